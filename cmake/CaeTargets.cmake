@@ -1,0 +1,146 @@
+# Target layout. Every folder of sources becomes one object library, found by globbing, so that
+# adding a class is adding its file pair:
+#   module/<prefix>/impl/*.cpp           -> cae_mod_<prefix>
+#   module/<x>/ftr/impl/*.cpp            -> cae_mod_<x>F
+#   platform/app/<prefix>/*.cpp          -> cae_app_<prefix>
+#   platform/kernel/**.cpp               -> cae_kernel      (the only place that sees Open CASCADE)
+#   platform/solver2d/**.cpp             -> cae_solver2d
+#   platform/tetkit/**.cpp               -> cae_tetkit      (the only place that sees TetGen)
+# All of them are linked into the shared library `cae`.
+
+set(CAE_ROOT ${CMAKE_CURRENT_SOURCE_DIR})
+set(CAE_INCLUDE_ROOTS ${CAE_ROOT}/module ${CAE_ROOT}/platform ${CAE_ROOT}/generated/include)
+
+function(cae_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wno-unused-parameter)
+  if(CAE_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+set_property(GLOBAL PROPERTY CAE_OBJECT_LIBS "")
+
+function(cae_object_library name)
+  set(sources ${ARGN})
+  if(NOT sources)
+    return()
+  endif()
+  add_library(${name} OBJECT ${sources})
+  target_include_directories(${name} PUBLIC ${CAE_INCLUDE_ROOTS})
+  target_link_libraries(${name} PUBLIC Eigen3::Eigen cae_lpsolve)
+  target_compile_definitions(${name} PRIVATE CAE_BUILDING_LIBRARY)
+  cae_warnings(${name})
+  set_property(GLOBAL APPEND PROPERTY CAE_OBJECT_LIBS ${name})
+endfunction()
+
+function(cae_build_library)
+  # Application libraries.
+  file(GLOB app_dirs LIST_DIRECTORIES true ${CAE_ROOT}/platform/app/*)
+  foreach(dir ${app_dirs})
+    if(IS_DIRECTORY ${dir})
+      get_filename_component(prefix ${dir} NAME)
+      file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+      cae_object_library(cae_app_${prefix} ${srcs})
+    endif()
+  endforeach()
+
+  file(GLOB_RECURSE kernel_srcs CONFIGURE_DEPENDS ${CAE_ROOT}/platform/kernel/*.cpp)
+  cae_object_library(cae_kernel ${kernel_srcs})
+  if(TARGET cae_kernel)
+    target_link_libraries(cae_kernel PRIVATE cae_occt)
+  endif()
+
+  file(GLOB_RECURSE solver_srcs CONFIGURE_DEPENDS ${CAE_ROOT}/platform/solver2d/*.cpp)
+  cae_object_library(cae_solver2d ${solver_srcs})
+
+  file(GLOB_RECURSE tetkit_srcs CONFIGURE_DEPENDS ${CAE_ROOT}/platform/tetkit/*.cpp)
+  cae_object_library(cae_tetkit ${tetkit_srcs})
+  if(TARGET cae_tetkit)
+    target_link_libraries(cae_tetkit PRIVATE cae_tetgen)
+  endif()
+
+  # The system's modules.
+  file(GLOB mod_dirs LIST_DIRECTORIES true ${CAE_ROOT}/module/*)
+  foreach(dir ${mod_dirs})
+    get_filename_component(prefix ${dir} NAME)
+    if(IS_DIRECTORY ${dir}/impl)
+      file(GLOB srcs CONFIGURE_DEPENDS ${dir}/impl/*.cpp)
+      cae_object_library(cae_mod_${prefix} ${srcs})
+    endif()
+    if(IS_DIRECTORY ${dir}/ftr/impl)
+      file(GLOB srcs CONFIGURE_DEPENDS ${dir}/ftr/impl/*.cpp)
+      cae_object_library(cae_mod_${prefix}F ${srcs})
+    endif()
+  endforeach()
+
+  get_property(objlibs GLOBAL PROPERTY CAE_OBJECT_LIBS)
+  set(objects "")
+  foreach(lib ${objlibs})
+    list(APPEND objects $<TARGET_OBJECTS:${lib}>)
+  endforeach()
+  add_library(cae SHARED ${objects})
+  target_include_directories(cae PUBLIC ${CAE_INCLUDE_ROOTS})
+  target_link_libraries(cae
+    PUBLIC Eigen3::Eigen Threads::Threads
+    PRIVATE cae_occt SQLite::SQLite3 cae_lpsolve cae_tetgen)
+endfunction()
+
+function(cae_build_tests)
+  file(GLOB_RECURSE fixture_srcs CONFIGURE_DEPENDS ${CAE_ROOT}/tests/fixtures/*.cpp)
+  if(fixture_srcs)
+    add_library(cae_fixtures STATIC ${fixture_srcs})
+    target_include_directories(cae_fixtures PUBLIC ${CAE_ROOT}/tests)
+    target_link_libraries(cae_fixtures PUBLIC cae cae_occt)
+    cae_warnings(cae_fixtures)
+  endif()
+
+  file(GLOB_RECURSE test_srcs CONFIGURE_DEPENDS ${CAE_ROOT}/tests/*.cpp)
+  set(test_dirs "")
+  foreach(src ${test_srcs})
+    get_filename_component(dir ${src} DIRECTORY)
+    if(NOT dir MATCHES "/tests/fixtures")
+      list(APPEND test_dirs ${dir})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES test_dirs)
+
+  foreach(dir ${test_dirs})
+    file(RELATIVE_PATH rel ${CAE_ROOT}/tests ${dir})
+    string(REPLACE "/" "_" name "test_${rel}")
+    file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+    add_executable(${name} ${srcs})
+    target_include_directories(${name} PRIVATE ${CAE_ROOT}/tests)
+    target_link_libraries(${name} PRIVATE cae cae_occt SQLite::SQLite3 GTest::gtest GTest::gtest_main)
+    if(TARGET cae_fixtures)
+      target_link_libraries(${name} PRIVATE cae_fixtures)
+    endif()
+    cae_warnings(${name})
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+                         WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+                         PROPERTIES TIMEOUT 600)
+  endforeach()
+endfunction()
+
+function(cae_build_benchmarks)
+  file(GLOB bench_srcs CONFIGURE_DEPENDS ${CAE_ROOT}/bench/*.cpp)
+  foreach(src ${bench_srcs})
+    get_filename_component(stem ${src} NAME_WE)
+    add_executable(bench_${stem} ${src})
+    target_include_directories(bench_${stem} PRIVATE ${CAE_ROOT}/tests)
+    target_link_libraries(bench_${stem} PRIVATE cae cae_occt benchmark::benchmark)
+    if(TARGET cae_fixtures)
+      target_link_libraries(bench_${stem} PRIVATE cae_fixtures)
+    endif()
+    cae_warnings(bench_${stem})
+  endforeach()
+endfunction()
+
+function(cae_build_examples)
+  file(GLOB example_srcs CONFIGURE_DEPENDS ${CAE_ROOT}/examples/*.cpp)
+  foreach(src ${example_srcs})
+    get_filename_component(stem ${src} NAME_WE)
+    add_executable(${stem} ${src})
+    target_link_libraries(${stem} PRIVATE cae)
+    cae_warnings(${stem})
+  endforeach()
+endfunction()

@@ -1,0 +1,77 @@
+#include "cae/impl/CAE_Module.h"
+#include <iterator>
+
+#include "app/lib/app_Libraries.h"
+#include "app/uti/uti_ModuleFrame.h"
+
+namespace {
+
+int g_libraryCounter = 0;
+
+using StartStop = void (*)(int&);
+
+struct Component {
+    StartStop initialize;
+    StartStop finalize;
+};
+
+// The application libraries, in start-up order.
+const Component kLibraries[] = {
+    {UTI_CoreUtils_initialize, UTI_CoreUtils_finalize},
+    {Zad_API_initialize, Zad_API_finalize},
+    {UTI_BasicUtils_initialize, UTI_BasicUtils_finalize},
+    {UTI_CaeUtils_initialize, UTI_CaeUtils_finalize},
+    {UTI_XmlParser_initialize, UTI_XmlParser_finalize},
+    {DDB_Communications_initialize, DDB_Communications_finalize},
+    {UTI_RfmInterface_initialize, UTI_RfmInterface_finalize},
+    {DDB_ROM_initialize, DDB_ROM_finalize},
+    {DDB_AnalysisSupport_initialize, DDB_AnalysisSupport_finalize},
+    {DDB_CoreGeometry_initialize, DDB_CoreGeometry_finalize},
+    {DDB_NonGeometricAttributes_initialize, DDB_NonGeometricAttributes_finalize},
+    {DDB_GeometricAttributes_initialize, DDB_GeometricAttributes_finalize},
+    {DDB_Core_initialize, DDB_Core_finalize},
+    {DDB_ODB_API_initialize, DDB_ODB_API_finalize},
+    {Viewer_PyUtils_initialize, Viewer_PyUtils_finalize},
+    {ZadForZelvarCom_initialize, ZadForZelvarCom_finalize},
+    {Viewer_SessionCom_initialize, Viewer_SessionCom_finalize},
+    {Viewer_Com_initialize, Viewer_Com_finalize},
+    {Viewer_Command_initialize, Viewer_Command_finalize},
+    {Graphics_and_Printing_initialize, Graphics_and_Printing_finalize},
+    {Viewer_Scene_initialize, Viewer_Scene_finalize},
+    {Model_Database_initialize, Model_Database_finalize},
+    {Viewer_Ker_initialize, Viewer_Ker_finalize},
+    {Viewer_ModKer_initialize, Viewer_ModKer_finalize},
+};
+
+// The library's modules, in start-up order. The order carries dependencies: the kernel starts
+// (aciH) before the kernel attribute classes register (aci), the mesh-control attributes (acm)
+// come after them, and the geometric model (gml) after the kernel interface is open.
+#define CAE_MODULE(prefix) {prefix##_initialize, prefix##_finalize}
+const Component kModules[] = {
+    CAE_MODULE(tgr),  CAE_MODULE(gme),  CAE_MODULE(ghs),  CAE_MODULE(cax),  CAE_MODULE(att),
+    CAE_MODULE(aciH), CAE_MODULE(ome),  CAE_MODULE(mes),  CAE_MODULE(btr),  CAE_MODULE(aci),
+    CAE_MODULE(acm),  CAE_MODULE(gml),  CAE_MODULE(vtp),  CAE_MODULE(mut),  CAE_MODULE(geu),
+    CAE_MODULE(tet),  CAE_MODULE(ske),  CAE_MODULE(ips),  CAE_MODULE(brp),  CAE_MODULE(bgm),
+    CAE_MODULE(tri),  CAE_MODULE(rgnF), CAE_MODULE(ref),  CAE_MODULE(ipe),  CAE_MODULE(dns),
+    CAE_MODULE(msh),  CAE_MODULE(gmu),  CAE_MODULE(sktF), CAE_MODULE(dtr),  CAE_MODULE(dtmF),
+    CAE_MODULE(max),  CAE_MODULE(gcu),  CAE_MODULE(psl),  CAE_MODULE(as2),  CAE_MODULE(skc),
+};
+#undef CAE_MODULE
+
+}  // namespace
+
+void CAE_Module_initialize(int& counter) {
+    if (!uti_ModuleFrame::Enter(g_libraryCounter, counter)) return;
+    for (const Component& lib : kLibraries) lib.initialize(counter);
+    for (const Component& mod : kModules) mod.initialize(counter);
+}
+
+void CAE_Module_finalize(int& counter) {
+    if (!uti_ModuleFrame::Leave(g_libraryCounter, counter)) return;
+    for (auto it = std::rbegin(kModules); it != std::rend(kModules); ++it) it->finalize(counter);
+    for (auto it = std::rbegin(kLibraries); it != std::rend(kLibraries); ++it) it->finalize(counter);
+}
+
+int CAE_Module_ComponentCount() {
+    return 1 + static_cast<int>(std::size(kLibraries)) + static_cast<int>(std::size(kModules));
+}

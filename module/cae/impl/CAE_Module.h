@@ -1,0 +1,83 @@
+#pragma once
+// Start and stop of the library and of each of its modules. Every pair takes the caller's
+// counter, which rises by one for each component that really starts and falls by one for
+// each that really stops.
+
+void CAE_Module_initialize(int& counter);
+void CAE_Module_finalize(int& counter);
+
+// Number of components a full start brings up: the library itself, its application libraries
+// and its modules.
+int CAE_Module_ComponentCount();
+
+// The modules, in start-up order.
+void tgr_initialize(int& counter);
+void tgr_finalize(int& counter);
+void gme_initialize(int& counter);
+void gme_finalize(int& counter);
+void ghs_initialize(int& counter);
+void ghs_finalize(int& counter);
+void cax_initialize(int& counter);
+void cax_finalize(int& counter);
+void att_initialize(int& counter);
+void att_finalize(int& counter);
+void aciH_initialize(int& counter);
+void aciH_finalize(int& counter);
+void ome_initialize(int& counter);
+void ome_finalize(int& counter);
+void mes_initialize(int& counter);
+void mes_finalize(int& counter);
+void btr_initialize(int& counter);
+void btr_finalize(int& counter);
+void aci_initialize(int& counter);
+void aci_finalize(int& counter);
+void acm_initialize(int& counter);
+void acm_finalize(int& counter);
+void gml_initialize(int& counter);
+void gml_finalize(int& counter);
+void vtp_initialize(int& counter);
+void vtp_finalize(int& counter);
+void mut_initialize(int& counter);
+void mut_finalize(int& counter);
+void geu_initialize(int& counter);
+void geu_finalize(int& counter);
+void tet_initialize(int& counter);
+void tet_finalize(int& counter);
+void ske_initialize(int& counter);
+void ske_finalize(int& counter);
+void ips_initialize(int& counter);
+void ips_finalize(int& counter);
+void brp_initialize(int& counter);
+void brp_finalize(int& counter);
+void bgm_initialize(int& counter);
+void bgm_finalize(int& counter);
+void tri_initialize(int& counter);
+void tri_finalize(int& counter);
+void rgnF_initialize(int& counter);
+void rgnF_finalize(int& counter);
+void ref_initialize(int& counter);
+void ref_finalize(int& counter);
+void ipe_initialize(int& counter);
+void ipe_finalize(int& counter);
+void dns_initialize(int& counter);
+void dns_finalize(int& counter);
+void msh_initialize(int& counter);
+void msh_finalize(int& counter);
+void gmu_initialize(int& counter);
+void gmu_finalize(int& counter);
+void sktF_initialize(int& counter);
+void sktF_finalize(int& counter);
+void dtr_initialize(int& counter);
+void dtr_finalize(int& counter);
+void dtmF_initialize(int& counter);
+void dtmF_finalize(int& counter);
+void max_initialize(int& counter);
+void max_finalize(int& counter);
+void gcu_initialize(int& counter);
+void gcu_finalize(int& counter);
+void psl_initialize(int& counter);
+void psl_finalize(int& counter);
+void as2_initialize(int& counter);
+void as2_finalize(int& counter);
+void skc_initialize(int& counter);
+void skc_finalize(int& counter);

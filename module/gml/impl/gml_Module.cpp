@@ -1,0 +1,4 @@
+#include "cae/impl/CAE_Module.h"
+#include "cae/impl/CAE_ModuleFrame.h"
+
+CAE_MODULE_FRAME(gml, cae_NoModuleWork, cae_NoModuleWork)
