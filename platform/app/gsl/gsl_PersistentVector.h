@@ -1,0 +1,48 @@
+#pragma once
+// Persistent forms of the value types: a gsl_Vector / gsl_Matrix with a persistent id of its
+// own. Assigning a plain value keeps the id.
+
+#include "app/cls/cls_Uid.h"
+#include "app/gsl/gsl_Matrix.h"
+#include "app/gsl/gsl_Vector.h"
+
+class gsl_PersistentVector : public gsl_Vector {
+public:
+    gsl_PersistentVector() = default;
+    gsl_PersistentVector(const gsl_Vector& v) : gsl_Vector(v) {}  // NOLINT: a fresh id
+    gsl_PersistentVector(const gsl_PersistentVector&) = default;
+    gsl_PersistentVector& operator=(const gsl_PersistentVector&) = default;
+    gsl_PersistentVector& operator=(const gsl_Vector& v) {
+        gsl_Vector::operator=(v);
+        return *this;
+    }
+    ~gsl_PersistentVector() = default;
+    const cls_Uid& PersistentId() const { return m_Id; }
+    void SetPersistentId(const cls_Uid& id) { m_Id = id; }
+
+private:
+    cls_Uid m_Id;
+};
+
+class gsl_PersistentMatrix : public gsl_Matrix {
+public:
+    gsl_PersistentMatrix() = default;  // the identity with two fresh ids
+    gsl_PersistentMatrix(const gsl_Matrix& m) : gsl_Matrix(m) {}  // NOLINT
+    gsl_PersistentMatrix(const gsl_PersistentMatrix&) = default;
+    gsl_PersistentMatrix& operator=(const gsl_PersistentMatrix&) = default;
+    gsl_PersistentMatrix& operator=(const gsl_Matrix& m) {
+        gsl_Matrix::operator=(m);
+        return *this;
+    }
+    ~gsl_PersistentMatrix() = default;
+    const cls_Uid& PersistentId() const { return m_Id; }
+    const cls_Uid& ValueId() const { return m_ValueId; }
+    void SetPersistentIds(const cls_Uid& id, const cls_Uid& valueId) {
+        m_Id = id;
+        m_ValueId = valueId;
+    }
+
+private:
+    cls_Uid m_Id;
+    cls_Uid m_ValueId;
+};
