@@ -1,0 +1,163 @@
+#include "kernel/geom/geom_occ.h"
+
+#include <GeomConvert.hxx>
+#include <GeomConvert_ApproxSurface.hxx>
+#include <Geom_BezierCurve.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_ConicalSurface.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_Ellipse.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_SphericalSurface.hxx>
+#include <Geom_ToroidalSurface.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <Precision.hxx>
+#include <gp_Ax3.hxx>
+
+#include <algorithm>
+#include <cmath>
+
+#include "kernel/geom/geom_elliptic_cone.h"
+
+gp_Trsf occ_trsf(const SPAtransf& t) {
+    if (t.shear()) throw geom_error(geom_error::not_defined, "shearing or non-uniform transform");
+    gp_Trsf r;
+    if (t.identity()) return r;
+    const SPAmatrix L = t.linear();
+    const SPAvector tr = t.translation();
+    occ_guard(geom_error::bad_input, "transform", [&] {
+        r.SetValues(L.element(0, 0), L.element(0, 1), L.element(0, 2), tr.x(),
+                    L.element(1, 0), L.element(1, 1), L.element(1, 2), tr.y(),
+                    L.element(2, 0), L.element(2, 1), L.element(2, 2), tr.z());
+    });
+    return r;
+}
+
+SPAtransf spa_transf(const gp_Trsf& t) {
+    const double s = std::fabs(t.ScaleFactor());
+    SPAmatrix a;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) a.set_element(i, j, t.Value(i + 1, j + 1) / s);
+    const gp_XYZ& tr = t.TranslationPart();
+    return restore_transf(a, SPAvector(tr.X(), tr.Y(), tr.Z()), s, true, false, false);
+}
+
+curve* make_curve_from_occ(const Handle(Geom_Curve)& h0) {
+    if (h0.IsNull()) throw geom_error(geom_error::bad_input, "null curve handle");
+    Handle(Geom_Curve) h = h0;
+    while (h->IsKind(STANDARD_TYPE(Geom_TrimmedCurve))) {
+        Handle(Geom_Curve) basis = Handle(Geom_TrimmedCurve)::DownCast(h)->BasisCurve();
+        if (basis->IsKind(STANDARD_TYPE(Geom_Line)) || basis->IsKind(STANDARD_TYPE(Geom_Circle)) ||
+            basis->IsKind(STANDARD_TYPE(Geom_Ellipse)) || basis->IsKind(STANDARD_TYPE(Geom_TrimmedCurve)))
+            h = basis;
+        else
+            break;
+    }
+    if (auto l = Handle(Geom_Line)::DownCast(h)) {
+        const gp_Ax1& ax = l->Position();
+        return new straight(spa_pos(ax.Location()), spa_dir(ax.Direction()));
+    }
+    if (auto c = Handle(Geom_Circle)::DownCast(h)) {
+        const gp_Ax2& ax = c->Position();
+        return new ellipse(spa_pos(ax.Location()), spa_dir(ax.Direction()),
+                           spa_vec(gp_Vec(ax.XDirection())) * c->Radius(), 1.0);
+    }
+    if (auto e = Handle(Geom_Ellipse)::DownCast(h)) {
+        const gp_Ax2& ax = e->Position();
+        return new ellipse(spa_pos(ax.Location()), spa_dir(ax.Direction()),
+                           spa_vec(gp_Vec(ax.XDirection())) * e->MajorRadius(),
+                           e->MinorRadius() / e->MajorRadius());
+    }
+    const double f = h->FirstParameter(), l = h->LastParameter();
+    if (Precision::IsInfinite(f) || Precision::IsInfinite(l))
+        throw geom_error(geom_error::bad_input, "unbounded curve cannot become an intcurve");
+    bs3_curve_def def;
+    occ_guard(geom_error::construction_failed, "curve conversion", [&] {
+        def.h = Handle(Geom_BSplineCurve)::DownCast(h);
+        if (def.h.IsNull()) def.h = GeomConvert::CurveToBSplineCurve(h);
+    });
+    return new intcurve(&def);
+}
+
+surface* make_surface_from_occ(const Handle(Geom_Surface)& h0) {
+    if (h0.IsNull()) throw geom_error(geom_error::bad_input, "null surface handle");
+    Handle(Geom_Surface) h = h0;
+    if (auto t = Handle(Geom_RectangularTrimmedSurface)::DownCast(h)) {
+        Handle(Geom_Surface) basis = t->BasisSurface();
+        if (!basis->IsKind(STANDARD_TYPE(Geom_BSplineSurface))) h = basis;
+    }
+    if (auto p = Handle(Geom_Plane)::DownCast(h)) {
+        const gp_Ax3& ax = p->Position();
+        const gp_Dir n = ax.XDirection().Crossed(ax.YDirection());
+        return new plane(spa_pos(ax.Location()), spa_dir(n), spa_vec(gp_Vec(ax.XDirection())));
+    }
+    if (auto c = Handle(Geom_CylindricalSurface)::DownCast(h)) {
+        const gp_Ax3& ax = c->Position();
+        return new cone(spa_pos(ax.Location()), spa_dir(ax.Direction()),
+                        spa_vec(gp_Vec(ax.XDirection())) * c->Radius(), 1.0, 0.0, 1.0);
+    }
+    if (auto c = Handle(Geom_ConicalSurface)::DownCast(h)) {
+        const gp_Ax3& ax = c->Position();
+        const double a = c->SemiAngle();
+        return new cone(spa_pos(ax.Location()), spa_dir(ax.Direction()),
+                        spa_vec(gp_Vec(ax.XDirection())) * c->RefRadius(), 1.0, std::sin(a), std::cos(a));
+    }
+    if (auto s = Handle(Geom_SphericalSurface)::DownCast(h)) {
+        const gp_Ax3& ax = s->Position();
+        return new sphere(spa_pos(ax.Location()), s->Radius(), spa_dir(ax.XDirection()), spa_dir(ax.Direction()));
+    }
+    if (auto t = Handle(Geom_ToroidalSurface)::DownCast(h)) {
+        const gp_Ax3& ax = t->Position();
+        return new torus(spa_pos(ax.Location()), spa_dir(ax.Direction()), t->MajorRadius(), t->MinorRadius(),
+                         spa_dir(ax.XDirection()));
+    }
+    bs3_surface_def def;
+    occ_guard(geom_error::construction_failed, "surface conversion", [&] {
+        def.h = Handle(Geom_BSplineSurface)::DownCast(h);
+        if (def.h.IsNull()) def.h = GeomConvert::SurfaceToBSplineSurface(h);
+    });
+    if (def.h.IsNull()) throw geom_error(geom_error::construction_failed, "surface conversion failed");
+    return new spline(&def);
+}
+
+pcurve make_pcurve_from_occ(const Handle(Geom2d_Curve)& h, const surface* surf) {
+    if (h.IsNull()) throw geom_error(geom_error::bad_input, "null 2-D curve handle");
+    pcurve p;
+    p.impl().h = Handle(Geom2d_Curve)::DownCast(h->Copy());
+    p.set_surface(surf);
+    return p;
+}
+
+bs3_curve bs3_curve_from_occ(const Handle(Geom_BSplineCurve)& h) {
+    if (h.IsNull()) return nullptr;
+    auto* def = new bs3_curve_def;
+    def->h = Handle(Geom_BSplineCurve)::DownCast(h->Copy());
+    return def;
+}
+
+bs3_surface bs3_surface_from_occ(const Handle(Geom_BSplineSurface)& h) {
+    if (h.IsNull()) return nullptr;
+    auto* def = new bs3_surface_def;
+    def->h = Handle(Geom_BSplineSurface)::DownCast(h->Copy());
+    return def;
+}
+
+Handle(Geom_Surface) occ_standard_surface(const surface& s, const SPApar_box& range, double tol) {
+    const geom_surface_impl& m = s.impl();
+    if (!m.h->IsKind(STANDARD_TYPE(geom_EllipticCone))) return m.h;
+    if (!range.u_range().finite() || !range.v_range().finite())
+        throw geom_error(geom_error::bad_input, "approximation needs a finite parameter range");
+    double u1, v1, u2, v2;
+    m.to_occ(range.low(), u1, v1);
+    m.to_occ(range.high(), u2, v2);
+    return occ_guard(geom_error::construction_failed, "surface approximation", [&]() -> Handle(Geom_Surface) {
+        Handle(Geom_RectangularTrimmedSurface) trimmed = new Geom_RectangularTrimmedSurface(
+            m.h, std::min(u1, u2), std::max(u1, u2), std::min(v1, v2), std::max(v1, v2));
+        GeomConvert_ApproxSurface approx(Handle(Geom_Surface)(trimmed), tol, GeomAbs_C2, GeomAbs_C2, 9, 9, 200, 1);
+        if (!approx.HasResult() || approx.MaxError() > tol * 10)
+            throw geom_error(geom_error::construction_failed, "surface approximation out of tolerance");
+        return approx.Surface();
+    });
+}

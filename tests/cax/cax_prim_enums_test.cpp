@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/omu/omu_ValueErrorException.h"
+#include "cax/impl/cax_PrimEnums.h"
+
+namespace {
+
+// The scripting enumeration's table must list exactly the stored names of cax_Enums.
+template <class E>
+void ExpectSameTable(const cax_EnumName* names) {
+    using Enum = omu_PrimEnum<E, 1>;
+    const int count = Enum::Count();
+    int n = 0;
+    for (const cax_EnumName* row = names; row->name; ++row, ++n) {
+        ASSERT_LT(n, count);
+        EXPECT_STREQ(Enum::Name(n), row->name);
+        EXPECT_EQ(static_cast<int>(Enum::Value(n)), row->value);
+    }
+    EXPECT_EQ(n, count);
+}
+
+TEST(CaxPrimEnums, TablesMatchTheStoredNames) {
+    ExpectSameTable<cax_SeedStatus>(cax_SeedStatus_Names);
+    ExpectSameTable<cax_SeedCreator>(cax_SeedCreator_Names);
+    ExpectSameTable<cax_SeedType>(cax_SeedType_Names);
+    ExpectSameTable<cax_MeshTopology>(cax_MeshTopology_Names);
+    ExpectSameTable<cax_MeshTechnique>(cax_MeshTechnique_Names);
+    ExpectSameTable<cax_MeshAlgorithm>(cax_MeshAlgorithm_Names);
+    ExpectSameTable<cax_MeshTransition>(cax_MeshTransition_Names);
+    ExpectSameTable<cax_AllowStructAlg>(cax_AllowStructAlg_Names);
+    ExpectSameTable<cax_GeomOrder>(cax_GeomOrder_Names);
+    ExpectSameTable<cax_ElemLibrary>(cax_ElemLibrary_Names);
+    ExpectSameTable<cax_KinematicSplit>(cax_KinematicSplit_Names);
+    ExpectSameTable<cax_HourglassControl>(cax_HourglassControl_Names);
+    ExpectSameTable<cax_DistortionControl>(cax_DistortionControl_Names);
+    ExpectSameTable<cax_SoAccuracy>(cax_SoAccuracy_Names);
+    ExpectSameTable<cax_StressRate>(cax_StressRate_Names);
+    ExpectSameTable<cax_ElemDeletion>(cax_ElemDeletion_Names);
+    ExpectSameTable<cax_PropertyKind>(cax_PropertyKind_Names);
+    ExpectSameTable<cax_PartPropKind>(cax_PartPropKind_Names);
+    ExpectSameTable<cax_MigrationType>(cax_MigrationType_Names);
+    ExpectSameTable<cax_BodyPrecision>(cax_BodyPrecision_Names);
+    ExpectSameTable<cax_BlendType>(cax_BlendType_Names);
+}
+
+TEST(CaxPrimEnums, ByValueAndByName) {
+    const cax_MeshTechnique_Enum e(SWEEP_REV);
+    EXPECT_STREQ(e.GetString().CStr(), "SWEEP_REV");
+    const cax_ElemDeletion_Enum d(cow_String("ELEM_DELETION_DEFAULT"));
+    EXPECT_EQ(d.Get(), ELEM_DELETION_DEFAULT);
+    EXPECT_THROW(cax_SeedType_Enum(static_cast<cax_SeedType>(9)), omu_ValueErrorException);
+    EXPECT_THROW(cax_BlendType_Enum(cow_String("FILLET")), omu_ValueErrorException);
+}
+
+}  // namespace

@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "kernel/geom/geom_pcurve.h"
+#include "kernel/geom/geom_surface.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+void expect_pos(const SPAposition& a, const SPAposition& b, double tol = 1e-9) {
+    EXPECT_NEAR(a.x(), b.x(), tol);
+    EXPECT_NEAR(a.y(), b.y(), tol);
+    EXPECT_NEAR(a.z(), b.z(), tol);
+}
+void expect_dir(const SPAvector& a, const SPAvector& b, double tol = 1e-9) {
+    EXPECT_NEAR(a.x(), b.x(), tol);
+    EXPECT_NEAR(a.y(), b.y(), tol);
+    EXPECT_NEAR(a.z(), b.z(), tol);
+}
+
+// Perpendicular feet of points pushed off the surface along its normal come back to the start.
+void expect_foot_round_trip(const surface& s, const std::vector<SPApar_pos>& params, double off) {
+    for (const SPApar_pos& uv : params) {
+        const SPAposition p = s.eval_position(uv);
+        const SPAunit_vector n = s.eval_normal(uv);
+        SPAposition foot;
+        SPAunit_vector fn;
+        SPApar_pos got;
+        s.point_perp(p + off * n, foot, fn, nullptr, &got);
+        expect_pos(foot, p, 1e-7);
+        expect_dir(fn, n, 1e-6);
+        expect_pos(s.eval_position(got), p, 1e-7);
+    }
+}
+
+TEST(Cone, CylinderOfRadiusTwo) {
+    const cone cyl = cone::make_cylinder(SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1), 2.0);
+    EXPECT_EQ(cyl.type(), cone_type);
+    EXPECT_STREQ(cyl.type_name(), "cone");
+    EXPECT_TRUE(cyl.cylinder());
+    // u along the axis (unbounded), v around (periodic).
+    EXPECT_TRUE(cyl.param_range_u().infinite());
+    EXPECT_FALSE(cyl.periodic_u());
+    EXPECT_TRUE(cyl.periodic_v());
+    EXPECT_TRUE(cyl.closed_v());
+    EXPECT_NEAR(cyl.param_period_v(), 2 * kPi, 1e-12);
+    EXPECT_NEAR(cyl.param_range_v().length(), 2 * kPi, 1e-12);
+    EXPECT_FALSE(cyl.singular_u(0.0));
+    EXPECT_FALSE(cyl.singular_v(1.0));
+
+    // Principal curvatures 0.5 (around) and 0 (along the axis).
+    const surf_princurv pc = cyl.eval_prin_curv(SPApar_pos(1.0, 0.3));
+    EXPECT_NEAR(pc.cur1, 0.5, 1e-9);
+    EXPECT_NEAR(pc.cur2, 0.0, 1e-9);
+    EXPECT_NEAR(std::fabs(pc.dir2.z()), 1.0, 1e-9);
+    EXPECT_NEAR(pc.dir1.z(), 0.0, 1e-9);
+    EXPECT_NEAR(cyl.eval_curvature(SPApar_pos(1.0, 0.3), pc.dir1), 0.5, 1e-9);
+
+    // Foot of an outside point, its outward normal and parameters.
+    SPAposition foot;
+    SPAunit_vector n;
+    SPApar_pos uv;
+    cyl.point_perp(SPAposition(5, 0, 1), foot, n, nullptr, &uv);
+    expect_pos(foot, SPAposition(2, 0, 1));
+    expect_dir(n, SPAvector(1, 0, 0));
+    EXPECT_NEAR(uv.u, 1.0, 1e-9);
+    EXPECT_NEAR(std::cos(uv.v), 1.0, 1e-9);
+    // From inside the foot is the nearest wall, normal still outward.
+    cyl.point_perp(SPAposition(0, -1.5, 3), foot, n);
+    expect_pos(foot, SPAposition(0, -2, 3));
+    expect_dir(n, SPAvector(0, -1, 0));
+
+    // Evaluation and derivatives follow the documented parameterisation.
+    SPAposition p;
+    SPAvector d1[2], d2[3];
+    cyl.eval(SPApar_pos(2.0, kPi / 2), p, d1, d2);
+    expect_pos(p, SPAposition(0, 2, 2));
+    expect_dir(d1[0], SPAvector(0, 0, 1));
+    expect_dir(d1[1], SPAvector(-2, 0, 0));
+    expect_dir(d2[2], SPAvector(0, -2, 0));
+
+    // A reversed copy: normal and curvature signs flip.
+    std::unique_ptr<surface> rev(cyl.make_copy());
+    rev->negate();
+    EXPECT_TRUE(rev->reversed());
+    expect_dir(rev->eval_normal(SPApar_pos(0, 0)), SPAvector(-1, 0, 0));
+    EXPECT_NEAR(rev->eval_prin_curv(SPApar_pos(0, 0)).cur2, -0.5, 1e-9);
+    EXPECT_FALSE(cyl == *rev);
+    EXPECT_TRUE(same_surfaces(cyl, true, *rev, false));
+    EXPECT_FALSE(same_surfaces(cyl, false, *rev, false));
+}
+
+TEST(Cone, CircularConeApexAndInversion) {
+    // Half angle 30 degrees, base radius 1 at the origin: apex at u = -2, on the axis at z = -sqrt(3).
+    const cone c(SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1), SPAvector(1, 0, 0), 1.0, 0.5,
+                 std::sqrt(3.0) / 2);
+    EXPECT_NEAR(c.apex_u(), -2.0, 1e-12);
+    expect_pos(c.apex(), SPAposition(0, 0, -std::sqrt(3.0)), 1e-12);
+    expect_pos(c.eval_position(SPApar_pos(c.apex_u(), 1.0)), c.apex(), 1e-12);
+    EXPECT_TRUE(c.singular_u(c.apex_u()));
+    EXPECT_FALSE(c.singular_u(0.0));
+    // u is arc length along the generator.
+    expect_pos(c.eval_position(SPApar_pos(1.0, 0.0)), SPAposition(1.5, 0, std::sqrt(3.0) / 2), 1e-12);
+    // Normal at the apex is the limit from the side (defined, unit).
+    EXPECT_NEAR(c.eval_normal(SPApar_pos(c.apex_u(), 0.0)).len(), 1.0, 1e-9);
+    // Curvature: k = cos(a) / r around, 0 along.
+    const surf_princurv pc = c.eval_prin_curv(SPApar_pos(0.0, 0.0));
+    EXPECT_NEAR(pc.cur1, (std::sqrt(3.0) / 2) / 1.0, 1e-9);
+    EXPECT_NEAR(pc.cur2, 0.0, 1e-9);
+    expect_foot_round_trip(c, {{0.0, 0.0}, {1.5, 2.0}, {-1.0, 4.0}}, 0.3);
+    EXPECT_THROW(cone(SPAposition(), SPAunit_vector(0, 0, 1), SPAvector(1, 0, 0), 1.0, 1.0, 0.0), geom_error);
+    EXPECT_THROW(cone::make_cylinder(SPAposition(), SPAunit_vector(0, 0, 1), 1.0).apex(), geom_error);
+}
+
+TEST(Cone, EllipticConesKeepTheFormula) {
+    // P(u, v) = c + (1 + u s / R) (M cos v + N sin v) + u cos * axis, N = ratio (axis x M).
+    struct Case {
+        double ratio, sine;
+    };
+    for (const Case cs : {Case{0.5, 0.0}, Case{0.5, 0.3}, Case{2.0, 0.0}, Case{2.0, -0.2}}) {
+        const double cosine = std::sqrt(1.0 - cs.sine * cs.sine);
+        const SPAvector M(2, 0, 0);
+        const cone e(SPAposition(1, 1, 1), SPAunit_vector(0, 0, 1), M, cs.ratio, cs.sine, cosine);
+        EXPECT_FALSE(e.circular());
+        const SPAvector N = cs.ratio * (SPAvector(0, 0, 1) * M);
+        for (const SPApar_pos uv : {SPApar_pos(0, 0), SPApar_pos(0.7, 1.1), SPApar_pos(-1.2, 4.0)}) {
+            const SPAposition want = SPAposition(1, 1, 1) +
+                                     (1 + uv.u * cs.sine / 2.0) * (std::cos(uv.v) * M + std::sin(uv.v) * N) +
+                                     uv.u * cosine * SPAvector(0, 0, 1);
+            expect_pos(e.eval_position(uv), want, 1e-12);
+            // Normal points away from the axis.
+            const SPAposition p = e.eval_position(uv);
+            const SPAvector radial(p.x() - 1, p.y() - 1, 0);
+            EXPECT_GT(e.eval_normal(uv) % radial, 0.0);
+        }
+        expect_foot_round_trip(e, {{0.2, 0.3}, {1.0, 2.5}, {-0.5, 5.0}}, 0.1);
+        EXPECT_TRUE(e.periodic_v());
+    }
+}
+
+TEST(Sphere, PolesRangesAndCurvature) {
+    const sphere s(SPAposition(1, 0, 0), 3.0, SPAunit_vector(1, 0, 0), SPAunit_vector(0, 0, 1));
+    EXPECT_EQ(s.type(), sphere_type);
+    EXPECT_NEAR(s.param_range_u().start_pt(), -kPi / 2, 1e-12);
+    EXPECT_NEAR(s.param_range_u().end_pt(), kPi / 2, 1e-12);
+    EXPECT_FALSE(s.periodic_u());
+    EXPECT_TRUE(s.periodic_v());
+    EXPECT_TRUE(s.singular_u(kPi / 2));
+    EXPECT_TRUE(s.singular_u(-kPi / 2));
+    EXPECT_FALSE(s.singular_u(0.2));
+    expect_pos(s.eval_position(SPApar_pos(0, 0)), SPAposition(4, 0, 0));
+    expect_pos(s.eval_position(SPApar_pos(kPi / 2, 1.3)), SPAposition(1, 0, 3));
+    expect_dir(s.eval_normal(SPApar_pos(kPi / 2, 0.0)), SPAvector(0, 0, 1), 1e-6);
+    const surf_princurv pc = s.eval_prin_curv(SPApar_pos(0.3, 0.4));
+    EXPECT_NEAR(pc.cur1, 1.0 / 3, 1e-9);
+    EXPECT_NEAR(pc.cur2, 1.0 / 3, 1e-9);
+    EXPECT_NEAR(pc.dir1 % pc.dir2, 0.0, 1e-9);
+    expect_foot_round_trip(s, {{0.0, 0.0}, {1.0, 2.0}, {-1.2, 5.5}}, 0.5);
+    // The centre: every point is a foot; the guess is kept.
+    const SPApar_pos g(0.3, 0.4);
+    const SPApar_pos at_centre = s.param(SPAposition(1, 0, 0), &g);
+    EXPECT_NEAR(at_centre.u, 0.3, 1e-9);
+    EXPECT_NEAR(at_centre.v, 0.4, 1e-9);
+    EXPECT_THROW(sphere(SPAposition(), 0.0), geom_error);
+}
+
+TEST(Torus, DoughnutAndDegenerateForms) {
+    const torus d(SPAposition(), SPAunit_vector(0, 0, 1), 5.0, 1.0, SPAunit_vector(1, 0, 0));
+    EXPECT_EQ(d.form(), torus_doughnut);
+    EXPECT_TRUE(d.periodic_u());
+    EXPECT_TRUE(d.periodic_v());
+    expect_pos(d.eval_position(SPApar_pos(0, 0)), SPAposition(6, 0, 0));
+    expect_pos(d.eval_position(SPApar_pos(kPi / 2, kPi / 2)), SPAposition(0, 5, 1));
+    // Outer equator: 1 around the tube, 1/6 around the axis.
+    const surf_princurv pc = d.eval_prin_curv(SPApar_pos(0, 0.5));
+    EXPECT_NEAR(pc.cur1, 1.0, 1e-9);
+    EXPECT_NEAR(pc.cur2, 1.0 / 6, 1e-9);
+    expect_foot_round_trip(d, {{0.3, 0.2}, {2.5, 4.0}, {-2.0, 1.0}}, 0.3);
+
+    struct Case {
+        double major;
+        torus_form form;
+    };
+    for (const Case cs : {Case{0.5, torus_apple}, Case{0.0, torus_vortex}, Case{-0.5, torus_lemon}}) {
+        const double r = 1.0;
+        const torus t(SPAposition(0, 0, 2), SPAunit_vector(0, 0, 1), cs.major, r, SPAunit_vector(1, 0, 0));
+        EXPECT_EQ(t.form(), cs.form);
+        EXPECT_FALSE(t.periodic_u());
+        EXPECT_TRUE(t.periodic_v());
+        const double umax = std::acos(-cs.major / r);
+        EXPECT_NEAR(t.param_range_u().end_pt(), umax, 1e-12);
+        EXPECT_NEAR(t.param_range_u().start_pt(), -umax, 1e-12);
+        EXPECT_TRUE(t.singular_u(umax));
+        EXPECT_TRUE(t.singular_u(-umax));
+        EXPECT_FALSE(t.singular_u(0.0));
+        for (const SPApar_pos uv : {SPApar_pos(0, 0), SPApar_pos(0.5 * umax, 1.0), SPApar_pos(-0.8 * umax, 4.0)}) {
+            const SPAvector dir(std::cos(uv.v), std::sin(uv.v), 0);
+            const SPAposition want =
+                SPAposition(0, 0, 2) + (cs.major + r * std::cos(uv.u)) * dir + r * std::sin(uv.u) * SPAvector(0, 0, 1);
+            expect_pos(t.eval_position(uv), want, 1e-12);
+        }
+        expect_foot_round_trip(t, {{0.0, 0.0}, {0.5 * umax, 1.0}, {-0.6 * umax, 3.0}}, 0.1);
+    }
+    EXPECT_THROW(torus(SPAposition(), SPAunit_vector(0, 0, 1), -1.5, 1.0), geom_error);
+}
+
+TEST(Plane, ParametersDirectionsAndTransform) {
+    const plane p(SPAposition(0, 0, 1), SPAunit_vector(0, 0, 1), SPAvector(2, 0, 0));
+    EXPECT_EQ(p.type(), plane_type);
+    expect_pos(p.eval_position(SPApar_pos(1, 1)), SPAposition(2, 2, 1));
+    const SPApar_pos uv = p.param(SPAposition(4, -2, 7));
+    EXPECT_NEAR(uv.u, 2.0, 1e-12);
+    EXPECT_NEAR(uv.v, -1.0, 1e-12);
+    EXPECT_TRUE(p.test_point(SPAposition(9, 9, 1)));
+    EXPECT_FALSE(p.test_point(SPAposition(9, 9, 1.1)));
+    const SPApar_dir pd = p.param_dir(SPAunit_vector(1, 1, 0), SPApar_pos(0, 0));
+    EXPECT_NEAR(pd.du, std::sqrt(0.5), 1e-12);
+    EXPECT_NEAR(pd.dv, std::sqrt(0.5), 1e-12);
+    EXPECT_FALSE(p.singular_u(0.0));
+    // Unbounded ranges, limited by a box.
+    EXPECT_TRUE(p.param_range_u().infinite());
+    const SPAinterval ur = p.param_range_u(SPAbox(SPAposition(-2, -2, 0), SPAposition(4, 4, 2)));
+    EXPECT_NEAR(ur.start_pt(), -1.0, 1e-12);
+    EXPECT_NEAR(ur.end_pt(), 2.0, 1e-12);
+    const SPAbox b = p.bound(SPApar_box(SPAinterval(0, 1), SPAinterval(0, 2)));
+    expect_pos(b.low(), SPAposition(0, 0, 1), 1e-7);
+    expect_pos(b.high(), SPAposition(2, 4, 1), 1e-7);
+    // Non-uniform scaling keeps the normal perpendicular to the image.
+    plane q(SPAposition(), normalise(SPAvector(1, 1, 0)));
+    q *= scale_transf(1, 3, 1);
+    const SPAvector along_image = SPAvector(1, -1, 0) * scale_transf(1, 3, 1);
+    EXPECT_NEAR(q.normal() % along_image, 0.0, 1e-12);
+    // Same plane, other parameterisation and root: same_surfaces, not equal.
+    const plane p2(SPAposition(5, 5, 1), SPAunit_vector(0, 0, 1), SPAvector(0, 1, 0));
+    EXPECT_FALSE(p == p2);
+    EXPECT_TRUE(same_surfaces(p, false, p2, false));
+    EXPECT_FALSE(same_surfaces(p, false, p2, true));
+    EXPECT_FALSE(same_surfaces(p, false, plane(SPAposition(0, 0, 1.1), SPAunit_vector(0, 0, 1)), false));
+}
+
+TEST(Spline, BilinearPatch) {
+    bs3_surface bs = bs3_surface_bilinear(SPAposition(0, 0, 0), SPAposition(2, 0, 0), SPAposition(0, 1, 0),
+                                          SPAposition(2, 1, 1));
+    ASSERT_NE(bs, nullptr);
+    const spline s(bs);
+    bs3_surface_delete(bs);
+    EXPECT_EQ(s.type(), spline_type);
+    expect_pos(s.eval_position(SPApar_pos(1, 1)), SPAposition(2, 1, 1), 1e-12);
+    expect_pos(s.eval_position(SPApar_pos(1, 0)), SPAposition(2, 0, 0), 1e-12);
+    expect_pos(s.eval_position(SPApar_pos(0, 1)), SPAposition(0, 1, 0), 1e-12);
+    expect_pos(s.eval_position(SPApar_pos(0.5, 0.5)), SPAposition(1, 0.5, 0.25), 1e-12);
+    EXPECT_FALSE(s.periodic_u());
+    EXPECT_NEAR(s.param_range_u().length(), 1.0, 1e-15);
+    const SPApar_pos uv = s.param(s.eval_position(SPApar_pos(0.3, 0.8)));
+    EXPECT_NEAR(uv.u, 0.3, 1e-8);
+    EXPECT_NEAR(uv.v, 0.8, 1e-8);
+    // Off the patch: the nearest boundary point.
+    SPAposition foot;
+    s.point_perp(SPAposition(-1, 0.5, 0), foot);
+    expect_pos(foot, SPAposition(0, 0.5, 0), 1e-7);
+    int nu = 0, nv = 0;
+    std::vector<SPAposition> cps;
+    bs3_surface_control_points(s.sur(), nu, nv, cps);
+    EXPECT_EQ(nu, 2);
+    EXPECT_EQ(nv, 2);
+    spline moved = s;
+    moved *= translate_transf(SPAvector(0, 0, 1));
+    expect_pos(moved.eval_position(SPApar_pos(0, 0)), SPAposition(0, 0, 1), 1e-12);
+    EXPECT_TRUE(s == spline(s.sur()));
+    EXPECT_FALSE(s == moved);
+}
+
+TEST(Surface, ParameterLinesAndTransforms) {
+    const cone cyl = cone::make_cylinder(SPAposition(), SPAunit_vector(0, 0, 1), 2.0);
+    std::unique_ptr<curve> circle(cyl.v_param_line(3.0));
+    ASSERT_EQ(circle->type(), ellipse_type);
+    std::unique_ptr<curve> line(cyl.u_param_line(1.0));
+    ASSERT_EQ(line->type(), straight_type);
+    for (double t : {0.0, 1.0, 2.5}) {
+        expect_pos(circle->eval_position(t), cyl.eval_position(SPApar_pos(3.0, t)), 1e-12);
+        expect_pos(line->eval_position(t), cyl.eval_position(SPApar_pos(t, 1.0)), 1e-12);
+    }
+    const torus lemon(SPAposition(), SPAunit_vector(0, 0, 1), -0.5, 1.0);
+    std::unique_ptr<curve> tube(lemon.u_param_line(0.7));
+    for (double t : {-0.5, 0.0, 0.9})
+        expect_pos(tube->eval_position(t), lemon.eval_position(SPApar_pos(t, 0.7)), 1e-12);
+
+    // Rigid transform with reflection: points map, normals stay outward.
+    const SPAtransf tr = rotate_transf(0.8, SPAvector(1, 2, 0)) * reflect_transf(SPAvector(0, 1, 0)) *
+                         translate_transf(SPAvector(3, 0, 0));
+    std::vector<std::unique_ptr<surface>> shapes;
+    shapes.emplace_back(cyl.make_copy());
+    shapes.emplace_back(new sphere(SPAposition(1, 1, 1), 2.0));
+    shapes.emplace_back(new torus(SPAposition(), SPAunit_vector(0, 1, 0), 3.0, 1.0));
+    shapes.emplace_back(new cone(SPAposition(), SPAunit_vector(0, 0, 1), SPAvector(1, 0, 0), 0.5, 0.2, std::sqrt(0.96)));
+    for (auto& s : shapes) {
+        std::unique_ptr<surface> m(s->make_copy());
+        *m *= tr;
+        for (const SPApar_pos uv : {SPApar_pos(0.2, 0.4), SPApar_pos(-0.5, 2.0)}) {
+            const SPAposition img = s->eval_position(uv) * tr;
+            SPAposition foot;
+            SPAunit_vector n;
+            m->point_perp(img, foot, n);
+            expect_pos(foot, img, 1e-7);
+            const SPAunit_vector want = s->eval_normal(uv) * tr;
+            expect_dir(n, want, 1e-6);
+        }
+    }
+}
+
+TEST(Pcurve, LineInParameterSpace) {
+    const plane p(SPAposition(), SPAunit_vector(0, 0, 1));
+    pcurve pc(SPApar_pos(0, 0), SPApar_pos(2, 1), &p);
+    EXPECT_FALSE(pc.undefined());
+    const SPApar_pos m = pc.eval_position(0.5);
+    EXPECT_NEAR(m.u, 1.0, 1e-12);
+    EXPECT_NEAR(m.v, 0.5, 1e-12);
+    EXPECT_NEAR(pc.param(SPApar_pos(1.0, 0.5)), 0.5, 1e-12);
+    const SPAposition q = pc.eval_3d(1.0);
+    expect_pos(q, p.eval_position(SPApar_pos(2, 1)), 1e-12);
+    pcurve r = pc;
+    r.negate();
+    EXPECT_TRUE(r.reversed());
+    EXPECT_NEAR(r.eval_position(-1.0).u, 2.0, 1e-12);
+    EXPECT_FALSE(r.same_pcurve(pc));
+    EXPECT_TRUE(pcurve(pc).same_pcurve(pc));
+    EXPECT_THROW(pcurve().eval_position(0.0), geom_error);
+    EXPECT_THROW(pcurve(SPApar_pos(1, 1), SPApar_pos(1, 1)), geom_error);
+}
+
+}  // namespace
