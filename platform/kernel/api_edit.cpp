@@ -1,0 +1,597 @@
+// Copies, deletion, transformations, sheet bodies, bodies of faces, edge split and merge.
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include "kernel/api_bracket.h"
+#include "kernel/attrib.h"
+#include "kernel/geometry.h"
+#include "kernel/kernel_api.h"
+
+namespace {
+
+class copy_map : public entity_copy_map {
+public:
+    ENTITY* find(const ENTITY* source) const override {
+        auto it = m_.find(source);
+        return it == m_.end() ? nullptr : it->second;
+    }
+    void put(const ENTITY* s, ENTITY* c) { m_[s] = c; }
+
+private:
+    std::unordered_map<const ENTITY*, ENTITY*> m_;
+};
+
+// The entity and everything it owns, parents first.
+void closure(ENTITY* root, ENTITY_LIST& all) {
+    all.add(root);
+    for (int i = 0; i < all.count(); ++i) {
+        ENTITY* e = all[i];
+        if (e && !e->is_deleted()) e->sub_entities(all);
+    }
+}
+
+GEOMETRY_BASE* geometry_of(ENTITY* e) {
+    if (is_FACE(e)) return static_cast<FACE*>(e)->geometry();
+    if (is_EDGE(e)) return static_cast<EDGE*>(e)->geometry();
+    if (is_VERTEX(e)) return static_cast<VERTEX*>(e)->geometry();
+    if (is_COEDGE(e)) return static_cast<COEDGE*>(e)->geometry();
+    return nullptr;
+}
+
+}  // namespace
+
+
+ENTITY* kernel_copy_entity(ENTITY* root) {
+    if (!root || root->is_deleted()) return nullptr;
+    ENTITY_LIST all;
+    closure(root, all);
+    copy_map map;
+    std::vector<std::pair<ENTITY*, ENTITY*>> pairs;
+    for (ENTITY* e : all) {
+        if (e->is_deleted()) continue;
+        ENTITY* c = e->copy_data();
+        if (!c) continue;
+        map.put(e, c);
+        pairs.emplace_back(e, c);
+    }
+    for (auto& p : pairs) p.second->fix_copy(map);
+
+    // Partner rings and vertex edge lists among the copies only.
+    std::unordered_map<EDGE*, std::vector<COEDGE*>> rings;
+    std::vector<EDGE*> edge_order;
+    for (auto& p : pairs) {
+        if (is_COEDGE(p.second)) {
+            COEDGE* c = static_cast<COEDGE*>(p.second);
+            if (c->edge()) {
+                auto& r = rings[c->edge()];
+                r.push_back(c);
+            }
+        } else if (is_EDGE(p.second)) {
+            edge_order.push_back(static_cast<EDGE*>(p.second));
+        }
+    }
+    for (EDGE* e : edge_order) {
+        auto it = rings.find(e);
+        if (it == rings.end()) {
+            e->set_coedge(nullptr);
+            continue;
+        }
+        // Keep the source ring's order: start from the copy of the source edge's first coedge.
+        auto& r = it->second;
+        e->set_coedge(r.front());
+        for (std::size_t i = 0; i < r.size(); ++i)
+            r[i]->set_partner(r.size() > 1 ? r[(i + 1) % r.size()] : nullptr);
+    }
+    for (auto& p : pairs) {
+        if (!is_VERTEX(p.second)) continue;
+        VERTEX* v = static_cast<VERTEX*>(p.second);
+        if (v->count_edges() > 0) continue;
+        for (EDGE* e : edge_order)
+            if (e->start() == v || e->end() == v) {
+                v->add_edge(e);
+                break;
+            }
+    }
+    // Use counts of copied geometry: its users among the copies.
+    std::unordered_map<GEOMETRY_BASE*, int> uses;
+    for (auto& p : pairs)
+        if (GEOMETRY_BASE* g = geometry_of(p.second)) ++uses[g];
+    for (auto& p : pairs) {
+        GEOMETRY_BASE* g = dynamic_cast<GEOMETRY_BASE*>(p.second);
+        if (g) g->set_use_count(uses.count(g) ? uses[g] : 0);
+    }
+
+    // Attributes: copyable ones by data copy, then every attribute hears copy_owner.
+    for (auto& p : pairs) {
+        std::vector<ATTRIB*> chain;
+        for (ATTRIB* a = p.first->attrib(); a; a = a->next()) chain.push_back(a);
+        for (ATTRIB* a : chain) {
+            if (a->is_deleted() || !a->copyable()) continue;
+            ATTRIB* c = static_cast<ATTRIB*>(a->copy_data());
+            if (c) c->move(p.second);
+        }
+        p.first->copy_attrib(p.second);
+    }
+    return map.find(root);
+}
+
+outcome api_copy_entity(ENTITY* in, ENTITY*& out) {
+    out = nullptr;
+    API_BEGIN
+        if (!in) sys_error(kernel_err::NULL_ENTITY);
+        if (in->is_deleted()) sys_error(kernel_err::DELETED_ENTITY);
+        out = kernel_copy_entity(in);
+        if (!out) sys_error(kernel_err::API_FAILED);
+    API_END
+    if (!result.ok()) out = nullptr;
+    return result;
+}
+
+outcome api_copy_body(BODY* in, BODY*& out) {
+    out = nullptr;
+    ENTITY* c = nullptr;
+    outcome r = api_copy_entity(in, c);
+    if (r.ok()) out = static_cast<BODY*>(c);
+    return r;
+}
+
+outcome api_edge(EDGE* in, EDGE*& out) {
+    out = nullptr;
+    ENTITY* c = nullptr;
+    outcome r = api_copy_entity(in, c);
+    if (r.ok()) out = static_cast<EDGE*>(c);
+    return r;
+}
+
+// ---------------------------------------------------------------------------------------------
+namespace {
+
+template <class T, class NEXT, class SETNEXT, class SETFIRST>
+void unlink_from_chain(T* first, T* item, NEXT next, SETNEXT set_next, SETFIRST set_first) {
+    if (first == item) {
+        set_first(next(item));
+        return;
+    }
+    for (T* p = first; p; p = next(p)) {
+        if (next(p) == item) {
+            set_next(p, next(item));
+            return;
+        }
+    }
+}
+
+void unhook(ENTITY* ent) {
+    if (is_FACE(ent)) {
+        FACE* f = static_cast<FACE*>(ent);
+        auto nx = [](FACE* x) { return x->next(); };
+        auto sn = [](FACE* p, FACE* n) { p->set_next(n); };
+        if (SUBSHELL* s = f->subshell())
+            unlink_from_chain<FACE>(s->face(), f, nx, sn, [s](FACE* n) { s->set_face(n); });
+        else if (SHELL* s = f->shell())
+            unlink_from_chain<FACE>(s->face(), f, nx, sn, [s](FACE* n) { s->set_face(n); });
+        f->set_next(nullptr);
+        f->set_shell(nullptr);
+        f->set_subshell(nullptr);
+    } else if (is_LOOP(ent)) {
+        LOOP* l = static_cast<LOOP*>(ent);
+        if (FACE* f = l->face())
+            unlink_from_chain<LOOP>(f->loop(), l, [](LOOP* x) { return x->next(); },
+                                    [](LOOP* p, LOOP* n) { p->set_next(n); }, [f](LOOP* n) { f->set_loop(n); });
+        l->set_next(nullptr);
+        l->set_face(nullptr);
+    } else if (is_SHELL(ent)) {
+        SHELL* s = static_cast<SHELL*>(ent);
+        if (LUMP* l = s->lump())
+            unlink_from_chain<SHELL>(l->shell(), s, [](SHELL* x) { return x->next(); },
+                                     [](SHELL* p, SHELL* n) { p->set_next(n); }, [l](SHELL* n) { l->set_shell(n); });
+        s->set_next(nullptr);
+        s->set_lump(nullptr);
+    } else if (is_LUMP(ent)) {
+        LUMP* l = static_cast<LUMP*>(ent);
+        if (BODY* b = l->body())
+            unlink_from_chain<LUMP>(b->lump(), l, [](LUMP* x) { return x->next(); },
+                                    [](LUMP* p, LUMP* n) { p->set_next(n); }, [b](LUMP* n) { b->set_lump(n); });
+        l->set_next(nullptr);
+        l->set_body(nullptr);
+    } else if (is_WIRE(ent)) {
+        WIRE* w = static_cast<WIRE*>(ent);
+        auto nx = [](WIRE* x) { return x->next(); };
+        auto sn = [](WIRE* p, WIRE* n) { p->set_next(n); };
+        ENTITY* o = w->owner();
+        if (is_BODY(o)) {
+            BODY* b = static_cast<BODY*>(o);
+            unlink_from_chain<WIRE>(b->wire(), w, nx, sn, [b](WIRE* n) { b->set_wire(n); });
+        } else if (is_SHELL(o)) {
+            SHELL* s = static_cast<SHELL*>(o);
+            unlink_from_chain<WIRE>(s->wire(), w, nx, sn, [s](WIRE* n) { s->set_wire(n); });
+        } else if (is_SUBSHELL(o)) {
+            SUBSHELL* s = static_cast<SUBSHELL*>(o);
+            unlink_from_chain<WIRE>(s->wire(), w, nx, sn, [s](WIRE* n) { s->set_wire(n); });
+        }
+        w->set_next(nullptr);
+        w->set_owner(nullptr);
+    }
+}
+
+}  // namespace
+
+outcome api_del_entity(ENTITY* ent) {
+    API_BEGIN
+        if (!ent) sys_error(kernel_err::NULL_ENTITY);
+        if (ent->is_deleted()) sys_error(kernel_err::DELETED_ENTITY);
+        if (GEOMETRY_BASE* g = dynamic_cast<GEOMETRY_BASE*>(ent))
+            if (g->use_count() > 0) sys_error(kernel_err::BAD_ARGUMENT, ent);   // still in use
+        unhook(ent);
+        ent->lose();
+    API_END
+    return result;
+}
+
+outcome api_delent(ENTITY* ent) { return api_del_entity(ent); }
+
+// ---------------------------------------------------------------------------------------------
+namespace {
+// Distinct geometry entities and topological entities below ent (ent included).
+void geometry_and_topology(ENTITY* ent, std::vector<ENTITY*>& geometry, std::vector<ENTITY*>& topology) {
+    ENTITY_LIST all;
+    closure(ent, all);
+    for (ENTITY* e : all) {
+        if (e->is_deleted() || is_TRANSFORM(e)) continue;
+        if (dynamic_cast<GEOMETRY_BASE*>(e))
+            geometry.push_back(e);
+        else
+            topology.push_back(e);
+    }
+}
+
+void transform_geometry(ENTITY* ent, const SPAtransf& t, bool tell_attributes) {
+    std::vector<ENTITY*> geometry, topology;
+    geometry_and_topology(ent, geometry, topology);
+    for (ENTITY* g : geometry) g->apply_transform(t);
+    // Stored parameter ranges stay valid for rigid motions and uniform scaling of lines only
+    // when the parameterisation follows; derive them again from the moved vertices.
+    if (t.scaling() != 1.0 || t.shear())
+        for (ENTITY* e : topology)
+            if (is_EDGE(e) && static_cast<EDGE*>(e)->geometry() &&
+                static_cast<EDGE*>(e)->geometry()->identity() == STRAIGHT_TYPE)
+                static_cast<EDGE*>(e)->set_param_range(nullptr);
+    if (tell_attributes) {
+        for (ENTITY* e : topology) e->trans_attrib(t);
+        for (ENTITY* g : geometry) g->trans_attrib(t);
+    }
+}
+}  // namespace
+
+outcome api_apply_transf(ENTITY* ent, const SPAtransf& t) {
+    API_BEGIN
+        if (!ent) sys_error(kernel_err::NULL_ENTITY);
+        if (ent->is_deleted()) sys_error(kernel_err::DELETED_ENTITY);
+        if (is_BODY(ent)) {
+            BODY* b = static_cast<BODY*>(ent);
+            const SPAtransf now = b->transform() ? b->transform()->transform() * t : t;
+            if (b->transform())
+                b->transform()->set_transform(now);
+            else
+                b->set_transform(new TRANSFORM(now));
+            std::vector<ENTITY*> geometry, topology;
+            geometry_and_topology(ent, geometry, topology);
+            for (ENTITY* e : topology) e->trans_attrib(t);
+            for (ENTITY* g : geometry) g->trans_attrib(t);
+        } else {
+            transform_geometry(ent, t, true);
+        }
+    API_END
+    return result;
+}
+
+outcome api_change_body_trans(BODY* body, const SPAtransf* new_transf, logical negate) {
+    API_BEGIN
+        if (!body) sys_error(kernel_err::NULL_ENTITY);
+        if (body->transform() && !body->transform()->transform().identity())
+            transform_geometry(body, body->transform()->transform(), false);
+        if (new_transf) {
+            const SPAtransf nt = negate ? new_transf->inverse() : *new_transf;
+            transform_geometry(body, nt.inverse(), false);
+            if (body->transform())
+                body->transform()->set_transform(nt);
+            else
+                body->set_transform(new TRANSFORM(nt));
+        } else {
+            body->set_transform(nullptr);
+        }
+    API_END
+    return result;
+}
+
+outcome api_remove_transf(BODY* body) {
+    API_BEGIN
+        if (!body) sys_error(kernel_err::NULL_ENTITY);
+        body->set_transform(nullptr);
+    API_END
+    return result;
+}
+
+outcome api_transform_entity(ENTITY* ent, const SPAtransf& t) {
+    API_BEGIN
+        if (!ent) sys_error(kernel_err::NULL_ENTITY);
+        transform_geometry(ent, t, true);
+    API_END
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+outcome api_body_to_2d(BODY* body) {
+    API_BEGIN
+        if (!body) sys_error(kernel_err::NULL_ENTITY);
+        ENTITY_LIST faces;
+        api_get_faces(body, faces);
+        for (ENTITY* f : faces) {
+            static_cast<FACE*>(f)->set_sides(DOUBLE_SIDED);
+            static_cast<FACE*>(f)->set_cont(BOTH_OUTSIDE);
+        }
+    API_END
+    return result;
+}
+
+outcome api_mk_by_faces(BODY* body, int num_faces, FACE* faces[], BODY*& out) {
+    out = nullptr;
+    API_BEGIN
+        if (num_faces < 0 || (num_faces > 0 && !faces)) sys_error(kernel_err::BAD_ARGUMENT);
+        for (int i = 0; i < num_faces; ++i) {
+            if (!faces[i]) sys_error(kernel_err::NULL_ENTITY);
+            if (faces[i]->is_deleted()) sys_error(kernel_err::DELETED_ENTITY, faces[i]);
+            if (faces[i]->owner()) sys_error(kernel_err::BAD_ARGUMENT, faces[i]);   // already in a shell
+            for (int j = 0; j < i; ++j)
+                if (faces[j] == faces[i]) sys_error(kernel_err::BAD_ARGUMENT, faces[i]);
+        }
+        BODY* b = body ? body : new BODY();
+        if (!b->lump()) {
+            LUMP* l = new LUMP(new SHELL());
+            b->set_lump(l);
+            l->set_body(b);
+        }
+        LUMP* lump = b->lump();
+        if (!lump->shell()) {
+            SHELL* s = new SHELL();
+            lump->set_shell(s);
+            s->set_lump(lump);
+        }
+        SHELL* shell = lump->shell();
+        FACE* last = shell->face();
+        while (last && last->next()) last = last->next();
+        for (int i = 0; i < num_faces; ++i) {
+            if (last)
+                last->set_next(faces[i]);
+            else
+                shell->set_face(faces[i]);
+            faces[i]->set_shell(shell);
+            faces[i]->set_next(nullptr);
+            last = faces[i];
+        }
+        out = b;
+    API_END
+    if (!result.ok()) out = nullptr;
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+void sg_split_edge_at_vertex(EDGE* e, VERTEX* v, ENTITY_LIST* new_coedges) {
+    if (!e || !v) sys_error(kernel_err::NULL_ENTITY);
+    if (!e->coedge()) sys_error(kernel_err::BAD_TOPOLOGY, e);
+    CURVE* cu = e->geometry();
+    double t = 0.0;
+    if (cu) {
+        SPAposition foot;
+        double param = 0.0;
+        cu->equation().point_perp(v->position(), foot, nullptr, &param);
+        if (!same_point(foot, v->position(), 10 * SPAresabs)) sys_error(kernel_err::BAD_ARGUMENT, e);
+        t = e->sense() == REVERSED ? -param : param;
+    }
+    const SPAinterval full = e->param_range();
+    const double s = full.start_pt(), en = full.end_pt();
+    if (cu) {
+        const curve& c = cu->equation();
+        if (c.periodic()) {
+            const double p = c.param_period();
+            while (t < s) t += p;
+            while (t > en) t -= p;
+        }
+        const double tol = SPAresnor * std::max(1.0, std::fabs(en - s));
+        if (t <= s + tol || t >= en - tol) sys_error(kernel_err::BAD_ARGUMENT, e);   // at an end
+    }
+    const bool open = e->start() != e->end();
+    const bool tolerant = is_TEDGE(e);
+    VERTEX* old_end = e->end();
+    EDGE* e2 = tolerant ? new TEDGE(v, old_end, cu, e->sense(), e->get_convexity(), e->get_tolerance())
+                        : new EDGE(v, old_end, cu, e->sense());
+    e->split_attrib(e2);
+    if (old_end && old_end->edge_linked(e)) {
+        old_end->delete_edge(e);
+        old_end->add_edge(e2);
+    }
+    e->set_end(v);
+    if (cu) {
+        SPAinterval r1(s, t), r2(t, en);
+        e->set_param_range(&r1);
+        e2->set_param_range(&r2);
+    }
+    std::vector<COEDGE*> ring;
+    e->coedges(ring);
+    std::vector<COEDGE*> made;
+    for (COEDGE* k : ring) {
+        COEDGE* n = is_TCOEDGE(k) ? new TCOEDGE(nullptr, k->sense()) : new COEDGE(nullptr, k->sense());
+        n->set_edge(e2);
+        if (k->sense() == REVERSED) {
+            // N comes before K.
+            COEDGE* kp = k->previous();
+            n->set_next(k);
+            if (open && kp == k) {
+                n->set_previous(n);
+            } else {
+                n->set_previous(kp);
+                if (kp) kp->set_next(n);
+            }
+            k->set_previous(n);
+        } else {
+            COEDGE* kn = k->next();
+            n->set_previous(k);
+            if (open && kn == k) {
+                n->set_next(n);
+            } else {
+                n->set_next(kn);
+                if (kn) kn->set_previous(n);
+            }
+            k->set_next(n);
+        }
+        if (k->geometry()) n->set_geometry(k->geometry());
+        n->set_owner(k->owner());
+        if (new_coedges) new_coedges->add(n);
+        k->split_attrib(n);
+        made.push_back(n);
+    }
+    e2->set_coedge(made.empty() ? nullptr : made.front());
+    for (std::size_t i = 0; i < made.size(); ++i)
+        made[i]->set_partner(made.size() > 1 ? made[(i + 1) % made.size()] : nullptr);
+    v->set_edge(e2);
+    v->add_edge(e);
+}
+
+outcome api_split_edge_at_vertex(EDGE* edge, VERTEX* vertex, EDGE*& new_edge) {
+    new_edge = nullptr;
+    API_BEGIN
+        ENTITY_LIST made;
+        sg_split_edge_at_vertex(edge, vertex, &made);
+        new_edge = edge->end() == vertex && vertex->edge(0) != edge ? vertex->edge(0) : nullptr;
+        if (!new_edge) sys_error(kernel_err::BAD_TOPOLOGY, edge);
+    API_END
+    if (!result.ok()) new_edge = nullptr;
+    return result;
+}
+
+outcome api_merge_edges(EDGE* e1, EDGE* e2) {
+    API_BEGIN
+        if (!e1 || !e2) sys_error(kernel_err::NULL_ENTITY);
+        if (e1 == e2 || e1->is_deleted() || e2->is_deleted()) sys_error(kernel_err::BAD_ARGUMENT);
+        VERTEX* v = e1->end();
+        if (!v || e2->start() != v || e1->start() == v || e2->end() == v) sys_error(kernel_err::BAD_TOPOLOGY, e1, e2);
+        if (e1->sense() != e2->sense()) sys_error(kernel_err::BAD_ARGUMENT, e1, e2);
+        CURVE* c1 = e1->geometry();
+        CURVE* c2 = e2->geometry();
+        if ((c1 == nullptr) != (c2 == nullptr)) sys_error(kernel_err::BAD_ARGUMENT, e1, e2);
+        if (c1 && c1 != c2 && !c1->equation().same_curve(c2->equation())) sys_error(kernel_err::BAD_ARGUMENT, e1, e2);
+        if (e1->count_coedges() != e2->count_coedges()) sys_error(kernel_err::BAD_TOPOLOGY, e1, e2);
+
+        std::vector<COEDGE*> ring2;
+        e2->coedges(ring2);
+        // Each coedge of e2 must continue a coedge of e1 in its loop or wire.
+        std::vector<COEDGE*> ring1;
+        for (COEDGE* k2 : ring2) {
+            COEDGE* k1 = k2->sense() == FORWARD ? k2->previous() : k2->next();
+            if (!k1 || k1->edge() != e1 || k1->sense() != k2->sense()) sys_error(kernel_err::BAD_TOPOLOGY, e1, e2);
+            ring1.push_back(k1);
+        }
+        const SPAinterval r1 = e1->param_range(), r2 = e2->param_range();
+        merge_attrib(e1, e2, TRUE);
+        for (std::size_t i = 0; i < ring2.size(); ++i) {
+            COEDGE* k1 = ring1[i];
+            COEDGE* k2 = ring2[i];
+            if (k2->sense() == FORWARD) {
+                COEDGE* n = k2->next();
+                k1->set_next(n == k2 ? k1 : n);
+                if (n && n != k2) n->set_previous(k1);
+            } else {
+                COEDGE* p = k2->previous();
+                k1->set_previous(p == k2 ? k1 : p);
+                if (p && p != k2) p->set_next(k1);
+            }
+            if (LOOP* l = k2->loop())
+                if (l->start() == k2) l->set_start(k1);
+            if (WIRE* w = k2->wire())
+                if (w->coedge() == k2) w->set_coedge(k1);
+            merge_attrib(k1, k2, TRUE);
+            k2->set_next(nullptr);
+            k2->set_previous(nullptr);
+        }
+        VERTEX* far = e2->end();
+        e1->set_end(far);
+        if (far) {
+            far->delete_edge(e2);
+            far->add_edge(e1);
+        }
+        v->delete_edge(e1);
+        if (c1 && !r1.empty() && !r2.empty()) {
+            SPAinterval r(r1.start_pt(), r1.end_pt() + (r2.end_pt() - r2.start_pt()));
+            e1->set_param_range(&r);
+        }
+        e2->lose();
+        if (!v->is_deleted()) v->lose();
+    API_END
+    return result;
+}
+
+// ---------------------------------------------------------------------------------------------
+outcome api_replace_edge_with_tedge(EDGE* edge, TEDGE*& tedge, double tolerance) {
+    tedge = nullptr;
+    API_BEGIN
+        if (!edge) sys_error(kernel_err::NULL_ENTITY);
+        if (edge->is_deleted()) sys_error(kernel_err::DELETED_ENTITY, edge);
+        if (is_TEDGE(edge)) sys_error(kernel_err::WRONG_TYPE, edge);
+        const double tol = tolerance > 0.0 ? tolerance : SPAresabs;
+        TEDGE* t = new TEDGE(edge->start(), edge->end(), edge->geometry(), edge->sense(), edge->get_convexity(), tol);
+        const SPAinterval r = edge->param_range();
+        if (!r.empty()) t->set_param_range(&r);
+        std::vector<COEDGE*> ring;
+        edge->coedges(ring);
+        for (COEDGE* c : ring) c->set_edge(t);
+        t->set_coedge(edge->coedge());
+        edge->set_coedge(nullptr);
+        for (VERTEX* v : {edge->start(), edge->end()})
+            if (v && v->edge_linked(edge)) v->delete_edge(edge);
+        edge->to_tolerant_attrib(t);
+        // The old edge goes without its coedges (they now belong to the tolerant edge).
+        edge->set_start(nullptr);
+        edge->set_end(nullptr);
+        edge->lose();
+        tedge = t;
+    API_END
+    if (!result.ok()) tedge = nullptr;
+    return result;
+}
+
+outcome api_replace_vertex_with_tvertex(VERTEX* vertex, TVERTEX*& tvertex, double tolerance) {
+    tvertex = nullptr;
+    API_BEGIN
+        if (!vertex) sys_error(kernel_err::NULL_ENTITY);
+        if (vertex->is_deleted()) sys_error(kernel_err::DELETED_ENTITY, vertex);
+        if (is_TVERTEX(vertex)) sys_error(kernel_err::WRONG_TYPE, vertex);
+        ENTITY_LIST around;
+        api_q_edges_around_vertex(vertex, &around);
+        TVERTEX* t = new TVERTEX(vertex->geometry(), tolerance > 0.0 ? tolerance : SPAresabs);
+        for (ENTITY* e : around) {
+            EDGE* ed = static_cast<EDGE*>(e);
+            if (ed->start() == vertex) ed->set_start(t);
+            if (ed->end() == vertex) ed->set_end(t);
+        }
+        for (int i = 0; i < vertex->count_edges(); ++i) t->add_edge(vertex->edge(i));
+        vertex->to_tolerant_attrib(t);
+        vertex->set_edge(nullptr);
+        vertex->lose();
+        tvertex = t;
+    API_END
+    if (!result.ok()) tvertex = nullptr;
+    return result;
+}
+
+void debug_entity(const ENTITY* ent, FILE* fp) {
+    if (!fp) fp = stdout;
+    if (!ent) {
+        std::fprintf(fp, "null entity\n");
+        return;
+    }
+    std::fprintf(fp, "%s #%llu%s\n", ent->type_name(), static_cast<unsigned long long>(ent->serial()),
+                 ent->is_deleted() ? " (deleted)" : "");
+    for (ATTRIB* a = ent->attrib(); a; a = a->next())
+        std::fprintf(fp, "  attribute %s #%llu\n", a->type_name(), static_cast<unsigned long long>(a->serial()));
+}

@@ -1,0 +1,418 @@
+#include "kernel/io/save_restore.h"
+
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "kernel/api_bracket.h"
+#include "kernel/attrib.h"
+#include "kernel/geom/spa_values.h"
+#include "kernel/io/file_binary_file.h"
+#include "kernel/io/io_context.h"
+#include "kernel/io/io_errors.h"
+#include "kernel/io/kernel_records.h"
+#include "kernel/io/record_io.h"
+#include "kernel/io/restore_def.h"
+#include "kernel/io/text_file.h"
+#include "kernel/options.h"
+#include "kernel/topology.h"
+
+class kernel_file_info_access {
+public:
+    static void fill(FileInfo& f, const std::string& version, const std::string& date, int file_version) {
+        f.kernel_version_ = version;
+        f.date_ = date;
+        f.file_version_ = file_version;
+    }
+};
+
+std::vector<ENTITY*>*& restored_entities_table() {
+    static std::vector<ENTITY*>* t = nullptr;
+    return t;
+}
+
+namespace {
+
+int g_save_version = 1700;   // major * 100 + minor
+
+int kernel_version_code() { return get_major_version() * 100 + get_minor_version(); }
+
+FileInfo& restored_info() {
+    static FileInfo f;
+    return f;
+}
+
+// Sets a context pointer for the duration of a scope.
+template <class T>
+class scoped_context {
+public:
+    scoped_context(T*& slot, T* value) : slot_(slot), saved_(slot) { slot_ = value; }
+    ~scoped_context() { slot_ = saved_; }
+
+private:
+    T*& slot_;
+    T* saved_;
+};
+
+// --- saving ----------------------------------------------------------------------------------
+void save_one(const ENTITY* e) {
+    if (!kernel_save_record(e)) e->save();
+}
+
+// Runs the entity's save without a file: the pointers it writes and whether it writes a record.
+bool probe(const ENTITY* e, std::vector<const ENTITY*>& targets) {
+    io_save_context probe_ctx;
+    probe_ctx.targets = &targets;
+    probe_ctx.version = g_save_version;
+    scoped_context<io_save_context> scope(current_io_save(), &probe_ctx);
+    save_one(e);
+    return probe_ctx.ids_written > 0;
+}
+
+// Every entity the save writes, in record order.
+std::vector<const ENTITY*> collect(const ENTITY_LIST& list) {
+    std::vector<const ENTITY*> order;
+    std::unordered_set<const ENTITY*> seen;
+    std::vector<const ENTITY*> queue;
+    for (ENTITY* e : list)
+        if (e && seen.insert(e).second) queue.push_back(e);
+    std::vector<const ENTITY*> targets;
+    for (std::size_t i = 0; i < queue.size(); ++i) {
+        const ENTITY* e = queue[i];
+        if (e->is_deleted() || !e->savable()) continue;
+        targets.clear();
+        if (!probe(e, targets)) continue;
+        order.push_back(e);
+        for (const ENTITY* t : targets)
+            if (seen.insert(t).second) queue.push_back(t);
+        for (ATTRIB* a = e->attrib(); a; a = a->next())
+            if (seen.insert(a).second) queue.push_back(a);
+    }
+    return order;
+}
+
+std::string now_text() {
+    std::time_t t = std::time(nullptr);
+    char buf[64] = "";
+    std::tm tmv{};
+    if (localtime_r(&t, &tmv)) std::strftime(buf, sizeof buf, "%a %b %d %H:%M:%S %Y", &tmv);
+    return buf;
+}
+
+void save_all(FileInterface* file, const ENTITY_LIST& list) {
+    const std::vector<const ENTITY*> order = collect(list);
+    std::unordered_map<const ENTITY*, long> index;
+    for (std::size_t i = 0; i < order.size(); ++i) index[order[i]] = static_cast<long>(i);
+    std::vector<long> top;
+    for (ENTITY* e : list) {
+        auto it = e ? index.find(e) : index.end();
+        if (it != index.end()) top.push_back(it->second);
+    }
+
+    io_save_context ctx;
+    ctx.file = file;
+    ctx.index = &index;
+    ctx.version = g_save_version;
+    const option_header* seq = find_option("sequence_save_files");
+    ctx.sequence_numbers = !seq || seq->on();
+    scoped_context<io_save_context> scope(current_io_save(), &ctx);
+
+    const option_header* fmt = find_option("binary_format");
+    file->write_header(g_save_version, static_cast<int>(order.size()), static_cast<int>(top.size()),
+                       file->is_text() ? 0 : (fmt ? fmt->count() : 0));
+    // The file information, then the listed entities.
+    FileInfo info;
+    api_get_file_info(info);
+    const std::string product = info.product_id();
+    char version[64];
+    std::snprintf(version, sizeof version, "kernel %d.%d.%d", get_major_version(), get_minor_version(),
+                  get_point_version());
+    const std::string date = now_text();
+    file->write_string(product.data(), product.size());
+    file->write_string(version, std::strlen(version));
+    file->write_string(date.data(), date.size());
+    file->write_double(info.units());
+    file->write_double(SPAresabs);
+    file->write_double(SPAresnor);
+    for (long t : top) file->write_pointer(t);
+    file->write_terminator();
+
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        ctx.current_index = static_cast<long>(i);
+        save_one(order[i]);
+    }
+    file->write_id(kernel_end_of_data_marker, 1);
+    file->write_terminator();
+}
+
+// --- restoring -------------------------------------------------------------------------------
+const io_value& info_value(const std::vector<io_value>& v, std::size_t i) {
+    if (i >= v.size()) kernel_io_error(kernel_io_err::BAD_HEADER, "file information incomplete");
+    return v[i];
+}
+
+double info_real(const io_value& v) {
+    if (v.kind == io_value::real) return v.d[0];
+    if (v.kind == io_value::integer) return static_cast<double>(v.i);
+    if (v.kind == io_value::word) {
+        char* end = nullptr;
+        const double d = std::strtod(v.s.c_str(), &end);
+        if (!v.s.empty() && end == v.s.c_str() + v.s.size()) return d;
+    }
+    kernel_io_error(kernel_io_err::BAD_HEADER, "file information");
+}
+
+// Walks a singly linked list and fails on a cycle.
+template <class T, class Next>
+void check_chain(T* first, Next next, std::size_t limit) {
+    std::size_t n = 0;
+    for (T* p = first; p; p = next(p))
+        if (++n > limit) kernel_io_error(kernel_io_err::BAD_TOPOLOGY, "cyclic entity list");
+}
+
+// Checks that the restored links form rings and lists the kernel's walks can follow.
+void check_topology(const std::vector<ENTITY*>& ents) {
+    const std::size_t limit = ents.size() + 1;
+    for (ENTITY* e : ents) {
+        if (!e) continue;
+        switch (e->identity(1)) {
+        case BODY_TYPE: {
+            auto* b = static_cast<BODY*>(e);
+            check_chain(b->lump(), [](LUMP* l) { return l->next(); }, limit);
+            check_chain(b->wire(), [](WIRE* w) { return w->next(); }, limit);
+            break;
+        }
+        case LUMP_TYPE:
+            check_chain(static_cast<LUMP*>(e)->shell(), [](SHELL* s) { return s->next(); }, limit);
+            break;
+        case SHELL_TYPE: {
+            auto* s = static_cast<SHELL*>(e);
+            check_chain(s->face(), [](FACE* f) { return f->next(); }, limit);
+            check_chain(s->wire(), [](WIRE* w) { return w->next(); }, limit);
+            // Subshell tree: every node reached once.
+            std::unordered_set<SUBSHELL*> seen;
+            std::vector<SUBSHELL*> todo;
+            if (s->subshell()) todo.push_back(s->subshell());
+            while (!todo.empty()) {
+                SUBSHELL* x = todo.back();
+                todo.pop_back();
+                if (!seen.insert(x).second) kernel_io_error(kernel_io_err::BAD_TOPOLOGY, "cyclic subshells");
+                check_chain(x->face(), [](FACE* f) { return f->next(); }, limit);
+                if (x->child()) todo.push_back(x->child());
+                if (x->sibling()) todo.push_back(x->sibling());
+            }
+            break;
+        }
+        case FACE_TYPE:
+            check_chain(static_cast<FACE*>(e)->loop(), [](LOOP* l) { return l->next(); }, limit);
+            break;
+        case LOOP_TYPE: {
+            auto* l = static_cast<LOOP*>(e);
+            COEDGE* c = l->start();
+            if (!c) break;
+            std::size_t n = 0;
+            do {
+                if (++n > limit || c->owner() != l || !c->next() || c->next()->previous() != c)
+                    kernel_io_error(kernel_io_err::BAD_TOPOLOGY, "loop coedges do not form a ring");
+                c = c->next();
+            } while (c != l->start());
+            break;
+        }
+        case COEDGE_TYPE: {
+            auto* c = static_cast<COEDGE*>(e);
+            if (c->next() && c->next()->previous() != c && is_LOOP(c->owner()))
+                kernel_io_error(kernel_io_err::BAD_TOPOLOGY, "coedge links");
+            if (c->partner()) {
+                std::size_t n = 0;
+                COEDGE* p = c;
+                do {
+                    if (++n > limit || !p->partner() || p->edge() != c->edge())
+                        kernel_io_error(kernel_io_err::BAD_TOPOLOGY, "partner coedges do not form a ring");
+                    p = p->partner();
+                } while (p != c);
+            }
+            break;
+        }
+        case EDGE_TYPE: {
+            auto* ed = static_cast<EDGE*>(e);
+            if (ed->coedge() && ed->coedge()->edge() != ed)
+                kernel_io_error(kernel_io_err::BAD_TOPOLOGY, "edge's coedge lies on another edge");
+            break;
+        }
+        case WIRE_TYPE: {
+            // Wire coedges: a chain or a ring along next.
+            auto* w = static_cast<WIRE*>(e);
+            std::size_t n = 0;
+            for (COEDGE* c = w->coedge(); c; c = c->next()) {
+                if (++n > limit) break;   // a ring; the kernel's wire walk keeps a seen list
+                if (c->next() == w->coedge()) break;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+void restore_all(FileInterface* file, ENTITY_LIST& list) {
+    kernel_register_restore_defs();
+    int h[4] = {0, 0, 0, 0};
+    if (!file->read_header(h[0], h[1], h[2], h[3])) kernel_io_error(kernel_io_err::BAD_HEADER);
+    const int version = h[0];
+    if (version < 100 || version > kernel_version_code() || version % 100 > 99)
+        kernel_io_error(kernel_io_err::BAD_VERSION, "file of a save version this kernel cannot read");
+    if (h[1] < 0 || h[2] < 0 || h[2] > h[1]) kernel_io_error(kernel_io_err::BAD_HEADER, "record counts");
+    const long nrec = h[1];
+
+    // File information and the listed entities.
+    std::vector<io_value> info;
+    {
+        io_value v;
+        while (file->read_value(v)) {
+            if (info.size() > 6 + static_cast<std::size_t>(h[2])) kernel_io_error(kernel_io_err::BAD_HEADER, "file information too long");
+            info.push_back(v);
+        }
+    }
+    if (info.size() != 6 + static_cast<std::size_t>(h[2])) kernel_io_error(kernel_io_err::BAD_HEADER, "file information");
+    for (int k = 0; k < 3; ++k)
+        if (info_value(info, k).kind != io_value::string) kernel_io_error(kernel_io_err::BAD_HEADER, "file information");
+    const double units = info_real(info_value(info, 3));
+    std::vector<long> top;
+    for (int k = 0; k < h[2]; ++k) {
+        const io_value& v = info[6 + k];
+        if (v.kind != io_value::pointer || v.i < 0 || v.i >= nrec)
+            kernel_io_error(kernel_io_err::BAD_POINTER, "listed entity");
+        top.push_back(static_cast<long>(v.i));
+    }
+
+    // Every record, before anything is made.
+    std::vector<io_record> records;
+    for (long k = 0;; ++k) {
+        io_record r;
+        r.chain = file->read_record_start(k);
+        if (r.chain == kernel_end_of_data_marker) {
+            io_value v;
+            if (file->read_value(v)) kernel_io_error(kernel_io_err::BAD_VALUE, "data after the end marker");
+            break;
+        }
+        if (k >= nrec) kernel_io_error(kernel_io_err::BAD_VALUE, "more records than the header announces");
+        if (k % 256 == 0) acis_check_interrupt("restore");
+        io_value v;
+        while (file->read_value(v)) r.values.push_back(std::move(v));
+        records.push_back(std::move(r));
+    }
+    if (static_cast<long>(records.size()) != nrec) kernel_io_error(kernel_io_err::TRUNCATED, "records missing");
+
+    io_restore_context ctx;
+    ctx.record_count = nrec;
+    ctx.version = version;
+    scoped_context<io_restore_context> scope(current_io_restore(), &ctx);
+    std::vector<ENTITY*> ents(records.size(), nullptr);
+    scoped_context<std::vector<ENTITY*>> table(restored_entities_table(), &ents);
+
+    // First pass: make the objects (geometry and foreign classes read their records now).
+    std::vector<bool> kernel_link(records.size(), false);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        int known = 0, total = 0;
+        restore_def* def = find_restore_def_prefix(records[i].chain.c_str(), known, total);
+        const bool is_attrib = total > 1 && records[i].chain.size() >= 7 &&
+                               records[i].chain.compare(records[i].chain.size() - 7, 7, "-attrib") == 0;
+        if (!def || !def->restore_fn() || (known < total && !is_attrib))
+            kernel_io_error(kernel_io_err::UNKNOWN_TYPE, records[i].chain.c_str());
+        ctx.record = &records[i];
+        ctx.pos = 0;
+        ENTITY* e = def->restore_fn()();
+        if (!e) kernel_io_error(kernel_io_err::UNKNOWN_TYPE, records[i].chain.c_str());
+        ents[i] = e;
+        kernel_link[i] = kernel_needs_link(e);
+    }
+    // Second pass: link the kernel's objects, fix the pointers of the others.
+    struct index_map : entity_copy_map {
+        ENTITY* find(const ENTITY* source) const override { return resolve_restored(const_cast<ENTITY*>(source)); }
+    } map;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        ctx.record = &records[i];
+        ctx.pos = 0;
+        if (kernel_link[i])
+            kernel_link_record(ents[i]);
+        else
+            ents[i]->fix_copy(map);
+    }
+    ctx.record = nullptr;
+    // Attributes join their owners' chains in record order (the saved chain order).
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        if (!is_ATTRIB(ents[i])) continue;
+        auto* a = static_cast<ATTRIB*>(ents[i]);
+        auto it = ctx.attrib_owner.find(a);
+        const long owner = it == ctx.attrib_owner.end() ? -1 : it->second;
+        if (owner < 0) continue;
+        if (owner >= nrec || ents[static_cast<std::size_t>(owner)] == a)
+            kernel_io_error(kernel_io_err::BAD_POINTER, "attribute owner");
+        ents[static_cast<std::size_t>(owner)]->add_attrib(a);
+    }
+    check_topology(ents);
+
+    FileInfo& ri = restored_info();
+    ri.reset();
+    ri.set_product_id(info[0].s.c_str());
+    ri.set_units(units);
+    kernel_file_info_access::fill(ri, info[1].s, info[2].s, version);
+    for (long t : top) list.add(ents[static_cast<std::size_t>(t)]);
+}
+
+}  // namespace
+
+const FileInfo& last_restored_file_info() { return restored_info(); }
+
+outcome api_save_version(int major_version, int minor_version) {
+    const int code = major_version * 100 + minor_version;
+    if (major_version < 1 || minor_version < 0 || minor_version > 99 || code > kernel_version_code())
+        return outcome(kernel_io_err::BAD_VERSION, new error_info(kernel_io_err::BAD_VERSION, kernel_io_err_text(kernel_io_err::BAD_VERSION)));
+    g_save_version = code;
+    return outcome(0);
+}
+
+int get_save_version() { return g_save_version; }
+
+outcome api_save_entity_list_file(FileInterface* file, const ENTITY_LIST& list) {
+    API_NOP_BEGIN
+        if (!file) kernel_io_error(kernel_io_err::NO_FILE, "no file given");
+        save_all(file, list);
+    API_NOP_END
+    return result;
+}
+
+outcome api_save_entity_list(FILE* fp, logical text_mode, const ENTITY_LIST& list) {
+    if (!fp) return outcome(kernel_io_err::NO_FILE, new error_info(kernel_io_err::NO_FILE, kernel_io_err_text(kernel_io_err::NO_FILE)));
+    if (text_mode) {
+        TextFile f(fp);
+        return api_save_entity_list_file(&f, list);
+    }
+    FileBinaryFile f(fp);
+    return api_save_entity_list_file(&f, list);
+}
+
+outcome api_restore_entity_list_file(FileInterface* file, ENTITY_LIST& list) {
+    ENTITY_LIST restored;
+    API_BEGIN
+        if (!file) kernel_io_error(kernel_io_err::NO_FILE, "no file given");
+        restore_all(file, restored);
+    API_END
+    if (result.ok()) list.add(restored);
+    return result;
+}
+
+outcome api_restore_entity_list(FILE* fp, logical text_mode, ENTITY_LIST& list) {
+    if (!fp) return outcome(kernel_io_err::NO_FILE, new error_info(kernel_io_err::NO_FILE, kernel_io_err_text(kernel_io_err::NO_FILE)));
+    if (text_mode) {
+        TextFile f(fp);
+        return api_restore_entity_list_file(&f, list);
+    }
+    FileBinaryFile f(fp);
+    return api_restore_entity_list_file(&f, list);
+}

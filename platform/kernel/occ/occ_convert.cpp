@@ -1,0 +1,961 @@
+// Entity model <-> Open CASCADE shapes (see occ_convert.h).
+#include "kernel/occ/occ_convert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
+#include <BRepLProp_SLProps.hxx>
+#include <BRepTools.hxx>
+#include <BRepTools_WireExplorer.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <Precision.hxx>
+#include <ShapeBuild_ReShape.hxx>
+#include <ShapeFix_Face.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopLoc_Location.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
+#include <TopoDS_Wire.hxx>
+
+#include "kernel/attrib.h"
+#include "kernel/entity_list.h"
+#include "kernel/geom/geom_occ.h"
+#include "kernel/geometry.h"
+#include "kernel/kernel_api.h"
+#include "kernel/topology.h"
+
+namespace {
+
+const void* key_of(const TopoDS_Shape& s) { return s.IsNull() ? nullptr : s.TShape().get(); }
+
+double tol_of(double t) { return std::max(t, Precision::Confusion()); }
+
+// Location (or, for scaling and reflections, a transformed copy) that places a body-frame shape
+// in the world.
+TopoDS_Shape place(const TopoDS_Shape& s, const SPAtransf& t) {
+    if (t.identity() || s.IsNull()) return s;
+    gp_Trsf tr = occ_trsf(t);
+    if (std::fabs(t.scaling() - 1.0) <= 1e-12 && !t.reflect()) return s.Moved(TopLoc_Location(tr));
+    BRepBuilderAPI_Transform xf(s, tr, Standard_True);
+    if (!xf.IsDone()) sys_error(kernel_err::NOT_SUPPORTED);
+    return xf.Shape();
+}
+
+[[noreturn]] void occ_fail(ENTITY* e = nullptr) { sys_error(kernel_err::NOT_SUPPORTED, e); }
+
+}  // namespace
+
+// =============================================================================================
+class occ_converter_state {
+public:
+    std::unordered_map<const ENTITY*, TopoDS_Shape> ent2shape;
+    std::unordered_map<const void*, ENTITY*> shape2ent;
+    std::vector<std::pair<ENTITY*, TopoDS_Shape>> order;
+    // Edges whose Open CASCADE direction runs against ours.
+    std::unordered_map<const EDGE*, bool> edge_flip;
+    // Faces built reversed against the surface handle's normal (the TShape's forward side).
+    std::unordered_map<const FACE*, bool> face_rev;
+    std::unordered_map<const BODY*, SPAtransf> body_tr;
+    // Replacements made while fixing faces (edges copied to take a seam p-curve ...).
+    Handle(ShapeBuild_ReShape) ctx = new ShapeBuild_ReShape;
+
+    // Follows the replacements for every mapped shape.
+    void remap() {
+        for (auto& [ent, shp] : order) {
+            if (!ctx->IsRecorded(shp) && !is_FACE(ent)) continue;
+            TopoDS_Shape nv = ctx->Value(shp);
+            if (!nv.IsNull() && nv.ShapeType() == shp.ShapeType() && !nv.IsEqual(shp)) record(ent, nv);
+        }
+    }
+
+    void record(ENTITY* e, const TopoDS_Shape& s) {
+        if (!ent2shape.count(e)) order.emplace_back(e, s);
+        ent2shape[e] = s;
+        shape2ent[key_of(s)] = e;
+    }
+    TopoDS_Shape find(const ENTITY* e) const {
+        auto it = ent2shape.find(e);
+        return it == ent2shape.end() ? TopoDS_Shape() : it->second;
+    }
+
+    TopoDS_Vertex vertex(VERTEX* v);
+    TopoDS_Edge edge(EDGE* e);
+    TopoDS_Face face(FACE* f);
+    TopoDS_Wire wire(WIRE* w);
+    TopoDS_Shape shell(SHELL* s);
+    TopoDS_Shape lump(LUMP* l);
+    TopoDS_Shape body(BODY* b);
+};
+
+TopoDS_Vertex occ_converter_state::vertex(VERTEX* v) {
+    TopoDS_Shape s = find(v);
+    if (!s.IsNull()) return TopoDS::Vertex(s);
+    TopoDS_Vertex tv;
+    BRep_Builder bb;
+    bb.MakeVertex(tv, occ_pnt(v->position()), tol_of(v->get_tolerance()));
+    record(v, tv);
+    return tv;
+}
+
+TopoDS_Edge occ_converter_state::edge(EDGE* e) {
+    TopoDS_Shape s = find(e);
+    if (!s.IsNull()) return TopoDS::Edge(s);
+    if (!e->geometry() || !e->start() || !e->end()) occ_fail(e);
+    const curve& c = e->geometry()->equation();
+    const geom_curve_impl& ci = c.impl();
+    SPAinterval r = e->param_range();
+    if (r.empty()) occ_fail(e);
+    double c0 = r.start_pt(), c1 = r.end_pt();
+    if (e->sense() == REVERSED) {
+        c0 = -r.end_pt();
+        c1 = -r.start_pt();
+    }
+    const double s0 = ci.to_occ(c0), s1 = ci.to_occ(c1);
+    const double smin = std::min(s0, s1), smax = std::max(s0, s1);
+    const bool flip = (ci.a < 0) != (e->sense() == REVERSED);
+    VERTEX* vmin = flip ? e->end() : e->start();
+    VERTEX* vmax = flip ? e->start() : e->end();
+    TopoDS_Vertex t0 = vertex(vmin), t1 = vertex(vmax);
+    TopoDS_Edge te;
+    try {
+        BRepBuilderAPI_MakeEdge mk(ci.h, t0, t1, smin, smax);
+        if (mk.IsDone()) te = mk.Edge();
+    } catch (const Standard_Failure&) {
+    }
+    if (te.IsNull()) {
+        // The vertices are off the curve by more than the precision: build it by hand with a
+        // tolerance that covers the gap.
+        BRep_Builder bb;
+        const double tol = tol_of(std::max(e->get_tolerance(), 1e-7));
+        bb.MakeEdge(te, ci.h, tol);
+        bb.Add(te, t0.Oriented(TopAbs_FORWARD));
+        bb.Add(te, t1.Oriented(TopAbs_REVERSED));
+        bb.Range(te, smin, smax);
+        const double g0 = ci.h->Value(smin).Distance(BRep_Tool::Pnt(t0));
+        const double g1 = ci.h->Value(smax).Distance(BRep_Tool::Pnt(t1));
+        bb.UpdateVertex(t0, std::max(BRep_Tool::Tolerance(t0), 1.01 * g0));
+        bb.UpdateVertex(t1, std::max(BRep_Tool::Tolerance(t1), 1.01 * g1));
+    }
+    edge_flip[e] = flip;
+    record(e, te);
+    return te;
+}
+
+namespace {
+// Coedges of a loop or wire ring in order (a chain starts at its first coedge).
+std::vector<COEDGE*> ring_of(COEDGE* start) {
+    std::vector<COEDGE*> out;
+    if (!start) return out;
+    // A chain (wire) may be open: go back to its beginning; a ring starts at the given coedge.
+    std::unordered_set<COEDGE*> seen{start};
+    COEDGE* first = start;
+    for (COEDGE* c = start->previous(); c && seen.insert(c).second; c = c->previous()) first = c;
+    if (first->previous() && seen.count(first->previous()) && first->previous() != start) first = start;
+    seen.clear();
+    for (COEDGE* c = first; c && seen.insert(c).second; c = c->next()) out.push_back(c);
+    return out;
+}
+}  // namespace
+
+TopoDS_Face occ_converter_state::face(FACE* f) {
+    TopoDS_Shape s = find(f);
+    if (!s.IsNull()) return TopoDS::Face(s);
+    if (!f->geometry()) occ_fail(f);
+    const surface& sf = f->geometry()->equation();
+    const geom_surface_impl& si = sf.impl();
+    const bool rev = (si.nsign < 0) != (f->sense() == REVERSED);
+    BRep_Builder bb;
+    TopoDS_Face tf;
+    bb.MakeFace(tf, si.h, Precision::Confusion());
+    for (LOOP* l = f->loop(); l; l = l->next()) {
+        std::vector<TopoDS_Edge> edges;
+        for (COEDGE* c : ring_of(l->start())) {
+            EDGE* e = c->edge();
+            if (!e || !e->geometry()) continue;   // point loop (apex, pole)
+            TopoDS_Edge te = edge(e);
+            const bool along = (c->sense() == REVERSED) == edge_flip[e];
+            // Wires of the TShape run about the surface handle's normal.
+            edges.push_back(TopoDS::Edge(te.Oriented((along != rev) ? TopAbs_FORWARD : TopAbs_REVERSED)));
+        }
+        if (edges.empty()) continue;
+        if (rev) std::reverse(edges.begin(), edges.end());
+        TopoDS_Wire w;
+        bb.MakeWire(w);
+        for (const TopoDS_Edge& te : edges) bb.Add(w, te);
+        bb.Add(tf, w);
+    }
+    // P-curves, missing seams and natural bounds (faces on periodic surfaces without seam edges).
+    TopoDS_Face fixed = tf;
+    try {
+        ShapeFix_Face fix(tf);
+        fix.SetContext(ctx);
+        fix.SetPrecision(Precision::Confusion());
+        fix.FixOrientationMode() = 0;
+        fix.Perform();
+        fixed = fix.Face();
+        // Edges the fix replaced must stay the single shared sub-shape of their entity.
+        remap();
+    } catch (const Standard_Failure&) {
+        occ_fail(f);
+    }
+    if (fixed.IsNull()) occ_fail(f);
+    face_rev[f] = rev;
+    TopoDS_Face out = TopoDS::Face(fixed.Oriented(rev ? TopAbs_REVERSED : TopAbs_FORWARD));
+    record(f, out);
+    return out;
+}
+
+TopoDS_Wire occ_converter_state::wire(WIRE* w) {
+    TopoDS_Shape s = find(w);
+    if (!s.IsNull()) return TopoDS::Wire(s);
+    BRep_Builder bb;
+    TopoDS_Wire tw;
+    bb.MakeWire(tw);
+    for (COEDGE* c : ring_of(w->coedge())) {
+        EDGE* e = c->edge();
+        if (!e || !e->geometry()) continue;
+        TopoDS_Edge te = edge(e);
+        const bool along = (c->sense() == REVERSED) == edge_flip[e];
+        bb.Add(tw, te.Oriented(along ? TopAbs_FORWARD : TopAbs_REVERSED));
+    }
+    tw.Closed(BRep_Tool::IsClosed(tw));
+    record(w, tw);
+    return tw;
+}
+
+namespace {
+void collect_faces(SHELL* s, std::vector<FACE*>& out) {
+    for (FACE* f = s->first_face(); f; f = f->next_face()) out.push_back(f);
+}
+}  // namespace
+
+TopoDS_Shape occ_converter_state::shell(SHELL* s) {
+    TopoDS_Shape found = find(s);
+    if (!found.IsNull()) return found;
+    BRep_Builder bb;
+    TopoDS_Shell sh;
+    bb.MakeShell(sh);
+    std::vector<FACE*> faces;
+    collect_faces(s, faces);
+    for (FACE* f : faces) face(f);
+    // Faces built before an edge they share was replaced take the replacement too.
+    try {
+        for (FACE* f : faces) {
+            TopoDS_Shape fs = find(f);
+            TopoDS_Shape nf = ctx->Apply(fs);
+            if (!nf.IsNull() && !nf.IsEqual(fs)) {
+                ctx->Replace(fs, nf);
+                record(f, nf);
+            }
+        }
+    } catch (const Standard_Failure&) {
+        occ_fail(s);
+    }
+    remap();
+    for (FACE* f : faces) bb.Add(sh, find(f));
+    sh.Closed(BRep_Tool::IsClosed(sh));
+    record(s, sh);
+    return sh;
+}
+
+TopoDS_Shape occ_converter_state::lump(LUMP* l) {
+    TopoDS_Shape found = find(l);
+    if (!found.IsNull()) return found;
+    BRep_Builder bb;
+    bool all_closed = l->shell() != nullptr;
+    std::vector<TopoDS_Shape> shells;
+    for (SHELL* s = l->shell(); s; s = s->next()) {
+        shells.push_back(shell(s));
+        bool double_sided = false;
+        std::vector<FACE*> faces;
+        collect_faces(s, faces);
+        for (FACE* f : faces)
+            if (f->sides() == DOUBLE_SIDED) double_sided = true;
+        if (!shells.back().Closed() || double_sided || faces.empty()) all_closed = false;
+    }
+    TopoDS_Shape out;
+    if (all_closed) {
+        TopoDS_Solid so;
+        bb.MakeSolid(so);
+        for (const TopoDS_Shape& s : shells) bb.Add(so, s);
+        out = so;
+    } else {
+        TopoDS_Compound co;
+        bb.MakeCompound(co);
+        for (const TopoDS_Shape& s : shells) bb.Add(co, s);
+        out = co;
+    }
+    record(l, out);
+    return out;
+}
+
+TopoDS_Shape occ_converter_state::body(BODY* b) {
+    TopoDS_Shape found = find(b);
+    if (!found.IsNull()) return found;
+    BRep_Builder bb;
+    TopoDS_Compound co;
+    bb.MakeCompound(co);
+    for (LUMP* l = b->lump(); l; l = l->next()) bb.Add(co, lump(l));
+    for (WIRE* w = b->wire(); w; w = w->next()) bb.Add(co, wire(w));
+    record(b, co);
+    return co;
+}
+
+// =============================================================================================
+occ_body_converter::occ_body_converter() : state_(std::make_unique<occ_converter_state>()) {}
+occ_body_converter::~occ_body_converter() = default;
+
+TopoDS_Shape occ_body_converter::to_shape(ENTITY* ent, bool world) {
+    if (!ent) sys_error(kernel_err::NULL_ENTITY);
+    if (ent->is_deleted()) sys_error(kernel_err::DELETED_ENTITY, ent);
+    occ_converter_state& st = *state_;
+    TopoDS_Shape s;
+    try {
+        if (is_BODY(ent)) s = st.body(static_cast<BODY*>(ent));
+        else if (is_LUMP(ent)) s = st.lump(static_cast<LUMP*>(ent));
+        else if (is_SHELL(ent)) s = st.shell(static_cast<SHELL*>(ent));
+        else if (is_FACE(ent)) s = st.face(static_cast<FACE*>(ent));
+        else if (is_WIRE(ent)) s = st.wire(static_cast<WIRE*>(ent));
+        else if (is_EDGE(ent)) s = st.edge(static_cast<EDGE*>(ent));
+        else if (is_VERTEX(ent)) s = st.vertex(static_cast<VERTEX*>(ent));
+        else if (is_COEDGE(ent) && static_cast<COEDGE*>(ent)->edge()) {
+            COEDGE* c = static_cast<COEDGE*>(ent);
+            TopoDS_Edge te = st.edge(c->edge());
+            const bool along = (c->sense() == REVERSED) == st.edge_flip[c->edge()];
+            s = te.Oriented(along ? TopAbs_FORWARD : TopAbs_REVERSED);
+        } else
+            sys_error(kernel_err::WRONG_TYPE, ent);
+    } catch (const Standard_Failure&) {
+        occ_fail(ent);
+    }
+    if (!world) return s;
+    BODY* b = is_BODY(ent) ? static_cast<BODY*>(ent) : get_owning_body(ent);
+    if (!b || !b->transform()) return s;
+    const SPAtransf t = b->transform()->transform();
+    st.body_tr[b] = t;
+    return place(s, t);
+}
+
+TopoDS_Face occ_body_converter::to_face(FACE* f, bool world) { return TopoDS::Face(to_shape(f, world)); }
+TopoDS_Edge occ_body_converter::to_edge(EDGE* e, bool world) { return TopoDS::Edge(to_shape(e, world)); }
+TopoDS_Vertex occ_body_converter::to_vertex(VERTEX* v, bool world) { return TopoDS::Vertex(to_shape(v, world)); }
+
+TopoDS_Shape occ_body_converter::shape_of(const ENTITY* ent) const { return state_->find(ent); }
+
+ENTITY* occ_body_converter::entity_of(const TopoDS_Shape& s) const {
+    auto it = state_->shape2ent.find(key_of(s));
+    return it == state_->shape2ent.end() ? nullptr : it->second;
+}
+
+SPAtransf occ_body_converter::body_transf(const BODY* b) const {
+    auto it = state_->body_tr.find(b);
+    return it == state_->body_tr.end() ? SPAtransf() : it->second;
+}
+
+std::vector<std::pair<ENTITY*, TopoDS_Shape>> occ_body_converter::mapped() const { return state_->order; }
+
+// =============================================================================================
+// Result builder
+namespace {
+
+// Every topological entity of a body.
+void body_entities(BODY* b, std::unordered_set<ENTITY*>& out) {
+    ENTITY_LIST l;
+    api_get_entities(b, l, topo_filter::ALL_TOPOLOGY);
+    for (ENTITY* e : l) out.insert(e);
+}
+
+// Drops an entity without touching what it links to (its geometry use is given back).
+void discard(ENTITY* e) {
+    if (!e || e->is_deleted()) return;
+    if (is_FACE(e)) static_cast<FACE*>(e)->set_geometry(nullptr);
+    else if (is_EDGE(e)) static_cast<EDGE*>(e)->set_geometry(nullptr);
+    else if (is_COEDGE(e)) static_cast<COEDGE*>(e)->set_geometry(nullptr);
+    else if (is_VERTEX(e)) static_cast<VERTEX*>(e)->set_geometry(nullptr);
+    e->ENTITY::lose();
+}
+
+// A face's outward normal at an interior point, with the point (world of the shape given).
+bool face_normal_sample(const TopoDS_Face& f, gp_Pnt& p, gp_Dir& n) {
+    BRepAdaptor_Surface as(f, Standard_True);
+    double u0, u1, v0, v1;
+    BRepTools::UVBounds(f, u0, u1, v0, v1);
+    // A few samples: the middle may be singular (pole).
+    const double fr[3] = {0.5, 0.37, 0.61};
+    for (double a : fr)
+        for (double b : fr) {
+            BRepLProp_SLProps pr(as, u0 + a * (u1 - u0), v0 + b * (v1 - v0), 1, Precision::Confusion());
+            if (!pr.IsNormalDefined()) continue;
+            p = pr.Value();
+            n = pr.Normal();
+            if (f.Orientation() == TopAbs_REVERSED) n.Reverse();
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
+bool occ_edge_geometry(const TopoDS_Edge& edge, CURVE*& out, REVBIT& sense, SPAinterval& range) {
+    TopoDS_Edge ef = TopoDS::Edge(edge.Oriented(TopAbs_FORWARD));
+    TopoDS_Vertex v1, v2;
+    TopExp::Vertices(ef, v1, v2);
+    double f = 0, l = 0;
+    TopLoc_Location loc;
+    Handle(Geom_Curve) hc = BRep_Tool::Curve(ef, loc, f, l);
+    if (hc.IsNull() || BRep_Tool::Degenerated(ef)) return false;
+    if (!loc.IsIdentity()) hc = Handle(Geom_Curve)::DownCast(hc->Transformed(loc.Transformation()));
+    std::unique_ptr<curve> c(make_curve_from_occ(hc));
+    const SPAposition pf = spa_pos(hc->Value(f)), pl = spa_pos(hc->Value(l));
+    double t0 = c->param(pf), t1 = c->param(pl);
+    gp_Pnt pm;
+    gp_Vec dm;
+    hc->D1(0.5 * (f + l), pm, dm);
+    const double tm = c->param(spa_pos(pm));
+    const bool along = (c->eval_deriv(tm) % spa_vec(dm)) >= 0.0;
+    const bool closed = !v1.IsNull() && v1.IsSame(v2);
+    if (c->periodic()) {
+        const double per = c->param_period();
+        const double tol = 1e-9 * std::max(1.0, per);
+        if (along) {
+            if (closed) t1 = t0 + per;
+            while (t1 <= t0 + tol) t1 += per;
+            while (t1 > t0 + per + tol) t1 -= per;
+        } else {
+            if (closed) t1 = t0 - per;
+            while (t1 >= t0 - tol) t1 -= per;
+            while (t1 < t0 - per - tol) t1 += per;
+        }
+    }
+    out = make_curve(*c);
+    sense = along ? FORWARD : REVERSED;
+    range = along ? SPAinterval(t0, t1) : SPAinterval(-t0, -t1);
+    return true;
+}
+
+EDGE* occ_make_edge(const TopoDS_Edge& edge) {
+    TopoDS_Edge ef = TopoDS::Edge(edge.Oriented(TopAbs_FORWARD));
+    TopoDS_Vertex v1, v2;
+    TopExp::Vertices(ef, v1, v2);
+    CURVE* c = nullptr;
+    REVBIT sense = FORWARD;
+    SPAinterval r;
+    if (v1.IsNull() || v2.IsNull() || !occ_edge_geometry(ef, c, sense, r)) sys_error(kernel_err::NOT_SUPPORTED);
+    VERTEX* a = new VERTEX(new APOINT(spa_pos(BRep_Tool::Pnt(v1))));
+    VERTEX* b = v1.IsSame(v2) ? a : new VERTEX(new APOINT(spa_pos(BRep_Tool::Pnt(v2))));
+    EDGE* e = new EDGE(a, b, c, sense);
+    e->set_param_range(&r);
+    return e;
+}
+
+namespace {
+
+class result_apply {
+public:
+    result_apply(occ_body_converter& conv, occ_apply_report& rep, BODY* body, const Handle(BRepTools_History)& h)
+        : conv_(conv), rep_(rep), body_(body), hist_(h) {}
+
+    void run(const TopoDS_Shape& result_world);
+
+private:
+    struct fate {
+        ENTITY* ent = nullptr;    // the entity for the result sub-shape
+        ENTITY* origin = nullptr; // the original it came from (null: generated)
+        bool kept = false;        // unchanged TShape: the entity is reused as is
+        bool rebuilt = false;     // original entity rebuilt in place
+    };
+    ENTITY* resolve(const TopoDS_Shape& s);
+    bool own(ENTITY* e) const { return body_ents_.count(e) > 0; }
+    VERTEX* vertex_for(const TopoDS_Vertex& v);
+    EDGE* edge_for(const TopoDS_Edge& e);
+    FACE* face_for(const TopoDS_Face& f);
+    void build_edge(EDGE* ent, const TopoDS_Edge& e);
+    void build_face(FACE* ent, const TopoDS_Face& f);
+
+    occ_body_converter& conv_;
+    occ_apply_report& rep_;
+    BODY* body_;
+    Handle(BRepTools_History) hist_;
+    std::unordered_set<ENTITY*> body_ents_;   // the body's entities before the change
+    std::unordered_set<ENTITY*> used_;        // originals already given to a result sub-shape
+    std::unordered_map<const void*, fate> fates_;
+    std::unordered_map<const void*, bool> edge_flip_;   // result edges: our direction flipped
+    std::unordered_set<ENTITY*> live_;        // entities of the new structure
+    std::unordered_map<const void*, ENTITY*> built_;     // result sub-shape -> entity, done
+    std::vector<std::pair<ENTITY*, ENTITY*>> merges_;    // (survivor, gone)
+    std::unordered_map<const void*, std::vector<ENTITY*>> origins_of_;   // result key -> originals
+};
+
+ENTITY* result_apply::resolve(const TopoDS_Shape& s) {
+    const void* k = key_of(s);
+    auto it = fates_.find(k);
+    if (it != fates_.end()) return it->second.ent;
+    fate fa;
+    // Unchanged TShape.
+    if (ENTITY* orig = conv_.entity_of(s)) {
+        if (own(orig) && !used_.count(orig)) {
+            fa.ent = orig;
+            fa.origin = orig;
+            fa.kept = true;
+            used_.insert(orig);
+            ++rep_.kept;
+            fates_[k] = fa;
+            return fa.ent;
+        }
+        fa.origin = orig;
+    }
+    const std::vector<ENTITY*>* origs = nullptr;
+    auto oi = origins_of_.find(k);
+    if (oi != origins_of_.end()) origs = &oi->second;
+    if (origs && !origs->empty()) {
+        for (ENTITY* o : *origs)
+            if (own(o) && !used_.count(o)) {
+                fa.ent = o;
+                fa.origin = o;
+                fa.rebuilt = true;
+                used_.insert(o);
+                ++rep_.modified;
+                break;
+            }
+        if (!fa.origin) fa.origin = origs->front();
+        // Further originals of the same image merge into the one that carries it.
+        if (fa.ent)
+            for (ENTITY* o : *origs)
+                if (o != fa.ent && own(o)) merges_.emplace_back(fa.ent, o);
+    }
+    fates_[k] = fa;   // ent null: made by the caller
+    return fa.ent;
+}
+
+VERTEX* result_apply::vertex_for(const TopoDS_Vertex& v) {
+    const void* k = key_of(v);
+    auto b = built_.find(k);
+    if (b != built_.end()) return static_cast<VERTEX*>(b->second);
+    ENTITY* e = resolve(v);
+    fate& fa = fates_[k];
+    const SPAposition p = spa_pos(BRep_Tool::Pnt(v));
+    VERTEX* out = nullptr;
+    if (e && fa.kept) {
+        out = static_cast<VERTEX*>(e);
+    } else if (e) {
+        out = static_cast<VERTEX*>(e);
+        if (out->geometry()) out->geometry()->set_coords(p);
+        else out->set_geometry(new APOINT(p));
+    } else {
+        out = new VERTEX(new APOINT(p));
+        ++rep_.created;
+        fa.ent = out;
+        if (fa.origin) {
+            if (own(fa.origin)) {
+                split_attrib(fa.origin, out);
+                ++rep_.split;
+            } else {
+                copy_attrib(fa.origin, out);
+            }
+        }
+    }
+    built_[k] = out;
+    live_.insert(out);
+    return out;
+}
+
+void result_apply::build_edge(EDGE* ent, const TopoDS_Edge& e) {
+    TopoDS_Edge ef = TopoDS::Edge(e.Oriented(TopAbs_FORWARD));
+    TopoDS_Vertex v1, v2;
+    TopExp::Vertices(ef, v1, v2);
+    if (v1.IsNull() || v2.IsNull()) occ_fail(ent);
+    VERTEX* a = vertex_for(v1);
+    VERTEX* b = vertex_for(v2);
+    CURVE* ce = nullptr;
+    REVBIT sense = FORWARD;
+    SPAinterval r;
+    if (!occ_edge_geometry(ef, ce, sense, r)) occ_fail(ent);
+    ent->set_geometry(ce);
+    ent->set_start(a);
+    ent->set_end(b);
+    ent->set_sense(sense);
+    ent->set_param_range(&r);
+    edge_flip_[key_of(e)] = false;
+}
+
+EDGE* result_apply::edge_for(const TopoDS_Edge& e) {
+    const void* k = key_of(e);
+    auto b = built_.find(k);
+    if (b != built_.end()) return static_cast<EDGE*>(b->second);
+    ENTITY* en = resolve(e);
+    fate& fa = fates_[k];
+    EDGE* out = nullptr;
+    if (en && fa.kept) {
+        out = static_cast<EDGE*>(en);
+        auto fl = conv_.state().edge_flip.find(out);
+        edge_flip_[k] = fl != conv_.state().edge_flip.end() && fl->second;
+        built_[k] = out;
+        live_.insert(out);
+        live_.insert(out->start());
+        live_.insert(out->end());
+        built_[key_of(conv_.shape_of(out->start()))] = out->start();
+        built_[key_of(conv_.shape_of(out->end()))] = out->end();
+        return out;
+    }
+    if (en) {
+        out = static_cast<EDGE*>(en);
+        out->set_coedge(nullptr);
+    } else {
+        out = new EDGE();
+        ++rep_.created;
+        fa.ent = out;
+    }
+    built_[k] = out;
+    live_.insert(out);
+    build_edge(out, e);
+    if (!en && fa.origin) {
+        if (own(fa.origin)) {
+            split_attrib(fa.origin, out);
+            ++rep_.split;
+        } else {
+            copy_attrib(fa.origin, out);
+        }
+    }
+    return out;
+}
+
+void result_apply::build_face(FACE* ent, const TopoDS_Face& f) {
+    // Surface and sense: our face normal must agree with the oriented face's.
+    TopLoc_Location loc;
+    Handle(Geom_Surface) hs = BRep_Tool::Surface(f, loc);
+    if (hs.IsNull()) occ_fail(ent);
+    if (!loc.IsIdentity()) hs = Handle(Geom_Surface)::DownCast(hs->Transformed(loc.Transformation()));
+    std::unique_ptr<surface> s(make_surface_from_occ(hs));
+    gp_Pnt p;
+    gp_Dir n;
+    bool reversed = (f.Orientation() == TopAbs_REVERSED) != (s->impl().nsign < 0);
+    if (face_normal_sample(f, p, n)) {
+        const SPAunit_vector sn = s->point_normal(spa_pos(p));
+        if (!sn.is_zero()) reversed = (sn % spa_dir(n)) < 0.0;
+    }
+    ent->set_geometry(make_surface(*s));
+    ent->set_sense(reversed ? REVERSED : FORWARD);
+    // Loops: the outer wire first.
+    std::vector<TopoDS_Wire> wires;
+    TopoDS_Wire outer = BRepTools::OuterWire(f);
+    if (!outer.IsNull()) wires.push_back(outer);
+    for (TopoDS_Iterator it(f); it.More(); it.Next())
+        if (it.Value().ShapeType() == TopAbs_WIRE && !it.Value().IsSame(outer)) wires.push_back(TopoDS::Wire(it.Value()));
+    LOOP* first = nullptr;
+    LOOP* prev = nullptr;
+    for (const TopoDS_Wire& w : wires) {
+        std::vector<COEDGE*> cs;
+        for (BRepTools_WireExplorer we(w, f); we.More(); we.Next()) {
+            const TopoDS_Edge& e = we.Current();
+            if (BRep_Tool::Degenerated(e)) continue;
+            EDGE* ed = edge_for(e);
+            const bool flip = edge_flip_[key_of(e)];
+            const bool occ_fwd = e.Orientation() == TopAbs_FORWARD;
+            COEDGE* c = new COEDGE(nullptr, (occ_fwd != flip) ? FORWARD : REVERSED);
+            c->set_edge(ed);
+            cs.push_back(c);
+            live_.insert(c);
+        }
+        if (cs.empty()) continue;
+        for (std::size_t i = 0; i < cs.size(); ++i) {
+            cs[i]->set_next(cs[(i + 1) % cs.size()]);
+            cs[(i + 1) % cs.size()]->set_previous(cs[i]);
+        }
+        LOOP* l = new LOOP(cs.front());
+        for (COEDGE* c : cs) c->set_loop(l);
+        l->set_face(ent);
+        live_.insert(l);
+        if (prev) prev->set_next(l);
+        else first = l;
+        prev = l;
+    }
+    ent->set_loop(first);
+}
+
+// Turns a face inside out in place (its loops run the other way).
+void reverse_face_in_place(FACE* f) {
+    f->set_sense(f->sense() == FORWARD ? REVERSED : FORWARD);
+    for (LOOP* l = f->loop(); l; l = l->next()) {
+        std::vector<COEDGE*> cs = ring_of(l->start());
+        for (COEDGE* c : cs) {
+            COEDGE* n = c->next();
+            c->set_next(c->previous());
+            c->set_previous(n);
+            c->set_sense(c->sense() == FORWARD ? REVERSED : FORWARD);
+        }
+    }
+    f->reverse_attrib();
+}
+
+FACE* result_apply::face_for(const TopoDS_Face& f) {
+    const void* k = key_of(f);
+    auto b = built_.find(k);
+    if (b != built_.end()) return static_cast<FACE*>(b->second);
+    ENTITY* en = resolve(f);
+    fate& fa = fates_[k];
+    FACE* out = nullptr;
+    if (en && fa.kept) {
+        out = static_cast<FACE*>(en);
+        // The TShape came through; its use may have turned round.
+        TopoDS_Shape orig = conv_.shape_of(out);
+        built_[k] = out;
+        live_.insert(out);
+        if (!orig.IsNull() && orig.Orientation() != f.Orientation()) reverse_face_in_place(out);
+        for (LOOP* l = out->loop(); l; l = l->next()) {
+            live_.insert(l);
+            for (COEDGE* c : ring_of(l->start())) {
+                live_.insert(c);
+                if (EDGE* e = c->edge()) {
+                    TopoDS_Shape es = conv_.shape_of(e);
+                    if (!es.IsNull()) {
+                        fates_[key_of(es)] = fate{e, e, true, false};
+                        used_.insert(e);
+                        edge_for(TopoDS::Edge(es));
+                    } else {
+                        // A point edge (no curve): it stays with the face.
+                        live_.insert(e);
+                        if (e->start()) live_.insert(e->start());
+                        if (e->end()) live_.insert(e->end());
+                    }
+                }
+            }
+        }
+        return out;
+    }
+    if (en) {
+        out = static_cast<FACE*>(en);
+    } else {
+        out = new FACE();
+        ++rep_.created;
+        fa.ent = out;
+    }
+    built_[k] = out;
+    live_.insert(out);
+    build_face(out, f);
+    if (!en && fa.origin) {
+        if (own(fa.origin)) {
+            split_attrib(fa.origin, out);
+            ++rep_.split;
+        } else {
+            copy_attrib(fa.origin, out);
+        }
+    }
+    return out;
+}
+
+void result_apply::run(const TopoDS_Shape& result_world) {
+    if (result_world.IsNull()) sys_error(kernel_err::API_FAILED);
+    body_entities(body_, body_ents_);
+    // Into the body's frame.
+    SPAtransf bt;
+    if (body_->transform()) bt = body_->transform()->transform();
+    TopoDS_Shape res = result_world;
+    if (!bt.identity()) res = place(result_world, bt.inverse());
+
+    // Originals per result sub-shape from the history.
+    TopTools_IndexedMapOfShape in_result;
+    TopExp::MapShapes(res, in_result);
+    std::unordered_set<const void*> result_keys;
+    for (int i = 1; i <= in_result.Extent(); ++i) result_keys.insert(key_of(in_result(i)));
+    for (auto& [ent, shp] : conv_.mapped()) {
+        if (!is_FACE(ent) && !is_EDGE(ent) && !is_VERTEX(ent)) continue;
+        if (result_keys.count(key_of(shp))) continue;
+        if (hist_.IsNull()) continue;
+        const TopAbs_ShapeEnum ty = shp.ShapeType();
+        if (!BRepTools_History::IsSupportedType(shp)) continue;
+        const TopTools_ListOfShape& mods = hist_->Modified(shp);
+        for (TopTools_ListOfShape::Iterator it(mods); it.More(); it.Next())
+            if (it.Value().ShapeType() == ty && result_keys.count(key_of(it.Value())))
+                origins_of_[key_of(it.Value())].push_back(ent);
+    }
+
+    // Build faces (with their edges and vertices) shell by shell.
+    std::vector<std::vector<std::vector<FACE*>>> lumps;   // lump -> shells -> faces
+    TopTools_IndexedMapOfShape done_faces;
+    auto shell_faces = [&](const TopoDS_Shape& sh, TopAbs_ShapeEnum avoid = TopAbs_SHAPE) {
+        std::vector<FACE*> fs;
+        TopTools_IndexedMapOfShape here;
+        for (TopExp_Explorer ex(sh, TopAbs_FACE, avoid); ex.More(); ex.Next()) {
+            if (here.Contains(ex.Current())) continue;
+            here.Add(ex.Current());
+            if (done_faces.Contains(ex.Current())) {
+                // A face shared by two solids (a cut): each side gets its own face entity.
+                FACE* twin = new FACE();
+                ++rep_.created;
+                live_.insert(twin);
+                build_face(twin, TopoDS::Face(ex.Current()));
+                fs.push_back(twin);
+                continue;
+            }
+            done_faces.Add(ex.Current());
+            fs.push_back(face_for(TopoDS::Face(ex.Current())));
+        }
+        return fs;
+    };
+    for (TopExp_Explorer so(res, TopAbs_SOLID); so.More(); so.Next()) {
+        std::vector<std::vector<FACE*>> shells;
+        for (TopExp_Explorer sh(so.Current(), TopAbs_SHELL); sh.More(); sh.Next()) {
+            auto fs = shell_faces(sh.Current());
+            if (!fs.empty()) shells.push_back(fs);
+        }
+        if (!shells.empty()) lumps.push_back(shells);
+    }
+    for (TopExp_Explorer sh(res, TopAbs_SHELL, TopAbs_SOLID); sh.More(); sh.Next()) {
+        auto fs = shell_faces(sh.Current());
+        if (!fs.empty()) lumps.push_back({fs});
+    }
+    {
+        auto fs = shell_faces(res, TopAbs_SHELL);   // free faces
+        if (!fs.empty()) lumps.push_back({fs});
+    }
+
+    // Lumps and shells: the body's own ones are reused in order.
+    std::vector<LUMP*> old_lumps;
+    std::vector<SHELL*> old_shells;
+    for (LUMP* l = body_->lump(); l; l = l->next()) {
+        old_lumps.push_back(l);
+        for (SHELL* s = l->shell(); s; s = s->next()) old_shells.push_back(s);
+    }
+    std::size_t li = 0, si = 0;
+    LUMP* first_lump = nullptr;
+    LUMP* prev_lump = nullptr;
+    for (auto& shells : lumps) {
+        LUMP* lu = li < old_lumps.size() ? old_lumps[li++] : new LUMP();
+        live_.insert(lu);
+        SHELL* prev_sh = nullptr;
+        SHELL* first_sh = nullptr;
+        for (auto& fs : shells) {
+            SHELL* sh = si < old_shells.size() ? old_shells[si++] : new SHELL();
+            live_.insert(sh);
+            sh->set_subshell(nullptr);
+            for (std::size_t i = 0; i < fs.size(); ++i) {
+                fs[i]->set_next(i + 1 < fs.size() ? fs[i + 1] : nullptr);
+                fs[i]->set_shell(sh);
+                fs[i]->set_subshell(nullptr);
+            }
+            sh->set_face(fs.front());
+            sh->set_lump(lu);
+            sh->set_next(nullptr);
+            if (prev_sh) prev_sh->set_next(sh);
+            else first_sh = sh;
+            prev_sh = sh;
+        }
+        lu->set_shell(first_sh);
+        lu->set_body(body_);
+        lu->set_next(nullptr);
+        if (prev_lump) prev_lump->set_next(lu);
+        else first_lump = lu;
+        prev_lump = lu;
+    }
+    body_->set_lump(first_lump);
+    // Body wires: kept when their TShape came through.
+    WIRE* first_wire = nullptr;
+    WIRE* prev_wire = nullptr;
+    for (WIRE* w = body_->wire(); w; w = w->next()) {
+        TopoDS_Shape ws = conv_.shape_of(w);
+        if (ws.IsNull() || !result_keys.count(key_of(ws))) continue;
+        live_.insert(w);
+        for (COEDGE* c : ring_of(w->coedge())) {
+            live_.insert(c);
+            if (EDGE* e = c->edge()) {
+                live_.insert(e);
+                if (e->start()) live_.insert(e->start());
+                if (e->end()) live_.insert(e->end());
+            }
+        }
+        if (prev_wire) prev_wire->set_next(w);
+        else first_wire = w;
+        prev_wire = w;
+    }
+    if (prev_wire) prev_wire->set_next(nullptr);
+    body_->set_wire(first_wire);
+
+    // Partner rings and vertex edge lists of the new structure.
+    std::unordered_map<EDGE*, std::vector<COEDGE*>> by_edge;
+    std::vector<EDGE*> edge_order;
+    for (LUMP* l = body_->lump(); l; l = l->next())
+        for (SHELL* s = l->shell(); s; s = s->next())
+            for (FACE* f = s->first_face(); f; f = f->next_face())
+                for (LOOP* lp = f->loop(); lp; lp = lp->next())
+                    for (COEDGE* c : ring_of(lp->start()))
+                        if (EDGE* e = c->edge()) {
+                            if (!by_edge.count(e)) edge_order.push_back(e);
+                            by_edge[e].push_back(c);
+                        }
+    for (WIRE* w = body_->wire(); w; w = w->next())
+        for (COEDGE* c : ring_of(w->coedge()))
+            if (EDGE* e = c->edge()) {
+                if (!by_edge.count(e)) edge_order.push_back(e);
+                by_edge[e].push_back(c);
+            }
+    std::unordered_map<VERTEX*, std::vector<EDGE*>> vedges;
+    for (EDGE* e : edge_order) {
+        auto& cs = by_edge[e];
+        for (std::size_t i = 0; i < cs.size(); ++i) {
+            COEDGE* p = cs.size() > 1 ? cs[(i + 1) % cs.size()] : nullptr;
+            if (cs[i]->partner() != p) cs[i]->set_partner(p);
+        }
+        if (e->coedge() != cs.front()) e->set_coedge(cs.front());
+        if (e->start()) vedges[e->start()].push_back(e);
+        if (e->end() && e->end() != e->start()) vedges[e->end()].push_back(e);
+    }
+    for (auto& [v, es] : vedges) {
+        bool ok = false;
+        for (int i = 0; i < v->count_edges(); ++i)
+            if (std::find(es.begin(), es.end(), v->edge(i)) != es.end()) ok = true;
+        if (!ok || v->count_edges() != 1) v->set_edge(es.front());
+    }
+
+    // Merges, then everything of the old body not in the new structure goes.
+    for (auto& [survivor, gone] : merges_) {
+        if (used_.count(gone) || live_.count(gone) || gone->is_deleted()) continue;
+        merge_attrib(survivor, gone, TRUE);
+        ++rep_.merged;
+    }
+    for (ENTITY* e : body_ents_) {
+        if (live_.count(e) || e->is_deleted()) continue;
+        discard(e);
+        ++rep_.lost;
+    }
+}
+
+}  // namespace
+
+occ_result_builder::occ_result_builder(occ_body_converter& conv) : conv_(conv) {}
+
+void occ_result_builder::apply(BODY* body, const TopoDS_Shape& result, const Handle(BRepTools_History)& history) {
+    if (!body) sys_error(kernel_err::NULL_ENTITY);
+    report_ = occ_apply_report();
+    try {
+        result_apply ra(conv_, report_, body, history);
+        ra.run(result);
+    } catch (const Standard_Failure&) {
+        sys_error(kernel_err::NOT_SUPPORTED, body);
+    }
+}
+
+BODY* occ_result_builder::make_body(const TopoDS_Shape& result, const Handle(BRepTools_History)& history) {
+    BODY* b = new BODY();
+    apply(b, result, history);
+    return b;
+}
+
+BODY* occ_body_from_shape(const TopoDS_Shape& shape) {
+    occ_body_converter conv;
+    occ_result_builder rb(conv);
+    return rb.make_body(shape, Handle(BRepTools_History)());
+}

@@ -1,0 +1,164 @@
+// Geometric queries on the entity model, computed by Open CASCADE through the conversion module:
+// mass properties and areas, boxes, distances and touching, point classification, rays, planes
+// of planar faces and entity checks.
+//
+// Positions and boxes are in world coordinates (the owning body's transformation applied), except
+// for get_face_box and get_edge_box, which work in the body's own frame and take an optional
+// transformation as the callers give it. Every api_ function runs in a query bracket: it changes
+// nothing, and a failure (null or deleted entity, a shape Open CASCADE cannot handle) comes back
+// as a failed outcome with the outputs untouched.
+#pragma once
+
+#include <cstdio>
+
+#include "kernel/entity.h"
+#include "kernel/entity_list.h"
+#include "kernel/geom/spa_values.h"
+#include "kernel/kernel_api.h"
+#include "kernel/kernel_base.h"
+#include "kernel/topology.h"
+
+class APOINT;
+
+// --- mass properties
+class mass_props_options {
+public:
+    // 0: volume only; 1: volume and centroid; 2: volume, centroid and inertia.
+    void set_level(int level) { level_ = level; }
+    int get_level() const { return level_; }
+    // Requested relative accuracy (0: the default, 1e-6).
+    void set_req_rel_accy(double a) { accy_ = a; }
+    double get_req_rel_accy() const { return accy_; }
+    // 1: an open sheet counts as one-sided (the volume its faces enclose with the origin, signed);
+    // 0: open sheets have no volume.
+    void set_one_sided_sheet_opt(int opt) { one_sided_ = opt; }
+    int get_one_sided_sheet_opt() const { return one_sided_; }
+
+private:
+    int level_ = 2;
+    double accy_ = 0.0;
+    int one_sided_ = 0;
+};
+
+class mass_props {
+public:
+    // Signed: an inside-out solid has a negative volume.
+    double get_volume() const { return volume_; }
+    const SPAposition& get_centroid() const { return centroid_; }
+    // Inertia tensor about the centroid (rows), for unit density.
+    const SPAmatrix& get_inertia() const { return inertia_; }
+    // Relative accuracy Open CASCADE reports having reached (negative: unknown).
+    double get_rel_accy_achieved() const { return accy_; }
+
+private:
+    friend outcome api_body_mass_props(BODY*, mass_props&, const mass_props_options*, AcisOptions*);
+    double volume_ = 0.0;
+    SPAposition centroid_;
+    SPAmatrix inertia_;
+    double accy_ = -1.0;
+};
+
+outcome api_body_mass_props(BODY* body, mass_props& props, const mass_props_options* opts = nullptr,
+                            AcisOptions* ao = nullptr);
+// Surface area of a body, lump, shell or face (faces of every side counted once); the achieved
+// relative accuracy comes back in est_rel_accy (negative when it could not be estimated).
+outcome api_ent_area(ENTITY* ent, double req_rel_accy, double& area, double& est_rel_accy, AcisOptions* ao = nullptr);
+
+// --- boxes. An empty box when the entity has no geometry. tight: the smallest box of the
+// geometry; otherwise it may be a little larger (it then includes the entities' tolerances).
+SPAbox get_body_box(BODY* body, const SPAtransf* t = nullptr, logical tight = FALSE);
+SPAbox get_face_box(FACE* face, const SPAtransf* t = nullptr, logical tight = FALSE);
+SPAbox get_edge_box(EDGE* edge, const SPAtransf* t = nullptr, logical tight = FALSE);
+// The box of every entity of the list (world coordinates), as its two corners.
+outcome api_get_entity_box(const ENTITY_LIST& ents, SPAposition& min_pt, SPAposition& max_pt,
+                           AcisOptions* ao = nullptr);
+
+// --- distances
+// Closest point of the entity to the position and the distance.
+outcome api_entity_point_distance(ENTITY* ent, const SPAposition& pos, SPAposition& closest, double& distance,
+                                  AcisOptions* ao = nullptr);
+outcome api_entity_entity_distance(ENTITY* ent1, ENTITY* ent2, SPAposition& pos1, SPAposition& pos2,
+                                   double& distance, AcisOptions* ao = nullptr);
+// True when the entities touch or overlap (closer than the kernel's resolution).
+outcome api_entity_entity_touch(ENTITY* ent1, ENTITY* ent2, logical& touch, AcisOptions* ao = nullptr);
+// Closest point on the face (trimmed by its loops) to the position.
+outcome api_find_cls_ptto_face(const SPAposition& pos, FACE* face, SPAposition& closest, AcisOptions* ao = nullptr);
+
+// --- classification
+enum point_face_containment {
+    point_unknown_face = 0,
+    point_inside_face = 1,
+    point_boundary_face = 2,
+    point_outside_face = 3
+};
+// Classifies a position assumed on the face's surface against the face's loops. The transform
+// places the face (null or identity: the body's own frame); the parameter guess and the cache
+// options are accepted and not needed.
+outcome api_point_in_face(const SPAposition& pos, FACE* face, const SPAtransf* t, point_face_containment& cont,
+                          const SPApar_pos* guess = nullptr, logical use_cache = FALSE, int cache_size = 10,
+                          AcisOptions* ao = nullptr);
+
+// Relation of a point to an entity: 0 inside (in a solid, on a face's interior, on an edge
+// between its ends, at a vertex), 1 on the boundary (on a solid's faces, on a face's loops, at
+// an edge's end), 2 outside.
+enum point_entity_rel { point_inside_entity = 0, point_boundary_entity = 1, point_outside_entity = 2 };
+outcome api_ptent_rel(APOINT* point, ENTITY* ent, point_entity_rel& rel, AcisOptions* ao = nullptr);
+
+// The parameter position where a position lies in a face's surface when it lies in the face
+// (inside or on its boundary): true then, with the parameters.
+logical into_face(const SPAposition& pos, FACE* face, SPApar_pos& uv);
+
+// --- rays
+// Entities hit by the ray (start, direction) thickened to the radius, nearest first: faces,
+// edges and vertices of the given entities (bodies are searched through their faces, edges and
+// vertices). hits_wanted 0: all. ray_params gets the ray parameters of the hits in an array
+// allocated with mem_Malloc (the caller frees it with mem_Free); null when there is no hit.
+outcome api_ray_test_ents(const SPAposition& start, const SPAunit_vector& dir, double radius, int hits_wanted,
+                          int n_ents, ENTITY* ents[], ENTITY_LIST& hits, double*& ray_params,
+                          AcisOptions* ao = nullptr);
+
+// --- planes
+// The plane of a planar face: a point on it and its normal (the face's outward normal).
+outcome api_face_plane(FACE* face, SPAposition& root, SPAunit_vector& normal, AcisOptions* ao = nullptr);
+// Planar face properties: a point, the normal, the area and the centroid and the moments.
+outcome api_planar_face_pr(FACE* face, SPAposition& root, SPAunit_vector& normal, double& area,
+                           SPAposition& centroid, double& moment_a, double& moment_b, AcisOptions* ao = nullptr);
+
+// --- checks
+// Checks an entity (body, face, edge ...): the broken entities (faces, edges, vertices of the
+// entity whose Open CASCADE check fails, or the entity itself) are added to the list. Levels
+// above 30 also check self-intersection of the faces' boundaries and pairwise face clashes.
+// A report of the problems is written to the file when given.
+outcome api_check_entity(ENTITY* ent, ENTITY_LIST* insanes = nullptr, FILE* report = nullptr,
+                         AcisOptions* ao = nullptr);
+outcome api_check_face(FACE* face, ENTITY_LIST& insanes, AcisOptions* ao = nullptr);
+outcome api_check_edge(EDGE* edge, ENTITY_LIST& insanes, AcisOptions* ao = nullptr);
+// Edge and vertex tolerance checks: the entities whose geometry misses its neighbours by more
+// than the tolerance (SPAresabs for exact ones) are listed; the worst gap comes back.
+outcome api_check_edge_errors(const ENTITY_LIST& edges, ENTITY_LIST& bad_edges, double& worst,
+                              double tol = -1.0, AcisOptions* ao = nullptr);
+outcome api_check_vertex_errors(const ENTITY_LIST& vertices, ENTITY_LIST& bad_vertices, double& worst,
+                                double tol = -1.0, AcisOptions* ao = nullptr);
+// The gap between the edge (vertex) and the geometry it lies on, i.e. the tolerance it needs.
+outcome api_calculate_edge_tolerance(EDGE* edge, double& tol, AcisOptions* ao = nullptr);
+outcome api_calculate_vertex_tolerance(VERTEX* vertex, double& tol, AcisOptions* ao = nullptr);
+// A wire body (or wire) crossing itself fails with kernel_err::EDGE_SELF_INTERSECT.
+outcome api_check_wire_self_inters(ENTITY* wire_or_body, AcisOptions* ao = nullptr);
+// Whether the wire (or every wire of the body) is closed.
+outcome api_closed_wire(ENTITY* wire_or_body, logical& closed, AcisOptions* ao = nullptr);
+// Loop kinds.
+enum loop_type { loop_unknown = 0, loop_periphery = 1, loop_hole = 2, loop_separation = 3 };
+outcome api_loop_type(LOOP* loop, loop_type& type, AcisOptions* ao = nullptr);
+// True when the loop is the face's outer (periphery) loop.
+outcome api_loop_external(LOOP* loop, logical& external, AcisOptions* ao = nullptr);
+// Faces of the entities that intersect each other (other than along shared edges): pairs are
+// appended to the lists (face1[i] clashes with face2[i]).
+outcome api_check_entity_ff_ints(ENTITY* ent, ENTITY_LIST& faces1, ENTITY_LIST& faces2, AcisOptions* ao = nullptr);
+// Whether two faces are closer than the clearance: the closest points and the distance.
+outcome api_check_face_clearance(FACE* f1, FACE* f2, double clearance, double facet_resolution, SPAposition& p1,
+                                 SPAposition& p2, double& distance, logical& too_close, AcisOptions* ao = nullptr);
+// Face clash: 0 no contact, 1 touching only, 2 interpenetrating.
+outcome api_clash_faces(FACE* f1, FACE* f2, int& clash, AcisOptions* ao = nullptr);
+
+// Curve equality within tol (same point set and direction over the edge ranges).
+logical same_edge_curves(EDGE* e1, EDGE* e2, double tol = SPAresabs);

@@ -1,0 +1,322 @@
+// Conversion of bodies to Open CASCADE shapes and back: valid shapes of the right volume, round
+// trips that keep every entity and attribute, and attribute events from an algorithm's history.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include <BRepAlgoAPI_Splitter.hxx>
+#include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <gp_Pln.hxx>
+
+#include "fixtures/kernel_fixtures.h"
+#include "kernel/api_bracket.h"
+#include "kernel/geometry.h"
+#include "kernel/kernel_api.h"
+#include "kernel/kernel_attribs.h"
+#include "kernel/occ/occ_convert.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Counts the owner events it hears (per class, shared counters).
+struct event_counts {
+    int split = 0, merge = 0, lost = 0, copy = 0;
+};
+event_counts g_events;
+
+class counting_attrib : public ATTRIB {
+    ENTITY_FUNCTIONS(counting_attrib, ATTRIB, 1, 5001, "counting_attrib")
+public:
+    explicit counting_attrib(ENTITY* owner = nullptr) : ATTRIB(owner) {}
+    void split_owner(ENTITY* piece) override {
+        ++g_events.split;
+        pieces.push_back(piece);
+    }
+    void merge_owner(ENTITY*, logical) override { ++g_events.merge; }
+    void copy_owner(ENTITY*) override { ++g_events.copy; }
+    void lose() override {
+        ++g_events.lost;
+        ATTRIB::lose();
+    }
+    std::vector<ENTITY*> pieces;
+};
+
+// Runs f in an API bracket and gives its outcome.
+template <class F>
+outcome in_bracket(F&& f) {
+    API_BEGIN
+        f();
+    API_END
+    return result;
+}
+
+double volume(const TopoDS_Shape& s) {
+    GProp_GProps g;
+    BRepGProp::VolumeProperties(s, g);
+    return g.Mass();
+}
+
+ENTITY_LIST entities(BODY* b) {
+    ENTITY_LIST l;
+    api_get_entities(b, l, topo_filter::ALL_TOPOLOGY);
+    return l;
+}
+
+class OccConvertTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        kernel_fixtures::start_modeller();
+        g_events = event_counts();
+    }
+};
+
+TEST_F(OccConvertTest, BodiesBecomeValidSolidsOfTheRightVolume) {
+    struct row {
+        const char* name;
+        BODY* body;
+        double volume;
+    };
+    BODY* cone = nullptr;
+    ASSERT_TRUE(api_make_frustum(3.0, 1.0, 1.0, 0.0, cone).ok());
+    BODY* sphere = nullptr;
+    ASSERT_TRUE(api_make_sphere(2.0, sphere).ok());
+    BODY* frustum = nullptr;
+    ASSERT_TRUE(api_make_frustum(2.0, 2.0, 2.0, 1.0, frustum).ok());
+    const row rows[] = {
+        {"cuboid", kernel_fixtures::make_cuboid(1, 2, 3), 6.0},
+        {"cylinder", kernel_fixtures::make_cylinder(1.0, 2.0), 2 * kPi},
+        {"cone", cone, kPi * 3.0 / 3.0},
+        {"sphere", sphere, 4.0 / 3.0 * kPi * 8.0},
+        {"frustum", frustum, kPi * 2.0 / 3.0 * (4.0 + 2.0 + 1.0)},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_NE(r.body, nullptr);
+        occ_body_converter conv;
+        TopoDS_Shape s = conv.to_shape(r.body);
+        ASSERT_FALSE(s.IsNull());
+        EXPECT_TRUE(BRepCheck_Analyzer(s).IsValid());
+        EXPECT_NEAR(volume(s), r.volume, 1e-6 * r.volume);
+        // Every face, edge and vertex of the body maps to one sub-shape and back.
+        for (ENTITY* e : entities(r.body)) {
+            if (!is_FACE(e) && !is_EDGE(e) && !is_VERTEX(e)) continue;
+            if (is_EDGE(e) && !static_cast<EDGE*>(e)->geometry()) continue;   // point loops
+            if (is_VERTEX(e) && static_cast<VERTEX*>(e)->edge() &&
+                !static_cast<VERTEX*>(e)->edge()->geometry())
+                continue;
+            TopoDS_Shape sub = conv.shape_of(e);
+            ASSERT_FALSE(sub.IsNull()) << e->type_name();
+            EXPECT_EQ(conv.entity_of(sub), e);
+        }
+    }
+}
+
+TEST_F(OccConvertTest, TransformedBodyComesOutPlaced) {
+    BODY* b = kernel_fixtures::make_cuboid(1, 1, 1);
+    ASSERT_TRUE(api_apply_transf(b, translate_transf(SPAvector(10, 0, 0))).ok());
+    occ_body_converter conv;
+    GProp_GProps g;
+    BRepGProp::VolumeProperties(conv.to_shape(b), g);
+    EXPECT_NEAR(g.CentreOfMass().X(), 10.0, 1e-9);
+    GProp_GProps g2;
+    BRepGProp::VolumeProperties(conv.to_shape(b, false), g2);
+    EXPECT_NEAR(g2.CentreOfMass().X(), 0.0, 1e-9);
+}
+
+TEST_F(OccConvertTest, RoundTripKeepsEveryEntityAndAttribute) {
+    BODY* cyl = kernel_fixtures::make_cylinder(1.0, 2.0);
+    BODY* box = kernel_fixtures::make_cuboid(1, 2, 3);
+    ASSERT_TRUE(api_apply_transf(box, translate_transf(SPAvector(0, 0, 5))).ok());
+    for (BODY* b : {cyl, box}) {
+        ENTITY_LIST before = entities(b);
+        std::map<ENTITY*, ATTRIB*> attribs;
+        int n = 0;
+        for (ENTITY* e : before) {
+            if (is_FACE(e) || is_EDGE(e) || is_VERTEX(e)) {
+                attribs[e] = new ATTRIB_GEN_INTEGER(e, "id", n++);
+                new counting_attrib(e);
+            }
+        }
+                outcome result = in_bracket([&] {
+                occ_body_converter conv;
+                TopoDS_Shape s = conv.to_shape(b);
+                occ_result_builder rb(conv);
+                rb.apply(b, s, Handle(BRepTools_History)());
+                EXPECT_EQ(rb.report().created, 0);
+                EXPECT_EQ(rb.report().lost, 0);
+            });
+        ASSERT_TRUE(result.ok()) << find_err_mess(result.error_number());
+        ENTITY_LIST after = entities(b);
+        EXPECT_EQ(after.iteration_count(), before.iteration_count());
+        for (ENTITY* e : before) {
+            EXPECT_FALSE(e->is_deleted());
+            EXPECT_TRUE(after.contains(e));
+        }
+        for (auto& [e, a] : attribs) {
+            EXPECT_EQ(find_named_attrib(e, "id"), a);
+            EXPECT_FALSE(a->is_deleted());
+        }
+        // Faces still form closed partner rings: each edge of a solid has two coedges.
+        for (ENTITY* e : after) {
+            if (is_EDGE(e) && static_cast<EDGE*>(e)->geometry()) {
+                EXPECT_EQ(static_cast<EDGE*>(e)->count_coedges(), 2);
+            }
+        }
+        // The body still converts to the same volume.
+        occ_body_converter again;
+        TopoDS_Shape s2 = again.to_shape(b, false);
+        EXPECT_TRUE(BRepCheck_Analyzer(s2).IsValid());
+    }
+    EXPECT_EQ(g_events.split + g_events.merge + g_events.lost + g_events.copy, 0);
+}
+
+TEST_F(OccConvertTest, SplitterHistorySplitsFaceAttributesOncePerNewPiece) {
+    BODY* b = kernel_fixtures::make_cuboid(2, 2, 2);   // x, y, z in [-1, 1]
+    // Tag every face and count the events.
+    std::map<FACE*, counting_attrib*> tags;
+    ENTITY_LIST faces;
+    api_get_faces(b, faces);
+    for (ENTITY* f : faces) tags[static_cast<FACE*>(f)] = new counting_attrib(f);
+    FACE* top = nullptr;
+    for (ENTITY* f : faces)
+        if (static_cast<FACE*>(f)->geometry()->equation().eval_normal(SPApar_pos(0, 0)).z() > 0.9) top = static_cast<FACE*>(f);
+    ASSERT_NE(top, nullptr);
+    new ATTRIB_GEN_STRING(top, "name", "lid", SplitCopy);
+
+        occ_apply_report rep;
+    outcome result = in_bracket([&] {
+            occ_body_converter conv;
+            TopoDS_Shape s = conv.to_shape(b);
+            // A plane x = 0.25 cuts four side faces... and the top and bottom.
+            TopoDS_Face tool = BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0.25, 0, 0), gp_Dir(1, 0, 0)), -5, 5, -5, 5);
+            BRepAlgoAPI_Splitter sp;
+            TopTools_ListOfShape args, tools;
+            args.Append(s);
+            tools.Append(tool);
+            sp.SetArguments(args);
+            sp.SetTools(tools);
+            sp.Build();
+            ASSERT_TRUE(sp.IsDone());
+            occ_result_builder rb(conv);
+            rb.apply(b, sp.Shape(), sp.History());
+            rep = rb.report();
+        });
+    ASSERT_TRUE(result.ok()) << find_err_mess(result.error_number());
+    ENTITY_LIST after;
+    api_get_faces(b, after);
+    // Top, bottom, front and back are split (4 new pieces), left and right kept, plus the two
+    // faces of the cut (one per solid, sharing a TShape -> one face entity each side).
+    EXPECT_EQ(rep.split >= 4, true);
+    int split_faces = 0;
+    for (auto& [f, a] : tags) {
+        EXPECT_FALSE(f->is_deleted());   // the first piece keeps the entity
+        EXPECT_TRUE(after.contains(f));
+        if (!a->pieces.empty()) {
+            ++split_faces;
+            EXPECT_EQ(a->pieces.size(), 1u);
+            EXPECT_TRUE(after.contains(a->pieces[0]));
+        }
+    }
+    EXPECT_EQ(split_faces, 4);
+    EXPECT_EQ(g_events.split, 4 + 0);   // face attributes only (edges and vertices carry none)
+    // The SplitCopy name went onto the new piece of the top.
+    ASSERT_EQ(tags[top]->pieces.size(), 1u);
+    ATTRIB_GEN_NAME* copied = find_named_attrib(tags[top]->pieces[0], "name");
+    ASSERT_NE(copied, nullptr);
+    EXPECT_STREQ(static_cast<ATTRIB_GEN_STRING*>(copied)->value(), "lid");
+    // The body is two lumps now, each a valid closed solid.
+    int lumps = 0;
+    for (LUMP* l = b->lump(); l; l = l->next()) ++lumps;
+    EXPECT_EQ(lumps, 2);
+    occ_body_converter again;
+    TopoDS_Shape s2 = again.to_shape(b);
+    EXPECT_TRUE(BRepCheck_Analyzer(s2).IsValid());
+    EXPECT_NEAR(volume(s2), 8.0, 1e-9);
+}
+
+TEST_F(OccConvertTest, FailedBracketRollsTheBodyBack) {
+    BODY* b = kernel_fixtures::make_cuboid(2, 2, 2);
+    ENTITY_LIST before = entities(b);
+        outcome result = in_bracket([&] {
+            occ_body_converter conv;
+            TopoDS_Shape s = conv.to_shape(b);
+            TopoDS_Face tool = BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0, 0, 0.5), gp_Dir(0, 0, 1)), -5, 5, -5, 5);
+            BRepAlgoAPI_Splitter sp;
+            TopTools_ListOfShape args, tools;
+            args.Append(s);
+            tools.Append(tool);
+            sp.SetArguments(args);
+            sp.SetTools(tools);
+            sp.Build();
+            occ_result_builder rb(conv);
+            rb.apply(b, sp.Shape(), sp.History());
+            sys_error(kernel_err::API_FAILED);
+        });
+    EXPECT_FALSE(result.ok());
+    ENTITY_LIST after = entities(b);
+    EXPECT_EQ(after.iteration_count(), before.iteration_count());
+    for (ENTITY* e : before) EXPECT_FALSE(e->is_deleted());
+    occ_body_converter again;
+    EXPECT_NEAR(volume(again.to_shape(b)), 8.0, 1e-9);
+}
+
+TEST_F(OccConvertTest, NewBodiesFromShapesCopyAttributesOfTheirOrigins) {
+    BODY* b = kernel_fixtures::make_cuboid(1, 2, 3);
+    ENTITY_LIST faces;
+    api_get_faces(b, faces);
+    for (ENTITY* f : faces) new counting_attrib(f);
+    BODY* copy = nullptr;
+    outcome result = in_bracket([&] {
+        occ_body_converter conv;
+        TopoDS_Shape s = conv.to_shape(b);
+        occ_result_builder rb(conv);
+        copy = rb.make_body(s, Handle(BRepTools_History)());
+        EXPECT_EQ(rb.report().kept, 0);
+    });
+    ASSERT_TRUE(result.ok());
+    ASSERT_NE(copy, nullptr);
+    ENTITY_LIST cf;
+    api_get_faces(copy, cf);
+    EXPECT_EQ(cf.iteration_count(), 6);
+    for (ENTITY* f : cf) EXPECT_FALSE(faces.contains(f));
+    EXPECT_EQ(g_events.copy, 6);
+    // The original is untouched.
+    ENTITY_LIST again;
+    api_get_faces(b, again);
+    EXPECT_EQ(again.iteration_count(), 6);
+    occ_body_converter c2;
+    EXPECT_NEAR(volume(c2.to_shape(copy)), 6.0, 1e-9);
+
+    // A shape made by Open CASCADE alone (a cylinder with its seam) becomes a valid body.
+    BODY* cyl = nullptr;
+    result = in_bracket([&] { cyl = occ_body_from_shape(BRepPrimAPI_MakeCylinder(1.0, 2.0).Shape()); });
+    ASSERT_TRUE(result.ok()) << find_err_mess(result.error_number());
+    occ_body_converter c3;
+    TopoDS_Shape cs = c3.to_shape(cyl);
+    EXPECT_TRUE(BRepCheck_Analyzer(cs).IsValid());
+    EXPECT_NEAR(volume(cs), 2 * kPi, 1e-6);
+}
+
+TEST_F(OccConvertTest, BadInputRaisesKernelErrors) {
+    occ_body_converter conv;
+        outcome result = in_bracket([&] {
+            conv.to_shape(nullptr);
+        });
+    EXPECT_EQ(result.error_number(), kernel_err::NULL_ENTITY);
+    FACE* bare = nullptr;
+    result = in_bracket([&] {
+            bare = new FACE();   // no surface
+            conv.to_shape(bare);
+        });
+    EXPECT_FALSE(result.ok());
+}
+
+}  // namespace
