@@ -15,7 +15,7 @@ std::mt19937_64& UidEngine() {
 }
 }  // namespace
 
-std::uint64_t cls_Uid::AllocateUid() {
+std::uint64_t cls_Uid::NewValue() {
     // Kept below 2^63 so that ids survive a round trip through signed 64-bit storage unchanged.
     for (;;) {
         const std::uint64_t v = UidEngine()() >> 1;

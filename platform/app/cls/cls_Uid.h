@@ -8,14 +8,18 @@
 
 class cls_Uid {
 public:
-    cls_Uid() : m_id(AllocateUid()) {}
+    cls_Uid() : m_id(NewValue()) {}
     cls_Uid(const cls_Uid&) = default;
     cls_Uid& operator=(const cls_Uid&) = default;
 
     static cls_Uid FromValue(std::uint64_t v) { return cls_Uid(v, 0); }
     static cls_Uid Nil() { return cls_Uid(0, 0); }
-    // Draws a fresh, non-zero id.
-    static std::uint64_t AllocateUid();
+    // A fresh id (as a new object draws).
+    static cls_Uid AllocateUid() { return cls_Uid(); }
+    // Gives this id a fresh value.
+    void Renew() { m_id = NewValue(); }
+    // Draws a fresh, non-zero id value.
+    static std::uint64_t NewValue();
 
     std::uint64_t Value() const { return m_id; }
     bool IsNil() const { return m_id == 0; }

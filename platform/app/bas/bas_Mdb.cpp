@@ -1,0 +1,77 @@
+#include "app/bas/bas_Mdb.h"
+
+#include <algorithm>
+#include <set>
+
+#include "app/cls/cls_WriteSession.h"
+#include "app/dbm/dbm_DatabaseException.h"
+
+bas_Mdb::bas_Mdb(std::shared_ptr<dbm_RecordStore> store)
+    : m_Store(std::move(store)), m_Session(std::make_shared<cls_ReadSession>(m_Store)) {}
+
+bas_Mdb::~bas_Mdb() {
+    // Breaks the ring session -> shared object -> unread handle -> session.
+    m_Session->ReleaseObjects();
+}
+
+std::shared_ptr<bas_Mdb> bas_Mdb::Open(const std::string& path) {
+    return std::shared_ptr<bas_Mdb>(
+        new bas_Mdb(std::make_shared<dbm_RecordStore>(path, dbm_RecordStore::Mode::Open)));
+}
+
+std::shared_ptr<bas_Mdb> bas_Mdb::Create(const std::string& path) {
+    return std::shared_ptr<bas_Mdb>(
+        new bas_Mdb(std::make_shared<dbm_RecordStore>(path, dbm_RecordStore::Mode::Create)));
+}
+
+const std::string& bas_Mdb::Path() const { return m_Store->Path(); }
+
+void bas_Mdb::SetSaveProgressHook(std::function<void(std::size_t)> hook) { m_Store->SetSaveProgressHook(std::move(hook)); }
+
+void bas_Mdb::Save(const std::vector<RootWrite>& roots, const std::vector<std::string>& dropRoots) {
+    cls_WriteSession session;
+    std::set<std::string> names;
+    for (const RootWrite& r : roots) {
+        if (r.name.empty()) DBM_FAIL("A model root needs a name.");
+        if (!names.insert(r.name).second) DBM_FAIL("The model root \"" + r.name + "\" is saved twice.");
+        cls_WriteVisitor v = session.RootVisitor(r.name);
+        if (r.write) r.write(v);
+    }
+    for (const auto& stored : m_Store->Roots()) {
+        if (names.count(stored.name) || std::find(dropRoots.begin(), dropRoots.end(), stored.name) != dropRoots.end())
+            continue;
+        session.KeepStoredRoot(stored.name, cls_Ref{stored.typeId, stored.uid}, *m_Session);
+    }
+    session.CheckReferences();
+    std::vector<dbm_RecordStore::Root> stored;
+    for (const auto& r : session.Roots()) stored.push_back({r.name, r.ref.typeId, r.ref.oid});
+    m_Store->ReplaceAll(session.Records(), stored);
+}
+
+std::vector<std::string> bas_Mdb::RootNames() {
+    std::vector<std::string> names;
+    for (const auto& r : m_Store->Roots()) names.push_back(r.name);
+    return names;
+}
+
+bool bas_Mdb::HasRoot(const std::string& name) {
+    for (const auto& r : m_Store->Roots())
+        if (r.name == name) return true;
+    return false;
+}
+
+cls_Ref bas_Mdb::RootRef(const std::string& name) {
+    for (const auto& r : m_Store->Roots())
+        if (r.name == name) return cls_Ref{r.typeId, r.uid};
+    return cls_Ref{};
+}
+
+void* bas_Mdb::LoadRoot(const std::string& name, std::uint32_t expectedTypeId) {
+    const cls_Ref ref = RootRef(name);
+    if (ref.IsNull()) return nullptr;
+    return m_Session->CreateObject(ref, expectedTypeId, 0, name);
+}
+
+cls_AgentProxy bas_Mdb::RootAgent(const std::string& name, std::uint32_t expectedTypeId) {
+    return cls_AgentProxy(m_Session, RootRef(name), expectedTypeId);
+}

@@ -1,0 +1,58 @@
+#include "app/cls/cls_ListWriter.h"
+
+#include "app/cls/cls_Record.h"
+#include "app/cls/cls_WriteSession.h"
+#include "app/dbm/dbm_DatabaseException.h"
+
+namespace {
+cls_Value& Items(cls_Record& r) {
+    cls_Value* items = r.Find(cls_ItemsField);
+    if (!items) {
+        r.Set(cls_CollectionField, cls_Value::MakeInt(1));
+        items = &r.Set(cls_ItemsField, cls_Value::MakeList());
+    }
+    return *items;
+}
+void UpdateCount(cls_Record& r) { r.Set(cls_CountField, cls_Value::MakeUint(Items(r).Items().size())); }
+}  // namespace
+
+cls_ListWriter::cls_ListWriter(const cls_WriteVisitor& v) : m_Session(&v.Session()), m_Record(v.CurrentRecord()) {
+    if (m_Record) UpdateCount(*m_Record);
+}
+
+std::size_t cls_ListWriter::Append(cls_Value v) {
+    cls_Value& items = Items(*m_Record);
+    items.Items().push_back(std::move(v));
+    const std::size_t index = items.Items().size() - 1;
+    UpdateCount(*m_Record);
+    return index;
+}
+
+cls_WriteVisitor cls_ListWriter::WriteRequest() {
+    cls_WriteVisitor::Slot slot;
+    if (m_Record) {
+        slot.kind = cls_WriteVisitor::Slot::Item;
+        slot.record = m_Record;
+        slot.index = Append(cls_Value::MakeRef(cls_NoTypeId, 0));
+    }
+    return cls_WriteVisitor(m_Session, std::move(slot));
+}
+
+void cls_ListWriter::WriteNull(std::uint32_t typeId) {
+    if (m_Record) Append(cls_Value::MakeRef(typeId, 0));
+}
+void cls_ListWriter::Add(std::int64_t value) {
+    if (m_Record) Append(cls_Value::MakeInt(value));
+}
+void cls_ListWriter::AddUnsigned(std::uint64_t value) {
+    if (m_Record) Append(cls_Value::MakeUint(value));
+}
+void cls_ListWriter::Add(double value) {
+    if (m_Record) Append(cls_Value::MakeReal(value));
+}
+void cls_ListWriter::Add(bool value) {
+    if (m_Record) Append(cls_Value::MakeBool(value));
+}
+void cls_ListWriter::Add(const std::string& text) {
+    if (m_Record) Append(cls_Value::MakeText(text));
+}

@@ -1,0 +1,52 @@
+#include "app/cls/cls_Value.h"
+
+#include <cmath>
+
+std::int64_t cls_Value::AsInt() const {
+    switch (m_kind) {
+        case Real:
+        case Float:
+            if (!std::isfinite(m_d)) return 0;
+            if (m_d >= 9.2e18) return INT64_MAX;
+            if (m_d <= -9.2e18) return INT64_MIN;
+            return static_cast<std::int64_t>(m_d);
+        case Int:
+        case Uint:
+        case Bool:
+            return m_i;
+        default:
+            return 0;
+    }
+}
+
+double cls_Value::AsReal() const {
+    switch (m_kind) {
+        case Real:
+        case Float:
+            return m_d;
+        case Uint:
+            return static_cast<double>(static_cast<std::uint64_t>(m_i));
+        case Int:
+        case Bool:
+            return static_cast<double>(m_i);
+        default:
+            return 0.0;
+    }
+}
+
+bool operator==(const cls_Value& a, const cls_Value& b) {
+    if (a.m_kind != b.m_kind) return false;
+    switch (a.m_kind) {
+        case cls_Value::Null: return true;
+        case cls_Value::Int:
+        case cls_Value::Uint:
+        case cls_Value::Bool: return a.m_i == b.m_i;
+        case cls_Value::Real:
+        case cls_Value::Float: return a.m_d == b.m_d || (std::isnan(a.m_d) && std::isnan(b.m_d));
+        case cls_Value::Text:
+        case cls_Value::Blob: return a.m_s == b.m_s;
+        case cls_Value::Ref: return a.m_ref.typeId == b.m_ref.typeId && a.m_ref.oid == b.m_ref.oid;
+        case cls_Value::List: return a.m_items == b.m_items;
+    }
+    return false;
+}

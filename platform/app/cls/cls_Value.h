@@ -1,0 +1,53 @@
+#pragma once
+// One stored attribute value of a record (see cls_Record): a scalar, a text, a blob, a
+// reference to another record (its type id and uid; uid 0 is a null reference), or a list of
+// values.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct cls_Ref {
+    std::uint32_t typeId = 1;
+    std::uint64_t oid = 0;
+    bool IsNull() const { return oid == 0; }
+};
+
+class cls_Value {
+public:
+    enum Kind : std::uint8_t { Null = 0, Int = 1, Uint = 2, Real = 3, Float = 4, Bool = 5, Text = 6, Blob = 7, Ref = 8, List = 9 };
+
+    cls_Value() = default;
+    static cls_Value MakeInt(std::int64_t v) { cls_Value x; x.m_kind = Int; x.m_i = v; return x; }
+    static cls_Value MakeUint(std::uint64_t v) { cls_Value x; x.m_kind = Uint; x.m_i = static_cast<std::int64_t>(v); return x; }
+    static cls_Value MakeReal(double v) { cls_Value x; x.m_kind = Real; x.m_d = v; return x; }
+    static cls_Value MakeFloat(float v) { cls_Value x; x.m_kind = Float; x.m_d = v; return x; }
+    static cls_Value MakeBool(bool v) { cls_Value x; x.m_kind = Bool; x.m_i = v ? 1 : 0; return x; }
+    static cls_Value MakeText(std::string v) { cls_Value x; x.m_kind = Text; x.m_s = std::move(v); return x; }
+    static cls_Value MakeBlob(std::string bytes) { cls_Value x; x.m_kind = Blob; x.m_s = std::move(bytes); return x; }
+    static cls_Value MakeRef(std::uint32_t typeId, std::uint64_t oid) { cls_Value x; x.m_kind = Ref; x.m_ref = {typeId, oid}; return x; }
+    static cls_Value MakeList(std::vector<cls_Value> items = {}) { cls_Value x; x.m_kind = List; x.m_items = std::move(items); return x; }
+
+    Kind GetKind() const { return m_kind; }
+    bool IsNumeric() const { return m_kind == Int || m_kind == Uint || m_kind == Real || m_kind == Float || m_kind == Bool; }
+
+    // Numeric views; only meaningful for numeric kinds (IsNumeric).
+    std::int64_t AsInt() const;
+    std::uint64_t AsUint() const { return static_cast<std::uint64_t>(AsInt()); }
+    double AsReal() const;
+
+    const std::string& Bytes() const { return m_s; }   // text or blob
+    const cls_Ref& GetRef() const { return m_ref; }
+    cls_Ref& GetRef() { return m_ref; }
+    const std::vector<cls_Value>& Items() const { return m_items; }
+    std::vector<cls_Value>& Items() { return m_items; }
+
+    friend bool operator==(const cls_Value& a, const cls_Value& b);
+
+private:
+    Kind m_kind = Null;
+    std::int64_t m_i = 0;
+    double m_d = 0.0;
+    std::string m_s;
+    cls_Ref m_ref;
+    std::vector<cls_Value> m_items;
+};

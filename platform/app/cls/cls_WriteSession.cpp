@@ -1,0 +1,112 @@
+#include "app/cls/cls_WriteSession.h"
+
+#include "app/cls/cls_AgentProxy.h"
+#include "app/cls/cls_MetadataRegistrar.h"
+#include "app/cls/cls_ReadSession.h"
+#include "app/dbm/dbm_DatabaseException.h"
+
+cls_WriteSession::cls_WriteSession() : m_Registry(&cls_MetadataRegistrar::ClassRegistrar()) {}
+cls_WriteSession::~cls_WriteSession() = default;
+
+cls_WriteVisitor cls_WriteSession::RootVisitor(const std::string& name) {
+    m_Roots.push_back(Root{name, cls_Ref{}});
+    cls_WriteVisitor::Slot slot;
+    slot.kind = cls_WriteVisitor::Slot::Root;
+    slot.index = m_Roots.size() - 1;
+    return cls_WriteVisitor(this, std::move(slot));
+}
+
+std::vector<const cls_Record*> cls_WriteSession::Records() const {
+    std::vector<const cls_Record*> out;
+    out.reserve(m_Order.size());
+    for (std::uint64_t uid : m_Order) out.push_back(&m_Records.at(uid).record);
+    return out;
+}
+
+const cls_Record* cls_WriteSession::Find(std::uint64_t uid) const {
+    auto it = m_Records.find(uid);
+    return it == m_Records.end() ? nullptr : &it->second.record;
+}
+
+cls_Record* cls_WriteSession::Begin(std::uint32_t typeId, std::uint64_t uid) {
+    auto [it, inserted] = m_Records.try_emplace(uid);
+    Entry& e = it->second;
+    if (!inserted) {
+        if (!e.raw) {
+            if (e.record.typeId != typeId)
+                DBM_FAIL("Two objects of different classes (type ids " + std::to_string(e.record.typeId) + " and " +
+                         std::to_string(typeId) + ") carry the same id " + std::to_string(uid) + ".");
+            return nullptr;
+        }
+        e.raw = false;  // the object itself replaces the copy taken unread
+        e.record = cls_Record();
+    } else {
+        m_Order.push_back(uid);
+    }
+    e.record.uid = uid;
+    e.record.typeId = typeId;
+    const cls_ClassMetadata* md = m_Registry->Find(typeId);
+    e.record.version = md ? md->Version() : 0;
+    return &e.record;
+}
+
+void cls_WriteSession::Fill(const cls_WriteVisitor::Slot& slot, const cls_Ref& ref) {
+    switch (slot.kind) {
+        case cls_WriteVisitor::Slot::None: break;
+        case cls_WriteVisitor::Slot::Root: m_Roots.at(slot.index).ref = ref; break;
+        case cls_WriteVisitor::Slot::Field: slot.record->Set(slot.name, cls_Value::MakeRef(ref.typeId, ref.oid)); break;
+        case cls_WriteVisitor::Slot::Item: {
+            cls_Value* items = slot.record->Find(cls_ItemsField);
+            if (!items || slot.index >= items->Items().size()) DBM_FAIL("A list entry was written outside its list.");
+            items->Items()[slot.index] = cls_Value::MakeRef(ref.typeId, ref.oid);
+            break;
+        }
+    }
+}
+
+bool cls_WriteSession::PassThrough(const cls_AgentProxy& agent) {
+    const std::shared_ptr<cls_ReadSession>& source = agent.Session();
+    if (!source || source->IsLoaded(agent.Ref().oid)) return false;
+    CopyStored(agent.Ref().oid, *source);
+    return true;
+}
+
+void cls_WriteSession::KeepStoredRoot(const std::string& name, const cls_Ref& ref, cls_ReadSession& source) {
+    m_Roots.push_back(Root{name, ref});
+    if (!ref.IsNull()) CopyStored(ref.oid, source);
+}
+
+void cls_WriteSession::CopyStored(std::uint64_t first, cls_ReadSession& source) {
+    // The stored record and everything it refers to, as stored; a record that this save writes
+    // itself replaces the copy.
+    std::vector<std::uint64_t> pending{first};
+    while (!pending.empty()) {
+        const std::uint64_t oid = pending.back();
+        pending.pop_back();
+        if (m_Records.count(oid)) continue;
+        std::shared_ptr<const cls_Record> stored = source.Stored(oid);
+        if (!stored)
+            DBM_FAIL("The model database is damaged: object " + std::to_string(oid) +
+                     " is referred to but not stored.");
+        Entry& e = m_Records[oid];
+        e.record = *stored;
+        e.raw = true;
+        m_Order.push_back(oid);
+        stored->CollectRefs(pending);
+    }
+}
+
+void cls_WriteSession::CheckReferences() const {
+    std::vector<std::uint64_t> refs;
+    for (const auto& kv : m_Records) {
+        refs.clear();
+        kv.second.record.CollectRefs(refs);
+        for (std::uint64_t r : refs)
+            if (!m_Records.count(r))
+                DBM_FAIL("The save is incomplete: record " + std::to_string(kv.first) + " refers to object " +
+                         std::to_string(r) + ", which was not written.");
+    }
+    for (const Root& r : m_Roots)
+        if (!r.ref.IsNull() && !m_Records.count(r.ref.oid))
+            DBM_FAIL("The save is incomplete: the root \"" + r.name + "\" was not written.");
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The records of one save (or one deep copy) being built by write visitors. Each object level is
+// one record under its uid; records are kept in the order they were started. Records that a
+// lazily loaded, never-read handle passes through are copied unread from their source.
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/cls/cls_Record.h"
+#include "app/cls/cls_WriteVisitor.h"
+
+class cls_AgentProxy;
+class cls_ClassRegistrar;
+class cls_ReadSession;
+
+class cls_WriteSession {
+public:
+    struct Root {
+        std::string name;
+        cls_Ref ref;
+    };
+
+    cls_WriteSession();
+    ~cls_WriteSession();
+    cls_WriteSession(const cls_WriteSession&) = delete;
+    cls_WriteSession& operator=(const cls_WriteSession&) = delete;
+
+    // A visitor whose object becomes a named root of the save.
+    cls_WriteVisitor RootVisitor(const std::string& name);
+
+    const std::vector<Root>& Roots() const { return m_Roots; }
+    std::vector<const cls_Record*> Records() const;
+    const cls_Record* Find(std::uint64_t uid) const;
+    std::size_t Size() const { return m_Order.size(); }
+
+    // Throws dbm_DatabaseException when a record refers to a record that is not in the save.
+    void CheckReferences() const;
+
+    // Used by the visitors.
+    cls_Record* Begin(std::uint32_t typeId, std::uint64_t uid);
+    void Fill(const cls_WriteVisitor::Slot& slot, const cls_Ref& ref);
+    bool PassThrough(const cls_AgentProxy& agent);
+    // Copies a stored record and everything it refers to, as stored, under a root of its own.
+    void KeepStoredRoot(const std::string& name, const cls_Ref& ref, cls_ReadSession& source);
+
+private:
+    void CopyStored(std::uint64_t oid, cls_ReadSession& source);
+    struct Entry {
+        cls_Record record;
+        bool raw = false;  // copied unread; replaced when the object itself is written
+    };
+    std::unordered_map<std::uint64_t, Entry> m_Records;
+    std::vector<std::uint64_t> m_Order;
+    std::vector<Root> m_Roots;
+    cls_ClassRegistrar* m_Registry;
+};

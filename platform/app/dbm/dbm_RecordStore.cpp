@@ -1,0 +1,314 @@
+#include "app/dbm/dbm_RecordStore.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include "app/dbm/dbm_DatabaseException.h"
+
+namespace {
+
+constexpr int kApplicationId = 0x43414544;  // "CAED"
+constexpr const char* kFormatName = "cae model database";
+constexpr const char* kFormatVersion = "1";
+
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql, const std::string& path) : m_Db(db) {
+        if (sqlite3_prepare_v2(db, sql, -1, &m_Stmt, nullptr) != SQLITE_OK) {
+            const std::string msg = sqlite3_errmsg(db);
+            const int code = sqlite3_errcode(db);
+            sqlite3_finalize(m_Stmt);
+            m_Stmt = nullptr;
+            Fail(code, msg, path);
+        }
+    }
+    ~Statement() { sqlite3_finalize(m_Stmt); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    sqlite3_stmt* get() const { return m_Stmt; }
+
+    [[noreturn]] static void Fail(int code, const std::string& msg, const std::string& path) {
+        const int primary = code & 0xFF;
+        if (primary == SQLITE_NOTADB) DBM_FAIL("The file \"" + path + "\" is not a model database.");
+        if (primary == SQLITE_CORRUPT || primary == SQLITE_IOERR)
+            DBM_FAIL("The model database \"" + path + "\" is damaged (" + msg + ").");
+        DBM_FAIL("The model database \"" + path + "\" cannot be used (" + msg + ").");
+    }
+
+private:
+    sqlite3* m_Db;
+    sqlite3_stmt* m_Stmt = nullptr;
+};
+
+}  // namespace
+
+namespace {
+std::int64_t RootChecksum(const std::string& name, std::uint32_t type, std::uint64_t uid) {
+    return cls_Record::Checksum(uid, type, 0, name.data(), name.size());
+}
+
+void BindRoot(sqlite3_stmt* st, const dbm_RecordStore::Root& r) {
+    sqlite3_bind_text(st, 1, r.name.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_int64(st, 2, r.typeId);
+    sqlite3_bind_int64(st, 3, static_cast<sqlite3_int64>(r.uid));
+    sqlite3_bind_int64(st, 4, RootChecksum(r.name, r.typeId, r.uid));
+}
+
+void InsertRecord(sqlite3_stmt* ins, std::uint64_t uid, std::uint32_t type, std::uint32_t version,
+                  const std::string& data) {
+    sqlite3_bind_int64(ins, 1, static_cast<sqlite3_int64>(uid));
+    sqlite3_bind_int64(ins, 2, type);
+    sqlite3_bind_int64(ins, 3, version);
+    sqlite3_bind_int64(ins, 4, cls_Record::Checksum(uid, type, version, data.data(), data.size()));
+    sqlite3_bind_blob(ins, 5, data.data(), static_cast<int>(data.size()), SQLITE_TRANSIENT);
+}
+}  // namespace
+
+struct dbm_RecordStore::Impl {
+    std::string path;
+    sqlite3* db = nullptr;
+    sqlite3_stmt* fetch = nullptr;
+    std::function<void(std::size_t)> hook;
+    bool readTransaction = false;
+
+    ~Impl() {
+        sqlite3_finalize(fetch);
+        if (db) sqlite3_close_v2(db);
+    }
+
+    [[noreturn]] void Fail() const { Statement::Fail(sqlite3_extended_errcode(db), sqlite3_errmsg(db), path); }
+
+    void Exec(const char* sql) {
+        char* err = nullptr;
+        if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
+            const std::string msg = err ? err : "";
+            sqlite3_free(err);
+            Statement::Fail(sqlite3_extended_errcode(db), msg, path);
+        }
+    }
+
+    // Runs a query that returns one integer.
+    std::int64_t QueryInt(const char* sql) {
+        Statement st(db, sql, path);
+        const int rc = sqlite3_step(st.get());
+        if (rc == SQLITE_ROW) return sqlite3_column_int64(st.get(), 0);
+        if (rc == SQLITE_DONE) return 0;
+        Fail();
+    }
+
+    bool HasTable(const char* name) {
+        Statement st(db, "SELECT count(*) FROM sqlite_schema WHERE type='table' AND name=?1", path);
+        sqlite3_bind_text(st.get(), 1, name, -1, SQLITE_STATIC);
+        if (sqlite3_step(st.get()) != SQLITE_ROW) Fail();
+        return sqlite3_column_int64(st.get(), 0) > 0;
+    }
+
+    void CreateSchema() {
+        Exec("BEGIN IMMEDIATE");
+        try {
+            Exec("CREATE TABLE cae_meta(key TEXT PRIMARY KEY, value TEXT NOT NULL)");
+            Exec("CREATE TABLE records(uid INTEGER PRIMARY KEY, type INTEGER NOT NULL, version INTEGER NOT NULL,"
+                 " crc INTEGER NOT NULL, data BLOB NOT NULL)");
+            Exec("CREATE TABLE roots(name TEXT PRIMARY KEY, type INTEGER NOT NULL, uid INTEGER NOT NULL, crc INTEGER NOT NULL)");
+            Statement st(db, "INSERT INTO cae_meta(key, value) VALUES (?1, ?2)", path);
+            for (auto kv : {std::pair{"format", kFormatName}, std::pair{"format_version", kFormatVersion}}) {
+                sqlite3_bind_text(st.get(), 1, kv.first, -1, SQLITE_STATIC);
+                sqlite3_bind_text(st.get(), 2, kv.second, -1, SQLITE_STATIC);
+                if (sqlite3_step(st.get()) != SQLITE_DONE) Fail();
+                sqlite3_reset(st.get());
+            }
+            Exec(("PRAGMA application_id = " + std::to_string(kApplicationId)).c_str());
+            Exec("COMMIT");
+        } catch (...) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+
+    std::string MetaValue(const char* key) {
+        Statement st(db, "SELECT value FROM cae_meta WHERE key=?1", path);
+        sqlite3_bind_text(st.get(), 1, key, -1, SQLITE_STATIC);
+        const int rc = sqlite3_step(st.get());
+        if (rc == SQLITE_ROW) {
+            const unsigned char* t = sqlite3_column_text(st.get(), 0);
+            return t ? reinterpret_cast<const char*>(t) : "";
+        }
+        if (rc != SQLITE_DONE) Fail();
+        return "";
+    }
+
+    void Validate() {
+        const std::int64_t appId = QueryInt("PRAGMA application_id");
+        if (appId != kApplicationId || !HasTable("cae_meta") || !HasTable("records") || !HasTable("roots") ||
+            MetaValue("format") != kFormatName)
+            DBM_FAIL("The file \"" + path + "\" is not a model database.");
+        if (MetaValue("format_version") != kFormatVersion)
+            DBM_FAIL("The model database \"" + path + "\" was written in a format this program cannot read.");
+        // Structural check of the whole file: a damaged or truncated file is refused here.
+        Statement st(db, "PRAGMA quick_check", path);
+        const int rc = sqlite3_step(st.get());
+        if (rc != SQLITE_ROW) Fail();
+        const unsigned char* t = sqlite3_column_text(st.get(), 0);
+        const std::string verdict = t ? reinterpret_cast<const char*>(t) : "";
+        if (verdict != "ok") DBM_FAIL("The model database \"" + path + "\" is damaged (" + verdict + ").");
+    }
+};
+
+dbm_RecordStore::dbm_RecordStore(const std::string& path, Mode mode) : m(std::make_unique<Impl>()) {
+    m->path = path;
+    struct stat sb {};
+    const bool exists = ::stat(path.c_str(), &sb) == 0;
+    if (!exists && mode == Mode::Open) DBM_FAIL("The model database \"" + path + "\" does not exist.");
+    if (exists && !S_ISREG(sb.st_mode)) DBM_FAIL("\"" + path + "\" is not a file.");
+
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    if (mode == Mode::Create) flags |= SQLITE_OPEN_CREATE;
+    if (sqlite3_open_v2(path.c_str(), &m->db, flags, nullptr) != SQLITE_OK) {
+        const std::string msg = m->db ? sqlite3_errmsg(m->db) : "out of memory";
+        DBM_FAIL("The model database \"" + path + "\" cannot be opened (" + msg + ").");
+    }
+    sqlite3_extended_result_codes(m->db, 1);
+    // Refuse schema tricks in files from elsewhere.
+    sqlite3_db_config(m->db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(m->db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(m->db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(m->db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_busy_timeout(m->db, 2000);
+    // Large models: keep their pages in memory.
+    sqlite3_exec(m->db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+
+    const bool empty = !exists || sb.st_size == 0;
+    if (mode == Mode::Create && empty) {
+        m->CreateSchema();
+    }
+    m->Validate();
+
+    if (sqlite3_prepare_v2(m->db, "SELECT type, version, crc, data FROM records WHERE uid=?1", -1, &m->fetch,
+                           nullptr) != SQLITE_OK)
+        m->Fail();
+}
+
+dbm_RecordStore::~dbm_RecordStore() = default;
+
+const std::string& dbm_RecordStore::Path() const { return m->path; }
+
+std::shared_ptr<const cls_Record> dbm_RecordStore::Fetch(std::uint64_t uid) {
+    sqlite3_stmt* st = m->fetch;
+    sqlite3_reset(st);
+    sqlite3_bind_int64(st, 1, static_cast<sqlite3_int64>(uid));
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_DONE) {
+        sqlite3_reset(st);
+        return nullptr;
+    }
+    if (rc != SQLITE_ROW) {
+        sqlite3_reset(st);
+        m->Fail();
+    }
+    const std::int64_t type = sqlite3_column_int64(st, 0);
+    const std::int64_t version = sqlite3_column_int64(st, 1);
+    const std::int64_t crc = sqlite3_column_int64(st, 2);
+    const void* data = sqlite3_column_blob(st, 3);
+    const int size = sqlite3_column_bytes(st, 3);
+    if (type < 0 || type > 0xFFFFFFFFll || version < 0 || version > 0xFFFFFFFFll || size < 0 ||
+        sqlite3_column_type(st, 3) != SQLITE_BLOB) {
+        sqlite3_reset(st);
+        DBM_FAIL("The model database \"" + m->path + "\" is damaged: record " + std::to_string(uid) +
+                 " has an invalid header.");
+    }
+    const auto t = static_cast<std::uint32_t>(type);
+    const auto v = static_cast<std::uint32_t>(version);
+    if (static_cast<std::int64_t>(cls_Record::Checksum(uid, t, v, data, static_cast<std::size_t>(size))) != crc) {
+        sqlite3_reset(st);
+        DBM_FAIL("The model database \"" + m->path + "\" is damaged: record " + std::to_string(uid) +
+                 " fails its checksum.");
+    }
+    std::shared_ptr<const cls_Record> rec;
+    try {
+        rec = std::make_shared<const cls_Record>(cls_Record::Decode(uid, t, v, data, static_cast<std::size_t>(size)));
+    } catch (...) {
+        sqlite3_reset(st);
+        throw;
+    }
+    sqlite3_reset(st);
+    return rec;
+}
+
+void dbm_RecordStore::BeginRead() {
+    if (sqlite3_get_autocommit(m->db) && sqlite3_exec(m->db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
+        m->readTransaction = true;
+}
+
+void dbm_RecordStore::EndRead() {
+    if (m->readTransaction) {
+        m->readTransaction = false;
+        sqlite3_exec(m->db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+}
+
+std::vector<dbm_RecordStore::Root> dbm_RecordStore::Roots() {
+    std::vector<Root> roots;
+    Statement st(m->db, "SELECT name, type, uid, crc FROM roots ORDER BY name", m->path);
+    for (;;) {
+        const int rc = sqlite3_step(st.get());
+        if (rc == SQLITE_DONE) break;
+        if (rc != SQLITE_ROW) m->Fail();
+        Root r;
+        const unsigned char* n = sqlite3_column_text(st.get(), 0);
+        r.name = n ? reinterpret_cast<const char*>(n) : "";
+        r.typeId = static_cast<std::uint32_t>(sqlite3_column_int64(st.get(), 1));
+        const std::int64_t type = sqlite3_column_int64(st.get(), 1);
+        r.uid = static_cast<std::uint64_t>(sqlite3_column_int64(st.get(), 2));
+        if (type < 0 || type > 0xFFFFFFFFll || sqlite3_column_int64(st.get(), 3) != RootChecksum(r.name, r.typeId, r.uid))
+            DBM_FAIL("The model database \"" + m->path + "\" is damaged: its root \"" + r.name + "\" fails its checksum.");
+        roots.push_back(std::move(r));
+    }
+    return roots;
+}
+
+std::size_t dbm_RecordStore::RecordCount() { return static_cast<std::size_t>(m->QueryInt("SELECT count(*) FROM records")); }
+
+void dbm_RecordStore::SetSaveProgressHook(std::function<void(std::size_t)> hook) { m->hook = std::move(hook); }
+
+
+void dbm_RecordStore::ReplaceAll(const std::vector<const cls_Record*>& records, const std::vector<Root>& roots) {
+    m->Exec("BEGIN IMMEDIATE");
+    try {
+        m->Exec("DELETE FROM records");
+        m->Exec("DELETE FROM roots");
+        Statement ins(m->db, "INSERT INTO records(uid, type, version, crc, data) VALUES (?1, ?2, ?3, ?4, ?5)", m->path);
+        std::size_t n = 0;
+        for (const cls_Record* r : records) {
+            const std::string data = r->Encode();
+            if (data.size() > 0x7FFFFFF0u) DBM_FAIL("A record is too large to be stored.");
+            InsertRecord(ins.get(), r->uid, r->typeId, r->version, data);
+            if (sqlite3_step(ins.get()) != SQLITE_DONE) m->Fail();
+            sqlite3_reset(ins.get());
+            if (++n % 1024 == 0 && m->hook) m->hook(n);
+        }
+        Statement root(m->db, "INSERT INTO roots(name, type, uid, crc) VALUES (?1, ?2, ?3, ?4)", m->path);
+        for (const Root& r : roots) {
+            BindRoot(root.get(), r);
+            if (sqlite3_step(root.get()) != SQLITE_DONE) m->Fail();
+            sqlite3_reset(root.get());
+        }
+        m->Exec("COMMIT");
+    } catch (...) {
+        sqlite3_exec(m->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void dbm_RecordStore::PutEncoded(std::uint64_t uid, std::uint32_t typeId, std::uint32_t version,
+                                 const std::string& data) {
+    Statement ins(m->db, "INSERT OR REPLACE INTO records(uid, type, version, crc, data) VALUES (?1, ?2, ?3, ?4, ?5)",
+                  m->path);
+    InsertRecord(ins.get(), uid, typeId, version, data);
+    if (sqlite3_step(ins.get()) != SQLITE_DONE) m->Fail();
+}
+
+void dbm_RecordStore::PutRoot(const Root& r) {
+    Statement st(m->db, "INSERT OR REPLACE INTO roots(name, type, uid, crc) VALUES (?1, ?2, ?3, ?4)", m->path);
+    BindRoot(st.get(), r);
+    if (sqlite3_step(st.get()) != SQLITE_DONE) m->Fail();
+}

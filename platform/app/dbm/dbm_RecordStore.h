@@ -1,0 +1,56 @@
+#pragma once
+// The model database file: an SQLite database holding one row per stored record (uid, type id,
+// class version, checksum, attribute bytes) and the named roots of the model. The file is
+// recognised by its application id and format marker; anything else is refused. A save replaces
+// the whole content inside one transaction, so a crash or kill during a save leaves the previous
+// content readable and whole. Every statement uses bound parameters.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/cls/cls_RecordSource.h"
+
+class dbm_RecordStore : public cls_RecordSource {
+public:
+    enum class Mode {
+        Create,  // open a model database, or make a new one when the file is missing or empty
+        Open,    // open an existing model database
+    };
+    struct Root {
+        std::string name;
+        std::uint32_t typeId = 0;
+        std::uint64_t uid = 0;
+    };
+
+    // Throws dbm_DatabaseException when the file cannot be opened, is not a model database, or
+    // is damaged.
+    dbm_RecordStore(const std::string& path, Mode mode);
+    ~dbm_RecordStore() override;
+    dbm_RecordStore(const dbm_RecordStore&) = delete;
+    dbm_RecordStore& operator=(const dbm_RecordStore&) = delete;
+
+    const std::string& Path() const;
+
+    std::shared_ptr<const cls_Record> Fetch(std::uint64_t uid) override;
+    void BeginRead() override;
+    void EndRead() override;
+    std::vector<Root> Roots();
+    std::size_t RecordCount();
+
+    // Replaces the stored records and roots in one transaction.
+    void ReplaceAll(const std::vector<const cls_Record*>& records, const std::vector<Root>& roots);
+    // Stores one record as given (attribute bytes already encoded), replacing a record of the
+    // same uid; for conversion tools and tests that build stored rows by hand.
+    void PutEncoded(std::uint64_t uid, std::uint32_t typeId, std::uint32_t version, const std::string& data);
+    void PutRoot(const Root& root);
+
+    // Called with the number of records written so far, every 1024 records, while a save is
+    // inside its transaction (progress display; tests use it to interrupt a save).
+    void SetSaveProgressHook(std::function<void(std::size_t)> hook);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};
