@@ -1,0 +1,148 @@
+#pragma once
+// The shapes in which the flat interface and the kernel layer's own routines run kernel work.
+//
+//  * aci_CallFrame: raises the call depth, runs the pre-call hook when the depth becomes 1, opens
+//    a kernel version span on the interface state's version; on leaving it closes the span,
+//    lowers the depth and runs the post-call hook when the depth returns to 0. The form without
+//    hooks does the same but never runs a hook.
+//  * aci_KernelBracket: the modifying bracket (a normal bulletin board, kept when the result is
+//    good, rolled back when it failed) or the read-only bracket (always rolled back). Run()
+//    does the kernel work: the body receives the bracket's result, assigns the outcomes of its
+//    kernel calls to it and records what it wants recorded; a kernel error raised inside becomes
+//    the failed result. A kernel interrupt is raised again after the board was closed.
+//  * aci_DirectAccess: only counts a direct read of kernel attributes.
+//
+// Every shape lowers its depths and runs the post-call hook also when an exception leaves it
+// (an interrupt raised again or any other exception of the body), so the depths always return
+// to their earlier values and floating-point exceptions are never left switched off. An
+// exception that is not a kernel error rolls the open bulletin board back and travels on.
+//
+//     int cax_Something(cax_BODY* body) {
+//         aci_KernelBracket bracket(aci_KernelBracket::Modify);
+//         bracket.Run([&](outcome& result) {
+//             result = api_do_something(Acis(body));
+//             if (!result.ok()) aci_StoreAcisError(result.error_number());
+//         });
+//         return bracket.Status();
+//     }
+//
+// Kernel headers are included: this header is for the kernel-interface modules only. Other
+// modules use the split bracket of aci_ApiBeginEnd.h.
+
+#include <utility>
+
+#include "aci/impl/aci_InterfaceState.h"
+#include "kernel/bulletin.h"
+#include "kernel/kernel_base.h"
+
+// Call depth and hooks (steps shared by every shape).
+class aci_CallDepth {
+public:
+    explicit aci_CallDepth(bool hooks = true);
+    ~aci_CallDepth();
+    aci_CallDepth(const aci_CallDepth&) = delete;
+    aci_CallDepth& operator=(const aci_CallDepth&) = delete;
+
+private:
+    bool m_hooks;
+};
+
+class aci_CallFrame {
+public:
+    enum Hooks { WithHooks, WithoutHooks };
+    explicit aci_CallFrame(Hooks hooks = WithHooks);
+    ~aci_CallFrame();
+    aci_CallFrame(const aci_CallFrame&) = delete;
+    aci_CallFrame& operator=(const aci_CallFrame&) = delete;
+
+private:
+    aci_CallDepth m_depth;       // constructed first, destroyed last
+    acis_version_span m_span;
+};
+
+class aci_KernelBracket {
+public:
+    enum Kind { Modify, Query };
+
+    explicit aci_KernelBracket(Kind kind);
+    ~aci_KernelBracket();
+    aci_KernelBracket(const aci_KernelBracket&) = delete;
+    aci_KernelBracket& operator=(const aci_KernelBracket&) = delete;
+
+    // Runs the body (callable with an outcome&) inside the bracket; once per bracket.
+    template <class F>
+    const outcome& Run(F&& body) {
+        Begin();
+        try {
+            if (m_kind == Modify) ACISExceptionCheck("API");
+            {
+                acis_version_span span(&aci_GetAcisApiVersion());
+                std::forward<F>(body)(m_result);
+            }
+            if (m_kind == Modify && m_result.ok()) update_from_bb();
+        } catch (...) {
+            if (!TakeKernelError()) {
+                Abandon();
+                throw;
+            }
+        }
+        End();
+        return m_result;
+    }
+
+    Kind kind() const { return m_kind; }
+    const outcome& Result() const { return m_result; }
+    outcome& Result() { return m_result; }
+    bool Failed() const { return !m_result.ok(); }
+    // True when a kernel error was raised inside the body (the result then carries it).
+    bool CaughtKernelError() const { return m_caught; }
+    // 0 when the result is good, 1 when it failed.
+    int Status() const { return m_result.ok() ? 0 : 1; }
+
+private:
+    void Begin();              // bulletin board, error mark
+    bool TakeKernelError();    // inside a handler: a kernel error becomes the result
+    void Abandon();            // inside a handler of a foreign exception: roll back and close
+    void End();                // close the board; raise an interrupt again
+
+    aci_CallDepth m_depth;
+    Kind m_kind;
+    outcome m_result;
+    bool m_open = false;
+    bool m_caught = false;
+    logical m_savedLogging = FALSE;
+    error_save m_savedMark;
+};
+
+class aci_DirectAccess {
+public:
+    aci_DirectAccess() { aci_EnterDirectAccess(); }
+    ~aci_DirectAccess() { aci_LeaveDirectAccess(); }
+    aci_DirectAccess(const aci_DirectAccess&) = delete;
+    aci_DirectAccess& operator=(const aci_DirectAccess&) = delete;
+};
+
+// --- one-line forms
+template <class F>
+decltype(auto) aci_InCallFrame(F&& body) {
+    aci_CallFrame frame;
+    return std::forward<F>(body)();
+}
+
+template <class F>
+decltype(auto) aci_InCallFrameNoHooks(F&& body) {
+    aci_CallFrame frame(aci_CallFrame::WithoutHooks);
+    return std::forward<F>(body)();
+}
+
+template <class F>
+outcome aci_InModifyBracket(F&& body) {
+    aci_KernelBracket bracket(aci_KernelBracket::Modify);
+    return bracket.Run(std::forward<F>(body));
+}
+
+template <class F>
+outcome aci_InQueryBracket(F&& body) {
+    aci_KernelBracket bracket(aci_KernelBracket::Query);
+    return bracket.Run(std::forward<F>(body));
+}

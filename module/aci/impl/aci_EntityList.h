@@ -1,0 +1,27 @@
+#pragma once
+// Entity lists of the flat interface: {items, count}. Output lists are newly allocated
+// (application array allocation) and released by the caller with cax_ClearEntityList.
+
+#include "aci/impl/aci_Handles.h"
+
+class ENTITY_LIST;
+
+struct cax_ENTITY_LIST {
+    ENTITY** items;
+    int count;
+};
+
+// A list of n items (contents unset); n <= 0 gives {null, 0}.
+cax_ENTITY_LIST cax_CreateEntityList(int n);
+// Releases the items (when not null); the list becomes {null, 0}. A null list pointer is ignored.
+void cax_ClearEntityList(cax_ENTITY_LIST* list);
+// Index (0-based) of the first item equal to the entity, or -1 (also for a null list).
+int cax_IsInList(cax_ENTITY entity, const cax_ENTITY_LIST* list);
+
+// Adds every item, in order, to the kernel list with duplicate checking (the flat list is not
+// changed); null items are skipped by the kernel list.
+void Acis(const cax_ENTITY_LIST* list, ENTITY_LIST& out);
+// Copies the kernel list, in its iteration order, into the flat list: a new item array (null
+// for an empty list). The earlier items of `out` are overwritten, not released: a caller that
+// reuses a list clears it first with cax_ClearEntityList.
+void Cax(const ENTITY_LIST& list, cax_ENTITY_LIST* out);

@@ -1,0 +1,88 @@
+#pragma once
+// Handles of the flat interface: one-field records holding a kernel entity pointer. A handle
+// owns nothing (the entity belongs to the kernel model); a handle holding null stands for "no
+// entity". Flat-interface functions take handles by address and return them by value.
+//
+// The Acis overloads give the kernel pointer stored in a handle; CaxEntity, CaxBody ... (and the
+// Cax overloads used inside the library) give the handle of a kernel pointer. None of them tests
+// the entity's real type.
+//
+// This header only forward-declares the kernel classes, so modules above the kernel layer may
+// include it.
+
+class ENTITY;
+class BODY;
+class FACE;
+class EDGE;
+class COEDGE;
+class VERTEX;
+class CELL3D;
+
+struct cax_ENTITY {
+    ENTITY* entity;
+};
+struct cax_BODY {
+    BODY* body;
+};
+struct cax_FACE {
+    FACE* face;
+};
+struct cax_EDGE {
+    EDGE* edge;
+};
+struct cax_COEDGE {
+    COEDGE* coedge;
+};
+struct cax_VERTEX {
+    VERTEX* vertex;
+};
+struct cax_CELL {
+    CELL3D* cell;
+};
+
+// --- kernel pointer of a handle (the address must be valid)
+ENTITY* Acis(cax_ENTITY* h);
+const ENTITY* Acis(const cax_ENTITY* h);
+BODY* Acis(cax_BODY* h);
+const BODY* Acis(const cax_BODY* h);
+FACE* Acis(cax_FACE* h);
+const FACE* Acis(const cax_FACE* h);
+EDGE* Acis(cax_EDGE* h);
+const EDGE* Acis(const cax_EDGE* h);
+COEDGE* Acis(cax_COEDGE* h);
+const COEDGE* Acis(const cax_COEDGE* h);
+VERTEX* Acis(cax_VERTEX* h);
+const VERTEX* Acis(const cax_VERTEX* h);
+CELL3D* Acis(cax_CELL* h);
+const CELL3D* Acis(const cax_CELL* h);
+
+// --- handle of a kernel pointer (null included, no type test)
+cax_ENTITY CaxEntity(const ENTITY* e);
+cax_BODY CaxBody(const BODY* b);
+cax_BODY CaxBodyFromEntity(const ENTITY* e);
+cax_FACE CaxFace(const FACE* f);
+cax_FACE CaxFaceFromEntity(const ENTITY* e);
+cax_EDGE CaxEdge(const EDGE* e);
+cax_EDGE CaxEdgeFromEntity(const ENTITY* e);
+cax_COEDGE CaxCoedge(const COEDGE* c);
+cax_COEDGE CaxCoedgeFromEntity(const ENTITY* e);
+cax_VERTEX CaxVertex(const VERTEX* v);
+cax_VERTEX CaxVertexFromEntity(const ENTITY* e);
+cax_CELL CaxCell(const CELL3D* c);
+cax_CELL CaxCellFromEntity(const ENTITY* e);
+
+// Library-internal overloads: forward to the functions above.
+inline cax_ENTITY Cax(ENTITY* e) { return CaxEntity(e); }
+inline cax_ENTITY Cax(const ENTITY* e) { return CaxEntity(e); }
+inline cax_BODY Cax(BODY* b) { return CaxBody(b); }
+inline cax_BODY Cax(const BODY* b) { return CaxBody(b); }
+inline cax_FACE Cax(FACE* f) { return CaxFace(f); }
+inline cax_FACE Cax(const FACE* f) { return CaxFace(f); }
+inline cax_EDGE Cax(EDGE* e) { return CaxEdge(e); }
+inline cax_EDGE Cax(const EDGE* e) { return CaxEdge(e); }
+inline cax_COEDGE Cax(COEDGE* c) { return CaxCoedge(c); }
+inline cax_COEDGE Cax(const COEDGE* c) { return CaxCoedge(c); }
+inline cax_VERTEX Cax(VERTEX* v) { return CaxVertex(v); }
+inline cax_VERTEX Cax(const VERTEX* v) { return CaxVertex(v); }
+inline cax_CELL Cax(CELL3D* c) { return CaxCell(c); }
+inline cax_CELL Cax(const CELL3D* c) { return CaxCell(c); }

@@ -1,0 +1,10 @@
+#include "aci/impl/aci_KernelHousekeeping.h"
+
+#include "aci/impl/aci_CallFrame.h"
+#include "kernel/kernel_start_hooks.h"
+
+void aci_CompressFreeLists() {
+    aci_CallFrame frame;
+    collapse_all_free_lists();
+    keep_all_free_lists();
+}
