@@ -1,0 +1,34 @@
+#pragma once
+// Helpers of the kernel-attribute tests: start-up with the attribute classes registered, saves
+// and restores of entity lists through the kernel's save files, and a failing bracket.
+
+#include <functional>
+#include <string>
+
+#include "kernel/entity_list.h"
+#include "kernel/kernel_base.h"
+#include "kernel/topology.h"
+
+namespace attrib_test {
+
+// Starts the modeller and registers the attribute restore definitions (once).
+void Start();
+
+// The kernel save data of the list (text or binary form).
+std::string Save(const ENTITY_LIST& list, bool text);
+// Restores the data into the list; the outcome of the restore.
+outcome Restore(const std::string& data, bool text, ENTITY_LIST& out);
+
+// Runs the work inside a modifying bracket that then fails (error number 1): everything it did
+// must be rolled back.
+void InFailingBracket(const std::function<void()>& work);
+
+// Entities of a body, in the kernel's walk order.
+ENTITY_LIST Faces(ENTITY* body);
+ENTITY_LIST Edges(ENTITY* body);
+ENTITY_LIST Vertices(ENTITY* body);
+
+// Two faces of the body that share an edge (the first face and a neighbour).
+void AdjacentFaces(BODY* body, FACE*& a, FACE*& b);
+
+}  // namespace attrib_test
