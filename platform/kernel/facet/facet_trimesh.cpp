@@ -1,0 +1,252 @@
+#include "kernel/facet/facet_trimesh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace {
+
+inline std::uint64_t edge_key(int a, int b) {
+    const auto lo = static_cast<std::uint32_t>(std::min(a, b));
+    const auto hi = static_cast<std::uint32_t>(std::max(a, b));
+    return (static_cast<std::uint64_t>(lo) << 32) | hi;
+}
+
+inline double dist(const SPAposition& a, const SPAposition& b) {
+    const double dx = a.x() - b.x(), dy = a.y() - b.y(), dz = a.z() - b.z();
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+inline SPAposition mid(const SPAposition& a, const SPAposition& b) {
+    return SPAposition(0.5 * (a.x() + b.x()), 0.5 * (a.y() + b.y()), 0.5 * (a.z() + b.z()));
+}
+
+// Parameter midpoint of two nodes, a singular node taking its free parameter from the other.
+inline void mid_uv(const facet_trimesh::node& a, const facet_trimesh::node& b, double& u, double& v) {
+    const double ua = a.free_par == 1 ? b.u : a.u, ub = b.free_par == 1 ? a.u : b.u;
+    const double va = a.free_par == 2 ? b.v : a.v, vb = b.free_par == 2 ? a.v : b.v;
+    u = 0.5 * (ua + ub);
+    v = 0.5 * (va + vb);
+}
+
+// Parameter centre of a triangle, likewise.
+inline void centre_uv(const facet_trimesh::node* n[3], double& u, double& v) {
+    double su = 0.0, sv = 0.0;
+    int cu = 0, cv = 0;
+    for (int k = 0; k < 3; ++k) {
+        if (n[k]->free_par != 1) { su += n[k]->u; ++cu; }
+        if (n[k]->free_par != 2) { sv += n[k]->v; ++cv; }
+    }
+    u = cu ? su / cu : (n[0]->u + n[1]->u + n[2]->u) / 3.0;
+    v = cv ? sv / cv : (n[0]->v + n[1]->v + n[2]->v) / 3.0;
+}
+
+}  // namespace
+
+void facet_split_boundary(facet_trimesh& m,
+                          const std::function<const std::vector<int>*(int a, int b)>& split) {
+    std::vector<std::array<int, 3>> out;
+    out.reserve(m.tris.size());
+    std::vector<std::array<int, 3>> work;
+    for (const auto& t0 : m.tris) {
+        work.clear();
+        work.push_back(t0);
+        while (!work.empty()) {
+            const std::array<int, 3> t = work.back();
+            work.pop_back();
+            bool done = false;
+            for (int k = 0; k < 3 && !done; ++k) {
+                const int a = t[k], b = t[(k + 1) % 3], c = t[(k + 2) % 3];
+                const std::vector<int>* ins = split(a, b);
+                if (!ins || ins->empty()) continue;
+                // (a, m1, c), (m1, m2, c), ..., (mk, b, c)
+                int prev = a;
+                for (int mnode : *ins) {
+                    work.push_back({prev, mnode, c});
+                    prev = mnode;
+                }
+                work.push_back({prev, b, c});
+                done = true;
+            }
+            if (!done) out.push_back(t);
+        }
+    }
+    m.tris.swap(out);
+}
+
+int facet_refine(facet_trimesh& m, const facet_refine_settings& s,
+                 const std::function<SPAposition(double u, double v)>& eval) {
+    const bool by_length = s.max_edge_length > 0.0;
+    const bool by_dev = s.check_deviation && s.surface_tol > 0.0;
+    if (!by_length && !by_dev) return 0;
+    const std::size_t start_nodes = m.nodes.size();
+
+    struct half {
+        std::uint64_t key;
+        int tri;
+    };
+    std::vector<half> halves;
+    std::vector<char> touched;
+    struct cand {
+        double len;
+        int t0, t1;
+        int a, b;
+    };
+    std::vector<cand> cands;
+    // Edges already found good need no new surface evaluation in later passes.
+    std::unordered_map<std::uint64_t, char> good;
+
+    for (int pass = 0; pass < 200; ++pass) {
+        // Adjacency by sorting the half edges.
+        halves.clear();
+        halves.reserve(m.tris.size() * 3);
+        for (int t = 0; t < static_cast<int>(m.tris.size()); ++t)
+            for (int k = 0; k < 3; ++k) halves.push_back({edge_key(m.tris[t][k], m.tris[t][(k + 1) % 3]), t});
+        std::sort(halves.begin(), halves.end(),
+                  [](const half& x, const half& y) { return x.key < y.key || (x.key == y.key && x.tri < y.tri); });
+
+        cands.clear();
+        std::unordered_map<std::uint64_t, std::size_t> cand_of;   // for the centre test
+        for (std::size_t i = 0; i < halves.size();) {
+            std::size_t j = i + 1;
+            while (j < halves.size() && halves[j].key == halves[i].key) ++j;
+            if (j - i == 2) {
+                const int a = static_cast<int>(halves[i].key >> 32);
+                const int b = static_cast<int>(halves[i].key & 0xffffffffu);
+                const auto& na = m.nodes[a];
+                const auto& nb = m.nodes[b];
+                const double len = dist(na.X, nb.X);
+                if (len > s.min_edge_length) {
+                    bool need = by_length && len > s.max_edge_length;
+                    auto g = by_dev ? good.find(halves[i].key) : good.end();
+                    if (!need && by_dev && (g == good.end() || !g->second)) {
+                        double mu, mv;
+                        mid_uv(na, nb, mu, mv);
+                        const SPAposition on = eval(mu, mv);
+                        if (dist(on, mid(na.X, nb.X)) > s.surface_tol)
+                            need = true;
+                        else
+                            good[halves[i].key] = 1;
+                    }
+                    if (need) cands.push_back({len, halves[i].tri, halves[i + 1].tri, a, b});
+                }
+            }
+            i = j;
+        }
+        // Triangle centres.
+        if (by_dev) {
+            for (int t = 0; t < static_cast<int>(m.tris.size()); ++t) {
+                const auto& tr = m.tris[t];
+                const auto& n0 = m.nodes[tr[0]];
+                const auto& n1 = m.nodes[tr[1]];
+                const auto& n2 = m.nodes[tr[2]];
+                const SPAposition c((n0.X.x() + n1.X.x() + n2.X.x()) / 3.0, (n0.X.y() + n1.X.y() + n2.X.y()) / 3.0,
+                                    (n0.X.z() + n1.X.z() + n2.X.z()) / 3.0);
+                const facet_trimesh::node* corners[3] = {&n0, &n1, &n2};
+                double cu, cv;
+                centre_uv(corners, cu, cv);
+                const SPAposition on = eval(cu, cv);
+                if (dist(on, c) <= s.surface_tol) continue;
+                // Split the longest interior edge of the triangle, unless the stray comes from a
+                // boundary edge (which only the edge's own subdivision can mend).
+                double best = s.min_edge_length;
+                cand pick{-1.0, -1, -1, -1, -1};
+                bool bad_boundary = false;
+                for (int k = 0; k < 3 && !bad_boundary; ++k) {
+                    const int a = tr[k], b = tr[(k + 1) % 3];
+                    const std::uint64_t key = edge_key(a, b);
+                    auto it = std::lower_bound(halves.begin(), halves.end(), key,
+                                               [](const half& h, std::uint64_t kk) { return h.key < kk; });
+                    if (it == halves.end() || it->key != key || it + 1 == halves.end() || (it + 1)->key != key) {
+                        auto g = good.find(key);
+                        if (g == good.end()) {
+                            double mu, mv;
+                            mid_uv(m.nodes[a], m.nodes[b], mu, mv);
+                            const bool ok = dist(eval(mu, mv), mid(m.nodes[a].X, m.nodes[b].X)) <= s.surface_tol;
+                            g = good.emplace(key, ok ? 1 : 0).first;
+                        }
+                        if (!g->second) bad_boundary = true;
+                        continue;
+                    }
+                    if (it + 2 != halves.end() && (it + 2)->key == key) continue;
+                    const double len = dist(m.nodes[a].X, m.nodes[b].X);
+                    if (len > best) {
+                        best = len;
+                        pick = cand{len, it->tri, (it + 1)->tri, std::min(a, b), std::max(a, b)};
+                    }
+                }
+                if (pick.t0 >= 0 && !bad_boundary) cands.push_back(pick);
+            }
+        }
+        if (cands.empty()) break;
+        std::sort(cands.begin(), cands.end(), [](const cand& x, const cand& y) { return x.len > y.len; });
+
+        touched.assign(m.tris.size(), 0);
+        int splits = 0;
+        for (const cand& c : cands) {
+            if (touched[c.t0] || touched[c.t1]) continue;
+            if (m.nodes.size() >= s.max_nodes) break;
+            const auto& na = m.nodes[c.a];
+            const auto& nb = m.nodes[c.b];
+            double u, v;
+            mid_uv(na, nb, u, v);
+            const int mn = m.add_node(u, v, eval(u, v));
+            for (int t : {c.t0, c.t1}) {
+                auto tr = m.tris[t];
+                // Rotate so that the split edge is (tr[0], tr[1]).
+                int k = 0;
+                while (k < 3 && !((tr[k] == c.a && tr[(k + 1) % 3] == c.b) || (tr[k] == c.b && tr[(k + 1) % 3] == c.a)))
+                    ++k;
+                if (k == 3) continue;
+                const int p = tr[k], q = tr[(k + 1) % 3], r = tr[(k + 2) % 3];
+                m.tris[t] = {p, mn, r};
+                m.tris.push_back({mn, q, r});
+                touched.push_back(1);
+            }
+            touched[c.t0] = touched[c.t1] = 1;
+            ++splits;
+        }
+        if (splits == 0 || m.nodes.size() >= s.max_nodes) break;
+    }
+    return static_cast<int>(m.nodes.size() - start_nodes);
+}
+
+std::vector<double> facet_refine_params(const std::vector<double>& params, double max_len, double tol,
+                                        double min_len, const std::function<SPAposition(double)>& eval,
+                                        std::vector<int>* index_of_given) {
+    std::vector<double> out;
+    if (index_of_given) index_of_given->clear();
+    if (params.empty()) return out;
+    out.push_back(params[0]);
+    if (index_of_given) index_of_given->push_back(0);
+    SPAposition prev_pt = eval(params[0]);
+    for (std::size_t i = 1; i < params.size(); ++i) {
+        const double s0 = params[i - 1], s1 = params[i];
+        const SPAposition p1 = eval(s1);
+        const double chord = dist(prev_pt, p1);
+        int n = 1;
+        if (max_len > 0.0 && chord > max_len && chord > min_len)
+            n = static_cast<int>(std::ceil(chord / max_len - 1e-9));
+        // Deviation of the sub-chords from the curve: double the pieces while one strays.
+        if (tol > 0.0) {
+            for (int round = 0; round < 12; ++round) {
+                bool ok = true;
+                SPAposition a = prev_pt;
+                for (int k = 1; k <= n && ok; ++k) {
+                    const double sa = s0 + (s1 - s0) * (k - 1) / n;
+                    const double sb = s0 + (s1 - s0) * k / n;
+                    const SPAposition b = (k == n) ? p1 : eval(sb);
+                    if (dist(a, b) > min_len && dist(eval(0.5 * (sa + sb)), mid(a, b)) > tol) ok = false;
+                    a = b;
+                }
+                if (ok) break;
+                n *= 2;
+            }
+        }
+        for (int k = 1; k < n; ++k) out.push_back(s0 + (s1 - s0) * k / n);
+        out.push_back(s1);
+        if (index_of_given) index_of_given->push_back(static_cast<int>(out.size()) - 1);
+        prev_pt = p1;
+    }
+    return out;
+}

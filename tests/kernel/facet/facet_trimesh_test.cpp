@@ -1,0 +1,112 @@
+// The faceter's own triangle refinement, on plain data.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+#include "kernel/facet/facet_trimesh.h"
+
+namespace {
+
+double len(const facet_trimesh& m, int a, int b) { return (m.nodes[a].X - m.nodes[b].X).len(); }
+
+// A unit square in two triangles on the plane z = 0 (u, v = x, y).
+facet_trimesh square() {
+    facet_trimesh m;
+    m.add_node(0, 0, SPAposition(0, 0, 0));
+    m.add_node(1, 0, SPAposition(1, 0, 0));
+    m.add_node(1, 1, SPAposition(1, 1, 0));
+    m.add_node(0, 1, SPAposition(0, 1, 0));
+    m.tris = {{0, 1, 2}, {0, 2, 3}};
+    return m;
+}
+
+double signed_area_uv(const facet_trimesh& m, const std::array<int, 3>& t) {
+    const auto& a = m.nodes[t[0]];
+    const auto& b = m.nodes[t[1]];
+    const auto& c = m.nodes[t[2]];
+    return 0.5 * ((b.u - a.u) * (c.v - a.v) - (c.u - a.u) * (b.v - a.v));
+}
+
+}  // namespace
+
+TEST(FacetTrimesh, RefineParamsByLengthAndDeviation) {
+    auto line = [](double s) { return SPAposition(s, 0, 0); };
+    std::vector<int> idx;
+    auto p = facet_refine_params({0.0, 1.0, 3.5}, 0.5, 0.0, 0.0, line, &idx);
+    ASSERT_EQ(p.size(), 8u);   // 2 + 5 pieces
+    EXPECT_EQ(idx, (std::vector<int>{0, 2, 7}));
+    for (std::size_t i = 1; i < p.size(); ++i) EXPECT_LE(p[i] - p[i - 1], 0.5 + 1e-12);
+    // A circle of radius 1 from 0 to pi/2 in one piece: deviation 0.29; tolerance 0.01.
+    auto circle = [](double s) { return SPAposition(std::cos(s), std::sin(s), 0); };
+    auto q = facet_refine_params({0.0, 1.5707963267948966}, 0.0, 0.01, 0.0, circle);
+    for (std::size_t i = 1; i < q.size(); ++i) {
+        const double h = q[i] - q[i - 1];
+        EXPECT_LE(1.0 - std::cos(h / 2), 0.01);
+    }
+    // Nothing asked: unchanged; the minimum length stops refinement.
+    EXPECT_EQ(facet_refine_params({0.0, 1.0}, 0.0, 0.0, 0.0, line).size(), 2u);
+    EXPECT_EQ(facet_refine_params({0.0, 1.0}, 0.1, 0.0, 2.0, line).size(), 2u);
+}
+
+TEST(FacetTrimesh, SplitBoundaryKeepsOrientationAndArea) {
+    facet_trimesh m = square();
+    const int a = m.add_node(0.25, 0, SPAposition(0.25, 0, 0));
+    const int b = m.add_node(0.75, 0, SPAposition(0.75, 0, 0));
+    const int c = m.add_node(1, 0.5, SPAposition(1, 0.5, 0));
+    std::map<std::pair<int, int>, std::vector<int>> splits{{{0, 1}, {a, b}}, {{1, 0}, {b, a}}, {{1, 2}, {c}},
+                                                           {{2, 1}, {c}}};
+    facet_split_boundary(m, [&](int x, int y) -> const std::vector<int>* {
+        auto it = splits.find({x, y});
+        return it == splits.end() ? nullptr : &it->second;
+    });
+    EXPECT_EQ(m.tris.size(), 5u);
+    double area = 0.0;
+    for (const auto& t : m.tris) {
+        const double s = signed_area_uv(m, t);
+        EXPECT_GT(s, 0.0);
+        area += s;
+    }
+    EXPECT_NEAR(area, 1.0, 1e-12);
+}
+
+TEST(FacetTrimesh, RefineToMaximumLengthOnACurvedSurface) {
+    // The square mapped onto a cylinder of radius 1 (u the angle, v the height).
+    auto eval = [](double u, double v) { return SPAposition(std::cos(u), std::sin(u), v); };
+    // A 6 x 6 grid of nodes over [0, 1] x [0, 1]: boundary edges 0.2 long, diagonals 0.28.
+    facet_trimesh m;
+    for (int j = 0; j <= 5; ++j)
+        for (int i = 0; i <= 5; ++i) m.add_node(0.2 * i, 0.2 * j, eval(0.2 * i, 0.2 * j));
+    for (int j = 0; j < 5; ++j)
+        for (int i = 0; i < 5; ++i) {
+            const int a = j * 6 + i, b = a + 1, c = a + 7, d = a + 6;
+            m.tris.push_back({a, b, c});
+            m.tris.push_back({a, c, d});
+        }
+    facet_refine_settings s;
+    s.max_edge_length = 0.2;
+    s.surface_tol = 0.01;   // the boundary chords stray 0.005: they meet it
+    const int added = facet_refine(m, s, eval);
+    EXPECT_GE(added, 25);
+    for (const auto& n : m.nodes) EXPECT_NEAR(std::hypot(n.X.x(), n.X.y()), 1.0, 1e-12);
+    for (const auto& t : m.tris) {
+        EXPECT_GT(signed_area_uv(m, t), 0.0);
+        // Interior edges obey the length; boundary edges (used once) were left alone.
+    }
+    std::map<std::pair<int, int>, int> uses;
+    for (const auto& t : m.tris)
+        for (int k = 0; k < 3; ++k) uses[{std::min(t[k], t[(k + 1) % 3]), std::max(t[k], t[(k + 1) % 3])}]++;
+    for (const auto& [e, n] : uses) {
+        if (n == 2) {
+            EXPECT_LE(len(m, e.first, e.second), 0.2 + 1e-12);
+        }
+        EXPECT_LE(n, 2);
+    }
+    // A node cap stops it.
+    facet_trimesh m2 = square();
+    facet_refine_settings capped;
+    capped.max_edge_length = 1e-4;
+    capped.max_nodes = 100;
+    facet_refine(m2, capped, [](double u, double v) { return SPAposition(u, v, 0); });
+    EXPECT_LE(m2.nodes.size(), 101u);
+}
