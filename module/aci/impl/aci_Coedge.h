@@ -1,0 +1,98 @@
+#pragma once
+// Coedge services of the kernel layer: walks around a coedge (loop, partner ring, vertices,
+// faces, cells), its senses and parameter ranges, evaluations on its edge's curve, arc lengths
+// and facets. They read the kernel model directly and change nothing; only the faceting and the
+// loop test open a kernel bracket of their own.
+//
+// Where an operation takes an ENTITY, a coedge stands for its edge and an edge for itself (any
+// other entity gives the empty answer). Curve parameters are the kernel curve's own parameters.
+// Point lists are growable arrays of mem_Malloc blocks of three doubles, owned (blocks included)
+// by the caller.
+
+#include "aci/impl/aci_DynArray.h"
+#include "cax/impl/cax_Types.h"
+
+class ENTITY;
+class COEDGE;
+class EDGE;
+class FACE;
+class VERTEX;
+class CELL3D;
+struct cax_DisplayMesh;
+
+class aci_Coedge {
+public:
+    // --- topology
+    static int CountLoopCoedges(const COEDGE* coedge);
+    // next: the next coedge of the loop or wire, else the previous one; null at the open end of
+    // a wire chain (where the kernel's link points back at the coedge itself).
+    static COEDGE* GetAdjacent(const COEDGE* coedge, bool next);
+    // a's start vertex when it is an end of b, else a's end vertex when it is, else null.
+    static VERTEX* GetCommonVertex(const COEDGE* a, const COEDGE* b);
+    static FACE* GetFace(const COEDGE* coedge);   // null for a wire coedge
+    // The next coedge of the partner ring (the coedge itself excluded) whose face has the cell
+    // in front of or behind it.
+    static COEDGE* GetNextOnCell(const COEDGE* coedge, const CELL3D* cell);
+    static COEDGE* GetNextOnEdge(const COEDGE* coedge);   // null when none or its own partner
+    static VERTEX* GetVertex(const COEDGE* coedge, bool start);
+    static bool GetSense(const COEDGE* coedge);       // forward on its edge
+    static bool IsIncreasing(const COEDGE* coedge);   // runs with the curve's parameter
+    static bool SameEdge(const COEDGE* a, const COEDGE* b);
+    static bool SameLoop(const COEDGE* a, const COEDGE* b);
+    static bool SameCurve(const COEDGE* a, const COEDGE* b);
+    static bool IsSeam(const COEDGE* coedge);
+    static bool IsShell(const COEDGE* coedge);
+    static bool IsPureShell(const COEDGE* coedge);
+    static bool IsPureSolid(const COEDGE* coedge, bool allRound);
+    // True when the coedge lies on a loop that the kernel does not call external (modifying
+    // bracket).
+    static bool InternalLoopType(COEDGE* coedge);
+    static bool HasPcurve(const COEDGE* coedge);
+    static bool IsCurveClosed(const COEDGE* coedge);
+    // Largest angle (radians) between the normals of the faces of a and b along the edge.
+    static bool GetApproxAngleBetweenFaces(const COEDGE* a, const COEDGE* b, double* angle);
+
+    // --- senses, ranges, classification
+    // The edge's range in curve parameters, negated for a reversed edge, swapped for a reversed
+    // coedge.
+    static void GetParamRange(const COEDGE* coedge, double* start, double* end);
+    static void GetPcurveParamRange(const COEDGE* coedge, double* start, double* end);
+    // Classifies t against [min(a, b), max(a, b)] (0 inside, 1 outside, 2 near an end), first
+    // moving t by at most one period on a periodic curve (period != 0); t is written back.
+    static int ClassifyParam(double* t, double a, double b, double period);
+
+    // --- evaluation
+    static void EvalPosition(const ENTITY* entity, cax_Point* out, double t);
+    static void EvalTangent(const COEDGE* coedge, cax_Vector* out, double t);
+    static void EvalCurvature(const COEDGE* coedge, cax_Vector* out, double t);
+    static void EvalPcurvePositionUV(const COEDGE* coedge, cax_Point* out, double t);
+    static double EvalParam(const ENTITY* entity, const cax_Point& point);
+    static void EvalPoint(const ENTITY* entity, double fraction, cax_Point* out, double* param);
+    static double EvalArcLengthParam(const COEDGE* coedge, double t0, double length);
+    static double EvalBoundedLength(const ENTITY* entity, double t0, double t1);
+    static cax_Point EvalPointAtDistance(const COEDGE* coedge, cax_Point* out, double distance, double offset,
+                                         bool percent);
+    static void GetStartPoint(const ENTITY* entity, cax_Point* out);
+    static void GetEndPoint(const ENTITY* entity, cax_Point* out);
+
+    // --- facets
+    // The faceting core: a one-polyline display mesh of the curve between from and to; points
+    // and params (either may be null) receive copies of the positions and their parameters.
+    static cax_DisplayMesh* FacetCurveRange(const ENTITY* entity, double from, double to, double tol,
+                                            aci_DynArray<void*>* points, aci_DynArray<double>* params,
+                                            bool* reachedEnd);
+    // Empties the lists (the point blocks are not freed) and facets between from and to.
+    static bool FacetRange(const ENTITY* entity, double from, double to, double tol, aci_DynArray<void*>& points,
+                           aci_DynArray<double>& params);
+    // Facets the whole edge; reversed: the points are appended from the last to the first.
+    static bool GetFacets(const ENTITY* entity, double tol, aci_DynArray<void*>& points, bool reverse);
+    // A display mesh of the edge facetted with factor x 0.0004 x its length; null without edge.
+    static cax_DisplayMesh* GetWireFacets(const ENTITY* entity, double factor);
+
+    // --- edge helpers
+    static EDGE* ToEdge(const ENTITY* entity);
+    // The edge's range in curve parameters (negated and swapped for an edge reversed on its
+    // curve).
+    static void GetEdgeParamRange(const EDGE* edge, double* low, double* high);
+    static double GetEdgeLength(const ENTITY* entity);
+};

@@ -1,0 +1,33 @@
+#pragma once
+// aci_ElemGeomSenseProp: the element geometric-sense property: whether the elements meshed on the entity follow its geometric sense (flag true) or run against it.
+// It shares the family shape of the mesh-control properties: a copied owner gets a copy (which
+// replaces the copy's own), a split under SPLIT_COPY or SPLIT_CUSTOM leaves both pieces with it.
+
+#include "aci/impl/aci_Property.h"
+#include "cax/impl/cax_MeshControlRecords.h"
+
+class aci_ElemGeomSenseProp : public aci_Property {
+    ACI_ATTRIB_FUNCTIONS(aci_ElemGeomSenseProp, aci_Property, 6, "ElemGeomSenseAttrib")
+public:
+    aci_ElemGeomSenseProp();   // version 0, flag true
+    aci_ElemGeomSenseProp(ENTITY* owner, int firstFeatureId, int splitRule, int mergeRule, int propertyKind,
+       unsigned dominanceLevel, const cax_ElemGeomSense& record);
+
+    int Version() const { return m_version; }
+    bool Flag() const { return m_record.m_sense; }
+    const cax_ElemGeomSense& Record() const { return m_record; }
+
+    // The first property of this class on the entity, or null.
+    static aci_ElemGeomSenseProp* Find(const ENTITY* entity);
+
+    // Removes the target's properties of this class, then puts a copy of this one there.
+    AttribWPJ* CopyOnto(ENTITY* target) override;
+    bool ClassFlag() const override { return true; }
+    // Backs the property up and gives its record for change in place.
+    void* GetData() override;
+
+private:
+    int m_version = 0;
+    cax_ElemGeomSense m_record;
+};
+ENTITY_IS_FUNCTION(aci_ElemGeomSenseProp)

@@ -1,0 +1,740 @@
+// Booleans and body combination through Open CASCADE (see bool_api.h).
+#include "kernel/ops_bool/bool_api.h"
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <BRepAlgoAPI_BuilderAlgo.hxx>
+#include <BRepAlgoAPI_Common.hxx>
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepAlgoAPI_Section.hxx>
+#include <BRepAlgoAPI_Splitter.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <GeomConvert.hxx>
+#include <GeomConvert_CompCurveToBSplineCurve.hxx>
+#include <Geom_BSplineCurve.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <TopoDS_Shell.hxx>
+
+#include "kernel/api_bracket.h"
+#include "kernel/geometry.h"
+#include "kernel/occ/occ_convert.h"
+#include "kernel/ops_bool/ops_occ.h"
+#include "kernel/ops_local/topo_edit.h"
+
+namespace {
+
+using topo_edit::check_live;
+
+bool has_wires(BODY* b) {
+    if (b->wire()) return true;
+    for (LUMP* l = b->lump(); l; l = l->next())
+        for (SHELL* s = l->shell(); s; s = s->next())
+            if (s->wire()) return true;
+    return false;
+}
+
+bool is_wire_body(BODY* b) { return !topo_edit::body_faces(b).size() && has_wires(b); }
+
+bool is_empty_body(BODY* b) { return topo_edit::body_faces(b).empty() && !has_wires(b); }
+
+template <class OP>
+void check_bop(OP& op) {
+    if (op.HasErrors() || !op.IsDone()) sys_error(kernel_err::API_FAILED);
+}
+
+// The body-level and shell-level wires of a body.
+std::vector<WIRE*> all_wires(BODY* b) {
+    std::vector<WIRE*> out;
+    for (LUMP* l = b->lump(); l; l = l->next())
+        for (SHELL* s = l->shell(); s; s = s->next())
+            for (WIRE* w = s->wire(); w; w = w->next()) out.push_back(w);
+    for (WIRE* w = b->wire(); w; w = w->next()) out.push_back(w);
+    return out;
+}
+
+std::vector<COEDGE*> wire_chain(WIRE* w) {
+    std::vector<COEDGE*> out;
+    COEDGE* c = w->coedge();
+    std::unordered_set<COEDGE*> seen;
+    while (c && c->previous() && c->previous() != c && seen.insert(c).second) c = c->previous();
+    seen.clear();
+    for (; c && seen.insert(c).second; c = (c->next() == c ? nullptr : c->next())) out.push_back(c);
+    return out;
+}
+
+// Unlinks a wire from its owner's list.
+void unhook_wire(WIRE* w) {
+    ENTITY* o = w->owner();
+    WIRE* head = nullptr;
+    if (is_BODY(o)) head = static_cast<BODY*>(o)->wire();
+    else if (is_SHELL(o)) head = static_cast<SHELL*>(o)->wire();
+    if (head == w) {
+        if (is_BODY(o)) static_cast<BODY*>(o)->set_wire(w->next());
+        else if (is_SHELL(o)) static_cast<SHELL*>(o)->set_wire(w->next());
+    } else {
+        for (WIRE* p = head; p; p = p->next())
+            if (p->next() == w) {
+                p->set_next(w->next());
+                break;
+            }
+    }
+    w->set_next(nullptr);
+}
+
+// Joins the wires of the blank (and of the tool, already moved in) into chains: the first wires
+// of the blank are reused for the chains that hold their edges.
+void rechain_wires(BODY* blank) {
+    std::vector<WIRE*> old = all_wires(blank);
+    if (old.empty()) return;
+    std::vector<EDGE*> edges;
+    std::unordered_map<EDGE*, WIRE*> wire_of;
+    std::vector<std::vector<COEDGE*>> old_coedges;
+    for (WIRE* w : old) {
+        old_coedges.push_back(wire_chain(w));
+        for (COEDGE* c : old_coedges.back())
+            if (c->edge() && !wire_of.count(c->edge())) {
+                wire_of[c->edge()] = w;
+                edges.push_back(c->edge());
+            }
+    }
+    ENTITY* home = old.front()->owner();
+    std::vector<WIRE*> fresh = topo_edit::chain_edges(edges, SPAresabs);
+    // Old coedges go (the edges stay with the new coedges).
+    for (auto& cs : old_coedges)
+        for (COEDGE* c : cs) c->lose();
+    std::unordered_set<WIRE*> reused;
+    for (WIRE* w : old) unhook_wire(w);
+    std::vector<WIRE*> result;
+    for (WIRE* nw : fresh) {
+        // The earliest old wire (the blank's come first) that gave the chain an edge.
+        WIRE* keep = nullptr;
+        std::size_t best = old.size();
+        for (COEDGE* c : wire_chain(nw)) {
+            WIRE* o = wire_of[c->edge()];
+            if (!o || reused.count(o)) continue;
+            const auto at = static_cast<std::size_t>(std::find(old.begin(), old.end(), o) - old.begin());
+            if (at < best) {
+                best = at;
+                keep = o;
+            }
+        }
+        if (keep) {
+            reused.insert(keep);
+            keep->set_coedge(nw->coedge());
+            for (COEDGE* c : wire_chain(nw)) c->set_wire(keep);
+            nw->set_coedge(nullptr);
+            nw->lose();
+            result.push_back(keep);
+        } else {
+            result.push_back(nw);
+        }
+    }
+    for (WIRE* w : old)
+        if (!reused.count(w)) {
+            w->set_coedge(nullptr);
+            w->lose();
+        }
+    for (WIRE* w : result) {
+        if (is_SHELL(home)) {
+            SHELL* s = static_cast<SHELL*>(home);
+            w->set_shell(s);
+            w->set_next(s->wire());
+            s->set_wire(w);
+        } else {
+            w->set_next(nullptr);
+            topo_edit::add_wire(blank, w);
+        }
+    }
+}
+
+void unite_wires_in(BODY* tool, BODY* blank) {
+    topo_edit::move_contents(tool, blank);
+    check_outcome(api_del_entity(tool));
+    rechain_wires(blank);
+}
+
+// The lump a face belongs to.
+LUMP* lump_of(FACE* f) {
+    SHELL* s = f->shell();
+    if (!s && f->subshell()) s = f->subshell()->shell();
+    return s ? s->lump() : nullptr;
+}
+
+// After a cell decomposition the faces shared by two cells come as twin faces (one per side,
+// same edges). Each twin pair becomes one internal face (double-sided, both sides inside) and the
+// cells it joined become one lump.
+void merge_cells_across_twins(BODY* body) {
+    std::map<std::vector<EDGE*>, std::vector<FACE*>> by_edges;
+    std::vector<std::vector<EDGE*>> order;
+    for (FACE* f : topo_edit::body_faces(body)) {
+        std::vector<EDGE*> es = topo_edit::face_edges(f);
+        std::sort(es.begin(), es.end());
+        if (es.empty()) continue;
+        auto& v = by_edges[es];
+        if (v.empty()) order.push_back(es);
+        v.push_back(f);
+    }
+    std::unordered_map<LUMP*, LUMP*> parent;
+    std::function<LUMP*(LUMP*)> find = [&](LUMP* l) {
+        auto it = parent.find(l);
+        if (it == parent.end() || it->second == l) return l;
+        LUMP* r = find(it->second);
+        parent[l] = r;
+        return r;
+    };
+    bool any = false;
+    for (auto& key : order) {
+        auto& fs = by_edges[key];
+        if (fs.size() != 2) continue;
+        FACE* keep = fs[0];
+        FACE* gone = fs[1];
+        if (keep->geometry() && gone->geometry() && keep->sides() == SINGLE_SIDED) {
+            LUMP* a = find(lump_of(keep));
+            LUMP* b = find(lump_of(gone));
+            if (a && b && a != b) parent[b] = a;
+            topo_edit::remove_face(gone);
+            keep->set_sides(DOUBLE_SIDED);
+            keep->set_cont(BOTH_INSIDE);
+            any = true;
+        }
+    }
+    if (!any) return;
+    // Every lump's faces move into the first shell of its group's root lump.
+    std::vector<LUMP*> lumps;
+    for (LUMP* l = body->lump(); l; l = l->next()) lumps.push_back(l);
+    for (LUMP* l : lumps) {
+        LUMP* root = find(l);
+        if (root == l) continue;
+        SHELL* target = root->shell();
+        FACE* last = target->face();
+        while (last && last->next()) last = last->next();
+        for (SHELL* s = l->shell(); s; s = s->next()) {
+            std::vector<FACE*> fs;
+            for (FACE* f = s->first_face(); f; f = f->next_face()) fs.push_back(f);
+            for (FACE* f : fs) {
+                topo_edit::unhook_face(f);
+                f->set_shell(target);
+                if (last) last->set_next(f);
+                else target->set_face(f);
+                last = f;
+            }
+        }
+    }
+    topo_edit::drop_empty_containers(body);
+}
+
+// A wire body of the section edges of a shape (null when there is none).
+BODY* wire_body_of_edges(const TopoDS_Shape& edges) {
+    std::vector<EDGE*> es;
+    TopTools_IndexedMapOfShape seen;
+    for (TopExp_Explorer ex(edges, TopAbs_EDGE); ex.More(); ex.Next()) {
+        if (seen.Contains(ex.Current())) continue;
+        seen.Add(ex.Current());
+        const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+        if (BRep_Tool::Degenerated(e)) continue;
+        es.push_back(occ_make_edge(e));
+    }
+    if (es.empty()) return nullptr;
+    BODY* b = new BODY();
+    for (WIRE* w : topo_edit::chain_edges(es, std::max(SPAresabs, 1e-7))) {
+        w->set_next(nullptr);
+        topo_edit::add_wire(b, w);
+    }
+    return b;
+}
+
+// Splits the faces of `body` (converted as `shape` by conv) along the given edges.
+void imprint_edges(occ_body_converter& conv, BODY* body, const TopoDS_Shape& shape, const TopoDS_Shape& edges) {
+    BRepAlgoAPI_Splitter sp;
+    TopTools_ListOfShape args, tools;
+    args.Append(shape);
+    tools.Append(edges);
+    sp.SetArguments(args);
+    sp.SetTools(tools);
+    ops_occ::guarded([&] { sp.Build(); });
+    check_bop(sp);
+    occ_result_builder rb(conv);
+    rb.apply(body, sp.Shape(), sp.History());
+}
+
+// The general fuse gives the common part of two solids once per argument: keep one of each
+// set of solids made of the same faces.
+TopoDS_Shape distinct_solids(const TopoDS_Shape& gf) {
+    std::set<std::vector<const void*>> seen;
+    TopoDS_Compound out;
+    BRep_Builder bb;
+    bb.MakeCompound(out);
+    bool dup = false;
+    for (TopExp_Explorer sx(gf, TopAbs_SOLID); sx.More(); sx.Next()) {
+        std::vector<const void*> key;
+        for (TopExp_Explorer fx(sx.Current(), TopAbs_FACE); fx.More(); fx.Next()) key.push_back(fx.Current().TShape().get());
+        std::sort(key.begin(), key.end());
+        key.erase(std::unique(key.begin(), key.end()), key.end());
+        if (!seen.insert(key).second) {
+            dup = true;
+            continue;
+        }
+        bb.Add(out, sx.Current());
+    }
+    // Faces outside the solids (sheets) stay, except those that are also faces of a solid.
+    TopTools_IndexedMapOfShape solid_faces;
+    for (TopExp_Explorer sx(out, TopAbs_FACE); sx.More(); sx.Next()) solid_faces.Add(sx.Current());
+    TopTools_IndexedMapOfShape loose;
+    for (TopExp_Explorer fx(gf, TopAbs_FACE, TopAbs_SOLID); fx.More(); fx.Next()) {
+        if (solid_faces.Contains(fx.Current())) {
+            dup = true;
+            continue;
+        }
+        loose.Add(fx.Current());
+    }
+    if (loose.Extent() > 0) {
+        TopoDS_Shell sh;
+        bb.MakeShell(sh);
+        for (int i = 1; i <= loose.Extent(); ++i) bb.Add(sh, loose(i));
+        bb.Add(out, sh);
+    }
+    return dup ? TopoDS_Shape(out) : gf;
+}
+
+TopoDS_Shape section_of(const TopoDS_Shape& a, const TopoDS_Shape& b) {
+    BRepAlgoAPI_Section sec(a, b, Standard_False);
+    ops_occ::guarded([&] { sec.Build(); });
+    check_bop(sec);
+    return sec.Shape();
+}
+
+// The Boolean proper, inside the caller's bracket.
+BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep) {
+    check_live(tool);
+    check_live(blank);
+    if (tool == blank) sys_error(kernel_err::BAD_ARGUMENT, tool);
+    if (type < UNION || type > SPLIT) sys_error(kernel_err::BAD_OPTION);
+    const bool keep_blank = keep == NDBOOL_KEEP_BLANK || keep == NDBOOL_KEEP_BOTH;
+    const bool keep_tool = keep == NDBOOL_KEEP_TOOL || keep == NDBOOL_KEEP_BOTH;
+    BODY* target = blank;
+    if (keep_blank) {
+        ENTITY* copy = nullptr;
+        check_outcome(api_copy_entity(blank, copy));
+        target = static_cast<BODY*>(copy);
+    }
+    BODY* src_tool = tool;
+    if (keep_tool) {
+        ENTITY* copy = nullptr;
+        check_outcome(api_copy_entity(tool, copy));
+        src_tool = static_cast<BODY*>(copy);
+    }
+    const bool union_like = type == UNION || type == NONREG_UNION;
+    // Wire bodies: only unions, as wires.
+    if (is_wire_body(src_tool) || is_wire_body(target)) {
+        if (!union_like || !(is_wire_body(src_tool) || is_empty_body(src_tool)) ||
+            !(is_wire_body(target) || is_empty_body(target)))
+            sys_error(kernel_err::NOT_SUPPORTED, tool);
+        unite_wires_in(src_tool, target);
+        return target;
+    }
+    // Empty operands: a union takes the other's contents, an intersection with nothing is
+    // nothing, a subtraction or split by nothing leaves the blank.
+    if (is_empty_body(src_tool) || is_empty_body(target)) {
+        const bool tool_empty = is_empty_body(src_tool);
+        if (union_like && !tool_empty) topo_edit::move_contents(src_tool, target);
+        if (tool_empty && (type == INTERSECTION || type == NONREG_INTERSECTION)) {
+            for (LUMP* l = target->lump(); l;) {
+                LUMP* n = l->next();
+                l->lose();
+                l = n;
+            }
+            target->set_lump(nullptr);
+        }
+        check_outcome(api_del_entity(src_tool));
+        return target;
+    }
+
+    occ_body_converter conv;
+    const TopoDS_Shape a = conv.to_shape(target);
+    const TopoDS_Shape b = conv.to_shape(src_tool);
+    TopoDS_Shape res;
+    Handle(BRepTools_History) hist;
+    auto run_bool = [&](BRepAlgoAPI_BooleanOperation& op) {
+        TopTools_ListOfShape args, tools;
+        args.Append(a);
+        tools.Append(b);
+        op.SetArguments(args);
+        op.SetTools(tools);
+        ops_occ::guarded([&] { op.Build(); });
+        check_bop(op);
+        res = op.Shape();
+        hist = op.History();
+    };
+    switch (type) {
+        case UNION: {
+            BRepAlgoAPI_Fuse op;
+            run_bool(op);
+            break;
+        }
+        case SUBTRACTION:
+        case NONREG_SUBTRACTION: {
+            BRepAlgoAPI_Cut op;
+            run_bool(op);
+            break;
+        }
+        case INTERSECTION:
+        case NONREG_INTERSECTION: {
+            BRepAlgoAPI_Common op;
+            run_bool(op);
+            break;
+        }
+        case NONREG_UNION: {
+            // Each argument split by the other: the cells of both, sharing the faces where they
+            // meet (those become internal faces below).
+            BRepAlgoAPI_Splitter op;
+            TopTools_ListOfShape args;
+            args.Append(a);
+            args.Append(b);
+            op.SetArguments(args);
+            op.SetTools(args);
+            ops_occ::guarded([&] { op.Build(); });
+            check_bop(op);
+            res = distinct_solids(op.Shape());
+            hist = op.History();
+            break;
+        }
+        case SPLIT: {
+            BRepAlgoAPI_Splitter op;
+            TopTools_ListOfShape args, tools;
+            args.Append(a);
+            tools.Append(b);
+            op.SetArguments(args);
+            op.SetTools(tools);
+            ops_occ::guarded([&] { op.Build(); });
+            check_bop(op);
+            res = op.Shape();
+            hist = op.History();
+            break;
+        }
+    }
+    if (res.IsNull()) sys_error(kernel_err::API_FAILED, blank);
+    // A result of closed solids must come out closed (a silent failure leaves gaps).
+    if (ops_occ::free_edge_count(a) == 0 && ops_occ::free_edge_count(b) == 0 && ops_occ::free_edge_count(res) != 0)
+        sys_error(kernel_err::API_FAILED, blank);
+    occ_result_builder rb(conv);
+    rb.apply(target, res, hist);
+    if (type == NONREG_UNION) merge_cells_across_twins(target);
+    acis_check_interrupt("boolean");
+    check_outcome(api_del_entity(src_tool));
+    return target;
+}
+
+// --- the staged Boolean
+struct staged_boolean {
+    BODY* tool = nullptr;
+    BODY* blank = nullptr;
+    bool started = false;
+    TopoDS_Compound edges;
+    bool any = false;
+};
+staged_boolean& staged() {
+    static staged_boolean s;
+    return s;
+}
+
+}  // namespace
+
+// =============================================================================================
+outcome api_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, BODY*& result_body, AcisOptions* ao) {
+    BODY* out = nullptr;
+    API_BEGIN
+        acis_version_span vs(ao ? ao->get_version() : nullptr);
+        out = do_boolean(tool, blank, type, keep);
+    API_END
+    if (result.ok()) result_body = out;
+    return result;
+}
+
+outcome api_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, AcisOptions* ao) {
+    BODY* out = nullptr;
+    return api_boolean(tool, blank, type, keep, out, ao);
+}
+
+outcome api_unite(BODY* tool, BODY* blank, AcisOptions* ao) { return api_boolean(tool, blank, UNION, NDBOOL_KEEP_NEITHER, ao); }
+outcome api_subtract(BODY* tool, BODY* blank, AcisOptions* ao) {
+    return api_boolean(tool, blank, SUBTRACTION, NDBOOL_KEEP_NEITHER, ao);
+}
+outcome api_intersect(BODY* tool, BODY* blank, AcisOptions* ao) {
+    return api_boolean(tool, blank, INTERSECTION, NDBOOL_KEEP_NEITHER, ao);
+}
+
+outcome api_imprint(BODY* tool, BODY* blank, AcisOptions* ao) {
+    API_BEGIN
+        acis_version_span vs(ao ? ao->get_version() : nullptr);
+        check_live(tool);
+        check_live(blank);
+        if (tool == blank) sys_error(kernel_err::BAD_ARGUMENT, tool);
+        occ_body_converter conv;
+        const TopoDS_Shape a = conv.to_shape(blank);
+        const TopoDS_Shape b = conv.to_shape(tool);
+        const TopoDS_Shape sec = section_of(b, a);
+        if (TopExp_Explorer(sec, TopAbs_EDGE).More()) {
+            if (ops_occ::has_faces(a)) imprint_edges(conv, blank, a, sec);
+            if (ops_occ::has_faces(b)) imprint_edges(conv, tool, b, sec);
+        }
+    API_END
+    return result;
+}
+
+outcome api_slice(BODY* tool, BODY* blank, const SPAunit_vector& normal, BODY*& graph, AcisOptions* ao) {
+    (void)normal;
+    return api_slice(tool, blank, graph, ao);
+}
+
+outcome api_slice(BODY* tool, BODY* blank, BODY*& graph, AcisOptions* ao) {
+    BODY* out = nullptr;
+    API_BEGIN
+        acis_version_span vs(ao ? ao->get_version() : nullptr);
+        check_live(tool);
+        check_live(blank);
+        if (tool == blank) sys_error(kernel_err::BAD_ARGUMENT, tool);
+        occ_body_converter conv;
+        const TopoDS_Shape sec = section_of(conv.to_shape(tool), conv.to_shape(blank));
+        out = wire_body_of_edges(sec);
+    API_END
+    graph = result.ok() ? out : nullptr;
+    return result;
+}
+
+outcome api_boolean_start(BODY* tool, BODY* blank, AcisOptions* ao) {
+    (void)ao;
+    API_NOP_BEGIN
+        check_live(tool);
+        check_live(blank);
+        if (tool == blank) sys_error(kernel_err::BAD_ARGUMENT, tool);
+    API_NOP_END
+    if (result.ok()) {
+        staged_boolean& s = staged();
+        s = staged_boolean();
+        s.tool = tool;
+        s.blank = blank;
+        s.started = true;
+        BRep_Builder().MakeCompound(s.edges);
+    }
+    return result;
+}
+
+outcome api_selectively_intersect(int num_pairs, FACE* tool_faces[], FACE* blank_faces[], AcisOptions* ao) {
+    (void)ao;
+    std::vector<TopoDS_Shape> found;
+    API_NOP_BEGIN
+        staged_boolean& s = staged();
+        if (!s.started) sys_error(kernel_err::NOT_STARTED);
+        if (num_pairs < 0 || (num_pairs > 0 && (!tool_faces || !blank_faces))) sys_error(kernel_err::BAD_ARGUMENT);
+        occ_body_converter conv;
+        for (int i = 0; i < num_pairs; ++i) {
+            check_live(tool_faces[i]);
+            check_live(blank_faces[i]);
+            if (get_owning_body(tool_faces[i]) != s.tool || get_owning_body(blank_faces[i]) != s.blank)
+                sys_error(kernel_err::BAD_ARGUMENT, tool_faces[i], blank_faces[i]);
+            const TopoDS_Shape sec = section_of(conv.to_face(tool_faces[i]), conv.to_face(blank_faces[i]));
+            for (TopExp_Explorer ex(sec, TopAbs_EDGE); ex.More(); ex.Next()) found.push_back(ex.Current());
+        }
+    API_NOP_END
+    if (result.ok()) {
+        staged_boolean& s = staged();
+        BRep_Builder bb;
+        for (const TopoDS_Shape& e : found) {
+            bb.Add(s.edges, e);
+            s.any = true;
+        }
+    }
+    return result;
+}
+
+BODY* sg_bool1_end(BODY* tool, BODY* blank) {
+    staged_boolean& s = staged();
+    if (!s.started || s.tool != tool || s.blank != blank) sys_error(kernel_err::NOT_STARTED);
+    s.started = false;
+    if (!s.any) return nullptr;
+    return wire_body_of_edges(s.edges);
+}
+
+int imprint_cleanup(BODY* tool, BODY* blank, BODY* graph) {
+    check_live(blank);
+    (void)tool;
+    if (!graph || graph->is_deleted() || !has_wires(graph)) return 0;
+    occ_body_converter conv;
+    const TopoDS_Shape a = conv.to_shape(blank);
+    const TopoDS_Shape g = conv.to_shape(graph);
+    if (!TopExp_Explorer(g, TopAbs_EDGE).More()) return 0;
+    imprint_edges(conv, blank, a, g);
+    check_outcome(api_del_entity(graph));
+    return 1;
+}
+
+outcome api_combine_body(BODY* from, BODY* to, AcisOptions* ao) {
+    API_BEGIN
+        acis_version_span vs(ao ? ao->get_version() : nullptr);
+        check_live(from);
+        check_live(to);
+        if (from == to) sys_error(kernel_err::BAD_ARGUMENT, from);
+        topo_edit::move_contents(from, to);
+        check_outcome(api_del_entity(from));
+    API_END
+    return result;
+}
+
+outcome api_separate_body(BODY* body, int& num_bodies, BODY**& bodies, AcisOptions* ao) {
+    std::vector<BODY*> made;
+    API_BEGIN
+        acis_version_span vs(ao ? ao->get_version() : nullptr);
+        check_live(body);
+        made.push_back(body);
+        SPAtransf t;
+        if (body->transform()) t = body->transform()->transform();
+        auto new_body = [&]() {
+            BODY* nb = new BODY();
+            if (!t.identity()) nb->set_transform(new TRANSFORM(t));
+            made.push_back(nb);
+            return nb;
+        };
+        // Lumps after the first.
+        bool first_kept = body->lump() != nullptr;
+        if (LUMP* first = body->lump()) {
+            LUMP* l = first->next();
+            first->set_next(nullptr);
+            while (l) {
+                LUMP* n = l->next();
+                l->set_next(nullptr);
+                BODY* nb = new_body();
+                l->set_body(nb);
+                nb->set_lump(l);
+                l = n;
+            }
+        }
+        // Body wires, one body each (the first stays when there is no lump).
+        std::vector<WIRE*> ws;
+        for (WIRE* w = body->wire(); w; w = w->next()) ws.push_back(w);
+        for (std::size_t i = 0; i < ws.size(); ++i) {
+            if (!first_kept && i == 0) {
+                first_kept = true;
+                continue;
+            }
+            unhook_wire(ws[i]);
+            topo_edit::add_wire(new_body(), ws[i]);
+        }
+    API_END
+    if (result.ok()) {
+        num_bodies = static_cast<int>(made.size());
+        bodies = new BODY*[made.size()];
+        std::copy(made.begin(), made.end(), bodies);
+    } else {
+        num_bodies = 0;
+        bodies = nullptr;
+    }
+    return result;
+}
+
+outcome api_unite_wires(BODY* tool, BODY* blank, AcisOptions* ao) {
+    API_BEGIN
+        acis_version_span vs(ao ? ao->get_version() : nullptr);
+        check_live(tool);
+        check_live(blank);
+        if (tool == blank) sys_error(kernel_err::BAD_ARGUMENT, tool);
+        if (!topo_edit::body_faces(tool).empty() || !topo_edit::body_faces(blank).empty())
+            sys_error(kernel_err::WRONG_TYPE, tool, blank);
+        unite_wires_in(tool, blank);
+    API_END
+    return result;
+}
+
+outcome api_unite_edges(const ENTITY_LIST& edges, BODY*& body, AcisOptions* ao) {
+    BODY* out = nullptr;
+    API_BEGIN
+        acis_version_span vs(ao ? ao->get_version() : nullptr);
+        std::vector<EDGE*> es;
+        for (ENTITY* e : edges) {
+            check_live(e);
+            if (!is_EDGE(e)) sys_error(kernel_err::WRONG_TYPE, e);
+            EDGE* ed = static_cast<EDGE*>(e);
+            if (ed->coedge() || ed->start()->count_edges() > 1 || ed->end()->count_edges() > 1) {
+                EDGE* copy = nullptr;
+                check_outcome(api_edge(ed, copy));
+                ed = copy;
+            }
+            es.push_back(ed);
+        }
+        if (es.empty()) sys_error(kernel_err::BAD_ARGUMENT);
+        out = new BODY();
+        for (WIRE* w : topo_edit::chain_edges(es, SPAresabs)) {
+            w->set_next(nullptr);
+            topo_edit::add_wire(out, w);
+        }
+    API_END
+    body = result.ok() ? out : nullptr;
+    return result;
+}
+
+outcome api_combine_edges(EDGE* edge1, EDGE* edge2, EDGE*& new_edge, AcisOptions* ao) {
+    EDGE* out = nullptr;
+    API_BEGIN
+        acis_version_span vs(ao ? ao->get_version() : nullptr);
+        check_live(edge1);
+        check_live(edge2);
+        if (edge1 == edge2 || !edge1->geometry() || !edge2->geometry()) sys_error(kernel_err::BAD_ARGUMENT, edge1, edge2);
+        // Orient the two so that edge1's end meets edge2's start.
+        const SPAposition s1 = edge1->start_pos(), e1 = edge1->end_pos();
+        const SPAposition s2 = edge2->start_pos(), e2 = edge2->end_pos();
+        auto near = [](const SPAposition& a, const SPAposition& b) { return (a - b).len() <= 10 * SPAresabs; };
+        bool r1 = false, r2 = false;
+        if (near(e1, s2)) {
+        } else if (near(e1, e2)) {
+            r2 = true;
+        } else if (near(s1, s2)) {
+            r1 = true;
+        } else if (near(s1, e2)) {
+            r1 = r2 = true;
+        } else {
+            sys_error(kernel_err::BAD_TOPOLOGY, edge1, edge2);
+        }
+        occ_body_converter conv;
+        TopoDS_Edge o1 = conv.to_edge(edge1, false), o2 = conv.to_edge(edge2, false);
+        auto trimmed = [](const TopoDS_Edge& e, bool rev) {
+            double f = 0, l = 0;
+            Handle(Geom_Curve) c = BRep_Tool::Curve(e, f, l);
+            if (c.IsNull()) sys_error(kernel_err::BAD_ARGUMENT);
+            if (e.Orientation() == TopAbs_REVERSED) rev = !rev;
+            Handle(Geom_BSplineCurve) bs = GeomConvert::CurveToBSplineCurve(new Geom_TrimmedCurve(c, f, l));
+            if (rev) bs->Reverse();
+            return bs;
+        };
+        Handle(Geom_BSplineCurve) c1, c2;
+        ops_occ::guarded([&] {
+            c1 = trimmed(o1, r1);
+            c2 = trimmed(o2, r2);
+        });
+        GeomConvert_CompCurveToBSplineCurve join(c1);
+        bool ok = ops_occ::guarded([&] { return static_cast<bool>(join.Add(c2, 10 * SPAresabs, Standard_True)); });
+        if (!ok) sys_error(kernel_err::BAD_TOPOLOGY, edge1, edge2);
+        BRepBuilderAPI_MakeEdge me(join.BSplineCurve());
+        if (!me.IsDone()) sys_error(kernel_err::API_FAILED, edge1, edge2);
+        out = occ_make_edge(me.Edge());
+        SPAtransf t;
+        if (BODY* b = get_owning_body(edge1))
+            if (b->transform()) t = b->transform()->transform();
+        (void)t;   // body-frame geometry in, body-frame geometry out
+    API_END
+    new_edge = result.ok() ? out : nullptr;
+    return result;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Helpers for the modelling operations that run Open CASCADE algorithms (kernel .cpp files
+// only: this header pulls in Open CASCADE). Failures of the engine become kernel errors.
+
+#include <Standard_Failure.hxx>
+#include <TopoDS_Shape.hxx>
+
+#include "kernel/kernel_base.h"
+
+class BODY;
+
+namespace ops_occ {
+
+// Runs f; an Open CASCADE exception becomes the kernel error `err` (on entity e).
+template <class F>
+auto guarded(F&& f, err_mess_type err = kernel_err::API_FAILED, ENTITY* e = nullptr) -> decltype(f()) {
+    try {
+        return f();
+    } catch (const Standard_Failure&) {
+        sys_error(err, e);
+    }
+}
+
+// Whether the shape passes Open CASCADE's validity check.
+bool valid(const TopoDS_Shape& s);
+// Number of edges of the shape's faces used by exactly one face (not counting seams and
+// degenerate edges).
+int free_edge_count(const TopoDS_Shape& s);
+// Volume of the solids of the shape (0 for none).
+double volume(const TopoDS_Shape& s);
+// Whether the shape holds at least one face (solid ones, sheets, free faces).
+bool has_faces(const TopoDS_Shape& s);
+
+}  // namespace ops_occ

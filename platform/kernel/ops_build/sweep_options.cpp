@@ -1,0 +1,3 @@
+#include "kernel/ops_build/sweep_options.h"
+
+sweep_options::sweep_options() = default;

@@ -1,0 +1,688 @@
+// Construction operations: covering, wires, curves, sweeping and lofting, checked through the
+// kernel layer's own queries (mass properties, areas, checks).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "fixtures/kernel_fixtures.h"
+#include "kernel/geometry.h"
+#include "kernel/kernel_api.h"
+#include "kernel/kernel_attribs.h"
+#include "kernel/occ/occ_query.h"
+#include "kernel/ops_build/build_api.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Success, or the failure with its error number.
+::testing::AssertionResult ok(const outcome& r) {
+    if (r.ok()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "kernel error " << r.error_number();
+}
+
+class OpsBuild : public ::testing::Test {
+protected:
+    void SetUp() override { kernel_fixtures::start_modeller(); }
+};
+
+EDGE* line(const SPAposition& a, const SPAposition& b) {
+    EDGE* e = nullptr;
+    EXPECT_TRUE(ok(api_mk_ed_line(a, b, e)));
+    return e;
+}
+
+EDGE* circle(const SPAposition& c, const SPAunit_vector& n, double r, double a0 = 0.0, double a1 = 2 * kPi) {
+    EDGE* e = nullptr;
+    SPAvector major = (std::fabs(n.x()) > 0.9 ? SPAvector(0, 0, 1) : SPAvector(1, 0, 0)) * r;
+    EXPECT_TRUE(ok(api_mk_ed_ellipse(c, n, major, 1.0, a0, a1, e)));
+    return e;
+}
+
+BODY* wire_body(std::vector<EDGE*> edges) {
+    BODY* b = nullptr;
+    EXPECT_TRUE(ok(api_make_ewire(static_cast<int>(edges.size()), edges.data(), b)));
+    return b;
+}
+
+// Closed square polygon in the plane z = z0, centred at (cx, cy).
+BODY* square(double side, double z0 = 0.0, double cx = 0.0, double cy = 0.0) {
+    const double h = side / 2;
+    SPAposition p[4] = {{cx - h, cy - h, z0}, {cx + h, cy - h, z0}, {cx + h, cy + h, z0}, {cx - h, cy + h, z0}};
+    return wire_body({line(p[0], p[1]), line(p[1], p[2]), line(p[2], p[3]), line(p[3], p[0])});
+}
+
+// The first wire of a wire body (wherever it hangs) and the number of wires.
+WIRE* wire_of(BODY* b) {
+    ENTITY_LIST ws;
+    api_get_wires(b, ws);
+    return ws.iteration_count() ? static_cast<WIRE*>(ws[0]) : nullptr;
+}
+int count_wires(BODY* b) {
+    ENTITY_LIST ws;
+    api_get_wires(b, ws);
+    return ws.iteration_count();
+}
+
+double volume(BODY* b) {
+    mass_props mp;
+    mass_props_options o;
+    o.set_level(0);
+    EXPECT_TRUE(ok(api_body_mass_props(b, mp, &o)));
+    return mp.get_volume();
+}
+
+double area(ENTITY* e) {
+    double a = 0, acc = 0;
+    EXPECT_TRUE(ok(api_ent_area(e, 1e-6, a, acc)));
+    return a;
+}
+
+bool valid(BODY* b) {
+    ENTITY_LIST bad;
+    return api_check_entity(b, &bad).ok() && bad.iteration_count() == 0;
+}
+
+int count_faces(BODY* b) {
+    ENTITY_LIST fs;
+    api_get_faces(b, fs);
+    return fs.iteration_count();
+}
+
+// --- covering ---------------------------------------------------------------------------------
+
+TEST_F(OpsBuild, CoverCircularWireGivesDiscOfRightArea) {
+    BODY* b = wire_body({circle(SPAposition(1, 2, 3), SPAunit_vector(0, 0, 1), 3.0)});
+    ENTITY_LIST faces;
+    ASSERT_TRUE(ok(api_cover_wires(b, nullptr, faces)));
+    ASSERT_EQ(faces.iteration_count(), 1);
+    EXPECT_NEAR(area(faces[0]), kPi * 9.0, 1e-6 * kPi * 9.0);
+    EXPECT_EQ(count_wires(b), 0);
+    EXPECT_TRUE(valid(b));
+}
+
+TEST_F(OpsBuild, CoverWireOnGivenSurfaceAndRefusesOpenWire) {
+    BODY* sq = square(4.0, 2.0);
+    FACE* f = nullptr;
+    plane pl(SPAposition(0, 0, 2), SPAunit_vector(0, 0, 1));
+    ASSERT_TRUE(ok(api_cover_wire(wire_of(sq), &pl, f)));
+    ASSERT_NE(f, nullptr);
+    EXPECT_NEAR(area(f), 16.0, 1e-9);
+    EXPECT_EQ(f->shell()->lump()->body(), sq);
+
+    // Open wire: refused, the wire body is left as it was.
+    BODY* open = wire_body({line(SPAposition(0, 0, 0), SPAposition(1, 0, 0)), line(SPAposition(1, 0, 0), SPAposition(1, 1, 0))});
+    WIRE* w = wire_of(open);
+    FACE* none = nullptr;
+    outcome r = api_cover_wire(w, nullptr, none);
+    EXPECT_EQ(r.error_number(), build_err::NOT_CLOSED);
+    EXPECT_EQ(none, nullptr);
+    EXPECT_EQ(wire_of(open), w);
+    EXPECT_EQ(count_faces(open), 0);
+    EXPECT_FALSE(w->is_deleted());
+}
+
+TEST_F(OpsBuild, CoverPlanarWiresNestsHolesAndListsUncovered) {
+    ENTITY_LIST in;
+    in.add(square(10.0));
+    in.add(square(4.0));
+    BODY* open = wire_body({line(SPAposition(20, 0, 0), SPAposition(21, 0, 0))});
+    in.add(open);
+    BODY* sheet = nullptr;
+    ENTITY_LIST uncovered;
+    ASSERT_TRUE(ok(api_cover_planar_wires(in, sheet, uncovered, TRUE)));
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(count_faces(sheet), 1);
+    EXPECT_NEAR(area(sheet), 100.0 - 16.0, 1e-9);
+    ASSERT_EQ(uncovered.iteration_count(), 1);
+    EXPECT_EQ(uncovered[0], open);
+
+    // Not nested: two separate faces.
+    ENTITY_LIST in2;
+    in2.add(square(10.0));
+    in2.add(square(4.0));
+    BODY* sheet2 = nullptr;
+    ENTITY_LIST unc2;
+    ASSERT_TRUE(ok(api_cover_planar_wires(in2, sheet2, unc2, FALSE)));
+    EXPECT_EQ(count_faces(sheet2), 2);
+}
+
+TEST_F(OpsBuild, CoverCircuitsKeepsEdgesAndMakesFace) {
+    SPAposition p[3] = {{0, 0, 0}, {4, 0, 0}, {0, 3, 0}};
+    // Edges given out of chain order.
+    ENTITY_LIST c;
+    EDGE* e0 = line(p[0], p[1]);
+    c.add(line(p[2], p[0]));
+    c.add(e0);
+    c.add(line(p[1], p[2]));
+    ENTITY_LIST* circuits[] = {&c};
+    ENTITY_LIST faces;
+    ASSERT_TRUE(ok(api_cover_circuits(1, circuits, nullptr, faces)));
+    ASSERT_EQ(faces.iteration_count(), 1);
+    EXPECT_NEAR(area(faces[0]), 6.0, 1e-9);
+    EXPECT_FALSE(e0->is_deleted());
+    EXPECT_EQ(e0->coedge(), nullptr);
+}
+
+// --- curves ------------------------------------------------------------------------------------
+
+TEST_F(OpsBuild, SplitCurveKeepsGeometry) {
+    EDGE* e = line(SPAposition(0, 0, 0), SPAposition(10, 0, 0));
+    const SPAposition at(4, 0, 0);
+    ENTITY_LIST pieces;
+    ASSERT_TRUE(ok(api_split_curve(e, &at, nullptr, pieces)));
+    ASSERT_EQ(pieces.iteration_count(), 2);
+    EDGE* a = static_cast<EDGE*>(pieces[0]);
+    EDGE* b = static_cast<EDGE*>(pieces[1]);
+    EXPECT_EQ(a, e);
+    EXPECT_NEAR(a->length(), 4.0, 1e-9);
+    EXPECT_NEAR(b->length(), 6.0, 1e-9);
+    EXPECT_TRUE(same_point(a->end_pos(), at));
+    EXPECT_EQ(a->end(), b->start());
+    EXPECT_TRUE(same_point(b->end_pos(), SPAposition(10, 0, 0)));
+    EXPECT_TRUE(a->geometry()->equation().same_curve(b->geometry()->equation()));
+
+    // A circle split by a line through its centre: three pieces of a full turn.
+    EDGE* c = circle(SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1), 2.0);
+    EDGE* cut = line(SPAposition(0, -5, 0), SPAposition(0, 5, 0));
+    ENTITY_LIST cp;
+    ASSERT_TRUE(ok(api_split_curve(c, nullptr, cut, cp)));
+    double total = 0;
+    for (ENTITY* x : cp) total += static_cast<EDGE*>(x)->length();
+    EXPECT_GE(cp.iteration_count(), 2);
+    EXPECT_NEAR(total, 4 * kPi, 1e-7);
+
+    // A split point at the end changes nothing.
+    EDGE* d = line(SPAposition(0, 0, 0), SPAposition(1, 0, 0));
+    const SPAposition end(1, 0, 0);
+    ENTITY_LIST dp;
+    ASSERT_TRUE(ok(api_split_curve(d, &end, nullptr, dp)));
+    EXPECT_EQ(dp.iteration_count(), 1);
+    EXPECT_NEAR(d->length(), 1.0, 1e-12);
+}
+
+TEST_F(OpsBuild, TrimCurveKeepsPickedSide) {
+    struct trim_case {
+        SPAposition pick;
+        SPAposition start, end;
+    } cases[] = {{{1, 0, 0}, {0, 0, 0}, {3, 0, 0}}, {{8, 0, 0}, {3, 0, 0}, {10, 0, 0}}};
+    for (const trim_case& tc : cases) {
+        EDGE* e = line(SPAposition(0, 0, 0), SPAposition(10, 0, 0));
+        const SPAposition at(3, 0, 0);
+        ASSERT_TRUE(ok(api_trim_curve(entity_with_ray(e, tc.pick, SPAunit_vector(0, 0, -1)), &at, nullptr)));
+        EXPECT_TRUE(same_point(e->start_pos(), tc.start));
+        EXPECT_TRUE(same_point(e->end_pos(), tc.end));
+        // The point still lies on the original line.
+        EXPECT_NEAR(e->mid_pos().y(), 0.0, 1e-12);
+    }
+
+    // Trimmed by another edge; a trim point off the curve fails and leaves it as it was.
+    EDGE* a = line(SPAposition(0, 0, 0), SPAposition(10, 0, 0));
+    EDGE* b = line(SPAposition(6, -1, 0), SPAposition(6, 5, 0));
+    entity_with_ray by(b, SPAposition(6, 0, 0), SPAunit_vector(0, 0, -1));
+    ASSERT_TRUE(ok(api_trim_curve(entity_with_ray(a, SPAposition(2, 0, 0), SPAunit_vector(0, 0, -1)), nullptr, &by)));
+    EXPECT_NEAR(a->length(), 6.0, 1e-9);
+
+    EDGE* arc = circle(SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1), 1.0, 0.0, kPi / 2);
+    const SPAposition off(5, 5, 0);
+    EXPECT_FALSE(api_trim_curve(entity_with_ray(arc, SPAposition(1, 0, 0), SPAunit_vector(0, 0, -1)), &off, nullptr).ok());
+    EXPECT_NEAR(arc->length(), kPi / 2, 1e-9);
+}
+
+TEST_F(OpsBuild, TrimTwoCurvesAndFillet) {
+    EDGE* a = line(SPAposition(-2, 0, 0), SPAposition(10, 0, 0));
+    EDGE* b = line(SPAposition(0, -2, 0), SPAposition(0, 10, 0));
+    ASSERT_TRUE(ok(api_trim_2curves(entity_with_ray(a, SPAposition(5, 0, 0), SPAunit_vector(0, 0, 1)),
+                                 entity_with_ray(b, SPAposition(0, 5, 0), SPAunit_vector(0, 0, 1)))
+                    ));
+    EXPECT_TRUE(same_point(a->start_pos(), SPAposition(0, 0, 0)));
+    EXPECT_TRUE(same_point(b->start_pos(), SPAposition(0, 0, 0)));
+    EXPECT_NEAR(a->length(), 10.0, 1e-9);
+
+    EDGE* c = line(SPAposition(0, 0, 0), SPAposition(10, 0, 0));
+    EDGE* d = line(SPAposition(0, 0, 0), SPAposition(0, 10, 0));
+    EDGE* f = nullptr;
+    ASSERT_TRUE(ok(api_curve_fillet(entity_with_ray(c, SPAposition(5, 0, 0), SPAunit_vector(0, 0, 1)),
+                                 entity_with_ray(d, SPAposition(0, 5, 0), SPAunit_vector(0, 0, 1)), 1.0, TRUE, TRUE, f)
+                    ));
+    ASSERT_NE(f, nullptr);
+    EXPECT_NEAR(f->length(), kPi / 2, 1e-6);
+    EXPECT_NEAR(c->length(), 9.0, 1e-6);
+    EXPECT_NEAR(d->length(), 9.0, 1e-6);
+    EDGE* none = nullptr;
+    EDGE* p = line(SPAposition(0, 1, 0), SPAposition(10, 1, 0));
+    EDGE* q = line(SPAposition(0, 2, 0), SPAposition(10, 2, 0));
+    EXPECT_FALSE(api_curve_fillet(entity_with_ray(p, SPAposition(5, 1, 0), SPAunit_vector(0, 0, 1)),
+                                  entity_with_ray(q, SPAposition(5, 2, 0), SPAunit_vector(0, 0, 1)), 1.0, TRUE, TRUE, none)
+                     .ok());
+    EXPECT_EQ(none, nullptr);
+    EXPECT_NEAR(p->length(), 10.0, 1e-12);
+}
+
+TEST_F(OpsBuild, SplineEdgesProjectionAndEdgeFromCurve) {
+    EDGE* arc = circle(SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1), 2.0, 0.0, kPi);
+    EDGE* sp = nullptr;
+    ASSERT_TRUE(ok(api_edge_to_spline(arc, sp)));
+    EXPECT_EQ(sp->geometry()->identity(), INTCURVE_TYPE);
+    EXPECT_NEAR(sp->length(), 2 * kPi, 1e-6);
+    EXPECT_TRUE(same_point(sp->start_pos(), arc->start_pos(), 1e-7));
+    EXPECT_TRUE(same_point(sp->end_pos(), arc->end_pos(), 1e-7));
+    EXPECT_NEAR((sp->mid_pos() - SPAposition(0, 0, 0)).len(), 2.0, 1e-6);
+
+    SPAposition pts[4] = {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}};
+    EDGE* cs = nullptr;
+    ASSERT_TRUE(ok(api_curve_spline(4, pts, nullptr, nullptr, cs)));
+    for (const SPAposition& p : pts) EXPECT_TRUE(cs->geometry()->equation().test_point_tol(p, 1e-7));
+
+    // A tilted line projected onto the plane z = 0.
+    straight s(SPAposition(0, 0, 5), normalise(SPAvector(1, 0, 1)));
+    plane pl(SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1));
+    curve* proj = nullptr;
+    ASSERT_TRUE(ok(api_project_curve_to_surface(s, SPAinterval(0, std::sqrt(2.0)), pl, proj)));
+    ASSERT_NE(proj, nullptr);
+    EDGE* pe = nullptr;
+    ASSERT_TRUE(ok(api_make_edge_from_curve(proj, pe)));
+    EXPECT_TRUE(same_point(pe->start_pos(), SPAposition(0, 0, 0), 1e-7));
+    EXPECT_TRUE(same_point(pe->end_pos(), SPAposition(1, 0, 0), 1e-7));
+    delete proj;
+    EDGE* unbounded = nullptr;
+    EXPECT_FALSE(api_make_edge_from_curve(&s, unbounded).ok());
+    SPAinterval r(0.0, 2.0);
+    ASSERT_TRUE(ok(api_make_edge_from_curve(&s, unbounded, &r)));
+    EXPECT_NEAR(unbounded->length(), 2.0, 1e-12);
+}
+
+TEST_F(OpsBuild, SplineFaceFromControlPoints) {
+    // A bilinear-equivalent cubic patch over [0,3] x [0,3] in the plane z = 1.
+    const int n = 4;
+    std::vector<SPAposition> net;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) net.push_back(SPAposition(i, j, 1.0));
+    std::vector<double> w(n * n, 1.0);
+    const double knots[] = {0, 0, 0, 0, 1, 1, 1, 1};
+    FACE* f = nullptr;
+    ASSERT_TRUE(ok(api_mk_fa_spl_ctrlpts(3, FALSE, 0, 0, n, 3, FALSE, 0, 0, n, net.data(), w.data(), SPAresabs, 8,
+                                      knots, 8, knots, SPAresnor, f)
+                    ));
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->geometry()->identity(), SPLINE_TYPE);
+    EXPECT_NEAR(area(f), 9.0, 1e-6);
+    FACE* bad = nullptr;
+    EXPECT_FALSE(api_mk_fa_spl_ctrlpts(3, FALSE, 0, 0, n, 3, FALSE, 0, 0, n, net.data(), w.data(), SPAresabs, 7,
+                                       knots, 8, knots, SPAresnor, bad)
+                     .ok());
+    EXPECT_EQ(bad, nullptr);
+}
+
+// --- wires ---------------------------------------------------------------------------------------
+
+TEST_F(OpsBuild, BuildWireWithArcAndStraights) {
+    // (2,0) -> (0,2) on the circle of radius 2, then straight back through the origin.
+    SPAposition pts[3] = {{2, 0, 0}, {0, 2, 0}, {0, 0, 0}};
+    ellipse circ(SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1), SPAvector(2, 0, 0));
+    curve* curves[3] = {&circ, nullptr, nullptr};
+    BODY* b = nullptr;
+    ASSERT_TRUE(ok(api_build_wire(nullptr, TRUE, 3, pts, curves, b)));
+    ENTITY_LIST edges;
+    api_get_edges(b, edges);
+    ASSERT_EQ(edges.iteration_count(), 3);
+    double len = 0;
+    for (ENTITY* e : edges) len += static_cast<EDGE*>(e)->length();
+    EXPECT_NEAR(len, kPi + 4.0, 1e-9);
+    logical closed = FALSE;
+    ASSERT_TRUE(ok(api_closed_wire(b, closed)));
+    EXPECT_TRUE(closed);
+    // A point off its curve is refused.
+    SPAposition off[2] = {{2, 0, 0}, {5, 5, 0}};
+    BODY* none = nullptr;
+    EXPECT_FALSE(api_build_wire(nullptr, FALSE, 2, off, curves, none).ok());
+    EXPECT_EQ(none, nullptr);
+}
+
+TEST_F(OpsBuild, CleanWireJoinsCollinearSegments) {
+    BODY* b = wire_body({line(SPAposition(0, 0, 0), SPAposition(2, 0, 0)), line(SPAposition(2, 0, 0), SPAposition(5, 0, 0)),
+                         line(SPAposition(5, 0, 0), SPAposition(5, 4, 0))});
+    ASSERT_TRUE(ok(api_clean_wire(b)));
+    ENTITY_LIST edges;
+    api_get_edges(b, edges);
+    ASSERT_EQ(edges.iteration_count(), 2);
+    EXPECT_NEAR(static_cast<EDGE*>(edges[0])->length() + static_cast<EDGE*>(edges[1])->length(), 9.0, 1e-9);
+    ENTITY_LIST chain;
+    ASSERT_TRUE(ok(api_wire_to_chain(b, chain)));
+    EXPECT_EQ(chain.iteration_count(), 2);
+}
+
+TEST_F(OpsBuild, OffsetPlanarWireByLawText) {
+    BODY* sq = square(10.0);   // counter-clockwise about +z
+    law* l = nullptr;
+    char text[64];
+    std::snprintf(text, sizeof text, "%f", 1.0);
+    ASSERT_TRUE(ok(api_str_to_law(text, &l)));
+    struct offset_case {
+        sg_gap_type gap;
+        double length;
+    } cases[] = {{sg_natural, 4 * 8.0}, {sg_arc, 4 * 8.0}};
+    for (const offset_case& oc : cases) {
+        BODY* out = nullptr;
+        ASSERT_TRUE(ok(api_offset_planar_wire(sq, l, nullptr, SPAunit_vector(0, 0, 1), out, oc.gap, TRUE, FALSE)));
+        ENTITY_LIST edges;
+        api_get_edges(out, edges);
+        double len = 0;
+        for (ENTITY* e : edges) len += static_cast<EDGE*>(e)->length();
+        EXPECT_NEAR(len, oc.length, 1e-6);
+    }
+    // Outward (negative) with arcs: sides plus a quarter circle at each corner.
+    BODY* out = nullptr;
+    ASSERT_TRUE(ok(api_offset_planar_wire(sq, -1.0, SPAunit_vector(0, 0, 1), out, sg_arc)));
+    ENTITY_LIST edges;
+    api_get_edges(out, edges);
+    double len = 0;
+    for (ENTITY* e : edges) len += static_cast<EDGE*>(e)->length();
+    EXPECT_NEAR(len, 40.0 + 2 * kPi, 1e-6);
+    l->remove();
+}
+
+TEST_F(OpsBuild, LawTexts) {
+    struct law_case {
+        const char* text;
+        double x;
+        double value;
+        bool constant;
+    } cases[] = {{"1.500000", 7.0, 1.5, true}, {"2*x+1", 3.0, 7.0, false}, {"-(3-1)^2", 0.0, -4.0, true},
+                 {"sin(pi/2)*X", 2.0, 2.0, false}, {"sqrt(16)/2", 0.0, 2.0, true}};
+    for (const law_case& c : cases) {
+        law* l = nullptr;
+        ASSERT_TRUE(ok(api_str_to_law(c.text, &l))) << c.text;
+        EXPECT_NEAR(l->eval(c.x), c.value, 1e-12) << c.text;
+        EXPECT_EQ(l->is_constant(), c.constant) << c.text;
+        l->remove();
+    }
+    for (const char* bad : {"", "2*", "foo(1)", "(1", "1)"}) {
+        law* l = nullptr;
+        EXPECT_FALSE(api_str_to_law(bad, &l).ok()) << bad;
+        EXPECT_EQ(l, nullptr);
+    }
+    // Vector and domain laws hold their parts.
+    constant_law* one = new constant_law(1.0);
+    vector_law* v = new vector_law(one, one, one);
+    domain_law* d = new domain_law(v, SPAinterval(0.0, 1.0));
+    v->remove();
+    one->remove();
+    EXPECT_NEAR(d->evaluateV(0.5).len(), std::sqrt(3.0), 1e-12);
+    d->remove();
+}
+
+TEST_F(OpsBuild, HelixRisesByPitchPerTurn) {
+    struct helix_case {
+        logical right;
+        double angle;
+    } cases[] = {{TRUE, 2 * kPi}, {FALSE, 3 * kPi}};
+    for (const helix_case& hc : cases) {
+        EDGE* e = nullptr;
+        ASSERT_TRUE(ok(api_edge_spring(SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1), SPAposition(2, 0, 0), hc.right, 1, 5.0,
+                                    hc.angle, e)
+                        ));
+        const double rise = 5.0 * hc.angle / (2 * kPi);
+        EXPECT_TRUE(same_point(e->start_pos(), SPAposition(2, 0, 0), 1e-7));
+        const SPAposition end(2 * std::cos(hc.angle), 2 * std::sin(hc.angle) * (hc.right ? 1 : -1), rise);
+        EXPECT_TRUE(same_point(e->end_pos(), end, 1e-6));
+        // Length of a helix: turns * sqrt((2 pi r)^2 + pitch^2).
+        EXPECT_NEAR(e->length(), hc.angle / (2 * kPi) * std::sqrt(std::pow(4 * kPi, 2) + 25.0), 1e-5);
+        // A quarter turn in: on the cylinder, at the right height and side.
+        const SPAposition q = e->geometry()->equation().eval_position(e->param_range().interpolate(0.25 * 2 * kPi / hc.angle));
+        EXPECT_NEAR(std::hypot(q.x(), q.y()), 2.0, 1e-6);
+        EXPECT_GT(q.y() * (hc.right ? 1 : -1), 1.9);
+    }
+    EDGE* none = nullptr;
+    EXPECT_FALSE(api_edge_spring(SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1), SPAposition(0, 0, 3), TRUE, 1, 1.0, kPi, none).ok());
+}
+
+// --- sweeping ------------------------------------------------------------------------------------
+
+TEST_F(OpsBuild, SweepCircleAlongQuarterArcGivesBentTube) {
+    // Path: quarter circle of radius 10 in the xz plane from (10,0,0) to (0,0,10).
+    EDGE* path = circle(SPAposition(0, 0, 0), SPAunit_vector(0, -1, 0), 10.0, 0.0, kPi / 2);
+    ASSERT_TRUE(same_point(path->start_pos(), SPAposition(10, 0, 0)));
+    // Profile: circle of radius 1 at the path's start, normal to the path there (+z).
+    BODY* prof = wire_body({circle(SPAposition(10, 0, 0), SPAunit_vector(0, 0, 1), 1.0)});
+    sweep_options o;
+    o.set_solid(TRUE);
+    BODY* nb = nullptr;
+    ASSERT_TRUE(ok(api_sweep_with_options(prof, path, &o, nb)));
+    EXPECT_EQ(nb, nullptr);   // swept in place
+    EXPECT_NEAR(volume(prof), kPi * 1.0 * (kPi / 2 * 10.0), 1e-4 * kPi * 5 * kPi);
+    EXPECT_TRUE(valid(prof));
+    EXPECT_EQ(count_faces(prof), 3);
+
+    // Sheet sweep: open-ended tube, area 2 pi r L.
+    BODY* prof2 = wire_body({circle(SPAposition(10, 0, 0), SPAunit_vector(0, 0, 1), 1.0)});
+    sweep_options sheet;
+    sheet.set_solid(FALSE);
+    ASSERT_TRUE(ok(api_sweep_with_options(prof2, path, &sheet, nb)));
+    EXPECT_EQ(count_faces(prof2), 1);
+    EXPECT_NEAR(area(prof2), 2 * kPi * (kPi / 2 * 10.0), 1e-4 * 2 * kPi * 5 * kPi);
+}
+
+TEST_F(OpsBuild, SweepAlongVectorDistanceAndAxis) {
+    // Square wire along a vector, as a sheet: four side faces.
+    BODY* w = square(2.0);
+    sweep_options sheet;
+    sheet.set_solid(FALSE);
+    sheet.set_two_sided(TRUE);
+    BODY* nb = nullptr;
+    ASSERT_TRUE(ok(api_sweep_with_options(w, SPAvector(0, 0, 3), &sheet, nb)));
+    EXPECT_EQ(count_faces(w), 4);
+    EXPECT_NEAR(area(w), 4 * 2.0 * 3.0, 1e-9);
+    ENTITY_LIST fs;
+    api_get_faces(w, fs);
+    EXPECT_EQ(static_cast<FACE*>(fs[0])->sides(), DOUBLE_SIDED);
+
+    // A free planar face by a distance along its normal: a new body, the face untouched.
+    FACE* disk = nullptr;
+    ASSERT_TRUE(ok(api_make_planar_disk(SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1), 1.0, disk)));
+    sweep_options solid;
+    ASSERT_TRUE(ok(api_sweep_with_options(disk, 4.0, &solid, nb)));
+    ASSERT_NE(nb, nullptr);
+    EXPECT_NEAR(volume(nb), kPi * 4.0, 1e-6);
+
+    // Revolve a rectangle (x in [2,3], z in [0,1]) about z by a full turn: a ring.
+    BODY* rect = nullptr;
+    SPAposition p[4] = {{2, 0, 0}, {3, 0, 0}, {3, 0, 1}, {2, 0, 1}};
+    rect = wire_body({line(p[0], p[1]), line(p[1], p[2]), line(p[2], p[3]), line(p[3], p[0])});
+    ASSERT_TRUE(ok(api_sweep_with_options(rect, SPAposition(0, 0, 0), SPAvector(0, 0, 1), 2 * kPi, &solid, nb)));
+    EXPECT_NEAR(volume(rect), kPi * (9.0 - 4.0) * 1.0, 1e-6);
+    EXPECT_TRUE(valid(rect));
+}
+
+TEST_F(OpsBuild, SweepWithDraftAndChainVector) {
+    // A circle of radius 1 swept 2 along z with a 45 degree draft: a frustum from r 1 to r 3.
+    BODY* prof = wire_body({circle(SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1), 1.0)});
+    sweep_options o;
+    o.set_draft_angle(kPi / 4);
+    BODY* nb = nullptr;
+    ASSERT_TRUE(ok(api_sweep_with_options(prof, SPAvector(0, 0, 2), &o, nb)));
+    const double h = 2, r1 = 1, r2 = 3;
+    EXPECT_NEAR(volume(prof), kPi * h / 3 * (r1 * r1 + r1 * r2 + r2 * r2), 1e-3);
+
+    // Chain of coedges along a vector: the wire body becomes the sheet.
+    BODY* w = wire_body({line(SPAposition(0, 0, 0), SPAposition(1, 0, 0)), line(SPAposition(1, 0, 0), SPAposition(1, 1, 0))});
+    ENTITY_LIST chain;
+    ASSERT_TRUE(ok(api_wire_to_chain(w, chain)));
+    ASSERT_EQ(chain.iteration_count(), 2);
+    ASSERT_TRUE(ok(api_sw_chain_vec(chain, SPAvector(0, 0, 5), 0.0, 0)));
+    EXPECT_EQ(count_faces(w), 2);
+    EXPECT_NEAR(area(w), 10.0, 1e-9);
+}
+
+TEST_F(OpsBuild, SweepAndCoverKeepProfileEdgesAndTheirAttributes) {
+    EDGE* e = line(SPAposition(0, 0, 0), SPAposition(3, 0, 0));
+    ASSERT_TRUE(ok(api_add_generic_named_attribute(e, "tag", 7)));
+    BODY* w = wire_body({e});
+    sweep_options sheet;
+    sheet.set_solid(FALSE);
+    BODY* nb = nullptr;
+    ASSERT_TRUE(ok(api_sweep_with_options(w, SPAvector(0, 2, 0), &sheet, nb)));
+    ENTITY_LIST edges;
+    api_get_edges(w, edges);
+    EXPECT_EQ(edges.iteration_count(), 4);
+    EXPECT_TRUE(edges.contains(e));
+    ATTRIB_GEN_NAME* a = nullptr;
+    ASSERT_TRUE(ok(api_find_named_attribute(e, "tag", a)));
+    EXPECT_NE(a, nullptr);
+
+    // Covering: the wire's edges become the face's boundary.
+    EDGE* c = circle(SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1), 1.0);
+    ASSERT_TRUE(ok(api_add_generic_named_attribute(c, "rim", 1)));
+    BODY* cw = wire_body({c});
+    ENTITY_LIST faces;
+    ASSERT_TRUE(ok(api_cover_wires(cw, nullptr, faces)));
+    ENTITY_LIST fe;
+    api_get_edges(faces[0], fe);
+    EXPECT_TRUE(fe.contains(c));
+    ASSERT_TRUE(ok(api_find_named_attribute(c, "rim", a)));
+    EXPECT_NE(a, nullptr);
+}
+
+TEST_F(OpsBuild, TwistedSweepTurnsTheProfile) {
+    // A 2 x 2 square about the z axis swept 4 along z, turning 45 degrees: the volume of the
+    // prism, and the far corners turned onto the axes.
+    BODY* prof = square(2.0);
+    sweep_options o;
+    o.set_twist_angle(kPi / 4);
+    BODY* nb = nullptr;
+    ASSERT_TRUE(ok(api_sweep_with_options(prof, SPAvector(0, 0, 4), &o, nb)));
+    EXPECT_TRUE(valid(prof));
+    EXPECT_NEAR(volume(prof), 16.0, 1e-3);
+    ENTITY_LIST vs;
+    api_get_vertices(prof, vs);
+    int turned = 0;
+    for (ENTITY* v : vs) {
+        const SPAposition p = static_cast<VERTEX*>(v)->position();
+        if (std::fabs(p.z() - 4.0) < 1e-6 && std::fabs(std::hypot(p.x(), p.y()) - std::sqrt(2.0)) < 1e-4 &&
+            (std::fabs(p.x()) < 1e-4 || std::fabs(p.y()) < 1e-4))
+            ++turned;
+    }
+    EXPECT_EQ(turned, 4);
+}
+
+TEST_F(OpsBuild, FailedSweepLeavesProfileUnchanged) {
+    BODY* prof = wire_body({circle(SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1), 1.0)});
+    WIRE* w = wire_of(prof);
+    sweep_options o;
+    BODY* nb = nullptr;
+    EXPECT_FALSE(api_sweep_with_options(prof, prof, &o, nb).ok());   // path is the profile
+    EXPECT_FALSE(api_sweep_with_options(prof, SPAvector(0, 0, 0), &o, nb).ok());
+    EXPECT_EQ(nb, nullptr);
+    EXPECT_EQ(wire_of(prof), w);
+    EXPECT_EQ(count_faces(prof), 0);
+    EXPECT_FALSE(w->is_deleted());
+}
+
+// --- lofting -------------------------------------------------------------------------------------
+
+TEST_F(OpsBuild, LoftSquareToCircleGivesClosedSolid) {
+    BODY* secs[2] = {square(10.0, 0.0), wire_body({circle(SPAposition(0, 0, 10), SPAunit_vector(0, 0, 1), 5.0)})};
+    skin_options so;
+    so.set_solid(TRUE);
+    AcisSkinningInterface* si = nullptr;
+    ASSERT_TRUE(ok(api_create_si(2, secs, si, &so)));
+    ASSERT_TRUE(ok(api_align_wires_sli(si, 0, 0)));
+    ASSERT_TRUE(ok(api_minimize_twist_wires_sli(si, 0, 0)));
+    ASSERT_TRUE(ok(api_breakup_wires_sli(si, 0, 0)));
+    EXPECT_FALSE(api_align_wires_sli(si, 0, 5).ok());
+    BODY* body = nullptr;
+    ASSERT_TRUE(ok(api_build_body_sli(si, body)));
+    ASSERT_TRUE(ok(api_delete_sli(si)));
+    EXPECT_EQ(si, nullptr);
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(valid(body));
+    const double v = volume(body);
+    EXPECT_GT(v, kPi * 25 * 10);   // more than the circle's cylinder
+    EXPECT_LT(v, 1000.0);          // less than the square's prism
+    // Closed: every edge has two coedges.
+    ENTITY_LIST edges;
+    api_get_edges(body, edges);
+    for (ENTITY* e : edges) EXPECT_EQ(static_cast<EDGE*>(e)->count_coedges(), 2);
+    // The sections were not touched.
+    EXPECT_NE(wire_of(secs[0]), nullptr);
+    EXPECT_EQ(count_faces(secs[0]), 0);
+}
+
+TEST_F(OpsBuild, LoftOpenSectionsWarnsAndPreviewEdges) {
+    BODY* secs[2] = {wire_body({line(SPAposition(0, 0, 0), SPAposition(4, 0, 0))}),
+                     wire_body({line(SPAposition(0, 1, 3), SPAposition(4, 1, 3))})};
+    skin_options so;
+    so.set_solid(TRUE);
+    AcisSkinningInterface* si = nullptr;
+    ASSERT_TRUE(ok(api_create_si(2, secs, si, &so, 0.0, 0.0, 1.0, 1.0, SPAvector(0, 0, 0), SPAvector(0, 0, 0))));
+    BODY* body = nullptr;
+    ASSERT_TRUE(ok(api_build_body_sli(si, body)));
+    std::vector<err_mess_type> warns;
+    get_warnings(warns);
+    ASSERT_EQ(warns.size(), 1u);
+    EXPECT_STREQ(build_err_text(warns[0]), "A solid body could not be made");
+    EXPECT_NEAR(area(body), 4.0 * std::sqrt(10.0), 1e-6);
+    ENTITY_LIST edges;
+    ASSERT_TRUE(ok(api_build_edges_sli(si, edges)));
+    EXPECT_EQ(edges.iteration_count(), 4);   // two sections, two joining edges
+    ASSERT_TRUE(ok(api_delete_sli(si)));
+
+    // Mixed open and closed sections are refused.
+    BODY* mixed[2] = {square(2.0), wire_body({line(SPAposition(0, 0, 3), SPAposition(1, 0, 3))})};
+    AcisSkinningInterface* bad = nullptr;
+    EXPECT_FALSE(api_create_si(2, mixed, bad, &so).ok());
+    EXPECT_EQ(bad, nullptr);
+}
+
+TEST_F(OpsBuild, LoftingInterfaceFromCoedges) {
+    BODY* a = square(4.0, 0.0);
+    BODY* b = square(2.0, 6.0);
+    std::vector<COEDGE*> ca, cb;
+    ENTITY_LIST la, lb;
+    ASSERT_TRUE(ok(api_wire_to_chain(a, la)));
+    ASSERT_TRUE(ok(api_wire_to_chain(b, lb)));
+    for (ENTITY* e : la) ca.push_back(static_cast<COEDGE*>(e));
+    for (ENTITY* e : lb) cb.push_back(static_cast<COEDGE*>(e));
+    Loft_Connected_Coedge_List secs[2];
+    secs[0].n_list = 4;
+    secs[0].coedge_list = ca.data();
+    secs[0].tangent_factor = 1.0;
+    secs[1].n_list = 4;
+    secs[1].coedge_list = cb.data();
+    skin_options so;
+    AcisLoftingInterface* li = nullptr;
+    ASSERT_TRUE(ok(api_create_li(2, secs, li, &so)));
+    double scale = 0;
+    ASSERT_TRUE(ok(api_estimate_tangent_factor_scale_li(li, scale)));
+    EXPECT_NEAR(scale, 6.0, 1e-9);
+    const double factors[2] = {scale, scale};
+    ASSERT_TRUE(ok(api_set_tangent_factors_li(li, factors)));
+    SPAposition map_pts[2] = {{-2, -2, 0}, {-1, -1, 6}};
+    ASSERT_TRUE(ok(api_add_mapping_curve_sli(li, 2, map_pts)));
+    SPAposition off_pts[2] = {{0, 0, 0}, {-1, -1, 6}};
+    EXPECT_FALSE(api_add_mapping_curve_sli(li, 2, off_pts).ok());
+    BODY* body = nullptr;
+    ASSERT_TRUE(ok(api_build_body_sli(li, body)));
+    ASSERT_TRUE(ok(api_delete_sli(li)));
+    // Straight-sided frustum of square sections: V = h/3 (A1 + A2 + sqrt(A1 A2)).
+    EXPECT_NEAR(volume(body), 6.0 / 3.0 * (16.0 + 4.0 + 8.0), 1e-3);
+}
+
+TEST_F(OpsBuild, GuidedLoftFollowsGuide) {
+    // Two unit-radius circles at z = 0 and z = 10 joined along a straight guide through their
+    // rims: a cylinder.
+    BODY* secs[2] = {wire_body({circle(SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1), 1.0)}),
+                     wire_body({circle(SPAposition(0, 0, 10), SPAunit_vector(0, 0, 1), 1.0)})};
+    skin_options so;
+    AcisSkinningInterface* si = nullptr;
+    ASSERT_TRUE(ok(api_create_si(2, secs, si, &so)));
+    EDGE* guide = line(SPAposition(1, 0, 0), SPAposition(1, 0, 10));
+    ASSERT_TRUE(ok(api_add_guide_curve_si(si, guide)));
+    BODY* body = nullptr;
+    ASSERT_TRUE(ok(api_build_body_sli(si, body)));
+    api_delete_sli(si);
+    EXPECT_NEAR(volume(body), kPi * 10.0, 1e-3);
+}
+
+}  // namespace
