@@ -87,6 +87,8 @@ public:
     omu_Primitive* Copy() const override { return new omu_PrimEnum(*this); }
     const PrimEnumTableEl* Table() const override { return table; }
 
+    // The table itself, for callers that look names up without an instance.
+    static constexpr const PrimEnumTableEl* Rows() { return table; }
     static E Value(int row) { return static_cast<E>(table[row].value); }
     static const char* Name(int row) { return table[row].name; }
     static int Count() {

@@ -66,9 +66,17 @@ void add_body_down(BODY* b, walk_lists& w) {
 // Up from a coedge: its loop or wire and what holds them.
 void add_coedge_up(COEDGE* c, walk_lists& w);
 
-void add_face_up(FACE* f, walk_lists& w) {
-    w.faces.add(f);
-    ENTITY* o = f->owner();
+// Up from a shell: its lump and that lump's body.
+void add_lump_and_body_up(SHELL* s, walk_lists& w) {
+    if (LUMP* l = s->lump()) {
+        w.lumps.add(l);
+        if (l->body()) w.bodies.add(l->body());
+    }
+}
+
+// Up from the owner of a face or wire: the subshells above it, then the shell with its lump and
+// body, or the body that owns a wire directly.
+void add_owner_up(ENTITY* o, walk_lists& w) {
     while (is_SUBSHELL(o)) {
         w.subshells.add(o);
         o = static_cast<SUBSHELL*>(o)->parent();
@@ -76,30 +84,20 @@ void add_face_up(FACE* f, walk_lists& w) {
     if (is_SHELL(o)) {
         SHELL* s = static_cast<SHELL*>(o);
         w.shells.add(s);
-        if (LUMP* l = s->lump()) {
-            w.lumps.add(l);
-            if (l->body()) w.bodies.add(l->body());
-        }
+        add_lump_and_body_up(s, w);
+    } else if (is_BODY(o)) {
+        w.bodies.add(o);
     }
+}
+
+void add_face_up(FACE* f, walk_lists& w) {
+    w.faces.add(f);
+    add_owner_up(f->owner(), w);
 }
 
 void add_wire_up(WIRE* wi, walk_lists& w) {
     w.wires.add(wi);
-    ENTITY* o = wi->owner();
-    while (is_SUBSHELL(o)) {
-        w.subshells.add(o);
-        o = static_cast<SUBSHELL*>(o)->parent();
-    }
-    if (is_SHELL(o)) {
-        SHELL* s = static_cast<SHELL*>(o);
-        w.shells.add(s);
-        if (LUMP* l = s->lump()) {
-            w.lumps.add(l);
-            if (l->body()) w.bodies.add(l->body());
-        }
-    } else if (is_BODY(o)) {
-        w.bodies.add(o);
-    }
+    add_owner_up(wi->owner(), w);
 }
 
 void add_coedge_up(COEDGE* c, walk_lists& w) {
@@ -128,10 +126,7 @@ void collect(ENTITY* ent, walk_lists& w) {
     } else if (is_SHELL(ent)) {
         SHELL* s = static_cast<SHELL*>(ent);
         add_shell_down(s, w);
-        if (LUMP* l = s->lump()) {
-            w.lumps.add(l);
-            if (l->body()) w.bodies.add(l->body());
-        }
+        add_lump_and_body_up(s, w);
     } else if (is_SUBSHELL(ent)) {
         SUBSHELL* s = static_cast<SUBSHELL*>(ent);
         add_subshell_down(s, w);

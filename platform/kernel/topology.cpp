@@ -23,6 +23,17 @@ void swap_geometry(ENTITY* self, G*& field, G* value) {
     field = value;
     if (old) old->lose_use();
 }
+
+// Loses every entity of a chain (first, then (first->*next)() ...); each link is read before its
+// entity is lost.
+template <class T>
+void lose_chain(T* first, T* (T::*next)() const) {
+    for (T* e = first; e;) {
+        T* n = (e->*next)();
+        e->lose();
+        e = n;
+    }
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -47,16 +58,8 @@ void BODY::set_transform(TRANSFORM* t) {
 
 void BODY::lose() {
     if (is_deleted()) return;
-    for (LUMP* l = lump_; l;) {
-        LUMP* n = l->next();
-        l->lose();
-        l = n;
-    }
-    for (WIRE* w = wire_; w;) {
-        WIRE* n = w->next();
-        w->lose();
-        w = n;
-    }
+    lose_chain(lump_, &LUMP::next);
+    lose_chain(wire_, &WIRE::next);
     if (transform_) transform_->lose();
     ENTITY::lose();
 }
@@ -85,11 +88,7 @@ void LUMP::set_body(BODY* b) { set_field(this, body_, b); }
 
 void LUMP::lose() {
     if (is_deleted()) return;
-    for (SHELL* s = shell_; s;) {
-        SHELL* n = s->next();
-        s->lose();
-        s = n;
-    }
+    lose_chain(shell_, &SHELL::next);
     ENTITY::lose();
 }
 
@@ -140,21 +139,9 @@ FACE* SHELL::first_face() const { return face_ ? face_ : first_face_from(this, n
 
 void SHELL::lose() {
     if (is_deleted()) return;
-    for (FACE* f = face_; f;) {
-        FACE* n = f->next();
-        f->lose();
-        f = n;
-    }
-    for (SUBSHELL* s = subshell_; s;) {
-        SUBSHELL* n = s->sibling();
-        s->lose();
-        s = n;
-    }
-    for (WIRE* w = wire_; w;) {
-        WIRE* n = w->next();
-        w->lose();
-        w = n;
-    }
+    lose_chain(face_, &FACE::next);
+    lose_chain(subshell_, &SUBSHELL::sibling);
+    lose_chain(wire_, &WIRE::next);
     ENTITY::lose();
 }
 
@@ -192,21 +179,9 @@ void SUBSHELL::set_wire(WIRE* w) { set_field(this, wire_, w); }
 
 void SUBSHELL::lose() {
     if (is_deleted()) return;
-    for (FACE* f = face_; f;) {
-        FACE* n = f->next();
-        f->lose();
-        f = n;
-    }
-    for (SUBSHELL* s = child_; s;) {
-        SUBSHELL* n = s->sibling();
-        s->lose();
-        s = n;
-    }
-    for (WIRE* w = wire_; w;) {
-        WIRE* n = w->next();
-        w->lose();
-        w = n;
-    }
+    lose_chain(face_, &FACE::next);
+    lose_chain(child_, &SUBSHELL::sibling);
+    lose_chain(wire_, &WIRE::next);
     ENTITY::lose();
 }
 
@@ -256,11 +231,7 @@ void FACE::set_cont(int cont) { set_field(this, cont_, cont ? BOTH_INSIDE : BOTH
 
 void FACE::lose() {
     if (is_deleted()) return;
-    for (LOOP* l = loop_; l;) {
-        LOOP* n = l->next();
-        l->lose();
-        l = n;
-    }
+    lose_chain(loop_, &LOOP::next);
     if (geometry_) geometry_->lose_use();
     ENTITY::lose();
 }

@@ -15,7 +15,9 @@
 #include "attrib_test_util.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/geometry.h"
+#include "kernel/cells/ct_api.h"
 #include "kernel/kernel_api.h"
+#include "kernel/ops_bool/bool_api.h"
 
 using namespace attrib_test;
 
@@ -249,6 +251,54 @@ TEST(TracingMarks, MarksOfTheSecondKindListThemselvesAndTheirCopies) {
     while (trace.Count() > 0) static_cast<aci_TracingMark1*>(trace[0])->lose();
     EXPECT_EQ(find_leaf_attrib(edge, aci_TracingMark1::TypeNumber()), nullptr);
     EXPECT_EQ(find_leaf_attrib(Edges(copy)[0], aci_TracingMark1::TypeNumber()), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A 10 x 10 x 10 block partitioned at x = 4 into two cells of one lump.
+BODY* TwoCellBlock() {
+    BODY* a = kernel_fixtures::make_cuboid(4, 10, 10);
+    BODY* b = kernel_fixtures::make_cuboid(6, 10, 10);
+    EXPECT_TRUE(api_apply_transf(a, translate_transf(SPAvector(2, 5, 5))).ok());
+    EXPECT_TRUE(api_apply_transf(b, translate_transf(SPAvector(7, 5, 5))).ok());
+    EXPECT_TRUE(api_boolean(b, a, NONREG_UNION).ok());
+    EXPECT_TRUE(api_ct_attach(a).ok());
+    return a;
+}
+
+TEST(BackPointerCells, SplitCellAnswersTheNeighbourFromTheSameOriginal) {
+    Start();
+    cax_ClearError();
+    BODY* body = TwoCellBlock();
+    ENTITY_LIST in, cells;
+    in.add(body);
+    ASSERT_TRUE(api_ct_get_all_cells(in, cells).ok());
+    ASSERT_EQ(cells.count(), 2);
+
+    int current[2] = {}, original = 0;
+    aci_BackPointer::SetOnEntity(cells[0], &current[0], &original);
+    aci_BackPointer::SetOnEntity(cells[1], &current[1], &original);
+    int n = 0;
+    void** items = nullptr;
+    aci_BackPointer::GetSplitGCs(cells[1], &n, &items);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(items[0], &current[1]) << "the cell's own object comes first";
+    EXPECT_EQ(items[1], &current[0]);
+    mem_Free(items);
+
+    // A neighbour from another original is not a piece; one without a back pointer is an error.
+    int other = 0;
+    aci_BackPointer::SetOnEntity(cells[0], &current[0], &other);
+    aci_BackPointer::GetSplitGCs(cells[1], &n, &items);
+    ASSERT_EQ(n, 1);
+    mem_Free(items);
+
+    aci_BackPointer::Find(cells[0])->lose();
+    aci_BackPointer::GetSplitGCs(cells[1], &n, &items);
+    EXPECT_EQ(n, 0);
+    EXPECT_STREQ(aci_GetErrorText(), "aci_BackPointer::GetSplitGCs ERROR - cell has no BPA");
 }
 
 }  // namespace

@@ -21,6 +21,8 @@
 #include "kernel/kernel_api.h"
 
 using namespace attrib_test;
+using kernel_fixtures::restore_entities;
+using kernel_fixtures::save_entities;
 
 namespace {
 
@@ -60,7 +62,7 @@ T* FindLeaf(const ENTITY* e) {
 
 BODY* RestoreBody(const std::string& data, bool text) {
     ENTITY_LIST back;
-    const outcome o = Restore(data, text, back);
+    const outcome o = restore_entities(data, text, back);
     EXPECT_TRUE(o.ok()) << o.error_number();
     if (!o.ok() || back.iteration_count() != 1) return nullptr;
     return static_cast<BODY*>(back[0]);
@@ -77,7 +79,7 @@ TEST_P(Records, EveryClassSurvivesASaveAndRestore) {
     Build(m);
     ENTITY_LIST list;
     list.add(m.body);
-    const std::string data = Save(list, text);
+    const std::string data = save_entities(list, text);
     ASSERT_FALSE(data.empty());
     BODY* back = RestoreBody(data, text);
     ASSERT_NE(back, nullptr);
@@ -143,7 +145,7 @@ TEST_P(Records, EveryClassSurvivesASaveAndRestore) {
     // Written back, the restored body gives the same data.
     ENTITY_LIST again;
     again.add(back);
-    EXPECT_EQ(Save(again, text), data);
+    EXPECT_EQ(save_entities(again, text), data);
 }
 
 INSTANTIATE_TEST_SUITE_P(TextAndBinary, Records, ::testing::Values(true, false));
@@ -155,7 +157,7 @@ protected:
         Build(m_);
         ENTITY_LIST list;
         list.add(m_.body);
-        data_ = Save(list, true);
+        data_ = save_entities(list, true);
     }
     // The data with the fields after the first match of the pattern's group 1 replaced up to
     // the end of the match.
@@ -256,7 +258,7 @@ TEST_F(TextRecords, FeaturePartOfAnotherVersionHasNoReservedInt) {
 TEST_F(TextRecords, ATruncatedRecordFailsAndBuildsNothing) {
     const std::string edited = Edit(R"((aci_Set-aci_Feature-wpj-attrib \$\d+ 1 1 0 )2 7 12 1 0 1 5 #)", "2 7 #");
     ENTITY_LIST back;
-    EXPECT_FALSE(Restore(edited, true, back).ok());
+    EXPECT_FALSE(restore_entities(edited, true, back).ok());
     EXPECT_EQ(back.iteration_count(), 0);
 }
 

@@ -1,10 +1,11 @@
 #pragma once
-// Helpers of the kernel-attribute tests: start-up with the attribute classes registered, saves
-// and restores of entity lists through the kernel's save files, and a failing bracket.
+// Helpers of the kernel-attribute tests: start-up with the attribute classes registered, entity
+// walks and a failing bracket. Saves and restores are the shared fixtures' (save_fixtures.h).
 
 #include <functional>
 #include <string>
 
+#include "fixtures/save_fixtures.h"
 #include "kernel/entity_list.h"
 #include "kernel/kernel_base.h"
 #include "kernel/topology.h"
@@ -13,11 +14,6 @@ namespace attrib_test {
 
 // Starts the modeller and registers the attribute restore definitions (once).
 void Start();
-
-// The kernel save data of the list (text or binary form).
-std::string Save(const ENTITY_LIST& list, bool text);
-// Restores the data into the list; the outcome of the restore.
-outcome Restore(const std::string& data, bool text, ENTITY_LIST& out);
 
 // Runs the work inside a modifying bracket that then fails (error number 1): everything it did
 // must be rolled back.

@@ -18,15 +18,16 @@
 #include "aci/impl/aci_SeamCrackProp.h"
 #include "aci/impl/aci_Set.h"
 #include "aci/impl/aci_caxBlob.h"
+#include "aci/impl/aci_caxDatum.h"
+#include "aci/impl/aci_caxRefNode.h"
 #include "app/bas/bas_Mdb.h"
 #include "app/cls/cls_BlobReader.h"
 #include "app/cls/cls_BlobWriter.h"
 #include "app/cls/cls_MetadataRegistrar.h"
 #include "app/cls/cls_TypeAdapter.h"
 #include "app/omi/omi_Singleton.h"
-#include "fixtures/kernel_fixtures.h"
-#include "aci/impl/aci_BoolMark.h"
 #include "aci/impl/aci_ValidMesh.h"
+#include "fixtures/kernel_fixtures.h"
 #include "h16_test_util.h"
 #include "kernel/cells/cellular_topology.h"
 #include "kernel/cells/ct_api.h"
@@ -451,6 +452,37 @@ TEST_F(Blob, ModelDatabaseRoundTripKeepsAttributesAndCells) {
     }
     std::filesystem::remove(path);
     std::filesystem::remove(path + "-journal");
+}
+
+}  // namespace
+
+namespace {
+
+// Datums and reference points live on their body's holders and travel with it in a blob.
+TEST_F(Blob, DatumsAndReferencePointsTravelWithTheBody) {
+    cax_BODY h = CaxBody(body_);
+    const cax_Point p{1, 2, 3};
+    const cax_Vector n{0, 0, 1};
+    ASSERT_EQ(cax_DatumHolder_CreateDatumPoint(&h, 3, &p), 0);
+    ASSERT_EQ(cax_DatumHolder_CreateDatumPlane(&h, 4, &p, &n), 0);
+    ASSERT_EQ(cax_RefNodeHolder_Create(&h, 7, &p, "RP-1", 12, ""), 0);
+
+    MemoryBlob blob;
+    ASSERT_EQ(WriteBody(body_, blob), 1);
+    BODY* back = nullptr;
+    ASSERT_EQ(ReadBody(blob, back), 1) << aci_GetErrorText();
+    cax_BODY hb = CaxBody(back);
+
+    int type = -1;
+    EXPECT_EQ(cax_DatumHolder_GetDatumType(&hb, 4, &type), 0);
+    cax_Point q{};
+    ASSERT_EQ(cax_DatumHolder_GetDatumPoint(&hb, 3, &q), 0);
+    EXPECT_DOUBLE_EQ(q.x, 1);
+    EXPECT_DOUBLE_EQ(q.z, 3);
+    cax_Point r{};
+    ASSERT_EQ(cax_RefNodeHolder_GetRefNode(&hb, &r, 7), 0);
+    EXPECT_DOUBLE_EQ(r.y, 2);
+    EXPECT_EQ(cax_RefNodeHolder_GetRefNode(&hb, &r, 8), 1);
 }
 
 }  // namespace

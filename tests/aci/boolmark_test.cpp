@@ -6,7 +6,6 @@
 #include "aci/impl/aci_BoolMark.h"
 #include "aci/impl/aci_caxBoolMark.h"
 #include "fixtures/kernel_fixtures.h"
-#include "aci/impl/aci_BoolMark.h"
 #include "aci/impl/aci_ValidMesh.h"
 #include "h16_test_util.h"
 #include "kernel/kernel_api.h"
@@ -187,13 +186,13 @@ TEST_P(BoolMarkRecord, SaveAndRestoreKeepPositionAndFlags) {
     split_attrib(a_, b_);   // the piece on b_: not original, no position
     ENTITY_LIST list;
     list.add(body_);
-    const std::string data = attrib_test::Save(list, text);
+    const std::string data = kernel_fixtures::save_entities(list, text);
     ASSERT_FALSE(data.empty());
     if (text) {
         EXPECT_NE(data.find("aci_BoolMark-wpj-attrib"), std::string::npos);
     }
     ENTITY_LIST back;
-    ASSERT_TRUE(attrib_test::Restore(data, text, back).ok());
+    ASSERT_TRUE(kernel_fixtures::restore_entities(data, text, back).ok());
     ENTITY_LIST edges = attrib_test::Edges(back[0]);
     int withPosition = 0, copies = 0;
     for (int i = 0; i < edges.iteration_count(); ++i)

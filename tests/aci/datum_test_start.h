@@ -15,7 +15,7 @@ inline void Start() {
 // The body of the data (null when the restore failed or held no body).
 inline BODY* RestoreBody(const std::string& data, bool text) {
     ENTITY_LIST back;
-    if (!attrib_test::Restore(data, text, back).ok()) return nullptr;
+    if (!kernel_fixtures::restore_entities(data, text, back).ok()) return nullptr;
     for (ENTITY* e : back)
         if (is_BODY(e)) return static_cast<BODY*>(e);
     return nullptr;
@@ -24,7 +24,7 @@ inline BODY* RestoreBody(const std::string& data, bool text) {
 inline std::string SaveBody(BODY* body, bool text) {
     ENTITY_LIST list;
     list.add(body);
-    return attrib_test::Save(list, text);
+    return kernel_fixtures::save_entities(list, text);
 }
 
 }  // namespace datum_test

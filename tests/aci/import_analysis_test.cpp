@@ -10,7 +10,6 @@
 #include "aci/impl/aci_Set.h"
 #include "aci/impl/aci_caxImport.h"
 #include "fixtures/kernel_fixtures.h"
-#include "aci/impl/aci_BoolMark.h"
 #include "aci/impl/aci_ValidMesh.h"
 #include "h16_test_util.h"
 #include "kernel/geometry.h"

@@ -12,7 +12,6 @@
 #include "aci/impl/aci_caxSeamCrack.h"
 #include "fixtures/kernel_fixtures.h"
 #include "aci/impl/aci_BoolMark.h"
-#include "aci/impl/aci_ValidMesh.h"
 #include "h16_test_util.h"
 #include "kernel/kernel_api.h"
 
@@ -151,7 +150,7 @@ TEST_P(MeshMarkRecords, PropertiesAreSavedValidMeshMarksAreNot) {
     new aci_ValidMesh(Edge(0)->coedge(), nullptr, aci_ValidMesh::kMeshed, true, true);
     ENTITY_LIST list;
     list.add(body_);
-    const std::string data = attrib_test::Save(list, text);
+    const std::string data = kernel_fixtures::save_entities(list, text);
     ASSERT_FALSE(data.empty());
     EXPECT_EQ(data.find("aci_ValidMesh"), std::string::npos);
     if (text) {
@@ -159,7 +158,7 @@ TEST_P(MeshMarkRecords, PropertiesAreSavedValidMeshMarksAreNot) {
         EXPECT_NE(data.find("ElemGeomSenseAttrib-aci_Property-aci_Set-aci_Feature-wpj-attrib"), std::string::npos);
     }
     ENTITY_LIST back;
-    ASSERT_TRUE(attrib_test::Restore(data, text, back).ok());
+    ASSERT_TRUE(kernel_fixtures::restore_entities(data, text, back).ok());
     int seams = 0, senses = 0, marks = 0;
     ENTITY_LIST all;
     api_get_entities(back[0], all, topo_filter::ALL_TOPOLOGY);
@@ -252,7 +251,7 @@ TEST_F(MeshMarks, ValidMeshRecordsOfOlderVersionsRestore) {
     new aci_BoolMark(f0_, 1, 2, 3);
     ENTITY_LIST list;
     list.add(body_);
-    const std::string data = attrib_test::Save(list, true);
+    const std::string data = kernel_fixtures::save_entities(list, true);
     const std::regex record(R"(aci_BoolMark-wpj-attrib (\$-?\d+) [^#]*#)");
     ASSERT_TRUE(std::regex_search(data, record));
     const struct {
@@ -269,7 +268,7 @@ TEST_F(MeshMarks, ValidMeshRecordsOfOlderVersionsRestore) {
         const std::string patched =
             std::regex_replace(data, record, std::string("aci_ValidMesh-wpj-attrib $1 ") + c.fields + " #");
         ENTITY_LIST back;
-        ASSERT_TRUE(attrib_test::Restore(patched, true, back).ok()) << c.fields;
+        ASSERT_TRUE(kernel_fixtures::restore_entities(patched, true, back).ok()) << c.fields;
         const aci_ValidMesh* m = nullptr;
         ENTITY_LIST faces = attrib_test::Faces(back[0]);
         for (int i = 0; i < faces.iteration_count() && !m; ++i) m = aci_ValidMesh::Find(faces[i]);

@@ -184,10 +184,10 @@ TEST_F(MeshControls, EveryControlRoundTripsThroughKernelFiles) {
     list.add(body);
     for (bool text : {true, false}) {
         SCOPED_TRACE(text ? "text" : "binary");
-        const std::string data = acm_test::Save(list, text);
+        const std::string data = kernel_fixtures::save_entities(list, text);
         ASSERT_FALSE(data.empty());
         ENTITY_LIST back;
-        ASSERT_TRUE(acm_test::Restore(data, text, back).ok());
+        ASSERT_TRUE(kernel_fixtures::restore_entities(data, text, back).ok());
         BODY* rb = acm_test::FirstBody(back);
         ASSERT_NE(rb, nullptr);
         ENTITY_LIST rf;

@@ -187,10 +187,10 @@ TEST_F(EdgeSeedKernel, ExplicitSeedRecordRestoresWithoutPositions) {
     list.add(get_owning_body(edge));
     list.add(get_owning_body(other));
     for (bool text : {true, false}) {
-        const std::string data = acm_test::Save(list, text);
+        const std::string data = kernel_fixtures::save_entities(list, text);
         ASSERT_FALSE(data.empty());
         ENTITY_LIST back;
-        ASSERT_TRUE(acm_test::Restore(data, text, back).ok());
+        ASSERT_TRUE(kernel_fixtures::restore_entities(data, text, back).ok());
         ASSERT_EQ(back.iteration_count(), 2);
         ENTITY_LIST e0, e1;
         api_get_edges(back[0], e0);

@@ -1,7 +1,5 @@
 #include "acm_test_util.h"
 
-#include <cstdio>
-
 #include "aci/impl/aci_AttribRegistry.h"
 #include "acm/impl/acm_AttribRegistry.h"
 #include "fixtures/kernel_fixtures.h"
@@ -19,33 +17,6 @@ void Start() {
     }();
     (void)registered;
     api_save_version(17, 0);
-}
-
-std::string Save(const ENTITY_LIST& list, bool text) {
-    std::FILE* fp = std::tmpfile();
-    if (!fp) return {};
-    const outcome o = api_save_entity_list(fp, text ? TRUE : FALSE, list);
-    std::string data;
-    if (o.ok()) {
-        std::fflush(fp);
-        std::rewind(fp);
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) data.append(buf, n);
-    }
-    std::fclose(fp);
-    return data;
-}
-
-outcome Restore(const std::string& data, bool text, ENTITY_LIST& out) {
-    std::FILE* fp = std::tmpfile();
-    if (!fp) return outcome(1);
-    std::fwrite(data.data(), 1, data.size(), fp);
-    std::fflush(fp);
-    std::rewind(fp);
-    const outcome o = api_restore_entity_list(fp, text ? TRUE : FALSE, out);
-    std::fclose(fp);
-    return o;
 }
 
 BODY* FirstBody(const ENTITY_LIST& list) {

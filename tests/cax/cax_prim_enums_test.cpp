@@ -7,10 +7,12 @@
 
 namespace {
 
-// The scripting enumeration's table must list exactly the stored names of cax_Enums.
+// The name lookups of cax_Enums and the scripting enumeration share one table, which lists the
+// stored names.
 template <class E>
 void ExpectSameTable(const cax_EnumName* names) {
     using Enum = omu_PrimEnum<E, 1>;
+    EXPECT_EQ(names, Enum::Rows());
     const int count = Enum::Count();
     int n = 0;
     for (const cax_EnumName* row = names; row->name; ++row, ++n) {

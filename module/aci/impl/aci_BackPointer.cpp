@@ -1,5 +1,7 @@
 #include "aci/impl/aci_BackPointer.h"
 
+#include "kernel/cells/cellular_topology.h"
+
 #include <cstring>
 
 #include "aci/impl/aci_InterfaceState.h"
@@ -94,6 +96,7 @@ namespace {
 const char kEntityNoBpa[] = "aci_BackPointer::GetSplitGCs ERROR - entity has no BPA";
 const char kFaceNoBpa[] = "aci_BackPointer::GetSplitGCs ERROR - face has no BPA";
 const char kCoedgeNoBpa[] = "aci_BackPointer::GetSplitGCs ERROR - coedge has no BPA";
+const char kCellNoBpa[] = "aci_BackPointer::GetSplitGCs ERROR - cell has no BPA";
 
 // Looks at one neighbour: false (with the error recorded) when it has no back pointer; adds it
 // to the list when it descends from the same original object.
@@ -121,6 +124,21 @@ bool WalkFace(FACE* face, void* original, ENTITY_LIST& list) {
             } while (ring && ring != c);
             c = c->next();
             if (c == first) break;
+        }
+    }
+    return true;
+}
+
+// The cells across the cell faces of a 3-D cell's shells.
+bool WalkCell(CELL3D* cell, void* original, ENTITY_LIST& list) {
+    for (CSHELL* shell = cell->cshell(); shell; shell = shell->next()) {
+        for (CFACE* cface = shell->cface(); cface; cface = cface->next()) {
+            const ATTRIB_FACECFACE* sides = cface->face() ? find_cface_attrib(cface->face()) : nullptr;
+            if (!sides) continue;
+            CFACE* other = sides->back_cface() != cface ? sides->back_cface() : sides->front_cface();
+            if (!other || !other->cshell() || other->cshell() == shell) continue;
+            CELL3D* neighbour = other->cshell()->cell();
+            if (neighbour && !Visit(neighbour, original, list, kCellNoBpa)) return false;
         }
     }
     return true;
@@ -169,8 +187,9 @@ void aci_BackPointer::GetSplitGCs(ENTITY* entity, int* count, void*** array) {
             ok = WalkFace(static_cast<FACE*>(y), original, list);
         else if (y && y->identity(1) == COEDGE_TYPE)
             ok = WalkCoedge(static_cast<COEDGE*>(y), original, list);
-        // 3-D cells are walked through their cell shells once the cellular topology exists;
-        // other kinds add nothing.
+        else if (y && y->identity(0) == CELL3D_TYPE)
+            ok = WalkCell(static_cast<CELL3D*>(y), original, list);
+        // Other kinds add nothing.
         if (!ok) return;
     }
 

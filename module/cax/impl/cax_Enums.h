@@ -2,6 +2,10 @@
 // The enumerations of the flat interface. Each is a plain int; each has a table of stored names
 // (null-terminated {name, value} list) used when a value is stored or shown by name.
 // The value 0 is the unset value in every enumeration except cax_MigrationType and cax_BlendType.
+// The tables are those of the scripting enumerations (cax_PrimEnums.h): one table per enumeration
+// serves both the name lookups below and omu_PrimEnum.
+
+#include "app/omu/omu_PrimEnumBase.h"
 
 enum cax_SeedStatus : int { SDSTATUS_UNKNOWN = 0, SEED_FREE = 1, SEED_FINER = 2, SEED_FIXED = 3 };
 
@@ -117,32 +121,29 @@ enum cax_BodyPrecision : int { BDYPRECISE_UNKNOWN = 0, PRECISE = 1, TOLERANT = 2
 enum cax_BlendType : int { ROUND = 0, CHAMFER = 1 };
 
 // One stored name of an enumeration; tables end with {nullptr, 0}.
-struct cax_EnumName {
-    const char* name;
-    int value;
-};
+using cax_EnumName = omu_PrimEnumBase::PrimEnumTableEl;
 
-extern const cax_EnumName cax_SeedStatus_Names[];
-extern const cax_EnumName cax_SeedCreator_Names[];
-extern const cax_EnumName cax_SeedType_Names[];
-extern const cax_EnumName cax_MeshTopology_Names[];
-extern const cax_EnumName cax_MeshTechnique_Names[];
-extern const cax_EnumName cax_MeshAlgorithm_Names[];
-extern const cax_EnumName cax_MeshTransition_Names[];
-extern const cax_EnumName cax_AllowStructAlg_Names[];
-extern const cax_EnumName cax_GeomOrder_Names[];
-extern const cax_EnumName cax_ElemLibrary_Names[];
-extern const cax_EnumName cax_KinematicSplit_Names[];
-extern const cax_EnumName cax_HourglassControl_Names[];
-extern const cax_EnumName cax_DistortionControl_Names[];
-extern const cax_EnumName cax_SoAccuracy_Names[];
-extern const cax_EnumName cax_StressRate_Names[];
-extern const cax_EnumName cax_ElemDeletion_Names[];
-extern const cax_EnumName cax_PropertyKind_Names[];
-extern const cax_EnumName cax_PartPropKind_Names[];
-extern const cax_EnumName cax_MigrationType_Names[];
-extern const cax_EnumName cax_BodyPrecision_Names[];
-extern const cax_EnumName cax_BlendType_Names[];
+extern const cax_EnumName* const cax_SeedStatus_Names;
+extern const cax_EnumName* const cax_SeedCreator_Names;
+extern const cax_EnumName* const cax_SeedType_Names;
+extern const cax_EnumName* const cax_MeshTopology_Names;
+extern const cax_EnumName* const cax_MeshTechnique_Names;
+extern const cax_EnumName* const cax_MeshAlgorithm_Names;
+extern const cax_EnumName* const cax_MeshTransition_Names;
+extern const cax_EnumName* const cax_AllowStructAlg_Names;
+extern const cax_EnumName* const cax_GeomOrder_Names;
+extern const cax_EnumName* const cax_ElemLibrary_Names;
+extern const cax_EnumName* const cax_KinematicSplit_Names;
+extern const cax_EnumName* const cax_HourglassControl_Names;
+extern const cax_EnumName* const cax_DistortionControl_Names;
+extern const cax_EnumName* const cax_SoAccuracy_Names;
+extern const cax_EnumName* const cax_StressRate_Names;
+extern const cax_EnumName* const cax_ElemDeletion_Names;
+extern const cax_EnumName* const cax_PropertyKind_Names;
+extern const cax_EnumName* const cax_PartPropKind_Names;
+extern const cax_EnumName* const cax_MigrationType_Names;
+extern const cax_EnumName* const cax_BodyPrecision_Names;
+extern const cax_EnumName* const cax_BlendType_Names;
 
 // The stored name of a value, or null when the table has none.
 const char* cax_EnumToName(const cax_EnumName* table, int value);

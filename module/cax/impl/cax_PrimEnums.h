@@ -1,6 +1,7 @@
 #pragma once
 // The flat-interface enumerations as scripting and stored-name enumerations (omu_PrimEnum).
-// Their tables hold the same stored names and values as the cax_*_Names tables of cax_Enums.h.
+// Their tables (cax_PrimEnums.cpp) are the only tables of stored names: the cax_*_Names of
+// cax_Enums.h point at them.
 
 #include "cax/impl/cax_Enums.h"
 #include "omu_PrimEnum.h"

@@ -347,7 +347,11 @@ private:
         }
         BRepAdaptor_Curve C(e.E);
         auto eval = [&C](double s) { return spa_pos(C.Value(s)); };
-        e.refined = facet_refine_params(base, e.max_len, e.tol, e.min_len, eval);
+        try {
+            e.refined = facet_refine_params(base, e.max_len, e.tol, e.min_len, eval);
+        } catch (const facet_limit_error& x) {
+            facet_fail(x.what(), e.ent);
+        }
         e.run_ids.resize(e.refined.size());
         e.run_ids.front() = vertex_node(V1, first.face);
         e.run_ids.back() = vertex_node(V2.IsNull() ? V1 : V2, first.face);
@@ -376,6 +380,29 @@ private:
         return (s - *(it - 1) <= *it - s) ? static_cast<int>(it - v.begin()) - 1 : static_cast<int>(it - v.begin());
     }
 
+    // The parameter curve that runs along the polygon of an edge use. A seam edge has two, one
+    // per side of the seam, and the polygon on the triangulation and the curve the edge's
+    // orientation selects need not be on the same side: the one that passes through the
+    // polygon's own nodes is taken. (Boundary nodes put on the wrong side make triangles that
+    // span the whole period, which no refinement can mend.)
+    static Handle(Geom2d_Curve) pcurve_of_use(const face_rec& r, const edge_use& u) {
+        double f2 = 0.0, l2 = 0.0;
+        Handle(Geom2d_Curve) c2d = BRep_Tool::CurveOnSurface(u.E, r.F, f2, l2);
+        if (c2d.IsNull() || !BRep_Tool::IsClosed(u.E, r.F) || !u.poly->HasParameters()) return c2d;
+        const Handle(Geom2d_Curve) other =
+            BRep_Tool::CurveOnSurface(TopoDS::Edge(u.E.Reversed()), r.F, f2, l2);
+        if (other.IsNull() || other == c2d) return c2d;
+        auto miss = [&](const Handle(Geom2d_Curve)& c) {
+            double d = 0.0;
+            for (int j : {1, u.poly->NbNodes()}) {
+                const auto& nd = r.tm.nodes[u.poly->Node(j) - 1];
+                d += c->Value(u.poly->Parameter(j)).Distance(gp_Pnt2d(nd.u, nd.v));
+            }
+            return d;
+        };
+        return miss(other) < miss(c2d) ? other : c2d;
+    }
+
     void finish_face(int fi) {
         face_rec& r = faces_[fi];
         std::unordered_map<std::uint64_t, std::vector<int>> splits;
@@ -384,11 +411,11 @@ private:
             for (const edge_use& u : e.uses) {
                 if (u.face != fi) continue;
                 const int n = u.poly->NbNodes();
-                Handle(Geom2d_Curve) c2d;
-                double f2 = 0.0, l2 = 0.0;
-                c2d = BRep_Tool::CurveOnSurface(u.E, r.F, f2, l2);
+                const Handle(Geom2d_Curve) c2d = pcurve_of_use(r, u);
                 if (e.degenerated && !c2d.IsNull()) {
                     // The parameter that runs along a degenerate edge is free at its point.
+                    double f2 = 0.0, l2 = 0.0;
+                    BRep_Tool::Range(u.E, r.F, f2, l2);
                     gp_Pnt2d p0;
                     gp_Vec2d d;
                     c2d->D1(0.5 * (f2 + l2), p0, d);
@@ -435,7 +462,11 @@ private:
         s.min_edge_length = r.set.min_len;
         s.check_deviation = !(r.eq && r.eq->type() == plane_type);
         BRepAdaptor_Surface S(r.F);
-        facet_refine(r.tm, s, [&S](double u, double v) { return spa_pos(S.Value(u, v)); });
+        try {
+            facet_refine(r.tm, s, [&S](double u, double v) { return spa_pos(S.Value(u, v)); });
+        } catch (const facet_limit_error& x) {
+            facet_fail(x.what(), r.face);
+        }
         r.run_of_local.resize(r.tm.nodes.size(), -1);
         // Face nodes, and triangles that collapsed onto one node (poles) dropped.
         for (std::size_t i = 0; i < r.tm.nodes.size(); ++i) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <unordered_map>
 
 namespace {
@@ -96,7 +97,9 @@ int facet_refine(facet_trimesh& m, const facet_refine_settings& s,
     // Edges already found good need no new surface evaluation in later passes.
     std::unordered_map<std::uint64_t, char> good;
 
-    for (int pass = 0; pass < 200; ++pass) {
+    const std::size_t max_nodes = std::min(s.max_nodes, facet_max_face_nodes);
+    const int max_passes = std::min(s.max_passes, facet_max_refine_passes);
+    for (int pass = 0;; ++pass) {
         // Adjacency by sorting the half edges.
         halves.clear();
         halves.reserve(m.tris.size() * 3);
@@ -106,7 +109,6 @@ int facet_refine(facet_trimesh& m, const facet_refine_settings& s,
                   [](const half& x, const half& y) { return x.key < y.key || (x.key == y.key && x.tri < y.tri); });
 
         cands.clear();
-        std::unordered_map<std::uint64_t, std::size_t> cand_of;   // for the centre test
         for (std::size_t i = 0; i < halves.size();) {
             std::size_t j = i + 1;
             while (j < halves.size() && halves[j].key == halves[i].key) ++j;
@@ -179,13 +181,18 @@ int facet_refine(facet_trimesh& m, const facet_refine_settings& s,
             }
         }
         if (cands.empty()) break;
+        if (pass >= max_passes)
+            throw facet_limit_error("the facet refinement of a face did not settle within " +
+                                    std::to_string(max_passes) + " passes");
         std::sort(cands.begin(), cands.end(), [](const cand& x, const cand& y) { return x.len > y.len; });
 
         touched.assign(m.tris.size(), 0);
         int splits = 0;
         for (const cand& c : cands) {
             if (touched[c.t0] || touched[c.t1]) continue;
-            if (m.nodes.size() >= s.max_nodes) break;
+            if (m.nodes.size() >= max_nodes)
+                throw facet_limit_error("a face needs more than " + std::to_string(max_nodes) +
+                                        " facet nodes for its refinement");
             const auto& na = m.nodes[c.a];
             const auto& nb = m.nodes[c.b];
             double u, v;
@@ -206,7 +213,7 @@ int facet_refine(facet_trimesh& m, const facet_refine_settings& s,
             touched[c.t0] = touched[c.t1] = 1;
             ++splits;
         }
-        if (splits == 0 || m.nodes.size() >= s.max_nodes) break;
+        if (splits == 0) break;
     }
     return static_cast<int>(m.nodes.size() - start_nodes);
 }
@@ -220,15 +227,25 @@ std::vector<double> facet_refine_params(const std::vector<double>& params, doubl
     out.push_back(params[0]);
     if (index_of_given) index_of_given->push_back(0);
     SPAposition prev_pt = eval(params[0]);
+    // Fails before any piece count can grow past the limit (or overflow).
+    auto check = [&out](double pieces) {
+        if (!(static_cast<double>(out.size()) + pieces <= static_cast<double>(facet_max_edge_points)))
+            throw facet_limit_error("an edge needs more than " + std::to_string(facet_max_edge_points) +
+                                    " facet points for its refinement");
+    };
     for (std::size_t i = 1; i < params.size(); ++i) {
         const double s0 = params[i - 1], s1 = params[i];
         const SPAposition p1 = eval(s1);
         const double chord = dist(prev_pt, p1);
         int n = 1;
-        if (max_len > 0.0 && chord > max_len && chord > min_len)
-            n = static_cast<int>(std::ceil(chord / max_len - 1e-9));
-        // Deviation of the sub-chords from the curve: double the pieces while one strays.
-        if (tol > 0.0) {
+        if (max_len > 0.0 && chord > max_len && chord > min_len) {
+            const double pieces = std::ceil(chord / max_len - 1e-9);
+            check(pieces);
+            n = static_cast<int>(pieces);
+        }
+        // Equal parameter steps need not give equal chords: double the pieces while one is too
+        // long or strays too far from the curve.
+        if (tol > 0.0 || (max_len > 0.0 && n > 1)) {
             for (int round = 0; round < 12; ++round) {
                 bool ok = true;
                 SPAposition a = prev_pt;
@@ -236,10 +253,14 @@ std::vector<double> facet_refine_params(const std::vector<double>& params, doubl
                     const double sa = s0 + (s1 - s0) * (k - 1) / n;
                     const double sb = s0 + (s1 - s0) * k / n;
                     const SPAposition b = (k == n) ? p1 : eval(sb);
-                    if (dist(a, b) > min_len && dist(eval(0.5 * (sa + sb)), mid(a, b)) > tol) ok = false;
+                    const double d = dist(a, b);
+                    if (d > min_len && ((max_len > 0.0 && d > max_len * (1 + 1e-9)) ||
+                                        (tol > 0.0 && dist(eval(0.5 * (sa + sb)), mid(a, b)) > tol)))
+                        ok = false;
                     a = b;
                 }
                 if (ok) break;
+                check(2.0 * n);
                 n *= 2;
             }
         }

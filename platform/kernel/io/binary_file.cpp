@@ -19,8 +19,10 @@ void BinaryFile::write_number(unsigned char t, const void* data, std::size_t len
     count_value();
 }
 
-void BinaryFile::write_header(int h0, int h1, int h2, int h3) {
-    write(magic, 15, 0);
+void BinaryFile::write_header(int h0, int h1, int h2, int h3) { write_header_text(magic, h0, h1, h2, h3); }
+
+void BinaryFile::write_header_text(const char* text, int h0, int h1, int h2, int h3) {
+    write(text, 15, 0);
     const std::int32_t v[4] = {h0, h1, h2, h3};
     for (std::int32_t x : v) write(&x, 4, 1);
 }
@@ -130,9 +132,13 @@ void BinaryFile::read_data_type(int t) {
 bool BinaryFile::test_type(int t) { return read_type() == t; }
 
 bool BinaryFile::read_header(int& h0, int& h1, int& h2, int& h3) {
+    return read_header_text(magic, h0, h1, h2, h3);
+}
+
+bool BinaryFile::read_header_text(const char* text, int& h0, int& h1, int& h2, int& h3) {
     const long mark = set_mark();
     char m[15];
-    if (read(m, 15, 0) != 15 || std::memcmp(m, magic, 15) != 0) {
+    if (read(m, 15, 0) != 15 || std::memcmp(m, text, 15) != 0) {
         goto_mark(mark);
         return false;
     }

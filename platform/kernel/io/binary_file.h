@@ -89,6 +89,13 @@ public:
     // The 15 characters that begin a binary save file of this kernel.
     static const char* const magic;
 
+protected:
+    // The header forms for the given 15 header characters (a stream that begins with a text of
+    // its own writes and tests that one): the text with swap 0, then four 4-byte integers.
+    void write_header_text(const char* text, int h0, int h1, int h2, int h3);
+    // False, back at the mark, when the text or an integer is missing or differs.
+    bool read_header_text(const char* text, int& h0, int& h1, int& h2, int& h3);
+
 private:
     void write_number(unsigned char t, const void* data, std::size_t length);
 };

@@ -7,9 +7,19 @@
 #include <unordered_set>
 
 #include <BRepAdaptor_Curve.hxx>
+#include <ElSLib.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_ConicalSurface.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_Plane.hxx>
+#include <gp_Cone.hxx>
+#include <gp_Cylinder.hxx>
 #include <BRepAdaptor_Surface.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_Transform.hxx>
+#include <BRepLib.hxx>
 #include <BRepLProp_SLProps.hxx>
 #include <BRepTools.hxx>
 #include <BRepTools_WireExplorer.hxx>
@@ -70,8 +80,13 @@ public:
     // Faces built reversed against the surface handle's normal (the TShape's forward side).
     std::unordered_map<const FACE*, bool> face_rev;
     std::unordered_map<const BODY*, SPAtransf> body_tr;
+    // Shells whose internal faces went into a separate shell (of INTERNAL faces) beside the
+    // bounding shell (the one mapped to the entity).
+    std::unordered_map<const SHELL*, TopoDS_Shell> internal_shell;
     // Replacements made while fixing faces (edges copied to take a seam p-curve ...).
     Handle(ShapeBuild_ReShape) ctx = new ShapeBuild_ReShape;
+    // Whether the repair path ran (only then can ctx hold replacements).
+    bool repaired = false;
 
     // Follows the replacements for every mapped shape.
     void remap() {
@@ -171,6 +186,139 @@ std::vector<COEDGE*> ring_of(COEDGE* start) {
 }
 }  // namespace
 
+namespace {
+
+// A planar face with the given wires (edges oriented about the plane's normal); null when an
+// edge leaves the plane by more than its tolerance (a tolerant edge: the repair path sets its
+// p-curve and tolerance).
+TopoDS_Face plane_face(const Handle(Geom_Surface)& s, const std::vector<std::vector<TopoDS_Edge>>& loops) {
+    const gp_Pln pln = Handle(Geom_Plane)::DownCast(s)->Pln();
+    for (const auto& edges : loops)
+        for (const TopoDS_Edge& e : edges) {
+            double t0 = 0, t1 = 0;
+            TopLoc_Location loc;
+            Handle(Geom_Curve) c = BRep_Tool::Curve(e, loc, t0, t1);
+            if (c.IsNull() || !loc.IsIdentity() || BRep_Tool::Degenerated(e)) return TopoDS_Face();
+            const double tol = std::max(BRep_Tool::Tolerance(e), Precision::Confusion());
+            for (double a : {0.0, 0.3, 0.5, 0.7, 1.0})
+                if (pln.Distance(c->Value(t0 + a * (t1 - t0))) > tol) return TopoDS_Face();
+        }
+    const Handle(Geom_Surface)& pl = s;
+    BRep_Builder bb;
+    TopoDS_Face tf;
+    bb.MakeFace(tf, pl, Precision::Confusion());
+    for (const auto& edges : loops) {
+        TopoDS_Wire w;
+        bb.MakeWire(w);
+        for (const TopoDS_Edge& te : edges) bb.Add(w, te);
+        w.Closed(BRep_Tool::IsClosed(w));
+        bb.Add(tf, w);
+    }
+    // Stored p-curves: the algorithms would otherwise project the edges again at every look-up.
+    for (const auto& edges : loops)
+        for (const TopoDS_Edge& te : edges) BRepLib::BuildPCurveForEdgeOnPlane(te, tf);
+    return tf;
+}
+
+// Whether the p-curve on the surface follows the edge's curve within tol (a few samples).
+bool pcurve_follows(const Handle(Geom_Surface)& s, const Handle(Geom2d_Curve)& pc, const Handle(Geom_Curve)& c, double t0,
+                    double t1, double tol) {
+    for (double a : {0.0, 0.25, 0.5, 0.75, 1.0}) {
+        const double t = t0 + a * (t1 - t0);
+        const gp_Pnt2d uv = pc->Value(t);
+        if (s->Value(uv.X(), uv.Y()).Distance(c->Value(t)) > tol) return false;
+    }
+    return true;
+}
+
+// The face of a cylinder or cone between two full circles about its axis (each the only edge of
+// its loop, oriented about the surface normal), with an exact seam: the generator line through
+// the circles' vertices, its p-curves at u0 and u0 + 2 pi. Null when the face is not of that
+// kind (then the general repair path builds it).
+TopoDS_Face band_face(const Handle(Geom_Surface)& s, const TopoDS_Edge& ea, const TopoDS_Edge& eb, std::size_t n_edges) {
+    if (n_edges != 2) return TopoDS_Face();
+    Handle(Geom_CylindricalSurface) cyl = Handle(Geom_CylindricalSurface)::DownCast(s);
+    Handle(Geom_ConicalSurface) cone = Handle(Geom_ConicalSurface)::DownCast(s);
+    if (cyl.IsNull() && cone.IsNull()) return TopoDS_Face();
+    auto uv_of = [&](const gp_Pnt& p, double& u, double& v) {
+        if (!cyl.IsNull()) ElSLib::Parameters(cyl->Cylinder(), p, u, v);
+        else ElSLib::Parameters(cone->Cone(), p, u, v);
+    };
+    struct ring {
+        TopoDS_Edge e;
+        TopoDS_Vertex vx;
+        Handle(Geom_Curve) c;
+        double t0 = 0, t1 = 0, u = 0, v = 0;
+    };
+    ring r[2];
+    const TopoDS_Edge in[2] = {ea, eb};
+    for (int i = 0; i < 2; ++i) {
+        r[i].e = in[i];
+        TopoDS_Vertex v1, v2;
+        TopExp::Vertices(in[i], v1, v2);
+        if (v1.IsNull() || !v1.IsSame(v2) || BRep_Tool::Degenerated(in[i])) return TopoDS_Face();
+        TopLoc_Location loc;
+        r[i].c = BRep_Tool::Curve(in[i], loc, r[i].t0, r[i].t1);
+        if (r[i].c.IsNull() || !loc.IsIdentity() || std::fabs(r[i].t1 - r[i].t0 - 2 * M_PI) > 1e-9) return TopoDS_Face();
+        if (!Handle(Geom_Circle)::DownCast(r[i].c)) return TopoDS_Face();
+        r[i].vx = v1;
+        uv_of(BRep_Tool::Pnt(v1), r[i].u, r[i].v);
+    }
+    // Lower circle first; the vertices must lie on one generator.
+    if (r[0].v > r[1].v) std::swap(r[0], r[1]);
+    double du = std::fmod(std::fabs(r[1].u - r[0].u), 2 * M_PI);
+    if (std::min(du, 2 * M_PI - du) > 1e-9) return TopoDS_Face();
+    const double len = r[1].v - r[0].v;
+    if (len <= Precision::Confusion()) return TopoDS_Face();
+    const double u0 = r[0].u;
+    const double tol = std::max({BRep_Tool::Tolerance(r[0].e), BRep_Tool::Tolerance(r[1].e), Precision::Confusion()});
+
+    BRep_Builder bb;
+    TopoDS_Face tf;
+    bb.MakeFace(tf, s, Precision::Confusion());
+    // Circles: v constant, u running with the circle's angle one way or the other. On a face
+    // oriented about the normal the lower circle runs towards +u, the upper one towards -u.
+    for (int i = 0; i < 2; ++i) {
+        gp_Pnt p;
+        gp_Vec dc, du_s, dv_s;
+        r[i].c->D1(r[i].t0, p, dc);
+        s->D1(u0, r[i].v, p, du_s, dv_s);
+        const double k = dc.Dot(du_s) >= 0 ? 1.0 : -1.0;
+        const double dir = r[i].e.Orientation() == TopAbs_REVERSED ? -k : k;
+        if ((i == 0) != (dir > 0)) return TopoDS_Face();
+        const double ustart = k > 0 ? u0 : u0 + 2 * M_PI;
+        Handle(Geom2d_Line) pc = new Geom2d_Line(gp_Pnt2d(ustart - k * r[i].t0, r[i].v), gp_Dir2d(k, 0));
+        if (!pcurve_follows(s, pc, r[i].c, r[i].t0, r[i].t1, 10 * tol)) return TopoDS_Face();
+        bb.UpdateEdge(r[i].e, pc, tf, BRep_Tool::Tolerance(r[i].e));
+    }
+    // The seam, from the lower vertex up: forward on the u0 + 2 pi side, reversed on the u0 side.
+    const gp_Pnt pa = BRep_Tool::Pnt(r[0].vx), pb = BRep_Tool::Pnt(r[1].vx);
+    if (pa.Distance(pb) <= Precision::Confusion()) return TopoDS_Face();
+    Handle(Geom_Line) ln = new Geom_Line(pa, gp_Dir(gp_Vec(pa, pb)));
+    const double t1 = pa.Distance(pb);
+    Handle(Geom2d_Line) right = new Geom2d_Line(gp_Pnt2d(u0 + 2 * M_PI, r[0].v), gp_Dir2d(0, 1));
+    Handle(Geom2d_Line) left = new Geom2d_Line(gp_Pnt2d(u0, r[0].v), gp_Dir2d(0, 1));
+    if (std::fabs(t1 - len) > 10 * tol || !pcurve_follows(s, left, ln, 0.0, t1, 10 * tol)) return TopoDS_Face();
+    TopoDS_Edge seam;
+    bb.MakeEdge(seam, ln, tol);
+    bb.Add(seam, r[0].vx.Oriented(TopAbs_FORWARD));
+    bb.Add(seam, r[1].vx.Oriented(TopAbs_REVERSED));
+    bb.Range(seam, 0.0, t1);
+    bb.UpdateEdge(seam, right, left, tf, tol);
+    bb.Range(seam, tf, 0.0, t1);
+    TopoDS_Wire w;
+    bb.MakeWire(w);
+    bb.Add(w, r[0].e);
+    bb.Add(w, seam.Oriented(TopAbs_FORWARD));
+    bb.Add(w, r[1].e);
+    bb.Add(w, seam.Oriented(TopAbs_REVERSED));
+    w.Closed(Standard_True);
+    bb.Add(tf, w);
+    return tf;
+}
+
+}  // namespace
+
 TopoDS_Face occ_converter_state::face(FACE* f) {
     TopoDS_Shape s = find(f);
     if (!s.IsNull()) return TopoDS::Face(s);
@@ -179,13 +327,16 @@ TopoDS_Face occ_converter_state::face(FACE* f) {
     const geom_surface_impl& si = sf.impl();
     const bool rev = (si.nsign < 0) != (f->sense() == REVERSED);
     BRep_Builder bb;
-    TopoDS_Face tf;
-    bb.MakeFace(tf, si.h, Precision::Confusion());
+    std::vector<std::vector<TopoDS_Edge>> loops;
+    bool point_loop = false;
     for (LOOP* l = f->loop(); l; l = l->next()) {
         std::vector<TopoDS_Edge> edges;
         for (COEDGE* c : ring_of(l->start())) {
             EDGE* e = c->edge();
-            if (!e || !e->geometry()) continue;   // point loop (apex, pole)
+            if (!e || !e->geometry()) {   // point loop (apex, pole)
+                point_loop = true;
+                continue;
+            }
             TopoDS_Edge te = edge(e);
             const bool along = (c->sense() == REVERSED) == edge_flip[e];
             // Wires of the TShape run about the surface handle's normal.
@@ -193,6 +344,25 @@ TopoDS_Face occ_converter_state::face(FACE* f) {
         }
         if (edges.empty()) continue;
         if (rev) std::reverse(edges.begin(), edges.end());
+        loops.push_back(std::move(edges));
+    }
+    // Faces Open CASCADE takes as they are: planes bounded by loops (p-curves on planes are
+    // computed when asked for) and bands of cylinders and cones between two circles, which get
+    // an exact seam (a line with its two p-curves).
+    TopoDS_Face fast;
+    if (!point_loop && !loops.empty()) {
+        if (Handle(Geom_Plane)::DownCast(si.h)) fast = plane_face(si.h, loops);
+        else if (loops.size() == 2) fast = band_face(si.h, loops[0][0], loops[1][0], loops[0].size() + loops[1].size());
+    }
+    if (!fast.IsNull()) {
+        face_rev[f] = rev;
+        TopoDS_Face out = TopoDS::Face(fast.Oriented(rev ? TopAbs_REVERSED : TopAbs_FORWARD));
+        record(f, out);
+        return out;
+    }
+    TopoDS_Face tf;
+    bb.MakeFace(tf, si.h, Precision::Confusion());
+    for (const auto& edges : loops) {
         TopoDS_Wire w;
         bb.MakeWire(w);
         for (const TopoDS_Edge& te : edges) bb.Add(w, te);
@@ -203,6 +373,7 @@ TopoDS_Face occ_converter_state::face(FACE* f) {
     try {
         ShapeFix_Face fix(tf);
         fix.SetContext(ctx);
+        repaired = true;
         fix.SetPrecision(Precision::Confusion());
         fix.FixOrientationMode() = 0;
         fix.Perform();
@@ -241,6 +412,9 @@ namespace {
 void collect_faces(SHELL* s, std::vector<FACE*>& out) {
     for (FACE* f = s->first_face(); f; f = f->next_face()) out.push_back(f);
 }
+
+// A face with material on both sides: it sits inside its lump's solid as an INTERNAL face.
+bool is_internal_face(const FACE* f) { return f->sides() == DOUBLE_SIDED && f->cont() == BOTH_INSIDE; }
 }  // namespace
 
 TopoDS_Shape occ_converter_state::shell(SHELL* s) {
@@ -253,21 +427,42 @@ TopoDS_Shape occ_converter_state::shell(SHELL* s) {
     collect_faces(s, faces);
     for (FACE* f : faces) face(f);
     // Faces built before an edge they share was replaced take the replacement too.
-    try {
-        for (FACE* f : faces) {
-            TopoDS_Shape fs = find(f);
-            TopoDS_Shape nf = ctx->Apply(fs);
-            if (!nf.IsNull() && !nf.IsEqual(fs)) {
-                ctx->Replace(fs, nf);
-                record(f, nf);
+    if (repaired) {
+        try {
+            for (FACE* f : faces) {
+                TopoDS_Shape fs = find(f);
+                TopoDS_Shape nf = ctx->Apply(fs);
+                if (!nf.IsNull() && !nf.IsEqual(fs)) {
+                    ctx->Replace(fs, nf);
+                    record(f, nf);
+                }
             }
+        } catch (const Standard_Failure&) {
+            occ_fail(s);
         }
-    } catch (const Standard_Failure&) {
-        occ_fail(s);
+        remap();
     }
-    remap();
-    for (FACE* f : faces) bb.Add(sh, find(f));
+    // Internal faces (material on both sides) do not bound the shell: when the other faces
+    // close it, they go into a shell of their own as INTERNAL faces, which the lump's solid
+    // holds besides the bounding shell (Open CASCADE's form of a solid with internal faces).
+    // Otherwise there is no solid for them to be inside of: they stay plain faces of the shell.
+    bool any_internal = false;
+    for (FACE* f : faces) {
+        if (is_internal_face(f)) any_internal = true;
+        else bb.Add(sh, find(f));
+    }
     sh.Closed(BRep_Tool::IsClosed(sh));
+    if (any_internal && sh.Closed()) {
+        TopoDS_Shell in;
+        bb.MakeShell(in);
+        for (FACE* f : faces)
+            if (is_internal_face(f)) bb.Add(in, find(f).Oriented(TopAbs_INTERNAL));
+        internal_shell[s] = in;
+    } else if (any_internal) {
+        bb.MakeShell(sh);
+        for (FACE* f : faces) bb.Add(sh, find(f));
+        sh.Closed(BRep_Tool::IsClosed(sh));
+    }
     record(s, sh);
     return sh;
 }
@@ -280,23 +475,32 @@ TopoDS_Shape occ_converter_state::lump(LUMP* l) {
     std::vector<TopoDS_Shape> shells;
     for (SHELL* s = l->shell(); s; s = s->next()) {
         shells.push_back(shell(s));
-        bool double_sided = false;
+        // Double-sided faces with material on both sides are internal faces of the solid;
+        // other double-sided faces (sheets) leave the lump a compound of shells.
+        bool sheet_faces = false;
         std::vector<FACE*> faces;
         collect_faces(s, faces);
         for (FACE* f : faces)
-            if (f->sides() == DOUBLE_SIDED) double_sided = true;
-        if (!shells.back().Closed() || double_sided || faces.empty()) all_closed = false;
+            if (f->sides() == DOUBLE_SIDED && !is_internal_face(f)) sheet_faces = true;
+        if (!shells.back().Closed() || sheet_faces || faces.empty()) all_closed = false;
     }
     TopoDS_Shape out;
+    std::vector<TopoDS_Shape> inner;
+    for (SHELL* s = l->shell(); s; s = s->next()) {
+        auto it = internal_shell.find(s);
+        if (it != internal_shell.end()) inner.push_back(it->second);
+    }
     if (all_closed) {
         TopoDS_Solid so;
         bb.MakeSolid(so);
         for (const TopoDS_Shape& s : shells) bb.Add(so, s);
+        for (const TopoDS_Shape& s : inner) bb.Add(so, s);
         out = so;
     } else {
         TopoDS_Compound co;
         bb.MakeCompound(co);
         for (const TopoDS_Shape& s : shells) bb.Add(co, s);
+        for (const TopoDS_Shape& s : inner) bb.Add(co, s);
         out = co;
     }
     record(l, out);
@@ -327,7 +531,19 @@ TopoDS_Shape occ_body_converter::to_shape(ENTITY* ent, bool world) {
     try {
         if (is_BODY(ent)) s = st.body(static_cast<BODY*>(ent));
         else if (is_LUMP(ent)) s = st.lump(static_cast<LUMP*>(ent));
-        else if (is_SHELL(ent)) s = st.shell(static_cast<SHELL*>(ent));
+        else if (is_SHELL(ent)) {
+            s = st.shell(static_cast<SHELL*>(ent));
+            // With internal faces: the bounding shell and the shell of the internal faces.
+            auto it = st.internal_shell.find(static_cast<SHELL*>(ent));
+            if (it != st.internal_shell.end()) {
+                BRep_Builder bb;
+                TopoDS_Compound co;
+                bb.MakeCompound(co);
+                bb.Add(co, s);
+                bb.Add(co, it->second);
+                s = co;
+            }
+        }
         else if (is_FACE(ent)) s = st.face(static_cast<FACE*>(ent));
         else if (is_WIRE(ent)) s = st.wire(static_cast<WIRE*>(ent));
         else if (is_EDGE(ent)) s = st.edge(static_cast<EDGE*>(ent));
@@ -701,7 +917,10 @@ void reverse_face_in_place(FACE* f) {
     f->reverse_attrib();
 }
 
-FACE* result_apply::face_for(const TopoDS_Face& f) {
+FACE* result_apply::face_for(const TopoDS_Face& f_in) {
+    // An internal face (INTERNAL in its solid) is read as its forward use.
+    const bool inner = f_in.Orientation() == TopAbs_INTERNAL || f_in.Orientation() == TopAbs_EXTERNAL;
+    const TopoDS_Face f = inner ? TopoDS::Face(f_in.Oriented(TopAbs_FORWARD)) : f_in;
     const void* k = key_of(f);
     auto b = built_.find(k);
     if (b != built_.end()) return static_cast<FACE*>(b->second);
@@ -714,7 +933,7 @@ FACE* result_apply::face_for(const TopoDS_Face& f) {
         TopoDS_Shape orig = conv_.shape_of(out);
         built_[k] = out;
         live_.insert(out);
-        if (!orig.IsNull() && orig.Orientation() != f.Orientation()) reverse_face_in_place(out);
+        if (!inner && !orig.IsNull() && orig.Orientation() != f.Orientation()) reverse_face_in_place(out);
         for (LOOP* l = out->loop(); l; l = l->next()) {
             live_.insert(l);
             for (COEDGE* c : ring_of(l->start())) {
@@ -786,31 +1005,58 @@ void result_apply::run(const TopoDS_Shape& result_world) {
     // Build faces (with their edges and vertices) shell by shell.
     std::vector<std::vector<std::vector<FACE*>>> lumps;   // lump -> shells -> faces
     TopTools_IndexedMapOfShape done_faces;
-    auto shell_faces = [&](const TopoDS_Shape& sh, TopAbs_ShapeEnum avoid = TopAbs_SHAPE) {
+    // in_solid: the faces bound a solid; an INTERNAL one is an internal face (double-sided,
+    // material on both sides), any other one is single-sided.
+    auto shell_faces = [&](const TopoDS_Shape& sh, TopAbs_ShapeEnum avoid = TopAbs_SHAPE, bool in_solid = false) {
         std::vector<FACE*> fs;
         TopTools_IndexedMapOfShape here;
         for (TopExp_Explorer ex(sh, TopAbs_FACE, avoid); ex.More(); ex.Next()) {
             if (here.Contains(ex.Current())) continue;
             here.Add(ex.Current());
+            const TopAbs_Orientation o = ex.Current().Orientation();
+            const bool inner = o == TopAbs_INTERNAL || o == TopAbs_EXTERNAL;
+            FACE* got = nullptr;
             if (done_faces.Contains(ex.Current())) {
                 // A face shared by two solids (a cut): each side gets its own face entity.
                 FACE* twin = new FACE();
                 ++rep_.created;
                 live_.insert(twin);
-                build_face(twin, TopoDS::Face(ex.Current()));
-                fs.push_back(twin);
-                continue;
+                build_face(twin, TopoDS::Face(inner ? ex.Current().Oriented(TopAbs_FORWARD) : ex.Current()));
+                got = twin;
+            } else {
+                done_faces.Add(ex.Current());
+                got = face_for(TopoDS::Face(ex.Current()));
             }
-            done_faces.Add(ex.Current());
-            fs.push_back(face_for(TopoDS::Face(ex.Current())));
+            if (in_solid) {
+                const bool internal = o == TopAbs_INTERNAL;
+                const bool was = got->sides() == DOUBLE_SIDED && got->cont() == BOTH_INSIDE;
+                if (internal && !was) {
+                    got->set_sides(DOUBLE_SIDED);
+                    got->set_cont(BOTH_INSIDE);
+                } else if (!internal && was) {
+                    got->set_sides(SINGLE_SIDED);
+                    got->set_cont(BOTH_OUTSIDE);
+                }
+            }
+            fs.push_back(got);
         }
         return fs;
     };
     for (TopExp_Explorer so(res, TopAbs_SOLID); so.More(); so.Next()) {
         std::vector<std::vector<FACE*>> shells;
+        std::vector<FACE*> inner;   // shells of internal faces only: they join the first shell
         for (TopExp_Explorer sh(so.Current(), TopAbs_SHELL); sh.More(); sh.Next()) {
-            auto fs = shell_faces(sh.Current());
-            if (!fs.empty()) shells.push_back(fs);
+            bool all_internal = true;
+            for (TopExp_Explorer fx(sh.Current(), TopAbs_FACE); fx.More() && all_internal; fx.Next())
+                if (fx.Current().Orientation() != TopAbs_INTERNAL) all_internal = false;
+            auto fs = shell_faces(sh.Current(), TopAbs_SHAPE, true);
+            if (fs.empty()) continue;
+            if (all_internal) inner.insert(inner.end(), fs.begin(), fs.end());
+            else shells.push_back(fs);
+        }
+        if (!inner.empty()) {
+            if (shells.empty()) shells.push_back(inner);
+            else shells.front().insert(shells.front().end(), inner.begin(), inner.end());
         }
         if (!shells.empty()) lumps.push_back(shells);
     }

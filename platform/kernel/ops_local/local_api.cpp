@@ -773,10 +773,11 @@ void sg_split_periodic_faces(ENTITY* ent) {
     });
     if (hist.IsNull()) return;
     if (!only.IsNull()) {
-        // Only the given face is split: the other faces' splits are not wanted.
+        // Only the given face is split: the other faces' splits are not wanted. A neighbour that
+        // only takes the split edges of the shared boundary (one image) must take them.
         bool others = false;
         for (auto& [e, shp] : conv.mapped())
-            if (is_FACE(e) && e != ent && !hist->Modified(shp).IsEmpty()) others = true;
+            if (is_FACE(e) && e != ent && hist->Modified(shp).Extent() > 1) others = true;
         if (others) {
             ShapeUpgrade_ShapeDivideClosed div(conv.shape_of(ent));
             div.SetNbSplitPoints(1);

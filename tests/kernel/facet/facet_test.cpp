@@ -14,6 +14,7 @@
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
 #include "kernel/kernel_attribs.h"
+#include "kernel/ops_bool/bool_api.h"
 #include "facet_test_util.h"
 
 namespace {
@@ -156,6 +157,88 @@ TEST_F(FacetTest, MaximumEdgeLengthRespected) {
             api_set_entity_refinement(body, nullptr, TRUE);
         }
     }
+}
+
+// A 20 x 20 x 20 block with a hole of radius 5 through it: the hole's side is a reversed face with
+// a seam, whose boundary splitting once put the seam's new nodes on the far side of the period and
+// sent the refinement off to millions of triangles. With surface tolerance 0.01 and maximum edge
+// length 4: a bounded count, every facet edge at most 4, every facet within the tolerance and
+// facing outwards, no overlaps (the facet area is the body's).
+TEST_F(FacetTest, BlockWithHoleMaximumEdgeLength) {
+    const double pi = 3.141592653589793, tol = 0.01, L = 4.0, radius = 5.0;
+    BODY* block = nullptr;
+    BODY* tool = nullptr;
+    ASSERT_TRUE(api_make_cuboid(20, 20, 20, block).ok());
+    ASSERT_TRUE(api_make_frustum(30, radius, radius, radius, tool).ok());
+    ASSERT_TRUE(api_apply_transf(tool, translate_transf(SPAvector(0, 0, -15))).ok());
+    ASSERT_TRUE(api_subtract(tool, block).ok());
+    REFINEMENT* ref = make_ref(tol, 15.0, L);
+    ASSERT_TRUE(api_set_entity_refinement(block, ref).ok());
+    recording_manager mm;
+    manager_scope scope(&mm);
+    ASSERT_TRUE(api_facet_entity(block).ok());
+    expect_consistent(mm);
+    ASSERT_EQ(mm.faces.size(), 7u);
+    EXPECT_EQ(coincident_pairs(mm), 0);
+    // About 7000 are needed (most on the hole's side, for the tolerance).
+    EXPECT_LT(mm.tris.size(), 20000u);
+    double longest = 0.0, worst = 0.0, area = 0.0;
+    int hole_tris = 0, inward = 0;
+    std::map<std::pair<int, int>, int> edges;
+    for (std::size_t i = 0; i < mm.tris.size(); ++i) {
+        const auto& t = mm.tris[i];
+        const SPAposition& a = mm.nodes[t[0]].X;
+        const SPAposition& b = mm.nodes[t[1]].X;
+        const SPAposition& c = mm.nodes[t[2]].X;
+        for (int k = 0; k < 3; ++k) {
+            longest = std::max(longest, dist(mm.nodes[t[k]].X, mm.nodes[t[(k + 1) % 3]].X));
+            edges[{std::min(t[k], t[(k + 1) % 3]), std::max(t[k], t[(k + 1) % 3])}]++;
+        }
+        const bool hole = mm.faces[mm.tri_face[i]]->geometry()->identity(2) == CONE_TYPE;
+        hole_tris += hole;
+        for (auto w : {std::array<double, 2>{1.0 / 3, 1.0 / 3}, {0.5, 0.5}, {0.0, 0.5}, {0.5, 0.0}}) {
+            const SPAposition p = lerp3(a, b, c, w[0], w[1]);
+            const double r = std::hypot(p.x(), p.y());
+            const double on_box = std::min({std::fabs(std::fabs(p.x()) - 10), std::fabs(std::fabs(p.y()) - 10),
+                                            std::fabs(std::fabs(p.z()) - 10)});
+            worst = std::max(worst, hole ? std::fabs(r - radius) : std::max(on_box, radius - tol - r));
+        }
+        const SPAvector n = (b - a) * (c - a);
+        area += 0.5 * n.len();
+        const SPAposition m = lerp3(a, b, c, 1.0 / 3, 1.0 / 3);
+        const SPAvector out = hole ? SPAvector(-m.x(), -m.y(), 0) : SPAvector(m.x(), m.y(), m.z());
+        if (n % out <= 0.0) ++inward;
+    }
+    EXPECT_GT(hole_tris, 0);
+    EXPECT_LE(longest, L * (1 + 1e-9));
+    EXPECT_LE(worst, tol * (1 + 1e-9));
+    EXPECT_EQ(inward, 0);
+    for (const auto& [e, n] : edges) EXPECT_EQ(n, 2) << e.first << "-" << e.second;
+    const double exact = 6 * 400.0 - 2 * pi * radius * radius + 2 * pi * radius * 20;
+    EXPECT_NEAR(area, exact, exact * 0.005);
+    api_set_entity_refinement(block, nullptr, TRUE);
+    api_del_entity(block);
+}
+
+// A refinement that would need more facets than the faceter's limits fails the faceting with a
+// clear error and announces nothing (here an edge: its subdivision passes facet_max_edge_points).
+TEST_F(FacetTest, RefinementBeyondLimitsFails) {
+    BODY* body = kernel_fixtures::make_cuboid(1, 1, 1);
+    REFINEMENT* ref = make_ref(-1, 30.0, 1e-6);
+    ref->set_max_grid_lines(0);
+    ASSERT_TRUE(api_set_entity_refinement(body, ref).ok());
+    recording_manager mm;
+    manager_scope scope(&mm);
+    const outcome o = api_facet_entity(body);
+    ASSERT_FALSE(o.ok());
+    EXPECT_EQ(o.error_number(), kernel_err::API_FAILED);
+    ASSERT_NE(o.get_error_info(), nullptr);
+    EXPECT_NE(std::string(o.get_error_info()->text()).find("facet points"), std::string::npos)
+        << o.get_error_info()->text();
+    EXPECT_TRUE(mm.nodes.empty());
+    EXPECT_TRUE(mm.tris.empty());
+    api_set_entity_refinement(body, nullptr, TRUE);
+    api_del_entity(body);
 }
 
 // Closed surfaces with seams, poles and an apex: a sphere (one face, no edges), a cone with its

@@ -1,6 +1,7 @@
 // The faceter's own triangle refinement, on plain data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 
@@ -44,7 +45,11 @@ TEST(FacetTrimesh, RefineParamsByLengthAndDeviation) {
         const double h = q[i] - q[i - 1];
         EXPECT_LE(1.0 - std::cos(h / 2), 0.01);
     }
-    // Nothing asked: unchanged; the minimum length stops refinement.
+    // A curve whose speed varies: every piece within the length, not only the average.
+    auto fast_end = [](double s) { return SPAposition(s * s * s, 0, 0); };
+    auto r = facet_refine_params({0.0, 1.0}, 0.1, 0.0, 0.0, fast_end);
+    for (std::size_t i = 1; i < r.size(); ++i) EXPECT_LE(fast_end(r[i]).x() - fast_end(r[i - 1]).x(), 0.1 + 1e-9);
+        // Nothing asked: unchanged; the minimum length stops refinement.
     EXPECT_EQ(facet_refine_params({0.0, 1.0}, 0.0, 0.0, 0.0, line).size(), 2u);
     EXPECT_EQ(facet_refine_params({0.0, 1.0}, 0.1, 0.0, 2.0, line).size(), 2u);
 }
@@ -102,11 +107,52 @@ TEST(FacetTrimesh, RefineToMaximumLengthOnACurvedSurface) {
         }
         EXPECT_LE(n, 2);
     }
-    // A node cap stops it.
-    facet_trimesh m2 = square();
+}
+
+// No refinement runs away: past the node, pass or edge point limit it fails instead of going on.
+TEST(FacetTrimesh, RefinementLimitsFail) {
+    auto plane = [](double u, double v) { return SPAposition(u, v, 0); };
+    facet_trimesh m = square();
     facet_refine_settings capped;
     capped.max_edge_length = 1e-4;
     capped.max_nodes = 100;
-    facet_refine(m2, capped, [](double u, double v) { return SPAposition(u, v, 0); });
-    EXPECT_LE(m2.nodes.size(), 101u);
+    EXPECT_THROW(facet_refine(m, capped, plane), facet_limit_error);
+    EXPECT_LE(m.nodes.size(), 100u);
+    // Too few passes for the asked length.
+    facet_trimesh m2 = square();
+    facet_refine_settings few;
+    few.max_edge_length = 0.1;
+    few.max_passes = 3;
+    EXPECT_THROW(facet_refine(m2, few, plane), facet_limit_error);
+    // A length within the default limits settles once the boundary is split to it.
+    facet_trimesh m3 = square();
+    std::map<std::pair<int, int>, std::vector<int>> sides;
+    const int corner[5] = {0, 1, 2, 3, 0};
+    for (int k = 0; k < 4; ++k) {
+        const facet_trimesh::node p = m3.nodes[corner[k]];
+        const facet_trimesh::node q = m3.nodes[corner[k + 1]];
+        std::vector<int> ins;
+        for (int i = 1; i < 10; ++i) {
+            const double f = i / 10.0, u = p.u + f * (q.u - p.u), v = p.v + f * (q.v - p.v);
+            ins.push_back(m3.add_node(u, v, plane(u, v)));
+        }
+        sides[{corner[k], corner[k + 1]}] = ins;
+        std::reverse(ins.begin(), ins.end());
+        sides[{corner[k + 1], corner[k]}] = ins;
+    }
+    facet_split_boundary(m3, [&](int x, int y) -> const std::vector<int>* {
+        auto it = sides.find({x, y});
+        return it == sides.end() ? nullptr : &it->second;
+    });
+    facet_refine_settings ok;
+    ok.max_edge_length = 0.1;
+    EXPECT_NO_THROW(facet_refine(m3, ok, plane));
+    for (const auto& t : m3.tris)
+        for (int k = 0; k < 3; ++k) EXPECT_LE(len(m3, t[k], t[(k + 1) % 3]), 0.1 * (1 + 1e-9));
+    // An edge whose subdivision needs more points than allowed (also beyond int range).
+    auto line = [](double s) { return SPAposition(s, 0, 0); };
+    const double too_short = 1.0 / static_cast<double>(facet_max_edge_points);
+    EXPECT_THROW(facet_refine_params({0.0, 1.0}, too_short * 0.5, 0.0, 0.0, line), facet_limit_error);
+    EXPECT_THROW(facet_refine_params({0.0, 1.0}, 1e-300, 0.0, 0.0, line), facet_limit_error);
+    EXPECT_EQ(facet_refine_params({0.0, 1.0}, 1.0 / 1000, 0.0, 0.0, line).size(), 1001u);
 }

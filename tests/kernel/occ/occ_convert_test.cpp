@@ -12,6 +12,11 @@
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp_Explorer.hxx>
+#include <BRep_Tool.hxx>
+#include <Geom_Line.hxx>
+#include <Precision.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Iterator.hxx>
 #include <TopTools_ListOfShape.hxx>
 #include <gp_Pln.hxx>
 
@@ -21,6 +26,8 @@
 #include "kernel/kernel_api.h"
 #include "kernel/kernel_attribs.h"
 #include "kernel/occ/occ_convert.h"
+#include "kernel/occ/occ_query.h"
+#include "kernel/ops_bool/bool_api.h"
 
 namespace {
 
@@ -116,6 +123,29 @@ TEST_F(OccConvertTest, BodiesBecomeValidSolidsOfTheRightVolume) {
             ASSERT_FALSE(sub.IsNull()) << e->type_name();
             EXPECT_EQ(conv.entity_of(sub), e);
         }
+    }
+}
+
+TEST_F(OccConvertTest, CylinderAndConeBandsGetAnExactSeam) {
+    BODY* frustum = nullptr;
+    ASSERT_TRUE(api_make_frustum(2.0, 2.0, 2.0, 1.0, frustum).ok());
+    for (BODY* b : {kernel_fixtures::make_cylinder(1.0, 2.0), frustum}) {
+        occ_body_converter conv;
+        const TopoDS_Shape s = conv.to_shape(b);
+        int seams = 0;
+        for (TopExp_Explorer fx(s, TopAbs_FACE); fx.More(); fx.Next())
+            for (TopExp_Explorer ex(fx.Current(), TopAbs_EDGE); ex.More(); ex.Next()) {
+                const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+                if (!BRep_Tool::IsClosed(e, TopoDS::Face(fx.Current())) || ex.Current().Orientation() != TopAbs_FORWARD)
+                    continue;
+                ++seams;
+                double t0 = 0, t1 = 0;
+                EXPECT_FALSE(Handle(Geom_Line)::DownCast(BRep_Tool::Curve(e, t0, t1)).IsNull());
+                EXPECT_LE(BRep_Tool::Tolerance(e), Precision::Confusion());
+                EXPECT_TRUE(conv.entity_of(e) == nullptr);   // no entity of ours
+            }
+        EXPECT_EQ(seams, 1);
+        EXPECT_TRUE(BRepCheck_Analyzer(s).IsValid());
     }
 }
 
@@ -240,6 +270,73 @@ TEST_F(OccConvertTest, SplitterHistorySplitsFaceAttributesOncePerNewPiece) {
     TopoDS_Shape s2 = again.to_shape(b);
     EXPECT_TRUE(BRepCheck_Analyzer(s2).IsValid());
     EXPECT_NEAR(volume(s2), 8.0, 1e-9);
+}
+
+// Faces of the shape's solids by orientation: (internal, bounding).
+std::pair<int, int> solid_faces(const TopoDS_Shape& s) {
+    int internal = 0, bounding = 0;
+    for (TopExp_Explorer so(s, TopAbs_SOLID); so.More(); so.Next())
+        for (TopExp_Explorer f(so.Current(), TopAbs_FACE); f.More(); f.Next())
+            ++(f.Current().Orientation() == TopAbs_INTERNAL ? internal : bounding);
+    return {internal, bounding};
+}
+
+int internal_faces(BODY* b) {
+    ENTITY_LIST fl;
+    api_get_faces(b, fl);
+    int n = 0;
+    for (ENTITY* e : fl)
+        if (static_cast<FACE*>(e)->sides() == DOUBLE_SIDED && static_cast<FACE*>(e)->cont() == BOTH_INSIDE) ++n;
+    return n;
+}
+
+TEST_F(OccConvertTest, LumpWithInternalFacesBecomesOneSolid) {
+    // The block [0,10] x [0,10] x [0,10] in one lump with an internal face at x = 4.
+    BODY* b = kernel_fixtures::make_cuboid(4, 10, 10);
+    BODY* t = kernel_fixtures::make_cuboid(6, 10, 10);
+    ASSERT_TRUE(api_apply_transf(b, translate_transf(SPAvector(2, 5, 5))).ok());
+    ASSERT_TRUE(api_apply_transf(t, translate_transf(SPAvector(7, 5, 5))).ok());
+    ASSERT_TRUE(api_boolean(t, b, NONREG_UNION).ok());
+    ASSERT_NE(b->lump(), nullptr);
+    ASSERT_EQ(b->lump()->next(), nullptr);
+    ASSERT_EQ(internal_faces(b), 1);
+
+    occ_body_converter conv;
+    const TopoDS_Shape s = conv.to_shape(b);
+    EXPECT_EQ(conv.shape_of(b->lump()).ShapeType(), TopAbs_SOLID);
+    EXPECT_EQ(solid_faces(s), std::make_pair(1, 10));
+    EXPECT_TRUE(BRepCheck_Analyzer(s).IsValid());
+    EXPECT_NEAR(volume(s), 1000.0, 1e-6);
+    mass_props mp;
+    ASSERT_TRUE(api_body_mass_props(b, mp).ok());
+    EXPECT_NEAR(mp.get_volume(), 1000.0, 1e-6);
+
+    // Back from the shape: one lump again, the internal face double-sided with material on
+    // both sides, and the same solid once more.
+    BODY* back = nullptr;
+    ASSERT_TRUE(in_bracket([&] { back = occ_body_from_shape(s); }).ok());
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(back->lump(), nullptr);
+    EXPECT_EQ(back->lump()->next(), nullptr);
+    EXPECT_EQ(back->lump()->shell()->next(), nullptr);
+    EXPECT_EQ(internal_faces(back), 1);
+    occ_body_converter again;
+    const TopoDS_Shape s2 = again.to_shape(back);
+    EXPECT_EQ(solid_faces(s2), std::make_pair(1, 10));
+    EXPECT_TRUE(BRepCheck_Analyzer(s2).IsValid());
+    EXPECT_NEAR(volume(s2), 1000.0, 1e-6);
+}
+
+TEST_F(OccConvertTest, SheetFacesStillMakeNoSolid) {
+    // A double-sided face with nothing inside (a sheet) leaves the lump a compound of shells.
+    BODY* b = kernel_fixtures::make_cuboid(2, 2, 2);
+    ENTITY_LIST fl;
+    api_get_faces(b, fl);
+    ASSERT_TRUE(in_bracket([&] { static_cast<FACE*>(fl[0])->set_sides(DOUBLE_SIDED); }).ok());
+    occ_body_converter conv;
+    const TopoDS_Shape s = conv.to_shape(b);
+    EXPECT_EQ(conv.shape_of(b->lump()).ShapeType(), TopAbs_COMPOUND);
+    EXPECT_EQ(solid_faces(s), std::make_pair(0, 0));
 }
 
 TEST_F(OccConvertTest, FailedBracketRollsTheBodyBack) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/api_bracket.h"
 #include "kernel/attrib.h"
@@ -17,6 +18,12 @@
 #include "kernel/ops_local/local_api.h"
 
 namespace {
+
+using kernel_fixtures::checks_clean;
+using kernel_fixtures::count;
+using kernel_fixtures::faces_of;
+using kernel_fixtures::planar_face_with_normal;
+using kernel_fixtures::volume_of;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -48,46 +55,9 @@ probe_attrib* probe_of(ENTITY* e) {
     return nullptr;
 }
 
-double volume_of(BODY* b) {
-    mass_props mp;
-    mass_props_options o;
-    o.set_level(0);
-    EXPECT_TRUE(api_body_mass_props(b, mp, &o).ok());
-    return mp.get_volume();
-}
-
-int count(BODY* b, int filter) {
-    ENTITY_LIST l;
-    api_get_entities(b, l, filter);
-    return l.iteration_count();
-}
-
-bool checks_clean(BODY* b) {
-    ENTITY_LIST bad;
-    return api_check_entity(b, &bad).ok() && bad.iteration_count() == 0;
-}
-
 BODY* moved(BODY* b, double x, double y, double z) {
     EXPECT_TRUE(api_apply_transf(b, translate_transf(SPAvector(x, y, z))).ok());
     return b;
-}
-
-std::vector<FACE*> faces_of(BODY* b) {
-    ENTITY_LIST l;
-    api_get_faces(b, l);
-    std::vector<FACE*> out;
-    for (ENTITY* e : l) out.push_back(static_cast<FACE*>(e));
-    return out;
-}
-
-FACE* planar_face_with_normal(BODY* b, const SPAunit_vector& n) {
-    for (FACE* f : faces_of(b)) {
-        if (!is_PLANE(f->geometry())) continue;
-        SPAposition root;
-        SPAunit_vector nn;
-        if (api_face_plane(f, root, nn).ok() && (nn % n) > 0.999) return f;
-    }
-    return nullptr;
 }
 
 class BooleanTest : public ::testing::Test {

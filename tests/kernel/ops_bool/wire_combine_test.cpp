@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
@@ -13,11 +14,7 @@
 
 namespace {
 
-int count(ENTITY* b, int filter) {
-    ENTITY_LIST l;
-    api_get_entities(b, l, filter);
-    return l.iteration_count();
-}
+using kernel_fixtures::count;
 
 BODY* polyline(std::initializer_list<SPAposition> pts) {
     std::vector<SPAposition> v(pts);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/api_bracket.h"
 #include "kernel/geometry.h"
@@ -17,34 +18,13 @@
 
 namespace {
 
+using kernel_fixtures::checks_clean;
+using kernel_fixtures::count;
+using kernel_fixtures::faces_of;
+using kernel_fixtures::planar_face_with_normal;
+using kernel_fixtures::volume_of;
+
 constexpr double kPi = 3.14159265358979323846;
-
-double volume_of(BODY* b) {
-    mass_props mp;
-    mass_props_options o;
-    o.set_level(0);
-    EXPECT_TRUE(api_body_mass_props(b, mp, &o).ok());
-    return mp.get_volume();
-}
-
-int count(ENTITY* b, int filter) {
-    ENTITY_LIST l;
-    api_get_entities(b, l, filter);
-    return l.iteration_count();
-}
-
-bool checks_clean(BODY* b) {
-    ENTITY_LIST bad;
-    return api_check_entity(b, &bad).ok() && bad.iteration_count() == 0;
-}
-
-std::vector<FACE*> faces_of(ENTITY* b) {
-    ENTITY_LIST l;
-    api_get_faces(b, l);
-    std::vector<FACE*> out;
-    for (ENTITY* e : l) out.push_back(static_cast<FACE*>(e));
-    return out;
-}
 
 // An edge of the body along the given direction whose middle is at the given position.
 EDGE* edge_at(BODY* b, const SPAposition& mid) {
@@ -52,16 +32,6 @@ EDGE* edge_at(BODY* b, const SPAposition& mid) {
     api_get_edges(b, el);
     for (ENTITY* e : el)
         if ((static_cast<EDGE*>(e)->mid_pos() - mid).len() < 1e-6) return static_cast<EDGE*>(e);
-    return nullptr;
-}
-
-FACE* planar_face_with_normal(BODY* b, const SPAunit_vector& n) {
-    for (FACE* f : faces_of(b)) {
-        if (!is_PLANE(f->geometry())) continue;
-        SPAposition root;
-        SPAunit_vector nn;
-        if (api_face_plane(f, root, nn).ok() && (nn % n) > 0.999) return f;
-    }
     return nullptr;
 }
 

@@ -12,6 +12,7 @@
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <gp_Pln.hxx>
 
+#include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/occ/occ_convert.h"
 #include "kernel/geometry.h"
@@ -24,24 +25,9 @@
 
 namespace {
 
-double volume_of(BODY* b) {
-    mass_props mp;
-    mass_props_options o;
-    o.set_level(0);
-    EXPECT_TRUE(api_body_mass_props(b, mp, &o).ok());
-    return mp.get_volume();
-}
-
-int count(BODY* b, int filter) {
-    ENTITY_LIST l;
-    api_get_entities(b, l, filter);
-    return l.iteration_count();
-}
-
-bool checks_clean(BODY* b) {
-    ENTITY_LIST bad;
-    return api_check_entity(b, &bad).ok() && bad.iteration_count() == 0;
-}
+using kernel_fixtures::checks_clean;
+using kernel_fixtures::count;
+using kernel_fixtures::volume_of;
 
 // The six faces of a 10-cube as six sheet bodies; the +x face moved out by `gap`.
 std::vector<BODY*> cube_faces(double gap) {
