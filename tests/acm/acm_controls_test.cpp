@@ -296,3 +296,57 @@ TEST_F(MeshControls, VirtualChildPointers) {
 }
 
 }  // namespace
+
+namespace {
+
+// Records of the first layout (version 0: topology, technique, transition) restore with the
+// algorithm the version implied: free tetrahedra take the new tetrahedral algorithm, everything
+// else the medial axis.
+TEST_F(MeshControls, VersionZeroMeshStyleRecordsRestoreTheirAlgorithm) {
+    struct Case {
+        cax_MeshTopology topology;
+        cax_MeshTechnique technique;
+        cax_MeshAlgorithm expected;
+    } cases[] = {{TET_TOPO, FREE, NEW_TET_ALGORITHM}, {HEX_TOPO, FREE, MEDIAL_AXIS}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.topology);
+        BODY* b = nullptr;
+        ASSERT_TRUE(api_make_cuboid(10, 10, 10, b).ok());
+        ENTITY_LIST fs;
+        api_get_faces(b, fs);
+        int id = 5;
+        cax_IntArray a{1, &id};
+        cax_ENTITY hf = CaxEntity(fs[0]);
+        const cax_MeshControls mc(c.topology, c.technique, DEFAULT_TRANS, ALLOW_STRUCT_ALG, 1.7);
+        ASSERT_EQ(cax_MeshStylePropFirstCreation(&hf, &a, SPLIT_CUSTOM, MERGE_CUSTOM, PROPERTY_MESH, 2, &mc), 0);
+        ENTITY_LIST list;
+        list.add(b);
+        std::string data = kernel_fixtures::save_entities(list, true);
+
+        // Rewrite the current record's own part as a version-0 one.
+        const std::string current = " 4 " + std::to_string(c.topology) + " " + std::to_string(c.technique) + " " +
+                                    std::to_string(acm_MeshStyleProp::Find(fs[0])->Controls().m_meshAlgorithm) +
+                                    " 2 1.7 1 #";
+        const std::size_t at = data.find(current);
+        ASSERT_NE(at, std::string::npos) << data;
+        data.replace(at, current.size(),
+                     " 0 " + std::to_string(c.topology) + " " + std::to_string(c.technique) + " 2 #");
+
+        ENTITY_LIST back;
+        ASSERT_TRUE(kernel_fixtures::restore_entities(data, true, back).ok());
+        BODY* rb = acm_test::FirstBody(back);
+        ASSERT_NE(rb, nullptr);
+        ENTITY_LIST rf;
+        api_get_faces(rb, rf);
+        const acm_MeshStyleProp* ms = acm_MeshStyleProp::Find(rf[0]);
+        ASSERT_NE(ms, nullptr);
+        EXPECT_EQ(ms->Controls().m_meshTopology, c.topology);
+        EXPECT_EQ(ms->Controls().m_meshTechnique, c.technique);
+        EXPECT_EQ(ms->Controls().m_meshTransition, DEFAULT_TRANS);
+        EXPECT_EQ(ms->Controls().m_meshAlgorithm, c.expected);
+        api_del_entity(rb);
+        api_del_entity(b);
+    }
+}
+
+}  // namespace
