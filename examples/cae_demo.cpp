@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include <unistd.h>
+
 #include "app/lib/app_Libraries.h"
 #include "cae/impl/CAE_Module.h"
 #include "kernel/entity_list.h"
