@@ -23,6 +23,7 @@
 using namespace attrib_test;
 using kernel_fixtures::restore_entities;
 using kernel_fixtures::save_entities;
+using kernel_fixtures::without_save_date;
 
 namespace {
 
@@ -145,7 +146,7 @@ TEST_P(Records, EveryClassSurvivesASaveAndRestore) {
     // Written back, the restored body gives the same data.
     ENTITY_LIST again;
     again.add(back);
-    EXPECT_EQ(save_entities(again, text), data);
+    EXPECT_EQ(without_save_date(save_entities(again, text)), without_save_date(data));
 }
 
 INSTANTIATE_TEST_SUITE_P(TextAndBinary, Records, ::testing::Values(true, false));

@@ -27,14 +27,14 @@ const CELL3D* Acis(const cax_CELL* h) { return h->cell; }
 
 cax_ENTITY CaxEntity(const ENTITY* e) { return cax_ENTITY{const_cast<ENTITY*>(e)}; }
 cax_BODY CaxBody(const BODY* b) { return cax_BODY{const_cast<BODY*>(b)}; }
-cax_BODY CaxBodyFromEntity(const ENTITY* e) { return CaxBody(static_cast<const BODY*>(e)); }
+cax_BODY CaxBodyFromEntity(const ENTITY* e) { return CaxBody(reinterpret_cast<const BODY*>(e)); }
 cax_FACE CaxFace(const FACE* f) { return cax_FACE{const_cast<FACE*>(f)}; }
-cax_FACE CaxFaceFromEntity(const ENTITY* e) { return CaxFace(static_cast<const FACE*>(e)); }
+cax_FACE CaxFaceFromEntity(const ENTITY* e) { return CaxFace(reinterpret_cast<const FACE*>(e)); }
 cax_EDGE CaxEdge(const EDGE* e) { return cax_EDGE{const_cast<EDGE*>(e)}; }
-cax_EDGE CaxEdgeFromEntity(const ENTITY* e) { return CaxEdge(static_cast<const EDGE*>(e)); }
+cax_EDGE CaxEdgeFromEntity(const ENTITY* e) { return CaxEdge(reinterpret_cast<const EDGE*>(e)); }
 cax_COEDGE CaxCoedge(const COEDGE* c) { return cax_COEDGE{const_cast<COEDGE*>(c)}; }
-cax_COEDGE CaxCoedgeFromEntity(const ENTITY* e) { return CaxCoedge(static_cast<const COEDGE*>(e)); }
+cax_COEDGE CaxCoedgeFromEntity(const ENTITY* e) { return CaxCoedge(reinterpret_cast<const COEDGE*>(e)); }
 cax_VERTEX CaxVertex(const VERTEX* v) { return cax_VERTEX{const_cast<VERTEX*>(v)}; }
-cax_VERTEX CaxVertexFromEntity(const ENTITY* e) { return CaxVertex(static_cast<const VERTEX*>(e)); }
+cax_VERTEX CaxVertexFromEntity(const ENTITY* e) { return CaxVertex(reinterpret_cast<const VERTEX*>(e)); }
 cax_CELL CaxCell(const CELL3D* c) { return cax_CELL{const_cast<CELL3D*>(c)}; }
 cax_CELL CaxCellFromEntity(const ENTITY* e) { return CaxCell(CellOf(e)); }

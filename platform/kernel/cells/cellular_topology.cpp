@@ -68,9 +68,9 @@ void CELL::save_part() const {
     write_logical(valid_, "invalid", "valid");
 }
 void CELL::restore_part() {
-    next_ = static_cast<CELL*>(read_ptr());
-    lump_ = static_cast<LUMP*>(read_ptr());
-    supercell_ = static_cast<SUPERCELL*>(read_ptr());
+    next_ = reinterpret_cast<CELL*>(read_ptr());
+    lump_ = reinterpret_cast<LUMP*>(read_ptr());
+    supercell_ = reinterpret_cast<SUPERCELL*>(read_ptr());
     valid_ = read_logical("invalid", "valid");
 }
 
@@ -116,7 +116,7 @@ void CELL3D::save() const {
 ENTITY* CELL3D::restore() {
     auto* c = new CELL3D();
     c->restore_part();
-    c->cshell_ = static_cast<CSHELL*>(read_ptr());
+    c->cshell_ = reinterpret_cast<CSHELL*>(read_ptr());
     return c;
 }
 
@@ -152,7 +152,7 @@ void CELL2D::save() const {
 ENTITY* CELL2D::restore() {
     auto* c = new CELL2D();
     c->restore_part();
-    c->cface_ = static_cast<CFACE*>(read_ptr());
+    c->cface_ = reinterpret_cast<CFACE*>(read_ptr());
     return c;
 }
 
@@ -203,9 +203,9 @@ void CSHELL::save() const {
 }
 ENTITY* CSHELL::restore() {
     auto* s = new CSHELL();
-    s->next_ = static_cast<CSHELL*>(read_ptr());
-    s->cface_ = static_cast<CFACE*>(read_ptr());
-    s->cell_ = static_cast<CELL3D*>(read_ptr());
+    s->next_ = reinterpret_cast<CSHELL*>(read_ptr());
+    s->cface_ = reinterpret_cast<CFACE*>(read_ptr());
+    s->cell_ = reinterpret_cast<CELL3D*>(read_ptr());
     return s;
 }
 
@@ -257,11 +257,11 @@ void CFACE::save() const {
 }
 ENTITY* CFACE::restore() {
     auto* f = new CFACE();
-    f->next_ = static_cast<CFACE*>(read_ptr());
-    f->face_ = static_cast<FACE*>(read_ptr());
+    f->next_ = reinterpret_cast<CFACE*>(read_ptr());
+    f->face_ = reinterpret_cast<FACE*>(read_ptr());
     f->sense_ = read_logical("forward", "reversed") ? REVERSED : FORWARD;
-    f->cshell_ = static_cast<CSHELL*>(read_ptr());
-    f->cell2d_ = static_cast<CELL2D*>(read_ptr());
+    f->cshell_ = reinterpret_cast<CSHELL*>(read_ptr());
+    f->cell2d_ = reinterpret_cast<CELL2D*>(read_ptr());
     return f;
 }
 
@@ -306,9 +306,9 @@ void SUPERCELL::save() const {
 }
 ENTITY* SUPERCELL::restore() {
     auto* s = new SUPERCELL();
-    s->child_ = static_cast<SUPERCELL*>(read_ptr());
-    s->sibling_ = static_cast<SUPERCELL*>(read_ptr());
-    s->parent_ = static_cast<SUPERCELL*>(read_ptr());
+    s->child_ = reinterpret_cast<SUPERCELL*>(read_ptr());
+    s->sibling_ = reinterpret_cast<SUPERCELL*>(read_ptr());
+    s->parent_ = reinterpret_cast<SUPERCELL*>(read_ptr());
     return s;
 }
 
@@ -451,8 +451,8 @@ void ATTRIB_CELL::save() const {
 ENTITY* ATTRIB_CELL::restore() {
     auto* a = new ATTRIB_CELL();
     a->restore_part();
-    a->cell_ = static_cast<CELL*>(read_ptr());
-    a->supercell_ = static_cast<SUPERCELL*>(read_ptr());
+    a->cell_ = reinterpret_cast<CELL*>(read_ptr());
+    a->supercell_ = reinterpret_cast<SUPERCELL*>(read_ptr());
     return a;
 }
 
@@ -526,8 +526,8 @@ void ATTRIB_FACECFACE::save() const {
 ENTITY* ATTRIB_FACECFACE::restore() {
     auto* a = new ATTRIB_FACECFACE();
     a->restore_part();
-    a->front_ = static_cast<CFACE*>(read_ptr());
-    a->back_ = static_cast<CFACE*>(read_ptr());
+    a->front_ = reinterpret_cast<CFACE*>(read_ptr());
+    a->back_ = reinterpret_cast<CFACE*>(read_ptr());
     return a;
 }
 

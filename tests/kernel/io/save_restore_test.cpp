@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "fixtures/save_fixtures.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -64,13 +66,7 @@ TEST_P(SaveRestore, ModelRestoresIdentical) {
     // Saving the restored model gives the same file (apart from the date of the save).
     const std::string again = save_to_bytes(back, text);
     EXPECT_EQ(again.size(), bytes.size());
-    if (text) {
-        auto without_date = [](const std::string& s) {
-            const std::size_t a = s.find('\n') + 1;
-            return s.substr(0, a) + s.substr(s.find('\n', a));
-        };
-        EXPECT_EQ(without_date(again), without_date(bytes));
-    }
+    EXPECT_EQ(kernel_fixtures::without_save_date(again), kernel_fixtures::without_save_date(bytes));
     delete_all(back);
     delete_all(model);
 }
