@@ -195,3 +195,14 @@ public:
 
 // Marks an entity deleted and records it (the bulletin board frees it when the history is pruned).
 void kernel_mark_deleted(ENTITY* e);
+
+// Loses every entity of a chain (first, then (first->*next)() ...); each link is read before its
+// entity is lost.
+template <class T>
+void lose_chain(T* first, T* (T::*next)() const) {
+    for (T* e = first; e;) {
+        T* n = (e->*next)();
+        e->lose();
+        e = n;
+    }
+}

@@ -24,16 +24,6 @@ void swap_geometry(ENTITY* self, G*& field, G* value) {
     if (old) old->lose_use();
 }
 
-// Loses every entity of a chain (first, then (first->*next)() ...); each link is read before its
-// entity is lost.
-template <class T>
-void lose_chain(T* first, T* (T::*next)() const) {
-    for (T* e = first; e;) {
-        T* n = (e->*next)();
-        e->lose();
-        e = n;
-    }
-}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------

@@ -92,11 +92,7 @@ int CELL3D::count_cfaces() const {
 }
 void CELL3D::lose() {
     if (is_deleted()) return;
-    for (CSHELL* s = cshell_; s;) {
-        CSHELL* n = s->next();
-        s->lose();
-        s = n;
-    }
+    lose_chain(cshell_, &CSHELL::next);
     ENTITY::lose();
 }
 void CELL3D::sub_entities(ENTITY_LIST& list) const {
@@ -128,11 +124,7 @@ void CELL2D::set_cface(CFACE* f) {
 }
 void CELL2D::lose() {
     if (is_deleted()) return;
-    for (CFACE* f = cface_; f;) {
-        CFACE* n = f->next();
-        f->lose();
-        f = n;
-    }
+    lose_chain(cface_, &CFACE::next);
     ENTITY::lose();
 }
 void CELL2D::sub_entities(ENTITY_LIST& list) const {
@@ -178,11 +170,7 @@ int CSHELL::count_cfaces() const {
 }
 void CSHELL::lose() {
     if (is_deleted()) return;
-    for (CFACE* f = cface_; f;) {
-        CFACE* n = f->next();
-        f->lose();
-        f = n;
-    }
+    lose_chain(cface_, &CFACE::next);
     ENTITY::lose();
 }
 void CSHELL::sub_entities(ENTITY_LIST& list) const {
@@ -281,11 +269,7 @@ void SUPERCELL::set_parent(SUPERCELL* s) {
 }
 void SUPERCELL::lose() {
     if (is_deleted()) return;
-    for (SUPERCELL* c = child_; c;) {
-        SUPERCELL* n = c->sibling();
-        c->lose();
-        c = n;
-    }
+    lose_chain(child_, &SUPERCELL::sibling);
     ENTITY::lose();
 }
 void SUPERCELL::sub_entities(ENTITY_LIST& list) const {

@@ -683,25 +683,22 @@ outcome api_check_entity(ENTITY* ent, ENTITY_LIST* insanes, FILE* report, AcisOp
     return result;
 }
 
-outcome api_check_face(FACE* face, ENTITY_LIST& insanes, AcisOptions*) {
+namespace {
+// The check of one face or edge: its faulty entities are added to insanes.
+outcome check_one(ENTITY* ent, ENTITY_LIST& insanes) {
     ENTITY_LIST bad;
     API_NOP_BEGIN
-        need(face);
-        check_any(face, bad, nullptr);
+        need(ent);
+        check_any(ent, bad, nullptr);
     API_NOP_END
     if (result.ok()) insanes.add(bad);
     return result;
 }
+}  // namespace
 
-outcome api_check_edge(EDGE* edge, ENTITY_LIST& insanes, AcisOptions*) {
-    ENTITY_LIST bad;
-    API_NOP_BEGIN
-        need(edge);
-        check_any(edge, bad, nullptr);
-    API_NOP_END
-    if (result.ok()) insanes.add(bad);
-    return result;
-}
+outcome api_check_face(FACE* face, ENTITY_LIST& insanes, AcisOptions*) { return check_one(face, insanes); }
+
+outcome api_check_edge(EDGE* edge, ENTITY_LIST& insanes, AcisOptions*) { return check_one(edge, insanes); }
 
 outcome api_calculate_edge_tolerance(EDGE* edge, double& tol, AcisOptions*) {
     API_NOP_BEGIN
