@@ -70,6 +70,8 @@ public:
     int GetNumNodes() const { return m_NumNodes; }
     int NumNodes() const { return m_NumNodes; }
     int GetNumCorners() const { return m_NumCorners; }
+    // Local position of corner c (corner numbering of the primitive), -1 when out of range.
+    int CornerNode(int c) const { return c >= 0 && c < m_NumCorners ? m_CornerPos[c] : -1; }
     int GetNumFaces() const { return m_NumFaces; }
     // 0 point, 1 line, 2 surface, 3 solid.
     int DimensionKind() const { return m_Dimension; }
