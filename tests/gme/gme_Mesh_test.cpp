@@ -14,6 +14,7 @@
 #include "app/dbm/dbm_DatabaseException.h"
 #include "app/gsl/gsl_Matrix.h"
 #include "app/gsl/gsl_Vector.h"
+#include "app/omi/omi_Utils.h"
 #include "app/typ/typ_ArchCompTable.h"
 #include "cae/impl/CAE_Module.h"
 #include "gme/impl/gme_Mesh.h"
@@ -141,8 +142,12 @@ TEST_F(GmeMesh, TimeStampSequence) {
     EXPECT_EQ(mesh.GetMeshTimeStamp(3), 50.0);
     EXPECT_EQ(mesh.GetMeshTimeStamp(7), 0.0);
     EXPECT_EQ(mesh.GetMeshTimeStamp(-1), 0.0);
+    // A time of 0 or less stamps the time counter.
+    const double next = static_cast<double>(omi_gettimecounter()) + 1;
+    mesh.UpdateMeshTimeStamp(0, -5.0);
+    EXPECT_EQ(mesh.GetMeshTimeStamp(0), next);
     mesh.UpdateMeshTimeStamp(0, 0.0);
-    EXPECT_GT(mesh.GetMeshTimeStamp(0), 20.0);  // the time counter
+    EXPECT_EQ(mesh.GetMeshTimeStamp(0), next + 1);
 }
 
 TEST_F(GmeMesh, TimeStampUpdateEmptiesNewestLists) {
@@ -154,6 +159,9 @@ TEST_F(GmeMesh, TimeStampUpdateEmptiesNewestLists) {
     mesh->SetNewestElemIndices(elems);
     mesh->SetNewestNodeIndices(nodes);
     ASSERT_EQ(mesh->NewestElems()->Count(), 1u);
+    mesh->UpdateMeshTimeStamp(0, 100.0);
+    mesh->SetNewestElemIndices(elems);
+    mesh->SetNewestNodeIndices(nodes);
     mesh->UpdateMeshTimeStamp(3, 1.0);  // earlier than stamp 0: changes no stamp
     EXPECT_NE(mesh->GetMeshTimeStamp(3), 1.0);
     ASSERT_NE(mesh->NewestElems(), nullptr);
