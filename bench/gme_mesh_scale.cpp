@@ -7,6 +7,8 @@
 // alone, with every quality array and with the inverse connectivity.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -99,6 +101,19 @@ void BM_BuildRecord(benchmark::State& state) {
     Label(state, in);
 }
 
+// The same with the freed memory handed back to the system before each build, so that both sizes
+// pay for fresh pages (the warm 100k run reuses memory the allocator keeps; the 1M run cannot).
+void BM_BuildRecordCold(benchmark::State& state) {
+    const Input& in = Get(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        malloc_trim(0);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(Build(in));
+    }
+    Label(state, in);
+}
+
 void BM_InverseConnectivity(benchmark::State& state) {
     const Input& in = Get(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     auto mesh = Build(in);
@@ -185,6 +200,7 @@ void ShellSizes(benchmark::internal::Benchmark* b) {
 }  // namespace
 
 BENCHMARK(BM_BuildRecord)->Apply(Sizes);
+BENCHMARK(BM_BuildRecordCold)->Apply(Sizes);
 BENCHMARK(BM_InverseConnectivity)->Apply(Sizes);
 BENCHMARK(BM_QualityAll)->Apply(Sizes);
 BENCHMARK(BM_AngDevAtNodes)->Apply(ShellSizes);

@@ -363,8 +363,8 @@ void gme_MeshQualityEvaluator::UpdateSmallLargeAngles(const bme_ElementClass& cl
         for (const auto& face : faces) {
             if (face.empty()) continue;
             measured = true;
-            std::vector<double> angles(face.size());
-            std::vector<Pt> crosses(face.size());
+            double angles[4];
+            Pt crosses[4];
             Pt normal{0, 0, 0};
             for (std::size_t j = 0; j < face.size(); ++j) {
                 const Pt& ta = face[j].aEnd ? end[static_cast<std::size_t>(face[j].a)] : start[static_cast<std::size_t>(face[j].a)];
@@ -382,7 +382,8 @@ void gme_MeshQualityEvaluator::UpdateSmallLargeAngles(const bme_ElementClass& cl
             if (!(linear && face.size() == 3)) {
                 if (std::sqrt(normal.x * normal.x + normal.y * normal.y + normal.z * normal.z) < 0.1) {
                     double best = -1.0;
-                    for (const Pt& c : crosses) {
+                    for (std::size_t j = 0; j < face.size(); ++j) {
+                        const Pt& c = crosses[j];
                         const double l = std::sqrt(c.x * c.x + c.y * c.y + c.z * c.z);
                         if (l > best) {
                             best = l;
@@ -394,9 +395,9 @@ void gme_MeshQualityEvaluator::UpdateSmallLargeAngles(const bme_ElementClass& cl
                     if (crosses[j].x * normal.x + crosses[j].y * normal.y + crosses[j].z * normal.z < 0.0)
                         angles[j] = 2 * kPi - angles[j];
             }
-            for (double a : angles) {
-                if (a < small) small = a;
-                if (a > large) large = a;
+            for (std::size_t j = 0; j < face.size(); ++j) {
+                if (angles[j] < small) small = angles[j];
+                if (angles[j] > large) large = angles[j];
             }
         }
         const unsigned g = cls.GetFirstElemIndex() + i;
