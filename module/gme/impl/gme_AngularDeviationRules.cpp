@@ -153,21 +153,17 @@ float gme_MeshQualityEvaluator::GetLargestAngularDeviationAtNodeQuad(const doubl
     return static_cast<float>(r);
 }
 
-float gme_MeshQualityEvaluator::ComputeAngularDeviationTri2D(const Pt* p) {
+float gme_MeshQualityEvaluator::TriangleRule(const Pt* p, bool planar) {
     double c[3];
     Pt e[3];
-    for (int k = 0; k < 3; ++k) e[k] = UnitEdge(p[k], p[(k + 1) % 3], true);
+    for (int k = 0; k < 3; ++k) e[k] = UnitEdge(p[k], p[(k + 1) % 3], planar);
     for (int k = 0; k < 3; ++k) c[k] = CornerCos(e[(k + 2) % 3], e[k]);
     return GetLargestAngularDeviationTri(c);
 }
 
-float gme_MeshQualityEvaluator::ComputeAngularDeviationTri3D(const Pt* p) {
-    double c[3];
-    Pt e[3];
-    for (int k = 0; k < 3; ++k) e[k] = UnitEdge(p[k], p[(k + 1) % 3], false);
-    for (int k = 0; k < 3; ++k) c[k] = CornerCos(e[(k + 2) % 3], e[k]);
-    return GetLargestAngularDeviationTri(c);
-}
+float gme_MeshQualityEvaluator::ComputeAngularDeviationTri2D(const Pt* p) { return TriangleRule(p, true); }
+
+float gme_MeshQualityEvaluator::ComputeAngularDeviationTri3D(const Pt* p) { return TriangleRule(p, false); }
 
 float gme_MeshQualityEvaluator::ComputeAngularDeviationQuad3D(const Pt* p) {
     Pt e[4];
@@ -237,16 +233,18 @@ bool AtNodeOrder(const int* face, int node, int* order) {
 }
 }  // namespace
 
+float gme_MeshQualityEvaluator::AtNodeFaceDeviation(const Pt* p, const int* face, int node) {
+    int order[4];
+    if (!AtNodeOrder(face, node, order)) return -1.0f;
+    double all[4];
+    QuadCosines(p, face, false, all);
+    const double c[4] = {all[order[0]], all[order[1]], all[order[2]], all[order[3]]};
+    return GetLargestAngularDeviationAtNodeQuad(c);
+}
+
 float gme_MeshQualityEvaluator::ComputeAngularDeviationHex(const Pt* p, int node) {
     float best = 0.0f;
-    for (const auto& f : kHexFaces) {
-        int order[4];
-        if (!AtNodeOrder(f, node, order)) continue;
-        double all[4];
-        QuadCosines(p, f, false, all);
-        const double c[4] = {all[order[0]], all[order[1]], all[order[2]], all[order[3]]};
-        best = std::max(best, GetLargestAngularDeviationAtNodeQuad(c));
-    }
+    for (const auto& f : kHexFaces) best = std::max(best, AtNodeFaceDeviation(p, f, node));
     return best;
 }
 
@@ -262,14 +260,7 @@ float gme_MeshQualityEvaluator::ComputeAngularDeviationPrism(const Pt* p) {
 
 float gme_MeshQualityEvaluator::ComputeAngularDeviationPrism(const Pt* p, int node) {
     float best = ComputeAngularDeviationTri3D(node < 3 ? p : p + 3);
-    for (const auto& f : kPrismQuads) {
-        int order[4];
-        if (!AtNodeOrder(f, node, order)) continue;
-        double all[4];
-        QuadCosines(p, f, false, all);
-        const double c[4] = {all[order[0]], all[order[1]], all[order[2]], all[order[3]]};
-        best = std::max(best, GetLargestAngularDeviationAtNodeQuad(c));
-    }
+    for (const auto& f : kPrismQuads) best = std::max(best, AtNodeFaceDeviation(p, f, node));
     return best;
 }
 

@@ -79,30 +79,27 @@ float* gme_MeshQualityEvaluator::Existing(Slot s, unsigned element, unsigned wid
     return m_Arrays[s] + static_cast<std::size_t>(element) * width;
 }
 
-const float* gme_MeshQualityEvaluator::GetMetric(gme_MQMType type) const {
+bool gme_MeshQualityEvaluator::SlotOf(gme_MQMType type, Slot& slot) {
     switch (type) {
-        case MQM_ANGULAR_DEVIATION: return m_Arrays[kAD];
-        case MQM_SMALL_ANGLE: return m_Arrays[kSmall];
-        case MQM_LARGE_ANGLE: return m_Arrays[kLarge];
-        case MQM_ASPECT_RATIO: return m_Arrays[kAR];
-        case MQM_SHAPE_FACTOR: return m_Arrays[kSF];
-        case MQM_SHORTEST_EDGE: return m_Arrays[kShort];
-        case MQM_LONGEST_EDGE: return m_Arrays[kLong];
-        default: return nullptr;
+        case MQM_ANGULAR_DEVIATION: slot = kAD; return true;
+        case MQM_SMALL_ANGLE: slot = kSmall; return true;
+        case MQM_LARGE_ANGLE: slot = kLarge; return true;
+        case MQM_ASPECT_RATIO: slot = kAR; return true;
+        case MQM_SHAPE_FACTOR: slot = kSF; return true;
+        case MQM_SHORTEST_EDGE: slot = kShort; return true;
+        case MQM_LONGEST_EDGE: slot = kLong; return true;
+        default: return false;
     }
 }
 
+const float* gme_MeshQualityEvaluator::GetMetric(gme_MQMType type) const {
+    Slot s = kAR;
+    return SlotOf(type, s) ? m_Arrays[s] : nullptr;
+}
+
 std::size_t gme_MeshQualityEvaluator::MetricSize(gme_MQMType type) const {
-    switch (type) {
-        case MQM_ANGULAR_DEVIATION: return m_Sizes[kAD];
-        case MQM_SMALL_ANGLE: return m_Sizes[kSmall];
-        case MQM_LARGE_ANGLE: return m_Sizes[kLarge];
-        case MQM_ASPECT_RATIO: return m_Sizes[kAR];
-        case MQM_SHAPE_FACTOR: return m_Sizes[kSF];
-        case MQM_SHORTEST_EDGE: return m_Sizes[kShort];
-        case MQM_LONGEST_EDGE: return m_Sizes[kLong];
-        default: return 0;
-    }
+    Slot s = kAR;
+    return SlotOf(type, s) ? m_Sizes[s] : 0;
 }
 
 void gme_MeshQualityEvaluator::SetAspectRatio(unsigned element, float value) {

@@ -126,6 +126,7 @@ private:
     static float GetLargestAngularDeviationTri(const double* c);
     static float GetLargestAngularDeviationQuad(const double* c);
     static float GetLargestAngularDeviationAtNodeQuad(const double* c);
+    static float TriangleRule(const Pt* p, bool planar);
     static float ComputeAngularDeviationTri2D(const Pt* p);
     static float ComputeAngularDeviationTri3D(const Pt* p);
     static float ComputeAngularDeviationQuad3D(const Pt* p);
@@ -136,6 +137,10 @@ private:
     static float ComputeAngularDeviationPrism(const Pt* p);
     static float ComputeAngularDeviationPrism(const Pt* p, int nodeIndex);
     static float ComputeAngularDeviationTet(const Pt* p);
+    // At-node rule on one quadrilateral face of a solid; -1 when the node is not on the face.
+    static float AtNodeFaceDeviation(const Pt* p, const int* face, int node);
+    // Array slot of a measure; false for a measure without an array.
+    static bool SlotOf(gme_MQMType type, Slot& slot);
     static float EvaluateAngularDeviationTri(const Pt* p, signed char dim);
     static float EvaluateAngularDeviationQuad(const Pt* p, signed char dim);
     static float EvaluateAngularDeviationQuad(const Pt* p, int nodeIndex, signed char dim);
