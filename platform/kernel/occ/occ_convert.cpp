@@ -54,12 +54,15 @@ const void* key_of(const TopoDS_Shape& s) { return s.IsNull() ? nullptr : s.TSha
 
 double tol_of(double t) { return std::max(t, Precision::Confusion()); }
 
+bool rigid(const SPAtransf& t) { return std::fabs(t.scaling() - 1.0) <= 1e-12 && !t.reflect(); }
+
 // Location (or, for scaling and reflections, a transformed copy) that places a body-frame shape
-// in the world.
-TopoDS_Shape place(const TopoDS_Shape& s, const SPAtransf& t) {
+// in the world. loc: the location to use for a rigid motion (locations compare by identity, so
+// every shape of one body must share one).
+TopoDS_Shape place(const TopoDS_Shape& s, const SPAtransf& t, const TopLoc_Location* loc = nullptr) {
     if (t.identity() || s.IsNull()) return s;
     gp_Trsf tr = occ_trsf(t);
-    if (std::fabs(t.scaling() - 1.0) <= 1e-12 && !t.reflect()) return s.Moved(TopLoc_Location(tr));
+    if (rigid(t)) return s.Moved(loc ? *loc : TopLoc_Location(tr));
     BRepBuilderAPI_Transform xf(s, tr, Standard_True);
     if (!xf.IsDone()) sys_error(kernel_err::NOT_SUPPORTED);
     return xf.Shape();
@@ -80,6 +83,8 @@ public:
     // Faces built reversed against the surface handle's normal (the TShape's forward side).
     std::unordered_map<const FACE*, bool> face_rev;
     std::unordered_map<const BODY*, SPAtransf> body_tr;
+    // The location of each rigidly placed body's shapes.
+    std::unordered_map<const BODY*, TopLoc_Location> body_loc;
     // Shells whose internal faces went into a separate shell (of INTERNAL faces) beside the
     // bounding shell (the one mapped to the entity).
     std::unordered_map<const SHELL*, TopoDS_Shell> internal_shell;
@@ -562,8 +567,12 @@ TopoDS_Shape occ_body_converter::to_shape(ENTITY* ent, bool world) {
     BODY* b = is_BODY(ent) ? static_cast<BODY*>(ent) : get_owning_body(ent);
     if (!b || !b->transform()) return s;
     const SPAtransf t = b->transform()->transform();
-    st.body_tr[b] = t;
-    return place(s, t);
+    auto bt = st.body_tr.find(b);
+    if (bt == st.body_tr.end() || !(bt->second == t)) {
+        st.body_tr[b] = t;
+        st.body_loc[b] = TopLoc_Location(occ_trsf(t));
+    }
+    return place(s, t, &st.body_loc[b]);
 }
 
 TopoDS_Face occ_body_converter::to_face(FACE* f, bool world) { return TopoDS::Face(to_shape(f, world)); }
@@ -679,6 +688,51 @@ EDGE* occ_make_edge(const TopoDS_Edge& edge) {
 }
 
 namespace {
+
+// An edge of a wire as the face uses it, with its first and last vertex in that direction.
+struct oriented_edge {
+    TopoDS_Edge e;
+    TopoDS_Vertex first() const { return TopExp::FirstVertex(e, Standard_True); }
+    TopoDS_Vertex last() const { return TopExp::LastVertex(e, Standard_True); }
+};
+
+// Splits a wire's edges (in wire order, seams taken out) into closed rings: runs of connected
+// edges are joined end to start until each closes.
+std::vector<std::vector<TopoDS_Edge>> close_rings(const std::vector<oriented_edge>& in) {
+    std::vector<std::vector<oriented_edge>> runs;
+    for (const oriented_edge& oe : in) {
+        if (runs.empty() || !runs.back().back().last().IsSame(oe.first())) runs.emplace_back();
+        runs.back().push_back(oe);
+    }
+    // The wire's last run may continue into its first.
+    if (runs.size() > 1 && runs.back().back().last().IsSame(runs.front().front().first()) &&
+        !runs.front().back().last().IsSame(runs.front().front().first())) {
+        runs.back().insert(runs.back().end(), runs.front().begin(), runs.front().end());
+        runs.erase(runs.begin());
+    }
+    std::vector<std::vector<TopoDS_Edge>> out;
+    std::vector<bool> used(runs.size(), false);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (used[i]) continue;
+        used[i] = true;
+        std::vector<oriented_edge> ring = runs[i];
+        while (!ring.back().last().IsSame(ring.front().first())) {
+            std::size_t next = runs.size();
+            for (std::size_t j = 0; j < runs.size(); ++j)
+                if (!used[j] && runs[j].front().first().IsSame(ring.back().last())) {
+                    next = j;
+                    break;
+                }
+            if (next == runs.size()) break;   // open: keep as it is
+            used[next] = true;
+            ring.insert(ring.end(), runs[next].begin(), runs[next].end());
+        }
+        std::vector<TopoDS_Edge> es;
+        for (const oriented_edge& oe : ring) es.push_back(oe.e);
+        out.push_back(std::move(es));
+    }
+    return out;
+}
 
 class result_apply {
 public:
@@ -871,33 +925,43 @@ void result_apply::build_face(FACE* ent, const TopoDS_Face& f) {
     if (!outer.IsNull()) wires.push_back(outer);
     for (TopoDS_Iterator it(f); it.More(); it.Next())
         if (it.Value().ShapeType() == TopAbs_WIRE && !it.Value().IsSame(outer)) wires.push_back(TopoDS::Wire(it.Value()));
+    // Seam edges (one edge on both sides of a periodic surface's parameter cut) and degenerate
+    // edges exist only for Open CASCADE: our faces do without them, so the loops are rebuilt
+    // from the remaining edges, which may close up into several loops (a cylinder's band is one
+    // wire with its seam there, two circles here).
     LOOP* first = nullptr;
     LOOP* prev = nullptr;
     for (const TopoDS_Wire& w : wires) {
-        std::vector<COEDGE*> cs;
+        std::vector<oriented_edge> kept;
         for (BRepTools_WireExplorer we(w, f); we.More(); we.Next()) {
             const TopoDS_Edge& e = we.Current();
-            if (BRep_Tool::Degenerated(e)) continue;
-            EDGE* ed = edge_for(e);
-            const bool flip = edge_flip_[key_of(e)];
-            const bool occ_fwd = e.Orientation() == TopAbs_FORWARD;
-            COEDGE* c = new COEDGE(nullptr, (occ_fwd != flip) ? FORWARD : REVERSED);
-            c->set_edge(ed);
-            cs.push_back(c);
-            live_.insert(c);
+            if (BRep_Tool::Degenerated(e) || BRep_Tool::IsClosed(e, f)) continue;
+            kept.push_back(oriented_edge{e});
         }
-        if (cs.empty()) continue;
-        for (std::size_t i = 0; i < cs.size(); ++i) {
-            cs[i]->set_next(cs[(i + 1) % cs.size()]);
-            cs[(i + 1) % cs.size()]->set_previous(cs[i]);
+        for (const std::vector<TopoDS_Edge>& ring : close_rings(kept)) {
+            std::vector<COEDGE*> cs;
+            for (const TopoDS_Edge& e : ring) {
+                EDGE* ed = edge_for(e);
+                const bool flip = edge_flip_[key_of(e)];
+                const bool occ_fwd = e.Orientation() == TopAbs_FORWARD;
+                COEDGE* c = new COEDGE(nullptr, (occ_fwd != flip) ? FORWARD : REVERSED);
+                c->set_edge(ed);
+                cs.push_back(c);
+                live_.insert(c);
+            }
+            if (cs.empty()) continue;
+            for (std::size_t i = 0; i < cs.size(); ++i) {
+                cs[i]->set_next(cs[(i + 1) % cs.size()]);
+                cs[(i + 1) % cs.size()]->set_previous(cs[i]);
+            }
+            LOOP* l = new LOOP(cs.front());
+            for (COEDGE* c : cs) c->set_loop(l);
+            l->set_face(ent);
+            live_.insert(l);
+            if (prev) prev->set_next(l);
+            else first = l;
+            prev = l;
         }
-        LOOP* l = new LOOP(cs.front());
-        for (COEDGE* c : cs) c->set_loop(l);
-        l->set_face(ent);
-        live_.insert(l);
-        if (prev) prev->set_next(l);
-        else first = l;
-        prev = l;
     }
     ent->set_loop(first);
 }
@@ -983,20 +1047,37 @@ void result_apply::run(const TopoDS_Shape& result_world) {
     SPAtransf bt;
     if (body_->transform()) bt = body_->transform()->transform();
     TopoDS_Shape res = result_world;
-    if (!bt.identity()) res = place(result_world, bt.inverse());
+    if (!bt.identity()) {
+        // Undo the operand's own location exactly, so that its untouched sub-shapes come back
+        // without one.
+        auto bl = conv_.state().body_loc.find(body_);
+        if (rigid(bt) && bl != conv_.state().body_loc.end() && conv_.body_transf(body_) == bt)
+            res = result_world.Moved(bl->second.Inverted());
+        else
+            res = place(result_world, bt.inverse());
+    }
 
     // Originals per result sub-shape from the history.
     TopTools_IndexedMapOfShape in_result;
     TopExp::MapShapes(res, in_result);
     std::unordered_set<const void*> result_keys;
     for (int i = 1; i <= in_result.Extent(); ++i) result_keys.insert(key_of(in_result(i)));
+    // The algorithm saw the operands placed in the world: its history knows their sub-shapes
+    // with the location of their body's transformation.
+    auto located = [&](ENTITY* ent, const TopoDS_Shape& shp) {
+        BODY* b = get_owning_body(ent);
+        if (!b) return shp;
+        auto it = conv_.state().body_loc.find(b);
+        if (it == conv_.state().body_loc.end() || !rigid(conv_.body_transf(b))) return shp;
+        return shp.Moved(it->second);
+    };
     for (auto& [ent, shp] : conv_.mapped()) {
         if (!is_FACE(ent) && !is_EDGE(ent) && !is_VERTEX(ent)) continue;
         if (result_keys.count(key_of(shp))) continue;
         if (hist_.IsNull()) continue;
         const TopAbs_ShapeEnum ty = shp.ShapeType();
         if (!BRepTools_History::IsSupportedType(shp)) continue;
-        const TopTools_ListOfShape& mods = hist_->Modified(shp);
+        const TopTools_ListOfShape& mods = hist_->Modified(located(ent, shp));
         for (TopTools_ListOfShape::Iterator it(mods); it.More(); it.Next())
             if (it.Value().ShapeType() == ty && result_keys.count(key_of(it.Value())))
                 origins_of_[key_of(it.Value())].push_back(ent);
