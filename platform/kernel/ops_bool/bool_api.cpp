@@ -33,6 +33,7 @@
 #include "kernel/api_bracket.h"
 #include "kernel/geometry.h"
 #include "kernel/occ/occ_convert.h"
+#include "kernel/options.h"
 #include "kernel/ops_bool/ops_occ.h"
 #include "kernel/ops_local/topo_edit.h"
 
@@ -238,6 +239,41 @@ void merge_cells_across_twins(BODY* body) {
     topo_edit::drop_empty_containers(body);
 }
 
+// Whether the kernel's "merge" option is on (the default).
+bool merge_on() {
+    option_header* o = find_option("merge");
+    return !o || o->on();
+}
+
+// Joins the two edges at every vertex that only they use, when they lie on one curve and run
+// the same way (the pieces of a circle a periodic surface's parameter cut had split, edges the
+// engine left split at a point where nothing else meets).
+void merge_edges_at_two_edge_vertices(BODY* body) {
+    bool again = true;
+    while (again) {
+        again = false;
+        for (EDGE* e : topo_edit::body_edges(body)) {
+            if (e->is_deleted() || !e->geometry()) continue;
+            VERTEX* v = e->end();
+            if (!v || v == e->start()) continue;
+            ENTITY_LIST around;
+            api_q_edges_around_vertex(v, &around);
+            if (around.iteration_count() != 2) continue;
+            EDGE* other = nullptr;
+            for (ENTITY* x : around)
+                if (x != e) other = static_cast<EDGE*>(x);
+            if (!other || other->start() != v || other->end() == v || other->sense() != e->sense() || !other->geometry())
+                continue;
+            if (e->geometry() != other->geometry() && !e->geometry()->equation().same_curve(other->geometry()->equation()))
+                continue;
+            if (api_merge_edges(e, other).ok()) {
+                again = true;
+                break;
+            }
+        }
+    }
+}
+
 // A wire body of the section edges of a shape (null when there is none).
 BODY* wire_body_of_edges(const TopoDS_Shape& edges) {
     std::vector<EDGE*> es;
@@ -377,6 +413,9 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep) {
         op.SetTools(tools);
         ops_occ::guarded([&] { op.Build(); });
         check_bop(op);
+        // Faces on one surface meeting along an edge become one face, edges on one curve
+        // through a vertex of two edges one edge; the history follows.
+        if (merge_on()) ops_occ::guarded([&] { op.SimplifyResult(Standard_True, Standard_True); });
         res = op.Shape();
         hist = op.History();
     };
@@ -434,6 +473,7 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep) {
     occ_result_builder rb(conv);
     rb.apply(target, res, hist);
     if (type == NONREG_UNION) merge_cells_across_twins(target);
+    if (merge_on()) merge_edges_at_two_edge_vertices(target);
     acis_check_interrupt("boolean");
     check_outcome(api_del_entity(src_tool));
     return target;

@@ -131,6 +131,36 @@ TEST_F(BooleanTopologyTest, ThroughHoleHasNoSeamEdge) {
     EXPECT_TRUE(checks_clean(cube));
 }
 
+TEST_F(BooleanTopologyTest, MergeOptionJoinsFacesAndEdgesOnOneSurfaceOrCurve) {
+    // [0,10]^3 united with [5,15] x [0,10] x [0,10]: a 15 x 10 x 10 box when merging.
+    BODY* merged = box(0, 10, 0, 10, 0, 10);
+    ASSERT_TRUE(api_boolean(box(5, 15, 0, 10, 0, 10), merged, UNION).ok());
+    EXPECT_EQ(count(merged, topo_filter::FACE), 6);
+    EXPECT_EQ(count(merged, topo_filter::EDGE), 12);
+    EXPECT_NEAR(volume_of(merged), 1500.0, 1e-9 * 1500);
+    EXPECT_TRUE(checks_clean(merged));
+
+    // Without merging the four long sides stay in three pieces each.
+    ASSERT_TRUE(api_set_int_option("merge", 0).ok());
+    BODY* pieces = box(0, 10, 0, 10, 0, 10);
+    ASSERT_TRUE(api_boolean(box(5, 15, 0, 10, 0, 10), pieces, UNION).ok());
+    EXPECT_EQ(count(pieces, topo_filter::FACE), 14);
+    EXPECT_NEAR(volume_of(pieces), 1500.0, 1e-9 * 1500);
+    // A notch at a corner, still without merging: nothing merges, no merge events.
+    for (FACE* f : faces_of(pieces)) new tag_attrib(f);
+    ASSERT_TRUE(api_boolean(box(-1, 1, -1, 1, -1, 1), pieces, SUBTRACTION).ok());
+    EXPECT_EQ(g_ev.merge, 0);
+    EXPECT_EQ(count(pieces, topo_filter::FACE), 17);
+    // The same with merging: the pieces of each long side merge, telling their attributes.
+    ASSERT_TRUE(api_set_int_option("merge", 1).ok());
+    ASSERT_TRUE(api_boolean(box(14, 16, 9, 11, 9, 11), pieces, SUBTRACTION).ok());
+    EXPECT_EQ(g_ev.merge, 16);   // both attributes of each of the 8 merged pairs
+    EXPECT_EQ(count(pieces, topo_filter::FACE), 12);
+    EXPECT_EQ(count(pieces, topo_filter::EDGE), 30);
+    EXPECT_NEAR(volume_of(pieces), 1500.0 - 2.0, 1e-9 * 1500);
+    EXPECT_TRUE(checks_clean(pieces));
+}
+
 // A groove across the tagged top face of a block splits it in two: the face entity stays for one
 // piece and the other hears the split; with or without transformations on either body.
 TEST_F(BooleanTopologyTest, PlacementKeepsEntityIdentity) {
