@@ -8,6 +8,7 @@
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_Ellipse.hxx>
 #include <Geom_Line.hxx>
+#include <Geom_OffsetSurface.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom_SphericalSurface.hxx>
@@ -81,12 +82,23 @@ curve* make_curve_from_occ(const Handle(Geom_Curve)& h0) {
     return new intcurve(&def);
 }
 
-surface* make_surface_from_occ(const Handle(Geom_Surface)& h0) {
+surface* make_surface_from_occ(const Handle(Geom_Surface)& h0, const double* uv_bounds) {
     if (h0.IsNull()) throw geom_error(geom_error::bad_input, "null surface handle");
     Handle(Geom_Surface) h = h0;
-    if (auto t = Handle(Geom_RectangularTrimmedSurface)::DownCast(h)) {
-        Handle(Geom_Surface) basis = t->BasisSurface();
-        if (!basis->IsKind(STANDARD_TYPE(Geom_BSplineSurface))) h = basis;
+    // Trimmed and offset surfaces: the analytic surface they are, when there is one.
+    for (int depth = 0; depth < 8; ++depth) {
+        if (auto t = Handle(Geom_RectangularTrimmedSurface)::DownCast(h)) {
+            Handle(Geom_Surface) basis = t->BasisSurface();
+            if (basis->IsKind(STANDARD_TYPE(Geom_BSplineSurface))) break;
+            h = basis;
+        } else if (auto o = Handle(Geom_OffsetSurface)::DownCast(h)) {
+            Handle(Geom_Surface) eq;
+            occ_guard(geom_error::construction_failed, "offset surface", [&] { eq = o->Surface(); });
+            if (eq.IsNull()) break;
+            h = eq;
+        } else {
+            break;
+        }
     }
     if (auto p = Handle(Geom_Plane)::DownCast(h)) {
         const gp_Ax3& ax = p->Position();
@@ -112,6 +124,31 @@ surface* make_surface_from_occ(const Handle(Geom_Surface)& h0) {
         const gp_Ax3& ax = t->Position();
         return new torus(spa_pos(ax.Location()), spa_dir(ax.Direction()), t->MajorRadius(), t->MinorRadius(),
                          spa_dir(ax.XDirection()));
+    }
+    // An unbounded direction (an extrusion or a revolution of a line ...) is bounded by the
+    // parameter range the face uses, with a margin.
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    h->Bounds(u0, u1, v0, v1);
+    const bool u_inf = Precision::IsInfinite(u0) || Precision::IsInfinite(u1);
+    const bool v_inf = Precision::IsInfinite(v0) || Precision::IsInfinite(v1);
+    if ((u_inf || v_inf) && !Handle(Geom_BSplineSurface)::DownCast(h)) {
+        if (!uv_bounds) throw geom_error(geom_error::bad_input, "infinite surface");
+        occ_guard(geom_error::construction_failed, "surface bounds", [&] {
+            auto widen = [](double a, double b, double& lo, double& hi) {
+                const double m = std::max(0.1 * (b - a), 1.0);
+                lo = a - m;
+                hi = b + m;
+            };
+            double lo = 0, hi = 0;
+            if (u_inf) {
+                widen(uv_bounds[0], uv_bounds[1], lo, hi);
+                h = new Geom_RectangularTrimmedSurface(h, lo, hi, Standard_True);
+            }
+            if (v_inf) {
+                widen(uv_bounds[2], uv_bounds[3], lo, hi);
+                h = new Geom_RectangularTrimmedSurface(h, lo, hi, Standard_False);
+            }
+        });
     }
     bs3_surface_def def;
     occ_guard(geom_error::construction_failed, "surface conversion", [&] {

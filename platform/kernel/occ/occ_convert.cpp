@@ -14,6 +14,7 @@
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <gp_Cone.hxx>
 #include <gp_Cylinder.hxx>
 #include <BRepAdaptor_Surface.hxx>
@@ -644,6 +645,10 @@ bool occ_edge_geometry(const TopoDS_Edge& edge, CURVE*& out, REVBIT& sense, SPAi
     Handle(Geom_Curve) hc = BRep_Tool::Curve(ef, loc, f, l);
     if (hc.IsNull() || BRep_Tool::Degenerated(ef)) return false;
     if (!loc.IsIdentity()) hc = Handle(Geom_Curve)::DownCast(hc->Transformed(loc.Transformation()));
+    // An unbounded curve other than a line (an offset of one ...) is bounded by the edge.
+    if ((Precision::IsInfinite(hc->FirstParameter()) || Precision::IsInfinite(hc->LastParameter())) &&
+        !Handle(Geom_Line)::DownCast(hc))
+        hc = new Geom_TrimmedCurve(hc, f, l);
     std::unique_ptr<curve> c(make_curve_from_occ(hc));
     const SPAposition pf = spa_pos(hc->Value(f)), pl = spa_pos(hc->Value(l));
     double t0 = c->param(pf), t1 = c->param(pl);
@@ -909,7 +914,9 @@ void result_apply::build_face(FACE* ent, const TopoDS_Face& f) {
     Handle(Geom_Surface) hs = BRep_Tool::Surface(f, loc);
     if (hs.IsNull()) occ_fail(ent);
     if (!loc.IsIdentity()) hs = Handle(Geom_Surface)::DownCast(hs->Transformed(loc.Transformation()));
-    std::unique_ptr<surface> s(make_surface_from_occ(hs));
+    double uv[4] = {0, 0, 0, 0};
+    BRepTools::UVBounds(f, uv[0], uv[1], uv[2], uv[3]);
+    std::unique_ptr<surface> s(make_surface_from_occ(hs, uv));
     gp_Pnt p;
     gp_Dir n;
     bool reversed = (f.Orientation() == TopAbs_REVERSED) != (s->impl().nsign < 0);
