@@ -9,6 +9,8 @@
 #include <Geom_Ellipse.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_OffsetSurface.hxx>
+#include <Geom_SurfaceOfLinearExtrusion.hxx>
+#include <Geom_SurfaceOfRevolution.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom_SphericalSurface.hxx>
@@ -82,6 +84,64 @@ curve* make_curve_from_occ(const Handle(Geom_Curve)& h0) {
     return new intcurve(&def);
 }
 
+namespace {
+// The line a curve is (a line or a trimmed line), or null.
+Handle(Geom_Line) line_of(Handle(Geom_Curve) c) {
+    while (auto t = Handle(Geom_TrimmedCurve)::DownCast(c)) c = t->BasisCurve();
+    return Handle(Geom_Line)::DownCast(c);
+}
+
+// The plane, cylinder or cone that a surface of extrusion or revolution of a line is; null for
+// any other surface (a line skew to its axis of revolution sweeps a hyperboloid).
+Handle(Geom_Surface) analytic_of_swept_line(const Handle(Geom_Surface)& h) {
+    constexpr double eps = 1e-12;
+    if (auto ex = Handle(Geom_SurfaceOfLinearExtrusion)::DownCast(h)) {
+        Handle(Geom_Line) ln = line_of(ex->BasisCurve());
+        if (ln.IsNull()) return nullptr;
+        const gp_Vec n = gp_Vec(ln->Position().Direction()).Crossed(gp_Vec(ex->Direction()));
+        if (n.Magnitude() < 1e-9) return nullptr;
+        return new Geom_Plane(gp_Ax3(ln->Position().Location(), gp_Dir(n), ln->Position().Direction()));
+    }
+    auto rev = Handle(Geom_SurfaceOfRevolution)::DownCast(h);
+    if (rev.IsNull()) return nullptr;
+    Handle(Geom_Line) ln = line_of(rev->BasisCurve());
+    if (ln.IsNull()) return nullptr;
+    const gp_Ax1 axis = rev->Axis();
+    const gp_Pnt a = axis.Location();
+    const gp_Vec D(axis.Direction());
+    const gp_Pnt p0 = ln->Position().Location();
+    const gp_Vec d(ln->Position().Direction());
+    // Coplanar with the axis, or the line sweeps no cone.
+    const gp_Vec ap(a, p0);
+    const gp_Vec dxD = d.Crossed(D);
+    if (dxD.Magnitude() > 1e-9 && std::fabs(ap.Dot(dxD.Normalized())) > 1e-9 * std::max(1.0, ap.Magnitude()))
+        return nullptr;
+    auto radial = [&](const gp_Pnt& p, double& z, double& r, gp_Vec& dir) {
+        const gp_Vec v(a, p);
+        z = v.Dot(D);
+        dir = v - D * z;
+        r = dir.Magnitude();
+    };
+    double z0, r0, z1, r1;
+    gp_Vec x0, x1;
+    radial(p0, z0, r0, x0);
+    radial(p0.Translated(d), z1, r1, x1);
+    if (std::fabs(z1 - z0) < eps) {
+        // Perpendicular to the axis: a plane.
+        return new Geom_Plane(gp_Ax3(a, axis.Direction()));
+    }
+    // Reference circle at the end with the larger radius.
+    const bool first = r0 >= r1;
+    const double zr = first ? z0 : z1, rr = first ? r0 : r1;
+    const gp_Vec xr = first ? x0 : x1;
+    if (rr < 1e-9) return nullptr;
+    const gp_Ax3 pos(a.Translated(D * zr), axis.Direction(), gp_Dir(xr));
+    const double slope = (r1 - r0) / (z1 - z0);
+    if (std::fabs(slope) < 1e-12) return new Geom_CylindricalSurface(pos, rr);
+    return new Geom_ConicalSurface(pos, std::atan(slope), rr);
+}
+}  // namespace
+
 surface* make_surface_from_occ(const Handle(Geom_Surface)& h0, const double* uv_bounds) {
     if (h0.IsNull()) throw geom_error(geom_error::bad_input, "null surface handle");
     Handle(Geom_Surface) h = h0;
@@ -100,6 +160,7 @@ surface* make_surface_from_occ(const Handle(Geom_Surface)& h0, const double* uv_
             break;
         }
     }
+    if (Handle(Geom_Surface) a = analytic_of_swept_line(h)) h = a;
     if (auto p = Handle(Geom_Plane)::DownCast(h)) {
         const gp_Ax3& ax = p->Position();
         const gp_Dir n = ax.XDirection().Crossed(ax.YDirection());

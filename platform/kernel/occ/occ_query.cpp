@@ -577,17 +577,24 @@ double ends_gap(EDGE* ed, VERTEX* only = nullptr) {
     return gap;
 }
 
-// The free edges of the lumps of an entity that are meant to be solids (several faces, every one
-// single-sided; a lone single-sided face is a sheet): edges that only one face of the lump uses.
+// The free edges of the lumps of an entity that are meant to be solids: edges that only one face
+// of the lump uses, in lumps of single-sided faces (a body of a lone single-sided face is a
+// sheet; faces of any other body that are single-sided bound a solid).
 std::vector<EDGE*> open_shell_edges(ENTITY* ent) {
     std::vector<EDGE*> out;
+    BODY* body = is_BODY(ent) ? static_cast<BODY*>(ent) : get_owning_body(ent);
+    if (body) {
+        ENTITY_LIST all;
+        api_get_faces(body, all);
+        if (all.iteration_count() < 2) return out;
+    }
     ENTITY_LIST lumps;
     api_get_lumps(ent, lumps);
     if (is_LUMP(ent)) lumps.add(ent);
     for (ENTITY* le : lumps) {
         ENTITY_LIST faces;
         api_get_faces(le, faces);
-        if (faces.iteration_count() < 2) continue;
+        if (faces.iteration_count() == 0) continue;
         bool solid = true;
         for (ENTITY* f : faces)
             if (static_cast<FACE*>(f)->sides() != SINGLE_SIDED) solid = false;
