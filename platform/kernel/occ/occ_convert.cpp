@@ -74,6 +74,122 @@ TopoDS_Shape place(const TopoDS_Shape& s, const SPAtransf& t, const TopLoc_Locat
 }  // namespace
 
 // =============================================================================================
+// Shapes of faces, edges and vertices that did not change since they were last converted (or
+// read back from a result) are used again: rebuilding costs time, and a face the engine made
+// (exact seams and p-curves) is better than one rebuilt from our loops. An entry holds the
+// state stamps of every entity the shape was made from; any change to one of them draws a new
+// stamp and the entry is rebuilt.
+namespace {
+
+struct dep_stamp {
+    const ENTITY* ent;
+    std::uint64_t stamp;
+};
+
+struct cached_shape {
+    TopoDS_Shape shape;          // in the body's frame, oriented as the converter records it
+    bool flip = false;           // edges: Open CASCADE's direction runs against ours
+    std::vector<dep_stamp> deps;
+    // Faces and edges: the mapped edges and vertices inside the shape.
+    std::vector<std::pair<ENTITY*, TopoDS_Shape>> subs;
+};
+
+std::unordered_map<const ENTITY*, cached_shape>& shape_cache() {
+    static std::unordered_map<const ENTITY*, cached_shape> c;
+    return c;
+}
+
+void add_dep(std::vector<dep_stamp>& d, const ENTITY* e) {
+    if (e) d.push_back({e, e->state_stamp()});
+}
+
+void vertex_deps(VERTEX* v, std::vector<dep_stamp>& d) {
+    add_dep(d, v);
+    add_dep(d, v->geometry());
+}
+
+void edge_deps(EDGE* e, std::vector<dep_stamp>& d) {
+    add_dep(d, e);
+    add_dep(d, e->geometry());
+    if (e->start()) vertex_deps(e->start(), d);
+    if (e->end() && e->end() != e->start()) vertex_deps(e->end(), d);
+}
+
+std::vector<COEDGE*> ring_of(COEDGE* start);
+
+void face_deps(FACE* f, std::vector<dep_stamp>& d) {
+    add_dep(d, f);
+    add_dep(d, f->geometry());
+    for (LOOP* l = f->loop(); l; l = l->next()) {
+        add_dep(d, l);
+        for (COEDGE* c : ring_of(l->start())) {
+            add_dep(d, c);
+            if (c->edge()) edge_deps(c->edge(), d);
+        }
+    }
+}
+
+std::vector<dep_stamp> deps_of(ENTITY* e) {
+    std::vector<dep_stamp> d;
+    if (is_FACE(e)) face_deps(static_cast<FACE*>(e), d);
+    else if (is_EDGE(e)) edge_deps(static_cast<EDGE*>(e), d);
+    else if (is_VERTEX(e)) vertex_deps(static_cast<VERTEX*>(e), d);
+    return d;
+}
+
+bool deps_hold(ENTITY* e, const std::vector<dep_stamp>& d) {
+    std::vector<dep_stamp> now = deps_of(e);
+    if (now.size() != d.size()) return false;
+    for (std::size_t i = 0; i < d.size(); ++i)
+        if (now[i].ent != d[i].ent || now[i].stamp != d[i].stamp) return false;
+    return true;
+}
+
+// The valid entry of an entity, or null.
+const cached_shape* cached(ENTITY* e) {
+    auto& c = shape_cache();
+    auto it = c.find(e);
+    if (it == c.end()) return nullptr;
+    if (e->is_deleted() || !deps_hold(e, it->second.deps)) {
+        c.erase(it);
+        return nullptr;
+    }
+    return &it->second;
+}
+
+// Stores the shape of a face, edge or vertex with the shapes of its mapped edges and vertices
+// (given by find); nothing when one of them is not inside the shape.
+template <class FIND>
+void store_cached(ENTITY* e, const TopoDS_Shape& shape, bool flip, FIND&& find) {
+    if (!e || shape.IsNull() || e->is_deleted()) return;
+    auto& c = shape_cache();
+    if (c.size() > 500000) c.clear();
+    cached_shape cs;
+    cs.shape = shape;
+    cs.flip = flip;
+    cs.deps = deps_of(e);
+    if (!is_VERTEX(e)) {
+        TopTools_IndexedMapOfShape inside;
+        TopExp::MapShapes(shape, inside);
+        std::unordered_set<ENTITY*> seen;
+        for (const dep_stamp& d : cs.deps) {
+            ENTITY* de = const_cast<ENTITY*>(d.ent);
+            if (de == e || (!is_EDGE(de) && !is_VERTEX(de)) || !seen.insert(de).second) continue;
+            if (is_EDGE(de) && !static_cast<EDGE*>(de)->geometry()) continue;   // point edge
+            TopoDS_Shape sub = find(de);
+            if (sub.IsNull() || !inside.Contains(sub)) {
+                if (is_VERTEX(de)) continue;   // vertex of a point edge
+                c.erase(e);
+                return;
+            }
+            cs.subs.emplace_back(de, sub);
+        }
+    }
+    c[e] = std::move(cs);
+}
+
+}  // namespace
+
 class occ_converter_state {
 public:
     std::unordered_map<const ENTITY*, TopoDS_Shape> ent2shape;
@@ -93,6 +209,58 @@ public:
     Handle(ShapeBuild_ReShape) ctx = new ShapeBuild_ReShape;
     // Whether the repair path ran (only then can ctx hold replacements).
     bool repaired = false;
+    // Entities whose shape this converter built (stored in the shape cache at the end).
+    std::vector<ENTITY*> built;
+
+    // Takes a cached shape when it fits what this converter has mapped already: its edges and
+    // vertices are the ones recorded (or not recorded yet), and no other entity holds its
+    // shapes. Records the shape and its sub-shapes.
+    bool use_cached(ENTITY* e) {
+        const cached_shape* cs = cached(e);
+        if (!cs) return false;
+        auto fits = [&](ENTITY* x, const TopoDS_Shape& sh) {
+            TopoDS_Shape have = find(x);
+            if (!have.IsNull()) return have.IsSame(sh);
+            auto o = shape2ent.find(key_of(sh));
+            return o == shape2ent.end() || o->second == x;
+        };
+        if (!fits(e, cs->shape)) return false;
+        for (const auto& [x, sh] : cs->subs)
+            if (!fits(x, sh)) return false;
+        for (const auto& [x, sh] : cs->subs)
+            if (find(x).IsNull()) {
+                record(x, sh);
+                if (is_EDGE(x)) {
+                    const cached_shape* xe = cached(x);
+                    edge_flip[static_cast<EDGE*>(x)] = xe ? xe->flip : flip_of(static_cast<EDGE*>(x), sh);
+                }
+            }
+        if (is_EDGE(e)) edge_flip[static_cast<EDGE*>(e)] = cs->flip;
+        record(e, cs->shape);
+        return true;
+    }
+    // Our edge direction against an Open CASCADE edge's (by the start vertex).
+    bool flip_of(EDGE* e, const TopoDS_Shape& sh) {
+        TopoDS_Vertex v1 = TopExp::FirstVertex(TopoDS::Edge(sh.Oriented(TopAbs_FORWARD)));
+        TopoDS_Shape vs = find(e->start());
+        if (!vs.IsNull()) return !vs.IsSame(v1);
+        return e->start() && e->end() && e->start() != e->end() &&
+               BRep_Tool::Pnt(v1).Distance(occ_pnt(e->start()->position())) >
+                   BRep_Tool::Pnt(v1).Distance(occ_pnt(e->end()->position()));
+    }
+    // Stores what this converter built.
+    void store_built() {
+        for (ENTITY* e : built) {
+            TopoDS_Shape sh = find(e);
+            bool flip = false;
+            if (is_EDGE(e)) {
+                auto it = edge_flip.find(static_cast<EDGE*>(e));
+                flip = it != edge_flip.end() && it->second;
+            }
+            store_cached(e, sh, flip, [&](ENTITY* x) { return find(x); });
+        }
+        built.clear();
+    }
 
     // Follows the replacements for every mapped shape.
     void remap() {
@@ -125,6 +293,8 @@ public:
 TopoDS_Vertex occ_converter_state::vertex(VERTEX* v) {
     TopoDS_Shape s = find(v);
     if (!s.IsNull()) return TopoDS::Vertex(s);
+    if (use_cached(v)) return TopoDS::Vertex(find(v));
+    built.push_back(v);
     TopoDS_Vertex tv;
     BRep_Builder bb;
     bb.MakeVertex(tv, occ_pnt(v->position()), tol_of(v->get_tolerance()));
@@ -136,6 +306,8 @@ TopoDS_Edge occ_converter_state::edge(EDGE* e) {
     TopoDS_Shape s = find(e);
     if (!s.IsNull()) return TopoDS::Edge(s);
     if (!e->geometry() || !e->start() || !e->end()) occ_fail(e);
+    if (use_cached(e)) return TopoDS::Edge(find(e));
+    built.push_back(e);
     const curve& c = e->geometry()->equation();
     const geom_curve_impl& ci = c.impl();
     SPAinterval r = e->param_range();
@@ -329,6 +501,8 @@ TopoDS_Face occ_converter_state::face(FACE* f) {
     TopoDS_Shape s = find(f);
     if (!s.IsNull()) return TopoDS::Face(s);
     if (!f->geometry()) occ_fail(f);
+    if (use_cached(f)) return TopoDS::Face(find(f));
+    built.push_back(f);
     const surface& sf = f->geometry()->equation();
     const geom_surface_impl& si = sf.impl();
     const bool rev = (si.nsign < 0) != (f->sense() == REVERSED);
@@ -561,6 +735,7 @@ TopoDS_Shape occ_body_converter::to_shape(ENTITY* ent, bool world) {
             s = te.Oriented(along ? TopAbs_FORWARD : TopAbs_REVERSED);
         } else
             sys_error(kernel_err::WRONG_TYPE, ent);
+        st.store_built();
     } catch (const Standard_Failure&) {
         occ_fail(ent);
     }
@@ -773,6 +948,8 @@ private:
     std::unordered_map<const void*, ENTITY*> built_;     // result sub-shape -> entity, done
     std::vector<std::pair<ENTITY*, ENTITY*>> merges_;    // (survivor, gone)
     std::unordered_map<const void*, std::vector<ENTITY*>> origins_of_;   // result key -> originals
+    std::unordered_map<const void*, TopoDS_Shape> shapes_;   // result key -> the shape as mapped
+    void store_shapes();
 };
 
 ENTITY* result_apply::resolve(const TopoDS_Shape& s) {
@@ -820,6 +997,7 @@ VERTEX* result_apply::vertex_for(const TopoDS_Vertex& v) {
     const void* k = key_of(v);
     auto b = built_.find(k);
     if (b != built_.end()) return static_cast<VERTEX*>(b->second);
+    shapes_[k] = v;
     ENTITY* e = resolve(v);
     fate& fa = fates_[k];
     const SPAposition p = spa_pos(BRep_Tool::Pnt(v));
@@ -882,8 +1060,12 @@ EDGE* result_apply::edge_for(const TopoDS_Edge& e) {
         live_.insert(out);
         live_.insert(out->start());
         live_.insert(out->end());
-        built_[key_of(conv_.shape_of(out->start()))] = out->start();
-        built_[key_of(conv_.shape_of(out->end()))] = out->end();
+        shapes_[k] = conv_.shape_of(out);
+        for (VERTEX* v : {out->start(), out->end()}) {
+            const TopoDS_Shape vs = conv_.shape_of(v);
+            built_[key_of(vs)] = v;
+            shapes_[key_of(vs)] = vs;
+        }
         return out;
     }
     if (en) {
@@ -895,6 +1077,7 @@ EDGE* result_apply::edge_for(const TopoDS_Edge& e) {
         fa.ent = out;
     }
     built_[k] = out;
+    shapes_[k] = e.Oriented(TopAbs_FORWARD);
     live_.insert(out);
     build_edge(out, e);
     if (!en && fa.origin) {
@@ -1003,6 +1186,7 @@ FACE* result_apply::face_for(const TopoDS_Face& f_in) {
         // The TShape came through; its use may have turned round.
         TopoDS_Shape orig = conv_.shape_of(out);
         built_[k] = out;
+        shapes_[k] = f;
         live_.insert(out);
         if (!inner && !orig.IsNull() && orig.Orientation() != f.Orientation()) reverse_face_in_place(out);
         for (LOOP* l = out->loop(); l; l = l->next()) {
@@ -1034,6 +1218,7 @@ FACE* result_apply::face_for(const TopoDS_Face& f_in) {
         fa.ent = out;
     }
     built_[k] = out;
+    shapes_[k] = f;
     live_.insert(out);
     build_face(out, f);
     if (!en && fa.origin) {
@@ -1264,6 +1449,31 @@ void result_apply::run(const TopoDS_Shape& result_world) {
         if (live_.count(e) || e->is_deleted()) continue;
         discard(e);
         ++rep_.lost;
+    }
+    store_shapes();
+}
+
+// The result's faces, edges and vertices are the shapes of their entities from now on, until
+// one of those changes.
+void result_apply::store_shapes() {
+    std::unordered_map<const ENTITY*, TopoDS_Shape> by_ent;
+    for (const auto& [k, ent] : built_) {
+        auto it = shapes_.find(k);
+        if (it != shapes_.end() && !it->second.IsNull()) by_ent[ent] = it->second;
+    }
+    auto find = [&](ENTITY* x) {
+        auto it = by_ent.find(x);
+        return it == by_ent.end() ? TopoDS_Shape() : it->second;
+    };
+    for (const auto& [ent, shp] : by_ent) {
+        ENTITY* e = const_cast<ENTITY*>(ent);
+        if (!live_.count(e) || e->is_deleted()) continue;
+        bool flip = false;
+        if (is_EDGE(e)) {
+            auto fl = edge_flip_.find(key_of(shp));
+            flip = fl != edge_flip_.end() && fl->second;
+        }
+        store_cached(e, shp, flip, find);
     }
 }
 
