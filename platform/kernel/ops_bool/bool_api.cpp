@@ -249,27 +249,30 @@ bool merge_on() {
 // the same way (the pieces of a circle a periodic surface's parameter cut had split, edges the
 // engine left split at a point where nothing else meets).
 void merge_edges_at_two_edge_vertices(BODY* body) {
-    bool again = true;
-    while (again) {
-        again = false;
-        for (EDGE* e : topo_edit::body_edges(body)) {
-            if (e->is_deleted() || !e->geometry()) continue;
-            VERTEX* v = e->end();
-            if (!v || v == e->start()) continue;
-            ENTITY_LIST around;
-            api_q_edges_around_vertex(v, &around);
-            if (around.iteration_count() != 2) continue;
-            EDGE* other = nullptr;
-            for (ENTITY* x : around)
-                if (x != e) other = static_cast<EDGE*>(x);
-            if (!other || other->start() != v || other->end() == v || other->sense() != e->sense() || !other->geometry())
-                continue;
-            if (e->geometry() != other->geometry() && !e->geometry()->equation().same_curve(other->geometry()->equation()))
-                continue;
-            if (api_merge_edges(e, other).ok()) {
-                again = true;
-                break;
-            }
+    // The edges at each vertex, from one walk over the body's edges.
+    std::unordered_map<VERTEX*, std::vector<EDGE*>> at;
+    std::vector<VERTEX*> order;
+    for (EDGE* e : topo_edit::body_edges(body))
+        for (VERTEX* v : {e->start(), e->end()}) {
+            if (!v) continue;
+            auto& es = at[v];
+            if (es.empty()) order.push_back(v);
+            if (std::find(es.begin(), es.end(), e) == es.end()) es.push_back(e);
+        }
+    for (VERTEX* v : order) {
+        auto& es = at[v];
+        if (es.size() != 2 || v->is_deleted()) continue;
+        EDGE* a = es[0];
+        EDGE* b = es[1];
+        if (a->is_deleted() || b->is_deleted() || !a->geometry() || !b->geometry()) continue;
+        if (a->end() != v) std::swap(a, b);
+        if (a->end() != v || b->start() != v || a->start() == v || b->end() == v || a->sense() != b->sense()) continue;
+        if (a->geometry() != b->geometry() && !a->geometry()->equation().same_curve(b->geometry()->equation())) continue;
+        if (!api_merge_edges(a, b).ok()) continue;
+        // b is gone: its far vertex now ends a.
+        if (VERTEX* far = a->end()) {
+            auto& fe = at[far];
+            std::replace(fe.begin(), fe.end(), b, a);
         }
     }
 }
