@@ -199,34 +199,52 @@ void merge_cells_across_twins(BODY* body) {
         return r;
     };
     bool any = false;
+    auto join = [&](FACE* keep, FACE* gone) {
+        if (!keep->geometry() || !gone->geometry() || keep->sides() != SINGLE_SIDED) return;
+        LUMP* la = find(lump_of(keep));
+        LUMP* lb = find(lump_of(gone));
+        if (la && lb && la != lb) parent[lb] = la;
+        topo_edit::remove_face(gone);
+        keep->set_sides(DOUBLE_SIDED);
+        keep->set_cont(BOTH_INSIDE);
+        any = true;
+    };
     for (auto& key : order) {
         auto& fs = by_edges[key];
-        if (fs.size() != 2) continue;
-        FACE* keep = fs[0];
-        FACE* gone = fs[1];
-        if (keep->geometry() && gone->geometry() && keep->sides() == SINGLE_SIDED) {
-            LUMP* a = find(lump_of(keep));
-            LUMP* b = find(lump_of(gone));
-            if (a && b && a != b) parent[b] = a;
-            topo_edit::remove_face(gone);
-            keep->set_sides(DOUBLE_SIDED);
-            keep->set_cont(BOTH_INSIDE);
-            any = true;
-        }
+        if (fs.size() == 2) join(fs[0], fs[1]);
     }
+    // Faces without edges (a whole sphere or torus: a ball inside a block) pair up by their
+    // surface, the two from different lumps.
+    std::vector<FACE*> closed;
+    for (FACE* f : topo_edit::body_faces(body))
+        if (topo_edit::face_edges(f).empty() && f->geometry() && f->sides() == SINGLE_SIDED) closed.push_back(f);
+    for (std::size_t i = 0; i < closed.size(); ++i)
+        for (std::size_t j = i + 1; closed[i] && j < closed.size(); ++j) {
+            if (!closed[j] || lump_of(closed[i]) == lump_of(closed[j])) continue;
+            if (!(closed[i]->geometry()->equation() == closed[j]->geometry()->equation())) continue;
+            join(closed[i], closed[j]);
+            closed[j] = nullptr;
+            closed[i] = nullptr;
+        }
     if (!any) return;
     // Every lump's faces move into the first shell of its group's root lump.
     std::vector<LUMP*> lumps;
     for (LUMP* l = body->lump(); l; l = l->next()) lumps.push_back(l);
     for (LUMP* l : lumps) {
         LUMP* root = find(l);
-        if (root == l) continue;
         SHELL* target = root->shell();
         FACE* last = target->face();
         while (last && last->next()) last = last->next();
         for (SHELL* s = l->shell(); s; s = s->next()) {
             std::vector<FACE*> fs;
-            for (FACE* f = s->first_face(); f; f = f->next_face()) fs.push_back(f);
+            bool only_internal = true;
+            for (FACE* f = s->first_face(); f; f = f->next_face()) {
+                fs.push_back(f);
+                if (f->sides() != DOUBLE_SIDED || f->cont() != BOTH_INSIDE) only_internal = false;
+            }
+            // The root's own shells stay, but for a shell that only held what is now an
+            // internal face (the cavity of a ball that fills it).
+            if (s == target || (root == l && !only_internal)) continue;
             for (FACE* f : fs) {
                 topo_edit::unhook_face(f);
                 f->set_shell(target);

@@ -9,6 +9,7 @@
 #include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/attrib.h"
+#include "kernel/cells/ct_api.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
 #include "kernel/occ/occ_query.h"
@@ -193,6 +194,30 @@ TEST_F(BooleanTopologyTest, PlacementKeepsEntityIdentity) {
         EXPECT_NEAR(volume_of(block), 4000.0 - 4 * 20 * 2, 1e-9 * 4000);
         EXPECT_TRUE(checks_clean(block));
     }
+}
+
+TEST_F(BooleanTopologyTest, NonRegularisedUnionKeepsABallInsideABlockAsInternalFaces) {
+    BODY* block = kernel_fixtures::make_cuboid(20, 20, 20);
+    BODY* ball = nullptr;
+    ASSERT_TRUE(api_make_sphere(5, ball).ok());
+    ASSERT_TRUE(api_boolean(ball, block, NONREG_UNION).ok());
+    EXPECT_EQ(count(block, topo_filter::LUMP), 1);
+    int internal = 0;
+    for (FACE* f : faces_of(block))
+        if (f->sides() == DOUBLE_SIDED && f->cont() == BOTH_INSIDE) ++internal;
+    EXPECT_EQ(internal, 1);   // the ball's sphere
+    EXPECT_NEAR(volume_of(block), 8000.0, 1e-9 * 8000);
+    ASSERT_TRUE(api_ct_attach(block).ok());
+    ENTITY_LIST in, cells;
+    in.add(block);
+    ASSERT_TRUE(api_ct_get_all_cells(in, cells).ok());
+    int cells3d = 0;
+    for (ENTITY* c : cells) cells3d += is_CELL3D(c) ? 1 : 0;
+    EXPECT_EQ(cells3d, 2);
+    ENTITY_LIST bad;
+    EXPECT_TRUE(api_check_ct(block, &bad).ok());
+    EXPECT_EQ(bad.iteration_count(), 0);
+    EXPECT_TRUE(checks_clean(block));
 }
 
 }  // namespace
