@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -67,6 +68,8 @@ struct part {
     const char* file;
     bool sewn;   // false: the file's solid is made of faces that share no edges
 };
+
+void PrintTo(const part& p, std::ostream* os) { *os << p.file; }
 
 class RealPartsTest : public ::testing::TestWithParam<part> {
 protected:
