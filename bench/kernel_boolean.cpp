@@ -1,12 +1,9 @@
 // The cube-minus-cylinder Boolean (a 20-cube less a cylinder of radius 5 through it) through our
 // layer (conversion, Boolean, result applied back onto the entity model with its history) and
-// directly through Open CASCADE on shapes built by its own primitives.
+// directly through Open CASCADE on the shapes the layer converts the same bodies to.
 #include <benchmark/benchmark.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
-#include <BRepPrimAPI_MakeBox.hxx>
-#include <BRepPrimAPI_MakeCylinder.hxx>
-#include <gp_Ax2.hxx>
 
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/kernel_api.h"
@@ -33,18 +30,9 @@ void BM_CubeMinusCylinderOurLayer(benchmark::State& st) {
 }
 BENCHMARK(BM_CubeMinusCylinderOurLayer)->Unit(benchmark::kMillisecond);
 
+// Open CASCADE's cut on the very shapes our layer converts the two bodies to (the conversion is
+// outside the timing), so that the two sides differ only by what the layer adds.
 void BM_CubeMinusCylinderOpenCascade(benchmark::State& st) {
-    const TopoDS_Shape box = BRepPrimAPI_MakeBox(gp_Pnt(-10, -10, -10), 20, 20, 20).Shape();
-    const TopoDS_Shape cyl = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, 0, -15), gp_Dir(0, 0, 1)), 5, 30).Shape();
-    for (auto _ : st) {
-        BRepAlgoAPI_Cut cut(box, cyl);
-        if (!cut.IsDone() || cut.HasErrors()) st.SkipWithError("Boolean failed");
-        benchmark::DoNotOptimize(cut.Shape());
-    }
-}
-BENCHMARK(BM_CubeMinusCylinderOpenCascade)->Unit(benchmark::kMillisecond);
-
-void BM_CutOnConvertedShapes(benchmark::State& st) {
     kernel_fixtures::start_modeller();
     BODY* cube = kernel_fixtures::make_cuboid(20, 20, 20);
     BODY* cyl = kernel_fixtures::make_cylinder(5, 30);
@@ -54,10 +42,11 @@ void BM_CutOnConvertedShapes(benchmark::State& st) {
     const TopoDS_Shape b = conv.to_shape(cyl);
     for (auto _ : st) {
         BRepAlgoAPI_Cut cut(a, b);
+        if (!cut.IsDone() || cut.HasErrors()) st.SkipWithError("Boolean failed");
         benchmark::DoNotOptimize(cut.Shape());
     }
 }
-BENCHMARK(BM_CutOnConvertedShapes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CubeMinusCylinderOpenCascade)->Unit(benchmark::kMillisecond);
 
 void BM_ConvertOnly(benchmark::State& st) {
     kernel_fixtures::start_modeller();

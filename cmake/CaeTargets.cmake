@@ -115,6 +115,11 @@ function(cae_build_tests)
       target_link_libraries(${name} PRIVATE cae_fixtures)
     endif()
     cae_warnings(${name})
+    if(name STREQUAL "test_kernel_parts")
+      # Machined parts read from STEP files (CI puts shared/ beside the clone).
+      target_link_libraries(${name} PRIVATE cae_occt_step)
+      target_compile_definitions(${name} PRIVATE CAE_PARTS_DIR="${CAE_ROOT}/../shared/parts")
+    endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                          WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
                          PROPERTIES TIMEOUT 600)

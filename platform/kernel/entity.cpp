@@ -29,16 +29,21 @@ bool still_on(const ATTRIB* a, const ENTITY* e) { return !a->is_deleted() && a->
 
 int kernel_new_type_number() { return g_next_type++; }
 
-ENTITY::ENTITY() : serial_(++g_entity_serial) {
+namespace {
+std::uint64_t g_state_stamp = 0;
+}
+
+ENTITY::ENTITY() : serial_(++g_entity_serial), state_(++g_state_stamp) {
     kernel_count_entity(1);
     kernel_record_create(this);
 }
 
-ENTITY::ENTITY(const ENTITY& other) : attrib_(other.attrib_), deleted_(other.deleted_) {}
+ENTITY::ENTITY(const ENTITY& other) : attrib_(other.attrib_), deleted_(other.deleted_), state_(other.state_) {}
 
 ENTITY& ENTITY::operator=(const ENTITY& other) {
     attrib_ = other.attrib_;
     deleted_ = other.deleted_;
+    state_ = other.state_;
     return *this;
 }
 
@@ -51,6 +56,7 @@ void ENTITY::backup() {
     // deletion is recorded already, and only a roll-back of that deletion brings it back.
     if (serial_ == 0 || is_deleted()) return;
     kernel_record_change(this);
+    state_ = ++g_state_stamp;
 }
 
 ENTITY* ENTITY::roll_copy() const {
@@ -70,6 +76,7 @@ ENTITY* ENTITY::adopt_copy(ENTITY* c) {
     c->deleted_ = false;
     c->rolled_out_ = false;
     c->bb_serial_ = 0;
+    c->state_ = ++g_state_stamp;
     kernel_count_entity(1);
     kernel_record_create(c);
     return c;
@@ -82,7 +89,10 @@ void ENTITY::debug_ent(const char* prefix) const {
 
 void ENTITY::set_attrib(ATTRIB* first) {
     if (attrib_ == first) return;
+    // The attribute chain is no part of the entity's shape: its state stamp stays.
+    const std::uint64_t keep = state_;
     backup();
+    state_ = keep;
     attrib_ = first;
 }
 

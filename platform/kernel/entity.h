@@ -165,6 +165,10 @@ public:
 
     // Unique number of the entity in this process (diagnostics only; never reused).
     std::uint64_t serial() const { return serial_; }
+    // A number that changes whenever the entity changes (every backup() but an attribute chain
+    // edit draws a new one; a roll-back brings the old one back): caches of what is derived
+    // from the entity compare it.
+    std::uint64_t state_stamp() const { return state_; }
 
 protected:
     // Turns a roll-back copy into a new live entity (recorded as created, no attributes).
@@ -183,6 +187,7 @@ private:
     // Bookkeeping, never copied: serial of the board that holds the latest record of this entity.
     std::uint64_t bb_serial_ = 0;
     std::uint64_t serial_ = 0;
+    std::uint64_t state_ = 0;
 };
 
 // Map from source entities to their copies, used by the copy of entity graphs.

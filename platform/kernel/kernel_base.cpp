@@ -30,6 +30,7 @@ const ErrText kErrTable[] = {
     {kernel_err::DEGENERATE, "DEGENERATE", "degenerate geometry"},
     {kernel_err::BAD_TOPOLOGY, "BAD_TOPOLOGY", "inconsistent topology"},
     {kernel_err::DELETED_ENTITY, "DELETED_ENTITY", "entity has been deleted"},
+    {kernel_err::OPEN_SHELL, "OPEN_SHELL", "shell is open: it has free edges"},
     {kernel_err::CHECK_INSANE, "CHECK_INSANE", "entity check failed: entity too damaged to check"},
     {kernel_err::NO_MEMORY, "NO_MEMORY", "insufficient memory"},
     {kernel_err::EDGE_SELF_INTERSECT, "EDGE_SELF_INTERSECT", "edge self-intersects"},

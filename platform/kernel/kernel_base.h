@@ -54,6 +54,7 @@ constexpr err_mess_type EDGE_SELF_INTERSECT = 78034;
 constexpr err_mess_type DEGENERATE = 5001;
 constexpr err_mess_type BAD_TOPOLOGY = 5002;
 constexpr err_mess_type DELETED_ENTITY = 5003;
+constexpr err_mess_type OPEN_SHELL = 5004;        // a solid's shell has free edges
 }  // namespace kernel_err
 
 // The text of an error number ("No error" for 0, "unknown error" for a number not in the table).

@@ -8,6 +8,9 @@
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_Ellipse.hxx>
 #include <Geom_Line.hxx>
+#include <Geom_OffsetSurface.hxx>
+#include <Geom_SurfaceOfLinearExtrusion.hxx>
+#include <Geom_SurfaceOfRevolution.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_RectangularTrimmedSurface.hxx>
 #include <Geom_SphericalSurface.hxx>
@@ -81,13 +84,83 @@ curve* make_curve_from_occ(const Handle(Geom_Curve)& h0) {
     return new intcurve(&def);
 }
 
-surface* make_surface_from_occ(const Handle(Geom_Surface)& h0) {
+namespace {
+// The line a curve is (a line or a trimmed line), or null.
+Handle(Geom_Line) line_of(Handle(Geom_Curve) c) {
+    while (auto t = Handle(Geom_TrimmedCurve)::DownCast(c)) c = t->BasisCurve();
+    return Handle(Geom_Line)::DownCast(c);
+}
+
+// The plane, cylinder or cone that a surface of extrusion or revolution of a line is; null for
+// any other surface (a line skew to its axis of revolution sweeps a hyperboloid).
+Handle(Geom_Surface) analytic_of_swept_line(const Handle(Geom_Surface)& h) {
+    constexpr double eps = 1e-12;
+    if (auto ex = Handle(Geom_SurfaceOfLinearExtrusion)::DownCast(h)) {
+        Handle(Geom_Line) ln = line_of(ex->BasisCurve());
+        if (ln.IsNull()) return nullptr;
+        const gp_Vec n = gp_Vec(ln->Position().Direction()).Crossed(gp_Vec(ex->Direction()));
+        if (n.Magnitude() < 1e-9) return nullptr;
+        return new Geom_Plane(gp_Ax3(ln->Position().Location(), gp_Dir(n), ln->Position().Direction()));
+    }
+    auto rev = Handle(Geom_SurfaceOfRevolution)::DownCast(h);
+    if (rev.IsNull()) return nullptr;
+    Handle(Geom_Line) ln = line_of(rev->BasisCurve());
+    if (ln.IsNull()) return nullptr;
+    const gp_Ax1 axis = rev->Axis();
+    const gp_Pnt a = axis.Location();
+    const gp_Vec D(axis.Direction());
+    const gp_Pnt p0 = ln->Position().Location();
+    const gp_Vec d(ln->Position().Direction());
+    // Coplanar with the axis, or the line sweeps no cone.
+    const gp_Vec ap(a, p0);
+    const gp_Vec dxD = d.Crossed(D);
+    if (dxD.Magnitude() > 1e-9 && std::fabs(ap.Dot(dxD.Normalized())) > 1e-9 * std::max(1.0, ap.Magnitude()))
+        return nullptr;
+    auto radial = [&](const gp_Pnt& p, double& z, double& r, gp_Vec& dir) {
+        const gp_Vec v(a, p);
+        z = v.Dot(D);
+        dir = v - D * z;
+        r = dir.Magnitude();
+    };
+    double z0, r0, z1, r1;
+    gp_Vec x0, x1;
+    radial(p0, z0, r0, x0);
+    radial(p0.Translated(d), z1, r1, x1);
+    if (std::fabs(z1 - z0) < eps) {
+        // Perpendicular to the axis: a plane.
+        return new Geom_Plane(gp_Ax3(a, axis.Direction()));
+    }
+    // Reference circle at the end with the larger radius.
+    const bool first = r0 >= r1;
+    const double zr = first ? z0 : z1, rr = first ? r0 : r1;
+    const gp_Vec xr = first ? x0 : x1;
+    if (rr < 1e-9) return nullptr;
+    const gp_Ax3 pos(a.Translated(D * zr), axis.Direction(), gp_Dir(xr));
+    const double slope = (r1 - r0) / (z1 - z0);
+    if (std::fabs(slope) < 1e-12) return new Geom_CylindricalSurface(pos, rr);
+    return new Geom_ConicalSurface(pos, std::atan(slope), rr);
+}
+}  // namespace
+
+surface* make_surface_from_occ(const Handle(Geom_Surface)& h0, const double* uv_bounds) {
     if (h0.IsNull()) throw geom_error(geom_error::bad_input, "null surface handle");
     Handle(Geom_Surface) h = h0;
-    if (auto t = Handle(Geom_RectangularTrimmedSurface)::DownCast(h)) {
-        Handle(Geom_Surface) basis = t->BasisSurface();
-        if (!basis->IsKind(STANDARD_TYPE(Geom_BSplineSurface))) h = basis;
+    // Trimmed and offset surfaces: the analytic surface they are, when there is one.
+    for (int depth = 0; depth < 8; ++depth) {
+        if (auto t = Handle(Geom_RectangularTrimmedSurface)::DownCast(h)) {
+            Handle(Geom_Surface) basis = t->BasisSurface();
+            if (basis->IsKind(STANDARD_TYPE(Geom_BSplineSurface))) break;
+            h = basis;
+        } else if (auto o = Handle(Geom_OffsetSurface)::DownCast(h)) {
+            Handle(Geom_Surface) eq;
+            occ_guard(geom_error::construction_failed, "offset surface", [&] { eq = o->Surface(); });
+            if (eq.IsNull()) break;
+            h = eq;
+        } else {
+            break;
+        }
     }
+    if (Handle(Geom_Surface) a = analytic_of_swept_line(h)) h = a;
     if (auto p = Handle(Geom_Plane)::DownCast(h)) {
         const gp_Ax3& ax = p->Position();
         const gp_Dir n = ax.XDirection().Crossed(ax.YDirection());
@@ -112,6 +185,31 @@ surface* make_surface_from_occ(const Handle(Geom_Surface)& h0) {
         const gp_Ax3& ax = t->Position();
         return new torus(spa_pos(ax.Location()), spa_dir(ax.Direction()), t->MajorRadius(), t->MinorRadius(),
                          spa_dir(ax.XDirection()));
+    }
+    // An unbounded direction (an extrusion or a revolution of a line ...) is bounded by the
+    // parameter range the face uses, with a margin.
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    h->Bounds(u0, u1, v0, v1);
+    const bool u_inf = Precision::IsInfinite(u0) || Precision::IsInfinite(u1);
+    const bool v_inf = Precision::IsInfinite(v0) || Precision::IsInfinite(v1);
+    if ((u_inf || v_inf) && !Handle(Geom_BSplineSurface)::DownCast(h)) {
+        if (!uv_bounds) throw geom_error(geom_error::bad_input, "infinite surface");
+        occ_guard(geom_error::construction_failed, "surface bounds", [&] {
+            auto widen = [](double a, double b, double& lo, double& hi) {
+                const double m = std::max(0.1 * (b - a), 1.0);
+                lo = a - m;
+                hi = b + m;
+            };
+            double lo = 0, hi = 0;
+            if (u_inf) {
+                widen(uv_bounds[0], uv_bounds[1], lo, hi);
+                h = new Geom_RectangularTrimmedSurface(h, lo, hi, Standard_True);
+            }
+            if (v_inf) {
+                widen(uv_bounds[2], uv_bounds[3], lo, hi);
+                h = new Geom_RectangularTrimmedSurface(h, lo, hi, Standard_False);
+            }
+        });
     }
     bs3_surface_def def;
     occ_guard(geom_error::construction_failed, "surface conversion", [&] {

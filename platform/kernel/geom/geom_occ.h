@@ -100,8 +100,10 @@ inline const Handle(Geom2d_Curve)& occ_pcurve(const pcurve& p) { return p.impl()
 curve* make_curve_from_occ(const Handle(Geom_Curve)& h);
 // Planes, cylinders, cones, spheres, tori -> our analytic types (parameters remapped; see the
 // impl maps); anything else -> spline (converted to B-spline; unbounded surfaces must be
-// trimmed). Caller owns the result; throws geom_error.
-surface* make_surface_from_occ(const Handle(Geom_Surface)& h);
+// bounded: uv_bounds, {u0, u1, v0, v1} of the face on it, bounds unbounded directions). Trimmed and
+// offset surfaces become the analytic surface they are when there is one. Caller owns the
+// result; throws geom_error.
+surface* make_surface_from_occ(const Handle(Geom_Surface)& h, const double* uv_bounds = nullptr);
 pcurve make_pcurve_from_occ(const Handle(Geom2d_Curve)& h, const surface* surf = nullptr);
 // A handle that Open CASCADE's algorithms (topology builders, Booleans) handle: the surface's
 // own handle when it is one of the engine's types, otherwise (elliptic cones) a B-spline

@@ -14,6 +14,7 @@
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_Line.hxx>
 #include <Geom_Plane.hxx>
+#include <Geom_TrimmedCurve.hxx>
 #include <gp_Cone.hxx>
 #include <gp_Cylinder.hxx>
 #include <BRepAdaptor_Surface.hxx>
@@ -54,12 +55,15 @@ const void* key_of(const TopoDS_Shape& s) { return s.IsNull() ? nullptr : s.TSha
 
 double tol_of(double t) { return std::max(t, Precision::Confusion()); }
 
+bool rigid(const SPAtransf& t) { return std::fabs(t.scaling() - 1.0) <= 1e-12 && !t.reflect(); }
+
 // Location (or, for scaling and reflections, a transformed copy) that places a body-frame shape
-// in the world.
-TopoDS_Shape place(const TopoDS_Shape& s, const SPAtransf& t) {
+// in the world. loc: the location to use for a rigid motion (locations compare by identity, so
+// every shape of one body must share one).
+TopoDS_Shape place(const TopoDS_Shape& s, const SPAtransf& t, const TopLoc_Location* loc = nullptr) {
     if (t.identity() || s.IsNull()) return s;
     gp_Trsf tr = occ_trsf(t);
-    if (std::fabs(t.scaling() - 1.0) <= 1e-12 && !t.reflect()) return s.Moved(TopLoc_Location(tr));
+    if (rigid(t)) return s.Moved(loc ? *loc : TopLoc_Location(tr));
     BRepBuilderAPI_Transform xf(s, tr, Standard_True);
     if (!xf.IsDone()) sys_error(kernel_err::NOT_SUPPORTED);
     return xf.Shape();
@@ -70,6 +74,122 @@ TopoDS_Shape place(const TopoDS_Shape& s, const SPAtransf& t) {
 }  // namespace
 
 // =============================================================================================
+// Shapes of faces, edges and vertices that did not change since they were last converted (or
+// read back from a result) are used again: rebuilding costs time, and a face the engine made
+// (exact seams and p-curves) is better than one rebuilt from our loops. An entry holds the
+// state stamps of every entity the shape was made from; any change to one of them draws a new
+// stamp and the entry is rebuilt.
+namespace {
+
+struct dep_stamp {
+    const ENTITY* ent;
+    std::uint64_t stamp;
+};
+
+struct cached_shape {
+    TopoDS_Shape shape;          // in the body's frame, oriented as the converter records it
+    bool flip = false;           // edges: Open CASCADE's direction runs against ours
+    std::vector<dep_stamp> deps;
+    // Faces and edges: the mapped edges and vertices inside the shape.
+    std::vector<std::pair<ENTITY*, TopoDS_Shape>> subs;
+};
+
+std::unordered_map<const ENTITY*, cached_shape>& shape_cache() {
+    static std::unordered_map<const ENTITY*, cached_shape> c;
+    return c;
+}
+
+void add_dep(std::vector<dep_stamp>& d, const ENTITY* e) {
+    if (e) d.push_back({e, e->state_stamp()});
+}
+
+void vertex_deps(VERTEX* v, std::vector<dep_stamp>& d) {
+    add_dep(d, v);
+    add_dep(d, v->geometry());
+}
+
+void edge_deps(EDGE* e, std::vector<dep_stamp>& d) {
+    add_dep(d, e);
+    add_dep(d, e->geometry());
+    if (e->start()) vertex_deps(e->start(), d);
+    if (e->end() && e->end() != e->start()) vertex_deps(e->end(), d);
+}
+
+std::vector<COEDGE*> ring_of(COEDGE* start);
+
+void face_deps(FACE* f, std::vector<dep_stamp>& d) {
+    add_dep(d, f);
+    add_dep(d, f->geometry());
+    for (LOOP* l = f->loop(); l; l = l->next()) {
+        add_dep(d, l);
+        for (COEDGE* c : ring_of(l->start())) {
+            add_dep(d, c);
+            if (c->edge()) edge_deps(c->edge(), d);
+        }
+    }
+}
+
+std::vector<dep_stamp> deps_of(ENTITY* e) {
+    std::vector<dep_stamp> d;
+    if (is_FACE(e)) face_deps(static_cast<FACE*>(e), d);
+    else if (is_EDGE(e)) edge_deps(static_cast<EDGE*>(e), d);
+    else if (is_VERTEX(e)) vertex_deps(static_cast<VERTEX*>(e), d);
+    return d;
+}
+
+bool deps_hold(ENTITY* e, const std::vector<dep_stamp>& d) {
+    std::vector<dep_stamp> now = deps_of(e);
+    if (now.size() != d.size()) return false;
+    for (std::size_t i = 0; i < d.size(); ++i)
+        if (now[i].ent != d[i].ent || now[i].stamp != d[i].stamp) return false;
+    return true;
+}
+
+// The valid entry of an entity, or null.
+const cached_shape* cached(ENTITY* e) {
+    auto& c = shape_cache();
+    auto it = c.find(e);
+    if (it == c.end()) return nullptr;
+    if (e->is_deleted() || !deps_hold(e, it->second.deps)) {
+        c.erase(it);
+        return nullptr;
+    }
+    return &it->second;
+}
+
+// Stores the shape of a face, edge or vertex with the shapes of its mapped edges and vertices
+// (given by find); nothing when one of them is not inside the shape.
+template <class FIND>
+void store_cached(ENTITY* e, const TopoDS_Shape& shape, bool flip, FIND&& find) {
+    if (!e || shape.IsNull() || e->is_deleted()) return;
+    auto& c = shape_cache();
+    if (c.size() > 500000) c.clear();
+    cached_shape cs;
+    cs.shape = shape;
+    cs.flip = flip;
+    cs.deps = deps_of(e);
+    if (!is_VERTEX(e)) {
+        TopTools_IndexedMapOfShape inside;
+        TopExp::MapShapes(shape, inside);
+        std::unordered_set<ENTITY*> seen;
+        for (const dep_stamp& d : cs.deps) {
+            ENTITY* de = const_cast<ENTITY*>(d.ent);
+            if (de == e || (!is_EDGE(de) && !is_VERTEX(de)) || !seen.insert(de).second) continue;
+            if (is_EDGE(de) && !static_cast<EDGE*>(de)->geometry()) continue;   // point edge
+            TopoDS_Shape sub = find(de);
+            if (sub.IsNull() || !inside.Contains(sub)) {
+                if (is_VERTEX(de)) continue;   // vertex of a point edge
+                c.erase(e);
+                return;
+            }
+            cs.subs.emplace_back(de, sub);
+        }
+    }
+    c[e] = std::move(cs);
+}
+
+}  // namespace
+
 class occ_converter_state {
 public:
     std::unordered_map<const ENTITY*, TopoDS_Shape> ent2shape;
@@ -80,6 +200,8 @@ public:
     // Faces built reversed against the surface handle's normal (the TShape's forward side).
     std::unordered_map<const FACE*, bool> face_rev;
     std::unordered_map<const BODY*, SPAtransf> body_tr;
+    // The location of each rigidly placed body's shapes.
+    std::unordered_map<const BODY*, TopLoc_Location> body_loc;
     // Shells whose internal faces went into a separate shell (of INTERNAL faces) beside the
     // bounding shell (the one mapped to the entity).
     std::unordered_map<const SHELL*, TopoDS_Shell> internal_shell;
@@ -87,6 +209,58 @@ public:
     Handle(ShapeBuild_ReShape) ctx = new ShapeBuild_ReShape;
     // Whether the repair path ran (only then can ctx hold replacements).
     bool repaired = false;
+    // Entities whose shape this converter built (stored in the shape cache at the end).
+    std::vector<ENTITY*> built;
+
+    // Takes a cached shape when it fits what this converter has mapped already: its edges and
+    // vertices are the ones recorded (or not recorded yet), and no other entity holds its
+    // shapes. Records the shape and its sub-shapes.
+    bool use_cached(ENTITY* e) {
+        const cached_shape* cs = cached(e);
+        if (!cs) return false;
+        auto fits = [&](ENTITY* x, const TopoDS_Shape& sh) {
+            TopoDS_Shape have = find(x);
+            if (!have.IsNull()) return have.IsSame(sh);
+            auto o = shape2ent.find(key_of(sh));
+            return o == shape2ent.end() || o->second == x;
+        };
+        if (!fits(e, cs->shape)) return false;
+        for (const auto& [x, sh] : cs->subs)
+            if (!fits(x, sh)) return false;
+        for (const auto& [x, sh] : cs->subs)
+            if (find(x).IsNull()) {
+                record(x, sh);
+                if (is_EDGE(x)) {
+                    const cached_shape* xe = cached(x);
+                    edge_flip[static_cast<EDGE*>(x)] = xe ? xe->flip : flip_of(static_cast<EDGE*>(x), sh);
+                }
+            }
+        if (is_EDGE(e)) edge_flip[static_cast<EDGE*>(e)] = cs->flip;
+        record(e, cs->shape);
+        return true;
+    }
+    // Our edge direction against an Open CASCADE edge's (by the start vertex).
+    bool flip_of(EDGE* e, const TopoDS_Shape& sh) {
+        TopoDS_Vertex v1 = TopExp::FirstVertex(TopoDS::Edge(sh.Oriented(TopAbs_FORWARD)));
+        TopoDS_Shape vs = find(e->start());
+        if (!vs.IsNull()) return !vs.IsSame(v1);
+        return e->start() && e->end() && e->start() != e->end() &&
+               BRep_Tool::Pnt(v1).Distance(occ_pnt(e->start()->position())) >
+                   BRep_Tool::Pnt(v1).Distance(occ_pnt(e->end()->position()));
+    }
+    // Stores what this converter built.
+    void store_built() {
+        for (ENTITY* e : built) {
+            TopoDS_Shape sh = find(e);
+            bool flip = false;
+            if (is_EDGE(e)) {
+                auto it = edge_flip.find(static_cast<EDGE*>(e));
+                flip = it != edge_flip.end() && it->second;
+            }
+            store_cached(e, sh, flip, [&](ENTITY* x) { return find(x); });
+        }
+        built.clear();
+    }
 
     // Follows the replacements for every mapped shape.
     void remap() {
@@ -119,6 +293,8 @@ public:
 TopoDS_Vertex occ_converter_state::vertex(VERTEX* v) {
     TopoDS_Shape s = find(v);
     if (!s.IsNull()) return TopoDS::Vertex(s);
+    if (use_cached(v)) return TopoDS::Vertex(find(v));
+    built.push_back(v);
     TopoDS_Vertex tv;
     BRep_Builder bb;
     bb.MakeVertex(tv, occ_pnt(v->position()), tol_of(v->get_tolerance()));
@@ -130,6 +306,8 @@ TopoDS_Edge occ_converter_state::edge(EDGE* e) {
     TopoDS_Shape s = find(e);
     if (!s.IsNull()) return TopoDS::Edge(s);
     if (!e->geometry() || !e->start() || !e->end()) occ_fail(e);
+    if (use_cached(e)) return TopoDS::Edge(find(e));
+    built.push_back(e);
     const curve& c = e->geometry()->equation();
     const geom_curve_impl& ci = c.impl();
     SPAinterval r = e->param_range();
@@ -323,6 +501,8 @@ TopoDS_Face occ_converter_state::face(FACE* f) {
     TopoDS_Shape s = find(f);
     if (!s.IsNull()) return TopoDS::Face(s);
     if (!f->geometry()) occ_fail(f);
+    if (use_cached(f)) return TopoDS::Face(find(f));
+    built.push_back(f);
     const surface& sf = f->geometry()->equation();
     const geom_surface_impl& si = sf.impl();
     const bool rev = (si.nsign < 0) != (f->sense() == REVERSED);
@@ -555,6 +735,7 @@ TopoDS_Shape occ_body_converter::to_shape(ENTITY* ent, bool world) {
             s = te.Oriented(along ? TopAbs_FORWARD : TopAbs_REVERSED);
         } else
             sys_error(kernel_err::WRONG_TYPE, ent);
+        st.store_built();
     } catch (const Standard_Failure&) {
         occ_fail(ent);
     }
@@ -562,8 +743,12 @@ TopoDS_Shape occ_body_converter::to_shape(ENTITY* ent, bool world) {
     BODY* b = is_BODY(ent) ? static_cast<BODY*>(ent) : get_owning_body(ent);
     if (!b || !b->transform()) return s;
     const SPAtransf t = b->transform()->transform();
-    st.body_tr[b] = t;
-    return place(s, t);
+    auto bt = st.body_tr.find(b);
+    if (bt == st.body_tr.end() || !(bt->second == t)) {
+        st.body_tr[b] = t;
+        st.body_loc[b] = TopLoc_Location(occ_trsf(t));
+    }
+    return place(s, t, &st.body_loc[b]);
 }
 
 TopoDS_Face occ_body_converter::to_face(FACE* f, bool world) { return TopoDS::Face(to_shape(f, world)); }
@@ -635,6 +820,10 @@ bool occ_edge_geometry(const TopoDS_Edge& edge, CURVE*& out, REVBIT& sense, SPAi
     Handle(Geom_Curve) hc = BRep_Tool::Curve(ef, loc, f, l);
     if (hc.IsNull() || BRep_Tool::Degenerated(ef)) return false;
     if (!loc.IsIdentity()) hc = Handle(Geom_Curve)::DownCast(hc->Transformed(loc.Transformation()));
+    // An unbounded curve other than a line (an offset of one ...) is bounded by the edge.
+    if ((Precision::IsInfinite(hc->FirstParameter()) || Precision::IsInfinite(hc->LastParameter())) &&
+        !Handle(Geom_Line)::DownCast(hc))
+        hc = new Geom_TrimmedCurve(hc, f, l);
     std::unique_ptr<curve> c(make_curve_from_occ(hc));
     const SPAposition pf = spa_pos(hc->Value(f)), pl = spa_pos(hc->Value(l));
     double t0 = c->param(pf), t1 = c->param(pl);
@@ -680,6 +869,51 @@ EDGE* occ_make_edge(const TopoDS_Edge& edge) {
 
 namespace {
 
+// An edge of a wire as the face uses it, with its first and last vertex in that direction.
+struct oriented_edge {
+    TopoDS_Edge e;
+    TopoDS_Vertex first() const { return TopExp::FirstVertex(e, Standard_True); }
+    TopoDS_Vertex last() const { return TopExp::LastVertex(e, Standard_True); }
+};
+
+// Splits a wire's edges (in wire order, seams taken out) into closed rings: runs of connected
+// edges are joined end to start until each closes.
+std::vector<std::vector<TopoDS_Edge>> close_rings(const std::vector<oriented_edge>& in) {
+    std::vector<std::vector<oriented_edge>> runs;
+    for (const oriented_edge& oe : in) {
+        if (runs.empty() || !runs.back().back().last().IsSame(oe.first())) runs.emplace_back();
+        runs.back().push_back(oe);
+    }
+    // The wire's last run may continue into its first.
+    if (runs.size() > 1 && runs.back().back().last().IsSame(runs.front().front().first()) &&
+        !runs.front().back().last().IsSame(runs.front().front().first())) {
+        runs.back().insert(runs.back().end(), runs.front().begin(), runs.front().end());
+        runs.erase(runs.begin());
+    }
+    std::vector<std::vector<TopoDS_Edge>> out;
+    std::vector<bool> used(runs.size(), false);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (used[i]) continue;
+        used[i] = true;
+        std::vector<oriented_edge> ring = runs[i];
+        while (!ring.back().last().IsSame(ring.front().first())) {
+            std::size_t next = runs.size();
+            for (std::size_t j = 0; j < runs.size(); ++j)
+                if (!used[j] && runs[j].front().first().IsSame(ring.back().last())) {
+                    next = j;
+                    break;
+                }
+            if (next == runs.size()) break;   // open: keep as it is
+            used[next] = true;
+            ring.insert(ring.end(), runs[next].begin(), runs[next].end());
+        }
+        std::vector<TopoDS_Edge> es;
+        for (const oriented_edge& oe : ring) es.push_back(oe.e);
+        out.push_back(std::move(es));
+    }
+    return out;
+}
+
 class result_apply {
 public:
     result_apply(occ_body_converter& conv, occ_apply_report& rep, BODY* body, const Handle(BRepTools_History)& h)
@@ -714,6 +948,8 @@ private:
     std::unordered_map<const void*, ENTITY*> built_;     // result sub-shape -> entity, done
     std::vector<std::pair<ENTITY*, ENTITY*>> merges_;    // (survivor, gone)
     std::unordered_map<const void*, std::vector<ENTITY*>> origins_of_;   // result key -> originals
+    std::unordered_map<const void*, TopoDS_Shape> shapes_;   // result key -> the shape as mapped
+    void store_shapes();
 };
 
 ENTITY* result_apply::resolve(const TopoDS_Shape& s) {
@@ -761,6 +997,7 @@ VERTEX* result_apply::vertex_for(const TopoDS_Vertex& v) {
     const void* k = key_of(v);
     auto b = built_.find(k);
     if (b != built_.end()) return static_cast<VERTEX*>(b->second);
+    shapes_[k] = v;
     ENTITY* e = resolve(v);
     fate& fa = fates_[k];
     const SPAposition p = spa_pos(BRep_Tool::Pnt(v));
@@ -823,8 +1060,12 @@ EDGE* result_apply::edge_for(const TopoDS_Edge& e) {
         live_.insert(out);
         live_.insert(out->start());
         live_.insert(out->end());
-        built_[key_of(conv_.shape_of(out->start()))] = out->start();
-        built_[key_of(conv_.shape_of(out->end()))] = out->end();
+        shapes_[k] = conv_.shape_of(out);
+        for (VERTEX* v : {out->start(), out->end()}) {
+            const TopoDS_Shape vs = conv_.shape_of(v);
+            built_[key_of(vs)] = v;
+            shapes_[key_of(vs)] = vs;
+        }
         return out;
     }
     if (en) {
@@ -836,6 +1077,7 @@ EDGE* result_apply::edge_for(const TopoDS_Edge& e) {
         fa.ent = out;
     }
     built_[k] = out;
+    shapes_[k] = e.Oriented(TopAbs_FORWARD);
     live_.insert(out);
     build_edge(out, e);
     if (!en && fa.origin) {
@@ -855,7 +1097,9 @@ void result_apply::build_face(FACE* ent, const TopoDS_Face& f) {
     Handle(Geom_Surface) hs = BRep_Tool::Surface(f, loc);
     if (hs.IsNull()) occ_fail(ent);
     if (!loc.IsIdentity()) hs = Handle(Geom_Surface)::DownCast(hs->Transformed(loc.Transformation()));
-    std::unique_ptr<surface> s(make_surface_from_occ(hs));
+    double uv[4] = {0, 0, 0, 0};
+    BRepTools::UVBounds(f, uv[0], uv[1], uv[2], uv[3]);
+    std::unique_ptr<surface> s(make_surface_from_occ(hs, uv));
     gp_Pnt p;
     gp_Dir n;
     bool reversed = (f.Orientation() == TopAbs_REVERSED) != (s->impl().nsign < 0);
@@ -871,33 +1115,43 @@ void result_apply::build_face(FACE* ent, const TopoDS_Face& f) {
     if (!outer.IsNull()) wires.push_back(outer);
     for (TopoDS_Iterator it(f); it.More(); it.Next())
         if (it.Value().ShapeType() == TopAbs_WIRE && !it.Value().IsSame(outer)) wires.push_back(TopoDS::Wire(it.Value()));
+    // Seam edges (one edge on both sides of a periodic surface's parameter cut) and degenerate
+    // edges exist only for Open CASCADE: our faces do without them, so the loops are rebuilt
+    // from the remaining edges, which may close up into several loops (a cylinder's band is one
+    // wire with its seam there, two circles here).
     LOOP* first = nullptr;
     LOOP* prev = nullptr;
     for (const TopoDS_Wire& w : wires) {
-        std::vector<COEDGE*> cs;
+        std::vector<oriented_edge> kept;
         for (BRepTools_WireExplorer we(w, f); we.More(); we.Next()) {
             const TopoDS_Edge& e = we.Current();
-            if (BRep_Tool::Degenerated(e)) continue;
-            EDGE* ed = edge_for(e);
-            const bool flip = edge_flip_[key_of(e)];
-            const bool occ_fwd = e.Orientation() == TopAbs_FORWARD;
-            COEDGE* c = new COEDGE(nullptr, (occ_fwd != flip) ? FORWARD : REVERSED);
-            c->set_edge(ed);
-            cs.push_back(c);
-            live_.insert(c);
+            if (BRep_Tool::Degenerated(e) || BRep_Tool::IsClosed(e, f)) continue;
+            kept.push_back(oriented_edge{e});
         }
-        if (cs.empty()) continue;
-        for (std::size_t i = 0; i < cs.size(); ++i) {
-            cs[i]->set_next(cs[(i + 1) % cs.size()]);
-            cs[(i + 1) % cs.size()]->set_previous(cs[i]);
+        for (const std::vector<TopoDS_Edge>& ring : close_rings(kept)) {
+            std::vector<COEDGE*> cs;
+            for (const TopoDS_Edge& e : ring) {
+                EDGE* ed = edge_for(e);
+                const bool flip = edge_flip_[key_of(e)];
+                const bool occ_fwd = e.Orientation() == TopAbs_FORWARD;
+                COEDGE* c = new COEDGE(nullptr, (occ_fwd != flip) ? FORWARD : REVERSED);
+                c->set_edge(ed);
+                cs.push_back(c);
+                live_.insert(c);
+            }
+            if (cs.empty()) continue;
+            for (std::size_t i = 0; i < cs.size(); ++i) {
+                cs[i]->set_next(cs[(i + 1) % cs.size()]);
+                cs[(i + 1) % cs.size()]->set_previous(cs[i]);
+            }
+            LOOP* l = new LOOP(cs.front());
+            for (COEDGE* c : cs) c->set_loop(l);
+            l->set_face(ent);
+            live_.insert(l);
+            if (prev) prev->set_next(l);
+            else first = l;
+            prev = l;
         }
-        LOOP* l = new LOOP(cs.front());
-        for (COEDGE* c : cs) c->set_loop(l);
-        l->set_face(ent);
-        live_.insert(l);
-        if (prev) prev->set_next(l);
-        else first = l;
-        prev = l;
     }
     ent->set_loop(first);
 }
@@ -932,6 +1186,7 @@ FACE* result_apply::face_for(const TopoDS_Face& f_in) {
         // The TShape came through; its use may have turned round.
         TopoDS_Shape orig = conv_.shape_of(out);
         built_[k] = out;
+        shapes_[k] = f;
         live_.insert(out);
         if (!inner && !orig.IsNull() && orig.Orientation() != f.Orientation()) reverse_face_in_place(out);
         for (LOOP* l = out->loop(); l; l = l->next()) {
@@ -963,6 +1218,7 @@ FACE* result_apply::face_for(const TopoDS_Face& f_in) {
         fa.ent = out;
     }
     built_[k] = out;
+    shapes_[k] = f;
     live_.insert(out);
     build_face(out, f);
     if (!en && fa.origin) {
@@ -983,20 +1239,37 @@ void result_apply::run(const TopoDS_Shape& result_world) {
     SPAtransf bt;
     if (body_->transform()) bt = body_->transform()->transform();
     TopoDS_Shape res = result_world;
-    if (!bt.identity()) res = place(result_world, bt.inverse());
+    if (!bt.identity()) {
+        // Undo the operand's own location exactly, so that its untouched sub-shapes come back
+        // without one.
+        auto bl = conv_.state().body_loc.find(body_);
+        if (rigid(bt) && bl != conv_.state().body_loc.end() && conv_.body_transf(body_) == bt)
+            res = result_world.Moved(bl->second.Inverted());
+        else
+            res = place(result_world, bt.inverse());
+    }
 
     // Originals per result sub-shape from the history.
     TopTools_IndexedMapOfShape in_result;
     TopExp::MapShapes(res, in_result);
     std::unordered_set<const void*> result_keys;
     for (int i = 1; i <= in_result.Extent(); ++i) result_keys.insert(key_of(in_result(i)));
+    // The algorithm saw the operands placed in the world: its history knows their sub-shapes
+    // with the location of their body's transformation.
+    auto located = [&](ENTITY* ent, const TopoDS_Shape& shp) {
+        BODY* b = get_owning_body(ent);
+        if (!b) return shp;
+        auto it = conv_.state().body_loc.find(b);
+        if (it == conv_.state().body_loc.end() || !rigid(conv_.body_transf(b))) return shp;
+        return shp.Moved(it->second);
+    };
     for (auto& [ent, shp] : conv_.mapped()) {
         if (!is_FACE(ent) && !is_EDGE(ent) && !is_VERTEX(ent)) continue;
         if (result_keys.count(key_of(shp))) continue;
         if (hist_.IsNull()) continue;
         const TopAbs_ShapeEnum ty = shp.ShapeType();
         if (!BRepTools_History::IsSupportedType(shp)) continue;
-        const TopTools_ListOfShape& mods = hist_->Modified(shp);
+        const TopTools_ListOfShape& mods = hist_->Modified(located(ent, shp));
         for (TopTools_ListOfShape::Iterator it(mods); it.More(); it.Next())
             if (it.Value().ShapeType() == ty && result_keys.count(key_of(it.Value())))
                 origins_of_[key_of(it.Value())].push_back(ent);
@@ -1176,6 +1449,31 @@ void result_apply::run(const TopoDS_Shape& result_world) {
         if (live_.count(e) || e->is_deleted()) continue;
         discard(e);
         ++rep_.lost;
+    }
+    store_shapes();
+}
+
+// The result's faces, edges and vertices are the shapes of their entities from now on, until
+// one of those changes.
+void result_apply::store_shapes() {
+    std::unordered_map<const ENTITY*, TopoDS_Shape> by_ent;
+    for (const auto& [k, ent] : built_) {
+        auto it = shapes_.find(k);
+        if (it != shapes_.end() && !it->second.IsNull()) by_ent[ent] = it->second;
+    }
+    auto find = [&](ENTITY* x) {
+        auto it = by_ent.find(x);
+        return it == by_ent.end() ? TopoDS_Shape() : it->second;
+    };
+    for (const auto& [ent, shp] : by_ent) {
+        ENTITY* e = const_cast<ENTITY*>(ent);
+        if (!live_.count(e) || e->is_deleted()) continue;
+        bool flip = false;
+        if (is_EDGE(e)) {
+            auto fl = edge_flip_.find(key_of(shp));
+            flip = fl != edge_flip_.end() && fl->second;
+        }
+        store_cached(e, shp, flip, find);
     }
 }
 

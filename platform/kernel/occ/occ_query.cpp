@@ -151,12 +151,21 @@ std::vector<std::pair<ENTITY*, TopoDS_Shape>> sub_entities_of(occ_body_converter
 
 }  // namespace
 
+namespace {
+std::vector<EDGE*> open_shell_edges(ENTITY* ent);
+}  // namespace
+
 // =============================================================================================
 outcome api_body_mass_props(BODY* body, mass_props& props, const mass_props_options* opts, AcisOptions*) {
     API_NOP_BEGIN
         need(body);
         const mass_props_options o = opts ? *opts : mass_props_options();
-        const double eps = o.get_req_rel_accy() > 0.0 ? o.get_req_rel_accy() : 1e-6;
+        const double eps = o.get_req_rel_accy();
+        // A solid whose shell is open has no volume to give.
+        if (o.get_one_sided_sheet_opt() == 0) {
+            std::vector<EDGE*> free_edges = open_shell_edges(body);
+            if (!free_edges.empty()) sys_error(kernel_err::OPEN_SHELL, body, free_edges.front());
+        }
         occ_body_converter conv;
         TopoDS_Shape s = conv.to_shape(body, true);
         mass_props r;
@@ -166,7 +175,9 @@ outcome api_body_mass_props(BODY* body, mass_props& props, const mass_props_opti
             bool any = false;
             for (TopExp_Explorer ex(s, TopAbs_SOLID); ex.More(); ex.Next()) {
                 GProp_GProps gs;
-                err = std::max(err, std::fabs(BRepGProp::VolumeProperties(ex.Current(), gs, eps)));
+                // Without a requested accuracy: Gauss integration over the exact surfaces.
+                if (eps > 0.0) err = std::max(err, std::fabs(BRepGProp::VolumeProperties(ex.Current(), gs, eps)));
+                else BRepGProp::VolumeProperties(ex.Current(), gs);
                 g.Add(gs);
                 any = true;
             }
@@ -181,12 +192,13 @@ outcome api_body_mass_props(BODY* body, mass_props& props, const mass_props_opti
                 }
                 if (has) {
                     GProp_GProps gs;
-                    err = std::max(err, std::fabs(BRepGProp::VolumeProperties(sheets, gs, eps)));
+                    if (eps > 0.0) err = std::max(err, std::fabs(BRepGProp::VolumeProperties(sheets, gs, eps)));
+                    else BRepGProp::VolumeProperties(sheets, gs);
                     g.Add(gs);
                     any = true;
                 }
             }
-            r.accy_ = err;
+            r.accy_ = eps > 0.0 ? err : -1.0;
             if (!any || g.Mass() == 0.0) return 0;
             r.volume_ = g.Mass();
             if (o.get_level() >= 1) r.centroid_ = spa_pos(g.CentreOfMass());
@@ -565,6 +577,46 @@ double ends_gap(EDGE* ed, VERTEX* only = nullptr) {
     return gap;
 }
 
+// The free edges of the lumps of an entity that are meant to be solids: edges that only one face
+// of the lump uses, in lumps of single-sided faces (a body of a lone single-sided face is a
+// sheet; faces of any other body that are single-sided bound a solid).
+std::vector<EDGE*> open_shell_edges(ENTITY* ent) {
+    std::vector<EDGE*> out;
+    BODY* body = is_BODY(ent) ? static_cast<BODY*>(ent) : get_owning_body(ent);
+    if (body) {
+        ENTITY_LIST all;
+        api_get_faces(body, all);
+        if (all.iteration_count() < 2) return out;
+    }
+    ENTITY_LIST lumps;
+    api_get_lumps(ent, lumps);
+    if (is_LUMP(ent)) lumps.add(ent);
+    for (ENTITY* le : lumps) {
+        ENTITY_LIST faces;
+        api_get_faces(le, faces);
+        if (faces.iteration_count() == 0) continue;
+        bool solid = true;
+        for (ENTITY* f : faces)
+            if (static_cast<FACE*>(f)->sides() != SINGLE_SIDED) solid = false;
+        if (!solid) continue;
+        ENTITY_LIST edges;
+        api_get_edges(le, edges);
+        for (ENTITY* e : edges) {
+            EDGE* ed = static_cast<EDGE*>(e);
+            if (!ed->geometry()) continue;   // point edges (apex, pole)
+            int uses = 0;
+            COEDGE* c0 = ed->coedge();
+            for (COEDGE* c = c0; c;) {
+                if (c->loop()) ++uses;
+                c = c->partner();
+                if (c == c0) break;
+            }
+            if (uses == 1) out.push_back(ed);
+        }
+    }
+    return out;
+}
+
 // Pointer structure checks of our own model (rings, owners, geometry).
 void check_structure(ENTITY* ent, ENTITY_LIST& bad, FILE* report) {
     ENTITY_LIST all;
@@ -601,6 +653,8 @@ void check_structure(ENTITY* ent, ENTITY_LIST& bad, FILE* report) {
             if (!static_cast<LOOP*>(e)->start()) fail(e, "empty loop");
         }
     }
+    if (is_BODY(ent) || is_LUMP(ent))
+        for (EDGE* e : open_shell_edges(ent)) fail(e, "free edge: the solid's shell is open");
 }
 
 void check_occ(occ_body_converter& conv, ENTITY* ent, const TopoDS_Shape& s, ENTITY_LIST& bad, FILE* report) {

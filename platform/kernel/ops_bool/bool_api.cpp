@@ -33,6 +33,7 @@
 #include "kernel/api_bracket.h"
 #include "kernel/geometry.h"
 #include "kernel/occ/occ_convert.h"
+#include "kernel/options.h"
 #include "kernel/ops_bool/ops_occ.h"
 #include "kernel/ops_local/topo_edit.h"
 
@@ -198,34 +199,52 @@ void merge_cells_across_twins(BODY* body) {
         return r;
     };
     bool any = false;
+    auto join = [&](FACE* keep, FACE* gone) {
+        if (!keep->geometry() || !gone->geometry() || keep->sides() != SINGLE_SIDED) return;
+        LUMP* la = find(lump_of(keep));
+        LUMP* lb = find(lump_of(gone));
+        if (la && lb && la != lb) parent[lb] = la;
+        topo_edit::remove_face(gone);
+        keep->set_sides(DOUBLE_SIDED);
+        keep->set_cont(BOTH_INSIDE);
+        any = true;
+    };
     for (auto& key : order) {
         auto& fs = by_edges[key];
-        if (fs.size() != 2) continue;
-        FACE* keep = fs[0];
-        FACE* gone = fs[1];
-        if (keep->geometry() && gone->geometry() && keep->sides() == SINGLE_SIDED) {
-            LUMP* a = find(lump_of(keep));
-            LUMP* b = find(lump_of(gone));
-            if (a && b && a != b) parent[b] = a;
-            topo_edit::remove_face(gone);
-            keep->set_sides(DOUBLE_SIDED);
-            keep->set_cont(BOTH_INSIDE);
-            any = true;
-        }
+        if (fs.size() == 2) join(fs[0], fs[1]);
     }
+    // Faces without edges (a whole sphere or torus: a ball inside a block) pair up by their
+    // surface, the two from different lumps.
+    std::vector<FACE*> closed;
+    for (FACE* f : topo_edit::body_faces(body))
+        if (topo_edit::face_edges(f).empty() && f->geometry() && f->sides() == SINGLE_SIDED) closed.push_back(f);
+    for (std::size_t i = 0; i < closed.size(); ++i)
+        for (std::size_t j = i + 1; closed[i] && j < closed.size(); ++j) {
+            if (!closed[j] || lump_of(closed[i]) == lump_of(closed[j])) continue;
+            if (!(closed[i]->geometry()->equation() == closed[j]->geometry()->equation())) continue;
+            join(closed[i], closed[j]);
+            closed[j] = nullptr;
+            closed[i] = nullptr;
+        }
     if (!any) return;
     // Every lump's faces move into the first shell of its group's root lump.
     std::vector<LUMP*> lumps;
     for (LUMP* l = body->lump(); l; l = l->next()) lumps.push_back(l);
     for (LUMP* l : lumps) {
         LUMP* root = find(l);
-        if (root == l) continue;
         SHELL* target = root->shell();
         FACE* last = target->face();
         while (last && last->next()) last = last->next();
         for (SHELL* s = l->shell(); s; s = s->next()) {
             std::vector<FACE*> fs;
-            for (FACE* f = s->first_face(); f; f = f->next_face()) fs.push_back(f);
+            bool only_internal = true;
+            for (FACE* f = s->first_face(); f; f = f->next_face()) {
+                fs.push_back(f);
+                if (f->sides() != DOUBLE_SIDED || f->cont() != BOTH_INSIDE) only_internal = false;
+            }
+            // The root's own shells stay, but for a shell that only held what is now an
+            // internal face (the cavity of a ball that fills it).
+            if (s == target || (root == l && !only_internal)) continue;
             for (FACE* f : fs) {
                 topo_edit::unhook_face(f);
                 f->set_shell(target);
@@ -236,6 +255,44 @@ void merge_cells_across_twins(BODY* body) {
         }
     }
     topo_edit::drop_empty_containers(body);
+}
+
+// Whether the kernel's "merge" option is on (the default).
+bool merge_on() {
+    option_header* o = find_option("merge");
+    return !o || o->on();
+}
+
+// Joins the two edges at every vertex that only they use, when they lie on one curve and run
+// the same way (the pieces of a circle a periodic surface's parameter cut had split, edges the
+// engine left split at a point where nothing else meets).
+void merge_edges_at_two_edge_vertices(BODY* body) {
+    // The edges at each vertex, from one walk over the body's edges.
+    std::unordered_map<VERTEX*, std::vector<EDGE*>> at;
+    std::vector<VERTEX*> order;
+    for (EDGE* e : topo_edit::body_edges(body))
+        for (VERTEX* v : {e->start(), e->end()}) {
+            if (!v) continue;
+            auto& es = at[v];
+            if (es.empty()) order.push_back(v);
+            if (std::find(es.begin(), es.end(), e) == es.end()) es.push_back(e);
+        }
+    for (VERTEX* v : order) {
+        auto& es = at[v];
+        if (es.size() != 2 || v->is_deleted()) continue;
+        EDGE* a = es[0];
+        EDGE* b = es[1];
+        if (a->is_deleted() || b->is_deleted() || !a->geometry() || !b->geometry()) continue;
+        if (a->end() != v) std::swap(a, b);
+        if (a->end() != v || b->start() != v || a->start() == v || b->end() == v || a->sense() != b->sense()) continue;
+        if (a->geometry() != b->geometry() && !a->geometry()->equation().same_curve(b->geometry()->equation())) continue;
+        if (!api_merge_edges(a, b).ok()) continue;
+        // b is gone: its far vertex now ends a.
+        if (VERTEX* far = a->end()) {
+            auto& fe = at[far];
+            std::replace(fe.begin(), fe.end(), b, a);
+        }
+    }
 }
 
 // A wire body of the section edges of a shape (null when there is none).
@@ -377,6 +434,9 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep) {
         op.SetTools(tools);
         ops_occ::guarded([&] { op.Build(); });
         check_bop(op);
+        // Faces on one surface meeting along an edge become one face, edges on one curve
+        // through a vertex of two edges one edge; the history follows.
+        if (merge_on()) ops_occ::guarded([&] { op.SimplifyResult(Standard_True, Standard_True); });
         res = op.Shape();
         hist = op.History();
     };
@@ -434,6 +494,7 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep) {
     occ_result_builder rb(conv);
     rb.apply(target, res, hist);
     if (type == NONREG_UNION) merge_cells_across_twins(target);
+    if (merge_on()) merge_edges_at_two_edge_vertices(target);
     acis_check_interrupt("boolean");
     check_outcome(api_del_entity(src_tool));
     return target;

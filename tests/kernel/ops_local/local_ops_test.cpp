@@ -8,6 +8,7 @@
 
 #include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
+#include "kernel/options.h"
 #include "kernel/api_bracket.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
@@ -312,7 +313,10 @@ TEST_F(LocalOpsTest, CleanAndMergeRemoveEdgesAndVerticesThatOnlySplitGeometry) {
     BODY* a = kernel_fixtures::make_cuboid(10, 10, 10);
     BODY* b = kernel_fixtures::make_cuboid(10, 10, 10);
     ASSERT_TRUE(api_apply_transf(b, translate_transf(SPAvector(10, 0, 0))).ok());
+    // Without merging, which would join those faces in the union itself.
+    find_option("merge")->push(0);
     ASSERT_TRUE(api_unite(b, a).ok());
+    find_option("merge")->pop();
     ASSERT_GT(count(a, topo_filter::FACE), 6);
     // Cleaning one splitting edge merges just its two faces.
     ENTITY_LIST el;

@@ -14,6 +14,7 @@
 
 #include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
+#include "kernel/options.h"
 #include "kernel/occ/occ_convert.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
@@ -86,7 +87,14 @@ TEST_F(StitchHealTest, TolerantStitchClosesAGapThatThePreciseOneLeaves) {
         // Precise: the moved face stays apart.
         EXPECT_EQ(outs.iteration_count(), 2);
         EXPECT_EQ(news.iteration_count(), 1);
-        for (ENTITY* o : outs) EXPECT_NEAR(volume_of(static_cast<BODY*>(o)), 0.0, 1e-9);
+        // The five stitched faces are an open shell: no volume, the query says why.
+        for (ENTITY* o : outs) {
+            BODY* ob = static_cast<BODY*>(o);
+            mass_props mp;
+            const outcome r = api_body_mass_props(ob, mp);
+            if (count(ob, topo_filter::FACE) > 1) EXPECT_EQ(r.error_number(), kernel_err::OPEN_SHELL);
+            else EXPECT_NEAR(volume_of(ob), 0.0, 1e-9);
+        }
     }
     {
         std::vector<BODY*> parts = cube_faces(1e-4);
@@ -245,7 +253,10 @@ TEST_F(StitchHealTest, MergeFacesJoinsFacesOnOnePlane) {
     BODY* a = kernel_fixtures::make_cuboid(10, 10, 10);
     BODY* b = kernel_fixtures::make_cuboid(10, 10, 10);
     ASSERT_TRUE(api_apply_transf(b, translate_transf(SPAvector(10, 0, 0))).ok());
+    // Without merging, which would join those faces in the union itself.
+    find_option("merge")->push(0);
     ASSERT_TRUE(api_unite(b, a).ok());
+    find_option("merge")->pop();
     const int faces = count(a, topo_filter::FACE);
     EXPECT_GT(faces, 6);
     int merged = -1;
