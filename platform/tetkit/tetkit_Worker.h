@@ -1,0 +1,38 @@
+#pragma once
+// The worker side of an engine run (tetkit_Engine): runs in the forked process only.
+
+#include "tetkit/tetkit_Engine.h"
+
+namespace tetkit::detail {
+
+// Messages on the result pipe: a header of three ints, then the payload it announces.
+enum MessageType {
+    kMsgIntersections = 1,  // a = count, payload a ints (0-based triangle indices)
+    kMsgEngineError = 2,    // a = TetGen's code
+    kMsgResult = 3,         // a = nodes, b = tetrahedra; payload 3a doubles then 4b ints
+    kMsgChecked = 4         // the self-intersection check found nothing
+};
+
+struct MessageHeader {
+    int type;
+    int a;
+    int b;
+};
+
+struct WorkerInput {
+    int nodeCount;
+    const double* xyz;
+    int triangleCount;
+    const int* triangles;
+    int holeCount;
+    const double* holes;
+    const char* checkSwitches;
+    const char* meshSwitches;
+    WorkerFault fault;
+};
+
+// Runs the check and the meshing, writes the messages to resultFd and TetGen's own progress
+// lines to textFd; ends the process.
+[[noreturn]] void WorkerMain(const WorkerInput& input, int resultFd, int textFd);
+
+}  // namespace tetkit::detail
