@@ -108,7 +108,7 @@ extern "C" void GHS_GENTETMESH(int* triangles, int* triangleCount, float* coordi
         surface.triangles = tris;
         tetkit::Options o;
         o.tolerant = recovery && *recovery != 0;
-        if (size && *size > 0.0f) o.radiusEdgeRatio = std::max(1.0, 1.414 * *size / 1.05);
+        o.sizeFactor = size && *size > 0.0f ? *size : 1.05;
         o.maxNodes = static_cast<long>(*nodeLimit);
         o.maxTets = static_cast<long>(*tetLimit);
         o.verbosity = verbosity ? *verbosity : 0;

@@ -18,8 +18,8 @@
 //                          first; the kit appends its interior nodes (boundary entries kept)
 //   nodeSizes      in      nodeLimit floats; not used (sizes follow the boundary triangles)
 //   nodeCount      in/out  the boundary nodes given; on success the total
-//   size           in      the interior size factor: the quality bound is the radius-edge
-//                          ratio 1.414 x size / 1.05 (1.05: the standard bound)
+//   size           in      the interior size: tetrahedra are no larger than the regular one
+//                          whose edge is size x the mean boundary edge (TetGen a)
 //   nodeLimit      in/out  nodes the coordinates have room for; raised to the need (2000)
 //   tetLimit       in/out  tetrahedra the tetrahedra have room for; raised to the need (4000)
 //   recovery       in      1 selects the tolerant settings (TetGen M, q2.0 with no dihedral

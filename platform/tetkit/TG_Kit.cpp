@@ -162,6 +162,8 @@ int TG_SetProgressFunction(TG_ProgressFunction f) {
 
 int TG_Domain_Create(TG_Domain* d, int nodes, int edges, int faces, int cells) {
     if (!d || nodes < 0 || faces < 0) return 1;
+    delete S(d);  // a domain created over an old one replaces it
+    d->store = nullptr;
     Store* s = new (std::nothrow) Store;
     if (!s) return 1;
     s->maxNodes = nodes;
@@ -349,6 +351,7 @@ int TG_Mesh_Domain(TG_Domain* d, int region, int flags, int lastBoundaryThread) 
     o.smoothing = g_params.jiggleFactor > 0.0;
     o.tolerant = g_params.perturbProblemNodes != 0 || g_params.nodePerturbation > 0.0;
     o.singleVolume = g_params.singleVolume != 0;
+    if (o.interiorNodes) o.sizeFactor = 1.0;
     o.verbosity = g_verbosity;
     TgHooks hooks;
     tetkit::Result r;

@@ -13,8 +13,10 @@
 //
 // Parameters (TG_Mesh_Set_Int_Parameter / _Real_Parameter; TG_Initialize restores the
 // defaults; an unknown name gives 1):
-//   "Add_Interior_Nodes"     int, default 1: 1 refines with interior nodes for quality (TetGen
-//                            q1.414/18); 0 gives the boundary-constrained mesh only.
+//   "Add_Interior_Nodes"     int, default 1: 1 fills the interior with nodes about as far apart
+//                            as the boundary nodes (TetGen a, the volume of the regular
+//                            tetrahedron on the mean boundary edge) and refines for quality
+//                            (TetGen q1.414/18); 0 gives the boundary-constrained mesh only.
 //   "Jiggle_Factor"          real, default 0.01: above 0 the optimisation also moves (smooths)
 //                            interior nodes (TetGen O2/7); 0 optimises by flips only (O2/3).
 //   "Perturb_Problem_Nodes"  int, default 0: 1 selects the tolerant settings (TetGen M, q2.0

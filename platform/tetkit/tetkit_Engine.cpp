@@ -5,7 +5,8 @@
 //   self-intersection check  p d z Q            (M added with the tolerant settings)
 //   meshing                  p Y z, then        (the worker's progress lines are read, so no Q)
 //     q<ratio>/<angle>       with interior nodes: radius-edge ratio 1.414, minimum dihedral 18
-//     a<volume>              when a maximum volume is set
+//     a<volume>              when a maximum volume is set, or the volume of the regular
+//                            tetrahedron whose edge is the size factor x the mean boundary edge
 //     O2/7 or O2/3           optimisation with node smoothing, or with flips only
 //   tolerant settings        M (each triangle recovered as given, no merging of coplanar
 //                            triangles into one facet), q2.0 with no dihedral bound (far fewer
@@ -1056,7 +1057,19 @@ void Run(const Surface& s, const Options& o, Hooks& h, Result& r) {
 
         char checkSwitches[32], meshSwitches[128];
         std::snprintf(checkSwitches, sizeof checkSwitches, "pdzQ%s", o.tolerant ? "M" : "");
-        Switches(o, d.holeCount > 0, meshSwitches, sizeof meshSwitches);
+        Options sized = o;
+        if (o.sizeFactor > 0.0 && o.maxVolume <= 0.0) {
+            double sum = 0.0;
+            for (int t = 0; t < s.triangleCount; ++t)
+                for (int k = 0; k < 3; ++k) {
+                    double e[3];
+                    Sub(P(s, T(s, t)[(k + 1) % 3]), P(s, T(s, t)[k]), e);
+                    sum += Norm(e);
+                }
+            double h = o.sizeFactor * sum / (3.0 * s.triangleCount);
+            sized.maxVolume = h * h * h / (6.0 * std::sqrt(2.0));
+        }
+        Switches(sized, d.holeCount > 0, meshSwitches, sizeof meshSwitches);
         detail::WorkerInput in{s.nodeCount, s.xyz,          s.triangleCount, s.triangles,   d.holeCount,
                                d.holes,     checkSwitches, meshSwitches,    g_workerFault};
 

@@ -70,6 +70,9 @@ struct Options {
     double radiusEdgeRatio = 1.414;  // TetGen q bound
     double minDihedral = 18.0;      // TetGen q/ bound (degrees), 0 for none
     double maxVolume = 0.0;         // TetGen a, 0 for none
+    // Interior size from the boundary: above 0, tetrahedra no larger than the regular one whose
+    // edge is sizeFactor x the mean boundary edge (TetGen a); the mesh is about uniform.
+    double sizeFactor = 0.0;
     bool smoothing = true;          // optimisation with node smoothing (O/7) or flips only (O/3)
     bool tolerant = false;          // the tolerant settings (see tetkit_Engine.cpp)
     bool singleVolume = false;      // the surface must bound one connected volume
