@@ -1,0 +1,49 @@
+#pragma once
+// The reinforcements of a mesh: owned gme_Reinforcement entries (an entry may be null).
+// Persistent (835:3, version 800) with the entries as one list record.
+#include <cstdint>
+#include <vector>
+
+#include "app/bme/bme_ReinforcementData.h"
+#include "app/cls/cls_Uid.h"
+#include "app/mem/mem_AllocationOperators.h"
+
+class cls_ClassRegistrar;
+class cls_ReadVisitor;
+class cls_WriteVisitor;
+class gme_Reinforcement;
+
+class gme_ReinforcementData : public bme_ReinforcementData, public mem_AllocationOperators {
+public:
+    explicit gme_ReinforcementData(unsigned capacity = 0);
+    // Copies both ids and a copy of every entry.
+    gme_ReinforcementData(const gme_ReinforcementData& other);
+    explicit gme_ReinforcementData(const cls_ReadVisitor& visitor);
+    gme_ReinforcementData& operator=(const gme_ReinforcementData&) = delete;
+    ~gme_ReinforcementData() override;
+
+    virtual std::uint32_t DynTypeId() const { return TypeId(); }
+    virtual void DBWrite(const cls_WriteVisitor& visitor) const;
+
+    // Appends an entry (ownership passes to the data; null allowed).
+    void AppendReinforcement(gme_Reinforcement* r);
+    unsigned GetNumReinforcements() const { return static_cast<unsigned>(m_Items.size()); }
+    // Entry at an index (nex_AssertException out of range).
+    const gme_Reinforcement* GetReinforcement(unsigned index) const;
+    gme_Reinforcement* GetReinforcementNonConst(unsigned index);
+    // Deletes every entry.
+    void ClearAll();
+    // The largest element index any entry refers to + 1 (0 for none).
+    unsigned ElementBound() const;
+
+    const cls_Uid& Uid() const { return m_Uid; }
+    const cls_Uid& ListUid() const { return m_ListUid; }
+    static constexpr std::uint32_t TypeId() { return 0x03430003u; }
+    static constexpr std::uint32_t ClassVersion() { return 800u; }
+    static void BuildClassMetadata(cls_ClassRegistrar& registrar);
+
+private:
+    std::vector<gme_Reinforcement*> m_Items;
+    cls_Uid m_Uid;
+    cls_Uid m_ListUid;
+};

@@ -1,0 +1,168 @@
+#include "app/bme/bme_FEMConnect.h"
+
+#include <algorithm>
+#include <string>
+
+#include "app/bme/bme_ElementData.h"
+#include "app/nex/nex_AssertException.h"
+
+namespace {
+[[noreturn]] void Fail(const std::string& text) { NEX_THROW(nex_AssertException(atr_String("bme_FEMConnect: " + text))); }
+
+// Corner nodes of face f of an element, in face order; returns the count.
+int FaceCorners(const shp_Topology& s, const int* row, int f, int* out) {
+    int all[shp_Topology::kMaxNodes];
+    s.FaceConnectivity(f, all);
+    const int n = std::min(4, s.NumFaceCorners(f));
+    for (int i = 0; i < n; ++i) out[i] = row[all[i]];
+    return n;
+}
+}  // namespace
+
+bme_FEMConnect::bme_FEMConnect(const bme_ElementData& elements, unsigned numNodes) : m_Elements(&elements) {
+    const unsigned ne = elements.GetNumElems();
+    if (ne > bme_MaxEncodedElements)
+        Fail(std::to_string(ne) + " elements: the inverse connectivity numbers at most " +
+             std::to_string(bme_MaxEncodedElements));
+    std::vector<std::uint32_t> counts(numNodes, 0);
+    for (unsigned c = 0; c < elements.GetNumClasses(); ++c) {
+        const bme_ElementClass* cls = elements.GetClass(c);
+        const unsigned npe = cls->NumNodesPerElem();
+        if (npe > 128) Fail("elements of more than 128 nodes");
+        const std::size_t n = static_cast<std::size_t>(cls->GetNumElems()) * npe;
+        const int* conn = cls->GetConnectivityArray();
+        for (std::size_t i = 0; i < n; ++i) {
+            const int v = conn[i];
+            if (v < 0 || static_cast<unsigned>(v) >= numNodes)
+                Fail("element " + std::to_string(cls->GetFirstElemIndex() + i / npe) + " uses node " +
+                     std::to_string(v) + " of " + std::to_string(numNodes));
+            ++counts[static_cast<unsigned>(v)];
+        }
+    }
+    m_Start.resize(static_cast<std::size_t>(numNodes) + 1);
+    std::uint64_t pos = 0;
+    for (unsigned i = 0; i < numNodes; ++i) {
+        m_Start[i] = static_cast<std::uint32_t>(pos);
+        pos += 1 + counts[i];
+        m_Capacity = std::max(m_Capacity, counts[i]);
+        if (pos >= 0xFFFFFFFFull) Fail("too many element references");
+    }
+    m_Start[numNodes] = static_cast<std::uint32_t>(pos);
+    m_Words.assign(pos, 0);
+    // counts[i] becomes the fill position of node i.
+    for (unsigned i = 0; i < numNodes; ++i) counts[i] = m_Start[i] + 1;
+    for (unsigned c = 0; c < elements.GetNumClasses(); ++c) {
+        const bme_ElementClass* cls = elements.GetClass(c);
+        const unsigned npe = cls->NumNodesPerElem();
+        const unsigned first = cls->GetFirstElemIndex();
+        const int* conn = cls->GetConnectivityArray();
+        for (unsigned e = 0; e < cls->GetNumElems(); ++e)
+            for (unsigned k = 0; k < npe; ++k) {
+                const unsigned v = static_cast<unsigned>(conn[static_cast<std::size_t>(e) * npe + k]);
+                m_Words[counts[v]++] = (first + e) | (k << 25);
+            }
+    }
+    for (unsigned i = 0; i < numNodes; ++i) m_Words[m_Start[i]] = m_Start[i + 1] - m_Start[i] - 1;
+}
+
+const std::uint32_t* bme_FEMConnect::NodeElems(unsigned node, unsigned& count) const {
+    bme_CheckIndex("node", node, NumNodes());
+    count = m_Words[m_Start[node]] & 0x7FFFFFFFu;
+    return m_Words.data() + m_Start[node] + 1;
+}
+
+void bme_FEMConnect::GetNodeElems(unsigned node, unsigned& count, std::uint32_t* out) const {
+    const std::uint32_t* w = NodeElems(node, count);
+    std::copy_n(w, count, out);
+}
+
+std::vector<ElementFaceEdge> bme_FEMConnect::ElemFacesViaEdge(ElementFaceEdge edge) const {
+    const unsigned element = edge.Element();
+    const bme_ElementClass* cls = m_Elements->GetElemClass(element);
+    const shp_Topology* s = cls->GetShape();
+    std::vector<ElementFaceEdge> out;
+    if (!s) return out;
+    const int* row = cls->GetElemConnectivity(element - cls->GetFirstElemIndex());
+    int ends[3];
+    const int n = s->EdgeConnectivity(row, static_cast<int>(edge.Face()), static_cast<int>(edge.Edge()), ends);
+    if (n == 0) return out;
+    const int a = ends[0], b = ends[n - 1];
+    unsigned count = 0;
+    const std::uint32_t* words = NodeElems(static_cast<unsigned>(a), count);
+    std::uint32_t last = 0xFFFFFFFFu;
+    for (unsigned i = 0; i < count; ++i) {
+        const std::uint32_t e = WordElement(words[i]);
+        if (e == last) continue;  // an element that uses the node twice
+        last = e;
+        const bme_ElementClass* oc = m_Elements->GetElemClass(e);
+        const shp_Topology* os = oc->GetShape();
+        if (!os) continue;
+        const int* orow = oc->GetElemConnectivity(e - oc->GetFirstElemIndex());
+        const std::uint32_t mask = os->ValidFaceEdgeMask();
+        for (int slot = 0; slot < 32; ++slot) {
+            if (!(mask & (1u << slot))) continue;
+            const int f = slot / 4, k = slot % 4;
+            if (e == element && static_cast<unsigned>(f) == edge.Face()) continue;
+            int oe[3];
+            const int m = os->EdgeConnectivity(orow, f, k, oe);
+            if ((oe[0] == a && oe[m - 1] == b) || (oe[0] == b && oe[m - 1] == a))
+                out.emplace_back(e, static_cast<unsigned>(f), static_cast<unsigned>(k));
+        }
+    }
+    return out;
+}
+
+std::vector<ElementFaceEdge> bme_FEMConnect::ElementsViaFace(ElementFaceEdge face) const {
+    const unsigned element = face.Element();
+    const bme_ElementClass* cls = m_Elements->GetElemClass(element);
+    const shp_Topology* s = cls->GetShape();
+    std::vector<ElementFaceEdge> out;
+    if (!s || static_cast<int>(face.Face()) >= s->GetNumFaces()) return out;
+    int corners[4];
+    const int n = FaceCorners(*s, cls->GetElemConnectivity(element - cls->GetFirstElemIndex()), static_cast<int>(face.Face()), corners);
+    if (n < 2 || n > 4) return out;
+    std::sort(corners, corners + n);
+    unsigned count = 0;
+    const std::uint32_t* words = NodeElems(static_cast<unsigned>(corners[0]), count);
+    std::uint32_t last = 0xFFFFFFFFu;
+    for (unsigned i = 0; i < count; ++i) {
+        const std::uint32_t e = WordElement(words[i]);
+        if (e == last || e == element) continue;
+        last = e;
+        const bme_ElementClass* oc = m_Elements->GetElemClass(e);
+        const shp_Topology* os = oc->GetShape();
+        if (!os) continue;
+        const int* orow = oc->GetElemConnectivity(e - oc->GetFirstElemIndex());
+        for (int f = 0; f < os->GetNumFaces(); ++f) {
+            int oc4[4];
+            if (FaceCorners(*os, orow, f, oc4) != n) continue;
+            std::sort(oc4, oc4 + n);
+            if (std::equal(corners, corners + n, oc4)) out.emplace_back(e, static_cast<unsigned>(f), 0u);
+        }
+    }
+    return out;
+}
+
+void bme_FEMConnect::GetElemFacesViaEdge(ElementFaceEdge edge, const bme_ElementClass*, unsigned& count,
+                                         ElementFaceEdge* out, const bme_ElementClass** classes, bool) const {
+    const std::vector<ElementFaceEdge> found = ElemFacesViaEdge(edge);
+    count = static_cast<unsigned>(std::min<std::size_t>(found.size(), 2u * std::max(1u, m_Capacity)));
+    for (unsigned i = 0; i < count; ++i) {
+        out[i] = found[i];
+        if (classes) classes[i] = m_Elements->GetElemClass(found[i].Element());
+    }
+}
+
+void bme_FEMConnect::GetElementsViaFace(ElementFaceEdge face, const bme_ElementClass*, unsigned& count,
+                                        ElementFaceEdge* out, const bme_ElementClass** classes) const {
+    const std::vector<ElementFaceEdge> found = ElementsViaFace(face);
+    count = static_cast<unsigned>(std::min<std::size_t>(found.size(), 2u * std::max(1u, m_Capacity)));
+    for (unsigned i = 0; i < count; ++i) {
+        out[i] = found[i];
+        if (classes) classes[i] = m_Elements->GetElemClass(found[i].Element());
+    }
+}
+
+std::size_t bme_FEMConnect::MemoryBytes() const {
+    return sizeof(*this) + (m_Start.capacity() + m_Words.capacity()) * sizeof(std::uint32_t);
+}
