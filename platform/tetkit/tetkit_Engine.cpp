@@ -616,7 +616,7 @@ void ClassifyCrossings(const Surface& s, const int* tris, int count, Fault& f) {
 class Worker {
 public:
     ~Worker() { Stop(); }
-    bool Start(const detail::WorkerInput& in) {
+    bool Start(const detail::WorkerInput& in, detail::WorkerMode mode) {
         int r[2], t[2];
         if (::pipe2(r, O_CLOEXEC) != 0) return false;
         if (::pipe2(t, O_CLOEXEC) != 0) {
@@ -633,7 +633,7 @@ public:
         if (pid == 0) {
             ::close(r[0]);
             ::close(t[0]);
-            detail::WorkerMain(in, r[1], t[1]);
+            detail::WorkerMain(in, mode, r[1], mode == detail::kMeshOnly ? t[1] : -1);
         }
         ::close(r[1]);
         ::close(t[1]);
@@ -793,7 +793,8 @@ private:
         if (m_Header.type == detail::kMsgResult) haveResult = true;
         m_HeaderGot = 0;
         m_Got = m_Want = 0;
-        if (haveResult || engineError || (crossings && m_Header.type == detail::kMsgIntersections)) state = kDone;
+        if (haveResult || engineError || checked || (crossings && m_Header.type == detail::kMsgIntersections))
+            state = kDone;
     }
 
     Scratch& m_Scratch;
@@ -1073,64 +1074,72 @@ void Run(const Surface& s, const Options& o, Hooks& h, Result& r) {
         detail::WorkerInput in{s.nodeCount, s.xyz,          s.triangleCount, s.triangles,   d.holeCount,
                                d.holes,     checkSwitches, meshSwitches,    g_workerFault};
 
+        // Two workers side by side: the self-intersection check and the meshing. The meshing's
+        // result counts only once the check has found nothing.
         ChildSignalGuard childGuard;
-        Worker worker;
-        if (!worker.Start(in)) {
+        Worker check, mesh;
+        if (!check.Start(in, detail::kCheckOnly) || !mesh.Start(in, detail::kMeshOnly)) {
             r.status = kEngineFailed;
             return;
         }
         const double limit = g_timeFloor + g_timePerTriangle * s.triangleCount;
-        Reader reader(scratch, o, r);
+        Result checkResult;
+        Reader checkReader(scratch, o, checkResult), meshReader(scratch, o, r);
         LineReader lines(h, o.verbosity);
-        Reader::State state = Reader::kReading;
-        bool resultOpen = true, textOpen = true;
-        while (resultOpen && state == Reader::kReading) {
+        Reader::State checkState = Reader::kReading, meshState = Reader::kReading;
+        bool checkOpen = true, meshOpen = true, textOpen = true;
+        auto waiting = [&](Reader::State st, bool open) { return st == Reader::kReading && open; };
+        while (waiting(checkState, checkOpen) || waiting(meshState, meshOpen)) {
             if (h.Interrupted()) {
-                worker.Stop();
                 r.status = kInterrupted;
                 return;
             }
             double left = limit - elapsed();
             if (left <= 0) {
-                worker.Stop();
                 r.status = kTimedOut;
                 return;
             }
-            pollfd fds[2] = {{worker.resultFd, POLLIN, 0}, {textOpen ? worker.textFd : -1, POLLIN, 0}};
+            pollfd fds[3] = {{waiting(checkState, checkOpen) ? check.resultFd : -1, POLLIN, 0},
+                             {waiting(meshState, meshOpen) ? mesh.resultFd : -1, POLLIN, 0},
+                             {textOpen ? mesh.textFd : -1, POLLIN, 0}};
             int wait = static_cast<int>(std::min(50.0, left * 1000.0)) + 1;
-            int n = ::poll(fds, 2, wait);
+            int n = ::poll(fds, 3, wait);
             if (n < 0 && errno != EINTR) break;
             if (n <= 0) continue;
-            if (textOpen && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) textOpen = lines.Pump(worker.textFd);
-            if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) resultOpen = reader.Pump(worker.resultFd, state);
+            const short ready = POLLIN | POLLHUP | POLLERR;
+            if (textOpen && (fds[2].revents & ready)) textOpen = lines.Pump(mesh.textFd);
+            if (fds[1].revents & ready) meshOpen = meshReader.Pump(mesh.resultFd, meshState);
+            if (fds[0].revents & ready) checkOpen = checkReader.Pump(check.resultFd, checkState);
+            if (meshState == Reader::kOverLimit) mesh.Stop();
+            // Crossing triangles: the meshing is of no use.
+            if (checkState == Reader::kDone && checkReader.crossings) break;
         }
-        if (state == Reader::kOverLimit) {
-            worker.Stop();
-            r.status = kLimits;
-            return;
-        }
-        // The worker wrote its lines before its result.
-        if (textOpen) lines.Pump(worker.textFd);
-        int status = 0;
-        if (state == Reader::kDone) {
-            // The worker is done writing; it ends right away.
-            worker.Stop();
-        } else {
-            status = worker.Reap();
-        }
+        if (textOpen && meshState == Reader::kDone) lines.Pump(mesh.textFd);  // written before the result
+        const int checkStatus = checkState == Reader::kDone ? (check.Stop(), 0) : check.Reap();
+        const int status = meshState == Reader::kReading && !checkReader.crossings ? mesh.Reap() : (mesh.Stop(), 0);
         rusage ru{};
         if (::getrusage(RUSAGE_CHILDREN, &ru) == 0) r.workerPeakKB = ru.ru_maxrss;
 
-        if (reader.crossings) {
-            ClassifyCrossings(s, reader.crossings, reader.crossingCount, r.fault);
+        if (checkReader.crossings) {
+            ClassifyCrossings(s, checkReader.crossings, checkReader.crossingCount, r.fault);
             r.status = kSurfaceFault;
             return;
         }
-        if (reader.engineError) {
+        if (!checkReader.checked) {
+            r.status = checkReader.engineError ? kEngineFailed : kWorkerDied;
+            r.engineCode = checkResult.engineCode;
+            r.termSignal = WIFSIGNALED(checkStatus) ? WTERMSIG(checkStatus) : 0;
+            return;
+        }
+        if (meshState == Reader::kOverLimit) {
+            r.status = kLimits;
+            return;
+        }
+        if (meshReader.engineError) {
             r.status = r.engineCode == 1 ? kOutOfMemory : kEngineFailed;
             return;
         }
-        if (!reader.haveResult) {
+        if (!meshReader.haveResult) {
             r.status = kWorkerDied;
             r.termSignal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
             return;

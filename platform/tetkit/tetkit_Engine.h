@@ -6,13 +6,14 @@
 //      opposite sense, every node a single fan (manifold), no zero-area or needle triangle, no
 //      repeated node. Shells are found, their enclosed volumes and nesting measured, and a hole
 //      point placed in every cavity (inner shells at odd depth stay empty).
-//   2. A worker process is forked. It runs TetGen only, on data prepared before the fork:
-//      first the self-intersection check (switch d), then the boundary-preserving meshing (p, Y
-//      and the quality and optimisation switches of the options). It sends its phases and its
-//      result back through a pipe and does nothing else.
-//   3. The calling process waits, relaying the worker's phases to the hooks and polling the
-//      hooks' interrupt check. An interrupt, a time-out, a worker that dies by a signal or a
-//      result that fails the checks ends the worker (killed and reaped).
+//   2. Two worker processes are forked; each runs TetGen only, on data prepared before the
+//      fork: one the self-intersection check (switch d), the other the boundary-preserving
+//      meshing (p, Y and the quality and optimisation switches of the options), side by side so
+//      that the check costs no time of its own. They send their phases and results back through
+//      pipes and do nothing else; the meshing's result counts only once the check found nothing.
+//   3. The calling process waits, relaying the workers' phases to the hooks and polling the
+//      hooks' interrupt check. An interrupt, a time-out, a worker that dies by a signal,
+//      crossing triangles or a result that fails the checks ends the workers (killed and reaped).
 //   4. The result is checked: every tetrahedron of positive volume, their volumes summing to the
 //      enclosed volume, every boundary triangle a face of exactly one tetrahedron, every
 //      boundary node where it was, at least one tetrahedron.
@@ -142,7 +143,7 @@ struct Result {
     int termSignal = 0;     // kWorkerDied: the signal, 0 when it exited
     int engineCode = 0;     // kEngineFailed: TetGen's own code
     double seconds = 0.0;
-    long workerPeakKB = 0;  // the worker's peak resident size
+    long workerPeakKB = 0;  // the largest peak resident size of the workers so far
 };
 
 // Runs the engine. The result arrays stay in the allocator until released by the caller.

@@ -61,18 +61,22 @@ void Fill(const WorkerInput& in, tetgenio& io, bool withHoles) {
 
 }  // namespace
 
-void WorkerMain(const WorkerInput& in, int resultFd, int textFd) {
+void WorkerMain(const WorkerInput& in, WorkerMode mode, int resultFd, int textFd) {
     // Die by the signal itself, whatever handlers the program had.
     for (int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGPIPE}) std::signal(s, SIG_DFL);
     // TetGen's lines go to the text pipe, nothing to the program's terminal.
     std::fflush(stdout);
-    ::dup2(textFd, STDOUT_FILENO);
-    ::close(textFd);
     std::FILE* nul = std::fopen("/dev/null", "w");
     if (nul) ::dup2(::fileno(nul), STDERR_FILENO);
+    if (textFd >= 0) {
+        ::dup2(textFd, STDOUT_FILENO);
+        ::close(textFd);
+    } else if (nul) {
+        ::dup2(::fileno(nul), STDOUT_FILENO);
+    }
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
-    switch (in.fault) {
+    switch (mode == kMeshOnly ? in.fault : kWorkerNormal) {
         case kWorkerSegfault: std::raise(SIGSEGV); break;
         case kWorkerHang:
             for (;;) ::pause();
@@ -81,8 +85,9 @@ void WorkerMain(const WorkerInput& in, int resultFd, int textFd) {
     }
 
     try {
-        // Self-intersections first: TetGen's meshing does not survive them.
-        {
+        // Self-intersections: TetGen's meshing does not survive them, so the caller waits for
+        // this check before it takes the meshing's result.
+        if (mode == kCheckOnly) {
             tetgenio io, out;
             Fill(in, io, false);
             tetrahedralize(const_cast<char*>(in.checkSwitches), &io, &out);
@@ -96,6 +101,7 @@ void WorkerMain(const WorkerInput& in, int resultFd, int textFd) {
                 ::_exit(0);
             }
             Send(resultFd, kMsgChecked, 0, 0);
+            ::_exit(0);
         }
         tetgenio io, out;
         Fill(in, io, true);

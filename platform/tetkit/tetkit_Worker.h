@@ -31,8 +31,13 @@ struct WorkerInput {
     WorkerFault fault;
 };
 
-// Runs the check and the meshing, writes the messages to resultFd and TetGen's own progress
-// lines to textFd; ends the process.
-[[noreturn]] void WorkerMain(const WorkerInput& input, int resultFd, int textFd);
+enum WorkerMode {
+    kCheckOnly,  // the self-intersection check: kMsgIntersections, kMsgChecked or kMsgEngineError
+    kMeshOnly    // the meshing: kMsgResult or kMsgEngineError
+};
+
+// Runs the check or the meshing, writes the messages to resultFd and TetGen's own progress
+// lines to textFd (-1: none); ends the process.
+[[noreturn]] void WorkerMain(const WorkerInput& input, WorkerMode mode, int resultFd, int textFd);
 
 }  // namespace tetkit::detail
