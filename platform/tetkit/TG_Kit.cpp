@@ -66,6 +66,34 @@ void Refresh(TG_Domain* d) {
     d->firstThread = s.threads.empty() ? 0 : s.threads.front().id;
 }
 
+// Appends a record to its thread: the previous last member (records are kept in creation order)
+// links to it.
+template <class Rec>
+void Append(std::vector<Rec>& recs, std::vector<int>& threadOf, TG_Thread& th, Rec rec) {
+    rec.next = 0;
+    int last = -1;
+    for (int i = static_cast<int>(recs.size()) - 1; i >= 0 && last < 0; --i)
+        if (recs[i].id && threadOf[i] == th.id) last = i;
+    if (last >= 0) recs[last].next = rec.id;
+    else th.first = rec.id;
+    ++th.count;
+    recs.push_back(rec);
+    threadOf.push_back(th.id);
+}
+
+template <class T>
+int Set(T& slot, T value) {
+    slot = value;
+    return 0;
+}
+
+template <class Rec>
+int Zero(Rec* rec) {
+    if (!rec) return 1;
+    std::memset(rec, 0, sizeof *rec);
+    return 0;
+}
+
 bool IsBoundaryThread(const Store& s, int threadId, int lastBoundary) {
     for (const TG_Thread& t : s.threads)
         if (t.id == threadId) return t.type != TG_THREAD_CELLS && t.type != TG_THREAD_NODES &&
@@ -143,22 +171,10 @@ int TG_Handlers_Restore(void) {
     return 0;
 }
 
-int TG_Message_Set_Verbosity(int level) {
-    g_verbosity = level;
-    return 0;
-}
-int TG_SetPrintFunction(TG_PrintFunction f) {
-    g_print = f;
-    return 0;
-}
-int TG_SetInterruptFunction(TG_InterruptFunction f) {
-    g_interrupt = f;
-    return 0;
-}
-int TG_SetProgressFunction(TG_ProgressFunction f) {
-    g_progress = f;
-    return 0;
-}
+int TG_Message_Set_Verbosity(int level) { return Set(g_verbosity, level); }
+int TG_SetPrintFunction(TG_PrintFunction f) { return Set(g_print, f); }
+int TG_SetInterruptFunction(TG_InterruptFunction f) { return Set(g_interrupt, f); }
+int TG_SetProgressFunction(TG_ProgressFunction f) { return Set(g_progress, f); }
 
 int TG_Domain_Create(TG_Domain* d, int nodes, int edges, int faces, int cells) {
     if (!d || nodes < 0 || faces < 0) return 1;
@@ -203,11 +219,7 @@ int TG_Domain_Report(TG_Domain* d) {
     return 0;
 }
 
-int TG_Thread_Initialize(TG_Thread* t) {
-    if (!t) return 1;
-    std::memset(t, 0, sizeof *t);
-    return 0;
-}
+int TG_Thread_Initialize(TG_Thread* t) { return Zero(t); }
 
 int TG_Thread_Create(TG_Thread* t, TG_Domain* d) {
     Store* s = S(d);
@@ -228,11 +240,7 @@ int TG_Thread_Extract(TG_Thread* t, int id, TG_Domain* d) {
     return 0;
 }
 
-int TG_Node_Initialize(TG_Node* n) {
-    if (!n) return 1;
-    std::memset(n, 0, sizeof *n);
-    return 0;
-}
+int TG_Node_Initialize(TG_Node* n) { return Zero(n); }
 
 int TG_Node_Create(TG_Node* n, TG_Thread* t, TG_Domain* d) {
     Store* s = S(d);
@@ -240,17 +248,7 @@ int TG_Node_Create(TG_Node* n, TG_Thread* t, TG_Domain* d) {
     if (!n || !th || th->type != TG_THREAD_NODES) return 1;
     if (n->id != static_cast<int>(s->nodes.size()) + 1 || n->id > s->maxNodes) return 1;
     if (!std::isfinite(n->x) || !std::isfinite(n->y) || !std::isfinite(n->z)) return 1;
-    TG_Node rec = *n;
-    rec.next = 0;
-    // Members are kept in id order, so the previous member of the thread is the last one.
-    int last = 0;
-    for (int i = static_cast<int>(s->nodes.size()) - 1; i >= 0 && !last; --i)
-        if (s->nodes[i].id && s->nodeThread[i] == th->id) last = s->nodes[i].id;
-    if (last) s->nodes[last - 1].next = rec.id;
-    else th->first = rec.id;
-    ++th->count;
-    s->nodes.push_back(rec);
-    s->nodeThread.push_back(th->id);
+    Append(s->nodes, s->nodeThread, *th, *n);
     *t = *th;
     return 0;
 }
@@ -262,11 +260,7 @@ int TG_Node_Extract(TG_Node* n, int id, TG_Domain* d) {
     return 0;
 }
 
-int TG_Face_Initialize(TG_Face* f) {
-    if (!f) return 1;
-    std::memset(f, 0, sizeof *f);
-    return 0;
-}
+int TG_Face_Initialize(TG_Face* f) { return Zero(f); }
 
 int TG_Face_Create(TG_Face* f, TG_Thread* t, TG_Domain* d) {
     Store* s = S(d);
@@ -276,18 +270,10 @@ int TG_Face_Create(TG_Face* f, TG_Thread* t, TG_Domain* d) {
     for (int k = 0; k < 3; ++k)
         if (f->nodes[k] < 1 || f->nodes[k] > static_cast<int>(s->nodes.size())) return 1;
     TG_Face rec = *f;
-    rec.next = 0;
     rec.nodes[3] = 0;
     rec.cells[0] = rec.cells[1] = 0;
-    int last = 0;
-    for (int i = static_cast<int>(s->faces.size()) - 1; i >= 0 && !last; --i)
-        if (s->faceThread[i] == th->id) last = i + 1;
-    if (last) s->faces[last - 1].next = rec.id;
-    else th->first = rec.id;
-    ++th->count;
     s->faceIndex[rec.id] = static_cast<int>(s->faces.size());
-    s->faces.push_back(rec);
-    s->faceThread.push_back(th->id);
+    Append(s->faces, s->faceThread, *th, rec);
     *t = *th;
     return 0;
 }
@@ -376,18 +362,8 @@ int TG_Mesh_Domain(TG_Domain* d, int region, int flags, int lastBoundaryThread) 
         nextThread = std::max(nextThread, t.id + 1);
     }
     if (!nodeThread) return 1;
-    int last = 0;
-    for (int i = nn - 1; i >= 0 && !last; --i)
-        if (s->nodes[i].id && s->nodeThread[i] == nodeThread->id) last = i + 1;
-    for (int i = nn; i < r.nodeCount; ++i) {
-        TG_Node rec{i + 1, 0, r.xyz[3 * i], r.xyz[3 * i + 1], r.xyz[3 * i + 2]};
-        if (last) s->nodes[last - 1].next = rec.id;
-        else nodeThread->first = rec.id;
-        last = rec.id;
-        ++nodeThread->count;
-        s->nodes.push_back(rec);
-        s->nodeThread.push_back(nodeThread->id);
-    }
+    for (int i = nn; i < r.nodeCount; ++i)
+        Append(s->nodes, s->nodeThread, *nodeThread, TG_Node{i + 1, 0, r.xyz[3 * i], r.xyz[3 * i + 1], r.xyz[3 * i + 2]});
     TG_Thread cells{nextThread, TG_THREAD_CELLS, 0, r.tetCount > 0 ? 1 : 0, r.tetCount};
     s->threads.back().next = cells.id;
     s->threads.push_back(cells);
