@@ -1,14 +1,22 @@
 // The main job of the library as far as it is built: start the library the way a host
 // application does, build a part (a block with a hole through it) on the kernel layer, measure it,
-// facet it for display, write it to a kernel save file and read it back, then stop the library.
+// facet it for display, fill it with tetrahedra through both tetrahedral mesher bridges, write it
+// to a kernel save file and read it back, then stop the library.
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
+#include "app/bme/bme_ElementClass.h"
+#include "app/bme/bme_Mesh.h"
 #include "app/lib/app_Libraries.h"
+#include "app/uti/uti_CoordCont3D.h"
 #include "cae/impl/CAE_Module.h"
 #include "kernel/entity_list.h"
 #include "kernel/facet/facet_api.h"
@@ -18,6 +26,8 @@
 #include "kernel/occ/occ_query.h"
 #include "kernel/ops_bool/bool_api.h"
 #include "kernel/topology.h"
+#include "tet/impl/tet_FluentMesher.h"
+#include "tet/impl/tet_SimulogMesher.h"
 
 namespace {
 
@@ -34,6 +44,70 @@ double Volume(BODY* body) {
     options.set_level(1);
     if (!Check(api_body_mass_props(body, props, &options), "mass properties")) return 0.0;
     return props.get_volume();
+}
+
+// The boundary mesh record of a faceted body: face facets joined at their shared edge nodes, each
+// triangle turned to agree with its nodes' outward normals.
+std::unique_ptr<bme_Mesh> BoundaryMesh(const ENTITY_LIST& faces) {
+    std::map<std::array<float, 3>, int> ids;
+    std::vector<float> xyz;
+    std::vector<int> tris;
+    for (ENTITY* e : faces) {
+        const INDEXED_MESH* mesh = get_indexed_mesh(static_cast<FACE*>(e));
+        if (!mesh) continue;
+        for (int p = 0; p < mesh->polygon_count(); ++p) {
+            if (mesh->polygon_node_count(p) != 3) continue;
+            int v[3];
+            double normal[3] = {0, 0, 0};
+            const SPAposition* x[3];
+            for (int k = 0; k < 3; ++k) {
+                const INDEXED_MESH::node& n = mesh->get_node(mesh->polygon_node(p, k));
+                x[k] = &n.X;
+                normal[0] += n.N.x();
+                normal[1] += n.N.y();
+                normal[2] += n.N.z();
+                std::array<float, 3> key = {static_cast<float>(n.X.x()), static_cast<float>(n.X.y()),
+                                            static_cast<float>(n.X.z())};
+                auto it = ids.emplace(key, static_cast<int>(ids.size())).first;
+                if (it->second == static_cast<int>(xyz.size() / 3)) xyz.insert(xyz.end(), key.begin(), key.end());
+                v[k] = it->second;
+            }
+            SPAvector a = *x[1] - *x[0], b = *x[2] - *x[0];
+            SPAvector cross = a * b;
+            if (cross.x() * normal[0] + cross.y() * normal[1] + cross.z() * normal[2] < 0) std::swap(v[1], v[2]);
+            tris.insert(tris.end(), v, v + 3);
+        }
+    }
+    uti_CoordCont3D coords(xyz.data(), static_cast<int>(xyz.size()), 3);
+    bme_ElementClass* classes[1] = {
+        bme_ElementClass::ConstructObject(static_cast<int>(tris.size() / 3), "S3", tris.data(), 3)};
+    return std::make_unique<bme_Mesh>(1u, static_cast<unsigned>(xyz.size() / 3), coords, 1u, classes,
+                                      bme_MESH_ORPHAN, 3u, nullptr);
+}
+
+// Meshes the region with one bridge and prints its counts and the tetrahedra's volume.
+bool FillWithTetrahedra(tet_Mesher& mesher, const char* name, const bme_Mesh& boundary, double volume) {
+    if (!mesher.Generate(&boundary, true)) {
+        std::printf("%s: tetrahedral meshing failed\n", name);
+        return false;
+    }
+    const int nodes = mesher.NumNodes(), tets = mesher.NumElems();
+    std::vector<float> x(nodes), y(nodes), z(nodes);
+    std::vector<int> cells(4 * static_cast<std::size_t>(tets));
+    std::vector<int*> rows(tets);
+    for (int i = 0; i < tets; ++i) rows[i] = &cells[4 * static_cast<std::size_t>(i)];
+    if (!mesher.GetNodeCoords(x.data(), y.data(), z.data()) || !mesher.GetConnectivity(rows.data())) return false;
+    double sum = 0.0;
+    for (int i = 0; i < tets; ++i) {
+        const int* c = rows[i];
+        double u[3] = {x[c[1]] - x[c[0]], y[c[1]] - y[c[0]], z[c[1]] - z[c[0]]};
+        double v[3] = {x[c[2]] - x[c[0]], y[c[2]] - y[c[0]], z[c[2]] - z[c[0]]};
+        double w[3] = {x[c[3]] - x[c[0]], y[c[3]] - y[c[0]], z[c[3]] - z[c[0]]};
+        sum += (u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) +
+                u[2] * (v[0] * w[1] - v[1] * w[0])) / 6.0;
+    }
+    std::printf("%s: %d nodes, %d tetrahedra, volume %.4f (block %.4f)\n", name, nodes, tets, sum, volume);
+    return tets > 0;
 }
 
 int Run() {
@@ -68,6 +142,19 @@ int Run() {
         }
     }
     std::printf("display facets: %d triangles on %d face nodes\n", triangles, nodes);
+
+    // Tetrahedra through both mesher bridges.
+    std::unique_ptr<bme_Mesh> boundary = BoundaryMesh(faces);
+    std::printf("boundary mesh: %u nodes, %u triangles\n", boundary->GetNumNodes(), boundary->GetNumElems());
+    bool meshed;
+    {
+        tet_FluentMesher tgrid;
+        meshed = FillWithTetrahedra(tgrid, "TGrid bridge", *boundary, volume);
+    }
+    {
+        tet_SimulogMesher ghs;
+        meshed = FillWithTetrahedra(ghs, "GHS3D bridge", *boundary, volume) && meshed;
+    }
     api_delete_entity_facets(block, TRUE);
     api_set_mesh_manager(nullptr);
 
@@ -93,7 +180,7 @@ int Run() {
 
     api_del_entity(copy);
     api_del_entity(block);
-    return std::fabs(volume - (8000.0 - 20.0 * M_PI * 25.0)) < 1e-3 ? 0 : 1;
+    return std::fabs(volume - (8000.0 - 20.0 * M_PI * 25.0)) < 1e-3 && meshed ? 0 : 1;
 }
 
 }  // namespace
