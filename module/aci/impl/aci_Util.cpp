@@ -22,7 +22,13 @@ namespace {
 
 BODY* BodyOfLump(const LUMP* lump) { return lump ? lump->body() : nullptr; }
 BODY* BodyOfShell(const SHELL* shell) { return shell ? BodyOfLump(shell->lump()) : nullptr; }
-BODY* BodyOfFace(const FACE* face) { return face ? BodyOfShell(face->shell()) : nullptr; }
+// The shell of a face, also for a face held in a subshell.
+SHELL* ShellOfFace(const FACE* face) {
+    if (!face) return nullptr;
+    if (face->shell()) return face->shell();
+    return face->subshell() ? face->subshell()->shell() : nullptr;
+}
+BODY* BodyOfFace(const FACE* face) { return BodyOfShell(ShellOfFace(face)); }
 BODY* BodyOfLoop(const LOOP* loop) { return loop ? BodyOfFace(loop->face()) : nullptr; }
 BODY* BodyOfWire(const WIRE* wire) { return wire ? BodyOfShell(wire->shell()) : nullptr; }
 
@@ -213,7 +219,7 @@ int aci_DebugDumpEntity(const ENTITY* entity) {
 }
 
 int aci_CountShellFaces(const FACE* face) {
-    const SHELL* shell = face ? face->shell() : nullptr;
+    const SHELL* shell = ShellOfFace(face);
     int n = 0;
     for (FACE* f = shell ? shell->first_face() : nullptr; f; f = f->next_face()) ++n;
     return n;
