@@ -125,11 +125,15 @@ bool aci_IsEdgeOnSurface(const EDGE* edge, const surface& surf) {
 }
 
 void aci_GetEntityArea(ENTITY* entity, double* area, double accuracy) {
+    aci_GetEntityArea(entity, area, accuracy, &api_ent_area);
+}
+
+void aci_GetEntityArea(ENTITY* entity, double* area, double accuracy, aci_EntityAreaFunc areaFunc) {
     double a = 0.0;
     double achieved = 0.0;
     aci_CallFrame frame;
-    outcome o = api_ent_area(entity, accuracy, a, achieved);
-    if ((!o.ok() || achieved < 0.0) && accuracy > 1e-5) o = api_ent_area(entity, accuracy * 0.1, a, achieved);
+    const outcome o = areaFunc(entity, accuracy, a, achieved, nullptr);
+    if ((!o.ok() || achieved < 0.0) && accuracy > 1e-5) areaFunc(entity, accuracy * 0.1, a, achieved, nullptr);
     if (area) *area = a;
 }
 

@@ -16,6 +16,7 @@ class FACE;
 class SPAposition;
 class surface;
 class outcome;
+class AcisOptions;
 
 // The body above a body, vertex, edge, coedge, loop, face, wire (through its shell) or 3-D cell;
 // null for every other entity and for a detached one (a loop without face, a face without
@@ -35,6 +36,9 @@ bool aci_IsEdgeOnSurface(const EDGE* edge, const surface& surf);
 // The area of the entity at the requested relative accuracy (call frame); when the kernel fails
 // or reports a negative achieved accuracy and the request is above 1e-5, one retry at a tenth.
 void aci_GetEntityArea(ENTITY* entity, double* area, double accuracy);
+// The same with the kernel's area function given (its signature is api_ent_area's).
+typedef outcome (*aci_EntityAreaFunc)(ENTITY*, double, double&, double&, AcisOptions*);
+void aci_GetEntityArea(ENTITY* entity, double* area, double accuracy, aci_EntityAreaFunc areaFunc);
 
 // Intersection of two faces into a wire body (call frame); the kernel's outcome.
 outcome aci_FaceFaceIntersect(FACE* a, FACE* b, BODY*& wireBody);
