@@ -109,6 +109,27 @@ TEST_F(BracketVariants, InnerBracketsLeaveDepthHooksAndCountersAlone) {
         set_logging(logging);
     });
     EXPECT_EQ(g_events, (std::vector<std::string>{"pre", "post"}));
+
+    // The logged inner bracket keeps good work and drops failed work.
+    BODY* kept = nullptr;
+    std::size_t withKept = 0;
+    const std::size_t before = kernel_live_entity_count();
+    aci_InModifyBracketNoUpdate([&](outcome&) {
+        aci_InLoggedInnerBracket([&](outcome& r) { r = api_make_cuboid(1, 1, 1, kept); });
+        withKept = kernel_live_entity_count();
+        const outcome failed = aci_InLoggedInnerBracket([&](outcome& r) {
+            BODY* dropped = nullptr;
+            r = api_make_cuboid(1, 1, 1, dropped);
+            aci_RaiseApiError();
+        });
+        EXPECT_FALSE(failed.ok());
+        EXPECT_EQ(kernel_live_entity_count(), withKept);
+    });
+    ASSERT_NE(kept, nullptr);
+    EXPECT_GT(withKept, before);
+    EXPECT_EQ(kernel_live_entity_count(), withKept);
+    EXPECT_FALSE(kept->is_deleted());
+    api_del_entity(kept);
 }
 
 TEST_F(BracketVariants, UpdateOnlyFromTheApiBracketWithUpdate) {

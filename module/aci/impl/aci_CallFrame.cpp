@@ -39,7 +39,9 @@ void aci_BulletinBoardScope::Begin(const outcome* result, int type) {
     m_result = result;
     m_savedLogging = logging_opt_on();
     if (m_type != 0) set_logging(TRUE);
-    api_bb_begin(m_type == 0 ? TRUE : FALSE);
+    // Our kernel rolls back every board opened as not normal, whatever its end says; the logged
+    // inner bracket keeps its good work, so its board is opened as a normal one.
+    api_bb_begin(m_type == 1 ? FALSE : TRUE);
     m_open = true;
 }
 

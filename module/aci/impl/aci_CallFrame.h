@@ -16,8 +16,7 @@
 //   Modify          API bracket: kept when good, then update_from_bb; ACISExceptionCheck
 //   ModifyNoUpdate  the same without update_from_bb
 //   Query           read-only: logging forced on, the board is always rolled back
-//   Logged          the logged inner bracket: logging forced on, board opened as not normal and
-//                   closed as normal (always inner)
+//   Logged          the logged inner bracket: logging forced on, kept when good (always inner)
 // An Outer bracket raises the call depth (hooks at depth 1 and 0) and its bracket counter; an
 // Inner bracket, for routines that only run inside another bracket, does neither.
 //
@@ -74,7 +73,7 @@ error_info* aci_OutcomeSetErrorInfo(aci_ErrorInfoHolder& holder, error_info* inf
 
 // The bulletin board of a bracket. Type 0 (API bracket): api_bb_begin(TRUE) ... api_bb_end(r,
 // TRUE); type 1 (query bracket): logging forced on, api_bb_begin(FALSE) ... api_bb_end(r, FALSE);
-// type 2 (logged inner bracket): logging forced on, api_bb_begin(FALSE) ... api_bb_end(r, TRUE).
+// type 2 (logged inner bracket): logging forced on, the board kept when good, api_bb_end(r, TRUE).
 // End passes the negation of the logging state saved at Begin and then restores that state.
 class aci_BulletinBoardScope {
 public:
