@@ -140,11 +140,10 @@ outcome api_copy_body(BODY* in, BODY*& out) {
 outcome api_copy_entity_contents(ENTITY* in, ENTITY*& out, const SPAtransf& tr, AcisOptions*) {
     out = nullptr;
     API_BEGIN
-        if (!in) sys_error(kernel_err::NULL_ENTITY);
-        if (in->is_deleted()) sys_error(kernel_err::DELETED_ENTITY);
-        out = kernel_copy_entity(in);
-        if (!out) sys_error(kernel_err::API_FAILED);
-        if (!tr.identity()) check_outcome(api_transform_entity(out, tr));
+        ENTITY* copy = nullptr;
+        check_outcome(api_copy_entity(in, copy));
+        if (!tr.identity()) check_outcome(api_transform_entity(copy, tr));
+        out = copy;
     API_END
     if (!result.ok()) out = nullptr;
     return result;

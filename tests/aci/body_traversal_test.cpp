@@ -52,11 +52,6 @@ std::vector<ENTITY*> Items(const ENTITY_LIST& l) {
     return v;
 }
 
-BODY* Block(double x0, double x1) {
-    BODY* b = kernel_fixtures::make_cuboid(x1 - x0, 10, 10);
-    EXPECT_TRUE(api_apply_transf(b, translate_transf(SPAvector((x0 + x1) / 2, 5, 5))).ok());
-    return b;
-}
 
 class BodyTraversal : public ::testing::Test {
 protected:
@@ -203,8 +198,8 @@ TEST_F(BodyTraversal, FacesInSubshells) {
 }
 
 TEST_F(BodyTraversal, CellsOfAPartitionedBlock) {
-    BODY* body = Block(0, 4);
-    ASSERT_TRUE(api_boolean(Block(4, 10), body, NONREG_UNION).ok());
+    BODY* body = kernel_fixtures::make_block(0, 4);
+    ASSERT_TRUE(api_boolean(kernel_fixtures::make_block(4, 10), body, NONREG_UNION).ok());
     ENTITY_LIST cells;
     aci_GetCellList(body, cells);
     EXPECT_TRUE(cells.empty()) << "no cell attribute yet";

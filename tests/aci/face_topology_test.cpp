@@ -38,19 +38,7 @@ ENTITY_LIST All(ENTITY* e, int filter) {
     return l;
 }
 
-BODY* Block(double x0, double x1) {
-    BODY* b = kernel_fixtures::make_cuboid(x1 - x0, 10, 10);
-    EXPECT_TRUE(api_apply_transf(b, translate_transf(SPAvector((x0 + x1) / 2, 5, 5))).ok());
-    return b;
-}
 
-// Two cells sharing the internal face x = 4.
-BODY* PartitionedBlock() {
-    BODY* body = Block(0, 4);
-    EXPECT_TRUE(api_boolean(Block(4, 10), body, NONREG_UNION).ok());
-    EXPECT_TRUE(api_ct_attach(body).ok());
-    return body;
-}
 
 FACE* FaceWhere(BODY* body, bool (*pred)(const FACE*)) {
     for (ENTITY* e : All(body, topo_filter::FACE))
@@ -75,10 +63,8 @@ TEST_F(FaceTopology, LoopsOfFacesWithoutOneAndSeveralLoops) {
     api_del_entity(bare);
 
     // A plate with a hole: the face with two loops, the outer one found by the kernel.
-    BODY* plate = kernel_fixtures::make_cuboid(10, 10, 2);
-    BODY* hole = kernel_fixtures::make_cylinder(2, 10);
-    ASSERT_TRUE(api_apply_transf(hole, translate_transf(SPAvector(0, 0, -5))).ok());
-    ASSERT_TRUE(api_boolean(hole, plate, SUBTRACTION).ok());
+    BODY* plate = kernel_fixtures::make_plate_with_hole();
+    ASSERT_NE(plate, nullptr);
     FACE* top = kernel_fixtures::planar_face_with_normal(plate, SPAunit_vector(0, 0, 1));
     ASSERT_NE(top, nullptr);
     ASSERT_EQ(aci_Face::CountLoops(top), 2);
@@ -203,7 +189,7 @@ bool IsInternal(const FACE* f) { return f->sides() == DOUBLE_SIDED && f->cont() 
 bool IsBoundary(const FACE* f) { return f->sides() == SINGLE_SIDED; }
 
 TEST_F(FaceTopology, SidesAndCellsOfAPartitionedBlockAndASheet) {
-    BODY* body = PartitionedBlock();
+    BODY* body = kernel_fixtures::make_partitioned_block();
     FACE* internal = FaceWhere(body, IsInternal);
     FACE* boundary = FaceWhere(body, IsBoundary);
     ASSERT_NE(internal, nullptr);
@@ -291,10 +277,8 @@ TEST_F(FaceTopology, SidesAndCellsOfAPartitionedBlockAndASheet) {
 }
 
 TEST_F(FaceTopology, CopyOfAFaceWithAHoleIntoABodyOfItsOwn) {
-    BODY* plate = kernel_fixtures::make_cuboid(10, 10, 2);
-    BODY* hole = kernel_fixtures::make_cylinder(2, 10);
-    ASSERT_TRUE(api_apply_transf(hole, translate_transf(SPAvector(0, 0, -5))).ok());
-    ASSERT_TRUE(api_boolean(hole, plate, SUBTRACTION).ok());
+    BODY* plate = kernel_fixtures::make_plate_with_hole();
+    ASSERT_NE(plate, nullptr);
     FACE* top = kernel_fixtures::planar_face_with_normal(plate, SPAunit_vector(0, 0, 1));
     ASSERT_NE(top, nullptr);
 

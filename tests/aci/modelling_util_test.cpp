@@ -40,18 +40,7 @@ ENTITY_LIST All(ENTITY* e, int filter) {
     return l;
 }
 
-BODY* Block(double x0, double x1) {
-    BODY* b = kernel_fixtures::make_cuboid(x1 - x0, 10, 10);
-    EXPECT_TRUE(api_apply_transf(b, translate_transf(SPAvector((x0 + x1) / 2, 5, 5))).ok());
-    return b;
-}
 
-BODY* PartitionedBlock() {
-    BODY* body = Block(0, 4);
-    EXPECT_TRUE(api_boolean(Block(4, 10), body, NONREG_UNION).ok());
-    EXPECT_TRUE(api_ct_attach(body).ok());
-    return body;
-}
 
 // Runs the work in a scratch folder (the debug files go there).
 class InScratchFolder {
@@ -84,7 +73,7 @@ protected:
 };
 
 TEST_F(ModellingUtil, OwningBodyOfEveryKind) {
-    BODY* body = PartitionedBlock();
+    BODY* body = kernel_fixtures::make_partitioned_block();
     const SPAposition pts[] = {SPAposition(0, 0, 0), SPAposition(1, 0, 0), SPAposition(1, 1, 0)};
     BODY* wire = nullptr;
     ASSERT_TRUE(api_make_wire(nullptr, 3, pts, wire).ok());
@@ -247,7 +236,7 @@ TEST_F(ModellingUtil, AreaIsRetriedOnceAboveTheLowestAccuracy) {
 TEST_F(ModellingUtil, DeletionOfBodiesWithCells) {
     EXPECT_TRUE(aci_DeleteBody(nullptr));
 
-    BODY* body = PartitionedBlock();
+    BODY* body = kernel_fixtures::make_partitioned_block();
     BODY* other = kernel_fixtures::make_cuboid();
     // A failed deletion (the body was deleted already inside the caller's bracket) stores the
     // kernel error and answers false; the caller's bracket then puts everything back.
@@ -279,7 +268,7 @@ TEST_F(ModellingUtil, DeletionOfBodiesWithCells) {
 }
 
 TEST_F(ModellingUtil, InvalidatingAndVacatingCells) {
-    BODY* body = PartitionedBlock();
+    BODY* body = kernel_fixtures::make_partitioned_block();
     ENTITY_LIST cells;
     aci_GetCellList(body, cells);
     ASSERT_EQ(cells.iteration_count(), 2);
