@@ -1,8 +1,13 @@
 // Body traversal, edge list and cell list of a block partitioned into n x n x n cells (n = 5 and
 // 10: 125 and 1000 cells, about eight times the faces): the time must grow linearly with the
 // body (at most 9.6 times from 125 to 1000 cells). The kernel's own walk of the same body
-// (api_get_faces / api_get_edges / api_get_vertices) runs beside it for comparison.
+// (api_get_faces / api_get_coedges / api_get_vertices) and Open CASCADE's walk of the converted
+// body run beside it for comparison.
 #include <benchmark/benchmark.h>
+
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS_Shape.hxx>
 
 #include <malloc.h>
 
@@ -19,6 +24,7 @@
 #include "kernel/entity_list.h"
 #include "kernel/kernel_api.h"
 #include "kernel/ops_bool/bool_api.h"
+#include "kernel/occ/occ_convert.h"
 #include "kernel/occ/occ_query.h"
 #include "kernel/topology.h"
 
@@ -151,6 +157,29 @@ void BM_KernelWalk(benchmark::State& st) {
     Report(st, body);
 }
 BENCHMARK(BM_KernelWalk)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// The open engine doing the same kind of walk on the converted body: its faces, edges and
+// vertices, each once (TopExp::MapShapes).
+void BM_OpenCascadeWalk(benchmark::State& st) {
+    BODY* body = PartitionedBlock(static_cast<int>(st.range(0)));
+    if (!body) return st.SkipWithError("the partitioned block could not be built");
+    TopoDS_Shape shape;
+    try {
+        occ_body_converter conv;
+        shape = conv.to_shape(body);
+    } catch (...) {
+        return st.SkipWithError("the block could not be converted");
+    }
+    for (auto _ : st) {
+        TopTools_IndexedMapOfShape faces, edges, vertices;
+        TopExp::MapShapes(shape, TopAbs_FACE, faces);
+        TopExp::MapShapes(shape, TopAbs_EDGE, edges);
+        TopExp::MapShapes(shape, TopAbs_VERTEX, vertices);
+        benchmark::DoNotOptimize(vertices.Extent());
+    }
+    Report(st, body);
+}
+BENCHMARK(BM_OpenCascadeWalk)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
