@@ -137,6 +137,18 @@ outcome api_copy_body(BODY* in, BODY*& out) {
     return r;
 }
 
+outcome api_copy_entity_contents(ENTITY* in, ENTITY*& out, const SPAtransf& tr, AcisOptions*) {
+    out = nullptr;
+    API_BEGIN
+        ENTITY* copy = nullptr;
+        check_outcome(api_copy_entity(in, copy));
+        if (!tr.identity()) check_outcome(api_transform_entity(copy, tr));
+        out = copy;
+    API_END
+    if (!result.ok()) out = nullptr;
+    return result;
+}
+
 outcome api_edge(EDGE* in, EDGE*& out) {
     out = nullptr;
     ENTITY* c = nullptr;

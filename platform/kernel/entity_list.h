@@ -61,9 +61,20 @@ public:
     const_iterator end() const { return const_iterator(&items_, items_.size()); }
 
 private:
+    // Index of entities: open addressing with linear probing in one block (a power of two of
+    // slots, at most half of them used), so that adding does not allocate per entry.
+    struct slot {
+        const ENTITY* key;
+        int index;
+    };
     void rebuild_index();
+    int find_slot(const ENTITY* e) const;   // slot holding e, or -1
+    void index_insert(const ENTITY* e, int i);   // e not yet indexed
+    void index_erase(int slot_index);
+    void index_clear();
     std::vector<ENTITY*> items_;
-    std::unordered_map<const ENTITY*, int> index_;
+    std::vector<slot> index_;
+    int indexed_ = 0;
     int live_ = 0;
     int cursor_ = 0;
 };

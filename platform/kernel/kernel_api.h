@@ -111,6 +111,11 @@ outcome api_body_to_2d(BODY* body);
 // --- copies and deletion
 outcome api_copy_entity(ENTITY* in, ENTITY*& out);
 outcome api_copy_body(BODY* in, BODY*& out);
+// Copy of the entity with what it owns (a face: its loops, coedges, edges, vertices and geometry)
+// and its copyable attributes, without the links to its owners (a copied face has no shell);
+// partner rings keep only the copied coedges. The copy is transformed by tr.
+outcome api_copy_entity_contents(ENTITY* in, ENTITY*& out, const SPAtransf& tr = SPAtransf(),
+                                 AcisOptions* ao = nullptr);
 // Unhooks the entity from its owner and deletes it with everything it owns.
 outcome api_del_entity(ENTITY* ent);
 outcome api_delent(ENTITY* ent);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "aci/impl/aci_AttribWPJ.h"
+#include "aci/impl/aci_GeometricModel.h"
 #include "cax/impl/cax_Types.h"
 #include "kernel/attrib.h"
 #include "kernel/cells/cellular_topology.h"
@@ -14,123 +15,6 @@
 
 namespace aci_scan {
 
-namespace {
-// The coedges of a wire: from its first coedge by next links, then by previous links (an open
-// chain), each once.
-void WireCoedges(const WIRE* w, std::vector<COEDGE*>& out) {
-    COEDGE* first = w ? w->coedge() : nullptr;
-    if (!first) return;
-    ENTITY_LIST seen;
-    for (COEDGE* c = first; c && seen.lookup(c) < 0; c = c->next()) {
-        seen.add(c);
-        out.push_back(c);
-    }
-    for (COEDGE* c = first->previous(); c && seen.lookup(c) < 0; c = c->previous()) {
-        seen.add(c);
-        out.push_back(c);
-    }
-}
-
-void BodyWires(BODY* body, std::vector<WIRE*>& wires) {
-    for (WIRE* w = body->wire(); w; w = w->next()) wires.push_back(w);
-    for (LUMP* l = body->lump(); l; l = l->next())
-        for (SHELL* s = l->shell(); s; s = s->next())
-            for (WIRE* w = s->wire(); w; w = w->next()) wires.push_back(w);
-}
-
-void ShellFaces(const SHELL* s, std::vector<FACE*>& out) {
-    for (FACE* f = s->first_face(); f; f = f->next_face()) out.push_back(f);
-}
-}  // namespace
-
-void TraverseBody(BODY* body, ENTITY_LIST& faces, ENTITY_LIST& coedges, ENTITY_LIST& vertices) {
-    if (!body) return;
-    std::vector<WIRE*> wires;
-    BodyWires(body, wires);
-    std::vector<COEDGE*> wireCoedges;
-    for (WIRE* w : wires) WireCoedges(w, wireCoedges);
-    for (COEDGE* c : wireCoedges) coedges.add(c);
-    ENTITY_LIST curveless;
-    bool faceCoedges = false;
-    for (LUMP* l = body->lump(); l; l = l->next())
-        for (SHELL* s = l->shell(); s; s = s->next()) {
-            std::vector<FACE*> fs;
-            ShellFaces(s, fs);
-            for (FACE* f : fs) {
-                faces.add(f);
-                for (LOOP* lp = f->loop(); lp; lp = lp->next()) {
-                    COEDGE* first = lp->start();
-                    ENTITY_LIST seen;
-                    for (COEDGE* c = first; c && seen.lookup(c) < 0; c = c->next()) {
-                        seen.add(c);
-                        if (c->edge() && c->edge()->geometry()) {
-                            coedges.add(c);
-                            faceCoedges = true;
-                        } else if (c->start()) {
-                            vertices.add(c->start());
-                        }
-                    }
-                }
-            }
-        }
-    for (COEDGE* c : wireCoedges) {
-        if (c->start()) vertices.add(c->start());
-        if (c->end()) vertices.add(c->end());
-    }
-    if (faceCoedges) {
-        coedges.init();
-        for (ENTITY* e; (e = coedges.next()) != nullptr;) {
-            COEDGE* c = static_cast<COEDGE*>(e);
-            if (c->start()) vertices.add(c->start());
-            if (c->end()) vertices.add(c->end());
-        }
-    }
-}
-
-void GetCellList(BODY* body, ENTITY_LIST& cells) {
-    if (!body) return;
-    for (LUMP* l = body->lump(); l; l = l->next()) {
-        const ATTRIB* a = find_attrib(l, ATTRIB_CT_TYPE, ATTRIB_CELL_TYPE);
-        if (!a) continue;
-        for (CELL* c = static_cast<const ATTRIB_CELL*>(a)->cell(); c; c = c->next())
-            if (c->identity(2) == CELL3D_TYPE) cells.add(c);
-    }
-}
-
-BODY* GetOwningBody(ENTITY* e) {
-    for (int guard = 0; e && guard < 16; ++guard) {
-        const int t = e->identity(1);
-        switch (t) {
-        case BODY_TYPE:
-            return static_cast<BODY*>(e);
-        case VERTEX_TYPE: {
-            ENTITY_LIST edges;
-            api_q_edges_around_vertex(static_cast<VERTEX*>(e), &edges);
-            e = edges.iteration_count() > 0 ? edges[0] : nullptr;
-            break;
-        }
-        case EDGE_TYPE:
-            e = static_cast<EDGE*>(e)->coedge();
-            break;
-        case COEDGE_TYPE:
-        case LOOP_TYPE:
-        case FACE_TYPE:
-        case SHELL_TYPE:
-        case SUBSHELL_TYPE:
-        case LUMP_TYPE:
-        case WIRE_TYPE:
-            e = e->owner();
-            break;
-        case CELL_TYPE:
-            e = static_cast<CELL*>(e)->lump();
-            break;
-        default:
-            return nullptr;
-        }
-    }
-    return nullptr;
-}
-
 void CollectWithSubEntities(ENTITY* entity, bool recursive, ENTITY_LIST& out) {
     if (!entity) return;
     out.add(entity);
@@ -139,7 +23,7 @@ void CollectWithSubEntities(ENTITY* entity, bool recursive, ENTITY_LIST& out) {
     api_get_entities(entity, l, topo_filter::ALL_TOPOLOGY);
     for (int i = 0; i < l.iteration_count(); ++i) out.add(l[i]);
     ENTITY_LIST cells;
-    GetCellList(static_cast<BODY*>(entity), cells);
+    aci_GetCellList(entity, cells);
     for (int i = 0; i < cells.iteration_count(); ++i) out.add(cells[i]);
 }
 

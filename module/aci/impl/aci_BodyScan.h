@@ -1,9 +1,8 @@
 #pragma once
-// Body walks and clean-ups used by the set queries, the database blobs and the import steps of
-// the flat interface: the traversal of a body's faces, coedges and vertices, its 3-D cells, the
-// owning body of an entity, attribute removal over a body, the dimension mask and the planar
-// analysis. (Kept in their own namespace: the body-operation services may later offer the same
-// under their own names.)
+// Body clean-ups and analyses used by the database blobs and the import steps of the flat
+// interface: attribute removal over a body, the dimension mask and the planar analysis. (Kept in
+// their own namespace: the body-operation services may later offer the same under their own
+// names.)
 
 #include "kernel/entity_list.h"
 #include "kernel/topology.h"
@@ -12,16 +11,6 @@ struct cax_Transform;
 
 namespace aci_scan {
 
-// Faces (every face of every shell of every lump), coedges (the wire coedges first, then every
-// face-loop coedge whose edge has a curve) and vertices (the start vertex of every face-loop
-// coedge whose edge has no curve, the wires' vertices, then the start and end vertices of the
-// listed coedges); each entity once.
-void TraverseBody(BODY* body, ENTITY_LIST& faces, ENTITY_LIST& coedges, ENTITY_LIST& vertices);
-// Every 3-D cell of every lump (through the lump's cell attribute), lump by lump, cell by cell.
-void GetCellList(BODY* body, ENTITY_LIST& cells);
-// The body above an entity (body, lump, shell, face, loop, coedge, edge, vertex, wire, 3-D cell),
-// or null (a free edge, any other entity).
-BODY* GetOwningBody(ENTITY* entity);
 // The entity and, when recursive and it is a body, its faces, edges, coedges, vertices, lumps,
 // shells, loops, wires and 3-D cells.
 void CollectWithSubEntities(ENTITY* entity, bool recursive, ENTITY_LIST& out);

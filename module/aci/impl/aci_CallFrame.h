@@ -12,6 +12,14 @@
 //    the failed result. A kernel interrupt is raised again after the board was closed.
 //  * aci_DirectAccess: only counts a direct read of kernel attributes.
 //
+// The bracket comes in these variants (kind x level):
+//   Modify          API bracket: kept when good, then update_from_bb; ACISExceptionCheck
+//   ModifyNoUpdate  the same without update_from_bb
+//   Query           read-only: logging forced on, the board is always rolled back
+//   Logged          the logged inner bracket: logging forced on, kept when good (always inner)
+// An Outer bracket raises the call depth (hooks at depth 1 and 0) and its bracket counter; an
+// Inner bracket, for routines that only run inside another bracket, does neither.
+//
 // Every shape lowers its depths and runs the post-call hook also when an exception leaves it
 // (an interrupt raised again or any other exception of the body), so the depths always return
 // to their earlier values and floating-point exceptions are never left switched off. An
@@ -35,16 +43,50 @@
 #include "kernel/bulletin.h"
 #include "kernel/kernel_base.h"
 
-// Call depth and hooks (steps shared by every shape).
+// Call depth and hooks (steps shared by every shape). An inactive depth does nothing.
 class aci_CallDepth {
 public:
-    explicit aci_CallDepth(bool hooks = true);
+    explicit aci_CallDepth(bool hooks = true, bool active = true);
     ~aci_CallDepth();
     aci_CallDepth(const aci_CallDepth&) = delete;
     aci_CallDepth& operator=(const aci_CallDepth&) = delete;
 
 private:
     bool m_hooks;
+    bool m_active;
+};
+
+// Holder of one counted reference to the kernel's error information.
+struct aci_ErrorInfoHolder {
+    error_info* info = nullptr;
+    aci_ErrorInfoHolder() = default;
+    ~aci_ErrorInfoHolder();
+    aci_ErrorInfoHolder(const aci_ErrorInfoHolder&) = delete;
+    aci_ErrorInfoHolder& operator=(const aci_ErrorInfoHolder&) = delete;
+};
+
+// Makes the holder hold `info`: when it differs from the held one, releases the held reference,
+// stores the new pointer and adds a reference to it (when not null). Returns the held pointer.
+// File and line are accepted for the callers' convenience and not used.
+error_info* aci_OutcomeSetErrorInfo(aci_ErrorInfoHolder& holder, error_info* info, const char* file = nullptr,
+                                    int line = 0);
+
+// The bulletin board of a bracket. Type 0 (API bracket): api_bb_begin(TRUE) ... api_bb_end(r,
+// TRUE); type 1 (query bracket): logging forced on, api_bb_begin(FALSE) ... api_bb_end(r, FALSE);
+// type 2 (logged inner bracket): logging forced on, the board kept when good, api_bb_end(r, TRUE).
+// End passes the negation of the logging state saved at Begin and then restores that state.
+class aci_BulletinBoardScope {
+public:
+    void Begin(const outcome* result, int type);
+    void End();
+    int Type() const { return m_type; }
+    bool Open() const { return m_open; }
+
+private:
+    int m_type = 0;
+    const outcome* m_result = nullptr;
+    logical m_savedLogging = FALSE;
+    bool m_open = false;
 };
 
 class aci_CallFrame {
@@ -62,9 +104,10 @@ private:
 
 class aci_KernelBracket {
 public:
-    enum Kind { Modify, Query };
+    enum Kind { Modify, ModifyNoUpdate, Query, Logged };
+    enum Level { Outer, Inner };
 
-    explicit aci_KernelBracket(Kind kind);
+    explicit aci_KernelBracket(Kind kind, Level level = Outer);
     ~aci_KernelBracket();
     aci_KernelBracket(const aci_KernelBracket&) = delete;
     aci_KernelBracket& operator=(const aci_KernelBracket&) = delete;
@@ -74,7 +117,7 @@ public:
     const outcome& Run(F&& body) {
         Begin();
         try {
-            if (m_kind == Modify) ACISExceptionCheck("API");
+            if (m_kind == Modify || m_kind == ModifyNoUpdate) ACISExceptionCheck("API");
             {
                 acis_version_span span(&aci_GetAcisApiVersion());
                 std::forward<F>(body)(m_result);
@@ -91,6 +134,7 @@ public:
     }
 
     Kind kind() const { return m_kind; }
+    Level level() const { return m_level; }
     const outcome& Result() const { return m_result; }
     outcome& Result() { return m_result; }
     bool Failed() const { return !m_result.ok(); }
@@ -105,12 +149,16 @@ private:
     void Abandon();            // inside a handler of a foreign exception: roll back and close
     void End();                // close the board; raise an interrupt again
 
+    void Close(const outcome& result);   // board and error mark
+
     aci_CallDepth m_depth;
     Kind m_kind;
+    Level m_level;
     outcome m_result;
     bool m_open = false;
     bool m_caught = false;
-    logical m_savedLogging = FALSE;
+    aci_ErrorInfoHolder m_errorInfo;
+    aci_BulletinBoardScope m_board;
     error_save m_savedMark;
 };
 
@@ -146,3 +194,39 @@ outcome aci_InQueryBracket(F&& body) {
     aci_KernelBracket bracket(aci_KernelBracket::Query);
     return bracket.Run(std::forward<F>(body));
 }
+
+template <class F>
+outcome aci_InModifyBracketNoUpdate(F&& body) {
+    aci_KernelBracket bracket(aci_KernelBracket::ModifyNoUpdate);
+    return bracket.Run(std::forward<F>(body));
+}
+
+// Inner brackets: for routines that only run inside another bracket (no depth, no hooks, no
+// bracket counter).
+template <class F>
+outcome aci_InInnerModifyBracket(F&& body, bool update = false) {
+    aci_KernelBracket bracket(update ? aci_KernelBracket::Modify : aci_KernelBracket::ModifyNoUpdate,
+                              aci_KernelBracket::Inner);
+    return bracket.Run(std::forward<F>(body));
+}
+
+template <class F>
+outcome aci_InInnerQueryBracket(F&& body) {
+    aci_KernelBracket bracket(aci_KernelBracket::Query, aci_KernelBracket::Inner);
+    return bracket.Run(std::forward<F>(body));
+}
+
+template <class F>
+outcome aci_InLoggedInnerBracket(F&& body) {
+    aci_KernelBracket bracket(aci_KernelBracket::Logged, aci_KernelBracket::Inner);
+    return bracket.Run(std::forward<F>(body));
+}
+
+// Abandons the operation running in the innermost bracket: raises the kernel's generic API
+// error (message 0 of the API message module), which the bracket turns into its failed result.
+[[noreturn]] void aci_RaiseApiError();
+
+// The failure report of an operation: when the result failed and the debug level is exactly 2,
+// prints "ERROR*** - <operation> API FAILED" and a newline on the console stream and flushes it.
+// Called after the operation's frame was left; stores nothing in the current error.
+void aci_ReportApiFailure(const char* operation, const outcome& result);

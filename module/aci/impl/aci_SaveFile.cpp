@@ -191,6 +191,13 @@ bool aci_SetSatFileHeader() {
     return true;
 }
 
+void aci_DebugSaveEntity(const char* path, ENTITY* entity) {
+    if (aci_GetDebugFlag() < 1 || !entity || !path) return;
+    ENTITY* items[1] = {entity};
+    cax_ENTITY_LIST list{items, 1};
+    cax_WriteEntityList_Sat(&list, path, 0, 0);
+}
+
 int cax_WriteEntityList_Sat(cax_ENTITY_LIST* entities, const char* path, int saveMajor, int saveMinor) {
     {
         aci_CallFrame frame;

@@ -27,6 +27,11 @@ bool aci_SetSatFileHeader();
 // Writes one entity (a body: a copy without the system's attributes) with save version 12.0.
 int aci_WriteEntitySat(const char* path, ENTITY* entity);
 
+// At debug level 1 or more, writes the entity (not null) as a kernel save file of that name in the
+// current folder (cax_WriteEntityList_Sat); otherwise nothing. Debugging aid: failures are not
+// reported.
+void aci_DebugSaveEntity(const char* path, ENTITY* entity);
+
 // Save major and minor both 0 mean 17.0. The file ends with one extra newline.
 int cax_WriteEntityList_Sat(cax_ENTITY_LIST* entities, const char* path, int saveMajor, int saveMinor);
 int cax_GetMajorVersion(int* version);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "aci/impl/aci_BodyScan.h"
+#include "aci/impl/aci_GeometricModel.h"
 #include "aci/impl/aci_Set.h"
 #include "aci/impl/aci_SidedSet.h"
 #include "kernel/cells/cellular_topology.h"
@@ -49,8 +50,8 @@ void AppendOnce(aci_DynArray<int>& a, int v, bool unique) {
 
 void BodyEntities(BODY* body, ENTITY_LIST& all) {
     ENTITY_LIST faces, coedges, vertices, cells;
-    aci_scan::TraverseBody(body, faces, coedges, vertices);
-    aci_scan::GetCellList(body, cells);
+    aci_TraverseBody(body, faces, coedges, vertices);
+    aci_GetCellList(body, cells);
     all.add(faces, false);
     all.add(coedges, false);
     all.add(vertices, false);

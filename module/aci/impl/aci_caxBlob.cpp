@@ -3,6 +3,7 @@
 #include "aci/impl/aci_BodyScan.h"
 #include "aci/impl/aci_CallFrame.h"
 #include "aci/impl/aci_SaveFile.h"
+#include "aci/impl/aci_Util.h"
 #include "aci/impl/aci_Set.h"
 #include "kernel/cells/cellular_topology.h"
 #include "kernel/io/restore_def.h"
@@ -33,7 +34,7 @@ int cax_WriteBodyToDatabase(cax_BODY body, void* writeContext, aci_BlobWriteFunc
     SetIntOption("binary_read_format", 3);
     ENTITY_LIST list;
     if (given) {
-        BODY* owner = aci_scan::GetOwningBody(given);
+        BODY* owner = aci_GetOwningBody(given);
         if (!owner) return 0;
         list.add(owner);
     }

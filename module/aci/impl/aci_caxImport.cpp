@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "aci/impl/aci_BodyScan.h"
+#include "aci/impl/aci_GeometricModel.h"
 #include "aci/impl/aci_CallFrame.h"
 #include "kernel/kernel_api.h"
 #include "kernel/ops_bool/bool_api.h"
@@ -35,7 +36,7 @@ int cax_FixCorvaneFaceCont(cax_BODY* body) {
     BODY* b = body ? Acis(body) : nullptr;
     if (!b) return 0;
     ENTITY_LIST faces, coedges, vertices;
-    aci_scan::TraverseBody(b, faces, coedges, vertices);
+    aci_TraverseBody(b, faces, coedges, vertices);
     aci_InModifyBracket([&](outcome&) {
         for (int i = 0; i < faces.count(); ++i) {
             FACE* f = static_cast<FACE*>(faces[i]);

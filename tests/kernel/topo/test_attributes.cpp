@@ -265,6 +265,31 @@ TEST_F(AttributeTest, EntityListKeepsOrderWithoutRepeats) {
     api_del_entity(b);
 }
 
+TEST(KernelTables, EntityListIndexSurvivesGrowthRemovalAndCopies) {
+    // Keys only: the list never looks into its entities.
+    static char pool[6000];
+    auto key = [](int i) { return reinterpret_cast<ENTITY*>(&pool[i]); };
+    ENTITY_LIST l;
+    for (int i = 0; i < 6000; ++i) ASSERT_EQ(l.add(key(i)), i);
+    for (int i = 0; i < 6000; i += 3) ASSERT_EQ(l.remove(key(i)), i);
+    for (int i = 0; i < 6000; ++i) ASSERT_EQ(l.lookup(key(i)), i % 3 == 0 ? -1 : i) << i;
+    EXPECT_EQ(l.iteration_count(), 4000);
+    // Added again: a new index at the end; without check an entity is listed twice but keeps
+    // its first index.
+    EXPECT_EQ(l.add(key(0)), 6000);
+    EXPECT_EQ(l.add(key(1), false), 6001);
+    EXPECT_EQ(l.lookup(key(1)), 1);
+    ENTITY_LIST copy(l);
+    EXPECT_EQ(copy.lookup(key(0)), 6000);
+    EXPECT_EQ(copy.lookup(key(3000)), -1);
+    EXPECT_EQ(copy.lookup(key(5999)), 5999);
+    EXPECT_EQ(copy.remove(key(1)), 1);   // both listings go
+    EXPECT_EQ(copy.iteration_count(), l.iteration_count() - 2);
+    l.clear();
+    EXPECT_EQ(l.lookup(key(2)), -1);
+    EXPECT_EQ(l.add(key(2)), 0);
+}
+
 TEST(KernelTables, OptionsPushPopAndDefaults) {
     option_header* merge = find_option("merge_spline_vertex");
     ASSERT_NE(merge, nullptr);
