@@ -43,6 +43,16 @@ int Finish(const gdy_CompositeHit& input, gdy_CompHitType kind, const bme_FEMLis
     return out.Size();
 }
 
+// Removes the nodes that no element uses already.
+void DropUnusedNodes(bme_FEMNodeList& nodes) {
+    bme_FEMNodeList unused(nodes.GetMesh());
+    unused.SetAll();
+    bme_FEMElemList all(nodes.GetMesh());
+    all.SetAll();
+    unused -= all;
+    nodes -= unused;
+}
+
 }  // namespace
 
 gme_MeshModifier::gme_MeshModifier(bme_Mesh* mesh) : m_Mesh(mesh) {}
@@ -68,12 +78,7 @@ int gme_MeshModifier::GetUnreferencedNodesAfterNodeDeletion(gdy_CompositeHit& no
     r.SetAll();
     r -= e;
     r -= d;
-    bme_FEMNodeList o(m_Mesh);
-    o.SetAll();
-    bme_FEMElemList all(m_Mesh);
-    all.SetAll();
-    o -= all;
-    r -= o;
+    DropUnusedNodes(r);
     return Finish(nodes, nodes.CompHitType(), r, out);
 }
 
@@ -88,12 +93,7 @@ int gme_MeshModifier::GetUnreferencedNodesAfterElementDeletion(gdy_CompositeHit&
     bme_FEMNodeList r(m_Mesh);
     r.SetAll();
     r -= e;
-    bme_FEMNodeList o(m_Mesh);
-    o.SetAll();
-    bme_FEMElemList all(m_Mesh);
-    all.SetAll();
-    o -= all;
-    r -= o;
+    DropUnusedNodes(r);
     return Finish(elements, gdy_COMPHIT_NODES, r, out);
 }
 

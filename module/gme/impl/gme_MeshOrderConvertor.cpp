@@ -119,6 +119,32 @@ int MidNodeOf(const bme_ElementClass* cls, unsigned inClass, int a, int b) {
     return p >= 0 && static_cast<unsigned>(p) < cls->NumNodesPerElem() ? row[p] : -1;
 }
 
+// Marks the nodes that the elements of the classes outside the converted ones use.
+void MarkUsedOutside(const bme_ElementData& ed, const std::vector<int>& slotOf, std::vector<char>& used) {
+    for (unsigned c = 0; c < ed.GetNumClasses(); ++c) {
+        if (slotOf[c] >= 0) continue;
+        const bme_ElementClass* cls = ed.GetClass(c);
+        const std::size_t n = static_cast<std::size_t>(cls->GetNumElems()) * cls->NumNodesPerElem();
+        for (std::size_t i = 0; i < n; ++i) used[static_cast<unsigned>(cls->GetConnectivityArray()[i])] = 1;
+    }
+}
+
+// The mid-side node of edge (a, b): the one the last element around the edge that has one there
+// gives (elements of converted classes are passed over when `skipConverted` is given), or a new
+// node at the midpoint, appended to the pending nodes (numbered from base).
+int SharedOrNewMid(const bme_ElementData& ed, const bme_NodeData& nodes, unsigned base, uti_CoordCont3D& pending, int a,
+                   int b, const std::vector<Around>& around, const std::vector<int>* skipConverted) {
+    for (std::size_t r = around.size(); r-- > 0;) {
+        if (skipConverted && (*skipConverted)[around[r].cls] >= 0) continue;
+        const int mid = MidNodeOf(ed.GetClass(around[r].cls), around[r].inClass, a, b);
+        if (mid >= 0) return mid;
+    }
+    const float* pa = nodes.Coord(static_cast<unsigned>(a));
+    const float* pb = nodes.Coord(static_cast<unsigned>(b));
+    pending.Append((pa[0] + pb[0]) / 2.0f, (pa[1] + pb[1]) / 2.0f, (pa[2] + pb[2]) / 2.0f);
+    return static_cast<int>(base + pending.Size() - 1);
+}
+
 bool EnvIsOn(const char* name) {
     const char* v = std::getenv(name);
     return v && std::strcmp(v, "ON") == 0;
@@ -337,15 +363,7 @@ void gme_MeshOrderConvertor::RegularToSecond(const std::vector<int>& classesIn) 
                     continue;
                 }
                 ElementsAround(ed, conn, a, b, cls->GetFirstElemIndex() + i, around);
-                int mid = -1;
-                for (std::size_t r = around.size(); r-- > 0 && mid < 0;)
-                    if (slotOf[around[r].cls] < 0) mid = MidNodeOf(ed.GetClass(around[r].cls), around[r].inClass, a, b);
-                if (mid < 0) {
-                    const float* pa = nodes.Coord(static_cast<unsigned>(a));
-                    const float* pb = nodes.Coord(static_cast<unsigned>(b));
-                    m_Pending.Append((pa[0] + pb[0]) / 2.0f, (pa[1] + pb[1]) / 2.0f, (pa[2] + pb[2]) / 2.0f);
-                    mid = static_cast<int>(base + m_Pending.Size() - 1);
-                }
+                const int mid = SharedOrNewMid(ed, nodes, base, m_Pending, a, b, around, &slotOf);
                 out[pos] = mid;
                 for (const Around& g : around) {
                     const int gk = slotOf[g.cls];
@@ -382,7 +400,7 @@ void gme_MeshOrderConvertor::RegularToSecond(const std::vector<int>& classesIn) 
 void gme_MeshOrderConvertor::RegularToFirst(const std::vector<int>& classes) {
     if (classes.empty()) return;
     const bme_ElementData& ed = m_Mesh->GetElementData();
-    std::vector<char> converted(ed.GetNumClasses(), 0);
+    std::vector<int> slotOf(ed.GetNumClasses(), -1);
     std::vector<Family> family(classes.size());
     for (std::size_t k = 0; k < classes.size(); ++k) {
         const bme_ElementClass* cls = ed.GetClass(static_cast<unsigned>(classes[k]));
@@ -391,17 +409,10 @@ void gme_MeshOrderConvertor::RegularToFirst(const std::vector<int>& classes) {
         if (family[k] == kNone || s->InterpolationOrder() != 2 || s->IsGasket() ||
             cls->NumNodesPerElem() != static_cast<unsigned>(s->NumNodes()))
             GME_CONV_FAIL(kOrderError);
-        converted[static_cast<unsigned>(classes[k])] = 1;
+        slotOf[static_cast<unsigned>(classes[k])] = static_cast<int>(k);
     }
-    const unsigned numNodes = m_Mesh->GetNumNodes();
-    std::vector<char> used(numNodes, 0);
-    for (unsigned c = 0; c < ed.GetNumClasses(); ++c) {
-        if (converted[c]) continue;
-        const bme_ElementClass* cls = ed.GetClass(c);
-        const std::size_t n = static_cast<std::size_t>(cls->GetNumElems()) * cls->NumNodesPerElem();
-        for (std::size_t i = 0; i < n; ++i)
-            if (cls->GetConnectivityArray()[i] >= 0) used[static_cast<unsigned>(cls->GetConnectivityArray()[i])] = 1;
-    }
+    std::vector<char> used(m_Mesh->GetNumNodes(), 0);
+    MarkUsedOutside(ed, slotOf, used);
     std::vector<std::vector<int>> rows(classes.size());
     for (std::size_t k = 0; k < classes.size(); ++k) {
         const bme_ElementClass* cls = ed.GetClass(static_cast<unsigned>(classes[k]));
@@ -442,23 +453,13 @@ void gme_MeshOrderConvertor::RegularToFirst(const std::vector<int>& classes) {
 
 // ---- first-order gasket <-> regular ---------------------------------------------------------
 
-void gme_MeshOrderConvertor::GasketToRegularFirst(const std::vector<int>& classes) {
-    bme_ElementData& edm = m_Mesh->GetElementDataToModify();
-    for (int ci : classes) {
-        bme_ElementClass* cls = edm.GetClassToModify(static_cast<unsigned>(ci));
-        const Family f = FamilyOf(cls->GetShape());
-        if (f == kNone || cls->GetShape()->InterpolationOrder() != 1) GME_CONV_FAIL(kOrderError);
-        if (f == kQuad && cls->NumNodesPerElem() == 4)
-            for (unsigned i = 0; i < cls->GetNumElems(); ++i) {
-                int* row = cls->GetElemConnectivityToModify(i);
-                std::swap(row[2], row[3]);
-            }
-        cls->SetElemType(kNames[f].regular1);
-    }
-    Touch();
-}
+void gme_MeshOrderConvertor::GasketToRegularFirst(const std::vector<int>& classes) { SwapFirstOrder(classes, false); }
 
-void gme_MeshOrderConvertor::RegularToGasketFirst(const std::vector<int>& classes) {
+void gme_MeshOrderConvertor::RegularToGasketFirst(const std::vector<int>& classes) { SwapFirstOrder(classes, true); }
+
+// The first-order gasket and regular quadrilaterals differ by the order of nodes 2 and 3; the
+// other first-order shapes share their layout.
+void gme_MeshOrderConvertor::SwapFirstOrder(const std::vector<int>& classes, bool toGasket) {
     bme_ElementData& edm = m_Mesh->GetElementDataToModify();
     for (int ci : classes) {
         bme_ElementClass* cls = edm.GetClassToModify(static_cast<unsigned>(ci));
@@ -469,7 +470,7 @@ void gme_MeshOrderConvertor::RegularToGasketFirst(const std::vector<int>& classe
                 int* row = cls->GetElemConnectivityToModify(i);
                 std::swap(row[2], row[3]);
             }
-        cls->SetElemType(kNames[f].gasket1);
+        cls->SetElemType(toGasket ? kNames[f].gasket1 : kNames[f].regular1);
     }
     Touch();
 }
@@ -553,15 +554,7 @@ void gme_MeshOrderConvertor::GasketToRegularSecond(const std::vector<int>& class
                     continue;
                 }
                 ElementsAround(ed, conn, a, b, cls->GetFirstElemIndex() + i, around);
-                int mid = -1;
-                for (std::size_t r = around.size(); r-- > 0 && mid < 0;)
-                    mid = MidNodeOf(ed.GetClass(around[r].cls), around[r].inClass, a, b);
-                if (mid < 0) {
-                    const float* pa = nodes.Coord(static_cast<unsigned>(a));
-                    const float* pb = nodes.Coord(static_cast<unsigned>(b));
-                    m_Pending.Append((pa[0] + pb[0]) / 2.0f, (pa[1] + pb[1]) / 2.0f, (pa[2] + pb[2]) / 2.0f);
-                    mid = static_cast<int>(base + m_Pending.Size() - 1);
-                }
+                const int mid = SharedOrNewMid(ed, nodes, base, m_Pending, a, b, around, nullptr);
                 out[pos] = mid;
                 for (const Around& g : around) {
                     const int gk = slotOf[g.cls];
@@ -581,12 +574,7 @@ void gme_MeshOrderConvertor::GasketToRegularSecond(const std::vector<int>& class
     }
     // Face nodes no element keeps are deleted.
     std::vector<char> used(base + m_Pending.Size(), 0);
-    for (unsigned c = 0; c < ed.GetNumClasses(); ++c) {
-        if (slotOf[c] >= 0) continue;
-        const bme_ElementClass* cls = ed.GetClass(c);
-        const std::size_t n = static_cast<std::size_t>(cls->GetNumElems()) * cls->NumNodesPerElem();
-        for (std::size_t i = 0; i < n; ++i) used[static_cast<unsigned>(cls->GetConnectivityArray()[i])] = 1;
-    }
+    MarkUsedOutside(ed, slotOf, used);
     for (const auto& r : rows)
         for (int v : r) used[static_cast<unsigned>(v)] = 1;
     std::vector<int> gone;
@@ -704,12 +692,7 @@ void gme_MeshOrderConvertor::RegularToGasketSecond(const std::vector<int>& class
         }
     }
     std::vector<char> used(base + m_Pending.Size(), 0);
-    for (unsigned c = 0; c < ed.GetNumClasses(); ++c) {
-        if (slotOf[c] >= 0) continue;
-        const bme_ElementClass* cls = ed.GetClass(c);
-        const std::size_t n = static_cast<std::size_t>(cls->GetNumElems()) * cls->NumNodesPerElem();
-        for (std::size_t i = 0; i < n; ++i) used[static_cast<unsigned>(cls->GetConnectivityArray()[i])] = 1;
-    }
+    MarkUsedOutside(ed, slotOf, used);
     for (const auto& r : rows)
         for (int v : r) used[static_cast<unsigned>(v)] = 1;
     std::vector<int> gone;
@@ -740,6 +723,22 @@ void gme_MeshOrderConvertor::RegularToGasketSecond(const std::vector<int>& class
 
 // ---- the conversions ------------------------------------------------------------------------
 
+bool gme_MeshOrderConvertor::KeepClassesToConvert(bool secondOrderOnes) {
+    const bme_ElementData& ed = m_Mesh->GetElementData();
+    cow_List<int> keep;
+    cow_List<cow_String> keepNames;
+    for (int k = 0; k < m_Classes.Size(); ++k) {
+        const int ci = m_Classes[k];
+        if (ci < 0 || static_cast<unsigned>(ci) >= ed.GetNumClasses()) GME_CONV_FAIL(kOrderError);
+        if (gme_ClassIsSecondOrder(ed.GetClass(static_cast<unsigned>(ci))) != secondOrderOnes) continue;
+        keep.Append(ci);
+        if (k < m_TypeNames.Size()) keepNames.Append(m_TypeNames[k]);
+    }
+    m_Classes = keep;
+    if (m_TypeNames.Size() > 0) m_TypeNames = keepNames;
+    return !m_Classes.IsEmpty();
+}
+
 void gme_MeshOrderConvertor::ConvertToSecondOrder() {
     if (EnvIsOn("ZELVAR_OUTOFMEMORY_TESTING")) nex_OutOfMemoryException().Throw(kSource, __LINE__);
     if (EnvIsOn("ZELVAR_BADALLOC_TESTING")) throw std::bad_alloc();
@@ -747,18 +746,7 @@ void gme_MeshOrderConvertor::ConvertToSecondOrder() {
     Transact([this] {
         Begin();
         const bme_ElementData& ed = m_Mesh->GetElementData();
-        cow_List<int> keep;
-        cow_List<cow_String> keepNames;
-        for (int k = 0; k < m_Classes.Size(); ++k) {
-            const int ci = m_Classes[k];
-            if (ci < 0 || static_cast<unsigned>(ci) >= ed.GetNumClasses()) GME_CONV_FAIL(kOrderError);
-            if (gme_ClassIsSecondOrder(ed.GetClass(static_cast<unsigned>(ci)))) continue;
-            keep.Append(ci);
-            if (k < m_TypeNames.Size()) keepNames.Append(m_TypeNames[k]);
-        }
-        m_Classes = keep;
-        if (m_TypeNames.Size() > 0) m_TypeNames = keepNames;
-        if (m_Classes.IsEmpty()) return;
+        if (!KeepClassesToConvert(false)) return;
         cmdC_WIP::Get().Milestone(gme_LabelMap::LabelString("gme_MeshOrderConvProgress1"));
         std::vector<int> gasket, regular;
         for (int ci : m_Classes) {
@@ -796,18 +784,7 @@ void gme_MeshOrderConvertor::ConvertToFirstOrder() {
     Transact([this] {
         Begin();
         const bme_ElementData& ed = m_Mesh->GetElementData();
-        cow_List<int> keep;
-        cow_List<cow_String> keepNames;
-        for (int k = 0; k < m_Classes.Size(); ++k) {
-            const int ci = m_Classes[k];
-            if (ci < 0 || static_cast<unsigned>(ci) >= ed.GetNumClasses()) GME_CONV_FAIL(kOrderError);
-            if (!gme_ClassIsSecondOrder(ed.GetClass(static_cast<unsigned>(ci)))) continue;
-            keep.Append(ci);
-            if (k < m_TypeNames.Size()) keepNames.Append(m_TypeNames[k]);
-        }
-        m_Classes = keep;
-        if (m_TypeNames.Size() > 0) m_TypeNames = keepNames;
-        if (m_Classes.IsEmpty()) return;
+        if (!KeepClassesToConvert(true)) return;
         cmdC_WIP::Get().Milestone(gme_LabelMap::LabelString("gme_MeshOrderConvProgress2"));
         std::vector<int> gasket, regular;
         for (int ci : m_Classes) (IsGasketClass(ed.GetClass(static_cast<unsigned>(ci))) ? gasket : regular).push_back(ci);

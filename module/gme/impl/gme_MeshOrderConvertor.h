@@ -86,6 +86,10 @@ private:
     void RegularToFirst(const std::vector<int>& classes);
     void GasketToRegularFirst(const std::vector<int>& classes);
     void RegularToGasketFirst(const std::vector<int>& classes);
+    void SwapFirstOrder(const std::vector<int>& classes, bool toGasket);
+    // Keeps the listed classes (and their type-list entries) of the given order; false when
+    // none is left.
+    bool KeepClassesToConvert(bool secondOrderOnes);
     void GasketToRegularSecond(const std::vector<int>& classes);
     void RegularToGasketSecond(const std::vector<int>& classes);
     // Appends the pending nodes, deletes the listed ones, records the step map and renumbers.
