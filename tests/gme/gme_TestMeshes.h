@@ -36,3 +36,18 @@ inline std::unique_ptr<bme_Mesh> tst_OneElement(const std::string& type, const s
     return std::make_unique<bme_Mesh>(0u, static_cast<unsigned>(xyz.size() / 3), coords, 1u, classes.data(),
                                       bme_MESH_ORPHAN, 3u, nullptr);
 }
+
+// A gme_Mesh over the given points and classes.
+#include "gme/impl/gme_Mesh.h"
+inline std::unique_ptr<gme_Mesh> tst_GmeMesh(const std::vector<float>& xyz, const std::vector<tst_ClassSpec>& specs) {
+    uti_CoordCont3D coords(xyz.data(), static_cast<int>(xyz.size()), 3);
+    auto classes = tst_MakeClasses(specs);
+    return std::make_unique<gme_Mesh>(0u, static_cast<unsigned>(xyz.size() / 3), coords,
+                                      static_cast<unsigned>(classes.size()), classes.data(), bme_MESH_ORPHAN, 3u,
+                                      nullptr);
+}
+
+// The unit cube's corners in hexahedron order (0..3 at z = 0 counter-clockwise, 4..7 above).
+inline std::vector<float> tst_UnitCube() {
+    return {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0, 0, 1, 1, 0, 1, 1, 1, 1, 0, 1, 1};
+}

@@ -13,11 +13,21 @@
 #include "gme/impl/gme_MeshQualityEvaluator.h"
 
 class ftr_FeatureList;
+template <class T>
+class omu_Varray;
 class gme_RegenerationData;
 class gme_ReinforcementData;
 
 // True for classes whose shape is of second order (primitives 2, 4, 6, 9, 11, 13).
 bool gme_ClassIsSecondOrder(const bme_ElementClass* cls);
+
+// Result of the solver's check of one element: 1 passed, 2 warning, 3 failed (also the answer
+// for an element whose type the solver's checks do not support, told apart by a flag).
+enum gme_SolverQualityType : int {
+    gme_SOLVER_QUALITY_PASSED = 1,
+    gme_SOLVER_QUALITY_WARNING = 2,
+    gme_SOLVER_QUALITY_FAILED = 3,
+};
 
 class gme_Mesh : public bme_Mesh, public mem_AllocationOperatorsTiny {
 public:
@@ -84,6 +94,21 @@ public:
     bool Has2ndOrderElem() const;
     bool HasShellElementsOnly() const;
     bool GetConnectivityPos(unsigned element, unsigned node, unsigned& position) const;
+
+    // Solver element-quality checks. Failures and warnings are global element indices, ascending
+    // within a class and class after class, appended to the arrays. standardTypes checks
+    // second-order, alternative-check and gasket classes as the standard solid or shell type of
+    // their shape kind (line classes are then skipped); extended also checks the types the
+    // solver's checks leave out by default.
+    gme_SolverQualityType GetSolverQualityChecks(unsigned element, bool& unsupported) const;
+    void GetSolverQualityChecks(unsigned classIndex, omu_Varray<int>& failures, omu_Varray<int>& warnings,
+                                bool& unsupported, bool standardTypes, bool extended, bool refreshFlag) const;
+    void GetSolverQualityChecks(omu_Varray<int>& failures, omu_Varray<int>& warnings, bool& unsupported,
+                                bool standardTypes, bool extended) const;
+    bool ElemClassSolverChecksSupported(unsigned classIndex) const;
+    unsigned NumSolverChecksSupportedElem() const;
+    // No element fails the solver's checks and, unless skipped, no element is inside out.
+    bool IsMeshAcceptable(bool skipInvertedTest) const;
 
     const cls_Uid& MeshUid() const { return m_Uid; }
     static int GetTotalNumberOfMeshesInSession();

@@ -74,6 +74,8 @@ public:
     void SetTimeValue(double t) { m_Time = t; }
     unsigned GetChangeCounter() const { return m_ChangeCounter; }
     void IncrementChangeCounter() { ++m_ChangeCounter; }
+    // Puts the counter back (an edit that was undone).
+    void SetChangeCounter(unsigned value) { m_ChangeCounter = value; }
 
     // Drops derived data (the inverse connectivity) after a change.
     void InvalidateMeshData();

@@ -1,0 +1,32 @@
+#include "app/gdy/gdy_CompositeHit.h"
+
+void gdy_BitVecCompHit::AddHit(int index, int, int, int, int) {
+    if (index < 0) return;
+    const std::size_t word = static_cast<std::size_t>(index) >> 6;
+    if (word >= m_Bits.size()) m_Bits.resize(word + 1, 0);
+    const std::uint64_t bit = std::uint64_t{1} << (index & 63);
+    if (!(m_Bits[word] & bit)) {
+        m_Bits[word] |= bit;
+        ++m_Count;
+    }
+}
+
+bool gdy_BitVecCompHit::HasHit(int index) const {
+    if (index < 0) return false;
+    const std::size_t word = static_cast<std::size_t>(index) >> 6;
+    return word < m_Bits.size() && ((m_Bits[word] >> (index & 63)) & 1u);
+}
+
+void gdy_BitVecCompHit::GetIndices(cow_List<int>& out) const {
+    cow_List<int> list;
+    for (std::size_t w = 0; w < m_Bits.size(); ++w)
+        for (std::uint64_t bits = m_Bits[w]; bits; bits &= bits - 1)
+            list.Append(static_cast<int>(w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits))));
+    out = list;
+}
+
+int gdy_CompositeHitSet::NumHits() const {
+    int n = 0;
+    for (const auto& h : m_Hits) n += h->NumHits();
+    return n;
+}

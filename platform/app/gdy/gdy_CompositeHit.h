@@ -1,0 +1,92 @@
+#pragma once
+// Picks of the viewer handed to the mesh tools: a composite hit is a set of entity indices of one
+// kind with the context of the pick (hit record kind, composite hit kind, surface side, instance
+// id); a composite hit set owns several of them.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "app/cow/cow_List.h"
+
+// Kind of the picked entity records (the mesh entity kinds).
+enum gdy_HitRecType : int {
+    gdy_HITREC_NODE = 1000,
+    gdy_HITREC_ELEMENT_EDGE = 1001,
+    gdy_HITREC_ELEMENT_FACE = 1002,
+    gdy_HITREC_ELEMENT = 1003,
+};
+
+// What the indices of a composite hit stand for.
+enum gdy_CompHitType : int {
+    gdy_COMPHIT_NODES = 1,
+    gdy_COMPHIT_ELEMENTS = 3,
+    gdy_COMPHIT_ELEMENT_FACES = 4,
+    gdy_COMPHIT_ELEMENT_EDGES = 5,
+};
+
+// Side of a picked entity (100 + local face or edge number); 116 means no side.
+enum gdy_SurfType : int {
+    gdy_SURF_NONE = 116,
+};
+
+class gdy_CompositeHit {
+public:
+    gdy_CompositeHit(gdy_HitRecType recType, gdy_CompHitType hitType, gdy_SurfType surfType, unsigned instanceId)
+        : m_RecType(recType), m_HitType(hitType), m_SurfType(surfType), m_InstanceId(instanceId) {}
+    virtual ~gdy_CompositeHit() = default;
+
+    gdy_HitRecType HitRecType() const { return m_RecType; }
+    gdy_CompHitType CompHitType() const { return m_HitType; }
+    gdy_SurfType SurfType() const { return m_SurfType; }
+    unsigned InstanceId() const { return m_InstanceId; }
+
+    // Adds an index; the four further values of a pick record are not kept by every kind.
+    virtual void AddHit(int index, int a = 0, int b = 0, int c = 0, int d = 0) = 0;
+    virtual int NumHits() const = 0;
+    virtual bool HasHit(int index) const = 0;
+    // The indices in ascending order (replaces the list's content).
+    virtual void GetIndices(cow_List<int>& out) const = 0;
+
+private:
+    gdy_HitRecType m_RecType;
+    gdy_CompHitType m_HitType;
+    gdy_SurfType m_SurfType;
+    unsigned m_InstanceId;
+};
+
+// A composite hit holding its indices as a bit vector. Negative indices are ignored.
+class gdy_BitVecCompHit : public gdy_CompositeHit {
+public:
+    using gdy_CompositeHit::gdy_CompositeHit;
+    void AddHit(int index, int a = 0, int b = 0, int c = 0, int d = 0) override;
+    int NumHits() const override { return m_Count; }
+    bool HasHit(int index) const override;
+    void GetIndices(cow_List<int>& out) const override;
+
+private:
+    std::vector<std::uint64_t> m_Bits;
+    int m_Count = 0;
+};
+
+// Owns its composite hits, in the order they were added.
+class gdy_CompositeHitSet {
+public:
+    gdy_CompositeHitSet() = default;
+    gdy_CompositeHitSet(const gdy_CompositeHitSet&) = delete;
+    gdy_CompositeHitSet& operator=(const gdy_CompositeHitSet&) = delete;
+
+    // Takes the hit (null is ignored).
+    void AddHit(gdy_CompositeHit* hit) {
+        if (hit) m_Hits.emplace_back(hit);
+    }
+    int NumCompositeHits() const { return static_cast<int>(m_Hits.size()); }
+    // The hit at an index, null outside the set.
+    gdy_CompositeHit* GetNthHit(int i) const {
+        return i >= 0 && i < NumCompositeHits() ? m_Hits[static_cast<std::size_t>(i)].get() : nullptr;
+    }
+    // The sum of the hits' index counts.
+    int NumHits() const;
+
+private:
+    std::vector<std::unique_ptr<gdy_CompositeHit>> m_Hits;
+};
