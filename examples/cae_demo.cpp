@@ -1,7 +1,9 @@
 // The main job of the library as far as it is built: start the library the way a host
 // application does, build a part (a block with a hole through it) on the kernel layer, measure it,
-// facet it for display, fill it with tetrahedra through both tetrahedral mesher bridges, write it
-// to a kernel save file and read it back, then stop the library.
+// facet it for display, fill it with tetrahedra through both tetrahedral mesher bridges, measure
+// the tetrahedra's quality and run the solver's element checks, store the mesh in a model database
+// and read it back, write the part to a kernel save file and read it back, then stop the library.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -14,7 +16,10 @@
 #include <unistd.h>
 
 #include "app/bme/bme_ElementClass.h"
+#include "app/bme/bme_FEMList.h"
 #include "app/bme/bme_Mesh.h"
+#include "app/bas/bas_Mdb.h"
+#include "app/omu/omu_Varray.h"
 #include "app/lib/app_Libraries.h"
 #include "app/uti/uti_CoordCont3D.h"
 #include "cae/impl/CAE_Module.h"
@@ -26,6 +31,7 @@
 #include "kernel/occ/occ_query.h"
 #include "kernel/ops_bool/bool_api.h"
 #include "kernel/topology.h"
+#include "gme/impl/gme_Mesh.h"
 #include "tet/impl/tet_FluentMesher.h"
 #include "tet/impl/tet_SimulogMesher.h"
 
@@ -85,18 +91,33 @@ std::unique_ptr<bme_Mesh> BoundaryMesh(const ENTITY_LIST& faces) {
                                       bme_MESH_ORPHAN, 3u, nullptr);
 }
 
-// Meshes the region with one bridge and prints its counts and the tetrahedra's volume.
-bool FillWithTetrahedra(tet_Mesher& mesher, const char* name, const bme_Mesh& boundary, double volume) {
+// Smallest corner angle, in degrees, of the triangles of a boundary mesh record.
+double SmallestAngle(const bme_Mesh& mesh) {
+    gme_Mesh probe(mesh, 0u);
+    bme_FEMElemList all(&probe);
+    all.SetAll();
+    cow_List<float> small;
+    if (!probe.GetQuality(MQM_SMALL_ANGLE, all, small)) return 0.0;
+    float smallest = 180.0f;
+    for (int i = 0; i < small.Size(); ++i) smallest = std::min(smallest, small[i]);
+    return smallest;
+}
+
+// Meshes the region with one bridge and prints its counts and the tetrahedra's volume; the mesh
+// comes back as a first-order solid mesh.
+std::unique_ptr<gme_Mesh> FillWithTetrahedra(tet_Mesher& mesher, const char* name, const bme_Mesh& boundary,
+                                             double volume) {
     if (!mesher.Generate(&boundary, true)) {
         std::printf("%s: tetrahedral meshing failed\n", name);
-        return false;
+        return nullptr;
     }
     const int nodes = mesher.NumNodes(), tets = mesher.NumElems();
     std::vector<float> x(nodes), y(nodes), z(nodes);
     std::vector<int> cells(4 * static_cast<std::size_t>(tets));
     std::vector<int*> rows(tets);
     for (int i = 0; i < tets; ++i) rows[i] = &cells[4 * static_cast<std::size_t>(i)];
-    if (!mesher.GetNodeCoords(x.data(), y.data(), z.data()) || !mesher.GetConnectivity(rows.data())) return false;
+    if (tets <= 0 || !mesher.GetNodeCoords(x.data(), y.data(), z.data()) || !mesher.GetConnectivity(rows.data()))
+        return nullptr;
     double sum = 0.0;
     for (int i = 0; i < tets; ++i) {
         const int* c = rows[i];
@@ -107,7 +128,64 @@ bool FillWithTetrahedra(tet_Mesher& mesher, const char* name, const bme_Mesh& bo
                 u[2] * (v[0] * w[1] - v[1] * w[0])) / 6.0;
     }
     std::printf("%s: %d nodes, %d tetrahedra, volume %.4f (block %.4f)\n", name, nodes, tets, sum, volume);
-    return tets > 0;
+    std::vector<float> xyz(3 * static_cast<std::size_t>(nodes));
+    for (int i = 0; i < nodes; ++i) {
+        xyz[3 * i] = x[i];
+        xyz[3 * i + 1] = y[i];
+        xyz[3 * i + 2] = z[i];
+    }
+    uti_CoordCont3D coords(xyz.data(), static_cast<int>(xyz.size()), 3);
+    bme_ElementClass* classes[1] = {bme_ElementClass::ConstructObject(tets, "C3D4", cells.data(), 4)};
+    return std::make_unique<gme_Mesh>(2u, static_cast<unsigned>(nodes), coords, 1u, classes, bme_MESH_ORPHAN, 3u,
+                                      nullptr);
+}
+
+// Prints the quality of the mesh by the evaluator's measures and the solver's element checks;
+// false when an element is inside out or fails the solver's checks.
+bool ReportQuality(gme_Mesh& mesh) {
+    bme_FEMElemList all(&mesh);
+    all.SetAll();
+    cow_List<float> shape, small, large;
+    if (!mesh.GetQuality(MQM_SHAPE_FACTOR, all, shape) || !mesh.GetQuality(MQM_SMALL_ANGLE, all, small) ||
+        !mesh.GetQuality(MQM_LARGE_ANGLE, all, large))
+        return false;
+    int bins[5] = {0, 0, 0, 0, 0};
+    float worstShape = 1.0f, smallest = 360.0f, largest = 0.0f;
+    for (int i = 0; i < shape.Size(); ++i) {
+        const float f = shape[i];
+        ++bins[std::min(4, std::max(0, static_cast<int>(f * 5.0f)))];
+        worstShape = std::min(worstShape, f);
+        smallest = std::min(smallest, small[i]);
+        largest = std::max(largest, large[i]);
+    }
+    std::printf("quality: shape factor 0-0.2: %d, 0.2-0.4: %d, 0.4-0.6: %d, 0.6-0.8: %d, 0.8-1: %d; worst %.3f\n",
+                bins[0], bins[1], bins[2], bins[3], bins[4], worstShape);
+    std::printf("quality: smallest face angle %.1f deg, largest %.1f deg\n", smallest, largest);
+    omu_Varray<int> failures, warnings;
+    bool unsupported = false;
+    mesh.GetSolverQualityChecks(failures, warnings, unsupported, false, false);
+    std::printf("solver element checks: %d failed, %d warnings\n", failures.length(), warnings.length());
+    return failures.length() == 0;
+}
+
+// Stores the mesh in a new model database, reads it back and compares the two.
+bool StoreAndReadBack(const gme_Mesh& mesh) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("cae_demo_" + std::to_string(::getpid()) + ".mdb");
+    std::filesystem::remove(path);
+    bool same = false;
+    try {
+        bas_Mdb::Create(path.string())->Save("mesh", mesh);
+        std::unique_ptr<gme_Mesh> back(bas_Mdb::Open(path.string())->LoadRoot<gme_Mesh>("mesh"));
+        same = back && back->GetNumNodes() == mesh.GetNumNodes() && back->GetNumElems() == mesh.GetNumElems();
+        const auto bytes = std::filesystem::file_size(path);
+        std::printf("model database: %ju bytes, mesh read back %s\n", static_cast<std::uintmax_t>(bytes),
+                    same ? "equal" : "DIFFERENT");
+    } catch (const std::exception& e) {
+        std::printf("model database: %s\n", e.what());
+    }
+    std::filesystem::remove(path);
+    return same;
 }
 
 int Run() {
@@ -145,16 +223,19 @@ int Run() {
 
     // Tetrahedra through both mesher bridges.
     std::unique_ptr<bme_Mesh> boundary = BoundaryMesh(faces);
-    std::printf("boundary mesh: %u nodes, %u triangles\n", boundary->GetNumNodes(), boundary->GetNumElems());
-    bool meshed;
+    std::printf("boundary mesh: %u nodes, %u triangles, smallest angle %.1f deg (display facets)\n",
+                boundary->GetNumNodes(), boundary->GetNumElems(), SmallestAngle(*boundary));
+    std::unique_ptr<gme_Mesh> tets;
     {
         tet_FluentMesher tgrid;
-        meshed = FillWithTetrahedra(tgrid, "TGrid bridge", *boundary, volume);
+        tets = FillWithTetrahedra(tgrid, "TGrid bridge", *boundary, volume);
     }
+    bool meshed = tets != nullptr;
     {
         tet_SimulogMesher ghs;
-        meshed = FillWithTetrahedra(ghs, "GHS3D bridge", *boundary, volume) && meshed;
+        meshed = FillWithTetrahedra(ghs, "GHS3D bridge", *boundary, volume) != nullptr && meshed;
     }
+    if (tets) meshed = ReportQuality(*tets) && StoreAndReadBack(*tets) && meshed;
     api_delete_entity_facets(block, TRUE);
     api_set_mesh_manager(nullptr);
 
