@@ -1,5 +1,6 @@
 // Entity model <-> Open CASCADE shapes (see occ_convert.h).
 #include "kernel/occ/occ_convert.h"
+#include "kernel/occ/occ_periodic_face.h"
 
 #include <algorithm>
 #include <cmath>
@@ -534,6 +535,9 @@ TopoDS_Face occ_converter_state::face(FACE* f) {
         if (Handle(Geom_Plane)::DownCast(si.h)) fast = plane_face(si.h, loops);
         else if (loops.size() == 2) fast = band_face(si.h, loops[0][0], loops[1][0], loops[0].size() + loops[1].size());
     }
+    // Other faces on spheres, cylinders and cones: a frame whose cut runs through vertices gives
+    // them exact seams without splitting an edge.
+    if (fast.IsNull() && !point_loop) fast = occ_exact_periodic_face(si.h, loops);
     if (!fast.IsNull()) {
         face_rev[f] = rev;
         TopoDS_Face out = TopoDS::Face(fast.Oriented(rev ? TopAbs_REVERSED : TopAbs_FORWARD));
@@ -1123,9 +1127,13 @@ void result_apply::build_face(FACE* ent, const TopoDS_Face& f) {
     LOOP* prev = nullptr;
     for (const TopoDS_Wire& w : wires) {
         std::vector<oriented_edge> kept;
+        // A seam is used twice by the face; an edge on the cut that bounds the face only once
+        // (a cut along the seam's iso-line) is a real boundary.
+        std::unordered_map<const void*, int> uses;
+        for (TopoDS_Iterator it(w); it.More(); it.Next()) ++uses[key_of(it.Value())];
         for (BRepTools_WireExplorer we(w, f); we.More(); we.Next()) {
             const TopoDS_Edge& e = we.Current();
-            if (BRep_Tool::Degenerated(e) || BRep_Tool::IsClosed(e, f)) continue;
+            if (BRep_Tool::Degenerated(e) || (uses[key_of(e)] > 1 && BRep_Tool::IsClosed(e, f))) continue;
             kept.push_back(oriented_edge{e});
         }
         for (const std::vector<TopoDS_Edge>& ring : close_rings(kept)) {

@@ -6,6 +6,13 @@
 #include <cstring>
 #include <vector>
 
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <GProp_GProps.hxx>
+
 #include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/attrib.h"
@@ -221,3 +228,49 @@ TEST_F(BooleanTopologyTest, NonRegularisedUnionKeepsABallInsideABlockAsInternalF
 }
 
 }  // namespace
+
+namespace {
+
+double occ_volume(const TopoDS_Shape& s) {
+    GProp_GProps g;
+    BRepGProp::VolumeProperties(s, g);
+    return g.Mass();
+}
+
+}  // namespace
+
+// Balls cut one way and another keep exact spheres: the same sequence of Open CASCADE cuts on
+// its own primitives gives the same volume, and every result checks clean. The octant's cut
+// planes run along the sphere's parameter cut (an edge on the seam's iso-line that bounds the
+// face once is a real boundary, not a seam).
+TEST_F(BooleanTopologyTest, CutBallsKeepExactSpheres) {
+    struct cut {
+        double x, y, r;   // r > 0: a z cylinder of that radius through (x, y); r = 0: a box from (x, y, 0)
+    };
+    const std::vector<std::vector<cut>> seqs = {
+        {{2, 1, 3}}, {{2, 1, 3}, {-4, -3, 2}}, {{0, 0, 3}, {5, 0, 1}}, {{0, 0, 0}}, {{3, 2, 0}}, {{6, 0, 2}, {-6, 0, 2}},
+    };
+    for (std::size_t i = 0; i < seqs.size(); ++i) {
+        SCOPED_TRACE(i);
+        BODY* ball = nullptr;
+        ASSERT_TRUE(api_make_sphere(10, ball).ok());
+        TopoDS_Shape ref = BRepPrimAPI_MakeSphere(10).Shape();
+        for (const cut& c : seqs[i]) {
+            BODY* tool = nullptr;
+            TopoDS_Shape occ_tool;
+            if (c.r > 0) {
+                tool = moved(kernel_fixtures::make_cylinder(c.r, 30), c.x, c.y, -15);
+                occ_tool = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(c.x, c.y, -15), gp_Dir(0, 0, 1)), c.r, 30).Shape();
+            } else {
+                tool = box(c.x, c.x + 20, c.y, c.y + 20, 0, 20);
+                occ_tool = BRepPrimAPI_MakeBox(gp_Pnt(c.x, c.y, 0), 20, 20, 20).Shape();
+            }
+            ASSERT_TRUE(api_boolean(tool, ball, SUBTRACTION).ok());
+            ref = BRepAlgoAPI_Cut(ref, occ_tool).Shape();
+            EXPECT_TRUE(checks_clean(ball));
+        }
+        EXPECT_EQ(faces_with_seams(ball), 0);
+        const double want = occ_volume(ref);
+        EXPECT_NEAR(volume_of(ball), want, 1e-9 * want);
+    }
+}

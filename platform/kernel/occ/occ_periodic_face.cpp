@@ -1,0 +1,512 @@
+// Faces on spheres, cylinders and cones with exact seams (see occ_periodic_face.h).
+#include "kernel/occ/occ_periodic_face.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <BRepCheck_Analyzer.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <ElSLib.hxx>
+#include <Geom2d_Curve.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom_ConicalSurface.hxx>
+#include <Geom_Curve.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_SphericalSurface.hxx>
+#include <Precision.hxx>
+#include <ShapeConstruct_ProjectCurveOnSurface.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp.hxx>
+#include <TopLoc_Location.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Vertex.hxx>
+#include <TopoDS_Wire.hxx>
+#include <gp_Ax3.hxx>
+
+namespace {
+
+constexpr double kTwoPi = 2.0 * M_PI;
+constexpr int kSamples = 24;   // per edge, for choosing the frame
+
+// The kinds of surface handled, with their frame.
+struct rev_surface {
+    enum kind_t { sphere, cylinder, cone } kind = sphere;
+    gp_Ax3 ax;
+    double r = 0, angle = 0;
+
+    Handle(Geom_Surface) make(const gp_Ax3& a) const {
+        switch (kind) {
+        case sphere: return new Geom_SphericalSurface(a, r);
+        case cylinder: return new Geom_CylindricalSurface(a, r);
+        default: return new Geom_ConicalSurface(a, angle, r);
+        }
+    }
+    void uv(const gp_Ax3& a, const gp_Pnt& p, double& u, double& v) const {
+        switch (kind) {
+        case sphere: ElSLib::SphereParameters(a, r, p, u, v); break;
+        case cylinder: ElSLib::CylinderParameters(a, r, p, u, v); break;
+        default: ElSLib::ConeParameters(a, r, angle, p, u, v); break;
+        }
+    }
+    // The v of the apex of a cone (where its loops may not go).
+    double apex_v() const { return -r / std::sin(angle); }
+};
+
+// The frame a with its x axis turned by u0 about its axis (handedness kept).
+gp_Ax3 turned(const gp_Ax3& a, double u0) {
+    const gp_Dir x(gp_Vec(a.XDirection()) * std::cos(u0) + gp_Vec(a.YDirection()) * std::sin(u0));
+    gp_Ax3 out(a.Location(), a.Direction(), x);
+    if (!a.Direct()) out.YReverse();
+    return out;
+}
+
+// A frame with axis z (x any direction across it), handed like ref.
+gp_Ax3 frame_along(const gp_Pnt& o, const gp_Dir& z, const gp_Ax3& ref) {
+    gp_Ax3 out(o, z);
+    if (!ref.Direct()) out.YReverse();
+    return out;
+}
+
+// Points of the loops in 3-D, each loop from its first vertex on, with the index of the sample
+// at each vertex.
+struct loop_pts {
+    std::vector<gp_Pnt> pts;
+    std::vector<std::size_t> vtx;   // sample index of each edge's first vertex
+};
+
+bool sample_loops(const std::vector<std::vector<TopoDS_Edge>>& loops, std::vector<loop_pts>& out) {
+    for (const auto& edges : loops) {
+        loop_pts lp;
+        for (const TopoDS_Edge& e : edges) {
+            double t0 = 0, t1 = 0;
+            TopLoc_Location loc;
+            Handle(Geom_Curve) c = BRep_Tool::Curve(e, loc, t0, t1);
+            if (c.IsNull() || BRep_Tool::Degenerated(e)) return false;
+            const bool fwd = e.Orientation() != TopAbs_REVERSED;
+            lp.vtx.push_back(lp.pts.size());
+            for (int i = 0; i < kSamples; ++i) {
+                const double a = double(i) / kSamples;
+                gp_Pnt p = c->Value(fwd ? t0 + a * (t1 - t0) : t1 - a * (t1 - t0));
+                if (!loc.IsIdentity()) p.Transform(loc.Transformation());
+                lp.pts.push_back(p);
+            }
+        }
+        out.push_back(std::move(lp));
+    }
+    return true;
+}
+
+// A loop seen in one frame: its samples' unwrapped parameters, how often it goes round the
+// axis, and its signed area in the parameter plane.
+struct loop_uv {
+    std::vector<double> u, v;
+    int winding = 0;
+    double area = 0;
+};
+
+bool unwrap(const rev_surface& rs, const gp_Ax3& a, const loop_pts& lp, loop_uv& out) {
+    const std::size_t n = lp.pts.size();
+    out.u.resize(n);
+    out.v.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        double u = 0, v = 0;
+        rs.uv(a, lp.pts[i], u, v);
+        if (rs.kind == rev_surface::sphere && std::fabs(v) > M_PI / 2 - 1e-3) return false;   // at a pole
+        if (rs.kind == rev_surface::cone && std::fabs(v - rs.apex_v()) < 1e-6 * std::max(1.0, rs.r)) return false;
+        if (i > 0) {
+            double d = u - out.u[i - 1];
+            d -= kTwoPi * std::round(d / kTwoPi);
+            if (std::fabs(d) > 0.5 * M_PI) return false;   // too coarse to follow
+            u = out.u[i - 1] + d;
+        }
+        out.u[i] = u;
+        out.v[i] = v;
+    }
+    double d = out.u[0] - out.u[n - 1];
+    d -= kTwoPi * std::round(d / kTwoPi);
+    const double total = out.u[n - 1] + d - out.u[0];
+    out.winding = static_cast<int>(std::lround(total / kTwoPi));
+    if (std::fabs(total - out.winding * kTwoPi) > 1e-6 || std::abs(out.winding) > 1) return false;
+    out.area = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::size_t j = (i + 1) % n;
+        const double uj = j == 0 ? out.u[0] + total : out.u[j];
+        out.area += out.u[i] * out.v[j] - uj * out.v[i];
+    }
+    return true;
+}
+
+// The choice made for one frame.
+struct plan {
+    gp_Ax3 ax;                  // the frame, its cut at u = 0
+    std::vector<int> winding;   // per loop
+    std::vector<std::size_t> seam_vtx;   // winding loops: the edge that starts at the cut
+    int lower = -1, upper = -1;          // winding loops: the one below and the one above the face
+    bool south = false, north = false;   // poles inside the face
+};
+
+double wrap(double u) {
+    u = std::fmod(u, kTwoPi);
+    return u < 0 ? u + kTwoPi : u;
+}
+
+// Whether the frame a (turned suitably about its axis) lets the cut run clear of the loops;
+// fills p.
+bool try_frame(const rev_surface& rs, const gp_Ax3& a, const std::vector<loop_pts>& lps, plan& p) {
+    std::vector<loop_uv> uv(lps.size());
+    for (std::size_t i = 0; i < lps.size(); ++i)
+        if (!unwrap(rs, a, lps[i], uv[i])) return false;
+    std::vector<int> round;
+    for (std::size_t i = 0; i < uv.size(); ++i)
+        if (uv[i].winding != 0) round.push_back(static_cast<int>(i));
+    if (round.size() > 2) return false;
+    // Where the cut may go: through a vertex shared by the loops that go round, else in the
+    // widest gap between the other loops' parameter ranges.
+    std::vector<std::pair<double, double>> spans;   // wrapped start, width
+    for (std::size_t i = 0; i < uv.size(); ++i) {
+        if (uv[i].winding != 0) continue;
+        const auto [lo, hi] = std::minmax_element(uv[i].u.begin(), uv[i].u.end());
+        if (*hi - *lo >= kTwoPi - 1e-3) return false;
+        spans.emplace_back(wrap(*lo), *hi - *lo);
+    }
+    auto clear_of_spans = [&](double u0, double margin) {
+        for (const auto& [s, w] : spans) {
+            const double d = wrap(u0 - s);
+            if (d < w + margin || d > kTwoPi - margin) return false;
+        }
+        return true;
+    };
+    double u0 = 0;
+    std::vector<std::size_t> seam_vtx(lps.size(), 0);
+    if (!round.empty()) {
+        bool found = false;
+        const loop_uv& r0 = uv[round[0]];
+        for (std::size_t k = 0; k < lps[round[0]].vtx.size() && !found; ++k) {
+            const double cand = r0.u[lps[round[0]].vtx[k]];
+            if (!clear_of_spans(cand, 1e-6)) continue;
+            bool all = true;
+            for (int li : round) {
+                bool hit = false;
+                for (std::size_t m = 0; m < lps[li].vtx.size() && !hit; ++m) {
+                    double d = uv[li].u[lps[li].vtx[m]] - cand;
+                    d -= kTwoPi * std::round(d / kTwoPi);
+                    if (std::fabs(d) < 1e-9) {
+                        hit = true;
+                        seam_vtx[li] = m;
+                    }
+                }
+                if (!hit) all = false;
+            }
+            if (!all) continue;
+            // The loops going round meet the cut only at that vertex.
+            for (int li : round) {
+                const loop_uv& l = uv[li];
+                const std::size_t s0 = lps[li].vtx[seam_vtx[li]];
+                const std::size_t n = l.u.size();
+                const double base = l.u[s0];
+                for (std::size_t j = 1; j < n; ++j) {
+                    const std::size_t idx = (s0 + j) % n;
+                    double uu = l.u[idx] + (idx < s0 ? l.winding * kTwoPi : 0.0) - base;
+                    if (l.winding < 0) uu = -uu;
+                    if (uu <= 1e-9 || uu >= kTwoPi - 1e-9) all = false;
+                }
+            }
+            if (all) {
+                found = true;
+                u0 = cand;
+            }
+        }
+        if (!found) return false;
+    } else if (!spans.empty()) {
+        // The widest gap between the loops' ranges.
+        std::vector<std::pair<double, double>> iv;
+        for (const auto& [s, w] : spans) {
+            iv.emplace_back(s, s + w);
+            if (s + w > kTwoPi) iv.emplace_back(s - kTwoPi, s + w - kTwoPi);
+        }
+        std::sort(iv.begin(), iv.end());
+        double best = -1, at = 0, reach = iv.front().second;
+        for (std::size_t i = 1; i <= iv.size(); ++i) {
+            const double next = i < iv.size() ? iv[i].first : iv.front().first + kTwoPi;
+            if (next - reach > best) {
+                best = next - reach;
+                at = 0.5 * (next + reach);
+            }
+            if (i < iv.size()) reach = std::max(reach, iv[i].second);
+        }
+        if (best < 1e-3) return false;
+        u0 = wrap(at);
+    }
+    p = plan();
+    p.ax = turned(a, u0);
+    p.seam_vtx = seam_vtx;
+    for (const loop_uv& l : uv) p.winding.push_back(l.winding);
+    // Which side of the loops going round the face lies on.
+    int ccw = 0;
+    for (std::size_t i = 0; i < uv.size(); ++i)
+        if (uv[i].winding == 0 && uv[i].area > 0) ++ccw;
+    const bool poles = rs.kind == rev_surface::sphere;
+    if (round.empty()) {
+        if (ccw == 1) return true;          // a patch clear of the cut
+        if (ccw != 0 || !poles) return false;
+        p.south = p.north = true;           // the whole sphere less holes
+        return true;
+    }
+    if (ccw != 0) return false;
+    auto v_at = [&](int li) { return uv[li].v[lps[li].vtx[seam_vtx[li]]]; };
+    if (round.size() == 2) {
+        int lo = round[0], hi = round[1];
+        if (v_at(lo) > v_at(hi)) std::swap(lo, hi);
+        if (uv[lo].winding < 0 || uv[hi].winding > 0) return false;
+        p.lower = lo;
+        p.upper = hi;
+        return true;
+    }
+    if (!poles) return false;
+    if (uv[round[0]].winding > 0) {
+        p.lower = round[0];
+        p.north = true;
+    } else {
+        p.upper = round[0];
+        p.south = true;
+    }
+    return true;
+}
+
+// Candidate frames for a sphere: its own, the loops' axes, frames whose cut meridian runs
+// through a vertex of one loop and one of another, and a spread of fixed directions.
+std::vector<gp_Ax3> sphere_frames(const gp_Ax3& own, const std::vector<loop_pts>& lps) {
+    std::vector<gp_Ax3> out{own};
+    const gp_Pnt o = own.Location();
+    auto add_dir = [&](const gp_Vec& z) {
+        if (z.Magnitude() < 1e-9) return;
+        out.push_back(frame_along(o, gp_Dir(z), own));
+        out.push_back(frame_along(o, gp_Dir(-z), own));
+    };
+    for (const loop_pts& lp : lps) {
+        const std::size_t n = lp.pts.size();
+        if (n >= 3) add_dir(gp_Vec(lp.pts[0], lp.pts[n / 3]).Crossed(gp_Vec(lp.pts[0], lp.pts[2 * n / 3])));
+        gp_XYZ mid(0, 0, 0);
+        for (const gp_Pnt& p : lp.pts) mid += p.XYZ() - o.XYZ();
+        add_dir(gp_Vec(mid));
+    }
+    for (std::size_t i = 0; i < lps.size(); ++i)
+        for (std::size_t j = 0; j < lps.size(); ++j) {
+            if (i == j) continue;
+            for (std::size_t vi : lps[i].vtx)
+                for (std::size_t vj : lps[j].vtx) {
+                    gp_Vec a(o, lps[i].pts[vi]), b(o, lps[j].pts[vj]);
+                    if (a.Magnitude() < 1e-12 || b.Magnitude() < 1e-12) continue;
+                    a.Normalize();
+                    b.Normalize();
+                    gp_Vec nrm = a.Crossed(b);
+                    if (nrm.Magnitude() < 1e-9) continue;
+                    nrm.Normalize();
+                    const gp_Vec t = nrm.Crossed(a);   // from a towards b along their great circle
+                    const double d = a.Angle(b);
+                    // The pole beyond a, away from b, with its antipode beyond b.
+                    for (int k = 1; k < 8; ++k) {
+                        const double th = (M_PI - d) * k / 8.0;
+                        gp_Vec z = a * std::cos(th) - t * std::sin(th);
+                        out.push_back(frame_along(o, gp_Dir(z), own));
+                    }
+                }
+        }
+    for (int x = -1; x <= 1; ++x)
+        for (int y = -1; y <= 1; ++y)
+            for (int z = -1; z <= 1; ++z)
+                if (x || y || z) out.push_back(frame_along(o, gp_Dir(x + 0.13 * y, y + 0.07 * z, z + 0.05 * x), own));
+    return out;
+}
+
+// The p-curve of an edge on the face's surface, moved by whole turns so that its start (in the
+// loop's direction) is at u_start.
+bool pcurve_of(const TopoDS_Edge& e, const Handle(Geom_Surface)& s, double u_start, Handle(Geom2d_Curve)& pc,
+               double& tol, gp_Pnt2d& end) {
+    double t0 = 0, t1 = 0;
+    TopLoc_Location loc;
+    Handle(Geom_Curve) c = BRep_Tool::Curve(e, loc, t0, t1);
+    if (c.IsNull()) return false;
+    if (!loc.IsIdentity()) c = Handle(Geom_Curve)::DownCast(c->Transformed(loc.Transformation()));
+    tol = Precision::Confusion();
+    // Iso-lines come out as exact lines; other curves as close approximations.
+    ShapeConstruct_ProjectCurveOnSurface proj;
+    proj.Init(s, Precision::Confusion());
+    if (!proj.Perform(c, t0, t1, pc) || pc.IsNull()) return false;
+    // Only exact p-curves (iso-lines): an approximated one is no better than the repair path's.
+    if (Handle(Geom2d_Line)::DownCast(pc).IsNull()) return false;
+    for (int i = 0; i <= 16; ++i) {
+        const double t = t0 + i * (t1 - t0) / 16;
+        const gp_Pnt2d q = pc->Value(t);
+        tol = std::max(tol, 1.01 * s->Value(q.X(), q.Y()).Distance(c->Value(t)));
+    }
+    const bool fwd = e.Orientation() != TopAbs_REVERSED;
+    const gp_Pnt2d a = pc->Value(fwd ? t0 : t1);
+    const double k = std::round((u_start - a.X()) / kTwoPi);
+    if (std::fabs(a.X() + k * kTwoPi - u_start) > 1e-5) return false;
+    if (k != 0) pc = Handle(Geom2d_Curve)::DownCast(pc->Translated(gp_Vec2d(k * kTwoPi, 0)));
+    end = pc->Value(fwd ? t1 : t0);
+    // The curve must follow the edge (a few samples).
+    for (double f : {0.0, 0.3, 0.5, 0.7, 1.0}) {
+        const double t = t0 + f * (t1 - t0);
+        const gp_Pnt2d q = pc->Value(t);
+        if (s->Value(q.X(), q.Y()).Distance(c->Value(t)) > std::max(10 * tol, 1e-6)) return false;
+    }
+    return true;
+}
+
+TopoDS_Face build(const rev_surface& rs, const plan& p, const std::vector<std::vector<TopoDS_Edge>>& loops,
+                  const std::vector<loop_pts>& lps) {
+    const Handle(Geom_Surface) s = rs.make(p.ax);
+    BRep_Builder bb;
+    TopoDS_Face tf;
+    bb.MakeFace(tf, s, Precision::Confusion());
+    double max_tol = Precision::Confusion();
+    // Each loop from its start: loops going round from their vertex on the cut (u = 0 running
+    // up, u = 2 pi running down), the others where their samples put them in (0, 2 pi).
+    std::vector<std::vector<TopoDS_Edge>> ordered(loops.size());
+    for (std::size_t i = 0; i < loops.size(); ++i) {
+        const std::size_t first = p.winding[i] != 0 ? p.seam_vtx[i] : 0;
+        const std::size_t n = loops[i].size();
+        double u = 0;
+        if (p.winding[i] > 0) u = 0;
+        else if (p.winding[i] < 0) u = kTwoPi;
+        else {
+            double v = 0;
+            rs.uv(p.ax, lps[i].pts[lps[i].vtx[first]], u, v);
+            u = wrap(u);
+            // The loop's samples decide the turn it lies in: unwrap from the first vertex.
+            loop_uv l;
+            if (!unwrap(rs, p.ax, lps[i], l)) return TopoDS_Face();
+            const auto [lo, hi] = std::minmax_element(l.u.begin(), l.u.end());
+            const double shift = u - l.u[0];
+            if (*lo + shift < 0) u += kTwoPi;
+            else if (*hi + shift > kTwoPi) u -= kTwoPi;
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+            const TopoDS_Edge& e = loops[i][(first + k) % n];
+            Handle(Geom2d_Curve) pc;
+            double tol = 0;
+            gp_Pnt2d end;
+            if (!pcurve_of(e, s, u, pc, tol, end)) return TopoDS_Face();
+            const double etol = std::max(BRep_Tool::Tolerance(e), tol);
+            bb.UpdateEdge(TopoDS::Edge(e.Oriented(TopAbs_FORWARD)), pc, tf, etol);
+            max_tol = std::max(max_tol, etol);
+            u = end.X();
+            ordered[i].push_back(e);
+        }
+        const double u_end = p.winding[i] > 0 ? kTwoPi : p.winding[i] < 0 ? 0.0 : -1.0;
+        if (u_end >= 0 && std::fabs(u - u_end) > 1e-6) return TopoDS_Face();
+    }
+    // Seam from the lower end (a loop's vertex or the south pole) to the upper one; pole edges.
+    const bool seam = p.lower >= 0 || p.upper >= 0 || p.south || p.north;
+    TopoDS_Wire outer;
+    bb.MakeWire(outer);
+    if (seam) {
+        auto vertex_at = [&](int li) {
+            const TopoDS_Edge& e = ordered[li].front();
+            return TopExp::FirstVertex(e, Standard_True);
+        };
+        auto pole = [&](double v) {
+            TopoDS_Vertex pv;
+            bb.MakeVertex(pv, s->Value(0.0, v), max_tol);
+            return pv;
+        };
+        auto v_of = [&](const TopoDS_Vertex& vx) {
+            double u = 0, v = 0;
+            rs.uv(p.ax, BRep_Tool::Pnt(vx), u, v);
+            return v;
+        };
+        TopoDS_Vertex va = p.lower >= 0 ? vertex_at(p.lower) : pole(-M_PI / 2);
+        TopoDS_Vertex vb = p.upper >= 0 ? vertex_at(p.upper) : pole(M_PI / 2);
+        const double a = p.lower >= 0 ? v_of(va) : -M_PI / 2;
+        const double b = p.upper >= 0 ? v_of(vb) : M_PI / 2;
+        if (b - a < 1e-9) return TopoDS_Face();
+        Handle(Geom_Curve) iso = s->UIso(0.0);
+        for (double f : {0.0, 0.5, 1.0}) {
+            const double v = a + f * (b - a);
+            if (iso->Value(v).Distance(s->Value(0.0, v)) > 1e-9 * std::max(1.0, rs.r)) return TopoDS_Face();
+        }
+        TopoDS_Edge se;
+        bb.MakeEdge(se, iso, max_tol);
+        bb.Add(se, va.Oriented(TopAbs_FORWARD));
+        bb.Add(se, vb.Oriented(TopAbs_REVERSED));
+        bb.Range(se, a, b);
+        Handle(Geom2d_Line) right = new Geom2d_Line(gp_Pnt2d(kTwoPi, 0), gp_Dir2d(0, 1));
+        Handle(Geom2d_Line) left = new Geom2d_Line(gp_Pnt2d(0, 0), gp_Dir2d(0, 1));
+        bb.UpdateEdge(se, right, left, tf, max_tol);
+        bb.Range(se, tf, a, b);
+        auto degenerate = [&](const TopoDS_Vertex& pv, bool top) {
+            TopoDS_Edge de;
+            bb.MakeEdge(de);
+            Handle(Geom2d_Line) l = top ? new Geom2d_Line(gp_Pnt2d(kTwoPi, M_PI / 2), gp_Dir2d(-1, 0))
+                                        : new Geom2d_Line(gp_Pnt2d(0, -M_PI / 2), gp_Dir2d(1, 0));
+            bb.UpdateEdge(de, l, tf, max_tol);
+            bb.Degenerated(de, Standard_True);
+            bb.Add(de, pv.Oriented(TopAbs_FORWARD));
+            bb.Add(de, pv.Oriented(TopAbs_REVERSED));
+            bb.Range(de, 0.0, kTwoPi);
+            return de;
+        };
+        if (p.lower >= 0)
+            for (const TopoDS_Edge& e : ordered[p.lower]) bb.Add(outer, e);
+        else
+            bb.Add(outer, degenerate(va, false));
+        bb.Add(outer, se.Oriented(TopAbs_FORWARD));
+        if (p.upper >= 0)
+            for (const TopoDS_Edge& e : ordered[p.upper]) bb.Add(outer, e);
+        else
+            bb.Add(outer, degenerate(vb, true));
+        bb.Add(outer, se.Oriented(TopAbs_REVERSED));
+        outer.Closed(Standard_True);
+        bb.Add(tf, outer);
+    }
+    for (std::size_t i = 0; i < ordered.size(); ++i) {
+        if (static_cast<int>(i) == p.lower || static_cast<int>(i) == p.upper) continue;
+        TopoDS_Wire w;
+        bb.MakeWire(w);
+        for (const TopoDS_Edge& e : ordered[i]) bb.Add(w, e);
+        w.Closed(Standard_True);
+        bb.Add(tf, w);
+    }
+    return tf;
+}
+
+}  // namespace
+
+TopoDS_Face occ_exact_periodic_face(const Handle(Geom_Surface)& s, const std::vector<std::vector<TopoDS_Edge>>& loops) {
+    rev_surface rs;
+    if (auto sp = Handle(Geom_SphericalSurface)::DownCast(s)) {
+        rs.kind = rev_surface::sphere;
+        rs.ax = sp->Position();
+        rs.r = sp->Radius();
+    } else if (auto cy = Handle(Geom_CylindricalSurface)::DownCast(s)) {
+        rs.kind = rev_surface::cylinder;
+        rs.ax = cy->Position();
+        rs.r = cy->Radius();
+    } else if (auto co = Handle(Geom_ConicalSurface)::DownCast(s)) {
+        rs.kind = rev_surface::cone;
+        rs.ax = co->Position();
+        rs.r = co->RefRadius();
+        rs.angle = co->SemiAngle();
+    } else {
+        return TopoDS_Face();
+    }
+    try {
+        std::vector<loop_pts> lps;
+        if (!sample_loops(loops, lps)) return TopoDS_Face();
+        std::vector<gp_Ax3> frames =
+            rs.kind == rev_surface::sphere ? sphere_frames(rs.ax, lps) : std::vector<gp_Ax3>{rs.ax};
+        if (lps.empty() && rs.kind == rev_surface::sphere) frames.resize(1);
+        for (const gp_Ax3& a : frames) {
+            plan p;
+            if (!try_frame(rs, a, lps, p)) continue;
+            TopoDS_Face f = build(rs, p, loops, lps);
+            if (f.IsNull()) continue;
+            if (BRepCheck_Analyzer(f, Standard_True).IsValid()) return f;
+        }
+    } catch (const Standard_Failure&) {
+    }
+    return TopoDS_Face();
+}
