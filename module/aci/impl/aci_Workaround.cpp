@@ -12,6 +12,23 @@ namespace {
 
 SPAinterval Negated(const SPAinterval& r) { return SPAinterval(-r.end_pt(), -r.start_pt()); }
 
+// Links n into k's loop or wire right before k (before) or right after it. Where k ended an
+// open chain on that side (its link pointed at itself), n ends it now.
+void InsertBeside(COEDGE* k, COEDGE* n, bool before, bool open) {
+    COEDGE* (COEDGE::*away)() const = before ? &COEDGE::previous : &COEDGE::next;
+    void (COEDGE::*setAway)(COEDGE*) = before ? &COEDGE::set_previous : &COEDGE::set_next;
+    void (COEDGE::*setToward)(COEDGE*) = before ? &COEDGE::set_next : &COEDGE::set_previous;
+    COEDGE* far = (k->*away)();
+    (n->*setToward)(k);
+    if (open && far == k) {
+        (n->*setAway)(n);
+    } else {
+        (n->*setAway)(far);
+        if (far) (far->*setToward)(n);
+    }
+    (k->*setAway)(n);
+}
+
 }  // namespace
 
 bool aci_Workaround::SplitEdgeAtVertex(EDGE* edge, VERTEX* vertex, ENTITY_LIST* newCoedges) {
@@ -57,28 +74,8 @@ bool aci_Workaround::SplitEdgeAtVertex(EDGE* edge, VERTEX* vertex, ENTITY_LIST* 
             n = new COEDGE(nullptr, k->sense());
         }
         n->set_edge(piece);
-        if (reversed) {
-            // The new piece comes first along the coedge.
-            COEDGE* before = k->previous();
-            n->set_next(k);
-            if (open && before == k) {
-                n->set_previous(n);   // k started an open wire: n starts it now
-            } else {
-                n->set_previous(before);
-                if (before) before->set_next(n);
-            }
-            k->set_previous(n);
-        } else {
-            COEDGE* after = k->next();
-            n->set_previous(k);
-            if (open && after == k) {
-                n->set_next(n);   // k ended an open wire: n ends it now
-            } else {
-                n->set_next(after);
-                if (after) after->set_previous(n);
-            }
-            k->set_next(n);
-        }
+        // A reversed coedge runs through the new piece first.
+        InsertBeside(k, n, reversed, open);
         if (k->geometry()) n->set_geometry(k->geometry());
         if (k->loop())
             n->set_loop(k->loop());
