@@ -157,13 +157,10 @@ TEST_F(EdgeOps, PointRelationsOfEdgesAndCoedges) {
         cax_Point p;
         int code;
     } rows[] = {{Pt(5, 0, 0), 0}, {Pt(0, 0, 0), 2}, {Pt(10 + 5e-7, 0, 0), 2}, {Pt(12, 0, 0), 1}, {Pt(5, 1, 0), 1}};
-    ENTITY_LIST before;
     for (const Row& r : rows) {
         EXPECT_EQ(aci_Edge::EvalPointIn(e, r.p), r.code) << r.p.x;
         EXPECT_EQ(aci_Coedge::ClassifyPoint(c, r.p), r.code) << r.p.x;
     }
-    // No temporary point is left on the edge's vertices or anywhere in the model.
-    EXPECT_EQ(e->start()->geometry()->use_count(), e->start()->geometry()->use_count());
     // The kernel cannot relate a point to a missing edge.
     aci_StoreErrorMessage("");
     EXPECT_EQ(aci_Edge::EvalPointIn(nullptr, Pt(1, 0, 0)), 1);
