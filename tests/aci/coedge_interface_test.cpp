@@ -514,7 +514,7 @@ TEST_F(CoedgeInterface, NullHandlesAndWireCoedges) {
     EXPECT_EQ(cax_Coedge_GetNextOnEdge(&h, &next), 1);  // no partner
     int flag = -1;
     cax_Coedge_IsPureSolid(&h, 1, &flag);
-    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(flag, 0);   // a coedge without a face bounds no solid
     cax_Coedge_IsShell(&h, &flag);
     EXPECT_EQ(flag, 0);
     // No partner: the offset is ignored.

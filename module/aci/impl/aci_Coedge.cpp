@@ -5,11 +5,16 @@
 #include <vector>
 
 #include "aci/impl/aci_CallFrame.h"
+#include "aci/impl/aci_BoolMark.h"
+#include "aci/impl/aci_Edge.h"
+#include "aci/impl/aci_Vertex.h"
 #include "aci/impl/aci_InterfaceState.h"
 #include "app/mem/mem_Alloc.h"
 #include "cax/impl/cax_DisplayMesh.h"
 #include "cax/impl/cax_Util.h"
 #include "kernel/cells/cellular_topology.h"
+#include "kernel/edge_geom.h"
+#include "kernel/occ/occ_intersect.h"
 #include "kernel/entity_list.h"
 #include "kernel/facet/facet_api.h"
 #include "kernel/geometry.h"
@@ -50,27 +55,47 @@ SPAunit_vector FaceNormal(const FACE* f, const SPAposition& p) {
     return f->sense() == REVERSED ? -n : n;
 }
 
-// The arc-length point of an edge (fraction f of its length): the linear guess corrected by at
-// most 5 Newton steps on the arc length.
-void EdgeEvalPoint(const EDGE* edge, double f, SPAposition& pos, double& t) {
-    const curve* crv = CurveOf(edge);
-    double a = 0.0, b = 0.0;
-    aci_Coedge::GetEdgeParamRange(edge, &a, &b);
-    t = (1.0 - f) * a + f * b;
-    if (!crv) return;
-    const double total = crv->length(a, b);
-    const double target = f * total;
-    const double tol = 0.5 * cax_Util_Get_LinTol();
-    for (int step = 0; step < 5; ++step) {
-        const double err = crv->length(a, t) - target;
-        if (std::fabs(err) <= tol) break;
-        const double speed = crv->eval_deriv(t).len();
-        if (speed <= 0.0) break;
-        t -= err / speed;
-        if (t < std::min(a, b)) t = std::min(a, b);
-        if (t > std::max(a, b)) t = std::max(a, b);
+// The direction into the coedge's face at curve parameter t, perpendicular to the edge: the
+// face's outward normal crossed with the coedge's direction of travel.
+SPAunit_vector IntoFace(const COEDGE* c, double t) {
+    const FACE* f = aci_Coedge::GetFace(c);
+    const curve* crv = CurveOf(c->edge());
+    if (!f || !f->geometry() || !crv) return SPAunit_vector();
+    SPAposition p;
+    SPAvector d;
+    crv->eval(t, p, &d);
+    if (!aci_Coedge::IsIncreasing(c)) d = -d;
+    return normalise(FaceNormal(f, p) * d);
+}
+
+// The parameter offset of an ellipse: the angle from the major axis at which parameter 0 lies.
+// Our ellipses are parameterised from their major axis, so it is 0.
+double ParamOffset(const ellipse&) { return 0.0; }
+
+bool Eq(double a, double b) { return cax_RealEqual(a, b, cax_Util_Get_LinTol()); }
+
+bool EqComponents(const SPAvector& a, const SPAvector& b) { return Eq(a.x(), b.x()) && Eq(a.y(), b.y()) && Eq(a.z(), b.z()); }
+
+bool EqOrOpposite(const SPAvector& a, const SPAvector& b) { return EqComponents(a, b) || EqComponents(a, -b); }
+
+// The root point p of one line lies on the line through q along d (compared coordinate by
+// coordinate as ratios of the direction's components).
+bool OnLine(const SPAposition& p, const SPAposition& q, const SPAvector& d) {
+    const double dx = d.x(), dy = d.y(), dz = d.z();
+    if (Eq(dx, 0.0)) {
+        if (Eq(dy, 0.0)) return !Eq(dz, 0.0) && Eq(p.x(), q.x()) && Eq(p.y(), q.y());
+        if (!Eq(p.x(), q.x())) return false;
+        if (Eq(dz, 0.0)) return Eq(p.z(), q.z());
+        return Eq((p.y() - q.y()) / dy, (p.z() - q.z()) / dz);
     }
-    pos = crv->eval_position(t);
+    const double s = (p.x() - q.x()) / dx;
+    if (!Eq(dy, 0.0)) {
+        if (!Eq(s, (p.y() - q.y()) / dy)) return false;
+    } else if (!Eq(p.y(), q.y())) {
+        return false;
+    }
+    if (Eq(dz, 0.0)) return Eq(p.z(), q.z());
+    return Eq(s, (p.z() - q.z()) / dz);
 }
 
 }  // namespace
@@ -84,26 +109,14 @@ EDGE* aci_Coedge::ToEdge(const ENTITY* entity) {
     return nullptr;
 }
 
-void aci_Coedge::GetEdgeParamRange(const EDGE* edge, double* low, double* high) {
-    if (!edge) return;
-    SPAinterval r = edge->param_range();
-    if (r.empty()) return;
-    double a = r.start_pt(), b = r.end_pt();
-    if (edge->sense() == REVERSED) {
-        const double s = -b;
-        b = -a;
-        a = s;
-    }
-    if (low) *low = a;
-    if (high) *high = b;
+bool aci_Coedge::IsAtStartVertex(const COEDGE* coedge, const cax_Point& point) {
+    const VERTEX* v = coedge ? coedge->start() : nullptr;
+    return v && distance_to_point(v->position(), SPAposition(point.x, point.y, point.z)) <= get_resabs();
 }
 
-double aci_Coedge::GetEdgeLength(const ENTITY* entity) {
-    const EDGE* edge = ToEdge(entity);
-    if (!edge || !CurveOf(edge)) return 0.0;
-    double a = 0.0, b = 0.0;
-    GetEdgeParamRange(edge, &a, &b);
-    return EvalBoundedLength(edge, a, b);
+bool aci_Coedge::IsAtEndVertex(const COEDGE* coedge, const cax_Point& point) {
+    const VERTEX* v = coedge ? coedge->end() : nullptr;
+    return v && distance_to_point(v->position(), SPAposition(point.x, point.y, point.z)) <= get_resabs();
 }
 
 // --- topology -------------------------------------------------------------------------------------
@@ -150,7 +163,12 @@ COEDGE* aci_Coedge::GetNextOnCell(const COEDGE* coedge, const CELL3D* cell) {
     COEDGE* x = coedge->partner();
     for (int guard = 0; x && x != coedge && guard < kMaxWalk; ++guard, x = x->partner()) {
         const FACE* f = GetFace(x);
-        if (f && (front_cell(f) == cell || back_cell(f) == cell)) return x;
+        if (!f) return nullptr;
+        if (IsSheetFace(f)) continue;
+        CELL3D* back = back_cell(f);
+        CELL3D* front = front_cell(f);
+        if (!back && !front) return nullptr;   // no cell faces on this face
+        if (back == cell || front == cell) return x;
     }
     return nullptr;
 }
@@ -192,23 +210,41 @@ bool aci_Coedge::SameCurve(const COEDGE* a, const COEDGE* b) {
     if (ea->geometry() == eb->geometry()) return true;
     const curve& ca = ea->geometry()->equation();
     const curve& cb = eb->geometry()->equation();
-    const double tol = cax_Util_Get_LinTol();
+    if (ca == cb) return true;
     if (ca.type() != cb.type()) return false;
-    if (ca.same_curve(cb, tol)) return true;
     if (ca.type() == straight_type) {
-        // One line whatever the root and the parameter scale.
         const straight& la = static_cast<const straight&>(ca);
         const straight& lb = static_cast<const straight&>(cb);
-        return parallel(la.direction(), lb.direction()) &&
-               distance_to_line(lb.root_point(), la.root_point(), la.direction()) < tol;
+        const SPAvector d = la.direction();
+        if (!EqOrOpposite(d, lb.direction())) return false;
+        return OnLine(la.root_point(), lb.root_point(), d);
     }
     if (ca.type() == ellipse_type) {
         const ellipse& ka = static_cast<const ellipse&>(ca);
         const ellipse& kb = static_cast<const ellipse&>(cb);
-        if (!same_point(ka.centre(), kb.centre(), tol) || !parallel(ka.normal(), kb.normal())) return false;
-        if (std::fabs(ka.major_radius() - kb.major_radius()) > tol) return false;
-        if (std::fabs(ka.minor_radius() - kb.minor_radius()) > tol) return false;
-        return ka.is_circle() || parallel(ka.major_axis(), kb.major_axis());
+        const double tol = cax_Util_Get_LinTol();
+        // Besides centre, ratio, normal and the major radius, the ellipses' parameter offsets
+        // (where parameter 0 lies on the ellipse, as an angle from the major axis) must agree.
+        const SPAvector ma = ka.major_axis(), mb = kb.major_axis();
+        return EqComponents(SPAvector(ka.centre().x(), ka.centre().y(), ka.centre().z()),
+                            SPAvector(kb.centre().x(), kb.centre().y(), kb.centre().z())) &&
+               Eq(ka.radius_ratio(), kb.radius_ratio()) && Eq(ParamOffset(ka), ParamOffset(kb)) &&
+               EqOrOpposite(ka.normal(), kb.normal()) && std::fabs((ma % ma) - (mb % mb)) <= tol * tol;
+    }
+    if (ca.type() == intcurve_type) {
+        const COEDGE* f = nullptr;
+        const COEDGE* g = nullptr;
+        if (a->next() == b) {
+            f = a;
+            g = b;
+        } else if (b->next() == a) {
+            f = b;
+            g = a;
+        } else {
+            return false;
+        }
+        return EqComponents(coedge_end_dir(f), coedge_start_dir(g)) &&
+               EqComponents(coedge_end_curv(f), coedge_start_curv(g));
     }
     return false;
 }
@@ -216,9 +252,11 @@ bool aci_Coedge::SameCurve(const COEDGE* a, const COEDGE* b) {
 bool aci_Coedge::IsSeam(const COEDGE* coedge) {
     if (!coedge) return false;
     const COEDGE* p = coedge->partner();
-    if (!p || p == coedge || p->partner() != coedge) return false;  // exactly one partner
+    if (!p || p->partner() != coedge) return false;   // exactly two coedges on the edge
+    if (coedge->wire() || p->wire()) return false;
     const FACE* f = GetFace(coedge);
-    if (!f || f != GetFace(p) || !f->geometry()) return false;
+    const FACE* g = GetFace(p);
+    if (!f || !g || !f->geometry() || f->geometry() != g->geometry()) return false;
     const surface& s = f->geometry()->equation();
     if (s.type() == plane_type) return false;
     return s.periodic_u() || s.periodic_v();
@@ -228,15 +266,18 @@ bool aci_Coedge::IsShell(const COEDGE* coedge) {
     if (!coedge) return false;
     std::vector<FACE*> faces;
     RingFaces(coedge, faces);
-    for (FACE* f : faces)
+    bool sheet = false;
+    for (FACE* f : faces) {
+        if (!f) continue;
         if (!IsSheetFace(f)) return false;
-    return true;
+        sheet = true;
+    }
+    return sheet;
 }
 
 bool aci_Coedge::IsPureShell(const COEDGE* coedge) {
-    if (!coedge || !IsSheetFace(GetFace(coedge))) return false;
-    const COEDGE* p = GetNextOnEdge(coedge);
-    return !p || IsSheetFace(GetFace(p));
+    FACE *f1 = nullptr, *f2 = nullptr;
+    return GetTwoFaces(coedge, &f1, &f2) && IsSheetFace(f1) && IsSheetFace(f2);
 }
 
 bool aci_Coedge::IsPureSolid(const COEDGE* coedge, bool allRound) {
@@ -245,12 +286,14 @@ bool aci_Coedge::IsPureSolid(const COEDGE* coedge, bool allRound) {
         std::vector<FACE*> faces;
         RingFaces(coedge, faces);
         for (FACE* f : faces)
-            if (IsSheetFace(f)) return false;
+            if (!f || IsSheetFace(f)) return false;
         return true;
     }
-    if (IsSheetFace(GetFace(coedge))) return false;
-    const COEDGE* p = GetNextOnEdge(coedge);
-    return !p || !IsSheetFace(GetFace(p));
+    FACE *f1 = nullptr, *f2 = nullptr;
+    if (!GetTwoFaces(coedge, &f1, &f2) || IsSheetFace(f1) || IsSheetFace(f2)) return false;
+    if (f1 != f2) return true;
+    const COEDGE* p = coedge->partner();
+    return p == coedge->next() || p == coedge->previous();
 }
 
 bool aci_Coedge::InternalLoopType(COEDGE* coedge) {
@@ -278,31 +321,31 @@ bool aci_Coedge::IsCurveClosed(const COEDGE* coedge) {
 }
 
 bool aci_Coedge::GetApproxAngleBetweenFaces(const COEDGE* a, const COEDGE* b, double* angle) {
+    if (angle) *angle = 0.0;
+    if (!a || !b || a->edge() != b->edge() || !CurveOf(a->edge())) return false;
     const FACE* fa = GetFace(a);
     const FACE* fb = GetFace(b);
-    const EDGE* edge = a ? a->edge() : nullptr;
-    const curve* crv = CurveOf(edge);
-    if (!fa || !fb || !crv || !fa->geometry() || !fb->geometry()) return false;
-    double t0 = 0.0, t1 = 0.0;
-    GetEdgeParamRange(edge, &t0, &t1);
-    const bool planar =
-        fa->geometry()->equation().type() == plane_type && fb->geometry()->equation().type() == plane_type;
-    // Mid-points of n subdivisions: one round of one for two planes, three refining rounds
-    // otherwise.
-    const int rounds = planar ? 1 : 3;
-    double best = -1.0;
-    int n = planar ? 1 : 2;
-    for (int round = 0; round < rounds; ++round, n *= 2) {
-        for (int i = 0; i < n; ++i) {
-            const double t = t0 + (t1 - t0) * (i + 0.5) / n;
-            const SPAposition p = crv->eval_position(t);
-            const SPAunit_vector na = FaceNormal(fa, p);
-            const SPAunit_vector nb = FaceNormal(fb, p);
-            if (na.is_zero() || nb.is_zero()) continue;
-            best = std::max(best, angle_between(na, nb));
+    const bool planar = fa && fb && fa->geometry() && fb->geometry() &&
+                        fa->geometry()->equation().type() == plane_type &&
+                        fb->geometry()->equation().type() == plane_type;
+    const int passes = planar ? 1 : 3;
+    double start = 0.0, end = 0.0;
+    aci_Edge::GetParamRange(a->edge(), &start, &end);
+    const double d = end - start;
+    double best = 0.0;
+    for (int p = 1; p <= passes; ++p) {
+        const int k = 1 << (p - 1);
+        for (int i = 0; i < k; ++i) {
+            const double t = start + (2.0 * i + 1.0) * d / (2.0 * k);
+            const SPAvector u = IntoFace(a, t);
+            const SPAvector v = -SPAvector(IntoFace(b, t));
+            const double c = std::clamp(u % v, -1.0, 1.0);
+            const double s = (u * v).len();
+            double sample = s > 1.0 ? M_PI / 2.0 : std::asin(s);
+            if (c < 0.0) sample = M_PI - sample;
+            best = std::max(best, sample);
         }
     }
-    if (best < 0.0) return false;
     if (angle) *angle = best;
     return true;
 }
@@ -381,27 +424,50 @@ void aci_Coedge::EvalPcurvePositionUV(const COEDGE* coedge, cax_Point* out, doub
     *out = cax_Point{uv.u, uv.v, 0.0};
 }
 
-double aci_Coedge::EvalParam(const ENTITY* entity, const cax_Point& point) {
-    const EDGE* edge = ToEdge(entity);
-    const curve* c = CurveOf(edge);
-    if (!c) return 0.0;
-    double t = c->param(SPAposition(point.x, point.y, point.z));
-    if (!c->periodic()) return t;
-    double a = 0.0, b = 0.0;
-    GetEdgeParamRange(edge, &a, &b);
-    if (ClassifyParam(&t, a, b, c->param_period()) == 1)
-        aci_StoreErrorMessage("aci_Coedge::EvalParam param out of range");
-    return t;
-}
+double aci_Coedge::EvalParam(const ENTITY* entity, const cax_Point& point) { return aci_Edge::EvalParam(entity, point); }
 
 void aci_Coedge::EvalPoint(const ENTITY* entity, double fraction, cax_Point* out, double* param) {
-    const EDGE* edge = ToEdge(entity);
-    if (!edge || !CurveOf(edge)) return;
-    SPAposition p;
-    double t = 0.0;
-    EdgeEvalPoint(edge, fraction, p, t);
-    Put(out, p);
-    if (param) *param = t;
+    aci_Edge::EvalPoint(ToEdge(entity), fraction, out, param);
+}
+
+bool aci_Coedge::EvalNormalizedParam(const COEDGE* coedge, double t, double* fraction) {
+    return aci_Edge::EvalNormalizedParam(coedge ? coedge->edge() : nullptr, t, fraction);
+}
+
+bool aci_Coedge::EvalFootParam(const ENTITY* entity, const cax_Point& point, const cax_Point& guess, cax_Point* foot,
+                               double* t, bool useGuess) {
+    return aci_Edge::EvalFootParam(entity, point, guess, foot, t, useGuess);
+}
+
+int aci_Coedge::ClassifyPoint(const COEDGE* coedge, const cax_Point& point) {
+    return ClassifyPointOnEdge(coedge ? coedge->edge() : nullptr, point,
+                               "Error : failed to establish point in coedge relationship");
+}
+
+int aci_Coedge::ClassifyPointOnEdge(EDGE* edge, const cax_Point& point, const char* failureText) {
+    const SPAposition p(point.x, point.y, point.z);
+    point_entity_rel rel = point_outside_entity;
+    const outcome r = aci_InQueryBracket([&](outcome& result) {
+        APOINT* temporary = nullptr;
+        result = api_create_point(p, temporary);
+        if (!result.ok()) return;
+        const outcome related = api_ptent_rel(temporary, edge, rel);
+        api_del_entity(temporary);
+        result = related;
+    });
+    if (!r.ok()) {
+        aci_StoreErrorMessage(failureText);
+        return 1;
+    }
+    if (rel == point_outside_entity) return 1;
+    const double tol = cax_Util_Get_LinTol();
+    if ((edge->start() && distance_to_point(edge->start()->position(), p) < tol) ||
+        (edge->end() && distance_to_point(edge->end()->position(), p) < tol))
+        return 2;
+    const double t = aci_Edge::EvalParam(edge, point);
+    double lo = 0.0, hi = 0.0;
+    aci_Edge::GetParamRange(edge, &lo, &hi);
+    return (t < lo || t > hi) ? 1 : 0;
 }
 
 double aci_Coedge::EvalBoundedLength(const ENTITY* entity, double t0, double t1) {
@@ -442,7 +508,7 @@ cax_Point aci_Coedge::EvalPointAtDistance(const COEDGE* coedge, cax_Point* out, 
     // The coedge's start parameter in curve parameters.
     double t0 = coedge->sense() == REVERSED ? edge->end_param() : edge->start_param();
     if (edge->sense() == REVERSED) t0 = -t0;
-    const double s = percent ? distance * GetEdgeLength(edge) * 0.01 : distance;
+    const double s = percent ? distance * aci_Edge::GetLength(edge) * 0.01 : distance;
     const double t = EvalArcLengthParam(coedge, t0, s);
     const FACE* face = GetFace(coedge);
     if (offset == 0.0 || !GetNextOnEdge(coedge) || !face || !face->geometry()) {
@@ -495,13 +561,14 @@ cax_DisplayMesh* aci_Coedge::FacetCurveRange(const ENTITY* entity, double from, 
         if (reachedEnd) *reachedEnd = false;
         return nullptr;
     }
-    const bool shortEdge = 10.0 * cax_Util_Get_LinTol() > GetEdgeLength(edge);
+    const bool shortEdge = 10.0 * cax_Util_Get_LinTol() > aci_Edge::GetLength(edge);
     tol = std::max(tol, cax_Util_Get_LinTol());
 
     std::vector<SPAposition> pts;
     std::vector<double> prm;
     int n = 0;
     bool ok = false;
+    bool truncated = false;
     aci_InQueryBracket([&](outcome& result) {
         if (shortEdge) return;
         int capacity = 500;
@@ -519,8 +586,13 @@ cax_DisplayMesh* aci_Coedge::FacetCurveRange(const ENTITY* entity, double from, 
             if (!again) break;
         }
         ok = result.ok();
-        // Only what the arrays hold may be read.
-        if (n > static_cast<int>(pts.size())) n = static_cast<int>(pts.size());
+        // Past the retry limit the kernel may report more points than the arrays of the last call
+        // hold: only those are read, and the polyline is truncated there (it does not reach the
+        // end).
+        if (n > static_cast<int>(pts.size())) {
+            n = static_cast<int>(pts.size());
+            truncated = true;
+        }
     });
 
     cax_DisplayMesh* mesh = static_cast<cax_DisplayMesh*>(mem_Malloc(sizeof(cax_DisplayMesh)));
@@ -563,6 +635,7 @@ cax_DisplayMesh* aci_Coedge::FacetCurveRange(const ENTITY* entity, double from, 
         double last = 0.0;
         *reachedEnd = params->Get(params->Count() - 1, &last) && last == to;
     }
+    if (truncated && reachedEnd) *reachedEnd = false;
     return mesh;
 }
 
@@ -578,8 +651,8 @@ bool aci_Coedge::FacetRange(const ENTITY* entity, double from, double to, double
 bool aci_Coedge::GetFacets(const ENTITY* entity, double tol, aci_DynArray<void*>& points, bool reverse) {
     const EDGE* edge = ToEdge(entity);
     if (!edge) return false;
-    double from = edge->start_param(), to = edge->end_param();
-    if (edge->sense() == REVERSED) {
+    double from = aci_Edge::GetStartParam(edge), to = aci_Edge::GetEndParam(edge);
+    if (aci_Edge::IsSenseReversed(edge)) {
         from = -from;
         to = -to;
     }
@@ -595,6 +668,120 @@ cax_DisplayMesh* aci_Coedge::GetWireFacets(const ENTITY* entity, double factor) 
     const EDGE* edge = ToEdge(entity);
     if (!edge || !CurveOf(edge)) return nullptr;
     double a = 0.0, b = 0.0;
-    GetEdgeParamRange(edge, &a, &b);
-    return FacetCurveRange(edge, a, b, factor * 0.0004 * GetEdgeLength(edge), nullptr, nullptr, nullptr);
+    aci_Edge::GetParamRange(edge, &a, &b);
+    return FacetCurveRange(edge, a, b, factor * 0.0004 * aci_Edge::GetLength(edge), nullptr, nullptr, nullptr);
+}
+
+// --- faces about the edge ----------------------------------------------------------------------
+
+FACE* aci_Coedge::GetLoopFace(const COEDGE* coedge) {
+    const LOOP* loop = coedge ? coedge->loop() : nullptr;
+    return loop ? loop->face() : nullptr;
+}
+
+bool aci_Coedge::GetTwoFaces(const COEDGE* coedge, FACE** f1, FACE** f2) {
+    if (f1) *f1 = nullptr;
+    if (f2) *f2 = nullptr;
+    const COEDGE* p = coedge ? coedge->partner() : nullptr;
+    if (!p || p->partner() != coedge) return false;
+    FACE* a = GetLoopFace(coedge);
+    FACE* b = GetLoopFace(p);
+    if (f1) *f1 = a;
+    if (f2) *f2 = b;
+    return a && b;
+}
+
+void aci_Coedge::GetFacesAroundEdge(const COEDGE* coedge, ENTITY_LIST& list) {
+    const COEDGE* c = coedge;
+    for (int guard = 0; c && guard < kMaxWalk; ++guard) {
+        FACE* f = GetLoopFace(c);
+        if (!f) break;
+        list.add(f);
+        c = c->partner();
+        if (c == coedge) break;
+    }
+}
+
+// --- wire numbers ----------------------------------------------------------------------------------
+
+namespace {
+constexpr int kWireMarkKind = 10;
+bool IsWireMark(const aci_BoolMark* m) { return m->GetValue(2) == kWireMarkKind; }
+}  // namespace
+
+int aci_Coedge::GetWireNumber(const ENTITY* entity) {
+    for (const aci_BoolMark* m = entity ? aci_BoolMark::First(entity) : nullptr; m; m = aci_BoolMark::Next(m))
+        if (IsWireMark(m)) return m->GetValue(1);
+    return 0;
+}
+
+int aci_Coedge::GetWireNumberMarks(const ENTITY* entity, ENTITY_LIST& list) {
+    for (aci_BoolMark* m = entity ? aci_BoolMark::First(entity) : nullptr; m; m = aci_BoolMark::Next(m))
+        if (IsWireMark(m)) list.add(m);
+    return list.count();
+}
+
+void aci_Coedge::SetWireNumber(ENTITY* entity, int n) {
+    if (entity) new aci_BoolMark(entity, 0, n, kWireMarkKind);
+}
+
+void aci_Coedge::AddVertices(const COEDGE* coedge, ENTITY_LIST& list) {
+    if (!coedge) return;
+    list.add(coedge->start());
+    list.add(coedge->end());
+}
+
+bool aci_Coedge::FindIsoLineCrossing(const COEDGE* coedge, double value, int code, cax_Point* out) {
+    FACE* face = GetLoopFace(coedge);
+    if (!face) return false;
+    bool found = false;
+    const outcome r = aci_InQueryBracket([&](outcome& result) {
+        ENTITY_LIST lines;
+        const SPAtransf identity;
+        result = code == 5 ? api_face_v_iso(value, face, identity, lines) : api_face_u_iso(value, face, identity, lines);
+        if (!result.ok()) return;
+        for (ENTITY* e : lines) {
+            if (!is_EDGE(e)) continue;
+            const EDGE* line = static_cast<const EDGE*>(e);
+            for (VERTEX* v : {line->start(), line->end()}) {
+                if (v && aci_Vertex::IsOnEntity(v, coedge->edge(), out)) {
+                    found = true;
+                    return;
+                }
+            }
+        }
+    });
+    return found && r.ok();
+}
+
+namespace {
+const COEDGE* CoedgeOfItem(const ENTITY* e) {
+    if (is_COEDGE(e)) return static_cast<const COEDGE*>(e);
+    if (is_EDGE(e)) return static_cast<const EDGE*>(e)->coedge();
+    return nullptr;
+}
+}  // namespace
+
+int aci_CountWireCoedges(const ENTITY_LIST& list) {
+    int n = 0;
+    for (int i = 0; i < list.count(); ++i) {
+        const COEDGE* c = CoedgeOfItem(list[i]);
+        if (c && !c->loop()) ++n;
+    }
+    return n;
+}
+
+int aci_CountFreeCoedges(const ENTITY_LIST& list) {
+    int n = 0;
+    for (int i = 0; i < list.count(); ++i) {
+        const COEDGE* c = CoedgeOfItem(list[i]);
+        if (c && c->loop() && !c->partner()) ++n;
+    }
+    return n;
+}
+
+int aci_CoedgesToEdges(const ENTITY_LIST& coedges, ENTITY_LIST& edges) {
+    for (int i = 0; i < coedges.count(); ++i)
+        if (is_COEDGE(coedges[i])) edges.add(static_cast<COEDGE*>(coedges[i])->edge());
+    return coedges.count();
 }

@@ -18,6 +18,7 @@ class EDGE;
 class FACE;
 class VERTEX;
 class CELL3D;
+class ENTITY_LIST;
 struct cax_DisplayMesh;
 
 class aci_Coedge {
@@ -90,9 +91,46 @@ public:
     static cax_DisplayMesh* GetWireFacets(const ENTITY* entity, double factor);
 
     // --- edge helpers
-    static EDGE* ToEdge(const ENTITY* entity);
-    // The edge's range in curve parameters (negated and swapped for an edge reversed on its
-    // curve).
-    static void GetEdgeParamRange(const EDGE* edge, double* low, double* high);
-    static double GetEdgeLength(const ENTITY* entity);
+    static EDGE* ToEdge(const ENTITY* entity);   // a coedge's edge, an edge itself, else null
+    static bool IsAtStartVertex(const COEDGE* coedge, const cax_Point& point);   // within get_resabs
+    static bool IsAtEndVertex(const COEDGE* coedge, const cax_Point& point);
+
+    // --- point relations
+    // 0 on the edge inside its range, 1 off it (or when the kernel cannot relate the point:
+    // "Error : failed to establish point in coedge relationship" stored), 2 within the linear
+    // tolerance of an end vertex. Query bracket; the temporary point does not remain.
+    static int ClassifyPoint(const COEDGE* coedge, const cax_Point& point);
+    // The shared steps of ClassifyPoint and aci_Edge::EvalPointIn; failure stores the text.
+    static int ClassifyPointOnEdge(EDGE* edge, const cax_Point& point, const char* failureText);
+    // The arc-length fraction of curve parameter t along the coedge's edge (aci_Edge's steps).
+    static bool EvalNormalizedParam(const COEDGE* coedge, double t, double* fraction);
+    // Foot of the perpendicular from the point and its parameter (query bracket): false with
+    // "aci_Coedge::EvalFootParam param out of range" on a periodic curve when the parameter stays
+    // outside the range, foot and parameter written all the same.
+    static bool EvalFootParam(const ENTITY* entity, const cax_Point& point, const cax_Point& guess, cax_Point* foot,
+                              double* t, bool useGuess);
+
+    // --- faces about the edge
+    static FACE* GetLoopFace(const COEDGE* coedge);   // null without a loop
+    // Exactly two coedges on the edge: their loop faces, true when both exist; else null, false.
+    static bool GetTwoFaces(const COEDGE* coedge, FACE** f1, FACE** f2);
+    // The loop faces of the partner ring, up to the first coedge without a loop.
+    static void GetFacesAroundEdge(const COEDGE* coedge, ENTITY_LIST& list);
+
+    // --- wire numbers (aci_BoolMark (0, n, 10))
+    static int GetWireNumber(const ENTITY* entity);   // the first mark's number, 0 without
+    static int GetWireNumberMarks(const ENTITY* entity, ENTITY_LIST& list);
+    static void SetWireNumber(ENTITY* entity, int n);
+    static void AddVertices(const COEDGE* coedge, ENTITY_LIST& list);
+
+    // The first vertex of the iso-parameter lines of the coedge's face at the value (v lines for
+    // code 5, u lines otherwise) that lies on the coedge's edge (query bracket).
+    static bool FindIsoLineCrossing(const COEDGE* coedge, double value, int code, cax_Point* out);
 };
+
+// Counts over lists of coedges (an edge stands for its first coedge): without a loop; with a
+// loop and no partner.
+int aci_CountWireCoedges(const ENTITY_LIST& list);
+int aci_CountFreeCoedges(const ENTITY_LIST& list);
+// Adds the edge of each coedge to the second list; the first list's count.
+int aci_CoedgesToEdges(const ENTITY_LIST& coedges, ENTITY_LIST& edges);

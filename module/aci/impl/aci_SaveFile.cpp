@@ -5,6 +5,7 @@
 
 #include "aci/impl/aci_AttribWPJ.h"
 #include "aci/impl/aci_CallFrame.h"
+#include "aci/impl/aci_Coedge.h"
 #include "aci/impl/aci_InterfaceState.h"
 #include "cax/impl/cax_KernelValues.h"
 #include "kernel/api_bracket.h"
@@ -84,14 +85,6 @@ double DistanceToEntity(ENTITY* entity, const SPAposition& p) {
     return d;
 }
 
-// Point relation to an edge: 2 at an end vertex, 0 on the edge between its ends, 1 otherwise.
-int ClassifyPointOnEdge(EDGE* edge, const SPAposition& p) {
-    for (VERTEX* v : {edge->start(), edge->end()})
-        if (v && (v->position() - p).len() <= SPAresabs) return 2;
-    const double d = DistanceToEntity(edge, p);
-    return (d >= 0.0 && d <= SPAresabs) ? 0 : 1;
-}
-
 enum class TagKind { Face, Edge, Vertex };
 
 void AttachTag(ENTITY* e, const char* tag, const char* attribName, const cax_VoidArray* secondValues,
@@ -151,7 +144,7 @@ int TagAtPoints(TagKind kind, cax_BODY* body, cax_PointArray* points, cax_VoidAr
                 }
         } else {
             for (ENTITY* e : candidates)
-                if (ClassifyPointOnEdge(static_cast<EDGE*>(e), p) != 1) {
+                if (aci_Coedge::ClassifyPoint(static_cast<EDGE*>(e)->coedge(), cax_Point{p.x(), p.y(), p.z()}) != 1) {
                     match = e;
                     break;
                 }

@@ -1,10 +1,15 @@
 #pragma once
 // Vertex services of the kernel layer.
 
+class ENTITY;
 class VERTEX;
 class COEDGE;
+class EDGE;
 class FACE;
 class ENTITY_LIST;
+class outcome;
+template <class T>
+class aci_DynArray;
 struct cax_Point;
 struct cax_DisplayMesh;
 
@@ -30,4 +35,33 @@ public:
     static bool GetAngleBetweenEdges(const VERTEX* vertex, const COEDGE* c1, const COEDGE* c2, double* angle);
     // A new one-node display mesh at the vertex (null for a null vertex).
     static cax_DisplayMesh* GetVertexFacets(const VERTEX* vertex);
+
+    // Internal operations.
+    // Whether the vertex's point lies in or on the entity (query bracket); the position is
+    // written then.
+    static bool IsOnEntity(const VERTEX* vertex, ENTITY* entity, cax_Point* out);
+    // The kernel's merge of the listed vertices (modifying bracket without update).
+    static void MergeVertexList(outcome& result, ENTITY_LIST& vertices);
+    // True when the merge succeeded; a failed merge is undone.
+    static bool MergeVertices(ENTITY_LIST& vertices);
+    // At a vertex alone on a closed curve-bearing edge (and without an interface object): the
+    // separation loops (kernel loop kinds 4 and 5) of the periodic faces about that edge, with
+    // their kinds. True when one was found.
+    static bool GetSeparationLoops(VERTEX* vertex, ENTITY_LIST& loops, aci_DynArray<int>& kinds);
+    // The first coedge of the face that starts (with its previous coedge) or ends (with its next
+    // coedge) at the vertex; the pair is left as it was when none does.
+    static void FindCoedgePairInFace(const FACE* face, const VERTEX* vertex, COEDGE* pair[2]);
+    // Whether b is reached from a's face by walking the faces about the vertex across the
+    // coedges that meet there.
+    static bool AreCoedgesFanConnected(const VERTEX* vertex, const COEDGE* a, const COEDGE* b);
+    // Keeps the first edge of each fan in the vertex's own edge list.
+    static void PruneEdgeLinks(VERTEX* vertex);
+    // Replaces the edge by the new edge (or removes it, for null) in the vertex's edge list;
+    // false when it is not listed.
+    static bool ReplaceEdgeLink(VERTEX* vertex, EDGE* edge, EDGE* newEdge);
+};
+
+class aci_Entity {
+public:
+    static bool HasNoInterfaceObject(const ENTITY* entity);
 };

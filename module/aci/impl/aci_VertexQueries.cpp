@@ -7,6 +7,7 @@
 #include "aci/impl/aci_Vertex.h"
 #include "app/mem/mem_Alloc.h"
 #include "cax/impl/cax_DisplayMesh.h"
+#include "kernel/edge_geom.h"
 #include "kernel/entity_list.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
@@ -21,15 +22,6 @@ void EdgesAround(VERTEX* vertex, ENTITY_LIST& edges) {
 }
 
 bool HasCurve(const ENTITY* e) { return is_EDGE(e) && static_cast<const EDGE*>(e)->geometry(); }
-
-// Unit direction of travel along the edge at its start (atStart) or at its end.
-SPAvector TravelDirection(const EDGE* edge, bool atStart) {
-    const curve& c = edge->geometry()->equation();
-    double a = 0.0, b = 0.0;
-    aci_Coedge::GetEdgeParamRange(edge, &a, &b);
-    if (edge->sense() == FORWARD) return c.eval_direction(atStart ? a : b);
-    return -c.eval_direction(atStart ? b : a);
-}
 
 }  // namespace
 
@@ -77,15 +69,15 @@ bool aci_Vertex::GetAngleBetweenEdges(const VERTEX* vertex, const COEDGE* c1, co
     // d1 leaves the vertex along c1's edge; d2 arrives at it along c2's edge.
     SPAvector d1, d2;
     if (e1->start() == vertex)
-        d1 = TravelDirection(e1, true);
+        d1 = edge_start_dir(e1);
     else if (e1->end() == vertex)
-        d1 = -TravelDirection(e1, false);
+        d1 = -edge_end_dir(e1);
     else
         return false;
     if (e2->start() == vertex)
-        d2 = -TravelDirection(e2, true);
+        d2 = -edge_start_dir(e2);
     else if (e2->end() == vertex)
-        d2 = TravelDirection(e2, false);
+        d2 = edge_end_dir(e2);
     else
         return false;
     const double c = d1 % d2;

@@ -950,6 +950,64 @@ outcome api_check_wire_self_inters(ENTITY* wire_or_body, AcisOptions*) {
     return result;
 }
 
+namespace {
+// How far the loop's own coedges wind round the face's surface in u and in v (in periods):
+// sampled positions of each curve-bearing coedge, inverted on the surface and unwrapped.
+void loop_winding(LOOP* loop, const surface& s, double& wu, double& wv) {
+    const double pu = s.param_period_u(), pv = s.param_period_v();
+    double du = 0.0, dv = 0.0;
+    bool first = true;
+    SPApar_pos last;
+    COEDGE* c = loop->start();
+    for (int guard = 0; c && guard < 100000; ++guard) {
+        const EDGE* e = c->edge();
+        if (e && e->geometry()) {
+            const curve& crv = e->geometry()->equation();
+            SPAinterval r = e->param_range();
+            // Edge parameters in the coedge's direction; curve parameters are negated on an edge
+            // reversed on its curve.
+            double a = r.start_pt(), b = r.end_pt();
+            if (c->sense() == REVERSED) std::swap(a, b);
+            const double sign = e->sense() == REVERSED ? -1.0 : 1.0;
+            constexpr int n = 16;
+            for (int i = 0; i <= n; ++i) {
+                const double t = sign * (a + (b - a) * i / n);
+                const SPApar_pos uv = s.param(crv.eval_position(t), first ? nullptr : &last);
+                if (!first) {
+                    double eu = uv.u - last.u, ev = uv.v - last.v;
+                    if (pu > 0.0) eu -= pu * std::round(eu / pu);
+                    if (pv > 0.0) ev -= pv * std::round(ev / pv);
+                    du += eu;
+                    dv += ev;
+                }
+                last = uv;
+                first = false;
+            }
+        }
+        c = c->next();
+        if (c == loop->start()) break;
+    }
+    wu = pu > 0.0 ? std::fabs(du) / pu : 0.0;
+    wv = pv > 0.0 ? std::fabs(dv) / pv : 0.0;
+}
+
+// The kind of a separation loop of the face (see loop_type).
+loop_type separation_kind(LOOP* loop, FACE* face) {
+    if (!face->geometry()) return loop_separation;
+    const surface& s = face->geometry()->equation();
+    const bool pu = s.periodic_u(), pv = s.periodic_v();
+    if (pu && !pv) return loop_u_separation;
+    if (pv && !pu) return loop_v_separation;
+    if (!pu) return loop_separation;
+    double wu = 0.0, wv = 0.0;
+    loop_winding(loop, s, wu, wv);
+    const bool round_u = wu > 0.5, round_v = wv > 0.5;
+    if (round_u && round_v) return loop_uv_separation;
+    if (round_v) return loop_v_separation;
+    return loop_u_separation;
+}
+}  // namespace
+
 outcome api_loop_type(LOOP* loop, loop_type& type, AcisOptions*) {
     API_NOP_BEGIN
         need(loop);
@@ -981,7 +1039,7 @@ outcome api_loop_type(LOOP* loop, loop_type& type, AcisOptions*) {
                             seam = true;
                     }
                     if (!holds) continue;
-                    if (seam) t = loop_separation;
+                    if (seam) t = separation_kind(loop, face);
                     else t = wx.Current().IsSame(outer) ? loop_periphery : loop_hole;
                     break;
                 }
@@ -996,7 +1054,7 @@ outcome api_loop_type(LOOP* loop, loop_type& type, AcisOptions*) {
 outcome api_loop_external(LOOP* loop, logical& external, AcisOptions* ao) {
     loop_type t = loop_unknown;
     outcome r = api_loop_type(loop, t, ao);
-    if (r.ok()) external = (t == loop_periphery || t == loop_separation);
+    if (r.ok()) external = (t == loop_periphery || t >= loop_separation);
     return r;
 }
 

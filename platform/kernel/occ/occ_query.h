@@ -146,8 +146,12 @@ outcome api_calculate_vertex_tolerance(VERTEX* vertex, double& tol, AcisOptions*
 outcome api_check_wire_self_inters(ENTITY* wire_or_body, AcisOptions* ao = nullptr);
 // Whether the wire (or every wire of the body) is closed.
 outcome api_closed_wire(ENTITY* wire_or_body, logical& closed, AcisOptions* ao = nullptr);
-// Loop kinds.
-enum loop_type { loop_unknown = 0, loop_periphery = 1, loop_hole = 2, loop_separation = 3 };
+// Loop kinds. A separation loop (one that, with the others of its face, separates a face that
+// closes on itself) is reported as loop_separation for a point loop or a face that is not
+// periodic, as loop_u_separation (loop_v_separation) on a face periodic in u only (v only) and, on
+// a face periodic in both, by the direction in which the loop winds round: u, v or both.
+enum loop_type { loop_unknown = 0, loop_periphery = 1, loop_hole = 2, loop_separation = 3,
+                 loop_u_separation = 4, loop_v_separation = 5, loop_uv_separation = 6 };
 outcome api_loop_type(LOOP* loop, loop_type& type, AcisOptions* ao = nullptr);
 // True when the loop is the face's outer (periphery) loop.
 outcome api_loop_external(LOOP* loop, logical& external, AcisOptions* ao = nullptr);

@@ -359,12 +359,17 @@ TEST_F(OccQueryTest, LoopTypes) {
     logical ext = FALSE;
     ASSERT_TRUE(api_loop_external(f->loop(), ext).ok());
     EXPECT_TRUE(ext);
-    // The cylinder's side is bounded by two separation loops.
+    // The cylinder's side (periodic in v only) is bounded by two separation loops of that kind,
+    // which count as external.
     BODY* cyl = kernel_fixtures::make_cylinder(1, 2);
     FACE* side = kernel_fixtures::first_face_of_type(cyl, CONE_TYPE);
+    ASSERT_TRUE(side->geometry()->equation().periodic_v());
+    ASSERT_FALSE(side->geometry()->equation().periodic_u());
     for (LOOP* l = side->loop(); l; l = l->next()) {
         ASSERT_TRUE(api_loop_type(l, t).ok());
-        EXPECT_EQ(t, loop_separation);
+        EXPECT_EQ(t, loop_v_separation);
+        ASSERT_TRUE(api_loop_external(l, ext).ok());
+        EXPECT_TRUE(ext);
     }
     EXPECT_EQ(api_loop_type(nullptr, t).error_number(), kernel_err::NULL_ENTITY);
 }
