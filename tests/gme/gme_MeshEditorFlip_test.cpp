@@ -38,6 +38,12 @@ TEST(GmeMeshEditorFlip, PlainFlip) {
 
     gdy_CompositeHitSet picks;
     picks.AddHit(tst_Hit(gdy_COMPHIT_ELEMENTS, 1, {0, 1, 2}));  // the line is not flippable in 3-D
+    EXPECT_FALSE(t.editor.AllElementsFlippable(&picks, false, gme_FLIP_NORMALS));
+    EXPECT_TRUE(t.editor.AllElementsFlippable(&picks, true, gme_FLIP_NORMALS));
+    EXPECT_FALSE(t.editor.AllElements2D(&picks));
+    EXPECT_TRUE(t.editor.AllElements2D(&nodesOnly));
+    EXPECT_TRUE(t.editor.AnyElementFlippable(false, gme_FLIP_TANGENTS, false));
+    EXPECT_FALSE(t.editor.AnyElementFlippable(false, gme_FLIP_TANGENTS, true));
     EXPECT_EQ(t.editor.FlipElements(&picks, gme_FLIP_NORMALS), 2u);
     EXPECT_EQ(t.Commits(), 1u);
     EXPECT_EQ(mesh->GetChangeCounter(), 1u);

@@ -32,6 +32,23 @@ const bme_ElementClass* ClassOf(const bme_Mesh* mesh, std::uint32_t element) {
     if (!mesh || element >= mesh->GetNumElems()) return nullptr;
     return mesh->GetElementData().GetElemClass(element);
 }
+
+// Calls visit(mesh, element) for every element of the element hits (the instance's mesh read from
+// the list, null when it has none) until visit answers false; false when it did.
+template <class Visit>
+bool EveryPickedElement(const ftr_FeatureList& list, const gdy_CompositeHitSet* hits, Visit visit) {
+    if (!hits) return true;
+    for (int h = 0; h < hits->NumCompositeHits(); ++h) {
+        const gdy_CompositeHit* hit = hits->GetNthHit(h);
+        if (hit->CompHitType() != gdy_COMPHIT_ELEMENTS) continue;
+        const bme_Mesh* mesh = list.ConstGetMesh(hit->InstanceId());
+        cow_List<int> ids;
+        hit->GetIndices(ids);
+        for (int e : ids)
+            if (e >= 0 && !visit(mesh, static_cast<std::uint32_t>(e))) return false;
+    }
+    return true;
+}
 }  // namespace
 
 gme_MeshEditor::gme_MeshEditor(ftr_FeatureList* featureList)
@@ -82,23 +99,14 @@ bool gme_MeshEditor::AnyElementFlippable(bool axisymmetric, gme_FlipType type, b
 }
 
 bool gme_MeshEditor::AllElementsFlippable(const gdy_CompositeHitSet* hits, bool axisymmetric, gme_FlipType type) const {
-    if (!hits) return true;
-    for (int h = 0; h < hits->NumCompositeHits(); ++h) {
-        const gdy_CompositeHit* hit = hits->GetNthHit(h);
-        if (hit->CompHitType() != gdy_COMPHIT_ELEMENTS) continue;
-        const bme_Mesh* mesh = m_FeatureList->ConstGetMesh(hit->InstanceId());
-        cow_List<int> ids;
-        hit->GetIndices(ids);
-        const bme_ElementClass* known = nullptr;
-        for (int e : ids) {
-            const bme_ElementClass* cls = ClassOf(mesh, static_cast<std::uint32_t>(e));
-            if (!cls) continue;
-            if (cls == known) continue;
-            if (!ElementFlippable(*cls, axisymmetric, type)) return false;
-            known = cls;
-        }
-    }
-    return true;
+    const bme_ElementClass* known = nullptr;  // once a class is found flippable its elements pass
+    return EveryPickedElement(*m_FeatureList, hits, [&](const bme_Mesh* mesh, std::uint32_t e) {
+        const bme_ElementClass* cls = ClassOf(mesh, e);
+        if (!cls || cls == known) return true;
+        if (!ElementFlippable(*cls, axisymmetric, type)) return false;
+        known = cls;
+        return true;
+    });
 }
 
 bool gme_MeshEditor::IsElement2D(const bmg_HitRecord* hit) const {
@@ -107,17 +115,8 @@ bool gme_MeshEditor::IsElement2D(const bmg_HitRecord* hit) const {
 }
 
 bool gme_MeshEditor::AllElements2D(const gdy_CompositeHitSet* hits) const {
-    if (!hits) return true;
-    for (int h = 0; h < hits->NumCompositeHits(); ++h) {
-        const gdy_CompositeHit* hit = hits->GetNthHit(h);
-        if (hit->CompHitType() != gdy_COMPHIT_ELEMENTS) continue;
-        const bme_Mesh* mesh = m_FeatureList->ConstGetMesh(hit->InstanceId());
-        cow_List<int> ids;
-        hit->GetIndices(ids);
-        for (int e : ids)
-            if (ClassDimension(ClassOf(mesh, static_cast<std::uint32_t>(e))) != 2) return false;
-    }
-    return true;
+    return EveryPickedElement(*m_FeatureList, hits,
+                              [](const bme_Mesh* mesh, std::uint32_t e) { return ClassDimension(ClassOf(mesh, e)) == 2; });
 }
 
 bool gme_MeshEditor::Element2DNormalZAxis(const bme_Mesh* mesh, unsigned element) const {
@@ -139,16 +138,8 @@ bool gme_MeshEditor::Element2DNormalZAxis(const bmg_HitRecord* hit) const {
 
 bool gme_MeshEditor::Has2DElementsNormalZAxis(const gdy_CompositeHitSet* hits) const {
     if (!hits) return false;
-    for (int h = 0; h < hits->NumCompositeHits(); ++h) {
-        const gdy_CompositeHit* hit = hits->GetNthHit(h);
-        if (hit->CompHitType() != gdy_COMPHIT_ELEMENTS) continue;
-        const bme_Mesh* mesh = m_FeatureList->ConstGetMesh(hit->InstanceId());
-        cow_List<int> ids;
-        hit->GetIndices(ids);
-        for (int e : ids)
-            if (e >= 0 && Element2DNormalZAxis(mesh, static_cast<unsigned>(e))) return true;
-    }
-    return false;
+    return !EveryPickedElement(*m_FeatureList, hits,
+                               [this](const bme_Mesh* mesh, std::uint32_t e) { return !Element2DNormalZAxis(mesh, e); });
 }
 
 // ---- flips ----------------------------------------------------------------------------------
