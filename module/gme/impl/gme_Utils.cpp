@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/bme/bme_FEMList.h"
 #include "app/bme/bme_Mesh.h"
+#include "app/gdy/gdy_CompositeHit.h"
 #include "app/shp/shp_ElementInversion.h"
 
 bool gme_ElementIsInverted(const shp_Topology* shape, const bme_NodeData& nodes, const int* nodeIds) {
@@ -45,4 +47,87 @@ void gme_SortIntList(cow_List<int>& list) {
     std::vector<int> v(list.begin(), list.end());
     std::sort(v.begin(), v.end());
     list.SetFromArray(v.data(), static_cast<int>(v.size()));
+}
+
+namespace {
+unsigned WriteFaceRecord(const bme_Mesh* mesh, unsigned element, unsigned face, int* rec) {
+    unsigned c = 0, i = 0;
+    rec[0] = 0;
+    if (!mesh->GetElementData().GetClassAndElemIndex(element, c, i)) return 0;
+    const bme_ElementClass* cls = mesh->GetElementData().GetClass(c);
+    const shp_Topology* s = cls->GetShape();
+    if (!s || static_cast<int>(face) >= s->GetNumFaces()) return 0;
+    const int corners = s->NumFaceCorners(static_cast<int>(face));
+    if (corners != 3 && corners != 4) return 0;
+    int nodes[shp_Topology::kMaxNodes];
+    s->FaceConnectivity(cls->GetElemConnectivity(i), static_cast<int>(face), nodes);
+    rec[0] = corners;
+    for (int k = 0; k < corners; ++k) rec[1 + k] = nodes[k];
+    return static_cast<unsigned>(corners);
+}
+}  // namespace
+
+void gme_SetConnectivityFromElem2D(const bme_Mesh* mesh, const cow_List<int>& elements, int* records, unsigned start) {
+    if (!mesh || !records) return;
+    unsigned pos = start;
+    for (int e : elements) {
+        if (e >= 0) WriteFaceRecord(mesh, static_cast<unsigned>(e), 0, records + 5 * pos);
+        else records[5 * pos] = 0;
+        ++pos;
+    }
+}
+
+void gme_SetConnectivityFromElemFaces(const bme_Mesh* mesh, const bme_FEMFaceList& faces, int* records,
+                                      unsigned start) {
+    if (!mesh || !records) return;
+    unsigned pos = start;
+    for (int code = faces.First(); code >= 0; code = faces.Next(code), ++pos) {
+        const ElementFaceEdge f = ElementFaceEdge::FromFaceCode(static_cast<std::uint32_t>(code));
+        WriteFaceRecord(mesh, f.Element(), f.Face(), records + 5 * pos);
+    }
+}
+
+void gme_GetElementIdsFromHits(const gdy_CompositeHitSet* hits, cow_List<int>& out) {
+    if (!hits) return;
+    for (int h = 0; h < hits->NumCompositeHits(); ++h) {
+        const gdy_CompositeHit* hit = hits->GetNthHit(h);
+        if (hit->CompHitType() != gdy_COMPHIT_ELEMENTS) continue;
+        cow_List<int> ids;
+        hit->GetIndices(ids);
+        out.Concatenate(ids);
+    }
+}
+
+void gme_GetElemFacesFromHits(const gdy_CompositeHitSet* hits, bme_FEMFaceList& out) {
+    if (!hits) return;
+    for (int h = 0; h < hits->NumCompositeHits(); ++h) {
+        const gdy_CompositeHit* hit = hits->GetNthHit(h);
+        if (hit->CompHitType() != gdy_COMPHIT_ELEMENT_FACES) continue;
+        cow_List<int> codes;
+        hit->GetIndices(codes);
+        for (int code : codes)
+            if (code >= 0 && static_cast<std::uint32_t>(code) < out.Capacity()) out.Set(static_cast<std::uint32_t>(code));
+    }
+}
+
+void gme_GetOptimumQuadDiagonalNodes(const bme_NodeData& nodes, const int* quad, unsigned& first, unsigned& second,
+                                     unsigned& firstPos, unsigned& secondPos) {
+    auto dist2 = [&](int a, int b) {
+        const float* p = nodes.Coord(static_cast<unsigned>(a));
+        const float* q = nodes.Coord(static_cast<unsigned>(b));
+        double s = 0.0;
+        for (int d = 0; d < 3; ++d) s += (double(p[d]) - q[d]) * (double(p[d]) - q[d]);
+        return s;
+    };
+    if (dist2(quad[1], quad[3]) < dist2(quad[0], quad[2])) {
+        first = static_cast<unsigned>(quad[1]);
+        second = static_cast<unsigned>(quad[3]);
+        firstPos = 1;
+        secondPos = 3;
+    } else {
+        first = static_cast<unsigned>(quad[0]);
+        second = static_cast<unsigned>(quad[2]);
+        firstPos = 0;
+        secondPos = 2;
+    }
 }

@@ -1,0 +1,44 @@
+#pragma once
+// The analysis theory of a part: its modelling space, the kind of analysis, the part type and
+// a flag (generalized axisymmetric in the axisymmetric space), with an id of its own.
+#include "app/cls/cls_Uid.h"
+
+enum bdo_Space : int {
+    bdo_SPACE_THREE_D = 2000,
+    bdo_SPACE_TWO_D_PLANAR = 2001,
+    bdo_SPACE_AXISYMMETRIC = 2002,
+};
+
+enum bdo_Analysis : int {
+    bdo_ANALYSIS_DEFORMABLE = 4001,
+    bdo_ANALYSIS_DISCRETE_RIGID = 4002,
+    bdo_ANALYSIS_ANALYTIC_RIGID = 4003,
+    bdo_ANALYSIS_EULERIAN = 4004,
+};
+
+enum bdo_Type : int {
+    bdo_TYPE_PART = 0,
+};
+
+class bdo_Theory {
+public:
+    bdo_Theory() = default;
+    bdo_Theory(bdo_Space space, bdo_Analysis analysis, bdo_Type type = bdo_TYPE_PART, bool flag = false)
+        : m_Space(space), m_Analysis(analysis), m_Type(type), m_Flag(flag) {}
+
+    bdo_Space GetSpace() const { return m_Space; }
+    bdo_Analysis GetAnalysis() const { return m_Analysis; }
+    bdo_Type GetType() const { return m_Type; }
+    bool GetFlag() const { return m_Flag; }
+    void SetSpace(bdo_Space s) { m_Space = s; }
+    void SetAnalysis(bdo_Analysis a) { m_Analysis = a; }
+    void SetFlag(bool f) { m_Flag = f; }
+    const cls_Uid& Uid() const { return m_Uid; }
+
+private:
+    bdo_Space m_Space = bdo_SPACE_THREE_D;
+    bdo_Analysis m_Analysis = bdo_ANALYSIS_DEFORMABLE;
+    bdo_Type m_Type = bdo_TYPE_PART;
+    bool m_Flag = false;
+    cls_Uid m_Uid;
+};
