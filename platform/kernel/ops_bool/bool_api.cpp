@@ -257,6 +257,62 @@ void merge_cells_across_twins(BODY* body) {
     topo_edit::drop_empty_containers(body);
 }
 
+// The faces of a lump, shell by shell.
+std::vector<FACE*> lump_faces_of(LUMP* l) {
+    std::vector<FACE*> out;
+    for (SHELL* s = l->shell(); s; s = s->next())
+        for (FACE* f = s->first_face(); f; f = f->next_face()) out.push_back(f);
+    return out;
+}
+
+// The parts of a sheet outside every solid of a non-regularised union come back as lumps of
+// their own (open: some edge bounds only one of their faces). A sheet lump that meets exactly
+// one lump of material along an edge becomes a shell of that lump with double-sided faces
+// outside the material: the sheet hangs from the solid, as one lump with it.
+void embed_sheets_in_solids(BODY* body) {
+    std::vector<LUMP*> lumps;
+    for (LUMP* l = body->lump(); l; l = l->next()) lumps.push_back(l);
+    if (lumps.size() < 2) return;
+    std::vector<bool> open(lumps.size(), false);
+    std::unordered_map<EDGE*, std::vector<std::size_t>> lumps_at;
+    for (std::size_t i = 0; i < lumps.size(); ++i) {
+        std::unordered_map<EDGE*, int> uses;
+        for (FACE* f : lump_faces_of(lumps[i]))
+            for (COEDGE* c : topo_edit::face_coedges(f))
+                if (c->edge() && c->edge()->geometry()) ++uses[c->edge()];
+        for (auto& [e, n] : uses) {
+            if (n == 1) open[i] = true;
+            lumps_at[e].push_back(i);
+        }
+    }
+    for (std::size_t i = 0; i < lumps.size(); ++i) {
+        if (!open[i]) continue;
+        std::set<std::size_t> solids;
+        for (FACE* f : lump_faces_of(lumps[i]))
+            for (EDGE* e : topo_edit::face_edges(f))
+                for (std::size_t j : lumps_at[e])
+                    if (j != i && !open[j]) solids.insert(j);
+        if (solids.size() != 1) continue;
+        LUMP* host = lumps[*solids.begin()];
+        SHELL* last = host->shell();
+        while (last->next()) last = last->next();
+        std::vector<SHELL*> moving;
+        for (SHELL* s = lumps[i]->shell(); s; s = s->next()) moving.push_back(s);
+        for (SHELL* s : moving) {
+            for (FACE* f = s->first_face(); f; f = f->next_face()) {
+                if (f->sides() != DOUBLE_SIDED) f->set_sides(DOUBLE_SIDED);
+                if (f->cont() != BOTH_OUTSIDE) f->set_cont(BOTH_OUTSIDE);
+            }
+            s->set_next(nullptr);
+            s->set_lump(host);
+            last->set_next(s);
+            last = s;
+        }
+        lumps[i]->set_shell(nullptr);
+    }
+    topo_edit::drop_empty_containers(body);
+}
+
 // Whether the kernel's "merge" option is on (the default).
 bool merge_on() {
     option_header* o = find_option("merge");
@@ -493,7 +549,10 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep) {
         sys_error(kernel_err::API_FAILED, blank);
     occ_result_builder rb(conv);
     rb.apply(target, res, hist);
-    if (type == NONREG_UNION) merge_cells_across_twins(target);
+    if (type == NONREG_UNION) {
+        merge_cells_across_twins(target);
+        embed_sheets_in_solids(target);
+    }
     if (merge_on()) merge_edges_at_two_edge_vertices(target);
     acis_check_interrupt("boolean");
     check_outcome(api_del_entity(src_tool));
