@@ -31,6 +31,7 @@
 #include <TopoDS_Shell.hxx>
 
 #include "kernel/api_bracket.h"
+#include "kernel/cells/ct_api.h"
 #include "kernel/geometry.h"
 #include "kernel/occ/occ_convert.h"
 #include "kernel/options.h"
@@ -211,6 +212,8 @@ void merge_cells_across_twins(BODY* body) {
     };
     for (auto& key : order) {
         auto& fs = by_edges[key];
+        // The face that carries attributes (its cells' faces among them) stays.
+        if (fs.size() == 2 && !fs[0]->attrib() && fs[1]->attrib()) std::swap(fs[0], fs[1]);
         if (fs.size() == 2) join(fs[0], fs[1]);
     }
     // Faces without edges (a whole sphere or torus: a ball inside a block) pair up by their
@@ -253,8 +256,16 @@ void merge_cells_across_twins(BODY* body) {
                 last = f;
             }
         }
+        if (root != l) ct_move_cells(l, root);
     }
     topo_edit::drop_empty_containers(body);
+}
+
+// Whether a face of the body has material on both sides.
+bool has_internal_faces(BODY* b) {
+    for (FACE* f : topo_edit::body_faces(b))
+        if (f->sides() == DOUBLE_SIDED && f->cont() == BOTH_INSIDE) return true;
+    return false;
 }
 
 // The faces of a lump, shell by shell.
@@ -424,6 +435,28 @@ TopoDS_Shape distinct_solids(const TopoDS_Shape& gf) {
     return dup ? TopoDS_Shape(out) : gf;
 }
 
+// Open CASCADE's fuse drops the internal faces of its arguments (the partitions of a celled
+// body): they split the fused result again, its solids then share them as twin faces. The
+// history goes on through the split.
+void split_by_internal_faces(TopoDS_Shape& res, Handle(BRepTools_History)& hist, const TopoDS_Shape& a,
+                             const TopoDS_Shape& b) {
+    TopTools_ListOfShape tools;
+    for (const TopoDS_Shape* s : {&a, &b})
+        for (TopExp_Explorer ex(*s, TopAbs_FACE); ex.More(); ex.Next())
+            if (ex.Current().Orientation() == TopAbs_INTERNAL) tools.Append(ex.Current());
+    if (tools.IsEmpty()) return;
+    BRepAlgoAPI_Splitter sp;
+    TopTools_ListOfShape args;
+    args.Append(res);
+    sp.SetArguments(args);
+    sp.SetTools(tools);
+    ops_occ::guarded([&] { sp.Build(); });
+    check_bop(sp);
+    res = sp.Shape();
+    if (hist.IsNull()) hist = sp.History();
+    else hist->Merge(sp.History());
+}
+
 TopoDS_Shape section_of(const TopoDS_Shape& a, const TopoDS_Shape& b) {
     BRepAlgoAPI_Section sec(a, b, Standard_False);
     ops_occ::guarded([&] { sec.Build(); });
@@ -477,6 +510,9 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep) {
         return target;
     }
 
+    // A regular Boolean gives back the internal faces of its operands as faces shared by two
+    // solids: those join again below.
+    const bool had_internal = has_internal_faces(target) || has_internal_faces(src_tool);
     occ_body_converter conv;
     const TopoDS_Shape a = conv.to_shape(target);
     const TopoDS_Shape b = conv.to_shape(src_tool);
@@ -500,6 +536,7 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep) {
         case UNION: {
             BRepAlgoAPI_Fuse op;
             run_bool(op);
+            if (had_internal) split_by_internal_faces(res, hist, a, b);
             break;
         }
         case SUBTRACTION:
@@ -552,8 +589,11 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep) {
     if (type == NONREG_UNION) {
         merge_cells_across_twins(target);
         embed_sheets_in_solids(target);
+    } else if (type != SPLIT && had_internal) {
+        merge_cells_across_twins(target);
     }
     if (merge_on()) merge_edges_at_two_edge_vertices(target);
+    if (ct_body_has_cells(target)) ct_refresh_cells(target);
     acis_check_interrupt("boolean");
     check_outcome(api_del_entity(src_tool));
     return target;
