@@ -172,6 +172,18 @@ void fill_cell(CELL3D* c, const region& r) {
     }
 }
 
+// Gives the (empty) 2-D cell a cell face on each sheet face of the group.
+void fill_cell2d(CELL2D* c, const std::vector<FACE*>& group) {
+    CFACE* last = nullptr;
+    for (FACE* f : group) {
+        auto* cf = new CFACE(f, FORWARD);
+        cf->set_cell2d(c);
+        if (last) last->set_next(cf);
+        else c->set_cface(cf);
+        last = cf;
+    }
+}
+
 CELL3D* make_cell(const region& r) {
     auto* c = new CELL3D();
     fill_cell(c, r);
@@ -306,14 +318,7 @@ void attach_cells(LUMP* lump, ENTITY_LIST* new_cells) {
     }
     for (const auto& g : sheets) {
         auto* c = new CELL2D();
-        CFACE* last = nullptr;
-        for (FACE* f : g) {
-            auto* cf = new CFACE(f, FORWARD);
-            cf->set_cell2d(c);
-            if (last) last->set_next(cf);
-            else c->set_cface(cf);
-            last = cf;
-        }
+        fill_cell2d(c, g);
         a->add_cell(c);
         c->set_supercell(a->supercell());
         if (new_cells) new_cells->add(c);
@@ -422,14 +427,7 @@ void refresh_cells(BODY* body) {
             } else {
                 c = new CELL2D();
             }
-            CFACE* last = nullptr;
-            for (FACE* f : g) {
-                auto* cf = new CFACE(f, FORWARD);
-                cf->set_cell2d(c);
-                if (last) last->set_next(cf);
-                else c->set_cface(cf);
-                last = cf;
-            }
+            fill_cell2d(c, g);
             place(c, found ? nullptr : owner);
         }
         rebuild_face_attribs(l, a);
