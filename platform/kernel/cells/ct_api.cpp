@@ -130,6 +130,10 @@ std::vector<region> material_regions(LUMP* lump) {
                     any_solid_face = true;
                 }
                 shell.push_back({f, sense});
+                // A fin (a face inside the region, not bounding it): the region lies on both
+                // of its sides.
+                if (fx.Current().Orientation() == TopAbs_INTERNAL || fx.Current().Orientation() == TopAbs_EXTERNAL)
+                    shell.push_back({f, sense == FORWARD ? REVERSED : FORWARD});
             }
             if (!shell.empty()) r.push_back(std::move(shell));
         }
@@ -149,8 +153,8 @@ std::vector<side> sides_of(CELL3D* c) {
     return out;
 }
 
-CELL3D* make_cell(const region& r) {
-    auto* c = new CELL3D();
+// Gives the (empty) cell the shells and cell faces of the region.
+void fill_cell(CELL3D* c, const region& r) {
     CSHELL* last_shell = nullptr;
     for (const auto& sh : r) {
         auto* s = new CSHELL(c);
@@ -166,6 +170,23 @@ CELL3D* make_cell(const region& r) {
             last = cf;
         }
     }
+}
+
+// Gives the (empty) 2-D cell a cell face on each sheet face of the group.
+void fill_cell2d(CELL2D* c, const std::vector<FACE*>& group) {
+    CFACE* last = nullptr;
+    for (FACE* f : group) {
+        auto* cf = new CFACE(f, FORWARD);
+        cf->set_cell2d(c);
+        if (last) last->set_next(cf);
+        else c->set_cface(cf);
+        last = cf;
+    }
+}
+
+CELL3D* make_cell(const region& r) {
+    auto* c = new CELL3D();
+    fill_cell(c, r);
     return c;
 }
 
@@ -297,14 +318,7 @@ void attach_cells(LUMP* lump, ENTITY_LIST* new_cells) {
     }
     for (const auto& g : sheets) {
         auto* c = new CELL2D();
-        CFACE* last = nullptr;
-        for (FACE* f : g) {
-            auto* cf = new CFACE(f, FORWARD);
-            cf->set_cell2d(c);
-            if (last) last->set_next(cf);
-            else c->set_cface(cf);
-            last = cf;
-        }
+        fill_cell2d(c, g);
         a->add_cell(c);
         c->set_supercell(a->supercell());
         if (new_cells) new_cells->add(c);
@@ -318,6 +332,112 @@ void attach_cells(LUMP* lump, ENTITY_LIST* new_cells) {
         ENTITY_LIST bad;
         if (check_lump(lump, &bad, nullptr, true) > 0) sys_error(kernel_err::BAD_TOPOLOGY, lump);
     }
+}
+
+// --- cells after an operation changed the faces --------------------------------------------
+// The cells of every lump of the body are made to fit the faces again. Each region of material
+// (and each group of sheet faces) takes over the old cell that bounded most of its face sides,
+// so cells keep their entity and attributes through the change; a region whose best old cell is
+// already taken (a cell cut in two) gets a new cell and the old cell's attributes hear the split;
+// a region no old cell bounded gets a new cell. Old cells no region took over are left empty:
+// they go from their lump's list and are lost (their attributes hear it), and a lump without
+// cells loses its cell attribute.
+void refresh_cells(BODY* body) {
+    std::vector<LUMP*> lumps;
+    std::vector<CELL*> old;
+    for (LUMP* l = body->lump(); l; l = l->next()) {
+        lumps.push_back(l);
+        if (ATTRIB_CELL* a = find_cell_attrib(l))
+            for (CELL* c = a->cell(); c; c = c->next()) old.push_back(c);
+    }
+    if (old.empty()) return;
+    // The old cell on each face side (2-D cells under the face's forward side).
+    std::map<side, CELL*> owner_of;
+    for (CELL* c : old) {
+        if (is_CELL3D(c)) {
+            for (CSHELL* s = static_cast<CELL3D*>(c)->cshell(); s; s = s->next())
+                for (CFACE* f = s->cface(); f; f = f->next())
+                    if (live(f->face())) owner_of[{f->face(), f->sense()}] = c;
+        } else if (is_CELL2D(c)) {
+            for (CFACE* f = static_cast<CELL2D*>(c)->cface(); f; f = f->next())
+                if (live(f->face())) owner_of[{f->face(), FORWARD}] = c;
+        }
+    }
+    // Regions of every lump first (they read the faces only), then the edits.
+    std::vector<std::vector<region>> regions;
+    std::vector<std::vector<std::vector<FACE*>>> sheets;
+    for (LUMP* l : lumps) {
+        regions.push_back(material_regions(l));
+        sheets.push_back(sheet_groups(l));
+    }
+    for (LUMP* l : lumps)
+        if (ATTRIB_CELL* a = find_cell_attrib(l))
+            while (CELL* c = a->cell()) a->remove_cell(c);
+    std::set<CELL*> taken;
+    // The old cell of the kind that bounded most of the sides (null when none did).
+    auto best_of = [&](const std::vector<side>& sides, bool three_d, CELL*& any_owner) {
+        std::map<CELL*, int> votes;
+        for (const side& sd : sides) {
+            auto it = owner_of.find(sd);
+            if (it != owner_of.end() && is_CELL3D(it->second) == three_d) ++votes[it->second];
+        }
+        CELL* best = nullptr;
+        int most = 0;
+        any_owner = nullptr;
+        for (auto& [c, n] : votes) {
+            if (!any_owner || n > votes[any_owner]) any_owner = c;
+            if (!taken.count(c) && n > most) {
+                best = c;
+                most = n;
+            }
+        }
+        return best;
+    };
+    for (std::size_t i = 0; i < lumps.size(); ++i) {
+        LUMP* l = lumps[i];
+        ATTRIB_CELL* a = find_cell_attrib(l);
+        auto place = [&](CELL* c, CELL* split_from) {
+            if (!a) a = new ATTRIB_CELL(l);
+            if (!a->supercell()) a->set_supercell(new SUPERCELL());
+            a->add_cell(c);
+            c->set_supercell(a->supercell());
+            if (split_from) split_from->split_attrib(c);
+        };
+        for (const region& r : regions[i]) {
+            CELL* owner = nullptr;
+            CELL* c = best_of(sorted_sides(r), true, owner);
+            if (c) {
+                taken.insert(c);
+                empty_cell(c);
+                fill_cell(static_cast<CELL3D*>(c), r);
+                place(c, nullptr);
+            } else {
+                place(make_cell(r), owner);
+            }
+        }
+        for (const auto& g : sheets[i]) {
+            std::vector<side> sides;
+            for (FACE* f : g) sides.push_back({f, FORWARD});
+            CELL* owner = nullptr;
+            CELL* found = best_of(sides, false, owner);
+            auto* c = static_cast<CELL2D*>(found);
+            if (c) {
+                taken.insert(c);
+                empty_cell(c);
+            } else {
+                c = new CELL2D();
+            }
+            fill_cell2d(c, g);
+            place(c, found ? nullptr : owner);
+        }
+        rebuild_face_attribs(l, a);
+        if (a && !a->cell()) a->lose();
+    }
+    for (CELL* c : old)
+        if (!taken.count(c) && live(c)) {
+            empty_cell(c);
+            c->lose();
+        }
 }
 
 // --- the cell as an Open CASCADE solid ---------------------------------------------------------
@@ -568,6 +688,33 @@ void ct_lump_cells(LUMP* lump, ENTITY_LIST& cells) {
     ATTRIB_CELL* a = find_cell_attrib(lump);
     for (CELL* c = a ? a->cell() : nullptr; c; c = c->next())
         if (is_CELL3D(c)) cells.add(c);
+}
+
+bool ct_body_has_cells(BODY* body) {
+    for (LUMP* l = body ? body->lump() : nullptr; l; l = l->next())
+        if (ATTRIB_CELL* a = find_cell_attrib(l))
+            if (a->cell()) return true;
+    return false;
+}
+
+void ct_refresh_cells(BODY* body) {
+    check_live(body);
+    ct_register_restore_defs();
+    refresh_cells(body);
+}
+
+void ct_move_cells(LUMP* from, LUMP* to) {
+    ATTRIB_CELL* a = find_cell_attrib(from);
+    if (!a || from == to) return;
+    ATTRIB_CELL* b = find_cell_attrib(to);
+    if (!b) b = new ATTRIB_CELL(to);
+    if (!b->supercell()) b->set_supercell(new SUPERCELL());
+    while (CELL* c = a->cell()) {
+        a->remove_cell(c);
+        b->add_cell(c);
+        c->set_supercell(b->supercell());
+    }
+    a->lose();
 }
 
 void ct_cell_faces(CELL3D* cell, ENTITY_LIST& faces) {

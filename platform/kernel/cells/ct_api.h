@@ -78,3 +78,11 @@ outcome api_check_ct(ENTITY* ent, ENTITY_LIST* bad = nullptr, FILE* report = nul
 void ct_lump_cells(LUMP* lump, ENTITY_LIST& cells);
 // The faces of a 3-D cell, shells and cell faces in list order.
 void ct_cell_faces(CELL3D* cell, ENTITY_LIST& faces);
+// Whether a lump of the body carries cells.
+bool ct_body_has_cells(BODY* body);
+// Makes the cells of the body's lumps fit their faces again after an operation changed them:
+// regions keep the old cell that bounded most of their face sides (a cell cut in two gives a new
+// cell that hears the split), cells left empty are removed from their lump's list and lost.
+void ct_refresh_cells(BODY* body);
+// Moves the cells of one lump into another's cell list (before the first lump goes).
+void ct_move_cells(LUMP* from, LUMP* to);

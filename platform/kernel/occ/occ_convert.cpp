@@ -657,17 +657,25 @@ TopoDS_Shape occ_converter_state::lump(LUMP* l) {
     BRep_Builder bb;
     bool all_closed = l->shell() != nullptr;
     std::vector<TopoDS_Shape> shells;
+    std::vector<TopoDS_Shape> hanging;   // shells of sheet faces only, beside the solid
     for (SHELL* s = l->shell(); s; s = s->next()) {
-        shells.push_back(shell(s));
+        const TopoDS_Shape sh = shell(s);
         // Double-sided faces with material on both sides are internal faces of the solid;
-        // other double-sided faces (sheets) leave the lump a compound of shells.
-        bool sheet_faces = false;
+        // other double-sided faces (sheets) leave the lump a compound of shells, unless they
+        // make shells of their own: those hang from the solid the other shells bound.
         std::vector<FACE*> faces;
         collect_faces(s, faces);
-        for (FACE* f : faces)
-            if (f->sides() == DOUBLE_SIDED && !is_internal_face(f)) sheet_faces = true;
-        if (!shells.back().Closed() || sheet_faces || faces.empty()) all_closed = false;
+        const int sheet_faces = static_cast<int>(std::count_if(faces.begin(), faces.end(), [](FACE* f) {
+            return f->sides() == DOUBLE_SIDED && !is_internal_face(f);
+        }));
+        if (sheet_faces > 0 && sheet_faces == static_cast<int>(faces.size())) {
+            hanging.push_back(sh);
+            continue;
+        }
+        shells.push_back(sh);
+        if (!sh.Closed() || sheet_faces || faces.empty()) all_closed = false;
     }
+    if (shells.empty()) all_closed = false;
     TopoDS_Shape out;
     std::vector<TopoDS_Shape> inner;
     for (SHELL* s = l->shell(); s; s = s->next()) {
@@ -680,10 +688,18 @@ TopoDS_Shape occ_converter_state::lump(LUMP* l) {
         for (const TopoDS_Shape& s : shells) bb.Add(so, s);
         for (const TopoDS_Shape& s : inner) bb.Add(so, s);
         out = so;
+        if (!hanging.empty()) {
+            TopoDS_Compound co;
+            bb.MakeCompound(co);
+            bb.Add(co, so);
+            for (const TopoDS_Shape& s : hanging) bb.Add(co, s);
+            out = co;
+        }
     } else {
         TopoDS_Compound co;
         bb.MakeCompound(co);
         for (const TopoDS_Shape& s : shells) bb.Add(co, s);
+        for (const TopoDS_Shape& s : hanging) bb.Add(co, s);
         for (const TopoDS_Shape& s : inner) bb.Add(co, s);
         out = co;
     }

@@ -31,6 +31,7 @@
 #include <TopoDS_Shell.hxx>
 
 #include "kernel/api_bracket.h"
+#include "kernel/cells/ct_api.h"
 #include "kernel/geometry.h"
 #include "kernel/occ/occ_convert.h"
 #include "kernel/options.h"
@@ -211,6 +212,8 @@ void merge_cells_across_twins(BODY* body) {
     };
     for (auto& key : order) {
         auto& fs = by_edges[key];
+        // The face that carries attributes (its cells' faces among them) stays.
+        if (fs.size() == 2 && !fs[0]->attrib() && fs[1]->attrib()) std::swap(fs[0], fs[1]);
         if (fs.size() == 2) join(fs[0], fs[1]);
     }
     // Faces without edges (a whole sphere or torus: a ball inside a block) pair up by their
@@ -253,6 +256,70 @@ void merge_cells_across_twins(BODY* body) {
                 last = f;
             }
         }
+        if (root != l) ct_move_cells(l, root);
+    }
+    topo_edit::drop_empty_containers(body);
+}
+
+// Whether a face of the body has material on both sides.
+bool has_internal_faces(BODY* b) {
+    for (FACE* f : topo_edit::body_faces(b))
+        if (f->sides() == DOUBLE_SIDED && f->cont() == BOTH_INSIDE) return true;
+    return false;
+}
+
+// The faces of a lump, shell by shell.
+std::vector<FACE*> lump_faces_of(LUMP* l) {
+    std::vector<FACE*> out;
+    for (SHELL* s = l->shell(); s; s = s->next())
+        for (FACE* f = s->first_face(); f; f = f->next_face()) out.push_back(f);
+    return out;
+}
+
+// The parts of a sheet outside every solid of a non-regularised union come back as lumps of
+// their own (open: some edge bounds only one of their faces). A sheet lump that meets exactly
+// one lump of material along an edge becomes a shell of that lump with double-sided faces
+// outside the material: the sheet hangs from the solid, as one lump with it.
+void embed_sheets_in_solids(BODY* body) {
+    std::vector<LUMP*> lumps;
+    for (LUMP* l = body->lump(); l; l = l->next()) lumps.push_back(l);
+    if (lumps.size() < 2) return;
+    std::vector<bool> open(lumps.size(), false);
+    std::unordered_map<EDGE*, std::vector<std::size_t>> lumps_at;
+    for (std::size_t i = 0; i < lumps.size(); ++i) {
+        std::unordered_map<EDGE*, int> uses;
+        for (FACE* f : lump_faces_of(lumps[i]))
+            for (COEDGE* c : topo_edit::face_coedges(f))
+                if (c->edge() && c->edge()->geometry()) ++uses[c->edge()];
+        for (auto& [e, n] : uses) {
+            if (n == 1) open[i] = true;
+            lumps_at[e].push_back(i);
+        }
+    }
+    for (std::size_t i = 0; i < lumps.size(); ++i) {
+        if (!open[i]) continue;
+        std::set<std::size_t> solids;
+        for (FACE* f : lump_faces_of(lumps[i]))
+            for (EDGE* e : topo_edit::face_edges(f))
+                for (std::size_t j : lumps_at[e])
+                    if (j != i && !open[j]) solids.insert(j);
+        if (solids.size() != 1) continue;
+        LUMP* host = lumps[*solids.begin()];
+        SHELL* last = host->shell();
+        while (last->next()) last = last->next();
+        std::vector<SHELL*> moving;
+        for (SHELL* s = lumps[i]->shell(); s; s = s->next()) moving.push_back(s);
+        for (SHELL* s : moving) {
+            for (FACE* f = s->first_face(); f; f = f->next_face()) {
+                if (f->sides() != DOUBLE_SIDED) f->set_sides(DOUBLE_SIDED);
+                if (f->cont() != BOTH_OUTSIDE) f->set_cont(BOTH_OUTSIDE);
+            }
+            s->set_next(nullptr);
+            s->set_lump(host);
+            last->set_next(s);
+            last = s;
+        }
+        lumps[i]->set_shell(nullptr);
     }
     topo_edit::drop_empty_containers(body);
 }
@@ -368,6 +435,28 @@ TopoDS_Shape distinct_solids(const TopoDS_Shape& gf) {
     return dup ? TopoDS_Shape(out) : gf;
 }
 
+// Open CASCADE's fuse drops the internal faces of its arguments (the partitions of a celled
+// body): they split the fused result again, its solids then share them as twin faces. The
+// history goes on through the split.
+void split_by_internal_faces(TopoDS_Shape& res, Handle(BRepTools_History)& hist, const TopoDS_Shape& a,
+                             const TopoDS_Shape& b) {
+    TopTools_ListOfShape tools;
+    for (const TopoDS_Shape* s : {&a, &b})
+        for (TopExp_Explorer ex(*s, TopAbs_FACE); ex.More(); ex.Next())
+            if (ex.Current().Orientation() == TopAbs_INTERNAL) tools.Append(ex.Current());
+    if (tools.IsEmpty()) return;
+    BRepAlgoAPI_Splitter sp;
+    TopTools_ListOfShape args;
+    args.Append(res);
+    sp.SetArguments(args);
+    sp.SetTools(tools);
+    ops_occ::guarded([&] { sp.Build(); });
+    check_bop(sp);
+    res = sp.Shape();
+    if (hist.IsNull()) hist = sp.History();
+    else hist->Merge(sp.History());
+}
+
 TopoDS_Shape section_of(const TopoDS_Shape& a, const TopoDS_Shape& b) {
     BRepAlgoAPI_Section sec(a, b, Standard_False);
     ops_occ::guarded([&] { sec.Build(); });
@@ -421,6 +510,9 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep) {
         return target;
     }
 
+    // A regular Boolean gives back the internal faces of its operands as faces shared by two
+    // solids: those join again below.
+    const bool had_internal = has_internal_faces(target) || has_internal_faces(src_tool);
     occ_body_converter conv;
     const TopoDS_Shape a = conv.to_shape(target);
     const TopoDS_Shape b = conv.to_shape(src_tool);
@@ -444,6 +536,7 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep) {
         case UNION: {
             BRepAlgoAPI_Fuse op;
             run_bool(op);
+            if (had_internal) split_by_internal_faces(res, hist, a, b);
             break;
         }
         case SUBTRACTION:
@@ -493,8 +586,14 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep) {
         sys_error(kernel_err::API_FAILED, blank);
     occ_result_builder rb(conv);
     rb.apply(target, res, hist);
-    if (type == NONREG_UNION) merge_cells_across_twins(target);
+    if (type == NONREG_UNION) {
+        merge_cells_across_twins(target);
+        embed_sheets_in_solids(target);
+    } else if (type != SPLIT && had_internal) {
+        merge_cells_across_twins(target);
+    }
     if (merge_on()) merge_edges_at_two_edge_vertices(target);
+    if (ct_body_has_cells(target)) ct_refresh_cells(target);
     acis_check_interrupt("boolean");
     check_outcome(api_del_entity(src_tool));
     return target;

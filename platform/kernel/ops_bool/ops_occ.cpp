@@ -33,6 +33,7 @@ int free_edge_count(const TopoDS_Shape& s) {
         const TopTools_ListOfShape& fs = ef.FindFromIndex(i);
         if (fs.Extent() != 1) continue;
         if (BRep_Tool::IsClosed(e, TopoDS::Face(fs.First()))) continue;   // a seam
+        if (fs.First().Orientation() == TopAbs_INTERNAL) continue;          // a fin inside material
         ++n;
     }
     return n;

@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/api_bracket.h"
 #include "kernel/cells/ct_api.h"
@@ -409,6 +410,90 @@ TEST_F(CellsTest, SaveAndRestoreGiveBackTheSameCells) {
         for (FACE* f : faces_of(r))
             if (front_cell(f) && back_cell(f)) ++internal;
         EXPECT_EQ(internal, 2);
+    }
+}
+
+// Counts the losses of the cells it is put on.
+int g_cell_losses = 0;
+class cell_probe : public ATTRIB {
+    ENTITY_FUNCTIONS(cell_probe, ATTRIB, 1, 6111, "cell_probe")
+public:
+    explicit cell_probe(ENTITY* owner = nullptr) : ATTRIB(owner) {}
+    void lose() override {
+        ++g_cell_losses;
+        ATTRIB::lose();
+    }
+};
+
+// Regular Booleans on the block partitioned at x = 4 (cells attached): the result stays one lump
+// with its internal face, each cell keeps its entity when material of it is left, a cell left
+// without material goes from its lump's list (its attributes hear the loss), and the cells check
+// clean.
+TEST_F(CellsTest, RegularBooleansThroughThePartitionKeepOneLumpAndItsCells) {
+    constexpr double kPi = 3.14159265358979323846;
+    struct row {
+        const char* name;
+        BOOL_TYPE type;
+        double x0, x1, y0, y1, z0, z1;   // a box tool; x1 < x0: a cylinder of radius 2 along x
+        double left, right;              // cell volumes after; right < 0: one cell is left
+    };
+    const row rows[] = {
+        {"groove", SUBTRACTION, 2, 6, -1, 11, 8, 12, 400 - 40, 600 - 40},
+        {"hole", SUBTRACTION, -1, -2, 0, 0, 0, 0, 400 - 4 * 4 * kPi, 600 - 4 * 6 * kPi},
+        {"bump", UNION, 6, 8, 3, 7, 9, 13, 400, 600 + 24},
+        // The bump joins the material on both sides of the partition: one cell, the partition a
+        // fin inside it.
+        {"bridge", UNION, 2, 6, 3, 7, 9, 13, 1000 + 4 * 4 * 3, -1},
+        {"common", INTERSECTION, 1, 7, 2, 8, 2, 8, 3 * 36, 3 * 36},
+        {"right cell", SUBTRACTION, 4, 12, -1, 11, -1, 11, 400, -1},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        g_cell_losses = 0;
+        BODY* b = split_block({4.0});
+        ASSERT_TRUE(api_ct_attach(b).ok());
+        CELL3D* left = cell_at(b, 2, 5, 5);
+        CELL3D* right = cell_at(b, 8, 5, 5);
+        ASSERT_TRUE(left && right);
+        new cell_probe(left);
+        new cell_probe(right);
+        BODY* tool = nullptr;
+        if (r.x1 < r.x0) {
+            tool = kernel_fixtures::make_cylinder(2, 12);   // along z from z = 0
+            ASSERT_TRUE(api_apply_transf(tool, rotate_transf(kPi / 2, SPAvector(0, 1, 0)) *
+                                                   translate_transf(SPAvector(-1, 5, 5)))
+                            .ok());
+        } else {
+            tool = kernel_fixtures::make_cuboid(r.x1 - r.x0, r.y1 - r.y0, r.z1 - r.z0);
+            ASSERT_TRUE(api_apply_transf(tool, translate_transf(SPAvector((r.x0 + r.x1) / 2, (r.y0 + r.y1) / 2,
+                                                                          (r.z0 + r.z1) / 2)))
+                            .ok());
+        }
+        ASSERT_TRUE(api_boolean(tool, b, r.type).ok());
+        EXPECT_EQ(lump_count(b), 1);
+        EXPECT_EQ(check_faults(b), 0);
+        EXPECT_TRUE(kernel_fixtures::checks_clean(b));
+        ATTRIB_CELL* a = find_cell_attrib(b->lump());
+        ASSERT_NE(a, nullptr);
+        if (r.right > 0) {
+            EXPECT_FALSE(left->is_deleted());
+            EXPECT_NEAR(volume(left), r.left, 1e-6 * r.left);
+            EXPECT_EQ(a->count_cells(), 2);
+            EXPECT_FALSE(right->is_deleted());
+            EXPECT_NEAR(volume(right), r.right, 1e-6 * r.right);
+            EXPECT_EQ(g_cell_losses, 0);
+            FACE* mid = internal_face(b);
+            ASSERT_NE(mid, nullptr);
+            EXPECT_EQ((std::set<CELL*>{back_cell(mid), front_cell(mid)}), (std::set<CELL*>{left, right}));
+        } else {
+            // The cell that bounded most of the region stays; the other is gone.
+            ASSERT_EQ(a->count_cells(), 1);
+            CELL* kept = a->cell();
+            EXPECT_TRUE(kept == left || kept == right);
+            EXPECT_TRUE((kept == left ? right : left)->is_deleted());
+            EXPECT_EQ(g_cell_losses, 1);
+            EXPECT_NEAR(volume(static_cast<CELL3D*>(kept)), r.left, 1e-6 * r.left);
+        }
     }
 }
 

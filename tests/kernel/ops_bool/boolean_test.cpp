@@ -11,6 +11,7 @@
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/api_bracket.h"
 #include "kernel/attrib.h"
+#include "kernel/cells/ct_api.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
 #include "kernel/occ/occ_query.h"
@@ -183,16 +184,39 @@ TEST_F(BooleanTest, NonRegularisedUnionWithASheetEmbedsItsInnerPart) {
     ASSERT_TRUE(api_mk_by_faces(nullptr, 1, faces, sheet).ok());
     ASSERT_TRUE(api_boolean(sheet, block, NONREG_UNION).ok());
     EXPECT_TRUE(sheet->is_deleted());
-    // The square of the disk inside the block is an internal face of the block's lump; the rest
-    // of the disk stays outside as a sheet.
-    std::vector<FACE*> internal;
-    for (FACE* f : faces_of(block))
-        if (f->sides() == DOUBLE_SIDED && f->cont() == BOTH_INSIDE) internal.push_back(f);
+    // One lump: the square of the disk inside the block is an internal face, the rest of the
+    // disk a sheet face (double-sided, outside) hanging from the block's sides.
+    EXPECT_EQ(count(block, topo_filter::LUMP), 1);
+    std::vector<FACE*> internal, outer;
+    for (FACE* f : faces_of(block)) {
+        if (f->sides() != DOUBLE_SIDED) continue;
+        (f->cont() == BOTH_INSIDE ? internal : outer).push_back(f);
+    }
     ASSERT_EQ(internal.size(), 1u);
+    ASSERT_EQ(outer.size(), 1u);
     double area = 0.0, acc = 0.0;
     ASSERT_TRUE(api_ent_area(internal[0], 1e-6, area, acc).ok());
     EXPECT_NEAR(area, 100.0, 1e-6);
-    EXPECT_EQ(count(block, topo_filter::LUMP), 2);
+    ASSERT_TRUE(api_ent_area(outer[0], 1e-6, area, acc).ok());
+    EXPECT_NEAR(area, kPi * 400.0 - 100.0, 1e-6 * kPi * 400.0);
+    EXPECT_NEAR(volume_of(block), 1000.0, 1e-9 * 1000.0);
+    EXPECT_TRUE(checks_clean(block));
+    // The cells: the two halves of the block, and the sheet outside as a 2-D cell.
+    ASSERT_TRUE(api_ct_attach(block).ok());
+    ENTITY_LIST in, cells;
+    in.add(block);
+    ASSERT_TRUE(api_ct_get_all_cells(in, cells).ok());
+    int cells3d = 0, cells2d = 0;
+    for (ENTITY* c : cells) {
+        cells3d += is_CELL3D(c) ? 1 : 0;
+        cells2d += is_CELL2D(c) ? 1 : 0;
+    }
+    EXPECT_EQ(cells3d, 2);
+    EXPECT_EQ(cells2d, 1);
+    ENTITY_LIST bad;
+    EXPECT_TRUE(api_check_ct(block, &bad).ok());
+    EXPECT_EQ(bad.iteration_count(), 0);
+    ASSERT_TRUE(api_ct_lose_cells(block).ok());
     ASSERT_TRUE(api_remove_face(internal[0]).ok());
     EXPECT_EQ(count(block, topo_filter::FACE), 6 + 4 + 1);   // split sides, and the outer sheet
 }

@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -19,7 +25,9 @@
 #include "kernel/cells/ct_api.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
+#include "kernel/occ/occ_convert.h"
 #include "kernel/occ/occ_query.h"
+#include "kernel/ops_local/local_api.h"
 #include "kernel/options.h"
 #include "kernel/ops_bool/bool_api.h"
 
@@ -273,4 +281,151 @@ TEST_F(BooleanTopologyTest, CutBallsKeepExactSpheres) {
         const double want = occ_volume(ref);
         EXPECT_NEAR(volume_of(ball), want, 1e-9 * want);
     }
+}
+
+namespace {
+
+// The check's report of the body ("" when clean).
+std::string check_report(BODY* b) {
+    ENTITY_LIST bad;
+    std::FILE* fp = std::tmpfile();
+    if (!fp) return "no report file";
+    const bool ok = api_check_entity(b, &bad, fp).ok();
+    std::string text;
+    std::rewind(fp);
+    for (int ch = std::fgetc(fp); ch != EOF; ch = std::fgetc(fp)) text.push_back(static_cast<char>(ch));
+    std::fclose(fp);
+    if (!ok) return "check failed to run";
+    return bad.iteration_count() == 0 ? std::string() : text.empty() ? std::string("problems") : text;
+}
+
+// A tool: a box [x0,x1] x [y0,y1] x [z0,z1], or (r > 0) a cylinder of radius r along the axis
+// (0: x, 1: y, 2: z) through (x0, y0, z0), long enough to pass through the bodies.
+struct tool_spec {
+    double x0, x1, y0, y1, z0, z1;
+    double r = 0;
+    int axis = 2;
+};
+
+BODY* make_tool(const tool_spec& t) {
+    if (t.r <= 0) return box(t.x0, t.x1, t.y0, t.y1, t.z0, t.z1);
+    BODY* c = kernel_fixtures::make_cylinder(t.r, 60);   // along z from z = 0
+    SPAtransf to = translate_transf(SPAvector(0, 0, -30));
+    if (t.axis == 0) to = to * rotate_transf(kPi / 2, SPAvector(0, 1, 0));
+    if (t.axis == 1) to = to * rotate_transf(-kPi / 2, SPAvector(1, 0, 0));
+    to = to * translate_transf(SPAvector(t.x0, t.y0, t.z0));
+    EXPECT_TRUE(api_apply_transf(c, to).ok());
+    return c;
+}
+
+// The block [-10,10] x [-10,10] x [0,10] with a boss of radius 4 and height 5 on top, the boss's
+// top rim and one vertical edge of the block rounded.
+BODY* filleted_part() {
+    BODY* b = box(-10, 10, -10, 10, 0, 10, false);
+    BODY* boss = kernel_fixtures::make_cylinder(4, 5);
+    EXPECT_TRUE(api_apply_transf(boss, translate_transf(SPAvector(0, 0, 10))).ok());
+    EXPECT_TRUE(api_unite(boss, b).ok());
+    ENTITY_LIST edges, rim, corner;
+    api_get_edges(b, edges);
+    for (ENTITY* e : edges) {
+        EDGE* ed = static_cast<EDGE*>(e);
+        const SPAposition s = ed->start_pos(), f = ed->end_pos();
+        if (std::fabs(s.z() - 15) < 1e-9 && std::fabs(f.z() - 15) < 1e-9) rim.add(ed);
+        if (std::fabs(s.x() - 10) < 1e-9 && std::fabs(s.y() - 10) < 1e-9 && std::fabs(f.x() - 10) < 1e-9 &&
+            std::fabs(f.y() - 10) < 1e-9)
+            corner.add(ed);
+    }
+    EXPECT_GT(rim.iteration_count(), 0);
+    EXPECT_EQ(corner.iteration_count(), 1);
+    EXPECT_TRUE(api_blend_edges(rim, 1.0).ok());
+    EXPECT_TRUE(api_blend_edges(corner, 3.0).ok());
+    return b;
+}
+
+}  // namespace
+
+// Cuts close to the boundaries of cylindrical, conical and blend faces, one after another: each
+// time Open CASCADE's own cut of the same converted shapes is valid, our result checks clean (no
+// face with wrongly nested or crossing loops) and has the engine's volume.
+namespace {
+constexpr double e = 1e-3;   // how close the cuts come to a boundary
+struct sequence {
+    const char* name;
+    int body;   // 0: cylinder r 6 h 10 on z = 0; 1: frustum r 6 to 2, h 10; 2: the filleted part
+    std::vector<tool_spec> cuts;
+};
+
+void cut_in_turn_and_check(const std::vector<sequence>& seqs) {
+    for (const sequence& s : seqs) {
+        SCOPED_TRACE(s.name);
+        BODY* body = nullptr;
+        if (s.body == 0) body = kernel_fixtures::make_cylinder(6, 10);
+        else if (s.body == 1) ASSERT_TRUE(api_make_frustum(10, 6, 6, 2, body).ok());
+        else body = filleted_part();
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(check_report(body), "");
+        std::size_t compared = 0;
+        for (std::size_t i = 0; i < s.cuts.size(); ++i) {
+            SCOPED_TRACE(i);
+            BODY* tool = make_tool(s.cuts[i]);
+            ASSERT_NE(tool, nullptr);
+            // The engine's own cut of the same shapes.
+            bool engine_valid = false;
+            double engine_volume = 0;
+            {
+                occ_body_converter conv;
+                BRepAlgoAPI_Cut cut(conv.to_shape(body), conv.to_shape(tool));
+                ASSERT_TRUE(cut.IsDone());
+                engine_valid = BRepCheck_Analyzer(cut.Shape()).IsValid();
+                engine_volume = occ_volume(cut.Shape());
+            }
+            const bool done = api_boolean(tool, body, SUBTRACTION).ok();
+            if (!engine_valid) continue;
+            ASSERT_TRUE(done);
+            EXPECT_EQ(check_report(body), "");
+            EXPECT_NEAR(volume_of(body), engine_volume, 1e-7 * std::max(1.0, engine_volume));
+            ++compared;
+        }
+        EXPECT_EQ(compared, s.cuts.size());   // the engine's cuts of these shapes are all valid
+    }
+}
+}  // namespace
+
+TEST_F(BooleanTopologyTest, CutsNearFaceBoundariesOfCurvedFacesCheckClean) {
+    cut_in_turn_and_check({
+        {"cylinder", 0, {{3, 10, -1, 1, 10 - e, 20}}},   // a notch just below the top rim
+        {"cylinder", 0,
+         {{-10, -6 + e, -10, 10, -5, 20},           // a flat just inside the side
+          {0, 0, 0, 0, 8.5 - e, 0, 1.5, 1},         // a cross hole just below the top
+          {0, 0, 0, 0, 0, 0, 5, 2},                 // a coaxial bore
+          {-1, 1, -10, 10, e, 2}}},                 // a slot just above the bottom
+        {"cone",
+         1,
+         {{-10, 10, -10, 10, 10 - e, 20},           // a sliver off the top
+          {2 - e, 10, -10, 10, -5, 20},             // a flat at the top's radius
+          {0, 0, 0, 0, 0, 0, 2 - 2 * e, 2},         // a bore just inside the top
+          {0, 0, 0, 0, 3, 0, 1, 0}}},               // a cross hole through the wall
+        {"blends",
+         2,
+         {{-20, 20, -20, 20, 14, 20},               // the boss cut through its rounded rim
+          {8.5, 0, 8.5, 0, 0, 0, 1.5, 2},           // a hole through the corner round
+          {0, 0, 0, 0, 0, 0, 4 + e, 2},             // a hole just wider than the boss
+          {-10, 10, -1, 1, 10 - e, 20}}},           // a slot just below the top face
+    });
+}
+
+// Known fault, not mended yet: after these sequences the result holds two edge entities for one
+// edge of the engine's result (each bounding one face), so the shell comes out open although
+// the engine's own cut is valid. Enable when fixed.
+TEST_F(BooleanTopologyTest, DISABLED_CutsAfterANotchAtTheRimCheckClean) {
+    cut_in_turn_and_check({
+        {"notch then flat", 0, {{3, 10, -1, 1, 10 - e, 20}, {-10, -6 + e, -10, 10, -5, 20}}},
+        {"blends then cut at the round's tangent line",
+         2,
+         {{-20, 20, -20, 20, 14, 20},
+          {8.5, 0, 8.5, 0, 0, 0, 1.5, 2},
+          {0, 0, 0, 0, 0, 0, 4 + e, 2},
+          {-10, 10, -1, 1, 10 - e, 20},
+          {-20, 20, 7 - e, 20, -5, 20}}},
+    });
 }
