@@ -21,8 +21,13 @@ std::vector<float> At(const bme_Mesh& m, unsigned node) {
     return {c[0], c[1], c[2]};
 }
 
+// The lists of one collapse; First runs the first call with them.
 struct Collapse {
     cow_List<int> quads, tris, nodesToDelete, moved;
+    void First(tst_Editor& t, const bmg_HitRecord& edge, unsigned a, unsigned b, bool toMidpoint = false,
+               bool keepA = false) {
+        t.editor.CollapseMeshEdgePrecursor(&edge, a, b, toMidpoint, keepA, false, quads, tris, nodesToDelete, moved);
+    }
 };
 
 // Two first-order triangles on edge a(0)-b(1), (0, 1, 2) and (1, 0, 3), and two more around a;
@@ -47,8 +52,7 @@ TEST(GmeMeshEditorCollapse, FirstOrderTrianglesMoveRewireAndList) {
         const unsigned counter = mesh->GetChangeCounter();
         const bmg_HitRecord edge = EdgeHit(0, 0);
         Collapse r;
-        t.editor.CollapseMeshEdgePrecursor(&edge, 0, 1, c.toMidpoint, c.keepA, false, r.quads, r.tris,
-                                           r.nodesToDelete, r.moved);
+        r.First(t, edge, 0, 1, c.toMidpoint, c.keepA);
         EXPECT_TRUE(r.quads.IsEmpty());
         EXPECT_EQ(Sorted(r.tris), (std::vector<int>{0, 1}));
         EXPECT_EQ(At(*mesh, 0), c.a);
@@ -76,12 +80,8 @@ TEST(GmeMeshEditorCollapse, RefusesNodesThatAreNotTheEdgesEnds) {
     gme_Mesh* mesh = t.Add(1, TwoTriangles());
     const bmg_HitRecord edge = EdgeHit(0, 0);
     Collapse r;
-    EXPECT_THROW(t.editor.CollapseMeshEdgePrecursor(&edge, 0, 2, false, false, false, r.quads, r.tris,
-                                                    r.nodesToDelete, r.moved),
-                 nex_AssertException);
-    EXPECT_THROW(t.editor.CollapseMeshEdgePrecursor(&edge, 0, 99, false, false, false, r.quads, r.tris,
-                                                    r.nodesToDelete, r.moved),
-                 nex_AssertException);
+    EXPECT_THROW(r.First(t, edge, 0, 2), nex_AssertException);
+    EXPECT_THROW(r.First(t, edge, 0, 99), nex_AssertException);
     EXPECT_EQ(At(*mesh, 0), (std::vector<float>{0, 0, 0}));
     EXPECT_EQ(tst_Row(*mesh, 2), (std::vector<int>{0, 2, 4}));
     EXPECT_EQ(t.Commits(), 0u);
@@ -96,7 +96,7 @@ TEST(GmeMeshEditorCollapse, SecondOrderTriangleMovesAndMergesMidsides) {
                                           {{"STRI65", {0, 1, 2, 3, 4, 5, 0, 6, 2, 8, 7, 5}}}));
     const bmg_HitRecord edge = EdgeHit(0, 0);
     Collapse r;
-    t.editor.CollapseMeshEdgePrecursor(&edge, 0, 1, false, false, false, r.quads, r.tris, r.nodesToDelete, r.moved);
+    r.First(t, edge, 0, 1);
     // The neighbour uses b for a and M(b, c) for M(a, c).
     EXPECT_EQ(tst_Row(*mesh, 1), (std::vector<int>{1, 6, 2, 8, 7, 4}));
     // The mid-sides of the edges at a sit halfway between b and the edges' other ends.
@@ -125,7 +125,7 @@ TEST(GmeMeshEditorCollapse, QuadrilateralRewrittenAsTriangleOfThePopularType) {
     gme_Mesh* mesh = QuadAndTriangle(t);
     const bmg_HitRecord edge = EdgeHit(1, 0);
     Collapse r;
-    t.editor.CollapseMeshEdgePrecursor(&edge, 0, 1, false, false, false, r.quads, r.tris, r.nodesToDelete, r.moved);
+    r.First(t, edge, 0, 1);
     EXPECT_EQ(Sorted(r.quads), (std::vector<int>{0}));
     EXPECT_EQ(Sorted(r.tris), (std::vector<int>{1}));
     EXPECT_EQ(Sorted(r.nodesToDelete), (std::vector<int>{0, 4}));
@@ -140,14 +140,17 @@ TEST(GmeMeshEditorCollapse, QuadrilateralRewrittenAsTriangleOfThePopularType) {
     EXPECT_EQ(mesh->GetNumElems(), 2u);
 }
 
+// Two quadrilaterals on edge 0-1: (3, 0, 1, 2) below and (0, 4, 5, 1) above.
+std::unique_ptr<gme_Mesh> TwoQuadrilaterals() {
+    return tst_GmeMesh({0, 0, 0, 1, 0, 0, 1, -1, 0, 0, -1, 0, 0, 1, 0, 1, 1, 0}, {{"S4R", {3, 0, 1, 2, 0, 4, 5, 1}}});
+}
+
 TEST(GmeMeshEditorCollapse, QuadrilateralsWithoutTrianglesGetTheDefaultType) {
     tst_Editor t;
-    // Two quadrilaterals on edge 0-1: (3, 0, 1, 2) below and (0, 4, 5, 1) above.
-    gme_Mesh* mesh = t.Add(1, tst_GmeMesh({0, 0, 0, 1, 0, 0, 1, -1, 0, 0, -1, 0, 0, 1, 0, 1, 1, 0},
-                                          {{"S4R", {3, 0, 1, 2, 0, 4, 5, 1}}}));
+    gme_Mesh* mesh = t.Add(1, TwoQuadrilaterals());
     const bmg_HitRecord edge = EdgeHit(0, 1);
     Collapse r;
-    t.editor.CollapseMeshEdgePrecursor(&edge, 0, 1, false, false, false, r.quads, r.tris, r.nodesToDelete, r.moved);
+    r.First(t, edge, 0, 1);
     EXPECT_EQ(Sorted(r.quads), (std::vector<int>{0, 1}));
     EXPECT_EQ(Sorted(r.nodesToDelete), (std::vector<int>{0}));
     t.editor.CollapseMeshEdge(&edge, 0, 1, false, r.quads, r.tris, {}, {});
@@ -169,8 +172,7 @@ TEST(GmeMeshEditorCollapse, NoDefaultTriangleTypeRefusedBeforeAnyChange) {
                                bdo_Theory(static_cast<bdo_Space>(2003), bdo_ANALYSIS_DEFORMABLE));
         const bmg_HitRecord edge = EdgeHit(0, 1);
         Collapse r;
-        t.editor.CollapseMeshEdgePrecursor(&edge, 0, 1, false, false, false, r.quads, r.tris, r.nodesToDelete,
-                                           r.moved);
+        r.First(t, edge, 0, 1);
         const unsigned commits = t.Commits(), counter = mesh->GetChangeCounter();
         try {
             t.editor.CollapseMeshEdge(&edge, 0, 1, createNew, r.quads, r.tris, cow_List<int>{-1}, cow_List<int>{0});
@@ -192,7 +194,7 @@ TEST(GmeMeshEditorCollapse, NewTriangleLeavesTheQuadrilateral) {
     gme_Mesh* mesh = QuadAndTriangle(t);
     const bmg_HitRecord edge = EdgeHit(1, 0);
     Collapse r;
-    t.editor.CollapseMeshEdgePrecursor(&edge, 0, 1, false, false, false, r.quads, r.tris, r.nodesToDelete, r.moved);
+    r.First(t, edge, 0, 1);
     t.editor.CollapseMeshEdge(&edge, 0, 1, true, r.quads, r.tris, cow_List<int>{-1}, cow_List<int>{0});
     ASSERT_EQ(mesh->GetNumElems(), 3u);
     EXPECT_EQ(tst_Row(*mesh, 2), (std::vector<int>{3, 1, 2}));
@@ -216,8 +218,7 @@ TEST(GmeMeshEditorCollapse, ShortOrWrongClassListsRefusedBeforeAnyChange) {
         gme_Mesh* mesh = QuadAndTriangle(t);
         const bmg_HitRecord edge = EdgeHit(1, 0);
         Collapse r;
-        t.editor.CollapseMeshEdgePrecursor(&edge, 0, 1, false, false, false, r.quads, r.tris, r.nodesToDelete,
-                                           r.moved);
+        r.First(t, edge, 0, 1);
         const unsigned commits = t.Commits();
         EXPECT_THROW(t.editor.CollapseMeshEdge(&edge, 0, 1, true, r.quads, r.tris, c.classes, c.keys),
                      nex_AssertException);
@@ -246,8 +247,7 @@ TEST(GmeMeshEditorCollapse, SecondOrderQuadrilateralBecomesSixNodeTriangle) {
         gme_Mesh* mesh = t.Add(1, SecondOrderQuad());
         const bmg_HitRecord edge = EdgeHit(0, 3);
         Collapse r;
-        t.editor.CollapseMeshEdgePrecursor(&edge, 0, 3, false, false, false, r.quads, r.tris, r.nodesToDelete,
-                                           r.moved);
+        r.First(t, edge, 0, 3);
         // a and the quadrilateral's mid-side of a-b, used by nothing else, go.
         EXPECT_EQ(Sorted(r.nodesToDelete), (std::vector<int>{0, 7}));
         EXPECT_EQ(Sorted(r.moved), (std::vector<int>{4, 7}));
@@ -272,12 +272,10 @@ TEST(GmeMeshEditorCollapse, GroupKeysGatherNewTrianglesInOneClass) {
     } cases[] = {{{7, 7}, 2u}, {{7, 8}, 3u}};
     for (const Case& c : cases) {
         tst_Editor t;
-        gme_Mesh* mesh = t.Add(1, tst_GmeMesh({0, 0, 0, 1, 0, 0, 1, -1, 0, 0, -1, 0, 0, 1, 0, 1, 1, 0},
-                                              {{"S4R", {3, 0, 1, 2, 0, 4, 5, 1}}}));
+        gme_Mesh* mesh = t.Add(1, TwoQuadrilaterals());
         const bmg_HitRecord edge = EdgeHit(0, 1);
         Collapse r;
-        t.editor.CollapseMeshEdgePrecursor(&edge, 0, 1, false, false, false, r.quads, r.tris, r.nodesToDelete,
-                                           r.moved);
+        r.First(t, edge, 0, 1);
         t.editor.CollapseMeshEdge(&edge, 0, 1, true, r.quads, r.tris, cow_List<int>{-1, -1}, c.keys);
         ASSERT_EQ(mesh->GetNumElems(), 4u);
         EXPECT_EQ(mesh->GetElementData().GetNumClasses(), c.classes);
