@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "app/bme/bme_FEMList.h"
@@ -453,10 +454,9 @@ bme_ElementData* gme_MeshCombiner::CreateElemData() const {
                 }
                 count += s.cls->GetNumElems();
             }
-            bme_ElementClass* nc = bme_ElementClass::ConstructObject(static_cast<int>(count), head->GetElemType(),
-                                                                     conn.data(), n);
+            // The rows and labels move into the class rather than being copied again.
+            auto* nc = new bme_ElementClass(head->GetElemType(), n, std::move(conn), std::move(labels));
             nc->SetElemControlParams(head->GetElemControlParams());
-            nc->SetLabels(labels.data(), count);
             out->AppendClass(nc);
         }
         out->Init();
