@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "app/bme/bme_FEMList.h"
@@ -154,12 +154,33 @@ gme_Mesh* gme_MeshBuilder::BuildMesh2DFirstOrder(const ftr_PrimaryObject*, const
 namespace {
 // Sorted corner nodes of an edge or face, padded with -1: the key of a shared entity.
 using CornerKey = std::array<int, 4>;
-struct CornerKeyHash {
-    std::size_t operator()(const CornerKey& k) const {
-        std::size_t h = 1469598103934665603ull;
-        for (int v : k) h = (h ^ static_cast<std::size_t>(static_cast<unsigned>(v))) * 1099511628211ull;
-        return h;
+// The new node of each shared edge or face, found through the key's smallest corner: the
+// entries of one corner are chained in insertion order, so the lookups of neighbouring elements
+// stay near each other in memory whatever the size of the mesh.
+class CornerIndex {
+public:
+    explicit CornerIndex(unsigned numNodes) : m_Head(numNodes, -1) {}
+    void Reserve(std::size_t n) { m_Entries.reserve(n); }
+    // The node of the key; -1 when it has none yet.
+    int Find(const CornerKey& key) const {
+        for (int i = m_Head[static_cast<unsigned>(key[0])]; i >= 0; i = m_Entries[static_cast<std::size_t>(i)].next)
+            if (m_Entries[static_cast<std::size_t>(i)].key == key) return m_Entries[static_cast<std::size_t>(i)].node;
+        return -1;
     }
+    void Insert(const CornerKey& key, int node) {
+        int& head = m_Head[static_cast<unsigned>(key[0])];
+        m_Entries.push_back({key, node, head});
+        head = static_cast<int>(m_Entries.size()) - 1;
+    }
+
+private:
+    struct Entry {
+        CornerKey key;
+        int node;
+        int next;
+    };
+    std::vector<int> m_Head;
+    std::vector<Entry> m_Entries;
 };
 CornerKey MakeKey(const int* nodes, int n) {
     CornerKey k = {-1, -1, -1, -1};
@@ -222,9 +243,9 @@ gme_Mesh* gme_MeshBuilder::BuildMeshSplitElements(const bme_Mesh* mesh, omi_BlkB
                                                               static_cast<float>(c[2])));
         }
         // Edge nodes: each distinct corner edge once, in element and edge order.
-        std::unordered_map<CornerKey, int, CornerKeyHash> edgeNode, faceNode;
-        edgeNode.reserve(selected.size() * 4);
-        faceNode.reserve(selected.size() * 4);
+        CornerIndex edgeNode(numNodes), faceNode(numNodes);
+        edgeNode.Reserve(selected.size() * 4);
+        faceNode.Reserve(selected.size() * 4);
         for (unsigned e : selected) {
             const bme_ElementClass* cls = ed.GetElemClass(e);
             const shp_Topology* shape = cls->GetShape();
@@ -238,10 +259,10 @@ gme_Mesh* gme_MeshBuilder::BuildMeshSplitElements(const bme_Mesh* mesh, omi_BlkB
                 if (cnt < 2) continue;
                 const int ends[2] = {en[0], en[cnt - 1]};
                 const CornerKey key = MakeKey(ends, 2);
-                if (edgeNode.count(key)) continue;
+                if (edgeNode.Find(key) >= 0) continue;
                 const float* a = src.Coord(static_cast<unsigned>(ends[0]));
                 const float* b = src.Coord(static_cast<unsigned>(ends[1]));
-                edgeNode.emplace(key, static_cast<int>(nodeData->AppendNode(
+                edgeNode.Insert(key, static_cast<int>(nodeData->AppendNode(
                                           static_cast<float>(0.5 * (double(a[0]) + b[0])),
                                           static_cast<float>(0.5 * (double(a[1]) + b[1])),
                                           static_cast<float>(0.5 * (double(a[2]) + b[2])))));
@@ -258,14 +279,14 @@ gme_Mesh* gme_MeshBuilder::BuildMeshSplitElements(const bme_Mesh* mesh, omi_BlkB
                 shape->FaceConnectivity(row, f, fn);
                 const int corners = shape->NumFaceCorners(f);
                 const CornerKey key = MakeKey(fn, corners);
-                if (faceNode.count(key)) continue;
+                if (faceNode.Find(key) >= 0) continue;
                 const double w = corners == 4 ? 0.25 : 1.0 / 3.0;
                 double c[3] = {0, 0, 0};
                 for (int k = 0; k < corners; ++k) {
                     const float* p = src.Coord(static_cast<unsigned>(fn[k]));
                     for (int d = 0; d < 3; ++d) c[d] += w * p[d];
                 }
-                faceNode.emplace(key, static_cast<int>(nodeData->AppendNode(
+                faceNode.Insert(key, static_cast<int>(nodeData->AppendNode(
                                           static_cast<float>(c[0]), static_cast<float>(c[1]), static_cast<float>(c[2]))));
             }
         }
@@ -286,14 +307,14 @@ gme_Mesh* gme_MeshBuilder::BuildMeshSplitElements(const bme_Mesh* mesh, omi_BlkB
                         conn.push_back(copied[static_cast<unsigned>(row[i])]);
                     } else if (bits == 1) {
                         const int ends[2] = {row[i], row[j]};
-                        conn.push_back(edgeNode.at(MakeKey(ends, 2)));
+                        conn.push_back(edgeNode.Find(MakeKey(ends, 2)));
                     } else if (bits == 2) {
                         // The face holding i and j: the corners that share their common coordinate.
                         const int axis = (~diff) & 7;
                         int fc[4], k = 0;
                         for (int m = 0; m < 8; ++m)
                             if ((kHexBits[m] & axis) == (kHexBits[i] & axis)) fc[k++] = row[m];
-                        conn.push_back(faceNode.at(MakeKey(fc, 4)));
+                        conn.push_back(faceNode.Find(MakeKey(fc, 4)));
                     } else {
                         conn.push_back(centre[s]);
                     }
@@ -419,6 +440,10 @@ bme_ElementData* gme_MeshCombiner::CreateElemData() const {
             std::vector<int> conn;
             std::vector<int> labels;
             unsigned count = 0;
+            std::size_t groupElems = 0;
+            for (const Source& s : group) groupElems += s.cls->GetNumElems();
+            conn.reserve(groupElems * n);
+            labels.reserve(groupElems);
             for (const Source& s : group) {
                 const int* a = s.cls->GetConnectivityArray();
                 const std::size_t len = static_cast<std::size_t>(s.cls->GetNumElems()) * n;
@@ -429,10 +454,9 @@ bme_ElementData* gme_MeshCombiner::CreateElemData() const {
                 }
                 count += s.cls->GetNumElems();
             }
-            bme_ElementClass* nc = bme_ElementClass::ConstructObject(static_cast<int>(count), head->GetElemType(),
-                                                                     conn.data(), n);
+            // The rows and labels move into the class rather than being copied again.
+            auto* nc = new bme_ElementClass(head->GetElemType(), n, std::move(conn), std::move(labels));
             nc->SetElemControlParams(head->GetElemControlParams());
-            nc->SetLabels(labels.data(), count);
             out->AppendClass(nc);
         }
         out->Init();
