@@ -22,9 +22,14 @@
 #include "app/omu/omu_Varray.h"
 #include "app/lib/app_Libraries.h"
 #include "app/uti/uti_CoordCont3D.h"
+#include "aci/impl/aci_BackPointer.h"
+#include "aci/impl/aci_CallFrame.h"
+#include "aci/impl/aci_InterfaceState.h"
+#include "acm/impl/acm_MPS2D.h"
 #include "cae/impl/CAE_Module.h"
 #include "kernel/entity_list.h"
 #include "kernel/facet/facet_api.h"
+#include "kernel/geometry.h"
 #include "kernel/facet/indexed_mesh_manager.h"
 #include "kernel/io/save_restore.h"
 #include "kernel/kernel_api.h"
@@ -188,6 +193,67 @@ bool StoreAndReadBack(const gme_Mesh& mesh) {
     return same;
 }
 
+// Mid-point subdivision of a planar side face of the part (one loop, four straight sides) into
+// quadrilaterals: every side split at its middle, the loop's vertices as corners. The interface
+// objects that the geometric model would record on the face are stood in for by local tags.
+bool SubdivideFace(BODY* body) {
+    ENTITY_LIST faces;
+    api_get_faces(body, faces);
+    FACE* face = nullptr;
+    for (ENTITY* e : faces) {
+        FACE* f = static_cast<FACE*>(e);
+        if (f->geometry() && f->geometry()->equation().type() == plane_type && !f->loop()->next() &&
+            f->loop()->count_coedges() == 4)
+            face = f;
+    }
+    if (!face) return false;
+    std::vector<COEDGE*> coedges;
+    face->loop()->coedges(coedges);
+    std::vector<int> tags(1 + 2 * coedges.size());
+    std::vector<cax_CoedgeMpTable> records(coedges.size());
+    std::vector<cax_CoedgeMpTable*> pointers;
+    std::vector<VERTEX*> corners;
+    aci_InModifyBracket([&](outcome&) {
+        aci_BackPointer::SetOnEntity(face, &tags[0], nullptr);
+        for (std::size_t i = 0; i < coedges.size(); ++i) {
+            aci_BackPointer::SetOnEntity(coedges[i], &tags[1 + 2 * i], nullptr);
+            aci_BackPointer::SetOnEntity(coedges[i]->start(), &tags[2 + 2 * i], nullptr);
+        }
+    });
+    for (std::size_t i = 0; i < coedges.size(); ++i) {
+        records[i].coedge = coedges[i];
+        records[i].parameter = coedges[i]->edge()->geometry()->equation().param(coedges[i]->edge()->mid_pos());
+        records[i].sideFraction = 0.5;
+        records[i].radialCount = records[i].partnerRadialCount = 2.0;
+        pointers.push_back(&records[i]);
+        corners.push_back(coedges[i]->start());
+    }
+    BODY* quads = nullptr;
+    {
+        acm_MPS2D mps(face, corners.data(), static_cast<int>(corners.size()), pointers.data(),
+                      static_cast<int>(pointers.size()));
+        if (!mps.GenerateQuads(quads)) {
+            std::printf("face subdivision failed: %s\n", aci_GetErrorText());
+            return false;
+        }
+    }
+    ENTITY_LIST pieces;
+    api_get_faces(quads, pieces);
+    std::string areas;
+    double total = 0.0;
+    for (ENTITY* e : pieces) {
+        double area = 0.0, accuracy = 0.0;
+        Check(api_ent_area(e, 1e-6, area, accuracy), "area");
+        total += area;
+        char text[32];
+        std::snprintf(text, sizeof text, "%s%.2f", areas.empty() ? "" : " ", area);
+        areas += text;
+    }
+    std::printf("face subdivision: %d quadrilaterals, areas %s (sum %.2f)\n", pieces.count(), areas.c_str(), total);
+    api_del_entity(quads);
+    return pieces.count() == static_cast<int>(corners.size());
+}
+
 int Run() {
     // A 20 x 20 x 20 block centred at the origin, minus a cylinder of radius 5 along z.
     BODY* block = nullptr;
@@ -259,9 +325,11 @@ int Run() {
     std::printf("kernel file: %ju bytes, restored body volume %.4f\n", static_cast<std::uintmax_t>(bytes),
                 Volume(copy));
 
+    const bool split = SubdivideFace(copy);
+
     api_del_entity(copy);
     api_del_entity(block);
-    return std::fabs(volume - (8000.0 - 20.0 * M_PI * 25.0)) < 1e-3 && meshed ? 0 : 1;
+    return std::fabs(volume - (8000.0 - 20.0 * M_PI * 25.0)) < 1e-3 && meshed && split ? 0 : 1;
 }
 
 }  // namespace
