@@ -572,6 +572,27 @@ outcome api_replace_edge_with_tedge(EDGE* edge, TEDGE*& tedge, double tolerance)
     return result;
 }
 
+TVERTEX* VERTEX::make_tolerant(double tolerance) {
+    if (is_TVERTEX(this)) {
+        auto* t = static_cast<TVERTEX*>(this);
+        if (t->get_tolerance() < tolerance) t->set_tolerance(tolerance);
+        return t;
+    }
+    ENTITY_LIST around;
+    api_q_edges_around_vertex(this, &around);
+    TVERTEX* t = new TVERTEX(geometry(), tolerance > 0.0 ? tolerance : SPAresabs);
+    for (ENTITY* e : around) {
+        EDGE* ed = static_cast<EDGE*>(e);
+        if (ed->start() == this) ed->set_start(t);
+        if (ed->end() == this) ed->set_end(t);
+    }
+    for (int i = 0; i < count_edges(); ++i) t->add_edge(edge(i));
+    to_tolerant_attrib(t);
+    set_edge(nullptr);
+    lose();
+    return t;
+}
+
 outcome api_replace_vertex_with_tvertex(VERTEX* vertex, TVERTEX*& tvertex, double tolerance) {
     tvertex = nullptr;
     API_BEGIN

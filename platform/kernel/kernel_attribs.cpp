@@ -14,12 +14,20 @@ void ATTRIB_INTCOED::set_param(double t) {
     param_ = t;
 }
 
+void ATTRIB_INTCOED::set_intersection(ENTITY* face, ENTITY* meets, int flag) {
+    backup();
+    face_ = face;
+    meets_ = meets;
+    flag_ = flag;
+}
+
 void ATTRIB_INTCOED::fix_copy(const entity_copy_map& map) {
     ATTRIB::fix_copy(map);
-    if (other_) {
-        ENTITY* m = map.find(other_);
-        if (m) other_ = m;
-    }
+    for (ENTITY** p : {&other_, &face_, &meets_})
+        if (*p) {
+            ENTITY* m = map.find(*p);
+            if (m) *p = m;
+        }
 }
 
 // ---------------------------------------------------------------------------------------------

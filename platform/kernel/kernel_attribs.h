@@ -21,7 +21,10 @@ public:
 ENTITY_IS_FUNCTION(ATTRIB_SYS)
 
 // Marks a coedge that an intersection made; the intersection data are the index of the other
-// entity and the parameter where it was found.
+// entity and the parameter where it was found. On the coedges of a Boolean's intersection graph
+// it also records the face the intersection lies on, the entity of that face it meets (a coedge
+// of one of the face's loops, or null) and a flag: 0 for a plain crossing of that coedge, 1 when
+// the intersection runs along it.
 class ATTRIB_INTCOED : public ATTRIB_SYS {
     ENTITY_FUNCTIONS(ATTRIB_INTCOED, ATTRIB_SYS, 3, ATTRIB_INTCOED_TYPE, "intcoed")
 public:
@@ -31,11 +34,18 @@ public:
     double param() const { return param_; }
     void set_other(ENTITY* e);
     void set_param(double t);
+    ENTITY* face() const { return face_; }
+    ENTITY* meets() const { return meets_; }
+    int flag() const { return flag_; }
+    void set_intersection(ENTITY* face, ENTITY* meets, int flag);
     void fix_copy(const entity_copy_map& map) override;
 
 private:
     ENTITY* other_ = nullptr;
     double param_ = 0.0;
+    ENTITY* face_ = nullptr;
+    ENTITY* meets_ = nullptr;
+    int flag_ = 0;
 };
 ENTITY_IS_FUNCTION(ATTRIB_INTCOED)
 

@@ -39,6 +39,7 @@ class COEDGE;
 class EDGE;
 class VERTEX;
 class WIRE;
+class TVERTEX;
 
 typedef bool REVBIT;
 inline constexpr REVBIT FORWARD = false;
@@ -355,6 +356,11 @@ public:
     void set_edge(EDGE* e);        // the list becomes [e]
     void set_geometry(APOINT* p);
     virtual double get_tolerance() const { return 0.0; }
+    // Turns the vertex into a tolerant vertex with at least the given tolerance (must run in a
+    // bracket): a plain vertex is replaced by a new TVERTEX on the same point, taking its edges,
+    // their ends and its attributes (the vertex itself is lost); a tolerant vertex keeps itself
+    // and raises its tolerance when smaller. Returns the tolerant vertex.
+    TVERTEX* make_tolerant(double tolerance);
 
     void lose() override;
     void sub_entities(ENTITY_LIST& list) const override;

@@ -1,6 +1,7 @@
 // Flat interface of 3-D cells on the block [0,10]^3 partitioned at x = 4.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <vector>
@@ -71,12 +72,17 @@ TEST_F(CellInterface, FacesShellsAndTheWalk) {
         EXPECT_EQ(n, 1);
         EXPECT_EQ(cax_Cell_CountFacesInShell(&h, 1, &n), 0);
         EXPECT_EQ(n, 6);
-        cax_Cell_CountFacesInShell(&h, 0, &n);  // shells count from 1
-        EXPECT_EQ(n, 0);
+        cax_Cell_CountFacesInShell(&h, 0, &n);  // 1 or less: the first shell
+        EXPECT_EQ(n, 6);
         cax_Cell_CountFacesInShell(&h, 2, &n);
         EXPECT_EQ(n, 0);
+        cax_FACE first0{}, first1{};
+        cax_Cell_GetFirstFaceInShell(&h, 0, &first0);
+        cax_Cell_GetFirstFaceInShell(&h, 1, &first1);
+        EXPECT_NE(first0.face, nullptr);
+        EXPECT_EQ(first0.face, first1.face);
         cax_FACE none{reinterpret_cast<FACE*>(1)};
-        cax_Cell_GetFirstFaceInShell(&h, 0, &none);
+        cax_Cell_GetFirstFaceInShell(&h, 2, &none);
         EXPECT_EQ(none.face, nullptr);
 
         cax_ENTITY_LIST faces{};
@@ -89,7 +95,7 @@ TEST_F(CellInterface, FacesShellsAndTheWalk) {
         EXPECT_EQ(Items(faces), expected);
         EXPECT_NE(cax_IsInList(CaxEntity(internal), &faces), -1);
 
-        // First face, then next ... to the end: every face once, in the cell's order.
+        // First face, then next ... to the end: every face once, in the order of the body shell.
         std::vector<ENTITY*> walked;
         cax_FACE f{};
         cax_Cell_GetFirstFaceInShell(&h, 1, &f);
@@ -99,7 +105,10 @@ TEST_F(CellInterface, FacesShellsAndTheWalk) {
             cax_Cell_GetNextFaceInCell(&h, &f, &next);
             f = next;
         }
-        EXPECT_EQ(walked, Items(faces));
+        std::vector<ENTITY*> inShell;
+        for (FACE* g = internal->shell()->first_face(); g; g = g->next_face())
+            if (std::find(expected.begin(), expected.end(), g) != expected.end()) inShell.push_back(g);
+        EXPECT_EQ(walked, inShell);
         cax_ClearEntityList(&faces);
 
         cax_ENTITY_LIST coedges{}, unique{}, vertices{};

@@ -8,6 +8,7 @@
 #include "aci/impl/aci_CaxArrays.h"
 #include "aci/impl/aci_Property.h"
 #include "aci/impl/aci_SidedSet.h"
+#include "aci/impl/aci_caxEntity.h"
 #include "aci/impl/aci_caxSet.h"
 #include "aci/impl/aci_caxSidedSet.h"
 #include "fixtures/kernel_fixtures.h"
@@ -222,3 +223,23 @@ TEST_F(SetFlat, LoopCreatorsUseOneBracketAndNeverReadPastTheSides) {
 }
 
 }  // namespace
+
+TEST(EntitySetIds, FirstIdOfEverySetInAttachmentOrder) {
+    h16_test::Start();
+    BODY* body = kernel_fixtures::make_cuboid();
+    ENTITY_LIST faces;
+    api_get_faces(body, faces);
+    cax_ENTITY h = CaxEntity(faces[0]);
+    cax_IntArray ids{7, nullptr};
+    EXPECT_EQ(cax_Entity_GetSetIds(&h, &ids), 0);
+    EXPECT_EQ(ids.count, 0);
+    new aci_Set(faces[0], 12, 1, 1);
+    new aci_BoolMark(faces[0], 1, 1, 1);   // not a set
+    new aci_Set(faces[0], 5, 1, 1);
+    EXPECT_EQ(cax_Entity_GetSetIds(&h, &ids), 0);
+    ASSERT_EQ(ids.count, 2);
+    EXPECT_EQ(ids.items[0], 12);
+    EXPECT_EQ(ids.items[1], 5);
+    cax_ClearIntArray(&ids);
+    api_del_entity(body);
+}

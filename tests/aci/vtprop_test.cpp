@@ -10,7 +10,9 @@
 #include "aci/impl/aci_caxVirtualTopoProp.h"
 #include "datum_test_start.h"
 #include "fixtures/kernel_fixtures.h"
+#include "kernel/bulletin.h"
 #include "kernel/kernel_api.h"
+#include "kernel/kernel_attribs.h"
 
 namespace {
 
@@ -294,3 +296,54 @@ TEST_F(VirtTopo, UserPropertyRules) {
 }
 
 }  // namespace
+
+namespace {
+
+// A wire body of one line whose coedge carries an intersection record.
+BODY* GraphWithRecord(ENTITY* face, ENTITY* meets, int flag) {
+    EDGE* e = nullptr;
+    EXPECT_TRUE(api_mk_ed_line(SPAposition(0, 0, 0), SPAposition(1, 0, 0), e).ok());
+    EDGE* edges[] = {e};
+    BODY* graph = nullptr;
+    EXPECT_TRUE(api_make_ewire(1, edges, graph).ok());
+    ENTITY_LIST coedges;
+    api_get_coedges(graph, coedges);
+    api_bb_begin();
+    auto* rec = new ATTRIB_INTCOED(coedges[0]);
+    rec->set_intersection(face, meets, flag);
+    api_bb_end(outcome(), TRUE);
+    return graph;
+}
+
+}  // namespace
+
+TEST_F(VirtTopo, IntersectionRecordsRemoveSoftMarksOfPlainCrossingsOnly) {
+    ENTITY_LIST faces = attrib_test::Faces(body_);
+    ASSERT_EQ(Mark(Edge(0), {4}, 1), 0);
+    ASSERT_EQ(Mark(Edge(1), {4}, 1), 0);
+    ASSERT_EQ(Mark(Edge(2), {4}, 2), 0);
+    struct Case {
+        ENTITY* face;
+        EDGE* edge;
+        int flag;
+        bool removed;
+    } cases[] = {
+        {faces[0], Edge(1), 1, false},    // runs along the coedge: not a plain crossing
+        {nullptr, Edge(1), 0, false},     // no face recorded
+        {Edge(3), Edge(1), 0, false},     // the recorded "face" is not a face
+        {faces[0], Edge(2), 0, false},    // child mark: not soft
+        {faces[0], Edge(0), 0, true},
+    };
+    for (const Case& c : cases) {
+        BODY* graph = GraphWithRecord(c.face, c.edge->coedge(), c.flag);
+        aci_RemoveVirtTopoAtIntersections(graph);
+        EXPECT_EQ(Marks(c.edge), c.removed ? 0 : 1) << c.flag;
+        api_del_entity(graph);
+    }
+    EXPECT_EQ(Marks(Edge(1)), 1);
+    // A body without records and a null body change nothing.
+    aci_RemoveVirtTopoAtIntersections(body_);
+    aci_RemoveVirtTopoAtIntersections(nullptr);
+    EXPECT_EQ(Marks(Edge(1)), 1);
+    EXPECT_EQ(Marks(Edge(2)), 1);
+}

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <vector>
 
-#include "aci/impl/aci_AttribWPJ.h"
 #include "aci/impl/aci_GeometricModel.h"
 #include "cax/impl/cax_Types.h"
 #include "kernel/attrib.h"
@@ -14,47 +13,6 @@
 #include "kernel/kernel_api.h"
 
 namespace aci_scan {
-
-void CollectWithSubEntities(ENTITY* entity, bool recursive, ENTITY_LIST& out) {
-    if (!entity) return;
-    out.add(entity);
-    if (!recursive || entity->identity(1) != BODY_TYPE) return;
-    ENTITY_LIST l;
-    api_get_entities(entity, l, topo_filter::ALL_TOPOLOGY);
-    for (int i = 0; i < l.iteration_count(); ++i) out.add(l[i]);
-    ENTITY_LIST cells;
-    aci_GetCellList(entity, cells);
-    for (int i = 0; i < cells.iteration_count(); ++i) out.add(cells[i]);
-}
-
-namespace {
-template <class Match>
-void LoseMatching(ENTITY* entity, bool recursive, Match match) {
-    ENTITY_LIST owners;
-    CollectWithSubEntities(entity, recursive, owners);
-    for (int i = 0; i < owners.iteration_count(); ++i) {
-        ATTRIB* a = owners[i]->attrib();
-        while (a) {
-            ATTRIB* next = a->next();
-            if (match(a)) a->lose();
-            a = next;
-        }
-    }
-}
-}  // namespace
-
-void DeleteAttribs(ENTITY* entity, int type, int subtype, bool recursive) {
-    LoseMatching(entity, recursive, [&](const ATTRIB* a) {
-        return a->identity(2) == type && (subtype < 0 || a->identity(3) == subtype);
-    });
-}
-
-void DeleteWPJAttribs(ENTITY* entity, int subtype, bool recursive) {
-    const int wpj = AttribWPJ::TypeNumber();
-    LoseMatching(entity, recursive, [&](const ATTRIB* a) {
-        return a->identity(2) == wpj && (subtype < 0 || a->identity(3) == subtype);
-    });
-}
 
 int GetDimensionMask(const ENTITY* e) {
     if (!e || e->identity(1) != BODY_TYPE) return -1;

@@ -8,34 +8,49 @@
 class CELL3D;
 class FACE;
 class ENTITY_LIST;
+class SPAbox;
 
 class aci_Cell {
 public:
     static int CountShells(const CELL3D* cell);
-    // Faces of the n-th shell whose cell faces put the cell in front of or behind them; 0 when
-    // there is no n-th shell or one of its faces carries no cell-face attribute.
+    // The walks take the kernel shell of the face of the n-th shell's first cell face (n <= 1:
+    // the first shell) and go along its faces, keeping those whose cell faces put the cell behind
+    // or in front of them. Count: 0 when there is no n-th shell or a face of the walk carries no
+    // cell-face attribute.
     static int CountFacesInShell(const CELL3D* cell, int n);
     static FACE* GetFirstFaceInShell(const CELL3D* cell, int n);
-    // The face after the given one, in the cell's shell-by-shell order, that bounds the cell;
-    // null at the end or when the face does not bound the cell.
+    // The next face of the shell walk after the given one that bounds the cell; null for a sheet
+    // face and at the end of the shell.
     static FACE* GetNextFaceInCell(const CELL3D* cell, const FACE* face);
+    // The same as interface objects of the faces found (null when none or without one); the next
+    // cell's variant takes the next 3-D cell of the lump's cell list and its first shell.
+    static void* GetFirstFaceGCInShell(const CELL3D* cell, int n);
+    static void* GetNextFaceGCInCell(const CELL3D* cell, const FACE* face);
+    static void* GetNextCellFirstFaceGC(const CELL3D* cell);
 
     // Append to the list (each entity once): the faces of all cell faces of all shells; the
-    // coedges of those faces; one coedge per edge; the vertices.
+    // curve-bearing coedges of those faces; one coedge per edge (the first met); the start
+    // vertices of their coedges in loop order.
     static void GetFaces(const CELL3D* cell, ENTITY_LIST& list);
     static void GetCoedges(const CELL3D* cell, ENTITY_LIST& list);
     static void GetCoedgesUnique(const CELL3D* cell, ENTITY_LIST& list);
     static void GetVertices(const CELL3D* cell, ENTITY_LIST& list);
+    // The union of its faces' boxes in the body's own frame (no bracket).
+    static SPAbox GetFaceBox(const CELL3D* cell);
 
     // Containment of a point (world coordinates): 0 inside, 2 on the boundary, 1 outside; 0 with
     // the error "failed to query point in cell - error" when the kernel query fails.
     static int EvalPoint(CELL3D* cell, const cax_Point& point);
-    // The union of the boxes of its faces, in world coordinates (modifying bracket). False, box
-    // untouched, on failure ("GetBBox: error from get_face_box").
+    // The box the kernel keeps on the cell, else the union of its face boxes (modifying bracket
+    // without update; the box is then kept); both corners moved by the body's transformation.
+    // False with the zero box and "GetBBox: error from get_face_box" when no face box was had.
     static bool GetBBox(CELL3D* cell, cax_BBox* box);
-    // Volume, centroid and inertia tensor (rows 0 to 2 of the transform, about the centre of
-    // the cell's box); nothing written when the kernel fails (its error recorded) or the volume
-    // is negative.
+    // Volume (written whenever the kernel answered), centroid and inertia tensor (rows 0 to 2 of
+    // the transform, about the centre of the cell's box; written only for a volume of 0 or
+    // more); the kernel error recorded and nothing written when the kernel fails.
     static bool GetMassProp(CELL3D* cell, double* volume, cax_Point* centroid, cax_Transform* inertia,
                             double accuracy);
 };
+
+// The faces of every cell face of every shell of the cell, in list order (each once).
+void aci_CellFaceList(const CELL3D* cell, ENTITY_LIST& list);

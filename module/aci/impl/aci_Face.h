@@ -3,6 +3,9 @@
 // coedge of an edge that lies on it, the coedges two faces share, its sense, sides and
 // containment, the 3-D cells on either side of it, and the copy of a face into a body of its
 // own.
+
+#include "aci/impl/aci_DynArray.h"
+#include "cax/impl/cax_Types.h"
 //
 // Terms: a point loop is a loop whose first coedge starts and ends at one vertex and whose edge
 // carries no curve (the apex of a cone, the pole of a sphere); every other coedge is
@@ -20,6 +23,7 @@ class FACE;
 class LOOP;
 class COEDGE;
 class CELL3D;
+class SPAbox;
 
 class aci_Face {
 public:
@@ -76,12 +80,70 @@ public:
     // A new body (one lump, one shell) holding a double-sided copy of the face (API bracket
     // without update); null, the kernel error stored, when the copy fails.
     static BODY* CopyToBody(FACE* face);
+
+    // --- evaluation (aci_FaceEval.cpp). Positions in the body's own frame unless stated. The
+    // evaluators without a bracket raise a kernel error for a face without surface.
+    // Surface kind: 1 plane, 2 cone (cylinders included), 3 sphere, 4 torus, 5 spline, 0 none.
+    static int GetSurfaceType(const FACE* face);
+    static bool IsPlanar(const FACE* face);
+    // Period and true when periodic in u (v); else period 0 and false.
+    static bool IsParamPeriodicU(const FACE* face, double* period);
+    static bool IsParamPeriodicV(const FACE* face, double* period);
+    static bool IsClosedInU(const FACE* face);
+    static bool IsClosedInV(const FACE* face);
+    static bool IsSingularU(const FACE* face, double u);   // false for a plane
+    static bool IsSingularV(const FACE* face, double v);
+    static void EvalParamRange(const FACE* face, const SPAbox& box, double* us, double* ue, double* vs, double* ve);
+    // Unbounded ranges, except a plane (both within the face box) and a cone (u within it).
+    static void GetSurfaceRange(const FACE* face, double* us, double* ue, double* vs, double* ve);
+    // The flags of the range borders where the surface is singular and the border point lies on
+    // the face; true when any is set. A plane: false, all flags false.
+    static bool HasSingularity(const FACE* face, bool* us, bool* ue, bool* vs, bool* ve);
+    // Whether the surface point at (u, v) lies inside the face or on its boundary; a kernel
+    // failure is raised again to the caller's bracket.
+    static bool IsParamPointOnFace(const FACE* face, double u, double v);
+    static void EvalPosition(const FACE* face, cax_Point* out, double u, double v);
+    // The unit normal, negated for a reversed face.
+    static void EvalNormalAtParam(const FACE* face, cax_Vector* out, double u, double v);
+    // The surface's principal curvatures with its signs (the face's sense not applied).
+    static void EvalPrincipalCurvature(const FACE* face, double* k1, double* k2, double u, double v);
+    // (u, v, 0) of the position: the direct inversion, else the parameters of its foot point;
+    // the kernel error of each failed attempt stored; out untouched when both fail.
+    static void EvalParams(const FACE* face, cax_Point* out, const cax_Point& position);
+    static void EvalNormalAtPoint(const FACE* face, cax_Vector* out, const cax_Point& position);
+    // Foot point on the surface; out untouched (kernel error stored) on failure.
+    static void GetPointPerpendicular(const FACE* face, const cax_Point& position, cax_Point* out);
+    // Closest point of the trimmed face; false, nothing written, on failure.
+    static bool ClosestPoint(FACE* face, const cax_Point& position, cax_Point* out);
+    // Box of a face, or of a coedge's edge, in the body's frame. Any other entity or a failure:
+    // "failed to get enity bounding SPAbox " stored, false, the box untouched.
+    static bool GetBBox(ENTITY* entity, cax_BBox* out);
+    // Corners of the face's box (the kept one when the kernel kept it) in world coordinates.
+    // Failure: "failed to calculate face's SPAbox " stored, false, outputs untouched.
+    static bool GetBBoxPoints(FACE* face, cax_Point* low, cax_Point* high);
+    // Centroid of a planar face (else the foot point of the box centre) and the face normal
+    // there; after a failure the surface point at (0, 0).
+    static void GetCentroid(FACE* face, cax_Point* position, cax_Vector* normal, double accuracy);
+    // Points of n isolines in u and n in v (chord tolerance 1 % of each line's length); lines
+    // shorter than the curve tolerance are skipped. Points are new mem_Malloc blocks.
+    static void GetIsolineFacets(FACE* face, int n, aci_DynArray<int>& counts, aci_DynArray<void*>& points);
+    // The same, the coordinates appended to the flat interface's point array.
+    static void EvalIsolines(FACE* face, int n, aci_DynArray<int>& counts, cax_PointArray* array);
 };
 
 class aci_Entity {
 public:
     // Whether some coedge of the entity (as the kernel lists them) has no partner.
     static bool HasFreeCoedges(ENTITY* entity);
+    // Whether the position lies within the linear tolerance of the entity; closest gets the
+    // entity's closest point. A failed distance query: false, closest untouched.
+    static bool IsPointWithinTol(ENTITY* entity, const cax_Point& position, cax_Point* closest);
+    // 0 inside, 2 on the boundary, 1 outside or on any kernel failure (read-only bracket: the
+    // temporary point goes with it).
+    static int ClassifyPoint(ENTITY* entity, const cax_Point& position);
+    // The mean of the vertex positions added to the given position (the caller passes the
+    // origin). Without vertices: false, the position left as given.
+    static bool GetMeanVertexPosition(ENTITY* entity, cax_Point* position);
 };
 
 // The valid 3-D cells on the two sides of the face (both set to null first): 0 only the front

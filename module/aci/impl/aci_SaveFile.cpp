@@ -5,6 +5,7 @@
 
 #include "aci/impl/aci_AttribWPJ.h"
 #include "aci/impl/aci_CallFrame.h"
+#include "aci/impl/aci_Face.h"
 #include "aci/impl/aci_Coedge.h"
 #include "aci/impl/aci_InterfaceState.h"
 #include "cax/impl/cax_KernelValues.h"
@@ -58,21 +59,6 @@ int FileError(const char* path) {
     text += path ? path : "(null)";
     aci_StoreErrorMessage(text.c_str());
     return 1;
-}
-
-// Point relation to an entity: 0 inside, 2 boundary, 1 outside or unknown.
-int ClassifyPointOnEntity(ENTITY* entity, const SPAposition& p) {
-    int answer = 1;
-    aci_InQueryBracket([&](outcome& result) {
-        APOINT* pt = nullptr;
-        result = api_create_point(p, pt);
-        if (!result.ok()) return;
-        point_entity_rel rel = point_outside_entity;
-        result = api_ptent_rel(pt, entity, rel);
-        if (!result.ok()) return;
-        answer = rel == point_inside_entity ? 0 : (rel == point_boundary_entity ? 2 : 1);
-    });
-    return answer;
 }
 
 double DistanceToEntity(ENTITY* entity, const SPAposition& p) {
@@ -129,7 +115,7 @@ int TagAtPoints(TagKind kind, cax_BODY* body, cax_PointArray* points, cax_VoidAr
             }
         } else if (kind == TagKind::Face) {
             for (ENTITY* e : candidates)
-                if (ClassifyPointOnEntity(e, p) != 1) {
+                if (aci_Entity::ClassifyPoint(e, cax_Point{p.x(), p.y(), p.z()}) != 1) {
                     match = e;
                     break;
                 }

@@ -201,3 +201,12 @@ void aci_SetQueries::RemoveUncommonDenominators(const aci_DynArray<ENTITY*>& lis
         for (int k = 0; k < g.uncommon.Count(); ++k)
             for (int i = 0; i < n; ++i) RemoveFeatureSets(list[i], g.uncommon[k], g.twoIds, g.sided);
 }
+
+aci_DynArray<int>& aci_GetSetIds(aci_DynArray<int>& ids, const ENTITY* entity) {
+    const int wpj = AttribWPJ::TypeNumber(), feature = aci_Feature::TypeNumber(), set = aci_Set::TypeNumber();
+    for (ATTRIB* a = find_attrib(entity, wpj, feature, set); a; a = find_next_attrib(a, wpj, feature, set)) {
+        const auto* s = static_cast<const aci_Set*>(a);
+        ids.Append(s->GetFeatureIdCount() > 0 ? s->GetFeatureId(0) : 0);
+    }
+    return ids;
+}

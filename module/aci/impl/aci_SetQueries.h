@@ -42,3 +42,7 @@ struct aci_SetQueries {
     // Removes from every entity of the list the plain and sided sets that not all of them carry.
     static void RemoveUncommonDenominators(const aci_DynArray<ENTITY*>& entities);
 };
+
+// For each attribute of the set family (aci_Set at level 4, its subclasses included) on the
+// entity, in attachment order: its first feature id (0 when it holds none). Appends to ids.
+aci_DynArray<int>& aci_GetSetIds(aci_DynArray<int>& ids, const ENTITY* entity);

@@ -1,9 +1,10 @@
 #include "aci/impl/aci_VirtualTopo.h"
 
-#include <unordered_set>
-
 #include "aci/impl/aci_CallFrame.h"
+#include "aci/impl/aci_GeometricModel.h"
 #include "aci/impl/aci_VirtualTopoProp.h"
+#include "kernel/kernel_api.h"
+#include "kernel/kernel_attribs.h"
 #include "kernel/topology.h"
 
 namespace {
@@ -99,48 +100,36 @@ void aci_FtrListOwner(ENTITY* entity, bool boundary, bool* single, bool* two) {
 void aci_RecoverSoftVirtComps(BODY* body, int featureId, aci_DynArray<void*>& out) {
     aci_DirectAccess access;
     if (!body) return;
-    std::unordered_set<const ENTITY*> seen;
-    aci_DynArray<void*> coedges;
-    aci_DynArray<void*> vertices;
-    auto addVertex = [&](VERTEX* v) {
-        if (v && seen.insert(v).second) vertices.Append(v);
-    };
-    auto addCoedge = [&](COEDGE* c) {
-        if (c && seen.insert(c).second) coedges.Append(c);
-    };
-    auto walkWires = [&](WIRE* w) {
-        for (; w; w = w->next()) {
-            COEDGE* first = w->coedge();
-            for (COEDGE* c = first; c;) {
-                addCoedge(c);
-                addVertex(c->start());
-                addVertex(c->end());
-                c = c->next();
-                if (c == first) break;
-            }
-        }
-    };
-    walkWires(body->wire());
-    for (LUMP* lump = body->lump(); lump; lump = lump->next())
-        for (SHELL* shell = lump->shell(); shell; shell = shell->next()) {
-            walkWires(shell->wire());
-            for (FACE* face = shell->first_face(); face; face = face->next_face())
-                for (LOOP* loop = face->loop(); loop; loop = loop->next()) {
-                    COEDGE* first = loop->start();
-                    for (COEDGE* c = first; c;) {
-                        if (c->edge() && c->edge()->geometry()) addCoedge(c);
-                        addVertex(c->start());
-                        addVertex(c->end());
-                        c = c->next();
-                        if (c == first) break;
-                    }
-                }
-        }
+    ENTITY_LIST faces, coedges, vertices;
+    aci_TraverseBody(body, faces, coedges, vertices);
     int id = 0;
-    for (int i = 0; i < coedges.Count(); ++i)
-        if (aci_IsSoftVirtTopoId(static_cast<ENTITY*>(coedges[i]), &id) && id == featureId) out.Append(coedges[i]);
-    for (int i = 0; i < vertices.Count(); ++i)
-        if (aci_IsSoftVirtTopoId(static_cast<ENTITY*>(vertices[i]), &id) && id == featureId) out.Append(vertices[i]);
+    for (ENTITY_LIST* list : {&coedges, &vertices})
+        for (int i = 0; i < list->iteration_count(); ++i) {
+            ENTITY* e = (*list)[i];
+            if (e && aci_IsSoftVirtTopoId(e, &id) && id == featureId) out.Append(e);
+        }
+}
+
+void aci_RemoveVirtTopoAtIntersections(BODY* body) {
+    if (!body) return;
+    ENTITY_LIST coedges;
+    auto addWires = [&](WIRE* w) {
+        for (; w; w = w->next()) api_get_coedges(w, coedges);
+    };
+    addWires(body->wire());
+    for (LUMP* lump = body->lump(); lump; lump = lump->next())
+        for (SHELL* shell = lump->shell(); shell; shell = shell->next()) addWires(shell->wire());
+    ENTITY_LIST marked;
+    for (int i = 0; i < coedges.iteration_count(); ++i) {
+        auto* rec = static_cast<ATTRIB_INTCOED*>(find_attrib(coedges[i], ATTRIB_SYS_TYPE, ATTRIB_INTCOED_TYPE));
+        if (!rec || !rec->face() || rec->face()->identity(1) != FACE_TYPE || rec->flag() != 0) continue;
+        if (rec->meets() && aci_IsSoftVirtTopo(rec->meets())) marked.add(rec->meets());
+    }
+    if (marked.iteration_count() == 0) return;
+    cax_ENTITY_LIST handles{};
+    Cax(marked, &handles);
+    aci_DeleteVirtualTopoAttribs(&handles);
+    cax_ClearEntityList(&handles);
 }
 
 void aci_DeleteVirtualTopoAttrib(ENTITY* entity) {

@@ -23,9 +23,13 @@ void aci_ClassifySoftVirtTopoFtrList(ENTITY* entity, bool* single, bool* two);
 // With boundary: a coedge is judged by the end vertices of its edge, a face by the edges of its
 // loops (stopping once both flags are set); otherwise, and for other entities, the entity itself.
 void aci_FtrListOwner(ENTITY* entity, bool boundary, bool* single, bool* two);
-// The coedges (wire coedges first, then those of the faces whose edges have a curve) and then
-// the vertices of the body whose mark is soft and reports the feature id, each once.
+// The coedges and then the vertices of the body (in the order of aci_TraverseBody) whose mark is
+// soft and reports the feature id; coedges are returned themselves, never their edges.
 void aci_RecoverSoftVirtComps(BODY* body, int featureId, aci_DynArray<void*>& out);
+// After a Boolean: the face coedges that the intersection records on the coedges of the body's
+// wires (the body's own and its shells') point to as plain crossings (flag 0) lose their soft
+// mark, in one modifying bracket. Nothing for a null body or one without such records.
+void aci_RemoveVirtTopoAtIntersections(BODY* body);
 
 // Lose the mark (of every item of the list, in order).
 void aci_DeleteVirtualTopoAttrib(ENTITY* entity);

@@ -1,6 +1,6 @@
 #include "aci/impl/aci_caxBlob.h"
 
-#include "aci/impl/aci_BodyScan.h"
+#include "aci/impl/aci_AttribCleanup.h"
 #include "aci/impl/aci_CallFrame.h"
 #include "aci/impl/aci_SaveFile.h"
 #include "aci/impl/aci_Util.h"
@@ -29,7 +29,7 @@ int cax_WriteBodyToDatabase(cax_BODY body, void* writeContext, aci_BlobWriteFunc
     aci_CallFrame frame;
     if (!writeFunc) return 0;   // nothing could be written: never reported as written
     ENTITY* given = body.body;
-    if (given) aci_InModifyBracket([&](outcome&) { aci_scan::DeleteAttribs(given, ATTRIB_SG_TYPE, -1, true); });
+    if (given) aci_DeleteAttribs(given, ATTRIB_SG_TYPE, -1, true);
     SetIntOption("binary_format", 3);
     SetIntOption("binary_read_format", 3);
     ENTITY_LIST list;
@@ -92,7 +92,7 @@ int cax_ReadBodyFromDatabase(cax_BODY* body, void* readContext, aci_BlobReadFunc
         aci_InModifyBracket([&](outcome& o) { o = api_body(out); });
         status = 0;
     }
-    if (out) aci_InModifyBracket([&](outcome&) { aci_scan::DeleteAttribs(out, ATTRIB_EYE_TYPE, -1, true); });
+    if (out) aci_DeleteAttribs(out, ATTRIB_EYE_TYPE, -1, true);
     if (body) body->body = out;
     return status;
 }

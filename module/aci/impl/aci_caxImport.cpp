@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "aci/impl/aci_AttribCleanup.h"
+#include "aci/impl/aci_AttribWPJ.h"
 #include "aci/impl/aci_BodyScan.h"
 #include "aci/impl/aci_GeometricModel.h"
 #include "aci/impl/aci_CallFrame.h"
@@ -66,7 +68,7 @@ int cax_UpdateAttributes(cax_ENTITY* entity) {
         aci_CallFrame inner;
         api_change_body_trans(static_cast<BODY*>(e), nullptr);
     }
-    if (e) aci_InModifyBracket([&](outcome&) { aci_scan::DeleteWPJAttribs(e, -1, true); });
+    if (e) aci_DeleteAttribs(e, AttribWPJ::TypeNumber(), -1, true);
     return 0;
 }
 

@@ -1,6 +1,8 @@
 // Queries on the entity model through Open CASCADE (see occ_query.h).
 #include "kernel/occ/occ_query.h"
 
+#include "kernel/box_cache.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -249,6 +251,7 @@ SPAbox get_face_box(FACE* face, const SPAtransf* t, logical tight) {
     occ_body_converter conv;
     TopoDS_Shape s = conv.to_shape(face, false);
     SPAbox b = guarded(face, [&] { return box_of(s, tight); });
+    if (!tight) get_box_container(face).set_ver_box(b);
     return t ? b * *t : b;
 }
 
