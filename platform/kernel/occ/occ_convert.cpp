@@ -195,7 +195,8 @@ class occ_converter_state {
 public:
     std::unordered_map<const ENTITY*, TopoDS_Shape> ent2shape;
     std::unordered_map<const void*, ENTITY*> shape2ent;
-    std::vector<std::pair<ENTITY*, TopoDS_Shape>> order;
+    std::vector<std::pair<ENTITY*, TopoDS_Shape>> order;   // current shapes, in mapping order
+    std::unordered_map<const ENTITY*, std::size_t> order_at;
     // Edges whose Open CASCADE direction runs against ours.
     std::unordered_map<const EDGE*, bool> edge_flip;
     // Faces built reversed against the surface handle's normal (the TShape's forward side).
@@ -263,17 +264,35 @@ public:
         built.clear();
     }
 
-    // Follows the replacements for every mapped shape.
+    // Follows the replacements for every mapped shape. A shape may be replaced more than once
+    // (one face's fix copies an edge, a later face's fix or the shell's pass copies the copy):
+    // the chain is followed from the shape the entity holds now to its last replacement of the
+    // same type, so that the entity's shape is the one inside the faces.
     void remap() {
-        for (auto& [ent, shp] : order) {
-            if (!ctx->IsRecorded(shp) && !is_FACE(ent)) continue;
-            TopoDS_Shape nv = ctx->Value(shp);
-            if (!nv.IsNull() && nv.ShapeType() == shp.ShapeType() && !nv.IsEqual(shp)) record(ent, nv);
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            ENTITY* ent = order[i].first;
+            const TopoDS_Shape shp = order[i].second;
+            TopoDS_Shape cur = shp;
+            for (int step = 0; step < 64; ++step) {
+                if (!ctx->IsRecorded(cur) && !(step == 0 && is_FACE(ent))) break;
+                const TopoDS_Shape nv = ctx->Value(cur);
+                if (nv.IsNull() || nv.ShapeType() != cur.ShapeType() || nv.IsEqual(cur)) break;
+                cur = nv;
+            }
+            if (!cur.IsEqual(shp)) record(ent, cur);
         }
     }
 
+    // Maps an entity to its shape; a new shape for a mapped entity replaces the old one (the
+    // old shape still finds the entity).
     void record(ENTITY* e, const TopoDS_Shape& s) {
-        if (!ent2shape.count(e)) order.emplace_back(e, s);
+        auto at = order_at.find(e);
+        if (at == order_at.end()) {
+            order_at.emplace(e, order.size());
+            order.emplace_back(e, s);
+        } else {
+            order[at->second].second = s;
+        }
         ent2shape[e] = s;
         shape2ent[key_of(s)] = e;
     }
@@ -625,6 +644,15 @@ TopoDS_Shape occ_converter_state::shell(SHELL* s) {
             occ_fail(s);
         }
         remap();
+        // Edges the fixes split or copied can come out with parameter curves not declared to
+        // agree with the curve (a piece's curve on a periodic surface one period off): make
+        // them agree, as a valid shape needs.
+        for (FACE* f : faces)
+            for (TopExp_Explorer x(find(f), TopAbs_EDGE); x.More(); x.Next()) {
+                const TopoDS_Edge& ed = TopoDS::Edge(x.Current());
+                if (!BRep_Tool::SameRange(ed) || !BRep_Tool::SameParameter(ed))
+                    BRepLib::SameParameter(ed, Precision::Confusion());
+            }
     }
     // Internal faces (material on both sides) do not bound the shell: when the other faces
     // close it, they go into a shell of their own as INTERNAL faces, which the lump's solid
@@ -953,6 +981,7 @@ private:
     VERTEX* vertex_for(const TopoDS_Vertex& v);
     EDGE* edge_for(const TopoDS_Edge& e);
     FACE* face_for(const TopoDS_Face& f);
+    bool edges_inside(FACE* ent, const TopoDS_Face& f) const;
     void build_edge(EDGE* ent, const TopoDS_Edge& e);
     void build_face(FACE* ent, const TopoDS_Face& f);
 
@@ -970,7 +999,28 @@ private:
     std::unordered_map<const void*, std::vector<ENTITY*>> origins_of_;   // result key -> originals
     std::unordered_map<const void*, TopoDS_Shape> shapes_;   // result key -> the shape as mapped
     void store_shapes();
+    bool split_in_conversion(ENTITY* ent, const TopoDS_Shape& shp, const std::unordered_set<const void*>& result_keys);
 };
+
+// An edge the conversion split into pieces (fixing a face put a vertex on it): its pieces in
+// the result come from it, as if the operation had split it. True when it was split.
+bool result_apply::split_in_conversion(ENTITY* ent, const TopoDS_Shape& shp,
+                                       const std::unordered_set<const void*>& result_keys) {
+    occ_converter_state& st = conv_.state();
+    if (!st.repaired || !st.ctx->IsRecorded(shp)) return false;
+    const TopoDS_Shape split = st.ctx->Value(shp);
+    if (split.IsNull() || split.ShapeType() == TopAbs_EDGE) return false;
+    for (TopExp_Explorer x(split, TopAbs_EDGE); x.More(); x.Next()) {
+        TopoDS_Shape piece = x.Current();
+        for (int step = 0; step < 64 && st.ctx->IsRecorded(piece); ++step) {
+            const TopoDS_Shape nv = st.ctx->Value(piece);
+            if (nv.IsNull() || nv.ShapeType() != TopAbs_EDGE || nv.IsSame(piece)) break;
+            piece = nv;
+        }
+        if (result_keys.count(key_of(piece))) origins_of_[key_of(piece)].push_back(ent);
+    }
+    return true;
+}
 
 ENTITY* result_apply::resolve(const TopoDS_Shape& s) {
     const void* k = key_of(s);
@@ -1195,6 +1245,19 @@ void reverse_face_in_place(FACE* f) {
     f->reverse_attrib();
 }
 
+// Whether every edge (with a curve) of a face entity is mapped to an edge of the shape.
+bool result_apply::edges_inside(FACE* ent, const TopoDS_Face& f) const {
+    std::unordered_set<const void*> here;
+    for (TopExp_Explorer x(f, TopAbs_EDGE); x.More(); x.Next()) here.insert(key_of(x.Current()));
+    for (LOOP* l = ent->loop(); l; l = l->next())
+        for (COEDGE* c : ring_of(l->start())) {
+            EDGE* e = c->edge();
+            if (!e || !e->geometry()) continue;
+            if (!here.count(key_of(conv_.shape_of(e)))) return false;
+        }
+    return true;
+}
+
 FACE* result_apply::face_for(const TopoDS_Face& f_in) {
     // An internal face (INTERNAL in its solid) is read as its forward use.
     const bool inner = f_in.Orientation() == TopAbs_INTERNAL || f_in.Orientation() == TopAbs_EXTERNAL;
@@ -1205,6 +1268,15 @@ FACE* result_apply::face_for(const TopoDS_Face& f_in) {
     ENTITY* en = resolve(f);
     fate& fa = fates_[k];
     FACE* out = nullptr;
+    if (en && fa.kept && !edges_inside(static_cast<FACE*>(en), f)) {
+        // The face came through, but an edge of ours is not one of its edges (the conversion
+        // split it where it crosses a periodic surface's seam): the face is read again from the
+        // shape, so that each of its edges is the one entity its neighbours use as well.
+        fa.kept = false;
+        fa.rebuilt = true;
+        --rep_.kept;
+        ++rep_.modified;
+    }
     if (en && fa.kept) {
         out = static_cast<FACE*>(en);
         // The TShape came through; its use may have turned round.
@@ -1290,6 +1362,7 @@ void result_apply::run(const TopoDS_Shape& result_world) {
     for (auto& [ent, shp] : conv_.mapped()) {
         if (!is_FACE(ent) && !is_EDGE(ent) && !is_VERTEX(ent)) continue;
         if (result_keys.count(key_of(shp))) continue;
+        if (is_EDGE(ent) && split_in_conversion(ent, shp, result_keys)) continue;
         if (hist_.IsNull()) continue;
         const TopAbs_ShapeEnum ty = shp.ShapeType();
         if (!BRepTools_History::IsSupportedType(shp)) continue;

@@ -414,12 +414,16 @@ TEST_F(BooleanTopologyTest, CutsNearFaceBoundariesOfCurvedFacesCheckClean) {
     });
 }
 
-// Known fault, not mended yet: after these sequences the result holds two edge entities for one
-// edge of the engine's result (each bounding one face), so the shell comes out open although
-// the engine's own cut is valid. Enable when fixed.
-TEST_F(BooleanTopologyTest, DISABLED_CutsAfterANotchAtTheRimCheckClean) {
+// After these sequences each edge of the engine's result must be one edge entity used by both
+// its faces. The notch's short edges are copied more than once while the notched side face is
+// fixed for the engine (the entity must follow to the last copy), and the notch's bottom edge is
+// split where it crosses the side face's seam (a face the next cut leaves alone must take the
+// pieces its neighbour has).
+TEST_F(BooleanTopologyTest, CutsAfterANotchAtTheRimCheckClean) {
     cut_in_turn_and_check({
         {"notch then flat", 0, {{3, 10, -1, 1, 10 - e, 20}, {-10, -6 + e, -10, 10, -5, 20}}},
+        {"notch then bottom slot", 0, {{3, 10, -1, 1, 10 - e, 20}, {-1, 1, -10, 10, -5, 2}}},
+        {"notch then side slot", 0, {{3, 10, -1, 1, 10 - e, 20}, {-10, 10, -10, -5, 2, 4}}},
         {"blends then cut at the round's tangent line",
          2,
          {{-20, 20, -20, 20, 14, 20},
@@ -429,3 +433,4 @@ TEST_F(BooleanTopologyTest, DISABLED_CutsAfterANotchAtTheRimCheckClean) {
           {-20, 20, 7 - e, 20, -5, 20}}},
     });
 }
+
