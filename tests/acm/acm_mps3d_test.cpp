@@ -21,6 +21,7 @@
 #include "kernel/kernel_api.h"
 #include "kernel/occ/occ_query.h"
 #include "kernel/ops_build/build_api.h"
+#include "kernel/ops_local/stitch_api.h"
 #include "kernel/topology.h"
 
 namespace {
@@ -318,25 +319,82 @@ TEST_F(MPS3D, FaceCentreLookupAndCornerCheck) {
     EXPECT_FALSE(check->CheckFaceCorners());
 }
 
-TEST_F(MPS3D, ConcaveCellMovesItsCentre) {
-    // A long thin L: the mean of the face centres lies outside it.
-    Input in(Prism({{0, 0, 0}, {10, 0, 0}, {10, 1, 0}, {1, 1, 0}, {1, 10, 0}, {0, 10, 0}}, 1));
+BODY* LPrism() { return Prism({{0, 0, 0}, {10, 0, 0}, {10, 1, 0}, {1, 1, 0}, {1, 10, 0}, {0, 10, 0}}, 1); }
+
+TEST_F(MPS3D, CellCentreOfAConvexCellTakesOneVisibilityTest) {
+    Input in(Cube(2));
+    std::unique_ptr<acm_MPS3D> mps(in.Make());
+    ASSERT_TRUE(mps->FillEdgeMidPoints());
+    ASSERT_TRUE(mps->FillFaceMidPoints());
+    ASSERT_TRUE(mps->ComputeCellMidPt());
+    EXPECT_EQ(mps->VisibilityTests(), 1);
+    EXPECT_NEAR((mps->CellCentre() - SPAposition(0, 0, 0)).len(), 0.0, 1e-9);
+}
+
+TEST_F(MPS3D, ConcaveCellGivesUpAfterFiveVisibilityTestsWithoutAMessage) {
+    // A long thin L taken as a general cell: the mean of the face centres lies in the notch.
+    Input in(LPrism());
     ASSERT_NE(in.cell, nullptr);
     std::unique_ptr<acm_MPS3D> mps(in.Make());
     ASSERT_TRUE(mps->FillEdgeMidPoints());
     ASSERT_TRUE(mps->FillFaceMidPoints());
-    SPAposition mean(0, 0, 0);
-    // Not visible from every face: the improvement moves the centre, at most five tests.
     CFACE* worst = nullptr;
     bool visible = true;
     ASSERT_TRUE(mps->IsVisibleFromFaces(SPAposition(3.5, 3.5, 0.5), worst, visible));
     EXPECT_FALSE(visible);
     ASSERT_NE(worst, nullptr);
-    const bool improved = mps->ImproveCellMidPt(SPAposition(3.5, 3.5, 0.5));
-    EXPECT_GE(mps->VisibilityTests(), 2);
-    EXPECT_LE(mps->VisibilityTests(), acm_MPS3D::kMaxVisibilityTests);
-    (void)mean;
-    (void)improved;
+    // The worst face is one of the two walls of the notch (x = 1 or y = 1).
+    SPAposition w;
+    ASSERT_TRUE(mps->RetFaceMidPt(worst->face(), w));
+    EXPECT_TRUE(std::fabs(w.x() - 1) < 1e-9 || std::fabs(w.y() - 1) < 1e-9);
+    // Its opposite face is the parallel outer wall; the point moves to the midpoint of the two.
+    SPAposition p(3.5, 3.5, 0.5);
+    ASSERT_TRUE(mps->MidPointToOppositeFace(worst, p));
+    SPAposition o;
+    ASSERT_TRUE(mps->RetFaceMidPt(mps->RetOppositeFace(worst)->face(), o));
+    EXPECT_NEAR((p - SPAposition((w.x() + o.x()) / 2, (w.y() + o.y()) / 2, (w.z() + o.z()) / 2)).len(), 0, 1e-9);
+
+    cax_ClearError();
+    EXPECT_FALSE(mps->ComputeCellMidPt());
+    EXPECT_EQ(mps->VisibilityTests(), acm_MPS3D::kMaxVisibilityTests);
+    EXPECT_STREQ(aci_GetErrorText(), "");
+}
+
+TEST_F(MPS3D, ConcavePrismFailsWithTheConcavityMessage) {
+    // As a prism with straight lateral edges the L's centre from bottom and top lies outside it.
+    Input in(LPrism());
+    std::string message;
+    EXPECT_EQ(Subdivide(in, message), nullptr);
+    EXPECT_EQ(message, "ERROR*** Cell too concave to be meshed, subdivide further");
+}
+
+// A closed polyhedron stitched from planar polygons, with its cells.
+BODY* Polyhedron(const std::vector<std::vector<SPAposition>>& polygons) {
+    ENTITY_LIST sheets;
+    for (std::vector<SPAposition> pts : polygons) {
+        pts.push_back(pts.front());
+        BODY* wire = nullptr;
+        ENTITY_LIST faces;
+        if (!api_make_wire(nullptr, static_cast<int>(pts.size()), pts.data(), wire).ok() ||
+            !api_cover_wires(wire, nullptr, faces).ok())
+            return nullptr;
+        sheets.add(wire);
+    }
+    ENTITY_LIST out, fresh;
+    if (!api_stitch(sheets, out, fresh).ok() || out.iteration_count() != 1) return nullptr;
+    BODY* body = static_cast<BODY*>(out[0]);
+    return api_ct_attach(body).ok() ? body : nullptr;
+}
+
+TEST_F(MPS3D, FourFacesAtACornerFailCleanly) {
+    // A square pyramid: four faces meet at the apex, more than a hexahedron's corner takes.
+    const SPAposition a(0, 0, 0), b(2, 0, 0), c(2, 2, 0), d(0, 2, 0), t(1, 1, 2);
+    Input in(Polyhedron({{a, d, c, b}, {a, b, t}, {b, c, t}, {c, d, t}, {d, a, t}}));
+    ASSERT_NE(in.cell, nullptr);
+    ASSERT_EQ(in.corners.size(), 5u);
+    std::string message;
+    EXPECT_EQ(Subdivide(in, message), nullptr);
+    EXPECT_EQ(message, "ERROR*** more than three faces meet at a corner of the cell");
 }
 
 }  // namespace
