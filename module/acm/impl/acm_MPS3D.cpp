@@ -13,7 +13,6 @@
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
 #include "kernel/ops_bool/bool_api.h"
-#include "kernel/ops_local/local_api.h"
 #include "kernel/topology.h"
 
 namespace {
@@ -44,19 +43,6 @@ bool Copy(BODY* in, BODY*& out) {
         return false;
     }
     return true;
-}
-
-// The coedge of the closed wire body that lies on the edge.
-COEDGE* CoedgeOnEdge(BODY* body, const EDGE* edge) {
-    WIRE* w = acm_MPS::WireOf(body);
-    COEDGE* start = w ? w->coedge() : nullptr;
-    COEDGE* c = start;
-    for (int i = 0; c && i < kWalkGuard; ++i) {
-        if (c->edge() == edge) return c;
-        c = c->next();
-        if (c == start) break;
-    }
-    return nullptr;
 }
 
 // The cell face attribute of a face; null (message stored) when there is none.
@@ -121,20 +107,10 @@ acm_MPS3D::~acm_MPS3D() {
 }
 
 bool acm_MPS3D::GenerateHexs(BODY*& body) {
-    BODY* result = nullptr;
-    bool worked = false;
-    aci_KernelBracket bracket(aci_KernelBracket::Modify);
-    bracket.Run([&](outcome&) {
-        worked = BuildHexBody(result);
-        if (!worked) RaiseFailure();
-    });
-    if (!worked || bracket.Failed()) {
-        m_valid = false;
-        return false;
-    }
-    body = result;
-    return true;
+    return GenerateInBracket(body);
 }
+
+bool acm_MPS3D::BuildResult(BODY*& body) { return BuildHexBody(body); }
 
 bool acm_MPS3D::BuildHexBody(BODY*& body) {
     aci_EntryHook();
@@ -640,22 +616,10 @@ bool acm_MPS3D::MkInternalFace(COEDGE* k) {
         BODY* stored = nullptr;
         if (!RetNewWire(ends[i][0], ends[i][1], stored) || !Copy(stored, copies[i])) return false;
     }
-    EDGE* firstEdge = WireOf(copies[0])->coedge()->edge();
-    for (int i = 0; i < 3; ++i)
-        if (!api_unite_wires(copies[i], copies[i + 1]).ok()) {
-            aci_StoreErrorMessage("Error - api_unite wires");
-            return false;
-        }
-    BODY* closed = copies[3];
     // The loop must run C2, C, C1, M (counter-clockwise about the plane's normal).
-    COEDGE* c0 = CoedgeOnEdge(closed, firstEdge);
-    if (!c0) return false;
-    if (!Coincident(c0->start_pos(), C2)) {
-        if (!api_reverse_body(closed).ok()) {
-            aci_StoreErrorMessage("Error - failed to reverse wire ");
-            return false;
-        }
-    }
+    EDGE* firstEdge = WireOf(copies[0])->coedge()->edge();
+    if (!UniteClosedWire(copies, firstEdge, C2, "Error - api_unite wires", nullptr)) return false;
+    BODY* closed = copies[3];
     const SPAvector n = (C2 - M) * (C1 - M);
     if (n.len() <= 0) {
         aci_StoreErrorMessage("Error - in acm_MPS3D::MkInternalFace degenerate internal face");
@@ -795,8 +759,11 @@ bool acm_MPS3D::BuildHexCells(const std::vector<FACE*>& outerFaces) {
         AddUnique(f, used);
         return 0;
     };
-    auto bySense = [](COEDGE* c, COEDGE* ic, const char* message) -> CFACE* {
-        ATTRIB_FACECFACE* a = CellData(FaceOf(ic), message);
+    // The cell face of c's internal partner on c's side (message stored when there is none).
+    auto internalSide = [](COEDGE* c, const char* message) -> CFACE* {
+        COEDGE* ic = FindInternalPartner(c);
+        ATTRIB_FACECFACE* a = ic ? CellData(FaceOf(ic), message) : nullptr;
+        if (!ic) aci_StoreErrorMessage(message);
         if (!a) return nullptr;
         return c->sense() == ic->sense() ? a->front_cface() : a->back_cface();
     };
@@ -827,12 +794,7 @@ bool acm_MPS3D::BuildHexCells(const std::vector<FACE*>& outerFaces) {
                 if (!ga) return false;
                 collect(ga->back_cface());
             } else {
-                COEDGE* ic = FindInternalPartner(c);
-                if (!ic) {
-                    aci_StoreErrorMessage("Cannot retrieve cell data for internal face ");
-                    return false;
-                }
-                CFACE* cf = bySense(c, ic, "Cannot retrieve cell data for internal face ");
+                CFACE* cf = internalSide(c, "Cannot retrieve cell data for internal face ");
                 if (!cf) return false;
                 collect(cf);
             }
@@ -844,12 +806,7 @@ bool acm_MPS3D::BuildHexCells(const std::vector<FACE*>& outerFaces) {
                 break;
             }
         COEDGE* z = x ? x->partner()->previous()->previous() : nullptr;
-        COEDGE* iz = FindInternalPartner(z);
-        if (!iz) {
-            aci_StoreErrorMessage("Cannot retrieve cell data for bottom face ");
-            return false;
-        }
-        CFACE* sixth = bySense(z, iz, "Cannot retrieve cell data for bottom face ");
+        CFACE* sixth = internalSide(z, "Cannot retrieve cell data for bottom face ");
         if (!sixth) return false;
         collect(sixth);
         if (overrun || hex.size() != 6) {

@@ -29,6 +29,7 @@ public:
     // API bracket with update on success. True and the body when the work succeeded; false and
     // no body otherwise (every entity of the run undone).
     bool GenerateHexs(BODY*& body);
+    bool BuildResult(BODY*& body) override;
     bool BuildHexBody(BODY*& body);
 
     // --- the cell and its centre
