@@ -265,6 +265,44 @@ bool acm_MPS::DeleteEntity(void* entity, const char* message) {
     return true;
 }
 
+COEDGE* acm_MPS::UniteClosedWire(BODY* copies[4], EDGE* firstEdge, const SPAposition& start,
+                                  const char* uniteMessage, const char* context) {
+    for (int i = 0; i < 3; ++i)
+        if (!UniteWires(copies[i], copies[i + 1], uniteMessage)) {
+            if (context) aci_StoreErrorMessage(context);
+            return nullptr;
+        }
+    // The union chains the edges in an order of its own.
+    COEDGE* c = CoedgeOnEdge(copies[3], firstEdge);
+    if (!c || Coincident(c->start_pos(), start)) return c;
+    if (!api_reverse_body(copies[3]).ok()) {
+        aci_StoreErrorMessage("Error - failed to reverse wire ");
+        return nullptr;
+    }
+    return CoedgeOnEdge(copies[3], firstEdge);
+}
+
+bool acm_MPS::BuildResult(BODY*& body) {
+    body = nullptr;
+    return false;
+}
+
+bool acm_MPS::GenerateInBracket(BODY*& body) {
+    BODY* result = nullptr;
+    bool worked = false;
+    aci_KernelBracket bracket(aci_KernelBracket::Modify);
+    bracket.Run([&](outcome&) {
+        worked = BuildResult(result);
+        if (!worked) RaiseFailure();
+    });
+    if (!worked || bracket.Failed()) {
+        m_valid = false;
+        return false;
+    }
+    body = result;
+    return true;
+}
+
 void acm_MPS::RaiseFailure() {
     m_valid = false;
     aci_RaiseApiError();
@@ -594,22 +632,10 @@ bool acm_MPS::BuildQuadFaces(FACE* face, const SPAposition& centre, bool reverse
         EDGE* cornerEdge = ChainFirst(WireOf(copies[0]))->edge();
         EDGE* radialOut = ChainFirst(WireOf(copies[1]))->edge();
         EDGE* radialIn = ChainFirst(WireOf(copies[2]))->edge();
-        for (int i = 0; i < 3; ++i)
-            if (!UniteWires(copies[i], copies[i + 1], "Error - api_unite_wires in")) {
-                aci_StoreErrorMessage("acm_MPS::BuildQuadFaces ");
-                return false;
-            }
-        BODY* closed = copies[3];
-        // The union chains the edges in an order of its own: the loop must run from V to M1.
-        COEDGE* nc = CoedgeOnEdge(closed, cornerEdge);
+        // The loop must run from V to M1.
+        COEDGE* nc = UniteClosedWire(copies, cornerEdge, v, "Error - api_unite_wires in", "acm_MPS::BuildQuadFaces ");
         if (!nc) return false;
-        if (!Coincident(nc->start_pos(), v)) {
-            if (!api_reverse_body(closed).ok()) {
-                aci_StoreErrorMessage("Error - failed to reverse wire ");
-                return false;
-            }
-            nc = CoedgeOnEdge(closed, cornerEdge);
-        }
+        BODY* closed = copies[3];
         const bool sense = (face->sense() == REVERSED) != reversed;
         if (!CoverClosedWire(closed, face->geometry(), sense)) return false;
         if (!SetQuadBackPointers(nc, k, CoedgeOnEdge(closed, radialOut), CoedgeOnEdge(closed, radialIn), reversed))

@@ -69,6 +69,11 @@ public:
     bool MergeSheet(BODY* target, BODY* sheet);
     bool ShareEdge(COEDGE* kept, COEDGE* merged);
     [[noreturn]] void RaiseFailure();
+    // Runs BuildResult in an API bracket with update on success: true and the body when the work
+    // succeeded; false and no body otherwise (every entity of the run undone).
+    bool GenerateInBracket(BODY*& body);
+    // The driver's work (the default builds nothing and fails).
+    virtual bool BuildResult(BODY*& body);
 
     // --- radial edges
     bool MkFaceRadialEdge(COEDGE* k, const SPAposition& centre);
@@ -110,6 +115,11 @@ protected:
 
     // Adds a body to the wire store; false (message stored) beyond the last slot.
     bool AddWire(BODY* body, const char* message);
+    // Unites four wire copies in turn (each into the next) into the closed wire copies[3] and
+    // turns it so that its coedge on firstEdge starts at start; that coedge, or null (message
+    // stored: uniteMessage, then context when given) on failure.
+    COEDGE* UniteClosedWire(BODY* copies[4], EDGE* firstEdge, const SPAposition& start, const char* uniteMessage,
+                            const char* context);
     bool SidePointAtFraction(COEDGE* c, double f, SPAposition& out) const;
     COEDGE* FirstCornerCoedge(const FACE* face) const;
     COEDGE* FindCoincidentCoedge(BODY* target, COEDGE* c) const;

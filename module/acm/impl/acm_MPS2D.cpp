@@ -15,20 +15,10 @@ acm_MPS2D::acm_MPS2D(FACE* face, VERTEX** corners, int cornerCount, cax_CoedgeMp
 acm_MPS2D::~acm_MPS2D() = default;
 
 bool acm_MPS2D::GenerateQuads(BODY*& body) {
-    BODY* result = nullptr;
-    bool worked = false;
-    aci_KernelBracket bracket(aci_KernelBracket::Modify);
-    bracket.Run([&](outcome&) {
-        worked = BuildQuadBody(result);
-        if (!worked) RaiseFailure();
-    });
-    if (!worked || bracket.Failed()) {
-        m_valid = false;
-        return false;
-    }
-    body = result;
-    return true;
+    return GenerateInBracket(body);
 }
+
+bool acm_MPS2D::BuildResult(BODY*& body) { return BuildQuadBody(body); }
 
 bool acm_MPS2D::BuildQuadBody(BODY*& body) {
     aci_EntryHook();

@@ -14,6 +14,7 @@ public:
     // API bracket with update on success. True and the body when the work succeeded; false and
     // no body otherwise (every entity of the run undone).
     bool GenerateQuads(BODY*& body);
+    bool BuildResult(BODY*& body) override;
     bool BuildQuadBody(BODY*& body);
 
     const SPAposition* Centre() const { return m_hasCentre ? &m_centre : nullptr; }
