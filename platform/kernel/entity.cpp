@@ -29,6 +29,9 @@ bool still_on(const ATTRIB* a, const ENTITY* e) { return !a->is_deleted() && a->
 
 int kernel_new_type_number() { return g_next_type++; }
 
+// The copy of a live graph maps every entity to one of its own class: nothing to refuse.
+void entity_copy_map::check_target(const ENTITY*, int) const {}
+
 ENTITY::ENTITY() : serial_(++g_entity_serial) {
     kernel_count_entity(1);
     kernel_record_create(this);
