@@ -107,3 +107,11 @@ std::uint64_t cls_ReadSession::MapUid(std::uint64_t storedUid) {
     if (inserted) it->second = cls_Uid::NewValue();
     return it->second;
 }
+
+std::uint64_t cls_ReadSession::ChangeMark() { return m_Depth > 0 ? m_ReadMark : m_Source->ChangeMark(); }
+
+void cls_ReadSession::CheckUnchangedSince(std::uint64_t mark, const cls_Ref& ref) {
+    if (m_Source->ChangeMark() == mark) return;
+    DBM_FAIL("The model changed under the stored object " + std::to_string(ref.oid) +
+             ": another save replaced its record after this program referred to it. Open the model again.");
+}

@@ -48,6 +48,12 @@ public:
                  const std::string& field = std::string());
 
     bool IsLoaded(std::uint64_t oid) const;
+    // The source's change mark (taken once per load: the content does not change during one).
+    std::uint64_t ChangeMark();
+    // For a failure while reading through a reference taken at change mark `mark`: when the
+    // stored content changed since, throws the error that says the model changed under the
+    // object (its record was replaced by another save); otherwise returns.
+    void CheckUnchangedSince(std::uint64_t mark, const cls_Ref& ref);
     // Lets go of the shared objects kept for identity (closing the database): objects still held
     // elsewhere live on, and lazily loaded handles can still read through the session.
     void ReleaseObjects();
@@ -68,7 +74,10 @@ private:
             if (s.m_Depth >= kMaxNesting)
                 DBM_FAIL("The stored objects are nested too deeply (more than " + std::to_string(kMaxNesting) +
                          " levels) to be read.");
-            if (s.m_Depth++ == 0) s.m_Source->BeginRead();
+            if (s.m_Depth++ == 0) {
+                s.m_Source->BeginRead();
+                s.m_ReadMark = s.m_Source->ChangeMark();
+            }
         }
         ~Scope() {
             if (--s.m_Depth == 0) {
@@ -92,6 +101,7 @@ private:
     std::unordered_map<std::uint64_t, void*> m_Owned;
     std::unordered_set<std::uint64_t> m_InConstruction;
     int m_Depth = 0;
+    std::uint64_t m_ReadMark = 0;
     std::size_t m_Created = 0;
 };
 

@@ -67,7 +67,12 @@ void cls_WriteSession::Fill(const cls_WriteVisitor::Slot& slot, const cls_Ref& r
 bool cls_WriteSession::PassThrough(const cls_AgentProxy& agent) {
     const std::shared_ptr<cls_ReadSession>& source = agent.Session();
     if (!source || source->IsLoaded(agent.Ref().oid)) return false;
-    CopyStored(agent.Ref().oid, *source);
+    try {
+        CopyStored(agent.Ref().oid, *source);
+    } catch (const dbm_DatabaseException&) {
+        source->CheckUnchangedSince(agent.Mark(), agent.Ref());
+        throw;
+    }
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "app/dbm/dbm_DatabaseException.h"
 
 namespace {
@@ -27,9 +29,23 @@ public:
     Statement& operator=(const Statement&) = delete;
     sqlite3_stmt* get() const { return m_Stmt; }
 
-    [[noreturn]] static void Fail(int code, const std::string& msg, const std::string& path) {
+    // sysErrno: the operating system's error number of the failed call (0 when none).
+    [[noreturn]] static void Fail(int code, const std::string& msg, const std::string& path, int sysErrno = 0) {
         const int primary = code & 0xFF;
         if (primary == SQLITE_NOTADB) DBM_FAIL("The file \"" + path + "\" is not a model database.");
+        // Writes refused by the system: the file is whole, the save did not happen.
+        if (primary == SQLITE_FULL || sysErrno == ENOSPC || sysErrno == EDQUOT)
+            DBM_FAIL("The model database \"" + path + "\" could not be written: the disk is full.");
+        if (sysErrno == EFBIG)
+            DBM_FAIL("The model database \"" + path +
+                     "\" could not be written: the file would exceed the file size limit.");
+        if (primary == SQLITE_READONLY)
+            DBM_FAIL("The model database \"" + path + "\" could not be written: it is read-only (" + msg + ").");
+        if (primary == SQLITE_BUSY)
+            DBM_FAIL("The model database \"" + path + "\" is busy: another program keeps it locked.");
+        if (code == SQLITE_IOERR_WRITE || code == SQLITE_IOERR_FSYNC || code == SQLITE_IOERR_DIR_FSYNC ||
+            code == SQLITE_IOERR_TRUNCATE)
+            DBM_FAIL("The model database \"" + path + "\" could not be written (" + msg + ").");
         if (primary == SQLITE_CORRUPT || primary == SQLITE_IOERR)
             DBM_FAIL("The model database \"" + path + "\" is damaged (" + msg + ").");
         DBM_FAIL("The model database \"" + path + "\" cannot be used (" + msg + ").");
@@ -70,20 +86,24 @@ struct dbm_RecordStore::Impl {
     sqlite3_stmt* fetch = nullptr;
     std::function<void(std::size_t)> hook;
     bool readTransaction = false;
+    bool writeTransaction = false;
+    std::uint64_t ownCommits = 0;  // write transactions committed through this store
 
     ~Impl() {
         sqlite3_finalize(fetch);
         if (db) sqlite3_close_v2(db);
     }
 
-    [[noreturn]] void Fail() const { Statement::Fail(sqlite3_extended_errcode(db), sqlite3_errmsg(db), path); }
+    [[noreturn]] void Fail() const {
+        Statement::Fail(sqlite3_extended_errcode(db), sqlite3_errmsg(db), path, sqlite3_system_errno(db));
+    }
 
     void Exec(const char* sql) {
         char* err = nullptr;
         if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
             const std::string msg = err ? err : "";
             sqlite3_free(err);
-            Statement::Fail(sqlite3_extended_errcode(db), msg, path);
+            Statement::Fail(sqlite3_extended_errcode(db), msg, path, sqlite3_system_errno(db));
         }
     }
 
@@ -173,7 +193,8 @@ dbm_RecordStore::dbm_RecordStore(const std::string& path, Mode mode) : m(std::ma
     sqlite3_db_config(m->db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(m->db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     sqlite3_db_config(m->db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
-    sqlite3_busy_timeout(m->db, 2000);
+    // A save waits for another program's save to end (large models take some seconds).
+    sqlite3_busy_timeout(m->db, 30000);
     // Large models: keep their pages in memory.
     sqlite3_exec(m->db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
 
@@ -271,9 +292,35 @@ std::size_t dbm_RecordStore::RecordCount() { return static_cast<std::size_t>(m->
 void dbm_RecordStore::SetSaveProgressHook(std::function<void(std::size_t)> hook) { m->hook = std::move(hook); }
 
 
-void dbm_RecordStore::ReplaceAll(const std::vector<const cls_Record*>& records, const std::vector<Root>& roots) {
+void dbm_RecordStore::WriteTransaction(const std::function<void()>& body) {
+    if (m->writeTransaction) DBM_FAIL("A save of the model database \"" + m->path + "\" is already in progress.");
+    // A read bracket left open would keep this connection from taking the write lock.
+    EndRead();
     m->Exec("BEGIN IMMEDIATE");
+    m->writeTransaction = true;
     try {
+        body();
+        m->Exec("COMMIT");
+    } catch (...) {
+        m->writeTransaction = false;
+        sqlite3_exec(m->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    m->writeTransaction = false;
+    ++m->ownCommits;
+}
+
+std::uint64_t dbm_RecordStore::ChangeMark() {
+    // data_version changes when another connection commits; our own commits are counted here.
+    return (m->ownCommits << 32) + static_cast<std::uint64_t>(m->QueryInt("PRAGMA data_version"));
+}
+
+void dbm_RecordStore::ReplaceAll(const std::vector<const cls_Record*>& records, const std::vector<Root>& roots) {
+    if (!m->writeTransaction) {
+        WriteTransaction([&] { ReplaceAll(records, roots); });
+        return;
+    }
+    {
         m->Exec("DELETE FROM records");
         m->Exec("DELETE FROM roots");
         Statement ins(m->db, "INSERT INTO records(uid, type, version, crc, data) VALUES (?1, ?2, ?3, ?4, ?5)", m->path);
@@ -292,10 +339,6 @@ void dbm_RecordStore::ReplaceAll(const std::vector<const cls_Record*>& records, 
             if (sqlite3_step(root.get()) != SQLITE_DONE) m->Fail();
             sqlite3_reset(root.get());
         }
-        m->Exec("COMMIT");
-    } catch (...) {
-        sqlite3_exec(m->db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
     }
 }
 
