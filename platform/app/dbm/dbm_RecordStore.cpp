@@ -1,13 +1,39 @@
 #include "app/dbm/dbm_RecordStore.h"
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 
 #include <cerrno>
 
 #include "app/dbm/dbm_DatabaseException.h"
 
 namespace {
+
+// Why a write to the file (or its journal) failed, from the system's limits: the disk or quota
+// full, or the process's file size limit reached. Empty when neither explains it.
+std::string WriteFailureCause(const std::string& path, int sysErrno) {
+    if (sysErrno == ENOSPC || sysErrno == EDQUOT) return "the disk is full";
+    if (sysErrno == EFBIG) return "the file would exceed the file size limit";
+    // The error number is often lost by the time the failure is reported: look at the limits.
+    constexpr unsigned long long kSlack = 1u << 20;   // a write of up to a few pages failed
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        struct stat sb {};
+        unsigned long long largest = 0;
+        for (const std::string& f : {path, path + "-journal", path + "-wal"})
+            if (::stat(f.c_str(), &sb) == 0 && static_cast<unsigned long long>(sb.st_size) > largest)
+                largest = static_cast<unsigned long long>(sb.st_size);
+        if (largest + kSlack >= limit.rlim_cur) return "the file would exceed the file size limit";
+    }
+    const std::string::size_type slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    struct statvfs fs {};
+    if (::statvfs(dir.c_str(), &fs) == 0 && static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < kSlack)
+        return "the disk is full";
+    return std::string();
+}
 
 constexpr int kApplicationId = 0x43414544;  // "CAED"
 constexpr const char* kFormatName = "cae model database";
@@ -34,18 +60,17 @@ public:
         const int primary = code & 0xFF;
         if (primary == SQLITE_NOTADB) DBM_FAIL("The file \"" + path + "\" is not a model database.");
         // Writes refused by the system: the file is whole, the save did not happen.
-        if (primary == SQLITE_FULL || sysErrno == ENOSPC || sysErrno == EDQUOT)
-            DBM_FAIL("The model database \"" + path + "\" could not be written: the disk is full.");
-        if (sysErrno == EFBIG)
-            DBM_FAIL("The model database \"" + path +
-                     "\" could not be written: the file would exceed the file size limit.");
+        const bool writeFailed = primary == SQLITE_FULL || code == SQLITE_IOERR_WRITE || code == SQLITE_IOERR_FSYNC ||
+                                 code == SQLITE_IOERR_DIR_FSYNC || code == SQLITE_IOERR_TRUNCATE;
+        if (writeFailed || sysErrno == ENOSPC || sysErrno == EDQUOT || sysErrno == EFBIG) {
+            const std::string cause = WriteFailureCause(path, sysErrno);
+            DBM_FAIL("The model database \"" + path + "\" could not be written: " +
+                     (cause.empty() ? msg : cause) + ". The file keeps its earlier content.");
+        }
         if (primary == SQLITE_READONLY)
             DBM_FAIL("The model database \"" + path + "\" could not be written: it is read-only (" + msg + ").");
         if (primary == SQLITE_BUSY)
             DBM_FAIL("The model database \"" + path + "\" is busy: another program keeps it locked.");
-        if (code == SQLITE_IOERR_WRITE || code == SQLITE_IOERR_FSYNC || code == SQLITE_IOERR_DIR_FSYNC ||
-            code == SQLITE_IOERR_TRUNCATE)
-            DBM_FAIL("The model database \"" + path + "\" could not be written (" + msg + ").");
         if (primary == SQLITE_CORRUPT || primary == SQLITE_IOERR)
             DBM_FAIL("The model database \"" + path + "\" is damaged (" + msg + ").");
         DBM_FAIL("The model database \"" + path + "\" cannot be used (" + msg + ").");
