@@ -20,6 +20,16 @@ endfunction()
 
 set_property(GLOBAL PROPERTY CAE_OBJECT_LIBS "")
 
+# Sanitizer build: the test and fuzz programs carry their sanitizer settings (leak detection,
+# the suppressions file of Open CASCADE's internal allocations); see tests/sanitizer_options.cc.
+function(cae_sanitizer_options target)
+  if(CAE_SANITIZE)
+    target_sources(${target} PRIVATE ${CAE_ROOT}/tests/sanitizer_options.cc)
+    set_source_files_properties(${CAE_ROOT}/tests/sanitizer_options.cc PROPERTIES COMPILE_DEFINITIONS
+      "CAE_LSAN_SUPPRESSIONS=\"${CAE_ROOT}/scripts/lsan-suppressions.txt\"")
+  endif()
+endfunction()
+
 function(cae_object_library name)
   set(sources ${ARGN})
   if(NOT sources)
@@ -117,6 +127,7 @@ function(cae_build_tests)
       target_link_libraries(${name} PRIVATE cae_fixtures)
     endif()
     cae_warnings(${name})
+    cae_sanitizer_options(${name})
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                          WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
                          PROPERTIES TIMEOUT 600)
@@ -129,7 +140,7 @@ function(cae_build_benchmarks)
     get_filename_component(stem ${src} NAME_WE)
     add_executable(bench_${stem} ${src})
     target_include_directories(bench_${stem} PRIVATE ${CAE_ROOT}/tests)
-    target_link_libraries(bench_${stem} PRIVATE cae cae_occt benchmark::benchmark)
+    target_link_libraries(bench_${stem} PRIVATE cae cae_occt benchmark::benchmark SQLite::SQLite3)
     if(TARGET cae_fixtures)
       target_link_libraries(bench_${stem} PRIVATE cae_fixtures)
     endif()
@@ -156,6 +167,7 @@ function(cae_build_fuzzers)
     target_compile_definitions(fuzz_${target} PRIVATE CAE_FUZZ_TARGET=${target})
     target_link_libraries(fuzz_${target} PRIVATE cae cae_occt cae_fixtures)
     target_link_options(fuzz_${target} PRIVATE -fsanitize=fuzzer)
+    cae_sanitizer_options(fuzz_${target})
     cae_warnings(fuzz_${target})
   endforeach()
 endfunction()
