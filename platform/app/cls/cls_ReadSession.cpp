@@ -79,14 +79,23 @@ void* cls_ReadSession::CreateObject(const cls_Ref& ref, std::uint32_t expectedTy
     if (ref.IsNull()) return nullptr;
     if (m_Shared.count(ref.oid))
         DBM_FAIL("The stored object " + std::to_string(ref.oid) + " is read both as shared and as owned.");
-    // An owned object has one owner: a second owner in the same load would free it twice.
-    if (m_Owned.count(ref.oid))
+    // An owned object has one owner: a second owner in the same load would free it twice. One
+    // lookup both checks and claims the id (a large model's table does not fit the caches).
+    Scope scope(*this);
+    if (m_InConstruction.count(ref.oid))
+        DBM_FAIL("The stored object " + std::to_string(ref.oid) + " refers back to itself while it is read.");
+    const auto claimed = m_Owned.try_emplace(ref.oid, nullptr);
+    if (!claimed.second)
         DBM_FAIL("The stored object " + std::to_string(ref.oid) +
                  " is owned twice; objects referred to from several places are shared objects.");
-    Scope scope(*this);
-    void* object = Construct(ref, expectedTypeId, referrer, field);
-    m_Owned.emplace(ref.oid, object);
-    return object;
+    void*& slot = claimed.first->second;   // stays valid when the table grows
+    try {
+        slot = Construct(ref, expectedTypeId, referrer, field);
+    } catch (...) {
+        m_Owned.erase(ref.oid);
+        throw;
+    }
+    return slot;
 }
 
 void cls_ReadSession::ReleaseObjects() {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "app/dbm/dbm_DatabaseException.h"
@@ -220,8 +221,10 @@ dbm_RecordStore::dbm_RecordStore(const std::string& path, Mode mode) : m(std::ma
     sqlite3_db_config(m->db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
     // A save waits for another program's save to end (large models take some seconds).
     sqlite3_busy_timeout(m->db, 30000);
-    // Large models: keep their pages in memory.
-    sqlite3_exec(m->db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+    // Large models: keep their pages in memory (up to 256 MB, taken as pages are read). A load
+    // follows references, in an order unrelated to the ids: with a cache smaller than the file,
+    // pages were read again and again and the load time grew faster than the model.
+    sqlite3_exec(m->db, "PRAGMA cache_size = -262144", nullptr, nullptr, nullptr);
 
     const bool empty = !exists || sb.st_size == 0;
     if (mode == Mode::Create && empty) {
@@ -349,8 +352,14 @@ void dbm_RecordStore::ReplaceAll(const std::vector<const cls_Record*>& records, 
         m->Exec("DELETE FROM records");
         m->Exec("DELETE FROM roots");
         Statement ins(m->db, "INSERT INTO records(uid, type, version, crc, data) VALUES (?1, ?2, ?3, ?4, ?5)", m->path);
+        // In uid order: each row goes at the end of the table's tree. In the random order of the
+        // ids, every insert lands on another page, and a large model's pages no longer fit the
+        // cache: the save time grew faster than the model.
+        std::vector<const cls_Record*> sorted(records);
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const cls_Record* a, const cls_Record* b) { return a->uid < b->uid; });
         std::size_t n = 0;
-        for (const cls_Record* r : records) {
+        for (const cls_Record* r : sorted) {
             const std::string data = r->Encode();
             if (data.size() > 0x7FFFFFF0u) DBM_FAIL("A record is too large to be stored.");
             InsertRecord(ins.get(), r->uid, r->typeId, r->version, data);
