@@ -42,7 +42,7 @@ constexpr const char* kFormatVersion = "1";
 
 class Statement {
 public:
-    Statement(sqlite3* db, const char* sql, const std::string& path) : m_Db(db) {
+    Statement(sqlite3* db, const char* sql, const std::string& path) {
         if (sqlite3_prepare_v2(db, sql, -1, &m_Stmt, nullptr) != SQLITE_OK) {
             const std::string msg = sqlite3_errmsg(db);
             const int code = sqlite3_errcode(db);
@@ -78,7 +78,6 @@ public:
     }
 
 private:
-    sqlite3* m_Db;
     sqlite3_stmt* m_Stmt = nullptr;
 };
 
