@@ -317,6 +317,17 @@ void check_topology(const std::vector<ENTITY*>& ents) {
                 kernel_io_error(kernel_io_err::BAD_TOPOLOGY, "edge's coedge lies on another edge");
             break;
         }
+        case VERTEX_TYPE: {
+            // Deleting the edges of a vertex releases it: every edge it lists must end at it, once.
+            auto* v = static_cast<VERTEX*>(e);
+            std::unordered_set<const EDGE*> listed;
+            for (int k = 0; k < v->count_edges(); ++k) {
+                const EDGE* ed = v->edge(k);
+                if (!ed || (ed->start() != v && ed->end() != v) || !listed.insert(ed).second)
+                    kernel_io_error(kernel_io_err::BAD_TOPOLOGY, "vertex lists an edge that does not end at it");
+            }
+            break;
+        }
         case WIRE_TYPE: {
             // Wire coedges: a chain or a ring along next.
             auto* w = static_cast<WIRE*>(e);
@@ -332,6 +343,39 @@ void check_topology(const std::vector<ENTITY*>& ents) {
         }
     }
     check_cells(ents, limit);
+}
+
+// Every record is reached from the listed entities, through the pointers of the records and
+// from owners to their attributes, as a save writes them: a record that nothing reaches would be
+// built and then lost to everybody.
+void check_all_reached(const std::vector<io_record>& records, const std::vector<ENTITY*>& ents,
+                       const std::vector<long>& top, const std::unordered_map<const ATTRIB*, long>& attrib_owner) {
+    const std::size_t n = records.size();
+    std::vector<std::vector<std::size_t>> attribs_of(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!is_ATTRIB(ents[i])) continue;
+        auto it = attrib_owner.find(static_cast<const ATTRIB*>(ents[i]));
+        if (it != attrib_owner.end() && it->second >= 0 && static_cast<std::size_t>(it->second) < n)
+            attribs_of[static_cast<std::size_t>(it->second)].push_back(i);
+    }
+    std::vector<bool> reached(n, false);
+    std::vector<std::size_t> todo;
+    auto reach = [&](long i) {
+        if (i >= 0 && static_cast<std::size_t>(i) < n && !reached[static_cast<std::size_t>(i)]) {
+            reached[static_cast<std::size_t>(i)] = true;
+            todo.push_back(static_cast<std::size_t>(i));
+        }
+    };
+    for (long t : top) reach(t);
+    while (!todo.empty()) {
+        const std::size_t i = todo.back();
+        todo.pop_back();
+        for (const io_value& v : records[i].values)
+            if (v.kind == io_value::pointer) reach(static_cast<long>(v.i));
+        for (std::size_t a : attribs_of[i]) reach(static_cast<long>(a));
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (!reached[i]) kernel_io_error(kernel_io_err::BAD_TOPOLOGY, "records that no listed entity reaches");
 }
 
 void restore_all(FileInterface* file, ENTITY_LIST& list) {
@@ -437,6 +481,7 @@ void restore_all(FileInterface* file, ENTITY_LIST& list) {
         ents[static_cast<std::size_t>(owner)]->add_attrib(a);
     }
     check_topology(ents);
+    check_all_reached(records, ents, top, ctx.attrib_owner);
 
     FileInfo& ri = restored_info();
     ri.reset();
