@@ -84,18 +84,15 @@ void* cls_ReadSession::CreateObject(const cls_Ref& ref, std::uint32_t expectedTy
     Scope scope(*this);
     if (m_InConstruction.count(ref.oid))
         DBM_FAIL("The stored object " + std::to_string(ref.oid) + " refers back to itself while it is read.");
-    const auto claimed = m_Owned.try_emplace(ref.oid, nullptr);
-    if (!claimed.second)
+    if (!m_Owned.Insert(ref.oid))
         DBM_FAIL("The stored object " + std::to_string(ref.oid) +
                  " is owned twice; objects referred to from several places are shared objects.");
-    void*& slot = claimed.first->second;   // stays valid when the table grows
     try {
-        slot = Construct(ref, expectedTypeId, referrer, field);
+        return Construct(ref, expectedTypeId, referrer, field);
     } catch (...) {
-        m_Owned.erase(ref.oid);
+        m_Owned.Erase(ref.oid);
         throw;
     }
-    return slot;
 }
 
 void cls_ReadSession::ReleaseObjects() {
@@ -104,11 +101,11 @@ void cls_ReadSession::ReleaseObjects() {
     std::shared_ptr<cls_ReadSession> self = weak_from_this().lock();
     std::unordered_map<std::uint64_t, Shared> released;
     released.swap(m_Shared);
-    m_Owned.clear();
+    m_Owned.Clear();
     released.clear();
 }
 
-bool cls_ReadSession::IsLoaded(std::uint64_t oid) const { return m_Shared.count(oid) > 0 || m_Owned.count(oid) > 0; }
+bool cls_ReadSession::IsLoaded(std::uint64_t oid) const { return m_Shared.count(oid) > 0 || m_Owned.Contains(oid); }
 
 std::uint64_t cls_ReadSession::MapUid(std::uint64_t storedUid) {
     if (!m_FreshUids || storedUid == 0) return storedUid;

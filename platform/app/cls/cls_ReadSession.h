@@ -15,6 +15,7 @@
 
 #include "app/cls/cls_Record.h"
 #include "app/cls/cls_RecordSource.h"
+#include "app/cls/cls_UidSet.h"
 #include "app/dbm/dbm_DatabaseException.h"
 
 class cls_ClassMetadata;
@@ -81,7 +82,7 @@ private:
         }
         ~Scope() {
             if (--s.m_Depth == 0) {
-                s.m_Owned.clear();
+                s.m_Owned.Clear();
                 s.m_Source->EndRead();
             }
         }
@@ -98,7 +99,7 @@ private:
     bool m_FreshUids;
     std::unordered_map<std::uint64_t, std::uint64_t> m_UidMap;
     std::unordered_map<std::uint64_t, Shared> m_Shared;
-    std::unordered_map<std::uint64_t, void*> m_Owned;
+    cls_UidSet m_Owned;   // objects created as owned objects in the current load
     std::unordered_set<std::uint64_t> m_InConstruction;
     int m_Depth = 0;
     std::uint64_t m_ReadMark = 0;
@@ -115,7 +116,7 @@ H cls_ReadSession::LoadShared(const cls_Ref& ref, std::uint32_t expectedTypeId, 
             DBM_FAIL("The stored object " + std::to_string(ref.oid) + " is shared through two kinds of holder.");
         return *static_cast<H*>(it->second.keep.get());
     }
-    if (m_Owned.count(ref.oid))
+    if (m_Owned.Contains(ref.oid))
         DBM_FAIL("The stored object " + std::to_string(ref.oid) + " is read both as owned and as shared.");
     using T = std::remove_pointer_t<decltype(std::declval<const H&>().Get())>;
     Scope scope(*this);
