@@ -84,7 +84,7 @@ void* cls_ReadSession::CreateObject(const cls_Ref& ref, std::uint32_t expectedTy
     Scope scope(*this);
     if (m_InConstruction.count(ref.oid))
         DBM_FAIL("The stored object " + std::to_string(ref.oid) + " refers back to itself while it is read.");
-    if (!m_Owned.Insert(ref.oid))
+    if (!m_Owned.Insert(ref.oid).second)
         DBM_FAIL("The stored object " + std::to_string(ref.oid) +
                  " is owned twice; objects referred to from several places are shared objects.");
     try {

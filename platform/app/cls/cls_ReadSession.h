@@ -15,7 +15,7 @@
 
 #include "app/cls/cls_Record.h"
 #include "app/cls/cls_RecordSource.h"
-#include "app/cls/cls_UidSet.h"
+#include "app/cls/cls_UidTable.h"
 #include "app/dbm/dbm_DatabaseException.h"
 
 class cls_ClassMetadata;
@@ -99,7 +99,7 @@ private:
     bool m_FreshUids;
     std::unordered_map<std::uint64_t, std::uint64_t> m_UidMap;
     std::unordered_map<std::uint64_t, Shared> m_Shared;
-    cls_UidSet m_Owned;   // objects created as owned objects in the current load
+    cls_UidTable m_Owned;   // objects created as owned objects in the current load
     std::unordered_set<std::uint64_t> m_InConstruction;
     int m_Depth = 0;
     std::uint64_t m_ReadMark = 0;

@@ -354,11 +354,14 @@ void dbm_RecordStore::ReplaceAll(const std::vector<const cls_Record*>& records, 
         // In uid order: each row goes at the end of the table's tree. In the random order of the
         // ids, every insert lands on another page, and a large model's pages no longer fit the
         // cache: the save time grew faster than the model.
-        std::vector<const cls_Record*> sorted(records);
+        // The ids are sorted beside their records, so that the sort reads no record.
+        std::vector<std::pair<std::uint64_t, const cls_Record*>> sorted;
+        sorted.reserve(records.size());
+        for (const cls_Record* r : records) sorted.emplace_back(r->uid, r);
         std::sort(sorted.begin(), sorted.end(),
-                  [](const cls_Record* a, const cls_Record* b) { return a->uid < b->uid; });
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
         std::size_t n = 0;
-        for (const cls_Record* r : sorted) {
+        for (const auto& [uid, r] : sorted) {
             const std::string data = r->Encode();
             if (data.size() > 0x7FFFFFF0u) DBM_FAIL("A record is too large to be stored.");
             InsertRecord(ins.get(), r->uid, r->typeId, r->version, data);
