@@ -20,6 +20,16 @@ endfunction()
 
 set_property(GLOBAL PROPERTY CAE_OBJECT_LIBS "")
 
+# Sanitizer build: the test and fuzz programs carry their sanitizer settings (leak detection,
+# the suppressions file of Open CASCADE's internal allocations); see tests/sanitizer_options.cc.
+function(cae_sanitizer_options target)
+  if(CAE_SANITIZE)
+    target_sources(${target} PRIVATE ${CAE_ROOT}/tests/sanitizer_options.cc)
+    set_source_files_properties(${CAE_ROOT}/tests/sanitizer_options.cc PROPERTIES COMPILE_DEFINITIONS
+      "CAE_LSAN_SUPPRESSIONS=\"${CAE_ROOT}/scripts/lsan-suppressions.txt\"")
+  endif()
+endfunction()
+
 function(cae_object_library name)
   set(sources ${ARGN})
   if(NOT sources)
@@ -110,6 +120,8 @@ function(cae_build_tests)
     file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
     add_executable(${name} ${srcs})
     target_include_directories(${name} PRIVATE ${CAE_ROOT}/tests)
+    # The suite's own folder, for data files kept beside its sources (fuzz corpora).
+    target_compile_definitions(${name} PRIVATE CAE_TEST_SOURCE_DIR="${dir}")
     target_link_libraries(${name} PRIVATE cae cae_occt SQLite::SQLite3 GTest::gtest GTest::gtest_main)
     if(TARGET cae_fixtures)
       target_link_libraries(${name} PRIVATE cae_fixtures)
@@ -120,6 +132,7 @@ function(cae_build_tests)
       target_link_libraries(${name} PRIVATE cae_occt_step)
       target_compile_definitions(${name} PRIVATE CAE_PARTS_DIR="${CAE_ROOT}/../shared/parts")
     endif()
+    cae_sanitizer_options(${name})
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                          WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
                          PROPERTIES TIMEOUT 600)
@@ -133,7 +146,7 @@ function(cae_build_benchmarks)
     add_executable(bench_${stem} ${src})
     target_include_directories(bench_${stem} PRIVATE ${CAE_ROOT}/tests)
     # Benchmarks compare our layers with the open engines called directly.
-    target_link_libraries(bench_${stem} PRIVATE cae cae_occt cae_tetgen benchmark::benchmark)
+    target_link_libraries(bench_${stem} PRIVATE cae cae_occt cae_tetgen benchmark::benchmark SQLite::SQLite3)
     if(TARGET cae_fixtures)
       target_link_libraries(bench_${stem} PRIVATE cae_fixtures)
     endif()
@@ -148,5 +161,19 @@ function(cae_build_examples)
     add_executable(${stem} ${src})
     target_link_libraries(${stem} PRIVATE cae)
     cae_warnings(${stem})
+  endforeach()
+endfunction()
+
+# libFuzzer targets: one program per reader, fuzz_<target>, from tests/fuzz (clang, CAE_FUZZ=ON).
+function(cae_build_fuzzers)
+  set(fuzz_dir ${CAE_ROOT}/tests/fuzz)
+  foreach(target kernel_text kernel_binary flat_restore blob model_database)
+    add_executable(fuzz_${target} ${fuzz_dir}/libfuzzer_entry.cc ${fuzz_dir}/fuzz_targets.cpp)
+    target_include_directories(fuzz_${target} PRIVATE ${CAE_ROOT}/tests)
+    target_compile_definitions(fuzz_${target} PRIVATE CAE_FUZZ_TARGET=${target})
+    target_link_libraries(fuzz_${target} PRIVATE cae cae_occt cae_fixtures)
+    target_link_options(fuzz_${target} PRIVATE -fsanitize=fuzzer)
+    cae_sanitizer_options(fuzz_${target})
+    cae_warnings(fuzz_${target})
   endforeach()
 endfunction()

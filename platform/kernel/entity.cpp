@@ -33,6 +33,9 @@ namespace {
 std::uint64_t g_state_stamp = 0;
 }
 
+// The copy of a live graph maps every entity to one of its own class: nothing to refuse.
+void entity_copy_map::check_target(const ENTITY*, int) const {}
+
 ENTITY::ENTITY() : serial_(++g_entity_serial), state_(++g_state_stamp) {
     kernel_count_entity(1);
     kernel_record_create(this);

@@ -14,6 +14,7 @@
 // copy assignment must copy exactly its state (the defaulted one does for plain members).
 
 #include <cstdint>
+#include <type_traits>
 
 #include "kernel/kernel_base.h"
 #include "kernel/kernel_start.h"
@@ -190,12 +191,25 @@ private:
     std::uint64_t state_ = 0;
 };
 
-// Map from source entities to their copies, used by the copy of entity graphs.
+// Map from source entities to their copies, used by the copy of entity graphs. The restore of a
+// save file links its records through such a map too: there, every target is checked for the
+// class the link needs before it is used (check_target raises the file error).
 class entity_copy_map {
 public:
     virtual ~entity_copy_map() = default;
     virtual ENTITY* find(const ENTITY* source) const = 0;
-    template <class T> T* map(T* source) const { return source ? static_cast<T*>(find(source)) : nullptr; }
+    template <class T> T* map(T* source) const {
+        if (!source) return nullptr;
+        ENTITY* e = find(source);
+        using U = std::remove_cv_t<T>;
+        if (e && U::level_of() > 0 && e->identity(U::level_of()) != U::id()) check_target(e, U::id());
+        return static_cast<T*>(e);
+    }
+
+protected:
+    // Called with a target that is not of the class a link needs (type number wanted). The copy
+    // of a live graph never gets here; a restore refuses the file.
+    virtual void check_target(const ENTITY* target, int wanted_type) const;
 };
 
 // Marks an entity deleted and records it (the bulletin board frees it when the history is pruned).

@@ -138,7 +138,8 @@ TEST(AciDynArray, CopiesReserveAndToArray) {
         assigned = a;
         EXPECT_EQ(Items(assigned), Items(a));
         EXPECT_NE(assigned.Items(), a.Items());
-        assigned = assigned;
+        const auto& self = assigned;   // self-assignment, through a reference
+        assigned = self;
         EXPECT_EQ(Items(assigned), Items(a));
 
         EXPECT_FALSE(a.Reserve(a.Capacity()));

@@ -365,6 +365,24 @@ TEST_F(BlobCellSets, EqualSetsOnTheCellMakeTheFaceSetsGo) {
     EXPECT_EQ(SetsOnCellFaces(back), 0);
 }
 
+TEST_F(BlobCellSets, MovingSetsEndsOnACyclicCellFaceChain) {
+    ASSERT_TRUE(api_ct_attach(body_).ok());
+    CELL3D* cell = FirstCell(body_);
+    ASSERT_NE(cell, nullptr);
+    CFACE* cf = cell->cshell()->cface();
+    new aci_Set(cf, 5, SPLIT_COPY, MERGE_EXPAND);
+    // A damaged chain that comes back to its first cell face, and a cell chain onto itself.
+    CFACE* last = cf;
+    while (last->next()) last = last->next();
+    last->set_next(cf);
+    cell->set_next(cell);
+    aci_MoveCellFaceSetsToCells(body_);
+    EXPECT_EQ(SetsOnCell(body_), 1);
+    last->set_next(nullptr);
+    cell->set_next(nullptr);
+    EXPECT_EQ(SetsOnCellFaces(body_), 0);
+}
+
 // --- through the model database
 class tst_GeomHolder {
 public:

@@ -39,7 +39,8 @@ TEST(CaxString, CopiesNeverShare) {
     EXPECT_STREQ(a.ConstGetString(), "abc");
 
     const char* before = a.ConstGetString();
-    a = a;  // self-assignment keeps the text and the buffer
+    const cax_String& self = a;
+    a = self;  // self-assignment keeps the text and the buffer
     EXPECT_EQ(a.ConstGetString(), before);
     EXPECT_STREQ(a.ConstGetString(), "abc");
 }

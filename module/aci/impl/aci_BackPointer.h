@@ -44,7 +44,7 @@ public:
     AttribWPJ* CopyOnto(ENTITY* target) override;
 
 private:
-    int m_reserved = 0;
+    [[maybe_unused]] int m_reserved = 0;   // reserved
     void* m_current = nullptr;
     void* m_original = nullptr;
     bool m_changed = false;

@@ -1,5 +1,8 @@
 #include "aci/impl/aci_caxBlob.h"
 
+#include <unordered_set>
+#include <vector>
+
 #include "aci/impl/aci_AttribCleanup.h"
 #include "aci/impl/aci_CallFrame.h"
 #include "aci/impl/aci_SaveFile.h"
@@ -108,15 +111,22 @@ void aci_MoveSetToCell(ENTITY* setAttrib, ENTITY* cell) {
 
 void aci_MoveCellFaceSetsToCells(BODY* body) {
     if (!body) return;
-    for (LUMP* l = body->lump(); l; l = l->next()) {
+    // Every chain is walked once: a chain that comes back to an entity already seen ends there,
+    // so a damaged cyclic chain cannot keep the walk going.
+    std::unordered_set<const ENTITY*> seen;
+    auto first_visit = [&seen](const ENTITY* e) { return seen.insert(e).second; };
+    for (LUMP* l = body->lump(); l && first_visit(l); l = l->next()) {
         const ATTRIB* a = find_attrib(l, ATTRIB_CT_TYPE, ATTRIB_CELL_TYPE);
         if (!a) continue;
-        for (CELL* c = static_cast<const ATTRIB_CELL*>(a)->cell(); c; c = c->next()) {
+        for (CELL* c = static_cast<const ATTRIB_CELL*>(a)->cell(); c && first_visit(c); c = c->next()) {
             if (c->identity(2) != CELL3D_TYPE) continue;
             CELL3D* cell = static_cast<CELL3D*>(c);
-            for (CSHELL* s = cell->cshell(); s; s = s->next())
-                for (CFACE* f = s->cface(); f; f = f->next())
-                    while (aci_Set* set = aci_Set::FirstSet(f)) aci_MoveSetToCell(set, cell);
+            for (CSHELL* s = cell->cshell(); s && first_visit(s); s = s->next())
+                for (CFACE* f = s->cface(); f && first_visit(f); f = f->next()) {
+                    std::vector<aci_Set*> sets;
+                    for (aci_Set* set = aci_Set::FirstSet(f); set; set = aci_Set::NextSet(set)) sets.push_back(set);
+                    for (aci_Set* set : sets) aci_MoveSetToCell(set, cell);
+                }
         }
     }
 }

@@ -440,8 +440,10 @@ int cax_MeshPropUtils_ElemCtrlParams_GetData(
                                   : groupSelector == 2 ? controls.m_tetParams
                                                        : controls.m_lineQuadHexParams;
     if (elemType) {
-        std::strncpy(elemType, g.m_elemType, 15);
-        elemType[15] = '\0';
+        // At most 15 characters and the terminator, as the caller's buffer holds.
+        const std::size_t n = ::strnlen(g.m_elemType, 15);
+        std::memcpy(elemType, g.m_elemType, n);
+        elemType[n] = '\0';
     }
     Put(geomOrder, g.m_geomOrder);
     Put(elemLibrary, g.m_elemLibrary);

@@ -26,7 +26,7 @@ public:
     bool ClassFlag() const override { return true; }
 
 private:
-    int m_reserved = 0;
+    [[maybe_unused]] int m_reserved = 0;   // reserved
     void* m_child = nullptr;
 };
 ENTITY_IS_FUNCTION(acm_VirtualChildBPA)

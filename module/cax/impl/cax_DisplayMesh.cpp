@@ -203,13 +203,26 @@ int cax_DisplayMesh_Init(cax_DisplayMesh* mesh, int nodeCount, int elementCount,
     mesh->nativeKinds = nullptr;
     mesh->nativeEntities = nullptr;
     mesh->nativeParams = nullptr;
+    // A record being initialised holds no arrays yet (its memory may be anything).
+    mesh->positions = mesh->normals = mesh->params = nullptr;
+    mesh->nodeFlags = mesh->elements = nullptr;
+    mesh->edgeCount = 0;
+    mesh->edgeNodeCounts = nullptr;
+    mesh->edgeEntities = nullptr;
+    mesh->edgeNodes = nullptr;
     cax_DisplayMesh_InitNodeElementData(mesh, nodeCount, elementCount);
     cax_DisplayMesh_InitEdgeData(mesh, edgeCount);
     return 0;
 }
 
+// The Init*Data calls replace the record's arrays: the earlier ones are released.
 int cax_DisplayMesh_InitNodeElementData(cax_DisplayMesh* mesh, int nodeCount, int elementCount) {
     if (!mesh) return 1;
+    mem_Free(mesh->positions);
+    mem_Free(mesh->normals);
+    mem_Free(mesh->params);
+    mem_Free(mesh->nodeFlags);
+    mem_Free(mesh->elements);
     mesh->nodeCount = nodeCount > 0 ? nodeCount : 0;
     mesh->positions = NewZeroArray<float>(3 * mesh->nodeCount);
     mesh->normals = NewZeroArray<float>(3 * mesh->nodeCount);
@@ -222,6 +235,11 @@ int cax_DisplayMesh_InitNodeElementData(cax_DisplayMesh* mesh, int nodeCount, in
 
 int cax_DisplayMesh_InitEdgeData(cax_DisplayMesh* mesh, int edgeCount) {
     if (!mesh) return 1;
+    if (mesh->edgeNodes)
+        for (int e = 0; e < mesh->edgeCount; ++e) mem_Free(mesh->edgeNodes[e]);
+    mem_Free(mesh->edgeNodes);
+    mem_Free(mesh->edgeNodeCounts);
+    mem_Free(mesh->edgeEntities);
     mesh->edgeCount = edgeCount > 0 ? edgeCount : 0;
     mesh->edgeNodeCounts = NewZeroArray<int>(mesh->edgeCount);
     mesh->edgeEntities = NewZeroArray<ENTITY*>(mesh->edgeCount);

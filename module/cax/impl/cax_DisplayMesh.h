@@ -52,6 +52,8 @@ inline constexpr double cax_kMeshNodeParamNone = -1e8;
 
 // --- building. Counts below 1 give null arrays. All return 0, or 1 for a null record or an
 // out-of-range index.
+// Init takes a record whose memory may be anything; InitNodeElementData and InitEdgeData replace
+// the arrays of an initialised record (the earlier ones are released).
 int cax_DisplayMesh_Init(cax_DisplayMesh* mesh, int nodeCount, int elementCount, int edgeCount);
 int cax_DisplayMesh_InitNodeElementData(cax_DisplayMesh* mesh, int nodeCount, int elementCount);
 int cax_DisplayMesh_InitEdgeData(cax_DisplayMesh* mesh, int edgeCount);

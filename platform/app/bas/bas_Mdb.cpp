@@ -29,23 +29,30 @@ const std::string& bas_Mdb::Path() const { return m_Store->Path(); }
 void bas_Mdb::SetSaveProgressHook(std::function<void(std::size_t)> hook) { m_Store->SetSaveProgressHook(std::move(hook)); }
 
 void bas_Mdb::Save(const std::vector<RootWrite>& roots, const std::vector<std::string>& dropRoots) {
-    cls_WriteSession session;
     std::set<std::string> names;
     for (const RootWrite& r : roots) {
         if (r.name.empty()) DBM_FAIL("A model root needs a name.");
         if (!names.insert(r.name).second) DBM_FAIL("The model root \"" + r.name + "\" is saved twice.");
-        cls_WriteVisitor v = session.RootVisitor(r.name);
-        if (r.write) r.write(v);
     }
-    for (const auto& stored : m_Store->Roots()) {
-        if (names.count(stored.name) || std::find(dropRoots.begin(), dropRoots.end(), stored.name) != dropRoots.end())
-            continue;
-        session.KeepStoredRoot(stored.name, cls_Ref{stored.typeId, stored.uid}, *m_Session);
-    }
-    session.CheckReferences();
-    std::vector<dbm_RecordStore::Root> stored;
-    for (const auto& r : session.Roots()) stored.push_back({r.name, r.ref.typeId, r.ref.oid});
-    m_Store->ReplaceAll(session.Records(), stored);
+    // The stored roots kept are read in the transaction that writes the new content: a save of
+    // another program (or another handle) committed before is kept, none can come in between.
+    m_Store->WriteTransaction([&] {
+        cls_WriteSession session;
+        for (const RootWrite& r : roots) {
+            cls_WriteVisitor v = session.RootVisitor(r.name);
+            if (r.write) r.write(v);
+        }
+        for (const auto& stored : m_Store->Roots()) {
+            if (names.count(stored.name) ||
+                std::find(dropRoots.begin(), dropRoots.end(), stored.name) != dropRoots.end())
+                continue;
+            session.KeepStoredRoot(stored.name, cls_Ref{stored.typeId, stored.uid}, *m_Session);
+        }
+        session.CheckReferences();
+        std::vector<dbm_RecordStore::Root> stored;
+        for (const auto& r : session.Roots()) stored.push_back({r.name, r.ref.typeId, r.ref.oid});
+        m_Store->ReplaceAll(session.Records(), stored);
+    });
 }
 
 std::vector<std::string> bas_Mdb::RootNames() {

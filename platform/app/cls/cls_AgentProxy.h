@@ -12,7 +12,9 @@ class cls_AgentProxy {
 public:
     cls_AgentProxy() = default;
     cls_AgentProxy(std::shared_ptr<cls_ReadSession> session, const cls_Ref& ref, std::uint32_t expectedTypeId)
-        : m_Session(std::move(session)), m_Ref(ref), m_Expected(expectedTypeId) {}
+        : m_Session(std::move(session)), m_Ref(ref), m_Expected(expectedTypeId) {
+        if (m_Session && HasValue()) m_Mark = m_Session->ChangeMark();
+    }
 
     // The stored reference names an object.
     bool HasValue() const { return !m_Ref.IsNull(); }
@@ -22,8 +24,15 @@ public:
     template <class H>
     H Load() const {
         if (!HasValue() || !m_Session) return H();
-        return m_Session->template LoadShared<H>(m_Ref, m_Expected);
+        try {
+            return m_Session->template LoadShared<H>(m_Ref, m_Expected);
+        } catch (const dbm_DatabaseException&) {
+            m_Session->CheckUnchangedSince(m_Mark, m_Ref);
+            throw;
+        }
     }
+    // The source's change mark when the reference was read.
+    std::uint64_t Mark() const { return m_Mark; }
 
     const cls_Ref& Ref() const { return m_Ref; }
     std::uint32_t ExpectedTypeId() const { return m_Expected; }
@@ -33,4 +42,5 @@ private:
     std::shared_ptr<cls_ReadSession> m_Session;
     cls_Ref m_Ref;
     std::uint32_t m_Expected = 0;
+    std::uint64_t m_Mark = 0;
 };

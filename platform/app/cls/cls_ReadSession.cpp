@@ -79,14 +79,20 @@ void* cls_ReadSession::CreateObject(const cls_Ref& ref, std::uint32_t expectedTy
     if (ref.IsNull()) return nullptr;
     if (m_Shared.count(ref.oid))
         DBM_FAIL("The stored object " + std::to_string(ref.oid) + " is read both as shared and as owned.");
-    // An owned object has one owner: a second owner in the same load would free it twice.
-    if (m_Owned.count(ref.oid))
+    // An owned object has one owner: a second owner in the same load would free it twice. One
+    // lookup both checks and claims the id (a large model's table does not fit the caches).
+    Scope scope(*this);
+    if (m_InConstruction.count(ref.oid))
+        DBM_FAIL("The stored object " + std::to_string(ref.oid) + " refers back to itself while it is read.");
+    if (!m_Owned.Insert(ref.oid).second)
         DBM_FAIL("The stored object " + std::to_string(ref.oid) +
                  " is owned twice; objects referred to from several places are shared objects.");
-    Scope scope(*this);
-    void* object = Construct(ref, expectedTypeId, referrer, field);
-    m_Owned.emplace(ref.oid, object);
-    return object;
+    try {
+        return Construct(ref, expectedTypeId, referrer, field);
+    } catch (...) {
+        m_Owned.Erase(ref.oid);
+        throw;
+    }
 }
 
 void cls_ReadSession::ReleaseObjects() {
@@ -95,15 +101,23 @@ void cls_ReadSession::ReleaseObjects() {
     std::shared_ptr<cls_ReadSession> self = weak_from_this().lock();
     std::unordered_map<std::uint64_t, Shared> released;
     released.swap(m_Shared);
-    m_Owned.clear();
+    m_Owned.Clear();
     released.clear();
 }
 
-bool cls_ReadSession::IsLoaded(std::uint64_t oid) const { return m_Shared.count(oid) > 0 || m_Owned.count(oid) > 0; }
+bool cls_ReadSession::IsLoaded(std::uint64_t oid) const { return m_Shared.count(oid) > 0 || m_Owned.Contains(oid); }
 
 std::uint64_t cls_ReadSession::MapUid(std::uint64_t storedUid) {
     if (!m_FreshUids || storedUid == 0) return storedUid;
     auto [it, inserted] = m_UidMap.try_emplace(storedUid, 0);
     if (inserted) it->second = cls_Uid::NewValue();
     return it->second;
+}
+
+std::uint64_t cls_ReadSession::ChangeMark() { return m_Depth > 0 ? m_ReadMark : m_Source->ChangeMark(); }
+
+void cls_ReadSession::CheckUnchangedSince(std::uint64_t mark, const cls_Ref& ref) {
+    if (m_Source->ChangeMark() == mark) return;
+    DBM_FAIL("The model changed under the stored object " + std::to_string(ref.oid) +
+             ": another save replaced its record after this program referred to it. Open the model again.");
 }

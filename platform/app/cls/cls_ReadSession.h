@@ -15,6 +15,7 @@
 
 #include "app/cls/cls_Record.h"
 #include "app/cls/cls_RecordSource.h"
+#include "app/cls/cls_UidTable.h"
 #include "app/dbm/dbm_DatabaseException.h"
 
 class cls_ClassMetadata;
@@ -48,6 +49,12 @@ public:
                  const std::string& field = std::string());
 
     bool IsLoaded(std::uint64_t oid) const;
+    // The source's change mark (taken once per load: the content does not change during one).
+    std::uint64_t ChangeMark();
+    // For a failure while reading through a reference taken at change mark `mark`: when the
+    // stored content changed since, throws the error that says the model changed under the
+    // object (its record was replaced by another save); otherwise returns.
+    void CheckUnchangedSince(std::uint64_t mark, const cls_Ref& ref);
     // Lets go of the shared objects kept for identity (closing the database): objects still held
     // elsewhere live on, and lazily loaded handles can still read through the session.
     void ReleaseObjects();
@@ -68,11 +75,14 @@ private:
             if (s.m_Depth >= kMaxNesting)
                 DBM_FAIL("The stored objects are nested too deeply (more than " + std::to_string(kMaxNesting) +
                          " levels) to be read.");
-            if (s.m_Depth++ == 0) s.m_Source->BeginRead();
+            if (s.m_Depth++ == 0) {
+                s.m_Source->BeginRead();
+                s.m_ReadMark = s.m_Source->ChangeMark();
+            }
         }
         ~Scope() {
             if (--s.m_Depth == 0) {
-                s.m_Owned.clear();
+                s.m_Owned.Clear();
                 s.m_Source->EndRead();
             }
         }
@@ -89,9 +99,10 @@ private:
     bool m_FreshUids;
     std::unordered_map<std::uint64_t, std::uint64_t> m_UidMap;
     std::unordered_map<std::uint64_t, Shared> m_Shared;
-    std::unordered_map<std::uint64_t, void*> m_Owned;
+    cls_UidTable m_Owned;   // objects created as owned objects in the current load
     std::unordered_set<std::uint64_t> m_InConstruction;
     int m_Depth = 0;
+    std::uint64_t m_ReadMark = 0;
     std::size_t m_Created = 0;
 };
 
@@ -105,7 +116,7 @@ H cls_ReadSession::LoadShared(const cls_Ref& ref, std::uint32_t expectedTypeId, 
             DBM_FAIL("The stored object " + std::to_string(ref.oid) + " is shared through two kinds of holder.");
         return *static_cast<H*>(it->second.keep.get());
     }
-    if (m_Owned.count(ref.oid))
+    if (m_Owned.Contains(ref.oid))
         DBM_FAIL("The stored object " + std::to_string(ref.oid) + " is read both as owned and as shared.");
     using T = std::remove_pointer_t<decltype(std::declval<const H&>().Get())>;
     Scope scope(*this);

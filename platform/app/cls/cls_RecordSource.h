@@ -15,4 +15,6 @@ public:
     // Bracket a load of many records (one read transaction for a database file).
     virtual void BeginRead() {}
     virtual void EndRead() {}
+    // A number that changes whenever the stored records change (0 for a source that never does).
+    virtual std::uint64_t ChangeMark() { return 0; }
 };

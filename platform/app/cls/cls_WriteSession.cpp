@@ -18,19 +18,25 @@ cls_WriteVisitor cls_WriteSession::RootVisitor(const std::string& name) {
 
 std::vector<const cls_Record*> cls_WriteSession::Records() const {
     std::vector<const cls_Record*> out;
-    out.reserve(m_Order.size());
-    for (std::uint64_t uid : m_Order) out.push_back(&m_Records.at(uid).record);
+    out.reserve(m_Entries.size());
+    for (const Entry& e : m_Entries) out.push_back(&e.record);
     return out;
 }
 
+cls_WriteSession::Entry* cls_WriteSession::FindEntry(std::uint64_t uid) {
+    const std::uint64_t* at = m_Index.Find(uid);
+    return at ? &m_Entries[static_cast<std::size_t>(*at)] : nullptr;
+}
+
 const cls_Record* cls_WriteSession::Find(std::uint64_t uid) const {
-    auto it = m_Records.find(uid);
-    return it == m_Records.end() ? nullptr : &it->second.record;
+    const std::uint64_t* at = m_Index.Find(uid);
+    return at ? &m_Entries[static_cast<std::size_t>(*at)].record : nullptr;
 }
 
 cls_Record* cls_WriteSession::Begin(std::uint32_t typeId, std::uint64_t uid) {
-    auto [it, inserted] = m_Records.try_emplace(uid);
-    Entry& e = it->second;
+    const auto [at, inserted] = m_Index.Insert(uid, m_Entries.size());
+    if (inserted) m_Entries.emplace_back();
+    Entry& e = m_Entries[static_cast<std::size_t>(at)];
     if (!inserted) {
         if (!e.raw) {
             if (e.record.typeId != typeId)
@@ -40,8 +46,6 @@ cls_Record* cls_WriteSession::Begin(std::uint32_t typeId, std::uint64_t uid) {
         }
         e.raw = false;  // the object itself replaces the copy taken unread
         e.record = cls_Record();
-    } else {
-        m_Order.push_back(uid);
     }
     e.record.uid = uid;
     e.record.typeId = typeId;
@@ -67,7 +71,12 @@ void cls_WriteSession::Fill(const cls_WriteVisitor::Slot& slot, const cls_Ref& r
 bool cls_WriteSession::PassThrough(const cls_AgentProxy& agent) {
     const std::shared_ptr<cls_ReadSession>& source = agent.Session();
     if (!source || source->IsLoaded(agent.Ref().oid)) return false;
-    CopyStored(agent.Ref().oid, *source);
+    try {
+        CopyStored(agent.Ref().oid, *source);
+    } catch (const dbm_DatabaseException&) {
+        source->CheckUnchangedSince(agent.Mark(), agent.Ref());
+        throw;
+    }
     return true;
 }
 
@@ -83,30 +92,30 @@ void cls_WriteSession::CopyStored(std::uint64_t first, cls_ReadSession& source) 
     while (!pending.empty()) {
         const std::uint64_t oid = pending.back();
         pending.pop_back();
-        if (m_Records.count(oid)) continue;
+        if (m_Index.Contains(oid)) continue;
         std::shared_ptr<const cls_Record> stored = source.Stored(oid);
         if (!stored)
             DBM_FAIL("The model database is damaged: object " + std::to_string(oid) +
                      " is referred to but not stored.");
-        Entry& e = m_Records[oid];
+        m_Index.Insert(oid, m_Entries.size());
+        Entry& e = m_Entries.emplace_back();
         e.record = *stored;
         e.raw = true;
-        m_Order.push_back(oid);
         stored->CollectRefs(pending);
     }
 }
 
 void cls_WriteSession::CheckReferences() const {
     std::vector<std::uint64_t> refs;
-    for (const auto& kv : m_Records) {
+    for (const Entry& e : m_Entries) {
         refs.clear();
-        kv.second.record.CollectRefs(refs);
+        e.record.CollectRefs(refs);
         for (std::uint64_t r : refs)
-            if (!m_Records.count(r))
-                DBM_FAIL("The save is incomplete: record " + std::to_string(kv.first) + " refers to object " +
+            if (!m_Index.Contains(r))
+                DBM_FAIL("The save is incomplete: record " + std::to_string(e.record.uid) + " refers to object " +
                          std::to_string(r) + ", which was not written.");
     }
     for (const Root& r : m_Roots)
-        if (!r.ref.IsNull() && !m_Records.count(r.ref.oid))
+        if (!r.ref.IsNull() && !m_Index.Contains(r.ref.oid))
             DBM_FAIL("The save is incomplete: the root \"" + r.name + "\" was not written.");
 }

@@ -4,10 +4,11 @@
 // lazily loaded, never-read handle passes through are copied unread from their source.
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <deque>
 #include <vector>
 
 #include "app/cls/cls_Record.h"
+#include "app/cls/cls_UidTable.h"
 #include "app/cls/cls_WriteVisitor.h"
 
 class cls_AgentProxy;
@@ -32,7 +33,7 @@ public:
     const std::vector<Root>& Roots() const { return m_Roots; }
     std::vector<const cls_Record*> Records() const;
     const cls_Record* Find(std::uint64_t uid) const;
-    std::size_t Size() const { return m_Order.size(); }
+    std::size_t Size() const { return m_Entries.size(); }
 
     // Throws dbm_DatabaseException when a record refers to a record that is not in the save.
     void CheckReferences() const;
@@ -50,8 +51,11 @@ private:
         cls_Record record;
         bool raw = false;  // copied unread; replaced when the object itself is written
     };
-    std::unordered_map<std::uint64_t, Entry> m_Records;
-    std::vector<std::uint64_t> m_Order;
+    Entry* FindEntry(std::uint64_t uid);
+    // Entries in the order their records were started (stable addresses), found by uid through
+    // the index.
+    std::deque<Entry> m_Entries;
+    cls_UidTable m_Index;
     std::vector<Root> m_Roots;
     cls_ClassRegistrar* m_Registry;
 };

@@ -1,11 +1,40 @@
 #include "app/dbm/dbm_RecordStore.h"
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+
+#include <algorithm>
+#include <cerrno>
 
 #include "app/dbm/dbm_DatabaseException.h"
 
 namespace {
+
+// Why a write to the file (or its journal) failed, from the system's limits: the disk or quota
+// full, or the process's file size limit reached. Empty when neither explains it.
+std::string WriteFailureCause(const std::string& path, int sysErrno) {
+    if (sysErrno == ENOSPC || sysErrno == EDQUOT) return "the disk is full";
+    if (sysErrno == EFBIG) return "the file would exceed the file size limit";
+    // The error number is often lost by the time the failure is reported: look at the limits.
+    constexpr unsigned long long kSlack = 1u << 20;   // a write of up to a few pages failed
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        struct stat sb {};
+        unsigned long long largest = 0;
+        for (const std::string& f : {path, path + "-journal", path + "-wal"})
+            if (::stat(f.c_str(), &sb) == 0 && static_cast<unsigned long long>(sb.st_size) > largest)
+                largest = static_cast<unsigned long long>(sb.st_size);
+        if (largest + kSlack >= limit.rlim_cur) return "the file would exceed the file size limit";
+    }
+    const std::string::size_type slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    struct statvfs fs {};
+    if (::statvfs(dir.c_str(), &fs) == 0 && static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < kSlack)
+        return "the disk is full";
+    return std::string();
+}
 
 constexpr int kApplicationId = 0x43414544;  // "CAED"
 constexpr const char* kFormatName = "cae model database";
@@ -13,7 +42,7 @@ constexpr const char* kFormatVersion = "1";
 
 class Statement {
 public:
-    Statement(sqlite3* db, const char* sql, const std::string& path) : m_Db(db) {
+    Statement(sqlite3* db, const char* sql, const std::string& path) {
         if (sqlite3_prepare_v2(db, sql, -1, &m_Stmt, nullptr) != SQLITE_OK) {
             const std::string msg = sqlite3_errmsg(db);
             const int code = sqlite3_errcode(db);
@@ -27,16 +56,28 @@ public:
     Statement& operator=(const Statement&) = delete;
     sqlite3_stmt* get() const { return m_Stmt; }
 
-    [[noreturn]] static void Fail(int code, const std::string& msg, const std::string& path) {
+    // sysErrno: the operating system's error number of the failed call (0 when none).
+    [[noreturn]] static void Fail(int code, const std::string& msg, const std::string& path, int sysErrno = 0) {
         const int primary = code & 0xFF;
         if (primary == SQLITE_NOTADB) DBM_FAIL("The file \"" + path + "\" is not a model database.");
+        // Writes refused by the system: the file is whole, the save did not happen.
+        const bool writeFailed = primary == SQLITE_FULL || code == SQLITE_IOERR_WRITE || code == SQLITE_IOERR_FSYNC ||
+                                 code == SQLITE_IOERR_DIR_FSYNC || code == SQLITE_IOERR_TRUNCATE;
+        if (writeFailed || sysErrno == ENOSPC || sysErrno == EDQUOT || sysErrno == EFBIG) {
+            const std::string cause = WriteFailureCause(path, sysErrno);
+            DBM_FAIL("The model database \"" + path + "\" could not be written: " +
+                     (cause.empty() ? msg : cause) + ". The file keeps its earlier content.");
+        }
+        if (primary == SQLITE_READONLY)
+            DBM_FAIL("The model database \"" + path + "\" could not be written: it is read-only (" + msg + ").");
+        if (primary == SQLITE_BUSY)
+            DBM_FAIL("The model database \"" + path + "\" is busy: another program keeps it locked.");
         if (primary == SQLITE_CORRUPT || primary == SQLITE_IOERR)
             DBM_FAIL("The model database \"" + path + "\" is damaged (" + msg + ").");
         DBM_FAIL("The model database \"" + path + "\" cannot be used (" + msg + ").");
     }
 
 private:
-    sqlite3* m_Db;
     sqlite3_stmt* m_Stmt = nullptr;
 };
 
@@ -70,20 +111,24 @@ struct dbm_RecordStore::Impl {
     sqlite3_stmt* fetch = nullptr;
     std::function<void(std::size_t)> hook;
     bool readTransaction = false;
+    bool writeTransaction = false;
+    std::uint64_t ownCommits = 0;  // write transactions committed through this store
 
     ~Impl() {
         sqlite3_finalize(fetch);
         if (db) sqlite3_close_v2(db);
     }
 
-    [[noreturn]] void Fail() const { Statement::Fail(sqlite3_extended_errcode(db), sqlite3_errmsg(db), path); }
+    [[noreturn]] void Fail() const {
+        Statement::Fail(sqlite3_extended_errcode(db), sqlite3_errmsg(db), path, sqlite3_system_errno(db));
+    }
 
     void Exec(const char* sql) {
         char* err = nullptr;
         if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
             const std::string msg = err ? err : "";
             sqlite3_free(err);
-            Statement::Fail(sqlite3_extended_errcode(db), msg, path);
+            Statement::Fail(sqlite3_extended_errcode(db), msg, path, sqlite3_system_errno(db));
         }
     }
 
@@ -173,9 +218,12 @@ dbm_RecordStore::dbm_RecordStore(const std::string& path, Mode mode) : m(std::ma
     sqlite3_db_config(m->db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     sqlite3_db_config(m->db, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
     sqlite3_db_config(m->db, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
-    sqlite3_busy_timeout(m->db, 2000);
-    // Large models: keep their pages in memory.
-    sqlite3_exec(m->db, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+    // A save waits for another program's save to end (large models take some seconds).
+    sqlite3_busy_timeout(m->db, 30000);
+    // Large models: keep their pages in memory (up to 256 MB, taken as pages are read). A load
+    // follows references, in an order unrelated to the ids: with a cache smaller than the file,
+    // pages were read again and again and the load time grew faster than the model.
+    sqlite3_exec(m->db, "PRAGMA cache_size = -262144", nullptr, nullptr, nullptr);
 
     const bool empty = !exists || sb.st_size == 0;
     if (mode == Mode::Create && empty) {
@@ -271,14 +319,49 @@ std::size_t dbm_RecordStore::RecordCount() { return static_cast<std::size_t>(m->
 void dbm_RecordStore::SetSaveProgressHook(std::function<void(std::size_t)> hook) { m->hook = std::move(hook); }
 
 
-void dbm_RecordStore::ReplaceAll(const std::vector<const cls_Record*>& records, const std::vector<Root>& roots) {
+void dbm_RecordStore::WriteTransaction(const std::function<void()>& body) {
+    if (m->writeTransaction) DBM_FAIL("A save of the model database \"" + m->path + "\" is already in progress.");
+    // A read bracket left open would keep this connection from taking the write lock.
+    EndRead();
     m->Exec("BEGIN IMMEDIATE");
+    m->writeTransaction = true;
     try {
+        body();
+        m->Exec("COMMIT");
+    } catch (...) {
+        m->writeTransaction = false;
+        sqlite3_exec(m->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    m->writeTransaction = false;
+    ++m->ownCommits;
+}
+
+std::uint64_t dbm_RecordStore::ChangeMark() {
+    // data_version changes when another connection commits; our own commits are counted here.
+    return (m->ownCommits << 32) + static_cast<std::uint64_t>(m->QueryInt("PRAGMA data_version"));
+}
+
+void dbm_RecordStore::ReplaceAll(const std::vector<const cls_Record*>& records, const std::vector<Root>& roots) {
+    if (!m->writeTransaction) {
+        WriteTransaction([&] { ReplaceAll(records, roots); });
+        return;
+    }
+    {
         m->Exec("DELETE FROM records");
         m->Exec("DELETE FROM roots");
         Statement ins(m->db, "INSERT INTO records(uid, type, version, crc, data) VALUES (?1, ?2, ?3, ?4, ?5)", m->path);
+        // In uid order: each row goes at the end of the table's tree. In the random order of the
+        // ids, every insert lands on another page, and a large model's pages no longer fit the
+        // cache: the save time grew faster than the model.
+        // The ids are sorted beside their records, so that the sort reads no record.
+        std::vector<std::pair<std::uint64_t, const cls_Record*>> sorted;
+        sorted.reserve(records.size());
+        for (const cls_Record* r : records) sorted.emplace_back(r->uid, r);
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
         std::size_t n = 0;
-        for (const cls_Record* r : records) {
+        for (const auto& [uid, r] : sorted) {
             const std::string data = r->Encode();
             if (data.size() > 0x7FFFFFF0u) DBM_FAIL("A record is too large to be stored.");
             InsertRecord(ins.get(), r->uid, r->typeId, r->version, data);
@@ -292,10 +375,6 @@ void dbm_RecordStore::ReplaceAll(const std::vector<const cls_Record*>& records, 
             if (sqlite3_step(root.get()) != SQLITE_DONE) m->Fail();
             sqlite3_reset(root.get());
         }
-        m->Exec("COMMIT");
-    } catch (...) {
-        sqlite3_exec(m->db, "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
     }
 }
 

@@ -39,8 +39,15 @@ public:
     std::vector<Root> Roots();
     std::size_t RecordCount();
 
-    // Replaces the stored records and roots in one transaction.
+    // Replaces the stored records and roots in one transaction (the caller's write transaction
+    // when one is open).
     void ReplaceAll(const std::vector<const cls_Record*>& records, const std::vector<Root>& roots);
+    // Runs body in one write transaction (BEGIN IMMEDIATE): no other connection, in this process
+    // or another, can commit between what body reads and what it writes. Committed when body
+    // returns, rolled back when it throws. A writer waits for another one to finish.
+    void WriteTransaction(const std::function<void()>& body);
+    // Changes whenever the stored content changes, through this store or another connection.
+    std::uint64_t ChangeMark() override;
     // Stores one record as given (attribute bytes already encoded), replacing a record of the
     // same uid; for conversion tools and tests that build stored rows by hand.
     void PutEncoded(std::uint64_t uid, std::uint32_t typeId, std::uint32_t version, const std::string& data);

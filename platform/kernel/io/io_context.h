@@ -1,6 +1,7 @@
 #pragma once
 // Internal state of the save or restore in progress (kernel io sources only).
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -38,10 +39,13 @@ struct io_restore_context {
 io_save_context*& current_io_save();
 io_restore_context*& current_io_restore();
 
-// Record indices travel through read_ptr as pointers: index i is the pointer value i + 1.
+// Record indices travel through read_ptr as pointers, until the linking pass maps them: index i
+// is the pointer value (i + 1) * kIndexStep. The step keeps the values aligned as objects are,
+// since the classes' fields hold them as typed pointers that pass through conversions.
+inline constexpr std::uintptr_t kIndexStep = alignof(std::max_align_t);
 inline ENTITY* encode_index(long i) {
-    return i < 0 ? nullptr : reinterpret_cast<ENTITY*>(static_cast<std::uintptr_t>(i) + 1);
+    return i < 0 ? nullptr : reinterpret_cast<ENTITY*>((static_cast<std::uintptr_t>(i) + 1) * kIndexStep);
 }
 inline long decode_index(const ENTITY* p) {
-    return p ? static_cast<long>(reinterpret_cast<std::uintptr_t>(p) - 1) : -1;
+    return p ? static_cast<long>(reinterpret_cast<std::uintptr_t>(p) / kIndexStep) - 1 : -1;
 }

@@ -10,6 +10,7 @@
 
 #include "kernel/api_bracket.h"
 #include "kernel/attrib.h"
+#include "kernel/cells/cellular_topology.h"
 #include "kernel/geom/spa_values.h"
 #include "kernel/io/file_binary_file.h"
 #include "kernel/io/io_context.h"
@@ -174,6 +175,79 @@ void check_chain(T* first, Next next, std::size_t limit) {
         if (++n > limit) kernel_io_error(kernel_io_err::BAD_TOPOLOGY, "cyclic entity list");
 }
 
+// Walks a chain whose every member must name owner as its owner; fails on a cycle or a member
+// owned elsewhere.
+template <class T, class Next, class Owner, class O>
+void check_owned_chain(T* first, Next next, Owner owner_of, const O* owner, std::size_t limit, const char* what) {
+    std::size_t n = 0;
+    for (T* p = first; p; p = next(p))
+        if (++n > limit || owner_of(p) != owner) kernel_io_error(kernel_io_err::BAD_TOPOLOGY, what);
+}
+
+// The cellular topology: every chain closed (ends), acyclic and owned by the entity it hangs
+// from (a cell in one lump's list only); the cell faces of a face's attribute lie on that face.
+void check_cells(const std::vector<ENTITY*>& ents, std::size_t limit) {
+    std::unordered_set<const CELL*> listed;
+    for (ENTITY* e : ents) {
+        if (is_ATTRIB_CELL(e)) {
+            auto* a = static_cast<ATTRIB_CELL*>(e);
+            LUMP* lump = a->lump();
+            if (!lump) kernel_io_error(kernel_io_err::BAD_TOPOLOGY, "cell attribute not on a lump");
+            std::size_t n = 0;
+            for (CELL* c = a->cell(); c; c = c->next()) {
+                if (++n > limit || c->lump() != lump || !listed.insert(c).second)
+                    kernel_io_error(kernel_io_err::BAD_TOPOLOGY, "cells of a lump do not form a chain");
+            }
+            // Supercell tree: every node reached once, below the attribute's root.
+            if (SUPERCELL* root = a->supercell()) {
+                if (root->parent()) kernel_io_error(kernel_io_err::BAD_TOPOLOGY, "supercell root has a parent");
+                std::unordered_set<const SUPERCELL*> seen;
+                std::vector<SUPERCELL*> todo{root};
+                while (!todo.empty()) {
+                    SUPERCELL* x = todo.back();
+                    todo.pop_back();
+                    if (!seen.insert(x).second || seen.size() > limit)
+                        kernel_io_error(kernel_io_err::BAD_TOPOLOGY, "cyclic supercells");
+                    for (SUPERCELL* c = x->child(); c; c = c->sibling()) {
+                        if (c->parent() != x) kernel_io_error(kernel_io_err::BAD_TOPOLOGY, "supercell links");
+                        todo.push_back(c);
+                        if (todo.size() > limit) kernel_io_error(kernel_io_err::BAD_TOPOLOGY, "cyclic supercells");
+                    }
+                }
+            }
+        } else if (is_ATTRIB_FACECFACE(e)) {
+            auto* a = static_cast<ATTRIB_FACECFACE*>(e);
+            FACE* face = a->face();
+            if (!face) kernel_io_error(kernel_io_err::BAD_TOPOLOGY, "cell-face attribute not on a face");
+            for (CFACE* cf : {a->front_cface(), a->back_cface()})
+                if (cf && cf->face() != face)
+                    kernel_io_error(kernel_io_err::BAD_TOPOLOGY, "cell face of another face");
+            if (a->front_cface() && a->front_cface() == a->back_cface())
+                kernel_io_error(kernel_io_err::BAD_TOPOLOGY, "one cell face on both sides of a face");
+        } else if (is_CELL3D(e)) {
+            auto* c = static_cast<CELL3D*>(e);
+            check_owned_chain(c->cshell(), [](CSHELL* s) { return s->next(); }, [](CSHELL* s) { return s->cell(); },
+                              c, limit, "cell shells do not form a chain of their cell");
+        } else if (is_CELL2D(e)) {
+            auto* c = static_cast<CELL2D*>(e);
+            check_owned_chain(c->cface(), [](CFACE* f) { return f->next(); }, [](CFACE* f) { return f->cell2d(); },
+                              c, limit, "cell faces do not form a chain of their cell");
+        } else if (is_CSHELL(e)) {
+            auto* s = static_cast<CSHELL*>(e);
+            check_owned_chain(s->cface(), [](CFACE* f) { return f->next(); }, [](CFACE* f) { return f->cshell(); },
+                              s, limit, "cell faces do not form a chain of their cell shell");
+        } else if (is_CFACE(e)) {
+            auto* f = static_cast<CFACE*>(e);
+            if (!f->face()) kernel_io_error(kernel_io_err::BAD_TOPOLOGY, "cell face without a face");
+            if (f->cshell() && f->cell2d()) kernel_io_error(kernel_io_err::BAD_TOPOLOGY, "cell face in two cells");
+        } else if (is_SUPERCELL(e)) {
+            auto* s = static_cast<SUPERCELL*>(e);
+            check_owned_chain(s->child(), [](SUPERCELL* c) { return c->sibling(); },
+                              [](SUPERCELL* c) { return c->parent(); }, s, limit, "supercell links");
+        }
+    }
+}
+
 // Checks that the restored links form rings and lists the kernel's walks can follow.
 void check_topology(const std::vector<ENTITY*>& ents) {
     const std::size_t limit = ents.size() + 1;
@@ -243,6 +317,17 @@ void check_topology(const std::vector<ENTITY*>& ents) {
                 kernel_io_error(kernel_io_err::BAD_TOPOLOGY, "edge's coedge lies on another edge");
             break;
         }
+        case VERTEX_TYPE: {
+            // Deleting the edges of a vertex releases it: every edge it lists must end at it, once.
+            auto* v = static_cast<VERTEX*>(e);
+            std::unordered_set<const EDGE*> listed;
+            for (int k = 0; k < v->count_edges(); ++k) {
+                const EDGE* ed = v->edge(k);
+                if (!ed || (ed->start() != v && ed->end() != v) || !listed.insert(ed).second)
+                    kernel_io_error(kernel_io_err::BAD_TOPOLOGY, "vertex lists an edge that does not end at it");
+            }
+            break;
+        }
         case WIRE_TYPE: {
             // Wire coedges: a chain or a ring along next.
             auto* w = static_cast<WIRE*>(e);
@@ -257,6 +342,40 @@ void check_topology(const std::vector<ENTITY*>& ents) {
             break;
         }
     }
+    check_cells(ents, limit);
+}
+
+// Every record is reached from the listed entities, through the pointers of the records and
+// from owners to their attributes, as a save writes them: a record that nothing reaches would be
+// built and then lost to everybody.
+void check_all_reached(const std::vector<io_record>& records, const std::vector<ENTITY*>& ents,
+                       const std::vector<long>& top, const std::unordered_map<const ATTRIB*, long>& attrib_owner) {
+    const std::size_t n = records.size();
+    std::vector<std::vector<std::size_t>> attribs_of(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!is_ATTRIB(ents[i])) continue;
+        auto it = attrib_owner.find(static_cast<const ATTRIB*>(ents[i]));
+        if (it != attrib_owner.end() && it->second >= 0 && static_cast<std::size_t>(it->second) < n)
+            attribs_of[static_cast<std::size_t>(it->second)].push_back(i);
+    }
+    std::vector<bool> reached(n, false);
+    std::vector<std::size_t> todo;
+    auto reach = [&](long i) {
+        if (i >= 0 && static_cast<std::size_t>(i) < n && !reached[static_cast<std::size_t>(i)]) {
+            reached[static_cast<std::size_t>(i)] = true;
+            todo.push_back(static_cast<std::size_t>(i));
+        }
+    };
+    for (long t : top) reach(t);
+    while (!todo.empty()) {
+        const std::size_t i = todo.back();
+        todo.pop_back();
+        for (const io_value& v : records[i].values)
+            if (v.kind == io_value::pointer) reach(static_cast<long>(v.i));
+        for (std::size_t a : attribs_of[i]) reach(static_cast<long>(a));
+    }
+    for (std::size_t i = 0; i < n; ++i)
+        if (!reached[i]) kernel_io_error(kernel_io_err::BAD_TOPOLOGY, "records that no listed entity reaches");
 }
 
 void restore_all(FileInterface* file, ENTITY_LIST& list) {
@@ -334,6 +453,12 @@ void restore_all(FileInterface* file, ENTITY_LIST& list) {
     // Second pass: link the kernel's objects, fix the pointers of the others.
     struct index_map : entity_copy_map {
         ENTITY* find(const ENTITY* source) const override { return resolve_restored(const_cast<ENTITY*>(source)); }
+        void check_target(const ENTITY* target, int) const override {
+            std::string detail = "pointer to an entity of the wrong type (";
+            detail += target->type_name();
+            detail += ")";
+            kernel_io_error(kernel_io_err::BAD_POINTER, detail.c_str());
+        }
     } map;
     for (std::size_t i = 0; i < records.size(); ++i) {
         ctx.record = &records[i];
@@ -356,6 +481,7 @@ void restore_all(FileInterface* file, ENTITY_LIST& list) {
         ents[static_cast<std::size_t>(owner)]->add_attrib(a);
     }
     check_topology(ents);
+    check_all_reached(records, ents, top, ctx.attrib_owner);
 
     FileInfo& ri = restored_info();
     ri.reset();

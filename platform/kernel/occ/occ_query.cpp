@@ -416,7 +416,9 @@ outcome api_ray_test_ents(const SPAposition& start, const SPAunit_vector& dir, d
         const gp_Dir d = occ_dir(dir);
         TopoDS_Edge ray = BRepBuilderAPI_MakeEdge(p0, p0.Translated(gp_Vec(d) * len)).Edge();
         std::vector<std::pair<double, ENTITY*>> found;
-        for (auto& [ent, shp] : targets) {
+        for (auto& target : targets) {
+            ENTITY* const ent = target.first;
+            const TopoDS_Shape& shp = target.second;
             guarded(ent, [&] {
                 if (shp.ShapeType() == TopAbs_FACE) {
                     BRepIntCurveSurface_Inter in;

@@ -32,7 +32,9 @@ TEST_F(CrashTest, ASaveKilledPartWayLeavesTheEarlierModel) {
                 if (::write(fds[1], &c, 1) != 1) ::_exit(3);
                 for (;;) ::pause();  // wait to be killed in the middle of the save
             });
-            const auto later = tst_MakeModel(5000);
+            // Deep enough to pass the progress hook (every 1024 records; a child is two records),
+            // shallow enough for the recursive writers in a sanitizer build's stack.
+            const auto later = tst_MakeModel(1500);
             mdb->Save("model", *later);
         } catch (...) {
             ::_exit(2);

@@ -10,7 +10,7 @@
 
 #include "app/bas/bas_Mdb.h"
 #include "app/cls/cls_Record.h"
-#include "persist_TestClasses.h"
+#include "fixtures/persist_classes.h"
 
 inline std::vector<std::string>& tst_TempFiles() {
     static std::vector<std::string> files;
