@@ -7,7 +7,7 @@
 class ENTITY;
 class BODY;
 class ENTITY_LIST;
-class ENTITY_LIST;
+class WIRE;
 class aci_BoolMark;
 class outcome;
 
@@ -41,3 +41,13 @@ void aci_NotifyMergeWPJAttribs(ENTITY* entity, ENTITY* other, bool deleteOwner);
 aci_BoolMark* aci_ParkWPJAttribs(ENTITY* entity, int number);
 // from's system attributes parked on a holder (number 0) that is then moved onto to.
 const outcome& aci_TransferWPJAttribs(outcome& result, ENTITY* from, ENTITY* to);
+
+// Numbers the wire's free coedges: from its first coedge, every connected coedge without a
+// wire number joins the wire and gets number n; links to loop coedges and to coedges of another
+// number are cut. A wire whose first coedge lies in a loop or carries another number loses its
+// first coedge (true); true without a first coedge; false otherwise.
+bool aci_NumberWireCoedges(WIRE* wire, int n);
+// On the closed edges of periodic faces: a vertex alone on a separation loop is moved to where
+// the iso-parameter line through the opposite separation loop's vertex crosses its edge (the edge
+// is split there and the old vertex merged away). Vertices with an interface object stay.
+void aci_MergeRemovableVertices(ENTITY* body);

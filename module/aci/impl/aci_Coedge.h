@@ -18,6 +18,7 @@ class EDGE;
 class FACE;
 class VERTEX;
 class CELL3D;
+class WIRE;
 class ENTITY_LIST;
 struct cax_DisplayMesh;
 
@@ -126,6 +127,17 @@ public:
     // The first vertex of the iso-parameter lines of the coedge's face at the value (v lines for
     // code 5, u lines otherwise) that lies on the coedge's edge (query bracket).
     static bool FindIsoLineCrossing(const COEDGE* coedge, double value, int code, cax_Point* out);
+
+    // --- topology edits (aci_EdgeSplit.cpp)
+    // The wire coedges meeting at the vertex (k of them, a coedge starting and ending there listed
+    // twice) are linked into one cycle through their next and previous links; the vertex lists
+    // the first one's edge in place of the wire's edges. Runs in the caller's bracket.
+    static void RelinkWireAtVertex(WIRE* wire, VERTEX* vertex, COEDGE* const* coedges, int k);
+    // Removes the coedge's edge and merges its end vertex into its start vertex, which becomes
+    // tolerant with the edge's length as tolerance; every loop through the edge loses one
+    // coedge. Refused (false, nothing changed) for an edge with a coedge outside a loop, a closed
+    // edge or an edge without both vertices. Modifying bracket without update.
+    static bool CollapseEdge(COEDGE* coedge);
 };
 
 // Counts over lists of coedges (an edge stands for its first coedge): without a loop; with a

@@ -18,6 +18,8 @@ class COEDGE;
 class EDGE;
 class VERTEX;
 class ENTITY_LIST;
+class FACE;
+class WIRE;
 class SPAunit_vector;
 
 class aci_Edge {
@@ -98,4 +100,32 @@ public:
     // The intersection points of the two edges' curves (bounded: within the edges only) as a new
     // mem_Malloc array of cax_Point; its count (0 and *out untouched when none).
     static int IntersectCurves(EDGE* a, EDGE* b, bool bounded, cax_Point** out);
+
+    // --- splitting (aci_EdgeSplit.cpp)
+    // Splits the coedge's edge at the point. A point at an end vertex (within get_resabs) splits
+    // nothing: true when that vertex was hidden by a soft virtual-topology mark (the mark is
+    // lost, the vertex becomes real), false otherwise. A point off the edge gives false; a failed
+    // split changes nothing.
+    static bool SplitAtPoint(COEDGE* coedge, const cax_Point& point);
+    // Splits the coedge's edge at every usable point, in one transaction: a point that an earlier
+    // split moved onto a cut-off piece is found on that piece; points on no piece are passed
+    // over. False when nothing at all could be done (n < 1 included).
+    static bool SplitAtPoints(COEDGE* coedge, const cax_Point* points, int n);
+    // The isolated points where the coedge's edge meets the face (overlaps passed over): a new
+    // mem_Malloc array of count mem_Malloc'd points, or null with count 0 when there is none or
+    // the kernel failed ("Error: failed to intersect edge with face" stored). The kernel's
+    // intersection entities do not remain in the model.
+    static cax_Point** IntersectWithFace(COEDGE* coedge, FACE* face, int* count);
+    // Splits coedge i at arc-length fraction fractions[i], all or none: a fraction outside
+    // [0, 1] ("Error: attempt to split edge at invalid parameter" stored) or a failed split
+    // undoes every split of the call.
+    static bool SplitAtParams(COEDGE* const* coedges, int n, const double* fractions);
+    static bool SplitAtParam(COEDGE* const* coedges, int n, double fraction);
+    // Splits the edge at a new vertex on the point (a tolerant vertex of the edge's tolerance on a
+    // tolerant edge); a wire edge's coedges are linked again so that the wire runs through the
+    // new piece. False (nothing changed) when the kernel refused.
+    static bool SplitAtNewVertex(EDGE* edge, const cax_Point& point);
+    // The wire of a wire edge, with every coedge connected to the edge's coedge through next and
+    // previous links added to the list; null (list untouched) for a loop edge or a free coedge.
+    static WIRE* CollectWireCoedges(EDGE* edge, ENTITY_LIST& coedges);
 };

@@ -5,6 +5,7 @@
 // own.
 
 #include "aci/impl/aci_DynArray.h"
+#include "aci/impl/aci_Entity.h"
 #include "cax/impl/cax_Types.h"
 //
 // Terms: a point loop is a loop whose first coedge starts and ends at one vertex and whose edge
@@ -55,6 +56,13 @@ public:
     static bool InBetween(const FACE* a, const FACE* b, int* count, void*** array);
     // Whether a coedge of the face's list (GetCoedges) is a tolerant coedge.
     static bool HasTolerantCoedges(const FACE* face);
+    // The other separation loop of kind k (the kernel's loop kind, 4 or 5) on the loop's face, and
+    // in P the point of the loop's first edge on the iso-parameter line (constant u for kind 4,
+    // constant v for 5) through that loop's vertex. Null when the face has one loop, no such
+    // loop, the loops are aligned already or the line does not cross the edge. On a face of two
+    // loops the other one is returned at once (P unchanged) when the kernel does not call it
+    // external. (aci_VertexMerge.cpp)
+    static LOOP* FindOppositeSeparationLoop(LOOP* loop, int k, cax_Point* point);
 
     // --- sense, sides, containment
     static int GetSense(const FACE* face);   // 1 for a forward face, else 0
@@ -129,21 +137,6 @@ public:
     static void GetIsolineFacets(FACE* face, int n, aci_DynArray<int>& counts, aci_DynArray<void*>& points);
     // The same, the coordinates appended to the flat interface's point array.
     static void EvalIsolines(FACE* face, int n, aci_DynArray<int>& counts, cax_PointArray* array);
-};
-
-class aci_Entity {
-public:
-    // Whether some coedge of the entity (as the kernel lists them) has no partner.
-    static bool HasFreeCoedges(ENTITY* entity);
-    // Whether the position lies within the linear tolerance of the entity; closest gets the
-    // entity's closest point. A failed distance query: false, closest untouched.
-    static bool IsPointWithinTol(ENTITY* entity, const cax_Point& position, cax_Point* closest);
-    // 0 inside, 2 on the boundary, 1 outside or on any kernel failure (read-only bracket: the
-    // temporary point goes with it).
-    static int ClassifyPoint(ENTITY* entity, const cax_Point& position);
-    // The mean of the vertex positions added to the given position (the caller passes the
-    // origin). Without vertices: false, the position left as given.
-    static bool GetMeanVertexPosition(ENTITY* entity, cax_Point* position);
 };
 
 // The valid 3-D cells on the two sides of the face (both set to null first): 0 only the front

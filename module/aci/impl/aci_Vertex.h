@@ -1,6 +1,8 @@
 #pragma once
 // Vertex services of the kernel layer.
 
+#include "aci/impl/aci_Entity.h"
+
 class ENTITY;
 class VERTEX;
 class COEDGE;
@@ -59,9 +61,4 @@ public:
     // Replaces the edge by the new edge (or removes it, for null) in the vertex's edge list;
     // false when it is not listed.
     static bool ReplaceEdgeLink(VERTEX* vertex, EDGE* edge, EDGE* newEdge);
-};
-
-class aci_Entity {
-public:
-    static bool HasNoInterfaceObject(const ENTITY* entity);
 };

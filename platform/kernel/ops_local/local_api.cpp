@@ -984,6 +984,42 @@ void merge_edge_list(ENTITY_LIST& edges, ENTITY_LIST& merged, merge_face_compat_
     }
 }
 
+namespace {
+// Two edges on one curve (same sense) that together close the curve, v -> w and w -> v: the
+// one ending at v takes the whole curve from w round to w, the other one's coedges leave their
+// loops, and v goes. False (nothing changed) for any other pair or tolerant edges.
+bool join_closed_pair(VERTEX* v, EDGE* e1, EDGE* e2) {
+    if (e1->geometry() != e2->geometry() || e1->sense() != e2->sense() || is_TEDGE(e1) || is_TEDGE(e2)) return false;
+    if (e1->end() != v) std::swap(e1, e2);
+    VERTEX* w = e1->start();
+    if (!w || w == v || e1->end() != v || e2->start() != v || e2->end() != w) return false;
+    std::vector<COEDGE*> ring;
+    e2->coedges(ring);
+    for (COEDGE* c : ring)
+        if (!c->loop() || c->next() == c || c->previous() == c) return false;
+    for (COEDGE* c : ring) {
+        COEDGE* p = c->previous();
+        COEDGE* n = c->next();
+        p->set_next(n);
+        n->set_previous(p);
+        if (c->loop()->start() == c) c->loop()->set_start(n);
+    }
+    if (!w->edge_linked(e1)) w->add_edge(e1);
+    w->delete_edge(e2);
+    v->delete_edge(e1);
+    v->delete_edge(e2);
+    // The whole curve from w: e1's start parameter to e2's end parameter.
+    const SPAinterval whole(e1->start_param(), e2->end_param());
+    e1->set_end(w);
+    e1->set_param_range(&whole);
+    e2->set_start(nullptr);
+    e2->set_end(nullptr);
+    e2->lose();
+    v->lose();
+    return true;
+}
+}  // namespace
+
 void merge_vertex_list(ENTITY_LIST& vertices, merge_edge_cb_fn edge_cb, ENTITY_LIST* merged, double tol, logical check) {
     (void)tol;
     (void)check;
@@ -1022,7 +1058,9 @@ void merge_vertex_list(ENTITY_LIST& vertices, merge_edge_cb_fn edge_cb, ENTITY_L
         if (faces_of(e1) != faces_of(e2)) continue;
         if (edge_cb) edge_cb(e1, e2);
         BODY* b = get_owning_body(e1);
-        if (b && !topo_edit::body_faces(b).empty()) {
+        if (b && !topo_edit::body_faces(b).empty() && join_closed_pair(static_cast<VERTEX*>(v), e1, e2)) {
+            if (merged) merged->add(e1->is_deleted() ? e2 : e1);
+        } else if (b && !topo_edit::body_faces(b).empty()) {
             std::unordered_set<ENTITY*> only = {v};
             unify(b, false, &only);
             if (merged) {
