@@ -460,7 +460,8 @@ TEST_F(EdgeOps, VertexQueries) {
         ++found;
     }
     EXPECT_EQ(found, 2);
-    EXPECT_FALSE(aci_Vertex::GetSeparationLoops(corner, vertices, *new aci_DynArray<int>()));
+    aci_DynArray<int> noKinds;
+    EXPECT_FALSE(aci_Vertex::GetSeparationLoops(corner, vertices, noKinds));
 
     // Pruning: the corner lists its three edges, all of one fan; only the first stays.
     ASSERT_EQ(corner->count_edges(), 3);

@@ -177,10 +177,9 @@ TEST_F(ModellingUtil, EdgeOnSurfaceSamplesNineParameters) {
         const SPAposition ctrl[] = {SPAposition(0, 0, 0), SPAposition(8, 0, z8), SPAposition(9, 0, z9)};
         const double knots[] = {0, 0, 8, 9, 9};
         EDGE* e = nullptr;
-        EXPECT_TRUE(api_mk_ed_bs3_curve(bs3_curve_from_ctrlpts(1, FALSE, FALSE, FALSE, 3, ctrl, nullptr, 1e-9, 5,
-                                                               knots, 1e-9),
-                                        e)
-                        .ok());
+        bs3_curve bs = bs3_curve_from_ctrlpts(1, FALSE, FALSE, FALSE, 3, ctrl, nullptr, 1e-9, 5, knots, 1e-9);
+        EXPECT_TRUE(api_mk_ed_bs3_curve(bs, e).ok());
+        bs3_curve_delete(bs);
         return e;
     };
     EDGE* risesAtTheEnd = polyline(0, 1);
