@@ -92,6 +92,25 @@ void EveryEdgeAtMiddle(FACE* f, Records& recs, std::vector<VERTEX*>& corners) {
     }
 }
 
+// A face to split with its input as the flat interface builds it: every loop vertex a corner and
+// one record at the middle of every edge (unless told otherwise), the face, its coedges and
+// vertices tagged with test interface objects (when asked).
+struct Split {
+    FACE* face = nullptr;
+    Tags tags;
+    Records recs;
+    std::vector<VERTEX*> corners;
+    explicit Split(FACE* f, bool tagged = true, bool everyEdge = true) : face(f) {
+        if (!f) return;
+        if (tagged) tags.TagFace(f);
+        if (everyEdge) EveryEdgeAtMiddle(f, recs, corners);
+    }
+    std::unique_ptr<acm_MPS2D> Make() {
+        return std::make_unique<acm_MPS2D>(face, corners.data(), static_cast<int>(corners.size()), recs.Ptrs(),
+                                           recs.Count());
+    }
+};
+
 std::vector<FACE*> Faces(BODY* b) {
     ENTITY_LIST l;
     api_get_faces(b, l);
@@ -128,19 +147,16 @@ VERTEX* VertexAt(BODY* b, const SPAposition& p) {
 TEST_F(MPS2D, SquareGivesFourQuadrilateralsAroundTheCentre) {
     FACE* f = PolygonFace({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
     ASSERT_NE(f, nullptr);
-    Tags tags;
-    tags.TagFace(f);
-    Records recs;
-    std::vector<VERTEX*> corners;
-    EveryEdgeAtMiddle(f, recs, corners);
+    Split in(f);
+    const std::vector<VERTEX*>& corners = in.corners;
     const std::size_t before = kernel_live_entity_count();
     BODY* body = nullptr;
     {
-        acm_MPS2D mps(f, corners.data(), static_cast<int>(corners.size()), recs.Ptrs(), recs.Count());
-        ASSERT_TRUE(mps.GenerateQuads(body)) << aci_GetErrorText();
-        ASSERT_NE(mps.Centre(), nullptr);
-        EXPECT_NEAR(mps.Centre()->x(), 5.0, 1e-9);
-        EXPECT_NEAR(mps.Centre()->y(), 5.0, 1e-9);
+        std::unique_ptr<acm_MPS2D> mps = in.Make();
+        ASSERT_TRUE(mps->GenerateQuads(body)) << aci_GetErrorText();
+        ASSERT_NE(mps->Centre(), nullptr);
+        EXPECT_NEAR(mps->Centre()->x(), 5.0, 1e-9);
+        EXPECT_NEAR(mps->Centre()->y(), 5.0, 1e-9);
     }
     ASSERT_NE(body, nullptr);
     // Only the result body was added (the wire store is gone with the subdivider).
@@ -197,14 +213,9 @@ TEST_F(MPS2D, SquareGivesFourQuadrilateralsAroundTheCentre) {
 TEST_F(MPS2D, TriangleGivesThreeQuadrilaterals) {
     FACE* f = PolygonFace({{0, 0, 0}, {12, 0, 0}, {0, 9, 0}});
     ASSERT_NE(f, nullptr);
-    Tags tags;
-    tags.TagFace(f);
-    Records recs;
-    std::vector<VERTEX*> corners;
-    EveryEdgeAtMiddle(f, recs, corners);
-    acm_MPS2D mps(f, corners.data(), 3, recs.Ptrs(), recs.Count());
+    Split in(f);
     BODY* body = nullptr;
-    ASSERT_TRUE(mps.GenerateQuads(body)) << aci_GetErrorText();
+    ASSERT_TRUE(in.Make()->GenerateQuads(body)) << aci_GetErrorText();
     const std::vector<FACE*> quads = Faces(body);
     ASSERT_EQ(quads.size(), 3u);
     double total = 0;
@@ -219,10 +230,9 @@ TEST_F(MPS2D, TriangleGivesThreeQuadrilaterals) {
 TEST_F(MPS2D, SideOfSeveralEdgesKeepsThemAll) {
     FACE* f = PolygonFace({{0, 0, 0}, {3, 0, 0}, {6, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
     ASSERT_NE(f, nullptr);
-    Tags tags;
-    tags.TagFace(f);
-    Records recs;
-    std::vector<VERTEX*> corners;
+    Split in(f, true, false);
+    Records& recs = in.recs;
+    std::vector<VERTEX*>& corners = in.corners;
     for (COEDGE* c : Loop(f)) {
         const SPAposition s = c->start_pos();
         const bool corner = (std::fabs(s.x()) < 1e-9 || std::fabs(s.x() - 10) < 1e-9);
@@ -240,7 +250,8 @@ TEST_F(MPS2D, SideOfSeveralEdgesKeepsThemAll) {
     }
     ASSERT_EQ(corners.size(), 4u);
     ASSERT_EQ(recs.Count(), 4);
-    acm_MPS2D mps(f, corners.data(), 4, recs.Ptrs(), recs.Count());
+    std::unique_ptr<acm_MPS2D> run = in.Make();
+    acm_MPS2D& mps = *run;
     BODY* body = nullptr;
     ASSERT_TRUE(mps.GenerateQuads(body)) << aci_GetErrorText();
     // The stored half-side from (0,0) to (8,0): two whole edges and the piece up to x = 8.
@@ -274,10 +285,9 @@ TEST_F(MPS2D, SideOfSeveralEdgesKeepsThemAll) {
 TEST_F(MPS2D, MidPointOnAVertexSplitsNothing) {
     FACE* f = PolygonFace({{0, 0, 0}, {5, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
     ASSERT_NE(f, nullptr);
-    Tags tags;
-    tags.TagFace(f);
-    Records recs;
-    std::vector<VERTEX*> corners;
+    Split in(f, true, false);
+    Records& recs = in.recs;
+    std::vector<VERTEX*>& corners = in.corners;
     for (COEDGE* c : Loop(f)) {
         const SPAposition a = c->start_pos(), b = c->end_pos();
         if (!((a - SPAposition(5, 0, 0)).len() < 1e-9)) corners.push_back(c->start());
@@ -288,7 +298,8 @@ TEST_F(MPS2D, MidPointOnAVertexSplitsNothing) {
         }
     }
     ASSERT_EQ(recs.Count(), 4);
-    acm_MPS2D mps(f, corners.data(), 4, recs.Ptrs(), recs.Count());
+    std::unique_ptr<acm_MPS2D> run = in.Make();
+    acm_MPS2D& mps = *run;
     BODY* body = nullptr;
     ASSERT_TRUE(mps.GenerateQuads(body)) << aci_GetErrorText();
     // No wire runs between the same two points twice.
@@ -309,10 +320,9 @@ TEST_F(MPS2D, MidPointOnAVertexSplitsNothing) {
 
 TEST_F(MPS2D, StoredWireIsReversedInPlace) {
     FACE* f = PolygonFace({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
-    Records recs;
-    std::vector<VERTEX*> corners;
-    EveryEdgeAtMiddle(f, recs, corners);
-    acm_MPS2D mps(f, corners.data(), 4, recs.Ptrs(), recs.Count());
+    Split in(f, false);
+    std::unique_ptr<acm_MPS2D> run = in.Make();
+    acm_MPS2D& mps = *run;
     aci_KernelBracket bracket(aci_KernelBracket::Modify);
     bracket.Run([&](outcome&) {
         ASSERT_TRUE(mps.MkEdgePieceWire(Loop(f)[0]->edge(), SPAposition(0, 0, 0), SPAposition(3, 0, 0), false));
@@ -332,12 +342,9 @@ TEST_F(MPS2D, StoredWireIsReversedInPlace) {
 
 TEST_F(MPS2D, ReversedQuadrilateralsAndMergedSheets) {
     FACE* f = PolygonFace({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
-    Tags tags;
-    tags.TagFace(f);
-    Records recs;
-    std::vector<VERTEX*> corners;
-    EveryEdgeAtMiddle(f, recs, corners);
-    acm_MPS2D mps(f, corners.data(), 4, recs.Ptrs(), recs.Count());
+    Split in(f);
+    std::unique_ptr<acm_MPS2D> run = in.Make();
+    acm_MPS2D& mps = *run;
     aci_KernelBracket bracket(aci_KernelBracket::Modify);
     bracket.Run([&](outcome&) {
         SPAposition c;
@@ -390,11 +397,10 @@ TEST_F(MPS2D, RadialEdgeChoices) {
         bool curved;
     } rows[] = {{1.0, false}, {1.0 + 5e-9, false}, {0.0, false}, {2.0, false}, {7.0, false}};
     for (const Row& row : rows) {
-        Records recs;
-        std::vector<VERTEX*> corners;
-        EveryEdgeAtMiddle(f, recs, corners);
-        for (auto& r : recs.items) r.radialCount = row.count;
-        acm_MPS2D mps(f, corners.data(), 4, recs.Ptrs(), recs.Count());
+        Split in(f, false);
+        for (auto& r : in.recs.items) r.radialCount = row.count;
+        std::unique_ptr<acm_MPS2D> run = in.Make();
+        acm_MPS2D& mps = *run;
         aci_KernelBracket bracket(aci_KernelBracket::Modify);
         bracket.Run([&](outcome&) {
             ASSERT_TRUE(mps.FillEdgeMidPoints());
@@ -419,19 +425,14 @@ TEST_F(MPS2D, FortyRecordsFailAndLeaveNothing) {
     Tags tags;
     tags.TagFace(f);
     for (int n : {39, 40}) {
-        Records recs;
-        std::vector<VERTEX*> corners;
-        EveryEdgeAtMiddle(f, recs, corners);
+        Split in(f, false);
         // Further records repeat the first edge's record.
-        while (recs.Count() < n) recs.items.push_back(recs.items[0]);
+        while (in.recs.Count() < n) in.recs.items.push_back(in.recs.items[0]);
         aci_StoreErrorMessage("");
         const std::size_t before = kernel_live_entity_count();
         BODY* body = nullptr;
         bool ok = false;
-        {
-            acm_MPS2D mps(f, corners.data(), 4, recs.Ptrs(), recs.Count());
-            ok = mps.GenerateQuads(body);
-        }
+        ok = in.Make()->GenerateQuads(body);
         if (n == 39) {
             EXPECT_TRUE(ok) << aci_GetErrorText();
             ASSERT_NE(body, nullptr);
@@ -448,9 +449,8 @@ TEST_F(MPS2D, FortyRecordsFailAndLeaveNothing) {
 
 TEST_F(MPS2D, FaceWithoutCornerFailsWithAMessage) {
     FACE* f = PolygonFace({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
-    Records recs;
-    std::vector<VERTEX*> corners;
-    EveryEdgeAtMiddle(f, recs, corners);
+    Split in(f, false);
+    Records& recs = in.recs;
     VERTEX* stranger = new VERTEX(new APOINT(SPAposition(50, 50, 50)));
     const std::size_t before = kernel_live_entity_count();
     acm_MPS2D mps(f, &stranger, 1, recs.Ptrs(), recs.Count());
@@ -470,14 +470,12 @@ TEST_F(MPS2D, FaceWithoutCornerFailsWithAMessage) {
 
 TEST_F(MPS2D, MissingBackPointerFailsTheRun) {
     FACE* f = PolygonFace({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
-    Records recs;
-    std::vector<VERTEX*> corners;
-    EveryEdgeAtMiddle(f, recs, corners);
+    Split in(f, false);
     const std::size_t before = kernel_live_entity_count();
-    acm_MPS2D mps(f, corners.data(), 4, recs.Ptrs(), recs.Count());
+    std::unique_ptr<acm_MPS2D> mps = in.Make();
     BODY* body = nullptr;
-    EXPECT_FALSE(mps.GenerateQuads(body));
-    EXPECT_FALSE(mps.Valid());
+    EXPECT_FALSE(mps->GenerateQuads(body));
+    EXPECT_FALSE(mps->Valid());
     EXPECT_EQ(kernel_live_entity_count(), before);
 }
 
