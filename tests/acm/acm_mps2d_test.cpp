@@ -479,4 +479,86 @@ TEST_F(MPS2D, MissingBackPointerFailsTheRun) {
     EXPECT_EQ(kernel_live_entity_count(), before);
 }
 
+// A point of the edge at the fraction w of its parameter range.
+SPAposition EdgePoint(const EDGE* e, double w) {
+    const SPAinterval r = e->param_range();
+    const double t = r.start_pt() + w * (r.end_pt() - r.start_pt());
+    return e->geometry()->equation().eval_position(e->sense() == REVERSED ? -t : t);
+}
+
+// A side face of a cylinder of radius 5 about the z axis, from angle 0 to the given angle, height
+// 10, in a sheet body of its own.
+FACE* CylinderFace(double angle) {
+    FACE* f = nullptr;
+    if (!api_make_cnface(SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1), SPAvector(5, 0, 0), 1.0, 0.0, 1.0, 0.0, angle,
+                         10.0, f)
+             .ok())
+        return nullptr;
+    BODY* b = nullptr;
+    return api_mk_by_faces(nullptr, 1, &f, b).ok() ? f : nullptr;
+}
+
+double AxisDistance(const SPAposition& p) { return std::hypot(p.x(), p.y()); }
+
+// The radial edge from C to M lies on the cylinder and in the plane through C and M that holds
+// the surface normal at their midpoint.
+void ExpectPlaneSection(const EDGE* e, const SPAposition& C, const SPAposition& M, const surface& s) {
+    SPAposition foot;
+    SPAunit_vector n;
+    s.point_perp(SPAposition((C.x() + M.x()) / 2, (C.y() + M.y()) / 2, (C.z() + M.z()) / 2), foot, n);
+    SPAvector normal = (M - C) * SPAvector(n.x(), n.y(), n.z());
+    normal /= normal.len();
+    for (double w : {0.0, 0.2, 0.5, 0.8, 1.0}) {
+        const SPAposition p = EdgePoint(e, w);
+        EXPECT_NEAR(AxisDistance(p), 5.0, 1e-6);
+        EXPECT_NEAR((p - C) % normal, 0.0, 1e-6);
+    }
+}
+
+TEST_F(MPS2D, CylinderFacesGiveQuadrilateralsOnTheirSurface) {
+    for (double angle : {M_PI / 2, M_PI}) {
+        FACE* f = CylinderFace(angle);
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(f->geometry()->equation().type(), cone_type);
+        Split in(f);
+        ASSERT_EQ(in.corners.size(), 4u);
+        const double faceArea = Area(f);
+        EXPECT_NEAR(faceArea, 5.0 * angle * 10.0, 1e-4);
+        BODY* body = nullptr;
+        SPAposition C;
+        {
+            std::unique_ptr<acm_MPS2D> mps = in.Make();
+            ASSERT_TRUE(mps->GenerateQuads(body)) << aci_GetErrorText();
+            C = *mps->Centre();
+        }
+        EXPECT_NEAR(AxisDistance(C), 5.0, 1e-9);
+        const std::vector<FACE*> quads = Faces(body);
+        ASSERT_EQ(quads.size(), 4u);
+        double total = 0;
+        for (FACE* q : quads) {
+            EXPECT_EQ(q->geometry(), f->geometry());
+            EXPECT_EQ(q->sense(), f->sense());
+            EXPECT_EQ(q->loop()->count_coedges(), 4);
+            total += Area(q);
+        }
+        EXPECT_NEAR(total, faceArea, 1e-4 * faceArea);
+        // The radial edges follow the surface: plane sections through C and the mid-points.
+        int radial = 0;
+        for (EDGE* e : [&] {
+                 ENTITY_LIST l;
+                 api_get_edges(body, l);
+                 std::vector<EDGE*> out;
+                 for (ENTITY* x : l) out.push_back(static_cast<EDGE*>(x));
+                 return out;
+             }()) {
+            const bool fromC = (e->start_pos() - C).len() < 1e-6;
+            if (!fromC && (e->end_pos() - C).len() >= 1e-6) continue;
+            ++radial;
+            EXPECT_EQ(e->count_coedges(), 2);
+            ExpectPlaneSection(e, C, fromC ? e->end_pos() : e->start_pos(), f->geometry()->equation());
+        }
+        EXPECT_EQ(radial, 4);
+    }
+}
+
 }  // namespace
