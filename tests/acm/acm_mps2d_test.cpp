@@ -561,4 +561,103 @@ TEST_F(MPS2D, CylinderFacesGiveQuadrilateralsOnTheirSurface) {
     }
 }
 
+// A triangle (0,0) (30,0) (0,30) whose sides are split into k equal straight edges each, with its
+// three corners and one record per side at the middle of its middle edge (k odd).
+struct ManyEdgeTriangle {
+    FACE* face = nullptr;
+    Split in{nullptr};
+    explicit ManyEdgeTriangle(int k) {
+        const SPAposition v[3] = {{0, 0, 0}, {30, 0, 0}, {0, 30, 0}};
+        std::vector<SPAposition> pts;
+        for (int s = 0; s < 3; ++s)
+            for (int i = 0; i < k; ++i) {
+                const double w = static_cast<double>(i) / k;
+                const SPAposition &a = v[s], &b = v[(s + 1) % 3];
+                pts.emplace_back(a.x() + w * (b.x() - a.x()), a.y() + w * (b.y() - a.y()), 0);
+            }
+        face = PolygonFace(pts);
+        if (!face) return;
+        in.face = face;
+        in.tags.TagFace(face);
+        for (COEDGE* c : Loop(face)) {
+            for (const SPAposition& p : v)
+                if ((c->start_pos() - p).len() < 1e-9) in.corners.push_back(c->start());
+            for (int s = 0; s < 3; ++s) {
+                const SPAposition &a = v[s], &b = v[(s + 1) % 3];
+                const SPAposition mid((a.x() + b.x()) / 2, (a.y() + b.y()) / 2, 0);
+                if ((c->edge()->mid_pos() - mid).len() < 1e-9) in.recs.Add(c, mid, 0.5);
+            }
+        }
+    }
+};
+
+// Builds the quadrilaterals of its face again and again, until the quadrilateral table refuses.
+class RepeatedQuads : public acm_MPS2D {
+public:
+    RepeatedQuads(FACE* f, Split& in)
+        : acm_MPS2D(f, in.corners.data(), static_cast<int>(in.corners.size()), in.recs.Ptrs(), in.recs.Count()),
+          m_source(f) {}
+    bool BuildResult(BODY*& body) override {
+        body = nullptr;
+        SPAposition c;
+        if (!FillEdgeMidPoints() || !ComputeFaceMidPt(m_source, c) || !MkFaceRadialEdges(m_source, c)) return false;
+        for (int i = 0; i < 100; ++i)
+            if (!BuildQuadFaces(m_source, c, false)) return false;
+        return true;
+    }
+
+private:
+    FACE* m_source;
+};
+
+// The wire store takes 1360 bodies and the quadrilateral table 300 entries; a run that reaches
+// either fails with the builder's message (the quadrilaterals without one) and leaves nothing.
+TEST_F(MPS2D, FullWireStoreAndQuadrilateralTableFailTheRun) {
+    struct Row {
+        int k;   // edges per side: 3 (k + 2) wires from the sides and radial edges, then 6 combined
+        const char* message;
+    } rows[] = {
+        // The pieces reach the 1360th slot.
+        {455, "Error - edge array bound exceeded"},
+        // 1359 after the sides: the first combined half-side takes the last slot, the second fails.
+        {451, "Error - in acm_MPS::MkCombinedEdges array bound exceeded"},
+        // Room for all of them.
+        {449, nullptr},
+    };
+    for (const Row& row : rows) {
+        ManyEdgeTriangle t(row.k);
+        ASSERT_NE(t.face, nullptr);
+        ASSERT_EQ(t.in.corners.size(), 3u);
+        ASSERT_EQ(t.in.recs.Count(), 3);
+        cax_ClearError();
+        const std::size_t before = kernel_live_entity_count();
+        BODY* body = nullptr;
+        const bool ok = t.in.Make()->GenerateQuads(body);
+        if (!row.message) {
+            EXPECT_TRUE(ok) << aci_GetErrorText();
+            ASSERT_NE(body, nullptr);
+            EXPECT_EQ(Faces(body).size(), 3u);
+            continue;
+        }
+        EXPECT_FALSE(ok) << row.k;
+        EXPECT_EQ(body, nullptr);
+        EXPECT_STREQ(aci_GetErrorText(), row.message);
+        EXPECT_EQ(kernel_live_entity_count(), before);
+    }
+
+    FACE* f = PolygonFace({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
+    Split in(f);
+    cax_ClearError();
+    const std::size_t before = kernel_live_entity_count();
+    BODY* body = nullptr;
+    {
+        RepeatedQuads mps(f, in);
+        EXPECT_FALSE(mps.GenerateQuads(body));
+        EXPECT_EQ(mps.QuadCount(), acm_MPS::kMaxQuads);
+    }
+    EXPECT_EQ(body, nullptr);
+    EXPECT_STREQ(aci_GetErrorText(), "");
+    EXPECT_EQ(kernel_live_entity_count(), before);
+}
+
 }  // namespace
