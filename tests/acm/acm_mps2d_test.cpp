@@ -688,6 +688,18 @@ COEDGE* CoedgeThrough(FACE* f, const SPAposition& p) {
     return nullptr;
 }
 
+// Runs the work in a modify bracket once the subdivider's mid-points and face centre C are in place.
+template <class Work>
+void WithCentre(acm_MPS2D& mps, FACE* f, Work work) {
+    aci_KernelBracket bracket(aci_KernelBracket::Modify);
+    bracket.Run([&](outcome&) {
+        SPAposition C;
+        ASSERT_TRUE(mps.FillEdgeMidPoints());
+        ASSERT_TRUE(mps.ComputeFaceMidPt(f, C));
+        work(C);
+    });
+}
+
 // A thin 20 x 2 planar face whose bottom side is a cubic sagging to y = -0.5: from a short side
 // the bottom's mid-point lies much closer to the centre than the side's own mid-point.
 TEST_F(MPS2D, CloseCurvedSideGivesTheCurvedRadialEdge) {
@@ -710,11 +722,7 @@ TEST_F(MPS2D, CloseCurvedSideGivesTheCurvedRadialEdge) {
         Split in(f, false);
         for (auto& r : in.recs.items) r.radialCount = row.count;
         std::unique_ptr<acm_MPS2D> mps = in.Make();
-        aci_KernelBracket bracket(aci_KernelBracket::Modify);
-        bracket.Run([&](outcome&) {
-            SPAposition C;
-            ASSERT_TRUE(mps->FillEdgeMidPoints());
-            ASSERT_TRUE(mps->ComputeFaceMidPt(f, C));
+        WithCentre(*mps, f, [&](const SPAposition& C) {
             const SPAposition M = *mps->RetEdgeMidPt(k->edge());
             bool curved = false;
             ASSERT_TRUE(mps->NeedsCurvedRadialEdge(k, C, curved));
@@ -789,11 +797,7 @@ TEST_F(MPS2D, SectionAcrossASlotGivesTheCurvedRadialEdge) {
     in.recs.Add(CoedgeThrough(f, at(pi, 5)), at(pi, 5), 0.5);
     in.recs.Add(CoedgeThrough(f, at(pi / 2, 10)), at(pi / 2, 10), 0.5);
     std::unique_ptr<acm_MPS2D> mps = in.Make();
-    aci_KernelBracket bracket(aci_KernelBracket::Modify);
-    bracket.Run([&](outcome&) {
-        SPAposition C;
-        ASSERT_TRUE(mps->FillEdgeMidPoints());
-        ASSERT_TRUE(mps->ComputeFaceMidPt(f, C));
+    WithCentre(*mps, f, [&](const SPAposition& C) {
         EXPECT_NEAR(C.z(), 5.0, 1e-6);
         bool curved = true;
         ASSERT_TRUE(mps->NeedsCurvedRadialEdge(left, C, curved));
