@@ -397,4 +397,18 @@ TEST_F(MPS3D, FourFacesAtACornerFailCleanly) {
     EXPECT_EQ(message, "ERROR*** more than three faces meet at a corner of the cell");
 }
 
+TEST_F(MPS3D, EndsSharingAnEdgeAreNoPrism) {
+    // A square pyramid whose edge d-t holds a further corner e: the faces a-b-t and b-c-t (three
+    // corners each) share the edge b-t, the other three faces have four corners each.
+    const SPAposition a(0, 0, 0), b(2, 0, 0), c(2, 2, 0), d(0, 2, 0), t(1, 1, 2), e(0.5, 1.5, 1);
+    Input in(Polyhedron({{a, d, c, b}, {a, b, t}, {b, c, t}, {c, d, e, t}, {d, a, t, e}}));
+    ASSERT_NE(in.cell, nullptr);
+    ASSERT_EQ(in.corners.size(), 6u);
+    std::unique_ptr<acm_MPS3D> mps(in.Make());
+    ASSERT_TRUE(mps->DetectPrism());
+    EXPECT_FALSE(mps->IsPrism());
+    EXPECT_EQ(mps->Bottom(), nullptr);
+    EXPECT_EQ(mps->Top(), nullptr);
+}
+
 }  // namespace

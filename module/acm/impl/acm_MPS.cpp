@@ -468,7 +468,13 @@ bool acm_MPS::MkEdgePieceWire(EDGE* edge, const SPAposition& from, const SPAposi
         aci_StoreErrorMessage("failed to make wire ");
         return false;
     }
-    return AddWire(body, "Error - edge array bound exceeded");
+    // A piece fails once the store is full, also when it took the last slot itself.
+    if (!AddWire(body, "Error - edge array bound exceeded")) return false;
+    if (WireCount() >= kMaxWires) {
+        aci_StoreErrorMessage("Error - edge array bound exceeded");
+        return false;
+    }
+    return true;
 }
 
 bool acm_MPS::MkFaceRadialEdges(FACE* face, const SPAposition& centre) {

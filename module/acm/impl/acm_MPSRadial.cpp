@@ -174,7 +174,11 @@ bool acm_MPS::MkSectionWire(FACE* face, const SPAposition polygon[5], BODY*& bod
     }
     FACE* coverFace = static_cast<FACE*>(faces[0]);
     BODY* cover = nullptr;
-    o = api_mk_by_faces(nullptr, 1, &coverFace, cover);
+    // The cover joins the covered wire's body; only a free face needs a body of its own.
+    if (coverFace->shell() && coverFace->shell()->lump())
+        cover = coverFace->shell()->lump()->body();
+    else
+        o = api_mk_by_faces(nullptr, 1, &coverFace, cover);
     if (!o.ok() || !cover) {
         StoreOutcome("Error: failed to make body from face - error:\t", o);
         return false;
