@@ -162,6 +162,70 @@ TEST_F(VertexMerge, MergingAVertexOfASplitCircle) {
     EXPECT_TRUE(Valid(c.body));
 }
 
+// The cylinder with the vertex of its top circle moved a quarter turn round (split there, then
+// the old vertex merged away), so that the two end loops carry their vertices at different angles.
+Cylinder MakeMisalignedCylinder() {
+    Cylinder c = MakeCylinder();
+    if (!c.top || !aci_Edge::SplitAtPoint(c.top->start(), cax_Point{0, 2, 5})) return Cylinder{};
+    const std::vector<VERTEX*> two = LoopVertices(c.top);
+    ENTITY_LIST old;
+    for (VERTEX* v : two)
+        if (std::fabs(Angle(v)) < 1e-9) old.add(v);
+    if (old.count() != 1 || !aci_Vertex::MergeVertices(old)) return Cylinder{};
+    return c;
+}
+
+TEST_F(VertexMerge, MergeRemovableVerticesAlignsMisalignedLoops) {
+    Cylinder c = MakeMisalignedCylinder();
+    ASSERT_NE(c.top, nullptr);
+    ASSERT_EQ(LoopVertices(c.top).size(), 1u);
+    ASSERT_EQ(LoopVertices(c.bottom).size(), 1u);
+    VERTEX* topOld = LoopVertices(c.top)[0];
+    VERTEX* bottomOld = LoopVertices(c.bottom)[0];
+    ASSERT_NEAR(Angle(topOld), kPi / 2, 1e-9);
+    ASSERT_NEAR(Angle(bottomOld), 0, 1e-9);
+    ASSERT_TRUE(Valid(c.body));
+
+    // Both end loops of the misaligned side face are still classified as separation loops.
+    loop_type topKind = loop_unknown, bottomKind = loop_unknown;
+    ASSERT_TRUE(api_loop_type(c.top, topKind).ok());
+    ASSERT_TRUE(api_loop_type(c.bottom, bottomKind).ok());
+    EXPECT_TRUE(topKind == loop_u_separation || topKind == loop_v_separation) << topKind;
+    EXPECT_EQ(bottomKind, topKind);
+    ENTITY_LIST loops;
+    aci_DynArray<int> kinds;
+    ASSERT_TRUE(aci_Vertex::GetSeparationLoops(topOld, loops, kinds));
+    EXPECT_EQ(loops[0], c.top);
+    EXPECT_EQ(kinds[0], static_cast<int>(topKind));
+
+    // The first loop looked at is split on the line through the other loop's vertex and loses its
+    // old vertex; the other loop is aligned then and keeps its vertex.
+
+    aci_MergeRemovableVertices(c.body);
+    const std::vector<VERTEX*> top = LoopVertices(c.top), bottom = LoopVertices(c.bottom);
+    ASSERT_EQ(top.size(), 1u);
+    ASSERT_EQ(bottom.size(), 1u);
+    EXPECT_NE(topOld->is_deleted(), bottomOld->is_deleted());
+    if (topOld->is_deleted()) {
+        EXPECT_EQ(bottom[0], bottomOld);
+        EXPECT_NEAR(Angle(top[0]), 0, 1e-6);
+    } else {
+        EXPECT_EQ(top[0], topOld);
+        EXPECT_NEAR(Angle(bottom[0]), kPi / 2, 1e-6);
+    }
+    EXPECT_NEAR(top[0]->position().z(), 5, 1e-9);
+    EXPECT_NEAR(bottom[0]->position().z(), 0, 1e-9);
+    ENTITY_LIST edges;
+    api_get_edges(c.body, edges);
+    EXPECT_EQ(edges.count(), 2);
+    EXPECT_TRUE(Valid(c.body));
+
+    // Aligned now: a second pass changes nothing.
+    aci_MergeRemovableVertices(c.body);
+    EXPECT_EQ(LoopVertices(c.top), top);
+    EXPECT_EQ(LoopVertices(c.bottom), bottom);
+}
+
 TEST_F(VertexMerge, MergeRemovableVerticesLeavesAlignedLoopsAndInterfaceObjects) {
     Cylinder c = MakeCylinder();
     ASSERT_NE(c.top, nullptr);

@@ -1051,6 +1051,17 @@ outcome api_loop_type(LOOP* loop, loop_type& type, AcisOptions*) {
                 return 0;
             });
         }
+        // The engine's face finds no wire of the loop when the face's separation loops carry
+        // their vertices at different angles (no one seam runs through all of them): a loop that
+        // goes round a period of the surface is a separation loop all the same.
+        if (t == loop_unknown && !edge_shape.IsNull() && face->geometry()) {
+            const surface& s = face->geometry()->equation();
+            if (s.periodic_u() || s.periodic_v()) {
+                double wu = 0.0, wv = 0.0;
+                loop_winding(loop, s, wu, wv);
+                if (wu > 0.5 || wv > 0.5) t = separation_kind(loop, face);
+            }
+        }
         type = t;
     API_NOP_END
     return result;

@@ -1008,8 +1008,10 @@ bool join_closed_pair(VERTEX* v, EDGE* e1, EDGE* e2) {
     w->delete_edge(e2);
     v->delete_edge(e1);
     v->delete_edge(e2);
-    // The whole curve from w: e1's start parameter to e2's end parameter.
-    const SPAinterval whole(e1->start_param(), e2->end_param());
+    // The whole curve from w: e1's parameter span followed by e2's (on a periodic curve e2's own
+    // range may lie a period below e1's).
+    const SPAinterval r1 = e1->param_range(), r2 = e2->param_range();
+    const SPAinterval whole(r1.start_pt(), r1.end_pt() + (r2.end_pt() - r2.start_pt()));
     e1->set_end(w);
     e1->set_param_range(&whole);
     e2->set_start(nullptr);

@@ -8,9 +8,11 @@
 
 #include "app/mem/mem_Alloc.h"
 #include "fixtures/kernel_fixtures.h"
+#include "kernel/api_bracket.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
 #include "kernel/occ/occ_query.h"
+#include "kernel/ops_local/local_api.h"
 
 namespace {
 
@@ -372,6 +374,36 @@ TEST_F(OccQueryTest, LoopTypes) {
         EXPECT_TRUE(ext);
     }
     EXPECT_EQ(api_loop_type(nullptr, t).error_number(), kernel_err::NULL_ENTITY);
+
+    // The top circle's vertex moved a quarter turn round (split there, the old vertex merged
+    // away): the end loops no longer share a seam line, and both stay separation loops. The
+    // merged circle spans the whole period from its new vertex.
+    LOOP* top = side->loop()->start()->start()->position().z() > 1 ? side->loop() : side->loop()->next();
+    EDGE* circle = top->start()->edge();
+    VERTEX* old = circle->start();
+    VERTEX* quarter = new VERTEX(new APOINT(SPAposition(0, 1, 2)));
+    EDGE* rest = nullptr;
+    ASSERT_TRUE(api_split_edge_at_vertex(circle, quarter, rest).ok());
+    ENTITY_LIST gone;
+    gone.add(old);
+    outcome merged;
+    {
+        API_BEGIN
+            merge_vertex_list(gone);
+        API_END
+        merged = result;
+    }
+    ASSERT_TRUE(merged.ok());
+    ASSERT_TRUE(old->is_deleted());
+    ASSERT_EQ(top->start()->next(), top->start());
+    EDGE* moved = top->start()->edge();
+    EXPECT_EQ(moved->start(), quarter);
+    EXPECT_NEAR(moved->length(), 2 * M_PI, 1e-9);
+    EXPECT_NEAR(moved->mid_pos().y(), -1, 1e-9);
+    for (LOOP* l = side->loop(); l; l = l->next()) {
+        ASSERT_TRUE(api_loop_type(l, t).ok());
+        EXPECT_EQ(t, loop_v_separation);
+    }
 }
 
 TEST_F(OccQueryTest, FaceClashesAndClearance) {
