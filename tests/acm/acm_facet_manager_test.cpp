@@ -7,6 +7,8 @@
 
 #include "aci/impl/aci_Entity.h"
 #include "aci/impl/aci_Face.h"
+#include "aci/impl/aci_ValidMesh.h"
+#include "acm/impl/acm_Face.h"
 #include "acm/impl/acm_FacetManager.h"
 #include "acm_test_util.h"
 #include "fixtures/kernel_fixtures.h"
@@ -379,6 +381,52 @@ TEST_F(FacetManager, InstalledAtModuleStart) {
     ASSERT_NE(fm, nullptr);
     EXPECT_EQ(fm->Mode(), 1);
     EXPECT_FALSE(fm->BoundaryMode());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FacetManager, GetFacetsMarksTheFaceAndLeavesTheManagerReset) {
+    ASSERT_TRUE(acm_InstallFacetManager());
+    BODY* block = kernel_fixtures::make_cuboid(10, 20, 30);
+    FACE* face = Faces(block)[0];
+    const int calls = acm_Face::CallCount();
+    cax_DisplayMesh* mesh = acm_Face::GetFacets(face);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(acm_Face::CallCount(), calls + 1);
+    EXPECT_EQ(mesh->edgeCount, 4);
+    EXPECT_EQ(mesh->refPointSet, 1);
+    int state = 0;
+    bool attempted = false;
+    aci_ValidMesh* mark = aci_ValidMesh::Find(face);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->FacetState(), 2);
+    EXPECT_EQ(mark->FacetMesh(), mesh);
+    for (COEDGE* c : [&] {
+             ENTITY_LIST l;
+             aci_Face::GetCoedges(face, l);
+             std::vector<COEDGE*> v;
+             for (ENTITY* e : l) v.push_back(static_cast<COEDGE*>(e));
+             return v;
+         }()) {
+        aci_Face::FacetingIsValid(c, &state, &attempted);
+        ASSERT_NE(aci_ValidMesh::Find(c), nullptr);
+        EXPECT_EQ(aci_ValidMesh::Find(c)->FacetState(), 2);
+    }
+    MESH_MANAGER* mm = nullptr;
+    api_get_mesh_manager(mm);
+    auto* fm = dynamic_cast<acm_FacetManager*>(mm);
+    ASSERT_NE(fm, nullptr);
+    EXPECT_EQ(fm->GetMesh(), nullptr);
+    EXPECT_FALSE(fm->BoundaryMode());
+    cax_DisplayMesh_Delete(mesh);
+
+    // The flat form: status 0, the mesh handed out; a null face gives status 0 and no mesh.
+    cax_DisplayMesh* out = reinterpret_cast<cax_DisplayMesh*>(1);
+    EXPECT_EQ(cax_Face_GetFacets(nullptr, &out, 0, nullptr), 0);
+    EXPECT_EQ(out, nullptr);
+    api_del_entity(block);
 }
 
 }  // namespace
