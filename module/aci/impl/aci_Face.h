@@ -25,6 +25,8 @@ class LOOP;
 class COEDGE;
 class CELL3D;
 class SPAbox;
+class outcome;
+class aci_ValidMesh;
 
 class aci_Face {
 public:
@@ -137,6 +139,29 @@ public:
     static void GetIsolineFacets(FACE* face, int n, aci_DynArray<int>& counts, aci_DynArray<void*>& points);
     // The same, the coordinates appended to the flat interface's point array.
     static void EvalIsolines(FACE* face, int n, aci_DynArray<int>& counts, cax_PointArray* array);
+
+    // --- faceting marks and refinement (aci_FaceFacets.cpp). A mark is the entity's
+    // aci_ValidMesh; one whose valid flag is clear counts as absent. Every change is backed up.
+    // The state (0 none, 1 facets not valid, 2 valid) and attempted flag of the entity, tested
+    // through its boundary (coedges and their vertices; a 3-D cell's faces); the mark's mesh, or
+    // null when the boundary spoils the result.
+    static void* FacetingIsValid(ENTITY* entity, int* state, bool* attempted);
+    // Marks the entity valid with the mesh (and a face's coedges valid); true.
+    static bool SetFacetingValid(ENTITY* entity, void* mesh);
+    // Marks the entity as tried: (null, 1, attempted) unless its mark is not in use or is
+    // already a (null, 1) mark. Returns the mark.
+    static aci_ValidMesh* MarkFacetingAttempted(ENTITY* entity, bool attempted);
+    // The same for every face and coedge of the list, in one modifying bracket.
+    static void MarkFacetingAttemptedList(const ENTITY_LIST& list, bool attempted);
+    // Sets the attempted flag of a mark in use (modifying bracket).
+    static void RecordFacetingAttempt(ENTITY* entity);
+    // Removes the marks of the face, of its coedges and of their vertices.
+    static void InvalidateMesh(FACE* face);
+    // Sets the entity's refinement from a normal tolerance and mode (removes it, with every
+    // cached facet, for a negative one); each kernel call in a call frame.
+    static outcome SetRefinementTol(ENTITY* entity, const cax_BBox& box, double normalTol, int mode);
+    // Settles the parameter range of the edge of every coedge of the face.
+    static void PrepareEdgeRanges(FACE* face);
 };
 
 // The valid 3-D cells on the two sides of the face (both set to null first): 0 only the front

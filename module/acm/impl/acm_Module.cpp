@@ -1,13 +1,17 @@
 #include "acm/impl/acm_AttribRegistry.h"
+#include "acm/impl/acm_FacetManager.h"
 #include "cae/impl/CAE_Module.h"
 #include "cae/impl/CAE_ModuleFrame.h"
 
 namespace {
 
-// The module's kernel mesh manager is installed here once the faceting layer provides it; the
-// restore definitions of the mesh-control attributes extend those of the aci module, which
-// starts first.
-void acm_StartUp() { acm_RegisterAttributeRestoreDefs(); }
+// The module's mesh manager is installed first: without it nothing can be faceted, and the rest
+// of the start-up is skipped. The restore definitions of the mesh-control attributes extend
+// those of the aci module, which starts first.
+void acm_StartUp() {
+    if (!acm_InstallFacetManager()) return;
+    acm_RegisterAttributeRestoreDefs();
+}
 
 void acm_ShutDown() { acm_UnregisterAttributeRestoreDefs(); }
 
