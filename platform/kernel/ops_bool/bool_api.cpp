@@ -35,6 +35,7 @@
 #include "kernel/occ/occ_convert.h"
 #include "kernel/options.h"
 #include "kernel/ops_bool/ops_occ.h"
+#include "kernel/ops_bool/unify_scan.h"
 #include "kernel/ops_local/topo_edit.h"
 
 namespace {
@@ -436,7 +437,10 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep) {
         check_bop(op);
         // Faces on one surface meeting along an edge become one face, edges on one curve
         // through a vertex of two edges one edge; the history follows.
-        if (merge_on()) ops_occ::guarded([&] { op.SimplifyResult(Standard_True, Standard_True); });
+        // (Nothing to join is the common case: then the unification, a walk over the whole
+        // result, is left out.)
+        if (merge_on() && ops_occ::guarded([&] { return ops_occ::may_unify(op.Shape(), true, true); }))
+            ops_occ::guarded([&] { op.SimplifyResult(Standard_True, Standard_True); });
         res = op.Shape();
         hist = op.History();
     };
