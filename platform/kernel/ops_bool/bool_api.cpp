@@ -492,8 +492,9 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep) {
         }
     }
     if (res.IsNull()) sys_error(kernel_err::API_FAILED, blank);
-    // A result of closed solids must come out closed (a silent failure leaves gaps).
-    if (ops_occ::free_edge_count(a) == 0 && ops_occ::free_edge_count(b) == 0 && ops_occ::free_edge_count(res) != 0)
+    // A result of closed solids must come out closed (a silent failure leaves gaps). The
+    // result is looked at first: when it is closed, the operands need no look.
+    if (ops_occ::free_edge_count(res) != 0 && ops_occ::free_edge_count(a) == 0 && ops_occ::free_edge_count(b) == 0)
         sys_error(kernel_err::API_FAILED, blank);
     occ_result_builder rb(conv);
     rb.apply(target, res, hist);
