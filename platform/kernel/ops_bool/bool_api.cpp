@@ -268,21 +268,31 @@ bool merge_on() {
 // the same way (the pieces of a circle a periodic surface's parameter cut had split, edges the
 // engine left split at a point where nothing else meets).
 void merge_edges_at_two_edge_vertices(BODY* body) {
-    // The edges at each vertex, from one walk over the body's edges.
-    std::unordered_map<VERTEX*, std::vector<EDGE*>> at;
+    // The first two edges at each vertex and how many distinct ones there are (three stands
+    // for more), from one walk over the body's edges.
+    struct at_vertex {
+        EDGE* e[2] = {nullptr, nullptr};
+        int n = 0;
+    };
+    const std::vector<EDGE*> edges = topo_edit::body_edges(body);
+    std::unordered_map<VERTEX*, at_vertex> at;
+    at.reserve(2 * edges.size());
     std::vector<VERTEX*> order;
-    for (EDGE* e : topo_edit::body_edges(body))
+    for (EDGE* e : edges)
         for (VERTEX* v : {e->start(), e->end()}) {
             if (!v) continue;
-            auto& es = at[v];
-            if (es.empty()) order.push_back(v);
-            if (std::find(es.begin(), es.end(), e) == es.end()) es.push_back(e);
+            auto [it, fresh] = at.try_emplace(v);
+            if (fresh) order.push_back(v);
+            at_vertex& av = it->second;
+            if (av.n >= 3 || av.e[0] == e || av.e[1] == e) continue;
+            if (av.n < 2) av.e[av.n] = e;
+            ++av.n;
         }
     for (VERTEX* v : order) {
-        auto& es = at[v];
-        if (es.size() != 2 || v->is_deleted()) continue;
-        EDGE* a = es[0];
-        EDGE* b = es[1];
+        const at_vertex& av = at[v];
+        if (av.n != 2 || v->is_deleted()) continue;
+        EDGE* a = av.e[0];
+        EDGE* b = av.e[1];
         if (a->is_deleted() || b->is_deleted() || !a->geometry() || !b->geometry()) continue;
         if (a->end() != v) std::swap(a, b);
         if (a->end() != v || b->start() != v || a->start() == v || b->end() == v || a->sense() != b->sense()) continue;
@@ -290,8 +300,9 @@ void merge_edges_at_two_edge_vertices(BODY* body) {
         if (!api_merge_edges(a, b).ok()) continue;
         // b is gone: its far vertex now ends a.
         if (VERTEX* far = a->end()) {
-            auto& fe = at[far];
-            std::replace(fe.begin(), fe.end(), b, a);
+            at_vertex& fe = at[far];
+            for (EDGE*& x : fe.e)
+                if (x == b) x = a;
         }
     }
 }
