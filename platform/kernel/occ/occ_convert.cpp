@@ -158,6 +158,14 @@ const cached_shape* cached(ENTITY* e) {
     return &it->second;
 }
 
+// Whether the entry of an entity holds this shape and is still valid (nothing to store again).
+bool cache_holds(ENTITY* e, const TopoDS_Shape& shape, bool flip) {
+    auto& c = shape_cache();
+    auto it = c.find(e);
+    return it != c.end() && it->second.flip == flip && it->second.shape.IsEqual(shape) && !e->is_deleted() &&
+           deps_hold(e, it->second.deps);
+}
+
 // Stores the shape of a face, edge or vertex with the shapes of its mapped edges and vertices
 // (given by find); nothing when one of them is not inside the shape.
 template <class FIND>
@@ -1570,6 +1578,8 @@ void result_apply::store_shapes() {
             auto fl = edge_flip_.find(key_of(shp));
             flip = fl != edge_flip_.end() && fl->second;
         }
+        // Entities that came through untouched mostly keep their entry.
+        if (cache_holds(e, shp, flip)) continue;
         store_cached(e, shp, flip, find);
     }
 }

@@ -36,6 +36,7 @@
 #include "kernel/occ/occ_convert.h"
 #include "kernel/options.h"
 #include "kernel/ops_bool/ops_occ.h"
+#include "kernel/ops_bool/unify_scan.h"
 #include "kernel/ops_local/topo_edit.h"
 
 namespace {
@@ -334,21 +335,31 @@ bool merge_on() {
 // the same way (the pieces of a circle a periodic surface's parameter cut had split, edges the
 // engine left split at a point where nothing else meets).
 void merge_edges_at_two_edge_vertices(BODY* body) {
-    // The edges at each vertex, from one walk over the body's edges.
-    std::unordered_map<VERTEX*, std::vector<EDGE*>> at;
+    // The first two edges at each vertex and how many distinct ones there are (three stands
+    // for more), from one walk over the body's edges.
+    struct at_vertex {
+        EDGE* e[2] = {nullptr, nullptr};
+        int n = 0;
+    };
+    const std::vector<EDGE*> edges = topo_edit::body_edges(body);
+    std::unordered_map<VERTEX*, at_vertex> at;
+    at.reserve(2 * edges.size());
     std::vector<VERTEX*> order;
-    for (EDGE* e : topo_edit::body_edges(body))
+    for (EDGE* e : edges)
         for (VERTEX* v : {e->start(), e->end()}) {
             if (!v) continue;
-            auto& es = at[v];
-            if (es.empty()) order.push_back(v);
-            if (std::find(es.begin(), es.end(), e) == es.end()) es.push_back(e);
+            auto [it, fresh] = at.try_emplace(v);
+            if (fresh) order.push_back(v);
+            at_vertex& av = it->second;
+            if (av.n >= 3 || av.e[0] == e || av.e[1] == e) continue;
+            if (av.n < 2) av.e[av.n] = e;
+            ++av.n;
         }
     for (VERTEX* v : order) {
-        auto& es = at[v];
-        if (es.size() != 2 || v->is_deleted()) continue;
-        EDGE* a = es[0];
-        EDGE* b = es[1];
+        const at_vertex& av = at[v];
+        if (av.n != 2 || v->is_deleted()) continue;
+        EDGE* a = av.e[0];
+        EDGE* b = av.e[1];
         if (a->is_deleted() || b->is_deleted() || !a->geometry() || !b->geometry()) continue;
         if (a->end() != v) std::swap(a, b);
         if (a->end() != v || b->start() != v || a->start() == v || b->end() == v || a->sense() != b->sense()) continue;
@@ -356,8 +367,9 @@ void merge_edges_at_two_edge_vertices(BODY* body) {
         if (!api_merge_edges(a, b).ok()) continue;
         // b is gone: its far vertex now ends a.
         if (VERTEX* far = a->end()) {
-            auto& fe = at[far];
-            std::replace(fe.begin(), fe.end(), b, a);
+            at_vertex& fe = at[far];
+            for (EDGE*& x : fe.e)
+                if (x == b) x = a;
         }
     }
 }
@@ -528,7 +540,10 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep) {
         check_bop(op);
         // Faces on one surface meeting along an edge become one face, edges on one curve
         // through a vertex of two edges one edge; the history follows.
-        if (merge_on()) ops_occ::guarded([&] { op.SimplifyResult(Standard_True, Standard_True); });
+        // (Nothing to join is the common case: then the unification, a walk over the whole
+        // result, is left out.)
+        if (merge_on() && ops_occ::guarded([&] { return ops_occ::may_unify(op.Shape(), true, true); }))
+            ops_occ::guarded([&] { op.SimplifyResult(Standard_True, Standard_True); });
         res = op.Shape();
         hist = op.History();
     };
@@ -581,8 +596,9 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep) {
         }
     }
     if (res.IsNull()) sys_error(kernel_err::API_FAILED, blank);
-    // A result of closed solids must come out closed (a silent failure leaves gaps).
-    if (ops_occ::free_edge_count(a) == 0 && ops_occ::free_edge_count(b) == 0 && ops_occ::free_edge_count(res) != 0)
+    // A result of closed solids must come out closed (a silent failure leaves gaps). The
+    // result is looked at first: when it is closed, the operands need no look.
+    if (ops_occ::free_edge_count(res) != 0 && ops_occ::free_edge_count(a) == 0 && ops_occ::free_edge_count(b) == 0)
         sys_error(kernel_err::API_FAILED, blank);
     occ_result_builder rb(conv);
     rb.apply(target, res, hist);

@@ -1,0 +1,146 @@
+// The look for what a same-domain unification could join (see unify_scan.h).
+#include "kernel/ops_bool/unify_scan.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <BRep_Tool.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <TopExp.hxx>
+#include <TopLoc_Location.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <TopoDS.hxx>
+#include <gp_Circ.hxx>
+#include <gp_Cylinder.hxx>
+#include <gp_Lin.hxx>
+#include <gp_Pln.hxx>
+
+namespace ops_occ {
+namespace {
+
+// Far looser than what the unification itself accepts, so that nothing it would join is missed.
+constexpr double kAngTol = 1e-6;
+constexpr double kLinTol = 1e-3;
+
+double lin_tol(double t1, double t2) { return std::max(kLinTol, 10.0 * (t1 + t2)); }
+
+bool parallel(const gp_Dir& a, const gp_Dir& b) { return a.IsParallel(b, kAngTol); }
+
+Handle(Geom_Surface) basis(Handle(Geom_Surface) s) {
+    while (!s.IsNull() && s->IsKind(STANDARD_TYPE(Geom_RectangularTrimmedSurface)))
+        s = Handle(Geom_RectangularTrimmedSurface)::DownCast(s)->BasisSurface();
+    return s;
+}
+
+Handle(Geom_Curve) basis(Handle(Geom_Curve) c) {
+    while (!c.IsNull() && c->IsKind(STANDARD_TYPE(Geom_TrimmedCurve)))
+        c = Handle(Geom_TrimmedCurve)::DownCast(c)->BasisCurve();
+    return c;
+}
+
+// Whether two faces' surfaces may be one.
+bool same_surface_possible(const TopoDS_Face& f1, const TopoDS_Face& f2) {
+    TopLoc_Location l1, l2;
+    const Handle(Geom_Surface) r1 = BRep_Tool::Surface(f1, l1);
+    const Handle(Geom_Surface) r2 = BRep_Tool::Surface(f2, l2);
+    if (r1.IsNull() || r2.IsNull()) return true;
+    if (r1 == r2) return true;
+    const Handle(Geom_Surface) s1 = basis(r1), s2 = basis(r2);
+    if (s1 == s2) return true;
+    const double tol = lin_tol(BRep_Tool::Tolerance(f1), BRep_Tool::Tolerance(f2));
+    const bool p1 = s1->IsKind(STANDARD_TYPE(Geom_Plane)), p2 = s2->IsKind(STANDARD_TYPE(Geom_Plane));
+    const bool c1 = s1->IsKind(STANDARD_TYPE(Geom_CylindricalSurface)), c2 = s2->IsKind(STANDARD_TYPE(Geom_CylindricalSurface));
+    // Surfaces of other kinds may be planes or cylinders in disguise: assume they may join.
+    if (!(p1 || c1) || !(p2 || c2)) return true;
+    if (p1 != p2) return false;   // a plane and a cylinder
+    if (p1) {
+        const gp_Pln a = Handle(Geom_Plane)::DownCast(s1)->Pln().Transformed(l1.Transformation());
+        const gp_Pln b = Handle(Geom_Plane)::DownCast(s2)->Pln().Transformed(l2.Transformation());
+        return parallel(a.Axis().Direction(), b.Axis().Direction()) && a.Distance(b.Location()) <= tol;
+    }
+    const gp_Cylinder a = Handle(Geom_CylindricalSurface)::DownCast(s1)->Cylinder().Transformed(l1.Transformation());
+    const gp_Cylinder b = Handle(Geom_CylindricalSurface)::DownCast(s2)->Cylinder().Transformed(l2.Transformation());
+    return std::fabs(a.Radius() - b.Radius()) <= tol && parallel(a.Axis().Direction(), b.Axis().Direction()) &&
+           gp_Lin(a.Axis()).Distance(b.Location()) <= tol;
+}
+
+// Whether two edges' curves may be one.
+bool same_curve_possible(const TopoDS_Edge& e1, const TopoDS_Edge& e2) {
+    TopLoc_Location l1, l2;
+    double f = 0, l = 0;
+    const Handle(Geom_Curve) r1 = BRep_Tool::Curve(e1, l1, f, l);
+    const Handle(Geom_Curve) r2 = BRep_Tool::Curve(e2, l2, f, l);
+    if (r1.IsNull() || r2.IsNull()) return true;
+    const Handle(Geom_Curve) c1 = basis(r1), c2 = basis(r2);
+    if (c1 == c2) return true;
+    const double tol = lin_tol(BRep_Tool::Tolerance(e1), BRep_Tool::Tolerance(e2));
+    const bool n1 = c1->IsKind(STANDARD_TYPE(Geom_Line)), n2 = c2->IsKind(STANDARD_TYPE(Geom_Line));
+    const bool k1 = c1->IsKind(STANDARD_TYPE(Geom_Circle)), k2 = c2->IsKind(STANDARD_TYPE(Geom_Circle));
+    // Splines and other curves may be concatenated with anything smooth: assume they may join.
+    if (!(n1 || k1) || !(n2 || k2)) return true;
+    if (n1 != n2) return false;   // a line and a circle
+    if (n1) {
+        const gp_Lin a = Handle(Geom_Line)::DownCast(c1)->Lin().Transformed(l1.Transformation());
+        const gp_Lin b = Handle(Geom_Line)::DownCast(c2)->Lin().Transformed(l2.Transformation());
+        return parallel(a.Direction(), b.Direction()) && a.Distance(b.Location()) <= tol;
+    }
+    const gp_Circ a = Handle(Geom_Circle)::DownCast(c1)->Circ().Transformed(l1.Transformation());
+    const gp_Circ b = Handle(Geom_Circle)::DownCast(c2)->Circ().Transformed(l2.Transformation());
+    return std::fabs(a.Radius() - b.Radius()) <= tol && a.Location().Distance(b.Location()) <= tol &&
+           parallel(a.Axis().Direction(), b.Axis().Direction());
+}
+
+// The distinct shapes of a list (a seam comes twice).
+std::vector<TopoDS_Shape> distinct(const TopTools_ListOfShape& l) {
+    std::vector<TopoDS_Shape> out;
+    for (TopTools_ListOfShape::Iterator it(l); it.More(); it.Next()) {
+        const TopoDS_Shape& s = it.Value();
+        if (std::none_of(out.begin(), out.end(), [&](const TopoDS_Shape& o) { return o.IsSame(s); })) out.push_back(s);
+    }
+    return out;
+}
+
+bool faces_may_unify(const TopoDS_Shape& s) {
+    TopTools_IndexedDataMapOfShapeListOfShape ef;
+    TopExp::MapShapesAndAncestors(s, TopAbs_EDGE, TopAbs_FACE, ef);
+    for (int i = 1; i <= ef.Extent(); ++i) {
+        const TopoDS_Edge& e = TopoDS::Edge(ef.FindKey(i));
+        if (BRep_Tool::Degenerated(e)) continue;
+        const TopTools_ListOfShape& uses = ef.FindFromIndex(i);
+        const std::vector<TopoDS_Shape> fs = distinct(uses);
+        // An edge used twice by one face other than its seam: an internal edge to take out.
+        if (fs.size() == 1 && uses.Extent() > 1 && !BRep_Tool::IsClosed(e, TopoDS::Face(fs.front()))) return true;
+        for (std::size_t a = 0; a < fs.size(); ++a)
+            for (std::size_t b = a + 1; b < fs.size(); ++b)
+                if (same_surface_possible(TopoDS::Face(fs[a]), TopoDS::Face(fs[b]))) return true;
+    }
+    return false;
+}
+
+bool edges_may_unify(const TopoDS_Shape& s) {
+    TopTools_IndexedDataMapOfShapeListOfShape ve;
+    TopExp::MapShapesAndAncestors(s, TopAbs_VERTEX, TopAbs_EDGE, ve);
+    for (int i = 1; i <= ve.Extent(); ++i) {
+        std::vector<TopoDS_Shape> es = distinct(ve.FindFromIndex(i));
+        es.erase(std::remove_if(es.begin(), es.end(), [](const TopoDS_Shape& e) { return BRep_Tool::Degenerated(TopoDS::Edge(e)); }),
+                 es.end());
+        if (es.size() == 2 && same_curve_possible(TopoDS::Edge(es[0]), TopoDS::Edge(es[1]))) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool may_unify(const TopoDS_Shape& s, bool edges, bool faces) {
+    if (s.IsNull()) return false;
+    return (faces && faces_may_unify(s)) || (edges && edges_may_unify(s));
+}
+
+}  // namespace ops_occ
