@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -354,6 +355,37 @@ int gme_MeshBuilder::FindElementByNodePair(const bme_ElementData* elements, int 
 
 // ---- combiner -------------------------------------------------------------------------------
 
+namespace {
+
+// The combiner copies whole arrays in blocks small enough to stay in the first-level cache, so
+// the bulk copy and the pass that adjusts the copy touch main memory once.
+constexpr std::size_t kCopyBlock = 4096;
+
+// Appends len connectivity entries with every node index (unused slots are negative) shifted by
+// offset. out must have room reserved.
+void AppendShifted(std::vector<int>& out, const int* src, std::size_t len, int offset) {
+    for (std::size_t k = 0; k < len; k += kCopyBlock) {
+        const std::size_t m = std::min(kCopyBlock, len - k);
+        const std::size_t at = out.size();
+        out.insert(out.end(), src + k, src + k + m);
+        if (offset == 0) continue;
+        int* d = out.data() + at;
+        for (std::size_t i = 0; i < m; ++i) d[i] = d[i] < 0 ? d[i] : d[i] + offset;
+    }
+}
+
+// Appends first, first + 1, ... (count values).
+void AppendSequence(std::vector<int>& out, int first, std::size_t count) {
+    for (std::size_t k = 0; k < count; k += kCopyBlock) {
+        const std::size_t m = std::min(kCopyBlock, count - k);
+        const std::size_t at = out.size();
+        out.resize(at + m);
+        std::iota(out.begin() + static_cast<std::ptrdiff_t>(at), out.end(), first + static_cast<int>(k));
+    }
+}
+
+}  // namespace
+
 gme_MeshCombiner::gme_MeshCombiner(int capacity) : m_Capacity(capacity) {
     if (capacity > 0) {
         m_Meshes = new const gme_Mesh*[static_cast<std::size_t>(capacity)]();
@@ -377,32 +409,36 @@ bool gme_MeshCombiner::AddMesh(const gme_Mesh* mesh, const gsl_Matrix* transform
 
 bme_NodeData* gme_MeshCombiner::CreateNodeData() const {
     if (m_Count == 0) return nullptr;
-    unsigned total = 0;
+    std::size_t total = 0;
     for (int m = 0; m < m_Count; ++m) total += m_Meshes[m]->GetNumNodes();
-    auto* out = new bme_NodeData(3, total + 1u);
+    // Coordinates and labels are built in place and handed over whole: no per-node append, no
+    // second copy of the labels.
+    std::vector<float> coords;
+    coords.reserve(3 * total);
     for (int m = 0; m < m_Count; ++m) {
         const bme_NodeData& nd = m_Meshes[m]->GetNodeData();
+        const float* p = nd.GetCoordArray();
+        const std::size_t n = nd.GetNumNodes();
         const gsl_Matrix* t = m_Transforms[m];
-        for (unsigned n = 0; n < nd.GetNumNodes(); ++n) {
-            const float* p = nd.Coord(n);
-            if (t) {
-                gsl_Point q(p[0], p[1], p[2]);
-                q.Transform(*t);
-                out->AppendNode(static_cast<float>(q.X()), static_cast<float>(q.Y()), static_cast<float>(q.Z()));
-            } else {
-                out->AppendNode(p[0], p[1], p[2]);
-            }
+        if (!t) {
+            coords.insert(coords.end(), p, p + 3 * n);
+            continue;
+        }
+        for (std::size_t i = 0; i < n; ++i, p += 3) {
+            gsl_Point q(p[0], p[1], p[2]);
+            q.Transform(*t);
+            coords.insert(coords.end(), {static_cast<float>(q.X()), static_cast<float>(q.Y()), static_cast<float>(q.Z())});
         }
     }
+    std::vector<int> labels;
     const bme_NodeData& first = m_Meshes[0]->GetNodeData();
     if (m_Count == 1 && first.HasUserNodeLabels()) {
-        out->SetUserNodeLabels(first.GetUserNodeLabels(), first.GetNumNodes());
+        labels.assign(first.GetUserNodeLabels(), first.GetUserNodeLabels() + first.GetNumNodes());
     } else {
-        std::vector<int> labels(total);
-        for (unsigned i = 0; i < total; ++i) labels[i] = static_cast<int>(i) + 1;
-        out->SetUserNodeLabels(labels.data(), total);
+        labels.reserve(total);
+        AppendSequence(labels, 1, total);
     }
-    return out;
+    return new bme_NodeData(std::move(coords), std::move(labels));
 }
 
 bme_ElementData* gme_MeshCombiner::CreateElemData() const {
@@ -439,20 +475,18 @@ bme_ElementData* gme_MeshCombiner::CreateElemData() const {
             const unsigned n = head->NumNodesPerElem();
             std::vector<int> conn;
             std::vector<int> labels;
-            unsigned count = 0;
             std::size_t groupElems = 0;
             for (const Source& s : group) groupElems += s.cls->GetNumElems();
             conn.reserve(groupElems * n);
             labels.reserve(groupElems);
             for (const Source& s : group) {
-                const int* a = s.cls->GetConnectivityArray();
-                const std::size_t len = static_cast<std::size_t>(s.cls->GetNumElems()) * n;
-                for (std::size_t k = 0; k < len; ++k) conn.push_back(a[k] < 0 ? a[k] : a[k] + s.offset);
-                for (unsigned e = 0; e < s.cls->GetNumElems(); ++e) {
-                    labels.push_back(m_Count == 1 && s.cls->HasLabels() ? s.cls->GetLabels()[e] : made + 1);
-                    ++made;
-                }
-                count += s.cls->GetNumElems();
+                const unsigned elems = s.cls->GetNumElems();
+                AppendShifted(conn, s.cls->GetConnectivityArray(), static_cast<std::size_t>(elems) * n, s.offset);
+                if (m_Count == 1 && s.cls->HasLabels())
+                    labels.insert(labels.end(), s.cls->GetLabels(), s.cls->GetLabels() + elems);
+                else
+                    AppendSequence(labels, made + 1, elems);
+                made += static_cast<int>(elems);
             }
             // The rows and labels move into the class rather than being copied again.
             auto* nc = new bme_ElementClass(head->GetElemType(), n, std::move(conn), std::move(labels));

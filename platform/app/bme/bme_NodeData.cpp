@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "app/bme/bme_Blob.h"
 #include "app/bme/bme_Types.h"
@@ -28,6 +29,14 @@ bme_NodeData::bme_NodeData(unsigned numNodes, const uti_CoordCont3D& coords) {
         NEX_THROW(nex_AssertException(atr_String("bme_NodeData: " + std::to_string(numNodes) + " nodes asked of " +
                                                  std::to_string(coords.Size()) + " coordinates")));
     m_Coords.assign(coords.Data(), coords.Data() + 3u * numNodes);
+}
+
+bme_NodeData::bme_NodeData(std::vector<float> coords, std::vector<int> labels)
+    : m_Coords(std::move(coords)), m_Labels(std::move(labels)) {
+    if (m_Coords.size() % 3 != 0 || (!m_Labels.empty() && m_Labels.size() != GetNumNodes()))
+        NEX_THROW(nex_AssertException(atr_String("bme_NodeData: " + std::to_string(m_Coords.size()) +
+                                                 " coordinates and " + std::to_string(m_Labels.size()) +
+                                                 " labels do not describe whole labelled nodes")));
 }
 
 bme_NodeData::bme_NodeData(const bme_NodeData& other)

@@ -23,6 +23,8 @@ public:
     explicit bme_NodeData(unsigned dim = 3, unsigned capacity = 0);
     explicit bme_NodeData(const uti_CoordCont3D& coords);
     bme_NodeData(unsigned numNodes, const uti_CoordCont3D& coords);
+    // Takes the arrays as they stand (x, y, z per node; no labels or one per node), without a copy.
+    bme_NodeData(std::vector<float> coords, std::vector<int> labels);
     bme_NodeData(const bme_NodeData& other);
     explicit bme_NodeData(const cls_ReadVisitor& visitor);
     bme_NodeData& operator=(const bme_NodeData&) = delete;

@@ -65,6 +65,13 @@ TEST(BmeMesh, RefusesElementsOutsideTheNodes) {
     EXPECT_THROW(bme_Mesh(0u, 3u, coords, 1u, classes, bme_MESH_ORPHAN, 3u, nullptr), nex_AssertException);
     EXPECT_THROW(bme_ElementClass::ConstructObject(1, "NOSUCH", std::vector<int>{0, 1, 2}.data()), nex_AssertException);
     EXPECT_THROW(uti_CoordCont3D(xyz, 8, 3), nex_AssertException);
+    // Node arrays handed over whole: whole nodes, and no labels or one per node.
+    EXPECT_THROW(bme_NodeData(std::vector<float>(8, 0.0f), {}), nex_AssertException);
+    EXPECT_THROW(bme_NodeData(std::vector<float>(xyz, xyz + 9), {5, 6}), nex_AssertException);
+    const bme_NodeData taken(std::vector<float>(xyz, xyz + 9), {5, 6, 7});
+    EXPECT_EQ(taken.GetNumNodes(), 3u);
+    EXPECT_EQ(taken.NodeIndexFromLabel(7), 2);
+    EXPECT_FLOAT_EQ(taken.Coord(2)[1], 1.0f);
 }
 
 TEST(BmeMesh, ConstructObjectTakesRows) {
