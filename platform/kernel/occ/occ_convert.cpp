@@ -564,7 +564,24 @@ TopoDS_Face occ_converter_state::face(FACE* f) {
     }
     // Other faces on spheres, cylinders and cones: a frame whose cut runs through vertices gives
     // them exact seams without splitting an edge.
-    if (fast.IsNull() && !point_loop) fast = occ_exact_periodic_face(si.h, loops);
+    if (fast.IsNull() && !point_loop) {
+        std::vector<occ_edge_split> splits;
+        fast = occ_exact_periodic_face(si.h, loops, &splits);
+        // Edges the face holds in pieces (where its seam meets them): the other faces take the
+        // pieces in their place when the shell is put together. An edge some other face split
+        // already cannot be split again: that face goes the repair path instead.
+        for (const occ_edge_split& sp : splits)
+            if (ctx->IsRecorded(sp.edge)) fast.Nullify();
+        if (!fast.IsNull() && !splits.empty()) {
+            repaired = true;
+            for (const occ_edge_split& sp : splits) {
+                TopoDS_Wire w;
+                bb.MakeWire(w);
+                for (const TopoDS_Edge& pe : sp.pieces) bb.Add(w, pe);
+                ctx->Replace(sp.edge, w);
+            }
+        }
+    }
     if (!fast.IsNull()) {
         face_rev[f] = rev;
         TopoDS_Face out = TopoDS::Face(fast.Oriented(rev ? TopAbs_REVERSED : TopAbs_FORWARD));

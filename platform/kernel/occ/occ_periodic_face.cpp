@@ -14,6 +14,7 @@
 #include <Geom_Curve.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_SphericalSurface.hxx>
+#include <GeomProjLib.hxx>
 #include <Precision.hxx>
 #include <ShapeConstruct_ProjectCurveOnSurface.hxx>
 #include <Standard_Failure.hxx>
@@ -151,6 +152,29 @@ double wrap(double u) {
     return u < 0 ? u + kTwoPi : u;
 }
 
+// The middle of the widest gap between parameter ranges (wrapped start, width); false when
+// there is no gap worth the name.
+bool widest_gap(const std::vector<std::pair<double, double>>& spans, double& u0) {
+    std::vector<std::pair<double, double>> iv;
+    for (const auto& [s, w] : spans) {
+        iv.emplace_back(s, s + w);
+        if (s + w > kTwoPi) iv.emplace_back(s - kTwoPi, s + w - kTwoPi);
+    }
+    std::sort(iv.begin(), iv.end());
+    double best = -1, at = 0, reach = iv.front().second;
+    for (std::size_t i = 1; i <= iv.size(); ++i) {
+        const double next = i < iv.size() ? iv[i].first : iv.front().first + kTwoPi;
+        if (next - reach > best) {
+            best = next - reach;
+            at = 0.5 * (next + reach);
+        }
+        if (i < iv.size()) reach = std::max(reach, iv[i].second);
+    }
+    if (best < 1e-3) return false;
+    u0 = wrap(at);
+    return true;
+}
+
 // Whether the frame a (turned suitably about its axis) lets the cut run clear of the loops;
 // fills p.
 bool try_frame(const rev_surface& rs, const gp_Ax3& a, const std::vector<loop_pts>& lps, plan& p) {
@@ -219,24 +243,7 @@ bool try_frame(const rev_surface& rs, const gp_Ax3& a, const std::vector<loop_pt
         }
         if (!found) return false;
     } else if (!spans.empty()) {
-        // The widest gap between the loops' ranges.
-        std::vector<std::pair<double, double>> iv;
-        for (const auto& [s, w] : spans) {
-            iv.emplace_back(s, s + w);
-            if (s + w > kTwoPi) iv.emplace_back(s - kTwoPi, s + w - kTwoPi);
-        }
-        std::sort(iv.begin(), iv.end());
-        double best = -1, at = 0, reach = iv.front().second;
-        for (std::size_t i = 1; i <= iv.size(); ++i) {
-            const double next = i < iv.size() ? iv[i].first : iv.front().first + kTwoPi;
-            if (next - reach > best) {
-                best = next - reach;
-                at = 0.5 * (next + reach);
-            }
-            if (i < iv.size()) reach = std::max(reach, iv[i].second);
-        }
-        if (best < 1e-3) return false;
-        u0 = wrap(at);
+        if (!widest_gap(spans, u0)) return false;
     }
     p = plan();
     p.ax = turned(a, u0);
@@ -271,6 +278,139 @@ bool try_frame(const rev_surface& rs, const gp_Ax3& a, const std::vector<loop_pt
         p.upper = round[0];
         p.south = true;
     }
+    return true;
+}
+
+// The loops with the edges of the loops going round the axis split where the frame's cut, put
+// in the widest gap between the other loops (or through a vertex when there are none), crosses
+// them (when no vertex is there already).
+// Returns false when the frame does not suit; splits gets each split edge (forward) with its
+// pieces in its own direction.
+bool split_at_cut(const rev_surface& rs, const gp_Ax3& a, std::vector<std::vector<TopoDS_Edge>>& loops,
+                  const std::vector<loop_pts>& lps, std::vector<occ_edge_split>& splits) {
+    std::vector<loop_uv> uv(lps.size());
+    for (std::size_t i = 0; i < lps.size(); ++i)
+        if (!unwrap(rs, a, lps[i], uv[i])) return false;
+    std::vector<std::pair<double, double>> spans;
+    std::size_t round = 0;
+    for (const loop_uv& l : uv) {
+        if (l.winding != 0) {
+            ++round;
+            continue;
+        }
+        const auto [lo, hi] = std::minmax_element(l.u.begin(), l.u.end());
+        if (*hi - *lo >= kTwoPi - 1e-3) return false;
+        spans.emplace_back(wrap(*lo), *hi - *lo);
+    }
+    if (round == 0 || round > 2) return false;
+    double u0 = 0;
+    if (spans.empty()) {
+        // Nothing else in the way: the cut runs through a vertex of the first loop going round.
+        for (std::size_t i = 0; i < uv.size(); ++i)
+            if (uv[i].winding != 0) {
+                u0 = wrap(uv[i].u[lps[i].vtx.front()]);
+                break;
+            }
+    } else if (!widest_gap(spans, u0)) {
+        return false;
+    }
+    std::vector<occ_edge_split> made;
+    for (std::size_t li = 0; li < loops.size(); ++li) {
+        const loop_uv& l = uv[li];
+        if (l.winding == 0) continue;
+        const std::size_t n = l.u.size();
+        // The sample interval where the loop crosses u0 (unwrapped u passes u0 + 2 pi k).
+        auto off = [&](double u) {
+            double d = u - u0;
+            return d - kTwoPi * std::floor(d / kTwoPi);   // in [0, 2 pi)
+        };
+        std::size_t at = n;
+        for (std::size_t j = 0; j < n && at == n; ++j) {
+            const double ua = l.u[j];
+            const double ub = j + 1 < n ? l.u[j + 1] : l.u[0] + l.winding * kTwoPi;
+            const double k = std::floor((std::min(ua, ub) - u0) / kTwoPi);
+            const double cut = u0 + (k + 1) * kTwoPi;
+            if ((ua < cut) != (ub < cut) || std::fabs(ua - cut) < 1e-12) at = j;
+        }
+        if (at == n) return false;
+        // Already a vertex on the cut?
+        bool on_vertex = false;
+        for (std::size_t vi : lps[li].vtx) {
+            const double d = off(l.u[vi]);
+            if (d < 1e-9 || d > kTwoPi - 1e-9) on_vertex = true;
+        }
+        if (on_vertex) continue;
+        // The edge holding the interval and the crossing's parameter on it.
+        std::size_t ei = 0;
+        while (ei + 1 < lps[li].vtx.size() && lps[li].vtx[ei + 1] <= at) ++ei;
+        const TopoDS_Edge e = loops[li][ei];
+        const TopoDS_Edge ef = TopoDS::Edge(e.Oriented(TopAbs_FORWARD));
+        double t0 = 0, t1 = 0;
+        TopLoc_Location loc;
+        Handle(Geom_Curve) c = BRep_Tool::Curve(ef, loc, t0, t1);
+        if (c.IsNull()) return false;
+        if (!loc.IsIdentity()) c = Handle(Geom_Curve)::DownCast(c->Transformed(loc.Transformation()));
+        const bool fwd = e.Orientation() != TopAbs_REVERSED;
+        auto t_of = [&](double f) { return fwd ? t0 + f * (t1 - t0) : t1 - f * (t1 - t0); };
+        // Signed offset from the cut, continuous near the crossing.
+        auto g = [&](double f) {
+            double u = 0, v = 0;
+            rs.uv(a, c->Value(t_of(f)), u, v);
+            double d = u - u0;
+            return d - kTwoPi * std::round(d / kTwoPi);
+        };
+        const std::size_t k0 = at - lps[li].vtx[ei];
+        double fa = double(k0) / kSamples, fb = double(k0 + 1) / kSamples;
+        double ga = g(fa), gb = g(fb);
+        if ((ga < 0) == (gb < 0) && std::fabs(ga) > 1e-12) return false;
+        for (int it = 0; it < 200 && fb - fa > 1e-15; ++it) {
+            const double fm = 0.5 * (fa + fb), gm = g(fm);
+            if ((gm < 0) == (ga < 0)) {
+                fa = fm;
+                ga = gm;
+            } else {
+                fb = fm;
+            }
+        }
+        const double t = t_of(0.5 * (fa + fb));
+        if (t - std::min(t0, t1) < 1e-9 || std::max(t0, t1) - t < 1e-9) return false;
+        BRep_Builder bb;
+        const double tol = BRep_Tool::Tolerance(ef);
+        TopoDS_Vertex w;
+        bb.MakeVertex(w, c->Value(t), tol);
+        auto piece = [&](const TopoDS_Vertex& va, const TopoDS_Vertex& vb, double ta, double tb) {
+            TopoDS_Edge pe;
+            bb.MakeEdge(pe, c, tol);
+            bb.Add(pe, va.Oriented(TopAbs_FORWARD));
+            bb.Add(pe, vb.Oriented(TopAbs_REVERSED));
+            bb.Range(pe, ta, tb);
+            return pe;
+        };
+        TopoDS_Vertex v1, v2;
+        TopExp::Vertices(ef, v1, v2);
+        if (v1.IsNull() || v2.IsNull()) return false;
+        const TopoDS_Edge p1 = piece(v1, w, t0, t), p2 = piece(w, v2, t, t1);
+        made.push_back({ef, {p1, p2}});
+        // In the loop, the piece after the cut comes where the edge was; the loop then starts
+        // at the new vertex when its edges are read from there.
+        std::vector<TopoDS_Edge> nl;
+        for (std::size_t k = 0; k < loops[li].size(); ++k) {
+            if (k != ei) {
+                nl.push_back(loops[li][k]);
+                continue;
+            }
+            if (fwd) {
+                nl.push_back(p1);
+                nl.push_back(p2);
+            } else {
+                nl.push_back(TopoDS::Edge(p2.Reversed()));
+                nl.push_back(TopoDS::Edge(p1.Reversed()));
+            }
+        }
+        loops[li] = std::move(nl);
+    }
+    if (made.empty()) return false;
+    splits = std::move(made);
     return true;
 }
 
@@ -321,9 +461,10 @@ std::vector<gp_Ax3> sphere_frames(const gp_Ax3& own, const std::vector<loop_pts>
 }
 
 // The p-curve of an edge on the face's surface, moved by whole turns so that its start (in the
-// loop's direction) is at u_start.
+// loop's direction) is at u_start: an exact line for iso-lines; for other curves (approx) a
+// close approximation.
 bool pcurve_of(const TopoDS_Edge& e, const Handle(Geom_Surface)& s, double u_start, Handle(Geom2d_Curve)& pc,
-               double& tol, gp_Pnt2d& end) {
+               double& tol, gp_Pnt2d& end, bool approx) {
     double t0 = 0, t1 = 0;
     TopLoc_Location loc;
     Handle(Geom_Curve) c = BRep_Tool::Curve(e, loc, t0, t1);
@@ -334,10 +475,18 @@ bool pcurve_of(const TopoDS_Edge& e, const Handle(Geom_Surface)& s, double u_sta
     ShapeConstruct_ProjectCurveOnSurface proj;
     proj.Init(s, Precision::Confusion());
     if (!proj.Perform(c, t0, t1, pc) || pc.IsNull()) return false;
-    // Only exact p-curves (iso-lines): an approximated one is no better than the repair path's.
-    if (Handle(Geom2d_Line)::DownCast(pc).IsNull()) return false;
-    for (int i = 0; i <= 16; ++i) {
-        const double t = t0 + i * (t1 - t0) / 16;
+    const bool line = !Handle(Geom2d_Line)::DownCast(pc).IsNull();
+    if (!line) {
+        // Other curves only when asked for, approximated closely: the shape-fixing projection
+        // can stray millimetres from a circle on a sphere, which shows in volumes.
+        if (!approx) return false;
+        double t_app = Precision::Confusion();
+        pc = GeomProjLib::Curve2d(c, t0, t1, s, t_app);
+        if (pc.IsNull()) return false;
+    }
+    const int n_chk = line ? 16 : 256;
+    for (int i = 0; i <= n_chk; ++i) {
+        const double t = t0 + i * (t1 - t0) / n_chk;
         const gp_Pnt2d q = pc->Value(t);
         tol = std::max(tol, 1.01 * s->Value(q.X(), q.Y()).Distance(c->Value(t)));
     }
@@ -357,7 +506,7 @@ bool pcurve_of(const TopoDS_Edge& e, const Handle(Geom_Surface)& s, double u_sta
 }
 
 TopoDS_Face build(const rev_surface& rs, const plan& p, const std::vector<std::vector<TopoDS_Edge>>& loops,
-                  const std::vector<loop_pts>& lps) {
+                  const std::vector<loop_pts>& lps, bool approx = false) {
     const Handle(Geom_Surface) s = rs.make(p.ax);
     BRep_Builder bb;
     TopoDS_Face tf;
@@ -389,7 +538,7 @@ TopoDS_Face build(const rev_surface& rs, const plan& p, const std::vector<std::v
             Handle(Geom2d_Curve) pc;
             double tol = 0;
             gp_Pnt2d end;
-            if (!pcurve_of(e, s, u, pc, tol, end)) return TopoDS_Face();
+            if (!pcurve_of(e, s, u, pc, tol, end, approx)) return TopoDS_Face();
             const double etol = std::max(BRep_Tool::Tolerance(e), tol);
             bb.UpdateEdge(TopoDS::Edge(e.Oriented(TopAbs_FORWARD)), pc, tf, etol);
             max_tol = std::max(max_tol, etol);
@@ -475,7 +624,8 @@ TopoDS_Face build(const rev_surface& rs, const plan& p, const std::vector<std::v
 
 }  // namespace
 
-TopoDS_Face occ_exact_periodic_face(const Handle(Geom_Surface)& s, const std::vector<std::vector<TopoDS_Edge>>& loops) {
+TopoDS_Face occ_exact_periodic_face(const Handle(Geom_Surface)& s, const std::vector<std::vector<TopoDS_Edge>>& loops,
+                                    std::vector<occ_edge_split>* splits) {
     rev_surface rs;
     if (auto sp = Handle(Geom_SphericalSurface)::DownCast(s)) {
         rs.kind = rev_surface::sphere;
@@ -505,6 +655,33 @@ TopoDS_Face occ_exact_periodic_face(const Handle(Geom_Surface)& s, const std::ve
             TopoDS_Face f = build(rs, p, loops, lps);
             if (f.IsNull()) continue;
             if (BRepCheck_Analyzer(f, Standard_True).IsValid()) return f;
+        }
+        // Edges that are no iso-line in any frame: close approximations of their p-curves.
+        for (const gp_Ax3& a : frames) {
+            plan p;
+            if (!try_frame(rs, a, lps, p)) continue;
+            TopoDS_Face f = build(rs, p, loops, lps, true);
+            if (f.IsNull()) continue;
+            if (BRepCheck_Analyzer(f, Standard_True).IsValid()) return f;
+        }
+        // No frame lets the cut reach the loops' vertices clear of the other loops: split the
+        // edges of the loops going round where a cut clear of the others crosses them.
+        if (splits && !lps.empty()) {
+            for (const gp_Ax3& a : frames) {
+                std::vector<std::vector<TopoDS_Edge>> cut_loops = loops;
+                std::vector<occ_edge_split> made;
+                if (!split_at_cut(rs, a, cut_loops, lps, made)) continue;
+                std::vector<loop_pts> cut_lps;
+                if (!sample_loops(cut_loops, cut_lps)) continue;
+                plan p;
+                if (!try_frame(rs, a, cut_lps, p)) continue;
+                TopoDS_Face f = build(rs, p, cut_loops, cut_lps, true);
+                if (f.IsNull()) continue;
+                if (BRepCheck_Analyzer(f, Standard_True).IsValid()) {
+                    *splits = std::move(made);
+                    return f;
+                }
+            }
         }
     } catch (const Standard_Failure&) {
     }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepAdaptor_Surface.hxx>
@@ -434,3 +435,50 @@ TEST_F(BooleanTopologyTest, CutsAfterANotchAtTheRimCheckClean) {
     });
 }
 
+
+// A ball cut down by a cube centred on it keeps its exact sphere: the face left on the sphere
+// has six circular holes, and no seam meridian reaches the top and bottom circles' vertices
+// without crossing a side circle (the seam's face splits those circles where it meets them).
+// Open CASCADE's own common on its own primitives is the reference; with a requested accuracy
+// both come within 1e-9 of the exact volume 3328 pi / 3, while plain Gauss integration over the
+// approximate parameter curves of the side circles leaves Open CASCADE's own result 3.6e-8 off.
+TEST_F(BooleanTopologyTest, BallCommonCubeKeepsExactSphere) {
+    BODY* ball = nullptr;
+    ASSERT_TRUE(api_make_sphere(10, ball).ok());
+    BODY* cube = box(-8, 8, -8, 8, -8, 8);
+    ASSERT_TRUE(api_boolean(cube, ball, INTERSECTION).ok());
+    EXPECT_EQ(check_report(ball), "");
+    EXPECT_EQ(faces_with_seams(ball), 0);
+    EXPECT_EQ(count(ball, topo_filter::FACE), 7);
+    EXPECT_EQ(count(ball, topo_filter::EDGE), 6);
+    TopoDS_Shape ref =
+        BRepAlgoAPI_Common(BRepPrimAPI_MakeSphere(10).Shape(), BRepPrimAPI_MakeBox(gp_Pnt(-8, -8, -8), 16, 16, 16).Shape())
+            .Shape();
+    const double exact = 3328.0 * kPi / 3.0;
+    GProp_GProps g;
+    const double want = BRepGProp::VolumeProperties(ref, g, 1e-12) >= 0 ? g.Mass() : 0.0;
+    EXPECT_NEAR(want, exact, 1e-9 * exact);
+    mass_props mp;
+    mass_props_options o;
+    o.set_level(0);
+    o.set_req_rel_accy(1e-12);
+    ASSERT_TRUE(api_body_mass_props(ball, mp, &o).ok());
+    EXPECT_NEAR(mp.get_volume(), want, 1e-9 * want);
+    EXPECT_NEAR(mp.get_volume(), exact, 1e-9 * exact);
+    // Without a requested accuracy: as close as Open CASCADE's own integration comes.
+    EXPECT_NEAR(volume_of(ball), occ_volume(ref), 1e-7 * want);
+    EXPECT_NEAR(volume_of(ball), exact, 1e-7 * exact);
+    // A further cut through the split circles (and the seam) agrees with the same cut on the
+    // reference. The sphere faces of these results are the engine's own on both sides, their
+    // boundaries' parameter curves approximated to its tolerance, which leaves a few 1e-9.
+    for (const tool_spec& t : {tool_spec{3, 20, 3, 20, -20, 20}, tool_spec{-20, 20, -20, 20, 5, 20}}) {
+        ASSERT_TRUE(api_boolean(make_tool(t), ball, SUBTRACTION).ok());
+        ref = BRepAlgoAPI_Cut(ref, BRepPrimAPI_MakeBox(gp_Pnt(t.x0, t.y0, t.z0), gp_Pnt(t.x1, t.y1, t.z1)).Shape()).Shape();
+        EXPECT_EQ(check_report(ball), "");
+        EXPECT_EQ(faces_with_seams(ball), 0);
+        GProp_GProps gr;
+        BRepGProp::VolumeProperties(ref, gr, 1e-12);
+        ASSERT_TRUE(api_body_mass_props(ball, mp, &o).ok());
+        EXPECT_NEAR(mp.get_volume(), gr.Mass(), 1e-8 * gr.Mass());
+    }
+}
