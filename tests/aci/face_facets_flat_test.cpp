@@ -17,13 +17,7 @@
 
 namespace {
 
-std::vector<COEDGE*> Coedges(FACE* f) {
-    ENTITY_LIST l;
-    aci_Face::GetCoedges(f, l);
-    std::vector<COEDGE*> out;
-    for (ENTITY* e : l) out.push_back(static_cast<COEDGE*>(e));
-    return out;
-}
+std::vector<COEDGE*> Coedges(FACE* f) { return attrib_test::FaceCoedges(f); }
 
 // Marks the face valid with the mesh, and the vertices of its coedges (the test reaches them).
 void MarkFaceFully(FACE* f, void* mesh) {

@@ -8,6 +8,7 @@
 #include "aci/impl/aci_Edge.h"
 #include "aci/impl/aci_Face.h"
 #include "aci/impl/aci_InterfaceState.h"
+#include "aci/impl/aci_caxFaceSelect.h"
 #include "attrib_test_util.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/kernel_api.h"
@@ -251,6 +252,52 @@ TEST_F(FaceSelect, SameSurfaceWhateverTheSense) {
     EXPECT_FALSE(aci_Face::SameSurface(f, nullptr));
     api_del_entity(box);
     api_del_entity(copy);
+}
+
+TEST_F(FaceSelect, FlatInterface) {
+    BODY* box = kernel_fixtures::make_cuboid(1, 2, 3);
+    FACE *a = nullptr, *b = nullptr;
+    attrib_test::AdjacentFaces(box, a, b);
+    auto [c, d] = SharedCoedges(a, b);
+    cax_COEDGE hc{c}, hd{d};
+    EXPECT_EQ(cax_Face_AngleGreaterThan(&hc, &hd, 1.0), 1);
+    EXPECT_EQ(cax_Face_AngleGreaterThan(&hc, &hd, 1.6), 0);
+
+    BODY* block = kernel_fixtures::make_partitioned_block();
+    int smoothPairs = 0;
+    for (ENTITY* e : attrib_test::Faces(block))
+        for (ENTITY* g : attrib_test::Faces(block)) {
+            auto [p, q] = SharedCoedges(static_cast<FACE*>(e), static_cast<FACE*>(g));
+            if (!p || aci_Face::IsSolidInside(FaceOf(p)) || aci_Face::IsSolidInside(FaceOf(q))) continue;
+            if (!aci_Face::SameSurface(FaceOf(p), FaceOf(q))) continue;
+            ++smoothPairs;
+            cax_COEDGE hp{p}, hq{q};
+            for (double limit : {1e-6, 0.5, 3.0}) EXPECT_EQ(cax_Face_AngleGreaterThan(&hp, &hq, limit), 0) << limit;
+        }
+    EXPECT_GT(smoothPairs, 0) << "coplanar faces meet across the partition";
+
+    cax_FACE ha{a};
+    cax_ENTITY_LIST out{nullptr, 0};
+    ENTITY* allowedItems[] = {b};
+    cax_ENTITY_LIST allowed{allowedItems, 1};
+    ASSERT_EQ(cax_Face_SelectFaceByFeatAngle(&ha, M_PI, 1, 0, &out, &allowed), 0);
+    ASSERT_EQ(out.count, 2);
+    EXPECT_EQ(out.items[0], a);
+    EXPECT_EQ(out.items[1], b);
+    cax_ClearEntityList(&out);
+    cax_ENTITY_LIST none{nullptr, 0};
+    ASSERT_EQ(cax_Face_SelectFaceByFeatAngle(&ha, M_PI, 1, 0, &out, &none), 0);
+    EXPECT_EQ(out.count, 6);
+    cax_ClearEntityList(&out);
+
+    int same = -1;
+    cax_FACE hb{b};
+    EXPECT_EQ(cax_Face_SameSurface(&ha, &ha, &same), 0);
+    EXPECT_EQ(same, 1);
+    EXPECT_EQ(cax_Face_SameSurface(&ha, &hb, &same), 0);
+    EXPECT_EQ(same, 0);
+    api_del_entity(box);
+    api_del_entity(block);
 }
 
 }  // namespace
