@@ -1,12 +1,15 @@
 // Flat interface of a face's curvature, loops and neighbours.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 #include "aci/impl/aci_BackPointer.h"
 #include "aci/impl/aci_CallFrame.h"
 #include "aci/impl/aci_Face.h"
 #include "aci/impl/aci_caxFace.h"
+#include "app/mem/mem_Alloc.h"
+#include "cax/impl/cax_DisplayMesh.h"
 #include "attrib_test_util.h"
 #include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
@@ -88,6 +91,73 @@ TEST_F(FaceFlat, NeighboursAndNextFace) {
     EXPECT_EQ(cax_Face_Next_Face(&first, &next), 0);
     EXPECT_EQ(next.face, box->lump()->shell()->face()->next());
     api_del_entity(box);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FaceFlat, CentroidFromAMeshOrFromTheFace) {
+    BODY* cyl = kernel_fixtures::make_cylinder(2, 5);
+    FACE* side = kernel_fixtures::first_face_of_type(cyl, CONE_TYPE);
+    FACE* cap = kernel_fixtures::first_face_of_type(cyl, PLANE_TYPE);
+    ASSERT_TRUE(side && cap);
+    // A mesh of two triangles, one of them of zero area; then both of zero area.
+    cax_DisplayMesh* mesh = static_cast<cax_DisplayMesh*>(mem_Malloc(sizeof(cax_DisplayMesh)));
+    ASSERT_EQ(cax_DisplayMesh_Init(mesh, 4, 2, 0), 0);
+    const double p[4][3] = {{2, 0, 1}, {2, 0, 3}, {0, 2, 1}, {2, 0, 2}};
+    for (int i = 0; i < 4; ++i) cax_DisplayMesh_SetNode(mesh, i, p[i], nullptr, nullptr);
+    cax_DisplayMesh_SetElement(mesh, 0, 0, 1, 2);
+    cax_DisplayMesh_SetElement(mesh, 1, 0, 3, 1);   // collinear corners
+    cax_FACE hs{side};
+    cax_Point c{9, 9, 9};
+    cax_Vector n{9, 9, 9};
+    ASSERT_EQ(cax_Face_GetCentroid(&hs, &c, &n, 0.01, mesh), 0);
+    EXPECT_NEAR(c.x, 4.0 / 3, 1e-6);
+    EXPECT_NEAR(c.y, 2.0 / 3, 1e-6);
+    EXPECT_NEAR(c.z, 5.0 / 3, 1e-6);
+    EXPECT_NEAR(std::sqrt(n.x * n.x + n.y * n.y + n.z * n.z), 1.0, 1e-9);
+    EXPECT_NEAR(n.z, 0.0, 1e-9);
+
+    cax_DisplayMesh_SetElement(mesh, 0, 0, 3, 1);
+    ASSERT_EQ(cax_Face_GetCentroid(&hs, &c, &n, 0.01, mesh), 0);
+    EXPECT_EQ(c.x, 0.0);
+    EXPECT_EQ(c.y, 0.0);
+    EXPECT_EQ(c.z, 0.0);
+
+    // A planar face ignores the mesh.
+    cax_FACE hc{cap};
+    ASSERT_EQ(cax_Face_GetCentroid(&hc, &c, &n, 0.01, mesh), 0);
+    EXPECT_NEAR(c.x, 0.0, 1e-6);
+    EXPECT_NEAR(c.y, 0.0, 1e-6);
+    EXPECT_NEAR(std::fabs(n.z), 1.0, 1e-9);
+    cax_DisplayMesh_Delete(mesh);
+    api_del_entity(cyl);
+}
+
+TEST_F(FaceFlat, CheckLoopSetsTheFlagOnlyForAVertexLoop) {
+    BODY* box = kernel_fixtures::make_cuboid(1, 2, 3);
+    FACE* f = box->lump()->shell()->face();
+    cax_FACE h{f};
+    int flag = 7;
+    cax_COEDGE first{nullptr};
+    EXPECT_EQ(cax_Face_CheckLoop(&h, &flag, &first), 0);
+    EXPECT_EQ(flag, 7);
+    EXPECT_EQ(first.coedge, f->loop()->start());
+    api_del_entity(box);
+
+    // The side of a cone: a closed circular first loop starts and ends at one vertex but carries
+    // a curve, so it is no vertex loop (its apex loop would set the flag if it came first).
+    BODY* cone = nullptr;
+    ASSERT_TRUE(api_make_frustum(5, 2, 2, 0, cone).ok());
+    FACE* lateral = kernel_fixtures::first_face_of_type(cone, CONE_TYPE);
+    cax_FACE hl{lateral};
+    const COEDGE* c = lateral->loop()->start();
+    const bool apexFirst = c->start() == c->end() && !c->edge()->geometry();
+    flag = 7;
+    EXPECT_EQ(cax_Face_CheckLoop(&hl, &flag, &first), 0);
+    EXPECT_EQ(flag, apexFirst ? 1 : 7) << apexFirst;
+    api_del_entity(cone);
 }
 
 }  // namespace

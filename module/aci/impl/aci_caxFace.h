@@ -4,6 +4,9 @@
 
 #include "aci/impl/aci_EntityList.h"
 #include "aci/impl/aci_Handles.h"
+#include "cax/impl/cax_Types.h"
+
+struct cax_DisplayMesh;
 
 // The absolute values of the principal curvatures at (u, v), the larger first.
 int cax_Face_EvalPrincipalCurvature(cax_FACE* face, double* larger, double* smaller, double u, double v);
@@ -19,3 +22,13 @@ int cax_Face_GetLoop(cax_FACE* face, int n, void** out);
 int cax_Face_GetAdjacentFaces(cax_FACE* face, cax_ENTITY_LIST* out);
 // The next face of the shell; 1 and a null handle when there is none.
 int cax_Face_Next_Face(cax_FACE* face, cax_FACE* out);
+// The face normal at the surface parameters of the point.
+int cax_Face_EvalNormalAtPoint(cax_FACE* face, cax_Vector* out, cax_Point* point);
+// Centroid and normal: from the face (aci_Face::GetCentroid) for a planar face or without a
+// mesh; else the area-weighted mean of the mesh's element centroids ((0, 0, 0) when the mesh has
+// no positive area) and the face normal there.
+int cax_Face_GetCentroid(cax_FACE* face, cax_Point* centroid, cax_Vector* normal, double accuracy,
+                         cax_DisplayMesh* mesh);
+// The first coedge of the first loop; *isVertexLoop becomes 1 when that loop is a vertex loop
+// and is left as it was otherwise.
+int cax_Face_CheckLoop(cax_FACE* face, int* isVertexLoop, cax_COEDGE* first);
