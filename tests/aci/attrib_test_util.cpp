@@ -2,6 +2,7 @@
 
 #include "aci/impl/aci_AttribRegistry.h"
 #include "aci/impl/aci_CallFrame.h"
+#include "aci/impl/aci_Face.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/io/save_restore.h"
 #include "kernel/kernel_api.h"
@@ -39,6 +40,14 @@ ENTITY_LIST Vertices(ENTITY* body) {
     ENTITY_LIST l;
     api_get_vertices(body, l);
     return l;
+}
+
+std::vector<COEDGE*> FaceCoedges(FACE* face) {
+    ENTITY_LIST l;
+    aci_Face::GetCoedges(face, l);
+    std::vector<COEDGE*> out;
+    for (ENTITY* e : l) out.push_back(static_cast<COEDGE*>(e));
+    return out;
 }
 
 void AdjacentFaces(BODY* body, FACE*& a, FACE*& b) {

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "fixtures/save_fixtures.h"
 #include "kernel/entity_list.h"
@@ -23,6 +24,9 @@ void InFailingBracket(const std::function<void()>& work);
 ENTITY_LIST Faces(ENTITY* body);
 ENTITY_LIST Edges(ENTITY* body);
 ENTITY_LIST Vertices(ENTITY* body);
+
+// The curve-bearing coedges of a face, loop by loop (aci_Face::GetCoedges).
+std::vector<COEDGE*> FaceCoedges(FACE* face);
 
 // Two faces of the body that share an edge (the first face and a neighbour).
 void AdjacentFaces(BODY* body, FACE*& a, FACE*& b);

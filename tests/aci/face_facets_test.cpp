@@ -27,13 +27,7 @@ std::vector<FACE*> Faces(ENTITY* b) {
     return out;
 }
 
-std::vector<COEDGE*> Coedges(FACE* f) {
-    ENTITY_LIST l;
-    aci_Face::GetCoedges(f, l);
-    std::vector<COEDGE*> out;
-    for (ENTITY* e : l) out.push_back(static_cast<COEDGE*>(e));
-    return out;
-}
+std::vector<COEDGE*> Coedges(FACE* f) { return attrib_test::FaceCoedges(f); }
 
 // Marks every vertex of the face valid (a face's test reaches its vertices).
 void MarkVertices(FACE* f) {

@@ -1,5 +1,5 @@
 // Seam-crack and element-sense properties (flat interface, copies, splits, records) and the
-// valid-mesh mark (what owner changes do to it; never saved).
+// valid-mesh mark (what owner changes do to it; its records).
 
 #include <gtest/gtest.h>
 
@@ -141,25 +141,27 @@ TEST_F(MeshMarks, PropertiesFollowCopiesAndSplits) {
 
 class MeshMarkRecords : public MeshMarks, public ::testing::WithParamInterface<bool> {};
 
-TEST_P(MeshMarkRecords, PropertiesAreSavedValidMeshMarksAreNot) {
+TEST_P(MeshMarkRecords, PropertiesAndValidMeshMarksAreSaved) {
     const bool text = GetParam();
     new aci_SeamCrackProp(Edge(0), 9, SPLIT_COPY, MERGE_EXPAND, PROPERTY_MESH, 3, cax_SeamCrack(false));
     new aci_ElemGeomSenseProp(Edge(1), 8, SPLIT_COPY, MERGE_EXPAND, PROPERTY_ELEMENT, 0, cax_ElemGeomSense(true));
     int mesh = 0;
     new aci_ValidMesh(f0_, &mesh, aci_ValidMesh::kMeshed, true, true);
     new aci_ValidMesh(Edge(0)->coedge(), nullptr, aci_ValidMesh::kMeshed, true, true);
+    new aci_ValidMesh(f1_, nullptr, aci_ValidMesh::kFailed, true, false);
     ENTITY_LIST list;
     list.add(body_);
     const std::string data = kernel_fixtures::save_entities(list, text);
     ASSERT_FALSE(data.empty());
-    EXPECT_EQ(data.find("aci_ValidMesh"), std::string::npos);
     if (text) {
         EXPECT_NE(data.find("SeamCrackAttrib-aci_Property-aci_Set-aci_Feature-wpj-attrib"), std::string::npos);
         EXPECT_NE(data.find("ElemGeomSenseAttrib-aci_Property-aci_Set-aci_Feature-wpj-attrib"), std::string::npos);
+        EXPECT_NE(data.find("aci_ValidMesh-wpj-attrib"), std::string::npos);
     }
     ENTITY_LIST back;
     ASSERT_TRUE(kernel_fixtures::restore_entities(data, text, back).ok());
-    int seams = 0, senses = 0, marks = 0;
+    int seams = 0, senses = 0;
+    int meshedFaces = 0, meshedCoedges = 0, failedInvalidFaces = 0, otherMarks = 0;
     ENTITY_LIST all;
     api_get_entities(back[0], all, topo_filter::ALL_TOPOLOGY);
     for (int i = 0; i < all.iteration_count(); ++i) {
@@ -173,11 +175,27 @@ TEST_P(MeshMarkRecords, PropertiesAreSavedValidMeshMarksAreNot) {
             ++senses;
             EXPECT_TRUE(p->Flag());
         }
-        marks += Count<aci_ValidMesh>(all[i]);
+        EXPECT_LE(Count<aci_ValidMesh>(all[i]), 1);
+        if (const aci_ValidMesh* m = aci_ValidMesh::Find(all[i])) {
+            EXPECT_EQ(m->Version(), 3);
+            EXPECT_EQ(m->FacetMesh(), nullptr) << "the facet mesh belongs to the session that made it";
+            EXPECT_FALSE(m->Attempted());
+            const bool face = is_FACE(all[i]);
+            const bool coedge = all[i]->identity(1) == COEDGE_TYPE;
+            if (m->FacetState() == aci_ValidMesh::kMeshed && m->Valid())
+                ++(face ? meshedFaces : coedge ? meshedCoedges : otherMarks);
+            else if (face && m->FacetState() == aci_ValidMesh::kFailed && !m->Valid())
+                ++failedInvalidFaces;
+            else
+                ++otherMarks;
+        }
     }
     EXPECT_EQ(seams, 1);
     EXPECT_EQ(senses, 1);
-    EXPECT_EQ(marks, 0);
+    EXPECT_EQ(meshedFaces, 1);
+    EXPECT_EQ(meshedCoedges, 1);
+    EXPECT_EQ(failedInvalidFaces, 1);
+    EXPECT_EQ(otherMarks, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(TextAndBinary, MeshMarkRecords, ::testing::Bool());
@@ -245,8 +263,8 @@ TEST_F(MeshMarks, ValidMeshSettersAndCopyOnto) {
     EXPECT_TRUE(c->Valid());
 }
 
-// A valid-mesh record is only met in kernel data written elsewhere: the record is made here by
-// rewriting a saved Boolean-mark record in the text form.
+// Valid-mesh records of older versions: each is made here by rewriting a saved Boolean-mark
+// record in the text form.
 TEST_F(MeshMarks, ValidMeshRecordsOfOlderVersionsRestore) {
     new aci_BoolMark(f0_, 1, 2, 3);
     ENTITY_LIST list;

@@ -162,6 +162,40 @@ public:
     static outcome SetRefinementTol(ENTITY* entity, const cax_BBox& box, double normalTol, int mode);
     // Settles the parameter range of the edge of every coedge of the face.
     static void PrepareEdgeRanges(FACE* face);
+
+    // --- selection and comparison (aci_FaceSelect.cpp). Angles in radians. Kernel calls run in
+    // the caller's frame, except the ray tests of Overlap (one query bracket per ray).
+    // The feature angle across the edge of coedges a and b (two coedges of one edge) at the
+    // edge parameter t: 0 where the faces continue each other smoothly, pi/2 at a right angle,
+    // near pi where they fold back. 0 when a direction cannot be formed.
+    static double FeatureAngle(const COEDGE* a, const COEDGE* b, double t);
+    // Whether the feature angle exceeds the limit at one of the samples of the edge: the
+    // midpoint only between two planes, else also the quarter and eighth points (7 samples).
+    static bool AngleGreaterThan(const COEDGE* a, const COEDGE* b, double limit);
+    // The start face and the faces reached from it, breadth first, across edges whose feature
+    // angle stays within the limit (every reachable face for a limit of pi or more). Ordinary
+    // faces are crossed only with takeOrdinary, internal faces only with takeInternal; a
+    // non-empty candidate list restricts the faces added (the start face is always added).
+    static void SelectFaceByFeatAngle(FACE* face, double limit, bool takeOrdinary, bool takeInternal,
+                                      ENTITY_LIST& result, const ENTITY_LIST& candidates);
+    // One step of the selection: the neighbours of the face that join.
+    static void AddFeatAngleNeighbours(FACE* face, double limit, bool takeOrdinary, bool takeInternal,
+                                       ENTITY_LIST& result, const ENTITY_LIST& candidates);
+    // The ray radius fitted to the entities: for each, in order, whose box diagonal d is below
+    // 10 r, r becomes d / 10, or 0.001 (and the fitting stops) when d is at most 0.01. An entity
+    // whose box cannot be had leaves r as it is.
+    static double FitRayRadius(int count, ENTITY* const* entities, double radius);
+    // Ray tests from the starts along the directions against the entities with the fitted
+    // radius. Faces only: true as soon as a ray hits a face (the rays stop). Else every hit is
+    // added to the hit list and the result is whether that list is not empty. A failed ray test
+    // stores its kernel error and counts as no hit.
+    static bool Overlap(int rayCount, const cax_Point* starts, const cax_Vector* directions, int count,
+                        ENTITY* const* entities, ENTITY_LIST& hits, double radius, bool facesOnly);
+    // Of a list of exactly two entities, adds the smaller (the second at equal areas) to the
+    // result; other lists add nothing.
+    static void PickSliver(const ENTITY_LIST& list, ENTITY_LIST& result);
+    // Whether the two faces lie on the same surface, whatever their senses.
+    static bool SameSurface(const FACE* a, const FACE* b);
 };
 
 // The valid 3-D cells on the two sides of the face (both set to null first): 0 only the front

@@ -70,7 +70,8 @@ AttribWPJ* aci_ValidMesh::CopyOnto(ENTITY* target) {
     return c;
 }
 
-// Record part (only met in kernel data written elsewhere): version 3, state, valid flag.
+// Record part: version 3, state, valid flag. The facet mesh belongs to this session and the
+// attempted flag to the faceting that set it: neither is written.
 void aci_ValidMesh::SavePart() const {
     write_id_level(TypeId(), 3);
     AttribWPJ::SavePart();

@@ -3,11 +3,11 @@
 // the facet mesh last made for a face (referred to, not owned), how the last faceting ended
 // (state 1 failed, 2 succeeded), whether a faceting was attempted, and whether the result is
 // still valid. Every change of the owner's geometry or topology clears the valid flag (a vertex
-// keeps its mark through a split). The mark lives only in memory: it is never written into
-// kernel data and a copy of its owner gets none.
+// keeps its mark through a split). The mark is saved and restored with the model like every
+// attribute (its version, state and valid flag); a copy of its owner gets none.
 //
-// The facet mesh is kept as a pointer of this session only; no field holds a pointer in an
-// integer.
+// The facet mesh is kept as a pointer of this session only: it is never written, and a restored
+// mark has a null mesh and a clear attempted flag. No field holds a pointer in an integer.
 
 #include "aci/impl/aci_AttribWPJ.h"
 
@@ -36,7 +36,6 @@ public:
     // The first mark of the entity, or null.
     static aci_ValidMesh* Find(const ENTITY* entity);
 
-    logical savable() const override { return FALSE; }
     logical is_deepcopyable() const { return FALSE; }
 
     void split_owner(ENTITY* newPiece) override;

@@ -1,0 +1,160 @@
+// Faceting of a list of faces into one display mesh with a temporary facet manager.
+#include "aci/impl/aci_CallFrame.h"
+#include "aci/impl/aci_Face.h"
+#include "aci/impl/aci_InterfaceState.h"
+#include "aci/impl/aci_Util.h"
+#include "acm/impl/acm_Face.h"
+#include "acm/impl/acm_FacetManager.h"
+#include "cax/impl/cax_BBox.h"
+#include "kernel/entity_list.h"
+#include "kernel/facet/facet_api.h"
+#include "kernel/facet/facet_attribs.h"
+#include "kernel/facet/refinement.h"
+#include "kernel/geometry.h"
+#include "kernel/kernel_api.h"
+#include "kernel/topology.h"
+
+namespace {
+
+// Puts the earlier manager back when left without Restore (a kernel error included).
+class ManagerSwap {
+public:
+    explicit ManagerSwap(MESH_MANAGER* previous) : m_previous(previous) {}
+    ~ManagerSwap() {
+        if (!m_restored) (void)api_set_mesh_manager(m_previous);
+    }
+    bool Restore() {
+        m_restored = true;
+        return api_set_mesh_manager(m_previous).ok();
+    }
+
+private:
+    MESH_MANAGER* m_previous;
+    bool m_restored = false;
+};
+
+bool IsPlanarFace(const FACE* f) { return f->geometry() && f->geometry()->identity(2) == PLANE_TYPE; }
+
+void SetUp(REFINEMENT* ref, FACE* face, int type, double size) {
+    ref->set_triang_mode(1);
+    ref->set_max_grid_lines(500);
+    if (IsPlanarFace(face)) {
+        ref->set_grid_aspect_ratio(0.0);
+        if (size <= 0.0) return;
+        const double edge[] = {0.0, 2 * size, 2 * size, size, 0.5 * size, 0.0};
+        if (type <= 5) ref->set_max_edge_length(edge[type]);
+        return;
+    }
+    double s = size;
+    if (s <= 0.0) {
+        cax_BBox box{0, 0, 0, 0, 0, 0};
+        aci_Face::GetBBox(face, &box);
+        s = cax_BBox_Size(box) / 20.0;
+    }
+    switch (type) {
+        case 1: ref->set_max_edge_length(s); break;
+        case 2: ref->set_max_edge_length(s / 3.0); break;
+        case 3: ref->set_surface_tol(0.1 * s); break;
+        case 4: ref->set_surface_tol(0.03 * s); break;
+        case 5: ref->set_grid_aspect_ratio(3.0); break;
+        default: break;
+    }
+}
+
+void LosePointLists(ENTITY* e) {
+    ATTRIB* a = find_attrib(e, ATTRIB_EYE_TYPE, ATTRIB_EYE_POINTLIST_HEADER_TYPE);
+    while (a) {
+        ATTRIB* next = find_next_attrib(a, ATTRIB_EYE_TYPE, ATTRIB_EYE_POINTLIST_HEADER_TYPE);
+        a->lose();
+        a = next;
+    }
+}
+
+// The faceter's cached point lists of every vertex and edge under the entity.
+void RemovePointLists(ENTITY* owner) {
+    ENTITY_LIST vertices, edges;
+    api_get_vertices(owner, vertices);
+    api_get_edges(owner, edges);
+    for (ENTITY* v : vertices) LosePointLists(v);
+    for (ENTITY* e : edges) LosePointLists(e);
+}
+
+}  // namespace
+
+bool acm_Face::ComputeFacets_NON_CONST(const ENTITY_LIST& faces, cax_DisplayMesh** out, int type, double size) {
+    if (out) *out = nullptr;
+    // An empty list has no body to facet in: nothing to do.
+    if (type < 1 || faces.iteration_count() == 0) return true;
+    cax_DisplayMesh* mesh = nullptr;
+    aci_KernelBracket bracket(aci_KernelBracket::Modify);
+    bracket.Run([&](outcome&) {
+        MESH_MANAGER* previous = nullptr;
+        if (!api_get_mesh_manager(previous).ok()) {
+            aci_StoreErrorMessage("Failed to get mesh manager");
+            return;
+        }
+        acm_FacetManager local(type);
+        const outcome installed = api_set_mesh_manager(&local);
+        if (!installed.ok()) {
+            aci_StoreAcisError(installed.error_number());
+            return;
+        }
+        ManagerSwap swap(previous);   // left before `local` goes
+        for (ENTITY* e : faces) {
+            if (!e || !is_FACE(e)) continue;
+            FACE* face = static_cast<FACE*>(e);
+            REFINEMENT* ref = nullptr;
+            const outcome created = api_create_refinement(ref);
+            if (!created.ok() || !ref) {
+                aci_StoreAcisError(created.error_number());
+                return;
+            }
+            SetUp(ref, face, type, size);
+            if (!api_set_entity_refinement(face, ref, FALSE).ok()) {
+                aci_StoreErrorMessage("Failed to set face refinement");
+                return;
+            }
+        }
+        outcome faceted;
+        if (faces.iteration_count() == 1) {
+            faceted = api_facet_entity(faces[0]);
+        } else {
+            BODY* body = aci_GetOwningBody(faces[0]);
+            RemovePointLists(body);
+            ENTITY_LIST list = faces;
+            faceted = api_facet_entities(body, &list);
+            for (ENTITY* f : faces) RemovePointLists(f);
+        }
+        if (!faceted.ok()) {
+            aci_StoreErrorMessage("Failed to facet entity");
+            cax_DisplayMesh_Delete(local.GetMesh());
+            local.SetMesh(nullptr);
+            return;
+        }
+        mesh = local.GetMesh();
+        local.SetMesh(nullptr);
+        if (mesh && !mesh->common) {   // counts the manager refused: no usable mesh
+            cax_DisplayMesh_Delete(mesh);
+            mesh = nullptr;
+        }
+        if (!swap.Restore()) aci_StoreErrorMessage("Failed to restore mesh manager.");
+    });
+    aci_ReportApiFailure("acm_Face::ComputeFacets_NON_CONST", bracket.Result());
+    if (bracket.Failed()) {
+        cax_DisplayMesh_Delete(mesh);
+        return false;
+    }
+    if (out) *out = mesh;
+    else cax_DisplayMesh_Delete(mesh);
+    return true;
+}
+
+int cax_Face_ComputeFacets(cax_ENTITY_LIST* faces, cax_DisplayMesh** mesh, int type, double size) {
+    ENTITY_LIST list;
+    Acis(faces, list);
+    cax_DisplayMesh* m = nullptr;
+    acm_Face::ComputeFacets_NON_CONST(list, &m, type, size);
+    if (mesh) *mesh = m;
+    else cax_DisplayMesh_Delete(m);
+    return 0;
+}

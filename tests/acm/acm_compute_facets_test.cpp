@@ -1,0 +1,136 @@
+// Faceting of face lists with a temporary facet manager and refinements from a type and size.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "aci/impl/aci_Face.h"
+#include "acm/impl/acm_Face.h"
+#include "acm/impl/acm_FacetManager.h"
+#include "acm_test_util.h"
+#include "cax/impl/cax_BBox.h"
+#include "fixtures/kernel_fixtures.h"
+#include "kernel/facet/facet_api.h"
+#include "kernel/facet/refinement.h"
+#include "kernel/kernel_api.h"
+#include "kernel/topology.h"
+
+namespace {
+
+class ComputeFacets : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { acm_test::Start(); }
+    void SetUp() override { ASSERT_TRUE(api_get_mesh_manager(installed_).ok()); }
+    // The manager installed before is installed again on every path.
+    void TearDown() override {
+        MESH_MANAGER* now = nullptr;
+        ASSERT_TRUE(api_get_mesh_manager(now).ok());
+        EXPECT_EQ(now, installed_);
+    }
+    MESH_MANAGER* installed_ = nullptr;
+};
+
+REFINEMENT* RefinementOf(ENTITY* f) {
+    REFINEMENT* ref = nullptr;
+    EXPECT_TRUE(api_get_entity_refinement(f, ref).ok());
+    return ref;
+}
+
+TEST_F(ComputeFacets, RefinementsByTypeAndSize) {
+    BODY* cyl = kernel_fixtures::make_cylinder(2, 5);
+    FACE* side = kernel_fixtures::first_face_of_type(cyl, CONE_TYPE);
+    FACE* cap = kernel_fixtures::first_face_of_type(cyl, PLANE_TYPE);
+    ASSERT_TRUE(side && cap);
+    cax_BBox box{0, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(aci_Face::GetBBox(side, &box));
+    const double twentieth = cax_BBox_Size(box) / 20.0;
+    REFINEMENT* defaults = nullptr;
+    api_get_default_refinement(defaults);
+    const double edge0 = defaults->get_max_edge_length(), surf0 = defaults->get_surface_tol();
+    const struct {
+        int type;
+        double size;
+        double planeEdge;                         // the cap
+        double sideEdge, sideSurface, sideAspect;  // the cylinder side
+    } cases[] = {
+        {1, 2, 4, 2, surf0, 0},
+        {2, 2, 4, 2.0 / 3, surf0, 0},
+        {3, 2, 2, edge0, 0.2, 0},
+        {4, 2, 1, edge0, 0.06, 0},
+        {5, 2, 0, edge0, surf0, 3},
+        {3, 0, edge0, edge0, 0.1 * twentieth, 0},   // size 0: the face box's twentieth
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " size " << c.size);
+        ENTITY_LIST faces;
+        faces.add(side);
+        faces.add(cap);
+        cax_DisplayMesh* mesh = nullptr;
+        ASSERT_TRUE(acm_Face::ComputeFacets_NON_CONST(faces, &mesh, c.type, c.size));
+        ASSERT_NE(mesh, nullptr);
+        EXPECT_GT(mesh->elementCount, 0);
+        cax_DisplayMesh_Delete(mesh);
+        REFINEMENT* p = RefinementOf(cap);
+        REFINEMENT* s = RefinementOf(side);
+        ASSERT_TRUE(p && s);
+        for (REFINEMENT* r : {p, s}) {
+            EXPECT_EQ(r->get_triang_mode(), 1);
+            EXPECT_EQ(r->get_max_grid_lines(), 500);
+        }
+        EXPECT_EQ(p->get_grid_aspect_ratio(), 0.0);
+        EXPECT_NEAR(p->get_max_edge_length(), c.planeEdge, 1e-12);
+        EXPECT_NEAR(s->get_max_edge_length(), c.sideEdge, 1e-12);
+        EXPECT_NEAR(s->get_surface_tol(), c.sideSurface, 1e-9);
+        EXPECT_EQ(s->get_grid_aspect_ratio(), c.sideAspect);
+    }
+    api_del_entity(cyl);
+}
+
+TEST_F(ComputeFacets, NothingForTypeBelowOneOrAnEmptyList) {
+    BODY* box = kernel_fixtures::make_cuboid(1, 2, 3);
+    ENTITY_LIST faces;
+    faces.add(box->lump()->shell()->face());
+    for (int type : {0, -2}) {
+        cax_DisplayMesh* mesh = reinterpret_cast<cax_DisplayMesh*>(&type);
+        EXPECT_TRUE(acm_Face::ComputeFacets_NON_CONST(faces, &mesh, type, 1.0));
+        EXPECT_EQ(mesh, nullptr);
+        EXPECT_EQ(RefinementOf(faces[0]), nullptr);
+    }
+    ENTITY_LIST empty;
+    cax_DisplayMesh* mesh = reinterpret_cast<cax_DisplayMesh*>(&faces);
+    EXPECT_TRUE(acm_Face::ComputeFacets_NON_CONST(empty, &mesh, 1, 1.0));
+    EXPECT_EQ(mesh, nullptr);
+    api_del_entity(box);
+}
+
+// Two neighbouring faces faceted together share the nodes of their common edge.
+TEST_F(ComputeFacets, FacesOfOneBodyFacetedTogether) {
+    BODY* box = kernel_fixtures::make_cuboid(1, 2, 3);
+    FACE* a = box->lump()->shell()->face();
+    FACE* b = a->loop()->start()->partner()->loop()->face();
+    auto Nodes = [](std::initializer_list<FACE*> list) {
+        ENTITY_LIST faces;
+        for (FACE* f : list) faces.add(f);
+        cax_DisplayMesh* mesh = nullptr;
+        EXPECT_TRUE(acm_Face::ComputeFacets_NON_CONST(faces, &mesh, 1, 0.5));
+        EXPECT_NE(mesh, nullptr);
+        const int n = mesh ? mesh->nodeCount : -1;
+        cax_DisplayMesh_Delete(mesh);
+        return n;
+    };
+    const int na = Nodes({a}), nb = Nodes({b}), both = Nodes({a, b});
+    EXPECT_GT(na, 0);
+    EXPECT_GT(nb, 0);
+    EXPECT_LT(both, na + nb);
+
+    // The flat form gives the same mesh.
+    ENTITY* items[] = {a, b};
+    cax_ENTITY_LIST list{items, 2};
+    cax_DisplayMesh* mesh = nullptr;
+    EXPECT_EQ(cax_Face_ComputeFacets(&list, &mesh, 1, 0.5), 0);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->nodeCount, both);
+    cax_DisplayMesh_Delete(mesh);
+    api_del_entity(box);
+}
+
+}  // namespace
