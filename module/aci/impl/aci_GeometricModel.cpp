@@ -105,6 +105,7 @@ struct FaceCoedge {
     EDGE* edge;
     VERTEX* start;
     VERTEX* end;
+    bool curve;   // the edge bears a curve
 };
 
 constexpr std::size_t kAhead = 8;   // prefetch distance, in entries
@@ -159,6 +160,8 @@ void CollectFaceCoedges(BODY* body, ENTITY_LIST& faces, std::vector<FaceCoedge>&
 
     out.reserve(coedges.size());
     for (std::size_t i = 0; i < coedges.size(); ++i) {
+        // The coedge two distances ahead, its edge one distance ahead.
+        if (i + 2 * kAhead < coedges.size()) Prefetch(coedges[i + 2 * kAhead]);
         if (i + kAhead < coedges.size()) Prefetch(coedges[i + kAhead]->edge());
         COEDGE* c = coedges[i];
         EDGE* e = c->edge();
@@ -168,7 +171,7 @@ void CollectFaceCoedges(BODY* body, ENTITY_LIST& faces, std::vector<FaceCoedge>&
             s = c->sense() == FORWARD ? e->start() : e->end();
             t = c->sense() == FORWARD ? e->end() : e->start();
         }
-        out.push_back(FaceCoedge{c, e, s, t});
+        out.push_back(FaceCoedge{c, e, s, t, HasCurve(e)});
     }
 }
 
@@ -192,7 +195,7 @@ void Traverse(BODY* body, ENTITY_LIST& faces, ENTITY_LIST& coedges, ENTITY_LIST*
     std::vector<FaceCoedge> walked;
     CollectFaceCoedges(body, faces, walked);
     for (const FaceCoedge& fc : walked) {
-        if (HasCurve(fc.edge)) {
+        if (fc.curve) {
             if (coedges.add(fc.coedge) == static_cast<int>(ends.size())) {
                 ends.emplace_back(fc.start, fc.end);
                 if (edges) edges->push_back(fc.edge);
