@@ -8,6 +8,10 @@
 #include "kernel/kernel_api.h"
 #include "kernel/topology.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace {
 
 bool HasCurve(const EDGE* e) { return e && e->geometry(); }
@@ -88,54 +92,158 @@ void aci_GetWireCoedgesAndVertices(ENTITY* entity, ENTITY_LIST& coedges, ENTITY_
     }
 }
 
-void aci_TraverseBody(ENTITY* entity, ENTITY_LIST& faces, ENTITY_LIST& coedges, ENTITY_LIST& vertices) {
-    BODY* body = AsBody(entity);
-    if (!body) return;
-    aci_GetWireCoedgesAndVertices(body, coedges, vertices);
-    const int wireCount = coedges.count();
+namespace {
 
+// The walk of the faces of a body, staged so that the loads of independent entities overlap:
+// the faces first, then their loops, then the coedge rings of several loops side by side, then
+// the edges of the coedges. Each coedge's edge, curve test and end vertices are read once, while
+// the coedge is at hand, and kept beside it, so that the vertex step and the edge list read no
+// entity again. On a large body (entities spread over the heap after many Booleans) this keeps
+// the time per entity what it is on a small one.
+struct FaceCoedge {
+    COEDGE* coedge;
+    EDGE* edge;
+    VERTEX* start;
+    VERTEX* end;
+    bool curve;   // the edge bears a curve
+};
+
+constexpr std::size_t kAhead = 8;   // prefetch distance, in entries
+constexpr std::size_t kRings = 16;  // loop rings walked side by side
+
+void Prefetch(const void* p) {
+    if (p) __builtin_prefetch(p);
+}
+
+void CollectFaceCoedges(BODY* body, ENTITY_LIST& faces, std::vector<FaceCoedge>& out) {
+    std::vector<FACE*> faceOrder;
     ForEachFace(body, true, [&](FACE* f) {
         faces.add(f, false);
-        for (LOOP* loop = f->loop(); loop; loop = loop->next())
-            ForEachLoopCoedge(loop, [&](COEDGE* c) {
-                if (HasCurve(c->edge()))
-                    coedges.add(c);
-                else
-                    vertices.add(c->start());
-            });
+        faceOrder.push_back(f);
     });
 
+    std::vector<LOOP*> loops;
+    loops.reserve(faceOrder.size() + faceOrder.size() / 4);
+    for (std::size_t i = 0; i < faceOrder.size(); ++i) {
+        if (i + kAhead < faceOrder.size()) Prefetch(faceOrder[i + kAhead]);
+        for (LOOP* loop = faceOrder[i]->loop(); loop; loop = loop->next()) loops.push_back(loop);
+    }
+
+    // Rings of up to kRings loops advance one coedge per round each, then are appended in loop
+    // order.
+    std::vector<COEDGE*> ring[kRings];
+    std::vector<COEDGE*> coedges;
+    coedges.reserve(loops.size() * 4);
+    for (std::size_t base = 0; base < loops.size(); base += kRings) {
+        const std::size_t n = std::min(kRings, loops.size() - base);
+        COEDGE* first[kRings];
+        COEDGE* at[kRings];
+        for (std::size_t k = 0; k < n; ++k) {
+            if (base + kRings + k < loops.size()) Prefetch(loops[base + kRings + k]);
+            first[k] = at[k] = loops[base + k]->start();
+            Prefetch(at[k]);
+            ring[k].clear();
+        }
+        for (bool active = true; active;) {
+            active = false;
+            for (std::size_t k = 0; k < n; ++k) {
+                if (!at[k]) continue;
+                ring[k].push_back(at[k]);
+                COEDGE* next = at[k]->next();
+                at[k] = next == first[k] ? nullptr : next;
+                Prefetch(at[k]);
+                active = active || at[k];
+            }
+        }
+        for (std::size_t k = 0; k < n; ++k) coedges.insert(coedges.end(), ring[k].begin(), ring[k].end());
+    }
+
+    out.reserve(coedges.size());
+    for (std::size_t i = 0; i < coedges.size(); ++i) {
+        // The coedge two distances ahead, its edge one distance ahead.
+        if (i + 2 * kAhead < coedges.size()) Prefetch(coedges[i + 2 * kAhead]);
+        if (i + kAhead < coedges.size()) Prefetch(coedges[i + kAhead]->edge());
+        COEDGE* c = coedges[i];
+        EDGE* e = c->edge();
+        VERTEX* s = nullptr;
+        VERTEX* t = nullptr;
+        if (e) {
+            s = c->sense() == FORWARD ? e->start() : e->end();
+            t = c->sense() == FORWARD ? e->end() : e->start();
+        }
+        out.push_back(FaceCoedge{c, e, s, t, HasCurve(e)});
+    }
+}
+
+// The traversal proper; edges (when asked) receives the edge of every coedge listed, in list
+// order, and the vertex step runs only when vertices are asked for.
+void Traverse(BODY* body, ENTITY_LIST& faces, ENTITY_LIST& coedges, ENTITY_LIST* vertices,
+              std::vector<EDGE*>* edges) {
+    ENTITY_LIST wireVertices;
+    aci_GetWireCoedgesAndVertices(body, coedges, vertices ? *vertices : wireVertices);
+    const int wireCount = coedges.count();
+
+    // End points of the coedges in list order (entries already there are read as they come).
+    std::vector<std::pair<VERTEX*, VERTEX*>> ends;
+    ends.reserve(wireCount);
+    for (int i = 0; i < wireCount; ++i) {
+        const COEDGE* c = static_cast<const COEDGE*>(coedges[i]);
+        ends.emplace_back(c ? c->start() : nullptr, c ? c->end() : nullptr);
+        if (edges && c) edges->push_back(c->edge());
+    }
+
+    std::vector<FaceCoedge> walked;
+    CollectFaceCoedges(body, faces, walked);
+    for (const FaceCoedge& fc : walked) {
+        if (fc.curve) {
+            if (coedges.add(fc.coedge) == static_cast<int>(ends.size())) {
+                ends.emplace_back(fc.start, fc.end);
+                if (edges) edges->push_back(fc.edge);
+            }
+        } else if (vertices) {
+            vertices->add(fc.start);
+        }
+    }
+
     // The coedge end points, only when the faces brought curve-bearing coedges.
-    if (coedges.count() == wireCount) return;
+    if (!vertices || coedges.count() == wireCount) return;
     const VERTEX* last = nullptr;
     bool first = true;
     for (int i = 0; i < coedges.count(); ++i) {
-        const COEDGE* c = static_cast<const COEDGE*>(coedges[i]);
-        if (!c) continue;
-        VERTEX* s = c->start();
-        VERTEX* e = c->end();
+        if (!coedges[i]) continue;
+        VERTEX* s = ends[i].first;
+        VERTEX* e = ends[i].second;
         if (first) {
-            vertices.add(s);
-            vertices.add(e);
+            vertices->add(s);
+            vertices->add(e);
             last = e;
             first = false;
             continue;
         }
         if (s != last) {
-            vertices.add(s);
+            vertices->add(s);
             last = s;
         }
         if (e != last) {
-            vertices.add(e);
+            vertices->add(e);
             last = e;
         }
     }
 }
 
-void aci_GetEdgeList(ENTITY* body, ENTITY_LIST& edges) {
-    ENTITY_LIST faces, coedges, vertices;
-    aci_TraverseBody(body, faces, coedges, vertices);
-    for (ENTITY* c : coedges) edges.add(static_cast<COEDGE*>(c)->edge());
+}  // namespace
+
+void aci_TraverseBody(ENTITY* entity, ENTITY_LIST& faces, ENTITY_LIST& coedges, ENTITY_LIST& vertices) {
+    if (BODY* body = AsBody(entity)) Traverse(body, faces, coedges, &vertices, nullptr);
+}
+
+void aci_GetEdgeList(ENTITY* entity, ENTITY_LIST& edges) {
+    BODY* body = AsBody(entity);
+    if (!body) return;
+    ENTITY_LIST faces, coedges;
+    std::vector<EDGE*> coedgeEdges;
+    Traverse(body, faces, coedges, nullptr, &coedgeEdges);
+    for (EDGE* e : coedgeEdges) edges.add(e);
 }
 
 void aci_GetCellList(ENTITY* entity, ENTITY_LIST& cells) {
