@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fixtures/body_measures.h"
+#include "fixtures/event_probe.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/api_bracket.h"
 #include "kernel/attrib.h"
@@ -28,33 +29,10 @@ using kernel_fixtures::volume_of;
 
 constexpr double kPi = 3.14159265358979323846;
 
-struct events {
-    int split = 0, merge = 0, lost = 0, copy = 0;
-};
-events g_ev;
-
-// Hears the owner events of whatever it is put on.
-class probe_attrib : public ATTRIB {
-    ENTITY_FUNCTIONS(probe_attrib, ATTRIB, 1, 6101, "probe_attrib")
-public:
-    explicit probe_attrib(ENTITY* owner = nullptr) : ATTRIB(owner) {}
-    void split_owner(ENTITY* piece) override {
-        ++g_ev.split;
-        new probe_attrib(piece);
-    }
-    void merge_owner(ENTITY*, logical) override { ++g_ev.merge; }
-    void copy_owner(ENTITY*) override { ++g_ev.copy; }
-    void lose() override {
-        ++g_ev.lost;
-        ATTRIB::lose();
-    }
-};
-
-probe_attrib* probe_of(ENTITY* e) {
-    for (ATTRIB* a = e->attrib(); a; a = a->next())
-        if (std::strcmp(a->type_name(), "probe_attrib") == 0) return static_cast<probe_attrib*>(a);
-    return nullptr;
-}
+using kernel_fixtures::event_probe;
+using kernel_fixtures::owner_events;
+using kernel_fixtures::probe_of;
+owner_events& g_ev = kernel_fixtures::g_owner_events;
 
 BODY* moved(BODY* b, double x, double y, double z) {
     EXPECT_TRUE(api_apply_transf(b, translate_transf(SPAvector(x, y, z))).ok());
@@ -65,7 +43,7 @@ class BooleanTest : public ::testing::Test {
 protected:
     void SetUp() override {
         kernel_fixtures::start_modeller();
-        g_ev = events();
+        g_ev = owner_events();
     }
 };
 
@@ -77,7 +55,7 @@ TEST_F(BooleanTest, CubeMinusCylinderKeepsUntouchedFacesAndConsumesTheTool) {
     // Probes on every face of the cube: the four sides are untouched, top and bottom get the hole.
     std::vector<FACE*> before = faces_of(cube);
     ASSERT_EQ(before.size(), 6u);
-    for (FACE* f : before) new probe_attrib(f);
+    for (FACE* f : before) new event_probe(f);
     FACE* side = planar_face_with_normal(cube, SPAunit_vector(1, 0, 0));
     FACE* top = planar_face_with_normal(cube, SPAunit_vector(0, 0, 1));
     ASSERT_TRUE(side && top);
@@ -103,7 +81,7 @@ TEST_F(BooleanTest, FacesTheToolSplitsPassTheirAttributesOnBySplitEvents) {
     BODY* cyl = moved(kernel_fixtures::make_cylinder(5, 30), 10, 0, -15);
     FACE* side = planar_face_with_normal(cube, SPAunit_vector(1, 0, 0));
     ASSERT_NE(side, nullptr);
-    new probe_attrib(side);
+    new event_probe(side);
     ASSERT_TRUE(api_boolean(cyl, cube, SUBTRACTION).ok());
     EXPECT_NEAR(volume_of(cube), 8000.0 - 0.5 * 20.0 * kPi * 25.0, 1e-6 * 8000.0);
     EXPECT_EQ(g_ev.split, 1);
@@ -264,7 +242,7 @@ void interrupt_at_boolean(const char* where) {
 TEST_F(BooleanTest, AFailedBooleanLeavesBothBodiesAsTheyWere) {
     BODY* blank = kernel_fixtures::make_cuboid(20, 20, 20);
     BODY* tool = moved(kernel_fixtures::make_cylinder(5, 30), 0, 0, -15);
-    new probe_attrib(blank->lump()->shell()->face());
+    new event_probe(blank->lump()->shell()->face());
     const std::vector<FACE*> blank_faces = faces_of(blank);
     const std::vector<FACE*> tool_faces = faces_of(tool);
     const int blank_edges = count(blank, topo_filter::EDGE);

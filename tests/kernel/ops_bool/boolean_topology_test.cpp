@@ -21,6 +21,7 @@
 #include <GProp_GProps.hxx>
 
 #include "fixtures/body_measures.h"
+#include "fixtures/event_probe.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/attrib.h"
 #include "kernel/cells/ct_api.h"
@@ -42,29 +43,12 @@ using kernel_fixtures::volume_of;
 
 constexpr double kPi = 3.14159265358979323846;
 
-struct events {
-    int split = 0, merge = 0, lost = 0, copy = 0;
-};
-events g_ev;
+using kernel_fixtures::event_probe;
+using kernel_fixtures::owner_events;
+owner_events& g_ev = kernel_fixtures::g_owner_events;
 
-class tag_attrib : public ATTRIB {
-    ENTITY_FUNCTIONS(tag_attrib, ATTRIB, 1, 6102, "tag_attrib")
-public:
-    explicit tag_attrib(ENTITY* owner = nullptr) : ATTRIB(owner) {}
-    void split_owner(ENTITY* piece) override {
-        ++g_ev.split;
-        new tag_attrib(piece);
-    }
-    void merge_owner(ENTITY*, logical) override { ++g_ev.merge; }
-    void copy_owner(ENTITY* to) override {
-        ++g_ev.copy;
-        new tag_attrib(to);
-    }
-    void lose() override {
-        ++g_ev.lost;
-        ATTRIB::lose();
-    }
-};
+// A probe that follows its owner onto splits and copies.
+ENTITY* tag(ENTITY* e) { return new event_probe(e, true); }
 
 // On tool faces: counts the copies made of its owner (its losses with the tool do not count).
 class tool_attrib : public ATTRIB {
@@ -74,11 +58,7 @@ public:
     void copy_owner(ENTITY*) override { ++g_ev.copy; }
 };
 
-bool tagged(ENTITY* e) {
-    for (ATTRIB* a = e->attrib(); a; a = a->next())
-        if (std::strcmp(a->type_name(), "tag_attrib") == 0) return true;
-    return false;
-}
+bool tagged(ENTITY* e) { return kernel_fixtures::probe_of(e) != nullptr; }
 
 BODY* moved(BODY* b, double x, double y, double z) {
     EXPECT_TRUE(api_apply_transf(b, translate_transf(SPAvector(x, y, z))).ok());
@@ -130,7 +110,7 @@ class BooleanTopologyTest : public ::testing::Test {
 protected:
     void SetUp() override {
         kernel_fixtures::start_modeller();
-        g_ev = events();
+        g_ev = owner_events();
     }
     void TearDown() override { reset_options(); }
 };
@@ -164,7 +144,7 @@ TEST_F(BooleanTopologyTest, MergeOptionJoinsFacesAndEdgesOnOneSurfaceOrCurve) {
     EXPECT_EQ(count(pieces, topo_filter::FACE), 14);
     EXPECT_NEAR(volume_of(pieces), 1500.0, 1e-9 * 1500);
     // A notch at a corner, still without merging: nothing merges, no merge events.
-    for (FACE* f : faces_of(pieces)) new tag_attrib(f);
+    for (FACE* f : faces_of(pieces)) tag(f);
     ASSERT_TRUE(api_boolean(box(-1, 1, -1, 1, -1, 1), pieces, SUBTRACTION).ok());
     EXPECT_EQ(g_ev.merge, 0);
     EXPECT_EQ(count(pieces, topo_filter::FACE), 17);
@@ -186,12 +166,12 @@ TEST_F(BooleanTopologyTest, PlacementKeepsEntityIdentity) {
     };
     for (const row& r : {row{false, false}, row{true, false}, row{false, true}, row{true, true}}) {
         SCOPED_TRACE(testing::Message() << r.blank_placed << r.tool_placed);
-        g_ev = events();
+        g_ev = owner_events();
         BODY* block = box(0, 20, 0, 20, 0, 10, r.blank_placed);
         BODY* groove = box(8, 12, -5, 25, 8, 15, r.tool_placed);
         FACE* top = planar_face_with_normal(block, SPAunit_vector(0, 0, 1));
         ASSERT_NE(top, nullptr);
-        new tag_attrib(top);
+        tag(top);
         for (FACE* f : faces_of(groove)) new tool_attrib(f);
         ASSERT_TRUE(api_boolean(groove, block, SUBTRACTION).ok());
         EXPECT_FALSE(top->is_deleted());
