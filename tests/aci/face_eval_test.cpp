@@ -6,6 +6,7 @@
 #include "aci/impl/aci_Face.h"
 #include "aci/impl/aci_InterfaceState.h"
 #include "app/mem/mem_Alloc.h"
+#include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/box_cache.h"
 #include "kernel/bulletin.h"
@@ -15,16 +16,10 @@
 
 namespace {
 
-std::vector<FACE*> Faces(BODY* b) {
-    ENTITY_LIST l;
-    api_get_faces(b, l);
-    std::vector<FACE*> out;
-    for (ENTITY* e : l) out.push_back(static_cast<FACE*>(e));
-    return out;
-}
+using kernel_fixtures::faces_of;
 
 FACE* FaceOfKind(BODY* b, int kind) {
-    for (FACE* f : Faces(b))
+    for (FACE* f : faces_of(b))
         if (aci_Face::GetSurfaceType(f) == kind) return f;
     return nullptr;
 }
@@ -115,7 +110,7 @@ TEST_F(FaceEval, ReversedFaceNormalsAndCylinderCurvature) {
 TEST_F(FaceEval, ClassifyPointAndBoxes) {
     BODY* block = kernel_fixtures::make_cuboid(2, 2, 2);
     FACE* top = nullptr;
-    for (FACE* f : Faces(block)) {
+    for (FACE* f : faces_of(block)) {
         cax_Vector n{};
         aci_Face::EvalNormalAtPoint(f, &n, cax_Point{0, 0, 1});
         cax_Point lo{}, hi{};
@@ -168,7 +163,7 @@ TEST_F(FaceEval, ClassifyPointAndBoxes) {
 
 TEST_F(FaceEval, IsolinesSkipShortLines) {
     BODY* block = kernel_fixtures::make_cuboid(2, 2, 2);
-    FACE* f = Faces(block)[0];
+    FACE* f = faces_of(block)[0];
     aci_DynArray<int> counts;
     aci_DynArray<void*> points;
     aci_Face::GetIsolineFacets(f, 3, counts, points);
@@ -186,7 +181,7 @@ TEST_F(FaceEval, IsolinesSkipShortLines) {
     ASSERT_TRUE(api_make_sphere(1, sphere).ok());
     aci_DynArray<int> sc;
     cax_PointArray arr{0, nullptr};
-    aci_Face::EvalIsolines(Faces(sphere)[0], 2, sc, arr.count >= 0 ? &arr : nullptr);
+    aci_Face::EvalIsolines(faces_of(sphere)[0], 2, sc, arr.count >= 0 ? &arr : nullptr);
     int n = 0;
     for (int i = 0; i < sc.Count(); ++i) n += sc[i];
     EXPECT_EQ(arr.count, 3 * n);

@@ -9,6 +9,7 @@
 #include "aci/impl/aci_ValidMesh.h"
 #include "attrib_test_util.h"
 #include "cax/impl/cax_Util.h"
+#include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/cells/ct_api.h"
 #include "kernel/cells/cellular_topology.h"
@@ -19,13 +20,7 @@
 
 namespace {
 
-std::vector<FACE*> Faces(ENTITY* b) {
-    ENTITY_LIST l;
-    api_get_faces(b, l);
-    std::vector<FACE*> out;
-    for (ENTITY* e : l) out.push_back(static_cast<FACE*>(e));
-    return out;
-}
+using kernel_fixtures::faces_of;
 
 std::vector<COEDGE*> Coedges(FACE* f) { return attrib_test::FaceCoedges(f); }
 
@@ -59,7 +54,7 @@ TEST_F(FaceFacets, ValidityTable) {
     void* mesh = &dummyMesh;
     {   // never faceted
         BODY* b = kernel_fixtures::make_cuboid(1, 2, 3);
-        Result r = Validity(Faces(b)[0]);
+        Result r = Validity(faces_of(b)[0]);
         EXPECT_EQ(r.state, 0);
         EXPECT_FALSE(r.attempted);
         EXPECT_EQ(r.mesh, nullptr);
@@ -67,7 +62,7 @@ TEST_F(FaceFacets, ValidityTable) {
     }
     {   // valid face and vertices: state 2 with the mesh
         BODY* b = kernel_fixtures::make_cuboid(1, 2, 3);
-        FACE* f = Faces(b)[0];
+        FACE* f = faces_of(b)[0];
         aci_Face::SetFacetingValid(f, mesh);
         MarkVertices(f);
         Result r = Validity(f);
@@ -107,7 +102,7 @@ TEST_F(FaceFacets, ValidityTable) {
         for (ENTITY* e : cells)
             if (is_CELL3D(e)) cell = static_cast<CELL3D*>(e);
         ASSERT_NE(cell, nullptr);
-        for (FACE* f : Faces(b)) {
+        for (FACE* f : faces_of(b)) {
             aci_Face::SetFacetingValid(f, mesh);
             MarkVertices(f);
         }
@@ -115,7 +110,7 @@ TEST_F(FaceFacets, ValidityTable) {
         EXPECT_EQ(r.state, 2);
         EXPECT_TRUE(r.attempted);
         EXPECT_EQ(r.mesh, nullptr);
-        aci_Face::InvalidateMesh(Faces(b)[2]);
+        aci_Face::InvalidateMesh(faces_of(b)[2]);
         EXPECT_EQ(Validity(cell).state, 0);
         api_del_entity(b);
     }
@@ -123,7 +118,7 @@ TEST_F(FaceFacets, ValidityTable) {
 
 TEST_F(FaceFacets, AttemptsAndRemoval) {
     BODY* b = kernel_fixtures::make_cuboid(1, 2, 3);
-    FACE* f = Faces(b)[0];
+    FACE* f = faces_of(b)[0];
     aci_ValidMesh* m = aci_Face::MarkFacetingAttempted(f, true);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->FacetState(), 1);
@@ -147,7 +142,7 @@ TEST_F(FaceFacets, AttemptsAndRemoval) {
     EXPECT_TRUE(m->Attempted());
 
     // the list form marks faces and coedges only, in one bracket
-    FACE* g = Faces(b)[1];
+    FACE* g = faces_of(b)[1];
     ENTITY_LIST list;
     list.add(g);
     list.add(Coedges(g)[0]);
@@ -172,7 +167,7 @@ TEST_F(FaceFacets, AttemptsAndRemoval) {
 
 TEST_F(FaceFacets, FailedBracketRestoresMarks) {
     BODY* b = kernel_fixtures::make_cuboid(1, 2, 3);
-    FACE* f = Faces(b)[0];
+    FACE* f = faces_of(b)[0];
     aci_ValidMesh* m = aci_Face::MarkFacetingAttempted(f, false);
     outcome r = aci_InModifyBracket([&](outcome& res) {
         aci_Face::SetFacetingValid(f, nullptr);
@@ -192,7 +187,7 @@ cax_BBox BoxOfDiagonal(double d) {
 
 TEST_F(FaceFacets, RefinementFromNormalTolerance) {
     BODY* b = kernel_fixtures::make_cuboid(1, 2, 3);
-    FACE* f = Faces(b)[0];
+    FACE* f = faces_of(b)[0];
     struct Case {
         double t;
         int mode;
@@ -240,7 +235,7 @@ TEST_F(FaceFacets, RefinementFromNormalTolerance) {
     REFINEMENT* ref = nullptr;
     ASSERT_TRUE(api_get_entity_refinement(f, ref).ok());
     EXPECT_EQ(ref, nullptr);
-    for (FACE* g : Faces(b)) EXPECT_EQ(find_attrib(g, ATTRIB_EYE_TYPE), nullptr);
+    for (FACE* g : faces_of(b)) EXPECT_EQ(find_attrib(g, ATTRIB_EYE_TYPE), nullptr);
     api_del_entity(b);
 }
 

@@ -11,6 +11,7 @@
 #include "acm/impl/acm_Face.h"
 #include "acm/impl/acm_FacetManager.h"
 #include "acm_test_util.h"
+#include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/facet/facet_api.h"
 #include "kernel/geometry.h"
@@ -19,6 +20,8 @@
 #include "kernel/topology.h"
 
 namespace {
+
+using kernel_fixtures::faces_of;
 
 // Counts the polygons the kernel announces.
 class CountingManager : public acm_FacetManager {
@@ -45,16 +48,8 @@ cax_Mesh* Facet(acm_FacetManager& m, ENTITY* entity, bool boundary) {
     return mesh;
 }
 
-std::vector<FACE*> Faces(ENTITY* b) {
-    ENTITY_LIST l;
-    api_get_faces(b, l);
-    std::vector<FACE*> out;
-    for (ENTITY* e : l) out.push_back(static_cast<FACE*>(e));
-    return out;
-}
-
 FACE* FaceOfKind(ENTITY* b, int kind) {
-    for (FACE* f : Faces(b))
+    for (FACE* f : faces_of(b))
         if (aci_Face::GetSurfaceType(f) == kind) return f;
     return nullptr;
 }
@@ -147,7 +142,7 @@ TEST_F(FacetManager, CountsQuadsAndPentagons) {
 
 TEST_F(FacetManager, MergesCoincidentFaceNodesByMode) {
     BODY* block = kernel_fixtures::make_cuboid(10, 20, 30);
-    FACE* face = Faces(block)[0];
+    FACE* face = faces_of(block)[0];
     struct Case {
         int mode;
         int announced;
@@ -291,7 +286,7 @@ TEST_F(FacetManager, EdgeChainsRunAlongTheCoedges) {
     BODY* cyl = kernel_fixtures::make_cylinder(2.0, 5.0);
     int reversed = 0, closed = 0;
     acm_FacetManager m(1);
-    for (FACE* f : Faces(block)) {
+    for (FACE* f : faces_of(block)) {
         REFINEMENT* ref = nullptr;
         ASSERT_TRUE(api_create_refinement(ref).ok());
         ref->set_max_edge_length(4.0);
@@ -301,7 +296,7 @@ TEST_F(FacetManager, EdgeChainsRunAlongTheCoedges) {
         CheckChains(mesh, f, &reversed, &closed);
         cax_Mesh_Delete(mesh);
     }
-    for (FACE* f : Faces(cyl)) {
+    for (FACE* f : faces_of(cyl)) {
         cax_Mesh* mesh = Facet(m, f, true);
         ASSERT_NE(mesh, nullptr);
         CheckChains(mesh, f, &reversed, &closed);
@@ -342,7 +337,7 @@ TEST_F(FacetManager, FacePointIsStoredAndReused) {
     BODY* block = kernel_fixtures::make_cuboid(10, 20, 30);
     BODY* cyl = kernel_fixtures::make_cylinder(2.0, 5.0);
     acm_FacetManager m(1);
-    for (FACE* f : {Faces(block)[0], FaceOfKind(cyl, 2)}) {
+    for (FACE* f : {faces_of(block)[0], FaceOfKind(cyl, 2)}) {
         SPAposition stored;
         EXPECT_FALSE(acm_GetFacePointAttrib(&stored, f));
         cax_Mesh* first = Facet(m, f, true);
@@ -390,7 +385,7 @@ namespace {
 TEST_F(FacetManager, GetFacetsMarksTheFaceAndLeavesTheManagerReset) {
     ASSERT_TRUE(acm_InstallFacetManager());
     BODY* block = kernel_fixtures::make_cuboid(10, 20, 30);
-    FACE* face = Faces(block)[0];
+    FACE* face = faces_of(block)[0];
     const int calls = acm_Face::CallCount();
     cax_DisplayMesh* mesh = acm_Face::GetFacets(face);
     ASSERT_NE(mesh, nullptr);

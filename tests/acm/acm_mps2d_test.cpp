@@ -14,6 +14,7 @@
 #include "aci/impl/aci_Workaround.h"
 #include "acm/impl/acm_MPS2D.h"
 #include "acm_test_util.h"
+#include "fixtures/body_measures.h"
 #include "kernel/bulletin.h"
 #include "kernel/entity_list.h"
 #include "kernel/geometry.h"
@@ -24,6 +25,8 @@
 #include "kernel/topology.h"
 
 namespace {
+
+using kernel_fixtures::faces_of;
 
 class MPS2D : public ::testing::Test {
 protected:
@@ -113,14 +116,6 @@ struct Split {
     }
 };
 
-std::vector<FACE*> Faces(BODY* b) {
-    ENTITY_LIST l;
-    api_get_faces(b, l);
-    std::vector<FACE*> out;
-    for (ENTITY* e : l) out.push_back(static_cast<FACE*>(e));
-    return out;
-}
-
 double Area(FACE* f) {
     double area = 0, acc = 0;
     EXPECT_TRUE(api_ent_area(f, 1e-6, area, acc).ok());
@@ -129,7 +124,7 @@ double Area(FACE* f) {
 
 int FacesAtVertex(BODY* b, const SPAposition& p) {
     int n = 0;
-    for (FACE* f : Faces(b)) {
+    for (FACE* f : faces_of(b)) {
         ENTITY_LIST vs;
         api_get_vertices(f, vs);
         for (ENTITY* v : vs)
@@ -166,7 +161,7 @@ TEST_F(MPS2D, SquareGivesFourQuadrilateralsAroundTheCentre) {
     api_get_entities(body, all, topo_filter::ALL_TOPOLOGY);
     EXPECT_GT(kernel_live_entity_count(), before);
 
-    const std::vector<FACE*> quads = Faces(body);
+    const std::vector<FACE*> quads = faces_of(body);
     ASSERT_EQ(quads.size(), 4u);
     for (FACE* q : quads) {
         EXPECT_NEAR(Area(q), 25.0, 1e-6);
@@ -218,7 +213,7 @@ TEST_F(MPS2D, TriangleGivesThreeQuadrilaterals) {
     Split in(f);
     BODY* body = nullptr;
     ASSERT_TRUE(in.Make()->GenerateQuads(body)) << aci_GetErrorText();
-    const std::vector<FACE*> quads = Faces(body);
+    const std::vector<FACE*> quads = faces_of(body);
     ASSERT_EQ(quads.size(), 3u);
     double total = 0;
     for (FACE* q : quads) {
@@ -271,7 +266,7 @@ TEST_F(MPS2D, SideOfSeveralEdgesKeepsThemAll) {
         EXPECT_EQ(es.iteration_count(), 3);
     }
     EXPECT_TRUE(found);
-    const std::vector<FACE*> quads = Faces(body);
+    const std::vector<FACE*> quads = faces_of(body);
     ASSERT_EQ(quads.size(), 4u);
     double total = 0;
     int sixSided = 0;
@@ -315,7 +310,7 @@ TEST_F(MPS2D, MidPointOnAVertexSplitsNothing) {
                               ((as - be).len() < 1e-6 && (ae - bs).len() < 1e-6);
             EXPECT_FALSE(same) << i << " " << j;
         }
-    const std::vector<FACE*> quads = Faces(body);
+    const std::vector<FACE*> quads = faces_of(body);
     ASSERT_EQ(quads.size(), 4u);
     for (FACE* q : quads) EXPECT_NEAR(Area(q), 25.0, 1e-6);
 }
@@ -438,7 +433,7 @@ TEST_F(MPS2D, FortyRecordsFailAndLeaveNothing) {
         if (n == 39) {
             EXPECT_TRUE(ok) << aci_GetErrorText();
             ASSERT_NE(body, nullptr);
-            EXPECT_EQ(Faces(body).size(), 4u);
+            EXPECT_EQ(faces_of(body).size(), 4u);
             api_del_entity(body);
         } else {
             EXPECT_FALSE(ok);
@@ -534,7 +529,7 @@ TEST_F(MPS2D, CylinderFacesGiveQuadrilateralsOnTheirSurface) {
             C = *mps->Centre();
         }
         EXPECT_NEAR(AxisDistance(C), 5.0, 1e-9);
-        const std::vector<FACE*> quads = Faces(body);
+        const std::vector<FACE*> quads = faces_of(body);
         ASSERT_EQ(quads.size(), 4u);
         double total = 0;
         for (FACE* q : quads) {
@@ -638,7 +633,7 @@ TEST_F(MPS2D, FullWireStoreAndQuadrilateralTableFailTheRun) {
         if (!row.message) {
             EXPECT_TRUE(ok) << aci_GetErrorText();
             ASSERT_NE(body, nullptr);
-            EXPECT_EQ(Faces(body).size(), 3u);
+            EXPECT_EQ(faces_of(body).size(), 3u);
             continue;
         }
         EXPECT_FALSE(ok) << row.k;
@@ -774,7 +769,7 @@ TEST_F(MPS2D, SectionAcrossASlotGivesTheCurvedRadialEdge) {
     ASSERT_TRUE(api_apply_transf(slot, translate_transf(SPAvector((lo + hi) / 2, (lo + hi) / 2, 3.5))).ok());
     BODY* sheet = f->shell()->lump()->body();
     ASSERT_TRUE(api_subtract(slot, sheet).ok());
-    const std::vector<FACE*> kept = Faces(sheet);
+    const std::vector<FACE*> kept = faces_of(sheet);
     ASSERT_EQ(kept.size(), 1u);
     f = kept[0];
     ASSERT_EQ(f->loop()->count_coedges(), 8);
