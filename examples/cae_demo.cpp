@@ -1,8 +1,9 @@
 // The main job of the library as far as it is built: start the library the way a host
 // application does, build a part (a block with a hole through it) on the kernel layer, measure it,
-// facet it for display, fill it with tetrahedra through both tetrahedral mesher bridges, measure
-// the tetrahedra's quality and run the solver's element checks, store the mesh in a model database
-// and read it back, write the part to a kernel save file and read it back, then stop the library.
+// facet its faces into display meshes, fill it with tetrahedra through both tetrahedral mesher
+// bridges, measure the tetrahedra's quality and run the solver's element checks, store the mesh in
+// a model database and read it back, write the part to a kernel save file and read it back, then
+// stop the library.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -24,13 +25,14 @@
 #include "app/uti/uti_CoordCont3D.h"
 #include "aci/impl/aci_BackPointer.h"
 #include "aci/impl/aci_CallFrame.h"
+#include "aci/impl/aci_Face.h"
 #include "aci/impl/aci_InterfaceState.h"
+#include "acm/impl/acm_Face.h"
 #include "acm/impl/acm_MPS2D.h"
 #include "cae/impl/CAE_Module.h"
 #include "kernel/entity_list.h"
 #include "kernel/facet/facet_api.h"
 #include "kernel/geometry.h"
-#include "kernel/facet/indexed_mesh_manager.h"
 #include "kernel/io/save_restore.h"
 #include "kernel/kernel_api.h"
 #include "kernel/occ/occ_query.h"
@@ -57,35 +59,34 @@ double Volume(BODY* body) {
     return props.get_volume();
 }
 
-// The boundary mesh record of a faceted body: face facets joined at their shared edge nodes, each
+// The boundary mesh record of the faces' display meshes: joined at their shared edge nodes, each
 // triangle turned to agree with its nodes' outward normals.
-std::unique_ptr<bme_Mesh> BoundaryMesh(const ENTITY_LIST& faces) {
+std::unique_ptr<bme_Mesh> BoundaryMesh(const std::vector<cax_DisplayMesh*>& meshes) {
     std::map<std::array<float, 3>, int> ids;
     std::vector<float> xyz;
     std::vector<int> tris;
-    for (ENTITY* e : faces) {
-        const INDEXED_MESH* mesh = get_indexed_mesh(static_cast<FACE*>(e));
+    for (const cax_DisplayMesh* mesh : meshes) {
         if (!mesh) continue;
-        for (int p = 0; p < mesh->polygon_count(); ++p) {
-            if (mesh->polygon_node_count(p) != 3) continue;
+        for (int p = 0; p < mesh->elementCount; ++p) {
             int v[3];
             double normal[3] = {0, 0, 0};
-            const SPAposition* x[3];
+            const float* x[3];
             for (int k = 0; k < 3; ++k) {
-                const INDEXED_MESH::node& n = mesh->get_node(mesh->polygon_node(p, k));
-                x[k] = &n.X;
-                normal[0] += n.N.x();
-                normal[1] += n.N.y();
-                normal[2] += n.N.z();
-                std::array<float, 3> key = {static_cast<float>(n.X.x()), static_cast<float>(n.X.y()),
-                                            static_cast<float>(n.X.z())};
+                const int n = mesh->elements[3 * p + k];
+                x[k] = mesh->positions + 3 * n;
+                for (int c = 0; c < 3; ++c) normal[c] += mesh->normals[3 * n + c];
+                std::array<float, 3> key = {x[k][0], x[k][1], x[k][2]};
                 auto it = ids.emplace(key, static_cast<int>(ids.size())).first;
                 if (it->second == static_cast<int>(xyz.size() / 3)) xyz.insert(xyz.end(), key.begin(), key.end());
                 v[k] = it->second;
             }
-            SPAvector a = *x[1] - *x[0], b = *x[2] - *x[0];
-            SPAvector cross = a * b;
-            if (cross.x() * normal[0] + cross.y() * normal[1] + cross.z() * normal[2] < 0) std::swap(v[1], v[2]);
+            double a[3], b[3];
+            for (int c = 0; c < 3; ++c) {
+                a[c] = x[1][c] - x[0][c];
+                b[c] = x[2][c] - x[0][c];
+            }
+            const double cross[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]};
+            if (cross[0] * normal[0] + cross[1] * normal[1] + cross[2] * normal[2] < 0) std::swap(v[1], v[2]);
             tris.insert(tris.end(), v, v + 3);
         }
     }
@@ -269,26 +270,37 @@ int Run() {
     std::printf("part: block with a hole, %d faces, volume %.4f (expected %.4f)\n", faces.count(),
                 volume, 8000.0 - 20.0 * M_PI * 25.0);
 
-    // Display facets.
-    INDEXED_MESH_MANAGER manager;
-    api_set_mesh_manager(&manager);
+    // Display meshes, face by face, through the module's facet manager (boundary mode: each face's
+    // edge chains, so neighbouring faces share their boundary nodes).
     REFINEMENT* refinement = nullptr;
     api_create_refinement(refinement);
     refinement->set_surface_tol(0.01);
     refinement->set_max_edge_length(4.0);
     api_set_entity_refinement(block, refinement);
-    if (!Check(api_facet_entity(block), "faceting")) return 1;
-    int triangles = 0, nodes = 0;
+    std::vector<cax_DisplayMesh*> displayMeshes;
+    int triangles = 0, nodes = 0, edgeChains = 0;
     for (ENTITY* e : faces) {
-        if (const INDEXED_MESH* mesh = get_indexed_mesh(static_cast<FACE*>(e))) {
-            triangles += mesh->polygon_count();
-            nodes += mesh->node_count();
+        cax_DisplayMesh* mesh = acm_Face::GetFacets(e);
+        if (!mesh) {
+            std::printf("display mesh of a face failed: %s\n", aci_GetErrorText());
+            for (cax_DisplayMesh* m : displayMeshes) cax_DisplayMesh_Delete(m);
+            return 1;
         }
+        displayMeshes.push_back(mesh);
+        triangles += mesh->elementCount;
+        nodes += mesh->nodeCount;
+        edgeChains += mesh->edgeCount;
     }
-    std::printf("display facets: %d triangles on %d face nodes\n", triangles, nodes);
+    std::printf("display meshes: %d faces, %d triangles on %d face nodes, %d edge chains\n",
+                static_cast<int>(displayMeshes.size()), triangles, nodes, edgeChains);
 
     // Tetrahedra through both mesher bridges.
-    std::unique_ptr<bme_Mesh> boundary = BoundaryMesh(faces);
+    std::unique_ptr<bme_Mesh> boundary = BoundaryMesh(displayMeshes);
+    // The faces' valid-mesh marks point at the display meshes: removed with them.
+    for (cax_DisplayMesh* m : displayMeshes) cax_DisplayMesh_Delete(m);
+    aci_InModifyBracket([&](outcome&) {
+        for (ENTITY* e : faces) aci_Face::InvalidateMesh(static_cast<FACE*>(e));
+    });
     std::printf("boundary mesh: %u nodes, %u triangles, smallest angle %.1f deg (display facets)\n",
                 boundary->GetNumNodes(), boundary->GetNumElems(), SmallestAngle(*boundary));
     std::unique_ptr<gme_Mesh> tets;
@@ -303,7 +315,6 @@ int Run() {
     }
     if (tets) meshed = ReportQuality(*tets) && StoreAndReadBack(*tets) && meshed;
     api_delete_entity_facets(block, TRUE);
-    api_set_mesh_manager(nullptr);
 
     // Kernel save file, written and read back.
     const std::filesystem::path path =
