@@ -14,6 +14,7 @@
 #include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/facet/facet_api.h"
+#include "kernel/facet/indexed_mesh_manager.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
 #include "kernel/kernel_attribs.h"
@@ -421,6 +422,89 @@ TEST_F(FacetManager, GetFacetsMarksTheFaceAndLeavesTheManagerReset) {
     cax_DisplayMesh* out = reinterpret_cast<cax_DisplayMesh*>(1);
     EXPECT_EQ(cax_Face_GetFacets(nullptr, &out, 0, nullptr), 0);
     EXPECT_EQ(out, nullptr);
+    api_del_entity(block);
+}
+
+}  // namespace
+
+namespace {
+
+acm_FacetManager* InstalledFacetManager() {
+    MESH_MANAGER* mm = nullptr;
+    api_get_mesh_manager(mm);
+    return dynamic_cast<acm_FacetManager*>(mm);
+}
+
+TEST_F(FacetManager, GetFacetsFailureMarksTheFaceAttempted) {
+    ASSERT_TRUE(acm_InstallFacetManager());
+    BODY* block = kernel_fixtures::make_cuboid(10, 20, 30);
+    FACE* face = faces_of(block)[0];
+    // Edges split to a millionth of their length need more points than the faceter allows.
+    REFINEMENT* ref = nullptr;
+    ASSERT_TRUE(api_create_refinement(ref).ok());
+    ref->set_max_edge_length(1e-6);
+    ref->set_max_grid_lines(0);
+    ASSERT_TRUE(api_set_entity_refinement(face, ref).ok());
+    EXPECT_EQ(acm_Face::GetFacets(face), nullptr);
+    const aci_ValidMesh* mark = aci_ValidMesh::Find(face);
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->FacetState(), 1);
+    EXPECT_TRUE(mark->Attempted());
+    EXPECT_EQ(mark->FacetMesh(), nullptr);
+    acm_FacetManager* fm = InstalledFacetManager();
+    ASSERT_NE(fm, nullptr);
+    EXPECT_EQ(fm->GetMesh(), nullptr);
+    EXPECT_FALSE(fm->BoundaryMode());
+    // The flat form: status 0 and a null mesh.
+    cax_DisplayMesh* out = reinterpret_cast<cax_DisplayMesh*>(1);
+    cax_FACE h = CaxFace(face);
+    EXPECT_EQ(cax_Face_GetFacets(&h, &out, 0, nullptr), 0);
+    EXPECT_EQ(out, nullptr);
+    api_del_entity(block);
+}
+
+// While another manager is installed the module's manager receives nothing: the face's own
+// settings give no display mesh, so the body's refinement is lent to the face for a second run
+// (which the other manager sees), and the face ends without a refinement of its own.
+TEST_F(FacetManager, GetFacetsBorrowsTheBodyRefinementWhenTheFaceGivesNoMesh) {
+    ASSERT_TRUE(acm_InstallFacetManager());
+    BODY* block = kernel_fixtures::make_cuboid(10, 20, 30);
+    cax_DisplayMesh* first = acm_Face::GetFacets(faces_of(block)[0]);
+    ASSERT_NE(first, nullptr);
+    cax_DisplayMesh_Delete(first);
+    FACE* face = faces_of(block)[1];
+    REFINEMENT* coarse = nullptr;
+    REFINEMENT* fine = nullptr;
+    ASSERT_TRUE(api_create_refinement(coarse).ok() && api_create_refinement(fine).ok());
+    coarse->set_max_edge_length(100);
+    fine->set_max_edge_length(1);
+    ASSERT_TRUE(api_set_entity_refinement(face, coarse).ok());
+    ASSERT_TRUE(api_set_entity_refinement(block, fine).ok());
+
+    INDEXED_MESH_MANAGER other;
+    ASSERT_TRUE(api_set_mesh_manager(&other).ok());
+    ASSERT_TRUE(api_facet_entity(face).ok());
+    ASSERT_NE(get_indexed_mesh(face), nullptr);
+    const int coarseCount = get_indexed_mesh(face)->polygon_count();
+
+    EXPECT_EQ(acm_Face::GetFacets(face), nullptr);
+    ASSERT_NE(get_indexed_mesh(face), nullptr);
+    EXPECT_GT(get_indexed_mesh(face)->polygon_count(), 10 * coarseCount) << "the last run used the body's setting";
+    REFINEMENT* own = nullptr;
+    ASSERT_TRUE(api_get_entity_refinement(face, own, FALSE).ok());
+    EXPECT_EQ(own, nullptr);
+    EXPECT_EQ(aci_ValidMesh::Find(face), nullptr) << "no mesh: the face is not marked";
+
+    ASSERT_TRUE(acm_InstallFacetManager());
+    acm_FacetManager* fm = InstalledFacetManager();
+    ASSERT_NE(fm, nullptr);
+    EXPECT_EQ(fm->GetMesh(), nullptr);
+    EXPECT_FALSE(fm->BoundaryMode());
+    // Back with the module's manager, the face (now under the body's refinement) gets its mesh.
+    cax_DisplayMesh* mesh = acm_Face::GetFacets(face);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->elementCount, get_indexed_mesh(face)->polygon_count());
+    cax_DisplayMesh_Delete(mesh);
     api_del_entity(block);
 }
 
