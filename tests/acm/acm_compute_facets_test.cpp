@@ -9,7 +9,9 @@
 #include "acm_test_util.h"
 #include "cax/impl/cax_BBox.h"
 #include "fixtures/kernel_fixtures.h"
+#include "aci/impl/aci_CallFrame.h"
 #include "kernel/facet/facet_api.h"
+#include "kernel/facet/facet_attribs.h"
 #include "kernel/facet/refinement.h"
 #include "kernel/kernel_api.h"
 #include "kernel/topology.h"
@@ -130,6 +132,50 @@ TEST_F(ComputeFacets, FacesOfOneBodyFacetedTogether) {
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->nodeCount, both);
     cax_DisplayMesh_Delete(mesh);
+    api_del_entity(box);
+}
+
+}  // namespace
+
+namespace {
+
+bool HasPointList(ENTITY* e) { return find_attrib(e, ATTRIB_EYE_TYPE, ATTRIB_EYE_POINTLIST_HEADER_TYPE) != nullptr; }
+
+// Cached point lists go from every vertex and edge of the body before several faces are
+// faceted together (a face alone is faceted without touching them).
+TEST_F(ComputeFacets, SeveralFacesDropTheBodysCachedPointLists) {
+    BODY* box = kernel_fixtures::make_cuboid(1, 2, 3);
+    FACE* a = box->lump()->shell()->face();
+    FACE* b = a->loop()->start()->partner()->loop()->face();
+    ENTITY_LIST edges, vertices;
+    ASSERT_TRUE(api_get_edges(box, edges).ok() && api_get_vertices(box, vertices).ok());
+    auto Cache = [&] {
+        aci_InModifyBracket([&](outcome&) {
+            for (ENTITY* e : edges) new ATTRIB_EYE_POINTLIST_HEADER(e, {0.0, 0.5, 1.0});
+            for (ENTITY* v : vertices) new ATTRIB_EYE_POINTLIST_HEADER(v, {0.0});
+        });
+    };
+    auto Count = [&] {
+        int n = 0;
+        for (ENTITY* e : edges) n += HasPointList(e);
+        for (ENTITY* v : vertices) n += HasPointList(v);
+        return n;
+    };
+    Cache();
+    ASSERT_EQ(Count(), edges.iteration_count() + vertices.iteration_count());
+    ENTITY_LIST one, two;
+    one.add(a);
+    two.add(a);
+    two.add(b);
+    cax_DisplayMesh* mesh = nullptr;
+    EXPECT_TRUE(acm_Face::ComputeFacets_NON_CONST(one, &mesh, 1, 0.5));
+    EXPECT_NE(mesh, nullptr);
+    cax_DisplayMesh_Delete(mesh);
+    EXPECT_EQ(Count(), edges.iteration_count() + vertices.iteration_count());
+    EXPECT_TRUE(acm_Face::ComputeFacets_NON_CONST(two, &mesh, 1, 0.5));
+    EXPECT_NE(mesh, nullptr);
+    cax_DisplayMesh_Delete(mesh);
+    EXPECT_EQ(Count(), 0) << "the edges and vertices away from the two faces too";
     api_del_entity(box);
 }
 
