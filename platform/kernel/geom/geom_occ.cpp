@@ -258,7 +258,38 @@ surface* make_surface_from_occ(const Handle(Geom_Surface)& h0, const double* uv_
         if (def.h.IsNull()) def.h = GeomConvert::SurfaceToBSplineSurface(h);
     });
     if (def.h.IsNull()) throw geom_error(geom_error::construction_failed, "surface conversion failed");
+    if (kind == plain_spline) kind = spline_kind_scope::kind_of(def.h);
     return new spline(&def, kind, def_curve.get());
+}
+
+namespace {
+thread_local spline_kind_scope* current_kind_scope = nullptr;
+
+bool same_bspline(const Handle(Geom_BSplineSurface)& a, const Handle(Geom_BSplineSurface)& b) {
+    if (a == b) return true;
+    if (a->UDegree() != b->UDegree() || a->VDegree() != b->VDegree() || a->NbUPoles() != b->NbUPoles() ||
+        a->NbVPoles() != b->NbVPoles())
+        return false;
+    for (int i = 1; i <= a->NbUPoles(); ++i)
+        for (int j = 1; j <= a->NbVPoles(); ++j)
+            if (a->Pole(i, j).Distance(b->Pole(i, j)) > 1e-9) return false;
+    return true;
+}
+}  // namespace
+
+spline_kind_scope::spline_kind_scope(std::vector<Handle(Geom_BSplineSurface)> surfaces, spline_kind kind)
+    : surfaces_(std::move(surfaces)), kind_(kind), outer_(current_kind_scope) {
+    current_kind_scope = this;
+}
+
+spline_kind_scope::~spline_kind_scope() { current_kind_scope = outer_; }
+
+spline_kind spline_kind_scope::kind_of(const Handle(Geom_BSplineSurface)& h) {
+    const spline_kind_scope* scope = current_kind_scope;
+    if (!scope || h.IsNull()) return plain_spline;
+    for (const Handle(Geom_BSplineSurface)& s : scope->surfaces_)
+        if (same_bspline(s, h)) return scope->kind_;
+    return plain_spline;
 }
 
 pcurve make_pcurve_from_occ(const Handle(Geom2d_Curve)& h, const surface* surf) {
