@@ -242,3 +242,41 @@ TEST_F(AcmSurface, DerivativeRecordsAreTheCallersAndSecondOnlyWhenAsked) {
     mem_Free(second);
     api_del_entity(cyl);
 }
+
+TEST_F(AcmSurface, FlatInterface) {
+    BODY* cyl = kernel_fixtures::make_cylinder(2.0, 5.0);
+    FACE* side = FirstFace(cyl, CONE_TYPE);
+    FACE* cap = FirstFace(cyl, PLANE_TYPE);
+    cax_FACE hs{side}, hc{cap}, none{nullptr};
+    cax_Point c{};
+    cax_Vector a{}, m{};
+    double ratio = 0, sine = 1, cosine = 0, r = 0;
+    EXPECT_EQ(cax_Surface_ConeSurfaceData(&hs, &c, &a, &m, &ratio, &sine, &cosine), 0);
+    EXPECT_EQ(sine, 0.0);
+    // The wrong kind of surface, or no face: status 1, nothing written.
+    r = -5;
+    EXPECT_EQ(cax_Surface_SphereSurfaceData(&hc, &c, &r), 1);
+    EXPECT_EQ(r, -5);
+    EXPECT_EQ(cax_Surface_TorusSurfaceData(&hs, &c, &a, &r, &r), 1);
+    EXPECT_EQ(cax_Surface_PlaneSurfaceData(&none, &c, &a), 1);
+    EXPECT_EQ(cax_Surface_PlaneSurfaceData(&hc, &c, &a), 0);
+    int kind = -1;
+    EXPECT_EQ(cax_Surface_GetSplineSurfType(&hc, &kind), 0);
+    EXPECT_EQ(kind, 0);
+
+    cax_Vector first[2] = {}, second[3] = {{7, 7, 7}, {7, 7, 7}, {7, 7, 7}};
+    EXPECT_EQ(cax_Surface_EvalSurfDerivs(&hs, first, second, 0, 1.0, 0.3), 0);
+    EXPECT_NEAR(std::hypot(first[1].x, first[1].y, first[1].z), 2.0, 1e-9) << "d/dv of a radius-2 cylinder";
+    EXPECT_EQ(second[0].x, 7.0) << "not asked for";
+    EXPECT_EQ(cax_Surface_EvalSurfDerivs(&hs, first, second, 1, 1.0, 0.3), 0);
+    EXPECT_NEAR(std::hypot(second[2].x, second[2].y, second[2].z), 2.0, 1e-9);
+    EXPECT_EQ(cax_Surface_EvalSurfDerivs(&none, first, second, 1, 0, 0), 1);
+
+    int has = 0, any = 1;
+    EXPECT_EQ(cax_Face_GetRevolutionAxis(&hs, &c, &a, &has, &any), 0);
+    EXPECT_EQ(has, 1);
+    EXPECT_EQ(any, 0);
+    EXPECT_EQ(cax_Face_GetRevolutionAxis(&none, &c, &a, &has, &any), 1);
+    EXPECT_EQ(has, 0);
+    api_del_entity(cyl);
+}

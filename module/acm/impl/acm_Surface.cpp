@@ -23,6 +23,10 @@ cax_Vector Vec(const SPAunit_vector& v) { return cax_Vector{v.x(), v.y(), v.z()}
 
 const surface& Surf(FACE* face) { return face->geometry()->equation(); }
 
+bool HasSurface(const FACE* face, int identity) {
+    return face && face->geometry() && face->geometry()->identity() == identity;
+}
+
 cax_Vector* NewVector(const SPAvector& v) {
     auto* out = static_cast<cax_Vector*>(mem_Malloc(sizeof(cax_Vector)));
     *out = Vec(v);
@@ -68,6 +72,7 @@ bool AxisFromIsolines(FACE* face, bool constU, SPAposition& point, SPAunit_vecto
 
 bool acm_Surface::PlaneSurfaceData(FACE* face, cax_Point* root, cax_Vector* normal) {
     aci_DirectAccess access;
+    if (!HasSurface(face, PLANE_TYPE)) return false;
     const plane& pl = static_cast<const plane&>(Surf(face));
     SPAunit_vector n = pl.normal();
     if (face->sense() == REVERSED) n = -n;
@@ -79,6 +84,7 @@ bool acm_Surface::PlaneSurfaceData(FACE* face, cax_Point* root, cax_Vector* norm
 bool acm_Surface::ConeSurfaceData(FACE* face, cax_Point* centre, cax_Vector* axis, cax_Vector* major, double* ratio,
                                   double* sine, double* cosine) {
     aci_DirectAccess access;
+    if (!HasSurface(face, CONE_TYPE)) return false;
     const cone& c = static_cast<const cone&>(Surf(face));
     const ellipse base = c.base();
     if (centre) *centre = Pt(base.centre());
@@ -92,6 +98,7 @@ bool acm_Surface::ConeSurfaceData(FACE* face, cax_Point* centre, cax_Vector* axi
 
 bool acm_Surface::SphereSurfaceData(FACE* face, cax_Point* centre, double* radius) {
     aci_DirectAccess access;
+    if (!HasSurface(face, SPHERE_TYPE)) return false;
     const sphere& s = static_cast<const sphere&>(Surf(face));
     if (centre) *centre = Pt(s.centre());
     if (radius) *radius = std::fabs(s.radius());
@@ -100,6 +107,7 @@ bool acm_Surface::SphereSurfaceData(FACE* face, cax_Point* centre, double* radiu
 
 bool acm_Surface::TorusSurfaceData(FACE* face, cax_Point* centre, cax_Vector* axis, double* major, double* minor) {
     aci_DirectAccess access;
+    if (!HasSurface(face, TORUS_TYPE)) return false;
     const torus& t = static_cast<const torus&>(Surf(face));
     if (centre) *centre = Pt(t.centre());
     if (axis) *axis = Vec(t.normal());
@@ -121,6 +129,7 @@ int acm_Surface::GetSplineSurfType(FACE* face) {
 bool acm_Surface::EvalSurfDerivs(FACE* face, cax_Vector*** first, cax_Vector*** second, bool wantSecond, double u,
                                  double v) {
     aci_DirectAccess access;
+    if (!face || !face->geometry()) return false;
     SPAposition pos;
     SPAvector d1[2], d2[3];
     Surf(face).eval(SPApar_pos(u, v), pos, d1, wantSecond ? d2 : nullptr);
@@ -171,4 +180,68 @@ bool acm_Surface::GetRevolutionAxis(FACE* face, cax_Point* point, cax_Vector* di
     if (has && point) *point = Pt(p);
     if (has && direction) *direction = Vec(d);
     return true;
+}
+
+namespace {
+FACE* K(cax_FACE* h) { return h ? Acis(h) : nullptr; }
+}  // namespace
+
+int cax_Surface_PlaneSurfaceData(cax_FACE* face, cax_Point* root, cax_Vector* normal) {
+    aci_CallFrame frame;
+    return acm_Surface::PlaneSurfaceData(K(face), root, normal) ? 0 : 1;
+}
+
+int cax_Surface_SphereSurfaceData(cax_FACE* face, cax_Point* centre, double* radius) {
+    aci_CallFrame frame;
+    return acm_Surface::SphereSurfaceData(K(face), centre, radius) ? 0 : 1;
+}
+
+int cax_Surface_ConeSurfaceData(cax_FACE* face, cax_Point* centre, cax_Vector* axis, cax_Vector* major,
+                                double* ratio, double* sine, double* cosine) {
+    aci_CallFrame frame;
+    return acm_Surface::ConeSurfaceData(K(face), centre, axis, major, ratio, sine, cosine) ? 0 : 1;
+}
+
+int cax_Surface_TorusSurfaceData(cax_FACE* face, cax_Point* centre, cax_Vector* axis, double* major, double* minor) {
+    aci_CallFrame frame;
+    return acm_Surface::TorusSurfaceData(K(face), centre, axis, major, minor) ? 0 : 1;
+}
+
+int cax_Surface_EvalSurfDerivs(cax_FACE* face, cax_Vector* first, cax_Vector* second, int flag, double u, double v) {
+    aci_CallFrame frame;
+    cax_Vector** d1 = nullptr;
+    cax_Vector** d2 = nullptr;
+    const bool want = flag != 0;
+    if (!acm_Surface::EvalSurfDerivs(K(face), &d1, &d2, want, u, v)) return 1;
+    for (int i = 0; i < 2; ++i) {
+        if (first) first[i] = *d1[i];
+        mem_Free(d1[i]);
+    }
+    mem_Free(d1);
+    if (want) {
+        for (int i = 0; i < 3; ++i) {
+            if (second) second[i] = *d2[i];
+            mem_Free(d2[i]);
+        }
+        mem_Free(d2);
+    }
+    return 0;
+}
+
+int cax_Surface_GetSplineSurfType(cax_FACE* face, int* out) {
+    aci_CallFrame frame;
+    FACE* f = K(face);
+    if (out) *out = acm_Surface::GetSplineSurfType(f);
+    return f ? 0 : 1;
+}
+
+int cax_Face_GetRevolutionAxis(cax_FACE* face, cax_Point* point, cax_Vector* direction, int* hasAxis,
+                               int* anyDirection) {
+    aci_CallFrame frame;
+    bool has = false, any = false;
+    FACE* f = K(face);
+    const bool ok = f && acm_Surface::GetRevolutionAxis(f, point, direction, &has, &any);
+    if (hasAxis) *hasAxis = has ? 1 : 0;
+    if (anyDirection) *anyDirection = any ? 1 : 0;
+    return ok ? 0 : 1;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // Surface data of faces: the defining data of planes, cones, spheres and tori, the kind of a
 // spline surface, surface derivatives and the axis of revolution of a face. The data queries
-// read the face's surface definition directly (in the body's own frame); the caller has tested
-// the face's surface kind first. Every operation returns true.
+// read the face's surface definition directly (in the body's own frame). They answer true; a
+// face without surface, or whose surface is not of the kind asked for, gets false and nothing
+// written.
 
+#include "aci/impl/aci_Handles.h"
 #include "cax/impl/cax_Types.h"
 
 class FACE;
@@ -33,3 +35,15 @@ public:
     static bool GetRevolutionAxis(FACE* face, cax_Point* point, cax_Vector* direction, bool* hasAxis,
                                   bool* anyDirection);
 };
+
+// The flat interface (status 0, or 1 when the query answered false). The derivatives are copied
+// into the caller's arrays (two vectors, and three when flag is non-zero).
+int cax_Surface_PlaneSurfaceData(cax_FACE* face, cax_Point* root, cax_Vector* normal);
+int cax_Surface_SphereSurfaceData(cax_FACE* face, cax_Point* centre, double* radius);
+int cax_Surface_ConeSurfaceData(cax_FACE* face, cax_Point* centre, cax_Vector* axis, cax_Vector* major,
+                                double* ratio, double* sine, double* cosine);
+int cax_Surface_TorusSurfaceData(cax_FACE* face, cax_Point* centre, cax_Vector* axis, double* major, double* minor);
+int cax_Surface_EvalSurfDerivs(cax_FACE* face, cax_Vector* first, cax_Vector* second, int flag, double u, double v);
+int cax_Surface_GetSplineSurfType(cax_FACE* face, int* out);
+int cax_Face_GetRevolutionAxis(cax_FACE* face, cax_Point* point, cax_Vector* direction, int* hasAxis,
+                               int* anyDirection);
