@@ -37,14 +37,6 @@ protected:
     static void SetUpTestSuite() { acm_test::Start(); }
 };
 
-FACE* FaceOfType(BODY* body, int identity) {
-    ENTITY_LIST faces;
-    api_get_faces(body, faces);
-    for (ENTITY* e : faces)
-        if (static_cast<FACE*>(e)->geometry()->identity() == identity) return static_cast<FACE*>(e);
-    return nullptr;
-}
-
 std::vector<LOOP*> Loops(FACE* f) {
     std::vector<LOOP*> out;
     for (LOOP* l = f->loop(); l; l = l->next()) out.push_back(l);
@@ -61,7 +53,7 @@ EDGE* Line(const SPAposition& a, const SPAposition& b) {
 
 TEST_F(AcmSeam, FullCylinderFace) {
     BODY* cyl = kernel_fixtures::make_cylinder(2.0, 5.0);
-    FACE* side = FaceOfType(cyl, CONE_TYPE);
+    FACE* side = kernel_fixtures::first_face_of_type(cyl, CONE_TYPE);
     ASSERT_NE(side, nullptr);
     const std::vector<LOOP*> loops = Loops(side);
     ASSERT_EQ(loops.size(), 2u);
@@ -121,7 +113,7 @@ TEST_F(AcmSeam, FullCylinderFace) {
     EXPECT_TRUE(wraps);
 
     // The planar caps: the kernel's external loop.
-    FACE* cap = FaceOfType(cyl, PLANE_TYPE);
+    FACE* cap = kernel_fixtures::first_face_of_type(cyl, PLANE_TYPE);
     bool on = false;
     EXPECT_TRUE(acm_Face::CoedgeOnExternalLoop(cap->loop()->start(), &on));
     EXPECT_TRUE(on);
@@ -154,7 +146,7 @@ TEST_F(AcmSeam, FacesWithoutSplitLines) {
     // A full sphere touches both singular borders: no seam loops, count 0.
     BODY* ball = nullptr;
     ASSERT_TRUE(api_make_sphere(3.0, ball).ok());
-    FACE* sf = FaceOfType(ball, SPHERE_TYPE);
+    FACE* sf = kernel_fixtures::first_face_of_type(ball, SPHERE_TYPE);
     LOOP* a = reinterpret_cast<LOOP*>(0x1);
     LOOP* b = reinterpret_cast<LOOP*>(0x1);
     aci_InQueryBracket([&](outcome&) { acm_Face::FindSeamLoops(sf, &a, &b); });
@@ -262,7 +254,7 @@ TEST_F(AcmSeam, EdgeIntersections) {
 
 TEST_F(AcmSeam, SliceCoedgesRecordTheirFaceAndBoundary) {
     BODY* cyl = kernel_fixtures::make_cylinder(2.0, 5.0);
-    FACE* side = FaceOfType(cyl, CONE_TYPE);
+    FACE* side = kernel_fixtures::first_face_of_type(cyl, CONE_TYPE);
     // A plane sheet through the axis, larger than the cylinder.
     FACE* disk = nullptr;
     ASSERT_TRUE(api_make_planar_disk(SPAposition(0, 0, 2.5), SPAunit_vector(0, 1, 0), 10.0, disk).ok());
@@ -301,7 +293,7 @@ TEST_F(AcmSeam, SliceCoedgesRecordTheirFaceAndBoundary) {
 
 TEST_F(AcmSeam, CylinderSplitSearch) {
     BODY* cyl = kernel_fixtures::make_cylinder(2.0, 5.0);
-    FACE* side = FaceOfType(cyl, CONE_TYPE);
+    FACE* side = kernel_fixtures::first_face_of_type(cyl, CONE_TYPE);
     acm_Face::SplitLine l1 = nullptr, l2 = nullptr;
     int count = -1;
     EXPECT_TRUE(acm_Face::FindBestSeamSplits(side, get_face_box(side), &l1, &l2, &count));

@@ -32,15 +32,6 @@ protected:
     static void SetUpTestSuite() { acm_test::Start(); }
 };
 
-FACE* FirstFace(BODY* body, int identity) {
-    ENTITY_LIST faces;
-    api_get_faces(body, faces);
-    for (ENTITY* e : faces)
-        if (static_cast<FACE*>(e)->geometry() && static_cast<FACE*>(e)->geometry()->identity() == identity)
-            return static_cast<FACE*>(e);
-    return nullptr;
-}
-
 // The body made by revolving, a full turn about z, an ellipse in the xz plane centred at
 // (3, 0, 0) with radii 1 (along x) and ratio.
 BODY* RevolvedEllipse(double ratio) {
@@ -73,7 +64,7 @@ void Near(const cax_Point& p, double x, double y, double z, double tol = 1e-9) {
 
 TEST_F(AcmSurface, AnalyticData) {
     BODY* cyl = kernel_fixtures::make_cylinder(2.0, 5.0);
-    FACE* side = FirstFace(cyl, CONE_TYPE);
+    FACE* side = kernel_fixtures::first_face_of_type(cyl, CONE_TYPE);
     ASSERT_NE(side, nullptr);
     cax_Point c{};
     cax_Vector axis{}, major{};
@@ -96,7 +87,7 @@ TEST_F(AcmSurface, AnalyticData) {
 
     BODY* ball = nullptr;
     ASSERT_TRUE(api_make_sphere(3.0, ball).ok());
-    FACE* sf = FirstFace(ball, SPHERE_TYPE);
+    FACE* sf = kernel_fixtures::first_face_of_type(ball, SPHERE_TYPE);
     double r = 0;
     EXPECT_TRUE(acm_Surface::SphereSurfaceData(sf, &c, &r));
     EXPECT_NEAR(r, 3.0, 1e-12);
@@ -123,7 +114,7 @@ TEST_F(AcmSurface, AnalyticData) {
 
     // Planes: the normal as stored, negated for a face reversed against its plane; no axis.
     BODY* box = kernel_fixtures::make_cuboid();
-    FACE* pf = FirstFace(box, PLANE_TYPE);
+    FACE* pf = kernel_fixtures::first_face_of_type(box, PLANE_TYPE);
     cax_Point root{};
     cax_Vector n1{}, n2{};
     EXPECT_TRUE(acm_Surface::PlaneSurfaceData(pf, &root, &n1));
@@ -144,7 +135,7 @@ TEST_F(AcmSurface, AnalyticData) {
 TEST_F(AcmSurface, SplineOfRevolutionByItsDefiningCurve) {
     // (A circular profile would make a torus.)
     BODY* ring = RevolvedEllipse(0.5);
-    FACE* f = FirstFace(ring, SPLINE_TYPE);
+    FACE* f = kernel_fixtures::first_face_of_type(ring, SPLINE_TYPE);
     ASSERT_NE(f, nullptr);
     EXPECT_STREQ(f->geometry()->equation().type_name(), "rotsur-spline");
     EXPECT_EQ(acm_Surface::GetSplineSurfType(f), 1);
@@ -165,7 +156,7 @@ TEST_F(AcmSurface, PlainPeriodicSplineByItsIsolines) {
     // revolution: no axis from u, and v is not tried.
     {
         BODY* ring = RevolvedEllipse(0.5);
-        FACE* f = FirstFace(ring, SPLINE_TYPE);
+        FACE* f = kernel_fixtures::first_face_of_type(ring, SPLINE_TYPE);
         ASSERT_NE(f, nullptr);
         aci_InModifyBracket([&](outcome&) {
             spline plain(static_cast<const spline&>(f->geometry()->equation()).sur());
@@ -217,7 +208,7 @@ TEST_F(AcmSurface, PlainPeriodicSplineByItsIsolines) {
 
 TEST_F(AcmSurface, DerivativeRecordsAreTheCallersAndSecondOnlyWhenAsked) {
     BODY* cyl = kernel_fixtures::make_cylinder(2.0, 5.0);
-    FACE* side = FirstFace(cyl, CONE_TYPE);
+    FACE* side = kernel_fixtures::first_face_of_type(cyl, CONE_TYPE);
     const surface& s = side->geometry()->equation();
     SPAposition pos;
     SPAvector d1[2], d2[3];
@@ -245,8 +236,8 @@ TEST_F(AcmSurface, DerivativeRecordsAreTheCallersAndSecondOnlyWhenAsked) {
 
 TEST_F(AcmSurface, FlatInterface) {
     BODY* cyl = kernel_fixtures::make_cylinder(2.0, 5.0);
-    FACE* side = FirstFace(cyl, CONE_TYPE);
-    FACE* cap = FirstFace(cyl, PLANE_TYPE);
+    FACE* side = kernel_fixtures::first_face_of_type(cyl, CONE_TYPE);
+    FACE* cap = kernel_fixtures::first_face_of_type(cyl, PLANE_TYPE);
     cax_FACE hs{side}, hc{cap}, none{nullptr};
     cax_Point c{};
     cax_Vector a{}, m{};
