@@ -43,7 +43,7 @@ bool DropCells(ENTITY* entity, bool vacate) {
     const outcome r = aci_InModifyBracketNoUpdate([&](outcome& result) {
         for (int i = 0; i < cells.iteration_count(); ++i) {
             if (vacate && !api_ct_vacate_cell(static_cast<CELL3D*>(cells[i])).ok()) aci_RaiseApiError();
-            aci_DeleteEntityAttribs(cells[i], wpj, -1);
+            if (!cells[i]->is_deleted()) aci_DeleteEntityAttribs(cells[i], wpj, -1);
         }
         ENTITY_LIST targets;
         targets.add(entity);
