@@ -16,7 +16,6 @@
 #include "fixtures/kernel_fixtures.h"
 #include "fixtures/save_fixtures.h"
 #include "kernel/api_bracket.h"
-#include "kernel/bulletin.h"
 #include "kernel/geom/geom_curve.h"
 #include "kernel/geom/geom_occ.h"
 #include "kernel/geom/geom_surface.h"
@@ -80,9 +79,7 @@ TEST(SplineKind, DefiningCurveFollowsCopiesTransformsAndSaves) {
 
     for (bool text : {true, false}) {
         ENTITY_LIST list;
-        api_bb_begin();
         list.add(make_surface(*r));
-        api_bb_end(outcome(), TRUE);
         const std::string data = kernel_fixtures::save_entities(list, text);
         ASSERT_FALSE(data.empty());
         ENTITY_LIST back;
@@ -94,5 +91,7 @@ TEST(SplineKind, DefiningCurveFollowsCopiesTransformsAndSaves) {
         ASSERT_NE(def, nullptr);
         EXPECT_NEAR((static_cast<const ellipse*>(def)->centre() - SPAposition(0, 0, 1)).len(), 0.0, 1e-12);
         EXPECT_NEAR((s.eval_position(SPApar_pos(0.3, 0.7)) - r->eval_position(SPApar_pos(0.3, 0.7))).len(), 0.0, 1e-12);
+        api_del_entity(list[0]);
+        api_del_entity(back[0]);
     }
 }
