@@ -200,7 +200,7 @@ TEST_F(AcmSeam, RunsOfAcceptedPositions) {
         {{3, 4, 5, 6, 7}, true, {{3, 3}, {4, 7}}, 5, 3},
         {{0, 11}, true, {{0, 0}, {11, 11}}, 0, 11},   // outer equals central: the farthest accepted
         {{0, 11}, false, {{0, 0}, {11, 11}}, 0, 0},
-        {{5}, true, {{5, 5}}, 5, 0},                  // one position: the outer is the farthest: none other
+        {{5}, true, {{5, 5}}, 5, 5},                  // one position: it is also the farthest
         {{1, 2, 8}, true, {{1, 2}, {8, 8}}, 8, 1},
         {{}, true, {}, -1, -1},
     };
@@ -216,7 +216,7 @@ TEST_F(AcmSeam, RunsOfAcceptedPositions) {
         if (c.runs.empty()) continue;
         EXPECT_EQ(r.central, c.central);
         EXPECT_DOUBLE_EQ(r.e, c.central * kPi / 6 + kPi / 2);
-        if (c.twoLoops && c.accepted.size() > 1) {
+        if (c.twoLoops) {
             EXPECT_EQ(r.outer, c.outer);
             EXPECT_DOUBLE_EQ(r.f, c.outer * kPi / 6 + kPi / 2);
         }
