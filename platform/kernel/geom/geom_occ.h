@@ -20,6 +20,8 @@
 #include <gp_Vec.hxx>
 #include <gp_Vec2d.hxx>
 
+#include <vector>
+
 #include "kernel/geom/geom_curve.h"
 #include "kernel/geom/geom_pcurve.h"
 #include "kernel/geom/geom_surface.h"
@@ -104,6 +106,24 @@ curve* make_curve_from_occ(const Handle(Geom_Curve)& h);
 // offset surfaces become the analytic surface they are when there is one. Caller owns the
 // result; throws geom_error.
 surface* make_surface_from_occ(const Handle(Geom_Surface)& h, const double* uv_bounds = nullptr);
+// While alive, the B-spline surfaces that make_surface_from_occ converts on this thread and that
+// equal one of the given surfaces (degrees, pole counts and poles) become splines of the given
+// kind (an algorithm names the surfaces it made, e.g. the rounds of a blend). Scopes nest; the
+// innermost decides.
+class spline_kind_scope {
+public:
+    spline_kind_scope(std::vector<Handle(Geom_BSplineSurface)> surfaces, spline_kind kind);
+    ~spline_kind_scope();
+    spline_kind_scope(const spline_kind_scope&) = delete;
+    spline_kind_scope& operator=(const spline_kind_scope&) = delete;
+    // The kind for a converted surface: the scope's kind when it names the surface, else plain.
+    static spline_kind kind_of(const Handle(Geom_BSplineSurface)& h);
+
+private:
+    std::vector<Handle(Geom_BSplineSurface)> surfaces_;
+    spline_kind kind_;
+    spline_kind_scope* outer_;
+};
 pcurve make_pcurve_from_occ(const Handle(Geom2d_Curve)& h, const surface* surf = nullptr);
 // A handle that Open CASCADE's algorithms (topology builders, Booleans) handle: the surface's
 // own handle when it is one of the engine's types, otherwise (elliptic cones) a B-spline

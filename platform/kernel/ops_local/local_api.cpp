@@ -18,6 +18,8 @@
 #include <GProp_GProps.hxx>
 #include <Geom2dAPI_Interpolate.hxx>
 #include <Geom2d_BSplineCurve.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_RectangularTrimmedSurface.hxx>
 #include <TColStd_HArray1OfReal.hxx>
 #include <TColgp_HArray1OfPnt2d.hxx>
 #include <ShapeBuild_ReShape.hxx>
@@ -37,6 +39,7 @@
 #include "kernel/attrib.h"
 #include "kernel/geom/geom_occ.h"
 #include "kernel/geom/geom_pcurve.h"
+#include "kernel/geom/geom_surface.h"
 #include "kernel/geometry.h"
 #include "kernel/occ/occ_convert.h"
 #include "kernel/occ/occ_query.h"
@@ -147,6 +150,19 @@ void make_blends(BODY* body, const std::vector<blend_spec>& specs) {
         }
     });
     if (cur.IsNull() || !ops_occ::valid(cur)) sys_error(kernel_err::API_FAILED, body);
+    // The B-spline surfaces of the faces the rounds made: rolling-ball blends.
+    std::vector<Handle(Geom_BSplineSurface)> blends;
+    for (const blend_spec& b : rounds) {
+        const TopoDS_Shape e = conv.shape_of(b.edge);
+        if (e.IsNull() || !hist->IsSupportedType(e)) continue;
+        for (TopTools_ListOfShape::Iterator it(hist->Generated(e)); it.More(); it.Next()) {
+            if (it.Value().ShapeType() != TopAbs_FACE) continue;
+            Handle(Geom_Surface) g = BRep_Tool::Surface(TopoDS::Face(it.Value()));
+            while (auto t = Handle(Geom_RectangularTrimmedSurface)::DownCast(g)) g = t->BasisSurface();
+            if (auto bs = Handle(Geom_BSplineSurface)::DownCast(g)) blends.push_back(bs);
+        }
+    }
+    spline_kind_scope blend_kind(std::move(blends), rb_blend_spline);
     occ_result_builder rb(conv);
     rb.apply(body, cur, hist);
 }

@@ -386,3 +386,39 @@ TEST_F(LocalOpsTest, EncloseVoidMakesAClosedSheetSolid) {
 }
 
 }  // namespace
+
+TEST_F(LocalOpsTest, RoundsBetweenCurvedFacesAreRollingBallBlends) {
+    // Two crossing cylinders: the round along their intersection is a B-spline surface, which
+    // the kernel marks as a rolling-ball blend; the other faces keep their kinds.
+    BODY* upright = kernel_fixtures::make_cylinder(2.0, 10.0);
+    BODY* across = kernel_fixtures::make_cylinder(1.5, 10.0);
+    ASSERT_TRUE(api_apply_transf(across, rotate_transf(kPi / 2, SPAvector(0, 1, 0)) *
+                                             translate_transf(SPAvector(-5, 0, 5)))
+                    .ok());
+    ASSERT_TRUE(api_unite(across, upright).ok());
+    ASSERT_TRUE(api_change_body_trans(upright, nullptr).ok());
+    ENTITY_LIST faces, edges;
+    api_get_faces(upright, faces);
+    int planes = 0;
+    for (ENTITY* f : faces) planes += static_cast<FACE*>(f)->geometry()->identity() == PLANE_TYPE ? 1 : 0;
+    api_get_edges(upright, edges);
+    ENTITY_LIST seam;
+    for (ENTITY* e : edges) {
+        // The intersection curves: the edges that lie on both cylinders (not circles or lines).
+        EDGE* ed = static_cast<EDGE*>(e);
+        if (ed->geometry() && ed->geometry()->identity() == INTCURVE_TYPE) seam.add(ed);
+    }
+    ASSERT_GT(seam.iteration_count(), 0);
+    ASSERT_TRUE(api_blend_edges(seam, 0.3).ok());
+    ENTITY_LIST after;
+    api_get_faces(upright, after);
+    int blends = 0, planesAfter = 0;
+    for (ENTITY* f : after) {
+        const SURFACE* s = static_cast<FACE*>(f)->geometry();
+        if (std::string(s->equation().type_name()) == "rbblnsur-spline") ++blends;
+        if (s->identity() == PLANE_TYPE) ++planesAfter;
+    }
+    EXPECT_GT(blends, 0);
+    EXPECT_EQ(planesAfter, planes);
+    EXPECT_TRUE(checks_clean(upright));
+}
