@@ -77,6 +77,8 @@ void ExpectCorners(const std::vector<SPAposition>& actual, const std::vector<SPA
             if (!used[i] && (actual[i] - e).len() <= tol) used[i] = found = true;
         EXPECT_TRUE(found) << "no corner at " << e.x() << " " << e.y() << " " << e.z();
     }
+    if (::testing::Test::HasFailure())
+        for (const SPAposition& a : actual) ADD_FAILURE() << "corner " << a.x() << " " << a.y() << " " << a.z();
 }
 
 }  // namespace acm_shell_test
