@@ -902,7 +902,17 @@ int imprint_cleanup(BODY* tool, BODY* blank, BODY* graph) {
     const TopoDS_Shape a = conv.to_shape(blank);
     const TopoDS_Shape g = conv.to_shape(graph);
     if (!TopExp_Explorer(g, TopAbs_EDGE).More()) return 0;
+    ENTITY_LIST before;
+    check_outcome(api_get_edges(blank, before));
     imprint_edges(conv, blank, a, g);
+    // A graph that gave the blank no new edge (its edges did not lie on the faces closely
+    // enough for the splitter) imprinted nothing.
+    ENTITY_LIST after;
+    check_outcome(api_get_edges(blank, after));
+    bool gained = false;
+    for (ENTITY* e : after)
+        if (before.lookup(e) < 0) gained = true;
+    if (!gained) return 0;
     check_outcome(api_del_entity(graph));
     return 1;
 }

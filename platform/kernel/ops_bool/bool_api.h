@@ -66,7 +66,8 @@ outcome api_selectively_intersect(int num_pairs, FACE* tool_faces[], FACE* blank
 // runs along the coedge, 0 when it only meets it.
 BODY* sg_bool1_end(BODY* tool, BODY* blank);
 // Imprints the graph's edges onto the blank's faces that were intersected and loses the graph;
-// 1 on success, 0 when nothing could be imprinted. Must run inside an API bracket.
+// 1 on success, 0 when nothing could be imprinted (no graph edges, or the blank gained no new edge).
+// Must run inside an API bracket.
 int imprint_cleanup(BODY* tool, BODY* blank, BODY* graph);
 
 // Moves the lumps and wires of `from` into `to` (no intersection) and deletes `from`.
