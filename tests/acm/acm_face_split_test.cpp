@@ -14,6 +14,8 @@
 #include "aci/impl/aci_VirtualTopoProp.h"
 #include "acm/impl/acm_Face.h"
 #include "acm_shell_test_util.h"
+#include "acm_test_util.h"
+#include "aci/impl/aci_Util.h"
 #include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/bulletin.h"
@@ -48,30 +50,30 @@ bool WrapsRound(FACE* face) {
     return false;
 }
 
-BODY* SheetOf(FACE* face) {
-    BODY* body = nullptr;
-    EXPECT_TRUE(api_mk_by_faces(nullptr, 1, &face, body).ok());
-    return body;
-}
-
-// A planar square sheet [x0, x0 + w] x [y0, y0 + w] in the plane z = z0.
-BODY* Square(double x0, double y0, double w, double z0 = 0.0) {
-    const SPAposition pts[5] = {{x0, y0, z0}, {x0 + w, y0, z0}, {x0 + w, y0 + w, z0}, {x0, y0 + w, z0}, {x0, y0, z0}};
-    BODY* wire = nullptr;
-    EXPECT_TRUE(api_make_wire(nullptr, 5, pts, wire).ok());
-    ENTITY_LIST made;
-    EXPECT_TRUE(api_cover_wires(wire, nullptr, made).ok());
-    return wire;
+// A planar square sheet [x0, x0 + w] x [y0, y0 + w] in the plane z = 0.
+BODY* Square(double x0, double y0, double w) {
+    FACE* f = acm_test::PolygonFace({{x0, y0, 0}, {x0 + w, y0, 0}, {x0 + w, y0 + w, 0}, {x0, y0 + w, 0}});
+    EXPECT_NE(f, nullptr);
+    return f ? aci_GetOwningBody(f) : nullptr;
 }
 
 // A vertical sheet in the plane x = x0 over y in [y0, y1] and z in [-h, h].
 BODY* Wall(double x0, double y0, double y1, double h) {
-    const SPAposition pts[5] = {{x0, y0, -h}, {x0, y1, -h}, {x0, y1, h}, {x0, y0, h}, {x0, y0, -h}};
-    BODY* wire = nullptr;
-    EXPECT_TRUE(api_make_wire(nullptr, 5, pts, wire).ok());
-    ENTITY_LIST made;
-    EXPECT_TRUE(api_cover_wires(wire, nullptr, made).ok());
-    return wire;
+    FACE* f = acm_test::PolygonFace({{x0, y0, -h}, {x0, y1, -h}, {x0, y1, h}, {x0, y0, h}});
+    EXPECT_NE(f, nullptr);
+    return f ? aci_GetOwningBody(f) : nullptr;
+}
+
+// The pieces of a periodic split: none closes round the surface or keeps a collecting mark.
+// Returns their total area.
+double CheckPieces(const std::vector<FACE*>& pieces) {
+    double total = 0.0;
+    for (FACE* f : pieces) {
+        EXPECT_FALSE(WrapsRound(f));
+        EXPECT_FALSE(aci_HasBoolMark(f, 10));
+        total += Area(f);
+    }
+    return total;
 }
 
 ENTITY_LIST FaceList(BODY* body) {
@@ -91,32 +93,18 @@ TEST_F(FaceSplit, CylinderPiecesDoNotCloseRoundTheAxis) {
     ASSERT_TRUE(acm_Face::SplitPeriodicFace(sides[0]));
     sides = FacesOfType(cylinder, cone_type);
     ASSERT_GE(sides.size(), 2u);
-    double total = 0.0;
-    for (FACE* f : sides) {
-        EXPECT_FALSE(WrapsRound(f));
-        EXPECT_FALSE(aci_HasBoolMark(f, 10));
-        total += Area(f);
-    }
-    EXPECT_NEAR(total, area, 1e-6 * area);
+    EXPECT_NEAR(CheckPieces(sides), area, 1e-6 * area);
     EXPECT_TRUE(kernel_fixtures::checks_clean(cylinder));
 }
 
 TEST_F(FaceSplit, TorusIsSplitInBothDirections) {
-    FACE* face = nullptr;
-    ASSERT_TRUE(api_make_trface(SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1), 10.0, 2.0, SPAposition(12, 0, 0), -kPi,
-                                kPi, 0.0, 2 * kPi, face)
-                    .ok());
-    BODY* body = SheetOf(face);
+    FACE* face = TorusSheet(10.0, 2.0);
+    ASSERT_NE(face, nullptr);
+    BODY* body = aci_GetOwningBody(face);
     ASSERT_TRUE(acm_Face::SplitPeriodicFace(face));
     const std::vector<FACE*> pieces = faces_of(body);
     ASSERT_GE(pieces.size(), 4u);
-    double total = 0.0;
-    for (FACE* f : pieces) {
-        EXPECT_FALSE(WrapsRound(f));
-        EXPECT_FALSE(aci_HasBoolMark(f, 10));
-        total += Area(f);
-    }
-    EXPECT_NEAR(total, 4 * kPi * kPi * 10.0 * 2.0, 1e-4);
+    EXPECT_NEAR(CheckPieces(pieces), 4 * kPi * kPi * 10.0 * 2.0, 1e-4);
 }
 
 TEST_F(FaceSplit, FailedPeriodicSplitIsReportedAtLevelTwoOnly) {
@@ -239,11 +227,9 @@ TEST_F(FaceSplit, FullSphereGetsBothPolesCut) {
 }
 
 TEST_F(FaceSplit, FacesWithoutSingularBorderAreLeftAlone) {
-    FACE* doughnut = nullptr;
-    ASSERT_TRUE(api_make_trface(SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1), 10.0, 2.0, SPAposition(12, 0, 0), -kPi,
-                                kPi, 0.0, 2 * kPi, doughnut)
-                    .ok());
-    BODY* torus = SheetOf(doughnut);
+    FACE* doughnut = TorusSheet(10.0, 2.0);
+    ASSERT_NE(doughnut, nullptr);
+    BODY* torus = aci_GetOwningBody(doughnut);
     BODY* box = kernel_fixtures::make_cuboid();
     for (BODY* body : {torus, box}) {
         const size_t before = faces_of(body).size();
@@ -253,16 +239,11 @@ TEST_F(FaceSplit, FacesWithoutSingularBorderAreLeftAlone) {
 }
 
 TEST_F(FaceSplit, TorusToolOnlyWhenTheMajorRadiusIsNotAboveTheMinor) {
-    FACE* doughnut = nullptr;
-    FACE* apple = nullptr;
-    ASSERT_TRUE(api_make_trface(SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1), 10.0, 2.0, SPAposition(12, 0, 0), -kPi,
-                                kPi, 0.0, 2 * kPi, doughnut)
-                    .ok());
-    ASSERT_TRUE(api_make_trface(SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1), 1.0, 3.0, SPAposition(4, 0, 0), -kPi,
-                                kPi, 0.0, 2 * kPi, apple)
-                    .ok());
-    SheetOf(doughnut);
-    BODY* body = SheetOf(apple);
+    FACE* doughnut = TorusSheet(10.0, 2.0);
+    FACE* apple = TorusSheet(1.0, 3.0);
+    ASSERT_NE(doughnut, nullptr);
+    ASSERT_NE(apple, nullptr);
+    BODY* body = aci_GetOwningBody(apple);
     BODY* none = reinterpret_cast<BODY*>(1);
     BODY* tool = nullptr;
     aci_InModifyBracket([&](outcome&) {

@@ -15,6 +15,7 @@
 #include "aci/impl/aci_InterfaceState.h"
 #include "acm/impl/acm_Shell.h"
 #include "acm_shell_test_util.h"
+#include "acm_test_util.h"
 #include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/bulletin.h"
@@ -31,15 +32,7 @@ namespace {
 using namespace acm_shell_test;
 using kernel_fixtures::faces_of;
 
-// A planar sheet face covering the closed polygon through the points.
-FACE* PolygonFace(std::vector<SPAposition> pts) {
-    pts.push_back(pts.front());
-    BODY* wire = nullptr;
-    if (!api_make_wire(nullptr, static_cast<int>(pts.size()), pts.data(), wire).ok()) return nullptr;
-    ENTITY_LIST faces;
-    if (!api_cover_wires(wire, nullptr, faces).ok() || faces.iteration_count() != 1) return nullptr;
-    return static_cast<FACE*>(faces[0]);
-}
+using acm_test::PolygonFace;
 
 // The coedge of the face whose edge passes through the position, and the curve parameter there.
 struct EdgePoint {

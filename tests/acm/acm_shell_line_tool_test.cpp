@@ -185,11 +185,8 @@ TEST_F(LineTool, CirclePathsUseMorePointsForLongerArcs) {
 }
 
 TEST_F(LineTool, TorusPathUsesTwiceTheCount) {
-    FACE* face = nullptr;
-    ASSERT_TRUE(api_make_trface(SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1), 10.0, 2.0, SPAposition(12, 0, 0), -kPi,
-                                kPi, 0.0, 2 * kPi, face)
-                    .ok());
-    SheetOf(face);
+    FACE* face = TorusSheet(10.0, 2.0);
+    ASSERT_NE(face, nullptr);
     // A quarter of the outer equator.
     const cax_Point p1{12, 0, 0}, p2{0, 12, 0};
     const DebugCapture capture(1);

@@ -51,6 +51,18 @@ cax_Transform Translation(double x, double y, double z) {
     return t;
 }
 
+FACE* TorusSheet(double major, double minor) {
+    constexpr double pi = 3.141592653589793;
+    FACE* face = nullptr;
+    if (!api_make_trface(SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1), major, minor,
+                         SPAposition(major + minor, 0, 0), -pi, pi, 0.0, 2 * pi, face)
+             .ok())
+        return nullptr;
+    BODY* body = nullptr;
+    if (!api_mk_by_faces(nullptr, 1, &face, body).ok()) return nullptr;
+    return face;
+}
+
 std::vector<SPAposition> LoopCorners(FACE* face) {
     std::vector<COEDGE*> coedges;
     face->loop()->coedges(coedges);

@@ -39,6 +39,9 @@ double Area(ENTITY* entity);
 // The face's outward normal (its sense applied) at the foot of the position.
 SPAvector FaceNormalAt(FACE* face, const SPAposition& position);
 cax_Transform Translation(double x, double y, double z);
+// A full torus face about the z axis through the origin, in a sheet body of its own; null when
+// the kernel refused.
+FACE* TorusSheet(double major, double minor);
 // The start positions of the coedges of the face's first loop; the vertices of a body.
 std::vector<SPAposition> LoopCorners(FACE* face);
 std::vector<SPAposition> WireCorners(BODY* body);

@@ -30,18 +30,6 @@ BODY* SheetOfFace(FACE* face) {
     return body;
 }
 
-// Runs the body of a primitive in an API bracket without update; *out gets the body on success.
-template <class F>
-bool MakeInBracket(BODY** out, F&& make) {
-    if (out) *out = nullptr;
-    BODY* made = nullptr;
-    aci_KernelBracket bracket(aci_KernelBracket::ModifyNoUpdate);
-    bracket.Run([&](outcome&) { made = make(); });
-    if (bracket.Failed() || !made) return false;
-    if (out) *out = made;
-    return true;
-}
-
 // The curve parameter of an edge parameter (edge parameters run in the edge's sense).
 double CurveParam(const EDGE* edge, double t) { return edge->sense() == REVERSED ? -t : t; }
 
@@ -83,7 +71,7 @@ bool HoldsEdges(const surface& surf, int count, EDGE* const* edges, int skip) {
 bool acm_Shell::MakeConeShell(const cax_Point& centre, const cax_Vector& axis, const cax_Vector& majorAxis,
                               double radiusRatio, double sine, double cosine, double startAngle, double endAngle,
                               double height, BODY** body) {
-    return MakeInBracket(body, [&]() {
+    return MakeInBracket(aci_KernelBracket::ModifyNoUpdate, body, [&]() {
         FACE* face = nullptr;
         RequireMessageOnly(api_make_cnface(Acis(centre), UnitAcis(axis), Acis(majorAxis), radiusRatio, sine, cosine,
                                            Radians(startAngle), Radians(endAngle), height, face),
@@ -95,7 +83,7 @@ bool acm_Shell::MakeConeShell(const cax_Point& centre, const cax_Vector& axis, c
 bool acm_Shell::MakeSphereShell(const cax_Point& centre, const cax_Vector& originDir, const cax_Vector& poleDir,
                                 double radius, double angle1, double angle2, double angle3, double angle4,
                                 BODY** body) {
-    return MakeInBracket(body, [&]() {
+    return MakeInBracket(aci_KernelBracket::ModifyNoUpdate, body, [&]() {
         FACE* face = nullptr;
         RequireMessageOnly(api_make_spface(Acis(centre), radius, UnitAcis(originDir), UnitAcis(poleDir),
                                            Radians(angle1), Radians(angle2), Radians(angle3), Radians(angle4), face),
@@ -151,7 +139,7 @@ bool acm_Shell::ShellNCoedgesInterpolate(COEDGE* const* coedges, int count, cons
         return false;
     }
     std::vector<EDGE*> copies(static_cast<size_t>(count), nullptr);
-    return MakeInBracket(body, [&]() {
+    return MakeInBracket(aci_KernelBracket::ModifyNoUpdate, body, [&]() {
         for (int i = 0; i < count; ++i) {
             EDGE* edge = coedges[i] ? coedges[i]->edge() : nullptr;
             Require(api_edge(edge, copies[i]), "Error: failed to copy edge - error:\t");
@@ -176,7 +164,7 @@ bool acm_Shell::ShellNCoedgesInterpolate(COEDGE* const* coedges, int count, cons
 }
 
 bool acm_Shell::MakeShellFromFaces(int count, FACE* const* faces, const cax_Transform* transforms, BODY** body) {
-    return MakeInBracket(body, [&]() {
+    return MakeInBracket(aci_KernelBracket::ModifyNoUpdate, body, [&]() {
         BODY* shell = nullptr;
         const outcome made = api_body(shell);
         if (!made.ok()) {

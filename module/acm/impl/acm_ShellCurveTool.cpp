@@ -224,9 +224,7 @@ bool acm_Shell::SplitShellCurveBy2EdgePoints(FACE* face, COEDGE* coedge1, COEDGE
                                              const cax_Transform* transform, BODY** body) {
     if (body) *body = nullptr;
     if (!face || !face->geometry() || !coedge1 || !coedge2) return false;
-    BODY* made = nullptr;
-    aci_KernelBracket bracket(aci_KernelBracket::Modify);
-    bracket.Run([&](outcome&) {
+    return MakeInBracket(aci_KernelBracket::Modify, body, [&]() {
         const double size = FaceSize(face);
         const surface& surf = face->geometry()->equation();
         const PathEnd e1 = EndOnCoedge(face, surf, coedge1, t1, 0.01 * size);
@@ -263,9 +261,6 @@ bool acm_Shell::SplitShellCurveBy2EdgePoints(FACE* face, COEDGE* coedge1, COEDGE
         RequireMessageOnly(aci_ApplyTransform(wire, transform), "Error: failed to tranfrom body- error:\t");
         RequireMessageOnly(api_change_body_trans(wire, nullptr), "Error: failed to tranfrom body- error:\t");
         CoverIntoSheet(wire, "Error: failed to turn wire into sheet - error:\t");
-        made = wire;
+        return wire;
     });
-    if (bracket.Failed() || !made) return false;
-    if (body) *body = made;
-    return true;
 }

@@ -329,9 +329,7 @@ bool acm_Shell::SplitShellLineBy2Points(FACE* face, const cax_Point* p1, const c
                                         const cax_Transform* transform, BODY** body) {
     if (body) *body = nullptr;
     if (!face || !face->geometry() || !p1 || !p2) return false;
-    BODY* made = nullptr;
-    aci_KernelBracket bracket(aci_KernelBracket::ModifyNoUpdate);
-    bracket.Run([&](outcome&) {
+    return MakeInBracket(aci_KernelBracket::ModifyNoUpdate, body, [&]() {
         const double size = FaceSize(face);
         const surface& surf = face->geometry()->equation();
         const int kind = surf.type();
@@ -366,9 +364,6 @@ bool acm_Shell::SplitShellLineBy2Points(FACE* face, const cax_Point* p1, const c
         RequireMessageOnly(aci_ApplyTransform(wire, transform), "Error: failed to transform body");
         RequireMessageOnly(api_change_body_trans(wire, nullptr), "Error: failed to change body transform\t");
         CoverIntoSheet(wire, "Error: failed to turn wire into sheet - error:\t");
-        made = wire;
+        return wire;
     });
-    if (bracket.Failed() || !made) return false;
-    if (body) *body = made;
-    return true;
 }

@@ -3,6 +3,7 @@
 // an operation with a stored message, the debug level tests, and the last steps of every cutting
 // tool (cover the wire, make it a sheet).
 
+#include "aci/impl/aci_CallFrame.h"
 #include "kernel/kernel_base.h"
 #include "kernel/geom/spa_values.h"
 
@@ -41,5 +42,18 @@ void CoverIntoSheet(BODY* wire, const char* coverMessage);
 
 // The unit vector of v, zero when v is (nearly) zero.
 SPAvector UnitOrZero(const SPAvector& v);
+
+// Runs make (returning the body it built) in a kernel bracket of the kind; *out gets the body
+// when the bracket succeeded, null otherwise.
+template <class F>
+bool MakeInBracket(aci_KernelBracket::Kind kind, BODY** out, F&& make) {
+    if (out) *out = nullptr;
+    BODY* made = nullptr;
+    aci_KernelBracket bracket(kind);
+    bracket.Run([&](outcome&) { made = make(); });
+    if (bracket.Failed() || !made) return false;
+    if (out) *out = made;
+    return true;
+}
 
 }  // namespace acm_shell

@@ -113,9 +113,7 @@ bool acm_Shell::SplitShellPointsAndNormal(const cax_Point* p1, const cax_Point* 
                                           double halfWidth, BODY** body) {
     if (body) *body = nullptr;
     if (!p1 || !p2 || !normal) return false;
-    BODY* made = nullptr;
-    aci_KernelBracket bracket(aci_KernelBracket::ModifyNoUpdate);
-    bracket.Run([&](outcome&) {
+    return MakeInBracket(aci_KernelBracket::ModifyNoUpdate, body, [&]() {
         const SPAposition a = Acis(*p1), b = Acis(*p2);
         const SPAvector n = UnitAcis(*normal);
         const SPAvector d = UnitOrZero(n * UnitOrZero(b - a));
@@ -123,9 +121,6 @@ bool acm_Shell::SplitShellPointsAndNormal(const cax_Point* p1, const cax_Point* 
         MakeBandWire(a, b, d, d, halfWidth, false, wire);
         if (!wire) Abandon("Error: failed to turn wire into sheet - error:\t");
         CoverIntoSheet(wire, "Error: failed to turn wire into sheet - error:\t");
-        made = wire;
+        return wire;
     });
-    if (bracket.Failed() || !made) return false;
-    if (body) *body = made;
-    return true;
 }
