@@ -305,6 +305,24 @@ TEST_F(FaceSplit, SelectiveImprintFailuresUndoEverything) {
                   std::string::npos);
     }
     EXPECT_EQ(faces_of(blank).size(), 1u);
+    {
+        // Tool faces of another body than the tool cannot be paired.
+        BODY* tool = Wall(5, -5, 15, 5);
+        const DebugCapture capture(1);
+        EXPECT_FALSE(acm_Face::SelectiveImprint_NON_CONST(tool, FaceList(far), blank, FaceList(blank)));
+        EXPECT_NE(capture.Text().find("Error: api_selectively_intersect failed - error:\t"), std::string::npos);
+    }
+    {
+        // A wall standing on the square's edge x = 0 meets it only along that edge: nothing new
+        // to imprint.
+        BODY* onEdge = Wall(0, -5, 15, 5);
+        const DebugCapture capture(1);
+        EXPECT_FALSE(acm_Face::SelectiveImprint_NON_CONST(onEdge, FaceList(onEdge), blank, FaceList(blank)));
+        EXPECT_NE(capture.Text().find("Error: Failed to find intersection edges\t"), std::string::npos)
+            << capture.Text();
+    }
+    EXPECT_EQ(faces_of(blank).size(), 1u);
+    EXPECT_EQ(blank->lump()->shell()->face()->loop()->count_coedges(), 4);
 }
 
 TEST_F(FaceSplit, LoopTypes) {
