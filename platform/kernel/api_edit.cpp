@@ -317,6 +317,16 @@ outcome api_change_body_trans(BODY* body, const SPAtransf* new_transf, logical n
     return result;
 }
 
+void change_body_trans(BODY* body, const SPAtransf* t) {
+    if (!body) sys_error(kernel_err::NULL_ENTITY);
+    if (!t || t->identity())
+        body->set_transform(nullptr);
+    else if (body->transform())
+        body->transform()->set_transform(*t);
+    else
+        body->set_transform(new TRANSFORM(*t));
+}
+
 outcome api_remove_transf(BODY* body) {
     API_BEGIN
         if (!body) sys_error(kernel_err::NULL_ENTITY);

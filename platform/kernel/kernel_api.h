@@ -130,6 +130,9 @@ outcome api_apply_transf(ENTITY* ent, const SPAtransf& t);
 outcome api_change_body_trans(BODY* body, const SPAtransf* new_transf = nullptr, logical negate = FALSE);
 // Drops the body's transformation without touching the geometry.
 outcome api_remove_transf(BODY* body);
+// Gives the body the transformation (null or identity: none) without touching its geometry, so
+// the body moves; inside a bracket (the change is backed up).
+void change_body_trans(BODY* body, const SPAtransf* t);
 // Transforms the entity's geometry in place (for a body: all of its geometry).
 outcome api_transform_entity(ENTITY* ent, const SPAtransf& t);
 

@@ -33,15 +33,7 @@ protected:
     static void SetUpTestSuite() { acm_test::Start(); }
 };
 
-// A planar face covering the closed polygon through the points (a sheet body of its own).
-FACE* PolygonFace(std::vector<SPAposition> pts) {
-    pts.push_back(pts.front());
-    BODY* wire = nullptr;
-    if (!api_make_wire(nullptr, static_cast<int>(pts.size()), pts.data(), wire).ok()) return nullptr;
-    ENTITY_LIST faces;
-    if (!api_cover_wires(wire, nullptr, faces).ok() || faces.iteration_count() != 1) return nullptr;
-    return static_cast<FACE*>(faces[0]);
-}
+using acm_test::PolygonFace;
 
 std::vector<COEDGE*> Loop(FACE* f) {
     std::vector<COEDGE*> cs;

@@ -5,6 +5,7 @@
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/io/save_restore.h"
 #include "kernel/kernel_api.h"
+#include "kernel/ops_build/build_api.h"
 
 namespace acm_test {
 
@@ -32,6 +33,15 @@ EDGE* LineEdge(double length) {
     ENTITY_LIST edges;
     api_get_edges(body, edges);
     return static_cast<EDGE*>(edges[0]);
+}
+
+FACE* PolygonFace(std::vector<SPAposition> pts) {
+    pts.push_back(pts.front());
+    BODY* wire = nullptr;
+    if (!api_make_wire(nullptr, static_cast<int>(pts.size()), pts.data(), wire).ok()) return nullptr;
+    ENTITY_LIST faces;
+    if (!api_cover_wires(wire, nullptr, faces).ok() || faces.iteration_count() != 1) return nullptr;
+    return static_cast<FACE*>(faces[0]);
 }
 
 }  // namespace acm_test

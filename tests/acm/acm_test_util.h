@@ -3,10 +3,12 @@
 // fixtures' (save_fixtures.h).
 
 #include <string>
+#include <vector>
 
 #include "fixtures/save_fixtures.h"
 #include "kernel/entity_list.h"
 #include "kernel/kernel_base.h"
+#include "kernel/geom/spa_values.h"
 #include "kernel/topology.h"
 
 namespace acm_test {
@@ -17,5 +19,8 @@ void Start();
 BODY* FirstBody(const ENTITY_LIST& list);
 // The edge of a new wire body from (0,0,0) to (length,0,0).
 EDGE* LineEdge(double length);
+// A planar face covering the closed polygon through the points (a sheet body of its own); null
+// when the kernel refused.
+FACE* PolygonFace(std::vector<SPAposition> pts);
 
 }  // namespace acm_test

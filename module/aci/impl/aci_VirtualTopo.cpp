@@ -121,9 +121,12 @@ void aci_RemoveVirtTopoAtIntersections(BODY* body) {
         for (SHELL* shell = lump->shell(); shell; shell = shell->next()) addWires(shell->wire());
     ENTITY_LIST marked;
     for (int i = 0; i < coedges.iteration_count(); ++i) {
-        auto* rec = static_cast<ATTRIB_INTCOED*>(find_attrib(coedges[i], ATTRIB_SYS_TYPE, ATTRIB_INTCOED_TYPE));
-        if (!rec || !rec->face() || rec->face()->identity(1) != FACE_TYPE || rec->flag() != 0) continue;
-        if (rec->meets() && aci_IsSoftVirtTopo(rec->meets())) marked.add(rec->meets());
+        for (ATTRIB* a = find_attrib(coedges[i], ATTRIB_SYS_TYPE, ATTRIB_INTCOED_TYPE); a;
+             a = find_next_attrib(a, ATTRIB_SYS_TYPE, ATTRIB_INTCOED_TYPE)) {
+            auto* rec = static_cast<ATTRIB_INTCOED*>(a);
+            if (!rec->face() || rec->face()->identity(1) != FACE_TYPE || rec->flag() != 0) continue;
+            if (rec->meets() && aci_IsSoftVirtTopo(rec->meets())) marked.add(rec->meets());
+        }
     }
     if (marked.iteration_count() == 0) return;
     cax_ENTITY_LIST handles{};

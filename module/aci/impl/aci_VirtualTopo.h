@@ -27,8 +27,8 @@ void aci_FtrListOwner(ENTITY* entity, bool boundary, bool* single, bool* two);
 // soft and reports the feature id; coedges are returned themselves, never their edges.
 void aci_RecoverSoftVirtComps(BODY* body, int featureId, aci_DynArray<void*>& out);
 // After a Boolean: the face coedges that the intersection records on the coedges of the body's
-// wires (the body's own and its shells') point to as plain crossings (flag 0) lose their soft
-// mark, in one modifying bracket. Nothing for a null body or one without such records.
+// wires (the body's own and its shells'; every record of a coedge) point to as plain crossings
+// (flag 0) lose their soft mark, in one modifying bracket. Nothing for a null body or one without such records.
 void aci_RemoveVirtTopoAtIntersections(BODY* body);
 
 // Lose the mark (of every item of the list, in order).

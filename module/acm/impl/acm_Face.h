@@ -1,5 +1,7 @@
 #pragma once
-// Display meshes of faces through the kernel's faceter and the module's facet manager.
+// Display meshes of faces through the kernel's faceter and the module's facet manager, seam
+// queries of periodic faces (acm_FaceSeam.cpp), and splits of periodic and singular faces, the
+// selective imprint and the loop-type test (acm_FaceSplit.cpp).
 
 #include <vector>
 
@@ -90,6 +92,40 @@ public:
         double f = 0.0;
     };
     static SeamRuns ChooseSeamRuns(const bool accepted[12], bool twoLoops);
+
+    // --- splits (API brackets; at debug level 2 a failure prints "ERROR*** - acm_Face::<name>
+    // API FAILED")
+    // Cuts the face along its periodic seams (twice for a surface periodic in u and v), so that
+    // no piece closes round the surface.
+    static bool SplitPeriodicFace(FACE* face);
+    // Imprints a small cutting cylinder around each singular border of the face (cone apex,
+    // sphere poles, the singular points of a degenerate torus, some splines), so the region
+    // round the singular point becomes a face of its own. The box bounds the region whose
+    // surface parameter ranges are used. A face without singular border is left as it is (true);
+    // when a cutting tool cannot be made or the imprint fails, everything is undone and the
+    // answer is false.
+    static bool SplitSingularFace(FACE* face, const SPAbox& box);
+    // Imprints onto the blank the intersections of every pair (tool face, blank face) of the
+    // lists; false, with the changes undone, when the imprint failed. The tool keeps its own
+    // transform.
+    static bool SelectiveImprint_NON_CONST(BODY* tool, const ENTITY_LIST& toolFaces, BODY* blank,
+                                           const ENTITY_LIST& blankFaces);
+    // Whether a loop of the face has the kernel loop type (0 to 6; anything else, or a failed
+    // query, counts as 0).
+    static bool FaceHasLoopOfType(FACE* face, const int* type);
+
+    // Steps of the operations above (inside their brackets).
+    static void SplitPeriodicSeams(FACE* face);
+    static bool CutSingularRegions(FACE* face, const SPAbox& box);
+    // The cutting tool of one singular border: start 1 for the start border, 0 for the end;
+    // direction 1 for u, 0 for v.
+    static bool MakeSingularCutTool(FACE* face, const SPAbox& box, int start, int direction, BODY*& tool);
+    // The cutting sheet across the face at a quarter (start) or three quarters (end) of the
+    // direction's range over the box; null when it could not be made.
+    static bool SplitAtQuarterLine(FACE* face, const SPAbox& box, int start, int direction, BODY*& sheet);
+    static bool SelectiveImprintBodies(BODY* tool, const ENTITY_LIST& toolFaces, BODY* blank,
+                                       const ENTITY_LIST& blankFaces);
+    static bool GetLoopType(LOOP* loop, int* type);
 };
 
 // Status 0 always; *mesh is null on failure. The int and point arguments are not used.

@@ -698,10 +698,60 @@ struct staged_boolean {
     bool started = false;
     TopoDS_Compound edges;
     bool any = false;
+    std::vector<FACE*> met;   // blank faces that met a tool face, in order, each once
 };
 staged_boolean& staged() {
     static staged_boolean s;
     return s;
+}
+
+// The edge parameter (curve sense) of the position when it lies on the edge within tol.
+bool on_edge(const EDGE* e, const SPAposition& p, double tol, double& t) {
+    if (!e || !e->geometry()) return false;
+    const curve& c = e->geometry()->equation();
+    SPAposition foot;
+    c.point_perp(p, foot);
+    if ((foot - p).len() > tol) return false;
+    t = c.param(foot);
+    SPAinterval range = e->param_range();
+    if (e->sense() == REVERSED) range = -range;
+    if (c.periodic() && !range.contains(t, tol)) {
+        const double period = c.param_period();
+        while (t < range.start_pt() - tol) t += period;
+        while (t > range.end_pt() + tol) t -= period;
+    }
+    return range.contains(t, tol);
+}
+
+// Gives every coedge of the graph one intersection record per end that lies on a loop coedge
+// of a blank face that was met: the face, that coedge, flag 1 when the graph edge runs along it
+// (its midpoint lies on it too), else 0.
+void record_intersections(BODY* graph, const std::vector<FACE*>& faces) {
+    const double tol = std::max(SPAresabs, 1e-7) * 10.0;
+    ENTITY_LIST coedges;
+    check_outcome(api_get_coedges(graph, coedges));
+    for (ENTITY* ce : coedges) {
+        COEDGE* gc = static_cast<COEDGE*>(ce);
+        EDGE* ge = gc->edge();
+        if (!ge || !ge->start() || !ge->end()) continue;
+        const SPAposition ends[2] = {ge->start_pos(), ge->end_pos()};
+        for (const SPAposition& p : ends) {
+            for (FACE* f : faces) {
+                for (LOOP* l = f->loop(); l; l = l->next()) {
+                    std::vector<COEDGE*> ring;
+                    l->coedges(ring);
+                    for (COEDGE* fc : ring) {
+                        double t = 0.0;
+                        if (!on_edge(fc->edge(), p, tol, t)) continue;
+                        double tm = 0.0;
+                        const int flag = on_edge(fc->edge(), ge->mid_pos(), tol, tm) ? 1 : 0;
+                        auto* rec = new ATTRIB_INTCOED(gc, fc, t);
+                        rec->set_intersection(f, fc, flag);
+                    }
+                }
+            }
+        }
+    }
 }
 
 }  // namespace
@@ -801,6 +851,7 @@ outcome api_boolean_start(BODY* tool, BODY* blank, AcisOptions* ao) {
 outcome api_selectively_intersect(int num_pairs, FACE* tool_faces[], FACE* blank_faces[], AcisOptions* ao) {
     (void)ao;
     std::vector<TopoDS_Shape> found;
+    std::vector<FACE*> met;
     API_NOP_BEGIN
         staged_boolean& s = staged();
         if (!s.started) sys_error(kernel_err::NOT_STARTED);
@@ -812,11 +863,18 @@ outcome api_selectively_intersect(int num_pairs, FACE* tool_faces[], FACE* blank
             if (get_owning_body(tool_faces[i]) != s.tool || get_owning_body(blank_faces[i]) != s.blank)
                 sys_error(kernel_err::BAD_ARGUMENT, tool_faces[i], blank_faces[i]);
             const TopoDS_Shape sec = section_of(conv.to_face(tool_faces[i]), conv.to_face(blank_faces[i]));
-            for (TopExp_Explorer ex(sec, TopAbs_EDGE); ex.More(); ex.Next()) found.push_back(ex.Current());
+            bool any = false;
+            for (TopExp_Explorer ex(sec, TopAbs_EDGE); ex.More(); ex.Next()) {
+                found.push_back(ex.Current());
+                any = true;
+            }
+            if (any) met.push_back(blank_faces[i]);
         }
     API_NOP_END
     if (result.ok()) {
         staged_boolean& s = staged();
+        for (FACE* f : met)
+            if (std::find(s.met.begin(), s.met.end(), f) == s.met.end()) s.met.push_back(f);
         BRep_Builder bb;
         for (const TopoDS_Shape& e : found) {
             bb.Add(s.edges, e);
@@ -831,7 +889,9 @@ BODY* sg_bool1_end(BODY* tool, BODY* blank) {
     if (!s.started || s.tool != tool || s.blank != blank) sys_error(kernel_err::NOT_STARTED);
     s.started = false;
     if (!s.any) return nullptr;
-    return wire_body_of_edges(s.edges);
+    BODY* graph = wire_body_of_edges(s.edges);
+    if (graph) record_intersections(graph, s.met);
+    return graph;
 }
 
 int imprint_cleanup(BODY* tool, BODY* blank, BODY* graph) {
@@ -842,7 +902,17 @@ int imprint_cleanup(BODY* tool, BODY* blank, BODY* graph) {
     const TopoDS_Shape a = conv.to_shape(blank);
     const TopoDS_Shape g = conv.to_shape(graph);
     if (!TopExp_Explorer(g, TopAbs_EDGE).More()) return 0;
+    ENTITY_LIST before;
+    check_outcome(api_get_edges(blank, before));
     imprint_edges(conv, blank, a, g);
+    // A graph that gave the blank no new edge (its edges did not lie on the faces closely
+    // enough for the splitter) imprinted nothing.
+    ENTITY_LIST after;
+    check_outcome(api_get_edges(blank, after));
+    bool gained = false;
+    for (ENTITY* e : after)
+        if (before.lookup(e) < 0) gained = true;
+    if (!gained) return 0;
     check_outcome(api_del_entity(graph));
     return 1;
 }

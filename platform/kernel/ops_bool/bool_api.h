@@ -60,10 +60,14 @@ outcome api_boolean_start(BODY* tool, BODY* blank, AcisOptions* ao = nullptr);
 // api_boolean_start).
 outcome api_selectively_intersect(int num_pairs, FACE* tool_faces[], FACE* blank_faces[], AcisOptions* ao = nullptr);
 // Ends the first phase: the intersection graph as a wire body (null when nothing met). Must
-// run inside an API bracket; raises a kernel error without a started Boolean.
+// run inside an API bracket; raises a kernel error without a started Boolean. Each graph coedge
+// carries an intersection record (ATTRIB_INTCOED) for each of its ends that lies on a loop
+// coedge of a blank face that was met: that face, that coedge, and flag 1 when the graph edge
+// runs along the coedge, 0 when it only meets it.
 BODY* sg_bool1_end(BODY* tool, BODY* blank);
 // Imprints the graph's edges onto the blank's faces that were intersected and loses the graph;
-// 1 on success, 0 when nothing could be imprinted. Must run inside an API bracket.
+// 1 on success, 0 when nothing could be imprinted (no graph edges, or the blank gained no new edge).
+// Must run inside an API bracket.
 int imprint_cleanup(BODY* tool, BODY* blank, BODY* graph);
 
 // Moves the lumps and wires of `from` into `to` (no intersection) and deletes `from`.

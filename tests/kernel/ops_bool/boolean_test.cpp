@@ -14,6 +14,7 @@
 #include "kernel/attrib.h"
 #include "kernel/cells/ct_api.h"
 #include "kernel/geometry.h"
+#include "kernel/kernel_attribs.h"
 #include "kernel/kernel_api.h"
 #include "kernel/occ/occ_query.h"
 #include "kernel/ops_bool/bool_api.h"
@@ -331,6 +332,41 @@ TEST_F(BooleanTest, StagedBooleanImprintsTheSelectedFacePairs) {
     EXPECT_EQ(count(blank, topo_filter::FACE), 7);
     EXPECT_EQ(count(tool, topo_filter::FACE), 6);   // the tool is not imprinted
     EXPECT_TRUE(checks_clean(blank));
+}
+
+TEST_F(BooleanTest, StagedGraphRecordsWhereItMeetsTheBlankFaceBoundary) {
+    // A wall through the middle of the cube's top: its graph edge runs across the top from one
+    // side edge to the opposite one.
+    BODY* blank = kernel_fixtures::make_cuboid(10, 10, 10);
+    BODY* tool = moved(kernel_fixtures::make_cuboid(2, 20, 4), 0, 0, 5);
+    FACE* top = planar_face_with_normal(blank, SPAunit_vector(0, 0, 1));
+    std::vector<FACE*> tf = faces_of(tool);
+    std::vector<FACE*> bf(tf.size(), top);
+    std::vector<ATTRIB_INTCOED*> records;
+    BODY* graph = nullptr;
+    ASSERT_TRUE(api_boolean_start(tool, blank).ok());
+    ASSERT_TRUE(api_selectively_intersect(static_cast<int>(tf.size()), tf.data(), bf.data()).ok());
+    api_bb_begin();
+    graph = sg_bool1_end(tool, blank);
+    ASSERT_NE(graph, nullptr);
+    ENTITY_LIST coedges;
+    api_get_coedges(graph, coedges);
+    for (ENTITY* c : coedges)
+        for (ATTRIB* a = find_attrib(c, ATTRIB_SYS_TYPE, ATTRIB_INTCOED_TYPE); a;
+             a = find_next_attrib(a, ATTRIB_SYS_TYPE, ATTRIB_INTCOED_TYPE))
+            records.push_back(static_cast<ATTRIB_INTCOED*>(a));
+    // Two graph edges (x = -1 and x = 1), each ending on the top's edges y = -5 and y = 5.
+    EXPECT_EQ(coedges.iteration_count(), 2);
+    ASSERT_EQ(records.size(), 4u);
+    for (ATTRIB_INTCOED* r : records) {
+        EXPECT_EQ(r->face(), top);
+        ASSERT_NE(r->meets(), nullptr);
+        EXPECT_EQ(static_cast<COEDGE*>(r->meets())->loop()->face(), top);
+        EXPECT_EQ(r->flag(), 0);
+        const SPAposition mid = static_cast<COEDGE*>(r->meets())->edge()->mid_pos();
+        EXPECT_NEAR(std::fabs(mid.y()), 5.0, 1e-9);
+    }
+    api_bb_end(outcome(), FALSE);
 }
 
 }  // namespace

@@ -1,0 +1,340 @@
+// Splits of periodic and singular faces, the selective imprint and the loop-type test.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "aci/impl/aci_AttribCleanup.h"
+#include "aci/impl/aci_CallFrame.h"
+#include "aci/impl/aci_Face.h"
+#include "aci/impl/aci_InterfaceState.h"
+#include "aci/impl/aci_VirtualTopo.h"
+#include "aci/impl/aci_VirtualTopoProp.h"
+#include "acm/impl/acm_Face.h"
+#include "acm_shell_test_util.h"
+#include "acm_test_util.h"
+#include "aci/impl/aci_Util.h"
+#include "fixtures/body_measures.h"
+#include "fixtures/kernel_fixtures.h"
+#include "kernel/bulletin.h"
+#include "kernel/entity_list.h"
+#include "kernel/geom/geom_surface.h"
+#include "kernel/geometry.h"
+#include "kernel/kernel_api.h"
+#include "kernel/occ/occ_query.h"
+#include "kernel/ops_build/build_api.h"
+#include "kernel/ops_build/sweep_options.h"
+#include "acm/impl/acm_Surface.h"
+#include "kernel/topology.h"
+
+namespace {
+
+using namespace acm_shell_test;
+using kernel_fixtures::faces_of;
+
+constexpr double kPi = 3.141592653589793;
+
+std::vector<FACE*> FacesOfType(BODY* body, int type) {
+    std::vector<FACE*> out;
+    for (FACE* f : faces_of(body))
+        if (f->geometry()->equation().type() == type) out.push_back(f);
+    return out;
+}
+
+// Whether a loop of the face closes round the surface (a separation loop of any kind).
+bool WrapsRound(FACE* face) {
+    for (int type = 3; type <= 6; ++type)
+        if (acm_Face::FaceHasLoopOfType(face, &type)) return true;
+    return false;
+}
+
+// A planar square sheet [x0, x0 + w] x [y0, y0 + w] in the plane z = 0.
+BODY* Square(double x0, double y0, double w) {
+    FACE* f = acm_test::PolygonFace({{x0, y0, 0}, {x0 + w, y0, 0}, {x0 + w, y0 + w, 0}, {x0, y0 + w, 0}});
+    EXPECT_NE(f, nullptr);
+    return f ? aci_GetOwningBody(f) : nullptr;
+}
+
+// A vertical sheet in the plane x = x0 over y in [y0, y1] and z in [-h, h].
+BODY* Wall(double x0, double y0, double y1, double h) {
+    FACE* f = acm_test::PolygonFace({{x0, y0, -h}, {x0, y1, -h}, {x0, y1, h}, {x0, y0, h}});
+    EXPECT_NE(f, nullptr);
+    return f ? aci_GetOwningBody(f) : nullptr;
+}
+
+// The pieces of a periodic split: none closes round the surface or keeps a collecting mark.
+// Returns their total area.
+double CheckPieces(const std::vector<FACE*>& pieces) {
+    double total = 0.0;
+    for (FACE* f : pieces) {
+        EXPECT_FALSE(WrapsRound(f));
+        EXPECT_FALSE(aci_HasBoolMark(f, 10));
+        total += Area(f);
+    }
+    return total;
+}
+
+ENTITY_LIST FaceList(BODY* body) {
+    ENTITY_LIST list;
+    api_get_faces(body, list);
+    return list;
+}
+
+class FaceSplit : public ShellTest {};
+
+TEST_F(FaceSplit, CylinderPiecesDoNotCloseRoundTheAxis) {
+    BODY* cylinder = kernel_fixtures::make_cylinder(2.0, 5.0);
+    std::vector<FACE*> sides = FacesOfType(cylinder, cone_type);
+    ASSERT_EQ(sides.size(), 1u);
+    ASSERT_TRUE(WrapsRound(sides[0]));
+    const double area = Area(sides[0]);
+    ASSERT_TRUE(acm_Face::SplitPeriodicFace(sides[0]));
+    sides = FacesOfType(cylinder, cone_type);
+    ASSERT_GE(sides.size(), 2u);
+    EXPECT_NEAR(CheckPieces(sides), area, 1e-6 * area);
+    EXPECT_TRUE(kernel_fixtures::checks_clean(cylinder));
+}
+
+TEST_F(FaceSplit, TorusIsSplitInBothDirections) {
+    FACE* face = TorusSheet(10.0, 2.0);
+    ASSERT_NE(face, nullptr);
+    BODY* body = aci_GetOwningBody(face);
+    ASSERT_TRUE(acm_Face::SplitPeriodicFace(face));
+    const std::vector<FACE*> pieces = faces_of(body);
+    ASSERT_GE(pieces.size(), 4u);
+    EXPECT_NEAR(CheckPieces(pieces), 4 * kPi * kPi * 10.0 * 2.0, 1e-4);
+}
+
+TEST_F(FaceSplit, FailedPeriodicSplitIsReportedAtLevelTwoOnly) {
+    // A face of no body cannot be split.
+    FACE* loose = nullptr;
+    ASSERT_TRUE(api_make_cnface(SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1), SPAvector(2, 0, 0), 1.0, 0.0, 1.0, 0.0,
+                                2 * kPi, 5.0, loose)
+                    .ok());
+    for (int level : {1, 2}) {
+        const DebugCapture capture(level);
+        EXPECT_FALSE(acm_Face::SplitPeriodicFace(loose));
+        EXPECT_EQ(capture.Text().find("ERROR*** - acm_Face::SplitPeriodicFace API FAILED\n") != std::string::npos,
+                  level == 2);
+    }
+    EXPECT_EQ(aci_FindBoolMark(loose, 10), nullptr);
+}
+
+// The edges of the body whose box lies at the height z (a horizontal circle there).
+int CirclesAt(BODY* body, double z, double tol) {
+    int n = 0;
+    ENTITY_LIST edges;
+    api_get_edges(body, edges);
+    for (ENTITY* e : edges) {
+        const SPAbox b = get_edge_box(static_cast<EDGE*>(e), nullptr, TRUE);
+        if (std::fabs(b.low().z() - z) < tol && std::fabs(b.high().z() - z) < tol) ++n;
+    }
+    return n;
+}
+
+TEST_F(FaceSplit, ConeApexRegionIsCutAtAFifthOfTheFarRadius) {
+    BODY* cone = nullptr;
+    ASSERT_TRUE(api_make_frustum(10.0, 4.0, 4.0, 0.0, cone).ok());
+    FACE* side = FacesOfType(cone, cone_type)[0];
+    const double area = Area(side);
+    // The far end of the face's own range (from its box, which may reach a little past the base).
+    double us, ue, vs, ve;
+    aci_Face::GetSurfaceRange(side, &us, &ue, &vs, &ve);
+    const SPAposition far = side->geometry()->equation().eval_position({ue, ve});
+    const double farRadius = std::hypot(far.x(), far.y());
+    ASSERT_NEAR(farRadius, 4.0, 0.5);
+    ASSERT_TRUE(acm_Face::SplitSingularFace(side, get_body_box(cone))) << aci_GetErrorText();
+    const std::vector<FACE*> sides = FacesOfType(cone, cone_type);
+    ASSERT_EQ(sides.size(), 2u);
+    // The circle where the cone's radius is a fifth of the far radius.
+    const double cut = 0.2 * farRadius;
+    EXPECT_EQ(CirclesAt(cone, 10.0 * (1.0 - cut / 4.0), 1e-6), 1);
+    EXPECT_NEAR(Area(sides[0]) + Area(sides[1]), area, 1e-6 * area);
+    const double cap = std::min(Area(sides[0]), Area(sides[1]));
+    EXPECT_NEAR(cap, area * (cut / 4.0) * (cut / 4.0), 1e-6 * area);
+    // Only the cone face was imprinted and the tool is gone: base, ring and cap.
+    EXPECT_EQ(faces_of(cone).size(), 3u);
+    EXPECT_TRUE(kernel_fixtures::checks_clean(cone));
+}
+
+TEST_F(FaceSplit, FailedSingularCutAnswersFalseAndLeavesNothing) {
+    // A cone face of no body: its apex border is singular, the tool is made, the imprint has no
+    // blank body and fails.
+    BODY* cone = nullptr;
+    ASSERT_TRUE(api_make_frustum(10.0, 4.0, 4.0, 0.0, cone).ok());
+    FACE* side = FacesOfType(cone, cone_type)[0];
+    ENTITY* copy = nullptr;
+    ASSERT_TRUE(api_copy_entity_contents(side, copy).ok());
+    FACE* loose = static_cast<FACE*>(copy);
+    bool us = false, ue = false, vs = false, ve = false;
+    ASSERT_TRUE(aci_Face::HasSingularity(loose, &us, &ue, &vs, &ve));
+    kernel_clear_history();
+    const std::size_t before = kernel_live_entity_count();
+    const DebugCapture capture(2);
+    EXPECT_FALSE(acm_Face::SplitSingularFace(loose, get_body_box(cone)));
+    EXPECT_NE(capture.Text().find("ERROR*** - acm_Face::SplitSingularFace API FAILED\n"), std::string::npos);
+    kernel_clear_history();
+    EXPECT_EQ(kernel_live_entity_count(), before);
+}
+
+TEST_F(FaceSplit, SurfaceOfRevolutionGetsACylinderAtItsPole) {
+    // A cubic profile from a point on the axis, revolved a full turn: a spline surface of
+    // revolution (kind 1) whose v start border is the pole (0, 0, 4).
+    const SPAposition pts[3] = {{0, 0, 4}, {2, 0, 2.5}, {3, 0, 0}};
+    EDGE* profile = nullptr;
+    ASSERT_TRUE(api_mk_ed_cubic(3, pts, SPAvector(1, 0, 0), SPAvector(0, 0, -1), 0.0, profile).ok());
+    sweep_options opts;
+    BODY* body = nullptr;
+    ASSERT_TRUE(api_sweep_with_options(profile, SPAposition(0, 0, 0), SPAvector(0, 0, 1), 2 * kPi, &opts, body).ok());
+    FACE* face = faces_of(body)[0];
+    ASSERT_EQ(acm_Surface::GetSplineSurfType(face), 1);
+    bool us = false, ue = false, vs = false, ve = false;
+    ASSERT_TRUE(aci_Face::HasSingularity(face, &us, &ue, &vs, &ve));
+    ASSERT_TRUE(vs);
+    BODY* tool = nullptr;
+    aci_InModifyBracket([&](outcome&) {
+        EXPECT_TRUE(acm_Face::MakeSingularCutTool(face, get_body_box(body), 1, 0, tool));
+    });
+    ASSERT_NE(tool, nullptr);
+    // A cylinder about the axis from the pole down past the level of the far point F (v at
+    // 0.15 of the range), as wide as the surface there.
+    const std::vector<FACE*> faces = faces_of(tool);
+    ASSERT_EQ(faces.size(), 1u);
+    EXPECT_EQ(faces[0]->geometry()->equation().type(), cone_type);
+    const SPAbox b = get_body_box(tool, nullptr, TRUE);
+    EXPECT_NEAR(b.high().z(), 4.0, 1e-6);
+    EXPECT_NEAR(b.low().x() + b.high().x(), 0.0, 1e-6);
+    EXPECT_NEAR(b.low().y() + b.high().y(), 0.0, 1e-6);
+    double u0, u1, v0, v1;
+    aci_Face::GetSurfaceRange(face, &u0, &u1, &v0, &v1);
+    const SPAposition f = face->geometry()->equation().eval_position({u0, 0.85 * v0 + 0.15 * v1});
+    EXPECT_NEAR(b.high().x(), std::hypot(f.x(), f.y()), 1e-6);
+    EXPECT_NEAR(4.0 - b.low().z(), 2.0 * (4.0 - f.z()), 1e-6);
+}
+
+TEST_F(FaceSplit, FullSphereGetsBothPolesCut) {
+    BODY* ball = nullptr;
+    ASSERT_TRUE(api_make_sphere(10.0, ball).ok());
+    FACE* face = faces_of(ball)[0];
+    ASSERT_TRUE(acm_Face::SplitSingularFace(face, get_body_box(ball))) << aci_GetErrorText();
+    EXPECT_EQ(faces_of(ball).size(), 3u);
+    // The cylinders of radius 0.35 r meet the sphere at height r sqrt(1 - 0.35^2).
+    const double z = 10.0 * std::sqrt(1.0 - 0.35 * 0.35);
+    EXPECT_GE(CirclesAt(ball, z, 1e-6), 1);
+    EXPECT_GE(CirclesAt(ball, -z, 1e-6), 1);
+}
+
+TEST_F(FaceSplit, FacesWithoutSingularBorderAreLeftAlone) {
+    FACE* doughnut = TorusSheet(10.0, 2.0);
+    ASSERT_NE(doughnut, nullptr);
+    BODY* torus = aci_GetOwningBody(doughnut);
+    BODY* box = kernel_fixtures::make_cuboid();
+    for (BODY* body : {torus, box}) {
+        const size_t before = faces_of(body).size();
+        EXPECT_TRUE(acm_Face::SplitSingularFace(faces_of(body)[0], get_body_box(body)));
+        EXPECT_EQ(faces_of(body).size(), before);
+    }
+}
+
+TEST_F(FaceSplit, TorusToolOnlyWhenTheMajorRadiusIsNotAboveTheMinor) {
+    FACE* doughnut = TorusSheet(10.0, 2.0);
+    FACE* apple = TorusSheet(1.0, 3.0);
+    ASSERT_NE(doughnut, nullptr);
+    ASSERT_NE(apple, nullptr);
+    BODY* body = aci_GetOwningBody(apple);
+    BODY* none = reinterpret_cast<BODY*>(1);
+    BODY* tool = nullptr;
+    aci_InModifyBracket([&](outcome&) {
+        EXPECT_FALSE(acm_Face::MakeSingularCutTool(doughnut, get_face_box(doughnut), 1, 1, none));
+        EXPECT_TRUE(acm_Face::MakeSingularCutTool(apple, get_body_box(body), 1, 1, tool));
+    });
+    EXPECT_EQ(none, nullptr);
+    ASSERT_NE(tool, nullptr);
+    // A cylinder about the axis from the centre, as high as the minor radius.
+    const std::vector<FACE*> faces = faces_of(tool);
+    ASSERT_EQ(faces.size(), 1u);
+    EXPECT_EQ(faces[0]->geometry()->equation().type(), cone_type);
+    const SPAbox b = get_body_box(tool, nullptr, TRUE);
+    EXPECT_NEAR(b.high().z() - b.low().z(), 3.0, 1e-6);
+}
+
+TEST_F(FaceSplit, SelectiveImprintSplitsTheBlankFaceAndKeepsTheToolTransform) {
+    BODY* blank = Square(0, 0, 10);
+    BODY* tool = Wall(5, -5, 15, 5);
+    ASSERT_TRUE(api_apply_transf(tool, translate_transf(SPAvector(0, 0, 0.5))).ok());
+    const SPAtransf own = tool->transform()->transform();
+    // A soft virtual-topology mark on every edge of the blank face: the two the tool crosses
+    // lose it.
+    ENTITY_LIST edges;
+    api_get_edges(blank, edges);
+    const int soft = 1;
+    aci_InModifyBracket([&](outcome&) {
+        for (ENTITY* e : edges) new aci_VirtualTopoProp(e, 7, 1, 6, 11, 1, &soft);
+    });
+    ASSERT_TRUE(acm_Face::SelectiveImprint_NON_CONST(tool, FaceList(tool), blank, FaceList(blank)))
+        << aci_GetErrorText();
+    EXPECT_EQ(faces_of(blank).size(), 2u);
+    EXPECT_EQ(faces_of(tool).size(), 1u);
+    ASSERT_NE(tool->transform(), nullptr);
+    EXPECT_TRUE(tool->transform()->transform() == own);
+    int stillSoft = 0;
+    ENTITY_LIST after;
+    api_get_edges(blank, after);
+    for (ENTITY* e : after) stillSoft += aci_IsSoftVirtTopo(e) ? 1 : 0;
+    // The bottom and top edges (y = 0, y = 10) were crossed at x = 5 and split in two; their
+    // pieces lost the mark; the sides and the new edge have none or keep theirs.
+    EXPECT_EQ(stillSoft, 2);
+}
+
+TEST_F(FaceSplit, SelectiveImprintFailuresUndoEverything) {
+    BODY* blank = Square(0, 0, 10);
+    BODY* far = Wall(50, -5, 15, 5);
+    {
+        const DebugCapture capture(1);
+        EXPECT_FALSE(acm_Face::SelectiveImprint_NON_CONST(far, FaceList(far), blank, FaceList(blank)));
+        EXPECT_NE(capture.Text().find("Error: Unexpected NULL int graph\t"), std::string::npos);
+    }
+    EXPECT_EQ(faces_of(blank).size(), 1u);
+    {
+        const DebugCapture capture(2);
+        EXPECT_FALSE(acm_Face::SelectiveImprint_NON_CONST(blank, FaceList(blank), blank, FaceList(blank)));
+        EXPECT_NE(capture.Text().find("Error: failed to start boolean phase - error:\t"), std::string::npos);
+        EXPECT_NE(capture.Text().find("ERROR*** - acm_Face::SelectiveImprint_NON_CONST API FAILED\n"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(faces_of(blank).size(), 1u);
+    {
+        // Tool faces of another body than the tool cannot be paired.
+        BODY* tool = Wall(5, -5, 15, 5);
+        const DebugCapture capture(1);
+        EXPECT_FALSE(acm_Face::SelectiveImprint_NON_CONST(tool, FaceList(far), blank, FaceList(blank)));
+        EXPECT_NE(capture.Text().find("Error: api_selectively_intersect failed - error:\t"), std::string::npos);
+    }
+    {
+        // A wall standing on the square's edge x = 0 meets it only along that edge: nothing new
+        // to imprint.
+        BODY* onEdge = Wall(0, -5, 15, 5);
+        const DebugCapture capture(1);
+        EXPECT_FALSE(acm_Face::SelectiveImprint_NON_CONST(onEdge, FaceList(onEdge), blank, FaceList(blank)));
+        EXPECT_NE(capture.Text().find("Error: Failed to find intersection edges\t"), std::string::npos)
+            << capture.Text();
+    }
+    EXPECT_EQ(faces_of(blank).size(), 1u);
+    EXPECT_EQ(blank->lump()->shell()->face()->loop()->count_coedges(), 4);
+}
+
+TEST_F(FaceSplit, LoopTypes) {
+    BODY* square = Square(0, 0, 10);
+    FACE* face = faces_of(square)[0];
+    const int periphery = 1;
+    EXPECT_TRUE(acm_Face::FaceHasLoopOfType(face, &periphery));
+    for (int other : {0, 2, 3, 4, 5, 6, 7, -1}) EXPECT_FALSE(acm_Face::FaceHasLoopOfType(face, &other)) << other;
+    // A full cylinder side: two separation loops.
+    BODY* cylinder = kernel_fixtures::make_cylinder(2.0, 5.0);
+    EXPECT_TRUE(WrapsRound(FacesOfType(cylinder, cone_type)[0]));
+    EXPECT_FALSE(acm_Face::FaceHasLoopOfType(FacesOfType(cylinder, cone_type)[0], &periphery));
+}
+
+}  // namespace
