@@ -1,8 +1,8 @@
 #include "aci/impl/aci_caxFaceOrient.h"
 
+#include <cstdint>
 #include <functional>
 #include <queue>
-#include <unordered_map>
 #include <vector>
 
 #include "aci/impl/aci_Coedge.h"
@@ -33,17 +33,20 @@ class NormalAligner {
 public:
     NormalAligner(ENTITY* const* faces, int n, bool searchRing)
         : m_faces(faces), m_n(n), m_searchRing(searchRing), m_mark(n, 0), m_visited(n, 0) {
-        m_index.reserve(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) m_index.emplace(faces[i], i);   // the first occurrence counts
+        std::size_t size = 16;
+        while (size < 2 * static_cast<std::size_t>(n)) size *= 2;
+        m_slots.assign(size, Slot{nullptr, -1});
+        for (int i = 0; i < n; ++i) Insert(faces[i], i);   // the first occurrence counts
     }
 
     // False when an edge of three or more faces was met (the error text is then stored).
     bool Run() {
         SetMark(0, 1);
         if (m_n == 1) return true;
+        if (!Gather()) return false;
         int current = 0;
         for (int step = 0; step < m_n && current >= 0; ++step) {
-            if (!Visit(current)) return false;
+            Visit(current);
             current = NextFace();
         }
         return true;
@@ -60,9 +63,98 @@ public:
     }
 
 private:
+    // Index of the faces by an open-addressing table (one probe run in one block of memory).
+    struct Slot {
+        const ENTITY* key;
+        int index;
+    };
+    std::size_t Home(const ENTITY* e) const {
+        std::uint64_t x = reinterpret_cast<std::uintptr_t>(e);
+        x ^= x >> 33;
+        x *= 0xff51afd7ed558ccdULL;
+        x ^= x >> 33;
+        return static_cast<std::size_t>(x) & (m_slots.size() - 1);
+    }
+    void Insert(const ENTITY* e, int index) {
+        if (!e) return;
+        for (std::size_t i = Home(e);; i = (i + 1) & (m_slots.size() - 1)) {
+            if (m_slots[i].key == e) return;
+            if (!m_slots[i].key) {
+                m_slots[i] = Slot{e, index};
+                return;
+            }
+        }
+    }
     int IndexOf(const FACE* face) const {
-        const auto it = m_index.find(face);
-        return it == m_index.end() ? -1 : it->second;
+        if (!face) return -1;
+        for (std::size_t i = Home(face);; i = (i + 1) & (m_slots.size() - 1)) {
+            if (m_slots[i].key == face) return m_slots[i].index;
+            if (!m_slots[i].key) return -1;
+        }
+    }
+
+    // One neighbour across an edge: its index and whether the two faces run the same way along
+    // the edge (then the neighbour's orientation is the opposite of the face's).
+    struct Link {
+        int neighbour;
+        bool sameWay;
+    };
+
+    // The neighbours of every face, in list order and, per face, in the order of its curve-bearing
+    // coedges (loop by loop from each loop's first coedge). The neighbours depend on the topology
+    // and the list only, so the marks can then spread over these compact arrays; the faces'
+    // entities are requested from memory a few faces ahead. False at the first edge of three or
+    // more faces (without the ring search): every face is visited in the end, so such an edge
+    // ends the search whichever face meets it first.
+    bool Gather() {
+        m_first.assign(static_cast<std::size_t>(m_n) + 1, 0);
+        m_links.clear();
+        m_links.reserve(static_cast<std::size_t>(m_n) * 4);
+        for (int i = 0; i < m_n; ++i) {
+            if (i + 16 < m_n) __builtin_prefetch(m_faces[i + 16]);
+            if (i + 8 < m_n)
+                if (const FACE* ahead = static_cast<const FACE*>(m_faces[i + 8])) __builtin_prefetch(ahead->loop());
+            if (i + 4 < m_n)
+                if (const FACE* ahead = static_cast<const FACE*>(m_faces[i + 4]))
+                    if (const LOOP* l = ahead->loop()) __builtin_prefetch(l->start());
+            m_first[i] = static_cast<int>(m_links.size());
+            if (!GatherFace(static_cast<const FACE*>(m_faces[i]))) return false;
+        }
+        m_first[m_n] = static_cast<int>(m_links.size());
+        return true;
+    }
+
+    bool GatherFace(const FACE* face) {
+        for (LOOP* loop = face ? face->loop() : nullptr; loop; loop = loop->next()) {
+            COEDGE* first = loop->start();
+            for (COEDGE* c = first; c;) {
+                if (!GatherCoedge(c)) return false;
+                c = c->next();
+                if (c == first) break;
+            }
+        }
+        return true;
+    }
+
+    bool GatherCoedge(COEDGE* c) {
+        if (!c->edge() || !c->edge()->geometry()) return true;   // curve-bearing coedges only
+        COEDGE* p = aci_Coedge::GetNextOnEdge(c);
+        if (!p) return true;
+        int neighbour = -1;
+        if (m_searchRing) {
+            // The first coedge of the ring, from p on, whose face is listed.
+            int guard = 0;
+            while (p && p != c && (neighbour = IndexOf(aci_Coedge::GetFace(p))) < 0 && ++guard < 100000)
+                p = aci_Coedge::GetNextOnEdge(p);
+        } else {
+            neighbour = IndexOf(aci_Coedge::GetFace(p));
+            if (aci_Coedge::GetNextOnEdge(p) != c) {
+                aci_StoreErrorMessage(kNonManifoldText);
+                return false;
+            }
+        }
+        if (neighbour >= 0) m_links.push_back(Link{neighbour, RunSameWay(c, p)});
+        return true;
     }
 
     void SetMark(int i, int mark) {
@@ -71,34 +163,14 @@ private:
         m_pending.push(i);
     }
 
-    bool Visit(int current) {
+    // An undecided neighbour takes the face's mark, or its opposite where both run the same way.
+    void Visit(int current) {
         m_visited[current] = 1;
-        ENTITY_LIST coedges;
-        aci_Face::GetCoedges(static_cast<FACE*>(m_faces[current]), coedges);
-        bool manifold = true;
-        for (ENTITY* e : coedges) {
-            COEDGE* c = static_cast<COEDGE*>(e);
-            COEDGE* p = aci_Coedge::GetNextOnEdge(c);
-            if (!p) continue;
-            int neighbour = -1;
-            if (m_searchRing) {
-                // The first coedge of the ring, from p on, whose face is listed.
-                int guard = 0;
-                while (p && p != c && (neighbour = IndexOf(aci_Coedge::GetFace(p))) < 0 && ++guard < 100000)
-                    p = aci_Coedge::GetNextOnEdge(p);
-                if (neighbour < 0) continue;
-            } else {
-                neighbour = IndexOf(aci_Coedge::GetFace(p));
-                if (aci_Coedge::GetNextOnEdge(p) != c) {
-                    aci_StoreErrorMessage(kNonManifoldText);
-                    manifold = false;
-                }
-            }
-            if (neighbour >= 0 && m_mark[neighbour] == 0)
-                SetMark(neighbour, RunSameWay(c, p) ? -m_mark[current] : m_mark[current]);
-            if (!manifold) return false;
+        for (int k = m_first[current]; k < m_first[current + 1]; ++k) {
+            const Link& link = m_links[k];
+            if (m_mark[link.neighbour] == 0)
+                SetMark(link.neighbour, link.sameWay ? -m_mark[current] : m_mark[current]);
         }
-        return true;
     }
 
     // The lowest marked face not yet visited; else the lowest undecided face, which starts a new
@@ -124,7 +196,9 @@ private:
     std::vector<char> m_visited;
     int m_negatives = 0;
     int m_firstUndecided = 0;
-    std::unordered_map<const ENTITY*, int> m_index;
+    std::vector<Slot> m_slots;
+    std::vector<int> m_first;   // the links of face i are m_links[m_first[i] .. m_first[i + 1])
+    std::vector<Link> m_links;
     std::priority_queue<int, std::vector<int>, std::greater<int>> m_pending;
 };
 
