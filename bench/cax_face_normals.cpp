@@ -150,7 +150,8 @@ void BM_OpenCascadeOrientShell(benchmark::State& st) {
     const Surface& s = Cube(static_cast<int>(st.range(0)));
     occ_body_converter conv;
     TopoDS_Shell shell;
-    for (TopExp_Explorer ex(conv.to_shape(s.body), TopAbs_SHELL); ex.More(); ex.Next()) shell = TopoDS::Shell(ex.Current());
+    for (TopExp_Explorer ex(conv.to_shape(s.body), TopAbs_SHELL); ex.More(); ex.Next())
+        shell = TopoDS::Shell(ex.Current());
     for (auto _ : st) {
         ShapeFix_Shell fix;
         fix.FixFaceOrientation(shell, Standard_False, Standard_False);

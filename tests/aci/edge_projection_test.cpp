@@ -93,15 +93,25 @@ EDGE* Line(double x0, double y0, double z0, double x1, double y1, double z1) {
     return e;
 }
 
-// Entities the work created and left alive.
-int Leftovers(const std::function<void()>& work) {
-    api_bb_begin(TRUE);
+
+// The edges of a closed polygon through the corners, in order.
+ENTITY_LIST Polygon(const std::vector<SPAposition>& corners) {
+    ENTITY_LIST edges;
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        const SPAposition& a = corners[i];
+        const SPAposition& b = corners[(i + 1) % corners.size()];
+        edges.add(Line(a.x(), a.y(), a.z(), b.x(), b.y(), b.z()));
+    }
+    return edges;
+}
+
+// What the work printed on the console stream.
+std::string Printed(const std::function<void()>& work) {
+    std::ostringstream printed;
+    std::streambuf* old = aio_cout.rdbuf(printed.rdbuf());
     work();
-    int alive = 0;
-    for (ENTITY* e : current_bb()->created())
-        if (!e->is_deleted()) ++alive;
-    api_bb_end(outcome(), TRUE);
-    return alive;
+    aio_cout.rdbuf(old);
+    return printed.str();
 }
 
 class EdgeProjection : public ::testing::Test {
@@ -157,7 +167,8 @@ TEST_F(EdgeProjection, AnEdgeThatCannotBeFittedFailsTheWholeList) {
     ENTITY_LIST in, out;
     in.add(Line(0, 0, 1, 4, 0, 3));
     in.add(point);
-    EXPECT_EQ(Leftovers([&] { EXPECT_FALSE(aci_ProjectEdgesOnSurface(in, z0, out)); }), 0)
+    EXPECT_EQ(kernel_fixtures::created_and_left([&] { EXPECT_FALSE(aci_ProjectEdgesOnSurface(in, z0, out)); }),
+              0)
         << "the spline of the first edge is undone";
     EXPECT_EQ(out.count(), 0);
     EXPECT_STREQ(aci_GetErrorText(), "Edge could not be projected on surface");
@@ -166,17 +177,15 @@ TEST_F(EdgeProjection, AnEdgeThatCannotBeFittedFailsTheWholeList) {
 
 TEST_F(EdgeProjection, RectangleComesBackInItsPlane) {
     // A rectangle in the plane x + z = 4 (tilted), as four separate lines.
-    ENTITY_LIST in, out;
-    in.add(Line(0, 0, 4, 4, 0, 0));
-    in.add(Line(4, 0, 0, 4, 3, 0));
-    in.add(Line(4, 3, 0, 0, 3, 4));
-    in.add(Line(0, 3, 4, 0, 0, 4));
+    ENTITY_LIST in = Polygon({SPAposition(0, 0, 4), SPAposition(4, 0, 0), SPAposition(4, 3, 0), SPAposition(0, 3, 4)});
+    ENTITY_LIST out;
     double achieved = -1;
-    std::ostringstream printed;
-    std::streambuf* old = aio_cout.rdbuf(printed.rdbuf());
-    int left = Leftovers([&] { EXPECT_TRUE(aci_ProjectEdgesToBestFitPlane(in, 0.01, out, &achieved)); });
-    aio_cout.rdbuf(old);
-    EXPECT_EQ(printed.str(), "") << "nothing printed at debug level 0";
+    int left = -1;
+    const std::string printed = Printed([&] {
+        left = kernel_fixtures::created_and_left(
+            [&] { EXPECT_TRUE(aci_ProjectEdgesToBestFitPlane(in, 0.01, out, &achieved)); });
+    });
+    EXPECT_EQ(printed, "") << "nothing printed at debug level 0";
     ASSERT_EQ(out.count(), 4);
     EXPECT_EQ(left, 4 * 6) << "four edges, each with its curve and two vertices with their points: no disk";
     EXPECT_NEAR(achieved, 0.0, 1e-9);
@@ -194,24 +203,22 @@ TEST_F(EdgeProjection, RectangleComesBackInItsPlane) {
 TEST_F(EdgeProjection, OffPlaneEdgesAreFlattenedAndTheToleranceIsPrintedWhenDebugging) {
     // A square in z = 0 whose one corner edge bulges: the fit is not exact, the achieved tolerance
     // is the largest height, and every new edge lies in the fitted plane.
-    ENTITY_LIST in, out;
-    in.add(Line(0, 0, 0, 4, 0, 0));
-    in.add(Line(4, 0, 0, 4, 4, 0.4));
-    in.add(Line(4, 4, 0.4, 0, 4, 0));
-    in.add(Line(0, 4, 0, 0, 0, 0));
+    ENTITY_LIST in =
+        Polygon({SPAposition(0, 0, 0), SPAposition(4, 0, 0), SPAposition(4, 4, 0.4), SPAposition(0, 4, 0)});
+    ENTITY_LIST out;
     double achieved = -1;
-    std::ostringstream printed;
-    std::streambuf* old = aio_cout.rdbuf(printed.rdbuf());
-    cax_SetDebugFlag("cax_GENERAL_DEBUG");
-    const bool ok = aci_ProjectEdgesToBestFitPlane(in, 0.01, out, &achieved);
-    cax_SetDebugFlag("");
-    aio_cout.rdbuf(old);
+    bool ok = false;
+    const std::string printed = Printed([&] {
+        cax_SetDebugFlag("cax_GENERAL_DEBUG");
+        ok = aci_ProjectEdgesToBestFitPlane(in, 0.01, out, &achieved);
+        cax_SetDebugFlag("");
+    });
     ASSERT_TRUE(ok);
     EXPECT_GT(achieved, 0.01);
     EXPECT_LT(achieved, 0.4);
     std::ostringstream expected;
     expected << " Achieved tolerance in plane fit " << achieved << "\n";
-    EXPECT_NE(printed.str().find(expected.str()), std::string::npos) << printed.str();
+    EXPECT_NE(printed.find(expected.str()), std::string::npos) << printed;
     ASSERT_EQ(out.count(), 4);
     // All eight ends lie in one plane: the plane through three of them holds the rest.
     std::vector<SPAposition> ends;
@@ -231,7 +238,9 @@ TEST_F(EdgeProjection, AFailedProjectionLeavesNoNewEdge) {
     in.add(Line(4, 0, 0, 4, 4, 0));
     in.add(new EDGE(v, v, nullptr));   // no curve to project
     double achieved = -1;
-    EXPECT_EQ(Leftovers([&] { EXPECT_FALSE(aci_ProjectEdgesToBestFitPlane(in, 0.01, out, &achieved)); }), 0);
+    EXPECT_EQ(kernel_fixtures::created_and_left(
+                  [&] { EXPECT_FALSE(aci_ProjectEdgesToBestFitPlane(in, 0.01, out, &achieved)); }),
+              0);
     EXPECT_EQ(out.count(), 0);
 }
 

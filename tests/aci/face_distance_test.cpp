@@ -31,17 +31,6 @@ FACE* FaceFacing(BODY* body, const SPAvector& dir) {
     return nullptr;
 }
 
-// The entities that the work created and left alive (inside a board of the test's own, which the
-// operation's transaction joins).
-int Leftovers(const std::function<void()>& work) {
-    api_bb_begin(TRUE);
-    work();
-    int alive = 0;
-    for (ENTITY* e : current_bb()->created())
-        if (!e->is_deleted()) ++alive;
-    api_bb_end(outcome(), TRUE);
-    return alive;
-}
 
 cax_Transform Translation(double x, double y, double z) {
     cax_Transform t;
@@ -81,10 +70,12 @@ protected:
 };
 
 TEST_F(FaceDistance, TargetWithinReachLowersTheDistanceAndLeavesTheModelAsItWas) {
-    ASSERT_GT(Leftovers([] { kernel_fixtures::make_cuboid(1, 1, 1); }), 0) << "the count sees what is left";
+    ASSERT_GT(kernel_fixtures::created_and_left([] { kernel_fixtures::make_cuboid(1, 1, 1); }), 0)
+        << "the count sees what is left";
     double m = 1000.0;
     // The underside placed at z = 20: five above the face's plane.
-    EXPECT_EQ(Leftovers([&] { EXPECT_EQ(Measure(10.0, Translation(0, 0, 21), &m), 0); }), 0)
+    EXPECT_EQ(kernel_fixtures::created_and_left([&] { EXPECT_EQ(Measure(10.0, Translation(0, 0, 21), &m), 0); }),
+              0)
         << "the sheet and the placed copy are deleted";
     EXPECT_NEAR(m, 5.0, 1e-6);
     EXPECT_EQ(attrib_test::Faces(slab).count(), 6) << "the target body is not touched";
@@ -128,7 +119,8 @@ TEST_F(FaceDistance, RotationIsAppliedBeforeTheTranslation) {
 
 TEST_F(FaceDistance, UnreachedTargetOrSmallerDistanceChangesNothing) {
     double m = 1000.0;
-    EXPECT_EQ(Leftovers([&] { EXPECT_EQ(Measure(3.0, Translation(0, 0, 21), &m), 1); }), 0)
+    EXPECT_EQ(kernel_fixtures::created_and_left([&] { EXPECT_EQ(Measure(3.0, Translation(0, 0, 21), &m), 1); }),
+              0)
         << "the sheet ends 2 below the target";
     EXPECT_EQ(m, 1000.0);
     int number = -1;

@@ -35,6 +35,18 @@ std::vector<ENTITY*> ToReverse(std::vector<ENTITY*> faces, int ring, int* status
     return got;
 }
 
+// The face of the body whose centroid has the coordinate value on the axis (0 x, 1 y, 2 z).
+FACE* FaceAt(BODY* body, int axis, double value) {
+    for (ENTITY* e : FacesOf(body)) {
+        cax_Point c{};
+        cax_Vector n{};
+        aci_Face::GetCentroid(static_cast<FACE*>(e), &c, &n, 0.01);
+        const double at = axis == 0 ? c.x : (axis == 1 ? c.y : c.z);
+        if (std::fabs(at - value) < 1e-9) return static_cast<FACE*>(e);
+    }
+    return nullptr;
+}
+
 void Reverse(const std::vector<ENTITY*>& faces) {
     for (ENTITY* f : faces) ASSERT_TRUE(api_reverse_face(static_cast<FACE*>(f)).ok());
 }
@@ -106,7 +118,8 @@ TEST_F(FaceOrientFlat, EdgesOfThreeFacesStopTheSearchUnlessTheRingIsSearched) {
     cax_ENTITY_LIST out{sentinel, 77};
     EXPECT_EQ(cax_Face_AreNormalsAligned(&in, &out, 0), 1);
     EXPECT_STREQ(aci_GetErrorText(),
-                 "Repair face normals only works for\nmanifold solid and shell parts.\n\nNo face normals were flipped.");
+                 "Repair face normals only works for\nmanifold solid and shell parts.\n\n"
+                 "No face normals were flipped.");
     EXPECT_EQ(out.items, sentinel);
     EXPECT_EQ(out.count, 77) << "no output list";
 
@@ -136,19 +149,8 @@ TEST_F(FaceOrientFlat, ClearanceChoosesTheKernelQueryByTheSurfaceKinds) {
 TEST_F(FaceOrientFlat, ClearanceAndClashOfTwoBoxes) {
     BODY* a = kernel_fixtures::make_block(0, 4);
     BODY* b = kernel_fixtures::make_block(7, 10);
-    FACE *aRight = nullptr, *bLeft = nullptr;
-    for (ENTITY* e : FacesOf(a)) {
-        cax_Point c{};
-        cax_Vector n{};
-        aci_Face::GetCentroid(static_cast<FACE*>(e), &c, &n, 0.01);
-        if (std::fabs(c.x - 4) < 1e-9) aRight = static_cast<FACE*>(e);
-    }
-    for (ENTITY* e : FacesOf(b)) {
-        cax_Point c{};
-        cax_Vector n{};
-        aci_Face::GetCentroid(static_cast<FACE*>(e), &c, &n, 0.01);
-        if (std::fabs(c.x - 7) < 1e-9) bLeft = static_cast<FACE*>(e);
-    }
+    FACE* aRight = FaceAt(a, 0, 4);
+    FACE* bLeft = FaceAt(b, 0, 7);
     ASSERT_NE(aRight, nullptr);
     ASSERT_NE(bLeft, nullptr);
     cax_FACE ha = CaxFace(aRight), hb = CaxFace(bLeft);
@@ -179,13 +181,7 @@ TEST_F(FaceOrientFlat, ClearanceAndClashOfTwoBoxes) {
     EXPECT_EQ(cax_Face_Clash(&ha, &hb, &code), 0);
     EXPECT_EQ(code, 0);
     BODY* c = kernel_fixtures::make_block(2, 6);
-    FACE* cTop = nullptr;
-    for (ENTITY* e : FacesOf(c)) {
-        cax_Point p{};
-        cax_Vector n{};
-        aci_Face::GetCentroid(static_cast<FACE*>(e), &p, &n, 0.01);
-        if (std::fabs(p.z - 10) < 1e-9) cTop = static_cast<FACE*>(e);
-    }
+    FACE* cTop = FaceAt(c, 2, 10);
     ASSERT_NE(cTop, nullptr);
     cax_FACE hc = CaxFace(cTop);
     int kernelCode = -1;

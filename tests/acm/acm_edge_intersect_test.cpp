@@ -8,6 +8,7 @@
 #include "aci/impl/aci_InterfaceState.h"
 #include "acm_test_util.h"
 #include "app/mem/mem_Alloc.h"
+#include "fixtures/kernel_fixtures.h"
 #include "kernel/bulletin.h"
 #include "kernel/kernel_api.h"
 #include "kernel/topology.h"
@@ -41,16 +42,6 @@ std::vector<SPAposition> Take(cax_Point** points, int count) {
     return out;
 }
 
-// The number of entities created by the work that stay alive.
-int Leftovers(const std::function<void()>& work) {
-    api_bb_begin(TRUE);
-    work();
-    int alive = 0;
-    for (ENTITY* e : current_bb()->created())
-        if (!e->is_deleted()) ++alive;
-    api_bb_end(outcome(), TRUE);
-    return alive;
-}
 
 class EdgeIntersect : public testing::Test {
 protected:
@@ -75,7 +66,8 @@ TEST_F(EdgeIntersect, CircleThroughAndMissed) {
         COEDGE* coedge = Line(c.a, c.b);
         cax_Point** points = nullptr;
         int count = -1;
-        int left = Leftovers([&] { EXPECT_TRUE(acm_Edge::EvalCircleIntersect(coedge, z, centre, radius, &points, &count)); });
+        const int left = kernel_fixtures::created_and_left(
+            [&] { EXPECT_TRUE(acm_Edge::EvalCircleIntersect(coedge, z, centre, radius, &points, &count)); });
         EXPECT_EQ(left, 0) << "the circle edge goes with the query";
         ASSERT_EQ(count, c.count);
         EXPECT_EQ(points == nullptr, c.count == 0);
@@ -119,7 +111,8 @@ TEST_F(EdgeIntersect, SphereCrossedTouchedAndFollowed) {
     for (const Case& c : cases) {
         cax_Point** points = nullptr;
         int count = -1;
-        EXPECT_EQ(Leftovers([&] { EXPECT_TRUE(acm_Edge::EvalSphereIntersect(c.coedge, centre, 2.0, &points, &count)); }),
+        EXPECT_EQ(kernel_fixtures::created_and_left(
+                      [&] { EXPECT_TRUE(acm_Edge::EvalSphereIntersect(c.coedge, centre, 2.0, &points, &count)); }),
                   0)
             << c.what << ": the sphere goes with the query";
         const std::vector<SPAposition> got = Take(points, count);

@@ -134,7 +134,8 @@ bool aci_FaceDistanceUpToFace(FACE* face, const cax_Vector& n, const cax_Point& 
                 // The new edges are where the sheet crosses the target. Where the sheet only
                 // touches it (the travel ends exactly on the target), the sheet's own edges lie
                 // in the target face and the imprint adds nothing there: those count too.
-                FACE* targetCopy = placed->lump() && placed->lump()->shell() ? placed->lump()->shell()->face() : nullptr;
+                SHELL* shell = placed->lump() ? placed->lump()->shell() : nullptr;
+                FACE* targetCopy = shell ? shell->face() : nullptr;
                 ENTITY_LIST imprinted;
                 FaceEdges(wire, imprinted);
                 for (ENTITY* e : imprinted) {
