@@ -171,6 +171,23 @@ TEST_F(FaceDistance, EdgeSamplingStartsAtTheStartAndReachesTheEnd) {
     }
 }
 
+TEST_F(FaceDistance, StraightEdgesStepByTheUniformStepOverTheParameterSpeed) {
+    // A line of length L = 10.2 from height 3 down to 1, sampled with x = 3: three uniform steps
+    // (h = L / 3 in length). At unit speed the steps are h and the third lands on the end. At
+    // parameter speed 10 each step is h / 10 in parameter (0.34 in length), and the walk stops
+    // once at most x / 10 in parameter (3 in length) is left: the last sample is at length 7.48.
+    const SPAposition a(0, 0, 3), b(10, 0, 1);
+    const double L = (b - a).len();
+    for (double speed : {1.0, 10.0}) {
+        EDGE* e = new EDGE(new VERTEX(new APOINT(a)), new VERTEX(new APOINT(b)),
+                           new STRAIGHT(a, normalise(b - a), speed));
+        double m = 1000.0;
+        EXPECT_TRUE(aci_EdgeDistanceAlongDirection(e, kZ, kOrigin, kZ, 3.0, &m));
+        const double last = speed == 1.0 ? L : 22 * (L / 3.0) / 10.0;
+        EXPECT_NEAR(m, 3.0 - 2.0 * last / L, 1e-9) << speed;
+    }
+}
+
 TEST_F(FaceDistance, DistanceIsMeasuredAlongTheTravelDirection) {
     // Plane z = 0, travel at 60 degrees from its normal: the distance is the height over cos 60.
     EDGE* e = Line(SPAposition(0, 0, 2), SPAposition(4, 0, 2));
