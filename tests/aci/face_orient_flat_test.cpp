@@ -96,6 +96,20 @@ TEST_F(FaceOrientFlat, FacesToReverseOfABox) {
     EXPECT_EQ(status, 0);
 }
 
+TEST_F(FaceOrientFlat, AFurtherGroupStartsOnTheSideOfTheMajority) {
+    // A box with its first face reversed (five of its faces marked for reversal by then), then
+    // one face of another box: 5 > 7 / 2, so that face starts its group marked for reversal as
+    // well, and the smaller side, the first face alone, is returned.
+    BODY* a = kernel_fixtures::make_cuboid(2, 3, 4);
+    BODY* b = kernel_fixtures::make_cuboid(1, 1, 1);
+    std::vector<ENTITY*> faces = FacesOf(a);
+    Reverse({faces[0]});
+    faces.push_back(FacesOf(b)[0]);
+    int status = -1;
+    EXPECT_EQ(ToReverse(faces, 0, &status), std::vector<ENTITY*>{faces[0]});
+    EXPECT_EQ(status, 0);
+}
+
 TEST_F(FaceOrientFlat, ClosedEdgesAreJudgedByTheCoedgeSenses) {
     // The side and caps of a cylinder meet along circles whose coedges start and end at one
     // vertex: both coedges start there whatever their directions.
