@@ -12,8 +12,9 @@ class FACE;
 
 // The face's boundary edges (copied into a wire body, which is swept along s into a sheet) are
 // imprinted on a copy of the target placed by the transform (its rotation angles about x, y and
-// z in that order, then its translation). Every new curve where the sheet meets the target is
-// sampled with aci_EdgeDistanceAlongDirection (plane n through P0, travel s, tolerance x). API
+// z in that order, then its translation). Every new curve where the sheet meets the target (and
+// every edge of the sheet lying in the target, where the travel ends exactly on it) is sampled
+// with aci_EdgeDistanceAlongDirection (plane n through P0, travel s, tolerance x). API
 // bracket without update; the working bodies are deleted before it closes, so the model is left
 // as it was. False, m unchanged, when the sheet does not reach the target; false with the
 // error stored after any kernel failure.
