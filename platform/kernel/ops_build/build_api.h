@@ -97,9 +97,14 @@ outcome api_sw_chain_vec(ENTITY_LIST& coedges, const SPAvector& vec, double draf
 // must be bounded).
 outcome api_make_edge_from_curve(const curve* crv, EDGE*& edge, const SPAinterval* range = nullptr,
                                  AcisOptions* ao = nullptr);
-// The curve over the range projected onto the surface (a new curve, caller owns it).
+// The curve over the range projected onto the surface (a new curve, caller owns it). A line or
+// circle may come back as the whole curve: projected_range receives the part of the new curve
+// that is the projection of the range (increasing; past one period on a periodic curve when the
+// projection closes), to bound an edge made from it.
 outcome api_project_curve_to_surface(const curve& crv, const SPAinterval& range, const surface& surf,
                                      curve*& projected, AcisOptions* ao = nullptr);
+outcome api_project_curve_to_surface(const curve& crv, const SPAinterval& range, const surface& surf,
+                                     curve*& projected, SPAinterval* projected_range, AcisOptions* ao = nullptr);
 // A cubic spline edge through the points: with start and end directions when given (non-zero),
 // periodic when closed and the first and last point coincide.
 outcome api_curve_spline(int num_pts, const SPAposition pts[], const SPAunit_vector* start_dir,

@@ -298,9 +298,15 @@ outcome api_make_edge_from_curve(const curve* crv, EDGE*& edge, const SPAinterva
 }
 
 outcome api_project_curve_to_surface(const curve& crv, const SPAinterval& range, const surface& surf,
-                                     curve*& projected, AcisOptions*) {
+                                     curve*& projected, AcisOptions* ao) {
+    return api_project_curve_to_surface(crv, range, surf, projected, nullptr, ao);
+}
+
+outcome api_project_curve_to_surface(const curve& crv, const SPAinterval& range, const surface& surf,
+                                     curve*& projected, SPAinterval* projected_range, AcisOptions*) {
     projected = nullptr;
     curve* made = nullptr;
+    SPAinterval made_range;
     API_NOP_BEGIN
         if (range.empty() || range.infinite()) sys_error(kernel_err::BAD_ARGUMENT);
         const geom_curve_impl& im = crv.impl();
@@ -312,10 +318,27 @@ outcome api_project_curve_to_surface(const curve& crv, const SPAinterval& range,
             if (pc.IsNull()) sys_error(kernel_err::NOT_SUPPORTED);
             made = make_curve_from_occ(pc);
             if (crv.reversed()) made->negate();
+            // The projection of the range's ends, in the made curve's own parameters (a line or
+            // circle comes back as the whole curve, without the trimming).
+            SPAposition first = spa_pos(pc->Value(pc->FirstParameter()));
+            SPAposition last = spa_pos(pc->Value(pc->LastParameter()));
+            if (crv.reversed()) std::swap(first, last);
+            double t0 = made->param(first), t1 = made->param(last);
+            if (made->periodic()) {
+                const double period = made->param_period();
+                while (t1 <= t0 + SPAresnor) t1 += period;
+            } else if (t1 < t0) {
+                std::swap(t0, t1);
+            }
+            made_range = SPAinterval(t0, t1);
         });
     API_NOP_END
-    if (result.ok()) projected = made;
-    else delete made;
+    if (result.ok()) {
+        projected = made;
+        if (projected_range) *projected_range = made_range;
+    } else {
+        delete made;
+    }
     return result;
 }
 

@@ -286,6 +286,32 @@ TEST_F(OpsBuild, SplineEdgesProjectionAndEdgeFromCurve) {
     EXPECT_TRUE(same_point(pe->start_pos(), SPAposition(0, 0, 0), 1e-7));
     EXPECT_TRUE(same_point(pe->end_pos(), SPAposition(1, 0, 0), 1e-7));
     delete proj;
+    // A line parallel to the plane and a quarter circle above it come back as whole curves; the
+    // projected range bounds their edges to the projection of the input range.
+    {
+        straight flat(SPAposition(0, 0, 3), SPAunit_vector(1, 0, 0));
+        curve* pl_line = nullptr;
+        SPAinterval pr;
+        ASSERT_TRUE(ok(api_project_curve_to_surface(flat, SPAinterval(1, 4), pl, pl_line, &pr)));
+        EDGE* le = nullptr;
+        ASSERT_TRUE(ok(api_make_edge_from_curve(pl_line, le, &pr)));
+        EXPECT_TRUE(same_point(le->start_pos(), SPAposition(1, 0, 0), 1e-7));
+        EXPECT_TRUE(same_point(le->end_pos(), SPAposition(4, 0, 0), 1e-7));
+        delete pl_line;
+
+        ellipse circ(SPAposition(0, 0, 2), SPAunit_vector(0, 0, 1), SPAvector(2, 0, 0), 1.0);
+        for (const SPAinterval& in : {SPAinterval(0, M_PI / 2), SPAinterval(-M_PI / 2, M_PI / 2)}) {
+            curve* pc = nullptr;
+            ASSERT_TRUE(ok(api_project_curve_to_surface(circ, in, pl, pc, &pr)));
+            EDGE* ce = nullptr;
+            ASSERT_TRUE(ok(api_make_edge_from_curve(pc, ce, &pr)));
+            const SPAposition s0 = circ.eval_position(in.start_pt()), s1 = circ.eval_position(in.end_pt());
+            EXPECT_TRUE(same_point(ce->start_pos(), SPAposition(s0.x(), s0.y(), 0), 1e-7));
+            EXPECT_TRUE(same_point(ce->end_pos(), SPAposition(s1.x(), s1.y(), 0), 1e-7));
+            EXPECT_NEAR(ce->length(), 2.0 * in.length(), 1e-6);
+            delete pc;
+        }
+    }
     EDGE* unbounded = nullptr;
     EXPECT_FALSE(api_make_edge_from_curve(&s, unbounded).ok());
     SPAinterval r(0.0, 2.0);
