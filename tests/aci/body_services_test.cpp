@@ -21,7 +21,6 @@
 #include "kernel/kernel_api.h"
 #include "kernel/kernel_attribs.h"
 #include "kernel/options.h"
-#include "kernel/ops_local/local_api.h"
 #include "kernel/ops_bool/bool_api.h"
 #include "kernel/topology.h"
 
@@ -157,32 +156,14 @@ TEST_F(BodyServices, CheckBodyAddsToTheListAndMarksForMeshing) {
 TEST_F(BodyServices, MergeSeamTaggedEdges) {
     for (bool removeTags : {false, true}) {
         SCOPED_TRACE(removeTags);
-        // Two blocks joined without regularising, their shared face taken out: the faces across
-        // x = 4 stay split into coplanar pairs.
-        BODY* box = kernel_fixtures::make_block(0, 4);
+        BODY* box = kernel_fixtures::make_block_with_seams();
         ASSERT_NE(box, nullptr);
-        ASSERT_TRUE(api_boolean(kernel_fixtures::make_block(4, 10), box, NONREG_UNION).ok());
-        ENTITY_LIST faces, edges;
-        api_get_faces(box, faces);
-        for (ENTITY* f : faces)
-            if (static_cast<FACE*>(f)->sides() == DOUBLE_SIDED) {
-                BODY* away = nullptr;
-                ASSERT_TRUE(api_unhook_face(static_cast<FACE*>(f), away).ok());
-            }
-        faces.clear();
+        ENTITY_LIST faces;
         api_get_faces(box, faces);
         const int before = faces.iteration_count();
-
         ASSERT_GT(before, 6);
-        api_get_edges(box, edges);
-        // Across the top: three edges, the middle one between two coplanar faces.
-        std::vector<EDGE*> across;
-        for (ENTITY* x : edges) {
-            const SPAposition m = static_cast<EDGE*>(x)->mid_pos();
-            if (std::abs(m.y()) < 1e-6 && std::abs(m.z() - 5) < 1e-6) across.push_back(static_cast<EDGE*>(x));
-        }
+        const std::vector<EDGE*> across = kernel_fixtures::top_edges_across(box);
         ASSERT_EQ(across.size(), 3u);
-        std::sort(across.begin(), across.end(), [](EDGE* a, EDGE* b) { return a->mid_pos().x() < b->mid_pos().x(); });
         EDGE* seam = across[1];
         EDGE* sharp = across[0];
         EDGE* other = across[2];

@@ -53,6 +53,19 @@ CFACE* FirstCFaceOf(const CELL3D* cell, const FACE* face) {
     return nullptr;
 }
 
+// Takes the cell out of the attribute's cell list (its next link kept).
+void UnlinkCell(ATTRIB_CELL* attrib, CELL* cell) {
+    if (attrib->cell() == cell) {
+        attrib->set_cell(cell->next());
+        return;
+    }
+    for (CELL* c = attrib->cell(); c; c = c->next())
+        if (c->next() == cell) {
+            c->set_next(cell->next());
+            return;
+        }
+}
+
 }  // namespace
 
 outcome aci_Cell::DetachCFace(CFACE* cface, bool fix) {
@@ -101,15 +114,7 @@ outcome aci_Cell::RemoveCell(CELL* cell) {
     return aci_InModifyBracketNoUpdate([&](outcome&) {
         ATTRIB_CELL* attrib = cell->lump() ? find_cell_attrib(cell->lump()) : nullptr;
         if (!attrib) aci_RaiseApiError();
-        if (attrib->cell() == cell) {
-            attrib->set_cell(cell->next());
-        } else {
-            for (CELL* c = attrib->cell(); c; c = c->next())
-                if (c->next() == cell) {
-                    c->set_next(cell->next());
-                    break;
-                }
-        }
+        UnlinkCell(attrib, cell);
         cell->set_next(nullptr);
         cell->lose();
         SUPERCELL* tree = attrib->supercell();
@@ -206,17 +211,7 @@ outcome aci_Cell::MergeCellsAcrossFace(FACE* face, CELL3D* a, CELL3D* b) {
         b->set_cshell(nullptr);
         // b leaves the cell list of the face's lump.
         LUMP* lump = lump_of_face(face);
-        if (ATTRIB_CELL* attrib = lump ? find_cell_attrib(lump) : nullptr) {
-            if (attrib->cell() == b) {
-                attrib->set_cell(b->next());
-            } else {
-                for (CELL* c = attrib->cell(); c; c = c->next())
-                    if (c->next() == b) {
-                        c->set_next(b->next());
-                        break;
-                    }
-            }
-        }
+        if (ATTRIB_CELL* attrib = lump ? find_cell_attrib(lump) : nullptr) UnlinkCell(attrib, b);
         b->set_next(nullptr);
         b->lose();
     });
