@@ -123,6 +123,20 @@ TEST_F(CellEdit, DeleteWithoutReleaseKeepsSidednessAndOtherCellsAreNoOp) {
     EXPECT_TRUE(aci_Cell::Delete3DCell(nullptr, true).ok());
 }
 
+TEST_F(CellEdit, DetachingAForeignCellFaceClearsNothing) {
+    Block b = Partitioned();
+    ATTRIB_FACECFACE* fa = find_cface_attrib(b.shared);
+    CFACE* front = fa->front_cface();
+    CFACE* back = fa->back_cface();
+    CFACE* stranger = nullptr;
+    aci_InModifyBracket([&](outcome&) { stranger = new CFACE(b.shared, REVERSED); });
+    EXPECT_TRUE(aci_Cell::DetachCFace(stranger, true).ok());
+    EXPECT_EQ(fa->front_cface(), front);
+    EXPECT_EQ(fa->back_cface(), back);
+    EXPECT_EQ(b.shared->sides(), DOUBLE_SIDED);
+    EXPECT_EQ(b.shared->cont(), BOTH_INSIDE);
+}
+
 TEST_F(CellEdit, AFailedDeletionUndoesTheWholeEdit) {
     Block b = Partitioned();
     CELL3D* cell = b.cells[0];

@@ -200,6 +200,40 @@ TEST_F(EdgeBuildFlat, SortAndMakeWiresAndFailedSplit) {
     cax_ClearEntityList(&pieces);
 }
 
+TEST_F(EdgeBuildFlat, SplitsOfBodyEdges) {
+    BODY* box = kernel_fixtures::make_cuboid(2, 2, 2);
+    ENTITY_LIST edges;
+    api_get_edges(box, edges);
+    EDGE* e = static_cast<EDGE*>(edges[0]);
+    const SPAposition s = e->start_pos(), t = e->end_pos();
+    const SPAposition m = s + 0.25 * (t - s);
+    cax_EDGE h{e};
+    cax_Point at{m.x(), m.y(), m.z()};
+    COEDGE* c = e->coedge();
+    ASSERT_EQ(cax_Edge_SplitAtPoint(&h, &at), 0);
+    EXPECT_EQ(h.edge, c->edge());
+    EXPECT_EQ(static_cast<int>(edges.iteration_count()) + 1, [&] {
+        ENTITY_LIST now;
+        api_get_edges(box, now);
+        return now.iteration_count();
+    }());
+    cax_Point off{50, 50, 50};
+    EXPECT_EQ(cax_Edge_SplitAtPoint(&h, &off), 1);
+
+    // Every listed coedge split at half its length; the list holds coedges afterwards too.
+    ENTITY_LIST others;
+    api_get_edges(box, others);
+    cax_ENTITY_LIST list = cax_CreateEntityList(2);
+    list.items[0] = static_cast<EDGE*>(others[2])->coedge();
+    list.items[1] = static_cast<EDGE*>(others[3])->coedge();
+    const double before = static_cast<EDGE*>(others[2])->length();
+    EXPECT_EQ(cax_Edge_SplitAtParam(&list, 0.5), 0);
+    EXPECT_NEAR(static_cast<COEDGE*>(list.items[0])->edge()->length(), before / 2, 1e-9);
+    EXPECT_TRUE(is_COEDGE(list.items[1]));
+    EXPECT_EQ(cax_Edge_SplitAtParam(&list, 1.5), 1);
+    cax_ClearEntityList(&list);
+}
+
 TEST_F(EdgeBuildFlat, CopyConvertAndProject) {
     EDGE* l = Line(SPAposition(0, 0, 1), SPAposition(3, 0, 1));
     cax_EDGE h{l};
