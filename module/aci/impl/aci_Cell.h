@@ -5,8 +5,12 @@
 
 #include "cax/impl/cax_Types.h"
 
+class CELL;
 class CELL3D;
+class CFACE;
+class SUPERCELL;
 class FACE;
+class outcome;
 class ENTITY_LIST;
 class SPAbox;
 
@@ -50,6 +54,32 @@ public:
     // more); the kernel error recorded and nothing written when the kernel fails.
     static bool GetMassProp(CELL3D* cell, double* volume, cax_Point* centroid, cax_Transform* inertia,
                             double accuracy);
+
+    // --- taking the cellular topology apart (aci_CellEdit.cpp). Each edit runs in a bracket and
+    // answers its result: a failure leaves the cells as they were.
+    // Detaches every cell face of the cell from its face (with release the cell faces go and
+    // the faces' sidedness is put right: a face that bounded the cell alone becomes a sheet face,
+    // an internal face a single-sided face of the remaining cell), then removes the cell. A cell
+    // that is not a 3-D cell: success, nothing changed.
+    static outcome Delete3DCell(CELL* cell, bool release);
+    // Clears the cell face from its face's cell-face attribute (and, with fix, mends the face's
+    // sidedness); a cell face that is neither side of that attribute clears nothing.
+    static outcome DetachCFace(CFACE* cface, bool fix);
+    // Takes the cell out of its lump's cell list and loses it; the lump's supercell tree goes
+    // (every remaining cell's supercell link cleared); a lump left without cells loses its cell
+    // attribute.
+    static outcome RemoveCell(CELL* cell);
+    static void LoseSupercellTree(SUPERCELL* supercell);
+    // Removes the cell faces of the face from the cell (at most two).
+    static outcome RemoveFaceFromCell(FACE* face, CELL3D* cell);
+    // Joins b into a across the face that bounds both: one cell whose shells hold both boundaries
+    // without the face. Fails (nothing changed) when the face does not bound both.
+    static outcome MergeCellsAcrossFace(FACE* face, CELL3D* a, CELL3D* b);
+    // Removes the pair of cell faces of one 2-D cell (and the cell when none is left).
+    static outcome Remove2DCellFaces(CFACE* first, CFACE* second);
+    // The system's attributes of the 3-D cell removed, then the kernel's vacate; false without a
+    // kernel call for any other cell.
+    static bool Vacate(CELL* cell);
 };
 
 // The faces of every cell face of every shell of the cell, in list order (each once).

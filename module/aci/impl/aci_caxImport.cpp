@@ -8,6 +8,7 @@
 #include "aci/impl/aci_BodyScan.h"
 #include "aci/impl/aci_GeometricModel.h"
 #include "aci/impl/aci_CallFrame.h"
+#include "aci/impl/aci_Wire.h"
 #include "kernel/kernel_api.h"
 #include "kernel/ops_bool/bool_api.h"
 
@@ -116,16 +117,10 @@ int cax_Make_SingleBody(cax_ENTITY_LIST* entities, cax_BODY* body) {
 int cax_MakeWireBody(cax_ENTITY_LIST* edges, cax_BODY* body) {
     aci_CallFrame frame;
     if (!edges || !edges->items || edges->count <= 0) return 1;
-    std::vector<EDGE*> list;
-    for (int i = 0; i < edges->count; ++i) {
-        ENTITY* e = edges->items[i];
-        if (!e || e->identity(1) != EDGE_TYPE) return 1;
-        list.push_back(static_cast<EDGE*>(e));
-    }
+    ENTITY_LIST list;
+    for (int i = 0; i < edges->count; ++i) list.add(edges->items[i], false);
     BODY* made = nullptr;
-    aci_KernelBracket bracket(aci_KernelBracket::Modify);
-    bracket.Run([&](outcome& o) { o = api_make_ewire(static_cast<int>(list.size()), list.data(), made); });
-    if (bracket.Failed() || !made) return 1;
+    if (!aci_Wire::MakeWireBody(list, made) || !made) return 1;
     if (body) body->body = made;
     return 0;
 }

@@ -932,7 +932,9 @@ outcome api_closed_wire(ENTITY* wire_or_body, logical& closed, AcisOptions*) {
                 all = false;
                 continue;
             }
-            const bool ring = cs.back()->next() == cs.front();
+            // A lone coedge points at itself at an open end as well as round a ring: only its
+            // vertices tell.
+            const bool ring = cs.size() > 1 && cs.back()->next() == cs.front();
             const bool meets = cs.front()->start() && cs.front()->start() == cs.back()->end();
             const bool touches = cs.front()->start() && cs.back()->end() &&
                                  same_point(cs.front()->start_pos(), cs.back()->end_pos());

@@ -342,6 +342,18 @@ TEST_F(OccQueryTest, WiresClosedAndSelfIntersecting) {
     ASSERT_TRUE(api_make_wire(nullptr, 4, square, open_w).ok());
     ASSERT_TRUE(api_closed_wire(open_w, closed).ok());
     EXPECT_FALSE(closed);
+    // One edge: open as a segment, closed as a full circle.
+    BODY* segment = nullptr;
+    ASSERT_TRUE(api_make_wire(nullptr, 2, square, segment).ok());
+    ASSERT_TRUE(api_closed_wire(segment, closed).ok());
+    EXPECT_FALSE(closed);
+    EDGE* circle = nullptr;
+    ASSERT_TRUE(api_mk_ed_ellipse(SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1), SPAvector(1, 0, 0), 1.0, 0.0,
+                                  2.0 * M_PI, circle).ok());
+    BODY* ring = nullptr;
+    ASSERT_TRUE(api_make_ewire(1, &circle, ring).ok());
+    ASSERT_TRUE(api_closed_wire(ring, closed).ok());
+    EXPECT_TRUE(closed);
     // A bow tie crosses itself.
     const SPAposition bow[5] = {SPAposition(0, 0, 0), SPAposition(1, 1, 0), SPAposition(1, 0, 0),
                                 SPAposition(0, 1, 0), SPAposition(0, 0, 0)};

@@ -3,6 +3,7 @@
 // voids.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -354,6 +355,24 @@ TEST_F(LocalOpsTest, CleanAndMergeRemoveEdgesAndVerticesThatOnlySplitGeometry) {
     ASSERT_TRUE(o.ok());
     EXPECT_EQ(count(c, topo_filter::FACE), 6);
     EXPECT_GE(merged.iteration_count(), 4);
+
+    // Only the listed edges are merged away: of four seams between coplanar faces one goes.
+    BODY* e = kernel_fixtures::make_block_with_seams();
+    ASSERT_NE(e, nullptr);
+    const int before = count(e, topo_filter::FACE);
+    ASSERT_EQ(before, 10);
+    ENTITY_LIST seams, gone;
+    const std::vector<EDGE*> across = kernel_fixtures::top_edges_across(e);
+    ASSERT_EQ(across.size(), 3u);
+    seams.add(across[1]);
+    {
+        API_BEGIN
+            merge_edge_list(seams, gone);
+        API_END
+        o = result;
+    }
+    ASSERT_TRUE(o.ok());
+    EXPECT_EQ(count(e, topo_filter::FACE), before - 1);
 
     // merge_vertex_list on a straight wire: the middle vertex goes.
     SPAposition pts[] = {SPAposition(0, 0, 0), SPAposition(1, 0, 0), SPAposition(2, 0, 0)};
