@@ -6,6 +6,7 @@
 #include "aci/impl/aci_AttribCleanup.h"
 #include "aci/impl/aci_AttribWPJ.h"
 #include "aci/impl/aci_BackPointer.h"
+#include "aci/impl/aci_BodyValidity.h"
 #include "aci/impl/aci_BoolMark.h"
 #include "aci/impl/aci_CallFrame.h"
 #include "aci/impl/aci_Cell.h"
@@ -43,19 +44,6 @@ public:
 private:
     option_header* m_option;
 };
-
-// An entity a check reported, as the entity the flat interface shows: faces, coedges, vertices
-// and 3-D cells as they are, an edge by its coedge, a loop by its face; nothing for other kinds.
-void AddReported(ENTITY* entity, ENTITY_LIST& list) {
-    if (!entity) return;
-    if (is_FACE(entity) || is_COEDGE(entity) || is_VERTEX(entity) || is_CELL3D(entity)) {
-        list.add(entity);
-    } else if (is_EDGE(entity)) {
-        if (COEDGE* c = static_cast<EDGE*>(entity)->coedge()) list.add(c);
-    } else if (is_LOOP(entity)) {
-        if (FACE* f = static_cast<LOOP*>(entity)->face()) list.add(f);
-    }
-}
 
 bool TooBrokenToCheck(const outcome& r) {
     return r.error_number() == kernel_err::CHECK_INSANE || r.error_number() == kernel_err::NO_MEMORY;
@@ -184,7 +172,7 @@ bool aci_CheckBody(ENTITY* entity, ENTITY_LIST& bad, bool toFile, int level, boo
     for (ENTITY* f : cellFaces) found.add(f, false);
 
     for (ENTITY* e : found)
-        if (e && !(skipSoft && aci_IsSoftVirtTopo(e))) AddReported(e, bad);
+        if (e && !(skipSoft && aci_IsSoftVirtTopo(e))) aci_CollectCheckedEntity(e, bad);
     aci_Face::MarkFacetingAttemptedList(bad, false);
     return bad.empty();
 }
