@@ -31,6 +31,7 @@
 #include <TopoDS_Shell.hxx>
 
 #include "kernel/api_bracket.h"
+#include "kernel/journal.h"
 #include "kernel/cells/ct_api.h"
 #include "kernel/geometry.h"
 #include "kernel/occ/occ_convert.h"
@@ -633,6 +634,8 @@ staged_boolean& staged() {
 // =============================================================================================
 outcome api_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, BODY*& result_body, AcisOptions* ao) {
     BODY* out = nullptr;
+    journal_call(ao, "api_boolean", {tool, blank},
+                 "type " + std::to_string(static_cast<int>(type)) + " keep " + std::to_string(static_cast<int>(keep)));
     API_BEGIN
         acis_version_span vs(ao ? ao->get_version() : nullptr);
         out = do_boolean(tool, blank, type, keep);
