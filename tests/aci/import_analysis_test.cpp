@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "aci/impl/aci_BodyKinds.h"
 #include "aci/impl/aci_BodyScan.h"
 #include "aci/impl/aci_BoolMark.h"
 #include "aci/impl/aci_Set.h"
@@ -196,7 +197,7 @@ TEST_F(Import, WireAndSingleBodies) {
     EXPECT_EQ(cax_MakeWireBody(&edges, &out), 0);
     ASSERT_NE(out.body, nullptr);
     EXPECT_EQ(attrib_test::Edges(out.body).iteration_count(), 2);
-    EXPECT_EQ(aci_scan::GetDimensionMask(out.body), 4);
+    EXPECT_EQ(aci_GetDimensionMask(out.body), 4);
     cax_ClearEntityList(&edges);
 
     // Two bodies gathered into one.

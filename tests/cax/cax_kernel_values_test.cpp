@@ -2,6 +2,7 @@
 
 #include <numbers>
 
+#include "aci/impl/aci_BodyKinds.h"
 #include "cax/impl/cax_GeomValues.h"
 #include "cax/impl/cax_KernelValues.h"
 
@@ -29,7 +30,8 @@ TEST(CaxKernelValues, TransformMapsPointsAlike) {
     cax_Transform t;
     ASSERT_TRUE(cax_Transform_AxisRotation(&t, CaxPoint(1, 2, 0), CaxVector(1, 1, 1), 0.7));
     t.m[3][0] = 42.0;  // row 3 is not used
-    const SPAtransf k = Acis(t);
+    SPAtransf k;
+    aci_MakeAcisTransf(t, k);
     const cax_Point samples[] = {{0, 0, 0}, {1, -2, 3}, {5, 5, -1}};
     for (const auto& s : samples) {
         cax_Point mine = s;

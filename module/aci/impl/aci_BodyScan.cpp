@@ -14,22 +14,6 @@
 
 namespace aci_scan {
 
-int GetDimensionMask(const ENTITY* e) {
-    if (!e || e->identity(1) != BODY_TYPE) return -1;
-    BODY* body = const_cast<BODY*>(static_cast<const BODY*>(e));
-    int mask = 0;
-    if (body->wire()) mask |= 4;
-    for (LUMP* l = body->lump(); l; l = l->next())
-        for (SHELL* s = l->shell(); s; s = s->next()) {
-            if (s->wire()) mask |= 4;
-            for (FACE* f = s->first_face(); f; f = f->next_face()) {
-                const bool sheet = f->sides() == DOUBLE_SIDED && f->cont() == BOTH_OUTSIDE;
-                mask |= sheet ? 2 : 1;
-            }
-        }
-    return mask;
-}
-
 namespace {
 struct V3 {
     double x, y, z;

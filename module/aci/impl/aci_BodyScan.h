@@ -1,8 +1,7 @@
 #pragma once
-// Body analyses used by the import steps of the flat interface: the dimension mask and the
-// planar analysis. (Kept in
-// their own namespace: the body-operation services may later offer the same under their own
-// names.)
+// The planar analysis used by the import steps of the flat interface (the dimension mask is
+// aci_GetDimensionMask of aci_BodyKinds.h). Kept in its own namespace: the body-operation
+// services may later offer the same under their own names.
 
 #include "kernel/entity_list.h"
 #include "kernel/topology.h"
@@ -11,9 +10,6 @@ struct cax_Transform;
 
 namespace aci_scan {
 
-// -1 when not a body; else bit 0: a solid face, bit 1: a sheet face (two-sided, both sides
-// outside), bit 2: a shell (or the body) holds a wire.
-int GetDimensionMask(const ENTITY* body);
 // Whether the body lies in one plane (no solid face; flat sheet faces in one plane; edge ends
 // and three inner points of every edge within tol of it). When planar, placed is set, placement
 // receives the rigid motion that brings the plane onto XY, and shift a translation along x that

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "aci/impl/aci_AttribWPJ.h"
+#include "aci/impl/aci_BodyKinds.h"
 #include "aci/impl/aci_CallFrame.h"
 #include "aci/impl/aci_Face.h"
 #include "aci/impl/aci_Coedge.h"
@@ -307,7 +308,7 @@ int cax_PrepareWrite(cax_ENTITY_LIST* bodies, const cax_Transform* transforms, i
                 return;
             }
             if (noTransform != 1 && transforms) {
-                result = api_apply_transf(copy, Acis(transforms[i]));
+                result = aci_ApplyTransform(copy, &transforms[i]);
                 if (result.ok()) result = api_change_body_trans(copy, nullptr, FALSE);
             }
             DeleteSystemAttribs(copy);

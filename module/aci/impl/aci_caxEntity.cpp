@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "aci/impl/aci_AttribCleanup.h"
+#include "aci/impl/aci_BodyKinds.h"
 #include "aci/impl/aci_BoolMark.h"
 #include "aci/impl/aci_CallFrame.h"
 #include "aci/impl/aci_CaxArrays.h"
@@ -43,12 +44,6 @@ int ListQuery(outcome (*query)(ENTITY*, ENTITY_LIST&), cax_ENTITY* entity, cax_E
 outcome Vertices(ENTITY* e, ENTITY_LIST& l) { return api_get_vertices(e, l); }
 outcome Edges(ENTITY* e, ENTITY_LIST& l) { return api_get_edges(e, l); }
 outcome Faces(ENTITY* e, ENTITY_LIST& l) { return api_get_faces(e, l); }
-
-SPAtransf ToTransf(const cax_Transform& t) {
-    const SPAmatrix rotation(SPAvector(t.m[0][0], t.m[1][0], t.m[2][0]), SPAvector(t.m[0][1], t.m[1][1], t.m[2][1]),
-                             SPAvector(t.m[0][2], t.m[1][2], t.m[2][2]));
-    return restore_transf(rotation, SPAvector(t.m[0][3], t.m[1][3], t.m[2][3]), 1.0, TRUE, FALSE, FALSE);
-}
 
 }  // namespace
 
@@ -113,7 +108,9 @@ int cax_Entitylist_Copy(cax_ENTITY_LIST* source, cax_ENTITY_LIST* out) {
 int cax_Entity_Transform(cax_ENTITY* entity, cax_Transform* transform) {
     aci_CallFrame frame;
     if (!transform) return 1;
-    return api_apply_transf(Ent(entity), ToTransf(*transform)).ok() ? 0 : 1;
+    SPAtransf tr;
+    aci_MakeAcisTransf(*transform, tr);
+    return api_apply_transf(Ent(entity), tr).ok() ? 0 : 1;
 }
 
 int cax_Entity_FindClosestDistance(cax_ENTITY* a, cax_ENTITY* b, cax_Point* onA, cax_Point* onB, double* distance) {

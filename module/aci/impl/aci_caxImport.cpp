@@ -4,6 +4,7 @@
 
 #include "aci/impl/aci_AttribCleanup.h"
 #include "aci/impl/aci_AttribWPJ.h"
+#include "aci/impl/aci_BodyKinds.h"
 #include "aci/impl/aci_BodyScan.h"
 #include "aci/impl/aci_GeometricModel.h"
 #include "aci/impl/aci_CallFrame.h"
@@ -16,7 +17,7 @@ int cax_AnalyzeBody(double tolerance, int* flags, cax_BODY* body, cax_Transform*
     BODY* b = body ? Acis(body) : nullptr;
     aci_KernelBracket bracket(aci_KernelBracket::Modify);
     bracket.Run([&](outcome&) {
-        const int mask = aci_scan::GetDimensionMask(b);
+        const int mask = aci_GetDimensionMask(b);
         bool placed = false;
         cax_Transform scratchPlacement{};
         cax_Transform scratchShift{};

@@ -6,9 +6,6 @@
 
 SPAposition Acis(const cax_Point& p);
 SPAvector Acis(const cax_Vector& v);
-// Rotation part (rows/columns 0..2) and translation (column 3); scaling 1, rotation set,
-// no reflection, no shear. Row 3 is not used.
-SPAtransf Acis(const cax_Transform& t);
 // The vector normalised by the kernel.
 SPAunit_vector UnitAcis(const cax_Vector& v);
 
