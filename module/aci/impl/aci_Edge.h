@@ -20,7 +20,11 @@ class VERTEX;
 class ENTITY_LIST;
 class FACE;
 class WIRE;
+class LOOP;
+class BODY;
 class SPAunit_vector;
+class outcome;
+struct cax_Transform;
 
 class aci_Edge {
 public:
@@ -128,4 +132,70 @@ public:
     // The wire of a wire edge, with every coedge connected to the edge's coedge through next and
     // previous links added to the list; null (list untouched) for a loop edge or a free coedge.
     static WIRE* CollectWireCoedges(EDGE* edge, ENTITY_LIST& coedges);
+
+    // --- chains and wires from edges (aci_EdgeChain.cpp)
+    // One wire body of the listed edges (single: api_make_ewire; otherwise api_make_ewires, which
+    // must give exactly one wire), cleaned; with copy the wire is built from copies and the given
+    // edges stay where they were. API bracket without update: a failure (copy, wire making, more
+    // than one wire, cleaning) stores the kernel error and leaves nothing.
+    static bool MakeWire(ENTITY_LIST& edges, BODY*& body, bool single, bool copy);
+    // One wire body per connected chain into a new array (delete[] by the caller); with check
+    // every wire must pass the self-intersection test. Code on failure only (when given): 1 a copy
+    // failed, 2 the wires could not be made, 3 a wire intersects itself (count 0 then).
+    static bool SortAndMakeWires(ENTITY_LIST& edges, int& count, BODY**& bodies, bool copy, bool check, int* code);
+    // MakeWire on copies, then the wire body's edges appended to the out list.
+    static bool MakeWireAndGetEdges(ENTITY_LIST& edges, BODY*& body, ENTITY_LIST& out, bool single);
+    // Adds the edge and every edge reached from it through vertices with exactly two edges (closed
+    // edges left out). False for a closed edge (list untouched) or a failed vertex query.
+    static bool CollectChain(EDGE* edge, ENTITY_LIST& list);
+    // Orders the list into one chain (directions +1/-1 appended per edge, the first edge's own
+    // direction setting the chain's). False for an empty list, edges not forming one chain (list
+    // emptied), a branching vertex inside the chain, or a closed chain (a single edge included).
+    static bool OrderChain(ENTITY_LIST& edges, aci_DynArray<int>& directions);
+    // Steps over the edge from the chain-end vertex: the vertex becomes the edge's other end;
+    // metAtEnd tells whether the edge was entered at its curve interval's end.
+    static bool ContinueChain(VERTEX*& vertex, EDGE* edge, bool& metAtEnd);
+    // The edge's coedge or its partner when it lies in the loop; else null.
+    static COEDGE* GetCoedgeInLoop(EDGE* edge, LOOP* loop);
+    // The coedges of the loop just after and just before the chain (>= 2 edges); holdsStart is set
+    // (never cleared) when a chain coedge is the loop's start.
+    static bool FindChainNeighbours(const ENTITY_LIST& chain, LOOP* loop, COEDGE*& after, COEDGE*& before,
+                                    bool& holdsStart);
+    // Links a new coedge of the new edge into the coedge's loop in place of the chain (the chain's
+    // coedges stay for the caller to delete). Runs in the caller's bracket.
+    static bool LinkCoedgeOverChain(EDGE* edge, const ENTITY_LIST& chain, COEDGE* coedge);
+    // Merges each listed edge away where its faces allow (kernel merge_edge_list); an edge lying
+    // twice on one face with a valid mesh clears that face's mesh-valid flag when it goes. With
+    // mergeVertices the end vertices are merged afterwards. API bracket without update.
+    static const outcome& MergeEdgeList(outcome& result, ENTITY_LIST& edges, ENTITY_LIST& merged, bool mergeVertices);
+    static bool MergeEdges(ENTITY_LIST& edges, ENTITY_LIST& merged, bool mergeVertices);
+
+    // --- construction and editing (aci_EdgeBuild.cpp). New edges are free edges of the caller.
+    static void Delete(ENTITY* entity);
+    // A free copy with new vertices at the edge's end positions (reverse: from its end to its
+    // start, on the negated curve, same sense flag); null on failure.
+    static EDGE* Copy(EDGE* edge, bool reverse);
+    static void Transform(EDGE* edge, const cax_Transform& transform);
+    static bool FilletCurves(EDGE* a, const cax_Point& pickA, EDGE* b, const cax_Point& pickB, double radius,
+                             EDGE*& fillet);
+    // Trims edge a against edge b: WPJ_TRIM2 set: the two-curve trim; else WPJ_TRIM1 set: the
+    // curve trim by pick b; else a trimmed at the intersection nearest pick b (false without one;
+    // a failed trim stores the kernel error). The variables are read on every call.
+    static bool TrimCurves(EDGE* a, const cax_Point& pickA, EDGE* b, const cax_Point& pickB, int bounded);
+    // The pieces of the split at the position and/or by the splitting edge, less those that are
+    // the edge (or the splitting edge) itself; dropped pieces are deleted. True when the kernel
+    // split succeeded.
+    static bool SplitCurve(EDGE* edge, const cax_Point* position, EDGE* splitter, ENTITY_LIST& pieces);
+    static bool CreateEllipse(const cax_Point& centre, const cax_Vector& majorAxis, double ratio, double start,
+                              double end, const cax_Vector& normal, EDGE*& edge);
+    // Cubic through the points; a closed list (first point repeated) gets equal end tangents from
+    // the circle through the last distinct point, the first and the second.
+    static bool CreateSpline(const cax_Point* const* points, int n, bool reverse, EDGE*& edge);
+    static cax_Vector EndTangentFromThreePoints(const cax_Point& b, const cax_Point& c, const cax_Point& d);
+    // The edge's curve projected onto the plane (T1 before, T2 after); null when it cannot be made
+    // or its one-edge wire fails the check at level 70. Always true.
+    static bool ProjectToPlane(EDGE* edge, const cax_Point& planePoint, const cax_Vector& planeNormal,
+                               const cax_Transform* before, const cax_Transform* after, EDGE*& out);
+    // A new Boolean mark (-1, -1, kind) on each entity.
+    static void MarkEntities(ENTITY* const* entities, int n, int kind);
 };

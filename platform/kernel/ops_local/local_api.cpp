@@ -206,10 +206,18 @@ void unify(BODY* body, bool faces, const std::unordered_set<ENTITY*>* only) {
     const TopoDS_Shape s = conv.to_shape(body);
     ShapeUpgrade_UnifySameDomain u(s, Standard_True, faces ? Standard_True : Standard_False, Standard_False);
     if (only) {
-        // Everything outside the entity's own edges and vertices stays.
+        // Everything outside the entity's own edges and vertices stays. The map holds the body
+        // shape's own sub-shapes (found through the converter's map back to entities): shapes
+        // recorded during the conversion need not be the ones the finished shape holds.
         TopTools_MapOfShape keep;
-        for (auto& [ent, shp] : conv.mapped())
-            if ((is_EDGE(ent) || is_VERTEX(ent)) && !only->count(ent)) keep.Add(shp);
+        for (TopAbs_ShapeEnum kind : {TopAbs_EDGE, TopAbs_VERTEX}) {
+            TopTools_IndexedMapOfShape subs;
+            TopExp::MapShapes(s, kind, subs);
+            for (int i = 1; i <= subs.Extent(); ++i) {
+                ENTITY* ent = conv.entity_of(subs(i));
+                if (!ent || !only->count(ent)) keep.Add(subs(i));
+            }
+        }
         u.KeepShapes(keep);
     }
     ops_occ::guarded([&] { u.Build(); });

@@ -3,6 +3,7 @@
 // voids.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -354,6 +355,40 @@ TEST_F(LocalOpsTest, CleanAndMergeRemoveEdgesAndVerticesThatOnlySplitGeometry) {
     ASSERT_TRUE(o.ok());
     EXPECT_EQ(count(c, topo_filter::FACE), 6);
     EXPECT_GE(merged.iteration_count(), 4);
+
+    // Only the listed edges are merged away: two blocks joined without regularising, their shared
+    // face taken out, leave four seams between coplanar faces; merging one leaves three.
+    BODY* e = kernel_fixtures::make_block(0, 4);
+    ASSERT_TRUE(api_boolean(kernel_fixtures::make_block(4, 10), e, NONREG_UNION).ok());
+    ENTITY_LIST eFaces;
+    api_get_faces(e, eFaces);
+    for (ENTITY* x : eFaces)
+        if (static_cast<FACE*>(x)->sides() == DOUBLE_SIDED) {
+            BODY* away = nullptr;
+            ASSERT_TRUE(api_unhook_face(static_cast<FACE*>(x), away).ok());
+        }
+    const int before = count(e, topo_filter::FACE);
+    ASSERT_EQ(before, 10);
+    ENTITY_LIST seams, gone;
+    all.clear();
+    api_get_edges(e, all);
+    // Across the top (in the body's own frame): three edges, the middle one the seam.
+    std::vector<EDGE*> across;
+    for (ENTITY* x : all) {
+        const SPAposition m = static_cast<EDGE*>(x)->mid_pos();
+        if (std::fabs(m.y()) < 1e-9 && std::fabs(m.z() - 5.0) < 1e-9) across.push_back(static_cast<EDGE*>(x));
+    }
+    ASSERT_EQ(across.size(), 3u);
+    std::sort(across.begin(), across.end(), [](EDGE* a, EDGE* b) { return a->mid_pos().x() < b->mid_pos().x(); });
+    seams.add(across[1]);
+    {
+        API_BEGIN
+            merge_edge_list(seams, gone);
+        API_END
+        o = result;
+    }
+    ASSERT_TRUE(o.ok());
+    EXPECT_EQ(count(e, topo_filter::FACE), before - 1);
 
     // merge_vertex_list on a straight wire: the middle vertex goes.
     SPAposition pts[] = {SPAposition(0, 0, 0), SPAposition(1, 0, 0), SPAposition(2, 0, 0)};
