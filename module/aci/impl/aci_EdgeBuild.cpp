@@ -9,6 +9,7 @@
 #include "aci/impl/aci_BodyServices.h"
 #include "aci/impl/aci_BoolMark.h"
 #include "aci/impl/aci_CallFrame.h"
+#include "aci/impl/aci_BodyKinds.h"
 #include "aci/impl/aci_Edge.h"
 #include "aci/impl/aci_InterfaceState.h"
 #include "cax/impl/cax_KernelValues.h"
@@ -87,7 +88,11 @@ EDGE* aci_Edge::Copy(EDGE* edge, bool reverse) {
 }
 
 void aci_Edge::Transform(EDGE* edge, const cax_Transform& transform) {
-    if (edge) api_apply_transf(edge, Acis(transform));
+    if (edge) {
+        SPAtransf t;
+        aci_MakeAcisTransf(transform, t);
+        api_apply_transf(edge, t);
+    }
 }
 
 bool aci_Edge::FilletCurves(EDGE* a, const cax_Point& pickA, EDGE* b, const cax_Point& pickB, double radius,
@@ -199,8 +204,9 @@ bool aci_Edge::ProjectToPlane(EDGE* edge, const cax_Point& planePoint, const cax
     if (!edge || !edge->geometry()) return true;
     const SPAposition root = Acis(planePoint);
     const SPAunit_vector normal = UnitAcis(planeNormal);
-    const SPAtransf t1 = before ? Acis(*before) : SPAtransf();
-    const SPAtransf t2 = after ? Acis(*after) : SPAtransf();
+    SPAtransf t1, t2;
+    if (before) aci_MakeAcisTransf(*before, t1);
+    if (after) aci_MakeAcisTransf(*after, t2);
     const auto onPlane = [&](const SPAposition& p) { return p - ((p - root) % normal) * normal; };
     EDGE* result = nullptr;
     const outcome bracket = aci_InModifyBracket([&](outcome& r) {
