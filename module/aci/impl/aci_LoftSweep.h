@@ -3,7 +3,7 @@
 // through its sections and the making of the loft sections, the loft kernel version, the
 // placement of a sweep profile at the start of its path, marked sheets made from faces and the
 // Boolean marks of swept faces (kinds 7, 8, 9), the removal of spur edges, the tagging of seam
-// edges from kind-12 marks, and the collection and merging of the edges that carry a seam tag.
+// edges from kind-12 marks, and the collection of the edges that carry a seam tag.
 //
 // A spur coedge is one whose partner is its own next or its own previous coedge, not both. An
 // edge is unmarked when it carries neither a seam tag nor a kind-12 Boolean mark.
@@ -52,9 +52,6 @@ void aci_MarkSweptFaceCoedges(FACE* face);
 const outcome& aci_RemoveSpurEdges(outcome& result, BODY* body);
 const outcome& aci_TagSeamEdges(outcome& result, BODY* body, int id);
 void aci_CollectSeamTaggedEdges(BODY* body, ENTITY_LIST& edges, int id, bool lose);
-// Merges the edges carrying a seam tag of the id (losing the tags when asked); without removal
-// the merged edges get the mark (1, 0, 2).
-const outcome& aci_MergeSeamTaggedEdges(outcome& result, BODY* body, int id, bool removeTags);
 
 // Flat interface.
 int cax_Modeling_SetLoftApiVersion(int major, int minor);
