@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "aci/impl/aci_BodyWrapper.h"
+#include "aci/impl/aci_Handles.h"
 #include "aci/impl/aci_InterfaceState.h"
 #include "attrib_test_util.h"
 #include "fixtures/kernel_fixtures.h"
@@ -58,6 +59,38 @@ TEST_F(BodyHolder, MakeEmptyHoldsANewEmptyBody) {
     delete holder;
     EXPECT_FALSE(body->is_deleted());
     api_del_entity(body);
+}
+
+TEST_F(BodyHolder, CopyKeepsTheFlagsAndMakesANewBody) {
+    BODY* body = kernel_fixtures::make_cuboid();
+    aci_BodyWrapper source(body);
+    source.valid = false;
+    source.flag = false;
+    source.state = 2;
+    aci_BodyWrapper* copy = aci_BodyWrapper::Copy(&source, true, true, true);
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy->body, nullptr);
+    EXPECT_NE(copy->body, body);
+    EXPECT_FALSE(copy->valid);
+    EXPECT_FALSE(copy->flag);
+    EXPECT_EQ(copy->state, 2);
+    EXPECT_EQ(attrib_test::Faces(copy->body).iteration_count(), 6);
+    BODY* copied = copy->body;
+    delete copy;
+    EXPECT_FALSE(copied->is_deleted());
+    EXPECT_EQ(aci_BodyWrapper::Copy(nullptr, false, false, false), nullptr);
+
+    aci_BodyWrapper plain(source);   // the copy constructor copies too
+    EXPECT_NE(plain.body, body);
+    EXPECT_EQ(plain.state, 2);
+    EXPECT_FALSE(plain.valid || plain.flag);
+
+    cax_BODY in = CaxBody(body), out = CaxBody(nullptr);
+    EXPECT_EQ(cax_Body_Copy(&in, 1, 1, 1, &out), 0);
+    ASSERT_NE(Acis(&out), nullptr);
+    EXPECT_NE(Acis(&out), body);
+    EXPECT_FALSE(body->is_deleted());
+    for (BODY* b : {copied, plain.body, static_cast<BODY*>(Acis(&out)), body}) api_del_entity(b);
 }
 
 }  // namespace

@@ -42,3 +42,8 @@ public:
     bool flag = true;
     int state = 1;
 };
+
+struct cax_BODY;
+// Flat interface: a copy of the body with the chosen clean-ups (non-zero ints are true) into
+// *copy (null when the copy failed); returns 0.
+int cax_Body_Copy(cax_BODY* body, int removeCells, int removeBackPointers, int removeMeshAttribs, cax_BODY* copy);
