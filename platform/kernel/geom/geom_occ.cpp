@@ -142,6 +142,44 @@ Handle(Geom_Surface) analytic_of_swept_line(const Handle(Geom_Surface)& h) {
 }
 }  // namespace
 
+namespace {
+// The kind of spline a surface of revolution or extrusion becomes, with its defining curve: for a
+// revolution the circle that the profile point farthest from the axis describes about it (no
+// curve when the profile lies on the axis), for an extrusion the profile. Other surfaces stay
+// plain.
+void defining_curve_of(Handle(Geom_Surface) h, spline_kind& kind, std::unique_ptr<curve>& def) {
+    while (auto t = Handle(Geom_RectangularTrimmedSurface)::DownCast(h)) h = t->BasisSurface();
+    if (auto rev = Handle(Geom_SurfaceOfRevolution)::DownCast(h)) {
+        kind = rot_spline;
+        occ_guard(geom_error::construction_failed, "defining curve", [&] {
+            const Handle(Geom_Curve) profile = rev->BasisCurve();
+            const gp_Ax1 axis = rev->Axis();
+            const gp_Vec d(axis.Direction());
+            double t0 = profile->FirstParameter(), t1 = profile->LastParameter();
+            if (Precision::IsInfinite(t0) || Precision::IsInfinite(t1)) t0 = t1 = 0.0;
+            gp_Pnt best;
+            double best_r = -1.0;
+            for (int i = 0; i <= 8; ++i) {
+                const gp_Pnt p = profile->Value(t0 + (t1 - t0) * i / 8.0);
+                const gp_Vec v(axis.Location(), p);
+                const double r = (v - d * v.Dot(d)).Magnitude();
+                if (r > best_r) best_r = r, best = p;
+            }
+            if (best_r < 1e-9) return;
+            const gp_Vec v(axis.Location(), best);
+            const gp_Pnt c = axis.Location().Translated(d * v.Dot(d));
+            def = std::make_unique<ellipse>(spa_pos(c), spa_dir(axis.Direction()), spa_vec(gp_Vec(c, best)), 1.0);
+        });
+        return;
+    }
+    if (auto ex = Handle(Geom_SurfaceOfLinearExtrusion)::DownCast(h)) {
+        kind = sweep_spline;
+        Handle(Geom_Curve) profile = ex->BasisCurve();
+        if (!profile.IsNull()) def.reset(make_curve_from_occ(profile));
+    }
+}
+}  // namespace
+
 surface* make_surface_from_occ(const Handle(Geom_Surface)& h0, const double* uv_bounds) {
     if (h0.IsNull()) throw geom_error(geom_error::bad_input, "null surface handle");
     Handle(Geom_Surface) h = h0;
@@ -211,13 +249,16 @@ surface* make_surface_from_occ(const Handle(Geom_Surface)& h0, const double* uv_
             }
         });
     }
+    spline_kind kind = plain_spline;
+    std::unique_ptr<curve> def_curve;
+    defining_curve_of(h, kind, def_curve);
     bs3_surface_def def;
     occ_guard(geom_error::construction_failed, "surface conversion", [&] {
         def.h = Handle(Geom_BSplineSurface)::DownCast(h);
         if (def.h.IsNull()) def.h = GeomConvert::SurfaceToBSplineSurface(h);
     });
     if (def.h.IsNull()) throw geom_error(geom_error::construction_failed, "surface conversion failed");
-    return new spline(&def);
+    return new spline(&def, kind, def_curve.get());
 }
 
 pcurve make_pcurve_from_occ(const Handle(Geom2d_Curve)& h, const surface* surf) {

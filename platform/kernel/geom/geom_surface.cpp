@@ -19,6 +19,7 @@
 #include <gp_Ax3.hxx>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -928,9 +929,31 @@ spline::spline(bs3_surface bs) : surface(std::make_unique<geom_surface_impl>()) 
     bs_ = bs3_surface_copy(bs);
     impl_->h = bs_->h;
 }
-spline::spline(const spline& other) : surface(other) {
+spline::spline(bs3_surface bs, spline_kind kind, const curve* def_curve) : spline(bs) {
+    kind_ = kind;
+    if (def_curve) def_curve_.reset(def_curve->make_copy());
+}
+spline::spline(const spline& other) : surface(other), kind_(other.kind_) {
     bs_ = new bs3_surface_def;
     bs_->h = Handle(Geom_BSplineSurface)::DownCast(impl_->h);
+    if (other.def_curve_) def_curve_.reset(other.def_curve_->make_copy());
+}
+
+const char* spline_kind_name(spline_kind kind) {
+    switch (kind) {
+    case rot_spline: return "rotsur-spline";
+    case rb_blend_spline: return "rbblnsur-spline";
+    case sum_spline: return "sumsur-spline";
+    case sweep_spline: return "sweepsur-spline";
+    default: return "spline";
+    }
+}
+
+int spline_kind_of_name(const char* name) {
+    if (!name) return -1;
+    for (spline_kind k : {plain_spline, rot_spline, rb_blend_spline, sum_spline, sweep_spline})
+        if (std::strcmp(spline_kind_name(k), name) == 0) return k;
+    return -1;
 }
 spline::~spline() { bs3_surface_delete(bs_); }
 
@@ -943,6 +966,7 @@ surface& spline::operator*=(const SPAtransf& t) {
             for (int j = 1; j <= bs_->h->NbVPoles(); ++j)
                 bs_->h->SetPole(i, j, occ_pnt(spa_pos(bs_->h->Pole(i, j)) * t));
     });
+    if (def_curve_) *def_curve_ *= t;
     if (t.reflect()) negate();  // keep the outward sense of a reflected body
     return *this;
 }
@@ -965,7 +989,7 @@ bool spline::same_data(const surface& other, double tol) const {
     return true;
 }
 void spline::debug(std::ostream& os) const {
-    os << "spline degrees " << bs_->h->UDegree() << "x" << bs_->h->VDegree() << " poles "
+    os << type_name() << " degrees " << bs_->h->UDegree() << "x" << bs_->h->VDegree() << " poles "
        << bs_->h->NbUPoles() << "x" << bs_->h->NbVPoles() << (reversed() ? " (reversed)" : "");
 }
 

@@ -287,22 +287,41 @@ private:
     SPAunit_vector origin_dir_;
 };
 
+// How a spline surface was made. The kind shows in the type name: "spline" for a plain
+// B-spline, "rotsur-spline" (surface of revolution), "rbblnsur-spline" (rolling-ball blend),
+// "sumsur-spline" (sum surface), "sweepsur-spline" (swept surface). A spline of one of these
+// kinds may carry its defining curve: for a surface of revolution the circle that a point of
+// the profile describes about the axis (its centre and normal give the axis), for a swept
+// surface the swept profile, for a sum surface its first curve.
+enum spline_kind { plain_spline = 0, rot_spline = 1, rb_blend_spline = 2, sum_spline = 3, sweep_spline = 4 };
+
+// The type name of a spline kind, and the kind of a type name (-1 for an unknown name).
+const char* spline_kind_name(spline_kind kind);
+int spline_kind_of_name(const char* name);
+
 class spline : public surface {
 public:
     explicit spline(bs3_surface bs);  // takes a copy
+    // A spline of the given kind; the defining curve (may be null) is copied.
+    spline(bs3_surface bs, spline_kind kind, const curve* def_curve);
     spline(const spline& other);
     ~spline() override;
     int type() const override { return spline_type; }
-    const char* type_name() const override { return "spline"; }
+    const char* type_name() const override { return spline_kind_name(kind_); }
     surface* make_copy() const override;
     surface& operator*=(const SPAtransf& t) override;
 
     bs3_surface sur() const { return bs_; }  // owned by this surface, unreversed
+    spline_kind kind() const { return kind_; }
+    // The defining curve (null when the spline has none), in the surface's frame.
+    const curve* def_curve() const { return def_curve_.get(); }
     void debug(std::ostream& os) const override;
 
 private:
     bool same_data(const surface& other, double tol) const override;
     bs3_surface bs_ = nullptr;
+    spline_kind kind_ = plain_spline;
+    std::unique_ptr<curve> def_curve_;
 };
 
 // ---------------------------------------------------------------------------------------------

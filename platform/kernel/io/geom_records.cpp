@@ -291,6 +291,10 @@ void write_surface_data(const surface& s) {
         write_vector(t->uv_oridir());
     } else if (const auto* b = dynamic_cast<const spline*>(&s)) {
         write_string(occ_text(Handle(Geom_Surface)(b->sur()->h)));
+        if (b->kind() != plain_spline) {
+            write_logical(b->def_curve() != nullptr, "no_curve", "curve");
+            if (b->def_curve()) write_curve_data(*b->def_curve());
+        }
     }
     write_surface_map(s);
 }
@@ -322,10 +326,12 @@ surface* read_surface_data() {
         const double major = read_finite(), minor = read_finite();
         const SPAunit_vector o = as_unit(read_finite_vector());
         s.reset(guarded([&] { return new torus(c, n, major, minor, o); }));
-    } else if (type == "spline") {
+    } else if (const int kind = spline_kind_of_name(type.c_str()); kind >= 0) {
         const Handle(Geom_BSplineSurface) h = read_bspline_surface_text(read_std_string());
+        std::unique_ptr<curve> def;
+        if (kind != plain_spline && read_logical("no_curve", "curve")) def.reset(read_curve_data());
         bs3_surface bs = bs3_surface_from_occ(h);
-        s.reset(guarded([&] { return new spline(bs); }));
+        s.reset(guarded([&] { return new spline(bs, static_cast<spline_kind>(kind), def.get()); }));
         bs3_surface_delete(bs);
     } else {
         kernel_io_error(kernel_io_err::BAD_GEOMETRY, "unknown surface type");

@@ -272,6 +272,38 @@ outcome api_fafa_int(FACE* f1, FACE* f2, BODY*& wire_body, AcisOptions*) {
 namespace {
 
 // The pieces of an iso-parameter line inside the face: constant u (const_u) or constant v.
+// A B-spline parameter line of a spline surface that is a circle over [a, b] (within a small
+// fraction of its radius) becomes that circle: an ellipse of ratio 1 whose major axis points at
+// the line's start, and the range [0, swept angle] to go with it. Null when it is no circle.
+curve* circle_of_param_line(const curve& line, double& a, double& b) {
+    if (line.type() != intcurve_type) return nullptr;
+    const SPAposition p0 = line.eval_position(a);
+    const SPAposition p1 = line.eval_position(a + (b - a) / 3.0);
+    const SPAposition p2 = line.eval_position(a + 2.0 * (b - a) / 3.0);
+    const SPAvector u = p1 - p0, v = p2 - p0, n = u * v;
+    const double nn = n % n;
+    if (nn <= 1e-24) return nullptr;
+    // Circumcentre of the three points.
+    const SPAvector w = ((v * n) * (u % u) + (n * u) * (v % v)) / (2.0 * nn);
+    const SPAposition centre = p0 + w;
+    const double radius = w.len();
+    const SPAunit_vector normal = normalise(n);
+    const double tol = 1e-7 * std::max(1.0, radius);
+    for (int i = 0; i <= 24; ++i) {
+        const SPAposition q = line.eval_position(a + (b - a) * i / 24.0);
+        const SPAvector d = q - centre;
+        if (std::fabs(d.len() - radius) > tol || std::fabs(d % normal) > tol) return nullptr;
+    }
+    const SPAposition pe = line.eval_position(b);
+    const SPAvector major = p0 - centre;
+    const SPAvector minor = normal * major;
+    double end = std::atan2((pe - centre) % minor, (pe - centre) % major);
+    if (end <= SPAresnor) end += 2.0 * M_PI;
+    a = 0.0;
+    b = end;
+    return new ellipse(centre, normal, major, 1.0);
+}
+
 void face_iso(FACE* face, bool const_u, double value, const SPAtransf& t, ENTITY_LIST& edges) {
     need(face);
     if (!face->geometry()) sys_error(kernel_err::BAD_ARGUMENT, face);
@@ -326,6 +358,8 @@ void face_iso(FACE* face, bool const_u, double value, const SPAtransf& t, ENTITY
     for (auto& [a, b] : runs) {
         if (b - a <= SPAresnor * std::max(1.0, std::fabs(b))) continue;
         std::unique_ptr<curve> line(const_u ? s.v_param_line(value) : s.u_param_line(value));
+        if (s.type() == spline_type)
+            if (curve* circle = circle_of_param_line(*line, a, b)) line.reset(circle);
         const SPAposition pa = line->eval_position(a), pb = line->eval_position(b);
         VERTEX* va = new VERTEX(new APOINT(pa));
         VERTEX* vb = same_point(pa, pb) ? va : new VERTEX(new APOINT(pb));

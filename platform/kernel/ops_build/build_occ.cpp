@@ -267,6 +267,9 @@ TopoDS_Face cover_wire_shape(const TopoDS_Wire& w, const surface* surf) {
                 BRepBuilderAPI_MakeFace mf2(h, w, Standard_True);
                 if (!mf2.IsDone()) sys_error(build_err::COVER_FAILED);
                 face = fix_face(mf2.Face());
+                // The filling surface passes near the wire's edges, not always within their
+                // tolerance: then the filling's own face (bounded by edges made on it) is taken.
+                if (!BRepCheck_Analyzer(face).IsValid()) face = fill.Face();
             }
         }
         check_valid(face, build_err::COVER_FAILED);
