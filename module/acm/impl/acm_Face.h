@@ -1,12 +1,22 @@
 #pragma once
 // Display meshes of faces through the kernel's faceter and the module's facet manager.
 
+#include <vector>
+
 #include "aci/impl/aci_EntityList.h"
 #include "aci/impl/aci_Handles.h"
 #include "cax/impl/cax_DisplayMesh.h"
 
 class ENTITY;
 class ENTITY_LIST;
+class BODY;
+class FACE;
+class LOOP;
+class EDGE;
+class COEDGE;
+class SPAbox;
+class SPAposition;
+class SPAunit_vector;
 
 class acm_Face {
 public:
@@ -26,6 +36,60 @@ public:
     static bool ComputeFacets_NON_CONST(const ENTITY_LIST& faces, cax_DisplayMesh** mesh, int type, double size);
     // Number of GetFacets calls of the process.
     static int CallCount();
+
+    // --- seams (acm_FaceSeam.cpp). Direction arguments: non-zero u, 0 v (EdgesWrapPeriod and
+    // the seam edges name theirs). A split line is a record of two points (mem_Malloc, each
+    // point also mem_Malloc'd or null) that the caller frees with FreeSplitLine.
+    typedef cax_Point** SplitLine;
+    static void FreeSplitLine(SplitLine line);
+
+    // Whether the surface's seam in the direction crosses the face (query bracket); *out false
+    // first; false when the bracket failed ("ERROR*** - acm_Face::SeamInFace API FAILED" at
+    // debug level 2).
+    static bool SeamInFace(FACE* face, int direction, bool* out);
+    // Whether the coedge lies on its face's outer boundary: the kernel's external loop on a
+    // plane, one of the two seam loops on any other face (query bracket).
+    static bool CoedgeOnExternalLoop(COEDGE* coedge, bool* out);
+    // Up to two split lines that cut a periodic face into pieces without a closed seam (query
+    // bracket); count 0 and false when the bracket failed.
+    static bool FindBestSeamSplits(FACE* face, const SPAbox& box, SplitLine* first, SplitLine* second, int* count);
+    // Whether the edges (or coedges) run all the way round the face's periodic direction
+    // (direction 0: v, else u): their samples mark all 12 bands of the face's range. Edges of
+    // zero length are passed over. Returns true.
+    static bool EdgesWrapPeriod(const ENTITY_LIST& edges, FACE* face, int direction, bool* out);
+
+    // Steps of the above, run inside the caller's bracket.
+    static bool SeamCrossesFace(FACE* face, int direction);
+    static void FindSeamLoops(FACE* face, LOOP** loopA, LOOP** loopB);
+    static bool CoedgeOnSeamLoop(COEDGE* coedge);
+    static void SearchSeamSplits(FACE* face, const SPAbox& box, SplitLine* first, SplitLine* second, int* count);
+    static void MakeVIsolineEdge(FACE* face, EDGE** edge, double u);
+    static void MakeUIsolineEdge(FACE* face, EDGE** edge, double v);
+    static void MakeUSeamEdge(FACE* face, EDGE** edge);
+    static void MakeVSeamEdge(FACE* face, EDGE** edge);
+    static bool IntersectUSeam(COEDGE* coedge, bool* clean, int* count, std::vector<SPAposition>& points);
+    static bool IntersectVSeam(COEDGE* coedge, bool* clean, int* count, std::vector<SPAposition>& points);
+    static bool MakeSlicingSheet(FACE* face, BODY** sheet, SPAunit_vector* axis, SPAposition* axisPoint);
+    static FACE* MakeConeSlicingFace(FACE* face, double a, double b);
+    static FACE* MakeSphereSlicingFace(FACE* face, double a, double b);
+    static FACE* MakeTorusSlicingFace(FACE* face, double a, double b);
+    static bool IsSliceAcceptable(BODY* slice, FACE* face, LOOP* loopA, LOOP* loopB);
+    static void MakeSeamSplitLines(FACE* face, LOOP* loopA, LOOP* loopB, int runCount, double e, double f,
+                                   SplitLine* first, SplitLine* second, int* count);
+    static void SplitLineEndPoints(EDGE* line, LOOP* loopA, LOOP* loopB, SplitLine splitLine);
+    static bool LoopHasStraightEdgeBetween(LOOP* loop, SplitLine line);
+
+    // Steps 4 to 6 of the split search on the accepted angular positions 0 to 11: the number of
+    // runs, the central and outer positions and the angles e and f (f only with two loops).
+    struct SeamRuns {
+        int count = 0;
+        int runs[13][2] = {};
+        int central = -1;
+        int outer = -1;
+        double e = 0.0;
+        double f = 0.0;
+    };
+    static SeamRuns ChooseSeamRuns(const bool accepted[12], bool twoLoops);
 };
 
 // Status 0 always; *mesh is null on failure. The int and point arguments are not used.
@@ -33,3 +97,10 @@ int cax_Face_GetFacets(cax_FACE* face, cax_DisplayMesh** mesh, int unused, cax_P
 // The faces of the list into one mesh (acm_Face::ComputeFacets_NON_CONST). Status 0 always;
 // *mesh is null on failure.
 int cax_Face_ComputeFacets(cax_ENTITY_LIST* faces, cax_DisplayMesh** mesh, int type, double size);
+
+// Status 0 when the query ran (1 otherwise); *out 1 when the face has a seam in the direction
+// (non-zero: u).
+int cax_Face_SeamInFace_CONST(cax_FACE* face, int direction, int* out);
+// Status 0 when the query ran (1 otherwise); *out 1 when the coedge lies on its face's external
+// loop.
+int cax_Face_CoedgeOnExternalLoop_CONST(cax_COEDGE* coedge, int* out);

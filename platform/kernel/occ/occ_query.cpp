@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -662,9 +663,41 @@ void check_structure(ENTITY* ent, ENTITY_LIST& bad, FILE* report) {
         for (EDGE* e : open_shell_edges(ent)) fail(e, "free edge: the solid's shell is open");
 }
 
-void check_occ(occ_body_converter& conv, ENTITY* ent, const TopoDS_Shape& s, ENTITY_LIST& bad, FILE* report) {
+int status_code(BRepCheck_Status s) {
+    switch (s) {
+        case BRepCheck_SelfIntersectingWire:
+        case BRepCheck_IntersectingWires: return check_self_intersects;
+        case BRepCheck_No3DCurve:
+        case BRepCheck_NoSurface:
+        case BRepCheck_EmptyWire:
+        case BRepCheck_InvalidWire:
+        case BRepCheck_NotClosed:
+        case BRepCheck_NotConnected:
+        case BRepCheck_BadOrientation:
+        case BRepCheck_BadOrientationOfSubshape:
+        case BRepCheck_UnorientableShape:
+        case BRepCheck_InvalidImbricationOfWires: return check_bad_topology;
+        default: return check_bad_geometry;
+    }
+}
+
+void check_occ(occ_body_converter& conv, ENTITY* ent, const TopoDS_Shape& s, ENTITY_LIST& bad, FILE* report,
+               check_status_list* statuses = nullptr) {
     BRepCheck_Analyzer an(s);
     if (an.IsValid()) return;
+    if (statuses) {
+        TopTools_IndexedMapOfShape all;
+        TopExp::MapShapes(s, all);
+        for (int i = 1; i <= all.Extent(); ++i) {
+            Handle(BRepCheck_Result) r = an.Result(all(i));
+            if (r.IsNull()) continue;
+            for (BRepCheck_ListOfStatus::Iterator it(r->Status()); it.More(); it.Next())
+                if (it.Value() != BRepCheck_NoError) statuses->add(status_code(it.Value()));
+            for (r->InitContextIterator(); r->MoreShapeInContext(); r->NextShapeInContext())
+                for (BRepCheck_ListOfStatus::Iterator it(r->StatusOnShape()); it.More(); it.Next())
+                    if (it.Value() != BRepCheck_NoError) statuses->add(status_code(it.Value()));
+        }
+    }
     TopTools_IndexedMapOfShape m;
     TopExp::MapShapes(s, m);
     bool listed = false;
@@ -690,12 +723,13 @@ void check_occ(occ_body_converter& conv, ENTITY* ent, const TopoDS_Shape& s, ENT
     }
 }
 
-void check_any(ENTITY* ent, ENTITY_LIST& bad, FILE* report) {
+void check_any(ENTITY* ent, ENTITY_LIST& bad, FILE* report, check_status_list* statuses = nullptr) {
     need(ent);
     ENTITY_LIST structural;
     check_structure(ent, structural, report);
     if (structural.iteration_count() > 0) {
         bad.add(structural);
+        if (statuses) statuses->add(check_bad_topology);
         return;
     }
     occ_body_converter conv;
@@ -706,7 +740,7 @@ void check_any(ENTITY* ent, ENTITY_LIST& bad, FILE* report) {
         sys_error(kernel_err::CHECK_INSANE, ent);
     }
     try {
-        check_occ(conv, ent, s, bad, report);
+        check_occ(conv, ent, s, bad, report, statuses);
     } catch (const Standard_Failure&) {
         sys_error(kernel_err::CHECK_INSANE, ent);
     }
@@ -758,6 +792,32 @@ outcome check_one(ENTITY* ent, ENTITY_LIST& insanes) {
 outcome api_check_face(FACE* face, ENTITY_LIST& insanes, AcisOptions*) { return check_one(face, insanes); }
 
 outcome api_check_edge(EDGE* edge, ENTITY_LIST& insanes, AcisOptions*) { return check_one(edge, insanes); }
+
+void check_status_list::add(int status) {
+    if (!contains(status)) statuses_.push_back(status);
+}
+
+bool check_status_list::contains(int status) const {
+    return std::find(statuses_.begin(), statuses_.end(), status) != statuses_.end();
+}
+
+namespace {
+outcome check_statuses(ENTITY* ent, check_status_list*& list) {
+    list = nullptr;
+    auto found = std::make_unique<check_status_list>();
+    API_NOP_BEGIN
+        ENTITY_LIST bad;
+        check_any(ent, bad, nullptr, found.get());
+        if (bad.iteration_count() > 0 && found->count() == 0) found->add(check_bad_geometry);
+    API_NOP_END
+    if (result.ok() && found->count() > 0) list = found.release();
+    return result;
+}
+}  // namespace
+
+outcome api_check_face(FACE* face, check_status_list*& list, AcisOptions*) { return check_statuses(face, list); }
+
+outcome api_check_edge(EDGE* edge, check_status_list*& list, AcisOptions*) { return check_statuses(edge, list); }
 
 outcome api_calculate_edge_tolerance(EDGE* edge, double& tol, AcisOptions*) {
     API_NOP_BEGIN

@@ -9,6 +9,8 @@
 // as a failed outcome with the outputs untouched.
 #pragma once
 
+#include <vector>
+
 #include <cstdio>
 
 #include "kernel/entity.h"
@@ -133,6 +135,26 @@ outcome api_check_entity(ENTITY* ent, ENTITY_LIST* insanes = nullptr, FILE* repo
                          AcisOptions* ao = nullptr);
 outcome api_check_face(FACE* face, ENTITY_LIST& insanes, AcisOptions* ao = nullptr);
 outcome api_check_edge(EDGE* edge, ENTITY_LIST& insanes, AcisOptions* ao = nullptr);
+// What the face and edge checks found, as status codes.
+enum check_status {
+    check_bad_geometry = 1,     // geometry that does not fit the topology (curves off surfaces ...)
+    check_bad_topology = 2,     // broken rings, missing geometry, wrong orientation ...
+    check_self_intersects = 3   // a loop or curve that crosses itself, or loops that cross
+};
+class check_status_list {
+public:
+    void add(int status);   // each status once
+    bool contains(int status) const;
+    int count() const { return static_cast<int>(statuses_.size()); }
+    int status(int i) const { return statuses_[static_cast<std::size_t>(i)]; }
+
+private:
+    std::vector<int> statuses_;
+};
+// The checks with the statuses of what they found: list is a new list the caller deletes, or
+// null when nothing was found.
+outcome api_check_face(FACE* face, check_status_list*& list, AcisOptions* ao = nullptr);
+outcome api_check_edge(EDGE* edge, check_status_list*& list, AcisOptions* ao = nullptr);
 // Edge and vertex tolerance checks: the entities whose geometry misses its neighbours by more
 // than the tolerance (SPAresabs for exact ones) are listed; the worst gap comes back.
 outcome api_check_edge_errors(const ENTITY_LIST& edges, ENTITY_LIST& bad_edges, double& worst,

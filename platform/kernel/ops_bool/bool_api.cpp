@@ -15,6 +15,8 @@
 #include <BRepAlgoAPI_Section.hxx>
 #include <BRepAlgoAPI_Splitter.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomConvert.hxx>
@@ -34,6 +36,7 @@
 #include "kernel/journal.h"
 #include "kernel/cells/ct_api.h"
 #include "kernel/geometry.h"
+#include "kernel/kernel_attribs.h"
 #include "kernel/occ/occ_convert.h"
 #include "kernel/options.h"
 #include "kernel/ops_bool/ops_occ.h"
@@ -376,7 +379,13 @@ void merge_edges_at_two_edge_vertices(BODY* body) {
 }
 
 // A wire body of the section edges of a shape (null when there is none).
-BODY* wire_body_of_edges(const TopoDS_Shape& edges) {
+// One edge of a slice graph and the section edge it was made from.
+struct slice_piece {
+    EDGE* edge;
+    TopoDS_Edge section_edge;
+};
+
+BODY* wire_body_of_edges(const TopoDS_Shape& edges, std::vector<slice_piece>* pieces = nullptr) {
     std::vector<EDGE*> es;
     TopTools_IndexedMapOfShape seen;
     for (TopExp_Explorer ex(edges, TopAbs_EDGE); ex.More(); ex.Next()) {
@@ -385,6 +394,7 @@ BODY* wire_body_of_edges(const TopoDS_Shape& edges) {
         const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
         if (BRep_Tool::Degenerated(e)) continue;
         es.push_back(occ_make_edge(e));
+        if (pieces) pieces->push_back({es.back(), e});
     }
     if (es.empty()) return nullptr;
     BODY* b = new BODY();
@@ -393,6 +403,72 @@ BODY* wire_body_of_edges(const TopoDS_Shape& edges) {
         topo_edit::add_wire(b, w);
     }
     return b;
+}
+
+// The coedge of the face's loops on the edge of the face nearest to the point (within the
+// resolution, or the edge's own tolerance when larger); null when the point lies off the
+// face's boundary.
+COEDGE* boundary_coedge_at(occ_body_converter& conv, FACE* face, const TopoDS_Face& f, const gp_Pnt& p) {
+    const TopoDS_Vertex v = BRepBuilderAPI_MakeVertex(p);
+    COEDGE* best = nullptr;
+    double best_d = 0.0;
+    for (TopExp_Explorer ex(f, TopAbs_EDGE); ex.More(); ex.Next()) {
+        const TopoDS_Edge& fe = TopoDS::Edge(ex.Current());
+        if (BRep_Tool::Degenerated(fe)) continue;
+        BRepExtrema_DistShapeShape ds(v, fe);
+        if (!ds.IsDone()) continue;
+        const double d = ds.Value();
+        if (d > std::max(10.0 * SPAresabs, BRep_Tool::Tolerance(fe))) continue;
+        EDGE* edge = dynamic_cast<EDGE*>(conv.entity_of(fe));
+        if (!edge || (best && d >= best_d)) continue;
+        std::vector<COEDGE*> ring;
+        edge->coedges(ring);
+        for (COEDGE* c : ring)
+            if (c->loop() && c->loop()->face() == face) {
+                best = c;
+                best_d = d;
+                break;
+            }
+    }
+    return best;
+}
+
+// The first face of the shape on which the middle of the edge lies (null shape when none).
+TopoDS_Shape face_holding(const TopoDS_Shape& shape, const TopoDS_Edge& edge) {
+    double t0 = 0.0, t1 = 0.0;
+    const Handle(Geom_Curve) c = BRep_Tool::Curve(edge, t0, t1);
+    if (c.IsNull()) return TopoDS_Shape();
+    const TopoDS_Vertex mid = BRepBuilderAPI_MakeVertex(c->Value(0.5 * (t0 + t1)));
+    for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
+        BRepExtrema_DistShapeShape ds(mid, ex.Current());
+        if (ds.IsDone() && ds.Value() <= std::max(10.0 * SPAresabs, BRep_Tool::Tolerance(edge))) return ex.Current();
+    }
+    return TopoDS_Shape();
+}
+
+// Records on the slice coedge of the piece the face of the blank it lies in and the face
+// entities it came from: for a piece that runs along the face's boundary, the coedge of the
+// face it runs along (one record, flag 2); otherwise, for its start and its end (flag 0 and 1),
+// the coedge of the face's loops the end lies on, or the face itself for an end inside the face.
+void record_slice_ends(occ_body_converter& conv, const slice_piece& piece, FACE* face, const TopoDS_Face& f) {
+    COEDGE* c = piece.edge->coedge();
+    if (!c) return;
+    double t0 = 0.0, t1 = 0.0;
+    const Handle(Geom_Curve) curve = BRep_Tool::Curve(piece.section_edge, t0, t1);
+    if (!curve.IsNull())
+        if (COEDGE* along = boundary_coedge_at(conv, face, f, curve->Value(0.5 * (t0 + t1)))) {
+            (new ATTRIB_INTCOED(c))->set_intersection(face, along, 2);
+            return;
+        }
+    TopoDS_Vertex v0, v1;
+    TopExp::Vertices(piece.section_edge, v0, v1, Standard_True);
+    const TopoDS_Vertex ends[2] = {c->sense() == FORWARD ? v0 : v1, c->sense() == FORWARD ? v1 : v0};
+    for (int k = 0; k < 2; ++k) {
+        if (ends[k].IsNull()) continue;
+        COEDGE* meets = boundary_coedge_at(conv, face, f, BRep_Tool::Pnt(ends[k]));
+        auto* a = new ATTRIB_INTCOED(c);
+        a->set_intersection(face, meets ? static_cast<ENTITY*>(meets) : face, k);
+    }
 }
 
 // Splits the faces of `body` (converted as `shape` by conv) along the given edges.
@@ -688,8 +764,20 @@ outcome api_slice(BODY* tool, BODY* blank, BODY*& graph, AcisOptions* ao) {
         check_live(blank);
         if (tool == blank) sys_error(kernel_err::BAD_ARGUMENT, tool);
         occ_body_converter conv;
-        const TopoDS_Shape sec = section_of(conv.to_shape(tool), conv.to_shape(blank));
-        out = wire_body_of_edges(sec);
+        const TopoDS_Shape blank_shape = conv.to_shape(blank);
+        BRepAlgoAPI_Section sec(conv.to_shape(tool), blank_shape, Standard_False);
+        ops_occ::guarded([&] { sec.Build(); });
+        check_bop(sec);
+        std::vector<slice_piece> pieces;
+        out = wire_body_of_edges(sec.Shape(), &pieces);
+        for (slice_piece& p : pieces) {
+            TopoDS_Shape f;
+            // A section edge along an edge of the blank has no face of its own: the first face
+            // of the blank that it lies on.
+            if (!sec.HasAncestorFaceOn2(p.section_edge, f)) f = face_holding(blank_shape, p.section_edge);
+            FACE* face = f.IsNull() ? nullptr : dynamic_cast<FACE*>(conv.entity_of(f));
+            if (face) record_slice_ends(conv, p, face, TopoDS::Face(f));
+        }
     API_END
     graph = result.ok() ? out : nullptr;
     return result;
