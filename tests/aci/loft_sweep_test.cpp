@@ -9,9 +9,11 @@
 #include "aci/impl/aci_AttribCleanup.h"
 #include "aci/impl/aci_BoolMark.h"
 #include "aci/impl/aci_CallFrame.h"
+#include "aci/impl/aci_EntityList.h"
 #include "aci/impl/aci_InterfaceState.h"
 #include "aci/impl/aci_LoftSweep.h"
 #include "aci/impl/aci_SeamTag.h"
+#include "app/mem/mem_Alloc.h"
 #include "attrib_test_util.h"
 #include "cax/impl/cax_Types.h"
 #include "fixtures/kernel_fixtures.h"
@@ -239,6 +241,135 @@ TEST_F(LoftSweep, RemoveSpurEdgesLeavesASolidWithoutSpursAlone) {
     EXPECT_TRUE(aci_RemoveSpurEdges(result, box).ok());
     EXPECT_EQ(attrib_test::Edges(box).iteration_count(), edges);
     api_del_entity(box);
+}
+
+}  // namespace
+
+namespace {
+
+// The coedges of a closed square wire of half-width h at height z, centred at (cx, 0).
+ENTITY_LIST SquareSection(double z, double h = 1.0, double cx = 0.0) {
+    BODY* b = Polyline({SPAposition(cx - h, -h, z), SPAposition(cx + h, -h, z), SPAposition(cx + h, h, z),
+                        SPAposition(cx - h, h, z), SPAposition(cx - h, -h, z)});
+    ENTITY_LIST coedges;
+    api_get_entities(b, coedges, topo_filter::COEDGE);
+    return coedges;
+}
+
+ENTITY_LIST LinePath(std::vector<SPAposition> pts) {
+    BODY* b = Polyline(pts);
+    ENTITY_LIST coedges;
+    api_get_entities(b, coedges, topo_filter::COEDGE);
+    return coedges;
+}
+
+// Nothing was recorded since the last commit.
+bool ModelUnchanged() {
+    DELTA_STATE* noted = nullptr;
+    return api_note_state(noted, nullptr, TRUE).ok() && noted == nullptr;
+}
+
+void Commit() {
+    DELTA_STATE* noted = nullptr;
+    api_note_state(noted, nullptr, FALSE);
+    if (noted) api_delete_ds(noted);
+}
+
+class LoftPath : public LoftSweep {};
+
+TEST_F(LoftPath, PathsThroughTheSections) {
+    std::vector<ENTITY_LIST> sections = {SquareSection(0), SquareSection(5), SquareSection(10)};
+    struct Case {
+        const char* name;
+        std::vector<SPAposition> path;
+        bool valid;
+        const char* message;
+    } cases[] = {
+        {"first to last", {SPAposition(1, 1, 0), SPAposition(1, 1, 10)}, true, nullptr},
+        {"last to first", {SPAposition(1, 1, 10), SPAposition(1, 1, 0)}, true, nullptr},
+        {"beyond the last", {SPAposition(1, 1, 0), SPAposition(1, 1, 20)}, false,
+         "Path must start at the first section and end at the last section"},
+        {"corner", {SPAposition(1, 1, 0), SPAposition(1, 1, 5), SPAposition(2, 1, 10)}, false,
+         "Failed to combine edges to form a valid path.\nThe edges must meet at a vertex where their tangents are "
+         "continuous"},
+    };
+    for (const Case& c : cases) {
+        ENTITY_LIST path = LinePath(c.path);
+        Commit();
+        cax_ClearError();
+        EXPECT_EQ(aci_CheckValidLoftPath(3, sections.data(), path), c.valid) << c.name;
+        if (c.message) {
+            EXPECT_STREQ(cax_GetErrorString(), c.message) << c.name;
+        }
+        EXPECT_TRUE(ModelUnchanged()) << c.name;
+    }
+}
+
+TEST_F(LoftPath, APathMissingTheMiddleSectionNamesIt) {
+    std::vector<ENTITY_LIST> sections = {SquareSection(0), SquareSection(5, 1.0, 10.0), SquareSection(10)};
+    ENTITY_LIST path = LinePath({SPAposition(1, 1, 0), SPAposition(1, 1, 10)});
+    EXPECT_FALSE(aci_CheckValidLoftPath(3, sections.data(), path));
+    EXPECT_STREQ(cax_GetErrorString(), "The path doesnot pass through the  2  section");
+
+    // the flat form answers through valid and always returns 0
+    std::vector<cax_ENTITY_LIST> flat(3);
+    for (int i = 0; i < 3; ++i) {
+        flat[i] = {nullptr, 0};
+        Cax(sections[i], &flat[i]);
+    }
+    cax_ENTITY_LIST flatPath{nullptr, 0};
+    Cax(path, &flatPath);
+    ENTITY** before = flatPath.items;
+    int valid = 7;
+    EXPECT_EQ(cax_Modeling_CheckValidLoftPath(3, flat.data(), &flatPath, &valid), 0);
+    EXPECT_EQ(valid, 0);
+    EXPECT_EQ(flatPath.count, path.count());
+    EXPECT_NE(flatPath.items, before);
+    for (auto& l : flat) cax_ClearEntityList(&l);
+    mem_Free(before);
+    cax_ClearEntityList(&flatPath);
+}
+
+TEST_F(LoftPath, ASelfIntersectingPathFails) {
+    std::vector<ENTITY_LIST> sections = {SquareSection(0), SquareSection(10)};
+    // a line, a tangent three-quarter turn and a line back across the first line
+    EDGE* a = nullptr;
+    EDGE* arc = nullptr;
+    EDGE* b = nullptr;
+    ASSERT_TRUE(api_mk_ed_line(SPAposition(0, 0, 20), SPAposition(10, 0, 20), a).ok());
+    ASSERT_TRUE(api_mk_ed_ellipse(SPAposition(10, 2, 20), SPAunit_vector(0, 0, 1), SPAvector(0, -2, 0), 1.0, 0.0,
+                                  1.5 * M_PI, arc).ok());
+    ASSERT_TRUE(api_mk_ed_line(SPAposition(8, 2, 20), SPAposition(8, -5, 20), b).ok());
+    ENTITY_LIST path;
+    for (EDGE* e : {a, arc, b}) path.add(e);
+    EXPECT_FALSE(aci_CheckValidLoftPath(2, sections.data(), path));
+    EXPECT_STREQ(cax_GetErrorString(), "Edges which form the path cannot self-intersect");
+}
+
+TEST_F(LoftPath, SectionsMustBeSimpleAndApart) {
+    ENTITY_LIST bodies;
+    // two separate chains in one section
+    ENTITY_LIST branched = LinePath({SPAposition(0, 0, 0), SPAposition(1, 0, 0)});
+    branched.add(LinePath({SPAposition(5, 0, 0), SPAposition(6, 0, 0)}));
+    std::vector<ENTITY_LIST> two = {SquareSection(0), branched};
+    EXPECT_FALSE(aci_BuildLoftSections(2, two.data(), bodies));
+    EXPECT_STREQ(cax_GetErrorString(), "Branched section found.\nEdges do not form a simply connected chain");
+    EXPECT_EQ(bodies.iteration_count(), 0);
+
+    // touching sections
+    std::vector<ENTITY_LIST> touching = {SquareSection(0), SquareSection(0, 1.0, 1.5)};
+    EXPECT_FALSE(aci_BuildLoftSections(2, touching.data(), bodies));
+    EXPECT_STREQ(cax_GetErrorString(), "Loft sections intersect");
+
+    // good sections stay in the model and in the list
+    std::vector<ENTITY_LIST> good = {SquareSection(0), SquareSection(5)};
+    ENTITY_LIST made;
+    EXPECT_TRUE(aci_BuildLoftSections(2, good.data(), made)) << cax_GetErrorString();
+    ASSERT_EQ(made.iteration_count(), 2);
+    for (ENTITY* b : made) {
+        EXPECT_FALSE(b->is_deleted());
+        EXPECT_EQ(attrib_test::Edges(b).iteration_count(), 4);
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "aci/impl/aci_LoftSweep.h"
 
+#include <cstdio>
 #include <vector>
 
 #include "aci/impl/aci_BodyKinds.h"
@@ -7,7 +8,12 @@
 #include "aci/impl/aci_BoolMark.h"
 #include "aci/impl/aci_CallFrame.h"
 #include "aci/impl/aci_AttribCleanup.h"
+#include "aci/impl/aci_Coedge.h"
+#include "aci/impl/aci_Edge.h"
+#include "aci/impl/aci_EntityList.h"
 #include "aci/impl/aci_Face.h"
+#include "aci/impl/aci_InterfaceState.h"
+#include "aci/impl/aci_Util.h"
 #include "aci/impl/aci_SeamTag.h"
 #include "cax/impl/cax_Types.h"
 #include "cax/impl/cax_Vector.h"
@@ -16,6 +22,7 @@
 #include "kernel/geom/spa_values.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
+#include "kernel/ops_bool/bool_api.h"
 #include "kernel/occ/occ_query.h"
 #include "kernel/ops_local/local_api.h"
 #include "kernel/topology.h"
@@ -39,6 +46,31 @@ void Lose(ATTRIB* a) {
 aci_SeamTag* SeamTag(const ENTITY* e) { return static_cast<aci_SeamTag*>(find_leaf_attrib(e, aci_SeamTag::TypeNumber())); }
 
 bool Unmarked(const EDGE* e) { return !SeamTag(e) && !aci_FindBoolMark(e, kSeamNeighbour); }
+
+[[noreturn]] void Fail(const char* message) {
+    aci_StoreErrorMessage(message);
+    aci_RaiseApiError();
+}
+
+// The edges of the coedges of the list, in its order, each once.
+ENTITY_LIST EdgesOf(ENTITY_LIST& coedges) {
+    ENTITY_LIST edges;
+    coedges.init();
+    for (ENTITY* c = coedges.next(); c; c = coedges.next())
+        if (EDGE* e = aci_Coedge::ToEdge(c)) edges.add(e);
+    return edges;
+}
+
+// One wire body of the edges (copies): 0 none or failure, 1 one, 2 more (branched).
+int SingleWire(ENTITY_LIST& edges, BODY*& wire) {
+    int count = 0;
+    BODY** bodies = nullptr;
+    const bool ok = aci_Edge::SortAndMakeWires(edges, count, bodies, true, false, nullptr);
+    wire = ok && count > 0 ? bodies[0] : nullptr;
+    delete[] bodies;
+    if (!ok || count <= 0) return 0;
+    return count == 1 ? 1 : 2;
+}
 
 bool IsSpur(const COEDGE* c) {
     const COEDGE* p = c->partner();
@@ -229,4 +261,135 @@ void aci_CollectSeamTaggedEdges(BODY* body, ENTITY_LIST& edges, int id, bool los
                 edges.add(c->edge());
             }
     });
+}
+
+bool aci_BuildLoftSections(int n, ENTITY_LIST* sections, ENTITY_LIST& bodies) {
+    bool answer = true;
+    ENTITY_LIST made;
+    const outcome built = aci_InModifyBracketNoUpdate([&](outcome&) {
+        for (int i = 0; i < n; ++i) {
+            ENTITY_LIST edges = EdgesOf(sections[i]);
+            BODY* wire = nullptr;
+            const int kind = SingleWire(edges, wire);
+            if (kind == 0) {
+                answer = false;
+                Fail("Loft Section cannot be created");
+            }
+            if (kind == 2) {
+                answer = false;
+                Fail("Branched section found.\nEdges do not form a simply connected chain");
+            }
+            made.add(wire);
+        }
+    });
+    if (!built.ok()) return false;
+    bodies.add(made);
+    if (!answer || n <= 0) return answer;
+
+    aci_InQueryBracket([&](outcome&) {
+        auto definitionFailed = [&] {
+            answer = false;
+            Fail("Loft section definition failed");
+        };
+        BODY* accumulated = nullptr;
+        if (!api_copy_body(static_cast<BODY*>(made[0]), accumulated).ok()) definitionFailed();
+        for (int i = 1; i < made.count(); ++i) {
+            BODY* section = static_cast<BODY*>(made[i]);
+            logical touch = FALSE;
+            if (!api_entity_entity_touch(section, accumulated, touch).ok() || touch) {
+                answer = false;
+                Fail("Loft sections intersect");
+            }
+            BODY* copy = nullptr;
+            if (!api_copy_body(section, copy).ok()) definitionFailed();
+            if (!api_combine_body(copy, accumulated).ok()) definitionFailed();
+        }
+    });
+    return answer;
+}
+
+bool aci_CheckValidLoftPath(int n, ENTITY_LIST* sections, ENTITY_LIST& path) {
+    bool answer = true;
+    aci_InQueryBracket([&](outcome& result) {
+        auto fail = [&](const char* message) {
+            answer = false;
+            Fail(message);
+        };
+        ENTITY_LIST sectionBodies;
+        if (!aci_BuildLoftSections(n, sections, sectionBodies)) fail("Cannot build loft sections");
+
+        ENTITY_LIST pathEdges = EdgesOf(path);
+        BODY* pathWire = nullptr;
+        const int kind = SingleWire(pathEdges, pathWire);
+        if (kind == 0) fail("Failed to make path");
+        if (kind == 2) fail("Path is branched.\nPath must be formed of edges which make a simple connected chain");
+
+        ENTITY_LIST wireEdges;
+        api_get_edges(pathWire, wireEdges);
+        std::vector<EDGE*> copies;
+        for (ENTITY* e : wireEdges) {
+            EDGE* copy = aci_Edge::Copy(static_cast<EDGE*>(e), false);
+            if (!copy) {
+                aci_StoreAcisError(result.error_number());
+                fail("Failed to copy edge for path");
+            }
+            copies.push_back(copy);
+        }
+        api_delent(pathWire);
+        if (copies.empty()) fail("Failed to make path");
+
+        EDGE* combined = copies[0];
+        for (std::size_t i = 1; i < copies.size(); ++i) {
+            EDGE* next = nullptr;
+            const outcome r = api_combine_edges(combined, copies[i], next);
+            if (!r.ok() || !next) {
+                aci_StoreAcisError(r.error_number());
+                fail("Failed to combine edges to form a valid path.\nThe edges must meet at a vertex where their "
+                     "tangents are continuous");
+            }
+            combined = next;
+        }
+
+        check_status_list* statuses = nullptr;
+        const outcome checked = api_check_edge(combined, statuses);
+        const bool selfIntersects = statuses && statuses->contains(check_self_intersects);
+        delete statuses;
+        if (!checked.ok() && checked.error_number() != kernel_err::EDGE_SELF_INTERSECT)
+            fail("Cannot create valid path from edges.\nEdges which form the path cannot self-intersect");
+        if (selfIntersects) fail("Edges which form the path cannot self-intersect");
+
+        const SPAposition start = combined->start_pos(), end = combined->end_pos();
+        ENTITY* first = sectionBodies[0];
+        ENTITY* last = sectionBodies[sectionBodies.count() - 1];
+        auto away = [](ENTITY* section, const SPAposition& p) { return aci_PointInBody(section, p) == 1; };
+        if (away(first, start) || away(last, end)) {
+            if (away(first, end) || away(last, start)) fail("Path must start at the first section and end at the last section");
+        }
+
+        for (int i = 1; i + 1 < sectionBodies.count(); ++i) {
+            logical touch = FALSE;
+            const outcome r = api_entity_entity_touch(sectionBodies[i], combined, touch);
+            if (!r.ok() || !touch) {
+                char number[16];
+                std::snprintf(number, sizeof number, "%d", i + 1);
+                char message[128];
+                std::snprintf(message, sizeof message, "%s %s %s", "The path doesnot pass through the ", number,
+                              " section");
+                fail(message);
+            }
+        }
+    });
+    return answer;
+}
+
+int cax_Modeling_CheckValidLoftPath(int n, cax_ENTITY_LIST* sections, cax_ENTITY_LIST* path, int* valid) {
+    aci_CallFrame frame;
+    std::vector<ENTITY_LIST> lists(n > 0 ? static_cast<std::size_t>(n) : 0u);
+    for (int i = 0; i < n; ++i) Acis(sections ? &sections[i] : nullptr, lists[static_cast<std::size_t>(i)]);
+    ENTITY_LIST pathList;
+    Acis(path, pathList);
+    const bool ok = n > 0 && aci_CheckValidLoftPath(n, lists.data(), pathList);
+    if (valid) *valid = ok ? 1 : 0;
+    if (path) Cax(pathList, path);   // a new copy of the same items
+    return 0;
 }

@@ -55,3 +55,7 @@ void aci_CollectSeamTaggedEdges(BODY* body, ENTITY_LIST& edges, int id, bool los
 
 // Flat interface.
 int cax_Modeling_SetLoftApiVersion(int major, int minor);
+struct cax_ENTITY_LIST;
+// *valid receives the check's answer (1 or 0); the path list is given a new copy of its items
+// (the earlier array is not released, as callers expect). Returns 0.
+int cax_Modeling_CheckValidLoftPath(int n, cax_ENTITY_LIST* sections, cax_ENTITY_LIST* path, int* valid);
