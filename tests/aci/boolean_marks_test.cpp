@@ -291,4 +291,35 @@ TEST_F(BooleanMarks, SameOrientedSurface) {
     for (BODY* body : {a, b, cyl, cyl2, wide}) api_del_entity(body);
 }
 
+TEST_F(BooleanMarks, SameOrientedSpheresAndCones) {
+    auto sphere = [](double r) {
+        BODY* s = nullptr;
+        EXPECT_TRUE(api_make_sphere(r, s).ok());
+        return s;
+    };
+    BODY* s1 = sphere(2.0);
+    BODY* s2 = sphere(2.0);
+    BODY* s3 = sphere(2.5);
+    // a block with a spherical cavity: the same sphere seen from outside
+    BODY* cavity = kernel_fixtures::make_cuboid(10, 10, 10);
+    ASSERT_TRUE(api_boolean(sphere(2.0), cavity, SUBTRACTION).ok());
+    FACE* f1 = kernel_fixtures::first_face_of_type(s1, SPHERE_TYPE);
+    FACE* f2 = kernel_fixtures::first_face_of_type(s2, SPHERE_TYPE);
+    FACE* inner = kernel_fixtures::first_face_of_type(cavity, SPHERE_TYPE);
+    ASSERT_TRUE(f1 && f2 && inner);
+    EXPECT_TRUE(aci_SameOrientedSurface(f1, f2));
+    EXPECT_FALSE(aci_SameOrientedSurface(f1, kernel_fixtures::first_face_of_type(s3, SPHERE_TYPE)));
+    EXPECT_FALSE(aci_SameOrientedSurface(f1, inner));
+
+    // a cylindrical hole faces the other way from a solid cylinder on the same axis
+    BODY* plate = kernel_fixtures::make_plate_with_hole();
+    BODY* cyl = kernel_fixtures::make_cylinder(2.0, 10.0);
+    api_apply_transf(cyl, translate_transf(SPAvector(0, 0, -5)));
+    FACE* hole = kernel_fixtures::first_face_of_type(plate, CONE_TYPE);
+    FACE* side = kernel_fixtures::first_face_of_type(cyl, CONE_TYPE);
+    ASSERT_TRUE(hole && side);
+    EXPECT_FALSE(aci_SameOrientedSurface(hole, side));
+    for (BODY* b : {s1, s2, s3, cavity, plate, cyl}) api_del_entity(b);
+}
+
 }  // namespace
