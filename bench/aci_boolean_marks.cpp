@@ -30,16 +30,17 @@ void Prune() {
     if (noted) api_delete_ds(noted);
 }
 
-void BM_BooleanWithMarks(benchmark::State& st) {
+// Times the subtraction only: the operands are made, and the result deleted, outside the timing.
+template <class Subtract>
+void TimeSubtraction(benchmark::State& st, Subtract subtract) {
     kernel_fixtures::start_modeller();
     for (auto _ : st) {
         st.PauseTiming();
         BODY* cube = nullptr;
         BODY* cyl = nullptr;
         Operands(cube, cyl);
-        aci_BodyWrapper blank(cube), tool(cyl);
         st.ResumeTiming();
-        const bool ok = aci_DoBoolean(&tool, &blank, 1, true, true, true);
+        const bool ok = subtract(cyl, cube);
         benchmark::DoNotOptimize(ok);
         st.PauseTiming();
         if (!ok) st.SkipWithError("Boolean failed");
@@ -48,24 +49,17 @@ void BM_BooleanWithMarks(benchmark::State& st) {
         st.ResumeTiming();
     }
 }
+
+void BM_BooleanWithMarks(benchmark::State& st) {
+    TimeSubtraction(st, [](BODY* cyl, BODY* cube) {
+        aci_BodyWrapper blank(cube), tool(cyl);
+        return aci_DoBoolean(&tool, &blank, 1, true, true, true);
+    });
+}
 BENCHMARK(BM_BooleanWithMarks)->Unit(benchmark::kMillisecond);
 
 void BM_KernelBoolean(benchmark::State& st) {
-    kernel_fixtures::start_modeller();
-    for (auto _ : st) {
-        st.PauseTiming();
-        BODY* cube = nullptr;
-        BODY* cyl = nullptr;
-        Operands(cube, cyl);
-        st.ResumeTiming();
-        const outcome o = api_boolean(cyl, cube, SUBTRACTION);
-        benchmark::DoNotOptimize(o.ok());
-        st.PauseTiming();
-        if (!o.ok()) st.SkipWithError("Boolean failed");
-        api_del_entity(cube);
-        Prune();
-        st.ResumeTiming();
-    }
+    TimeSubtraction(st, [](BODY* cyl, BODY* cube) { return api_boolean(cyl, cube, SUBTRACTION).ok(); });
 }
 BENCHMARK(BM_KernelBoolean)->Unit(benchmark::kMillisecond);
 

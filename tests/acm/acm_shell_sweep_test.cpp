@@ -12,6 +12,7 @@
 #include "aci/impl/aci_InterfaceState.h"
 #include "acm/impl/acm_Shell.h"
 #include "acm_shell_test_util.h"
+#include "fixtures/body_measures.h"
 #include "fixtures/scratch_folder.h"
 #include "kernel/entity_list.h"
 #include "kernel/geometry.h"
@@ -31,14 +32,6 @@ BODY* Polyline(std::vector<SPAposition> pts) {
 }
 
 COEDGE* FirstCoedge(BODY* b) { return b->lump()->shell()->wire()->coedge(); }
-
-std::vector<FACE*> Faces(BODY* b) {
-    ENTITY_LIST l;
-    api_get_faces(b, l);
-    std::vector<FACE*> out;
-    for (ENTITY* e : l) out.push_back(static_cast<FACE*>(e));
-    return out;
-}
 
 // Smallest and largest z of the body's vertices.
 std::pair<double, double> ZRange(BODY* b) {
@@ -60,7 +53,7 @@ TEST_F(ShellSweep, StraightCoedgeAlongAVectorGivesOnePlanarSheetFace) {
     BODY* sheet = nullptr;
     ASSERT_TRUE(acm_Shell::SweepCoedges(&c, 1, nullptr, true, nullptr, nullptr, 0, 3, 0, &sheet));
     ASSERT_NE(sheet, nullptr);
-    const std::vector<FACE*> faces = Faces(sheet);
+    const std::vector<FACE*> faces = kernel_fixtures::faces_of(sheet);
     ASSERT_EQ(faces.size(), 1u);
     EXPECT_EQ(faces[0]->sides(), DOUBLE_SIDED);
     EXPECT_EQ(faces[0]->geometry()->identity(2), PLANE_TYPE);

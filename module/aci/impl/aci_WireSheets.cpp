@@ -31,6 +31,13 @@ namespace {
 }
 
 
+// The edge unhooked from its wire into a body of its own; a failure abandons the bracket.
+BODY* UnhookOrFail(EDGE* edge) {
+    BODY* edgeBody = nullptr;
+    if (!api_unhook_wire_edge(edge, edgeBody).ok()) Fail("Removing edge failed");
+    return edgeBody;
+}
+
 }  // namespace
 
 bool aci_IsWireEdge(const ENTITY* entity) {
@@ -38,49 +45,40 @@ bool aci_IsWireEdge(const ENTITY* entity) {
     return e && e->coedge() && e->coedge()->owner() && e->coedge()->owner()->identity(1) == WIRE_TYPE;
 }
 
+namespace {
+// The wire edge the list holds at i (a coedge stands for its edge), or null.
+EDGE* WireEdgeAt(const ENTITY_LIST& list, int i) {
+    ENTITY* entity = list[i];
+    return entity && aci_IsWireEdge(entity) ? aci_Coedge::ToEdge(entity) : nullptr;
+}
+}  // namespace
+
 bool aci_RemoveWireEdges(BODY* /*body*/, ENTITY_LIST& list) {
-    bool answer = true;
     const outcome r = aci_InModifyBracket([&](outcome&) {
         const int n = list.count();
         for (int i = 0; i < n; ++i) {
+            EDGE* edge = WireEdgeAt(list, i);
+            if (!edge) continue;
             ENTITY* entity = list[i];
-            if (!entity || !aci_IsWireEdge(entity)) continue;
-            BODY* edgeBody = nullptr;
-            if (!api_unhook_wire_edge(aci_Coedge::ToEdge(entity), edgeBody).ok()) {
-                answer = false;
-                Fail("Removing edge failed");
-            }
-            if (!aci_DeleteBody(edgeBody)) {
-                answer = false;
-                Fail("Deleting edge failed");
-            }
+            if (!aci_DeleteBody(UnhookOrFail(edge))) Fail("Deleting edge failed");
             list.remove(entity);
         }
         if (list.iteration_count() != list.count()) list.reverse(true);
     });
-    return r.ok() && answer;
+    return r.ok();
 }
 
 bool aci_RemoveWiresReturnBody(BODY* /*body*/, ENTITY_LIST& list, BODY*& collected) {
-    bool answer = true;
     const outcome r = aci_InModifyBracket([&](outcome&) {
         const int n = list.count();
         for (int i = 0; i < n; ++i) {
-            ENTITY* entity = list[i];
-            if (!entity || !aci_IsWireEdge(entity)) continue;
-            EDGE* edge = aci_Coedge::ToEdge(entity);
+            EDGE* edge = WireEdgeAt(list, i);
+            if (!edge) continue;
             std::vector<AttribWPJ*> moved;
-            for (ATTRIB* a = edge->coedge()->attrib(); a;) {
-                ATTRIB* next = a->next();
+            for (ATTRIB* a = edge->coedge()->attrib(); a; a = a->next())
                 if (AttribWPJ::IsA(a)) moved.push_back(static_cast<AttribWPJ*>(a));
-                a = next;
-            }
             for (AttribWPJ* a : moved) a->unhook();
-            BODY* edgeBody = nullptr;
-            if (!api_unhook_wire_edge(edge, edgeBody).ok()) {
-                answer = false;
-                Fail("Removing edge failed");
-            }
+            BODY* edgeBody = UnhookOrFail(edge);
             ENTITY_LIST edges;
             api_get_edges(edgeBody, edges);
             COEDGE* owner = edges[0] ? static_cast<EDGE*>(edges[0])->coedge() : nullptr;
@@ -88,19 +86,13 @@ bool aci_RemoveWiresReturnBody(BODY* /*body*/, ENTITY_LIST& list, BODY*& collect
                 if (!aci_ValidMesh::IsA(a) && owner) aci_InModifyBracket([&](outcome&) { a->CopyOnto(owner); });
                 a->lose();
             }
-            if (!collected && !api_body(collected).ok()) {
-                answer = false;
-                Fail("Combine edge failed");
-            }
-            if (!api_combine_body(edgeBody, collected).ok()) {
-                answer = false;
-                Fail("Combine edge failed");
-            }
+            if (!collected && !api_body(collected).ok()) Fail("Combine edge failed");
+            if (!api_combine_body(edgeBody, collected).ok()) Fail("Combine edge failed");
         }
         if (list.iteration_count() != list.count()) list.reverse(true);
     });
     if (collected) aci_DeleteWPJAttribs(collected, aci_BackPointer::TypeNumber(), true);
-    return r.ok() && answer;
+    return r.ok();
 }
 
 bool aci_SeparateWireEdges(BODY* body, BODY*& collected) {
@@ -108,25 +100,14 @@ bool aci_SeparateWireEdges(BODY* body, BODY*& collected) {
     aci_GetWireCoedgesAndVertices(body, coedges, vertices);
     api_get_edges(body, edges);
     if (coedges.iteration_count() == edges.iteration_count()) return true;
-    bool answer = true;
     const outcome r = aci_InModifyBracket([&](outcome&) {
         for (ENTITY* c : coedges) {
-            BODY* edgeBody = nullptr;
-            if (!api_unhook_wire_edge(static_cast<COEDGE*>(c)->edge(), edgeBody).ok()) {
-                answer = false;
-                Fail("Removing edge failed");
-            }
-            if (!collected && !api_body(collected).ok()) {
-                answer = false;
-                Fail("Removing edge failed");
-            }
-            if (!api_boolean(edgeBody, collected, UNION, NDBOOL_KEEP_NEITHER).ok()) {
-                answer = false;
-                Fail("Removing edge failed");
-            }
+            BODY* edgeBody = UnhookOrFail(static_cast<COEDGE*>(c)->edge());
+            if (!collected && !api_body(collected).ok()) Fail("Removing edge failed");
+            if (!api_boolean(edgeBody, collected, UNION, NDBOOL_KEEP_NEITHER).ok()) Fail("Removing edge failed");
         }
     });
-    return r.ok() && answer;
+    return r.ok();
 }
 
 BODY* aci_PlanarWireSheetBody(aci_BodyWrapper* holder) {
