@@ -12,16 +12,19 @@
 #include "aci/impl/aci_Boolean.h"
 #include "aci/impl/aci_BoolMark.h"
 #include "aci/impl/aci_CallFrame.h"
+#include "aci/impl/aci_Face.h"
 #include "aci/impl/aci_Handles.h"
 #include "aci/impl/aci_InterfaceState.h"
 #include "aci/impl/aci_SplitCellFlag.h"
 #include "attrib_test_util.h"
 #include "fixtures/kernel_fixtures.h"
 #include "fixtures/scratch_folder.h"
+#include "kernel/box_cache.h"
 #include "kernel/bulletin.h"
 #include "kernel/entity_list.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
+#include "kernel/occ/occ_query.h"
 #include "kernel/ops_bool/bool_api.h"
 #include "kernel/topology.h"
 
@@ -165,6 +168,34 @@ TEST_F(BooleanMarks, SplitCellFlagKeepsEdgesButStillRemovesFacesAndMarks) {
     EXPECT_EQ(BodyMarks(blank.body), 0);
     api_del_entity(blank.body);
     api_del_entity(block);
+}
+
+TEST_F(BooleanMarks, TheBlanksKeptBoxIsDroppedAndAStitchJoinsTheBodies) {
+    aci_BodyWrapper blank(kernel_fixtures::make_block(0, 10));
+    aci_BodyWrapper tool(kernel_fixtures::make_block(5, 15));
+    get_box_container(blank.body).set_ver_box(SPAbox(SPAposition(0, 0, 0), SPAposition(10, 10, 10)));
+    ASSERT_NE(get_box_container(blank.body).get_ver_box(), nullptr);
+    ASSERT_TRUE(aci_DoBoolean(&tool, &blank, 0, true, false, false));
+    EXPECT_EQ(get_box_container(blank.body).get_ver_box(), nullptr);
+    api_del_entity(blank.body);
+
+    // two sheets sharing an edge stitch into one body; the tool is consumed
+    BODY* a = kernel_fixtures::make_block(0, 10);
+    BODY* b = kernel_fixtures::make_block(10, 20);
+    aci_BodyWrapper sa(aci_Face::CopyToBody(static_cast<FACE*>(attrib_test::Faces(a)[0])));
+    aci_BodyWrapper sb(nullptr);
+    for (ENTITY* f : attrib_test::Faces(b)) {
+        BODY* copy = aci_Face::CopyToBody(static_cast<FACE*>(f));
+        logical touch = FALSE;
+        api_entity_entity_touch(copy, sa.body, touch);
+        if (touch && !sb.body) sb.body = copy;
+        else api_del_entity(copy);
+    }
+    ASSERT_NE(sb.body, nullptr);
+    EXPECT_TRUE(aci_DoBoolean(&sb, &sa, 3, true, false, false));
+    EXPECT_EQ(sb.body, nullptr);
+    EXPECT_EQ(attrib_test::Faces(sa.body).iteration_count(), 2);
+    for (BODY* body : {sa.body, a, b}) api_del_entity(body);
 }
 
 TEST_F(BooleanMarks, ImprintDeletesTheToolAndMarksNothing) {
