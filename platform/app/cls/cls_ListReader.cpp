@@ -66,6 +66,8 @@ cls_ReadVisitor cls_ListReader::NextVisitor() {
 }
 
 void* cls_ListReader::NextObject(std::uint32_t expectedTypeId) {
+    // A list of owned objects is read whole: make room for its entries at once.
+    if (m_Pos == 0) m_Session->ExpectOwnedObjects(m_Count);
     const cls_Ref ref = NextRef();
     if (ref.IsNull()) return nullptr;
     return m_Session->CreateObject(ref, expectedTypeId, RecordUid(), "##Items");
