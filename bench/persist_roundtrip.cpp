@@ -1,6 +1,7 @@
 // Saves and loads models of 10 000, 100 000 and 1 000 000 small persistent objects through the
 // model database, each save into a fresh file, beside the raw SQLite insert and select of the same
-// number of rows (uid, type, version, checksum, a blob of the record's size) in one transaction.
+// number of rows (uid, type, version, checksum, a blob of the record's size) in one transaction:
+// the select both row by row by uid and in one pass over the table (as a large load reads).
 // Time per object should stay flat from 100 000 to 1 000 000 objects (linear growth). The counter
 // peak_rss_MB is the process's peak so far: run one size per process to read it per size, e.g.
 //   bench_persist_roundtrip --benchmark_filter='/1000000'
@@ -228,6 +229,29 @@ void BM_RawSqliteSelect(benchmark::State& state) {
     RemoveFile(path);
 }
 
+// Every row read in one pass over the table, in its order (as a large load reads them).
+void BM_RawSqliteScan(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::string path = BenchPath() + ".raw";
+    RemoveFile(path);
+    RawInsert(path, n, state);
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        sqlite3_stmt* all = nullptr;
+        sqlite3_prepare_v2(db, "SELECT uid, type, version, crc, data FROM records", -1, &all, nullptr);
+        std::size_t bytes = 0;
+        while (sqlite3_step(all) == SQLITE_ROW) bytes += static_cast<std::size_t>(sqlite3_column_bytes(all, 4));
+        sqlite3_finalize(all);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        if (bytes != static_cast<std::size_t>(n) * kRawRowBytes) state.SkipWithError("rows missing");
+    }
+    SetCounters(state, n, path);
+    RemoveFile(path);
+}
+
 void Sizes(benchmark::internal::Benchmark* b) {
     for (int n : {10000, 100000, 1000000}) b->Arg(n);
     b->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -237,6 +261,7 @@ BENCHMARK(BM_SaveModel)->Apply(Sizes);
 BENCHMARK(BM_RawSqliteInsert)->Apply(Sizes);
 BENCHMARK(BM_LoadModel)->Apply(Sizes);
 BENCHMARK(BM_RawSqliteSelect)->Apply(Sizes);
+BENCHMARK(BM_RawSqliteScan)->Apply(Sizes);
 
 }  // namespace
 
