@@ -230,6 +230,20 @@ struct BulkRecords {
         return ok;
     }
 
+    // Brings the directory slots, then the entries, then the records of the ids into the
+    // processor's caches: the misses of each step overlap instead of following one another.
+    void Prefetch(const std::uint64_t* uids, std::size_t count) const {
+        for (std::size_t i = 0; i < count; ++i) __builtin_prefetch(&first[static_cast<std::size_t>((uids[i] ^ kSignBit) >> shift)]);
+        for (std::size_t i = 0; i < count; ++i)
+            __builtin_prefetch(entries.data() + first[static_cast<std::size_t>((uids[i] ^ kSignBit) >> shift)]);
+        for (std::size_t i = 0; i < count; ++i) {
+            const Entry* e = Find(uids[i]);
+            if (!e || e->offset == kNotHeld) continue;
+            __builtin_prefetch(bytes.data() + e->offset);
+            if (e->offset + 64 < bytes.size()) __builtin_prefetch(bytes.data() + e->offset + 64);
+        }
+    }
+
     // The entry of uid: null when the table has none.
     const Entry* Find(std::uint64_t uid) const {
         const std::uint64_t key = uid ^ kSignBit;
@@ -442,6 +456,10 @@ std::shared_ptr<const cls_Record> dbm_RecordStore::Fetch(std::uint64_t uid) {
     }
     sqlite3_reset(st);
     return rec;
+}
+
+void dbm_RecordStore::Prefetch(const std::uint64_t* uids, std::size_t count) {
+    if (m->inRead && m->bulk) m->bulk->Prefetch(uids, count);
 }
 
 void dbm_RecordStore::BeginRead() {

@@ -36,6 +36,7 @@ public:
     std::shared_ptr<const cls_Record> Fetch(std::uint64_t uid) override;
     void BeginRead() override;
     void EndRead() override;
+    void Prefetch(const std::uint64_t* uids, std::size_t count) override;
     std::vector<Root> Roots();
     std::size_t RecordCount();
 
