@@ -105,7 +105,7 @@ void cls_ReadSession::ReleaseObjects() {
     released.clear();
 }
 
-void cls_ReadSession::PrefetchOwned(const std::uint64_t* uids, std::size_t count) {
+void cls_ReadSession::Prefetch(const std::uint64_t* uids, std::size_t count) {
     m_Source->Prefetch(uids, count);
     for (std::size_t i = 0; i < count; ++i) m_Owned.Prefetch(uids[i]);
 }

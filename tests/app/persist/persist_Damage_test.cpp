@@ -165,12 +165,14 @@ TEST_F(DamageTest, MalformedRecordBytesAreRefused) {
 // A load of many records reads the file in one pass part-way through: every record it reads
 // from there on is checked as before, large records included, and a later load sees a later save.
 TEST_F(DamageTest, ALargeLoadChecksEveryRecordItReads) {
-    auto model = tst_MakeModel(900);   // some 1 800 records, read ~2 per child in chain order
+    // The chain of children (two records each) is read first, then the points and the blob.
+    auto model = tst_MakeModel(600);
     std::vector<tst_Node*> chain;
     for (tst_Node* n = model->owned.get(); n; n = n->owned.get()) chain.push_back(n);
-    const std::uint64_t late = chain[800]->uid.Value();   // read well past the first 1 024
-    chain.back()->name = std::string(100000, 'n');        // a large record, read on its own
-    const std::uint64_t large = chain.back()->uid.Value();
+    for (int i = 0; i < 2000; ++i) model->points.Items().emplace_back(i, -i, 0.5 * i);
+    const std::uint64_t late = model->points.Items()[1500].uid.Value();   // read well past the first 1 024
+    model->blob = std::string(100000, 'b');   // a large record, read on its own
+    const std::uint64_t large = model->blobUid.Value();
     const std::string path = tst_TempPath("large_src");
     bas_Mdb::Create(path)->Save("model", *model);
     auto mdb = bas_Mdb::Open(path);
@@ -179,7 +181,7 @@ TEST_F(DamageTest, ALargeLoadChecksEveryRecordItReads) {
         ASSERT_NE(read, nullptr);
         EXPECT_TRUE(tst_SameNode(*model, *read));
     }
-    chain[850]->value = -7.0;
+    chain[550]->value = -7.0;
     bas_Mdb::Open(path)->Save("model", *model);
     {
         std::unique_ptr<tst_Node> read(mdb->LoadRoot<tst_Node>("model"));
