@@ -1,6 +1,7 @@
 // Saves and loads models of 10 000, 100 000 and 1 000 000 small persistent objects through the
 // model database, each save into a fresh file, beside the raw SQLite insert and select of the same
-// number of rows (uid, type, version, checksum, a blob of the record's size) in one transaction.
+// number of rows (uid, type, version, checksum, a blob of the record's size) in one transaction:
+// the select both row by row by uid and in one pass over the table (as a large load reads).
 // Time per object should stay flat from 100 000 to 1 000 000 objects (linear growth). The counter
 // peak_rss_MB is the process's peak so far: run one size per process to read it per size, e.g.
 //   bench_persist_roundtrip --benchmark_filter='/1000000'
@@ -194,7 +195,39 @@ void BM_RawSqliteInsert(benchmark::State& state) {
 }
 
 // Every row read by its uid, in the order the rows were written (as a load follows references).
-void BM_RawSqliteSelect(benchmark::State& state) {
+std::size_t LookUpEveryRow(sqlite3* db, int n) {
+    std::vector<sqlite3_int64> uids;
+    uids.reserve(n);
+    {
+        sqlite3_stmt* all = nullptr;
+        sqlite3_prepare_v2(db, "SELECT uid FROM records ORDER BY crc", -1, &all, nullptr);
+        while (sqlite3_step(all) == SQLITE_ROW) uids.push_back(sqlite3_column_int64(all, 0));
+        sqlite3_finalize(all);
+    }
+    sqlite3_stmt* sel = nullptr;
+    sqlite3_prepare_v2(db, "SELECT type, version, crc, data FROM records WHERE uid=?1", -1, &sel, nullptr);
+    std::size_t bytes = 0;
+    for (sqlite3_int64 uid : uids) {
+        sqlite3_bind_int64(sel, 1, uid);
+        if (sqlite3_step(sel) == SQLITE_ROW) bytes += static_cast<std::size_t>(sqlite3_column_bytes(sel, 3));
+        sqlite3_reset(sel);
+    }
+    sqlite3_finalize(sel);
+    return bytes;
+}
+
+// Every row read in one pass over the table, in its order (as a large load reads them).
+std::size_t ScanEveryRow(sqlite3* db, int) {
+    sqlite3_stmt* all = nullptr;
+    sqlite3_prepare_v2(db, "SELECT uid, type, version, crc, data FROM records", -1, &all, nullptr);
+    std::size_t bytes = 0;
+    while (sqlite3_step(all) == SQLITE_ROW) bytes += static_cast<std::size_t>(sqlite3_column_bytes(all, 4));
+    sqlite3_finalize(all);
+    return bytes;
+}
+
+// Reads every row of a fresh table in one transaction; the bytes read are checked.
+void RawRead(benchmark::State& state, std::size_t (*read)(sqlite3*, int)) {
     const int n = static_cast<int>(state.range(0));
     const std::string path = BenchPath() + ".raw";
     RemoveFile(path);
@@ -202,24 +235,8 @@ void BM_RawSqliteSelect(benchmark::State& state) {
     for (auto _ : state) {
         sqlite3* db = nullptr;
         sqlite3_open(path.c_str(), &db);
-        std::vector<sqlite3_int64> uids;
-        uids.reserve(n);
-        {
-            sqlite3_stmt* all = nullptr;
-            sqlite3_prepare_v2(db, "SELECT uid FROM records ORDER BY crc", -1, &all, nullptr);
-            while (sqlite3_step(all) == SQLITE_ROW) uids.push_back(sqlite3_column_int64(all, 0));
-            sqlite3_finalize(all);
-        }
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        sqlite3_stmt* sel = nullptr;
-        sqlite3_prepare_v2(db, "SELECT type, version, crc, data FROM records WHERE uid=?1", -1, &sel, nullptr);
-        std::size_t bytes = 0;
-        for (sqlite3_int64 uid : uids) {
-            sqlite3_bind_int64(sel, 1, uid);
-            if (sqlite3_step(sel) == SQLITE_ROW) bytes += static_cast<std::size_t>(sqlite3_column_bytes(sel, 3));
-            sqlite3_reset(sel);
-        }
-        sqlite3_finalize(sel);
+        const std::size_t bytes = read(db, n);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
         sqlite3_close(db);
         if (bytes != static_cast<std::size_t>(n) * kRawRowBytes) state.SkipWithError("rows missing");
@@ -227,6 +244,9 @@ void BM_RawSqliteSelect(benchmark::State& state) {
     SetCounters(state, n, path);
     RemoveFile(path);
 }
+
+void BM_RawSqliteSelect(benchmark::State& state) { RawRead(state, LookUpEveryRow); }
+void BM_RawSqliteScan(benchmark::State& state) { RawRead(state, ScanEveryRow); }
 
 void Sizes(benchmark::internal::Benchmark* b) {
     for (int n : {10000, 100000, 1000000}) b->Arg(n);
@@ -237,6 +257,7 @@ BENCHMARK(BM_SaveModel)->Apply(Sizes);
 BENCHMARK(BM_RawSqliteInsert)->Apply(Sizes);
 BENCHMARK(BM_LoadModel)->Apply(Sizes);
 BENCHMARK(BM_RawSqliteSelect)->Apply(Sizes);
+BENCHMARK(BM_RawSqliteScan)->Apply(Sizes);
 
 }  // namespace
 

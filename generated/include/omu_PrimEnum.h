@@ -8,7 +8,9 @@
 //     OMU_PRIMENUM_DEFINE_TABLE(cax_ElemDeletion, 2) = {
 //         {"UNKNOWN_ELEM_DELETION", 0}, {"ELEM_DELETION_ON", 1}, ..., {nullptr, 0}};
 //
-// A value or name outside the table makes the constructors throw omu_ValueErrorException.
+// A value or name outside the table makes the constructors throw omu_ValueErrorException. E must
+// have a fixed underlying type (enum cax_ElemDeletion : int {...}): values from scripts and
+// callers may lie outside the enumerators, and only then is holding them in an E defined.
 // Readers of stored records read the name text and use FromStoredName.
 
 #include <cstring>
@@ -21,6 +23,9 @@
 
 template <class E, int N = 1>
 class omu_PrimEnum : public omu_PrimEnumBase {
+    // Only an enumeration with a fixed underlying type can be list-initialised from an int.
+    static_assert(requires { E{0}; }, "omu_PrimEnum needs an enumeration with a fixed underlying type");
+
 public:
     explicit omu_PrimEnum(E value) {
         if (!SetValue(value))

@@ -409,6 +409,9 @@ int TG_Mesh_Check(TG_Domain* d) {
     return 0;
 }
 
+}  // extern "C"
+
+// The node and face lists the queries below return (C++ helpers: outside the C linkage block).
 namespace {
 std::vector<int> Unused(Store& s) {
     std::vector<char> used(s.nodes.size(), 0);
@@ -498,6 +501,8 @@ int List(const std::vector<int>& v, int* ids, int count) {
     return 0;
 }
 }  // namespace
+
+extern "C" {
 
 int TG_Unmeshed_Node_Count(int* count, TG_Domain* d) { return S(d) ? Count(S(d)->unmeshed, count) : 1; }
 int TG_Unmeshed_Node_List(int* ids, int count, TG_Domain* d) { return S(d) ? List(S(d)->unmeshed, ids, count) : 1; }

@@ -165,7 +165,8 @@ outcome aci_Face::SetRefinementTol(ENTITY* entity, const cax_BBox& box, double t
     }
     REFINEMENT* ref = nullptr;
     outcome r = aci_InCallFrame([&] { return api_get_entity_refinement(entity, ref, FALSE, AF_SURF_ALL); });
-    if (r.ok() && !ref) r = aci_InCallFrame([&] { return api_create_refinement(ref); });
+    const bool created = r.ok() && !ref;
+    if (created) r = aci_InCallFrame([&] { return api_create_refinement(ref); });
     if (!r.ok() || !ref) return r;
     ref->set_triang_mode(1);
     const double s = cax_BBox_Size(box);
@@ -187,7 +188,10 @@ outcome aci_Face::SetRefinementTol(ENTITY* entity, const cax_BBox& box, double t
         }
     }
     aci_DeleteAttribs(entity, ATTRIB_EYE_TYPE, -1, true);
-    return aci_InCallFrame([&] { return api_set_entity_refinement(entity, ref, FALSE); });
+    r = aci_InCallFrame([&] { return api_set_entity_refinement(entity, ref, FALSE); });
+    // A refinement made here that the entity did not take (e.g. an entity of the wrong type).
+    if (created && !r.ok()) ref->lose();
+    return r;
 }
 
 void aci_Face::PrepareEdgeRanges(FACE* face) {

@@ -52,6 +52,17 @@ bool cls_ListReader::NextIsNull() const {
 
 cls_Ref cls_ListReader::NextRef() {
     const cls_Value& v = Peek();
+    // The records of the next entries are brought into the caches a batch at a time.
+    constexpr std::size_t kAhead = 32;
+    if (m_Pos % kAhead == 0 && m_Count - m_Pos > 1) {
+        std::uint64_t uids[kAhead];
+        std::size_t n = 0;
+        for (std::size_t i = m_Pos; i < m_Count && n < kAhead; ++i) {
+            const cls_Value& e = m_Items->Items()[i];
+            if (e.GetKind() == cls_Value::Ref && !e.GetRef().IsNull()) uids[n++] = e.GetRef().oid;
+        }
+        m_Session->Prefetch(uids, n);
+    }
     ++m_Pos;
     if (v.GetKind() == cls_Value::Null) return cls_Ref{};
     if (v.GetKind() != cls_Value::Ref)
@@ -66,6 +77,8 @@ cls_ReadVisitor cls_ListReader::NextVisitor() {
 }
 
 void* cls_ListReader::NextObject(std::uint32_t expectedTypeId) {
+    // A list of owned objects is read whole: make room for its entries at once.
+    if (m_Pos == 0) m_Session->ExpectOwnedObjects(m_Count);
     const cls_Ref ref = NextRef();
     if (ref.IsNull()) return nullptr;
     return m_Session->CreateObject(ref, expectedTypeId, RecordUid(), "##Items");

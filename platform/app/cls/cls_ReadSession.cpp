@@ -105,6 +105,11 @@ void cls_ReadSession::ReleaseObjects() {
     released.clear();
 }
 
+void cls_ReadSession::Prefetch(const std::uint64_t* uids, std::size_t count) {
+    m_Source->Prefetch(uids, count);
+    for (std::size_t i = 0; i < count; ++i) m_Owned.Prefetch(uids[i]);
+}
+
 bool cls_ReadSession::IsLoaded(std::uint64_t oid) const { return m_Shared.count(oid) > 0 || m_Owned.Contains(oid); }
 
 std::uint64_t cls_ReadSession::MapUid(std::uint64_t storedUid) {

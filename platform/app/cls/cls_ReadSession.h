@@ -48,6 +48,13 @@ public:
     H LoadShared(const cls_Ref& ref, std::uint32_t expectedTypeId, std::uint64_t referrer = 0,
                  const std::string& field = std::string());
 
+    // The current load is about to create count owned objects (the entries of a list): their
+    // ids are kept without growing the table step by step.
+    void ExpectOwnedObjects(std::size_t count) { m_Owned.Reserve(m_Owned.Size() + count); }
+    // The objects of these ids are read soon, in this order: their records and their places in
+    // the table of owned ids are brought into the processor's caches ahead of time. A large
+    // model's records and ids lie scattered over far more memory than the caches hold.
+    void Prefetch(const std::uint64_t* uids, std::size_t count);
     bool IsLoaded(std::uint64_t oid) const;
     // The source's change mark (taken once per load: the content does not change during one).
     std::uint64_t ChangeMark();

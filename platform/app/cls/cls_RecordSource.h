@@ -1,6 +1,7 @@
 #pragma once
 // Where stored records are read from: the model database file (dbm_RecordStore) or records held
 // in memory (cls_MemoryRecordSource, used for deep copies).
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -15,6 +16,9 @@ public:
     // Bracket a load of many records (one read transaction for a database file).
     virtual void BeginRead() {}
     virtual void EndRead() {}
+    // A hint: the records of these ids are fetched soon, in this order (a source may start
+    // bringing them into the processor's caches).
+    virtual void Prefetch(const std::uint64_t* uids, std::size_t count) {}
     // A number that changes whenever the stored records change (0 for a source that never does).
     virtual std::uint64_t ChangeMark() { return 0; }
 };

@@ -15,6 +15,10 @@ public:
     bool Contains(std::uint64_t uid) const { return Find(uid) != nullptr; }
     // The id's value, null when the id is not there.
     const std::uint64_t* Find(std::uint64_t uid) const;
+    // Starts bringing the id's slot into the processor's caches (a lookup of it follows soon).
+    void Prefetch(std::uint64_t uid) const {
+        if (!m_Slots.empty()) __builtin_prefetch(&m_Slots[Slot(uid)]);
+    }
     void Erase(std::uint64_t uid);
     void Clear();
     void Reserve(std::size_t count);

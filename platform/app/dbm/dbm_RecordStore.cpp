@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <new>
 
 #include "app/dbm/dbm_DatabaseException.h"
 
@@ -35,6 +37,11 @@ std::string WriteFailureCause(const std::string& path, int sysErrno) {
         return "the disk is full";
     return std::string();
 }
+
+// A load reads the records in one pass once it has fetched kBulkAfterFetches records and at
+// least one in kBulkShare of the file's records.
+constexpr std::size_t kBulkAfterFetches = 1024;
+constexpr std::int64_t kBulkShare = 16;
 
 constexpr int kApplicationId = 0x43414544;  // "CAED"
 constexpr const char* kFormatName = "cae model database";
@@ -103,6 +110,149 @@ void InsertRecord(sqlite3_stmt* ins, std::uint64_t uid, std::uint32_t type, std:
     sqlite3_bind_int64(ins, 4, cls_Record::Checksum(uid, type, version, data.data(), data.size()));
     sqlite3_bind_blob(ins, 5, data.data(), static_cast<int>(data.size()), SQLITE_TRANSIENT);
 }
+
+// One row of the records table as read, before any check.
+struct StoredRow {
+    std::int64_t type = 0;
+    std::int64_t version = 0;
+    std::int64_t crc = 0;
+    const void* data = nullptr;
+    int size = 0;
+    bool isBlob = false;
+};
+
+// The record of a stored row, after checking its header and checksum.
+std::shared_ptr<const cls_Record> DecodeRow(const std::string& path, std::uint64_t uid, const StoredRow& row) {
+    if (row.type < 0 || row.type > 0xFFFFFFFFll || row.version < 0 || row.version > 0xFFFFFFFFll || row.size < 0 ||
+        !row.isBlob)
+        DBM_FAIL("The model database \"" + path + "\" is damaged: record " + std::to_string(uid) +
+                 " has an invalid header.");
+    const auto t = static_cast<std::uint32_t>(row.type);
+    const auto v = static_cast<std::uint32_t>(row.version);
+    const auto size = static_cast<std::size_t>(row.size);
+    if (static_cast<std::int64_t>(cls_Record::Checksum(uid, t, v, row.data, size)) != row.crc)
+        DBM_FAIL("The model database \"" + path + "\" is damaged: record " + std::to_string(uid) +
+                 " fails its checksum.");
+    return std::make_shared<const cls_Record>(cls_Record::Decode(uid, t, v, row.data, size));
+}
+
+// The records of the file read in one pass, for a load that reads many of them. A load follows
+// references, in an order unrelated to the ids: looked up one by one, every record is a descent
+// through the table's tree to another page, and once the file no longer fits the caches the time
+// per record grew with the file. One pass reads each page once, in order, and everything here is
+// built in that order too (no scattered writes): the ids in ascending order with the place of
+// each record's header and bytes, and a directory from the leading bits of an id to the first id
+// with those bits, which leaves a handful of ids to search per lookup (ids are drawn at random;
+// ids chosen to share their leading bits only make the search longer). Large rows (blobs) and
+// rows whose header is not valid are not held: they are looked up (and refused) one by one.
+struct BulkRecords {
+    static constexpr int kMaxRowBytes = 64 * 1024;
+    static constexpr std::size_t kMaxBytes = std::size_t{1} << 30;
+    static constexpr std::uint64_t kNotHeld = ~std::uint64_t{0};
+    static constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
+
+    struct Header {
+        std::int64_t crc;
+        std::uint32_t type, version;
+        std::int32_t size;
+        std::int32_t unused;   // zero: the header has no padding of unset bytes
+    };
+    struct Entry {
+        std::uint64_t key;      // the id as stored (signed) made unsigned in the same order
+        std::uint64_t offset;   // of the header in bytes, or kNotHeld
+    };
+    std::vector<Entry> entries;
+    std::vector<std::uint32_t> first;   // per leading bits, the first entry with those or larger
+    int shift = 63;
+    std::string bytes;
+
+    // Reads the whole table; false (and nothing held) when it cannot, e.g. for a damaged page
+    // that the load may never need.
+    bool Read(sqlite3* db, std::size_t expectedRows) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db,
+                               "SELECT uid, type, version, crc, CASE WHEN length(data) <= ?1 THEN data END"
+                               " FROM records",
+                               -1, &st, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(st);
+            return false;
+        }
+        sqlite3_bind_int(st, 1, kMaxRowBytes);
+        bool ok = true;
+        try {
+            entries.reserve(expectedRows);
+            int rc;
+            while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+                const std::uint64_t key = static_cast<std::uint64_t>(sqlite3_column_int64(st, 0)) ^ kSignBit;
+                if ((!entries.empty() && key <= entries.back().key) || entries.size() >= 0xFFFFFFF0u) {
+                    ok = false;
+                    break;
+                }
+                const std::int64_t type = sqlite3_column_int64(st, 1);
+                const std::int64_t version = sqlite3_column_int64(st, 2);
+                if (sqlite3_column_type(st, 4) != SQLITE_BLOB || type < 0 || type > 0xFFFFFFFFll || version < 0 ||
+                    version > 0xFFFFFFFFll) {
+                    entries.push_back({key, kNotHeld});
+                    continue;
+                }
+                const void* data = sqlite3_column_blob(st, 4);
+                const Header h{sqlite3_column_int64(st, 3), static_cast<std::uint32_t>(type),
+                               static_cast<std::uint32_t>(version), sqlite3_column_bytes(st, 4), 0};
+                if (bytes.size() + sizeof h + static_cast<std::size_t>(h.size) > kMaxBytes) {
+                    ok = false;
+                    break;
+                }
+                entries.push_back({key, bytes.size()});
+                bytes.append(reinterpret_cast<const char*>(&h), sizeof h);
+                if (h.size > 0) bytes.append(static_cast<const char*>(data), static_cast<std::size_t>(h.size));
+            }
+            if (ok && rc != SQLITE_DONE) ok = false;
+            if (ok) {
+                // About one id per directory slot.
+                std::size_t slots = 2;
+                shift = 63;
+                while (slots < entries.size()) {
+                    slots *= 2;
+                    --shift;
+                }
+                first.resize(slots + 1);
+                std::size_t i = 0;
+                for (std::size_t b = 0; b <= slots; ++b) {
+                    while (i < entries.size() && (entries[i].key >> shift) < b) ++i;
+                    first[b] = static_cast<std::uint32_t>(i);
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            ok = false;
+        }
+        sqlite3_finalize(st);
+        if (!ok) *this = BulkRecords();
+        return ok;
+    }
+
+    // Brings the directory slots, then the entries, then the records of the ids into the
+    // processor's caches: the misses of each step overlap instead of following one another.
+    void Prefetch(const std::uint64_t* uids, std::size_t count) const {
+        for (std::size_t i = 0; i < count; ++i) __builtin_prefetch(&first[static_cast<std::size_t>((uids[i] ^ kSignBit) >> shift)]);
+        for (std::size_t i = 0; i < count; ++i)
+            __builtin_prefetch(entries.data() + first[static_cast<std::size_t>((uids[i] ^ kSignBit) >> shift)]);
+        for (std::size_t i = 0; i < count; ++i) {
+            const Entry* e = Find(uids[i]);
+            if (!e || e->offset == kNotHeld) continue;
+            __builtin_prefetch(bytes.data() + e->offset);
+            if (e->offset + 64 < bytes.size()) __builtin_prefetch(bytes.data() + e->offset + 64);
+        }
+    }
+
+    // The entry of uid: null when the table has none.
+    const Entry* Find(std::uint64_t uid) const {
+        const std::uint64_t key = uid ^ kSignBit;
+        const std::size_t b = static_cast<std::size_t>(key >> shift);
+        const auto begin = entries.begin() + first[b], end = entries.begin() + first[b + 1];
+        const auto it = std::lower_bound(begin, end, key, [](const Entry& e, std::uint64_t k) { return e.key < k; });
+        return it != end && it->key == key ? &*it : nullptr;
+    }
+};
 }  // namespace
 
 struct dbm_RecordStore::Impl {
@@ -112,11 +262,24 @@ struct dbm_RecordStore::Impl {
     std::function<void(std::size_t)> hook;
     bool readTransaction = false;
     bool writeTransaction = false;
+    // Inside a read bracket on a content that cannot change under it: the records it fetched,
+    // the record count (-1: not counted yet) and the records read in one pass, once it read many.
+    bool inRead = false;
+    std::size_t readFetches = 0;
+    std::int64_t readRecordCount = -1;
+    std::unique_ptr<BulkRecords> bulk;
     std::uint64_t ownCommits = 0;  // write transactions committed through this store
 
     ~Impl() {
         sqlite3_finalize(fetch);
         if (db) sqlite3_close_v2(db);
+    }
+
+    void DropReadState() {
+        inRead = false;
+        readFetches = 0;
+        readRecordCount = -1;
+        bulk.reset();
     }
 
     [[noreturn]] void Fail() const {
@@ -241,6 +404,30 @@ dbm_RecordStore::~dbm_RecordStore() = default;
 const std::string& dbm_RecordStore::Path() const { return m->path; }
 
 std::shared_ptr<const cls_Record> dbm_RecordStore::Fetch(std::uint64_t uid) {
+    if (m->inRead) {
+        // A load that has fetched many records, a good part of the file, reads the rest in one
+        // pass: checked at 1024 records and every doubling, so that a few objects read from a
+        // large file are still looked up one by one.
+        const std::size_t n = ++m->readFetches;
+        if (!m->bulk && n >= kBulkAfterFetches && (n & (n - 1)) == 0) {
+            if (m->readRecordCount < 0) m->readRecordCount = m->QueryInt("SELECT count(*) FROM records");
+            if (static_cast<std::int64_t>(n) * kBulkShare >= m->readRecordCount) {
+                auto bulk = std::make_unique<BulkRecords>();
+                if (bulk->Read(m->db, static_cast<std::size_t>(m->readRecordCount))) m->bulk = std::move(bulk);
+            }
+        }
+        if (m->bulk) {
+            const BulkRecords::Entry* e = m->bulk->Find(uid);
+            if (!e) return nullptr;
+            if (e->offset != BulkRecords::kNotHeld) {
+                const char* at = m->bulk->bytes.data() + e->offset;
+                BulkRecords::Header h;
+                std::memcpy(&h, at, sizeof h);
+                const StoredRow stored{h.type, h.version, h.crc, at + sizeof h, h.size, true};
+                return DecodeRow(m->path, uid, stored);
+            }
+        }
+    }
     sqlite3_stmt* st = m->fetch;
     sqlite3_reset(st);
     sqlite3_bind_int64(st, 1, static_cast<sqlite3_int64>(uid));
@@ -253,27 +440,16 @@ std::shared_ptr<const cls_Record> dbm_RecordStore::Fetch(std::uint64_t uid) {
         sqlite3_reset(st);
         m->Fail();
     }
-    const std::int64_t type = sqlite3_column_int64(st, 0);
-    const std::int64_t version = sqlite3_column_int64(st, 1);
-    const std::int64_t crc = sqlite3_column_int64(st, 2);
-    const void* data = sqlite3_column_blob(st, 3);
-    const int size = sqlite3_column_bytes(st, 3);
-    if (type < 0 || type > 0xFFFFFFFFll || version < 0 || version > 0xFFFFFFFFll || size < 0 ||
-        sqlite3_column_type(st, 3) != SQLITE_BLOB) {
-        sqlite3_reset(st);
-        DBM_FAIL("The model database \"" + m->path + "\" is damaged: record " + std::to_string(uid) +
-                 " has an invalid header.");
-    }
-    const auto t = static_cast<std::uint32_t>(type);
-    const auto v = static_cast<std::uint32_t>(version);
-    if (static_cast<std::int64_t>(cls_Record::Checksum(uid, t, v, data, static_cast<std::size_t>(size))) != crc) {
-        sqlite3_reset(st);
-        DBM_FAIL("The model database \"" + m->path + "\" is damaged: record " + std::to_string(uid) +
-                 " fails its checksum.");
-    }
+    StoredRow row;
+    row.type = sqlite3_column_int64(st, 0);
+    row.version = sqlite3_column_int64(st, 1);
+    row.crc = sqlite3_column_int64(st, 2);
+    row.isBlob = sqlite3_column_type(st, 3) == SQLITE_BLOB;
+    row.data = sqlite3_column_blob(st, 3);
+    row.size = sqlite3_column_bytes(st, 3);
     std::shared_ptr<const cls_Record> rec;
     try {
-        rec = std::make_shared<const cls_Record>(cls_Record::Decode(uid, t, v, data, static_cast<std::size_t>(size)));
+        rec = DecodeRow(m->path, uid, row);
     } catch (...) {
         sqlite3_reset(st);
         throw;
@@ -282,12 +458,20 @@ std::shared_ptr<const cls_Record> dbm_RecordStore::Fetch(std::uint64_t uid) {
     return rec;
 }
 
+void dbm_RecordStore::Prefetch(const std::uint64_t* uids, std::size_t count) {
+    if (m->inRead && m->bulk) m->bulk->Prefetch(uids, count);
+}
+
 void dbm_RecordStore::BeginRead() {
     if (sqlite3_get_autocommit(m->db) && sqlite3_exec(m->db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
         m->readTransaction = true;
+    // Records read in one pass stay valid while no other connection can commit: inside a
+    // transaction (our own writes drop them).
+    m->inRead = !sqlite3_get_autocommit(m->db);
 }
 
 void dbm_RecordStore::EndRead() {
+    m->DropReadState();
     if (m->readTransaction) {
         m->readTransaction = false;
         sqlite3_exec(m->db, "COMMIT", nullptr, nullptr, nullptr);
@@ -347,6 +531,7 @@ void dbm_RecordStore::ReplaceAll(const std::vector<const cls_Record*>& records, 
         WriteTransaction([&] { ReplaceAll(records, roots); });
         return;
     }
+    m->DropReadState();
     {
         m->Exec("DELETE FROM records");
         m->Exec("DELETE FROM roots");
@@ -380,6 +565,7 @@ void dbm_RecordStore::ReplaceAll(const std::vector<const cls_Record*>& records, 
 
 void dbm_RecordStore::PutEncoded(std::uint64_t uid, std::uint32_t typeId, std::uint32_t version,
                                  const std::string& data) {
+    m->DropReadState();
     Statement ins(m->db, "INSERT OR REPLACE INTO records(uid, type, version, crc, data) VALUES (?1, ?2, ?3, ?4, ?5)",
                   m->path);
     InsertRecord(ins.get(), uid, typeId, version, data);

@@ -33,9 +33,12 @@ public:
 
     const std::string& Path() const;
 
+    // Inside a read bracket, a load that has fetched many of the file's records has the rest
+    // read in one pass over the table (kept until the bracket ends); the checks are the same.
     std::shared_ptr<const cls_Record> Fetch(std::uint64_t uid) override;
     void BeginRead() override;
     void EndRead() override;
+    void Prefetch(const std::uint64_t* uids, std::size_t count) override;
     std::vector<Root> Roots();
     std::size_t RecordCount();
 

@@ -18,8 +18,10 @@
 // Boolean types. The non-regularised forms keep what the regularised ones would drop: a
 // non-regularised union keeps the faces where the two bodies met inside the result as internal
 // (double-sided, both sides inside) faces of one lump. SPLIT cuts the blank with the tool (a
-// sheet or a solid's faces) and keeps every piece as its own lump.
-enum BOOL_TYPE {
+// sheet or a solid's faces) and keeps every piece as its own lump. Both enumerations have int as
+// their underlying type so that any value a caller passes (from a script or the flat interface)
+// can be checked and refused.
+enum BOOL_TYPE : int {
     UNION = 0,
     INTERSECTION = 1,
     SUBTRACTION = 2,
@@ -30,7 +32,7 @@ enum BOOL_TYPE {
 };
 
 // Which argument survives a Boolean unchanged (the result then goes into a new body).
-enum NDBOOL_KEEP { NDBOOL_KEEP_NEITHER = 0, NDBOOL_KEEP_BLANK = 1, NDBOOL_KEEP_TOOL = 2, NDBOOL_KEEP_BOTH = 3 };
+enum NDBOOL_KEEP : int { NDBOOL_KEEP_NEITHER = 0, NDBOOL_KEEP_BLANK = 1, NDBOOL_KEEP_TOOL = 2, NDBOOL_KEEP_BOTH = 3 };
 
 // Tool and blank must be different live bodies. With a keep flag that names the blank the
 // result is a new body in result_body (the blank is untouched); otherwise result_body is the

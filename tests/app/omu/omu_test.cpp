@@ -6,8 +6,8 @@
 #include "omu_PrimEnum.h"
 
 namespace {
-enum test_StressRate { STRESSRATE_UNKNOWN, POLAR, SPIN };
-enum test_BlendType { ROUND, CHAMFER };
+enum test_StressRate : int { STRESSRATE_UNKNOWN, POLAR, SPIN };
+enum test_BlendType : int { ROUND, CHAMFER };
 }  // namespace
 
 OMU_PRIMENUM_DECLARE_TABLE(test_StressRate, 2)

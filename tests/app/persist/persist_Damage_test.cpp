@@ -162,6 +162,64 @@ TEST_F(DamageTest, MalformedRecordBytesAreRefused) {
     EXPECT_NO_THROW(cls_Record::Decode(1, 2, 3, good.data(), good.size()));
 }
 
+// A load of many records reads the file in one pass part-way through: every record it reads
+// from there on is checked as before, large records included, and a later load sees a later save.
+TEST_F(DamageTest, ALargeLoadChecksEveryRecordItReads) {
+    // The chain of children (two records each) is read first, then the points and the blob.
+    auto model = tst_MakeModel(600);
+    std::vector<tst_Node*> chain;
+    for (tst_Node* n = model->owned.get(); n; n = n->owned.get()) chain.push_back(n);
+    for (int i = 0; i < 2000; ++i) model->points.Items().emplace_back(i, -i, 0.5 * i);
+    const std::uint64_t late = model->points.Items()[1500].uid.Value();   // read well past the first 1 024
+    model->blob = std::string(100000, 'b');   // a large record, read on its own
+    const std::uint64_t large = model->blobUid.Value();
+    const std::string path = tst_TempPath("large_src");
+    bas_Mdb::Create(path)->Save("model", *model);
+    auto mdb = bas_Mdb::Open(path);
+    {
+        std::unique_ptr<tst_Node> read(mdb->LoadRoot<tst_Node>("model"));
+        ASSERT_NE(read, nullptr);
+        EXPECT_TRUE(tst_SameNode(*model, *read));
+    }
+    chain[550]->value = -7.0;
+    bas_Mdb::Open(path)->Save("model", *model);
+    {
+        std::unique_ptr<tst_Node> read(mdb->LoadRoot<tst_Node>("model"));
+        ASSERT_NE(read, nullptr);
+        EXPECT_TRUE(tst_SameNode(*model, *read));
+    }
+    mdb.reset();
+
+    const std::string original = tst_ReadFile(path);
+    struct Case {
+        const char* sql;
+        std::uint64_t uid;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"UPDATE records SET crc = crc + 1 WHERE uid = ?1", late, "fails its checksum"},
+        {"UPDATE records SET type = -1 WHERE uid = ?1", late, "has an invalid header"},
+        {"UPDATE records SET data = 'text' WHERE uid = ?1", late, "has an invalid header"},
+        {"DELETE FROM records WHERE uid = ?1", late, "which is not stored"},
+        {"UPDATE records SET crc = crc + 1 WHERE uid = ?1", large, "fails its checksum"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sql);
+        const std::string damaged = tst_TempPath("large_damaged");
+        tst_WriteFile(damaged, original);
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(damaged.c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, c.sql, -1, &st, nullptr), SQLITE_OK);
+        sqlite3_bind_int64(st, 1, static_cast<sqlite3_int64>(c.uid));
+        EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_finalize(st);
+        EXPECT_EQ(sqlite3_changes(db), 1);
+        sqlite3_close(db);
+        ExpectRefused(damaged, c.error);
+    }
+}
+
 TEST_F(DamageTest, MutatedFilesAreRefusedOrReadIntact) {
     const auto model = tst_MakeModel(12);
     const std::string path = tst_TempPath("fuzz_src");
