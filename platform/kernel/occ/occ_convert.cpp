@@ -1321,6 +1321,27 @@ void result_apply::build_face(FACE* ent, const TopoDS_Face& f) {
     // wire with its seam there, two circles here).
     LOOP* first = nullptr;
     LOOP* prev = nullptr;
+    // The face's loops so far, by their edges: a loop the result holds as it was (same edges,
+    // same senses, in the same order) is kept with its coedges instead of being made again (a
+    // plate's face with many holes changes by one loop per cut).
+    std::unordered_map<EDGE*, COEDGE*> old_at;
+    for (LOOP* l = ent->loop(); l; l = l->next())
+        for (COEDGE* c : ring_of(l->start()))
+            if (c->edge()) old_at.emplace(c->edge(), c);
+    std::unordered_set<LOOP*> reused;
+    auto same_loop = [&](const std::vector<std::pair<EDGE*, REVBIT>>& ring) -> LOOP* {
+        auto it = old_at.find(ring.front().first);
+        if (it == old_at.end()) return nullptr;
+        COEDGE* c = it->second;
+        LOOP* l = c->loop();
+        if (!l || reused.count(l)) return nullptr;
+        for (std::size_t i = 0; i < ring.size(); ++i, c = c->next()) {
+            if (!c || c->edge() != ring[i].first || c->sense() != ring[i].second) return nullptr;
+            if (i > 0 && c == it->second) return nullptr;
+        }
+        if (c != it->second) return nullptr;   // the old loop is longer
+        return l;
+    };
     for (const TopoDS_Wire& w : wires) {
         std::vector<oriented_edge> kept;
         // A seam is used twice by the face; an edge on the cut that bounds the face only once
@@ -1333,17 +1354,32 @@ void result_apply::build_face(FACE* ent, const TopoDS_Face& f) {
             kept.push_back(oriented_edge{e});
         }
         for (const std::vector<TopoDS_Edge>& ring : close_rings(kept)) {
-            std::vector<COEDGE*> cs;
+            std::vector<std::pair<EDGE*, REVBIT>> uses;
             for (const TopoDS_Edge& e : ring) {
                 EDGE* ed = edge_for(e);
                 const bool flip = edge_flip_[key_of(e)];
                 const bool occ_fwd = e.Orientation() == TopAbs_FORWARD;
-                COEDGE* c = new COEDGE(nullptr, (occ_fwd != flip) ? FORWARD : REVERSED);
+                uses.emplace_back(ed, (occ_fwd != flip) ? FORWARD : REVERSED);
+            }
+            if (uses.empty()) continue;
+            if (LOOP* l = same_loop(uses)) {
+                reused.insert(l);
+                live_.insert(l);
+                for (COEDGE* c : ring_of(l->start())) live_.insert(c);
+                if (prev) {
+                    if (prev->next() != l) prev->set_next(l);
+                }
+                else first = l;
+                prev = l;
+                continue;
+            }
+            std::vector<COEDGE*> cs;
+            for (const auto& [ed, sense] : uses) {
+                COEDGE* c = new COEDGE(nullptr, sense);
                 c->set_edge(ed);
                 cs.push_back(c);
                 live_.insert(c);
             }
-            if (cs.empty()) continue;
             for (std::size_t i = 0; i < cs.size(); ++i) {
                 cs[i]->set_next(cs[(i + 1) % cs.size()]);
                 cs[(i + 1) % cs.size()]->set_previous(cs[i]);
@@ -1357,6 +1393,7 @@ void result_apply::build_face(FACE* ent, const TopoDS_Face& f) {
             prev = l;
         }
     }
+    if (prev && prev->next()) prev->set_next(nullptr);
     ent->set_loop(first);
 }
 

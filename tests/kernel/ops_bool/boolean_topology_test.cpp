@@ -584,3 +584,37 @@ TEST_F(BooleanTopologyTest, CutToriKeepExactTorus) {
         EXPECT_EQ(conv.repaired_faces(), 0);
     }
 }
+
+// A face a Boolean changes keeps the loops it holds as they were (a plate drilled hole by hole:
+// the earlier holes' loops on the top face stay the same entities, with the same coedges).
+TEST_F(BooleanTopologyTest, LoopsTheResultKeepsStayTheSameEntities) {
+    BODY* plate = kernel_fixtures::make_cuboid(40, 40, 5);
+    auto drill = [&](double x) {
+        BODY* c = kernel_fixtures::make_cylinder(1.5, 10);
+        EXPECT_TRUE(api_apply_transf(c, translate_transf(SPAvector(x, 0, -5))).ok());
+        ASSERT_TRUE(api_boolean(c, plate, SUBTRACTION).ok());
+    };
+    drill(-10);
+    FACE* top = planar_face_with_normal(plate, SPAunit_vector(0, 0, 1));
+    ASSERT_NE(top, nullptr);
+    std::vector<LOOP*> loops;
+    std::vector<COEDGE*> starts;
+    for (LOOP* l = top->loop(); l; l = l->next()) {
+        loops.push_back(l);
+        starts.push_back(l->start());
+    }
+    ASSERT_EQ(loops.size(), 2u);
+    drill(0);
+    drill(10);
+    ASSERT_EQ(planar_face_with_normal(plate, SPAunit_vector(0, 0, 1)), top);
+    std::vector<LOOP*> now;
+    for (LOOP* l = top->loop(); l; l = l->next()) now.push_back(l);
+    EXPECT_EQ(now.size(), 4u);
+    for (std::size_t i = 0; i < loops.size(); ++i) {
+        EXPECT_NE(std::find(now.begin(), now.end(), loops[i]), now.end()) << i;
+        EXPECT_EQ(loops[i]->start(), starts[i]) << i;
+        EXPECT_EQ(loops[i]->face(), top) << i;
+    }
+    EXPECT_EQ(count(plate, topo_filter::FACE), 9);
+    EXPECT_TRUE(checks_clean(plate));
+}
