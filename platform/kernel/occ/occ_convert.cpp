@@ -911,6 +911,17 @@ bool occ_edge_geometry(const TopoDS_Edge& edge, CURVE*& out, REVBIT& sense, SPAi
     const double tm = c->param(spa_pos(pm));
     const bool along = (c->eval_deriv(tm) % spa_vec(dm)) >= 0.0;
     const bool closed = !v1.IsNull() && v1.IsSame(v2);
+    // A closed curve that is not periodic (an intersection curve round a tube) starts and ends
+    // at one point, which the look-up by point cannot tell apart: its ends come from the
+    // engine's parameters instead.
+    if (!c->periodic() && closed && std::fabs(t1 - t0) <= 1e-9 * std::max(1.0, std::fabs(t0))) {
+        const double a0 = c->impl().from_occ(f), a1 = c->impl().from_occ(l);
+        const double tol = std::max(1e-9, 10 * BRep_Tool::Tolerance(ef));
+        if ((c->eval_position(a0) - pf).len() < tol && (c->eval_position(a1) - pl).len() < tol) {
+            t0 = a0;
+            t1 = a1;
+        }
+    }
     if (c->periodic()) {
         const double per = c->param_period();
         const double tol = 1e-9 * std::max(1.0, per);

@@ -709,10 +709,15 @@ bool interpolated_pcurve(const Handle(Geom_Surface)& s, const Handle(Geom_Curve)
             pu = u;
             pv = v;
         }
-        Geom2dAPI_Interpolate ip(pts, prm, Standard_False, 1e-12);
-        ip.Perform();
-        if (!ip.IsDone()) return false;
-        Handle(Geom2d_Curve) cand(ip.Curve().get());
+        Handle(Geom2d_Curve) cand;
+        try {
+            Geom2dAPI_Interpolate ip(pts, prm, Standard_False, 1e-12);
+            ip.Perform();
+            if (!ip.IsDone()) return false;
+            cand = ip.Curve().get();
+        } catch (const Standard_Failure&) {
+            return false;
+        }
         double dev = 0;
         for (int i = 0; i < n; ++i) {
             const double t = t0 + (t1 - t0) * (i + 0.5) / n;
@@ -738,7 +743,11 @@ bool torus_pcurve(const TopoDS_Edge& e, const Handle(Geom_Surface)& s, const gp_
     // Iso-lines come out as exact lines; other curves as close approximations.
     ShapeConstruct_ProjectCurveOnSurface proj;
     proj.Init(s, Precision::Confusion());
-    const bool line = proj.Perform(c, t0, t1, pc) && !Handle(Geom2d_Line)::DownCast(pc).IsNull();
+    bool line = false;
+    try {
+        line = proj.Perform(c, t0, t1, pc) && !Handle(Geom2d_Line)::DownCast(pc).IsNull();
+    } catch (const Standard_Failure&) {   // it fails on some closed curves round the tube
+    }
     if (!line && !interpolated_pcurve(s, c, t0, t1, pc)) return false;
     const int n_chk = line ? 16 : 256;
     for (int i = 0; i <= n_chk; ++i) {

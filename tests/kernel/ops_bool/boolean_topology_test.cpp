@@ -517,8 +517,9 @@ TEST_F(BooleanTopologyTest, CircleSplitAtASeamComesBackAsItWas) {
 }
 
 // Tori cut by boxes keep their exact torus, and the faces left on it carry no seam edge: halves
-// (two tube circles, or the two equators, bound the face) and holes through the tube (the face
-// needs both seams on the way to the engine). The volume is Open CASCADE's own result of the
+// (two tube circles, or the two equators, bound the face), a gap through the tube off the axis
+// (its loops are no iso-lines) and holes through the tube (the face needs both seams on the way
+// to the engine). The volume is Open CASCADE's own result of the
 // same operations on its own primitives.
 TEST_F(BooleanTopologyTest, CutToriKeepExactTorus) {
     struct step {
@@ -531,11 +532,13 @@ TEST_F(BooleanTopologyTest, CutToriKeepExactTorus) {
         int faces, edges;
         double rel;   // volume against the engine's own result
     };
-    // The hole's walls meet the torus in approximated curves: their p-curves on the torus are
-    // fitted to 1e-7, which leaves the volume a few 1e-8 off.
+    // Planes off the axis meet the torus in approximated curves: their p-curves on the torus are
+    // fitted to 1e-7, which leaves the volume a few 1e-8 off. (A closed such curve once came
+    // back from the engine as an edge of no length.)
     const std::vector<seq> seqs = {
         {"half", {{SUBTRACTION, 0, 20, -20, 20, -20, 20}}, 3, 2, 1e-9},
         {"lower half", {{SUBTRACTION, -20, 20, -20, 20, 0, 20}}, 2, 2, 1e-9},
+        {"gap off the axis", {{SUBTRACTION, 0, 20, -1, 1, -5, 5}}, 3, 2, 1e-7},
         {"hole through the tube", {{SUBTRACTION, 9, 11, -1, 1, -5, 5}}, 5, 16, 1e-7},
     };
     for (const seq& q : seqs) {
