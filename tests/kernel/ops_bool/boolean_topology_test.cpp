@@ -538,6 +538,12 @@ TEST_F(BooleanTopologyTest, CutToriKeepExactTorus) {
     const std::vector<seq> seqs = {
         {"half", {{SUBTRACTION, 0, 20, -20, 20, -20, 20}}, 3, 2, 1e-9},
         {"lower half", {{SUBTRACTION, -20, 20, -20, 20, 0, 20}}, 2, 2, 1e-9},
+        {"slab", {{INTERSECTION, -20, 20, -20, 20, -2, 2}}, 4, 4, 1e-9},
+        {"half then a cut across its circles",
+         {{SUBTRACTION, 0, 20, -20, 20, -20, 20}, {SUBTRACTION, -20, 20, -20, 20, 1, 20}},
+         4,
+         6,
+         1e-9},
         {"gap off the axis", {{SUBTRACTION, 0, 20, -1, 1, -5, 5}}, 3, 2, 1e-7},
         {"hole through the tube", {{SUBTRACTION, 9, 11, -1, 1, -5, 5}}, 5, 16, 1e-7},
     };
