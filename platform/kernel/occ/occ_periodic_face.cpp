@@ -287,6 +287,27 @@ bool try_frame(const rev_surface& rs, const gp_Ax3& a, const std::vector<loop_pt
     return true;
 }
 
+// The forward edge ef (curve c on [t0, t1]) in two pieces at t, with a new vertex there.
+bool split_edge_at(const TopoDS_Edge& ef, const Handle(Geom_Curve)& c, double t0, double t1, double t,
+                   occ_edge_split& out) {
+    BRep_Builder bb;
+    const double tol = BRep_Tool::Tolerance(ef);
+    TopoDS_Vertex w, v1, v2;
+    bb.MakeVertex(w, c->Value(t), tol);
+    TopExp::Vertices(ef, v1, v2);
+    if (v1.IsNull() || v2.IsNull()) return false;
+    auto piece = [&](const TopoDS_Vertex& va, const TopoDS_Vertex& vb, double ta, double tb) {
+        TopoDS_Edge pe;
+        bb.MakeEdge(pe, c, tol);
+        bb.Add(pe, va.Oriented(TopAbs_FORWARD));
+        bb.Add(pe, vb.Oriented(TopAbs_REVERSED));
+        bb.Range(pe, ta, tb);
+        return pe;
+    };
+    out = occ_edge_split{ef, {piece(v1, w, t0, t), piece(w, v2, t, t1)}};
+    return true;
+}
+
 // The loops with the edges of the loops going round the axis split where the frame's cut, put
 // in the widest gap between the other loops (or through a vertex when there are none), crosses
 // them (when no vertex is there already).
@@ -380,23 +401,10 @@ bool split_at_cut(const rev_surface& rs, const gp_Ax3& a, std::vector<std::vecto
         }
         const double t = t_of(0.5 * (fa + fb));
         if (t - std::min(t0, t1) < 1e-9 || std::max(t0, t1) - t < 1e-9) return false;
-        BRep_Builder bb;
-        const double tol = BRep_Tool::Tolerance(ef);
-        TopoDS_Vertex w;
-        bb.MakeVertex(w, c->Value(t), tol);
-        auto piece = [&](const TopoDS_Vertex& va, const TopoDS_Vertex& vb, double ta, double tb) {
-            TopoDS_Edge pe;
-            bb.MakeEdge(pe, c, tol);
-            bb.Add(pe, va.Oriented(TopAbs_FORWARD));
-            bb.Add(pe, vb.Oriented(TopAbs_REVERSED));
-            bb.Range(pe, ta, tb);
-            return pe;
-        };
-        TopoDS_Vertex v1, v2;
-        TopExp::Vertices(ef, v1, v2);
-        if (v1.IsNull() || v2.IsNull()) return false;
-        const TopoDS_Edge p1 = piece(v1, w, t0, t), p2 = piece(w, v2, t, t1);
-        made.push_back({ef, {p1, p2}});
+        occ_edge_split sp;
+        if (!split_edge_at(ef, c, std::min(t0, t1), std::max(t0, t1), t, sp)) return false;
+        const TopoDS_Edge p1 = sp.pieces[0], p2 = sp.pieces[1];
+        made.push_back(sp);
         // In the loop, the piece after the cut comes where the edge was; the loop then starts
         // at the new vertex when its edges are read from there.
         std::vector<TopoDS_Edge> nl;
@@ -466,36 +474,53 @@ std::vector<gp_Ax3> sphere_frames(const gp_Ax3& own, const std::vector<loop_pts>
     return out;
 }
 
-// The p-curve of an edge on the face's surface, moved by whole turns so that its start (in the
-// loop's direction) is at u_start: an exact line for iso-lines; for other curves (approx) a
-// close approximation.
-bool pcurve_of(const TopoDS_Edge& e, const Handle(Geom_Surface)& s, double u_start, Handle(Geom2d_Curve)& pc,
-               double& tol, gp_Pnt2d& end, bool approx) {
-    double t0 = 0, t1 = 0;
+// The curve of an edge (placed) on [t0, t1] and its p-curve on s: an exact line for iso-lines
+// (line set), otherwise what approx(c, t0, t1, pc) gives, also when the projection fails and
+// after_failure is set; tol: the largest distance between the two (with a margin).
+template <class APPROX>
+bool project_edge(const TopoDS_Edge& e, const Handle(Geom_Surface)& s, bool after_failure, APPROX&& approx,
+                  Handle(Geom_Curve)& c, double& t0, double& t1, Handle(Geom2d_Curve)& pc, double& tol, bool& line) {
     TopLoc_Location loc;
-    Handle(Geom_Curve) c = BRep_Tool::Curve(e, loc, t0, t1);
+    c = BRep_Tool::Curve(e, loc, t0, t1);
     if (c.IsNull()) return false;
     if (!loc.IsIdentity()) c = Handle(Geom_Curve)::DownCast(c->Transformed(loc.Transformation()));
     tol = Precision::Confusion();
-    // Iso-lines come out as exact lines; other curves as close approximations.
     ShapeConstruct_ProjectCurveOnSurface proj;
     proj.Init(s, Precision::Confusion());
-    if (!proj.Perform(c, t0, t1, pc) || pc.IsNull()) return false;
-    const bool line = !Handle(Geom2d_Line)::DownCast(pc).IsNull();
-    if (!line) {
-        // Other curves only when asked for, approximated closely: the shape-fixing projection
-        // can stray millimetres from a circle on a sphere, which shows in volumes.
-        if (!approx) return false;
-        double t_app = Precision::Confusion();
-        pc = GeomProjLib::Curve2d(c, t0, t1, s, t_app);
-        if (pc.IsNull()) return false;
+    bool done = false;
+    try {
+        done = proj.Perform(c, t0, t1, pc) && !pc.IsNull();
+    } catch (const Standard_Failure&) {   // it fails on some closed curves round a torus's tube
     }
+    if (!done && !after_failure) return false;
+    line = done && !Handle(Geom2d_Line)::DownCast(pc).IsNull();
+    if (!line && !approx(c, t0, t1, pc)) return false;
     const int n_chk = line ? 16 : 256;
     for (int i = 0; i <= n_chk; ++i) {
         const double t = t0 + i * (t1 - t0) / n_chk;
         const gp_Pnt2d q = pc->Value(t);
         tol = std::max(tol, 1.01 * s->Value(q.X(), q.Y()).Distance(c->Value(t)));
     }
+    return true;
+}
+
+// The p-curve of an edge on the face's surface, moved by whole turns so that its start (in the
+// loop's direction) is at u_start: an exact line for iso-lines; for other curves (approx) a
+// close approximation.
+bool pcurve_of(const TopoDS_Edge& e, const Handle(Geom_Surface)& s, double u_start, Handle(Geom2d_Curve)& pc,
+               double& tol, gp_Pnt2d& end, bool approx) {
+    double t0 = 0, t1 = 0;
+    Handle(Geom_Curve) c;
+    bool line = false;
+    // Other curves only when asked for, approximated closely: the shape-fixing projection can
+    // stray millimetres from a circle on a sphere, which shows in volumes.
+    auto close_fit = [&](const Handle(Geom_Curve)& cc, double a, double b, Handle(Geom2d_Curve)& out) {
+        if (!approx) return false;
+        double t_app = Precision::Confusion();
+        out = GeomProjLib::Curve2d(cc, a, b, s, t_app);
+        return !out.IsNull();
+    };
+    if (!project_edge(e, s, false, close_fit, c, t0, t1, pc, tol, line)) return false;
     const bool fwd = e.Orientation() != TopAbs_REVERSED;
     const gp_Pnt2d a = pc->Value(fwd ? t0 : t1);
     const double k = std::round((u_start - a.X()) / kTwoPi);
@@ -735,26 +760,12 @@ bool interpolated_pcurve(const Handle(Geom_Surface)& s, const Handle(Geom_Curve)
 bool torus_pcurve(const TopoDS_Edge& e, const Handle(Geom_Surface)& s, const gp_Pnt2d& st, Handle(Geom2d_Curve)& pc,
                   double& tol, gp_Pnt2d& end) {
     double t0 = 0, t1 = 0;
-    TopLoc_Location loc;
-    Handle(Geom_Curve) c = BRep_Tool::Curve(e, loc, t0, t1);
-    if (c.IsNull()) return false;
-    if (!loc.IsIdentity()) c = Handle(Geom_Curve)::DownCast(c->Transformed(loc.Transformation()));
-    tol = Precision::Confusion();
-    // Iso-lines come out as exact lines; other curves as close approximations.
-    ShapeConstruct_ProjectCurveOnSurface proj;
-    proj.Init(s, Precision::Confusion());
+    Handle(Geom_Curve) c;
     bool line = false;
-    try {
-        line = proj.Perform(c, t0, t1, pc) && !Handle(Geom2d_Line)::DownCast(pc).IsNull();
-    } catch (const Standard_Failure&) {   // it fails on some closed curves round the tube
-    }
-    if (!line && !interpolated_pcurve(s, c, t0, t1, pc)) return false;
-    const int n_chk = line ? 16 : 256;
-    for (int i = 0; i <= n_chk; ++i) {
-        const double t = t0 + i * (t1 - t0) / n_chk;
-        const gp_Pnt2d q = pc->Value(t);
-        tol = std::max(tol, 1.01 * s->Value(q.X(), q.Y()).Distance(c->Value(t)));
-    }
+    auto fit = [&](const Handle(Geom_Curve)& cc, double a, double b, Handle(Geom2d_Curve)& out) {
+        return interpolated_pcurve(s, cc, a, b, out);
+    };
+    if (!project_edge(e, s, true, fit, c, t0, t1, pc, tol, line)) return false;
     if (tol > 1e-4) return false;
     const bool fwd = e.Orientation() != TopAbs_REVERSED;
     const gp_Pnt2d a = pc->Value(fwd ? t0 : t1);
@@ -810,22 +821,10 @@ bool torus_cut_loop(const gp_Torus& tor, int d, double c0, std::vector<TopoDS_Ed
         }
         const double t = t0 + 0.5 * (fa + fb) * (t1 - t0);
         if (t - t0 < 1e-9 || t1 - t < 1e-9) return false;
-        BRep_Builder bb;
-        const double tol = BRep_Tool::Tolerance(ef);
-        TopoDS_Vertex w, v1, v2;
-        bb.MakeVertex(w, c->Value(t), tol);
-        TopExp::Vertices(ef, v1, v2);
-        if (v1.IsNull() || v2.IsNull()) return false;
-        auto piece = [&](const TopoDS_Vertex& va, const TopoDS_Vertex& vb, double ta, double tb) {
-            TopoDS_Edge pe;
-            bb.MakeEdge(pe, c, tol);
-            bb.Add(pe, va.Oriented(TopAbs_FORWARD));
-            bb.Add(pe, vb.Oriented(TopAbs_REVERSED));
-            bb.Range(pe, ta, tb);
-            return pe;
-        };
-        const TopoDS_Edge p1 = piece(v1, w, t0, t), p2 = piece(w, v2, t, t1);
-        made.push_back({ef, {p1, p2}});
+        occ_edge_split sp;
+        if (!split_edge_at(ef, c, t0, t1, t, sp)) return false;
+        const TopoDS_Edge p1 = sp.pieces[0], p2 = sp.pieces[1];
+        made.push_back(sp);
         const bool fwd = loop[k].Orientation() != TopAbs_REVERSED;
         // The loop from the new vertex on.
         std::vector<TopoDS_Edge> nl;
