@@ -1114,7 +1114,6 @@ bool result_apply::rejoined(EDGE* ent, const TopoDS_Edge& e) const {
 // Whether two edges on one curve run the same way (compared where the first one's middle is).
 bool same_direction(const TopoDS_Edge& a, const TopoDS_Edge& b) {
     BRepAdaptor_Curve ca(TopoDS::Edge(a.Oriented(TopAbs_FORWARD)));
-    BRepAdaptor_Curve cb(TopoDS::Edge(b.Oriented(TopAbs_FORWARD)));
     gp_Pnt p;
     gp_Vec ta, tb;
     ca.D1(0.5 * (ca.FirstParameter() + ca.LastParameter()), p, ta);
