@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include <BRepAdaptor_Curve.hxx>
+#include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <ElSLib.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom_Circle.hxx>
@@ -219,6 +220,7 @@ public:
     Handle(ShapeBuild_ReShape) ctx = new ShapeBuild_ReShape;
     // Whether the repair path ran (only then can ctx hold replacements).
     bool repaired = false;
+    int fixed_faces = 0;   // faces built by shape fixing
     // Entities whose shape this converter built (stored in the shape cache at the end).
     std::vector<ENTITY*> built;
 
@@ -602,6 +604,7 @@ TopoDS_Face occ_converter_state::face(FACE* f) {
         ShapeFix_Face fix(tf);
         fix.SetContext(ctx);
         repaired = true;
+        ++fixed_faces;
         fix.SetPrecision(Precision::Confusion());
         fix.FixOrientationMode() = 0;
         fix.Perform();
@@ -776,6 +779,8 @@ TopoDS_Shape occ_converter_state::body(BODY* b) {
 occ_body_converter::occ_body_converter() : state_(std::make_unique<occ_converter_state>()) {}
 occ_body_converter::~occ_body_converter() = default;
 
+int occ_body_converter::repaired_faces() const { return state_->fixed_faces; }
+
 TopoDS_Shape occ_body_converter::to_shape(ENTITY* ent, bool world) {
     if (!ent) sys_error(kernel_err::NULL_ENTITY);
     if (ent->is_deleted()) sys_error(kernel_err::DELETED_ENTITY, ent);
@@ -906,6 +911,17 @@ bool occ_edge_geometry(const TopoDS_Edge& edge, CURVE*& out, REVBIT& sense, SPAi
     const double tm = c->param(spa_pos(pm));
     const bool along = (c->eval_deriv(tm) % spa_vec(dm)) >= 0.0;
     const bool closed = !v1.IsNull() && v1.IsSame(v2);
+    // A closed curve that is not periodic (an intersection curve round a tube) starts and ends
+    // at one point, which the look-up by point cannot tell apart: its ends come from the
+    // engine's parameters instead.
+    if (!c->periodic() && closed && std::fabs(t1 - t0) <= 1e-9 * std::max(1.0, std::fabs(t0))) {
+        const double a0 = c->impl().from_occ(f), a1 = c->impl().from_occ(l);
+        const double tol = std::max(1e-9, 10 * BRep_Tool::Tolerance(ef));
+        if ((c->eval_position(a0) - pf).len() < tol && (c->eval_position(a1) - pl).len() < tol) {
+            t0 = a0;
+            t1 = a1;
+        }
+    }
     if (c->periodic()) {
         const double per = c->param_period();
         const double tol = 1e-9 * std::max(1.0, per);
@@ -1023,18 +1039,29 @@ private:
     std::vector<std::pair<ENTITY*, ENTITY*>> merges_;    // (survivor, gone)
     std::unordered_map<const void*, std::vector<ENTITY*>> origins_of_;   // result key -> originals
     std::unordered_map<const void*, TopoDS_Shape> shapes_;   // result key -> the shape as mapped
+    // Result edges that are an edge of ours the conversion split, joined again from its pieces
+    // alone (the operation's unification): result key -> that edge, which stays as it is.
+    std::unordered_map<const void*, EDGE*> whole_;
     void store_shapes();
-    bool split_in_conversion(ENTITY* ent, const TopoDS_Shape& shp, const std::unordered_set<const void*>& result_keys);
+    template <class LOCATED>
+    bool split_in_conversion(ENTITY* ent, const TopoDS_Shape& shp, const std::unordered_set<const void*>& result_keys,
+                             LOCATED&& located);
+    bool rejoined(EDGE* ent, const TopoDS_Edge& e) const;
 };
 
-// An edge the conversion split into pieces (fixing a face put a vertex on it): its pieces in
-// the result come from it, as if the operation had split it. True when it was split.
+// An edge the conversion split into pieces (fixing a face put a vertex on it, or a seam met it):
+// its pieces in the result, or what the operation made of them, come from it, as if the
+// operation had split it. When the pieces all went into one edge of the result, that edge is a
+// candidate for the original itself (see rejoined). True when it was split.
+template <class LOCATED>
 bool result_apply::split_in_conversion(ENTITY* ent, const TopoDS_Shape& shp,
-                                       const std::unordered_set<const void*>& result_keys) {
+                                       const std::unordered_set<const void*>& result_keys, LOCATED&& located) {
     occ_converter_state& st = conv_.state();
     if (!st.repaired || !st.ctx->IsRecorded(shp)) return false;
     const TopoDS_Shape split = st.ctx->Value(shp);
     if (split.IsNull() || split.ShapeType() == TopAbs_EDGE) return false;
+    std::unordered_set<const void*> images;
+    bool all_joined = true;
     for (TopExp_Explorer x(split, TopAbs_EDGE); x.More(); x.Next()) {
         TopoDS_Shape piece = x.Current();
         for (int step = 0; step < 64 && st.ctx->IsRecorded(piece); ++step) {
@@ -1042,9 +1069,64 @@ bool result_apply::split_in_conversion(ENTITY* ent, const TopoDS_Shape& shp,
             if (nv.IsNull() || nv.ShapeType() != TopAbs_EDGE || nv.IsSame(piece)) break;
             piece = nv;
         }
-        if (result_keys.count(key_of(piece))) origins_of_[key_of(piece)].push_back(ent);
+        auto from_ent = [&](const void* k) {
+            auto& o = origins_of_[k];
+            if (std::find(o.begin(), o.end(), ent) == o.end()) o.push_back(ent);
+            images.insert(k);
+        };
+        if (result_keys.count(key_of(piece))) {
+            from_ent(key_of(piece));
+            all_joined = false;
+            continue;
+        }
+        if (hist_.IsNull()) {
+            all_joined = false;
+            continue;
+        }
+        int n = 0;
+        const TopTools_ListOfShape& mods = hist_->Modified(located(ent, piece));
+        for (TopTools_ListOfShape::Iterator it(mods); it.More(); it.Next())
+            if (it.Value().ShapeType() == TopAbs_EDGE && result_keys.count(key_of(it.Value()))) {
+                from_ent(key_of(it.Value()));
+                ++n;
+            }
+        if (n != 1) all_joined = false;
     }
+    if (all_joined && images.size() == 1 && is_EDGE(ent)) whole_[*images.begin()] = static_cast<EDGE*>(ent);
     return true;
+}
+
+// Whether the result edge e, made of the pieces of the split edge ent alone, is ent as it was:
+// nothing else went into it and it ends at ent's own vertices (a closed one: closed anywhere).
+bool result_apply::rejoined(EDGE* ent, const TopoDS_Edge& e) const {
+    auto o = origins_of_.find(key_of(e));
+    if (o == origins_of_.end() || o->second.size() != 1 || o->second.front() != ent) return false;
+    if (!ent->start() || !ent->end()) return false;
+    TopoDS_Vertex v1, v2;
+    TopExp::Vertices(TopoDS::Edge(e.Oriented(TopAbs_FORWARD)), v1, v2);
+    if (v1.IsNull() || v2.IsNull()) return false;
+    const TopoDS_Shape a = conv_.shape_of(ent->start()), b = conv_.shape_of(ent->end());
+    if ((v1.IsSame(a) && v2.IsSame(b)) || (v1.IsSame(b) && v2.IsSame(a))) return true;
+    // A closed edge (a full circle) may come back closed at the vertex where it was split.
+    return ent->start() == ent->end() && v1.IsSame(v2);
+}
+
+// Whether two edges on one curve run the same way (compared where the first one's middle is).
+bool same_direction(const TopoDS_Edge& a, const TopoDS_Edge& b) {
+    BRepAdaptor_Curve ca(TopoDS::Edge(a.Oriented(TopAbs_FORWARD)));
+    gp_Pnt p;
+    gp_Vec ta, tb;
+    ca.D1(0.5 * (ca.FirstParameter() + ca.LastParameter()), p, ta);
+    double t0 = 0, t1 = 0;
+    TopLoc_Location loc;
+    Handle(Geom_Curve) gb = BRep_Tool::Curve(TopoDS::Edge(b.Oriented(TopAbs_FORWARD)), loc, t0, t1);
+    if (gb.IsNull()) return true;
+    GeomAPI_ProjectPointOnCurve proj(loc.IsIdentity() ? p : p.Transformed(loc.Transformation().Inverted()), gb);
+    if (proj.NbPoints() == 0) return true;
+    gp_Pnt q;
+    gb->D1(proj.LowerDistanceParameter(), q, tb);
+    if (!loc.IsIdentity()) tb.Transform(loc.Transformation());
+    return ta.Dot(tb) >= 0;
 }
 
 ENTITY* result_apply::resolve(const TopoDS_Shape& s) {
@@ -1163,6 +1245,39 @@ EDGE* result_apply::edge_for(const TopoDS_Edge& e) {
         }
         return out;
     }
+    auto wh = whole_.find(k);
+    if (en && fa.rebuilt && wh != whole_.end() && wh->second == en) {
+        // An edge of ours the conversion split and the operation joined again: it stays as it
+        // was (geometry, vertices, attributes); only the shape that stands for it is new.
+        out = static_cast<EDGE*>(en);
+        fa.kept = true;
+        fa.rebuilt = false;
+        --rep_.modified;
+        ++rep_.kept;
+        auto fl = conv_.state().edge_flip.find(out);
+        bool flip = fl != conv_.state().edge_flip.end() && fl->second;
+        if (!same_direction(e, TopoDS::Edge(conv_.shape_of(out)))) flip = !flip;
+        edge_flip_[k] = flip;
+        built_[k] = out;
+        // The new shape stands for the edge from now on when it ends at the edge's vertices;
+        // a circle closed elsewhere keeps its own shape (the faces holding the new one are
+        // then converted afresh next time).
+        TopoDS_Vertex v1, v2;
+        TopExp::Vertices(TopoDS::Edge(e.Oriented(TopAbs_FORWARD)), v1, v2);
+        const bool own_vertices = v1.IsSame(conv_.shape_of(out->start())) || v1.IsSame(conv_.shape_of(out->end()));
+        shapes_[k] = own_vertices ? e.Oriented(TopAbs_FORWARD) : conv_.shape_of(out).Oriented(TopAbs_FORWARD);
+        if (!own_vertices) {
+            edge_flip_[key_of(conv_.shape_of(out))] = fl != conv_.state().edge_flip.end() && fl->second;
+        }
+        live_.insert(out);
+        for (VERTEX* v : {out->start(), out->end()}) {
+            const TopoDS_Shape vs = conv_.shape_of(v);
+            live_.insert(v);
+            built_[key_of(vs)] = v;
+            shapes_[key_of(vs)] = vs;
+        }
+        return out;
+    }
     if (en) {
         out = static_cast<EDGE*>(en);
         out->set_coedge(nullptr);
@@ -1216,6 +1331,27 @@ void result_apply::build_face(FACE* ent, const TopoDS_Face& f) {
     // wire with its seam there, two circles here).
     LOOP* first = nullptr;
     LOOP* prev = nullptr;
+    // The face's loops so far, by their edges: a loop the result holds as it was (same edges,
+    // same senses, in the same order) is kept with its coedges instead of being made again (a
+    // plate's face with many holes changes by one loop per cut).
+    std::unordered_map<EDGE*, COEDGE*> old_at;
+    for (LOOP* l = ent->loop(); l; l = l->next())
+        for (COEDGE* c : ring_of(l->start()))
+            if (c->edge()) old_at.emplace(c->edge(), c);
+    std::unordered_set<LOOP*> reused;
+    auto same_loop = [&](const std::vector<std::pair<EDGE*, REVBIT>>& ring) -> LOOP* {
+        auto it = old_at.find(ring.front().first);
+        if (it == old_at.end()) return nullptr;
+        COEDGE* c = it->second;
+        LOOP* l = c->loop();
+        if (!l || reused.count(l)) return nullptr;
+        for (std::size_t i = 0; i < ring.size(); ++i, c = c->next()) {
+            if (!c || c->edge() != ring[i].first || c->sense() != ring[i].second) return nullptr;
+            if (i > 0 && c == it->second) return nullptr;
+        }
+        if (c != it->second) return nullptr;   // the old loop is longer
+        return l;
+    };
     for (const TopoDS_Wire& w : wires) {
         std::vector<oriented_edge> kept;
         // A seam is used twice by the face; an edge on the cut that bounds the face only once
@@ -1228,17 +1364,32 @@ void result_apply::build_face(FACE* ent, const TopoDS_Face& f) {
             kept.push_back(oriented_edge{e});
         }
         for (const std::vector<TopoDS_Edge>& ring : close_rings(kept)) {
-            std::vector<COEDGE*> cs;
+            std::vector<std::pair<EDGE*, REVBIT>> uses;
             for (const TopoDS_Edge& e : ring) {
                 EDGE* ed = edge_for(e);
                 const bool flip = edge_flip_[key_of(e)];
                 const bool occ_fwd = e.Orientation() == TopAbs_FORWARD;
-                COEDGE* c = new COEDGE(nullptr, (occ_fwd != flip) ? FORWARD : REVERSED);
+                uses.emplace_back(ed, (occ_fwd != flip) ? FORWARD : REVERSED);
+            }
+            if (uses.empty()) continue;
+            if (LOOP* l = same_loop(uses)) {
+                reused.insert(l);
+                live_.insert(l);
+                for (COEDGE* c : ring_of(l->start())) live_.insert(c);
+                if (prev) {
+                    if (prev->next() != l) prev->set_next(l);
+                }
+                else first = l;
+                prev = l;
+                continue;
+            }
+            std::vector<COEDGE*> cs;
+            for (const auto& [ed, sense] : uses) {
+                COEDGE* c = new COEDGE(nullptr, sense);
                 c->set_edge(ed);
                 cs.push_back(c);
                 live_.insert(c);
             }
-            if (cs.empty()) continue;
             for (std::size_t i = 0; i < cs.size(); ++i) {
                 cs[i]->set_next(cs[(i + 1) % cs.size()]);
                 cs[(i + 1) % cs.size()]->set_previous(cs[i]);
@@ -1252,6 +1403,7 @@ void result_apply::build_face(FACE* ent, const TopoDS_Face& f) {
             prev = l;
         }
     }
+    if (prev && prev->next()) prev->set_next(nullptr);
     ent->set_loop(first);
 }
 
@@ -1387,7 +1539,7 @@ void result_apply::run(const TopoDS_Shape& result_world) {
     for (auto& [ent, shp] : conv_.mapped()) {
         if (!is_FACE(ent) && !is_EDGE(ent) && !is_VERTEX(ent)) continue;
         if (result_keys.count(key_of(shp))) continue;
-        if (is_EDGE(ent) && split_in_conversion(ent, shp, result_keys)) continue;
+        if (is_EDGE(ent) && split_in_conversion(ent, shp, result_keys, located)) continue;
         if (hist_.IsNull()) continue;
         const TopAbs_ShapeEnum ty = shp.ShapeType();
         if (!BRepTools_History::IsSupportedType(shp)) continue;
@@ -1395,6 +1547,15 @@ void result_apply::run(const TopoDS_Shape& result_world) {
         for (TopTools_ListOfShape::Iterator it(mods); it.More(); it.Next())
             if (it.Value().ShapeType() == ty && result_keys.count(key_of(it.Value())))
                 origins_of_[key_of(it.Value())].push_back(ent);
+    }
+
+    if (!whole_.empty()) {
+        std::unordered_map<const void*, EDGE*> held;
+        for (int i = 1; i <= in_result.Extent(); ++i) {
+            auto w = whole_.find(key_of(in_result(i)));
+            if (w != whole_.end() && rejoined(w->second, TopoDS::Edge(in_result(i)))) held.insert(*w);
+        }
+        whole_ = std::move(held);
     }
 
     // Build faces (with their edges and vertices) shell by shell.

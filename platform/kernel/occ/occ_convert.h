@@ -65,6 +65,10 @@ public:
     // Every mapped (entity, shape) pair, in conversion order.
     std::vector<std::pair<ENTITY*, TopoDS_Shape>> mapped() const;
 
+    // How many faces so far were built by the general repair path (shape fixing) instead of
+    // exactly.
+    int repaired_faces() const;
+
     occ_converter_state& state() { return *state_; }
 
 private:

@@ -378,6 +378,102 @@ void merge_edges_at_two_edge_vertices(BODY* body) {
     }
 }
 
+// Joins two faces on one surface that meet along an edge the Boolean's unification left between
+// them (a torus's band the engine split where the torus's parameter cut ran, and cannot join
+// across it). The edge goes; its two coedges' loops become one loop of the survivor (a loop that
+// was that edge alone just goes), which takes the other face's remaining loops; the gone face's
+// attributes hear merge.
+void merge_faces_across_edges(BODY* body) {
+    for (EDGE* e : topo_edit::body_edges(body)) {
+        if (e->is_deleted() || !e->geometry()) continue;
+        COEDGE* c1 = e->coedge();
+        COEDGE* c2 = c1 ? c1->partner() : nullptr;
+        if (!c2 || c2 == c1 || c2->partner() != c1) continue;
+        LOOP* l1 = c1->loop();
+        LOOP* l2 = c2->loop();
+        FACE* f1 = l1 ? l1->face() : nullptr;
+        FACE* f2 = l2 ? l2->face() : nullptr;
+        if (!f1 || !f2 || f1 == f2 || f1->shell() != f2->shell() || !f1->shell() || f1->subshell() || f2->subshell())
+            continue;
+        if (!f1->geometry() || !f2->geometry() || f1->sides() != f2->sides() || f1->cont() != f2->cont()) continue;
+        const bool alone1 = c1->next() == c1, alone2 = c2->next() == c2;
+        if ((alone1 || alone2) && e->start() != e->end()) continue;
+        const surface& s1 = f1->geometry()->equation();
+        const surface& s2 = f2->geometry()->equation();
+        if (!s1.same_surface(s2)) continue;
+        // The faces' outward normals agree where they meet.
+        const SPAposition p = e->start()->position();
+        SPAvector n1 = s1.point_normal(p), n2 = s2.point_normal(p);
+        if (f1->sense() == REVERSED) n1 = -n1;
+        if (f2->sense() == REVERSED) n2 = -n2;
+        if ((n1 % n2) <= 0.0) continue;
+        // The loops round e become one (in l1); a loop of e alone drops out.
+        LOOP* joined = nullptr;
+        auto unlink = [](COEDGE* c, LOOP* l) {
+            COEDGE* pv = c->previous();
+            COEDGE* nx = c->next();
+            pv->set_next(nx);
+            nx->set_previous(pv);
+            if (l->start() == c) l->set_start(nx);
+        };
+        if (alone1 && alone2) {
+            joined = nullptr;
+        } else if (alone1) {
+            unlink(c2, l2);
+            joined = l2;
+        } else if (alone2) {
+            unlink(c1, l1);
+            joined = l1;
+        } else {
+            COEDGE *a = c1->previous(), *b = c1->next(), *pq = c2->previous(), *q = c2->next();
+            a->set_next(q);
+            q->set_previous(a);
+            pq->set_next(b);
+            b->set_previous(pq);
+            l1->set_start(b);
+            for (COEDGE* c = b;;) {
+                if (c->loop() != l1) c->set_loop(l1);
+                c = c->next();
+                if (c == b) break;
+            }
+            joined = l1;
+        }
+        // e's coedges make a loop of their own, which goes with f2.
+        LOOP* drop = joined == l1 ? l2 : l1;
+        c1->set_next(c2);
+        c1->set_previous(c2);
+        c2->set_next(c1);
+        c2->set_previous(c1);
+        c1->set_loop(drop);
+        c2->set_loop(drop);
+        drop->set_start(c1);
+        // Both loops were e alone: the second one, now empty, goes too.
+        LOOP* empty = alone1 && alone2 ? l2 : nullptr;
+        std::vector<LOOP*> keep;
+        for (LOOP* l = f1->loop(); l; l = l->next())
+            if (l != drop && l != empty) keep.push_back(l);
+        for (LOOP* l = f2->loop(); l; l = l->next())
+            if (l != drop && l != l1 && l != empty) keep.push_back(l);
+        if (joined == l2 && std::find(keep.begin(), keep.end(), l2) == keep.end()) keep.push_back(l2);
+        for (std::size_t i = 0; i < keep.size(); ++i) {
+            if (keep[i]->face() != f1) keep[i]->set_face(f1);
+            LOOP* nx = i + 1 < keep.size() ? keep[i + 1] : nullptr;
+            if (keep[i]->next() != nx) keep[i]->set_next(nx);
+        }
+        f1->set_loop(keep.empty() ? nullptr : keep.front());
+        if (drop->face() != f2) drop->set_face(f2);
+        drop->set_next(empty);
+        if (empty) {
+            empty->set_start(nullptr);
+            empty->set_next(nullptr);
+            if (empty->face() != f2) empty->set_face(f2);
+        }
+        f2->set_loop(drop);
+        merge_attrib(f1, f2, TRUE);
+        topo_edit::remove_face(f2);
+    }
+}
+
 // A wire body of the section edges of a shape (null when there is none).
 // One edge of a slice graph and the section edge it was made from.
 struct slice_piece {
@@ -619,8 +715,19 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep) {
         // through a vertex of two edges one edge; the history follows.
         // (Nothing to join is the common case: then the unification, a walk over the whole
         // result, is left out.)
-        if (merge_on() && ops_occ::guarded([&] { return ops_occ::may_unify(op.Shape(), true, true); }))
-            ops_occ::guarded([&] { op.SimplifyResult(Standard_True, Standard_True); });
+        // The unification can fail where the engine's own result is sound (the halves of a
+        // torus's band split at its parameter cut): the faces are then unified alone, or the
+        // result stays as the Boolean made it; edges and closed seams are joined below.
+        if (merge_on() && ops_occ::guarded([&] { return ops_occ::may_unify(op.Shape(), true, true); })) {
+            try {
+                op.SimplifyResult(Standard_True, Standard_True);
+            } catch (const Standard_Failure&) {
+                try {
+                    op.SimplifyResult(Standard_True, Standard_False);
+                } catch (const Standard_Failure&) {
+                }
+            }
+        }
         res = op.Shape();
         hist = op.History();
     };
@@ -685,7 +792,10 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep) {
     } else if (type != SPLIT && had_internal) {
         merge_cells_across_twins(target);
     }
-    if (merge_on()) merge_edges_at_two_edge_vertices(target);
+    if (merge_on()) {
+        if (!ct_body_has_cells(target)) merge_faces_across_edges(target);
+        merge_edges_at_two_edge_vertices(target);
+    }
     if (ct_body_has_cells(target)) ct_refresh_cells(target);
     acis_check_interrupt("boolean");
     check_outcome(api_del_entity(src_tool));

@@ -12,12 +12,15 @@
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepAdaptor_Surface.hxx>
+#include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopoDS.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
+#include <BRepPrimAPI_MakeTorus.hxx>
 #include <GProp_GProps.hxx>
 
 #include "fixtures/body_measures.h"
@@ -461,4 +464,166 @@ TEST_F(BooleanTopologyTest, BallCommonCubeKeepsExactSphere) {
         ASSERT_TRUE(api_body_mass_props(ball, mp, &o).ok());
         EXPECT_NEAR(mp.get_volume(), gr.Mass(), 1e-8 * gr.Mass());
     }
+}
+
+// A circle the converter splits where a sphere face's seam meets it comes back from a Boolean
+// that does not reach it as the edge it was: same entity, attributes untouched (no split or
+// merge events), not two pieces merged together again.
+TEST_F(BooleanTopologyTest, CircleSplitAtASeamComesBackAsItWas) {
+    BODY* ball = nullptr;
+    ASSERT_TRUE(api_make_sphere(10, ball).ok());
+    ASSERT_TRUE(api_boolean(box(-8, 8, -8, 8, -8, 8), ball, INTERSECTION).ok());
+    // The slab reaches the sphere face and the circle on x = 8 only.
+    const tool_spec slab{6.5, 20, -20, 20, -2, 2};
+    std::vector<EDGE*> circles;
+    ENTITY_LIST edges;
+    api_get_edges(ball, edges);
+    for (ENTITY* e : edges) {
+        EDGE* ed = static_cast<EDGE*>(e);
+        if (ed->start()->position().x() < 7.9) circles.push_back(ed);
+    }
+    ASSERT_EQ(circles.size(), 5u);
+    int split = 0;
+    {
+        occ_body_converter conv;
+        TopTools_IndexedMapOfShape in_shape;
+        TopExp::MapShapes(conv.to_shape(ball), in_shape);
+        for (EDGE* c : circles)
+            if (!in_shape.Contains(conv.shape_of(c))) ++split;
+    }
+    ASSERT_GT(split, 0) << "no circle is split on the way to the engine";
+    std::vector<const CURVE*> curves;
+    for (EDGE* c : circles) {
+        tag(c);
+        curves.push_back(c->geometry());
+    }
+    ASSERT_TRUE(api_boolean(make_tool(slab), ball, SUBTRACTION).ok());
+    EXPECT_EQ(check_report(ball), "");
+    EXPECT_EQ(g_ev.split, 0);
+    EXPECT_EQ(g_ev.merge, 0);
+    EXPECT_EQ(g_ev.lost, 0);
+    ENTITY_LIST after;
+    api_get_edges(ball, after);
+    for (std::size_t i = 0; i < circles.size(); ++i) {
+        EXPECT_GE(after.lookup(circles[i]), 0) << i;
+        EXPECT_TRUE(tagged(circles[i])) << i;
+        EXPECT_EQ(circles[i]->geometry(), curves[i]) << i;
+    }
+    EXPECT_EQ(count(ball, topo_filter::EDGE), 17);   // the slab splits the circle on x = 8 and adds ten edges
+    // The kept circles convert again as before: a cut through the top one checks clean.
+    ASSERT_TRUE(api_boolean(make_tool({-20, 20, -20, 20, 5, 20}), ball, SUBTRACTION).ok());
+    EXPECT_EQ(check_report(ball), "");
+    EXPECT_EQ(faces_with_seams(ball), 0);
+}
+
+// Tori cut by boxes keep their exact torus, and the faces left on it carry no seam edge: halves
+// (two tube circles, or the two equators, bound the face), a gap through the tube off the axis
+// (its loops are no iso-lines) and holes through the tube (the face needs both seams on the way
+// to the engine). The volume is Open CASCADE's own result of the
+// same operations on its own primitives.
+TEST_F(BooleanTopologyTest, CutToriKeepExactTorus) {
+    struct step {
+        BOOL_TYPE op;
+        double x0, x1, y0, y1, z0, z1;
+    };
+    struct seq {
+        const char* name;
+        std::vector<step> steps;
+        int faces, edges;
+        double rel;   // volume against the engine's own result
+    };
+    // Planes off the axis meet the torus in approximated curves: their p-curves on the torus are
+    // fitted to 1e-7, which leaves the volume a few 1e-8 off. (A closed such curve once came
+    // back from the engine as an edge of no length.)
+    const std::vector<seq> seqs = {
+        {"half", {{SUBTRACTION, 0, 20, -20, 20, -20, 20}}, 3, 2, 1e-9},
+        {"lower half", {{SUBTRACTION, -20, 20, -20, 20, 0, 20}}, 2, 2, 1e-9},
+        {"slab", {{INTERSECTION, -20, 20, -20, 20, -2, 2}}, 4, 4, 1e-9},
+        {"half then a cut across its circles",
+         {{SUBTRACTION, 0, 20, -20, 20, -20, 20}, {SUBTRACTION, -20, 20, -20, 20, 1, 20}},
+         4,
+         6,
+         1e-9},
+        {"gap off the axis", {{SUBTRACTION, 0, 20, -1, 1, -5, 5}}, 3, 2, 1e-7},
+        {"hole through the tube", {{SUBTRACTION, 9, 11, -1, 1, -5, 5}}, 5, 16, 1e-7},
+    };
+    for (const seq& q : seqs) {
+        SCOPED_TRACE(q.name);
+        TopoDS_Shape ref = BRepPrimAPI_MakeTorus(10, 3).Shape();
+        BODY* torus = occ_body_from_shape(ref);
+        ASSERT_NE(torus, nullptr);
+        EXPECT_EQ(faces_with_seams(torus), 0);
+        // Moved away and back: the faces are then built from our loops (otherwise the shapes
+        // are the engine's own, kept from the last result).
+        auto fresh = [](BODY* b) {
+            ASSERT_TRUE(api_transform_entity(b, translate_transf(SPAvector(0, 0, 8))).ok());
+            ASSERT_TRUE(api_transform_entity(b, translate_transf(SPAvector(0, 0, -8))).ok());
+        };
+        fresh(torus);
+        for (const step& t : q.steps) {
+            const TopoDS_Shape occ_box = BRepPrimAPI_MakeBox(gp_Pnt(t.x0, t.y0, t.z0), gp_Pnt(t.x1, t.y1, t.z1)).Shape();
+            const outcome res = api_boolean(box(t.x0, t.x1, t.y0, t.y1, t.z0, t.z1), torus, t.op);
+            ASSERT_TRUE(res.ok()) << res.error_number();
+            fresh(torus);
+            ref = t.op == SUBTRACTION ? BRepAlgoAPI_Cut(ref, occ_box).Shape() : BRepAlgoAPI_Common(ref, occ_box).Shape();
+            EXPECT_EQ(check_report(torus), "");
+            EXPECT_EQ(faces_with_seams(torus), 0);
+        }
+        int tori = 0;
+        for (FACE* f : faces_of(torus))
+            if (f->geometry()->identity() == TORUS_TYPE) ++tori;
+        EXPECT_GT(tori, 0);
+        EXPECT_EQ(count(torus, topo_filter::FACE), q.faces);
+        EXPECT_EQ(count(torus, topo_filter::EDGE), q.edges);
+        GProp_GProps g;
+        BRepGProp::VolumeProperties(ref, g, 1e-12);
+        mass_props mp;
+        mass_props_options o;
+        o.set_level(0);
+        o.set_req_rel_accy(1e-12);
+        ASSERT_TRUE(api_body_mass_props(torus, mp, &o).ok());
+        EXPECT_NEAR(mp.get_volume(), g.Mass(), q.rel * g.Mass());
+        // The torus faces convert exactly: no shape fixing.
+        fresh(torus);
+        occ_body_converter conv;
+        for (FACE* f : faces_of(torus)) {
+            if (f->geometry()->identity() != TORUS_TYPE) continue;
+            EXPECT_TRUE(BRepCheck_Analyzer(conv.to_face(f)).IsValid());
+        }
+        EXPECT_EQ(conv.repaired_faces(), 0);
+    }
+}
+
+// A face a Boolean changes keeps the loops it holds as they were (a plate drilled hole by hole:
+// the earlier holes' loops on the top face stay the same entities, with the same coedges).
+TEST_F(BooleanTopologyTest, LoopsTheResultKeepsStayTheSameEntities) {
+    BODY* plate = kernel_fixtures::make_cuboid(40, 40, 5);
+    auto drill = [&](double x) {
+        BODY* c = kernel_fixtures::make_cylinder(1.5, 10);
+        EXPECT_TRUE(api_apply_transf(c, translate_transf(SPAvector(x, 0, -5))).ok());
+        ASSERT_TRUE(api_boolean(c, plate, SUBTRACTION).ok());
+    };
+    drill(-10);
+    FACE* top = planar_face_with_normal(plate, SPAunit_vector(0, 0, 1));
+    ASSERT_NE(top, nullptr);
+    std::vector<LOOP*> loops;
+    std::vector<COEDGE*> starts;
+    for (LOOP* l = top->loop(); l; l = l->next()) {
+        loops.push_back(l);
+        starts.push_back(l->start());
+    }
+    ASSERT_EQ(loops.size(), 2u);
+    drill(0);
+    drill(10);
+    ASSERT_EQ(planar_face_with_normal(plate, SPAunit_vector(0, 0, 1)), top);
+    std::vector<LOOP*> now;
+    for (LOOP* l = top->loop(); l; l = l->next()) now.push_back(l);
+    EXPECT_EQ(now.size(), 4u);
+    for (std::size_t i = 0; i < loops.size(); ++i) {
+        EXPECT_NE(std::find(now.begin(), now.end(), loops[i]), now.end()) << i;
+        EXPECT_EQ(loops[i]->start(), starts[i]) << i;
+        EXPECT_EQ(loops[i]->face(), top) << i;
+    }
+    EXPECT_EQ(count(plate, topo_filter::FACE), 9);
+    EXPECT_TRUE(checks_clean(plate));
 }
