@@ -265,26 +265,11 @@ TEST_F(CaxMeshGeom, SplitsAndImprintWriteTheirHandlesBack) {
     api_del_entity(b);
 }
 
-// Test interface objects on the face, its coedges and vertices (mid-point subdivision asks for
-// them).
-void Tag(FACE* f, std::vector<std::unique_ptr<int>>& objects) {
-    ENTITY_LIST all;
-    all.add(f);
-    api_get_coedges(f, all);
-    api_get_vertices(f, all);
-    aci_InModifyBracket([&](outcome&) {
-        for (ENTITY* e : all) {
-            objects.push_back(std::make_unique<int>(0));
-            aci_BackPointer::SetOnEntity(e, objects.back().get(), nullptr);
-        }
-    });
-}
-
 TEST_F(CaxMeshGeom, MidPointWrappersBuildTheRecordsAndRefuseShortInputs) {
     FACE* square = acm_test::PolygonFace({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}});
     ASSERT_NE(square, nullptr);
     std::vector<std::unique_ptr<int>> objects;
-    Tag(square, objects);
+    acm_test::TagWithBackPointers(square, objects);
     std::vector<COEDGE*> loop;
     square->loop()->coedges(loop);
     ASSERT_EQ(loop.size(), 4u);

@@ -346,21 +346,6 @@ TEST_F(CellSplit, LoopSense) {
     api_del_entity(b);
 }
 
-// Back pointers on the body's faces, coedges and vertices (the strict integrity check asks for
-// them at debug level 2).
-void TagAll(BODY* b, std::vector<std::unique_ptr<int>>& objects) {
-    ENTITY_LIST all;
-    api_get_faces(b, all);
-    api_get_coedges(b, all);
-    api_get_vertices(b, all);
-    aci_InModifyBracket([&](outcome&) {
-        for (ENTITY* e : all) {
-            objects.push_back(std::make_unique<int>(0));
-            aci_BackPointer::SetOnEntity(e, objects.back().get(), nullptr);
-        }
-    });
-}
-
 TEST_F(CellSplit, DebugLevelTwoChecksTheBodyFirstAndSavesTheWireAndTheImprintBodies) {
     BODY* b = CelledBlock(false);
     ASSERT_NE(b, nullptr);
@@ -372,7 +357,7 @@ TEST_F(CellSplit, DebugLevelTwoChecksTheBodyFirstAndSavesTheWireAndTheImprintBod
         EXPECT_STREQ(aci_GetErrorText(), "");
     }
     std::vector<std::unique_ptr<int>> objects;
-    TagAll(b, objects);
+    acm_test::TagWithBackPointers(b, objects);
     for (const char* f : {"wire_to_cover.sat", "before_face_split.sat", "shell_tool.sat"}) std::remove(f);
     const SPAposition r[4] = {{4, 0, 0}, {4, 0, 10}, {4, 10, 10}, {4, 10, 0}};
     std::vector<COEDGE*> loop;

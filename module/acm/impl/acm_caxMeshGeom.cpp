@@ -69,6 +69,29 @@ void HandSplitLine(acm_Face::SplitLine line, int n, cax_VoidArray* into) {
     mem_Free(line);
 }
 
+// The mid-point records of the first n coedges of the list (it holds at least n): record i gets
+// the four reals real(i, 0) .. real(i, 3) in field order.
+class MpRecords {
+public:
+    template <class Real>
+    MpRecords(const cax_ENTITY_LIST* coedges, int n, Real real) : m_records(n), m_pointers(n) {
+        for (int i = 0; i < n; ++i) {
+            cax_CoedgeMpTable& r = m_records[i];
+            r.coedge = static_cast<COEDGE*>(coedges->items[i]);
+            r.parameter = real(i, 0);
+            r.sideFraction = real(i, 1);
+            r.radialCount = real(i, 2);
+            r.partnerRadialCount = real(i, 3);
+            m_pointers[i] = &r;
+        }
+    }
+    cax_CoedgeMpTable** Pointers() { return m_pointers.data(); }
+
+private:
+    std::vector<cax_CoedgeMpTable> m_records;
+    std::vector<cax_CoedgeMpTable*> m_pointers;
+};
+
 }  // namespace
 
 // --- coedges and names ----------------------------------------------------------------------
@@ -190,21 +213,12 @@ int cax_MPS2D_Create_GenerateQuads(cax_FACE* face, cax_ENTITY_LIST* corners, cax
         for (cax_DoubleArray* r : reals)
             if (!r || !r->values || r->count < n) return 1;
     }
-    std::vector<cax_CoedgeMpTable> records(n);
-    std::vector<cax_CoedgeMpTable*> pointers(n);
-    for (int i = 0; i < n; ++i) {
-        records[i].coedge = static_cast<COEDGE*>(coedges->items[i]);
-        records[i].parameter = r1->values[i];
-        records[i].sideFraction = r2->values[i];
-        records[i].radialCount = r3->values[i];
-        records[i].partnerRadialCount = r4->values[i];
-        pointers[i] = &records[i];
-    }
+    MpRecords records(coedges, n, [&](int i, int k) { return reals[k]->values[i]; });
     std::vector<VERTEX*> vertices = Items<VERTEX>(corners);
     BODY* body = nullptr;
     bool ok = false;
     {
-        acm_MPS2D mps(Acis(face), vertices.data(), static_cast<int>(vertices.size()), pointers.data(), n);
+        acm_MPS2D mps(Acis(face), vertices.data(), static_cast<int>(vertices.size()), records.Pointers(), n);
         ok = mps.GenerateQuads(body);
     }
     return HandOut(ok, body, out);
@@ -218,21 +232,12 @@ int cax_MPS3D_Create_GenerateHexs(cax_CELL* cell, cax_ENTITY_LIST* corners, cax_
     if (!cell || !Acis(cell) || !blocks || ListCount(coedges) < n) return 1;
     for (int i = 0; i < n; ++i)
         if (!blocks[i]) return 1;
-    std::vector<cax_CoedgeMpTable> records(n);
-    std::vector<cax_CoedgeMpTable*> pointers(n);
-    for (int i = 0; i < n; ++i) {
-        records[i].coedge = static_cast<COEDGE*>(coedges->items[i]);
-        records[i].parameter = blocks[i][0];
-        records[i].sideFraction = blocks[i][1];
-        records[i].radialCount = blocks[i][2];
-        records[i].partnerRadialCount = blocks[i][3];
-        pointers[i] = &records[i];
-    }
+    MpRecords records(coedges, n, [&](int i, int k) { return blocks[i][k]; });
     std::vector<VERTEX*> vertices = Items<VERTEX>(corners);
     BODY* body = nullptr;
     bool ok = false;
     {
-        acm_MPS3D mps(Acis(cell), vertices.data(), static_cast<int>(vertices.size()), pointers.data(), n);
+        acm_MPS3D mps(Acis(cell), vertices.data(), static_cast<int>(vertices.size()), records.Pointers(), n);
         ok = mps.GenerateHexs(body);
     }
     return HandOut(ok, body, out);
