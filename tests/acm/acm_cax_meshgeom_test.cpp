@@ -105,6 +105,15 @@ TEST_F(CaxMeshGeom, EveryWrapperRunsEachHookOnceAlsoWhenItRefuses) {
     ExpectHooksOnce("sphere shell", [&] { cax_Shell_MakeSphereShell(&p, nullptr, &v, 1, 0, 90, 0, 90, &b); });
     ExpectHooksOnce("from faces", [&] { cax_Shell_MakeShellFromFaces(nullptr, nullptr, &b); });
     ExpectHooksOnce("cell split", [&] { cax_Solid_SplitCellCoverEdges(&c, nullptr, nullptr, 1); });
+    ExpectHooksOnce("plane data", [&] { cax_Surface_PlaneSurfaceData(&f, &p, &v); });
+    ExpectHooksOnce("sphere data", [&] { double r; cax_Surface_SphereSurfaceData(&f, &p, &r); });
+    ExpectHooksOnce("cone data", [&] { double a, b2, c2; cax_Surface_ConeSurfaceData(&f, &p, &v, &v, &a, &b2, &c2); });
+    ExpectHooksOnce("torus data", [&] { double a, b2; cax_Surface_TorusSurfaceData(&f, &p, &v, &a, &b2); });
+    ExpectHooksOnce("derivatives", [&] { cax_Vector d[3]; cax_Surface_EvalSurfDerivs(&f, d, d, 1, 0, 0); });
+    ExpectHooksOnce("spline kind", [&] { cax_Surface_GetSplineSurfType(&f, &out); });
+    ExpectHooksOnce("axis", [&] { cax_Face_GetRevolutionAxis(&f, &p, &v, &out, &out); });
+    ExpectHooksOnce("seam flag", [&] { cax_Face_SeamInFace_CONST(&f, 1, &out); });
+    ExpectHooksOnce("external loop", [&] { cax_Face_CoedgeOnExternalLoop_CONST(&k, &out); });
     ExpectHooksOnce("facets", [&] {
         cax_DisplayMesh* m = nullptr;
         EXPECT_EQ(cax_Face_GetFacets(&f, &m, 0, nullptr), 0);
@@ -218,9 +227,14 @@ TEST_F(CaxMeshGeom, LoopTypeSeamFlagsAndSeamSplits) {
             mem_Free(items[i]);
         }
     }
-    int seam = -1;
-    EXPECT_EQ(cax_Face_SeamInFace_CONST(&s, 1, &seam), 0);
-    EXPECT_TRUE(seam == 0 || seam == 1);
+    // The direction flag selects u only when it is 1 (any other value: v).
+    for (int dir : {0, 1, 2}) {
+        int seam = -1;
+        bool expected = false;
+        ASSERT_TRUE(acm_Face::SeamInFace(side, dir == 1 ? 1 : 0, &expected));
+        EXPECT_EQ(cax_Face_SeamInFace_CONST(&s, dir, &seam), 0);
+        EXPECT_EQ(seam, expected ? 1 : 0) << dir;
+    }
     cax_COEDGE k = Cax(side->loop()->start());
     int external = -1;
     EXPECT_EQ(cax_Face_CoedgeOnExternalLoop_CONST(&k, &external), 0);
