@@ -149,7 +149,10 @@ TEST_F(CellSplit, RingOnTheSideFacesSplitsTheBlockIntoFourHundredAndSixHundred) 
     std::vector<COEDGE*> loop = LoopOf(b, [](EDGE* e) { return std::fabs(e->mid_pos().x() - 4) < 1e-9; });
     ASSERT_EQ(loop.size(), 4u);
     const std::vector<COEDGE*> before = loop;
-    ASSERT_TRUE(acm_Solid::SplitCellCoverEdges(Cells(b)[0], 4, loop.data(), nullptr, true)) << aci_GetErrorText();
+    CELL3D* old = Cells(b)[0];
+    ASSERT_TRUE(acm_Solid::SplitCellCoverEdges(old, 4, loop.data(), nullptr, true)) << aci_GetErrorText();
+    const std::vector<CELL3D*> now = Cells(b);
+    EXPECT_EQ(std::find(now.begin(), now.end(), old), now.end()) << "the cell was replaced by two new ones";
     const std::vector<double> v = SortedVolumes(b);
     ASSERT_EQ(v.size(), 2u);
     EXPECT_NEAR(v[0], 400.0, 1e-6);
@@ -223,6 +226,8 @@ TEST_F(CellSplit, SixFreeWireEdgesAreImprintedAndSplitTheBlockInHalves) {
     ASSERT_EQ(cax_Solid_SplitCellCoverEdges(&cell, &coedges, nullptr, 0), 0) << aci_GetErrorText();
     const std::vector<double> v = SortedVolumes(b);
     ASSERT_EQ(v.size(), 2u);
+    const std::vector<CELL3D*> now = Cells(b);
+    EXPECT_NE(std::find(now.begin(), now.end(), cell.cell), now.end()) << "the handle names a live cell";
     EXPECT_NEAR(v[0], 500.0, 1e-5);
     EXPECT_NEAR(v[1], 500.0, 1e-5);
     for (BODY* w : wires) api_del_entity(w);

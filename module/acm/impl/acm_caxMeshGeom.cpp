@@ -12,6 +12,7 @@
 #include "acm/impl/acm_Shell.h"
 #include "acm/impl/acm_Solid.h"
 #include "cax/impl/cax_String.h"
+#include "kernel/cells/cellular_topology.h"
 #include "kernel/entity_list.h"
 #include "kernel/geom/spa_values.h"
 #include "kernel/topology.h"
@@ -67,6 +68,20 @@ void HandSplitLine(acm_Face::SplitLine line, int n, cax_VoidArray* into) {
         else mem_Free(line[i]);
     }
     mem_Free(line);
+}
+
+// The cell when it is still one of the body's 3-D cells, else the body's first 3-D cell (null
+// when it has none).
+CELL3D* LiveCell(BODY* body, CELL3D* cell) {
+    CELL3D* first = nullptr;
+    for (LUMP* l = body ? body->lump() : nullptr; l; l = l->next())
+        if (ATTRIB_CELL* a = find_cell_attrib(l))
+            for (CELL* c = a->cell(); c; c = c->next()) {
+                if (!is_CELL3D(c)) continue;
+                if (c == cell) return cell;
+                if (!first) first = static_cast<CELL3D*>(c);
+            }
+    return first;
 }
 
 // The mid-point records of the first n coedges of the list (it holds at least n): record i gets
@@ -325,7 +340,10 @@ int cax_Solid_SplitCellCoverEdges(cax_CELL* cell, cax_ENTITY_LIST* coedges, cax_
         for (int i = 0; i < n && i < faces->count; ++i) given[i] = static_cast<FACE*>(faces->items[i]);
     }
     CELL3D* c = Acis(cell);
+    BODY* body = c->lump() ? c->lump()->body() : nullptr;
     const bool ok = acm_Solid::SplitCellCoverEdges(c, n, loop.data(), given.data(), skipImprint == 1);
-    *cell = Cax(c);
+    // A split replaces the cell by the cells made from it: the handle then takes the first of
+    // the body's cells, never a cell that is gone.
+    *cell = Cax(LiveCell(body, c));
     return ok ? 0 : 1;
 }

@@ -84,6 +84,7 @@ int cax_Shell_MakeShellFromFaces(cax_ENTITY_LIST* faces, cax_Transform** transfo
 // --- cells
 // Splits the cell by a face spanned over the loop of coedges (list order); faces may be null or
 // empty (no face given for any coedge), else one face (or null) per coedge. skipImprint set (1):
-// the loop's free wire edges are not imprinted first. The cell handle is written back.
+// the loop's free wire edges are not imprinted first. The cell handle is written back: the cell
+// itself while it lives, after a split the first of the body's cells.
 int cax_Solid_SplitCellCoverEdges(cax_CELL* cell, cax_ENTITY_LIST* coedges, cax_ENTITY_LIST* faces,
                                   int skipImprint);
