@@ -30,6 +30,38 @@ void SetCellCheck(int value) {
     aci_RaiseApiError();
 }
 
+constexpr int kCellFaceKind = 6;
+
+// Every face of the cell carries the cell's number (a mark of kind 6), so that the cells attached
+// after the cut can be told which old cell they come from.
+void MarkCellFaces(CELL3D* cell, int number) {
+    for (CSHELL* s = cell->cshell(); s; s = s->next())
+        for (CFACE* cf = s->cface(); cf; cf = cf->next())
+            if (cf->face()) new aci_BoolMark(cf->face(), 0, number, kCellFaceKind);
+}
+
+// Numbers each new 3-D cell of the body after the first marked face it has, then takes the face
+// marks away.
+void NumberCellsFromFaceMarks(BODY* body) {
+    for (LUMP* l = body->lump(); l; l = l->next()) {
+        ATTRIB_CELL* a = find_cell_attrib(l);
+        for (CELL* c = a ? a->cell() : nullptr; c; c = c->next()) {
+            if (!is_CELL3D(c)) continue;
+            CELL3D* cell = static_cast<CELL3D*>(c);
+            int number = -1;
+            for (CSHELL* s = cell->cshell(); s && number < 0; s = s->next())
+                for (CFACE* cf = s->cface(); cf && number < 0; cf = cf->next())
+                    if (aci_BoolMark* m = cf->face() ? aci_FindBoolMark(cf->face(), kCellFaceKind) : nullptr)
+                        number = m->GetValue(1);
+            if (number >= 0) aci_NumberCellFaces(cell, number);
+        }
+    }
+    ENTITY_LIST faces;
+    api_get_faces(body, faces);
+    for (ENTITY* f : faces)
+        while (aci_BoolMark* m = aci_FindBoolMark(f, kCellFaceKind)) m->lose();
+}
+
 void FailOn(const outcome& r, const char* message) {
     if (r.ok()) return;
     aci_StoreAcisError(r.error_number());
@@ -45,7 +77,8 @@ bool aci_SplitCellsWithSheet(FACE* face, ENTITY_LIST& cells, const cax_Transform
     std::vector<aci_BoolMark*> holders;
     aci_KernelBracket bracket(aci_KernelBracket::Modify);
     bracket.Run([&](outcome&) {
-        CELL3D* first = static_cast<CELL3D*>(cells.first());
+        ENTITY* head = cells.first();
+        CELL3D* first = head && is_CELL3D(head) ? static_cast<CELL3D*>(head) : nullptr;
         BODY* blank = first && first->lump() ? first->lump()->body() : nullptr;
         BODY* source = aci_GetOwningBody(face);
         if (!blank || !source) aci_RaiseApiError();
@@ -55,12 +88,13 @@ bool aci_SplitCellsWithSheet(FACE* face, ENTITY_LIST& cells, const cax_Transform
         if (!aci_ApplyTransform(tool, toolPlacement).ok() || !aci_ApplyTransform(blank, blankPlacement).ok())
             Fail("body transform failed");
 
-        // The old cells hand their attributes to holders numbered after them and are invalidated.
+        // The old cells hand their attributes to holders numbered after them and are invalidated;
+        // their faces carry their numbers through the cut.
         int i = 0;
         for (ENTITY* e : cells) {
             if (!e || !is_CELL3D(e)) continue;
             CELL3D* cell = static_cast<CELL3D*>(e);
-            aci_NumberCellFaces(cell, i);
+            MarkCellFaces(cell, i);
             holders.push_back(aci_ParkWPJAttribs(cell, i));
             cell->invalidate();
             ++i;
@@ -80,6 +114,7 @@ bool aci_SplitCellsWithSheet(FACE* face, ENTITY_LIST& cells, const cax_Transform
             outcome cleaned;
             if (!aci_CleanLumpCells(cleaned, lump).ok()) Fail("Failed to remove empty cells");
         }
+        NumberCellsFromFaceMarks(blank);
         if (!aci_RestoreAttribsAfterCellSplit(blank, holders)) Fail("restore cell attribute failed");
         for (aci_BoolMark* h : holders) h->lose();
         holders.clear();
