@@ -10,6 +10,7 @@
 #include "aci/impl/aci_ModOpAttrib.h"
 #include "aci/impl/aci_SplitCells.h"
 #include "attrib_test_util.h"
+#include "fixtures/body_measures.h"
 #include "kernel/cells/cellular_topology.h"
 #include "kernel/cells/ct_api.h"
 #include "kernel/entity_list.h"
@@ -44,31 +45,9 @@ FACE* Square(const std::vector<SPAposition>& corners) {
     return face;
 }
 
-std::vector<CELL3D*> Cells(BODY* body) {
-    std::vector<CELL3D*> out;
-    for (LUMP* l = body->lump(); l; l = l->next())
-        if (ATTRIB_CELL* a = find_cell_attrib(l))
-            for (CELL* c = a->cell(); c; c = c->next())
-                if (is_CELL3D(c)) out.push_back(static_cast<CELL3D*>(c));
-    return out;
-}
+std::vector<CELL3D*> Cells(BODY* body) { return kernel_fixtures::cells3d_of(body); }
 
-std::vector<double> Volumes(BODY* body) {
-    std::vector<double> v;
-    for (CELL3D* c : Cells(body)) {
-        double vol = 0, acc = 0;
-        SPAposition centroid;
-        SPAmatrix inertia;
-        double moments[3];
-        SPAunit_vector axes[3];
-        EXPECT_TRUE(api_ct_cell_mass_pr(c, SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1), 1, 1e-6, vol, centroid,
-                                        inertia, moments, axes, acc)
-                        .ok());
-        v.push_back(vol);
-    }
-    std::sort(v.begin(), v.end());
-    return v;
-}
+std::vector<double> Volumes(BODY* body) { return kernel_fixtures::sorted_cell_volumes(body); }
 
 TEST_F(CellSplitSheet, CrossSectionSplitsTheCellAndBothPiecesKeepItsAttributes) {
     BODY* b = CelledBlock();

@@ -58,33 +58,9 @@ void ImprintPlaneX4(BODY* body) {
     api_del_entity(tool);
 }
 
-std::vector<CELL3D*> Cells(BODY* body) {
-    std::vector<CELL3D*> out;
-    for (LUMP* l = body->lump(); l; l = l->next())
-        if (ATTRIB_CELL* a = find_cell_attrib(l))
-            for (CELL* c = a->cell(); c; c = c->next())
-                if (is_CELL3D(c)) out.push_back(static_cast<CELL3D*>(c));
-    return out;
-}
+std::vector<CELL3D*> Cells(BODY* body) { return kernel_fixtures::cells3d_of(body); }
 
-double Volume(CELL3D* cell) {
-    double v = 0, acc = 0;
-    SPAposition centroid;
-    SPAmatrix inertia;
-    double moments[3];
-    SPAunit_vector axes[3];
-    EXPECT_TRUE(api_ct_cell_mass_pr(cell, SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1), 1, 1e-6, v, centroid, inertia,
-                                    moments, axes, acc)
-                    .ok());
-    return v;
-}
-
-std::vector<double> SortedVolumes(BODY* body) {
-    std::vector<double> v;
-    for (CELL3D* c : Cells(body)) v.push_back(Volume(c));
-    std::sort(v.begin(), v.end());
-    return v;
-}
+std::vector<double> SortedVolumes(BODY* body) { return kernel_fixtures::sorted_cell_volumes(body); }
 
 // The coedges of the body's edges that satisfy the test, chained into a loop (each edge's first
 // coedge).
