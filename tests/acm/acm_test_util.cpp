@@ -1,6 +1,8 @@
 #include "acm_test_util.h"
 
 #include "aci/impl/aci_AttribRegistry.h"
+#include "aci/impl/aci_BackPointer.h"
+#include "aci/impl/aci_CallFrame.h"
 #include "acm/impl/acm_AttribRegistry.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/io/save_restore.h"
@@ -42,6 +44,19 @@ FACE* PolygonFace(std::vector<SPAposition> pts) {
     ENTITY_LIST faces;
     if (!api_cover_wires(wire, nullptr, faces).ok() || faces.iteration_count() != 1) return nullptr;
     return static_cast<FACE*>(faces[0]);
+}
+
+void TagWithBackPointers(ENTITY* entity, std::vector<std::unique_ptr<int>>& objects) {
+    ENTITY_LIST all;
+    api_get_faces(entity, all);
+    api_get_coedges(entity, all);
+    api_get_vertices(entity, all);
+    aci_InModifyBracket([&](outcome&) {
+        for (ENTITY* e : all) {
+            objects.push_back(std::make_unique<int>(0));
+            aci_BackPointer::SetOnEntity(e, objects.back().get(), nullptr);
+        }
+    });
 }
 
 }  // namespace acm_test

@@ -2,6 +2,7 @@
 // Start-up and body helpers of the mesh-control tests. Saves and restores are the shared
 // fixtures' (save_fixtures.h).
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,5 +23,9 @@ EDGE* LineEdge(double length);
 // A planar face covering the closed polygon through the points (a sheet body of its own); null
 // when the kernel refused.
 FACE* PolygonFace(std::vector<SPAposition> pts);
+
+// Puts a test interface object (a distinct address kept in objects) as the back pointer of every
+// face, coedge and vertex of the entity (a face included).
+void TagWithBackPointers(ENTITY* entity, std::vector<std::unique_ptr<int>>& objects);
 
 }  // namespace acm_test

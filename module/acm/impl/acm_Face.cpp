@@ -76,7 +76,8 @@ cax_DisplayMesh* acm_Face::GetFacets(ENTITY* entity) {
 }
 
 int cax_Face_GetFacets(cax_FACE* face, cax_DisplayMesh** mesh, int unused, cax_Point* unusedPoint) {
-    cax_DisplayMesh* m = face ? acm_Face::GetFacets(Acis(face)) : nullptr;
+    aci_CallFrame frame;
+    cax_DisplayMesh* m = face && Acis(face) ? acm_Face::GetFacets(Acis(face)) : nullptr;
     if (mesh) *mesh = m;
     else cax_DisplayMesh_Delete(m);
     return 0;

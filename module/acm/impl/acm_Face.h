@@ -135,7 +135,7 @@ int cax_Face_GetFacets(cax_FACE* face, cax_DisplayMesh** mesh, int unused, cax_P
 int cax_Face_ComputeFacets(cax_ENTITY_LIST* faces, cax_DisplayMesh** mesh, int type, double size);
 
 // Status 0 when the query ran (1 otherwise); *out 1 when the face has a seam in the direction
-// (non-zero: u).
+// (1: u, anything else: v).
 int cax_Face_SeamInFace_CONST(cax_FACE* face, int direction, int* out);
 // Status 0 when the query ran (1 otherwise); *out 1 when the coedge lies on its face's external
 // loop.

@@ -150,6 +150,7 @@ bool acm_Face::ComputeFacets_NON_CONST(const ENTITY_LIST& faces, cax_DisplayMesh
 }
 
 int cax_Face_ComputeFacets(cax_ENTITY_LIST* faces, cax_DisplayMesh** mesh, int type, double size) {
+    aci_CallFrame frame;
     ENTITY_LIST list;
     Acis(faces, list);
     cax_DisplayMesh* m = nullptr;

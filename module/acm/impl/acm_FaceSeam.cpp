@@ -730,7 +730,7 @@ bool acm_Face::EdgesWrapPeriod(const ENTITY_LIST& edges, FACE* face, int directi
 int cax_Face_SeamInFace_CONST(cax_FACE* face, int direction, int* out) {
     aci_CallFrame frame;
     bool seam = false;
-    const bool ok = face && acm_Face::SeamInFace(Acis(face), direction, &seam);
+    const bool ok = face && Acis(face) && acm_Face::SeamInFace(Acis(face), direction == 1 ? 1 : 0, &seam);
     if (out) *out = seam ? 1 : 0;
     return ok ? 0 : 1;
 }

@@ -211,7 +211,7 @@ int cax_Surface_EvalSurfDerivs(cax_FACE* face, cax_Vector* first, cax_Vector* se
     aci_CallFrame frame;
     cax_Vector** d1 = nullptr;
     cax_Vector** d2 = nullptr;
-    const bool want = flag != 0;
+    const bool want = flag == 1;
     if (!acm_Surface::EvalSurfDerivs(K(face), &d1, &d2, want, u, v)) return 1;
     for (int i = 0; i < 2; ++i) {
         if (first) first[i] = *d1[i];

@@ -37,7 +37,7 @@ public:
 };
 
 // The flat interface (status 0, or 1 when the query answered false). The derivatives are copied
-// into the caller's arrays (two vectors, and three when flag is non-zero).
+// into the caller's arrays (two vectors, and three when flag is 1).
 int cax_Surface_PlaneSurfaceData(cax_FACE* face, cax_Point* root, cax_Vector* normal);
 int cax_Surface_SphereSurfaceData(cax_FACE* face, cax_Point* centre, double* radius);
 int cax_Surface_ConeSurfaceData(cax_FACE* face, cax_Point* centre, cax_Vector* axis, cax_Vector* major,

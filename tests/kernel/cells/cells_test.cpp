@@ -52,17 +52,7 @@ std::vector<CELL3D*> cells_of(BODY* b) {
     return v;
 }
 
-double volume(CELL3D* c) {
-    double v = 0, accy = 0;
-    SPAposition cen;
-    SPAmatrix inertia;
-    double pm[3];
-    SPAunit_vector ax[3];
-    EXPECT_TRUE(api_ct_cell_mass_pr(c, SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1), 1, 1e-6, v, cen, inertia, pm,
-                                    ax, accy)
-                    .ok());
-    return v;
-}
+double volume(CELL3D* c) { return kernel_fixtures::cell_volume(c); }
 
 std::vector<FACE*> faces_of(BODY* b) {
     ENTITY_LIST l;
