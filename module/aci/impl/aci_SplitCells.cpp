@@ -1,0 +1,148 @@
+#include "aci/impl/aci_SplitCells.h"
+
+#include <vector>
+
+#include "aci/impl/aci_AttribCleanup.h"
+#include "aci/impl/aci_BodyKinds.h"
+#include "aci/impl/aci_BodyMerge.h"
+#include "aci/impl/aci_BodyServices.h"
+#include "aci/impl/aci_BodyValidity.h"
+#include "aci/impl/aci_BoolMark.h"
+#include "aci/impl/aci_CallFrame.h"
+#include "aci/impl/aci_CellAttach.h"
+#include "aci/impl/aci_CellCleanup.h"
+#include "aci/impl/aci_InterfaceState.h"
+#include "aci/impl/aci_SaveFile.h"
+#include "aci/impl/aci_GeometricModel.h"
+#include "aci/impl/aci_Util.h"
+#include "kernel/cells/cellular_topology.h"
+#include "kernel/cells/ct_api.h"
+#include "kernel/entity_list.h"
+#include "kernel/kernel_api.h"
+#include "kernel/options.h"
+#include "kernel/ops_bool/bool_api.h"
+#include "kernel/topology.h"
+
+namespace {
+
+constexpr int kCellFaceKind = 6;
+
+void SetCellCheck(int value) {
+    if (option_header* o = find_option("ct_validity_check")) o->set(value);
+}
+
+[[noreturn]] void Fail(const char* message) {
+    aci_StoreErrorMessage(message);
+    aci_RaiseApiError();
+}
+
+// Every face of the cell carries the cell's number. The cell faces themselves are made afresh
+// when cells are attached after the cut, so the number travels on the faces.
+void MarkCellFaces(CELL3D* cell, int number) {
+    for (CSHELL* s = cell->cshell(); s; s = s->next())
+        for (CFACE* cf = s->cface(); cf; cf = cf->next())
+            if (cf->face()) new aci_BoolMark(cf->face(), 0, number, kCellFaceKind);
+}
+
+// Numbers each new 3-D cell of the body after the first marked face it has (the numbering that
+// aci_RestoreAttribsAfterCellSplit reads), then takes the face marks away.
+void NumberCellsFromFaceMarks(BODY* body) {
+    ENTITY_LIST cells;
+    aci_GetCellList(body, cells);
+    for (ENTITY* e : cells) {
+        CELL3D* cell = static_cast<CELL3D*>(e);
+        int number = -1;
+        for (CSHELL* s = cell->cshell(); s && number < 0; s = s->next())
+            for (CFACE* cf = s->cface(); cf && number < 0; cf = cf->next())
+                if (aci_BoolMark* m = cf->face() ? aci_FindBoolMark(cf->face(), kCellFaceKind) : nullptr)
+                    number = m->GetValue(1);
+        if (number >= 0) aci_NumberCellFaces(cell, number);
+    }
+    ENTITY_LIST faces;
+    api_get_faces(body, faces);
+    for (ENTITY* f : faces)
+        while (aci_BoolMark* m = aci_FindBoolMark(f, kCellFaceKind)) m->lose();
+}
+
+int CellAttribCount(LUMP* lump) {
+    int n = 0;
+    for (ATTRIB* a = find_leaf_attrib(lump, ATTRIB_CELL_TYPE); a; a = find_next_leaf_attrib(a)) ++n;
+    return n;
+}
+
+}  // namespace
+
+int aci_SheetCutBooleanType() { return NONREG_UNION; }
+
+bool aci_SplitCellsWithSheet(FACE* face, ENTITY_LIST& cells, const cax_Transform* toolPlacement,
+                             const cax_Transform* blankPlacement, int trim) {
+    if (cells.iteration_count() == 0) return false;
+    SetCellCheck(0);
+    std::vector<aci_BoolMark*> holders;
+    aci_KernelBracket bracket(aci_KernelBracket::Modify);
+    bracket.Run([&](outcome&) {
+        ENTITY* head = cells.first();
+        CELL3D* first = head && is_CELL3D(head) ? static_cast<CELL3D*>(head) : nullptr;
+        BODY* blank = first && first->lump() ? first->lump()->body() : nullptr;
+        BODY* source = face ? aci_GetOwningBody(face) : nullptr;
+        if (!blank || !source) aci_RaiseApiError();
+        BODY* tool = aci_CopyBody(source, true, true, true, true);
+        if (!tool) aci_RaiseApiError();
+        if (!api_body_to_2d(tool).ok()) Fail("body to 2d failed");
+        if (!aci_ApplyTransform(tool, toolPlacement).ok() || !aci_ApplyTransform(blank, blankPlacement).ok())
+            Fail("body transform failed");
+        if (!aci_TrimCellCuttingTool(tool, cells, trim != 0).ok() || !tool) Fail("trim to cells failed");
+
+        int i = 0;
+        for (ENTITY* e : cells) {
+            if (!e || !is_CELL3D(e)) aci_RaiseApiError();
+            CELL3D* cell = static_cast<CELL3D*>(e);
+            MarkCellFaces(cell, i);
+            holders.push_back(aci_ParkWPJAttribs(cell, i));
+            cell->invalidate();
+            ++i;
+        }
+
+        if (aci_GetDebugFlag() > 0) {
+            aci_DebugPrint("Saving blank and tool bodies to file");
+            aci_DebugSaveEntity("the_blank.sat", blank);
+            aci_DebugSaveEntity("the_tool.sat", tool);
+        }
+
+        aci_AddPersIds(tool, 0, false);
+        aci_CheckBodyIntegrity(blank, false);
+        const outcome cut = api_boolean(tool, blank, static_cast<BOOL_TYPE>(aci_SheetCutBooleanType()));
+        if (!cut.ok()) {
+            aci_StoreAcisError(cut.error_number());
+            Fail("splitting failed");
+        }
+        if (!api_remove_transf(blank).ok()) Fail("remove transform failed");
+
+        for (LUMP* lump = blank->lump(); lump; lump = lump->next()) {
+            if (!aci_LumpHasSolidFace(lump)) {
+                outcome cleaned;
+                aci_CleanLumpCells(cleaned, lump);
+                ATTRIB_CELL* attrib = find_cell_attrib(lump);
+                if (attrib && !attrib->cell()) attrib->lose();
+                continue;
+            }
+            const outcome attached = api_ct_attach_cells(lump);
+            if (!attached.ok()) {
+                aci_StoreErrorMessage("failed to create cells for body ");
+                aci_StoreAcisError(attached.error_number());
+                Fail("failed to attach cells");
+            }
+            outcome cleaned;
+            if (!aci_RemoveEmptyCells(cleaned, find_cell_attrib(lump)).ok()) Fail("Failed to remove empty cells");
+            if (CellAttribCount(lump) > 1) Fail("CT error - lump with more than one ATTRIB_CELL");
+        }
+
+        NumberCellsFromFaceMarks(blank);
+        if (!aci_RestoreAttribsAfterCellSplit(blank, holders)) Fail("restore cell attribute failed");
+        for (aci_BoolMark* h : holders) h->lose();
+        holders.clear();
+        aci_MergeRemovableVertices(blank);
+    });
+    SetCellCheck(1);
+    return !bracket.Failed();
+}
