@@ -4,13 +4,17 @@
 
 #include "aci/impl/aci_AttribCleanup.h"
 #include "aci/impl/aci_BodyKinds.h"
+#include "aci/impl/aci_BodyMerge.h"
 #include "aci/impl/aci_BodyServices.h"
+#include "aci/impl/aci_BodyValidity.h"
 #include "aci/impl/aci_BoolMark.h"
 #include "aci/impl/aci_CallFrame.h"
+#include "aci/impl/aci_CellAttach.h"
 #include "aci/impl/aci_CellCleanup.h"
 #include "aci/impl/aci_InterfaceState.h"
+#include "aci/impl/aci_SaveFile.h"
+#include "aci/impl/aci_GeometricModel.h"
 #include "aci/impl/aci_Util.h"
-#include "cax/impl/cax_Types.h"
 #include "kernel/cells/cellular_topology.h"
 #include "kernel/cells/ct_api.h"
 #include "kernel/entity_list.h"
@@ -21,6 +25,8 @@
 
 namespace {
 
+constexpr int kCellFaceKind = 6;
+
 void SetCellCheck(int value) {
     if (option_header* o = find_option("ct_validity_check")) o->set(value);
 }
@@ -30,31 +36,27 @@ void SetCellCheck(int value) {
     aci_RaiseApiError();
 }
 
-constexpr int kCellFaceKind = 6;
-
-// Every face of the cell carries the cell's number (a mark of kind 6), so that the cells attached
-// after the cut can be told which old cell they come from.
+// Every face of the cell carries the cell's number. The cell faces themselves are made afresh
+// when cells are attached after the cut, so the number travels on the faces.
 void MarkCellFaces(CELL3D* cell, int number) {
     for (CSHELL* s = cell->cshell(); s; s = s->next())
         for (CFACE* cf = s->cface(); cf; cf = cf->next())
             if (cf->face()) new aci_BoolMark(cf->face(), 0, number, kCellFaceKind);
 }
 
-// Numbers each new 3-D cell of the body after the first marked face it has, then takes the face
-// marks away.
+// Numbers each new 3-D cell of the body after the first marked face it has (the numbering that
+// aci_RestoreAttribsAfterCellSplit reads), then takes the face marks away.
 void NumberCellsFromFaceMarks(BODY* body) {
-    for (LUMP* l = body->lump(); l; l = l->next()) {
-        ATTRIB_CELL* a = find_cell_attrib(l);
-        for (CELL* c = a ? a->cell() : nullptr; c; c = c->next()) {
-            if (!is_CELL3D(c)) continue;
-            CELL3D* cell = static_cast<CELL3D*>(c);
-            int number = -1;
-            for (CSHELL* s = cell->cshell(); s && number < 0; s = s->next())
-                for (CFACE* cf = s->cface(); cf && number < 0; cf = cf->next())
-                    if (aci_BoolMark* m = cf->face() ? aci_FindBoolMark(cf->face(), kCellFaceKind) : nullptr)
-                        number = m->GetValue(1);
-            if (number >= 0) aci_NumberCellFaces(cell, number);
-        }
+    ENTITY_LIST cells;
+    aci_GetCellList(body, cells);
+    for (ENTITY* e : cells) {
+        CELL3D* cell = static_cast<CELL3D*>(e);
+        int number = -1;
+        for (CSHELL* s = cell->cshell(); s && number < 0; s = s->next())
+            for (CFACE* cf = s->cface(); cf && number < 0; cf = cf->next())
+                if (aci_BoolMark* m = cf->face() ? aci_FindBoolMark(cf->face(), kCellFaceKind) : nullptr)
+                    number = m->GetValue(1);
+        if (number >= 0) aci_NumberCellFaces(cell, number);
     }
     ENTITY_LIST faces;
     api_get_faces(body, faces);
@@ -62,17 +64,19 @@ void NumberCellsFromFaceMarks(BODY* body) {
         while (aci_BoolMark* m = aci_FindBoolMark(f, kCellFaceKind)) m->lose();
 }
 
-void FailOn(const outcome& r, const char* message) {
-    if (r.ok()) return;
-    aci_StoreAcisError(r.error_number());
-    Fail(message);
+int CellAttribCount(LUMP* lump) {
+    int n = 0;
+    for (ATTRIB* a = find_leaf_attrib(lump, ATTRIB_CELL_TYPE); a; a = find_next_leaf_attrib(a)) ++n;
+    return n;
 }
 
 }  // namespace
 
+int aci_SheetCutBooleanType() { return NONREG_UNION; }
+
 bool aci_SplitCellsWithSheet(FACE* face, ENTITY_LIST& cells, const cax_Transform* toolPlacement,
-                             const cax_Transform* blankPlacement, int /*trim*/) {
-    if (cells.iteration_count() == 0 || !face) return false;
+                             const cax_Transform* blankPlacement, int trim) {
+    if (cells.iteration_count() == 0) return false;
     SetCellCheck(0);
     std::vector<aci_BoolMark*> holders;
     aci_KernelBracket bracket(aci_KernelBracket::Modify);
@@ -80,19 +84,18 @@ bool aci_SplitCellsWithSheet(FACE* face, ENTITY_LIST& cells, const cax_Transform
         ENTITY* head = cells.first();
         CELL3D* first = head && is_CELL3D(head) ? static_cast<CELL3D*>(head) : nullptr;
         BODY* blank = first && first->lump() ? first->lump()->body() : nullptr;
-        BODY* source = aci_GetOwningBody(face);
+        BODY* source = face ? aci_GetOwningBody(face) : nullptr;
         if (!blank || !source) aci_RaiseApiError();
         BODY* tool = aci_CopyBody(source, true, true, true, true);
         if (!tool) aci_RaiseApiError();
         if (!api_body_to_2d(tool).ok()) Fail("body to 2d failed");
         if (!aci_ApplyTransform(tool, toolPlacement).ok() || !aci_ApplyTransform(blank, blankPlacement).ok())
             Fail("body transform failed");
+        if (!aci_TrimCellCuttingTool(tool, cells, trim != 0).ok() || !tool) Fail("trim to cells failed");
 
-        // The old cells hand their attributes to holders numbered after them and are invalidated;
-        // their faces carry their numbers through the cut.
         int i = 0;
         for (ENTITY* e : cells) {
-            if (!e || !is_CELL3D(e)) continue;
+            if (!e || !is_CELL3D(e)) aci_RaiseApiError();
             CELL3D* cell = static_cast<CELL3D*>(e);
             MarkCellFaces(cell, i);
             holders.push_back(aci_ParkWPJAttribs(cell, i));
@@ -100,11 +103,29 @@ bool aci_SplitCellsWithSheet(FACE* face, ENTITY_LIST& cells, const cax_Transform
             ++i;
         }
 
-        // The sheet's faces become internal faces of the blank's material.
-        FailOn(api_boolean(tool, blank, NONREG_UNION), "splitting failed");
-        FailOn(api_change_body_trans(blank, nullptr), "remove transform failed");
+        if (aci_GetDebugFlag() > 0) {
+            aci_DebugPrint("Saving blank and tool bodies to file");
+            aci_DebugSaveEntity("the_blank.sat", blank);
+            aci_DebugSaveEntity("the_tool.sat", tool);
+        }
+
+        aci_AddPersIds(tool, 0, false);
+        aci_CheckBodyIntegrity(blank, false);
+        const outcome cut = api_boolean(tool, blank, static_cast<BOOL_TYPE>(aci_SheetCutBooleanType()));
+        if (!cut.ok()) {
+            aci_StoreAcisError(cut.error_number());
+            Fail("splitting failed");
+        }
+        if (!api_remove_transf(blank).ok()) Fail("remove transform failed");
 
         for (LUMP* lump = blank->lump(); lump; lump = lump->next()) {
+            if (!aci_LumpHasSolidFace(lump)) {
+                outcome cleaned;
+                aci_CleanLumpCells(cleaned, lump);
+                ATTRIB_CELL* attrib = find_cell_attrib(lump);
+                if (attrib && !attrib->cell()) attrib->lose();
+                continue;
+            }
             const outcome attached = api_ct_attach_cells(lump);
             if (!attached.ok()) {
                 aci_StoreErrorMessage("failed to create cells for body ");
@@ -112,8 +133,10 @@ bool aci_SplitCellsWithSheet(FACE* face, ENTITY_LIST& cells, const cax_Transform
                 Fail("failed to attach cells");
             }
             outcome cleaned;
-            if (!aci_CleanLumpCells(cleaned, lump).ok()) Fail("Failed to remove empty cells");
+            if (!aci_RemoveEmptyCells(cleaned, find_cell_attrib(lump)).ok()) Fail("Failed to remove empty cells");
+            if (CellAttribCount(lump) > 1) Fail("CT error - lump with more than one ATTRIB_CELL");
         }
+
         NumberCellsFromFaceMarks(blank);
         if (!aci_RestoreAttribsAfterCellSplit(blank, holders)) Fail("restore cell attribute failed");
         for (aci_BoolMark* h : holders) h->lose();

@@ -1026,6 +1026,14 @@ private:
     void build_edge(EDGE* ent, const TopoDS_Edge& e);
     void build_face(FACE* ent, const TopoDS_Face& f);
 
+    // The face whose coedges hand their attributes on to a face being built afresh (its
+    // original, for a new piece of a split face); null: the face's own former coedges only.
+    FACE* coedge_origin_ = nullptr;
+    std::unordered_set<COEDGE*> coedges_handed_;   // former coedges that handed theirs on
+    // The body's faces' coedges before the change, by face and edge (a face's loops may be
+    // made again before a new piece of it is built).
+    std::unordered_map<FACE*, std::unordered_map<EDGE*, COEDGE*>> former_coedges_;
+
     occ_body_converter& conv_;
     occ_apply_report& rep_;
     BODY* body_;
@@ -1338,6 +1346,11 @@ void result_apply::build_face(FACE* ent, const TopoDS_Face& f) {
     for (LOOP* l = ent->loop(); l; l = l->next())
         for (COEDGE* c : ring_of(l->start()))
             if (c->edge()) old_at.emplace(c->edge(), c);
+    std::unordered_map<EDGE*, COEDGE*> former_at = old_at;
+    for (FACE* source : {ent, coedge_origin_}) {
+        auto known = source ? former_coedges_.find(source) : former_coedges_.end();
+        if (known != former_coedges_.end()) former_at.insert(known->second.begin(), known->second.end());
+    }
     std::unordered_set<LOOP*> reused;
     auto same_loop = [&](const std::vector<std::pair<EDGE*, REVBIT>>& ring) -> LOOP* {
         auto it = old_at.find(ring.front().first);
@@ -1389,6 +1402,14 @@ void result_apply::build_face(FACE* ent, const TopoDS_Face& f) {
                 c->set_edge(ed);
                 cs.push_back(c);
                 live_.insert(c);
+                // A coedge made again on an edge that came through hears its former self's
+                // attributes (the coedges of a face split by a Boolean keep their marks).
+                auto former = former_at.find(ed);
+                if (former != former_at.end() && former->second->sense() == sense &&
+                    coedges_handed_.insert(former->second).second) {
+                    if (own(former->second)) split_attrib(former->second, c);
+                    else copy_attrib(former->second, c);
+                }
             }
             for (std::size_t i = 0; i < cs.size(); ++i) {
                 cs[i]->set_next(cs[(i + 1) % cs.size()]);
@@ -1493,7 +1514,9 @@ FACE* result_apply::face_for(const TopoDS_Face& f_in) {
     built_[k] = out;
     shapes_[k] = f;
     live_.insert(out);
+    coedge_origin_ = fa.origin && is_FACE(fa.origin) ? static_cast<FACE*>(fa.origin) : nullptr;
     build_face(out, f);
+    coedge_origin_ = nullptr;
     if (!en && fa.origin) {
         if (own(fa.origin)) {
             split_attrib(fa.origin, out);
@@ -1508,6 +1531,11 @@ FACE* result_apply::face_for(const TopoDS_Face& f_in) {
 void result_apply::run(const TopoDS_Shape& result_world) {
     if (result_world.IsNull()) sys_error(kernel_err::API_FAILED);
     body_entities(body_, body_ents_);
+    for (ENTITY* e : body_ents_)
+        if (is_FACE(e))
+            for (LOOP* l = static_cast<FACE*>(e)->loop(); l; l = l->next())
+                for (COEDGE* c : ring_of(l->start()))
+                    if (c->edge()) former_coedges_[static_cast<FACE*>(e)].emplace(c->edge(), c);
     // Into the body's frame.
     SPAtransf bt;
     if (body_->transform()) bt = body_->transform()->transform();
@@ -1584,12 +1612,14 @@ void result_apply::run(const TopoDS_Shape& result_world) {
                 got = face_for(TopoDS::Face(ex.Current()));
             }
             if (in_solid) {
+                // A face on the solid's boundary is single-sided, whatever it was before (a
+                // sheet face swept or extruded into a solid becomes the solid's start cap).
                 const bool internal = o == TopAbs_INTERNAL;
                 const bool was = got->sides() == DOUBLE_SIDED && got->cont() == BOTH_INSIDE;
                 if (internal && !was) {
                     got->set_sides(DOUBLE_SIDED);
                     got->set_cont(BOTH_INSIDE);
-                } else if (!internal && was) {
+                } else if (!internal && got->sides() == DOUBLE_SIDED) {
                     got->set_sides(SINGLE_SIDED);
                     got->set_cont(BOTH_OUTSIDE);
                 }

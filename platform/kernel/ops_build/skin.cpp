@@ -18,6 +18,7 @@
 #include "kernel/api_bracket.h"
 #include "kernel/geom/geom_occ.h"
 #include "kernel/ops_build/build_api.h"
+#include "kernel/options.h"
 #include "kernel/ops_build/build_occ.h"
 
 using namespace build_occ;
@@ -100,6 +101,8 @@ TopoDS_Shape build_shape(AcisSLInterface* obj) {
     const bool want_solid = o.get_solid() != FALSE;
     const bool solid = want_solid && st.closed_sections;
     if (want_solid && !st.closed_sections) g_warnings.push_back(build_err::SKIN_NO_SOLID);
+    if (option_header* raise = find_option("skin_raise_warning"); raise && raise->count() != 0)
+        g_warnings.push_back(raise->count());
     TopoDS_Shape shape;
     if (!st.guides.empty()) {
         if (st.guides.size() > 1) sys_error(kernel_err::NOT_SUPPORTED);

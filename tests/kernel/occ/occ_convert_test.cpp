@@ -2,6 +2,8 @@
 // trips that keep every entity and attribute, and attribute events from an algorithm's history.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cmath>
 #include <map>
 
@@ -270,6 +272,47 @@ TEST_F(OccConvertTest, SplitterHistorySplitsFaceAttributesOncePerNewPiece) {
     TopoDS_Shape s2 = again.to_shape(b);
     EXPECT_TRUE(BRepCheck_Analyzer(s2).IsValid());
     EXPECT_NEAR(volume(s2), 8.0, 1e-9);
+}
+
+TEST_F(OccConvertTest, CoedgesOfSplitFacesKeepTheAttributesOfTheirEdgesFormerCoedges) {
+    BODY* b = kernel_fixtures::make_cuboid(2, 2, 2);   // x, y, z in [-1, 1]
+    ENTITY_LIST coedges, edges;
+    api_get_coedges(b, coedges);
+    api_get_edges(b, edges);
+    std::vector<counting_attrib*> tags;
+    for (ENTITY* c : coedges) tags.push_back(new counting_attrib(c));
+    outcome result = in_bracket([&] {
+        occ_body_converter conv;
+        TopoDS_Shape s = conv.to_shape(b);
+        TopoDS_Face tool = BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0.25, 0, 0), gp_Dir(1, 0, 0)), -5, 5, -5, 5);
+        BRepAlgoAPI_Splitter sp;
+        TopTools_ListOfShape args, tools;
+        args.Append(s);
+        tools.Append(tool);
+        sp.SetArguments(args);
+        sp.SetTools(tools);
+        sp.Build();
+        ASSERT_TRUE(sp.IsDone());
+        occ_result_builder rb(conv);
+        rb.apply(b, sp.Shape(), sp.History());
+    });
+    ASSERT_TRUE(result.ok()) << find_err_mess(result.error_number());
+    // Every coedge on an edge that came through the cut carries a tag or heard of one (a split
+    // event), also in the faces whose loops were made again (the split faces and their pieces).
+    std::set<ENTITY*> heard;
+    for (counting_attrib* a : tags)
+        for (ENTITY* piece : a->pieces) heard.insert(piece);
+    ENTITY_LIST after;
+    api_get_coedges(b, after);
+    int onOldEdges = 0;
+    for (ENTITY* e : after) {
+        COEDGE* c = static_cast<COEDGE*>(e);
+        if (!edges.contains(c->edge())) continue;
+        ++onOldEdges;
+        EXPECT_TRUE(find_leaf_attrib(c, 5001) != nullptr || heard.count(c) > 0);
+    }
+    EXPECT_GE(onOldEdges, 16);
+    EXPECT_GE(heard.size(), 4u);
 }
 
 // Faces of the shape's solids by orientation: (internal, bounding).
