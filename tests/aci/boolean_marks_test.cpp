@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "aci/impl/aci_AttribWPJ.h"
-#include "aci/impl/aci_Boolean.h"
+#include "aci/impl/aci_BooleanMarks.h"
 #include "aci/impl/aci_BoolMark.h"
 #include "aci/impl/aci_CallFrame.h"
 #include "aci/impl/aci_PersAttrib.h"

@@ -1,4 +1,4 @@
-#include "aci/impl/aci_Boolean.h"
+#include "aci/impl/aci_BooleanMarks.h"
 
 #include <cstring>
 
