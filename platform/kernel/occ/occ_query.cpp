@@ -36,6 +36,7 @@
 #include <Precision.hxx>
 #include <GeomAPI_ExtremaCurveCurve.hxx>
 #include <Extrema_ExtCC.hxx>
+#include <Geom_Curve.hxx>
 #include <ShapeAnalysis_Curve.hxx>
 #include <ShapeAnalysis_Edge.hxx>
 #include <Standard_Failure.hxx>
@@ -74,7 +75,28 @@ TopoDS_Shape world_shape(occ_body_converter& conv, ENTITY* e) {
     need(e);
     if (is_COEDGE(e) && static_cast<COEDGE*>(e)->edge()) e = static_cast<COEDGE*>(e)->edge();
     if (is_APOINT(e)) return BRepBuilderAPI_MakeVertex(occ_pnt(static_cast<APOINT*>(e)->coords())).Vertex();
-    return conv.to_shape(e, true);
+    const TopoDS_Shape s = conv.to_shape(e, true);
+    // Wires held by shells (wire bodies) are not part of the converted solid or sheet: the
+    // queries measure them too.
+    std::vector<WIRE*> wires;
+    auto shellWires = [&](SHELL* sh) {
+        for (WIRE* w = sh->wire(); w; w = w->next()) wires.push_back(w);
+    };
+    if (is_BODY(e)) {
+        for (LUMP* l = static_cast<BODY*>(e)->lump(); l; l = l->next())
+            for (SHELL* sh = l->shell(); sh; sh = sh->next()) shellWires(sh);
+    } else if (is_LUMP(e)) {
+        for (SHELL* sh = static_cast<LUMP*>(e)->shell(); sh; sh = sh->next()) shellWires(sh);
+    } else if (is_SHELL(e)) {
+        shellWires(static_cast<SHELL*>(e));
+    }
+    if (wires.empty()) return s;
+    BRep_Builder bb;
+    TopoDS_Compound co;
+    bb.MakeCompound(co);
+    bb.Add(co, s);
+    for (WIRE* w : wires) bb.Add(co, conv.to_shape(w, true));
+    return co;
 }
 
 TopoDS_Shape transformed(const TopoDS_Shape& s, const SPAtransf* t) {
@@ -848,12 +870,46 @@ bool check_status_list::contains(int status) const {
 }
 
 namespace {
+// Whether the edge's curve crosses itself: the curve is sampled into a polyline; pairs of
+// non-neighbouring pieces that come close are measured on the curve itself.
+bool curve_self_intersects(EDGE* edge) {
+    if (!edge->geometry()) return false;
+    occ_body_converter conv;
+    const TopoDS_Edge e = conv.to_edge(edge, false);
+    double f = 0, l = 0;
+    Handle(Geom_Curve) c = BRep_Tool::Curve(e, f, l);
+    if (c.IsNull() || l - f <= 0.0) return false;
+    const int n = 256;
+    std::vector<gp_Pnt> p(n + 1);
+    for (int i = 0; i <= n; ++i) p[static_cast<std::size_t>(i)] = c->Value(f + (l - f) * i / n);
+    double chord = 0.0;
+    for (int i = 0; i < n; ++i) chord = std::max(chord, p[static_cast<std::size_t>(i)].Distance(p[static_cast<std::size_t>(i) + 1]));
+    const bool closed = p.front().Distance(p.back()) <= SPAresabs;
+    auto param = [&](int i) { return f + (l - f) * i / n; };
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 2; j < n; ++j) {
+            if (closed && i == 0 && j == n - 1) continue;   // the two ends of a closed curve meet
+            // Pieces farther apart than two chords cannot meet.
+            const gp_Pnt mi((p[i].XYZ() + p[i + 1].XYZ()) / 2), mj((p[j].XYZ() + p[j + 1].XYZ()) / 2);
+            if (mi.Distance(mj) > 2.0 * chord) continue;
+            GeomAPI_ExtremaCurveCurve ext(c, c, param(i), param(i + 1), param(j), param(j + 1));
+            if (ext.NbExtrema() > 0 && ext.LowerDistance() <= 10 * SPAresabs) {
+                double u = 0, v = 0;
+                ext.LowerDistanceParameters(u, v);
+                if (std::fabs(u - v) > (l - f) / n) return true;
+            }
+        }
+    return false;
+}
+
 outcome check_statuses(ENTITY* ent, check_status_list*& list) {
     list = nullptr;
     auto found = std::make_unique<check_status_list>();
     API_NOP_BEGIN
         ENTITY_LIST bad;
         check_any(ent, bad, nullptr, found.get());
+        if (is_EDGE(ent) && guarded(ent, [&] { return curve_self_intersects(static_cast<EDGE*>(ent)); }))
+            found->add(check_self_intersects);
         if (bad.iteration_count() > 0 && found->count() == 0) found->add(check_bad_geometry);
     API_NOP_END
     if (result.ok() && found->count() > 0) list = found.release();
