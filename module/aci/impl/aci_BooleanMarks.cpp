@@ -52,31 +52,29 @@ void LoseBoolMarks(ENTITY* entity) {
     }
 }
 
+// In one modifying bracket: the work on the body itself (when asked), on the body's entities of
+// the kinds (kernel order), then on its 3-D cells.
+template <class F>
+void ForEachOf(BODY* body, int kinds, F work, bool bodyItself = false) {
+    if (!body) return;
+    aci_InModifyBracket([&](outcome&) {
+        if (bodyItself) work(body);
+        ENTITY_LIST list;
+        api_get_entities(body, list, kinds);
+        GetCells(body, list);
+        for (ENTITY* e = list.first(); e; e = list.next()) work(e);
+    });
+}
+
 }  // namespace
 
 bool aci_CreateBoolMarksWithPersId(BODY* body, int tag) {
-    if (!body) return true;
-    aci_InModifyBracket([&](outcome&) {
-        ENTITY_LIST list;
-        api_get_entities(body, list, kMarkedKinds);
-        for (ENTITY* e = list.first(); e; e = list.next()) MarkWithPersId(e, tag);
-        ENTITY_LIST cells;
-        GetCells(body, cells);
-        for (ENTITY* c = cells.first(); c; c = cells.next()) MarkWithPersId(c, tag);
-    });
+    ForEachOf(body, kMarkedKinds, [tag](ENTITY* e) { MarkWithPersId(e, tag); });
     return true;
 }
 
 bool aci_DeleteBoolMarks(BODY* body) {
-    if (!body) return true;
-    aci_InModifyBracket([&](outcome&) {
-        ENTITY_LIST list;
-        api_get_entities(body, list, kMarkedKinds);
-        for (ENTITY* e = list.first(); e; e = list.next()) LoseBoolMarks(e);
-        ENTITY_LIST cells;
-        GetCells(body, cells);
-        for (ENTITY* c = cells.first(); c; c = cells.next()) LoseBoolMarks(c);
-    });
+    ForEachOf(body, kMarkedKinds, LoseBoolMarks);
     return true;
 }
 
@@ -97,16 +95,7 @@ bool aci_DeleteEntityAttribsExceptBoolMarkType(ENTITY* entity, int tag) {
 }
 
 bool aci_DeleteWPJAttribsExceptBoolMarkType(BODY* body, int tag) {
-    if (!body) return true;
-    aci_InModifyBracket([&](outcome&) {
-        aci_DeleteEntityAttribsExceptBoolMarkType(body, tag);
-        ENTITY_LIST list;
-        api_get_entities(body, list, kCleanedKinds);
-        for (ENTITY* e = list.first(); e; e = list.next()) aci_DeleteEntityAttribsExceptBoolMarkType(e, tag);
-        ENTITY_LIST cells;
-        GetCells(body, cells);
-        for (ENTITY* c = cells.first(); c; c = cells.next()) aci_DeleteEntityAttribsExceptBoolMarkType(c, tag);
-    });
+    ForEachOf(body, kCleanedKinds, [tag](ENTITY* e) { aci_DeleteEntityAttribsExceptBoolMarkType(e, tag); }, true);
     return true;
 }
 
