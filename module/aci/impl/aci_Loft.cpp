@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "aci/impl/aci_BodyScan.h"
+#include "aci/impl/aci_BodyMeasures.h"
 #include "aci/impl/aci_CallFrame.h"
 #include "aci/impl/aci_CellAttach.h"
 #include "aci/impl/aci_Edge.h"
@@ -12,6 +12,7 @@
 #include "aci/impl/aci_InterfaceState.h"
 #include "aci/impl/aci_LoftSweep.h"
 #include "aci/impl/aci_SaveFile.h"
+#include "cax/impl/cax_Transform.h"
 #include "cax/impl/cax_Vector.h"
 #include "kernel/cells/ct_api.h"
 #include "kernel/entity_list.h"
@@ -372,7 +373,9 @@ bool aci_ComputeLoftDefaultTangent(ENTITY_LIST& first, ENTITY_LIST& last, int st
         for (ENTITY* w : wires) {
             bool placed = false;
             cax_Transform placement, shift;
-            if (!aci_scan::AnalyzePlanarBody(static_cast<BODY*>(w), 0.00001, placed, placement, shift))
+            cax_Transform_FillIdentity(&placement);
+            cax_Transform_FillIdentity(&shift);
+            if (!aci_GetPlanarPlacement(static_cast<BODY*>(w), 0.00001, &placed, &placement, &shift))
                 Fail("Loft with non-planar end sections may not define end conditions");
         }
         SPAposition a, b;
