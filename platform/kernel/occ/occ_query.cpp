@@ -3,6 +3,7 @@
 #include "kernel/options.h"
 
 #include "kernel/box_cache.h"
+#include "kernel/options.h"
 
 #include <algorithm>
 #include <cmath>
@@ -805,6 +806,51 @@ outcome api_check_entity(ENTITY* ent, ENTITY_LIST* insanes, FILE* report, AcisOp
     return result;
 }
 
+bool insanity_list::exist(const message_module& module, int code) const {
+    for (const insanity_data& d : items_)
+        if (d.get_insane_id() == module.message_code(code)) return true;
+    return false;
+}
+
+namespace {
+// Distinct vertices of the body closer to each other than the resolution: each pair's second
+// vertex (by x) is reported. Sorted by x, so only near neighbours along x are compared.
+void find_coincident_vertices(ENTITY* ent, insanity_list& list) {
+    BODY* body = is_BODY(ent) ? static_cast<BODY*>(ent) : get_owning_body(ent);
+    ENTITY_LIST vertices;
+    api_get_vertices(body ? static_cast<ENTITY*>(body) : ent, vertices);
+    struct at {
+        VERTEX* v;
+        SPAposition p;
+    };
+    std::vector<at> pts;
+    for (ENTITY* e : vertices) {
+        VERTEX* v = static_cast<VERTEX*>(e);
+        if (v && v->geometry()) pts.push_back({v, v->geometry()->coords()});
+    }
+    std::sort(pts.begin(), pts.end(), [](const at& l, const at& r) { return l.p.x() < r.p.x(); });
+    const double res = SPAresabs;
+    for (std::size_t i = 0; i < pts.size(); ++i)
+        for (std::size_t j = i + 1; j < pts.size() && pts[j].p.x() - pts[i].p.x() < res; ++j)
+            if ((pts[j].p - pts[i].p).len() < res) list.add(pts[j].v, spaacis_insanity_errmod, 56);
+}
+}  // namespace
+
+outcome api_check_entity(ENTITY* ent, insanity_list*& list, FILE* report, AcisOptions* ao) {
+    list = nullptr;
+    const option_header* output = find_option("check_output");
+    FILE* to = output && !output->on() ? nullptr : report;
+    ENTITY_LIST bad;
+    outcome result = api_check_entity(ent, &bad, to, ao);
+    if (!result.ok()) return result;
+    auto found = std::make_unique<insanity_list>();
+    for (ENTITY* e : bad) found->add(e, spaacis_insanity_errmod, 1);
+    const option_header* level = find_option("check_level");
+    if (!level || level->count() >= 10) find_coincident_vertices(ent, *found);
+    list = found.release();
+    return result;
+}
+
 namespace {
 // The check of one face or edge: its faulty entities are added to insanes.
 outcome check_one(ENTITY* ent, ENTITY_LIST& insanes) {
@@ -1265,6 +1311,23 @@ outcome api_check_entity_ff_ints(ENTITY* ent, ENTITY_LIST& faces1, ENTITY_LIST& 
             faces1.add(p.first, false);
             faces2.add(p.second, false);
         }
+    return result;
+}
+
+outcome api_check_entity_ff_ints(ENTITY* ent, ENTITY_LIST* faces, logical& found, FILE* report,
+                                 insanity_list* insanities, AcisOptions* ao) {
+    found = FALSE;
+    ENTITY_LIST a, b;
+    outcome result = api_check_entity_ff_ints(ent, a, b, ao);
+    if (!result.ok()) return result;
+    for (int i = 0; i < a.iteration_count(); ++i) {
+        found = TRUE;
+        if (report) std::fprintf(report, "face-face intersection: %s and %s\n", a[i]->type_name(), b[i]->type_name());
+        for (ENTITY* f : {a[i], b[i]}) {
+            if (faces) faces->add(f);
+            if (insanities) insanities->add(f, spaacis_insanity_errmod, 1);
+        }
+    }
     return result;
 }
 
