@@ -114,28 +114,7 @@ TEST_F(BodyMeasures, MassPropertiesOfCubeInsideOutCubeAndFailure) {
     EXPECT_NEAR(inertia.m[2][2], 1.0 / 6.0, 1e-9);
 
     // Inside out: negative volume, the caller's values untouched.
-    ENTITY_LIST faces;
-    api_get_faces(cube, faces);
-    aci_InModifyBracket([&](outcome&) {
-        for (ENTITY* e = faces.first(); e; e = faces.next()) {
-            FACE* f = static_cast<FACE*>(e);
-            f->set_sense(f->sense() == FORWARD ? REVERSED : FORWARD);
-            for (LOOP* l = f->loop(); l; l = l->next()) {
-                std::vector<COEDGE*> cs;
-                COEDGE* c = l->start();
-                do {
-                    cs.push_back(c);
-                    c = c->next();
-                } while (c && c != l->start());
-                for (COEDGE* k : cs) {
-                    COEDGE* next = k->next();
-                    k->set_next(k->previous());
-                    k->set_previous(next);
-                    k->set_sense(k->sense() == FORWARD ? REVERSED : FORWARD);
-                }
-            }
-        }
-    });
+    aci_InModifyBracket([&](outcome&) { kernel_fixtures::turn_inside_out(cube); });
     cax_Point untouched{-7, -7, -7};
     cax_Transform inertia2;
     cax_Transform_FillIdentity(&inertia2);

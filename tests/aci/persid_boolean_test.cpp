@@ -8,6 +8,9 @@
 #include "aci/impl/aci_BooleanMarks.h"
 #include "aci/impl/aci_BoolMark.h"
 #include "aci/impl/aci_CallFrame.h"
+#include "aci/impl/aci_InterfaceState.h"
+#include "cax/impl/cax_Transform.h"
+#include "kernel/occ/occ_query.h"
 #include "aci/impl/aci_PersAttrib.h"
 #include "attrib_test_util.h"
 #include "fixtures/kernel_fixtures.h"
@@ -55,12 +58,12 @@ ENTITY_LIST Cells(BODY* body) {
 constexpr int kMarked = topo_filter::FACE | topo_filter::COEDGE | topo_filter::VERTEX;
 constexpr int kUnmarked = topo_filter::LUMP | topo_filter::SHELL | topo_filter::LOOP | topo_filter::EDGE;
 
-class BooleanMarks : public ::testing::Test {
+class PersIdBoolean : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { attrib_test::Start(); }
 };
 
-TEST_F(BooleanMarks, MarkingPutsIdAndTagOnFacesCoedgesVerticesAndCellsOnly) {
+TEST_F(PersIdBoolean, MarkingPutsIdAndTagOnFacesCoedgesVerticesAndCellsOnly) {
     BODY* body = kernel_fixtures::make_partitioned_block();
     ASSERT_NE(body, nullptr);
     ASSERT_EQ(Cells(body).count(), 2);
@@ -89,7 +92,7 @@ TEST_F(BooleanMarks, MarkingPutsIdAndTagOnFacesCoedgesVerticesAndCellsOnly) {
     api_del_entity(body);
 }
 
-TEST_F(BooleanMarks, PersistentIdsAreRecorded) {
+TEST_F(PersIdBoolean, PersistentIdsAreRecorded) {
     BODY* body = kernel_fixtures::make_block(0, 10);
     ASSERT_NE(body, nullptr);
     ENTITY* face = Get(body, topo_filter::FACE).first();
@@ -99,7 +102,7 @@ TEST_F(BooleanMarks, PersistentIdsAreRecorded) {
     api_del_entity(body);
 }
 
-TEST_F(BooleanMarks, KeepingOneOperandsMarksStripsEverythingElseButCoedges) {
+TEST_F(PersIdBoolean, KeepingOneOperandsMarksStripsEverythingElseButCoedges) {
     BODY* body = kernel_fixtures::make_partitioned_block();
     ASSERT_NE(body, nullptr);
     ENTITY_LIST everything = Get(body, topo_filter::ALL_TOPOLOGY);
@@ -139,6 +142,210 @@ TEST_F(BooleanMarks, KeepingOneOperandsMarksStripsEverythingElseButCoedges) {
         EXPECT_EQ(Marks(c).size(), 2u);
     }
     api_del_entity(body);
+}
+
+}  // namespace
+
+namespace {
+
+bool g_interruptAfterFirst = false;
+int g_queries = 0;
+bool InterruptQuery() { return g_interruptAfterFirst && ++g_queries >= 1; }
+
+// Blocks [x, x + 1] x [0, 1] x [0, 1] as unit cubes placed by translations.
+BODY* UnitCube() {
+    BODY* b = kernel_fixtures::make_cuboid(1, 1, 1);
+    api_apply_transf(b, translate_transf(SPAvector(0.5, 0.5, 0.5)));
+    api_change_body_trans(b, nullptr);
+    return b;
+}
+
+cax_Transform* Shift(double x) {
+    static cax_Transform store[8];
+    static int next = 0;
+    cax_Transform* t = &store[next++ % 8];
+    cax_Transform_FillIdentity(t);
+    cax_Transform_SetTranslation(t, cax_Vector{x, 0, 0});
+    return t;
+}
+
+double Volume(BODY* b) {
+    mass_props mp;
+    api_body_mass_props(b, mp);
+    return mp.get_volume();
+}
+
+// A body that no union accepts: an open sheet.
+BODY* Sheet() {
+    BODY* s = UnitCube();
+    ENTITY_LIST faces;
+    api_get_faces(s, faces);
+    api_del_entity(faces.first());   // leaves an open shell
+    return s;
+}
+
+class PersIdMerge : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { attrib_test::Start(); }
+    void SetUp() override {
+        g_interruptAfterFirst = false;
+        g_queries = 0;
+        cax_SetInterrupted(0);
+        cax_ZelInfo_SetWipFunctions(nullptr, nullptr, InterruptQuery, nullptr);
+    }
+    void TearDown() override {
+        cax_SetInterrupted(0);
+        cax_ZelInfo_SetWipFunctions(nullptr, nullptr, nullptr, nullptr);
+    }
+};
+
+TEST_F(PersIdMerge, MergeCases) {
+    // No bodies: true with a null result.
+    {
+        aci_DynArray<BODY*> bodies;
+        aci_DynArray<cax_Transform*> transforms;
+        aci_DynArray<int> failures;
+        BODY* result = reinterpret_cast<BODY*>(&failures);   // must be overwritten
+        EXPECT_TRUE(aci_NewMergeBodies(bodies, transforms, true, result, failures));
+        EXPECT_EQ(result, nullptr);
+    }
+    // One body: itself, moved by its transform.
+    {
+        BODY* cube = UnitCube();
+        aci_DynArray<BODY*> bodies;
+        bodies.Append(cube);
+        aci_DynArray<cax_Transform*> transforms;
+        transforms.Append(Shift(5));
+        aci_DynArray<int> failures;
+        BODY* result = nullptr;
+        EXPECT_TRUE(aci_NewMergeBodies(bodies, transforms, true, result, failures));
+        EXPECT_EQ(result, cube);
+        EXPECT_NEAR(get_body_box(cube).low().x(), 5.0, 1e-6);
+        api_del_entity(cube);
+    }
+    // Three overlapping blocks, the second cannot be united: the union of the first and third.
+    {
+        aci_DynArray<BODY*> bodies;
+        bodies.Append(UnitCube());
+        bodies.Append(Sheet());
+        bodies.Append(UnitCube());
+        aci_DynArray<cax_Transform*> transforms;
+        transforms.Append(nullptr);
+        transforms.Append(Shift(0.5));
+        transforms.Append(Shift(0.5));
+        aci_DynArray<int> failures;
+        BODY* result = nullptr;
+        EXPECT_TRUE(aci_NewMergeBodies(bodies, transforms, true, result, failures));
+        ASSERT_EQ(failures.Count(), 1);
+        EXPECT_EQ(failures.At(0), 1);
+        ASSERT_EQ(result, bodies.At(0));
+        EXPECT_NEAR(Volume(result), 1.5, 1e-6);
+        api_del_entity(result);
+    }
+    // Two bodies whose union fails: false, [1], the first body as the result.
+    {
+        aci_DynArray<BODY*> bodies;
+        bodies.Append(UnitCube());
+        bodies.Append(Sheet());
+        aci_DynArray<cax_Transform*> transforms;
+        transforms.Append(nullptr);
+        transforms.Append(nullptr);
+        aci_DynArray<int> failures;
+        BODY* result = nullptr;
+        EXPECT_FALSE(aci_NewMergeBodies(bodies, transforms, true, result, failures));
+        ASSERT_EQ(failures.Count(), 1);
+        EXPECT_EQ(failures.At(0), 1);
+        EXPECT_EQ(result, bodies.At(0));
+        api_del_entity(result);
+    }
+    // Counts that differ: refused before any body is touched.
+    {
+        BODY* cube = UnitCube();
+        aci_DynArray<BODY*> bodies;
+        bodies.Append(cube);
+        bodies.Append(cube);
+        aci_DynArray<cax_Transform*> transforms;
+        transforms.Append(Shift(3));
+        aci_DynArray<int> failures;
+        BODY* result = cube;
+        EXPECT_FALSE(aci_NewMergeBodies(bodies, transforms, true, result, failures));
+        EXPECT_EQ(result, nullptr);
+        EXPECT_NEAR(get_body_box(cube).low().x(), 0.0, 1e-6);
+        api_del_entity(cube);
+    }
+}
+
+TEST_F(PersIdMerge, InterruptAfterTheFirstUnion) {
+    g_interruptAfterFirst = true;
+    aci_DynArray<BODY*> bodies;
+    for (int i = 0; i < 3; ++i) bodies.Append(UnitCube());
+    aci_DynArray<cax_Transform*> transforms;
+    for (int i = 0; i < 3; ++i) transforms.Append(Shift(0.5 * i));
+    aci_DynArray<int> failures;
+    BODY* result = bodies.At(0);
+    EXPECT_TRUE(aci_NewMergeBodies(bodies, transforms, true, result, failures));
+    EXPECT_EQ(result, nullptr);
+    EXPECT_NE(aci_GetInterruptedState(), 0);
+    EXPECT_EQ(g_queries, 1);
+}
+
+TEST_F(PersIdMerge, CutKeepsTheMarksOfBothOperands) {
+    BODY* blank = kernel_fixtures::make_block(0, 10);
+    BODY* tool = kernel_fixtures::make_cylinder(2.0, 20.0);
+    ASSERT_TRUE(api_apply_transf(tool, translate_transf(SPAvector(5, 5, -5))).ok());
+    ENTITY_LIST toolFaces;
+    api_get_faces(tool, toolFaces);
+    aci_InModifyBracket([&](outcome&) {
+        int n = 1;
+        for (ENTITY* f = toolFaces.first(); f; f = toolFaces.next()) aci_PersAttrib::Create(f, 100 + n++, 6, 0, 0);
+    });
+    aci_CreateBoolMarksWithPersId(blank, 1001);
+    aci_CreateBoolMarksWithPersId(tool, 1002);
+    aci_DeleteWPJAttribsExceptBoolMarkType(blank, 1001);
+    aci_DeleteWPJAttribsExceptBoolMarkType(tool, 1002);
+    aci_DynArray<BODY*> tools;
+    tools.Append(tool);
+    aci_DynArray<cax_Transform*> transforms;
+    transforms.Append(nullptr);
+    aci_DynArray<int> failures;
+    BODY* result = nullptr;
+    ASSERT_TRUE(aci_NewSubtractBodies(blank, nullptr, tools, transforms, true, result, failures));
+    ASSERT_EQ(result, blank);
+    EXPECT_NEAR(Volume(result), 1000.0 - 3.14159265358979 * 4 * 10, 1e-3);
+    bool sawTool = false, sawBlank = false;
+    ENTITY_LIST faces;
+    api_get_faces(result, faces);
+    for (ENTITY* f = faces.first(); f; f = faces.next())
+        for (const Mark& m : Marks(f)) {
+            if (m.v2 == 1002) {
+                sawTool = true;
+                EXPECT_GT(m.v0, 100);
+                EXPECT_EQ(m.v1, 6);
+            }
+            if (m.v2 == 1001) sawBlank = true;
+        }
+    EXPECT_TRUE(sawTool);
+    EXPECT_TRUE(sawBlank);
+    api_del_entity(result);
+}
+
+TEST_F(PersIdMerge, CutWhoseToolUnionFailsLeavesTheBlankAlone) {
+    BODY* blank = kernel_fixtures::make_block(0, 10);
+    aci_DynArray<BODY*> tools;
+    tools.Append(UnitCube());
+    tools.Append(Sheet());
+    aci_DynArray<cax_Transform*> transforms;
+    transforms.Append(nullptr);
+    transforms.Append(nullptr);
+    cax_Transform* move = Shift(50);
+    aci_DynArray<int> failures;
+    BODY* result = nullptr;
+    EXPECT_FALSE(aci_NewSubtractBodies(blank, move, tools, transforms, true, result, failures));
+    EXPECT_EQ(result, nullptr);
+    EXPECT_NEAR(get_body_box(blank).low().x(), 0.0, 1e-6);
+    EXPECT_NEAR(Volume(blank), 1000.0, 1e-6);
+    api_del_entity(blank);
+    api_del_entity(tools.At(0));
 }
 
 }  // namespace

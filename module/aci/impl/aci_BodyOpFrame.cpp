@@ -2,6 +2,7 @@
 
 #include "aci/impl/aci_CallFrame.h"
 #include "aci/impl/aci_InterfaceState.h"
+#include "aci/impl/aci_Rollback.h"
 #include "kernel/bulletin.h"
 #include "kernel/options.h"
 
@@ -34,19 +35,6 @@ void aci_PostStage(int code, int* data) {
 // ---------------------------------------------------------------------------------------------
 namespace {
 
-// Closes the changes made since the last note into a state of their own and hands it back
-// (null when none could be noted).
-DELTA_STATE* NoteState() {
-    DELTA_STATE* ds = nullptr;
-    outcome r = api_note_state(ds);
-    return r.ok() ? ds : nullptr;
-}
-
-// Commits: the changes since the last note are closed into a state of the history, out of the
-// reach of a later unit's undo. The older history is left to its owner (the rollback functions
-// of the flat interface prune it).
-void Commit() { NoteState(); }
-
 bool InsideBracket() {
     return aci_GetModifyBracketDepth() > 0 || aci_GetQueryBracketDepth() > 0 || bb_depth() > 0;
 }
@@ -55,10 +43,9 @@ bool InsideBracket() {
 
 aci_UnitOfChange::aci_UnitOfChange() {
     if (InsideBracket()) return;
-    aci_CallFrame frame(aci_CallFrame::WithoutHooks);
-    Commit();
-    m_marked = true;
-    m_open = true;
+    cax_Rollback_CleanDeltaState();
+    m_marked = cax_Rollback_MarkStart() == 0;
+    m_open = m_marked;
 }
 
 aci_UnitOfChange::~aci_UnitOfChange() {
@@ -68,18 +55,13 @@ aci_UnitOfChange::~aci_UnitOfChange() {
 void aci_UnitOfChange::Keep() {
     if (!m_open) return;
     m_open = false;
-    aci_CallFrame frame(aci_CallFrame::WithoutHooks);
-    Commit();
+    cax_Rollback_CleanDeltaState();
 }
 
 void aci_UnitOfChange::Undo() {
     if (!m_open) return;
     m_open = false;
-    aci_CallFrame frame(aci_CallFrame::WithoutHooks);
-    if (DELTA_STATE* ds = NoteState()) {
-        api_change_state(ds);
-        api_delete_ds(ds);
-    }
+    cax_Rollback_RollbackToMarkStart();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -12,9 +12,9 @@
 //  * aci_PostStage: posts a stage code through the application's milestone function (the
 //    display function for code 10); 0 ends the operation's progress.
 //  * aci_UnitOfChange: one unit of work whose kernel changes can be kept or undone as a whole,
-//    on the kernel's history: at its start the changes made so far are closed into a state of
-//    their own (the unit's undo cannot reach them), at its end the unit's changes are closed
-//    into a state that stays (Keep) or is rolled back and dropped (Undo). A unit
+//    through the rollback functions: at its start the changes so far are committed and the
+//    start marked, at its end the unit's changes are committed (Keep) or rolled back to the
+//    mark (Undo). A unit
 //    opened while a bracket is open (an operation called inside another one's bracket) sets no
 //    mark and its Keep and Undo do nothing: the outer bracket owns the undo.
 //  * aci_PushedOption: a kernel option pushed for one operation and popped on every exit.

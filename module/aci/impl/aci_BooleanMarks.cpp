@@ -3,7 +3,14 @@
 #include <cstring>
 
 #include "aci/impl/aci_AttribWPJ.h"
+#include "aci/impl/aci_BodyKinds.h"
+#include "aci/impl/aci_BodyOpFrame.h"
+#include "aci/impl/aci_BodyWrapper.h"
 #include "aci/impl/aci_BoolMark.h"
+#include "aci/impl/aci_Boolean.h"
+#include "aci/impl/aci_InterfaceState.h"
+#include "aci/impl/aci_Util.h"
+#include "cax/impl/cax_Transform.h"
 #include "aci/impl/aci_CallFrame.h"
 #include "aci/impl/aci_PersAttrib.h"
 #include "cax/impl/cax_Types.h"
@@ -45,31 +52,29 @@ void LoseBoolMarks(ENTITY* entity) {
     }
 }
 
+// In one modifying bracket: the work on the body itself (when asked), on the body's entities of
+// the kinds (kernel order), then on its 3-D cells.
+template <class F>
+void ForEachOf(BODY* body, int kinds, F work, bool bodyItself = false) {
+    if (!body) return;
+    aci_InModifyBracket([&](outcome&) {
+        if (bodyItself) work(body);
+        ENTITY_LIST list;
+        api_get_entities(body, list, kinds);
+        GetCells(body, list);
+        for (ENTITY* e = list.first(); e; e = list.next()) work(e);
+    });
+}
+
 }  // namespace
 
 bool aci_CreateBoolMarksWithPersId(BODY* body, int tag) {
-    if (!body) return true;
-    aci_InModifyBracket([&](outcome&) {
-        ENTITY_LIST list;
-        api_get_entities(body, list, kMarkedKinds);
-        for (ENTITY* e = list.first(); e; e = list.next()) MarkWithPersId(e, tag);
-        ENTITY_LIST cells;
-        GetCells(body, cells);
-        for (ENTITY* c = cells.first(); c; c = cells.next()) MarkWithPersId(c, tag);
-    });
+    ForEachOf(body, kMarkedKinds, [tag](ENTITY* e) { MarkWithPersId(e, tag); });
     return true;
 }
 
 bool aci_DeleteBoolMarks(BODY* body) {
-    if (!body) return true;
-    aci_InModifyBracket([&](outcome&) {
-        ENTITY_LIST list;
-        api_get_entities(body, list, kMarkedKinds);
-        for (ENTITY* e = list.first(); e; e = list.next()) LoseBoolMarks(e);
-        ENTITY_LIST cells;
-        GetCells(body, cells);
-        for (ENTITY* c = cells.first(); c; c = cells.next()) LoseBoolMarks(c);
-    });
+    ForEachOf(body, kMarkedKinds, LoseBoolMarks);
     return true;
 }
 
@@ -90,15 +95,105 @@ bool aci_DeleteEntityAttribsExceptBoolMarkType(ENTITY* entity, int tag) {
 }
 
 bool aci_DeleteWPJAttribsExceptBoolMarkType(BODY* body, int tag) {
-    if (!body) return true;
-    aci_InModifyBracket([&](outcome&) {
-        aci_DeleteEntityAttribsExceptBoolMarkType(body, tag);
-        ENTITY_LIST list;
-        api_get_entities(body, list, kCleanedKinds);
-        for (ENTITY* e = list.first(); e; e = list.next()) aci_DeleteEntityAttribsExceptBoolMarkType(e, tag);
-        ENTITY_LIST cells;
-        GetCells(body, cells);
-        for (ENTITY* c = cells.first(); c; c = cells.next()) aci_DeleteEntityAttribsExceptBoolMarkType(c, tag);
-    });
+    ForEachOf(body, kCleanedKinds, [tag](ENTITY* e) { aci_DeleteEntityAttribsExceptBoolMarkType(e, tag); }, true);
+    return true;
+}
+
+namespace {
+
+constexpr int kUnion = 0;
+constexpr int kSubtraction = 1;
+
+void Position(BODY* body, const cax_Transform* transform) {
+    cax_Transform identity;
+    cax_Transform_FillIdentity(&identity);
+    aci_PositionBody(body, transform ? *transform : identity, identity);
+}
+
+// One Boolean step between unions or before the cut's end: the application's interrupt query is
+// asked after the Boolean; an interrupt ends the surrounding bracket.
+bool BooleanStep(aci_BodyWrapper& tool, aci_BodyWrapper& blank, int type, bool regularised, bool prepare) {
+    aci_EnableInterruptState();
+    const bool ok = aci_DoBoolean(&tool, &blank, type, regularised, prepare, true);
+    aci_PollInterrupt();
+    aci_DisableInterruptState();
+    return ok;
+}
+
+}  // namespace
+
+bool aci_NewMergeBodies(const aci_DynArray<BODY*>& bodies, const aci_DynArray<cax_Transform*>& transforms,
+                        bool regularised, BODY*& result, aci_DynArray<int>& failures) {
+    result = nullptr;
+    const int n = transforms.Count();
+    if (bodies.Count() != n) {
+        aci_StoreErrorMessage("The number of bodies and of transforms differ");
+        return false;
+    }
+    aci_BodyWrapper accumulator(nullptr);
+    int merged = 0;
+    {
+        aci_CallFrame frame;
+        aci_KernelBracket bracket(aci_KernelBracket::Modify);
+        bracket.Run([&](outcome&) {
+            for (int i = 0; i < n; ++i) {
+                BODY* body = bodies.At(i);
+                if (!body) {
+                    failures.Append(i);
+                    continue;
+                }
+                Position(body, transforms.At(i));
+                if (!accumulator.body) {
+                    accumulator.body = body;
+                    ++merged;
+                    continue;
+                }
+                aci_BodyWrapper tool(body);
+                if (BooleanStep(tool, accumulator, kUnion, regularised, regularised)) {
+                    ++merged;
+                } else {
+                    failures.Append(i);
+                }
+            }
+        });
+    }
+    result = accumulator.body;
+    for (int k = 0; k < failures.Count(); ++k)
+        if (BODY* failed = bodies.At(failures.At(k))) aci_DeleteBody(failed);
+    if (aci_GetInterruptedState()) {
+        result = nullptr;
+        return true;
+    }
+    return n < 2 || merged > 1;
+}
+
+bool aci_NewSubtractBodies(BODY* blank, const cax_Transform* blankTransform, const aci_DynArray<BODY*>& tools,
+                           const aci_DynArray<cax_Transform*>& toolTransforms, bool prepare, BODY*& result,
+                           aci_DynArray<int>& failures) {
+    result = nullptr;
+    BODY* toolUnion = nullptr;
+    const bool merged = aci_NewMergeBodies(tools, toolTransforms, true, toolUnion, failures);
+    if (aci_GetInterruptedState()) return true;
+    if (!merged) return false;
+    Position(blank, blankTransform);
+    if (!toolUnion) {   // nothing to subtract
+        result = blank;
+        return true;
+    }
+    aci_BodyWrapper tool(toolUnion);
+    aci_BodyWrapper target(blank);
+    bool ok = false;
+    {
+        aci_CallFrame frame;
+        aci_KernelBracket bracket(aci_KernelBracket::Modify);
+        bracket.Run([&](outcome&) { ok = BooleanStep(tool, target, kSubtraction, true, prepare); });
+        if (bracket.Failed()) ok = false;
+    }
+    if (aci_GetInterruptedState() || !ok) {
+        if (tool.body) aci_DeleteBody(tool.body);
+        if (target.body) aci_DeleteBody(target.body);
+        return aci_GetInterruptedState() != 0;
+    }
+    result = target.body;
     return true;
 }

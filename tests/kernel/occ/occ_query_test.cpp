@@ -24,28 +24,6 @@ protected:
 };
 
 // Turns every face of the body inside out (sense and loop direction), as a reversed body.
-void turn_inside_out(BODY* b) {
-    ENTITY_LIST faces;
-    api_get_faces(b, faces);
-    for (ENTITY* e : faces) {
-        FACE* f = static_cast<FACE*>(e);
-        f->set_sense(f->sense() == FORWARD ? REVERSED : FORWARD);
-        for (LOOP* l = f->loop(); l; l = l->next()) {
-            std::vector<COEDGE*> cs;
-            COEDGE* c = l->start();
-            do {
-                cs.push_back(c);
-                c = c->next();
-            } while (c && c != l->start());
-            for (COEDGE* x : cs) {
-                COEDGE* n = x->next();
-                x->set_next(x->previous());
-                x->set_previous(n);
-                x->set_sense(x->sense() == FORWARD ? REVERSED : FORWARD);
-            }
-        }
-    }
-}
 
 TEST_F(OccQueryTest, MassPropertiesOfCubeCylinderAndInsideOutSolid) {
     BODY* cube = kernel_fixtures::make_cuboid(1, 1, 1);
@@ -70,7 +48,7 @@ TEST_F(OccQueryTest, MassPropertiesOfCubeCylinderAndInsideOutSolid) {
     EXPECT_NEAR(mp.get_centroid().z(), 1.0, 1e-9);
 
     BODY* inv = kernel_fixtures::make_cuboid(2, 2, 2);
-    turn_inside_out(inv);
+    kernel_fixtures::turn_inside_out(inv);
     ASSERT_TRUE(api_body_mass_props(inv, mp).ok());
     EXPECT_NEAR(mp.get_volume(), -8.0, 1e-9);
 
