@@ -21,6 +21,7 @@
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
 #include "kernel/occ/occ_query.h"
+#include "kernel/ops_build/build_api.h"
 #include "kernel/ops_local/local_api.h"
 #include "kernel/options.h"
 #include "kernel/topology.h"
@@ -223,6 +224,20 @@ TEST_F(BodyCheck, ReversedBodyLosesItsMeshMarksAndAFailedCopyGivesNoBody) {
     EXPECT_EQ(aci_CopyBody(lost, true, true, true, true), nullptr);
     EXPECT_STREQ(aci_GetErrorText(), "failed to copy solid ");
     api_del_entity(body);
+}
+
+TEST_F(BodyCheck, PlanarityIsThePlacementsVerdict) {
+    const SPAposition pts[] = {SPAposition(0, 0, 2), SPAposition(10, 0, 2), SPAposition(10, 10, 2.0005),
+                               SPAposition(0, 10, 2)};
+    BODY* wire = nullptr;
+    ASSERT_TRUE(api_build_wire(nullptr, TRUE, 4, pts, nullptr, wire).ok());
+    EXPECT_TRUE(aci_IsBodyPlanar(wire, 0.001));
+    EXPECT_FALSE(aci_IsBodyPlanar(wire, 0.0001)) << "one corner is off the plane by more";
+    BODY* block = kernel_fixtures::make_cuboid();
+    EXPECT_FALSE(aci_IsBodyPlanar(block, 0.001));
+    EXPECT_FALSE(aci_IsBodyPlanar(nullptr, 0.001));
+    api_del_entity(wire);
+    api_del_entity(block);
 }
 
 }  // namespace

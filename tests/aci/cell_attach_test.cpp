@@ -16,8 +16,10 @@
 #include "aci/impl/aci_GeometricModel.h"
 #include "aci/impl/aci_InterfaceState.h"
 #include "aci/impl/aci_ModOpAttrib.h"
+#include "aci/impl/aci_Property.h"
 #include "aci/impl/aci_Set.h"
 #include "attrib_test_util.h"
+#include "cax/impl/cax_Enums.h"
 #include "cax/impl/cax_SeedControls.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/occ/occ_query.h"
@@ -26,8 +28,28 @@
 #include "kernel/kernel_api.h"
 #include "kernel/ops_bool/bool_api.h"
 #include "kernel/ops_local/local_api.h"
+#include "kernel/io/record_io.h"
+#include "kernel/io/restore_def.h"
 #include "kernel/options.h"
 #include "kernel/topology.h"
+
+// A property that notes the cell-validity option whenever its owner is split onto a new piece.
+class CellAttachRecorder : public aci_Property {
+    ACI_ATTRIB_FUNCTIONS(CellAttachRecorder, aci_Property, 6, "CellAttachRecorder")
+public:
+    CellAttachRecorder() = default;
+    explicit CellAttachRecorder(ENTITY* owner)
+        : aci_Property(owner, 5, SPLIT_CUSTOM, MERGE_STABLE, PROPERTY_MESH, 1) {}
+    void CustomSplit(ENTITY*, ENTITY*, void*, void*, bool&, bool&) override {
+        ++splits;
+        seen = find_option("ct_validity_check")->count();
+    }
+    static inline int splits = 0;
+    static inline int seen = -1;
+};
+ACI_ATTRIB_DEFINE(CellAttachRecorder, aci_Property, aci_Property::Subtypes())
+void CellAttachRecorder::SavePart() const { aci_Property::SavePart(); }
+void CellAttachRecorder::RestorePart() { aci_Property::RestorePart(); }
 
 namespace {
 
@@ -58,6 +80,7 @@ void MakeSheetFaces(BODY* body) {
 }
 
 int CellCount(BODY* body) { return aci_GetNumberOfCells(body); }
+
 
 // The live attributes of the class on the entity.
 template <class A>
@@ -118,15 +141,26 @@ TEST_F(CellAttach, ParkedAttributesReachNewCellsWithoutModOp) {
         new aci_ModOp(c1, 5);
         aci_BoolMark* parking = new aci_BoolMark(body, 0, 0, 3);
         new aci_Set(parking, 77, 1, 1);
+        new CellAttachRecorder(parking);
     });
+    CellAttachRecorder::splits = 0;
     EXPECT_TRUE(aci_AttachCells(body));
     EXPECT_EQ(aci_FindBoolMark(body, 3), nullptr) << "the parking mark is lost";
     ASSERT_EQ(cells->count_cells(), 3);
-    EXPECT_EQ(AttribsOf<aci_Set>(c0).size(), 1u) << "moved, not copied onto itself";
-    EXPECT_TRUE(AttribsOf<aci_Set>(c1).empty()) << "a modification cell gets none";
-    const std::vector<aci_Set*> copies = AttribsOf<aci_Set>(c2);
-    ASSERT_EQ(copies.size(), 1u);
-    EXPECT_EQ(copies[0]->GetFeatureId(0), 77);
+    // The plain set (feature id 77), apart from the recorder, which is a set too.
+    auto sets = [](const ENTITY* e) {
+        std::vector<aci_Set*> out;
+        for (aci_Set* a : AttribsOf<aci_Set>(e))
+            if (!aci_Property::IsA(a)) out.push_back(a);
+        return out;
+    };
+    EXPECT_EQ(sets(c0).size(), 1u) << "moved, not copied onto itself";
+    EXPECT_TRUE(sets(c1).empty()) << "a modification cell gets none";
+    ASSERT_EQ(sets(c2).size(), 1u);
+    EXPECT_EQ(sets(c2)[0]->GetFeatureId(0), 77);
+    EXPECT_EQ(CellAttachRecorder::splits, 1);
+    EXPECT_EQ(CellAttachRecorder::seen, 0) << "no cell validity check during the attachment";
+    EXPECT_EQ(ValidityCheck(), 1);
     api_del_entity(body);
 }
 

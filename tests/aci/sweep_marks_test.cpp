@@ -60,6 +60,17 @@ aci_BoolMark* MarkAt(FACE* face, const SPAposition& p) {
 
 SPAposition FirstVertex(FACE* f) { return f->loop()->start()->start()->position(); }
 
+// A free planar face bounded by the closed polygon (the sheet and the wire it was covered from
+// are the caller's to delete); null when the kernel refused.
+FACE* PolygonFace(const std::vector<SPAposition>& pts, BODY*& sheet, BODY*& wire) {
+    sheet = wire = nullptr;
+    if (!api_build_wire(nullptr, TRUE, static_cast<int>(pts.size()), pts.data(), nullptr, wire).ok()) return nullptr;
+    ENTITY_LIST wires, uncovered;
+    wires.add(wire);
+    if (!api_cover_planar_wires(wires, sheet, uncovered).ok() || !sheet) return nullptr;
+    return sheet->lump()->shell()->face();
+}
+
 TEST_F(SweepMarks, MarkingTwiceAddsOnlyWireEdgeMarks) {
     BODY* block = kernel_fixtures::make_cuboid();
     const SPAposition pts[] = {SPAposition(20, 0, 0), SPAposition(30, 0, 0), SPAposition(30, 10, 0)};
@@ -144,14 +155,9 @@ TEST_F(SweepMarks, SecondLumpWithoutMarkAndLimitEdges) {
 }
 
 TEST_F(SweepMarks, TriangularLoopGetsNoLimitMark) {
-    const SPAposition pts[] = {SPAposition(0, 0, 0), SPAposition(10, 0, 0), SPAposition(0, 10, 0)};
-    BODY* wire = nullptr;
-    ASSERT_TRUE(api_build_wire(nullptr, TRUE, 3, pts, nullptr, wire).ok());
-    ENTITY_LIST wires, uncovered;
-    wires.add(wire);
-    BODY* sheet = nullptr;
-    ASSERT_TRUE(api_cover_planar_wires(wires, sheet, uncovered).ok());
-    FACE* face = sheet->lump()->shell()->face();
+    BODY *sheet, *wire;
+    FACE* face = PolygonFace({SPAposition(0, 0, 0), SPAposition(10, 0, 0), SPAposition(0, 10, 0)}, sheet, wire);
+    ASSERT_NE(face, nullptr);
     std::vector<COEDGE*> ring = attrib_test::FaceCoedges(face);
     ASSERT_EQ(ring.size(), 3u);
     aci_InModifyBracket([&](outcome&) { new aci_BoolMark(ring[0], 0, 0, 8); });
@@ -177,15 +183,10 @@ TEST_F(SweepMarks, SearchesThatCannotSucceedAnswerFalse) {
     api_del_entity(plain);
 
     // A bottom face whose coedges have no partners (a free face).
-    const SPAposition pts[] = {SPAposition(0, 0, 0), SPAposition(10, 0, 0), SPAposition(10, 10, 0),
-                               SPAposition(0, 10, 0)};
-    BODY* wire = nullptr;
-    ASSERT_TRUE(api_build_wire(nullptr, TRUE, 4, pts, nullptr, wire).ok());
-    ENTITY_LIST wires, uncovered;
-    wires.add(wire);
-    BODY* sheet = nullptr;
-    ASSERT_TRUE(api_cover_planar_wires(wires, sheet, uncovered).ok());
-    FACE* free = sheet->lump()->shell()->face();
+    BODY *sheet, *wire;
+    FACE* free = PolygonFace(
+        {SPAposition(0, 0, 0), SPAposition(10, 0, 0), SPAposition(10, 10, 0), SPAposition(0, 10, 0)}, sheet, wire);
+    ASSERT_NE(free, nullptr);
     ASSERT_EQ(free->loop()->start()->partner(), nullptr);
     aci_BoolMark* freeMark = MarkAt(free, FirstVertex(free));
     EXPECT_FALSE(aci_FindBottomFace(sheet->lump()));

@@ -1,5 +1,6 @@
 #include "aci/impl/aci_BodyMerge.h"
 
+#include "aci/impl/aci_BodyAttribs.h"
 #include "aci/impl/aci_BodyKinds.h"
 #include "aci/impl/aci_BodyServices.h"
 #include "aci/impl/aci_BodyValidity.h"
@@ -93,9 +94,8 @@ bool aci_SubtractBodies(BODY** result, BODY* blank, const cax_Transform& blankPl
 void aci_AddPersIds(BODY* body, int, bool overwrite) {
     if (!body) return;
     aci_InModifyBracket([&](outcome&) {
-        ENTITY_LIST faces, coedges, vertices, cells;
-        aci_TraverseBody(body, faces, coedges, vertices);
-        aci_GetCellList(body, cells);
+        ENTITY_LIST cells, faces, coedges, vertices;
+        aci_TraverseBodyWithCells(body, cells, faces, coedges, vertices);
         for (const ENTITY_LIST* list : {&vertices, &coedges, &faces, &cells})
             for (ENTITY* e : *list)
                 if (e) aci_AssignPersId(e, overwrite);

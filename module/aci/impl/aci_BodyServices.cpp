@@ -6,6 +6,7 @@
 #include "aci/impl/aci_AttribCleanup.h"
 #include "aci/impl/aci_AttribWPJ.h"
 #include "aci/impl/aci_BackPointer.h"
+#include "aci/impl/aci_BodyMeasures.h"
 #include "aci/impl/aci_BodyValidity.h"
 #include "aci/impl/aci_BoolMark.h"
 #include "aci/impl/aci_CallFrame.h"
@@ -18,6 +19,8 @@
 #include "aci/impl/aci_Util.h"
 #include "aci/impl/aci_ValidMesh.h"
 #include "aci/impl/aci_VirtualTopo.h"
+#include "cax/impl/cax_Transform.h"
+#include "cax/impl/cax_Types.h"
 #include "kernel/box_cache.h"
 #include "kernel/cells/ct_api.h"
 #include "kernel/entity_list.h"
@@ -190,6 +193,15 @@ bool aci_CheckBody(ENTITY* entity, ENTITY_LIST& bad, bool toFile, int level, boo
 bool aci_IsBodyValid(ENTITY* entity, bool, int level) {
     ENTITY_LIST scratch;
     return aci_CheckBody(entity, scratch, false, level, false);
+}
+
+bool aci_IsBodyPlanar(BODY* body, double tolerance) {
+    cax_Transform rotation;
+    cax_Transform shift;
+    cax_Transform_FillIdentity(&rotation);
+    cax_Transform_FillIdentity(&shift);
+    bool planar = false;
+    return aci_GetPlanarPlacement(body, tolerance, &planar, &rotation, &shift);
 }
 
 // --- seams --------------------------------------------------------------------------------------

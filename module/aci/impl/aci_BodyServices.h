@@ -40,6 +40,8 @@ bool aci_FindBadCells(ENTITY* entity, ENTITY_LIST& faces);
 bool aci_CheckBody(ENTITY* entity, ENTITY_LIST& bad, bool toFile, int level, bool skipSoft);
 // aci_CheckBody with a scratch list, no file; the flag is not used.
 bool aci_IsBodyValid(ENTITY* entity, bool unused, int level);
+// Whether the body lies in one plane within the tolerance (the verdict of the planar placement).
+bool aci_IsBodyPlanar(BODY* body, double tolerance);
 
 // Merges the edges of the body's faces whose first seam tag carries the id (the tags lost when
 // removeTags is set); without removeTags the edges that remain get a Boolean mark (1, 0, 2). API
