@@ -1,0 +1,56 @@
+#pragma once
+// Flat interface of body topology: the entity lists of a body (cells, edges, faces by kind, wire
+// coedges, vertices, the one-pass traversal, tolerant entities), counts and single entities by
+// lump, the body's kind, and loops and set comparison of edge lists.
+//
+// Every function runs in a call frame and never changes the body. A null handle address, or a
+// handle holding no body, answers 1 and touches nothing (except cax_Body_CountEntities, which
+// gives four zeros, and cax_Body_GetBodyType, which gives 0). Output lists are newly allocated
+// and released by the caller with cax_ClearEntityList; they are filled also when the status is 1.
+
+#include "aci/impl/aci_EntityList.h"
+#include "aci/impl/aci_Handles.h"
+
+// --- entity lists
+int cax_Body_GetCellList(cax_BODY* body, cax_ENTITY_LIST* cells);
+int cax_Body_GetEdgeList(cax_BODY* body, cax_ENTITY_LIST* edges);
+int cax_Body_GetEdgesOnShells(cax_BODY* body, cax_ENTITY_LIST* coedges);
+int cax_Body_GetShellFaces(cax_BODY* body, cax_ENTITY_LIST* faces);
+int cax_Body_GetSolidFaces(cax_BODY* body, cax_ENTITY_LIST* faces);
+int cax_Body_GetWireCoedges(cax_BODY* body, cax_ENTITY_LIST* coedges);
+int cax_Body_GetVertices(cax_BODY* body, cax_ENTITY_LIST* vertices);
+// All faces; the curve-bearing coedges (wire coedges first); the vertices.
+int cax_Body_Traverse(cax_BODY* body, cax_ENTITY_LIST* faces, cax_ENTITY_LIST* coedges, cax_ENTITY_LIST* vertices);
+// The coedges of tolerant edges, then the tolerant vertices (read-only bracket).
+int cax_Body_GetTolerantEntityList(cax_BODY* body, cax_ENTITY_LIST* entities);
+// Tolerant edges (as coedges) and vertices whose tolerance exceeds the value; with skipSoft the
+// edges of soft virtual topology are left out. 0 when one was found, 1 when none.
+int cax_Body_GetTolerantToValueEntityList(cax_BODY* body, double tolerance, cax_ENTITY_LIST* entities, int skipSoft);
+// The input coedges whose edge is strictly shorter than the limit, in input order, written into
+// the caller's item array (room for every input entry); its count is set. Read-only bracket.
+int cax_Body_GetShortEdgeEntityList(cax_ENTITY_LIST* coedges, double limit, cax_ENTITY_LIST* shortCoedges);
+
+// --- counts and single entities
+// Vertices, curve-bearing coedges, faces and 3-D cells; all 0 for a null body.
+int cax_Body_CountEntities(cax_BODY* body, int* vertices, int* coedges, int* faces, int* cells);
+int cax_Body_CountLumps(cax_BODY* body, int* count);
+// Lumps count from 1; a number of 1 or less means the first lump. 2-D cells do not count. 0
+// (status 0) for a lump that does not exist or has no cell topology.
+int cax_Body_GetCellCountInLump(cax_BODY* body, int lump, int* count);
+// 1, the output untouched, when the lump does not exist, has no cell topology or no 3-D cell.
+int cax_Body_GetFirstCellInLump(cax_BODY* body, int lump, cax_CELL* cell);
+int cax_Body_GetNumberOfVertices(cax_BODY* body, int* count);
+int cax_Body_GetNumberOfCells(cax_BODY* body, int* count);
+
+// --- kinds
+// Bit 0 solid face, bit 1 sheet face, bit 2 wire; -1 for an entity that is not a body.
+int cax_Body_GetDimensionType(cax_BODY* body, int* mask);
+// 4 when more than one bit is set, 1 solid, 2 sheet, 3 wire or no bit; the mask -1 of an entity
+// that is not a body gives 3.
+int cax_Body_ValidateType(int mask, int* type);
+// 0 no body (null handle or another entity), 1 solid, 2 shell, 3 wire, 4 mixed.
+int cax_Body_GetBodyType(cax_BODY* body, int* type);
+
+// --- edge lists
+// 0 when both lists hold the same entities (as sets), 1 otherwise.
+int cax_Body_EntityListLookup(cax_ENTITY_LIST* first, cax_ENTITY_LIST* second);

@@ -1,0 +1,156 @@
+#include "aci/impl/aci_caxBodyCheck.h"
+
+#include <cstdio>
+
+#include "aci/impl/aci_BodyKinds.h"
+#include "aci/impl/aci_BodyServices.h"
+#include "aci/impl/aci_caxGuard.h"
+#include "kernel/entity_list.h"
+#include "kernel/geometry.h"
+#include "kernel/kernel_attribs.h"
+#include "kernel/occ/occ_query.h"
+#include "kernel/topology.h"
+
+namespace {
+
+ENTITY* Held(cax_BODY* h) { return h ? static_cast<ENTITY*>(Acis(h)) : nullptr; }
+ENTITY* Held(cax_ENTITY* h) { return h ? Acis(h) : nullptr; }
+
+const ATTRIB_RGB* ColourOf(const ENTITY* e) {
+    ATTRIB* a = e ? find_attrib(e, ATTRIB_ST_TYPE, ATTRIB_RGB_TYPE) : nullptr;
+    return a ? static_cast<const ATTRIB_RGB*>(a) : nullptr;
+}
+
+// One colour component as 0..255: times 255, truncated toward zero, held to the byte's range.
+unsigned Byte(double c) {
+    const double v = c * 255.0;
+    if (!(v > 0.0)) return 0;   // also NaN
+    if (v >= 255.0) return 255;
+    return static_cast<unsigned>(v);
+}
+
+}  // namespace
+
+// --- checks
+
+int cax_Body_CheckBody(cax_BODY* body, int flag, int level, int* valid) {
+    return aci_CaxF([&] {
+        ENTITY* e = Held(body);
+        if (!e || !valid) return 1;
+        *valid = cax_BoolToInt(aci_IsBodyValid(e, cax_IntToBool(flag), level));
+        return 0;
+    });
+}
+
+int cax_Body_CheckBodyGetList(cax_BODY* body, cax_ENTITY_LIST* problems, int toFile, int level, int skipSoft,
+                              int* valid) {
+    return aci_CaxF([&] {
+        ENTITY* e = Held(body);
+        if (!e || !problems || !valid) return 1;
+        ENTITY_LIST bad;
+        bool ok = false;
+        aci_InQueryBracket([&](outcome&) {
+            ok = aci_CheckBody(e, bad, cax_IntToBool(toFile), level, cax_IntToBool(skipSoft));
+        });
+        Cax(bad, problems);
+        *valid = cax_BoolToInt(ok);
+        return 0;
+    });
+}
+
+// --- measures
+
+int cax_Body_GetMaxGapValue(cax_BODY* body, double* gap) {
+    return aci_CaxF([&] {
+        ENTITY* e = Held(body);
+        if (!e || !gap) return 1;
+        double g = 0.0;
+        aci_InQueryBracket([&](outcome&) { g = aci_GetMaxGap(e); });
+        *gap = g;
+        return 0;
+    });
+}
+
+int cax_Body_GetTransform(cax_Transform* in, cax_Transform* out) {
+    return aci_CaxF([&] {
+        if (!in || !out) return 1;
+        SPAtransf t;
+        aci_MakeAcisTransf(*in, t);
+        cax_Transform r{};
+        const SPAmatrix& a = t.affine();
+        const SPAvector d = t.translation();
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) r.m[i][j] = a.element(i, j);
+        r.m[0][3] = d.x();
+        r.m[1][3] = d.y();
+        r.m[2][3] = d.z();
+        r.m[3][3] = 1.0;
+        *out = r;
+        return 0;
+    });
+}
+
+int cax_Body_GetScaleFactor(cax_BODY* body, double* scale) {
+    return aci_CaxF([&] {
+        ENTITY* e = Held(body);
+        if (!e || !scale || e->identity(0) != BODY_TYPE) return 1;
+        const TRANSFORM* t = static_cast<BODY*>(e)->transform();
+        *scale = t ? t->transform().scaling() : 1.0;
+        return 0;
+    });
+}
+
+int cax_Body_EntityEntityTouch(cax_ENTITY* first, cax_ENTITY* second, int* touch) {
+    return aci_CaxF([&] {
+        ENTITY* a = Held(first);
+        ENTITY* b = Held(second);
+        if (!a || !b || !touch) return 1;
+        logical t = FALSE;
+        const outcome r = api_entity_entity_touch(a, b, t);
+        if (!r.ok()) return 1;
+        *touch = t ? 1 : 0;
+        return 0;
+    });
+}
+
+int cax_Body_EntityEntityDistance(cax_ENTITY* first, cax_ENTITY* second, cax_Point* onFirst, cax_Point* onSecond,
+                                  double* distance) {
+    return aci_CaxF([&] {
+        ENTITY* a = Held(first);
+        ENTITY* b = Held(second);
+        if (!a || !b || !onFirst || !onSecond || !distance) return 1;
+        SPAposition p, q;
+        double d = 1000000.0;
+        const outcome r = api_entity_entity_distance(a, b, p, q, d);
+        *distance = d;
+        *onFirst = cax_Point{p.x(), p.y(), p.z()};
+        *onSecond = cax_Point{q.x(), q.y(), q.z()};
+        return r.ok() ? 0 : 1;
+    });
+}
+
+// --- colour
+
+int cax_Body_GetColor(cax_BODY* body, char* text) {
+    return aci_CaxF([&] {
+        ENTITY* e = Held(body);
+        if (!e || !text || e->identity(0) != BODY_TYPE) return 1;
+        text[0] = '\0';
+        const ATTRIB_RGB* c = ColourOf(e);
+        for (LUMP* l = static_cast<BODY*>(e)->lump(); !c && l; l = l->next()) c = ColourOf(l);
+        if (!c) return 1;
+        std::snprintf(text, 8, "#%02X%02X%02X", Byte(c->red()), Byte(c->green()), Byte(c->blue()));
+        return 0;
+    });
+}
+
+int cax_GetColorAttrib(cax_ENTITY* entity, double* colour) {
+    return aci_CaxF([&] {
+        const ATTRIB_RGB* c = ColourOf(Held(entity));
+        if (!c || !colour) return 1;
+        colour[0] = c->red();
+        colour[1] = c->green();
+        colour[2] = c->blue();
+        return 0;
+    });
+}
