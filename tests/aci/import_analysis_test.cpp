@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "aci/impl/aci_BodyKinds.h"
-#include "aci/impl/aci_BodyScan.h"
+#include "kernel/entity_list.h"
 #include "aci/impl/aci_BoolMark.h"
 #include "aci/impl/aci_Set.h"
 #include "aci/impl/aci_caxImport.h"

@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "aci/impl/aci_BodyScan.h"
+#include "kernel/entity_list.h"
+#include "kernel/topology.h"
 #include "aci/impl/aci_GeometricModel.h"
 #include "aci/impl/aci_Set.h"
 #include "aci/impl/aci_SidedSet.h"

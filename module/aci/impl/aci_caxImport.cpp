@@ -5,7 +5,7 @@
 #include "aci/impl/aci_AttribCleanup.h"
 #include "aci/impl/aci_AttribWPJ.h"
 #include "aci/impl/aci_BodyKinds.h"
-#include "aci/impl/aci_BodyScan.h"
+#include "aci/impl/aci_BodyMeasures.h"
 #include "aci/impl/aci_GeometricModel.h"
 #include "aci/impl/aci_CallFrame.h"
 #include "aci/impl/aci_Wire.h"
@@ -24,7 +24,7 @@ int cax_AnalyzeBody(double tolerance, int* flags, cax_BODY* body, cax_Transform*
         cax_Transform scratchShift{};
         cax_Transform& p = placement ? *placement : scratchPlacement;
         cax_Transform& s = shift ? *shift : scratchShift;
-        const bool isPlanar = mask >= 0 && aci_scan::AnalyzePlanarBody(b, tolerance, placed, p, s);
+        const bool isPlanar = mask >= 0 && aci_GetPlanarPlacement(b, tolerance, &placed, &p, &s);
         int f[7] = {placed ? 1 : 0, 1, 0, 1, 1, 0, 0};
         if (mask >= 0 && !(mask & 1)) f[2] = isPlanar ? 1 : 0;
         if (mask >= 0 && !(mask & 3)) f[6] = isPlanar && (mask & 4) ? 1 : 0;
