@@ -234,6 +234,12 @@ TEST_F(BodyEditFlat, AttributeGroupsOfABody) {
     EXPECT_EQ(cax_Body_DeleteWPJAttrs(&h, -1), 0);
     EXPECT_EQ(aci_ValidMesh::Find(faces[0]), nullptr);
     EXPECT_EQ(Colours(faces[1]), 1);   // not one of the system's attributes
+    // The translators' clean-up takes the system's attributes of the listed bodies too.
+    new aci_ValidMesh(faces[0], nullptr, aci_ValidMesh::kMeshed, true, true);
+    ENTITY* listed[] = {body};
+    cax_ENTITY_LIST list{listed, 1};
+    EXPECT_EQ(cax_Body_DeleteImportedAttr(&list), 0);
+    EXPECT_EQ(aci_ValidMesh::Find(faces[0]), nullptr);
     cax_BODY none{nullptr};
     EXPECT_EQ(cax_Body_DeleteWPJAttrs(&none, -1), 1);
     EXPECT_EQ(cax_Body_DeleteGSSLAttrs(&none), 1);

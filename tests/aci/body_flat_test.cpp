@@ -17,6 +17,7 @@
 #include "kernel/kernel_api.h"
 #include "kernel/kernel_attribs.h"
 #include "kernel/ops_bool/bool_api.h"
+#include "kernel/ops_local/local_api.h"
 #include "kernel/topology.h"
 
 namespace {
@@ -347,6 +348,42 @@ TEST_F(BodyFlat, BodyColourFromTheBodyOrALump) {
     double kept[3] = {7, 7, 7};
     EXPECT_EQ(cax_GetColorAttrib(&first, kept), 1);
     EXPECT_EQ(kept[0], 7.0);
+}
+
+TEST_F(BodyFlat, MassPropsOnlyForAVolumeNotNegative) {
+    BODY* body = Keep(kernel_fixtures::make_cuboid(10, 20, 30));
+    cax_BODY h = Cax(body);
+    cax_Point centroid{9, 9, 9};
+    cax_Transform inertia{};
+    double volume = 0;
+    EXPECT_EQ(cax_Body_MassProps(&h, &centroid, &inertia, &volume, 1e-4), 0);
+    EXPECT_NEAR(volume, 6000.0, 1e-6);
+    EXPECT_NEAR(centroid.x, 0.0, 1e-9);
+    EXPECT_GT(inertia.m[0][0], 0.0);
+
+    // Inside out: a negative volume leaves centroid and inertia as they were.
+    ASSERT_TRUE(api_reverse_body(body).ok());
+    cax_Point kept{9, 9, 9};
+    cax_Transform keptInertia{};
+    keptInertia.m[0][0] = 42;
+    EXPECT_EQ(cax_Body_MassProps(&h, &kept, &keptInertia, &volume, 1e-4), 0);
+    EXPECT_LT(volume, 0.0);
+    EXPECT_EQ(kept.x, 9.0);
+    EXPECT_EQ(keptInertia.m[0][0], 42.0);
+}
+
+TEST_F(BodyFlat, BodyBoxFoldsTheTransform) {
+    BODY* body = Keep(kernel_fixtures::make_cuboid(10, 20, 30));
+    ASSERT_TRUE(api_apply_transf(body, translate_transf(SPAvector(7, 0, 0))).ok());
+    cax_BODY h = Cax(body);
+    cax_BBox box{};
+    EXPECT_EQ(cax_Body_GetBodyBox(&h, 0, nullptr, &box), 0);
+    EXPECT_NEAR(box.minX, 2.0, 1e-6);
+    EXPECT_NEAR(box.maxX, 12.0, 1e-6);
+    EXPECT_NEAR(box.maxZ, 15.0, 1e-6);
+    EXPECT_EQ(body->transform(), nullptr);
+    cax_BODY none{nullptr};
+    EXPECT_EQ(cax_Body_GetBodyBox(&none, 0, nullptr, &box), 1);
 }
 
 }  // namespace

@@ -216,4 +216,45 @@ TEST_F(WireFlat, OffsetAndNestedCover) {
     EXPECT_EQ(faces.iteration_count(), 1);
 }
 
+EDGE* Line3(const SPAposition& a, const SPAposition& b) {
+    EDGE* e = nullptr;
+    EXPECT_TRUE(api_mk_ed_line(a, b, e).ok());
+    return e;
+}
+
+TEST_F(WireFlat, CoplanarWires) {
+    // Two edges on one line span no plane: the wire made goes again, with the edges it took.
+    EDGE* a = Line(0, 0, 1, 0);
+    EDGE* b = Line(1, 0, 2, 0);
+    ENTITY* line[] = {a, b};
+    cax_ENTITY_LIST onLine{line, 2};
+    cax_Vector normal{5, 5, 5};
+    cax_BODY wire{reinterpret_cast<BODY*>(0x1)};
+    EXPECT_EQ(cax_Wire_CoplanarWires(&onLine, &normal, &wire), 1);
+    EXPECT_EQ(wire.body, nullptr);
+    EXPECT_TRUE(a->is_deleted());
+    EXPECT_TRUE(b->is_deleted());
+
+    // A closed polygon in the plane x + z = 1.
+    const SPAposition p[] = {SPAposition(0, 0, 1), SPAposition(1, 0, 0), SPAposition(1, 2, 0), SPAposition(0, 3, 1)};
+    ENTITY* ring[4];
+    for (int i = 0; i < 4; ++i) ring[i] = Line3(p[i], p[(i + 1) % 4]);
+    cax_ENTITY_LIST polygon{ring, 4};
+    EXPECT_EQ(cax_Wire_CoplanarWires(&polygon, &normal, &wire), 0);
+    ASSERT_NE(Keep(wire.body), nullptr);
+    EXPECT_EQ(Edges(wire.body), 4);
+    const double s = 1.0 / std::sqrt(2.0);
+    EXPECT_NEAR(std::fabs(normal.x), s, 1e-9);
+    EXPECT_NEAR(normal.y, 0.0, 1e-9);
+    EXPECT_NEAR(normal.x * normal.z, 0.5, 1e-9);   // the same sign in x and z
+
+    // Not in one plane.
+    const SPAposition q[] = {SPAposition(0, 0, 0), SPAposition(1, 0, 0), SPAposition(1, 1, 0), SPAposition(0, 1, 1)};
+    ENTITY* skew[4];
+    for (int i = 0; i < 4; ++i) skew[i] = Line3(q[i], q[(i + 1) % 4]);
+    cax_ENTITY_LIST bent{skew, 4};
+    EXPECT_EQ(cax_Wire_CoplanarWires(&bent, &normal, &wire), 1);
+    EXPECT_EQ(wire.body, nullptr);
+}
+
 }  // namespace

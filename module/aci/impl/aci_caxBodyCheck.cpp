@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "aci/impl/aci_BodyKinds.h"
+#include "aci/impl/aci_BodyMeasures.h"
 #include "aci/impl/aci_BodyServices.h"
 #include "aci/impl/aci_caxGuard.h"
 #include "kernel/entity_list.h"
@@ -126,6 +127,27 @@ int cax_Body_EntityEntityDistance(cax_ENTITY* first, cax_ENTITY* second, cax_Poi
         *onFirst = cax_Point{p.x(), p.y(), p.z()};
         *onSecond = cax_Point{q.x(), q.y(), q.z()};
         return r.ok() ? 0 : 1;
+    });
+}
+
+int cax_Body_MassProps(cax_BODY* body, cax_Point* centroid, cax_Transform* inertia, double* volume,
+                       double accuracy) {
+    return aci_CaxF([&] {
+        ENTITY* e = Held(body);
+        if (!e || e->identity(0) != BODY_TYPE || !centroid || !inertia || !volume) return 1;
+        *volume = aci_GetMassProps(static_cast<BODY*>(e), centroid, inertia, accuracy);
+        return 0;
+    });
+}
+
+int cax_Body_GetBodyBox(cax_BODY* body, int flag, void* unused, cax_BBox* box) {
+    (void)flag;
+    (void)unused;
+    return aci_CaxF([&] {
+        ENTITY* e = Held(body);
+        if (!e || e->identity(0) != BODY_TYPE || !box) return 1;
+        *box = aci_GetBodyBox(static_cast<BODY*>(e));
+        return 0;
     });
 }
 

@@ -34,6 +34,13 @@ int cax_Body_EntityEntityTouch(cax_ENTITY* first, cax_ENTITY* second, int* touch
 int cax_Body_EntityEntityDistance(cax_ENTITY* first, cax_ENTITY* second, cax_Point* onFirst, cax_Point* onSecond,
                                   double* distance);
 
+// The signed volume; the centroid and the inertia rows only for a volume of 0 or more.
+int cax_Body_MassProps(cax_BODY* body, cax_Point* centroid, cax_Transform* inertia, double* volume,
+                       double accuracy);
+// The box after folding the body's transform into its geometry (a lasting change); an empty
+// kernel box gives the box of the vertex positions. The flag and the third argument are not used.
+int cax_Body_GetBodyBox(cax_BODY* body, int flag, void* unused, cax_BBox* box);
+
 // --- colour
 // "#RRGGBB" (each component times 255, truncated, held to 0..255) of the body's colour, else of
 // the first lump that has one; 1 and an empty text when none. Writes at most 8 characters.

@@ -4,6 +4,7 @@
 
 #include "aci/impl/aci_AttribCleanup.h"
 #include "aci/impl/aci_BackPointer.h"
+#include "aci/impl/aci_BodyAttribs.h"
 #include "aci/impl/aci_BodyKinds.h"
 #include "aci/impl/aci_BodyServices.h"
 #include "aci/impl/aci_BodyValidity.h"
@@ -68,6 +69,16 @@ int cax_Body_DeleteRefinementAttr(cax_BODY* body) {
         BODY* b = BodyOf(body);
         if (!b) return 1;
         return aci_DeleteAttribs(b, ATTRIB_EYE_TYPE, -1, true) ? 0 : 1;
+    });
+}
+
+int cax_Body_DeleteImportedAttr(cax_ENTITY_LIST* bodies) {
+    return aci_CaxF([&] {
+        if (!bodies) return 1;
+        ENTITY_LIST list;
+        Acis(bodies, list);
+        aci_DeleteImportedAttribs(list);
+        return 0;
     });
 }
 

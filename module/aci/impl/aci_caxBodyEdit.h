@@ -20,6 +20,8 @@ int cax_Body_DeleteBackPointerAttr(cax_BODY* body);
 int cax_Body_DeleteMeshAttr(cax_BODY* body);
 // Every faceting attribute (all subtypes) of the body and its sub-entities; 1 on failure.
 int cax_Body_DeleteRefinementAttr(cax_BODY* body);
+// The attributes translators leave, from every listed body and its entities.
+int cax_Body_DeleteImportedAttr(cax_ENTITY_LIST* bodies);
 // Nothing to remove: 0, nothing changed.
 int cax_Body_DeleteGSSLAttrs(cax_BODY* body);
 

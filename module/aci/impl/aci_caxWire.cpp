@@ -2,10 +2,15 @@
 
 #include <vector>
 
+#include "aci/impl/aci_BodyMeasures.h"
 #include "aci/impl/aci_Edge.h"
+#include "aci/impl/aci_Util.h"
 #include "aci/impl/aci_Wire.h"
 #include "aci/impl/aci_caxBodyEdit.h"
 #include "aci/impl/aci_caxGuard.h"
+#include "app/mem/mem_Alloc.h"
+#include "cax/impl/cax_Util.h"
+#include "cax/impl/cax_Vector.h"
 #include "kernel/entity_list.h"
 #include "kernel/topology.h"
 
@@ -25,6 +30,21 @@ int BodyOut(cax_BODY* out, BODY* made) {
 int EdgeOut(cax_EDGE* out, bool ok, EDGE* made) {
     *out = Cax(ok ? made : nullptr);
     return ok && made ? 0 : 1;
+}
+
+cax_Vector Between(const cax_Point* a, const cax_Point* b) { return cax_Vector{b->x - a->x, b->y - a->y, b->z - a->z}; }
+
+// Whether sample points that passed the plane test span a plane: some point off the line of the
+// first two. At most one point passes; two points, or points all on one line, do not.
+bool SpanAPlane(const aci_DynArray<void*>& points) {
+    const int n = points.Count();
+    if (n <= 1) return true;
+    if (n < 3) return false;
+    const cax_Point* first = static_cast<const cax_Point*>(points[0]);
+    const cax_Vector base = Between(first, static_cast<const cax_Point*>(points[1]));
+    for (int i = 2; i < n; ++i)
+        if (!cax_Vector_IsParallel(base, Between(first, static_cast<const cax_Point*>(points[i])), 0.001)) return true;
+    return false;
 }
 
 }  // namespace
@@ -206,6 +226,35 @@ int cax_Wire_UniteWires(cax_BODY* source, cax_BODY* target, int* flag) {
         if (!aci_Wire::UniteWires(s, t, countsAddUp)) return 1;
         *target = Cax(t);
         *flag = cax_BoolToInt(countsAddUp);
+        return 0;
+    });
+}
+
+int cax_Wire_CoplanarWires(cax_ENTITY_LIST* edges, cax_Vector* normal, cax_BODY* wire) {
+    if (!normal || !wire) return 1;
+    *normal = cax_Vector{0, 0, 0};
+    *wire = Cax(static_cast<BODY*>(nullptr));
+    return aci_CaxF([&] {
+        cax_BODY made{nullptr};
+        if (cax_Wire_MakeWire(edges, &made, 0) != 0 || !made.body) return 1;
+        bool coplanar = false;
+        {
+            // The sample points are released on every exit.
+            struct Samples {
+                aci_DynArray<void*> points;
+                ~Samples() {
+                    for (int i = 0; i < points.Count(); ++i) mem_Free(points[i]);
+                }
+            } samples;
+            cax_Point point{0, 0, 0};
+            coplanar = aci_TestPlanarity(made.body, cax_Util_Get_LinTol(), &point, normal, true, samples.points) &&
+                       SpanAPlane(samples.points);
+        }
+        if (!coplanar) {
+            aci_DeleteBody(made.body);
+            return 1;
+        }
+        *wire = made;
         return 0;
     });
 }

@@ -42,3 +42,7 @@ int cax_Wire_CoverNestedWires(cax_ENTITY_LIST* wires, cax_BODY* out);
 // A target holding null receives the source; otherwise the source's wires join the target and
 // flag is 0 when the target then does not hold the wires of both.
 int cax_Wire_UniteWires(cax_BODY* source, cax_BODY* target, int* flag);
+// A wire of the edges (not on copies) that spans a plane: 0 with the wire and the plane's normal.
+// Otherwise 1: the wire made is deleted again (with the edges it took), wire is null and normal
+// zero or the normal the plane test found. Edges on one line span no plane.
+int cax_Wire_CoplanarWires(cax_ENTITY_LIST* edges, cax_Vector* normal, cax_BODY* wire);
