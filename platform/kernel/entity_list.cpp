@@ -149,11 +149,11 @@ void ENTITY_LIST::clear() {
     cursor_ = 0;
 }
 
-void ENTITY_LIST::reverse() {
+void ENTITY_LIST::reverse(bool compress) {
     std::vector<ENTITY*> kept;
-    kept.reserve(live_);
+    kept.reserve(compress ? live_ : items_.size());
     for (ENTITY* e : items_)
-        if (e) kept.push_back(e);
+        if (e || !compress) kept.push_back(e);
     std::reverse(kept.begin(), kept.end());
     items_ = std::move(kept);
     rebuild_index();

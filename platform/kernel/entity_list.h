@@ -36,7 +36,9 @@ public:
     ENTITY* next_from(int& index) const;   // external iteration
 
     void clear();
-    void reverse();
+    // Reverses the order; with compression the holes are dropped (indices change), without it
+    // they are reversed with the entries.
+    void reverse(bool compress = true);
 
     // Range-for over the entries that are not holes.
     class const_iterator {

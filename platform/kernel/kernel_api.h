@@ -12,6 +12,7 @@
 // vertex) the entities around it are given: those that contain it.
 
 #include <cstdio>
+#include <string>
 
 #include "kernel/entity.h"
 #include "kernel/entity_list.h"
@@ -23,15 +24,24 @@
 class APOINT;
 
 // Options some API functions take (the version they run under); may be null everywhere.
+// They also carry the journal (journal.h): its name and whether journalling is on.
 class AcisOptions {
 public:
     AcisOptions() = default;
     explicit AcisOptions(const AcisVersion& v) : version_(v), has_version_(true) {}
     const AcisVersion* get_version() const { return has_version_ ? &version_ : nullptr; }
 
+    const std::string& journal_name() const { return journal_name_; }
+    bool journal_on() const { return journal_on_; }
+
 private:
+    friend outcome api_set_journal_name(const char*, AcisOptions*);
+    friend outcome api_start_journal(AcisOptions*);
+    friend outcome api_end_journal(AcisOptions*);
     AcisVersion version_;
     bool has_version_ = false;
+    std::string journal_name_;
+    bool journal_on_ = false;
 };
 
 // Filter codes of api_get_entities (bits that may be combined).

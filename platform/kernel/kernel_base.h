@@ -37,6 +37,7 @@ extern const message_module spaacis_errorbase_errmod;  // interrupts and system 
 // interrupt).
 extern const message_module& spabase_errorbase_errmod;
 extern const message_module spaacis_kernel_errmod;  // entity and topology errors
+extern const message_module spaacis_insanity_errmod;  // findings of the entity checks
 
 // Numbers the callers test for.
 namespace kernel_err {

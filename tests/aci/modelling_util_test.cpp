@@ -22,6 +22,7 @@
 #include "app/aio/aio_Streams.h"
 #include "attrib_test_util.h"
 #include "fixtures/kernel_fixtures.h"
+#include "fixtures/scratch_folder.h"
 #include "kernel/bulletin.h"
 #include "kernel/cells/ct_api.h"
 #include "kernel/entity_list.h"
@@ -41,25 +42,6 @@ ENTITY_LIST All(ENTITY* e, int filter) {
 }
 
 
-
-// Runs the work in a scratch folder (the debug files go there).
-class InScratchFolder {
-public:
-    InScratchFolder() {
-        old_ = std::filesystem::current_path();
-        dir_ = std::filesystem::temp_directory_path() / ("aci_util_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-        std::filesystem::current_path(dir_);
-    }
-    ~InScratchFolder() {
-        std::filesystem::current_path(old_);
-        std::error_code ec;
-        std::filesystem::remove_all(dir_, ec);
-    }
-
-private:
-    std::filesystem::path old_, dir_;
-};
 
 class ModellingUtil : public ::testing::Test {
 protected:

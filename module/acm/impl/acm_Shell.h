@@ -17,10 +17,13 @@
 #include "cax/impl/cax_Types.h"
 #include "kernel/geom/spa_values.h"
 
+class APOINT;
 class BODY;
+class CURVE;
 class FACE;
 class COEDGE;
 class EDGE;
+class VERTEX;
 class surface;
 
 class acm_Shell {
@@ -112,4 +115,31 @@ public:
     // Interior points 1 .. n-2 of the lower line (lower[i]) and of the upper line (upper[n-1-i])
     // at offset h either side of the surface along the path.
     static bool OffsetPathPoints(int n, SPAposition* lower, SPAposition* upper, FACE* face, EDGE* path, double h);
+
+    // --- swept tool shell
+    // A sheet swept from copies of the profile coedges (chain order) along the path coedge (from
+    // its start to its end with alongDirection, else back), or, without a path coedge, along the
+    // vector. The profile and path transforms (either may be null) are applied to the copies
+    // first. The given coedges never change. At debug level 1 exactly a sweep along a path saves
+    // "sweep_profile.sat", "sweep_path.sat", "sweep_profile_after.sat", "sweep_path_after.sat"
+    // and journals the sweep under "sweep_wire_for_partition".
+    static bool SweepCoedges(COEDGE* const* profile, int count, COEDGE* path, bool alongDirection,
+                             const cax_Transform* profileTransform, const cax_Transform* pathTransform, double vx,
+                             double vy, double vz, BODY** body);
+    // Two points at the positions; a failed one stores "Error: failed to make a point - error:\t"
+    // with the kernel error and is left null (the caller goes on).
+    static void MakePointPair(const SPAposition& a, const SPAposition& b, APOINT*& pa, APOINT*& pb);
+    static void MakeVertexPair(APOINT* a, APOINT* b, VERTEX*& va, VERTEX*& vb);
+    // An edge from va to vb on the curve with the sense (the kernel's default convexity and range).
+    static EDGE* MakeEdge(VERTEX* va, VERTEX* vb, CURVE* curve, bool reversed);
+    // A Boolean mark (value0, -1, -1) on each of the n edges.
+    static void MarkEdges(EDGE* const* edges, int n, int value0);
 };
+
+struct cax_BODY;
+struct cax_COEDGE;
+struct cax_ENTITY_LIST;
+// Flat interface of the swept tool shell (0 with the body, 1 otherwise).
+int cax_Shell_SweepCoedges(cax_ENTITY_LIST* coedges, cax_COEDGE* path, int alongDirection,
+                           cax_Transform* profileTransform, cax_Transform* pathTransform, double vx, double vy,
+                           double vz, cax_BODY* out);

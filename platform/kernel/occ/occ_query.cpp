@@ -2,6 +2,7 @@
 #include "kernel/occ/occ_query.h"
 
 #include "kernel/box_cache.h"
+#include "kernel/options.h"
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +36,7 @@
 #include <Precision.hxx>
 #include <GeomAPI_ExtremaCurveCurve.hxx>
 #include <Extrema_ExtCC.hxx>
+#include <Geom_Curve.hxx>
 #include <ShapeAnalysis_Curve.hxx>
 #include <ShapeAnalysis_Edge.hxx>
 #include <Standard_Failure.hxx>
@@ -73,7 +75,28 @@ TopoDS_Shape world_shape(occ_body_converter& conv, ENTITY* e) {
     need(e);
     if (is_COEDGE(e) && static_cast<COEDGE*>(e)->edge()) e = static_cast<COEDGE*>(e)->edge();
     if (is_APOINT(e)) return BRepBuilderAPI_MakeVertex(occ_pnt(static_cast<APOINT*>(e)->coords())).Vertex();
-    return conv.to_shape(e, true);
+    const TopoDS_Shape s = conv.to_shape(e, true);
+    // Wires held by shells (wire bodies) are not part of the converted solid or sheet: the
+    // queries measure them too.
+    std::vector<WIRE*> wires;
+    auto shellWires = [&](SHELL* sh) {
+        for (WIRE* w = sh->wire(); w; w = w->next()) wires.push_back(w);
+    };
+    if (is_BODY(e)) {
+        for (LUMP* l = static_cast<BODY*>(e)->lump(); l; l = l->next())
+            for (SHELL* sh = l->shell(); sh; sh = sh->next()) shellWires(sh);
+    } else if (is_LUMP(e)) {
+        for (SHELL* sh = static_cast<LUMP*>(e)->shell(); sh; sh = sh->next()) shellWires(sh);
+    } else if (is_SHELL(e)) {
+        shellWires(static_cast<SHELL*>(e));
+    }
+    if (wires.empty()) return s;
+    BRep_Builder bb;
+    TopoDS_Compound co;
+    bb.MakeCompound(co);
+    bb.Add(co, s);
+    for (WIRE* w : wires) bb.Add(co, conv.to_shape(w, true));
+    return co;
 }
 
 TopoDS_Shape transformed(const TopoDS_Shape& s, const SPAtransf* t) {
@@ -776,6 +799,51 @@ outcome api_check_entity(ENTITY* ent, ENTITY_LIST* insanes, FILE* report, AcisOp
     return result;
 }
 
+bool insanity_list::exist(const message_module& module, int code) const {
+    for (const insanity_data& d : items_)
+        if (d.get_insane_id() == module.message_code(code)) return true;
+    return false;
+}
+
+namespace {
+// Distinct vertices of the body closer to each other than the resolution: each pair's second
+// vertex (by x) is reported. Sorted by x, so only near neighbours along x are compared.
+void find_coincident_vertices(ENTITY* ent, insanity_list& list) {
+    BODY* body = is_BODY(ent) ? static_cast<BODY*>(ent) : get_owning_body(ent);
+    ENTITY_LIST vertices;
+    api_get_vertices(body ? static_cast<ENTITY*>(body) : ent, vertices);
+    struct at {
+        VERTEX* v;
+        SPAposition p;
+    };
+    std::vector<at> pts;
+    for (ENTITY* e : vertices) {
+        VERTEX* v = static_cast<VERTEX*>(e);
+        if (v && v->geometry()) pts.push_back({v, v->geometry()->coords()});
+    }
+    std::sort(pts.begin(), pts.end(), [](const at& l, const at& r) { return l.p.x() < r.p.x(); });
+    const double res = SPAresabs;
+    for (std::size_t i = 0; i < pts.size(); ++i)
+        for (std::size_t j = i + 1; j < pts.size() && pts[j].p.x() - pts[i].p.x() < res; ++j)
+            if ((pts[j].p - pts[i].p).len() < res) list.add(pts[j].v, spaacis_insanity_errmod, 56);
+}
+}  // namespace
+
+outcome api_check_entity(ENTITY* ent, insanity_list*& list, FILE* report, AcisOptions* ao) {
+    list = nullptr;
+    const option_header* output = find_option("check_output");
+    FILE* to = output && !output->on() ? nullptr : report;
+    ENTITY_LIST bad;
+    outcome result = api_check_entity(ent, &bad, to, ao);
+    if (!result.ok()) return result;
+    auto found = std::make_unique<insanity_list>();
+    for (ENTITY* e : bad) found->add(e, spaacis_insanity_errmod, 1);
+    const option_header* level = find_option("check_level");
+    if (!level || level->count() >= 10) find_coincident_vertices(ent, *found);
+    list = found.release();
+    return result;
+}
+
 namespace {
 // The check of one face or edge: its faulty entities are added to insanes.
 outcome check_one(ENTITY* ent, ENTITY_LIST& insanes) {
@@ -802,12 +870,46 @@ bool check_status_list::contains(int status) const {
 }
 
 namespace {
+// Whether the edge's curve crosses itself: the curve is sampled into a polyline; pairs of
+// non-neighbouring pieces that come close are measured on the curve itself.
+bool curve_self_intersects(EDGE* edge) {
+    if (!edge->geometry()) return false;
+    occ_body_converter conv;
+    const TopoDS_Edge e = conv.to_edge(edge, false);
+    double f = 0, l = 0;
+    Handle(Geom_Curve) c = BRep_Tool::Curve(e, f, l);
+    if (c.IsNull() || l - f <= 0.0) return false;
+    const int n = 256;
+    std::vector<gp_Pnt> p(n + 1);
+    for (int i = 0; i <= n; ++i) p[static_cast<std::size_t>(i)] = c->Value(f + (l - f) * i / n);
+    double chord = 0.0;
+    for (int i = 0; i < n; ++i) chord = std::max(chord, p[static_cast<std::size_t>(i)].Distance(p[static_cast<std::size_t>(i) + 1]));
+    const bool closed = p.front().Distance(p.back()) <= SPAresabs;
+    auto param = [&](int i) { return f + (l - f) * i / n; };
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 2; j < n; ++j) {
+            if (closed && i == 0 && j == n - 1) continue;   // the two ends of a closed curve meet
+            // Pieces farther apart than two chords cannot meet.
+            const gp_Pnt mi((p[i].XYZ() + p[i + 1].XYZ()) / 2), mj((p[j].XYZ() + p[j + 1].XYZ()) / 2);
+            if (mi.Distance(mj) > 2.0 * chord) continue;
+            GeomAPI_ExtremaCurveCurve ext(c, c, param(i), param(i + 1), param(j), param(j + 1));
+            if (ext.NbExtrema() > 0 && ext.LowerDistance() <= 10 * SPAresabs) {
+                double u = 0, v = 0;
+                ext.LowerDistanceParameters(u, v);
+                if (std::fabs(u - v) > (l - f) / n) return true;
+            }
+        }
+    return false;
+}
+
 outcome check_statuses(ENTITY* ent, check_status_list*& list) {
     list = nullptr;
     auto found = std::make_unique<check_status_list>();
     API_NOP_BEGIN
         ENTITY_LIST bad;
         check_any(ent, bad, nullptr, found.get());
+        if (is_EDGE(ent) && guarded(ent, [&] { return curve_self_intersects(static_cast<EDGE*>(ent)); }))
+            found->add(check_self_intersects);
         if (bad.iteration_count() > 0 && found->count() == 0) found->add(check_bad_geometry);
     API_NOP_END
     if (result.ok() && found->count() > 0) list = found.release();
@@ -1202,6 +1304,23 @@ outcome api_check_entity_ff_ints(ENTITY* ent, ENTITY_LIST& faces1, ENTITY_LIST& 
             faces1.add(p.first, false);
             faces2.add(p.second, false);
         }
+    return result;
+}
+
+outcome api_check_entity_ff_ints(ENTITY* ent, ENTITY_LIST* faces, logical& found, FILE* report,
+                                 insanity_list* insanities, AcisOptions* ao) {
+    found = FALSE;
+    ENTITY_LIST a, b;
+    outcome result = api_check_entity_ff_ints(ent, a, b, ao);
+    if (!result.ok()) return result;
+    for (int i = 0; i < a.iteration_count(); ++i) {
+        found = TRUE;
+        if (report) std::fprintf(report, "face-face intersection: %s and %s\n", a[i]->type_name(), b[i]->type_name());
+        for (ENTITY* f : {a[i], b[i]}) {
+            if (faces) faces->add(f);
+            if (insanities) insanities->add(f, spaacis_insanity_errmod, 1);
+        }
+    }
     return result;
 }
 

@@ -135,6 +135,40 @@ outcome api_check_entity(ENTITY* ent, ENTITY_LIST* insanes = nullptr, FILE* repo
                          AcisOptions* ao = nullptr);
 outcome api_check_face(FACE* face, ENTITY_LIST& insanes, AcisOptions* ao = nullptr);
 outcome api_check_edge(EDGE* edge, ENTITY_LIST& insanes, AcisOptions* ao = nullptr);
+
+// One finding of an entity check: the entity, and the message (module and code) saying what is
+// wrong with it. Codes of the insanity module: 1 an entity whose check failed, 56 a vertex that
+// lies within the resolution of another vertex of the same body.
+class insanity_data {
+public:
+    insanity_data(ENTITY* ent, const message_module& module, int code)
+        : ent_(ent), module_(&module), code_(code) {}
+    ENTITY* get_ent() const { return ent_; }
+    const message_module& get_module() const { return *module_; }
+    int get_code() const { return code_; }
+    err_mess_type get_insane_id() const { return module_->message_code(code_); }
+
+private:
+    ENTITY* ent_;
+    const message_module* module_;
+    int code_;
+};
+class insanity_list {
+public:
+    void add(ENTITY* ent, const message_module& module, int code) { items_.emplace_back(ent, module, code); }
+    int count() const { return static_cast<int>(items_.size()); }
+    const insanity_data& data(int i) const { return items_[static_cast<std::size_t>(i)]; }
+    // Whether some finding carries the message.
+    bool exist(const message_module& module, int code) const;
+
+private:
+    std::vector<insanity_data> items_;
+};
+// The check of api_check_entity with its findings as a new insanity list (the caller deletes
+// it; null when the check failed). The kernel options steer it: "check_level" (from 10 up the
+// vertices of the entity's body are compared pairwise and two distinct ones closer than the
+// resolution are reported, code 56) and "check_output" (0: no report is written).
+outcome api_check_entity(ENTITY* ent, insanity_list*& list, FILE* report = nullptr, AcisOptions* ao = nullptr);
 // What the face and edge checks found, as status codes.
 enum check_status {
     check_bad_geometry = 1,     // geometry that does not fit the topology (curves off surfaces ...)
@@ -180,6 +214,11 @@ outcome api_loop_external(LOOP* loop, logical& external, AcisOptions* ao = nullp
 // Faces of the entities that intersect each other (other than along shared edges): pairs are
 // appended to the lists (face1[i] clashes with face2[i]).
 outcome api_check_entity_ff_ints(ENTITY* ent, ENTITY_LIST& faces1, ENTITY_LIST& faces2, AcisOptions* ao = nullptr);
+// The same as a yes/no answer: found is set when any two faces clash; the clashing faces are
+// appended to faces (when given, each once), a line per pair is written to the report (when
+// given) and each face is added to insanities (code 1, when given).
+outcome api_check_entity_ff_ints(ENTITY* ent, ENTITY_LIST* faces, logical& found, FILE* report,
+                                 insanity_list* insanities = nullptr, AcisOptions* ao = nullptr);
 // Whether two faces are closer than the clearance: the closest points and the distance.
 outcome api_check_face_clearance(FACE* f1, FACE* f2, double clearance, double facet_resolution, SPAposition& p1,
                                  SPAposition& p2, double& distance, logical& too_close, AcisOptions* ao = nullptr);

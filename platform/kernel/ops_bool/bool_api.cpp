@@ -33,6 +33,7 @@
 #include <TopoDS_Shell.hxx>
 
 #include "kernel/api_bracket.h"
+#include "kernel/journal.h"
 #include "kernel/cells/ct_api.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_attribs.h"
@@ -759,6 +760,8 @@ void record_intersections(BODY* graph, const std::vector<FACE*>& faces) {
 // =============================================================================================
 outcome api_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, BODY*& result_body, AcisOptions* ao) {
     BODY* out = nullptr;
+    journal_call(ao, "api_boolean", {tool, blank},
+                 "type " + std::to_string(static_cast<int>(type)) + " keep " + std::to_string(static_cast<int>(keep)));
     API_BEGIN
         acis_version_span vs(ao ? ao->get_version() : nullptr);
         out = do_boolean(tool, blank, type, keep);
@@ -1058,6 +1061,18 @@ outcome api_combine_edges(EDGE* edge1, EDGE* edge2, EDGE*& new_edge, AcisOptions
             c1 = trimmed(o1, r1);
             c2 = trimmed(o2, r2);
         });
+        // The edges must meet where their tangents are continuous.
+        {
+            gp_Pnt p1, p2;
+            gp_Vec d1, d2;
+            ops_occ::guarded([&] {
+                c1->D1(c1->LastParameter(), p1, d1);
+                c2->D1(c2->FirstParameter(), p2, d2);
+            });
+            if (d1.Magnitude() <= gp::Resolution() || d2.Magnitude() <= gp::Resolution() ||
+                d1.Normalized().Crossed(d2.Normalized()).Magnitude() > 1e-6 || d1.Dot(d2) <= 0.0)
+                sys_error(kernel_err::BAD_TOPOLOGY, edge1, edge2);
+        }
         GeomConvert_CompCurveToBSplineCurve join(c1);
         bool ok = ops_occ::guarded([&] { return static_cast<bool>(join.Add(c2, 10 * SPAresabs, Standard_True)); });
         if (!ok) sys_error(kernel_err::BAD_TOPOLOGY, edge1, edge2);

@@ -81,6 +81,7 @@ outcome api_separate_body(BODY* body, int& num_bodies, BODY**& bodies, AcisOptio
 outcome api_unite_wires(BODY* tool, BODY* blank, AcisOptions* ao = nullptr);
 // A wire body of the edges (chained at coincident ends; edges already in use are copied).
 outcome api_unite_edges(const ENTITY_LIST& edges, BODY*& body, AcisOptions* ao = nullptr);
-// One new edge running along both edges (which must meet at an end); a spline unless both lie
-// on one straight line. The input edges are unchanged.
+// One new edge running along both edges (which must meet at an end where their tangents are
+// continuous: a corner fails with BAD_TOPOLOGY); a spline unless both lie on one straight line.
+// The input edges are unchanged.
 outcome api_combine_edges(EDGE* edge1, EDGE* edge2, EDGE*& new_edge, AcisOptions* ao = nullptr);

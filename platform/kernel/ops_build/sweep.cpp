@@ -28,6 +28,7 @@
 #include <gp_Pln.hxx>
 
 #include "kernel/api_bracket.h"
+#include "kernel/journal.h"
 #include "kernel/geom/geom_occ.h"
 #include "kernel/ops_build/build_api.h"
 #include "kernel/ops_build/build_occ.h"
@@ -303,7 +304,8 @@ outcome run_sweep(ENTITY* profile, const sweep_spec& spec, sweep_options* opts, 
 
 }  // namespace
 
-outcome api_sweep_with_options(ENTITY* profile, ENTITY* path, sweep_options* opts, BODY*& new_body, AcisOptions*) {
+outcome api_sweep_with_options(ENTITY* profile, ENTITY* path, sweep_options* opts, BODY*& new_body, AcisOptions* ao) {
+    journal_call(ao, "api_sweep_with_options", {profile, path}, "path");
     sweep_spec s;
     s.kind = sweep_kind::path;
     s.path = path;

@@ -136,6 +136,13 @@ TEST_F(WireCombineTest, UniteEdgesAndCombineEdges) {
     EDGE* none = nullptr;
     EXPECT_FALSE(api_combine_edges(a, far, none).ok());
     EXPECT_EQ(none, nullptr);
+    // Edges that meet at a corner.
+    EDGE* up = nullptr;
+    ASSERT_TRUE(api_mk_ed_line(SPAposition(2, 0, 0), SPAposition(2, 3, 0), up).ok());
+    const outcome corner = api_combine_edges(a, up, none);
+    EXPECT_FALSE(corner.ok());
+    EXPECT_EQ(corner.error_number(), kernel_err::BAD_TOPOLOGY);
+    EXPECT_EQ(none, nullptr);
 }
 
 }  // namespace

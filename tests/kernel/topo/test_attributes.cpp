@@ -256,7 +256,18 @@ TEST_F(AttributeTest, EntityListKeepsOrderWithoutRepeats) {
     EXPECT_EQ(l.next(), faces[0]);
     EXPECT_EQ(l.next(), faces[2]);
     EXPECT_EQ(l.next(), nullptr);
-    l.reverse();
+    l.add(faces[3]);
+    l.remove(faces[3]);
+    l.reverse(false);                      // holes travel with the entries
+    EXPECT_EQ(l.count(), 4);
+    EXPECT_EQ(l[0], nullptr);
+    EXPECT_EQ(l[1], faces[2]);
+    EXPECT_EQ(l[2], nullptr);
+    EXPECT_EQ(l.lookup(faces[0]), 3);
+    EXPECT_EQ(l.iteration_count(), 2);
+    l.reverse(false);
+    l.reverse();                           // compressed: the holes are gone
+    EXPECT_EQ(l.count(), 2);
     EXPECT_EQ(l[0], faces[2]);
     EXPECT_EQ(l[1], faces[0]);
     EXPECT_EQ(l.lookup(faces[0]), 1);
