@@ -265,7 +265,8 @@ TEST_F(TextRecords, ATruncatedRecordFailsAndBuildsNothing) {
 
 TEST(AttribIdentity, LevelsAnswerTheirClassNumbers) {
     Start();
-    aci_Property p;
+    // On the heap: the kernel's history owns the lost attribute.
+    aci_Property& p = *new aci_Property;
     EXPECT_EQ(p.identity(0), aci_Property::TypeNumber());
     EXPECT_EQ(p.identity(5), aci_Property::TypeNumber());
     EXPECT_EQ(p.identity(4), aci_Set::TypeNumber());
@@ -299,7 +300,7 @@ TEST(AttribMethods, CallMethodChecksTheArgumentTypeFirst) {
     Start();
     const METHOD_ID id("tst_method", "tst_args");
     aci_Set::AddMethod(id, &Method);
-    aci_Property p;   // the method is found through the base's table
+    aci_Property& p = *new aci_Property;   // the method is found through the base's table
     g_calls = 0;
     EXPECT_TRUE(p.call_method(id, Args()));
     EXPECT_EQ(g_calls, 1);

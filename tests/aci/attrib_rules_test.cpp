@@ -180,9 +180,10 @@ TEST_F(Rules, DominanceTable) {
 }
 
 TEST_F(Rules, FeatureIdOfPropertiesIsTheLastId) {
-    aci_Property p(nullptr, 4, SPLIT_COPY, MERGE_EXPAND, PROPERTY_MESH, 1);
+    // On the heap: the kernel's history owns the lost attributes.
+    aci_Property& p = *new aci_Property(nullptr, 4, SPLIT_COPY, MERGE_EXPAND, PROPERTY_MESH, 1);
     p.AddFeatureId(9);
-    aci_Set s(nullptr, 4, SPLIT_COPY, MERGE_EXPAND);
+    aci_Set& s = *new aci_Set(nullptr, 4, SPLIT_COPY, MERGE_EXPAND);
     s.AddFeatureId(9);
     EXPECT_EQ(p.GetFeatureId(0), 9);
     EXPECT_EQ(p.GetFeatureId(1), 9);

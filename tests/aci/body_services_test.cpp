@@ -74,6 +74,8 @@ TEST_F(BodyServices, CopyBodyWithAndWithoutCleanUps) {
     EXPECT_EQ(aci_GetNumberOfCells(copy), 0);
     EXPECT_EQ(CountCarrying<aci_BackPointer>(copy), 0);
     EXPECT_EQ(CountCarrying<aci_ValidMesh>(copy), 0);
+    EXPECT_NE(find_named_attrib(copy->lump()->shell()->face(), "wpj_face_point"), nullptr)
+        << "the face points stay";
     const SPAbox* box = get_box_container(copy).get_ver_box();
     ASSERT_NE(box, nullptr);
     EXPECT_NE(box, get_box_container(body).get_ver_box());

@@ -111,6 +111,16 @@ BODY* aci_CopyBody(BODY* body, bool copy, bool removeCells, bool removeBackPoint
 
 // --- checks -------------------------------------------------------------------------------------
 
+void aci_MarkValidMesh(const ENTITY_LIST& list, bool attempted) {
+    aci_InModifyBracket([&](outcome&) {
+        for (ENTITY* e : list) {
+            if (!e || !(is_FACE(e) || e->identity(1) == COEDGE_TYPE)) continue;
+            if (aci_ValidMesh* mark = aci_ValidMesh::Find(e)) mark->Set(nullptr, aci_ValidMesh::kFailed, attempted, true);
+            else new aci_ValidMesh(e, nullptr, aci_ValidMesh::kFailed, attempted, true);
+        }
+    });
+}
+
 bool aci_FindBadCells(ENTITY* entity, ENTITY_LIST& faces) {
     faces.clear();
     if (!entity) return false;
@@ -173,7 +183,7 @@ bool aci_CheckBody(ENTITY* entity, ENTITY_LIST& bad, bool toFile, int level, boo
 
     for (ENTITY* e : found)
         if (e && !(skipSoft && aci_IsSoftVirtTopo(e))) aci_CollectCheckedEntity(e, bad);
-    aci_Face::MarkFacetingAttemptedList(bad, false);
+    aci_MarkValidMesh(bad, false);
     return bad.empty();
 }
 

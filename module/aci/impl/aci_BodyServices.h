@@ -24,6 +24,10 @@ bool aci_RemoveCells(BODY* body);
 // from it and its sub-entities, its cells removed, and its valid-mesh marks removed.
 BODY* aci_CopyBody(BODY* body, bool copy, bool removeCells, bool removeBackPointers, bool removeMeshAttribs);
 
+// Modifying bracket: every face and coedge of the list gets a valid-mesh mark in the failed state
+// with the attempted flag (an existing mark is reset to it); other entities are skipped.
+void aci_MarkValidMesh(const ENTITY_LIST& list, bool attempted);
+
 // The faces of the body's invalid 3-D cells (listed by the cell check or of negative volume) into
 // the cleared list; nothing for a body with one cell. True when any face was listed.
 bool aci_FindBadCells(ENTITY* entity, ENTITY_LIST& faces);

@@ -10,7 +10,6 @@
 #include "aci/impl/aci_BodyServices.h"
 #include "aci/impl/aci_BoolMark.h"
 #include "aci/impl/aci_CallFrame.h"
-#include "aci/impl/aci_BodyKinds.h"
 #include "aci/impl/aci_Edge.h"
 #include "aci/impl/aci_InterfaceState.h"
 #include "cax/impl/cax_KernelValues.h"

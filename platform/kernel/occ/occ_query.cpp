@@ -1,5 +1,6 @@
 // Queries on the entity model through Open CASCADE (see occ_query.h).
 #include "kernel/occ/occ_query.h"
+#include "kernel/options.h"
 
 #include "kernel/box_cache.h"
 #include "kernel/options.h"
@@ -792,6 +793,12 @@ double edge_gap(const TopoDS_Edge& e) {
 outcome api_check_entity(ENTITY* ent, ENTITY_LIST* insanes, FILE* report, AcisOptions*) {
     ENTITY_LIST bad;
     API_NOP_BEGIN
+        const option_header* forced = find_option("check_raise_error");
+        if (forced && forced->count() != 0 && ent && is_BODY(ent)) sys_error(forced->count(), ent);
+        if (report) {
+            const option_header* level = find_option("check_level");
+            std::fprintf(report, "check level %d\n", level ? level->count() : 20);
+        }
         check_any(ent, bad, report);
         if (report && bad.iteration_count() == 0) std::fprintf(report, "%s: checked, no problems\n", ent->type_name());
     API_NOP_END

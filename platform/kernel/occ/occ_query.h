@@ -130,7 +130,9 @@ outcome api_planar_face_pr(FACE* face, SPAposition& root, SPAunit_vector& normal
 // Checks an entity (body, face, edge ...): the broken entities (faces, edges, vertices of the
 // entity whose Open CASCADE check fails, or the entity itself) are added to the list. Levels
 // above 30 also check self-intersection of the faces' boundaries and pairwise face clashes.
-// A report of the problems is written to the file when given.
+// A report of the problems is written to the file when given, after a first line naming the
+// check level in use (option "check_level"). A non-zero "check_raise_error" makes the check of a
+// body fail with that error number.
 outcome api_check_entity(ENTITY* ent, ENTITY_LIST* insanes = nullptr, FILE* report = nullptr,
                          AcisOptions* ao = nullptr);
 outcome api_check_face(FACE* face, ENTITY_LIST& insanes, AcisOptions* ao = nullptr);

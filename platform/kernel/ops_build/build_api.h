@@ -58,7 +58,8 @@ outcome api_cover_circuits(int num_circuits, ENTITY_LIST* circuits[], const surf
 // --- wires
 // A wire body through the points: segment i runs from pts[i] to pts[i + 1] (closed: the last
 // back to pts[0]) along curves[i] (the points are placed on it) or a straight line where the
-// curve is null (curves may be null altogether). With in_body the wire is added to that body.
+// curve is null (curves may be null altogether). With in_body the wire is added to that body
+// (to the wires of its first shell; held by the body itself when it has no shell).
 outcome api_build_wire(BODY* in_body, logical closed, int num_pts, const SPAposition pts[],
                        curve* const curves[], BODY*& body, AcisOptions* ao = nullptr);
 // Gap filling of planar offsets.

@@ -91,11 +91,26 @@ outcome api_build_wire(BODY* in_body, logical closed, int num_pts, const SPAposi
         BODY* wb = nullptr;
         check_outcome(api_make_ewire(static_cast<int>(edges.size()), edges.data(), wb));
         if (in_body) {
-            WIRE* w = wb->wire();
-            wb->set_wire(nullptr);
-            w->set_next(in_body->wire());
-            w->set_body(in_body);
-            in_body->set_wire(w);
+            // The new wire sits in the wire body's shell; it moves to the end of the wires of
+            // the given body's first shell, or is held by the body itself when it has no shell.
+            SHELL* from = wb->lump() ? wb->lump()->shell() : nullptr;
+            WIRE* w = from ? from->wire() : wb->wire();
+            if (!w) sys_error(kernel_err::API_FAILED);
+            if (from) from->set_wire(nullptr);
+            else wb->set_wire(nullptr);
+            w->set_next(nullptr);
+            SHELL* to = in_body->lump() ? in_body->lump()->shell() : nullptr;
+            if (to) {
+                WIRE* last = to->wire();
+                while (last && last->next()) last = last->next();
+                if (last) last->set_next(w);
+                else to->set_wire(w);
+                w->set_shell(to);
+            } else {
+                w->set_next(in_body->wire());
+                w->set_body(in_body);
+                in_body->set_wire(w);
+            }
             wb->lose();
             out = in_body;
         } else {

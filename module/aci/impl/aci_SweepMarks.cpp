@@ -1,0 +1,162 @@
+#include "aci/impl/aci_SweepMarks.h"
+
+#include <vector>
+
+#include "aci/impl/aci_AttribCleanup.h"
+#include "aci/impl/aci_BodyWalk.h"
+#include "aci/impl/aci_BoolMark.h"
+#include "aci/impl/aci_CallFrame.h"
+#include "aci/impl/aci_GeometricModel.h"
+#include "aci/impl/aci_InterfaceState.h"
+#include "kernel/entity_list.h"
+#include "kernel/geom/spa_values.h"
+#include "kernel/topology.h"
+
+namespace {
+
+constexpr int kLimitKind = 7;
+constexpr int kPositionKind = 8;
+constexpr int kProfileKind = 12;
+
+aci_BoolMark* NewMark(ENTITY* owner, int kind) { return new aci_BoolMark(owner, 0, 0, kind); }
+
+void NewPositionedMark(ENTITY* owner, const VERTEX* at) {
+    aci_BoolMark* mark = NewMark(owner, kPositionKind);
+    if (at) mark->SetPosition(at->position());
+}
+
+bool StartsAt(const COEDGE* coedge, const SPAposition& p) {
+    const VERTEX* v = coedge ? coedge->start() : nullptr;
+    return v && (v->position() - p).len() < SPAresabs;
+}
+
+bool FaceHasCoedgeAt(const FACE* face, const SPAposition& p) {
+    for (COEDGE* c : aci_FaceLoopCoedges(face))
+        if (StartsAt(c, p)) return true;
+    return false;
+}
+
+// The coedge n steps ahead in its ring (null when a link is missing).
+COEDGE* Ahead(COEDGE* c, int n) {
+    for (int i = 0; i < n && c; ++i) c = c->next();
+    return c;
+}
+
+// Every coedge of the face has a partner whose next-but-one coedge exists.
+bool CanMarkBottom(const FACE* face) {
+    for (COEDGE* c : aci_FaceLoopCoedges(face))
+        if (!c->partner() || !Ahead(c->partner(), 2)) return false;
+    return true;
+}
+
+bool MarkBottom(FACE* face) {
+    if (!CanMarkBottom(face)) return false;
+    aci_MarkBottomFaceEdges(face);
+    aci_DebugPrint("Bottom found");
+    return true;
+}
+
+// The face across the four-sided side face next to the first coedge of the face's first loop.
+FACE* FaceAcrossSide(const FACE* face) {
+    COEDGE* first = face->loop() ? face->loop()->start() : nullptr;
+    COEDGE* side = first ? first->partner() : nullptr;
+    if (!side || !side->loop() || Ahead(side, 4) != side || Ahead(side, 3) == side || Ahead(side, 2) == side ||
+        Ahead(side, 1) == side)
+        return nullptr;
+    COEDGE* far = Ahead(side, 2)->partner();
+    return far && far->loop() ? far->loop()->face() : nullptr;
+}
+
+bool NotFound() {
+    aci_DebugPrint("Bottom NOT found");
+    return false;
+}
+
+}  // namespace
+
+const outcome& aci_MarkSweepProfile(outcome& result, BODY* profile, bool positions) {
+    result = aci_InModifyBracket([&](outcome&) {
+        if (!profile) aci_RaiseApiError();
+        ENTITY_LIST wireCoedges;
+        aci_GetWireCoedges(profile, wireCoedges);
+        for (ENTITY* e : wireCoedges) {
+            COEDGE* c = static_cast<COEDGE*>(e);
+            NewMark(c->edge(), kProfileKind);
+            if (positions) NewPositionedMark(c, c->start());
+        }
+        for (FACE* face : aci_BodyFaces(profile)) {
+            if (!aci_HasBoolMark(face, kProfileKind)) NewMark(face, kProfileKind);
+            if (positions) {
+                COEDGE* first = face->loop() ? face->loop()->start() : nullptr;
+                NewPositionedMark(face, first ? first->start() : nullptr);
+            }
+            for (COEDGE* c : aci_FaceLoopCoedges(face))
+                if (c->edge() && !aci_HasBoolMark(c->edge(), kProfileKind)) NewMark(c->edge(), kProfileKind);
+        }
+    });
+    return result;
+}
+
+void aci_MarkBottomFaceEdges(FACE* face) {
+    if (!face) return;
+    for (COEDGE* c : aci_FaceLoopCoedges(face)) {
+        COEDGE* partner = c->partner();
+        if (!partner) continue;
+        NewMark(partner, kPositionKind);
+        if (COEDGE* far = Ahead(partner, 2)) NewMark(far, kLimitKind);
+    }
+}
+
+bool aci_FindBottomFace(LUMP* lump) {
+    if (!lump) return NotFound();
+    std::vector<std::pair<aci_BoolMark*, FACE*>> marked;
+    for (SHELL* shell = lump->shell(); shell; shell = shell->next())
+        for (FACE* face = shell->first_face(); face; face = face->next_face())
+            if (aci_BoolMark* mark = aci_FindBoolMark(face, kPositionKind)) marked.emplace_back(mark, face);
+    if (marked.empty() || marked.size() > 2) return NotFound();
+    const SPAposition p = marked.front().first->Position();
+
+    bool matched = false;
+    for (auto& [mark, face] : marked)
+        if (FaceHasCoedgeAt(face, p) && MarkBottom(face)) matched = true;
+    if (matched) {
+        for (auto& [mark, face] : marked) {
+            mark->unhook();
+            mark->lose();
+        }
+        return true;
+    }
+    if (marked.size() == 1) {
+        FACE* candidate = FaceAcrossSide(marked.front().second);
+        if (candidate && FaceHasCoedgeAt(candidate, p) && CanMarkBottom(candidate)) {
+            marked.front().first->move(candidate);
+            return MarkBottom(candidate);
+        }
+    }
+    return NotFound();
+}
+
+bool aci_FindBottomFaces(BODY* body) {
+    for (LUMP* lump = body ? body->lump() : nullptr; lump; lump = lump->next())
+        if (!aci_FindBottomFace(lump)) return false;
+    return true;
+}
+
+bool aci_MarkLimitEdges(BODY* body) {
+    const bool found = aci_FindBottomFaces(body);
+    if (found || !body) return found;
+    for (FACE* face : aci_BodyFaces(body))
+        for (LOOP* loop = face->loop(); loop; loop = loop->next()) {
+            COEDGE* first = loop->start();
+            COEDGE* c = first;
+            do {
+                if (aci_HasBoolMark(c, kPositionKind)) {
+                    if (Ahead(c, 3) != c)
+                        if (COEDGE* target = Ahead(c, 2)) NewMark(target, kLimitKind);
+                    break;
+                }
+                c = c->next();
+            } while (c && c != first);
+        }
+    return found;
+}
