@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "aci/impl/aci_BodyWrapper.h"
 #include "aci/impl/aci_GeometricModel.h"
 #include "aci/impl/aci_InterfaceState.h"
 #include "aci/impl/aci_ValidMesh.h"

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "aci/impl/aci_BodyChecks.h"
 #include "aci/impl/aci_GeometricModel.h"
 #include "aci/impl/aci_caxBody.h"
 #include "aci/impl/aci_caxBodyCheck.h"

@@ -1,7 +1,9 @@
 #include "aci/impl/aci_caxBody.h"
 
+#include "aci/impl/aci_BodyChecks.h"
 #include "aci/impl/aci_BodyKinds.h"
 #include "aci/impl/aci_Edge.h"
+#include "aci/impl/aci_EdgeRemoval.h"
 #include "aci/impl/aci_GeometricModel.h"
 #include "aci/impl/aci_caxGuard.h"
 #include "kernel/cells/cellular_topology.h"
@@ -84,6 +86,29 @@ int cax_Body_Traverse(cax_BODY* body, cax_ENTITY_LIST* faces, cax_ENTITY_LIST* c
         Cax(c, coedges);
         Cax(v, vertices);
         return 0;
+    });
+}
+
+int cax_Body_GetCoedgesOnSolids(cax_BODY* body, cax_ENTITY_LIST* coedges) {
+    return aci_CaxF([&] {
+        BODY* b = BodyOf(body);
+        if (!b || !coedges) return 1;
+        ENTITY_LIST list;
+        aci_GetCoedgesOnSolids(b, list);
+        Cax(list, coedges);
+        return 0;
+    });
+}
+
+int cax_Body_GetFreeEdgeList(cax_BODY* body, cax_ENTITY_LIST* coedges) {
+    return aci_CaxF([&] {
+        ENTITY* e = Held(body);
+        if (!e || !coedges) return 1;
+        ENTITY_LIST list;
+        bool found = false;
+        aci_InQueryBracket([&](outcome&) { found = aci_GetFreeEdgeList(e, list); });
+        Cax(list, coedges);
+        return found ? 0 : 1;
     });
 }
 
@@ -198,6 +223,24 @@ int cax_Body_GetNumberOfCells(cax_BODY* body, int* count) {
     });
 }
 
+int cax_Body_AnyCoedge(cax_BODY* body, cax_COEDGE* coedge) {
+    return aci_CaxF([&] {
+        BODY* b = BodyOf(body);
+        if (!b || !coedge) return 1;
+        *coedge = Cax(aci_AnyCoedge(b));
+        return 0;
+    });
+}
+
+int cax_Body_AnyFace(cax_BODY* body, cax_FACE* face) {
+    return aci_CaxF([&] {
+        BODY* b = BodyOf(body);
+        if (!b || !face) return 1;
+        *face = Cax(aci_AnyFace(b));
+        return 0;
+    });
+}
+
 // --- kinds
 
 int cax_Body_GetDimensionType(cax_BODY* body, int* mask) {
@@ -218,14 +261,6 @@ int cax_Body_ValidateType(int mask, int* type) {
     });
 }
 
-int cax_Body_GetBodyType(cax_BODY* body, int* type) {
-    return aci_CaxF([&] {
-        if (!type) return 1;
-        *type = aci_GetBodyType(Held(body));
-        return 0;
-    });
-}
-
 // --- edge lists
 
 int cax_Body_EntityListLookup(cax_ENTITY_LIST* first, cax_ENTITY_LIST* second) {
@@ -238,5 +273,30 @@ int cax_Body_EntityListLookup(cax_ENTITY_LIST* first, cax_ENTITY_LIST* second) {
         for (ENTITY* e : b)
             if (!aci_ListContains(a, e)) return 1;
         return 0;
+    });
+}
+
+int cax_Body_FindValidLoop(cax_ENTITY_LIST* edges, cax_ENTITY_LIST* loop, int* tolerant) {
+    return aci_CaxF([&] {
+        if (!edges || !loop || !tolerant) return 1;
+        ENTITY_LIST candidates, found, noFaces;
+        Acis(edges, candidates);
+        bool tol = false;
+        const bool closed = !candidates.empty() && FindValidLoop(candidates, found, noFaces, tol);
+        Cax(found, loop);
+        *tolerant = cax_BoolToInt(tol);
+        return closed ? 0 : 1;
+    });
+}
+
+int cax_Body_FindNumLoops(cax_ENTITY_LIST* edges, int* count) {
+    return aci_CaxF([&] {
+        if (!edges || !count) return 1;
+        ENTITY_LIST candidates;
+        Acis(edges, candidates);
+        int n = 0;
+        const bool ok = aci_FindNumLoops(candidates, n);
+        *count = n;
+        return ok ? 0 : 1;
     });
 }

@@ -21,6 +21,10 @@ int cax_Body_GetWireCoedges(cax_BODY* body, cax_ENTITY_LIST* coedges);
 int cax_Body_GetVertices(cax_BODY* body, cax_ENTITY_LIST* vertices);
 // All faces; the curve-bearing coedges (wire coedges first); the vertices.
 int cax_Body_Traverse(cax_BODY* body, cax_ENTITY_LIST* faces, cax_ENTITY_LIST* coedges, cax_ENTITY_LIST* vertices);
+// The first coedge of every loop of every solid face.
+int cax_Body_GetCoedgesOnSolids(cax_BODY* body, cax_ENTITY_LIST* coedges);
+// The coedges without partner (read-only bracket); 0 when some were found, 1 when none.
+int cax_Body_GetFreeEdgeList(cax_BODY* body, cax_ENTITY_LIST* coedges);
 // The coedges of tolerant edges, then the tolerant vertices (read-only bracket).
 int cax_Body_GetTolerantEntityList(cax_BODY* body, cax_ENTITY_LIST* entities);
 // Tolerant edges (as coedges) and vertices whose tolerance exceeds the value; with skipSoft the
@@ -42,15 +46,25 @@ int cax_Body_GetFirstCellInLump(cax_BODY* body, int lump, cax_CELL* cell);
 int cax_Body_GetNumberOfVertices(cax_BODY* body, int* count);
 int cax_Body_GetNumberOfCells(cax_BODY* body, int* count);
 
+// The first coedge of the traversal, or the first face of the first lump with a shell; a null
+// handle when there is none.
+int cax_Body_AnyCoedge(cax_BODY* body, cax_COEDGE* coedge);
+int cax_Body_AnyFace(cax_BODY* body, cax_FACE* face);
+
 // --- kinds
 // Bit 0 solid face, bit 1 sheet face, bit 2 wire; -1 for an entity that is not a body.
 int cax_Body_GetDimensionType(cax_BODY* body, int* mask);
 // 4 when more than one bit is set, 1 solid, 2 sheet, 3 wire or no bit; the mask -1 of an entity
 // that is not a body gives 3.
 int cax_Body_ValidateType(int mask, int* type);
-// 0 no body (null handle or another entity), 1 solid, 2 shell, 3 wire, 4 mixed.
-int cax_Body_GetBodyType(cax_BODY* body, int* type);
+// cax_Body_GetBodyType is declared in aci_BodyChecks.h.
 
 // --- edge lists
+// The listed edges ordered into one closed loop from the first; 0 when it closes, 1 otherwise.
+// The loop is returned in both cases; tolerant is 1 when a loop edge is tolerant.
+int cax_Body_FindValidLoop(cax_ENTITY_LIST* edges, cax_ENTITY_LIST* loop, int* tolerant);
+// The number of closed loops the edges form; 0 when every edge was used up in one, 1 when a loop
+// does not close.
+int cax_Body_FindNumLoops(cax_ENTITY_LIST* edges, int* count);
 // 0 when both lists hold the same entities (as sets), 1 otherwise.
 int cax_Body_EntityListLookup(cax_ENTITY_LIST* first, cax_ENTITY_LIST* second);

@@ -1,11 +1,15 @@
 #include "aci/impl/aci_caxBodyCheck.h"
 
 #include <cstdio>
+#include <string>
 
+#include "aci/impl/aci_BodyChecks.h"
 #include "aci/impl/aci_BodyKinds.h"
 #include "aci/impl/aci_BodyMeasures.h"
 #include "aci/impl/aci_BodyServices.h"
+#include "aci/impl/aci_CaxArrays.h"
 #include "aci/impl/aci_caxGuard.h"
+#include "app/mem/mem_Alloc.h"
 #include "kernel/entity_list.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_attribs.h"
@@ -57,6 +61,28 @@ int cax_Body_CheckBodyGetList(cax_BODY* body, cax_ENTITY_LIST* problems, int toF
         *valid = cax_BoolToInt(ok);
         return 0;
     });
+}
+
+template <class Q>
+int Answer(cax_BODY* body, int* out, Q&& question) {
+    return aci_CaxF([&] {
+        ENTITY* e = Held(body);
+        if (!e || !out) return 1;
+        *out = cax_BoolToInt(question(e));
+        return 0;
+    });
+}
+
+int cax_Body_AreCellsValid(cax_BODY* body, int* valid) {
+    return Answer(body, valid, [](ENTITY* e) { return aci_AreCellsValid(e); });
+}
+
+int cax_Body_CheckOverlappingVertices(cax_BODY* body, int* found) {
+    return Answer(body, found, [](ENTITY* e) { return aci_HasOverlappingVertices(e); });
+}
+
+int cax_Body_CheckFaceFaceIntersections(cax_BODY* body, int* found) {
+    return Answer(body, found, [](ENTITY* e) { return aci_HasFaceFaceIntersections(e); });
 }
 
 // --- measures
@@ -148,6 +174,42 @@ int cax_Body_GetBodyBox(cax_BODY* body, int flag, void* unused, cax_BBox* box) {
         if (!e || e->identity(0) != BODY_TYPE || !box) return 1;
         *box = aci_GetBodyBox(static_cast<BODY*>(e));
         return 0;
+    });
+}
+
+int cax_Body_DiscretizeEdges(cax_ENTITY* entity, int* edgeCount, void* unused, cax_ENTITY_LIST* coedges,
+                             cax_IntArray* counts, cax_DoubleArray* coordinates) {
+    (void)unused;
+    return aci_CaxF([&] {
+        ENTITY* e = Held(entity);
+        if (!e || !edgeCount || !coedges || !counts || !coordinates) return 1;
+        int n = 0, points = 0;
+        COEDGE** edges = nullptr;
+        int* cumulative = nullptr;
+        double* coords = nullptr;
+        // The worker tells of a stop only by its message, and a stop reported as success would
+        // hide the edges left out: the earlier text is set aside so that a message of this run
+        // can be told apart, and put back when the worker recorded nothing.
+        const std::string earlier = aci_GetErrorText();
+        aci_StoreErrorMessage("");
+        aci_DiscretizeEdges(e, &n, &points, &edges, &cumulative, &coords);
+        const std::string said = aci_GetErrorText();
+        const bool stopped = said == "Too many coordinates for size of coords array." ||
+                             said == "Too many edges for size of coedge_ids array.";
+        if (said.empty()) aci_StoreErrorMessage(earlier.c_str());
+        *edgeCount = n;
+        *coedges = cax_CreateEntityList(n);
+        *counts = cax_CreateIntArray(n);
+        *coordinates = cax_CreateDoubleArray(3 * points);
+        for (int i = 0; i < n; ++i) {
+            coedges->items[i] = reinterpret_cast<ENTITY*>(edges[i]);
+            counts->items[i] = cumulative[i];
+        }
+        for (int i = 0; i < 3 * points; ++i) coordinates->values[i] = coords[i];
+        mem_Free(edges);
+        mem_Free(cumulative);
+        mem_Free(coords);
+        return stopped ? 1 : 0;
     });
 }
 

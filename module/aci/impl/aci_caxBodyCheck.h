@@ -19,6 +19,12 @@ int cax_Body_CheckBody(cax_BODY* body, int flag, int level, int* valid);
 int cax_Body_CheckBodyGetList(cax_BODY* body, cax_ENTITY_LIST* problems, int toFile, int level, int skipSoft,
                               int* valid);
 
+// 1 in the out int when the body's cells are valid / it has overlapping vertices / its faces
+// intersect each other, else 0.
+int cax_Body_AreCellsValid(cax_BODY* body, int* valid);
+int cax_Body_CheckOverlappingVertices(cax_BODY* body, int* found);
+int cax_Body_CheckFaceFaceIntersections(cax_BODY* body, int* found);
+
 // --- measures
 // The largest tolerance of the tolerant edges and vertices, at least the linear tolerance.
 int cax_Body_GetMaxGapValue(cax_BODY* body, double* gap);
@@ -40,6 +46,14 @@ int cax_Body_MassProps(cax_BODY* body, cax_Point* centroid, cax_Transform* inert
 // The box after folding the body's transform into its geometry (a lasting change); an empty
 // kernel box gives the box of the vertex positions. The flag and the third argument are not used.
 int cax_Body_GetBodyBox(cax_BODY* body, int flag, void* unused, cax_BBox* box);
+
+// Polylines of every edge of the entity's body: the edge count, each edge's coedge, the
+// cumulative point counts and three coordinates per point (new arrays; the caller releases them).
+// At most 200 points per edge where doubling the chord tolerance (first 0.0006 times the edge's
+// length) still lowers the count. 1 (the edges done so far kept) when the polylines ran out of
+// room; the third argument is not used.
+int cax_Body_DiscretizeEdges(cax_ENTITY* entity, int* edgeCount, void* unused, cax_ENTITY_LIST* coedges,
+                             cax_IntArray* counts, cax_DoubleArray* coordinates);
 
 // --- colour
 // "#RRGGBB" (each component times 255, truncated, held to 0..255) of the body's colour, else of

@@ -6,8 +6,13 @@
 #include "aci/impl/aci_BackPointer.h"
 #include "aci/impl/aci_BodyAttribs.h"
 #include "aci/impl/aci_BodyKinds.h"
+#include "aci/impl/aci_BodyMerge.h"
 #include "aci/impl/aci_BodyServices.h"
 #include "aci/impl/aci_BodyValidity.h"
+#include "aci/impl/aci_CellAttach.h"
+#include "aci/impl/aci_WireSheets.h"
+#include "aci/impl/aci_caxBody.h"
+#include "aci/impl/aci_caxBoolMark.h"
 #include "aci/impl/aci_caxGuard.h"
 #include "kernel/entity_list.h"
 #include "kernel/facet/facet_api.h"
@@ -82,6 +87,14 @@ int cax_Body_DeleteImportedAttr(cax_ENTITY_LIST* bodies) {
     });
 }
 
+int cax_Body_OverwriteModOpIds(cax_BODY* body, void* unused) {
+    (void)unused;
+    return aci_CaxF([&] {
+        if (BODY* b = BodyOf(body)) aci_OverwriteModOpIds(b, 0);
+        return 0;
+    });
+}
+
 int cax_Body_DeleteGSSLAttrs(cax_BODY* body) {
     return aci_CaxF([&] {
         if (!BodyOf(body)) return 1;
@@ -128,6 +141,15 @@ int cax_Body_RemoveBodyScaling(cax_ENTITY_LIST* bodies) {
     });
 }
 
+int cax_Body_SetContainment(cax_BODY* body) {
+    return aci_CaxF([&] {
+        BODY* b = BodyOf(body);
+        if (!b) return 1;
+        aci_SetContainment(b);
+        return 0;
+    });
+}
+
 int cax_Body_Reverse(cax_BODY* body) {
     return aci_CaxF([&] {
         BODY* b = BodyOf(body);
@@ -139,16 +161,6 @@ int cax_Body_Reverse(cax_BODY* body) {
 }
 
 // --- copies, splits, new bodies
-
-int cax_Body_Copy(cax_BODY* body, int removeCells, int removeBackPointers, int removeMesh, cax_BODY* copy) {
-    return aci_CaxF([&] {
-        BODY* b = BodyOf(body);
-        if (!b || !copy) return 1;
-        *copy = Cax(aci_CopyBody(b, true, cax_IntToBool(removeCells), cax_IntToBool(removeBackPointers),
-                                 cax_IntToBool(removeMesh)));
-        return 0;
-    });
-}
 
 int cax_Body_CopyBodyAndClean(cax_BODY* body, int copy, int removeCells, int removeBackPointers, int removeMesh,
                               cax_BODY* result) {
@@ -285,6 +297,21 @@ void cax_SetColorAttrib(cax_ENTITY_LIST* entities, double* colour) {
         });
         return 0;
     });
+}
+
+int cax_Body_RemoveAttachments(cax_BODY* body) {
+    BODY* b = BodyOf(body);
+    if (!b) return 1;
+    cax_ENTITY_LIST edges{};
+    cax_Body_GetEdgeList(body, &edges);
+    ENTITY_LIST marked;
+    for (int i = 0; i < edges.count; ++i) {
+        cax_ENTITY e{edges.items[i]};
+        if (cax_BoolMark_IsAttachmentPt(&e) || cax_BoolMark_IsAttachmentLine(&e)) marked.add(edges.items[i]);
+    }
+    cax_ClearEntityList(&edges);
+    aci_RemoveWireEdges(b, marked);
+    return 0;
 }
 
 BODY* aci_MakeCubicSplineWire(int count, double** points, const double* startDirection, const double* endDirection,

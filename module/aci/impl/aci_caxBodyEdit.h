@@ -22,6 +22,9 @@ int cax_Body_DeleteMeshAttr(cax_BODY* body);
 int cax_Body_DeleteRefinementAttr(cax_BODY* body);
 // The attributes translators leave, from every listed body and its entities.
 int cax_Body_DeleteImportedAttr(cax_ENTITY_LIST* bodies);
+// Every face, coedge, vertex and 3-D cell takes the current modification-operation id; a null
+// body is ignored (0). The second argument is not read.
+int cax_Body_OverwriteModOpIds(cax_BODY* body, void* unused);
 // Nothing to remove: 0, nothing changed.
 int cax_Body_DeleteGSSLAttrs(cax_BODY* body);
 
@@ -34,12 +37,13 @@ int cax_Body_Change_Transform(cax_BODY* body);
 int cax_Body_Remove_Transform(cax_BODY* body);
 // Removes the transform of every listed body; the list is handed back refilled with them.
 int cax_Body_RemoveBodyScaling(cax_ENTITY_LIST* bodies);
+// Every two-sided face that bounds no 3-D cell is reset to both sides outside.
+int cax_Body_SetContainment(cax_BODY* body);
 // Kernel status of the reversal; the body then loses its valid-mesh marks.
 int cax_Body_Reverse(cax_BODY* body);
 
 // --- copies, splits, new bodies
-// A copy with the chosen clean-ups (null when the kernel refused the copy).
-int cax_Body_Copy(cax_BODY* body, int removeCells, int removeBackPointers, int removeMesh, cax_BODY* copy);
+// cax_Body_Copy is declared in aci_BodyWrapper.h.
 // The copy, or with copy 0 the body itself, cleaned as asked.
 int cax_Body_CopyBodyAndClean(cax_BODY* body, int copy, int removeCells, int removeBackPointers, int removeMesh,
                               cax_BODY* result);
@@ -64,6 +68,9 @@ int cax_Body_AttachIndexedFacets(cax_BODY* body);
 int cax_Body_DeleteFacets(cax_BODY* body);
 // Every listed entity loses its colours and, when a colour (red, green, blue) is given, gets it.
 void cax_SetColorAttrib(cax_ENTITY_LIST* entities, double* colour);
+
+// The wire edges that carry an attachment mark (point or line) are unhooked and deleted.
+int cax_Body_RemoveAttachments(cax_BODY* body);
 
 class BODY;
 // A wire body of one cubic spline edge through the points (each three reals); a null direction
