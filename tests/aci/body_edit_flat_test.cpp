@@ -11,7 +11,9 @@
 #include "aci/impl/aci_GeometricModel.h"
 #include "aci/impl/aci_InterfaceState.h"
 #include "aci/impl/aci_ValidMesh.h"
+#include "aci/impl/aci_caxBoolMark.h"
 #include "aci/impl/aci_caxBodyEdit.h"
+#include "aci/impl/aci_caxWire.h"
 #include "attrib_test_util.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/cells/cellular_topology.h"
@@ -288,6 +290,37 @@ TEST_F(BodyEditFlat, CubicSplineWireFailureStoresTheKernelError) {
     cax_GetErrorNumber(&number);
     EXPECT_NE(number, 0);
     EXPECT_EQ(std::string(cax_GetErrorString()), "failed to create cubic edge");
+}
+
+TEST_F(BodyEditFlat, ContainmentModOpIdsAndAttachments) {
+    // A two-sided face bounding no cell goes back to both sides outside.
+    BODY* sheet = Keep(kernel_fixtures::make_cuboid());
+    ASSERT_TRUE(api_body_to_2d(sheet).ok());
+    FACE* f = sheet->lump()->shell()->first_face();
+    f->set_cont(BOTH_INSIDE);
+    cax_BODY hs = Cax(sheet);
+    EXPECT_EQ(cax_Body_SetContainment(&hs), 0);
+    EXPECT_EQ(f->cont(), BOTH_OUTSIDE);
+    cax_BODY none{nullptr};
+    EXPECT_EQ(cax_Body_OverwriteModOpIds(&none, nullptr), 0);
+    EXPECT_EQ(cax_Body_OverwriteModOpIds(&hs, nullptr), 0);
+
+    // Two separate wires: only the edge with an attachment mark goes.
+    double four[12] = {0, 0, 0, 1, 0, 0, 0, 5, 0, 0, 6, 0};
+    cax_PointArray points{12, four};
+    cax_BODY wires{};
+    ASSERT_EQ(cax_Wire_MakeLinearFromPoints(&points, &wires, 0), 0);
+    Keep(wires.body);
+    ENTITY_LIST edges;
+    api_get_edges(wires.body, edges);
+    ASSERT_EQ(edges.iteration_count(), 2);
+    cax_ENTITY marked{edges[1]};
+    ASSERT_EQ(cax_BoolMark_CreateAttachmentLine(&marked), 0);
+    EXPECT_EQ(cax_Body_RemoveAttachments(&wires), 0);
+    ENTITY_LIST left;
+    api_get_edges(wires.body, left);
+    ASSERT_EQ(left.iteration_count(), 1);
+    EXPECT_EQ(left[0], edges[0]);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 
 #include "aci/impl/aci_BodyChecks.h"
 #include "aci/impl/aci_GeometricModel.h"
+#include "aci/impl/aci_Util.h"
+#include "aci/impl/aci_CaxArrays.h"
 #include "aci/impl/aci_caxBody.h"
 #include "aci/impl/aci_caxBodyCheck.h"
 #include "attrib_test_util.h"
@@ -385,6 +387,121 @@ TEST_F(BodyFlat, BodyBoxFoldsTheTransform) {
     EXPECT_EQ(body->transform(), nullptr);
     cax_BODY none{nullptr};
     EXPECT_EQ(cax_Body_GetBodyBox(&none, 0, nullptr, &box), 1);
+}
+
+}  // namespace
+
+namespace {
+
+class BodyFlatChecks : public BodyFlat {};
+
+TEST_F(BodyFlatChecks, FreeEdgesAnyEntityAndChecks) {
+    cax_BODY solid = Cax(Keep(kernel_fixtures::make_cuboid()));
+    cax_ENTITY_LIST list{};
+    EXPECT_EQ(cax_Body_GetFreeEdgeList(&solid, &list), 1);
+    EXPECT_EQ(list.count, 0);
+    cax_ENTITY_LIST onSolids{};
+    EXPECT_EQ(cax_Body_GetCoedgesOnSolids(&solid, &onSolids), 0);
+    EXPECT_EQ(onSolids.count, 6);   // one loop per face
+    cax_ClearEntityList(&onSolids);
+
+    // A single face as a sheet: its four coedges have no partner.
+    BODY* sheetBody = nullptr;
+    FACE* face = nullptr;
+    ASSERT_TRUE(api_make_planar_disk(SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1), 1.0, face).ok());
+    ASSERT_TRUE(api_mk_by_faces(nullptr, 1, &face, sheetBody).ok());
+    cax_BODY sheet = Cax(Keep(sheetBody));
+    EXPECT_EQ(cax_Body_GetFreeEdgeList(&sheet, &list), 0);
+    EXPECT_GT(list.count, 0);
+    cax_ClearEntityList(&list);
+
+    cax_COEDGE coedge{};
+    cax_FACE anyFace{};
+    EXPECT_EQ(cax_Body_AnyCoedge(&solid, &coedge), 0);
+    EXPECT_NE(coedge.coedge, nullptr);
+    EXPECT_EQ(cax_Body_AnyFace(&solid, &anyFace), 0);
+    EXPECT_NE(anyFace.face, nullptr);
+    BODY* emptyBody = nullptr;
+    ASSERT_TRUE(api_body(emptyBody).ok());
+    cax_BODY empty = Cax(Keep(emptyBody));
+    EXPECT_EQ(cax_Body_AnyFace(&empty, &anyFace), 0);
+    EXPECT_EQ(anyFace.face, nullptr);
+
+    cax_BODY block = Cax(Keep(kernel_fixtures::make_partitioned_block()));
+    int answer = -1;
+    EXPECT_EQ(cax_Body_AreCellsValid(&block, &answer), 0);
+    EXPECT_EQ(answer, 1);
+    EXPECT_EQ(cax_Body_CheckOverlappingVertices(&solid, &answer), 0);
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(cax_Body_CheckFaceFaceIntersections(&solid, &answer), 0);
+    EXPECT_EQ(answer, 0);
+}
+
+// The four edges of the square [x, x + 1] x [0, 1] as a closed wire.
+std::vector<ENTITY*> Ring(double x) {
+    std::vector<SPAposition> p = {SPAposition(x, 0, 0), SPAposition(x + 1, 0, 0), SPAposition(x + 1, 1, 0),
+                                  SPAposition(x, 1, 0), SPAposition(x, 0, 0)};
+    BODY* wire = nullptr;
+    EXPECT_TRUE(api_make_wire(nullptr, 5, p.data(), wire).ok());
+    ENTITY_LIST edges;
+    api_get_edges(wire, edges);
+    return Items(edges);
+}
+
+TEST_F(BodyFlatChecks, LoopsOfEdges) {
+    std::vector<ENTITY*> both = Ring(0);
+    for (ENTITY* e : Ring(5)) both.push_back(e);
+    cax_ENTITY_LIST rings{both.data(), static_cast<int>(both.size())};
+    int count = -1;
+    EXPECT_EQ(cax_Body_FindNumLoops(&rings, &count), 0);
+    EXPECT_EQ(count, 2);
+
+    cax_ENTITY_LIST loop{};
+    int tolerant = -1;
+    EXPECT_EQ(cax_Body_FindValidLoop(&rings, &loop, &tolerant), 0);
+    EXPECT_EQ(loop.count, 4);
+    EXPECT_EQ(tolerant, 0);
+    cax_ClearEntityList(&loop);
+
+    // An open chain of three edges.
+    std::vector<SPAposition> p = {SPAposition(10, 0, 0), SPAposition(11, 0, 0), SPAposition(11, 1, 0),
+                                  SPAposition(10, 1, 0)};
+    BODY* wire = nullptr;
+    ASSERT_TRUE(api_make_wire(nullptr, 4, p.data(), wire).ok());
+    ENTITY_LIST openEdges;
+    api_get_edges(wire, openEdges);
+    std::vector<ENTITY*> open = Items(openEdges);
+    cax_ENTITY_LIST chain{open.data(), static_cast<int>(open.size())};
+    EXPECT_EQ(cax_Body_FindNumLoops(&chain, &count), 1);
+    EXPECT_EQ(cax_Body_FindValidLoop(&chain, &loop, &tolerant), 1);
+    cax_ClearEntityList(&loop);
+    for (ENTITY* e : {both[0], both[4], open[0]}) api_del_entity(aci_GetOwningBody(e));
+}
+
+TEST_F(BodyFlatChecks, EdgePolylinesAreCumulative) {
+    BODY* body = Keep(kernel_fixtures::make_plate_with_hole());
+    cax_ENTITY h{body};
+    int n = -1;
+    cax_ENTITY_LIST coedges{};
+    cax_IntArray counts{};
+    cax_DoubleArray coords{};
+    EXPECT_EQ(cax_Body_DiscretizeEdges(&h, &n, nullptr, &coedges, &counts, &coords), 0);
+    ENTITY_LIST edges;
+    aci_GetEdgeList(body, edges);
+    ASSERT_EQ(n, edges.iteration_count());
+    ASSERT_EQ(coedges.count, n);
+    ASSERT_EQ(counts.count, n);
+    int previous = 0;
+    for (int i = 0; i < n; ++i) {
+        EXPECT_GT(counts.items[i], previous);
+        EXPECT_LE(counts.items[i] - previous, 200);
+        previous = counts.items[i];
+        EXPECT_EQ(coedges.items[i]->identity(0), COEDGE_TYPE);
+    }
+    EXPECT_EQ(coords.count, 3 * counts.items[n - 1]);
+    cax_ClearEntityList(&coedges);
+    cax_ClearIntArray(&counts);
+    cax_ClearDoubleArray(&coords);
 }
 
 }  // namespace
