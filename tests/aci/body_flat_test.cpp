@@ -504,4 +504,25 @@ TEST_F(BodyFlatChecks, EdgePolylinesAreCumulative) {
     cax_ClearDoubleArray(&coords);
 }
 
+TEST_F(BodyFlatChecks, PlanarBodies) {
+    cax_BODY solid = Cax(Keep(kernel_fixtures::make_cuboid()));
+    int planar = -1;
+    EXPECT_EQ(cax_Body_IsPlanar(&solid, 1e-6, &planar), 0);
+    EXPECT_EQ(planar, 0);
+    // A tilted square wire lies in a plane; bent out of it, it does not.
+    std::vector<SPAposition> p = {SPAposition(0, 0, 1), SPAposition(1, 0, 0), SPAposition(1, 2, 0),
+                                  SPAposition(0, 2, 1), SPAposition(0, 0, 1)};
+    BODY* wire = nullptr;
+    ASSERT_TRUE(api_make_wire(nullptr, 5, p.data(), wire).ok());
+    cax_BODY h = Cax(Keep(wire));
+    EXPECT_EQ(cax_Body_IsPlanar(&h, 1e-6, &planar), 0);
+    EXPECT_EQ(planar, 1);
+    p[3] = SPAposition(0, 2, 1.5);
+    BODY* bent = nullptr;
+    ASSERT_TRUE(api_make_wire(nullptr, 5, p.data(), bent).ok());
+    h = Cax(Keep(bent));
+    EXPECT_EQ(cax_Body_IsPlanar(&h, 1e-6, &planar), 0);
+    EXPECT_EQ(planar, 0);
+}
+
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include "aci/impl/aci_BodyChecks.h"
 #include "aci/impl/aci_BodyKinds.h"
+#include "aci/impl/aci_BodyMeasures.h"
 #include "aci/impl/aci_Edge.h"
 #include "aci/impl/aci_EdgeRemoval.h"
 #include "aci/impl/aci_GeometricModel.h"
 #include "aci/impl/aci_caxGuard.h"
+#include "cax/impl/cax_Transform.h"
 #include "kernel/cells/cellular_topology.h"
 #include "kernel/entity_list.h"
 #include "kernel/topology.h"
@@ -257,6 +259,19 @@ int cax_Body_ValidateType(int mask, int* type) {
         if (!type) return 1;
         // A negative mask stands for an entity that is not a body: no bit of a body's kind.
         *type = mask < 0 ? 3 : aci_DimensionTypeFromMask(mask);
+        return 0;
+    });
+}
+
+int cax_Body_IsPlanar(cax_BODY* body, double tolerance, int* planar) {
+    return aci_CaxF([&] {
+        BODY* b = BodyOf(body);
+        if (!b || !planar) return 1;
+        bool placed = false;
+        cax_Transform rotation{}, shift{};
+        cax_Transform_FillIdentity(&rotation);
+        cax_Transform_FillIdentity(&shift);
+        *planar = cax_BoolToInt(aci_GetPlanarPlacement(b, tolerance, &placed, &rotation, &shift));
         return 0;
     });
 }

@@ -59,6 +59,10 @@ int cax_Body_GetDimensionType(cax_BODY* body, int* mask);
 int cax_Body_ValidateType(int mask, int* type);
 // cax_Body_GetBodyType is declared in aci_BodyChecks.h.
 
+// planar 1 when the body lies in one plane within the tolerance (the planar placement test with
+// identity transforms; the body is left as it was), else 0.
+int cax_Body_IsPlanar(cax_BODY* body, double tolerance, int* planar);
+
 // --- edge lists
 // The listed edges ordered into one closed loop from the first; 0 when it closes, 1 otherwise.
 // The loop is returned in both cases; tolerant is 1 when a loop edge is tolerant.
