@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "aci/impl/aci_BodyAttribs.h"
 #include "aci/impl/aci_AttribCleanup.h"
 #include "aci/impl/aci_AttribWPJ.h"
 #include "aci/impl/aci_BoolMark.h"
@@ -39,13 +40,6 @@ outcome RemoveOrUncover(FACE* face) {
     return std::getenv("WPJ_UNCOVER_FACE") ? api_uncover_face(face) : api_remove_face(face);
 }
 
-// The attributes of each entity hear that they merge with the other's: the first's without
-// losing their owner, then the second's with.
-void MergeAttribOwners(ENTITY* first, ENTITY* second) {
-    aci_NotifyMergeWPJAttribs(first, second, false);
-    aci_NotifyMergeWPJAttribs(second, first, true);
-}
-
 ATTRIB_FACECFACE* CellFaceAttrib(FACE* face) {
     return static_cast<ATTRIB_FACECFACE*>(find_leaf_attrib(face, ATTRIB_FACECFACE_TYPE));
 }
@@ -63,7 +57,7 @@ bool aci_AddCells(ENTITY_LIST& faces, aci_DynArray<int>& sides) {
     aci_InModifyBracket([&](outcome&) {
         ENTITY_LIST bodyFaces, coedges, vertices;
         aci_TraverseBody(body, bodyFaces, coedges, vertices);
-        for (ENTITY* f : bodyFaces) aci_DeleteWPJAttribs(f, aci_ValidMesh::TypeNumber(), false);
+        aci_DeleteWPJAttribsOfList(bodyFaces, aci_ValidMesh::TypeNumber(), false);
         for (ENTITY* c : before) new aci_BoolMark(c, 0, 0, kOldCellKind);
     });
 
@@ -159,7 +153,7 @@ outcome aci_RemoveFace(FACE* face, bool deleteCells) {
                 aci_MoveWPJAttribs(front, first);
                 aci_MoveWPJAttribs(back, second);
                 if (aci_Cell::MergeCellsAcrossFace(face, front, back).ok()) {
-                    MergeAttribOwners(first, second);
+                    aci_MergeAttribOwners(first, second);
                     aci_MoveWPJAttribs(first, front);
                 } else {
                     // The face goes all the same; each cell takes its own attributes back

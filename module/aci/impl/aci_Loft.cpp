@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "aci/impl/aci_BodyMeasures.h"
+#include "aci/impl/aci_BodyOpFrame.h"
+#include "aci/impl/aci_BodyServices.h"
 #include "aci/impl/aci_CallFrame.h"
 #include "aci/impl/aci_CellAttach.h"
 #include "aci/impl/aci_Edge.h"
@@ -12,7 +13,6 @@
 #include "aci/impl/aci_InterfaceState.h"
 #include "aci/impl/aci_LoftSweep.h"
 #include "aci/impl/aci_SaveFile.h"
-#include "cax/impl/cax_Transform.h"
 #include "cax/impl/cax_Vector.h"
 #include "kernel/cells/ct_api.h"
 #include "kernel/entity_list.h"
@@ -35,14 +35,9 @@ void SetCellCheck(int value) {
     if (option_header* o = find_option("ct_validity_check")) o->set(value);
 }
 
-[[noreturn]] void Fail(const char* message) {
-    aci_StoreErrorMessage(message);
-    aci_RaiseApiError();
-}
-
 [[noreturn]] void FailWithKernelError(const outcome& r, const char* message) {
     aci_StoreAcisError(r.error_number());
-    Fail(message);
+    aci_FailStep(message);
 }
 
 // The version the lofts' kernel calls run at.
@@ -82,7 +77,7 @@ void FinishLoft(AcisSkinningInterface*& si, BODY*& body, bool solid, const char*
     const outcome built = api_build_body_sli(si, body);
     if (!built.ok() || !body) FailWithKernelError(built, "Failed to create lofted body");
     api_delete_sli(si);
-    if (FaceCount(body) == 0) Fail("Failed to create lofted body");
+    if (FaceCount(body) == 0) aci_FailStep("Failed to create lofted body");
     if (solid) {
         std::vector<err_mess_type> warnings;
         get_warnings(warnings);
@@ -90,10 +85,10 @@ void FinishLoft(AcisSkinningInterface*& si, BODY*& body, bool solid, const char*
             aci_StoreAcisError(warnings.front());
             const char* text = build_err_text(warnings.front());
             if (std::strcmp(text, "Lofting G1 discontinuous sections, result will have gaps at vertices") == 0)
-                Fail("Lofted body will have gaps at vertices");
-            if (std::strcmp(text, "A solid body could not be made") == 0) Fail(text);
+                aci_FailStep("Lofted body will have gaps at vertices");
+            if (std::strcmp(text, "A solid body could not be made") == 0) aci_FailStep(text);
         }
-        if (!api_ct_attach(body).ok() || aci_GetNumberOfCells(body) == 0) Fail("Failed to create solid lofted body");
+        if (!api_ct_attach(body).ok() || aci_GetNumberOfCells(body) == 0) aci_FailStep("Failed to create solid lofted body");
     } else {
         const outcome sheet = api_body_to_2d(body);
         if (!sheet.ok()) FailWithKernelError(sheet, sheetFailure);
@@ -108,7 +103,7 @@ void FinishLoft(AcisSkinningInterface*& si, BODY*& body, bool solid, const char*
 // A preview: the loft's edges united into one wire body.
 void BuildPreview(AcisSkinningInterface*& si, BODY*& body) {
     ENTITY_LIST edges;
-    if (!api_build_edges_sli(si, edges).ok() || !api_unite_edges(edges, body).ok()) Fail("Cannot build wires");
+    if (!api_build_edges_sli(si, edges).ok() || !api_unite_edges(edges, body).ok()) aci_FailStep("Cannot build wires");
     api_delete_sli(si);
 }
 
@@ -216,7 +211,7 @@ bool aci_Loft(ENTITY** sections, int count, const cax_Vector* directions, const 
             failed = true;
         }
         if (failed) aci_RaiseApiError();
-        if (FaceCount(body) == 0) Fail("Sweep failure: profile and/or path are too small");
+        if (FaceCount(body) == 0) aci_FailStep("Sweep failure: profile and/or path are too small");
         if (solid) {
             const outcome cells = api_ct_attach(body);
             if (!cells.ok()) FailWithKernelError(cells, "sweep operation failed");
@@ -269,10 +264,10 @@ bool aci_NewLoft(const aci_LoftRecord& record) {
                                  : api_create_si(n, bodies.data(), si.obj, &options, startAngle, endAngle,
                                                  record.startMagnitude, record.endMagnitude, SPAvector(0, 0, 0),
                                                  SPAvector(0, 0, 0), &ao);
-        if (!made.ok()) Fail("Cannot create section");
-        if (!api_align_wires_sli(si.obj, 0, 0, &ao).ok()) Fail("Cannot align wires");
-        if (!api_minimize_twist_wires_sli(si.obj, 0, 0, &ao).ok()) Fail("Cannot minmize twist");
-        if (!api_breakup_wires_sli(si.obj, 0, 0, &ao).ok()) Fail("Cannot breakup wires");
+        if (!made.ok()) aci_FailStep("Cannot create section");
+        if (!api_align_wires_sli(si.obj, 0, 0, &ao).ok()) aci_FailStep("Cannot align wires");
+        if (!api_minimize_twist_wires_sli(si.obj, 0, 0, &ao).ok()) aci_FailStep("Cannot minmize twist");
+        if (!api_breakup_wires_sli(si.obj, 0, 0, &ao).ok()) aci_FailStep("Cannot breakup wires");
         if (record.preview) BuildPreview(si.obj, body);
         else FinishLoft(si.obj, body, record.solid, "Failed to make lofted shell");
     });
@@ -308,14 +303,14 @@ bool aci_NewLoftUsingEntities(int count, ENTITY_LIST* sections, BODY** result, b
             const bool sorted = aci_Edge::SortAndMakeWires(edges, made, pathWires, true, false, nullptr);
             BODY* wire = sorted && made > 0 ? pathWires[0] : nullptr;
             delete[] pathWires;
-            if (!wire) Fail("Failed to make path");
-            if (made > 1) Fail("Path is branched.\nPath must be formed of edges which make a simple connected chain");
+            if (!wire) aci_FailStep("Failed to make path");
+            if (made > 1) aci_FailStep("Path is branched.\nPath must be formed of edges which make a simple connected chain");
             ENTITY_LIST wireEdges;
             api_get_edges(wire, wireEdges);
             std::vector<EDGE*> copies;
             for (ENTITY* e : wireEdges) {
                 EDGE* copy = aci_Edge::Copy(static_cast<EDGE*>(e), false);
-                if (!copy) Fail("Failed to copy edge for path");
+                if (!copy) aci_FailStep("Failed to copy edge for path");
                 copies.push_back(copy);
             }
             api_delent(wire);
@@ -326,7 +321,7 @@ bool aci_NewLoftUsingEntities(int count, ENTITY_LIST* sections, BODY** result, b
                 if (!r.ok() || !next) FailWithKernelError(r, "Failed to combine edge for path");
                 joined = next;
             }
-            if (!joined) Fail("Failed to combine edge for path");
+            if (!joined) aci_FailStep("Failed to combine edge for path");
             guides.push_back(joined);
         }
         skin_options options;
@@ -334,14 +329,14 @@ bool aci_NewLoftUsingEntities(int count, ENTITY_LIST* sections, BODY** result, b
         options.set_virtualGuides(virtualGuides);
         InterfaceGuard<AcisSkinningInterface> si;
         if (!api_create_si(static_cast<int>(bodies.size()), bodies.data(), si.obj, &options, &ao).ok())
-            Fail("Cannot create wires");
-        if (!api_align_wires_sli(si.obj, 0, 0, &ao).ok()) Fail("Cannot align wires");
-        if (!api_minimize_twist_wires_sli(si.obj, 0, 0, &ao).ok()) Fail("Cannot minmize twist");
+            aci_FailStep("Cannot create wires");
+        if (!api_align_wires_sli(si.obj, 0, 0, &ao).ok()) aci_FailStep("Cannot align wires");
+        if (!api_minimize_twist_wires_sli(si.obj, 0, 0, &ao).ok()) aci_FailStep("Cannot minmize twist");
         for (EDGE* guide : guides) {
             const outcome r = api_add_guide_curve_si(si.obj, guide, &ao);
             if (!r.ok()) FailWithKernelError(r, "Cannot set guide curve");
         }
-        if (!api_breakup_wires_sli(si.obj, 0, 0, &ao).ok()) Fail("Cannot breakup wires");
+        if (!api_breakup_wires_sli(si.obj, 0, 0, &ao).ok()) aci_FailStep("Cannot breakup wires");
         if (preview) {
             BuildPreview(si.obj, body);
             if (aci_GetDebugFlag() > 0) {
@@ -371,17 +366,13 @@ bool aci_ComputeLoftDefaultTangent(ENTITY_LIST& first, ENTITY_LIST& last, int st
     double distance = 0.0;
     const outcome measured = aci_InQueryBracket([&](outcome&) {
         for (ENTITY* w : wires) {
-            bool placed = false;
-            cax_Transform placement, shift;
-            cax_Transform_FillIdentity(&placement);
-            cax_Transform_FillIdentity(&shift);
-            if (!aci_GetPlanarPlacement(static_cast<BODY*>(w), 0.00001, &placed, &placement, &shift))
-                Fail("Loft with non-planar end sections may not define end conditions");
+            if (!aci_IsBodyPlanar(static_cast<BODY*>(w), 0.00001))
+                aci_FailStep("Loft with non-planar end sections may not define end conditions");
         }
         SPAposition a, b;
         const outcome r = api_entity_entity_distance(wires[0], wires[1], a, b, distance);
         if (!r.ok() || distance == 0.0)
-            Fail("Computation of loft magnitudes failed, use Path or specify None for tangency");
+            aci_FailStep("Computation of loft magnitudes failed, use Path or specify None for tangency");
     });
     DeleteBodies(wires);
     if (!measured.ok()) return false;

@@ -5,6 +5,7 @@
 #include "aci/impl/aci_AttribCleanup.h"
 #include "aci/impl/aci_BodyKinds.h"
 #include "aci/impl/aci_BodyMerge.h"
+#include "aci/impl/aci_BodyOpFrame.h"
 #include "aci/impl/aci_BodyServices.h"
 #include "aci/impl/aci_BodyValidity.h"
 #include "aci/impl/aci_BoolMark.h"
@@ -29,11 +30,6 @@ constexpr int kCellFaceKind = 6;
 
 void SetCellCheck(int value) {
     if (option_header* o = find_option("ct_validity_check")) o->set(value);
-}
-
-[[noreturn]] void Fail(const char* message) {
-    aci_StoreErrorMessage(message);
-    aci_RaiseApiError();
 }
 
 // Every face of the cell carries the cell's number. The cell faces themselves are made afresh
@@ -88,10 +84,10 @@ bool aci_SplitCellsWithSheet(FACE* face, ENTITY_LIST& cells, const cax_Transform
         if (!blank || !source) aci_RaiseApiError();
         BODY* tool = aci_CopyBody(source, true, true, true, true);
         if (!tool) aci_RaiseApiError();
-        if (!api_body_to_2d(tool).ok()) Fail("body to 2d failed");
+        if (!api_body_to_2d(tool).ok()) aci_FailStep("body to 2d failed");
         if (!aci_ApplyTransform(tool, toolPlacement).ok() || !aci_ApplyTransform(blank, blankPlacement).ok())
-            Fail("body transform failed");
-        if (!aci_TrimCellCuttingTool(tool, cells, trim != 0).ok() || !tool) Fail("trim to cells failed");
+            aci_FailStep("body transform failed");
+        if (!aci_TrimCellCuttingTool(tool, cells, trim != 0).ok() || !tool) aci_FailStep("trim to cells failed");
 
         int i = 0;
         for (ENTITY* e : cells) {
@@ -114,9 +110,9 @@ bool aci_SplitCellsWithSheet(FACE* face, ENTITY_LIST& cells, const cax_Transform
         const outcome cut = api_boolean(tool, blank, static_cast<BOOL_TYPE>(aci_SheetCutBooleanType()));
         if (!cut.ok()) {
             aci_StoreAcisError(cut.error_number());
-            Fail("splitting failed");
+            aci_FailStep("splitting failed");
         }
-        if (!api_remove_transf(blank).ok()) Fail("remove transform failed");
+        if (!api_remove_transf(blank).ok()) aci_FailStep("remove transform failed");
 
         for (LUMP* lump = blank->lump(); lump; lump = lump->next()) {
             if (!aci_LumpHasSolidFace(lump)) {
@@ -130,15 +126,15 @@ bool aci_SplitCellsWithSheet(FACE* face, ENTITY_LIST& cells, const cax_Transform
             if (!attached.ok()) {
                 aci_StoreErrorMessage("failed to create cells for body ");
                 aci_StoreAcisError(attached.error_number());
-                Fail("failed to attach cells");
+                aci_FailStep("failed to attach cells");
             }
             outcome cleaned;
-            if (!aci_RemoveEmptyCells(cleaned, find_cell_attrib(lump)).ok()) Fail("Failed to remove empty cells");
-            if (CellAttribCount(lump) > 1) Fail("CT error - lump with more than one ATTRIB_CELL");
+            if (!aci_RemoveEmptyCells(cleaned, find_cell_attrib(lump)).ok()) aci_FailStep("Failed to remove empty cells");
+            if (CellAttribCount(lump) > 1) aci_FailStep("CT error - lump with more than one ATTRIB_CELL");
         }
 
         NumberCellsFromFaceMarks(blank);
-        if (!aci_RestoreAttribsAfterCellSplit(blank, holders)) Fail("restore cell attribute failed");
+        if (!aci_RestoreAttribsAfterCellSplit(blank, holders)) aci_FailStep("restore cell attribute failed");
         for (aci_BoolMark* h : holders) h->lose();
         holders.clear();
         aci_MergeRemovableVertices(blank);

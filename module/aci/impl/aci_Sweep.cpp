@@ -5,6 +5,7 @@
 #include "acm/impl/acm_SweepOptions.h"
 #include "aci/impl/aci_AttribCleanup.h"
 #include "aci/impl/aci_BodyKinds.h"
+#include "aci/impl/aci_BodyOpFrame.h"
 #include "aci/impl/aci_BoolMark.h"
 #include "aci/impl/aci_CallFrame.h"
 #include "aci/impl/aci_CellAttach.h"
@@ -39,11 +40,6 @@ void SetCellCheck(int value) {
     if (option_header* o = find_option("ct_validity_check")) o->set(value);
 }
 
-[[noreturn]] void Fail(const char* message) {
-    aci_StoreErrorMessage(message);
-    aci_RaiseApiError();
-}
-
 // What the steps before the sweep leave for it.
 struct SweepWork {
     BODY* pathBody = nullptr;
@@ -71,10 +67,10 @@ void Prepare(SweepWork& w, BODY* profile, FACE* limitFace) {
     aci_MarkSweepProfile(marked, profile, limitFace != nullptr);
     if (limitFace) {
         w.limit = aci_MakeMarkedSheetFromFace(limitFace, false);
-        if (!w.limit) Fail("failed to create limiting body ");
+        if (!w.limit) aci_FailStep("failed to create limiting body ");
     }
     if (!api_separate_body(profile, w.pieceCount, w.pieces).ok() || !api_body(w.result).ok())
-        Fail("failed to create empty body");
+        aci_FailStep("failed to create empty body");
 }
 
 FACE* FirstFace(BODY* piece) {
@@ -93,21 +89,21 @@ void Finish(SweepWork& w, BODY*& profile) {
         BODY* made = nullptr;
         last = swept ? api_sweep_with_options(swept, w.pathBody, w.options, made) : outcome(kernel_err::NULL_ENTITY);
         aci_DebugPrint("tool swept");
-        if (!last.ok()) Fail("failed to sweep ");
+        if (!last.ok()) aci_FailStep("failed to sweep ");
         last = api_boolean(made ? made : piece, w.result, UNION);
     }
     delete[] w.pieces;
     w.pieces = nullptr;
-    if (!last.ok()) Fail("failed to Boolean");
+    if (!last.ok()) aci_FailStep("failed to Boolean");
 
     int faces = 0;
     aci_CountEntities(w.result, nullptr, nullptr, &faces, nullptr);
-    if (faces == 0) Fail("Sweep failure: profile and/or path are too small");
+    if (faces == 0) aci_FailStep("Sweep failure: profile and/or path are too small");
 
     outcome pending;
     if (!w.wire) pending = api_ct_attach(w.result);
     if (w.limit) {
-        if (!pending.ok()) Fail("failed to cut");
+        if (!pending.ok()) aci_FailStep("failed to cut");
         aci_MarkLimitEdges(w.result);
         bool cut = false;
         if (w.wire) {
@@ -120,9 +116,9 @@ void Finish(SweepWork& w, BODY*& profile) {
             api_del_entity(w.limit);
         }
         w.limit = nullptr;
-        if (!cut) Fail("failed to cut");
+        if (!cut) aci_FailStep("failed to cut");
         if (!aci_TrimSweptBodyAtLimit(w.result, w.wire))
-            Fail("The section cannot be extruded to end properly on the selected face");
+            aci_FailStep("The section cannot be extruded to end properly on the selected face");
     }
     acm_DeleteSweepOptions(w.options);
     w.options = nullptr;
@@ -131,7 +127,7 @@ void Finish(SweepWork& w, BODY*& profile) {
     if (pending.ok() && !w.wire) aci_RemoveSpurEdges(pending, w.result);
     if (!pending.ok()) {
         aci_StoreAcisError(pending.error_number());
-        Fail("sweep operation failed");
+        aci_FailStep("sweep operation failed");
     }
     profile = w.result;
 }
@@ -199,15 +195,15 @@ bool aci_SweepModel(COEDGE* path, const cax_Point* point, const cax_Vector& vect
     SweepWork w;
     return RunSweep(profile, w, [&] {
         w.pathBody = aci_GetOwningBody(path);
-        if (!w.pathBody || !profile) Fail("failed to align");
+        if (!w.pathBody || !profile) aci_FailStep("failed to align");
         SPAtransf pathTransf;
         if (pathPlacement) {
             aci_MakeAcisTransf(*pathPlacement, pathTransf);
-            if (!api_apply_transf(w.pathBody, pathTransf).ok()) Fail("failed to align");
+            if (!api_apply_transf(w.pathBody, pathTransf).ok()) aci_FailStep("failed to align");
         }
         outcome placed;
         aci_PlaceSweepProfile(placed, &profilePlacement, point, profile, path, vector, pathTransf);
-        if (!placed.ok()) Fail("failed to align");
+        if (!placed.ok()) aci_FailStep("failed to align");
         api_change_body_trans(w.pathBody, nullptr);
         api_change_body_trans(profile, nullptr);
         w.wire = aci_IsWireBody(profile);
@@ -221,7 +217,7 @@ bool aci_SweepModel1(COEDGE* path, BODY*& profile, const cax_SweepOptions& optio
     SweepWork w;
     return RunSweep(profile, w, [&] {
         w.pathBody = aci_GetOwningBody(path);
-        if (!w.pathBody || !profile) Fail("failed to sweep ");
+        if (!w.pathBody || !profile) aci_FailStep("failed to sweep ");
         w.wire = aci_IsWireBody(profile);
         MakeOptions(w, profile, 2);
         Prepare(w, profile, options.m_face);
