@@ -17,6 +17,7 @@
 #include "aci/impl/aci_Set.h"
 #include "aci/impl/aci_SplitCells.h"
 #include "attrib_test_util.h"
+#include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/cells/cellular_topology.h"
 #include "kernel/cells/ct_api.h"
@@ -37,32 +38,6 @@ protected:
 
 int ValidityCheck() { return find_option("ct_validity_check")->count(); }
 
-std::vector<CELL3D*> Cells(BODY* body) {
-    ENTITY_LIST l;
-    aci_GetCellList(body, l);
-    std::vector<CELL3D*> out;
-    for (ENTITY* e : l) out.push_back(static_cast<CELL3D*>(e));
-    return out;
-}
-
-double Volume(CELL3D* c) {
-    double vol = 0, acc = 0;
-    SPAposition centroid;
-    SPAmatrix inertia;
-    double moments[3];
-    SPAunit_vector axes[3];
-    api_ct_cell_mass_pr(c, SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1), 1, 1e-6, vol, centroid, inertia, moments,
-                        axes, acc);
-    return vol;
-}
-
-std::vector<double> Volumes(BODY* body) {
-    std::vector<double> v;
-    for (CELL3D* c : Cells(body)) v.push_back(Volume(c));
-    std::sort(v.begin(), v.end());
-    return v;
-}
-
 int FaceCount(BODY* body) { return attrib_test::Faces(body).iteration_count(); }
 
 // The [0, 10]^3 block with its cell attached.
@@ -71,19 +46,7 @@ BODY* CelledBlock() {
     return b && api_ct_attach(b).ok() ? b : nullptr;
 }
 
-// A planar face through the corners, in a sheet body of its own.
-FACE* Square(const std::vector<SPAposition>& corners) {
-    BODY* wire = nullptr;
-    std::vector<SPAposition> closed = corners;
-    closed.push_back(corners.front());
-    if (!api_make_wire(nullptr, static_cast<int>(closed.size()), closed.data(), wire).ok()) return nullptr;
-    FACE* face = nullptr;
-    if (!api_cover_wire(wire->wire() ? wire->wire() : wire->lump()->shell()->wire(), nullptr, face).ok())
-        return nullptr;
-    return face;
-}
-
-FACE* MidSheet() { return Square({{5, -1, -1}, {5, 11, -1}, {5, 11, 11}, {5, -1, 11}}); }
+FACE* MidSheet() { return kernel_fixtures::polygon_face({{5, -1, -1}, {5, 11, -1}, {5, 11, 11}, {5, -1, 11}}); }
 
 std::vector<aci_Set*> Sets(const ENTITY* e) {
     std::vector<aci_Set*> out;
@@ -132,8 +95,8 @@ TEST_F(CellFaces, AddCellsEnclosesOnTheSideTheFlagChooses) {
         g_wip.clear();
         EXPECT_TRUE(aci_AddCells(faces, sides)) << aci_GetErrorText();
         EXPECT_EQ(g_wip, std::vector<int>{1});
-        ASSERT_EQ(Cells(b).size(), 1u);
-        EXPECT_NEAR(Volume(Cells(b)[0]), 1000.0, 1e-6);
+        ASSERT_EQ(kernel_fixtures::cells3d_of(b).size(), 1u);
+        EXPECT_NEAR(kernel_fixtures::cell_volume(kernel_fixtures::cells3d_of(b)[0]), 1000.0, 1e-6);
         EXPECT_EQ(ValidityCheck(), 1);
         api_del_entity(b);
     }
@@ -148,7 +111,7 @@ TEST_F(CellFaces, AddCellsEnclosesOnTheSideTheFlagChooses) {
         g_wip.clear();
         EXPECT_FALSE(aci_AddCells(faces, sides));
         EXPECT_EQ(g_wip, std::vector<int>{0});
-        EXPECT_TRUE(Cells(b).empty());
+        EXPECT_TRUE(kernel_fixtures::cells3d_of(b).empty());
         for (ENTITY* f : attrib_test::Faces(b)) EXPECT_EQ(static_cast<FACE*>(f)->sides(), DOUBLE_SIDED);
         EXPECT_EQ(ValidityCheck(), 1);
         api_del_entity(b);
@@ -161,7 +124,7 @@ TEST_F(CellFaces, AddCellsKeepsTheOldCellsAttributesAndDropsTheirMarks) {
     // one, the new cell is enclosed in the box.
     BODY* b = CelledBlock();
     ASSERT_NE(b, nullptr);
-    CELL3D* old = Cells(b).at(0);
+    CELL3D* old = kernel_fixtures::cells3d_of(b).at(0);
     aci_InModifyBracket([&](outcome&) { new aci_Set(old, 7, SPLIT_COPY, MERGE_EXPAND); });
     BODY* box = SheetBox();
     ASSERT_NE(box, nullptr);
@@ -177,9 +140,9 @@ TEST_F(CellFaces, AddCellsKeepsTheOldCellsAttributesAndDropsTheirMarks) {
     aci_DynArray<int> sides;
     sides.Append(1);
     ASSERT_TRUE(aci_AddCells(faces, sides)) << aci_GetErrorText();
-    ASSERT_EQ(Cells(b).size(), 2u);
+    ASSERT_EQ(kernel_fixtures::cells3d_of(b).size(), 2u);
     EXPECT_EQ(Sets(old).size(), 1u);
-    for (CELL3D* c : Cells(b)) EXPECT_EQ(aci_FindBoolMark(c, 10), nullptr);
+    for (CELL3D* c : kernel_fixtures::cells3d_of(b)) EXPECT_EQ(aci_FindBoolMark(c, 10), nullptr);
     api_del_entity(b);
 }
 
@@ -189,18 +152,18 @@ TEST_F(CellFaces, AddCellsKeepsTheOldCellsAttributesAndDropsTheirMarks) {
 TEST_F(CellFaces, SplitGivesTwoCellsThatBothCarryTheSet) {
     BODY* b = CelledBlock();
     ASSERT_NE(b, nullptr);
-    CELL3D* old = Cells(b).at(0);
+    CELL3D* old = kernel_fixtures::cells3d_of(b).at(0);
     aci_InModifyBracket([&](outcome&) { new aci_Set(old, 7, SPLIT_COPY, MERGE_EXPAND); });
     FACE* sheet = MidSheet();
     ASSERT_NE(sheet, nullptr);
     ENTITY_LIST cells;
     cells.add(old);
     ASSERT_TRUE(aci_SplitCellsWithSheet(sheet, cells, nullptr, nullptr, 1)) << aci_GetErrorText();
-    const std::vector<double> v = Volumes(b);
+    const std::vector<double> v = kernel_fixtures::sorted_cell_volumes(b);
     ASSERT_EQ(v.size(), 2u);
     EXPECT_NEAR(v[0], 500.0, 1e-6);
     EXPECT_NEAR(v[1], 500.0, 1e-6);
-    for (CELL3D* c : Cells(b)) {
+    for (CELL3D* c : kernel_fixtures::cells3d_of(b)) {
         ASSERT_EQ(Sets(c).size(), 1u);
         EXPECT_EQ(Sets(c)[0]->GetFeatureId(0), 7);
     }
@@ -220,7 +183,7 @@ TEST_F(CellFaces, SplitFailuresLeaveTheBodyAsItWas) {
     EXPECT_FALSE(aci_SplitCellsWithSheet(sheet, none, nullptr, nullptr, 1));
 
     // A second cell attribute on the lump: the lump ends with two.
-    CELL3D* old = Cells(b).at(0);
+    CELL3D* old = kernel_fixtures::cells3d_of(b).at(0);
     aci_InModifyBracket([&](outcome&) {
         new aci_Set(old, 7, SPLIT_COPY, MERGE_EXPAND);
         new ATTRIB_CELL(b->lump());
@@ -232,8 +195,8 @@ TEST_F(CellFaces, SplitFailuresLeaveTheBodyAsItWas) {
     EXPECT_FALSE(aci_SplitCellsWithSheet(sheet, cells, nullptr, nullptr, 1));
     EXPECT_STREQ(aci_GetErrorText(), "CT error - lump with more than one ATTRIB_CELL");
     EXPECT_EQ(FaceCount(b), faces);
-    ASSERT_EQ(Cells(b).size(), 1u);
-    EXPECT_EQ(Cells(b)[0], old);
+    ASSERT_EQ(kernel_fixtures::cells3d_of(b).size(), 1u);
+    EXPECT_EQ(kernel_fixtures::cells3d_of(b)[0], old);
     EXPECT_TRUE(old->valid());
     EXPECT_EQ(Sets(old).size(), 1u);
     EXPECT_EQ(ValidityCheck(), 1);
@@ -247,7 +210,7 @@ TEST_F(CellFaces, SplitFailuresLeaveTheBodyAsItWas) {
 TEST_F(CellFaces, InternalFaceBetweenTwoCellsJoinsThemWithBothAttributes) {
     BODY* b = kernel_fixtures::make_partitioned_block();
     ASSERT_NE(b, nullptr);
-    std::vector<CELL3D*> cells = Cells(b);
+    std::vector<CELL3D*> cells = kernel_fixtures::cells3d_of(b);
     ASSERT_EQ(cells.size(), 2u);
     aci_InModifyBracket([&](outcome&) {
         new aci_Set(cells[0], 7, SPLIT_COPY, MERGE_EXPAND);
@@ -256,10 +219,10 @@ TEST_F(CellFaces, InternalFaceBetweenTwoCellsJoinsThemWithBothAttributes) {
     ENTITY_LIST faces;
     faces.add(InternalFace(b));
     ASSERT_TRUE(aci_RemoveFaces(faces, false)) << aci_GetErrorText();
-    ASSERT_EQ(Cells(b).size(), 1u);
-    EXPECT_NEAR(Volume(Cells(b)[0]), 1000.0, 1e-6);
+    ASSERT_EQ(kernel_fixtures::cells3d_of(b).size(), 1u);
+    EXPECT_NEAR(kernel_fixtures::cell_volume(kernel_fixtures::cells3d_of(b)[0]), 1000.0, 1e-6);
     std::vector<int> ids;
-    for (aci_Set* s : Sets(Cells(b)[0]))
+    for (aci_Set* s : Sets(kernel_fixtures::cells3d_of(b)[0]))
         for (int i = 0; i < s->GetFeatureIdCount(); ++i) ids.push_back(s->GetFeatureId(i));
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (std::vector<int>{7, 8}));
@@ -270,7 +233,7 @@ TEST_F(CellFaces, InternalFaceBetweenTwoCellsJoinsThemWithBothAttributes) {
 TEST_F(CellFaces, FailedJoinGivesEachCellItsOwnAttributesBack) {
     BODY* b = kernel_fixtures::make_partitioned_block();
     ASSERT_NE(b, nullptr);
-    std::vector<CELL3D*> cells = Cells(b);
+    std::vector<CELL3D*> cells = kernel_fixtures::cells3d_of(b);
     ASSERT_EQ(cells.size(), 2u);
     FACE* internal = InternalFace(b);
     ASSERT_NE(internal, nullptr);
@@ -314,7 +277,7 @@ TEST_F(CellFaces, SingleSidedFaceBetweenTwoCellsIsRefused) {
     const int faces = FaceCount(b);
     EXPECT_FALSE(aci_RemoveFace(internal, false).ok());
     EXPECT_EQ(FaceCount(b), faces);
-    EXPECT_EQ(Cells(b).size(), 2u);
+    EXPECT_EQ(kernel_fixtures::cells3d_of(b).size(), 2u);
     EXPECT_FALSE(internal->is_deleted());
     api_del_entity(b);
 }
@@ -323,8 +286,8 @@ TEST_F(CellFaces, FaceWithTheSameCellOnBothSidesLeavesThatCell) {
     // A slit: a sheet face inside the block's one cell.
     BODY* b = CelledBlock();
     ASSERT_NE(b, nullptr);
-    CELL3D* cell = Cells(b).at(0);
-    FACE* sheet = Square({{5, 2, 2}, {5, 8, 2}, {5, 8, 8}, {5, 2, 8}});
+    CELL3D* cell = kernel_fixtures::cells3d_of(b).at(0);
+    FACE* sheet = kernel_fixtures::polygon_face({{5, 2, 2}, {5, 8, 2}, {5, 8, 8}, {5, 2, 8}});
     ASSERT_NE(sheet, nullptr);
     ASSERT_TRUE(api_boolean(sheet->shell()->lump()->body(), b, NONREG_UNION).ok());
     ASSERT_TRUE(api_ct_attach(b).ok());
@@ -339,9 +302,9 @@ TEST_F(CellFaces, FaceWithTheSameCellOnBothSidesLeavesThatCell) {
     ENTITY_LIST faces;
     faces.add(slit);
     EXPECT_TRUE(aci_RemoveFaces(faces, false)) << aci_GetErrorText();
-    ASSERT_EQ(Cells(b).size(), 1u);
+    ASSERT_EQ(kernel_fixtures::cells3d_of(b).size(), 1u);
     EXPECT_EQ(FaceCount(b), 6);
-    EXPECT_NEAR(Volume(Cells(b)[0]), 1000.0, 1e-6);
+    EXPECT_NEAR(kernel_fixtures::cell_volume(kernel_fixtures::cells3d_of(b)[0]), 1000.0, 1e-6);
     api_del_entity(b);
 }
 
@@ -359,7 +322,7 @@ TEST_F(CellFaces, RemoveFacesEmptyListUnchangedCountAndUncover) {
         faces.add(attrib_test::Faces(b)[0]);
         EXPECT_TRUE(aci_RemoveFaces(faces, false)) << aci_GetErrorText();
         EXPECT_EQ(FaceCount(b), 5);
-        EXPECT_TRUE(Cells(b).empty());
+        EXPECT_TRUE(kernel_fixtures::cells3d_of(b).empty());
         api_del_entity(b);
         unsetenv("WPJ_UNCOVER_FACE");
     }
@@ -380,8 +343,8 @@ TEST_F(CellFaces, RemoveFacesEmptyListUnchangedCountAndUncover) {
     EXPECT_STRNE(aci_GetErrorText(), "Failed to remove face");
     EXPECT_STRNE(aci_GetErrorText(), "");
     EXPECT_EQ(FaceCount(b), 6);
-    EXPECT_EQ(Cells(b).size(), 1u);
-    EXPECT_EQ(Cells(p).size(), 2u);
+    EXPECT_EQ(kernel_fixtures::cells3d_of(b).size(), 1u);
+    EXPECT_EQ(kernel_fixtures::cells3d_of(p).size(), 2u);
     api_del_entity(p);
     api_del_entity(b);
 }

@@ -11,6 +11,7 @@
 #include "aci/impl/aci_SplitCells.h"
 #include "attrib_test_util.h"
 #include "fixtures/body_measures.h"
+#include "fixtures/kernel_fixtures.h"
 #include "kernel/cells/cellular_topology.h"
 #include "kernel/cells/ct_api.h"
 #include "kernel/entity_list.h"
@@ -33,18 +34,6 @@ BODY* CelledBlock() {
     return api_ct_attach(b).ok() ? b : nullptr;
 }
 
-// A planar face through the corners, in a sheet body of its own.
-FACE* Square(const std::vector<SPAposition>& corners) {
-    BODY* wire = nullptr;
-    std::vector<SPAposition> closed = corners;
-    closed.push_back(corners.front());
-    if (!api_make_wire(nullptr, static_cast<int>(closed.size()), closed.data(), wire).ok()) return nullptr;
-    FACE* face = nullptr;
-    if (!api_cover_wire(wire->wire() ? wire->wire() : wire->lump()->shell()->wire(), nullptr, face).ok())
-        return nullptr;
-    return face;
-}
-
 std::vector<CELL3D*> Cells(BODY* body) { return kernel_fixtures::cells3d_of(body); }
 
 std::vector<double> Volumes(BODY* body) { return kernel_fixtures::sorted_cell_volumes(body); }
@@ -54,7 +43,7 @@ TEST_F(CellSplitSheet, CrossSectionSplitsTheCellAndBothPiecesKeepItsAttributes) 
     ASSERT_NE(b, nullptr);
     CELL3D* old = Cells(b).at(0);
     aci_InModifyBracket([&](outcome&) { new aci_ModOp(old, 9); });
-    FACE* sheet = Square({{4, 0, 0}, {4, 10, 0}, {4, 10, 10}, {4, 0, 10}});
+    FACE* sheet = kernel_fixtures::polygon_face({{4, 0, 0}, {4, 10, 0}, {4, 10, 10}, {4, 0, 10}});
     ASSERT_NE(sheet, nullptr);
     BODY* tool = sheet->shell()->lump()->body();
     ENTITY_LIST cells;
@@ -77,7 +66,7 @@ TEST_F(CellSplitSheet, CrossSectionSplitsTheCellAndBothPiecesKeepItsAttributes) 
 TEST_F(CellSplitSheet, EmptyListNoFaceOrNoCellFailAndChangeNothing) {
     BODY* b = CelledBlock();
     ASSERT_NE(b, nullptr);
-    FACE* sheet = Square({{4, 0, 0}, {4, 10, 0}, {4, 10, 10}, {4, 0, 10}});
+    FACE* sheet = kernel_fixtures::polygon_face({{4, 0, 0}, {4, 10, 0}, {4, 10, 10}, {4, 0, 10}});
     ASSERT_NE(sheet, nullptr);
     ENTITY_LIST none;
     EXPECT_FALSE(aci_SplitCellsWithSheet(sheet, none, nullptr, nullptr, 0));

@@ -14,6 +14,7 @@
 #include "aci/impl/aci_InterfaceState.h"
 #include "aci/impl/aci_Loft.h"
 #include "attrib_test_util.h"
+#include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/cells/ct_api.h"
 #include "kernel/entity_list.h"
@@ -51,23 +52,6 @@ ENTITY_LIST Square(double z, double size = 10, double x0 = 0) {
     ENTITY_LIST coedges;
     api_get_coedges(w, coedges);
     return coedges;
-}
-
-double CellVolume(BODY* body) {
-    ENTITY_LIST cells;
-    aci_GetCellList(body, cells);
-    double total = 0;
-    for (ENTITY* e : cells) {
-        double vol = 0, acc = 0;
-        SPAposition centroid;
-        SPAmatrix inertia;
-        double moments[3];
-        SPAunit_vector axes[3];
-        api_ct_cell_mass_pr(static_cast<CELL3D*>(e), SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1), 1, 1e-6, vol,
-                            centroid, inertia, moments, axes, acc);
-        total += vol;
-    }
-    return total;
 }
 
 aci_LoftRecord Record(std::vector<ENTITY_LIST>& sections, BODY** result, bool solid) {
@@ -127,7 +111,7 @@ TEST_F(Loft, SolidAndSheetLoftsOfTwoSquares) {
         ASSERT_NE(body, nullptr);
         if (solid) {
             EXPECT_EQ(aci_GetNumberOfCells(body), 1);
-            EXPECT_NEAR(CellVolume(body), 1000.0, 1e-6);
+            EXPECT_NEAR(kernel_fixtures::total_cell_volume(body), 1000.0, 1e-6);
         } else {
             EXPECT_EQ(aci_GetNumberOfCells(body), 0);
             EXPECT_GE(attrib_test::Faces(body).iteration_count(), 4);
@@ -170,7 +154,7 @@ TEST_F(Loft, GuidePathsPreviewAndBranches) {
             << aci_GetErrorText();
         ASSERT_NE(body, nullptr);
         EXPECT_EQ(aci_GetNumberOfCells(body), 1);
-        EXPECT_NEAR(CellVolume(body), 1000.0, 1e-3);
+        EXPECT_NEAR(kernel_fixtures::total_cell_volume(body), 1000.0, 1e-3);
         api_del_entity(body);
     }
     {
@@ -226,7 +210,7 @@ TEST_F(Loft, TangentLawLoftOptionsAndBody) {
     ASSERT_TRUE(aci_Loft(sections, 2, directions, magnitudes, nullptr, 0, &body, true)) << aci_GetErrorText();
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(aci_GetNumberOfCells(body), 1);
-    EXPECT_NEAR(CellVolume(body), 1000.0, 1e-3);
+    EXPECT_NEAR(kernel_fixtures::total_cell_volume(body), 1000.0, 1e-3);
     EXPECT_EQ(ValidityCheck(), 1);
     api_del_entity(body);
     api_del_entity(first);

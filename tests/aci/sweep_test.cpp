@@ -21,6 +21,7 @@
 #include "kernel/ops_build/build_api.h"
 #include "kernel/options.h"
 #include "kernel/topology.h"
+#include "fixtures/body_measures.h"
 
 namespace {
 
@@ -55,23 +56,6 @@ COEDGE* Path(const SPAposition& a, const SPAposition& b) {
     return static_cast<COEDGE*>(coedges[0]);
 }
 
-double CellVolume(BODY* body) {
-    ENTITY_LIST cells;
-    aci_GetCellList(body, cells);
-    double total = 0;
-    for (ENTITY* e : cells) {
-        double vol = 0, acc = 0;
-        SPAposition centroid;
-        SPAmatrix inertia;
-        double moments[3];
-        SPAunit_vector axes[3];
-        api_ct_cell_mass_pr(static_cast<CELL3D*>(e), SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1), 1, 1e-6, vol,
-                            centroid, inertia, moments, axes, acc);
-        total += vol;
-    }
-    return total;
-}
-
 int CellCount(BODY* body) { return aci_GetNumberOfCells(body); }
 
 SPAbox Box(BODY* body) { return get_body_box(body, nullptr, TRUE); }
@@ -83,7 +67,7 @@ TEST_F(Sweep, FaceProfileGivesASolidWithOneCellAndWireProfileASheet) {
         BODY* profile = SquareSheet(0, 0, 0, 1);
         ASSERT_TRUE(aci_SweepModel1(path, profile, options)) << aci_GetErrorText();
         EXPECT_EQ(CellCount(profile), 1);
-        EXPECT_NEAR(CellVolume(profile), 10.0, 1e-6);
+        EXPECT_NEAR(kernel_fixtures::total_cell_volume(profile), 10.0, 1e-6);
         EXPECT_EQ(ValidityCheck(), 1);
         api_del_entity(profile);
     }
@@ -106,7 +90,7 @@ TEST_F(Sweep, TwoLumpsAreSweptOneByOneAndUnited) {
     cax_SweepOptions options;
     ASSERT_TRUE(aci_SweepModel1(path, profile, options)) << aci_GetErrorText();
     EXPECT_EQ(CellCount(profile), 2);
-    EXPECT_NEAR(CellVolume(profile), 20.0, 1e-6);
+    EXPECT_NEAR(kernel_fixtures::total_cell_volume(profile), 20.0, 1e-6);
     int lumps = 0;
     for (LUMP* l = profile->lump(); l; l = l->next()) ++lumps;
     EXPECT_EQ(lumps, 2);
@@ -120,7 +104,7 @@ TEST_F(Sweep, TwistWithoutCentreIsIgnoredAndTwistWithCentreMovesThePath) {
     options.m_twistAngle = 90;
     options.m_draftAngle = 0;
     ASSERT_TRUE(aci_SweepModel1(path, profile, options)) << aci_GetErrorText();
-    EXPECT_NEAR(CellVolume(profile), 10.0, 1e-6);
+    EXPECT_NEAR(kernel_fixtures::total_cell_volume(profile), 10.0, 1e-6);
     const SPAbox pathBox = get_edge_box(path->edge(), nullptr, TRUE);
     EXPECT_NEAR(pathBox.low().x(), 0.5, 1e-9);
     EXPECT_NEAR(pathBox.low().z(), 0.0, 1e-9);
@@ -145,7 +129,7 @@ TEST_F(Sweep, SweepModelPlacesACircleAtThePathStart) {
     cax_SweepOptions options;
     ASSERT_TRUE(aci_SweepModel(path, &origin, up, identity, &identity, profile, options)) << aci_GetErrorText();
     EXPECT_EQ(CellCount(profile), 1);
-    EXPECT_NEAR(CellVolume(profile), 10 * M_PI, 1e-3);
+    EXPECT_NEAR(kernel_fixtures::total_cell_volume(profile), 10 * M_PI, 1e-3);
     const SPAbox box = Box(profile);
     EXPECT_NEAR(box.low().x(), 5.0, 1e-6);
     EXPECT_NEAR(box.high().x(), 15.0, 1e-6);
