@@ -50,6 +50,17 @@ public:
     static void set_entity_serial(ENTITY* e, std::uint64_t s) { e->bb_serial_ = s; }
     static void set_deleted(ENTITY* e, bool d) { e->deleted_ = d; }
 
+    // Removes every record of an entity that its owner frees (see kernel_forget_entity): the
+    // open boards, the open state and the states of the stream.
+    static void forget(ENTITY* e) {
+        for (BULLETIN_BOARD* b = top(); b; b = b->parent()) b->forget(e);
+        if (open_state())
+            for (BULLETIN_BOARD* b : open_state()->boards_) b->forget(e);
+        if (stream())
+            for (DELTA_STATE* ds : stream()->states_)
+                for (BULLETIN_BOARD* b : ds->boards_) b->forget(e);
+    }
+
     static HISTORY_STREAM* ensure_stream() {
         if (!stream()) stream() = new HISTORY_STREAM();
         return stream();
@@ -161,6 +172,17 @@ ENTITY* kernel_checked_roll_copy(const ENTITY* e) {
 }
 void kernel_count_entity(int delta) { g_live_entities += delta; }
 
+void kernel_forget_entity(ENTITY* e) { kernel_history::forget(e); }
+
+namespace {
+// Frees an entity on behalf of the history: its records go with the board that frees it, so its
+// destructor has nothing to forget.
+void free_recorded(ENTITY* e) {
+    kernel_history::set_entity_serial(e, 0);
+    delete e;
+}
+}  // namespace
+
 // ---------------------------------------------------------------------------------------------
 BULLETIN_BOARD::BULLETIN_BOARD(BULLETIN_BOARD* parent, bool normal)
     : serial_(++kernel_history::serial_counter()), parent_(parent), normal_(normal) {}
@@ -189,8 +211,9 @@ void BULLETIN_BOARD::discard() {
     }
     for (auto it = changed_.rbegin(); it != changed_.rend(); ++it) it->entity->roll_notify();
     changed_.clear();
-    for (auto it = created_.rbegin(); it != created_.rend(); ++it) delete *it;
-    created_.clear();
+    std::vector<ENTITY*> created;
+    created.swap(created_);
+    for (auto it = created.rbegin(); it != created.rend(); ++it) free_recorded(*it);
     deleted_.clear();
 }
 
@@ -238,13 +261,23 @@ void BULLETIN_BOARD::roll(bool backward) {
 void BULLETIN_BOARD::release(bool applied) {
     for (record& r : changed_) delete r.saved;
     changed_.clear();
-    if (applied) {
-        for (ENTITY* e : deleted_) delete e;
-    } else {
-        for (ENTITY* e : created_) delete e;
+    std::vector<ENTITY*> created, deleted;
+    created.swap(created_);
+    deleted.swap(deleted_);
+    for (ENTITY* e : applied ? deleted : created) free_recorded(e);
+}
+
+void BULLETIN_BOARD::forget(ENTITY* e) {
+    for (auto it = changed_.begin(); it != changed_.end();) {
+        if (it->entity == e) {
+            delete it->saved;
+            it = changed_.erase(it);
+        } else {
+            ++it;
+        }
     }
-    created_.clear();
-    deleted_.clear();
+    std::erase(created_, e);
+    std::erase(deleted_, e);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -60,6 +60,8 @@ public:
     // Free the records of a board that will never be rolled again. applied: the board's changes
     // stand (deleted entities are freed); otherwise they were rolled back (created ones are).
     void release(bool applied);
+    // Drops every record of an entity freed by its owner.
+    void forget(ENTITY* e);
 
 private:
     std::uint64_t serial_;
@@ -156,6 +158,10 @@ outcome api_find_named_state(const char* name, HISTORY_STREAM* hs, DELTA_STATE_L
 outcome api_add_state(DELTA_STATE* ds, HISTORY_STREAM* hs = nullptr);
 outcome api_remove_state(DELTA_STATE* ds);
 
+// Drops every record of an entity that is freed other than by the history (an entity built on
+// the stack, or deleted directly): the history must never roll, restore or free it again. Called
+// by the entity's destructor.
+void kernel_forget_entity(ENTITY* e);
 // Frees the whole history and every deleted entity it holds (modeller stop).
 void kernel_clear_history();
 // Counts for diagnostics and tests.

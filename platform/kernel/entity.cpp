@@ -51,7 +51,10 @@ ENTITY& ENTITY::operator=(const ENTITY& other) {
 }
 
 ENTITY::~ENTITY() {
-    if (serial_ != 0) kernel_count_entity(-1);
+    if (serial_ == 0) return;   // a roll-back copy
+    kernel_count_entity(-1);
+    // A board holds a record of it: the history did not free it, so it forgets it now.
+    if (bb_serial_ != 0) kernel_forget_entity(this);
 }
 
 void ENTITY::backup() {

@@ -160,6 +160,95 @@ TEST_F(TransactionTest, QueryBracketAlwaysRollsBack) {
     api_del_entity(b);
 }
 
+// Entities made (and some deleted again) inside a query bracket, with inner brackets that keep
+// or fail, leave nothing behind once the history around them is rolled and pruned: what the
+// query made is freed when it closes, and pruning frees what the kept states deleted.
+TEST_F(TransactionTest, QueryBracketWorkIsFreedAcrossNotingRollingAndPruning) {
+    const std::size_t live = kernel_live_entity_count();
+    auto query = [](EDGE* model) {
+        API_NOP_BEGIN
+            EDGE* copy = nullptr;
+            check_outcome(api_edge(model, copy));
+            EDGE* kept = nullptr;
+            check_outcome(api_edge(copy, kept));
+            check_outcome(api_del_entity(copy));
+            // An inner bracket that fails after making and deleting entities of its own.
+            API_BEGIN
+                EDGE* inner = nullptr;
+                check_outcome(api_mk_ed_line(SPAposition(0, 0, 0), SPAposition(0, 0, 1), inner));
+                check_outcome(api_del_entity(kept));
+                sys_error(kernel_err::API_FAILED);
+            API_END
+            EXPECT_FALSE(result.ok());
+            EXPECT_FALSE(kept->is_deleted());
+        API_NOP_END
+        return result;
+    };
+    EDGE* model = nullptr;
+    ASSERT_TRUE(api_mk_ed_line(SPAposition(0, 0, 0), SPAposition(1, 0, 0), model).ok());
+    const std::size_t with_model = kernel_live_entity_count();
+    EXPECT_TRUE(query(model).ok());
+    EXPECT_EQ(kernel_live_entity_count(), with_model);
+
+    // Roll a state holding the model back and forward with queries in between, then prune.
+    DELTA_STATE* made = nullptr;
+    ASSERT_TRUE(api_note_state(made).ok());
+    EXPECT_TRUE(query(model).ok());
+    ASSERT_TRUE(api_change_state(made).ok());
+    EXPECT_TRUE(model->is_deleted());
+    ASSERT_TRUE(api_change_state(made).ok());
+    EXPECT_FALSE(model->is_deleted());
+    EXPECT_TRUE(query(model).ok());
+    DELTA_STATE* queried = nullptr;
+    ASSERT_TRUE(api_note_state(queried).ok());
+    ASSERT_TRUE(api_delete_ds(queried).ok());
+    EXPECT_EQ(kernel_live_entity_count(), with_model);
+
+    // A state that deleted the model frees it when pruned.
+    ASSERT_TRUE(api_del_entity(model).ok());
+    DELTA_STATE* deleted = nullptr;
+    ASSERT_TRUE(api_note_state(deleted).ok());
+    ASSERT_TRUE(api_delete_ds(deleted).ok());
+    EXPECT_EQ(kernel_live_entity_count(), live);
+}
+
+// An entity freed by its owner rather than by the history (one built on the stack, or deleted
+// directly) is forgotten by every board that recorded it: committing, rolling and pruning the
+// history afterwards never touches or frees it again.
+TEST_F(TransactionTest, EntityFreedByItsOwnerIsForgottenByTheHistory) {
+    const std::size_t live = kernel_live_entity_count();
+    {   // on the stack, lost, then gone with its scope: recorded as created and deleted
+        APOINT p(SPAposition(1, 2, 3));
+        p.lose();
+    }
+    {   // created and deleted directly inside a bracket that then fails
+        API_BEGIN
+            delete new APOINT(SPAposition(0, 0, 0));
+            sys_error(kernel_err::API_FAILED);
+        API_END
+        EXPECT_FALSE(result.ok());
+    }
+    DELTA_STATE* made = nullptr;
+    APOINT* q = nullptr;
+    ASSERT_TRUE(api_create_point(SPAposition(4, 5, 6), q).ok());
+    ASSERT_TRUE(api_note_state(made).ok());
+    {   // changed in a kept bracket, then deleted directly
+        API_BEGIN
+            q->set_coords(SPAposition(7, 8, 9));
+        API_END
+        ASSERT_TRUE(result.ok());
+    }
+    delete q;
+    EXPECT_EQ(kernel_live_entity_count(), live);
+    // Roll the creation back and forward, then prune everything.
+    ASSERT_TRUE(api_change_state(made).ok());
+    ASSERT_TRUE(api_change_state(made).ok());
+    DELTA_STATE* last = nullptr;
+    ASSERT_TRUE(api_note_state(last).ok());
+    ASSERT_TRUE(api_delete_ds(last).ok());
+    EXPECT_EQ(kernel_live_entity_count(), live);
+}
+
 TEST_F(TransactionTest, RollBackAndForwardAlongTheHistory) {
     DELTA_STATE* start = nullptr;
     ASSERT_TRUE(api_note_state(start).ok());
