@@ -6,6 +6,8 @@
 const message_module spaacis_api_errmod("api", 1000);
 const message_module spaacis_errorbase_errmod("errorbase", 2000);
 const message_module spaacis_kernel_errmod("kernel", 5000);
+const message_module& spabase_errorbase_errmod = spaacis_errorbase_errmod;
+static_assert(kernel_err::INTERRUPT == 2000 + 12, "the interrupt is message 12 of the error base");
 
 namespace {
 

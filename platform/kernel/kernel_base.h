@@ -33,6 +33,9 @@ private:
 
 extern const message_module spaacis_api_errmod;    // generic API errors (base 1000)
 extern const message_module spaacis_errorbase_errmod;  // interrupts and system errors
+// The error-base module under its base-library name (the same module; message 12 is the
+// interrupt).
+extern const message_module& spabase_errorbase_errmod;
 extern const message_module spaacis_kernel_errmod;  // entity and topology errors
 
 // Numbers the callers test for.
@@ -46,7 +49,7 @@ constexpr err_mess_type BAD_OPTION = 1005;
 constexpr err_mess_type NO_STATE = 1006;
 constexpr err_mess_type BAD_STATE = 1007;
 constexpr err_mess_type NOT_STARTED = 1008;
-constexpr err_mess_type INTERRUPT = 2000;          // user interrupt
+constexpr err_mess_type INTERRUPT = 2012;          // user interrupt: message 12 of the error base
 constexpr err_mess_type SYSTEM_ERROR = 2001;
 constexpr err_mess_type CHECK_INSANE = 6015;       // entity too broken to check
 constexpr err_mess_type NO_MEMORY = 8008;          // out of memory
