@@ -9,6 +9,7 @@
 #include "aci/impl/aci_CallFrame.h"
 #include "aci/impl/aci_InterfaceState.h"
 #include "aci/impl/aci_Repair.h"
+#include "aci/impl/aci_Util.h"
 #include "aci/impl/aci_ValidMesh.h"
 #include "cax/impl/cax_Util.h"
 #include "fixtures/kernel_fixtures.h"
@@ -315,4 +316,92 @@ TEST_F(Repair, Fix2DBodyReportsAFailedHealingAsFailed) {
     EXPECT_FALSE(aci_Fix2DBody(a, &valid, 0x10, 0, 0.0));
     EXPECT_TRUE(valid);   // the holder keeps the validity passed in
     api_del_entity(a);
+}
+
+// --- faces from edge loops --------------------------------------------------------------------
+
+namespace {
+
+// The sheet made of the face with the given surface type and an inner loop, moved out of the
+// body; its inner loop's edges go to the list.
+BODY* SheetWithHole(BODY* body, int surfaceType, ENTITY_LIST& holeEdges) {
+    ENTITY_LIST faces;
+    api_get_faces(body, faces);
+    for (ENTITY* e = faces.first(); e; e = faces.next()) {
+        FACE* f = static_cast<FACE*>(e);
+        if (f->geometry()->equation().type() != surfaceType || !f->loop() || !f->loop()->next()) continue;
+        BODY* sheet = nullptr;
+        if (!api_unhook_face(f, sheet).ok()) return nullptr;
+        ENTITY_LIST loops;
+        api_get_loops(sheet, loops);
+        for (ENTITY* l = loops.first(); l; l = loops.next()) {
+            logical external = TRUE;
+            if (api_loop_external(static_cast<LOOP*>(l), external).ok() && !external) {
+                api_get_edges(l, holeEdges);
+                return sheet;
+            }
+        }
+        return sheet;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(Repair, AHoleInAPlanarFaceIsCoveredByTheDefaultPlaneAndIsExact) {
+    BODY* plate = kernel_fixtures::make_plate_with_hole();
+    ASSERT_NE(plate, nullptr);
+    ENTITY_LIST hole;
+    BODY* sheet = SheetWithHole(plate, plane_type, hole);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_GT(hole.count(), 0);
+    surface* surf = reinterpret_cast<surface*>(1);
+    EXPECT_TRUE(aci_FindHoleSurface(hole, surf));
+    EXPECT_EQ(surf, nullptr);   // a plane is not passed on
+    bool approximate = false;
+    FACE* face = nullptr;
+    ASSERT_TRUE(aci_MakeFaceFromCircuit(hole, nullptr, approximate, false, face));
+    ASSERT_NE(face, nullptr);
+    EXPECT_FALSE(approximate);
+    EXPECT_TRUE(is_PLANE(face->geometry()));
+    EXPECT_NE(aci_GetOwningBody(face), sheet);   // a sheet body of its own
+    EXPECT_NEAR(std::fabs(face->geometry()->equation().eval_normal(SPApar_pos(0, 0)).z()), 1.0, 1e-9);
+    // The outer loop of the sheet is no hole.
+    ENTITY_LIST outer, all;
+    api_get_edges(sheet, all);
+    for (ENTITY* e = all.first(); e; e = all.next())
+        if (hole.lookup(e) < 0) outer.add(e);
+    EXPECT_FALSE(aci_FindHoleSurface(outer, surf));
+    // Edges of a closed body are not free.
+    ENTITY_LIST plateEdges;
+    api_get_edges(plate, plateEdges);
+    EXPECT_FALSE(aci_FindHoleSurface(plateEdges, surf));
+    api_del_entity(aci_GetOwningBody(face));
+    api_del_entity(sheet);
+    api_del_entity(plate);
+}
+
+TEST_F(Repair, AHoleInACylindricalFaceGivesACopyOfTheCylinder) {
+    BODY* cyl = kernel_fixtures::make_cylinder(5.0, 20.0);
+    BODY* drill = kernel_fixtures::make_cylinder(1.0, 20.0);
+    ASSERT_TRUE(api_transform_entity(drill, rotate_transf(M_PI / 2, SPAvector(0, 1, 0))).ok());
+    ASSERT_TRUE(api_transform_entity(drill, translate_transf(SPAvector(0, 0, 10))).ok());
+    ASSERT_TRUE(api_subtract(drill, cyl).ok());
+    ENTITY_LIST hole;
+    BODY* sheet = SheetWithHole(cyl, cone_type, hole);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_GT(hole.count(), 0);
+    surface* surf = nullptr;
+    ASSERT_TRUE(aci_FindHoleSurface(hole, surf));
+    ASSERT_NE(surf, nullptr);
+    EXPECT_EQ(surf->type(), cone_type);
+    bool approximate = false;
+    FACE* face = nullptr;
+    ASSERT_TRUE(aci_MakeFaceFromCircuit(hole, surf, approximate, false, face));
+    EXPECT_FALSE(approximate);
+    EXPECT_EQ(face->geometry()->equation().type(), cone_type);
+    delete surf;
+    api_del_entity(aci_GetOwningBody(face));
+    api_del_entity(sheet);
+    api_del_entity(cyl);
 }

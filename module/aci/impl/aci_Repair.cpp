@@ -9,6 +9,8 @@
 #include "aci/impl/aci_BodyServices.h"
 #include "aci/impl/aci_BoolMark.h"
 #include "aci/impl/aci_CallFrame.h"
+#include "aci/impl/aci_EdgeProjection.h"
+#include "aci/impl/aci_SaveFile.h"
 #include "aci/impl/aci_Face.h"
 #include "aci/impl/aci_InterfaceState.h"
 #include "aci/impl/aci_Util.h"
@@ -18,6 +20,7 @@
 #include "kernel/kernel_api.h"
 #include "kernel/occ/occ_query.h"
 #include "kernel/ops_bool/bool_api.h"
+#include "kernel/ops_build/build_api.h"
 #include "kernel/ops_local/heal_api.h"
 #include "kernel/ops_local/local_api.h"
 #include "kernel/ops_local/stitch_api.h"
@@ -296,4 +299,79 @@ bool aci_FixEdgeAndVertexTolerances(ENTITY* entity) {
         }
     });
     return made > 0;
+}
+
+// --- faces from edge loops ----------------------------------------------------------------------
+
+bool aci_FindHoleSurface(const ENTITY_LIST& loopEdges, surface*& surf) {
+    surf = nullptr;
+    const SURFACE* accepted = nullptr;
+    aci_InQueryBracket([&](outcome&) {
+        for (int k = 0; k < loopEdges.count(); ++k) {
+            const EDGE* e = static_cast<const EDGE*>(loopEdges[k]);
+            if (!is_EDGE(e) || !e->coedge() || e->coedge()->partner()) return;
+        }
+        for (int k = 0; k < loopEdges.count(); ++k) {
+            COEDGE* c = static_cast<EDGE*>(loopEdges[k])->coedge();
+            LOOP* loop = c->loop();
+            if (!loop || !loop->face() || !loop->face()->geometry()) continue;
+            logical external = TRUE;
+            if (!api_loop_external(loop, external).ok() || external) continue;
+            const SURFACE* candidate = loop->face()->geometry();
+            bool all = true;
+            for (int m = 0; m < loopEdges.count() && all; ++m) {
+                if (m == k) continue;
+                const EDGE* other = static_cast<const EDGE*>(loopEdges[m]);
+                if (other->coedge()->partner()) all = false;
+                else if (other->coedge()->loop() != loop && !aci_IsEdgeOnSurface(other, candidate->equation()))
+                    all = false;
+            }
+            if (all) accepted = candidate;
+        }
+    });
+    if (!accepted) return false;
+    if (!is_PLANE(accepted)) surf = accepted->equation().make_copy();
+    return true;
+}
+
+bool aci_MakeFaceFromCircuit(const ENTITY_LIST& edges, const surface* surf, bool& approximate, bool project,
+                             FACE*& newFace) {
+    newFace = nullptr;
+    FACE* made = nullptr;
+    const outcome r = aci_InModifyBracket([&](outcome&) {
+        ENTITY_LIST circuit;
+        for (int k = 0; k < edges.count(); ++k) circuit.add(edges[k]);
+        if (project) {
+            ENTITY_LIST projected;
+            bool ok = false;
+            if (surf) {
+                ok = aci_ProjectEdgesOnSurface(edges, *surf, projected);
+                approximate = true;
+            } else {
+                const double fit = cax_Util_Get_FitTol();
+                double achieved = 0.0;
+                ok = aci_ProjectEdgesToBestFitPlane(edges, 1000.0 * fit, projected, &achieved);
+                if (achieved > cax_Util_Get_LinTol()) approximate = true;
+                if (achieved > 10.0 * fit) ok = false;
+            }
+            if (!ok) aci_FailStep("Could not project edges onto face");
+            circuit = projected;
+        }
+        ENTITY_LIST* circuits[1] = {&circuit};
+        ENTITY_LIST faces;
+        if (!api_cover_circuits(1, circuits, surf, faces).ok() || faces.count() == 0) aci_RaiseApiError();
+        BODY* faceBody = aci_GetOwningBody(faces.first());
+        if (!faceBody) aci_RaiseApiError();
+        aci_DebugSaveEntity("add_face_circuit.sat", faceBody);
+        if (approximate) aci_FixEdgeAndVertexTolerances(faceBody);
+        if (!api_body_to_2d(faceBody).ok()) aci_RaiseApiError();
+        aci_DebugSaveEntity("trimmed_face_body.sat", faceBody);
+        LUMP* lump = faceBody->lump();
+        SHELL* shell = lump ? lump->shell() : nullptr;
+        made = shell ? shell->face() : nullptr;
+        if (!made) aci_RaiseApiError();
+    });
+    if (!r.ok()) return false;
+    newFace = made;
+    return true;
 }

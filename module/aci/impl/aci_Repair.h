@@ -51,3 +51,17 @@ bool aci_Fix2DBody(BODY* body, bool* valid, int flags, int logFlag, double gapTo
 // Runs the kernel's edge and vertex error checks over the entity at the linear tolerance; true
 // when the kernel made new entities in either.
 bool aci_FixEdgeAndVertexTolerances(ENTITY* entity);
+
+// --- faces from edge loops
+class surface;
+// The surface of the face in which the loop of free edges is a hole: every loop edge must be
+// free, and an inner loop of a face whose other loop edges lie on its surface is a candidate (a
+// later one replaces an earlier). True when one was accepted; surf then holds a copy of its
+// equation, except for a plane, for which it stays null (the covering chooses the plane).
+bool aci_FindHoleSurface(const ENTITY_LIST& loopEdges, surface*& surf);
+// Covers the edges as one circuit with a face on the surface (null: the kernel's choice) in a
+// sheet body of its own, made two-dimensional. With project the edges are first projected onto
+// the surface, or without one onto their best-fit plane; approximate is set when the face then
+// does not lie exactly on its boundary. newFace: null on failure.
+bool aci_MakeFaceFromCircuit(const ENTITY_LIST& edges, const surface* surf, bool& approximate, bool project,
+                             FACE*& newFace);
