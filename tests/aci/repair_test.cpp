@@ -92,6 +92,18 @@ void OpenBlock(BODY*& block, BODY*& sheet) {
 
 bool Closed(BODY* b) { return FreeEdges(b) == 0; }
 
+// Two open blocks far apart in one body: stitching their free edges leaves two bodies.
+BODY* TwoOpenBlocksApart() {
+    BODY *a = nullptr, *sa = nullptr, *b = nullptr, *sb = nullptr;
+    OpenBlock(a, sa);
+    OpenBlock(b, sb);
+    if (!a || !b || !sa || !sb) return nullptr;
+    api_del_entity(sa);
+    api_del_entity(sb);
+    if (!api_transform_entity(b, translate_transf(SPAvector(100, 0, 0))).ok()) return nullptr;
+    return api_combine_body(b, a).ok() ? a : nullptr;
+}
+
 }  // namespace
 
 // --- stitching ------------------------------------------------------------------------------
@@ -230,14 +242,8 @@ TEST_F(Repair, StitchOfFreeEdgesClosesAnOpenBodyAndFailsWhenTwoBodiesComeBack) {
     EXPECT_EQ(g_stages, (std::vector<int>{5, 0}));
     api_del_entity(block);
 
-    // Two open blocks far apart in one body: the stitch leaves two bodies.
-    BODY *a = nullptr, *sa = nullptr, *b = nullptr, *sb = nullptr;
-    OpenBlock(a, sa);
-    OpenBlock(b, sb);
-    api_del_entity(sa);
-    api_del_entity(sb);
-    ASSERT_TRUE(api_transform_entity(b, translate_transf(SPAvector(100, 0, 0))).ok());
-    ASSERT_TRUE(api_combine_body(b, a).ok());
+    BODY* a = TwoOpenBlocksApart();
+    ASSERT_NE(a, nullptr);
     const int facesBefore = Faces(a), freeBefore = FreeEdges(a);
     EXPECT_FALSE(aci_HealBody(a, 0x10, 0, 0.0));
     EXPECT_EQ(Faces(a), facesBefore);
@@ -305,13 +311,8 @@ TEST_F(Repair, Fix2DBodyTurnsShellsWhoseFirstFaceLooksDown) {
 }
 
 TEST_F(Repair, Fix2DBodyReportsAFailedHealingAsFailed) {
-    BODY *a = nullptr, *sa = nullptr, *b = nullptr, *sb = nullptr;
-    OpenBlock(a, sa);
-    OpenBlock(b, sb);
-    api_del_entity(sa);
-    api_del_entity(sb);
-    ASSERT_TRUE(api_transform_entity(b, translate_transf(SPAvector(100, 0, 0))).ok());
-    ASSERT_TRUE(api_combine_body(b, a).ok());
+    BODY* a = TwoOpenBlocksApart();
+    ASSERT_NE(a, nullptr);
     bool valid = true;
     EXPECT_FALSE(aci_Fix2DBody(a, &valid, 0x10, 0, 0.0));
     EXPECT_TRUE(valid);   // the holder keeps the validity passed in
