@@ -406,3 +406,34 @@ TEST_F(Repair, AHoleInACylindricalFaceGivesACopyOfTheCylinder) {
     api_del_entity(sheet);
     api_del_entity(cyl);
 }
+
+TEST_F(Repair, ProjectionOntoTheBestFitPlaneMarksTheFaceApproximateOrFails) {
+    struct Case {
+        double lift;      // height of one corner above the others' plane
+        bool made;
+        bool approximate;
+    } cases[] = {{0.0, true, false}, {1e-4, true, true}, {0.5, false, true}};
+    for (const Case& c : cases) {
+        const SPAposition p[4] = {{0, 0, 0}, {10, 0, 0}, {10, 10, c.lift}, {0, 10, 0}};
+        ENTITY_LIST edges;
+        for (int k = 0; k < 4; ++k) {
+            EDGE* e = nullptr;
+            ASSERT_TRUE(api_mk_ed_line(p[k], p[(k + 1) % 4], e).ok());
+            edges.add(e);
+        }
+        cax_ClearError();
+        bool approximate = false;
+        FACE* face = nullptr;
+        EXPECT_EQ(aci_MakeFaceFromCircuit(edges, nullptr, approximate, true, face), c.made) << c.lift;
+        EXPECT_EQ(face != nullptr, c.made);
+        EXPECT_EQ(approximate, c.approximate) << c.lift;
+        if (!c.made) {
+            EXPECT_STREQ(cax_GetErrorString(), "Could not project edges onto face");
+        }
+        if (face) {
+            EXPECT_TRUE(is_PLANE(face->geometry()));
+            api_del_entity(aci_GetOwningBody(face));
+        }
+        for (ENTITY* e = edges.first(); e; e = edges.next()) api_del_entity(e);
+    }
+}
