@@ -290,6 +290,27 @@ outcome api_make_planar_disk(const SPAposition& centre, const SPAunit_vector& no
     return result;
 }
 
+outcome api_face_plane(const SPAposition& centre, double width, double height, const SPAvector* normal, FACE*& face,
+                       AcisOptions*) {
+    face = nullptr;
+    API_BEGIN
+        const SPAvector n = normal ? *normal : SPAvector(0, 0, 1);
+        if (!(width > SPAresabs && height > SPAresabs) || n.len() < SPAresnor) sys_error(kernel_err::BAD_ARGUMENT);
+        const SPAunit_vector un = normalise(n);
+        const plane probe(centre, un);
+        const SPAunit_vector u = normalise(probe.u_deriv());
+        const SPAunit_vector v = normalise(un * u);
+        const SPAposition p0 = centre - (width / 2) * u - (height / 2) * v;
+        // Corners counter-clockwise about the normal: 0 -> 1 along u, 0 -> 3 along v.
+        std::vector<VERTEX*> vs = {new_vertex(p0), new_vertex(p0 + width * u), new_vertex(p0 + width * u + height * v),
+                                   new_vertex(p0 + height * v)};
+        edge_pool edges;
+        face = polygon_face(vs, un, edges);
+    API_END
+    if (!result.ok()) face = nullptr;
+    return result;
+}
+
 outcome api_make_cnface(const SPAposition& centre, const SPAunit_vector& normal, const SPAvector& major_axis,
                         double radius_ratio, double sine_angle, double cosine_angle, double start_angle,
                         double end_angle, double height, FACE*& face) {

@@ -86,6 +86,11 @@ outcome api_make_frustum(double height, double radius1, double radius2, double t
 outcome api_make_sphere(double radius, BODY*& body);
 // Faces (not in a body): a disk, a cone or cylinder patch, a sphere patch, a torus patch.
 outcome api_make_planar_disk(const SPAposition& centre, const SPAunit_vector& normal, double radius, FACE*& face);
+// A width x height rectangle centred at the point in the plane with the normal (null: +z). Its
+// vertices, as api_get_vertices lists them, run counter-clockwise about the normal: the first to
+// the second along the plane's u direction (width), the first to the fourth along v (height).
+outcome api_face_plane(const SPAposition& centre, double width, double height, const SPAvector* normal, FACE*& face,
+                       AcisOptions* ao = nullptr);
 outcome api_make_cnface(const SPAposition& centre, const SPAunit_vector& normal, const SPAvector& major_axis,
                         double radius_ratio, double sine_angle, double cosine_angle, double start_angle,
                         double end_angle, double height, FACE*& face);

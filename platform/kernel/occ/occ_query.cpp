@@ -508,7 +508,7 @@ bool face_plane(FACE* face, const TopoDS_Face& f, gp_Pln& pl) {
 }
 }  // namespace
 
-outcome api_face_plane(FACE* face, SPAposition& root, SPAunit_vector& normal, AcisOptions*) {
+outcome api_plane_of_face(FACE* face, SPAposition& root, SPAunit_vector& normal, AcisOptions*) {
     API_NOP_BEGIN
         need(face);
         occ_body_converter conv;

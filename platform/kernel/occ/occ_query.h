@@ -121,7 +121,7 @@ outcome api_ray_test_ents(const SPAposition& start, const SPAunit_vector& dir, d
 
 // --- planes
 // The plane of a planar face: a point on it and its normal (the face's outward normal).
-outcome api_face_plane(FACE* face, SPAposition& root, SPAunit_vector& normal, AcisOptions* ao = nullptr);
+outcome api_plane_of_face(FACE* face, SPAposition& root, SPAunit_vector& normal, AcisOptions* ao = nullptr);
 // Planar face properties: a point, the normal, the area and the centroid and the moments.
 outcome api_planar_face_pr(FACE* face, SPAposition& root, SPAunit_vector& normal, double& area,
                            SPAposition& centroid, double& moment_a, double& moment_b, AcisOptions* ao = nullptr);

@@ -244,7 +244,7 @@ TEST_F(OccQueryTest, PlanesOfPlanarFaces) {
         FACE* f = static_cast<FACE*>(e);
         SPAposition root, centroid;
         SPAunit_vector n;
-        ASSERT_TRUE(api_face_plane(f, root, n).ok());
+        ASSERT_TRUE(api_plane_of_face(f, root, n).ok());
         if (n.z() < 0.9) continue;
         ++found;
         EXPECT_NEAR(root.z(), 3.0, 1e-9);
@@ -261,7 +261,7 @@ TEST_F(OccQueryTest, PlanesOfPlanarFaces) {
     FACE* side = kernel_fixtures::first_face_of_type(cyl, CONE_TYPE);
     SPAposition root;
     SPAunit_vector n;
-    EXPECT_EQ(api_face_plane(side, root, n).error_number(), kernel_err::WRONG_TYPE);
+    EXPECT_EQ(api_plane_of_face(side, root, n).error_number(), kernel_err::WRONG_TYPE);
 }
 
 TEST_F(OccQueryTest, ChecksFindBrokenEntitiesAndPassGoodOnes) {
@@ -414,12 +414,12 @@ TEST_F(OccQueryTest, FaceClashesAndClearance) {
     for (ENTITY* e : fa) {
         SPAposition r;
         SPAunit_vector n;
-        if (api_face_plane(static_cast<FACE*>(e), r, n).ok() && n.z() > 0.9) a_top = static_cast<FACE*>(e);
+        if (api_plane_of_face(static_cast<FACE*>(e), r, n).ok() && n.z() > 0.9) a_top = static_cast<FACE*>(e);
     }
     for (ENTITY* e : fb) {
         SPAposition r;
         SPAunit_vector n;
-        if (api_face_plane(static_cast<FACE*>(e), r, n).ok() && n.x() < -0.9) b_side = static_cast<FACE*>(e);
+        if (api_plane_of_face(static_cast<FACE*>(e), r, n).ok() && n.x() < -0.9) b_side = static_cast<FACE*>(e);
     }
     ASSERT_NE(a_top, nullptr);
     ASSERT_NE(b_side, nullptr);

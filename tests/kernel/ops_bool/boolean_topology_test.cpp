@@ -182,7 +182,7 @@ TEST_F(BooleanTopologyTest, PlacementKeepsEntityIdentity) {
         for (FACE* f : faces_of(block)) {
             SPAposition root;
             SPAunit_vector n;
-            if (is_PLANE(f->geometry()) && api_face_plane(f, root, n).ok() && n.z() > 0.99 && std::fabs(root.z() - 10) < 1e-9 &&
+            if (is_PLANE(f->geometry()) && api_plane_of_face(f, root, n).ok() && n.z() > 0.99 && std::fabs(root.z() - 10) < 1e-9 &&
                 tagged(f))
                 ++tagged_tops;
         }

@@ -115,7 +115,7 @@ TEST_F(LocalOpsTest, RemoveFacesOfABossHealsTheGapAndRemoveFaceLeavesAHole) {
     for (FACE* f : faces_of(block)) {
         SPAposition root;
         SPAunit_vector n;
-        if (is_PLANE(f->geometry()) && api_face_plane(f, root, n).ok() && n.z() > 0.999 && root.z() > 7.0) top = f;
+        if (is_PLANE(f->geometry()) && api_plane_of_face(f, root, n).ok() && n.z() > 0.999 && root.z() > 7.0) top = f;
     }
     ASSERT_NE(top, nullptr);
     // The boss's side alone cannot go (its top has nothing to grow onto): the call fails and

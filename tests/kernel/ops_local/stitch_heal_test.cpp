@@ -40,7 +40,7 @@ std::vector<BODY*> cube_faces(double gap) {
         FACE* f = static_cast<FACE*>(e);
         SPAposition root;
         SPAunit_vector n;
-        EXPECT_TRUE(api_face_plane(f, root, n).ok());
+        EXPECT_TRUE(api_plane_of_face(f, root, n).ok());
         BODY* b = nullptr;
         EXPECT_TRUE(api_unhook_face(f, b).ok());
         if (n.x() > 0.5 && gap != 0.0) {
@@ -236,7 +236,7 @@ TEST_F(StitchHealTest, SimplificationTurnsAPlanarSplineIntoAPlane) {
     ASSERT_EQ(now, f);   // the same face entity, on a plane now
     SPAposition root;
     SPAunit_vector n;
-    ASSERT_TRUE(api_face_plane(now, root, n).ok());
+    ASSERT_TRUE(api_plane_of_face(now, root, n).ok());
     EXPECT_NEAR(n.z(), 1.0, 1e-9);
     EXPECT_NEAR(root.z(), 1.0, 1e-9);
     double area1 = 0.0;

@@ -1,0 +1,377 @@
+#include "aci/impl/aci_Repair.h"
+
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "aci/impl/aci_BodyKinds.h"
+#include "aci/impl/aci_BodyOpFrame.h"
+#include "aci/impl/aci_BodyServices.h"
+#include "aci/impl/aci_BoolMark.h"
+#include "aci/impl/aci_CallFrame.h"
+#include "aci/impl/aci_EdgeProjection.h"
+#include "aci/impl/aci_SaveFile.h"
+#include "aci/impl/aci_Face.h"
+#include "aci/impl/aci_InterfaceState.h"
+#include "aci/impl/aci_Util.h"
+#include "cax/impl/cax_Util.h"
+#include "kernel/entity_list.h"
+#include "kernel/geometry.h"
+#include "kernel/kernel_api.h"
+#include "kernel/occ/occ_query.h"
+#include "kernel/ops_bool/bool_api.h"
+#include "kernel/ops_build/build_api.h"
+#include "kernel/ops_local/heal_api.h"
+#include "kernel/ops_local/local_api.h"
+#include "kernel/ops_local/stitch_api.h"
+#include "kernel/topology.h"
+
+namespace {
+
+constexpr int kStitchMarkKind = 10;
+
+// Repair stage codes of the milestone function.
+constexpr int kStageEnd = 0;
+constexpr int kStageCheckValidity = 2;
+constexpr int kStagePreprocess = 3;
+constexpr int kStageSimplify = 4;
+constexpr int kStageStitch = 5;
+constexpr int kStageGeomBuild = 6;
+constexpr int kStageTightenGaps = 16;
+
+bool IsStitchMark(const aci_BoolMark* m) { return m && m->GetValue(2) == kStitchMarkKind; }
+
+// A failed step of healing: the success flag goes down and the bracket is abandoned.
+[[noreturn]] void FailHealing(bool& success) {
+    success = false;
+    aci_RaiseApiError();
+}
+
+bool IsHealingVersion() { return !(aci_GetAcisApiVersion() < AcisVersion(14, 0, 5)); }
+
+}  // namespace
+
+// --- stitching ------------------------------------------------------------------------------
+
+void aci_SetTolerantStitchSettings(edge_tolstitch_options& options, bool newFace) {
+    options.set_max_stitch_tol(1.0);
+    options.set_scan_pre_existing_attribs(1);
+    options.set_stch_coincident_face_handling_mode(2);
+    if (newFace) options.set_fix_body_orientation(0);
+}
+
+bool aci_StitchEdgesTolerant(const ENTITY_LIST& edges, bool newFace) {
+    edge_tolstitch_options options;
+    aci_SetTolerantStitchSettings(options, newFace);
+    ENTITY_LIST outputBodies, newBodies;
+    const outcome r = api_stitch(edges, outputBodies, newBodies, &options);
+    return r.ok() && outputBodies.count() <= 1 && newBodies.count() == 0;
+}
+
+bool aci_TolerantStitchFace(BODY* partBody, const ENTITY_LIST& edges, FACE* newFace) {
+    const outcome r = aci_InModifyBracket([&](outcome& result) {
+        BODY* faceBody = aci_GetOwningBody(newFace);
+        if (!partBody || !faceBody) aci_RaiseApiError();
+        ENTITY_LIST faceEdges;
+        api_get_edges(faceBody, faceEdges);
+        for (ENTITY* e = faceEdges.first(); e; e = faceEdges.next()) new aci_BoolMark(e, 0, 0, kStitchMarkKind);
+        if (faceBody != partBody) {
+            result = api_combine_body(faceBody, partBody);
+            if (!result.ok()) return;
+        }
+        ENTITY_LIST all, toStitch;
+        api_get_edges(partBody, all);
+        for (ENTITY* e = all.first(); e; e = all.next()) {
+            bool marked = false;
+            for (aci_BoolMark* m = aci_BoolMark::First(e); m;) {
+                aci_BoolMark* next = aci_BoolMark::Next(m);
+                if (IsStitchMark(m)) {
+                    m->lose();
+                    marked = true;
+                }
+                m = next;
+            }
+            if (marked) toStitch.add(e);
+        }
+        for (int k = 0; k < edges.count(); ++k) toStitch.add(edges[k]);
+        if (!aci_StitchEdgesTolerant(toStitch, true)) aci_RaiseApiError();
+    });
+    return r.ok();
+}
+
+bool aci_InvalidateFaceMeshes(const ENTITY_LIST& faces) {
+    aci_InModifyBracket([&](outcome&) {
+        for (int k = 0; k < faces.count(); ++k) {
+            if (!is_FACE(faces[k])) continue;
+            FACE* face = static_cast<FACE*>(faces[k]);
+            aci_Face::InvalidateMesh(face);
+            for (LOOP* loop = face->loop(); loop; loop = loop->next()) {
+                COEDGE* first = loop->start();
+                COEDGE* c = first;
+                do {
+                    if (!c) break;
+                    COEDGE* partner = c->partner();
+                    if (partner && partner->loop() && partner->loop()->face())
+                        aci_Face::InvalidateMesh(partner->loop()->face());
+                    c = c->next();
+                } while (c && c != first);
+            }
+        }
+    });
+    return true;
+}
+
+bool aci_RemoveAndStitchFaces(const ENTITY_LIST& faces, bool& flag, bool keep) {
+    (void)flag;
+    (void)keep;
+    if (aci_GetAcisApiVersion() <= AcisVersion(14, 0, 5)) {
+        // The older removal path is not part of this library.
+        aci_StoreErrorMessage("Face removal is not available for this kernel version");
+        return false;
+    }
+    aci_DebugPrint("Using new code");
+    aci_UnitOfChange unit;
+    aci_EnableInterruptState();
+    const outcome r = aci_InModifyBracket([&](outcome&) {
+        aci_InvalidateFaceMeshes(faces);
+        std::vector<FACE*> array;
+        for (int k = 0; k < faces.count(); ++k)
+            if (is_FACE(faces[k])) array.push_back(static_cast<FACE*>(faces[k]));
+        aci_DebugPrint("Forcing bounding box computation");
+        const SPAposition origin(0, 0, 0);
+        const outcome removed =
+            array.empty() ? outcome(kernel_err::BAD_ARGUMENT)
+                          : api_remove_faces(static_cast<int>(array.size()), array.data(), origin, origin);
+        if (!removed.ok()) {
+            aci_StoreAcisError(removed.error_number());
+            aci_DebugPrintAcisError(removed.error_number());
+            aci_RaiseApiError();
+        }
+    });
+    aci_DisableInterruptState();
+    if (aci_GetInterruptedState() || !r.ok()) {
+        unit.Undo();
+        return false;
+    }
+    unit.Keep();
+    return true;
+}
+
+// --- healing --------------------------------------------------------------------------------
+
+bool aci_HealBody(BODY* body, int flags, int logFlag, double gapTolerance) {
+    (void)logFlag;
+    if (!body) return false;
+    if (!IsHealingVersion()) {
+        // The older healing path is not part of this library.
+        aci_StoreErrorMessage("Healing is not available for this kernel version");
+        return false;
+    }
+    if (aci_IsWireBody(body)) return true;
+
+    aci_UnitOfChange unit;
+    bool success = true;
+    aci_EnableInterruptState();
+    outcome result = aci_InModifyBracket([&](outcome& res) {
+        // Stitch free edges.
+        ENTITY_LIST outputBodies, newBodies;
+        outcome stitched(0);
+        if (flags & aci_kHealStitch) {
+            ENTITY_LIST coedges, edges;
+            api_get_coedges(body, coedges);
+            for (ENTITY* e = coedges.first(); e; e = coedges.next()) {
+                COEDGE* c = static_cast<COEDGE*>(e);
+                if (!c->partner() && c->loop()) edges.add(c->edge());
+            }
+            if (edges.count() > 0) {
+                edge_tolstitch_options options;
+                aci_SetTolerantStitchSettings(options, false);
+                aci_PostStage(kStageStitch);
+                stitched = api_stitch(edges, outputBodies, newBodies, &options);
+            }
+        }
+        aci_PollInterrupt();
+        if (!stitched.ok() || outputBodies.count() > 1 || newBodies.count() > 0) FailHealing(success);
+
+        if (flags & aci_kHealSimplify) {
+            aci_PostStage(kStageSimplify);
+            res = api_simplify_entity(body);
+        }
+        aci_PollInterrupt();
+        if (!res.ok()) FailHealing(success);
+
+        if ((flags & aci_kHealTightenGaps) && cax_Util_Get_LinTol() <= gapTolerance) {
+            aci_PostStage(kStageTightenGaps);
+            res = api_tighten_gaps(body, gapTolerance);
+        }
+        aci_PollInterrupt();
+        if (!res.ok()) FailHealing(success);
+
+        if (flags & aci_kHealHusk) {
+            aci_PostStage(kStagePreprocess);
+            res = api_hh_init_body_for_healing(body);
+            if (res.ok()) res = api_hh_preprocess(body);
+            if (!res.ok()) FailHealing(success);
+
+            aci_PostStage(kStageGeomBuild);
+            bool build = true;
+            aci_EnterQueryBracket();
+            res = api_hh_geombuild_analyze(body);
+            if (res.ok()) {
+                ATTRIB_HH_AGGR_GEOMBUILD* aggr = find_aggr_geombuild(body);
+                if (!aggr || !aggr->do_geombuild()) build = false;
+            }
+            aci_LeaveQueryBracket();
+            if (!res.ok()) FailHealing(success);
+            aci_PollInterrupt();
+            if (build) {
+                std::optional<aci_PushedOption> skipSolver;
+                if (std::getenv("WPJ_REPAIR_SKIP_GEN_SPLINE_SOLVER")) skipSolver.emplace("hh_skip_gen_spline_solver", 1);
+                res = api_hh_geombuild_auto(body);
+            }
+            aci_PollInterrupt();
+            if (res.ok()) res = api_hh_postprocess(body);
+            aci_PollInterrupt();
+            if (res.ok()) res = api_hh_end_body_for_healing(body);
+            success = res.ok();
+            if (!res.ok()) return;   // the bracket ends with that error
+        }
+
+        if ((flags & aci_kHealMergeFaces) && res.ok()) {
+            res = api_merge_faces(body);
+            if (!res.ok()) FailHealing(success);
+        }
+    });
+    aci_DisableInterruptState();
+    if (aci_GetInterruptedState()) {
+        result = outcome(spabase_errorbase_errmod.message_code(12));
+        unit.Undo();
+    } else if (success && result.ok()) {
+        unit.Keep();
+    } else {
+        success = false;
+        unit.Undo();
+    }
+    aci_PostStage(kStageEnd);
+    return result.ok() && success;
+}
+
+bool aci_Fix2DBody(BODY* body, bool* valid, int flags, int logFlag, double gapTolerance) {
+    const bool healed = aci_HealBody(body, flags, logFlag, gapTolerance);
+    if (!healed) return false;   // a failed repair never reads as valid; *valid stays as given
+    ENTITY_LIST shells;
+    api_get_shells(body, shells);
+    for (ENTITY* s = shells.first(); s; s = shells.next()) {
+        FACE* first = static_cast<SHELL*>(s)->face();
+        if (!first || !first->geometry()) continue;
+        const double z = first->geometry()->equation().eval_normal(SPApar_pos(0, 0)).z();
+        const bool forward = first->sense() == FORWARD;
+        if ((z > 0 && forward) || (z < 0 && !forward)) continue;
+        std::vector<FACE*> faces;
+        for (FACE* f = first; f; f = f->next()) faces.push_back(f);
+        for (FACE* f : faces) {
+            aci_InCallFrame([&] { return api_reverse_face(f); });
+            aci_DebugPrint("reversing face");
+        }
+    }
+    bool validity = valid ? *valid : true;
+    if (flags & aci_kHealRecheckValidity) {
+        aci_PostStage(kStageCheckValidity);
+        aci_InModifyBracket([&](outcome&) { validity = aci_IsBodyValid(body, false, 0); });
+        aci_PostStage(kStageEnd);
+    }
+    if (valid) *valid = validity;
+    return validity;
+}
+
+bool aci_FixEdgeAndVertexTolerances(ENTITY* entity) {
+    int made = 0;
+    aci_InModifyBracket([&](outcome&) {
+        ENTITY_LIST edges, bad, vertices;
+        api_get_edges(entity, edges);
+        double worst = 0.0;
+        const int before = bad.count();
+        if (api_check_edge_errors(edges, bad, worst, cax_Util_Get_LinTol()).ok()) {
+            made = bad.count() - before;
+            api_get_vertices(entity, vertices);
+            const int mid = bad.count();
+            if (api_check_vertex_errors(vertices, bad, worst, cax_Util_Get_LinTol()).ok()) made += bad.count() - mid;
+        }
+    });
+    return made > 0;
+}
+
+// --- faces from edge loops ----------------------------------------------------------------------
+
+bool aci_FindHoleSurface(const ENTITY_LIST& loopEdges, surface*& surf) {
+    surf = nullptr;
+    const SURFACE* accepted = nullptr;
+    aci_InQueryBracket([&](outcome&) {
+        for (int k = 0; k < loopEdges.count(); ++k) {
+            const EDGE* e = static_cast<const EDGE*>(loopEdges[k]);
+            if (!is_EDGE(e) || !e->coedge() || e->coedge()->partner()) return;
+        }
+        for (int k = 0; k < loopEdges.count(); ++k) {
+            COEDGE* c = static_cast<EDGE*>(loopEdges[k])->coedge();
+            LOOP* loop = c->loop();
+            if (!loop || !loop->face() || !loop->face()->geometry()) continue;
+            logical external = TRUE;
+            if (!api_loop_external(loop, external).ok() || external) continue;
+            const SURFACE* candidate = loop->face()->geometry();
+            bool all = true;
+            for (int m = 0; m < loopEdges.count() && all; ++m) {
+                if (m == k) continue;
+                const EDGE* other = static_cast<const EDGE*>(loopEdges[m]);
+                if (other->coedge()->partner()) all = false;
+                else if (other->coedge()->loop() != loop && !aci_IsEdgeOnSurface(other, candidate->equation()))
+                    all = false;
+            }
+            if (all) accepted = candidate;
+        }
+    });
+    if (!accepted) return false;
+    if (!is_PLANE(accepted)) surf = accepted->equation().make_copy();
+    return true;
+}
+
+bool aci_MakeFaceFromCircuit(const ENTITY_LIST& edges, const surface* surf, bool& approximate, bool project,
+                             FACE*& newFace) {
+    newFace = nullptr;
+    FACE* made = nullptr;
+    const outcome r = aci_InModifyBracket([&](outcome&) {
+        ENTITY_LIST circuit;
+        for (int k = 0; k < edges.count(); ++k) circuit.add(edges[k]);
+        if (project) {
+            ENTITY_LIST projected;
+            bool ok = false;
+            if (surf) {
+                ok = aci_ProjectEdgesOnSurface(edges, *surf, projected);
+                approximate = true;
+            } else {
+                const double fit = cax_Util_Get_FitTol();
+                double achieved = 0.0;
+                ok = aci_ProjectEdgesToBestFitPlane(edges, 1000.0 * fit, projected, &achieved);
+                if (achieved > cax_Util_Get_LinTol()) approximate = true;
+                if (achieved > 10.0 * fit) ok = false;
+            }
+            if (!ok) aci_FailStep("Could not project edges onto face");
+            circuit = projected;
+        }
+        ENTITY_LIST* circuits[1] = {&circuit};
+        ENTITY_LIST faces;
+        if (!api_cover_circuits(1, circuits, surf, faces).ok() || faces.count() == 0) aci_RaiseApiError();
+        BODY* faceBody = aci_GetOwningBody(faces.first());
+        if (!faceBody) aci_RaiseApiError();
+        aci_DebugSaveEntity("add_face_circuit.sat", faceBody);
+        if (approximate) aci_FixEdgeAndVertexTolerances(faceBody);
+        if (!api_body_to_2d(faceBody).ok()) aci_RaiseApiError();
+        aci_DebugSaveEntity("trimmed_face_body.sat", faceBody);
+        LUMP* lump = faceBody->lump();
+        SHELL* shell = lump ? lump->shell() : nullptr;
+        made = shell ? shell->face() : nullptr;
+        if (!made) aci_RaiseApiError();
+    });
+    if (!r.ok()) return false;
+    newFace = made;
+    return true;
+}
