@@ -2,8 +2,9 @@
 // application does, build a part (a block with a hole through it) on the kernel layer, measure it,
 // facet its faces into display meshes, fill it with tetrahedra through both tetrahedral mesher
 // bridges, measure the tetrahedra's quality and run the solver's element checks, store the mesh in
-// a model database and read it back, write the part to a kernel save file and read it back, then
-// stop the library.
+// a model database and read it back, write the part to a kernel save file and read it back,
+// subdivide a face into quadrilaterals, partition the part's cell with a sheet, then stop the
+// library.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -26,10 +27,13 @@
 #include "aci/impl/aci_BackPointer.h"
 #include "aci/impl/aci_CallFrame.h"
 #include "aci/impl/aci_Face.h"
+#include "aci/impl/aci_GeometricModel.h"
 #include "aci/impl/aci_InterfaceState.h"
+#include "aci/impl/aci_SplitCells.h"
 #include "acm/impl/acm_Face.h"
 #include "acm/impl/acm_MPS2D.h"
 #include "cae/impl/CAE_Module.h"
+#include "kernel/cells/ct_api.h"
 #include "kernel/entity_list.h"
 #include "kernel/facet/facet_api.h"
 #include "kernel/geometry.h"
@@ -37,6 +41,7 @@
 #include "kernel/kernel_api.h"
 #include "kernel/occ/occ_query.h"
 #include "kernel/ops_bool/bool_api.h"
+#include "kernel/ops_build/build_api.h"
 #include "kernel/topology.h"
 #include "gme/impl/gme_Mesh.h"
 #include "tet/impl/tet_FluentMesher.h"
@@ -255,6 +260,47 @@ bool SubdivideFace(BODY* body) {
     return pieces.count() == static_cast<int>(corners.size());
 }
 
+// Partition of the part for hexahedral meshing: the part gets one 3-D cell, then a sheet across
+// it at x = 0 splits that cell into two cells, one each side, whose volumes add up to the part's.
+bool PartitionCell(BODY* body, double volume) {
+    if (!Check(api_ct_attach(body), "cell attachment")) return false;
+    const SPAposition corners[] = {{0, -11, -11}, {0, 11, -11}, {0, 11, 11}, {0, -11, 11}, {0, -11, -11}};
+    BODY* wire = nullptr;
+    FACE* sheet = nullptr;
+    if (!Check(api_make_wire(nullptr, 5, corners, wire), "sheet outline") ||
+        !Check(api_cover_wire(wire->wire() ? wire->wire() : wire->lump()->shell()->wire(), nullptr, sheet),
+               "sheet"))
+        return false;
+    ENTITY_LIST cells;
+    aci_GetCellList(body, cells);
+    const bool split = aci_SplitCellsWithSheet(sheet, cells, nullptr, nullptr, 0);
+    api_del_entity(wire);
+    if (!split) {
+        std::printf("partition failed: %s\n", aci_GetErrorText());
+        return false;
+    }
+    cells.clear();
+    aci_GetCellList(body, cells);
+    std::string volumes;
+    double total = 0.0;
+    for (ENTITY* e : cells) {
+        double v = 0.0, accuracy = 0.0;
+        SPAposition centroid;
+        SPAmatrix inertia;
+        double moments[3];
+        SPAunit_vector axes[3];
+        Check(api_ct_cell_mass_pr(static_cast<CELL3D*>(e), SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1), 1, 1e-6,
+                                  v, centroid, inertia, moments, axes, accuracy),
+              "cell volume");
+        total += v;
+        char text[32];
+        std::snprintf(text, sizeof text, "%s%.4f", volumes.empty() ? "" : " ", v);
+        volumes += text;
+    }
+    std::printf("partition: %d cells, volumes %s (sum %.4f)\n", cells.count(), volumes.c_str(), total);
+    return cells.count() == 2 && std::fabs(total - volume) < 1e-3;
+}
+
 int Run() {
     // A 20 x 20 x 20 block centred at the origin, minus a cylinder of radius 5 along z.
     BODY* block = nullptr;
@@ -337,10 +383,11 @@ int Run() {
                 Volume(copy));
 
     const bool split = SubdivideFace(copy);
+    const bool partitioned = PartitionCell(copy, volume);
 
     api_del_entity(copy);
     api_del_entity(block);
-    return std::fabs(volume - (8000.0 - 20.0 * M_PI * 25.0)) < 1e-3 && meshed && split ? 0 : 1;
+    return std::fabs(volume - (8000.0 - 20.0 * M_PI * 25.0)) < 1e-3 && meshed && split && partitioned ? 0 : 1;
 }
 
 }  // namespace
