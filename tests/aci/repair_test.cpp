@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "aci/impl/aci_BodyWrapper.h"
 #include "aci/impl/aci_CallFrame.h"
 #include "aci/impl/aci_InterfaceState.h"
 #include "aci/impl/aci_Repair.h"
@@ -299,9 +300,9 @@ TEST_F(Repair, Fix2DBodyTurnsShellsWhoseFirstFaceLooksDown) {
         api_get_faces(sheet, faces);
         FACE* face = static_cast<FACE*>(faces.first());
         const REVBIT before = face->sense();
-        bool valid = true;
+        aci_BodyWrapper holder(sheet);
         testing::internal::CaptureStdout();
-        EXPECT_TRUE(aci_Fix2DBody(sheet, &valid, 0, 0, 0.0));
+        EXPECT_TRUE(aci_Fix2DBody(&holder, 0, 0, 0.0));
         const std::string out = testing::internal::GetCapturedStdout();
         const bool reversed = face->sense() != before;
         EXPECT_EQ(reversed, dir < 0);
@@ -313,9 +314,10 @@ TEST_F(Repair, Fix2DBodyTurnsShellsWhoseFirstFaceLooksDown) {
 TEST_F(Repair, Fix2DBodyReportsAFailedHealingAsFailed) {
     BODY* a = TwoOpenBlocksApart();
     ASSERT_NE(a, nullptr);
-    bool valid = true;
-    EXPECT_FALSE(aci_Fix2DBody(a, &valid, 0x10, 0, 0.0));
-    EXPECT_TRUE(valid);   // the holder keeps the validity passed in
+    aci_BodyWrapper holder(a);
+    holder.valid = true;
+    EXPECT_FALSE(aci_Fix2DBody(&holder, 0x10, 0, 0.0));
+    EXPECT_TRUE(holder.valid);   // the holder keeps the validity passed in
     api_del_entity(a);
 }
 
@@ -435,5 +437,88 @@ TEST_F(Repair, ProjectionOntoTheBestFitPlaneMarksTheFaceApproximateOrFails) {
             api_del_entity(aci_GetOwningBody(face));
         }
         for (ENTITY* e = edges.first(); e; e = edges.next()) api_del_entity(e);
+    }
+}
+
+// --- joining a new face and the entries for 3-D and 2-D parts ---------------------------------
+
+namespace {
+
+std::vector<EDGE*> FreeEdgeList(BODY* b) {
+    ENTITY_LIST coedges;
+    api_get_coedges(b, coedges);
+    std::vector<EDGE*> out;
+    for (ENTITY* e : coedges)
+        if (e && !static_cast<COEDGE*>(e)->partner()) out.push_back(static_cast<COEDGE*>(e)->edge());
+    return out;
+}
+
+FACE* FirstFace(BODY* b) {
+    ENTITY_LIST faces;
+    api_get_faces(b, faces);
+    return static_cast<FACE*>(faces.first());
+}
+
+// A wire body of one straight edge far from the blocks, combined into the body.
+EDGE* AddWire(BODY* body) {
+    const SPAposition pts[2] = {SPAposition(50, 50, 50), SPAposition(60, 50, 50)};
+    BODY* wire = nullptr;
+    if (!api_make_wire(nullptr, 2, pts, wire).ok()) return nullptr;
+    ENTITY_LIST edges;
+    api_get_edges(wire, edges);
+    EDGE* e = static_cast<EDGE*>(edges.first());
+    return api_combine_body(wire, body).ok() ? e : nullptr;
+}
+
+}  // namespace
+
+TEST_F(Repair, NewFaceJoinChoosesTolerantOrPreciseAndClosesTheBlock) {
+    cax_SetDebugFlag("cax_GENERAL_DEBUG");
+    struct Case {
+        const char* name;
+        bool allowed;
+        bool sharedEdge;     // a non-free edge of the block joins the list
+        bool keptWire;       // a wire stays in the part body
+        bool listedWire;     // a wire edge is in the list (deleted before the join)
+        const char* method;
+    };
+    const Case cases[] = {
+        {"tolerant", true, false, false, false, "using tolerant stitch"},
+        {"not allowed", false, false, false, false, "using precise Boolean-Stitch"},
+        {"shared edge", true, true, false, false, "using precise Boolean-Stitch"},
+        {"wire kept", true, false, true, false, "using precise Boolean-Stitch"},
+        {"wire listed", true, false, false, true, "using tolerant stitch"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BODY *block = nullptr, *sheet = nullptr;
+        OpenBlock(block, sheet);
+        ENTITY_LIST edges;
+        for (EDGE* e : FreeEdgeList(block)) edges.add(e);
+        ASSERT_EQ(edges.iteration_count(), 4);
+        if (c.sharedEdge) {
+            FACE* bottom = FaceWithNormal(block, SPAunit_vector(0, 0, -1));
+            ENTITY_LIST bottomEdges;
+            api_get_edges(bottom, bottomEdges);
+            edges.add(bottomEdges.first());
+        }
+        EDGE* wireEdge = (c.keptWire || c.listedWire) ? AddWire(block) : nullptr;
+        if (c.keptWire || c.listedWire) {
+            ASSERT_NE(wireEdge, nullptr);
+        }
+        if (c.listedWire) edges.add(wireEdge);
+        testing::internal::CaptureStdout();
+        const bool ok = aci_StitchNewFace(block, edges, FirstFace(sheet), c.allowed);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(ok);
+        EXPECT_NE(out.find(c.method), std::string::npos) << out;
+        EXPECT_EQ(Faces(block), 6);
+        EXPECT_TRUE(Closed(block));
+        if (c.listedWire) {   // the listed wire edge went from the body
+            ENTITY_LIST wires;
+            api_get_wires(block, wires);
+            EXPECT_EQ(wires.iteration_count(), 0);
+        }
+        api_del_entity(block);
     }
 }
