@@ -1,6 +1,7 @@
 // Stitching, face removal with the gap closed, mesh invalidation around faces, and healing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -8,6 +9,8 @@
 
 #include "aci/impl/aci_BodyWrapper.h"
 #include "aci/impl/aci_CallFrame.h"
+#include "aci/impl/aci_BodyKinds.h"
+#include "aci/impl/aci_GeometricModel.h"
 #include "aci/impl/aci_InterfaceState.h"
 #include "aci/impl/aci_Repair.h"
 #include "aci/impl/aci_Util.h"
@@ -520,5 +523,61 @@ TEST_F(Repair, NewFaceJoinChoosesTolerantOrPreciseAndClosesTheBlock) {
             EXPECT_EQ(wires.iteration_count(), 0);
         }
         api_del_entity(block);
+    }
+}
+
+TEST_F(Repair, Fix3DBodyRefusesInternalPartitionsAndRestoresCellsOrShell) {
+    {   // internal partition: stage 10 on the display function, nothing else
+        BODY* part = kernel_fixtures::make_partitioned_block();
+        ASSERT_NE(part, nullptr);
+        aci_BodyWrapper holder(part);
+        holder.valid = false;
+        const int faces = Faces(part);
+        EXPECT_FALSE(aci_Fix3DBody(&holder, 0x10010, 1, 0, 0.0));
+        EXPECT_EQ(g_stages, std::vector<int>{1010});
+        EXPECT_FALSE(holder.valid);
+        EXPECT_EQ(holder.body, part);
+        EXPECT_EQ(Faces(part), faces);
+        EXPECT_GT(aci_GetNumberOfCells(part), 0);
+        api_del_entity(part);
+    }
+    for (int cellMode : {0, 1}) {
+        SCOPED_TRACE(cellMode);
+        g_stages.clear();
+        BODY* block = kernel_fixtures::make_cuboid(10, 10, 10);
+        ASSERT_EQ(aci_GetNumberOfCells(block), 0);
+        aci_BodyWrapper holder(block);
+        holder.valid = false;
+        EXPECT_TRUE(aci_Fix3DBody(&holder, 0x10, cellMode, 0, 0.0));
+        EXPECT_FALSE(holder.valid);   // not re-checked: the validity passed in stays
+        if (cellMode == 1) {
+            EXPECT_GT(aci_GetNumberOfCells(block), 0);
+            EXPECT_EQ(aci_GetBodyType(block), 1);
+        } else {
+            EXPECT_EQ(aci_GetNumberOfCells(block), 0);
+            EXPECT_EQ(aci_GetBodyType(block), 2);   // a shell body
+        }
+        api_del_entity(block);
+    }
+    {   // re-check after successful healing: stage 2, validity stored
+        g_stages.clear();
+        BODY* block = kernel_fixtures::make_cuboid(10, 10, 10);
+        aci_BodyWrapper holder(block);
+        holder.valid = false;
+        EXPECT_TRUE(aci_Fix3DBody(&holder, 0x10000, 1, 0, 0.0));
+        EXPECT_TRUE(holder.valid);
+        EXPECT_NE(std::find(g_stages.begin(), g_stages.end(), 2), g_stages.end());
+        api_del_entity(block);
+    }
+    {   // failed healing: no re-check, false, the validity passed in stays
+        g_stages.clear();
+        BODY* a = TwoOpenBlocksApart();
+        ASSERT_NE(a, nullptr);
+        aci_BodyWrapper holder(a);
+        holder.valid = false;
+        EXPECT_FALSE(aci_Fix3DBody(&holder, 0x10010, 0, 0, 0.0));
+        EXPECT_FALSE(holder.valid);
+        EXPECT_EQ(std::find(g_stages.begin(), g_stages.end(), 2), g_stages.end());
+        api_del_entity(a);
     }
 }
