@@ -9,6 +9,7 @@
 
 #include "aci/impl/aci_BodyWrapper.h"
 #include "aci/impl/aci_CallFrame.h"
+#include "aci/impl/aci_EdgeRemoval.h"
 #include "aci/impl/aci_BodyKinds.h"
 #include "aci/impl/aci_GeometricModel.h"
 #include "aci/impl/aci_InterfaceState.h"
@@ -22,6 +23,7 @@
 #include "kernel/kernel_api.h"
 #include "kernel/occ/occ_query.h"
 #include "kernel/ops_bool/bool_api.h"
+#include "kernel/ops_build/build_api.h"
 #include "kernel/ops_local/heal_api.h"
 #include "kernel/ops_local/local_api.h"
 #include "kernel/options.h"
@@ -581,3 +583,77 @@ TEST_F(Repair, Fix3DBodyRefusesInternalPartitionsAndRestoresCellsOrShell) {
         api_del_entity(a);
     }
 }
+
+// --- filling loops of free edges --------------------------------------------------------------
+
+namespace {
+
+bool TwoDimensional(BODY* b) {
+    ENTITY_LIST faces;
+    api_get_faces(b, faces);
+    for (ENTITY* f : faces)
+        if (f && static_cast<FACE*>(f)->sides() != DOUBLE_SIDED) return false;
+    return aci_GetNumberOfCells(b) == 0;
+}
+
+}  // namespace
+
+TEST_F(Repair, AddFacesFillsHolesAndOpenBoundaries) {
+    struct Case {
+        const char* name;
+        int kind;           // 0 planar hole, 1 cylindrical hole, 2 open block
+        bool mba;
+        int surfaceType;    // of the new face
+        bool approximate;   // the out-flag
+    };
+    const Case cases[] = {
+        {"planar hole", 0, true, plane_type, false},
+        {"cylindrical hole", 1, true, cone_type, false},
+        {"open boundary, default covering", 2, false, plane_type, false},
+        // The fitted spline is covered once the edges are projected onto it: approximate.
+        {"open boundary, multilevel fit", 2, true, spline_type, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BODY* keep = nullptr;
+        BODY* part = nullptr;
+        ENTITY_LIST edges;
+        if (c.kind == 0) {
+            keep = kernel_fixtures::make_plate_with_hole();
+            part = SheetWithHole(keep, plane_type, edges);
+        } else if (c.kind == 1) {
+            keep = kernel_fixtures::make_cylinder(5.0, 20.0);
+            BODY* drill = kernel_fixtures::make_cylinder(1.0, 20.0);
+            ASSERT_TRUE(api_transform_entity(drill, rotate_transf(M_PI / 2, SPAvector(0, 1, 0))).ok());
+            ASSERT_TRUE(api_transform_entity(drill, translate_transf(SPAvector(0, 0, 10))).ok());
+            ASSERT_TRUE(api_subtract(drill, keep).ok());
+            part = SheetWithHole(keep, cone_type, edges);
+        } else {
+            BODY* sheet = nullptr;
+            OpenBlock(part, sheet);
+            api_del_entity(sheet);
+            for (EDGE* e : FreeEdgeList(part)) edges.add(e);
+        }
+        ASSERT_NE(part, nullptr);
+        ASSERT_GT(edges.iteration_count(), 0);
+        const int faces = Faces(part);
+        const int freeBefore = FreeEdges(part);
+        ENTITY_LIST newFaces;
+        bool approximate = true;
+        ASSERT_TRUE(aci_AddFaces(edges, newFaces, c.mba, approximate, 0)) << cax_GetErrorString();
+        ASSERT_EQ(newFaces.iteration_count(), 1);
+        FACE* face = static_cast<FACE*>(newFaces.first());
+        EXPECT_EQ(aci_GetOwningBody(face), part);
+        EXPECT_EQ(face->geometry()->equation().type(), c.surfaceType);
+        EXPECT_EQ(Faces(part), faces + 1);
+        EXPECT_LT(FreeEdges(part), freeBefore);
+        if (c.kind == 2) {
+            EXPECT_TRUE(Closed(part));
+        }
+        EXPECT_TRUE(TwoDimensional(part));
+        EXPECT_EQ(approximate, c.approximate);
+        api_del_entity(part);
+        if (keep) api_del_entity(keep);
+    }
+}
+

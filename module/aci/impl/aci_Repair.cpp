@@ -41,6 +41,8 @@
 namespace {
 
 constexpr int kStitchMarkKind = 10;
+// Mark that follows a new face through its join to the part body (the join may replace it).
+constexpr int kNewFaceMarkKind = 13;
 
 // Repair stage codes of the milestone function.
 constexpr int kStageEnd = 0;
@@ -426,6 +428,25 @@ ENTITY* FirstLive(const ENTITY_LIST& list) {
     return nullptr;
 }
 
+// The first face of the body that carries the new-face mark; every such mark is lost.
+FACE* TakeMarkedFace(BODY* body) {
+    ENTITY_LIST faces;
+    api_get_faces(body, faces);
+    FACE* found = nullptr;
+    for (ENTITY* f : faces) {
+        if (!f) continue;
+        for (aci_BoolMark* m = aci_BoolMark::First(f); m;) {
+            aci_BoolMark* next = aci_BoolMark::Next(m);
+            if (m->GetValue(2) == kNewFaceMarkKind) {
+                if (!found) found = static_cast<FACE*>(f);
+                m->lose();
+            }
+            m = next;
+        }
+    }
+    return found;
+}
+
 // The first face of the body's first shell, or null.
 FACE* FirstShellFace(BODY* body) {
     LUMP* lump = body ? body->lump() : nullptr;
@@ -573,7 +594,10 @@ bool aci_AddFaceFromLoop(const ENTITY_LIST& loopEdges, aci_DynArray<void*>& inte
         }
         if (!ok || !made) aci_RaiseApiError();
         aci_PostStage(kStageStitchNewFace);
+        new aci_BoolMark(made, 0, 0, kNewFaceMarkKind);
         if (!aci_StitchNewFace(partBody, loopEdges, made, approx)) aci_RaiseApiError();
+        made = TakeMarkedFace(partBody);
+        if (!made) aci_RaiseApiError();
         if (wireBody && wireBody != aci_GetOwningBody(made)) api_del_entity(wireBody);
     });
     delete surf;
