@@ -657,3 +657,59 @@ TEST_F(Repair, AddFacesFillsHolesAndOpenBoundaries) {
     }
 }
 
+
+TEST_F(Repair, AddFacesAppendsOneFacePerLoopInTheOrderFound) {
+    BODY* part = TwoOpenBlocksApart();
+    ASSERT_NE(part, nullptr);
+    // The far block's edges first: its loop is found first.
+    std::vector<EDGE*> free = FreeEdgeList(part);
+    ASSERT_EQ(free.size(), 8u);
+    std::stable_partition(free.begin(), free.end(), [](EDGE* e) { return e->start()->geometry()->coords().x() > 50; });
+    ENTITY_LIST edges;
+    for (EDGE* e : free) edges.add(e);
+    ENTITY_LIST newFaces;
+    bool approximate = true;
+    ASSERT_TRUE(aci_AddFaces(edges, newFaces, false, approximate, 0)) << cax_GetErrorString();
+    EXPECT_FALSE(approximate);
+    ASSERT_EQ(newFaces.iteration_count(), 2);
+    SPAposition root;
+    SPAunit_vector n;
+    ASSERT_TRUE(api_plane_of_face(static_cast<FACE*>(newFaces[0]), root, n).ok());
+    EXPECT_GT(root.x(), 50);
+    ASSERT_TRUE(api_plane_of_face(static_cast<FACE*>(newFaces[1]), root, n).ok());
+    EXPECT_LT(root.x(), 50);
+    EXPECT_TRUE(Closed(part));
+    EXPECT_EQ(Faces(part), 12);
+    api_del_entity(part);
+}
+
+TEST_F(Repair, AddFacesRollsBackOnAnOpenChainOrAnInterrupt) {
+    for (int interruptAfter : {-1, 0}) {
+        SCOPED_TRACE(interruptAfter);
+        BODY *part = nullptr, *sheet = nullptr;
+        OpenBlock(part, sheet);
+        api_del_entity(sheet);
+        std::vector<EDGE*> free = FreeEdgeList(part);
+        ASSERT_EQ(free.size(), 4u);
+        ENTITY_LIST edges;
+        // Without an interrupt, three of the four edges close no loop.
+        for (size_t k = 0; k < free.size() - (interruptAfter < 0 ? 1 : 0); ++k) edges.add(free[k]);
+        ENTITY_LIST newFaces;
+        newFaces.add(part);   // the caller's entries stay
+        bool approximate = true;
+        cax_ClearError();
+        g_interruptAfter = interruptAfter;
+        EXPECT_FALSE(aci_AddFaces(edges, newFaces, false, approximate, 0));
+        g_interruptAfter = -1;
+        aci_SetInterruptedState(0);
+        if (interruptAfter < 0) {
+            EXPECT_STREQ(cax_GetErrorString(), "Cannot find a closed loop");
+        }
+        EXPECT_FALSE(approximate);
+        EXPECT_EQ(newFaces.iteration_count(), 1);
+        EXPECT_EQ(Faces(part), 5);
+        EXPECT_EQ(FreeEdges(part), 4);
+        EXPECT_EQ(aci_GetBodyType(part), 1);   // still the open block, not made two-dimensional
+        api_del_entity(part);
+    }
+}
