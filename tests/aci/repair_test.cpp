@@ -561,26 +561,19 @@ TEST_F(Repair, Fix3DBodyRefusesInternalPartitionsAndRestoresCellsOrShell) {
         }
         api_del_entity(block);
     }
-    {   // re-check after successful healing: stage 2, validity stored
+    // Re-check with 0x10000: after successful healing stage 2 is posted and the new validity
+    // stored; after failed healing neither, and the validity passed in stays.
+    for (bool healable : {true, false}) {
+        SCOPED_TRACE(healable);
         g_stages.clear();
-        BODY* block = kernel_fixtures::make_cuboid(10, 10, 10);
-        aci_BodyWrapper holder(block);
+        BODY* body = healable ? kernel_fixtures::make_cuboid(10, 10, 10) : TwoOpenBlocksApart();
+        ASSERT_NE(body, nullptr);
+        aci_BodyWrapper holder(body);
         holder.valid = false;
-        EXPECT_TRUE(aci_Fix3DBody(&holder, 0x10000, 1, 0, 0.0));
-        EXPECT_TRUE(holder.valid);
-        EXPECT_NE(std::find(g_stages.begin(), g_stages.end(), 2), g_stages.end());
-        api_del_entity(block);
-    }
-    {   // failed healing: no re-check, false, the validity passed in stays
-        g_stages.clear();
-        BODY* a = TwoOpenBlocksApart();
-        ASSERT_NE(a, nullptr);
-        aci_BodyWrapper holder(a);
-        holder.valid = false;
-        EXPECT_FALSE(aci_Fix3DBody(&holder, 0x10010, 0, 0, 0.0));
-        EXPECT_FALSE(holder.valid);
-        EXPECT_EQ(std::find(g_stages.begin(), g_stages.end(), 2), g_stages.end());
-        api_del_entity(a);
+        EXPECT_EQ(aci_Fix3DBody(&holder, healable ? 0x10000 : 0x10010, 1, 0, 0.0), healable);
+        EXPECT_EQ(holder.valid, healable);
+        EXPECT_EQ(std::find(g_stages.begin(), g_stages.end(), 2) != g_stages.end(), healable);
+        api_del_entity(body);
     }
 }
 
@@ -711,5 +704,43 @@ TEST_F(Repair, AddFacesRollsBackOnAnOpenChainOrAnInterrupt) {
         EXPECT_EQ(FreeEdges(part), 4);
         EXPECT_EQ(aci_GetBodyType(part), 1);   // still the open block, not made two-dimensional
         api_del_entity(part);
+    }
+}
+
+TEST_F(Repair, FaceFromPartEdgesMovesOutOrNeedsAValidWire) {
+    {   // without a wire: the face is covered and moved out; the part keeps its faces
+        BODY *part = nullptr, *sheet = nullptr;
+        OpenBlock(part, sheet);
+        api_del_entity(sheet);
+        ENTITY_LIST edges;
+        for (EDGE* e : FreeEdgeList(part)) edges.add(e);
+        bool approximate = false;
+        FACE* face = nullptr;
+        ASSERT_TRUE(aci_MakeFaceFromEdges(part, edges, nullptr, approximate, false, false, face));
+        ASSERT_NE(face, nullptr);
+        EXPECT_NE(aci_GetOwningBody(face), part);
+        EXPECT_EQ(face->sides(), DOUBLE_SIDED);
+        EXPECT_FALSE(approximate);
+        EXPECT_EQ(Faces(part), 5);
+        api_del_entity(aci_GetOwningBody(face));
+        api_del_entity(part);
+    }
+    {   // with a wire: edges of the part that make no single wire fail with the message
+        BODY* block = kernel_fixtures::make_cuboid(10, 10, 10);
+        FACE* top = FaceWithNormal(block, SPAunit_vector(0, 0, 1));
+        FACE* bottom = FaceWithNormal(block, SPAunit_vector(0, 0, -1));
+        ENTITY_LIST topEdges, bottomEdges, edges;
+        api_get_edges(top, topEdges);
+        api_get_edges(bottom, bottomEdges);
+        edges.add(topEdges.first());
+        edges.add(bottomEdges.first());
+        cax_ClearError();
+        bool approximate = false;
+        FACE* face = reinterpret_cast<FACE*>(1);
+        EXPECT_FALSE(aci_MakeFaceFromEdges(block, edges, nullptr, approximate, true, false, face));
+        EXPECT_EQ(face, nullptr);
+        EXPECT_STREQ(cax_GetErrorString(), "Cannot create valid wire loop to make face");
+        EXPECT_EQ(Faces(block), 6);
+        api_del_entity(block);
     }
 }
