@@ -4,7 +4,19 @@
 #include <optional>
 #include <vector>
 
+#include "aci/impl/aci_BodyChecks.h"
 #include "aci/impl/aci_BodyKinds.h"
+#include "aci/impl/aci_BodyMeasures.h"
+#include "aci/impl/aci_BodyWrapper.h"
+#include "aci/impl/aci_Boolean.h"
+#include "aci/impl/aci_CellAttach.h"
+#include "aci/impl/aci_Coedge.h"
+#include "aci/impl/aci_Edge.h"
+#include "aci/impl/aci_EdgeRemoval.h"
+#include "aci/impl/aci_GeometricModel.h"
+#include "aci/impl/aci_MbaSurface.h"
+#include "aci/impl/aci_ValidMesh.h"
+#include "aci/impl/aci_WireSheets.h"
 #include "aci/impl/aci_BodyOpFrame.h"
 #include "aci/impl/aci_BodyServices.h"
 #include "aci/impl/aci_BoolMark.h"
@@ -29,14 +41,18 @@
 namespace {
 
 constexpr int kStitchMarkKind = 10;
+// Mark that follows a new face through its join to the part body (the join may replace it).
+constexpr int kNewFaceMarkKind = 13;
 
 // Repair stage codes of the milestone function.
 constexpr int kStageEnd = 0;
+constexpr int kStageStitchNewFace = 1;
 constexpr int kStageCheckValidity = 2;
 constexpr int kStagePreprocess = 3;
 constexpr int kStageSimplify = 4;
 constexpr int kStageStitch = 5;
 constexpr int kStageGeomBuild = 6;
+constexpr int kStageInternalPartitions = 10;
 constexpr int kStageTightenGaps = 16;
 
 bool IsStitchMark(const aci_BoolMark* m) { return m && m->GetValue(2) == kStitchMarkKind; }
@@ -66,6 +82,47 @@ bool aci_StitchEdgesTolerant(const ENTITY_LIST& edges, bool newFace) {
     ENTITY_LIST outputBodies, newBodies;
     const outcome r = api_stitch(edges, outputBodies, newBodies, &options);
     return r.ok() && outputBodies.count() <= 1 && newBodies.count() == 0;
+}
+
+bool aci_StitchNewFace(BODY* partBody, const ENTITY_LIST& edges, FACE* newFace, bool tolerant) {
+    const outcome r = aci_InModifyBracket([&](outcome& result) {
+        ENTITY_LIST copy;
+        for (ENTITY* e : edges)
+            if (e) copy.add(e);
+        BODY* faceBody = aci_GetOwningBody(newFace);
+        if (!partBody || !faceBody) aci_RaiseApiError();
+        if (!copy.empty()) {
+            BODY* owner = aci_GetOwningBody(copy.first());
+            if (owner) aci_RemoveWireEdges(owner, copy);
+        }
+        ENTITY_LIST wireCoedges;
+        aci_GetWireCoedges(partBody, wireCoedges);
+        const bool useTolerant = tolerant && wireCoedges.empty() &&
+                                 aci_CountFreeCoedges(copy) == copy.iteration_count();
+        for (ENTITY* e : copy)
+            if (e && is_EDGE(e) && static_cast<EDGE*>(e)->coedge())
+                aci_DeleteWPJAttribs(static_cast<EDGE*>(e)->coedge(), aci_ValidMesh::TypeNumber(), false);
+        bool joined = false;
+        if (useTolerant) {
+            aci_DebugPrint("using tolerant stitch");
+            ENTITY_LIST compact;
+            for (ENTITY* e : copy)
+                if (e) compact.add(e);
+            joined = aci_TolerantStitchFace(partBody, compact, newFace);
+        } else {
+            aci_BodyWrapper blank(partBody);
+            aci_BodyWrapper tool(faceBody);
+            aci_DebugPrint("using precise Boolean-Stitch");
+            // Non-regularised union with the result cleaned, no preparation marks.
+            joined = aci_DoBoolean(&tool, &blank, 0, false, true, false);
+        }
+        if (!joined) {
+            aci_StoreAcisError(result.error_number());
+            aci_DebugPrintAcisError(result.error_number());
+            aci_RaiseApiError();
+        }
+    });
+    return r.ok();
 }
 
 bool aci_TolerantStitchFace(BODY* partBody, const ENTITY_LIST& edges, FACE* newFace) {
@@ -256,12 +313,48 @@ bool aci_HealBody(BODY* body, int flags, int logFlag, double gapTolerance) {
     return result.ok() && success;
 }
 
-bool aci_Fix2DBody(BODY* body, bool* valid, int flags, int logFlag, double gapTolerance) {
-    const bool healed = aci_HealBody(body, flags, logFlag, gapTolerance);
-    if (!healed) return false;   // a failed repair never reads as valid; *valid stays as given
+bool aci_Fix3DBody(aci_BodyWrapper* holder, int flags, int cellMode, int logFlag, double gapTolerance) {
+    if (!holder || !holder->body) {
+        aci_StoreErrorMessage("No body to repair");
+        return false;
+    }
+    BODY* body = holder->body;
+    if (aci_HasInternalFace(body)) {
+        aci_PostStage(kStageInternalPartitions);
+        return false;
+    }
+    return aci_InCallFrame([&] {
+        const bool hadCells = aci_GetNumberOfCells(body) > 0;
+        if (hadCells) aci_RemoveCells(body);
+        const bool healed = aci_HealBody(body, flags, logFlag, gapTolerance);
+        bool cells = true;
+        if (hadCells || cellMode == 1) {
+            cells = aci_AttachCells(body);
+        } else {
+            aci_SetBodyAsShell(body);
+        }
+        bool validity = holder->valid;
+        if (healed && (flags & aci_kHealRecheckValidity)) {
+            aci_PostStage(kStageCheckValidity);
+            aci_InModifyBracket([&](outcome&) { validity = aci_IsBodyValid(body, false, 0); });
+            aci_PostStage(kStageEnd);
+        }
+        holder->SetValid(validity);
+        return healed && cells;
+    });
+}
+
+bool aci_Fix2DBody(aci_BodyWrapper* holder, int flags, int logFlag, double gapTolerance) {
+    if (!holder || !holder->body) {
+        aci_StoreErrorMessage("No body to repair");
+        return false;
+    }
+    BODY* body = holder->body;
+    if (!aci_HealBody(body, flags, logFlag, gapTolerance)) return false;   // never reads as valid
     ENTITY_LIST shells;
     api_get_shells(body, shells);
-    for (ENTITY* s = shells.first(); s; s = shells.next()) {
+    for (ENTITY* s : shells) {
+        if (!s) continue;
         FACE* first = static_cast<SHELL*>(s)->face();
         if (!first || !first->geometry()) continue;
         const double z = first->geometry()->equation().eval_normal(SPApar_pos(0, 0)).z();
@@ -274,13 +367,13 @@ bool aci_Fix2DBody(BODY* body, bool* valid, int flags, int logFlag, double gapTo
             aci_DebugPrint("reversing face");
         }
     }
-    bool validity = valid ? *valid : true;
+    bool validity = holder->valid;
     if (flags & aci_kHealRecheckValidity) {
         aci_PostStage(kStageCheckValidity);
         aci_InModifyBracket([&](outcome&) { validity = aci_IsBodyValid(body, false, 0); });
         aci_PostStage(kStageEnd);
     }
-    if (valid) *valid = validity;
+    holder->SetValid(validity);
     return validity;
 }
 
@@ -302,6 +395,77 @@ bool aci_FixEdgeAndVertexTolerances(ENTITY* entity) {
 }
 
 // --- faces from edge loops ----------------------------------------------------------------------
+
+namespace {
+
+// The edges a new face is made over: the given ones, or with project their projections onto the
+// surface (approximate) or onto their best-fit plane (approximate when a point moved beyond the
+// linear tolerance; beyond 10 times the fitting tolerance the projection fails). Inside a bracket.
+void ProjectForFace(const ENTITY_LIST& edges, const surface* surf, bool& approximate, bool project,
+                    ENTITY_LIST& out) {
+    if (!project) {
+        for (ENTITY* e : edges)
+            if (e) out.add(e);
+        return;
+    }
+    bool ok = false;
+    if (surf) {
+        ok = aci_ProjectEdgesOnSurface(edges, *surf, out);
+        approximate = true;
+    } else {
+        const double fit = cax_Util_Get_FitTol();
+        double achieved = 0.0;
+        ok = aci_ProjectEdgesToBestFitPlane(edges, 1000.0 * fit, out, &achieved);
+        if (achieved > cax_Util_Get_LinTol()) approximate = true;
+        if (achieved > 10.0 * fit) ok = false;
+    }
+    if (!ok) aci_FailStep("Could not project edges onto face");
+}
+
+ENTITY* FirstLive(const ENTITY_LIST& list) {
+    for (ENTITY* e : list)
+        if (e) return e;
+    return nullptr;
+}
+
+// The first face of the body that carries the new-face mark; every such mark is lost.
+FACE* TakeMarkedFace(BODY* body) {
+    ENTITY_LIST faces;
+    api_get_faces(body, faces);
+    FACE* found = nullptr;
+    for (ENTITY* f : faces) {
+        if (!f) continue;
+        for (aci_BoolMark* m = aci_BoolMark::First(f); m;) {
+            aci_BoolMark* next = aci_BoolMark::Next(m);
+            if (m->GetValue(2) == kNewFaceMarkKind) {
+                if (!found) found = static_cast<FACE*>(f);
+                m->lose();
+            }
+            m = next;
+        }
+    }
+    return found;
+}
+
+// The first face of the body's first shell, or null.
+FACE* FirstShellFace(BODY* body) {
+    LUMP* lump = body ? body->lump() : nullptr;
+    SHELL* shell = lump ? lump->shell() : nullptr;
+    return shell ? shell->face() : nullptr;
+}
+
+// Tolerance fixing when approximate, the face body made two-dimensional, its first face.
+FACE* FinishFaceBody(BODY* faceBody, bool approximate) {
+    if (!faceBody) aci_RaiseApiError();
+    if (approximate) aci_FixEdgeAndVertexTolerances(faceBody);
+    if (!api_body_to_2d(faceBody).ok()) aci_RaiseApiError();
+    aci_DebugSaveEntity("trimmed_face_body.sat", faceBody);
+    FACE* face = FirstShellFace(faceBody);
+    if (!face) aci_RaiseApiError();
+    return face;
+}
+
+}  // namespace
 
 bool aci_FindHoleSurface(const ENTITY_LIST& loopEdges, surface*& surf) {
     surf = nullptr;
@@ -340,38 +504,156 @@ bool aci_MakeFaceFromCircuit(const ENTITY_LIST& edges, const surface* surf, bool
     FACE* made = nullptr;
     const outcome r = aci_InModifyBracket([&](outcome&) {
         ENTITY_LIST circuit;
-        for (int k = 0; k < edges.count(); ++k) circuit.add(edges[k]);
-        if (project) {
-            ENTITY_LIST projected;
-            bool ok = false;
-            if (surf) {
-                ok = aci_ProjectEdgesOnSurface(edges, *surf, projected);
-                approximate = true;
-            } else {
-                const double fit = cax_Util_Get_FitTol();
-                double achieved = 0.0;
-                ok = aci_ProjectEdgesToBestFitPlane(edges, 1000.0 * fit, projected, &achieved);
-                if (achieved > cax_Util_Get_LinTol()) approximate = true;
-                if (achieved > 10.0 * fit) ok = false;
-            }
-            if (!ok) aci_FailStep("Could not project edges onto face");
-            circuit = projected;
-        }
+        ProjectForFace(edges, surf, approximate, project, circuit);
         ENTITY_LIST* circuits[1] = {&circuit};
         ENTITY_LIST faces;
         if (!api_cover_circuits(1, circuits, surf, faces).ok() || faces.count() == 0) aci_RaiseApiError();
         BODY* faceBody = aci_GetOwningBody(faces.first());
         if (!faceBody) aci_RaiseApiError();
         aci_DebugSaveEntity("add_face_circuit.sat", faceBody);
-        if (approximate) aci_FixEdgeAndVertexTolerances(faceBody);
-        if (!api_body_to_2d(faceBody).ok()) aci_RaiseApiError();
-        aci_DebugSaveEntity("trimmed_face_body.sat", faceBody);
-        LUMP* lump = faceBody->lump();
-        SHELL* shell = lump ? lump->shell() : nullptr;
-        made = shell ? shell->face() : nullptr;
-        if (!made) aci_RaiseApiError();
+        made = FinishFaceBody(faceBody, approximate);
     });
     if (!r.ok()) return false;
     newFace = made;
+    return true;
+}
+
+bool aci_MakeFaceFromEdges(BODY* partBody, const ENTITY_LIST& edges, const surface* surf, bool& approximate,
+                           bool useWire, bool project, FACE*& newFace) {
+    newFace = nullptr;
+    FACE* made = nullptr;
+    const outcome r = aci_InModifyBracket([&](outcome&) {
+        ENTITY_LIST circuit;
+        ProjectForFace(edges, surf, approximate, project, circuit);
+        if (circuit.empty()) aci_RaiseApiError();
+        BODY* faceBody = nullptr;
+        if (useWire) {
+            faceBody = aci_GetOwningBody(circuit.first());
+            if (!faceBody || faceBody == partBody || project) {
+                BODY* wireBody = nullptr;
+                if (!aci_Edge::MakeWire(circuit, wireBody, true, true) || !wireBody)
+                    aci_FailStep("Cannot create valid wire loop to make face");
+                faceBody = wireBody;
+            }
+            ENTITY_LIST wires;
+            api_get_wires(faceBody, wires);
+            FACE* covered = nullptr;
+            if (wires.empty() || !api_cover_wire(static_cast<WIRE*>(wires.first()), surf, covered).ok() || !covered)
+                aci_RaiseApiError();
+            ENTITY_LIST check;
+            check.add(covered);
+            if (aci_CountInvalidEntities(check, false) > 0) aci_RaiseApiError();
+        } else {
+            ENTITY_LIST* circuits[1] = {&circuit};
+            ENTITY_LIST faces;
+            if (!api_cover_circuits(1, circuits, surf, faces).ok() || faces.empty()) aci_RaiseApiError();
+            FACE* covered = static_cast<FACE*>(faces.first());
+            faceBody = aci_GetOwningBody(covered);
+            aci_DebugSaveEntity("add_face_circuit.sat", partBody);
+            // A face made inside the part body moves out into a body of its own.
+            if (faceBody == partBody && !api_unhook_face(covered, faceBody).ok()) aci_RaiseApiError();
+        }
+        made = FinishFaceBody(faceBody, approximate);
+    });
+    if (!r.ok()) return false;
+    newFace = made;
+    return true;
+}
+
+bool aci_AddFaceFromLoop(const ENTITY_LIST& loopEdges, aci_DynArray<void*>& interiorPoints, bool mba,
+                         bool& approximate, FACE*& newFace, int fairIterations) {
+    newFace = nullptr;
+    if (loopEdges.empty()) {
+        aci_StoreErrorMessage("Cannot find a closed loop");
+        return false;
+    }
+    BODY* partBody = aci_GetOwningBody(FirstLive(loopEdges));
+    surface* surf = nullptr;
+    bool approx = false;
+    FACE* made = nullptr;
+    BODY* wireBody = nullptr;
+    const outcome r = aci_InModifyBracket([&](outcome&) {
+        if (!aci_FindHoleSurface(loopEdges, surf) && mba) {
+            aci_DebugPrint("Attempting to create MBA face");
+            double tolerance = SPAresabs;
+            aci_CreateMbaSurface(loopEdges, interiorPoints, surf, tolerance, fairIterations);
+            if (tolerance != SPAresabs) approx = true;
+        }
+        ENTITY_LIST copies, wireEdges;
+        for (ENTITY* e : loopEdges)
+            if (e) copies.add(e);
+        const bool wireBuilt = aci_Edge::MakeWireAndGetEdges(copies, wireBody, wireEdges, true);
+        const bool anyWireEdge = aci_CountWireCoedges(loopEdges) > 0;
+
+        bool ok = wireBuilt ? aci_MakeFaceFromCircuit(wireEdges, surf, approx, false, made)
+                            : aci_MakeFaceFromEdges(partBody, loopEdges, surf, approx, anyWireEdge, false, made);
+        if ((!ok && wireBuilt) || (!wireBuilt && anyWireEdge)) {
+            // Second attempt on the edges projected first; without a wire there is nothing to
+            // project and the first attempt's message stays.
+            ok = !wireEdges.empty() && aci_MakeFaceFromCircuit(wireEdges, surf, approx, true, made);
+        }
+        if (!ok || !made) aci_RaiseApiError();
+        aci_PostStage(kStageStitchNewFace);
+        new aci_BoolMark(made, 0, 0, kNewFaceMarkKind);
+        if (!aci_StitchNewFace(partBody, loopEdges, made, approx)) aci_RaiseApiError();
+        made = TakeMarkedFace(partBody);
+        if (!made) aci_RaiseApiError();
+        if (wireBody && wireBody != aci_GetOwningBody(made)) api_del_entity(wireBody);
+    });
+    delete surf;
+    aci_PostStage(kStageEnd);
+    if (!r.ok()) return false;
+    newFace = made;
+    approximate = approx;
+    return true;
+}
+
+bool aci_AddFaces(ENTITY_LIST& freeEdges, ENTITY_LIST& newFaces, bool mba, bool& approximate, int fairIterations) {
+    approximate = false;
+    if (freeEdges.empty() || !aci_GetOwningBody(freeEdges.first())) {
+        aci_StoreErrorMessage("Cannot find a closed loop");
+        return false;
+    }
+    BODY* partBody = aci_GetOwningBody(freeEdges.first());
+    aci_UnitOfChange unit;
+    aci_EnableInterruptState();
+    int before = 0, after = 0;
+    bool anyApproximate = false;
+    ENTITY_LIST made;
+    outcome r = aci_InModifyBracket([&](outcome&) {
+        aci_RemoveCells(partBody);
+        ENTITY_LIST check;
+        for (ENTITY* e : freeEdges)
+            if (e) aci_GetAdjacentEntities(e, check);
+        before = aci_CountInvalidEntities(check, false);
+        ENTITY_LIST noFaces;
+        while (!freeEdges.empty()) {
+            ENTITY_LIST loop;
+            bool tolerant = false;
+            if (!FindValidLoop(freeEdges, loop, noFaces, tolerant)) aci_FailStep("Cannot find a closed loop");
+            aci_DynArray<void*> interior;
+            FACE* face = nullptr;
+            bool approx = false;
+            if (!aci_AddFaceFromLoop(loop, interior, mba, approx, face, fairIterations)) aci_RaiseApiError();
+            anyApproximate = anyApproximate || approx;
+            made.add(face);
+            check.add(face);
+            for (ENTITY* e : loop) freeEdges.remove(e);
+            aci_PollInterrupt();
+        }
+        after = aci_CountInvalidEntities(check, false);
+        if (after > before) aci_RaiseApiError();
+        if (!api_body_to_2d(partBody).ok()) aci_RaiseApiError();
+    });
+    aci_DisableInterruptState();
+    if (aci_GetInterruptedState() && r.ok()) r = outcome(spabase_errorbase_errmod.message_code(12));
+    if (!r.ok() || after > before) {
+        unit.Undo();
+        return false;
+    }
+    unit.Keep();
+    for (ENTITY* f : made)
+        if (f) newFaces.add(f);
+    approximate = anyApproximate;
     return true;
 }

@@ -13,6 +13,8 @@ class ENTITY;
 class ENTITY_LIST;
 class FACE;
 class edge_tolstitch_options;
+class aci_BodyWrapper;
+template <class T> class aci_DynArray;
 
 // Healing flags.
 inline constexpr int aci_kHealSimplify = 0x1;
@@ -30,6 +32,11 @@ void aci_SetTolerantStitchSettings(edge_tolstitch_options& options, bool newFace
 // Stitches the edges with the tolerant settings; false when the kernel call failed or more than
 // one output body or any new body came back. Runs inside the caller's bracket.
 bool aci_StitchEdgesTolerant(const ENTITY_LIST& edges, bool newFace);
+// Joins the new face (in a sheet body of its own) to the part body along the edges that bound
+// the gap. Edges of wires are first deleted from their wires; the tolerant stitch is used when
+// allowed, the part body has no wire and every remaining edge is a free face edge, otherwise the
+// precise (non-regularised union) join. True when the join succeeded. Sets no rollback mark.
+bool aci_StitchNewFace(BODY* partBody, const ENTITY_LIST& edges, FACE* newFace, bool tolerant);
 // Moves the new face's body into the part body and stitches the face's edges and the given
 // edges; true when the bracket ended without error.
 bool aci_TolerantStitchFace(BODY* partBody, const ENTITY_LIST& edges, FACE* newFace);
@@ -43,11 +50,18 @@ bool aci_RemoveAndStitchFaces(const ENTITY_LIST& faces, bool& flag, bool keep);
 // The healing sequence over the body (see the flag constants); false when a step failed or an
 // interrupt came, the model then being rolled back to its state before the call.
 bool aci_HealBody(BODY* body, int flags, int logFlag, double gapTolerance);
-// Heals a two-dimensional body and orients each shell so that its first face points up (+z);
-// with aci_kHealRecheckValidity the validity is checked again. Returns the validity after the
-// operation, false when healing failed; *valid receives the validity (unchanged when not
-// re-checked).
-bool aci_Fix2DBody(BODY* body, bool* valid, int flags, int logFlag, double gapTolerance);
+// Heals the held body of a part with 3-D cells. A body with internal faces is refused (stage 10
+// on the display function, nothing touched). Cells are removed before healing; afterwards, when
+// the body had cells or cellMode is 1, they are attached again, else the body is made a shell
+// (also when healing failed). With aci_kHealRecheckValidity after successful healing the
+// validity is checked again; the holder's validity is stored. True when healing and the cell
+// step succeeded.
+bool aci_Fix3DBody(aci_BodyWrapper* holder, int flags, int cellMode, int logFlag, double gapTolerance);
+// Heals the held two-dimensional body and orients each shell so that its first face points up
+// (+z); with aci_kHealRecheckValidity the validity is checked again and stored in the holder.
+// Returns the holder's validity after the operation, false when healing failed (the holder then
+// keeps its validity).
+bool aci_Fix2DBody(aci_BodyWrapper* holder, int flags, int logFlag, double gapTolerance);
 // Runs the kernel's edge and vertex error checks over the entity at the linear tolerance; true
 // when the kernel made new entities in either.
 bool aci_FixEdgeAndVertexTolerances(ENTITY* entity);
@@ -65,3 +79,24 @@ bool aci_FindHoleSurface(const ENTITY_LIST& loopEdges, surface*& surf);
 // does not lie exactly on its boundary. newFace: null on failure.
 bool aci_MakeFaceFromCircuit(const ENTITY_LIST& edges, const surface* surf, bool& approximate, bool project,
                              FACE*& newFace);
+// As aci_MakeFaceFromCircuit, for edges that may belong to the part body. With useWire the face
+// covers a wire: the edges' own wire body, or one built from copies when the edges belong to the
+// part body or were projected ("Cannot create valid wire loop to make face" when that fails); a
+// covered face with invalid entities fails. Without, the edges are covered as one circuit and the
+// face moved out into a body of its own. newFace: null on failure.
+bool aci_MakeFaceFromEdges(BODY* partBody, const ENTITY_LIST& edges, const surface* surf, bool& approximate,
+                           bool useWire, bool project, FACE*& newFace);
+// Makes a face over one closed loop of edges and joins it to the loop's body. The surface is the
+// one of the face the loop is a hole in, else (when mba is set) a multilevel B-spline fit of the
+// loop and the interior points (released by the fit), else the kernel's covering. approximate
+// tells whether the new face does not lie exactly on its boundary (written on success only).
+// newFace: null on failure. Runs in its own bracket without a rollback mark.
+bool aci_AddFaceFromLoop(const ENTITY_LIST& loopEdges, aci_DynArray<void*>& interiorPoints, bool mba,
+                         bool& approximate, FACE*& newFace, int fairIterations);
+// Fills every closed loop of the free edges (all of one body; the list is consumed as loops are
+// found) with a new face and leaves the body two-dimensional without 3-D cells. The new faces are
+// appended to newFaces in the order found; approximate is set when any of them does not lie
+// exactly on its boundary. All or nothing: on failure ("Cannot find a closed loop", a loop that
+// cannot be covered, more invalid entities around the edges than before, an interrupt) the model
+// is rolled back and false returned, newFaces untouched.
+bool aci_AddFaces(ENTITY_LIST& freeEdges, ENTITY_LIST& newFaces, bool mba, bool& approximate, int fairIterations);
