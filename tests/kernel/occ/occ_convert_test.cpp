@@ -87,6 +87,26 @@ protected:
     }
 };
 
+// Splits the body by the plane x = 0.25 (which cuts four side faces... and the top and bottom)
+// through Open CASCADE's splitter and applies the result to the body, inside the caller's bracket.
+occ_apply_report split_at_quarter(BODY* b) {
+    occ_body_converter conv;
+    TopoDS_Shape s = conv.to_shape(b);
+    TopoDS_Face tool = BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0.25, 0, 0), gp_Dir(1, 0, 0)), -5, 5, -5, 5);
+    BRepAlgoAPI_Splitter sp;
+    TopTools_ListOfShape args, tools;
+    args.Append(s);
+    tools.Append(tool);
+    sp.SetArguments(args);
+    sp.SetTools(tools);
+    sp.Build();
+    EXPECT_TRUE(sp.IsDone());
+    if (!sp.IsDone()) return {};
+    occ_result_builder rb(conv);
+    rb.apply(b, sp.Shape(), sp.History());
+    return rb.report();
+}
+
 TEST_F(OccConvertTest, BodiesBecomeValidSolidsOfTheRightVolume) {
     struct row {
         const char* name;
@@ -223,24 +243,8 @@ TEST_F(OccConvertTest, SplitterHistorySplitsFaceAttributesOncePerNewPiece) {
     ASSERT_NE(top, nullptr);
     new ATTRIB_GEN_STRING(top, "name", "lid", SplitCopy);
 
-        occ_apply_report rep;
-    outcome result = in_bracket([&] {
-            occ_body_converter conv;
-            TopoDS_Shape s = conv.to_shape(b);
-            // A plane x = 0.25 cuts four side faces... and the top and bottom.
-            TopoDS_Face tool = BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0.25, 0, 0), gp_Dir(1, 0, 0)), -5, 5, -5, 5);
-            BRepAlgoAPI_Splitter sp;
-            TopTools_ListOfShape args, tools;
-            args.Append(s);
-            tools.Append(tool);
-            sp.SetArguments(args);
-            sp.SetTools(tools);
-            sp.Build();
-            ASSERT_TRUE(sp.IsDone());
-            occ_result_builder rb(conv);
-            rb.apply(b, sp.Shape(), sp.History());
-            rep = rb.report();
-        });
+    occ_apply_report rep;
+    outcome result = in_bracket([&] { rep = split_at_quarter(b); });
     ASSERT_TRUE(result.ok()) << find_err_mess(result.error_number());
     ENTITY_LIST after;
     api_get_faces(b, after);
@@ -281,21 +285,7 @@ TEST_F(OccConvertTest, CoedgesOfSplitFacesKeepTheAttributesOfTheirEdgesFormerCoe
     api_get_edges(b, edges);
     std::vector<counting_attrib*> tags;
     for (ENTITY* c : coedges) tags.push_back(new counting_attrib(c));
-    outcome result = in_bracket([&] {
-        occ_body_converter conv;
-        TopoDS_Shape s = conv.to_shape(b);
-        TopoDS_Face tool = BRepBuilderAPI_MakeFace(gp_Pln(gp_Pnt(0.25, 0, 0), gp_Dir(1, 0, 0)), -5, 5, -5, 5);
-        BRepAlgoAPI_Splitter sp;
-        TopTools_ListOfShape args, tools;
-        args.Append(s);
-        tools.Append(tool);
-        sp.SetArguments(args);
-        sp.SetTools(tools);
-        sp.Build();
-        ASSERT_TRUE(sp.IsDone());
-        occ_result_builder rb(conv);
-        rb.apply(b, sp.Shape(), sp.History());
-    });
+    outcome result = in_bracket([&] { split_at_quarter(b); });
     ASSERT_TRUE(result.ok()) << find_err_mess(result.error_number());
     // Every coedge on an edge that came through the cut carries a tag or heard of one (a split
     // event), also in the faces whose loops were made again (the split faces and their pieces).
