@@ -65,6 +65,10 @@ void aci_UnitOfChange::Undo() {
 }
 
 // ---------------------------------------------------------------------------------------------
+void aci_SetCellValidityCheck(int value) {
+    if (option_header* o = find_option("ct_validity_check")) o->set(value);
+}
+
 aci_PushedOption::aci_PushedOption(const char* name, int value) {
     m_option = find_option(name);
     if (m_option) m_option->push(value);

@@ -51,6 +51,10 @@ private:
     bool m_open = false;
 };
 
+// Sets the kernel's cell validity check ("ct_validity_check"): 0 while an operation rebuilds
+// cells, 1 again afterwards (nothing when the kernel lacks the option).
+void aci_SetCellValidityCheck(int value);
+
 class aci_PushedOption {
 public:
     aci_PushedOption(const char* name, int value);

@@ -7,6 +7,7 @@
 #include "aci/impl/aci_AttribWPJ.h"
 #include "aci/impl/aci_BackPointer.h"
 #include "aci/impl/aci_BodyMeasures.h"
+#include "aci/impl/aci_BodyOpFrame.h"
 #include "aci/impl/aci_BodyValidity.h"
 #include "aci/impl/aci_BoolMark.h"
 #include "aci/impl/aci_CallFrame.h"
@@ -31,22 +32,6 @@
 #include "kernel/topology.h"
 
 namespace {
-
-// A kernel option pushed for the life of the object (nothing when the kernel lacks it).
-class PushedOption {
-public:
-    PushedOption(const char* name, int value) : m_option(find_option(name)) {
-        if (m_option) m_option->push(value);
-    }
-    ~PushedOption() {
-        if (m_option) m_option->pop();
-    }
-    PushedOption(const PushedOption&) = delete;
-    PushedOption& operator=(const PushedOption&) = delete;
-
-private:
-    option_header* m_option;
-};
 
 bool TooBrokenToCheck(const outcome& r) {
     return r.error_number() == kernel_err::CHECK_INSANE || r.error_number() == kernel_err::NO_MEMORY;
@@ -152,8 +137,8 @@ bool aci_CheckBody(ENTITY* entity, ENTITY_LIST& bad, bool toFile, int level, boo
     if (!entity) return false;
     ENTITY* body = aci_GetOwningBody(entity);
     if (!body) body = entity;
-    PushedOption checkLevel("check_level", level == 0 ? 20 : level);
-    PushedOption checkOutput("check_output", 0);
+    aci_PushedOption checkLevel("check_level", level == 0 ? 20 : level);
+    aci_PushedOption checkOutput("check_output", 0);
     FILE* file = toFile ? std::fopen("./acis_tmp.dbg", "w") : nullptr;
     FILE* report = file ? file : get_debug_file_ptr();
     struct CloseFile {

@@ -6,6 +6,7 @@
 #include "aci/impl/aci_AttribWPJ.h"
 #include "aci/impl/aci_BackPointer.h"
 #include "aci/impl/aci_BodyKinds.h"
+#include "aci/impl/aci_BodyOpFrame.h"
 #include "aci/impl/aci_BodyServices.h"
 #include "aci/impl/aci_BodyWalk.h"
 #include "aci/impl/aci_BoolMark.h"
@@ -68,8 +69,7 @@ bool aci_AttachCells(BODY* body) {
     if (!body) return false;
     const bool debug = cax_GetDebugFlag() > 0;
     if (debug) aci_DebugSaveEntity("before_attach.sat", body);
-    option_header* validity = find_option("ct_validity_check");
-    if (validity) validity->set(0);
+    aci_SetCellValidityCheck(0);
 
     const outcome r = aci_InModifyBracket([&](outcome& result) {
         aci_BoolMark* parking = aci_FindBoolMark(body, kParkingKind);
@@ -112,7 +112,7 @@ bool aci_AttachCells(BODY* body) {
         }
     });
 
-    if (validity) validity->set(1);
+    aci_SetCellValidityCheck(1);
     if (debug) aci_DebugSaveEntity("after_attach.sat", body);
     if (!r.ok()) aci_InModifyBracket([](outcome&) {});
     return r.ok();

@@ -5,6 +5,7 @@
 #include "aci/impl/aci_BodyAttribs.h"
 #include "aci/impl/aci_AttribCleanup.h"
 #include "aci/impl/aci_AttribWPJ.h"
+#include "aci/impl/aci_BodyOpFrame.h"
 #include "aci/impl/aci_BoolMark.h"
 #include "aci/impl/aci_BodyServices.h"
 #include "aci/impl/aci_CallFrame.h"
@@ -32,10 +33,6 @@ namespace {
 constexpr int kHolderKind = 3;
 constexpr int kOldCellKind = 10;
 
-void SetCellCheck(int value) {
-    if (option_header* o = find_option("ct_validity_check")) o->set(value);
-}
-
 outcome RemoveOrUncover(FACE* face) {
     return std::getenv("WPJ_UNCOVER_FACE") ? api_uncover_face(face) : api_remove_face(face);
 }
@@ -61,7 +58,7 @@ bool aci_AddCells(ENTITY_LIST& faces, aci_DynArray<int>& sides) {
         for (ENTITY* c : before) new aci_BoolMark(c, 0, 0, kOldCellKind);
     });
 
-    SetCellCheck(0);
+    aci_SetCellValidityCheck(0);
     aci_CleanDeltaState();
     aci_RollbackMarkStart();
     bool attached = false;
@@ -117,7 +114,7 @@ bool aci_AddCells(ENTITY_LIST& faces, aci_DynArray<int>& sides) {
     } else {
         aci_RollbackToMarkStart();
     }
-    SetCellCheck(1);
+    aci_SetCellValidityCheck(1);
     return ok;
 }
 

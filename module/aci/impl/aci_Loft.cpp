@@ -31,10 +31,6 @@ namespace {
 
 constexpr double kDegree = 0.017453292519943295;
 
-void SetCellCheck(int value) {
-    if (option_header* o = find_option("ct_validity_check")) o->set(value);
-}
-
 [[noreturn]] void FailWithKernelError(const outcome& r, const char* message) {
     aci_StoreAcisError(r.error_number());
     aci_FailStep(message);
@@ -112,10 +108,10 @@ void BuildPreview(AcisSkinningInterface*& si, BODY*& body) {
 template <class F>
 bool RunLoft(BODY** result, F&& steps) {
     BODY* body = nullptr;
-    SetCellCheck(0);
+    aci_SetCellValidityCheck(0);
     aci_KernelBracket bracket(aci_KernelBracket::Modify);
     bracket.Run([&](outcome&) { steps(body); });
-    SetCellCheck(1);
+    aci_SetCellValidityCheck(1);
     if (bracket.Failed()) body = nullptr;
     else aci_RemoveEmptyCells(body);
     if (result) *result = body;

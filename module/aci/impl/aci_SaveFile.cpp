@@ -5,6 +5,7 @@
 
 #include "aci/impl/aci_AttribWPJ.h"
 #include "aci/impl/aci_BodyKinds.h"
+#include "aci/impl/aci_BodyOpFrame.h"
 #include "aci/impl/aci_CallFrame.h"
 #include "aci/impl/aci_Face.h"
 #include "aci/impl/aci_Coedge.h"
@@ -33,10 +34,6 @@ void SetFileInfo(const cax_String& productId) {
     info.set_units(1.0);
     api_set_file_info(FileInfo::product_id_mask | FileInfo::units_mask, info);
     info.reset();
-}
-
-void SetValidityCheck(int value) {
-    if (option_header* o = find_option("ct_validity_check")) o->set(value);
 }
 
 // Loses every attribute of the system's family on the entity and below it.
@@ -225,7 +222,7 @@ int cax_GetMinorVersion(int* version) {
 int cax_RestoreEntityList(FILE* file, int textForm, cax_ENTITY_LIST* entities) {
     aci_CallFrame frame;
     if (!file) return FileError(nullptr);
-    SetValidityCheck(0);
+    aci_SetCellValidityCheck(0);
     ENTITY_LIST list;
     aci_KernelBracket bracket(aci_KernelBracket::Modify);
     bracket.Run([&](outcome& result) {
@@ -238,7 +235,7 @@ int cax_RestoreEntityList(FILE* file, int textForm, cax_ENTITY_LIST* entities) {
         }
         aci_DisableInterruptState();
     });
-    SetValidityCheck(1);
+    aci_SetCellValidityCheck(1);
     if (entities) Cax(list, entities);
     if (bracket.Failed()) {
         aci_StoreAcisError(bracket.Result().error_number());
@@ -252,14 +249,14 @@ int cax_SimpleRead(const char* path, cax_BODY* body) {
     if (body) *body = CaxBody(nullptr);
     FILE* fp = path ? std::fopen(path, "rb") : nullptr;
     if (!fp) return FileError(path);
-    SetValidityCheck(0);
+    aci_SetCellValidityCheck(0);
     ENTITY_LIST list;
     {
         aci_CallFrame inner;
         api_restore_entity_list(fp, TRUE, list);
     }
     std::fclose(fp);
-    SetValidityCheck(1);
+    aci_SetCellValidityCheck(1);
     for (ENTITY* e : list)
         if (is_BODY(e)) {
             if (body) *body = CaxBody(static_cast<BODY*>(e));

@@ -28,10 +28,6 @@ namespace {
 
 constexpr int kCellFaceKind = 6;
 
-void SetCellCheck(int value) {
-    if (option_header* o = find_option("ct_validity_check")) o->set(value);
-}
-
 // Every face of the cell carries the cell's number. The cell faces themselves are made afresh
 // when cells are attached after the cut, so the number travels on the faces.
 void MarkCellFaces(CELL3D* cell, int number) {
@@ -73,7 +69,7 @@ int aci_SheetCutBooleanType() { return NONREG_UNION; }
 bool aci_SplitCellsWithSheet(FACE* face, ENTITY_LIST& cells, const cax_Transform* toolPlacement,
                              const cax_Transform* blankPlacement, int trim) {
     if (cells.iteration_count() == 0) return false;
-    SetCellCheck(0);
+    aci_SetCellValidityCheck(0);
     std::vector<aci_BoolMark*> holders;
     aci_KernelBracket bracket(aci_KernelBracket::Modify);
     bracket.Run([&](outcome&) {
@@ -139,6 +135,6 @@ bool aci_SplitCellsWithSheet(FACE* face, ENTITY_LIST& cells, const cax_Transform
         holders.clear();
         aci_MergeRemovableVertices(blank);
     });
-    SetCellCheck(1);
+    aci_SetCellValidityCheck(1);
     return !bracket.Failed();
 }

@@ -36,10 +36,6 @@ constexpr int kStartKind = 8;
 constexpr int kEndKind = 7;
 constexpr int kLimitKind = 9;
 
-void SetCellCheck(int value) {
-    if (option_header* o = find_option("ct_validity_check")) o->set(value);
-}
-
 // What the steps before the sweep leave for it.
 struct SweepWork {
     BODY* pathBody = nullptr;
@@ -135,13 +131,13 @@ void Finish(SweepWork& w, BODY*& profile) {
 // The sweep's bracket, the cell check around it and the removal of empty cells after it.
 template <class F>
 bool RunSweep(BODY*& profile, SweepWork& w, F&& steps) {
-    SetCellCheck(0);
+    aci_SetCellValidityCheck(0);
     BODY* given = profile;
     aci_KernelBracket bracket(aci_KernelBracket::Modify);
     bracket.Run([&](outcome&) { steps(); });
     acm_DeleteSweepOptions(w.options);
     delete[] w.pieces;
-    SetCellCheck(1);
+    aci_SetCellValidityCheck(1);
     if (bracket.Failed()) profile = given;
     aci_RemoveEmptyCells(profile);
     return !bracket.Failed();
