@@ -21,6 +21,7 @@
 #include <Law_Linear.hxx>
 #include <TColgp_Array1OfPnt.hxx>
 #include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Compound.hxx>
@@ -163,13 +164,16 @@ TopoDS_Wire twist_guide(const TopoDS_Wire& spine, const TopoDS_Shape& prof, doub
     return BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(fit.Curve()).Edge()).Wire();
 }
 
-TopoDS_Shape sweep_along(const TopoDS_Shape& prof, const TopoDS_Wire& spine, const sweep_options& o) {
+// `last` is the algorithm's shape at the far end of the sweep (see end_cap).
+TopoDS_Shape sweep_along(const TopoDS_Shape& prof, const TopoDS_Wire& spine, const sweep_options& o,
+                         TopoDS_Shape& last) {
     const bool is_face = prof.ShapeType() == TopAbs_FACE;
     const bool plain = o.get_draft_angle() == 0.0 && o.get_twist_angle() == 0.0;
     if (plain && is_face) {
         BRepOffsetAPI_MakePipe mp(spine, prof, GeomFill_IsCorrectedFrenet);
         mp.Build();
         if (!mp.IsDone()) sys_error(build_err::SWEEP_FAILED);
+        last = mp.LastShape();
         return mp.Shape();
     }
     // Wire profiles (and drafted faces through their outer wire).
@@ -206,7 +210,31 @@ TopoDS_Shape sweep_along(const TopoDS_Shape& prof, const TopoDS_Wire& spine, con
         TopExp::Vertices(w, v1, v2);
         if (!v1.IsNull() && v1.IsSame(v2) && !ps.MakeSolid()) sys_error(build_err::SWEEP_FAILED);
     }
+    last = ps.LastShape();
     return ps.Shape();
+}
+
+// The face of the swept shape that closes its far end: the algorithm's last shape when that is
+// one of its faces, else the face bounded by exactly the last shape's edges; null when there is
+// none (an open sweep, a full revolution).
+TopoDS_Shape end_cap(const TopoDS_Shape& swept, const TopoDS_Shape& last) {
+    if (last.IsNull()) return TopoDS_Shape();
+    TopTools_IndexedMapOfShape faces;
+    TopExp::MapShapes(swept, TopAbs_FACE, faces);
+    if (last.ShapeType() == TopAbs_FACE) return faces.Contains(last) ? faces.FindKey(faces.FindIndex(last)) : TopoDS_Shape();
+    TopTools_IndexedMapOfShape rim;
+    for (TopExp_Explorer ex(last, TopAbs_EDGE); ex.More(); ex.Next())
+        if (!BRep_Tool::Degenerated(TopoDS::Edge(ex.Current()))) rim.Add(ex.Current());
+    if (rim.IsEmpty()) return TopoDS_Shape();
+    for (int i = 1; i <= faces.Extent(); ++i) {
+        TopTools_IndexedMapOfShape own;
+        for (TopExp_Explorer ex(faces(i), TopAbs_EDGE); ex.More(); ex.Next())
+            if (!BRep_Tool::Degenerated(TopoDS::Edge(ex.Current()))) own.Add(ex.Current());
+        bool same = own.Extent() == rim.Extent();
+        for (int k = 1; same && k <= rim.Extent(); ++k) same = own.Contains(rim(k));
+        if (same) return faces(i);
+    }
+    return TopoDS_Shape();
 }
 
 }  // namespace
@@ -241,9 +269,12 @@ outcome run_sweep(ENTITY* profile, const sweep_spec& spec, sweep_options* opts, 
         BRep_Builder bb;
         TopoDS_Compound comp;
         bb.MakeCompound(comp);
+        // Each face profile and the cap at the far end of its sweep.
+        std::vector<std::pair<TopoDS_Shape, TopoDS_Shape>> caps;
         guarded(build_err::SWEEP_FAILED, [&] {
             for (const TopoDS_Shape& s : p.shapes) {
                 TopoDS_Shape r;
+                TopoDS_Shape last;
                 gp_Vec vec = spec.vec;
                 if (spec.by_distance) {
                     if (s.ShapeType() != TopAbs_FACE) sys_error(kernel_err::WRONG_TYPE, profile);
@@ -258,11 +289,13 @@ outcome run_sweep(ENTITY* profile, const sweep_spec& spec, sweep_options* opts, 
                     BRepPrimAPI_MakeRevol mr(s, spec.axis, spec.angle, Standard_True);
                     if (!mr.IsDone()) sys_error(build_err::SWEEP_FAILED);
                     r = mr.Shape();
+                    last = mr.LastShape();
                 } else if (spec.kind == sweep_kind::vector && o.get_draft_angle() == 0.0 && o.get_twist_angle() == 0.0) {
                     if (vec.Magnitude() < 1e-9) sys_error(kernel_err::DEGENERATE);
                     BRepPrimAPI_MakePrism mp(s, vec, Standard_True);
                     if (!mp.IsDone()) sys_error(build_err::SWEEP_FAILED);
                     r = mp.Shape();
+                    last = mp.LastShape();
                 } else {
                     TopoDS_Wire sp = spine;
                     if (spec.kind == sweep_kind::vector) {
@@ -276,18 +309,26 @@ outcome run_sweep(ENTITY* profile, const sweep_spec& spec, sweep_options* opts, 
                         const gp_Pnt c = gp.CentreOfMass();
                         sp = BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(c, c.Translated(vec)).Edge()).Wire();
                     }
-                    r = sweep_along(s, sp, o);
+                    r = sweep_along(s, sp, o, last);
                 }
                 if (r.IsNull()) sys_error(build_err::SWEEP_FAILED);
+                if (s.ShapeType() == TopAbs_FACE) {
+                    const TopoDS_Shape cap = end_cap(r, last);
+                    if (!cap.IsNull()) caps.emplace_back(s, cap);
+                }
                 bb.Add(comp, r);
             }
         });
         check_valid(comp, build_err::SWEEP_FAILED);
-        // The profile reappears as the start of the sweep: keep its entities there.
+        // The profile's edges and vertices reappear at the start of the sweep: they keep their
+        // entities there. A swept face travels with the sweep: the face (and what it carries)
+        // becomes the cap at the far end, and the start is closed by a new face on the profile's
+        // edges.
         TopoDS_Compound before;
         bb.MakeCompound(before);
         for (const TopoDS_Shape& s : p.shapes) bb.Add(before, s);
         Handle(BRepTools_History) hist = match_history(before, comp);
+        for (const auto& [face, cap] : caps) hist->ReplaceModified(face, cap);
         occ_result_builder rb(conv);
         if (p.body) {
             rb.apply(p.body, comp, hist);

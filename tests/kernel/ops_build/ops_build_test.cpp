@@ -570,6 +570,60 @@ TEST_F(OpsBuild, SweepAndCoverKeepProfileEdgesAndTheirAttributes) {
     EXPECT_NE(a, nullptr);
 }
 
+// Mean z of a face's vertices.
+double face_z(FACE* f) {
+    ENTITY_LIST vs;
+    api_get_vertices(f, vs);
+    double z = 0;
+    for (ENTITY* v : vs) z += static_cast<VERTEX*>(v)->position().z();
+    return vs.iteration_count() ? z / vs.iteration_count() : 0.0;
+}
+
+TEST_F(OpsBuild, SweptFaceTravelsToTheFarCapAndItsEdgesStayAtTheStart) {
+    // A square face swept in place along z, by a vector, a path and with a draft: the face entity
+    // (with its attribute) closes the far end, the profile's edges bound the new start cap.
+    struct sweep_case {
+        const char* name;
+        double draft;
+        bool along_path;
+    };
+    for (const sweep_case& k : {sweep_case{"vector", 0.0, false}, sweep_case{"path", 0.0, true},
+                                sweep_case{"drafted", 0.05, true}}) {
+        SCOPED_TRACE(k.name);
+        BODY* prof = square(2.0);
+        ENTITY_LIST fs;
+        ASSERT_TRUE(ok(api_cover_wires(prof, nullptr, fs)));
+        ASSERT_EQ(fs.iteration_count(), 1);
+        FACE* face = static_cast<FACE*>(fs[0]);
+        ASSERT_TRUE(ok(api_add_generic_named_attribute(face, "profile", 1)));
+        ENTITY_LIST rim;
+        api_get_edges(face, rim);
+        ASSERT_EQ(rim.iteration_count(), 4);
+        sweep_options o;
+        o.set_draft_angle(k.draft);
+        BODY* nb = nullptr;
+        BODY* path = k.along_path ? wire_body({line(SPAposition(0, 0, 0), SPAposition(0, 0, 3))}) : nullptr;
+        if (path) ASSERT_TRUE(ok(api_sweep_with_options(face, path, &o, nb)));
+        else ASSERT_TRUE(ok(api_sweep_with_options(face, SPAvector(0, 0, 3), &o, nb)));
+        EXPECT_EQ(nb, nullptr);
+        EXPECT_TRUE(valid(prof));
+        EXPECT_EQ(count_faces(prof), 6);
+        ASSERT_FALSE(face->is_deleted());
+        EXPECT_NEAR(face_z(face), 3.0, 1e-6);
+        ATTRIB_GEN_NAME* a = nullptr;
+        ASSERT_TRUE(ok(api_find_named_attribute(face, "profile", a)));
+        EXPECT_NE(a, nullptr);
+        // The profile's edges are the edges of the start cap.
+        for (ENTITY* e : rim) {
+            ASSERT_FALSE(e->is_deleted());
+            EXPECT_EQ(get_owning_body(e), prof);
+            EXPECT_NEAR(static_cast<EDGE*>(e)->start()->position().z(), 0.0, 1e-9);
+        }
+        if (path) api_del_entity(path);
+        api_del_entity(prof);
+    }
+}
+
 TEST_F(OpsBuild, TwistedSweepTurnsTheProfile) {
     // A 2 x 2 square about the z axis swept 4 along z, turning 45 degrees: the volume of the
     // prism, and the far corners turned onto the axes.
