@@ -130,6 +130,29 @@ TEST_F(SweepMarks, BottomAcrossTheSideFace) {
     api_del_entity(body);
 }
 
+TEST_F(SweepMarks, BottomAcrossATubesSideFace) {
+    // A cylinder's side face has no seam edge: two loops of one coedge each. The bottom is found
+    // across it, and the far-end mark goes on the side face's other loop.
+    BODY* body = kernel_fixtures::make_cylinder();
+    FACE* top = FaceAt(body->lump(), true);
+    FACE* bottom = FaceAt(body->lump(), false);
+    ASSERT_NE(top, bottom);
+    COEDGE* rim = bottom->loop()->start();
+    ASSERT_EQ(rim->next(), rim);
+    COEDGE* side = rim->partner();
+    ASSERT_NE(side, nullptr);
+    ASSERT_EQ(side->next(), side);
+    aci_BoolMark* mark = MarkAt(top, FirstVertex(bottom));
+    bool found = false;
+    aci_InModifyBracket([&](outcome&) { found = aci_FindBottomFace(body->lump()); });
+    EXPECT_TRUE(found);
+    EXPECT_EQ(aci_FindBoolMark(bottom, 8), mark) << "the mark moved to the bottom";
+    EXPECT_EQ(MarksOfKind(side, 8), 1);
+    EXPECT_EQ(MarksOfKind(side, 7), 0) << "the far-end mark is not on the bottom rim";
+    EXPECT_EQ(MarksOfKind(top->loop()->start()->partner(), 7), 1);
+    api_del_entity(body);
+}
+
 TEST_F(SweepMarks, SecondLumpWithoutMarkAndLimitEdges) {
     BODY* body = kernel_fixtures::make_block(0, 10);
     ASSERT_TRUE(api_boolean(kernel_fixtures::make_block(20, 30), body, UNION).ok());

@@ -150,6 +150,49 @@ TEST_F(Sweep, SweepModelPlacesACircleAtThePathStart) {
     api_del_entity(second);
 }
 
+TEST_F(Sweep, FaceProfileEndsOnALimitingFaceItCrosses) {
+    // A 1 x 1 square swept 10 along z, limited by a plane face at z = 4 wider than the solid: the
+    // part beyond the plane is gone and the one cell left is the part below it.
+    COEDGE* path = Path({0.5, 0.5, 0}, {0.5, 0.5, 10});
+    BODY* limit = SquareSheet(-2, -2, 4, 5);
+    BODY* profile = SquareSheet(0, 0, 0, 1);
+    cax_SweepOptions options;
+    options.m_face = limit->lump()->shell()->face();
+    ASSERT_TRUE(aci_SweepModel1(path, profile, options)) << aci_GetErrorText();
+    EXPECT_EQ(CellCount(profile), 1);
+    EXPECT_NEAR(kernel_fixtures::total_cell_volume(profile), 4.0, 1e-6);
+    const SPAbox box = Box(profile);
+    EXPECT_NEAR(box.low().z(), 0.0, 1e-6);
+    EXPECT_NEAR(box.high().z(), 4.0, 1e-6);
+    EXPECT_NEAR(box.high().x(), 1.0, 1e-6);
+    EXPECT_EQ(attrib_test::Faces(profile).iteration_count(), 6);
+    EXPECT_EQ(ValidityCheck(), 1);
+    // The limiting face itself is not touched.
+    EXPECT_EQ(attrib_test::Faces(limit).iteration_count(), 1);
+    api_del_entity(profile);
+
+    // A disc swept along x into a tube (a side face without seam edge) ends on a wall across it.
+    EDGE* circle = nullptr;
+    ASSERT_TRUE(api_mk_ed_ellipse({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1.0, 0, 2 * M_PI, circle).ok());
+    BODY* disc = nullptr;
+    ASSERT_TRUE(api_make_ewire(1, &circle, disc).ok());
+    FACE* face = nullptr;
+    ASSERT_TRUE(api_cover_wire(disc->wire() ? disc->wire() : disc->lump()->shell()->wire(), nullptr, face).ok());
+    COEDGE* along = Path({0, 0, 0}, {10, 0, 0});
+    BODY* wall = Wire({{6, -3, -3}, {6, 3, -3}, {6, 3, 3}, {6, -3, 3}}, true);
+    FACE* wallFace = nullptr;
+    ASSERT_TRUE(api_cover_wire(wall->wire() ? wall->wire() : wall->lump()->shell()->wire(), nullptr, wallFace).ok());
+    options.m_face = wallFace;
+    ASSERT_TRUE(aci_SweepModel1(along, disc, options)) << aci_GetErrorText();
+    EXPECT_EQ(CellCount(disc), 1);
+    EXPECT_NEAR(kernel_fixtures::total_cell_volume(disc), 6 * M_PI, 1e-3);
+    EXPECT_NEAR(Box(disc).low().x(), 0.0, 1e-6);
+    EXPECT_NEAR(Box(disc).high().x(), 6.0, 1e-6);
+    api_del_entity(disc);
+    api_del_entity(wall);
+    api_del_entity(limit);
+}
+
 TEST_F(Sweep, FailuresLeavePathAndProfileAsTheyWere) {
     COEDGE* path = Path({0.5, 0.5, 0}, {0.5, 0.5, 10});
     // A limiting face the solid never reaches.
@@ -172,6 +215,24 @@ TEST_F(Sweep, FailuresLeavePathAndProfileAsTheyWere) {
     api_del_entity(limit);
     api_del_entity(profile);
 
+    // A path of two edges: the side faces come in two rows, the bottom is not found across
+    // them, and the sweep fails rather than keep the far cap alone.
+    BODY* twoEdges = Wire({{0.5, 0.5, 0}, {0.5, 0.5, 3}, {0.5, 0.5, 10}}, false);
+    ENTITY_LIST pathCoedges;
+    api_get_coedges(twoEdges, pathCoedges);
+    ASSERT_EQ(pathCoedges.iteration_count(), 2);
+    limit = SquareSheet(-2, -2, 6, 5);
+    profile = SquareSheet(0, 0, 0, 1);
+    given = profile;
+    cax_SweepOptions plain;
+    plain.m_face = limit->lump()->shell()->face();
+    EXPECT_FALSE(aci_SweepModel1(static_cast<COEDGE*>(pathCoedges[0]), profile, plain));
+    EXPECT_STREQ(aci_GetErrorText(), "The section cannot be extruded to end properly on the selected face");
+    EXPECT_EQ(profile, given);
+    EXPECT_EQ(attrib_test::Faces(profile).iteration_count(), 1);
+    api_del_entity(limit);
+    api_del_entity(profile);
+    api_del_entity(twoEdges);
 }
 
 }  // namespace

@@ -100,7 +100,9 @@ void Finish(SweepWork& w, BODY*& profile) {
     if (!w.wire) pending = api_ct_attach(w.result);
     if (w.limit) {
         if (!pending.ok()) aci_FailStep("failed to cut");
-        aci_MarkLimitEdges(w.result);
+        // A face profile's trim keeps what lies between each lump's bottom face and the limit: a
+        // lump whose bottom was not found would be cut down to its far cap and the limit.
+        const bool bottoms = aci_MarkLimitEdges(w.result);
         bool cut = false;
         if (w.wire) {
             cut = api_boolean(w.limit, w.result, static_cast<BOOL_TYPE>(aci_SheetCutBooleanType())).ok();
@@ -113,7 +115,7 @@ void Finish(SweepWork& w, BODY*& profile) {
         }
         w.limit = nullptr;
         if (!cut) aci_FailStep("failed to cut");
-        if (!aci_TrimSweptBodyAtLimit(w.result, w.wire))
+        if ((!w.wire && !bottoms) || !aci_TrimSweptBodyAtLimit(w.result, w.wire))
             aci_FailStep("The section cannot be extruded to end properly on the selected face");
     }
     acm_DeleteSweepOptions(w.options);

@@ -42,10 +42,32 @@ COEDGE* Ahead(COEDGE* c, int n) {
     return c;
 }
 
-// Every coedge of the face has a partner whose next-but-one coedge exists.
+// The one coedge of a loop of one coedge; null otherwise.
+COEDGE* SoleCoedge(const LOOP* loop) {
+    COEDGE* c = loop ? loop->start() : nullptr;
+    return c && c->next() == c ? c : nullptr;
+}
+
+// The coedge across the side face from c: the next-but-one coedge of a four-sided loop; on a
+// side face bounded by two loops of one coedge each (a closed profile edge swept into a tube,
+// which has no seam edge), the coedge of the other loop.
+COEDGE* Across(COEDGE* c) {
+    if (!c) return nullptr;
+    LOOP* own = c->loop();
+    FACE* side = own ? own->face() : nullptr;
+    if (side && SoleCoedge(own)) {
+        LOOP* first = side->loop();
+        LOOP* second = first ? first->next() : nullptr;
+        if (second && !second->next() && SoleCoedge(first) && SoleCoedge(second))
+            return first == own ? SoleCoedge(second) : SoleCoedge(first);
+    }
+    return Ahead(c, 2);
+}
+
+// Every coedge of the face has a partner with a coedge across its side face.
 bool CanMarkBottom(const FACE* face) {
     for (COEDGE* c : aci_FaceLoopCoedges(face))
-        if (!c->partner() || !Ahead(c->partner(), 2)) return false;
+        if (!c->partner() || !Across(c->partner())) return false;
     return true;
 }
 
@@ -56,14 +78,17 @@ bool MarkBottom(FACE* face) {
     return true;
 }
 
-// The face across the four-sided side face next to the first coedge of the face's first loop.
+// The face across the side face next to the first coedge of the face's first loop: a four-sided
+// side face, or a tube's side face between two loops of one coedge.
 FACE* FaceAcrossSide(const FACE* face) {
     COEDGE* first = face->loop() ? face->loop()->start() : nullptr;
     COEDGE* side = first ? first->partner() : nullptr;
-    if (!side || !side->loop() || Ahead(side, 4) != side || Ahead(side, 3) == side || Ahead(side, 2) == side ||
-        Ahead(side, 1) == side)
-        return nullptr;
-    COEDGE* far = Ahead(side, 2)->partner();
+    if (!side || !side->loop()) return nullptr;
+    const bool fourSided =
+        Ahead(side, 4) == side && Ahead(side, 3) != side && Ahead(side, 2) != side && Ahead(side, 1) != side;
+    if (!fourSided && !SoleCoedge(side->loop())) return nullptr;
+    COEDGE* across = Across(side);
+    COEDGE* far = across && across != side ? across->partner() : nullptr;
     return far && far->loop() ? far->loop()->face() : nullptr;
 }
 
@@ -103,7 +128,7 @@ void aci_MarkBottomFaceEdges(FACE* face) {
         COEDGE* partner = c->partner();
         if (!partner) continue;
         NewMark(partner, kPositionKind);
-        if (COEDGE* far = Ahead(partner, 2)) NewMark(far, kLimitKind);
+        if (COEDGE* far = Across(partner)) NewMark(far, kLimitKind);
     }
 }
 

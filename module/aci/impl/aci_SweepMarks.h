@@ -16,13 +16,14 @@ class outcome;
 // on the faces (at the start vertex of the first coedge of the first loop).
 const outcome& aci_MarkSweepProfile(outcome& result, BODY* profile, bool positions);
 // For every coedge of the face's loops: a mark (0, 0, 8) on its partner and (0, 0, 7) on the
-// partner's next-but-one coedge. Runs in the caller's bracket.
+// coedge across the partner's side face (its next-but-one coedge; on a tube's side face bounded
+// by two loops of one coedge each, the other loop's coedge). Runs in the caller's bracket.
 void aci_MarkBottomFaceEdges(FACE* face);
 // The bottom of the lump: a kind-8 face with a coedge starting at the first mark's position
 // (its marks are lost), or, with a single kind-8 face that does not match, the face across a
-// four-sided side face (the mark moves there). Lumps with more than two kind-8 faces, bottom
-// faces whose coedges lack partners and side faces that are not four-sided give false, as does
-// a lump without kind-8 face.
+// four-sided side face or of a tube's side face of two one-coedge loops (the mark moves there).
+// Lumps with more than two kind-8 faces, bottom faces whose coedges lack partners and other side
+// faces give false, as does a lump without kind-8 face.
 bool aci_FindBottomFace(LUMP* lump);
 // aci_FindBottomFace for every lump in order until one fails.
 bool aci_FindBottomFaces(BODY* body);
