@@ -233,6 +233,22 @@ TopoDS_Face fix_face(const TopoDS_Face& f) {
     return out;
 }
 
+// A face of the surface bounded by the wire, whose edges keep their curves (pcurves are made by
+// projection onto the surface). The wire's turning sense in the surface's parameters is not
+// known beforehand: when the orientation fix cannot tell it (a wire along the rim of a bounded
+// surface, such as a spline fitted over the wire's own extent) and the face comes out inside
+// out, the wire is taken the other way round.
+TopoDS_Face face_on_surface(const Handle(Geom_Surface)& s, const TopoDS_Wire& w) {
+    BRepBuilderAPI_MakeFace mf(s, w, Standard_True);
+    if (!mf.IsDone()) sys_error(build_err::COVER_FAILED);
+    TopoDS_Face face = fix_face(mf.Face());
+    if (BRepCheck_Analyzer(face).IsValid()) return face;
+    BRepBuilderAPI_MakeFace turned(s, TopoDS::Wire(w.Reversed()), Standard_True);
+    if (!turned.IsDone()) return face;
+    TopoDS_Face other = fix_face(turned.Face());
+    return BRepCheck_Analyzer(other).IsValid() ? other : face;
+}
+
 }  // namespace
 
 TopoDS_Face cover_wire_shape(const TopoDS_Wire& w, const surface* surf) {
@@ -250,9 +266,7 @@ TopoDS_Face cover_wire_shape(const TopoDS_Wire& w, const surface* surf) {
         if (surf) {
             Handle(Geom_Surface) h = occ_surface(*surf);
             if (h.IsNull()) sys_error(build_err::COVER_FAILED);
-            BRepBuilderAPI_MakeFace mf(h, w, Standard_True);
-            if (!mf.IsDone()) sys_error(build_err::COVER_FAILED);
-            face = fix_face(mf.Face());
+            face = face_on_surface(h, w);
         } else {
             BRepBuilderAPI_MakeFace mf(w, Standard_True);
             if (mf.IsDone()) {

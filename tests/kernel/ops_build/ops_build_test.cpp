@@ -341,6 +341,51 @@ TEST_F(OpsBuild, SplineFaceFromControlPoints) {
     EXPECT_EQ(bad, nullptr);
 }
 
+TEST_F(OpsBuild, CoverCircuitsOnASplineSurfaceTheEdgesLieOn) {
+    // Cubic patches over [0,3] x [0,3]: a bowl, and a flat one at z = 1. Edges lying on the patch
+    // (its own rim, or a square inside the flat one) are covered on the patch's surface as they
+    // are: the face is valid, bounded by those edges, of the area they enclose.
+    const int n = 4;
+    const double knots[] = {0, 0, 0, 0, 1, 1, 1, 1};
+    std::vector<double> w(n * n, 1.0);
+    struct cover_case {
+        const char* name;
+        bool bowl;
+        bool rim;   // the patch's own rim, else the inner square [1, 2] x [1, 2]
+    };
+    for (const cover_case& k : {cover_case{"bowl rim", true, true}, cover_case{"flat rim", false, true},
+                                cover_case{"flat inner square", false, false}}) {
+        SCOPED_TRACE(k.name);
+        std::vector<SPAposition> net;
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j)
+                net.push_back(SPAposition(i, j, k.bowl ? 0.3 * ((i - 1.5) * (i - 1.5) + (j - 1.5) * (j - 1.5)) : 1.0));
+        FACE* patch = nullptr;
+        ASSERT_TRUE(ok(api_mk_fa_spl_ctrlpts(3, FALSE, 0, 0, n, 3, FALSE, 0, 0, n, net.data(), w.data(), SPAresabs, 8,
+                                          knots, 8, knots, SPAresnor, patch)));
+        ENTITY_LIST edges;
+        if (k.rim) {
+            api_get_edges(patch, edges);
+        } else {
+            const SPAposition p[4] = {{1, 1, 1}, {2, 1, 1}, {2, 2, 1}, {1, 2, 1}};
+            for (int i = 0; i < 4; ++i) edges.add(line(p[i], p[(i + 1) % 4]));
+        }
+        ASSERT_EQ(edges.iteration_count(), 4);
+        const double want = k.rim ? area(patch) : 1.0;
+        ENTITY_LIST* circuits[] = {&edges};
+        ENTITY_LIST faces;
+        ASSERT_TRUE(ok(api_cover_circuits(1, circuits, &patch->geometry()->equation(), faces)));
+        ASSERT_EQ(faces.iteration_count(), 1);
+        FACE* f = static_cast<FACE*>(faces[0]);
+        EXPECT_EQ(f->geometry()->identity(), SPLINE_TYPE);
+        EXPECT_TRUE(valid(get_owning_body(f)));
+        EXPECT_NEAR(area(f), want, 1e-6);
+        ENTITY_LIST fe;
+        api_get_edges(f, fe);
+        EXPECT_EQ(fe.iteration_count(), 4);
+    }
+}
+
 // --- wires ---------------------------------------------------------------------------------------
 
 TEST_F(OpsBuild, BuildWireWithArcAndStraights) {
