@@ -414,6 +414,38 @@ TEST_F(Repair, AHoleInACylindricalFaceGivesACopyOfTheCylinder) {
     api_del_entity(cyl);
 }
 
+TEST_F(Repair, EdgesLyingOnAFittedSplineAreCoveredOnItAsTheyAre) {
+    // A bowl-shaped cubic patch over [0, 3] x [0, 3]; its rim edges lie on it. Covered on its
+    // surface without projection, the face is made at the first attempt and is exact.
+    const int n = 4;
+    std::vector<SPAposition> net;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) net.push_back(SPAposition(i, j, 0.3 * ((i - 1.5) * (i - 1.5) + (j - 1.5) * (j - 1.5))));
+    std::vector<double> w(n * n, 1.0);
+    const double knots[] = {0, 0, 0, 0, 1, 1, 1, 1};
+    FACE* patch = nullptr;
+    ASSERT_TRUE(api_mk_fa_spl_ctrlpts(3, FALSE, 0, 0, n, 3, FALSE, 0, 0, n, net.data(), w.data(), SPAresabs, 8, knots,
+                                      8, knots, SPAresnor, patch)
+                    .ok());
+    ENTITY_LIST rim;
+    api_get_edges(patch, rim);
+    ASSERT_EQ(rim.iteration_count(), 4);
+    bool approximate = false;   // set only when the face is not exact
+    FACE* face = nullptr;
+    ASSERT_TRUE(aci_MakeFaceFromCircuit(rim, &patch->geometry()->equation(), approximate, false, face))
+        << cax_GetErrorString();
+    ASSERT_NE(face, nullptr);
+    EXPECT_FALSE(approximate);
+    EXPECT_EQ(face->geometry()->equation().type(), spline_type);
+    EXPECT_EQ(face->sides(), DOUBLE_SIDED);
+    double area = 0, patchArea = 0, accuracy = 0;
+    ASSERT_TRUE(api_ent_area(face, 1e-6, area, accuracy).ok());
+    ASSERT_TRUE(api_ent_area(patch, 1e-6, patchArea, accuracy).ok());
+    EXPECT_NEAR(area, patchArea, 1e-6);
+    api_del_entity(aci_GetOwningBody(face));
+    api_del_entity(aci_GetOwningBody(patch));
+}
+
 TEST_F(Repair, ProjectionOntoTheBestFitPlaneMarksTheFaceApproximateOrFails) {
     struct Case {
         double lift;      // height of one corner above the others' plane
@@ -603,8 +635,8 @@ TEST_F(Repair, AddFacesFillsHolesAndOpenBoundaries) {
         {"planar hole", 0, true, plane_type, false},
         {"cylindrical hole", 1, true, cone_type, false},
         {"open boundary, default covering", 2, false, plane_type, false},
-        // The fitted spline is covered once the edges are projected onto it: approximate.
-        {"open boundary, multilevel fit", 2, true, spline_type, true},
+        // The fitted spline holds the loop's edges: covered on it as they are, exact.
+        {"open boundary, multilevel fit", 2, true, spline_type, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
