@@ -516,11 +516,18 @@ WIRE* chain_wire(const std::vector<EDGE*>& edges) {
             sense[i] = (here == e->start()) ? FORWARD : REVERSED;
             merge_vertex(e, here, joint);
         }
-        // A closed chain: the last end meets the first start.
+    }
+    // A closed chain: the last end meets the first start. One edge closes when it is a closed
+    // curve (its middle lies away from its ends: a copied circle has two vertices at one place);
+    // two edges close unless they run out and back along one path.
+    if (n > 0) {
         VERTEX* first = sense[0] == FORWARD ? edges[0]->start() : edges[0]->end();
         EDGE* last = edges[n - 1];
         VERTEX* last_end = sense[n - 1] == FORWARD ? last->end() : last->start();
-        if (last_end != first && same_point(last_end->position(), first->position()) && n > 2)
+        bool closes = n > 2;
+        if (n == 1) closes = first && !same_point(last->mid_pos(), first->position());
+        if (n == 2) closes = !same_point(edges[0]->mid_pos(), edges[1]->mid_pos());
+        if (first && last_end && last_end != first && same_point(last_end->position(), first->position()) && closes)
             merge_vertex(last, last_end, first);
     }
     std::vector<COEDGE*> cs;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/api_bracket.h"
@@ -281,6 +282,55 @@ TEST_F(TopologyTest, EdgesAndWires) {
     EXPECT_EQ(same, poly);
     api_del_entity(poly);
     api_del_entity(wire_body);
+}
+
+TEST_F(TopologyTest, WireOfEdgesWhoseEndsMeetIsClosed) {
+    // Edges with vertices of their own at each end (as copies have). The chain closes when its
+    // last end lies on its first start, unless one straight runs out and back.
+    auto arc = [](double a0, double a1) {
+        EDGE* on = nullptr;
+        EXPECT_TRUE(api_mk_ed_ellipse(SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1), SPAvector(2, 0, 0), 1.0, a0, a1, on)
+                        .ok());
+        return on;
+    };
+    auto own_ends = [](EDGE* from) {
+        return new EDGE(new VERTEX(new APOINT(from->start_pos())), new VERTEX(new APOINT(from->end_pos())),
+                        from->geometry(), from->sense());
+    };
+    struct wire_case {
+        const char* name;
+        std::vector<EDGE*> edges;
+        bool closed;
+        int vertices;
+    };
+    EDGE* out = nullptr;
+    EDGE* back = nullptr;
+    ASSERT_TRUE(api_mk_ed_line(SPAposition(0, 5, 0), SPAposition(3, 5, 0), out).ok());
+    ASSERT_TRUE(api_mk_ed_line(SPAposition(3, 5, 0), SPAposition(0, 5, 0), back).ok());
+    const wire_case cases[] = {
+        {"one circle", {own_ends(arc(0, 2 * kPi))}, true, 1},
+        {"two half circles", {own_ends(arc(0, kPi)), own_ends(arc(kPi, 2 * kPi))}, true, 2},
+        {"one half circle", {own_ends(arc(0, kPi))}, false, 2},
+        {"out and back", {out, back}, false, 3},
+    };
+    for (const wire_case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<EDGE*> es = k.edges;
+        BODY* body = nullptr;
+        ASSERT_TRUE(api_make_ewire(static_cast<int>(es.size()), es.data(), body).ok());
+        EXPECT_EQ(count(body, api_get_edges), static_cast<int>(es.size()));
+        EXPECT_EQ(count(body, api_get_vertices), k.vertices);
+        WIRE* w = body->lump()->shell()->wire();
+        ASSERT_NE(w, nullptr);
+        COEDGE* last = w->coedge();
+        for (std::size_t i = 1; i < es.size(); ++i) last = last->next();
+        EXPECT_EQ(last->end() == w->coedge()->start(), k.closed);
+        EXPECT_EQ(last->next() == w->coedge() && es.size() > 1, k.closed && es.size() > 1);
+        if (es.size() == 1) {
+            EXPECT_EQ(static_cast<bool>(es[0]->closed()), k.closed);
+        }
+        api_del_entity(body);
+    }
 }
 
 TEST_F(TopologyTest, CopyOfABodyIsIndependent) {
