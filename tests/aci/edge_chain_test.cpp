@@ -2,6 +2,7 @@
 // chain in a face loop, and merging edges away with the meshing marks of their face.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "aci/impl/aci_Edge.h"
 #include "aci/impl/aci_InterfaceState.h"
 #include "aci/impl/aci_TracingMark.h"
+#include "aci/impl/aci_Util.h"
 #include "aci/impl/aci_ValidMesh.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/entity_list.h"
@@ -217,6 +219,29 @@ TEST_F(EdgeChain, WiresFromEdges) {
             EXPECT_FALSE(got.contains(e));
         }
         EXPECT_GE(got.iteration_count(), 1);
+    }
+    // A loop of one closed edge: the wire's one edge, walkable.
+    {
+        EDGE* circle = nullptr;
+        ASSERT_TRUE(api_mk_ed_ellipse(SPAposition(0, 0, 20), SPAunit_vector(0, 0, 1), SPAvector(3, 0, 0), 1.0, 0.0,
+                                      2 * M_PI, circle)
+                        .ok());
+        ENTITY_LIST l;
+        l.add(circle);
+        BODY* body = nullptr;
+        ENTITY_LIST got;
+        ASSERT_TRUE(aci_Edge::MakeWireAndGetEdges(l, body, got, true));
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(got.iteration_count(), 1);
+        EXPECT_EQ(got.count(), got.iteration_count());
+        std::vector<ENTITY*> walked = Items(got);
+        ASSERT_EQ(walked.size(), 1u);
+        EDGE* edge = static_cast<EDGE*>(walked[0]);
+        EXPECT_NE(edge, circle);
+        EXPECT_FALSE(edge->is_deleted());
+        EXPECT_EQ(aci_GetOwningBody(edge), body);
+        EXPECT_TRUE(edge->closed());
+        EXPECT_EQ(circle->coedge(), nullptr);
     }
 }
 

@@ -9,6 +9,7 @@
 
 #include "aci/impl/aci_BodyWrapper.h"
 #include "aci/impl/aci_CallFrame.h"
+#include "aci/impl/aci_Edge.h"
 #include "aci/impl/aci_EdgeRemoval.h"
 #include "aci/impl/aci_BodyKinds.h"
 #include "aci/impl/aci_GeometricModel.h"
@@ -385,6 +386,38 @@ TEST_F(Repair, AHoleInAPlanarFaceIsCoveredByTheDefaultPlaneAndIsExact) {
     api_get_edges(plate, plateEdges);
     EXPECT_FALSE(aci_FindHoleSurface(plateEdges, surf));
     api_del_entity(aci_GetOwningBody(face));
+    api_del_entity(sheet);
+    api_del_entity(plate);
+}
+
+TEST_F(Repair, ALoopOfOneClosedEdgeIsCoveredAtTheFirstAttempt) {
+    // The hole of the plate is one closed edge. The wire made from a copy of it gives its one
+    // edge back, walkable, and that edge alone is covered as it is.
+    BODY* plate = kernel_fixtures::make_plate_with_hole();
+    ASSERT_NE(plate, nullptr);
+    ENTITY_LIST hole;
+    BODY* sheet = SheetWithHole(plate, plane_type, hole);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(hole.iteration_count(), 1);
+    ASSERT_TRUE(static_cast<EDGE*>(hole.first())->closed());
+    ENTITY_LIST copies = hole;
+    BODY* wire = nullptr;
+    ENTITY_LIST wireEdges;
+    ASSERT_TRUE(aci_Edge::MakeWireAndGetEdges(copies, wire, wireEdges, true));
+    ASSERT_EQ(wireEdges.iteration_count(), 1);
+    EDGE* copy = static_cast<EDGE*>(wireEdges.first());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_TRUE(copy->closed());
+    bool approximate = false;
+    FACE* face = nullptr;
+    ASSERT_TRUE(aci_MakeFaceFromCircuit(wireEdges, nullptr, approximate, false, face)) << cax_GetErrorString();
+    EXPECT_FALSE(approximate);
+    EXPECT_TRUE(is_PLANE(face->geometry()));
+    double area = 0, accuracy = 0;
+    ASSERT_TRUE(api_ent_area(face, 1e-6, area, accuracy).ok());
+    EXPECT_NEAR(area, 4 * M_PI, 1e-6);
+    api_del_entity(aci_GetOwningBody(face));
+    api_del_entity(wire);
     api_del_entity(sheet);
     api_del_entity(plate);
 }
