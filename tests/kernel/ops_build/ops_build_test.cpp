@@ -667,6 +667,23 @@ TEST_F(OpsBuild, SweptFaceTravelsToTheFarCapAndItsEdgesStayAtTheStart) {
         if (path) api_del_entity(path);
         api_del_entity(prof);
     }
+
+    // A quarter turn about z of a rectangle in the plane y = 0: the face ends in the plane x = 0.
+    SPAposition p[4] = {{2, 0, 0}, {3, 0, 0}, {3, 0, 1}, {2, 0, 1}};
+    BODY* rect = wire_body({line(p[0], p[1]), line(p[1], p[2]), line(p[2], p[3]), line(p[3], p[0])});
+    ENTITY_LIST fs;
+    ASSERT_TRUE(ok(api_cover_wires(rect, nullptr, fs)));
+    FACE* face = static_cast<FACE*>(fs[0]);
+    sweep_options solid;
+    BODY* nb = nullptr;
+    ASSERT_TRUE(ok(api_sweep_with_options(face, SPAposition(0, 0, 0), SPAvector(0, 0, 1), kPi / 2, &solid, nb)));
+    EXPECT_TRUE(valid(rect));
+    ASSERT_FALSE(face->is_deleted());
+    ENTITY_LIST vs;
+    api_get_vertices(face, vs);
+    ASSERT_EQ(vs.iteration_count(), 4);
+    for (ENTITY* v : vs) EXPECT_NEAR(static_cast<VERTEX*>(v)->position().x(), 0.0, 1e-9);
+    api_del_entity(rect);
 }
 
 TEST_F(OpsBuild, TwistedSweepTurnsTheProfile) {
