@@ -386,18 +386,9 @@ TEST_F(Repair, AHoleInAPlanarFaceIsCoveredByTheDefaultPlaneAndIsExact) {
     api_get_edges(plate, plateEdges);
     EXPECT_FALSE(aci_FindHoleSurface(plateEdges, surf));
     api_del_entity(aci_GetOwningBody(face));
-    api_del_entity(sheet);
-    api_del_entity(plate);
-}
 
-TEST_F(Repair, ALoopOfOneClosedEdgeIsCoveredAtTheFirstAttempt) {
-    // The hole of the plate is one closed edge. The wire made from a copy of it gives its one
-    // edge back, walkable, and that edge alone is covered as it is.
-    BODY* plate = kernel_fixtures::make_plate_with_hole();
-    ASSERT_NE(plate, nullptr);
-    ENTITY_LIST hole;
-    BODY* sheet = SheetWithHole(plate, plane_type, hole);
-    ASSERT_NE(sheet, nullptr);
+    // The hole is one closed edge. The wire made from a copy of it (the first attempt of a face
+    // from a loop) gives its one edge back, walkable and closed, and that edge alone is covered.
     ASSERT_EQ(hole.iteration_count(), 1);
     ASSERT_TRUE(static_cast<EDGE*>(hole.first())->closed());
     ENTITY_LIST copies = hole;
@@ -408,15 +399,14 @@ TEST_F(Repair, ALoopOfOneClosedEdgeIsCoveredAtTheFirstAttempt) {
     EDGE* copy = static_cast<EDGE*>(wireEdges.first());
     ASSERT_NE(copy, nullptr);
     EXPECT_TRUE(copy->closed());
-    bool approximate = false;
-    FACE* face = nullptr;
-    ASSERT_TRUE(aci_MakeFaceFromCircuit(wireEdges, nullptr, approximate, false, face)) << cax_GetErrorString();
+    FACE* disc = nullptr;
+    ASSERT_TRUE(aci_MakeFaceFromCircuit(wireEdges, nullptr, approximate, false, disc)) << cax_GetErrorString();
     EXPECT_FALSE(approximate);
-    EXPECT_TRUE(is_PLANE(face->geometry()));
+    EXPECT_TRUE(is_PLANE(disc->geometry()));
     double area = 0, accuracy = 0;
-    ASSERT_TRUE(api_ent_area(face, 1e-6, area, accuracy).ok());
+    ASSERT_TRUE(api_ent_area(disc, 1e-6, area, accuracy).ok());
     EXPECT_NEAR(area, 4 * M_PI, 1e-6);
-    api_del_entity(aci_GetOwningBody(face));
+    api_del_entity(aci_GetOwningBody(disc));
     api_del_entity(wire);
     api_del_entity(sheet);
     api_del_entity(plate);

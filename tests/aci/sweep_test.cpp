@@ -48,6 +48,17 @@ BODY* SquareSheet(double x0, double y0, double z, double size) {
     return wire;
 }
 
+// A disc of radius 1 about the centre with the normal, in a sheet body of its own.
+BODY* DiscSheet(const SPAposition& centre, const SPAunit_vector& normal, const SPAvector& major) {
+    EDGE* circle = nullptr;
+    if (!api_mk_ed_ellipse(centre, normal, major, 1.0, 0, 2 * M_PI, circle).ok()) return nullptr;
+    BODY* body = nullptr;
+    if (!api_make_ewire(1, &circle, body).ok()) return nullptr;
+    FACE* disc = nullptr;
+    if (!api_cover_wire(body->wire() ? body->wire() : body->lump()->shell()->wire(), nullptr, disc).ok()) return nullptr;
+    return body;
+}
+
 // The straight path from a to b and its coedge.
 COEDGE* Path(const SPAposition& a, const SPAposition& b) {
     BODY* wire = Wire({a, b}, false);
@@ -115,12 +126,8 @@ TEST_F(Sweep, TwistWithoutCentreIsIgnoredAndTwistWithCentreMovesThePath) {
 }
 
 TEST_F(Sweep, SweepModelPlacesACircleAtThePathStart) {
-    EDGE* circle = nullptr;
-    ASSERT_TRUE(api_mk_ed_ellipse({0, 0, 0}, {0, 0, 1}, {1, 0, 0}, 1.0, 0, 2 * M_PI, circle).ok());
-    BODY* profile = nullptr;
-    ASSERT_TRUE(api_make_ewire(1, &circle, profile).ok());
-    FACE* disc = nullptr;
-    ASSERT_TRUE(api_cover_wire(profile->wire() ? profile->wire() : profile->lump()->shell()->wire(), nullptr, disc).ok());
+    BODY* profile = DiscSheet({0, 0, 0}, {0, 0, 1}, {1, 0, 0});
+    ASSERT_NE(profile, nullptr);
     COEDGE* path = Path({5, 0, 0}, {15, 0, 0});
     const cax_Point origin{0, 0, 0};
     const cax_Vector up{0, 1, 0};
@@ -172,12 +179,8 @@ TEST_F(Sweep, FaceProfileEndsOnALimitingFaceItCrosses) {
     api_del_entity(profile);
 
     // A disc swept along x into a tube (a side face without seam edge) ends on a wall across it.
-    EDGE* circle = nullptr;
-    ASSERT_TRUE(api_mk_ed_ellipse({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 1.0, 0, 2 * M_PI, circle).ok());
-    BODY* disc = nullptr;
-    ASSERT_TRUE(api_make_ewire(1, &circle, disc).ok());
-    FACE* face = nullptr;
-    ASSERT_TRUE(api_cover_wire(disc->wire() ? disc->wire() : disc->lump()->shell()->wire(), nullptr, face).ok());
+    BODY* disc = DiscSheet({0, 0, 0}, {1, 0, 0}, {0, 1, 0});
+    ASSERT_NE(disc, nullptr);
     COEDGE* along = Path({0, 0, 0}, {10, 0, 0});
     BODY* wall = Wire({{6, -3, -3}, {6, 3, -3}, {6, 3, 3}, {6, -3, 3}}, true);
     FACE* wallFace = nullptr;
