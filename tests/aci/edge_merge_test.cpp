@@ -175,6 +175,44 @@ TEST_F(EdgeMerge, SheetBoundaryChainBecomesOneTolerantCubic) {
     api_del_entity(body);
 }
 
+TEST_F(EdgeMerge, SpliceOverOneEdgeAndRefusalOfTheWholeLoop) {
+    std::vector<EDGE*> side;
+    BODY* body = SheetWithSplitSide(side);
+    ASSERT_NE(body, nullptr);
+    LOOP* loop = body->lump()->shell()->first_face()->loop();
+    COEDGE* c = side[1]->coedge();
+    ASSERT_EQ(c->loop(), loop);
+    COEDGE* before = c->previous();
+    COEDGE* after = c->next();
+    loop->set_start(c);
+    const outcome r = aci_InModifyBracket([&](outcome&) {
+        // Against the run: from the run's end to its start.
+        EDGE* made = new EDGE(c->end(), c->start(), nullptr, FORWARD);
+        ENTITY_LIST one;
+        one.add(side[1]);
+        ASSERT_TRUE(aci_Edge::SpliceIntoLoop(made, one, c));
+        COEDGE* in = made->coedge();
+        ASSERT_NE(in, nullptr);
+        EXPECT_EQ(in->sense(), REVERSED);
+        EXPECT_EQ(in->previous(), before);
+        EXPECT_EQ(in->next(), after);
+        EXPECT_EQ(before->next(), in);
+        EXPECT_EQ(after->previous(), in);
+        EXPECT_EQ(loop->start(), in);
+        EXPECT_EQ(in->start(), before->end());
+        // The whole loop has no neighbours to splice between.
+        ENTITY_LIST all;
+        std::vector<COEDGE*> ring;
+        loop->coedges(ring);
+        for (COEDGE* x : ring) all.add(x->edge());
+        EDGE* other = new EDGE(c->start(), c->end(), nullptr, FORWARD);
+        EXPECT_FALSE(aci_Edge::SpliceIntoLoop(other, all, in));
+        EXPECT_EQ(other->coedge(), nullptr);
+    });
+    EXPECT_TRUE(r.ok());
+    api_del_entity(body);
+}
+
 // The chain's outer vertices link the new edge in place of the chain's end edges, so that
 // deleting the chain leaves no vertex pointing at a deleted edge.
 TEST_F(EdgeMerge, ReplacedChainEndsLinkTheNewEdge) {
