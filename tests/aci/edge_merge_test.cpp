@@ -25,16 +25,24 @@
 namespace {
 
 int g_done = 0;
+int g_interruptAfter = -1;   // the interrupt query answers true from this call on (-1: never)
+int g_queries = 0;
 void Done() { ++g_done; }
+bool Interrupted() { return g_interruptAfter >= 0 && g_queries++ >= g_interruptAfter; }
 
 class EdgeMerge : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { kernel_fixtures::start_modeller(); }
     void SetUp() override {
         g_done = 0;
-        cax_ZelInfo_SetWipFunctions(nullptr, nullptr, nullptr, Done);
+        g_interruptAfter = -1;
+        g_queries = 0;
+        cax_ZelInfo_SetWipFunctions(nullptr, nullptr, Interrupted, Done);
     }
-    void TearDown() override { cax_ZelInfo_SetWipFunctions(nullptr, nullptr, nullptr, nullptr); }
+    void TearDown() override {
+        cax_ZelInfo_SetWipFunctions(nullptr, nullptr, nullptr, nullptr);
+        aci_SetInterruptedState(0);
+    }
 };
 
 std::vector<EDGE*> EdgesOf(ENTITY* e) {
@@ -259,13 +267,14 @@ TEST_F(EdgeMerge, ReplacedChainEndsLinkTheNewEdge) {
 }
 
 TEST_F(EdgeMerge, SelectionCases) {
-    enum Pick { ChainA0, ChainA2, ChainB1, PlainEdge, ClosedEdge };
+    enum Pick { ChainA0, ChainA2, ChainB1, PlainEdge, ClosedEdge, NotAnEdge };
     struct Case {
         const char* name;
         std::vector<Pick> picks;
         bool chain;
         bool result;
         int chainsMerged;   // chains of three pieces that became one edge
+        int interruptAfter = -1;
     } cases[] = {
         {"empty selection", {}, false, false, 0},
         {"one edge without chains", {ChainA0}, false, false, 0},
@@ -274,7 +283,11 @@ TEST_F(EdgeMerge, SelectionCases) {
         {"two picks of one chain merge it once", {ChainA0, ChainA2}, true, true, 1},
         {"second chain fails, first stays", {ChainA2, PlainEdge}, true, true, 1},
         {"two chains", {ChainB1, ChainA0}, true, true, 2},
+        {"an interrupt undoes the chain in progress and ends the run", {ChainB1, ChainA0}, true, false, 0, 0},
+        {"an interrupt in the second chain keeps the first", {ChainB1, ChainA0}, true, true, 1, 1},
         {"lone closed edge", {ClosedEdge}, true, false, 0},
+        {"a face in the selection", {NotAnEdge, ChainA0}, false, false, 0},
+        {"a face skipped like a closed edge", {NotAnEdge, ChainA0}, true, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -299,17 +312,26 @@ TEST_F(EdgeMerge, SelectionCases) {
         const Shape before = ShapeOf(plate);
         ENTITY_LIST selection;
         for (Pick p : c.picks) {
-            EDGE* e = p == ChainA0 ? a[0] : p == ChainA2 ? a[2] : p == ChainB1 ? b[1] : p == PlainEdge ? plain : circle;
+            ENTITY* e = p == ChainA0     ? static_cast<ENTITY*>(a[0])
+                        : p == ChainA2   ? a[2]
+                        : p == ChainB1   ? b[1]
+                        : p == PlainEdge ? plain
+                        : p == NotAnEdge ? static_cast<ENTITY*>(plain->coedge()->loop()->face())
+                                         : circle;
             selection.add(e);
         }
+        g_interruptAfter = c.interruptAfter;
+        g_queries = 0;
         EXPECT_EQ(aci_MergeEdgeChains(selection, c.chain), c.result);
+        g_interruptAfter = -1;
+        aci_SetInterruptedState(0);
         const Shape after = ShapeOf(plate);
         EXPECT_EQ(after.faces, before.faces);
         EXPECT_EQ(after.edges, before.edges - 2 * c.chainsMerged);
         EXPECT_EQ(after.vertices, before.vertices - 2 * c.chainsMerged);
         EXPECT_FALSE(circle->is_deleted());
         EXPECT_FALSE(plain->is_deleted());
-        if (c.chain) {
+        if (c.chain && c.interruptAfter < 0) {
             EXPECT_EQ(selection.iteration_count(), 0);
         }
         EXPECT_EQ(g_done, c.picks.empty() ? 0 : 1);   // no work at all for an empty selection

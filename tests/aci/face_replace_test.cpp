@@ -131,7 +131,7 @@ TEST_F(FaceReplace, EdgesBorderingAHoleAreCoveredFromAWireAndUnited) {
 }
 
 TEST_F(FaceReplace, EdgesThatDoNotCloseOneLoopChangeNothing) {
-    for (int variant : {0, 1}) {
+    for (int variant : {0, 1, 2}) {
         SCOPED_TRACE(variant);
         BODY* box = kernel_fixtures::make_cuboid(10, 20, 30);
         ASSERT_NE(box, nullptr);
@@ -142,6 +142,9 @@ TEST_F(FaceReplace, EdgesThatDoNotCloseOneLoopChangeNothing) {
         EdgesOfFace(top, all);
         if (variant == 0) {
             for (int i = 0; i < 3; ++i) edges.add(all[i]);   // an open chain
+        } else if (variant == 2) {
+            edges.add(all);
+            faces.add(all[0]);   // not a face
         } else {
             edges.add(all);
             ENTITY_LIST far;

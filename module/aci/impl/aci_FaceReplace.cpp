@@ -81,9 +81,11 @@ void aci_GatherFacetCentroids(const ENTITY_LIST& faces, aci_DynArray<void*>& poi
 bool aci_ReplaceFaces(ENTITY_LIST& faces, ENTITY_LIST& boundaryEdges, int fairIterations) {
     ENTITY* firstFace = nullptr;
     for (ENTITY* f : faces) {
-        firstFace = f;
-        break;
+        if (!f || !is_FACE(f) || f->is_deleted()) return false;
+        if (!firstFace) firstFace = f;
     }
+    for (ENTITY* e : boundaryEdges)
+        if (!e || !is_EDGE(e) || e->is_deleted()) return false;
     BODY* body = firstFace ? aci_GetOwningBody(firstFace) : nullptr;
     if (!body) return false;
     ENTITY_LIST candidates;
