@@ -1,5 +1,6 @@
 #include "aci/impl/aci_RepairOld.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -15,6 +16,12 @@
 #include "aci/impl/aci_GeometricModel.h"
 #include "aci/impl/aci_InterfaceState.h"
 #include "aci/impl/aci_Repair.h"
+#include "aci/impl/aci_Rollback.h"
+#include "aci/impl/aci_SmallFaces.h"
+#include "aci/impl/aci_GeometryCleanup.h"
+#include "cax/impl/cax_Util.h"
+#include "kernel/geom/spa_values.h"
+#include "kernel/kernel_api.h"
 #include "aci/impl/aci_Util.h"
 #include "kernel/attrib.h"
 #include "kernel/entity_list.h"
@@ -33,6 +40,8 @@ constexpr int kStageSimplify = 4;
 constexpr int kStageStitch = 5;
 constexpr int kStageGeomBuild = 6;
 constexpr int kStagePostprocess = 7;
+constexpr int kStageSmallEdges = 13;
+constexpr int kStageSmallFace = 14;
 
 bool AskInterrupt() {
     cax_WipInterruptedFunc query = aci_GetWipInterrupted();
@@ -196,4 +205,123 @@ bool RemoveAndStitchFacesFromBody(const ENTITY_LIST& faces, bool& flag, bool kee
     if (r.ok()) unit.Keep();
     else unit.Undo();
     return r.ok();
+}
+
+bool aci_RemoveSmallEdgesOld(ENTITY_LIST& edges, int& count, double& largest) {
+    count = 0;
+    largest = 0.0;
+    const int n = edges.iteration_count();
+    const double maxTol = cax_Util_Get_MaxTol();
+    aci_CleanDeltaState();
+    aci_RollbackMarkStart();
+    aci_EnableInterruptState();
+    bool accepted = false;
+    ENTITY_LIST neighbourhood;
+    aci_InModifyBracket([&](outcome&) {
+        aci_PostStage(kStageSmallEdges);
+        ENTITY_LIST shortEdges;
+        for (ENTITY* e : edges) {
+            if (!e || !is_EDGE(e)) continue;
+            if (!aci_IsShortEdge(static_cast<const EDGE*>(e), 2.0 * maxTol)) {
+                ++count;
+            } else {
+                aci_GetAdjacentEntities(e, neighbourhood);
+                shortEdges.add(e);
+            }
+        }
+        const int invalidBefore = aci_CountInvalidEntities(neighbourhood, false);
+        ENTITY_LIST tolerantVertices;
+        aci_InCallFrame([&] { return api_replace_edge_with_tvertex(shortEdges, tolerantVertices); });
+        count += shortEdges.iteration_count() - tolerantVertices.iteration_count();
+        aci_PollInterrupt();
+        accepted = count < n && invalidBefore >= aci_CountInvalidEntities(neighbourhood, true);
+    });
+    aci_DisableInterruptState();
+    if (aci_GetInterruptedState()) {
+        count = n;
+        aci_RollbackToMarkStart();
+        return false;
+    }
+    if (!accepted) {
+        aci_RollbackToMarkStart();
+        return false;
+    }
+    aci_HasToleranceAbove(neighbourhood, maxTol, largest, true);
+    aci_ForgetFaceNeighbourhood(neighbourhood);
+    aci_CleanDeltaState();
+    return true;
+}
+
+bool aci_RemoveSmallFacesOld(ENTITY_LIST& faces, int& count, double& largest) {
+    aci_EnableInterruptState();
+    bool result = false;
+    count = 0;
+    largest = 0.0;
+    BODY* body = faces.iteration_count() > 0 ? aci_GetOwningBody(faces[0]) : nullptr;
+    const int n = faces.iteration_count();
+    const double tolerance = cax_Util_Get_MaxTol();
+    int k = 0;
+    for (ENTITY* e : faces) {
+        ++k;
+        if (!e || e->is_deleted() || !is_FACE(e)) {
+            ++count;
+            continue;
+        }
+        FACE* face = static_cast<FACE*>(e);
+        ENTITY_LIST neighbours;
+        int allowed = 0;
+        aci_InModifyBracket([&](outcome&) {
+            aci_GetAdjacentEntities(face, neighbours);
+            allowed = aci_CountInvalidEntities(neighbours, true);
+        });
+        if (aci_GetInterruptedState()) {
+            result = false;
+            break;
+        }
+        ENTITY_LIST faceEdges;
+        api_get_edges(face, faceEdges);
+        aci_CleanDeltaState();
+        aci_RollbackMarkStart();
+        double achieved = 0.0;
+        int data[2] = {k, n};
+        auto collapse = [&](bool (*how)(FACE*)) {
+            aci_PostStage(kStageSmallFace, data);
+            bool done = false;
+            const outcome r = aci_InModifyBracket([&](outcome&) {
+                done = how(face);
+                aci_PollInterrupt();
+            });
+            return done && r.ok() && !aci_GetInterruptedState() &&
+                   aci_AreFacesAcceptable(neighbours, allowed, tolerance, achieved);
+        };
+        bool accepted = false;
+        if (faceEdges.iteration_count() <= 4) accepted = collapse(aci_CollapseNarrowFace);
+        if (!accepted && !aci_GetInterruptedState()) {
+            aci_RollbackToMarkStart();
+            accepted = collapse(aci_CollapseSmallFace);
+        }
+        if (!accepted && !aci_GetInterruptedState()) {
+            aci_RollbackToMarkStart();
+            aci_PostStage(kStageSmallFace, data);
+            accepted = body && aci_RemoveFaceAndStitch(body, face, faceEdges, 1.0) &&
+                       !aci_GetInterruptedState() &&
+                       aci_AreFacesAcceptable(neighbours, allowed, tolerance, achieved);
+        }
+        if (aci_GetInterruptedState()) {
+            aci_RollbackToMarkStart();
+            result = false;
+            break;
+        }
+        if (accepted) {
+            aci_ForgetFaceNeighbourhood(neighbours);
+            result = true;
+            largest = std::max(largest, achieved);
+            aci_CleanDeltaState();
+        } else {
+            aci_RollbackToMarkStart();
+            ++count;
+        }
+    }
+    aci_DisableInterruptState();
+    return result;
 }

@@ -35,3 +35,19 @@ bool HealBody(aci_BodyWrapper* holder, int flags, bool log);
 bool RemoveAndStitchFacesFromBody(const ENTITY_LIST& faces, bool& flag, bool keep);
 // The box from L - (H - M) to H + (H - M) for the box's low corner L, high corner H and middle M.
 void aci_DoubledBox(const SPAbox& box, SPAposition& low, SPAposition& high);
+
+// Short edges (straight distance between their ends at most twice the maximum tolerance; a
+// closed edge measures 0) become tolerant vertices, all in one step with stage 13 posted. count:
+// the edges still there (all of them after an interrupt). Kept, and the faces around them
+// forgetting their interface objects and meshes, only when some edge went and the faces around
+// carry no more invalid entities than before (stage 12); largest is then the largest edge or
+// vertex tolerance around (stage 15), else 0 and the model rolled back.
+bool aci_RemoveSmallEdgesOld(ENTITY_LIST& edges, int& count, double& largest);
+// Repairs the faces (all of one body) one by one, each its own unit of change: a narrow collapse
+// (faces of at most four edges), a small collapse, then removal with a tolerant stitch of its
+// edges, each attempt posting stage 14 with (face number, number of faces) and accepted when the
+// faces around carry no more invalid entities than before and no tolerance above the maximum
+// tolerance. count: the faces no attempt repaired; largest: the largest tolerance around the
+// repairs. True when a face was repaired and no interrupt stopped the run (an interrupt undoes
+// the face in progress; earlier repairs stay).
+bool aci_RemoveSmallFacesOld(ENTITY_LIST& faces, int& count, double& largest);
