@@ -36,7 +36,7 @@ int g_queries = 0;
 void Milestone(int code, int* data) { g_stages.push_back({code, data ? data[0] : -1, data ? data[1] : -1}); }
 bool Interrupted() { return g_interruptFrom >= 0 && g_queries++ >= g_interruptFrom; }
 
-[[maybe_unused]] int Posted(int code) {
+int Posted(int code) {
     int n = 0;
     for (const Stage& s : g_stages) n += s.code == code;
     return n;
@@ -64,7 +64,7 @@ int Count(BODY* b, outcome (*get)(ENTITY*, ENTITY_LIST&)) {
     return l.iteration_count();
 }
 int Faces(BODY* b) { return Count(b, api_get_faces); }
-[[maybe_unused]] int Edges(BODY* b) { return Count(b, api_get_edges); }
+int Edges(BODY* b) { return Count(b, api_get_edges); }
 
 // A prism of length 5 along z over the half ellipse between (-a, 0) and (a, 0) bulging to
 // (0, h): its two end faces have two edges each, the straight one and the arc, at most h apart.
@@ -136,7 +136,7 @@ int Marked(ENTITY_LIST& faces) {
 
 // A 10 x 20 x 30 block whose first edge is split 0.4 from its start: the two faces along it have
 // five edges, one of them short.
-[[maybe_unused]] BODY* BlockWithShortEdge(EDGE*& shortEdge) {
+BODY* BlockWithShortEdge(EDGE*& shortEdge) {
     BODY* body = kernel_fixtures::make_cuboid(10, 20, 30);
     ENTITY_LIST edges;
     api_get_edges(body, edges);
@@ -324,3 +324,146 @@ TEST_F(SmallFaces, SliverRemovalOfAPairTakesTheSmallerFace) {
     api_del_entity(body);
 }
 
+
+// --- the older forms --------------------------------------------------------------------------
+
+TEST_F(SmallFaces, SmallEntityRemovalsTakeTheirOlderFormsBelow17) {
+    // The older forms count invalid entities with stage 12 (and the older small-edge removal
+    // checks tolerances with stage 15); the current ones post neither.
+    for (int version : {16100, 16900, 17000}) {
+        SCOPED_TRACE(version);
+        cax_SetAcisApiVersionNumber(version);
+        const bool older = version < 17000;
+        EDGE* shortEdge = nullptr;
+        BODY* block = BlockWithShortEdge(shortEdge);
+        ASSERT_NE(shortEdge, nullptr);
+        ENTITY_LIST edges;
+        edges.add(shortEdge);
+        g_stages.clear();
+        int count = -1;
+        double largest = -1.0;
+        EXPECT_TRUE(aci_RemoveSmallEdges(edges, count, largest));
+        EXPECT_EQ(count, 0);
+        const std::vector<Stage> edgeStages =
+            older ? std::vector<Stage>{{13, -1, -1}, {12, -1, -1}, {15, -1, -1}} : std::vector<Stage>{{13, -1, -1}};
+        EXPECT_EQ(g_stages, edgeStages);
+        api_del_entity(block);
+
+        BODY* prism = HalfEllipsePrism(0.9, 0.5);
+        ENTITY_LIST faces;
+        faces.add(TwoEdgeFace(prism));
+        g_stages.clear();
+        int remaining = -1;
+        EXPECT_TRUE(aci_RemoveSmallFaces(faces, remaining, largest));
+        EXPECT_EQ(remaining, 0);
+        EXPECT_EQ(Posted(12), older ? 1 : 0);
+        EXPECT_GE(Posted(14), 1);
+        api_del_entity(prism);
+    }
+}
+
+TEST_F(SmallFaces, OlderSmallEdgeRemoval) {
+    struct Case {
+        const char* name;
+        bool withShort;
+        bool interrupt;
+        bool result;
+        int count;
+    } cases[] = {
+        {"no short edge", false, false, false, 3},
+        {"a short edge among three long ones", true, false, true, 3},
+        {"interrupted", true, true, false, 4},
+        {"empty list", false, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EDGE* shortEdge = nullptr;
+        BODY* block = BlockWithShortEdge(shortEdge);
+        ASSERT_NE(shortEdge, nullptr);
+        MarkAll(block);
+        ENTITY_LIST all, edges, around;
+        api_get_edges(block, all);
+        if (c.count > 0)
+            for (ENTITY* e : all)
+                if (e != shortEdge && edges.iteration_count() < 3 && static_cast<EDGE*>(e)->start() != shortEdge->start() &&
+                    static_cast<EDGE*>(e)->end() != shortEdge->start() && static_cast<EDGE*>(e)->start() != shortEdge->end() &&
+                    static_cast<EDGE*>(e)->end() != shortEdge->end())
+                    edges.add(e);
+        if (c.withShort) edges.add(shortEdge);
+        aci_GetAdjacentEntities(shortEdge, around);
+        const int edgesBefore = all.iteration_count(), marks = Marked(around);
+        g_stages.clear();
+        g_queries = 0;
+        g_interruptFrom = c.interrupt ? 0 : -1;
+        int count = -1;
+        double largest = -1.0;
+        EXPECT_EQ(aci_RemoveSmallEdgesOld(edges, count, largest), c.result);
+        g_interruptFrom = -1;
+        EXPECT_EQ(count, c.count);
+        EXPECT_EQ(Edges(block), edgesBefore - (c.result ? 1 : 0));
+        EXPECT_EQ(shortEdge->is_deleted(), c.result);
+        if (c.result) {
+            EXPECT_LE(largest, 1.0);
+            EXPECT_EQ(Marked(around), 0);
+        } else {
+            EXPECT_EQ(largest, 0.0);
+            EXPECT_EQ(Marked(around), marks);
+        }
+        api_del_entity(block);
+        aci_SetInterruptedState(0);
+    }
+}
+
+TEST_F(SmallFaces, OlderSmallFaceRemovalAttempts) {
+    // A face of at most four edges: the narrow collapse first, up to three attempts; with the far
+    // end distorted no attempt is accepted and stage 14 comes three times.
+    for (bool distorted : {false, true}) {
+        SCOPED_TRACE(distorted);
+        BODY* prism = HalfEllipsePrism(0.9, 0.5);
+        if (distorted) DistortFarEnd(prism);
+        ENTITY_LIST faces;
+        faces.add(TwoEdgeFace(prism));
+        g_stages.clear();
+        int count = -1;
+        double largest = -1.0;
+        EXPECT_EQ(aci_RemoveSmallFacesOld(faces, count, largest), !distorted);
+        EXPECT_EQ(count, distorted ? 1 : 0);
+        if (distorted) {
+            EXPECT_EQ(Posted(14), 3);
+        } else {
+            EXPECT_GE(Posted(14), 1);
+            EXPECT_LE(Posted(14), 3);
+        }
+        EXPECT_EQ(Faces(prism), distorted ? 4 : 3);
+        for (const Stage& s : g_stages) {
+            if (s.code == 14) {
+                EXPECT_TRUE(s.k == 1 && s.n == 1);
+            }
+        }
+        api_del_entity(prism);
+    }
+
+    // A face of five edges never tries the narrow collapse: here neither the small collapse (one
+    // short edge leaves four edges) nor the stitch repairs it, and stage 14 comes twice.
+    EDGE* shortEdge = nullptr;
+    BODY* block = BlockWithShortEdge(shortEdge);
+    ASSERT_NE(shortEdge, nullptr);
+    ENTITY_LIST around, faces;
+    aci_GetAdjacentEntities(shortEdge, around);
+    for (ENTITY* f : around) {
+        ENTITY_LIST edges;
+        api_get_edges(f, edges);
+        if (edges.iteration_count() >= 5 && faces.iteration_count() == 0) faces.add(f);
+    }
+    ASSERT_EQ(faces.iteration_count(), 1);
+    g_stages.clear();
+    int count = -1;
+    double largest = -1.0;
+    EXPECT_FALSE(aci_RemoveSmallFacesOld(faces, count, largest));
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(largest, 0.0);
+    EXPECT_EQ(Posted(14), 2);
+    EXPECT_EQ(Faces(block), 6);
+    EXPECT_FALSE(shortEdge->is_deleted());
+    api_del_entity(block);
+}
