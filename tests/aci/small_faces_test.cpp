@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "aci/impl/aci_BackPointer.h"
+#include "aci/impl/aci_BodyChecks.h"
 #include "aci/impl/aci_CallFrame.h"
 #include "aci/impl/aci_Edge.h"
 #include "aci/impl/aci_GeometricModel.h"
@@ -21,7 +22,9 @@
 #include "kernel/kernel_api.h"
 #include "kernel/ops_build/build_api.h"
 #include "kernel/ops_build/sweep_options.h"
+#include "kernel/ops_bool/bool_api.h"
 #include "kernel/ops_local/local_api.h"
+#include "kernel/ops_local/stitch_api.h"
 #include "kernel/topology.h"
 
 namespace {
@@ -466,4 +469,48 @@ TEST_F(SmallFaces, OlderSmallFaceRemovalAttempts) {
     EXPECT_EQ(Faces(block), 6);
     EXPECT_FALSE(shortEdge->is_deleted());
     api_del_entity(block);
+}
+
+TEST_F(SmallFaces, AStitchThatOpensMoreFreeEdgesThanItClosesFails) {
+    // A sheet: the square A = [3, 7]^2 inside a frame of four quadrilaterals, the square
+    // D = [0, 10] x [-10, 0] below the frame, and F = [10, 20] x [-10, 0] touching D along x = 10
+    // without being stitched to it. Taking A out frees its four edges; the stitch then closes
+    // only the seam between D and F.
+    auto pts = [](std::vector<std::pair<double, double>> xy) {
+        std::vector<SPAposition> out;
+        for (auto [x, y] : xy) out.emplace_back(x, y, 0);
+        return out;
+    };
+    const std::vector<std::vector<SPAposition>> stitched = {
+        pts({{3, 3}, {7, 3}, {7, 7}, {3, 7}}),                          // A
+        pts({{0, 0}, {10, 0}, {7, 3}, {3, 3}}),   pts({{10, 0}, {10, 10}, {7, 7}, {7, 3}}),
+        pts({{10, 10}, {0, 10}, {3, 7}, {7, 7}}), pts({{0, 10}, {0, 0}, {3, 3}, {3, 7}}),
+        pts({{0, -10}, {10, -10}, {10, 0}, {0, 0}}),                    // D
+    };
+    ENTITY_LIST bodies;
+    FACE* a = nullptr;
+    for (const auto& corners : stitched) {
+        FACE* f = kernel_fixtures::polygon_face(corners);
+        ASSERT_NE(f, nullptr);
+        if (!a) a = f;
+        bodies.add(aci_GetOwningBody(f));
+    }
+    ENTITY_LIST outputs, made;
+    ASSERT_TRUE(api_stitch(bodies, outputs, made).ok());
+    BODY* sheet = static_cast<BODY*>(bodies[0]);
+    FACE* f = kernel_fixtures::polygon_face(pts({{10, -10}, {20, -10}, {20, 0}, {10, 0}}));
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(api_combine_body(aci_GetOwningBody(f), sheet).ok());
+    ENTITY_LIST free;
+    aci_GetFreeEdgeList(sheet, free);
+    const int freeBefore = free.iteration_count(), edgesBefore = Edges(sheet);
+    ASSERT_EQ(freeBefore, 10);
+    ENTITY_LIST aEdges;
+    api_get_edges(a, aEdges);
+    EXPECT_FALSE(aci_RemoveFaceAndStitch(sheet, a, aEdges, 2.0));
+    EXPECT_EQ(Edges(sheet), edgesBefore - 1) << "the seam between D and F was stitched";
+    free.clear();
+    aci_GetFreeEdgeList(sheet, free);
+    EXPECT_EQ(free.iteration_count(), 12);
+    api_del_entity(sheet);
 }
