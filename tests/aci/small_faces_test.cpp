@@ -446,6 +446,24 @@ TEST_F(SmallFaces, OlderSmallFaceRemovalAttempts) {
         api_del_entity(prism);
     }
 
+    // An interrupt undoes the face in progress and ends the run with false.
+    {
+        BODY* prism = HalfEllipsePrism(0.9, 0.5);
+        ENTITY_LIST faces;
+        faces.add(TwoEdgeFace(prism));
+        g_queries = 0;
+        g_interruptFrom = 0;
+        int count = -1;
+        double largest = -1.0;
+        EXPECT_FALSE(aci_RemoveSmallFacesOld(faces, count, largest));
+        g_interruptFrom = -1;
+        EXPECT_EQ(count, 0);
+        EXPECT_EQ(largest, 0.0);
+        EXPECT_EQ(Faces(prism), 4);
+        api_del_entity(prism);
+        aci_SetInterruptedState(0);
+    }
+
     // A face of five edges never tries the narrow collapse: here neither the small collapse (one
     // short edge leaves four edges) nor the stitch repairs it, and stage 14 comes twice.
     EDGE* shortEdge = nullptr;
