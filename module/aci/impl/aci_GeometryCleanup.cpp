@@ -13,6 +13,8 @@
 #include "aci/impl/aci_FaceRemoval.h"
 #include "aci/impl/aci_GeometricModel.h"
 #include "aci/impl/aci_InterfaceState.h"
+#include "aci/impl/aci_OlderForms.h"
+#include "aci/impl/aci_RepairOld.h"
 #include "aci/impl/aci_Rollback.h"
 #include "aci/impl/aci_ValidMesh.h"
 #include "cax/impl/cax_Util.h"
@@ -86,6 +88,7 @@ bool aci_HasToleranceAbove(const ENTITY_LIST& entities, double limit, double& la
 }
 
 bool aci_RemoveSmallEdges(ENTITY_LIST& edges, int& count, double& largest) {
+    if (aci_TakesOlderForm(aci_VersionedOperation::RemoveSmallEdges)) return aci_RemoveSmallEdgesOld(edges, count, largest);
     count = 0;
     largest = 0.0;
     const double maxTol = cax_Util_Get_MaxTol();
