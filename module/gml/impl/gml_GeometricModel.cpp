@@ -19,6 +19,7 @@
 #include "aci/impl/aci_caxModOp.h"
 #include "aci/impl/aci_caxModeling.h"
 #include "aci/impl/aci_caxPersAttrib.h"
+#include "aci/impl/aci_caxVertex.h"
 #include "app/gsl/gsl_Matrix.h"
 #include "app/nex/nex_OutOfMemoryException.h"
 #include "app/nex/nex_TextException.h"
@@ -385,6 +386,10 @@ void gml_GeometricModel::CopyComponents(const gml_GeometricModel& other, cax_BOD
         }
     }
     for (int i = 0; i < virtuals.length(); ++i) Append(virtuals.at(i)->Clone(*this, cax_ENTITY{nullptr}));
+    // A bare copy keeps no facets.
+    if (m_BareCopy)
+        for (gml_CompType kind : kGenerationOrder)
+            for (int i = 0; i < Array(kind).length(); ++i) Array(kind).at(i)->RemoveFacets();
     BuildEdgeTables();
     if (m_Integrator && m_Integrator->HasVirtualComps()) m_Integrator->BuildArraysOfVirtualComponents();
 }
@@ -568,9 +573,10 @@ void gml_GeometricModel::GenerateComponents(bool renew, bool usePerFacePoints, b
     for (gml_CompType kind : kGenerationOrder) {
         for (int i = 0; i < removed.length(); ++i) {
             gml_GeometricComponent* gc = removed.at(i);
-            if (gc->CompType() != kind) continue;
+            if (!gc || gc->CompType() != kind) continue;
             if (m_OwnTables[kind]) m_OwnTables[kind]->Remove(gc->GetPersId(), gc);
             if (m_ParentTables[kind]) m_ParentTables[kind]->Remove(gc->GetParentPersId(), gc);
+            removed.set(i, nullptr);
             delete gc;
         }
     }
@@ -887,6 +893,18 @@ void gml_GeometricModel::GenerateFacets(int level, bool, bool usePerFacePoints) 
                 cax_ENTITY e = face->CaxRepresentation();
                 cax_Face_SetFacetingValid(&e, face->GetDisplayMesh());
             }
+        }
+        // A vertex's facets are its point; its mark completes the faceting record of the faces
+        // and coedges around it.
+        for (int i = 0; i < m_Vertices.length(); ++i) {
+            gml_GeometricComponent* vertex = m_Vertices.at(i);
+            cax_ENTITY e = vertex->CaxRepresentation();
+            if (!e.entity) continue;
+            if (!vertex->GetDisplayMesh()) {
+                cax_VERTEX v = CaxVertexFromEntity(e.entity);
+                cax_Vertex_GetVertexFacets(&v, vertex->DisplayMeshSlot());
+            }
+            if (vertex->GetDisplayMesh()) cax_Face_SetFacetingValid(&e, vertex->GetDisplayMesh());
         }
     });
     m_FacetLevel = level;
