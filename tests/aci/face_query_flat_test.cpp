@@ -13,7 +13,6 @@
 #include "attrib_test_util.h"
 #include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
-#include "kernel/cells/ct_api.h"
 #include "kernel/kernel_api.h"
 #include "kernel/geometry.h"
 #include "kernel/topology.h"
@@ -42,7 +41,7 @@ TEST_F(FaceQueryFlat, NullFaceLeavesEveryOutputAsItWas) {
     cax_ENTITY_LIST list{nullptr, 0};
     void* obj = &flag;
     EXPECT_EQ(cax_Face_GetSurfaceType(nullptr, &flag), 0);
-    EXPECT_EQ(cax_Face_IsShell(nullptr, &flag), 0);
+    EXPECT_EQ(cax_Face_IsClosedInV(nullptr, &flag), 0);
     EXPECT_EQ(cax_Face_IsParamPeriodicU(nullptr, &d, &flag), 0);
     EXPECT_EQ(cax_Face_EvalPosition(nullptr, &p, 0, 0), 0);
     EXPECT_EQ(cax_Face_GetCoedges(nullptr, &list), 0);
@@ -175,37 +174,16 @@ TEST_F(FaceQueryFlat, IsolinesAppendToTheCallersCounts) {
     api_del_entity(cyl);
 }
 
-TEST_F(FaceQueryFlat, SidesCellsAndContainment) {
+TEST_F(FaceQueryFlat, ContainmentAndFootOnAPlanarFace) {
     BODY* box = kernel_fixtures::make_cuboid(10, 10, 10);
     FACE* top = kernel_fixtures::planar_face_with_normal(box, SPAunit_vector(0, 0, 1));
     ASSERT_NE(top, nullptr);
     cax_FACE h{top};
-    struct Case {
-        int (*fn)(cax_FACE*, int*);
-        int expected;
-        const char* name;
-    };
-    const Case before[] = {{cax_Face_IsShell, 0, "IsShell"},
-                           {cax_Face_IsSolidOutside, 1, "IsSolidOutside"},
-                           {cax_Face_IsSolidInside, 0, "IsSolidInside"},
-                           {cax_Face_HasNoCells, 1, "HasNoCells"},
-                           {cax_Face_GetSense, 1, "GetSense"},
-                           {cax_Face_IsClosedInU, 0, "IsClosedInU"}};
-    for (const Case& c : before) {
-        int out = -1;
-        EXPECT_EQ(c.fn(&h, &out), 0) << c.name;
-        EXPECT_EQ(out, c.expected) << c.name;
-    }
-    ASSERT_TRUE(api_ct_attach(box).ok());
-    int none = -1, both = -1;
-    cax_Face_HasNoCells(&h, &none);
-    cax_Face_HasBothCells(&h, &both);
-    EXPECT_EQ(none, 0);
-    EXPECT_EQ(both, 0);
-    int inwards = -1;
-    ASSERT_EQ(cax_Face_IsNormalInwards(nullptr, &h, &inwards), 0);
-    EXPECT_EQ(inwards, 0) << "no cell";
-
+    int closed = -1, type = -1;
+    ASSERT_EQ(cax_Face_IsClosedInU(&h, &closed), 0);
+    ASSERT_EQ(cax_Face_GetSurfaceType(&h, &type), 0);
+    EXPECT_EQ(closed, 0);
+    EXPECT_EQ(type, 1);
     const struct {
         cax_Point p;
         int expected;
@@ -221,12 +199,6 @@ TEST_F(FaceQueryFlat, SidesCellsAndContainment) {
     EXPECT_NEAR(foot.x, 3, 1e-9);
     EXPECT_NEAR(foot.y, 4, 1e-9);
     EXPECT_NEAR(foot.z, 5, 1e-9);
-    cax_BBox bb{};
-    cax_ENTITY he{top};
-    ASSERT_EQ(cax_Face_GetBBox(&he, &bb), 0);
-    EXPECT_NEAR(bb.minZ, 5, 1e-6);
-    EXPECT_NEAR(bb.maxZ, 5, 1e-6);
-    EXPECT_LE(bb.minX, -5 + 1e-6);
     api_del_entity(box);
 }
 

@@ -15,18 +15,9 @@ SPAbox Box(const cax_BBox& b) {
     return SPAbox(SPAposition(b.minX, b.minY, b.minZ), SPAposition(b.maxX, b.maxY, b.maxZ));
 }
 
-// A query of one face answering 1 or 0 (call frame without hooks).
+// A query of one face answering 1 or 0 (call frame with hooks: they evaluate the surface).
 template <class Q>
 int FaceFlag(cax_FACE* face, int* out, Q&& query) {
-    return aci_CaxN([&] {
-        if (FACE* f = K(face); f && out) *out = query(f) ? 1 : 0;
-        return 0;
-    });
-}
-
-// The same in the call frame with hooks (queries that evaluate the surface).
-template <class Q>
-int FaceFlagF(cax_FACE* face, int* out, Q&& query) {
     return aci_CaxF([&] {
         if (FACE* f = K(face); f && out) *out = query(f) ? 1 : 0;
         return 0;
@@ -125,13 +116,6 @@ int cax_Face_GetPointPerpendicular(cax_FACE* face, cax_Point* point, cax_Point* 
     });
 }
 
-int cax_Face_GetBBox(cax_ENTITY* entity, cax_BBox* out) {
-    return aci_CaxF([&] {
-        if (ENTITY* e = entity ? Acis(entity) : nullptr; e && out) aci_Face::GetBBox(e, out);
-        return 0;
-    });
-}
-
 int cax_Face_EvalIsolines(cax_FACE* face, int n, cax_IntArray* counts, cax_PointArray* points) {
     return aci_CaxF([&] {
         FACE* f = K(face);
@@ -200,47 +184,11 @@ int cax_Face_GetSurfaceType(cax_FACE* face, int* out) {
     });
 }
 
-int cax_Face_GetSense(cax_FACE* face, int* out) {
-    return aci_CaxN([&] {
-        if (FACE* f = K(face); f && out) *out = aci_Face::GetSense(f);
-        return 0;
-    });
-}
-
-int cax_Face_IsShell(cax_FACE* face, int* out) {
-    return FaceFlag(face, out, [](FACE* f) { return aci_Face::IsShell(f); });
-}
-int cax_Face_IsSolidInside(cax_FACE* face, int* out) {
-    return FaceFlag(face, out, [](FACE* f) { return aci_Face::IsSolidInside(f); });
-}
-int cax_Face_IsSolidOutside(cax_FACE* face, int* out) {
-    return FaceFlag(face, out, [](FACE* f) { return aci_Face::IsSolidOutside(f); });
-}
-int cax_Face_HasBackCell(cax_FACE* face, int* out) {
-    return FaceFlag(face, out, [](FACE* f) { return aci_Face::HasBackCell(f); });
-}
-int cax_Face_HasBothCells(cax_FACE* face, int* out) {
-    return FaceFlag(face, out, [](FACE* f) { return aci_Face::HasBothCells(f); });
-}
-int cax_Face_HasNoCells(cax_FACE* face, int* out) {
-    return FaceFlag(face, out, [](FACE* f) { return aci_Face::HasNoCells(f); });
-}
-
-int cax_Face_IsNormalInwards(cax_CELL* cell, cax_FACE* face, int* out) {
-    return aci_CaxN([&] {
-        FACE* f = K(face);
-        if (!f || !out) return 0;
-        CELL3D* c = cell ? Acis(cell) : nullptr;
-        *out = (c && aci_Face::IsNormalInwards(c, f)) ? 1 : 0;
-        return 0;
-    });
-}
-
 int cax_Face_IsClosedInU(cax_FACE* face, int* out) {
-    return FaceFlagF(face, out, [](FACE* f) { return aci_Face::IsClosedInU(f); });
+    return FaceFlag(face, out, [](FACE* f) { return aci_Face::IsClosedInU(f); });
 }
 int cax_Face_IsClosedInV(cax_FACE* face, int* out) {
-    return FaceFlagF(face, out, [](FACE* f) { return aci_Face::IsClosedInV(f); });
+    return FaceFlag(face, out, [](FACE* f) { return aci_Face::IsClosedInV(f); });
 }
 
 int cax_Face_IsParamPeriodicU(cax_FACE* face, double* period, int* out) {
@@ -277,8 +225,8 @@ int cax_Face_HasSingularity(cax_FACE* face, int* uLow, int* uHigh, int* vLow, in
 }
 
 int cax_Face_IsSingularU(cax_FACE* face, double u, int* out) {
-    return FaceFlagF(face, out, [u](FACE* f) { return aci_Face::IsSingularU(f, u); });
+    return FaceFlag(face, out, [u](FACE* f) { return aci_Face::IsSingularU(f, u); });
 }
 int cax_Face_IsSingularV(cax_FACE* face, double v, int* out) {
-    return FaceFlagF(face, out, [v](FACE* f) { return aci_Face::IsSingularV(f, v); });
+    return FaceFlag(face, out, [v](FACE* f) { return aci_Face::IsSingularV(f, v); });
 }

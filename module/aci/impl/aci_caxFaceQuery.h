@@ -1,6 +1,6 @@
 #pragma once
 // Flat interface of one face for its interface object: evaluation at parameters and positions,
-// boxes and isolines; its loops, coedges, vertices and the coedges it shares with another face;
+// isolines; its loops, coedges, vertices and the coedges it shares with another face;
 // its surface kind, sense, sides, cells, closure, periodicity and singular borders.
 //
 // Status 0 unless said otherwise. A null face handle (or a null output address) leaves the
@@ -28,8 +28,6 @@ int cax_Face_EvalPrincipalCurvatureVectors(cax_FACE* face, double* k1, double* k
 int cax_Face_EvalPoint(cax_FACE* face, cax_Point* point, int* out);
 // Foot of the perpendicular on the face's surface; out untouched when the kernel fails.
 int cax_Face_GetPointPerpendicular(cax_FACE* face, cax_Point* point, cax_Point* foot);
-// Kernel box of a face, or of a coedge's edge.
-int cax_Face_GetBBox(cax_ENTITY* entity, cax_BBox* out);
 // Isoline points of n lines in u and n in v: the counts are appended to the caller's counts
 // (the array is replaced by one holding both), the points to the caller's point array.
 int cax_Face_EvalIsolines(cax_FACE* face, int n, cax_IntArray* counts, cax_PointArray* points);
@@ -49,17 +47,9 @@ int cax_Face_GetPartnerCoedge(cax_FACE* face, cax_COEDGE* coedge, void** out);
 // when there is at least one. None: count 0, flag 0, the array untouched.
 int cax_Face_InBetween(cax_FACE* face, cax_FACE* other, cax_VoidArray* out, int* flag);
 
-// --- classification (each int output 1 or 0)
+// --- classification (each int output 1 or 0; the sense, sides and cells are in
+// aci_caxFaceCells.h)
 int cax_Face_GetSurfaceType(cax_FACE* face, int* out);   // 1 plane ... 5 spline, 0 other
-int cax_Face_GetSense(cax_FACE* face, int* out);         // 1 when not reversed
-int cax_Face_IsShell(cax_FACE* face, int* out);
-int cax_Face_IsSolidInside(cax_FACE* face, int* out);
-int cax_Face_IsSolidOutside(cax_FACE* face, int* out);
-int cax_Face_HasBackCell(cax_FACE* face, int* out);
-int cax_Face_HasBothCells(cax_FACE* face, int* out);
-int cax_Face_HasNoCells(cax_FACE* face, int* out);
-// Whether the face normal points into the cell; 0 for a null cell.
-int cax_Face_IsNormalInwards(cax_CELL* cell, cax_FACE* face, int* out);
 int cax_Face_IsClosedInU(cax_FACE* face, int* out);
 int cax_Face_IsClosedInV(cax_FACE* face, int* out);
 // 1 and the period when periodic; 0 and period 0 otherwise.
