@@ -22,7 +22,11 @@ cax_BODY PartitionedBody();
 cax_BODY EnclosedBody();
 // The block [0, 10]^3 without cells; and its face at z = 10.
 cax_BODY PlainBlockBody();
+// A sheet: half an ellipse (centre (3, 0, 0), in the x-z plane) revolved about the z axis, one
+// spline face periodic in u only.
+cax_BODY RevolvedArcBody();
 cax_FACE TopFaceOf(cax_BODY body);
+cax_CELL FirstCellOf(cax_BODY body);
 void DeleteBody(cax_BODY body);
 
 }  // namespace face_cell

@@ -426,6 +426,23 @@ TEST_F(FaceGI, SeamSplits) {
     EXPECT_EQ(top->GetBestSeamSplits(first, second), 0);
     EXPECT_EQ(first, nullptr);
     EXPECT_EQ(second, nullptr);
+
+    // A spline face periodic in u alone has one split line: the second output stays null.
+    auto sheet = face_cell::ModelOf(face_cell::RevolvedArcBody());
+    ASSERT_TRUE(sheet);
+    gml_FaceGI* tube = face_cell::FaceOfType(*sheet, 5);
+    ASSERT_NE(tube, nullptr);
+    ASSERT_TRUE(tube->ComputeBBox());
+    second = reinterpret_cast<gsl_Point**>(1);
+    ASSERT_EQ(tube->GetBestSeamSplits(first, second), 1);
+    EXPECT_EQ(second, nullptr);
+    ASSERT_NE(first, nullptr);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_NE(first[i], nullptr);
+        EXPECT_NE(tube->PointContainment(first[i]), 1) << "the line ends on the face";
+        delete first[i];
+    }
+    delete[] first;
 }
 
 TEST_F(FaceGI, NoInternalLoopFacesOnABlock) {
