@@ -13,7 +13,6 @@
 #include "attrib_test_util.h"
 #include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
-#include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
 #include "kernel/ops_local/local_api.h"
 #include "kernel/topology.h"
@@ -159,32 +158,6 @@ TEST_F(FaceFlat, CheckLoopSetsTheFlagOnlyForAVertexLoop) {
     EXPECT_EQ(cax_Face_CheckLoop(&hl, &flag, &first), 0);
     EXPECT_EQ(flag, apexFirst ? 1 : 7) << apexFirst;
     api_del_entity(cone);
-}
-
-TEST_F(FaceFlat, BoxOfAFaceOrOfACoedgesEdge) {
-    BODY* block = kernel_fixtures::make_block(0, 10);
-    FACE* top = kernel_fixtures::planar_face_with_normal(block, SPAunit_vector(0, 0, 1));
-    ASSERT_NE(top, nullptr);
-    cax_ENTITY face{top};
-    cax_BBox box{};
-    EXPECT_EQ(cax_Face_GetBBox(&face, &box), 0);
-    // in the body's own frame: a 10 x 10 square, flat in z
-    EXPECT_NEAR(box.maxX - box.minX, 10, 1e-5);
-    EXPECT_NEAR(box.maxY - box.minY, 10, 1e-5);
-    EXPECT_NEAR(box.maxZ - box.minZ, 0, 1e-5);
-    COEDGE* c = top->loop()->start();
-    cax_ENTITY coedge{c};
-    EXPECT_EQ(cax_Face_GetBBox(&coedge, &box), 0);
-    const SPAposition a = c->start()->geometry()->coords(), b = c->end()->geometry()->coords();
-    EXPECT_NEAR(box.minX, std::min(a.x(), b.x()), 1e-5);
-    EXPECT_NEAR(box.maxY, std::max(a.y(), b.y()), 1e-5);
-    // anything else leaves the box as it was
-    cax_BBox kept{1, 2, 3, 4, 5, 6};
-    cax_ENTITY vertex{c->start()};
-    EXPECT_EQ(cax_Face_GetBBox(&vertex, &kept), 0);
-    EXPECT_EQ(kept.minX, 1);
-    EXPECT_EQ(kept.maxZ, 6);
-    api_del_entity(block);
 }
 
 }  // namespace

@@ -125,11 +125,3 @@ int cax_Face_CheckLoop(cax_FACE* face, int* isVertexLoop, cax_COEDGE* first) {
         return 0;
     });
 }
-
-int cax_Face_GetBBox(cax_ENTITY* entity, cax_BBox* out) {
-    return aci_CaxF([&] {
-        cax_BBox box{};
-        if (entity && out && aci_Face::GetBBox(Acis(entity), &box)) *out = box;
-        return 0;
-    });
-}

@@ -32,6 +32,3 @@ int cax_Face_GetCentroid(cax_FACE* face, cax_Point* centroid, cax_Vector* normal
 // The first coedge of the first loop; *isVertexLoop becomes 1 when that loop is a vertex loop
 // and is left as it was otherwise.
 int cax_Face_CheckLoop(cax_FACE* face, int* isVertexLoop, cax_COEDGE* first);
-// The kernel's box of a face, or of a coedge's edge. Status 0 always; the box is left as it was
-// (and the current error text set) when the entity is neither or cannot be measured.
-int cax_Face_GetBBox(cax_ENTITY* entity, cax_BBox* out);
