@@ -60,7 +60,12 @@ TEST_F(Coedge, WalksRoundABlock) {
     ASSERT_EQ(comps.Coedges().size(), 24u);
     ASSERT_EQ(comps.Cells().size(), 1u);
     const gml_CellGI& cell = *comps.Cells()[0];
+    std::map<int, int> edges;   // display id (edge number) -> coedges
     for (const gml_CoedgeGI* c : comps.Coedges()) {
+        ++edges[c->GetGdyGCId()];
+        EXPECT_EQ(c->GetGdyGCId(), comps.Model().CoedgeToEdge(static_cast<unsigned>(c->GetGCIndex())));
+        EXPECT_EQ(c->GetGdyGCId(), c->NextOnEdge()->GetGdyGCId());
+        EXPECT_EQ(c->GetGdyType(), 11);
         const gml_CoedgeGI* next = c->Next();
         ASSERT_NE(next, nullptr);
         EXPECT_EQ(next->Previous(), c);
@@ -88,6 +93,8 @@ TEST_F(Coedge, WalksRoundABlock) {
         EXPECT_EQ(common, c->EndVertex());
         EXPECT_FALSE(c->CommonVertex(nullptr, common));
     }
+    EXPECT_EQ(edges.size(), 12u);
+    EXPECT_EQ(edges.count(0), 0u);
 }
 
 TEST_F(Coedge, MaterialAngleOfConvexConcaveAndFacelessCoedges) {
