@@ -10,7 +10,7 @@
 #include "kernel/ops_bool/bool_api.h"
 #include "kernel/topology.h"
 
-namespace gml_test {
+namespace gml_modeltest {
 
 void Start() {
     kernel_fixtures::start_modeller();
@@ -53,4 +53,4 @@ void DeleteBody(cax_BODY body) {
     if (body.body) api_del_entity(Acis(&body));
 }
 
-}  // namespace gml_test
+}  // namespace gml_modeltest

@@ -6,7 +6,7 @@
 
 #include "aci/impl/aci_Handles.h"
 
-namespace gml_test {
+namespace gml_modeltest {
 
 // Starts the modeller with the attribute restore definitions (once).
 void Start();
@@ -27,4 +27,4 @@ bool MergeTopSeam(cax_BODY body);
 // Deletes a body that no model owns.
 void DeleteBody(cax_BODY body);
 
-}  // namespace gml_test
+}  // namespace gml_modeltest
