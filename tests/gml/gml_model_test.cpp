@@ -463,6 +463,35 @@ TEST_F(GmlModel, PendingTransformsAreAppliedOnceAsTheirProduct) {
     EXPECT_NEAR(m->GetBBox().Min().X(), -12, 1e-6);
 }
 
+TEST_F(GmlModel, FaceConstructorBuildsTheQuadsOfAMidPointSubdivision) {
+    Model square(ModelOf(gml_modeltest::SquareSheet(1, 1)));
+    ASSERT_TRUE(square && square->OK());
+    const gml_FaceGI* face = square->GetFace(1);
+    cax_CoedgeMpTable records[4];
+    cax_ENTITY corners[4];
+    ASSERT_TRUE(gml_modeltest::QuadMidPointRecords(face->CaxRepresentation(), records, corners));
+    cax_CoedgeMpTable* tables[4];
+    const gml_VertexGI* vertices[4];
+    for (int i = 0; i < 4; ++i) {
+        tables[i] = &records[i];
+        vertices[i] = dynamic_cast<const gml_VertexGI*>(gml_GeometricComponent::GetFromBackPointer(corners[i], false));
+        ASSERT_NE(vertices[i], nullptr);
+    }
+    Model quads(new gml_GeometricModel(face, tables, 4, vertices));
+    ASSERT_TRUE(quads->OK());
+    EXPECT_EQ(quads->GetComps(FACE_TYPE).length(), 4);
+    EXPECT_EQ(quads->GetComps(VERTEX_TYPE).length(), 9);
+    EXPECT_EQ(quads->NumberOfEdges(), 12);
+    EXPECT_NEAR(quads->GetBBox().Max().X() - quads->GetBBox().Min().X(), 1.0, 1e-6);
+    for (auto* f : Comps(*quads, FACE_TYPE)) EXPECT_EQ(f->Model(), quads.get());
+    EXPECT_EQ(square->GetComps(FACE_TYPE).length(), 1);   // the source face is untouched
+
+    // A subdivision the kernel refuses leaves a model without body.
+    Model none(new gml_GeometricModel(face, tables, 0, vertices));
+    EXPECT_FALSE(none->OK());
+    EXPECT_EQ(none->GetFace(1), nullptr);
+}
+
 // --- lifetime ------------------------------------------------------------------------------
 
 TEST_F(GmlModel, LiveModelCounterReturnsToItsStartForEachConstructor) {
