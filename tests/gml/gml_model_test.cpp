@@ -495,8 +495,11 @@ TEST_F(GmlModel, FaceConstructorBuildsTheQuadsOfAMidPointSubdivision) {
 TEST_F(GmlModel, SetBodyAndBBoxReplacesTheBodyAndItsComponents) {
     Model m(BlockModel());
     ASSERT_TRUE(m && m->OK());
+    // A list the caller filled while it is not managed loses the components that go away.
+    m->NonConstGetSplitAffectedGCs().append(m->GetFace(1));
     cax_BODY other = gml_modeltest::SquareSheet(2, 1);
     m->SetBodyAndBBox(&other, false, false, TOLERANT, true);
+    EXPECT_EQ(m->NumSplitAffectedGCs(), 0);
     EXPECT_EQ(m->GetCaxBody().body, other.body);
     EXPECT_EQ(m->GetComps(FACE_TYPE).length(), 2);
     EXPECT_EQ(m->GetComps(CELL_TYPE).length(), 0);
