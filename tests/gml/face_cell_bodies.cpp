@@ -80,6 +80,14 @@ cax_BODY RevolvedArcBody() {
     return cax_BODY{made ? made : wire};
 }
 
+cax_BODY PlateWithBossBody() {
+    Start();
+    BODY* plate = kernel_fixtures::make_cuboid(10, 10, 2);
+    BODY* boss = kernel_fixtures::make_cylinder(2, 3);
+    if (!plate || !boss || !api_boolean(boss, plate, UNION).ok()) return cax_BODY{nullptr};
+    return WithCells(plate);
+}
+
 cax_FACE TopFaceOf(cax_BODY body) {
     return cax_FACE{body.body ? kernel_fixtures::planar_face_with_normal(body.body, SPAunit_vector(0, 0, 1)) : nullptr};
 }

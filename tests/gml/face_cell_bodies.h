@@ -25,6 +25,9 @@ cax_BODY PlainBlockBody();
 // A sheet: half an ellipse (centre (3, 0, 0), in the x-z plane) revolved about the z axis, one
 // spline face periodic in u only.
 cax_BODY RevolvedArcBody();
+// The plate [-5, 5] x [-5, 5] x [-1, 1] with a round boss of radius 2 on it up to z = 3: the
+// plate's top face has the boss's foot as its hole loop.
+cax_BODY PlateWithBossBody();
 cax_FACE TopFaceOf(cax_BODY body);
 cax_CELL FirstCellOf(cax_BODY body);
 void DeleteBody(cax_BODY body);

@@ -453,4 +453,34 @@ TEST_F(FaceGI, NoInternalLoopFacesOnABlock) {
     EXPECT_FALSE(flag);
 }
 
+TEST_F(FaceGI, InternalLoopFacesOfABoss) {
+    auto model = face_cell::ModelOf(face_cell::PlateWithBossBody());
+    ASSERT_TRUE(model);
+    gml_FaceGI* mantle = face_cell::FaceOfType(*model, 2);
+    ASSERT_NE(mantle, nullptr);
+    gml_FaceGI* cap = nullptr;
+    gml_FaceGI* plateTop = nullptr;
+    for (int i = 1; gml_FaceGI* f = model->GetFace(i); ++i) {
+        gsl_Point root;
+        gsl_Vector n;
+        if (f->Type() != 1 || !f->GetPlaneSurfaceData(root, n)) continue;
+        if (std::fabs(root.Z() - 3) < 1e-9) cap = f;
+        if (std::fabs(root.Z() - 1) < 1e-9) plateTop = f;
+    }
+    ASSERT_TRUE(cap && plateTop);
+    ASSERT_EQ(plateTop->LoopCount(), 2) << "the boss's foot is a hole of the plate's top";
+
+    // The boss fills the hole: its mantle (round the hole's loop) first, then its cap.
+    int count = 0;
+    bool flag = true;
+    gml_FaceGI** faces = mantle->FindInternalLoopFaces(count, flag);
+    ASSERT_NE(faces, nullptr);
+    ASSERT_GE(count, 2);
+    EXPECT_EQ(faces[0], mantle);
+    EXPECT_EQ(faces[count - 1], cap);
+    for (int i = 0; i < count; ++i) EXPECT_TRUE(faces[i] == mantle || faces[i] == cap) << i;
+    EXPECT_TRUE(flag) << "written only on the failure path";
+    delete[] faces;
+}
+
 }  // namespace
