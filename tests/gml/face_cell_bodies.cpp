@@ -38,6 +38,11 @@ cax_BODY BlockBody() {
     return WithCells(kernel_fixtures::make_block(0, 10));
 }
 
+cax_BODY CylinderBody() {
+    Start();
+    return WithCells(kernel_fixtures::make_cylinder(2, 5));
+}
+
 cax_BODY ConeBody() {
     Start();
     BODY* cone = nullptr;

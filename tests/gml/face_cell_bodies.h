@@ -13,6 +13,8 @@ void Start();
 
 // The block [0, 10]^3.
 cax_BODY BlockBody();
+// A cylinder of radius 2 from z = 0 to z = 5.
+cax_BODY CylinderBody();
 // A cone of base radius 2 at z = 0 and height 4, its apex at (0, 0, 4).
 cax_BODY ConeBody();
 // The block [0, 10]^3 partitioned at x = 4: two cells sharing one face.
