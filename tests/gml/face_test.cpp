@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "acm/impl/acm_Face.h"
+#include "aci/impl/aci_caxFaceQuery.h"
 #include <algorithm>
 #include "app/cls/cls_xo1DArrayList.h"
 #include "app/cow/cow_List.h"
@@ -314,6 +315,15 @@ TEST_F(FaceGI, CloneCopiesMeshBoxAndIdsAndRecordsItsOriginal) {
     EXPECT_FALSE(b.IsEmpty());
     EXPECT_NEAR(a.Min().GetDistance(b.Min()) + a.Max().GetDistance(b.Max()), 0.0, 1e-12);
     EXPECT_EQ(gml_GeometricComponent::GetFromBackPointer(CaxEntity(otherTop), false), face);
+    // Rewired: the copy's edge records name the coedges of the face it stands for.
+    const cax_DisplayMesh* mesh = face->GetDisplayMesh();
+    ASSERT_GE(mesh->edgeCount, 1);
+    cax_FACE of = otherTop;
+    cax_ENTITY_LIST coedges{nullptr, 0};
+    cax_Face_GetCoedges(&of, &coedges);
+    for (int i = 0; i < mesh->edgeCount && i < coedges.count; ++i) EXPECT_EQ(mesh->edgeEntities[i], coedges.items[i]) << i;
+    EXPECT_NE(mesh->edgeEntities[0], top->GetDisplayMesh()->edgeEntities[0]);
+    cax_ClearEntityList(&coedges);
     copy.reset();
     face_cell::DeleteBody(other);
 }
