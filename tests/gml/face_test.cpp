@@ -526,4 +526,19 @@ TEST_F(FaceGI, ClearanceAndClash) {
     EXPECT_EQ(clash, 1) << "touching along an edge";
 }
 
+TEST_F(FaceGI, ParameterRangesBeforeTheFirstFaceting) {
+    // Without a box of its own the face takes its ranges within the kernel's box of the face.
+    ASSERT_TRUE(top->GetBBox().IsEmpty());
+    double before[4] = {0, 0, 0, 0}, after[4] = {0, 0, 0, 0};
+    top->ParameterRangeUV(before[0], before[1], before[2], before[3]);
+    ASSERT_TRUE(top->ComputeBBox());
+    top->ParameterRangeUV(after[0], after[1], after[2], after[3]);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(before[i], after[i], 1e-9) << i;
+    EXPECT_NEAR(std::fabs(after[1] - after[0]), 10.0, 1e-6);
+    EXPECT_NEAR(std::fabs(after[3] - after[2]), 10.0, 1e-6);
+    double s[4] = {0, 0, 0, 0};
+    top->SurfParamRange(s[0], s[1], s[2], s[3]);
+    EXPECT_NEAR(std::fabs(s[1] - s[0]), 10.0, 1e-6) << "a plane's range within the face";
+}
+
 }  // namespace

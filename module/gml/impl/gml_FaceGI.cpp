@@ -619,9 +619,17 @@ void gml_FaceGI::EvaluateParameters(gsl_Point& uv, const gsl_Point& point) const
     uv = gsl_Point(u, v, 0.0);
 }
 
+cax_BBox gml_FaceGI::RangeBox() const {
+    if (!m_BBox.IsEmpty()) return GslToCax(m_BBox);
+    cax_ENTITY e = CaxRepresentation();
+    cax_BBox exact{0, 0, 0, -1, -1, -1};
+    cax_Face_GetBBox(&e, &exact);
+    return exact;
+}
+
 void gml_FaceGI::ParameterRangeUV(double& uLow, double& uHigh, double& vLow, double& vHigh) const {
     cax_FACE f = Face();
-    cax_BBox box = GslToCax(m_BBox);
+    cax_BBox box = RangeBox();
     cax_Face_EvalParamRange(&f, &box, &uLow, &uHigh, &vLow, &vHigh);
 }
 
@@ -715,7 +723,7 @@ int gml_FaceGI::GetBestSeamSplits(gsl_Point**& first, gsl_Point**& second) const
     first = nullptr;
     second = nullptr;
     cax_FACE f = Face();
-    cax_BBox box = GslToCax(m_BBox);
+    cax_BBox box = RangeBox();
     void* a[2] = {nullptr, nullptr};
     void* b[2] = {nullptr, nullptr};
     cax_VoidArray va{2, a};
