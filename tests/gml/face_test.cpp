@@ -445,10 +445,21 @@ TEST_F(FaceGI, SeamSplits) {
     mem_Free(first);
 }
 
-TEST_F(FaceGI, NoInternalLoopFacesOnABlock) {
+TEST_F(FaceGI, NoInternalLoopFacesOnABlockOrASheet) {
     int count = 5;
     bool flag = true;
     EXPECT_EQ(top->FindInternalLoopFaces(count, flag), nullptr);
+    EXPECT_EQ(count, 0);
+    EXPECT_FALSE(flag);
+
+    // A sheet face whose edges are all free: no neighbour to search.
+    auto sheet = face_cell::ModelOf(face_cell::SquareSheetBody());
+    ASSERT_TRUE(sheet);
+    gml_FaceGI* square = sheet->GetFace(1);
+    ASSERT_NE(square, nullptr);
+    count = 5;
+    flag = true;
+    EXPECT_EQ(square->FindInternalLoopFaces(count, flag), nullptr);
     EXPECT_EQ(count, 0);
     EXPECT_FALSE(flag);
 }

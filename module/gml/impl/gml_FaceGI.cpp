@@ -68,8 +68,9 @@ FACE* FaceOf(cax_COEDGE coedge) {
     return f.face;
 }
 
-// The partners of the face's coedges, split into those on internal loops and the others.
-void SplitPartners(FACE* face, std::vector<cax_COEDGE>& kept, bool& someInternal) {
+// The partners of the face's coedges, split into those on internal loops and the others; the
+// number of the face's coedges.
+int SplitPartners(FACE* face, std::vector<cax_COEDGE>& kept, bool& someInternal) {
     cax_FACE f{face};
     cax_ENTITY_LIST coedges{nullptr, 0};
     cax_Face_GetCoedges(&f, &coedges);
@@ -81,7 +82,9 @@ void SplitPartners(FACE* face, std::vector<cax_COEDGE>& kept, bool& someInternal
         else
             kept.push_back(p);
     }
+    const int n = coedges.count;
     cax_ClearEntityList(&coedges);
+    return n;
 }
 
 }  // namespace
@@ -226,13 +229,14 @@ gml_FaceGI** gml_FaceGI::FindInternalLoopFaces(int& count, bool& flag) const {
     // 1. The partners of this face's coedges that do not lie on internal loops.
     std::vector<cax_COEDGE> kept;
     bool someInternal = false;
-    SplitPartners(self, kept, someInternal);
-    if (kept.empty() && !someInternal) return nullptr;   // no coedges: outputs untouched
+    if (SplitPartners(self, kept, someInternal) == 0) return nullptr;   // no coedges: outputs untouched
 
     // 2. The face to search: this one when it borders a hole, else its neighbour across the
     // first kept partner's edge.
     FACE* taken = self;
-    if (!someInternal) {
+    if (!someInternal && kept.empty()) {
+        taken = nullptr;   // only free edges: no neighbour to search
+    } else if (!someInternal) {
         int n = 0;
         const gml_FaceGI** around = gml_GetFacesAroundEdge(ObjectOf<gml_CoedgeGI>(CaxEntity(kept.front()).entity), n);
         const gml_FaceGI* pick = nullptr;
