@@ -376,6 +376,10 @@ TEST_F(FaceGI, MeasuresAndSurfaceData) {
     EXPECT_TRUE(mantle->ParamPeriodU(period) || mantle->ParamPeriodV(period));
     EXPECT_NEAR(period, 2 * M_PI, 1e-9);
     EXPECT_TRUE(mantle->ClosedInU() || mantle->ClosedInV());
+    EXPECT_NE(mantle->HasUSeam(), mantle->HasVSeam()) << "a seam in one direction";
+    EXPECT_FALSE(top->HasUSeam() || top->HasVSeam());
+    EXPECT_FALSE(top->HasSingularity());
+    EXPECT_EQ(top->GetSplineSurfType(), 0);
     gsl_Point apex;
     gsl_Vector axis, major;
     double ratio = 0, sine = 0, cosine = 0;
