@@ -765,15 +765,9 @@ void gml_GeometricModel::GetCaxBodyStatus(int* good, int* originallyGood, cax_Bo
 }
 
 void gml_GeometricModel::CleanTransientAttribs() {
-    att_Attrib* a = m_Attrib;
+    att_Attrib* chain = m_Attrib;
     m_Attrib = nullptr;
-    while (a) {
-        att_Attrib* next = a->Next();
-        a->SetPrevious(nullptr);
-        a->SetNext(nullptr);
-        delete a;
-        a = next;
-    }
+    att_DeleteChain(chain);
 }
 
 // --- transform and box -----------------------------------------------------------------------
