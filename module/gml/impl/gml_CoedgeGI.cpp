@@ -399,14 +399,20 @@ bool gml_CoedgeGI::IsEdgeRevolved(gsl_Vector& axis, gsl_Point& point) const {
     return cax_Edge_IsRevolved(&e, &a, &p, &flag) == 0 && flag != 0;
 }
 
-bool gml_CoedgeGI::IsEdgeQuasiStraight(double tol) const {
-    if (Type() == 1) return true;
+// The positions of the coedge's start and end vertex; false when one has no interface object.
+bool gml_CoedgeGI::VertexCoords(gsl_Point& start, gsl_Point& end) const {
     const gml_VertexGI* s = StartVertex();
     const gml_VertexGI* e = EndVertex();
     if (!s || !e) return false;
+    s->GetCoords(start);
+    e->GetCoords(end);
+    return true;
+}
+
+bool gml_CoedgeGI::IsEdgeQuasiStraight(double tol) const {
+    if (Type() == 1) return true;
     gsl_Point a, b;
-    s->GetCoords(a);
-    e->GetCoords(b);
+    if (!VertexCoords(a, b)) return false;
     const double length = EdgeLength();
     return gsl_RealEqual(a.GetDistance(b), length, length * tol);
 }
@@ -559,13 +565,8 @@ bool gml_CoedgeGI::IsAlongStrLine(const gsl_Vector& dir, const gsl_Point& p) con
     auto on = [&](const gsl_Point& q) { return gml_GetDistanceToStrLine(dir, p, q) <= tol; };
     const int type = Type();
     if (type != 1 && type != 3) return false;
-    const gml_VertexGI* s = StartVertex();
-    const gml_VertexGI* e = EndVertex();
-    if (!s || !e) return false;
     gsl_Point a, b;
-    s->GetCoords(a);
-    e->GetCoords(b);
-    if (!on(a) || !on(b)) return false;
+    if (!VertexCoords(a, b) || !on(a) || !on(b)) return false;
     if (type == 1) return true;
     gsl_Point range;
     ParameterRange(range);
@@ -587,9 +588,8 @@ void gml_CoedgeGI::GetIntervalFacets(double a, double b, double tol, cls_xo1DArr
     cax_DoubleArray values{0, nullptr};
     cax_Coedge_GetFacetsAndParams(&c, a, b, tol, &found, &values);
     points.Items() = ToPoints(found);
-    const int old = params.Size();
-    params.Resize(old + values.count);
-    for (int i = 0; i < values.count; ++i) params.Set(old + i, static_cast<float>(values.values[i]));
+    params.Resize(params.Size() + values.count);   // room only: the parameters are appended
+    for (int i = 0; i < values.count; ++i) params.Append(static_cast<float>(values.values[i]));
     cax_ClearPointArray(&found);
     cax_ClearDoubleArray(&values);
 }
