@@ -42,6 +42,14 @@ protected:
     }
     void TearDown() override { typ_DebugFlags::SetDebugFlags(814, 0); }
 
+    // The cone's mantle (the model is kept in `cone`).
+    gml_FaceGI* ConeMantle() {
+        cone = face_cell::Cone();
+        return cone ? face_cell::FaceOfType(*cone, 2) : nullptr;
+    }
+
+    std::unique_ptr<gml_GeometricModel> cone;
+
     std::unique_ptr<gml_GeometricModel> block;
     gml_FaceGI* top = nullptr;
     gml_FaceGI* side = nullptr;
@@ -106,9 +114,7 @@ TEST_F(FaceGI, LoopsCoedgesAndVertices) {
 }
 
 TEST_F(FaceGI, ConeApexLoop) {
-    auto cone = face_cell::Cone();
-    ASSERT_TRUE(cone);
-    gml_FaceGI* mantle = face_cell::FaceOfType(*cone, 2);
+    gml_FaceGI* mantle = ConeMantle();
     ASSERT_NE(mantle, nullptr);
     ASSERT_EQ(mantle->LoopCount(), 2);
     int apexLoop = 0;
@@ -130,9 +136,7 @@ TEST_F(FaceGI, ConeApexLoop) {
 }
 
 TEST_F(FaceGI, NormalAtTheConeApex) {
-    auto cone = face_cell::Cone();
-    ASSERT_TRUE(cone);
-    gml_FaceGI* mantle = face_cell::FaceOfType(*cone, 2);
+    gml_FaceGI* mantle = ConeMantle();
     ASSERT_NE(mantle, nullptr);
     EXPECT_TRUE(mantle->HasSingularity());
     gsl_Point uv;
@@ -155,9 +159,8 @@ TEST_F(FaceGI, NormalAtTheConeApex) {
 }
 
 TEST_F(FaceGI, ProjectOntoExtrapolatedSurface) {
-    auto cone = face_cell::Cone();
-    ASSERT_TRUE(cone);
-    gml_FaceGI* mantle = face_cell::FaceOfType(*cone, 2);
+    gml_FaceGI* mantle = ConeMantle();
+    ASSERT_NE(mantle, nullptr);
     // Along the normal of its foot: the foot itself.
     const gsl_Point foot(1, 0, 2);
     const gsl_Vector n(4 / std::sqrt(20.0), 0, 2 / std::sqrt(20.0));
@@ -369,8 +372,7 @@ TEST_F(FaceGI, MeasuresAndSurfaceData) {
     const gsl_Point inside = top->GetArbitraryPointIn();
     EXPECT_NE(top->PointContainment(&inside), 1);
 
-    auto cone = face_cell::Cone();
-    gml_FaceGI* mantle = face_cell::FaceOfType(*cone, 2);
+    gml_FaceGI* mantle = ConeMantle();
     ASSERT_NE(mantle, nullptr);
     double period = 0;
     EXPECT_TRUE(mantle->ParamPeriodU(period) || mantle->ParamPeriodV(period));
