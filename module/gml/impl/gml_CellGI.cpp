@@ -4,32 +4,18 @@
 #include "aci/impl/aci_caxFaceCells.h"
 #include "aci/impl/aci_caxFaceFacets.h"
 #include "app/gsl/gsl_BBox.h"
+#include "app/mem/mem_Alloc.h"
 #include "app/gsl/gsl_Matrix.h"
 #include "app/gsl/gsl_Point.h"
 #include "app/gsl/gsl_Vector.h"
 #include "cax/impl/cax_GslConvert.h"
 #include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_ComponentArray.h"
 #include "gml/impl/gml_FaceGI.h"
+#include "gml/impl/gml_Functions.h"
 #include "gml/impl/gml_VertexGI.h"
 
 namespace {
-
-// The interface objects of the list's entities (those without one left out) as a new array;
-// null when there is none. The list is released.
-template <class T>
-T** ObjectArray(cax_ENTITY_LIST& list, int& count) {
-    count = 0;
-    T** out = list.count > 0 ? new T*[static_cast<std::size_t>(list.count)] : nullptr;
-    for (int i = 0; i < list.count; ++i)
-        if (auto* o = static_cast<T*>(gml_GeometricComponent::GetFromBackPointer(cax_ENTITY{list.items[i]}, false)))
-            out[count++] = o;
-    cax_ClearEntityList(&list);
-    if (count == 0) {
-        delete[] out;
-        out = nullptr;
-    }
-    return out;
-}
 
 // The number of entities a cell list query gives.
 int ListCount(cax_CELL cell, int (*query)(cax_CELL*, cax_ENTITY_LIST*)) {
@@ -71,14 +57,18 @@ cax_BBox gml_CellGI::GetCaxBox() const {
 
 gsl_Point gml_CellGI::GetArbitraryPointIn() const {
     int n = 0;
-    gml_FaceGI** faces = Faces(n);
-    if (n == 0) return gsl_Point(0, 0, 0);
+    const gml_FaceGI** faces = gml_GetCellFaces(this, n);
+    gsl_Point result(0, 0, 0);
+    if (n == 0) {
+        mem_Free(faces);
+        return result;
+    }
     // An outer face of the cell: its point belongs to this cell alone.
     for (int i = 0; i < n; ++i)
-        if (!faces[i]->HasBothCells()) {
-            const gsl_Point p = faces[i]->GetArbitraryPointIn();
-            delete[] faces;
-            return p;
+        if (!gml_FaceDoubleSided(faces[i])) {
+            result = faces[i]->GetArbitraryPointIn();
+            mem_Free(faces);
+            return result;
         }
     // Every face separates two cells: step off each face into this cell.
     cax_CELL cell = Cell();
@@ -95,14 +85,14 @@ gsl_Point gml_CellGI::GetArbitraryPointIn() const {
         for (int k = 0; k < 4; ++k, s *= 0.3) {
             const gsl_Point q(p.X() + s * normal.GetX(), p.Y() + s * normal.GetY(), p.Z() + s * normal.GetZ());
             if (PointContainment(&q) == 0) {
-                delete[] faces;
+                mem_Free(faces);
                 return q;
             }
         }
     }
-    const gsl_Point p = faces[0]->GetArbitraryPointIn();
-    delete[] faces;
-    return p;
+    result = faces[0]->GetArbitraryPointIn();
+    mem_Free(faces);
+    return result;
 }
 
 int gml_CellGI::PointContainment(const gsl_Point* point) const {
@@ -123,28 +113,28 @@ gml_FaceGI** gml_CellGI::Faces(int& count) const {
     cax_CELL c = Cell();
     cax_ENTITY_LIST list{nullptr, 0};
     cax_Cell_GetFaces(&c, &list);
-    return ObjectArray<gml_FaceGI>(list, count);
+    return gml_ComponentArray<gml_FaceGI>(list, count);
 }
 
 gml_CoedgeGI** gml_CellGI::Coedges(int& count) const {
     cax_CELL c = Cell();
     cax_ENTITY_LIST list{nullptr, 0};
     cax_Cell_GetCoedges(&c, &list);
-    return ObjectArray<gml_CoedgeGI>(list, count);
+    return gml_ComponentArray<gml_CoedgeGI>(list, count);
 }
 
 gml_CoedgeGI** gml_CellGI::UniqueCoedges(int& count) const {
     cax_CELL c = Cell();
     cax_ENTITY_LIST list{nullptr, 0};
     cax_Cell_GetCoedgesUnique(&c, &list);
-    return ObjectArray<gml_CoedgeGI>(list, count);
+    return gml_ComponentArray<gml_CoedgeGI>(list, count);
 }
 
 gml_VertexGI** gml_CellGI::Vertices(int& count) const {
     cax_CELL c = Cell();
     cax_ENTITY_LIST list{nullptr, 0};
     cax_Cell_GetVertices(&c, &list);
-    return ObjectArray<gml_VertexGI>(list, count);
+    return gml_ComponentArray<gml_VertexGI>(list, count);
 }
 
 int gml_CellGI::FaceCount() const { return ListCount(Cell(), cax_Cell_GetFaces); }
