@@ -1,31 +1,41 @@
 #include "coedge_fixture.h"
 
-#include <cstddef>
-
+#include "aci/impl/aci_caxBackPointer.h"
 #include "app/gsl/gsl_Point.h"
 
 namespace gml_test {
 
 namespace {
-// The objects only keep their model's address; these tests ask nothing of the model.
-alignas(std::max_align_t) unsigned char g_ModelStandIn[64];
+template <class T>
+std::vector<T*> Kind(const gml_GeometricModel& model, gml_CompType kind) {
+    std::vector<T*> out;
+    const gml_GeometricModel::CompList& list = model.GetComps(kind);
+    for (int i = 0; i < list.length(); ++i) out.push_back(dynamic_cast<T*>(list[i]));
+    return out;
+}
 }  // namespace
 
-Components::Components(BODY* body) {
-    for (ENTITY* e : gml_test::Vertices(body)) m_Vertices.push_back(new gml_VertexGI(Model(), CaxEntity(e)));
-    for (ENTITY* e : gml_test::Coedges(body)) m_Coedges.push_back(new gml_CoedgeGI(Model(), CaxEntity(e)));
-    for (ENTITY* e : gml_test::Faces(body)) m_Faces.push_back(new gml_FaceGI(Model(), CaxEntity(e)));
-    for (ENTITY* e : gml_test::Cells(body)) m_Cells.push_back(new gml_CellGI(Model(), CaxEntity(e)));
+BackPointerGuard::BackPointerGuard(cax_ENTITY entity) : m_Entity(entity) {
+    cax_BackPointer_Get(&m_Entity, &m_Current);
+    cax_BackPointer_GetOriginal(&m_Entity, &m_Original);
 }
 
-Components::~Components() {
-    for (auto* c : m_Coedges) delete c;
-    for (auto* f : m_Faces) delete f;
-    for (auto* v : m_Vertices) delete v;
-    for (auto* c : m_Cells) delete c;
+BackPointerGuard::~BackPointerGuard() { cax_BackPointer_Change(&m_Entity, m_Current, m_Original, 0); }
+
+Components::Components(BODY* body) : m_Body(body) {
+    if (!body) {
+        m_Model = new gml_GeometricModel();
+        return;
+    }
+    cax_BODY handle = CaxBody(body);
+    m_Model = new gml_GeometricModel(&handle);
+    m_Vertices = Kind<gml_VertexGI>(*m_Model, VERTEX_TYPE);
+    m_Coedges = Kind<gml_CoedgeGI>(*m_Model, COEDGE_TYPE);
+    m_Faces = Kind<gml_FaceGI>(*m_Model, FACE_TYPE);
+    m_Cells = Kind<gml_CellGI>(*m_Model, CELL_TYPE);
 }
 
-gml_GeometricModel& Components::Model() { return *reinterpret_cast<gml_GeometricModel*>(g_ModelStandIn); }
+Components::~Components() { delete m_Model; }
 
 gml_CoedgeGI* Components::CoedgeBetween(const gsl_Point& a, const gsl_Point& b) const {
     for (gml_CoedgeGI* c : m_Coedges) {

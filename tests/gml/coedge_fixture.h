@@ -1,27 +1,43 @@
 #pragma once
-// Interface objects over every cell, face, coedge (wire coedges included) and vertex of a kernel
-// body, made the way a geometric model makes them (each names itself in its entity's back
-// pointer), for the tests of the coedge and vertex objects and of the free functions.
+// A geometric model over a kernel body, with its interface objects by kind, for the tests of the
+// coedge and vertex objects and of the free functions.
 
 #include <vector>
 
 #include "gml/impl/gml_CellGI.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
+#include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
 #include "gml_bodies.h"
 
 namespace gml_test {
 
+// Restores an entity's back pointer when it goes: test objects made over an entity of a model
+// name themselves in it, and the model's own object must be named again once they are gone.
+class BackPointerGuard {
+public:
+    explicit BackPointerGuard(cax_ENTITY entity);
+    ~BackPointerGuard();
+    BackPointerGuard(const BackPointerGuard&) = delete;
+    BackPointerGuard& operator=(const BackPointerGuard&) = delete;
+
+private:
+    cax_ENTITY m_Entity;
+    void* m_Current = nullptr;
+    void* m_Original = nullptr;
+};
+
 class Components {
 public:
-    // Makes the interface objects over the body's entities (the body stays the caller's).
+    // A model over the body (the model takes the body; a null body makes an empty model).
     explicit Components(BODY* body);
     ~Components();
     Components(const Components&) = delete;
     Components& operator=(const Components&) = delete;
 
-    gml_GeometricModel& Model();
+    gml_GeometricModel& Model() { return *m_Model; }
+    BODY* Body() const { return m_Body; }
 
     const std::vector<gml_CoedgeGI*>& Coedges() const { return m_Coedges; }
     const std::vector<gml_FaceGI*>& Faces() const { return m_Faces; }
@@ -34,6 +50,8 @@ public:
     gml_VertexGI* VertexAt(const gsl_Point& p) const;
 
 private:
+    BODY* m_Body;
+    gml_GeometricModel* m_Model;
     std::vector<gml_CoedgeGI*> m_Coedges;
     std::vector<gml_FaceGI*> m_Faces;
     std::vector<gml_VertexGI*> m_Vertices;

@@ -32,14 +32,12 @@ protected:
     void TearDown() override {
         typ_DebugFlags::SetDebugFlags(814, 0);
         gml_CoedgeGI::SetPointOnCaching(false);
-        for (BODY* b : m_Bodies) gml_test::Delete(b);
     }
-    BODY* Keep(BODY* b) {
+    // The body, checked (the model made over it takes it).
+    static BODY* Keep(BODY* b) {
         EXPECT_NE(b, nullptr);
-        if (b) m_Bodies.push_back(b);
         return b;
     }
-    std::vector<BODY*> m_Bodies;
 };
 
 double MidParam(const gml_CoedgeGI& c) { return gml_CurveParameterFromNorm(&c, 0.5); }
@@ -62,7 +60,12 @@ TEST_F(Coedge, WalksRoundABlock) {
     ASSERT_EQ(comps.Coedges().size(), 24u);
     ASSERT_EQ(comps.Cells().size(), 1u);
     const gml_CellGI& cell = *comps.Cells()[0];
+    std::map<int, int> edges;   // display id (edge number) -> coedges
     for (const gml_CoedgeGI* c : comps.Coedges()) {
+        ++edges[c->GetGdyGCId()];
+        EXPECT_EQ(c->GetGdyGCId(), comps.Model().CoedgeToEdge(static_cast<unsigned>(c->GetGCIndex())));
+        EXPECT_EQ(c->GetGdyGCId(), c->NextOnEdge()->GetGdyGCId());
+        EXPECT_EQ(c->GetGdyType(), 11);
         const gml_CoedgeGI* next = c->Next();
         ASSERT_NE(next, nullptr);
         EXPECT_EQ(next->Previous(), c);
@@ -90,6 +93,8 @@ TEST_F(Coedge, WalksRoundABlock) {
         EXPECT_EQ(common, c->EndVertex());
         EXPECT_FALSE(c->CommonVertex(nullptr, common));
     }
+    EXPECT_EQ(edges.size(), 12u);
+    EXPECT_EQ(edges.count(0), 0u);
 }
 
 TEST_F(Coedge, MaterialAngleOfConvexConcaveAndFacelessCoedges) {
@@ -182,6 +187,7 @@ TEST_F(Coedge, EdgeTypeBySamplesStraightMidPointAndSeam) {
     };
     cax_ENTITY e = circle->CaxRepresentation();
     for (const auto& c : cases) {
+        gml_test::BackPointerGuard guard(e);
         AngleTableCoedge probe(comps.Model(), e, [&](double t) {
             auto it = c.angles.find(sample(t));
             return it == c.angles.end() ? inside : it->second;
@@ -194,10 +200,10 @@ TEST_F(Coedge, EdgeTypeBySamplesStraightMidPointAndSeam) {
     const gml_CoedgeGI* straight = b.Coedges()[0];
     straight->ParameterRange(range);
     const double mid = (range.X() + range.Y()) / 2;
+    gml_test::BackPointerGuard guard(straight->CaxRepresentation());
     AngleTableCoedge probe(b.Model(), straight->CaxRepresentation(),
                            [&](double t) { return std::fabs(t - mid) < 1e-12 ? above : below; });
     EXPECT_EQ(probe.GetEdgeType(*b.Cells()[0], 45, 45), 1);
-    // comps' objects named themselves in the back pointers; the probes' destruction leaves them
 }
 
 TEST_F(Coedge, ForwardSenseFromAPointOnTheEdge) {
@@ -296,6 +302,7 @@ TEST_F(Coedge, CachedPointIsEvaluatedOnce) {
     const gml_CoedgeGI* c = comps.Coedges()[3];
     gml_CoedgeGI::SetPointOnCaching(true);
     EXPECT_TRUE(gml_CoedgeGI::IsPointOnCaching());
+    gml_test::BackPointerGuard guard(c->CaxRepresentation());
     CountingCoedge probe(comps.Model(), c->CaxRepresentation());
     gsl_Point first, second;
     probe.GetCachedPointOn(first);

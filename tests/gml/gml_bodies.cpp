@@ -51,6 +51,16 @@ BODY* LBlock() {
     return Settled(blank, true);
 }
 
+BODY* PartitionedBlock() { return Settled(kernel_fixtures::make_partitioned_block(), true); }
+
+BODY* BlockWithSeams() { return Settled(kernel_fixtures::make_block_with_seams(), true); }
+
+BODY* Cone() {
+    BODY* b = nullptr;
+    if (!api_make_frustum(3, 2, 2, 0, b).ok()) return nullptr;
+    return Settled(b, true);
+}
+
 BODY* Cylinder() { return Settled(kernel_fixtures::make_cylinder(2, 5), true); }
 
 BODY* Wire(const std::vector<Xyz>& points) {

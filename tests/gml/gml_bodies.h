@@ -24,6 +24,13 @@ BODY* Block();
 BODY* LBlock();
 // A cylinder of radius 2 and height 5, base at z = 0; its cell attached.
 BODY* Cylinder();
+// The block [0, 10]^3 partitioned at x = 4 into two cells sharing the face x = 4.
+BODY* PartitionedBlock();
+// The block [0, 10]^3 whose top and bottom faces (and the sides across x = 4) stay split into
+// coplanar pairs.
+BODY* BlockWithSeams();
+// A cone of base radius 2 and height 3 (apex at (0, 0, 3)); its cell attached.
+BODY* Cone();
 // An open polyline wire through the points.
 BODY* Wire(const std::vector<Xyz>& points);
 // A planar square sheet (one face, four free edges) of side 10 in z = 0, [0, 10]^2.

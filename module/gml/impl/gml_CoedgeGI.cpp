@@ -29,6 +29,7 @@
 #include "gml/impl/gml_CellGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_Functions.h"
+#include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
 
 bool gml_CoedgeGI::s_PointOnCaching = false;
@@ -122,6 +123,11 @@ gml_GeometricComponent* gml_CoedgeGI::Clone(gml_GeometricModel& model, cax_ENTIT
     copy->SetOriginalGC(const_cast<gml_CoedgeGI*>(this), false);
     copy->CopyPersIds(this);
     return copy;
+}
+
+int gml_CoedgeGI::GetGdyGCId() const {
+    const gml_GeometricModel* model = Model();
+    return model && GetGCIndex() > 0 ? model->CoedgeToEdge(static_cast<unsigned>(GetGCIndex())) : 0;
 }
 
 void gml_CoedgeGI::RewireDisplayMesh() {

@@ -34,6 +34,8 @@ public:
     // this coedge as its original and its persistent ids.
     gml_GeometricComponent* Clone(gml_GeometricModel& model, cax_ENTITY entity) const override;
     int GetGdyType() const override { return 11; }
+    // The model's edge number of this coedge.
+    int GetGdyGCId() const override;
     // For a wire edge with a display mesh: records the mesh as valid on the coedge and makes it
     // refer to this coedge alone.
     void RewireDisplayMesh() override;

@@ -54,6 +54,9 @@ bool gml_CoedgeBoundsCell(const gml_CoedgeGI* coedge, const gml_CellGI* cell);
 bool gml_EdgeBoundFace(const gml_CoedgeGI* coedge, const gml_FaceGI* face);
 bool gml_IsVertexInCell(const gml_VertexGI* vertex, const gml_CellGI* cell);
 bool gml_IsVertexInFace(const gml_FaceGI* face, const gml_VertexGI* vertex);
+// The face's vertices in loop order (the vertex of a vertex loop included), and its coedges.
+const gml_VertexGI** gml_GetFaceVertices(const gml_FaceGI* face, int& n);
+const gml_CoedgeGI** gml_GetFaceCoedges(const gml_FaceGI* face, int& n);
 
 // --- neighbours
 // Sets in `faces` (bit = face index) the face and, recursively across the edges of every face
@@ -66,6 +69,22 @@ const gml_FaceGI** gml_GetFacesAroundEdge(const gml_CoedgeGI* coedge, int& n);
 const gml_FaceGI** gml_GetCellFaces(const gml_CellGI* cell, int& n);
 // The face has both a front and a back cell.
 bool gml_FaceDoubleSided(const gml_FaceGI* face);
+
+// --- components of a model
+// Appends the components of the highest dimension that make up the model's body: its solid
+// cells, the faces on neither side of a cell, one coedge of each wire edge and the vertices on
+// no edge. Returns the number appended (0 for a null model).
+int gml_GetHighestDimGCs(const gml_GeometricModel* model, omu_ObjVarray<gml_GeometricComponent>& out);
+// The component of the list found at the point, or null (also for an empty list). The hint is
+// tried first, then the others in list order: a component the point lies in (containment 0; a
+// vertex within the point tolerance) is taken at once; otherwise the first one the point lies
+// on the boundary of (containment 2; a vertex within ten times the tolerance). While point-on
+// caching is on, a coedge whose cached point is the point counts as a hit without evaluation.
+// hint: a component index (0: no hint) or a component of the list (null: the first element).
+gml_GeometricComponent* gml_GetMatchingComponent(const omu_ObjVarray<gml_GeometricComponent>& components,
+                                                 const gsl_Point& point, int hintIndex = 0);
+gml_GeometricComponent* gml_GetMatchingComponent(const omu_ObjVarray<gml_GeometricComponent>& components,
+                                                 const gsl_Point& point, const gml_GeometricComponent* hint);
 
 // --- curves and lines
 // The curve parameter at normalised parameter s (0 at the coedge's start, 1 at its end).
