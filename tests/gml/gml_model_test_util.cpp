@@ -4,10 +4,10 @@
 #include "aci/impl/aci_EdgeRemoval.h"
 #include "acm/impl/acm_FacetManager.h"
 #include "fixtures/kernel_fixtures.h"
+#include "fixtures/sheet_fixtures.h"
 #include "kernel/entity_list.h"
 #include "kernel/kernel_api.h"
 #include "kernel/ops_bool/bool_api.h"
-#include "kernel/ops_local/stitch_api.h"
 #include "kernel/topology.h"
 
 namespace gml_test {
@@ -28,20 +28,7 @@ cax_BODY Cuboid(double x, double y, double z) { return Cax(kernel_fixtures::make
 
 cax_BODY BlockWithSeams() { return Cax(kernel_fixtures::make_block_with_seams()); }
 
-cax_BODY SquareSheet(int nx, int ny) {
-    ENTITY_LIST pieces;
-    for (int i = 0; i < nx; ++i)
-        for (int j = 0; j < ny; ++j) {
-            FACE* f = kernel_fixtures::polygon_face({SPAposition(i, j, 0), SPAposition(i + 1, j, 0),
-                                                     SPAposition(i + 1, j + 1, 0), SPAposition(i, j + 1, 0)});
-            if (!f) return Cax(static_cast<BODY*>(nullptr));
-            pieces.add(f->shell()->lump()->body());
-        }
-    if (nx * ny == 1) return Cax(static_cast<BODY*>(pieces.first()));
-    ENTITY_LIST out, created;
-    if (!api_stitch(pieces, out, created).ok() || out.count() != 1) return Cax(static_cast<BODY*>(nullptr));
-    return Cax(static_cast<BODY*>(out.first()));
-}
+cax_BODY SquareSheet(int nx, int ny) { return Cax(kernel_fixtures::make_square_sheet(nx, ny)); }
 
 bool ImprintQuad(cax_BODY body, const double c[4][3]) {
     std::vector<SPAposition> corners;
