@@ -10,6 +10,8 @@
 
 #include "aci/impl/aci_caxFaceFacets.h"
 #include "app/atr/atr_Translate.h"
+#include "app/cls/cls_xo1DArrayList.h"
+#include "app/cow/cow_List.h"
 #include "app/gsl/gsl_Util.h"
 #include "app/gsl/gsl_Vector.h"
 #include "app/mem/mem_Alloc.h"
@@ -444,6 +446,41 @@ TEST_F(Coedge, FreeEdgesOfASheet) {
     Components w(wire);
     EXPECT_EQ(w.Coedges()[0]->GetFacePtr(), nullptr);
     EXPECT_THROW(w.Coedges()[0]->GetFace(), gml_NotFoundException);
+}
+
+TEST_F(Coedge, StraightnessLinesAndFacetLists) {
+    BODY* block = Keep(gml_test::Block());
+    Components b(block);
+    const gml_CoedgeGI* edge = b.CoedgeBetween(gsl_Point(0, 0, 0), gsl_Point(10, 0, 0));
+    ASSERT_NE(edge, nullptr);
+    EXPECT_TRUE(edge->IsEdgeQuasiStraight(1e-6));
+    EXPECT_TRUE(edge->IsAlongStrLine(gsl_Vector(1, 0, 0), gsl_Point(-3, 0, 0)));
+    EXPECT_TRUE(edge->IsAlongStrLine(gsl_Vector(-2, 0, 0), gsl_Point(20, 0, 0)));
+    EXPECT_FALSE(edge->IsAlongStrLine(gsl_Vector(1, 0, 0), gsl_Point(0, 0.01, 0)));
+    EXPECT_FALSE(edge->IsAlongStrLine(gsl_Vector(1, 1, 0), gsl_Point(0, 0, 0)));
+    BODY* cyl = Keep(gml_test::Cylinder());
+    Components c(cyl);
+    const gml_CoedgeGI* circle = c.Coedges()[0];
+    ASSERT_EQ(circle->Type(), 2);
+    EXPECT_FALSE(circle->IsEdgeQuasiStraight(0.5));   // a closed circle: its ends coincide
+    EXPECT_FALSE(circle->IsAlongStrLine(gsl_Vector(0, 0, 1), gsl_Point(2, 0, 0)));
+
+    // facets between two parameters: the points replace the list's, the parameters are added
+    gsl_Point range;
+    edge->ParameterRange(range);
+    cls_xo1DArrayList<gsl_Point> points(std::vector<gsl_Point>(5, gsl_Point(9, 9, 9)));
+    cow_List<float> params;
+    params.Append(-1.0f);
+    edge->GetIntervalFacets(range.X(), range.Y(), 0.1, points, params);
+    ASSERT_GE(points.Count(), 2u);
+    EXPECT_EQ(params.Size(), 1 + static_cast<int>(points.Count()));
+    EXPECT_EQ(params[0], -1.0f);
+    for (const gsl_Point& q : points.Items()) EXPECT_NEAR(q.Y() + q.Z(), 0.0, 1e-9);
+    cls_xo1DArrayList<gsl_Point> polyline(std::vector<gsl_Point>(1, gsl_Point(9, 9, 9)));
+    circle->GetFacets(0.01, polyline);
+    ASSERT_GT(polyline.Count(), 8u);
+    for (const gsl_Point& q : polyline.Items())
+        EXPECT_NEAR(std::hypot(q.X(), q.Y()), 2.0, 0.02);
 }
 
 }  // namespace

@@ -38,6 +38,11 @@ cax_BODY BlockBody() {
     return WithCells(kernel_fixtures::make_block(0, 10));
 }
 
+cax_BODY CylinderBody() {
+    Start();
+    return WithCells(kernel_fixtures::make_cylinder(2, 5));
+}
+
 cax_BODY ConeBody() {
     Start();
     BODY* cone = nullptr;
@@ -78,6 +83,14 @@ cax_BODY RevolvedArcBody() {
     if (!api_sweep_with_options(wire, SPAposition(0, 0, 0), SPAvector(0, 0, 1), 2 * M_PI, &opts, made).ok())
         return cax_BODY{nullptr};
     return cax_BODY{made ? made : wire};
+}
+
+cax_BODY PlateWithBossBody() {
+    Start();
+    BODY* plate = kernel_fixtures::make_cuboid(10, 10, 2);
+    BODY* boss = kernel_fixtures::make_cylinder(2, 3);
+    if (!plate || !boss || !api_boolean(boss, plate, UNION).ok()) return cax_BODY{nullptr};
+    return WithCells(plate);
 }
 
 cax_FACE TopFaceOf(cax_BODY body) {

@@ -13,6 +13,8 @@ void Start();
 
 // The block [0, 10]^3.
 cax_BODY BlockBody();
+// A cylinder of radius 2 from z = 0 to z = 5.
+cax_BODY CylinderBody();
 // A cone of base radius 2 at z = 0 and height 4, its apex at (0, 0, 4).
 cax_BODY ConeBody();
 // The block [0, 10]^3 partitioned at x = 4: two cells sharing one face.
@@ -25,6 +27,9 @@ cax_BODY PlainBlockBody();
 // A sheet: half an ellipse (centre (3, 0, 0), in the x-z plane) revolved about the z axis, one
 // spline face periodic in u only.
 cax_BODY RevolvedArcBody();
+// The plate [-5, 5] x [-5, 5] x [-1, 1] with a round boss of radius 2 on it up to z = 3: the
+// plate's top face has the boss's foot as its hole loop.
+cax_BODY PlateWithBossBody();
 cax_FACE TopFaceOf(cax_BODY body);
 cax_CELL FirstCellOf(cax_BODY body);
 void DeleteBody(cax_BODY body);

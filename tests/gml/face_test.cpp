@@ -453,4 +453,77 @@ TEST_F(FaceGI, NoInternalLoopFacesOnABlock) {
     EXPECT_FALSE(flag);
 }
 
+TEST_F(FaceGI, InternalLoopFacesOfABoss) {
+    auto model = face_cell::ModelOf(face_cell::PlateWithBossBody());
+    ASSERT_TRUE(model);
+    gml_FaceGI* mantle = face_cell::FaceOfType(*model, 2);
+    ASSERT_NE(mantle, nullptr);
+    gml_FaceGI* cap = nullptr;
+    gml_FaceGI* plateTop = nullptr;
+    for (int i = 1; gml_FaceGI* f = model->GetFace(i); ++i) {
+        gsl_Point root;
+        gsl_Vector n;
+        if (f->Type() != 1 || !f->GetPlaneSurfaceData(root, n)) continue;
+        if (std::fabs(root.Z() - 3) < 1e-9) cap = f;
+        if (std::fabs(root.Z() - 1) < 1e-9) plateTop = f;
+    }
+    ASSERT_TRUE(cap && plateTop);
+    ASSERT_EQ(plateTop->LoopCount(), 2) << "the boss's foot is a hole of the plate's top";
+
+    // The boss fills the hole: its mantle (round the hole's loop) first, then its cap.
+    int count = 0;
+    bool flag = true;
+    gml_FaceGI** faces = mantle->FindInternalLoopFaces(count, flag);
+    ASSERT_NE(faces, nullptr);
+    ASSERT_GE(count, 2);
+    EXPECT_EQ(faces[0], mantle);
+    EXPECT_EQ(faces[count - 1], cap);
+    for (int i = 0; i < count; ++i) EXPECT_TRUE(faces[i] == mantle || faces[i] == cap) << i;
+    EXPECT_TRUE(flag) << "written only on the failure path";
+    delete[] faces;
+}
+
+TEST_F(FaceGI, CurvatureMeansOverIsolines) {
+    double k1 = -1, k2 = -1;
+    EXPECT_NEAR(top->MeanPrincipalCurvatures(k1, k2), 0.0, 1e-12);
+    EXPECT_NEAR(k1, 0.0, 1e-12);
+    EXPECT_NEAR(k2, 0.0, 1e-12);
+
+    // A cylinder of radius 2: the means 1/2 and 0 at every isoline point (the larger first).
+    auto cyl = face_cell::ModelOf(face_cell::CylinderBody());
+    ASSERT_TRUE(cyl);
+    gml_FaceGI* mantle = face_cell::FaceOfType(*cyl, 2);
+    ASSERT_NE(mantle, nullptr);
+    typ_DebugFlags::SetDebugFlags(814, 1);
+    DebugCapture capture;
+    EXPECT_NEAR(mantle->MeanPrincipalCurvatures(k1, k2), 0.0, 1e-9);
+    EXPECT_NEAR(k1, 0.5, 1e-9);
+    EXPECT_NEAR(k2, 0.0, 1e-9);
+    EXPECT_EQ(capture.Text().rfind("Num isoline points: ", 0), 0u) << capture.Text();
+}
+
+TEST_F(FaceGI, InteriorPointPrefersTheFaceters) {
+    EXPECT_NEAR(top->GetInteriorPoint(false).GetDistance(gsl_Point(5, 5, 10)), 0.0, 1e-6) << "the centroid";
+    cax_FACE f = CaxFaceFromEntity(top->CaxRepresentation().entity);
+    cax_Face_GetFacets(&f, top->DisplayMeshSlot(), 0, nullptr);
+    ASSERT_NE(top->GetDisplayMesh(), nullptr);
+    top->GetDisplayMesh()->refPointSet = 1;
+    top->GetDisplayMesh()->refPoint = cax_Point{1, 2, 10};
+    EXPECT_NEAR(top->GetArbitraryPointIn().GetDistance(gsl_Point(1, 2, 10)), 0.0, 1e-12);
+}
+
+TEST_F(FaceGI, ClearanceAndClash) {
+    gsl_Point here(9, 9, 9), there(9, 9, 9);
+    double distance = 0.0;
+    ASSERT_TRUE(top->Clearance(*bottom, here, there, distance));
+    EXPECT_NEAR(distance, 10.0, 1e-6);
+    EXPECT_NEAR(here.Z(), 10.0, 1e-6);
+    EXPECT_NEAR(there.Z(), 0.0, 1e-6);
+    int clash = -1;
+    ASSERT_TRUE(top->Clash(*bottom, clash));
+    EXPECT_EQ(clash, 0) << "apart";
+    ASSERT_TRUE(top->Clash(*side, clash));
+    EXPECT_EQ(clash, 1) << "touching along an edge";
+}
+
 }  // namespace

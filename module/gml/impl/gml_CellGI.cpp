@@ -4,12 +4,14 @@
 #include "aci/impl/aci_caxFaceCells.h"
 #include "aci/impl/aci_caxFaceFacets.h"
 #include "app/gsl/gsl_BBox.h"
+#include "app/mem/mem_Alloc.h"
 #include "app/gsl/gsl_Matrix.h"
 #include "app/gsl/gsl_Point.h"
 #include "app/gsl/gsl_Vector.h"
 #include "cax/impl/cax_GslConvert.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
+#include "gml/impl/gml_Functions.h"
 #include "gml/impl/gml_VertexGI.h"
 
 namespace {
@@ -71,14 +73,18 @@ cax_BBox gml_CellGI::GetCaxBox() const {
 
 gsl_Point gml_CellGI::GetArbitraryPointIn() const {
     int n = 0;
-    gml_FaceGI** faces = Faces(n);
-    if (n == 0) return gsl_Point(0, 0, 0);
+    const gml_FaceGI** faces = gml_GetCellFaces(this, n);
+    gsl_Point result(0, 0, 0);
+    if (n == 0) {
+        mem_Free(faces);
+        return result;
+    }
     // An outer face of the cell: its point belongs to this cell alone.
     for (int i = 0; i < n; ++i)
-        if (!faces[i]->HasBothCells()) {
-            const gsl_Point p = faces[i]->GetArbitraryPointIn();
-            delete[] faces;
-            return p;
+        if (!gml_FaceDoubleSided(faces[i])) {
+            result = faces[i]->GetArbitraryPointIn();
+            mem_Free(faces);
+            return result;
         }
     // Every face separates two cells: step off each face into this cell.
     cax_CELL cell = Cell();
@@ -95,14 +101,14 @@ gsl_Point gml_CellGI::GetArbitraryPointIn() const {
         for (int k = 0; k < 4; ++k, s *= 0.3) {
             const gsl_Point q(p.X() + s * normal.GetX(), p.Y() + s * normal.GetY(), p.Z() + s * normal.GetZ());
             if (PointContainment(&q) == 0) {
-                delete[] faces;
+                mem_Free(faces);
                 return q;
             }
         }
     }
-    const gsl_Point p = faces[0]->GetArbitraryPointIn();
-    delete[] faces;
-    return p;
+    result = faces[0]->GetArbitraryPointIn();
+    mem_Free(faces);
+    return result;
 }
 
 int gml_CellGI::PointContainment(const gsl_Point* point) const {

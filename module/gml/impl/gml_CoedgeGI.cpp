@@ -76,6 +76,25 @@ int TakePoints(cax_PointRefArray& found, gsl_Point**& points) {
     return n;
 }
 
+// One query of a handle with one output: the output as the call left it (`init` first).
+template <class Handle, class Out, class... Params, class... Args>
+Out Query(Handle handle, int (*query)(Handle*, Out*, Params...), Out init, Args... args) {
+    Out out = init;
+    query(&handle, &out, args...);
+    return out;
+}
+
+// A vector of the edge's curve; false (v untouched) when the edge has none.
+bool EdgeVector(cax_EDGE edge, int (*query)(cax_EDGE*, cax_Vector*), gsl_Vector& v) {
+    cax_Vector out{0, 0, 0};
+    if (query(&edge, &out) != 0) return false;
+    v = CaxToGsl(out);
+    return true;
+}
+
+constexpr cax_Point kOrigin{0, 0, 0};
+constexpr cax_Vector kZero{0, 0, 0};
+
 std::vector<gsl_Point> ToPoints(const cax_PointArray& array) {
     std::vector<gsl_Point> points;
     for (int i = 0; i + 2 < array.count; i += 3)
@@ -291,30 +310,18 @@ bool gml_CoedgeGI::InSameLoop(const gml_CoedgeGI* other) const {
 double gml_CoedgeGI::EdgeLength(double a, double b) const {
     cax_COEDGE c = CaxCoedge();
     double length = 0.0;
-    cax_Coedge_EvalBoundedLength(&c, a, b, &length);
+    cax_Coedge_EvalBoundedLength(&c, a, b, &length);   // the output comes last here
     return length;
 }
 
 double gml_CoedgeGI::EdgeLength() const {
-    cax_EDGE e = GetCaxEdge();
-    double length = 0.0;
-    if (e.edge) cax_Edge_GetLength(&e, &length);
-    return length;
+    const cax_EDGE e = GetCaxEdge();
+    return e.edge ? Query(e, cax_Edge_GetLength, 0.0) : 0.0;
 }
 
-void gml_CoedgeGI::StartPoint(gsl_Point& p) const {
-    cax_COEDGE c = CaxCoedge();
-    cax_Point out{0, 0, 0};
-    cax_Coedge_GetStartPoint(&c, &out);
-    p = CaxToGsl(out);
-}
+void gml_CoedgeGI::StartPoint(gsl_Point& p) const { p = CaxToGsl(Query(CaxCoedge(), cax_Coedge_GetStartPoint, kOrigin)); }
 
-void gml_CoedgeGI::EndPoint(gsl_Point& p) const {
-    cax_COEDGE c = CaxCoedge();
-    cax_Point out{0, 0, 0};
-    cax_Coedge_GetEndPoint(&c, &out);
-    p = CaxToGsl(out);
-}
+void gml_CoedgeGI::EndPoint(gsl_Point& p) const { p = CaxToGsl(Query(CaxCoedge(), cax_Coedge_GetEndPoint, kOrigin)); }
 
 double gml_CoedgeGI::LengthParam(double t0, double length) const {
     cax_COEDGE c = CaxCoedge();
@@ -392,23 +399,27 @@ bool gml_CoedgeGI::IsEdgeRevolved(gsl_Vector& axis, gsl_Point& point) const {
     return cax_Edge_IsRevolved(&e, &a, &p, &flag) == 0 && flag != 0;
 }
 
-bool gml_CoedgeGI::IsEdgeQuasiStraight(double tol) const {
-    if (Type() == 1) return true;
+// The positions of the coedge's start and end vertex; false when one has no interface object.
+bool gml_CoedgeGI::VertexCoords(gsl_Point& start, gsl_Point& end) const {
     const gml_VertexGI* s = StartVertex();
     const gml_VertexGI* e = EndVertex();
     if (!s || !e) return false;
+    s->GetCoords(start);
+    e->GetCoords(end);
+    return true;
+}
+
+bool gml_CoedgeGI::IsEdgeQuasiStraight(double tol) const {
+    if (Type() == 1) return true;
     gsl_Point a, b;
-    s->GetCoords(a);
-    e->GetCoords(b);
+    if (!VertexCoords(a, b)) return false;
     const double length = EdgeLength();
     return gsl_RealEqual(a.GetDistance(b), length, length * tol);
 }
 
 int gml_CoedgeGI::Type() const {
-    cax_EDGE e = GetCaxEdge();
-    int type = 0;
-    if (e.edge) cax_Edge_GetCurveType(&e, &type);
-    return type;
+    const cax_EDGE e = GetCaxEdge();
+    return e.edge ? Query(e, cax_Edge_GetCurveType, 0) : 0;
 }
 
 bool gml_CoedgeGI::ArcCenter(gsl_Point& centre) const {
@@ -425,21 +436,9 @@ bool gml_CoedgeGI::RadiusRatio(double& ratio) const {
     return cax_Edge_GetRadiusRatio(&e, &ratio) == 0;
 }
 
-bool gml_CoedgeGI::ArcNormal(gsl_Vector& normal) const {
-    cax_EDGE e = GetCaxEdge();
-    cax_Vector n{0, 0, 0};
-    if (cax_Edge_GetNormal(&e, &n) != 0) return false;
-    normal = CaxToGsl(n);
-    return true;
-}
+bool gml_CoedgeGI::ArcNormal(gsl_Vector& normal) const { return EdgeVector(GetCaxEdge(), cax_Edge_GetNormal, normal); }
 
-bool gml_CoedgeGI::MajorAxis(gsl_Vector& axis) const {
-    cax_EDGE e = GetCaxEdge();
-    cax_Vector a{0, 0, 0};
-    if (cax_Edge_GetMajorAxis(&e, &a) != 0) return false;
-    axis = CaxToGsl(a);
-    return true;
-}
+bool gml_CoedgeGI::MajorAxis(gsl_Vector& axis) const { return EdgeVector(GetCaxEdge(), cax_Edge_GetMajorAxis, axis); }
 
 void gml_CoedgeGI::VirtualTopoFtrListOwner(bool& single, bool& two) const {
     single = false;
@@ -449,10 +448,7 @@ void gml_CoedgeGI::VirtualTopoFtrListOwner(bool& single, bool& two) const {
 // --- evaluation ------------------------------------------------------------------------------------
 
 void gml_CoedgeGI::EvaluatePosition(gsl_Point& p, double t) const {
-    cax_COEDGE c = CaxCoedge();
-    cax_Point out{0, 0, 0};
-    cax_Coedge_EvalPosition(&c, &out, t);
-    p = CaxToGsl(out);
+    p = CaxToGsl(Query(CaxCoedge(), cax_Coedge_EvalPosition, kOrigin, t));
 }
 
 void gml_CoedgeGI::EvaluatePositionNormParam(gsl_Point& p, double& t, double s) const {
@@ -471,12 +467,7 @@ bool gml_CoedgeGI::EvaluateNormParam(const gsl_Point& p, double& s) const {
     return cax_Edge_EvalNormalizedParam(&e, t, &s, &inside) == 0 && inside != 0;
 }
 
-void gml_CoedgeGI::EvaluateMidPoint(gsl_Point& p) const {
-    cax_EDGE e = GetCaxEdge();
-    cax_Point out{0, 0, 0};
-    cax_Edge_GetMidPoint(&e, &out);
-    p = CaxToGsl(out);
-}
+void gml_CoedgeGI::EvaluateMidPoint(gsl_Point& p) const { p = CaxToGsl(Query(GetCaxEdge(), cax_Edge_GetMidPoint, kOrigin)); }
 
 bool gml_CoedgeGI::FootParam(const gsl_Point& p, const gsl_Point& guess, gsl_Point& foot, double& t,
                              bool useGuess) const {
@@ -490,10 +481,7 @@ bool gml_CoedgeGI::FootParam(const gsl_Point& p, const gsl_Point& guess, gsl_Poi
 }
 
 void gml_CoedgeGI::EvaluateTangent(gsl_Vector& v, double t) const {
-    cax_COEDGE c = CaxCoedge();
-    cax_Vector out{0, 0, 0};
-    cax_Coedge_EvalTangent(&c, &out, t);
-    v = CaxToGsl(out);
+    v = CaxToGsl(Query(CaxCoedge(), cax_Coedge_EvalTangent, kZero, t));
 }
 
 void gml_CoedgeGI::EvaluateCurveTangent(gsl_Vector& v, double t) const {
@@ -502,10 +490,7 @@ void gml_CoedgeGI::EvaluateCurveTangent(gsl_Vector& v, double t) const {
 }
 
 void gml_CoedgeGI::EvaluateCurvature(gsl_Vector& v, double t) const {
-    cax_COEDGE c = CaxCoedge();
-    cax_Vector out{0, 0, 0};
-    cax_Coedge_EvalCurvature(&c, &out, t);
-    v = CaxToGsl(out);
+    v = CaxToGsl(Query(CaxCoedge(), cax_Coedge_EvalCurvature, kZero, t));
 }
 
 double gml_CoedgeGI::EvaluateParameter(const gsl_Point& p) const {
@@ -580,13 +565,8 @@ bool gml_CoedgeGI::IsAlongStrLine(const gsl_Vector& dir, const gsl_Point& p) con
     auto on = [&](const gsl_Point& q) { return gml_GetDistanceToStrLine(dir, p, q) <= tol; };
     const int type = Type();
     if (type != 1 && type != 3) return false;
-    const gml_VertexGI* s = StartVertex();
-    const gml_VertexGI* e = EndVertex();
-    if (!s || !e) return false;
     gsl_Point a, b;
-    s->GetCoords(a);
-    e->GetCoords(b);
-    if (!on(a) || !on(b)) return false;
+    if (!VertexCoords(a, b) || !on(a) || !on(b)) return false;
     if (type == 1) return true;
     gsl_Point range;
     ParameterRange(range);
@@ -608,9 +588,8 @@ void gml_CoedgeGI::GetIntervalFacets(double a, double b, double tol, cls_xo1DArr
     cax_DoubleArray values{0, nullptr};
     cax_Coedge_GetFacetsAndParams(&c, a, b, tol, &found, &values);
     points.Items() = ToPoints(found);
-    const int old = params.Size();
-    params.Resize(old + values.count);
-    for (int i = 0; i < values.count; ++i) params.Set(old + i, static_cast<float>(values.values[i]));
+    params.Resize(params.Size() + values.count);   // room only: the parameters are appended
+    for (int i = 0; i < values.count; ++i) params.Append(static_cast<float>(values.values[i]));
     cax_ClearPointArray(&found);
     cax_ClearDoubleArray(&values);
 }
@@ -658,10 +637,8 @@ cax_DisplayMesh* gml_CoedgeGI::GetFacets(bool recompute, int index) {
 }
 
 int gml_CoedgeGI::NumSegments() const {
-    cax_EDGE e = GetCaxEdge();
-    int n = 0;
-    if (e.edge) cax_Edge_CountSegment(&e, &n);
-    return n;
+    const cax_EDGE e = GetCaxEdge();
+    return e.edge ? Query(e, cax_Edge_CountSegment, 0) : 0;
 }
 
 bool gml_CoedgeGI::ApproxAngleBetweenFaces(const gml_CoedgeGI& other, double& angle) const {

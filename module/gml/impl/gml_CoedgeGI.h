@@ -172,6 +172,7 @@ public:
 
 protected:
     cax_COEDGE CaxCoedge() const;
+    bool VertexCoords(gsl_Point& start, gsl_Point& end) const;
 
 private:
     cax_PersId m_StartPersId{0, 0};

@@ -27,6 +27,7 @@
 #include "cax/impl/cax_GslConvert.h"
 #include "gml/impl/gml_CellGI.h"
 #include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_Functions.h"
 #include "gml/impl/gml_VertexGI.h"
 
 namespace {
@@ -60,22 +61,6 @@ T** ObjectArray(cax_ENTITY_LIST& list, int& count) {
         out = nullptr;
     }
     return out;
-}
-
-// The face of each coedge of the partner ring of `coedge`, each once, in ring order.
-std::vector<FACE*> FacesAroundEdge(cax_COEDGE coedge) {
-    std::vector<FACE*> faces;
-    cax_COEDGE c = coedge;
-    for (int guard = 0; c.coedge && guard < 100000; ++guard) {
-        cax_FACE f{nullptr};
-        cax_Coedge_GetFace(&c, &f);
-        if (f.face && std::find(faces.begin(), faces.end(), f.face) == faces.end()) faces.push_back(f.face);
-        cax_ENTITY next{nullptr};
-        cax_Coedge_GetPartner(&c, &next);
-        c = CaxCoedgeFromEntity(next.entity);
-        if (c.coedge == coedge.coedge) break;
-    }
-    return faces;
 }
 
 bool OnInternalLoop(cax_COEDGE coedge) {
@@ -262,12 +247,15 @@ gml_FaceGI** gml_FaceGI::FindInternalLoopFaces(int& count, bool& flag) const {
     // first kept partner's edge.
     FACE* taken = self;
     if (!someInternal) {
-        const std::vector<FACE*> around = FacesAroundEdge(kept.front());
-        taken = nullptr;
-        if (around.size() == 1)
-            taken = around.front();
-        else if (around.size() == 2)
-            taken = around[0] == self ? around[1] : around[0];
+        int n = 0;
+        const gml_FaceGI** around = gml_GetFacesAroundEdge(ObjectOf<gml_CoedgeGI>(CaxEntity(kept.front()).entity), n);
+        const gml_FaceGI* pick = nullptr;
+        if (n == 1)
+            pick = around[0];
+        else if (n == 2)
+            pick = around[0] == this ? around[1] : around[0];
+        mem_Free(around);
+        taken = pick ? pick->Face().face : nullptr;
     }
 
     // 3. A coedge of the hole's loop: the first partner of the taken face on an internal loop.
@@ -293,8 +281,8 @@ gml_FaceGI** gml_FaceGI::FindInternalLoopFaces(int& count, bool& flag) const {
     cax_COEDGE c = hole;
     for (int guard = 0; guard < 100000; ++guard) {
         cax_COEDGE next{nullptr};
-        if (cax_Coedge_GetAdjacent(&c, 1, &next) != 0 || !next.coedge) break;
-        c = next;
+        cax_Coedge_GetAdjacent(&c, 1, &next);
+        c = next.coedge ? next : hole;   // a loop of one coedge gives no other next
         if (FACE* g = FaceOf(Partner(CaxEntity(c).entity))) faces.push_back(g);
         if (c.coedge == hole.coedge) break;
     }
