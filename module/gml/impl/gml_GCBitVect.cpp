@@ -119,22 +119,21 @@ bool gml_GCBitVect::AddMaxDimGCs(const gml_GeometricModel* model) {
     return grew;
 }
 
-gml_GCBitVect gml_GCBitVect::Only(gml_CompType type) const {
-    gml_GCBitVect out;
-    out.m_Model = m_Model;
-    out.BitsOf(type) = m_Bits[type - 1];
-    return out;
+omi_BlkBitVect gml_GCBitVect::Related(gml_CompType type, const omi_BlkBitVect& bits, bool (gml_GCBitVect::*closure)(),
+                                      gml_CompType kind) const {
+    if (bits.IsEmpty()) return {};
+    gml_GCBitVect temp;
+    temp.m_Model = m_Model;
+    temp.BitsOf(type) = bits;
+    (temp.*closure)();
+    return temp.m_Bits[kind - 1];
 }
 
 bool gml_GCBitVect::AddFaces() {
     if (!m_Model) return false;
     const int before = NumFaces();
     omi_BlkBitVect coedges = m_Bits[COEDGE_TYPE - 1];
-    if (NumVertices() > 0) {
-        gml_GCBitVect atVertices = Only(VERTEX_TYPE);
-        atVertices.AddCoedges();
-        coedges |= atVertices.m_Bits[COEDGE_TYPE - 1];
-    }
+    coedges |= Related(VERTEX_TYPE, m_Bits[VERTEX_TYPE - 1], &gml_GCBitVect::AddCoedges, COEDGE_TYPE);
     ForEach<gml_CoedgeGI>(m_Model, coedges, COEDGE_TYPE, [&](const gml_CoedgeGI& c) { Add(c.GetFacePtr()); });
     ForEach<gml_CellGI>(m_Model, m_Bits[CELL_TYPE - 1], CELL_TYPE, [&](const gml_CellGI& cell) {
         int n = 0;
@@ -149,11 +148,7 @@ bool gml_GCBitVect::AddCoedges() {
     if (!m_Model) return false;
     const int before = NumCoedges();
     omi_BlkBitVect faces = m_Bits[FACE_TYPE - 1];
-    if (NumCells() > 0) {
-        gml_GCBitVect ofCells = Only(CELL_TYPE);
-        ofCells.AddFaces();
-        faces |= ofCells.m_Bits[FACE_TYPE - 1];
-    }
+    faces |= Related(CELL_TYPE, m_Bits[CELL_TYPE - 1], &gml_GCBitVect::AddFaces, FACE_TYPE);
     ForEach<gml_FaceGI>(m_Model, faces, FACE_TYPE, [&](const gml_FaceGI& face) {
         int n = 0;
         gml_CoedgeGI** coedges = face.Coedges(n);
@@ -173,19 +168,9 @@ bool gml_GCBitVect::AddVertices() {
     if (!m_Model) return false;
     const int before = NumVertices();
     omi_BlkBitVect faces = m_Bits[FACE_TYPE - 1];
-    if (NumCells() > 0) {
-        gml_GCBitVect ofCells = Only(CELL_TYPE);
-        ofCells.AddFaces();
-        faces |= ofCells.m_Bits[FACE_TYPE - 1];
-    }
+    faces |= Related(CELL_TYPE, m_Bits[CELL_TYPE - 1], &gml_GCBitVect::AddFaces, FACE_TYPE);
     omi_BlkBitVect coedges = m_Bits[COEDGE_TYPE - 1];
-    if (!faces.IsEmpty()) {
-        gml_GCBitVect ofFaces;
-        ofFaces.m_Model = m_Model;
-        ofFaces.BitsOf(FACE_TYPE) = faces;
-        ofFaces.AddCoedges();
-        coedges |= ofFaces.m_Bits[COEDGE_TYPE - 1];
-    }
+    coedges |= Related(FACE_TYPE, faces, &gml_GCBitVect::AddCoedges, COEDGE_TYPE);
     ForEach<gml_CoedgeGI>(m_Model, coedges, COEDGE_TYPE, [&](const gml_CoedgeGI& c) {
         Add(c.StartVertex());
         Add(c.EndVertex());
@@ -197,19 +182,9 @@ bool gml_GCBitVect::AddCells() {
     if (!m_Model) return false;
     const int before = NumCells();
     omi_BlkBitVect coedges = m_Bits[COEDGE_TYPE - 1];
-    if (NumVertices() > 0) {
-        gml_GCBitVect atVertices = Only(VERTEX_TYPE);
-        atVertices.AddCoedges();
-        coedges |= atVertices.m_Bits[COEDGE_TYPE - 1];
-    }
+    coedges |= Related(VERTEX_TYPE, m_Bits[VERTEX_TYPE - 1], &gml_GCBitVect::AddCoedges, COEDGE_TYPE);
     omi_BlkBitVect faces = m_Bits[FACE_TYPE - 1];
-    if (!coedges.IsEmpty()) {
-        gml_GCBitVect ofCoedges;
-        ofCoedges.m_Model = m_Model;
-        ofCoedges.BitsOf(COEDGE_TYPE) = coedges;
-        ofCoedges.AddFaces();
-        faces |= ofCoedges.m_Bits[FACE_TYPE - 1];
-    }
+    faces |= Related(COEDGE_TYPE, coedges, &gml_GCBitVect::AddFaces, FACE_TYPE);
     ForEach<gml_FaceGI>(m_Model, faces, FACE_TYPE, [&](const gml_FaceGI& face) {
         Add(face.PtrFrontCell());
         Add(face.PtrBackCell());

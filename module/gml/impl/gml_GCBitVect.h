@@ -107,8 +107,10 @@ private:
     omi_BlkBitVect& BitsOf(gml_CompType type) { return m_Bits[type - 1]; }
     // The bit of a component of this set's kind and model, or -1.
     int BitOf(const gml_GeometricComponent* component) const;
-    // A set of this model holding only this set's members of the kind.
-    gml_GCBitVect Only(gml_CompType type) const;
+    // The bits of `kind` that `closure` leaves in a set of this model holding only `bits` of
+    // `type` (none for empty bits).
+    omi_BlkBitVect Related(gml_CompType type, const omi_BlkBitVect& bits, bool (gml_GCBitVect::*closure)(),
+                           gml_CompType kind) const;
     void ForgetModelWhenEmpty();
 
     omi_BlkBitVect m_Bits[4];   // cells, faces, coedges, vertices
