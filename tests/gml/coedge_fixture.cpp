@@ -3,7 +3,7 @@
 #include "aci/impl/aci_caxBackPointer.h"
 #include "app/gsl/gsl_Point.h"
 
-namespace gml_test {
+namespace coedge_test {
 
 namespace {
 template <class T>
@@ -57,4 +57,4 @@ gml_VertexGI* Components::VertexAt(const gsl_Point& p) const {
     return nullptr;
 }
 
-}  // namespace gml_test
+}  // namespace coedge_test

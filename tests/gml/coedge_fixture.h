@@ -9,9 +9,9 @@
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
-#include "gml_bodies.h"
+#include "coedge_bodies.h"
 
-namespace gml_test {
+namespace coedge_test {
 
 // Restores an entity's back pointer when it goes: test objects made over an entity of a model
 // name themselves in it, and the model's own object must be named again once they are gone.
@@ -58,4 +58,4 @@ private:
     std::vector<gml_CellGI*> m_Cells;
 };
 
-}  // namespace gml_test
+}  // namespace coedge_test

@@ -23,14 +23,14 @@
 
 namespace {
 
-using gml_test::Components;
-using gml_test::Xyz;
+using coedge_test::Components;
+using coedge_test::Xyz;
 
 constexpr double kPi = M_PI;
 
 class Coedge : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { gml_test::Start(); }
+    static void SetUpTestSuite() { coedge_test::Start(); }
     void TearDown() override {
         typ_DebugFlags::SetDebugFlags(814, 0);
         gml_CoedgeGI::SetPointOnCaching(false);
@@ -57,7 +57,7 @@ private:
 };
 
 TEST_F(Coedge, WalksRoundABlock) {
-    BODY* block = Keep(gml_test::Block());
+    BODY* block = Keep(coedge_test::Block());
     Components comps(block);
     ASSERT_EQ(comps.Coedges().size(), 24u);
     ASSERT_EQ(comps.Cells().size(), 1u);
@@ -101,14 +101,14 @@ TEST_F(Coedge, WalksRoundABlock) {
 
 TEST_F(Coedge, MaterialAngleOfConvexConcaveAndFacelessCoedges) {
     {   // every edge of the block is convex: pi / 2 from both sides
-        BODY* block = Keep(gml_test::Block());
+        BODY* block = Keep(coedge_test::Block());
         Components comps(block);
         const gml_CellGI& cell = *comps.Cells()[0];
         for (const gml_CoedgeGI* c : comps.Coedges())
             EXPECT_NEAR(c->MatAngleParam(cell, MidParam(*c)), kPi / 2, 1e-9);
     }
     {   // the L-shaped block: its one concave edge gives 3 pi / 2, the others pi / 2
-        BODY* l = Keep(gml_test::LBlock());
+        BODY* l = Keep(coedge_test::LBlock());
         Components comps(l);
         ASSERT_EQ(comps.Cells().size(), 1u);
         const gml_CellGI& cell = *comps.Cells()[0];
@@ -125,8 +125,8 @@ TEST_F(Coedge, MaterialAngleOfConvexConcaveAndFacelessCoedges) {
         EXPECT_EQ(concave, 2);
     }
     {   // a wire coedge has no face: 2 pi
-        BODY* wire = Keep(gml_test::Wire({{0, 0, 0}, {10, 0, 0}}));
-        BODY* block = Keep(gml_test::Block());
+        BODY* wire = Keep(coedge_test::Wire({{0, 0, 0}, {10, 0, 0}}));
+        BODY* block = Keep(coedge_test::Block());
         Components w(wire), b(block);
         ASSERT_FALSE(w.Coedges().empty());
         EXPECT_DOUBLE_EQ(w.Coedges()[0]->MatAngleParam(*b.Cells()[0], 0.0), 2 * kPi);
@@ -145,13 +145,13 @@ private:
 };
 
 TEST_F(Coedge, EdgeTypeBySamplesStraightMidPointAndSeam) {
-    BODY* cyl = Keep(gml_test::Cylinder());
+    BODY* cyl = Keep(coedge_test::Cylinder());
     Components comps(cyl);
     const gml_CellGI& cell = *comps.Cells()[0];
     const gml_CoedgeGI* circle = nullptr;
     for (const gml_CoedgeGI* c : comps.Coedges())
         if (c->Type() == 2) circle = c;
-    BODY* sheet = Keep(gml_test::SeamedSheet());
+    BODY* sheet = Keep(coedge_test::SeamedSheet());
     Components s(sheet);
     const gml_CoedgeGI* seam = nullptr;
     int seams = 0;
@@ -189,7 +189,7 @@ TEST_F(Coedge, EdgeTypeBySamplesStraightMidPointAndSeam) {
     };
     cax_ENTITY e = circle->CaxRepresentation();
     for (const auto& c : cases) {
-        gml_test::BackPointerGuard guard(e);
+        coedge_test::BackPointerGuard guard(e);
         AngleTableCoedge probe(comps.Model(), e, [&](double t) {
             auto it = c.angles.find(sample(t));
             return it == c.angles.end() ? inside : it->second;
@@ -197,19 +197,19 @@ TEST_F(Coedge, EdgeTypeBySamplesStraightMidPointAndSeam) {
         EXPECT_EQ(probe.GetEdgeType(cell, 45, 45), c.expected);
     }
     // A straight edge is judged at the middle of its range only.
-    BODY* block = Keep(gml_test::Block());
+    BODY* block = Keep(coedge_test::Block());
     Components b(block);
     const gml_CoedgeGI* straight = b.Coedges()[0];
     straight->ParameterRange(range);
     const double mid = (range.X() + range.Y()) / 2;
-    gml_test::BackPointerGuard guard(straight->CaxRepresentation());
+    coedge_test::BackPointerGuard guard(straight->CaxRepresentation());
     AngleTableCoedge probe(b.Model(), straight->CaxRepresentation(),
                            [&](double t) { return std::fabs(t - mid) < 1e-12 ? above : below; });
     EXPECT_EQ(probe.GetEdgeType(*b.Cells()[0], 45, 45), 1);
 }
 
 TEST_F(Coedge, ForwardSenseFromAPointOnTheEdge) {
-    BODY* block = Keep(gml_test::Block());
+    BODY* block = Keep(coedge_test::Block());
     Components comps(block);
     const gml_CoedgeGI* c = comps.Coedges()[0];
     const atr_String ambiguous = atr_translate(
@@ -248,9 +248,9 @@ TEST_F(Coedge, TolerantEdgesAndOrdinaryOnes) {
         double expected;
     } cases[] = {{-1, false, 0.0}, {pointTol / 10, true, pointTol}, {0.01, true, 0.01}};
     for (const auto& k : cases) {
-        BODY* block = Keep(gml_test::Block());
+        BODY* block = Keep(coedge_test::Block());
         if (k.tolerance >= 0) {
-            ASSERT_TRUE(gml_test::MakeFirstEdgeTolerant(block, k.tolerance));
+            ASSERT_TRUE(coedge_test::MakeFirstEdgeTolerant(block, k.tolerance));
         }
         Components comps(block);
         int tolerantCoedges = 0;
@@ -268,7 +268,7 @@ TEST_F(Coedge, TolerantEdgesAndOrdinaryOnes) {
 }
 
 TEST_F(Coedge, InSameLoop) {
-    BODY* block = Keep(gml_test::Block());
+    BODY* block = Keep(coedge_test::Block());
     Components comps(block);
     const gml_CoedgeGI* c = comps.Coedges()[0];
     EXPECT_FALSE(c->InSameLoop(nullptr));
@@ -277,7 +277,7 @@ TEST_F(Coedge, InSameLoop) {
     EXPECT_TRUE(c->Next()->InSameLoop(c));
     EXPECT_FALSE(c->InSameLoop(c->NextOnEdge()));   // the partner lies on the neighbouring face
     // an open wire: the walk ends without coming back
-    BODY* wire = Keep(gml_test::Wire({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}));
+    BODY* wire = Keep(coedge_test::Wire({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}));
     Components w(wire);
     ASSERT_EQ(w.Coedges().size(), 2u);
     const gml_CoedgeGI* first = w.Coedges()[0]->Previous() ? w.Coedges()[1] : w.Coedges()[0];
@@ -299,12 +299,12 @@ public:
 };
 
 TEST_F(Coedge, CachedPointIsEvaluatedOnce) {
-    BODY* block = Keep(gml_test::Block());
+    BODY* block = Keep(coedge_test::Block());
     Components comps(block);
     const gml_CoedgeGI* c = comps.Coedges()[3];
     gml_CoedgeGI::SetPointOnCaching(true);
     EXPECT_TRUE(gml_CoedgeGI::IsPointOnCaching());
-    gml_test::BackPointerGuard guard(c->CaxRepresentation());
+    coedge_test::BackPointerGuard guard(c->CaxRepresentation());
     CountingCoedge probe(comps.Model(), c->CaxRepresentation());
     gsl_Point first, second;
     probe.GetCachedPointOn(first);
@@ -313,7 +313,7 @@ TEST_F(Coedge, CachedPointIsEvaluatedOnce) {
     EXPECT_LT(first.GetDistance(quarter), 1e-9);
     gml_CoedgeGI::SetPointOnCaching(false);
     // moved geometry is not looked at again
-    ASSERT_TRUE(gml_test::MoveGeometry(block, 3, 0, 0));
+    ASSERT_TRUE(coedge_test::MoveGeometry(block, 3, 0, 0));
     probe.GetCachedPointOn(second);
     EXPECT_EQ(probe.calls, 1);
     EXPECT_LT(first.GetDistance(second), 1e-12);
@@ -321,7 +321,7 @@ TEST_F(Coedge, CachedPointIsEvaluatedOnce) {
 }
 
 TEST_F(Coedge, WireFacetsKeptRefusedAndRewired) {
-    BODY* wire = Keep(gml_test::Wire({{0, 0, 0}, {10, 0, 0}}));
+    BODY* wire = Keep(coedge_test::Wire({{0, 0, 0}, {10, 0, 0}}));
     Components comps(wire);
     ASSERT_EQ(comps.Coedges().size(), 1u);
     gml_CoedgeGI* c = comps.Coedges()[0];
@@ -345,11 +345,11 @@ TEST_F(Coedge, WireFacetsKeptRefusedAndRewired) {
     EXPECT_EQ(again->edgeEntities[0], c->CaxRepresentation().entity);
 
     // a record in state 1 (not to be tried again): null, and the attempt recorded
-    BODY* other = Keep(gml_test::Wire({{0, 0, 0}, {0, 10, 0}}));
+    BODY* other = Keep(coedge_test::Wire({{0, 0, 0}, {0, 10, 0}}));
     Components o(other);
     gml_CoedgeGI* d = o.Coedges()[0];
     for (gml_VertexGI* v : o.Vertices()) v->GetFacets();
-    gml_test::MarkFacetingFailed(d->CaxRepresentation().entity);
+    coedge_test::MarkFacetingFailed(d->CaxRepresentation().entity);
     cax_ENTITY e = d->CaxRepresentation();
     int state = -1, attempted = -1;
     void* held = nullptr;
@@ -365,7 +365,7 @@ TEST_F(Coedge, WireFacetsKeptRefusedAndRewired) {
 }
 
 TEST_F(Coedge, FailedCallsPrintUnderDebugFlag814Only) {
-    BODY* block = Keep(gml_test::Block());
+    BODY* block = Keep(coedge_test::Block());
     Components comps(block);
     // an object that lost its entity: the flat interface refuses every call
     gml_CoedgeGI lost(comps.Model(), cax_ENTITY{nullptr});
@@ -409,7 +409,7 @@ TEST_F(Coedge, FailedCallsPrintUnderDebugFlag814Only) {
 }
 
 TEST_F(Coedge, ArbitraryPointMassPropAndContainment) {
-    BODY* block = Keep(gml_test::Block());
+    BODY* block = Keep(coedge_test::Block());
     Components comps(block);
     const gml_CoedgeGI* c = comps.Coedges()[0];
     gsl_Point a, b;
@@ -432,7 +432,7 @@ TEST_F(Coedge, ArbitraryPointMassPropAndContainment) {
 }
 
 TEST_F(Coedge, FreeEdgesOfASheet) {
-    BODY* sheet = Keep(gml_test::Sheet());
+    BODY* sheet = Keep(coedge_test::Sheet());
     Components comps(sheet);
     ASSERT_EQ(comps.Coedges().size(), 4u);
     for (const gml_CoedgeGI* c : comps.Coedges()) {
@@ -442,14 +442,14 @@ TEST_F(Coedge, FreeEdgesOfASheet) {
         EXPECT_NE(c->GetFacePtr(), nullptr);
         EXPECT_EQ(&c->GetFace(), c->GetFacePtr());
     }
-    BODY* wire = Keep(gml_test::Wire({{0, 0, 0}, {1, 0, 0}}));
+    BODY* wire = Keep(coedge_test::Wire({{0, 0, 0}, {1, 0, 0}}));
     Components w(wire);
     EXPECT_EQ(w.Coedges()[0]->GetFacePtr(), nullptr);
     EXPECT_THROW(w.Coedges()[0]->GetFace(), gml_NotFoundException);
 }
 
 TEST_F(Coedge, StraightnessLinesAndFacetLists) {
-    BODY* block = Keep(gml_test::Block());
+    BODY* block = Keep(coedge_test::Block());
     Components b(block);
     const gml_CoedgeGI* edge = b.CoedgeBetween(gsl_Point(0, 0, 0), gsl_Point(10, 0, 0));
     ASSERT_NE(edge, nullptr);
@@ -458,7 +458,7 @@ TEST_F(Coedge, StraightnessLinesAndFacetLists) {
     EXPECT_TRUE(edge->IsAlongStrLine(gsl_Vector(-2, 0, 0), gsl_Point(20, 0, 0)));
     EXPECT_FALSE(edge->IsAlongStrLine(gsl_Vector(1, 0, 0), gsl_Point(0, 0.01, 0)));
     EXPECT_FALSE(edge->IsAlongStrLine(gsl_Vector(1, 1, 0), gsl_Point(0, 0, 0)));
-    BODY* cyl = Keep(gml_test::Cylinder());
+    BODY* cyl = Keep(coedge_test::Cylinder());
     Components c(cyl);
     const gml_CoedgeGI* circle = c.Coedges()[0];
     ASSERT_EQ(circle->Type(), 2);

@@ -5,19 +5,21 @@
 #include <sstream>
 
 #include "acm/impl/acm_Face.h"
+#include "aci/impl/aci_caxFaceQuery.h"
 #include <algorithm>
 #include "app/cls/cls_xo1DArrayList.h"
 #include "app/cow/cow_List.h"
 #include "app/gsl/gsl_Point.h"
 #include "app/gsl/gsl_Vector.h"
 #include "app/omu/omu_BaseVarray.h"
-#include "app/pnt/pnt_DebugPrint.h"
 #include "app/typ/typ_DebugFlags.h"
 #include "cax/impl/cax_DisplayMesh.h"
 #include "face_cell_models.h"
+#include "debug_capture.h"
 #include "face_cell_bodies.h"
 #include "gml/impl/gml_CellGI.h"
 #include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_ComponentArray.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_VertexGI.h"
 
@@ -26,18 +28,6 @@ namespace {
 constexpr double kTol = 1e-6;
 
 using face_cell::CoordsOf;
-
-// Captures what the debug printer writes while it lives.
-class DebugCapture {
-public:
-    DebugCapture() : m_Old(pnt_debugPrint.rdbuf(m_Text.rdbuf())) {}
-    ~DebugCapture() { pnt_debugPrint.rdbuf(m_Old); }
-    std::string Text() const { return m_Text.str(); }
-
-private:
-    std::ostringstream m_Text;
-    std::streambuf* m_Old;
-};
 
 class FaceGI : public ::testing::Test {
 protected:
@@ -51,6 +41,14 @@ protected:
         ASSERT_TRUE(top && side && bottom);
     }
     void TearDown() override { typ_DebugFlags::SetDebugFlags(814, 0); }
+
+    // The cone's mantle (the model is kept in `cone`).
+    gml_FaceGI* ConeMantle() {
+        cone = face_cell::Cone();
+        return cone ? face_cell::FaceOfType(*cone, 2) : nullptr;
+    }
+
+    std::unique_ptr<gml_GeometricModel> cone;
 
     std::unique_ptr<gml_GeometricModel> block;
     gml_FaceGI* top = nullptr;
@@ -104,21 +102,19 @@ TEST_F(FaceGI, LoopsCoedgesAndVertices) {
     bool firstListed = false;
     for (int i = 0; i < n; ++i) firstListed |= coedges[i] == first;
     EXPECT_TRUE(firstListed);
-    delete[] coedges;
+    mem_Free(coedges);
     gml_CoedgeGI** unique = top->UniqueCoedges(n);
     EXPECT_EQ(n, 4);
-    delete[] unique;
+    mem_Free(unique);
     gml_VertexGI** vertices = top->Vertices(n);
     ASSERT_EQ(n, 4);
     EXPECT_EQ(top->VertexCount(), 4);
     for (int i = 0; i < n; ++i) EXPECT_NEAR(CoordsOf(vertices[i]).Z(), 10.0, kTol);
-    delete[] vertices;
+    mem_Free(vertices);
 }
 
 TEST_F(FaceGI, ConeApexLoop) {
-    auto cone = face_cell::Cone();
-    ASSERT_TRUE(cone);
-    gml_FaceGI* mantle = face_cell::FaceOfType(*cone, 2);
+    gml_FaceGI* mantle = ConeMantle();
     ASSERT_NE(mantle, nullptr);
     ASSERT_EQ(mantle->LoopCount(), 2);
     int apexLoop = 0;
@@ -140,9 +136,7 @@ TEST_F(FaceGI, ConeApexLoop) {
 }
 
 TEST_F(FaceGI, NormalAtTheConeApex) {
-    auto cone = face_cell::Cone();
-    ASSERT_TRUE(cone);
-    gml_FaceGI* mantle = face_cell::FaceOfType(*cone, 2);
+    gml_FaceGI* mantle = ConeMantle();
     ASSERT_NE(mantle, nullptr);
     EXPECT_TRUE(mantle->HasSingularity());
     gsl_Point uv;
@@ -165,9 +159,8 @@ TEST_F(FaceGI, NormalAtTheConeApex) {
 }
 
 TEST_F(FaceGI, ProjectOntoExtrapolatedSurface) {
-    auto cone = face_cell::Cone();
-    ASSERT_TRUE(cone);
-    gml_FaceGI* mantle = face_cell::FaceOfType(*cone, 2);
+    gml_FaceGI* mantle = ConeMantle();
+    ASSERT_NE(mantle, nullptr);
     // Along the normal of its foot: the foot itself.
     const gsl_Point foot(1, 0, 2);
     const gsl_Vector n(4 / std::sqrt(20.0), 0, 2 / std::sqrt(20.0));
@@ -223,7 +216,7 @@ TEST_F(FaceGI, SharedEdgesAndSurfaces) {
     gml_CoedgeGI** coedges = top->Coedges(n);
     bool onTop = false;
     for (int i = 0; i < n; ++i) onTop |= coedges[i] == shared;
-    delete[] coedges;
+    mem_Free(coedges);
     EXPECT_TRUE(onTop);
     const gml_CoedgeGI* partner = nullptr;
     ASSERT_TRUE(side->CommonEdge(*shared, partner));
@@ -237,7 +230,7 @@ TEST_F(FaceGI, SharedEdgesAndSurfaces) {
     ASSERT_TRUE(top->CommonEdges(*side, count, all));
     EXPECT_EQ(count, 1);
     EXPECT_EQ(all[0], shared);
-    delete[] all;
+    mem_Free(all);
     const gml_CoedgeGI* none = nullptr;
     EXPECT_FALSE(top->CommonEdge(*bottom, none));
     EXPECT_EQ(none, nullptr);
@@ -262,7 +255,8 @@ public:
     bool CommonEdges(const gml_FaceGI& other, int& count, const gml_CoedgeGI**& coedges) const override {
         asked = &other;
         count = 1;
-        coedges = new const gml_CoedgeGI*[1]{answer};
+        coedges = gml_NewArray<const gml_CoedgeGI>(1);
+        coedges[0] = answer;
         return true;
     }
     bool CommonSurface(const gml_FaceGI& other) const override {
@@ -288,7 +282,7 @@ TEST_F(FaceGI, RealFaceHandsPairQuestionsToAVirtualFace) {
     EXPECT_TRUE(top->CommonEdges(virt, count, all));
     ASSERT_EQ(count, 1);
     EXPECT_EQ(all[0], virt.answer);
-    delete[] all;
+    mem_Free(all);
     EXPECT_EQ(virt.asked, top);
 
     virt.asked = nullptr;
@@ -324,6 +318,15 @@ TEST_F(FaceGI, CloneCopiesMeshBoxAndIdsAndRecordsItsOriginal) {
     EXPECT_FALSE(b.IsEmpty());
     EXPECT_NEAR(a.Min().GetDistance(b.Min()) + a.Max().GetDistance(b.Max()), 0.0, 1e-12);
     EXPECT_EQ(gml_GeometricComponent::GetFromBackPointer(CaxEntity(otherTop), false), face);
+    // Rewired: the copy's edge records name the coedges of the face it stands for.
+    const cax_DisplayMesh* mesh = face->GetDisplayMesh();
+    ASSERT_GE(mesh->edgeCount, 1);
+    cax_FACE of = otherTop;
+    cax_ENTITY_LIST coedges{nullptr, 0};
+    cax_Face_GetCoedges(&of, &coedges);
+    for (int i = 0; i < mesh->edgeCount && i < coedges.count; ++i) EXPECT_EQ(mesh->edgeEntities[i], coedges.items[i]) << i;
+    EXPECT_NE(mesh->edgeEntities[0], top->GetDisplayMesh()->edgeEntities[0]);
+    cax_ClearEntityList(&coedges);
     copy.reset();
     face_cell::DeleteBody(other);
 }
@@ -369,13 +372,16 @@ TEST_F(FaceGI, MeasuresAndSurfaceData) {
     const gsl_Point inside = top->GetArbitraryPointIn();
     EXPECT_NE(top->PointContainment(&inside), 1);
 
-    auto cone = face_cell::Cone();
-    gml_FaceGI* mantle = face_cell::FaceOfType(*cone, 2);
+    gml_FaceGI* mantle = ConeMantle();
     ASSERT_NE(mantle, nullptr);
     double period = 0;
     EXPECT_TRUE(mantle->ParamPeriodU(period) || mantle->ParamPeriodV(period));
     EXPECT_NEAR(period, 2 * M_PI, 1e-9);
     EXPECT_TRUE(mantle->ClosedInU() || mantle->ClosedInV());
+    EXPECT_NE(mantle->HasUSeam(), mantle->HasVSeam()) << "a seam in one direction";
+    EXPECT_FALSE(top->HasUSeam() || top->HasVSeam());
+    EXPECT_FALSE(top->HasSingularity());
+    EXPECT_EQ(top->GetSplineSurfType(), 0);
     gsl_Point apex;
     gsl_Vector axis, major;
     double ratio = 0, sine = 0, cosine = 0;
@@ -407,8 +413,8 @@ TEST_F(FaceGI, MeasuresAndSurfaceData) {
     EXPECT_NEAR(second[0]->Length(), 0.0, 1e-9) << "a plane has no second derivatives";
     for (int i = 0; i < 2; ++i) delete first[i];
     for (int i = 0; i < 3; ++i) delete second[i];
-    delete[] first;
-    delete[] second;
+    mem_Free(first);
+    mem_Free(second);
 
     cow_List<int> counts{99};
     cls_xo1DArrayList<gsl_Point> points;
@@ -442,13 +448,24 @@ TEST_F(FaceGI, SeamSplits) {
         EXPECT_NE(tube->PointContainment(first[i]), 1) << "the line ends on the face";
         delete first[i];
     }
-    delete[] first;
+    mem_Free(first);
 }
 
-TEST_F(FaceGI, NoInternalLoopFacesOnABlock) {
+TEST_F(FaceGI, NoInternalLoopFacesOnABlockOrASheet) {
     int count = 5;
     bool flag = true;
     EXPECT_EQ(top->FindInternalLoopFaces(count, flag), nullptr);
+    EXPECT_EQ(count, 0);
+    EXPECT_FALSE(flag);
+
+    // A sheet face whose edges are all free: no neighbour to search.
+    auto sheet = face_cell::ModelOf(face_cell::SquareSheetBody());
+    ASSERT_TRUE(sheet);
+    gml_FaceGI* square = sheet->GetFace(1);
+    ASSERT_NE(square, nullptr);
+    count = 5;
+    flag = true;
+    EXPECT_EQ(square->FindInternalLoopFaces(count, flag), nullptr);
     EXPECT_EQ(count, 0);
     EXPECT_FALSE(flag);
 }
@@ -480,7 +497,7 @@ TEST_F(FaceGI, InternalLoopFacesOfABoss) {
     EXPECT_EQ(faces[count - 1], cap);
     for (int i = 0; i < count; ++i) EXPECT_TRUE(faces[i] == mantle || faces[i] == cap) << i;
     EXPECT_TRUE(flag) << "written only on the failure path";
-    delete[] faces;
+    mem_Free(faces);
 }
 
 TEST_F(FaceGI, CurvatureMeansOverIsolines) {
@@ -524,6 +541,21 @@ TEST_F(FaceGI, ClearanceAndClash) {
     EXPECT_EQ(clash, 0) << "apart";
     ASSERT_TRUE(top->Clash(*side, clash));
     EXPECT_EQ(clash, 1) << "touching along an edge";
+}
+
+TEST_F(FaceGI, ParameterRangesBeforeTheFirstFaceting) {
+    // Without a box of its own the face takes its ranges within the kernel's box of the face.
+    ASSERT_TRUE(top->GetBBox().IsEmpty());
+    double before[4] = {0, 0, 0, 0}, after[4] = {0, 0, 0, 0};
+    top->ParameterRangeUV(before[0], before[1], before[2], before[3]);
+    ASSERT_TRUE(top->ComputeBBox());
+    top->ParameterRangeUV(after[0], after[1], after[2], after[3]);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(before[i], after[i], 1e-9) << i;
+    EXPECT_NEAR(std::fabs(after[1] - after[0]), 10.0, 1e-6);
+    EXPECT_NEAR(std::fabs(after[3] - after[2]), 10.0, 1e-6);
+    double s[4] = {0, 0, 0, 0};
+    top->SurfParamRange(s[0], s[1], s[2], s[3]);
+    EXPECT_NEAR(std::fabs(s[1] - s[0]), 10.0, 1e-6) << "a plane's range within the face";
 }
 
 }  // namespace

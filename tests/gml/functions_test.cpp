@@ -20,13 +20,13 @@
 
 namespace {
 
-using gml_test::Components;
+using coedge_test::Components;
 
 constexpr double kPi = M_PI;
 
 class Functions : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { gml_test::Start(); }
+    static void SetUpTestSuite() { coedge_test::Start(); }
     void TearDown() override { gml_CoedgeGI::SetPointOnCaching(false); }
 };
 
@@ -53,12 +53,12 @@ std::vector<std::pair<const gml_CoedgeGI*, double>> Corners(const gml_FaceGI& fa
 
 TEST_F(Functions, MaterialAngleAtConvexReflexAndSingleCorners) {
     {   // every corner of every face of the block: pi / 2
-        Components block(gml_test::Block());
+        Components block(coedge_test::Block());
         for (const gml_FaceGI* f : block.Faces())
             for (const auto& [c, angle] : Corners(*f)) EXPECT_NEAR(angle, kPi / 2, 1e-9);
     }
     {   // the L-shaped top face: one reflex corner at (5, 5, 10)
-        Components l(gml_test::LBlock());
+        Components l(coedge_test::LBlock());
         const gml_FaceGI* top = FaceFacing(l, gsl_Vector(0, 0, 1));
         ASSERT_NE(top, nullptr);
         const auto corners = Corners(*top);
@@ -76,18 +76,18 @@ TEST_F(Functions, MaterialAngleAtConvexReflexAndSingleCorners) {
         EXPECT_EQ(reflex, 1);
     }
     {   // a sheet's corners (its own normal, not a cell's)
-        Components sheet(gml_test::Sheet());
+        Components sheet(coedge_test::Sheet());
         for (const auto& [c, angle] : Corners(*sheet.Faces()[0])) EXPECT_NEAR(angle, kPi / 2, 1e-9);
     }
     {   // a loop of one coedge: pi; no previous coedge: 0
-        Components cyl(gml_test::Cylinder());
+        Components cyl(coedge_test::Cylinder());
         const gml_FaceGI* top = FaceFacing(cyl, gsl_Vector(0, 0, 1));
         ASSERT_NE(top, nullptr);
         const gml_CoedgeGI* circle = top->LoopFirstCoedge(1);
         ASSERT_NE(circle, nullptr);
         EXPECT_EQ(circle->Previous(), nullptr) << "the flat interface names no neighbour that is itself";
         EXPECT_DOUBLE_EQ(gml_GetMaterialAngle(*circle->StartVertex(), *circle, *top), kPi);
-        Components wire(gml_test::Wire({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}));
+        Components wire(coedge_test::Wire({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}));
         int first = 0;
         for (const gml_CoedgeGI* c : wire.Coedges()) {
             if (c->Previous()) continue;
@@ -106,7 +106,7 @@ public:
 };
 
 TEST_F(Functions, MaterialAngleAtAConeApexAndWithoutAnyNormal) {
-    Components cone(gml_test::Cone());
+    Components cone(coedge_test::Cone());
     const gml_FaceGI* side = nullptr;
     for (const gml_FaceGI* f : cone.Faces())
         if (f->Type() == 2) side = f;
@@ -118,13 +118,13 @@ TEST_F(Functions, MaterialAngleAtAConeApexAndWithoutAnyNormal) {
     }
     const gml_CoedgeGI* c = side->LoopFirstCoedge(1);
     ASSERT_NE(c, nullptr);
-    gml_test::BackPointerGuard guard(side->CaxRepresentation());
+    coedge_test::BackPointerGuard guard(side->CaxRepresentation());
     NormalLessFace flat(cone.Model(), side->CaxRepresentation());
     EXPECT_THROW(gml_GetMaterialAngle(*c->StartVertex(), *c, *c->Previous(), flat), gml_NotFoundException);
 }
 
 TEST_F(Functions, BoundingRelationsOfAPartitionedBlock) {
-    Components p(gml_test::PartitionedBlock());
+    Components p(coedge_test::PartitionedBlock());
     ASSERT_EQ(p.Cells().size(), 2u);
     ASSERT_EQ(p.Faces().size(), 11u);
     // the cells by their volumes' side: the left one holds the vertex (0, 0, 0)
@@ -184,7 +184,7 @@ TEST_F(Functions, BoundingRelationsOfAPartitionedBlock) {
 }
 
 TEST_F(Functions, FacesAroundAnEdge) {
-    Components p(gml_test::PartitionedBlock());
+    Components p(coedge_test::PartitionedBlock());
     std::map<int, int> rings;   // faces round the edge -> coedges seen
     for (const gml_CoedgeGI* c : p.Coedges()) {
         int n = 0;
@@ -198,18 +198,18 @@ TEST_F(Functions, FacesAroundAnEdge) {
     EXPECT_EQ(rings.size(), 2u);
     EXPECT_GT(rings[3], 0);
     EXPECT_GT(rings[2], 0);
-    Components sheet(gml_test::Sheet());
+    Components sheet(coedge_test::Sheet());
     int n = 0;
     const gml_FaceGI** one = gml_GetFacesAroundEdge(sheet.Coedges()[0], n);
     EXPECT_EQ(n, 1);
     mem_Free(one);
-    Components wire(gml_test::Wire({{0, 0, 0}, {1, 0, 0}}));
+    Components wire(coedge_test::Wire({{0, 0, 0}, {1, 0, 0}}));
     EXPECT_EQ(gml_GetFacesAroundEdge(wire.Coedges()[0], n), nullptr);
     EXPECT_EQ(n, 0);
 }
 
 TEST_F(Functions, VertexCoordsCoedgesAndFacets) {
-    Components block(gml_test::Block());
+    Components block(coedge_test::Block());
     ASSERT_EQ(block.Vertices().size(), 8u);
     for (const gml_VertexGI* v : block.Vertices()) {
         gsl_Point at;
@@ -238,7 +238,7 @@ TEST_F(Functions, VertexCoordsCoedgesAndFacets) {
 }
 
 TEST_F(Functions, CurveParameterFromNormFollowsTheCoedge) {
-    Components block(gml_test::Block());
+    Components block(coedge_test::Block());
     int reversed = 0;
     for (const gml_CoedgeGI* c : block.Coedges()) {
         reversed += !c->IncreasingParameter();
@@ -285,7 +285,7 @@ TEST_F(Functions, ListConversions) {
     EXPECT_EQ(gml_CaxToCow(none).Size(), 0);
     cax_ClearIntArray(&none);
 
-    Components block(gml_test::Block());
+    Components block(coedge_test::Block());
     gml_GeometricModel::CompList faces;
     block.Model().GetGMComps(FACE_TYPE, faces);
     cax_ENTITY_LIST entities = gml_OmuToCax(faces);
@@ -295,7 +295,7 @@ TEST_F(Functions, ListConversions) {
 }
 
 TEST_F(Functions, VirtualTopologyAndBooleanMarks) {
-    Components block(gml_test::Block());
+    Components block(coedge_test::Block());
     gml_CoedgeGI* c = block.Coedges()[0];
     gml_CoedgeGI* partner = c->NextOnEdge();
     gml_VertexGI* v = block.Vertices()[0];
@@ -341,21 +341,21 @@ public:
 };
 
 TEST_F(Functions, AVirtualComponentIsNoChild) {
-    Components block(gml_test::Block());
+    Components block(coedge_test::Block());
     gml_FaceGI* f = block.Faces()[0];
     cax_IntArray ids = cax_CreateIntArray(1);
     ids.items[0] = 5;
     cax_ENTITY fe = f->CaxRepresentation();
     ASSERT_EQ(cax_VirtualTopoProp_FirstCreation(&fe, &ids, 1, 6, 11, 1, 2), 0);
     cax_ClearIntArray(&ids);
-    gml_test::BackPointerGuard guard(fe);
+    coedge_test::BackPointerGuard guard(fe);
     VirtualFace virt(block.Model(), fe);
     EXPECT_TRUE(gml_IsChildVirtTopo(f));
     EXPECT_FALSE(gml_IsChildVirtTopo(&virt));
 }
 
 TEST_F(Functions, ConnectedFacesBySurfaceAndCurvature) {
-    Components seams(gml_test::BlockWithSeams());
+    Components seams(coedge_test::BlockWithSeams());
     ASSERT_EQ(seams.Faces().size(), 10u);
     const gml_FaceGI* top = FaceFacing(seams, gsl_Vector(0, 0, 1));
     ASSERT_NE(top, nullptr);
@@ -374,7 +374,7 @@ TEST_F(Functions, ConnectedFacesBySurfaceAndCurvature) {
     gml_GetConnectedFaces(top, false, true, 5.0, other);
     EXPECT_TRUE(other == bits);
     // the cylinder's side joins neither of its flat ends
-    Components cyl(gml_test::Cylinder());
+    Components cyl(coedge_test::Cylinder());
     omi_BlkBitVect one;
     for (const gml_FaceGI* f : cyl.Faces()) {
         one.Clear();
@@ -392,10 +392,10 @@ TEST_F(Functions, HighestDimensionComponents) {
         BODY* (*make)();
         int cells, faces, coedges, vertices;
     } cases[] = {
-        {gml_test::Block, 1, 0, 0, 0},
-        {gml_test::PartitionedBlock, 2, 0, 0, 0},
-        {gml_test::Sheet, 0, 1, 0, 0},
-        {[] { return gml_test::Wire({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}); }, 0, 0, 2, 0},
+        {coedge_test::Block, 1, 0, 0, 0},
+        {coedge_test::PartitionedBlock, 2, 0, 0, 0},
+        {coedge_test::Sheet, 0, 1, 0, 0},
+        {[] { return coedge_test::Wire({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}); }, 0, 0, 2, 0},
     };
     for (const auto& k : cases) {
         Components comps(k.make());
@@ -414,7 +414,7 @@ TEST_F(Functions, HighestDimensionComponents) {
 }
 
 TEST_F(Functions, MatchingComponentByPoint) {
-    Components block(gml_test::Block());
+    Components block(coedge_test::Block());
     gml_GeometricModel::CompList faces, vertices, coedges, empty;
     block.Model().GetGMComps(FACE_TYPE, faces);
     block.Model().GetGMComps(VERTEX_TYPE, vertices);

@@ -1,4 +1,4 @@
-#include "gml_bodies.h"
+#include "coedge_bodies.h"
 
 #include <cmath>
 
@@ -12,7 +12,7 @@
 #include "kernel/kernel_api.h"
 #include "kernel/ops_bool/bool_api.h"
 
-namespace gml_test {
+namespace coedge_test {
 
 namespace {
 
@@ -149,4 +149,4 @@ bool MoveGeometry(BODY* body, double dx, double dy, double dz) {
 
 void MarkFacetingFailed(ENTITY* entity) { aci_Face::MarkFacetingAttempted(entity, false); }
 
-}  // namespace gml_test
+}  // namespace coedge_test

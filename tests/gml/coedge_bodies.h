@@ -8,7 +8,7 @@
 class BODY;
 class ENTITY;
 
-namespace gml_test {
+namespace coedge_test {
 
 struct Xyz {
     double x, y, z;
@@ -53,4 +53,4 @@ bool MoveGeometry(BODY* body, double dx, double dy, double dz);
 // Gives the entity a faceting record in state 1 (failed), not attempted.
 void MarkFacetingFailed(ENTITY* entity);
 
-}  // namespace gml_test
+}  // namespace coedge_test
