@@ -16,14 +16,14 @@
 
 namespace {
 
-using gml_test::Components;
+using coedge_test::Components;
 
 class BitSets : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { gml_test::Start(); }
+    static void SetUpTestSuite() { coedge_test::Start(); }
     void SetUp() override {
-        a = std::make_unique<Components>(gml_test::Block());
-        b = std::make_unique<Components>(gml_test::Block());
+        a = std::make_unique<Components>(coedge_test::Block());
+        b = std::make_unique<Components>(coedge_test::Block());
         ASSERT_EQ(a->Cells().size(), 1u);
         ASSERT_EQ(a->Faces().size(), 6u);
         ASSERT_EQ(a->Coedges().size(), 24u);
@@ -264,7 +264,7 @@ TEST_F(BitSets, ClosuresOnTheBlockAddTheirKindAndSayWhetherItGrew) {
 }
 
 TEST_F(BitSets, WireCoedgeHasNoFaceToAdd) {
-    Components wire(gml_test::Wire({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}));
+    Components wire(coedge_test::Wire({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}));
     ASSERT_FALSE(wire.Coedges().empty());
     gml_GCBitVect set;
     ASSERT_TRUE(set.Add(wire.Coedges()[0]));

@@ -16,11 +16,11 @@
 
 namespace {
 
-using gml_test::Components;
+using coedge_test::Components;
 
 class Lists : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { gml_test::Start(); }
+    static void SetUpTestSuite() { coedge_test::Start(); }
 };
 
 gsl_Point P(double x, double y, double z) { return gsl_Point(x, y, z); }
@@ -70,7 +70,7 @@ std::vector<const gml_CoedgeGI*> ContentsBackwards(const gml_CoedgeList& list) {
 class CoedgeLists : public Lists {
 protected:
     void SetUp() override {
-        comps = std::make_unique<Components>(gml_test::Block());
+        comps = std::make_unique<Components>(coedge_test::Block());
         // Three coedges running round the bottom of the block and one up a side.
         a = CoedgeFromTo(*comps, P(0, 0, 0), P(10, 0, 0));
         if (!a) a = CoedgeFromTo(*comps, P(10, 0, 0), P(0, 0, 0));
@@ -240,7 +240,7 @@ TEST_F(CoedgeLists, EdgeAndVertexSharing) {
 // --- face list ---------------------------------------------------------------------------------
 
 TEST_F(Lists, FaceIndexingOutsideTheListGivesNull) {
-    Components comps(gml_test::Block());
+    Components comps(coedge_test::Block());
     const gml_FaceGI* f = comps.Faces()[0];
     gml_FaceList list(*f);
     EXPECT_EQ(list.GetFace(0), f);
@@ -254,7 +254,7 @@ TEST_F(Lists, FaceIndexingOutsideTheListGivesNull) {
 }
 
 TEST_F(Lists, FaceArrayStartsAt128AndDoubles) {
-    Components comps(gml_test::Block());
+    Components comps(coedge_test::Block());
     const auto& faces = comps.Faces();
     gml_FaceList list(0);
     EXPECT_EQ(list.Capacity(), 0);
@@ -284,7 +284,7 @@ TEST_F(Lists, FaceArrayStartsAt128AndDoubles) {
 }
 
 TEST_F(Lists, FaceRemoveMemberClearAndAssignment) {
-    Components comps(gml_test::Block());
+    Components comps(coedge_test::Block());
     const auto& f = comps.Faces();
     gml_FaceList list(4);
     int index = 42;
@@ -327,7 +327,7 @@ TEST_F(Lists, FaceRemoveMemberClearAndAssignment) {
 }
 
 TEST_F(Lists, FaceGroupsAreConnectedAcrossSharedEdges) {
-    Components block(gml_test::Block());
+    Components block(coedge_test::Block());
     auto top = FaceWhere(block, [](const gsl_Point& p) { return p.GetZ() > 9.999; });
     auto bottom = FaceWhere(block, [](const gsl_Point& p) { return p.GetZ() < 1e-3; });
     auto side = FaceWhere(block, [](const gsl_Point& p) { return p.GetX() < 1e-3; });
@@ -392,7 +392,7 @@ TEST_F(Lists, FaceGroupVerticesAndCoedges) {
 }
 
 TEST_F(Lists, VertexLoopCountsForTheFaceList) {
-    Components cone(gml_test::Cone());
+    Components cone(coedge_test::Cone());
     const gml_FaceGI* mantle = nullptr;
     const gml_FaceGI* base = nullptr;
     for (const gml_FaceGI* f : cone.Faces()) (f->Type() == 2 ? mantle : base) = f;
@@ -405,7 +405,7 @@ TEST_F(Lists, VertexLoopCountsForTheFaceList) {
 }
 
 TEST_F(Lists, CommonEdgeWithTheFirstMemberTouched) {
-    Components block(gml_test::Block());
+    Components block(coedge_test::Block());
     auto top = FaceWhere(block, [](const gsl_Point& p) { return p.GetZ() > 9.999; });
     auto bottom = FaceWhere(block, [](const gsl_Point& p) { return p.GetZ() < 1e-3; });
     auto sideX0 = FaceWhere(block, [](const gsl_Point& p) { return p.GetX() < 1e-3; });
