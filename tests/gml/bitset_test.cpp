@@ -166,6 +166,24 @@ TEST_F(BitSets, ModelIsTakenOnRefusedAcrossModelsAndForgotten) {
     }
 }
 
+TEST_F(BitSets, ComponentWithoutAnIndexHasNoBit) {
+    // An object not yet appended to its model (index 0), then one detached by a regeneration (-1).
+    gml_VertexGI* member = a->Vertices()[0];
+    coedge_test::BackPointerGuard guard(member->CaxRepresentation());
+    gml_VertexGI fresh(a->Model(), member->CaxRepresentation());
+    for (int index : {0, -1}) {
+        SCOPED_TRACE(index);
+        fresh.SetGCIndex(index);
+        gml_GCBitVect set;
+        EXPECT_FALSE(set.Add(&fresh));
+        EXPECT_EQ(set.Model(), nullptr);   // no model taken on without a member
+        ASSERT_TRUE(set.Add(member));
+        EXPECT_FALSE(set.IsMember(&fresh));
+        EXPECT_FALSE(set.Remove(&fresh));
+        EXPECT_EQ(set.Length(), 1u);
+    }
+}
+
 TEST_F(BitSets, WalkGoesVerticesCoedgesFacesCellsAndListingTheOtherWay) {
     const gml_GeometricModel& m = a->Model();
     gml_GCBitVect set;
