@@ -36,7 +36,7 @@ const gml_FaceGI* FaceWhere(const Components& comps, const std::function<bool(co
             vertices[i]->GetCoords(p);
             all = all && test(p);
         }
-        delete[] vertices;
+        mem_Free(vertices);
         if (all) return f;
     }
     return nullptr;

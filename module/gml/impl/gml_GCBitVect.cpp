@@ -139,7 +139,7 @@ bool gml_GCBitVect::AddFaces() {
         int n = 0;
         gml_FaceGI** faces = cell.Faces(n);
         for (int i = 0; i < n; ++i) Add(faces[i]);
-        delete[] faces;
+        mem_Free(faces);
     });
     return NumFaces() > before;
 }
@@ -153,7 +153,7 @@ bool gml_GCBitVect::AddCoedges() {
         int n = 0;
         gml_CoedgeGI** coedges = face.Coedges(n);
         for (int i = 0; i < n; ++i) Add(coedges[i]);
-        delete[] coedges;
+        mem_Free(coedges);
     });
     ForEach<gml_VertexGI>(m_Model, m_Bits[VERTEX_TYPE - 1], VERTEX_TYPE, [&](const gml_VertexGI& v) {
         int n = 0;
