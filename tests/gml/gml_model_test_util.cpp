@@ -8,9 +8,10 @@
 #include "kernel/entity_list.h"
 #include "kernel/kernel_api.h"
 #include "kernel/ops_bool/bool_api.h"
+#include "kernel/geometry.h"
 #include "kernel/topology.h"
 
-namespace gml_test {
+namespace gml_modeltest {
 
 void Start() {
     kernel_fixtures::start_modeller();
@@ -49,8 +50,26 @@ bool MergeTopSeam(cax_BODY body) {
     return aci_DeleteEdges(coedges, true);
 }
 
+bool QuadMidPointRecords(cax_ENTITY face, cax_CoedgeMpTable records[4], cax_ENTITY corners[4]) {
+    ENTITY* e = Acis(&face);
+    if (!e || !is_FACE(e)) return false;
+    std::vector<COEDGE*> loop;
+    static_cast<FACE*>(e)->loop()->coedges(loop);
+    if (loop.size() != 4) return false;
+    for (int i = 0; i < 4; ++i) {
+        COEDGE* c = loop[static_cast<std::size_t>(i)];
+        records[i].coedge = c;
+        records[i].parameter = c->edge()->geometry()->equation().param(c->edge()->mid_pos());
+        records[i].sideFraction = 0.5;
+        records[i].radialCount = 2.0;
+        records[i].partnerRadialCount = 2.0;
+        corners[i] = Cax(static_cast<ENTITY*>(c->start()));
+    }
+    return true;
+}
+
 void DeleteBody(cax_BODY body) {
     if (body.body) api_del_entity(Acis(&body));
 }
 
-}  // namespace gml_test
+}  // namespace gml_modeltest

@@ -19,8 +19,8 @@
 #include "aci/impl/aci_caxModOp.h"
 #include "aci/impl/aci_caxModeling.h"
 #include "aci/impl/aci_caxPersAttrib.h"
-#include "aci/impl/aci_caxVertex.h"
 #include "app/gsl/gsl_Matrix.h"
+#include "app/mem/mem_Alloc.h"
 #include "app/nex/nex_OutOfMemoryException.h"
 #include "app/nex/nex_TextException.h"
 #include "att/impl/att_Attrib.h"
@@ -30,6 +30,7 @@
 #include "gml/impl/gml_CellGI.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
+#include "gml/impl/gml_Functions.h"
 #include "gml/impl/gml_VertexGI.h"
 #include "gml/impl/gml_VirtualCompIntegrator.h"
 
@@ -728,7 +729,13 @@ gml_GeometricComponent* gml_GeometricModel::Lookup(cax_PersId id, gml_CompType k
 }
 
 gml_GeometricComponent* gml_GeometricModel::ComponentByPersId(cax_PersId id, gml_CompType kind, bool byParent) const {
-    return Lookup(id, kind, byParent);
+    gml_GeometricComponent* gc = Lookup(id, kind, byParent);
+    if (!gc || !m_Integrator || !m_Integrator->HasVirtualComps()) return gc;
+    // Soft virtual topology is no component of the model; a child of virtual topology stands
+    // for the component its entity's back pointer names.
+    if (gml_IsSoftVirtTopo(gc)) return nullptr;
+    if (gml_IsChildVirtTopo(gc)) return gml_GeometricComponent::GetFromBackPointer(gc->CaxRepresentation(), false);
+    return gc;
 }
 
 gml_GeometricComponent* gml_GeometricModel::ComponentByPersId(cax_PersId parentId, cax_PersId id,
@@ -858,14 +865,53 @@ void gml_GeometricModel::RebuildSplitAffectedList() {
             if (list.at(i)->GetGCIndex() == gc->GetGCIndex()) return;
         list.append(gc);
     };
+    const bool hasVirtual = m_Integrator && m_Integrator->HasVirtualComps();
     for (int i = 0; i < m_SplitAffected.length(); ++i) {
         gml_GeometricComponent* gc = m_SplitAffected.at(i);
-        if (gc->GetGCIndex() > 0 && gc->GetOldGCIndex() != 0) gather(gc);
+        if (gc->GetGCIndex() <= 0 || gc->GetOldGCIndex() == 0) continue;
+        if (!hasVirtual || gc->IsVirtual()) {
+            gather(gc);
+        } else if (gml_IsChildVirtTopo(gc)) {
+            if (gml_GeometricComponent* host = gml_GeometricComponent::GetFromBackPointer(gc->CaxRepresentation(), false))
+                gather(host);
+        } else if (!gml_IsSoftVirtTopo(gc)) {
+            gather(gc);
+        }
     }
+    // A new virtual component brings its neighbourhood: a face its cells, a coedge the faces
+    // round its edge with their cells, a vertex the neighbourhoods of its coedges.
+    auto gatherFace = [&](const gml_FaceGI* face) {
+        gather(const_cast<gml_FaceGI*>(face));
+        if (gml_CellGI* c = face->PtrFrontCell()) gather(c);
+        if (gml_CellGI* c = face->PtrBackCell()) gather(c);
+    };
+    auto gatherCoedge = [&](const gml_CoedgeGI* coedge) {
+        gather(const_cast<gml_CoedgeGI*>(coedge));
+        int n = 0;
+        const gml_FaceGI** faces = gml_GetFacesAroundEdge(coedge, n);
+        for (int i = 0; i < n; ++i)
+            if (faces[i]) gatherFace(faces[i]);
+        mem_Free(faces);
+    };
     for (gml_CompType kind : kIndexOrder) {
         const CompList& list = GetComps(kind);
-        for (int i = 0; i < list.length(); ++i)
-            if (list.at(i)->GetGCIndex() > 0 && list.at(i)->GetOldGCIndex() == 0) gather(list.at(i));
+        for (int i = 0; i < list.length(); ++i) {
+            gml_GeometricComponent* gc = list.at(i);
+            if (gc->GetGCIndex() <= 0 || gc->GetOldGCIndex() != 0) continue;
+            gather(gc);
+            if (!gc->IsVirtual()) continue;
+            if (kind == FACE_TYPE) {
+                gatherFace(static_cast<gml_FaceGI*>(gc));
+            } else if (kind == COEDGE_TYPE) {
+                gatherCoedge(static_cast<gml_CoedgeGI*>(gc));
+            } else if (kind == VERTEX_TYPE) {
+                int n = 0;
+                const gml_CoedgeGI** coedges = static_cast<gml_VertexGI*>(gc)->Coedges(n);
+                for (int j = 0; j < n; ++j)
+                    if (coedges[j]) gatherCoedge(coedges[j]);
+                mem_Free(coedges);
+            }
+        }
     }
     m_SplitAffected.clear();
     for (gml_CompType kind : kIndexOrder) AppendAll(gathered[kind], m_SplitAffected);
@@ -873,7 +919,7 @@ void gml_GeometricModel::RebuildSplitAffectedList() {
 
 // --- faceting --------------------------------------------------------------------------------
 
-void gml_GeometricModel::GenerateFacets(int level, bool, bool usePerFacePoints) {
+void gml_GeometricModel::GenerateFacets(int level, bool progress, bool usePerFacePoints) {
     if (m_BareCopy || !m_Body.body) return;
     const bool usePoints = usePerFacePoints && m_PerFacePoints.Size() == m_Faces.length();
     InBracket([&] {
@@ -889,18 +935,13 @@ void gml_GeometricModel::GenerateFacets(int level, bool, bool usePerFacePoints) 
                 cax_Face_SetFacetingValid(&e, face->GetDisplayMesh());
             }
         }
-        // A vertex's facets are its point; its mark completes the faceting record of the faces
-        // and coedges around it.
-        for (int i = 0; i < m_Vertices.length(); ++i) {
-            gml_GeometricComponent* vertex = m_Vertices.at(i);
-            cax_ENTITY e = vertex->CaxRepresentation();
-            if (!e.entity) continue;
-            if (!vertex->GetDisplayMesh()) {
-                cax_VERTEX v = CaxVertexFromEntity(e.entity);
-                cax_Vertex_GetVertexFacets(&v, vertex->DisplayMeshSlot());
-            }
-            if (vertex->GetDisplayMesh()) cax_Face_SetFacetingValid(&e, vertex->GetDisplayMesh());
+        for (int i = 0; i < m_Coedges.length(); ++i) {
+            gml_CoedgeGI* coedge = GetCoedge(i + 1);
+            if (coedge->IsWire()) coedge->GetFacets(progress, level);
         }
+        // A vertex's facets are its point; its record completes the faceting record of the faces
+        // and coedges around it.
+        for (int i = 0; i < m_Vertices.length(); ++i) GetVertex(i + 1)->GetFacets();
     });
     m_FacetLevel = level;
 }
