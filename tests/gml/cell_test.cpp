@@ -14,6 +14,7 @@
 #include "face_cell_models.h"
 #include "gml/impl/gml_CellGI.h"
 #include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_ComponentArray.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_VertexGI.h"
 
@@ -42,21 +43,21 @@ TEST(CellGI, BlockCellCountsAndMeasures) {
     std::set<gml_FaceGI*> modelFaces;
     for (int i = 1; gml_FaceGI* f = block->GetFace(i); ++i) modelFaces.insert(f);
     EXPECT_EQ(std::set<gml_FaceGI*>(faces, faces + n), modelFaces);
-    delete[] faces;
+    mem_Free(faces);
     gml_CoedgeGI** coedges = cell->Coedges(n);
     EXPECT_EQ(n, 24);
     EXPECT_EQ(std::set<gml_CoedgeGI*>(coedges, coedges + n).size(), 24u);
-    delete[] coedges;
+    mem_Free(coedges);
     gml_CoedgeGI** unique = cell->UniqueCoedges(n);
     EXPECT_EQ(n, 12);
-    delete[] unique;
+    mem_Free(unique);
     gml_VertexGI** vertices = cell->Vertices(n);
     ASSERT_EQ(n, 8);
     for (int i = 0; i < n; ++i) {
         const gsl_Point p = face_cell::CoordsOf(vertices[i]);
         EXPECT_TRUE(std::fabs(p.X()) < 1e-9 || std::fabs(p.X() - 10) < 1e-9) << i;
     }
-    delete[] vertices;
+    mem_Free(vertices);
 
     gsl_Point centroid;
     double volume = 0;
@@ -100,7 +101,7 @@ TEST(CellGI, ArbitraryPointOfAOneCellBodyIsOnItsFirstFace) {
     EXPECT_NEAR(p.GetDistance(faces[0]->GetArbitraryPointIn()), 0.0, 1e-12);
     EXPECT_NE(faces[0]->PointContainment(&p), 1);
     EXPECT_EQ(cell->PointContainment(&p), 2) << "on the boundary";
-    delete[] faces;
+    mem_Free(faces);
 }
 
 TEST(CellGI, ArbitraryPointOfAnEnclosedCellIsJustInsideAFace) {
@@ -114,7 +115,7 @@ TEST(CellGI, ArbitraryPointOfAnEnclosedCellIsJustInsideAFace) {
         gml_FaceGI** faces = c->Faces(n);
         bool allShared = n > 0;
         for (int k = 0; k < n; ++k) allShared &= faces[k]->HasBothCells();
-        delete[] faces;
+        mem_Free(faces);
         if (allShared) inner = c;
     }
     ASSERT_NE(inner, nullptr);

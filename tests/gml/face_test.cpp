@@ -5,19 +5,21 @@
 #include <sstream>
 
 #include "acm/impl/acm_Face.h"
+#include "aci/impl/aci_caxFaceQuery.h"
 #include <algorithm>
 #include "app/cls/cls_xo1DArrayList.h"
 #include "app/cow/cow_List.h"
 #include "app/gsl/gsl_Point.h"
 #include "app/gsl/gsl_Vector.h"
 #include "app/omu/omu_BaseVarray.h"
-#include "app/pnt/pnt_DebugPrint.h"
 #include "app/typ/typ_DebugFlags.h"
 #include "cax/impl/cax_DisplayMesh.h"
 #include "face_cell_models.h"
+#include "debug_capture.h"
 #include "face_cell_bodies.h"
 #include "gml/impl/gml_CellGI.h"
 #include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_ComponentArray.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_VertexGI.h"
 
@@ -26,18 +28,6 @@ namespace {
 constexpr double kTol = 1e-6;
 
 using face_cell::CoordsOf;
-
-// Captures what the debug printer writes while it lives.
-class DebugCapture {
-public:
-    DebugCapture() : m_Old(pnt_debugPrint.rdbuf(m_Text.rdbuf())) {}
-    ~DebugCapture() { pnt_debugPrint.rdbuf(m_Old); }
-    std::string Text() const { return m_Text.str(); }
-
-private:
-    std::ostringstream m_Text;
-    std::streambuf* m_Old;
-};
 
 class FaceGI : public ::testing::Test {
 protected:
@@ -104,15 +94,15 @@ TEST_F(FaceGI, LoopsCoedgesAndVertices) {
     bool firstListed = false;
     for (int i = 0; i < n; ++i) firstListed |= coedges[i] == first;
     EXPECT_TRUE(firstListed);
-    delete[] coedges;
+    mem_Free(coedges);
     gml_CoedgeGI** unique = top->UniqueCoedges(n);
     EXPECT_EQ(n, 4);
-    delete[] unique;
+    mem_Free(unique);
     gml_VertexGI** vertices = top->Vertices(n);
     ASSERT_EQ(n, 4);
     EXPECT_EQ(top->VertexCount(), 4);
     for (int i = 0; i < n; ++i) EXPECT_NEAR(CoordsOf(vertices[i]).Z(), 10.0, kTol);
-    delete[] vertices;
+    mem_Free(vertices);
 }
 
 TEST_F(FaceGI, ConeApexLoop) {
@@ -223,7 +213,7 @@ TEST_F(FaceGI, SharedEdgesAndSurfaces) {
     gml_CoedgeGI** coedges = top->Coedges(n);
     bool onTop = false;
     for (int i = 0; i < n; ++i) onTop |= coedges[i] == shared;
-    delete[] coedges;
+    mem_Free(coedges);
     EXPECT_TRUE(onTop);
     const gml_CoedgeGI* partner = nullptr;
     ASSERT_TRUE(side->CommonEdge(*shared, partner));
@@ -237,7 +227,7 @@ TEST_F(FaceGI, SharedEdgesAndSurfaces) {
     ASSERT_TRUE(top->CommonEdges(*side, count, all));
     EXPECT_EQ(count, 1);
     EXPECT_EQ(all[0], shared);
-    delete[] all;
+    mem_Free(all);
     const gml_CoedgeGI* none = nullptr;
     EXPECT_FALSE(top->CommonEdge(*bottom, none));
     EXPECT_EQ(none, nullptr);
@@ -262,7 +252,8 @@ public:
     bool CommonEdges(const gml_FaceGI& other, int& count, const gml_CoedgeGI**& coedges) const override {
         asked = &other;
         count = 1;
-        coedges = new const gml_CoedgeGI*[1]{answer};
+        coedges = gml_NewArray<const gml_CoedgeGI>(1);
+        coedges[0] = answer;
         return true;
     }
     bool CommonSurface(const gml_FaceGI& other) const override {
@@ -288,7 +279,7 @@ TEST_F(FaceGI, RealFaceHandsPairQuestionsToAVirtualFace) {
     EXPECT_TRUE(top->CommonEdges(virt, count, all));
     ASSERT_EQ(count, 1);
     EXPECT_EQ(all[0], virt.answer);
-    delete[] all;
+    mem_Free(all);
     EXPECT_EQ(virt.asked, top);
 
     virt.asked = nullptr;
@@ -324,6 +315,15 @@ TEST_F(FaceGI, CloneCopiesMeshBoxAndIdsAndRecordsItsOriginal) {
     EXPECT_FALSE(b.IsEmpty());
     EXPECT_NEAR(a.Min().GetDistance(b.Min()) + a.Max().GetDistance(b.Max()), 0.0, 1e-12);
     EXPECT_EQ(gml_GeometricComponent::GetFromBackPointer(CaxEntity(otherTop), false), face);
+    // Rewired: the copy's edge records name the coedges of the face it stands for.
+    const cax_DisplayMesh* mesh = face->GetDisplayMesh();
+    ASSERT_GE(mesh->edgeCount, 1);
+    cax_FACE of = otherTop;
+    cax_ENTITY_LIST coedges{nullptr, 0};
+    cax_Face_GetCoedges(&of, &coedges);
+    for (int i = 0; i < mesh->edgeCount && i < coedges.count; ++i) EXPECT_EQ(mesh->edgeEntities[i], coedges.items[i]) << i;
+    EXPECT_NE(mesh->edgeEntities[0], top->GetDisplayMesh()->edgeEntities[0]);
+    cax_ClearEntityList(&coedges);
     copy.reset();
     face_cell::DeleteBody(other);
 }
@@ -407,8 +407,8 @@ TEST_F(FaceGI, MeasuresAndSurfaceData) {
     EXPECT_NEAR(second[0]->Length(), 0.0, 1e-9) << "a plane has no second derivatives";
     for (int i = 0; i < 2; ++i) delete first[i];
     for (int i = 0; i < 3; ++i) delete second[i];
-    delete[] first;
-    delete[] second;
+    mem_Free(first);
+    mem_Free(second);
 
     cow_List<int> counts{99};
     cls_xo1DArrayList<gsl_Point> points;
@@ -442,7 +442,7 @@ TEST_F(FaceGI, SeamSplits) {
         EXPECT_NE(tube->PointContainment(first[i]), 1) << "the line ends on the face";
         delete first[i];
     }
-    delete[] first;
+    mem_Free(first);
 }
 
 TEST_F(FaceGI, NoInternalLoopFacesOnABlock) {
@@ -480,7 +480,7 @@ TEST_F(FaceGI, InternalLoopFacesOfABoss) {
     EXPECT_EQ(faces[count - 1], cap);
     for (int i = 0; i < count; ++i) EXPECT_TRUE(faces[i] == mantle || faces[i] == cap) << i;
     EXPECT_TRUE(flag) << "written only on the failure path";
-    delete[] faces;
+    mem_Free(faces);
 }
 
 TEST_F(FaceGI, CurvatureMeansOverIsolines) {

@@ -10,28 +10,12 @@
 #include "app/gsl/gsl_Vector.h"
 #include "cax/impl/cax_GslConvert.h"
 #include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_ComponentArray.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_Functions.h"
 #include "gml/impl/gml_VertexGI.h"
 
 namespace {
-
-// The interface objects of the list's entities (those without one left out) as a new array;
-// null when there is none. The list is released.
-template <class T>
-T** ObjectArray(cax_ENTITY_LIST& list, int& count) {
-    count = 0;
-    T** out = list.count > 0 ? new T*[static_cast<std::size_t>(list.count)] : nullptr;
-    for (int i = 0; i < list.count; ++i)
-        if (auto* o = static_cast<T*>(gml_GeometricComponent::GetFromBackPointer(cax_ENTITY{list.items[i]}, false)))
-            out[count++] = o;
-    cax_ClearEntityList(&list);
-    if (count == 0) {
-        delete[] out;
-        out = nullptr;
-    }
-    return out;
-}
 
 // The number of entities a cell list query gives.
 int ListCount(cax_CELL cell, int (*query)(cax_CELL*, cax_ENTITY_LIST*)) {
@@ -129,28 +113,28 @@ gml_FaceGI** gml_CellGI::Faces(int& count) const {
     cax_CELL c = Cell();
     cax_ENTITY_LIST list{nullptr, 0};
     cax_Cell_GetFaces(&c, &list);
-    return ObjectArray<gml_FaceGI>(list, count);
+    return gml_ComponentArray<gml_FaceGI>(list, count);
 }
 
 gml_CoedgeGI** gml_CellGI::Coedges(int& count) const {
     cax_CELL c = Cell();
     cax_ENTITY_LIST list{nullptr, 0};
     cax_Cell_GetCoedges(&c, &list);
-    return ObjectArray<gml_CoedgeGI>(list, count);
+    return gml_ComponentArray<gml_CoedgeGI>(list, count);
 }
 
 gml_CoedgeGI** gml_CellGI::UniqueCoedges(int& count) const {
     cax_CELL c = Cell();
     cax_ENTITY_LIST list{nullptr, 0};
     cax_Cell_GetCoedgesUnique(&c, &list);
-    return ObjectArray<gml_CoedgeGI>(list, count);
+    return gml_ComponentArray<gml_CoedgeGI>(list, count);
 }
 
 gml_VertexGI** gml_CellGI::Vertices(int& count) const {
     cax_CELL c = Cell();
     cax_ENTITY_LIST list{nullptr, 0};
     cax_Cell_GetVertices(&c, &list);
-    return ObjectArray<gml_VertexGI>(list, count);
+    return gml_ComponentArray<gml_VertexGI>(list, count);
 }
 
 int gml_CellGI::FaceCount() const { return ListCount(Cell(), cax_Cell_GetFaces); }

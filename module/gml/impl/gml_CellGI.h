@@ -2,7 +2,8 @@
 // gml_CellGI: the interface object of one kernel 3-D cell (a region of a solid bounded by faces)
 // of a geometric model. Solid meshers, mass properties and picking reach cells through it. Each
 // operation forwards to the cell functions of the flat interface on the cell's handle. Arrays of
-// interface objects are new arrays (new[]) the caller deletes; the objects belong to the model.
+// interface objects are new arrays the caller releases with mem_Free; the objects belong to the
+// model.
 // Virtual-topology cells derive from it.
 
 #include "app/cls/cls_Uid.h"

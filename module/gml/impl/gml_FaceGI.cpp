@@ -27,6 +27,7 @@
 #include "cax/impl/cax_GslConvert.h"
 #include "gml/impl/gml_CellGI.h"
 #include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_ComponentArray.h"
 #include "gml/impl/gml_Functions.h"
 #include "gml/impl/gml_VertexGI.h"
 
@@ -40,27 +41,12 @@ void ApiFailed(int status, const char* operation) {
 
 template <class T>
 T* ObjectOf(ENTITY* entity) {
-    return static_cast<T*>(gml_GeometricComponent::GetFromBackPointer(cax_ENTITY{entity}, false));
+    return dynamic_cast<T*>(gml_GeometricComponent::GetFromBackPointer(cax_ENTITY{entity}, false));
 }
+// An interface object the flat interface handed out (untyped).
 template <class T>
 T* ObjectOf(void* component) {
-    return static_cast<T*>(static_cast<gml_GeometricComponent*>(component));
-}
-
-// The interface objects of the list's entities (those without one left out) as a new array;
-// null when there is none. The list is released.
-template <class T>
-T** ObjectArray(cax_ENTITY_LIST& list, int& count) {
-    count = 0;
-    T** out = list.count > 0 ? new T*[static_cast<std::size_t>(list.count)] : nullptr;
-    for (int i = 0; i < list.count; ++i)
-        if (T* o = ObjectOf<T>(list.items[i])) out[count++] = o;
-    cax_ClearEntityList(&list);
-    if (count == 0) {
-        delete[] out;
-        out = nullptr;
-    }
-    return out;
+    return dynamic_cast<T*>(static_cast<gml_GeometricComponent*>(component));
 }
 
 bool OnInternalLoop(cax_COEDGE coedge) {
@@ -200,21 +186,21 @@ gml_CoedgeGI** gml_FaceGI::Coedges(int& count) const {
     cax_FACE f = Face();
     cax_ENTITY_LIST list{nullptr, 0};
     cax_Face_GetCoedges(&f, &list);
-    return ObjectArray<gml_CoedgeGI>(list, count);
+    return gml_ComponentArray<gml_CoedgeGI>(list, count);
 }
 
 gml_CoedgeGI** gml_FaceGI::UniqueCoedges(int& count) const {
     cax_FACE f = Face();
     cax_ENTITY_LIST list{nullptr, 0};
     cax_Face_GetCoedgesUnique(&f, &list);
-    return ObjectArray<gml_CoedgeGI>(list, count);
+    return gml_ComponentArray<gml_CoedgeGI>(list, count);
 }
 
 gml_VertexGI** gml_FaceGI::Vertices(int& count) const {
     cax_FACE f = Face();
     cax_ENTITY_LIST list{nullptr, 0};
     cax_Face_GetVertices(&f, &list);
-    return ObjectArray<gml_VertexGI>(list, count);
+    return gml_ComponentArray<gml_VertexGI>(list, count);
 }
 
 int gml_FaceGI::CoedgeCount() const {
@@ -313,7 +299,7 @@ gml_FaceGI** gml_FaceGI::FindInternalLoopFaces(int& count, bool& flag) const {
 
     // 6. The interface objects, in that order.
     count = 0;
-    auto** out = new gml_FaceGI*[faces.empty() ? 1 : faces.size()];
+    gml_FaceGI** out = gml_NewArray<gml_FaceGI>(static_cast<int>(faces.size()));
     for (FACE* g : faces)
         if (gml_FaceGI* o = ObjectOf<gml_FaceGI>(CaxEntity(cax_FACE{g}).entity)) out[count++] = o;
     return out;
@@ -467,7 +453,7 @@ bool gml_FaceGI::CommonEdge(const gml_FaceGI& other, const gml_CoedgeGI*& coedge
     const gml_CoedgeGI** all = nullptr;
     if (!CommonEdges(other, count, all)) return false;
     coedge = all[0];
-    delete[] all;
+    mem_Free(all);
     return true;
 }
 
@@ -480,7 +466,7 @@ bool gml_FaceGI::CommonEdges(const gml_FaceGI& other, int& count, const gml_Coed
     cax_Face_InBetween(&a, &b, &between, &any);
     if (!any || between.count <= 0) return false;
     count = between.count;
-    coedges = new const gml_CoedgeGI*[static_cast<std::size_t>(count)];
+    coedges = gml_NewArray<const gml_CoedgeGI>(count);
     for (int i = 0; i < count; ++i) coedges[i] = between.items[i] ? ObjectOf<gml_CoedgeGI>(between.items[i]) : nullptr;
     mem_Free(between.items);
     return true;
@@ -594,10 +580,10 @@ bool gml_FaceGI::EvaluateDerivs(gsl_Vector**& first, gsl_Vector**& second, bool 
     const int status = cax_Surface_EvalSurfDerivs(&f, d1, d2, wantSecond ? 1 : 0, u, v);
     ApiFailed(status, "EvaluateDerivs");
     if (status != 0) return false;
-    first = new gsl_Vector*[2];
+    first = gml_NewArray<gsl_Vector>(2);
     for (int i = 0; i < 2; ++i) first[i] = new gsl_Vector(CaxToGsl(d1[i]));
     if (wantSecond) {
-        second = new gsl_Vector*[3];
+        second = gml_NewArray<gsl_Vector>(3);
         for (int i = 0; i < 3; ++i) second[i] = new gsl_Vector(CaxToGsl(d2[i]));
     }
     return true;
@@ -738,7 +724,7 @@ int gml_FaceGI::GetBestSeamSplits(gsl_Point**& first, gsl_Point**& second) const
     ApiFailed(cax_Face_FindBestSeamSplits_CONST(&f, &box, &va, &vb, &n), "GetBestSeamSplits");
     // Takes the two points of one line (each freed here) into a new array of new points.
     auto take = [](void* pts[2]) {
-        auto** out = new gsl_Point*[2];
+        gsl_Point** out = gml_NewArray<gsl_Point>(2);
         for (int i = 0; i < 2; ++i) {
             const auto* q = static_cast<const cax_Point*>(pts[i]);
             out[i] = q ? new gsl_Point(q->x, q->y, q->z) : nullptr;

@@ -6,8 +6,9 @@
 //
 // Queries throw nothing on kernel errors: they answer what the call left (the values set before
 // it); with debug flag 814 above 0 the failure of some of them is printed as
-// "gml_FaceGI::<operation> - API Failed". Arrays of interface objects are new arrays (new[]) the
-// caller deletes; the objects belong to the model. Loops are numbered from 1.
+// "gml_FaceGI::<operation> - API Failed". Arrays returned are new arrays of pointers
+// (gml_ComponentArray.h) that the caller releases with mem_Free; interface objects belong to the
+// model, new points and vectors to the caller (delete). Loops are numbered from 1.
 
 #include <iosfwd>
 
@@ -107,7 +108,7 @@ public:
     // The first coedge of this face between it and the other face. A real face hands the call
     // to a virtual other face, as CommonEdges and CommonSurface do.
     virtual bool CommonEdge(const gml_FaceGI& other, const gml_CoedgeGI*& coedge) const;
-    // Every such coedge: count and a new array the caller frees with delete[]; false for none.
+    // Every such coedge: count and a new array; false for none.
     virtual bool CommonEdges(const gml_FaceGI& other, int& count, const gml_CoedgeGI**& coedges) const;
     virtual bool CommonSurface(const gml_FaceGI& other) const;
 
@@ -127,7 +128,7 @@ public:
     // Means of the principal curvatures over the isoline points; returns their product.
     virtual double MeanPrincipalCurvatures(double& k1, double& k2) const;
     // first: a new array of two new vectors (by u, by v); with wantSecond second: a new array of
-    // three (uu, uv, vv). The caller deletes vectors and arrays. False (nothing made) on error.
+    // three (uu, uv, vv). False (nothing made) on error.
     virtual bool EvaluateDerivs(gsl_Vector**& first, gsl_Vector**& second, bool wantSecond, double u,
                                 double v) const;
     // Throws gml_NotFoundException where the surface has no normal (a singular point).
