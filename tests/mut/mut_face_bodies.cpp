@@ -11,8 +11,28 @@ namespace mut_test {
 
 namespace {
 
+EDGE* SplineEdge(const Piece& p) {
+    std::vector<SPAposition> pts{SPAposition(p.fromX, p.fromY, 0)};
+    for (const auto& q : p.through) pts.emplace_back(q.first, q.second, 0);
+    pts.emplace_back(p.toX, p.toY, 0);
+    const int n = static_cast<int>(pts.size());
+    bs3_curve bs = nullptr;
+    if (p.polyline) {
+        std::vector<double> knots{0.0};
+        for (int i = 0; i < n; ++i) knots.push_back(i);
+        knots.push_back(n - 1);
+        bs = bs3_curve_from_ctrlpts(1, FALSE, FALSE, FALSE, n, pts.data(), nullptr, 1e-9,
+                                    static_cast<int>(knots.size()), knots.data(), 1e-9);
+    } else {
+        bs = bs3_curve_interp(n, pts.data());
+    }
+    EDGE* e = nullptr;
+    return bs && api_mk_ed_bs3_curve(bs, e).ok() ? e : nullptr;
+}
+
 EDGE* MakeEdge(const Piece& p) {
     EDGE* e = nullptr;
+    if (!p.through.empty()) return SplineEdge(p);
     if (!p.arc) return api_mk_ed_line(SPAposition(p.fromX, p.fromY, 0), SPAposition(p.toX, p.toY, 0), e).ok() ? e : nullptr;
     const double a0 = std::atan2(p.fromY - p.centreY, p.fromX - p.centreX);
     const double a1 = std::atan2(p.toY - p.centreY, p.toX - p.centreX);
@@ -43,6 +63,15 @@ void Start() {
         return true;
     }();
     (void)registered;
+}
+
+Piece Arc(double fromX, double fromY, double toX, double toY, double centreX, double centreY, bool clockwise) {
+    Piece p{fromX, fromY, toX, toY};
+    p.arc = true;
+    p.centreX = centreX;
+    p.centreY = centreY;
+    p.clockwise = clockwise;
+    return p;
 }
 
 std::vector<Piece> Polygon(const std::vector<std::pair<double, double>>& corners) {

@@ -17,8 +17,13 @@ struct Piece {
     bool arc = false;
     double centreX = 0, centreY = 0;
     bool clockwise = false;
+    // Otherwise, when not empty: a spline from `from` through these points to `to`, of degree 1
+    // (a polyline) with `polyline`, else a cubic.
+    std::vector<std::pair<double, double>> through = {};
+    bool polyline = false;
 };
 
+Piece Arc(double fromX, double fromY, double toX, double toY, double centreX, double centreY, bool clockwise = false);
 std::vector<Piece> Polygon(const std::vector<std::pair<double, double>>& corners);
 
 // Starts the modeller with the attribute classes registered (once).

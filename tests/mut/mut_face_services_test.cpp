@@ -4,12 +4,15 @@
 #include <cmath>
 #include <functional>
 #include <numbers>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/atr/atr_String.h"
 #include "app/gsl/gsl_Point.h"
 #include "app/mem/mem_Alloc.h"
+#include "app/pnt/pnt_DebugPrint.h"
+#include "app/typ/typ_DebugFlags.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_CoedgeList.h"
 #include "gml/impl/gml_FaceCorners.h"
@@ -30,7 +33,7 @@ constexpr double kPi = std::numbers::pi;
 
 std::vector<Piece> Rectangle() { return Polygon({{0, 0}, {4, 0}, {4, 2}, {0, 2}}); }
 std::vector<Piece> QuarterDisc() {
-    return {{0, 0, 3, 0}, {3, 0, 0, 3, true, 0, 0}, {0, 3, 0, 0}};
+    return {Piece{0, 0, 3, 0}, Arc(3, 0, 0, 3, 0, 0), Piece{0, 3, 0, 0}};
 }
 std::vector<Piece> LShape() { return Polygon({{0, 0}, {4, 0}, {4, 2}, {2, 2}, {2, 4}, {0, 4}}); }
 std::vector<Piece> TShape() { return Polygon({{2, 0}, {4, 0}, {4, 3}, {6, 3}, {6, 5}, {0, 5}, {0, 3}, {2, 3}}); }
@@ -39,8 +42,8 @@ std::vector<Piece> Pentagon() {
     return Polygon({{0, 0}, {4, 0}, {4.348622970991, 3.984778792367}, {0.409391958942, 4.679371503035},
                     {-0.769405205653, 0.280040592947}});
 }
-std::vector<Piece> Disc() { return {{1, 0, 1, 0, true, 0, 0}}; }
-std::vector<Piece> HalfDisc() { return {{-2, 0, 2, 0}, {2, 0, -2, 0, true, 0, 0}}; }
+std::vector<Piece> Disc() { return {Arc(1, 0, 1, 0, 0, 0)}; }
+std::vector<Piece> HalfDisc() { return {Piece{-2, 0, 2, 0}, Arc(2, 0, -2, 0, 0, 0)}; }
 // A square whose top side is dented in at its middle: 4 corners of 80 degrees and one of 200.
 std::vector<Piece> DentedSquare() {
     const double h = 2 * std::tan(10 * kPi / 180);
@@ -48,7 +51,7 @@ std::vector<Piece> DentedSquare() {
 }
 // The square [0, 10]^2 with its corner at (10, 10) cut by a concave quarter circle of radius 3.
 std::vector<Piece> Fillet() {
-    return {{0, 0, 10, 0}, {10, 0, 10, 7}, {10, 7, 7, 10, true, 10, 10, true}, {7, 10, 0, 10}, {0, 10, 0, 0}};
+    return {Piece{0, 0, 10, 0}, Piece{10, 0, 10, 7}, Arc(10, 7, 7, 10, 10, 10, true), Piece{7, 10, 0, 10}, Piece{0, 10, 0, 0}};
 }
 std::vector<Piece> SplitSquare() { return Polygon({{0, 0}, {2, 0}, {4, 0}, {4, 4}, {0, 4}}); }
 
@@ -304,11 +307,11 @@ TEST(MutMappability, FitnessForMapping) {
 
     // Bottom and top bulge outwards by 50 degrees each.
     const double r = 2 / std::sin(25 * kPi / 180), h = r * std::cos(25 * kPi / 180);
-    PlanarFace bulging({{0, 0, 4, 0, true, 2, h}, {4, 0, 4, 4}, {4, 4, 0, 4, true, 2, 4 - h}, {0, 4, 0, 0}});
+    PlanarFace bulging({Arc(0, 0, 4, 0, 2, h), Piece{4, 0, 4, 4}, Arc(4, 4, 0, 4, 2, 4 - h), Piece{0, 4, 0, 0}});
     ASSERT_NE(bulging.Face(), nullptr);
     EXPECT_FALSE(mut_GeomAppropAsMappable(bulging.Face(), false));
     // One bulge alone is within the pair's allowance.
-    PlanarFace oneBulge({{0, 0, 4, 0, true, 2, h}, {4, 0, 4, 4}, {4, 4, 0, 4}, {0, 4, 0, 0}});
+    PlanarFace oneBulge({Arc(0, 0, 4, 0, 2, h), Piece{4, 0, 4, 4}, Piece{4, 4, 0, 4}, Piece{0, 4, 0, 0}});
     EXPECT_TRUE(mut_GeomAppropAsMappable(oneBulge.Face(), false));
 
     PlanarFace plate(PlateWithHole());
@@ -348,7 +351,7 @@ TEST(MutQuadCorners, SplitSideStaysOneSide) {
 }
 
 TEST(MutQuadCorners, SidesOnOneCurve) {
-    PlanarFace disc({{1, 0, -1, 0, true, 0, 0}, {-1, 0, 1, 0, true, 0, 0}});
+    PlanarFace disc({Arc(1, 0, -1, 0, 0, 0), Arc(-1, 0, 1, 0, 0, 0)});
     ASSERT_NE(disc.Face(), nullptr);
     int count = 0;
     gml_CoedgeList** sides = mut_GetFaceSidesSameCurve(disc.Face(), count);
@@ -390,4 +393,53 @@ TEST(MutQuadCorners, ExceptionTexts) {
     EXPECT_EQ(loops[0]->Size(), holed->LoopCoedgeCount(1));
     EXPECT_EQ(loops[1]->Size(), holed->LoopCoedgeCount(2));
     mut_DeleteSides(loops, 2);
+}
+
+TEST(MutEdgeTurning, SplinesOnAPlane) {
+    // A cubic through points of a half circle below the x axis, closed by the diameter: it turns
+    // about 180 degrees, towards the material.
+    std::vector<std::pair<double, double>> through;
+    for (int i = 1; i < 12; ++i) through.emplace_back(-2 * std::cos(i * kPi / 12), -2 * std::sin(i * kPi / 12));
+    Piece curved{-2, 0, 2, 0};
+    curved.through = through;
+    PlanarFace bowl({curved, Piece{2, 0, -2, 0}});
+    ASSERT_NE(bowl.Face(), nullptr);
+    const gml_CoedgeGI* curve = bowl.CoedgeFrom(-2, 0, 2, 0);
+    ASSERT_NE(curve, nullptr);
+    ASSERT_EQ(curve->Type(), 3);
+    bool concave = true, reliable = false;
+    EXPECT_NEAR(mut_GetEdgeSubtendAng(*curve, *bowl.Face(), false, concave, reliable), 180.0, 5.0);
+    EXPECT_FALSE(concave);
+    EXPECT_TRUE(reliable);
+}
+
+TEST(MutEdgeTurning, TooWavyASplineIsReported) {
+    // A polyline spline of 300 teeth along the bottom of a rectangle.
+    std::vector<std::pair<double, double>> teeth;
+    for (int i = 1; i < 600; ++i) teeth.emplace_back(i * 0.05, i % 2 ? -0.1 : 0.0);
+    Piece bottom{0, 0, 30, 0};
+    bottom.through = teeth;
+    bottom.polyline = true;
+    PlanarFace wavy({bottom, Piece{30, 0, 30, 5}, Piece{30, 5, 0, 5}, Piece{0, 5, 0, 0}});
+    ASSERT_NE(wavy.Face(), nullptr);
+    const gml_CoedgeGI* curve = wavy.CoedgeFrom(0, 0, 30, 0);
+    ASSERT_NE(curve, nullptr);
+    ASSERT_EQ(curve->Type(), 3);
+    const std::string warning =
+        "*** Warning: Curve is too wavy.\n*** Cannot compute subtended angle\n*** Mesh of low quality may be generated\n";
+    for (int level : {1, 2}) {
+        SCOPED_TRACE(level);
+        typ_DebugFlags::SetDebugFlags(801, level);
+        std::ostringstream out;
+        auto* old = pnt_debugPrint.rdbuf(out.rdbuf());
+        bool concave = false, reliable = true;
+        const double angle = mut_GetEdgeSubtendAng(*curve, *wavy.Face(), false, concave, reliable);
+        pnt_debugPrint.rdbuf(old);
+        typ_DebugFlags::SetDebugFlags(801, 0);
+        EXPECT_EQ(out.str().find(warning) != std::string::npos, level >= 2) << out.str();
+        EXPECT_GT(angle, 360.0);
+        // Straight pieces have no curvature: they count as convex, never concave.
+        EXPECT_FALSE(concave);
+        EXPECT_TRUE(reliable);
+    }
 }
