@@ -1,6 +1,7 @@
 // Corners, sides, vertex classes, surface kinds, edge turning and mapping fitness of faces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -23,6 +24,8 @@
 #include "mut/impl/mut_GeoServices.h"
 #include "mut/impl/mut_MesException.h"
 #include "mut/impl/mut_MesherServices.h"
+#include "acm/impl/acm_caxMeshProps.h"
+#include "cax/impl/cax_Enums.h"
 #include "mut_face_fixture.h"
 
 using namespace mut_test;
@@ -442,4 +445,50 @@ TEST(MutEdgeTurning, TooWavyASplineIsReported) {
         EXPECT_FALSE(concave);
         EXPECT_TRUE(reliable);
     }
+}
+
+TEST(MutQuadCorners, CornersOfSubdivisionQuads) {
+    // A quadrilateral as mid-point subdivision leaves it at the corner (0, 0) of a side with a
+    // straight joint at (1, 0): its boundary pieces and their vertices derive from the source
+    // face; the radial edges (2, 0) - (2, 2) - (0, 2) and the centre (2, 2) are new.
+    PlanarFace source(Rectangle());
+    PlanarFace quad(Polygon({{0, 0}, {1, 0}, {2, 0}, {2, 2}, {0, 2}}));
+    ASSERT_TRUE(source.Face() && quad.Face());
+    auto derive = [&](const gml_GeometricComponent* c, const gml_GeometricComponent* from) {
+        const_cast<gml_GeometricComponent*>(c)->SetOriginalGC(const_cast<gml_GeometricComponent*>(from), false);
+    };
+    const gml_VertexGI* s0 = source.VertexAt(0, 0);
+    const gml_VertexGI* s1 = source.VertexAt(4, 0);
+    const gml_VertexGI* s2 = source.VertexAt(4, 2);
+    ASSERT_TRUE(s0 && s1 && s2);
+    derive(quad.CoedgeFrom(0, 0, 1, 0), source.Face()->LoopFirstCoedge(1));
+    derive(quad.CoedgeFrom(1, 0, 2, 0), source.Face()->LoopFirstCoedge(1));
+    derive(quad.CoedgeFrom(0, 2, 0, 0), source.Face()->LoopFirstCoedge(1));
+    derive(quad.VertexAt(0, 0), s0);
+    derive(quad.VertexAt(1, 0), s1);
+    derive(quad.VertexAt(2, 0), s2);
+    derive(quad.VertexAt(0, 2), s2);
+
+    const gml_VertexGI* got[4] = {};
+    mut_GetMPSQuadVertices(*quad.Face(), got);
+    // From the side's mid-point, the centre, the next mid-point and the sharpest vertex after.
+    ExpectSame(Points(got, 4), {gsl_Point(2, 0, 0), gsl_Point(2, 2, 0), gsl_Point(0, 2, 0), gsl_Point(0, 0, 0)});
+    gml_CoedgeList** sides = mut_GetMPSQuadSides(*quad.Face());
+    const int sizes[4] = {sides[0]->Size(), sides[1]->Size(), sides[2]->Size(), sides[3]->Size()};
+    mut_DeleteSides(sides, 4);
+    EXPECT_EQ(sizes[0] + sizes[1] + sizes[2] + sizes[3], 5);
+    EXPECT_EQ(std::max({sizes[0], sizes[1], sizes[2], sizes[3]}), 2);   // the joint's side
+
+    // With a map-region control on the source face, the fourth corner is the vertex derived from
+    // one of its corners, here the joint.
+    derive(quad.Face(), source.Face());
+    ENTITY* mapped[1] = {s1->CaxRepresentation().entity};
+    cax_ENTITY_LIST list{mapped, 1};
+    int ids[1] = {3};
+    cax_IntArray featureIds{1, ids};
+    cax_ENTITY face = source.Face()->CaxRepresentation();
+    cax_MapRegionPropFirstCreation(&face, &featureIds, SPLIT_COPY, MERGE_EXPAND, PROPERTY_MAPRGN, 0, &list);
+    ASSERT_TRUE(gml_GcHasAMapRegionProp(source.Face()));
+    mut_GetMPSQuadVertices(*quad.Face(), got);
+    EXPECT_LT(At(got[3]).GetDistance(gsl_Point(1, 0, 0)), 1e-6);
 }
