@@ -172,12 +172,18 @@ public:
     }
 
 private:
+    // Far apart values (a third of the range or more) are joined across the seam: the sum of
+    // their distances to their nearer bounds, positive from the upper half of the range. The
+    // way across is taken only when it is the shorter one: between a third and a half of the
+    // period it is the longer way round, and an iso-line over half the period would otherwise
+    // seem to turn back on itself.
     static double Across(double a, double b, bool periodic, double lo, double hi) {
         const double d = b - a;
         if (!periodic || 3 * std::fabs(d) < hi - lo) return d;
         const double da = std::min(a - lo, hi - a);
         const double db = std::min(b - lo, hi - b);
-        return a > 0.5 * (lo + hi) ? da + db : -(da + db);
+        const double across = a > 0.5 * (lo + hi) ? da + db : -(da + db);
+        return std::fabs(across) < std::fabs(d) ? across : d;
     }
 
     const gml_CoedgeGI& m_Coedge;
