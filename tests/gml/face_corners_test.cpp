@@ -14,6 +14,8 @@
 #include "coedge_fixture.h"
 #include "gml/impl/gml_FaceCorners.h"
 #include "gml/impl/gml_Functions.h"
+#include "mut/impl/mut_EdgeTurning.h"
+#include "mut/impl/mut_MesherServices.h"
 
 namespace {
 
@@ -120,4 +122,17 @@ TEST_F(FaceCorners, FourCornersOfABlockFaceAndMapRegionCorners) {
     EXPECT_EQ(mapped[0], first->StartVertex());
     EXPECT_EQ(mapped[1], first->Next()->EndVertex());
     mem_Free(mapped);
+}
+
+TEST_F(FaceCorners, SeamedFaceIsNotFitForMapping) {
+    // The seam's two coedges lie in the face's one loop.
+    Components sheet(coedge_test::SeamedSheet());
+    ASSERT_EQ(sheet.Faces().size(), 1u);
+    const gml_FaceGI* face = sheet.Faces()[0];
+    ASSERT_EQ(face->LoopCount(), 1);
+    ASSERT_EQ(face->LoopCoedgeCount(1), 4);
+    EXPECT_FALSE(mut_FaceAppropAsMappable(face, false));
+    // Circles on a cylinder and the straight seam do not turn.
+    const gml_CoedgeGI* c = face->LoopFirstCoedge(1);
+    for (int k = 0; k < 4; ++k, c = c->Next()) EXPECT_EQ(mut_GetEdgeSubtendAng(*c, *face, false), 0.0) << k;
 }

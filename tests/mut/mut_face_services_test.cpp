@@ -492,3 +492,26 @@ TEST(MutQuadCorners, CornersOfSubdivisionQuads) {
     mut_GetMPSQuadVertices(*quad.Face(), got);
     EXPECT_LT(At(got[3]).GetDistance(gsl_Point(1, 0, 0)), 1e-6);
 }
+
+TEST(MutEdgeTurning, IsoCurvesOfCurvedFaces) {
+    // Circles on a torus patch run straight in its parameter space, also those over half its
+    // period (joined the short way, not across the seam); circles on a sphere count 0.
+    for (int which : {4, 7}) {
+        SCOPED_TRACE(which);
+        PlanarFace f(SurfaceFace(which));
+        ASSERT_NE(f.Face(), nullptr);
+        const gml_FaceGI& face = *f.Face();
+        int measured = 0;
+        for (int loop = 1; loop <= face.LoopCount(); ++loop) {
+            const gml_CoedgeGI* c = face.LoopFirstCoedge(loop);
+            for (int k = 0; c && k < face.LoopCoedgeCount(loop); ++k, c = c->Next()) {
+                bool concave = false, reliable = false;
+                const double angle = mut_GetEdgeSubtendAng(*c, face, false, concave, reliable);
+                EXPECT_LT(angle, 5.0) << "coedge " << k << " of kind " << c->Type();
+                EXPECT_TRUE(reliable);
+                ++measured;
+            }
+        }
+        EXPECT_GE(measured, 3);
+    }
+}
