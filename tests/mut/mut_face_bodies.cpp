@@ -115,7 +115,15 @@ BODY* SurfaceFace(int which) {
         case 5: api_make_trface(o, z, 1, 2, SPAposition(3, 0, 0), 0, pi / 2, 0, pi, f); break;
         case 6: api_make_trface(o, z, 2, 2, SPAposition(4, 0, 0), 0, pi / 2, 0, pi, f); break;
         case 7: api_make_spface(o, 2, SPAunit_vector(1, 0, 0), z, -1, 1, 0, pi, f); break;
-        default: api_face_plane(o, 2, 2, nullptr, f); break;
+        case 8: api_face_plane(o, 2, 2, nullptr, f); break;
+        default: {
+            // A filling surface over a wire that does not lie in a plane.
+            const SPAposition pts[5] = {{0, 0, 0}, {4, 0, 1}, {4, 4, 0}, {0, 4, 1}, {0, 0, 0}};
+            BODY* wire = nullptr;
+            ENTITY_LIST faces;
+            if (!api_make_wire(nullptr, 5, pts, wire).ok() || !api_cover_wires(wire, nullptr, faces).ok()) return nullptr;
+            return Settled(wire);
+        }
     }
     return InBody(f);
 }

@@ -31,7 +31,8 @@ void Start();
 // A planar sheet face bounded by the pieces, in a body of its own; null when the kernel refused.
 BODY* BoundaryBody(const std::vector<Piece>& boundary);
 // A face of the surface kind in a body of its own: 0 cylinder, 1 circular cone, 2 elliptic
-// cylinder, 3 elliptic cone, 4 torus (radii 3, 1), 5 torus (1, 2), 6 torus (2, 2), 7 sphere, 8 plane.
+// cylinder, 3 elliptic cone, 4 torus (radii 3, 1), 5 torus (1, 2), 6 torus (2, 2), 7 sphere, 8 plane,
+// 9 a filling (spline) surface over four points not in a plane.
 BODY* SurfaceFace(int which);
 BODY* Block();           // [0, 10]^3
 BODY* PlateWithHole();   // [-5, 5]^2 x [-1, 1] with a hole of radius 2 along z

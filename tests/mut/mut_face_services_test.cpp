@@ -228,8 +228,8 @@ TEST(MutGeoServices, PlaneAngleOfThreePoints) {
 }
 
 TEST(MutGeoServices, ExplicitSurfaceTypes) {
-    const int expected[] = {1, 0, 2, 3, 4, 5, 7, -1, -1};   // -1: throws
-    for (int which = 0; which < 9; ++which) {
+    const int expected[] = {1, 0, 2, 3, 4, 5, 7, -1, -1, 8};   // -1: throws
+    for (int which = 0; which < 10; ++which) {
         SCOPED_TRACE(which);
         PlanarFace f(SurfaceFace(which));
         ASSERT_NE(f.Face(), nullptr);
@@ -331,6 +331,16 @@ TEST(MutMappability, FitnessForMapping) {
     EXPECT_TRUE(mut_QuadMappable(*rect.Face(), &corners, true, true, true, 30, 10, 90, false));
     ASSERT_NE(corners, nullptr);
     mem_Free(corners);
+
+    // The fillet: by vertex class its five right angles are one corner too many; by the face's
+    // first four corners it is mappable with limit 120, and not with 60 when the geometry is
+    // checked (the cut turns 90 degrees away from the material).
+    PlanarFace fillet(Fillet());
+    EXPECT_FALSE(mut_QuadMappable(*fillet.Face(), &corners, false, true, false, 30, 10, 120, false));
+    EXPECT_TRUE(mut_QuadMappable(*fillet.Face(), &corners, true, false, false, 30, 10, 120, false));
+    ASSERT_NE(corners, nullptr);
+    mem_Free(corners);
+    EXPECT_FALSE(mut_QuadMappable(*fillet.Face(), &corners, true, false, false, 30, 10, 60, false));
 }
 
 TEST(MutQuadCorners, SplitSideStaysOneSide) {
