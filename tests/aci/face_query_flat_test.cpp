@@ -202,4 +202,32 @@ TEST_F(FaceQueryFlat, ContainmentAndFootOnAPlanarFace) {
     api_del_entity(box);
 }
 
+TEST_F(FaceQueryFlat, PrincipalCurvaturesWithDirectionsOnACylinder) {
+    BODY* cyl = kernel_fixtures::make_cylinder(2, 5);
+    FACE* side = kernel_fixtures::first_face_of_type(cyl, CONE_TYPE);
+    ASSERT_NE(side, nullptr);
+    cax_FACE h{side};
+    double u = 0, v = 0;
+    cax_Point p{2, 0, 2.5};
+    ASSERT_EQ(cax_Face_EvalParams(&h, &u, &v, &p), 0);
+    double k1 = 9, k2 = 9;
+    cax_Vector d1{0, 0, 0}, d2{0, 0, 0};
+    ASSERT_EQ(cax_Face_EvalPrincipalCurvatureVectors(&h, &k1, &k2, u, v, &d1, &d2), 0);
+    // One direction along the axis with curvature 0, the other round it with 1/2 (signed).
+    const cax_Vector& axial = std::fabs(k1) < 1e-9 ? d1 : d2;
+    const cax_Vector& round = std::fabs(k1) < 1e-9 ? d2 : d1;
+    EXPECT_NEAR(std::fabs(k1) + std::fabs(k2), 0.5, 1e-9);
+    EXPECT_NEAR(std::fabs(axial.z), 1.0, 1e-9);
+    EXPECT_NEAR(std::fabs(round.y), 1.0, 1e-9) << "tangent to the circle at (2, 0)";
+    double period = 0;
+    int periodic = 0;
+    ASSERT_EQ(cax_Face_IsParamPeriodicU(&h, &period, &periodic), 0);
+    int periodicV = 0;
+    double periodV = 0;
+    ASSERT_EQ(cax_Face_IsParamPeriodicV(&h, &periodV, &periodicV), 0);
+    EXPECT_EQ(periodic + periodicV, 1);
+    EXPECT_NEAR(period + periodV, 2 * M_PI, 1e-9);
+    api_del_entity(cyl);
+}
+
 }  // namespace

@@ -93,6 +93,14 @@ cax_BODY PlateWithBossBody() {
     return WithCells(plate);
 }
 
+cax_BODY SquareSheetBody() {
+    Start();
+    FACE* f = kernel_fixtures::polygon_face({SPAposition(0, 0, 0), SPAposition(10, 0, 0), SPAposition(10, 10, 0),
+                                             SPAposition(0, 10, 0)});
+    BODY* b = f ? get_owning_body(f) : nullptr;
+    return cax_BODY{b};
+}
+
 cax_FACE TopFaceOf(cax_BODY body) {
     return cax_FACE{body.body ? kernel_fixtures::planar_face_with_normal(body.body, SPAunit_vector(0, 0, 1)) : nullptr};
 }

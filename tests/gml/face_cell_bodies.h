@@ -30,6 +30,8 @@ cax_BODY RevolvedArcBody();
 // The plate [-5, 5] x [-5, 5] x [-1, 1] with a round boss of radius 2 on it up to z = 3: the
 // plate's top face has the boss's foot as its hole loop.
 cax_BODY PlateWithBossBody();
+// A body of one square face, [0, 10]^2 at z = 0, whose edges are all free.
+cax_BODY SquareSheetBody();
 cax_FACE TopFaceOf(cax_BODY body);
 cax_CELL FirstCellOf(cax_BODY body);
 void DeleteBody(cax_BODY body);

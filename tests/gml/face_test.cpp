@@ -42,6 +42,14 @@ protected:
     }
     void TearDown() override { typ_DebugFlags::SetDebugFlags(814, 0); }
 
+    // The cone's mantle (the model is kept in `cone`).
+    gml_FaceGI* ConeMantle() {
+        cone = face_cell::Cone();
+        return cone ? face_cell::FaceOfType(*cone, 2) : nullptr;
+    }
+
+    std::unique_ptr<gml_GeometricModel> cone;
+
     std::unique_ptr<gml_GeometricModel> block;
     gml_FaceGI* top = nullptr;
     gml_FaceGI* side = nullptr;
@@ -106,9 +114,7 @@ TEST_F(FaceGI, LoopsCoedgesAndVertices) {
 }
 
 TEST_F(FaceGI, ConeApexLoop) {
-    auto cone = face_cell::Cone();
-    ASSERT_TRUE(cone);
-    gml_FaceGI* mantle = face_cell::FaceOfType(*cone, 2);
+    gml_FaceGI* mantle = ConeMantle();
     ASSERT_NE(mantle, nullptr);
     ASSERT_EQ(mantle->LoopCount(), 2);
     int apexLoop = 0;
@@ -130,9 +136,7 @@ TEST_F(FaceGI, ConeApexLoop) {
 }
 
 TEST_F(FaceGI, NormalAtTheConeApex) {
-    auto cone = face_cell::Cone();
-    ASSERT_TRUE(cone);
-    gml_FaceGI* mantle = face_cell::FaceOfType(*cone, 2);
+    gml_FaceGI* mantle = ConeMantle();
     ASSERT_NE(mantle, nullptr);
     EXPECT_TRUE(mantle->HasSingularity());
     gsl_Point uv;
@@ -155,9 +159,8 @@ TEST_F(FaceGI, NormalAtTheConeApex) {
 }
 
 TEST_F(FaceGI, ProjectOntoExtrapolatedSurface) {
-    auto cone = face_cell::Cone();
-    ASSERT_TRUE(cone);
-    gml_FaceGI* mantle = face_cell::FaceOfType(*cone, 2);
+    gml_FaceGI* mantle = ConeMantle();
+    ASSERT_NE(mantle, nullptr);
     // Along the normal of its foot: the foot itself.
     const gsl_Point foot(1, 0, 2);
     const gsl_Vector n(4 / std::sqrt(20.0), 0, 2 / std::sqrt(20.0));
@@ -369,13 +372,16 @@ TEST_F(FaceGI, MeasuresAndSurfaceData) {
     const gsl_Point inside = top->GetArbitraryPointIn();
     EXPECT_NE(top->PointContainment(&inside), 1);
 
-    auto cone = face_cell::Cone();
-    gml_FaceGI* mantle = face_cell::FaceOfType(*cone, 2);
+    gml_FaceGI* mantle = ConeMantle();
     ASSERT_NE(mantle, nullptr);
     double period = 0;
     EXPECT_TRUE(mantle->ParamPeriodU(period) || mantle->ParamPeriodV(period));
     EXPECT_NEAR(period, 2 * M_PI, 1e-9);
     EXPECT_TRUE(mantle->ClosedInU() || mantle->ClosedInV());
+    EXPECT_NE(mantle->HasUSeam(), mantle->HasVSeam()) << "a seam in one direction";
+    EXPECT_FALSE(top->HasUSeam() || top->HasVSeam());
+    EXPECT_FALSE(top->HasSingularity());
+    EXPECT_EQ(top->GetSplineSurfType(), 0);
     gsl_Point apex;
     gsl_Vector axis, major;
     double ratio = 0, sine = 0, cosine = 0;
@@ -445,10 +451,21 @@ TEST_F(FaceGI, SeamSplits) {
     mem_Free(first);
 }
 
-TEST_F(FaceGI, NoInternalLoopFacesOnABlock) {
+TEST_F(FaceGI, NoInternalLoopFacesOnABlockOrASheet) {
     int count = 5;
     bool flag = true;
     EXPECT_EQ(top->FindInternalLoopFaces(count, flag), nullptr);
+    EXPECT_EQ(count, 0);
+    EXPECT_FALSE(flag);
+
+    // A sheet face whose edges are all free: no neighbour to search.
+    auto sheet = face_cell::ModelOf(face_cell::SquareSheetBody());
+    ASSERT_TRUE(sheet);
+    gml_FaceGI* square = sheet->GetFace(1);
+    ASSERT_NE(square, nullptr);
+    count = 5;
+    flag = true;
+    EXPECT_EQ(square->FindInternalLoopFaces(count, flag), nullptr);
     EXPECT_EQ(count, 0);
     EXPECT_FALSE(flag);
 }
@@ -524,6 +541,21 @@ TEST_F(FaceGI, ClearanceAndClash) {
     EXPECT_EQ(clash, 0) << "apart";
     ASSERT_TRUE(top->Clash(*side, clash));
     EXPECT_EQ(clash, 1) << "touching along an edge";
+}
+
+TEST_F(FaceGI, ParameterRangesBeforeTheFirstFaceting) {
+    // Without a box of its own the face takes its ranges within the kernel's box of the face.
+    ASSERT_TRUE(top->GetBBox().IsEmpty());
+    double before[4] = {0, 0, 0, 0}, after[4] = {0, 0, 0, 0};
+    top->ParameterRangeUV(before[0], before[1], before[2], before[3]);
+    ASSERT_TRUE(top->ComputeBBox());
+    top->ParameterRangeUV(after[0], after[1], after[2], after[3]);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(before[i], after[i], 1e-9) << i;
+    EXPECT_NEAR(std::fabs(after[1] - after[0]), 10.0, 1e-6);
+    EXPECT_NEAR(std::fabs(after[3] - after[2]), 10.0, 1e-6);
+    double s[4] = {0, 0, 0, 0};
+    top->SurfParamRange(s[0], s[1], s[2], s[3]);
+    EXPECT_NEAR(std::fabs(s[1] - s[0]), 10.0, 1e-6) << "a plane's range within the face";
 }
 
 }  // namespace

@@ -492,6 +492,30 @@ TEST_F(GmlModel, FaceConstructorBuildsTheQuadsOfAMidPointSubdivision) {
     EXPECT_EQ(none->GetFace(1), nullptr);
 }
 
+TEST_F(GmlModel, SetBodyAndBBoxReplacesTheBodyAndItsComponents) {
+    Model m(BlockModel());
+    ASSERT_TRUE(m && m->OK());
+    // A list the caller filled while it is not managed loses the components that go away.
+    m->NonConstGetSplitAffectedGCs().append(m->GetFace(1));
+    cax_BODY other = gml_modeltest::SquareSheet(2, 1);
+    m->SetBodyAndBBox(&other, false, false, TOLERANT, true);
+    EXPECT_EQ(m->NumSplitAffectedGCs(), 0);
+    EXPECT_EQ(m->GetCaxBody().body, other.body);
+    EXPECT_EQ(m->GetComps(FACE_TYPE).length(), 2);
+    EXPECT_EQ(m->GetComps(CELL_TYPE).length(), 0);
+    EXPECT_EQ(m->NumberOfEdges(), 7);
+    EXPECT_NEAR(m->GetBBox().Max().X(), 2.0, 1e-6);
+    EXPECT_EQ(m->GetIdChangeMaps().Of(FACE_TYPE).removed.size(), 6u);
+    int good = -1, originallyGood = -1;
+    cax_BodyPrecision precision = PRECISE;
+    m->GetCaxBodyStatus(&good, &originallyGood, &precision);
+    EXPECT_EQ(good, 0);
+    EXPECT_EQ(originallyGood, 0);
+    EXPECT_EQ(precision, TOLERANT);
+    EXPECT_FALSE(m->GetGoodBody());
+    for (auto* f : Comps(*m, FACE_TYPE)) EXPECT_NE(f->GetDisplayMesh(), nullptr);
+}
+
 // --- lifetime ------------------------------------------------------------------------------
 
 TEST_F(GmlModel, LiveModelCounterReturnsToItsStartForEachConstructor) {

@@ -68,8 +68,9 @@ FACE* FaceOf(cax_COEDGE coedge) {
     return f.face;
 }
 
-// The partners of the face's coedges, split into those on internal loops and the others.
-void SplitPartners(FACE* face, std::vector<cax_COEDGE>& kept, bool& someInternal) {
+// The partners of the face's coedges, split into those on internal loops and the others; the
+// number of the face's coedges.
+int SplitPartners(FACE* face, std::vector<cax_COEDGE>& kept, bool& someInternal) {
     cax_FACE f{face};
     cax_ENTITY_LIST coedges{nullptr, 0};
     cax_Face_GetCoedges(&f, &coedges);
@@ -81,7 +82,9 @@ void SplitPartners(FACE* face, std::vector<cax_COEDGE>& kept, bool& someInternal
         else
             kept.push_back(p);
     }
+    const int n = coedges.count;
     cax_ClearEntityList(&coedges);
+    return n;
 }
 
 }  // namespace
@@ -226,13 +229,14 @@ gml_FaceGI** gml_FaceGI::FindInternalLoopFaces(int& count, bool& flag) const {
     // 1. The partners of this face's coedges that do not lie on internal loops.
     std::vector<cax_COEDGE> kept;
     bool someInternal = false;
-    SplitPartners(self, kept, someInternal);
-    if (kept.empty() && !someInternal) return nullptr;   // no coedges: outputs untouched
+    if (SplitPartners(self, kept, someInternal) == 0) return nullptr;   // no coedges: outputs untouched
 
     // 2. The face to search: this one when it borders a hole, else its neighbour across the
     // first kept partner's edge.
     FACE* taken = self;
-    if (!someInternal) {
+    if (!someInternal && kept.empty()) {
+        taken = nullptr;   // only free edges: no neighbour to search
+    } else if (!someInternal) {
         int n = 0;
         const gml_FaceGI** around = gml_GetFacesAroundEdge(ObjectOf<gml_CoedgeGI>(CaxEntity(kept.front()).entity), n);
         const gml_FaceGI* pick = nullptr;
@@ -619,9 +623,17 @@ void gml_FaceGI::EvaluateParameters(gsl_Point& uv, const gsl_Point& point) const
     uv = gsl_Point(u, v, 0.0);
 }
 
+cax_BBox gml_FaceGI::RangeBox() const {
+    if (!m_BBox.IsEmpty()) return GslToCax(m_BBox);
+    cax_ENTITY e = CaxRepresentation();
+    cax_BBox exact{0, 0, 0, -1, -1, -1};
+    cax_Face_GetBBox(&e, &exact);
+    return exact;
+}
+
 void gml_FaceGI::ParameterRangeUV(double& uLow, double& uHigh, double& vLow, double& vHigh) const {
     cax_FACE f = Face();
-    cax_BBox box = GslToCax(m_BBox);
+    cax_BBox box = RangeBox();
     cax_Face_EvalParamRange(&f, &box, &uLow, &uHigh, &vLow, &vHigh);
 }
 
@@ -715,7 +727,7 @@ int gml_FaceGI::GetBestSeamSplits(gsl_Point**& first, gsl_Point**& second) const
     first = nullptr;
     second = nullptr;
     cax_FACE f = Face();
-    cax_BBox box = GslToCax(m_BBox);
+    cax_BBox box = RangeBox();
     void* a[2] = {nullptr, nullptr};
     void* b[2] = {nullptr, nullptr};
     cax_VoidArray va{2, a};

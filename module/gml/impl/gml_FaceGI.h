@@ -138,6 +138,7 @@ public:
     virtual int EvaluateNormal(gsl_Vector& normal, const gsl_Point& point) const;
     // (u, v, 0) of the point.
     virtual void EvaluateParameters(gsl_Point& uv, const gsl_Point& point) const;
+    // The surface's parameter ranges within the face's box.
     virtual void ParameterRangeUV(double& uLow, double& uHigh, double& vLow, double& vHigh) const;
     virtual void SurfParamRange(double& uLow, double& uHigh, double& vLow, double& vHigh) const;
     virtual bool Aligned() const;   // the face runs with its surface
@@ -181,6 +182,9 @@ public:
 
 protected:
     cax_FACE Face() const;
+    // The box the parameter ranges are taken within: the face's box, or the exact kernel box of
+    // the face while the face has none (before its first faceting).
+    cax_BBox RangeBox() const;
 
 private:
     gsl_BBox m_BBox;

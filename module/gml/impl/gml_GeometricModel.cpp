@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <unordered_set>
 #include <vector>
 
 #include "acm/impl/acm_Face.h"
@@ -566,6 +567,14 @@ void gml_GeometricModel::GenerateComponents(bool renew, bool usePerFacePoints, b
     for (int i = 0; i < removed.length(); ++i)
         m_IdChangeMaps.AddRemoved(removed.at(i)->CompType(), removed.at(i)->GetOldGCIndex());
 
+    // The split-affected list may hold removed components when it is not rebuilt (not managed).
+    if (m_SplitAffected.length() > 0 && removed.length() > 0) {
+        const std::unordered_set<const gml_GeometricComponent*> gone(removed.begin(), removed.end());
+        CompList kept;
+        for (int i = 0; i < m_SplitAffected.length(); ++i)
+            if (!gone.count(m_SplitAffected.at(i))) kept.append(m_SplitAffected.at(i));
+        m_SplitAffected = kept;
+    }
     for (gml_CompType kind : kGenerationOrder) {
         for (int i = 0; i < removed.length(); ++i) {
             gml_GeometricComponent* gc = removed.at(i);
@@ -765,15 +774,9 @@ void gml_GeometricModel::GetCaxBodyStatus(int* good, int* originallyGood, cax_Bo
 }
 
 void gml_GeometricModel::CleanTransientAttribs() {
-    att_Attrib* a = m_Attrib;
+    att_Attrib* chain = m_Attrib;
     m_Attrib = nullptr;
-    while (a) {
-        att_Attrib* next = a->Next();
-        a->SetPrevious(nullptr);
-        a->SetNext(nullptr);
-        delete a;
-        a = next;
-    }
+    att_DeleteChain(chain);
 }
 
 // --- transform and box -----------------------------------------------------------------------
