@@ -27,13 +27,14 @@ void PlanarFace::Wrap(BODY* body) {
 
 PlanarFace::~PlanarFace() { delete m_Model; }
 
-const gml_FaceGI* PlanarFace::FaceOfType(int type) const {
+const gml_FaceGI* PlanarFace::FaceWithLoops(int loops) const {
     const gml_GeometricModel::CompList& list = m_Model->GetComps(FACE_TYPE);
+    const gml_FaceGI* found = nullptr;
     for (int i = 0; i < list.length(); ++i) {
         auto* f = dynamic_cast<const gml_FaceGI*>(list[i]);
-        if (f && f->Type() == type) return f;
+        if (f && f->LoopCount() == loops) found = f;
     }
-    return nullptr;
+    return found;
 }
 
 const gml_VertexGI* PlanarFace::VertexAt(double x, double y, double z) const {

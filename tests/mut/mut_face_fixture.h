@@ -27,7 +27,8 @@ public:
 
     gml_GeometricModel& Model() { return *m_Model; }
     const gml_FaceGI* Face() const { return m_Face; }
-    const gml_FaceGI* FaceOfType(int type) const;
+    // The model's last face of that many loops, or null.
+    const gml_FaceGI* FaceWithLoops(int loops) const;
     const gml_VertexGI* VertexAt(double x, double y, double z = 0) const;
     // The face's coedge from a to b.
     const gml_CoedgeGI* CoedgeFrom(double ax, double ay, double bx, double by) const;

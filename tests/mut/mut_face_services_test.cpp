@@ -318,11 +318,7 @@ TEST(MutMappability, FitnessForMapping) {
     EXPECT_TRUE(mut_GeomAppropAsMappable(oneBulge.Face(), false));
 
     PlanarFace plate(PlateWithHole());
-    const gml_FaceGI* holed = nullptr;
-    for (int i = 0; i < plate.Model().GetComps(FACE_TYPE).length(); ++i) {
-        auto* f = dynamic_cast<const gml_FaceGI*>(plate.Model().GetComps(FACE_TYPE)[i]);
-        if (f->LoopCount() == 2) holed = f;
-    }
+    const gml_FaceGI* holed = plate.FaceWithLoops(2);
     ASSERT_NE(holed, nullptr);
     const gml_VertexGI** corners = nullptr;
     EXPECT_FALSE(mut_QuadMappable(*holed, &corners, false, true, false, 30, 10, 90, false));
@@ -392,11 +388,7 @@ TEST(MutQuadCorners, ExceptionTexts) {
     for (const gml_VertexGI* v : corners) EXPECT_NE(v, nullptr);
 
     PlanarFace plate(PlateWithHole());
-    const gml_FaceGI* holed = nullptr;
-    for (int i = 0; i < plate.Model().GetComps(FACE_TYPE).length(); ++i) {
-        auto* f = dynamic_cast<const gml_FaceGI*>(plate.Model().GetComps(FACE_TYPE)[i]);
-        if (f->LoopCount() == 2) holed = f;
-    }
+    const gml_FaceGI* holed = plate.FaceWithLoops(2);
     ASSERT_NE(holed, nullptr);
     int count = 0;
     EXPECT_EQ(Reason([&] { mut_GetFaceSidesSameCurve(holed, count); }), "mut_MesherServices: face is multi-connected");
