@@ -33,6 +33,13 @@ void gml_VertexGI::GetCoords(gsl_Point& p) const {
     p.Set(out.x, out.y, out.z);
 }
 
+int gml_VertexGI::CountCircuits() const {
+    cax_VERTEX v = CaxVertexFromEntity(CaxRepresentation().entity);
+    int n = 0;
+    if (v.vertex && cax_Vertex_CountCircuits(&v, &n) != 0) n = 0;
+    return n;
+}
+
 cax_DisplayMesh* gml_VertexGI::GetFacets(bool recompute) {
     cax_ENTITY self = CaxRepresentation();
     if (!self.entity) return nullptr;

@@ -29,6 +29,9 @@ public:
     // vertex, each once; coedges without an interface object are left out. Null with n = 0 when
     // there is none.
     virtual const gml_CoedgeGI** Coedges(int& n) const;
+    // The vertex's circuit count as the flat interface gives it: the edges with a curve that meet
+    // at the vertex (2 where it merely joins two pieces of one chain); 0 when it cannot tell.
+    int CountCircuits() const;
 
     bool operator==(const gml_VertexGI& other) const { return this == &other; }
     bool operator!=(const gml_VertexGI& other) const { return this != &other; }
