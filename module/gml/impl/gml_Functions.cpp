@@ -64,13 +64,11 @@ bool FaceNormal(const gml_FaceGI& face, const gsl_Point& p, gsl_Vector& normal) 
     return face.EvaluateNormal(normal, p) != 0 && normal.Normalize();
 }
 
-// Copies a face's or cell's array (new[]) into an array of this interface (mem_Malloc).
+// The face's own arrays already come from mem_Malloc: hand them on as arrays of const objects.
 template <class T>
 const T** Reallocated(T** items, int& n) {
-    std::vector<const T*> list;
-    for (int i = 0; items && i < n; ++i) list.push_back(items[i]);
-    delete[] items;
-    return NewArray(list, n);
+    if (!items) n = 0;
+    return const_cast<const T**>(items);
 }
 
 // The direction of the coedge leaving (or, with arriving, reaching) its end at the vertex,
@@ -212,7 +210,7 @@ bool gml_IsVertexInFace(const gml_FaceGI* face, const gml_VertexGI* vertex) {
     int n = 0;
     gml_VertexGI** vertices = face->Vertices(n);
     const bool in = std::find(vertices, vertices + n, vertex) != vertices + n;
-    delete[] vertices;
+    mem_Free(vertices);
     return in;
 }
 
@@ -298,7 +296,7 @@ void gml_GetConnectedFaces(const gml_FaceGI* face, bool, bool, double, omi_BlkBi
                 pending.push_back(g);
             }
         }
-        delete[] coedges;
+        mem_Free(coedges);
     }
 }
 
