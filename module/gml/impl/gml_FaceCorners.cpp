@@ -54,7 +54,7 @@ double ParamOrientation(const gml_FaceGI& face, const gsl_Point& at, const gsl_P
         if (s != 0) sign = s > 0 ? 1.0 : -1.0;
         delete first[0];
         delete first[1];
-        delete[] first;
+        mem_Free(first);
     }
     return sign;
 }
