@@ -2,13 +2,23 @@
 // interior point and its reports, the debug dump.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "aci/impl/aci_caxFaceFacets.h"
+#include "app/bme/bme_ElementClass.h"
+#include "app/bme/bme_ElementData.h"
+#include "app/bme/bme_FEMList.h"
+#include "app/bme/bme_Mesh.h"
+#include "app/bme/bme_NodeData.h"
+#include "app/bmg/bmg_FacetStrips.h"
 #include "app/cmdC/cmdC_WIP.h"
 #include "app/gsl/gsl_BBox.h"
 #include "app/gsl/gsl_Point.h"
@@ -198,6 +208,101 @@ TEST_F(FaceFacets, DebugDumpWritesBoxAndMesh) {
     typ_DebugFlags::SetDebugFlags(814, 1);
     ASSERT_NE(top->GetFacets(true, nullptr), nullptr);
     EXPECT_FALSE(std::ifstream(name).good());
+}
+
+}  // namespace
+
+namespace {
+
+// The triangle (a, b, c) turned so that its smallest node comes first (winding kept).
+std::array<int, 3> Canonical(int a, int b, int c) {
+    if (b < a && b < c) return {b, c, a};
+    if (c < a && c < b) return {c, a, b};
+    return {a, b, c};
+}
+
+TEST_F(FaceFacets, StripsAndStripMeshAreKeptUntilRefaceted) {
+    EXPECT_EQ(top->GetBmeMesh(), nullptr) << "no display mesh";
+    EXPECT_EQ(top->GetFacetStrips(), nullptr);
+    EXPECT_EQ(top->GetFullBmeMesh(), nullptr);
+
+    const cax_DisplayMesh* mesh = top->GetFacets(false, nullptr);
+    ASSERT_NE(mesh, nullptr);
+    bme_Mesh* strips = top->GetBmeMesh();
+    ASSERT_NE(strips, nullptr);
+    bmg_FacetStrips* facets = top->GetFacetStrips();
+    ASSERT_NE(facets, nullptr);
+    EXPECT_EQ(top->GetBmeMesh(), strips) << "not built again";
+    EXPECT_EQ(top->GetFacetStrips(), facets);
+    EXPECT_EQ(top->GetFacets(false, nullptr), mesh);
+    EXPECT_EQ(top->GetBmeMesh(), strips) << "an unchanged mesh keeps its strips";
+
+    // The strip mesh: the display mesh's nodes and one class of "S3" triangles.
+    EXPECT_EQ(strips->GetMeshType(), bme_MESH_BOUNDARY);
+    ASSERT_EQ(strips->GetNumNodes(), static_cast<unsigned>(mesh->nodeCount));
+    ASSERT_EQ(strips->GetElementData().GetNumClasses(), 1u);
+    EXPECT_EQ(strips->GetElementData().GetClass(0)->GetElemType(), cow_String("S3"));
+    ASSERT_EQ(strips->GetNumElems(), static_cast<unsigned>(mesh->elementCount));
+    for (int i = 0; i < mesh->elementCount; ++i)
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(strips->GetElementData().GetElemConnectivity(i)[k], mesh->elements[3 * i + k]);
+
+    // The strips hold every triangle once, in its own winding.
+    std::multiset<std::array<int, 3>> expected, got;
+    for (int i = 0; i < mesh->elementCount; ++i)
+        expected.insert(Canonical(mesh->elements[3 * i], mesh->elements[3 * i + 1], mesh->elements[3 * i + 2]));
+    for (int s = 0; s < facets->NumStrips(); ++s) {
+        int n = 0;
+        facets->Strip(s, n);
+        for (int k = 0; k + 2 < n; ++k) {
+            int t[3];
+            ASSERT_TRUE(facets->StripTriangle(s, k, t));
+            got.insert(Canonical(t[0], t[1], t[2]));
+        }
+    }
+    EXPECT_EQ(got, expected);
+    EXPECT_EQ(facets->NumTriangles(), mesh->elementCount);
+    ASSERT_EQ(facets->NumNodes(), mesh->nodeCount);
+    ASSERT_TRUE(facets->HasVertexNormals());
+    EXPECT_NEAR(std::fabs(facets->Normals()[2]), 1.0, 1e-6) << "a plane's normal along z";
+    EXPECT_FALSE(facets->TwoSided());
+
+    // A full mesh is a new one each time, the caller's.
+    std::unique_ptr<bme_Mesh> full(top->GetFullBmeMesh());
+    ASSERT_NE(full, nullptr);
+    EXPECT_NE(full.get(), strips);
+    EXPECT_EQ(full->GetNumElems(), strips->GetNumElems());
+    EXPECT_EQ(full->GetNumNodes(), strips->GetNumNodes());
+
+    // Refaceting drops them; the next request builds new ones.
+    ASSERT_NE(top->GetFacets(true, nullptr), nullptr);
+    bme_Mesh* rebuilt = top->GetBmeMesh();
+    ASSERT_NE(rebuilt, nullptr);
+    EXPECT_EQ(rebuilt->GetNumElems(), static_cast<unsigned>(top->GetDisplayMesh()->elementCount));
+}
+
+TEST(FacetStrips, JoinNeighboursIntoLongStrips) {
+    // A band of 8 triangles whose diagonals zigzag, consistently wound: one strip holds it.
+    std::vector<float> xyz;
+    for (int m = 0; m < 10; ++m) xyz.insert(xyz.end(), {float(m / 2), float(m % 2), 0.0f});
+    std::vector<int> conn;
+    for (int k = 0; k < 8; ++k)
+        if (k % 2 == 0)
+            conn.insert(conn.end(), {k, k + 1, k + 2});
+        else
+            conn.insert(conn.end(), {k + 1, k, k + 2});
+    auto* nodes = new bme_NodeData(std::move(xyz), {});
+    bme_ElementClass* classes[1] = {new bme_ElementClass(cow_String("S3"), 3, conn)};
+    bme_Mesh mesh(0, nodes, new bme_ElementData(1, classes), bme_MESH_BOUNDARY, nullptr);
+    bme_FEMFaceList faces(&mesh);
+    faces.SetAll();
+    bmg_FacetStrips strips(faces, 0, 1);
+    EXPECT_EQ(strips.NumTriangles(), 8);
+    EXPECT_EQ(strips.NumStrips(), 1);
+    EXPECT_FALSE(strips.HasVertexNormals());
+    EXPECT_TRUE(strips.TwoSided());
+    int t[3];
+    EXPECT_FALSE(strips.StripTriangle(0, 8, t));
+    EXPECT_FALSE(strips.StripTriangle(1, 0, t));
 }
 
 }  // namespace
