@@ -3,6 +3,8 @@
 #include "aci/impl/aci_Face.h"
 #include "aci/impl/aci_ValidMesh.h"
 #include "acm/impl/acm_Face.h"
+#include "face_cell_bodies.h"
+#include "fixtures/kernel_fixtures.h"
 #include "kernel/kernel_api.h"
 #include "kernel/topology.h"
 
@@ -39,5 +41,10 @@ bool FaceAttempted(cax_ENTITY face) {
 void ForgetFaceting(cax_ENTITY face) { aci_Face::InvalidateMesh(static_cast<FACE*>(face.entity)); }
 
 int FacetingCalls() { return acm_Face::CallCount(); }
+
+cax_BODY CylinderBody(double radius, double height) {
+    face_cell::Start();
+    return cax_BODY{kernel_fixtures::make_cylinder(radius, height)};
+}
 
 }  // namespace facet_marks

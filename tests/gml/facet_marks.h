@@ -3,6 +3,7 @@
 // model's component kinds share names, so these live in a translation unit of their own).
 
 #include "aci/impl/aci_Handles.h"
+#include "cax/impl/cax_Types.h"
 
 namespace facet_marks {
 
@@ -15,5 +16,7 @@ bool FaceAttempted(cax_ENTITY face);
 void ForgetFaceting(cax_ENTITY face);
 // The number of faces the kernel layer has faceted so far.
 int FacetingCalls();
+// A cylinder of the radius about the z axis from z = 0 to the height (no cells).
+cax_BODY CylinderBody(double radius, double height);
 
 }  // namespace facet_marks

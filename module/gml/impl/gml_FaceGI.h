@@ -166,6 +166,22 @@ public:
     // Area of the display mesh; without one, the kernel area at a tolerance from the box.
     virtual double GetFacetsArea() const;
 
+    // --- distances to other parts' faces (gml_FaceDistances.cpp). The other face's
+    // coordinates are mapped by m into this face's frame; dist is lowered, never raised.
+    // How far this face moves along dir before it touches the other face, from the two display
+    // meshes (neither is faceted here); true when some pair of triangles can touch. flags are
+    // those of gsl_TriTriMinDirectionalDist; point receives the contact point.
+    virtual bool GetDirectionalDistance(const gml_FaceGI& other, const gsl_Vector& dir, const gsl_Matrix& m,
+                                        const bool* flags, double& dist, gsl_Point* point) const;
+    // The same by the kernel, this face taken as planar: its boundary swept along dir (as far
+    // as dir is long) up to the other face; flags are not used. True when the kernel lowered
+    // the distance.
+    virtual bool GetDirectionalDistanceFromEdges(const gml_FaceGI& other, const gsl_Vector& dir, const gsl_Matrix& m,
+                                                 const bool* flags, double& dist) const;
+    // Distance from the point (given in the frame m maps into this one) to the face; true on
+    // success.
+    virtual bool GetDistanceFromPoint(const gsl_Point& p, const gsl_Matrix& m, double& dist) const;
+
     virtual void EvalIsolines(int n, cow_List<int>& counts, cls_xo1DArrayList<gsl_Point>& points) const;
     // Seam split lines: the number (0, 1 or 2); first (and, with two, second) a new array of two
     // new points (null where the kernel gave none); outputs null where there is no line.
