@@ -97,6 +97,41 @@ gsl_Point NodeOf(const cax_DisplayMesh& mesh, int n) {
     return gsl_Point(p[0], p[1], p[2]);
 }
 
+// The triangles as seen along the motion: their extents on two axes across it. Pairs whose
+// extents are apart cannot touch and are passed over before any point object is made.
+struct Across {
+    double v[3], w[3];
+    explicit Across(const gsl_Vector& u) {
+        const gsl_Vector helper = std::fabs(u.GetX()) < 0.9 ? gsl_Vector(1, 0, 0) : gsl_Vector(0, 1, 0);
+        const gsl_Vector a = u.Cross(helper).NormalizedCopy();
+        const gsl_Vector b = u.Cross(a).NormalizedCopy();
+        v[0] = a.GetX(), v[1] = a.GetY(), v[2] = a.GetZ();
+        w[0] = b.GetX(), w[1] = b.GetY(), w[2] = b.GetZ();
+    }
+    struct Extent {
+        double vlo, vhi, wlo, whi;
+        bool Apart(const Extent& o, double tol) const {
+            return vlo > o.vhi + tol || o.vlo > vhi + tol || wlo > o.whi + tol || o.wlo > whi + tol;
+        }
+    };
+    Extent Of(const double p[3][3]) const {
+        Extent e{1e300, -1e300, 1e300, -1e300};
+        for (int k = 0; k < 3; ++k) {
+            const double x = p[k][0] * v[0] + p[k][1] * v[1] + p[k][2] * v[2];
+            const double y = p[k][0] * w[0] + p[k][1] * w[1] + p[k][2] * w[2];
+            e.vlo = std::fmin(e.vlo, x), e.vhi = std::fmax(e.vhi, x);
+            e.wlo = std::fmin(e.wlo, y), e.whi = std::fmax(e.whi, y);
+        }
+        return e;
+    }
+};
+
+// Node n of the mesh mapped by the matrix, as three reals.
+void Mapped(const cax_DisplayMesh& mesh, int n, const gsl_Matrix& m, double out[3]) {
+    const float* p = mesh.positions + 3 * n;
+    for (int r = 0; r < 3; ++r) out[r] = m(r, 0) * p[0] + m(r, 1) * p[1] + m(r, 2) * p[2] + m(r, 3);
+}
+
 }  // namespace
 
 bool gml_FaceGI::GetDirectionalDistance(const gml_FaceGI& other, const gsl_Vector& dir, const gsl_Matrix& m,
@@ -109,16 +144,24 @@ bool gml_FaceGI::GetDirectionalDistance(const gml_FaceGI& other, const gsl_Vecto
     const bool known = u.Length() > 0.0 && AnalyticReference(*this, other, m, u, reference);
     const double tol = PointTol();
 
+    const bool moving = u.Length() > 0.0;
+    const Across across(moving ? u : gsl_Vector(0, 0, 1));
+    const gsl_Matrix identity;
     bool any = false;
     int a[3], b[3];
+    double pa[3][3], pb[3][3];
     for (int i = 0; i < mine->elementCount; ++i) {
         if (!Corners(*mine, i, a)) continue;
+        for (int k = 0; k < 3; ++k) Mapped(*mine, a[k], identity, pa[k]);
+        const Across::Extent ea = across.Of(pa);
         const gsl_Point a0 = NodeOf(*mine, a[0]), a1 = NodeOf(*mine, a[1]), a2 = NodeOf(*mine, a[2]);
         for (int j = 0; j < theirs->elementCount; ++j) {
             if (!Corners(*theirs, j, b)) continue;
-            const gsl_Point b0 = m.Transform(NodeOf(*theirs, b[0]));
-            const gsl_Point b1 = m.Transform(NodeOf(*theirs, b[1]));
-            const gsl_Point b2 = m.Transform(NodeOf(*theirs, b[2]));
+            for (int k = 0; k < 3; ++k) Mapped(*theirs, b[k], m, pb[k]);
+            if (moving && ea.Apart(across.Of(pb), tol)) continue;
+            const gsl_Point b0(pb[0][0], pb[0][1], pb[0][2]);
+            const gsl_Point b1(pb[1][0], pb[1][1], pb[1][2]);
+            const gsl_Point b2(pb[2][0], pb[2][1], pb[2][2]);
             if (gsl_TriTriMinDirectionalDist(dir, a0, a1, a2, b0, b1, b2, flags, 0, point, dist)) any = true;
             if (any && known && std::fabs(reference - std::fabs(dist)) < tol) return true;
         }
