@@ -273,10 +273,12 @@ TEST_F(FaceFacets, StripsAndStripMeshAreKeptUntilRefaceted) {
     EXPECT_EQ(full->GetNumElems(), strips->GetNumElems());
     EXPECT_EQ(full->GetNumNodes(), strips->GetNumNodes());
 
-    // Refaceting drops them; the next request builds new ones.
+    // Refaceting drops them; the next request builds new ones (a new record: a new uid).
+    const cls_Uid old = strips->Uid();
     ASSERT_NE(top->GetFacets(true, nullptr), nullptr);
     bme_Mesh* rebuilt = top->GetBmeMesh();
     ASSERT_NE(rebuilt, nullptr);
+    EXPECT_FALSE(rebuilt->Uid() == old);
     EXPECT_EQ(rebuilt->GetNumElems(), static_cast<unsigned>(top->GetDisplayMesh()->elementCount));
 }
 
