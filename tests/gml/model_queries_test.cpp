@@ -90,6 +90,31 @@ TEST_F(ModelQueries, SharpCornersOfFaces) {
     EXPECT_EQ(none.length(), 0);
 }
 
+TEST_F(ModelQueries, SmallFacesByTheirDisplayMeshes) {
+    auto model = face_cell::ModelOf(query_test::CuboidWithCell(10, 20, 30));
+    ASSERT_TRUE(model);
+    CompList unfaceted;
+    model->GetMinAreaFaceEntityList(1e9, unfaceted);
+    EXPECT_EQ(unfaceted.length(), 0) << "a face without a display mesh counts as large";
+    model->GenerateFacets(2, false, false);
+    struct Case {
+        double area;
+        int expected;
+    };
+    for (const Case& c : {Case{150, 0}, Case{250, 2}, Case{450, 4}, Case{600.5, 6}}) {
+        CompList list;
+        model->GetMinAreaFaceEntityList(c.area, list);
+        ASSERT_EQ(list.length(), c.expected) << c.area;
+        for (int i = 0; i < list.length(); ++i) {
+            const auto* face = static_cast<const gml_FaceGI*>(list.at(i));
+            EXPECT_LE(face->GetFacetsArea(), c.area + 1e-6);
+            if (i > 0) {
+                EXPECT_LT(list.at(i - 1)->GetGCIndex(), face->GetGCIndex()) << "in face order";
+            }
+        }
+    }
+}
+
 TEST_F(ModelQueries, FreeAndTolerantEntities) {
     {
         auto sheet = face_cell::ModelOf(face_cell::SquareSheetBody());

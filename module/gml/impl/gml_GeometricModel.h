@@ -204,6 +204,9 @@ public:
     void GetFreeEdgeEntityList(CompList& list) const;
     // One coedge (the first in index order) per edge shorter than length.
     void GetShortEdgeEntityList(double length, CompList& list) const;
+    // Every face whose display mesh does not exceed the area, in face order (a face without a
+    // display mesh counts as large).
+    void GetMinAreaFaceEntityList(double area, CompList& list) const;
     // The faces with a corner sharper than angle (radians).
     void GetMinAngleEdgeFaceList(double angle, CompList& list) const;
 

@@ -161,6 +161,11 @@ void gml_GeometricModel::GetShortEdgeEntityList(double length, CompList& list) c
     }
 }
 
+void gml_GeometricModel::GetMinAreaFaceEntityList(double area, CompList& list) const {
+    for (int f = 1; f <= m_Faces.length(); ++f)
+        if (!GetFace(f)->AreaGreaterThan(area)) list.append(GetFace(f));
+}
+
 void gml_GeometricModel::GetMinAngleEdgeFaceList(double angle, CompList& list) const {
     constexpr double kDegrees = 57.29577951308232;
     const double tol = gsl_Util::GetTolerance(0);
