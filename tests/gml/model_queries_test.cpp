@@ -6,7 +6,10 @@
 #include <cmath>
 #include <set>
 
+#include "aci/impl/aci_CaxArrays.h"
+#include "aci/impl/aci_caxBackPointer.h"
 #include "aci/impl/aci_caxBoolMark.h"
+#include "aci/impl/aci_caxVirtualTopoProp.h"
 #include "app/gsl/gsl_Matrix.h"
 #include "app/gsl/gsl_Point.h"
 #include "app/mem/mem_Alloc.h"
@@ -19,6 +22,7 @@
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
+#include "gml/impl/gml_VirtualCompIntegrator.h"
 #include "query_bodies.h"
 
 namespace {
@@ -464,6 +468,70 @@ TEST_F(ModelQueries, MassPropertiesOfTheBlock) {
     EXPECT_NEAR(centroid.GetX(), 5.0, 1e-9);
     EXPECT_NEAR(centroid.GetY(), 5.0, 1e-9);
     EXPECT_NEAR(centroid.GetZ(), 5.0, 1e-9);
+}
+
+// An integrator that only says whether it holds virtual components.
+struct HoldingIntegrator : gml_VirtualCompIntegrator {
+    gml_VirtualCompIntegrator* Clone() const override { return new HoldingIntegrator; }
+    void ReleaseVirtualEntities() override {}
+    void RefreshVirtualComps() override {}
+    void NotifyRemoved(CompList&) override {}
+    void RebuildAfterGeneration(CompList&) override {}
+    void CheckCopiedModel(const gml_GeometricModel&) override {}
+    void RelinkSoftVertices() override {}
+};
+
+class VirtualFace : public gml_FaceGI {
+public:
+    using gml_FaceGI::gml_FaceGI;
+    bool IsVirtual() const override { return true; }
+};
+
+// With virtual components held, soft virtual topology is left out of the answers and a virtual
+// component standing for several entities is given once; without, every entity counts.
+TEST_F(ModelQueries, VirtualFilter) {
+    coedge_test::Components block(coedge_test::Block());
+    gml_GeometricModel& model = block.Model();
+    cax_ENTITY f1 = model.GetFace(1)->CaxRepresentation(), f2 = model.GetFace(2)->CaxRepresentation();
+    coedge_test::BackPointerGuard g1(f1), g2(f2);
+    VirtualFace virt(model, f1);   // faces 1 and 2 lie inside one virtual face
+    void* original = nullptr;
+    cax_BackPointer_GetOriginal(&f2, &original);
+    cax_BackPointer_Change(&f2, static_cast<gml_GeometricComponent*>(&virt), original, 0);
+    const gml_CoedgeGI* soft = model.GetCoedge(model.EdgeToCoedge(1));
+    cax_ENTITY se = soft->CaxRepresentation();
+    cax_IntArray ids = cax_CreateIntArray(1);
+    ids.items[0] = 9;
+    ASSERT_EQ(cax_VirtualTopoProp_FirstCreation(&se, &ids, 1, 6, 11, 1, 1), 0);
+    cax_ClearIntArray(&ids);
+
+    auto counts = [&](int& faces, int& virtuals, int& edges, bool& softSeen) {
+        CompList selected, shortEdges;
+        model.SelectByFeatAngle(3, FACE_TYPE, 180, true, true, selected);
+        faces = selected.length();
+        virtuals = 0;
+        for (int i = 0; i < faces; ++i) virtuals += selected.at(i) == &virt;
+        model.GetShortEdgeEntityList(100, shortEdges);
+        edges = shortEdges.length();
+        softSeen = shortEdges.findFirst(soft) < edges;
+    };
+    int faces = 0, virtuals = 0, edges = 0;
+    bool softSeen = false;
+    counts(faces, virtuals, edges, softSeen);
+    EXPECT_EQ(faces, 6);
+    EXPECT_EQ(virtuals, 2);
+    EXPECT_EQ(edges, 12);
+    EXPECT_TRUE(softSeen);
+
+    auto* integrator = new HoldingIntegrator;
+    integrator->SetHasVirtualComps(true);
+    model.SetVirtualCompIntegrator(integrator);
+    counts(faces, virtuals, edges, softSeen);
+    EXPECT_EQ(faces, 5);
+    EXPECT_EQ(virtuals, 1);
+    EXPECT_EQ(edges, 11);
+    EXPECT_FALSE(softSeen);
+    integrator->SetHasVirtualComps(false);
 }
 
 }  // namespace
