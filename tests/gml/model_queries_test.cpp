@@ -31,10 +31,7 @@ using CompList = gml_GeometricModel::CompList;
 
 class ModelQueries : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        face_cell::Start();
-        query_test::Start();
-    }
+    static void SetUpTestSuite() { face_cell::Start(); }
 };
 
 std::set<const gml_GeometricComponent*> AsSet(const CompList& list) {
@@ -381,6 +378,20 @@ TEST_F(ModelQueries, SelectionByFeatureAngle) {
     EXPECT_TRUE(smooth.Test(1));
 }
 
+// Adds the face's edge numbers and the vertex indices at their ends, as the model's queries by
+// number give them.
+void AddFaceBoundary(const gml_GeometricModel& model, int face, std::set<int>& edges, std::set<int>& vertices) {
+    omu_Varray<int> faceEdges;
+    ASSERT_TRUE(model.FaceEdges(static_cast<unsigned>(face), faceEdges));
+    for (int j = 0; j < faceEdges.length(); ++j) {
+        edges.insert(faceEdges.at(j));
+        omu_Varray<int> ends;
+        ASSERT_TRUE(model.EdgeVertices(static_cast<unsigned>(faceEdges.at(j)), ends));
+        vertices.insert(ends.at(0));
+        vertices.insert(ends.at(1));
+    }
+}
+
 TEST_F(ModelQueries, BoundingRelations) {
     auto model = face_cell::Partitioned();
     ASSERT_TRUE(model);
@@ -394,15 +405,7 @@ TEST_F(ModelQueries, BoundingRelations) {
         std::set<int> cellFaces, cellEdges, cellVertices;
         for (int i = 0; i < faces.length(); ++i) {
             cellFaces.insert(faces.at(i));
-            omu_Varray<int> edges;
-            model->FaceEdges(static_cast<unsigned>(faces.at(i)), edges);
-            for (int j = 0; j < edges.length(); ++j) {
-                cellEdges.insert(edges.at(j));
-                omu_Varray<int> ends;
-                model->EdgeVertices(static_cast<unsigned>(edges.at(j)), ends);
-                cellVertices.insert(ends.at(0));
-                cellVertices.insert(ends.at(1));
-            }
+            AddFaceBoundary(*model, faces.at(i), cellEdges, cellVertices);
         }
         ASSERT_EQ(cellFaces.size(), 6u);
         ASSERT_LT(cellVertices.size(), static_cast<std::size_t>(nv));
@@ -423,16 +426,8 @@ TEST_F(ModelQueries, BoundingRelations) {
         EXPECT_TRUE(model->IsBoundingEntity(e, COEDGE_TYPE, 1, CELL_TYPE) ||
                     model->IsBoundingEntity(e, COEDGE_TYPE, 2, CELL_TYPE));
     for (int f = 1; f <= nf; ++f) {
-        omu_Varray<int> edges;
-        model->FaceEdges(static_cast<unsigned>(f), edges);
         std::set<int> faceEdges, faceVertices;
-        for (int j = 0; j < edges.length(); ++j) {
-            faceEdges.insert(edges.at(j));
-            omu_Varray<int> ends;
-            model->EdgeVertices(static_cast<unsigned>(edges.at(j)), ends);
-            faceVertices.insert(ends.at(0));
-            faceVertices.insert(ends.at(1));
-        }
+        AddFaceBoundary(*model, f, faceEdges, faceVertices);
         for (int e = 1; e <= ne; ++e)
             EXPECT_EQ(model->IsBoundingEntity(e, COEDGE_TYPE, f, FACE_TYPE), faceEdges.count(e) == 1);
         for (int v = 1; v <= nv; ++v)

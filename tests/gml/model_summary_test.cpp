@@ -32,10 +32,7 @@ using CompList = gml_GeometricModel::CompList;
 
 class ModelSummary : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        face_cell::Start();
-        query_test::Start();
-    }
+    static void SetUpTestSuite() { face_cell::Start(); }
     void TearDown() override {
         query_test::RaiseCheckError(0);
         typ_DebugFlags::SetDebugFlags(814, 0);

@@ -1,6 +1,6 @@
 #include "query_bodies.h"
 
-#include "aci/impl/aci_AttribRegistry.h"
+#include "face_cell_bodies.h"
 #include "fixtures/kernel_fixtures.h"
 #include "fixtures/sheet_fixtures.h"
 #include "kernel/cells/ct_api.h"
@@ -13,17 +13,8 @@
 
 namespace query_test {
 
-void Start() {
-    kernel_fixtures::start_modeller();
-    static const bool registered = [] {
-        aci_RegisterAttributeRestoreDefs();
-        return true;
-    }();
-    (void)registered;
-}
-
 cax_BODY CuboidWithCell(double x, double y, double z) {
-    Start();
+    face_cell::Start();
     BODY* b = kernel_fixtures::make_cuboid(x, y, z);
     if (!b || !api_apply_transf(b, translate_transf(SPAvector(x / 2, y / 2, z / 2))).ok() ||
         !api_change_body_trans(b, nullptr).ok() || !api_ct_attach(b).ok())
@@ -32,7 +23,7 @@ cax_BODY CuboidWithCell(double x, double y, double z) {
 }
 
 cax_BODY Wire(const std::vector<Xyz>& points) {
-    Start();
+    face_cell::Start();
     std::vector<SPAposition> p;
     for (const Xyz& q : points) p.emplace_back(q.x, q.y, q.z);
     BODY* body = nullptr;
@@ -41,7 +32,7 @@ cax_BODY Wire(const std::vector<Xyz>& points) {
 }
 
 cax_BODY SheetAndWire() {
-    Start();
+    face_cell::Start();
     BODY* sheet = kernel_fixtures::make_square_sheet(2, 1);
     cax_BODY wire = Wire({{0, 5, 0}, {1, 5, 0}, {2, 5, 0}, {3, 5, 1}});
     if (!sheet || !wire.body || !api_body_to_2d(sheet).ok() || !api_combine_body(wire.body, sheet).ok())

@@ -1,5 +1,5 @@
 #pragma once
-// Kernel bodies and kernel steps for the tests of the model's queries, checks and summary, in a
+// Kernel bodies (the modeller started as face_cell::Start does) and kernel steps for the tests of the model's queries, checks and summary, in a
 // translation unit of their own (the kernel's entity-kind constants and the model's component
 // kinds share names). Null handles where the kernel refused.
 
@@ -12,9 +12,6 @@ namespace query_test {
 struct Xyz {
     double x, y, z;
 };
-
-// Starts the modeller with the attribute classes registered (once).
-void Start();
 
 // A cuboid [0, x] x [0, y] x [0, z] with its cell attached.
 cax_BODY CuboidWithCell(double x, double y, double z);

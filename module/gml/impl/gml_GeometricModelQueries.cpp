@@ -222,41 +222,44 @@ int gml_GeometricModel::NumberOfSolidFaces() const {
     return mapped.length();
 }
 
-void gml_GeometricModel::GetShellFaces(CompList& list) const {
-    cax_BODY body = m_Body;
+namespace {
+// The entities of one of the body's lists, with the array's room raised by their number first.
+using BodyListFn = int (*)(cax_BODY*, cax_ENTITY_LIST*);
+cax_ENTITY_LIST BodyList(cax_BODY body, BodyListFn fill, gml_GeometricModel::CompList& room) {
     cax_ENTITY_LIST entities{nullptr, 0};
-    cax_Body_GetShellFaces(&body, &entities);
-    list.reserve(list.length() + entities.count);
+    fill(&body, &entities);
+    room.reserve(room.length() + entities.count);
+    return entities;
+}
+}  // namespace
+
+void gml_GeometricModel::GetShellFaces(CompList& list) const {
+    cax_ENTITY_LIST entities = BodyList(m_Body, cax_Body_GetShellFaces, list);
     MapEntities(entities, list);
 }
 
 void gml_GeometricModel::GetShellEdges(CompList& list) const {
-    cax_BODY body = m_Body;
-    cax_ENTITY_LIST entities{nullptr, 0};
-    cax_Body_GetEdgesOnShells(&body, &entities);
-    list.reserve(list.length() + entities.count);
+    cax_ENTITY_LIST entities = BodyList(m_Body, cax_Body_GetEdgesOnShells, list);
     MapEntities(entities, list);
 }
 
 void gml_GeometricModel::GetWireCoedges(CompList& list) const {
-    cax_BODY body = m_Body;
-    cax_ENTITY_LIST entities{nullptr, 0};
-    cax_Body_GetWireCoedges(&body, &entities);
-    list.reserve(list.length() + entities.count);
+    cax_ENTITY_LIST entities = BodyList(m_Body, cax_Body_GetWireCoedges, list);
     MapEntities(entities, list);
 }
 
-int gml_GeometricModel::NumberOfShellFaces() const {
-    CompList faces;
-    GetShellFaces(faces);
-    return faces.length();
+namespace {
+using Lister = void (gml_GeometricModel::*)(gml_GeometricModel::CompList&) const;
+int CountOf(const gml_GeometricModel& model, Lister lister) {
+    gml_GeometricModel::CompList list;
+    (model.*lister)(list);
+    return list.length();
 }
+}  // namespace
 
-int gml_GeometricModel::NumberOfWireEdges() const {
-    CompList coedges;
-    GetWireCoedges(coedges);
-    return coedges.length();
-}
+int gml_GeometricModel::NumberOfShellFaces() const { return CountOf(*this, &gml_GeometricModel::GetShellFaces); }
+
+int gml_GeometricModel::NumberOfWireEdges() const { return CountOf(*this, &gml_GeometricModel::GetWireCoedges); }
 
 int gml_GeometricModel::GetEdgeCoedges(CompList& list) const {
     cax_BODY body = m_Body;
@@ -274,49 +277,31 @@ int gml_GeometricModel::GetEdgeCoedges(CompList& list) const {
 }
 
 namespace {
-template <class Pred>
-void AppendWhere(const gml_GeometricModel::CompList& from, gml_GeometricModel::CompList& to, Pred pred) {
-    for (int i = 0; i < from.length(); ++i)
-        if (pred(from.at(i))) to.append(from.at(i));
-}
 bool IsAttachment(const gml_GeometricComponent* gc) { return gml_IsAttachmentPt(gc) || gml_IsAttachmentLine(gc); }
+
+// Appends the model's wire coedges for which the test holds.
+void AppendWireCoedgesWhere(const gml_GeometricModel& model, gml_GeometricModel::CompList& list,
+                            bool (*test)(const gml_GeometricComponent*)) {
+    gml_GeometricModel::CompList wires;
+    model.GetWireCoedges(wires);
+    for (int i = 0; i < wires.length(); ++i)
+        if (test(wires.at(i))) list.append(wires.at(i));
+}
 }  // namespace
 
-void gml_GeometricModel::GetAttachmentPts(CompList& list) const {
-    CompList wires;
-    GetWireCoedges(wires);
-    AppendWhere(wires, list, [](const gml_GeometricComponent* gc) { return gml_IsAttachmentPt(gc); });
-}
+void gml_GeometricModel::GetAttachmentPts(CompList& list) const { AppendWireCoedgesWhere(*this, list, gml_IsAttachmentPt); }
 
 void gml_GeometricModel::GetAttachmentLines(CompList& list) const {
-    CompList wires;
-    GetWireCoedges(wires);
-    AppendWhere(wires, list, [](const gml_GeometricComponent* gc) { return gml_IsAttachmentLine(gc); });
+    AppendWireCoedgesWhere(*this, list, gml_IsAttachmentLine);
 }
 
-void gml_GeometricModel::GetAllAttachments(CompList& list) const {
-    CompList wires;
-    GetWireCoedges(wires);
-    AppendWhere(wires, list, IsAttachment);
-}
+void gml_GeometricModel::GetAllAttachments(CompList& list) const { AppendWireCoedgesWhere(*this, list, IsAttachment); }
 
-int gml_GeometricModel::NmrAttachmentPts() const {
-    CompList list;
-    GetAttachmentPts(list);
-    return list.length();
-}
+int gml_GeometricModel::NmrAttachmentPts() const { return CountOf(*this, &gml_GeometricModel::GetAttachmentPts); }
 
-int gml_GeometricModel::NmrAttachmentLines() const {
-    CompList list;
-    GetAttachmentLines(list);
-    return list.length();
-}
+int gml_GeometricModel::NmrAttachmentLines() const { return CountOf(*this, &gml_GeometricModel::GetAttachmentLines); }
 
-int gml_GeometricModel::NmrAttachments() const {
-    CompList list;
-    GetAllAttachments(list);
-    return list.length();
-}
+int gml_GeometricModel::NmrAttachments() const { return CountOf(*this, &gml_GeometricModel::GetAllAttachments); }
 
 void gml_GeometricModel::GetTopoInfo(const omi_BlkBitVect*& wireEdges, const omi_BlkBitVect*& shellEdges,
                                      const omi_BlkBitVect*& solidEdges, const omi_BlkBitVect*& shellFaces,
@@ -427,6 +412,7 @@ void gml_GeometricModel::SelectByCurvature(int index, gml_CompType kind, bool fi
 
 bool gml_GeometricModel::IsBoundingEntity(int index, gml_CompType kind, int boundIndex,
                                           gml_CompType boundKind) const {
+    // The bounding functions answer false for a missing component.
     auto edgeCoedge = [&](int edge) { return edge > 0 ? GetCoedge(EdgeToCoedge(static_cast<unsigned>(edge))) : nullptr; };
     switch (boundKind) {
         case CELL_TYPE: {
@@ -436,27 +422,15 @@ bool gml_GeometricModel::IsBoundingEntity(int index, gml_CompType kind, int boun
                 const gml_FaceGI* face = GetFace(index);
                 return face && gml_CoedgeBoundsCell(face->LoopFirstCoedge(1), cell);
             }
-            if (kind == COEDGE_TYPE) {
-                const gml_CoedgeGI* coedge = edgeCoedge(index);
-                return coedge && gml_CoedgeBoundsCell(coedge, cell);
-            }
-            if (kind == VERTEX_TYPE) {
-                const gml_VertexGI* vertex = GetVertex(index);
-                return vertex && gml_IsVertexInCell(vertex, cell);
-            }
+            if (kind == COEDGE_TYPE) return gml_CoedgeBoundsCell(edgeCoedge(index), cell);
+            if (kind == VERTEX_TYPE) return gml_IsVertexInCell(GetVertex(index), cell);
             return false;
         }
         case FACE_TYPE: {
             const gml_FaceGI* face = GetFace(boundIndex);
             if (!face) return false;
-            if (kind == COEDGE_TYPE) {
-                const gml_CoedgeGI* coedge = edgeCoedge(index);
-                return coedge && gml_EdgeBoundFace(coedge, face);
-            }
-            if (kind == VERTEX_TYPE) {
-                const gml_VertexGI* vertex = GetVertex(index);
-                return vertex && gml_IsVertexInFace(face, vertex);
-            }
+            if (kind == COEDGE_TYPE) return gml_EdgeBoundFace(edgeCoedge(index), face);
+            if (kind == VERTEX_TYPE) return gml_IsVertexInFace(face, GetVertex(index));
             return false;
         }
         case COEDGE_TYPE: {
