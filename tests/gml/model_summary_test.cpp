@@ -23,6 +23,7 @@
 #include "face_cell_models.h"
 #include "fixtures/scratch_folder.h"
 #include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "query_bodies.h"
 
@@ -39,15 +40,17 @@ protected:
     }
 };
 
-// Collects the verbose lines of the work-in-progress service while it lives.
+// Collects the verbose lines and the displayed texts of the work-in-progress service while it
+// lives.
 class VerboseLines : public cmdC_WIPSink {
 public:
     VerboseLines() { cmdC_WIP::Get().SetSink(this); }
     ~VerboseLines() override { cmdC_WIP::Get().SetSink(nullptr); }
     void Post(const cmdC_WIPEvent& e) override {
         if (e.kind == cmdC_WIPEvent::kVerbose) lines.push_back(e.text.AsStdString());
+        if (e.kind == cmdC_WIPEvent::kDisplay) shown.push_back(e.text.AsStdString());
     }
-    std::vector<std::string> lines;
+    std::vector<std::string> lines, shown;
 };
 
 struct Summary {
@@ -135,9 +138,16 @@ TEST_F(ModelSummary, ChecksPassOnASoundBodyAndShowTheKernelLog) {
     auto model = face_cell::Block();
     ASSERT_TRUE(model);
     VerboseLines verbose;
+    gml_FaceGI::ResetFacetingReports();
     EXPECT_TRUE(model->CheckModel(false, 0, false));
     EXPECT_TRUE(verbose.lines.empty()) << "no log without the list";
+    EXPECT_TRUE(verbose.shown.empty()) << "no faces asked without centroids";
     EXPECT_TRUE(model->CheckModel(true, 0, true));
+    // With centroids every face is asked for its interior point with reporting: the faces
+    // without display meshes are reported, in face order.
+    ASSERT_EQ(verbose.shown.size(), 6u);
+    EXPECT_EQ(verbose.shown.front(), "Face 0 could not be faceted.\nThis could cause regeneration errors.");
+    EXPECT_EQ(verbose.shown.back(), "Face 5 could not be faceted.\nThis could cause regeneration errors.");
     ASSERT_FALSE(verbose.lines.empty());
     EXPECT_EQ(verbose.lines.front(), "check level 20");
     EXPECT_TRUE(std::filesystem::exists("acis_tmp.dbg")) << "the log is left in place";
