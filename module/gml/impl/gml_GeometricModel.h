@@ -30,7 +30,9 @@
 #include "gml/impl/gml_IdChangeMaps.h"
 #include "gml/impl/gml_Types.h"
 
+class atr_String;
 class att_Attrib;
+class cow_String;
 class ftr_FeatureList;
 class gml_CellGI;
 class gml_CoedgeGI;
@@ -187,6 +189,80 @@ public:
     const omi_BlkBitVect& AllVertices() const { return m_AllVertices; }
     const omi_BlkBitVect& AllCells() const { return m_AllCells; }
 
+    // --- problem entities, topology counts, checks, selection, relations, measures, summary
+    // Outputs are appended to. Kernel entities map to the components their back pointers name;
+    // with virtual components held, soft virtual topology is left out and a virtual component is
+    // appended once. Queries by number answer false, 0 or append nothing for a number outside
+    // 1 .. the count of its kind (edges: 1 .. NumberOfEdges).
+
+    // The kernel check with its problem list (and its log shown when readLog). True when the
+    // list is not empty afterwards or a listed entity has no component. Throws
+    // nex_OutOfMemoryException (kernel error 8008) or nex_TextException (6015).
+    bool GetInvalidEntityList(CompList& list, bool readLog, int level, bool centroids) const;
+    void GetTolerantEntityList(CompList& list) const;
+    void GetTolerantToValueEntityList(double value, CompList& list) const;
+    void GetFreeEdgeEntityList(CompList& list) const;
+    // One coedge (the first in index order) per edge shorter than length.
+    void GetShortEdgeEntityList(double length, CompList& list) const;
+    // Every face whose display mesh does not exceed the area, in face order (a face without a
+    // display mesh counts as large).
+    void GetMinAreaFaceEntityList(double area, CompList& list) const;
+    // The faces with a corner sharper than angle (radians).
+    void GetMinAngleEdgeFaceList(double angle, CompList& list) const;
+
+    int NumberOfLumps() const;
+    int NumberOfCellsInLump(int lump) const;
+    int NumberOfSolidFaces() const;
+    void GetShellFaces(CompList& list) const;
+    void GetShellEdges(CompList& list) const;
+    void GetWireCoedges(CompList& list) const;
+    int NumberOfShellFaces() const;
+    int NumberOfWireEdges() const;
+    // One coedge per kernel edge; the list's length afterwards.
+    int GetEdgeCoedges(CompList& list) const;
+    int NmrAttachmentPts() const;
+    void GetAttachmentPts(CompList& list) const;
+    int NmrAttachmentLines() const;
+    void GetAttachmentLines(CompList& list) const;
+    int NmrAttachments() const;
+    void GetAllAttachments(CompList& list) const;
+    void GetTopoInfo(const omi_BlkBitVect*& wireEdges, const omi_BlkBitVect*& shellEdges,
+                     const omi_BlkBitVect*& solidEdges, const omi_BlkBitVect*& shellFaces,
+                     const omi_BlkBitVect*& otherFaces, const omi_BlkBitVect*& vertices,
+                     const omi_BlkBitVect*& cells) const;
+    // The start and end vertex indices of the edge's first coedge (bits set, or appended start
+    // first).
+    bool EdgeVertices(unsigned edge, omi_BlkBitVect& vertices) const;
+    bool EdgeVertices(unsigned edge, omu_Varray<int>& vertices) const;
+    // The edge number of each coedge of the face, in the face's coedge order.
+    bool FaceEdges(unsigned face, omu_Varray<int>& edges) const;
+    bool CellFaces(unsigned cell, omu_Varray<int>& faces) const;
+
+    // The kernel's validity check of the body (false without a body). Throws as
+    // GetInvalidEntityList.
+    bool CheckModel(bool withList, int level, bool centroids) const;
+    // The neighbours of a face (FACE_TYPE) or of an edge (COEDGE_TYPE, index an edge number)
+    // reached across edges within the feature angle (degrees); the optional list of kernel
+    // entities is handed to the kernel's selection as its list of allowed entities.
+    void SelectByFeatAngle(int index, gml_CompType kind, double angle, bool first, bool second, CompList& list,
+                           const omu_Varray<cax_ENTITY>* stop = nullptr) const;
+    // FACE_TYPE only: the faces connected to the face by smooth curvature.
+    void SelectByCurvature(int index, gml_CompType kind, bool first, bool second, omi_BlkBitVect& faces) const;
+    // Whether component (kind, index) bounds component (boundKind, boundIndex).
+    bool IsBoundingEntity(int index, gml_CompType kind, int boundIndex, gml_CompType boundKind) const;
+    // Volume (values[0]), centroid and inertia of the body; false when the kernel failed.
+    bool MassProps(double* values, gsl_Point& centroid, gsl_Matrix& inertia, double accuracy) const;
+    // Appends the one-line summary of the part to text and sets counts to cells, solid faces,
+    // shell faces, wire edges, edges, vertices, attachment points, attachment lines (counts is
+    // left alone for a part with no geometry).
+    void Info(atr_String& text, cow_List<int>& counts) const;
+    // Writes the body as a kernel file at the path (taken as given); false when it could not be
+    // written.
+    bool WriteAcis(const cow_String& path) const;
+    // Shows the kernel check log at the path through the work-in-progress service's verbose
+    // output (nothing when there is no file).
+    static void ShowKernelCheckLog(const char* path);
+
     int NumInterestingPoints() const { return m_InterestingPoints.length(); }
     const gml_Interesting_point* InterestingPoint(int i) const { return m_InterestingPoints.at(i); }
 
@@ -214,6 +290,12 @@ private:
     void RebuildSplitAffectedList();
     void DeleteInterestingPoints();
     gml_GeometricComponent* Lookup(cax_PersId id, gml_CompType kind, bool byParent) const;
+    bool HasVirtualComps() const;
+    // Appends the component of each entity of the list by the virtual filter and releases the
+    // list; true when some entity had no component.
+    bool MapEntities(cax_ENTITY_LIST& entities, CompList& list) const;
+    void AppendFiltered(gml_GeometricComponent* component, CompList& list) const;
+    void ShowUnfacetableFaces() const;
 
     cax_BODY m_Body{nullptr};
     bool m_CaxGoodBody = true;
