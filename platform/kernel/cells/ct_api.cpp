@@ -29,7 +29,7 @@
 
 #include "kernel/api_bracket.h"
 #include "kernel/occ/occ_convert.h"
-#include "kernel/ops_local/topo_edit.h"
+#include "kernel/helpers/topo_edit.h"
 #include "kernel/options.h"
 
 namespace {

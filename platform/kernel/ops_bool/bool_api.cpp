@@ -39,9 +39,9 @@
 #include "kernel/kernel_attribs.h"
 #include "kernel/occ/occ_convert.h"
 #include "kernel/options.h"
-#include "kernel/ops_bool/ops_occ.h"
+#include "kernel/helpers/ops_occ.h"
 #include "kernel/ops_bool/unify_scan.h"
-#include "kernel/ops_local/topo_edit.h"
+#include "kernel/helpers/topo_edit.h"
 
 namespace {
 

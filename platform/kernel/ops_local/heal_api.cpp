@@ -19,11 +19,11 @@
 #include "kernel/geometry.h"
 #include "kernel/occ/occ_convert.h"
 #include "kernel/ops_bool/bool_api.h"
-#include "kernel/ops_bool/ops_occ.h"
+#include "kernel/helpers/ops_occ.h"
 #include "kernel/ops_local/occ_sew.h"
 #include "kernel/ops_local/local_api.h"
 #include "kernel/ops_local/stitch_api.h"
-#include "kernel/ops_local/topo_edit.h"
+#include "kernel/helpers/topo_edit.h"
 #include "kernel/options.h"
 
 namespace {

@@ -43,9 +43,9 @@
 #include "kernel/geometry.h"
 #include "kernel/occ/occ_convert.h"
 #include "kernel/occ/occ_query.h"
-#include "kernel/ops_bool/ops_occ.h"
+#include "kernel/helpers/ops_occ.h"
 #include "kernel/ops_local/occ_sew.h"
-#include "kernel/ops_local/topo_edit.h"
+#include "kernel/helpers/topo_edit.h"
 
 namespace {
 

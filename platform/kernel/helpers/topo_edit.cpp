@@ -1,5 +1,5 @@
 // Small topology edits shared by the modelling operations (see topo_edit.h).
-#include "kernel/ops_local/topo_edit.h"
+#include "kernel/helpers/topo_edit.h"
 
 #include <algorithm>
 #include <unordered_map>
