@@ -49,7 +49,6 @@
 #include <gp_Lin.hxx>
 #include <gp_Pln.hxx>
 
-#include "app/mem/mem_Alloc.h"
 #include "kernel/api_bracket.h"
 #include "kernel/geom/geom_occ.h"
 #include "kernel/geometry.h"
@@ -426,8 +425,9 @@ outcome api_ptent_rel(APOINT* point, ENTITY* ent, point_entity_rel& rel, AcisOpt
 
 // =============================================================================================
 outcome api_ray_test_ents(const SPAposition& start, const SPAunit_vector& dir, double radius, int hits_wanted,
-                          int n_ents, ENTITY* ents[], ENTITY_LIST& hits, double*& ray_params, AcisOptions*) {
-    double* params_out = nullptr;
+                          int n_ents, ENTITY* ents[], ENTITY_LIST& hits, std::vector<double>& ray_params,
+                          AcisOptions*) {
+    std::vector<double> params_out;
     API_NOP_BEGIN
         if (n_ents < 0 || (n_ents > 0 && !ents) || dir.is_zero() || radius < 0.0) sys_error(kernel_err::BAD_ARGUMENT);
         occ_body_converter conv;
@@ -470,20 +470,13 @@ outcome api_ray_test_ents(const SPAposition& start, const SPAunit_vector& dir, d
         std::stable_sort(found.begin(), found.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         if (hits_wanted > 0 && static_cast<int>(found.size()) > hits_wanted) found.resize(hits_wanted);
-        if (!found.empty()) {
-            params_out = static_cast<double*>(mem_Malloc(sizeof(double) * found.size()));
-            if (!params_out) sys_error(kernel_err::NO_MEMORY);
-        }
-        for (std::size_t i = 0; i < found.size(); ++i) {
-            params_out[i] = found[i].first;
-            hits.add(found[i].second, false);
+        params_out.reserve(found.size());
+        for (const auto& hit : found) {
+            params_out.push_back(hit.first);
+            hits.add(hit.second, false);
         }
     API_NOP_END
-    if (result.ok()) {
-        ray_params = params_out;
-    } else {
-        mem_Free(params_out);
-    }
+    if (result.ok()) ray_params = std::move(params_out);
     return result;
 }
 
