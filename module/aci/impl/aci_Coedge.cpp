@@ -14,12 +14,12 @@
 #include "cax/impl/cax_Util.h"
 #include "kernel/cells/cellular_topology.h"
 #include "kernel/edge_geom.h"
-#include "kernel/occ/occ_intersect.h"
+#include "kernel/query/intersect_api.h"
 #include "kernel/entity_list.h"
 #include "kernel/facet/facet_api.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
-#include "kernel/occ/occ_query.h"
+#include "kernel/query/query_api.h"
 #include "kernel/topology.h"
 
 namespace {

@@ -42,7 +42,7 @@
 #include "kernel/geom/geom_surface.h"
 #include "kernel/geometry.h"
 #include "kernel/occ/occ_convert.h"
-#include "kernel/occ/occ_query.h"
+#include "kernel/query/query_api.h"
 #include "kernel/helpers/ops_occ.h"
 #include "kernel/ops_local/occ_sew.h"
 #include "kernel/helpers/topo_edit.h"

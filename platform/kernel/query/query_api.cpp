@@ -1,5 +1,5 @@
-// Queries on the entity model through Open CASCADE (see occ_query.h).
-#include "kernel/occ/occ_query.h"
+// Queries on the entity model through Open CASCADE (see query_api.h).
+#include "kernel/query/query_api.h"
 #include "kernel/options.h"
 
 #include "kernel/box_cache.h"

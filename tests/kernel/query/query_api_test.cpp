@@ -11,7 +11,7 @@
 #include "kernel/api_bracket.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
-#include "kernel/occ/occ_query.h"
+#include "kernel/query/query_api.h"
 #include "kernel/ops_local/local_api.h"
 
 namespace {

@@ -1,5 +1,5 @@
-// Intersections and isolines through Open CASCADE (see occ_intersect.h).
-#include "kernel/occ/occ_intersect.h"
+// Intersections and isolines through Open CASCADE (see intersect_api.h).
+#include "kernel/query/intersect_api.h"
 
 #include <algorithm>
 #include <cmath>
