@@ -76,10 +76,20 @@ std::string Resolve(const Tree& tree, const fs::path& includer, const std::strin
 Rules Parse(std::istream& in, const std::string& fileName) {
     Rules rules;
     std::string line;
+    enum { none, rule, hidden } last = none;  // what an indented line continues
     for (int number = 1; std::getline(in, line); ++number) {
         const std::string text = Trim(line.substr(0, line.find('#')));
         if (text.empty()) continue;
         const std::string where = fileName + ":" + std::to_string(number);
+        if ((line[0] == ' ' || line[0] == '\t') && last != none) {
+            for (const std::string& e : Words(text)) {
+                if (last == rule) rules.rules.back().allowed.push_back(e);
+                else rules.privates.back().paths.push_back(rules.privates.back().folder + "/" + e);
+            }
+            (last == rule ? rules.rules.back().text : rules.privates.back().text) += " " + text;
+            continue;
+        }
+        last = none;
         const auto colon = text.find(':');
         std::vector<std::string> head = Words(text.substr(0, colon == std::string::npos ? text.size() : colon));
         if (colon == std::string::npos || head.empty() || head.size() > 2 ||
@@ -91,14 +101,15 @@ Rules Parse(std::istream& in, const std::string& fileName) {
         if (head.size() == 2) {
             PrivateRule p{head[1], {}, where, text};
             for (const std::string& e : entries) p.paths.push_back(head[1] + "/" + e);
-            if (p.paths.empty()) rules.errors.push_back(where + ": a private rule names no header");
             rules.privates.push_back(std::move(p));
+            last = hidden;
             continue;
         }
         const bool twice = std::any_of(rules.rules.begin(), rules.rules.end(),
                                        [&](const Rule& r) { return r.folder == head[0]; });
         if (twice) rules.errors.push_back(where + ": a second rule for " + head[0]);
         rules.rules.push_back(Rule{head[0], entries, where, text});
+        last = rule;
     }
     return rules;
 }

@@ -70,9 +70,11 @@ const char* kRules =
     "platform/app: platform/app/*\n"
     "platform/kernel: platform/kernel/occ\n"
     "platform/kernel/occ: platform/kernel\n"
-    "private platform/kernel: bulletin.h occ\n"
+    "private platform/kernel: bulletin.h\n"
+    "    occ\n"
     "module/low: platform/app\n"
-    "module/high: module/low platform/kernel/* platform/app/mem/mem_Alloc.h\n";
+    "module/high: module/low platform/kernel/*\n"
+    "  platform/app/mem/mem_Alloc.h\n";
 
 TEST_F(RuleCheck, AllowedIncludesPass) {
     Write("platform/app/mem/mem_Alloc.h", "");
@@ -96,9 +98,9 @@ TEST_F(RuleCheck, AForbiddenIncludeNamesTheFileAndTheRule) {
     ASSERT_EQ(broken.size(), 2u) << Joined(broken);
     EXPECT_EQ(broken[0], "module/high/impl/high_B.cpp:1: includes \"app/nex/nex_Exception.h\" (platform/app), which "
                          "the rule `module/high: module/low platform/kernel/* platform/app/mem/mem_Alloc.h` "
-                         "(rules.txt:7) does not allow");
+                         "(rules.txt:8) does not allow");
     EXPECT_EQ(broken[1], "module/low/impl/low_A.cpp:2: includes \"high/impl/high_A.h\" (module/high), which the "
-                         "rule `module/low: platform/app` (rules.txt:6) does not allow");
+                         "rule `module/low: platform/app` (rules.txt:7) does not allow");
 }
 
 TEST_F(RuleCheck, PrivateHeadersStayInsideTheirFolder) {
@@ -118,14 +120,14 @@ TEST_F(RuleCheck, AFolderWithoutARuleAndABadRuleAreReported) {
     Write("module/new/impl/new_A.cpp", "");
     const std::vector<std::string> broken = Check(std::string(kRules) + "module/low platform/app\n");
     ASSERT_EQ(broken.size(), 2u) << Joined(broken);
-    EXPECT_NE(broken[0].find("rules.txt:8: expected"), std::string::npos) << broken[0];
+    EXPECT_NE(broken[0].find("rules.txt:10: expected"), std::string::npos) << broken[0];
     EXPECT_NE(broken[1].find("module/new/impl/new_A.cpp: no rule"), std::string::npos) << broken[1];
 }
 
 TEST_F(RuleCheck, ASecondRuleForOneFolderIsReported) {
     const std::vector<std::string> broken = Check(std::string(kRules) + "module/low: module/high\n");
     ASSERT_EQ(broken.size(), 1u) << Joined(broken);
-    EXPECT_NE(broken[0].find("rules.txt:8: a second rule for module/low"), std::string::npos) << broken[0];
+    EXPECT_NE(broken[0].find("rules.txt:10: a second rule for module/low"), std::string::npos) << broken[0];
 }
 
 }  // namespace
