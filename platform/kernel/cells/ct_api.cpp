@@ -29,17 +29,13 @@
 
 #include "kernel/api_bracket.h"
 #include "kernel/occ/occ_convert.h"
+#include "kernel/helpers/entity_checks.h"
 #include "kernel/helpers/topo_edit.h"
 #include "kernel/options.h"
 
 namespace {
 
 bool live(const ENTITY* e) { return e && !e->is_deleted(); }
-
-void check_live(const ENTITY* e) {
-    if (!e) sys_error(kernel_err::NULL_ENTITY);
-    if (e->is_deleted()) sys_error(kernel_err::DELETED_ENTITY);
-}
 
 std::vector<FACE*> faces_of_lump(LUMP* l) {
     std::vector<FACE*> out;

@@ -31,11 +31,6 @@ std::vector<COEDGE*> wire_coedges(WIRE* w) {
 
 }  // namespace
 
-void check_live(const ENTITY* e) {
-    if (!e) sys_error(kernel_err::NULL_ENTITY);
-    if (e->is_deleted()) sys_error(kernel_err::DELETED_ENTITY, const_cast<ENTITY*>(e));
-}
-
 std::vector<FACE*> body_faces(BODY* body) {
     std::vector<FACE*> out;
     if (!body) return out;

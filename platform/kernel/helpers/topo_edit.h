@@ -45,7 +45,4 @@ std::vector<WIRE*> chain_edges(const std::vector<EDGE*>& edges, double tol);
 // Appends the wire to the body's own wire list.
 void add_wire(BODY* body, WIRE* w);
 
-// Live check of an argument: raises NULL_ENTITY / DELETED_ENTITY.
-void check_live(const ENTITY* e);
-
 }  // namespace topo_edit

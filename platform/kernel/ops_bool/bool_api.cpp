@@ -41,11 +41,11 @@
 #include "kernel/options.h"
 #include "kernel/helpers/ops_occ.h"
 #include "kernel/ops_bool/unify_scan.h"
+#include "kernel/helpers/entity_checks.h"
 #include "kernel/helpers/topo_edit.h"
 
 namespace {
 
-using topo_edit::check_live;
 
 bool has_wires(BODY* b) {
     if (b->wire()) return true;

@@ -23,6 +23,7 @@
 #include "kernel/ops_local/occ_sew.h"
 #include "kernel/ops_local/local_api.h"
 #include "kernel/ops_local/stitch_api.h"
+#include "kernel/helpers/entity_checks.h"
 #include "kernel/helpers/topo_edit.h"
 #include "kernel/options.h"
 
@@ -49,7 +50,7 @@ A* leaf_of(BODY* body) {
 }
 
 ATTRIB_HH_AGGR_GEOMBUILD* started(BODY* body) {
-    topo_edit::check_live(body);
+    check_live(body);
     ATTRIB_HH_AGGR_GEOMBUILD* g = leaf_of<ATTRIB_HH_AGGR_GEOMBUILD>(body);
     if (!g) sys_error(kernel_err::NOT_STARTED, body);
     return g;
@@ -126,7 +127,7 @@ void hh_set_bhl_log_file(FILE* fp) { g_log = fp; }
 outcome api_hh_init_body_for_healing(BODY* body, AcisOptions* ao) {
     API_BEGIN
         acis_version_span vs(ao ? ao->get_version() : nullptr);
-        topo_edit::check_live(body);
+        check_live(body);
         if (ATTRIB_HH_AGGR_GEOMBUILD* g = find_aggr_geombuild(body)) g->clear_analysis();
         else new ATTRIB_HH_AGGR_GEOMBUILD(body);
         if (ATTRIB_HH_AGGR_SIMPLIFY* s = find_aggr_simplify(body)) {
@@ -305,7 +306,7 @@ BODY* hh_make_single_body(const ENTITY_LIST& ents) {
     API_BEGIN
         std::vector<FACE*> free_faces;
         for (ENTITY* e : ents) {
-            topo_edit::check_live(e);
+            check_live(e);
             BODY* b = is_BODY(e) ? static_cast<BODY*>(e) : get_owning_body(e);
             if (b) {
                 if (!out) out = b;

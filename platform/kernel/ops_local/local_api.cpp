@@ -45,11 +45,11 @@
 #include "kernel/query/query_api.h"
 #include "kernel/helpers/ops_occ.h"
 #include "kernel/ops_local/occ_sew.h"
+#include "kernel/helpers/entity_checks.h"
 #include "kernel/helpers/topo_edit.h"
 
 namespace {
 
-using topo_edit::check_live;
 
 // The one body every listed edge belongs to.
 BODY* body_of_edges(const ENTITY_LIST& edges, std::vector<EDGE*>& out) {

@@ -52,27 +52,14 @@
 #include "kernel/api_bracket.h"
 #include "kernel/geom/geom_occ.h"
 #include "kernel/geometry.h"
+#include "kernel/helpers/entity_checks.h"
+#include "kernel/helpers/ops_occ.h"
 #include "kernel/occ/occ_convert.h"
 
 namespace {
 
-void need(const ENTITY* e) {
-    if (!e) sys_error(kernel_err::NULL_ENTITY);
-    if (e->is_deleted()) sys_error(kernel_err::DELETED_ENTITY, const_cast<ENTITY*>(e));
-}
-
-// Runs an Open CASCADE computation, turning its failures into the kernel's error.
-template <class F>
-auto guarded(ENTITY* e, F&& f) -> decltype(f()) {
-    try {
-        return f();
-    } catch (const Standard_Failure&) {
-        sys_error(kernel_err::NOT_SUPPORTED, e);
-    }
-}
-
 TopoDS_Shape world_shape(occ_body_converter& conv, ENTITY* e) {
-    need(e);
+    check_live(e);
     if (is_COEDGE(e) && static_cast<COEDGE*>(e)->edge()) e = static_cast<COEDGE*>(e)->edge();
     if (is_APOINT(e)) return BRepBuilderAPI_MakeVertex(occ_pnt(static_cast<APOINT*>(e)->coords())).Vertex();
     const TopoDS_Shape s = conv.to_shape(e, true);
@@ -121,7 +108,7 @@ struct dist_result {
 };
 
 dist_result distance(const TopoDS_Shape& a, const TopoDS_Shape& b, ENTITY* e) {
-    return guarded(e, [&] {
+    return ops_occ::guarded([&] {
         BRepExtrema_DistShapeShape ds(a, b);
         if (!ds.IsDone() || ds.NbSolution() < 1) sys_error(kernel_err::API_FAILED, e);
         dist_result r;
@@ -129,7 +116,7 @@ dist_result distance(const TopoDS_Shape& a, const TopoDS_Shape& b, ENTITY* e) {
         r.p1 = ds.PointOnShape1(1);
         r.p2 = ds.PointOnShape2(1);
         return r;
-    });
+    }, kernel_err::API_FAILED, e);
 }
 
 TopoDS_Shape vertex_at(const SPAposition& p) { return BRepBuilderAPI_MakeVertex(occ_pnt(p)).Vertex(); }
@@ -146,7 +133,7 @@ point_face_containment classify_in_face(const TopoDS_Face& f, const gp_Pnt& p) {
 
 // Faces, edges and vertices a ray may hit in an entity.
 void ray_targets(occ_body_converter& conv, ENTITY* e, std::vector<std::pair<ENTITY*, TopoDS_Shape>>& out) {
-    need(e);
+    check_live(e);
     if (is_FACE(e) || is_EDGE(e) || is_VERTEX(e)) {
         out.emplace_back(e, conv.to_shape(e, true));
         return;
@@ -184,7 +171,7 @@ std::vector<EDGE*> open_shell_edges(ENTITY* ent);
 // =============================================================================================
 outcome api_body_mass_props(BODY* body, mass_props& props, const mass_props_options* opts, AcisOptions*) {
     API_NOP_BEGIN
-        need(body);
+        check_live(body);
         const mass_props_options o = opts ? *opts : mass_props_options();
         const double eps = o.get_req_rel_accy();
         // A solid whose shell is open has no volume to give.
@@ -195,7 +182,7 @@ outcome api_body_mass_props(BODY* body, mass_props& props, const mass_props_opti
         occ_body_converter conv;
         TopoDS_Shape s = conv.to_shape(body, true);
         mass_props r;
-        guarded(body, [&] {
+        ops_occ::guarded([&] {
             GProp_GProps g;
             double err = 0.0;
             bool any = false;
@@ -234,7 +221,7 @@ outcome api_body_mass_props(BODY* body, mass_props& props, const mass_props_opti
                     for (int j = 0; j < 3; ++j) r.inertia_.set_element(i, j, m.Value(i + 1, j + 1));
             }
             return 0;
-        });
+        }, kernel_err::API_FAILED, body);
         props = r;
     API_NOP_END
     return result;
@@ -242,19 +229,19 @@ outcome api_body_mass_props(BODY* body, mass_props& props, const mass_props_opti
 
 outcome api_ent_area(ENTITY* ent, double req_rel_accy, double& area, double& est_rel_accy, AcisOptions*) {
     API_NOP_BEGIN
-        need(ent);
+        check_live(ent);
         if (!is_BODY(ent) && !is_LUMP(ent) && !is_SHELL(ent) && !is_FACE(ent) && !is_SUBSHELL(ent))
             sys_error(kernel_err::WRONG_TYPE, ent);
         occ_body_converter conv;
         TopoDS_Shape s = world_shape(conv, ent);
         const double eps = req_rel_accy > 0.0 ? req_rel_accy : 1e-6;
         double a = 0.0, err = -1.0;
-        guarded(ent, [&] {
+        ops_occ::guarded([&] {
             GProp_GProps g;
             err = BRepGProp::SurfaceProperties(s, g, eps, Standard_True);
             a = g.Mass();
             return 0;
-        });
+        }, kernel_err::API_FAILED, ent);
         area = a;
         est_rel_accy = err;
     API_NOP_END
@@ -263,31 +250,31 @@ outcome api_ent_area(ENTITY* ent, double req_rel_accy, double& area, double& est
 
 // =============================================================================================
 SPAbox get_body_box(BODY* body, const SPAtransf* t, logical tight) {
-    need(body);
+    check_live(body);
     occ_body_converter conv;
     TopoDS_Shape s = conv.to_shape(body, true);
-    SPAbox b = guarded(body, [&] { return box_of(s, tight); });
+    SPAbox b = ops_occ::guarded([&] { return box_of(s, tight); }, kernel_err::API_FAILED, body);
     return t ? b * *t : b;
 }
 
 SPAbox get_face_box(FACE* face, const SPAtransf* t, logical tight) {
-    need(face);
+    check_live(face);
     occ_body_converter conv;
     TopoDS_Shape s = conv.to_shape(face, false);
-    SPAbox b = guarded(face, [&] { return box_of(s, tight); });
+    SPAbox b = ops_occ::guarded([&] { return box_of(s, tight); }, kernel_err::API_FAILED, face);
     if (!tight) get_box_container(face).set_ver_box(b);
     return t ? b * *t : b;
 }
 
 SPAbox get_edge_box(EDGE* edge, const SPAtransf* t, logical tight) {
-    need(edge);
+    check_live(edge);
     if (!edge->geometry()) {
         SPAbox b(edge->start_pos());
         return t ? b * *t : b;
     }
     occ_body_converter conv;
     TopoDS_Shape s = conv.to_shape(edge, false);
-    SPAbox b = guarded(edge, [&] { return box_of(s, tight); });
+    SPAbox b = ops_occ::guarded([&] { return box_of(s, tight); }, kernel_err::API_FAILED, edge);
     return t ? b * *t : b;
 }
 
@@ -297,7 +284,7 @@ outcome api_get_entity_box(const ENTITY_LIST& ents, SPAposition& min_pt, SPAposi
         occ_body_converter conv;
         for (ENTITY* e : ents) {
             TopoDS_Shape s = world_shape(conv, e);
-            all |= guarded(e, [&] { return box_of(s, false); });
+            all |= ops_occ::guarded([&] { return box_of(s, false); }, kernel_err::API_FAILED, e);
         }
         if (all.empty()) sys_error(kernel_err::BAD_ARGUMENT);
         min_pt = all.low();
@@ -356,10 +343,10 @@ outcome api_find_cls_ptto_face(const SPAposition& pos, FACE* face, SPAposition& 
 outcome api_point_in_face(const SPAposition& pos, FACE* face, const SPAtransf* t, point_face_containment& cont,
                           const SPApar_pos*, logical, int, AcisOptions*) {
     API_NOP_BEGIN
-        need(face);
+        check_live(face);
         occ_body_converter conv;
         TopoDS_Shape f = transformed(conv.to_shape(face, false), t);
-        cont = guarded(face, [&] { return classify_in_face(TopoDS::Face(f), occ_pnt(pos)); });
+        cont = ops_occ::guarded([&] { return classify_in_face(TopoDS::Face(f), occ_pnt(pos)); }, kernel_err::API_FAILED, face);
     API_NOP_END
     return result;
 }
@@ -374,8 +361,8 @@ logical into_face(const SPAposition& pos, FACE* face, SPApar_pos& uv) {
 
 outcome api_ptent_rel(APOINT* point, ENTITY* ent, point_entity_rel& rel, AcisOptions*) {
     API_NOP_BEGIN
-        need(point);
-        need(ent);
+        check_live(point);
+        check_live(ent);
         const SPAposition pos = point->coords();
         const gp_Pnt p = occ_pnt(pos);
         const double tol = SPAresabs;
@@ -384,7 +371,7 @@ outcome api_ptent_rel(APOINT* point, ENTITY* ent, point_entity_rel& rel, AcisOpt
         if (is_COEDGE(e) && static_cast<COEDGE*>(e)->edge()) e = static_cast<COEDGE*>(e)->edge();
         TopoDS_Shape s = world_shape(conv, e);
         point_entity_rel r = point_outside_entity;
-        guarded(e, [&] {
+        ops_occ::guarded([&] {
             if (is_BODY(e) || is_LUMP(e)) {
                 bool solid = false;
                 for (TopExp_Explorer ex(s, TopAbs_SOLID); ex.More() && r != point_inside_entity; ex.Next()) {
@@ -417,7 +404,7 @@ outcome api_ptent_rel(APOINT* point, ENTITY* ent, point_entity_rel& rel, AcisOpt
                 r = point_inside_entity;
             }
             return 0;
-        });
+        }, kernel_err::API_FAILED, e);
         rel = r;
     API_NOP_END
     return result;
@@ -435,7 +422,7 @@ outcome api_ray_test_ents(const SPAposition& start, const SPAunit_vector& dir, d
         for (int i = 0; i < n_ents; ++i) ray_targets(conv, ents[i], targets);
         // The ray as a long segment: past every target.
         SPAbox all(start);
-        for (auto& t : targets) all |= guarded(t.first, [&] { return box_of(t.second, false); });
+        for (auto& t : targets) all |= ops_occ::guarded([&] { return box_of(t.second, false); }, kernel_err::API_FAILED, t.first);
         const double len = 2.0 * (all.diagonal() + radius) + 1.0;
         const gp_Pnt p0 = occ_pnt(start);
         const gp_Dir d = occ_dir(dir);
@@ -444,7 +431,7 @@ outcome api_ray_test_ents(const SPAposition& start, const SPAunit_vector& dir, d
         for (auto& target : targets) {
             ENTITY* const ent = target.first;
             const TopoDS_Shape& shp = target.second;
-            guarded(ent, [&] {
+            ops_occ::guarded([&] {
                 if (shp.ShapeType() == TopAbs_FACE) {
                     BRepIntCurveSurface_Inter in;
                     double best = -1.0;
@@ -465,7 +452,7 @@ outcome api_ray_test_ents(const SPAposition& start, const SPAunit_vector& dir, d
                         found.emplace_back(p0.Distance(ds.PointOnShape1(1)), ent);
                 }
                 return 0;
-            });
+            }, kernel_err::API_FAILED, ent);
         }
         std::stable_sort(found.begin(), found.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -503,13 +490,13 @@ bool face_plane(FACE* face, const TopoDS_Face& f, gp_Pln& pl) {
 
 outcome api_plane_of_face(FACE* face, SPAposition& root, SPAunit_vector& normal, AcisOptions*) {
     API_NOP_BEGIN
-        need(face);
+        check_live(face);
         occ_body_converter conv;
         TopoDS_Face f = TopoDS::Face(conv.to_shape(face, true));
         gp_Pln pl;
-        if (!guarded(face, [&] { return face_plane(face, f, pl); })) sys_error(kernel_err::WRONG_TYPE, face);
+        if (!ops_occ::guarded([&] { return face_plane(face, f, pl); }, kernel_err::API_FAILED, face)) sys_error(kernel_err::WRONG_TYPE, face);
         GProp_GProps g;
-        guarded(face, [&] { return BRepGProp::SurfaceProperties(f, g, 1e-6); });
+        ops_occ::guarded([&] { return BRepGProp::SurfaceProperties(f, g, 1e-6); }, kernel_err::API_FAILED, face);
         root = spa_pos(g.Mass() > 0 ? g.CentreOfMass() : pl.Location());
         normal = spa_dir(pl.Axis().Direction());
     API_NOP_END
@@ -519,13 +506,13 @@ outcome api_plane_of_face(FACE* face, SPAposition& root, SPAunit_vector& normal,
 outcome api_planar_face_pr(FACE* face, SPAposition& root, SPAunit_vector& normal, double& area, SPAposition& centroid,
                            double& moment_a, double& moment_b, AcisOptions*) {
     API_NOP_BEGIN
-        need(face);
+        check_live(face);
         occ_body_converter conv;
         TopoDS_Face f = TopoDS::Face(conv.to_shape(face, true));
         gp_Pln pl;
-        if (!guarded(face, [&] { return face_plane(face, f, pl); })) sys_error(kernel_err::WRONG_TYPE, face);
+        if (!ops_occ::guarded([&] { return face_plane(face, f, pl); }, kernel_err::API_FAILED, face)) sys_error(kernel_err::WRONG_TYPE, face);
         GProp_GProps g;
-        guarded(face, [&] { return BRepGProp::SurfaceProperties(f, g, 1e-6); });
+        ops_occ::guarded([&] { return BRepGProp::SurfaceProperties(f, g, 1e-6); }, kernel_err::API_FAILED, face);
         const gp_Dir n = pl.Axis().Direction();
         // The principal moments whose axes lie in the plane (the third axis is the normal).
         GProp_PrincipalProps pp = g.PrincipalProperties();
@@ -741,7 +728,7 @@ void check_occ(occ_body_converter& conv, ENTITY* ent, const TopoDS_Shape& s, ENT
 }
 
 void check_any(ENTITY* ent, ENTITY_LIST& bad, FILE* report, check_status_list* statuses = nullptr) {
-    need(ent);
+    check_live(ent);
     ENTITY_LIST structural;
     check_structure(ent, structural, report);
     if (structural.iteration_count() > 0) {
@@ -849,7 +836,7 @@ namespace {
 outcome check_one(ENTITY* ent, ENTITY_LIST& insanes) {
     ENTITY_LIST bad;
     API_NOP_BEGIN
-        need(ent);
+        check_live(ent);
         check_any(ent, bad, nullptr);
     API_NOP_END
     if (result.ok()) insanes.add(bad);
@@ -908,7 +895,7 @@ outcome check_statuses(ENTITY* ent, check_status_list*& list) {
     API_NOP_BEGIN
         ENTITY_LIST bad;
         check_any(ent, bad, nullptr, found.get());
-        if (is_EDGE(ent) && guarded(ent, [&] { return curve_self_intersects(static_cast<EDGE*>(ent)); }))
+        if (is_EDGE(ent) && ops_occ::guarded([&] { return curve_self_intersects(static_cast<EDGE*>(ent)); }, kernel_err::API_FAILED, ent))
             found->add(check_self_intersects);
         if (bad.iteration_count() > 0 && found->count() == 0) found->add(check_bad_geometry);
     API_NOP_END
@@ -923,17 +910,17 @@ outcome api_check_edge(EDGE* edge, check_status_list*& list, AcisOptions*) { ret
 
 outcome api_calculate_edge_tolerance(EDGE* edge, double& tol, AcisOptions*) {
     API_NOP_BEGIN
-        need(edge);
+        check_live(edge);
         occ_body_converter conv;
         TopoDS_Edge e = conv.to_edge(edge, false);
-        tol = guarded(edge, [&] { return edge_gap(e); });
+        tol = ops_occ::guarded([&] { return edge_gap(e); }, kernel_err::API_FAILED, edge);
     API_NOP_END
     return result;
 }
 
 outcome api_calculate_vertex_tolerance(VERTEX* vertex, double& tol, AcisOptions*) {
     API_NOP_BEGIN
-        need(vertex);
+        check_live(vertex);
         ENTITY_LIST edges;
         api_q_edges_around_vertex(vertex, &edges);
         double gap = 0.0;
@@ -1024,7 +1011,7 @@ std::vector<COEDGE*> wire_chain(WIRE* w) {
 
 outcome api_closed_wire(ENTITY* wire_or_body, logical& closed, AcisOptions*) {
     API_NOP_BEGIN
-        need(wire_or_body);
+        check_live(wire_or_body);
         std::vector<WIRE*> ws = wires_of(wire_or_body);
         if (ws.empty()) sys_error(kernel_err::WRONG_TYPE, wire_or_body);
         bool all = true;
@@ -1086,7 +1073,7 @@ bool edges_meet(const TopoDS_Edge& a, const TopoDS_Edge& b, const gp_Pnt* shared
 
 outcome api_check_wire_self_inters(ENTITY* wire_or_body, AcisOptions*) {
     API_NOP_BEGIN
-        need(wire_or_body);
+        check_live(wire_or_body);
         occ_body_converter conv;
         for (WIRE* w : wires_of(wire_or_body)) {
             std::vector<COEDGE*> cs = wire_chain(w);
@@ -1102,7 +1089,7 @@ outcome api_check_wire_self_inters(ENTITY* wire_or_body, AcisOptions*) {
                     if (cs[i]->end() && cs[i]->end() == cs[j]->start()) shared.push_back(occ_pnt(cs[i]->end_pos()));
                     if (cs[j]->end() && cs[j]->end() == cs[i]->start()) shared.push_back(occ_pnt(cs[j]->end_pos()));
                     bool meet = false;
-                    guarded(cs[i]->edge(), [&] {
+                    ops_occ::guarded([&] {
                         if (shared.empty()) meet = edges_meet(es[i], es[j], nullptr, SPAresabs);
                         else if (shared.size() == 1) meet = edges_meet(es[i], es[j], &shared[0], SPAresabs);
                         else {
@@ -1111,7 +1098,7 @@ outcome api_check_wire_self_inters(ENTITY* wire_or_body, AcisOptions*) {
                                    edges_meet(es[i], es[j], &shared[1], SPAresabs);
                         }
                         return 0;
-                    });
+                    }, kernel_err::API_FAILED, cs[i]->edge());
                     if (meet) sys_error(kernel_err::EDGE_SELF_INTERSECT, cs[i]->edge(), cs[j]->edge());
                 }
         }
@@ -1179,7 +1166,7 @@ loop_type separation_kind(LOOP* loop, FACE* face) {
 
 outcome api_loop_type(LOOP* loop, loop_type& type, AcisOptions*) {
     API_NOP_BEGIN
-        need(loop);
+        check_live(loop);
         FACE* face = loop->face();
         if (!face || !loop->start()) sys_error(kernel_err::BAD_TOPOLOGY, loop);
         occ_body_converter conv;
@@ -1198,7 +1185,7 @@ outcome api_loop_type(LOOP* loop, loop_type& type, AcisOptions*) {
         if (edge_shape.IsNull()) {
             t = loop_separation;   // a point loop (apex, pole)
         } else {
-            guarded(loop, [&] {
+            ops_occ::guarded([&] {
                 TopoDS_Wire outer = BRepTools::OuterWire(f);
                 for (TopExp_Explorer wx(f, TopAbs_WIRE); wx.More(); wx.Next()) {
                     bool holds = false, seam = false;
@@ -1213,7 +1200,7 @@ outcome api_loop_type(LOOP* loop, loop_type& type, AcisOptions*) {
                     break;
                 }
                 return 0;
-            });
+            }, kernel_err::API_FAILED, loop);
         }
         // The engine's face finds no wire of the loop when the face's separation loops carry
         // their vertices at different angles (no one seam runs through all of them): a loop that
@@ -1242,7 +1229,7 @@ outcome api_loop_external(LOOP* loop, logical& external, AcisOptions* ao) {
 namespace {
 // True when two faces meet other than along the boundary they share.
 bool faces_cross(const TopoDS_Face& a, const TopoDS_Face& b, ENTITY* e) {
-    return guarded(e, [&] {
+    return ops_occ::guarded([&] {
         if (distance(a, b, e).d > SPAresabs) return false;
         BRepAlgoAPI_Section sec(a, b);
         if (!sec.IsDone()) return false;
@@ -1280,18 +1267,18 @@ bool faces_cross(const TopoDS_Face& a, const TopoDS_Face& b, ENTITY* e) {
             for (TopExp_Explorer ex(sec.Shape(), TopAbs_VERTEX); ex.More(); ex.Next()) return true;
         }
         return false;
-    });
+    }, kernel_err::API_FAILED, e);
 }
 }  // namespace
 
 outcome api_check_entity_ff_ints(ENTITY* ent, ENTITY_LIST& faces1, ENTITY_LIST& faces2, AcisOptions*) {
     std::vector<std::pair<ENTITY*, ENTITY*>> pairs;
     API_NOP_BEGIN
-        need(ent);
+        check_live(ent);
         occ_body_converter conv;
         auto faces = sub_entities_of(conv, ent, TopAbs_FACE);
         std::vector<SPAbox> boxes;
-        for (auto& f : faces) boxes.push_back(guarded(f.first, [&] { return box_of(f.second, false); }));
+        for (auto& f : faces) boxes.push_back(ops_occ::guarded([&] { return box_of(f.second, false); }, kernel_err::API_FAILED, f.first));
         for (std::size_t i = 0; i < faces.size(); ++i)
             for (std::size_t j = i + 1; j < faces.size(); ++j) {
                 if (!(boxes[i].overlaps(boxes[j]))) continue;
