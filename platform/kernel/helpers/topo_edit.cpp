@@ -7,18 +7,12 @@
 
 #include "kernel/api_bracket.h"
 #include "kernel/geometry.h"
+#include "kernel/helpers/coedge_walk.h"
 #include "kernel/kernel_api.h"
 
 namespace topo_edit {
 
 namespace {
-
-std::vector<COEDGE*> ring_from(COEDGE* start) {
-    std::vector<COEDGE*> out;
-    std::unordered_set<COEDGE*> seen;
-    for (COEDGE* c = start; c && seen.insert(c).second; c = c->next()) out.push_back(c);
-    return out;
-}
 
 // Coedges of an open or closed wire chain, from its first coedge.
 std::vector<COEDGE*> wire_coedges(WIRE* w) {
@@ -26,7 +20,7 @@ std::vector<COEDGE*> wire_coedges(WIRE* w) {
     std::unordered_set<COEDGE*> seen;
     while (c && c->previous() && c->previous() != c && seen.insert(c).second) c = c->previous();
     if (c && seen.count(c) && c->previous()) c = w->coedge();   // a ring: start anywhere
-    return ring_from(c);
+    return coedge_ring(c);
 }
 
 }  // namespace
@@ -43,7 +37,7 @@ std::vector<FACE*> body_faces(BODY* body) {
 std::vector<COEDGE*> face_coedges(FACE* face) {
     std::vector<COEDGE*> out;
     for (LOOP* l = face->loop(); l; l = l->next())
-        for (COEDGE* c : ring_from(l->start())) out.push_back(c);
+        for (COEDGE* c : coedge_ring(l->start())) out.push_back(c);
     return out;
 }
 

@@ -48,6 +48,7 @@
 #include "kernel/entity_list.h"
 #include "kernel/geom/geom_occ.h"
 #include "kernel/geometry.h"
+#include "kernel/helpers/coedge_walk.h"
 #include "kernel/kernel_api.h"
 #include "kernel/topology.h"
 
@@ -117,14 +118,12 @@ void edge_deps(EDGE* e, std::vector<dep_stamp>& d) {
     if (e->end() && e->end() != e->start()) vertex_deps(e->end(), d);
 }
 
-std::vector<COEDGE*> ring_of(COEDGE* start);
-
 void face_deps(FACE* f, std::vector<dep_stamp>& d) {
     add_dep(d, f);
     add_dep(d, f->geometry());
     for (LOOP* l = f->loop(); l; l = l->next()) {
         add_dep(d, l);
-        for (COEDGE* c : ring_of(l->start())) {
+        for (COEDGE* c : coedge_chain(l->start())) {
             add_dep(d, c);
             if (c->edge()) edge_deps(c->edge(), d);
         }
@@ -379,22 +378,6 @@ TopoDS_Edge occ_converter_state::edge(EDGE* e) {
 }
 
 namespace {
-// Coedges of a loop or wire ring in order (a chain starts at its first coedge).
-std::vector<COEDGE*> ring_of(COEDGE* start) {
-    std::vector<COEDGE*> out;
-    if (!start) return out;
-    // A chain (wire) may be open: go back to its beginning; a ring starts at the given coedge.
-    std::unordered_set<COEDGE*> seen{start};
-    COEDGE* first = start;
-    for (COEDGE* c = start->previous(); c && seen.insert(c).second; c = c->previous()) first = c;
-    if (first->previous() && seen.count(first->previous()) && first->previous() != start) first = start;
-    seen.clear();
-    for (COEDGE* c = first; c && seen.insert(c).second; c = c->next()) out.push_back(c);
-    return out;
-}
-}  // namespace
-
-namespace {
 
 // A planar face with the given wires (edges oriented about the plane's normal); null when an
 // edge leaves the plane by more than its tolerance (a tolerant edge: the repair path sets its
@@ -541,7 +524,7 @@ TopoDS_Face occ_converter_state::face(FACE* f) {
     bool point_loop = false;
     for (LOOP* l = f->loop(); l; l = l->next()) {
         std::vector<TopoDS_Edge> edges;
-        for (COEDGE* c : ring_of(l->start())) {
+        for (COEDGE* c : coedge_chain(l->start())) {
             EDGE* e = c->edge();
             if (!e || !e->geometry()) {   // point loop (apex, pole)
                 point_loop = true;
@@ -627,7 +610,7 @@ TopoDS_Wire occ_converter_state::wire(WIRE* w) {
     BRep_Builder bb;
     TopoDS_Wire tw;
     bb.MakeWire(tw);
-    for (COEDGE* c : ring_of(w->coedge())) {
+    for (COEDGE* c : coedge_chain(w->coedge())) {
         EDGE* e = c->edge();
         if (!e || !e->geometry()) continue;
         TopoDS_Edge te = edge(e);
@@ -1344,7 +1327,7 @@ void result_apply::build_face(FACE* ent, const TopoDS_Face& f) {
     // plate's face with many holes changes by one loop per cut).
     std::unordered_map<EDGE*, COEDGE*> old_at;
     for (LOOP* l = ent->loop(); l; l = l->next())
-        for (COEDGE* c : ring_of(l->start()))
+        for (COEDGE* c : coedge_chain(l->start()))
             if (c->edge()) old_at.emplace(c->edge(), c);
     std::unordered_map<EDGE*, COEDGE*> former_at = old_at;
     for (FACE* source : {ent, coedge_origin_}) {
@@ -1388,7 +1371,7 @@ void result_apply::build_face(FACE* ent, const TopoDS_Face& f) {
             if (LOOP* l = same_loop(uses)) {
                 reused.insert(l);
                 live_.insert(l);
-                for (COEDGE* c : ring_of(l->start())) live_.insert(c);
+                for (COEDGE* c : coedge_chain(l->start())) live_.insert(c);
                 if (prev) {
                     if (prev->next() != l) prev->set_next(l);
                 }
@@ -1432,7 +1415,7 @@ void result_apply::build_face(FACE* ent, const TopoDS_Face& f) {
 void reverse_face_in_place(FACE* f) {
     f->set_sense(f->sense() == FORWARD ? REVERSED : FORWARD);
     for (LOOP* l = f->loop(); l; l = l->next()) {
-        std::vector<COEDGE*> cs = ring_of(l->start());
+        std::vector<COEDGE*> cs = coedge_chain(l->start());
         for (COEDGE* c : cs) {
             COEDGE* n = c->next();
             c->set_next(c->previous());
@@ -1448,7 +1431,7 @@ bool result_apply::edges_inside(FACE* ent, const TopoDS_Face& f) const {
     std::unordered_set<const void*> here;
     for (TopExp_Explorer x(f, TopAbs_EDGE); x.More(); x.Next()) here.insert(key_of(x.Current()));
     for (LOOP* l = ent->loop(); l; l = l->next())
-        for (COEDGE* c : ring_of(l->start())) {
+        for (COEDGE* c : coedge_chain(l->start())) {
             EDGE* e = c->edge();
             if (!e || !e->geometry()) continue;
             if (!here.count(key_of(conv_.shape_of(e)))) return false;
@@ -1485,7 +1468,7 @@ FACE* result_apply::face_for(const TopoDS_Face& f_in) {
         if (!inner && !orig.IsNull() && orig.Orientation() != f.Orientation()) reverse_face_in_place(out);
         for (LOOP* l = out->loop(); l; l = l->next()) {
             live_.insert(l);
-            for (COEDGE* c : ring_of(l->start())) {
+            for (COEDGE* c : coedge_chain(l->start())) {
                 live_.insert(c);
                 if (EDGE* e = c->edge()) {
                     TopoDS_Shape es = conv_.shape_of(e);
@@ -1534,7 +1517,7 @@ void result_apply::run(const TopoDS_Shape& result_world) {
     for (ENTITY* e : body_ents_)
         if (is_FACE(e))
             for (LOOP* l = static_cast<FACE*>(e)->loop(); l; l = l->next())
-                for (COEDGE* c : ring_of(l->start()))
+                for (COEDGE* c : coedge_chain(l->start()))
                     if (c->edge()) former_coedges_[static_cast<FACE*>(e)].emplace(c->edge(), c);
     // Into the body's frame.
     SPAtransf bt;
@@ -1701,7 +1684,7 @@ void result_apply::run(const TopoDS_Shape& result_world) {
         TopoDS_Shape ws = conv_.shape_of(w);
         if (ws.IsNull() || !result_keys.count(key_of(ws))) continue;
         live_.insert(w);
-        for (COEDGE* c : ring_of(w->coedge())) {
+        for (COEDGE* c : coedge_chain(w->coedge())) {
             live_.insert(c);
             if (EDGE* e = c->edge()) {
                 live_.insert(e);
@@ -1723,13 +1706,13 @@ void result_apply::run(const TopoDS_Shape& result_world) {
         for (SHELL* s = l->shell(); s; s = s->next())
             for (FACE* f = s->first_face(); f; f = f->next_face())
                 for (LOOP* lp = f->loop(); lp; lp = lp->next())
-                    for (COEDGE* c : ring_of(lp->start()))
+                    for (COEDGE* c : coedge_chain(lp->start()))
                         if (EDGE* e = c->edge()) {
                             if (!by_edge.count(e)) edge_order.push_back(e);
                             by_edge[e].push_back(c);
                         }
     for (WIRE* w = body_->wire(); w; w = w->next())
-        for (COEDGE* c : ring_of(w->coedge()))
+        for (COEDGE* c : coedge_chain(w->coedge()))
             if (EDGE* e = c->edge()) {
                 if (!by_edge.count(e)) edge_order.push_back(e);
                 by_edge[e].push_back(c);

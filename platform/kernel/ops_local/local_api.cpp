@@ -45,6 +45,7 @@
 #include "kernel/query/query_api.h"
 #include "kernel/helpers/ops_occ.h"
 #include "kernel/ops_local/occ_sew.h"
+#include "kernel/helpers/coedge_walk.h"
 #include "kernel/helpers/entity_checks.h"
 #include "kernel/helpers/topo_edit.h"
 
@@ -167,13 +168,6 @@ void make_blends(BODY* body, const std::vector<blend_spec>& specs) {
     rb.apply(body, cur, hist);
 }
 
-std::vector<COEDGE*> ring_of(COEDGE* start) {
-    std::vector<COEDGE*> out;
-    std::unordered_set<COEDGE*> seen;
-    for (COEDGE* c = start; c && seen.insert(c).second; c = c->next()) out.push_back(c);
-    return out;
-}
-
 // Takes a coedge out of its edge's partner ring (the coedge keeps no partner).
 void detach_from_edge(COEDGE* c) {
     EDGE* e = c->edge();
@@ -245,7 +239,7 @@ void unify(BODY* body, bool faces, const std::unordered_set<ENTITY*>* only) {
 void reverse_face_entity(FACE* f) {
     f->set_sense(f->sense() == FORWARD ? REVERSED : FORWARD);
     for (LOOP* l = f->loop(); l; l = l->next()) {
-        std::vector<COEDGE*> cs = ring_of(l->start());
+        std::vector<COEDGE*> cs = coedge_ring(l->start());
         for (COEDGE* c : cs) {
             COEDGE* n = c->next();
             c->set_next(c->previous());
@@ -870,7 +864,7 @@ void sg_add_pcurves_to_entity(ENTITY* ent) {
         for (LOOP* l = f->loop(); l; l = l->next()) {
             SPApar_pos guess;
             bool have_guess = false;
-            for (COEDGE* c : ring_of(l->start())) {
+            for (COEDGE* c : coedge_ring(l->start())) {
                 if (!c->edge() || !c->edge()->geometry()) continue;
                 const bool want = !c->geometry() && (!is_EDGE(ent) || c->edge() == ent) && (!is_COEDGE(ent) || c == ent);
                 if (!want) {

@@ -52,6 +52,7 @@
 #include "kernel/api_bracket.h"
 #include "kernel/geom/geom_occ.h"
 #include "kernel/geometry.h"
+#include "kernel/helpers/coedge_walk.h"
 #include "kernel/helpers/entity_checks.h"
 #include "kernel/helpers/ops_occ.h"
 #include "kernel/occ/occ_convert.h"
@@ -994,19 +995,7 @@ std::vector<WIRE*> wires_of(ENTITY* e) {
     return out;
 }
 
-std::vector<COEDGE*> wire_chain(WIRE* w) {
-    std::vector<COEDGE*> out;
-    COEDGE* start = w->coedge();
-    if (!start) return out;
-    // Back to the chain's beginning (a ring has none: its stored first coedge starts it).
-    std::unordered_set<COEDGE*> seen{start};
-    COEDGE* first = start;
-    for (COEDGE* c = start->previous(); c && seen.insert(c).second; c = c->previous()) first = c;
-    if (first->previous() && seen.count(first->previous()) && first->previous() != start) first = start;
-    seen.clear();
-    for (COEDGE* c = first; c && seen.insert(c).second; c = c->next()) out.push_back(c);
-    return out;
-}
+std::vector<COEDGE*> wire_chain(WIRE* w) { return coedge_chain(w->coedge()); }
 }  // namespace
 
 outcome api_closed_wire(ENTITY* wire_or_body, logical& closed, AcisOptions*) {
