@@ -47,6 +47,7 @@
 #include "kernel/attrib.h"
 #include "kernel/entity_list.h"
 #include "kernel/geom/geom_occ.h"
+#include "kernel/geom/tolerances.h"
 #include "kernel/geometry.h"
 #include "kernel/helpers/coedge_walk.h"
 #include "kernel/kernel_api.h"
@@ -58,7 +59,7 @@ const void* key_of(const TopoDS_Shape& s) { return s.IsNull() ? nullptr : s.TSha
 
 double tol_of(double t) { return std::max(t, Precision::Confusion()); }
 
-bool rigid(const SPAtransf& t) { return std::fabs(t.scaling() - 1.0) <= 1e-12 && !t.reflect(); }
+bool rigid(const SPAtransf& t) { return std::fabs(t.scaling() - 1.0) <= kernel_tol::rounding && !t.reflect(); }
 
 // Location (or, for scaling and reflections, a transformed copy) that places a body-frame shape
 // in the world. loc: the location to use for a rigid motion (locations compare by identity, so
@@ -362,7 +363,7 @@ TopoDS_Edge occ_converter_state::edge(EDGE* e) {
         // The vertices are off the curve by more than the precision: build it by hand with a
         // tolerance that covers the gap.
         BRep_Builder bb;
-        const double tol = tol_of(std::max(e->get_tolerance(), 1e-7));
+        const double tol = tol_of(std::max(e->get_tolerance(), kernel_tol::occ_confusion));
         bb.MakeEdge(te, ci.h, tol);
         bb.Add(te, t0.Oriented(TopAbs_FORWARD));
         bb.Add(te, t1.Oriented(TopAbs_REVERSED));
@@ -450,7 +451,7 @@ TopoDS_Face band_face(const Handle(Geom_Surface)& s, const TopoDS_Edge& ea, cons
         if (v1.IsNull() || !v1.IsSame(v2) || BRep_Tool::Degenerated(in[i])) return TopoDS_Face();
         TopLoc_Location loc;
         r[i].c = BRep_Tool::Curve(in[i], loc, r[i].t0, r[i].t1);
-        if (r[i].c.IsNull() || !loc.IsIdentity() || std::fabs(r[i].t1 - r[i].t0 - 2 * M_PI) > 1e-9) return TopoDS_Face();
+        if (r[i].c.IsNull() || !loc.IsIdentity() || std::fabs(r[i].t1 - r[i].t0 - 2 * M_PI) > kernel_tol::angle) return TopoDS_Face();
         if (!Handle(Geom_Circle)::DownCast(r[i].c)) return TopoDS_Face();
         r[i].vx = v1;
         uv_of(BRep_Tool::Pnt(v1), r[i].u, r[i].v);
@@ -458,7 +459,7 @@ TopoDS_Face band_face(const Handle(Geom_Surface)& s, const TopoDS_Edge& ea, cons
     // Lower circle first; the vertices must lie on one generator.
     if (r[0].v > r[1].v) std::swap(r[0], r[1]);
     double du = std::fmod(std::fabs(r[1].u - r[0].u), 2 * M_PI);
-    if (std::min(du, 2 * M_PI - du) > 1e-9) return TopoDS_Face();
+    if (std::min(du, 2 * M_PI - du) > kernel_tol::angle) return TopoDS_Face();
     const double len = r[1].v - r[0].v;
     if (len <= Precision::Confusion()) return TopoDS_Face();
     const double u0 = r[0].u;
@@ -897,8 +898,9 @@ bool occ_edge_geometry(const TopoDS_Edge& edge, CURVE*& out, REVBIT& sense, SPAi
     // A closed curve that is not periodic (an intersection curve round a tube) starts and ends
     // at one point, which the look-up by point cannot tell apart: its ends come from the
     // engine's parameters instead.
-    if (!c->periodic() && closed && std::fabs(t1 - t0) <= 1e-9 * std::max(1.0, std::fabs(t0))) {
+    if (!c->periodic() && closed && std::fabs(t1 - t0) <= kernel_tol::angle * std::max(1.0, std::fabs(t0))) {
         const double a0 = c->impl().from_occ(f), a1 = c->impl().from_occ(l);
+        // A floor of 1e-9 (absolute) for an edge the engine gave no tolerance.
         const double tol = std::max(1e-9, 10 * BRep_Tool::Tolerance(ef));
         if ((c->eval_position(a0) - pf).len() < tol && (c->eval_position(a1) - pl).len() < tol) {
             t0 = a0;
@@ -907,7 +909,7 @@ bool occ_edge_geometry(const TopoDS_Edge& edge, CURVE*& out, REVBIT& sense, SPAi
     }
     if (c->periodic()) {
         const double per = c->param_period();
-        const double tol = 1e-9 * std::max(1.0, per);
+        const double tol = kernel_tol::angle * std::max(1.0, per);
         if (along) {
             if (closed) t1 = t0 + per;
             while (t1 <= t0 + tol) t1 += per;
