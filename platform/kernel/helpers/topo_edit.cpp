@@ -275,4 +275,48 @@ std::vector<WIRE*> chain_edges(const std::vector<EDGE*>& edges_in, double tol) {
     return wires;
 }
 
+void detach_from_edge(COEDGE* c) {
+    EDGE* e = c->edge();
+    if (!e) return;
+    std::vector<COEDGE*> ring;
+    e->coedges(ring);
+    std::vector<COEDGE*> rest;
+    for (COEDGE* x : ring)
+        if (x != c) rest.push_back(x);
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        COEDGE* p = rest.size() > 1 ? rest[(i + 1) % rest.size()] : nullptr;
+        if (rest[i]->partner() != p) rest[i]->set_partner(p);
+    }
+    if (e->coedge() == c) e->set_coedge(rest.empty() ? nullptr : rest.front());
+    c->set_partner(nullptr);
+    c->set_edge(nullptr);
+}
+
+void attach_to_edge(COEDGE* c, EDGE* e) {
+    std::vector<COEDGE*> ring;
+    e->coedges(ring);
+    c->set_edge(e);
+    ring.push_back(c);
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        COEDGE* p = ring.size() > 1 ? ring[(i + 1) % ring.size()] : nullptr;
+        if (ring[i]->partner() != p) ring[i]->set_partner(p);
+    }
+    if (!e->coedge()) e->set_coedge(c);
+}
+
+void reverse_face_entity(FACE* f) {
+    f->set_sense(f->sense() == FORWARD ? REVERSED : FORWARD);
+    for (LOOP* l = f->loop(); l; l = l->next()) {
+        std::vector<COEDGE*> cs = coedge_ring(l->start());
+        for (COEDGE* c : cs) {
+            COEDGE* n = c->next();
+            c->set_next(c->previous());
+            c->set_previous(n);
+            c->set_sense(c->sense() == FORWARD ? REVERSED : FORWARD);
+            if (c->geometry()) c->set_geometry(nullptr);
+        }
+    }
+    f->reverse_attrib();
+}
+
 }  // namespace topo_edit
