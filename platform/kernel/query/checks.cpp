@@ -377,47 +377,51 @@ outcome api_calculate_vertex_tolerance(VERTEX* vertex, double& tol, AcisOptions*
     return result;
 }
 
-outcome api_check_edge_errors(const ENTITY_LIST& edges, ENTITY_LIST& bad_edges, double& worst, double tol,
-                              AcisOptions*) {
+namespace {
+
+// The entities of one kind whose gap exceeds the allowed tolerance: tol, or when tol is negative
+// the larger of the entity's own tolerance and SPAresabs; worst gets the largest gap. gap_of
+// measures an entity's gap, or answers false for one that has none to measure.
+template <class T, class Kind, class Gap>
+outcome check_gaps(const ENTITY_LIST& ents, ENTITY_LIST& bad_out, double& worst, double tol, Kind is_kind,
+                   Gap gap_of) {
     ENTITY_LIST bad;
     double w = 0.0;
     API_NOP_BEGIN
-        for (ENTITY* e : edges) {
-            if (!is_EDGE(e)) sys_error(kernel_err::WRONG_TYPE, e);
-            EDGE* ed = static_cast<EDGE*>(e);
-            if (!ed->geometry()) continue;
+        for (ENTITY* e : ents) {
+            if (!is_kind(e)) sys_error(kernel_err::WRONG_TYPE, e);
+            T* x = static_cast<T*>(e);
             double gap = 0.0;
-            check_outcome(api_calculate_edge_tolerance(ed, gap));
-            const double allowed = tol >= 0.0 ? tol : std::max(ed->get_tolerance(), SPAresabs);
-            if (gap > allowed) bad.add(ed);
+            if (!gap_of(x, gap)) continue;
+            const double allowed = tol >= 0.0 ? tol : std::max(x->get_tolerance(), SPAresabs);
+            if (gap > allowed) bad.add(x);
             w = std::max(w, gap);
         }
     API_NOP_END
     if (result.ok()) {
-        bad_edges.add(bad);
+        bad_out.add(bad);
         worst = w;
     }
     return result;
 }
 
+}  // namespace
+
+outcome api_check_edge_errors(const ENTITY_LIST& edges, ENTITY_LIST& bad_edges, double& worst, double tol,
+                              AcisOptions*) {
+    return check_gaps<EDGE>(edges, bad_edges, worst, tol, [](const ENTITY* e) { return is_EDGE(e); },
+                            [](EDGE* ed, double& gap) {
+                                if (!ed->geometry()) return false;   // a point edge: no curve ends
+                                check_outcome(api_calculate_edge_tolerance(ed, gap));
+                                return true;
+                            });
+}
+
 outcome api_check_vertex_errors(const ENTITY_LIST& vertices, ENTITY_LIST& bad_vertices, double& worst, double tol,
                                 AcisOptions*) {
-    ENTITY_LIST bad;
-    double w = 0.0;
-    API_NOP_BEGIN
-        for (ENTITY* e : vertices) {
-            if (!is_VERTEX(e)) sys_error(kernel_err::WRONG_TYPE, e);
-            VERTEX* v = static_cast<VERTEX*>(e);
-            double gap = 0.0;
-            check_outcome(api_calculate_vertex_tolerance(v, gap));
-            const double allowed = tol >= 0.0 ? tol : std::max(v->get_tolerance(), SPAresabs);
-            if (gap > allowed) bad.add(v);
-            w = std::max(w, gap);
-        }
-    API_NOP_END
-    if (result.ok()) {
-        bad_vertices.add(bad);
-        worst = w;
-    }
-    return result;
+    return check_gaps<VERTEX>(vertices, bad_vertices, worst, tol, [](const ENTITY* e) { return is_VERTEX(e); },
+                              [](VERTEX* v, double& gap) {
+                                  check_outcome(api_calculate_vertex_tolerance(v, gap));
+                                  return true;
+                              });
 }
