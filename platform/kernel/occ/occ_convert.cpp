@@ -1004,6 +1004,18 @@ private:
     };
     ENTITY* resolve(const TopoDS_Shape& s);
     bool own(ENTITY* e) const { return body_ents_.count(e) > 0; }
+    // A new entity takes the attributes of the entity it came from: one of the body's own
+    // entities is split (its attributes hear the split event; counted when `counted`), a foreign
+    // one (a tool's) is copied.
+    void inherit_attribs(ENTITY* origin, ENTITY* made, bool counted = true) {
+        if (!origin) return;
+        if (own(origin)) {
+            split_attrib(origin, made);
+            if (counted) ++rep_.split;
+        } else {
+            copy_attrib(origin, made);
+        }
+    }
     VERTEX* vertex_for(const TopoDS_Vertex& v);
     EDGE* edge_for(const TopoDS_Edge& e);
     FACE* face_for(const TopoDS_Face& f);
@@ -1182,14 +1194,7 @@ VERTEX* result_apply::vertex_for(const TopoDS_Vertex& v) {
         out = new VERTEX(new APOINT(p));
         ++rep_.created;
         fa.ent = out;
-        if (fa.origin) {
-            if (own(fa.origin)) {
-                split_attrib(fa.origin, out);
-                ++rep_.split;
-            } else {
-                copy_attrib(fa.origin, out);
-            }
-        }
+        inherit_attribs(fa.origin, out);
     }
     built_[k] = out;
     live_.insert(out);
@@ -1283,14 +1288,7 @@ EDGE* result_apply::edge_for(const TopoDS_Edge& e) {
     shapes_[k] = e.Oriented(TopAbs_FORWARD);
     live_.insert(out);
     build_edge(out, e);
-    if (!en && fa.origin) {
-        if (own(fa.origin)) {
-            split_attrib(fa.origin, out);
-            ++rep_.split;
-        } else {
-            copy_attrib(fa.origin, out);
-        }
-    }
+    if (!en) inherit_attribs(fa.origin, out);
     return out;
 }
 
@@ -1392,8 +1390,7 @@ void result_apply::build_face(FACE* ent, const TopoDS_Face& f) {
                 auto former = former_at.find(ed);
                 if (former != former_at.end() && former->second->sense() == sense &&
                     coedges_handed_.insert(former->second).second) {
-                    if (own(former->second)) split_attrib(former->second, c);
-                    else copy_attrib(former->second, c);
+                    inherit_attribs(former->second, c, false);
                 }
             }
             for (std::size_t i = 0; i < cs.size(); ++i) {
@@ -1502,14 +1499,7 @@ FACE* result_apply::face_for(const TopoDS_Face& f_in) {
     coedge_origin_ = fa.origin && is_FACE(fa.origin) ? static_cast<FACE*>(fa.origin) : nullptr;
     build_face(out, f);
     coedge_origin_ = nullptr;
-    if (!en && fa.origin) {
-        if (own(fa.origin)) {
-            split_attrib(fa.origin, out);
-            ++rep_.split;
-        } else {
-            copy_attrib(fa.origin, out);
-        }
-    }
+    if (!en) inherit_attribs(fa.origin, out);
     return out;
 }
 
