@@ -703,7 +703,9 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep) {
     const TopoDS_Shape b = conv.to_shape(src_tool);
     TopoDS_Shape res;
     Handle(BRepTools_History) hist;
-    auto run_bool = [&](BRepAlgoAPI_BooleanOperation& op) {
+    // The Boolean or splitter set up with the blank as argument and the tool as tool, built and
+    // checked.
+    auto build = [&](auto& op) {
         TopTools_ListOfShape args, tools;
         args.Append(a);
         tools.Append(b);
@@ -711,6 +713,9 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep) {
         op.SetTools(tools);
         ops_occ::guarded([&] { op.Build(); });
         check_bop(op);
+    };
+    auto run_bool = [&](BRepAlgoAPI_BooleanOperation& op) {
+        build(op);
         // Faces on one surface meeting along an edge become one face, edges on one curve
         // through a vertex of two edges one edge; the history follows.
         // (Nothing to join is the common case: then the unification, a walk over the whole
@@ -767,13 +772,7 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep) {
         }
         case SPLIT: {
             BRepAlgoAPI_Splitter op;
-            TopTools_ListOfShape args, tools;
-            args.Append(a);
-            tools.Append(b);
-            op.SetArguments(args);
-            op.SetTools(tools);
-            ops_occ::guarded([&] { op.Build(); });
-            check_bop(op);
+            build(op);
             res = op.Shape();
             hist = op.History();
             break;
