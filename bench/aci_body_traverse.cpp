@@ -25,7 +25,7 @@
 #include "kernel/kernel_api.h"
 #include "kernel/ops_bool/bool_api.h"
 #include "kernel/occ/occ_convert.h"
-#include "kernel/occ/occ_query.h"
+#include "kernel/query/query_api.h"
 #include "kernel/topology.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "aci/impl/aci_BodyWrapper.h"
 #include "aci/impl/aci_Boolean.h"
 #include "fixtures/kernel_fixtures.h"
-#include "kernel/bulletin.h"
+#include "kernel/delta_state.h"
 #include "kernel/kernel_api.h"
 #include "kernel/occ/occ_convert.h"
 #include "kernel/ops_bool/bool_api.h"

@@ -11,7 +11,7 @@
 #include "aci/impl/aci_BooleanMarks.h"
 #include "cax/impl/cax_Transform.h"
 #include "fixtures/kernel_fixtures.h"
-#include "kernel/bulletin.h"
+#include "kernel/delta_state.h"
 #include "kernel/kernel_api.h"
 #include "kernel/occ/occ_convert.h"
 

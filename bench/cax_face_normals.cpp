@@ -20,7 +20,7 @@
 
 #include "aci/impl/aci_caxFaceOrient.h"
 #include "fixtures/kernel_fixtures.h"
-#include "kernel/bulletin.h"
+#include "kernel/delta_state.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
 #include "kernel/occ/occ_convert.h"

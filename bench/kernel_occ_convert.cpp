@@ -6,7 +6,7 @@
 #include "kernel/api_bracket.h"
 #include "kernel/kernel_api.h"
 #include "kernel/occ/occ_convert.h"
-#include "kernel/occ/occ_query.h"
+#include "kernel/query/query_api.h"
 
 namespace {
 

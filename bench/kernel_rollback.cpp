@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "kernel/api_bracket.h"
-#include "kernel/bulletin.h"
+#include "kernel/delta_state.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
 #include "kernel/kernel_start.h"

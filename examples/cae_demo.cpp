@@ -39,7 +39,7 @@
 #include "kernel/geometry.h"
 #include "kernel/io/save_restore.h"
 #include "kernel/kernel_api.h"
-#include "kernel/occ/occ_query.h"
+#include "kernel/query/query_api.h"
 #include "kernel/ops_bool/bool_api.h"
 #include "kernel/ops_build/build_api.h"
 #include "kernel/topology.h"

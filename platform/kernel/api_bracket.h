@@ -17,7 +17,7 @@
 #include <exception>
 #include <new>
 
-#include "kernel/bulletin.h"
+#include "kernel/delta_state.h"
 #include "kernel/kernel_base.h"
 
 class kernel_api_bracket {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kernel/api_bracket.h"
+#include "kernel/geom/tolerances.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
 
@@ -112,7 +113,7 @@ EDGE* iso_edge(curve* owned_line, double p0, double p1, VERTEX* a, VERTEX* b) {
 // leaves out the seam and gives one loop per remaining side.
 FACE* patch_face(SURFACE* sf, double u0, double u1, double v0, double v1) {
     const surface& s = sf->equation();
-    const double tol = 1e-9;
+    const double tol = kernel_tol::angle;
     const bool full_u = s.periodic_u() && std::fabs((u1 - u0) - s.param_period_u()) < tol;
     const bool full_v = s.periodic_v() && std::fabs((v1 - v0) - s.param_period_v()) < tol;
     // Orientation: loops run counter-clockwise about the surface normal.
@@ -316,7 +317,7 @@ outcome api_make_cnface(const SPAposition& centre, const SPAunit_vector& normal,
                         double end_angle, double height, FACE*& face) {
     face = nullptr;
     API_BEGIN
-        if (!(height > SPAresabs) || !(end_angle > start_angle) || end_angle - start_angle > kTwoPi + 1e-9)
+        if (!(height > SPAresabs) || !(end_angle > start_angle) || end_angle - start_angle > kTwoPi + kernel_tol::angle)
             sys_error(kernel_err::BAD_ARGUMENT);
         CONE* c = new CONE(cone(centre, normal, major_axis, radius_ratio, sine_angle, cosine_angle));
         // u runs along the generator: the height is reached at u = height / cosine.
@@ -333,12 +334,12 @@ outcome api_make_spface(const SPAposition& centre, double radius, const SPAunit_
     face = nullptr;
     API_BEGIN
         const double half_pi = kTwoPi / 4;
-        if (!(radius > SPAresabs) || !(end_lat > start_lat) || start_lat < -half_pi - 1e-9 ||
-            end_lat > half_pi + 1e-9 || !(end_lon > start_lon) || end_lon - start_lon > kTwoPi + 1e-9)
+        if (!(radius > SPAresabs) || !(end_lat > start_lat) || start_lat < -half_pi - kernel_tol::angle ||
+            end_lat > half_pi + kernel_tol::angle || !(end_lon > start_lon) || end_lon - start_lon > kTwoPi + kernel_tol::angle)
             sys_error(kernel_err::BAD_ARGUMENT);
         SPHERE* s = new SPHERE(sphere(centre, radius, uv_origin_dir, pole_dir));
-        const bool whole = start_lat <= -half_pi + 1e-9 && end_lat >= half_pi - 1e-9 &&
-                           end_lon - start_lon >= kTwoPi - 1e-9;
+        const bool whole = start_lat <= -half_pi + kernel_tol::angle && end_lat >= half_pi - kernel_tol::angle &&
+                           end_lon - start_lon >= kTwoPi - kernel_tol::angle;
         face = whole ? new FACE(nullptr, nullptr, s, FORWARD)
                      : patch_face(s, std::max(start_lat, -half_pi), std::min(end_lat, half_pi), start_lon, end_lon);
     API_END
@@ -358,7 +359,7 @@ outcome api_make_trface(const SPAposition& centre, const SPAunit_vector& normal,
         const SPAunit_vector dir = od.len() > SPAresabs ? normalise(od) : SPAunit_vector();
         TORUS* t = new TORUS(torus(centre, normal, major_radius, minor_radius, dir));
         const bool whole = t->equation().periodic_u() && t->equation().periodic_v() &&
-                           tube_end - tube_start >= kTwoPi - 1e-9 && sweep_end - sweep_start >= kTwoPi - 1e-9;
+                           tube_end - tube_start >= kTwoPi - kernel_tol::angle && sweep_end - sweep_start >= kTwoPi - kernel_tol::angle;
         face = whole ? new FACE(nullptr, nullptr, t, FORWARD) : patch_face(t, tube_start, tube_end, sweep_start, sweep_end);
     API_END
     if (!result.ok()) face = nullptr;
@@ -389,9 +390,9 @@ outcome api_mk_ed_ellipse(const SPAposition& centre, const SPAunit_vector& norma
                           double radius_ratio, double start_angle, double end_angle, EDGE*& edge) {
     edge = nullptr;
     API_BEGIN
-        if (!(end_angle > start_angle) || end_angle - start_angle > kTwoPi + 1e-9) sys_error(kernel_err::BAD_ARGUMENT);
+        if (!(end_angle > start_angle) || end_angle - start_angle > kTwoPi + kernel_tol::angle) sys_error(kernel_err::BAD_ARGUMENT);
         ELLIPSE* el = new ELLIPSE(centre, normal, major_axis, radius_ratio);
-        const bool full = end_angle - start_angle >= kTwoPi - 1e-9;
+        const bool full = end_angle - start_angle >= kTwoPi - kernel_tol::angle;
         VERTEX* a = new_vertex(el->equation().eval_position(start_angle));
         VERTEX* b = full ? a : new_vertex(el->equation().eval_position(end_angle));
         edge = new EDGE(a, b, el, FORWARD);

@@ -4,7 +4,7 @@
 // Every entity is pointer-linked and mutable. Every change must be preceded by backup(), which
 // records the prior state in the open bulletin board; created and deleted entities are recorded
 // there too, so that a failed bracket can be rolled back exactly and committed boards form the
-// history along which delta states move (see bulletin.h).
+// history along which delta states move (see delta_state.h).
 //
 // A deleted entity (lose()) is not freed at once: it stays in memory, marked deleted, as long as
 // the history may bring it back; pruning the history frees it.

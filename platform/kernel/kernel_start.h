@@ -57,6 +57,14 @@ outcome api_initialize_faceter();
 outcome api_terminate_faceter();
 logical is_component_started(const char* name);   // "kernel", "blending", "local_ops", ...
 
+// Free-list housekeeping of the allocator. Freed blocks go straight back to the raw allocator
+// (no block is cached), so a collapse releases nothing and answers 0; keeping records whether
+// later freed blocks may be cached again (the base configuration's enable_freelists asks for it).
+// Returns the cached blocks to the raw allocator; gives how many were released.
+std::size_t collapse_all_free_lists();
+// Lets the free lists keep freed blocks again after a collapse.
+void keep_all_free_lists();
+
 // Global caches of the intersectors (kept settings).
 void set_ic_global_cache_run_mode(int mode);
 void set_ss_global_cache_run_mode(int mode);

@@ -7,7 +7,7 @@
 #include "aci/impl/aci_BoolMark.h"
 #include "aci/impl/aci_InterfaceState.h"
 #include "fixtures/kernel_fixtures.h"
-#include "h16_test_util.h"
+#include "attrib_flat_test_util.h"
 #include "kernel/cells/cellular_topology.h"
 #include "kernel/cells/ct_api.h"
 #include "kernel/kernel_api.h"
@@ -19,7 +19,7 @@ namespace {
 int g_hooks = 0;
 void CountHook() { ++g_hooks; }
 
-int Marks(const ENTITY* e) { return h16_test::Count<aci_BoolMark>(e); }
+int Marks(const ENTITY* e) { return attrib_flat_test::Count<aci_BoolMark>(e); }
 
 int MarksBelow(ENTITY* body) {
     ENTITY_LIST all;
@@ -32,7 +32,7 @@ int MarksBelow(ENTITY* body) {
 class AttribCleanup : public ::testing::Test {
 protected:
     void SetUp() override {
-        h16_test::Start();
+        attrib_flat_test::Start();
         body = kernel_fixtures::make_cuboid(2, 2, 2);
         api_get_faces(body, faces);
         api_get_edges(body, edges);

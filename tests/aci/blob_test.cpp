@@ -28,7 +28,7 @@
 #include "app/omi/omi_Singleton.h"
 #include "aci/impl/aci_ValidMesh.h"
 #include "fixtures/kernel_fixtures.h"
-#include "h16_test_util.h"
+#include "attrib_flat_test_util.h"
 #include "kernel/cells/cellular_topology.h"
 #include "kernel/cells/ct_api.h"
 #include "kernel/io/io_errors.h"
@@ -37,7 +37,7 @@
 #include "kernel/options.h"
 #include "mut/impl/mut_Startup.h"
 
-using namespace h16_test;
+using namespace attrib_flat_test;
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
-#include "kernel/occ/occ_query.h"
+#include "kernel/query/query_api.h"
 #include "kernel/ops_build/build_api.h"
 #include "kernel/topology.h"
 

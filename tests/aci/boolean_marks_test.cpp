@@ -9,8 +9,8 @@
 
 #include "aci/impl/aci_AttribCleanup.h"
 #include "aci/impl/aci_BodyWrapper.h"
-#include "aci/impl/aci_Boolean.h"
 #include "aci/impl/aci_BoolMark.h"
+#include "aci/impl/aci_Boolean.h"
 #include "aci/impl/aci_CallFrame.h"
 #include "aci/impl/aci_Face.h"
 #include "aci/impl/aci_Handles.h"
@@ -20,12 +20,12 @@
 #include "fixtures/kernel_fixtures.h"
 #include "fixtures/scratch_folder.h"
 #include "kernel/box_cache.h"
-#include "kernel/bulletin.h"
+#include "kernel/delta_state.h"
 #include "kernel/entity_list.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
-#include "kernel/occ/occ_query.h"
 #include "kernel/ops_bool/bool_api.h"
+#include "kernel/query/query_api.h"
 #include "kernel/topology.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include "aci/impl/aci_caxBoolMark.h"
 #include "fixtures/kernel_fixtures.h"
 #include "aci/impl/aci_ValidMesh.h"
-#include "h16_test_util.h"
+#include "attrib_flat_test_util.h"
 #include "kernel/kernel_api.h"
 
-using namespace h16_test;
+using namespace attrib_flat_test;
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "cax/impl/cax_Enums.h"
 #include "cax/impl/cax_SeedControls.h"
 #include "fixtures/kernel_fixtures.h"
-#include "kernel/occ/occ_query.h"
+#include "kernel/query/query_api.h"
 #include "kernel/cells/cellular_topology.h"
 #include "kernel/cells/ct_api.h"
 #include "kernel/kernel_api.h"

@@ -12,7 +12,7 @@
 #include "app/aio/aio_Streams.h"
 #include "attrib_test_util.h"
 #include "fixtures/kernel_fixtures.h"
-#include "kernel/bulletin.h"
+#include "kernel/delta_state.h"
 #include "kernel/edge_geom.h"
 #include "kernel/geom/geom_curve.h"
 #include "kernel/geom/geom_surface.h"

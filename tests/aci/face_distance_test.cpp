@@ -11,7 +11,7 @@
 #include "attrib_test_util.h"
 #include "cax/impl/cax_Transform.h"
 #include "fixtures/kernel_fixtures.h"
-#include "kernel/bulletin.h"
+#include "kernel/delta_state.h"
 #include "kernel/geom/geom_surface.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"

@@ -9,7 +9,7 @@
 #include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/box_cache.h"
-#include "kernel/bulletin.h"
+#include "kernel/delta_state.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
 #include "kernel/topology.h"

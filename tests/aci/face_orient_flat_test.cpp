@@ -12,7 +12,7 @@
 #include "attrib_test_util.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/kernel_api.h"
-#include "kernel/occ/occ_query.h"
+#include "kernel/query/query_api.h"
 #include "kernel/ops_local/local_api.h"
 #include "kernel/topology.h"
 

@@ -17,7 +17,7 @@
 #include "attrib_test_util.h"
 #include "cax/impl/cax_Types.h"
 #include "fixtures/kernel_fixtures.h"
-#include "kernel/bulletin.h"
+#include "kernel/delta_state.h"
 #include "kernel/entity_list.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"

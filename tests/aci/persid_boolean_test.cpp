@@ -10,7 +10,7 @@
 #include "aci/impl/aci_CallFrame.h"
 #include "aci/impl/aci_InterfaceState.h"
 #include "cax/impl/cax_Transform.h"
-#include "kernel/occ/occ_query.h"
+#include "kernel/query/query_api.h"
 #include "aci/impl/aci_PersAttrib.h"
 #include "attrib_test_util.h"
 #include "fixtures/kernel_fixtures.h"

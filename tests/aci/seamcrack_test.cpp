@@ -12,10 +12,10 @@
 #include "aci/impl/aci_caxSeamCrack.h"
 #include "fixtures/kernel_fixtures.h"
 #include "aci/impl/aci_BoolMark.h"
-#include "h16_test_util.h"
+#include "attrib_flat_test_util.h"
 #include "kernel/kernel_api.h"
 
-using namespace h16_test;
+using namespace attrib_flat_test;
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include "fixtures/kernel_fixtures.h"
 #include "aci/impl/aci_BoolMark.h"
 #include "aci/impl/aci_ValidMesh.h"
-#include "h16_test_util.h"
+#include "attrib_flat_test_util.h"
 #include "kernel/cells/cellular_topology.h"
 #include "kernel/cells/ct_api.h"
 #include "kernel/kernel_api.h"
 
-using namespace h16_test;
+using namespace attrib_flat_test;
 
 namespace {
 
@@ -225,7 +225,7 @@ TEST_F(SetFlat, LoopCreatorsUseOneBracketAndNeverReadPastTheSides) {
 }  // namespace
 
 TEST(EntitySetIds, FirstIdOfEverySetInAttachmentOrder) {
-    h16_test::Start();
+    attrib_flat_test::Start();
     BODY* body = kernel_fixtures::make_cuboid();
     ENTITY_LIST faces;
     api_get_faces(body, faces);

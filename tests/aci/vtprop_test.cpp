@@ -10,7 +10,7 @@
 #include "aci/impl/aci_caxVirtualTopoProp.h"
 #include "datum_test_start.h"
 #include "fixtures/kernel_fixtures.h"
-#include "kernel/bulletin.h"
+#include "kernel/delta_state.h"
 #include "kernel/kernel_api.h"
 #include "kernel/kernel_attribs.h"
 

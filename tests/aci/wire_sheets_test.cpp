@@ -13,7 +13,7 @@
 #include "aci/impl/aci_WireSheets.h"
 #include "attrib_test_util.h"
 #include "fixtures/kernel_fixtures.h"
-#include "kernel/bulletin.h"
+#include "kernel/delta_state.h"
 #include "kernel/entity_list.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"

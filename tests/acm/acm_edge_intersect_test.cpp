@@ -4,12 +4,12 @@
 #include <cmath>
 #include <functional>
 
-#include "acm/impl/acm_Edge.h"
 #include "aci/impl/aci_InterfaceState.h"
+#include "acm/impl/acm_Edge.h"
 #include "acm_test_util.h"
 #include "app/mem/mem_Alloc.h"
 #include "fixtures/kernel_fixtures.h"
-#include "kernel/bulletin.h"
+#include "kernel/delta_state.h"
 #include "kernel/kernel_api.h"
 #include "kernel/topology.h"
 

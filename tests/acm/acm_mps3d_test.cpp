@@ -19,7 +19,7 @@
 #include "kernel/entity_list.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
-#include "kernel/occ/occ_query.h"
+#include "kernel/query/query_api.h"
 #include "kernel/ops_build/build_api.h"
 #include "kernel/ops_local/stitch_api.h"
 #include "kernel/topology.h"

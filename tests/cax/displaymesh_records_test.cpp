@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "aci/impl/aci_CaxArrays.h"
 #include "app/mem/mem_Alloc.h"
+#include "cax/impl/cax_Arrays.h"
 #include "cax/impl/cax_DisplayMesh.h"
 
 namespace {

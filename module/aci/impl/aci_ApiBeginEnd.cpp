@@ -5,7 +5,7 @@
 #include "aci/impl/aci_CallFrame.h"
 #include "aci/impl/aci_InterfaceState.h"
 #include "app/aio/aio_Streams.h"
-#include "kernel/bulletin.h"
+#include "kernel/delta_state.h"
 #include "kernel/kernel_base.h"
 #include "kernel/kernel_start.h"
 

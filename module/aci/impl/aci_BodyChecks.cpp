@@ -18,7 +18,7 @@
 #include "kernel/entity_list.h"
 #include "kernel/kernel_api.h"
 #include "kernel/kernel_start.h"
-#include "kernel/occ/occ_query.h"
+#include "kernel/query/query_api.h"
 #include "kernel/topology.h"
 
 bool aci_HasOverlappingVertices(ENTITY* entity) {

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "aci/impl/aci_BodyKinds.h"
-#include "aci/impl/aci_CallFrame.h"
 #include "aci/impl/aci_BodyServices.h"
+#include "aci/impl/aci_CallFrame.h"
 #include "aci/impl/aci_GeometricModel.h"
 #include "aci/impl/aci_InterfaceState.h"
 #include "aci/impl/aci_PlaneFit.h"
@@ -16,12 +16,12 @@
 #include "cax/impl/cax_Util.h"
 #include "cax/impl/cax_Vector.h"
 #include "kernel/box_cache.h"
-#include "kernel/bulletin.h"
+#include "kernel/delta_state.h"
 #include "kernel/entity_list.h"
 #include "kernel/geom/geom_curve.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
-#include "kernel/occ/occ_query.h"
+#include "kernel/query/query_api.h"
 #include "kernel/topology.h"
 
 namespace {

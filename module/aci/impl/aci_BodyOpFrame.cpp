@@ -3,7 +3,7 @@
 #include "aci/impl/aci_CallFrame.h"
 #include "aci/impl/aci_InterfaceState.h"
 #include "aci/impl/aci_Rollback.h"
-#include "kernel/bulletin.h"
+#include "kernel/delta_state.h"
 #include "kernel/options.h"
 
 void aci_FailStep(const char* message) {

@@ -40,7 +40,7 @@
 #include <utility>
 
 #include "aci/impl/aci_InterfaceState.h"
-#include "kernel/bulletin.h"
+#include "kernel/delta_state.h"
 #include "kernel/kernel_base.h"
 
 // Call depth and hooks (steps shared by every shape). An inactive depth does nothing.

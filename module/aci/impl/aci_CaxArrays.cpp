@@ -8,16 +8,9 @@
 
 namespace {
 
+// Copies n items into a block newly made by a cax_Create...Array function; gives the block.
 template <class T>
-T* NewBlock(int n) {
-    // The application allocator gives a valid (empty) block for n = 0 as well.
-    const std::size_t count = n > 0 ? static_cast<std::size_t>(n) : 0;
-    return static_cast<T*>(mem_OperatorNewThrowBuiltin(sizeof(T) * count));
-}
-
-template <class T>
-T* CopyBlock(const T* from, int n) {
-    T* block = NewBlock<T>(n);
+T* CopyInto(T* block, const T* from, int n) {
     if (n > 0) std::memcpy(static_cast<void*>(block), from, sizeof(T) * static_cast<std::size_t>(n));
     return block;
 }
@@ -26,63 +19,15 @@ const double* PositionOf(void* p) { return static_cast<const double*>(p); }
 
 }  // namespace
 
-cax_IntArray cax_CreateIntArray(int n) {
-    if (n < 0) n = 0;
-    return cax_IntArray{n, NewBlock<int>(n)};
-}
-
-cax_DoubleArray cax_CreateDoubleArray(int n) {
-    if (n < 0) n = 0;
-    return cax_DoubleArray{n, NewBlock<double>(n)};
-}
-
-cax_PointArray cax_CreatePointArray(int nDoubles) {
-    if (nDoubles < 0) nDoubles = 0;
-    return cax_PointArray{nDoubles, NewBlock<double>(nDoubles)};
-}
-
-cax_VoidArray cax_CreateVoidArray(int n) {
-    if (n < 0) n = 0;
-    return cax_VoidArray{n, NewBlock<void*>(n)};
-}
-
-void cax_ClearIntArray(cax_IntArray* a) {
-    if (!a) return;
-    mem_Free(a->items);
-    a->items = nullptr;
-    a->count = 0;
-}
-
-void cax_ClearDoubleArray(cax_DoubleArray* a) {
-    if (!a) return;
-    mem_Free(a->values);
-    a->values = nullptr;
-    a->count = 0;
-}
-
-void cax_ClearPointArray(cax_PointArray* a) {
-    if (!a) return;
-    mem_Free(a->values);
-    a->values = nullptr;
-    a->count = 0;
-}
-
-void cax_ClearVoidArray(cax_VoidArray* a) {
-    if (!a) return;
-    mem_Free(a->items);
-    a->items = nullptr;
-    a->count = 0;
-}
-
 cax_IntArray aci_ToCaxIntArray(const aci_DynArray<int>& items) {
     const int n = items.Count();
     if (n == 0) return cax_IntArray{0, nullptr};
-    return cax_IntArray{n, CopyBlock(items.Items(), n)};
+    return cax_IntArray{n, CopyInto(cax_CreateIntArray(n).items, items.Items(), n)};
 }
 
 cax_DoubleArray aci_ToCaxDoubleArray(const aci_DynArray<double>& items) {
     const int n = items.Count();
-    return cax_DoubleArray{n, CopyBlock(items.Items(), n)};
+    return cax_DoubleArray{n, CopyInto(cax_CreateDoubleArray(n).values, items.Items(), n)};
 }
 
 cax_ENTITY_LIST aci_ToCaxEntityList(const aci_DynArray<void*>& items) {
@@ -97,13 +42,13 @@ void aci_ToCaxPtrArray(const aci_DynArray<void*>& items, cax_VoidArray* out) {
     if (!out) return;
     const int n = items.Count();
     out->count = n;
-    out->items = n == 0 ? nullptr : CopyBlock(items.Items(), n);
+    out->items = n == 0 ? nullptr : CopyInto(cax_CreateVoidArray(n).items, items.Items(), n);
 }
 
 void aci_ToCaxPointArray(const aci_DynArray<void*>& positions, cax_PointArray* out) {
     if (!out) return;
     const int n = positions.Count();
-    double* values = NewBlock<double>(3 * n);
+    double* values = cax_CreatePointArray(3 * n).values;
     for (int i = 0; i < n; ++i) {
         const double* p = PositionOf(positions.At(i));
         values[3 * i] = p[0];
@@ -118,7 +63,7 @@ void aci_AppendToCaxPointArray(const aci_DynArray<void*>& positions, cax_PointAr
     if (!array) return;
     const int old = array->count > 0 && array->values ? array->count : 0;
     const int n = positions.Count();
-    double* values = NewBlock<double>(old + 3 * n);   // throws before anything changes
+    double* values = cax_CreatePointArray(old + 3 * n).values;   // throws before anything changes
     if (old > 0) std::memcpy(values, array->values, sizeof(double) * static_cast<std::size_t>(old));
     for (int i = 0; i < n; ++i) {
         const double* p = PositionOf(positions.At(i));

@@ -12,7 +12,7 @@
 #include "kernel/cells/ct_api.h"
 #include "kernel/entity_list.h"
 #include "kernel/geometry.h"
-#include "kernel/occ/occ_query.h"
+#include "kernel/query/query_api.h"
 #include "kernel/topology.h"
 
 namespace {

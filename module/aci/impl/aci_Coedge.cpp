@@ -10,16 +10,17 @@
 #include "aci/impl/aci_Vertex.h"
 #include "aci/impl/aci_InterfaceState.h"
 #include "app/mem/mem_Alloc.h"
+#include "app/nex/nex_Exception.h"
 #include "cax/impl/cax_DisplayMesh.h"
 #include "cax/impl/cax_Util.h"
 #include "kernel/cells/cellular_topology.h"
 #include "kernel/edge_geom.h"
-#include "kernel/occ/occ_intersect.h"
 #include "kernel/entity_list.h"
 #include "kernel/facet/facet_api.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
-#include "kernel/occ/occ_query.h"
+#include "kernel/query/intersect_api.h"
+#include "kernel/query/query_api.h"
 #include "kernel/topology.h"
 
 namespace {
@@ -596,15 +597,26 @@ cax_DisplayMesh* aci_Coedge::FacetCurveRange(const ENTITY* entity, double from, 
     });
 
     cax_DisplayMesh* mesh = static_cast<cax_DisplayMesh*>(mem_Malloc(sizeof(cax_DisplayMesh)));
+    if (!mesh) nex_ThrowOutOfMemory(__FILE__, __LINE__);
+    // Called once the mesh is initialised: when memory runs out the mesh is released, not lost.
     auto addPoint = [&](const SPAposition& p, double t) {
         if (points) {
             double* block = static_cast<double*>(mem_Malloc(3 * sizeof(double)));
-            block[0] = p.x();
-            block[1] = p.y();
-            block[2] = p.z();
-            points->Append(block);
+            if (block) {
+                block[0] = p.x();
+                block[1] = p.y();
+                block[2] = p.z();
+            }
+            if (!block || !points->Append(block)) {
+                mem_Free(block);
+                cax_DisplayMesh_Delete(mesh);
+                nex_ThrowOutOfMemory(__FILE__, __LINE__);
+            }
         }
-        if (params) params->Append(t);
+        if (params && !params->Append(t)) {
+            cax_DisplayMesh_Delete(mesh);
+            nex_ThrowOutOfMemory(__FILE__, __LINE__);
+        }
     };
     const double zero[3] = {0.0, 0.0, 0.0};
     if (!ok || shortEdge || n <= 0) {

@@ -21,7 +21,7 @@
 #include "kernel/geom/geom_curve.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
-#include "kernel/occ/occ_intersect.h"
+#include "kernel/query/intersect_api.h"
 #include "kernel/ops_build/build_api.h"
 #include "kernel/topology.h"
 

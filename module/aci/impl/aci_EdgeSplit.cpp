@@ -13,7 +13,7 @@
 #include "kernel/entity_list.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
-#include "kernel/occ/occ_intersect.h"
+#include "kernel/query/intersect_api.h"
 #include "kernel/topology.h"
 
 namespace {

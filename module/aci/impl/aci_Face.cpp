@@ -8,7 +8,7 @@
 #include "kernel/cells/cellular_topology.h"
 #include "kernel/entity_list.h"
 #include "kernel/kernel_api.h"
-#include "kernel/occ/occ_query.h"
+#include "kernel/query/query_api.h"
 #include "kernel/topology.h"
 
 namespace {

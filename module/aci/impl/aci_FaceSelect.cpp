@@ -2,16 +2,16 @@
 // same-surface test.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "aci/impl/aci_CallFrame.h"
 #include "aci/impl/aci_Edge.h"
 #include "aci/impl/aci_Face.h"
 #include "aci/impl/aci_InterfaceState.h"
-#include "app/mem/mem_Alloc.h"
 #include "kernel/entity_list.h"
 #include "kernel/geom/geom_surface.h"
 #include "kernel/geometry.h"
-#include "kernel/occ/occ_query.h"
+#include "kernel/query/query_api.h"
 #include "kernel/topology.h"
 
 namespace {
@@ -130,11 +130,10 @@ bool aci_Face::Overlap(int rayCount, const cax_Point* starts, const cax_Vector* 
     for (int i = 0; starts && directions && i < rayCount && !faceHit; ++i) {
         ENTITY_LIST rayHits;
         const outcome result = aci_InQueryBracket([&](outcome& o) {
-            double* params = nullptr;
+            std::vector<double> params;  // the hit parameters are not needed here
             const SPAposition p(starts[i].x, starts[i].y, starts[i].z);
             const SPAunit_vector dir = normalise(SPAvector(directions[i].x, directions[i].y, directions[i].z));
             o = api_ray_test_ents(p, dir, r, 0, count, const_cast<ENTITY**>(entities), rayHits, params);
-            if (params) mem_Free(params);
         });
         if (!result.ok()) {
             aci_StoreAcisError(result.error_number());

@@ -1,7 +1,6 @@
 #pragma once
-// Handles of the flat interface: one-field records holding a kernel entity pointer. A handle
-// owns nothing (the entity belongs to the kernel model); a handle holding null stands for "no
-// entity". Flat-interface functions take handles by address and return them by value.
+// Conversions between the flat interface's handles (cax/impl/cax_Handles.h) and kernel entity
+// pointers.
 //
 // The Acis overloads give the kernel pointer stored in a handle; CaxEntity, CaxBody ... (and the
 // Cax overloads used inside the library) give the handle of a kernel pointer. None of them tests
@@ -10,35 +9,7 @@
 // This header only forward-declares the kernel classes, so modules above the kernel layer may
 // include it.
 
-class ENTITY;
-class BODY;
-class FACE;
-class EDGE;
-class COEDGE;
-class VERTEX;
-class CELL3D;
-
-struct cax_ENTITY {
-    ENTITY* entity;
-};
-struct cax_BODY {
-    BODY* body;
-};
-struct cax_FACE {
-    FACE* face;
-};
-struct cax_EDGE {
-    EDGE* edge;
-};
-struct cax_COEDGE {
-    COEDGE* coedge;
-};
-struct cax_VERTEX {
-    VERTEX* vertex;
-};
-struct cax_CELL {
-    CELL3D* cell;
-};
+#include "cax/impl/cax_Handles.h"
 
 // --- kernel pointer of a handle (the address must be valid)
 ENTITY* Acis(cax_ENTITY* h);

@@ -6,7 +6,7 @@
 #include "aci/impl/aci_CallFrame.h"
 #include "aci/impl/aci_InterfaceState.h"
 #include "aci/impl/aci_KernelHousekeeping.h"
-#include "kernel/bulletin.h"
+#include "kernel/delta_state.h"
 #include "kernel/kernel_base.h"
 #include "kernel/kernel_start.h"
 #include "kernel/options.h"

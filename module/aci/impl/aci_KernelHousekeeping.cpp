@@ -1,7 +1,7 @@
 #include "aci/impl/aci_KernelHousekeeping.h"
 
 #include "aci/impl/aci_CallFrame.h"
-#include "kernel/kernel_start_hooks.h"
+#include "kernel/kernel_start.h"
 
 void aci_CompressFreeLists() {
     aci_CallFrame frame;

@@ -18,7 +18,7 @@
 #include "kernel/entity_list.h"
 #include "kernel/journal.h"
 #include "kernel/kernel_api.h"
-#include "kernel/occ/occ_query.h"
+#include "kernel/query/query_api.h"
 #include "kernel/ops_bool/bool_api.h"
 #include "kernel/ops_build/build_api.h"
 #include "kernel/ops_build/law.h"

@@ -13,7 +13,7 @@
 #include "app/mem/mem_Alloc.h"
 #include "cax/impl/cax_Types.h"
 #include "kernel/kernel_api.h"
-#include "kernel/occ/occ_query.h"
+#include "kernel/query/query_api.h"
 #include "kernel/ops_build/build_api.h"
 #include "kernel/topology.h"
 #include "kernel/geometry.h"

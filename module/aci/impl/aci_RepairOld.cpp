@@ -25,7 +25,7 @@
 #include "aci/impl/aci_Util.h"
 #include "kernel/attrib.h"
 #include "kernel/entity_list.h"
-#include "kernel/occ/occ_query.h"
+#include "kernel/query/query_api.h"
 #include "kernel/ops_local/heal_api.h"
 #include "kernel/ops_local/local_api.h"
 #include "kernel/ops_local/stitch_api.h"

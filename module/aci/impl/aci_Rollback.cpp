@@ -4,7 +4,7 @@
 #include "aci/impl/aci_InterfaceState.h"
 #include "app/aio/aio_Streams.h"
 #include "cax/impl/cax_String.h"
-#include "kernel/bulletin.h"
+#include "kernel/delta_state.h"
 #include "kernel/kernel_base.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "kernel/io/save_restore.h"
 #include "kernel/kernel_api.h"
 #include "kernel/kernel_attribs.h"
-#include "kernel/occ/occ_query.h"
+#include "kernel/query/query_api.h"
 #include "kernel/options.h"
 #include "kernel/topology.h"
 
@@ -291,7 +291,6 @@ int cax_PrepareWrite(cax_ENTITY_LIST* bodies, const cax_Transform* transforms, i
                      cax_ENTITY_LIST* copies) {
     aci_CallFrame frame;
     ENTITY_LIST made;
-    bool copyFailed = false;
     aci_KernelBracket bracket(aci_KernelBracket::Modify);
     bracket.Run([&](outcome& result) {
         if (!bodies || !bodies->items) return;
@@ -301,7 +300,6 @@ int cax_PrepareWrite(cax_ENTITY_LIST* bodies, const cax_Transform* transforms, i
             if (!result.ok() || !copy) {
                 if (result.ok()) result = outcome(kernel_err::NULL_ENTITY);
                 aci_StoreAcisError(result.error_number());
-                copyFailed = true;
                 return;
             }
             if (noTransform != 1 && transforms) {
@@ -314,7 +312,6 @@ int cax_PrepareWrite(cax_ENTITY_LIST* bodies, const cax_Transform* transforms, i
     });
     // A failed bracket (a failed copy, or a failed transformation of the last body) is rolled
     // back with every copy made in it: no copy is handed back then, never a deleted one.
-    (void)copyFailed;
     if (copies) Cax(bracket.Failed() ? ENTITY_LIST() : made, copies);
     return bracket.Failed() ? 1 : 0;
 }

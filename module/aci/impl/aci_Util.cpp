@@ -14,8 +14,8 @@
 #include "kernel/geom/geom_surface.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
-#include "kernel/occ/occ_intersect.h"
-#include "kernel/occ/occ_query.h"
+#include "kernel/query/intersect_api.h"
+#include "kernel/query/query_api.h"
 #include "kernel/topology.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "cax/impl/cax_Types.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
-#include "kernel/occ/occ_query.h"
+#include "kernel/query/query_api.h"
 #include "kernel/ops_local/local_api.h"
 
 #include "kernel/entity_list.h"

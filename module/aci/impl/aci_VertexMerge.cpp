@@ -14,7 +14,7 @@
 #include "cax/impl/cax_Util.h"
 #include "kernel/entity_list.h"
 #include "kernel/geometry.h"
-#include "kernel/occ/occ_query.h"
+#include "kernel/query/query_api.h"
 #include "kernel/topology.h"
 
 namespace {

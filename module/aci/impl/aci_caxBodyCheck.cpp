@@ -13,7 +13,7 @@
 #include "kernel/entity_list.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_attribs.h"
-#include "kernel/occ/occ_query.h"
+#include "kernel/query/query_api.h"
 #include "kernel/topology.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "kernel/edge_geom.h"
 #include "kernel/entity_list.h"
 #include "kernel/geometry.h"
-#include "kernel/occ/occ_query.h"
+#include "kernel/query/query_api.h"
 #include "kernel/topology.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "aci/impl/aci_FaceDistance.h"
 #include "aci/impl/aci_caxGuard.h"
 #include "kernel/entity_list.h"
-#include "kernel/occ/occ_query.h"
+#include "kernel/query/query_api.h"
 #include "kernel/topology.h"
 
 namespace {

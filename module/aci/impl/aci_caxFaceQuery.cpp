@@ -5,7 +5,7 @@
 #include "aci/impl/aci_caxGuard.h"
 #include "kernel/entity_list.h"
 #include "kernel/geometry.h"
-#include "kernel/occ/occ_query.h"
+#include "kernel/query/query_api.h"
 #include "kernel/topology.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include "cax/impl/cax_Util.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
-#include "kernel/occ/occ_intersect.h"
-#include "kernel/occ/occ_query.h"
+#include "kernel/query/intersect_api.h"
+#include "kernel/query/query_api.h"
 #include "kernel/topology.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "app/mem/mem_Alloc.h"
 #include "kernel/entity_list.h"
 #include "kernel/kernel_api.h"
-#include "kernel/occ/occ_intersect.h"
+#include "kernel/query/intersect_api.h"
 #include "kernel/topology.h"
 
 namespace {

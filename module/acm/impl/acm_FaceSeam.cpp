@@ -22,8 +22,8 @@
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
 #include "kernel/kernel_attribs.h"
-#include "kernel/occ/occ_intersect.h"
-#include "kernel/occ/occ_query.h"
+#include "kernel/query/intersect_api.h"
+#include "kernel/query/query_api.h"
 #include "kernel/ops_bool/bool_api.h"
 #include "kernel/topology.h"
 

@@ -14,7 +14,7 @@
 #include "kernel/geometry.h"
 #include "kernel/io/save_restore.h"
 #include "kernel/kernel_api.h"
-#include "kernel/occ/occ_query.h"
+#include "kernel/query/query_api.h"
 #include "kernel/topology.h"
 #include "aci/impl/aci_BodyKinds.h"
 

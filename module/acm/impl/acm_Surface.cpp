@@ -11,7 +11,7 @@
 #include "kernel/geom/geom_surface.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
-#include "kernel/occ/occ_intersect.h"
+#include "kernel/query/intersect_api.h"
 #include "kernel/topology.h"
 #include "app/mem/mem_Alloc.h"
 

@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "aci/impl/aci_CaxArrays.h"
 #include "app/mem/mem_Alloc.h"
+#include "cax/impl/cax_Arrays.h"
 
 namespace {
 

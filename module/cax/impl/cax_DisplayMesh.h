@@ -15,7 +15,7 @@
 // Index arguments are checked: an out-of-range index changes nothing (status 1, or the empty
 // answer stated per function). No function runs a kernel call frame.
 
-#include "aci/impl/aci_EntityList.h"
+#include "cax/impl/cax_EntityList.h"
 #include "cax/impl/cax_Types.h"
 
 class ENTITY;

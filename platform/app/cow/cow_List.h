@@ -16,6 +16,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "app/cow/cow_Shared.h"
 #include "app/mem/mem_Alloc.h"
 
 struct cow_ListConstruct {};
@@ -24,11 +25,6 @@ struct cow_ListConstruct {};
 
 template <class T>
 class cow_List {
-    struct Storage {
-        int count = 1;
-        std::deque<T> items;
-    };
-
 public:
     using value_type = T;
     using const_iterator = typename std::deque<T>::const_iterator;
@@ -38,27 +34,6 @@ public:
     cow_List(std::initializer_list<T> items) {
         for (const T& t : items) Append(t);
     }
-    cow_List(const cow_List& other) : m_S(other.m_S) {
-        if (m_S) ++m_S->count;
-    }
-    cow_List(cow_List&& other) noexcept : m_S(std::exchange(other.m_S, nullptr)) {}
-    cow_List& operator=(const cow_List& other) {
-        if (m_S != other.m_S) {
-            Storage* s = other.m_S;
-            if (s) ++s->count;
-            Drop();
-            m_S = s;
-        }
-        return *this;
-    }
-    cow_List& operator=(cow_List&& other) noexcept {
-        if (this != &other) {
-            Drop();
-            m_S = std::exchange(other.m_S, nullptr);
-        }
-        return *this;
-    }
-    ~cow_List() { Drop(); }
 
     int Size() const { return m_S ? static_cast<int>(m_S->items.size()) : 0; }
     int Length() const { return Size(); }
@@ -223,22 +198,9 @@ private:
     void CheckIndex(int i) const {
         if (i < 0 || i >= Size()) RaiseOutOfRange(i, Size());
     }
-    Storage& Own() {
-        if (!m_S) {
-            m_S = new Storage;
-        } else if (m_S->count > 1) {
-            auto* s = new Storage;
-            s->items = m_S->items;
-            --m_S->count;
-            m_S = s;
-        }
-        return *m_S;
-    }
-    void Drop() {
-        if (m_S && --m_S->count == 0) delete m_S;
-        m_S = nullptr;
-    }
-    Storage* m_S = nullptr;
+    typename cow_Shared<std::deque<T>>::Storage& Own() { return m_S.Own(); }
+    void Drop() { m_S.Reset(); }
+    cow_Shared<std::deque<T>> m_S;
 };
 
 // Iterator over a copy of a list: changes to the list during the walk do not disturb it.

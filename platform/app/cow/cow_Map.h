@@ -6,39 +6,14 @@
 #include <utility>
 
 #include "app/cow/cow_List.h"
+#include "app/cow/cow_Shared.h"
 
 template <class K, class V>
 class cow_Map {
-    struct Storage {
-        int count = 1;
-        std::map<K, V> items;
-    };
-
 public:
     using const_iterator = typename std::map<K, V>::const_iterator;
 
     cow_Map() = default;
-    cow_Map(const cow_Map& other) : m_S(other.m_S) {
-        if (m_S) ++m_S->count;
-    }
-    cow_Map(cow_Map&& other) noexcept : m_S(std::exchange(other.m_S, nullptr)) {}
-    cow_Map& operator=(const cow_Map& other) {
-        if (m_S != other.m_S) {
-            Storage* s = other.m_S;
-            if (s) ++s->count;
-            Drop();
-            m_S = s;
-        }
-        return *this;
-    }
-    cow_Map& operator=(cow_Map&& other) noexcept {
-        if (this != &other) {
-            Drop();
-            m_S = std::exchange(other.m_S, nullptr);
-        }
-        return *this;
-    }
-    ~cow_Map() { Drop(); }
 
     int Size() const { return m_S ? static_cast<int>(m_S->items.size()) : 0; }
     bool IsEmpty() const { return Size() == 0; }
@@ -114,20 +89,7 @@ private:
         static const std::map<K, V> e;
         return e;
     }
-    Storage& Own() {
-        if (!m_S) {
-            m_S = new Storage;
-        } else if (m_S->count > 1) {
-            auto* s = new Storage;
-            s->items = m_S->items;
-            --m_S->count;
-            m_S = s;
-        }
-        return *m_S;
-    }
-    void Drop() {
-        if (m_S && --m_S->count == 0) delete m_S;
-        m_S = nullptr;
-    }
-    Storage* m_S = nullptr;
+    typename cow_Shared<std::map<K, V>>::Storage& Own() { return m_S.Own(); }
+    void Drop() { m_S.Reset(); }
+    cow_Shared<std::map<K, V>> m_S;
 };

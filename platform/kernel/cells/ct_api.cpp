@@ -29,17 +29,13 @@
 
 #include "kernel/api_bracket.h"
 #include "kernel/occ/occ_convert.h"
-#include "kernel/ops_local/topo_edit.h"
+#include "kernel/helpers/entity_checks.h"
+#include "kernel/helpers/topo_edit.h"
 #include "kernel/options.h"
 
 namespace {
 
 bool live(const ENTITY* e) { return e && !e->is_deleted(); }
-
-void check_live(const ENTITY* e) {
-    if (!e) sys_error(kernel_err::NULL_ENTITY);
-    if (e->is_deleted()) sys_error(kernel_err::DELETED_ENTITY);
-}
 
 std::vector<FACE*> faces_of_lump(LUMP* l) {
     std::vector<FACE*> out;
@@ -114,7 +110,6 @@ std::vector<region> material_regions(LUMP* lump) {
     for (TopExp_Explorer sx(mv.Shape(), TopAbs_SOLID); sx.More(); sx.Next()) {
         region r;
         bool material = true;
-        bool any_solid_face = false;
         for (TopExp_Explorer hx(sx.Current(), TopAbs_SHELL); hx.More(); hx.Next()) {
             std::vector<side> shell;
             for (TopExp_Explorer fx(hx.Current(), TopAbs_FACE); fx.More(); fx.Next()) {
@@ -125,10 +120,7 @@ std::vector<region> material_regions(LUMP* lump) {
                 const REVBIT sense = fx.Current().Orientation() == it->second.second ? FORWARD : REVERSED;
                 // The material of a single-sided face lies behind it: a region in front of one
                 // is a void of the lump, not a cell.
-                if (f->sides() == SINGLE_SIDED) {
-                    if (sense == REVERSED) material = false;
-                    any_solid_face = true;
-                }
+                if (f->sides() == SINGLE_SIDED && sense == REVERSED) material = false;
                 shell.push_back({f, sense});
                 // A fin (a face inside the region, not bounding it): the region lies on both
                 // of its sides.
@@ -138,7 +130,6 @@ std::vector<region> material_regions(LUMP* lump) {
             if (!shell.empty()) r.push_back(std::move(shell));
         }
         // A region bounded by internal faces only lies inside the lump's material.
-        (void)any_solid_face;
         if (material && !r.empty()) out.push_back(std::move(r));
     }
     return out;

@@ -33,6 +33,7 @@
 #include "kernel/facet/facet_api.h"
 #include "kernel/facet/facet_attribs.h"
 #include "kernel/facet/facet_trimesh.h"
+#include "kernel/geom/geom_error.h"
 #include "kernel/geom/geom_occ.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
@@ -289,6 +290,8 @@ private:
             if (!ed->geometry()) continue;
             const bool ends = (ed->start() == v1 && ed->end() == v2) || (ed->start() == v2 && ed->end() == v1);
             if (!ends) continue;
+            // A candidate whose curve cannot be evaluated near the middle is not the edge
+            // through it; any other failure (memory, a kernel error) ends the faceting.
             try {
                 const curve& c = ed->geometry()->equation();
                 const double d = (c.eval_position(c.param(mid)) - mid).len();
@@ -296,7 +299,7 @@ private:
                     best_d = d;
                     best = ed;
                 }
-            } catch (...) {
+            } catch (const geom_error&) {
             }
         }
         return best;

@@ -16,8 +16,10 @@ public:
     const gp_Ax3& Position() const { return pos_; }
     double MajorRadius() const { return R_; }
     double MinorRadius() const { return r_; }
-    double K() const { return k_; }
-    double C() const { return c_; }
+    // k and c of the equation: the growth of the radii and the advance along the axis per unit
+    // of V.
+    double RadiusGrowth() const { return k_; }
+    double AxialAdvance() const { return c_; }
 
     void UReverse() override;
     double UReversedParameter(const double U) const override;

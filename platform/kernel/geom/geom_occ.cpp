@@ -23,6 +23,7 @@
 #include <cmath>
 
 #include "kernel/geom/geom_elliptic_cone.h"
+#include "kernel/geom/tolerances.h"
 
 gp_Trsf occ_trsf(const SPAtransf& t) {
     if (t.shear()) throw geom_error(geom_error::not_defined, "shearing or non-uniform transform");
@@ -94,12 +95,12 @@ Handle(Geom_Line) line_of(Handle(Geom_Curve) c) {
 // The plane, cylinder or cone that a surface of extrusion or revolution of a line is; null for
 // any other surface (a line skew to its axis of revolution sweeps a hyperboloid).
 Handle(Geom_Surface) analytic_of_swept_line(const Handle(Geom_Surface)& h) {
-    constexpr double eps = 1e-12;
+    constexpr double eps = kernel_tol::rounding;
     if (auto ex = Handle(Geom_SurfaceOfLinearExtrusion)::DownCast(h)) {
         Handle(Geom_Line) ln = line_of(ex->BasisCurve());
         if (ln.IsNull()) return nullptr;
         const gp_Vec n = gp_Vec(ln->Position().Direction()).Crossed(gp_Vec(ex->Direction()));
-        if (n.Magnitude() < 1e-9) return nullptr;
+        if (n.Magnitude() < kernel_tol::angle) return nullptr;
         return new Geom_Plane(gp_Ax3(ln->Position().Location(), gp_Dir(n), ln->Position().Direction()));
     }
     auto rev = Handle(Geom_SurfaceOfRevolution)::DownCast(h);
@@ -114,7 +115,7 @@ Handle(Geom_Surface) analytic_of_swept_line(const Handle(Geom_Surface)& h) {
     // Coplanar with the axis, or the line sweeps no cone.
     const gp_Vec ap(a, p0);
     const gp_Vec dxD = d.Crossed(D);
-    if (dxD.Magnitude() > 1e-9 && std::fabs(ap.Dot(dxD.Normalized())) > 1e-9 * std::max(1.0, ap.Magnitude()))
+    if (dxD.Magnitude() > kernel_tol::angle && std::fabs(ap.Dot(dxD.Normalized())) > kernel_tol::angle * std::max(1.0, ap.Magnitude()))
         return nullptr;
     auto radial = [&](const gp_Pnt& p, double& z, double& r, gp_Vec& dir) {
         const gp_Vec v(a, p);
@@ -134,10 +135,10 @@ Handle(Geom_Surface) analytic_of_swept_line(const Handle(Geom_Surface)& h) {
     const bool first = r0 >= r1;
     const double zr = first ? z0 : z1, rr = first ? r0 : r1;
     const gp_Vec xr = first ? x0 : x1;
-    if (rr < 1e-9) return nullptr;
+    if (rr < 1e-9) return nullptr;   // absolute: a line this close to the axis sweeps no surface
     const gp_Ax3 pos(a.Translated(D * zr), axis.Direction(), gp_Dir(xr));
     const double slope = (r1 - r0) / (z1 - z0);
-    if (std::fabs(slope) < 1e-12) return new Geom_CylindricalSurface(pos, rr);
+    if (std::fabs(slope) < kernel_tol::rounding) return new Geom_CylindricalSurface(pos, rr);
     return new Geom_ConicalSurface(pos, std::atan(slope), rr);
 }
 }  // namespace
@@ -165,7 +166,7 @@ void defining_curve_of(Handle(Geom_Surface) h, spline_kind& kind, std::unique_pt
                 const double r = (v - d * v.Dot(d)).Magnitude();
                 if (r > best_r) best_r = r, best = p;
             }
-            if (best_r < 1e-9) return;
+            if (best_r < 1e-9) return;   // absolute: every pole on the axis, no radius to measure
             const gp_Vec v(axis.Location(), best);
             const gp_Pnt c = axis.Location().Translated(d * v.Dot(d));
             def = std::make_unique<ellipse>(spa_pos(c), spa_dir(axis.Direction()), spa_vec(gp_Vec(c, best)), 1.0);
@@ -272,7 +273,7 @@ bool same_bspline(const Handle(Geom_BSplineSurface)& a, const Handle(Geom_BSplin
         return false;
     for (int i = 1; i <= a->NbUPoles(); ++i)
         for (int j = 1; j <= a->NbVPoles(); ++j)
-            if (a->Pole(i, j).Distance(b->Pole(i, j)) > 1e-9) return false;
+            if (a->Pole(i, j).Distance(b->Pole(i, j)) > 1e-9) return false;   // the same surface, not a near one
     return true;
 }
 }  // namespace

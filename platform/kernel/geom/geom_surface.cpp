@@ -399,7 +399,7 @@ void surface::point_perp(const SPAposition& p, SPAposition& foot, SPAunit_vector
             const double z = d.Dot(gp_Vec(ax.Direction()));
             const double U0 = std::atan2(y / ec->MinorRadius(), x / ec->MajorRadius());
             for (double U : {U0, U0 + kPi}) {
-                double uu = U, vv = z / ec->C();
+                double uu = U, vv = z / ec->AxialAdvance();
                 refine_foot(m.h, P, uu, vv, b, true, false);
                 add_occ(uu, vv);
             }

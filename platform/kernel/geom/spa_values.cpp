@@ -358,7 +358,7 @@ void SPAtransf::update_flags() {
     const double det = a.determinant();
     reflect_ = det < 0.0;
     const SPAmatrix ata = a.transpose() * a;
-    shear_ = !ata.is_identity(1e-9);
+    shear_ = !ata.is_identity(1e-9);   // entries of about 1: squared, so looser than SPAresnor
     rotate_ = !a.is_identity(SPAresnor);
     identity_ = !rotate_ && std::fabs(scaling_ - 1.0) <= SPAresnor && translation_.is_zero(0.0);
 }

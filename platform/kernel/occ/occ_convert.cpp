@@ -47,7 +47,9 @@
 #include "kernel/attrib.h"
 #include "kernel/entity_list.h"
 #include "kernel/geom/geom_occ.h"
+#include "kernel/geom/tolerances.h"
 #include "kernel/geometry.h"
+#include "kernel/helpers/coedge_walk.h"
 #include "kernel/kernel_api.h"
 #include "kernel/topology.h"
 
@@ -57,7 +59,7 @@ const void* key_of(const TopoDS_Shape& s) { return s.IsNull() ? nullptr : s.TSha
 
 double tol_of(double t) { return std::max(t, Precision::Confusion()); }
 
-bool rigid(const SPAtransf& t) { return std::fabs(t.scaling() - 1.0) <= 1e-12 && !t.reflect(); }
+bool rigid(const SPAtransf& t) { return std::fabs(t.scaling() - 1.0) <= kernel_tol::rounding && !t.reflect(); }
 
 // Location (or, for scaling and reflections, a transformed copy) that places a body-frame shape
 // in the world. loc: the location to use for a rigid motion (locations compare by identity, so
@@ -117,14 +119,12 @@ void edge_deps(EDGE* e, std::vector<dep_stamp>& d) {
     if (e->end() && e->end() != e->start()) vertex_deps(e->end(), d);
 }
 
-std::vector<COEDGE*> ring_of(COEDGE* start);
-
 void face_deps(FACE* f, std::vector<dep_stamp>& d) {
     add_dep(d, f);
     add_dep(d, f->geometry());
     for (LOOP* l = f->loop(); l; l = l->next()) {
         add_dep(d, l);
-        for (COEDGE* c : ring_of(l->start())) {
+        for (COEDGE* c : coedge_chain(l->start())) {
             add_dep(d, c);
             if (c->edge()) edge_deps(c->edge(), d);
         }
@@ -363,7 +363,7 @@ TopoDS_Edge occ_converter_state::edge(EDGE* e) {
         // The vertices are off the curve by more than the precision: build it by hand with a
         // tolerance that covers the gap.
         BRep_Builder bb;
-        const double tol = tol_of(std::max(e->get_tolerance(), 1e-7));
+        const double tol = tol_of(std::max(e->get_tolerance(), kernel_tol::occ_confusion));
         bb.MakeEdge(te, ci.h, tol);
         bb.Add(te, t0.Oriented(TopAbs_FORWARD));
         bb.Add(te, t1.Oriented(TopAbs_REVERSED));
@@ -377,22 +377,6 @@ TopoDS_Edge occ_converter_state::edge(EDGE* e) {
     record(e, te);
     return te;
 }
-
-namespace {
-// Coedges of a loop or wire ring in order (a chain starts at its first coedge).
-std::vector<COEDGE*> ring_of(COEDGE* start) {
-    std::vector<COEDGE*> out;
-    if (!start) return out;
-    // A chain (wire) may be open: go back to its beginning; a ring starts at the given coedge.
-    std::unordered_set<COEDGE*> seen{start};
-    COEDGE* first = start;
-    for (COEDGE* c = start->previous(); c && seen.insert(c).second; c = c->previous()) first = c;
-    if (first->previous() && seen.count(first->previous()) && first->previous() != start) first = start;
-    seen.clear();
-    for (COEDGE* c = first; c && seen.insert(c).second; c = c->next()) out.push_back(c);
-    return out;
-}
-}  // namespace
 
 namespace {
 
@@ -467,7 +451,7 @@ TopoDS_Face band_face(const Handle(Geom_Surface)& s, const TopoDS_Edge& ea, cons
         if (v1.IsNull() || !v1.IsSame(v2) || BRep_Tool::Degenerated(in[i])) return TopoDS_Face();
         TopLoc_Location loc;
         r[i].c = BRep_Tool::Curve(in[i], loc, r[i].t0, r[i].t1);
-        if (r[i].c.IsNull() || !loc.IsIdentity() || std::fabs(r[i].t1 - r[i].t0 - 2 * M_PI) > 1e-9) return TopoDS_Face();
+        if (r[i].c.IsNull() || !loc.IsIdentity() || std::fabs(r[i].t1 - r[i].t0 - 2 * M_PI) > kernel_tol::angle) return TopoDS_Face();
         if (!Handle(Geom_Circle)::DownCast(r[i].c)) return TopoDS_Face();
         r[i].vx = v1;
         uv_of(BRep_Tool::Pnt(v1), r[i].u, r[i].v);
@@ -475,7 +459,7 @@ TopoDS_Face band_face(const Handle(Geom_Surface)& s, const TopoDS_Edge& ea, cons
     // Lower circle first; the vertices must lie on one generator.
     if (r[0].v > r[1].v) std::swap(r[0], r[1]);
     double du = std::fmod(std::fabs(r[1].u - r[0].u), 2 * M_PI);
-    if (std::min(du, 2 * M_PI - du) > 1e-9) return TopoDS_Face();
+    if (std::min(du, 2 * M_PI - du) > kernel_tol::angle) return TopoDS_Face();
     const double len = r[1].v - r[0].v;
     if (len <= Precision::Confusion()) return TopoDS_Face();
     const double u0 = r[0].u;
@@ -541,7 +525,7 @@ TopoDS_Face occ_converter_state::face(FACE* f) {
     bool point_loop = false;
     for (LOOP* l = f->loop(); l; l = l->next()) {
         std::vector<TopoDS_Edge> edges;
-        for (COEDGE* c : ring_of(l->start())) {
+        for (COEDGE* c : coedge_chain(l->start())) {
             EDGE* e = c->edge();
             if (!e || !e->geometry()) {   // point loop (apex, pole)
                 point_loop = true;
@@ -627,7 +611,7 @@ TopoDS_Wire occ_converter_state::wire(WIRE* w) {
     BRep_Builder bb;
     TopoDS_Wire tw;
     bb.MakeWire(tw);
-    for (COEDGE* c : ring_of(w->coedge())) {
+    for (COEDGE* c : coedge_chain(w->coedge())) {
         EDGE* e = c->edge();
         if (!e || !e->geometry()) continue;
         TopoDS_Edge te = edge(e);
@@ -914,8 +898,9 @@ bool occ_edge_geometry(const TopoDS_Edge& edge, CURVE*& out, REVBIT& sense, SPAi
     // A closed curve that is not periodic (an intersection curve round a tube) starts and ends
     // at one point, which the look-up by point cannot tell apart: its ends come from the
     // engine's parameters instead.
-    if (!c->periodic() && closed && std::fabs(t1 - t0) <= 1e-9 * std::max(1.0, std::fabs(t0))) {
+    if (!c->periodic() && closed && std::fabs(t1 - t0) <= kernel_tol::angle * std::max(1.0, std::fabs(t0))) {
         const double a0 = c->impl().from_occ(f), a1 = c->impl().from_occ(l);
+        // A floor of 1e-9 (absolute) for an edge the engine gave no tolerance.
         const double tol = std::max(1e-9, 10 * BRep_Tool::Tolerance(ef));
         if ((c->eval_position(a0) - pf).len() < tol && (c->eval_position(a1) - pl).len() < tol) {
             t0 = a0;
@@ -924,7 +909,7 @@ bool occ_edge_geometry(const TopoDS_Edge& edge, CURVE*& out, REVBIT& sense, SPAi
     }
     if (c->periodic()) {
         const double per = c->param_period();
-        const double tol = 1e-9 * std::max(1.0, per);
+        const double tol = kernel_tol::angle * std::max(1.0, per);
         if (along) {
             if (closed) t1 = t0 + per;
             while (t1 <= t0 + tol) t1 += per;
@@ -1019,6 +1004,18 @@ private:
     };
     ENTITY* resolve(const TopoDS_Shape& s);
     bool own(ENTITY* e) const { return body_ents_.count(e) > 0; }
+    // A new entity takes the attributes of the entity it came from: one of the body's own
+    // entities is split (its attributes hear the split event; counted when `counted`), a foreign
+    // one (a tool's) is copied.
+    void inherit_attribs(ENTITY* origin, ENTITY* made, bool counted = true) {
+        if (!origin) return;
+        if (own(origin)) {
+            split_attrib(origin, made);
+            if (counted) ++rep_.split;
+        } else {
+            copy_attrib(origin, made);
+        }
+    }
     VERTEX* vertex_for(const TopoDS_Vertex& v);
     EDGE* edge_for(const TopoDS_Edge& e);
     FACE* face_for(const TopoDS_Face& f);
@@ -1197,14 +1194,7 @@ VERTEX* result_apply::vertex_for(const TopoDS_Vertex& v) {
         out = new VERTEX(new APOINT(p));
         ++rep_.created;
         fa.ent = out;
-        if (fa.origin) {
-            if (own(fa.origin)) {
-                split_attrib(fa.origin, out);
-                ++rep_.split;
-            } else {
-                copy_attrib(fa.origin, out);
-            }
-        }
+        inherit_attribs(fa.origin, out);
     }
     built_[k] = out;
     live_.insert(out);
@@ -1298,14 +1288,7 @@ EDGE* result_apply::edge_for(const TopoDS_Edge& e) {
     shapes_[k] = e.Oriented(TopAbs_FORWARD);
     live_.insert(out);
     build_edge(out, e);
-    if (!en && fa.origin) {
-        if (own(fa.origin)) {
-            split_attrib(fa.origin, out);
-            ++rep_.split;
-        } else {
-            copy_attrib(fa.origin, out);
-        }
-    }
+    if (!en) inherit_attribs(fa.origin, out);
     return out;
 }
 
@@ -1344,7 +1327,7 @@ void result_apply::build_face(FACE* ent, const TopoDS_Face& f) {
     // plate's face with many holes changes by one loop per cut).
     std::unordered_map<EDGE*, COEDGE*> old_at;
     for (LOOP* l = ent->loop(); l; l = l->next())
-        for (COEDGE* c : ring_of(l->start()))
+        for (COEDGE* c : coedge_chain(l->start()))
             if (c->edge()) old_at.emplace(c->edge(), c);
     std::unordered_map<EDGE*, COEDGE*> former_at = old_at;
     for (FACE* source : {ent, coedge_origin_}) {
@@ -1388,7 +1371,7 @@ void result_apply::build_face(FACE* ent, const TopoDS_Face& f) {
             if (LOOP* l = same_loop(uses)) {
                 reused.insert(l);
                 live_.insert(l);
-                for (COEDGE* c : ring_of(l->start())) live_.insert(c);
+                for (COEDGE* c : coedge_chain(l->start())) live_.insert(c);
                 if (prev) {
                     if (prev->next() != l) prev->set_next(l);
                 }
@@ -1407,8 +1390,7 @@ void result_apply::build_face(FACE* ent, const TopoDS_Face& f) {
                 auto former = former_at.find(ed);
                 if (former != former_at.end() && former->second->sense() == sense &&
                     coedges_handed_.insert(former->second).second) {
-                    if (own(former->second)) split_attrib(former->second, c);
-                    else copy_attrib(former->second, c);
+                    inherit_attribs(former->second, c, false);
                 }
             }
             for (std::size_t i = 0; i < cs.size(); ++i) {
@@ -1432,7 +1414,7 @@ void result_apply::build_face(FACE* ent, const TopoDS_Face& f) {
 void reverse_face_in_place(FACE* f) {
     f->set_sense(f->sense() == FORWARD ? REVERSED : FORWARD);
     for (LOOP* l = f->loop(); l; l = l->next()) {
-        std::vector<COEDGE*> cs = ring_of(l->start());
+        std::vector<COEDGE*> cs = coedge_chain(l->start());
         for (COEDGE* c : cs) {
             COEDGE* n = c->next();
             c->set_next(c->previous());
@@ -1448,7 +1430,7 @@ bool result_apply::edges_inside(FACE* ent, const TopoDS_Face& f) const {
     std::unordered_set<const void*> here;
     for (TopExp_Explorer x(f, TopAbs_EDGE); x.More(); x.Next()) here.insert(key_of(x.Current()));
     for (LOOP* l = ent->loop(); l; l = l->next())
-        for (COEDGE* c : ring_of(l->start())) {
+        for (COEDGE* c : coedge_chain(l->start())) {
             EDGE* e = c->edge();
             if (!e || !e->geometry()) continue;
             if (!here.count(key_of(conv_.shape_of(e)))) return false;
@@ -1485,7 +1467,7 @@ FACE* result_apply::face_for(const TopoDS_Face& f_in) {
         if (!inner && !orig.IsNull() && orig.Orientation() != f.Orientation()) reverse_face_in_place(out);
         for (LOOP* l = out->loop(); l; l = l->next()) {
             live_.insert(l);
-            for (COEDGE* c : ring_of(l->start())) {
+            for (COEDGE* c : coedge_chain(l->start())) {
                 live_.insert(c);
                 if (EDGE* e = c->edge()) {
                     TopoDS_Shape es = conv_.shape_of(e);
@@ -1517,14 +1499,7 @@ FACE* result_apply::face_for(const TopoDS_Face& f_in) {
     coedge_origin_ = fa.origin && is_FACE(fa.origin) ? static_cast<FACE*>(fa.origin) : nullptr;
     build_face(out, f);
     coedge_origin_ = nullptr;
-    if (!en && fa.origin) {
-        if (own(fa.origin)) {
-            split_attrib(fa.origin, out);
-            ++rep_.split;
-        } else {
-            copy_attrib(fa.origin, out);
-        }
-    }
+    if (!en) inherit_attribs(fa.origin, out);
     return out;
 }
 
@@ -1534,7 +1509,7 @@ void result_apply::run(const TopoDS_Shape& result_world) {
     for (ENTITY* e : body_ents_)
         if (is_FACE(e))
             for (LOOP* l = static_cast<FACE*>(e)->loop(); l; l = l->next())
-                for (COEDGE* c : ring_of(l->start()))
+                for (COEDGE* c : coedge_chain(l->start()))
                     if (c->edge()) former_coedges_[static_cast<FACE*>(e)].emplace(c->edge(), c);
     // Into the body's frame.
     SPAtransf bt;
@@ -1701,7 +1676,7 @@ void result_apply::run(const TopoDS_Shape& result_world) {
         TopoDS_Shape ws = conv_.shape_of(w);
         if (ws.IsNull() || !result_keys.count(key_of(ws))) continue;
         live_.insert(w);
-        for (COEDGE* c : ring_of(w->coedge())) {
+        for (COEDGE* c : coedge_chain(w->coedge())) {
             live_.insert(c);
             if (EDGE* e = c->edge()) {
                 live_.insert(e);
@@ -1723,13 +1698,13 @@ void result_apply::run(const TopoDS_Shape& result_world) {
         for (SHELL* s = l->shell(); s; s = s->next())
             for (FACE* f = s->first_face(); f; f = f->next_face())
                 for (LOOP* lp = f->loop(); lp; lp = lp->next())
-                    for (COEDGE* c : ring_of(lp->start()))
+                    for (COEDGE* c : coedge_chain(lp->start()))
                         if (EDGE* e = c->edge()) {
                             if (!by_edge.count(e)) edge_order.push_back(e);
                             by_edge[e].push_back(c);
                         }
     for (WIRE* w = body_->wire(); w; w = w->next())
-        for (COEDGE* c : ring_of(w->coedge()))
+        for (COEDGE* c : coedge_chain(w->coedge()))
             if (EDGE* e = c->edge()) {
                 if (!by_edge.count(e)) edge_order.push_back(e);
                 by_edge[e].push_back(c);

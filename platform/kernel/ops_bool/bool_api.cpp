@@ -39,13 +39,13 @@
 #include "kernel/kernel_attribs.h"
 #include "kernel/occ/occ_convert.h"
 #include "kernel/options.h"
-#include "kernel/ops_bool/ops_occ.h"
+#include "kernel/helpers/ops_occ.h"
 #include "kernel/ops_bool/unify_scan.h"
-#include "kernel/ops_local/topo_edit.h"
+#include "kernel/helpers/entity_checks.h"
+#include "kernel/helpers/topo_edit.h"
 
 namespace {
 
-using topo_edit::check_live;
 
 bool has_wires(BODY* b) {
     if (b->wire()) return true;
@@ -759,7 +759,9 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep) {
     const TopoDS_Shape b = conv.to_shape(src_tool);
     TopoDS_Shape res;
     Handle(BRepTools_History) hist;
-    auto run_bool = [&](BRepAlgoAPI_BooleanOperation& op) {
+    // The Boolean or splitter set up with the blank as argument and the tool as tool, built and
+    // checked.
+    auto build = [&](auto& op) {
         TopTools_ListOfShape args, tools;
         args.Append(a);
         tools.Append(b);
@@ -767,6 +769,9 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep) {
         op.SetTools(tools);
         ops_occ::guarded([&] { op.Build(); });
         check_bop(op);
+    };
+    auto run_bool = [&](BRepAlgoAPI_BooleanOperation& op) {
+        build(op);
         // Faces on one surface meeting along an edge become one face, edges on one curve
         // through a vertex of two edges one edge; the history follows.
         // (Nothing to join is the common case: then the unification, a walk over the whole
@@ -823,13 +828,7 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep) {
         }
         case SPLIT: {
             BRepAlgoAPI_Splitter op;
-            TopTools_ListOfShape args, tools;
-            args.Append(a);
-            tools.Append(b);
-            op.SetArguments(args);
-            op.SetTools(tools);
-            ops_occ::guarded([&] { op.Build(); });
-            check_bop(op);
+            build(op);
             res = op.Shape();
             hist = op.History();
             break;

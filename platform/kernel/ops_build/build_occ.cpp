@@ -30,11 +30,6 @@
 
 namespace build_occ {
 
-void check_live(const ENTITY* e) {
-    if (!e) sys_error(kernel_err::NULL_ENTITY);
-    if (e->is_deleted()) sys_error(kernel_err::DELETED_ENTITY, const_cast<ENTITY*>(e));
-}
-
 WIRE* first_wire(BODY* b) {
     if (!b) return nullptr;
     if (b->wire()) return b->wire();

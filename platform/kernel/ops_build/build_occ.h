@@ -1,6 +1,7 @@
 // Shared helpers of the construction operations (Open CASCADE side). Kernel sources only.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include <Geom_Surface.hxx>
@@ -10,6 +11,8 @@
 #include <TopoDS_Wire.hxx>
 
 #include "kernel/geom/geom_error.h"
+#include "kernel/helpers/entity_checks.h"
+#include "kernel/helpers/ops_occ.h"
 #include "kernel/kernel_base.h"
 #include "kernel/occ/occ_convert.h"
 #include "kernel/topology.h"
@@ -18,18 +21,13 @@ class surface;
 
 namespace build_occ {
 
-// Runs f; an Open CASCADE failure becomes the kernel error `code`.
+// Runs f; an Open CASCADE failure becomes the kernel error `code` (the construction's own
+// failure number), through the kernel's one engine guard.
 template <class F>
 auto guarded(err_mess_type code, F&& f) -> decltype(f()) {
-    try {
-        return f();
-    } catch (const Standard_Failure&) {
-        sys_error(code);
-    }
+    return ops_occ::guarded(std::forward<F>(f), code);
 }
 
-// A live entity or a kernel error.
-void check_live(const ENTITY* e);
 // The wire of an entity: a WIRE, a wire BODY (its first wire), an EDGE or a COEDGE (one-edge
 // wire), a list of coedges / edges in chain order. Raises a kernel error otherwise.
 TopoDS_Wire wire_of(occ_body_converter& conv, ENTITY* ent);

@@ -23,7 +23,7 @@
 #include "kernel/api_bracket.h"
 #include "kernel/geom/geom_occ.h"
 #include "kernel/geometry.h"
-#include "kernel/occ/occ_intersect.h"
+#include "kernel/query/intersect_api.h"
 #include "kernel/ops_build/build_api.h"
 #include "kernel/ops_build/build_occ.h"
 

@@ -19,11 +19,12 @@
 #include "kernel/geometry.h"
 #include "kernel/occ/occ_convert.h"
 #include "kernel/ops_bool/bool_api.h"
-#include "kernel/ops_bool/ops_occ.h"
+#include "kernel/helpers/ops_occ.h"
 #include "kernel/ops_local/occ_sew.h"
 #include "kernel/ops_local/local_api.h"
 #include "kernel/ops_local/stitch_api.h"
-#include "kernel/ops_local/topo_edit.h"
+#include "kernel/helpers/entity_checks.h"
+#include "kernel/helpers/topo_edit.h"
 #include "kernel/options.h"
 
 namespace {
@@ -49,7 +50,7 @@ A* leaf_of(BODY* body) {
 }
 
 ATTRIB_HH_AGGR_GEOMBUILD* started(BODY* body) {
-    topo_edit::check_live(body);
+    check_live(body);
     ATTRIB_HH_AGGR_GEOMBUILD* g = leaf_of<ATTRIB_HH_AGGR_GEOMBUILD>(body);
     if (!g) sys_error(kernel_err::NOT_STARTED, body);
     return g;
@@ -127,7 +128,7 @@ FILE* hh_get_bhl_log_file() { return g_log; }
 outcome api_hh_init_body_for_healing(BODY* body, AcisOptions* ao) {
     API_BEGIN
         acis_version_span vs(ao ? ao->get_version() : nullptr);
-        topo_edit::check_live(body);
+        check_live(body);
         if (ATTRIB_HH_AGGR_GEOMBUILD* g = find_aggr_geombuild(body)) g->clear_analysis();
         else new ATTRIB_HH_AGGR_GEOMBUILD(body);
         if (ATTRIB_HH_AGGR_SIMPLIFY* s = find_aggr_simplify(body)) {
@@ -306,7 +307,7 @@ BODY* hh_make_single_body(const ENTITY_LIST& ents) {
     API_BEGIN
         std::vector<FACE*> free_faces;
         for (ENTITY* e : ents) {
-            topo_edit::check_live(e);
+            check_live(e);
             BODY* b = is_BODY(e) ? static_cast<BODY*>(e) : get_owning_body(e);
             if (b) {
                 if (!out) out = b;

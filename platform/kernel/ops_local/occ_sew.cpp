@@ -17,7 +17,7 @@
 #include "kernel/api_bracket.h"
 #include "kernel/kernel_api.h"
 #include "kernel/occ/occ_convert.h"
-#include "kernel/ops_bool/ops_occ.h"
+#include "kernel/helpers/ops_occ.h"
 #include "kernel/topology.h"
 
 namespace occ_sew {

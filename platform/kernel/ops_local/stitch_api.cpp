@@ -20,15 +20,15 @@
 #include "kernel/geometry.h"
 #include "kernel/occ/occ_convert.h"
 #include "kernel/ops_bool/bool_api.h"
-#include "kernel/ops_bool/ops_occ.h"
+#include "kernel/helpers/ops_occ.h"
 #include "kernel/ops_local/occ_sew.h"
-#include "kernel/ops_local/topo_edit.h"
+#include "kernel/helpers/entity_checks.h"
+#include "kernel/helpers/topo_edit.h"
 
 double stitch_options::max_stitch_tol() const { return SPAresabs; }
 
 namespace {
 
-using topo_edit::check_live;
 
 double stitch_tol(const stitch_options* o) {
     return std::max(o ? o->max_stitch_tol() : SPAresabs, SPAresabs);

@@ -21,7 +21,7 @@
 #include "app/mem/mem_Alloc.h"
 #include "app/mem/mem_Tracker_Interface.h"
 #include "cae/impl/CAE_Module.h"
-#include "kernel/bulletin.h"
+#include "kernel/delta_state.h"
 #include "kernel/kernel_api.h"
 #include "kernel/kernel_start.h"
 #include "kernel/kernel_start_hooks.h"

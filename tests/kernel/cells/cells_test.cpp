@@ -16,7 +16,7 @@
 #include "kernel/cells/ct_api.h"
 #include "kernel/io/io_errors.h"
 #include "kernel/io/save_restore.h"
-#include "kernel/occ/occ_query.h"
+#include "kernel/query/query_api.h"
 #include "kernel/ops_bool/bool_api.h"
 #include "kernel/options.h"
 

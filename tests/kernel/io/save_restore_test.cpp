@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fixtures/kernel_fixtures.h"
-#include "kernel/bulletin.h"
+#include "kernel/delta_state.h"
 #include "kernel/io/binary_file.h"
 #include "kernel/io/io_errors.h"
 #include "kernel/io/io_test_util.h"

@@ -13,7 +13,7 @@
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/kernel_api.h"
 #include "kernel/occ/occ_convert.h"
-#include "kernel/occ/occ_query.h"
+#include "kernel/query/query_api.h"
 
 namespace {
 

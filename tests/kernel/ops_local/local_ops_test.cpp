@@ -13,7 +13,7 @@
 #include "kernel/api_bracket.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
-#include "kernel/occ/occ_query.h"
+#include "kernel/query/query_api.h"
 #include "kernel/ops_bool/bool_api.h"
 #include "kernel/ops_local/local_api.h"
 #include "kernel/ops_local/stitch_api.h"

@@ -7,7 +7,7 @@
 
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/api_bracket.h"
-#include "kernel/bulletin.h"
+#include "kernel/delta_state.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
 #include "topo_test_util.h"

@@ -1,5 +1,5 @@
 // Small topology edits shared by the modelling operations (see topo_edit.h).
-#include "kernel/ops_local/topo_edit.h"
+#include "kernel/helpers/topo_edit.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -7,18 +7,12 @@
 
 #include "kernel/api_bracket.h"
 #include "kernel/geometry.h"
+#include "kernel/helpers/coedge_walk.h"
 #include "kernel/kernel_api.h"
 
 namespace topo_edit {
 
 namespace {
-
-std::vector<COEDGE*> ring_from(COEDGE* start) {
-    std::vector<COEDGE*> out;
-    std::unordered_set<COEDGE*> seen;
-    for (COEDGE* c = start; c && seen.insert(c).second; c = c->next()) out.push_back(c);
-    return out;
-}
 
 // Coedges of an open or closed wire chain, from its first coedge.
 std::vector<COEDGE*> wire_coedges(WIRE* w) {
@@ -26,15 +20,10 @@ std::vector<COEDGE*> wire_coedges(WIRE* w) {
     std::unordered_set<COEDGE*> seen;
     while (c && c->previous() && c->previous() != c && seen.insert(c).second) c = c->previous();
     if (c && seen.count(c) && c->previous()) c = w->coedge();   // a ring: start anywhere
-    return ring_from(c);
+    return coedge_ring(c);
 }
 
 }  // namespace
-
-void check_live(const ENTITY* e) {
-    if (!e) sys_error(kernel_err::NULL_ENTITY);
-    if (e->is_deleted()) sys_error(kernel_err::DELETED_ENTITY, const_cast<ENTITY*>(e));
-}
 
 std::vector<FACE*> body_faces(BODY* body) {
     std::vector<FACE*> out;
@@ -48,7 +37,7 @@ std::vector<FACE*> body_faces(BODY* body) {
 std::vector<COEDGE*> face_coedges(FACE* face) {
     std::vector<COEDGE*> out;
     for (LOOP* l = face->loop(); l; l = l->next())
-        for (COEDGE* c : ring_from(l->start())) out.push_back(c);
+        for (COEDGE* c : coedge_ring(l->start())) out.push_back(c);
     return out;
 }
 
@@ -284,6 +273,50 @@ std::vector<WIRE*> chain_edges(const std::vector<EDGE*>& edges_in, double tol) {
         wires.push_back(w);
     }
     return wires;
+}
+
+void detach_from_edge(COEDGE* c) {
+    EDGE* e = c->edge();
+    if (!e) return;
+    std::vector<COEDGE*> ring;
+    e->coedges(ring);
+    std::vector<COEDGE*> rest;
+    for (COEDGE* x : ring)
+        if (x != c) rest.push_back(x);
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        COEDGE* p = rest.size() > 1 ? rest[(i + 1) % rest.size()] : nullptr;
+        if (rest[i]->partner() != p) rest[i]->set_partner(p);
+    }
+    if (e->coedge() == c) e->set_coedge(rest.empty() ? nullptr : rest.front());
+    c->set_partner(nullptr);
+    c->set_edge(nullptr);
+}
+
+void attach_to_edge(COEDGE* c, EDGE* e) {
+    std::vector<COEDGE*> ring;
+    e->coedges(ring);
+    c->set_edge(e);
+    ring.push_back(c);
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        COEDGE* p = ring.size() > 1 ? ring[(i + 1) % ring.size()] : nullptr;
+        if (ring[i]->partner() != p) ring[i]->set_partner(p);
+    }
+    if (!e->coedge()) e->set_coedge(c);
+}
+
+void reverse_face_entity(FACE* f) {
+    f->set_sense(f->sense() == FORWARD ? REVERSED : FORWARD);
+    for (LOOP* l = f->loop(); l; l = l->next()) {
+        std::vector<COEDGE*> cs = coedge_ring(l->start());
+        for (COEDGE* c : cs) {
+            COEDGE* n = c->next();
+            c->set_next(c->previous());
+            c->set_previous(n);
+            c->set_sense(c->sense() == FORWARD ? REVERSED : FORWARD);
+            if (c->geometry()) c->set_geometry(nullptr);
+        }
+    }
+    f->reverse_attrib();
 }
 
 }  // namespace topo_edit

@@ -1,5 +1,5 @@
 // Helpers for the Open CASCADE based modelling operations (see ops_occ.h).
-#include "kernel/ops_bool/ops_occ.h"
+#include "kernel/helpers/ops_occ.h"
 
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepGProp.hxx>

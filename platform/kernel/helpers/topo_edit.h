@@ -22,6 +22,14 @@ std::vector<COEDGE*> face_coedges(FACE* face);
 // Edges of the body's faces used by exactly one face coedge (the edges bounding a hole).
 std::vector<EDGE*> free_edges(BODY* body);
 
+// Takes a coedge out of its edge's partner ring (the coedge keeps no partner and no edge).
+void detach_from_edge(COEDGE* c);
+// Adds a coedge to an edge's partner ring.
+void attach_to_edge(COEDGE* c, EDGE* e);
+// Turns a face over: its sense, its loops' coedges (order and sense; their p-curves go) and its
+// attributes.
+void reverse_face_entity(FACE* f);
+
 // Unlinks the face from its shell or subshell list (the face itself stays).
 void unhook_face(FACE* face);
 // Takes the face out of its shell and loses it with its loops and coedges; edges and vertices
@@ -44,8 +52,5 @@ std::vector<WIRE*> chain_edges(const std::vector<EDGE*>& edges, double tol);
 
 // Appends the wire to the body's own wire list.
 void add_wire(BODY* body, WIRE* w);
-
-// Live check of an argument: raises NULL_ENTITY / DELETED_ENTITY.
-void check_live(const ENTITY* e);
 
 }  // namespace topo_edit

@@ -1,5 +1,5 @@
-// Intersections and isolines through Open CASCADE (see occ_intersect.h).
-#include "kernel/occ/occ_intersect.h"
+// Intersections and isolines through Open CASCADE (see intersect_api.h).
+#include "kernel/query/intersect_api.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,23 +23,11 @@
 #include "kernel/api_bracket.h"
 #include "kernel/geom/geom_occ.h"
 #include "kernel/geometry.h"
+#include "kernel/helpers/entity_checks.h"
+#include "kernel/helpers/ops_occ.h"
 #include "kernel/occ/occ_convert.h"
 
 namespace {
-
-void need(const ENTITY* e) {
-    if (!e) sys_error(kernel_err::NULL_ENTITY);
-    if (e->is_deleted()) sys_error(kernel_err::DELETED_ENTITY, const_cast<ENTITY*>(e));
-}
-
-template <class F>
-auto guarded(ENTITY* e, F&& f) -> decltype(f()) {
-    try {
-        return f();
-    } catch (const Standard_Failure&) {
-        sys_error(kernel_err::NOT_SUPPORTED, e);
-    }
-}
 
 struct hit {
     gp_Pnt p;
@@ -49,7 +37,7 @@ struct hit {
 
 // The world curve of an edge and its handle range (bounded) or its whole range.
 Handle(Geom_Curve) edge_curve(occ_body_converter& conv, EDGE* e, bool bounded, double& f, double& l) {
-    need(e);
+    check_live(e);
     if (!e->geometry()) sys_error(kernel_err::BAD_ARGUMENT, e);
     TopoDS_Edge te = conv.to_edge(e, true);
     Handle(Geom_Curve) c = BRep_Tool::Curve(te, f, l);
@@ -143,7 +131,7 @@ outcome api_intersect_curves(EDGE* e1, EDGE* e2, logical bounded, curve_curve_in
         double f1, l1, f2, l2;
         Handle(Geom_Curve) c1 = edge_curve(conv, e1, bounded, f1, l1);
         Handle(Geom_Curve) c2 = edge_curve(conv, e2, bounded, f2, l2);
-        std::vector<hit> hs = guarded(e1, [&] { return curve_hits(c1, f1, l1, c2, f2, l2); });
+        std::vector<hit> hs = ops_occ::guarded([&] { return curve_hits(c1, f1, l1, c2, f2, l2); }, kernel_err::API_FAILED, e1);
         const SPAtransf t1 = body_tr_of(e1), t2 = body_tr_of(e2);
         curve_curve_int* tail = nullptr;
         for (const hit& h : hs) {
@@ -169,8 +157,8 @@ outcome api_inter_ed_ed(EDGE* e1, EDGE* e2, curve_curve_int*& inters, AcisOption
 outcome api_edfa_int(EDGE* edge, FACE* face, ENTITY_LIST*& inters, AcisOptions*) {
     ENTITY_LIST* out = nullptr;
     API_BEGIN
-        need(edge);
-        need(face);
+        check_live(edge);
+        check_live(face);
         if (!edge->geometry()) sys_error(kernel_err::BAD_ARGUMENT, edge);
         occ_body_converter conv;
         TopoDS_Edge te = conv.to_edge(edge, true);
@@ -182,7 +170,7 @@ outcome api_edfa_int(EDGE* edge, FACE* face, ENTITY_LIST*& inters, AcisOptions*)
             ENTITY* e;
         };
         std::vector<piece> pieces;
-        guarded(edge, [&] {
+        ops_occ::guarded([&] {
             BRepAlgoAPI_Section sec(te, tf);
             if (!sec.IsDone()) sys_error(kernel_err::API_FAILED, edge);
             ShapeAnalysis_Curve sac;
@@ -213,7 +201,7 @@ outcome api_edfa_int(EDGE* edge, FACE* face, ENTITY_LIST*& inters, AcisOptions*)
                 pieces.push_back({param_of(p), new VERTEX(new APOINT(spa_pos(p)))});
             }
             return 0;
-        });
+        }, kernel_err::API_FAILED, edge);
         std::stable_sort(pieces.begin(), pieces.end(), [](const piece& a, const piece& b) { return a.s < b.s; });
         out = new ENTITY_LIST();
         for (const piece& pc : pieces) out->add(pc.e);
@@ -229,19 +217,19 @@ outcome api_edfa_int(EDGE* edge, FACE* face, ENTITY_LIST*& inters, AcisOptions*)
 outcome api_fafa_int(FACE* f1, FACE* f2, BODY*& wire_body, AcisOptions*) {
     BODY* out = nullptr;
     API_BEGIN
-        need(f1);
-        need(f2);
+        check_live(f1);
+        check_live(f2);
         occ_body_converter conv;
         TopoDS_Shape a = conv.to_shape(f1, true);
         TopoDS_Shape b = conv.to_shape(f2, true);
         std::vector<EDGE*> edges;
-        guarded(f1, [&] {
+        ops_occ::guarded([&] {
             BRepAlgoAPI_Section sec(a, b);
             if (!sec.IsDone()) sys_error(kernel_err::API_FAILED, f1);
             for (TopExp_Explorer ex(sec.Shape(), TopAbs_EDGE); ex.More(); ex.Next())
                 edges.push_back(occ_make_edge(TopoDS::Edge(ex.Current())));
             return 0;
-        });
+        }, kernel_err::API_FAILED, f1);
         if (!edges.empty()) {
             int n = 0;
             BODY** bodies = nullptr;
@@ -305,7 +293,7 @@ curve* circle_of_param_line(const curve& line, double& a, double& b) {
 }
 
 void face_iso(FACE* face, bool const_u, double value, const SPAtransf& t, ENTITY_LIST& edges) {
-    need(face);
+    check_live(face);
     if (!face->geometry()) sys_error(kernel_err::BAD_ARGUMENT, face);
     const surface& s = face->geometry()->equation();
     const geom_surface_impl& si = s.impl();
@@ -376,10 +364,10 @@ void face_iso(FACE* face, bool const_u, double value, const SPAtransf& t, ENTITY
 outcome api_face_u_iso(double u, FACE* face, const SPAtransf& t, ENTITY_LIST& edges, AcisOptions*) {
     ENTITY_LIST made;
     API_BEGIN
-        guarded(face, [&] {
+        ops_occ::guarded([&] {
             face_iso(face, true, u, t, made);
             return 0;
-        });
+        }, kernel_err::API_FAILED, face);
     API_END
     if (result.ok()) edges.add(made);
     return result;
@@ -388,10 +376,10 @@ outcome api_face_u_iso(double u, FACE* face, const SPAtransf& t, ENTITY_LIST& ed
 outcome api_face_v_iso(double v, FACE* face, const SPAtransf& t, ENTITY_LIST& edges, AcisOptions*) {
     ENTITY_LIST made;
     API_BEGIN
-        guarded(face, [&] {
+        ops_occ::guarded([&] {
             face_iso(face, false, v, t, made);
             return 0;
-        });
+        }, kernel_err::API_FAILED, face);
     API_END
     if (result.ok()) edges.add(made);
     return result;
@@ -400,24 +388,24 @@ outcome api_face_v_iso(double v, FACE* face, const SPAtransf& t, ENTITY_LIST& ed
 outcome api_face_nu_nv_isolines(int nu, int nv, FACE* face, const SPAtransf& t, ENTITY_LIST& edges, AcisOptions*) {
     ENTITY_LIST made;
     API_BEGIN
-        need(face);
+        check_live(face);
         if (nu < 0 || nv < 0 || !face->geometry()) sys_error(kernel_err::BAD_ARGUMENT, face);
         const geom_surface_impl& si = face->geometry()->equation().impl();
         occ_body_converter conv;
         TopoDS_Face tf = TopoDS::Face(conv.to_shape(face, false));
         double U0, U1, V0, V1;
-        guarded(face, [&] {
+        ops_occ::guarded([&] {
             BRepTools::UVBounds(tf, U0, U1, V0, V1);
             return 0;
-        });
+        }, kernel_err::API_FAILED, face);
         const SPApar_pos a = si.from_occ(U0, V0), b = si.from_occ(U1, V1);
         const double u0 = std::min(a.u, b.u), u1 = std::max(a.u, b.u);
         const double v0 = std::min(a.v, b.v), v1 = std::max(a.v, b.v);
-        guarded(face, [&] {
+        ops_occ::guarded([&] {
             for (int i = 0; i < nu; ++i) face_iso(face, true, u0 + (i + 0.5) * (u1 - u0) / nu, t, made);
             for (int i = 0; i < nv; ++i) face_iso(face, false, v0 + (i + 0.5) * (v1 - v0) / nv, t, made);
             return 0;
-        });
+        }, kernel_err::API_FAILED, face);
     API_END
     if (result.ok()) edges.add(made);
     return result;

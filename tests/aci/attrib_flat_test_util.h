@@ -4,7 +4,7 @@
 
 #include "attrib_test_util.h"
 
-namespace h16_test {
+namespace attrib_flat_test {
 
 inline void Start() {
     attrib_test::Start();
@@ -22,4 +22,4 @@ T* Leaf(const ENTITY* e) {
     return static_cast<T*>(find_leaf_attrib(e, T::TypeNumber()));
 }
 
-}  // namespace h16_test
+}  // namespace attrib_flat_test

@@ -113,10 +113,10 @@ logical into_face(const SPAposition& pos, FACE* face, SPApar_pos& uv);
 // --- rays
 // Entities hit by the ray (start, direction) thickened to the radius, nearest first: faces,
 // edges and vertices of the given entities (bodies are searched through their faces, edges and
-// vertices). hits_wanted 0: all. ray_params gets the ray parameters of the hits in an array
-// allocated with mem_Malloc (the caller frees it with mem_Free); null when there is no hit.
+// vertices). hits_wanted 0: all. ray_params gets the ray parameters of the hits, in the order
+// of the hits (empty when there is none); on failure it is left as it was.
 outcome api_ray_test_ents(const SPAposition& start, const SPAunit_vector& dir, double radius, int hits_wanted,
-                          int n_ents, ENTITY* ents[], ENTITY_LIST& hits, double*& ray_params,
+                          int n_ents, ENTITY* ents[], ENTITY_LIST& hits, std::vector<double>& ray_params,
                           AcisOptions* ao = nullptr);
 
 // --- planes

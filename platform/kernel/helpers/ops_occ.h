@@ -11,7 +11,9 @@ class BODY;
 
 namespace ops_occ {
 
-// Runs f; an Open CASCADE exception becomes the kernel error `err` (on entity e).
+// Runs f; an Open CASCADE exception becomes the kernel error `err` (on entity e). This is the
+// one place where an engine failure turns into a kernel error: API_FAILED unless the operation
+// has an error number of its own for failing (a sweep, a skin, a cover ...).
 template <class F>
 auto guarded(F&& f, err_mess_type err = kernel_err::API_FAILED, ENTITY* e = nullptr) -> decltype(f()) {
     try {

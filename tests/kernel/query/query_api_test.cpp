@@ -5,13 +5,13 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
-#include "app/mem/mem_Alloc.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/api_bracket.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
-#include "kernel/occ/occ_query.h"
+#include "kernel/query/query_api.h"
 #include "kernel/ops_local/local_api.h"
 
 namespace {
@@ -211,28 +211,26 @@ TEST_F(OccQueryTest, RayHitsNearestFirstAndHonoursItsRadius) {
     ASSERT_TRUE(api_apply_transf(far_box, translate_transf(SPAvector(0, 0, 10))).ok());
     ENTITY* ents[2] = {far_box, near_box};
     ENTITY_LIST hits;
-    double* params = nullptr;
+    std::vector<double> params;
     ASSERT_TRUE(api_ray_test_ents(SPAposition(0, 0, -5), SPAunit_vector(0, 0, 1), 0.0, 0, 2, ents, hits, params).ok());
     ASSERT_EQ(hits.iteration_count(), 4);
-    ASSERT_NE(params, nullptr);
+    ASSERT_EQ(params.size(), 4u);
     EXPECT_NEAR(params[0], 4.5, 1e-7);
     EXPECT_NEAR(params[1], 5.5, 1e-7);
     EXPECT_NEAR(params[2], 14.5, 1e-7);
     EXPECT_EQ(get_owning_body(hits[0]), near_box);
     EXPECT_EQ(get_owning_body(hits[3]), far_box);
-    mem_Free(params);
     // One hit wanted; a miss by 0.1 is a hit with a radius of 0.2 only.
     ENTITY_LIST one;
     ASSERT_TRUE(api_ray_test_ents(SPAposition(0, 0, -5), SPAunit_vector(0, 0, 1), 0.0, 1, 2, ents, one, params).ok());
     EXPECT_EQ(one.iteration_count(), 1);
-    mem_Free(params);
+    EXPECT_EQ(params.size(), 1u);
     ENTITY_LIST miss;
     ASSERT_TRUE(api_ray_test_ents(SPAposition(0.6, 0, -5), SPAunit_vector(0, 0, 1), 0.0, 0, 1, ents + 1, miss, params).ok());
     EXPECT_EQ(miss.iteration_count(), 0);
-    EXPECT_EQ(params, nullptr);
+    EXPECT_TRUE(params.empty());
     ASSERT_TRUE(api_ray_test_ents(SPAposition(0.6, 0, -5), SPAunit_vector(0, 0, 1), 0.2, 0, 1, ents + 1, miss, params).ok());
     EXPECT_GT(miss.iteration_count(), 0);
-    mem_Free(params);
 }
 
 TEST_F(OccQueryTest, PlanesOfPlanarFaces) {

@@ -6,7 +6,7 @@
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
-#include "kernel/occ/occ_intersect.h"
+#include "kernel/query/intersect_api.h"
 
 namespace {
 

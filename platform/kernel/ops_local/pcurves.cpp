@@ -1,0 +1,147 @@
+// Splits of periodic faces and the p-curves of coedges: fitting them onto their faces and
+// removing them.
+#include "kernel/ops_local/local_api.h"
+
+#include <vector>
+
+#include <BRepTools_History.hxx>
+#include <Geom2dAPI_Interpolate.hxx>
+#include <Geom2d_BSplineCurve.hxx>
+#include <TColStd_HArray1OfReal.hxx>
+#include <TColgp_HArray1OfPnt2d.hxx>
+#include <ShapeBuild_ReShape.hxx>
+#include <ShapeUpgrade_ShapeDivideClosed.hxx>
+
+#include "kernel/api_bracket.h"
+#include "kernel/geom/geom_occ.h"
+#include "kernel/geom/geom_pcurve.h"
+#include "kernel/geom/geom_surface.h"
+#include "kernel/geometry.h"
+#include "kernel/helpers/coedge_walk.h"
+#include "kernel/helpers/entity_checks.h"
+#include "kernel/helpers/ops_occ.h"
+#include "kernel/occ/occ_convert.h"
+
+void sg_split_periodic_faces(ENTITY* ent) {
+    check_live(ent);
+    BODY* body = is_BODY(ent) ? static_cast<BODY*>(ent) : get_owning_body(ent);
+    if (!body) sys_error(kernel_err::BAD_ARGUMENT, ent);
+    occ_body_converter conv;
+    const TopoDS_Shape s = conv.to_shape(body);
+    TopoDS_Shape only;
+    if (is_FACE(ent)) only = conv.shape_of(ent);
+    TopoDS_Shape res;
+    Handle(BRepTools_History) hist;
+    ops_occ::guarded([&] {
+        ShapeUpgrade_ShapeDivideClosed div(s);
+        div.SetNbSplitPoints(1);
+        if (!div.Perform()) {
+            res = s;   // nothing closed
+            return;
+        }
+        res = div.Result();
+        hist = div.GetContext()->History();
+    });
+    if (hist.IsNull()) return;
+    if (!only.IsNull()) {
+        // Only the given face is split: the other faces' splits are not wanted. A neighbour that
+        // only takes the split edges of the shared boundary (one image) must take them.
+        bool others = false;
+        for (auto& [e, shp] : conv.mapped())
+            if (is_FACE(e) && e != ent && hist->Modified(shp).Extent() > 1) others = true;
+        if (others) {
+            ShapeUpgrade_ShapeDivideClosed div(conv.shape_of(ent));
+            div.SetNbSplitPoints(1);
+            if (!div.Perform()) return;
+            Handle(ShapeBuild_ReShape) ctx = new ShapeBuild_ReShape;
+            ctx->Replace(conv.shape_of(ent), div.Result());
+            res = ctx->Apply(s);
+            hist = ctx->History();
+        }
+    }
+    occ_result_builder rb(conv);
+    rb.apply(body, res, hist);
+}
+
+namespace {
+
+// The parameter-space curve of a coedge on the face's surface, fitted through the surface
+// parameters of points along the coedge (continuing from `guess`, the parameters where the
+// previous coedge of the loop ended, so that seams take the right periodic image).
+PCURVE* fit_pcurve(COEDGE* c, const surface& surf, SPApar_pos& guess, bool& have_guess) {
+    EDGE* e = c->edge();
+    const SPAinterval r = e->param_range();
+    if (r.empty() || !e->geometry()) return nullptr;
+    const curve& cu = e->geometry()->equation();
+    const int n = 17;
+    Handle(TColgp_HArray1OfPnt2d) pts = new TColgp_HArray1OfPnt2d(1, n);
+    Handle(TColStd_HArray1OfReal) prm = new TColStd_HArray1OfReal(1, n);
+    const bool rev = c->sense() == REVERSED;
+    for (int i = 0; i < n; ++i) {
+        const double f = static_cast<double>(i) / (n - 1);
+        const double t = rev ? r.end_pt() - f * r.length() : r.start_pt() + f * r.length();
+        const SPAposition p = cu.eval_position(e->sense() == REVERSED ? -t : t);
+        SPApar_pos uv = surf.param(p, have_guess ? &guess : nullptr);
+        guess = uv;
+        have_guess = true;
+        pts->SetValue(i + 1, gp_Pnt2d(uv.u, uv.v));
+        prm->SetValue(i + 1, rev ? -t : t);
+    }
+    Geom2dAPI_Interpolate interp(pts, prm, Standard_False, 1e-9);
+    interp.Perform();
+    if (!interp.IsDone()) return nullptr;
+    return new PCURVE(make_pcurve_from_occ(interp.Curve(), &surf));
+}
+
+}  // namespace
+
+void sg_add_pcurves_to_entity(ENTITY* ent) {
+    check_live(ent);
+    std::vector<FACE*> faces;
+    if (is_FACE(ent)) {
+        faces.push_back(static_cast<FACE*>(ent));
+    } else if (is_COEDGE(ent) || is_EDGE(ent)) {
+        std::vector<COEDGE*> cs;
+        if (is_EDGE(ent)) static_cast<EDGE*>(ent)->coedges(cs);
+        else cs.push_back(static_cast<COEDGE*>(ent));
+        for (COEDGE* c : cs)
+            if (c->loop() && c->loop()->face()) faces.push_back(c->loop()->face());
+    } else {
+        ENTITY_LIST fl;
+        check_outcome(api_get_faces(ent, fl));
+        for (ENTITY* f : fl) faces.push_back(static_cast<FACE*>(f));
+    }
+    for (FACE* f : faces) {
+        if (!f->geometry()) continue;
+        const surface& surf = f->geometry()->equation();
+        for (LOOP* l = f->loop(); l; l = l->next()) {
+            SPApar_pos guess;
+            bool have_guess = false;
+            for (COEDGE* c : coedge_ring(l->start())) {
+                if (!c->edge() || !c->edge()->geometry()) continue;
+                const bool want = !c->geometry() && (!is_EDGE(ent) || c->edge() == ent) && (!is_COEDGE(ent) || c == ent);
+                if (!want) {
+                    // Only the guess moves on.
+                    guess = ops_occ::guarded([&] { return surf.param(c->end_pos(), have_guess ? &guess : nullptr); });
+                    have_guess = true;
+                    continue;
+                }
+                PCURVE* made = ops_occ::guarded([&] { return fit_pcurve(c, surf, guess, have_guess); });
+                if (made) c->set_geometry(made);
+            }
+        }
+    }
+}
+
+void sg_rm_pcurves_from_entity(ENTITY* ent, logical keep_on_tolerant, logical recursive) {
+    (void)recursive;
+    check_live(ent);
+    ENTITY_LIST cl;
+    if (is_COEDGE(ent)) cl.add(ent);
+    else check_outcome(api_get_coedges(ent, cl));
+    for (ENTITY* e : cl) {
+        COEDGE* c = static_cast<COEDGE*>(e);
+        if (keep_on_tolerant && is_TCOEDGE(c)) continue;
+        if (c->geometry()) c->set_geometry(nullptr);
+    }
+}

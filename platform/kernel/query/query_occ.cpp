@@ -1,0 +1,166 @@
+// Helpers shared by the query files (see query_occ.h).
+#include "kernel/query/query_occ.h"
+
+#include <vector>
+
+#include <BRepBndLib.hxx>
+#include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
+#include <BRepClass_FaceClassifier.hxx>
+#include <BRepExtrema_DistShapeShape.hxx>
+#include <BRep_Builder.hxx>
+#include <Bnd_Box.hxx>
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS_Compound.hxx>
+
+#include "kernel/geom/geom_occ.h"
+#include "kernel/geometry.h"
+#include "kernel/helpers/entity_checks.h"
+#include "kernel/helpers/ops_occ.h"
+#include "kernel/occ/occ_convert.h"
+
+namespace query_occ {
+
+TopoDS_Shape world_shape(occ_body_converter& conv, ENTITY* e) {
+    check_live(e);
+    if (is_COEDGE(e) && static_cast<COEDGE*>(e)->edge()) e = static_cast<COEDGE*>(e)->edge();
+    if (is_APOINT(e)) return BRepBuilderAPI_MakeVertex(occ_pnt(static_cast<APOINT*>(e)->coords())).Vertex();
+    const TopoDS_Shape s = conv.to_shape(e, true);
+    // Wires held by shells (wire bodies) are not part of the converted solid or sheet: the
+    // queries measure them too.
+    std::vector<WIRE*> wires;
+    auto shellWires = [&](SHELL* sh) {
+        for (WIRE* w = sh->wire(); w; w = w->next()) wires.push_back(w);
+    };
+    if (is_BODY(e)) {
+        for (LUMP* l = static_cast<BODY*>(e)->lump(); l; l = l->next())
+            for (SHELL* sh = l->shell(); sh; sh = sh->next()) shellWires(sh);
+    } else if (is_LUMP(e)) {
+        for (SHELL* sh = static_cast<LUMP*>(e)->shell(); sh; sh = sh->next()) shellWires(sh);
+    } else if (is_SHELL(e)) {
+        shellWires(static_cast<SHELL*>(e));
+    }
+    if (wires.empty()) return s;
+    BRep_Builder bb;
+    TopoDS_Compound co;
+    bb.MakeCompound(co);
+    bb.Add(co, s);
+    for (WIRE* w : wires) bb.Add(co, conv.to_shape(w, true));
+    return co;
+}
+
+TopoDS_Shape transformed(const TopoDS_Shape& s, const SPAtransf* t) {
+    if (!t || t->identity()) return s;
+    BRepBuilderAPI_Transform xf(s, occ_trsf(*t), Standard_True);
+    if (!xf.IsDone()) sys_error(kernel_err::NOT_SUPPORTED);
+    return xf.Shape();
+}
+
+SPAbox box_of(const TopoDS_Shape& s, bool tight) {
+    Bnd_Box b;
+    BRepBndLib::AddOptimal(s, b, Standard_False, tight ? Standard_False : Standard_True);
+    if (b.IsVoid()) return SPAbox();
+    double x0, y0, z0, x1, y1, z1;
+    b.Get(x0, y0, z0, x1, y1, z1);
+    return SPAbox(SPAposition(x0, y0, z0), SPAposition(x1, y1, z1));
+}
+
+dist_result distance(const TopoDS_Shape& a, const TopoDS_Shape& b, ENTITY* e) {
+    return ops_occ::guarded([&] {
+        BRepExtrema_DistShapeShape ds(a, b);
+        if (!ds.IsDone() || ds.NbSolution() < 1) sys_error(kernel_err::API_FAILED, e);
+        dist_result r;
+        r.d = ds.Value();
+        r.p1 = ds.PointOnShape1(1);
+        r.p2 = ds.PointOnShape2(1);
+        return r;
+    }, kernel_err::API_FAILED, e);
+}
+
+TopoDS_Shape vertex_at(const SPAposition& p) { return BRepBuilderAPI_MakeVertex(occ_pnt(p)).Vertex(); }
+
+point_face_containment classify_in_face(const TopoDS_Face& f, const gp_Pnt& p) {
+    BRepClass_FaceClassifier fc(f, p, SPAresabs);
+    switch (fc.State()) {
+        case TopAbs_IN: return point_inside_face;
+        case TopAbs_ON: return point_boundary_face;
+        case TopAbs_OUT: return point_outside_face;
+        default: return point_unknown_face;
+    }
+}
+
+// Faces, edges and vertices a ray may hit in an entity.
+void ray_targets(occ_body_converter& conv, ENTITY* e, std::vector<std::pair<ENTITY*, TopoDS_Shape>>& out) {
+    check_live(e);
+    if (is_FACE(e) || is_EDGE(e) || is_VERTEX(e)) {
+        out.emplace_back(e, conv.to_shape(e, true));
+        return;
+    }
+    if (is_COEDGE(e) && static_cast<COEDGE*>(e)->edge()) {
+        ray_targets(conv, static_cast<COEDGE*>(e)->edge(), out);
+        return;
+    }
+    ENTITY_LIST l;
+    api_get_faces(e, l);
+    if (l.iteration_count() == 0) {
+        api_get_edges(e, l);
+        api_get_vertices(e, l);
+    }
+    for (ENTITY* s : l) ray_targets(conv, s, out);
+}
+
+std::vector<std::pair<ENTITY*, TopoDS_Shape>> sub_entities_of(occ_body_converter& conv, ENTITY* ent,
+                                                               TopAbs_ShapeEnum kind) {
+    TopoDS_Shape s = conv.to_shape(ent, true);
+    std::vector<std::pair<ENTITY*, TopoDS_Shape>> out;
+    TopTools_IndexedMapOfShape m;
+    TopExp::MapShapes(s, kind, m);
+    for (int i = 1; i <= m.Extent(); ++i)
+        if (ENTITY* e = conv.entity_of(m(i))) out.emplace_back(e, m(i));
+    return out;
+}
+
+// The free edges of the lumps of an entity that are meant to be solids: edges that only one face
+// of the lump uses, in lumps of single-sided faces (a body of a lone single-sided face is a
+// sheet; faces of any other body that are single-sided bound a solid).
+std::vector<EDGE*> open_shell_edges(ENTITY* ent) {
+    std::vector<EDGE*> out;
+    BODY* body = is_BODY(ent) ? static_cast<BODY*>(ent) : get_owning_body(ent);
+    if (body) {
+        ENTITY_LIST all;
+        api_get_faces(body, all);
+        if (all.iteration_count() < 2) return out;
+    }
+    ENTITY_LIST lumps;
+    api_get_lumps(ent, lumps);
+    if (is_LUMP(ent)) lumps.add(ent);
+    for (ENTITY* le : lumps) {
+        ENTITY_LIST faces;
+        api_get_faces(le, faces);
+        if (faces.iteration_count() == 0) continue;
+        bool solid = true;
+        for (ENTITY* f : faces)
+            if (static_cast<FACE*>(f)->sides() != SINGLE_SIDED) solid = false;
+        if (!solid) continue;
+        ENTITY_LIST edges;
+        api_get_edges(le, edges);
+        for (ENTITY* e : edges) {
+            EDGE* ed = static_cast<EDGE*>(e);
+            if (!ed->geometry()) continue;   // point edges (apex, pole)
+            int uses = 0;
+            COEDGE* c0 = ed->coedge();
+            for (COEDGE* c = c0; c;) {
+                if (c->loop()) ++uses;
+                c = c->partner();
+                if (c == c0) break;
+            }
+            if (uses == 1) out.push_back(ed);
+        }
+    }
+    return out;
+}
+
+// Pointer structure checks of our own model (rings, owners, geometry).
+
+}  // namespace query_occ
