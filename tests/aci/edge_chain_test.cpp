@@ -245,7 +245,7 @@ TEST_F(EdgeChain, WiresFromEdges) {
     }
 }
 
-TEST_F(EdgeChain, LinkCoedgeOverChainReplacesTheChainInBothLoops) {
+TEST_F(EdgeChain, SpliceIntoLoopReplacesTheChainInBothLoops) {
     BODY* box = kernel_fixtures::make_cuboid(2, 2, 2);
     ASSERT_NE(box, nullptr);
     ENTITY_LIST edges;
@@ -277,7 +277,7 @@ TEST_F(EdgeChain, LinkCoedgeOverChainReplacesTheChainInBothLoops) {
     bool holds = false;
     ASSERT_TRUE(aci_Edge::FindChainNeighbours(chain, loop, after, before, holds));
     EXPECT_TRUE(holds);
-    ASSERT_TRUE(aci_Edge::LinkCoedgeOverChain(made, chain, c));
+    ASSERT_TRUE(aci_Edge::SpliceIntoLoop(made, chain, c));
     COEDGE* linked = made->coedge();
     ASSERT_NE(linked, nullptr);
     EXPECT_EQ(linked->loop(), loop);
@@ -291,7 +291,7 @@ TEST_F(EdgeChain, LinkCoedgeOverChainReplacesTheChainInBothLoops) {
     // The other face: the new coedge pairs with the first one.
     COEDGE* other = c->partner();
     ASSERT_NE(other, nullptr);
-    ASSERT_TRUE(aci_Edge::LinkCoedgeOverChain(made, chain, other));
+    ASSERT_TRUE(aci_Edge::SpliceIntoLoop(made, chain, other));
     COEDGE* second_use = linked->partner();
     ASSERT_NE(second_use, nullptr);
     EXPECT_EQ(second_use->partner(), linked);

@@ -305,6 +305,20 @@ TEST_F(EdgeOps, SpacingWalkAndChainDivision) {
         ExpectNear(Abscissae(points), want);
         Free(points);
     }
+    // The same chain through a shared vertex, its first edge running against the chain (from the
+    // shared vertex out), as an ordered chain may start.
+    {
+        VERTEX* p = V(0, 0, 0);
+        VERTEX* q = V(4, 0, 0);
+        VERTEX* r = V(10, 0, 0);
+        ENTITY_LIST shared;
+        shared.add(new EDGE(q, p, new STRAIGHT(SPAposition(4, 0, 0), SPAunit_vector(-1, 0, 0)), FORWARD));
+        shared.add(new EDGE(q, r, new STRAIGHT(SPAposition(4, 0, 0), SPAunit_vector(1, 0, 0)), FORWARD));
+        aci_DynArray<void*> points;
+        EXPECT_TRUE(aci_Edge::DivideChain(shared, 5, points, false));
+        ExpectNear(Abscissae(points), {0, 2, 4, 6, 8, 10});
+        Free(points);
+    }
     ENTITY_LIST none;
     EXPECT_FALSE(aci_Edge::DivideChain(chain, 0, untouched, false));
     EXPECT_FALSE(aci_Edge::DivideChain(none, 5, untouched, false));

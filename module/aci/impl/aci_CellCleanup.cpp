@@ -132,6 +132,30 @@ void aci_NumberCellFaces(CELL3D* cell, int number) {
     ForEachCellFace(cell, [&](CFACE* f) { new aci_BoolMark(f, 0, number, kNumberingKind); });
 }
 
+void aci_MarkCellFaces(CELL3D* cell, int number) {
+    for (CSHELL* s = cell ? cell->cshell() : nullptr; s; s = s->next())
+        for (CFACE* cf = s->cface(); cf; cf = cf->next())
+            if (cf->face()) new aci_BoolMark(cf->face(), 0, number, kNumberingKind);
+}
+
+void aci_NumberCellsFromFaceMarks(BODY* body) {
+    ENTITY_LIST cells;
+    aci_GetCellList(body, cells);
+    for (ENTITY* e : cells) {
+        CELL3D* cell = static_cast<CELL3D*>(e);
+        int number = -1;
+        for (CSHELL* s = cell->cshell(); s && number < 0; s = s->next())
+            for (CFACE* cf = s->cface(); cf && number < 0; cf = cf->next())
+                if (aci_BoolMark* m = cf->face() ? aci_FindBoolMark(cf->face(), kNumberingKind) : nullptr)
+                    number = m->GetValue(1);
+        if (number >= 0) aci_NumberCellFaces(cell, number);
+    }
+    ENTITY_LIST faces;
+    api_get_faces(body, faces);
+    for (ENTITY* f : faces)
+        while (aci_BoolMark* m = aci_FindBoolMark(f, kNumberingKind)) m->lose();
+}
+
 int aci_GetCellNumber(CELL3D* cell, bool lose) {
     int number = -1;
     ForEachCellFace(cell, [&](CFACE* f) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 class ENTITY;
+class BODY;
 class LUMP;
 class CELL3D;
 class ATTRIB_CELL;
@@ -34,6 +35,13 @@ void aci_RemoveCells(ENTITY* entity);
 CELL3D* aci_FindCellWithoutModOp(ATTRIB_CELL* cells);
 // Every cell face of the cell gets a numbering mark (0, number, 6).
 void aci_NumberCellFaces(CELL3D* cell, int number);
+// Every face of the cell gets a mark (0, number, 6) on the face itself, so that the number
+// survives a change that makes the cell faces afresh (faces cut or replaced, cells attached
+// again).
+void aci_MarkCellFaces(CELL3D* cell, int number);
+// Numbers each 3-D cell of the body after the first face mark of aci_MarkCellFaces it meets (the
+// numbering aci_RestoreAttribsAfterCellSplit reads), then loses every face mark of the body.
+void aci_NumberCellsFromFaceMarks(BODY* body);
 // The number of the first numbered cell face of the cell, -1 when none; with lose every
 // numbering mark of its cell faces is lost.
 int aci_GetCellNumber(CELL3D* cell, bool lose);

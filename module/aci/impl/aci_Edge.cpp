@@ -305,6 +305,19 @@ bool aci_Edge::DiscretizeAtSpacing(const ENTITY* entity, double h, aci_DynArray<
     return true;
 }
 
+namespace {
+// True when the chain's first edge meets the second edge at its start vertex only, so that the
+// chain leaves the first edge through its start.
+bool FirstEdgeRunsBackward(const ENTITY_LIST& edges) {
+    if (edges.count() < 2) return false;
+    const EDGE* a = aci_Coedge::ToEdge(edges[0]);
+    const EDGE* b = aci_Coedge::ToEdge(edges[1]);
+    if (!a || !b) return false;
+    auto touches = [b](const VERTEX* v) { return v == b->start() || v == b->end(); };
+    return touches(a->start()) && !touches(a->end());
+}
+}  // namespace
+
 bool aci_Edge::DivideChain(const ENTITY_LIST& edges, int n, aci_DynArray<void*>& points, bool closed) {
     if (n <= 0 || edges.count() == 0) return false;
     double total = 0.0;
@@ -324,9 +337,10 @@ bool aci_Edge::DivideChain(const ENTITY_LIST& edges, int n, aci_DynArray<void*>&
             points.Append(p[j]);
             taken[static_cast<std::size_t>(j)] = true;
         };
-        const bool forward = points.Count() == 0 ||
-                             BlockDistance(p[0], points[points.Count() - 1]) <=
-                                 BlockDistance(p[m - 1], points[points.Count() - 1]);
+        // The first edge runs with the chain when it ends where the second edge touches it.
+        const bool forward = points.Count() == 0 ? i > 0 || !FirstEdgeRunsBackward(edges)
+                                                 : BlockDistance(p[0], points[points.Count() - 1]) <=
+                                                       BlockDistance(p[m - 1], points[points.Count() - 1]);
         if (forward) {
             for (int j = 0; j < m - 1; ++j) take(j);
             if (!skipLast) take(m - 1);

@@ -161,9 +161,13 @@ public:
     // (never cleared) when a chain coedge is the loop's start.
     static bool FindChainNeighbours(const ENTITY_LIST& chain, LOOP* loop, COEDGE*& after, COEDGE*& before,
                                     bool& holdsStart);
-    // Links a new coedge of the new edge into the coedge's loop in place of the chain (the chain's
-    // coedges stay for the caller to delete). Runs in the caller's bracket.
-    static bool LinkCoedgeOverChain(EDGE* edge, const ENTITY_LIST& chain, COEDGE* coedge);
+    // Links a new coedge of the edge into the coedge's loop in place of the run of replaced edges
+    // (one edge, or a chain in loop order either way): reversed when the edge ends where the run
+    // starts, the loop's start moved to it when the run held the start, partnered with the edge's
+    // existing coedge (or made the edge's coedge). The run's coedges stay for the caller to
+    // delete. False (nothing changed) when a replaced edge is not in the loop, the run is not
+    // consecutive there, or it is the whole loop. Runs in the caller's bracket.
+    static bool SpliceIntoLoop(EDGE* edge, const ENTITY_LIST& replaced, COEDGE* coedge);
     // Merges each listed edge away where its faces allow (kernel merge_edge_list); an edge lying
     // twice on one face with a valid mesh clears that face's mesh-valid flag when it goes. With
     // mergeVertices the end vertices are merged afterwards. API bracket without update.

@@ -258,13 +258,30 @@ bool aci_Edge::FindChainNeighbours(const ENTITY_LIST& chain, LOOP* loop, COEDGE*
     return false;
 }
 
-bool aci_Edge::LinkCoedgeOverChain(EDGE* edge, const ENTITY_LIST& chain, COEDGE* coedge) {
+bool aci_Edge::SpliceIntoLoop(EDGE* edge, const ENTITY_LIST& replaced, COEDGE* coedge) {
     LOOP* loop = coedge ? coedge->loop() : nullptr;
+    if (!edge || !loop) return false;
+    std::vector<COEDGE*> run;
+    for (ENTITY* e : replaced) {
+        COEDGE* c = e ? GetCoedgeInLoop(static_cast<EDGE*>(e), loop) : nullptr;
+        if (!c) return false;
+        run.push_back(c);
+    }
+    if (run.empty()) return false;
     COEDGE* after = nullptr;
     COEDGE* before = nullptr;
     bool holdsStart = false;
-    if (!edge || !FindChainNeighbours(chain, loop, after, before, holdsStart) || !after || !before) return false;
-    const REVBIT sense = edge->end() != after->start() ? REVERSED : FORWARD;
+    if (run.size() == 1) {
+        after = run.front()->next();
+        before = run.front()->previous();
+        holdsStart = run.front() == loop->start();
+    } else if (!FindChainNeighbours(replaced, loop, after, before, holdsStart)) {
+        return false;
+    }
+    // A run that is the whole loop (or closes on itself) has no neighbours to link to.
+    for (COEDGE* c : run)
+        if (!after || !before || c == after || c == before) return false;
+    const REVBIT sense = edge->end() == before->end() ? REVERSED : FORWARD;
     // The constructor links previous and next and joins the edge's partner ring (or becomes the
     // edge's coedge when it has none).
     COEDGE* made = new COEDGE(edge, sense, before, after);

@@ -4,6 +4,8 @@
 #include "aci/impl/aci_Coedge.h"
 #include "aci/impl/aci_Edge.h"
 #include "aci/impl/aci_GeometricModel.h"
+#include "aci/impl/aci_GeometricModelOld.h"
+#include "aci/impl/aci_OlderForms.h"
 #include "aci/impl/aci_InterfaceState.h"
 #include "aci/impl/aci_Rollback.h"
 #include "aci/impl/aci_Util.h"
@@ -14,16 +16,6 @@
 #include "kernel/topology.h"
 
 namespace {
-
-// "merge_spline_vertex" at 1 for the life of the object, 0 afterwards (also when the kernel
-// raised an error meanwhile).
-class SplineVertexMerge {
-public:
-    SplineVertexMerge() { api_set_int_option("merge_spline_vertex", 1); }
-    ~SplineVertexMerge() { api_set_int_option("merge_spline_vertex", 0); }
-    SplineVertexMerge(const SplineVertexMerge&) = delete;
-    SplineVertexMerge& operator=(const SplineVertexMerge&) = delete;
-};
 
 enum class Counted { Coedges, Vertices };
 
@@ -61,7 +53,11 @@ void AddToLoop(ENTITY_LIST& loop, EDGE* edge, bool& tolerant) {
 
 }  // namespace
 
+aci_SplineVertexMerge::aci_SplineVertexMerge() { api_set_int_option("merge_spline_vertex", 1); }
+aci_SplineVertexMerge::~aci_SplineVertexMerge() { api_set_int_option("merge_spline_vertex", 0); }
+
 bool aci_DeleteEdges(ENTITY_LIST& coedges, bool mergeVertices) {
+    if (aci_TakesOlderForm(aci_VersionedOperation::DeleteEdges)) return aci_DeleteEdgesOld(coedges, mergeVertices);
     if (coedges.iteration_count() == 0) return false;
     BODY* body = aci_GetOwningBody(coedges[0]);
     if (!body) return false;
@@ -79,53 +75,25 @@ bool aci_DeleteEdges(ENTITY_LIST& coedges, bool mergeVertices) {
             return false;
         }
         ENTITY_LIST merged;
-        SplineVertexMerge merging;
+        aci_SplineVertexMerge merging;
         if (!aci_Edge::MergeEdges(edges, merged, mergeVertices)) aci_RaiseApiError();
         return true;
     });
 }
 
 bool aci_DeleteVertices(ENTITY_LIST& vertices) {
+    if (aci_TakesOlderForm(aci_VersionedOperation::DeleteVertices)) return aci_DeleteVerticesOld(vertices);
     if (vertices.iteration_count() == 0) return false;
     BODY* body = aci_GetOwningBody(vertices[0]);
     if (!body) return false;
     return RunDeletion(body, Counted::Vertices, [&] {
-        SplineVertexMerge merging;
+        aci_SplineVertexMerge merging;
         if (!aci_Vertex::MergeVertices(vertices)) aci_RaiseApiError();
         return true;
     });
 }
 
-bool FindValidLoop(ENTITY_LIST& candidates, ENTITY_LIST& loop, ENTITY_LIST& faces, bool& tolerant) {
-    tolerant = false;
-    EDGE* first = nullptr;
-    for (ENTITY* e : candidates)
-        if (e && is_EDGE(e)) {
-            first = static_cast<EDGE*>(e);
-            break;
-        }
-    if (!first || !first->coedge()) return false;
-    COEDGE* k = first->coedge();
-    COEDGE* p = k->partner();
-    const bool manifold = !p || p->partner() == k;
-    VERTEX* start = k->start();
-    VERTEX* end = k->end();
-    if (manifold) {
-        if (faces.iteration_count() > 0 && p) {
-            ENTITY_LIST faceCoedges;
-            for (ENTITY* f : faces)
-                if (f) api_get_coedges(f, faceCoedges);
-            if (!faceCoedges.contains(k)) {
-                start = p->start();
-                end = p->end();
-            }
-        } else if (faces.iteration_count() == 0) {
-            start = k->end();
-            end = k->start();
-        }
-    }
-    AddToLoop(loop, first, tolerant);
-
+bool aci_WalkLoop(ENTITY_LIST& candidates, ENTITY_LIST& loop, VERTEX* start, VERTEX* end, bool& tolerant) {
     for (;;) {
         if (end == start) return true;
         if (!end) return false;
@@ -155,6 +123,42 @@ bool FindValidLoop(ENTITY_LIST& candidates, ENTITY_LIST& loop, ENTITY_LIST& face
         AddToLoop(loop, lastOther, tolerant);
         end = OtherVertex(lastOther, at);
     }
+}
+
+bool FindValidLoop(ENTITY_LIST& candidates, ENTITY_LIST& loop, ENTITY_LIST& faces, bool& tolerant) {
+    if (aci_TakesOlderForm(aci_VersionedOperation::FindValidLoop)) {
+        aci_DebugPrint("FindValidLoop() ACIS VERSION < 14");
+        return aci_FindValidLoopOld(candidates, loop, tolerant);
+    }
+    tolerant = false;
+    EDGE* first = nullptr;
+    for (ENTITY* e : candidates)
+        if (e && is_EDGE(e)) {
+            first = static_cast<EDGE*>(e);
+            break;
+        }
+    if (!first || !first->coedge()) return false;
+    COEDGE* k = first->coedge();
+    COEDGE* p = k->partner();
+    const bool manifold = !p || p->partner() == k;
+    VERTEX* start = k->start();
+    VERTEX* end = k->end();
+    if (manifold) {
+        if (faces.iteration_count() > 0 && p) {
+            ENTITY_LIST faceCoedges;
+            for (ENTITY* f : faces)
+                if (f) api_get_coedges(f, faceCoedges);
+            if (!faceCoedges.contains(k)) {
+                start = p->start();
+                end = p->end();
+            }
+        } else if (faces.iteration_count() == 0) {
+            start = k->end();
+            end = k->start();
+        }
+    }
+    AddToLoop(loop, first, tolerant);
+    return aci_WalkLoop(candidates, loop, start, end, tolerant);
 }
 
 bool aci_FindNumLoops(const ENTITY_LIST& candidates, int& count) {

@@ -9,6 +9,20 @@
 // kernel merges.
 
 class ENTITY_LIST;
+class VERTEX;
+
+// "merge_spline_vertex" at 1 for the life of the object, 0 afterwards (also when the kernel
+// raised an error meanwhile). Only inside a bracket.
+class aci_SplineVertexMerge {
+public:
+    aci_SplineVertexMerge();
+    ~aci_SplineVertexMerge();
+    aci_SplineVertexMerge(const aci_SplineVertexMerge&) = delete;
+    aci_SplineVertexMerge& operator=(const aci_SplineVertexMerge&) = delete;
+};
+
+// Kernel versions up to 14.0.5 take the older deletions, versions before 14.0.5 the older loop
+// search (aci_GeometricModelOld.h).
 
 // Merges the faces across the edges of the listed coedges (each edge once; mergeVertices passed
 // on to the edge merge). At the detailed debug level (exactly 2) the edges are collapsed instead
@@ -22,6 +36,12 @@ bool aci_DeleteVertices(ENTITY_LIST& vertices);
 // so far stay in loop. faces (may be empty) choose the side of a manifold first edge to walk.
 // tolerant tells whether any loop edge is tolerant.
 bool FindValidLoop(ENTITY_LIST& candidates, ENTITY_LIST& loop, ENTITY_LIST& faces, bool& tolerant);
+// The walk of the loop search: the loop holds its first edge; from the vertex end the walk goes
+// on until it comes back to start (true), taking at each vertex the one candidate not yet in the
+// loop or, without one, the only other edge there. False at a branch, a dead end or a failed
+// kernel query, the edges gathered so far staying in loop. Edges added set tolerant when they
+// are tolerant.
+bool aci_WalkLoop(ENTITY_LIST& candidates, ENTITY_LIST& loop, VERTEX* start, VERTEX* end, bool& tolerant);
 // Counts the loops among the candidates: loops are found and their edges taken out until none is
 // left. False (count as far as it got) at the first candidate that closes no loop.
 bool aci_FindNumLoops(const ENTITY_LIST& candidates, int& count);

@@ -15,6 +15,8 @@
 #include "aci/impl/aci_EdgeRemoval.h"
 #include "aci/impl/aci_GeometricModel.h"
 #include "aci/impl/aci_MbaSurface.h"
+#include "aci/impl/aci_OlderForms.h"
+#include "aci/impl/aci_RepairOld.h"
 #include "aci/impl/aci_ValidMesh.h"
 #include "aci/impl/aci_WireSheets.h"
 #include "aci/impl/aci_BodyOpFrame.h"
@@ -62,8 +64,6 @@ bool IsStitchMark(const aci_BoolMark* m) { return m && m->GetValue(2) == kStitch
     success = false;
     aci_RaiseApiError();
 }
-
-bool IsHealingVersion() { return !(aci_GetAcisApiVersion() < AcisVersion(14, 0, 5)); }
 
 }  // namespace
 
@@ -179,13 +179,8 @@ bool aci_InvalidateFaceMeshes(const ENTITY_LIST& faces) {
 }
 
 bool aci_RemoveAndStitchFaces(const ENTITY_LIST& faces, bool& flag, bool keep) {
-    (void)flag;
-    (void)keep;
-    if (aci_GetAcisApiVersion() <= AcisVersion(14, 0, 5)) {
-        // The older removal path is not part of this library.
-        aci_StoreErrorMessage("Face removal is not available for this kernel version");
-        return false;
-    }
+    if (aci_TakesOlderForm(aci_VersionedOperation::RemoveAndStitchFaces))
+        return RemoveAndStitchFacesFromBody(faces, flag, keep);
     aci_DebugPrint("Using new code");
     aci_UnitOfChange unit;
     aci_EnableInterruptState();
@@ -217,12 +212,10 @@ bool aci_RemoveAndStitchFaces(const ENTITY_LIST& faces, bool& flag, bool keep) {
 // --- healing --------------------------------------------------------------------------------
 
 bool aci_HealBody(BODY* body, int flags, int logFlag, double gapTolerance) {
-    (void)logFlag;
     if (!body) return false;
-    if (!IsHealingVersion()) {
-        // The older healing path is not part of this library.
-        aci_StoreErrorMessage("Healing is not available for this kernel version");
-        return false;
+    if (aci_TakesOlderForm(aci_VersionedOperation::Heal)) {
+        aci_BodyWrapper holder(body);
+        return HealBody(&holder, flags, logFlag != 0);
     }
     if (aci_IsWireBody(body)) return true;
 

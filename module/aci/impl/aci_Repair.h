@@ -43,12 +43,14 @@ bool aci_TolerantStitchFace(BODY* partBody, const ENTITY_LIST& edges, FACE* newF
 // Invalidates the meshes of the faces and of every face across their edges; always true.
 bool aci_InvalidateFaceMeshes(const ENTITY_LIST& faces);
 // Removes the faces (all of one body) with the kernel's local face removal, closing the gap;
-// the removal stays or is rolled back as a whole. flag and keep are for the older path only.
+// the removal stays or is rolled back as a whole. flag and keep are for the older path only
+// (RemoveAndStitchFacesFromBody, kernel versions up to 14.0.5).
 bool aci_RemoveAndStitchFaces(const ENTITY_LIST& faces, bool& flag, bool keep);
 
 // --- healing
 // The healing sequence over the body (see the flag constants); false when a step failed or an
-// interrupt came, the model then being rolled back to its state before the call.
+// interrupt came, the model then being rolled back to its state before the call. Kernel versions
+// before 14.0.5 take the older healing (HealBody, aci_RepairOld.h), which alone reads logFlag.
 bool aci_HealBody(BODY* body, int flags, int logFlag, double gapTolerance);
 // Heals the held body of a part with 3-D cells. A body with internal faces is refused (stage 10
 // on the display function, nothing touched). Cells are removed before healing; afterwards, when

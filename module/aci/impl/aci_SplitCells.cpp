@@ -26,36 +26,6 @@
 
 namespace {
 
-constexpr int kCellFaceKind = 6;
-
-// Every face of the cell carries the cell's number. The cell faces themselves are made afresh
-// when cells are attached after the cut, so the number travels on the faces.
-void MarkCellFaces(CELL3D* cell, int number) {
-    for (CSHELL* s = cell->cshell(); s; s = s->next())
-        for (CFACE* cf = s->cface(); cf; cf = cf->next())
-            if (cf->face()) new aci_BoolMark(cf->face(), 0, number, kCellFaceKind);
-}
-
-// Numbers each new 3-D cell of the body after the first marked face it has (the numbering that
-// aci_RestoreAttribsAfterCellSplit reads), then takes the face marks away.
-void NumberCellsFromFaceMarks(BODY* body) {
-    ENTITY_LIST cells;
-    aci_GetCellList(body, cells);
-    for (ENTITY* e : cells) {
-        CELL3D* cell = static_cast<CELL3D*>(e);
-        int number = -1;
-        for (CSHELL* s = cell->cshell(); s && number < 0; s = s->next())
-            for (CFACE* cf = s->cface(); cf && number < 0; cf = cf->next())
-                if (aci_BoolMark* m = cf->face() ? aci_FindBoolMark(cf->face(), kCellFaceKind) : nullptr)
-                    number = m->GetValue(1);
-        if (number >= 0) aci_NumberCellFaces(cell, number);
-    }
-    ENTITY_LIST faces;
-    api_get_faces(body, faces);
-    for (ENTITY* f : faces)
-        while (aci_BoolMark* m = aci_FindBoolMark(f, kCellFaceKind)) m->lose();
-}
-
 int CellAttribCount(LUMP* lump) {
     int n = 0;
     for (ATTRIB* a = find_leaf_attrib(lump, ATTRIB_CELL_TYPE); a; a = find_next_leaf_attrib(a)) ++n;
@@ -89,7 +59,7 @@ bool aci_SplitCellsWithSheet(FACE* face, ENTITY_LIST& cells, const cax_Transform
         for (ENTITY* e : cells) {
             if (!e || !is_CELL3D(e)) aci_RaiseApiError();
             CELL3D* cell = static_cast<CELL3D*>(e);
-            MarkCellFaces(cell, i);
+            aci_MarkCellFaces(cell, i);
             holders.push_back(aci_ParkWPJAttribs(cell, i));
             cell->invalidate();
             ++i;
@@ -129,7 +99,7 @@ bool aci_SplitCellsWithSheet(FACE* face, ENTITY_LIST& cells, const cax_Transform
             if (CellAttribCount(lump) > 1) aci_FailStep("CT error - lump with more than one ATTRIB_CELL");
         }
 
-        NumberCellsFromFaceMarks(blank);
+        aci_NumberCellsFromFaceMarks(blank);
         if (!aci_RestoreAttribsAfterCellSplit(blank, holders)) aci_FailStep("restore cell attribute failed");
         for (aci_BoolMark* h : holders) h->lose();
         holders.clear();

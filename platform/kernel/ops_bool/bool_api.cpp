@@ -329,6 +329,61 @@ void embed_sheets_in_solids(BODY* body) {
     topo_edit::drop_empty_containers(body);
 }
 
+// Open lumps (sheets, open shells) left after embed_sheets_in_solids that share an edge are one
+// connected piece: the faces of each such group move into the first shell of its first lump,
+// keeping their sides and containment.
+void join_open_lumps_sharing_edges(BODY* body) {
+    std::vector<LUMP*> lumps;
+    for (LUMP* l = body->lump(); l; l = l->next()) lumps.push_back(l);
+    if (lumps.size() < 2) return;
+    std::vector<bool> open(lumps.size(), false);
+    std::unordered_map<EDGE*, std::vector<std::size_t>> lumps_at;
+    for (std::size_t i = 0; i < lumps.size(); ++i) {
+        std::unordered_map<EDGE*, int> uses;
+        for (FACE* f : lump_faces_of(lumps[i]))
+            for (COEDGE* c : topo_edit::face_coedges(f))
+                if (c->edge() && c->edge()->geometry()) ++uses[c->edge()];
+        for (auto& [e, n] : uses) {
+            if (n == 1) open[i] = true;
+            lumps_at[e].push_back(i);
+        }
+    }
+    std::vector<std::size_t> parent(lumps.size());
+    for (std::size_t i = 0; i < parent.size(); ++i) parent[i] = i;
+    std::function<std::size_t(std::size_t)> find = [&](std::size_t i) {
+        return parent[i] == i ? i : parent[i] = find(parent[i]);
+    };
+    bool any = false;
+    for (auto& [e, at] : lumps_at)
+        for (std::size_t k = 1; k < at.size(); ++k) {
+            const std::size_t a = find(at[0]), b = find(at[k]);
+            if (a == b || !open[at[0]] || !open[at[k]]) continue;
+            parent[std::max(a, b)] = std::min(a, b);
+            any = true;
+        }
+    if (!any) return;
+    for (std::size_t i = 0; i < lumps.size(); ++i) {
+        const std::size_t root = find(i);
+        if (root == i) continue;
+        SHELL* target = lumps[root]->shell();
+        if (!target) continue;
+        FACE* last = target->face();
+        while (last && last->next()) last = last->next();
+        for (SHELL* s = lumps[i]->shell(); s; s = s->next()) {
+            std::vector<FACE*> fs;
+            for (FACE* f = s->first_face(); f; f = f->next_face()) fs.push_back(f);
+            for (FACE* f : fs) {
+                topo_edit::unhook_face(f);
+                f->set_shell(target);
+                if (last) last->set_next(f);
+                else target->set_face(f);
+                last = f;
+            }
+        }
+    }
+    topo_edit::drop_empty_containers(body);
+}
+
 // Whether the kernel's "merge" option is on (the default).
 bool merge_on() {
     option_header* o = find_option("merge");
@@ -789,6 +844,7 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep) {
     if (type == NONREG_UNION) {
         merge_cells_across_twins(target);
         embed_sheets_in_solids(target);
+        join_open_lumps_sharing_edges(target);
     } else if (type != SPLIT && had_internal) {
         merge_cells_across_twins(target);
     }

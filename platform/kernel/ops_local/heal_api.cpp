@@ -122,6 +122,7 @@ ATTRIB_HH_AGGR_GEOMBUILD* find_aggr_geombuild(BODY* body) { return leaf_of<ATTRI
 ATTRIB_HH_AGGR_SIMPLIFY* find_aggr_simplify(BODY* body) { return leaf_of<ATTRIB_HH_AGGR_SIMPLIFY>(body); }
 
 void hh_set_bhl_log_file(FILE* fp) { g_log = fp; }
+FILE* hh_get_bhl_log_file() { return g_log; }
 
 outcome api_hh_init_body_for_healing(BODY* body, AcisOptions* ao) {
     API_BEGIN

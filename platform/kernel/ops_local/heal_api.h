@@ -95,3 +95,4 @@ BODY* hh_make_single_body(const ENTITY_LIST& ents);
 // The file the healing stages write their log lines to (null: none). The file stays the
 // caller's.
 void hh_set_bhl_log_file(FILE* fp);
+FILE* hh_get_bhl_log_file();

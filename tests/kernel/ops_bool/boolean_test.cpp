@@ -200,6 +200,29 @@ TEST_F(BooleanTest, NonRegularisedUnionWithASheetEmbedsItsInnerPart) {
     EXPECT_EQ(count(block, topo_filter::FACE), 6 + 4 + 1);   // split sides, and the outer sheet
 }
 
+TEST_F(BooleanTest, NonRegularisedUnionOfOpenPiecesSharingEdgesIsOneLump) {
+    // An open box (top taken out) and one of its sides unhooked into a sheet of its own: united
+    // again without regularising, the side meets the box along its three closed edges.
+    BODY* box = kernel_fixtures::make_cuboid(10, 20, 30);
+    ASSERT_TRUE(api_remove_face(planar_face_with_normal(box, SPAunit_vector(0, 0, 1))).ok());
+    BODY* side = nullptr;
+    ASSERT_TRUE(api_unhook_face(planar_face_with_normal(box, SPAunit_vector(1, 0, 0)), side).ok());
+    ASSERT_NE(side, nullptr);
+    ASSERT_TRUE(api_boolean(side, box, NONREG_UNION).ok());
+    EXPECT_EQ(count(box, topo_filter::LUMP), 1);
+    EXPECT_EQ(count(box, topo_filter::FACE), 5);
+    ENTITY_LIST coedges;
+    api_get_coedges(box, coedges);
+    int free = 0;
+    for (ENTITY* c : coedges) free += static_cast<COEDGE*>(c)->partner() ? 0 : 1;
+    EXPECT_EQ(free, 4);   // only the open top
+    // Open pieces that share no edge stay lumps of their own.
+    BODY* far = moved(kernel_fixtures::make_cuboid(2, 2, 2), 100, 0, 0);
+    ASSERT_TRUE(api_remove_face(planar_face_with_normal(far, SPAunit_vector(0, 0, 1))).ok());
+    ASSERT_TRUE(api_boolean(far, box, NONREG_UNION).ok());
+    EXPECT_EQ(count(box, topo_filter::LUMP), 2);
+}
+
 TEST_F(BooleanTest, KeepFlagsLeaveTheNamedArgumentAlone) {
     BODY* blank = kernel_fixtures::make_cuboid(10, 10, 10);
     BODY* tool = moved(kernel_fixtures::make_cuboid(10, 10, 10), 5, 0, 0);
