@@ -38,3 +38,10 @@ cax_VERTEX CaxVertex(const VERTEX* v) { return cax_VERTEX{const_cast<VERTEX*>(v)
 cax_VERTEX CaxVertexFromEntity(const ENTITY* e) { return CaxVertex(reinterpret_cast<const VERTEX*>(e)); }
 cax_CELL CaxCell(const CELL3D* c) { return cax_CELL{const_cast<CELL3D*>(c)}; }
 cax_CELL CaxCellFromEntity(const ENTITY* e) { return CaxCell(CellOf(e)); }
+
+cax_ENTITY CaxEntity(cax_BODY h) { return CaxEntity(static_cast<const ENTITY*>(h.body)); }
+cax_ENTITY CaxEntity(cax_FACE h) { return CaxEntity(static_cast<const ENTITY*>(h.face)); }
+cax_ENTITY CaxEntity(cax_EDGE h) { return CaxEntity(static_cast<const ENTITY*>(h.edge)); }
+cax_ENTITY CaxEntity(cax_COEDGE h) { return CaxEntity(static_cast<const ENTITY*>(h.coedge)); }
+cax_ENTITY CaxEntity(cax_VERTEX h) { return CaxEntity(static_cast<const ENTITY*>(h.vertex)); }
+cax_ENTITY CaxEntity(cax_CELL h) { return CaxEntity(reinterpret_cast<const ENTITY*>(h.cell)); }

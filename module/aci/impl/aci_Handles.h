@@ -86,3 +86,11 @@ inline cax_VERTEX Cax(VERTEX* v) { return CaxVertex(v); }
 inline cax_VERTEX Cax(const VERTEX* v) { return CaxVertex(v); }
 inline cax_CELL Cax(CELL3D* c) { return CaxCell(c); }
 inline cax_CELL Cax(const CELL3D* c) { return CaxCell(c); }
+
+// --- entity handle of a typed handle (for modules that see no kernel header)
+cax_ENTITY CaxEntity(cax_BODY h);
+cax_ENTITY CaxEntity(cax_FACE h);
+cax_ENTITY CaxEntity(cax_EDGE h);
+cax_ENTITY CaxEntity(cax_COEDGE h);
+cax_ENTITY CaxEntity(cax_VERTEX h);
+cax_ENTITY CaxEntity(cax_CELL h);

@@ -7,9 +7,11 @@ enum bdo_Space : int {
     bdo_SPACE_THREE_D = 2000,
     bdo_SPACE_TWO_D_PLANAR = 2001,
     bdo_SPACE_AXISYMMETRIC = 2002,
+    bdo_SPACE_UNSET = 2003,   // the space of a part geometry whose theory was never chosen
 };
 
 enum bdo_Analysis : int {
+    bdo_ANALYSIS_UNSET = 4000,
     bdo_ANALYSIS_DEFORMABLE = 4001,
     bdo_ANALYSIS_DISCRETE_RIGID = 4002,
     bdo_ANALYSIS_ANALYTIC_RIGID = 4003,
@@ -18,6 +20,7 @@ enum bdo_Analysis : int {
 
 enum bdo_Type : int {
     bdo_TYPE_PART = 0,
+    bdo_TYPE_GEOMETRY = 133,   // the type of a part geometry's own theory
 };
 
 class bdo_Theory {
@@ -25,6 +28,9 @@ public:
     bdo_Theory() = default;
     bdo_Theory(bdo_Space space, bdo_Analysis analysis, bdo_Type type = bdo_TYPE_PART, bool flag = false)
         : m_Space(space), m_Analysis(analysis), m_Type(type), m_Flag(flag) {}
+
+    // The theory a new part geometry starts with: space 2003, analysis 4000, type 133, flag false.
+    static bdo_Theory GeometryDefault() { return bdo_Theory(bdo_SPACE_UNSET, bdo_ANALYSIS_UNSET, bdo_TYPE_GEOMETRY, false); }
 
     bdo_Space GetSpace() const { return m_Space; }
     bdo_Analysis GetAnalysis() const { return m_Analysis; }

@@ -1,0 +1,245 @@
+#pragma once
+// gml_GeometricModel: the geometry of one part: one kernel body and one interface object per
+// cell, face, coedge and vertex of it. Everything above the kernel layer reaches part geometry
+// through the model; the model reaches the kernel only through the flat interface.
+//
+// Numbering: each kind has its own array and a component's index is its 1-based position there
+// (stable until the next GenerateComponents, whose renumbering the index-change maps record).
+// Edges have no object of their own: edge e (1 .. NumberOfEdges) stands for the ring of coedges
+// on one kernel edge.
+//
+// Persistent-id lookup: two hash tables per kind (by own id and by parent id), built by the
+// persistent-id synchronisation and by a copy; until then lookups find nothing.
+
+#include <cstdint>
+
+#include "aci/impl/aci_Handles.h"
+#include "app/bdo/bdo_Theory.h"
+#include "app/cls/cls_Uid.h"
+#include "app/cow/cow_IntrusiveCountedBase.h"
+#include "app/cow/cow_List.h"
+#include "app/gsl/gsl_BBox.h"
+#include "app/gsl/gsl_PersistentVector.h"
+#include "app/gsl/gsl_Point.h"
+#include "app/mem/mem_AllocationOperatorsTiny.h"
+#include "app/omi/omi_BlkBitVect.h"
+#include "app/omu/omu_Table.h"
+#include "app/omu/omu_Varray.h"
+#include "cax/impl/cax_Enums.h"
+#include "cax/impl/cax_Types.h"
+#include "gml/impl/gml_IdChangeMaps.h"
+#include "gml/impl/gml_Types.h"
+
+class att_Attrib;
+class ftr_FeatureList;
+class gml_CellGI;
+class gml_CoedgeGI;
+class gml_FaceGI;
+class gml_GeometricComponent;
+class gml_PersIdTable;
+class gml_VertexGI;
+class gml_VirtualCompIntegrator;
+class gsl_Matrix;
+struct cax_CoedgeMpTable;
+struct cax_ENTITY_LIST;
+
+// An interesting point offered for picking: an edge mid-point (kind 2) or an arc centre (kind 1).
+struct gml_Interesting_point {
+    gsl_Point point;
+    int id = 0;   // minus the 1-based position
+    int kind = 0;
+    gsl_Point second;
+    int extra = 0;
+    gml_GeometricComponent* component = nullptr;
+};
+
+class gml_GeometricModel : public cow_IntrusiveCountedBase, public mem_AllocationOperatorsTiny {
+public:
+    using CompList = omu_ObjVarray<gml_GeometricComponent>;
+
+    // Takes the body with the caller's verdicts, precision and facet level, then Recreate.
+    gml_GeometricModel(cax_BODY* body, bool goodBody, bool kernelGoodBody, cax_BodyPrecision precision,
+                       int facetLevel);
+    // An empty kernel body, no components.
+    gml_GeometricModel();
+    // Takes the body (both kernel flags true, precise), then GenerateComponents(true, false, false).
+    explicit gml_GeometricModel(cax_BODY* body);
+    // A body of quadrilaterals made by mid-point subdivision of one face; the model keeps no body
+    // (not OK) when the subdivision fails.
+    gml_GeometricModel(const gml_FaceGI* face, cax_CoedgeMpTable** tables, int count, const gml_VertexGI** vertices);
+    // A copy (bare: without lookup tables, facets, interesting points or split-affected list).
+    // Throws nex_OutOfMemoryException or nex_TextException "Failed to copy model" and leaves
+    // nothing behind when the body or its components cannot be copied.
+    gml_GeometricModel(const gml_GeometricModel& other, bool bare = false);
+    gml_GeometricModel& operator=(const gml_GeometricModel& other);
+    // Clears the model; never throws (a kernel error while deleting the body stays readable
+    // through the flat interface).
+    ~gml_GeometricModel() override;
+
+    virtual std::uint32_t DynTypeId() const { return TypeId(); }
+    static constexpr std::uint32_t TypeId() { return 0x032E0001u; }
+
+    gml_GeometricModel* Copy(bool bare) const;
+    // A full copy for a part instance: every component counts as new and the body's entities
+    // carry the modification-operation id.
+    gml_GeometricModel* CreateInstance(int modificationId) const;
+    // Attaches cells, then GenerateComponents(false, false, true).
+    bool Recreate();
+    // Deletes the current body, takes the new one (flags as the first constructor), attaches
+    // cells and regenerates.
+    void SetBodyAndBBox(cax_BODY* body, bool goodBody, bool kernelGoodBody, cax_BodyPrecision precision,
+                        bool facets);
+    bool OK() const { return m_Body.body != nullptr; }
+    int GetPID() const { return 1; }
+    static int GetTotalNumberOfGmsInSession();
+    static int GetCurrentAcisVersion() { return 17000; }
+    cax_BODY GetCaxBody() const { return m_Body; }
+
+    // --- components
+    // (Re)builds the interface objects from the body. Throws gml_NotFoundException when the
+    // integrator holds virtual components but is not active.
+    void GenerateComponents(bool renew, bool usePerFacePoints, bool facets);
+    gml_FaceGI* GetFace(int index) const;
+    gml_CoedgeGI* GetCoedge(int index) const;
+    gml_CellGI* GetCell(int index) const;
+    gml_VertexGI* GetVertex(int index) const;
+    gml_GeometricComponent* GetComponent(gml_CompType kind, int index) const;
+    // The model's own array of the kind (the vertex array for any other value).
+    const CompList& GetComps(gml_CompType kind) const;
+    // Appends the components of the kind; the number appended, but for CELL_TYPE the list's
+    // length afterwards; 0 for an unknown kind.
+    int GetGMComps(gml_CompType kind, CompList& list) const;
+    int GetGMFaces(CompList& list) const;
+    int GetGMCoedges(CompList& list) const;
+    int GetGMVertices(CompList& list) const;
+    int GetSolidCells(CompList& list) const;   // the list's length afterwards
+
+    int NumberOfEdges() const { return m_EdgeCoedges.length(); }
+    // The first coedge index of edge e (0 when e is out of range); the edge number of coedge c
+    // (0 when it has none).
+    int EdgeToCoedge(unsigned edge) const;
+    int CoedgeToEdge(unsigned coedge) const;
+    // The coedge indices of edge e (null when out of range).
+    const omu_Varray<int>* EdgeCoedgeList(unsigned edge) const;
+
+    gml_GeometricComponent* ComponentByPersId(cax_PersId id, gml_CompType kind, bool byParent) const;
+    gml_GeometricComponent* ComponentByPersId(cax_PersId parentId, cax_PersId id, gml_CompType kind) const;
+    gml_CoedgeGI* FindCoedgeByVtxPersIds(cax_PersId start, cax_PersId end) const;
+
+    const gml_IdChangeMaps& GetIdChangeMaps() const { return m_IdChangeMaps; }
+
+    // --- body status, theory, transient attributes
+    void GetCaxBodyStatus(int* good, int* originallyGood, cax_BodyPrecision* precision) const;
+    void SetCaxGoodBody(bool value) { m_CaxGoodBody = value; }
+    void SetGoodBody(bool value) { m_GoodBody = value; }
+    bool GetGoodBody() const { return m_GoodBody; }
+    const bdo_Theory& GetTheory() const { return m_Theory; }
+    void SetTheory(const bdo_Theory& theory) { m_Theory = theory; }
+    int GetFacetLevel() const { return m_FacetLevel; }
+    bool IsBareCopy() const { return m_BareCopy; }
+    void SetAttribHook(att_Attrib* head) { m_Attrib = head; }
+    att_Attrib* GetAttrib() const { return m_Attrib; }
+    // Deletes every attribute of the model's chain.
+    void CleanTransientAttribs();
+
+    // --- transform and box
+    void Transform(const gsl_Matrix& matrix);
+    void ApplyTransform();
+    void ClearTransform();
+    const gsl_Matrix& GetRigidTransform() const { return m_RigidTransform; }
+    void ComputeBBox();
+    gsl_BBox GetBBox() const { return m_BBox; }
+
+    // --- persistent ids, original components, split-affected components
+    // Gives every entity a persistent id, copies the ids into the interface objects and rebuilds
+    // the lookup tables (a bare copy only clears the body's new-or-changed marks).
+    void AddAndSynchPersIds(ftr_FeatureList* features);
+    void PushFeatureIds(unsigned featureId);
+    void SynchOriginalGCIndices();
+    void ResetOriginalGCs();
+    void SetManageSplitAffectedGCs(bool value) { m_ManageSplitAffected = value; }
+    bool SplitAffectedGCsAreManaged() const { return m_ManageSplitAffected; }
+    int NumSplitAffectedGCs() const { return m_SplitAffected.length(); }
+    void ClearSplitAffectedGcList() { m_SplitAffected.clear(); }
+    // A new list (the caller deletes it) of the split-affected components.
+    CompList* GetSplitAffectedGCs() const { return new CompList(m_SplitAffected); }
+    CompList& NonConstGetSplitAffectedGCs() { return m_SplitAffected; }
+
+    // --- faceting
+    // Facets every face and vertex that has no display mesh (faces with their per-face point when
+    // those are used) and marks them valid; the facet level becomes `level`.
+    void GenerateFacets(int level, bool progress, bool usePerFacePoints);
+    void SetPerFacePoints(const cow_List<gsl_Point>& points) { m_PerFacePoints = points; }
+
+    // --- virtual components
+    gml_VirtualCompIntegrator* GetVirtualCompIntegrator() const { return m_Integrator; }
+    // Takes ownership (the previous integrator is deleted) and points it at this model.
+    void SetVirtualCompIntegrator(gml_VirtualCompIntegrator* integrator);
+    void ReleaseVirtualEntities();
+    void UpdateVirtualComps();
+
+    // --- topology bit sets (edge numbers, face indices, vertex and cell indices)
+    const omi_BlkBitVect& WireEdges() const { return m_WireEdges; }
+    const omi_BlkBitVect& ShellEdges() const { return m_ShellEdges; }
+    const omi_BlkBitVect& SolidEdges() const { return m_SolidEdges; }
+    const omi_BlkBitVect& ShellFaces() const { return m_ShellFaces; }
+    const omi_BlkBitVect& OtherFaces() const { return m_OtherFaces; }
+    const omi_BlkBitVect& AllVertices() const { return m_AllVertices; }
+    const omi_BlkBitVect& AllCells() const { return m_AllCells; }
+
+    int NumInterestingPoints() const { return m_InterestingPoints.length(); }
+    const gml_Interesting_point* InterestingPoint(int i) const { return m_InterestingPoints.at(i); }
+
+    const cls_Uid& Uid() const { return m_Uid; }
+
+protected:
+    // Gives this model a clone of each of other's components over the corresponding entity of
+    // body (whose back pointers are copies of other's).
+    void CopyComponents(const gml_GeometricModel& other, cax_BODY body, bool kernelGood);
+
+private:
+    friend class gml_GeometricModelTestAccess;
+
+    void InitFields();
+    void CopyFrom(const gml_GeometricModel& other);
+    void Clear(int* kernelError);
+    CompList& Array(gml_CompType kind);
+    void Append(gml_GeometricComponent* component);
+    void RegenerateKind(gml_CompType kind, const cax_ENTITY_LIST& entities, bool renew, CompList& removed);
+    void BuildEdgeTables();
+    void ClearEdgeTables();
+    void ComputeBitSets();
+    void BuildLookupTables();
+    void DeleteLookupTables();
+    void RebuildSplitAffectedList();
+    void DeleteInterestingPoints();
+    gml_GeometricComponent* Lookup(cax_PersId id, gml_CompType kind, bool byParent) const;
+
+    cax_BODY m_Body{nullptr};
+    bool m_CaxGoodBody = true;
+    bool m_CaxOriginallyGoodBody = true;
+    cax_BodyPrecision m_Precision = PRECISE;
+    att_Attrib* m_Attrib = nullptr;
+    CompList m_SplitAffected;
+    bool m_ManageSplitAffected = false;
+    gsl_BBox m_BBox;
+    gsl_PersistentMatrix m_RigidTransform;
+    cow_List<gsl_Point> m_PerFacePoints;
+    gml_PersIdTable* m_ParentTables[5] = {};
+    gml_PersIdTable* m_OwnTables[5] = {};
+    int m_BucketCounts[5] = {200, 200, 200, 200, 200};
+    CompList m_Vertices, m_Faces, m_Coedges, m_Cells;
+    omi_BlkBitVect m_WireEdges, m_ShellEdges, m_SolidEdges, m_ShellFaces, m_OtherFaces, m_AllVertices, m_AllCells;
+    omu_ObjVarray<gml_Interesting_point> m_InterestingPoints;
+    bdo_Theory m_Theory;
+    omu_Table<int> m_CoedgeToEdge{0};
+    omu_ObjVarray<omu_Varray<int>> m_EdgeCoedges;
+    int m_FacetLevel = 2;
+    bool m_GoodBody = true;
+    bool m_InterestingPointsBuilt = false;
+    bool m_BareCopy = false;
+    gml_VirtualCompIntegrator* m_Integrator = nullptr;
+    gml_IdChangeMaps m_IdChangeMaps;
+    cls_Uid m_Uid;
+    cls_Uid m_BodyBlobUid;
+};
