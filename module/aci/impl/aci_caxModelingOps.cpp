@@ -87,12 +87,7 @@ int cax_Modeling_StreamToDisk(cax_BODY* body) {
 }
 
 int cax_Modeling_ClearList(cax_ENTITY_LIST* bodies) {
-    if (!bodies || bodies->count <= 0 || !bodies->items) return 0;
-    for (int i = 0; i < bodies->count; ++i) {
-        ENTITY* e = bodies->items[i];
-        if (e && is_BODY(e)) aci_DeleteBody(e);
-    }
-    cax_ClearEntityList(bodies);
+    aci_DeleteBodiesAndClearList(bodies);
     return 0;
 }
 
