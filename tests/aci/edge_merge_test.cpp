@@ -25,16 +25,24 @@
 namespace {
 
 int g_done = 0;
+int g_interruptAfter = -1;   // the interrupt query answers true from this call on (-1: never)
+int g_queries = 0;
 void Done() { ++g_done; }
+bool Interrupted() { return g_interruptAfter >= 0 && g_queries++ >= g_interruptAfter; }
 
 class EdgeMerge : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { kernel_fixtures::start_modeller(); }
     void SetUp() override {
         g_done = 0;
-        cax_ZelInfo_SetWipFunctions(nullptr, nullptr, nullptr, Done);
+        g_interruptAfter = -1;
+        g_queries = 0;
+        cax_ZelInfo_SetWipFunctions(nullptr, nullptr, Interrupted, Done);
     }
-    void TearDown() override { cax_ZelInfo_SetWipFunctions(nullptr, nullptr, nullptr, nullptr); }
+    void TearDown() override {
+        cax_ZelInfo_SetWipFunctions(nullptr, nullptr, nullptr, nullptr);
+        aci_SetInterruptedState(0);
+    }
 };
 
 std::vector<EDGE*> EdgesOf(ENTITY* e) {
@@ -175,6 +183,44 @@ TEST_F(EdgeMerge, SheetBoundaryChainBecomesOneTolerantCubic) {
     api_del_entity(body);
 }
 
+TEST_F(EdgeMerge, SpliceOverOneEdgeAndRefusalOfTheWholeLoop) {
+    std::vector<EDGE*> side;
+    BODY* body = SheetWithSplitSide(side);
+    ASSERT_NE(body, nullptr);
+    LOOP* loop = body->lump()->shell()->first_face()->loop();
+    COEDGE* c = side[1]->coedge();
+    ASSERT_EQ(c->loop(), loop);
+    COEDGE* before = c->previous();
+    COEDGE* after = c->next();
+    loop->set_start(c);
+    const outcome r = aci_InModifyBracket([&](outcome&) {
+        // Against the run: from the run's end to its start.
+        EDGE* made = new EDGE(c->end(), c->start(), nullptr, FORWARD);
+        ENTITY_LIST one;
+        one.add(side[1]);
+        ASSERT_TRUE(aci_Edge::SpliceIntoLoop(made, one, c));
+        COEDGE* in = made->coedge();
+        ASSERT_NE(in, nullptr);
+        EXPECT_EQ(in->sense(), REVERSED);
+        EXPECT_EQ(in->previous(), before);
+        EXPECT_EQ(in->next(), after);
+        EXPECT_EQ(before->next(), in);
+        EXPECT_EQ(after->previous(), in);
+        EXPECT_EQ(loop->start(), in);
+        EXPECT_EQ(in->start(), before->end());
+        // The whole loop has no neighbours to splice between.
+        ENTITY_LIST all;
+        std::vector<COEDGE*> ring;
+        loop->coedges(ring);
+        for (COEDGE* x : ring) all.add(x->edge());
+        EDGE* other = new EDGE(c->start(), c->end(), nullptr, FORWARD);
+        EXPECT_FALSE(aci_Edge::SpliceIntoLoop(other, all, in));
+        EXPECT_EQ(other->coedge(), nullptr);
+    });
+    EXPECT_TRUE(r.ok());
+    api_del_entity(body);
+}
+
 // The chain's outer vertices link the new edge in place of the chain's end edges, so that
 // deleting the chain leaves no vertex pointing at a deleted edge.
 TEST_F(EdgeMerge, ReplacedChainEndsLinkTheNewEdge) {
@@ -221,13 +267,14 @@ TEST_F(EdgeMerge, ReplacedChainEndsLinkTheNewEdge) {
 }
 
 TEST_F(EdgeMerge, SelectionCases) {
-    enum Pick { ChainA0, ChainA2, ChainB1, PlainEdge, ClosedEdge };
+    enum Pick { ChainA0, ChainA2, ChainB1, PlainEdge, ClosedEdge, NotAnEdge };
     struct Case {
         const char* name;
         std::vector<Pick> picks;
         bool chain;
         bool result;
         int chainsMerged;   // chains of three pieces that became one edge
+        int interruptAfter = -1;
     } cases[] = {
         {"empty selection", {}, false, false, 0},
         {"one edge without chains", {ChainA0}, false, false, 0},
@@ -236,7 +283,11 @@ TEST_F(EdgeMerge, SelectionCases) {
         {"two picks of one chain merge it once", {ChainA0, ChainA2}, true, true, 1},
         {"second chain fails, first stays", {ChainA2, PlainEdge}, true, true, 1},
         {"two chains", {ChainB1, ChainA0}, true, true, 2},
+        {"an interrupt undoes the chain in progress and ends the run", {ChainB1, ChainA0}, true, false, 0, 0},
+        {"an interrupt in the second chain keeps the first", {ChainB1, ChainA0}, true, true, 1, 1},
         {"lone closed edge", {ClosedEdge}, true, false, 0},
+        {"a face in the selection", {NotAnEdge, ChainA0}, false, false, 0},
+        {"a face skipped like a closed edge", {NotAnEdge, ChainA0}, true, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -261,17 +312,26 @@ TEST_F(EdgeMerge, SelectionCases) {
         const Shape before = ShapeOf(plate);
         ENTITY_LIST selection;
         for (Pick p : c.picks) {
-            EDGE* e = p == ChainA0 ? a[0] : p == ChainA2 ? a[2] : p == ChainB1 ? b[1] : p == PlainEdge ? plain : circle;
+            ENTITY* e = p == ChainA0     ? static_cast<ENTITY*>(a[0])
+                        : p == ChainA2   ? a[2]
+                        : p == ChainB1   ? b[1]
+                        : p == PlainEdge ? plain
+                        : p == NotAnEdge ? static_cast<ENTITY*>(plain->coedge()->loop()->face())
+                                         : circle;
             selection.add(e);
         }
+        g_interruptAfter = c.interruptAfter;
+        g_queries = 0;
         EXPECT_EQ(aci_MergeEdgeChains(selection, c.chain), c.result);
+        g_interruptAfter = -1;
+        aci_SetInterruptedState(0);
         const Shape after = ShapeOf(plate);
         EXPECT_EQ(after.faces, before.faces);
         EXPECT_EQ(after.edges, before.edges - 2 * c.chainsMerged);
         EXPECT_EQ(after.vertices, before.vertices - 2 * c.chainsMerged);
         EXPECT_FALSE(circle->is_deleted());
         EXPECT_FALSE(plain->is_deleted());
-        if (c.chain) {
+        if (c.chain && c.interruptAfter < 0) {
             EXPECT_EQ(selection.iteration_count(), 0);
         }
         EXPECT_EQ(g_done, c.picks.empty() ? 0 : 1);   // no work at all for an empty selection

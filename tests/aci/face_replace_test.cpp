@@ -131,7 +131,7 @@ TEST_F(FaceReplace, EdgesBorderingAHoleAreCoveredFromAWireAndUnited) {
 }
 
 TEST_F(FaceReplace, EdgesThatDoNotCloseOneLoopChangeNothing) {
-    for (int variant : {0, 1}) {
+    for (int variant : {0, 1, 2}) {
         SCOPED_TRACE(variant);
         BODY* box = kernel_fixtures::make_cuboid(10, 20, 30);
         ASSERT_NE(box, nullptr);
@@ -142,6 +142,9 @@ TEST_F(FaceReplace, EdgesThatDoNotCloseOneLoopChangeNothing) {
         EdgesOfFace(top, all);
         if (variant == 0) {
             for (int i = 0; i < 3; ++i) edges.add(all[i]);   // an open chain
+        } else if (variant == 2) {
+            edges.add(all);
+            faces.add(all[0]);   // not a face
         } else {
             edges.add(all);
             ENTITY_LIST far;
@@ -187,6 +190,44 @@ TEST_F(FaceReplace, CellsKeepTheirAttributesAndTheNewFaceIsSingleSided) {
     ASSERT_EQ(ids.Count(), 2);
     EXPECT_EQ(ids[0], 101);
     EXPECT_EQ(ids[1], 202);
+    api_del_entity(block);
+}
+
+// The face made over the end of a partitioned block is not joined to it across the loop by the
+// precise join: the body would be left open with one cell, so nothing is kept.
+TEST_F(FaceReplace, ANewFaceLeftUnjoinedIsUndone) {
+    BODY* block = kernel_fixtures::make_partitioned_block();
+    ASSERT_NE(block, nullptr);
+    ENTITY_LIST cells;
+    aci_GetCellList(block, cells);
+    ASSERT_EQ(cells.iteration_count(), 2);
+    aci_InModifyBracket([&](outcome&) {
+        new aci_Set(cells[0], 101, 1, 1);
+        new aci_Set(cells[1], 202, 1, 1);
+    });
+    FACE* end = Extreme(block, 0, -1.0);
+    ENTITY_LIST faces, edges;
+    faces.add(end);
+    EdgesOfFace(end, edges);
+    const bool replaced = aci_ReplaceFaces(faces, edges, 0);
+    // Whatever the join made of it, the part stays closed and keeps both cells with their sets.
+    EXPECT_EQ(FreeCoedges(block), 0);
+    EXPECT_EQ(Lumps(block), 1);
+    ENTITY_LIST after;
+    aci_GetCellList(block, after);
+    ASSERT_EQ(after.iteration_count(), 2);
+    std::vector<int> ids;
+    for (ENTITY* c : after) {
+        aci_DynArray<int> own;
+        aci_GetSetIds(own, c);
+        ASSERT_EQ(own.Count(), 1);
+        ids.push_back(own[0]);
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<int>{101, 202}));
+    if (!replaced) {
+        EXPECT_FALSE(end->is_deleted());
+    }
     api_del_entity(block);
 }
 

@@ -127,6 +127,16 @@ TEST_F(GeometryCleanup, EmptyListRemovesNothing) {
     EXPECT_FALSE(aci_RemoveSmallEdges(none, count, largest));
     EXPECT_EQ(count, 0);
     EXPECT_EQ(largest, 0.0);
+    // Anything but an edge is left alone and counts as remaining.
+    BODY* block = kernel_fixtures::make_cuboid(10, 20, 30);
+    ENTITY_LIST faces;
+    api_get_faces(block, faces);
+    ENTITY_LIST notEdges;
+    notEdges.add(faces[0]);
+    EXPECT_FALSE(aci_RemoveSmallEdges(notEdges, count, largest));
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(Faces(block), 6);
+    api_del_entity(block);
 }
 
 TEST_F(GeometryCleanup, ShortEdgeBecomesTolerantVertexAndNeighboursLoseMarks) {

@@ -51,8 +51,12 @@ void InvalidateAround(EDGE* edge) {
 }
 
 // One work chain merged into a tolerant cubic edge; raises the kernel's API error on failure.
+bool IsLiveEdge(const ENTITY* e) { return e && is_EDGE(e) && !e->is_deleted(); }
+
 void MergeChain(ENTITY_LIST& work) {
     if (work.iteration_count() == 1) aci_RaiseApiError();
+    for (ENTITY* e : work)
+        if (!IsLiveEdge(e)) aci_RaiseApiError();
     aci_DynArray<int> directions;
     if (!aci_Edge::OrderChain(work, directions)) aci_RaiseApiError();
     aci_DynArray<void*> points;
@@ -74,6 +78,7 @@ void MergeChain(ENTITY_LIST& work) {
     TEDGE* tolerant = nullptr;
     if (!api_replace_edge_with_tedge(made, tolerant).ok() || !tolerant) aci_RaiseApiError();
     InvalidateAround(tolerant);
+    aci_PollInterrupt();
 }
 
 // The entry after `edge` in the list (null at the end or when the edge is not listed).
@@ -139,8 +144,9 @@ bool aci_MergeEdgeChains(ENTITY_LIST& edges, bool chain) {
         aci_RollbackMarkStart();
         const outcome result = aci_InModifyBracket([&](outcome&) {
             if (chain) {
-                if (!aci_Edge::CollectChain(current, work)) {
-                    // A closed edge has no chain: it leaves the list and the next edge goes on.
+                if (!IsLiveEdge(current) || !aci_Edge::CollectChain(current, work)) {
+                    // A closed edge (or anything but a live edge) has no chain: it leaves the
+                    // list and the next edge goes on.
                     EDGE* next = NextInList(edges, current);
                     edges.remove(current);
                     current = next;

@@ -51,6 +51,12 @@ FACE* TakeMarkedFace(BODY* body) {
     return found;
 }
 
+int FreeCoedgeCount(BODY* body) {
+    ENTITY_LIST free;
+    aci_GetFreeEdgeList(body, free);
+    return free.iteration_count();
+}
+
 void FreePoints(aci_DynArray<void*>& points) {
     for (int i = 0; i < points.Count(); ++i) mem_Free(points[i]);
     points.Clear();
@@ -81,9 +87,11 @@ void aci_GatherFacetCentroids(const ENTITY_LIST& faces, aci_DynArray<void*>& poi
 bool aci_ReplaceFaces(ENTITY_LIST& faces, ENTITY_LIST& boundaryEdges, int fairIterations) {
     ENTITY* firstFace = nullptr;
     for (ENTITY* f : faces) {
-        firstFace = f;
-        break;
+        if (!f || !is_FACE(f) || f->is_deleted()) return false;
+        if (!firstFace) firstFace = f;
     }
+    for (ENTITY* e : boundaryEdges)
+        if (!e || !is_EDGE(e) || e->is_deleted()) return false;
     BODY* body = firstFace ? aci_GetOwningBody(firstFace) : nullptr;
     if (!body) return false;
     ENTITY_LIST candidates;
@@ -96,6 +104,7 @@ bool aci_ReplaceFaces(ENTITY_LIST& faces, ENTITY_LIST& boundaryEdges, int fairIt
     ENTITY_LIST old;
     for (ENTITY* f : faces) old.add(f);
     const int invalidBefore = aci_CountInvalidEntities(old, false);
+    const int freeBefore = FreeCoedgeCount(body);
 
     FACE* newFace = nullptr;
     aci_DynArray<void*> interior;
@@ -168,6 +177,9 @@ bool aci_ReplaceFaces(ENTITY_LIST& faces, ENTITY_LIST& boundaryEdges, int fairIt
         ENTITY_LIST made;
         made.add(newFace);
         kept = aci_CountInvalidEntities(made, false) <= invalidBefore;
+        // A new face that did not join the body across the loop leaves the body more open than
+        // before: that is no replacement.
+        kept = kept && FreeCoedgeCount(body) <= freeBefore;
     }
     if (kept)
         aci_CleanDeltaState();

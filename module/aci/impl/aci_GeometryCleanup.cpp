@@ -104,8 +104,9 @@ bool aci_RemoveSmallEdges(ENTITY_LIST& edges, int& count, double& largest) {
         aci_PostStage(aci_kStageSmallEdges);
         ENTITY_LIST shortEdges;
         for (ENTITY* e : edges) {
-            EDGE* edge = static_cast<EDGE*>(e);
-            if (!aci_IsShortEdge(edge, limit)) {
+            // Anything but a live edge stays as it is and counts as remaining.
+            EDGE* edge = e && is_EDGE(e) && !e->is_deleted() ? static_cast<EDGE*>(e) : nullptr;
+            if (!edge || !aci_IsShortEdge(edge, limit)) {
                 ++count;
                 continue;
             }

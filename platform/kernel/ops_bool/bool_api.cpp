@@ -182,6 +182,18 @@ LUMP* lump_of(FACE* f) {
     return s ? s->lump() : nullptr;
 }
 
+// Moves the faces out of their shells to the end of the target shell's face list (last: its
+// last face so far, or null).
+void append_faces_to_shell(const std::vector<FACE*>& faces, SHELL* target, FACE*& last) {
+    for (FACE* f : faces) {
+        topo_edit::unhook_face(f);
+        f->set_shell(target);
+        if (last) last->set_next(f);
+        else target->set_face(f);
+        last = f;
+    }
+}
+
 // After a cell decomposition the faces shared by two cells come as twin faces (one per side,
 // same edges). Each twin pair becomes one internal face (double-sided, both sides inside) and the
 // cells it joined become one lump.
@@ -253,13 +265,7 @@ void merge_cells_across_twins(BODY* body) {
             // The root's own shells stay, but for a shell that only held what is now an
             // internal face (the cavity of a ball that fills it).
             if (s == target || (root == l && !only_internal)) continue;
-            for (FACE* f : fs) {
-                topo_edit::unhook_face(f);
-                f->set_shell(target);
-                if (last) last->set_next(f);
-                else target->set_face(f);
-                last = f;
-            }
+            append_faces_to_shell(fs, target, last);
         }
         if (root != l) ct_move_cells(l, root);
     }
@@ -281,26 +287,39 @@ std::vector<FACE*> lump_faces_of(LUMP* l) {
     return out;
 }
 
+// The body's lumps, which of them are open (some curve-bearing edge bounds only one of their
+// faces), and the lumps about each such edge.
+struct LumpEdgeUses {
+    std::vector<LUMP*> lumps;
+    std::vector<bool> open;
+    std::unordered_map<EDGE*, std::vector<std::size_t>> lumps_at;
+};
+
+LumpEdgeUses lump_edge_uses(BODY* body) {
+    LumpEdgeUses out;
+    for (LUMP* l = body->lump(); l; l = l->next()) out.lumps.push_back(l);
+    out.open.assign(out.lumps.size(), false);
+    for (std::size_t i = 0; i < out.lumps.size(); ++i) {
+        std::unordered_map<EDGE*, int> uses;
+        for (FACE* f : lump_faces_of(out.lumps[i]))
+            for (COEDGE* c : topo_edit::face_coedges(f))
+                if (c->edge() && c->edge()->geometry()) ++uses[c->edge()];
+        for (auto& [e, n] : uses) {
+            if (n == 1) out.open[i] = true;
+            out.lumps_at[e].push_back(i);
+        }
+    }
+    return out;
+}
+
 // The parts of a sheet outside every solid of a non-regularised union come back as lumps of
 // their own (open: some edge bounds only one of their faces). A sheet lump that meets exactly
 // one lump of material along an edge becomes a shell of that lump with double-sided faces
 // outside the material: the sheet hangs from the solid, as one lump with it.
 void embed_sheets_in_solids(BODY* body) {
-    std::vector<LUMP*> lumps;
-    for (LUMP* l = body->lump(); l; l = l->next()) lumps.push_back(l);
-    if (lumps.size() < 2) return;
-    std::vector<bool> open(lumps.size(), false);
-    std::unordered_map<EDGE*, std::vector<std::size_t>> lumps_at;
-    for (std::size_t i = 0; i < lumps.size(); ++i) {
-        std::unordered_map<EDGE*, int> uses;
-        for (FACE* f : lump_faces_of(lumps[i]))
-            for (COEDGE* c : topo_edit::face_coedges(f))
-                if (c->edge() && c->edge()->geometry()) ++uses[c->edge()];
-        for (auto& [e, n] : uses) {
-            if (n == 1) open[i] = true;
-            lumps_at[e].push_back(i);
-        }
-    }
+    LumpEdgeUses uses = lump_edge_uses(body);
+    if (uses.lumps.size() < 2) return;
+    auto& [lumps, open, lumps_at] = uses;
     for (std::size_t i = 0; i < lumps.size(); ++i) {
         if (!open[i]) continue;
         std::set<std::size_t> solids;
@@ -333,21 +352,9 @@ void embed_sheets_in_solids(BODY* body) {
 // connected piece: the faces of each such group move into the first shell of its first lump,
 // keeping their sides and containment.
 void join_open_lumps_sharing_edges(BODY* body) {
-    std::vector<LUMP*> lumps;
-    for (LUMP* l = body->lump(); l; l = l->next()) lumps.push_back(l);
-    if (lumps.size() < 2) return;
-    std::vector<bool> open(lumps.size(), false);
-    std::unordered_map<EDGE*, std::vector<std::size_t>> lumps_at;
-    for (std::size_t i = 0; i < lumps.size(); ++i) {
-        std::unordered_map<EDGE*, int> uses;
-        for (FACE* f : lump_faces_of(lumps[i]))
-            for (COEDGE* c : topo_edit::face_coedges(f))
-                if (c->edge() && c->edge()->geometry()) ++uses[c->edge()];
-        for (auto& [e, n] : uses) {
-            if (n == 1) open[i] = true;
-            lumps_at[e].push_back(i);
-        }
-    }
+    LumpEdgeUses uses = lump_edge_uses(body);
+    if (uses.lumps.size() < 2) return;
+    auto& [lumps, open, lumps_at] = uses;
     std::vector<std::size_t> parent(lumps.size());
     for (std::size_t i = 0; i < parent.size(); ++i) parent[i] = i;
     std::function<std::size_t(std::size_t)> find = [&](std::size_t i) {
@@ -372,13 +379,7 @@ void join_open_lumps_sharing_edges(BODY* body) {
         for (SHELL* s = lumps[i]->shell(); s; s = s->next()) {
             std::vector<FACE*> fs;
             for (FACE* f = s->first_face(); f; f = f->next_face()) fs.push_back(f);
-            for (FACE* f : fs) {
-                topo_edit::unhook_face(f);
-                f->set_shell(target);
-                if (last) last->set_next(f);
-                else target->set_face(f);
-                last = f;
-            }
+            append_faces_to_shell(fs, target, last);
         }
     }
     topo_edit::drop_empty_containers(body);
