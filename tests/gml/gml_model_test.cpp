@@ -16,6 +16,7 @@
 #include "aci/impl/aci_caxModeling.h"
 #include "aci/impl/aci_caxVertex.h"
 #include "app/gsl/gsl_Matrix.h"
+#include "app/nex/nex_TextException.h"
 #include "att/impl/att_Attrib.h"
 #include "cax/impl/cax_DisplayMesh.h"
 #include "gml/impl/gml_CellGI.h"
@@ -36,7 +37,7 @@ gml_GeometricModel* ModelOf(cax_BODY body) {
     if (!body.body) return nullptr;
     return new gml_GeometricModel(&body, true, true, PRECISE, 2);
 }
-gml_GeometricModel* BlockModel() { return ModelOf(gml_test::Block()); }
+gml_GeometricModel* BlockModel() { return ModelOf(gml_modeltest::Block()); }
 
 std::vector<gml_GeometricComponent*> Comps(const gml_GeometricModel& model, gml_CompType kind) {
     std::vector<gml_GeometricComponent*> out;
@@ -59,7 +60,7 @@ constexpr gml_CompType kKinds[] = {VERTEX_TYPE, COEDGE_TYPE, FACE_TYPE, CELL_TYP
 
 class GmlModel : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { gml_test::Start(); }
+    static void SetUpTestSuite() { gml_modeltest::Start(); }
     void SetUp() override { cax_ClearError(); }
 };
 
@@ -176,7 +177,7 @@ TEST_F(GmlModel, BlockWithItsCellIsNumberedAndEachEdgeIsItsPartnerRing) {
 
 TEST_F(GmlModel, RingsOfFreeEdgesEndWithoutReturning) {
     // One square: four free edges, each a ring of one.
-    Model m(ModelOf(gml_test::SquareSheet(1, 1)));
+    Model m(ModelOf(gml_modeltest::SquareSheet(1, 1)));
     ASSERT_TRUE(m && m->OK());
     EXPECT_EQ(m->GetComps(COEDGE_TYPE).length(), 4);
     EXPECT_EQ(m->NumberOfEdges(), 4);
@@ -186,7 +187,7 @@ TEST_F(GmlModel, RingsOfFreeEdgesEndWithoutReturning) {
     }
     EXPECT_EQ(m->ShellFaces().Count() + m->OtherFaces().Count(), 1);
 
-    Model sheet(ModelOf(gml_test::SquareSheet(2, 2)));
+    Model sheet(ModelOf(gml_modeltest::SquareSheet(2, 2)));
     ASSERT_TRUE(sheet && sheet->OK());
     // 2 x 2 squares: 16 coedges on 12 edges (4 inner edges with rings of two, 8 free ones).
     EXPECT_EQ(sheet->GetComps(COEDGE_TYPE).length(), 16);
@@ -227,7 +228,7 @@ TEST_F(GmlModel, IndexAccessAndComponentArrays) {
 
 TEST_F(GmlModel, RegenerationAfterAFaceSplitKeepsUntouchedObjectsAndMapsTheRest) {
     // Two squares side by side along y; a vertical sheet across the first one at y = 0.5.
-    Model m(ModelOf(gml_test::SquareSheet(1, 2)));
+    Model m(ModelOf(gml_modeltest::SquareSheet(1, 2)));
     ASSERT_TRUE(m && m->OK());
     for (auto* f : Comps(*m, FACE_TYPE)) ASSERT_NE(f->GetDisplayMesh(), nullptr);
     const Snapshot before(*m);
@@ -235,7 +236,7 @@ TEST_F(GmlModel, RegenerationAfterAFaceSplitKeepsUntouchedObjectsAndMapsTheRest)
     for (auto* f : before.comps.at(FACE_TYPE)) meshes[f] = f->GetDisplayMesh();
 
     const double cut[4][3] = {{-1, 0.5, -1}, {2, 0.5, -1}, {2, 0.5, 1}, {-1, 0.5, 1}};
-    ASSERT_TRUE(gml_test::ImprintQuad(m->GetCaxBody(), cut));
+    ASSERT_TRUE(gml_modeltest::ImprintQuad(m->GetCaxBody(), cut));
     m->GenerateComponents(false, false, false);
 
     const Snapshot after(*m);
@@ -260,7 +261,7 @@ TEST_F(GmlModel, RegenerationAfterAFaceSplitKeepsUntouchedObjectsAndMapsTheRest)
 }
 
 TEST_F(GmlModel, RegenerationAfterAMergeDropsTheRemovedFaceFromBothTables) {
-    Model source(ModelOf(gml_test::BlockWithSeams()));
+    Model source(ModelOf(gml_modeltest::BlockWithSeams()));
     ASSERT_TRUE(source && source->OK());
     ASSERT_EQ(source->GetComps(FACE_TYPE).length(), 10);
     source->AddAndSynchPersIds(nullptr);
@@ -275,7 +276,7 @@ TEST_F(GmlModel, RegenerationAfterAMergeDropsTheRemovedFaceFromBothTables) {
     ASSERT_NE(keeper, nullptr);
     const Snapshot before(*m);
 
-    ASSERT_TRUE(gml_test::MergeTopSeam(m->GetCaxBody()));
+    ASSERT_TRUE(gml_modeltest::MergeTopSeam(m->GetCaxBody()));
     m->GenerateComponents(false, false, false);
 
     const Snapshot after(*m);
@@ -398,7 +399,7 @@ TEST_F(GmlModel, FullCopyCarriesSplitListAndOffersAttributes) {
             EXPECT_EQ(copy->GetComponent(k, i)->PtrOriginalGC(), m->GetComponent(k, i));
 
     // Assignment clears the target and copies again.
-    Model other(ModelOf(gml_test::Cuboid(2, 2, 2)));
+    Model other(ModelOf(gml_modeltest::Cuboid(2, 2, 2)));
     *other = *m;
     EXPECT_EQ(other->GetComps(FACE_TYPE).length(), 6);
     EXPECT_NEAR(other->GetBBox().Max().X(), 10.0, 1e-6);
@@ -462,6 +463,59 @@ TEST_F(GmlModel, PendingTransformsAreAppliedOnceAsTheirProduct) {
     EXPECT_NEAR(m->GetBBox().Min().X(), -12, 1e-6);
 }
 
+TEST_F(GmlModel, FaceConstructorBuildsTheQuadsOfAMidPointSubdivision) {
+    Model square(ModelOf(gml_modeltest::SquareSheet(1, 1)));
+    ASSERT_TRUE(square && square->OK());
+    const gml_FaceGI* face = square->GetFace(1);
+    cax_CoedgeMpTable records[4];
+    cax_ENTITY corners[4];
+    ASSERT_TRUE(gml_modeltest::QuadMidPointRecords(face->CaxRepresentation(), records, corners));
+    cax_CoedgeMpTable* tables[4];
+    const gml_VertexGI* vertices[4];
+    for (int i = 0; i < 4; ++i) {
+        tables[i] = &records[i];
+        vertices[i] = dynamic_cast<const gml_VertexGI*>(gml_GeometricComponent::GetFromBackPointer(corners[i], false));
+        ASSERT_NE(vertices[i], nullptr);
+    }
+    Model quads(new gml_GeometricModel(face, tables, 4, vertices));
+    ASSERT_TRUE(quads->OK());
+    EXPECT_EQ(quads->GetComps(FACE_TYPE).length(), 4);
+    EXPECT_EQ(quads->GetComps(VERTEX_TYPE).length(), 9);
+    EXPECT_EQ(quads->NumberOfEdges(), 12);
+    EXPECT_NEAR(quads->GetBBox().Max().X() - quads->GetBBox().Min().X(), 1.0, 1e-6);
+    for (auto* f : Comps(*quads, FACE_TYPE)) EXPECT_EQ(f->Model(), quads.get());
+    EXPECT_EQ(square->GetComps(FACE_TYPE).length(), 1);   // the source face is untouched
+
+    // A subdivision the kernel refuses leaves a model without body.
+    Model none(new gml_GeometricModel(face, tables, 0, vertices));
+    EXPECT_FALSE(none->OK());
+    EXPECT_EQ(none->GetFace(1), nullptr);
+}
+
+TEST_F(GmlModel, SetBodyAndBBoxReplacesTheBodyAndItsComponents) {
+    Model m(BlockModel());
+    ASSERT_TRUE(m && m->OK());
+    // A list the caller filled while it is not managed loses the components that go away.
+    m->NonConstGetSplitAffectedGCs().append(m->GetFace(1));
+    cax_BODY other = gml_modeltest::SquareSheet(2, 1);
+    m->SetBodyAndBBox(&other, false, false, TOLERANT, true);
+    EXPECT_EQ(m->NumSplitAffectedGCs(), 0);
+    EXPECT_EQ(m->GetCaxBody().body, other.body);
+    EXPECT_EQ(m->GetComps(FACE_TYPE).length(), 2);
+    EXPECT_EQ(m->GetComps(CELL_TYPE).length(), 0);
+    EXPECT_EQ(m->NumberOfEdges(), 7);
+    EXPECT_NEAR(m->GetBBox().Max().X(), 2.0, 1e-6);
+    EXPECT_EQ(m->GetIdChangeMaps().Of(FACE_TYPE).removed.size(), 6u);
+    int good = -1, originallyGood = -1;
+    cax_BodyPrecision precision = PRECISE;
+    m->GetCaxBodyStatus(&good, &originallyGood, &precision);
+    EXPECT_EQ(good, 0);
+    EXPECT_EQ(originallyGood, 0);
+    EXPECT_EQ(precision, TOLERANT);
+    EXPECT_FALSE(m->GetGoodBody());
+    for (auto* f : Comps(*m, FACE_TYPE)) EXPECT_NE(f->GetDisplayMesh(), nullptr);
+}
+
 // --- lifetime ------------------------------------------------------------------------------
 
 TEST_F(GmlModel, LiveModelCounterReturnsToItsStartForEachConstructor) {
@@ -471,7 +525,7 @@ TEST_F(GmlModel, LiveModelCounterReturnsToItsStartForEachConstructor) {
         EXPECT_EQ(gml_GeometricModel::GetTotalNumberOfGmsInSession(), start + 1);
         Model b(new gml_GeometricModel());
         EXPECT_TRUE(b->OK());
-        cax_BODY h = gml_test::Cuboid(10, 20, 30);
+        cax_BODY h = gml_modeltest::Cuboid(10, 20, 30);
         Model c(new gml_GeometricModel(&h));
         EXPECT_EQ(c->GetComps(FACE_TYPE).length(), 6);
         Model d(new gml_GeometricModel(*a, false));
@@ -525,6 +579,37 @@ TEST_F(GmlModel, ActiveIntegratorIsToldOfRemovedComponentsAroundTheBoxAndIdSynch
     EXPECT_TRUE(calls[1].idsSynchronised);
     EXPECT_EQ(m->GetIdChangeMaps().Of(FACE_TYPE).removed.size(), 6u);
     EXPECT_EQ(m->GetIdChangeMaps().Of(FACE_TYPE).added.size(), 6u);
+}
+
+// An integrator whose check of a copied model fails, as a kernel error inside the copy would.
+struct FailingCopyIntegrator : RecordingIntegrator {
+    using RecordingIntegrator::RecordingIntegrator;
+    gml_VirtualCompIntegrator* Clone() const override { return new FailingCopyIntegrator(calls); }
+    void CheckCopiedModel(const gml_GeometricModel&) override { throw 1; }
+};
+
+TEST_F(GmlModel, ACopyThatFailsMidwayThrowsAndLeavesNothingBehind) {
+    Model m(BlockModel());
+    ASSERT_TRUE(m && m->OK());
+    std::vector<RecordingIntegrator::Call> calls;
+    auto* integrator = new FailingCopyIntegrator(&calls);
+    m->SetVirtualCompIntegrator(integrator);
+    integrator->SetHasVirtualComps(true);
+    integrator->SetActive(true);
+    const int live = gml_GeometricModel::GetTotalNumberOfGmsInSession();
+    try {
+        Model copy(m->Copy(false));
+        ADD_FAILURE() << "the copy went on with what was made";
+    } catch (const nex_TextException& e) {
+        EXPECT_EQ(std::string(e.Text().c_str()), "Failed to copy model");
+    }
+    EXPECT_EQ(gml_GeometricModel::GetTotalNumberOfGmsInSession(), live);
+    // The source is untouched and still copies once its integrator holds nothing.
+    EXPECT_EQ(m->GetComps(FACE_TYPE).length(), 6);
+    for (auto* f : Comps(*m, FACE_TYPE)) EXPECT_EQ(gml_GeometricComponent::GetFromBackPointer(f->CaxRepresentation(), false), f);
+    integrator->SetHasVirtualComps(false);
+    Model copy(m->Copy(false));
+    EXPECT_EQ(copy->GetComps(COEDGE_TYPE).length(), 24);
 }
 
 // --- base back pointers ---------------------------------------------------------------------

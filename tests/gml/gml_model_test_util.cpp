@@ -4,13 +4,14 @@
 #include "aci/impl/aci_EdgeRemoval.h"
 #include "acm/impl/acm_FacetManager.h"
 #include "fixtures/kernel_fixtures.h"
+#include "fixtures/sheet_fixtures.h"
 #include "kernel/entity_list.h"
 #include "kernel/kernel_api.h"
 #include "kernel/ops_bool/bool_api.h"
-#include "kernel/ops_local/stitch_api.h"
+#include "kernel/geometry.h"
 #include "kernel/topology.h"
 
-namespace gml_test {
+namespace gml_modeltest {
 
 void Start() {
     kernel_fixtures::start_modeller();
@@ -28,20 +29,7 @@ cax_BODY Cuboid(double x, double y, double z) { return Cax(kernel_fixtures::make
 
 cax_BODY BlockWithSeams() { return Cax(kernel_fixtures::make_block_with_seams()); }
 
-cax_BODY SquareSheet(int nx, int ny) {
-    ENTITY_LIST pieces;
-    for (int i = 0; i < nx; ++i)
-        for (int j = 0; j < ny; ++j) {
-            FACE* f = kernel_fixtures::polygon_face({SPAposition(i, j, 0), SPAposition(i + 1, j, 0),
-                                                     SPAposition(i + 1, j + 1, 0), SPAposition(i, j + 1, 0)});
-            if (!f) return Cax(static_cast<BODY*>(nullptr));
-            pieces.add(f->shell()->lump()->body());
-        }
-    if (nx * ny == 1) return Cax(static_cast<BODY*>(pieces.first()));
-    ENTITY_LIST out, created;
-    if (!api_stitch(pieces, out, created).ok() || out.count() != 1) return Cax(static_cast<BODY*>(nullptr));
-    return Cax(static_cast<BODY*>(out.first()));
-}
+cax_BODY SquareSheet(int nx, int ny) { return Cax(kernel_fixtures::make_square_sheet(nx, ny)); }
 
 bool ImprintQuad(cax_BODY body, const double c[4][3]) {
     std::vector<SPAposition> corners;
@@ -62,8 +50,26 @@ bool MergeTopSeam(cax_BODY body) {
     return aci_DeleteEdges(coedges, true);
 }
 
+bool QuadMidPointRecords(cax_ENTITY face, cax_CoedgeMpTable records[4], cax_ENTITY corners[4]) {
+    ENTITY* e = Acis(&face);
+    if (!e || !is_FACE(e)) return false;
+    std::vector<COEDGE*> loop;
+    static_cast<FACE*>(e)->loop()->coedges(loop);
+    if (loop.size() != 4) return false;
+    for (int i = 0; i < 4; ++i) {
+        COEDGE* c = loop[static_cast<std::size_t>(i)];
+        records[i].coedge = c;
+        records[i].parameter = c->edge()->geometry()->equation().param(c->edge()->mid_pos());
+        records[i].sideFraction = 0.5;
+        records[i].radialCount = 2.0;
+        records[i].partnerRadialCount = 2.0;
+        corners[i] = Cax(static_cast<ENTITY*>(c->start()));
+    }
+    return true;
+}
+
 void DeleteBody(cax_BODY body) {
     if (body.body) api_del_entity(Acis(&body));
 }
 
-}  // namespace gml_test
+}  // namespace gml_modeltest

@@ -5,8 +5,9 @@
 // is reached here through flat-interface handles.
 
 #include "aci/impl/aci_Handles.h"
+#include "cax/impl/cax_CoedgeMpTable.h"
 
-namespace gml_test {
+namespace gml_modeltest {
 
 // Starts the modeller with the attribute restore definitions (once).
 void Start();
@@ -24,7 +25,11 @@ cax_BODY SquareSheet(int nx, int ny);
 bool ImprintQuad(cax_BODY body, const double corners[4][3]);
 // Merges the two top faces of a block with seams across their seam edge.
 bool MergeTopSeam(cax_BODY body);
+// Mid-point subdivision records of a face with one four-sided loop: per side its coedge, the
+// parameter of its mid-point, fraction 0.5 and two divisions each way, and the side's start
+// vertex as the corner. False when the face has no such loop.
+bool QuadMidPointRecords(cax_ENTITY face, cax_CoedgeMpTable records[4], cax_ENTITY corners[4]);
 // Deletes a body that no model owns.
 void DeleteBody(cax_BODY body);
 
-}  // namespace gml_test
+}  // namespace gml_modeltest

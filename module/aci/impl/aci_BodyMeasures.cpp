@@ -15,6 +15,7 @@
 #include "cax/impl/cax_Transform.h"
 #include "cax/impl/cax_Util.h"
 #include "cax/impl/cax_Vector.h"
+#include "kernel/box_cache.h"
 #include "kernel/bulletin.h"
 #include "kernel/entity_list.h"
 #include "kernel/geom/geom_curve.h"
@@ -53,6 +54,33 @@ cax_Transform Translation(double x, double y, double z) {
 
 }  // namespace
 
+namespace {
+
+// The box of the body (its transform folded into the geometry) as the union of the boxes of its
+// faces and of its wires' edges. A face keeps its box while it is unchanged, so that the box of a
+// body of which few faces changed costs little more than the changed faces.
+SPAbox FaceAndWireBox(BODY* body) {
+    SPAbox box;
+    ENTITY_LIST faces;
+    api_get_faces(body, faces);
+    for (ENTITY* f = faces.first(); f; f = faces.next()) {
+        if (const SPAbox* kept = get_box_container(f).get_ver_box())
+            box |= *kept;
+        else
+            box |= get_face_box(static_cast<FACE*>(f));
+    }
+    ENTITY_LIST wires;
+    api_get_wires(body, wires);
+    for (ENTITY* w = wires.first(); w; w = wires.next()) {
+        ENTITY_LIST edges;
+        api_get_edges(w, edges);
+        for (ENTITY* e = edges.first(); e; e = edges.next()) box |= get_edge_box(static_cast<EDGE*>(e));
+    }
+    return box;
+}
+
+}  // namespace
+
 cax_BBox aci_GetBodyBox(BODY* body) {
     cax_BBox box;
     cax_BBox_Init(&box);
@@ -60,7 +88,7 @@ cax_BBox aci_GetBodyBox(BODY* body) {
     aci_InModifyBracket([&](outcome& result) {
         result = api_change_body_trans(body, nullptr, FALSE);
         SPAbox kernelBox;
-        if (result.ok()) kernelBox = get_body_box(body, nullptr, FALSE);
+        if (result.ok()) kernelBox = FaceAndWireBox(body);
         if (kernelBox.empty()) {
             ENTITY_LIST vertices;
             api_get_vertices(body, vertices);

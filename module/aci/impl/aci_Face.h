@@ -117,6 +117,9 @@ public:
     static void EvalNormalAtParam(const FACE* face, cax_Vector* out, double u, double v);
     // The surface's principal curvatures with its signs (the face's sense not applied).
     static void EvalPrincipalCurvature(const FACE* face, double* k1, double* k2, double u, double v);
+    // The same with their unit directions, in the kernel's order.
+    static void EvalPrincipalCurvatureVectors(const FACE* face, double* k1, double* k2, double u, double v,
+                                              cax_Vector* d1, cax_Vector* d2);
     // (u, v, 0) of the position: the direct inversion, else the parameters of its foot point;
     // the kernel error of each failed attempt stored; out untouched when both fail.
     static void EvalParams(const FACE* face, cax_Point* out, const cax_Point& position);

@@ -190,6 +190,14 @@ void aci_Face::EvalPrincipalCurvature(const FACE* face, double* k1, double* k2, 
     *k2 = c.cur2;
 }
 
+void aci_Face::EvalPrincipalCurvatureVectors(const FACE* face, double* k1, double* k2, double u, double v,
+                                             cax_Vector* d1, cax_Vector* d2) {
+    SPAunit_vector a, b;
+    NeedSurf(face).eval_prin_curv(SPApar_pos(u, v), a, *k1, b, *k2);
+    *d1 = cax_Vector{a.x(), a.y(), a.z()};
+    *d2 = cax_Vector{b.x(), b.y(), b.z()};
+}
+
 // --- from a position
 
 void aci_Face::EvalParams(const FACE* face, cax_Point* out, const cax_Point& position) {

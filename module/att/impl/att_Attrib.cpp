@@ -8,3 +8,13 @@ att_Attrib::~att_Attrib() {
 }
 
 std::uint32_t att_Attrib::DynTypeId() const { return TypeId(); }
+
+void att_DeleteChain(att_Attrib* head) {
+    while (head) {
+        att_Attrib* next = head->Next();
+        head->SetPrevious(nullptr);
+        head->SetNext(nullptr);
+        delete head;
+        head = next;
+    }
+}

@@ -49,3 +49,7 @@ private:
     att_Attrib* m_Previous = nullptr;
     att_AttribType m_Type = 0;
 };
+
+// Deletes every attribute of the chain that starts at head (each through its deleting
+// destructor, the next one taken before).
+void att_DeleteChain(att_Attrib* head);

@@ -1,39 +1,184 @@
 #pragma once
 // gml_CoedgeGI: the interface object of one kernel coedge of a geometric model; it also answers
-// for the coedge's edge and curve.
+// for the coedge's edge and curve, so the rest of the system needs no edge object. Almost every
+// operation forwards to one coedge or edge function of the flat interface. Flat-interface
+// failures are never thrown: the answer is what the call left (the zero or default set first).
+//
+// Neighbours (next in loop, partners, vertices, face) are found through the back pointers of
+// their kernel entities; an entity without an interface object gives null.
 
+#include "app/atr/atr_String.h"
+#include "app/gsl/gsl_Point.h"
 #include "gml/impl/gml_GeometricComponent.h"
 
+template <class T>
+class cls_xo1DArrayList;
+template <class T>
+class cow_List;
+class gml_CellGI;
+class gml_FaceGI;
+class gml_VertexGI;
+class gsl_Interval;
+class gsl_Vector;
+
+// Curve kinds of an edge (Type): 0 other, 1 straight line, 2 ellipse or circle, 3 interpolated.
+// Class of an edge by the material angle of a cell across it (GetEdgeType): 0 below the window,
+// 1 above it, 2 inside it or a seam, 3 samples on both sides.
 class gml_CoedgeGI : public gml_GeometricComponent {
 public:
     gml_CoedgeGI(gml_GeometricModel& model, cax_ENTITY entity);
     ~gml_CoedgeGI() override;
 
+    // --- the base's operations
     // A new coedge over `entity` in `model` with a copy of this coedge's display mesh (rewired),
     // this coedge as its original and its persistent ids.
     gml_GeometricComponent* Clone(gml_GeometricModel& model, cax_ENTITY entity) const override;
     int GetGdyType() const override { return 11; }
+    // The model's edge number of this coedge.
+    int GetGdyGCId() const override;
+    // For a wire edge with a display mesh: records the mesh as valid on the coedge and makes it
+    // refer to this coedge alone.
+    void RewireDisplayMesh() override;
+    cax_BBox GetCaxBox() const override;   // the box of the coedge's edge
     unsigned TypeMask() const override { return 0x4000u; }
     gml_CompType CompType() const override { return COEDGE_TYPE; }
     // Base, then the start and end vertex persistent ids of the other coedge.
     void CopyPersIds(const gml_GeometricComponent* other) override;
+    bool IsVirtual() const override { return false; }
+    bool IsComposite() const override { return false; }
     bool IsBodyCandidate() const override { return IsWire(); }
+    // The point at a quarter of the coedge (normalised parameter 0.25).
+    gsl_Point GetArbitraryPointIn() const override;
+    int PointContainment(const gsl_Point* point) const override;
+    // The mid point (normalised 0.5) and the edge's length; the tolerance is not used.
+    bool GetMassProp(gsl_Point& centroid, double& length, double tol) const override;
     std::uint32_t DynTypeId() const override { return TypeId(); }
     static constexpr std::uint32_t TypeId() { return 0x032E0009u; }
 
-    // The next partner on the same edge (its interface object), or null.
+    // --- own operations
+    // True once both a one-sided and a two-sided face are met round the edge.
+    virtual bool BetweenOneAndTwoSidedFaces() const;
+    virtual const gml_CoedgeGI* Next() const;       // next coedge of the loop
+    virtual const gml_CoedgeGI* Previous() const;   // previous coedge of the loop
+    // The next coedge of the partner ring whose face bounds the cell.
+    virtual const gml_CoedgeGI* NextOnCell(const gml_CellGI& cell) const;
+    // The next partner on the same edge, or null.
     virtual gml_CoedgeGI* NextOnEdge() const;
-    // The edge belongs to a wire / to a sheet only / bounds solid material.
-    virtual bool IsWire() const;
-    virtual bool IsShell() const;
-    virtual bool IsSolid() const;
+    virtual const gml_VertexGI* StartVertex() const;
+    virtual const gml_VertexGI* EndVertex() const;
+    virtual bool SingleCoedge() const;   // the edge has no partner
+    virtual bool ExternalLoop() const;   // on the external loop of its face
+    virtual bool SameEdge(const gml_GeometricComponent* other) const;
+    virtual bool CommonVertex(const gml_CoedgeGI* other, const gml_VertexGI*& vertex) const;
+    virtual bool CommonCurve(const gml_CoedgeGI& other) const;
+    // Walking the other coedge's loop with Next meets this coedge.
+    virtual bool InSameLoop(const gml_CoedgeGI* other) const;
+    virtual double EdgeLength(double a, double b) const;   // between two parameters
+    virtual double EdgeLength() const;
+    virtual void StartPoint(gsl_Point& p) const;
+    virtual void EndPoint(gsl_Point& p) const;
+    // The parameter at arc length `length` from parameter t0.
+    virtual double LengthParam(double t0, double length) const;
+    // The class of the edge (0 to 3, above) by the cell's material angle, against the window
+    // [pi - a, pi + b] (a and b in degrees).
+    virtual int GetEdgeType(const gml_CellGI& cell, double a, double b) const;
+    cax_EDGE GetCaxEdge() const;
+    // The material angle of the cell at the coedge at parameter t, radians in [0, 2 pi]; 2 pi
+    // when the coedge or its next coedge on the cell has no face.
+    virtual double MatAngleParam(const gml_CellGI& cell, double t) const;
+    virtual bool IsEdgeRevolved(gsl_Vector& axis, gsl_Point& point) const;
+    virtual bool IsEdgeQuasiStraight(double tol) const;
+    virtual int Type() const;   // curve kind (above)
+    virtual bool ArcCenter(gsl_Point& centre) const;
+    virtual bool RadiusRatio(double& ratio) const;
+    virtual bool ArcNormal(gsl_Vector& normal) const;
+    virtual bool MajorAxis(gsl_Vector& axis) const;
+    virtual void VirtualTopoFtrListOwner(bool& single, bool& two) const;   // both false
+    virtual void EvaluatePosition(gsl_Point& p, double t) const;
+    // The point at normalised parameter s and the parameter there.
+    virtual void EvaluatePositionNormParam(gsl_Point& p, double& t, double s) const;
+    virtual bool EvaluateNormParam(const gsl_Point& p, double& s) const;
+    virtual void EvaluateMidPoint(gsl_Point& p) const;
+    // The foot of p on the edge's curve and its parameter (seeded by the guess point's parameter
+    // with useGuess); foot and t are always written; false on a kernel error.
+    virtual bool FootParam(const gsl_Point& p, const gsl_Point& guess, gsl_Point& foot, double& t,
+                           bool useGuess) const;
+    virtual void EvaluateTangent(gsl_Vector& v, double t) const;   // along the coedge
+    void EvaluateCurveTangent(gsl_Vector& v, double t) const;      // along the edge's curve
+    virtual void EvaluateCurvature(gsl_Vector& v, double t) const;
+    virtual double EvaluateParameter(const gsl_Point& p) const;
+    // Start parameter in x, end parameter in y.
+    virtual void ParameterRange(gsl_Point& range) const;
+    virtual bool IncreasingParameter() const;
+    virtual bool HasPcurve() const;
+    virtual void PcurveParamRange(gsl_Interval& range) const;
+    virtual void EvalPcurvePositionUV(gsl_Point& uv, double t) const;   // (u, v) as x and y
+    virtual bool IsPeriodic() const;
+    virtual bool IsCurvePeriodic() const;
+    virtual bool IsCurveClosed() const;
+    virtual bool IsSeam() const;
+    // The points where the edge meets the full circle (or the sphere): with none, 0 and the
+    // output untouched; otherwise a new array (mem_Free) of n new points (delete; an entry the
+    // kernel left empty is null) and n.
+    virtual int CircleIntersect(const gsl_Vector& normal, const gsl_Point& centre, const gsl_Vector& radius,
+                                gsl_Point**& points) const;
+    virtual int SphereIntersect(const gsl_Point& centre, double radius, gsl_Point**& points) const;
+    // Both ends (and, for an interpolated curve, its half and quarter points) lie on the line
+    // through p along dir.
+    virtual bool IsAlongStrLine(const gsl_Vector& dir, const gsl_Point& p) const;
+    // The facets between parameters a and b: the points replace the list's, their parameters
+    // (as floats) are appended to `params`.
+    virtual void GetIntervalFacets(double a, double b, double tol, cls_xo1DArrayList<gsl_Point>& points,
+                                   cow_List<float>& params) const;
+    // The display mesh of a wire edge (kept as this object's display mesh), faceted at the chord
+    // tolerance of faceting level `index`; null when it cannot be made or the kernel's record
+    // says not to try again.
+    cax_DisplayMesh* GetFacets(bool recompute, int index);
+    // The polyline of the coedge at the tolerance: the points replace the list's.
+    virtual void GetFacets(double tol, cls_xo1DArrayList<gsl_Point>& points) const;
+    virtual int NumSegments() const;
+    virtual cax_PersId GetStartPersId() const { return m_StartPersId; }
+    virtual cax_PersId GetEndPersId() const { return m_EndPersId; }
+    virtual bool ApproxAngleBetweenFaces(const gml_CoedgeGI& other, double& angle) const;
 
-    cax_PersId GetStartPersId() const { return m_StartPersId; }
-    cax_PersId GetEndPersId() const { return m_EndPersId; }
+    // --- non-virtual
+    // The face of the coedge; null (GetFacePtr) for a wire coedge. GetFace requires one.
+    const gml_FaceGI& GetFace() const;
+    const gml_FaceGI* GetFacePtr() const;
+    // The ambiguity message when p lies at the middle of the edge (forward stays true); forward
+    // becomes false when p lies beyond the middle. Empty text otherwise.
+    atr_String HasForwardSense(const gsl_Point& p, bool& forward) const;
+    bool IsPureSolid(bool allRound) const;
+    virtual bool IsShell() const;
+    bool IsPureShell() const;
+    bool InternalLoopType() const;   // on an internal loop (a hole) of its face
+    virtual bool IsSolid() const;
+    virtual bool IsWire() const;
+    // A tolerant edge: true with its tolerance, raised to the point tolerance; otherwise false
+    // with 0.
+    bool IsTolerant(double& tol) const;
+
+    // Point-on caching: while on, the matching of points to components uses the cached point.
+    static void SetPointOnCaching(bool on);
+    static bool IsPointOnCaching();
+    // GetArbitraryPointIn on first use, the stored copy from then on.
+    void GetCachedPointOn(gsl_Point& p) const;
+
     void SetStartPersId(const cax_PersId& id) { m_StartPersId = id; }
     void SetEndPersId(const cax_PersId& id) { m_EndPersId = id; }
+
+    bool operator==(const gml_CoedgeGI& other) const { return this == &other; }
+    bool operator!=(const gml_CoedgeGI& other) const { return this != &other; }
+
+protected:
+    cax_COEDGE CaxCoedge() const;
+    bool VertexCoords(gsl_Point& start, gsl_Point& end) const;
 
 private:
     cax_PersId m_StartPersId{0, 0};
     cax_PersId m_EndPersId{0, 0};
+    mutable bool m_HasCachedPoint = false;
+    mutable gsl_Point m_CachedPoint;
+
+    static bool s_PointOnCaching;
 };

@@ -1,11 +1,101 @@
 #include "gml/impl/gml_FaceGI.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "acm/impl/acm_Face.h"
+#include "acm/impl/acm_Surface.h"
+#include "acm/impl/acm_caxMeshGeom.h"
+#include "aci/impl/aci_CaxArrays.h"
+#include "aci/impl/aci_caxCell.h"
+#include "aci/impl/aci_caxCoedge.h"
+#include "aci/impl/aci_caxEntity.h"
+#include "aci/impl/aci_caxFace.h"
 #include "aci/impl/aci_caxFaceCells.h"
+#include "aci/impl/aci_caxFaceFacets.h"
+#include "aci/impl/aci_caxFaceOrient.h"
+#include "aci/impl/aci_caxFaceQuery.h"
+#include "aci/impl/aci_caxFaceSelect.h"
+#include "app/cls/cls_xo1DArrayList.h"
+#include "app/cow/cow_List.h"
+#include "app/mem/mem_Alloc.h"
+#include "app/omu/omu_BaseVarray.h"
+#include "app/pnt/pnt_DebugPrint.h"
+#include "app/typ/typ_DebugFlags.h"
+#include "cax/impl/cax_DisplayMesh.h"
 #include "cax/impl/cax_GslConvert.h"
+#include "gml/impl/gml_CellGI.h"
+#include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_ComponentArray.h"
+#include "gml/impl/gml_Functions.h"
+#include "gml/impl/gml_VertexGI.h"
+
+namespace {
+
+// With debug flag 814 above 0, the failure of a flat-interface call of the operation.
+void ApiFailed(int status, const char* operation) {
+    if (status != 0 && typ_DebugFlags::GetDebugFlags(814) > 0)
+        pnt_debugPrint << "gml_FaceGI::" << operation << " - API Failed\n";
+}
+
+template <class T>
+T* ObjectOf(ENTITY* entity) {
+    return dynamic_cast<T*>(gml_GeometricComponent::GetFromBackPointer(cax_ENTITY{entity}, false));
+}
+// An interface object the flat interface handed out (untyped).
+template <class T>
+T* ObjectOf(void* component) {
+    return dynamic_cast<T*>(static_cast<gml_GeometricComponent*>(component));
+}
+
+bool OnInternalLoop(cax_COEDGE coedge) {
+    int internal = 0;
+    cax_Coedge_InternalLoopType(&coedge, &internal);
+    return internal != 0;
+}
+
+cax_COEDGE Partner(ENTITY* coedge) {
+    cax_COEDGE c = CaxCoedgeFromEntity(coedge);
+    cax_ENTITY p{nullptr};
+    cax_Coedge_GetPartner(&c, &p);
+    return CaxCoedgeFromEntity(p.entity);
+}
+
+FACE* FaceOf(cax_COEDGE coedge) {
+    cax_FACE f{nullptr};
+    if (coedge.coedge) cax_Coedge_GetFace(&coedge, &f);
+    return f.face;
+}
+
+// The partners of the face's coedges, split into those on internal loops and the others; the
+// number of the face's coedges.
+int SplitPartners(FACE* face, std::vector<cax_COEDGE>& kept, bool& someInternal) {
+    cax_FACE f{face};
+    cax_ENTITY_LIST coedges{nullptr, 0};
+    cax_Face_GetCoedges(&f, &coedges);
+    for (int i = 0; i < coedges.count; ++i) {
+        const cax_COEDGE p = Partner(coedges.items[i]);
+        if (!p.coedge || p.coedge == CaxCoedgeFromEntity(coedges.items[i]).coedge) continue;
+        if (OnInternalLoop(p))
+            someInternal = true;
+        else
+            kept.push_back(p);
+    }
+    const int n = coedges.count;
+    cax_ClearEntityList(&coedges);
+    return n;
+}
+
+}  // namespace
 
 gml_FaceGI::gml_FaceGI(gml_GeometricModel& model, cax_ENTITY entity) : gml_GeometricComponent(model, entity) {}
 
 gml_FaceGI::~gml_FaceGI() = default;
+
+cax_FACE gml_FaceGI::Face() const { return CaxFaceFromEntity(CaxRepresentation().entity); }
+
+// --- base operations
 
 gml_GeometricComponent* gml_FaceGI::Clone(gml_GeometricModel& model, cax_ENTITY entity) const {
     auto* copy = new gml_FaceGI(model, entity);
@@ -17,15 +107,705 @@ gml_GeometricComponent* gml_FaceGI::Clone(gml_GeometricModel& model, cax_ENTITY 
     return copy;
 }
 
+void gml_FaceGI::RewireDisplayMesh() {
+    cax_DisplayMesh* mesh = GetDisplayMesh();
+    if (!mesh) return;
+    cax_ENTITY e = CaxRepresentation();
+    cax_Face_SetFacetingValid(&e, mesh);
+    cax_FACE f = Face();
+    cax_ENTITY_LIST coedges{nullptr, 0};
+    cax_Face_GetCoedges(&f, &coedges);
+    cax_DisplayMesh_ResetCoedges(mesh, &coedges);
+    cax_ClearEntityList(&coedges);
+}
+
 cax_BBox gml_FaceGI::GetCaxBox() const { return GslToCax(m_BBox); }
 
 void gml_FaceGI::CopyBBox(const gml_GeometricComponent* other) {
     if (other && other->CompType() == FACE_TYPE) m_BBox = other->GetBBox();
 }
 
-bool gml_FaceGI::IsShell() const {
-    cax_FACE f = CaxFaceFromEntity(CaxRepresentation().entity);
-    int shell = 0;
-    cax_Face_IsShell(&f, &shell);
-    return shell != 0;
+int gml_FaceGI::PointContainment(const gsl_Point* point) const {
+    if (!point) return 1;
+    cax_FACE f = Face();
+    cax_Point p = GslToCax(*point);
+    int out = 1;
+    cax_Face_EvalPoint(&f, &p, &out);
+    return out;
+}
+
+bool gml_FaceGI::GetMassProp(gsl_Point& centroid, double& area, double tol) const {
+    area = GetArea(tol);
+    cax_FACE f = Face();
+    cax_Point c{0, 0, 0};
+    cax_Vector n{0, 0, 0};
+    cax_Face_GetCentroid(&f, &c, &n, tol, GetDisplayMesh());
+    centroid = CaxToGsl(c);
+    return true;
+}
+
+// --- loops and topology
+
+bool gml_FaceGI::HasLoopType(cax_LoopType type) const {
+    cax_FACE f = Face();
+    int has = 0;
+    ApiFailed(cax_Face_FaceHasLoopOfType_CONST(&f, &type, &has), "HasLoopType");
+    return has != 0;
+}
+
+int gml_FaceGI::LoopCount() const {
+    cax_FACE f = Face();
+    int n = 0;
+    cax_Face_CountLoops(&f, &n);
+    return n;
+}
+
+int gml_FaceGI::LoopCoedgeCount(int n) const {
+    const gml_CoedgeGI* first = LoopFirstCoedge(n);
+    if (!first) return 0;
+    cax_COEDGE c = CaxCoedgeFromEntity(first->CaxRepresentation().entity);
+    int count = 0;
+    cax_Coedge_CountLoopCoedges(&c, &count);
+    return count;
+}
+
+gml_CoedgeGI* gml_FaceGI::LoopFirstCoedge(int n) const {
+    if (n < 1) return nullptr;
+    cax_FACE f = Face();
+    void* out = nullptr;
+    cax_Face_GetLoop(&f, n, &out);
+    return out ? ObjectOf<gml_CoedgeGI>(out) : nullptr;
+}
+
+gml_VertexGI* gml_FaceGI::LoopVertex(int n) const {
+    if (n < 1) return nullptr;
+    cax_FACE f = Face();
+    void* out = nullptr;
+    cax_Face_LoopVertex(&f, n, &out);
+    return out ? ObjectOf<gml_VertexGI>(out) : nullptr;
+}
+
+gml_CoedgeGI** gml_FaceGI::Coedges(int& count) const {
+    cax_FACE f = Face();
+    cax_ENTITY_LIST list{nullptr, 0};
+    cax_Face_GetCoedges(&f, &list);
+    return gml_ComponentArray<gml_CoedgeGI>(list, count);
+}
+
+gml_CoedgeGI** gml_FaceGI::UniqueCoedges(int& count) const {
+    cax_FACE f = Face();
+    cax_ENTITY_LIST list{nullptr, 0};
+    cax_Face_GetCoedgesUnique(&f, &list);
+    return gml_ComponentArray<gml_CoedgeGI>(list, count);
+}
+
+gml_VertexGI** gml_FaceGI::Vertices(int& count) const {
+    cax_FACE f = Face();
+    cax_ENTITY_LIST list{nullptr, 0};
+    cax_Face_GetVertices(&f, &list);
+    return gml_ComponentArray<gml_VertexGI>(list, count);
+}
+
+int gml_FaceGI::CoedgeCount() const {
+    cax_FACE f = Face();
+    cax_ENTITY_LIST list{nullptr, 0};
+    cax_Face_GetCoedges(&f, &list);
+    const int n = list.count;
+    cax_ClearEntityList(&list);
+    return n;
+}
+
+int gml_FaceGI::VertexCount() const {
+    cax_FACE f = Face();
+    cax_ENTITY_LIST list{nullptr, 0};
+    cax_Face_GetVertices(&f, &list);
+    const int n = list.count;
+    cax_ClearEntityList(&list);
+    return n;
+}
+
+gml_FaceGI** gml_FaceGI::FindInternalLoopFaces(int& count, bool& flag) const {
+    FACE* self = Face().face;
+    // 1. The partners of this face's coedges that do not lie on internal loops.
+    std::vector<cax_COEDGE> kept;
+    bool someInternal = false;
+    if (SplitPartners(self, kept, someInternal) == 0) return nullptr;   // no coedges: outputs untouched
+
+    // 2. The face to search: this one when it borders a hole, else its neighbour across the
+    // first kept partner's edge.
+    FACE* taken = self;
+    if (!someInternal && kept.empty()) {
+        taken = nullptr;   // only free edges: no neighbour to search
+    } else if (!someInternal) {
+        int n = 0;
+        const gml_FaceGI** around = gml_GetFacesAroundEdge(ObjectOf<gml_CoedgeGI>(CaxEntity(kept.front()).entity), n);
+        const gml_FaceGI* pick = nullptr;
+        if (n == 1)
+            pick = around[0];
+        else if (n == 2)
+            pick = around[0] == this ? around[1] : around[0];
+        mem_Free(around);
+        taken = pick ? pick->Face().face : nullptr;
+    }
+
+    // 3. A coedge of the hole's loop: the first partner of the taken face on an internal loop.
+    cax_COEDGE hole{nullptr};
+    if (taken) {
+        cax_FACE t{taken};
+        cax_ENTITY_LIST coedges{nullptr, 0};
+        cax_Face_GetCoedges(&t, &coedges);
+        for (int i = 0; i < coedges.count && !hole.coedge; ++i) {
+            const cax_COEDGE p = Partner(coedges.items[i]);
+            if (p.coedge && OnInternalLoop(p)) hole = p;
+        }
+        cax_ClearEntityList(&coedges);
+    }
+    if (!hole.coedge) {
+        count = 0;
+        flag = false;
+        return nullptr;
+    }
+
+    // 4. Round the hole's loop, starting after that coedge and ending with it: the faces across.
+    std::vector<FACE*> faces;
+    cax_COEDGE c = hole;
+    for (int guard = 0; guard < 100000; ++guard) {
+        cax_COEDGE next{nullptr};
+        cax_Coedge_GetAdjacent(&c, 1, &next);
+        c = next.coedge ? next : hole;   // a loop of one coedge gives no other next
+        if (FACE* g = FaceOf(Partner(CaxEntity(c).entity))) faces.push_back(g);
+        if (c.coedge == hole.coedge) break;
+    }
+    const std::size_t ringCount = faces.size();
+
+    // 5. Their neighbours across coedges not on internal loops, with this face: each face once,
+    // appended after the ring.
+    std::vector<ENTITY*> gathered{CaxEntity(cax_FACE{self}).entity};
+    for (std::size_t i = 0; i < ringCount; ++i) {
+        gathered.push_back(CaxEntity(cax_FACE{faces[i]}).entity);
+        std::vector<cax_COEDGE> across;
+        bool ignored = false;
+        SplitPartners(faces[i], across, ignored);
+        for (const cax_COEDGE& p : across)
+            if (FACE* g = FaceOf(p)) gathered.push_back(CaxEntity(cax_FACE{g}).entity);
+    }
+    cax_ENTITY_LIST all = cax_CreateEntityList(static_cast<int>(gathered.size()));
+    for (std::size_t i = 0; i < gathered.size(); ++i) all.items[i] = gathered[i];
+    cax_ENTITY_LIST unique{nullptr, 0};
+    cax_Entitylist_Copy(&all, &unique);
+    cax_ClearEntityList(&all);
+    if (static_cast<std::size_t>(unique.count) > ringCount)
+        for (int i = 0; i < unique.count; ++i) {
+            FACE* g = CaxFaceFromEntity(unique.items[i]).face;
+            if (std::find(faces.begin(), faces.end(), g) == faces.end()) faces.push_back(g);
+        }
+    cax_ClearEntityList(&unique);
+
+    // 6. The interface objects, in that order.
+    count = 0;
+    gml_FaceGI** out = gml_NewArray<gml_FaceGI>(static_cast<int>(faces.size()));
+    for (FACE* g : faces)
+        if (gml_FaceGI* o = ObjectOf<gml_FaceGI>(CaxEntity(cax_FACE{g}).entity)) out[count++] = o;
+    return out;
+}
+
+// --- surface kind and parameter space
+
+int gml_FaceGI::Type() const {
+    cax_FACE f = Face();
+    int type = 0;
+    cax_Face_GetSurfaceType(&f, &type);
+    return type;
+}
+
+int gml_FaceGI::GetSplineSurfType() const {
+    cax_FACE f = Face();
+    int type = 0;
+    ApiFailed(cax_Surface_GetSplineSurfType(&f, &type), "GetSplineSurfType");
+    return type;
+}
+
+bool gml_FaceGI::ParamPeriodU(double& period) const {
+    cax_FACE f = Face();
+    int periodic = 0;
+    cax_Face_IsParamPeriodicU(&f, &period, &periodic);
+    return periodic != 0;
+}
+
+bool gml_FaceGI::ParamPeriodV(double& period) const {
+    cax_FACE f = Face();
+    int periodic = 0;
+    cax_Face_IsParamPeriodicV(&f, &period, &periodic);
+    return periodic != 0;
+}
+
+bool gml_FaceGI::ClosedInU() const {
+    cax_FACE f = Face();
+    int closed = 0;
+    cax_Face_IsClosedInU(&f, &closed);
+    return closed != 0;
+}
+
+bool gml_FaceGI::ClosedInV() const {
+    cax_FACE f = Face();
+    int closed = 0;
+    cax_Face_IsClosedInV(&f, &closed);
+    return closed != 0;
+}
+
+bool gml_FaceGI::HasUSeam() const {
+    cax_FACE f = Face();
+    int seam = 0;
+    ApiFailed(cax_Face_SeamInFace_CONST(&f, 1, &seam), "HasUSeam");
+    return seam != 0;
+}
+
+bool gml_FaceGI::HasVSeam() const {
+    cax_FACE f = Face();
+    int seam = 0;
+    ApiFailed(cax_Face_SeamInFace_CONST(&f, 0, &seam), "HasVSeam");
+    return seam != 0;
+}
+
+bool gml_FaceGI::HasSingularity() const {
+    bool a = false, b = false, c = false, d = false;
+    return HasSingularity(&a, &b, &c, &d);
+}
+
+bool gml_FaceGI::HasSingularity(bool* uLow, bool* uHigh, bool* vLow, bool* vHigh) const {
+    cax_FACE f = Face();
+    int a = 0, b = 0, c = 0, d = 0, any = 0;
+    cax_Face_HasSingularity(&f, &a, &b, &c, &d, &any);
+    if (uLow) *uLow = a != 0;
+    if (uHigh) *uHigh = b != 0;
+    if (vLow) *vLow = c != 0;
+    if (vHigh) *vHigh = d != 0;
+    return any != 0;
+}
+
+bool gml_FaceGI::IsSingularInU(double u) const {
+    cax_FACE f = Face();
+    int singular = 0;
+    cax_Face_IsSingularU(&f, u, &singular);
+    return singular != 0;
+}
+
+bool gml_FaceGI::IsSingularInV(double v) const {
+    cax_FACE f = Face();
+    int singular = 0;
+    cax_Face_IsSingularV(&f, v, &singular);
+    return singular != 0;
+}
+
+gsl_Point gml_FaceGI::GetInteriorPoint(bool) const {
+    const cax_DisplayMesh* mesh = GetDisplayMesh();
+    if (mesh && mesh->refPointSet) return CaxToGsl(mesh->refPoint);
+    cax_FACE f = Face();
+    cax_Point c{0, 0, 0};
+    cax_Vector n{0, 0, 0};
+    cax_Face_GetCentroid(&f, &c, &n, 1e-6, GetDisplayMesh());
+    return CaxToGsl(c);
+}
+
+void gml_FaceGI::VirtualTopoFtrListOwner(bool& owner, bool& other) const {
+    owner = false;
+    other = false;
+}
+
+// --- pairs of faces
+
+bool gml_FaceGI::Clearance(const gml_FaceGI& other, gsl_Point& here, gsl_Point& there, double& distance) const {
+    cax_FACE a = Face();
+    cax_FACE b = other.Face();
+    cax_Point pa{0, 0, 0}, pb{0, 0, 0};
+    double d = distance;
+    if (cax_Face_Clearance(&a, &b, distance, 0.0, &pa, &pb, &d) != 0) return false;
+    here = CaxToGsl(pa);
+    there = CaxToGsl(pb);
+    distance = d;
+    return true;
+}
+
+bool gml_FaceGI::Clash(const gml_FaceGI& other, int& clash) const {
+    clash = 0;
+    cax_FACE a = Face();
+    cax_FACE b = other.Face();
+    int code = 0;
+    if (cax_Face_Clash(&a, &b, &code) != 0) return false;
+    clash = code;
+    return true;
+}
+
+void gml_FaceGI::AppendComponents(omu_BaseVarray& list) const {
+    list.append(const_cast<gml_FaceGI*>(this));
+}
+
+bool gml_FaceGI::CommonEdge(const gml_CoedgeGI& coedge, const gml_CoedgeGI*& partner) const {
+    cax_COEDGE c = CaxCoedgeFromEntity(coedge.CaxRepresentation().entity);
+    if (!c.coedge) return false;
+    cax_FACE f = Face();
+    void* out = nullptr;
+    cax_Face_GetPartnerCoedge(&f, &c, &out);
+    if (!out) return false;
+    partner = ObjectOf<gml_CoedgeGI>(out);
+    return true;
+}
+
+bool gml_FaceGI::CommonEdge(const gml_FaceGI& other, const gml_CoedgeGI*& coedge) const {
+    if (!IsVirtual() && other.IsVirtual()) return other.CommonEdge(*this, coedge);
+    int count = 0;
+    const gml_CoedgeGI** all = nullptr;
+    if (!CommonEdges(other, count, all)) return false;
+    coedge = all[0];
+    mem_Free(all);
+    return true;
+}
+
+bool gml_FaceGI::CommonEdges(const gml_FaceGI& other, int& count, const gml_CoedgeGI**& coedges) const {
+    if (!IsVirtual() && other.IsVirtual()) return other.CommonEdges(*this, count, coedges);
+    cax_FACE a = Face();
+    cax_FACE b = other.Face();
+    cax_VoidArray between{0, nullptr};
+    int any = 0;
+    cax_Face_InBetween(&a, &b, &between, &any);
+    if (!any || between.count <= 0) return false;
+    count = between.count;
+    coedges = gml_NewArray<const gml_CoedgeGI>(count);
+    for (int i = 0; i < count; ++i) coedges[i] = between.items[i] ? ObjectOf<gml_CoedgeGI>(between.items[i]) : nullptr;
+    mem_Free(between.items);
+    return true;
+}
+
+bool gml_FaceGI::CommonSurface(const gml_FaceGI& other) const {
+    if (!IsVirtual() && other.IsVirtual()) return other.CommonSurface(*this);
+    if (PtrOriginalGC() && PtrOriginalGC() == other.PtrOriginalGC()) return true;
+    cax_FACE a = Face();
+    cax_FACE b = other.Face();
+    int same = 0;
+    cax_Face_SameSurface(&a, &b, &same);
+    return same != 0;
+}
+
+// --- measures and evaluation
+
+void gml_FaceGI::GetCentroidAndNormal(gsl_Point& centroid, gsl_Vector& normal, double tol) const {
+    cax_FACE f = Face();
+    cax_Point c = GslToCax(centroid);
+    cax_Vector n = GslToCax(normal);
+    cax_Face_GetCentroid(&f, &c, &n, tol, GetDisplayMesh());
+    centroid = CaxToGsl(c);
+    normal = CaxToGsl(n);
+}
+
+double gml_FaceGI::GetArea(double tol) const {
+    cax_ENTITY e = CaxRepresentation();
+    double area = 0.0;
+    cax_Entity_GetArea(&e, &area, tol);
+    return area;
+}
+
+void gml_FaceGI::EvaluatePositionAtUV(gsl_Point& point, double u, double v) const {
+    cax_FACE f = Face();
+    cax_Point p = GslToCax(point);
+    cax_Face_EvalPosition(&f, &p, u, v);
+    point = CaxToGsl(p);
+}
+
+void gml_FaceGI::ProjectOntoSurf(const gsl_Point& point, gsl_Point& foot) const {
+    cax_FACE f = Face();
+    cax_Point p = GslToCax(point);
+    cax_Point q = GslToCax(foot);
+    cax_Face_GetPointPerpendicular(&f, &p, &q);
+    foot = CaxToGsl(q);
+}
+
+void gml_FaceGI::ProjectOntoExtrapulatedSurf(const gsl_Point& point, gsl_Point& foot) const {
+    ProjectOntoSurf(point, foot);
+    gsl_Vector normal;
+    if (EvaluateNormal(normal, foot) == 0) return;   // no normal: the foot stands
+    const gsl_Vector d(point, foot);   // q - p
+    const double len = d.Length();
+    if (len <= 0.0) return;
+    const gsl_Vector n = normal.NormalizedCopy();
+    const double along = (d * (1.0 / len)).Dot(n);
+    if (std::fabs(std::fabs(along) - 1.0) <= 0.004) return;
+    // The foot of p on the tangent plane at q.
+    const double s = d.Dot(n);
+    foot = gsl_Point(point.X() + s * n.StoredX(), point.Y() + s * n.StoredY(), point.Z() + s * n.StoredZ());
+}
+
+bool gml_FaceGI::ProjectOntoFace(const gsl_Point& point, gsl_Point& foot) const {
+    ProjectOntoSurf(point, foot);
+    return PointContainment(&foot) != 1;
+}
+
+void gml_FaceGI::EvalPrincipalCurvature(const gsl_Point& point, double& k1, double& k2, gsl_Vector& d1,
+                                        gsl_Vector& d2) const {
+    gsl_Point uv;
+    EvaluateParameters(uv, point);
+    cax_FACE f = Face();
+    cax_Vector a = GslToCax(d1), b = GslToCax(d2);
+    cax_Face_EvalPrincipalCurvatureVectors(&f, &k1, &k2, uv.X(), uv.Y(), &a, &b);
+    d1 = CaxToGsl(a);
+    d2 = CaxToGsl(b);
+}
+
+void gml_FaceGI::EvalPrincipalCurvature(const gsl_Point& point, double& k1, double& k2) const {
+    gsl_Point uv;
+    EvaluateParameters(uv, point);
+    cax_FACE f = Face();
+    cax_Face_EvalPrincipalCurvature(&f, &k1, &k2, uv.X(), uv.Y());
+}
+
+double gml_FaceGI::MeanPrincipalCurvatures(double& k1, double& k2) const {
+    cow_List<int> counts;
+    cls_xo1DArrayList<gsl_Point> points;
+    EvalIsolines(1, counts, points);
+    const std::size_t n = points.Count();
+    if (typ_DebugFlags::GetDebugFlags(814) > 0) pnt_debugPrint << "Num isoline points: " << n;
+    double s1 = 0.0, s2 = 0.0;
+    for (const gsl_Point& p : points.Items()) {
+        double a = 0.0, b = 0.0;
+        EvalPrincipalCurvature(p, a, b);
+        s1 += a;
+        s2 += b;
+    }
+    // Without isoline points there is nothing to average: both means 0.
+    k1 = n ? s1 / static_cast<double>(n) : 0.0;
+    k2 = n ? s2 / static_cast<double>(n) : 0.0;
+    return k1 * k2;
+}
+
+bool gml_FaceGI::EvaluateDerivs(gsl_Vector**& first, gsl_Vector**& second, bool wantSecond, double u,
+                                double v) const {
+    cax_FACE f = Face();
+    cax_Vector d1[2] = {};
+    cax_Vector d2[3] = {};
+    const int status = cax_Surface_EvalSurfDerivs(&f, d1, d2, wantSecond ? 1 : 0, u, v);
+    ApiFailed(status, "EvaluateDerivs");
+    if (status != 0) return false;
+    first = gml_NewArray<gsl_Vector>(2);
+    for (int i = 0; i < 2; ++i) first[i] = new gsl_Vector(CaxToGsl(d1[i]));
+    if (wantSecond) {
+        second = gml_NewArray<gsl_Vector>(3);
+        for (int i = 0; i < 3; ++i) second[i] = new gsl_Vector(CaxToGsl(d2[i]));
+    }
+    return true;
+}
+
+void gml_FaceGI::EvaluateNormalAtUV(gsl_Vector& normal, double u, double v) const {
+    if (EvaluateNormalChkAtUV(normal, u, v) == 0) throw gml_NOT_FOUND;
+}
+
+int gml_FaceGI::EvaluateNormalChkAtUV(gsl_Vector& normal, double u, double v) const {
+    cax_FACE f = Face();
+    cax_Vector n{0, 0, 0};
+    cax_Face_EvalNormalAtParam(&f, &n, u, v);
+    const gsl_Vector g = CaxToGsl(n);
+    // No normal: a zero weight, or a parameter line that collapses to a point (the apex of a
+    // cone, the pole of a sphere), where the kernel only gives the limit of one approach.
+    if (std::fabs(g.W()) < 1e-8 || IsSingularInU(u) || IsSingularInV(v)) return 0;
+    normal = g;
+    return 1;
+}
+
+int gml_FaceGI::EvaluateNormal(gsl_Vector& normal, const gsl_Point& point) const {
+    gsl_Point uv;
+    EvaluateParameters(uv, point);
+    return EvaluateNormalChkAtUV(normal, uv.X(), uv.Y());
+}
+
+void gml_FaceGI::EvaluateParameters(gsl_Point& uv, const gsl_Point& point) const {
+    cax_FACE f = Face();
+    cax_Point p = GslToCax(point);
+    double u = uv.X(), v = uv.Y();
+    cax_Face_EvalParams(&f, &u, &v, &p);
+    uv = gsl_Point(u, v, 0.0);
+}
+
+cax_BBox gml_FaceGI::RangeBox() const {
+    if (!m_BBox.IsEmpty()) return GslToCax(m_BBox);
+    cax_ENTITY e = CaxRepresentation();
+    cax_BBox exact{0, 0, 0, -1, -1, -1};
+    cax_Face_GetBBox(&e, &exact);
+    return exact;
+}
+
+void gml_FaceGI::ParameterRangeUV(double& uLow, double& uHigh, double& vLow, double& vHigh) const {
+    cax_FACE f = Face();
+    cax_BBox box = RangeBox();
+    cax_Face_EvalParamRange(&f, &box, &uLow, &uHigh, &vLow, &vHigh);
+}
+
+void gml_FaceGI::SurfParamRange(double& uLow, double& uHigh, double& vLow, double& vHigh) const {
+    cax_FACE f = Face();
+    cax_Face_GetSurfaceRange(&f, &uLow, &uHigh, &vLow, &vHigh);
+}
+
+bool gml_FaceGI::Aligned() const {
+    cax_FACE f = Face();
+    int forward = 0;
+    cax_Face_GetSense(&f, &forward);
+    return forward != 0;
+}
+
+// --- surface data
+
+bool gml_FaceGI::GetConeSurfaceData(gsl_Point& centre, gsl_Vector& axis, gsl_Vector& major, double& ratio,
+                                    double& sine, double& cosine) const {
+    cax_FACE f = Face();
+    cax_Point c = GslToCax(centre);
+    cax_Vector a = GslToCax(axis), m = GslToCax(major);
+    const int status = cax_Surface_ConeSurfaceData(&f, &c, &a, &m, &ratio, &sine, &cosine);
+    ApiFailed(status, "GetConeSurfaceData");
+    centre = CaxToGsl(c);
+    axis = CaxToGsl(a);
+    major = CaxToGsl(m);
+    return status == 0;
+}
+
+bool gml_FaceGI::GetSphereSurfaceData(gsl_Point& centre, double& radius) const {
+    cax_FACE f = Face();
+    cax_Point c = GslToCax(centre);
+    const int status = cax_Surface_SphereSurfaceData(&f, &c, &radius);
+    ApiFailed(status, "GetSphereSurfaceData");
+    centre = CaxToGsl(c);
+    return status == 0;
+}
+
+bool gml_FaceGI::GetPlaneSurfaceData(gsl_Point& root, gsl_Vector& normal) const {
+    cax_FACE f = Face();
+    cax_Point r = GslToCax(root);
+    cax_Vector n = GslToCax(normal);
+    const int status = cax_Surface_PlaneSurfaceData(&f, &r, &n);
+    ApiFailed(status, "GetPlaneSurfaceData");
+    root = CaxToGsl(r);
+    normal = CaxToGsl(n);
+    return status == 0;
+}
+
+bool gml_FaceGI::GetTorusSurfaceData(gsl_Point& centre, gsl_Vector& axis, double& major, double& minor) const {
+    cax_FACE f = Face();
+    cax_Point c = GslToCax(centre);
+    cax_Vector a = GslToCax(axis);
+    const int status = cax_Surface_TorusSurfaceData(&f, &c, &a, &major, &minor);
+    ApiFailed(status, "GetTorusSurfaceData");
+    centre = CaxToGsl(c);
+    axis = CaxToGsl(a);
+    return status == 0;
+}
+
+bool gml_FaceGI::GetRevolutionAxis(gsl_Point& point, gsl_Vector& direction, bool& anyDirection) const {
+    cax_FACE f = Face();
+    cax_Point p{0, 0, 0};
+    cax_Vector d{0, 0, 0};
+    int has = 0, any = 0;
+    if (cax_Face_GetRevolutionAxis(&f, &p, &d, &has, &any) != 0 || !has) return false;
+    point = CaxToGsl(p);
+    direction = CaxToGsl(d);
+    anyDirection = any != 0;
+    return true;
+}
+
+void gml_FaceGI::EvalIsolines(int n, cow_List<int>& counts, cls_xo1DArrayList<gsl_Point>& points) const {
+    cax_FACE f = Face();
+    cax_IntArray c{0, nullptr};
+    cax_PointArray p{0, nullptr};
+    cax_Face_EvalIsolines(&f, n, &c, &p);
+    cow_List<int> newCounts;
+    for (int i = 0; i < c.count; ++i) newCounts.Append(c.items[i]);
+    std::vector<gsl_Point> newPoints;
+    newPoints.reserve(static_cast<std::size_t>(p.count / 3));
+    for (int i = 0; i + 2 < p.count; i += 3) newPoints.emplace_back(p.values[i], p.values[i + 1], p.values[i + 2]);
+    cax_ClearIntArray(&c);
+    cax_ClearPointArray(&p);
+    counts = newCounts;
+    points = cls_xo1DArrayList<gsl_Point>(std::move(newPoints));
+}
+
+int gml_FaceGI::GetBestSeamSplits(gsl_Point**& first, gsl_Point**& second) const {
+    first = nullptr;
+    second = nullptr;
+    cax_FACE f = Face();
+    cax_BBox box = RangeBox();
+    void* a[2] = {nullptr, nullptr};
+    void* b[2] = {nullptr, nullptr};
+    cax_VoidArray va{2, a};
+    cax_VoidArray vb{2, b};
+    int n = 0;
+    ApiFailed(cax_Face_FindBestSeamSplits_CONST(&f, &box, &va, &vb, &n), "GetBestSeamSplits");
+    // Takes the two points of one line (each freed here) into a new array of new points.
+    auto take = [](void* pts[2]) {
+        gsl_Point** out = gml_NewArray<gsl_Point>(2);
+        for (int i = 0; i < 2; ++i) {
+            const auto* q = static_cast<const cax_Point*>(pts[i]);
+            out[i] = q ? new gsl_Point(q->x, q->y, q->z) : nullptr;
+            mem_Free(pts[i]);
+        }
+        return out;
+    };
+    if (n >= 1) first = take(a);
+    if (n >= 2) second = take(b);
+    return n;
+}
+
+// --- cells and sides
+
+gml_CellGI* gml_FaceGI::PtrFrontCell() const {
+    cax_FACE f = Face();
+    cax_CELL c{nullptr};
+    cax_Cell_GetCellInFront(&f, &c);
+    return c.cell ? ObjectOf<gml_CellGI>(CaxEntity(c).entity) : nullptr;
+}
+
+gml_CellGI* gml_FaceGI::PtrBackCell() const {
+    cax_FACE f = Face();
+    cax_CELL c{nullptr};
+    cax_Cell_GetCellInBack(&f, &c);
+    return c.cell ? ObjectOf<gml_CellGI>(CaxEntity(c).entity) : nullptr;
+}
+
+gml_CellGI* gml_FaceGI::OppositeCellPtr(const gml_CellGI& cell) const {
+    gml_CellGI* front = PtrFrontCell();
+    gml_CellGI* back = PtrBackCell();
+    if (!front || !back) return nullptr;
+    return &cell == front ? back : front;
+}
+
+namespace {
+bool SideFlag(cax_FACE f, int (*query)(cax_FACE*, int*)) {
+    int out = 0;
+    query(&f, &out);
+    return out != 0;
+}
+}  // namespace
+
+bool gml_FaceGI::HasBackCell() const { return SideFlag(Face(), cax_Face_HasBackCell); }
+bool gml_FaceGI::HasBothCells() const { return SideFlag(Face(), cax_Face_HasBothCells); }
+bool gml_FaceGI::HasNoCells() const { return SideFlag(Face(), cax_Face_HasNoCells); }
+bool gml_FaceGI::IsSolidInside() const { return SideFlag(Face(), cax_Face_IsSolidInside); }
+bool gml_FaceGI::IsSolidOutside() const { return SideFlag(Face(), cax_Face_IsSolidOutside); }
+bool gml_FaceGI::IsShell() const { return SideFlag(Face(), cax_Face_IsShell); }
+
+// --- box and display mesh
+
+bool gml_FaceGI::ComputeBBox() {
+    gsl_BBox box;
+    if (const cax_DisplayMesh* mesh = GetDisplayMesh())
+        for (int i = 0; i < mesh->nodeCount; ++i)
+            box.Add(gsl_Point(mesh->positions[3 * i], mesh->positions[3 * i + 1], mesh->positions[3 * i + 2]));
+    if (box.IsEmpty()) {
+        RemoveFacets();
+        cax_ENTITY e = CaxRepresentation();
+        cax_BBox exact{0, 0, 0, -1, -1, -1};
+        cax_Face_GetBBox(&e, &exact);
+        box = CaxToGsl(exact);
+    }
+    m_BBox = box;
+    return !m_BBox.IsEmpty();
+}
+
+bool gml_FaceGI::FaceHasDisplayMesh() const {
+    const cax_DisplayMesh* mesh = GetDisplayMesh();
+    return mesh && mesh->nodeCount > 0;
 }

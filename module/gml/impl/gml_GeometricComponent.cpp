@@ -21,16 +21,9 @@ gml_GeometricComponent::gml_GeometricComponent(gml_GeometricModel& model, cax_EN
 }
 
 gml_GeometricComponent::~gml_GeometricComponent() {
-    // Each attribute unlinks itself from its neighbours; take the next one first.
-    att_Attrib* a = m_Attrib;
+    att_Attrib* chain = m_Attrib;
     m_Attrib = nullptr;
-    while (a) {
-        att_Attrib* next = a->Next();
-        a->SetPrevious(nullptr);
-        a->SetNext(nullptr);
-        delete a;
-        a = next;
-    }
+    att_DeleteChain(chain);
     RemoveFacets();
 }
 

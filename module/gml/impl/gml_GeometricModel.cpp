@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <unordered_set>
 #include <vector>
 
 #include "acm/impl/acm_Face.h"
@@ -19,8 +20,8 @@
 #include "aci/impl/aci_caxModOp.h"
 #include "aci/impl/aci_caxModeling.h"
 #include "aci/impl/aci_caxPersAttrib.h"
-#include "aci/impl/aci_caxVertex.h"
 #include "app/gsl/gsl_Matrix.h"
+#include "app/mem/mem_Alloc.h"
 #include "app/nex/nex_OutOfMemoryException.h"
 #include "app/nex/nex_TextException.h"
 #include "att/impl/att_Attrib.h"
@@ -30,6 +31,7 @@
 #include "gml/impl/gml_CellGI.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
+#include "gml/impl/gml_Functions.h"
 #include "gml/impl/gml_VertexGI.h"
 #include "gml/impl/gml_VirtualCompIntegrator.h"
 
@@ -38,22 +40,15 @@
 // A fixed number of buckets, each a chain of {id, component} nodes; a new node goes to the head
 // of its chain and inserting an id already present replaces that node's component. The bucket
 // of an id is its number modulo the bucket count, taken into [0, count) so that a negative
-// (damaged or foreign) number still lands in the table.
+// (damaged or foreign) number still lands in the table. The nodes live in one array (linked by
+// position), so that a table filled in id order is read in memory order.
 class gml_PersIdTable {
 public:
-    explicit gml_PersIdTable(int buckets) : m_Buckets(static_cast<std::size_t>(std::max(1, buckets)), nullptr) {}
-    ~gml_PersIdTable() {
-        for (Node* head : m_Buckets)
-            while (head) {
-                Node* next = head->next;
-                delete head;
-                head = next;
-            }
+    explicit gml_PersIdTable(int buckets) : m_Heads(static_cast<std::size_t>(std::max(1, buckets)), kNone) {
+        m_Nodes.reserve(m_Heads.size());
     }
-    gml_PersIdTable(const gml_PersIdTable&) = delete;
-    gml_PersIdTable& operator=(const gml_PersIdTable&) = delete;
 
-    int BucketCount() const { return static_cast<int>(m_Buckets.size()); }
+    int BucketCount() const { return static_cast<int>(m_Heads.size()); }
     int BucketOf(const cax_PersId& id) const {
         const int n = BucketCount();
         const int b = id.first % n;
@@ -61,43 +56,45 @@ public:
     }
 
     void Insert(const cax_PersId& id, gml_GeometricComponent* component) {
-        Node*& head = m_Buckets[static_cast<std::size_t>(BucketOf(id))];
-        for (Node* n = head; n; n = n->next)
-            if (Same(n->id, id)) {
-                n->component = component;
+        int& head = m_Heads[static_cast<std::size_t>(BucketOf(id))];
+        for (int n = head; n != kNone; n = Node(n).next)
+            if (Same(Node(n).id, id)) {
+                Node(n).component = component;
                 return;
             }
-        head = new Node{id, component, head};
+        m_Nodes.push_back({id, component, head});
+        head = static_cast<int>(m_Nodes.size()) - 1;
     }
 
     gml_GeometricComponent* Find(const cax_PersId& id) const {
-        for (Node* n = m_Buckets[static_cast<std::size_t>(BucketOf(id))]; n; n = n->next)
-            if (Same(n->id, id)) return n->component;
+        for (int n = m_Heads[static_cast<std::size_t>(BucketOf(id))]; n != kNone; n = Node(n).next)
+            if (Same(Node(n).id, id)) return Node(n).component;
         return nullptr;
     }
 
-    // Unlinks the node of the id when it holds the component.
+    // Unlinks the node of the id when it holds the component (its slot is not reused).
     void Remove(const cax_PersId& id, const gml_GeometricComponent* component) {
-        Node** link = &m_Buckets[static_cast<std::size_t>(BucketOf(id))];
-        for (; *link; link = &(*link)->next)
-            if (Same((*link)->id, id)) {
-                if ((*link)->component != component) return;
-                Node* gone = *link;
-                *link = gone->next;
-                delete gone;
+        int* link = &m_Heads[static_cast<std::size_t>(BucketOf(id))];
+        for (; *link != kNone; link = &Node(*link).next)
+            if (Same(Node(*link).id, id)) {
+                if (Node(*link).component == component) *link = Node(*link).next;
                 return;
             }
     }
 
 private:
-    struct Node {
+    static constexpr int kNone = -1;
+    struct Entry {
         cax_PersId id;
         gml_GeometricComponent* component;
-        Node* next;
+        int next;
     };
+    Entry& Node(int i) { return m_Nodes[static_cast<std::size_t>(i)]; }
+    const Entry& Node(int i) const { return m_Nodes[static_cast<std::size_t>(i)]; }
     static bool Same(const cax_PersId& a, const cax_PersId& b) { return a.first == b.first && a.second == b.second; }
 
-    std::vector<Node*> m_Buckets;
+    std::vector<int> m_Heads;
+    std::vector<Entry> m_Nodes;
 };
 
 // --- helpers -----------------------------------------------------------------------------------
@@ -570,6 +567,14 @@ void gml_GeometricModel::GenerateComponents(bool renew, bool usePerFacePoints, b
     for (int i = 0; i < removed.length(); ++i)
         m_IdChangeMaps.AddRemoved(removed.at(i)->CompType(), removed.at(i)->GetOldGCIndex());
 
+    // The split-affected list may hold removed components when it is not rebuilt (not managed).
+    if (m_SplitAffected.length() > 0 && removed.length() > 0) {
+        const std::unordered_set<const gml_GeometricComponent*> gone(removed.begin(), removed.end());
+        CompList kept;
+        for (int i = 0; i < m_SplitAffected.length(); ++i)
+            if (!gone.count(m_SplitAffected.at(i))) kept.append(m_SplitAffected.at(i));
+        m_SplitAffected = kept;
+    }
     for (gml_CompType kind : kGenerationOrder) {
         for (int i = 0; i < removed.length(); ++i) {
             gml_GeometricComponent* gc = removed.at(i);
@@ -733,7 +738,13 @@ gml_GeometricComponent* gml_GeometricModel::Lookup(cax_PersId id, gml_CompType k
 }
 
 gml_GeometricComponent* gml_GeometricModel::ComponentByPersId(cax_PersId id, gml_CompType kind, bool byParent) const {
-    return Lookup(id, kind, byParent);
+    gml_GeometricComponent* gc = Lookup(id, kind, byParent);
+    if (!gc || !m_Integrator || !m_Integrator->HasVirtualComps()) return gc;
+    // Soft virtual topology is no component of the model; a child of virtual topology stands
+    // for the component its entity's back pointer names.
+    if (gml_IsSoftVirtTopo(gc)) return nullptr;
+    if (gml_IsChildVirtTopo(gc)) return gml_GeometricComponent::GetFromBackPointer(gc->CaxRepresentation(), false);
+    return gc;
 }
 
 gml_GeometricComponent* gml_GeometricModel::ComponentByPersId(cax_PersId parentId, cax_PersId id,
@@ -763,15 +774,9 @@ void gml_GeometricModel::GetCaxBodyStatus(int* good, int* originallyGood, cax_Bo
 }
 
 void gml_GeometricModel::CleanTransientAttribs() {
-    att_Attrib* a = m_Attrib;
+    att_Attrib* chain = m_Attrib;
     m_Attrib = nullptr;
-    while (a) {
-        att_Attrib* next = a->Next();
-        a->SetPrevious(nullptr);
-        a->SetNext(nullptr);
-        delete a;
-        a = next;
-    }
+    att_DeleteChain(chain);
 }
 
 // --- transform and box -----------------------------------------------------------------------
@@ -863,14 +868,53 @@ void gml_GeometricModel::RebuildSplitAffectedList() {
             if (list.at(i)->GetGCIndex() == gc->GetGCIndex()) return;
         list.append(gc);
     };
+    const bool hasVirtual = m_Integrator && m_Integrator->HasVirtualComps();
     for (int i = 0; i < m_SplitAffected.length(); ++i) {
         gml_GeometricComponent* gc = m_SplitAffected.at(i);
-        if (gc->GetGCIndex() > 0 && gc->GetOldGCIndex() != 0) gather(gc);
+        if (gc->GetGCIndex() <= 0 || gc->GetOldGCIndex() == 0) continue;
+        if (!hasVirtual || gc->IsVirtual()) {
+            gather(gc);
+        } else if (gml_IsChildVirtTopo(gc)) {
+            if (gml_GeometricComponent* host = gml_GeometricComponent::GetFromBackPointer(gc->CaxRepresentation(), false))
+                gather(host);
+        } else if (!gml_IsSoftVirtTopo(gc)) {
+            gather(gc);
+        }
     }
+    // A new virtual component brings its neighbourhood: a face its cells, a coedge the faces
+    // round its edge with their cells, a vertex the neighbourhoods of its coedges.
+    auto gatherFace = [&](const gml_FaceGI* face) {
+        gather(const_cast<gml_FaceGI*>(face));
+        if (gml_CellGI* c = face->PtrFrontCell()) gather(c);
+        if (gml_CellGI* c = face->PtrBackCell()) gather(c);
+    };
+    auto gatherCoedge = [&](const gml_CoedgeGI* coedge) {
+        gather(const_cast<gml_CoedgeGI*>(coedge));
+        int n = 0;
+        const gml_FaceGI** faces = gml_GetFacesAroundEdge(coedge, n);
+        for (int i = 0; i < n; ++i)
+            if (faces[i]) gatherFace(faces[i]);
+        mem_Free(faces);
+    };
     for (gml_CompType kind : kIndexOrder) {
         const CompList& list = GetComps(kind);
-        for (int i = 0; i < list.length(); ++i)
-            if (list.at(i)->GetGCIndex() > 0 && list.at(i)->GetOldGCIndex() == 0) gather(list.at(i));
+        for (int i = 0; i < list.length(); ++i) {
+            gml_GeometricComponent* gc = list.at(i);
+            if (gc->GetGCIndex() <= 0 || gc->GetOldGCIndex() != 0) continue;
+            gather(gc);
+            if (!gc->IsVirtual()) continue;
+            if (kind == FACE_TYPE) {
+                gatherFace(static_cast<gml_FaceGI*>(gc));
+            } else if (kind == COEDGE_TYPE) {
+                gatherCoedge(static_cast<gml_CoedgeGI*>(gc));
+            } else if (kind == VERTEX_TYPE) {
+                int n = 0;
+                const gml_CoedgeGI** coedges = static_cast<gml_VertexGI*>(gc)->Coedges(n);
+                for (int j = 0; j < n; ++j)
+                    if (coedges[j]) gatherCoedge(coedges[j]);
+                mem_Free(coedges);
+            }
+        }
     }
     m_SplitAffected.clear();
     for (gml_CompType kind : kIndexOrder) AppendAll(gathered[kind], m_SplitAffected);
@@ -878,7 +922,7 @@ void gml_GeometricModel::RebuildSplitAffectedList() {
 
 // --- faceting --------------------------------------------------------------------------------
 
-void gml_GeometricModel::GenerateFacets(int level, bool, bool usePerFacePoints) {
+void gml_GeometricModel::GenerateFacets(int level, bool progress, bool usePerFacePoints) {
     if (m_BareCopy || !m_Body.body) return;
     const bool usePoints = usePerFacePoints && m_PerFacePoints.Size() == m_Faces.length();
     InBracket([&] {
@@ -894,18 +938,13 @@ void gml_GeometricModel::GenerateFacets(int level, bool, bool usePerFacePoints) 
                 cax_Face_SetFacetingValid(&e, face->GetDisplayMesh());
             }
         }
-        // A vertex's facets are its point; its mark completes the faceting record of the faces
-        // and coedges around it.
-        for (int i = 0; i < m_Vertices.length(); ++i) {
-            gml_GeometricComponent* vertex = m_Vertices.at(i);
-            cax_ENTITY e = vertex->CaxRepresentation();
-            if (!e.entity) continue;
-            if (!vertex->GetDisplayMesh()) {
-                cax_VERTEX v = CaxVertexFromEntity(e.entity);
-                cax_Vertex_GetVertexFacets(&v, vertex->DisplayMeshSlot());
-            }
-            if (vertex->GetDisplayMesh()) cax_Face_SetFacetingValid(&e, vertex->GetDisplayMesh());
+        for (int i = 0; i < m_Coedges.length(); ++i) {
+            gml_CoedgeGI* coedge = GetCoedge(i + 1);
+            if (coedge->IsWire()) coedge->GetFacets(progress, level);
         }
+        // A vertex's facets are its point; its record completes the faceting record of the faces
+        // and coedges around it.
+        for (int i = 0; i < m_Vertices.length(); ++i) GetVertex(i + 1)->GetFacets();
     });
     m_FacetLevel = level;
 }

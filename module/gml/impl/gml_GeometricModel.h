@@ -166,8 +166,8 @@ public:
     CompList& NonConstGetSplitAffectedGCs() { return m_SplitAffected; }
 
     // --- faceting
-    // Facets every face and vertex that has no display mesh (faces with their per-face point when
-    // those are used) and marks them valid; the facet level becomes `level`.
+    // Facets every face that has no display mesh (with its per-face point when those are used),
+    // every wire coedge and every vertex, and marks them valid; the facet level becomes `level`.
     void GenerateFacets(int level, bool progress, bool usePerFacePoints);
     void SetPerFacePoints(const cow_List<gsl_Point>& points) { m_PerFacePoints = points; }
 

@@ -3,6 +3,8 @@
 
 #include "gml/impl/gml_GeometricComponent.h"
 
+class gml_CoedgeGI;
+
 class gml_VertexGI : public gml_GeometricComponent {
 public:
     gml_VertexGI(gml_GeometricModel& model, cax_ENTITY entity);
@@ -16,4 +18,18 @@ public:
     gml_CompType CompType() const override { return VERTEX_TYPE; }
     std::uint32_t DynTypeId() const override { return TypeId(); }
     static constexpr std::uint32_t TypeId() { return 0x032E000Bu; }
+
+    // The vertex's position (the origin when the kernel gives none).
+    void GetCoords(gsl_Point& p) const;
+    // The vertex's display mesh (a point mark), kept as this object's display mesh and recorded
+    // as valid with the kernel; made again with `recompute` or when the kernel no longer holds
+    // it. Null when the vertex cannot be faceted.
+    cax_DisplayMesh* GetFacets(bool recompute = false);
+    // A new array (mem_Free) of the interface objects of the coedges that start or end at the
+    // vertex, each once; coedges without an interface object are left out. Null with n = 0 when
+    // there is none.
+    virtual const gml_CoedgeGI** Coedges(int& n) const;
+
+    bool operator==(const gml_VertexGI& other) const { return this == &other; }
+    bool operator!=(const gml_VertexGI& other) const { return this != &other; }
 };

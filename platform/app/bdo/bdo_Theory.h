@@ -1,7 +1,12 @@
 #pragma once
 // The analysis theory of a part: its modelling space, the kind of analysis, the part type and
 // a flag (generalized axisymmetric in the axisymmetric space), with an id of its own.
+#include <cstdint>
+
 #include "app/cls/cls_Uid.h"
+
+class cls_ReadVisitor;
+class cls_WriteVisitor;
 
 enum bdo_Space : int {
     bdo_SPACE_THREE_D = 2000,
@@ -28,6 +33,13 @@ public:
     bdo_Theory() = default;
     bdo_Theory(bdo_Space space, bdo_Analysis analysis, bdo_Type type = bdo_TYPE_PART, bool flag = false)
         : m_Space(space), m_Analysis(analysis), m_Type(type), m_Flag(flag) {}
+
+    // Reads a stored theory; a missing value reads as that of a default-constructed theory.
+    explicit bdo_Theory(const cls_ReadVisitor& visitor);
+    // Writes the record: "space", "analysis", "type" (ints) and "flag" (bool) under its own id.
+    void DBWrite(const cls_WriteVisitor& visitor) const;
+    static constexpr std::uint32_t TypeId() { return 0x00260001u; }
+    static constexpr std::uint32_t ClassVersion() { return 800u; }
 
     // The theory a new part geometry starts with: space 2003, analysis 4000, type 133, flag false.
     static bdo_Theory GeometryDefault() { return bdo_Theory(bdo_SPACE_UNSET, bdo_ANALYSIS_UNSET, bdo_TYPE_GEOMETRY, false); }

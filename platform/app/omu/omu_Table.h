@@ -21,7 +21,6 @@ public:
         return m_Values[static_cast<std::size_t>(key)];
     }
     const T& operator[](int key) const { return Get(key); }
-    bool Contains(int key) const { return key >= 0 && key < static_cast<int>(m_Values.size()); }
     // One more than the largest key set.
     int Size() const { return static_cast<int>(m_Values.size()); }
     void Clear() { m_Values.clear(); }

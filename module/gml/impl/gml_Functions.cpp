@@ -1,0 +1,425 @@
+#include "gml/impl/gml_Functions.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "aci/impl/aci_CaxArrays.h"
+#include "aci/impl/aci_caxBoolMark.h"
+#include "aci/impl/aci_caxCell.h"
+#include "aci/impl/aci_caxCoedge.h"
+#include "aci/impl/aci_caxFace.h"
+#include "aci/impl/aci_caxFaceCells.h"
+#include "aci/impl/aci_caxVirtualTopoProp.h"
+#include "app/cow/cow_List.h"
+#include "app/gsl/gsl_Point.h"
+#include "app/gsl/gsl_Util.h"
+#include "app/gsl/gsl_Vector.h"
+#include "app/mem/mem_Alloc.h"
+#include "app/omi/omi_BlkBitVect.h"
+#include "app/omu/omu_Varray.h"
+#include "cax/impl/cax_GslConvert.h"
+#include "gml/impl/gml_CellGI.h"
+#include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_FaceGI.h"
+#include "gml/impl/gml_GeometricModel.h"
+#include "gml/impl/gml_VertexGI.h"
+
+namespace {
+
+constexpr int kMaxWalk = 1000000;
+
+template <class T>
+const T** NewArray(const std::vector<const T*>& items, int& n) {
+    n = static_cast<int>(items.size());
+    if (items.empty()) return nullptr;
+    auto** array = static_cast<const T**>(mem_Malloc(sizeof(T*) * items.size()));
+    std::copy(items.begin(), items.end(), array);
+    return array;
+}
+
+template <class T>
+void AddOnce(std::vector<const T*>& items, const T* item) {
+    if (item && std::find(items.begin(), items.end(), item) == items.end()) items.push_back(item);
+}
+
+template <class T>
+const T* FromBackPointer(cax_ENTITY entity) {
+    return dynamic_cast<const T*>(gml_GeometricComponent::GetFromBackPointer(entity, false));
+}
+
+// The entity list's items as interface objects of kind T (entries without one left out).
+template <class T>
+std::vector<const T*> Components(cax_ENTITY_LIST& list) {
+    std::vector<const T*> items;
+    for (int i = 0; i < list.count; ++i) AddOnce(items, FromBackPointer<T>(CaxEntity(list.items[i])));
+    cax_ClearEntityList(&list);
+    return items;
+}
+
+cax_ENTITY EntityOf(const gml_GeometricComponent* c) { return c ? c->CaxRepresentation() : cax_ENTITY{nullptr}; }
+
+// The face normal at p (the face's own sense); false when there is none.
+bool FaceNormal(const gml_FaceGI& face, const gsl_Point& p, gsl_Vector& normal) {
+    return face.EvaluateNormal(normal, p) != 0 && normal.Normalize();
+}
+
+// Copies a face's or cell's array (new[]) into an array of this interface (mem_Malloc).
+template <class T>
+const T** Reallocated(T** items, int& n) {
+    std::vector<const T*> list;
+    for (int i = 0; items && i < n; ++i) list.push_back(items[i]);
+    delete[] items;
+    return NewArray(list, n);
+}
+
+// The direction of the coedge leaving (or, with arriving, reaching) its end at the vertex,
+// projected into the plane of the normal; the chord to a point close by when the tangent has
+// no length there.
+gsl_Vector Direction(const gml_CoedgeGI& c, bool arriving, const gsl_Vector& normal) {
+    gsl_Point range;
+    c.ParameterRange(range);
+    const double t = arriving ? range.Y() : range.X();
+    gsl_Vector d;
+    c.EvaluateTangent(d, t);
+    if (d.IsZero(1e-12)) {
+        gsl_Point end, near;
+        c.EvaluatePosition(end, t);
+        c.EvaluatePosition(near, gml_CurveParameterFromNorm(&c, arriving ? 0.99 : 0.01));
+        d = arriving ? gsl_Vector(near, end) : gsl_Vector(end, near);
+    }
+    d = d - normal * d.Dot(normal);
+    d.Normalize();
+    return d;
+}
+
+}  // namespace
+
+// --- virtual topology and Boolean marks ---------------------------------------------------------
+
+bool gml_IsSoftVirtTopo(const gml_GeometricComponent* component) {
+    int id = 0;
+    return gml_IsSoftVirtTopo(component, id);
+}
+
+bool gml_IsSoftVirtTopo(const gml_GeometricComponent* component, int& id) {
+    cax_ENTITY e = EntityOf(component);
+    if (!e.entity) return false;
+    int soft = 0, found = 0;
+    if (cax_VirtualTopoProp_IsSoftVirtTopoId(&e, &found, &soft) != 0 || !soft) return false;
+    id = found;
+    return true;
+}
+
+bool gml_IsChildVirtTopo(const gml_GeometricComponent* component) {
+    int id = 0;
+    return gml_IsChildVirtTopo(component, id);
+}
+
+bool gml_IsChildVirtTopo(const gml_GeometricComponent* component, int& id) {
+    cax_ENTITY e = EntityOf(component);
+    if (!e.entity || component->IsVirtual()) return false;
+    int child = 0, found = 0;
+    if (cax_VirtualTopoProp_IsChildVirtTopo(&e, &child, &found) != 0 || !child) return false;
+    id = found;
+    return true;
+}
+
+bool gml_IsAttachmentPt(const gml_GeometricComponent* component) {
+    cax_ENTITY e = EntityOf(component);
+    return e.entity && cax_BoolMark_IsAttachmentPt(&e) == 1;
+}
+
+bool gml_IsAttachmentLine(const gml_GeometricComponent* component) {
+    cax_ENTITY e = EntityOf(component);
+    return e.entity && cax_BoolMark_IsAttachmentLine(&e) == 1;
+}
+
+bool gml_HasNonMeshableBoolMark(const gml_GeometricComponent* component) {
+    cax_ENTITY e = EntityOf(component);
+    return e.entity && cax_BoolMark_HasNonMeshable(&e) == 1;
+}
+
+// --- angles ------------------------------------------------------------------------------------
+
+double gml_GetMaterialAngle(const gml_VertexGI& vertex, const gml_CoedgeGI& coedge, const gml_FaceGI& face) {
+    const gml_CoedgeGI* previous = coedge.Previous();
+    if (previous) return gml_GetMaterialAngle(vertex, coedge, *previous, face);
+    // The flat interface names no neighbour where the loop's neighbour is the coedge itself: a
+    // closed loop of one coedge (a full circle) runs straight on; an open wire end has none.
+    cax_COEDGE c = CaxCoedgeFromEntity(coedge.CaxRepresentation().entity);
+    int inLoop = 0;
+    const bool alone = coedge.GetFacePtr() && cax_Coedge_CountLoopCoedges(&c, &inLoop) == 0 && inLoop == 1;
+    return alone ? M_PI : 0.0;
+}
+
+double gml_GetMaterialAngle(const gml_VertexGI& vertex, const gml_CoedgeGI& coedge, const gml_CoedgeGI& previous,
+                            const gml_FaceGI& face) {
+    if (&previous == &coedge) return M_PI;
+    gsl_Point at;
+    vertex.GetCoords(at);
+    gsl_Vector normal;
+    if (!FaceNormal(face, at, normal)) {
+        // No normal at the vertex itself (a cone's apex, a pole): take it close by on the coedge.
+        gsl_Point near;
+        coedge.EvaluatePosition(near, gml_CurveParameterFromNorm(&coedge, 0.01));
+        if (!FaceNormal(face, near, normal)) throw gml_NOT_FOUND;
+    }
+    const gsl_Vector out = Direction(coedge, false, normal);
+    const gsl_Vector back = -Direction(previous, true, normal);
+    // The material lies to the left of the boundary seen along the normal: the angle turns from
+    // the leaving direction to the arriving one about the normal.
+    return out.AngleWith(back, normal, true);
+}
+
+// --- bounding relations --------------------------------------------------------------------------
+
+bool gml_CoedgeBoundsCell(const gml_CoedgeGI* coedge, const gml_CellGI* cell) {
+    const gml_FaceGI* face = coedge && cell ? coedge->GetFacePtr() : nullptr;
+    if (!face) return false;
+    cax_FACE f = CaxFaceFromEntity(face->CaxRepresentation().entity);
+    const cax_ENTITY target = cell->CaxRepresentation();
+    cax_CELL front{nullptr}, back{nullptr};
+    cax_Cell_GetCellInFront(&f, &front);
+    cax_Cell_GetCellInBack(&f, &back);
+    return (front.cell && CaxEntity(front).entity == target.entity) ||
+           (back.cell && CaxEntity(back).entity == target.entity);
+}
+
+bool gml_EdgeBoundFace(const gml_CoedgeGI* coedge, const gml_FaceGI* face) {
+    if (!coedge || !face) return false;
+    const gml_CoedgeGI* c = coedge;
+    for (int guard = 0; c && guard < kMaxWalk; ++guard) {
+        if (c->GetFacePtr() == face) return true;
+        c = c->NextOnEdge();
+        if (c == coedge) break;
+    }
+    return false;
+}
+
+bool gml_IsVertexInCell(const gml_VertexGI* vertex, const gml_CellGI* cell) {
+    if (!vertex || !cell) return false;
+    cax_CELL k = CaxCellFromEntity(cell->CaxRepresentation().entity);
+    cax_ENTITY_LIST list{nullptr, 0};
+    cax_Cell_GetVertices(&k, &list);
+    const bool in = cax_IsInList(vertex->CaxRepresentation(), &list) >= 0;
+    cax_ClearEntityList(&list);
+    return in;
+}
+
+bool gml_IsVertexInFace(const gml_FaceGI* face, const gml_VertexGI* vertex) {
+    if (!face || !vertex) return false;
+    int n = 0;
+    gml_VertexGI** vertices = face->Vertices(n);
+    const bool in = std::find(vertices, vertices + n, vertex) != vertices + n;
+    delete[] vertices;
+    return in;
+}
+
+const gml_VertexGI** gml_GetFaceVertices(const gml_FaceGI* face, int& n) {
+    n = 0;
+    return face ? Reallocated(face->Vertices(n), n) : nullptr;
+}
+
+const gml_CoedgeGI** gml_GetFaceCoedges(const gml_FaceGI* face, int& n) {
+    n = 0;
+    return face ? Reallocated(face->Coedges(n), n) : nullptr;
+}
+
+// --- neighbours --------------------------------------------------------------------------------
+
+const gml_FaceGI** gml_GetFacesAroundEdge(const gml_CoedgeGI* coedge, int& n) {
+    std::vector<const gml_FaceGI*> faces;
+    const gml_CoedgeGI* c = coedge;
+    for (int guard = 0; c && guard < kMaxWalk; ++guard) {
+        AddOnce(faces, c->GetFacePtr());
+        c = c->NextOnEdge();
+        if (c == coedge) break;
+    }
+    return NewArray(faces, n);
+}
+
+const gml_FaceGI** gml_GetCellFaces(const gml_CellGI* cell, int& n) {
+    n = 0;
+    if (!cell) return nullptr;
+    cax_CELL k = CaxCellFromEntity(cell->CaxRepresentation().entity);
+    cax_ENTITY_LIST list{nullptr, 0};
+    cax_Cell_GetFaces(&k, &list);
+    return NewArray(Components<gml_FaceGI>(list), n);
+}
+
+bool gml_FaceDoubleSided(const gml_FaceGI* face) {
+    if (!face) return false;
+    cax_FACE f = CaxFaceFromEntity(face->CaxRepresentation().entity);
+    int both = 0;
+    return cax_Face_HasBothCells(&f, &both) == 0 && both != 0;
+}
+
+namespace {
+
+// The curvature measure of the face at p: the mean of its absolute principal curvatures.
+double CurvatureMeasure(const gml_FaceGI& face, const gsl_Point& p) {
+    double k1 = 0.0, k2 = 0.0;
+    face.EvalPrincipalCurvature(p, k1, k2);
+    return (std::fabs(k1) + std::fabs(k2)) / 2.0;
+}
+
+// Whether g joins f across the coedge's edge in the selection by curvature.
+bool JoinsSmoothly(const gml_FaceGI& f, const gml_FaceGI& g, const gml_CoedgeGI& across) {
+    if (f.CommonSurface(g)) return true;
+    gsl_Point mid;
+    across.EvaluateMidPoint(mid);
+    gsl_Vector nf, ng;
+    if (!FaceNormal(f, mid, nf) || !FaceNormal(g, mid, ng)) return false;
+    if (nf.AngleWith(ng) > 20.0 * M_PI / 180.0) return false;
+    const double a = CurvatureMeasure(f, mid), b = CurvatureMeasure(g, mid);
+    return std::fabs(a - b) <= 0.25 * std::max(a, b);
+}
+
+}  // namespace
+
+void gml_GetConnectedFaces(const gml_FaceGI* face, bool, bool, double, omi_BlkBitVect& faces) {
+    if (!face || face->GetGCIndex() <= 0) return;
+    faces.Set(face->GetGCIndex());
+    std::vector<const gml_FaceGI*> pending{face};
+    while (!pending.empty()) {
+        const gml_FaceGI* f = pending.back();
+        pending.pop_back();
+        int n = 0;
+        gml_CoedgeGI** coedges = f->Coedges(n);
+        for (int i = 0; i < n; ++i) {
+            const gml_CoedgeGI* c = coedges[i];
+            const gml_CoedgeGI* p = c->NextOnEdge();
+            for (int guard = 0; p && p != c && guard < kMaxWalk; p = p->NextOnEdge(), ++guard) {
+                const gml_FaceGI* g = p->GetFacePtr();
+                if (!g || g == f || g->GetGCIndex() <= 0 || faces.Test(g->GetGCIndex())) continue;
+                if (!JoinsSmoothly(*f, *g, *c)) continue;
+                faces.Set(g->GetGCIndex());
+                pending.push_back(g);
+            }
+        }
+        delete[] coedges;
+    }
+}
+
+// --- components of a model ---------------------------------------------------------------------
+
+int gml_GetHighestDimGCs(const gml_GeometricModel* model, omu_ObjVarray<gml_GeometricComponent>& out) {
+    if (!model) return 0;
+    const int before = out.length();
+    model->GetSolidCells(out);
+    const auto& faces = model->GetComps(FACE_TYPE);
+    for (int i = 0; i < faces.length(); ++i) {
+        const auto* f = dynamic_cast<const gml_FaceGI*>(faces[i]);
+        if (f && !f->PtrFrontCell() && !f->PtrBackCell()) out.append(faces[i]);
+    }
+    for (int e = 1; e <= model->NumberOfEdges(); ++e) {
+        gml_CoedgeGI* c = model->GetCoedge(model->EdgeToCoedge(static_cast<unsigned>(e)));
+        if (c && c->IsWire()) out.append(c);
+    }
+    const auto& vertices = model->GetComps(VERTEX_TYPE);
+    for (int i = 0; i < vertices.length(); ++i) {
+        const auto* v = dynamic_cast<const gml_VertexGI*>(vertices[i]);
+        int n = 0;
+        const gml_CoedgeGI** at = v ? v->Coedges(n) : nullptr;
+        mem_Free(at);
+        if (v && n == 0) out.append(vertices[i]);
+    }
+    return out.length() - before;
+}
+
+namespace {
+
+// 2: the point lies in the component; 1: on its boundary (or near a vertex); 0: neither.
+int MatchLevel(const gml_GeometricComponent& c, const gsl_Point& p) {
+    const double tol = gsl_Util::GetTolerance(0);
+    if (const auto* v = dynamic_cast<const gml_VertexGI*>(&c)) {
+        gsl_Point at;
+        v->GetCoords(at);
+        const double d = at.GetDistance(p);
+        return d <= tol ? 2 : d <= 10.0 * tol ? 1 : 0;
+    }
+    if (const auto* e = dynamic_cast<const gml_CoedgeGI*>(&c); e && gml_CoedgeGI::IsPointOnCaching()) {
+        gsl_Point cached;
+        e->GetCachedPointOn(cached);
+        if (cached.GetDistance(p) <= tol) return 2;
+    }
+    const int containment = c.PointContainment(&p);
+    return containment == 0 ? 2 : containment == 2 ? 1 : 0;
+}
+
+gml_GeometricComponent* Match(const omu_ObjVarray<gml_GeometricComponent>& components, const gsl_Point& point,
+                              gml_GeometricComponent* hint) {
+    gml_GeometricComponent* weaker = nullptr;
+    auto test = [&](gml_GeometricComponent* c) {
+        if (!c) return false;
+        const int level = MatchLevel(*c, point);
+        if (level == 1 && !weaker) weaker = c;
+        return level == 2;
+    };
+    if (test(hint)) return hint;
+    for (int i = 0; i < components.length(); ++i) {
+        gml_GeometricComponent* c = components[i];
+        if (c != hint && test(c)) return c;
+    }
+    return weaker;
+}
+
+}  // namespace
+
+gml_GeometricComponent* gml_GetMatchingComponent(const omu_ObjVarray<gml_GeometricComponent>& components,
+                                                 const gsl_Point& point, int hintIndex) {
+    if (components.length() == 0) return nullptr;
+    gml_GeometricComponent* hint = nullptr;
+    for (int i = 0; hintIndex > 0 && i < components.length() && !hint; ++i)
+        if (components[i] && components[i]->GetGCIndex() == hintIndex) hint = components[i];
+    return Match(components, point, hint);
+}
+
+gml_GeometricComponent* gml_GetMatchingComponent(const omu_ObjVarray<gml_GeometricComponent>& components,
+                                                 const gsl_Point& point, const gml_GeometricComponent* hint) {
+    if (components.length() == 0) return nullptr;
+    gml_GeometricComponent* first = hint ? nullptr : components[0];
+    for (int i = 0; hint && i < components.length() && !first; ++i)
+        if (components[i] == hint) first = components[i];
+    return Match(components, point, first);
+}
+
+// --- curves and lines --------------------------------------------------------------------------
+
+double gml_CurveParameterFromNorm(const gml_CoedgeGI* coedge, double s) {
+    if (!coedge) return 0.0;
+    gsl_Point range;
+    coedge->ParameterRange(range);
+    return range.X() + s * (range.Y() - range.X());
+}
+
+double gml_GetDistanceToStrLine(const gsl_Vector& direction, const gsl_Point& onLine, const gsl_Point& p) {
+    const gsl_Vector d = gsl_Vector(onLine, p);
+    gsl_Vector u = direction;
+    if (!u.Normalize()) return d.Length();
+    return (d - u * d.Dot(u)).Length();
+}
+
+// --- conversions -------------------------------------------------------------------------------
+
+cax_IntArray gml_CowToCax(const cow_List<int>& list) {
+    cax_IntArray array = cax_CreateIntArray(list.Size());
+    for (int i = 0; i < list.Size(); ++i) array.items[i] = list[i];
+    return array;
+}
+
+cow_List<int> gml_CaxToCow(const cax_IntArray& array) {
+    cow_List<int> list;
+    for (int i = 0; i < array.count && array.items; ++i) list.Append(array.items[i]);
+    return list;
+}
+
+cax_ENTITY_LIST gml_OmuToCax(const omu_ObjVarray<gml_GeometricComponent>& components) {
+    cax_ENTITY_LIST list = cax_CreateEntityList(components.length());
+    for (int i = 0; i < components.length(); ++i) {
+        const gml_GeometricComponent* c = components[i];
+        list.items[i] = c ? c->CaxRepresentation().entity : nullptr;
+    }
+    return list;
+}

@@ -1,0 +1,101 @@
+#pragma once
+// Free functions over the interface objects of a geometric model: virtual-topology and Boolean
+// mark predicates, material angles, bounding relations, neighbours, point matching and the
+// conversions between the application's lists and the flat interface's.
+//
+// Arrays of interface objects are new arrays (mem_Malloc; the caller frees them with mem_Free)
+// with their count through `n`; the objects belong to their model. Null arguments give false,
+// 0 or an empty result.
+
+#include "aci/impl/aci_EntityList.h"
+#include "cax/impl/cax_Types.h"
+
+template <class T>
+class cow_List;
+template <class T>
+class omu_ObjVarray;
+class gml_CellGI;
+class gml_CoedgeGI;
+class gml_FaceGI;
+class gml_GeometricComponent;
+class gml_GeometricModel;
+class gml_VertexGI;
+class gsl_Point;
+class gsl_Vector;
+class omi_BlkBitVect;
+
+// --- virtual topology and Boolean marks on the component's entity (a coedge stands for its edge)
+// Soft virtual topology (the entity disappears inside a virtual component); id: the feature id
+// of its mark.
+bool gml_IsSoftVirtTopo(const gml_GeometricComponent* component);
+bool gml_IsSoftVirtTopo(const gml_GeometricComponent* component, int& id);
+// A real component whose entity is a child of virtual topology; false for a virtual component.
+bool gml_IsChildVirtTopo(const gml_GeometricComponent* component);
+bool gml_IsChildVirtTopo(const gml_GeometricComponent* component, int& id);
+bool gml_IsAttachmentPt(const gml_GeometricComponent* component);
+bool gml_IsAttachmentLine(const gml_GeometricComponent* component);
+bool gml_HasNonMeshableBoolMark(const gml_GeometricComponent* component);
+
+// --- angles
+// The angle of the face's material at the vertex, between the coedge before `coedge` in its loop
+// and `coedge`, radians in [0, 2 pi): below pi at a convex corner, pi where the boundary runs
+// straight on, above pi at a reflex corner. 0 when the coedge has no previous coedge; pi when
+// the previous coedge is the coedge itself. Throws gml_NotFoundException when no face normal
+// can be evaluated at or near the vertex.
+double gml_GetMaterialAngle(const gml_VertexGI& vertex, const gml_CoedgeGI& coedge, const gml_FaceGI& face);
+// The same with the previous coedge given (the coedge arriving at the vertex).
+double gml_GetMaterialAngle(const gml_VertexGI& vertex, const gml_CoedgeGI& coedge, const gml_CoedgeGI& previous,
+                            const gml_FaceGI& face);
+
+// --- bounding relations
+// The coedge's face has the cell on its front or back side.
+bool gml_CoedgeBoundsCell(const gml_CoedgeGI* coedge, const gml_CellGI* cell);
+// Some coedge of the coedge's partner ring lies on the face.
+bool gml_EdgeBoundFace(const gml_CoedgeGI* coedge, const gml_FaceGI* face);
+bool gml_IsVertexInCell(const gml_VertexGI* vertex, const gml_CellGI* cell);
+bool gml_IsVertexInFace(const gml_FaceGI* face, const gml_VertexGI* vertex);
+// The face's vertices in loop order (the vertex of a vertex loop included), and its coedges.
+const gml_VertexGI** gml_GetFaceVertices(const gml_FaceGI* face, int& n);
+const gml_CoedgeGI** gml_GetFaceCoedges(const gml_FaceGI* face, int& n);
+
+// --- neighbours
+// Sets in `faces` (bit = face index) the face and, recursively across the edges of every face
+// selected, each neighbour that shares the face's surface or whose normal at the edge's mid
+// point is within 20 degrees of the face's and whose curvature there agrees within 25 per cent.
+// The two flags and the tolerance do not change the result. Nothing for a null face.
+void gml_GetConnectedFaces(const gml_FaceGI* face, bool first, bool second, double tol, omi_BlkBitVect& faces);
+// The distinct faces of the coedges of the coedge's partner ring, in ring order.
+const gml_FaceGI** gml_GetFacesAroundEdge(const gml_CoedgeGI* coedge, int& n);
+const gml_FaceGI** gml_GetCellFaces(const gml_CellGI* cell, int& n);
+// The face has both a front and a back cell.
+bool gml_FaceDoubleSided(const gml_FaceGI* face);
+
+// --- components of a model
+// Appends the components of the highest dimension that make up the model's body: its solid
+// cells, the faces on neither side of a cell, one coedge of each wire edge and the vertices on
+// no edge. Returns the number appended (0 for a null model).
+int gml_GetHighestDimGCs(const gml_GeometricModel* model, omu_ObjVarray<gml_GeometricComponent>& out);
+// The component of the list found at the point, or null (also for an empty list). The hint is
+// tried first, then the others in list order: a component the point lies in (containment 0; a
+// vertex within the point tolerance) is taken at once; otherwise the first one the point lies
+// on the boundary of (containment 2; a vertex within ten times the tolerance). While point-on
+// caching is on, a coedge whose cached point is the point counts as a hit without evaluation.
+// hint: a component index (0: no hint) or a component of the list (null: the first element).
+gml_GeometricComponent* gml_GetMatchingComponent(const omu_ObjVarray<gml_GeometricComponent>& components,
+                                                 const gsl_Point& point, int hintIndex = 0);
+gml_GeometricComponent* gml_GetMatchingComponent(const omu_ObjVarray<gml_GeometricComponent>& components,
+                                                 const gsl_Point& point, const gml_GeometricComponent* hint);
+
+// --- curves and lines
+// The curve parameter at normalised parameter s (0 at the coedge's start, 1 at its end).
+double gml_CurveParameterFromNorm(const gml_CoedgeGI* coedge, double s);
+// The distance of p from the straight line through `onLine` along `direction` (the distance to
+// `onLine` when the direction has no length).
+double gml_GetDistanceToStrLine(const gsl_Vector& direction, const gsl_Point& onLine, const gsl_Point& p);
+
+// --- conversions
+// A new flat int array holding the list's values (release with cax_ClearIntArray).
+cax_IntArray gml_CowToCax(const cow_List<int>& list);
+cow_List<int> gml_CaxToCow(const cax_IntArray& array);
+// A new flat entity list of the components' entities, in order (release with cax_ClearEntityList).
+cax_ENTITY_LIST gml_OmuToCax(const omu_ObjVarray<gml_GeometricComponent>& components);
