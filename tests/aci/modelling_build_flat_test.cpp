@@ -13,6 +13,7 @@
 #include "aci/impl/aci_LoftSweep.h"
 #include "aci/impl/aci_caxModelingBuild.h"
 #include "attrib_test_util.h"
+#include "modelling_flat_fixture.h"
 #include "app/mem/mem_Alloc.h"
 #include "cax/impl/cax_Transform.h"
 #include "fixtures/body_measures.h"
@@ -26,20 +27,8 @@
 
 namespace {
 
-class ModellingBuildFlat : public ::testing::Test {
+class ModellingBuildFlat : public ModellingFlatTest {
 protected:
-    static void SetUpTestSuite() { attrib_test::Start(); }
-    void SetUp() override { cax_ClearError(); }
-    void TearDown() override {
-        EXPECT_EQ(cax_GetApiDepth(), 0);
-        EXPECT_EQ(bb_depth(), 0);
-        for (BODY* b : bodies)
-            if (!b->is_deleted()) api_del_entity(b);
-    }
-    BODY* Keep(BODY* b) {
-        if (b) bodies.push_back(b);
-        return b;
-    }
     // A wire through the points (closed back to the first when asked), kept for clean-up.
     BODY* Wire(std::vector<SPAposition> pts, bool closed) {
         if (closed) pts.push_back(pts.front());
@@ -54,7 +43,6 @@ protected:
         Cax(coedges, &out);
         return out;
     }
-    std::vector<BODY*> bodies;
 };
 
 cax_Transform Shift(double x) {

@@ -18,6 +18,7 @@
 #include "aci/impl/aci_caxModeling.h"
 #include "aci/impl/aci_caxModelingCells.h"
 #include "attrib_test_util.h"
+#include "modelling_flat_fixture.h"
 #include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/bulletin.h"
@@ -30,25 +31,7 @@
 
 namespace {
 
-class ModellingCellsFlat : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { attrib_test::Start(); }
-    void SetUp() override {
-        cax_ClearError();
-        aci_ModOp::SetCurrent(1);
-    }
-    void TearDown() override {
-        EXPECT_EQ(cax_GetApiDepth(), 0);
-        EXPECT_EQ(bb_depth(), 0);
-        for (BODY* b : bodies)
-            if (!b->is_deleted()) api_del_entity(b);
-    }
-    BODY* Keep(BODY* b) {
-        if (b) bodies.push_back(b);
-        return b;
-    }
-    std::vector<BODY*> bodies;
-};
+class ModellingCellsFlat : public ModellingFlatTest {};
 
 int Faces(BODY* b) { return attrib_test::Faces(b).iteration_count(); }
 
@@ -58,18 +41,8 @@ std::vector<aci_Set*> Sets(const ENTITY* e) {
     return out;
 }
 
-cax_ENTITY_LIST Flat(const ENTITY_LIST& list) {
-    cax_ENTITY_LIST out{nullptr, 0};
-    Cax(list, &out);
-    return out;
-}
-
 // The internal face x = 4 of the partitioned block.
-FACE* InternalFace(BODY* body) {
-    for (ENTITY* f : attrib_test::Faces(body))
-        if (static_cast<FACE*>(f)->sides() == DOUBLE_SIDED) return static_cast<FACE*>(f);
-    return nullptr;
-}
+FACE* InternalFace(BODY* body) { return kernel_fixtures::first_double_sided_face(body); }
 
 // ---------------------------------------------------------------------------------------------
 

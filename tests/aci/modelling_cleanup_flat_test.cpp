@@ -12,6 +12,7 @@
 #include "aci/impl/aci_InterfaceState.h"
 #include "aci/impl/aci_caxModelingCleanup.h"
 #include "attrib_test_util.h"
+#include "modelling_flat_fixture.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/bulletin.h"
 #include "kernel/entity_list.h"
@@ -22,22 +23,7 @@
 
 namespace {
 
-class ModellingCleanupFlat : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { attrib_test::Start(); }
-    void SetUp() override { cax_ClearError(); }
-    void TearDown() override {
-        EXPECT_EQ(cax_GetApiDepth(), 0);
-        EXPECT_EQ(bb_depth(), 0);
-        for (BODY* b : bodies)
-            if (!b->is_deleted()) api_del_entity(b);
-    }
-    BODY* Keep(BODY* b) {
-        if (b) bodies.push_back(b);
-        return b;
-    }
-    std::vector<BODY*> bodies;
-};
+class ModellingCleanupFlat : public ModellingFlatTest {};
 
 int Edges(BODY* b) { return attrib_test::Edges(b).iteration_count(); }
 int Faces(BODY* b) { return attrib_test::Faces(b).iteration_count(); }
@@ -46,9 +32,7 @@ int MergeOption() { return find_option("merge")->count(); }
 cax_ENTITY_LIST Flat(const std::vector<ENTITY*>& items) {
     ENTITY_LIST list;
     for (ENTITY* e : items) list.add(e, false);
-    cax_ENTITY_LIST out{nullptr, 0};
-    Cax(list, &out);
-    return out;
+    return Flat(list);
 }
 
 // The edge of the block [0, 10]^3 that runs along x at y = y0, z = z0.

@@ -16,6 +16,7 @@
 #include "aci/impl/aci_caxModeling.h"
 #include "aci/impl/aci_caxModelingOps.h"
 #include "attrib_test_util.h"
+#include "modelling_flat_fixture.h"
 #include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/bulletin.h"
@@ -29,26 +30,7 @@
 
 namespace {
 
-class ModellingFlat : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { attrib_test::Start(); }
-    // A modelling step starts: numbering of new persistent ids from 1.
-    void SetUp() override {
-        cax_ClearError();
-        aci_ModOp::SetCurrent(1);
-    }
-    void TearDown() override {
-        EXPECT_EQ(cax_GetApiDepth(), 0);
-        EXPECT_EQ(bb_depth(), 0);
-        for (BODY* b : bodies)
-            if (!b->is_deleted()) api_del_entity(b);
-    }
-    BODY* Keep(BODY* b) {
-        if (b) bodies.push_back(b);
-        return b;
-    }
-    std::vector<BODY*> bodies;
-};
+class ModellingFlat : public ModellingFlatTest {};
 
 // Faces, coedges and vertices of the body, then its 3-D cells.
 std::vector<ENTITY*> Marked(BODY* body) {

@@ -13,6 +13,7 @@
 #include "aci/impl/aci_caxRepair.h"
 #include "app/mem/mem_Alloc.h"
 #include "attrib_test_util.h"
+#include "modelling_flat_fixture.h"
 #include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/bulletin.h"
@@ -27,37 +28,22 @@ namespace {
 bool g_interrupt = false;
 bool Interrupted() { return g_interrupt; }
 
-class RepairFlat : public ::testing::Test {
+class RepairFlat : public ModellingFlatTest {
 protected:
-    static void SetUpTestSuite() { attrib_test::Start(); }
     void SetUp() override {
-        cax_ClearError();
+        ModellingFlatTest::SetUp();
         g_interrupt = false;
         cax_ZelInfo_SetWipFunctions(nullptr, nullptr, Interrupted, nullptr);
     }
     void TearDown() override {
         cax_ZelInfo_SetWipFunctions(nullptr, nullptr, nullptr, nullptr);
         aci_SetInterruptedState(0);
-        EXPECT_EQ(cax_GetApiDepth(), 0);
-        EXPECT_EQ(bb_depth(), 0);
-        for (BODY* b : bodies)
-            if (!b->is_deleted()) api_del_entity(b);
+        ModellingFlatTest::TearDown();
     }
-    BODY* Keep(BODY* b) {
-        if (b) bodies.push_back(b);
-        return b;
-    }
-    std::vector<BODY*> bodies;
 };
 
 int Faces(BODY* b) { return attrib_test::Faces(b).iteration_count(); }
 int Edges(BODY* b) { return attrib_test::Edges(b).iteration_count(); }
-
-cax_ENTITY_LIST Flat(const ENTITY_LIST& list) {
-    cax_ENTITY_LIST out{nullptr, 0};
-    Cax(list, &out);
-    return out;
-}
 
 // A 10 x 10 x 10 cuboid whose top face was taken out: four free edges around the hole.
 BODY* OpenBox(ENTITY_LIST& freeEdges) {

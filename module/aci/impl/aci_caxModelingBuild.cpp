@@ -16,11 +16,6 @@
 
 namespace {
 
-BODY* BodyOf(cax_BODY* h) {
-    ENTITY* e = h ? static_cast<ENTITY*>(Acis(h)) : nullptr;
-    return e && is_BODY(e) ? static_cast<BODY*>(e) : nullptr;
-}
-
 // n flat lists as n kernel lists (an array of lists that this call owns).
 std::vector<ENTITY_LIST> KernelLists(int n, const cax_ENTITY_LIST* lists) {
     std::vector<ENTITY_LIST> out(n > 0 ? static_cast<std::size_t>(n) : 0u);
@@ -131,7 +126,7 @@ int cax_Modeling_SweepModel(cax_COEDGE* path, cax_Point* point, cax_Vector* dire
                             cax_Transform* second, cax_BODY* body, cax_FACE* limitingFace) {
     aci_CallFrame frame;
     COEDGE* coedge = path ? Acis(path) : nullptr;
-    BODY* profile = BodyOf(body);
+    BODY* profile = aci_BodyOfHandle(body);
     if (!coedge || !profile || !direction) return 1;
     cax_SweepOptions options;
     options.m_face = limitingFace ? Acis(limitingFace) : nullptr;
@@ -146,7 +141,7 @@ int cax_Modeling_SweepModel1(cax_COEDGE* path, cax_BODY* body, cax_FACE* limitin
                              double twistAngle, cax_Point* centreOfTwist) {
     aci_CallFrame frame;
     COEDGE* coedge = path ? Acis(path) : nullptr;
-    BODY* profile = BodyOf(body);
+    BODY* profile = aci_BodyOfHandle(body);
     if (!coedge || !profile) return 1;
     cax_SweepOptions options;
     options.m_face = limitingFace ? Acis(limitingFace) : nullptr;
@@ -176,7 +171,7 @@ int cax_Modeling_SubtractBodies(cax_BODY* result, cax_BODY* blank, cax_Transform
                                 cax_ENTITY_LIST* tools, cax_Transform* toolTransforms, int toolTransformCount,
                                 cax_IntArray* failed, int skipPreparation) {
     aci_CallFrame frame;
-    BODY* b = BodyOf(blank);
+    BODY* b = aci_BodyOfHandle(blank);
     BODY* cut = nullptr;
     aci_DynArray<int> failures;
     cax_Transform identity;
@@ -223,7 +218,7 @@ int cax_Modeling_NewSubtractBodies(cax_BODY* blank, cax_Transform* blankTransfor
                                    cax_Transform* toolTransforms, int prepare, cax_BODY* result,
                                    cax_IntArray* failed) {
     aci_CallFrame frame;
-    BODY* b = BodyOf(blank);
+    BODY* b = aci_BodyOfHandle(blank);
     BODY* cut = nullptr;
     aci_DynArray<int> failures;
     const aci_DynArray<BODY*> items = BodyArray(tools);

@@ -3,6 +3,7 @@
 #include "aci/impl/aci_BodyMeasures.h"
 #include "aci/impl/aci_BodyServices.h"
 #include "aci/impl/aci_CallFrame.h"
+#include "aci/impl/aci_caxGuard.h"
 #include "aci/impl/aci_CellAttach.h"
 #include "aci/impl/aci_DynArray.h"
 #include "aci/impl/aci_EdgeRemoval.h"
@@ -14,11 +15,6 @@
 #include "kernel/topology.h"
 
 namespace {
-
-BODY* BodyOf(cax_BODY* h) {
-    ENTITY* e = h ? static_cast<ENTITY*>(Acis(h)) : nullptr;
-    return e && is_BODY(e) ? static_cast<BODY*>(e) : nullptr;
-}
 
 // The shape shared by the list workers: the caller's list converted, the worker run on the
 // kernel list, and on success the caller's list released and rebuilt from it.
@@ -44,7 +40,7 @@ int cax_Modeling_AddCells(cax_ENTITY_LIST* faces, cax_IntArray* flags) {
 
 int cax_Modeling_ValidateCells(cax_BODY* body) {
     aci_CallFrame frame;
-    BODY* b = BodyOf(body);
+    BODY* b = aci_BodyOfHandle(body);
     if (!b) return 1;
     aci_KernelBracket bracket(aci_KernelBracket::Modify);
     bracket.Run([&](outcome& result) {
@@ -62,19 +58,17 @@ int cax_Modeling_ValidateCells(cax_BODY* body) {
 }
 
 int cax_Modeling_RemoveCells(cax_BODY* body) {
-    aci_CallFrame frame;
-    BODY* b = BodyOf(body);
-    if (!b) return 1;
-    aci_RemoveCells(b);
-    return 0;
+    return aci_CaxOnBody(body, [&](BODY* b) {
+        aci_RemoveCells(b);
+        return 0;
+    });
 }
 
 int cax_Modeling_SetBodyAsShell(cax_BODY* body) {
-    aci_CallFrame frame;
-    BODY* b = BodyOf(body);
-    if (!b) return 1;
-    aci_SetBodyAsShell(b);
-    return 0;
+    return aci_CaxOnBody(body, [&](BODY* b) {
+        aci_SetBodyAsShell(b);
+        return 0;
+    });
 }
 
 int cax_Modeling_SplitCells(cax_FACE* tool, cax_ENTITY_LIST* cells, cax_Transform* toolTransform,

@@ -22,11 +22,6 @@
 
 namespace {
 
-BODY* BodyOf(cax_BODY* h) {
-    ENTITY* e = h ? static_cast<ENTITY*>(Acis(h)) : nullptr;
-    return e && is_BODY(e) ? static_cast<BODY*>(e) : nullptr;
-}
-
 // The edge of every coedge of the flat list, each once, in list order.
 void DistinctEdges(const cax_ENTITY_LIST* coedges, ENTITY_LIST& edges) {
     ENTITY_LIST list;
@@ -125,8 +120,8 @@ int cax_Modeling_BlendEdges(cax_ENTITY_LIST* coedges, double size, int chamfer, 
 int cax_Modeling_SplitEdgeByShell(cax_BODY* tool, cax_Transform* toolTransform, cax_BODY* body,
                                   cax_ENTITY_LIST* coedges, cax_Transform* bodyTransform) {
     aci_CallFrame frame;
-    BODY* sheet = BodyOf(tool);
-    BODY* target = BodyOf(body);
+    BODY* sheet = aci_BodyOfHandle(tool);
+    BODY* target = aci_BodyOfHandle(body);
     if (!sheet || !target) return 1;
 
     struct Hits {

@@ -6,6 +6,7 @@
 #include "aci/impl/aci_BodyMeasures.h"
 #include "aci/impl/aci_BooleanMarks.h"
 #include "aci/impl/aci_CallFrame.h"
+#include "aci/impl/aci_caxGuard.h"
 #include "aci/impl/aci_Util.h"
 #include "cax/impl/cax_Transform.h"
 #include "kernel/entity_list.h"
@@ -23,12 +24,6 @@ int g_streamToDiskLimit = 512;
 constexpr int kCacheRunMode = 1;
 constexpr int kCacheSizeOn = 96;
 constexpr int kCacheSizeOff = 2;
-
-// The body a handle holds, or null (no handle, no entity, or an entity that is not a body).
-BODY* BodyOf(cax_BODY* h) {
-    ENTITY* e = h ? static_cast<ENTITY*>(Acis(h)) : nullptr;
-    return e && is_BODY(e) ? static_cast<BODY*>(e) : nullptr;
-}
 
 template <class Query>
 int ListOf(cax_BODY* entity, cax_ENTITY_LIST* out, Query query) {
@@ -79,7 +74,7 @@ int cax_Modeling_SetEvalCache(int on) {
 
 int cax_Modeling_StreamToDisk(cax_BODY* body) {
     aci_CallFrame frame;
-    BODY* b = BodyOf(body);
+    BODY* b = aci_BodyOfHandle(body);
     if (!b) return 1;
     ENTITY_LIST list;
     list.add(b);
@@ -127,26 +122,24 @@ int cax_Modeling_GetIntegerAttribute(cax_ENTITY* entity, const char* name, int* 
 // --- transforms
 
 int cax_Modeling_PositionBody(cax_BODY* body, cax_Transform* first, cax_Transform* second) {
-    aci_CallFrame frame;
-    BODY* b = BodyOf(body);
-    if (!b) return 1;
-    cax_Transform identity;
-    cax_Transform_FillIdentity(&identity);
-    aci_PositionBody(b, first ? *first : identity, second ? *second : identity);
-    return 0;
+    return aci_CaxOnBody(body, [&](BODY* b) {
+        cax_Transform identity;
+        cax_Transform_FillIdentity(&identity);
+        aci_PositionBody(b, first ? *first : identity, second ? *second : identity);
+        return 0;
+    });
 }
 
 int cax_Modeling_Scale(cax_BODY* body, double factor) {
-    aci_CallFrame frame;
-    BODY* b = BodyOf(body);
-    if (!b) return 1;
-    aci_ScaleBody(b, factor);
-    return 0;
+    return aci_CaxOnBody(body, [&](BODY* b) {
+        aci_ScaleBody(b, factor);
+        return 0;
+    });
 }
 
 int cax_Modeling_Mirror(cax_BODY* body, cax_Point* point, cax_Vector* normal) {
     aci_CallFrame frame;
-    BODY* b = BodyOf(body);
+    BODY* b = aci_BodyOfHandle(body);
     if (!b || !point || !normal) return 1;
     aci_MirrorBody(b, *point, *normal);
     return 0;
@@ -155,25 +148,22 @@ int cax_Modeling_Mirror(cax_BODY* body, cax_Point* point, cax_Vector* normal) {
 // --- Boolean marks
 
 int cax_Modeling_CreateBoolMarksWithPersId(cax_BODY* body, int kind) {
-    aci_CallFrame frame;
-    BODY* b = BodyOf(body);
-    if (!b) return 1;
-    aci_CreateBoolMarksWithPersId(b, kind);
-    return 0;
+    return aci_CaxOnBody(body, [&](BODY* b) {
+        aci_CreateBoolMarksWithPersId(b, kind);
+        return 0;
+    });
 }
 
 int cax_Modeling_DeleteBoolMarks(cax_BODY* body) {
-    aci_CallFrame frame;
-    BODY* b = BodyOf(body);
-    if (!b) return 1;
-    aci_DeleteBoolMarks(b);
-    return 0;
+    return aci_CaxOnBody(body, [&](BODY* b) {
+        aci_DeleteBoolMarks(b);
+        return 0;
+    });
 }
 
 int cax_Modeling_DeleteWPJAttrsExceptBoolMarkType(cax_BODY* body, int kind) {
-    aci_CallFrame frame;
-    BODY* b = BodyOf(body);
-    if (!b) return 1;
-    aci_DeleteWPJAttribsExceptBoolMarkType(b, kind);
-    return 0;
+    return aci_CaxOnBody(body, [&](BODY* b) {
+        aci_DeleteWPJAttribsExceptBoolMarkType(b, kind);
+        return 0;
+    });
 }

@@ -12,11 +12,6 @@
 
 namespace {
 
-BODY* BodyOf(cax_BODY* h) {
-    ENTITY* e = h ? static_cast<ENTITY*>(Acis(h)) : nullptr;
-    return e && is_BODY(e) ? static_cast<BODY*>(e) : nullptr;
-}
-
 bool Found(ENTITY* e) {
     ENTITY_LIST problems;
     aci_CollectIfInvalid(e, problems);
@@ -44,7 +39,7 @@ int CountInvalid(const ENTITY_LIST& coedges) {
 
 int cax_Repair_Fix3DBody(cax_BODY* body, int* valid, int flags, int cellMode, int logFlag, double tolerance) {
     aci_CallFrame frame;
-    BODY* b = BodyOf(body);
+    BODY* b = aci_BodyOfHandle(body);
     if (!b || !valid) return 1;
     aci_BodyWrapper holder(b);
     holder.valid = *valid == 1;
@@ -56,7 +51,7 @@ int cax_Repair_Fix3DBody(cax_BODY* body, int* valid, int flags, int cellMode, in
 
 int cax_Repair_Fix2DBody(cax_BODY* body, int* valid, int flags, int logFlag, double tolerance) {
     aci_CallFrame frame;
-    BODY* b = BodyOf(body);
+    BODY* b = aci_BodyOfHandle(body);
     if (!b) return 1;
     aci_BodyWrapper holder(b);
     holder.valid = valid && *valid == 1;
@@ -67,7 +62,7 @@ int cax_Repair_Fix2DBody(cax_BODY* body, int* valid, int flags, int logFlag, dou
 
 int cax_Repair_RemoveInvalidGeometry(cax_BODY* body) {
     aci_CallFrame frame;
-    BODY* b = BodyOf(body);
+    BODY* b = aci_BodyOfHandle(body);
     if (!b) return 1;
     aci_BodyWrapper holder(b);
     const bool ok = aci_RemoveInvalidGeometry(&holder);
