@@ -129,7 +129,15 @@ int cax_Modeling_SplitEdgeByShell(cax_BODY* tool, cax_Transform* toolTransform, 
         cax_Point** points;
         int count;
     };
-    std::vector<Hits> hits;
+    // The intersection arrays are released however the bracket is left (an interrupt included).
+    struct HitList : std::vector<Hits> {
+        ~HitList() {
+            for (Hits& h : *this) {
+                for (int i = 0; i < h.count; ++i) mem_Free(h.points[i]);
+                mem_Free(h.points);
+            }
+        }
+    } hits;
     bool found = false;
     aci_KernelBracket bracket(aci_KernelBracket::Modify);
     bracket.Run([&](outcome& result) {
@@ -168,10 +176,6 @@ int cax_Modeling_SplitEdgeByShell(cax_BODY* tool, cax_Transform* toolTransform, 
             aci_Edge::SplitAtPoints(h.coedge, points.data(), h.count);
         }
     });
-    for (Hits& h : hits) {
-        for (int i = 0; i < h.count; ++i) mem_Free(h.points[i]);
-        if (h.points) mem_Free(h.points);
-    }
     if (bracket.Failed()) return 1;
     return found ? 0 : 1;
 }
