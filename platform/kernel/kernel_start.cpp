@@ -132,6 +132,8 @@ void set_ic_global_cache_size(int size) { g_ic_size = size; }
 void set_ss_global_cache_size(int size) { g_ss_size = size; }
 int get_ic_global_cache_size() { return g_ic_size; }
 int get_ss_global_cache_size() { return g_ss_size; }
+int get_ic_global_cache_run_mode() { return g_ic_mode; }
+int get_ss_global_cache_run_mode() { return g_ss_mode; }
 
 void set_debug_file_ptr(FILE* fp) { g_debug_file = fp; }
 FILE* get_debug_file_ptr() { return g_debug_file ? g_debug_file : stderr; }

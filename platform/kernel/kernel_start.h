@@ -72,6 +72,8 @@ void set_ic_global_cache_size(int size);
 void set_ss_global_cache_size(int size);
 int get_ic_global_cache_size();
 int get_ss_global_cache_size();
+int get_ic_global_cache_run_mode();
+int get_ss_global_cache_run_mode();
 
 // The kernel's debug output file (stderr when none is set).
 void set_debug_file_ptr(FILE* fp);

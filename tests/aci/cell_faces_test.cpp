@@ -55,11 +55,7 @@ std::vector<aci_Set*> Sets(const ENTITY* e) {
 }
 
 // The internal face x = 4 of the partitioned block.
-FACE* InternalFace(BODY* body) {
-    for (ENTITY* f : attrib_test::Faces(body))
-        if (static_cast<FACE*>(f)->sides() == DOUBLE_SIDED) return static_cast<FACE*>(f);
-    return nullptr;
-}
+FACE* InternalFace(BODY* body) { return kernel_fixtures::first_double_sided_face(body); }
 
 // ---------------------------------------------------------------------------------------------
 // Cell creation

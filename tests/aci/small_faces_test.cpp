@@ -69,36 +69,8 @@ int Count(BODY* b, outcome (*get)(ENTITY*, ENTITY_LIST&)) {
 int Faces(BODY* b) { return Count(b, api_get_faces); }
 int Edges(BODY* b) { return Count(b, api_get_edges); }
 
-// A prism of length 5 along z over the half ellipse between (-a, 0) and (a, 0) bulging to
-// (0, h): its two end faces have two edges each, the straight one and the arc, at most h apart.
-BODY* HalfEllipsePrism(double a, double h) {
-    const SPAposition pts[] = {SPAposition(-a, 0, 0), SPAposition(a, 0, 0)};
-    ellipse* arc = h >= a ? new ellipse(SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1), SPAvector(0, h, 0), a / h)
-                          : new ellipse(SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1), SPAvector(a, 0, 0), h / a);
-    curve* const curves[] = {nullptr, arc};
-    BODY* wire = nullptr;
-    const bool built = api_build_wire(nullptr, TRUE, 2, pts, curves, wire).ok();
-    delete arc;
-    if (!built) return nullptr;
-    FACE* face = nullptr;
-    if (!api_cover_wire(wire->wire() ? wire->wire() : wire->lump()->shell()->wire(), nullptr, face).ok()) return nullptr;
-    BODY* swept = nullptr;
-    sweep_options opts;
-    if (!api_sweep_with_options(face, SPAvector(0, 0, 5), &opts, swept).ok()) return nullptr;
-    return swept ? swept : wire;
-}
-
-// An end face of the body: a planar face with two edges.
-FACE* TwoEdgeFace(BODY* body) {
-    ENTITY_LIST faces;
-    api_get_faces(body, faces);
-    for (ENTITY* f : faces) {
-        ENTITY_LIST edges;
-        api_get_edges(f, edges);
-        if (edges.iteration_count() == 2 && is_PLANE(static_cast<FACE*>(f)->geometry())) return static_cast<FACE*>(f);
-    }
-    return nullptr;
-}
+BODY* HalfEllipsePrism(double a, double h) { return kernel_fixtures::half_ellipse_prism(a, h); }
+FACE* TwoEdgeFace(BODY* body) { return kernel_fixtures::two_edge_face(body); }
 
 // A vertex of the body at the far end (z = 5) moved by 1.5: the faces there carry a tolerance
 // far above half the removal tolerance.

@@ -27,6 +27,11 @@ const CELL3D* Acis(const cax_CELL* h) { return h->cell; }
 
 cax_ENTITY CaxEntity(const ENTITY* e) { return cax_ENTITY{const_cast<ENTITY*>(e)}; }
 cax_BODY CaxBody(const BODY* b) { return cax_BODY{const_cast<BODY*>(b)}; }
+BODY* aci_BodyOfHandle(cax_BODY* h) {
+    ENTITY* e = h ? static_cast<ENTITY*>(h->body) : nullptr;
+    return e && is_BODY(e) ? static_cast<BODY*>(e) : nullptr;
+}
+
 cax_BODY CaxBodyFromEntity(const ENTITY* e) { return CaxBody(reinterpret_cast<const BODY*>(e)); }
 cax_FACE CaxFace(const FACE* f) { return cax_FACE{const_cast<FACE*>(f)}; }
 cax_FACE CaxFaceFromEntity(const ENTITY* e) { return CaxFace(reinterpret_cast<const FACE*>(e)); }

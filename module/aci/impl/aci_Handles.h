@@ -42,6 +42,10 @@ cax_VERTEX CaxVertexFromEntity(const ENTITY* e);
 cax_CELL CaxCell(const CELL3D* c);
 cax_CELL CaxCellFromEntity(const ENTITY* e);
 
+// The body a handle holds: null for a null handle address, a handle holding nothing, or an
+// entity that is not a body (the one place where a handle's kind is tested).
+BODY* aci_BodyOfHandle(cax_BODY* h);
+
 // Library-internal overloads: forward to the functions above.
 inline cax_ENTITY Cax(ENTITY* e) { return CaxEntity(e); }
 inline cax_ENTITY Cax(const ENTITY* e) { return CaxEntity(e); }

@@ -150,6 +150,10 @@ bool aci_Loft(ENTITY** sections, int count, const cax_Vector* directions, const 
     std::vector<std::vector<law*>> laws(static_cast<std::size_t>(count));
     std::vector<Loft_Connected_Coedge_List> records(static_cast<std::size_t>(count));
     const bool ok = RunLoft(result, [&](BODY*& body) {
+        // The tangent-law loft runs under the loft kernel version (cax_Modeling_SetLoftApiVersion).
+        int major = 0, minor = 0;
+        aci_GetLoftApiVersion(&major, &minor);
+        acis_version_span loftVersion(AcisVersion(major, minor, 0));
         const cax_Vector zero{0, 0, 0};
         for (int i = 0; i < count; ++i) {
             const std::size_t k = static_cast<std::size_t>(i);

@@ -5,6 +5,7 @@
 // never an exception across the interface. For kernel-interface modules only.
 
 #include "aci/impl/aci_CallFrame.h"
+#include "aci/impl/aci_Handles.h"
 #include "aci/impl/aci_InterfaceState.h"
 #include "kernel/geom/geom_error.h"
 
@@ -27,4 +28,13 @@ int aci_CaxF(F&& body) {
 template <class F>
 int aci_CaxN(F&& body) {
     return aci_CaxGuarded(aci_CallFrame::WithoutHooks, static_cast<F&&>(body));
+}
+
+// A call frame around work on the body a handle holds (aci_BodyOfHandle): 1 when it holds none,
+// otherwise the work's status.
+template <class F>
+int aci_CaxOnBody(cax_BODY* h, F&& work) {
+    aci_CallFrame frame;
+    BODY* b = aci_BodyOfHandle(h);
+    return b ? work(b) : 1;
 }
