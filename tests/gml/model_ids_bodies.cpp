@@ -5,11 +5,9 @@
 #include "aci/impl/aci_caxBodyEdit.h"
 #include "aci/impl/aci_caxBoolMark.h"
 #include "aci/impl/aci_caxWire.h"
-#include "fixtures/kernel_fixtures.h"
 #include "kernel/facet/facet_api.h"
 #include "kernel/kernel_api.h"
 #include "kernel/topology.h"
-#include "kernel/ops_bool/bool_api.h"
 
 namespace model_ids {
 
@@ -28,21 +26,6 @@ cax_BODY LineAndCircle() {
     cax_BODY first = Cax(line);
     if (cax_Body_Combine(&first, &circle) != 0) return cax_BODY{nullptr};
     return circle;
-}
-
-cax_BODY PlateWithHoles(int n) {
-    BODY* plate = kernel_fixtures::make_cuboid(100, 100, 5);   // centred at the origin
-    if (!plate) return cax_BODY{nullptr};
-    const double pitch = 100.0 / n;
-    for (int i = 0; i < n * n; ++i) {
-        BODY* drill = kernel_fixtures::make_cylinder(1.5, 10);
-        api_apply_transf(drill, translate_transf(SPAvector(-50 + pitch * (0.5 + i % n), -50 + pitch * (0.5 + i / n), -5)));
-        if (!api_subtract(drill, plate).ok()) {
-            api_del_entity(plate);
-            return cax_BODY{nullptr};
-        }
-    }
-    return Cax(plate);
 }
 
 bool MarkEdgeAttachmentLine(cax_ENTITY coedge) {

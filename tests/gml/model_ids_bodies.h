@@ -10,9 +10,6 @@ namespace model_ids {
 // A wire body of two edges: the line (0, 0, 0)-(10, 0, 0) and the full circle of radius 2
 // about (20, 0, 0) in z = 0. Null handle when the kernel refused.
 cax_BODY LineAndCircle();
-// The block [0, 100] x [0, 100] x [0, 5] with an n x n grid of through holes of radius 1.5 (pitch
-// 100 / n); null handle when a cut failed.
-cax_BODY PlateWithHoles(int n);
 // Marks the edge of the coedge as an attachment line; false when the kernel refused.
 bool MarkEdgeAttachmentLine(cax_ENTITY coedge);
 // Whether the body carries a faceting refinement of its own.
