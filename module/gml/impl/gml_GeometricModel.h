@@ -169,11 +169,11 @@ public:
     CompList& NonConstGetSplitAffectedGCs() { return m_SplitAffected; }
 
     // --- faceting
-    // Facets every face that has no display mesh (with its per-face point when there is one per
-    // face and they are asked for), every wire coedge and every vertex, under the kernel
-    // refinement of the level (reset afterwards). With progress a milestone names every 50th
-    // face ("Faceting face 50"), cleared at the end. The facet level becomes `level` unless the
-    // refinement could not be set. Nothing for a bare copy.
+    // Facets every face (gml_FaceGI::GetFacets, refaceting with progress; with its per-face
+    // point when there is one per face and they are asked for), every wire coedge and every
+    // vertex, under the kernel refinement of the level (reset afterwards). With progress a
+    // milestone names every 50th face ("Faceting face 50"), cleared at the end. The facet level
+    // becomes `level` unless the refinement could not be set. Nothing for a bare copy.
     void GenerateFacets(int level, bool progress, bool usePerFacePoints);
     void SetPerFacePoints(const cow_List<gsl_Point>& points) { m_PerFacePoints = points; }
     const cow_List<gsl_Point>& GetPerFacePoints() const { return m_PerFacePoints; }
@@ -264,8 +264,6 @@ private:
     void RebuildSplitAffectedList();
     void DeleteInterestingPoints();
     void BuildInterestingPoints() const;
-    // Facets the face when it has no display mesh (at the point when one is given).
-    void FacetFace(gml_FaceGI* face, const gsl_Point* point);
     gml_GeometricComponent* Lookup(cax_PersId id, gml_CompType kind, bool byParent) const;
 
     cax_BODY m_Body{nullptr};

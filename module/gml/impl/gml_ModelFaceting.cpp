@@ -1,6 +1,7 @@
 // Faceting of a geometric model: the faces, wire coedges and vertices faceted for display and
 // meshing at one refinement level, and the edge discretisation handed to the surface meshers.
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 
@@ -10,7 +11,6 @@
 #include "aci/impl/aci_caxBodyCheck.h"
 #include "aci/impl/aci_caxBodyEdit.h"
 #include "aci/impl/aci_caxFaceFacets.h"
-#include "acm/impl/acm_Face.h"
 #include "app/cmdC/cmdC_WIP.h"
 #include "app/gsl/gsl_Util.h"
 #include "app/nex/nex_OutOfMemoryException.h"
@@ -34,18 +34,6 @@ double LevelTolerance(int level) {
 
 }  // namespace
 
-void gml_GeometricModel::FacetFace(gml_FaceGI* face, const gsl_Point* point) {
-    if (face->GetDisplayMesh()) return;
-    cax_FACE f = CaxFaceFromEntity(face->CaxRepresentation().entity);
-    cax_Point p{};
-    if (point) p = GslToCax(*point);
-    cax_Face_GetFacets(&f, face->DisplayMeshSlot(), m_GoodBody ? 1 : 0, point ? &p : nullptr);
-    if (face->GetDisplayMesh()) {
-        cax_ENTITY e = face->CaxRepresentation();
-        cax_Face_SetFacetingValid(&e, face->GetDisplayMesh());
-    }
-}
-
 void gml_GeometricModel::GenerateFacets(int level, bool progress, bool usePerFacePoints) {
     if (m_BareCopy || !m_Body.body) return;
     const double tolerance = LevelTolerance(level);
@@ -64,12 +52,9 @@ void gml_GeometricModel::GenerateFacets(int level, bool progress, bool usePerFac
                     cmdC_WIP::Get().Milestone(atr_String("Faceting face " + std::to_string(i + 1)));
                     posted = true;
                 }
-                if (usePoints) {
-                    const gsl_Point point(m_PerFacePoints.ConstGet(i));
-                    FacetFace(GetFace(i + 1), &point);
-                } else {
-                    FacetFace(GetFace(i + 1), nullptr);
-                }
+                // The face may keep the point it is given: it gets a copy of its own.
+                std::unique_ptr<gsl_Point> point(usePoints ? new gsl_Point(m_PerFacePoints.ConstGet(i)) : nullptr);
+                GetFace(i + 1)->GetFacets(progress, point.get());
             }
             for (int i = 0; i < m_Coedges.length(); ++i) {
                 gml_CoedgeGI* coedge = GetCoedge(i + 1);
