@@ -325,6 +325,24 @@ TEST_F(GmlModelIds, SplitListHoldsNewPiecesAndRepointedSurvivorsOnceInKindOrder)
     EXPECT_EQ(m->NumSplitAffectedGCs(), 0);
 }
 
+TEST_F(GmlModelIds, ResetMakesEveryComponentItsOwnOriginalWithItsIndex) {
+    Model m(ModelOf(gml_modeltest::Block()));
+    ASSERT_TRUE(m && m->OK());
+    Model copy(m->Copy(false));
+    ASSERT_TRUE(copy && copy->OK());
+    // A copy's components descend from the other model's.
+    ASSERT_EQ(copy->GetFace(1)->PtrOriginalGC(), m->GetFace(1));
+    const double cut[4][3] = {{5, -1, 9}, {5, 11, 9}, {5, 11, 11}, {5, -1, 11}};
+    ASSERT_TRUE(gml_modeltest::ImprintQuad(copy->GetCaxBody(), cut));
+    copy->GenerateComponents(false, false, false);
+    copy->ResetOriginalGCs();
+    for (gml_CompType kind : kKinds)
+        for (auto* gc : Comps(*copy, kind)) {
+            EXPECT_EQ(gc->PtrOriginalGC(), gc) << kind;
+            EXPECT_EQ(gc->GetOldGCIndex(), gc->GetGCIndex()) << kind;
+        }
+}
+
 // --- reference points and datums ---------------------------------------------------------------
 
 TEST_F(GmlModelIds, ReferencePointsRoundTripAndBoundTheirSelection) {
