@@ -188,3 +188,25 @@ OMU_PRIMENUM_DEFINE_TABLE(cax_BlendType, 1) = {
     {"CHAMFER", CHAMFER},
     {nullptr, 0},
 };
+
+template class omu_PrimEnum<cax_SeedStatus, 2>;
+template class omu_PrimEnum<cax_SeedCreator, 1>;
+template class omu_PrimEnum<cax_SeedType, 2>;
+template class omu_PrimEnum<cax_MeshTopology, 2>;
+template class omu_PrimEnum<cax_MeshTechnique, 2>;
+template class omu_PrimEnum<cax_MeshAlgorithm, 2>;
+template class omu_PrimEnum<cax_MeshTransition, 1>;
+template class omu_PrimEnum<cax_AllowStructAlg, 1>;
+template class omu_PrimEnum<cax_GeomOrder, 2>;
+template class omu_PrimEnum<cax_ElemLibrary, 2>;
+template class omu_PrimEnum<cax_KinematicSplit, 2>;
+template class omu_PrimEnum<cax_HourglassControl, 2>;
+template class omu_PrimEnum<cax_DistortionControl, 2>;
+template class omu_PrimEnum<cax_SoAccuracy, 1>;
+template class omu_PrimEnum<cax_StressRate, 2>;
+template class omu_PrimEnum<cax_ElemDeletion, 2>;
+template class omu_PrimEnum<cax_PropertyKind, 1>;
+template class omu_PrimEnum<cax_PartPropKind, 1>;
+template class omu_PrimEnum<cax_MigrationType, 1>;
+template class omu_PrimEnum<cax_BodyPrecision, 1>;
+template class omu_PrimEnum<cax_BlendType, 1>;

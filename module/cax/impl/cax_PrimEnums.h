@@ -28,6 +28,29 @@ OMU_PRIMENUM_DECLARE_TABLE(cax_MigrationType, 1)
 OMU_PRIMENUM_DECLARE_TABLE(cax_BodyPrecision, 1)
 OMU_PRIMENUM_DECLARE_TABLE(cax_BlendType, 1)
 
+// The exported instances (built once, in cax_PrimEnums.cpp).
+extern template class omu_PrimEnum<cax_SeedStatus, 2>;
+extern template class omu_PrimEnum<cax_SeedCreator, 1>;
+extern template class omu_PrimEnum<cax_SeedType, 2>;
+extern template class omu_PrimEnum<cax_MeshTopology, 2>;
+extern template class omu_PrimEnum<cax_MeshTechnique, 2>;
+extern template class omu_PrimEnum<cax_MeshAlgorithm, 2>;
+extern template class omu_PrimEnum<cax_MeshTransition, 1>;
+extern template class omu_PrimEnum<cax_AllowStructAlg, 1>;
+extern template class omu_PrimEnum<cax_GeomOrder, 2>;
+extern template class omu_PrimEnum<cax_ElemLibrary, 2>;
+extern template class omu_PrimEnum<cax_KinematicSplit, 2>;
+extern template class omu_PrimEnum<cax_HourglassControl, 2>;
+extern template class omu_PrimEnum<cax_DistortionControl, 2>;
+extern template class omu_PrimEnum<cax_SoAccuracy, 1>;
+extern template class omu_PrimEnum<cax_StressRate, 2>;
+extern template class omu_PrimEnum<cax_ElemDeletion, 2>;
+extern template class omu_PrimEnum<cax_PropertyKind, 1>;
+extern template class omu_PrimEnum<cax_PartPropKind, 1>;
+extern template class omu_PrimEnum<cax_MigrationType, 1>;
+extern template class omu_PrimEnum<cax_BodyPrecision, 1>;
+extern template class omu_PrimEnum<cax_BlendType, 1>;
+
 using cax_SeedStatus_Enum = omu_PrimEnum<cax_SeedStatus, 2>;
 using cax_SeedCreator_Enum = omu_PrimEnum<cax_SeedCreator, 1>;
 using cax_SeedType_Enum = omu_PrimEnum<cax_SeedType, 2>;

@@ -8,3 +8,5 @@ OMU_PRIMENUM_DEFINE_TABLE(gml_CompType, 1) = {
     {"VERTEX_TYPE", VERTEX_TYPE},
     {nullptr, 0},
 };
+
+template class omu_PrimEnum<gml_CompType, 1>;

@@ -5,5 +5,6 @@
 #include "omu_PrimEnum.h"
 
 OMU_PRIMENUM_DECLARE_TABLE(gml_CompType, 1)
+extern template class omu_PrimEnum<gml_CompType, 1>;
 
 using gml_CompType_Enum = omu_PrimEnum<gml_CompType, 1>;
