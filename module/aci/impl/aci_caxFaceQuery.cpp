@@ -5,6 +5,7 @@
 #include "aci/impl/aci_caxGuard.h"
 #include "kernel/entity_list.h"
 #include "kernel/geometry.h"
+#include "kernel/occ/occ_query.h"
 #include "kernel/topology.h"
 
 namespace {
@@ -112,6 +113,18 @@ int cax_Face_EvalPoint(cax_FACE* face, cax_Point* point, int* out) {
 int cax_Face_GetPointPerpendicular(cax_FACE* face, cax_Point* point, cax_Point* foot) {
     return aci_CaxF([&] {
         if (FACE* f = K(face); f && point && foot) aci_Face::GetPointPerpendicular(f, *point, foot);
+        return 0;
+    });
+}
+
+int cax_Face_DistanceFromPoint(cax_FACE* face, cax_Point* point, double* out) {
+    return aci_CaxF([&] {
+        FACE* f = K(face);
+        if (!f || !point || !out) return 1;
+        SPAposition closest;
+        double d = 0.0;
+        if (!api_entity_point_distance(f, SPAposition(point->x, point->y, point->z), closest, d).ok()) return 1;
+        *out = d;
         return 0;
     });
 }

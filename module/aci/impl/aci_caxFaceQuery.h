@@ -28,6 +28,8 @@ int cax_Face_EvalPrincipalCurvatureVectors(cax_FACE* face, double* k1, double* k
 int cax_Face_EvalPoint(cax_FACE* face, cax_Point* point, int* out);
 // Foot of the perpendicular on the face's surface; out untouched when the kernel fails.
 int cax_Face_GetPointPerpendicular(cax_FACE* face, cax_Point* point, cax_Point* foot);
+// Distance from the point to the face; status 1 (out untouched) when the kernel fails.
+int cax_Face_DistanceFromPoint(cax_FACE* face, cax_Point* point, double* out);
 // Isoline points of n lines in u and n in v: the counts are appended to the caller's counts
 // (the array is replaced by one holding both), the points to the caller's point array.
 int cax_Face_EvalIsolines(cax_FACE* face, int n, cax_IntArray* counts, cax_PointArray* points);

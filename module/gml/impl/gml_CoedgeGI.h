@@ -19,6 +19,8 @@ class gml_CellGI;
 class gml_FaceGI;
 class gml_VertexGI;
 class gsl_Interval;
+class gsl_Matrix;
+class gsl_Segment;
 class gsl_Vector;
 
 // Curve kinds of an edge (Type): 0 other, 1 straight line, 2 ellipse or circle, 3 interpolated.
@@ -140,6 +142,19 @@ public:
     virtual cax_PersId GetStartPersId() const { return m_StartPersId; }
     virtual cax_PersId GetEndPersId() const { return m_EndPersId; }
     virtual bool ApproxAngleBetweenFaces(const gml_CoedgeGI& other, double& angle) const;
+    // --- distances to other parts' edges (gml_CoedgeDistances.cpp), on the polylines of the
+    // edges at a chord tolerance of 0.0006 times the edge's length. m maps the other edge (or
+    // the point) into this coedge's frame.
+    // How far this edge moves along dir before it touches the other; true when some pair of
+    // segments can touch. dist is lowered, never raised; point receives the contact point.
+    virtual bool GetDirectionalDistance(const gml_CoedgeGI& other, const gsl_Vector& dir, const gsl_Matrix& m,
+                                        const bool* flags, double& dist, gsl_Point* point) const;
+    // The shortest segment from the point (mapped by m) to this edge's polyline, from the
+    // polyline to the point. Untouched when the polyline has no segment.
+    virtual void GetMinimumDistance(const gsl_Point& p, const gsl_Matrix& m, gsl_Segment& shortest) const;
+    // The shortest segment between the two polylines (both at this edge's chord tolerance),
+    // from this one to the other. Untouched when either polyline has no segment.
+    virtual void GetMinimumDistance(const gml_CoedgeGI& other, const gsl_Matrix& m, gsl_Segment& shortest) const;
 
     // --- non-virtual
     // The face of the coedge; null (GetFacePtr) for a wire coedge. GetFace requires one.

@@ -91,7 +91,7 @@ int SplitPartners(FACE* face, std::vector<cax_COEDGE>& kept, bool& someInternal)
 
 gml_FaceGI::gml_FaceGI(gml_GeometricModel& model, cax_ENTITY entity) : gml_GeometricComponent(model, entity) {}
 
-gml_FaceGI::~gml_FaceGI() = default;
+gml_FaceGI::~gml_FaceGI() { ClearFacetStrips(); }
 
 cax_FACE gml_FaceGI::Face() const { return CaxFaceFromEntity(CaxRepresentation().entity); }
 
@@ -397,15 +397,7 @@ bool gml_FaceGI::IsSingularInV(double v) const {
     return singular != 0;
 }
 
-gsl_Point gml_FaceGI::GetInteriorPoint(bool) const {
-    const cax_DisplayMesh* mesh = GetDisplayMesh();
-    if (mesh && mesh->refPointSet) return CaxToGsl(mesh->refPoint);
-    cax_FACE f = Face();
-    cax_Point c{0, 0, 0};
-    cax_Vector n{0, 0, 0};
-    cax_Face_GetCentroid(&f, &c, &n, 1e-6, GetDisplayMesh());
-    return CaxToGsl(c);
-}
+// GetInteriorPoint: gml_FaceFacets.cpp.
 
 void gml_FaceGI::VirtualTopoFtrListOwner(bool& owner, bool& other) const {
     owner = false;

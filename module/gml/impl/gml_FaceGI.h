@@ -19,8 +19,12 @@
 #include "gml/impl/gml_GeometricComponent.h"
 
 
+class bme_FEMFaceList;
+class bme_Mesh;
+class bmg_FacetStrips;
 class gml_CellGI;
 class gml_CoedgeGI;
+class gsl_Matrix;
 class gml_VertexGI;
 class omu_BaseVarray;
 template <class T>
@@ -92,7 +96,9 @@ public:
     virtual bool HasSingularity(bool* uLow, bool* uHigh, bool* vLow, bool* vHigh) const;
     virtual bool IsSingularInU(double u) const;
     virtual bool IsSingularInV(double v) const;
-    // A point of the face: the interior point the faceter recorded, else its centroid.
+    // A point of the face: the interior point the faceter recorded, else its centroid. With
+    // report, a face that has no such point is reported to the user as not faceted (the first
+    // ten times in the session; every time with debug flag 814 above 0).
     virtual gsl_Point GetInteriorPoint(bool report) const;
     virtual void VirtualTopoFtrListOwner(bool& owner, bool& other) const;
 
@@ -151,6 +157,31 @@ public:
     virtual bool GetTorusSurfaceData(gsl_Point& centre, gsl_Vector& axis, double& major, double& minor) const;
     bool GetRevolutionAxis(gsl_Point& point, gsl_Vector& direction, bool& anyDirection) const;
 
+    // --- display mesh (gml_FaceFacets.cpp)
+    // The display mesh, faceted when the face has none (or, with recompute, always); null when
+    // the kernel's faceting record says the face cannot be faceted. A mesh that disagrees with
+    // the kernel's record is dropped first. A new faceting recomputes the box and drops the
+    // strips. The mesh stays the face's.
+    virtual cax_DisplayMesh* GetFacets(bool recompute, gsl_Point* point);
+    // Area of the display mesh; without one, the kernel area at a tolerance from the box.
+    virtual double GetFacetsArea() const;
+
+    // --- distances to other parts' faces (gml_FaceDistances.cpp). The other face's
+    // coordinates are mapped by m into this face's frame; dist is lowered, never raised.
+    // How far this face moves along dir before it touches the other face, from the two display
+    // meshes (neither is faceted here); true when some pair of triangles can touch. flags are
+    // those of gsl_TriTriMinDirectionalDist; point receives the contact point.
+    virtual bool GetDirectionalDistance(const gml_FaceGI& other, const gsl_Vector& dir, const gsl_Matrix& m,
+                                        const bool* flags, double& dist, gsl_Point* point) const;
+    // The same by the kernel, this face taken as planar: its boundary swept along dir (as far
+    // as dir is long) up to the other face; flags are not used. True when the kernel lowered
+    // the distance.
+    virtual bool GetDirectionalDistanceFromEdges(const gml_FaceGI& other, const gsl_Vector& dir, const gsl_Matrix& m,
+                                                 const bool* flags, double& dist) const;
+    // Distance from the point (given in the frame m maps into this one) to the face; true on
+    // success.
+    virtual bool GetDistanceFromPoint(const gsl_Point& p, const gsl_Matrix& m, double& dist) const;
+
     virtual void EvalIsolines(int n, cow_List<int>& counts, cls_xo1DArrayList<gsl_Point>& points) const;
     // Seam split lines: the number (0, 1 or 2); first (and, with two, second) a new array of two
     // new points (null where the kernel gave none); outputs null where there is no line.
@@ -173,6 +204,16 @@ public:
     // empty mesh); true when it is not empty.
     bool ComputeBBox();
     bool FaceHasDisplayMesh() const;
+    // True without a display mesh; else whether the mesh's area exceeds the given one.
+    bool AreaGreaterThan(double area) const;
+    // The viewer's strip mesh and triangle strips of the display mesh, built on first request
+    // and kept (owned by the face) until the face is faceted again; null without a mesh.
+    bme_Mesh* GetBmeMesh();
+    bmg_FacetStrips* GetFacetStrips();
+    // A new mesh record of the whole display mesh (the caller's); null without nodes.
+    bme_Mesh* GetFullBmeMesh() const;
+    // Starts the session's count of "could not be faceted" reports again.
+    static void ResetFacetingReports();
     void SetBBox(const gsl_BBox& box) { m_BBox = box; }
     const cls_Uid& Uid() const { return m_Uid; }
     void Print(std::ostream&) const {}   // writes nothing
@@ -185,8 +226,19 @@ protected:
     // The box the parameter ranges are taken within: the face's box, or the exact kernel box of
     // the face while the face has none (before its first faceting).
     cax_BBox RangeBox() const;
+    // Builds the strip mesh, the strip face list and the strips from the display mesh (after
+    // dropping the old ones); nothing more without a mesh or without nodes.
+    void CreateTriStrips();
 
 private:
+    void ClearFacetStrips();
+    // With debug flag 814 above 1: the box and the mesh written out after a faceting.
+    void DebugDumpFaceting() const;
+
     gsl_BBox m_BBox;
+    bmg_FacetStrips* m_Strips = nullptr;
+    bme_Mesh* m_StripMesh = nullptr;
+    bme_FEMFaceList* m_StripFaces = nullptr;
+
     cls_Uid m_Uid;
 };

@@ -20,6 +20,8 @@
 #include "aci/impl/aci_caxModOp.h"
 #include "aci/impl/aci_caxModeling.h"
 #include "aci/impl/aci_caxPersAttrib.h"
+#include "app/ftr/ftr_FeatureList.h"
+#include "app/ftr/ftr_Toolset.h"
 #include "app/gsl/gsl_Matrix.h"
 #include "app/mem/mem_Alloc.h"
 #include "app/nex/nex_OutOfMemoryException.h"
@@ -811,13 +813,39 @@ void gml_GeometricModel::ComputeBBox() {
 
 // --- persistent ids, original components, split-affected components --------------------------
 
-void gml_GeometricModel::AddAndSynchPersIds(ftr_FeatureList*) {
+namespace {
+
+// The theory type of a part whose geometry is shared by instances in an assembly.
+constexpr bdo_Type kInstancedPartTheoryType = static_cast<bdo_Type>(129);
+
+// The base feature's map of replaced ids of the kind (0 cells, 1 faces, 2 coedges, 3 vertices),
+// created when missing.
+ftr_PersIdMap* ReplacedIdMap(ftr_Feature& base, gml_CompType kind) {
+    const int position = kind == CELL_TYPE ? 0 : kind == FACE_TYPE ? 1 : kind == COEDGE_TYPE ? 2 : 3;
+    ftr_PersIdMap* map = base.GetPersIdMap(position);
+    return map ? map : base.CreatePersIdMap(position);
+}
+
+ftr_PersId FeaturePersId(const cax_PersId& id) { return ftr_PersId(id.second, id.first); }
+
+}  // namespace
+
+void gml_GeometricModel::AddAndSynchPersIds(ftr_FeatureList* features) {
     if (!m_Body.body) return;
+    // An instanced part records, in its base feature, which ids replaced which.
+    ftr_Feature* base = nullptr;
+    if (features) {
+        const cow_String& partName = ftr_Toolset::TheToolset().GetPartName();
+        if (features->GetTheory(1000).GetType() == kInstancedPartTheoryType &&
+            ftr_AssemblyCallbacks::PartInstancedGM(this, partName))
+            base = features->GetBaseFeature();
+    }
     if (!m_BareCopy) {
         cax_Modeling_AddPersIds(&m_Body, 0, 0);
         BodyLists lists(m_Body);
         for (gml_CompType kind : kGenerationOrder) {
             const cax_ENTITY_LIST& entities = lists.Of(kind);
+            ftr_PersIdMap* replaced = base && entities.count > 0 ? ReplacedIdMap(*base, kind) : nullptr;
             for (int i = 0; i < entities.count; ++i) {
                 cax_ENTITY e = EntityAt(entities, i);
                 gml_GeometricComponent* gc = gml_GeometricComponent::GetFromBackPointer(e, false);
@@ -827,6 +855,16 @@ void gml_GeometricModel::AddAndSynchPersIds(ftr_FeatureList*) {
                 cax_PersAttrib_GetParentPersId(&e, &parent);
                 gc->SetPersId(id);
                 gc->SetParentPersId(parent);
+                bool changed = false;
+                if (!replaced || cax_PersAttrib_NewOrChanged(&e, &changed) != 0 || !changed) continue;
+                // The pieces of one split share their parent id: each is added to the parent's
+                // list (a second insertion of a one-element list would drop the first piece).
+                const ftr_PersId key = FeaturePersId(parent), value = FeaturePersId(id);
+                if (cow_List<ftr_PersId>* list = replaced->Find(key)) {
+                    if (std::find(list->begin(), list->end(), value) == list->end()) list->Append(value);
+                } else {
+                    replaced->Insert(key, cow_List<ftr_PersId>{value});
+                }
             }
         }
         BuildLookupTables();
@@ -918,35 +956,6 @@ void gml_GeometricModel::RebuildSplitAffectedList() {
     }
     m_SplitAffected.clear();
     for (gml_CompType kind : kIndexOrder) AppendAll(gathered[kind], m_SplitAffected);
-}
-
-// --- faceting --------------------------------------------------------------------------------
-
-void gml_GeometricModel::GenerateFacets(int level, bool progress, bool usePerFacePoints) {
-    if (m_BareCopy || !m_Body.body) return;
-    const bool usePoints = usePerFacePoints && m_PerFacePoints.Size() == m_Faces.length();
-    InBracket([&] {
-        for (int i = 0; i < m_Faces.length(); ++i) {
-            gml_GeometricComponent* face = m_Faces.at(i);
-            if (face->GetDisplayMesh()) continue;
-            cax_FACE f = CaxFaceFromEntity(face->CaxRepresentation().entity);
-            cax_Point point{};
-            if (usePoints) point = GslToCax(m_PerFacePoints.ConstGet(i));
-            cax_Face_GetFacets(&f, face->DisplayMeshSlot(), m_GoodBody ? 1 : 0, usePoints ? &point : nullptr);
-            if (face->GetDisplayMesh()) {
-                cax_ENTITY e = face->CaxRepresentation();
-                cax_Face_SetFacetingValid(&e, face->GetDisplayMesh());
-            }
-        }
-        for (int i = 0; i < m_Coedges.length(); ++i) {
-            gml_CoedgeGI* coedge = GetCoedge(i + 1);
-            if (coedge->IsWire()) coedge->GetFacets(progress, level);
-        }
-        // A vertex's facets are its point; its record completes the faceting record of the faces
-        // and coedges around it.
-        for (int i = 0; i < m_Vertices.length(); ++i) GetVertex(i + 1)->GetFacets();
-    });
-    m_FacetLevel = level;
 }
 
 // --- interesting points and virtual components ------------------------------------------------

@@ -31,6 +31,9 @@
 #include "gml/impl/gml_Types.h"
 
 class att_Attrib;
+class cow_String;
+template <class T>
+class cls_xo1DArrayList;
 class ftr_FeatureList;
 class gml_CellGI;
 class gml_CoedgeGI;
@@ -166,10 +169,20 @@ public:
     CompList& NonConstGetSplitAffectedGCs() { return m_SplitAffected; }
 
     // --- faceting
-    // Facets every face that has no display mesh (with its per-face point when those are used),
-    // every wire coedge and every vertex, and marks them valid; the facet level becomes `level`.
+    // Facets every face (gml_FaceGI::GetFacets, refaceting with progress; with its per-face
+    // point when there is one per face and they are asked for), every wire coedge and every
+    // vertex, under the kernel refinement of the level (reset afterwards). With progress a
+    // milestone names every 50th face ("Faceting face 50"), cleared at the end. The facet level
+    // becomes `level` unless the refinement could not be set. Nothing for a bare copy.
     void GenerateFacets(int level, bool progress, bool usePerFacePoints);
     void SetPerFacePoints(const cow_List<gsl_Point>& points) { m_PerFacePoints = points; }
+    const cow_List<gsl_Point>& GetPerFacePoints() const { return m_PerFacePoints; }
+    // Removes the refinement attributes that faceting left on the body.
+    void CleanFacetAttr();
+    // The kernel's discretisation of the body's edges: the number of listed coedges, the index
+    // of each one's component (0 where it has none), and copies of the kernel's integer and real
+    // arrays. The three arrays are new[] arrays the caller frees with delete[].
+    void GenerateCoedgeSMControls(int& count, int*& coedges, int*& integers, double*& reals) const;
 
     // --- virtual components
     gml_VirtualCompIntegrator* GetVirtualCompIntegrator() const { return m_Integrator; }
@@ -187,6 +200,43 @@ public:
     const omi_BlkBitVect& AllVertices() const { return m_AllVertices; }
     const omi_BlkBitVect& AllCells() const { return m_AllCells; }
 
+    // --- reference points (reference nodes) and datums: attributes of the body, reached through
+    // the flat interface's holders
+    bool RefPointExists() const;
+    int NmrRefPoints() const;
+    // The ids replace the list's content.
+    void GetRefPointsIds(cow_List<int>& ids) const;
+    // A reference point with its id, node number, name and instance name; false when the
+    // kernel refused it.
+    bool AppendRefPoint(const gsl_Point& point, int id, int nodeNumber, const cow_String& name,
+                        const cow_String& instanceName);
+    bool RemoveRefPoint(int id);
+    // The first reference point: position, id, node number and instance name; false when there
+    // is none (outputs untouched).
+    bool GetFirstRefPoint(gsl_Point& point, int& id, int& nodeNumber, cow_String& instanceName) const;
+    // The reference point of the id: position, node number, name and instance name; false when
+    // there is none (outputs untouched).
+    bool GetRefPoint(gsl_Point& point, int id, int& nodeNumber, cow_String& name, cow_String& instanceName) const;
+    // The positions replace the list's content, transformed by the matrix; the ids are appended.
+    void GetRefPoints(const gsl_Matrix& transform, cls_xo1DArrayList<gsl_Point>& points, omu_Varray<int>& ids) const;
+    // The box of the reference points whose id is set in `selected` (all when null); empty when
+    // there are none.
+    gsl_BBox GetRefPointsBBox(const omi_BlkBitVect* selected = nullptr) const;
+    int NmrDatums() const;   // datums of kind 0
+    int NmrCsys() const;     // datums of kind 4 (coordinate systems)
+    // The ids replace the list's content.
+    void GetDatumIds(cow_List<int>& ids) const;
+    // Appends a new gsl_Point (the caller deletes it) per datum point, transformed by the
+    // matrix, and its id.
+    void GetDatumPoints(const gsl_Matrix& transform, omu_Varray<void*>& points, omu_Varray<int>& ids) const;
+
+    // --- interesting points (edge mid-points, kind 2, and arc centres, kind 1, ids -1, -2, ...)
+    // Once built their number; before, without building: one per edge plus one per circular
+    // arc, attachment and unmeshable edges included.
+    int GetNumIPs() const;
+    // The n-th point (1-based), building the points first when needed; null when n is out of
+    // range.
+    const gml_Interesting_point* FindInterestingPoint(int n) const;
     int NumInterestingPoints() const { return m_InterestingPoints.length(); }
     const gml_Interesting_point* InterestingPoint(int i) const { return m_InterestingPoints.at(i); }
 
@@ -213,6 +263,7 @@ private:
     void DeleteLookupTables();
     void RebuildSplitAffectedList();
     void DeleteInterestingPoints();
+    void BuildInterestingPoints() const;
     gml_GeometricComponent* Lookup(cax_PersId id, gml_CompType kind, bool byParent) const;
 
     cax_BODY m_Body{nullptr};
@@ -230,13 +281,13 @@ private:
     int m_BucketCounts[5] = {200, 200, 200, 200, 200};
     CompList m_Vertices, m_Faces, m_Coedges, m_Cells;
     omi_BlkBitVect m_WireEdges, m_ShellEdges, m_SolidEdges, m_ShellFaces, m_OtherFaces, m_AllVertices, m_AllCells;
-    omu_ObjVarray<gml_Interesting_point> m_InterestingPoints;
+    mutable omu_ObjVarray<gml_Interesting_point> m_InterestingPoints;   // built on first need
     bdo_Theory m_Theory;
     omu_Table<int> m_CoedgeToEdge{0};
     omu_ObjVarray<omu_Varray<int>> m_EdgeCoedges;
     int m_FacetLevel = 2;
     bool m_GoodBody = true;
-    bool m_InterestingPointsBuilt = false;
+    mutable bool m_InterestingPointsBuilt = false;
     bool m_BareCopy = false;
     gml_VirtualCompIntegrator* m_Integrator = nullptr;
     gml_IdChangeMaps m_IdChangeMaps;

@@ -51,6 +51,7 @@ public:
     void SetSpace(bdo_Space s) { m_Space = s; }
     void SetAnalysis(bdo_Analysis a) { m_Analysis = a; }
     void SetFlag(bool f) { m_Flag = f; }
+    void SetType(bdo_Type t) { m_Type = t; }
     const cls_Uid& Uid() const { return m_Uid; }
 
 private:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/bdo/bdo_Theory.h"
+#include "app/ftr/ftr_Feature.h"
 
 class bme_Mesh;
 
@@ -49,6 +50,10 @@ public:
     // The instance ids (a snapshot).
     ftr_EvaluatedRep EvaluatedRep() const;
 
+    // The list's base feature (owned by the list).
+    ftr_Feature* GetBaseFeature() { return &m_BaseFeature; }
+    const ftr_Feature* GetBaseFeature() const { return &m_BaseFeature; }
+
     // How often SetMesh was called (the edits that handed a mesh back).
     unsigned SetMeshCount() const { return m_SetMeshCount; }
 
@@ -58,5 +63,6 @@ private:
         std::unique_ptr<bme_Mesh> mesh;
     };
     std::map<unsigned, Instance> m_Instances;
+    ftr_Feature m_BaseFeature;
     unsigned m_SetMeshCount = 0;
 };

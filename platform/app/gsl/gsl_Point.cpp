@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "app/gsl/gsl_Matrix.h"
+#include "app/gsl/gsl_Segment.h"
 #include "app/gsl/gsl_Util.h"
 
 double gsl_Point::GetSquaredDistance(const gsl_Point& o) const {
@@ -36,6 +37,11 @@ gsl_Point gsl_Point::ProjectOnPlane(const gsl_Point& planePoint, const gsl_Vecto
     if (l2 == 0.0) return *this;
     const double t = gsl_Vector(planePoint, *this).Dot(normal) / l2;
     return *this - normal * t;
+}
+
+double gsl_Point::GetDistance(const gsl_Segment& segment, gsl_Point& foot) const {
+    foot = segment.ClosestPoint(*this);
+    return GetDistance(foot);
 }
 
 gsl_Point& gsl_Point::Transform(const gsl_Matrix& m) {

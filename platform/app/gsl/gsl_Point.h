@@ -8,6 +8,7 @@
 #include "app/gsl/gsl_Vector.h"
 
 class gsl_Matrix;
+class gsl_Segment;
 
 class gsl_Point {
 public:
@@ -47,6 +48,8 @@ public:
     gsl_Point ProjectOn(const gsl_Point& linePoint, const gsl_Vector& direction) const;
     // The foot point on the plane through `planePoint` with `normal`.
     gsl_Point ProjectOnPlane(const gsl_Point& planePoint, const gsl_Vector& normal) const;
+    // Distance to the segment; `foot` receives the segment's point nearest to this one.
+    double GetDistance(const gsl_Segment& segment, gsl_Point& foot) const;
     // The point mapped by the matrix (in place); returns *this.
     gsl_Point& Transform(const gsl_Matrix& m);
 
