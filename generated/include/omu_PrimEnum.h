@@ -11,7 +11,8 @@
 // A value or name outside the table makes the constructors throw omu_ValueErrorException. E must
 // have a fixed underlying type (enum cax_ElemDeletion : int {...}): values from scripts and
 // callers may lie outside the enumerators, and only then is holding them in an E defined.
-// Readers of stored records read the name text and use FromStoredName.
+// Readers of stored records read the name text and use FromStoredName; an enumeration stored as
+// an object of its own (DBWrite) is read back through the cls_ReadVisitor constructor.
 
 #include <cstring>
 #include <string>
@@ -40,10 +41,17 @@ public:
                  67);
     }
     explicit omu_PrimEnum(const cow_String& name) {
-        if (!SetValue(name.CStr()))
+        if (!SetValue(WholeText(name)))
             Fail(atr_TranslateFormat2("omu_PrimEnum(const cow_String&) - str not allowed: %s  Permissible: %s",
                                       atr_String(name), atr_String(PermissibleValuesAsString())),
                  81);
+    }
+    // The stored record of an enumeration written through DBWrite.
+    explicit omu_PrimEnum(const cls_ReadVisitor& visitor) : omu_PrimEnumBase(visitor) {
+        if (!SetValue(WholeText(GetString())))
+            Fail(atr_TranslateFormat2("omu_PrimEnum(const cls_ReadVisitor&) - str not allowed: %s  Permissible: %s",
+                                      atr_String(GetString()), atr_String(PermissibleValuesAsString())),
+                 95);
     }
     omu_PrimEnum(const omu_PrimEnum&) = default;
     omu_PrimEnum& operator=(const omu_PrimEnum&) = default;
@@ -52,7 +60,7 @@ public:
     // The enumeration of a stored name (what the read-visitor constructor does).
     static omu_PrimEnum FromStoredName(const cow_String& name) {
         omu_PrimEnum e(Value(0));
-        if (!e.SetValue(name.CStr()))
+        if (!e.SetValue(WholeText(name)))
             Fail(atr_TranslateFormat2("omu_PrimEnum(const cls_ReadVisitor&) - str not allowed: %s  Permissible: %s",
                                       atr_String(name), atr_String(e.PermissibleValuesAsString())),
                  95);
@@ -103,6 +111,11 @@ public:
     }
 
 private:
+    // The text to look up, or null (no row matches) when a NUL inside it would cut the
+    // comparison short: names are compared over the whole text.
+    static const char* WholeText(const cow_String& s) {
+        return std::strlen(s.CStr()) == s.Length() ? s.CStr() : nullptr;
+    }
     [[noreturn]] static void Fail(const atr_String& message, int line) {
         omu_ValueErrorException(message).Throw("generated/include/omu_PrimEnum", line);
     }

@@ -9,9 +9,8 @@ namespace {
 
 // The name lookups of cax_Enums and the scripting enumeration share one table, which lists the
 // stored names.
-template <class E>
+template <class Enum>
 void ExpectSameTable(const cax_EnumName* names) {
-    using Enum = omu_PrimEnum<E, 1>;
     EXPECT_EQ(names, Enum::Rows());
     const int count = Enum::Count();
     int n = 0;
@@ -24,27 +23,27 @@ void ExpectSameTable(const cax_EnumName* names) {
 }
 
 TEST(CaxPrimEnums, TablesMatchTheStoredNames) {
-    ExpectSameTable<cax_SeedStatus>(cax_SeedStatus_Names);
-    ExpectSameTable<cax_SeedCreator>(cax_SeedCreator_Names);
-    ExpectSameTable<cax_SeedType>(cax_SeedType_Names);
-    ExpectSameTable<cax_MeshTopology>(cax_MeshTopology_Names);
-    ExpectSameTable<cax_MeshTechnique>(cax_MeshTechnique_Names);
-    ExpectSameTable<cax_MeshAlgorithm>(cax_MeshAlgorithm_Names);
-    ExpectSameTable<cax_MeshTransition>(cax_MeshTransition_Names);
-    ExpectSameTable<cax_AllowStructAlg>(cax_AllowStructAlg_Names);
-    ExpectSameTable<cax_GeomOrder>(cax_GeomOrder_Names);
-    ExpectSameTable<cax_ElemLibrary>(cax_ElemLibrary_Names);
-    ExpectSameTable<cax_KinematicSplit>(cax_KinematicSplit_Names);
-    ExpectSameTable<cax_HourglassControl>(cax_HourglassControl_Names);
-    ExpectSameTable<cax_DistortionControl>(cax_DistortionControl_Names);
-    ExpectSameTable<cax_SoAccuracy>(cax_SoAccuracy_Names);
-    ExpectSameTable<cax_StressRate>(cax_StressRate_Names);
-    ExpectSameTable<cax_ElemDeletion>(cax_ElemDeletion_Names);
-    ExpectSameTable<cax_PropertyKind>(cax_PropertyKind_Names);
-    ExpectSameTable<cax_PartPropKind>(cax_PartPropKind_Names);
-    ExpectSameTable<cax_MigrationType>(cax_MigrationType_Names);
-    ExpectSameTable<cax_BodyPrecision>(cax_BodyPrecision_Names);
-    ExpectSameTable<cax_BlendType>(cax_BlendType_Names);
+    ExpectSameTable<cax_SeedStatus_Enum>(cax_SeedStatus_Names);
+    ExpectSameTable<cax_SeedCreator_Enum>(cax_SeedCreator_Names);
+    ExpectSameTable<cax_SeedType_Enum>(cax_SeedType_Names);
+    ExpectSameTable<cax_MeshTopology_Enum>(cax_MeshTopology_Names);
+    ExpectSameTable<cax_MeshTechnique_Enum>(cax_MeshTechnique_Names);
+    ExpectSameTable<cax_MeshAlgorithm_Enum>(cax_MeshAlgorithm_Names);
+    ExpectSameTable<cax_MeshTransition_Enum>(cax_MeshTransition_Names);
+    ExpectSameTable<cax_AllowStructAlg_Enum>(cax_AllowStructAlg_Names);
+    ExpectSameTable<cax_GeomOrder_Enum>(cax_GeomOrder_Names);
+    ExpectSameTable<cax_ElemLibrary_Enum>(cax_ElemLibrary_Names);
+    ExpectSameTable<cax_KinematicSplit_Enum>(cax_KinematicSplit_Names);
+    ExpectSameTable<cax_HourglassControl_Enum>(cax_HourglassControl_Names);
+    ExpectSameTable<cax_DistortionControl_Enum>(cax_DistortionControl_Names);
+    ExpectSameTable<cax_SoAccuracy_Enum>(cax_SoAccuracy_Names);
+    ExpectSameTable<cax_StressRate_Enum>(cax_StressRate_Names);
+    ExpectSameTable<cax_ElemDeletion_Enum>(cax_ElemDeletion_Names);
+    ExpectSameTable<cax_PropertyKind_Enum>(cax_PropertyKind_Names);
+    ExpectSameTable<cax_PartPropKind_Enum>(cax_PartPropKind_Names);
+    ExpectSameTable<cax_MigrationType_Enum>(cax_MigrationType_Names);
+    ExpectSameTable<cax_BodyPrecision_Enum>(cax_BodyPrecision_Names);
+    ExpectSameTable<cax_BlendType_Enum>(cax_BlendType_Names);
 }
 
 TEST(CaxPrimEnums, ByValueAndByName) {

@@ -1,6 +1,6 @@
 #include "cax/impl/cax_PrimEnums.h"
 
-OMU_PRIMENUM_DEFINE_TABLE(cax_SeedStatus, 1) = {
+OMU_PRIMENUM_DEFINE_TABLE(cax_SeedStatus, 2) = {
     {"SDSTATUS_UNKNOWN", SDSTATUS_UNKNOWN},
     {"SEED_FREE", SEED_FREE},
     {"SEED_FINER", SEED_FINER},
@@ -15,7 +15,7 @@ OMU_PRIMENUM_DEFINE_TABLE(cax_SeedCreator, 1) = {
     {nullptr, 0},
 };
 
-OMU_PRIMENUM_DEFINE_TABLE(cax_SeedType, 1) = {
+OMU_PRIMENUM_DEFINE_TABLE(cax_SeedType, 2) = {
     {"SDTYPE_UNKNOWN", SDTYPE_UNKNOWN},
     {"SEED_BY_NUMBER", SEED_BY_NUMBER},
     {"SEED_BY_SIZE", SEED_BY_SIZE},
@@ -25,7 +25,7 @@ OMU_PRIMENUM_DEFINE_TABLE(cax_SeedType, 1) = {
     {nullptr, 0},
 };
 
-OMU_PRIMENUM_DEFINE_TABLE(cax_MeshTopology, 1) = {
+OMU_PRIMENUM_DEFINE_TABLE(cax_MeshTopology, 2) = {
     {"MTOPO_UNKNOWN", MTOPO_UNKNOWN},
     {"LINE_TOPO", LINE_TOPO},
     {"TRI_TOPO", TRI_TOPO},
@@ -42,7 +42,7 @@ OMU_PRIMENUM_DEFINE_TABLE(cax_MeshTopology, 1) = {
     {nullptr, 0},
 };
 
-OMU_PRIMENUM_DEFINE_TABLE(cax_MeshTechnique, 1) = {
+OMU_PRIMENUM_DEFINE_TABLE(cax_MeshTechnique, 2) = {
     {"MTECH_UNKNOWN", MTECH_UNKNOWN},
     {"FREE", FREE},
     {"MAP", MAP},
@@ -53,7 +53,7 @@ OMU_PRIMENUM_DEFINE_TABLE(cax_MeshTechnique, 1) = {
     {nullptr, 0},
 };
 
-OMU_PRIMENUM_DEFINE_TABLE(cax_MeshAlgorithm, 1) = {
+OMU_PRIMENUM_DEFINE_TABLE(cax_MeshAlgorithm, 2) = {
     {"MALGORITHM_UNKNOWN", MALGORITHM_UNKNOWN},
     {"MEDIAL_AXIS", MEDIAL_AXIS},
     {"ADV_FRONT", ADV_FRONT},
@@ -76,14 +76,14 @@ OMU_PRIMENUM_DEFINE_TABLE(cax_AllowStructAlg, 1) = {
     {nullptr, 0},
 };
 
-OMU_PRIMENUM_DEFINE_TABLE(cax_GeomOrder, 1) = {
+OMU_PRIMENUM_DEFINE_TABLE(cax_GeomOrder, 2) = {
     {"ORDER_UNKNOWN", ORDER_UNKNOWN},
     {"FIRST_ORDER", FIRST_ORDER},
     {"SECOND_ORDER", SECOND_ORDER},
     {nullptr, 0},
 };
 
-OMU_PRIMENUM_DEFINE_TABLE(cax_ElemLibrary, 1) = {
+OMU_PRIMENUM_DEFINE_TABLE(cax_ElemLibrary, 2) = {
     {"LIB_UNKNOWN", LIB_UNKNOWN},
     {"STD", STD},
     {"EXP", EXP},
@@ -91,7 +91,7 @@ OMU_PRIMENUM_DEFINE_TABLE(cax_ElemLibrary, 1) = {
     {nullptr, 0},
 };
 
-OMU_PRIMENUM_DEFINE_TABLE(cax_KinematicSplit, 1) = {
+OMU_PRIMENUM_DEFINE_TABLE(cax_KinematicSplit, 2) = {
     {"KINESPLIT_UNKNOWN", KINESPLIT_UNKNOWN},
     {"AVERAGE_STRAIN", AVERAGE_STRAIN},
     {"ORTHOGONAL", ORTHOGONAL},
@@ -99,7 +99,7 @@ OMU_PRIMENUM_DEFINE_TABLE(cax_KinematicSplit, 1) = {
     {nullptr, 0},
 };
 
-OMU_PRIMENUM_DEFINE_TABLE(cax_HourglassControl, 1) = {
+OMU_PRIMENUM_DEFINE_TABLE(cax_HourglassControl, 2) = {
     {"HRGLSCTRL_UNKNOWN", HRGLSCTRL_UNKNOWN},
     {"RELAX_STIFFNESS", RELAX_STIFFNESS},
     {"STIFFNESS", STIFFNESS},
@@ -110,7 +110,7 @@ OMU_PRIMENUM_DEFINE_TABLE(cax_HourglassControl, 1) = {
     {nullptr, 0},
 };
 
-OMU_PRIMENUM_DEFINE_TABLE(cax_DistortionControl, 1) = {
+OMU_PRIMENUM_DEFINE_TABLE(cax_DistortionControl, 2) = {
     {"DISTCTRL_UNKNOWN", DISTCTRL_UNKNOWN},
     {"DISTCTRL_ON", DISTCTRL_ON},
     {"DISTCTRL_OFF", DISTCTRL_OFF},
@@ -125,14 +125,14 @@ OMU_PRIMENUM_DEFINE_TABLE(cax_SoAccuracy, 1) = {
     {nullptr, 0},
 };
 
-OMU_PRIMENUM_DEFINE_TABLE(cax_StressRate, 1) = {
+OMU_PRIMENUM_DEFINE_TABLE(cax_StressRate, 2) = {
     {"STRESSRATE_UNKNOWN", STRESSRATE_UNKNOWN},
     {"POLAR", POLAR},
     {"SPIN", SPIN},
     {nullptr, 0},
 };
 
-OMU_PRIMENUM_DEFINE_TABLE(cax_ElemDeletion, 1) = {
+OMU_PRIMENUM_DEFINE_TABLE(cax_ElemDeletion, 2) = {
     {"UNKNOWN_ELEM_DELETION", UNKNOWN_ELEM_DELETION},
     {"ELEM_DELETION_ON", ELEM_DELETION_ON},
     {"ELEM_DELETION_OFF", ELEM_DELETION_OFF},

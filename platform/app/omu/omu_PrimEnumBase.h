@@ -2,8 +2,12 @@
 // Base of the scripting enumerations (the template omu_PrimEnum in generated/include): holds the
 // current name as its own text.
 
+#include "app/cls/cls_Uid.h"
 #include "app/cow/cow_Map.h"
 #include "app/omu/omu_Primitive.h"
+
+class cls_ReadVisitor;
+class cls_WriteVisitor;
 
 class omu_PrimEnumBase : public omu_Primitive {
 public:
@@ -14,6 +18,8 @@ public:
     };
 
     omu_PrimEnumBase() = default;
+    // Restores the stored name (and the record's id); the instance then finds its row by name.
+    explicit omu_PrimEnumBase(const cls_ReadVisitor& visitor);
     omu_PrimEnumBase(const omu_PrimEnumBase&) = default;
     omu_PrimEnumBase& operator=(const omu_PrimEnumBase&) = default;
     ~omu_PrimEnumBase() override;
@@ -25,6 +31,10 @@ public:
     bool operator==(const omu_Primitive& other) const override;
     std::uint32_t DynTypeId() const override { return TypeId(); }
     static constexpr std::uint32_t TypeId() { return 0x00200003u; }
+
+    // Stores the current name in a record of its own.
+    virtual void DBWrite(const cls_WriteVisitor& visitor) const;
+    const cls_Uid& Uid() const { return m_Uid; }
 
     // Moves to the row of that name; false and no change when there is none.
     virtual bool SetValue(const char* name) = 0;
@@ -40,4 +50,5 @@ protected:
 
 private:
     cow_String m_Name;
+    cls_Uid m_Uid;
 };
