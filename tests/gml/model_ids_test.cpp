@@ -56,6 +56,12 @@ bool NewOrChanged(const gml_GeometricComponent* gc) {
     return answer;
 }
 
+bool HasPersAttrib(const gml_GeometricComponent* gc) {
+    cax_ENTITY e = gc->CaxRepresentation();
+    cax_PersId id{0, 0};
+    return cax_PersAttrib_PersId(&e, &id) == 0;
+}
+
 struct RecordingSink : cmdC_WIPSink {
     std::vector<std::string> milestones;
     void Post(const cmdC_WIPEvent& e) override {
@@ -168,12 +174,12 @@ TEST_F(GmlModelIds, InstancedPartRecordsWhichIdsReplacedWhich) {
                     return model == s_Model && name == cow_String("Part-1");
                 });
         // Which entities are new or changed is known only before the synchronisation clears
-        // the marks; the ids they take are known only after it. Entities the kernel has not
-        // yet numbered are new in any case.
+        // the marks; the ids they take are known only after it. Entities without an id yet are
+        // new in any case.
         std::set<gml_GeometricComponent*> changed;
         for (gml_CompType kind : kKinds)
             for (auto* gc : Comps(*m, kind))
-                if (NewOrChanged(gc) || gc->GetPersId().first == 0) changed.insert(gc);
+                if (NewOrChanged(gc) || !HasPersAttrib(gc)) changed.insert(gc);
         ASSERT_FALSE(changed.empty());
         m->AddAndSynchPersIds(&features);
         int position = 0;
@@ -317,6 +323,24 @@ TEST_F(GmlModelIds, SplitListHoldsNewPiecesAndRepointedSurvivorsOnceInKindOrder)
     EXPECT_EQ(m->NumSplitAffectedGCs(), n);
     m->ClearSplitAffectedGcList();
     EXPECT_EQ(m->NumSplitAffectedGCs(), 0);
+}
+
+TEST_F(GmlModelIds, ResetMakesEveryComponentItsOwnOriginalWithItsIndex) {
+    Model m(ModelOf(gml_modeltest::Block()));
+    ASSERT_TRUE(m && m->OK());
+    Model copy(m->Copy(false));
+    ASSERT_TRUE(copy && copy->OK());
+    // A copy's components descend from the other model's.
+    ASSERT_EQ(copy->GetFace(1)->PtrOriginalGC(), m->GetFace(1));
+    const double cut[4][3] = {{5, -1, 9}, {5, 11, 9}, {5, 11, 11}, {5, -1, 11}};
+    ASSERT_TRUE(gml_modeltest::ImprintQuad(copy->GetCaxBody(), cut));
+    copy->GenerateComponents(false, false, false);
+    copy->ResetOriginalGCs();
+    for (gml_CompType kind : kKinds)
+        for (auto* gc : Comps(*copy, kind)) {
+            EXPECT_EQ(gc->PtrOriginalGC(), gc) << kind;
+            EXPECT_EQ(gc->GetOldGCIndex(), gc->GetGCIndex()) << kind;
+        }
 }
 
 // --- reference points and datums ---------------------------------------------------------------

@@ -25,6 +25,14 @@ cow_String TakeText(char* text) {
     return s;
 }
 
+// The ids of a flat-interface array as a list; the array is released.
+cow_List<int> TakeIds(cax_IntArray& got) {
+    cow_List<int> out;
+    for (int i = 0; i < got.count; ++i) out.Append(got.items[i]);
+    cax_ClearIntArray(&got);
+    return out;
+}
+
 // The arc kind of gml_CoedgeGI::Type.
 constexpr int kCircularArc = 2;
 constexpr int kMidPointKind = 2;
@@ -52,10 +60,7 @@ void gml_GeometricModel::GetRefPointsIds(cow_List<int>& ids) const {
     cax_BODY body = m_Body;
     cax_IntArray got{0, nullptr};
     cax_RefNodeHolder_GetIds(&body, &got);
-    cow_List<int> out;
-    for (int i = 0; i < got.count; ++i) out.Append(got.items[i]);
-    cax_ClearIntArray(&got);
-    ids = out;
+    ids = TakeIds(got);
 }
 
 bool gml_GeometricModel::AppendRefPoint(const gsl_Point& point, int id, int nodeNumber, const cow_String& name,
@@ -147,10 +152,7 @@ void gml_GeometricModel::GetDatumIds(cow_List<int>& ids) const {
     cax_BODY body = m_Body;
     cax_IntArray got{0, nullptr};
     cax_DatumHolder_GetDatumIds(&body, &got);
-    cow_List<int> out;
-    for (int i = 0; i < got.count; ++i) out.Append(got.items[i]);
-    cax_ClearIntArray(&got);
-    ids = out;
+    ids = TakeIds(got);
 }
 
 void gml_GeometricModel::GetDatumPoints(const gsl_Matrix& transform, omu_Varray<void*>& points,
