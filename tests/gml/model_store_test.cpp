@@ -3,6 +3,7 @@
 // body blob callbacks, damaged bodies and precisions, interface-object records and the handles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 
 #include "aci/impl/aci_caxBlob.h"
 #include "aci/impl/aci_caxBody.h"
+#include "aci/impl/aci_caxModOp.h"
 #include "aci/impl/aci_caxModeling.h"
 #include "app/aio/aio_Streams.h"
 #include "app/bas/bas_Mdb.h"
@@ -175,6 +177,12 @@ protected:
         m->Transform(gsl_Matrix::Translation(gsl_Vector(5, -2, 7)));
         m->SetCaxGoodBody(false);
         m->SetGoodBody(false);
+        // A serial number of 0 means "no id" to the kernel: the counters start past it, as the
+        // host sets them for a session.
+        int counts[4] = {};
+        cax_ModOp_GetGlobalCounts(&counts[0], &counts[1], &counts[2], &counts[3]);
+        cax_ModOp_SetGlobalCounts(std::max(counts[0], 1), std::max(counts[1], 1), std::max(counts[2], 1),
+                                  std::max(counts[3], 1));
         m->AddAndSynchPersIds(nullptr);
         return m;
     }
