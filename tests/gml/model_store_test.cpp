@@ -32,6 +32,7 @@
 #include "app/cls/cls_WriteSession.h"
 #include "app/cls/cls_WriteVisitor.h"
 #include "app/cmdC/cmdC_WIP.h"
+#include "app/dbc/dbc_OldClassRegistrar.h"
 #include "app/gsl/gsl_Matrix.h"
 #include "app/omu/omu_ValueErrorException.h"
 #include "cae/impl/CAE_Module.h"
@@ -100,6 +101,11 @@ public:
         return new gml_GeometricModel(cls_ReadVisitor(reader, reader->Upgrade(reader->Stored(m_Root))));
     }
     std::uint64_t RootUid() const { return m_Root; }
+    // The class version of the root record once upgraded.
+    std::uint32_t UpgradedRootVersion() const {
+        auto reader = Reader();
+        return reader->Upgrade(reader->Stored(m_Root))->version;
+    }
 
 private:
     std::vector<cls_Record> m_Records;
@@ -280,6 +286,25 @@ TEST_F(GmlModelStore, PrecisionIsStoredByItsName) {
     }
 }
 
+// The stored values of DistinctBlock, read back into `back`.
+void ExpectDistinctBlockValues(const gml_GeometricModel& back, const gml_GeometricModel& written) {
+    int good = -1, originallyGood = -1;
+    cax_BodyPrecision precision = PRECISE;
+    back.GetCaxBodyStatus(&good, &originallyGood, &precision);
+    EXPECT_EQ(good, 0);
+    EXPECT_EQ(originallyGood, 1);
+    EXPECT_EQ(precision, TOLERANT);
+    EXPECT_FALSE(back.GetGoodBody());
+    EXPECT_EQ(back.GetTheory().GetSpace(), bdo_SPACE_AXISYMMETRIC);
+    EXPECT_EQ(back.GetTheory().GetAnalysis(), bdo_ANALYSIS_DISCRETE_RIGID);
+    EXPECT_TRUE(back.GetTheory().GetFlag());
+    EXPECT_TRUE(back.GetRigidTransform() == written.GetRigidTransform());
+    EXPECT_FALSE(back.GetRigidTransform().IsIdentity());
+    EXPECT_EQ(back.Uid(), written.Uid());
+    for (gml_CompType kind : kKinds) EXPECT_EQ(Count(back, kind), Count(written, kind)) << kind;
+    EXPECT_EQ(Count(back, CELL_TYPE), 1);
+}
+
 // --- the round trip --------------------------------------------------------------------------------
 
 TEST_F(GmlModelStore, RoundTripThroughAModelDatabaseFileKeepsEveryStoredValue) {
@@ -304,20 +329,7 @@ TEST_F(GmlModelStore, RoundTripThroughAModelDatabaseFileKeepsEveryStoredValue) {
     ASSERT_TRUE(back);
     ASSERT_TRUE(back->OK());
 
-    int good = -1, originallyGood = -1, backGood = -1, backOriginallyGood = -1;
-    cax_BodyPrecision precision = PRECISE, backPrecision = PRECISE;
-    m->GetCaxBodyStatus(&good, &originallyGood, &precision);
-    back->GetCaxBodyStatus(&backGood, &backOriginallyGood, &backPrecision);
-    EXPECT_EQ(backGood, 0);
-    EXPECT_EQ(backOriginallyGood, 1);
-    EXPECT_EQ(backPrecision, TOLERANT);
-    EXPECT_FALSE(back->GetGoodBody());
-    EXPECT_EQ(back->GetTheory().GetSpace(), bdo_SPACE_AXISYMMETRIC);
-    EXPECT_EQ(back->GetTheory().GetAnalysis(), bdo_ANALYSIS_DISCRETE_RIGID);
-    EXPECT_TRUE(back->GetTheory().GetFlag());
-    EXPECT_TRUE(back->GetRigidTransform() == m->GetRigidTransform());
-    EXPECT_FALSE(back->GetRigidTransform().IsIdentity());
-    EXPECT_EQ(back->Uid(), m->Uid());
+    ExpectDistinctBlockValues(*back, *m);
 
     // The body: same box (the transform is still pending on both) and the same entities.
     const gsl_BBox a = m->GetBBox(), b = back->GetBBox();
@@ -374,18 +386,18 @@ TEST_F(GmlModelStore, OlderStoredVersionsReadIntoTheSameValues) {
         Records records([&](const cls_WriteVisitor& v) { m->DBWrite(v); });
         EXPECT_EQ(records.Root().version, 1108u);
         records.Root().version = version;
+        EXPECT_EQ(records.UpgradedRootVersion(), 1108u);
         Model back(records.ReadModel());
-        int good = -1, originallyGood = -1;
-        cax_BodyPrecision precision = PRECISE;
-        back->GetCaxBodyStatus(&good, &originallyGood, &precision);
-        EXPECT_EQ(good, 0);
-        EXPECT_EQ(originallyGood, 1);
-        EXPECT_EQ(precision, TOLERANT);
-        EXPECT_FALSE(back->GetGoodBody());
-        EXPECT_TRUE(back->GetTheory().GetFlag());
-        EXPECT_TRUE(back->GetRigidTransform() == m->GetRigidTransform());
-        EXPECT_EQ(Count(*back, FACE_TYPE), Count(*m, FACE_TYPE));
-        EXPECT_EQ(Count(*back, CELL_TYPE), 1);
+        ExpectDistinctBlockValues(*back, *m);
+    }
+    // The stored schemas of the older versions: the same seven attributes.
+    const cls_ClassRegistrar& old = omi_Singleton<dbc_OldClassRegistrar>::Instance().OldSchemas();
+    for (std::uint32_t version : {800u, 1009u}) {
+        const cls_ClassMetadata* md = old.Find(gml_GeometricModel::TypeId(), version);
+        ASSERT_NE(md, nullptr) << version;
+        EXPECT_EQ(md->Name(), "gml_GeometricModel");
+        ASSERT_EQ(md->Attributes().size(), 7u);
+        EXPECT_EQ(md->Attributes()[3].handle.Name(), "_cax_tolerant");
     }
 }
 
