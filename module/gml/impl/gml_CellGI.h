@@ -18,6 +18,10 @@ class gml_CellGI : public gml_GeometricComponent {
 public:
     gml_CellGI(gml_GeometricModel& model, cax_ENTITY entity);
     ~gml_CellGI() override;
+    // Reads a stored record (the base part, then the class's own); the object belongs to no
+    // model and stands for no entity until the model that reads it places it.
+    explicit gml_CellGI(const cls_ReadVisitor& visitor);
+    void DBWrite(const cls_WriteVisitor& visitor) const override;
 
     // A new cell over `entity` in `model` with a copy of this cell's display mesh (rewired),
     // this cell as its original and its persistent ids.

@@ -30,6 +30,10 @@ class gml_CoedgeGI : public gml_GeometricComponent {
 public:
     gml_CoedgeGI(gml_GeometricModel& model, cax_ENTITY entity);
     ~gml_CoedgeGI() override;
+    // Reads a stored record (the base part, then the class's own); the object belongs to no
+    // model and stands for no entity until the model that reads it places it.
+    explicit gml_CoedgeGI(const cls_ReadVisitor& visitor);
+    void DBWrite(const cls_WriteVisitor& visitor) const override;
 
     // --- the base's operations
     // A new coedge over `entity` in `model` with a copy of this coedge's display mesh (rewired),
@@ -179,6 +183,8 @@ public:
     // GetArbitraryPointIn on first use, the stored copy from then on.
     void GetCachedPointOn(gsl_Point& p) const;
 
+    const cls_Uid& Uid() const { return m_Uid; }
+
     void SetStartPersId(const cax_PersId& id) { m_StartPersId = id; }
     void SetEndPersId(const cax_PersId& id) { m_EndPersId = id; }
 
@@ -194,6 +200,7 @@ private:
     cax_PersId m_EndPersId{0, 0};
     mutable bool m_HasCachedPoint = false;
     mutable gsl_Point m_CachedPoint;
+    cls_Uid m_Uid;
 
     static bool s_PointOnCaching;
 };

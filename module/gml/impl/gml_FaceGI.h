@@ -40,6 +40,10 @@ class gml_FaceGI : public gml_GeometricComponent {
 public:
     gml_FaceGI(gml_GeometricModel& model, cax_ENTITY entity);
     ~gml_FaceGI() override;
+    // Reads a stored record (the base part, then the class's own); the object belongs to no
+    // model and stands for no entity until the model that reads it places it.
+    explicit gml_FaceGI(const cls_ReadVisitor& visitor);
+    void DBWrite(const cls_WriteVisitor& visitor) const override;
 
     // --- the base operations
     // A new face over `entity` in `model` with a copy of this face's display mesh (rewired),

@@ -101,9 +101,6 @@ bool gml_GeometricComponent::GetClosestPoint(const gsl_Point& point, gsl_Point& 
 
 std::uint32_t gml_GeometricComponent::DynTypeId() const { return TypeId(); }
 
-// The stored record of the interface objects is written with the model's persistence.
-void gml_GeometricComponent::DBWrite(const cls_WriteVisitor&) const {}
-
 void gml_GeometricComponent::SetDisplayMesh(cax_DisplayMesh* mesh) {
     if (mesh == m_DisplayMesh) return;
     RemoveFacets();

@@ -11,11 +11,13 @@
 #include <cstdint>
 
 #include "aci/impl/aci_Handles.h"
+#include "app/cls/cls_Uid.h"
 #include "app/mem/mem_AllocationOperators.h"
 #include "cax/impl/cax_Types.h"
 #include "gml/impl/gml_Types.h"
 
 class att_Attrib;
+class cls_ReadVisitor;
 class cls_WriteVisitor;
 class gml_GeometricModel;
 class gsl_BBox;
@@ -66,6 +68,7 @@ public:
     // The point of the entity nearest to `point`; false when the kernel finds none.
     virtual bool GetClosestPoint(const gsl_Point& point, gsl_Point& closest) const;
     virtual std::uint32_t DynTypeId() const;
+    // Writes the base part of the record (the seven stored fields) under the base's own uid.
     virtual void DBWrite(const cls_WriteVisitor& visitor) const;
 
     static constexpr std::uint32_t TypeId() { return 0x032E0007u; }
@@ -108,6 +111,14 @@ public:
     att_Attrib* GetAttrib() const { return m_Attrib; }
     void SetAttribHook(att_Attrib* head) { m_Attrib = head; }
 
+    const cls_Uid& BaseUid() const { return m_BaseUid; }
+
+protected:
+    // Reads the base part of a stored record: the ids, the current flag, the feature id and the
+    // index. Model, entity, original object and attribute chain stay empty; the uid is the
+    // record's.
+    explicit gml_GeometricComponent(const cls_ReadVisitor& visitor);
+
 private:
     cax_DisplayMesh* m_DisplayMesh = nullptr;
     gml_GeometricModel* m_Model = nullptr;
@@ -120,6 +131,7 @@ private:
     bool m_IsCurrent = true;
     int m_FeatureId = 0;
     att_Attrib* m_Attrib = nullptr;
+    cls_Uid m_BaseUid;
 };
 
 // The first attribute of the type on the component's chain, or null.

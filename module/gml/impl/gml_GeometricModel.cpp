@@ -277,10 +277,15 @@ gml_GeometricModel::~gml_GeometricModel() {
 
 int gml_GeometricModel::GetTotalNumberOfGmsInSession() { return s_LiveModels; }
 
+void gml_GeometricModel::CountLiveModel(int delta) { s_LiveModels += delta; }
+
 gml_GeometricModel* gml_GeometricModel::Copy(bool bare) const { return new gml_GeometricModel(*this, bare); }
 
 void gml_GeometricModel::CopyFrom(const gml_GeometricModel& other) {
     m_IdChangeMaps = other.m_IdChangeMaps;
+    // A model whose stored body could not be read hands its stored bytes on to its copies.
+    m_UnreadBody = other.m_UnreadBody;
+    if (m_UnreadBody) m_BodyBlobUid = other.m_BodyBlobUid;
     if (!other.m_Body.body) return;
 
     m_Theory = other.m_Theory;

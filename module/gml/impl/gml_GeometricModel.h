@@ -12,6 +12,8 @@
 // persistent-id synchronisation and by a copy; until then lookups find nothing.
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "aci/impl/aci_Handles.h"
 #include "app/bdo/bdo_Theory.h"
@@ -32,6 +34,8 @@
 
 class atr_String;
 class att_Attrib;
+class cls_ReadVisitor;
+class cls_WriteVisitor;
 class cow_String;
 template <class T>
 class cls_xo1DArrayList;
@@ -82,6 +86,18 @@ public:
 
     virtual std::uint32_t DynTypeId() const { return TypeId(); }
     static constexpr std::uint32_t TypeId() { return 0x032E0001u; }
+
+    // --- stored record
+    // Reads a stored model and rebuilds it: body, interface objects, box, facets, persistent ids
+    // and lookup tables (the interesting points wait for their first use). A stored precision
+    // name outside the table throws omu_ValueErrorException and no model is made. A body the
+    // kernel cannot read leaves the model without one (not OK); its stored bytes are kept and
+    // written back unchanged by DBWrite, so the stored geometry is never replaced by nothing.
+    explicit gml_GeometricModel(const cls_ReadVisitor& visitor);
+    // Writes the model record and the body blob.
+    void DBWrite(const cls_WriteVisitor& visitor) const;
+    // True when the model holds the unread bytes of a stored body the kernel could not read.
+    bool HasUnreadStoredBody() const { return static_cast<bool>(m_UnreadBody); }
 
     gml_GeometricModel* Copy(bool bare) const;
     // A full copy for a part instance: every component counts as new and the body's entities
@@ -326,6 +342,7 @@ private:
     friend class gml_GeometricModelTestAccess;
 
     void InitFields();
+    static void CountLiveModel(int delta);
     void CopyFrom(const gml_GeometricModel& other);
     void Clear(int* kernelError);
     CompList& Array(gml_CompType kind);
@@ -374,4 +391,6 @@ private:
     gml_IdChangeMaps m_IdChangeMaps;
     cls_Uid m_Uid;
     cls_Uid m_BodyBlobUid;
+    // The stored body bytes the kernel could not read (with m_BodyBlobUid the blob's own uid).
+    std::shared_ptr<const std::string> m_UnreadBody;
 };

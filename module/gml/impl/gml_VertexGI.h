@@ -9,6 +9,10 @@ class gml_VertexGI : public gml_GeometricComponent {
 public:
     gml_VertexGI(gml_GeometricModel& model, cax_ENTITY entity);
     ~gml_VertexGI() override;
+    // Reads a stored record (the base part, then the class's own); the object belongs to no
+    // model and stands for no entity until the model that reads it places it.
+    explicit gml_VertexGI(const cls_ReadVisitor& visitor);
+    void DBWrite(const cls_WriteVisitor& visitor) const override;
 
     // A new vertex over `entity` in `model` with a copy of this vertex's display mesh, this
     // vertex as its original and its persistent ids.
@@ -33,6 +37,11 @@ public:
     // at the vertex (2 where it merely joins two pieces of one chain); 0 when it cannot tell.
     int CountCircuits() const;
 
+    const cls_Uid& Uid() const { return m_Uid; }
+
     bool operator==(const gml_VertexGI& other) const { return this == &other; }
     bool operator!=(const gml_VertexGI& other) const { return this != &other; }
+
+private:
+    cls_Uid m_Uid;
 };

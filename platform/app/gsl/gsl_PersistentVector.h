@@ -2,9 +2,14 @@
 // Persistent forms of the value types: a gsl_Vector / gsl_Matrix with a persistent id of its
 // own. Assigning a plain value keeps the id.
 
+#include <cstdint>
+
 #include "app/cls/cls_Uid.h"
 #include "app/gsl/gsl_Matrix.h"
 #include "app/gsl/gsl_Vector.h"
+
+class cls_ReadVisitor;
+class cls_WriteVisitor;
 
 class gsl_PersistentVector : public gsl_Vector {
 public:
@@ -35,6 +40,13 @@ public:
         return *this;
     }
     ~gsl_PersistentMatrix() = default;
+
+    // Stored record: the sixteen values row by row ("_m0" .. "_m15") under the persistent id. A
+    // record without them (or no record) reads as the identity; the id is the record's.
+    explicit gsl_PersistentMatrix(const cls_ReadVisitor& visitor);
+    void DBWrite(const cls_WriteVisitor& visitor) const;
+    static constexpr std::uint32_t TypeId() { return 0x030A0005u; }
+
     const cls_Uid& PersistentId() const { return m_Id; }
     const cls_Uid& ValueId() const { return m_ValueId; }
     void SetPersistentIds(const cls_Uid& id, const cls_Uid& valueId) {
