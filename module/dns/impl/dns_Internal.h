@@ -1,0 +1,13 @@
+#pragma once
+// Helpers shared by the source files of the edge density (not for use outside the module).
+
+#include "mut/impl/mut_ThrowMes.h"
+
+namespace dns_internal {
+
+[[noreturn]] void Throw(const char* reason, int line);
+double* NewReals(int count);                       // mem_Malloc'd, at least one slot
+double* CopyReals(const double* from, int count);  // null for null
+void Reverse(double* a, int count);
+
+}  // namespace dns_internal
