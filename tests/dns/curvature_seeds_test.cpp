@@ -17,14 +17,7 @@ namespace {
 
 using dns_test::Model;
 
-std::string Reason(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const mut_MesException& e) {
-        return e.Reason().AsStdString();
-    }
-    return "";
-}
+using dns_test::Reason;
 
 double Sum(const cow_List<double>& l) {
     double s = 0;

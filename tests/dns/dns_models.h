@@ -3,13 +3,14 @@
 // need (coedges by edge length, partners, debug capture).
 
 #include <cmath>
-#include <sstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "app/gsl/gsl_Point.h"
-#include "app/pnt/pnt_DebugPrint.h"
 #include "dns_bodies.h"
+#include "gml/debug_capture.h"
+#include "mut/impl/mut_MesException.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
@@ -57,17 +58,17 @@ private:
     gml_GeometricModel* m_Model;
 };
 
-// Captures what the debug printer writes while alive.
-class DebugCapture {
-public:
-    DebugCapture() : m_Old(pnt_debugPrint.rdbuf(m_Text.rdbuf())) {}
-    ~DebugCapture() { pnt_debugPrint.rdbuf(m_Old); }
-    std::string Text() const { return m_Text.str(); }
+using DebugCapture = ::DebugCapture;
 
-private:
-    std::ostringstream m_Text;
-    std::streambuf* m_Old;
-};
+// The reason of the mut_MesException the call throws ("" when it throws none).
+inline std::string Reason(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const mut_MesException& e) {
+        return e.Reason().AsStdString();
+    }
+    return "";
+}
 
 inline gsl_Point At(const double* p, int i) { return gsl_Point(p[3 * i], p[3 * i + 1], p[3 * i + 2]); }
 

@@ -18,15 +18,7 @@ namespace {
 
 using dns_test::Model;
 
-// The reason of the mut_MesException the call throws ("" when it throws none or another kind).
-std::string Reason(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const mut_MesException& e) {
-        return e.Reason().AsStdString();
-    }
-    return "";
-}
+using dns_test::Reason;
 
 const double kO[3] = {0, 0, 0};
 const double kX10[3] = {10, 0, 0};

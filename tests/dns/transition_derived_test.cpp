@@ -16,14 +16,7 @@ namespace {
 
 using dns_test::Model;
 
-std::string Reason(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const mut_MesException& e) {
-        return e.Reason().AsStdString();
-    }
-    return "";
-}
+using dns_test::Reason;
 
 // A face object over the same kernel face that counts its curvature evaluations; the model's
 // own object is named in the entity again when it goes.

@@ -20,6 +20,7 @@
 #include "gml/impl/gml_SeedQueries.h"
 #include "gml/impl/gml_VertexGI.h"
 
+using dns_internal::Range;
 using dns_internal::Throw;
 
 namespace dns_internal {
@@ -37,6 +38,13 @@ double* CopyReals(const double* from, int count) {
     double* out = NewReals(count);
     std::memcpy(out, from, sizeof(double) * static_cast<std::size_t>(count));
     return out;
+}
+
+void Range(const gml_CoedgeGI* c, double& first, double& second) {
+    gsl_Point r;
+    c->ParameterRange(r);
+    first = r.X();
+    second = r.Y();
 }
 
 void Reverse(double* a, int count) {
@@ -473,12 +481,6 @@ void dns_EdgeDensity::ComputeIntproGrowth() { m_intproQ = Growth(Type(), LFRatio
 
 namespace {
 
-void Range(const gml_CoedgeGI* c, double& first, double& second) {
-    gsl_Point r;
-    c->ParameterRange(r);
-    first = r.X();
-    second = r.Y();
-}
 
 }  // namespace
 

@@ -15,6 +15,7 @@
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_VertexGI.h"
 
+using dns_internal::Range;
 using dns_internal::Throw;
 
 namespace {
@@ -25,12 +26,6 @@ constexpr double kEq = 1e-8;
 
 bool Equal(double a, double b) { return std::fabs(a - b) <= kEq; }
 
-void Range(const gml_CoedgeGI* c, double& first, double& second) {
-    gsl_Point r;
-    c->ParameterRange(r);
-    first = r.X();
-    second = r.Y();
-}
 
 // A march that does not advance would never end: refuse it.
 void CheckStep(double step) {
@@ -286,6 +281,24 @@ void dns_EdgeDensity::ScanCurvature(cow_List<double>& points, cow_List<double>& 
     prevTangent.Normalize();
     const double curvedLimit = 2.0 * S;
     cow_List<double> pts, rad, mins;
+    // Backs off along the coedge while the radius stays on the stretch's side of the limit
+    // (curved: at most the limit; flat: at least it); a back-off behind the last recorded point
+    // is undone.
+    auto backOff = [&](int times, bool curved) {
+        const double s0 = s, v0 = v;
+        for (int i = 0; i < times; ++i) {
+            const double back = std::min(maxStep, 0.1 * qmin);
+            const double nv = m_refCoedge->LengthParam(v, -back);
+            const double rn = RadiusOfCurvatureAt(nv);
+            if (curved ? rn > curvedLimit : rn < curvedLimit) break;
+            v = nv;
+            s -= back;
+        }
+        if (s < lastPos) {
+            s = s0;
+            v = v0;
+        }
+    };
     bool firstIter = true;
     for (int guard = 0;; ++guard) {
         if (guard > 1000000) Throw("dns_EdgeDensity*** - Curvature scan does not reach the end of the edge", __LINE__);
@@ -295,19 +308,7 @@ void dns_EdgeDensity::ScanCurvature(cow_List<double>& points, cow_List<double>& 
             state = r <= curvedLimit ? Curved : Flat;
         } else if (state == Flat && r <= curvedLimit) {
             qmin = r;
-            const double s0 = s;
-            const double v0 = v;
-            for (int i = 0; i < 20; ++i) {
-                const double back = std::min(maxStep, 0.1 * qmin);
-                const double nv = m_refCoedge->LengthParam(v, -back);
-                if (RadiusOfCurvatureAt(nv) > curvedLimit) break;
-                v = nv;
-                s -= back;
-            }
-            if (s < lastPos) {
-                s = s0;
-                v = v0;
-            }
+            backOff(20, true);
             pts.Append(s);
             rad.Append(qmin);
             state = Curved;
@@ -318,19 +319,7 @@ void dns_EdgeDensity::ScanCurvature(cow_List<double>& points, cow_List<double>& 
                 pmin = r;
                 minParam = v;
             }
-            const double s0 = s;
-            const double v0 = v;
-            for (int i = 0; i < 10; ++i) {
-                const double back = std::min(maxStep, 0.1 * qmin);
-                const double nv = m_refCoedge->LengthParam(v, -back);
-                if (RadiusOfCurvatureAt(nv) < curvedLimit) break;
-                v = nv;
-                s -= back;
-            }
-            if (s < lastPos) {
-                s = s0;
-                v = v0;
-            }
+            backOff(10, false);
             pts.Append(s);
             rad.Append(pmin);
             mins.Append(minParam);
