@@ -61,6 +61,21 @@ TEST_F(CurvatureSeeds, CircleAndArcSizesFollowTheRadius) {
         EXPECT_DOUBLE_EQ(d.Controls().m_approxElemSz, 8.0);
         EXPECT_EQ(d.NumElem(), 8);
     }
+    {   // The intpro count taken before the curvature lowered the size (62.83 / 20 gives 3)
+        // keeps seeds of its own count, never the user arrays of 8 elements.
+        Model m(dns_test::ArcWire(10.0, 0.0, 2 * M_PI));
+        ASSERT_EQ(dns_test::SetPartSeed(m.Body(), 20.0, 0.1, -1.0), 0);
+        dns_EdgeDensity d(m.Coedges().front());
+        ASSERT_EQ(d.IntproNumElem(), 3);
+        const double* p = d.GetIntproSeedPosns();
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(d.NumElem(), 8);
+        EXPECT_NE(p, d.UserPosnsRaw());
+        EXPECT_NEAR(dns_test::At(p, 3).GetDistance(dns_test::At(p, 0)), 0.0, 1e-6);   // closed
+        EXPECT_NEAR(dns_test::At(p, 1).GetDistance(dns_test::At(p, 0)), 20 * std::sin(M_PI / 3), 1e-6);
+        d.InitIntproSeeds();
+        EXPECT_EQ(d.GetIntproSeedPosns(), d.UserPosnsRaw());
+    }
     {   // Arc of length 15 where K R = 10 (R = 12.5): 15/10 = 1.5 gives two elements of 7.5.
         Model m(dns_test::ArcWire(12.5, 0.0, 15.0 / 12.5));
         ASSERT_EQ(dns_test::SetPartSeed(m.Body(), 20.0, 0.1, -1.0), 0);

@@ -314,11 +314,15 @@ const double* dns_EdgeDensity::GetIntproSeedPosns() {
     }
     if (m_intproNumElem == NumElem()) {
         GetUserSeedPosns();
-        if (!m_userParams && m_userPosns) GetUserSeedParams();
-        ClearIntProSeeds();
-        m_intproParams = m_userParams;
-        m_intproPosns = m_userPosns;
-        return m_intproPosns;
+        // Curvature-controlled seeds may change the user count while they are computed: the
+        // arrays are shared only when they still hold the intpro count's seeds.
+        if (m_intproNumElem == NumElem()) {
+            if (!m_userParams && m_userPosns) GetUserSeedParams();
+            ClearIntProSeeds();
+            m_intproParams = m_userParams;
+            m_intproPosns = m_userPosns;
+            return m_intproPosns;
+        }
     }
     ComputeIntproGrowth();
     switch (Type()) {
