@@ -245,6 +245,59 @@ TEST_F(Derived, PiecesTakeTheirShareOfTheSeeds) {
               "ERROR - inconsistent seed data.\nMay be due tolerant model");
 }
 
+TEST_F(Derived, PieceCountDoesNotDependOnTheDirectionOfItsCoedge) {
+    Model m(dns_test::Cuboid(10, 20, 30));
+    gml_CoedgeGI* r = m.CoedgeOfLength(10, 1);
+    ASSERT_NE(r, nullptr);
+    auto* o = new dns_EdgeDensity(r, 10);
+    o->ApplyToEdge();
+    gsl_Point s, e;
+    r->StartPoint(s);
+    r->EndPoint(e);
+    auto along = [&](double f, double out[3]) {
+        out[0] = s.X() + f * (e.X() - s.X());
+        out[1] = s.Y() + f * (e.Y() - s.Y());
+        out[2] = s.Z() + f * (e.Z() - s.Z());
+    };
+    double p2[3], p6[3];
+    along(0.2, p2);
+    along(0.6, p6);
+    Model copy(m, true);
+    gml_CoedgeGI* c = nullptr;
+    for (gml_CoedgeGI* x : copy.Coedges())
+        if (x->PtrOriginalGC() == r) c = x;
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(dns_test::SplitEdge(c->CaxRepresentation(), p2));
+    copy.Regenerate();
+    TieToOriginal(copy, r);
+    gml_CoedgeGI* rest = nullptr;
+    for (gml_CoedgeGI* x : copy.Coedges())
+        if (std::fabs(x->EdgeLength() - 8.0) < 1e-6) rest = x;
+    ASSERT_NE(rest, nullptr);
+    ASSERT_TRUE(dns_test::SplitEdge(rest->CaxRepresentation(), p6));
+    copy.Regenerate();
+    TieToOriginal(copy, r);
+    int pieces = 0;
+    for (gml_CoedgeGI* x : copy.Coedges()) {
+        if (std::fabs(x->EdgeLength() - 4.0) > 1e-6) continue;
+        gsl_Point a;
+        x->StartPoint(a);
+        if (std::fabs(a.GetDistance(gsl_Point(p2[0], p2[1], p2[2]))) > 1e-6 &&
+            std::fabs(a.GetDistance(gsl_Point(p6[0], p6[1], p6[2]))) > 1e-6)
+            continue;
+        // Both coedges of the piece, one running each way.
+        for (gml_CoedgeGI* y = x;;) {
+            dns_EdgeDensity d(y, o, false);
+            EXPECT_EQ(d.NumElem(), 4) << y->IncreasingParameter();
+            ++pieces;
+            y = y->NextOnEdge();
+            if (!y || y == x) break;
+        }
+        break;
+    }
+    EXPECT_EQ(pieces, 2);
+}
+
 TEST_F(Derived, ComplementOfAClosedEdge) {
     Model m(dns_test::ArcWire(10.0, 0.0, 2 * M_PI));
     gml_CoedgeGI* r = m.Coedges().front();
