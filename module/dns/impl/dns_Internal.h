@@ -1,0 +1,17 @@
+#pragma once
+// Helpers shared by the source files of the edge density (not for use outside the module).
+
+#include "mut/impl/mut_ThrowMes.h"
+
+class gml_CoedgeGI;
+
+namespace dns_internal {
+
+[[noreturn]] void Throw(const char* reason, int line);
+double* NewReals(int count);                       // mem_Malloc'd, at least one slot
+double* CopyReals(const double* from, int count);  // null for null
+void Reverse(double* a, int count);
+// The coedge's parameters at its start (first) and end (second).
+void Range(const gml_CoedgeGI* c, double& first, double& second);
+
+}  // namespace dns_internal

@@ -1,0 +1,231 @@
+// Curvature-controlled part seeds: the circle and arc size rule, the spline decomposition, the
+// diagnostic decomposition mode, fitting element lengths to the edge and the refusal of marches
+// that cannot advance.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "app/cow/cow_List.h"
+#include "dns/impl/dns_EdgeDensity.h"
+#include "dns_models.h"
+#include "mut/impl/mut_MesException.h"
+
+namespace {
+
+using dns_test::Model;
+
+using dns_test::Reason;
+
+double Sum(const cow_List<double>& l) {
+    double s = 0;
+    for (int i = 0; i < l.Length(); ++i) s += l[i];
+    return s;
+}
+
+class CurvatureSeeds : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { dns_test::Start(); }
+};
+
+// A spline of strongly varying curvature: a gentle run followed by a tight hook.
+const double kHook[] = {0, 0, 0, 10, 1, 0, 20, 0, 0, 22, 2, 0, 20, 4, 0};
+
+TEST_F(CurvatureSeeds, StraightEdgesAreUniformUnderTheGlobalSize) {
+    const double a[3] = {0, 0, 0}, b[3] = {10, 0, 0};
+    Model m(dns_test::LineWire(a, b));
+    ASSERT_EQ(dns_test::SetPartSeed(m.Body(), 2.0, 0.1, -1.0), 0);
+    gml_CoedgeGI* c = m.CoedgeOfLength(10);
+    ASSERT_NE(c, nullptr);
+    dns_EdgeDensity d(c);
+    ASSERT_EQ(d.Type(), SEED_PART);
+    ASSERT_TRUE(d.HasCurvatureControl());
+    const double* p = d.GetUserSeedPosns();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(d.NumElem(), 5);
+    for (int i = 0; i <= 5; ++i) EXPECT_NEAR(dns_test::At(p, i).X(), 2.0 * i, 1e-9);
+    EXPECT_DOUBLE_EQ(d.CurvatureSize(), -1.0);
+}
+
+TEST_F(CurvatureSeeds, CircleAndArcSizesFollowTheRadius) {
+    {   // Full circle of radius 10, sag 0.1, size 20: h = 8, 62.83 / 8 = 7.85 gives 8.
+        Model m(dns_test::ArcWire(10.0, 0.0, 2 * M_PI));
+        ASSERT_EQ(dns_test::SetPartSeed(m.Body(), 20.0, 0.1, -1.0), 0);
+        gml_CoedgeGI* c = m.Coedges().front();
+        dns_EdgeDensity d(c);
+        EXPECT_NEAR(d.EdgeLength(), 20 * M_PI, 1e-6);
+        ASSERT_NE(d.GetUserSeedPosns(), nullptr);
+        EXPECT_DOUBLE_EQ(d.CurvatureSize(), 8.0);
+        EXPECT_DOUBLE_EQ(d.Controls().m_approxElemSz, 8.0);
+        EXPECT_EQ(d.NumElem(), 8);
+    }
+    {   // The intpro count taken before the curvature lowered the size (62.83 / 20 gives 3)
+        // keeps seeds of its own count, never the user arrays of 8 elements.
+        Model m(dns_test::ArcWire(10.0, 0.0, 2 * M_PI));
+        ASSERT_EQ(dns_test::SetPartSeed(m.Body(), 20.0, 0.1, -1.0), 0);
+        dns_EdgeDensity d(m.Coedges().front());
+        ASSERT_EQ(d.IntproNumElem(), 3);
+        const double* p = d.GetIntproSeedPosns();
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(d.NumElem(), 8);
+        EXPECT_NE(p, d.UserPosnsRaw());
+        EXPECT_NEAR(dns_test::At(p, 3).GetDistance(dns_test::At(p, 0)), 0.0, 1e-6);   // closed
+        EXPECT_NEAR(dns_test::At(p, 1).GetDistance(dns_test::At(p, 0)), 20 * std::sin(M_PI / 3), 1e-6);
+        d.InitIntproSeeds();
+        EXPECT_EQ(d.GetIntproSeedPosns(), d.UserPosnsRaw());
+    }
+    {   // Arc of length 15 where K R = 10 (R = 12.5): 15/10 = 1.5 gives two elements of 7.5.
+        Model m(dns_test::ArcWire(12.5, 0.0, 15.0 / 12.5));
+        ASSERT_EQ(dns_test::SetPartSeed(m.Body(), 20.0, 0.1, -1.0), 0);
+        dns_EdgeDensity d(m.Coedges().front());
+        EXPECT_NEAR(d.EdgeLength(), 15.0, 1e-6);
+        ASSERT_NE(d.GetUserSeedPosns(), nullptr);
+        EXPECT_NEAR(d.CurvatureSize(), 7.5, 1e-9);
+        EXPECT_EQ(d.NumElem(), 2);
+    }
+}
+
+TEST_F(CurvatureSeeds, SplinesOfVaryingCurvatureAreDecomposed) {
+    Model m(dns_test::SplineWire(kHook, 5));
+    ASSERT_EQ(dns_test::SetPartSeed(m.Body(), 5.0, 0.05, -1.0), 0);
+    gml_CoedgeGI* c = m.Coedges().front();
+    ASSERT_EQ(c->Type(), 3);
+    dns_EdgeDensity d(c);
+    double R = 0;
+    EXPECT_FALSE(d.NearConstantRadius(R));
+    const double* p = d.GetUserSeedPosns();
+    ASSERT_NE(p, nullptr);
+    const int n = d.NumElem();
+    ASSERT_GT(n, 2);
+    // The elements follow the curvature: the tight hook gets shorter elements than the run.
+    double shortest = 1e300, longest = 0;
+    for (int i = 0; i < n; ++i) {
+        const double l = dns_test::At(p, i).GetDistance(dns_test::At(p, i + 1));
+        shortest = std::min(shortest, l);
+        longest = std::max(longest, l);
+    }
+    EXPECT_LT(shortest, 0.6 * longest);
+    EXPECT_DOUBLE_EQ(d.CurvatureSize(), -1.0);
+    // The user parameters run from the low end to the high end.
+    const double* t = d.GetUserSeedParams();
+    for (int i = 0; i < n; ++i) EXPECT_LT(t[i], t[i + 1]);
+}
+
+TEST_F(CurvatureSeeds, GentleSplinesGetTheUniformCount) {
+    const double gentle[] = {0, 0, 0, 5, 0.3, 0, 10, 0, 0};
+    Model m(dns_test::SplineWire(gentle, 3));
+    ASSERT_EQ(dns_test::SetPartSeed(m.Body(), 2.0, 0.1, -1.0), 0);
+    dns_EdgeDensity d(m.Coedges().front());
+    cow_List<double> lengths;
+    d.DecomposeCurve(lengths, 0.0, d.EdgeLength(), false, true);
+    const int n = d.NumElem();
+    ASSERT_EQ(lengths.Length(), n);
+    for (int i = 0; i < n; ++i) EXPECT_NEAR(lengths[i], d.EdgeLength() / n, 1e-12);
+}
+
+TEST_F(CurvatureSeeds, DiagnosticDecompositionGivesOneElementPerStretch) {
+    Model m(dns_test::SplineWire(kHook, 5));
+    ASSERT_EQ(dns_test::SetPartSeed(m.Body(), 5.0, 0.05, -1.0), 0);
+    dns_EdgeDensity d(m.Coedges().front());
+    const double L = d.EdgeLength();
+    cow_List<double> points, radii, mins;
+    d.ScanCurvature(points, radii, mins, true);
+    ASSERT_GE(points.Length(), 2);
+    EXPECT_DOUBLE_EQ(points[points.Length() - 1], L);
+
+    const char* name = "ZELVAR_MESHSEEDS_CURVEDECOMPOSITION";
+    const char* old = std::getenv(name);
+    const std::string saved = old ? old : "";
+    setenv(name, "", 1);
+    cow_List<double> diag;
+    d.DecomposeCurve(diag, 0.0, L, false, true);
+    if (old)
+        setenv(name, saved.c_str(), 1);
+    else
+        unsetenv(name);
+    ASSERT_EQ(diag.Length(), points.Length());
+    double at = 0;
+    for (int i = 0; i < diag.Length(); ++i) {
+        at += diag[i];
+        EXPECT_NEAR(at, points[i], 1e-9);
+    }
+    EXPECT_NEAR(at, L, 1e-9);
+
+    cow_List<double> fitted;
+    d.DecomposeCurve(fitted, 0.0, L, false, true);
+    EXPECT_NEAR(Sum(fitted), L, 1e-6);
+    EXPECT_GT(fitted.Length(), diag.Length());
+}
+
+TEST_F(CurvatureSeeds, FitToLength) {
+    {   // One length becomes the length.
+        cow_List<double> l;
+        l.Append(3.0);
+        dns_EdgeDensity::FitToLength(l, 7.25, 0.1, false, 0.0);
+        ASSERT_EQ(l.Length(), 1);
+        EXPECT_DOUBLE_EQ(l[0], 7.25);
+    }
+    {   // A deficit close to the tail becomes an element of its own when above the minimum.
+        cow_List<double> l;
+        l.Append(4.0).Append(4.0);
+        dns_EdgeDensity::FitToLength(l, 11.0, 1.0, false, 3.1);
+        ASSERT_EQ(l.Length(), 3);
+        EXPECT_DOUBLE_EQ(l[2], 3.0);
+    }
+    {   // Otherwise the deficit is spread over the chosen elements in proportion.
+        cow_List<double> l;
+        l.Append(2.0).Append(4.0).Append(4.0);
+        dns_EdgeDensity::FitToLength(l, 12.0, 0.1, true, 0.0);
+        EXPECT_DOUBLE_EQ(l[0], 2.4);
+        EXPECT_DOUBLE_EQ(l[1], 4.8);
+        EXPECT_NEAR(Sum(l), 12.0, 1e-12);
+    }
+    {   // Shrinking leaves out elements that would fall to the minimum.
+        cow_List<double> l;
+        l.Append(1.0).Append(5.0).Append(5.0);
+        dns_EdgeDensity::FitToLength(l, 9.0, 0.9, true, 0.0);
+        EXPECT_DOUBLE_EQ(l[0], 1.0);
+        EXPECT_DOUBLE_EQ(l[1], 4.0);
+        EXPECT_DOUBLE_EQ(l[2], 4.0);
+    }
+}
+
+TEST_F(CurvatureSeeds, StraightMarchEndsFittedToTheLength) {
+    // A straight march of target 4 over 10: an element of 4.8 is placed (steps of 1.2) and the
+    // march stops 1.6 before the end; the rest (3.6 + 1.6) is more than a quarter of the target
+    // after one element, so one element of 4 is added and the fit gives the deficit to it.
+    const double a[3] = {0, 0, 0}, b[3] = {10, 0, 0};
+    Model m(dns_test::LineWire(a, b));
+    ASSERT_EQ(dns_test::SetPartSeed(m.Body(), 4.0, 0.1, -1.0), 0);
+    dns_EdgeDensity d(m.Coedges().front());
+    cow_List<double> l;
+    d.DecomposeCurve(l, 0.0, 10.0, false, true);
+    ASSERT_EQ(l.Length(), 2);
+    EXPECT_NEAR(l[0], 4.8, 1e-9);
+    EXPECT_NEAR(l[1], 5.2, 1e-9);
+    // A stretch shorter than the target: one element of its length.
+    cow_List<double> one;
+    d.DecomposeCurve(one, 0.0, 2.0, false, true);
+    ASSERT_EQ(one.Length(), 1);
+    EXPECT_DOUBLE_EQ(one[0], 2.0);
+}
+
+TEST_F(CurvatureSeeds, MarchesThatCannotAdvanceAreRefused) {
+    const double a[3] = {0, 0, 0}, b[3] = {10, 0, 0};
+    Model m(dns_test::LineWire(a, b));
+    ASSERT_EQ(dns_test::SetPartSeed(m.Body(), 4.0, 0.1, -1.0), 0);
+    dns_EdgeDensity d(m.Coedges().front());
+    cow_List<double> l;
+    // A stretch of length 0 makes the target 0: the march would never end.
+    EXPECT_EQ(Reason([&] { d.DecomposeCurve(l, 0.0, 0.0, false, true); }),
+              "dns_EdgeDensity*** - Curvature seeding cannot advance along the edge (element size not positive)");
+    // A part seed of size 0 is refused before any march.
+    Model m2(dns_test::LineWire(a, b));
+    ASSERT_EQ(dns_test::SetPartSeed(m2.Body(), 0.0, 0.1, -1.0), 0);
+    EXPECT_EQ(Reason([&] { dns_EdgeDensity d2(m2.Coedges().front()); }),
+              "dns_EdgeDensity*** - Seed size must be a positive number");
+}
+
+}  // namespace

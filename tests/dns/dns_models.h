@@ -1,0 +1,75 @@
+#pragma once
+// Geometric models of the seeding tests over the bodies of dns_bodies, with the lookups the tests
+// need (coedges by edge length, partners, debug capture).
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/gsl/gsl_Point.h"
+#include "dns_bodies.h"
+#include "gml/debug_capture.h"
+#include "mut/impl/mut_MesException.h"
+#include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_FaceGI.h"
+#include "gml/impl/gml_GeometricModel.h"
+#include "gml/impl/gml_VertexGI.h"
+
+namespace dns_test {
+
+class Model {
+public:
+    // A model over the body (the model takes it).
+    explicit Model(cax_BODY body) : m_Body(body) { m_Model = new gml_GeometricModel(&m_Body); }
+    // A copy of another model (its components have the other's as originals).
+    explicit Model(const Model& other, bool) : m_Body{nullptr} { m_Model = new gml_GeometricModel(*other.m_Model); }
+    ~Model() { delete m_Model; }
+    Model(const Model&) = delete;
+    Model& operator=(const Model&) = delete;
+
+    gml_GeometricModel& Get() { return *m_Model; }
+    cax_BODY Body() const { return m_Model->GetCaxBody(); }
+
+    std::vector<gml_CoedgeGI*> Coedges() const {
+        std::vector<gml_CoedgeGI*> out;
+        for (int i = 1; gml_CoedgeGI* c = m_Model->GetCoedge(i); ++i) out.push_back(c);
+        return out;
+    }
+    // The first coedge (in index order) whose edge has the length; with increasing: the first
+    // that runs with its curve parameter (or against it).
+    gml_CoedgeGI* CoedgeOfLength(double length, int increasing = -1) const {
+        for (gml_CoedgeGI* c : Coedges())
+            if (std::fabs(c->EdgeLength() - length) < 1e-6 &&
+                (increasing < 0 || c->IncreasingParameter() == (increasing == 1)))
+                return c;
+        return nullptr;
+    }
+    // A coedge of another edge of that length than `other`'s.
+    gml_CoedgeGI* OtherCoedgeOfLength(double length, const gml_CoedgeGI* other) const {
+        for (gml_CoedgeGI* c : Coedges())
+            if (std::fabs(c->EdgeLength() - length) < 1e-6 && !c->SameEdge(other)) return c;
+        return nullptr;
+    }
+    void Regenerate() { m_Model->GenerateComponents(false, false, false); }
+
+private:
+    cax_BODY m_Body;
+    gml_GeometricModel* m_Model;
+};
+
+using DebugCapture = ::DebugCapture;
+
+// The reason of the mut_MesException the call throws ("" when it throws none).
+inline std::string Reason(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const mut_MesException& e) {
+        return e.Reason().AsStdString();
+    }
+    return "";
+}
+
+inline gsl_Point At(const double* p, int i) { return gsl_Point(p[3 * i], p[3 * i + 1], p[3 * i + 2]); }
+
+}  // namespace dns_test
