@@ -46,6 +46,15 @@ function(cae_pch target kind)
   endif()
 endfunction()
 
+# The test programs' own code is compiled with CAE_TEST_OPTIMIZE in optimised builds: most of their
+# compile time is the optimiser working through the GoogleTest assertions, and what the tests
+# exercise is the library, built as the build type says.
+function(cae_test_optimize target)
+  if(CAE_TEST_OPTIMIZE AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${target} PRIVATE ${CAE_TEST_OPTIMIZE})
+  endif()
+endfunction()
+
 function(cae_object_library name)
   set(sources ${ARGN})
   if(NOT sources)
@@ -163,6 +172,7 @@ function(cae_build_tests)
     endif()
     cae_warnings(${name})
     cae_pch(${name} tests)
+    cae_test_optimize(${name})
     if(name STREQUAL "test_kernel_parts")
       # Machined parts read from STEP files (CI puts shared/ beside the clone).
       target_link_libraries(${name} PRIVATE cae_occt_step)
