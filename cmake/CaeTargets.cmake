@@ -30,6 +30,31 @@ function(cae_sanitizer_options target)
   endif()
 endfunction()
 
+# Precompiled headers (cmake/pch/<kind>.h): the first target of a kind builds the header, the
+# others of that kind reuse it, so the standard, engine and test headers are parsed once per kind
+# rather than once per source.
+function(cae_pch target kind)
+  if(NOT CAE_PCH)
+    return()
+  endif()
+  get_property(holder GLOBAL PROPERTY CAE_PCH_${kind})
+  if(holder)
+    target_precompile_headers(${target} REUSE_FROM ${holder})
+  else()
+    target_precompile_headers(${target} PRIVATE ${CAE_ROOT}/cmake/pch/${kind}.h)
+    set_property(GLOBAL PROPERTY CAE_PCH_${kind} ${target})
+  endif()
+endfunction()
+
+# The test programs' own code is compiled with CAE_TEST_OPTIMIZE in optimised builds: most of their
+# compile time is the optimiser working through the GoogleTest assertions, and what the tests
+# exercise is the library, built as the build type says.
+function(cae_test_optimize target)
+  if(CAE_TEST_OPTIMIZE AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${target} PRIVATE ${CAE_TEST_OPTIMIZE})
+  endif()
+endfunction()
+
 function(cae_object_library name)
   set(sources ${ARGN})
   if(NOT sources)
@@ -40,6 +65,11 @@ function(cae_object_library name)
   target_link_libraries(${name} PUBLIC Eigen3::Eigen cae_lpsolve)
   target_compile_definitions(${name} PRIVATE CAE_BUILDING_LIBRARY)
   cae_warnings(${name})
+  if(name STREQUAL "cae_kernel")
+    cae_pch(${name} kernel)
+  else()
+    cae_pch(${name} library)
+  endif()
   set_property(GLOBAL APPEND PROPERTY CAE_OBJECT_LIBS ${name})
 endfunction()
 
@@ -132,17 +162,21 @@ function(cae_build_tests)
     file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
     add_executable(${name} ${srcs})
     target_include_directories(${name} PRIVATE ${CAE_ROOT}/tests)
-    # The suite's own folder, for data files kept beside its sources (fuzz corpora).
-    target_compile_definitions(${name} PRIVATE CAE_TEST_SOURCE_DIR="${dir}")
+    # The suite's own folder, for data files kept beside its sources (fuzz corpora). Defined on
+    # the sources, not the target: the suites share one precompiled header, which a macro defined
+    # differently on the target would invalidate.
+    set_property(SOURCE ${srcs} APPEND PROPERTY COMPILE_DEFINITIONS "CAE_TEST_SOURCE_DIR=\"${dir}\"")
     target_link_libraries(${name} PRIVATE cae cae_occt SQLite::SQLite3 GTest::gtest GTest::gtest_main)
     if(TARGET cae_fixtures)
       target_link_libraries(${name} PRIVATE cae_fixtures)
     endif()
     cae_warnings(${name})
+    cae_pch(${name} tests)
+    cae_test_optimize(${name})
     if(name STREQUAL "test_kernel_parts")
       # Machined parts read from STEP files (CI puts shared/ beside the clone).
       target_link_libraries(${name} PRIVATE cae_occt_step)
-      target_compile_definitions(${name} PRIVATE CAE_PARTS_DIR="${CAE_ROOT}/../shared/parts")
+      set_property(SOURCE ${srcs} APPEND PROPERTY COMPILE_DEFINITIONS "CAE_PARTS_DIR=\"${CAE_ROOT}/../shared/parts\"")
     endif()
     cae_sanitizer_options(${name})
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST

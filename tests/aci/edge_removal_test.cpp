@@ -59,10 +59,11 @@ TEST_F(EdgeRemoval, DeletingEdges) {
     EXPECT_FALSE(across[1]->is_deleted());
     cax_SetDebugFlag(nullptr);
 
-    // The seam between two coplanar faces: one face fewer.
+    // The seam between two coplanar faces: one face fewer. The removal is committed, so the edge
+    // is freed: it is looked for by address only.
     EXPECT_TRUE(aci_DeleteEdges(seam, false));
     EXPECT_EQ(Faces(body), faces - 1);
-    EXPECT_TRUE(across[1]->is_deleted());
+    EXPECT_FALSE(attrib_test::Edges(body).contains(across[1]));
     EXPECT_EQ(SplineVertexOption(), 0);
 
     ENTITY_LIST none;

@@ -275,6 +275,13 @@ void Commit() {
     if (noted) api_delete_ds(noted);
 }
 
+// Deletes the wire body that owns the coedges: after a commit nothing else holds it.
+void DeleteWire(const ENTITY_LIST& coedges) {
+    ENTITY* owner = nullptr;
+    ASSERT_TRUE(api_get_owner(coedges[0], owner).ok());
+    EXPECT_TRUE(api_del_entity(owner).ok());
+}
+
 class LoftPath : public LoftSweep {};
 
 TEST_F(LoftPath, PathsThroughTheSections) {
@@ -302,7 +309,9 @@ TEST_F(LoftPath, PathsThroughTheSections) {
             EXPECT_STREQ(cax_GetErrorString(), c.message) << c.name;
         }
         EXPECT_TRUE(ModelUnchanged()) << c.name;
+        DeleteWire(path);
     }
+    for (const ENTITY_LIST& section : sections) DeleteWire(section);
 }
 
 TEST_F(LoftPath, APathMissingTheMiddleSectionNamesIt) {

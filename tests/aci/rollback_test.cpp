@@ -18,6 +18,7 @@
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/bulletin.h"
 #include "kernel/entity_list.h"
+#include "kernel/kernel_api.h"
 #include "kernel/kernel_attribs.h"
 #include "kernel/kernel_base.h"
 #include "kernel/topology.h"
@@ -107,6 +108,9 @@ TEST_F(Rollback, CleanCommitsWhatCameBeforeIt) {
     EXPECT_EQ(get_default_stream(TRUE)->state_count(), 0);
     EXPECT_EQ(cax_Rollback_RollbackToMarkStart(), 0);
     EXPECT_FALSE(third->is_deleted());
+    // the committed bodies are the caller's to delete
+    EXPECT_TRUE(api_del_entity(kept).ok());
+    EXPECT_TRUE(api_del_entity(third).ok());
 }
 
 TEST_F(Rollback, GoToTheStateBeforeANamedState) {
@@ -124,6 +128,7 @@ TEST_F(Rollback, GoToTheStateBeforeANamedState) {
     EXPECT_TRUE(second->is_deleted());
     EXPECT_FALSE(before->is_deleted());
     cax_Rollback_CleanAllDeltaStates();
+    EXPECT_TRUE(api_del_entity(before).ok());
 }
 
 TEST_F(Rollback, GoToTheNamedStateItself) {
@@ -136,6 +141,7 @@ TEST_F(Rollback, GoToTheNamedStateItself) {
     EXPECT_FALSE(first->is_deleted());
     EXPECT_TRUE(second->is_deleted());
     cax_Rollback_CleanAllDeltaStates();
+    EXPECT_TRUE(api_del_entity(first).ok());
 }
 
 TEST_F(Rollback, UnknownNameFailsAndChangesNothing) {
@@ -184,6 +190,7 @@ TEST_F(Rollback, AddFaceWithInteriorPointsChangesNothing) {
     EXPECT_EQ(noted, nullptr);   // nothing was recorded
     EXPECT_EQ(cax_Repair_AddFaceWithInteriorPoints(nullptr), 0);
     cax_ClearEntityList(&list);
+    EXPECT_TRUE(api_del_entity(body).ok());
 }
 
 }  // namespace

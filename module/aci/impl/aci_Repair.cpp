@@ -501,6 +501,10 @@ bool aci_MakeFaceFromCircuit(const ENTITY_LIST& edges, const surface* surf, bool
         ENTITY_LIST* circuits[1] = {&circuit};
         ENTITY_LIST faces;
         if (!api_cover_circuits(1, circuits, surf, faces).ok() || faces.count() == 0) aci_RaiseApiError();
+        // The face covers copies: the projected edges are ours to delete.
+        if (project)
+            for (ENTITY* e : circuit)
+                if (e) api_del_entity(e);
         BODY* faceBody = aci_GetOwningBody(faces.first());
         if (!faceBody) aci_RaiseApiError();
         aci_DebugSaveEntity("add_face_circuit.sat", faceBody);
@@ -540,6 +544,10 @@ bool aci_MakeFaceFromEdges(BODY* partBody, const ENTITY_LIST& edges, const surfa
             ENTITY_LIST* circuits[1] = {&circuit};
             ENTITY_LIST faces;
             if (!api_cover_circuits(1, circuits, surf, faces).ok() || faces.empty()) aci_RaiseApiError();
+            // The face covers copies: the projected edges are ours to delete.
+            if (project)
+                for (ENTITY* e : circuit)
+                    if (e) api_del_entity(e);
             FACE* covered = static_cast<FACE*>(faces.first());
             faceBody = aci_GetOwningBody(covered);
             aci_DebugSaveEntity("add_face_circuit.sat", partBody);
