@@ -76,6 +76,14 @@ const char* kRules =
     "module/high: module/low platform/kernel/*\n"
     "  platform/app/mem/mem_Alloc.h\n";
 
+// The fixture's rules with one more line (appended in place: gcc 12 warns falsely about the
+// temporary of a `std::string + literal` at -O1).
+std::string WithRule(const char* line) {
+    std::string rules(kRules);
+    rules.append(line);
+    return rules;
+}
+
 TEST_F(RuleCheck, AllowedIncludesPass) {
     Write("platform/app/mem/mem_Alloc.h", "");
     Write("platform/app/nex/nex_Exception.h", "#include \"app/mem/mem_Alloc.h\"\n");
@@ -118,14 +126,14 @@ TEST_F(RuleCheck, PrivateHeadersStayInsideTheirFolder) {
 
 TEST_F(RuleCheck, AFolderWithoutARuleAndABadRuleAreReported) {
     Write("module/new/impl/new_A.cpp", "");
-    const std::vector<std::string> broken = Check(std::string(kRules) + "module/low platform/app\n");
+    const std::vector<std::string> broken = Check(WithRule("module/low platform/app\n"));
     ASSERT_EQ(broken.size(), 2u) << Joined(broken);
     EXPECT_NE(broken[0].find("rules.txt:10: expected"), std::string::npos) << broken[0];
     EXPECT_NE(broken[1].find("module/new/impl/new_A.cpp: no rule"), std::string::npos) << broken[1];
 }
 
 TEST_F(RuleCheck, ASecondRuleForOneFolderIsReported) {
-    const std::vector<std::string> broken = Check(std::string(kRules) + "module/low: module/high\n");
+    const std::vector<std::string> broken = Check(WithRule("module/low: module/high\n"));
     ASSERT_EQ(broken.size(), 1u) << Joined(broken);
     EXPECT_NE(broken[0].find("rules.txt:10: a second rule for module/low"), std::string::npos) << broken[0];
 }
