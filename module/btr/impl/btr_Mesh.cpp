@@ -10,12 +10,7 @@ namespace {
 
 constexpr double kGrowth = 1.5;
 
-// Appends to a slot array that grows by the factor 1.5.
-void AppendSlot(omu_BaseVarray& array, void* item) {
-    if (array.length() == array.capacity())
-        array.reserve(std::max(array.capacity() + 1, static_cast<int>(array.capacity() * kGrowth)));
-    array.append(item);
-}
+void AppendSlot(omu_BaseVarray& array, void* item) { array.appendGrowing(item, kGrowth); }
 
 bool PutSlot(omu_BaseVarray& array, int i, void* item) {
     if (i == array.length()) {

@@ -100,3 +100,11 @@ void omu_BaseVarray::Check(int index) const {
                                        std::to_string(m_Length) + ")"))
             .Throw(__FILE__, __LINE__);
 }
+
+void omu_BaseVarray::appendGrowing(void* item, double factor) {
+    if (m_Length == m_Capacity) {
+        const int grown = static_cast<int>(m_Capacity * factor);
+        reserve(grown > m_Capacity ? grown : m_Capacity + 1);
+    }
+    append(item);
+}

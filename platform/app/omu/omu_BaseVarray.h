@@ -24,6 +24,8 @@ public:
     bool isEmpty() const { return m_Length == 0; }
 
     void append(void* item);
+    // Appends; a full array first grows by the factor (by at least one slot).
+    void appendGrowing(void* item, double factor);
     void insert(int index, void* item);  // 0 <= index <= length
     void* remove(int index);             // returns the removed slot
     bool removeFirst(void* item);        // removes the first equal slot
