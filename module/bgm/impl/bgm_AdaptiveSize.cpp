@@ -18,6 +18,17 @@ bool IsTriangle(int code) { return code == shp_TRI3 || code == shp_TRI6; }
 bool IsQuad(int code) { return code == shp_QUAD4 || code == shp_QUAD8 || code == shp_QUAD9; }
 bool IsTet(int code) { return code == shp_TET4 || code == shp_TET10; }
 
+// Numbers the nodes that the references use, in index order: local[n] is the new number of node
+// n, -1 for an unused one. Returns how many are used.
+int NumberUsedNodes(unsigned numNodes, const std::vector<int>& references, std::vector<int>& local) {
+    local.assign(numNodes, -1);
+    for (int n : references) local[static_cast<std::size_t>(n)] = 0;
+    int used = 0;
+    for (int& l : local)
+        if (l == 0) l = used++;
+    return used;
+}
+
 }  // namespace
 
 int bgm_AdaptiveSize::DebugFlag() { return s_Debug; }
@@ -148,11 +159,8 @@ void bgm_AdaptiveSize::BuildTriMesh() const {
                 triangles.insert(triangles.end(), {c1, c2, c3, c0, c1, c3});
         }
     }
-    std::vector<int> local(m_Mesh->GetNumNodes(), -1);
-    for (int n : triangles) local[static_cast<std::size_t>(n)] = 0;
-    int used = 0;
-    for (int& l : local)
-        if (l == 0) l = used++;
+    std::vector<int> local;
+    const int used = NumberUsedNodes(m_Mesh->GetNumNodes(), triangles, local);
     if (used == 0) return;
     auto* mesh = new btr_Mesh(used, static_cast<int>(triangles.size() / 3));
     for (unsigned n = 0; n < local.size(); ++n)
@@ -181,11 +189,8 @@ void bgm_AdaptiveSize::BuildTetMesh() const {
             tets.insert(tets.end(), row, row + 4);
         }
     }
-    std::vector<int> local(m_Mesh->GetNumNodes(), -1);
-    for (int n : tets) local[static_cast<std::size_t>(n)] = 0;
-    int used = 0;
-    for (int& l : local)
-        if (l == 0) l = used++;
+    std::vector<int> local;
+    const int used = NumberUsedNodes(m_Mesh->GetNumNodes(), tets, local);
     if (used == 0) return;
     auto tet = std::make_unique<bgm_TetMesh>(used, static_cast<int>(tets.size() / 4), s_Debug);
     for (unsigned n = 0; n < local.size(); ++n) {

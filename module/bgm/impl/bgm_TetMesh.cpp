@@ -208,7 +208,8 @@ int bgm_TetMesh::FindEnclosingTet(const gsl_Point& p, double w[4], bool& found) 
     return closest;
 }
 
-bool bgm_TetMesh::TargetSizeAtCoord(const gsl_Point& p, float& size) const {
+template <class NodeValue>
+bool bgm_TetMesh::SizeAt(const gsl_Point& p, float& size, NodeValue value) const {
     double w[4];
     bool found = false;
     const int t = FindEnclosingTet(p, w, found);
@@ -217,9 +218,13 @@ bool bgm_TetMesh::TargetSizeAtCoord(const gsl_Point& p, float& size) const {
         return false;
     }
     double s = 0.0;
-    for (int i = 0; i < 4; ++i) s += w[i] * m_Nodes[static_cast<std::size_t>(m_Tets[static_cast<std::size_t>(t)].nodes[i])].size;
+    for (int i = 0; i < 4; ++i) s += w[i] * value(t, m_Tets[static_cast<std::size_t>(t)].nodes[i]);
     size = static_cast<float>(-s);
     return found;
+}
+
+bool bgm_TetMesh::TargetSizeAtCoord(const gsl_Point& p, float& size) const {
+    return SizeAt(p, size, [&](int, int node) { return double(m_Nodes[static_cast<std::size_t>(node)].size); });
 }
 
 double bgm_TetMesh::MeanNeighbourDistance(int tet, int node) const {
@@ -246,15 +251,5 @@ double bgm_TetMesh::MeanNeighbourDistance(int tet, int node) const {
 }
 
 bool bgm_TetMesh::ActualSizeAtCoord(const gsl_Point& p, float& size) const {
-    double w[4];
-    bool found = false;
-    const int t = FindEnclosingTet(p, w, found);
-    if (t < 0) {
-        size = -999.0f;
-        return false;
-    }
-    double s = 0.0;
-    for (int i = 0; i < 4; ++i) s += w[i] * MeanNeighbourDistance(t, m_Tets[static_cast<std::size_t>(t)].nodes[i]);
-    size = static_cast<float>(-s);
-    return found;
+    return SizeAt(p, size, [&](int tet, int node) { return MeanNeighbourDistance(tet, node); });
 }

@@ -46,6 +46,9 @@ private:
     };
     void Weights(const Tet& t, const gsl_Point& p, double w[4]) const;
     double MeanNeighbourDistance(int tet, int node) const;
+    // The size at p interpolated from the values of the enclosing (or closest) tetrahedron's nodes.
+    template <class NodeValue>
+    bool SizeAt(const gsl_Point& p, float& size, NodeValue value) const;
 
     std::vector<Node> m_Nodes;
     std::vector<Tet> m_Tets;

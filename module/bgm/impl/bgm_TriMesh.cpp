@@ -70,39 +70,52 @@ bgm_TriMesh::~bgm_TriMesh() {
 bgm_NodeInfo* bgm_TriMesh::CreateNodeInfo() { return new bgm_NodeInfo(); }
 bgm_TriElemInfo* bgm_TriMesh::CreateElemInfo() { return new bgm_TriElemInfo(); }
 
+namespace {
+
+// Puts the information into slot `index` of its array, which follows the mesh's array slot for
+// slot.
+template <class Info>
+void PutInfo(omu_ObjVarray<Info>& infos, int index, Info* info) {
+    while (infos.length() < index) infos.appendGrowing(nullptr, kGrowth);
+    if (infos.length() == index)
+        infos.appendGrowing(info, kGrowth);
+    else
+        infos.set(index, info);
+}
+
+// Deletes the information of slot i and empties the slot; false when it has none.
+template <class Info>
+bool DropInfo(omu_ObjVarray<Info>& infos, int i) {
+    if (i < 0 || i >= infos.length() || !infos.at(i)) return false;
+    delete infos.at(i);
+    infos.set(i, nullptr);
+    return true;
+}
+
+}  // namespace
+
 int bgm_TriMesh::AddNode(btr_Node* node) {
     if (!m_Mesh->AddNode(node)) return -1;
     const int index = m_Mesh->NodeArrayLength() - 1;
-    bgm_NodeInfo* info = CreateNodeInfo();
-    // The information array follows the node array slot for slot.
-    while (m_NodeInfo.length() < index) m_NodeInfo.appendGrowing(nullptr, kGrowth);
-    m_NodeInfo.appendGrowing(info, kGrowth);
+    PutInfo(m_NodeInfo, index, CreateNodeInfo());
     return index;
 }
 
 int bgm_TriMesh::AddElement(btr_Element* element) {
     if (!m_Mesh->AddElement(element)) return -1;
     const int index = m_Mesh->ElementArrayLength() - 1;
-    bgm_TriElemInfo* info = CreateElemInfo();
-    while (m_ElemInfo.length() < index) m_ElemInfo.appendGrowing(nullptr, kGrowth);
-    m_ElemInfo.appendGrowing(info, kGrowth);
+    PutInfo(m_ElemInfo, index, CreateElemInfo());
     return index;
 }
 
 bool bgm_TriMesh::DeleteNode(int n) {
-    bgm_NodeInfo* info = NodeInfo(n);
-    if (!info) return false;
-    delete info;
-    m_NodeInfo.set(n, nullptr);
+    if (!DropInfo(m_NodeInfo, n)) return false;
     m_Mesh->DeleteNode(n);
     return true;
 }
 
 bool bgm_TriMesh::DeleteElement(int e) {
-    bgm_TriElemInfo* info = ElemInfo(e);
-    if (!info) return false;
-    delete info;
-    m_ElemInfo.set(e, nullptr);
+    if (!DropInfo(m_ElemInfo, e)) return false;
     m_Mesh->DeleteElement(e);
     return true;
 }
@@ -692,7 +705,8 @@ double bgm_TriMesh::InterpolateInElement(int e, const double f[3], const gsl_Poi
     return value / sum;
 }
 
-bool bgm_TriMesh::TargetSizeAtCoord(const gsl_Point& p, float& size) const {
+template <class NodeValue>
+bool bgm_TriMesh::SizeAt(const gsl_Point& p, float& size, NodeValue value) const {
     int start = m_Start;
     while (start < m_Mesh->ElementArrayLength() && (!m_Mesh->Element(start) || !ElemInfo(start))) ++start;
     if (start >= m_Mesh->ElementArrayLength()) return false;
@@ -700,24 +714,17 @@ bool bgm_TriMesh::TargetSizeAtCoord(const gsl_Point& p, float& size) const {
     double dist = 0.0;
     const int e = NearestElementByExhaustiveSearch(&p, start, inside, dist);
     if (e < 0) return false;
-    double f[3];
-    for (int k = 0; k < 3; ++k) f[k] = NodeInfo(m_Mesh->NodeId(e, k))->ElementSize();
+    const double f[3] = {value(m_Mesh->NodeId(e, 0)), value(m_Mesh->NodeId(e, 1)), value(m_Mesh->NodeId(e, 2))};
     size = static_cast<float>(InterpolateInElement(e, f, p));
     return true;
 }
 
+bool bgm_TriMesh::TargetSizeAtCoord(const gsl_Point& p, float& size) const {
+    return SizeAt(p, size, [&](int n) { return NodeInfo(n)->ElementSize(); });
+}
+
 bool bgm_TriMesh::ActualSizeAtCoord(const gsl_Point& p, float& size) const {
-    int start = m_Start;
-    while (start < m_Mesh->ElementArrayLength() && (!m_Mesh->Element(start) || !ElemInfo(start))) ++start;
-    if (start >= m_Mesh->ElementArrayLength()) return false;
-    bool inside = false;
-    double dist = 0.0;
-    const int e = NearestElementByExhaustiveSearch(&p, start, inside, dist);
-    if (e < 0) return false;
-    double f[3];
-    for (int k = 0; k < 3; ++k) f[k] = AverageEdgeLengthAtNode(m_Mesh->NodeId(e, k));
-    size = static_cast<float>(InterpolateInElement(e, f, p));
-    return true;
+    return SizeAt(p, size, [&](int n) { return AverageEdgeLengthAtNode(n); });
 }
 
 void bgm_TriMesh::Debug() const {

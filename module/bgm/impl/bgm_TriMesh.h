@@ -93,6 +93,9 @@ public:
     void Debug() const;
 
 private:
+    // The size at p interpolated from the values of the nearest element's nodes.
+    template <class NodeValue>
+    bool SizeAt(const gsl_Point& p, float& size, NodeValue value) const;
     int NearestWalk(const gsl_Point& p, int start, std::vector<char>& visited, bool& inside, double& dist) const;
     // Visits the elements around node s (forward from its parent element, then backward when the
     // fan is open) until visit returns true; false when it never does.
