@@ -379,3 +379,33 @@ TEST(BgmModule, CountersOnly) {
     bgm_finalize(counter);
     EXPECT_EQ(counter, 0);
 }
+
+TEST(BgmTriMesh, TwoVertexNodesAreSearchedExhaustively) {
+    // Elements (0, 1, 2), (3, 2, 4), (0, 2, 3) with every shared side cut: the fans of nodes 0
+    // and 3 miss element 2, which only the exhaustive search finds, and only for vertex nodes.
+    for (bool vertices : {true, false}) {
+        auto* mesh = new btr_Mesh();
+        const double xyz[5][2] = {{0, 0}, {1, -1}, {1, 0}, {0, 1}, {1, 1}};
+        for (int i = 0; i < 5; ++i) {
+            const gsl_Point p(xyz[i][0], xyz[i][1], 0);
+            const bool vertex = vertices && (i == 0 || i == 3);
+            mesh->AddNode(vertex ? new btr_NativeNode(p, btr_VERTEX, nullptr, -1e8, nullptr) : new btr_Node(p));
+        }
+        mesh->AddElement(new btr_Element(0, 1, 2));
+        mesh->AddElement(new btr_Element(3, 2, 4));
+        mesh->AddElement(new btr_Element(0, 2, 3));
+        bgm_TriMesh m(mesh, true);
+        ASSERT_TRUE(m.Initialize());
+        for (auto [e, side] : {std::pair{1, 0}, {2, 1}, {0, 2}, {2, 0}}) m.SetAdjElem(e, side, -1000);
+        DebugLevel level(1);
+        DebugCapture capture;
+        int e = -1, ia = -1, ib = -1;
+        EXPECT_EQ(m.ElementContainingTwoNodes(0, 3, e, ia, ib), vertices);
+        if (vertices) {
+            EXPECT_EQ(e, 2);
+            EXPECT_EQ(ia, 0);
+            EXPECT_EQ(ib, 2);
+            EXPECT_NE(capture.Text().find("Exhaustive search in ElementContainingTwoNodes\n"), std::string::npos);
+        }
+    }
+}

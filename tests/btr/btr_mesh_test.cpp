@@ -108,6 +108,19 @@ TEST(BtrMesh, ReplaceElementOnEmptySlotIsRefused) {
     delete old;
 }
 
+TEST(BtrMesh, ReplacingANodeByNullEmptiesItsSlot) {
+    // The count stays the number of occupied slots, so that filling the slot again counts once.
+    btr_Mesh mesh;
+    for (int i = 0; i < 3; ++i) mesh.AddNode(new btr_Node(i, 0, 0));
+    btr_Node* old = mesh.Node(1);
+    EXPECT_TRUE(mesh.ReplaceNode(1, nullptr));
+    delete old;
+    EXPECT_EQ(mesh.NumNodes(), 2);
+    EXPECT_FALSE(mesh.ReplaceNode(1, nullptr));
+    EXPECT_TRUE(mesh.AddNode(1, new btr_Node(5, 5, 5)));
+    EXPECT_EQ(mesh.NumNodes(), 3);
+}
+
 TEST(BtrMesh, ElementGeometry) {
     auto mesh = RightTriangle();
     EXPECT_NEAR(mesh->ElementAngle(0, 0), std::numbers::pi / 2, 1e-12);
