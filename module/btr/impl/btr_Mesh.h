@@ -49,8 +49,9 @@ public:
     // slot (or an index beyond the array length).
     bool AddNode(int i, btr_Node* node);
     bool AddElement(int i, btr_Element* element);
-    // Only for an occupied slot: stores the new pointer (which may be null); the count does not
-    // change and the old node is not deleted (the caller owns it from then on).
+    // Only for an occupied slot: stores the new pointer; the old node is not deleted (the caller
+    // owns it from then on). The count does not change, except that a null pointer empties the
+    // slot and so lowers it (the count is always the number of occupied slots).
     bool ReplaceNode(int i, btr_Node* node);
     bool ReplaceElement(int i, btr_Element* element);
     // Deletes the node or element in slot i and empties the slot; an empty slot is left alone.
