@@ -15,9 +15,10 @@ namespace {
 omu_VaryMatrixUint::omu_VaryMatrixUint(int rows, int initialRowWidth)
     : m_Rows(static_cast<std::size_t>(rows > 0 ? rows : 0)), m_Width(initialRowWidth > 0 ? initialRowWidth : 1) {}
 
-const std::vector<unsigned>& omu_VaryMatrixUint::Row(int row) const {
-    if (row < 0 || row >= NumRows()) Fail("row " + std::to_string(row) + " is outside the table");
-    return m_Rows[static_cast<std::size_t>(row)];
+void omu_VaryMatrixUint::FailRow(int row) const { Fail("row " + std::to_string(row) + " is outside the table"); }
+
+void omu_VaryMatrixUint::FailEntry(int row, int i) const {
+    Fail("entry " + std::to_string(i) + " is outside row " + std::to_string(row));
 }
 
 void omu_VaryMatrixUint::Append(int row, unsigned value) {
@@ -27,13 +28,6 @@ void omu_VaryMatrixUint::Append(int row, unsigned value) {
     r.push_back(value);
 }
 
-int omu_VaryMatrixUint::RowLength(int row) const { return static_cast<int>(Row(row).size()); }
-
-unsigned omu_VaryMatrixUint::Entry(int row, int i) const {
-    const std::vector<unsigned>& r = Row(row);
-    if (i < 0 || i >= static_cast<int>(r.size())) Fail("entry " + std::to_string(i) + " is outside row " + std::to_string(row));
-    return r[static_cast<std::size_t>(i)];
-}
 
 void omu_VaryMatrixUint::Dump(std::ostream& os) const {
     for (int row = 0; row < NumRows(); ++row) {
