@@ -27,8 +27,9 @@ class Field : public bgm_AdaptiveSize {
 public:
     std::vector<double> xs, sizes;
     bool fail = false;
-    mutable int calls = 0;
-    bool GetSizesOnEdge(unsigned, cow_List<float>& positions, cow_List<float>& out) const override {
+    int calls = 0;
+    Field() : bgm_AdaptiveSize(1.0f) {}
+    bool GetSizesOnEdge(unsigned, cow_List<float>& positions, cow_List<float>& out) override {
         ++calls;
         positions.Clear();
         out.Clear();
@@ -44,7 +45,7 @@ public:
 class Adaptive : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { dns_test::Start(); }
-    void TearDown() override { bgm_AdaptiveSize::SetDebugFlag(0); }
+    void TearDown() override { bgm_AdaptiveSize::SetDebug(0); }
 
     // A line along x of the length and its coedge.
     static gml_CoedgeGI* Line(Model& m) { return m.Coedges().front(); }
@@ -309,10 +310,10 @@ TEST_F(Adaptive, FailuresReleaseTheSamplesAndKeepTheControls) {
     EXPECT_EQ(d.IntproPosnsRaw(), nullptr);
     EXPECT_EQ(d.NumElem(), n);
     // The base field has no sizes; with debug level 0 nothing is printed.
-    bgm_AdaptiveSize base;
+    bgm_AdaptiveSize base(1.0f);
     EXPECT_FALSE(d.SetAdaptiveSeeds(base));
     EXPECT_EQ(capture.Text(), "");
-    bgm_AdaptiveSize::SetDebugFlag(1);
+    bgm_AdaptiveSize::SetDebug(1);
     EXPECT_FALSE(d.SetAdaptiveSeeds(base));
     EXPECT_EQ(capture.Text(), "Failed to retrieve sizes from edge\n");
 }

@@ -28,6 +28,7 @@
 #include "face_cell_models.h"
 #include "facet_marks.h"
 #include "gml/impl/gml_FaceGI.h"
+#include "btr/impl/btr_Mesh.h"
 #include "gml/impl/gml_VertexGI.h"
 
 namespace {
@@ -308,3 +309,28 @@ TEST(FacetStrips, JoinNeighboursIntoLongStrips) {
 }
 
 }  // namespace
+
+TEST_F(FaceFacets, ComputeTriMeshGivesANewTriangleMeshOfAFreshFaceting) {
+    const cax_DisplayMesh* own = top->GetFacets(false, nullptr);
+    ASSERT_NE(own, nullptr);
+    std::unique_ptr<btr_Mesh> mesh(top->ComputeTriMesh(1, 2.0));
+    ASSERT_TRUE(mesh);
+    EXPECT_GE(mesh->NumNodes(), 4);
+    EXPECT_GE(mesh->NumElements(), 2);
+    EXPECT_EQ(mesh->NodeArrayLength(), mesh->NumNodes());
+    double area = 0.0;
+    for (int i = 0; i < mesh->NumNodes(); ++i) {
+        const gsl_Point& p = mesh->Node(i)->Coord();
+        EXPECT_NEAR(p.Z(), 10.0, 1e-6);
+        EXPECT_GE(p.X(), -1e-6);
+        EXPECT_LE(p.X(), 10 + 1e-6);
+    }
+    for (int e = 0; e < mesh->NumElements(); ++e) {
+        double h = 0.0;
+        ASSERT_TRUE(mesh->ElementHeight(e, 0, h));
+        area += 0.5 * h * mesh->SideLength(e, 1);
+    }
+    EXPECT_NEAR(area, 100.0, 1e-6);
+    EXPECT_EQ(top->GetFacets(false, nullptr), own);  // the face's own mesh stays
+    EXPECT_EQ(top->ComputeTriMesh(0, 2.0), nullptr);  // no faceting type: no mesh
+}

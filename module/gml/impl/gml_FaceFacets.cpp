@@ -24,6 +24,7 @@
 #include "app/pnt/pnt_DebugPrint.h"
 #include "app/typ/typ_DebugFlags.h"
 #include "app/uti/uti_CoordCont3D.h"
+#include "btr/impl/btr_Mesh.h"
 #include "cax/impl/cax_DisplayMesh.h"
 #include "cax/impl/cax_GslConvert.h"
 #include "gml/impl/gml_FaceGI.h"
@@ -101,6 +102,24 @@ bme_Mesh* gml_FaceGI::GetFullBmeMesh() const {
 }
 
 void gml_FaceGI::ResetFacetingReports() { g_FacetingReports = 0; }
+
+btr_Mesh* gml_FaceGI::ComputeTriMesh(int type, double size) const {
+    cax_ENTITY_LIST one = cax_CreateEntityList(1);
+    one.items[0] = CaxRepresentation().entity;
+    cax_DisplayMesh* mesh = nullptr;
+    cax_Face_ComputeFacets(&one, &mesh, type, size);
+    cax_ClearEntityList(&one);
+    if (!mesh) return nullptr;
+    btr_Mesh* result = nullptr;
+    try {
+        result = new btr_Mesh(mesh);
+    } catch (...) {
+        cax_Mesh_Delete(mesh);
+        throw;
+    }
+    cax_Mesh_Delete(mesh);
+    return result;
+}
 
 cax_DisplayMesh* gml_FaceGI::GetFacets(bool recompute, gsl_Point* point) {
     // 1-2. The kernel's record: a face whose faceting failed is not faceted again.

@@ -21,6 +21,7 @@
 
 class bme_FEMFaceList;
 class bme_Mesh;
+class btr_Mesh;
 class bmg_FacetStrips;
 class gml_CellGI;
 class gml_CoedgeGI;
@@ -169,6 +170,9 @@ public:
     virtual cax_DisplayMesh* GetFacets(bool recompute, gsl_Point* point);
     // Area of the display mesh; without one, the kernel area at a tolerance from the box.
     virtual double GetFacetsArea() const;
+    // A new triangle mesh (the caller's) from a fresh faceting of the face; the faceting type and
+    // size go to the kernel's faceter as they are. Null when the faceter gives no mesh.
+    virtual btr_Mesh* ComputeTriMesh(int type, double size) const;
 
     // --- distances to other parts' faces (gml_FaceDistances.cpp). The other face's
     // coordinates are mapped by m into this face's frame; dist is lowered, never raised.

@@ -84,19 +84,16 @@ int omu_BaseVarray::findFirst(void* item) const {
     return m_Length;
 }
 
-void* omu_BaseVarray::at(int index) const {
-    Check(index);
-    return m_Items[index];
-}
-
-void omu_BaseVarray::set(int index, void* item) {
-    Check(index);
-    m_Items[index] = item;
-}
-
-void omu_BaseVarray::Check(int index) const {
-    if (index < 0 || index >= m_Length)
-        nex_AssertException(atr_String("omu_Varray index " + std::to_string(index) + " out of range (length " +
+void omu_BaseVarray::Fail(int index) const {
+    nex_AssertException(atr_String("omu_Varray index " + std::to_string(index) + " out of range (length " +
                                        std::to_string(m_Length) + ")"))
             .Throw(__FILE__, __LINE__);
+}
+
+void omu_BaseVarray::appendGrowing(void* item, double factor) {
+    if (m_Length == m_Capacity) {
+        const int grown = static_cast<int>(m_Capacity * factor);
+        reserve(grown > m_Capacity ? grown : m_Capacity + 1);
+    }
+    append(item);
 }

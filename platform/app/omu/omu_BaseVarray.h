@@ -24,12 +24,20 @@ public:
     bool isEmpty() const { return m_Length == 0; }
 
     void append(void* item);
+    // Appends; a full array first grows by the factor (by at least one slot).
+    void appendGrowing(void* item, double factor);
     void insert(int index, void* item);  // 0 <= index <= length
     void* remove(int index);             // returns the removed slot
     bool removeFirst(void* item);        // removes the first equal slot
     int findFirst(void* item) const;     // index, or length() when absent
-    void* at(int index) const;
-    void set(int index, void* item);
+    void* at(int index) const {
+        Check(index);
+        return m_Items[index];
+    }
+    void set(int index, void* item) {
+        Check(index);
+        m_Items[index] = item;
+    }
     void* last() const { return at(m_Length - 1); }
     void clear() { m_Length = 0; }
     void reserve(int capacity);
@@ -37,7 +45,11 @@ public:
     void* const* data() const { return m_Items; }
 
 protected:
-    void Check(int index) const;
+    // Index checks stay inline (the arrays are read in inner loops); a bad index throws.
+    void Check(int index) const {
+        if (index < 0 || index >= m_Length) Fail(index);
+    }
+    [[noreturn]] void Fail(int index) const;
     void** m_Items = nullptr;
     int m_Length = 0;
     int m_Capacity = 0;

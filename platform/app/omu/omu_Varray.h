@@ -63,6 +63,9 @@ public:
     using omu_BaseVarray::omu_BaseVarray;
 
     void append(T* p) { omu_BaseVarray::append(const_cast<void*>(static_cast<const void*>(p))); }
+    void appendGrowing(T* p, double factor) {
+        omu_BaseVarray::appendGrowing(const_cast<void*>(static_cast<const void*>(p)), factor);
+    }
     void insert(int index, T* p) { omu_BaseVarray::insert(index, const_cast<void*>(static_cast<const void*>(p))); }
     T* remove(int index) { return static_cast<T*>(omu_BaseVarray::remove(index)); }
     bool removeFirst(const T* p) { return omu_BaseVarray::removeFirst(const_cast<void*>(static_cast<const void*>(p))); }

@@ -1,0 +1,44 @@
+#pragma once
+// What the background triangle mesh knows of one node: target element size (-1 until set), node
+// type, fixed flag, one element containing the node (-1 until set) and the other ends of the
+// segments (constrained edges) recorded at the node.
+#include "app/omu/omu_Varray.h"
+
+// 0 interior node of the region, 1 boundary node, 2 node on a segment inside the region.
+enum bgm_NodeType : int {
+    bgm_INTERIOR_NODE = 0,
+    bgm_BOUNDARY_NODE = 1,
+    bgm_SEGMENT_NODE = 2,
+};
+
+class bgm_NodeInfo {
+public:
+    bgm_NodeInfo() = default;
+    bgm_NodeInfo(const bgm_NodeInfo&) = delete;
+    bgm_NodeInfo& operator=(const bgm_NodeInfo&) = delete;
+
+    double ElementSize() const { return m_Size; }
+    void SetElementSize(double size) { m_Size = size; }
+    bgm_NodeType NodeType() const { return m_Type; }
+    void SetNodeType(bgm_NodeType type) { m_Type = type; }
+    bool Fixed() const { return m_Fixed; }
+    void SetFixed(bool fixed) { m_Fixed = fixed; }
+    int ParentElem() const { return m_Parent; }
+    void SetParentElem(int e) { m_Parent = e; }
+
+    int NumLinkedNodes() const { return m_Linked.length(); }
+    int LinkedNode(int i) const { return m_Linked.at(i); }
+    bool HasLinkedNode(int node) const { return m_Linked.findFirst(node) < m_Linked.length(); }
+    void AddLinkedNode(int node) {
+        if (m_Linked.capacity() == 0) m_Linked.reserve(1);
+        m_Linked.append(node);
+    }
+    bool RemoveLinkedNode(int node) { return m_Linked.removeFirst(node); }
+
+private:
+    double m_Size = -1.0;
+    bgm_NodeType m_Type = bgm_INTERIOR_NODE;
+    bool m_Fixed = false;
+    int m_Parent = -1;
+    omu_Varray<int> m_Linked;
+};

@@ -1,0 +1,3 @@
+#include "bgm/impl/bgm_TriElemInfo.h"
+
+bgm_TriElemInfo::~bgm_TriElemInfo() = default;

@@ -1,0 +1,112 @@
+#pragma once
+// The background triangle mesh: a btr_Mesh (owned) with per-node and per-element information on
+// top (bgm_NodeInfo, bgm_TriElemInfo), element adjacency built from the node indices, walks
+// around a node, searches for the element containing a point and a size field interpolated from
+// the nodes' element sizes. Indices are the triangle mesh's slot positions.
+//
+// An inconsistent mesh is a fatal mesh error: "\nUnexpected Mesh Error.\n" at a non-zero debug
+// level, then mut_MesException with an empty reason. Searches that give up (too many visits,
+// cycling, a point beyond the boundary) do not throw. Long searches poll the user interrupt every
+// 100 steps and throw uti_InterruptedException (kind 2).
+#include <vector>
+
+#include "bgm/impl/bgm_BackgroundMesh.h"
+#include "bgm/impl/bgm_NodeInfo.h"
+#include "bgm/impl/bgm_TriElemInfo.h"
+#include "btr/impl/btr_Mesh.h"
+
+class bgm_TriMesh : public bgm_BackgroundMesh {
+public:
+    // Position of a point against an element side.
+    enum containment : int {
+        INSIDE = 0,      // on the side of the element's third node
+        OUTSIDE = 1,     // on the other side
+        ON_SIDE = 2,     // on the side's line
+        DEGENERATE = 3,  // the element has zero area
+    };
+
+    // Takes the mesh over. The information is created by Initialize.
+    bgm_TriMesh(btr_Mesh* mesh, bool planar);
+    ~bgm_TriMesh() override;
+
+    bool TargetSizeAtCoord(const gsl_Point& p, float& size) const override;
+    bool ActualSizeAtCoord(const gsl_Point& p, float& size) const override;
+
+    // Adds the node (element) to the triangle mesh with a new information; its index, or -1.
+    virtual int AddNode(btr_Node* node);
+    virtual int AddElement(btr_Element* element);
+    virtual bgm_NodeInfo* CreateNodeInfo();
+    virtual bgm_TriElemInfo* CreateElemInfo();
+
+    // Debug level of all background triangle meshes (0 silent; 11 also prints the node-element
+    // table during Initialize).
+    static void SetDebug(int level);
+    static int DebugLevel();
+
+    // Builds the information and the adjacency (once; a second call returns true at once). The
+    // element and node slots must be packed. False for a collapsed element (two equal nodes at a
+    // side) or an element naming a missing node. Inconsistently oriented neighbours are turned
+    // round so that every connected part runs one way (the majority's).
+    bool Initialize();
+
+    btr_Mesh* Mesh() const { return m_Mesh; }
+    bool Planar() const { return m_Planar; }
+    int StartElement() const { return m_Start; }
+
+    // Editing.
+    bool DeleteNode(int n);
+    bool DeleteElement(int e);
+    bool SetAdjElem(int e, int side, int adj);
+    void AddSegment(int a, int b);
+    void DeleteSegment(int a, int b);
+    bool Segment(int a, int b) const;
+
+    // Queries.
+    bgm_NodeInfo* NodeInfo(int n) const;
+    bgm_TriElemInfo* ElemInfo(int e) const;
+    int NodeIndexInElem(int n, int e) const;
+    int ElementSide(int e, int adj) const;
+    int AdjElem(int e, int side) const;
+    bgm_NodeType NodeType(int n) const;
+    bool InsideNode(int n) const;
+    bool FixedNode(int n) const;
+    bool InteriorFaceOrVertexNode(int n) const;
+    int ParentElem(int n) const;
+    double TargetSideLength(int e, int side) const;
+    bool FullySurroundedByElems(int n) const;
+    int Valency(int n, int& first, int& last) const;
+    int Valency(int n) const;
+    double AverageEdgeLengthAtNode(int n) const;
+    bool ElementContainingTwoNodes(int a, int b, int& e, int& ia, int& ib) const;
+    // The element in which the side runs from a to b (b at position ia + 1 mod 3).
+    bool ElementContainingTwoNodes(int a, int b, int& e, int& ia) const;
+    bool ElementsFromNodes(int a, int b, int& e1, int& i1, int& e2, int& i2) const;
+    containment TestPointAgainstElementSide(int a, int b, int c, const gsl_Point* p, double& s) const;
+    containment TestPointAgainstElementSide(int a, int b, int c, const gsl_Point* p) const;
+    containment TestPointAgainstElementSide(int a, int b, int c, int node) const;
+    bool DistanceFromNearestElementIsSmall(int e, double d) const;
+    int EnclosingElementByFastAndExactMatch(const gsl_Point* p, int start) const;
+    int NearestElementByExhaustiveSearch(const gsl_Point* p, int start, bool& inside, double& dist) const;
+    // Interpolates values at positions 0, 1, 2 of element e at p.
+    double InterpolateInElement(int e, const double f[3], const gsl_Point& p) const;
+
+    void Debug() const;
+
+private:
+    // The size at p interpolated from the values of the nearest element's nodes.
+    template <class NodeValue>
+    bool SizeAt(const gsl_Point& p, float& size, NodeValue value) const;
+    int NearestWalk(const gsl_Point& p, int start, std::vector<char>& visited, bool& inside, double& dist) const;
+    // Visits the elements around node s (forward from its parent element, then backward when the
+    // fan is open) until visit returns true; false when it never does.
+    template <class Visit>
+    bool WalkFan(int s, Visit&& visit) const;
+    void OrientConsistently();
+    const gsl_Point& P(int n) const { return m_Mesh->Node(n)->Coord(); }
+
+    btr_Mesh* m_Mesh;
+    bool m_Planar;
+    omu_ObjVarray<bgm_NodeInfo> m_NodeInfo;
+    omu_ObjVarray<bgm_TriElemInfo> m_ElemInfo;
+    int m_Start = 0;
+};
