@@ -26,6 +26,8 @@
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
+#include "cax/impl/cax_DisplayMesh.h"
+#include "facet_marks.h"
 #include "gml_model_test_util.h"
 #include "model_ids_bodies.h"
 
@@ -233,6 +235,28 @@ TEST_F(GmlModelIds, FacetingPostsEveryFiftiethFaceAndClearsTheMilestone) {
         EXPECT_EQ(m->GetFacetLevel(), 3);
         EXPECT_FALSE(model_ids::HasRefinement(m->GetCaxBody()));
     }
+}
+
+// The level's refinement is a normal angle: at level 2 (15 degrees) a cylinder of radius 5 is
+// cut into some 24 strips round, not thousands; a finer level gives more triangles.
+TEST_F(GmlModelIds, FacetLevelsRefineByTheirNormalAngle) {
+    Model m(ModelOf(facet_marks::CylinderBody(5, 10)));
+    ASSERT_TRUE(m && m->OK());
+    auto triangles = [&](int level) {
+        for (auto* f : Comps(*m, FACE_TYPE)) f->RemoveFacets();
+        m->GenerateFacets(level, false, false);
+        int n = 0;
+        for (auto* f : Comps(*m, FACE_TYPE)) {
+            const cax_DisplayMesh* mesh = f->GetDisplayMesh();
+            EXPECT_NE(mesh, nullptr);
+            if (mesh) n += mesh->elementCount;
+        }
+        return n;
+    };
+    const int standard = triangles(2);
+    EXPECT_GT(standard, 20);
+    EXPECT_LT(standard, 400) << "the level's value reached the refinement as something other than an angle";
+    EXPECT_GT(triangles(4), standard);
 }
 
 TEST_F(GmlModelIds, FacetingWithoutProgressPostsNothingAndABareCopyIsLeftAlone) {

@@ -26,10 +26,10 @@ namespace {
 // Every this many faces a progress milestone names the face being faceted.
 constexpr int kFacesPerMilestone = 50;
 
-// The chord tolerance of a faceting level (0 for a level the table does not hold).
+// The refinement's normal angle of a faceting level (0 for a level the table does not hold).
 double LevelTolerance(int level) {
     if (level < 0 || level >= gsl_Util::kFacetLevels) return 0.0;
-    return gsl_Util::GetTolerance(5 + level);
+    return gsl_Util::GetTolerance(gsl_Util::kFacetAngles + level);
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "app/gsl/gsl_Util.h"
 
 namespace {
-constexpr double kDefaults[gsl_Util::kCount] = {1e-6, 1e-8, 1e-10, 1e-8, 1e-6, 0.01, 0.005, 0.001, 0.0005, 0.0001};
+constexpr double kDefaults[gsl_Util::kCount] = {1e-6, 1e-8, 1e-10, 1e-8, 1e-6, 0.01, 0.005, 0.001, 0.0005, 0.0001,
+                                                 // normal angles of the levels; 15 is the kernel's
+                                                 // standard display refinement
+                                                 30, 20, 15, 10, 5};
 }
 
 gsl_Util::gsl_Util() {
