@@ -200,11 +200,14 @@ function(cae_build_benchmarks)
   endforeach()
 endfunction()
 
+# One program per examples/<name>.cpp, with the sources of examples/<name>/ beside it (steps that
+# need a translation unit of their own).
 function(cae_build_examples)
   file(GLOB example_srcs CONFIGURE_DEPENDS ${CAE_ROOT}/examples/*.cpp)
   foreach(src ${example_srcs})
     get_filename_component(stem ${src} NAME_WE)
-    add_executable(${stem} ${src})
+    file(GLOB extra CONFIGURE_DEPENDS ${CAE_ROOT}/examples/${stem}/*.cpp)
+    add_executable(${stem} ${src} ${extra})
     target_link_libraries(${stem} PRIVATE cae)
     cae_warnings(${stem})
   endforeach()

@@ -3,6 +3,7 @@
 // facet its faces into display meshes, fill it with tetrahedra through both tetrahedral mesher
 // bridges, measure the tetrahedra's quality and run the solver's element checks, store the mesh in
 // a model database and read it back, write the part to a kernel save file and read it back,
+// build the part's geometric model with seeds on its edges and a mesh record of its facets,
 // subdivide a face into quadrilaterals, partition the part's cell with a sheet, then stop the
 // library.
 #include <algorithm>
@@ -46,6 +47,7 @@
 #include "gme/impl/gme_Mesh.h"
 #include "tet/impl/tet_FluentMesher.h"
 #include "tet/impl/tet_SimulogMesher.h"
+#include "cae_demo/model_steps.h"
 
 namespace {
 
@@ -382,12 +384,17 @@ int Run() {
     std::printf("kernel file: %ju bytes, restored body volume %.4f\n", static_cast<std::uintmax_t>(bytes),
                 Volume(copy));
 
+    // The geometric model takes a body of its own (and deletes it with itself).
+    BODY* modelBody = nullptr;
+    const bool modelled = Check(api_copy_body(copy, modelBody), "copy for the model") &&
+                          RunModelSteps(cax_BODY{modelBody}, 2.0);
+
     const bool split = SubdivideFace(copy);
     const bool partitioned = PartitionCell(copy, volume);
 
     api_del_entity(copy);
     api_del_entity(block);
-    return std::fabs(volume - (8000.0 - 20.0 * M_PI * 25.0)) < 1e-3 && meshed && split && partitioned ? 0 : 1;
+    return std::fabs(volume - (8000.0 - 20.0 * M_PI * 25.0)) < 1e-3 && meshed && modelled && split && partitioned ? 0 : 1;
 }
 
 }  // namespace

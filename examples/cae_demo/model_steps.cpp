@@ -1,0 +1,45 @@
+#include "model_steps.h"
+
+#include <cstdio>
+#include <memory>
+
+#include "acm/impl/acm_caxMeshProps.h"
+#include "app/atr/atr_String.h"
+#include "app/bme/bme_Mesh.h"
+#include "app/cow/cow_List.h"
+#include "cax/impl/cax_Enums.h"
+#include "dns/impl/dns_EdgeDensity.h"
+#include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_GeometricModel.h"
+#include "tri/impl/tri_MeshFromFacets.h"
+
+bool RunModelSteps(cax_BODY body, double seedSize) {
+    // Feature id 3 stands for the part's own seeding feature; the sag limit of 0.1 refines the
+    // seeds of the hole's curved edges.
+    if (cax_PartSeedPropFirstCreation(&body, 3, seedSize, 0.1, -1.0, SEED_FREE) != 0) {
+        std::printf("part seed refused\n");
+        return false;
+    }
+    gml_GeometricModel model(&body, true, true, PRECISE, 2);
+    if (!model.OK()) return false;
+
+    atr_String summary;
+    cow_List<int> counts;
+    model.Info(summary, counts);
+    std::printf("geometric model: %s\n", summary.c_str());
+
+    gml_GeometricModel::CompList edges;
+    const int edgeCount = model.GetEdgeCoedges(edges);
+    int elements = 0;
+    for (int i = 0; i < edgeCount; ++i) {
+        const dns_EdgeDensity density(static_cast<const gml_CoedgeGI*>(edges[i]));
+        elements += density.NumElem();
+    }
+    std::printf("seeds: %d edges, %d elements along them (part seed %.1f)\n", edgeCount, elements, seedSize);
+
+    model.GenerateFacets(2, false, false);
+    std::unique_ptr<bme_Mesh> facets(tri_MeshFromFacets::CreateMesh(&model, 0));
+    if (!facets) return false;
+    std::printf("facet mesh of the model: %u nodes, %u triangles\n", facets->GetNumNodes(), facets->GetNumElems());
+    return edgeCount > 0 && elements >= edgeCount && facets->GetNumElems() > 0;
+}

@@ -1,0 +1,10 @@
+#pragma once
+// The main job's steps on the part's geometric model. They live in a translation unit of their
+// own: the model's component kinds and the kernel's entity-kind constants share names.
+
+#include "cax/impl/cax_Handles.h"
+
+// Puts a part seed of the size on the body, builds the body's geometric model, prints its
+// summary, the seeds of its edges and the mesh record made from its display facets; true when
+// every step worked.
+bool RunModelSteps(cax_BODY body, double seedSize);
