@@ -10,21 +10,14 @@
 #include "acm/impl/acm_MeshPropUtils.h"
 #include "cax/impl/cax_Enums.h"
 #include "fixtures/kernel_fixtures.h"
+#include "fixtures/model_start.h"
 #include "kernel/kernel_api.h"
 #include "kernel/topology.h"
 #include "kernel/geometry.h"
 
 namespace dns_test {
 
-void Start() {
-    kernel_fixtures::start_modeller();
-    static const bool registered = [] {
-        aci_RegisterAttributeRestoreDefs();
-        acm_InstallFacetManager();
-        return true;
-    }();
-    (void)registered;
-}
+void Start() { kernel_fixtures::start_modeller_with_attributes(true); }
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "aci/impl/aci_CallFrame.h"
 #include "aci/impl/aci_Face.h"
 #include "fixtures/kernel_fixtures.h"
+#include "fixtures/model_start.h"
 #include "kernel/cells/cellular_topology.h"
 #include "kernel/cells/ct_api.h"
 #include "kernel/geometry.h"
@@ -32,14 +33,7 @@ std::vector<ENTITY*> ToVector(const ENTITY_LIST& list) {
 
 }  // namespace
 
-void Start() {
-    kernel_fixtures::start_modeller();
-    static const bool registered = [] {
-        aci_RegisterAttributeRestoreDefs();
-        return true;
-    }();
-    (void)registered;
-}
+void Start() { kernel_fixtures::start_modeller_with_attributes(false); }
 
 BODY* Block() { return Settled(kernel_fixtures::make_block(0, 10), true); }
 

@@ -4,6 +4,7 @@
 #include "acm/impl/acm_FacetManager.h"
 #include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
+#include "fixtures/model_start.h"
 #include "kernel/cells/ct_api.h"
 #include "kernel/entity_list.h"
 #include "kernel/kernel_api.h"
@@ -23,15 +24,7 @@ cax_BODY WithCells(BODY* body) {
 }
 }  // namespace
 
-void Start() {
-    kernel_fixtures::start_modeller();
-    static const bool registered = [] {
-        aci_RegisterAttributeRestoreDefs();
-        acm_InstallFacetManager();   // faces get display meshes
-        return true;
-    }();
-    (void)registered;
-}
+void Start() { kernel_fixtures::start_modeller_with_attributes(true); }
 
 cax_BODY BlockBody() {
     Start();

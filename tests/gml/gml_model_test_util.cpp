@@ -4,6 +4,7 @@
 #include "aci/impl/aci_EdgeRemoval.h"
 #include "acm/impl/acm_FacetManager.h"
 #include "fixtures/kernel_fixtures.h"
+#include "fixtures/model_start.h"
 #include "fixtures/sheet_fixtures.h"
 #include "kernel/entity_list.h"
 #include "kernel/kernel_api.h"
@@ -13,15 +14,7 @@
 
 namespace gml_modeltest {
 
-void Start() {
-    kernel_fixtures::start_modeller();
-    static const bool registered = [] {
-        aci_RegisterAttributeRestoreDefs();
-        acm_InstallFacetManager();
-        return true;
-    }();
-    (void)registered;
-}
+void Start() { kernel_fixtures::start_modeller_with_attributes(true); }
 
 cax_BODY Block() { return Cax(kernel_fixtures::make_block(0, 10)); }
 

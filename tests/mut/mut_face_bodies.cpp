@@ -4,6 +4,7 @@
 
 #include "aci/impl/aci_AttribRegistry.h"
 #include "fixtures/kernel_fixtures.h"
+#include "fixtures/model_start.h"
 #include "kernel/kernel_api.h"
 #include "kernel/ops_build/build_api.h"
 
@@ -56,14 +57,7 @@ BODY* InBody(FACE* face) {
 
 }  // namespace
 
-void Start() {
-    kernel_fixtures::start_modeller();
-    static const bool registered = [] {
-        aci_RegisterAttributeRestoreDefs();
-        return true;
-    }();
-    (void)registered;
-}
+void Start() { kernel_fixtures::start_modeller_with_attributes(false); }
 
 Piece Arc(double fromX, double fromY, double toX, double toY, double centreX, double centreY, bool clockwise) {
     Piece p{fromX, fromY, toX, toY};

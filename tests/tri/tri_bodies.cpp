@@ -5,6 +5,7 @@
 #include "aci/impl/aci_AttribRegistry.h"
 #include "acm/impl/acm_FacetManager.h"
 #include "fixtures/kernel_fixtures.h"
+#include "fixtures/model_start.h"
 #include "fixtures/sheet_fixtures.h"
 #include "kernel/kernel_api.h"
 #include "kernel/ops_bool/bool_api.h"
@@ -20,15 +21,7 @@ BODY* Wire(const std::vector<SPAposition>& points) {
 }
 }  // namespace
 
-void Start() {
-    kernel_fixtures::start_modeller();
-    static const bool registered = [] {
-        aci_RegisterAttributeRestoreDefs();
-        acm_InstallFacetManager();
-        return true;
-    }();
-    (void)registered;
-}
+void Start() { kernel_fixtures::start_modeller_with_attributes(true); }
 
 cax_BODY TwoSquareSheet() {
     Start();

@@ -35,12 +35,7 @@ gml_CellGI::~gml_CellGI() = default;
 cax_CELL gml_CellGI::Cell() const { return CaxCellFromEntity(CaxRepresentation().entity); }
 
 gml_GeometricComponent* gml_CellGI::Clone(gml_GeometricModel& model, cax_ENTITY entity) const {
-    auto* copy = new gml_CellGI(model, entity);
-    copy->CopyDisplayMesh(this);
-    copy->RewireDisplayMesh();
-    copy->SetOriginalGC(const_cast<gml_CellGI*>(this), false);
-    copy->CopyPersIds(this);
-    return copy;
+    return FinishClone(new gml_CellGI(model, entity));
 }
 
 void gml_CellGI::RewireDisplayMesh() {

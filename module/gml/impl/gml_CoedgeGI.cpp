@@ -136,12 +136,7 @@ cax_EDGE gml_CoedgeGI::GetCaxEdge() const {
 // --- the base's operations ------------------------------------------------------------------
 
 gml_GeometricComponent* gml_CoedgeGI::Clone(gml_GeometricModel& model, cax_ENTITY entity) const {
-    auto* copy = new gml_CoedgeGI(model, entity);
-    copy->CopyDisplayMesh(this);
-    copy->RewireDisplayMesh();
-    copy->SetOriginalGC(const_cast<gml_CoedgeGI*>(this), false);
-    copy->CopyPersIds(this);
-    return copy;
+    return FinishClone(new gml_CoedgeGI(model, entity));
 }
 
 int gml_CoedgeGI::GetGdyGCId() const {

@@ -99,10 +99,7 @@ cax_FACE gml_FaceGI::Face() const { return CaxFaceFromEntity(CaxRepresentation()
 
 gml_GeometricComponent* gml_FaceGI::Clone(gml_GeometricModel& model, cax_ENTITY entity) const {
     auto* copy = new gml_FaceGI(model, entity);
-    copy->CopyDisplayMesh(this);
-    copy->RewireDisplayMesh();
-    copy->SetOriginalGC(const_cast<gml_FaceGI*>(this), false);
-    copy->CopyPersIds(this);
+    FinishClone(copy);
     copy->CopyBBox(this);
     return copy;
 }

@@ -68,6 +68,14 @@ cax_PersId gml_GeometricComponent::GetPersId() const { return m_PersId; }
 
 cax_PersId gml_GeometricComponent::GetParentPersId() const { return m_ParentPersId; }
 
+gml_GeometricComponent* gml_GeometricComponent::FinishClone(gml_GeometricComponent* copy) const {
+    copy->CopyDisplayMesh(this);
+    copy->RewireDisplayMesh();
+    copy->SetOriginalGC(const_cast<gml_GeometricComponent*>(this), false);
+    copy->CopyPersIds(this);
+    return copy;
+}
+
 void gml_GeometricComponent::CopyPersIds(const gml_GeometricComponent* other) {
     if (!other) return;
     m_PersId = other->GetPersId();

@@ -114,6 +114,10 @@ public:
     const cls_Uid& BaseUid() const { return m_BaseUid; }
 
 protected:
+    // Completes a clone a derived class made over a new entity: this object's display mesh
+    // (rewired to the copy), this object as the copy's original, and its persistent ids.
+    gml_GeometricComponent* FinishClone(gml_GeometricComponent* copy) const;
+
     // Reads the base part of a stored record: the ids, the current flag, the feature id and the
     // index. Model, entity, original object and attribute chain stay empty; the uid is the
     // record's.

@@ -18,12 +18,7 @@ gml_VertexGI::gml_VertexGI(gml_GeometricModel& model, cax_ENTITY entity) : gml_G
 gml_VertexGI::~gml_VertexGI() = default;
 
 gml_GeometricComponent* gml_VertexGI::Clone(gml_GeometricModel& model, cax_ENTITY entity) const {
-    auto* copy = new gml_VertexGI(model, entity);
-    copy->CopyDisplayMesh(this);
-    copy->RewireDisplayMesh();
-    copy->SetOriginalGC(const_cast<gml_VertexGI*>(this), false);
-    copy->CopyPersIds(this);
-    return copy;
+    return FinishClone(new gml_VertexGI(model, entity));
 }
 
 void gml_VertexGI::GetCoords(gsl_Point& p) const {
