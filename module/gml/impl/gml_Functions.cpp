@@ -253,6 +253,14 @@ bool gml_FaceDoubleSided(const gml_FaceGI* face) {
     return cax_Face_HasBothCells(&f, &both) == 0 && both != 0;
 }
 
+bool gml_FrontCell(const gml_FaceGI* face, const gml_CellGI* cell) {
+    return face && cell && face->PtrFrontCell() == cell;
+}
+
+bool gml_BackCell(const gml_FaceGI* face, const gml_CellGI* cell) {
+    return face && cell && face->PtrBackCell() == cell;
+}
+
 namespace {
 
 // The curvature measure of the face at p: the mean of its absolute principal curvatures.

@@ -69,6 +69,9 @@ const gml_FaceGI** gml_GetFacesAroundEdge(const gml_CoedgeGI* coedge, int& n);
 const gml_FaceGI** gml_GetCellFaces(const gml_CellGI* cell, int& n);
 // The face has both a front and a back cell.
 bool gml_FaceDoubleSided(const gml_FaceGI* face);
+// The cell is the face's front (back) cell; false for a null face or cell.
+bool gml_FrontCell(const gml_FaceGI* face, const gml_CellGI* cell);
+bool gml_BackCell(const gml_FaceGI* face, const gml_CellGI* cell);
 
 // --- components of a model
 // Appends the components of the highest dimension that make up the model's body: its solid
