@@ -65,6 +65,11 @@ cax_BODY Cuboid(double x, double y, double z) {
     return CaxBody(kernel_fixtures::make_cuboid(x, y, z));
 }
 
+cax_BODY PartitionedBlock() {
+    Start();
+    return CaxBody(kernel_fixtures::make_partitioned_block());
+}
+
 cax_BODY Cylinder(double radius, double height) {
     Start();
     return CaxBody(kernel_fixtures::make_cylinder(radius, height));

@@ -23,6 +23,8 @@ cax_BODY SplineWire(const double* points, int n);
 cax_BODY Cuboid(double x, double y, double z);
 cax_BODY Cylinder(double radius, double height);
 cax_BODY Cone(double radius, double height);
+// A block cut into two cells by an inner wall (the wall's face has a cell on each side).
+cax_BODY PartitionedBlock();
 // Gives the edge of the entity (edge or coedge) an edge seed; 0 when it was attached.
 int SetEdgeSeed(cax_ENTITY entity, const cax_SeedControls& seed);
 // Gives the body a part seed.

@@ -16,6 +16,8 @@
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_ComponentArray.h"
 #include "gml/impl/gml_FaceGI.h"
+#include "gml/impl/gml_Functions.h"
+#include "app/mem/mem_Alloc.h"
 #include "gml/impl/gml_VertexGI.h"
 
 namespace {
@@ -77,6 +79,47 @@ TEST(CellGI, BlockCellCountsAndMeasures) {
     const cax_BBox box = cell->GetCaxBox();
     EXPECT_NEAR(box.minX, 0, 1e-6);
     EXPECT_NEAR(box.maxZ, 10, 1e-6);
+}
+
+TEST(CellGI, SolidCellsFaceCountsAndSides) {
+    auto block = face_cell::Block();
+    ASSERT_TRUE(block);
+    EXPECT_EQ(block->NumberOfFaces(), 6);
+    int n = -1;
+    const gml_CellGI** cells = gml_GetSolidCells(block.get(), n);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(cells[0], block->GetCell(1));
+    mem_Free(cells);
+    for (int i = 1; gml_FaceGI* f = block->GetFace(i); ++i) {
+        EXPECT_EQ(gml_GetNumCoedgesInFace(f), 4);
+        const gml_CoedgeGI** edges = gml_GetFaceEdges(f, n);
+        ASSERT_EQ(n, 4);
+        for (int a = 0; a < n; ++a)
+            for (int b = a + 1; b < n; ++b) EXPECT_FALSE(edges[a]->SameEdge(edges[b]));
+        mem_Free(edges);
+    }
+    EXPECT_EQ(gml_GetNumCoedgesInFace(nullptr), 0);
+    EXPECT_EQ(gml_GetFaceEdges(nullptr, n), nullptr);
+    EXPECT_EQ(n, 0);
+
+    auto parts = face_cell::Partitioned();
+    ASSERT_TRUE(parts);
+    cells = gml_GetSolidCells(parts.get(), n);
+    ASSERT_EQ(n, 2);
+    EXPECT_NE(cells[0], cells[1]);
+    mem_Free(cells);
+    gml_FaceGI* wall = face_cell::TwoCellFace(*parts);
+    ASSERT_NE(wall, nullptr);
+    gml_CellGI* front = wall->PtrFrontCell();
+    gml_CellGI* back = wall->PtrBackCell();
+    EXPECT_TRUE(gml_FrontCell(wall, front));
+    EXPECT_FALSE(gml_FrontCell(wall, back));
+    EXPECT_TRUE(gml_BackCell(wall, back));
+    EXPECT_FALSE(gml_BackCell(wall, front));
+    EXPECT_FALSE(gml_FrontCell(wall, nullptr));
+    EXPECT_FALSE(gml_BackCell(nullptr, back));
+    EXPECT_EQ(gml_GetSolidCells(nullptr, n), nullptr);
+    EXPECT_EQ(n, 0);
 }
 
 TEST(CellGI, PointContainment) {

@@ -37,6 +37,13 @@ gml_FaceGI* PlanarFace(const gml_GeometricModel& model, double nx, double ny, do
     return nullptr;
 }
 
+gml_FaceGI* TwoCellFace(const gml_GeometricModel& model) {
+    gml_FaceGI* wall = nullptr;
+    for (int i = 1; gml_FaceGI* f = model.GetFace(i); ++i)
+        if (f->HasBothCells()) wall = f;
+    return wall;
+}
+
 gsl_Point CoordsOf(const gml_VertexGI* vertex) {
     cax_VERTEX v = CaxVertexFromEntity(vertex->CaxRepresentation().entity);
     cax_Point p{0, 0, 0};

@@ -19,6 +19,8 @@ std::unique_ptr<gml_GeometricModel> Enclosed();
 // outward normal is (nx, ny, nz). Null when there is none.
 gml_FaceGI* FaceOfType(const gml_GeometricModel& model, int type);
 gml_FaceGI* PlanarFace(const gml_GeometricModel& model, double nx, double ny, double nz);
+// The model's last face with a cell on each side, or null.
+gml_FaceGI* TwoCellFace(const gml_GeometricModel& model);
 
 // The position of a vertex object.
 gsl_Point CoordsOf(const gml_VertexGI* vertex);

@@ -190,9 +190,7 @@ TEST_F(FaceGI, OppositeCell) {
 
     auto parts = face_cell::Partitioned();
     ASSERT_TRUE(parts);
-    gml_FaceGI* wall = nullptr;
-    for (int i = 1; gml_FaceGI* f = parts->GetFace(i); ++i)
-        if (f->HasBothCells()) wall = f;
+    gml_FaceGI* wall = face_cell::TwoCellFace(*parts);
     ASSERT_NE(wall, nullptr);
     gml_CellGI* front = wall->PtrFrontCell();
     gml_CellGI* back = wall->PtrBackCell();

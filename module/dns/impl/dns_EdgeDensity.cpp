@@ -47,6 +47,18 @@ void Range(const gml_CoedgeGI* c, double& first, double& second) {
     second = r.Y();
 }
 
+void AppendToChain(att_Attrib* attrib, gml_GeometricComponent* owner) {
+    att_Attrib* head = owner->GetAttrib();
+    if (!head) {
+        owner->SetAttribHook(attrib);
+        return;
+    }
+    att_Attrib* last = head;
+    while (last->Next()) last = last->Next();
+    last->SetNext(attrib);
+    attrib->SetPrevious(last);
+}
+
 void Reverse(double* a, int count) {
     for (int i = 0, j = count - 1; i < j; ++i, --j) std::swap(a[i], a[j]);
 }
@@ -212,15 +224,7 @@ void dns_EdgeDensity::ApplyToEdge() {
     auto* owner = static_cast<gml_CoedgeGI*>(Owner());
     if (!owner) return;
     if (dns_GetDensity(owner)) Throw("ERROR: Edge Seed data is corrupted. ", __LINE__);
-    att_Attrib* head = owner->GetAttrib();
-    if (!head) {
-        owner->SetAttribHook(this);
-        return;
-    }
-    att_Attrib* last = head;
-    while (last->Next()) last = last->Next();
-    last->SetNext(this);
-    SetPrevious(last);
+    dns_internal::AppendToChain(this, owner);
 }
 
 // --- accessors ---------------------------------------------------------------------------------

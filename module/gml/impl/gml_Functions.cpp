@@ -253,6 +253,29 @@ bool gml_FaceDoubleSided(const gml_FaceGI* face) {
     return cax_Face_HasBothCells(&f, &both) == 0 && both != 0;
 }
 
+const gml_CoedgeGI** gml_GetFaceEdges(const gml_FaceGI* face, int& n) {
+    n = 0;
+    return face ? Reallocated(face->UniqueCoedges(n), n) : nullptr;
+}
+
+int gml_GetNumCoedgesInFace(const gml_FaceGI* face) { return face ? face->CoedgeCount() : 0; }
+
+const gml_CellGI** gml_GetSolidCells(const gml_GeometricModel* model, int& n) {
+    n = 0;
+    if (!model) return nullptr;
+    std::vector<const gml_CellGI*> cells;
+    for (int i = 1; const gml_CellGI* c = model->GetCell(i); ++i) cells.push_back(c);
+    return NewArray(cells, n);
+}
+
+bool gml_FrontCell(const gml_FaceGI* face, const gml_CellGI* cell) {
+    return face && cell && face->PtrFrontCell() == cell;
+}
+
+bool gml_BackCell(const gml_FaceGI* face, const gml_CellGI* cell) {
+    return face && cell && face->PtrBackCell() == cell;
+}
+
 namespace {
 
 // The curvature measure of the face at p: the mean of its absolute principal curvatures.

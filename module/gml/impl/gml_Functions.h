@@ -69,6 +69,14 @@ const gml_FaceGI** gml_GetFacesAroundEdge(const gml_CoedgeGI* coedge, int& n);
 const gml_FaceGI** gml_GetCellFaces(const gml_CellGI* cell, int& n);
 // The face has both a front and a back cell.
 bool gml_FaceDoubleSided(const gml_FaceGI* face);
+// One coedge per edge of the face (as gml_FaceGI::UniqueCoedges); the number of its coedges.
+const gml_CoedgeGI** gml_GetFaceEdges(const gml_FaceGI* face, int& n);
+int gml_GetNumCoedgesInFace(const gml_FaceGI* face);
+// The model's cells 1 to n, in index order.
+const gml_CellGI** gml_GetSolidCells(const gml_GeometricModel* model, int& n);
+// The cell is the face's front (back) cell; false for a null face or cell.
+bool gml_FrontCell(const gml_FaceGI* face, const gml_CellGI* cell);
+bool gml_BackCell(const gml_FaceGI* face, const gml_CellGI* cell);
 
 // --- components of a model
 // Appends the components of the highest dimension that make up the model's body: its solid

@@ -135,6 +135,7 @@ public:
     int GetSolidCells(CompList& list) const;   // the list's length afterwards
 
     int NumberOfEdges() const { return m_EdgeCoedges.length(); }
+    int NumberOfFaces() const { return GetComps(FACE_TYPE).length(); }
     // The first coedge index of edge e (0 when e is out of range); the edge number of coedge c
     // (0 when it has none).
     int EdgeToCoedge(unsigned edge) const;
