@@ -19,6 +19,20 @@ void Regenerate(gml_GeometricModel* model, bool facets, bool usePerFacePoints) {
 // The kernel face of the interface face (null handle when it has none).
 cax_FACE KernelFace(const gml_FaceGI* face) { return CaxFaceFromEntity(face->CaxRepresentation().entity); }
 
+// Releases the virtual entities of the face's model, runs the kernel split of the face and, when
+// it was accepted, regenerates the model.
+template <class Kernel>
+bool SplitOne(gml_FaceGI* face, bool facets, Kernel&& split) {
+    gml_GeometricModel* model = face ? face->Model() : nullptr;
+    if (!model || !model->OK()) return false;
+    cax_FACE kernelFace = KernelFace(face);
+    if (!kernelFace.face) return false;
+    model->ReleaseVirtualEntities();
+    if (!split(kernelFace)) return false;
+    Regenerate(model, facets, false);
+    return true;
+}
+
 }  // namespace
 
 bool gml_Split::Face(const std::vector<gml_ToolGeometry*>& tools, const gsl_Matrix* toolTransform,
@@ -54,26 +68,13 @@ bool gml_Split::Face(const std::vector<gml_ToolGeometry*>& tools, const gsl_Matr
 }
 
 bool gml_Split::SingularFace(gml_FaceGI* face, bool facets) {
-    gml_GeometricModel* model = face ? face->Model() : nullptr;
-    if (!model || !model->OK()) return false;
-    cax_FACE kernelFace = KernelFace(face);
-    if (!kernelFace.face) return false;
-    model->ReleaseVirtualEntities();
-    cax_ENTITY entity = face->CaxRepresentation();
-    cax_BBox box{};
-    if (cax_Face_GetBBox(&entity, &box) != 0) return false;
-    if (cax_Face_SplitSingularFace(&kernelFace, &box) != 0) return false;
-    Regenerate(model, facets, false);
-    return true;
+    return SplitOne(face, facets, [&](cax_FACE& kernelFace) {
+        cax_ENTITY entity = face->CaxRepresentation();
+        cax_BBox box{};
+        return cax_Face_GetBBox(&entity, &box) == 0 && cax_Face_SplitSingularFace(&kernelFace, &box) == 0;
+    });
 }
 
 bool gml_Split::PeriodicFace(gml_FaceGI* face, bool facets) {
-    gml_GeometricModel* model = face ? face->Model() : nullptr;
-    if (!model || !model->OK()) return false;
-    cax_FACE kernelFace = KernelFace(face);
-    if (!kernelFace.face) return false;
-    model->ReleaseVirtualEntities();
-    if (cax_Face_SplitPeriodicFace(&kernelFace) != 0) return false;
-    Regenerate(model, facets, false);
-    return true;
+    return SplitOne(face, facets, [](cax_FACE& kernelFace) { return cax_Face_SplitPeriodicFace(&kernelFace) == 0; });
 }
