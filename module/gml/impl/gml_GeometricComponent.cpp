@@ -31,7 +31,12 @@ int gml_GeometricComponent::GetGdyType() const { return 0; }
 
 int gml_GeometricComponent::GetGdyGCId() const { return m_Index; }
 
-void gml_GeometricComponent::SetOriginalGC(gml_GeometricComponent* original, bool) { m_OriginalGC = original; }
+void gml_GeometricComponent::SetOriginalGC(gml_GeometricComponent* original, bool) {
+    m_OriginalGC = original;
+    // The kernel entity's back pointer carries the original too: the pieces of a later split
+    // are found through it (cax_BackPointer_GetSplitGCs).
+    if (m_Entity.entity) cax_BackPointer_Change(&m_Entity, static_cast<void*>(this), original, 0);
+}
 
 void gml_GeometricComponent::RewireDisplayMesh() {}
 

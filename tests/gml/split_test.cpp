@@ -1,0 +1,160 @@
+// Kernel splits of model faces: by tool sheets between boundary points, along seams and around
+// singular points.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "aci/impl/aci_caxBackPointer.h"
+#include "aci/impl/aci_Handles.h"
+#include "aci/impl/aci_caxFaceQuery.h"
+#include "app/gsl/gsl_Point.h"
+#include "app/mem/mem_Alloc.h"
+#include "face_cell_bodies.h"
+#include "face_cell_models.h"
+#include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_Construct.h"
+#include "gml/impl/gml_FaceGI.h"
+#include "gml/impl/gml_Split.h"
+#include "gml/impl/gml_ToolGeometry.h"
+#include "tool_bodies.h"
+
+namespace {
+
+using Tool = std::unique_ptr<gml_ToolGeometry>;
+
+std::vector<double> FaceAreas(const gml_GeometricModel& model) {
+    std::vector<double> areas;
+    for (int i = 1; gml_FaceGI* f = model.GetFace(i); ++i) areas.push_back(f->GetArea(1e-6));
+    std::sort(areas.begin(), areas.end());
+    return areas;
+}
+
+// The interface faces the kernel entity's back pointer leads to after a split.
+std::vector<void*> SplitPieces(cax_ENTITY entity) {
+    cax_VoidArray pieces{0, nullptr};
+    cax_BackPointer_GetSplitGCs(&entity, &pieces);
+    std::vector<void*> out(pieces.items, pieces.items + pieces.count);
+    if (pieces.items) mem_Free(pieces.items);
+    return out;
+}
+
+void ExpectHalvedSquare(gml_GeometricModel& model, cax_ENTITY oldEntity) {
+    const std::vector<double> areas = FaceAreas(model);
+    ASSERT_EQ(areas.size(), 2u);
+    EXPECT_NEAR(areas[0], 50.0, 1e-6);
+    EXPECT_NEAR(areas[1], 50.0, 1e-6);
+    const std::vector<void*> pieces = SplitPieces(oldEntity);
+    ASSERT_EQ(pieces.size(), 2u);
+    for (void* piece : pieces)
+        EXPECT_TRUE(piece == model.GetFace(1) || piece == model.GetFace(2));
+}
+
+TEST(Split, FaceByAToolBetweenMidPointsOfOppositeSides) {
+    face_cell::Start();
+    auto model = face_cell::ModelOf(face_cell::SquareSheetBody());
+    ASSERT_TRUE(model);
+    gml_FaceGI* square = model->GetFace(1);
+    ASSERT_NE(square, nullptr);
+    const cax_ENTITY oldEntity = square->CaxRepresentation();
+    model->ResetOriginalGCs();   // the pieces of a split lead back to the face they came from
+
+    Tool tool(gml_Construct::ShellSplitBetweenPoints(model.get(), square, gsl_Point(5, 0, 0), gsl_Point(5, 10, 0)));
+    ASSERT_TRUE(tool && tool->OK());
+    gml_FaceGI* faces[] = {square};
+    ASSERT_TRUE(gml_Split::Face({tool.get()}, nullptr, faces, 1, nullptr, false, false));
+    ExpectHalvedSquare(*model, oldEntity);
+}
+
+TEST(Split, FaceByAToolBetweenTwoCoedges) {
+    face_cell::Start();
+    auto model = face_cell::ModelOf(face_cell::SquareSheetBody());
+    ASSERT_TRUE(model);
+    gml_FaceGI* square = model->GetFace(1);
+    const cax_ENTITY oldEntity = square->CaxRepresentation();
+    model->ResetOriginalGCs();   // the pieces of a split lead back to the face they came from
+    ASSERT_EQ(square->LoopCoedgeCount(1), 4);
+    int count = 0;
+    gml_CoedgeGI** coedges = square->Coedges(count);
+    ASSERT_EQ(count, 4);
+    gml_CoedgeGI* first = coedges[0];
+    gml_CoedgeGI* opposite = coedges[2];
+    mem_Free(coedges);
+    auto mid = [](const gml_CoedgeGI* c) {
+        gsl_Point range;
+        c->ParameterRange(range);
+        return (range.X() + range.Y()) / 2;
+    };
+    Tool tool(gml_Construct::ShellSplit2Edges(model.get(), square, first, opposite, mid(first), mid(opposite)));
+    ASSERT_TRUE(tool && tool->OK());
+    gml_FaceGI* faces[] = {square};
+    ASSERT_TRUE(gml_Split::Face({tool.get()}, nullptr, faces, 1, nullptr, false, false));
+    ExpectHalvedSquare(*model, oldEntity);
+}
+
+TEST(Split, FaceRefusesBadArguments) {
+    face_cell::Start();
+    auto model = face_cell::ModelOf(face_cell::SquareSheetBody());
+    gml_FaceGI* faces[] = {model->GetFace(1)};
+    gml_ToolGeometry empty(cax_BODY{nullptr});
+    EXPECT_FALSE(gml_Split::Face({&empty}, nullptr, faces, 1, nullptr, false, false));
+    EXPECT_FALSE(gml_Split::Face({}, nullptr, faces, 1, nullptr, false, false));
+    EXPECT_FALSE(gml_Split::Face({&empty}, nullptr, nullptr, 0, nullptr, false, false));
+    EXPECT_EQ(FaceAreas(*model).size(), 1u);
+    EXPECT_EQ(gml_Construct::ShellSplitBetweenPoints(model.get(), nullptr, gsl_Point(5, 0, 0), gsl_Point(5, 10, 0)),
+              nullptr);
+}
+
+TEST(Split, PeriodicFaceLeavesNoPieceClosedAround) {
+    face_cell::Start();
+    auto model = face_cell::ModelOf(face_cell::CylinderBody());
+    ASSERT_TRUE(model);
+    gml_FaceGI* mantle = face_cell::FaceOfType(*model, 2);
+    ASSERT_NE(mantle, nullptr);
+    const int before = static_cast<int>(FaceAreas(*model).size());
+    ASSERT_TRUE(gml_Split::PeriodicFace(mantle, false));
+    EXPECT_GT(static_cast<int>(FaceAreas(*model).size()), before);
+    for (int i = 1; gml_FaceGI* f = model->GetFace(i); ++i) {
+        if (f->Type() != 2) continue;
+        cax_FACE kernelFace = CaxFaceFromEntity(f->CaxRepresentation().entity);
+        int closed = 1;
+        cax_Face_IsClosedInU(&kernelFace, &closed);
+        EXPECT_EQ(closed, 0);
+    }
+}
+
+TEST(Split, SingularFaceCutsTheApexRegionOff) {
+    face_cell::Start();
+    auto model = face_cell::Cone();
+    ASSERT_TRUE(model);
+    gml_FaceGI* mantle = face_cell::FaceOfType(*model, 2);
+    ASSERT_NE(mantle, nullptr);
+    const int before = static_cast<int>(FaceAreas(*model).size());
+    ASSERT_TRUE(gml_Split::SingularFace(mantle, false));
+    EXPECT_GT(static_cast<int>(FaceAreas(*model).size()), before);
+    // One conical face holds the apex as a vertex loop... or as a vertex: the apex region is a
+    // face of its own, much smaller than the rest of the mantle.
+    std::vector<double> cones;
+    for (int i = 1; gml_FaceGI* f = model->GetFace(i); ++i)
+        if (f->Type() == 2) cones.push_back(f->GetArea(1e-6));
+    ASSERT_GE(cones.size(), 2u);
+    std::sort(cones.begin(), cones.end());
+    EXPECT_LT(cones.front(), cones.back() / 10);
+}
+
+TEST(Split, NothingToCutLeavesTheModelUnchanged) {
+    face_cell::Start();
+    auto model = face_cell::Block();
+    ASSERT_TRUE(model);
+    gml_FaceGI* plane = model->GetFace(1);
+    const std::vector<double> before = FaceAreas(*model);
+    // A planar face has no seam and no singular point: accepted, nothing cut.
+    EXPECT_TRUE(gml_Split::PeriodicFace(plane, false));
+    EXPECT_TRUE(gml_Split::SingularFace(model->GetFace(1), false));
+    EXPECT_EQ(FaceAreas(*model), before);
+    EXPECT_FALSE(gml_Split::PeriodicFace(nullptr, false));
+    EXPECT_FALSE(gml_Split::SingularFace(nullptr, false));
+}
+
+}  // namespace
