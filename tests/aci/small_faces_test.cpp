@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "aci/impl/aci_Face.h"
 #include "aci/impl/aci_BackPointer.h"
 #include "aci/impl/aci_BodyChecks.h"
 #include "aci/impl/aci_CallFrame.h"
@@ -265,7 +266,7 @@ TEST_F(SmallFaces, SliverCandidates) {
         SCOPED_TRACE(c.name);
         ENTITY_LIST given, picked;
         for (ENTITY* f : c.given) given.add(f);
-        aci_SliverCandidate(given, picked);
+        aci_Face::PickSliver(given, picked);
         ASSERT_EQ(picked.iteration_count(), static_cast<int>(c.picked.size()));
         if (!c.picked.empty()) {
             EXPECT_EQ(picked[0], c.picked[0]);

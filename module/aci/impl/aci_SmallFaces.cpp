@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "aci/impl/aci_Face.h"
 #include "aci/impl/aci_BackPointer.h"
 #include "aci/impl/aci_BodyAttribs.h"
 #include "aci/impl/aci_BodyChecks.h"
@@ -173,17 +174,9 @@ bool aci_RemoveSmallFaces(ENTITY_LIST& faces, int& remaining, double& largest) {
     return result;
 }
 
-void aci_SliverCandidate(const ENTITY_LIST& faces, ENTITY_LIST& picked) {
-    if (faces.iteration_count() != 2) return;
-    double a = 0.0, b = 0.0;
-    aci_GetEntityArea(faces[0], &a, 0.01);
-    aci_GetEntityArea(faces[1], &b, 0.01);
-    picked.add(a < b ? faces[0] : faces[1]);
-}
-
 bool aci_RemoveSlivers(const ENTITY_LIST& faces, double& largest) {
     ENTITY_LIST picked;
-    aci_SliverCandidate(faces, picked);
+    aci_Face::PickSliver(faces, picked);
     int remaining = 0;
     return aci_RemoveSmallFaces(picked, remaining, largest);
 }

@@ -26,9 +26,7 @@ bool aci_RemoveSmallFaces(ENTITY_LIST& faces, int& remaining, double& largest);
 // The sliver removal of a pair of faces: of exactly two faces the one with the smaller area (at
 // relative accuracy 0.01; the second on equal areas) goes to aci_RemoveSmallFaces; any other
 // number of faces passes an empty list (false, no kernel work).
-bool aci_RemoveSlivers(const ENTITY_LIST& faces, double& largest);
-// The list the sliver removal passes on.
-void aci_SliverCandidate(const ENTITY_LIST& faces, ENTITY_LIST& picked);
+bool aci_RemoveSlivers(const ENTITY_LIST& faces, double& largest);   // picks with aci_Face::PickSliver
 
 // The faces' loops, coedges, edges and vertices lose their back-pointer attributes and then their
 // valid-mesh attributes (not those of further sub-entities), so that the next generation of the

@@ -69,6 +69,15 @@ ATTRIB_PENDING_BLEND* pending_blend(EDGE* e) {
     return nullptr;
 }
 
+// Replaces the edge's pending blend by a new one (a chamfer of two ranges or a round of one radius).
+void set_pending_blend(EDGE* e, bool chamfer, double left, double right) {
+    if (ATTRIB_PENDING_BLEND* old = pending_blend(e)) {
+        e->remove_attrib(old);
+        old->lose();
+    }
+    new ATTRIB_PENDING_BLEND(e, chamfer, left, right);
+}
+
 struct blend_spec {
     EDGE* edge;
     bool chamfer;
@@ -180,13 +189,7 @@ outcome api_set_const_chamfers(const ENTITY_LIST& edges, double left_range, doub
         if (start_setback != 0.0 || end_setback != 0.0) sys_error(kernel_err::NOT_SUPPORTED);
         std::vector<EDGE*> es;
         body_of_edges(edges, es);
-        for (EDGE* e : es) {
-            if (ATTRIB_PENDING_BLEND* old = pending_blend(e)) {
-                e->remove_attrib(old);
-                old->lose();
-            }
-            new ATTRIB_PENDING_BLEND(e, true, left_range, right_range);
-        }
+        for (EDGE* e : es) set_pending_blend(e, true, left_range, right_range);
     API_END
     return result;
 }
@@ -197,13 +200,7 @@ outcome api_set_const_rounds(const ENTITY_LIST& edges, double radius, AcisOption
         if (!(radius > 0.0)) sys_error(kernel_err::BAD_ARGUMENT);
         std::vector<EDGE*> es;
         body_of_edges(edges, es);
-        for (EDGE* e : es) {
-            if (ATTRIB_PENDING_BLEND* old = pending_blend(e)) {
-                e->remove_attrib(old);
-                old->lose();
-            }
-            new ATTRIB_PENDING_BLEND(e, false, radius, radius);
-        }
+        for (EDGE* e : es) set_pending_blend(e, false, radius, radius);
     API_END
     return result;
 }
