@@ -2,6 +2,8 @@
 #include "app/omi/omi_Singleton.h"
 #include "cae/impl/CAE_Module.h"
 #include "cae/impl/CAE_ModuleFrame.h"
+#include "gml/impl/gml_BasePlacement.h"
+#include "gml/impl/gml_BaseSketch.h"
 #include "gml/impl/gml_GMAdo.h"
 #include "gml/impl/gml_Persistence.h"
 
@@ -17,6 +19,8 @@ void gml_StartUp() {
     registrar.initClassMetadata(&gml_VertexGI_BuildMetadata, 2);
     registrar.initClassMetadata(&gml_GMAdo::InitializeMetadata, 2);
     registrar.initClassMetadata(&gml_PersistentMatrix_BuildMetadata, 2);
+    registrar.initClassMetadata(&gml_BaseSketch_BuildMetadata, 2);
+    registrar.initClassMetadata(&gml_BasePlacement_BuildMetadata, 2);
     gml_RegisterOldModelVersions();
 }
 
