@@ -42,6 +42,21 @@ bool WriteTwoBodyFile(const std::string& path) {
     return ok;
 }
 
+bool WriteLooseEdgesFile(const std::string& path) {
+    EDGE* a = nullptr;
+    EDGE* b = nullptr;
+    bool ok = api_mk_ed_line(SPAposition(0, 0, 4), SPAposition(3, 0, 4), a).ok() &&
+              api_mk_ed_line(SPAposition(3, 0, 4), SPAposition(3, 2, 4), b).ok();
+    if (ok) {
+        ENTITY* items[2] = {a, b};
+        cax_ENTITY_LIST list{items, 2};
+        ok = cax_WriteEntityList_Sat(&list, path.c_str(), 0, 0) == 0;
+    }
+    if (a) api_del_entity(a);
+    if (b) api_del_entity(b);
+    return ok;
+}
+
 Extent VertexExtent(cax_BODY body) {
     Extent e{{1e300, 1e300, 1e300}, {-1e300, -1e300, -1e300}};
     cax_ENTITY entity = CaxEntity(body);

@@ -14,6 +14,10 @@ namespace geometry_file_bodies {
 // 40 degrees about the x axis and moved to start at (-7, 3, 5) (it reaches x < 0). False when
 // the kernel refused. The bodies are deleted again.
 bool WriteTwoBodyFile(const std::string& path);
+// Writes a kernel save file of two loose line edges (no body) that meet at a corner in the plane
+// z = 4; false when the kernel refused or the save failed.
+bool WriteLooseEdgesFile(const std::string& path);
+
 // The sheet's corner (0, 0, 0) after its placement in that file.
 inline constexpr double kSheetOrigin[3] = {-7.0, 3.0, 5.0};
 

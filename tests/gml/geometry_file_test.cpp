@@ -170,6 +170,26 @@ TEST_F(GeometryFile, GetBodyPlacesTheSheetByItsTransforms) {
     DeleteBody(again);
 }
 
+TEST_F(GeometryFile, LooseEdgesBecomeOnePlanarWireBody) {
+    const std::string edges = (scratch.path() / "edges.sat").string();
+    ASSERT_TRUE(WriteLooseEdgesFile(edges));
+    gml_SatFile file(edges.c_str(), "import");
+    ASSERT_TRUE(file.ReadBodies(false));
+    ASSERT_EQ(file.NumBodies(), 1);
+    EXPECT_TRUE(file.IsPlanar());
+    EXPECT_TRUE(file.IsPlanar2D(0));
+    EXPECT_TRUE(file.IsAnalRigidSurf(0)) << "a planar body of wires only";
+    bool moved = false;
+    const cax_BODY wire = file.GetBody(true, true, 0, moved);
+    ASSERT_NE(wire.body, nullptr);
+    EXPECT_TRUE(moved) << "lifted from z = 4 onto the XY plane";
+    const Extent e = VertexExtent(wire);
+    EXPECT_NEAR(e.min[2], 0.0, 1e-9);
+    EXPECT_NEAR(e.max[2], 0.0, 1e-9);
+    EXPECT_GE(e.min[0], -1e-9);
+    DeleteBody(wire);
+}
+
 TEST_F(GeometryFile, UnreadableFilesThrowAndKeepNoBody) {
     const std::string text = ReadText(path);
     const std::string folder = (scratch.path() / "folder.sat").string();

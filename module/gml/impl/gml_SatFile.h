@@ -1,8 +1,9 @@
 #pragma once
 // gml_SatFile: a kernel save file (text form) as a geometry file. Reading restores the file's
 // entity list through the flat interface and keeps its first three lines (the format line, the
-// product and date line and the units line) as the header lines. Writing saves at the version
-// set with SetVersion (0, 0 until then: the kernel's default).
+// product and date line and the units line) as the header lines; a file whose format line names
+// a save version newer than the running kernel's is not legal (and the kernel refuses to read
+// it). Writing saves at the version set with SetVersion (0, 0 until then: the kernel's default).
 
 #include "gml/impl/gml_File.h"
 
