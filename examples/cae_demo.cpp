@@ -2,7 +2,7 @@
 // application does, build a part (a block with a hole through it) on the kernel layer, measure it,
 // facet its faces into display meshes, fill it with tetrahedra through both tetrahedral mesher
 // bridges, measure the tetrahedra's quality and run the solver's element checks, store the mesh in
-// a model database and read it back, write the part to a kernel save file and read it back,
+// a model database and read it back, write the part to a kernel save file and import it as a geometry file,
 // build the part's geometric model with seeds on its edges and a mesh record of its facets,
 // subdivide a face into quadrilaterals, partition the part's cell with a sheet, then stop the
 // library.
@@ -373,14 +373,10 @@ int Run() {
     if (!out) return 1;
     const bool saved = Check(api_save_entity_list(out, TRUE, to_save), "save");
     std::fclose(out);
-    ENTITY_LIST restored;
-    FILE* in = std::fopen(path.c_str(), "r");
-    const bool read = saved && in && Check(api_restore_entity_list(in, TRUE, restored), "restore");
-    if (in) std::fclose(in);
     const auto bytes = std::filesystem::exists(path) ? std::filesystem::file_size(path) : 0;
+    BODY* copy = saved ? static_cast<BODY*>(ImportPartFile(path.c_str()).body) : nullptr;
     std::filesystem::remove(path);
-    if (!read || restored.count() != 1) return 1;
-    BODY* copy = static_cast<BODY*>(restored[0]);
+    if (!copy) return 1;
     std::printf("kernel file: %ju bytes, restored body volume %.4f\n", static_cast<std::uintmax_t>(bytes),
                 Volume(copy));
 

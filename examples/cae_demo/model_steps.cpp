@@ -11,6 +11,8 @@
 #include "dns/impl/dns_EdgeDensity.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_GeometricModel.h"
+#include "gml/impl/gml_SatFile.h"
+#include "app/nex/nex_TextException.h"
 #include "tri/impl/tri_MeshFromFacets.h"
 
 bool RunModelSteps(cax_BODY body, double seedSize) {
@@ -42,4 +44,22 @@ bool RunModelSteps(cax_BODY body, double seedSize) {
     if (!facets) return false;
     std::printf("facet mesh of the model: %u nodes, %u triangles\n", facets->GetNumNodes(), facets->GetNumElems());
     return edgeCount > 0 && elements >= edgeCount && facets->GetNumElems() > 0;
+}
+
+cax_BODY ImportPartFile(const char* path) {
+    gml_SatFile file(cow_String(path), cow_String("import"));
+    try {
+        if (!file.ReadBodies(true)) return cax_BODY{};
+    } catch (const nex_TextException& e) {
+        std::printf("geometry file refused: %s\n", e.Text().c_str());
+        return cax_BODY{};
+    }
+    cow_List<cow_String> header;
+    file.GetHeaderLines(header);
+    const char* kind = file.IsThreeD(0) ? "three-dimensional" : file.IsPlanar2D(0) ? "planar two-dimensional"
+                                                                                 : "other";
+    std::printf("geometry file: %d body, %d header lines, first body a %s part, largest gap %.1e\n",
+                file.NumBodies(), header.Size(), kind, file.MaxGap());
+    bool moved = false;
+    return file.GetBody(true, true, 0, moved);
 }

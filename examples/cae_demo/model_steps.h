@@ -8,3 +8,8 @@
 // summary, the seeds of its edges and the mesh record made from its display facets; true when
 // every step worked.
 bool RunModelSteps(cax_BODY body, double seedSize);
+
+// Reads a kernel save file the way a part is imported (the geometry file's import mode), prints
+// what the file holds and the kind of part its first body makes, and returns a copy of that body
+// placed by the file's transforms (null when the file held no body or could not be read).
+cax_BODY ImportPartFile(const char* path);
