@@ -12,19 +12,6 @@
 
 namespace topo_edit {
 
-namespace {
-
-// Coedges of an open or closed wire chain, from its first coedge.
-std::vector<COEDGE*> wire_coedges(WIRE* w) {
-    COEDGE* c = w->coedge();
-    std::unordered_set<COEDGE*> seen;
-    while (c && c->previous() && c->previous() != c && seen.insert(c).second) c = c->previous();
-    if (c && seen.count(c) && c->previous()) c = w->coedge();   // a ring: start anywhere
-    return coedge_ring(c);
-}
-
-}  // namespace
-
 std::vector<FACE*> body_faces(BODY* body) {
     std::vector<FACE*> out;
     if (!body) return out;

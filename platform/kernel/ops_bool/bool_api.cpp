@@ -41,6 +41,7 @@
 #include "kernel/options.h"
 #include "kernel/helpers/ops_occ.h"
 #include "kernel/ops_bool/unify_scan.h"
+#include "kernel/helpers/coedge_walk.h"
 #include "kernel/helpers/entity_checks.h"
 #include "kernel/helpers/topo_edit.h"
 
@@ -74,16 +75,6 @@ std::vector<WIRE*> all_wires(BODY* b) {
     return out;
 }
 
-std::vector<COEDGE*> wire_chain(WIRE* w) {
-    std::vector<COEDGE*> out;
-    COEDGE* c = w->coedge();
-    std::unordered_set<COEDGE*> seen;
-    while (c && c->previous() && c->previous() != c && seen.insert(c).second) c = c->previous();
-    seen.clear();
-    for (; c && seen.insert(c).second; c = (c->next() == c ? nullptr : c->next())) out.push_back(c);
-    return out;
-}
-
 // Unlinks a wire from its owner's list.
 void unhook_wire(WIRE* w) {
     ENTITY* o = w->owner();
@@ -112,7 +103,7 @@ void rechain_wires(BODY* blank) {
     std::unordered_map<EDGE*, WIRE*> wire_of;
     std::vector<std::vector<COEDGE*>> old_coedges;
     for (WIRE* w : old) {
-        old_coedges.push_back(wire_chain(w));
+        old_coedges.push_back(wire_coedges(w));
         for (COEDGE* c : old_coedges.back())
             if (c->edge() && !wire_of.count(c->edge())) {
                 wire_of[c->edge()] = w;
@@ -131,7 +122,7 @@ void rechain_wires(BODY* blank) {
         // The earliest old wire (the blank's come first) that gave the chain an edge.
         WIRE* keep = nullptr;
         std::size_t best = old.size();
-        for (COEDGE* c : wire_chain(nw)) {
+        for (COEDGE* c : wire_coedges(nw)) {
             WIRE* o = wire_of[c->edge()];
             if (!o || reused.count(o)) continue;
             const auto at = static_cast<std::size_t>(std::find(old.begin(), old.end(), o) - old.begin());
@@ -143,7 +134,7 @@ void rechain_wires(BODY* blank) {
         if (keep) {
             reused.insert(keep);
             keep->set_coedge(nw->coedge());
-            for (COEDGE* c : wire_chain(nw)) c->set_wire(keep);
+            for (COEDGE* c : wire_coedges(nw)) c->set_wire(keep);
             nw->set_coedge(nullptr);
             nw->lose();
             result.push_back(keep);
