@@ -33,6 +33,7 @@
 #include "kernel/helpers/entity_checks.h"
 #include "kernel/helpers/topo_edit.h"
 #include "kernel/options.h"
+#include "kernel/geom/tolerances.h"
 
 namespace ct_detail {
 
@@ -225,7 +226,7 @@ outcome api_ct_point_in_cell(const SPAposition& pos, CELL3D* cell, point_contain
         occ_body_converter conv;
         TopoDS_Solid so = cell_solid(cell, conv);
         try {
-            BRepClass3d_SolidClassifier cls(so, gp_Pnt(pos.x(), pos.y(), pos.z()), std::max(SPAresabs, 1e-7));
+            BRepClass3d_SolidClassifier cls(so, gp_Pnt(pos.x(), pos.y(), pos.z()), std::max(SPAresabs, kernel_tol::occ_confusion));
             switch (cls.State()) {
                 case TopAbs_IN: answer = point_inside; break;
                 case TopAbs_ON: answer = point_boundary; break;

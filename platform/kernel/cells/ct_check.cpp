@@ -30,8 +30,17 @@
 #include "kernel/helpers/entity_checks.h"
 #include "kernel/helpers/topo_edit.h"
 #include "kernel/options.h"
+#include "kernel/geom/tolerances.h"
 
 namespace ct_detail {
+
+namespace {
+
+// The relative accuracy of the volume the check asks for: enough to tell a positive volume
+// from none, cheaper than a caller's measurement.
+constexpr double kCheckAccuracy = 1e-4;
+
+}  // namespace
 
 // --- the cell as an Open CASCADE solid ---------------------------------------------------------
 TopoDS_Solid cell_solid(CELL3D* cell, occ_body_converter& conv) {
@@ -64,7 +73,7 @@ cell_props props_of(CELL3D* cell, double req) {
     occ_body_converter conv;
     TopoDS_Solid so = cell_solid(cell, conv);
     GProp_GProps g;
-    const double eps = req > 0 ? req : 1e-6;
+    const double eps = req > 0 ? req : kernel_tol::integration;
     cell_props p;
     try {
         p.accy = std::fabs(BRepGProp::VolumeProperties(so, g, eps));
@@ -152,7 +161,7 @@ int check_lump(LUMP* lump, ENTITY_LIST* bad, FILE* report, bool skip_emptied) {
                 }
             }
             if (c->valid()) {
-                const cell_props p = props_of(c3, 1e-4);
+                const cell_props p = props_of(c3, kCheckAccuracy);
                 if (!(p.volume > 0)) fault(c, bad, report, "3-D cell without a positive volume", n);
             }
         } else if (is_CELL2D(c)) {

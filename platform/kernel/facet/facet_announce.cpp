@@ -41,6 +41,7 @@
 #include "kernel/kernel_api.h"
 #include "kernel/occ/occ_convert.h"
 #include "kernel/topology.h"
+#include "kernel/geom/tolerances.h"
 
 namespace facet_detail {
 
@@ -242,7 +243,7 @@ void facet_run::announce_per_face() {
             gp_Vec du, dv;
             S.D1(nd.u, nd.v, P, du, dv);
             gp_Vec N = du.Crossed(dv);
-            if (N.Magnitude() > 1e-12) {
+            if (N.Magnitude() > kernel_tol::rounding) {
                 N.Normalize();
                 if (r.reversed) N.Reverse();
                 normal[o] = spa_vec(N);

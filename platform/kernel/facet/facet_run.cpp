@@ -41,8 +41,17 @@
 #include "kernel/kernel_api.h"
 #include "kernel/occ/occ_convert.h"
 #include "kernel/topology.h"
+#include "kernel/geom/tolerances.h"
 
 namespace facet_detail {
+
+namespace {
+
+// The shortest facet edge, as a part of the face's bounding-box diagonal: keeps the refinement
+// finite even without a grid-line limit.
+constexpr double kMinLenOfDiagonal = 1e-6;
+
+}  // namespace
 
 // The refinement that applies to a face: its own for its surface kind or for all kinds, then the
 // same up the owner chain, then the default.
@@ -118,7 +127,7 @@ void facet_run::convert() {
         const int lines = ref ? ref->get_max_grid_lines() : 0;
         r.set.min_len = (lines > 0) ? diag / lines : 0.0;
         // Keep refinement finite even without a grid-line limit.
-        r.set.min_len = std::max(r.set.min_len, diag * 1e-6);
+        r.set.min_len = std::max(r.set.min_len, diag * kMinLenOfDiagonal);
         diag_ = std::max(diag_, diag);
         if (r.face->geometry()) {
             r.eq = &r.face->geometry()->equation();
@@ -140,7 +149,7 @@ void facet_run::mesh() {
         ang = min_pos(ang, r.set.normal_tol);
     }
     IMeshTools_Parameters p;
-    p.Deflection = defl > 0.0 ? defl : std::max(diag_ * 0.01, 1e-6);
+    p.Deflection = defl > 0.0 ? defl : std::max(diag_ * 0.01, kernel_tol::linear);
     p.Angle = ang > 0.0 ? std::min(ang, 90.0) * kPi / 180.0 : 0.5;
     p.Relative = Standard_False;
     p.InParallel = Standard_False;
@@ -206,7 +215,7 @@ EDGE* facet_run::edge_entity(const TopoDS_Edge& E) {
     ENTITY_LIST around;
     api_q_edges_around_vertex(static_cast<VERTEX*>(v1), &around);
     EDGE* best = nullptr;
-    double best_d = std::max(BRep_Tool::Tolerance(E), 1e-6) * 10.0;
+    double best_d = std::max(BRep_Tool::Tolerance(E), kernel_tol::linear) * 10.0;
     for (ENTITY* x : around) {
         EDGE* ed = static_cast<EDGE*>(x);
         if (!ed->geometry()) continue;

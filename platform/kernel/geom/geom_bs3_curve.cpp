@@ -28,6 +28,7 @@
 #include <ostream>
 
 #include "kernel/geom/geom_occ.h"
+#include "kernel/geom/tolerances.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ bs3_curve bs3_curve_line(const SPAposition& a, const SPAposition& b) {
     if (same_point(a, b)) return nullptr;
     const SPAposition pts[2] = {a, b};
     const double knots[4] = {0.0, 0.0, 1.0, 1.0};
-    return bs3_curve_from_ctrlpts(1, false, false, false, 2, pts, nullptr, SPAresabs, 4, knots, 1e-12);
+    return bs3_curve_from_ctrlpts(1, false, false, false, 2, pts, nullptr, SPAresabs, 4, knots, kernel_tol::rounding);
 }
 
 void bs3_curve_delete(bs3_curve& bs) {
@@ -246,7 +247,7 @@ logical bs3_curve_set_form(bs3_curve bs) {
 
 bs3_curve bs3_curve_subset(bs3_curve bs, const SPAinterval& range) {
     if (!bs || !range.finite() || !(range.length() > 0.0)) return nullptr;
-    if (!bs->h->IsPeriodic() && !bs3_curve_range(bs).contains(range, 1e-12)) return nullptr;
+    if (!bs->h->IsPeriodic() && !bs3_curve_range(bs).contains(range, kernel_tol::rounding)) return nullptr;
     bs3_curve c = bs3_curve_copy(bs);
     try {
         c->h->Segment(range.start_pt(), range.end_pt());

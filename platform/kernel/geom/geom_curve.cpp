@@ -27,10 +27,15 @@
 #include <ostream>
 
 #include "kernel/geom/geom_occ.h"
+#include "kernel/geom/tolerances.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+
+// The relative tolerance of the engine's arc length when a quick answer will do (else it works
+// to rounding).
+constexpr double kLengthApprox = 1e-9;
 
 bool occ_unbounded(double s) { return Precision::IsInfinite(s) || std::fabs(s) > 1e99; }
 
@@ -82,7 +87,7 @@ SPAinterval curve::param_range(const SPAbox& region) const {
         double hi = std::numeric_limits<double>::infinity();
         const SPAposition bl = region.low(), bh = region.high();
         for (int i = 0; i < 3; ++i) {
-            if (std::fabs(d[i]) < 1e-300) {
+            if (std::fabs(d[i]) < kernel_tol::division_guard) {
                 if (p0[i] < bl[i] || p0[i] > bh[i]) return SPAinterval();
                 continue;
             }
@@ -148,7 +153,7 @@ SPAvector curve::eval_curvature(double t) const {
     SPAvector d1, d2;
     eval(t, p, &d1, &d2);
     const double l2 = d1.len_sq();
-    if (l2 <= 1e-300) return SPAvector();
+    if (l2 <= kernel_tol::division_guard) return SPAvector();
     // k = (d1 x d2) x d1 / |d1|^4
     return ((d1 * d2) * d1) / (l2 * l2);
 }
@@ -179,11 +184,11 @@ void curve::point_perp(const SPAposition& p, SPAposition& foot, SPAunit_vector& 
             SPAvector d1;
             eval(t, c, &d1);
             const double a = d1.len_sq();
-            if (a <= 1e-300) break;
+            if (a <= kernel_tol::division_guard) break;
             double dt = -((c - p) % d1) / a;
             if (range.finite() && !per) dt = std::clamp(t + dt, range.start_pt(), range.end_pt()) - t;
             t += dt;
-            if (std::fabs(dt) <= 1e-15 * (1.0 + std::fabs(t))) break;
+            if (std::fabs(dt) <= kernel_tol::converged * (1.0 + std::fabs(t))) break;
         }
         cands.push_back(t);
     }
@@ -256,7 +261,7 @@ double curve::length(double t0, double t1, bool approx_ok) const {
     if (s0 > s1) std::swap(s0, s1);
     const double len = occ_guard(geom_error::eval_failed, "curve length", [&] {
         GeomAdaptor_Curve ad(m.h);
-        return GCPnts_AbscissaPoint::Length(ad, s0, s1, approx_ok ? 1e-9 : 1e-12);
+        return GCPnts_AbscissaPoint::Length(ad, s0, s1, approx_ok ? kLengthApprox : kernel_tol::rounding);
     });
     return t1 >= t0 ? len : -len;
 }
@@ -268,7 +273,7 @@ double curve::length_param(double base, double len, bool approx_ok) const {
     const double abscissa = m.a > 0.0 ? len : -len;
     return occ_guard(geom_error::eval_failed, "curve length_param", [&] {
         GeomAdaptor_Curve ad(m.h);
-        GCPnts_AbscissaPoint ap(approx_ok ? 1e-9 : 1e-12, ad, abscissa, s0);
+        GCPnts_AbscissaPoint ap(approx_ok ? kLengthApprox : kernel_tol::rounding, ad, abscissa, s0);
         if (!ap.IsDone()) throw geom_error(geom_error::eval_failed, "arc length inversion failed");
         return m.from_occ(ap.Parameter());
     });
@@ -395,7 +400,7 @@ curve& ellipse::operator*=(const SPAtransf& t) {
     const double lm = M.len(), ln = N.len();
     if (lm <= SPAresabs || ln <= SPAresabs)
         throw geom_error(geom_error::bad_input, "degenerate transform of an ellipse");
-    if (!perpendicular(M, N, 1e-9))
+    if (!perpendicular(M, N, kernel_tol::angle))
         throw geom_error(geom_error::not_defined, "shearing transform of an ellipse");
     centre_ = centre_ * t;
     major_ = M;
@@ -411,8 +416,8 @@ bool ellipse::is_circle(double tol) const { return std::fabs(ratio_ - 1.0) <= to
 
 bool ellipse::same_data(const curve& other, double tol) const {
     const auto& o = static_cast<const ellipse&>(other);
-    return same_point(centre_, o.centre_, tol) && same_vector(normal_, o.normal_, 1e-9) &&
-           same_vector(major_, o.major_, tol) && std::fabs(ratio_ - o.ratio_) <= 1e-9;
+    return same_point(centre_, o.centre_, tol) && same_vector(normal_, o.normal_, kernel_tol::angle) &&
+           same_vector(major_, o.major_, tol) && std::fabs(ratio_ - o.ratio_) <= kernel_tol::angle;
 }
 
 void ellipse::debug(std::ostream& os) const {
@@ -456,11 +461,11 @@ bool intcurve::same_data(const curve& other, double tol) const {
         a->IsPeriodic() != b->IsPeriodic())
         return false;
     for (int i = 1; i <= a->NbKnots(); ++i)
-        if (std::fabs(a->Knot(i) - b->Knot(i)) > 1e-9 || a->Multiplicity(i) != b->Multiplicity(i))
+        if (std::fabs(a->Knot(i) - b->Knot(i)) > kernel_tol::angle || a->Multiplicity(i) != b->Multiplicity(i))
             return false;
     for (int i = 1; i <= a->NbPoles(); ++i) {
         if (a->Pole(i).Distance(b->Pole(i)) > tol) return false;
-        if (std::fabs(a->Weight(i) - b->Weight(i)) > 1e-9) return false;
+        if (std::fabs(a->Weight(i) - b->Weight(i)) > kernel_tol::angle) return false;
     }
     return true;
 }

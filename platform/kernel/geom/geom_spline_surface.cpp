@@ -28,6 +28,7 @@
 
 #include "kernel/geom/geom_elliptic_cone.h"
 #include "kernel/geom/geom_occ.h"
+#include "kernel/geom/tolerances.h"
 
 using namespace geom_surface_detail;
 
@@ -86,13 +87,13 @@ bool spline::same_data(const surface& other, double tol) const {
         a->NbVPoles() != b->NbVPoles() || a->NbUKnots() != b->NbUKnots() || a->NbVKnots() != b->NbVKnots())
         return false;
     for (int i = 1; i <= a->NbUKnots(); ++i)
-        if (std::fabs(a->UKnot(i) - b->UKnot(i)) > 1e-9 || a->UMultiplicity(i) != b->UMultiplicity(i)) return false;
+        if (std::fabs(a->UKnot(i) - b->UKnot(i)) > kernel_tol::angle || a->UMultiplicity(i) != b->UMultiplicity(i)) return false;
     for (int i = 1; i <= a->NbVKnots(); ++i)
-        if (std::fabs(a->VKnot(i) - b->VKnot(i)) > 1e-9 || a->VMultiplicity(i) != b->VMultiplicity(i)) return false;
+        if (std::fabs(a->VKnot(i) - b->VKnot(i)) > kernel_tol::angle || a->VMultiplicity(i) != b->VMultiplicity(i)) return false;
     for (int i = 1; i <= a->NbUPoles(); ++i)
         for (int j = 1; j <= a->NbVPoles(); ++j) {
             if (a->Pole(i, j).Distance(b->Pole(i, j)) > tol) return false;
-            if (std::fabs(a->Weight(i, j) - b->Weight(i, j)) > 1e-9) return false;
+            if (std::fabs(a->Weight(i, j) - b->Weight(i, j)) > kernel_tol::angle) return false;
         }
     return true;
 }
@@ -108,7 +109,7 @@ bool split_knots2(int n, const double knots[], std::vector<double>& k, std::vect
     mult.clear();
     for (int i = 0; i < n; ++i) {
         if (i > 0 && knots[i] < knots[i - 1]) return false;
-        if (!k.empty() && std::fabs(knots[i] - k.back()) <= 1e-12) ++mult.back();
+        if (!k.empty() && std::fabs(knots[i] - k.back()) <= kernel_tol::rounding) ++mult.back();
         else {
             k.push_back(knots[i]);
             mult.push_back(1);

@@ -29,10 +29,23 @@
 
 #include "kernel/geom/geom_elliptic_cone.h"
 #include "kernel/geom/geom_occ.h"
+#include "kernel/geom/tolerances.h"
 
 using namespace geom_surface_detail;
 
 namespace {
+
+// The resolution the engine's local properties tell a derivative from none with: finer than its
+// confusion, so that the normals of small surfaces are still found.
+double props_resolution() { return Precision::Confusion() * 1e-3; }
+
+// Steps into a face from a singular point (apex, pole), tried in turn until the normal or the
+// curvature there is defined: the limit from inside.
+constexpr double kNudges[] = {1e-9, 1e-7, 1e-5};
+
+// Two surfaces are the same where their normals agree: the cosine between them within this of 1
+// (about 0.08 degrees).
+constexpr double kSameNormals = 1e-6;
 
 // Our interval from the handle's interval [s1, s2] of the coordinate mapped by x = (s - o) / k.
 SPAinterval map_interval(double s1, double s2, double k, double o) {
@@ -226,7 +239,7 @@ SPAunit_vector surface::eval_normal(const SPApar_pos& uv) const {
         double U, V;
         m.to_occ(q, U, V);
         return occ_guard(geom_error::eval_failed, "surface normal", [&] {
-            GeomLProp_SLProps props(m.h, U, V, 1, Precision::Confusion() * 1e-3);
+            GeomLProp_SLProps props(m.h, U, V, 1, props_resolution());
             if (!props.IsNormalDefined()) return SPAunit_vector();
             return SPAunit_vector(spa_dir(props.Normal()) * m.nsign);
         });
@@ -234,7 +247,7 @@ SPAunit_vector surface::eval_normal(const SPApar_pos& uv) const {
     SPAunit_vector n = at(uv);
     if (n.is_zero(0.5)) {
         // Singular point (apex, pole): the limit of the normal from inside.
-        for (double eps : {1e-9, 1e-7, 1e-5}) {
+        for (double eps : kNudges) {
             n = at(nudge_inside(*this, uv, eps));
             if (!n.is_zero(0.5)) break;
         }
@@ -248,7 +261,7 @@ surf_princurv surface::eval_prin_curv(const SPApar_pos& uv) const {
         double U, V;
         m.to_occ(q, U, V);
         return occ_guard(geom_error::eval_failed, "surface curvature", [&] {
-            GeomLProp_SLProps props(m.h, U, V, 2, Precision::Confusion() * 1e-3);
+            GeomLProp_SLProps props(m.h, U, V, 2, props_resolution());
             if (!props.IsCurvatureDefined()) return false;
             // The engine's curvatures are negative where the surface bends away from its normal;
             // ours are positive there, and follow our sense.
@@ -257,7 +270,7 @@ surf_princurv surface::eval_prin_curv(const SPApar_pos& uv) const {
             gp_Dir dmax, dmin;
             if (props.IsUmbilic()) {
                 gp_Vec Su = props.D1U();
-                if (Su.Magnitude() < 1e-30) Su = props.D1V();
+                if (Su.Magnitude() < kernel_tol::squared_guard) Su = props.D1V();
                 const gp_Dir n = props.Normal();
                 dmax = gp_Dir(Su);
                 dmin = n.Crossed(dmax);
@@ -277,7 +290,7 @@ surf_princurv surface::eval_prin_curv(const SPApar_pos& uv) const {
     surf_princurv r;
     if (!at(uv, r)) {
         bool ok = false;
-        for (double eps : {1e-9, 1e-7, 1e-5}) {
+        for (double eps : kNudges) {
             if ((ok = at(nudge_inside(*this, uv, eps), r))) break;
         }
         if (!ok) throw geom_error(geom_error::eval_failed, "curvature undefined at this point");
@@ -298,7 +311,7 @@ double surface::eval_curvature(const SPApar_pos& uv, const SPAunit_vector& dir) 
     const surf_princurv pc = eval_prin_curv(uv);
     const double c = dir % pc.dir1, s = dir % pc.dir2;
     const double l2 = c * c + s * s;
-    if (l2 <= 1e-30) return 0.0;
+    if (l2 <= kernel_tol::squared_guard) return 0.0;
     return (pc.cur1 * c * c + pc.cur2 * s * s) / l2;
 }
 
@@ -309,10 +322,10 @@ SPApar_dir surface::param_dir(const SPAunit_vector& dir, const SPApar_pos& uv) c
     const double a11 = d1[0] % d1[0], a12 = d1[0] % d1[1], a22 = d1[1] % d1[1];
     const double b1 = dir % d1[0], b2 = dir % d1[1];
     const double det = a11 * a22 - a12 * a12;
-    if (std::fabs(det) <= 1e-300) {
+    if (std::fabs(det) <= kernel_tol::division_guard) {
         // Degenerate tangent plane: use the one direction that exists.
-        if (a11 > 1e-300) return normalise(SPApar_vec(b1 / a11, 0.0));
-        if (a22 > 1e-300) return normalise(SPApar_vec(0.0, b2 / a22));
+        if (a11 > kernel_tol::division_guard) return normalise(SPApar_vec(b1 / a11, 0.0));
+        if (a22 > kernel_tol::division_guard) return normalise(SPApar_vec(0.0, b2 / a22));
         return SPApar_vec();
     }
     return normalise(SPApar_vec((a22 * b1 - a12 * b2) / det, (a11 * b2 - a12 * b1) / det));
@@ -429,7 +442,7 @@ bool same_surfaces(const surface& s1, logical rev1, const surface& s2, logical r
                 SPAunit_vector na = a.eval_normal(q);
                 if (na.is_zero(0.5) || nb.is_zero(0.5)) continue;
                 const double s = ((ra ? -1.0 : 1.0) * (rb ? -1.0 : 1.0)) * (na % nb);
-                if (s < 1.0 - 1e-6) return false;
+                if (s < 1.0 - kSameNormals) return false;
             }
         return true;
     };

@@ -28,6 +28,7 @@
 
 #include "kernel/geom/geom_elliptic_cone.h"
 #include "kernel/geom/geom_occ.h"
+#include "kernel/geom/tolerances.h"
 
 using namespace geom_surface_detail;
 
@@ -73,7 +74,7 @@ SPAvector plane::v_deriv() const { return normal_ * u_; }
 
 bool plane::same_data(const surface& other, double tol) const {
     const auto& o = static_cast<const plane&>(other);
-    return same_point(root_, o.root_, tol) && same_vector(normal_, o.normal_, 1e-9) &&
+    return same_point(root_, o.root_, tol) && same_vector(normal_, o.normal_, kernel_tol::angle) &&
            same_vector(u_, o.u_, tol);
 }
 void plane::debug(std::ostream& os) const {
@@ -160,9 +161,9 @@ double cone::apex_u() const {
 
 bool cone::same_data(const surface& other, double tol) const {
     const auto& o = static_cast<const cone&>(other);
-    return same_point(centre_, o.centre_, tol) && same_vector(axis_, o.axis_, 1e-9) &&
-           same_vector(major_, o.major_, tol) && std::fabs(ratio_ - o.ratio_) <= 1e-9 &&
-           std::fabs(sine_ - o.sine_) <= 1e-9 && std::fabs(cosine_ - o.cosine_) <= 1e-9;
+    return same_point(centre_, o.centre_, tol) && same_vector(axis_, o.axis_, kernel_tol::angle) &&
+           same_vector(major_, o.major_, tol) && std::fabs(ratio_ - o.ratio_) <= kernel_tol::angle &&
+           std::fabs(sine_ - o.sine_) <= kernel_tol::angle && std::fabs(cosine_ - o.cosine_) <= kernel_tol::angle;
 }
 void cone::debug(std::ostream& os) const {
     os << "cone centre " << centre_ << " axis " << axis_ << " major " << major_ << " ratio " << ratio_
@@ -177,7 +178,7 @@ sphere::sphere(const SPAposition& centre, double radius, const SPAunit_vector& u
     if (!(radius_ > 0.0)) throw geom_error(geom_error::bad_input, "sphere with non-positive radius");
     if (pole_.is_zero(0.5)) throw geom_error(geom_error::bad_input, "sphere with zero pole direction");
     SPAvector o = uv_origin_dir - (uv_origin_dir % pole_) * pole_;
-    origin_dir_ = o.len() > 1e-6 ? normalise(o) : pole_.orthogonal();
+    origin_dir_ = o.len() > kernel_tol::linear ? normalise(o) : pole_.orthogonal();
     rebuild();
 }
 sphere::sphere(const sphere& other) = default;
@@ -209,7 +210,7 @@ surface& sphere::operator*=(const SPAtransf& t) {
 bool sphere::same_data(const surface& other, double tol) const {
     const auto& o = static_cast<const sphere&>(other);
     return same_point(centre_, o.centre_, tol) && std::fabs(radius_ - o.radius_) <= tol &&
-           same_vector(origin_dir_, o.origin_dir_, 1e-9) && same_vector(pole_, o.pole_, 1e-9);
+           same_vector(origin_dir_, o.origin_dir_, kernel_tol::angle) && same_vector(pole_, o.pole_, kernel_tol::angle);
 }
 void sphere::debug(std::ostream& os) const {
     os << "sphere centre " << centre_ << " radius " << radius_ << (reversed() ? " (reversed)" : "");
@@ -225,7 +226,7 @@ torus::torus(const SPAposition& centre, const SPAunit_vector& normal, double maj
     if (!(major_ > -minor_ + SPAresabs))
         throw geom_error(geom_error::bad_input, "torus major radius must exceed minus the minor radius");
     SPAvector o = uv_origin_dir - (uv_origin_dir % normal_) * normal_;
-    origin_dir_ = o.len() > 1e-6 ? normalise(o) : normal_.orthogonal();
+    origin_dir_ = o.len() > kernel_tol::linear ? normalise(o) : normal_.orthogonal();
     rebuild();
 }
 torus::torus(const torus& other) = default;
@@ -275,9 +276,9 @@ surface& torus::operator*=(const SPAtransf& t) {
 
 bool torus::same_data(const surface& other, double tol) const {
     const auto& o = static_cast<const torus&>(other);
-    return same_point(centre_, o.centre_, tol) && same_vector(normal_, o.normal_, 1e-9) &&
+    return same_point(centre_, o.centre_, tol) && same_vector(normal_, o.normal_, kernel_tol::angle) &&
            std::fabs(major_ - o.major_) <= tol && std::fabs(minor_ - o.minor_) <= tol &&
-           same_vector(origin_dir_, o.origin_dir_, 1e-9);
+           same_vector(origin_dir_, o.origin_dir_, kernel_tol::angle);
 }
 bool torus::foot_candidates(const SPAposition& p, std::vector<SPApar_pos>& cands) const {
     if (form() == torus_doughnut) return false;

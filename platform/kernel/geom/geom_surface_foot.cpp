@@ -28,10 +28,19 @@
 
 #include "kernel/geom/geom_elliptic_cone.h"
 #include "kernel/geom/geom_occ.h"
+#include "kernel/geom/tolerances.h"
 
 using namespace geom_surface_detail;
 
 namespace {
+
+// A step of the refinement may go ten times the distance to the foot (plus one) and no further;
+// the distance counts as at least this much, so that a point on the surface still moves.
+constexpr double kMinFootDistance = 1e-9;
+// A step this short (in model units) ends the refinement: the foot moves no more than rounding.
+constexpr double kFootStepEnd = 1e-13;
+// Feet this much further (relatively) than the nearest still compete for the guess.
+constexpr double kFootTie = 1e-9;
 
 // Gauss-Newton refinement of the foot of p on the handle, in handle parameters, staying within
 // the bounds of non-periodic finite directions.
@@ -46,13 +55,13 @@ void refine_foot(const Handle(Geom_Surface)& h, const gp_Pnt& p, double& U, doub
         const double g1 = Su.Dot(d), g2 = Sv.Dot(d);
         const double det = a11 * a22 - a12 * a12;
         double du, dv;
-        if (std::fabs(det) > 1e-30 * std::max(1.0, a11 * a22)) {
+        if (std::fabs(det) > kernel_tol::squared_guard * std::max(1.0, a11 * a22)) {
             du = -(a22 * g1 - a12 * g2) / det;
             dv = -(-a12 * g1 + a11 * g2) / det;
-        } else if (a11 > 1e-30 && a22 <= 1e-30) {
+        } else if (a11 > kernel_tol::squared_guard && a22 <= kernel_tol::squared_guard) {
             du = -g1 / a11;
             dv = 0.0;
-        } else if (a22 > 1e-30 && a11 <= 1e-30) {
+        } else if (a22 > kernel_tol::squared_guard && a11 <= kernel_tol::squared_guard) {
             du = 0.0;
             dv = -g2 / a22;
         } else {
@@ -61,8 +70,8 @@ void refine_foot(const Handle(Geom_Surface)& h, const gp_Pnt& p, double& U, doub
         // Damp very long steps.
         const double step = std::sqrt(du * du * a11 + dv * dv * a22);
         const double dist = d.Magnitude();
-        if (step > 10.0 * std::max(dist, 1e-9) + 1.0) {
-            const double f = (10.0 * std::max(dist, 1e-9) + 1.0) / step;
+        if (step > 10.0 * std::max(dist, kMinFootDistance) + 1.0) {
+            const double f = (10.0 * std::max(dist, kMinFootDistance) + 1.0) / step;
             du *= f;
             dv *= f;
         }
@@ -72,9 +81,9 @@ void refine_foot(const Handle(Geom_Surface)& h, const gp_Pnt& p, double& U, doub
         if (!per_u && !unbounded(b.U2)) U = std::min(U, b.U2);
         if (!per_v && !unbounded(b.V1)) V = std::max(V, b.V1);
         if (!per_v && !unbounded(b.V2)) V = std::min(V, b.V2);
-        if (std::fabs(du) < 1e-15 * (1.0 + std::fabs(U)) && std::fabs(dv) < 1e-15 * (1.0 + std::fabs(V)))
+        if (std::fabs(du) < kernel_tol::converged * (1.0 + std::fabs(U)) && std::fabs(dv) < kernel_tol::converged * (1.0 + std::fabs(V)))
             break;
-        if (std::sqrt(du * du * a11 + dv * dv * a22) < 1e-13) break;
+        if (std::sqrt(du * du * a11 + dv * dv * a22) < kFootStepEnd) break;
     }
 }
 
@@ -102,7 +111,7 @@ void surface::point_perp(const SPAposition& p, SPAposition& foot, SPAunit_vector
         SPApar_pos q = m.from_occ(U, V);
         if (pu > 0.0) q.u = reduce_to_range(ur, pu, q.u);
         if (pv > 0.0) q.v = reduce_to_range(vr, pv, q.v);
-        if (!ur.contains(q.u, 1e-9) || !vr.contains(q.v, 1e-9)) return;  // outside our part
+        if (!ur.contains(q.u, kernel_tol::angle) || !vr.contains(q.v, kernel_tol::angle)) return;  // outside our part
         cands.push_back(q);
     };
     std::vector<SPApar_pos> own;
@@ -194,7 +203,7 @@ void surface::point_perp(const SPAposition& p, SPAposition& foot, SPAunit_vector
     double chosen_d = std::numeric_limits<double>::infinity();
     for (SPApar_pos q : cands) {
         const double d = distance_to_point(eval_position(q), p);
-        if (d > best * (1.0 + 1e-9) + SPAresabs) continue;
+        if (d > best * (1.0 + kFootTie) + SPAresabs) continue;
         if (!guess) {
             if (d < chosen_d) {
                 chosen_d = d;

@@ -23,12 +23,24 @@
 #include <TopLoc_Location.hxx>
 #include <gp_Ax3.hxx>
 
+#include "kernel/geom/tolerances.h"
 #include "kernel/occ/occ_periodic_face.h"
 
 namespace occ_periodic {
 
 constexpr double kTwoPi = 2.0 * M_PI;
 constexpr int kSamples = 24;   // per edge, for choosing the frame
+
+// Tolerances of the frame choice, in the surface's parameters (radians of turn or latitude):
+// kPoleMargin: how close to a pole a loop's samples may come (the turn is not defined there);
+// kMinGap: the least gap between loops worth putting a cut in, and the least part of a turn a
+// loop must leave free; kTurnTol: how far a loop's total turn may be from whole turns, how far a
+// chain of p-curves may end from the cut, and how clear of other loops a cut through a vertex
+// must be; kStartMatch: how far the start of a p-curve may be from where its loop needs it.
+constexpr double kPoleMargin = 1e-3;
+constexpr double kMinGap = 1e-3;
+constexpr double kTurnTol = 1e-6;
+constexpr double kStartMatch = 1e-5;
 
 // The kinds of surface handled, with their frame.
 struct rev_surface {

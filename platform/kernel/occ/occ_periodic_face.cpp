@@ -54,14 +54,14 @@ bool pcurve_of(const TopoDS_Edge& e, const Handle(Geom_Surface)& s, double u_sta
     const bool fwd = e.Orientation() != TopAbs_REVERSED;
     const gp_Pnt2d a = pc->Value(fwd ? t0 : t1);
     const double k = std::round((u_start - a.X()) / kTwoPi);
-    if (std::fabs(a.X() + k * kTwoPi - u_start) > 1e-5) return false;
+    if (std::fabs(a.X() + k * kTwoPi - u_start) > kStartMatch) return false;
     if (k != 0) pc = Handle(Geom2d_Curve)::DownCast(pc->Translated(gp_Vec2d(k * kTwoPi, 0)));
     end = pc->Value(fwd ? t1 : t0);
     // The curve must follow the edge (a few samples).
     for (double f : {0.0, 0.3, 0.5, 0.7, 1.0}) {
         const double t = t0 + f * (t1 - t0);
         const gp_Pnt2d q = pc->Value(t);
-        if (s->Value(q.X(), q.Y()).Distance(c->Value(t)) > std::max(10 * tol, 1e-6)) return false;
+        if (s->Value(q.X(), q.Y()).Distance(c->Value(t)) > std::max(10 * tol, kernel_tol::linear)) return false;
     }
     return true;
 }
@@ -107,7 +107,7 @@ TopoDS_Face build(const rev_surface& rs, const plan& p, const std::vector<std::v
             ordered[i].push_back(e);
         }
         const double u_end = p.winding[i] > 0 ? kTwoPi : p.winding[i] < 0 ? 0.0 : -1.0;
-        if (u_end >= 0 && std::fabs(u - u_end) > 1e-6) return TopoDS_Face();
+        if (u_end >= 0 && std::fabs(u - u_end) > kTurnTol) return TopoDS_Face();
     }
     // Seam from the lower end (a loop's vertex or the south pole) to the upper one; pole edges.
     const bool seam = p.lower >= 0 || p.upper >= 0 || p.south || p.north;
@@ -132,11 +132,11 @@ TopoDS_Face build(const rev_surface& rs, const plan& p, const std::vector<std::v
         TopoDS_Vertex vb = p.upper >= 0 ? vertex_at(p.upper) : pole(M_PI / 2);
         const double a = p.lower >= 0 ? v_of(va) : -M_PI / 2;
         const double b = p.upper >= 0 ? v_of(vb) : M_PI / 2;
-        if (b - a < 1e-9) return TopoDS_Face();
+        if (b - a < kernel_tol::angle) return TopoDS_Face();
         Handle(Geom_Curve) iso = s->UIso(0.0);
         for (double f : {0.0, 0.5, 1.0}) {
             const double v = a + f * (b - a);
-            if (iso->Value(v).Distance(s->Value(0.0, v)) > 1e-9 * std::max(1.0, rs.r)) return TopoDS_Face();
+            if (iso->Value(v).Distance(s->Value(0.0, v)) > kernel_tol::angle * std::max(1.0, rs.r)) return TopoDS_Face();
         }
         TopoDS_Edge se;
         bb.MakeEdge(se, iso, max_tol);

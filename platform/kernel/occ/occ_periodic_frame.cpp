@@ -76,8 +76,8 @@ bool unwrap(const rev_surface& rs, const gp_Ax3& a, const loop_pts& lp, loop_uv&
     for (std::size_t i = 0; i < n; ++i) {
         double u = 0, v = 0;
         rs.uv(a, lp.pts[i], u, v);
-        if (rs.kind == rev_surface::sphere && std::fabs(v) > M_PI / 2 - 1e-3) return false;   // at a pole
-        if (rs.kind == rev_surface::cone && std::fabs(v - rs.apex_v()) < 1e-6 * std::max(1.0, rs.r)) return false;
+        if (rs.kind == rev_surface::sphere && std::fabs(v) > M_PI / 2 - kPoleMargin) return false;   // at a pole
+        if (rs.kind == rev_surface::cone && std::fabs(v - rs.apex_v()) < kernel_tol::linear * std::max(1.0, rs.r)) return false;
         if (i > 0) {
             double d = u - out.u[i - 1];
             d -= kTwoPi * std::round(d / kTwoPi);
@@ -91,7 +91,7 @@ bool unwrap(const rev_surface& rs, const gp_Ax3& a, const loop_pts& lp, loop_uv&
     d -= kTwoPi * std::round(d / kTwoPi);
     const double total = out.u[n - 1] + d - out.u[0];
     out.winding = static_cast<int>(std::lround(total / kTwoPi));
-    if (std::fabs(total - out.winding * kTwoPi) > 1e-6 || std::abs(out.winding) > 1) return false;
+    if (std::fabs(total - out.winding * kTwoPi) > kTurnTol || std::abs(out.winding) > 1) return false;
     out.area = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t j = (i + 1) % n;
@@ -124,7 +124,7 @@ bool widest_gap(const std::vector<std::pair<double, double>>& spans, double& u0)
         }
         if (i < iv.size()) reach = std::max(reach, iv[i].second);
     }
-    if (best < 1e-3) return false;
+    if (best < kMinGap) return false;
     u0 = wrap(at);
     return true;
 }
@@ -145,7 +145,7 @@ bool try_frame(const rev_surface& rs, const gp_Ax3& a, const std::vector<loop_pt
     for (std::size_t i = 0; i < uv.size(); ++i) {
         if (uv[i].winding != 0) continue;
         const auto [lo, hi] = std::minmax_element(uv[i].u.begin(), uv[i].u.end());
-        if (*hi - *lo >= kTwoPi - 1e-3) return false;
+        if (*hi - *lo >= kTwoPi - kMinGap) return false;
         spans.emplace_back(wrap(*lo), *hi - *lo);
     }
     auto clear_of_spans = [&](double u0, double margin) {
@@ -162,14 +162,14 @@ bool try_frame(const rev_surface& rs, const gp_Ax3& a, const std::vector<loop_pt
         const loop_uv& r0 = uv[round[0]];
         for (std::size_t k = 0; k < lps[round[0]].vtx.size() && !found; ++k) {
             const double cand = r0.u[lps[round[0]].vtx[k]];
-            if (!clear_of_spans(cand, 1e-6)) continue;
+            if (!clear_of_spans(cand, kTurnTol)) continue;
             bool all = true;
             for (int li : round) {
                 bool hit = false;
                 for (std::size_t m = 0; m < lps[li].vtx.size() && !hit; ++m) {
                     double d = uv[li].u[lps[li].vtx[m]] - cand;
                     d -= kTwoPi * std::round(d / kTwoPi);
-                    if (std::fabs(d) < 1e-9) {
+                    if (std::fabs(d) < kernel_tol::angle) {
                         hit = true;
                         seam_vtx[li] = m;
                     }
@@ -187,7 +187,7 @@ bool try_frame(const rev_surface& rs, const gp_Ax3& a, const std::vector<loop_pt
                     const std::size_t idx = (s0 + j) % n;
                     double uu = l.u[idx] + (idx < s0 ? l.winding * kTwoPi : 0.0) - base;
                     if (l.winding < 0) uu = -uu;
-                    if (uu <= 1e-9 || uu >= kTwoPi - 1e-9) all = false;
+                    if (uu <= kernel_tol::angle || uu >= kTwoPi - kernel_tol::angle) all = false;
                 }
             }
             if (all) {
@@ -274,7 +274,7 @@ bool split_at_cut(const rev_surface& rs, const gp_Ax3& a, std::vector<std::vecto
             continue;
         }
         const auto [lo, hi] = std::minmax_element(l.u.begin(), l.u.end());
-        if (*hi - *lo >= kTwoPi - 1e-3) return false;
+        if (*hi - *lo >= kTwoPi - kMinGap) return false;
         spans.emplace_back(wrap(*lo), *hi - *lo);
     }
     if (round == 0 || round > 2) return false;
@@ -305,14 +305,14 @@ bool split_at_cut(const rev_surface& rs, const gp_Ax3& a, std::vector<std::vecto
             const double ub = j + 1 < n ? l.u[j + 1] : l.u[0] + l.winding * kTwoPi;
             const double k = std::floor((std::min(ua, ub) - u0) / kTwoPi);
             const double cut = u0 + (k + 1) * kTwoPi;
-            if ((ua < cut) != (ub < cut) || std::fabs(ua - cut) < 1e-12) at = j;
+            if ((ua < cut) != (ub < cut) || std::fabs(ua - cut) < kernel_tol::rounding) at = j;
         }
         if (at == n) return false;
         // Already a vertex on the cut?
         bool on_vertex = false;
         for (std::size_t vi : lps[li].vtx) {
             const double d = off(l.u[vi]);
-            if (d < 1e-9 || d > kTwoPi - 1e-9) on_vertex = true;
+            if (d < kernel_tol::angle || d > kTwoPi - kernel_tol::angle) on_vertex = true;
         }
         if (on_vertex) continue;
         // The edge holding the interval and the crossing's parameter on it.
@@ -337,8 +337,8 @@ bool split_at_cut(const rev_surface& rs, const gp_Ax3& a, std::vector<std::vecto
         const std::size_t k0 = at - lps[li].vtx[ei];
         double fa = double(k0) / kSamples, fb = double(k0 + 1) / kSamples;
         double ga = g(fa), gb = g(fb);
-        if ((ga < 0) == (gb < 0) && std::fabs(ga) > 1e-12) return false;
-        for (int it = 0; it < 200 && fb - fa > 1e-15; ++it) {
+        if ((ga < 0) == (gb < 0) && std::fabs(ga) > kernel_tol::rounding) return false;
+        for (int it = 0; it < 200 && fb - fa > kernel_tol::converged; ++it) {
             const double fm = 0.5 * (fa + fb), gm = g(fm);
             if ((gm < 0) == (ga < 0)) {
                 fa = fm;
@@ -348,7 +348,7 @@ bool split_at_cut(const rev_surface& rs, const gp_Ax3& a, std::vector<std::vecto
             }
         }
         const double t = t_of(0.5 * (fa + fb));
-        if (t - std::min(t0, t1) < 1e-9 || std::max(t0, t1) - t < 1e-9) return false;
+        if (t - std::min(t0, t1) < kernel_tol::angle || std::max(t0, t1) - t < kernel_tol::angle) return false;
         occ_edge_split sp;
         if (!split_edge_at(ef, c, std::min(t0, t1), std::max(t0, t1), t, sp)) return false;
         const TopoDS_Edge p1 = sp.pieces[0], p2 = sp.pieces[1];
@@ -382,7 +382,7 @@ std::vector<gp_Ax3> sphere_frames(const gp_Ax3& own, const std::vector<loop_pts>
     std::vector<gp_Ax3> out{own};
     const gp_Pnt o = own.Location();
     auto add_dir = [&](const gp_Vec& z) {
-        if (z.Magnitude() < 1e-9) return;
+        if (z.Magnitude() < kernel_tol::angle) return;
         out.push_back(frame_along(o, gp_Dir(z), own));
         out.push_back(frame_along(o, gp_Dir(-z), own));
     };
@@ -399,11 +399,11 @@ std::vector<gp_Ax3> sphere_frames(const gp_Ax3& own, const std::vector<loop_pts>
             for (std::size_t vi : lps[i].vtx)
                 for (std::size_t vj : lps[j].vtx) {
                     gp_Vec a(o, lps[i].pts[vi]), b(o, lps[j].pts[vj]);
-                    if (a.Magnitude() < 1e-12 || b.Magnitude() < 1e-12) continue;
+                    if (a.Magnitude() < kernel_tol::rounding || b.Magnitude() < kernel_tol::rounding) continue;
                     a.Normalize();
                     b.Normalize();
                     gp_Vec nrm = a.Crossed(b);
-                    if (nrm.Magnitude() < 1e-9) continue;
+                    if (nrm.Magnitude() < kernel_tol::angle) continue;
                     nrm.Normalize();
                     const gp_Vec t = nrm.Crossed(a);   // from a towards b along their great circle
                     const double d = a.Angle(b);

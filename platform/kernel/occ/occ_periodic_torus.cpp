@@ -35,6 +35,16 @@ namespace occ_periodic {
 
 namespace {
 
+// An interpolated p-curve is refined until it follows its edge within the engine's confusion;
+// one that stays further than kFitAccept from it is refused, and a p-curve of an edge whose
+// distance to the edge exceeds kMaxPcurveTol is not used.
+constexpr double kFitAccept = 1e-5;
+constexpr double kMaxPcurveTol = 1e-4;
+// The end of the bisection for where an edge crosses a cut (parameter of the edge's curve).
+constexpr double kBisectEnd = 1e-16;
+// How far inside a loop's range (in the torus's parameters) a cut must stay to be clear of it.
+constexpr double kClearMargin = 1e-7;
+
 // ---------------------------------------------------------------------------------------------
 // Tori: both parameters are periodic and there are no poles. Instead of turning the frame, the
 // face's parameter window [u0, u0 + 2 pi] x [v0, v0 + 2 pi] is chosen, the p-curves moved by
@@ -74,7 +84,7 @@ bool torus_unwrap(const gp_Torus& t, const loop_pts& lp, torus_loop& out) {
         dd -= kTwoPi * std::round(dd / kTwoPi);
         total[d] = out.p[d][n - 1] + dd - out.p[d][0];
         out.wind[d] = static_cast<int>(std::lround(total[d] / kTwoPi));
-        if (std::fabs(total[d] - out.wind[d] * kTwoPi) > 1e-6 || std::abs(out.wind[d]) > 1) return false;
+        if (std::fabs(total[d] - out.wind[d] * kTwoPi) > kTurnTol || std::abs(out.wind[d]) > 1) return false;
         const auto [lo, hi] = std::minmax_element(out.p[d].begin(), out.p[d].end());
         out.lo[d] = *lo;
         out.hi[d] = *hi;
@@ -118,7 +128,7 @@ bool interpolated_pcurve(const Handle(Geom_Surface)& s, const Handle(Geom_Curve)
         }
         Handle(Geom2d_Curve) cand;
         try {
-            Geom2dAPI_Interpolate ip(pts, prm, Standard_False, 1e-12);
+            Geom2dAPI_Interpolate ip(pts, prm, Standard_False, kernel_tol::rounding);
             ip.Perform();
             if (!ip.IsDone()) return false;
             cand = ip.Curve().get();
@@ -131,9 +141,9 @@ bool interpolated_pcurve(const Handle(Geom_Surface)& s, const Handle(Geom_Curve)
             const gp_Pnt2d q = cand->Value(t);
             dev = std::max(dev, s->Value(q.X(), q.Y()).Distance(c->Value(t)));
         }
-        if (dev < 1e-7 || n == 4096) {
+        if (dev < kernel_tol::occ_confusion || n == 4096) {
             pc = cand;
-            return dev < 1e-5;
+            return dev < kFitAccept;
         }
     }
     return false;
@@ -148,11 +158,11 @@ bool torus_pcurve(const TopoDS_Edge& e, const Handle(Geom_Surface)& s, const gp_
         return interpolated_pcurve(s, cc, a, b, out);
     };
     if (!project_edge(e, s, true, fit, c, t0, t1, pc, tol, line)) return false;
-    if (tol > 1e-4) return false;
+    if (tol > kMaxPcurveTol) return false;
     const bool fwd = e.Orientation() != TopAbs_REVERSED;
     const gp_Pnt2d a = pc->Value(fwd ? t0 : t1);
     const double ku = std::round((st.X() - a.X()) / kTwoPi), kv = std::round((st.Y() - a.Y()) / kTwoPi);
-    if (std::fabs(a.X() + ku * kTwoPi - st.X()) > 1e-5 || std::fabs(a.Y() + kv * kTwoPi - st.Y()) > 1e-5) return false;
+    if (std::fabs(a.X() + ku * kTwoPi - st.X()) > kStartMatch || std::fabs(a.Y() + kv * kTwoPi - st.Y()) > kStartMatch) return false;
     if (ku != 0 || kv != 0) pc = Handle(Geom2d_Curve)::DownCast(pc->Translated(gp_Vec2d(ku * kTwoPi, kv * kTwoPi)));
     end = pc->Value(fwd ? t1 : t0);
     return true;
@@ -172,7 +182,7 @@ bool torus_cut_loop(const gp_Torus& tor, int d, double c0, std::vector<TopoDS_Ed
     // A vertex on the line.
     for (std::size_t k = 0; k < loop.size(); ++k) {
         const gp_Pnt p = BRep_Tool::Pnt(TopExp::FirstVertex(loop[k], Standard_True));
-        if (std::fabs(off(p)) < 1e-9) {
+        if (std::fabs(off(p)) < kernel_tol::angle) {
             std::rotate(loop.begin(), loop.begin() + static_cast<std::ptrdiff_t>(k), loop.end());
             return true;
         }
@@ -192,7 +202,7 @@ bool torus_cut_loop(const gp_Torus& tor, int d, double c0, std::vector<TopoDS_Ed
         }
         if (fa < 0) continue;
         double fb = fa + 1.0 / kSamples;
-        for (int it = 0; it < 200 && fb - fa > 1e-16; ++it) {
+        for (int it = 0; it < 200 && fb - fa > kBisectEnd; ++it) {
             const double fm = 0.5 * (fa + fb), gm = off(c->Value(t0 + fm * (t1 - t0)));
             if ((gm < 0) == (ga < 0)) {
                 fa = fm;
@@ -202,7 +212,7 @@ bool torus_cut_loop(const gp_Torus& tor, int d, double c0, std::vector<TopoDS_Ed
             }
         }
         const double t = t0 + 0.5 * (fa + fb) * (t1 - t0);
-        if (t - t0 < 1e-9 || t1 - t < 1e-9) return false;
+        if (t - t0 < kernel_tol::angle || t1 - t < kernel_tol::angle) return false;
         occ_edge_split sp;
         if (!split_edge_at(ef, c, t0, t1, t, sp)) return false;
         const TopoDS_Edge p1 = sp.pieces[0], p2 = sp.pieces[1];
@@ -224,7 +234,7 @@ bool torus_cut_loop(const gp_Torus& tor, int d, double c0, std::vector<TopoDS_Ed
 bool torus_gap(const std::vector<torus_loop>& tl, const std::vector<int>& which, int d, double fallback, double& c0) {
     std::vector<std::pair<double, double>> spans;
     for (int i : which) {
-        if (tl[i].hi[d] - tl[i].lo[d] >= kTwoPi - 1e-3) return false;
+        if (tl[i].hi[d] - tl[i].lo[d] >= kTwoPi - kMinGap) return false;
         spans.emplace_back(wrap(tl[i].lo[d]), tl[i].hi[d] - tl[i].lo[d]);
     }
     if (spans.empty()) {
@@ -237,7 +247,7 @@ bool torus_gap(const std::vector<torus_loop>& tl, const std::vector<int>& which,
 // Whether c0 (mod 2 pi) lies clear of the loop's range of parameter d.
 bool clear_of(const torus_loop& l, int d, double c0) {
     const double x = wrap(c0 - l.lo[d]);
-    return x > l.hi[d] - l.lo[d] + 1e-7 && x < kTwoPi - 1e-7;
+    return x > l.hi[d] - l.lo[d] + kClearMargin && x < kTwoPi - kClearMargin;
 }
 
 }  // namespace
@@ -287,7 +297,7 @@ TopoDS_Face torus_face(const Handle(Geom_ToroidalSurface)& ts, const std::vector
         const torus_loop &lo = tl[lower], &up = tl[upper];
         const double shift = kTwoPi * std::ceil((lo.hi[b] - up.lo[b]) / kTwoPi);
         const double gap_lo = up.hi[b] + shift, gap_hi = lo.lo[b] + kTwoPi;
-        if (gap_hi - gap_lo < 1e-3) return TopoDS_Face();
+        if (gap_hi - gap_lo < kMinGap) return TopoDS_Face();
         c0[b] = wrap(0.5 * (gap_lo + gap_hi));
         for (int i : holes)
             if (!clear_of(tl[i], b, c0[b])) return TopoDS_Face();
@@ -308,7 +318,7 @@ TopoDS_Face torus_face(const Handle(Geom_ToroidalSurface)& ts, const std::vector
         for (double a : vl)
             for (double u : vu) {
                 const double dd = std::fabs(a - u);
-                if (!found && std::min(dd, kTwoPi - dd) < 1e-9 && ok(a)) {
+                if (!found && std::min(dd, kTwoPi - dd) < kernel_tol::angle && ok(a)) {
                     c0[dim] = a;
                     found = true;
                 }
@@ -364,7 +374,7 @@ TopoDS_Face torus_face(const Handle(Geom_ToroidalSurface)& ts, const std::vector
             at = end;
         }
         const gp_Pnt2d want(start[i].X() + tl[i].wind[0] * kTwoPi, start[i].Y() + tl[i].wind[1] * kTwoPi);
-        if (at.Distance(want) > 1e-6) return TopoDS_Face();
+        if (at.Distance(want) > kernel_tol::linear) return TopoDS_Face();
     }
     // An iso-line edge between two points of the window (parameter d fixed at c, the other one
     // running from a to b), with its p-curves at c + 2 pi (forward) and c or the other way.
@@ -375,7 +385,7 @@ TopoDS_Face torus_face(const Handle(Geom_ToroidalSurface)& ts, const std::vector
         for (double f : {0.0, 0.3, 0.5, 1.0}) {
             const double x = a + f * (b - a);
             const gp_Pnt ps = d == 0 ? ts->Value(c, x) : ts->Value(x, c);
-            if (iso->Value(t0 + f * (b - a)).Distance(ps) > 1e-9 * std::max(1.0, tor.MajorRadius())) return TopoDS_Edge();
+            if (iso->Value(t0 + f * (b - a)).Distance(ps) > kernel_tol::angle * std::max(1.0, tor.MajorRadius())) return TopoDS_Edge();
         }
         TopoDS_Edge se;
         bb.MakeEdge(se, iso, max_tol);
@@ -413,7 +423,7 @@ TopoDS_Face torus_face(const Handle(Geom_ToroidalSurface)& ts, const std::vector
         const TopoDS_Vertex vb = TopExp::FirstVertex(loops[upper].front(), Standard_True);
         const double a = dim == 0 ? start[lower].Y() : start[lower].X();
         const double bb_ = dim == 0 ? start[upper].Y() : start[upper].X();
-        if (bb_ - a < 1e-9 || bb_ - a > kTwoPi) return TopoDS_Face();
+        if (bb_ - a < kernel_tol::angle || bb_ - a > kTwoPi) return TopoDS_Face();
         (void)b;
         const TopoDS_Edge se = iso_edge(dim, c0[dim], va, vb, a, bb_, dim == 0);
         if (se.IsNull()) return TopoDS_Face();

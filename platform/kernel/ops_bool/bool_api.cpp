@@ -45,6 +45,7 @@
 #include "kernel/helpers/entity_checks.h"
 #include "kernel/helpers/topo_edit.h"
 #include "kernel/ops_bool/bool_internal.h"
+#include "kernel/geom/tolerances.h"
 
 using namespace bool_detail;
 
@@ -239,7 +240,7 @@ bool on_edge(const EDGE* e, const SPAposition& p, double tol, double& t) {
 // of a blank face that was met: the face, that coedge, flag 1 when the graph edge runs along it
 // (its midpoint lies on it too), else 0.
 void record_intersections(BODY* graph, const std::vector<FACE*>& faces) {
-    const double tol = std::max(SPAresabs, 1e-7) * 10.0;
+    const double tol = std::max(SPAresabs, kernel_tol::occ_confusion) * 10.0;
     ENTITY_LIST coedges;
     check_outcome(api_get_coedges(graph, coedges));
     for (ENTITY* ce : coedges) {
@@ -581,7 +582,7 @@ outcome api_combine_edges(EDGE* edge1, EDGE* edge2, EDGE*& new_edge, AcisOptions
                 c2->D1(c2->FirstParameter(), p2, d2);
             });
             if (d1.Magnitude() <= gp::Resolution() || d2.Magnitude() <= gp::Resolution() ||
-                d1.Normalized().Crossed(d2.Normalized()).Magnitude() > 1e-6 || d1.Dot(d2) <= 0.0)
+                d1.Normalized().Crossed(d2.Normalized()).Magnitude() > kernel_tol::linear || d1.Dot(d2) <= 0.0)
                 sys_error(kernel_err::BAD_TOPOLOGY, edge1, edge2);
         }
         GeomConvert_CompCurveToBSplineCurve join(c1);

@@ -45,6 +45,7 @@
 #include "kernel/helpers/coedge_walk.h"
 #include "kernel/helpers/entity_checks.h"
 #include "kernel/helpers/topo_edit.h"
+#include "kernel/geom/tolerances.h"
 
 namespace bool_detail {
 
@@ -62,7 +63,7 @@ BODY* wire_body_of_edges(const TopoDS_Shape& edges, std::vector<slice_piece>* pi
     }
     if (es.empty()) return nullptr;
     BODY* b = new BODY();
-    for (WIRE* w : topo_edit::chain_edges(es, std::max(SPAresabs, 1e-7))) {
+    for (WIRE* w : topo_edit::chain_edges(es, std::max(SPAresabs, kernel_tol::occ_confusion))) {
         w->set_next(nullptr);
         topo_edit::add_wire(b, w);
     }

@@ -19,6 +19,7 @@
 #include "kernel/helpers/ops_occ.h"
 #include "kernel/occ/occ_convert.h"
 #include "kernel/query/query_occ.h"
+#include "kernel/geom/tolerances.h"
 
 using namespace query_occ;
 
@@ -50,7 +51,7 @@ outcome api_plane_of_face(FACE* face, SPAposition& root, SPAunit_vector& normal,
         gp_Pln pl;
         if (!ops_occ::guarded([&] { return face_plane(face, f, pl); }, kernel_err::API_FAILED, face)) sys_error(kernel_err::WRONG_TYPE, face);
         GProp_GProps g;
-        ops_occ::guarded([&] { return BRepGProp::SurfaceProperties(f, g, 1e-6); }, kernel_err::API_FAILED, face);
+        ops_occ::guarded([&] { return BRepGProp::SurfaceProperties(f, g, kernel_tol::integration); }, kernel_err::API_FAILED, face);
         root = spa_pos(g.Mass() > 0 ? g.CentreOfMass() : pl.Location());
         normal = spa_dir(pl.Axis().Direction());
     API_NOP_END
@@ -66,7 +67,7 @@ outcome api_planar_face_pr(FACE* face, SPAposition& root, SPAunit_vector& normal
         gp_Pln pl;
         if (!ops_occ::guarded([&] { return face_plane(face, f, pl); }, kernel_err::API_FAILED, face)) sys_error(kernel_err::WRONG_TYPE, face);
         GProp_GProps g;
-        ops_occ::guarded([&] { return BRepGProp::SurfaceProperties(f, g, 1e-6); }, kernel_err::API_FAILED, face);
+        ops_occ::guarded([&] { return BRepGProp::SurfaceProperties(f, g, kernel_tol::integration); }, kernel_err::API_FAILED, face);
         const gp_Dir n = pl.Axis().Direction();
         // The principal moments whose axes lie in the plane (the third axis is the normal).
         GProp_PrincipalProps pp = g.PrincipalProperties();
