@@ -38,21 +38,6 @@
 namespace ct_detail {
 
 // --- vacating ---------------------------------------------------------------------------------
-void reverse_face(FACE* f) {
-    f->set_sense(f->sense() == FORWARD ? REVERSED : FORWARD);
-    for (LOOP* l = f->loop(); l; l = l->next()) {
-        std::vector<COEDGE*> cs;
-        l->coedges(cs);
-        for (COEDGE* c : cs) {
-            COEDGE* n = c->next();
-            c->set_next(c->previous());
-            c->set_previous(n);
-            c->set_sense(c->sense() == FORWARD ? REVERSED : FORWARD);
-        }
-    }
-    f->reverse_attrib();
-}
-
 void vacate(CELL3D* cell) {
     check_cell3d(cell);
     LUMP* lump = cell->lump();
@@ -82,7 +67,8 @@ void vacate(CELL3D* cell) {
         if (other && other->cshell()) {
             f->set_sides(SINGLE_SIDED);
             f->set_cont(BOTH_OUTSIDE);
-            if (fa->front_cface() == other) reverse_face(f);   // the material now lies behind it
+            // The material now lies behind it.
+            if (fa->front_cface() == other) topo_edit::reverse_face_entity(f, true);
         } else if (!other) {
             if (std::find(to_remove.begin(), to_remove.end(), f) == to_remove.end()) to_remove.push_back(f);
         }
@@ -98,7 +84,7 @@ void vacate(CELL3D* cell) {
     cell->lose();
     BODY* body = lump ? lump->body() : nullptr;
     for (FACE* f : to_remove) {
-        if (!live(f)) continue;
+        if (!is_live(f)) continue;
         if (ATTRIB_FACECFACE* fa = find_cface_attrib(f)) {
             // A sheet face's 2-D cell face goes with the face.
             fa->lose();
@@ -110,7 +96,7 @@ void vacate(CELL3D* cell) {
 }
 
 void lose_cells(LUMP* lump) {
-    for (FACE* f : faces_of_lump(lump))
+    for (FACE* f : topo_edit::lump_faces(lump))
         if (ATTRIB_FACECFACE* fa = find_cface_attrib(f)) {
             fa->set_front_cface(nullptr);
             fa->set_back_cface(nullptr);

@@ -52,7 +52,7 @@ TopoDS_Solid cell_solid(CELL3D* cell, occ_body_converter& conv) {
         bb.MakeShell(sh);
         bool any = false;
         for (CFACE* cf = s->cface(); cf; cf = cf->next()) {
-            if (!live(cf->face())) sys_error(kernel_err::BAD_TOPOLOGY, cell);
+            if (!is_live(cf->face())) sys_error(kernel_err::BAD_TOPOLOGY, cell);
             TopoDS_Face tf = conv.to_face(cf->face(), true);
             bb.Add(sh, cf->sense() == REVERSED ? tf.Reversed() : tf);
             any = true;
@@ -115,7 +115,7 @@ int check_lump(LUMP* lump, ENTITY_LIST* bad, FILE* report, bool skip_emptied) {
     ATTRIB* second = find_next_attrib(a, ATTRIB_CT_TYPE, ATTRIB_CELL_TYPE);
     if (second) fault(lump, bad, report, "lump with more than one cell attribute", n);
     std::set<const FACE*> lump_faces;
-    for (FACE* f : faces_of_lump(lump)) lump_faces.insert(f);
+    for (FACE* f : topo_edit::lump_faces(lump)) lump_faces.insert(f);
     std::map<const FACE*, int> uses;
     int guard = 0;
     for (CELL* c = a->cell(); c; c = c->next()) {
@@ -130,7 +130,7 @@ int check_lump(LUMP* lump, ENTITY_LIST* bad, FILE* report, bool skip_emptied) {
         if (c->lump() != lump) fault(c, bad, report, "cell of another lump", n);
         auto check_cface = [&](CFACE* cf, CELL* owner) {
             FACE* f = cf->face();
-            if (!live(f) || !lump_faces.count(f)) {
+            if (!is_live(f) || !lump_faces.count(f)) {
                 fault(owner, bad, report, "cell face without a face of the lump", n);
                 return;
             }
@@ -172,7 +172,7 @@ int check_lump(LUMP* lump, ENTITY_LIST* bad, FILE* report, bool skip_emptied) {
             fault(c, bad, report, "cell of an unknown kind", n);
         }
     }
-    for (FACE* f : faces_of_lump(lump)) {
+    for (FACE* f : topo_edit::lump_faces(lump)) {
         const int u = uses.count(f) ? uses[f] : 0;
         if (is_internal(f) && u == 1) fault(lump, bad, report, "internal face with a cell on one side only", n);
         if (f->sides() == SINGLE_SIDED && u > 1) fault(lump, bad, report, "single-sided face bounding two cells", n);

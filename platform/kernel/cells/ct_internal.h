@@ -11,20 +11,13 @@
 #include "kernel/cells/cellular_topology.h"
 #include "kernel/entity_list.h"
 #include "kernel/geom/spa_values.h"
+#include "kernel/helpers/entity_checks.h"
+#include "kernel/helpers/topo_edit.h"
 #include "kernel/topology.h"
 
 class occ_body_converter;
 
 namespace ct_detail {
-
-inline bool live(const ENTITY* e) { return e && !e->is_deleted(); }
-
-inline std::vector<FACE*> faces_of_lump(LUMP* l) {
-    std::vector<FACE*> out;
-    for (SHELL* s = l->shell(); s; s = s->next())
-        for (FACE* f = s->first_face(); f; f = f->next_face()) out.push_back(f);
-    return out;
-}
 
 inline bool is_internal(const FACE* f) { return f->sides() == DOUBLE_SIDED && f->cont() == BOTH_INSIDE; }
 inline bool is_sheet(const FACE* f) { return f->sides() == DOUBLE_SIDED && f->cont() != BOTH_INSIDE; }

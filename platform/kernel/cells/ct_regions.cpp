@@ -58,7 +58,7 @@ std::vector<region> material_regions(LUMP* lump) {
     occ_body_converter conv;
     std::unordered_map<const void*, std::pair<FACE*, TopAbs_Orientation>> by_tshape;
     TopTools_ListOfShape args;
-    for (FACE* f : faces_of_lump(lump)) {
+    for (FACE* f : topo_edit::lump_faces(lump)) {
         if (is_sheet(f) || !f->geometry()) continue;
         TopoDS_Face tf = conv.to_face(f, true);
         by_tshape[tf.TShape().get()] = {f, tf.Orientation()};
@@ -171,7 +171,7 @@ CELL3D* make_cell(const region& r) {
 // Connected groups of sheet faces (through shared edges).
 std::vector<std::vector<FACE*>> sheet_groups(LUMP* lump) {
     std::vector<FACE*> sheets;
-    for (FACE* f : faces_of_lump(lump))
+    for (FACE* f : topo_edit::lump_faces(lump))
         if (is_sheet(f)) sheets.push_back(f);
     std::vector<std::vector<FACE*>> groups;
     std::set<FACE*> done;
@@ -230,7 +230,7 @@ void rebuild_face_attribs(LUMP* lump, ATTRIB_CELL* a) {
             for (CFACE* f = static_cast<CELL2D*>(c)->cface(); f; f = f->next()) sides[f->face()].first = f;
         }
     }
-    for (FACE* f : faces_of_lump(lump)) {
+    for (FACE* f : topo_edit::lump_faces(lump)) {
         ATTRIB_FACECFACE* fa = find_cface_attrib(f);
         auto it = sides.find(f);
         if (it == sides.end()) {
@@ -333,10 +333,10 @@ void refresh_cells(BODY* body) {
         if (is_CELL3D(c)) {
             for (CSHELL* s = static_cast<CELL3D*>(c)->cshell(); s; s = s->next())
                 for (CFACE* f = s->cface(); f; f = f->next())
-                    if (live(f->face())) owner_of[{f->face(), f->sense()}] = c;
+                    if (is_live(f->face())) owner_of[{f->face(), f->sense()}] = c;
         } else if (is_CELL2D(c)) {
             for (CFACE* f = static_cast<CELL2D*>(c)->cface(); f; f = f->next())
-                if (live(f->face())) owner_of[{f->face(), FORWARD}] = c;
+                if (is_live(f->face())) owner_of[{f->face(), FORWARD}] = c;
         }
     }
     // Regions of every lump first (they read the faces only), then the edits.
@@ -410,7 +410,7 @@ void refresh_cells(BODY* body) {
         if (a && !a->cell()) a->lose();
     }
     for (CELL* c : old)
-        if (!taken.count(c) && live(c)) {
+        if (!taken.count(c) && is_live(c)) {
             empty_cell(c);
             c->lose();
         }

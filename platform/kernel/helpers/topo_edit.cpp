@@ -36,6 +36,13 @@ std::vector<EDGE*> face_edges(FACE* face) {
     return out;
 }
 
+std::vector<FACE*> lump_faces(const LUMP* lump) {
+    std::vector<FACE*> out;
+    for (SHELL* s = lump ? lump->shell() : nullptr; s; s = s->next())
+        for (FACE* f = s->first_face(); f; f = f->next_face()) out.push_back(f);
+    return out;
+}
+
 std::vector<EDGE*> body_edges(BODY* body) {
     std::vector<EDGE*> out;
     std::unordered_set<EDGE*> seen;
@@ -291,7 +298,7 @@ void attach_to_edge(COEDGE* c, EDGE* e) {
     if (!e->coedge()) e->set_coedge(c);
 }
 
-void reverse_face_entity(FACE* f) {
+void reverse_face_entity(FACE* f, bool keep_pcurves) {
     f->set_sense(f->sense() == FORWARD ? REVERSED : FORWARD);
     for (LOOP* l = f->loop(); l; l = l->next()) {
         std::vector<COEDGE*> cs = coedge_ring(l->start());
@@ -300,7 +307,7 @@ void reverse_face_entity(FACE* f) {
             c->set_next(c->previous());
             c->set_previous(n);
             c->set_sense(c->sense() == FORWARD ? REVERSED : FORWARD);
-            if (c->geometry()) c->set_geometry(nullptr);
+            if (!keep_pcurves && c->geometry()) c->set_geometry(nullptr);
         }
     }
     f->reverse_attrib();

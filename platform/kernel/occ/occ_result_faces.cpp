@@ -49,6 +49,7 @@
 #include "kernel/geom/tolerances.h"
 #include "kernel/geometry.h"
 #include "kernel/helpers/coedge_walk.h"
+#include "kernel/helpers/topo_edit.h"
 #include "kernel/kernel_api.h"
 #include "kernel/topology.h"
 
@@ -120,20 +121,6 @@ std::vector<std::vector<TopoDS_Edge>> close_rings(const std::vector<oriented_edg
     return out;
 }
 
-// Turns a face inside out in place (its loops run the other way).
-void reverse_face_in_place(FACE* f) {
-    f->set_sense(f->sense() == FORWARD ? REVERSED : FORWARD);
-    for (LOOP* l = f->loop(); l; l = l->next()) {
-        std::vector<COEDGE*> cs = coedge_chain(l->start());
-        for (COEDGE* c : cs) {
-            COEDGE* n = c->next();
-            c->set_next(c->previous());
-            c->set_previous(n);
-            c->set_sense(c->sense() == FORWARD ? REVERSED : FORWARD);
-        }
-    }
-    f->reverse_attrib();
-}
 
 }  // namespace
 
@@ -294,7 +281,8 @@ FACE* result_apply::face_for(const TopoDS_Face& f_in) {
         built_[k] = out;
         shapes_[k] = f;
         live_.insert(out);
-        if (!inner && !orig.IsNull() && orig.Orientation() != f.Orientation()) reverse_face_in_place(out);
+        if (!inner && !orig.IsNull() && orig.Orientation() != f.Orientation())
+            topo_edit::reverse_face_entity(out, true);
         for (LOOP* l = out->loop(); l; l = l->next()) {
             live_.insert(l);
             for (COEDGE* c : coedge_chain(l->start())) {

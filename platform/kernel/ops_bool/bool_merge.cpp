@@ -151,14 +151,6 @@ bool has_internal_faces(BODY* b) {
     return false;
 }
 
-// The faces of a lump, shell by shell.
-std::vector<FACE*> lump_faces_of(LUMP* l) {
-    std::vector<FACE*> out;
-    for (SHELL* s = l->shell(); s; s = s->next())
-        for (FACE* f = s->first_face(); f; f = f->next_face()) out.push_back(f);
-    return out;
-}
-
 // The body's lumps, which of them are open (some curve-bearing edge bounds only one of their
 // faces), and the lumps about each such edge.
 struct LumpEdgeUses {
@@ -173,7 +165,7 @@ LumpEdgeUses lump_edge_uses(BODY* body) {
     out.open.assign(out.lumps.size(), false);
     for (std::size_t i = 0; i < out.lumps.size(); ++i) {
         std::unordered_map<EDGE*, int> uses;
-        for (FACE* f : lump_faces_of(out.lumps[i]))
+        for (FACE* f : topo_edit::lump_faces(out.lumps[i]))
             for (COEDGE* c : topo_edit::face_coedges(f))
                 if (c->edge() && c->edge()->geometry()) ++uses[c->edge()];
         for (auto& [e, n] : uses) {
@@ -195,7 +187,7 @@ void embed_sheets_in_solids(BODY* body) {
     for (std::size_t i = 0; i < lumps.size(); ++i) {
         if (!open[i]) continue;
         std::set<std::size_t> solids;
-        for (FACE* f : lump_faces_of(lumps[i]))
+        for (FACE* f : topo_edit::lump_faces(lumps[i]))
             for (EDGE* e : topo_edit::face_edges(f))
                 for (std::size_t j : lumps_at[e])
                     if (j != i && !open[j]) solids.insert(j);
