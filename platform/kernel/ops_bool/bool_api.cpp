@@ -51,11 +51,16 @@ using namespace bool_detail;
 
 namespace {
 
-// The Boolean proper, inside the caller's bracket.
-BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep) {
+// Tool and blank of a Boolean: two live bodies, not one (BAD_ARGUMENT).
+void check_tool_and_blank(BODY* tool, BODY* blank) {
     check_live(tool);
     check_live(blank);
     if (tool == blank) sys_error(kernel_err::BAD_ARGUMENT, tool);
+}
+
+// The Boolean proper, inside the caller's bracket.
+BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep) {
+    check_tool_and_blank(tool, blank);
     if (type < UNION || type > SPLIT) sys_error(kernel_err::BAD_OPTION);
     const bool keep_blank = keep == NDBOOL_KEEP_BLANK || keep == NDBOOL_KEEP_BOTH;
     const bool keep_tool = keep == NDBOOL_KEEP_TOOL || keep == NDBOOL_KEEP_BOTH;
@@ -298,9 +303,7 @@ outcome api_intersect(BODY* tool, BODY* blank, AcisOptions* ao) {
 outcome api_imprint(BODY* tool, BODY* blank, AcisOptions* ao) {
     API_BEGIN
         acis_version_span vs(ao ? ao->get_version() : nullptr);
-        check_live(tool);
-        check_live(blank);
-        if (tool == blank) sys_error(kernel_err::BAD_ARGUMENT, tool);
+        check_tool_and_blank(tool, blank);
         occ_body_converter conv;
         const TopoDS_Shape a = conv.to_shape(blank);
         const TopoDS_Shape b = conv.to_shape(tool);
@@ -322,9 +325,7 @@ outcome api_slice(BODY* tool, BODY* blank, BODY*& graph, AcisOptions* ao) {
     BODY* out = nullptr;
     API_BEGIN
         acis_version_span vs(ao ? ao->get_version() : nullptr);
-        check_live(tool);
-        check_live(blank);
-        if (tool == blank) sys_error(kernel_err::BAD_ARGUMENT, tool);
+        check_tool_and_blank(tool, blank);
         occ_body_converter conv;
         const TopoDS_Shape blank_shape = conv.to_shape(blank);
         BRepAlgoAPI_Section sec(conv.to_shape(tool), blank_shape, Standard_False);
@@ -348,9 +349,7 @@ outcome api_slice(BODY* tool, BODY* blank, BODY*& graph, AcisOptions* ao) {
 outcome api_boolean_start(BODY* tool, BODY* blank, AcisOptions* ao) {
     (void)ao;
     API_NOP_BEGIN
-        check_live(tool);
-        check_live(blank);
-        if (tool == blank) sys_error(kernel_err::BAD_ARGUMENT, tool);
+        check_tool_and_blank(tool, blank);
     API_NOP_END
     if (result.ok()) {
         staged_boolean& s = staged();
@@ -498,9 +497,7 @@ outcome api_separate_body(BODY* body, int& num_bodies, BODY**& bodies, AcisOptio
 outcome api_unite_wires(BODY* tool, BODY* blank, AcisOptions* ao) {
     API_BEGIN
         acis_version_span vs(ao ? ao->get_version() : nullptr);
-        check_live(tool);
-        check_live(blank);
-        if (tool == blank) sys_error(kernel_err::BAD_ARGUMENT, tool);
+        check_tool_and_blank(tool, blank);
         if (!topo_edit::body_faces(tool).empty() || !topo_edit::body_faces(blank).empty())
             sys_error(kernel_err::WRONG_TYPE, tool, blank);
         unite_wires_in(tool, blank);
