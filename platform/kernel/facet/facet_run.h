@@ -91,6 +91,8 @@ inline double min_pos(double a, double b) {
     if (b <= 0.0) return a;
     return std::min(a, b);
 }
+
+// One faceting call: the faces it facets, their edges and nodes, and the manager it tells.
 class facet_run {
 public:
     facet_run(MESH_MANAGER* mm) : mm_(mm) {}
@@ -103,43 +105,42 @@ public:
         faces_.push_back(std::move(r));
     }
 
+    // Converts, meshes and refines the faces added, then announces them to the manager.
     void run();
 
 private:
+    // The faces as engine faces (whole bodies at once, so that they come out sewn), with the
+    // settings of their refinements.
     void convert();
-
+    // The engine's mesh of every face.
     void mesh();
-
+    // A face's triangulation and boundary polygons read into its record and the run's nodes.
     void load_face(int fi);
-
     // The edge entity of an edge sub-shape: from the converter's map, else the edge between the
     // entities of its vertices that passes through its middle.
     EDGE* edge_entity(const TopoDS_Edge& E);
-
+    // The run's node of a vertex (made on first use).
     int vertex_node(const TopoDS_Vertex& V, int face);
-
+    // Our curve parameter of an engine parameter on an edge.
     double edge_param(const edge_rec& e, double s, const SPAposition& X) const;
-
+    // An edge's refined parameters and their nodes, shared by every face that uses it.
     void build_edge(edge_rec& e);
-
     // Index of parameter s in the ascending list (nearest).
     static int nearest(const std::vector<double>& v, double s);
-
     // The parameter curve that runs along the polygon of an edge use. A seam edge has two, one
     // per side of the seam, and the polygon on the triangulation and the curve the edge's
     // orientation selects need not be on the same side: the one that passes through the
     // polygon's own nodes is taken. (Boundary nodes put on the wrong side make triangles that
     // span the whole period, which no refinement can mend.)
     static Handle(Geom2d_Curve) pcurve_of_use(const face_rec& r, const edge_use& u);
-
+    // A face's mesh refined to its settings, its boundary on its edges' nodes.
     void finish_face(int fi);
-
+    // Our surface parameters of a node.
     SPApar_pos our_uv(const face_rec& r, double U, double V, const SPAposition& X) const;
-
+    // Announces a node to the manager (global protocol); the manager's id for it.
     void* announce_node(int inode, int fi, run_node& n);
-
+    // The announcements with indices shared by all faces, or face by face.
     void announce_global();
-
     void announce_per_face();
 
     MESH_MANAGER* mm_;

@@ -20,7 +20,6 @@ class COEDGE;
 
 namespace occ_detail {
 
-
 class result_apply {
 public:
     result_apply(occ_body_converter& conv, occ_apply_report& rep, BODY* body, const Handle(BRepTools_History)& h)
