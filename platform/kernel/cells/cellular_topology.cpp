@@ -4,26 +4,14 @@
 #include <vector>
 
 #include "kernel/entity_list.h"
+#include "kernel/helpers/entity_checks.h"
+#include "kernel/helpers/topo_edit.h"
 #include "kernel/io/record_io.h"
 
 int SUPERCELL_TYPE_fn() {
     static const int t = kernel_new_type_number();
     return t;
 }
-
-namespace {
-
-// Faces of a lump in walk order (every shell, complete shell walk).
-std::vector<FACE*> lump_faces(const LUMP* l) {
-    std::vector<FACE*> out;
-    for (SHELL* s = l ? l->shell() : nullptr; s; s = s->next())
-        for (FACE* f = s->first_face(); f; f = f->next_face()) out.push_back(f);
-    return out;
-}
-
-bool live(const ENTITY* e) { return e && !e->is_deleted(); }
-
-}  // namespace
 
 // =============================================================================================
 // CELL
@@ -395,8 +383,8 @@ void ATTRIB_CELL::copy_owner(ENTITY* copy) {
     if (!src || !is_LUMP(copy)) return;
     LUMP* dst = static_cast<LUMP*>(copy);
     if (find_cell_attrib(dst)) return;
-    const std::vector<FACE*> from = lump_faces(src);
-    const std::vector<FACE*> to = lump_faces(dst);
+    const std::vector<FACE*> from = topo_edit::lump_faces(src);
+    const std::vector<FACE*> to = topo_edit::lump_faces(dst);
     if (from.size() != to.size()) return;   // not a copy of this lump: nothing to carry over
     ct_copy_map map;
     map.m[src] = dst;
@@ -405,10 +393,10 @@ void ATTRIB_CELL::copy_owner(ENTITY* copy) {
     for (CELL* c = cell_; c; c = c->next()) all.add(c);
     if (supercell_) all.add(supercell_);
     for (int i = 0; i < all.count(); ++i)
-        if (live(all[i])) all[i]->sub_entities(all);
+        if (is_live(all[i])) all[i]->sub_entities(all);
     std::vector<std::pair<ENTITY*, ENTITY*>> pairs;
     for (ENTITY* e : all) {
-        if (!live(e)) continue;
+        if (!is_live(e)) continue;
         ENTITY* c = e->copy_data();
         map.m[e] = c;
         pairs.emplace_back(e, c);
@@ -459,7 +447,7 @@ void ATTRIB_FACECFACE::set_back_cface(CFACE* c) {
 void ATTRIB_FACECFACE::lose() {
     if (is_deleted()) return;
     for (CFACE* cf : {front_, back_}) {
-        if (!live(cf)) continue;
+        if (!is_live(cf)) continue;
         if (cf->cshell() && cf->cshell()->is_deleted()) continue;   // the whole cell goes anyway
         ct_unlink_cface(cf);
         cf->lose();
@@ -471,7 +459,7 @@ void ATTRIB_FACECFACE::split_owner(ENTITY* new_piece) {
     if (!is_FACE(new_piece) || find_cface_attrib(static_cast<FACE*>(new_piece))) return;
     FACE* piece = static_cast<FACE*>(new_piece);
     auto twin = [&](CFACE* cf) -> CFACE* {
-        if (!live(cf)) return nullptr;
+        if (!is_live(cf)) return nullptr;
         auto* n = new CFACE(piece, cf->sense());
         n->set_next(cf->next());
         cf->set_next(n);
@@ -491,7 +479,7 @@ void ATTRIB_FACECFACE::reverse_owner() {
     backup();
     std::swap(front_, back_);
     for (CFACE* cf : {front_, back_})
-        if (live(cf)) cf->set_sense(cf->sense() == FORWARD ? REVERSED : FORWARD);
+        if (is_live(cf)) cf->set_sense(cf->sense() == FORWARD ? REVERSED : FORWARD);
 }
 
 void ATTRIB_FACECFACE::fix_copy(const entity_copy_map& map) {
@@ -530,7 +518,7 @@ LUMP* lump_of_face(const FACE* face) {
 }
 namespace {
 CELL3D* cell3d_of(const CFACE* cf) {
-    if (!live(cf) || !cf->cshell()) return nullptr;
+    if (!is_live(cf) || !cf->cshell()) return nullptr;
     return cf->cshell()->cell();
 }
 }  // namespace

@@ -1,4 +1,5 @@
 #include "kernel/facet/facet_trimesh.h"
+#include "kernel/geom/tolerances.h"
 
 #include <algorithm>
 #include <cmath>
@@ -239,7 +240,7 @@ std::vector<double> facet_refine_params(const std::vector<double>& params, doubl
         const double chord = dist(prev_pt, p1);
         int n = 1;
         if (max_len > 0.0 && chord > max_len && chord > min_len) {
-            const double pieces = std::ceil(chord / max_len - 1e-9);
+            const double pieces = std::ceil(chord / max_len - kernel_tol::angle);
             check(pieces);
             n = static_cast<int>(pieces);
         }
@@ -254,7 +255,7 @@ std::vector<double> facet_refine_params(const std::vector<double>& params, doubl
                     const double sb = s0 + (s1 - s0) * k / n;
                     const SPAposition b = (k == n) ? p1 : eval(sb);
                     const double d = dist(a, b);
-                    if (d > min_len && ((max_len > 0.0 && d > max_len * (1 + 1e-9)) ||
+                    if (d > min_len && ((max_len > 0.0 && d > max_len * (1 + kernel_tol::angle)) ||
                                         (tol > 0.0 && dist(eval(0.5 * (sa + sb)), mid(a, b)) > tol)))
                         ok = false;
                     a = b;

@@ -27,10 +27,15 @@
 #include <ostream>
 
 #include "kernel/geom/geom_occ.h"
+#include "kernel/geom/tolerances.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+
+// The relative tolerance of the engine's arc length when a quick answer will do (else it works
+// to rounding).
+constexpr double kLengthApprox = 1e-9;
 
 bool occ_unbounded(double s) { return Precision::IsInfinite(s) || std::fabs(s) > 1e99; }
 
@@ -82,7 +87,7 @@ SPAinterval curve::param_range(const SPAbox& region) const {
         double hi = std::numeric_limits<double>::infinity();
         const SPAposition bl = region.low(), bh = region.high();
         for (int i = 0; i < 3; ++i) {
-            if (std::fabs(d[i]) < 1e-300) {
+            if (std::fabs(d[i]) < kernel_tol::division_guard) {
                 if (p0[i] < bl[i] || p0[i] > bh[i]) return SPAinterval();
                 continue;
             }
@@ -148,7 +153,7 @@ SPAvector curve::eval_curvature(double t) const {
     SPAvector d1, d2;
     eval(t, p, &d1, &d2);
     const double l2 = d1.len_sq();
-    if (l2 <= 1e-300) return SPAvector();
+    if (l2 <= kernel_tol::division_guard) return SPAvector();
     // k = (d1 x d2) x d1 / |d1|^4
     return ((d1 * d2) * d1) / (l2 * l2);
 }
@@ -179,11 +184,11 @@ void curve::point_perp(const SPAposition& p, SPAposition& foot, SPAunit_vector& 
             SPAvector d1;
             eval(t, c, &d1);
             const double a = d1.len_sq();
-            if (a <= 1e-300) break;
+            if (a <= kernel_tol::division_guard) break;
             double dt = -((c - p) % d1) / a;
             if (range.finite() && !per) dt = std::clamp(t + dt, range.start_pt(), range.end_pt()) - t;
             t += dt;
-            if (std::fabs(dt) <= 1e-15 * (1.0 + std::fabs(t))) break;
+            if (std::fabs(dt) <= kernel_tol::converged * (1.0 + std::fabs(t))) break;
         }
         cands.push_back(t);
     }
@@ -256,7 +261,7 @@ double curve::length(double t0, double t1, bool approx_ok) const {
     if (s0 > s1) std::swap(s0, s1);
     const double len = occ_guard(geom_error::eval_failed, "curve length", [&] {
         GeomAdaptor_Curve ad(m.h);
-        return GCPnts_AbscissaPoint::Length(ad, s0, s1, approx_ok ? 1e-9 : 1e-12);
+        return GCPnts_AbscissaPoint::Length(ad, s0, s1, approx_ok ? kLengthApprox : kernel_tol::rounding);
     });
     return t1 >= t0 ? len : -len;
 }
@@ -268,7 +273,7 @@ double curve::length_param(double base, double len, bool approx_ok) const {
     const double abscissa = m.a > 0.0 ? len : -len;
     return occ_guard(geom_error::eval_failed, "curve length_param", [&] {
         GeomAdaptor_Curve ad(m.h);
-        GCPnts_AbscissaPoint ap(approx_ok ? 1e-9 : 1e-12, ad, abscissa, s0);
+        GCPnts_AbscissaPoint ap(approx_ok ? kLengthApprox : kernel_tol::rounding, ad, abscissa, s0);
         if (!ap.IsDone()) throw geom_error(geom_error::eval_failed, "arc length inversion failed");
         return m.from_occ(ap.Parameter());
     });
@@ -395,7 +400,7 @@ curve& ellipse::operator*=(const SPAtransf& t) {
     const double lm = M.len(), ln = N.len();
     if (lm <= SPAresabs || ln <= SPAresabs)
         throw geom_error(geom_error::bad_input, "degenerate transform of an ellipse");
-    if (!perpendicular(M, N, 1e-9))
+    if (!perpendicular(M, N, kernel_tol::angle))
         throw geom_error(geom_error::not_defined, "shearing transform of an ellipse");
     centre_ = centre_ * t;
     major_ = M;
@@ -411,8 +416,8 @@ bool ellipse::is_circle(double tol) const { return std::fabs(ratio_ - 1.0) <= to
 
 bool ellipse::same_data(const curve& other, double tol) const {
     const auto& o = static_cast<const ellipse&>(other);
-    return same_point(centre_, o.centre_, tol) && same_vector(normal_, o.normal_, 1e-9) &&
-           same_vector(major_, o.major_, tol) && std::fabs(ratio_ - o.ratio_) <= 1e-9;
+    return same_point(centre_, o.centre_, tol) && same_vector(normal_, o.normal_, kernel_tol::angle) &&
+           same_vector(major_, o.major_, tol) && std::fabs(ratio_ - o.ratio_) <= kernel_tol::angle;
 }
 
 void ellipse::debug(std::ostream& os) const {
@@ -456,11 +461,11 @@ bool intcurve::same_data(const curve& other, double tol) const {
         a->IsPeriodic() != b->IsPeriodic())
         return false;
     for (int i = 1; i <= a->NbKnots(); ++i)
-        if (std::fabs(a->Knot(i) - b->Knot(i)) > 1e-9 || a->Multiplicity(i) != b->Multiplicity(i))
+        if (std::fabs(a->Knot(i) - b->Knot(i)) > kernel_tol::angle || a->Multiplicity(i) != b->Multiplicity(i))
             return false;
     for (int i = 1; i <= a->NbPoles(); ++i) {
         if (a->Pole(i).Distance(b->Pole(i)) > tol) return false;
-        if (std::fabs(a->Weight(i) - b->Weight(i)) > 1e-9) return false;
+        if (std::fabs(a->Weight(i) - b->Weight(i)) > kernel_tol::angle) return false;
     }
     return true;
 }
@@ -483,293 +488,6 @@ curve* bounded_curve(const curve& c, double t0, double t1) {
     auto* ic = new intcurve(&def);
     if (c.reversed()) ic->negate();
     return ic;
-}
-
-// ---------------------------------------------------------------------------------------------
-// B-spline curves.
-namespace {
-
-// Flat knot list with multiplicities -> distinct knots and multiplicities.
-bool split_knots(int n, const double knots[], double tol, std::vector<double>& k, std::vector<int>& mult) {
-    k.clear();
-    mult.clear();
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && knots[i] < knots[i - 1] - tol) return false;  // not non-decreasing
-        if (!k.empty() && std::fabs(knots[i] - k.back()) <= std::max(tol, 0.0)) {
-            ++mult.back();
-        } else {
-            k.push_back(knots[i]);
-            mult.push_back(1);
-        }
-    }
-    return k.size() >= 2;
-}
-
-bs3_curve make_bs3(const std::vector<SPAposition>& pts, const double weights[], bool rational,
-                   const std::vector<double>& k, const std::vector<int>& mult, int degree, bool periodic) {
-    TColgp_Array1OfPnt P(1, static_cast<int>(pts.size()));
-    for (size_t i = 0; i < pts.size(); ++i) P.SetValue(static_cast<int>(i) + 1, occ_pnt(pts[i]));
-    TColStd_Array1OfReal K(1, static_cast<int>(k.size()));
-    TColStd_Array1OfInteger M(1, static_cast<int>(mult.size()));
-    for (size_t i = 0; i < k.size(); ++i) {
-        K.SetValue(static_cast<int>(i) + 1, k[i]);
-        M.SetValue(static_cast<int>(i) + 1, mult[i]);
-    }
-    try {
-        auto* def = new bs3_curve_def;
-        if (rational && weights) {
-            TColStd_Array1OfReal W(1, static_cast<int>(pts.size()));
-            for (size_t i = 0; i < pts.size(); ++i) {
-                if (!(weights[i] > 0.0)) {
-                    delete def;
-                    return nullptr;
-                }
-                W.SetValue(static_cast<int>(i) + 1, weights[i]);
-            }
-            def->h = new Geom_BSplineCurve(P, W, K, M, degree, periodic);
-        } else {
-            def->h = new Geom_BSplineCurve(P, K, M, degree, periodic);
-        }
-        return def;
-    } catch (const Standard_Failure&) {
-        return nullptr;
-    }
-}
-
-}  // namespace
-
-bs3_curve bs3_curve_from_ctrlpts(int degree, logical rational, logical closed, logical periodic,
-                                 int num_ctrlpts, const SPAposition ctrlpts[], const double weights[],
-                                 double point_tol, int num_knots, const double knots[], double knot_tol,
-                                 int dimension) {
-    if (periodic)
-        return bs3_curve_from_periodic_ctrlpts(degree, rational, num_ctrlpts, ctrlpts, weights,
-                                               point_tol, num_knots, knots, knot_tol, dimension);
-    if (degree < 1 || num_ctrlpts < degree + 1 || !ctrlpts || !knots || (rational && !weights))
-        return nullptr;
-    // Full knot vectors (points + degree + 1) or vectors without the two outermost knots
-    // (points + degree - 1), which are then repeated.
-    std::vector<double> flat(knots, knots + num_knots);
-    if (num_knots == num_ctrlpts + degree - 1) {
-        flat.insert(flat.begin(), knots[0]);
-        flat.push_back(knots[num_knots - 1]);
-    } else if (num_knots != num_ctrlpts + degree + 1) {
-        return nullptr;
-    }
-    std::vector<double> k;
-    std::vector<int> mult;
-    if (!split_knots(static_cast<int>(flat.size()), flat.data(), knot_tol, k, mult)) return nullptr;
-    for (size_t i = 0; i < mult.size(); ++i) {
-        const int limit = (i == 0 || i + 1 == mult.size()) ? degree + 1 : degree;
-        if (mult[i] > limit) return nullptr;
-    }
-    // Unclamped ends are not supported by the engine: require clamped knot vectors.
-    if (mult.front() != degree + 1 || mult.back() != degree + 1) return nullptr;
-    std::vector<SPAposition> pts(ctrlpts, ctrlpts + num_ctrlpts);
-    bs3_curve bs = make_bs3(pts, weights, rational, k, mult, degree, false);
-    if (bs && closed) bs3_curve_set_closed(bs);
-    return bs;
-}
-
-bs3_curve bs3_curve_from_periodic_ctrlpts(int degree, logical rational, int num_ctrlpts,
-                                          const SPAposition ctrlpts[], const double weights[],
-                                          double point_tol, int num_knots, const double knots[],
-                                          double knot_tol, int dimension) {
-    if (degree < 1 || num_ctrlpts < degree + 1 || !ctrlpts || !knots || (rational && !weights))
-        return nullptr;
-    // One period of knots (points + 1), or the extended vector (points + degree + 1) whose knots
-    // degree .. degree + points span the period.
-    const double* period_knots = knots;
-    if (num_knots == num_ctrlpts + degree + 1) period_knots = knots + degree;
-    else if (num_knots != num_ctrlpts + 1) return nullptr;
-    std::vector<double> k;
-    std::vector<int> mult;
-    if (!split_knots(num_ctrlpts + 1, period_knots, knot_tol, k, mult)) return nullptr;
-    if (mult.front() != mult.back()) return nullptr;
-    for (int m : mult)
-        if (m > degree) return nullptr;
-    std::vector<SPAposition> pts(ctrlpts, ctrlpts + num_ctrlpts);
-    bs3_curve bs = make_bs3(pts, weights, rational, k, mult, degree, true);
-    if (bs) bs->form = bs3_curve_periodic_ends;
-    return bs;
-}
-
-bs3_curve bs3_curve_interp(int num_pts, const SPAposition pts[], const SPAunit_vector* start_dir,
-                           const SPAunit_vector* end_dir) {
-    if (num_pts < 2 || !pts) return nullptr;
-    Handle(TColgp_HArray1OfPnt) P = new TColgp_HArray1OfPnt(1, num_pts);
-    for (int i = 0; i < num_pts; ++i) P->SetValue(i + 1, occ_pnt(pts[i]));
-    try {
-        GeomAPI_Interpolate in(P, Standard_False, SPAresabs);
-        if (start_dir && end_dir) in.Load(occ_vec(*start_dir), occ_vec(*end_dir));
-        in.Perform();
-        if (!in.IsDone()) return nullptr;
-        auto* def = new bs3_curve_def;
-        def->h = in.Curve();
-        return def;
-    } catch (const Standard_Failure&) {
-        return nullptr;
-    }
-}
-
-bs3_curve bs3_curve_line(const SPAposition& a, const SPAposition& b) {
-    if (same_point(a, b)) return nullptr;
-    const SPAposition pts[2] = {a, b};
-    const double knots[4] = {0.0, 0.0, 1.0, 1.0};
-    return bs3_curve_from_ctrlpts(1, false, false, false, 2, pts, nullptr, SPAresabs, 4, knots, 1e-12);
-}
-
-void bs3_curve_delete(bs3_curve& bs) {
-    delete bs;
-    bs = nullptr;
-}
-
-bs3_curve bs3_curve_copy(bs3_curve bs) {
-    if (!bs || bs->h.IsNull()) return nullptr;
-    auto* def = new bs3_curve_def;
-    def->h = Handle(Geom_BSplineCurve)::DownCast(bs->h->Copy());
-    def->form = bs->form;
-    return def;
-}
-
-int bs3_curve_degree(bs3_curve bs) { return bs ? bs->h->Degree() : 0; }
-logical bs3_curve_rational(bs3_curve bs) { return bs && bs->h->IsRational(); }
-logical bs3_curve_periodic(bs3_curve bs) { return bs && bs->h->IsPeriodic(); }
-logical bs3_curve_closed(bs3_curve bs) {
-    if (!bs) return false;
-    if (bs->h->IsPeriodic()) return true;
-    return bs->h->StartPoint().Distance(bs->h->EndPoint()) <= SPAresabs;
-}
-bs3_curve_form bs3_curve_get_form(bs3_curve bs) {
-    if (!bs) return bs3_curve_open_ends;
-    if (bs->h->IsPeriodic()) return bs3_curve_periodic_ends;
-    if (bs->form >= 0) return static_cast<bs3_curve_form>(bs->form);
-    return bs3_curve_closed(bs) ? bs3_curve_closed_ends : bs3_curve_open_ends;
-}
-SPAinterval bs3_curve_range(bs3_curve bs) {
-    if (!bs) return SPAinterval();
-    return SPAinterval(bs->h->FirstParameter(), bs->h->LastParameter());
-}
-int bs3_curve_nspans(bs3_curve bs) { return bs ? bs->h->NbKnots() - 1 : 0; }
-int bs3_curve_num_ctlpts(bs3_curve bs) { return bs ? bs->h->NbPoles() : 0; }
-
-void bs3_curve_control_points(bs3_curve bs, std::vector<SPAposition>& pts) {
-    pts.clear();
-    if (!bs) return;
-    for (int i = 1; i <= bs->h->NbPoles(); ++i) pts.push_back(spa_pos(bs->h->Pole(i)));
-}
-void bs3_curve_weights(bs3_curve bs, std::vector<double>& weights) {
-    weights.clear();
-    if (!bs) return;
-    for (int i = 1; i <= bs->h->NbPoles(); ++i) weights.push_back(bs->h->Weight(i));
-}
-void bs3_curve_knots(bs3_curve bs, std::vector<double>& knots) {
-    knots.clear();
-    if (!bs) return;
-    for (int i = 1; i <= bs->h->NbKnots(); ++i)
-        for (int j = 0; j < bs->h->Multiplicity(i); ++j) knots.push_back(bs->h->Knot(i));
-}
-
-logical bs3_curve_set_ctrlpts(bs3_curve bs, int num_pts, const SPAposition pts[], const double weights[]) {
-    if (!bs || !pts || num_pts != bs->h->NbPoles()) return false;
-    for (int i = 0; i < num_pts; ++i)
-        if (weights && !(weights[i] > 0.0)) return false;
-    return occ_guard(geom_error::construction_failed, "bs3_curve_set_ctrlpts", [&] {
-        for (int i = 0; i < num_pts; ++i) bs->h->SetPole(i + 1, occ_pnt(pts[i]), weights ? weights[i] : 1.0);
-        return true;
-    });
-}
-
-logical bs3_curve_set_closed(bs3_curve bs) {
-    if (!bs) return false;
-    if (bs->h->IsPeriodic()) return true;
-    if (bs->h->StartPoint().Distance(bs->h->EndPoint()) > SPAresabs) return false;
-    bs->form = bs3_curve_closed_ends;
-    return true;
-}
-logical bs3_curve_set_open(bs3_curve bs) {
-    if (!bs || bs->h->IsPeriodic()) return false;
-    bs->form = bs3_curve_open_ends;
-    return true;
-}
-logical bs3_curve_set_form(bs3_curve bs) {
-    if (!bs) return false;
-    if (bs->h->IsPeriodic()) {
-        bs->form = bs3_curve_periodic_ends;
-        return true;
-    }
-    bs->form = bs3_curve_closed(bs) ? bs3_curve_closed_ends : bs3_curve_open_ends;
-    return true;
-}
-
-bs3_curve bs3_curve_subset(bs3_curve bs, const SPAinterval& range) {
-    if (!bs || !range.finite() || !(range.length() > 0.0)) return nullptr;
-    if (!bs->h->IsPeriodic() && !bs3_curve_range(bs).contains(range, 1e-12)) return nullptr;
-    bs3_curve c = bs3_curve_copy(bs);
-    try {
-        c->h->Segment(range.start_pt(), range.end_pt());
-        c->form = -1;
-        return c;
-    } catch (const Standard_Failure&) {
-        bs3_curve_delete(c);
-        return nullptr;
-    }
-}
-
-int bs3_curve_planar(bs3_curve bs, SPAunit_vector& normal, double tol) {
-    if (!bs) return 0;
-    TColgp_Array1OfPnt P(1, bs->h->NbPoles());
-    for (int i = 1; i <= bs->h->NbPoles(); ++i) P.SetValue(i, bs->h->Pole(i));
-    return occ_guard(geom_error::eval_failed, "bs3_curve_planar", [&] {
-        GProp_PEquation eq(P, tol);
-        if (eq.IsPoint() || eq.IsLinear()) return -1;
-        if (eq.IsPlanar()) {
-            const gp_Dir n = eq.Plane().Axis().Direction();
-            normal = spa_dir(n);
-            return 1;
-        }
-        return 0;
-    });
-}
-
-bs3_curve bs3_curve_project(bs3_curve bs, const SPAposition& root, const SPAunit_vector& n) {
-    if (!bs || n.is_zero(0.5)) return nullptr;
-    bs3_curve c = bs3_curve_copy(bs);
-    for (int i = 1; i <= c->h->NbPoles(); ++i) {
-        const SPAposition p = spa_pos(c->h->Pole(i));
-        c->h->SetPole(i, occ_pnt(p - ((p - root) % n) * n));
-    }
-    c->form = -1;
-    return c;
-}
-
-void bs3_curve_reverse(bs3_curve bs) {
-    if (bs) bs->h->Reverse();
-}
-
-void bs3_curve_trans(bs3_curve bs, const SPAtransf& t) {
-    if (!bs || t.identity()) return;
-    // Affine maps act exactly on the control points of a (rational) B-spline.
-    occ_guard(geom_error::eval_failed, "bs3_curve_trans", [&] {
-        for (int i = 1; i <= bs->h->NbPoles(); ++i) bs->h->SetPole(i, occ_pnt(spa_pos(bs->h->Pole(i)) * t));
-    });
-}
-
-SPAposition bs3_curve_position(double t, bs3_curve bs) {
-    if (!bs) throw geom_error(geom_error::bad_input, "null bs3_curve");
-    return occ_guard(geom_error::eval_failed, "bs3_curve_position", [&] { return spa_pos(bs->h->Value(t)); });
-}
-
-void bs3_curve_eval(double t, bs3_curve bs, SPAposition& pos, SPAvector* d1, SPAvector* d2) {
-    if (!bs) throw geom_error(geom_error::bad_input, "null bs3_curve");
-    occ_guard(geom_error::eval_failed, "bs3_curve_eval", [&] {
-        gp_Pnt p;
-        gp_Vec v1, v2;
-        bs->h->D2(t, p, v1, v2);
-        pos = spa_pos(p);
-        if (d1) *d1 = spa_vec(v1);
-        if (d2) *d2 = spa_vec(v2);
-    });
 }
 
 bool is_straight(const curve* c) { return c && c->type() == straight_type; }

@@ -19,3 +19,11 @@ std::vector<COEDGE*> coedge_chain(COEDGE* start) {
     if (first->previous() && seen.count(first->previous()) && first->previous() != start) first = start;
     return coedge_ring(first);
 }
+
+std::vector<COEDGE*> wire_coedges(WIRE* w) {
+    COEDGE* c = w->coedge();
+    std::unordered_set<COEDGE*> seen;
+    while (c && c->previous() && c->previous() != c && seen.insert(c).second) c = c->previous();
+    if (c && seen.count(c) && c->previous()) c = w->coedge();   // a ring: start anywhere
+    return coedge_ring(c);
+}

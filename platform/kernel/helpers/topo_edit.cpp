@@ -12,19 +12,6 @@
 
 namespace topo_edit {
 
-namespace {
-
-// Coedges of an open or closed wire chain, from its first coedge.
-std::vector<COEDGE*> wire_coedges(WIRE* w) {
-    COEDGE* c = w->coedge();
-    std::unordered_set<COEDGE*> seen;
-    while (c && c->previous() && c->previous() != c && seen.insert(c).second) c = c->previous();
-    if (c && seen.count(c) && c->previous()) c = w->coedge();   // a ring: start anywhere
-    return coedge_ring(c);
-}
-
-}  // namespace
-
 std::vector<FACE*> body_faces(BODY* body) {
     std::vector<FACE*> out;
     if (!body) return out;
@@ -46,6 +33,13 @@ std::vector<EDGE*> face_edges(FACE* face) {
     std::unordered_set<EDGE*> seen;
     for (COEDGE* c : face_coedges(face))
         if (c->edge() && seen.insert(c->edge()).second) out.push_back(c->edge());
+    return out;
+}
+
+std::vector<FACE*> lump_faces(const LUMP* lump) {
+    std::vector<FACE*> out;
+    for (SHELL* s = lump ? lump->shell() : nullptr; s; s = s->next())
+        for (FACE* f = s->first_face(); f; f = f->next_face()) out.push_back(f);
     return out;
 }
 
@@ -304,7 +298,7 @@ void attach_to_edge(COEDGE* c, EDGE* e) {
     if (!e->coedge()) e->set_coedge(c);
 }
 
-void reverse_face_entity(FACE* f) {
+void reverse_face_entity(FACE* f, bool keep_pcurves) {
     f->set_sense(f->sense() == FORWARD ? REVERSED : FORWARD);
     for (LOOP* l = f->loop(); l; l = l->next()) {
         std::vector<COEDGE*> cs = coedge_ring(l->start());
@@ -313,7 +307,7 @@ void reverse_face_entity(FACE* f) {
             c->set_next(c->previous());
             c->set_previous(n);
             c->set_sense(c->sense() == FORWARD ? REVERSED : FORWARD);
-            if (c->geometry()) c->set_geometry(nullptr);
+            if (!keep_pcurves && c->geometry()) c->set_geometry(nullptr);
         }
     }
     f->reverse_attrib();

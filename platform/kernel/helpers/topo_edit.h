@@ -13,6 +13,8 @@ namespace topo_edit {
 
 // Faces of a body (every lump, shell and subshell, in walk order).
 std::vector<FACE*> body_faces(BODY* body);
+// The faces of a lump in walk order (every shell in turn); none for a null lump.
+std::vector<FACE*> lump_faces(const LUMP* lump);
 // Distinct edges of the body's faces and wires, in walk order.
 std::vector<EDGE*> body_edges(BODY* body);
 // Distinct edges of a face's loops.
@@ -26,9 +28,10 @@ std::vector<EDGE*> free_edges(BODY* body);
 void detach_from_edge(COEDGE* c);
 // Adds a coedge to an edge's partner ring.
 void attach_to_edge(COEDGE* c, EDGE* e);
-// Turns a face over: its sense, its loops' coedges (order and sense; their p-curves go) and its
-// attributes.
-void reverse_face_entity(FACE* f);
+// Turns a face over: its sense, its loops' coedges (order and sense) and its attributes. The
+// coedges' p-curves go, unless keep_pcurves: the result application turns over faces it has just
+// built, and vacating a cell turns over faces that keep their place on the surface.
+void reverse_face_entity(FACE* f, bool keep_pcurves = false);
 
 // Unlinks the face from its shell or subshell list (the face itself stays).
 void unhook_face(FACE* face);

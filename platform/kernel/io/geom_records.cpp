@@ -12,6 +12,7 @@
 #include "kernel/geom/geom_occ.h"
 #include "kernel/io/io_errors.h"
 #include "kernel/io/record_io.h"
+#include "kernel/geom/tolerances.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ SPAvector read_finite_vector() {
 }
 
 SPAunit_vector as_unit(const SPAvector& v) {
-    if (v.len() < 1e-12) kernel_io_error(kernel_io_err::BAD_GEOMETRY, "zero direction");
+    if (v.len() < kernel_tol::rounding) kernel_io_error(kernel_io_err::BAD_GEOMETRY, "zero direction");
     return SPAunit_vector(v.x(), v.y(), v.z());
 }
 

@@ -41,675 +41,26 @@
 #include "kernel/options.h"
 #include "kernel/helpers/ops_occ.h"
 #include "kernel/ops_bool/unify_scan.h"
+#include "kernel/helpers/coedge_walk.h"
 #include "kernel/helpers/entity_checks.h"
 #include "kernel/helpers/topo_edit.h"
+#include "kernel/ops_bool/bool_internal.h"
+#include "kernel/geom/tolerances.h"
+
+using namespace bool_detail;
 
 namespace {
 
-
-bool has_wires(BODY* b) {
-    if (b->wire()) return true;
-    for (LUMP* l = b->lump(); l; l = l->next())
-        for (SHELL* s = l->shell(); s; s = s->next())
-            if (s->wire()) return true;
-    return false;
-}
-
-bool is_wire_body(BODY* b) { return !topo_edit::body_faces(b).size() && has_wires(b); }
-
-bool is_empty_body(BODY* b) { return topo_edit::body_faces(b).empty() && !has_wires(b); }
-
-template <class OP>
-void check_bop(OP& op) {
-    if (op.HasErrors() || !op.IsDone()) sys_error(kernel_err::API_FAILED);
-}
-
-// The body-level and shell-level wires of a body.
-std::vector<WIRE*> all_wires(BODY* b) {
-    std::vector<WIRE*> out;
-    for (LUMP* l = b->lump(); l; l = l->next())
-        for (SHELL* s = l->shell(); s; s = s->next())
-            for (WIRE* w = s->wire(); w; w = w->next()) out.push_back(w);
-    for (WIRE* w = b->wire(); w; w = w->next()) out.push_back(w);
-    return out;
-}
-
-std::vector<COEDGE*> wire_chain(WIRE* w) {
-    std::vector<COEDGE*> out;
-    COEDGE* c = w->coedge();
-    std::unordered_set<COEDGE*> seen;
-    while (c && c->previous() && c->previous() != c && seen.insert(c).second) c = c->previous();
-    seen.clear();
-    for (; c && seen.insert(c).second; c = (c->next() == c ? nullptr : c->next())) out.push_back(c);
-    return out;
-}
-
-// Unlinks a wire from its owner's list.
-void unhook_wire(WIRE* w) {
-    ENTITY* o = w->owner();
-    WIRE* head = nullptr;
-    if (is_BODY(o)) head = static_cast<BODY*>(o)->wire();
-    else if (is_SHELL(o)) head = static_cast<SHELL*>(o)->wire();
-    if (head == w) {
-        if (is_BODY(o)) static_cast<BODY*>(o)->set_wire(w->next());
-        else if (is_SHELL(o)) static_cast<SHELL*>(o)->set_wire(w->next());
-    } else {
-        for (WIRE* p = head; p; p = p->next())
-            if (p->next() == w) {
-                p->set_next(w->next());
-                break;
-            }
-    }
-    w->set_next(nullptr);
-}
-
-// Joins the wires of the blank (and of the tool, already moved in) into chains: the first wires
-// of the blank are reused for the chains that hold their edges.
-void rechain_wires(BODY* blank) {
-    std::vector<WIRE*> old = all_wires(blank);
-    if (old.empty()) return;
-    std::vector<EDGE*> edges;
-    std::unordered_map<EDGE*, WIRE*> wire_of;
-    std::vector<std::vector<COEDGE*>> old_coedges;
-    for (WIRE* w : old) {
-        old_coedges.push_back(wire_chain(w));
-        for (COEDGE* c : old_coedges.back())
-            if (c->edge() && !wire_of.count(c->edge())) {
-                wire_of[c->edge()] = w;
-                edges.push_back(c->edge());
-            }
-    }
-    ENTITY* home = old.front()->owner();
-    std::vector<WIRE*> fresh = topo_edit::chain_edges(edges, SPAresabs);
-    // Old coedges go (the edges stay with the new coedges).
-    for (auto& cs : old_coedges)
-        for (COEDGE* c : cs) c->lose();
-    std::unordered_set<WIRE*> reused;
-    for (WIRE* w : old) unhook_wire(w);
-    std::vector<WIRE*> result;
-    for (WIRE* nw : fresh) {
-        // The earliest old wire (the blank's come first) that gave the chain an edge.
-        WIRE* keep = nullptr;
-        std::size_t best = old.size();
-        for (COEDGE* c : wire_chain(nw)) {
-            WIRE* o = wire_of[c->edge()];
-            if (!o || reused.count(o)) continue;
-            const auto at = static_cast<std::size_t>(std::find(old.begin(), old.end(), o) - old.begin());
-            if (at < best) {
-                best = at;
-                keep = o;
-            }
-        }
-        if (keep) {
-            reused.insert(keep);
-            keep->set_coedge(nw->coedge());
-            for (COEDGE* c : wire_chain(nw)) c->set_wire(keep);
-            nw->set_coedge(nullptr);
-            nw->lose();
-            result.push_back(keep);
-        } else {
-            result.push_back(nw);
-        }
-    }
-    for (WIRE* w : old)
-        if (!reused.count(w)) {
-            w->set_coedge(nullptr);
-            w->lose();
-        }
-    for (WIRE* w : result) {
-        if (is_SHELL(home)) {
-            SHELL* s = static_cast<SHELL*>(home);
-            w->set_shell(s);
-            w->set_next(s->wire());
-            s->set_wire(w);
-        } else {
-            w->set_next(nullptr);
-            topo_edit::add_wire(blank, w);
-        }
-    }
-}
-
-void unite_wires_in(BODY* tool, BODY* blank) {
-    topo_edit::move_contents(tool, blank);
-    check_outcome(api_del_entity(tool));
-    rechain_wires(blank);
-}
-
-// The lump a face belongs to.
-LUMP* lump_of(FACE* f) {
-    SHELL* s = f->shell();
-    if (!s && f->subshell()) s = f->subshell()->shell();
-    return s ? s->lump() : nullptr;
-}
-
-// Moves the faces out of their shells to the end of the target shell's face list (last: its
-// last face so far, or null).
-void append_faces_to_shell(const std::vector<FACE*>& faces, SHELL* target, FACE*& last) {
-    for (FACE* f : faces) {
-        topo_edit::unhook_face(f);
-        f->set_shell(target);
-        if (last) last->set_next(f);
-        else target->set_face(f);
-        last = f;
-    }
-}
-
-// After a cell decomposition the faces shared by two cells come as twin faces (one per side,
-// same edges). Each twin pair becomes one internal face (double-sided, both sides inside) and the
-// cells it joined become one lump.
-void merge_cells_across_twins(BODY* body) {
-    std::map<std::vector<EDGE*>, std::vector<FACE*>> by_edges;
-    std::vector<std::vector<EDGE*>> order;
-    for (FACE* f : topo_edit::body_faces(body)) {
-        std::vector<EDGE*> es = topo_edit::face_edges(f);
-        std::sort(es.begin(), es.end());
-        if (es.empty()) continue;
-        auto& v = by_edges[es];
-        if (v.empty()) order.push_back(es);
-        v.push_back(f);
-    }
-    std::unordered_map<LUMP*, LUMP*> parent;
-    std::function<LUMP*(LUMP*)> find = [&](LUMP* l) {
-        auto it = parent.find(l);
-        if (it == parent.end() || it->second == l) return l;
-        LUMP* r = find(it->second);
-        parent[l] = r;
-        return r;
-    };
-    bool any = false;
-    auto join = [&](FACE* keep, FACE* gone) {
-        if (!keep->geometry() || !gone->geometry() || keep->sides() != SINGLE_SIDED) return;
-        LUMP* la = find(lump_of(keep));
-        LUMP* lb = find(lump_of(gone));
-        if (la && lb && la != lb) parent[lb] = la;
-        topo_edit::remove_face(gone);
-        keep->set_sides(DOUBLE_SIDED);
-        keep->set_cont(BOTH_INSIDE);
-        any = true;
-    };
-    for (auto& key : order) {
-        auto& fs = by_edges[key];
-        // The face that carries attributes (its cells' faces among them) stays.
-        if (fs.size() == 2 && !fs[0]->attrib() && fs[1]->attrib()) std::swap(fs[0], fs[1]);
-        if (fs.size() == 2) join(fs[0], fs[1]);
-    }
-    // Faces without edges (a whole sphere or torus: a ball inside a block) pair up by their
-    // surface, the two from different lumps.
-    std::vector<FACE*> closed;
-    for (FACE* f : topo_edit::body_faces(body))
-        if (topo_edit::face_edges(f).empty() && f->geometry() && f->sides() == SINGLE_SIDED) closed.push_back(f);
-    for (std::size_t i = 0; i < closed.size(); ++i)
-        for (std::size_t j = i + 1; closed[i] && j < closed.size(); ++j) {
-            if (!closed[j] || lump_of(closed[i]) == lump_of(closed[j])) continue;
-            if (!(closed[i]->geometry()->equation() == closed[j]->geometry()->equation())) continue;
-            join(closed[i], closed[j]);
-            closed[j] = nullptr;
-            closed[i] = nullptr;
-        }
-    if (!any) return;
-    // Every lump's faces move into the first shell of its group's root lump.
-    std::vector<LUMP*> lumps;
-    for (LUMP* l = body->lump(); l; l = l->next()) lumps.push_back(l);
-    for (LUMP* l : lumps) {
-        LUMP* root = find(l);
-        SHELL* target = root->shell();
-        FACE* last = target->face();
-        while (last && last->next()) last = last->next();
-        for (SHELL* s = l->shell(); s; s = s->next()) {
-            std::vector<FACE*> fs;
-            bool only_internal = true;
-            for (FACE* f = s->first_face(); f; f = f->next_face()) {
-                fs.push_back(f);
-                if (f->sides() != DOUBLE_SIDED || f->cont() != BOTH_INSIDE) only_internal = false;
-            }
-            // The root's own shells stay, but for a shell that only held what is now an
-            // internal face (the cavity of a ball that fills it).
-            if (s == target || (root == l && !only_internal)) continue;
-            append_faces_to_shell(fs, target, last);
-        }
-        if (root != l) ct_move_cells(l, root);
-    }
-    topo_edit::drop_empty_containers(body);
-}
-
-// Whether a face of the body has material on both sides.
-bool has_internal_faces(BODY* b) {
-    for (FACE* f : topo_edit::body_faces(b))
-        if (f->sides() == DOUBLE_SIDED && f->cont() == BOTH_INSIDE) return true;
-    return false;
-}
-
-// The faces of a lump, shell by shell.
-std::vector<FACE*> lump_faces_of(LUMP* l) {
-    std::vector<FACE*> out;
-    for (SHELL* s = l->shell(); s; s = s->next())
-        for (FACE* f = s->first_face(); f; f = f->next_face()) out.push_back(f);
-    return out;
-}
-
-// The body's lumps, which of them are open (some curve-bearing edge bounds only one of their
-// faces), and the lumps about each such edge.
-struct LumpEdgeUses {
-    std::vector<LUMP*> lumps;
-    std::vector<bool> open;
-    std::unordered_map<EDGE*, std::vector<std::size_t>> lumps_at;
-};
-
-LumpEdgeUses lump_edge_uses(BODY* body) {
-    LumpEdgeUses out;
-    for (LUMP* l = body->lump(); l; l = l->next()) out.lumps.push_back(l);
-    out.open.assign(out.lumps.size(), false);
-    for (std::size_t i = 0; i < out.lumps.size(); ++i) {
-        std::unordered_map<EDGE*, int> uses;
-        for (FACE* f : lump_faces_of(out.lumps[i]))
-            for (COEDGE* c : topo_edit::face_coedges(f))
-                if (c->edge() && c->edge()->geometry()) ++uses[c->edge()];
-        for (auto& [e, n] : uses) {
-            if (n == 1) out.open[i] = true;
-            out.lumps_at[e].push_back(i);
-        }
-    }
-    return out;
-}
-
-// The parts of a sheet outside every solid of a non-regularised union come back as lumps of
-// their own (open: some edge bounds only one of their faces). A sheet lump that meets exactly
-// one lump of material along an edge becomes a shell of that lump with double-sided faces
-// outside the material: the sheet hangs from the solid, as one lump with it.
-void embed_sheets_in_solids(BODY* body) {
-    LumpEdgeUses uses = lump_edge_uses(body);
-    if (uses.lumps.size() < 2) return;
-    auto& [lumps, open, lumps_at] = uses;
-    for (std::size_t i = 0; i < lumps.size(); ++i) {
-        if (!open[i]) continue;
-        std::set<std::size_t> solids;
-        for (FACE* f : lump_faces_of(lumps[i]))
-            for (EDGE* e : topo_edit::face_edges(f))
-                for (std::size_t j : lumps_at[e])
-                    if (j != i && !open[j]) solids.insert(j);
-        if (solids.size() != 1) continue;
-        LUMP* host = lumps[*solids.begin()];
-        SHELL* last = host->shell();
-        while (last->next()) last = last->next();
-        std::vector<SHELL*> moving;
-        for (SHELL* s = lumps[i]->shell(); s; s = s->next()) moving.push_back(s);
-        for (SHELL* s : moving) {
-            for (FACE* f = s->first_face(); f; f = f->next_face()) {
-                if (f->sides() != DOUBLE_SIDED) f->set_sides(DOUBLE_SIDED);
-                if (f->cont() != BOTH_OUTSIDE) f->set_cont(BOTH_OUTSIDE);
-            }
-            s->set_next(nullptr);
-            s->set_lump(host);
-            last->set_next(s);
-            last = s;
-        }
-        lumps[i]->set_shell(nullptr);
-    }
-    topo_edit::drop_empty_containers(body);
-}
-
-// Open lumps (sheets, open shells) left after embed_sheets_in_solids that share an edge are one
-// connected piece: the faces of each such group move into the first shell of its first lump,
-// keeping their sides and containment.
-void join_open_lumps_sharing_edges(BODY* body) {
-    LumpEdgeUses uses = lump_edge_uses(body);
-    if (uses.lumps.size() < 2) return;
-    auto& [lumps, open, lumps_at] = uses;
-    std::vector<std::size_t> parent(lumps.size());
-    for (std::size_t i = 0; i < parent.size(); ++i) parent[i] = i;
-    std::function<std::size_t(std::size_t)> find = [&](std::size_t i) {
-        return parent[i] == i ? i : parent[i] = find(parent[i]);
-    };
-    bool any = false;
-    for (auto& [e, at] : lumps_at)
-        for (std::size_t k = 1; k < at.size(); ++k) {
-            const std::size_t a = find(at[0]), b = find(at[k]);
-            if (a == b || !open[at[0]] || !open[at[k]]) continue;
-            parent[std::max(a, b)] = std::min(a, b);
-            any = true;
-        }
-    if (!any) return;
-    for (std::size_t i = 0; i < lumps.size(); ++i) {
-        const std::size_t root = find(i);
-        if (root == i) continue;
-        SHELL* target = lumps[root]->shell();
-        if (!target) continue;
-        FACE* last = target->face();
-        while (last && last->next()) last = last->next();
-        for (SHELL* s = lumps[i]->shell(); s; s = s->next()) {
-            std::vector<FACE*> fs;
-            for (FACE* f = s->first_face(); f; f = f->next_face()) fs.push_back(f);
-            append_faces_to_shell(fs, target, last);
-        }
-    }
-    topo_edit::drop_empty_containers(body);
-}
-
-// Whether the kernel's "merge" option is on (the default).
-bool merge_on() {
-    option_header* o = find_option("merge");
-    return !o || o->on();
-}
-
-// Joins the two edges at every vertex that only they use, when they lie on one curve and run
-// the same way (the pieces of a circle a periodic surface's parameter cut had split, edges the
-// engine left split at a point where nothing else meets).
-void merge_edges_at_two_edge_vertices(BODY* body) {
-    // The first two edges at each vertex and how many distinct ones there are (three stands
-    // for more), from one walk over the body's edges.
-    struct at_vertex {
-        EDGE* e[2] = {nullptr, nullptr};
-        int n = 0;
-    };
-    const std::vector<EDGE*> edges = topo_edit::body_edges(body);
-    std::unordered_map<VERTEX*, at_vertex> at;
-    at.reserve(2 * edges.size());
-    std::vector<VERTEX*> order;
-    for (EDGE* e : edges)
-        for (VERTEX* v : {e->start(), e->end()}) {
-            if (!v) continue;
-            auto [it, fresh] = at.try_emplace(v);
-            if (fresh) order.push_back(v);
-            at_vertex& av = it->second;
-            if (av.n >= 3 || av.e[0] == e || av.e[1] == e) continue;
-            if (av.n < 2) av.e[av.n] = e;
-            ++av.n;
-        }
-    for (VERTEX* v : order) {
-        const at_vertex& av = at[v];
-        if (av.n != 2 || v->is_deleted()) continue;
-        EDGE* a = av.e[0];
-        EDGE* b = av.e[1];
-        if (a->is_deleted() || b->is_deleted() || !a->geometry() || !b->geometry()) continue;
-        if (a->end() != v) std::swap(a, b);
-        if (a->end() != v || b->start() != v || a->start() == v || b->end() == v || a->sense() != b->sense()) continue;
-        if (a->geometry() != b->geometry() && !a->geometry()->equation().same_curve(b->geometry()->equation())) continue;
-        if (!api_merge_edges(a, b).ok()) continue;
-        // b is gone: its far vertex now ends a.
-        if (VERTEX* far = a->end()) {
-            at_vertex& fe = at[far];
-            for (EDGE*& x : fe.e)
-                if (x == b) x = a;
-        }
-    }
-}
-
-// Joins two faces on one surface that meet along an edge the Boolean's unification left between
-// them (a torus's band the engine split where the torus's parameter cut ran, and cannot join
-// across it). The edge goes; its two coedges' loops become one loop of the survivor (a loop that
-// was that edge alone just goes), which takes the other face's remaining loops; the gone face's
-// attributes hear merge.
-void merge_faces_across_edges(BODY* body) {
-    for (EDGE* e : topo_edit::body_edges(body)) {
-        if (e->is_deleted() || !e->geometry()) continue;
-        COEDGE* c1 = e->coedge();
-        COEDGE* c2 = c1 ? c1->partner() : nullptr;
-        if (!c2 || c2 == c1 || c2->partner() != c1) continue;
-        LOOP* l1 = c1->loop();
-        LOOP* l2 = c2->loop();
-        FACE* f1 = l1 ? l1->face() : nullptr;
-        FACE* f2 = l2 ? l2->face() : nullptr;
-        if (!f1 || !f2 || f1 == f2 || f1->shell() != f2->shell() || !f1->shell() || f1->subshell() || f2->subshell())
-            continue;
-        if (!f1->geometry() || !f2->geometry() || f1->sides() != f2->sides() || f1->cont() != f2->cont()) continue;
-        const bool alone1 = c1->next() == c1, alone2 = c2->next() == c2;
-        if ((alone1 || alone2) && e->start() != e->end()) continue;
-        const surface& s1 = f1->geometry()->equation();
-        const surface& s2 = f2->geometry()->equation();
-        if (!s1.same_surface(s2)) continue;
-        // The faces' outward normals agree where they meet.
-        const SPAposition p = e->start()->position();
-        SPAvector n1 = s1.point_normal(p), n2 = s2.point_normal(p);
-        if (f1->sense() == REVERSED) n1 = -n1;
-        if (f2->sense() == REVERSED) n2 = -n2;
-        if ((n1 % n2) <= 0.0) continue;
-        // The loops round e become one (in l1); a loop of e alone drops out.
-        LOOP* joined = nullptr;
-        auto unlink = [](COEDGE* c, LOOP* l) {
-            COEDGE* pv = c->previous();
-            COEDGE* nx = c->next();
-            pv->set_next(nx);
-            nx->set_previous(pv);
-            if (l->start() == c) l->set_start(nx);
-        };
-        if (alone1 && alone2) {
-            joined = nullptr;
-        } else if (alone1) {
-            unlink(c2, l2);
-            joined = l2;
-        } else if (alone2) {
-            unlink(c1, l1);
-            joined = l1;
-        } else {
-            COEDGE *a = c1->previous(), *b = c1->next(), *pq = c2->previous(), *q = c2->next();
-            a->set_next(q);
-            q->set_previous(a);
-            pq->set_next(b);
-            b->set_previous(pq);
-            l1->set_start(b);
-            for (COEDGE* c = b;;) {
-                if (c->loop() != l1) c->set_loop(l1);
-                c = c->next();
-                if (c == b) break;
-            }
-            joined = l1;
-        }
-        // e's coedges make a loop of their own, which goes with f2.
-        LOOP* drop = joined == l1 ? l2 : l1;
-        c1->set_next(c2);
-        c1->set_previous(c2);
-        c2->set_next(c1);
-        c2->set_previous(c1);
-        c1->set_loop(drop);
-        c2->set_loop(drop);
-        drop->set_start(c1);
-        // Both loops were e alone: the second one, now empty, goes too.
-        LOOP* empty = alone1 && alone2 ? l2 : nullptr;
-        std::vector<LOOP*> keep;
-        for (LOOP* l = f1->loop(); l; l = l->next())
-            if (l != drop && l != empty) keep.push_back(l);
-        for (LOOP* l = f2->loop(); l; l = l->next())
-            if (l != drop && l != l1 && l != empty) keep.push_back(l);
-        if (joined == l2 && std::find(keep.begin(), keep.end(), l2) == keep.end()) keep.push_back(l2);
-        for (std::size_t i = 0; i < keep.size(); ++i) {
-            if (keep[i]->face() != f1) keep[i]->set_face(f1);
-            LOOP* nx = i + 1 < keep.size() ? keep[i + 1] : nullptr;
-            if (keep[i]->next() != nx) keep[i]->set_next(nx);
-        }
-        f1->set_loop(keep.empty() ? nullptr : keep.front());
-        if (drop->face() != f2) drop->set_face(f2);
-        drop->set_next(empty);
-        if (empty) {
-            empty->set_start(nullptr);
-            empty->set_next(nullptr);
-            if (empty->face() != f2) empty->set_face(f2);
-        }
-        f2->set_loop(drop);
-        merge_attrib(f1, f2, TRUE);
-        topo_edit::remove_face(f2);
-    }
-}
-
-// A wire body of the section edges of a shape (null when there is none).
-// One edge of a slice graph and the section edge it was made from.
-struct slice_piece {
-    EDGE* edge;
-    TopoDS_Edge section_edge;
-};
-
-BODY* wire_body_of_edges(const TopoDS_Shape& edges, std::vector<slice_piece>* pieces = nullptr) {
-    std::vector<EDGE*> es;
-    TopTools_IndexedMapOfShape seen;
-    for (TopExp_Explorer ex(edges, TopAbs_EDGE); ex.More(); ex.Next()) {
-        if (seen.Contains(ex.Current())) continue;
-        seen.Add(ex.Current());
-        const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
-        if (BRep_Tool::Degenerated(e)) continue;
-        es.push_back(occ_make_edge(e));
-        if (pieces) pieces->push_back({es.back(), e});
-    }
-    if (es.empty()) return nullptr;
-    BODY* b = new BODY();
-    for (WIRE* w : topo_edit::chain_edges(es, std::max(SPAresabs, 1e-7))) {
-        w->set_next(nullptr);
-        topo_edit::add_wire(b, w);
-    }
-    return b;
-}
-
-// The coedge of the face's loops on the edge of the face nearest to the point (within the
-// resolution, or the edge's own tolerance when larger); null when the point lies off the
-// face's boundary.
-COEDGE* boundary_coedge_at(occ_body_converter& conv, FACE* face, const TopoDS_Face& f, const gp_Pnt& p) {
-    const TopoDS_Vertex v = BRepBuilderAPI_MakeVertex(p);
-    COEDGE* best = nullptr;
-    double best_d = 0.0;
-    for (TopExp_Explorer ex(f, TopAbs_EDGE); ex.More(); ex.Next()) {
-        const TopoDS_Edge& fe = TopoDS::Edge(ex.Current());
-        if (BRep_Tool::Degenerated(fe)) continue;
-        BRepExtrema_DistShapeShape ds(v, fe);
-        if (!ds.IsDone()) continue;
-        const double d = ds.Value();
-        if (d > std::max(10.0 * SPAresabs, BRep_Tool::Tolerance(fe))) continue;
-        EDGE* edge = dynamic_cast<EDGE*>(conv.entity_of(fe));
-        if (!edge || (best && d >= best_d)) continue;
-        std::vector<COEDGE*> ring;
-        edge->coedges(ring);
-        for (COEDGE* c : ring)
-            if (c->loop() && c->loop()->face() == face) {
-                best = c;
-                best_d = d;
-                break;
-            }
-    }
-    return best;
-}
-
-// The first face of the shape on which the middle of the edge lies (null shape when none).
-TopoDS_Shape face_holding(const TopoDS_Shape& shape, const TopoDS_Edge& edge) {
-    double t0 = 0.0, t1 = 0.0;
-    const Handle(Geom_Curve) c = BRep_Tool::Curve(edge, t0, t1);
-    if (c.IsNull()) return TopoDS_Shape();
-    const TopoDS_Vertex mid = BRepBuilderAPI_MakeVertex(c->Value(0.5 * (t0 + t1)));
-    for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
-        BRepExtrema_DistShapeShape ds(mid, ex.Current());
-        if (ds.IsDone() && ds.Value() <= std::max(10.0 * SPAresabs, BRep_Tool::Tolerance(edge))) return ex.Current();
-    }
-    return TopoDS_Shape();
-}
-
-// Records on the slice coedge of the piece the face of the blank it lies in and the face
-// entities it came from: for a piece that runs along the face's boundary, the coedge of the
-// face it runs along (one record, flag 2); otherwise, for its start and its end (flag 0 and 1),
-// the coedge of the face's loops the end lies on, or the face itself for an end inside the face.
-void record_slice_ends(occ_body_converter& conv, const slice_piece& piece, FACE* face, const TopoDS_Face& f) {
-    COEDGE* c = piece.edge->coedge();
-    if (!c) return;
-    double t0 = 0.0, t1 = 0.0;
-    const Handle(Geom_Curve) curve = BRep_Tool::Curve(piece.section_edge, t0, t1);
-    if (!curve.IsNull())
-        if (COEDGE* along = boundary_coedge_at(conv, face, f, curve->Value(0.5 * (t0 + t1)))) {
-            (new ATTRIB_INTCOED(c))->set_intersection(face, along, 2);
-            return;
-        }
-    TopoDS_Vertex v0, v1;
-    TopExp::Vertices(piece.section_edge, v0, v1, Standard_True);
-    const TopoDS_Vertex ends[2] = {c->sense() == FORWARD ? v0 : v1, c->sense() == FORWARD ? v1 : v0};
-    for (int k = 0; k < 2; ++k) {
-        if (ends[k].IsNull()) continue;
-        COEDGE* meets = boundary_coedge_at(conv, face, f, BRep_Tool::Pnt(ends[k]));
-        auto* a = new ATTRIB_INTCOED(c);
-        a->set_intersection(face, meets ? static_cast<ENTITY*>(meets) : face, k);
-    }
-}
-
-// Splits the faces of `body` (converted as `shape` by conv) along the given edges.
-void imprint_edges(occ_body_converter& conv, BODY* body, const TopoDS_Shape& shape, const TopoDS_Shape& edges) {
-    BRepAlgoAPI_Splitter sp;
-    TopTools_ListOfShape args, tools;
-    args.Append(shape);
-    tools.Append(edges);
-    sp.SetArguments(args);
-    sp.SetTools(tools);
-    ops_occ::guarded([&] { sp.Build(); });
-    check_bop(sp);
-    occ_result_builder rb(conv);
-    rb.apply(body, sp.Shape(), sp.History());
-}
-
-// The general fuse gives the common part of two solids once per argument: keep one of each
-// set of solids made of the same faces.
-TopoDS_Shape distinct_solids(const TopoDS_Shape& gf) {
-    std::set<std::vector<const void*>> seen;
-    TopoDS_Compound out;
-    BRep_Builder bb;
-    bb.MakeCompound(out);
-    bool dup = false;
-    for (TopExp_Explorer sx(gf, TopAbs_SOLID); sx.More(); sx.Next()) {
-        std::vector<const void*> key;
-        for (TopExp_Explorer fx(sx.Current(), TopAbs_FACE); fx.More(); fx.Next()) key.push_back(fx.Current().TShape().get());
-        std::sort(key.begin(), key.end());
-        key.erase(std::unique(key.begin(), key.end()), key.end());
-        if (!seen.insert(key).second) {
-            dup = true;
-            continue;
-        }
-        bb.Add(out, sx.Current());
-    }
-    // Faces outside the solids (sheets) stay, except those that are also faces of a solid.
-    TopTools_IndexedMapOfShape solid_faces;
-    for (TopExp_Explorer sx(out, TopAbs_FACE); sx.More(); sx.Next()) solid_faces.Add(sx.Current());
-    TopTools_IndexedMapOfShape loose;
-    for (TopExp_Explorer fx(gf, TopAbs_FACE, TopAbs_SOLID); fx.More(); fx.Next()) {
-        if (solid_faces.Contains(fx.Current())) {
-            dup = true;
-            continue;
-        }
-        loose.Add(fx.Current());
-    }
-    if (loose.Extent() > 0) {
-        TopoDS_Shell sh;
-        bb.MakeShell(sh);
-        for (int i = 1; i <= loose.Extent(); ++i) bb.Add(sh, loose(i));
-        bb.Add(out, sh);
-    }
-    return dup ? TopoDS_Shape(out) : gf;
-}
-
-// Open CASCADE's fuse drops the internal faces of its arguments (the partitions of a celled
-// body): they split the fused result again, its solids then share them as twin faces. The
-// history goes on through the split.
-void split_by_internal_faces(TopoDS_Shape& res, Handle(BRepTools_History)& hist, const TopoDS_Shape& a,
-                             const TopoDS_Shape& b) {
-    TopTools_ListOfShape tools;
-    for (const TopoDS_Shape* s : {&a, &b})
-        for (TopExp_Explorer ex(*s, TopAbs_FACE); ex.More(); ex.Next())
-            if (ex.Current().Orientation() == TopAbs_INTERNAL) tools.Append(ex.Current());
-    if (tools.IsEmpty()) return;
-    BRepAlgoAPI_Splitter sp;
-    TopTools_ListOfShape args;
-    args.Append(res);
-    sp.SetArguments(args);
-    sp.SetTools(tools);
-    ops_occ::guarded([&] { sp.Build(); });
-    check_bop(sp);
-    res = sp.Shape();
-    if (hist.IsNull()) hist = sp.History();
-    else hist->Merge(sp.History());
-}
-
-TopoDS_Shape section_of(const TopoDS_Shape& a, const TopoDS_Shape& b) {
-    BRepAlgoAPI_Section sec(a, b, Standard_False);
-    ops_occ::guarded([&] { sec.Build(); });
-    check_bop(sec);
-    return sec.Shape();
+// Tool and blank of a Boolean: two live bodies, not one (BAD_ARGUMENT).
+void check_tool_and_blank(BODY* tool, BODY* blank) {
+    check_live(tool);
+    check_live(blank);
+    if (tool == blank) sys_error(kernel_err::BAD_ARGUMENT, tool);
 }
 
 // The Boolean proper, inside the caller's bracket.
 BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep) {
-    check_live(tool);
-    check_live(blank);
-    if (tool == blank) sys_error(kernel_err::BAD_ARGUMENT, tool);
+    check_tool_and_blank(tool, blank);
     if (type < UNION || type > SPLIT) sys_error(kernel_err::BAD_OPTION);
     const bool keep_blank = keep == NDBOOL_KEEP_BLANK || keep == NDBOOL_KEEP_BOTH;
     const bool keep_tool = keep == NDBOOL_KEEP_TOOL || keep == NDBOOL_KEEP_BOTH;
@@ -894,7 +245,7 @@ bool on_edge(const EDGE* e, const SPAposition& p, double tol, double& t) {
 // of a blank face that was met: the face, that coedge, flag 1 when the graph edge runs along it
 // (its midpoint lies on it too), else 0.
 void record_intersections(BODY* graph, const std::vector<FACE*>& faces) {
-    const double tol = std::max(SPAresabs, 1e-7) * 10.0;
+    const double tol = std::max(SPAresabs, kernel_tol::occ_confusion) * 10.0;
     ENTITY_LIST coedges;
     check_outcome(api_get_coedges(graph, coedges));
     for (ENTITY* ce : coedges) {
@@ -952,9 +303,7 @@ outcome api_intersect(BODY* tool, BODY* blank, AcisOptions* ao) {
 outcome api_imprint(BODY* tool, BODY* blank, AcisOptions* ao) {
     API_BEGIN
         acis_version_span vs(ao ? ao->get_version() : nullptr);
-        check_live(tool);
-        check_live(blank);
-        if (tool == blank) sys_error(kernel_err::BAD_ARGUMENT, tool);
+        check_tool_and_blank(tool, blank);
         occ_body_converter conv;
         const TopoDS_Shape a = conv.to_shape(blank);
         const TopoDS_Shape b = conv.to_shape(tool);
@@ -976,9 +325,7 @@ outcome api_slice(BODY* tool, BODY* blank, BODY*& graph, AcisOptions* ao) {
     BODY* out = nullptr;
     API_BEGIN
         acis_version_span vs(ao ? ao->get_version() : nullptr);
-        check_live(tool);
-        check_live(blank);
-        if (tool == blank) sys_error(kernel_err::BAD_ARGUMENT, tool);
+        check_tool_and_blank(tool, blank);
         occ_body_converter conv;
         const TopoDS_Shape blank_shape = conv.to_shape(blank);
         BRepAlgoAPI_Section sec(conv.to_shape(tool), blank_shape, Standard_False);
@@ -1002,9 +349,7 @@ outcome api_slice(BODY* tool, BODY* blank, BODY*& graph, AcisOptions* ao) {
 outcome api_boolean_start(BODY* tool, BODY* blank, AcisOptions* ao) {
     (void)ao;
     API_NOP_BEGIN
-        check_live(tool);
-        check_live(blank);
-        if (tool == blank) sys_error(kernel_err::BAD_ARGUMENT, tool);
+        check_tool_and_blank(tool, blank);
     API_NOP_END
     if (result.ok()) {
         staged_boolean& s = staged();
@@ -1152,9 +497,7 @@ outcome api_separate_body(BODY* body, int& num_bodies, BODY**& bodies, AcisOptio
 outcome api_unite_wires(BODY* tool, BODY* blank, AcisOptions* ao) {
     API_BEGIN
         acis_version_span vs(ao ? ao->get_version() : nullptr);
-        check_live(tool);
-        check_live(blank);
-        if (tool == blank) sys_error(kernel_err::BAD_ARGUMENT, tool);
+        check_tool_and_blank(tool, blank);
         if (!topo_edit::body_faces(tool).empty() || !topo_edit::body_faces(blank).empty())
             sys_error(kernel_err::WRONG_TYPE, tool, blank);
         unite_wires_in(tool, blank);
@@ -1236,7 +579,7 @@ outcome api_combine_edges(EDGE* edge1, EDGE* edge2, EDGE*& new_edge, AcisOptions
                 c2->D1(c2->FirstParameter(), p2, d2);
             });
             if (d1.Magnitude() <= gp::Resolution() || d2.Magnitude() <= gp::Resolution() ||
-                d1.Normalized().Crossed(d2.Normalized()).Magnitude() > 1e-6 || d1.Dot(d2) <= 0.0)
+                d1.Normalized().Crossed(d2.Normalized()).Magnitude() > kernel_tol::linear || d1.Dot(d2) <= 0.0)
                 sys_error(kernel_err::BAD_TOPOLOGY, edge1, edge2);
         }
         GeomConvert_CompCurveToBSplineCurve join(c1);

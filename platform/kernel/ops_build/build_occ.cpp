@@ -27,6 +27,7 @@
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
 #include "kernel/ops_build/build_api.h"
+#include "kernel/geom/tolerances.h"
 
 namespace build_occ {
 
@@ -129,7 +130,7 @@ bool face_sample(const TopoDS_Face& f, gp_Pnt& c, double& area) {
 
 Handle(BRepTools_History) match_history(const TopoDS_Shape& before, const TopoDS_Shape& after) {
     Handle(BRepTools_History) h = new BRepTools_History();
-    const double tol = 1e-6;
+    const double tol = kernel_tol::linear;
     TopTools_IndexedMapOfShape bv, av, be, ae, bf, af;
     TopExp::MapShapes(before, TopAbs_VERTEX, bv);
     TopExp::MapShapes(after, TopAbs_VERTEX, av);
@@ -192,7 +193,7 @@ TopoDS_Wire wire_of_edges(occ_body_converter& conv, const std::vector<EDGE*>& ed
     }
     if (edges.size() == 1) return BRepBuilderAPI_MakeWire(TopoDS::Edge(seq->Value(1))).Wire();
     Handle(TopTools_HSequenceOfShape) wires;
-    ShapeAnalysis_FreeBounds::ConnectEdgesToWires(seq, 1e-6, Standard_False, wires);
+    ShapeAnalysis_FreeBounds::ConnectEdgesToWires(seq, kernel_tol::linear, Standard_False, wires);
     if (wires.IsNull() || wires->Length() != 1) sys_error(build_err::NOT_CONNECTED);
     return TopoDS::Wire(wires->Value(1));
 }
@@ -253,7 +254,7 @@ TopoDS_Face cover_wire_shape(const TopoDS_Wire& w, const surface* surf) {
             TopoDS_Vertex v1, v2;
             TopExp::Vertices(w, v1, v2);
             if (v1.IsNull() || v2.IsNull() || !v1.IsSame(v2)) {
-                if (v1.IsNull() || v2.IsNull() || BRep_Tool::Pnt(v1).Distance(BRep_Tool::Pnt(v2)) > 1e-6)
+                if (v1.IsNull() || v2.IsNull() || BRep_Tool::Pnt(v1).Distance(BRep_Tool::Pnt(v2)) > kernel_tol::linear)
                     sys_error(build_err::NOT_CLOSED);
             }
         }

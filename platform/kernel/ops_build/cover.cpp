@@ -19,6 +19,7 @@
 #include "kernel/api_bracket.h"
 #include "kernel/ops_build/build_api.h"
 #include "kernel/ops_build/build_occ.h"
+#include "kernel/geom/tolerances.h"
 
 using namespace build_occ;
 
@@ -167,13 +168,13 @@ outcome api_cover_planar_wires(ENTITY_LIST& wire_bodies, BODY*& sheet_body, ENTI
                     Handle(Geom_Plane) pa = Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(outers[i].plain));
                     Handle(Geom_Plane) pb = Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(c.face));
                     if (pa.IsNull() || pb.IsNull()) continue;
-                    if (!pa->Pln().Axis().IsParallel(pb->Pln().Axis(), 1e-9) || pa->Pln().Distance(p) > 1e-6) continue;
-                    BRepClass_FaceClassifier in(outers[i].plain, p, 1e-6);
+                    if (!pa->Pln().Axis().IsParallel(pb->Pln().Axis(), kernel_tol::angle) || pa->Pln().Distance(p) > kernel_tol::linear) continue;
+                    BRepClass_FaceClassifier in(outers[i].plain, p, kernel_tol::linear);
                     if (in.State() != TopAbs_IN) continue;
                     bool in_hole = false;
                     for (const TopoDS_Wire& h : outers[i].holes) {
                         BRepBuilderAPI_MakeFace hf(h, Standard_True);
-                        if (hf.IsDone() && BRepClass_FaceClassifier(hf.Face(), p, 1e-6).State() == TopAbs_IN) in_hole = true;
+                        if (hf.IsDone() && BRepClass_FaceClassifier(hf.Face(), p, kernel_tol::linear).State() == TopAbs_IN) in_hole = true;
                     }
                     if (!in_hole) host = i;
                 }

@@ -26,6 +26,7 @@
 #include "kernel/query/intersect_api.h"
 #include "kernel/ops_build/build_api.h"
 #include "kernel/ops_build/build_occ.h"
+#include "kernel/geom/tolerances.h"
 
 using namespace build_occ;
 
@@ -50,8 +51,8 @@ double edge_param(EDGE* e, const SPAposition& p, SPAposition* foot = nullptr) {
     const SPAinterval r = e->param_range();
     if (c.periodic()) {
         const double per = c.param_period();
-        while (t < r.start_pt() - 1e-12) t += per;
-        while (t > r.end_pt() + 1e-12 && t - per >= r.start_pt() - 1e-12) t -= per;
+        while (t < r.start_pt() - kernel_tol::rounding) t += per;
+        while (t > r.end_pt() + kernel_tol::rounding && t - per >= r.start_pt() - kernel_tol::rounding) t -= per;
     }
     return t;
 }
@@ -100,7 +101,7 @@ void trim_edge(EDGE* e, double t, bool keep_start) {
         // Bounded curves cannot be extended.
         const SPAinterval cr = c.param_range();
         const SPAinterval er = e->sense() == REVERSED ? SPAinterval(-cr.end_pt(), -cr.start_pt()) : cr;
-        if (a < er.start_pt() - 1e-9 || b > er.end_pt() + 1e-9) sys_error(kernel_err::BAD_ARGUMENT, e);
+        if (a < er.start_pt() - kernel_tol::angle || b > er.end_pt() + kernel_tol::angle) sys_error(kernel_err::BAD_ARGUMENT, e);
     }
     VERTEX* v = keep_start ? e->end() : e->start();
     const SPAposition p = edge_pos(e, t);
@@ -194,7 +195,7 @@ outcome api_split_curve(EDGE* edge, const SPAposition* split_pt, EDGE* splitter,
         if (!edge->geometry()) sys_error(kernel_err::WRONG_TYPE, edge);
         std::vector<double> ts;
         const SPAinterval r = edge->param_range();
-        const double tol = SPAresnor * std::max(1.0, r.length()) + 1e-9;
+        const double tol = SPAresnor * std::max(1.0, r.length()) + kernel_tol::angle;
         auto consider = [&](const SPAposition& p) {
             SPAposition foot;
             const double t = edge_param(edge, p, &foot);
@@ -247,7 +248,7 @@ outcome api_curve_fillet(const entity_with_ray& crv1, const entity_with_ray& crv
             Handle(Geom_Curve) h = occ_curve(e->geometry()->equation());
             const geom_curve_impl& im = e->geometry()->equation().impl();
             double s0 = im.to_occ(e->sense() == REVERSED ? -far : far), s1 = im.to_occ(e->sense() == REVERSED ? -ti : ti);
-            if (std::fabs(s1 - s0) < 1e-12) sys_error(build_err::FILLET_FAILED, e);
+            if (std::fabs(s1 - s0) < kernel_tol::rounding) sys_error(build_err::FILLET_FAILED, e);
             BRepBuilderAPI_MakeEdge me(h, std::min(s0, s1), std::max(s0, s1));
             if (!me.IsDone()) sys_error(build_err::FILLET_FAILED, e);
             return std::make_pair(me.Edge(), std::make_pair(ti, tp < ti));
@@ -427,7 +428,7 @@ outcome api_mk_fa_spl_ctrlpts(int degree_u, logical rational_u, int form_u, int 
             std::vector<double> k;
             std::vector<int> m;
             for (double x : v) {
-                if (!k.empty() && std::fabs(x - k.back()) <= std::max(knot_tol, 1e-12)) ++m.back();
+                if (!k.empty() && std::fabs(x - k.back()) <= std::max(knot_tol, kernel_tol::rounding)) ++m.back();
                 else {
                     k.push_back(x);
                     m.push_back(1);
@@ -458,7 +459,7 @@ outcome api_mk_fa_spl_ctrlpts(int degree_u, logical rational_u, int form_u, int 
         TopoDS_Face f = guarded(kernel_err::BAD_ARGUMENT, [&] {
             Handle(Geom_BSplineSurface) s =
                 new Geom_BSplineSurface(poles, w, *kU, *kV, *mU, *mV, degree_u, degree_v);
-            BRepBuilderAPI_MakeFace mf(s, 1e-7);
+            BRepBuilderAPI_MakeFace mf(s, kernel_tol::occ_confusion);
             if (!mf.IsDone()) sys_error(kernel_err::BAD_ARGUMENT);
             return mf.Face();
         });

@@ -8,6 +8,7 @@
 
 #include "kernel/api_bracket.h"
 #include "kernel/kernel_api.h"
+#include "kernel/geom/tolerances.h"
 
 law::law() = default;
 law::~law() = default;
@@ -69,7 +70,7 @@ domain_law::domain_law(law* inner, const SPAinterval& domain) : inner_(inner), d
 domain_law::~domain_law() { inner_->remove(); }
 
 void domain_law::evaluate(double x, double* out) const {
-    if (!domain_.contains(x, 1e-9 * (1.0 + std::fabs(x)))) sys_error(kernel_err::BAD_ARGUMENT);
+    if (!domain_.contains(x, kernel_tol::angle * (1.0 + std::fabs(x)))) sys_error(kernel_err::BAD_ARGUMENT);
     inner_->evaluate(x, out);
 }
 

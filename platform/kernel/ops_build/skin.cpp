@@ -20,6 +20,7 @@
 #include "kernel/ops_build/build_api.h"
 #include "kernel/options.h"
 #include "kernel/ops_build/build_occ.h"
+#include "kernel/geom/tolerances.h"
 
 using namespace build_occ;
 
@@ -115,7 +116,7 @@ TopoDS_Shape build_shape(AcisSLInterface* obj) {
         if (solid && !ps.MakeSolid()) sys_error(build_err::SKIN_FAILED);
         shape = ps.Shape();
     } else {
-        BRepOffsetAPI_ThruSections ts(solid ? Standard_True : Standard_False, Standard_False, 1e-6);
+        BRepOffsetAPI_ThruSections ts(solid ? Standard_True : Standard_False, Standard_False, kernel_tol::linear);
         ts.CheckCompatibility(o.get_align() || o.get_no_twist() ? Standard_True : Standard_False);
         for (const TopoDS_Wire& w : st.sections) ts.AddWire(w);
         if (o.get_closed() && !st.sections.empty()) ts.AddWire(st.sections.front());
@@ -209,13 +210,13 @@ outcome api_add_mapping_curve_sli(AcisSLInterface* obj, int num_points, const SP
             const gp_Pnt p = occ_pnt(points[i]);
             bool on = false;
             for (TopExp_Explorer ex(obj->state().sections[i], TopAbs_VERTEX); ex.More() && !on; ex.Next())
-                on = BRep_Tool::Pnt(TopoDS::Vertex(ex.Current())).Distance(p) < 1e-6;
+                on = BRep_Tool::Pnt(TopoDS::Vertex(ex.Current())).Distance(p) < kernel_tol::linear;
             for (TopExp_Explorer ex(obj->state().sections[i], TopAbs_EDGE); ex.More() && !on; ex.Next()) {
                 double f, l;
                 Handle(Geom_Curve) h = BRep_Tool::Curve(TopoDS::Edge(ex.Current()), f, l);
                 if (h.IsNull()) continue;
                 GeomAPI_ProjectPointOnCurve pr(p, h, f, l);
-                on = pr.NbPoints() > 0 && pr.LowerDistance() < 1e-6;
+                on = pr.NbPoints() > 0 && pr.LowerDistance() < kernel_tol::linear;
             }
             if (!on) sys_error(kernel_err::BAD_ARGUMENT);
             pts.push_back(p);
@@ -324,7 +325,7 @@ outcome api_build_edges_sli(AcisSLInterface* obj, ENTITY_LIST& edges, AcisOption
             for (std::size_t i = 1; i < verts.size(); ++i) {
                 if (verts[i].size() != verts[i - 1].size()) continue;
                 for (std::size_t k = 0; k < verts[i].size(); ++k) {
-                    if (verts[i][k].Distance(verts[i - 1][k]) < 1e-9) continue;
+                    if (verts[i][k].Distance(verts[i - 1][k]) < kernel_tol::angle) continue;
                     made.add(occ_make_edge(BRepBuilderAPI_MakeEdge(verts[i - 1][k], verts[i][k]).Edge()));
                 }
             }

@@ -33,6 +33,7 @@
 #include "kernel/geom/geom_occ.h"
 #include "kernel/ops_build/build_api.h"
 #include "kernel/ops_build/build_occ.h"
+#include "kernel/geom/tolerances.h"
 
 using namespace build_occ;
 
@@ -134,7 +135,7 @@ TopoDS_Wire twist_guide(const TopoDS_Wire& spine, const TopoDS_Shape& prof, doub
         gp_Pnt q;
         gp_Vec d;
         cc.D1(t0 + (t1 - t0) * i / (n - 1), q, d);
-        if (d.Magnitude() < 1e-12) sys_error(kernel_err::DEGENERATE);
+        if (d.Magnitude() < kernel_tol::rounding) sys_error(kernel_err::DEGENERATE);
         p[i] = q;
         tan[i] = d.Normalized();
         if (i) len[i] = len[i - 1] + p[i].Distance(p[i - 1]);
@@ -144,7 +145,7 @@ TopoDS_Wire twist_guide(const TopoDS_Wire& spine, const TopoDS_Shape& prof, doub
     BRepGProp::LinearProperties(prof, gp);
     gp_Vec nrm(p[0], gp.CentreOfMass());
     nrm -= tan[0] * nrm.Dot(tan[0]);
-    if (nrm.Magnitude() < 1e-9) {
+    if (nrm.Magnitude() < kernel_tol::angle) {
         nrm = tan[0].Crossed(std::fabs(tan[0].Z()) < 0.9 ? gp_Vec(0, 0, 1) : gp_Vec(1, 0, 0));
     }
     nrm.Normalize();
@@ -159,7 +160,7 @@ TopoDS_Wire twist_guide(const TopoDS_Wire& spine, const TopoDS_Shape& prof, doub
         const double a = twist * len[i] / len[n - 1];
         pts.SetValue(i + 1, p[i].Translated(r * (std::cos(a) * nrm + std::sin(a) * b)));
     }
-    GeomAPI_PointsToBSpline fit(pts, 3, 8, GeomAbs_C2, 1e-6);
+    GeomAPI_PointsToBSpline fit(pts, 3, 8, GeomAbs_C2, kernel_tol::linear);
     if (!fit.IsDone()) sys_error(build_err::SWEEP_FAILED);
     return BRepBuilderAPI_MakeWire(BRepBuilderAPI_MakeEdge(fit.Curve()).Edge()).Wire();
 }
@@ -194,9 +195,9 @@ TopoDS_Shape sweep_along(const TopoDS_Shape& prof, const TopoDS_Wire& spine, con
         const double len = GCPnts_AbscissaPoint::Length(cc);
         const gp_Pnt start = cc.Value(cc.FirstParameter());
         const double r = profile_radius(w, start);
-        if (r <= 1e-9) sys_error(kernel_err::DEGENERATE);
+        if (r <= kernel_tol::angle) sys_error(kernel_err::DEGENERATE);
         const double end_scale = (r + len * std::tan(o.get_draft_angle())) / r;
-        if (end_scale <= 1e-6) sys_error(build_err::SWEEP_FAILED);
+        if (end_scale <= kernel_tol::linear) sys_error(build_err::SWEEP_FAILED);
         Handle(Law_Linear) lw = new Law_Linear();
         lw->Set(cc.FirstParameter(), 1.0, cc.LastParameter(), end_scale);
         ps.SetLaw(w, lw, Standard_False, Standard_False);
@@ -291,7 +292,7 @@ outcome run_sweep(ENTITY* profile, const sweep_spec& spec, sweep_options* opts, 
                     r = mr.Shape();
                     last = mr.LastShape();
                 } else if (spec.kind == sweep_kind::vector && o.get_draft_angle() == 0.0 && o.get_twist_angle() == 0.0) {
-                    if (vec.Magnitude() < 1e-9) sys_error(kernel_err::DEGENERATE);
+                    if (vec.Magnitude() < kernel_tol::angle) sys_error(kernel_err::DEGENERATE);
                     BRepPrimAPI_MakePrism mp(s, vec, Standard_True);
                     if (!mp.IsDone()) sys_error(build_err::SWEEP_FAILED);
                     r = mp.Shape();
@@ -299,7 +300,7 @@ outcome run_sweep(ENTITY* profile, const sweep_spec& spec, sweep_options* opts, 
                 } else {
                     TopoDS_Wire sp = spine;
                     if (spec.kind == sweep_kind::vector) {
-                        if (vec.Magnitude() < 1e-9) sys_error(kernel_err::DEGENERATE);
+                        if (vec.Magnitude() < kernel_tol::angle) sys_error(kernel_err::DEGENERATE);
                         TopoDS_Vertex v1, v2;
                         TopExp::Vertices(s.ShapeType() == TopAbs_FACE ? BRepTools::OuterWire(TopoDS::Face(s))
                                                                       : TopoDS::Wire(s), v1, v2);
@@ -376,7 +377,7 @@ outcome api_sweep_with_options(ENTITY* profile, double distance, sweep_options* 
 
 outcome api_sweep_with_options(ENTITY* profile, const SPAposition& axis_root, const SPAvector& axis_dir,
                                double angle, sweep_options* opts, BODY*& new_body, AcisOptions*) {
-    if (axis_dir.is_zero() || angle == 0.0 || std::fabs(angle) > 2 * M_PI + 1e-9) {
+    if (axis_dir.is_zero() || angle == 0.0 || std::fabs(angle) > 2 * M_PI + kernel_tol::angle) {
         new_body = nullptr;
         return outcome(kernel_err::BAD_ARGUMENT);
     }

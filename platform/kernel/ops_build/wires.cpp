@@ -24,6 +24,7 @@
 #include "kernel/geometry.h"
 #include "kernel/ops_build/build_api.h"
 #include "kernel/ops_build/build_occ.h"
+#include "kernel/geom/tolerances.h"
 
 using namespace build_occ;
 
@@ -49,8 +50,8 @@ EDGE* segment(VERTEX* va, VERTEX* vb, const curve* c) {
     std::unique_ptr<curve> cc(c->make_copy());
     if (c->periodic()) {
         const double per = c->param_period();
-        while (tb <= ta + 1e-12) tb += per;
-        while (tb > ta + per + 1e-12) tb -= per;
+        while (tb <= ta + kernel_tol::rounding) tb += per;
+        while (tb > ta + per + kernel_tol::rounding) tb -= per;
     } else if (tb < ta) {
         cc->negate();
         ta = -ta;
@@ -146,7 +147,7 @@ outcome api_offset_planar_wire(BODY* wire_body, law* dist_law, law* twist_law, c
                 double f, l;
                 Handle(Geom_Curve) h = BRep_Tool::Curve(TopoDS::Edge(ex.Current()), f, l);
                 for (int i = 0; i <= 8; ++i)
-                    if (pln.Distance(h->Value(f + (l - f) * i / 8.0)) > 1e-6) sys_error(build_err::NOT_PLANAR);
+                    if (pln.Distance(h->Value(f + (l - f) * i / 8.0)) > kernel_tol::linear) sys_error(build_err::NOT_PLANAR);
             }
             const bool closed = !v1.IsNull() && v1.IsSame(v2);
             // Open Cascade offsets to the outside of a face (the side away from its material):
@@ -199,13 +200,13 @@ outcome api_edge_spring(const SPAposition& axis_point, const SPAunit_vector& axi
             const double norm = std::sqrt(1.0 + k * k);
             Handle(Geom2d_Line) l2 = new Geom2d_Line(gp_Pnt2d(0.0, 0.0), gp_Dir2d(du / norm, k / norm));
             TopoDS_Edge e = BRepBuilderAPI_MakeEdge(l2, cyl, 0.0, rotation_angle * norm).Edge();
-            if (!BRepLib::BuildCurves3d(e, 1e-7, GeomAbs_C2, 14, 2000)) sys_error(kernel_err::NOT_SUPPORTED);
+            if (!BRepLib::BuildCurves3d(e, kernel_tol::occ_confusion, GeomAbs_C2, 14, 2000)) sys_error(kernel_err::NOT_SUPPORTED);
             double f, l;
             Handle(Geom_Curve) c3 = BRep_Tool::Curve(e, f, l);
             Handle(Geom_BSplineCurve) b = Handle(Geom_BSplineCurve)::DownCast(c3);
             if (b.IsNull()) sys_error(kernel_err::NOT_SUPPORTED);
             b = Handle(Geom_BSplineCurve)::DownCast(b->Copy());
-            if (f > b->FirstParameter() + 1e-12 || l < b->LastParameter() - 1e-12) b->Segment(f, l);
+            if (f > b->FirstParameter() + kernel_tol::rounding || l < b->LastParameter() - kernel_tol::rounding) b->Segment(f, l);
             return b;
         });
         bs3_curve b3 = bs3_curve_from_occ(bs);

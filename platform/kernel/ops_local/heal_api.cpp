@@ -26,8 +26,13 @@
 #include "kernel/helpers/entity_checks.h"
 #include "kernel/helpers/topo_edit.h"
 #include "kernel/options.h"
+#include "kernel/geom/tolerances.h"
 
 namespace {
+
+// The largest tolerance healing may give a shape: a gap wider than this is a fault to report,
+// not one to cover.
+constexpr double kMaxHealTolerance = 1e-3;
 
 FILE* g_log = nullptr;
 
@@ -69,7 +74,7 @@ TopoDS_Shape shape_fix(const TopoDS_Shape& s, bool shells, Handle(BRepTools_Hist
     ops_occ::guarded([&] {
         Handle(ShapeFix_Shape) fx = new ShapeFix_Shape(s);
         fx->SetPrecision(prec);
-        fx->SetMaxTolerance(std::max(prec, 1e-3));
+        fx->SetMaxTolerance(std::max(prec, kMaxHealTolerance));
         if (!shells) {
             fx->FixSolidMode() = 0;
             fx->FixFreeShellMode() = 0;
@@ -168,7 +173,7 @@ outcome api_hh_geombuild_analyze(BODY* body, AcisOptions* ao) {
         const int free_edges = ops_occ::free_edge_count(s);
         const int open_shells = ops_occ::has_faces(s) ? open_shell_count(s) : 0;
         double gap = -1.0;
-        if (free_edges > 0) gap = ops_occ::guarded([&] { return occ_sew::closing_tolerance(s, 1e-6, 0.1); });
+        if (free_edges > 0) gap = ops_occ::guarded([&] { return occ_sew::closing_tolerance(s, kernel_tol::linear, 0.1); });
         g->set_analysis(free_edges, open_shells, gap);
         hh_log("healing: analysis: %d free edges, %d open shells, gap tolerance %g", free_edges, open_shells, gap);
     API_END
@@ -217,7 +222,7 @@ outcome api_hh_postprocess(BODY* body, AcisOptions* ao) {
                     BRepLib::OrientClosedSolid(so);
                     if (!so.IsEqual(before)) flipped = true;
                 }
-                ShapeFix_ShapeTolerance().LimitTolerance(s, SPAresabs, 1e-3);
+                ShapeFix_ShapeTolerance().LimitTolerance(s, SPAresabs, kMaxHealTolerance);
             });
             (void)co;
             if (flipped) {

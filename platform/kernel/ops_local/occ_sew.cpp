@@ -19,6 +19,7 @@
 #include "kernel/occ/occ_convert.h"
 #include "kernel/helpers/ops_occ.h"
 #include "kernel/topology.h"
+#include "kernel/geom/tolerances.h"
 
 namespace occ_sew {
 
@@ -74,7 +75,7 @@ result sew(const std::vector<TopoDS_Shape>& shapes, double tol, bool make_solids
 }
 
 double closing_tolerance(const TopoDS_Shape& shape, double tol_min, double tol_max) {
-    for (double t = tol_min; t <= tol_max * (1.0 + 1e-9); t *= 10.0) {
+    for (double t = tol_min; t <= tol_max * (1.0 + kernel_tol::angle); t *= 10.0) {
         result r = sew({shape}, t, false, false);
         if (r.free_edges == 0) return t;
     }
@@ -87,7 +88,7 @@ void settle_tolerances(BODY* body) {
     occ_body_converter conv;
     TopoDS_Shape s = conv.to_shape(body, false);
     ops_occ::guarded([&] {
-        BRepLib::SameParameter(s, 1e-7, Standard_True);
+        BRepLib::SameParameter(s, kernel_tol::occ_confusion, Standard_True);
         BRepLib::UpdateTolerances(s, Standard_True);
     });
     std::vector<std::pair<EDGE*, double>> edges;

@@ -21,6 +21,7 @@
 #include "kernel/helpers/entity_checks.h"
 #include "kernel/helpers/ops_occ.h"
 #include "kernel/occ/occ_convert.h"
+#include "kernel/geom/tolerances.h"
 
 void sg_split_periodic_faces(ENTITY* ent) {
     check_live(ent);
@@ -87,7 +88,7 @@ PCURVE* fit_pcurve(COEDGE* c, const surface& surf, SPApar_pos& guess, bool& have
         pts->SetValue(i + 1, gp_Pnt2d(uv.u, uv.v));
         prm->SetValue(i + 1, rev ? -t : t);
     }
-    Geom2dAPI_Interpolate interp(pts, prm, Standard_False, 1e-9);
+    Geom2dAPI_Interpolate interp(pts, prm, Standard_False, kernel_tol::angle);
     interp.Perform();
     if (!interp.IsDone()) return nullptr;
     return new PCURVE(make_pcurve_from_occ(interp.Curve(), &surf));

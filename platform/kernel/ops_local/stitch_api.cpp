@@ -24,6 +24,7 @@
 #include "kernel/ops_local/occ_sew.h"
 #include "kernel/helpers/entity_checks.h"
 #include "kernel/helpers/topo_edit.h"
+#include "kernel/geom/tolerances.h"
 
 double stitch_options::max_stitch_tol() const { return SPAresabs; }
 
@@ -217,7 +218,7 @@ outcome api_simplify_entity(ENTITY* ent, simplify_options* opts, AcisOptions* ao
     API_BEGIN
         acis_version_span vs(ao ? ao->get_version() : nullptr);
         check_live(ent);
-        const double tol = opts ? std::max(opts->get_simplification_tol(), SPAresabs) : 1e-6;
+        const double tol = opts ? std::max(opts->get_simplification_tol(), SPAresabs) : kernel_tol::linear;
         std::vector<FACE*> faces;
         std::vector<EDGE*> edges;
         if (is_EDGE(ent)) {

@@ -21,10 +21,15 @@
 #include "kernel/helpers/ops_occ.h"
 #include "kernel/occ/occ_convert.h"
 #include "kernel/query/query_occ.h"
+#include "kernel/geom/tolerances.h"
 
 using namespace query_occ;
 
 namespace {
+
+// An edge lies on the shared boundary of two faces when its middle is this close to it: looser
+// than the engine's confusion, since the two faces' edges come from separate conversions.
+constexpr double kSharedEdgeGap = 1e-5;
 // True when two faces meet other than along the boundary they share.
 bool faces_cross(const TopoDS_Face& a, const TopoDS_Face& b, ENTITY* e) {
     return ops_occ::guarded([&] {
@@ -58,7 +63,7 @@ bool faces_cross(const TopoDS_Face& a, const TopoDS_Face& b, ENTITY* e) {
             if (c.IsNull()) continue;
             const gp_Pnt mid = c->Value(0.5 * (f + l));
             if (!any_shared) return true;
-            if (distance(shared, BRepBuilderAPI_MakeVertex(mid).Vertex(), e).d > 1e-5) return true;
+            if (distance(shared, BRepBuilderAPI_MakeVertex(mid).Vertex(), e).d > kSharedEdgeGap) return true;
         }
         if (!any_shared) {
             // Contact in points only.

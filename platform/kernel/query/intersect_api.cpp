@@ -26,6 +26,7 @@
 #include "kernel/helpers/entity_checks.h"
 #include "kernel/helpers/ops_occ.h"
 #include "kernel/occ/occ_convert.h"
+#include "kernel/geom/tolerances.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ std::vector<hit> curve_hits(const Handle(Geom_Curve)& c1, double f1, double l1, 
             c1->D1(s1, q, d1);
             c2->D1(s2, q, d2);
             const bool tangent = d1.Magnitude() > 0 && d2.Magnitude() > 0 &&
-                                 d1.Crossed(d2).Magnitude() <= 1e-9 * d1.Magnitude() * d2.Magnitude();
+                                 d1.Crossed(d2).Magnitude() <= kernel_tol::angle * d1.Magnitude() * d2.Magnitude();
             add(p1, s1, s2, tangent ? cur_cur_tangent : cur_cur_normal);
         }
     }
@@ -259,6 +260,10 @@ outcome api_fafa_int(FACE* f1, FACE* f2, BODY*& wire_body, AcisOptions*) {
 // =============================================================================================
 namespace {
 
+// Three points of a line are collinear (it is no circle) when the squared length of the cross
+// product of their differences is below this.
+constexpr double kCollinear = 1e-24;
+
 // The pieces of an iso-parameter line inside the face: constant u (const_u) or constant v.
 // A B-spline parameter line of a spline surface that is a circle over [a, b] (within a small
 // fraction of its radius) becomes that circle: an ellipse of ratio 1 whose major axis points at
@@ -270,13 +275,13 @@ curve* circle_of_param_line(const curve& line, double& a, double& b) {
     const SPAposition p2 = line.eval_position(a + 2.0 * (b - a) / 3.0);
     const SPAvector u = p1 - p0, v = p2 - p0, n = u * v;
     const double nn = n % n;
-    if (nn <= 1e-24) return nullptr;
+    if (nn <= kCollinear) return nullptr;
     // Circumcentre of the three points.
     const SPAvector w = ((v * n) * (u % u) + (n * u) * (v % v)) / (2.0 * nn);
     const SPAposition centre = p0 + w;
     const double radius = w.len();
     const SPAunit_vector normal = normalise(n);
-    const double tol = 1e-7 * std::max(1.0, radius);
+    const double tol = kernel_tol::occ_confusion * std::max(1.0, radius);
     for (int i = 0; i <= 24; ++i) {
         const SPAposition q = line.eval_position(a + (b - a) * i / 24.0);
         const SPAvector d = q - centre;

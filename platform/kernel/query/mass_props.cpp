@@ -19,6 +19,7 @@
 #include "kernel/occ/occ_convert.h"
 #include "kernel/options.h"
 #include "kernel/query/query_occ.h"
+#include "kernel/geom/tolerances.h"
 
 using namespace query_occ;
 
@@ -87,7 +88,7 @@ outcome api_ent_area(ENTITY* ent, double req_rel_accy, double& area, double& est
             sys_error(kernel_err::WRONG_TYPE, ent);
         occ_body_converter conv;
         TopoDS_Shape s = world_shape(conv, ent);
-        const double eps = req_rel_accy > 0.0 ? req_rel_accy : 1e-6;
+        const double eps = req_rel_accy > 0.0 ? req_rel_accy : kernel_tol::integration;
         double a = 0.0, err = -1.0;
         ops_occ::guarded([&] {
             GProp_GProps g;

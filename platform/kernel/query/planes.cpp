@@ -19,6 +19,7 @@
 #include "kernel/helpers/ops_occ.h"
 #include "kernel/occ/occ_convert.h"
 #include "kernel/query/query_occ.h"
+#include "kernel/geom/tolerances.h"
 
 using namespace query_occ;
 
@@ -40,17 +41,23 @@ bool face_plane(FACE* face, const TopoDS_Face& f, gp_Pln& pl) {
     (void)face;
     return true;
 }
+
+// The plane of a planar face and the face's area properties; WRONG_TYPE for a face that is not
+// planar.
+void planar_face_props(FACE* face, gp_Pln& pl, GProp_GProps& g) {
+    occ_body_converter conv;
+    TopoDS_Face f = TopoDS::Face(conv.to_shape(face, true));
+    if (!ops_occ::guarded([&] { return face_plane(face, f, pl); }, kernel_err::API_FAILED, face)) sys_error(kernel_err::WRONG_TYPE, face);
+    ops_occ::guarded([&] { return BRepGProp::SurfaceProperties(f, g, kernel_tol::integration); }, kernel_err::API_FAILED, face);
+}
 }  // namespace
 
 outcome api_plane_of_face(FACE* face, SPAposition& root, SPAunit_vector& normal, AcisOptions*) {
     API_NOP_BEGIN
         check_live(face);
-        occ_body_converter conv;
-        TopoDS_Face f = TopoDS::Face(conv.to_shape(face, true));
         gp_Pln pl;
-        if (!ops_occ::guarded([&] { return face_plane(face, f, pl); }, kernel_err::API_FAILED, face)) sys_error(kernel_err::WRONG_TYPE, face);
         GProp_GProps g;
-        ops_occ::guarded([&] { return BRepGProp::SurfaceProperties(f, g, 1e-6); }, kernel_err::API_FAILED, face);
+        planar_face_props(face, pl, g);
         root = spa_pos(g.Mass() > 0 ? g.CentreOfMass() : pl.Location());
         normal = spa_dir(pl.Axis().Direction());
     API_NOP_END
@@ -61,12 +68,9 @@ outcome api_planar_face_pr(FACE* face, SPAposition& root, SPAunit_vector& normal
                            double& moment_a, double& moment_b, AcisOptions*) {
     API_NOP_BEGIN
         check_live(face);
-        occ_body_converter conv;
-        TopoDS_Face f = TopoDS::Face(conv.to_shape(face, true));
         gp_Pln pl;
-        if (!ops_occ::guarded([&] { return face_plane(face, f, pl); }, kernel_err::API_FAILED, face)) sys_error(kernel_err::WRONG_TYPE, face);
         GProp_GProps g;
-        ops_occ::guarded([&] { return BRepGProp::SurfaceProperties(f, g, 1e-6); }, kernel_err::API_FAILED, face);
+        planar_face_props(face, pl, g);
         const gp_Dir n = pl.Axis().Direction();
         // The principal moments whose axes lie in the plane (the third axis is the normal).
         GProp_PrincipalProps pp = g.PrincipalProperties();

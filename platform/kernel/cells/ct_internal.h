@@ -1,0 +1,54 @@
+// What the files of the cellular topology's API share (ct_api.cpp, ct_regions.cpp,
+// ct_check.cpp): the attachment and refresh of cells, the cell as an engine solid, its mass
+// properties and the check. Private to cells/: it pulls in Open CASCADE headers.
+#pragma once
+
+#include <cstdio>
+#include <vector>
+
+#include <TopoDS_Solid.hxx>
+
+#include "kernel/cells/cellular_topology.h"
+#include "kernel/entity_list.h"
+#include "kernel/geom/spa_values.h"
+#include "kernel/helpers/entity_checks.h"
+#include "kernel/helpers/topo_edit.h"
+#include "kernel/topology.h"
+
+class occ_body_converter;
+
+namespace ct_detail {
+
+inline bool is_internal(const FACE* f) { return f->sides() == DOUBLE_SIDED && f->cont() == BOTH_INSIDE; }
+inline bool is_sheet(const FACE* f) { return f->sides() == DOUBLE_SIDED && f->cont() != BOTH_INSIDE; }
+
+// Cells for the lump from its faces (regions of material and groups of sheet faces); new_cells
+// gets the cells made.
+void attach_cells(LUMP* lump, ENTITY_LIST* new_cells);
+
+// The cells of every lump of the body fitted to its faces again (see ct_regions.cpp).
+void refresh_cells(BODY* body);
+
+// The cell as an engine solid of its faces (world coordinates).
+TopoDS_Solid cell_solid(CELL3D* cell, occ_body_converter& conv);
+
+// A live 3-D cell with at least one shell, or a kernel error.
+void check_cell3d(CELL3D* cell);
+
+struct cell_props {
+    double volume = 0.0;
+    SPAposition centroid;
+    SPAmatrix inertia_c;   // about the centroid
+    double moments[3] = {0, 0, 0};
+    SPAunit_vector axes[3] = {SPAunit_vector(1, 0, 0), SPAunit_vector(0, 1, 0), SPAunit_vector(0, 0, 1)};
+    double accy = -1.0;
+};
+
+// The mass properties of the cell, to the requested relative accuracy.
+cell_props props_of(CELL3D* cell, double req);
+
+// The faults of the lump's cells (added to bad, written to report); skip_emptied: cells left
+// without faces are no fault.
+int check_lump(LUMP* lump, ENTITY_LIST* bad, FILE* report, bool skip_emptied = false);
+
+}  // namespace ct_detail

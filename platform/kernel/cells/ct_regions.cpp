@@ -1,0 +1,419 @@
+// Cells from a lump's faces: the regions of material the engine's volume maker finds and the
+// groups of sheet faces, attached afresh or fitted again after an operation changed the faces.
+#include "kernel/cells/ct_internal.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include <BOPAlgo_MakerVolume.hxx>
+#include <BRepClass3d_SolidClassifier.hxx>
+#include <BRepGProp.hxx>
+#include <BRep_Builder.hxx>
+#include <GProp_GProps.hxx>
+#include <GProp_PrincipalProps.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <TopTools_ListIteratorOfListOfShape.hxx>
+#include <TopAbs.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
+#include <gp_Pnt.hxx>
+
+#include "kernel/api_bracket.h"
+#include "kernel/occ/occ_convert.h"
+#include "kernel/helpers/entity_checks.h"
+#include "kernel/helpers/topo_edit.h"
+#include "kernel/options.h"
+
+namespace ct_detail {
+
+// --- regions ---------------------------------------------------------------------------------
+struct side {
+    FACE* face;
+    REVBIT sense;
+    bool operator<(const side& o) const {
+        return face != o.face ? std::less<FACE*>()(face, o.face) : sense < o.sense;
+    }
+    bool operator==(const side& o) const { return face == o.face && sense == o.sense; }
+};
+typedef std::vector<std::vector<side>> region;   // shells of sides
+
+std::vector<side> sorted_sides(const region& r) {
+    std::vector<side> all;
+    for (auto& s : r) all.insert(all.end(), s.begin(), s.end());
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+// The regions of material the lump's single-sided and internal faces bound.
+std::vector<region> material_regions(LUMP* lump) {
+    std::vector<region> out;
+    occ_body_converter conv;
+    std::unordered_map<const void*, std::pair<FACE*, TopAbs_Orientation>> by_tshape;
+    TopTools_ListOfShape args;
+    for (FACE* f : topo_edit::lump_faces(lump)) {
+        if (is_sheet(f) || !f->geometry()) continue;
+        TopoDS_Face tf = conv.to_face(f, true);
+        by_tshape[tf.TShape().get()] = {f, tf.Orientation()};
+        args.Append(tf);
+    }
+    if (args.IsEmpty()) return out;
+    BOPAlgo_MakerVolume mv;
+    mv.SetArguments(args);
+    mv.SetIntersect(Standard_True);
+    mv.SetRunParallel(Standard_False);
+    try {
+        mv.Perform();
+    } catch (const Standard_Failure&) {
+        sys_error(kernel_err::BAD_TOPOLOGY, lump);
+    }
+    if (mv.HasErrors()) sys_error(kernel_err::BAD_TOPOLOGY, lump);
+    // Faces the volume maker rebuilt map back through its history; a face it had to cut in
+    // pieces means the faces do not partition the lump.
+    {
+        std::vector<std::pair<const void*, std::pair<FACE*, TopAbs_Orientation>>> images;
+        for (TopTools_ListIteratorOfListOfShape it(args); it.More(); it.Next()) {
+            const auto& orig = by_tshape[it.Value().TShape().get()];
+            const TopTools_ListOfShape& mod = mv.Modified(it.Value());
+            if (mod.Extent() > 1) sys_error(kernel_err::BAD_TOPOLOGY, orig.first);
+            if (mod.Extent() == 1) {
+                const TopoDS_Shape& img = mod.First();
+                // The image's orientation relative to the original's.
+                const bool same = img.Orientation() == it.Value().Orientation();
+                TopAbs_Orientation o = orig.second;
+                if (!same) o = TopAbs::Reverse(o);
+                images.push_back({img.TShape().get(), {orig.first, o}});
+            }
+        }
+        for (auto& i : images) by_tshape[i.first] = i.second;
+    }
+    for (TopExp_Explorer sx(mv.Shape(), TopAbs_SOLID); sx.More(); sx.Next()) {
+        region r;
+        bool material = true;
+        for (TopExp_Explorer hx(sx.Current(), TopAbs_SHELL); hx.More(); hx.Next()) {
+            std::vector<side> shell;
+            for (TopExp_Explorer fx(hx.Current(), TopAbs_FACE); fx.More(); fx.Next()) {
+                auto it = by_tshape.find(fx.Current().TShape().get());
+                // A face the volume maker had to cut: the faces do not partition the lump.
+                if (it == by_tshape.end()) sys_error(kernel_err::BAD_TOPOLOGY, lump);
+                FACE* f = it->second.first;
+                const REVBIT sense = fx.Current().Orientation() == it->second.second ? FORWARD : REVERSED;
+                // The material of a single-sided face lies behind it: a region in front of one
+                // is a void of the lump, not a cell.
+                if (f->sides() == SINGLE_SIDED && sense == REVERSED) material = false;
+                shell.push_back({f, sense});
+                // A fin (a face inside the region, not bounding it): the region lies on both
+                // of its sides.
+                if (fx.Current().Orientation() == TopAbs_INTERNAL || fx.Current().Orientation() == TopAbs_EXTERNAL)
+                    shell.push_back({f, sense == FORWARD ? REVERSED : FORWARD});
+            }
+            if (!shell.empty()) r.push_back(std::move(shell));
+        }
+        // A region bounded by internal faces only lies inside the lump's material.
+        if (material && !r.empty()) out.push_back(std::move(r));
+    }
+    return out;
+}
+
+// The sides of an existing 3-D cell.
+std::vector<side> sides_of(CELL3D* c) {
+    std::vector<side> out;
+    for (CSHELL* s = c->cshell(); s; s = s->next())
+        for (CFACE* f = s->cface(); f; f = f->next()) out.push_back({f->face(), f->sense()});
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Gives the (empty) cell the shells and cell faces of the region.
+void fill_cell(CELL3D* c, const region& r) {
+    CSHELL* last_shell = nullptr;
+    for (const auto& sh : r) {
+        auto* s = new CSHELL(c);
+        if (last_shell) last_shell->set_next(s);
+        else c->set_cshell(s);
+        last_shell = s;
+        CFACE* last = nullptr;
+        for (const side& sd : sh) {
+            auto* cf = new CFACE(sd.face, sd.sense);
+            cf->set_cshell(s);
+            if (last) last->set_next(cf);
+            else s->set_cface(cf);
+            last = cf;
+        }
+    }
+}
+
+// Gives the (empty) 2-D cell a cell face on each sheet face of the group.
+void fill_cell2d(CELL2D* c, const std::vector<FACE*>& group) {
+    CFACE* last = nullptr;
+    for (FACE* f : group) {
+        auto* cf = new CFACE(f, FORWARD);
+        cf->set_cell2d(c);
+        if (last) last->set_next(cf);
+        else c->set_cface(cf);
+        last = cf;
+    }
+}
+
+CELL3D* make_cell(const region& r) {
+    auto* c = new CELL3D();
+    fill_cell(c, r);
+    return c;
+}
+
+// Connected groups of sheet faces (through shared edges).
+std::vector<std::vector<FACE*>> sheet_groups(LUMP* lump) {
+    std::vector<FACE*> sheets;
+    for (FACE* f : topo_edit::lump_faces(lump))
+        if (is_sheet(f)) sheets.push_back(f);
+    std::vector<std::vector<FACE*>> groups;
+    std::set<FACE*> done;
+    for (FACE* seed : sheets) {
+        if (done.count(seed)) continue;
+        std::vector<FACE*> g{seed};
+        done.insert(seed);
+        for (std::size_t i = 0; i < g.size(); ++i) {
+            std::set<EDGE*> es;
+            for (EDGE* e : topo_edit::face_edges(g[i])) es.insert(e);
+            for (FACE* o : sheets) {
+                if (done.count(o)) continue;
+                for (EDGE* e : topo_edit::face_edges(o))
+                    if (es.count(e)) {
+                        done.insert(o);
+                        g.push_back(o);
+                        break;
+                    }
+            }
+        }
+        groups.push_back(std::move(g));
+    }
+    return groups;
+}
+
+// Empties a cell: its shells and cell faces go (or, for a 2-D cell, its cell faces).
+void empty_cell(CELL* c) {
+    if (is_CELL3D(c)) {
+        auto* c3 = static_cast<CELL3D*>(c);
+        for (CSHELL* s = c3->cshell(); s;) {
+            CSHELL* n = s->next();
+            s->lose();
+            s = n;
+        }
+        c3->set_cshell(nullptr);
+    } else if (is_CELL2D(c)) {
+        auto* c2 = static_cast<CELL2D*>(c);
+        for (CFACE* f = c2->cface(); f;) {
+            CFACE* n = f->next();
+            f->lose();
+            f = n;
+        }
+        c2->set_cface(nullptr);
+    }
+}
+
+// Rebuilds every face's cell-face attribute from the live cell faces of the lump's cells.
+void rebuild_face_attribs(LUMP* lump, ATTRIB_CELL* a) {
+    std::unordered_map<FACE*, std::pair<CFACE*, CFACE*>> sides;   // front, back
+    for (CELL* c = a ? a->cell() : nullptr; c; c = c->next()) {
+        if (is_CELL3D(c)) {
+            for (CSHELL* s = static_cast<CELL3D*>(c)->cshell(); s; s = s->next())
+                for (CFACE* f = s->cface(); f; f = f->next())
+                    (f->sense() == FORWARD ? sides[f->face()].second : sides[f->face()].first) = f;
+        } else if (is_CELL2D(c)) {
+            for (CFACE* f = static_cast<CELL2D*>(c)->cface(); f; f = f->next()) sides[f->face()].first = f;
+        }
+    }
+    for (FACE* f : topo_edit::lump_faces(lump)) {
+        ATTRIB_FACECFACE* fa = find_cface_attrib(f);
+        auto it = sides.find(f);
+        if (it == sides.end()) {
+            if (fa) {
+                fa->set_front_cface(nullptr);
+                fa->set_back_cface(nullptr);
+                fa->lose();
+            }
+            continue;
+        }
+        if (!fa) fa = new ATTRIB_FACECFACE(f);
+        fa->set_front_cface(it->second.first);
+        fa->set_back_cface(it->second.second);
+    }
+}
+
+bool validity_check_on() {
+    const option_header* o = find_option("ct_validity_check");
+    return !o || o->on();
+}
+
+void attach_cells(LUMP* lump, ENTITY_LIST* new_cells) {
+    check_live(lump);
+    const std::vector<region> regions = material_regions(lump);
+    const std::vector<std::vector<FACE*>> sheets = sheet_groups(lump);
+    ATTRIB_CELL* a = find_cell_attrib(lump);
+    if (!a && regions.empty() && sheets.empty()) return;
+
+    // Keep the valid 3-D cells that still bound one region; empty the others.
+    std::vector<bool> taken(regions.size(), false);
+    if (a) {
+        std::vector<CELL*> old;
+        for (CELL* c = a->cell(); c; c = c->next()) old.push_back(c);
+        for (CELL* c : old) {
+            if (is_CELL2D(c)) {   // 2-D cells are rebuilt
+                a->remove_cell(c);
+                c->lose();
+                continue;
+            }
+            bool keep = false;
+            if (is_CELL3D(c) && c->valid()) {
+                const std::vector<side> mine = sides_of(static_cast<CELL3D*>(c));
+                for (std::size_t i = 0; i < regions.size() && !keep; ++i)
+                    if (!taken[i] && sorted_sides(regions[i]) == mine) {
+                        taken[i] = true;
+                        keep = true;
+                    }
+            }
+            if (!keep) empty_cell(c);
+        }
+    } else {
+        a = new ATTRIB_CELL(lump);
+    }
+    if (!a->supercell()) a->set_supercell(new SUPERCELL());
+    for (std::size_t i = 0; i < regions.size(); ++i) {
+        if (taken[i]) continue;
+        CELL3D* c = make_cell(regions[i]);
+        a->add_cell(c);
+        c->set_supercell(a->supercell());
+        if (new_cells) new_cells->add(c);
+    }
+    for (const auto& g : sheets) {
+        auto* c = new CELL2D();
+        fill_cell2d(c, g);
+        a->add_cell(c);
+        c->set_supercell(a->supercell());
+        if (new_cells) new_cells->add(c);
+    }
+    rebuild_face_attribs(lump, a);
+    if (!a->cell()) {
+        a->lose();
+        return;
+    }
+    if (validity_check_on()) {
+        ENTITY_LIST bad;
+        if (check_lump(lump, &bad, nullptr, true) > 0) sys_error(kernel_err::BAD_TOPOLOGY, lump);
+    }
+}
+
+// --- cells after an operation changed the faces --------------------------------------------
+// The cells of every lump of the body are made to fit the faces again. Each region of material
+// (and each group of sheet faces) takes over the old cell that bounded most of its face sides,
+// so cells keep their entity and attributes through the change; a region whose best old cell is
+// already taken (a cell cut in two) gets a new cell and the old cell's attributes hear the split;
+// a region no old cell bounded gets a new cell. Old cells no region took over are left empty:
+// they go from their lump's list and are lost (their attributes hear it), and a lump without
+// cells loses its cell attribute.
+void refresh_cells(BODY* body) {
+    std::vector<LUMP*> lumps;
+    std::vector<CELL*> old;
+    for (LUMP* l = body->lump(); l; l = l->next()) {
+        lumps.push_back(l);
+        if (ATTRIB_CELL* a = find_cell_attrib(l))
+            for (CELL* c = a->cell(); c; c = c->next()) old.push_back(c);
+    }
+    if (old.empty()) return;
+    // The old cell on each face side (2-D cells under the face's forward side).
+    std::map<side, CELL*> owner_of;
+    for (CELL* c : old) {
+        if (is_CELL3D(c)) {
+            for (CSHELL* s = static_cast<CELL3D*>(c)->cshell(); s; s = s->next())
+                for (CFACE* f = s->cface(); f; f = f->next())
+                    if (is_live(f->face())) owner_of[{f->face(), f->sense()}] = c;
+        } else if (is_CELL2D(c)) {
+            for (CFACE* f = static_cast<CELL2D*>(c)->cface(); f; f = f->next())
+                if (is_live(f->face())) owner_of[{f->face(), FORWARD}] = c;
+        }
+    }
+    // Regions of every lump first (they read the faces only), then the edits.
+    std::vector<std::vector<region>> regions;
+    std::vector<std::vector<std::vector<FACE*>>> sheets;
+    for (LUMP* l : lumps) {
+        regions.push_back(material_regions(l));
+        sheets.push_back(sheet_groups(l));
+    }
+    for (LUMP* l : lumps)
+        if (ATTRIB_CELL* a = find_cell_attrib(l))
+            while (CELL* c = a->cell()) a->remove_cell(c);
+    std::set<CELL*> taken;
+    // The old cell of the kind that bounded most of the sides (null when none did).
+    auto best_of = [&](const std::vector<side>& sides, bool three_d, CELL*& any_owner) {
+        std::map<CELL*, int> votes;
+        for (const side& sd : sides) {
+            auto it = owner_of.find(sd);
+            if (it != owner_of.end() && is_CELL3D(it->second) == three_d) ++votes[it->second];
+        }
+        CELL* best = nullptr;
+        int most = 0;
+        any_owner = nullptr;
+        for (auto& [c, n] : votes) {
+            if (!any_owner || n > votes[any_owner]) any_owner = c;
+            if (!taken.count(c) && n > most) {
+                best = c;
+                most = n;
+            }
+        }
+        return best;
+    };
+    for (std::size_t i = 0; i < lumps.size(); ++i) {
+        LUMP* l = lumps[i];
+        ATTRIB_CELL* a = find_cell_attrib(l);
+        auto place = [&](CELL* c, CELL* split_from) {
+            if (!a) a = new ATTRIB_CELL(l);
+            if (!a->supercell()) a->set_supercell(new SUPERCELL());
+            a->add_cell(c);
+            c->set_supercell(a->supercell());
+            if (split_from) split_from->split_attrib(c);
+        };
+        for (const region& r : regions[i]) {
+            CELL* owner = nullptr;
+            CELL* c = best_of(sorted_sides(r), true, owner);
+            if (c) {
+                taken.insert(c);
+                empty_cell(c);
+                fill_cell(static_cast<CELL3D*>(c), r);
+                place(c, nullptr);
+            } else {
+                place(make_cell(r), owner);
+            }
+        }
+        for (const auto& g : sheets[i]) {
+            std::vector<side> sides;
+            for (FACE* f : g) sides.push_back({f, FORWARD});
+            CELL* owner = nullptr;
+            CELL* found = best_of(sides, false, owner);
+            auto* c = static_cast<CELL2D*>(found);
+            if (c) {
+                taken.insert(c);
+                empty_cell(c);
+            } else {
+                c = new CELL2D();
+            }
+            fill_cell2d(c, g);
+            place(c, found ? nullptr : owner);
+        }
+        rebuild_face_attribs(l, a);
+        if (a && !a->cell()) a->lose();
+    }
+    for (CELL* c : old)
+        if (!taken.count(c) && is_live(c)) {
+            empty_cell(c);
+            c->lose();
+        }
+}
+
+}  // namespace ct_detail

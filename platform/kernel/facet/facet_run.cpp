@@ -1,0 +1,334 @@
+// The faceting run: the faces converted and meshed by the engine, their nodes and the edges'
+// refined parameters (see facet_run.h).
+#include "kernel/facet/facet_run.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <BRepAdaptor_Curve.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepMesh_IncrementalMesh.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <Bnd_Box.hxx>
+#include <GCPnts_QuasiUniformDeflection.hxx>
+#include <Geom2d_Curve.hxx>
+#include <GeomAdaptor_Curve.hxx>
+#include <IMeshTools_Parameters.hxx>
+#include <Poly_PolygonOnTriangulation.hxx>
+#include <Poly_Triangulation.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+
+#include "kernel/api_bracket.h"
+#include "kernel/entity_list.h"
+#include "kernel/facet/facet_api.h"
+#include "kernel/facet/facet_attribs.h"
+#include "kernel/facet/facet_trimesh.h"
+#include "kernel/geom/geom_error.h"
+#include "kernel/geom/geom_occ.h"
+#include "kernel/geometry.h"
+#include "kernel/kernel_api.h"
+#include "kernel/occ/occ_convert.h"
+#include "kernel/topology.h"
+#include "kernel/geom/tolerances.h"
+
+namespace facet_detail {
+
+namespace {
+
+// The shortest facet edge, as a part of the face's bounding-box diagonal: keeps the refinement
+// finite even without a grid-line limit.
+constexpr double kMinLenOfDiagonal = 1e-6;
+
+}  // namespace
+
+// The refinement that applies to a face: its own for its surface kind or for all kinds, then the
+// same up the owner chain, then the default.
+REFINEMENT* face_refinement(FACE* f) {
+    const int kind = (f->geometry()) ? f->geometry()->equation().type() : 0;
+    for (const ENTITY* e = f; e; e = e->owner()) {
+        for (int mode : {kind, static_cast<int>(AF_SURF_ALL)}) {
+            if (mode < AF_SURF_ALL || mode > AF_SURF_SPLINE) continue;
+            for (ATTRIB* a = find_leaf_attrib(e, ATTRIB_EYE_REFINEMENT::id()); a; a = find_next_leaf_attrib(a)) {
+                auto* r = static_cast<ATTRIB_EYE_REFINEMENT*>(a);
+                if (r->surf_mode() == mode && r->refinement()) return r->refinement();
+            }
+            if (mode == AF_SURF_ALL) break;
+        }
+    }
+    REFINEMENT* def = nullptr;
+    api_get_default_refinement(def, kind);
+    return def;
+}
+
+void facet_run::run() {
+    if (faces_.empty()) return;
+    convert();
+    mesh();
+    for (int fi = 0; fi < static_cast<int>(faces_.size()); ++fi) load_face(fi);
+    for (edge_rec& e : edges_) build_edge(e);
+    for (int fi = 0; fi < static_cast<int>(faces_.size()); ++fi) {
+        acis_check_interrupt("faceting");
+        finish_face(fi);
+    }
+    if (mm_->need_global_indexed_polygons())
+        announce_global();
+    else
+        announce_per_face();
+}
+
+void facet_run::convert() {
+    // Whole bodies, so that the faces come out sewn (shared edges one sub-shape); in the
+    // body's own frame: the body's transformation is applied to what is announced.
+    // (A single face is converted alone: its own edges are shared within it.)
+    std::unordered_map<const ENTITY*, TopoDS_Face> body_faces;
+    std::vector<BODY*> done;
+    for (face_rec& r : faces_) {
+        if (faces_.size() == 1) break;
+        BODY* b = get_owning_body(r.face);
+        if (!b || std::find(done.begin(), done.end(), b) != done.end()) continue;
+        done.push_back(b);
+        const TopoDS_Shape bs = conv_.to_shape(b, false);
+        for (TopExp_Explorer ex(bs, TopAbs_FACE); ex.More(); ex.Next()) {
+            ENTITY* e = conv_.entity_of(ex.Current());
+            if (is_FACE(e) && !body_faces.count(e)) body_faces.emplace(e, TopoDS::Face(ex.Current()));
+        }
+    }
+    for (face_rec& r : faces_) {
+        auto it = body_faces.find(r.face);
+        r.F = (it != body_faces.end()) ? it->second : conv_.to_face(r.face, false);
+        if (r.F.IsNull()) facet_fail("face could not be converted", r.face);
+        r.reversed = r.F.Orientation() == TopAbs_REVERSED;
+        BODY* b = get_owning_body(r.face);
+        if (b && b->transform() && !b->transform()->transform().identity()) {
+            r.xf = b->transform()->transform();
+            r.has_xf = true;
+        }
+        REFINEMENT* ref = face_refinement(r.face);
+        Bnd_Box box;
+        BRepBndLib::Add(r.F, box);
+        const double diag = box.IsVoid() ? 0.0 : std::sqrt(box.SquareExtent());
+        // Tolerances are in world units; the mesh is made in the body's frame.
+        const double scale = r.has_xf ? r.xf.scaling() : 1.0;
+        r.set.max_len = ref ? ref->get_max_edge_length() / scale : 0.0;
+        r.set.surface_tol = ref ? ref->get_surface_tol() / scale : -1.0;
+        r.set.normal_tol = ref ? ref->get_normal_tol() : 15.0;
+        const int lines = ref ? ref->get_max_grid_lines() : 0;
+        r.set.min_len = (lines > 0) ? diag / lines : 0.0;
+        // Keep refinement finite even without a grid-line limit.
+        r.set.min_len = std::max(r.set.min_len, diag * kMinLenOfDiagonal);
+        diag_ = std::max(diag_, diag);
+        if (r.face->geometry()) {
+            r.eq = &r.face->geometry()->equation();
+            TopLoc_Location l;
+            Handle(Geom_Surface) h = BRep_Tool::Surface(r.F, l);
+            r.same_handle = !h.IsNull() && h.get() == occ_surface(*r.eq).get();
+        }
+    }
+}
+
+void facet_run::mesh() {
+    BRep_Builder bb;
+    TopoDS_Compound comp;
+    bb.MakeCompound(comp);
+    double defl = 0.0, ang = 0.0;
+    for (const face_rec& r : faces_) {
+        bb.Add(comp, r.F);
+        defl = min_pos(defl, r.set.surface_tol);
+        ang = min_pos(ang, r.set.normal_tol);
+    }
+    IMeshTools_Parameters p;
+    p.Deflection = defl > 0.0 ? defl : std::max(diag_ * 0.01, kernel_tol::linear);
+    p.Angle = ang > 0.0 ? std::min(ang, 90.0) * kPi / 180.0 : 0.5;
+    p.Relative = Standard_False;
+    p.InParallel = Standard_False;
+    BRepMesh_IncrementalMesh m(comp, p);
+    if (!m.IsDone()) facet_fail("the mesher failed");
+}
+
+void facet_run::load_face(int fi) {
+    face_rec& r = faces_[fi];
+    TopLoc_Location loc;
+    Handle(Poly_Triangulation) T = BRep_Tool::Triangulation(r.F, loc);
+    if (T.IsNull() || !T->HasUVNodes()) facet_fail("a face could not be faceted", r.face);
+    const gp_Trsf tr = loc.Transformation();
+    const bool moved = !loc.IsIdentity();
+    r.tm.nodes.reserve(T->NbNodes());
+    for (int i = 1; i <= T->NbNodes(); ++i) {
+        gp_Pnt P = T->Node(i);
+        if (moved) P.Transform(tr);
+        const gp_Pnt2d uv = T->UVNode(i);
+        r.tm.add_node(uv.X(), uv.Y(), spa_pos(P));
+    }
+    r.tm.tris.reserve(T->NbTriangles());
+    for (int i = 1; i <= T->NbTriangles(); ++i) {
+        int a, b, c;
+        T->Triangle(i).Get(a, b, c);
+        r.tm.tris.push_back({a - 1, b - 1, c - 1});
+    }
+    r.run_of_local.assign(r.tm.nodes.size(), -1);
+    for (TopExp_Explorer ex(r.F, TopAbs_EDGE); ex.More(); ex.Next()) {
+        const TopoDS_Edge E = TopoDS::Edge(ex.Current());
+        int idx = emap_.FindIndex(E);
+        if (idx == 0) {
+            idx = emap_.Add(E);
+            edge_rec rec;
+            rec.E = TopoDS::Edge(E.Oriented(TopAbs_FORWARD));
+            rec.ent = edge_entity(E);
+            rec.degenerated = BRep_Tool::Degenerated(E);
+            edges_.push_back(std::move(rec));
+        }
+        edge_rec& rec = edges_[idx - 1];
+        if (std::find(r.edges.begin(), r.edges.end(), idx - 1) == r.edges.end()) r.edges.push_back(idx - 1);
+        TopLoc_Location pl;
+        Handle(Poly_PolygonOnTriangulation) poly = BRep_Tool::PolygonOnTriangulation(E, T, loc);
+        if (poly.IsNull() || poly->NbNodes() < 2) facet_fail("an edge of a face has no facets", r.face);
+        rec.uses.push_back(edge_use{fi, E, poly});
+        rec.max_len = min_pos(rec.max_len, r.set.max_len);
+        rec.tol = min_pos(rec.tol, r.set.surface_tol);
+        rec.min_len = min_pos(rec.min_len, r.set.min_len);
+    }
+}
+
+EDGE* facet_run::edge_entity(const TopoDS_Edge& E) {
+    ENTITY* ent = conv_.entity_of(E);
+    if (is_EDGE(ent)) return static_cast<EDGE*>(ent);
+    if (BRep_Tool::Degenerated(E)) return nullptr;
+    TopoDS_Vertex V1, V2;
+    TopExp::Vertices(E, V1, V2);
+    ENTITY* v1 = V1.IsNull() ? nullptr : conv_.entity_of(V1);
+    ENTITY* v2 = V2.IsNull() ? nullptr : conv_.entity_of(V2);
+    if (!is_VERTEX(v1) || !is_VERTEX(v2)) return nullptr;
+    BRepAdaptor_Curve C(E);
+    const SPAposition mid = spa_pos(C.Value(0.5 * (C.FirstParameter() + C.LastParameter())));
+    ENTITY_LIST around;
+    api_q_edges_around_vertex(static_cast<VERTEX*>(v1), &around);
+    EDGE* best = nullptr;
+    double best_d = std::max(BRep_Tool::Tolerance(E), kernel_tol::linear) * 10.0;
+    for (ENTITY* x : around) {
+        EDGE* ed = static_cast<EDGE*>(x);
+        if (!ed->geometry()) continue;
+        const bool ends = (ed->start() == v1 && ed->end() == v2) || (ed->start() == v2 && ed->end() == v1);
+        if (!ends) continue;
+        // A candidate whose curve cannot be evaluated near the middle is not the edge
+        // through it; any other failure (memory, a kernel error) ends the faceting.
+        try {
+            const curve& c = ed->geometry()->equation();
+            const double d = (c.eval_position(c.param(mid)) - mid).len();
+            if (d < best_d) {
+                best_d = d;
+                best = ed;
+            }
+        } catch (const geom_error&) {
+        }
+    }
+    return best;
+}
+
+int facet_run::vertex_node(const TopoDS_Vertex& V, int face) {
+    int idx = vmap_.FindIndex(V);
+    if (idx == 0) {
+        idx = vmap_.Add(V);
+        run_node n;
+        ENTITY* ent = conv_.entity_of(V);
+        n.kind = 0;
+        n.ent = is_VERTEX(ent) ? ent : nullptr;
+        n.X = spa_pos(BRep_Tool::Pnt(V));
+        n.face = face;
+        nodes_.push_back(n);
+        vnode_.push_back(static_cast<int>(nodes_.size()) - 1);
+    }
+    return vnode_[idx - 1];
+}
+
+double facet_run::edge_param(const edge_rec& e, double s, const SPAposition& X) const {
+    if (!e.ent || !e.ent->geometry()) return s;
+    const curve& c = e.ent->geometry()->equation();
+    TopLoc_Location l;
+    double f, la;
+    Handle(Geom_Curve) h = BRep_Tool::Curve(e.E, l, f, la);
+    if (!h.IsNull() && h.get() == occ_curve(c).get()) return c.impl().from_occ(s);
+    return c.param(X);
+}
+
+void facet_run::build_edge(edge_rec& e) {
+    const edge_use& first = e.uses.front();
+    const Handle(Poly_PolygonOnTriangulation)& poly = first.poly;
+    const int n = poly->NbNodes();
+    std::vector<double> base(n);
+    if (!poly->HasParameters()) facet_fail("edge facets without parameters", e.ent);
+    for (int j = 1; j <= n; ++j) base[j - 1] = poly->Parameter(j);
+    if (base.front() > base.back()) std::reverse(base.begin(), base.end());
+    TopoDS_Vertex V1, V2;
+    TopExp::Vertices(e.E, V1, V2);
+    if (e.degenerated) {
+        e.refined = base;
+        const int v = vertex_node(V1, first.face);
+        e.run_ids.assign(base.size(), v);
+        e.built = true;
+        return;
+    }
+    BRepAdaptor_Curve C(e.E);
+    auto eval = [&C](double s) { return spa_pos(C.Value(s)); };
+    try {
+        e.refined = facet_refine_params(base, e.max_len, e.tol, e.min_len, eval);
+    } catch (const facet_limit_error& x) {
+        facet_fail(x.what(), e.ent);
+    }
+    e.run_ids.resize(e.refined.size());
+    e.run_ids.front() = vertex_node(V1, first.face);
+    e.run_ids.back() = vertex_node(V2.IsNull() ? V1 : V2, first.face);
+    for (std::size_t k = 1; k + 1 < e.refined.size(); ++k) {
+        run_node rn;
+        rn.X = eval(e.refined[k]);
+        if (e.ent) {
+            rn.kind = 1;
+            rn.ent = e.ent;
+            rn.t = edge_param(e, e.refined[k], rn.X);
+        } else {
+            rn.kind = 2;   // a seam the converter added: a node of the face
+        }
+        rn.face = first.face;
+        nodes_.push_back(rn);
+        e.run_ids[k] = static_cast<int>(nodes_.size()) - 1;
+    }
+    e.built = true;
+}
+
+int facet_run::nearest(const std::vector<double>& v, double s) {
+    auto it = std::lower_bound(v.begin(), v.end(), s);
+    if (it == v.end()) return static_cast<int>(v.size()) - 1;
+    if (it == v.begin()) return 0;
+    return (s - *(it - 1) <= *it - s) ? static_cast<int>(it - v.begin()) - 1 : static_cast<int>(it - v.begin());
+}
+
+Handle(Geom2d_Curve) facet_run::pcurve_of_use(const face_rec& r, const edge_use& u) {
+    double f2 = 0.0, l2 = 0.0;
+    Handle(Geom2d_Curve) c2d = BRep_Tool::CurveOnSurface(u.E, r.F, f2, l2);
+    if (c2d.IsNull() || !BRep_Tool::IsClosed(u.E, r.F) || !u.poly->HasParameters()) return c2d;
+    const Handle(Geom2d_Curve) other =
+        BRep_Tool::CurveOnSurface(TopoDS::Edge(u.E.Reversed()), r.F, f2, l2);
+    if (other.IsNull() || other == c2d) return c2d;
+    auto miss = [&](const Handle(Geom2d_Curve)& c) {
+        double d = 0.0;
+        for (int j : {1, u.poly->NbNodes()}) {
+            const auto& nd = r.tm.nodes[u.poly->Node(j) - 1];
+            d += c->Value(u.poly->Parameter(j)).Distance(gp_Pnt2d(nd.u, nd.v));
+        }
+        return d;
+    };
+    return miss(other) < miss(c2d) ? other : c2d;
+}
+
+}  // namespace facet_detail

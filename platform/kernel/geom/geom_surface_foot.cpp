@@ -1,0 +1,247 @@
+// The foot of a point on a surface, and what is read from it: parameters, normal, containment.
+#include "kernel/geom/geom_surface.h"
+#include "kernel/geom/geom_surface_detail.h"
+
+#include <BndLib_AddSurface.hxx>
+#include <Bnd_Box.hxx>
+#include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <GeomAdaptor_Surface.hxx>
+#include <GeomLProp_SLProps.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <Geom_ConicalSurface.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_SphericalSurface.hxx>
+#include <Geom_ToroidalSurface.hxx>
+#include <Precision.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColStd_Array2OfReal.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+#include <gp_Ax3.hxx>
+
+#include <algorithm>
+#include <cstring>
+#include <cmath>
+#include <limits>
+#include <ostream>
+
+#include "kernel/geom/geom_elliptic_cone.h"
+#include "kernel/geom/geom_occ.h"
+#include "kernel/geom/tolerances.h"
+
+using namespace geom_surface_detail;
+
+namespace {
+
+// A step of the refinement may go ten times the distance to the foot (plus one) and no further;
+// the distance counts as at least this much, so that a point on the surface still moves.
+constexpr double kMinFootDistance = 1e-9;
+// A step this short (in model units) ends the refinement: the foot moves no more than rounding.
+constexpr double kFootStepEnd = 1e-13;
+// Feet this much further (relatively) than the nearest still compete for the guess.
+constexpr double kFootTie = 1e-9;
+
+// Gauss-Newton refinement of the foot of p on the handle, in handle parameters, staying within
+// the bounds of non-periodic finite directions.
+void refine_foot(const Handle(Geom_Surface)& h, const gp_Pnt& p, double& U, double& V,
+                 const occ_bounds& b, bool per_u, bool per_v) {
+    for (int it = 0; it < 60; ++it) {
+        gp_Pnt S;
+        gp_Vec Su, Sv;
+        h->D1(U, V, S, Su, Sv);
+        const gp_Vec d(p, S);  // S - p
+        const double a11 = Su.Dot(Su), a12 = Su.Dot(Sv), a22 = Sv.Dot(Sv);
+        const double g1 = Su.Dot(d), g2 = Sv.Dot(d);
+        const double det = a11 * a22 - a12 * a12;
+        double du, dv;
+        if (std::fabs(det) > kernel_tol::squared_guard * std::max(1.0, a11 * a22)) {
+            du = -(a22 * g1 - a12 * g2) / det;
+            dv = -(-a12 * g1 + a11 * g2) / det;
+        } else if (a11 > kernel_tol::squared_guard && a22 <= kernel_tol::squared_guard) {
+            du = -g1 / a11;
+            dv = 0.0;
+        } else if (a22 > kernel_tol::squared_guard && a11 <= kernel_tol::squared_guard) {
+            du = 0.0;
+            dv = -g2 / a22;
+        } else {
+            break;
+        }
+        // Damp very long steps.
+        const double step = std::sqrt(du * du * a11 + dv * dv * a22);
+        const double dist = d.Magnitude();
+        if (step > 10.0 * std::max(dist, kMinFootDistance) + 1.0) {
+            const double f = (10.0 * std::max(dist, kMinFootDistance) + 1.0) / step;
+            du *= f;
+            dv *= f;
+        }
+        U += du;
+        V += dv;
+        if (!per_u && !unbounded(b.U1)) U = std::max(U, b.U1);
+        if (!per_u && !unbounded(b.U2)) U = std::min(U, b.U2);
+        if (!per_v && !unbounded(b.V1)) V = std::max(V, b.V1);
+        if (!per_v && !unbounded(b.V2)) V = std::min(V, b.V2);
+        if (std::fabs(du) < kernel_tol::converged * (1.0 + std::fabs(U)) && std::fabs(dv) < kernel_tol::converged * (1.0 + std::fabs(V)))
+            break;
+        if (std::sqrt(du * du * a11 + dv * dv * a22) < kFootStepEnd) break;
+    }
+}
+
+}  // namespace
+
+SPAunit_vector surface::point_normal(const SPAposition& p, const SPApar_pos* guess) const {
+    return eval_normal(param(p, guess));
+}
+surf_princurv surface::point_prin_curv(const SPAposition& p, const SPApar_pos* guess) const {
+    return eval_prin_curv(param(p, guess));
+}
+
+void surface::point_perp(const SPAposition& p, SPAposition& foot, SPAunit_vector& normal,
+                         const SPApar_pos* guess, SPApar_pos* param_actual) const {
+    const geom_surface_impl& m = *impl_;
+    const gp_Pnt P = occ_pnt(p);
+    const occ_bounds b = bounds_of(m.h);
+    const bool per_U = m.h->IsUPeriodic(), per_V = m.h->IsVPeriodic();
+    const SPAinterval ur = param_range_u(), vr = param_range_v();
+    const double pu = param_period_u(), pv = param_period_v();
+
+    // Candidates in our parameters.
+    std::vector<SPApar_pos> cands;
+    auto add_occ = [&](double U, double V) {
+        SPApar_pos q = m.from_occ(U, V);
+        if (pu > 0.0) q.u = reduce_to_range(ur, pu, q.u);
+        if (pv > 0.0) q.v = reduce_to_range(vr, pv, q.v);
+        if (!ur.contains(q.u, kernel_tol::angle) || !vr.contains(q.v, kernel_tol::angle)) return;  // outside our part
+        cands.push_back(q);
+    };
+    std::vector<SPApar_pos> own;
+    const bool closed_form = foot_candidates(p, own);
+    for (SPApar_pos q : own) {
+        if (pu > 0.0) q.u = reduce_to_range(ur, pu, q.u);
+        if (pv > 0.0) q.v = reduce_to_range(vr, pv, q.v);
+        cands.push_back(q);
+    }
+    if (!closed_form) occ_guard(geom_error::inversion_failed, "surface point_perp", [&] {
+        if (m.h->IsKind(STANDARD_TYPE(geom_EllipticCone))) {
+            // Starting points from the local frame, then refinement.
+            Handle(geom_EllipticCone) ec = Handle(geom_EllipticCone)::DownCast(m.h);
+            const gp_Ax3& ax = ec->Position();
+            const gp_Vec d(ax.Location(), P);
+            const double x = d.Dot(gp_Vec(ax.XDirection())), y = d.Dot(gp_Vec(ax.YDirection()));
+            const double z = d.Dot(gp_Vec(ax.Direction()));
+            const double U0 = std::atan2(y / ec->MinorRadius(), x / ec->MajorRadius());
+            for (double U : {U0, U0 + kPi}) {
+                double uu = U, vv = z / ec->AxialAdvance();
+                refine_foot(m.h, P, uu, vv, b, true, false);
+                add_occ(uu, vv);
+            }
+            return;
+        }
+        GeomAPI_ProjectPointOnSurf proj;
+        if (unbounded(b.U1) || unbounded(b.U2) || unbounded(b.V1) || unbounded(b.V2))
+            proj.Init(P, m.h);
+        else
+            proj.Init(P, m.h, b.U1, b.U2, b.V1, b.V2);
+        for (int i = 1; i <= proj.NbPoints(); ++i) {
+            double U, V;
+            proj.Parameters(i, U, V);
+            add_occ(U, V);
+        }
+    });
+    if (guess) {
+        // The local foot reached from the guess.
+        double U, V;
+        m.to_occ(*guess, U, V);
+        occ_guard(geom_error::inversion_failed, "surface point_perp",
+                  [&] { refine_foot(m.h, P, U, V, b, per_U, per_V); });
+        add_occ(U, V);
+    }
+    // The engine's analytic projection does not serve the limited ranges of degenerate tori.
+    const bool limited = !closed_form && (!m.u_lim.infinite() || !m.v_lim.infinite());
+    if ((cands.empty() || limited) && ur.finite() && vr.finite()) {
+        // No perpendicular foot inside our part (bounded surfaces, degenerate tori): nearest
+        // grid point, refined.
+        double best = std::numeric_limits<double>::infinity();
+        SPApar_pos bq;
+        const int n = 24;
+        for (int i = 0; i <= n; ++i)
+            for (int j = 0; j <= n; ++j) {
+                const SPApar_pos q(ur.interpolate(double(i) / n), vr.interpolate(double(j) / n));
+                const double d = distance_to_point_squared(eval_position(q), p);
+                if (d < best) {
+                    best = d;
+                    bq = q;
+                }
+            }
+        double U, V;
+        m.to_occ(bq, U, V);
+        occ_bounds lim = b;
+        // Our limits in handle parameters.
+        {
+            double u1, v1, u2, v2;
+            m.to_occ(SPApar_pos(ur.start_pt(), vr.start_pt()), u1, v1);
+            m.to_occ(SPApar_pos(ur.end_pt(), vr.end_pt()), u2, v2);
+            lim = occ_bounds{std::min(u1, u2), std::max(u1, u2), std::min(v1, v2), std::max(v1, v2)};
+        }
+        occ_guard(geom_error::inversion_failed, "surface point_perp",
+                  [&] { refine_foot(m.h, P, U, V, lim, per_U && pu > 0.0, per_V && pv > 0.0); });
+        add_occ(U, V);
+        if (cands.empty()) cands.push_back(bq);
+    }
+    if (cands.empty()) {
+        // Every point equally near (centre of a sphere) or no answer: the guess or the origin
+        // of the range.
+        cands.push_back(guess ? *guess
+                              : SPApar_pos(ur.bounded_below() ? ur.start_pt() : 0.0,
+                                           vr.bounded_below() ? vr.start_pt() : 0.0));
+    }
+    // Nearest candidate; with a guess, the candidate (periodic images included) nearest to the
+    // guess among the nearest ones.
+    double best = std::numeric_limits<double>::infinity();
+    for (const SPApar_pos& q : cands) best = std::min(best, distance_to_point(eval_position(q), p));
+    SPApar_pos chosen = cands.front();
+    double chosen_d = std::numeric_limits<double>::infinity();
+    for (SPApar_pos q : cands) {
+        const double d = distance_to_point(eval_position(q), p);
+        if (d > best * (1.0 + kFootTie) + SPAresabs) continue;
+        if (!guess) {
+            if (d < chosen_d) {
+                chosen_d = d;
+                chosen = q;
+            }
+            continue;
+        }
+        if (pu > 0.0) q.u += pu * std::round((guess->u - q.u) / pu);
+        if (pv > 0.0) q.v += pv * std::round((guess->v - q.v) / pv);
+        const double gd = (q - *guess).len();
+        if (gd < chosen_d) {
+            chosen_d = gd;
+            chosen = q;
+        }
+    }
+    foot = eval_position(chosen);
+    normal = eval_normal(chosen);
+    if (param_actual) *param_actual = chosen;
+}
+
+void surface::point_perp(const SPAposition& p, SPAposition& foot, const SPApar_pos* guess,
+                         SPApar_pos* param_actual) const {
+    SPAunit_vector n;
+    point_perp(p, foot, n, guess, param_actual);
+}
+
+SPApar_pos surface::param(const SPAposition& p, const SPApar_pos* guess) const {
+    SPAposition foot;
+    SPApar_pos uv;
+    point_perp(p, foot, guess, &uv);
+    return uv;
+}
+
+bool surface::test_point_tol(const SPAposition& p, double tol, const SPApar_pos* guess,
+                             SPApar_pos* param_actual) const {
+    SPAposition foot;
+    SPApar_pos uv;
+    point_perp(p, foot, guess, &uv);
+    if (param_actual) *param_actual = uv;
+    return distance_to_point(foot, p) <= std::max(tol, 0.0);
+}

@@ -1,0 +1,324 @@
+// Result application: the faces of a result, their loops and their sense.
+#include "kernel/occ/occ_result_apply.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+#include <BRepAdaptor_Curve.hxx>
+#include <GeomAPI_ProjectPointOnCurve.hxx>
+#include <ElSLib.hxx>
+#include <Geom2d_Line.hxx>
+#include <Geom_Circle.hxx>
+#include <Geom_ConicalSurface.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_Plane.hxx>
+#include <Geom_TrimmedCurve.hxx>
+#include <gp_Cone.hxx>
+#include <gp_Cylinder.hxx>
+#include <BRepAdaptor_Surface.hxx>
+#include <BRepBuilderAPI_MakeEdge.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
+#include <BRepLib.hxx>
+#include <BRepLProp_SLProps.hxx>
+#include <BRepTools.hxx>
+#include <BRepTools_WireExplorer.hxx>
+#include <BRep_Builder.hxx>
+#include <BRep_Tool.hxx>
+#include <Precision.hxx>
+#include <ShapeBuild_ReShape.hxx>
+#include <ShapeFix_Face.hxx>
+#include <Standard_Failure.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopLoc_Location.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+#include <TopTools_ListOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <TopoDS_Shell.hxx>
+#include <TopoDS_Solid.hxx>
+#include <TopoDS_Wire.hxx>
+
+#include "kernel/attrib.h"
+#include "kernel/entity_list.h"
+#include "kernel/geom/geom_occ.h"
+#include "kernel/geom/tolerances.h"
+#include "kernel/geometry.h"
+#include "kernel/helpers/coedge_walk.h"
+#include "kernel/helpers/topo_edit.h"
+#include "kernel/kernel_api.h"
+#include "kernel/topology.h"
+
+namespace occ_detail {
+
+namespace {
+
+// A face's outward normal at an interior point, with the point (world of the shape given).
+bool face_normal_sample(const TopoDS_Face& f, gp_Pnt& p, gp_Dir& n) {
+    BRepAdaptor_Surface as(f, Standard_True);
+    double u0, u1, v0, v1;
+    BRepTools::UVBounds(f, u0, u1, v0, v1);
+    // A few samples: the middle may be singular (pole).
+    const double fr[3] = {0.5, 0.37, 0.61};
+    for (double a : fr)
+        for (double b : fr) {
+            BRepLProp_SLProps pr(as, u0 + a * (u1 - u0), v0 + b * (v1 - v0), 1, Precision::Confusion());
+            if (!pr.IsNormalDefined()) continue;
+            p = pr.Value();
+            n = pr.Normal();
+            if (f.Orientation() == TopAbs_REVERSED) n.Reverse();
+            return true;
+        }
+    return false;
+}
+
+// An edge of a wire as the face uses it, with its first and last vertex in that direction.
+struct oriented_edge {
+    TopoDS_Edge e;
+    TopoDS_Vertex first() const { return TopExp::FirstVertex(e, Standard_True); }
+    TopoDS_Vertex last() const { return TopExp::LastVertex(e, Standard_True); }
+};
+
+// Splits a wire's edges (in wire order, seams taken out) into closed rings: runs of connected
+// edges are joined end to start until each closes.
+std::vector<std::vector<TopoDS_Edge>> close_rings(const std::vector<oriented_edge>& in) {
+    std::vector<std::vector<oriented_edge>> runs;
+    for (const oriented_edge& oe : in) {
+        if (runs.empty() || !runs.back().back().last().IsSame(oe.first())) runs.emplace_back();
+        runs.back().push_back(oe);
+    }
+    // The wire's last run may continue into its first.
+    if (runs.size() > 1 && runs.back().back().last().IsSame(runs.front().front().first()) &&
+        !runs.front().back().last().IsSame(runs.front().front().first())) {
+        runs.back().insert(runs.back().end(), runs.front().begin(), runs.front().end());
+        runs.erase(runs.begin());
+    }
+    std::vector<std::vector<TopoDS_Edge>> out;
+    std::vector<bool> used(runs.size(), false);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (used[i]) continue;
+        used[i] = true;
+        std::vector<oriented_edge> ring = runs[i];
+        while (!ring.back().last().IsSame(ring.front().first())) {
+            std::size_t next = runs.size();
+            for (std::size_t j = 0; j < runs.size(); ++j)
+                if (!used[j] && runs[j].front().first().IsSame(ring.back().last())) {
+                    next = j;
+                    break;
+                }
+            if (next == runs.size()) break;   // open: keep as it is
+            used[next] = true;
+            ring.insert(ring.end(), runs[next].begin(), runs[next].end());
+        }
+        std::vector<TopoDS_Edge> es;
+        for (const oriented_edge& oe : ring) es.push_back(oe.e);
+        out.push_back(std::move(es));
+    }
+    return out;
+}
+
+
+}  // namespace
+
+void result_apply::build_face(FACE* ent, const TopoDS_Face& f) {
+    // Surface and sense: our face normal must agree with the oriented face's.
+    TopLoc_Location loc;
+    Handle(Geom_Surface) hs = BRep_Tool::Surface(f, loc);
+    if (hs.IsNull()) occ_fail(ent);
+    if (!loc.IsIdentity()) hs = Handle(Geom_Surface)::DownCast(hs->Transformed(loc.Transformation()));
+    double uv[4] = {0, 0, 0, 0};
+    BRepTools::UVBounds(f, uv[0], uv[1], uv[2], uv[3]);
+    std::unique_ptr<surface> s(make_surface_from_occ(hs, uv));
+    gp_Pnt p;
+    gp_Dir n;
+    bool reversed = (f.Orientation() == TopAbs_REVERSED) != (s->impl().nsign < 0);
+    if (face_normal_sample(f, p, n)) {
+        const SPAunit_vector sn = s->point_normal(spa_pos(p));
+        if (!sn.is_zero()) reversed = (sn % spa_dir(n)) < 0.0;
+    }
+    ent->set_geometry(make_surface(*s));
+    ent->set_sense(reversed ? REVERSED : FORWARD);
+    // Loops: the outer wire first.
+    std::vector<TopoDS_Wire> wires;
+    TopoDS_Wire outer = BRepTools::OuterWire(f);
+    if (!outer.IsNull()) wires.push_back(outer);
+    for (TopoDS_Iterator it(f); it.More(); it.Next())
+        if (it.Value().ShapeType() == TopAbs_WIRE && !it.Value().IsSame(outer)) wires.push_back(TopoDS::Wire(it.Value()));
+    // Seam edges (one edge on both sides of a periodic surface's parameter cut) and degenerate
+    // edges exist only for Open CASCADE: our faces do without them, so the loops are rebuilt
+    // from the remaining edges, which may close up into several loops (a cylinder's band is one
+    // wire with its seam there, two circles here).
+    LOOP* first = nullptr;
+    LOOP* prev = nullptr;
+    // The face's loops so far, by their edges: a loop the result holds as it was (same edges,
+    // same senses, in the same order) is kept with its coedges instead of being made again (a
+    // plate's face with many holes changes by one loop per cut).
+    std::unordered_map<EDGE*, COEDGE*> old_at;
+    for (LOOP* l = ent->loop(); l; l = l->next())
+        for (COEDGE* c : coedge_chain(l->start()))
+            if (c->edge()) old_at.emplace(c->edge(), c);
+    std::unordered_map<EDGE*, COEDGE*> former_at = old_at;
+    for (FACE* source : {ent, coedge_origin_}) {
+        auto known = source ? former_coedges_.find(source) : former_coedges_.end();
+        if (known != former_coedges_.end()) former_at.insert(known->second.begin(), known->second.end());
+    }
+    std::unordered_set<LOOP*> reused;
+    auto same_loop = [&](const std::vector<std::pair<EDGE*, REVBIT>>& ring) -> LOOP* {
+        auto it = old_at.find(ring.front().first);
+        if (it == old_at.end()) return nullptr;
+        COEDGE* c = it->second;
+        LOOP* l = c->loop();
+        if (!l || reused.count(l)) return nullptr;
+        for (std::size_t i = 0; i < ring.size(); ++i, c = c->next()) {
+            if (!c || c->edge() != ring[i].first || c->sense() != ring[i].second) return nullptr;
+            if (i > 0 && c == it->second) return nullptr;
+        }
+        if (c != it->second) return nullptr;   // the old loop is longer
+        return l;
+    };
+    for (const TopoDS_Wire& w : wires) {
+        std::vector<oriented_edge> kept;
+        // A seam is used twice by the face; an edge on the cut that bounds the face only once
+        // (a cut along the seam's iso-line) is a real boundary.
+        std::unordered_map<const void*, int> uses;
+        for (TopoDS_Iterator it(w); it.More(); it.Next()) ++uses[key_of(it.Value())];
+        for (BRepTools_WireExplorer we(w, f); we.More(); we.Next()) {
+            const TopoDS_Edge& e = we.Current();
+            if (BRep_Tool::Degenerated(e) || (uses[key_of(e)] > 1 && BRep_Tool::IsClosed(e, f))) continue;
+            kept.push_back(oriented_edge{e});
+        }
+        for (const std::vector<TopoDS_Edge>& ring : close_rings(kept)) {
+            std::vector<std::pair<EDGE*, REVBIT>> uses;
+            for (const TopoDS_Edge& e : ring) {
+                EDGE* ed = edge_for(e);
+                const bool flip = edge_flip_[key_of(e)];
+                const bool occ_fwd = e.Orientation() == TopAbs_FORWARD;
+                uses.emplace_back(ed, (occ_fwd != flip) ? FORWARD : REVERSED);
+            }
+            if (uses.empty()) continue;
+            if (LOOP* l = same_loop(uses)) {
+                reused.insert(l);
+                live_.insert(l);
+                for (COEDGE* c : coedge_chain(l->start())) live_.insert(c);
+                if (prev) {
+                    if (prev->next() != l) prev->set_next(l);
+                }
+                else first = l;
+                prev = l;
+                continue;
+            }
+            std::vector<COEDGE*> cs;
+            for (const auto& [ed, sense] : uses) {
+                COEDGE* c = new COEDGE(nullptr, sense);
+                c->set_edge(ed);
+                cs.push_back(c);
+                live_.insert(c);
+                // A coedge made again on an edge that came through hears its former self's
+                // attributes (the coedges of a face split by a Boolean keep their marks).
+                auto former = former_at.find(ed);
+                if (former != former_at.end() && former->second->sense() == sense &&
+                    coedges_handed_.insert(former->second).second) {
+                    inherit_attribs(former->second, c, false);
+                }
+            }
+            for (std::size_t i = 0; i < cs.size(); ++i) {
+                cs[i]->set_next(cs[(i + 1) % cs.size()]);
+                cs[(i + 1) % cs.size()]->set_previous(cs[i]);
+            }
+            LOOP* l = new LOOP(cs.front());
+            for (COEDGE* c : cs) c->set_loop(l);
+            l->set_face(ent);
+            live_.insert(l);
+            if (prev) prev->set_next(l);
+            else first = l;
+            prev = l;
+        }
+    }
+    if (prev && prev->next()) prev->set_next(nullptr);
+    ent->set_loop(first);
+}
+
+// Whether every edge (with a curve) of a face entity is mapped to an edge of the shape.
+bool result_apply::edges_inside(FACE* ent, const TopoDS_Face& f) const {
+    std::unordered_set<const void*> here;
+    for (TopExp_Explorer x(f, TopAbs_EDGE); x.More(); x.Next()) here.insert(key_of(x.Current()));
+    for (LOOP* l = ent->loop(); l; l = l->next())
+        for (COEDGE* c : coedge_chain(l->start())) {
+            EDGE* e = c->edge();
+            if (!e || !e->geometry()) continue;
+            if (!here.count(key_of(conv_.shape_of(e)))) return false;
+        }
+    return true;
+}
+
+FACE* result_apply::face_for(const TopoDS_Face& f_in) {
+    // An internal face (INTERNAL in its solid) is read as its forward use.
+    const bool inner = f_in.Orientation() == TopAbs_INTERNAL || f_in.Orientation() == TopAbs_EXTERNAL;
+    const TopoDS_Face f = inner ? TopoDS::Face(f_in.Oriented(TopAbs_FORWARD)) : f_in;
+    const void* k = key_of(f);
+    auto b = built_.find(k);
+    if (b != built_.end()) return static_cast<FACE*>(b->second);
+    ENTITY* en = resolve(f);
+    fate& fa = fates_[k];
+    FACE* out = nullptr;
+    if (en && fa.kept && !edges_inside(static_cast<FACE*>(en), f)) {
+        // The face came through, but an edge of ours is not one of its edges (the conversion
+        // split it where it crosses a periodic surface's seam): the face is read again from the
+        // shape, so that each of its edges is the one entity its neighbours use as well.
+        fa.kept = false;
+        fa.rebuilt = true;
+        --rep_.kept;
+        ++rep_.modified;
+    }
+    if (en && fa.kept) {
+        out = static_cast<FACE*>(en);
+        // The TShape came through; its use may have turned round.
+        TopoDS_Shape orig = conv_.shape_of(out);
+        built_[k] = out;
+        shapes_[k] = f;
+        live_.insert(out);
+        if (!inner && !orig.IsNull() && orig.Orientation() != f.Orientation())
+            topo_edit::reverse_face_entity(out, true);
+        for (LOOP* l = out->loop(); l; l = l->next()) {
+            live_.insert(l);
+            for (COEDGE* c : coedge_chain(l->start())) {
+                live_.insert(c);
+                if (EDGE* e = c->edge()) {
+                    TopoDS_Shape es = conv_.shape_of(e);
+                    if (!es.IsNull()) {
+                        fates_[key_of(es)] = fate{e, e, true, false};
+                        used_.insert(e);
+                        edge_for(TopoDS::Edge(es));
+                    } else {
+                        // A point edge (no curve): it stays with the face.
+                        live_.insert(e);
+                        if (e->start()) live_.insert(e->start());
+                        if (e->end()) live_.insert(e->end());
+                    }
+                }
+            }
+        }
+        return out;
+    }
+    if (en) {
+        out = static_cast<FACE*>(en);
+    } else {
+        out = new FACE();
+        ++rep_.created;
+        fa.ent = out;
+    }
+    built_[k] = out;
+    shapes_[k] = f;
+    live_.insert(out);
+    coedge_origin_ = fa.origin && is_FACE(fa.origin) ? static_cast<FACE*>(fa.origin) : nullptr;
+    build_face(out, f);
+    coedge_origin_ = nullptr;
+    if (!en) inherit_attribs(fa.origin, out);
+    return out;
+}
+
+}  // namespace occ_detail

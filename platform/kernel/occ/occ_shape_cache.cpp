@@ -1,0 +1,118 @@
+// The cache of shapes already built for faces, edges and vertices (see occ_convert_detail.h).
+#include "kernel/occ/occ_convert_detail.h"
+
+#include <unordered_set>
+
+#include <TopExp.hxx>
+#include <TopTools_IndexedMapOfShape.hxx>
+
+#include "kernel/geometry.h"
+#include "kernel/helpers/coedge_walk.h"
+#include "kernel/topology.h"
+
+namespace occ_detail {
+
+namespace {
+
+std::unordered_map<const ENTITY*, cached_shape>& shape_cache() {
+    static std::unordered_map<const ENTITY*, cached_shape> c;
+    return c;
+}
+
+void add_dep(std::vector<dep_stamp>& d, const ENTITY* e) {
+    if (e) d.push_back({e, e->state_stamp()});
+}
+
+void vertex_deps(VERTEX* v, std::vector<dep_stamp>& d) {
+    add_dep(d, v);
+    add_dep(d, v->geometry());
+}
+
+void edge_deps(EDGE* e, std::vector<dep_stamp>& d) {
+    add_dep(d, e);
+    add_dep(d, e->geometry());
+    if (e->start()) vertex_deps(e->start(), d);
+    if (e->end() && e->end() != e->start()) vertex_deps(e->end(), d);
+}
+
+void face_deps(FACE* f, std::vector<dep_stamp>& d) {
+    add_dep(d, f);
+    add_dep(d, f->geometry());
+    for (LOOP* l = f->loop(); l; l = l->next()) {
+        add_dep(d, l);
+        for (COEDGE* c : coedge_chain(l->start())) {
+            add_dep(d, c);
+            if (c->edge()) edge_deps(c->edge(), d);
+        }
+    }
+}
+
+std::vector<dep_stamp> deps_of(ENTITY* e) {
+    std::vector<dep_stamp> d;
+    if (is_FACE(e)) face_deps(static_cast<FACE*>(e), d);
+    else if (is_EDGE(e)) edge_deps(static_cast<EDGE*>(e), d);
+    else if (is_VERTEX(e)) vertex_deps(static_cast<VERTEX*>(e), d);
+    return d;
+}
+
+bool deps_hold(ENTITY* e, const std::vector<dep_stamp>& d) {
+    std::vector<dep_stamp> now = deps_of(e);
+    if (now.size() != d.size()) return false;
+    for (std::size_t i = 0; i < d.size(); ++i)
+        if (now[i].ent != d[i].ent || now[i].stamp != d[i].stamp) return false;
+    return true;
+}
+
+}  // namespace
+
+// The valid entry of an entity, or null.
+const cached_shape* cached(ENTITY* e) {
+    auto& c = shape_cache();
+    auto it = c.find(e);
+    if (it == c.end()) return nullptr;
+    if (e->is_deleted() || !deps_hold(e, it->second.deps)) {
+        c.erase(it);
+        return nullptr;
+    }
+    return &it->second;
+}
+
+// Whether the entry of an entity holds this shape and is still valid (nothing to store again).
+bool cache_holds(ENTITY* e, const TopoDS_Shape& shape, bool flip) {
+    auto& c = shape_cache();
+    auto it = c.find(e);
+    return it != c.end() && it->second.flip == flip && it->second.shape.IsEqual(shape) && !e->is_deleted() &&
+           deps_hold(e, it->second.deps);
+}
+
+// Stores the shape of a face, edge or vertex with the shapes of its mapped edges and vertices
+// (given by find); nothing when one of them is not inside the shape.
+void store_cached(ENTITY* e, const TopoDS_Shape& shape, bool flip, const std::function<TopoDS_Shape(ENTITY*)>& find) {
+    if (!e || shape.IsNull() || e->is_deleted()) return;
+    auto& c = shape_cache();
+    if (c.size() > 500000) c.clear();
+    cached_shape cs;
+    cs.shape = shape;
+    cs.flip = flip;
+    cs.deps = deps_of(e);
+    if (!is_VERTEX(e)) {
+        TopTools_IndexedMapOfShape inside;
+        TopExp::MapShapes(shape, inside);
+        std::unordered_set<ENTITY*> seen;
+        for (const dep_stamp& d : cs.deps) {
+            ENTITY* de = const_cast<ENTITY*>(d.ent);
+            if (de == e || (!is_EDGE(de) && !is_VERTEX(de)) || !seen.insert(de).second) continue;
+            if (is_EDGE(de) && !static_cast<EDGE*>(de)->geometry()) continue;   // point edge
+            TopoDS_Shape sub = find(de);
+            if (sub.IsNull() || !inside.Contains(sub)) {
+                if (is_VERTEX(de)) continue;   // vertex of a point edge
+                c.erase(e);
+                return;
+            }
+            cs.subs.emplace_back(de, sub);
+        }
+    }
+    c[e] = std::move(cs);
+}
+
+}  // namespace occ_detail

@@ -1,0 +1,73 @@
+// The steps of the Booleans shared by their files (bool_api.cpp, bool_wires.cpp, bool_merge.cpp,
+// bool_imprint.cpp). Private to ops_bool/: it pulls in Open CASCADE headers.
+#pragma once
+
+#include <vector>
+
+#include <BRepTools_History.hxx>
+#include <TopoDS_Edge.hxx>
+#include <TopoDS_Face.hxx>
+#include <TopoDS_Shape.hxx>
+
+#include "kernel/kernel_base.h"
+#include "kernel/topology.h"
+
+class occ_body_converter;
+
+namespace bool_detail {
+
+// An engine operation that did not finish is a failed Boolean.
+template <class OP>
+void check_bop(OP& op) {
+    if (op.HasErrors() || !op.IsDone()) sys_error(kernel_err::API_FAILED);
+}
+
+// --- wires (bool_wires.cpp)
+bool has_wires(BODY* b);
+bool is_wire_body(BODY* b);
+bool is_empty_body(BODY* b);
+// Unlinks a wire from its owner's list.
+void unhook_wire(WIRE* w);
+// Moves the tool's contents into the blank and joins their wires into chains; the tool goes.
+void unite_wires_in(BODY* tool, BODY* blank);
+
+// --- clean-up of the result (bool_merge.cpp)
+// Twin faces of a cell decomposition become internal faces; the cells they joined, one lump.
+void merge_cells_across_twins(BODY* body);
+// Whether a face of the body has material on both sides.
+bool has_internal_faces(BODY* b);
+// Sheet lumps that meet one lump of material along an edge become shells of that lump.
+void embed_sheets_in_solids(BODY* body);
+// Open lumps that share an edge become one lump.
+void join_open_lumps_sharing_edges(BODY* body);
+// Whether the kernel's "merge" option is on (the default).
+bool merge_on();
+// Joins the two edges at every vertex only they use, when they lie on one curve.
+void merge_edges_at_two_edge_vertices(BODY* body);
+// Joins two faces on one surface that meet along an edge the unification left between them.
+void merge_faces_across_edges(BODY* body);
+
+// --- sections, imprints and slices (bool_imprint.cpp)
+// One edge of a slice graph and the section edge it was made from.
+struct slice_piece {
+    EDGE* edge;
+    TopoDS_Edge section_edge;
+};
+// A wire body of the section edges of a shape (null when there is none).
+BODY* wire_body_of_edges(const TopoDS_Shape& edges, std::vector<slice_piece>* pieces = nullptr);
+// The first face of the shape on which the middle of the edge lies (null shape when none).
+TopoDS_Shape face_holding(const TopoDS_Shape& shape, const TopoDS_Edge& edge);
+// Records on the slice coedge of the piece the face of the blank it lies in and the face
+// entities its ends came from.
+void record_slice_ends(occ_body_converter& conv, const slice_piece& piece, FACE* face, const TopoDS_Face& f);
+// Splits the faces of `body` (converted as `shape` by conv) along the given edges.
+void imprint_edges(occ_body_converter& conv, BODY* body, const TopoDS_Shape& shape, const TopoDS_Shape& edges);
+// One solid of each set of solids of the general fuse made of the same faces.
+TopoDS_Shape distinct_solids(const TopoDS_Shape& gf);
+// Splits the fused result again by the internal faces of its arguments, the history going on.
+void split_by_internal_faces(TopoDS_Shape& res, Handle(BRepTools_History)& hist, const TopoDS_Shape& a,
+                             const TopoDS_Shape& b);
+// The section edges of two shapes.
+TopoDS_Shape section_of(const TopoDS_Shape& a, const TopoDS_Shape& b);
+
+}  // namespace bool_detail
