@@ -1,0 +1,45 @@
+// The LP engine is linked into the library from a static archive: none of its own symbols may
+// appear in the library's exported table (a host that loads another lp_solve must not get ours).
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <regex>
+#include <string>
+
+#include "cae/impl/CAE_Module.h"
+
+namespace {
+
+std::string LibraryPath() {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&ips_initialize), &info) || !info.dli_fname) return "";
+    return info.dli_fname;
+}
+
+TEST(IpsSymbols, EngineSymbolsStayOutOfTheExportedTable) {
+    const std::string lib = LibraryPath();
+    ASSERT_NE(lib.find("libcae"), std::string::npos) << lib;
+
+    // The dynamic linker does not find them in the library ...
+    void* handle = dlopen(lib.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(handle, nullptr);
+    for (const char* name : {"make_lp", "set_int", "write_LP", "delete_lp"})
+        EXPECT_EQ(dlsym(handle, name), nullptr) << name;
+    EXPECT_NE(dlsym(handle, "_Z14ips_initializeRi"), nullptr) << "the check can see the library's own names";
+    dlclose(handle);
+
+    // ... and nm lists none of them among the defined dynamic symbols.
+    FILE* pipe = popen(("nm -DC --defined-only '" + lib + "' 2>/dev/null").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string listing;
+    char buffer[4096];
+    while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) listing.append(buffer, n);
+    pclose(pipe);
+    ASSERT_NE(listing.find("ips_initialize(int&)"), std::string::npos) << "nm gave no listing";
+    for (const char* name : {"make_lp", "set_int", "write_LP", "set_obj_fn", "add_constraint", "get_variables"})
+        EXPECT_FALSE(std::regex_search(listing, std::regex(std::string(" ") + name + "\n"))) << name;
+}
+
+}  // namespace
