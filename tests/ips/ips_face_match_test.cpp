@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/cmdC/cmdC_WIP.h"
 #include "app/omi/omi_Singleton.h"
 #include "app/uti/uti_InterruptedException.h"
 #include "dns/impl/dns_EdgeDensity.h"
@@ -18,6 +17,7 @@
 #include "gml/impl/gml_CoedgeList.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
+#include "ips_sink.h"
 #include "ips/impl/ips_FaceMatch.h"
 #include "ips_bodies.h"
 #include "mut/impl/mut_GeoServices.h"
@@ -354,16 +354,7 @@ TEST_F(FaceMatch, ARingThatCannotAgreeIsReportedApartFromAFeasibleFace) {
 }
 
 TEST_F(FaceMatch, MilestoneReachesTheSinkAndAnInterruptChangesNothing) {
-    struct Sink : cmdC_WIPSink {
-        Sink() { cmdC_WIP::Get().SetSink(this); }
-        ~Sink() override { cmdC_WIP::Get().SetSink(nullptr); }
-        void Post(const cmdC_WIPEvent& e) override {
-            if (e.kind == cmdC_WIPEvent::kMilestone) milestones.push_back(e.text.AsStdString());
-        }
-        bool Interrupted() override { return stop; }
-        std::vector<std::string> milestones;
-        bool stop = false;
-    } sink;
+    ips_test::Sink sink;
     Sheet s({Square(0, 0)});
     ASSERT_TRUE(s.Ok());
     ASSERT_TRUE(s.Seed(0.5, 0, 3) && s.Seed(0.5, 1, 5) && s.Seed(0, 0.5, 2) && s.Seed(1, 0.5, 4));

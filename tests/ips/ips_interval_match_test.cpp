@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "app/cmdC/cmdC_WIP.h"
 #include "app/nex/nex_TextException.h"
 #include "app/uti/uti_InterruptedException.h"
+#include "ips_sink.h"
 #include "ips/impl/ips_IntervalMatch.h"
 
 namespace {
@@ -161,16 +161,7 @@ TEST(IpsIntervalMatch, ProgramTextNamesRowsAfterFaceAndSidePair) {
 }
 
 TEST(IpsIntervalMatch, MilestoneOncePerSolveAndInterruptStopsIt) {
-    struct Sink : cmdC_WIPSink {
-        Sink() { cmdC_WIP::Get().SetSink(this); }
-        ~Sink() override { cmdC_WIP::Get().SetSink(nullptr); }
-        void Post(const cmdC_WIPEvent& e) override {
-            if (e.kind == cmdC_WIPEvent::kMilestone) milestones.push_back(e.text.AsStdString());
-        }
-        bool Interrupted() override { return stop; }
-        std::vector<std::string> milestones;
-        bool stop = false;
-    } sink;
+    ips_test::Sink sink;
     Problem p{{Edge(3), Edge(5), Edge(4), Edge(6)}, {{{0}, {2}, {1}, {3}}}, {}, {}, {}};
     ips_IntervalMatch match(p.Input());
     ASSERT_EQ(match.NumGroups(), 2);

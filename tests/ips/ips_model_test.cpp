@@ -5,31 +5,17 @@
 #include <string>
 #include <vector>
 
-#include "app/cmdC/cmdC_WIP.h"
 #include "app/typ/typ_ArchCompTable.h"
 #include "app/nex/nex_TextException.h"
 #include "app/uti/uti_InterruptedException.h"
 #include "cae/impl/CAE_Module.h"
+#include "ips_sink.h"
 #include "ips/impl/ips_Model.h"
 #include "mut/impl/mut_MesException.h"
 
 namespace {
 
-// Records the events and answers the interrupt poll; set as the sink for the test's lifetime.
-struct Sink : cmdC_WIPSink {
-    Sink() { cmdC_WIP::Get().SetSink(this); }
-    ~Sink() override { cmdC_WIP::Get().SetSink(nullptr); }
-    void Post(const cmdC_WIPEvent& e) override {
-        if (e.kind == cmdC_WIPEvent::kMilestone) milestones.push_back(e.text.AsStdString());
-    }
-    bool Interrupted() override {
-        ++polls;
-        return stop;
-    }
-    std::vector<std::string> milestones;
-    int polls = 0;
-    bool stop = false;
-};
+using ips_test::Sink;
 
 // min -(5x + 4y) with 6x + 4y <= 24 and x + 2y <= 6: the relaxation's optimum is (3, 1.5), the
 // integer one (4, 0).
