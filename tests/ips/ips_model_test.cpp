@@ -92,7 +92,14 @@ TEST(IpsModel, NoSolutionThrowsTheSeedingFailure) {
     const int col = 0;
     const double one = 1;
     m.AddRow("cap", 1, &col, &one, ips_Model::kLessEqual, 2);
-    EXPECT_EQ(m.Run(), ips_Model::kInfeasible);
+    // The engine reports nothing of its own on either stream.
+    ::testing::internal::CaptureStdout();
+    ::testing::internal::CaptureStderr();
+    const ips_Model::Outcome outcome = m.Run();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(outcome, ips_Model::kInfeasible);
+    EXPECT_EQ(out + err, "");
     EXPECT_TRUE(m.Solution().empty());
     try {
         m.Solve();
