@@ -5,7 +5,8 @@
 #include <dlfcn.h>
 
 #include <cstdio>
-#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "cae/impl/CAE_Module.h"
@@ -38,8 +39,16 @@ TEST(IpsSymbols, EngineSymbolsStayOutOfTheExportedTable) {
     while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) listing.append(buffer, n);
     pclose(pipe);
     ASSERT_NE(listing.find("ips_initialize(int&)"), std::string::npos) << "nm gave no listing";
+    // Lines are "<address> <kind> <name>".
+    std::set<std::string> names;
+    std::istringstream lines(listing);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t kind = line.find(' ');
+        if (kind != std::string::npos && kind + 3 <= line.size()) names.insert(line.substr(kind + 3));
+    }
+    EXPECT_EQ(names.count("ips_initialize(int&)"), 1u);
     for (const char* name : {"make_lp", "set_int", "write_LP", "set_obj_fn", "add_constraint", "get_variables"})
-        EXPECT_FALSE(std::regex_search(listing, std::regex(std::string(" ") + name + "\n"))) << name;
+        EXPECT_EQ(names.count(name), 0u) << name;
 }
 
 }  // namespace
