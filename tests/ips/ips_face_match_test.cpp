@@ -297,7 +297,8 @@ TEST_F(FaceMatch, OneFaceThatCannotAgreeIsReportedAndNothingChanges) {
     const std::vector<Snapshot> before = Snapshots(ds);
     const gml_FaceGI* face = s.FaceAt(0.5, 0.5);
     std::vector<int> conflicts = {99};
-    EXPECT_EQ(Reason([&] { ips_MatchFaceIntervals(&face, 1, conflicts); }), kFailure);
+    const gml_FaceGI* twice[2] = {face, face};
+    EXPECT_EQ(Reason([&] { ips_MatchFaceIntervals(twice, 2, conflicts); }), kFailure);
     EXPECT_EQ(conflicts, std::vector<int>{face->GetGCIndex()});
     for (dns_EdgeDensity* d : ds) EXPECT_TRUE(d->InConflict());
     EXPECT_TRUE(omi_Singleton<mut_MeshOutcome>::Instance().IntProSolverFailure());

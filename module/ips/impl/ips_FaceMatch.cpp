@@ -1,5 +1,6 @@
 #include "ips/impl/ips_FaceMatch.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 #include "app/omi/omi_Singleton.h"
@@ -111,6 +112,9 @@ void ips_MatchFaceIntervals(const gml_FaceGI* const* faces, int count, std::vect
         conflictFaces.push_back(p.faceIds[f]);
         for (dns_EdgeDensity* d : p.faceDensities[f]) d->SetInConflict(true);
     }
+    // A face given twice is named once.
+    std::sort(conflictFaces.begin(), conflictFaces.end());
+    conflictFaces.erase(std::unique(conflictFaces.begin(), conflictFaces.end()), conflictFaces.end());
     omi_Singleton<mut_MeshOutcome>::Instance().SetSolverFailure();
     mut_ThrowMesException(ips_Model::FailureText(), kSource, __LINE__);
 }
