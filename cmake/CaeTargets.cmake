@@ -123,6 +123,8 @@ function(cae_build_library)
   target_link_libraries(cae
     PUBLIC Eigen3::Eigen Threads::Threads
     PRIVATE cae_occt SQLite::SQLite3 cae_lpsolve cae_tetgen)
+  # lp_solve comes in as a static archive: its symbols stay out of the library's exported table.
+  target_link_options(cae PRIVATE "LINKER:--exclude-libs,liblpsolve55_pic.a")
 endfunction()
 
 function(cae_build_tests)
