@@ -16,6 +16,7 @@
 #include "app/gsl/gsl_Vector.h"
 #include "app/mem/mem_Alloc.h"
 #include "app/nex/nex_TextException.h"
+#include "cax/impl/cax_DisplayMesh.h"
 #include "fixtures/vtp_models.h"
 #include "gml/impl/gml_CellGI.h"
 #include "gml/impl/gml_CoedgeGI.h"
@@ -377,6 +378,46 @@ TEST_F(PlateChain, CircleIntersectIsTheRealCoedgesOnOneChildOnly) {
             chain->SphereIntersect(centre, 0.5, points);
         },
         vtp_kUnsupportedFunctionCalled, "sphere on a chain");
+}
+
+// A polyline mesh of two nodes (the coedge's ends) with one edge record tagged with the coedge.
+cax_DisplayMesh* EdgeMesh(const gml_CoedgeGI& c) {
+    auto* m = static_cast<cax_DisplayMesh*>(mem_Malloc(sizeof(cax_DisplayMesh)));
+    cax_DisplayMesh_Init(m, 2, 0, 1);
+    gsl_Point a, b;
+    c.StartPoint(a);
+    c.EndPoint(b);
+    const double pa[3] = {a.X(), a.Y(), a.Z()}, pb[3] = {b.X(), b.Y(), b.Z()};
+    cax_DisplayMesh_SetNode(m, 0, pa, nullptr, nullptr);
+    cax_DisplayMesh_SetNode(m, 1, pb, nullptr, nullptr);
+    int* nodes = cax_DisplayMesh_SetEdgeData(m, 0, 2, c.CaxRepresentation().entity);
+    nodes[0] = 0;
+    nodes[1] = 1;
+    return m;
+}
+
+TEST_F(PlateChain, DisplayMeshesMergeIntoOnePolyline) {
+    EXPECT_EQ(Chain()->GetDisplayMesh(), nullptr) << "children without display meshes give none";
+    for (gml_CoedgeGI* c : m_Chain) c->SetDisplayMesh(EdgeMesh(*c));
+    vtp_Coedge* v = Chain();
+    const cax_DisplayMesh* merged = v->GetDisplayMesh();
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(merged->nodeCount, 6);
+    ASSERT_EQ(merged->edgeCount, 3);
+    const int first = cax_DisplayMesh_FindEdge(merged, m_Chain[0]->CaxRepresentation().entity);
+    ASSERT_GE(first, 0);
+    ASSERT_EQ(merged->edgeNodeCounts[first], 6) << "the first child's record runs along the whole chain";
+    const double xs[] = {0, 2, 2, 5, 5, 10};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(merged->positions[3 * merged->edgeNodes[first][i]], xs[i], 1e-6) << i;
+    for (int e = 0; e < merged->edgeCount; ++e) {
+        if (e == first) continue;
+        EXPECT_EQ(merged->edgeNodeCounts[e], 0) << "the other children's records are emptied";
+    }
+    for (gml_CoedgeGI* c : m_Chain) {
+        ASSERT_NE(c->GetDisplayMesh(), nullptr) << "the children keep their own meshes";
+        EXPECT_EQ(c->GetDisplayMesh()->edgeNodeCounts[0], 2);
+    }
 }
 
 // The foot search starts from the child that answered last, shared by every virtual coedge; an
