@@ -429,7 +429,8 @@ double vtp_Coedge::UnitOnChild(const gml_CoedgeGI* child, double x) {
     const double start = range.X(), end = range.Y();
     if (gsl_RealEqual(x, start, 1e-8)) return 0.0;
     if (gsl_RealEqual(x, end, 1e-8)) return 1.0;
-    return std::fabs((x - start) / (end - start));
+    // Signed: a parameter before the child's start lies outside it (below 0), not inside.
+    return (x - start) / (end - start);
 }
 
 double vtp_Coedge::VirtualFromChildUnit(int i, double u) const {
@@ -487,8 +488,23 @@ bool vtp_Coedge::IsParamOnChild(const gml_CoedgeGI* child, double x) const {
 
 bool vtp_Coedge::IsFootOnChild(const gml_CoedgeGI* child, const gsl_Point& foot, double param,
                                bool containment) const {
-    if (containment) return child->PointContainment(&foot) != 1;
-    return IsParamOnChild(child, param);
+    if (!containment) return IsParamOnChild(child, param);
+    // The foot lies on the child's curve, so where the curve does not wrap round its parameter
+    // tells the kernel's point classification (far dearer than the foot itself) beforehand:
+    // inside the child's range the foot is on the child; outside it, it is off the child unless
+    // it lies at one of the child's ends.
+    gsl_Point range;
+    child->ParameterRange(range);
+    const double span = range.Y() - range.X();
+    const double v = span != 0.0 ? (param - range.X()) / span : -1.0;
+    if (v >= 0.0 && v <= 1.0) return true;
+    if (!child->IsCurvePeriodic()) {
+        gsl_Point a, b;
+        child->StartPoint(a);
+        child->EndPoint(b);
+        return foot.GetDistance(a) < T0() || foot.GetDistance(b) < T0();
+    }
+    return child->PointContainment(&foot) != 1;
 }
 
 const gml_CoedgeGI* vtp_Coedge::FindFoot(const gsl_Point& p, const gsl_Point& guess, gsl_Point& foot,

@@ -175,7 +175,8 @@ private:
                                  bool useGuess, bool containment) const;
     // Index of the child, or of the first child on the same edge; -1 when none.
     int ChildPosition(const gml_CoedgeGI* coedge) const;
-    // Where x lies in the child's own range, 0 at its start and 1 at its end.
+    // Where x lies in the child's own range, 0 at its start and 1 at its end (below 0 before the
+    // start, above 1 after the end, whichever way the range runs).
     static double UnitOnChild(const gml_CoedgeGI* child, double x);
     // The virtual parameter of unit position u on child i; throws when u is out of range.
     double VirtualFromChildUnit(int i, double u) const;
