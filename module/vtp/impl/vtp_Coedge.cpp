@@ -10,8 +10,6 @@
 #include "aci/impl/aci_caxCoedge.h"
 #include "aci/impl/aci_caxModOp.h"
 #include "aci/impl/aci_caxPersAttrib.h"
-#include "aci/impl/aci_caxVertex.h"
-#include "aci/impl/aci_caxVirtualTopoProp.h"
 #include "app/cls/cls_xo1DArrayList.h"
 #include "app/gsl/gsl_Functions.h"
 #include "app/gsl/gsl_Interval.h"
@@ -47,14 +45,10 @@ const gml_CoedgeGI& FirstListed(const vtp_Coedge::ChildList& children) {
     return *children.at(0);
 }
 
-// The tolerance of a tolerant vertex above the point tolerance, else 0.
+// The tolerance of a tolerant vertex, else 0.
 double VertexTolerance(const gml_VertexGI* v) {
-    if (!v) return 0.0;
-    cax_VERTEX vertex = CaxVertexFromEntity(v->CaxRepresentation().entity);
-    if (!vertex.vertex || cax_Vertex_IsTolerant(&vertex) != 0) return 0.0;
     double tol = 0.0;
-    cax_Vertex_Get_Toleranace(&vertex, &tol);
-    return tol;
+    return v && v->IsTolerant(tol) ? tol : 0.0;
 }
 
 // The foot tolerance of a child: its edge tolerance when that is above the point tolerance.
@@ -385,11 +379,10 @@ void vtp_Coedge::VirtualTopoFtrListOwner(bool& single, bool& two) const {
     two = false;
     if (Single()) return;
     for (int i = 0; i < m_Children.length() && !(single && two); ++i) {
-        cax_ENTITY entity = m_Children.at(i)->CaxRepresentation();
-        int a = 0, b = 0;
-        if (entity.entity) cax_VirtualTopoProp_FtrListOwner(&entity, 1, &a, &b);
-        single = single || a != 0;
-        two = two || b != 0;
+        bool a = false, b = false;
+        gml_VirtTopoFtrListOwner(m_Children.at(i), true, a, b);
+        single = single || a;
+        two = two || b;
     }
 }
 

@@ -59,7 +59,8 @@ public:
     std::uint32_t DynTypeId() const override { return TypeId(); }
     static constexpr std::uint32_t TypeId() { return 0x032A0002u; }
 
-    // --- the coedge's operations
+    // --- the coedge's operations (BetweenOneAndTwoSidedFaces and InSameLoop are the base's walks,
+    // which reach this coedge's neighbours through the operations below)
     const gml_CoedgeGI* Next() const override;
     const gml_CoedgeGI* Previous() const override;
     const gml_CoedgeGI* NextOnCell(const gml_CellGI& cell) const override;
