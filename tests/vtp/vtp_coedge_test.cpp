@@ -308,6 +308,9 @@ TEST_F(PlateChain, SanityFailuresThrowTheModuleText) {
     ASSERT_NE(stranger, nullptr);
     ExpectFailure([&] { v->EvaluateParameter(stranger, 0.0); }, vtp_kFailedSanityCheck, "not a child");
     ExpectFailure([] { vtp_Coedge empty{vtp_Coedge::ChildList()}; }, vtp_kFailedSanityCheck, "no children");
+    ASSERT_EQ(m_Model->GetVirtualCompIntegrator(), nullptr);
+    ExpectFailure([&] { delete v->Clone(*m_Model, cax_ENTITY{nullptr}); }, vtp_kFailedSanityCheck,
+                  "a copy target without an integrator");
 }
 
 TEST_F(PlateChain, ContainmentClosestPointAndFacets) {

@@ -165,7 +165,7 @@ void vtp_Coedge::SetOriginalGC(gml_GeometricComponent* original, bool alsoChildr
 
 gml_GeometricComponent* vtp_Coedge::Clone(gml_GeometricModel& target, cax_ENTITY) const {
     gml_VirtualCompIntegrator* integrator = target.GetVirtualCompIntegrator();
-    if (!integrator) return nullptr;
+    if (!integrator) VTP_COEDGE_FAIL(vtp_kFailedSanityCheck);
     const gml_VirtualCompIntegrator::CompList& available = integrator->ChildComps(COEDGE_TYPE);
     ChildList children;
     for (int i = 0; i < m_Children.length(); ++i) {
@@ -173,7 +173,7 @@ gml_GeometricComponent* vtp_Coedge::Clone(gml_GeometricModel& target, cax_ENTITY
         gml_CoedgeGI* child = index >= 1 && index <= available.length()
                                   ? dynamic_cast<gml_CoedgeGI*>(available.at(index - 1))
                                   : nullptr;
-        if (!child) return nullptr;
+        if (!child) VTP_COEDGE_FAIL(vtp_kFailedSanityCheck);
         children.append(child);
     }
     auto* copy = new vtp_Coedge(children);

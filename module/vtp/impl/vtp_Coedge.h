@@ -37,7 +37,8 @@ public:
 
     // --- the base component's operations
     // The virtual coedge over the same children (same component indices) of the target model's
-    // integrator; `entity` is not used. Null when the target has no integrator or lacks a child.
+    // integrator (its child coedges by component index); `entity` is not used. Throws
+    // "vtp_FailedSanityCheck" when the target has no integrator or lacks a child.
     gml_GeometricComponent* Clone(gml_GeometricModel& target, cax_ENTITY entity) const override;
     int GetGdyType() const override { return 11; }
     // Sets the original component of every child, then its own.
