@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "aci/impl/aci_caxBackPointer.h"
-#include "acm/impl/acm_caxMeshProps.h"
+#include "aci/impl/aci_caxVirtualTopoProp.h"
 #include "app/cls/cls_xo1DArrayList.h"
 #include "app/cow/cow_List.h"
 #include "app/gsl/gsl_Interval.h"
@@ -17,6 +16,7 @@
 #include "app/mem/mem_Alloc.h"
 #include "app/nex/nex_TextException.h"
 #include "cax/impl/cax_DisplayMesh.h"
+#include "fixtures/vtp_links.h"
 #include "fixtures/vtp_models.h"
 #include "gml/impl/gml_CellGI.h"
 #include "gml/impl/gml_CoedgeGI.h"
@@ -30,24 +30,9 @@ namespace {
 
 constexpr double kTol = 1e-9;
 
-void* Current(const gml_GeometricComponent* gc) {
-    cax_ENTITY e = gc->CaxRepresentation();
-    void* p = nullptr;
-    cax_BackPointer_Get(&e, &p);
-    return p;
-}
-void* Original(const gml_GeometricComponent* gc) {
-    cax_ENTITY e = gc->CaxRepresentation();
-    void* p = nullptr;
-    cax_BackPointer_GetOriginal(&e, &p);
-    return p;
-}
-void* Link(const gml_GeometricComponent* gc) {
-    cax_ENTITY e = gc->CaxRepresentation();
-    void* p = nullptr;
-    cax_VirtualChildBPA_GetBP(&e, &p);
-    return p;
-}
+using vtp_fixtures::BackPointerOf;
+using vtp_fixtures::ChildLinkOf;
+using vtp_fixtures::OriginalOf;
 
 vtp_Coedge::ChildList ListOf(std::initializer_list<gml_CoedgeGI*> coedges) {
     vtp_Coedge::ChildList list;
@@ -169,42 +154,42 @@ TEST_F(PlateChain, ABackwardsListIsStoredReversedAndOneChildKeepsItsOrder) {
 TEST_F(PlateChain, BackPointersAndChildLinksFollowTheIntegrator) {
     vtp_Coedge* v = Chain();
     for (gml_CoedgeGI* c : m_Chain) {
-        EXPECT_EQ(Current(c), v) << "a kernel lookup of a child yields the virtual coedge";
-        EXPECT_EQ(Link(c), c);
+        EXPECT_EQ(BackPointerOf(c), v) << "a kernel lookup of a child yields the virtual coedge";
+        EXPECT_EQ(ChildLinkOf(c), c);
     }
     v->SetOriginalGC(v, false);
     for (gml_CoedgeGI* c : m_Chain) {
         EXPECT_EQ(c->PtrOriginalGC(), v);
-        EXPECT_EQ(Current(c), v) << "setting the original keeps the children claimed";
-        EXPECT_EQ(Original(c), v);
+        EXPECT_EQ(BackPointerOf(c), v) << "setting the original keeps the children claimed";
+        EXPECT_EQ(OriginalOf(c), v);
     }
 
     // A child whose index is negative is passed over.
     const int index = m_Chain[1]->GetGCIndex();
     m_Chain[1]->SetGCIndex(-1);
     v->ReleaseChildren(true);
-    EXPECT_EQ(Current(m_Chain[1]), v);
+    EXPECT_EQ(BackPointerOf(m_Chain[1]), v);
     for (gml_CoedgeGI* c : {m_Chain[0], m_Chain[2]}) {
-        EXPECT_EQ(Current(c), c);
-        EXPECT_EQ(Original(c), v->PtrOriginalGC());
-        EXPECT_EQ(Link(c), v);
+        EXPECT_EQ(BackPointerOf(c), c);
+        EXPECT_EQ(OriginalOf(c), v->PtrOriginalGC());
+        EXPECT_EQ(ChildLinkOf(c), v);
     }
     m_Chain[1]->SetGCIndex(index);
 
     v->ReleaseChildren(false);
     for (gml_CoedgeGI* c : m_Chain) {
-        EXPECT_EQ(Current(c), c);
-        EXPECT_EQ(Link(c), nullptr);
+        EXPECT_EQ(BackPointerOf(c), c);
+        EXPECT_EQ(ChildLinkOf(c), nullptr);
     }
     v->ClaimChildren();
     for (gml_CoedgeGI* c : m_Chain) {
-        EXPECT_EQ(Current(c), v);
-        EXPECT_EQ(Link(c), c);
+        EXPECT_EQ(BackPointerOf(c), v);
+        EXPECT_EQ(ChildLinkOf(c), c);
     }
     v->ForgetChildren();
     for (gml_CoedgeGI* c : m_Chain) {
-        EXPECT_EQ(Current(c), v);
-        EXPECT_EQ(Link(c), nullptr);
+        EXPECT_EQ(BackPointerOf(c), v);
+        EXPECT_EQ(ChildLinkOf(c), nullptr);
     }
 }
 
@@ -386,6 +371,26 @@ TEST_F(PlateChain, CircleIntersectIsTheRealCoedgesOnOneChildOnly) {
             chain->SphereIntersect(centre, 0.5, points);
         },
         vtp_kUnsupportedFunctionCalled, "sphere on a chain");
+}
+
+// The chain's modification id is the virtual-topology id its children share as child marks.
+TEST_F(PlateChain, ModOpIdIsTheChildrensCommonMark) {
+    vtp_Coedge* v = Chain();
+    auto markChild = [](const gml_GeometricComponent* gc, int id) {
+        int ids[1] = {id};
+        cax_IntArray list{1, ids};
+        cax_ENTITY e = gc->CaxRepresentation();
+        ASSERT_EQ(cax_VirtualTopoProp_FirstCreation(&e, &list, 1, 6, 11, 1, 2), 0);
+    };
+    markChild(m_Chain[0], 1000);
+    markChild(m_Chain[1], 1000);
+    EXPECT_EQ(v->GetModOpId(), m_Chain[0]->GetModOpId()) << "a child without the mark: the entity's own";
+    EXPECT_EQ(v->GetMaskedModOpId(), m_Chain[0]->GetMaskedModOpId());
+    markChild(m_Chain[2], 1000);
+    EXPECT_EQ(v->GetModOpId(), 1000);
+    EXPECT_EQ(v->GetMaskedModOpId(), 2000) << "the entity carries no flagged modification";
+    EXPECT_EQ(v->GetModOpId(true), m_Chain[0]->GetModOpId(true)) << "the base asked for";
+    EXPECT_EQ(Make({m_Chain[1]})->GetModOpId(), m_Chain[1]->GetModOpId()) << "one child";
 }
 
 // Feet beside the chain lie on it; beyond its ends there is none. A point off the chain is

@@ -57,6 +57,19 @@ double EdgeTolerance(const gml_CoedgeGI* child) {
     return child->IsTolerant(tol) && tol > T0() ? tol : T0();
 }
 
+// The loop neighbour x of a chain met at the chain's end vertex `at`: where that vertex is
+// virtual, the soft edges that virtual faces absorbed are crossed (to the partner, then one step
+// on) until a coedge that is not soft is met.
+const gml_CoedgeGI* CrossSoftEdges(const gml_CoedgeGI* x, const gml_VertexGI* at,
+                                   const gml_CoedgeGI* (gml_CoedgeGI::*step)() const) {
+    if (!at || !at->IsVirtual()) return x;
+    for (int guard = 0; x && gml_IsSoftVirtTopo(x) && guard < kMaxWalk; ++guard) {
+        const gml_CoedgeGI* partner = x->NextOnEdge();
+        x = partner ? (partner->*step)() : nullptr;
+    }
+    return x;
+}
+
 }  // namespace
 
 int vtp_Coedge::CachedChildIndex() { return s_CachedChild; }
@@ -194,27 +207,26 @@ cax_BBox vtp_Coedge::GetCaxBox() const {
     return box;
 }
 
-int vtp_Coedge::GetModOpId(bool base) const {
-    if (Single() || base) return gml_CoedgeGI::GetModOpId(base);
-    int common = 0;
+bool vtp_Coedge::CommonChildVirtTopoId(int& common) const {
+    common = 0;
     for (int i = 0; i < m_Children.length(); ++i) {
         int id = 0;
-        if (!gml_IsChildVirtTopo(m_Children.at(i), id) || (i > 0 && id != common))
-            return gml_CoedgeGI::GetModOpId(base);
+        if (!gml_IsChildVirtTopo(m_Children.at(i), id) || (i > 0 && id != common)) return false;
         common = id;
     }
+    return true;
+}
+
+int vtp_Coedge::GetModOpId(bool base) const {
+    int common = 0;
+    if (Single() || base || !CommonChildVirtTopoId(common)) return gml_CoedgeGI::GetModOpId(base);
     return common;
 }
 
 int vtp_Coedge::GetMaskedModOpId(bool base) const {
     if (Single() || base) return gml_CoedgeGI::GetMaskedModOpId(base);
     int common = 0;
-    for (int i = 0; i < m_Children.length(); ++i) {
-        int id = 0;
-        if (!gml_IsChildVirtTopo(m_Children.at(i), id) || (i > 0 && id != common))
-            return gml_CoedgeGI::GetMaskedModOpId(true);
-        common = id;
-    }
+    if (!CommonChildVirtTopoId(common)) return gml_CoedgeGI::GetMaskedModOpId(true);
     cax_ENTITY entity = CaxRepresentation();
     int raw = 0, featureId = 0, flag = 0;
     if (entity.entity) cax_ModOp_Get(&entity, &raw);
@@ -264,26 +276,11 @@ bool vtp_Coedge::GetClosestPoint(const gsl_Point& point, gsl_Point& closest) con
 // --- navigation ------------------------------------------------------------------------------------
 
 const gml_CoedgeGI* vtp_Coedge::Next() const {
-    const gml_CoedgeGI* x = Last()->Next();
-    const gml_VertexGI* end = EndVertex();
-    if (!end || !end->IsVirtual()) return x;
-    // Cross the soft edges that virtual faces absorbed, along the virtual boundary.
-    for (int guard = 0; x && gml_IsSoftVirtTopo(x) && guard < kMaxWalk; ++guard) {
-        const gml_CoedgeGI* partner = x->NextOnEdge();
-        x = partner ? partner->Next() : nullptr;
-    }
-    return x;
+    return CrossSoftEdges(Last()->Next(), EndVertex(), &gml_CoedgeGI::Next);
 }
 
 const gml_CoedgeGI* vtp_Coedge::Previous() const {
-    const gml_CoedgeGI* x = First()->Previous();
-    const gml_VertexGI* start = StartVertex();
-    if (!start || !start->IsVirtual()) return x;
-    for (int guard = 0; x && gml_IsSoftVirtTopo(x) && guard < kMaxWalk; ++guard) {
-        const gml_CoedgeGI* partner = x->NextOnEdge();
-        x = partner ? partner->Previous() : nullptr;
-    }
-    return x;
+    return CrossSoftEdges(First()->Previous(), StartVertex(), &gml_CoedgeGI::Previous);
 }
 
 const gml_CoedgeGI* vtp_Coedge::NextOnCell(const gml_CellGI& cell) const {

@@ -169,6 +169,9 @@ public:
 private:
     static bool AreChildrenHeadToTail(const ChildList& children);
     int ComputeCurveType() const;
+    // The virtual-topology id every child carries as a child mark; false when some child has none
+    // or the ids differ.
+    bool CommonChildVirtTopoId(int& id) const;
     void BuildLengthTables();
     void MergeDisplayMeshes();
     bool IsParamOnChild(const gml_CoedgeGI* child, double x) const;
