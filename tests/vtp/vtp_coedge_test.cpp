@@ -607,4 +607,44 @@ TEST(VtpCoedgeCurves, StraightAndArcChainHasCurveType4) {
     }
 }
 
+// The block's top face split at x = 3 splits its front top edge too: the two top-face coedges of
+// that edge and their two partners on the front face make two partner chains.
+TEST(VtpCoedgePartners, PartnerChainsMeetAcrossTheirEdge) {
+    vtp_fixtures::Start();
+    auto model = vtp_fixtures::BlockTopSplit(false);
+    ASSERT_TRUE(model);
+    const gsl_Point a(0, 0, 10), m(3, 0, 10), b(10, 0, 10);
+    const gml_FaceGI* left = vtp_fixtures::FaceContaining(*model, gsl_Point(1, 5, 10));
+    const gml_FaceGI* right = vtp_fixtures::FaceContaining(*model, gsl_Point(6, 5, 10));
+    gml_CoedgeGI* top0 = vtp_fixtures::CoedgeFromTo(*model, a, m, left);
+    gml_CoedgeGI* top1 = vtp_fixtures::CoedgeFromTo(*model, m, b, right);
+    const gml_FaceGI* front = vtp_fixtures::FaceContaining(*model, gsl_Point(5, 0, 5));
+    gml_CoedgeGI* front0 = vtp_fixtures::CoedgeFromTo(*model, b, m, front);
+    gml_CoedgeGI* front1 = vtp_fixtures::CoedgeFromTo(*model, m, a, front);
+    ASSERT_TRUE(top0 && top1 && front0 && front1);
+    gml_CoedgeGI* after = const_cast<gml_CoedgeGI*>(top1->Next());
+    ASSERT_NE(after, nullptr);
+
+    vtp_Coedge onTop(ListOf({top0, top1}));
+    vtp_Coedge onFront(ListOf({front0, front1}));
+    EXPECT_EQ(onTop.NextOnEdge(), &onFront) << "the partner's back pointer names its virtual coedge";
+    EXPECT_EQ(onFront.NextOnEdge(), &onTop);
+
+    double angle = -1, real = -1;
+    ASSERT_TRUE(top0->ApproxAngleBetweenFaces(*front1, real));
+    ASSERT_TRUE(onTop.ApproxAngleBetweenFaces(onFront, angle));
+    EXPECT_NEAR(angle, real, 1e-9);
+    EXPECT_FALSE(onTop.ApproxAngleBetweenFaces(*after, angle)) << "the other coedge is not virtual";
+
+    EXPECT_EQ(onTop.Next(), after);
+    const gml_VertexGI* common = nullptr;
+    ASSERT_TRUE(onTop.CommonVertex(after, common));
+    EXPECT_EQ(common, after->StartVertex());
+    EXPECT_FALSE(onTop.CommonVertex(&onFront, common));
+    EXPECT_EQ(common, nullptr);
+
+    onTop.ReleaseChildren(false);
+    onFront.ReleaseChildren(false);
+}
+
 }  // namespace
