@@ -33,25 +33,9 @@ namespace {
 using vtp_fixtures::CoedgeFromTo;
 using vtp_fixtures::VertexAt;
 
-void* Current(const gml_GeometricComponent* gc) {
-    cax_ENTITY e = gc->CaxRepresentation();
-    void* p = nullptr;
-    cax_BackPointer_Get(&e, &p);
-    return p;
-}
-void* Original(const gml_GeometricComponent* gc) {
-    cax_ENTITY e = gc->CaxRepresentation();
-    void* p = nullptr;
-    cax_BackPointer_GetOriginal(&e, &p);
-    return p;
-}
-void* Link(const gml_GeometricComponent* gc) {
-    cax_ENTITY e = gc->CaxRepresentation();
-    void* p = nullptr;
-    cax_VirtualChildBPA_GetBP(&e, &p);
-    return p;
-}
-
+void* Current(const gml_GeometricComponent* gc) { return vtp_fixtures::BackPointerOf(gc); }
+void* Original(const gml_GeometricComponent* gc) { return vtp_fixtures::OriginalOf(gc); }
+void* Link(const gml_GeometricComponent* gc) { return vtp_fixtures::VirtualChildLinkOf(gc); }
 // Marks the component's entity (a coedge: its edge) soft virtual topology.
 void MarkSoft(const gml_GeometricComponent* gc) {
     int ids[1] = {1000};

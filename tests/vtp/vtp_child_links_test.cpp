@@ -12,25 +12,9 @@
 
 namespace {
 
-void* Current(gml_GeometricComponent* gc) {
-    cax_ENTITY e = gc->CaxRepresentation();
-    void* p = nullptr;
-    cax_BackPointer_Get(&e, &p);
-    return p;
-}
-void* Original(gml_GeometricComponent* gc) {
-    cax_ENTITY e = gc->CaxRepresentation();
-    void* p = nullptr;
-    cax_BackPointer_GetOriginal(&e, &p);
-    return p;
-}
-void* Link(gml_GeometricComponent* gc) {
-    cax_ENTITY e = gc->CaxRepresentation();
-    void* p = nullptr;
-    cax_VirtualChildBPA_GetBP(&e, &p);
-    return p;
-}
-
+void* Current(const gml_GeometricComponent* gc) { return vtp_fixtures::BackPointerOf(gc); }
+void* Original(const gml_GeometricComponent* gc) { return vtp_fixtures::OriginalOf(gc); }
+void* Link(const gml_GeometricComponent* gc) { return vtp_fixtures::VirtualChildLinkOf(gc); }
 TEST(VtpModels, SharedModelsHaveTheirPieces) {
     vtp_fixtures::Start();
     for (bool diagonal : {false, true}) {

@@ -9,7 +9,6 @@
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
-#include "gml/impl/gml_VirtualCompIntegrator.h"
 #include "vtp/impl/vtp_AdjacencyLists.h"
 #include "vtp/impl/vtp_ChildLinks.h"
 #include "vtp/impl/vtp_Messages.h"
@@ -73,11 +72,7 @@ vtp_Cell::vtp_Cell(gml_CellGI* child) : gml_CellGI(ModelOf(child), EntityOf(chil
 vtp_Cell::~vtp_Cell() = default;
 
 gml_GeometricComponent* vtp_Cell::Clone(gml_GeometricModel& target, cax_ENTITY) const {
-    gml_VirtualCompIntegrator* integrator = target.GetVirtualCompIntegrator();
-    const int index = m_Child->GetGCIndex();
-    gml_CellGI* child = nullptr;
-    if (integrator && index >= 1 && index <= integrator->ChildComps(CELL_TYPE).length())
-        child = dynamic_cast<gml_CellGI*>(integrator->ChildComps(CELL_TYPE).at(index - 1));
+    auto* child = dynamic_cast<gml_CellGI*>(vtp_CopiedChild(target, CELL_TYPE, m_Child->GetGCIndex()));
     if (!child) vtp_ThrowFailure(vtp_kFailedSanityCheck, kSource, __LINE__);
     auto* copy = new vtp_Cell(child);
     copy->SetOriginalGC(const_cast<vtp_Cell*>(this), false);

@@ -6,7 +6,6 @@
 #include "gml/impl/gml_Functions.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_GeometricModel.h"
-#include "gml/impl/gml_VirtualCompIntegrator.h"
 #include "vtp/impl/vtp_AdjacencyLists.h"
 #include "vtp/impl/vtp_ChildLinks.h"
 #include "vtp/impl/vtp_Coedge.h"
@@ -41,11 +40,7 @@ vtp_Vertex::~vtp_Vertex() {
 }
 
 gml_GeometricComponent* vtp_Vertex::Clone(gml_GeometricModel& target, cax_ENTITY) const {
-    gml_VirtualCompIntegrator* integrator = target.GetVirtualCompIntegrator();
-    const int index = m_Child->GetGCIndex();
-    gml_VertexGI* child = nullptr;
-    if (integrator && index >= 1 && index <= integrator->ChildComps(VERTEX_TYPE).length())
-        child = dynamic_cast<gml_VertexGI*>(integrator->ChildComps(VERTEX_TYPE).at(index - 1));
+    auto* child = dynamic_cast<gml_VertexGI*>(vtp_CopiedChild(target, VERTEX_TYPE, m_Child->GetGCIndex()));
     if (!child) vtp_ThrowFailure(vtp_kFailedSanityCheck, kSource, __LINE__);
     auto* copy = new vtp_Vertex(child);
     copy->SetOriginalGC(const_cast<vtp_Vertex*>(this), false);
