@@ -55,7 +55,11 @@ double SurfaceFoot(const gml_FaceGI* child, const gsl_Point& p, gsl_Point& foot)
 
 // The true closest point of p on the bounded face; false when the kernel fails.
 bool FaceClosestPoint(const gml_FaceGI* child, const gsl_Point& p, gsl_Point& out) {
-    return child->gml_GeometricComponent::GetClosestPoint(p, out);
+    gsl_Point cp;
+    if (!child->gml_GeometricComponent::GetClosestPoint(p, cp)) return false;
+    if (!std::isfinite(cp.X()) || !std::isfinite(cp.Y()) || !std::isfinite(cp.Z())) return false;
+    out = cp;
+    return true;
 }
 
 void PrintRestart(int pass) {
@@ -272,22 +276,26 @@ bool vtp_Face::GetClosestPoint(const gsl_Point& p, gsl_Point& out) const {
         outside.push_back(flagged ? 1 : 0);
     };
 
+    // A point on a child's surface is its own closest point only where it lies on that child:
+    // beyond the face's edge the surface goes on, the face does not.
+    auto onChild = [&](int i, const gsl_Point& x) { return m_Children.at(i)->PointContainment(&x) != 1; };
     gsl_Point foot;
     double d = SurfaceFoot(m_Children.at(k), p, foot);
-    if (d <= t0) {
+    if (d <= t0 && onChild(k, foot)) {
         out = foot;
         return true;
     }
-    examine(k, d, foot);
+    // A point the kernel cannot project (not finite) yields nothing.
+    if (std::isfinite(d)) examine(k, d, foot);
     for (int i = 0; i < n; ++i) {
         if (i == k) continue;
         if (q > 0.0 && IsOutsideLoosenedBox(p, m_Children.at(i), q)) continue;
         d = SurfaceFoot(m_Children.at(i), p, foot);
-        if (d < t0) {
+        if (d < t0 && onChild(i, foot)) {
             out = foot;
             return true;
         }
-        examine(i, d, foot);
+        if (std::isfinite(d)) examine(i, d, foot);
     }
     for (std::size_t r = 0; r < records.size(); ++r) {
         if (!outside[r]) continue;
