@@ -202,6 +202,33 @@ TEST_F(FaceQueryFlat, ContainmentAndFootOnAPlanarFace) {
     api_del_entity(box);
 }
 
+// The closest point keeps to the bounded face: beyond its edge it lands on the edge, not on the
+// surface's projection.
+TEST_F(FaceQueryFlat, ClosestPointOfTheBoundedFace) {
+    BODY* box = kernel_fixtures::make_cuboid(10, 10, 10);
+    FACE* top = kernel_fixtures::planar_face_with_normal(box, SPAunit_vector(0, 0, 1));
+    ASSERT_NE(top, nullptr);
+    cax_FACE h{top};
+    const struct {
+        cax_Point p, expected;
+    } cases[] = {{{3, 4, 9}, {3, 4, 5}}, {{20, 2, 9}, {5, 2, 5}}, {{-8, -9, 0}, {-5, -5, 5}}, {{1, 1, 5}, {1, 1, 5}}};
+    for (const auto& c : cases) {
+        cax_Point p = c.p, out{99, 99, 99};
+        ASSERT_EQ(cax_Face_ClosestPoint(&h, &p, &out), 0);
+        EXPECT_NEAR(out.x, c.expected.x, 1e-9) << c.p.x;
+        EXPECT_NEAR(out.y, c.expected.y, 1e-9) << c.p.x;
+        EXPECT_NEAR(out.z, c.expected.z, 1e-9) << c.p.x;
+    }
+    cax_Point p{1, 1, 1}, out{7, 7, 7};
+    cax_FACE none{nullptr};
+    EXPECT_EQ(cax_Face_ClosestPoint(&none, &p, &out), 1);
+    EXPECT_EQ(cax_Face_ClosestPoint(nullptr, &p, &out), 1);
+    EXPECT_EQ(cax_Face_ClosestPoint(&h, nullptr, &out), 1);
+    EXPECT_EQ(cax_Face_ClosestPoint(&h, &p, nullptr), 1);
+    EXPECT_EQ(out.x, 7);
+    api_del_entity(box);
+}
+
 TEST_F(FaceQueryFlat, PrincipalCurvaturesWithDirectionsOnACylinder) {
     BODY* cyl = kernel_fixtures::make_cylinder(2, 5);
     FACE* side = kernel_fixtures::first_face_of_type(cyl, CONE_TYPE);

@@ -132,8 +132,8 @@ struct RecordingIntegrator : gml_VirtualCompIntegrator {
         calls->push_back({what, removed.length(), Model()->GetBBox().Max().X(),
                           face && (face->GetPersId().first != 0 || face->GetPersId().second != 0)});
     }
-    void NotifyRemoved(CompList& removed) override { Record("NotifyRemoved", removed); }
-    void RebuildAfterGeneration(CompList& removed) override { Record("RebuildAfterGeneration", removed); }
+    void MarkRegeneratedRegion(CompList& removed) override { Record("MarkRegeneratedRegion", removed); }
+    void RegenerateVirtualComps(CompList& removed) override { Record("RegenerateVirtualComps", removed); }
     void CheckCopiedModel(const gml_GeometricModel&) override {}
     void RelinkSoftVertices() override {}
 };
@@ -569,11 +569,11 @@ TEST_F(GmlModel, ActiveIntegratorIsToldOfRemovedComponentsAroundTheBoxAndIdSynch
     m->GenerateComponents(true, false, false);
 
     ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].what, "NotifyRemoved");
+    EXPECT_EQ(calls[0].what, "MarkRegeneratedRegion");
     EXPECT_EQ(calls[0].removed, 1 + 6 + 24 + 8);
     EXPECT_NEAR(calls[0].boxMaxX, 10.0, 1e-6);   // before the box was recomputed
     EXPECT_FALSE(calls[0].idsSynchronised);
-    EXPECT_EQ(calls[1].what, "RebuildAfterGeneration");
+    EXPECT_EQ(calls[1].what, "RegenerateVirtualComps");
     EXPECT_EQ(calls[1].removed, 1 + 6 + 24 + 8);
     EXPECT_NEAR(calls[1].boxMaxX, 15.0, 1e-6);
     EXPECT_TRUE(calls[1].idsSynchronised);

@@ -470,8 +470,8 @@ struct HoldingIntegrator : gml_VirtualCompIntegrator {
     gml_VirtualCompIntegrator* Clone() const override { return new HoldingIntegrator; }
     void ReleaseVirtualEntities() override {}
     void RefreshVirtualComps() override {}
-    void NotifyRemoved(CompList&) override {}
-    void RebuildAfterGeneration(CompList&) override {}
+    void MarkRegeneratedRegion(CompList&) override {}
+    void RegenerateVirtualComps(CompList&) override {}
     void CheckCopiedModel(const gml_GeometricModel&) override {}
     void RelinkSoftVertices() override {}
 };

@@ -117,6 +117,14 @@ int cax_Face_GetPointPerpendicular(cax_FACE* face, cax_Point* point, cax_Point* 
     });
 }
 
+int cax_Face_ClosestPoint(cax_FACE* face, cax_Point* point, cax_Point* out) {
+    return aci_CaxF([&] {
+        FACE* f = K(face);
+        if (!f || !point || !out) return 1;
+        return cax_ConvertStatusToInt(aci_Face::ClosestPoint(f, *point, out));
+    });
+}
+
 int cax_Face_DistanceFromPoint(cax_FACE* face, cax_Point* point, double* out) {
     return aci_CaxF([&] {
         FACE* f = K(face);

@@ -28,6 +28,9 @@ int cax_Face_EvalPrincipalCurvatureVectors(cax_FACE* face, double* k1, double* k
 int cax_Face_EvalPoint(cax_FACE* face, cax_Point* point, int* out);
 // Foot of the perpendicular on the face's surface; out untouched when the kernel fails.
 int cax_Face_GetPointPerpendicular(cax_FACE* face, cax_Point* point, cax_Point* foot);
+// The point of the (bounded) face closest to the point; status 1 (out untouched) when the kernel
+// fails or an argument is null.
+int cax_Face_ClosestPoint(cax_FACE* face, cax_Point* point, cax_Point* out);
 // Distance from the point to the face; status 1 (out untouched) when the kernel fails.
 int cax_Face_DistanceFromPoint(cax_FACE* face, cax_Point* point, double* out);
 // Isoline points of n lines in u and n in v: the counts are appended to the caller's counts

@@ -123,6 +123,16 @@ bool gml_IsChildVirtTopo(const gml_GeometricComponent* component, int& id) {
     return true;
 }
 
+void gml_VirtTopoFtrListOwner(const gml_GeometricComponent* component, bool boundary, bool& single, bool& two) {
+    single = two = false;
+    cax_ENTITY e = EntityOf(component);
+    if (!e.entity) return;
+    int s = 0, t = 0;
+    cax_VirtualTopoProp_FtrListOwner(&e, boundary ? 1 : 0, &s, &t);
+    single = s != 0;
+    two = t != 0;
+}
+
 bool gml_IsAttachmentPt(const gml_GeometricComponent* component) {
     cax_ENTITY e = EntityOf(component);
     return e.entity && cax_BoolMark_IsAttachmentPt(&e) == 1;

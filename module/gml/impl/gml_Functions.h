@@ -32,6 +32,12 @@ bool gml_IsSoftVirtTopo(const gml_GeometricComponent* component, int& id);
 // A real component whose entity is a child of virtual topology; false for a virtual component.
 bool gml_IsChildVirtTopo(const gml_GeometricComponent* component);
 bool gml_IsChildVirtTopo(const gml_GeometricComponent* component, int& id);
+// The two feature-list-owner flags of the soft virtual-topology mark of the component's entity
+// (single: the mark lists one feature; two: it lists two). With boundary, the marks of the
+// boundary are read instead (a coedge's end vertices, a face's loop coedges; one listing a single
+// feature wins over one listing two). Both false for a null component or an entity without a
+// soft mark.
+void gml_VirtTopoFtrListOwner(const gml_GeometricComponent* component, bool boundary, bool& single, bool& two);
 bool gml_IsAttachmentPt(const gml_GeometricComponent* component);
 bool gml_IsAttachmentLine(const gml_GeometricComponent* component);
 bool gml_HasNonMeshableBoolMark(const gml_GeometricComponent* component);

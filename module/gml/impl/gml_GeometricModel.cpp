@@ -552,12 +552,12 @@ void gml_GeometricModel::GenerateComponents(bool renew, bool usePerFacePoints, b
     }
     BuildEdgeTables();
     const bool active = m_Integrator && m_Integrator->IsActive();
-    if (active) m_Integrator->NotifyRemoved(removed);
+    if (active) m_Integrator->MarkRegeneratedRegion(removed);
     ComputeBBox();
     if (facets) GenerateFacets(m_FacetLevel, false, usePerFacePoints);
     if (active) {
         AddAndSynchPersIds(nullptr);
-        m_Integrator->RebuildAfterGeneration(removed);
+        m_Integrator->RegenerateVirtualComps(removed);
     }
     RebuildSplitAffectedList();
 

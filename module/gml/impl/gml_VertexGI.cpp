@@ -8,6 +8,7 @@
 #include "aci/impl/aci_caxFaceFacets.h"
 #include "aci/impl/aci_caxVertex.h"
 #include "app/gsl/gsl_Point.h"
+#include "app/gsl/gsl_Util.h"
 #include "app/mem/mem_Alloc.h"
 #include "cax/impl/cax_DisplayMesh.h"
 #include "cax/impl/cax_GslConvert.h"
@@ -88,4 +89,47 @@ const gml_CoedgeGI** gml_VertexGI::Coedges(int& n) const {
     for (std::size_t i = 0; i < found.size(); ++i) array[i] = found[i];
     n = static_cast<int>(found.size());
     return array;
+}
+
+int gml_VertexGI::CircuitCount() const { return CountCircuits(); }
+
+gml_CoedgeGI** gml_VertexGI::CircuitCoedges(int& count) const {
+    count = 0;
+    cax_VERTEX v = CaxVertexFromEntity(CaxRepresentation().entity);
+    const int circuits = v.vertex ? CountCircuits() : 0;
+    if (circuits <= 0) return nullptr;
+    auto** array = static_cast<gml_CoedgeGI**>(mem_Malloc(sizeof(gml_CoedgeGI*) * static_cast<std::size_t>(circuits)));
+    for (int i = 1; i <= circuits; ++i) {
+        cax_COEDGE c{nullptr};
+        if (cax_Vertex_GetCoedgeOnCircuit(&v, i, &c) != 0 || !c.coedge) continue;
+        if (auto* gc = dynamic_cast<gml_CoedgeGI*>(GetFromBackPointer(CaxEntity(c), false))) array[count++] = gc;
+    }
+    if (count == 0) {
+        mem_Free(array);
+        return nullptr;
+    }
+    return array;
+}
+
+bool gml_VertexGI::GetAngleBetweenEdges(const gml_CoedgeGI* c1, const gml_CoedgeGI* c2, double& angle) const {
+    angle = 0.0;
+    if (!c1 || !c2) return false;
+    cax_VERTEX v = CaxVertexFromEntity(CaxRepresentation().entity);
+    cax_COEDGE k1 = CaxCoedgeFromEntity(c1->CaxRepresentation().entity);
+    cax_COEDGE k2 = CaxCoedgeFromEntity(c2->CaxRepresentation().entity);
+    if (!v.vertex || !k1.coedge || !k2.coedge) return false;
+    double a = 0.0;
+    if (cax_Vertex_GetAngleBetweenEdges(&v, &k1, &k2, &a) != 0) return false;
+    angle = a;
+    return true;
+}
+
+bool gml_VertexGI::IsTolerant(double& tol) const {
+    tol = 0.0;
+    cax_VERTEX v = CaxVertexFromEntity(CaxRepresentation().entity);
+    if (!v.vertex || cax_Vertex_IsTolerant(&v) != 0) return false;
+    cax_Vertex_Get_Toleranace(&v, &tol);
+    const double pointTol = gsl_Util::GetTolerance(0);
+    if (tol < pointTol) tol = pointTol;
+    return true;
 }

@@ -25,10 +25,24 @@ public:
 
     // The vertex's position (the origin when the kernel gives none).
     void GetCoords(gsl_Point& p) const;
+    // --- virtual operations of vertices (after the shared ones)
+    // The number of edge circuits at the vertex: the edges with a curve that meet there.
+    virtual int CircuitCount() const;
+    // A new array (mem_Free) of one coedge per circuit (the interface object the back pointer of
+    // the edge's first coedge names), in circuit order; null with count 0 when there is none.
+    virtual gml_CoedgeGI** CircuitCoedges(int& count) const;
     // The vertex's display mesh (a point mark), kept as this object's display mesh and recorded
     // as valid with the kernel; made again with `recompute` or when the kernel no longer holds
     // it. Null when the vertex cannot be faceted.
-    cax_DisplayMesh* GetFacets(bool recompute = false);
+    virtual cax_DisplayMesh* GetFacets(bool recompute = false);
+    // The turning angle in radians at the vertex from c1's edge to c2's (0 when c2 continues c1
+    // straight on, pi when it folds back); false (angle 0) when the edges are the same, either is
+    // null or does not end at the vertex.
+    virtual bool GetAngleBetweenEdges(const gml_CoedgeGI* c1, const gml_CoedgeGI* c2, double& angle) const;
+
+    // A tolerant vertex and its tolerance (at least the geometric tolerance); false (tol 0)
+    // otherwise.
+    bool IsTolerant(double& tol) const;
     // A new array (mem_Free) of the interface objects of the coedges that start or end at the
     // vertex, each once; coedges without an interface object are left out. Null with n = 0 when
     // there is none.

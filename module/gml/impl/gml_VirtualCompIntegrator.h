@@ -9,12 +9,17 @@
 // flag is set while they are built into the model's arrays. A model regenerates only when an
 // integrator holding virtual components is active.
 
+#include <vector>
+
 #include "app/mem/mem_AllocationOperators.h"
 #include "app/omu/omu_Varray.h"
+#include "cax/impl/cax_Types.h"
 #include "gml/impl/gml_Types.h"
 
+class gml_CoedgeGI;
 class gml_GeometricComponent;
 class gml_GeometricModel;
+class gml_VertexGI;
 
 class gml_VirtualCompIntegrator : public mem_AllocationOperators {
 public:
@@ -33,9 +38,9 @@ public:
     // Re-evaluates the virtual components when they are out of date.
     virtual void RefreshVirtualComps() = 0;
     // Told the components a regeneration removed, before the model's box is recomputed.
-    virtual void NotifyRemoved(CompList& removed) = 0;
+    virtual void MarkRegeneratedRegion(CompList& removed) = 0;
     // Told them again after the persistent ids were synchronised; rebuilds what they touched.
-    virtual void RebuildAfterGeneration(CompList& removed) = 0;
+    virtual void RegenerateVirtualComps(CompList& removed) = 0;
     // Called on the integrator of a new copy of `source` once the copy's components exist
     // (rebuilds its soft-edge tables for the copy).
     virtual void CheckCopiedModel(const gml_GeometricModel& source) = 0;
@@ -82,6 +87,34 @@ public:
     CompList& SoftVertices() { return m_SoftVertices; }
     CompList& SoftCoedges() { return m_SoftCoedges; }
 
+    // The first soft coedge (vertex) whose persistent id equals the id in both halves, or null.
+    gml_CoedgeGI* GetSoftCoedgeByPersId(const cax_PersId& id) const;
+    gml_VertexGI* GetSoftVertexByPersId(const cax_PersId& id) const;
+
+    // --- soft-edge and host tables
+    // Soft edges are numbered from 1, one per kernel edge whose coedges are soft (the first soft
+    // coedge of its partner ring, in soft-list order, stands for it). Each has the index of that
+    // coedge and of the virtual face that absorbed it; every soft coedge of the ring maps to the
+    // soft edge. Each integrated soft vertex maps to the virtual coedge that passes through it,
+    // or, when it lies inside a virtual face, to that face.
+    //
+    // Rebuilds the tables from the two soft lists and the components the kernel entities' back
+    // pointers name now (the integrated state).
+    void RebuildSoftEdgeTables();
+    // Frees the tables.
+    void DeleteSoftCoedgeToEdgeTables();
+    int SoftEdgeCount() const { return static_cast<int>(m_SoftEdgeFaces.size()); }
+    // The face index of soft edge n (1 .. SoftEdgeCount); 0 outside.
+    int SoftEdgeToFace(int n) const;
+    // The coedge index of soft edge n; 0 outside.
+    int SoftEdgeToCoedge(int n) const;
+    // The soft edge of the coedge index; 0 when the coedge is not soft.
+    int CoedgeToSoftEdge(int coedgeIndex) const;
+    // The host of an integrated soft vertex (by vertex index): true with the index of the
+    // virtual coedge (face) that absorbed it.
+    bool GetHostVirtualCoedge(int vertexIndex, int& coedgeIndex) const;
+    bool GetHostVirtualFace(int vertexIndex, int& faceIndex) const;
+
 protected:
     gml_GeometricModel* m_Model = nullptr;
     bool m_HasVirtualComps = false;
@@ -91,4 +124,8 @@ protected:
     CompList m_VirtualVertices, m_VirtualCoedges, m_VirtualFaces, m_VirtualCells;
     CompList m_SoftVertices, m_SoftCoedges;
     CompList m_ChildVertices, m_ChildCoedges, m_ChildFaces, m_ChildCells;
+    // Soft edge n (from 1) at position n - 1.
+    std::vector<int> m_SoftEdgeCoedges, m_SoftEdgeFaces;
+    // By component index: the soft edge of a coedge; the host coedge and face of a vertex.
+    std::vector<int> m_CoedgeToSoftEdge, m_VertexHostCoedge, m_VertexHostFace;
 };
