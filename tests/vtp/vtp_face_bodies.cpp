@@ -57,16 +57,6 @@ cax_BODY TopSplit(double dz, bool soft) {
     return WithCells(body);
 }
 
-cax_BODY Fillet() {
-    Start();
-    return WithCells(kernel_fixtures::make_block_filleted_top_edge());
-}
-
-cax_BODY TopSquare() {
-    Start();
-    return WithCells(kernel_fixtures::make_block_top_square());
-}
-
 cax_BODY Cone() {
     Start();
     BODY* cone = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
-// Kernel bodies of the virtual-face tests, as flat-interface handles (the model's headers and
+// Kernel bodies of the virtual-face tests beside the shared ones (fixtures/vtp_models.h), as
+// flat-interface handles (the model's headers and
 // the kernel's do not mix in one file). Each starts the modeller with the system's attributes
 // and the facet manager; null when the kernel refused.
 
@@ -10,10 +11,6 @@ namespace vtp_face_bodies {
 // The block [0, 10]^3 whose top face is split at x = 3, lifted by dz; with soft, the split
 // line's edge and its two end vertices carry soft virtual-topology marks.
 cax_BODY TopSplit(double dz, bool soft);
-// The block with its top edge y = 0, z = 10 rounded at radius 0.5.
-cax_BODY Fillet();
-// The block with the square [4.75, 5.25]^2 imprinted in its top face.
-cax_BODY TopSquare();
 // A cone of height 4 and base radius 2: its side face has the apex as a vertex loop.
 cax_BODY Cone();
 // The sheets of fixtures/vtp_grid_bodies.h.

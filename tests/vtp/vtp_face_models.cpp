@@ -4,14 +4,11 @@
 
 #include "app/gsl/gsl_Point.h"
 #include "app/gsl/gsl_Vector.h"
+#include "fixtures/vtp_models.h"
 
 namespace vtp_face_models {
 
-Part::Part(cax_BODY body) {
-    if (!body.body) return;
-    model = std::make_unique<gml_GeometricModel>(&body);
-    for (int i = 1; gml_FaceGI* f = model->GetFace(i); ++i) f->GetFacets(false, nullptr);
-}
+Part::Part(cax_BODY body) : model(vtp_fixtures::ModelOf(body, true)) {}
 
 omu_ObjVarray<gml_FaceGI> Part::AllFaces() const {
     omu_ObjVarray<gml_FaceGI> out;

@@ -1,6 +1,6 @@
 #pragma once
-// A geometric model over a test body with every face faceted (display meshes and boxes), and
-// the face lookups of the virtual-face tests.
+// A geometric model over a test body with its facets (display meshes and boxes), and the face
+// lookups of the virtual-face tests.
 
 #include <memory>
 

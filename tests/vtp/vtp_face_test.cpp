@@ -25,6 +25,8 @@
 #include "gml/impl/gml_Functions.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
+#include "fixtures/vtp_models.h"
+#include "vtp/impl/vtp_Coedge.h"
 #include "vtp/impl/vtp_Face.h"
 #include "vtp/impl/vtp_Messages.h"
 #include "vtp_face_bodies.h"
@@ -153,7 +155,7 @@ TEST(VtpFace, CoplanarHalvesMakeOnePlane) {
 }
 
 TEST(VtpFace, PlaneAndCylinderRefuseParameterSpace) {
-    Part part(vtp_face_bodies::Fillet());
+    Part part((vtp_fixtures::Start(), vtp_fixtures::BlockFilletedTopEdgeBody()));
     ASSERT_TRUE(part.model);
     gml_FaceGI* cylinder = part.FaceOfType(2);
     gml_FaceGI* top = part.FacesAt(10.0).length() ? part.FacesAt(10.0).at(0) : nullptr;
@@ -280,7 +282,7 @@ TEST(VtpFace, BoundaryListsLeaveOutTheSoftenedEdge) {
 
 TEST(VtpFace, HoleAndApexLoops) {
     {
-        Part part(vtp_face_bodies::TopSquare());
+        Part part((vtp_fixtures::Start(), vtp_fixtures::BlockTopSquareBody()));
         ASSERT_TRUE(part.model);
         gml_FaceGI* holed = nullptr;
         for (gml_FaceGI* f : part.FacesAt(10.0))
@@ -372,6 +374,43 @@ TEST(VtpFace, MergedDisplayMeshAndAreas) {
     ExpectPoint(centroid, 2.5, 5, 0, 1e-6);
 }
 
+TEST(VtpFace, EveryVirtualEdgeDrawsAsOnePolyline) {
+    auto model = vtp_fixtures::BlockTopSplit(false, true);
+    ASSERT_TRUE(model);
+    gml_FaceGI* left = vtp_fixtures::FaceContaining(*model, gsl_Point(1, 5, 10));
+    gml_FaceGI* right = vtp_fixtures::FaceContaining(*model, gsl_Point(8, 5, 10));
+    ASSERT_TRUE(left && right && left != right);
+    gml_CoedgeGI* c0 = vtp_fixtures::CoedgeFromTo(*model, gsl_Point(0, 0, 10), gsl_Point(3, 0, 10), left);
+    gml_CoedgeGI* c1 = vtp_fixtures::CoedgeFromTo(*model, gsl_Point(3, 0, 10), gsl_Point(10, 0, 10), right);
+    ASSERT_TRUE(c0 && c1);
+    auto nodesOf = [](const cax_DisplayMesh* mesh, const gml_CoedgeGI* c) {
+        const int e = cax_DisplayMesh_FindEdge(mesh, c->CaxRepresentation().entity);
+        return e < 0 ? -1 : mesh->edgeNodeCounts[e];
+    };
+    const int n0 = nodesOf(left->GetDisplayMesh(), c0);
+    const int n1 = nodesOf(right->GetDisplayMesh(), c1);
+    ASSERT_GT(n0, 1);
+    ASSERT_GT(n1, 1);
+    omu_ObjVarray<gml_CoedgeGI> chain;
+    chain.append(c0);
+    chain.append(c1);
+    vtp_Coedge front(chain);
+    Faces top;
+    top.append(left);
+    top.append(right);
+    vtp_Face face(top);
+    const cax_DisplayMesh* mesh = face.GetDisplayMesh();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(nodesOf(mesh, c0), n0 + n1);
+    EXPECT_EQ(cax_DisplayMesh_FindEdge(mesh, c1->CaxRepresentation().entity), -1) << "its slot is emptied";
+    int drawn = 0;
+    for (int e = 0; e < mesh->edgeCount; ++e) drawn += mesh->edgeNodeCounts[e] > 0 ? 1 : 0;
+    EXPECT_EQ(drawn, left->GetDisplayMesh()->edgeCount + right->GetDisplayMesh()->edgeCount - 1);
+    // Asked again without regenerating, the merged mesh is handed back unchanged.
+    EXPECT_EQ(face.GetFacets(false, nullptr), mesh);
+    EXPECT_EQ(nodesOf(mesh, c0), n0 + n1);
+}
+
 TEST(VtpFace, CommonEdgeOfTheFaceItselfLeavesTheOutputAlone) {
     Part part(vtp_face_bodies::TopSplit(0, false));
     ASSERT_TRUE(part.model);
@@ -422,7 +461,7 @@ TEST(VtpFace, ClearanceAnswersAnyDistance) {
 }
 
 TEST(VtpFace, CompositeAnswersOverChildren) {
-    Part part(vtp_face_bodies::Fillet());
+    Part part((vtp_fixtures::Start(), vtp_fixtures::BlockFilletedTopEdgeBody()));
     ASSERT_TRUE(part.model);
     gml_FaceGI* cylinder = part.FaceOfType(2);
     gml_FaceGI* top = part.FacesAt(10.0).at(0);

@@ -4,7 +4,6 @@
 #include <limits>
 #include <vector>
 
-#include "aci/impl/aci_ApiBeginEnd.h"
 #include "aci/impl/aci_caxBackPointer.h"
 #include "aci/impl/aci_caxFaceQuery.h"
 #include "aci/impl/aci_caxFaceSelect.h"
@@ -25,6 +24,8 @@
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
 #include "gml/impl/gml_VirtualCompIntegrator.h"
+#include "vtp/impl/vtp_ChildLinks.h"
+#include "vtp/impl/vtp_Coedge.h"
 #include "vtp/impl/vtp_Messages.h"
 
 namespace {
@@ -69,30 +70,16 @@ double BoxAreaEstimate(const gml_FaceGI* face) {
 
 vtp_Face::vtp_Face(const omu_ObjVarray<gml_FaceGI>& children)
     : gml_FaceGI(*children.at(0)->Model(), children.at(0)->CaxRepresentation()) {
-    {
-        aci_ApiBeginEndScope bracket;
-        try {
-            for (gml_FaceGI* child : children) m_Children.append(child);
-            MergeDisplayMeshes();
-            for (gml_FaceGI* child : m_Children) {
-                cax_ENTITY e = child->CaxRepresentation();
-                void* original = nullptr;
-                cax_BackPointer_GetOriginal(&e, &original);
-                cax_VirtualChildBPA_Change(&e, child);
-                cax_BackPointer_Change(&e, this, original, 0);
-            }
-            for (gml_FaceGI* child : m_Children) {
-                cax_ENTITY e = child->CaxRepresentation();
-                cax_MeshPropUtils_ClearSweepPathProp(&e);
-            }
-        } catch (...) {
-            // A kernel failure here leaves the links as far as they got; the face stands.
-            bracket.Fail();
+    for (gml_FaceGI* child : children) m_Children.append(child);
+    // A kernel failure here leaves the links as far as they got; the face stands.
+    vtp_InKernelBracket([this] {
+        MergeDisplayMeshes();
+        for (gml_FaceGI* child : m_Children) vtp_AdoptChild(child, this, nullptr);
+        for (gml_FaceGI* child : m_Children) {
+            cax_ENTITY e = child->CaxRepresentation();
+            cax_MeshPropUtils_ClearSweepPathProp(&e);
         }
-    }
-    // Children the bracket failed to add are added now: the face always has its children.
-    if (m_Children.length() == 0)
-        for (gml_FaceGI* child : children) m_Children.append(child);
+    });
     UniteChildBoxes();
     m_SurfaceType = ComputeSurfaceType();
     for (const gml_FaceGI* child : m_Children) m_ChildCoedgeCounts.push_back(child->CoedgeCount());
@@ -141,34 +128,12 @@ gml_GeometricComponent* vtp_Face::Clone(gml_GeometricModel& model, cax_ENTITY) c
     return copy;
 }
 
-void vtp_Face::ReleaseChildren(bool keepLink) {
-    for (gml_FaceGI* child : m_Children) {
-        if (child->GetGCIndex() < 0) continue;
-        cax_ENTITY e = child->CaxRepresentation();
-        cax_BackPointer_Change(&e, child, PtrOriginalGC(), 0);
-        if (keepLink)
-            cax_VirtualChildBPA_Change(&e, this);
-        else
-            cax_VirtualChildBPA_Delete(&e);
-    }
-}
+void vtp_Face::ReleaseChildren(bool keepLink) { vtp_ReleaseChildren(m_Children, this, keepLink); }
 
-void vtp_Face::ClaimChildren() {
-    for (gml_FaceGI* child : m_Children) {
-        if (child->GetGCIndex() < 0) continue;
-        cax_ENTITY e = child->CaxRepresentation();
-        cax_BackPointer_Change(&e, this, PtrOriginalGC(), 0);
-        cax_VirtualChildBPA_Change(&e, child);
-    }
-}
+// The face changes each back pointer without a kernel bracket of its own.
+void vtp_Face::ClaimChildren() { vtp_ClaimChildren(m_Children, this, false); }
 
-void vtp_Face::ForgetChildren() {
-    for (gml_FaceGI* child : m_Children) {
-        if (child->GetGCIndex() < 0) continue;
-        cax_ENTITY e = child->CaxRepresentation();
-        cax_VirtualChildBPA_Delete(&e);
-    }
-}
+void vtp_Face::ForgetChildren() { vtp_ForgetChildren(m_Children); }
 
 void vtp_Face::GetAreaDominantChildren(double fraction, omu_ObjVarray<gml_FaceGI>& out) const {
     if (Single()) {
@@ -501,7 +466,7 @@ void vtp_Face::VirtualTopoFtrListOwner(bool& owner, bool& other) const {
     if (Single()) return;
     for (const gml_FaceGI* child : m_Children) {
         bool a = false, b = false;
-        child->VirtualTopoFtrListOwner(a, b);
+        gml_VirtTopoFtrListOwner(child, true, a, b);
         owner = owner || a;
         other = other || b;
         if (owner && other) return;
@@ -781,4 +746,22 @@ int vtp_Face::GetBestSeamSplits(gsl_Point**& first, gsl_Point**& second) const {
     return gml_FaceGI::GetBestSeamSplits(first, second);
 }
 
-void vtp_Face::MergeVirtualEdgePolylines() {}
+void vtp_Face::MergeVirtualEdgePolylines() {
+    cax_DisplayMesh* mesh = GetDisplayMesh();
+    int n = 0;
+    gml_CoedgeGI** coedges = Coedges(n);
+    for (int i = 0; i < n; ++i) {
+        const auto* chain = dynamic_cast<const vtp_Coedge*>(coedges[i]);
+        if (!chain || chain->ChildCount() < 2) continue;
+        // The chain's other children append their nodes to the first child's edge record.
+        const int first = cax_DisplayMesh_FindEdge(mesh, chain->Child(0)->CaxRepresentation().entity);
+        if (first < 0) continue;
+        for (int c = 1; c < chain->ChildCount(); ++c) {
+            const int edge = cax_DisplayMesh_FindEdge(mesh, chain->Child(c)->CaxRepresentation().entity);
+            if (edge < 0 || edge == first) continue;
+            cax_DisplayMesh_AddEdgeNodes(mesh, edge, first);
+            cax_DisplayMesh_SetEdgeData(mesh, edge, 0, nullptr);
+        }
+    }
+    mem_Free(coedges);
+}

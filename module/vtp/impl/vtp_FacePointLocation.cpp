@@ -55,10 +55,12 @@ double SurfaceFoot(const gml_FaceGI* child, const gsl_Point& p, gsl_Point& foot)
 
 // The true closest point of p on the bounded face; false when the kernel fails.
 bool FaceClosestPoint(const gml_FaceGI* child, const gsl_Point& p, gsl_Point& out) {
-    gsl_Point cp;
-    if (!child->gml_GeometricComponent::GetClosestPoint(p, cp)) return false;
-    if (!std::isfinite(cp.X()) || !std::isfinite(cp.Y()) || !std::isfinite(cp.Z())) return false;
-    out = cp;
+    cax_FACE face = CaxFaceFromEntity(child->CaxRepresentation().entity);
+    cax_Point in = GslToCax(p);
+    cax_Point cp{0, 0, 0};
+    if (cax_Face_ClosestPoint(&face, &in, &cp) != 0) return false;
+    if (!std::isfinite(cp.x) || !std::isfinite(cp.y) || !std::isfinite(cp.z)) return false;
+    out = CaxToGsl(cp);
     return true;
 }
 
