@@ -23,7 +23,7 @@
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
 #include "gml/impl/gml_VirtualCompIntegrator.h"
-#include "inert_integrator.h"
+#include "fixtures/inert_integrator.h"
 #include "query_bodies.h"
 
 namespace {

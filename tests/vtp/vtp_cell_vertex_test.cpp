@@ -25,6 +25,7 @@
 #include "vtp/impl/vtp_Cell.h"
 #include "vtp/impl/vtp_ChildLinks.h"
 #include "vtp/impl/vtp_Coedge.h"
+#include "vtp/impl/vtp_Face.h"
 #include "vtp/impl/vtp_Messages.h"
 #include "vtp/impl/vtp_Vertex.h"
 
@@ -169,17 +170,18 @@ TEST_F(SplitBlockCell, KindsIdsAndTheChildsBackPointer) {
 TEST_F(SplitBlockCell, MergedFacesAreListedOnce) {
     vtp_Cell* cell = virtuals.Keep(new vtp_Cell(child));
     EXPECT_EQ(cell->FaceCount(), base.faces);
-    // The second top face's entity names the first, as it names the virtual face that merges
-    // them (a stand-in: the cell sees only back pointers).
-    vtp_AdoptChild(top[1], top[0], nullptr);
+    omu_ObjVarray<gml_FaceGI> halves;
+    halves.append(top[0]);
+    halves.append(top[1]);
+    vtp_Face* merged = virtuals.Keep(new vtp_Face(halves));
     int n = 0;
     const std::vector<gml_GeometricComponent*> faces = Entries(cell->Faces(n), n);
     EXPECT_EQ(n, base.faces - 1);
     EXPECT_EQ(cell->FaceCount(), base.faces - 1);
-    EXPECT_EQ(std::count(faces.begin(), faces.end(), top[0]), 1);
+    EXPECT_EQ(std::count(faces.begin(), faces.end(), merged), 1);
+    EXPECT_EQ(std::count(faces.begin(), faces.end(), top[0]), 0);
     EXPECT_EQ(std::count(faces.begin(), faces.end(), top[1]), 0);
     EXPECT_EQ(std::set<gml_GeometricComponent*>(faces.begin(), faces.end()).size(), faces.size());
-    vtp_ReleaseChild(top[1], top[0], false);
 }
 
 TEST_F(SplitBlockCell, SoftEdgesAndVerticesAreLeftOutAndAVirtualCoedgeCountsOnce) {
