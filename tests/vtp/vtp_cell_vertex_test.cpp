@@ -367,4 +367,28 @@ TEST_F(PlateVertex, BadChildOrCopyTargetIsASanityFailure) {
     ExpectFailure([&] { delete v->Clone(empty, cax_ENTITY{nullptr}); }, vtp_kFailedSanityCheck, "vtp_Vertex");
 }
 
+// A virtual component of one child whose linking work meets a kernel error: construction goes
+// on and the bracket's changes are rolled back.
+class FailingLink : public vtp_OneChild<gml_VertexGI> {
+public:
+    explicit FailingLink(gml_VertexGI* child) : vtp_OneChild(child, "module/vtp/impl/test") {
+        LinkChild([] { vtp_fixtures::RaiseKernelError(); });
+        linked = true;
+    }
+    gml_GeometricComponent* Clone(gml_GeometricModel&, cax_ENTITY) const override { return nullptr; }
+    bool linked = false;
+};
+
+TEST_F(PlateVertex, KernelFailureWhileLinkingIsCaughtAndConstructionGoesOn) {
+    gml_VertexGI* child = VertexAt(*model, gsl_Point(5, 0, 0));
+    void* original = Original(child);
+    std::unique_ptr<FailingLink> v;
+    ASSERT_NO_THROW(v = std::make_unique<FailingLink>(child));
+    EXPECT_TRUE(v->linked);
+    EXPECT_EQ(v->Child(), child);
+    EXPECT_EQ(Link(child), nullptr) << "the failed bracket's link is rolled back";
+    EXPECT_EQ(Original(child), original) << "the virtual component is not recorded as the original";
+    v->ReleaseChildren(false);
+}
+
 }  // namespace
