@@ -25,6 +25,7 @@
 #include "vtp/impl/vtp_Cell.h"
 #include "vtp/impl/vtp_ChildLinks.h"
 #include "vtp/impl/vtp_Coedge.h"
+#include "vtp/impl/vtp_Face.h"
 #include "vtp/impl/vtp_Messages.h"
 #include "vtp/impl/vtp_Vertex.h"
 
@@ -33,25 +34,9 @@ namespace {
 using vtp_fixtures::CoedgeFromTo;
 using vtp_fixtures::VertexAt;
 
-void* Current(const gml_GeometricComponent* gc) {
-    cax_ENTITY e = gc->CaxRepresentation();
-    void* p = nullptr;
-    cax_BackPointer_Get(&e, &p);
-    return p;
-}
-void* Original(const gml_GeometricComponent* gc) {
-    cax_ENTITY e = gc->CaxRepresentation();
-    void* p = nullptr;
-    cax_BackPointer_GetOriginal(&e, &p);
-    return p;
-}
-void* Link(const gml_GeometricComponent* gc) {
-    cax_ENTITY e = gc->CaxRepresentation();
-    void* p = nullptr;
-    cax_VirtualChildBPA_GetBP(&e, &p);
-    return p;
-}
-
+void* Current(const gml_GeometricComponent* gc) { return vtp_fixtures::BackPointerOf(gc); }
+void* Original(const gml_GeometricComponent* gc) { return vtp_fixtures::OriginalOf(gc); }
+void* Link(const gml_GeometricComponent* gc) { return vtp_fixtures::VirtualChildLinkOf(gc); }
 // Marks the component's entity (a coedge: its edge) soft virtual topology.
 void MarkSoft(const gml_GeometricComponent* gc) {
     int ids[1] = {1000};
@@ -185,17 +170,18 @@ TEST_F(SplitBlockCell, KindsIdsAndTheChildsBackPointer) {
 TEST_F(SplitBlockCell, MergedFacesAreListedOnce) {
     vtp_Cell* cell = virtuals.Keep(new vtp_Cell(child));
     EXPECT_EQ(cell->FaceCount(), base.faces);
-    // The second top face's entity names the first, as it names the virtual face that merges
-    // them (a stand-in: the cell sees only back pointers).
-    vtp_AdoptChild(top[1], top[0], nullptr);
+    omu_ObjVarray<gml_FaceGI> halves;
+    halves.append(top[0]);
+    halves.append(top[1]);
+    vtp_Face* merged = virtuals.Keep(new vtp_Face(halves));
     int n = 0;
     const std::vector<gml_GeometricComponent*> faces = Entries(cell->Faces(n), n);
     EXPECT_EQ(n, base.faces - 1);
     EXPECT_EQ(cell->FaceCount(), base.faces - 1);
-    EXPECT_EQ(std::count(faces.begin(), faces.end(), top[0]), 1);
+    EXPECT_EQ(std::count(faces.begin(), faces.end(), merged), 1);
+    EXPECT_EQ(std::count(faces.begin(), faces.end(), top[0]), 0);
     EXPECT_EQ(std::count(faces.begin(), faces.end(), top[1]), 0);
     EXPECT_EQ(std::set<gml_GeometricComponent*>(faces.begin(), faces.end()).size(), faces.size());
-    vtp_ReleaseChild(top[1], top[0], false);
 }
 
 TEST_F(SplitBlockCell, SoftEdgesAndVerticesAreLeftOutAndAVirtualCoedgeCountsOnce) {
@@ -379,6 +365,30 @@ TEST_F(PlateVertex, BadChildOrCopyTargetIsASanityFailure) {
     vtp_Vertex* v = VirtualAt(gsl_Point(5, 0, 0));
     gml_GeometricModel empty;
     ExpectFailure([&] { delete v->Clone(empty, cax_ENTITY{nullptr}); }, vtp_kFailedSanityCheck, "vtp_Vertex");
+}
+
+// A virtual component of one child whose linking work meets a kernel error: construction goes
+// on and the bracket's changes are rolled back.
+class FailingLink : public vtp_OneChild<gml_VertexGI> {
+public:
+    explicit FailingLink(gml_VertexGI* child) : vtp_OneChild(child, "module/vtp/impl/test") {
+        LinkChild([] { vtp_fixtures::RaiseKernelError(); });
+        linked = true;
+    }
+    gml_GeometricComponent* Clone(gml_GeometricModel&, cax_ENTITY) const override { return nullptr; }
+    bool linked = false;
+};
+
+TEST_F(PlateVertex, KernelFailureWhileLinkingIsCaughtAndConstructionGoesOn) {
+    gml_VertexGI* child = VertexAt(*model, gsl_Point(5, 0, 0));
+    void* original = Original(child);
+    std::unique_ptr<FailingLink> v;
+    ASSERT_NO_THROW(v = std::make_unique<FailingLink>(child));
+    EXPECT_TRUE(v->linked);
+    EXPECT_EQ(v->Child(), child);
+    EXPECT_EQ(Link(child), nullptr) << "the failed bracket's link is rolled back";
+    EXPECT_EQ(Original(child), original) << "the virtual component is not recorded as the original";
+    v->ReleaseChildren(false);
 }
 
 }  // namespace

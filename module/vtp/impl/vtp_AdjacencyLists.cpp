@@ -39,16 +39,3 @@ gml_GeometricComponent** vtp_FilterEntities(cax_ENTITY_LIST& list, vtp_ListFilte
     cax_ClearEntityList(&list);
     return Finish(out, count);
 }
-
-gml_GeometricComponent** vtp_FilterComponents(gml_GeometricComponent** items, int n, vtp_ListFilter filter,
-                                              int& count) {
-    count = 0;
-    if (!items || n <= 0) {
-        if (items) mem_Free(items);
-        return nullptr;
-    }
-    // Filtering in place: a kept entry never moves past its own position.
-    for (int i = 0; i < n; ++i)
-        if (Keep(items[i], items, count, filter)) items[count++] = items[i];
-    return Finish(items, count);
-}

@@ -14,7 +14,3 @@ struct vtp_ListFilter {
 // The components of the list's entities by the filter, in list order, as a new array of
 // pointers with their count (null with 0 when none); the list is released.
 gml_GeometricComponent** vtp_FilterEntities(cax_ENTITY_LIST& list, vtp_ListFilter filter, int& count);
-// The same over an array of components (entries kept by the filter; the array is released and
-// a new one returned).
-gml_GeometricComponent** vtp_FilterComponents(gml_GeometricComponent** items, int n, vtp_ListFilter filter,
-                                              int& count);

@@ -9,7 +9,6 @@
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
-#include "gml/impl/gml_VirtualCompIntegrator.h"
 #include "vtp/impl/vtp_AdjacencyLists.h"
 #include "vtp/impl/vtp_ChildLinks.h"
 #include "vtp/impl/vtp_Messages.h"
@@ -17,18 +16,6 @@
 namespace {
 
 constexpr const char* kSource = "module/vtp/impl/vtp_Cell";
-
-// The child's model and entity; a child without a model is a sanity failure (either may be
-// asked first).
-gml_GeometricModel& ModelOf(const gml_CellGI* child) {
-    if (!child || !child->Model()) vtp_ThrowFailure(vtp_kFailedSanityCheck, kSource, __LINE__);
-    return *child->Model();
-}
-
-cax_ENTITY EntityOf(const gml_CellGI* child) {
-    if (!child || !child->Model()) vtp_ThrowFailure(vtp_kFailedSanityCheck, kSource, __LINE__);
-    return child->CaxRepresentation();
-}
 
 using Lister = int (*)(cax_CELL*, cax_ENTITY_LIST*);
 
@@ -62,10 +49,9 @@ int CountOf(F&& make) {
 
 }  // namespace
 
-vtp_Cell::vtp_Cell(gml_CellGI* child) : gml_CellGI(ModelOf(child), EntityOf(child)), m_Child(child) {
-    vtp_InKernelBracket([this] {
-        vtp_AdoptChild(m_Child, this, this);
-        cax_ENTITY entity = m_Child->CaxRepresentation();
+vtp_Cell::vtp_Cell(gml_CellGI* child) : vtp_OneChild(child, kSource) {
+    LinkChild([this] {
+        cax_ENTITY entity = Child()->CaxRepresentation();
         if (entity.entity) cax_MeshPropUtils_ClearSweepPathProp(&entity);
     });
 }
@@ -73,35 +59,27 @@ vtp_Cell::vtp_Cell(gml_CellGI* child) : gml_CellGI(ModelOf(child), EntityOf(chil
 vtp_Cell::~vtp_Cell() = default;
 
 gml_GeometricComponent* vtp_Cell::Clone(gml_GeometricModel& target, cax_ENTITY) const {
-    gml_VirtualCompIntegrator* integrator = target.GetVirtualCompIntegrator();
-    const int index = m_Child->GetGCIndex();
-    gml_CellGI* child = nullptr;
-    if (integrator && index >= 1 && index <= integrator->ChildComps(CELL_TYPE).length())
-        child = dynamic_cast<gml_CellGI*>(integrator->ChildComps(CELL_TYPE).at(index - 1));
+    auto* child = dynamic_cast<gml_CellGI*>(vtp_CopiedChild(target, CELL_TYPE, Child()->GetGCIndex()));
     if (!child) vtp_ThrowFailure(vtp_kFailedSanityCheck, kSource, __LINE__);
     auto* copy = new vtp_Cell(child);
     copy->SetOriginalGC(const_cast<vtp_Cell*>(this), false);
     return copy;
 }
 
-cax_PersId vtp_Cell::GetPersId() const { return m_Child->GetPersId(); }
-
-cax_PersId vtp_Cell::GetParentPersId() const { return m_Child->GetParentPersId(); }
-
 gml_FaceGI** vtp_Cell::Faces(int& count) const {
-    return List<gml_FaceGI>(*m_Child, cax_Cell_GetFaces, {false, true}, count);
+    return List<gml_FaceGI>(*Child(), cax_Cell_GetFaces, {false, true}, count);
 }
 
 gml_CoedgeGI** vtp_Cell::Coedges(int& count) const {
-    return List<gml_CoedgeGI>(*m_Child, cax_Cell_GetCoedges, {true, true}, count);
+    return List<gml_CoedgeGI>(*Child(), cax_Cell_GetCoedges, {true, true}, count);
 }
 
 gml_CoedgeGI** vtp_Cell::UniqueCoedges(int& count) const {
-    return List<gml_CoedgeGI>(*m_Child, cax_Cell_GetCoedgesUnique, {true, true}, count);
+    return List<gml_CoedgeGI>(*Child(), cax_Cell_GetCoedgesUnique, {true, true}, count);
 }
 
 gml_VertexGI** vtp_Cell::Vertices(int& count) const {
-    return List<gml_VertexGI>(*m_Child, cax_Cell_GetVertices, {true, false}, count);
+    return List<gml_VertexGI>(*Child(), cax_Cell_GetVertices, {true, false}, count);
 }
 
 int vtp_Cell::FaceCount() const {
@@ -115,9 +93,3 @@ int vtp_Cell::CoedgeCount() const {
 int vtp_Cell::VertexCount() const {
     return CountOf([this](int& n) { return Vertices(n); });
 }
-
-void vtp_Cell::ReleaseChildren(bool keepLink) { vtp_ReleaseChild(m_Child, this, keepLink); }
-
-void vtp_Cell::ClaimChildren() { vtp_ClaimChild(m_Child, this, false); }
-
-void vtp_Cell::ForgetChildren() { vtp_ForgetChild(m_Child); }

@@ -7,8 +7,9 @@
 // left out.
 
 #include "gml/impl/gml_CellGI.h"
+#include "vtp/impl/vtp_OneChild.h"
 
-class vtp_Cell : public gml_CellGI {
+class vtp_Cell : public vtp_OneChild<gml_CellGI> {
 public:
     // Over the child's model and entity. Inside one kernel bracket (a kernel failure is caught
     // and construction goes on) the child's entity gets its back pointer to this cell, with this
@@ -21,10 +22,6 @@ public:
     // at this child's index (the entity is not used). Throws "vtp_FailedSanityCheck" when the
     // target has no such child.
     gml_GeometricComponent* Clone(gml_GeometricModel& target, cax_ENTITY entity) const override;
-    cax_PersId GetPersId() const override;
-    cax_PersId GetParentPersId() const override;
-    bool IsVirtual() const override { return true; }
-    bool IsComposite() const override { return false; }
     std::uint32_t DynTypeId() const override { return TypeId(); }
     static constexpr std::uint32_t TypeId() { return 0x032A0004u; }
 
@@ -38,14 +35,4 @@ public:
     int FaceCount() const override;
     int CoedgeCount() const override;
     int VertexCount() const override;
-
-    gml_CellGI* Child() const { return m_Child; }
-    // Back pointers for the integrator (see vtp_ChildLinks.h); a child with a negative index is
-    // passed over. ClaimChildren opens no kernel bracket of its own.
-    void ReleaseChildren(bool keepLink);
-    void ClaimChildren();
-    void ForgetChildren();
-
-private:
-    gml_CellGI* m_Child;
 };

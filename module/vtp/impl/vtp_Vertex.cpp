@@ -6,7 +6,6 @@
 #include "gml/impl/gml_Functions.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_GeometricModel.h"
-#include "gml/impl/gml_VirtualCompIntegrator.h"
 #include "vtp/impl/vtp_AdjacencyLists.h"
 #include "vtp/impl/vtp_ChildLinks.h"
 #include "vtp/impl/vtp_Coedge.h"
@@ -16,23 +15,10 @@ namespace {
 
 constexpr const char* kSource = "module/vtp/impl/vtp_Vertex";
 
-// The child's model and entity; a child without a model is a sanity failure (either may be
-// asked first).
-gml_GeometricModel& ModelOf(const gml_VertexGI* child) {
-    if (!child || !child->Model()) vtp_ThrowFailure(vtp_kFailedSanityCheck, kSource, __LINE__);
-    return *child->Model();
-}
-
-cax_ENTITY EntityOf(const gml_VertexGI* child) {
-    if (!child || !child->Model()) vtp_ThrowFailure(vtp_kFailedSanityCheck, kSource, __LINE__);
-    return child->CaxRepresentation();
-}
-
 }  // namespace
 
-vtp_Vertex::vtp_Vertex(gml_VertexGI* child)
-    : gml_VertexGI(ModelOf(child), EntityOf(child)), m_Child(child) {
-    vtp_InKernelBracket([this] { vtp_AdoptChild(m_Child, this, this); });
+vtp_Vertex::vtp_Vertex(gml_VertexGI* child) : vtp_OneChild(child, kSource) {
+    LinkChild([] {});
 }
 
 vtp_Vertex::~vtp_Vertex() {
@@ -41,25 +27,17 @@ vtp_Vertex::~vtp_Vertex() {
 }
 
 gml_GeometricComponent* vtp_Vertex::Clone(gml_GeometricModel& target, cax_ENTITY) const {
-    gml_VirtualCompIntegrator* integrator = target.GetVirtualCompIntegrator();
-    const int index = m_Child->GetGCIndex();
-    gml_VertexGI* child = nullptr;
-    if (integrator && index >= 1 && index <= integrator->ChildComps(VERTEX_TYPE).length())
-        child = dynamic_cast<gml_VertexGI*>(integrator->ChildComps(VERTEX_TYPE).at(index - 1));
+    auto* child = dynamic_cast<gml_VertexGI*>(vtp_CopiedChild(target, VERTEX_TYPE, Child()->GetGCIndex()));
     if (!child) vtp_ThrowFailure(vtp_kFailedSanityCheck, kSource, __LINE__);
     auto* copy = new vtp_Vertex(child);
     copy->SetOriginalGC(const_cast<vtp_Vertex*>(this), false);
     return copy;
 }
 
-cax_PersId vtp_Vertex::GetPersId() const { return m_Child->GetPersId(); }
-
-cax_PersId vtp_Vertex::GetParentPersId() const { return m_Child->GetParentPersId(); }
-
 gml_CoedgeGI** vtp_Vertex::CircuitCoedges(int& count) const {
     count = 0;
     int n = 0;
-    gml_CoedgeGI** all = m_Child->CircuitCoedges(n);
+    gml_CoedgeGI** all = Child()->CircuitCoedges(n);
     if (!all) return nullptr;
     gml_CoedgeGI** out = static_cast<gml_CoedgeGI**>(mem_Malloc(sizeof(gml_CoedgeGI*) * static_cast<std::size_t>(n)));
     for (int i = 0; i < n; ++i) {
@@ -84,7 +62,7 @@ int vtp_Vertex::CircuitCount() const {
 }
 
 cax_DisplayMesh* vtp_Vertex::GetFacets(bool recompute) {
-    cax_DisplayMesh* mesh = m_Child->GetFacets(recompute);
+    cax_DisplayMesh* mesh = Child()->GetFacets(recompute);
     *DisplayMeshSlot() = mesh;
     return mesh;
 }
@@ -98,16 +76,10 @@ bool vtp_Vertex::GetAngleBetweenEdges(const gml_CoedgeGI* c1, const gml_CoedgeGI
         const auto* chain = dynamic_cast<const vtp_Coedge*>(c);
         if (!chain) return nullptr;
         const gml_CoedgeGI* child = chain->GetChildAtVertex(this);
-        return child ? child : chain->GetChildAtVertex(m_Child);
+        return child ? child : chain->GetChildAtVertex(Child());
     };
     const gml_CoedgeGI* k1 = atVertex(c1);
     const gml_CoedgeGI* k2 = atVertex(c2);
     if (!k1 || !k2) return false;
     return gml_VertexGI::GetAngleBetweenEdges(k1, k2, angle);
 }
-
-void vtp_Vertex::ReleaseChildren(bool keepLink) { vtp_ReleaseChild(m_Child, this, keepLink); }
-
-void vtp_Vertex::ClaimChildren() { vtp_ClaimChild(m_Child, this, false); }
-
-void vtp_Vertex::ForgetChildren() { vtp_ForgetChild(m_Child); }

@@ -5,8 +5,9 @@
 // through the back pointers (a virtual coedge once, soft edges left out).
 
 #include "gml/impl/gml_VertexGI.h"
+#include "vtp/impl/vtp_OneChild.h"
 
-class vtp_Vertex : public gml_VertexGI {
+class vtp_Vertex : public vtp_OneChild<gml_VertexGI> {
 public:
     // Over the child's model and entity. Inside one kernel bracket (a kernel failure is caught
     // and construction goes on) the child's entity gets its back pointer to this vertex, with
@@ -19,10 +20,6 @@ public:
     // vertex at this child's index (the entity is not used). Throws "vtp_FailedSanityCheck" when
     // the target has no such child.
     gml_GeometricComponent* Clone(gml_GeometricModel& target, cax_ENTITY entity) const override;
-    cax_PersId GetPersId() const override;
-    cax_PersId GetParentPersId() const override;
-    bool IsVirtual() const override { return true; }
-    bool IsComposite() const override { return false; }
     std::uint32_t DynTypeId() const override { return TypeId(); }
     static constexpr std::uint32_t TypeId() { return 0x032A0001u; }
 
@@ -35,14 +32,4 @@ public:
     // A virtual coedge among the two stands for its child ending at this vertex; false when it
     // has none there (the vertex lies inside its chain). Then the kernel angle of the two edges.
     bool GetAngleBetweenEdges(const gml_CoedgeGI* c1, const gml_CoedgeGI* c2, double& angle) const override;
-
-    gml_VertexGI* Child() const { return m_Child; }
-    // Back pointers for the integrator (see vtp_ChildLinks.h); a child with a negative index is
-    // passed over. ClaimChildren opens no kernel bracket of its own.
-    void ReleaseChildren(bool keepLink);
-    void ClaimChildren();
-    void ForgetChildren();
-
-private:
-    gml_VertexGI* m_Child;
 };
