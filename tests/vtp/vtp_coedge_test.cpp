@@ -16,7 +16,6 @@
 #include "app/mem/mem_Alloc.h"
 #include "app/nex/nex_TextException.h"
 #include "cax/impl/cax_DisplayMesh.h"
-#include "fixtures/vtp_links.h"
 #include "fixtures/vtp_models.h"
 #include "gml/impl/gml_CellGI.h"
 #include "gml/impl/gml_CoedgeGI.h"
@@ -31,7 +30,7 @@ namespace {
 constexpr double kTol = 1e-9;
 
 using vtp_fixtures::BackPointerOf;
-using vtp_fixtures::ChildLinkOf;
+using vtp_fixtures::VirtualChildLinkOf;
 using vtp_fixtures::OriginalOf;
 
 vtp_Coedge::ChildList ListOf(std::initializer_list<gml_CoedgeGI*> coedges) {
@@ -155,7 +154,7 @@ TEST_F(PlateChain, BackPointersAndChildLinksFollowTheIntegrator) {
     vtp_Coedge* v = Chain();
     for (gml_CoedgeGI* c : m_Chain) {
         EXPECT_EQ(BackPointerOf(c), v) << "a kernel lookup of a child yields the virtual coedge";
-        EXPECT_EQ(ChildLinkOf(c), c);
+        EXPECT_EQ(VirtualChildLinkOf(c), c);
     }
     v->SetOriginalGC(v, false);
     for (gml_CoedgeGI* c : m_Chain) {
@@ -172,24 +171,24 @@ TEST_F(PlateChain, BackPointersAndChildLinksFollowTheIntegrator) {
     for (gml_CoedgeGI* c : {m_Chain[0], m_Chain[2]}) {
         EXPECT_EQ(BackPointerOf(c), c);
         EXPECT_EQ(OriginalOf(c), v->PtrOriginalGC());
-        EXPECT_EQ(ChildLinkOf(c), v);
+        EXPECT_EQ(VirtualChildLinkOf(c), v);
     }
     m_Chain[1]->SetGCIndex(index);
 
     v->ReleaseChildren(false);
     for (gml_CoedgeGI* c : m_Chain) {
         EXPECT_EQ(BackPointerOf(c), c);
-        EXPECT_EQ(ChildLinkOf(c), nullptr);
+        EXPECT_EQ(VirtualChildLinkOf(c), nullptr);
     }
     v->ClaimChildren();
     for (gml_CoedgeGI* c : m_Chain) {
         EXPECT_EQ(BackPointerOf(c), v);
-        EXPECT_EQ(ChildLinkOf(c), c);
+        EXPECT_EQ(VirtualChildLinkOf(c), c);
     }
     v->ForgetChildren();
     for (gml_CoedgeGI* c : m_Chain) {
         EXPECT_EQ(BackPointerOf(c), v);
-        EXPECT_EQ(ChildLinkOf(c), nullptr);
+        EXPECT_EQ(VirtualChildLinkOf(c), nullptr);
     }
 }
 
