@@ -35,6 +35,18 @@ void Throw(const char* reason, int line) { mut_ThrowMesException(reason, kSource
 
 bool Seeded(const gml_CoedgeGI* coedge) { return dns_GetDensity(coedge) != nullptr; }
 
+const gml_CoedgeGI* NextInLoop(const gml_CoedgeGI* coedge) {
+    if (!coedge) return nullptr;
+    const gml_CoedgeGI* n = coedge->Next();
+    return n ? n : (coedge->GetFacePtr() ? coedge : nullptr);
+}
+
+const gml_CoedgeGI* PreviousInLoop(const gml_CoedgeGI* coedge) {
+    if (!coedge) return nullptr;
+    const gml_CoedgeGI* p = coedge->Previous();
+    return p ? p : (coedge->GetFacePtr() ? coedge : nullptr);
+}
+
 const gml_CoedgeGI* AsCoedge(const gml_GeometricComponent* component) {
     return component && component->CompType() == COEDGE_TYPE ? static_cast<const gml_CoedgeGI*>(component) : nullptr;
 }
@@ -230,14 +242,14 @@ void dns_ElementDensity::Propagate(const gml_FaceGI* face, bool strict) const {
         if (!c0) continue;
         const gml_CoedgeGI* start = c0;
         if (!Seeded(c0)) {
-            const gml_CoedgeGI* c = c0->Next();
-            for (int guard = 0; c && c != c0 && !Seeded(c) && guard < kMaxLoopWalk; ++guard) c = c->Next();
+            const gml_CoedgeGI* c = NextInLoop(c0);
+            for (int guard = 0; c && c != c0 && !Seeded(c) && guard < kMaxLoopWalk; ++guard) c = NextInLoop(c);
             if (c && Seeded(c)) start = c;
         }
         const gml_CoedgeGI* c = start;
         for (int guard = 0; c && guard < kMaxLoopWalk; ++guard) {
-            const gml_CoedgeGI* p = c->Previous();
-            const gml_CoedgeGI* n = c->Next();
+            const gml_CoedgeGI* p = PreviousInLoop(c);
+            const gml_CoedgeGI* n = NextInLoop(c);
             if (!Seeded(c) && p && n) {
                 const bool ps = Seeded(p), ns = Seeded(n);
                 if (strict ? (ps && ns) : (ps || ns)) Apply(new dns_EdgeDensity(*c, *p, *n));
@@ -431,8 +443,8 @@ void dns_ElementDensity::PropagateInMPSShellFace(const gml_FaceGI* face) const {
     CopyOriginalSeedsInFace(face);
     for (const gml_CoedgeGI* c : FaceCoedges(face)) {
         if (Seeded(c) || c->PtrOriginalGC()) continue;
-        const gml_CoedgeGI* original = OriginalCoedge(c->Previous());
-        if (!original) original = OriginalCoedge(c->Next());
+        const gml_CoedgeGI* original = OriginalCoedge(PreviousInLoop(c));
+        if (!original) original = OriginalCoedge(NextInLoop(c));
         if (!original) Throw("dns_ElementDensity - Failed to derive mesh seeds.", __LINE__);
         // The subdivision gives every original boundary edge a radial density with a division
         // number; without one (or with no divisions) the new edge cannot be seeded.
@@ -503,14 +515,14 @@ void dns_ElementDensity::SetMinDensityForTriDependentMeshes(const gml_GeometricM
     for (omi_BlkBitVectTrav it(coedges); it; ++it) {
         const gml_CoedgeGI* c = model.GetCoedge(*it);
         if (!c) continue;
-        const gml_CoedgeGI* n = c->Next();
+        const gml_CoedgeGI* n = NextInLoop(c);
         if (!n) continue;
         if (n == c) {
             if (dns_EdgeDensity* d = qualifying(c)) {
                 const int m = d->IntproNumElem();
                 d->SetFinerSystemData(m <= 3 ? 4 : m);
             }
-        } else if (n->Next() == c) {
+        } else if (NextInLoop(n) == c) {
             if (dns_EdgeDensity* d = qualifying(c)) d->SetFinerSystemData(std::max(d->IntproNumElem(), 2));
             if (dns_EdgeDensity* d = qualifying(n)) {
                 const int m = d->IntproNumElem();

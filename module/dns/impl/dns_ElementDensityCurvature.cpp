@@ -49,7 +49,7 @@ std::unique_ptr<gml_CoedgeList> LoopList(const gml_FaceGI* face, int loop) {
     const gml_CoedgeGI* c = first;
     for (int guard = 0; c && guard < kMaxLoopWalk; ++guard) {
         list->Append(*c);
-        c = c->Next();
+        c = NextInLoop(c);
         if (c == first) return list;
     }
     return nullptr;

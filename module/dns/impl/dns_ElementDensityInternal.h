@@ -13,6 +13,10 @@ namespace dns_element {
 
 [[noreturn]] void Throw(const char* reason, int line);
 bool Seeded(const gml_CoedgeGI* coedge);
+// The next (previous) coedge of the coedge's loop: the coedge itself when it is alone in a loop
+// of its face (the model answers null there); null at the open end of a wire.
+const gml_CoedgeGI* NextInLoop(const gml_CoedgeGI* coedge);
+const gml_CoedgeGI* PreviousInLoop(const gml_CoedgeGI* coedge);
 // The component as a coedge, null for another kind.
 const gml_CoedgeGI* AsCoedge(const gml_GeometricComponent* component);
 const gml_CoedgeGI* OriginalCoedge(const gml_CoedgeGI* coedge);
