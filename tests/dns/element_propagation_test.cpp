@@ -35,45 +35,15 @@ protected:
     static void SetUpTestSuite() { dns_test::Start(); }
 };
 
-// A second interface object over a face of the model, named by the face's entity while it lives
-// (so the model's entity lookups find it); the model's own object is named again when it goes.
-template <class Base>
-class StandIn : public Base {
-public:
-    StandIn(gml_GeometricModel& model, cax_ENTITY entity) : Base(model, entity), m_Entity(entity) {}
-    ~StandIn() override { cax_BackPointer_Change(&m_Entity, m_Current, m_Original, 0); }
-    void Remember(void* current, void* original) {
-        m_Current = current;
-        m_Original = original;
-    }
-
-private:
-    cax_ENTITY m_Entity;
-    void* m_Current = nullptr;
-    void* m_Original = nullptr;
-};
-
-template <class T>
-std::unique_ptr<T> Over(gml_GeometricModel& model, const gml_GeometricComponent& c) {
-    cax_ENTITY e = c.CaxRepresentation();
-    void* current = nullptr;
-    void* original = nullptr;
-    cax_BackPointer_Get(&e, &current);
-    cax_BackPointer_GetOriginal(&e, &original);
-    auto out = std::make_unique<T>(model, e);
-    out->Remember(current, original);
-    return out;
-}
-
 // A face whose loops cannot be read: the model query fails.
-class LostFace : public StandIn<gml_FaceGI> {
+class LostFace : public dns_test::StandIn<gml_FaceGI> {
 public:
     using StandIn::StandIn;
     int LoopCount() const override { throw gml_NOT_FOUND; }
 };
 
 // A face that shows one more, new and unseeded, coedge every time its coedges are asked for.
-class GrowingFace : public StandIn<gml_FaceGI> {
+class GrowingFace : public dns_test::StandIn<gml_FaceGI> {
 public:
     using StandIn::StandIn;
     gml_CoedgeGI** Coedges(int& n) const override {
@@ -251,7 +221,7 @@ TEST_F(Propagation, ShellEndsQuietlyOnAMissingComponentOtherFormsPassItOn) {
         c->EndPoint(t);
         if (std::fabs(s.X()) < 1e-9 && std::fabs(t.X()) < 1e-9) Seed(c, 2);
     }
-    std::unique_ptr<LostFace> lost = Over<LostFace>(m.Get(), *b);
+    std::unique_ptr<LostFace> lost = dns_test::Over<LostFace>(m.Get(), *b);
     EXPECT_NO_THROW(Access::Shell(e, m.Get()));
     EXPECT_TRUE(AllSeeded(FaceCoedges(a))) << "what was made before the failure stays";
     EXPECT_NO_THROW(Access::OnModel(e, m.Get()));
@@ -270,7 +240,7 @@ TEST_F(Propagation, ShellSeedsEveryFaceOfASheet) {
 TEST_F(Propagation, SelectionStillUnseededAfterDefaultsIsInsufficient) {
     Model m(dns_test::Cuboid(10, 20, 30));
     const dns_ElementDensity e(6);
-    std::unique_ptr<GrowingFace> face = Over<GrowingFace>(m.Get(), *FaceAt(m.Get(), 0, 0, 15));
+    std::unique_ptr<GrowingFace> face = dns_test::Over<GrowingFace>(m.Get(), *FaceAt(m.Get(), 0, 0, 15));
     gml_GeometricComponent* selection[1] = {face.get()};
     EXPECT_EQ(Reason([&] { e.Propagate(selection, 1); }), kInsufficient);
     // A sound selection of the same model passes.
