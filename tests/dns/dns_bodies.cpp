@@ -107,6 +107,15 @@ cax_BODY Tube(double outer, double inner, double height) {
     return api_boolean(hole, body, SUBTRACTION).ok() ? CaxBody(body) : cax_BODY{nullptr};
 }
 
+cax_BODY Hemisphere(double radius) {
+    Start();
+    BODY* b = nullptr;
+    if (!api_make_sphere(radius, b).ok()) return cax_BODY{nullptr};
+    BODY* below = kernel_fixtures::make_cuboid(4 * radius, 4 * radius, 4 * radius);
+    if (!below || !api_apply_transf(below, translate_transf(SPAvector(0, 0, -2 * radius))).ok()) return cax_BODY{nullptr};
+    return api_boolean(below, b, SUBTRACTION).ok() ? CaxBody(b) : cax_BODY{nullptr};
+}
+
 cax_BODY HalfEllipsePrism(double a, double h) {
     Start();
     return CaxBody(kernel_fixtures::half_ellipse_prism(a, h));

@@ -31,6 +31,9 @@ cax_BODY PartitionedBlock();
 cax_BODY SquareSheet(int nx, int ny);
 cax_BODY CellGrid(int n);
 cax_BODY Tube(double outer, double inner, double height);
+// The half above z = 0 of a sphere of the radius about the origin (a spherical face and a disc
+// sharing a circle).
+cax_BODY Hemisphere(double radius);
 // A prism over a half ellipse (its end faces have two coedges: a line and an arc).
 cax_BODY HalfEllipsePrism(double a, double h);
 // Gives the edge of the entity (edge or coedge) an edge seed; 0 when it was attached.

@@ -256,6 +256,28 @@ TEST_F(Balancing, CurvatureRefinementSkipsPlanesAndUnseededCoedges) {
         EXPECT_EQ(dns_GetDensity(cyl.onSide)->IntproNumElem(), 18);
     }
     {
+        // The circle of a hemisphere, seen from the spherical face, is not refined, though that
+        // face would raise its count.
+        Model sphere(dns_test::Hemisphere(2.0));
+        ASSERT_EQ(dns_test::SetPartSeed(sphere.Body(), 2.0, 0.01, -1.0), 0);
+        omi_BlkBitVect all;
+        for (gml_CoedgeGI* c : sphere.Coedges()) {
+            if (!dns_GetDensity(c)) SeedFromControls(c);
+            all.Set(c->GetGCIndex());
+        }
+        ASSERT_FALSE(sphere.Coedges().empty());
+        gml_CoedgeGI* onSphere = nullptr;
+        for (gml_CoedgeGI* c : sphere.Coedges())
+            if (c->GetFacePtr() && c->GetFacePtr()->Type() == 3) onSphere = c;
+        ASSERT_NE(onSphere, nullptr);
+        const int before = dns_GetDensity(onSphere)->IntproNumElem();
+        e.PropCurvSeedsToEdges(sphere.Get(), all);
+        EXPECT_EQ(dns_GetDensity(onSphere)->TransitionMode(), 0);
+        EXPECT_EQ(dns_GetDensity(onSphere)->IntproNumElem(), before);
+        dns_GetDensity(onSphere)->RefineForFace(*onSphere->GetFacePtr());
+        EXPECT_GT(dns_GetDensity(onSphere)->IntproNumElem(), before) << "the skip is what keeps it";
+    }
+    {
         CylinderCircle cyl(0.01, false);
         omi_BlkBitVect all;
         for (gml_CoedgeGI* c : cyl.m.Coedges()) all.Set(c->GetGCIndex());
