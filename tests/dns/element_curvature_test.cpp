@@ -221,6 +221,20 @@ TEST_F(Balancing, AnnularFaces) {
     }
 }
 
+TEST_F(Balancing, AnnulusWithAnUnseededLoopIsLeftAlone) {
+    const dns_ElementDensity e(6);
+    Model m(dns_test::Tube(10, 7, 5));
+    ASSERT_EQ(dns_test::SetPartSeed(m.Body(), 2.0, 0.0, -1.0), 0);
+    gml_FaceGI* ring = FaceAt(m.Get(), 0, 0, 5);
+    gml_CoedgeGI* outer = ring->LoopFirstCoedge(1);
+    if (outer->EdgeLength() < ring->LoopFirstCoedge(2)->EdgeLength()) outer = ring->LoopFirstCoedge(2);
+    SeedFromControls(outer)->SetIntproNumElem(40);
+    dns_GetDensity(outer)->SetTransitionMode(1);
+    EXPECT_NO_THROW(Balance(e, ring));
+    EXPECT_EQ(dns_GetDensity(outer)->IntproNumElem(), 40);
+    EXPECT_EQ(SeededEdges(m), 1);
+}
+
 // --- curvature refinement -----------------------------------------------------------------------------
 
 struct CylinderCircle {
@@ -467,6 +481,20 @@ TEST_F(Originals, FixedUserSeedIsSharedOutAmongThePieces) {
     }
     EXPECT_EQ(sum, 7);
     EXPECT_EQ(SeededEdges(copy), 3) << "only the pieces of the user-seeded original";
+}
+
+TEST_F(Originals, SystemSeedsOfOriginalsAreNotDerived) {
+    Model m(dns_test::Cuboid(10, 20, 30));
+    gml_CoedgeGI* r = m.CoedgeOfLength(10, 1);
+    Seed(r, 7);
+    Model copy(m, true);
+    SplitCopy(copy, r, {0.3});
+    ClearDensities(copy);
+    const dns_ElementDensity e(6);
+    std::vector<const gml_FaceGI*> faces;
+    for (gml_FaceGI* f : dns_test::Faces(copy.Get())) faces.push_back(f);
+    e.DeriveDensityFromOriginal(faces.data(), static_cast<int>(faces.size()));
+    EXPECT_EQ(SeededEdges(copy), 0);
 }
 
 TEST_F(Originals, MatchingRaisesOrLowersOnePieceAtATime) {

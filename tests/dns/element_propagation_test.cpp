@@ -237,6 +237,32 @@ TEST_F(Propagation, ShellSeedsEveryFaceOfASheet) {
     EXPECT_TRUE(e.AllDensitiesSet(m.Get()));
 }
 
+TEST_F(Propagation, ModelSeedsItsSolidCells) {
+    Model m(dns_test::PartitionedBlock());
+    const dns_ElementDensity e(6);
+    Seed(m.Coedges().front(), 3);
+    Access::OnModel(e, m.Get());
+    EXPECT_TRUE(e.AllDensitiesSet(m.Get()));
+}
+
+TEST_F(Propagation, PartSeedsOnlyWithAPartSeedAndNotOverEdgeSeeds) {
+    Model m(dns_test::Cuboid(10, 20, 30));
+    const dns_ElementDensity e(6);
+    gml_FaceGI* top = FaceAt(m.Get(), 0, 0, 15);
+    e.PartSeedUnseededEdges(top);
+    EXPECT_EQ(SeededEdges(m), 0) << "no part seed";
+    ASSERT_EQ(dns_test::SetPartSeed(m.Body(), 4.0, 0.0, -1.0), 0);
+    std::vector<gml_CoedgeGI*> coedges = FaceCoedges(top);
+    ASSERT_EQ(dns_test::SetEdgeSeed(coedges[0]->CaxRepresentation(), cax_SeedControls(3, SEED_FREE, USER_CREATOR)), 0);
+    e.PartSeedUnseededEdges(top);
+    EXPECT_EQ(dns_GetDensity(coedges[0]), nullptr) << "an edge with its own seed is left to it";
+    for (std::size_t i = 1; i < coedges.size(); ++i) {
+        ASSERT_NE(dns_GetDensity(coedges[i]), nullptr);
+        EXPECT_EQ(dns_GetDensity(coedges[i])->Type(), SEED_PART);
+        EXPECT_EQ(dns_GetDensity(coedges[i])->NumElem(), dns_RoundCount(coedges[i]->EdgeLength() / 4.0));
+    }
+}
+
 TEST_F(Propagation, SelectionStillUnseededAfterDefaultsIsInsufficient) {
     Model m(dns_test::Cuboid(10, 20, 30));
     const dns_ElementDensity e(6);
