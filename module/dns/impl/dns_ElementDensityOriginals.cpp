@@ -299,9 +299,10 @@ void dns_ElementDensity::MoveEdgeSeedsToOriginalEdges(const gml_FaceGI* const* f
         if (dns_EdgeDensity* od = dns_GetDensity(original)) {
             od->SetIntproSeedPosns(points.data(), total);
         } else {
-            auto* nd = new dns_EdgeDensity(original, total);
+            auto nd = std::make_unique<dns_EdgeDensity>(original, total);
             nd->SetIntproSeedPosns(points.data(), total);
             nd->ApplyToEdge();
+            nd.release();   // the original's attribute chain owns it now
         }
     }
 }
