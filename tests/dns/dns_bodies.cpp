@@ -9,7 +9,10 @@
 #include "acm/impl/acm_FacetManager.h"
 #include "acm/impl/acm_MeshPropUtils.h"
 #include "cax/impl/cax_Enums.h"
+#include "fixtures/cell_grid_fixtures.h"
 #include "fixtures/kernel_fixtures.h"
+#include "fixtures/sheet_fixtures.h"
+#include "kernel/ops_bool/bool_api.h"
 #include "fixtures/model_start.h"
 #include "kernel/kernel_api.h"
 #include "kernel/topology.h"
@@ -73,6 +76,49 @@ cax_BODY PartitionedBlock() {
 cax_BODY Cylinder(double radius, double height) {
     Start();
     return CaxBody(kernel_fixtures::make_cylinder(radius, height));
+}
+
+cax_BODY SquareSheet(int nx, int ny) {
+    Start();
+    BODY* body = kernel_fixtures::make_square_sheet(nx, ny);
+    if (!body) return cax_BODY{nullptr};
+    // Sheet faces: both sides outside material.
+    ENTITY_LIST faces;
+    api_get_faces(body, faces);
+    aci_InModifyBracket([&](outcome&) {
+        for (ENTITY* f : faces) {
+            static_cast<FACE*>(f)->set_sides(DOUBLE_SIDED);
+            static_cast<FACE*>(f)->set_cont(BOTH_OUTSIDE);
+        }
+    });
+    return CaxBody(body);
+}
+
+cax_BODY CellGrid(int n) {
+    Start();
+    return CaxBody(kernel_fixtures::make_cell_grid(n));
+}
+
+cax_BODY Tube(double outer, double inner, double height) {
+    Start();
+    BODY* body = kernel_fixtures::make_cylinder(outer, height);
+    BODY* hole = kernel_fixtures::make_cylinder(inner, height + 2.0);
+    if (!body || !hole || !api_apply_transf(hole, translate_transf(SPAvector(0, 0, -1))).ok()) return cax_BODY{nullptr};
+    return api_boolean(hole, body, SUBTRACTION).ok() ? CaxBody(body) : cax_BODY{nullptr};
+}
+
+cax_BODY Hemisphere(double radius) {
+    Start();
+    BODY* b = nullptr;
+    if (!api_make_sphere(radius, b).ok()) return cax_BODY{nullptr};
+    BODY* below = kernel_fixtures::make_cuboid(4 * radius, 4 * radius, 4 * radius);
+    if (!below || !api_apply_transf(below, translate_transf(SPAvector(0, 0, -2 * radius))).ok()) return cax_BODY{nullptr};
+    return api_boolean(below, b, SUBTRACTION).ok() ? CaxBody(b) : cax_BODY{nullptr};
+}
+
+cax_BODY HalfEllipsePrism(double a, double h) {
+    Start();
+    return CaxBody(kernel_fixtures::half_ellipse_prism(a, h));
 }
 
 cax_BODY Cone(double radius, double height) {

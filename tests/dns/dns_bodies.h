@@ -25,6 +25,17 @@ cax_BODY Cylinder(double radius, double height);
 cax_BODY Cone(double radius, double height);
 // A block cut into two cells by an inner wall (the wall's face has a cell on each side).
 cax_BODY PartitionedBlock();
+// A sheet of nx x ny unit squares in z = 0 sharing their edges (double-sided sheet faces); n x n unit cubes each a cell of
+// its own; a tube of the two radii and the height along z, base at z = 0 (its end faces are
+// rings between two circles).
+cax_BODY SquareSheet(int nx, int ny);
+cax_BODY CellGrid(int n);
+cax_BODY Tube(double outer, double inner, double height);
+// The half above z = 0 of a sphere of the radius about the origin (a spherical face and a disc
+// sharing a circle).
+cax_BODY Hemisphere(double radius);
+// A prism over a half ellipse (its end faces have two coedges: a line and an arc).
+cax_BODY HalfEllipsePrism(double a, double h);
 // Gives the edge of the entity (edge or coedge) an edge seed; 0 when it was attached.
 int SetEdgeSeed(cax_ENTITY entity, const cax_SeedControls& seed);
 // Gives the body a part seed.

@@ -4,11 +4,13 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/gsl/gsl_Point.h"
 #include "dns_bodies.h"
+#include "aci/impl/aci_caxBackPointer.h"
 #include "gml/debug_capture.h"
 #include "mut/impl/mut_MesException.h"
 #include "gml/impl/gml_CoedgeGI.h"
@@ -68,6 +70,36 @@ inline std::string Reason(const std::function<void()>& f) {
         return e.Reason().AsStdString();
     }
     return "";
+}
+
+// A second interface object over a face of the model, named by the face's entity while it lives
+// (so the model's entity lookups find it); the model's own object is named again when it goes.
+template <class Base>
+class StandIn : public Base {
+public:
+    StandIn(gml_GeometricModel& model, cax_ENTITY entity) : Base(model, entity), m_Entity(entity) {}
+    ~StandIn() override { cax_BackPointer_Change(&m_Entity, m_Current, m_Original, 0); }
+    void Remember(void* current, void* original) {
+        m_Current = current;
+        m_Original = original;
+    }
+
+private:
+    cax_ENTITY m_Entity;
+    void* m_Current = nullptr;
+    void* m_Original = nullptr;
+};
+
+template <class T>
+std::unique_ptr<T> Over(gml_GeometricModel& model, const gml_GeometricComponent& c) {
+    cax_ENTITY e = c.CaxRepresentation();
+    void* current = nullptr;
+    void* original = nullptr;
+    cax_BackPointer_Get(&e, &current);
+    cax_BackPointer_GetOriginal(&e, &original);
+    auto out = std::make_unique<T>(model, e);
+    out->Remember(current, original);
+    return out;
 }
 
 inline gsl_Point At(const double* p, int i) { return gsl_Point(p[3 * i], p[3 * i + 1], p[3 * i + 2]); }

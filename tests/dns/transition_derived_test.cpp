@@ -18,37 +18,19 @@ using dns_test::Model;
 
 using dns_test::Reason;
 
-// A face object over the same kernel face that counts its curvature evaluations; the model's
-// own object is named in the entity again when it goes.
-class CountingFace : public gml_FaceGI {
+// A face object over the same kernel face that counts its curvature evaluations.
+class CountingFace : public dns_test::StandIn<gml_FaceGI> {
 public:
-    CountingFace(gml_GeometricModel& model, cax_ENTITY entity) : gml_FaceGI(model, entity), m_Entity(entity) {}
-    ~CountingFace() override { cax_BackPointer_Change(&m_Entity, m_Current, m_Original, 0); }
-    void Remember(void* current, void* original) {
-        m_Current = current;
-        m_Original = original;
-    }
+    using StandIn::StandIn;
     void EvalPrincipalCurvature(const gsl_Point& p, double& k1, double& k2) const override {
         ++calls;
         gml_FaceGI::EvalPrincipalCurvature(p, k1, k2);
     }
     mutable int calls = 0;
-
-private:
-    cax_ENTITY m_Entity;
-    void* m_Current = nullptr;
-    void* m_Original = nullptr;
 };
 
 std::unique_ptr<CountingFace> Counting(gml_GeometricModel& model, const gml_FaceGI& face) {
-    cax_ENTITY e = face.CaxRepresentation();
-    void* current = nullptr;
-    void* original = nullptr;
-    cax_BackPointer_Get(&e, &current);
-    cax_BackPointer_GetOriginal(&e, &original);
-    auto f = std::make_unique<CountingFace>(model, e);
-    f->Remember(current, original);
-    return f;
+    return dns_test::Over<CountingFace>(model, face);
 }
 
 class Transition : public ::testing::Test {

@@ -81,6 +81,40 @@ TEST(CellGI, BlockCellCountsAndMeasures) {
     EXPECT_NEAR(box.maxZ, 10, 1e-6);
 }
 
+TEST(CellGI, ReOrderCoedgesChainsFromTheFirstGiven) {
+    auto block = face_cell::Block();
+    ASSERT_TRUE(block);
+    gml_FaceGI* face = block->GetFace(1);
+    const gml_CoedgeGI* loop[4];
+    loop[0] = face->LoopFirstCoedge(1);
+    for (int i = 1; i < 4; ++i) loop[i] = loop[i - 1]->Next();
+    // A coedge on no common vertex with the loop: one of the opposite face's.
+    const gml_CoedgeGI* apart = nullptr;
+    for (int i = 1; gml_CoedgeGI* c = block->GetCoedge(i); ++i) {
+        bool touches = false;
+        for (const gml_CoedgeGI* l : loop) {
+            const gml_VertexGI* v = nullptr;
+            touches = touches || c->CommonVertex(l, v);
+        }
+        if (!touches && !apart) apart = c;
+    }
+    ASSERT_NE(apart, nullptr);
+    const gml_CoedgeGI* given[5] = {loop[1], apart, loop[3], loop[0], loop[2]};
+    const gml_CoedgeGI** chain = gml_ReOrderCoedges(given, 5);
+    ASSERT_NE(chain, nullptr);
+    EXPECT_EQ(chain[0], loop[1]);
+    std::set<const gml_CoedgeGI*> seen(chain, chain + 5);
+    EXPECT_EQ(seen.size(), 5u);
+    for (int i = 0; i + 1 < 4; ++i) {
+        const gml_VertexGI* v = nullptr;
+        EXPECT_TRUE(chain[i]->CommonVertex(chain[i + 1], v)) << i;
+    }
+    EXPECT_EQ(chain[4], apart) << "what continues no chain comes last";
+    mem_Free(chain);
+    EXPECT_EQ(gml_ReOrderCoedges(given, 0), nullptr);
+    EXPECT_EQ(gml_ReOrderCoedges(nullptr, 3), nullptr);
+}
+
 TEST(CellGI, SolidCellsFaceCountsAndSides) {
     auto block = face_cell::Block();
     ASSERT_TRUE(block);

@@ -286,6 +286,41 @@ bool gml_BackCell(const gml_FaceGI* face, const gml_CellGI* cell) {
     return face && cell && face->PtrBackCell() == cell;
 }
 
+const gml_CoedgeGI** gml_ReOrderCoedges(const gml_CoedgeGI* const* coedges, int n) {
+    if (!coedges || n <= 0) return nullptr;
+    std::vector<const gml_CoedgeGI*> chain{coedges[0]};
+    std::vector<bool> taken(static_cast<std::size_t>(n), false);
+    taken[0] = true;
+    const gml_VertexGI* free = nullptr;   // the chain's free end; null: either end of the first
+    const gml_CoedgeGI* last = coedges[0];
+    for (int placed = 1; placed < n; ++placed) {
+        int found = -1;
+        const gml_VertexGI* next = nullptr;
+        for (int i = 0; i < n && found < 0; ++i) {
+            const gml_CoedgeGI* c = coedges[i];
+            if (taken[static_cast<std::size_t>(i)] || !c || !last) continue;
+            const gml_VertexGI* ends[2] = {last->StartVertex(), last->EndVertex()};
+            for (const gml_VertexGI* v : ends) {
+                if (!v || (free && v != free)) continue;
+                if (c->StartVertex() == v) next = c->EndVertex();
+                else if (c->EndVertex() == v) next = c->StartVertex();
+                else continue;
+                found = i;
+                break;
+            }
+        }
+        if (found < 0) break;
+        taken[static_cast<std::size_t>(found)] = true;
+        last = coedges[found];
+        free = next;
+        chain.push_back(last);
+    }
+    for (int i = 0; i < n; ++i)
+        if (!taken[static_cast<std::size_t>(i)]) chain.push_back(coedges[i]);
+    int count = 0;
+    return NewArray(chain, count);
+}
+
 namespace {
 
 // The curvature measure of the face at p: the mean of its absolute principal curvatures.

@@ -83,6 +83,11 @@ const gml_CellGI** gml_GetSolidCells(const gml_GeometricModel* model, int& n);
 // The cell is the face's front (back) cell; false for a null face or cell.
 bool gml_FrontCell(const gml_FaceGI* face, const gml_CellGI* cell);
 bool gml_BackCell(const gml_FaceGI* face, const gml_CellGI* cell);
+// The n coedges in a new array ordered into a chain, starting with the first one given: each next
+// one is the first coedge not yet taken that has the chain's free end vertex at either of its ends
+// (at the first coedge either vertex is free). Coedges that continue no chain follow in their
+// given order. Null with n <= 0.
+const gml_CoedgeGI** gml_ReOrderCoedges(const gml_CoedgeGI* const* coedges, int n);
 
 // --- components of a model
 // Appends the components of the highest dimension that make up the model's body: its solid

@@ -1,0 +1,681 @@
+// Curvature refinement and balancing of seeds, seeds of split edges derived from their originals,
+// solver seeds handed back to originals, and the interrupt polls of the long operations.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <utility>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/cmdC/cmdC_WIP.h"
+#include "app/omi/omi_BlkBitVect.h"
+#include "app/omu/omu_Varray.h"
+#include "app/uti/uti_InterruptedException.h"
+#include "element_density_access.h"
+#include "mut/impl/mut_GeoServices.h"
+
+namespace {
+
+using dns_test::FaceAt;
+using dns_test::FaceCoedges;
+using dns_test::Model;
+using dns_test::Reason;
+using dns_test::Seed;
+using dns_test::SeededEdges;
+using dns_test::SeedFromControls;
+using Access = dns_ElementDensityTestAccess;
+
+class Balancing : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { dns_test::Start(); }
+};
+class Originals : public Balancing {};
+
+void Balance(const dns_ElementDensity& e, gml_FaceGI* face) {
+    omu_ObjVarray<gml_GeometricComponent> faces;
+    faces.append(face);
+    e.BalanceSeedsInFaces(faces);
+}
+
+dns_EdgeDensity* Density(const gml_CoedgeList* side) { return dns_GetDensity(side->First()->Data()); }
+
+// The top face of a cuboid of the widths (length along x, width along y), every coedge seeded
+// from the part seed; `fine` and `coarse` are its two long sides.
+struct Rectangle {
+    Model m;
+    gml_FaceGI* face = nullptr;
+    gml_CoedgeList** sides = nullptr;
+    int count = 0;
+    gml_CoedgeList* fine = nullptr;
+    gml_CoedgeList* coarse = nullptr;
+    Rectangle(double length, double width, double partSize, double sag) : m(dns_test::Cuboid(length, width, 40)) {
+        dns_test::SetPartSeed(m.Body(), partSize, sag, -1.0);
+        face = FaceAt(m.Get(), 0, 0, 20);
+        for (gml_CoedgeGI* c : FaceCoedges(face))
+            if (!dns_GetDensity(c)) SeedFromControls(c);
+        count = mut_GetFaceSides(face, &sides, 30, 36);
+        if (count != 4) return;
+        const int a = sides[0]->Length() >= sides[1]->Length() ? 0 : 1;
+        fine = sides[a];
+        coarse = sides[a + 2];
+    }
+    ~Rectangle() { mut_DeleteSides(sides, count); }
+    // The fine side refined for curvature to `fineCount`, the coarse side at `coarseCount`.
+    void Counts(int fineCount, int coarseCount, bool refined = true) {
+        Density(fine)->SetIntproNumElem(fineCount);
+        if (refined) Density(fine)->SetTransitionMode(1);
+        Density(coarse)->SetIntproNumElem(coarseCount);
+    }
+};
+
+TEST_F(Balancing, FourSidedFaces) {
+    struct Case {
+        const char* what;
+        double length, width, partSize;
+        int fine, coarse;
+        int expected;
+        bool refined = true;
+    };
+    const Case cases[] = {
+        {"R 2.5, w 9: a third of the fine side", 25, 10, 12, 40, 4, 13},
+        {"R 2.5, w 4", 25, 10, 12, 40, 8, 8},
+        {"R 2.5, w 7 is not above 7", 25, 10, 12, 40, 5, 5},
+        {"half the short total at the threshold", 25, 10, 10, 40, 4, 4},
+        {"R exactly 2", 20, 10, 12, 40, 4, 4},
+        {"equal totals", 10, 10, 12, 40, 4, 4},
+        {"fine side not refined for curvature", 25, 10, 12, 40, 4, 4, false},
+        {"R 6, w 3 is above the limit 2", 30, 5, 12, 40, 10, 13},
+    };
+    const dns_ElementDensity e(6);
+    for (const Case& k : cases) {
+        Rectangle r(k.length, k.width, k.partSize, 0.0);
+        ASSERT_EQ(r.count, 4) << k.what;
+        ASSERT_EQ(Density(r.coarse)->Type(), SEED_PART) << k.what;
+        r.Counts(k.fine, k.coarse, k.refined);
+        Balance(e, r.face);
+        EXPECT_EQ(Density(r.coarse)->IntproNumElem(), k.expected) << k.what;
+        EXPECT_EQ(Density(r.fine)->IntproNumElem(), k.fine) << k.what;
+    }
+}
+
+TEST_F(Balancing, CoarseSideMustHoldOnlyFreePartSeedsAndEveryCoedgeSeeded) {
+    const dns_ElementDensity e(6);
+    {
+        Rectangle r(25, 10, 12, 0.0);
+        r.Counts(40, 4);
+        Density(r.coarse)->SetFixedSystemData(4, Density(r.coarse)->UniformParams(4));
+        Balance(e, r.face);
+        EXPECT_EQ(Density(r.coarse)->IntproNumElem(), 4) << "a system-fixed seed is no free part seed";
+    }
+    {
+        Rectangle r(25, 10, 12, 0.0);
+        r.Counts(40, 4);
+        // One short side loses its density: the face is left alone.
+        delete Density(r.sides[r.fine == r.sides[0] ? 1 : 0]);
+        EXPECT_NO_THROW(Balance(e, r.face));
+        EXPECT_EQ(Density(r.coarse)->IntproNumElem(), 4);
+    }
+}
+
+TEST_F(Balancing, SagDecidesCurvaturePropagationNotBalancing) {
+    const dns_ElementDensity e(6);
+    {
+        Rectangle r(25, 10, 12, 0.0);
+        r.Counts(40, 4);
+        const gml_FaceGI* faces[1] = {r.face};
+        e.PropagateCurvatureBasedSeeds(faces, 1);
+        EXPECT_EQ(Density(r.coarse)->IntproNumElem(), 4) << "no sag: nothing at all";
+        Balance(e, r.face);
+        EXPECT_EQ(Density(r.coarse)->IntproNumElem(), 13);
+    }
+    {
+        Rectangle r(25, 10, 12, 0.1);
+        r.Counts(40, 4);
+        const gml_FaceGI* faces[1] = {r.face};
+        e.PropagateCurvatureBasedSeeds(faces, 1);
+        EXPECT_EQ(Density(r.coarse)->IntproNumElem(), 13) << "with sag the faces are balanced too";
+    }
+}
+
+TEST_F(Balancing, SideTargetsRespectStatus) {
+    const dns_ElementDensity e(6);
+    Model m(dns_test::Cuboid(10, 20, 30));
+    std::vector<gml_CoedgeGI*> coedges = FaceCoedges(FaceAt(m.Get(), 0, 0, 15));
+    ASSERT_EQ(coedges.size(), 4u);
+    auto one = [](const gml_CoedgeGI* c) {
+        gml_CoedgeList side;
+        side.Append(*c);
+        return side;
+    };
+    // Fixed: never changed.
+    ASSERT_EQ(dns_test::SetEdgeSeed(coedges[0]->CaxRepresentation(), cax_SeedControls(3, SEED_FIXED, USER_CREATOR)), 0);
+    dns_EdgeDensity* fixed = SeedFromControls(coedges[0]);
+    gml_CoedgeList s0 = one(coedges[0]);
+    Access::SetSide(e, s0, 13);
+    EXPECT_EQ(fixed->IntproNumElem(), 3);
+    // Finer: raised, never lowered.
+    dns_EdgeDensity* finer = Seed(coedges[1], 2);
+    finer->SetFinerSystemData(5);
+    gml_CoedgeList s1 = one(coedges[1]);
+    Access::SetSide(e, s1, 13);
+    EXPECT_EQ(finer->IntproNumElem(), 13);
+    finer->SetFinerSystemData(20);
+    Access::SetSide(e, s1, 13);
+    EXPECT_EQ(finer->IntproNumElem(), 20);
+    // Free: either way.
+    dns_EdgeDensity* free = Seed(coedges[2], 20);
+    gml_CoedgeList s2 = one(coedges[2]);
+    Access::SetSide(e, s2, 13);
+    EXPECT_EQ(free->IntproNumElem(), 13);
+    // A side of two free coedges shares the target by user numbers (2 and 6 of 8; 12 gives 3 and 9).
+    delete fixed;
+    delete finer;
+    dns_EdgeDensity* a = Seed(coedges[0], 2);
+    dns_EdgeDensity* b = Seed(coedges[1], 6);
+    gml_CoedgeList two;
+    two.Append(*coedges[0]);
+    two.Append(*coedges[1]);
+    Access::SetSide(e, two, 12);
+    EXPECT_EQ(a->IntproNumElem(), 3);
+    EXPECT_EQ(b->IntproNumElem(), 9);
+}
+
+// The end ring of a tube: loop 1 and loop 2 seeded from the part seed, the outer one refined to
+// `outerCount`, the inner one at `innerCount`.
+TEST_F(Balancing, AnnularFaces) {
+    struct Case {
+        const char* what;
+        double outer, inner;
+        int outerCount, innerCount, expected;
+    };
+    const Case cases[] = {
+        {"radii 10 and 7, w 9", 10, 7, 40, 4, 13},
+        {"radii 10 and 7, w 2.6", 10, 7, 36, 10, 11},
+        {"radii 10 and 7, w exactly 2.5", 10, 7, 35, 10, 10},
+        {"radii 10 and 6: ratio 1.67", 10, 6, 40, 4, 4},
+        {"ratio exactly 1.55", 15.5, 10, 40, 4, 4},
+    };
+    const dns_ElementDensity e(6);
+    for (const Case& k : cases) {
+        Model m(dns_test::Tube(k.outer, k.inner, 5));
+        ASSERT_EQ(dns_test::SetPartSeed(m.Body(), 2.0, 0.0, -1.0), 0) << k.what;
+        gml_FaceGI* ring = FaceAt(m.Get(), 0, 0, 5);
+        ASSERT_NE(ring, nullptr) << k.what;
+        ASSERT_EQ(ring->LoopCount(), 2) << k.what;
+        gml_CoedgeGI* outer = nullptr;
+        gml_CoedgeGI* inner = nullptr;
+        for (gml_CoedgeGI* c : FaceCoedges(ring)) {
+            SeedFromControls(c);
+            (std::fabs(c->EdgeLength() - 2 * M_PI * k.outer) < 1e-6 ? outer : inner) = c;
+        }
+        ASSERT_TRUE(outer && inner) << k.what;
+        dns_GetDensity(outer)->SetIntproNumElem(k.outerCount);
+        dns_GetDensity(outer)->SetTransitionMode(1);
+        dns_GetDensity(inner)->SetIntproNumElem(k.innerCount);
+        Balance(e, ring);
+        EXPECT_EQ(dns_GetDensity(inner)->IntproNumElem(), k.expected) << k.what;
+        EXPECT_EQ(dns_GetDensity(outer)->IntproNumElem(), k.outerCount) << k.what;
+    }
+}
+
+TEST_F(Balancing, AnnulusWithAnUnseededLoopIsLeftAlone) {
+    const dns_ElementDensity e(6);
+    Model m(dns_test::Tube(10, 7, 5));
+    ASSERT_EQ(dns_test::SetPartSeed(m.Body(), 2.0, 0.0, -1.0), 0);
+    gml_FaceGI* ring = FaceAt(m.Get(), 0, 0, 5);
+    gml_CoedgeGI* outer = ring->LoopFirstCoedge(1);
+    if (outer->EdgeLength() < ring->LoopFirstCoedge(2)->EdgeLength()) outer = ring->LoopFirstCoedge(2);
+    SeedFromControls(outer)->SetIntproNumElem(40);
+    dns_GetDensity(outer)->SetTransitionMode(1);
+    EXPECT_NO_THROW(Balance(e, ring));
+    EXPECT_EQ(dns_GetDensity(outer)->IntproNumElem(), 40);
+    EXPECT_EQ(SeededEdges(m), 1);
+}
+
+// --- curvature refinement -----------------------------------------------------------------------------
+
+struct CylinderCircle {
+    Model m{dns_test::Cylinder(2.0, 5.0)};
+    gml_CoedgeGI* onSide = nullptr;    // the circle seen from the cylindrical face
+    gml_CoedgeGI* onPlane = nullptr;   // ... and from the end face
+    explicit CylinderCircle(double sag, bool seed = true) {
+        dns_test::SetPartSeed(m.Body(), 2.0, sag, -1.0);
+        for (gml_CoedgeGI* c : m.Coedges())
+            if (c->Type() == 2 && c->GetFacePtr() && c->GetFacePtr()->Type() == 2 && !onSide) onSide = c;
+        for (gml_CoedgeGI* p = onSide ? onSide->NextOnEdge() : nullptr; p && p != onSide; p = p->NextOnEdge())
+            if (p->GetFacePtr() && p->GetFacePtr()->Type() == 1) onPlane = p;
+        if (seed)
+            for (gml_CoedgeGI* c : m.Coedges())
+                if (!dns_GetDensity(c)) SeedFromControls(c);
+    }
+};
+
+TEST_F(Balancing, CurvatureRefinementSkipsPlanesAndUnseededCoedges) {
+    const dns_ElementDensity e(6);
+    {
+        CylinderCircle cyl(0.01);
+        ASSERT_TRUE(cyl.onSide && cyl.onPlane);
+        omi_BlkBitVect plane;
+        plane.Set(cyl.onPlane->GetGCIndex());
+        e.PropCurvSeedsToEdges(cyl.m.Get(), plane);
+        EXPECT_EQ(dns_GetDensity(cyl.onPlane)->TransitionMode(), 0) << "the planar face refines nothing";
+        EXPECT_EQ(dns_GetDensity(cyl.onPlane)->IntproNumElem(), 6);
+        omi_BlkBitVect side;
+        side.Set(cyl.onSide->GetGCIndex());
+        e.PropCurvSeedsToEdges(cyl.m.Get(), side);
+        EXPECT_NE(dns_GetDensity(cyl.onSide)->TransitionMode(), 0);
+        EXPECT_EQ(dns_GetDensity(cyl.onSide)->IntproNumElem(), 18);
+    }
+    {
+        // The circle of a hemisphere, seen from the spherical face, is not refined, though that
+        // face would raise its count.
+        Model sphere(dns_test::Hemisphere(2.0));
+        ASSERT_EQ(dns_test::SetPartSeed(sphere.Body(), 2.0, 0.01, -1.0), 0);
+        omi_BlkBitVect all;
+        for (gml_CoedgeGI* c : sphere.Coedges()) {
+            if (!dns_GetDensity(c)) SeedFromControls(c);
+            all.Set(c->GetGCIndex());
+        }
+        ASSERT_FALSE(sphere.Coedges().empty());
+        gml_CoedgeGI* onSphere = nullptr;
+        for (gml_CoedgeGI* c : sphere.Coedges())
+            if (c->GetFacePtr() && c->GetFacePtr()->Type() == 3) onSphere = c;
+        ASSERT_NE(onSphere, nullptr);
+        const int before = dns_GetDensity(onSphere)->IntproNumElem();
+        e.PropCurvSeedsToEdges(sphere.Get(), all);
+        EXPECT_EQ(dns_GetDensity(onSphere)->TransitionMode(), 0);
+        EXPECT_EQ(dns_GetDensity(onSphere)->IntproNumElem(), before);
+        dns_GetDensity(onSphere)->RefineForFace(*onSphere->GetFacePtr());
+        EXPECT_GT(dns_GetDensity(onSphere)->IntproNumElem(), before) << "the skip is what keeps it";
+    }
+    {
+        CylinderCircle cyl(0.01, false);
+        omi_BlkBitVect all;
+        for (gml_CoedgeGI* c : cyl.m.Coedges()) all.Set(c->GetGCIndex());
+        EXPECT_NO_THROW(e.PropCurvSeedsToEdges(cyl.m.Get(), all));
+        EXPECT_EQ(SeededEdges(cyl.m), 0) << "unseeded coedges are passed over";
+    }
+    {
+        // Through the faces: the cylindrical face's edges are refined, with the end faces' partners.
+        CylinderCircle cyl(0.01);
+        const gml_FaceGI* faces[1] = {cyl.onSide->GetFacePtr()};
+        e.PropagateCurvatureBasedSeeds(faces, 1);
+        EXPECT_EQ(dns_GetDensity(cyl.onPlane)->IntproNumElem(), 18);
+    }
+    {
+        CylinderCircle cyl(0.0);
+        const gml_FaceGI* faces[1] = {cyl.onSide->GetFacePtr()};
+        e.PropagateCurvatureBasedSeeds(faces, 1);
+        EXPECT_EQ(dns_GetDensity(cyl.onSide)->IntproNumElem(), 6) << "no sag, no refinement";
+    }
+}
+
+// --- interrupts ----------------------------------------------------------------------------------------
+
+class Sink : public cmdC_WIPSink {
+public:
+    explicit Sink(bool interrupt) : m_Interrupt(interrupt) { cmdC_WIP::Get().SetSink(this); }
+    ~Sink() override { cmdC_WIP::Get().SetSink(nullptr); }
+    void Post(const cmdC_WIPEvent&) override {}
+    bool Interrupted() override {
+        ++polls;
+        return m_Interrupt;
+    }
+    int polls = 0;
+
+private:
+    bool m_Interrupt;
+};
+
+int InterruptKind(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const uti_InterruptedException& x) {
+        return x.Kind();
+    }
+    return -1;
+}
+
+TEST_F(Balancing, LongOperationsPollOncePer1024Items) {
+    const dns_ElementDensity e(6);
+    Model m(dns_test::Cuboid(10, 20, 30));
+    for (int items : {1, 1024, 1025, 2049}) {
+        Sink sink(false);
+        omi_BlkBitVect set;
+        for (int i = 1; i <= items; ++i) set.Set(i);
+        e.PropCurvSeedsToEdges(m.Get(), set);
+        EXPECT_EQ(sink.polls, (items - 1) / 1024 + 1) << items;
+    }
+    {
+        Sink sink(false);
+        omu_ObjVarray<gml_GeometricComponent> faces;
+        for (int i = 0; i < 1025; ++i) faces.append(m.Get().GetFace(1 + i % 6));
+        e.BalanceSeedsInFaces(faces);
+        EXPECT_EQ(sink.polls, 2);
+    }
+}
+
+TEST_F(Balancing, InterruptsThrowAndKeepWhatWasRefined) {
+    const dns_ElementDensity e(6);
+    CylinderCircle cyl(0.01);
+    Sink sink(true);
+    omi_BlkBitVect set;
+    set.Set(cyl.onSide->GetGCIndex());
+    EXPECT_EQ(InterruptKind([&] { e.PropCurvSeedsToEdges(cyl.m.Get(), set); }), 2);
+    EXPECT_EQ(sink.polls, 1);
+    EXPECT_EQ(dns_GetDensity(cyl.onSide)->IntproNumElem(), 18) << "the first coedge was refined before the poll";
+    const gml_FaceGI* faces[1] = {cyl.onSide->GetFacePtr()};
+    EXPECT_EQ(InterruptKind([&] { e.PropagateCurvatureBasedSeeds(faces, 1); }), 2);
+    omu_ObjVarray<gml_GeometricComponent> list;
+    list.append(const_cast<gml_FaceGI*>(faces[0]));
+    EXPECT_EQ(InterruptKind([&] { e.BalanceSeedsInFaces(list); }), 2);
+}
+
+// --- originals -----------------------------------------------------------------------------------------
+
+void TieToOriginal(Model& m, gml_CoedgeGI* original) {
+    for (gml_CoedgeGI* c : m.Coedges())
+        if (!c->PtrOriginalGC()) c->SetOriginalGC(original, false);
+}
+
+// One coedge per edge of the copy whose original is `original`.
+std::vector<const gml_CoedgeGI*> Pieces(Model& copy, const gml_CoedgeGI* original) {
+    std::vector<const gml_CoedgeGI*> out;
+    for (gml_CoedgeGI* c : copy.Coedges()) {
+        if (c->PtrOriginalGC() != original) continue;
+        bool known = false;
+        for (const gml_CoedgeGI* p : out) known = known || p->SameEdge(c);
+        if (!known) out.push_back(c);
+    }
+    return out;
+}
+
+gsl_Point Along(const gml_CoedgeGI* c, double f) {
+    gsl_Point s, e;
+    c->StartPoint(s);
+    c->EndPoint(e);
+    return gsl_Point(s.X() + f * (e.X() - s.X()), s.Y() + f * (e.Y() - s.Y()), s.Z() + f * (e.Z() - s.Z()));
+}
+
+// A copy of the model whose copy of `r` is split at the fractions of `r` (increasing).
+void SplitCopy(Model& copy, gml_CoedgeGI* r, const std::vector<double>& fractions) {
+    for (double f : fractions) {
+        const gsl_Point p = Along(r, f);
+        const double at[3] = {p.X(), p.Y(), p.Z()};
+        gml_CoedgeGI* target = nullptr;
+        for (gml_CoedgeGI* c : copy.Coedges()) {
+            if (c->PtrOriginalGC() != r) continue;
+            gsl_Point foot;
+            double t = 0;
+            c->FootParam(p, p, foot, t, false);
+            gsl_Point s, e;
+            c->StartPoint(s);
+            c->EndPoint(e);
+            if (foot.GetDistance(p) < 1e-6 && s.GetDistance(p) > 1e-6 && e.GetDistance(p) > 1e-6) target = c;
+        }
+        ASSERT_NE(target, nullptr) << f;
+        ASSERT_TRUE(dns_test::SplitEdge(target->CaxRepresentation(), at)) << f;
+        copy.Regenerate();
+        TieToOriginal(copy, r);
+    }
+}
+
+// A face of the copy with n coedges whose original is r, and those coedges (null, none when no
+// face has that many).
+std::pair<const gml_FaceGI*, std::vector<const gml_CoedgeGI*>> PiecesOnFace(Model& copy, const gml_CoedgeGI* r,
+                                                                            std::size_t n) {
+    for (gml_FaceGI* f : dns_test::Faces(copy.Get())) {
+        std::vector<const gml_CoedgeGI*> on;
+        for (gml_CoedgeGI* c : FaceCoedges(f))
+            if (c->PtrOriginalGC() == r) on.push_back(c);
+        if (on.size() == n) return {f, on};
+    }
+    return {nullptr, {}};
+}
+
+// Deletes every density of the model (a copy takes its original's densities along).
+void ClearDensities(Model& m) {
+    for (gml_CoedgeGI* c : m.Coedges())
+        while (dns_EdgeDensity* d = dns_GetDensity(c)) delete d;
+}
+
+// The pieces in order along r from its start.
+std::vector<const gml_CoedgeGI*> InOrder(std::vector<const gml_CoedgeGI*> pieces, const gml_CoedgeGI* r) {
+    gsl_Point s;
+    r->StartPoint(s);
+    std::sort(pieces.begin(), pieces.end(), [&](const gml_CoedgeGI* a, const gml_CoedgeGI* b) {
+        gsl_Point ma, mb;
+        a->EvaluateMidPoint(ma);
+        b->EvaluateMidPoint(mb);
+        return ma.GetDistance(s) < mb.GetDistance(s);
+    });
+    return pieces;
+}
+
+TEST_F(Originals, FixedUserSeedIsSharedOutAmongThePieces) {
+    Model m(dns_test::Cuboid(10, 20, 30));
+    gml_CoedgeGI* r = m.CoedgeOfLength(10, 1);
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(dns_test::SetEdgeSeed(r->CaxRepresentation(), cax_SeedControls(7, SEED_FIXED, USER_CREATOR)), 0);
+    dns_EdgeDensity* o = SeedFromControls(r);
+    ASSERT_EQ(o->EDStatus(), SEED_FIXED);
+    ASSERT_EQ(o->SeedCreator(), USER_CREATOR);
+    Model copy(m, true);
+    SplitCopy(copy, r, {0.3, 0.65});
+    ClearDensities(copy);
+    std::vector<const gml_CoedgeGI*> pieces = Pieces(copy, r);
+    ASSERT_EQ(pieces.size(), 3u);
+    const dns_ElementDensity e(6);
+    std::vector<const gml_FaceGI*> faces;
+    for (gml_FaceGI* f : dns_test::Faces(copy.Get())) faces.push_back(f);
+    e.DeriveDensityFromOriginal(faces.data(), static_cast<int>(faces.size()));
+    int sum = 0;
+    for (const gml_CoedgeGI* p : pieces) {
+        const dns_EdgeDensity* d = dns_GetDensity(p);
+        ASSERT_NE(d, nullptr);
+        EXPECT_GE(d->NumElem(), 1);
+        sum += d->NumElem();
+    }
+    EXPECT_EQ(sum, 7);
+    EXPECT_EQ(SeededEdges(copy), 3) << "only the pieces of the user-seeded original";
+}
+
+TEST_F(Originals, SystemSeedsOfOriginalsAreNotDerived) {
+    Model m(dns_test::Cuboid(10, 20, 30));
+    gml_CoedgeGI* r = m.CoedgeOfLength(10, 1);
+    Seed(r, 7);
+    Model copy(m, true);
+    SplitCopy(copy, r, {0.3});
+    ClearDensities(copy);
+    const dns_ElementDensity e(6);
+    std::vector<const gml_FaceGI*> faces;
+    for (gml_FaceGI* f : dns_test::Faces(copy.Get())) faces.push_back(f);
+    e.DeriveDensityFromOriginal(faces.data(), static_cast<int>(faces.size()));
+    EXPECT_EQ(SeededEdges(copy), 0);
+}
+
+TEST_F(Originals, MatchingRaisesOrLowersOnePieceAtATime) {
+    struct Case {
+        int original;
+        std::vector<int> pieces;
+        int expectedSum;
+    };
+    const Case cases[] = {
+        {7, {1, 1, 1}, 7},
+        {3, {1, 5, 1}, 3},
+        {3, {1, 1, 1, 1}, 4},   // one-element pieces are never lowered
+    };
+    for (const Case& k : cases) {
+        Model m(dns_test::Cuboid(10, 20, 30));
+        gml_CoedgeGI* r = m.CoedgeOfLength(10, 1);
+        ASSERT_EQ(dns_test::SetEdgeSeed(r->CaxRepresentation(), cax_SeedControls(k.original, SEED_FIXED, USER_CREATOR)), 0);
+        SeedFromControls(r);
+        Model copy(m, true);
+        std::vector<double> at;
+        for (std::size_t i = 1; i < k.pieces.size(); ++i) at.push_back(static_cast<double>(i) / k.pieces.size());
+        SplitCopy(copy, r, at);
+        ClearDensities(copy);
+        std::vector<const gml_CoedgeGI*> pieces = InOrder(Pieces(copy, r), r);
+        ASSERT_EQ(pieces.size(), k.pieces.size());
+        for (std::size_t i = 0; i < pieces.size(); ++i) Seed(pieces[i], k.pieces[i]);
+        Access::Match(dns_ElementDensity(6), r, pieces);
+        int sum = 0;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            const int n = dns_GetDensity(pieces[i])->NumElem();
+            EXPECT_GE(n, 1);
+            if (k.pieces[i] == 1 && k.original < 4) {
+                EXPECT_EQ(n, 1);
+            }
+            sum += n;
+        }
+        EXPECT_EQ(sum, k.expectedSum) << k.original;
+    }
+}
+
+TEST_F(Originals, ClosedOriginalIsChainedFromItsLowestParameter) {
+    Model m(dns_test::Cylinder(2.0, 5.0));
+    gml_CoedgeGI* r = nullptr;
+    for (gml_CoedgeGI* c : m.Coedges())
+        if (c->Type() == 2 && !r) r = c;
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(r->StartVertex(), r->EndVertex());
+    Seed(r, 8);
+    Model copy(m, true);
+    gsl_Point centre;
+    ASSERT_TRUE(r->ArcCenter(centre));
+    const double at[3] = {centre.X() + 2 * std::cos(0.8 * M_PI), centre.Y() + 2 * std::sin(0.8 * M_PI), centre.Z()};
+    gml_CoedgeGI* target = nullptr;
+    for (gml_CoedgeGI* c : copy.Coedges())
+        if (c->PtrOriginalGC() == r) target = c;
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(dns_test::SplitEdge(target->CaxRepresentation(), at));
+    copy.Regenerate();
+    TieToOriginal(copy, r);
+    std::vector<const gml_CoedgeGI*> pieces = Pieces(copy, r);
+    ASSERT_EQ(pieces.size(), 2u);
+    auto mid = [&](const gml_CoedgeGI* p) {
+        gsl_Point q;
+        p->EvaluateMidPoint(q);
+        return r->EvaluateParameter(q);
+    };
+    const gml_CoedgeGI* low = mid(pieces[0]) < mid(pieces[1]) ? pieces[0] : pieces[1];
+    const dns_ElementDensity e(6);
+    for (bool swap : {false, true}) {
+        std::vector<const gml_CoedgeGI*> given = pieces;
+        if (swap) std::swap(given[0], given[1]);
+        std::unique_ptr<gml_CoedgeList> chain(Access::Chain(e, r, given));
+        ASSERT_EQ(chain->Size(), 2);
+        EXPECT_EQ(chain->First()->Data(), low) << swap;
+    }
+}
+
+TEST_F(Originals, BrokenChainsThrow) {
+    Model m(dns_test::Cuboid(10, 20, 30));
+    gml_CoedgeGI* r = m.CoedgeOfLength(10, 1);
+    Seed(r, 9);
+    Model copy(m, true);
+    SplitCopy(copy, r, {0.3, 0.6});
+    std::vector<const gml_CoedgeGI*> p = InOrder(Pieces(copy, r), r);
+    ASSERT_EQ(p.size(), 3u);
+    const dns_ElementDensity e(6);
+    auto chain = [&](const gml_CoedgeGI* original, std::vector<const gml_CoedgeGI*> pieces) {
+        return Reason([&] { delete Access::Chain(e, original, pieces); });
+    };
+    EXPECT_EQ(chain(r, {p[2], p[1], p[0]}), "");
+    EXPECT_EQ(chain(m.OtherCoedgeOfLength(10, r), p), "dns_ElementDensity*** Ref vertex is null");
+    EXPECT_EQ(chain(r, {p[1]}), "dns_ElementDensity*** - data corruption detected") << "none at the reference vertex";
+    EXPECT_EQ(chain(r, {}), "dns_ElementDensity*** - data corruption detected");
+    EXPECT_EQ(chain(r, {p[0], p[0]}), "dns_ElementDensity*** - data corruption detected") << "two on an open edge";
+    EXPECT_EQ(chain(r, {p[0], p[2]}), "dns_ElementDensity*** Data corruption detected") << "a gap";
+    std::unique_ptr<gml_CoedgeList> ordered(Access::Chain(e, r, {p[2], p[0], p[1]}));
+    ASSERT_EQ(ordered->Size(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(ordered->GetCoedge(i), p[static_cast<std::size_t>(i)]);
+}
+
+TEST_F(Originals, PiecesHandTheirSolverSeedsBackToTheOriginal) {
+    Model m(dns_test::Cuboid(10, 20, 30));
+    gml_CoedgeGI* r = m.CoedgeOfLength(10, 1);
+    ASSERT_NE(r, nullptr);
+    const dns_ElementDensity e(6);
+    {   // Nothing has an original: nothing changes.
+        std::vector<const gml_FaceGI*> faces;
+        for (gml_FaceGI* f : dns_test::Faces(m.Get())) faces.push_back(f);
+        Seed(m.CoedgeOfLength(20), 4);
+        e.MoveEdgeSeedsToOriginalEdges(faces.data(), static_cast<int>(faces.size()));
+        EXPECT_EQ(SeededEdges(m), 1);
+    }
+    Model copy(m, true);
+    SplitCopy(copy, r, {0.3});
+    auto [face, on] = PiecesOnFace(copy, r, 2);
+    ASSERT_NE(face, nullptr);
+    std::vector<const gml_CoedgeGI*> p = InOrder(on, r);
+    Seed(p[0], 3);
+    e.MoveEdgeSeedsToOriginalEdges(&face, 1);
+    EXPECT_EQ(dns_GetDensity(r), nullptr) << "a piece is unseeded";
+    Seed(p[1], 4);
+    e.MoveEdgeSeedsToOriginalEdges(&face, 1);
+    dns_EdgeDensity* od = dns_GetDensity(r);
+    ASSERT_NE(od, nullptr);
+    EXPECT_EQ(od->IntproNumElem(), 7);
+    // The pieces' seeds in order along the original, the junction once.
+    std::vector<gsl_Point> expected;
+    for (std::size_t k = 0; k < 2; ++k) {
+        const double* s = dns_GetDensity(p[k])->GetIntproSeedPosns();
+        const int n = dns_GetDensity(p[k])->IntproNumElem();
+        for (int j = (k == 0 ? 0 : 1); j <= n; ++j) expected.push_back(dns_test::At(s, j));
+    }
+    gsl_Point start;
+    r->StartPoint(start);
+    if (expected.front().GetDistance(start) > 1e-6) std::reverse(expected.begin(), expected.end());
+    const double* got = od->GetIntproSeedPosns();
+    ASSERT_NE(got, nullptr);
+    ASSERT_EQ(expected.size(), 8u);
+    for (int j = 0; j < 8; ++j) EXPECT_LT(dns_test::At(got, j).GetDistance(expected[static_cast<std::size_t>(j)]), 1e-6) << j;
+    // A changed count of an unsplit edge goes back as a count.
+    gml_CoedgeGI* q = nullptr;
+    for (gml_CoedgeGI* c : FaceCoedges(face))
+        if (c->PtrOriginalGC() && c->PtrOriginalGC() != r && !dns_GetDensity(c)) q = c;
+    ASSERT_NE(q, nullptr);
+    Seed(q, 5);
+    e.MoveEdgeSeedsToOriginalEdges(&face, 1);
+    const auto* qo = static_cast<const gml_CoedgeGI*>(q->PtrOriginalGC());
+    ASSERT_NE(dns_GetDensity(qo), nullptr);
+    EXPECT_EQ(dns_GetDensity(qo)->IntproNumElem(), 5);
+    dns_GetDensity(q)->SetIntproNumElem(6);
+    e.MoveEdgeSeedsToOriginalEdges(&face, 1);
+    EXPECT_EQ(dns_GetDensity(qo)->IntproNumElem(), 6);
+}
+
+TEST_F(Originals, ChainMeetingNeitherEndOfItsOriginalThrows) {
+    Model m(dns_test::Cuboid(10, 20, 30));
+    gml_CoedgeGI* r = m.CoedgeOfLength(10, 1);
+    // The edge across the cuboid from r: on none of r's faces.
+    auto faces = [](const gml_CoedgeGI* c) {
+        std::vector<const gml_FaceGI*> out{c->GetFacePtr()};
+        for (const gml_CoedgeGI* p = c->NextOnEdge(); p && p != c; p = p->NextOnEdge()) out.push_back(p->GetFacePtr());
+        return out;
+    };
+    gml_CoedgeGI* elsewhere = nullptr;
+    for (gml_CoedgeGI* c : m.Coedges()) {
+        bool shared = false;
+        for (const gml_FaceGI* f : faces(c))
+            for (const gml_FaceGI* g : faces(r)) shared = shared || f == g;
+        if (!shared && std::fabs(c->EdgeLength() - 10) < 1e-6) elsewhere = c;
+    }
+    ASSERT_TRUE(r && elsewhere);
+    Model copy(m, true);
+    SplitCopy(copy, r, {0.3});
+    auto [face, p] = PiecesOnFace(copy, r, 2);
+    ASSERT_NE(face, nullptr);
+    for (const gml_CoedgeGI* c : p) Seed(c, 2);
+    for (gml_CoedgeGI* c : copy.Coedges())
+        if (c->PtrOriginalGC() == r) c->SetOriginalGC(elsewhere, false);
+    const dns_ElementDensity e(6);
+    EXPECT_EQ(Reason([&] { e.MoveEdgeSeedsToOriginalEdges(&face, 1); }), "dns_ElementDensity: failed to propagate seeds");
+    EXPECT_EQ(dns_GetDensity(elsewhere), nullptr);
+}
+
+}  // namespace
