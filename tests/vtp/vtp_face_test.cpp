@@ -375,6 +375,7 @@ TEST(VtpFace, MergedDisplayMeshAndAreas) {
 }
 
 TEST(VtpFace, EveryVirtualEdgeDrawsAsOnePolyline) {
+    vtp_fixtures::Start();
     auto model = vtp_fixtures::BlockTopSplit(false, true);
     ASSERT_TRUE(model);
     gml_FaceGI* left = vtp_fixtures::FaceContaining(*model, gsl_Point(1, 5, 10));
