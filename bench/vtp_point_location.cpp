@@ -111,13 +111,13 @@ const std::vector<gsl_Point>& RandomOf(int n) {
     return points;
 }
 
-void BM_VirtualChildContainingPoint_Walk(benchmark::State& state) {
-    Grid* g = GridOf(20);
+// GetChildFaceContainingProjectedPoint over the points, one per iteration, on the n x n grid.
+void RunChildSearch(benchmark::State& state, int n, const std::vector<gsl_Point>& points) {
+    Grid* g = GridOf(n);
     if (!g) {
         state.SkipWithError("could not build the grid plate");
         return;
     }
-    const std::vector<gsl_Point>& points = WalkOf(20);
     std::size_t i = 0;
     int wrong = 0;
     for (auto _ : state) {
@@ -131,6 +131,8 @@ void BM_VirtualChildContainingPoint_Walk(benchmark::State& state) {
     state.counters["children"] = g->face->ChildCount();
     state.counters["wrong"] = wrong;
 }
+
+void BM_VirtualChildContainingPoint_Walk(benchmark::State& state) { RunChildSearch(state, 20, WalkOf(20)); }
 BENCHMARK(BM_VirtualChildContainingPoint_Walk)->Iterations(kWalkPoints)->Unit(benchmark::kMicrosecond);
 
 void BM_RealChildProjectOntoFace_Walk(benchmark::State& state) {
@@ -152,20 +154,7 @@ BENCHMARK(BM_RealChildProjectOntoFace_Walk)->Iterations(kWalkPoints)->Unit(bench
 
 void BM_VirtualChildContainingPoint_Random(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    Grid* g = GridOf(n);
-    if (!g) {
-        state.SkipWithError("could not build the grid plate");
-        return;
-    }
-    const std::vector<gsl_Point>& points = RandomOf(n);
-    std::size_t i = 0;
-    for (auto _ : state) {
-        gsl_Point projection;
-        const gml_FaceGI* child = g->face->GetChildFaceContainingProjectedPoint(points[i], projection, 0.001);
-        benchmark::DoNotOptimize(child);
-        i = (i + 1) % points.size();
-    }
-    state.counters["children"] = g->face->ChildCount();
+    RunChildSearch(state, n, RandomOf(n));
 }
 BENCHMARK(BM_VirtualChildContainingPoint_Random)
     ->Arg(20)

@@ -7,6 +7,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "aci/impl/aci_caxBackPointer.h"
@@ -89,37 +90,25 @@ TEST(VtpFace, ChildEntitiesPointAtTheVirtualFace) {
     const Faces top = part.FacesAt(10.0);
     ASSERT_EQ(top.length(), 2);
     vtp_Face face(top);
-    for (gml_FaceGI* child : top) {
+    // The component the child's back pointer names and the one its virtual-child link names.
+    using Links = std::pair<void*, void*>;
+    auto links = [](gml_FaceGI* child) {
         cax_ENTITY e = child->CaxRepresentation();
         void* current = nullptr;
         void* link = nullptr;
         cax_BackPointer_Get(&e, &current);
         cax_VirtualChildBPA_GetBP(&e, &link);
-        EXPECT_EQ(current, static_cast<gml_GeometricComponent*>(&face));
-        EXPECT_EQ(link, static_cast<gml_GeometricComponent*>(child));
-    }
+        return Links{current, link};
+    };
+    void* self = static_cast<gml_GeometricComponent*>(&face);
+    auto id = [](gml_FaceGI* child) -> void* { return static_cast<gml_GeometricComponent*>(child); };
+    for (gml_FaceGI* child : top) EXPECT_EQ(links(child), (Links{self, id(child)}));
     // Released: the children are current again and keep their link to the virtual face.
     face.ReleaseChildren(true);
-    for (gml_FaceGI* child : top) {
-        cax_ENTITY e = child->CaxRepresentation();
-        void* current = nullptr;
-        void* link = nullptr;
-        cax_BackPointer_Get(&e, &current);
-        cax_VirtualChildBPA_GetBP(&e, &link);
-        EXPECT_EQ(current, static_cast<gml_GeometricComponent*>(child));
-        EXPECT_EQ(link, static_cast<gml_GeometricComponent*>(&face));
-    }
+    for (gml_FaceGI* child : top) EXPECT_EQ(links(child), (Links{id(child), self}));
     face.ClaimChildren();
     face.ForgetChildren();
-    for (gml_FaceGI* child : top) {
-        cax_ENTITY e = child->CaxRepresentation();
-        void* current = nullptr;
-        void* link = nullptr;
-        cax_BackPointer_Get(&e, &current);
-        cax_VirtualChildBPA_GetBP(&e, &link);
-        EXPECT_EQ(current, static_cast<gml_GeometricComponent*>(&face));
-        EXPECT_EQ(link, nullptr);
-    }
+    for (gml_FaceGI* child : top) EXPECT_EQ(links(child), (Links{self, nullptr}));
 }
 
 TEST(VtpFace, CoplanarHalvesMakeOnePlane) {
@@ -421,7 +410,7 @@ TEST(VtpFace, CommonEdgeOfTheFaceItselfLeavesTheOutputAlone) {
     EXPECT_TRUE(face.CommonEdge(static_cast<const gml_FaceGI&>(face), found));
     EXPECT_EQ(found, marker);
     // A side face shares one edge with the top; its coedge on the virtual face is found.
-    gml_FaceGI* front = part.FaceWithNormal(0, -1, 0);
+    gml_FaceGI* front = vtp_fixtures::FaceContaining(*part.model, gsl_Point(5, 0, 5));
     ASSERT_TRUE(front);
     found = nullptr;
     EXPECT_TRUE(face.CommonEdge(*front, found));
@@ -432,7 +421,7 @@ TEST(VtpFace, CommonEdgeOfTheFaceItselfLeavesTheOutputAlone) {
     EXPECT_TRUE(face.CommonEdges(*front, count, shared));
     EXPECT_EQ(count, 2) << "the front top edge is split at x = 3";
     mem_Free(shared);
-    gml_FaceGI* bottom = part.FaceWithNormal(0, 0, -1);
+    gml_FaceGI* bottom = vtp_fixtures::FaceContaining(*part.model, gsl_Point(5, 5, 0));
     ASSERT_TRUE(bottom);
     EXPECT_FALSE(face.CommonEdges(*bottom, count, shared));
 }

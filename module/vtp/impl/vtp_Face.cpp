@@ -706,18 +706,8 @@ btr_Mesh* vtp_Face::ComputeTriMesh(int type, double size) const {
     omu_ObjVarray<gml_GeometricComponent> faces;
     for (gml_FaceGI* child : m_Children) faces.append(child);
     cax_ENTITY_LIST list = gml_OmuToCax(faces);
-    cax_DisplayMesh* mesh = nullptr;
-    cax_Face_ComputeFacets(&list, &mesh, type, size);
+    btr_Mesh* result = TriMeshOfFaces(list, type, size);
     cax_ClearEntityList(&list);
-    if (!mesh) return nullptr;
-    btr_Mesh* result = nullptr;
-    try {
-        result = new btr_Mesh(mesh);
-    } catch (...) {
-        cax_Mesh_Delete(mesh);
-        throw;
-    }
-    cax_Mesh_Delete(mesh);
     return result;
 }
 
