@@ -124,7 +124,7 @@ gml_GeometricComponent* vtp_Face::Clone(gml_GeometricModel& model, cax_ENTITY) c
     auto* self = const_cast<vtp_Face*>(this);
     if (!model.IsBareCopy())
         for (gml_FaceGI* child : copy->m_Children) child->SetOriginalGC(self, false);
-    copy->gml_GeometricComponent::SetOriginalGC(self, false);
+    copy->SetOriginalGC(self, false);
     return copy;
 }
 

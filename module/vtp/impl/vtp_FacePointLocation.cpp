@@ -68,6 +68,16 @@ int Containment(const gml_FaceGI* child, const gsl_Point& x, double tol) {
     return child->PointContainment(&x);
 }
 
+// The point lies farther than `distance` from the child's box along some axis, so no point of
+// the child lies within that distance.
+bool IsFartherFromBoxThan(const gsl_Point& p, const gml_FaceGI* child, double distance) {
+    const gsl_BBox box = child->GetBBox();
+    if (box.IsEmpty()) return false;
+    for (int a = 0; a < 3; ++a)
+        if (p[a] < box.Min()[a] - distance || p[a] > box.Max()[a] + distance) return true;
+    return false;
+}
+
 // The foot of p on the child's surface and its distance.
 double SurfaceFoot(const gml_FaceGI* child, const gsl_Point& p, gsl_Point& foot) {
     foot = p;
@@ -332,7 +342,8 @@ bool vtp_Face::GetClosestPoint(const gsl_Point& p, gsl_Point& out) const {
     if (std::isfinite(d)) examine(k, d, foot);
     for (int i = 0; i < n; ++i) {
         if (i == k) continue;
-        if (q > 0.0 && IsOutsideLoosenedBox(p, m_Children.at(i), q)) continue;
+        // Children whose box lies farther than the best distance cannot hold a nearer point.
+        if (q > 0.0 && IsFartherFromBoxThan(p, m_Children.at(i), q)) continue;
         d = SurfaceFoot(m_Children.at(i), p, foot);
         if (d < t0 && onChild(i, foot)) {
             out = foot;
@@ -344,7 +355,7 @@ bool vtp_Face::GetClosestPoint(const gsl_Point& p, gsl_Point& out) const {
         if (!outside[r]) continue;
         const gml_FaceGI* child = m_Children.at(records[r].child);
         const bool examineAgain =
-            q <= 0.0 || (!IsOutsideLoosenedBox(p, child, q) && records[r].distance + t0 < q);
+            q <= 0.0 || (!IsFartherFromBoxThan(p, child, q) && records[r].distance + t0 < q);
         if (!examineAgain) continue;
         gsl_Point cp;
         if (!FaceClosestPoint(child, p, cp)) continue;
