@@ -23,6 +23,7 @@
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
 #include "gml/impl/gml_VirtualCompIntegrator.h"
+#include "fixtures/inert_integrator.h"
 #include "query_bodies.h"
 
 namespace {
@@ -466,15 +467,7 @@ TEST_F(ModelQueries, MassPropertiesOfTheBlock) {
 }
 
 // An integrator that only says whether it holds virtual components.
-struct HoldingIntegrator : gml_VirtualCompIntegrator {
-    gml_VirtualCompIntegrator* Clone() const override { return new HoldingIntegrator; }
-    void ReleaseVirtualEntities() override {}
-    void RefreshVirtualComps() override {}
-    void MarkRegeneratedRegion(CompList&) override {}
-    void RegenerateVirtualComps(CompList&) override {}
-    void CheckCopiedModel(const gml_GeometricModel&) override {}
-    void RelinkSoftVertices() override {}
-};
+using HoldingIntegrator = gml_modeltest::InertIntegrator;
 
 class VirtualFace : public gml_FaceGI {
 public:

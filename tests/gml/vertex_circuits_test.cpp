@@ -15,6 +15,7 @@
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
 #include "gml/impl/gml_VirtualCompIntegrator.h"
+#include "fixtures/inert_integrator.h"
 
 namespace {
 
@@ -119,16 +120,7 @@ TEST_F(Plate, FeatureListOwnerFlagsOfTheSoftMark) {
     EXPECT_FALSE(single || two);
 }
 
-class BareIntegrator : public gml_VirtualCompIntegrator {
-public:
-    gml_VirtualCompIntegrator* Clone() const override { return new BareIntegrator; }
-    void ReleaseVirtualEntities() override {}
-    void RefreshVirtualComps() override {}
-    void MarkRegeneratedRegion(CompList&) override {}
-    void RegenerateVirtualComps(CompList&) override {}
-    void CheckCopiedModel(const gml_GeometricModel&) override {}
-    void RelinkSoftVertices() override {}
-};
+using BareIntegrator = gml_modeltest::InertIntegrator;
 
 TEST_F(Plate, IntegratorFindsSoftComponentsByBothHalvesOfTheirIds) {
     BareIntegrator integrator;

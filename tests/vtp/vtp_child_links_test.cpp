@@ -1,6 +1,8 @@
 // The shared models of the virtual-topology tests and the child links of virtual components.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "aci/impl/aci_caxBackPointer.h"
 #include "acm/impl/acm_caxMeshProps.h"
 #include "fixtures/vtp_models.h"
@@ -12,25 +14,9 @@
 
 namespace {
 
-void* Current(gml_GeometricComponent* gc) {
-    cax_ENTITY e = gc->CaxRepresentation();
-    void* p = nullptr;
-    cax_BackPointer_Get(&e, &p);
-    return p;
-}
-void* Original(gml_GeometricComponent* gc) {
-    cax_ENTITY e = gc->CaxRepresentation();
-    void* p = nullptr;
-    cax_BackPointer_GetOriginal(&e, &p);
-    return p;
-}
-void* Link(gml_GeometricComponent* gc) {
-    cax_ENTITY e = gc->CaxRepresentation();
-    void* p = nullptr;
-    cax_VirtualChildBPA_GetBP(&e, &p);
-    return p;
-}
-
+void* Current(const gml_GeometricComponent* gc) { return vtp_fixtures::BackPointerOf(gc); }
+void* Original(const gml_GeometricComponent* gc) { return vtp_fixtures::OriginalOf(gc); }
+void* Link(const gml_GeometricComponent* gc) { return vtp_fixtures::VirtualChildLinkOf(gc); }
 TEST(VtpModels, SharedModelsHaveTheirPieces) {
     vtp_fixtures::Start();
     for (bool diagonal : {false, true}) {
@@ -49,14 +35,24 @@ TEST(VtpModels, SharedModelsHaveTheirPieces) {
     EXPECT_NE(vtp_fixtures::FaceContaining(*plate, gsl_Point(3, 2, 0)), nullptr);
 }
 
-// A component stands in for the virtual one: the links care only about pointers.
-TEST(VtpChildLinks, AdoptReleaseClaimForget) {
-    vtp_fixtures::Start();
-    auto model = vtp_fixtures::ImprintedPlate();
-    ASSERT_TRUE(model);
-    gml_VertexGI* child = vtp_fixtures::VertexAt(*model, gsl_Point(2, 0, 0));
-    gml_GeometricComponent* owner = model->GetFace(1);
-    ASSERT_TRUE(child && owner);
+// A vertex of the plate as the child; a face of it stands in for the virtual component (the
+// links care only about pointers).
+class VtpChildLinks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        vtp_fixtures::Start();
+        model = vtp_fixtures::ImprintedPlate();
+        ASSERT_TRUE(model);
+        child = vtp_fixtures::VertexAt(*model, gsl_Point(2, 0, 0));
+        owner = model->GetFace(1);
+        ASSERT_TRUE(child && owner);
+    }
+    std::unique_ptr<gml_GeometricModel> model;
+    gml_VertexGI* child = nullptr;
+    gml_GeometricComponent* owner = nullptr;
+};
+
+TEST_F(VtpChildLinks, AdoptReleaseClaimForget) {
     void* before = Original(child);
 
     vtp_AdoptChild(child, owner, nullptr);   // keeps the recorded original
@@ -96,13 +92,7 @@ TEST(VtpChildLinks, AdoptReleaseClaimForget) {
 
 // A kernel error inside the bracket is caught, rolls back what the bracket changed, and the
 // caller goes on.
-TEST(VtpChildLinks, KernelFailureInsideTheBracketIsCaughtAndRolledBack) {
-    vtp_fixtures::Start();
-    auto model = vtp_fixtures::ImprintedPlate();
-    ASSERT_TRUE(model);
-    gml_VertexGI* child = vtp_fixtures::VertexAt(*model, gsl_Point(2, 0, 0));
-    gml_GeometricComponent* owner = model->GetFace(1);
-    ASSERT_TRUE(child && owner);
+TEST_F(VtpChildLinks, KernelFailureInsideTheBracketIsCaughtAndRolledBack) {
     bool ok = true;
     EXPECT_NO_THROW(ok = vtp_InKernelBracket([&] {
         vtp_AdoptChild(child, owner, owner);

@@ -279,6 +279,11 @@ TEST_F(PlateChain, SanityFailuresThrowTheModuleText) {
                   "one child, vertex between pieces");
     ExpectFailure([&] { v->EvaluateParameter(m_Chain[0], 1e6); },
                   vtp_kFailedSanityCheck, "child parameter far outside its range");
+    gsl_Point range;
+    m_Chain[2]->ParameterRange(range);
+    const double before = range.X() - 0.5 * (range.Y() - range.X());
+    ExpectFailure([&] { v->EvaluateParameter(m_Chain[2], before); }, vtp_kFailedSanityCheck,
+                  "child parameter half a child before its start");
     ExpectFailure(
         [&] {
             double local = 0;
@@ -303,6 +308,9 @@ TEST_F(PlateChain, SanityFailuresThrowTheModuleText) {
     ASSERT_NE(stranger, nullptr);
     ExpectFailure([&] { v->EvaluateParameter(stranger, 0.0); }, vtp_kFailedSanityCheck, "not a child");
     ExpectFailure([] { vtp_Coedge empty{vtp_Coedge::ChildList()}; }, vtp_kFailedSanityCheck, "no children");
+    ASSERT_EQ(m_Model->GetVirtualCompIntegrator(), nullptr);
+    ExpectFailure([&] { delete v->Clone(*m_Model, cax_ENTITY{nullptr}); }, vtp_kFailedSanityCheck,
+                  "a copy target without an integrator");
 }
 
 TEST_F(PlateChain, ContainmentClosestPointAndFacets) {
@@ -378,6 +386,34 @@ TEST_F(PlateChain, CircleIntersectIsTheRealCoedgesOnOneChildOnly) {
             chain->SphereIntersect(centre, 0.5, points);
         },
         vtp_kUnsupportedFunctionCalled, "sphere on a chain");
+}
+
+// Feet beside the chain lie on it; beyond its ends there is none. A point off the chain is
+// mapped through its foot.
+TEST_F(PlateChain, FootParamBesideAndBeyondTheChain) {
+    vtp_Coedge* v = Chain();
+    struct Case {
+        gsl_Point p;
+        bool found;
+        double t, footX;
+    };
+    const Case cases[] = {{gsl_Point(5, 3, 0), true, 0.5, 5},     {gsl_Point(1, -2, 0), true, 0.1, 1},
+                          {gsl_Point(9.5, 0, 1), true, 0.95, 9.5}, {gsl_Point(11, 0, 0), false, 0, 0},
+                          {gsl_Point(-1, 0.5, 0), false, 0, 0},   {gsl_Point(3.5, 0, 0), true, 0.35, 3.5}};
+    for (int start : {0, 1, 2})
+        for (const Case& c : cases) {
+            vtp_Coedge::SetCachedChildIndex(start);
+            gsl_Point foot;
+            double t = -1;
+            const std::string what = std::to_string(c.p.X()) + ", " + std::to_string(c.p.Y()) + " from child " +
+                                     std::to_string(start);
+            ASSERT_EQ(v->FootParam(c.p, gsl_Point(), foot, t, false), c.found) << what;
+            if (!c.found) continue;
+            EXPECT_NEAR(t, c.t, 1e-7) << what;
+            ExpectPoint(foot, c.footX, 0, 0, what);
+        }
+    EXPECT_NEAR(v->EvaluateParameter(gsl_Point(7, 0.5, 0)), 0.7, 1e-7) << "no child holds the point: its foot";
+    ExpectFailure([&] { v->EvaluateParameter(gsl_Point(12, 1, 0)); }, vtp_kFailedSanityCheck, "no foot");
 }
 
 // A polyline mesh of two nodes (the coedge's ends) with one edge record tagged with the coedge.

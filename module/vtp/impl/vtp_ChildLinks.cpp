@@ -3,6 +3,8 @@
 #include "aci/impl/aci_ApiBeginEnd.h"
 #include "aci/impl/aci_caxBackPointer.h"
 #include "acm/impl/acm_caxMeshProps.h"
+#include "gml/impl/gml_GeometricModel.h"
+#include "gml/impl/gml_VirtualCompIntegrator.h"
 
 namespace {
 
@@ -63,4 +65,10 @@ void vtp_ForgetChild(gml_GeometricComponent* child) {
     cax_ENTITY entity{nullptr};
     if (!EntityOf(child, entity)) return;
     cax_VirtualChildBPA_Delete(&entity);
+}
+
+gml_GeometricComponent* vtp_CopiedChild(const gml_GeometricModel& copy, gml_CompType kind, int index) {
+    gml_VirtualCompIntegrator* integrator = copy.GetVirtualCompIntegrator();
+    if (!integrator || index < 1 || index > integrator->ChildComps(kind).length()) return nullptr;
+    return integrator->ChildComps(kind).at(index - 1);
 }

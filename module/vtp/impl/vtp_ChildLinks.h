@@ -39,6 +39,11 @@ void vtp_ClaimChild(gml_GeometricComponent* child, gml_GeometricComponent* owner
 // Deletes the virtual-child link of the child's entity.
 void vtp_ForgetChild(gml_GeometricComponent* child);
 
+// The child of a copied model standing for a child of this one: the entry at index - 1 of the
+// copy's integrator's child list of the kind (the children of a copy are listed there by their
+// component index). Null when the copy has no integrator or no such entry.
+gml_GeometricComponent* vtp_CopiedChild(const gml_GeometricModel& copy, gml_CompType kind, int index);
+
 // The same over a list of children (any list with length() and at(i) giving component pointers).
 template <class List>
 void vtp_ReleaseChildren(const List& children, const gml_GeometricComponent* owner, bool keepLink) {

@@ -10,8 +10,6 @@
 #include "aci/impl/aci_caxCoedge.h"
 #include "aci/impl/aci_caxModOp.h"
 #include "aci/impl/aci_caxPersAttrib.h"
-#include "aci/impl/aci_caxVertex.h"
-#include "aci/impl/aci_caxVirtualTopoProp.h"
 #include "app/cls/cls_xo1DArrayList.h"
 #include "app/gsl/gsl_Functions.h"
 #include "app/gsl/gsl_Interval.h"
@@ -47,14 +45,10 @@ const gml_CoedgeGI& FirstListed(const vtp_Coedge::ChildList& children) {
     return *children.at(0);
 }
 
-// The tolerance of a tolerant vertex above the point tolerance, else 0.
+// The tolerance of a tolerant vertex, else 0.
 double VertexTolerance(const gml_VertexGI* v) {
-    if (!v) return 0.0;
-    cax_VERTEX vertex = CaxVertexFromEntity(v->CaxRepresentation().entity);
-    if (!vertex.vertex || cax_Vertex_IsTolerant(&vertex) != 0) return 0.0;
     double tol = 0.0;
-    cax_Vertex_Get_Toleranace(&vertex, &tol);
-    return tol;
+    return v && v->IsTolerant(tol) ? tol : 0.0;
 }
 
 // The foot tolerance of a child: its edge tolerance when that is above the point tolerance.
@@ -171,7 +165,7 @@ void vtp_Coedge::SetOriginalGC(gml_GeometricComponent* original, bool alsoChildr
 
 gml_GeometricComponent* vtp_Coedge::Clone(gml_GeometricModel& target, cax_ENTITY) const {
     gml_VirtualCompIntegrator* integrator = target.GetVirtualCompIntegrator();
-    if (!integrator) return nullptr;
+    if (!integrator) VTP_COEDGE_FAIL(vtp_kFailedSanityCheck);
     const gml_VirtualCompIntegrator::CompList& available = integrator->ChildComps(COEDGE_TYPE);
     ChildList children;
     for (int i = 0; i < m_Children.length(); ++i) {
@@ -179,7 +173,7 @@ gml_GeometricComponent* vtp_Coedge::Clone(gml_GeometricModel& target, cax_ENTITY
         gml_CoedgeGI* child = index >= 1 && index <= available.length()
                                   ? dynamic_cast<gml_CoedgeGI*>(available.at(index - 1))
                                   : nullptr;
-        if (!child) return nullptr;
+        if (!child) VTP_COEDGE_FAIL(vtp_kFailedSanityCheck);
         children.append(child);
     }
     auto* copy = new vtp_Coedge(children);
@@ -385,11 +379,10 @@ void vtp_Coedge::VirtualTopoFtrListOwner(bool& single, bool& two) const {
     two = false;
     if (Single()) return;
     for (int i = 0; i < m_Children.length() && !(single && two); ++i) {
-        cax_ENTITY entity = m_Children.at(i)->CaxRepresentation();
-        int a = 0, b = 0;
-        if (entity.entity) cax_VirtualTopoProp_FtrListOwner(&entity, 1, &a, &b);
-        single = single || a != 0;
-        two = two || b != 0;
+        bool a = false, b = false;
+        gml_VirtTopoFtrListOwner(m_Children.at(i), true, a, b);
+        single = single || a;
+        two = two || b;
     }
 }
 
@@ -429,7 +422,8 @@ double vtp_Coedge::UnitOnChild(const gml_CoedgeGI* child, double x) {
     const double start = range.X(), end = range.Y();
     if (gsl_RealEqual(x, start, 1e-8)) return 0.0;
     if (gsl_RealEqual(x, end, 1e-8)) return 1.0;
-    return std::fabs((x - start) / (end - start));
+    // Signed: a parameter before the child's start lies outside it (below 0), not inside.
+    return (x - start) / (end - start);
 }
 
 double vtp_Coedge::VirtualFromChildUnit(int i, double u) const {
@@ -487,8 +481,23 @@ bool vtp_Coedge::IsParamOnChild(const gml_CoedgeGI* child, double x) const {
 
 bool vtp_Coedge::IsFootOnChild(const gml_CoedgeGI* child, const gsl_Point& foot, double param,
                                bool containment) const {
-    if (containment) return child->PointContainment(&foot) != 1;
-    return IsParamOnChild(child, param);
+    if (!containment) return IsParamOnChild(child, param);
+    // The foot lies on the child's curve, so where the curve does not wrap round its parameter
+    // tells the kernel's point classification (far dearer than the foot itself) beforehand:
+    // inside the child's range the foot is on the child; outside it, it is off the child unless
+    // it lies at one of the child's ends.
+    gsl_Point range;
+    child->ParameterRange(range);
+    const double span = range.Y() - range.X();
+    const double v = span != 0.0 ? (param - range.X()) / span : -1.0;
+    if (v >= 0.0 && v <= 1.0) return true;
+    if (!child->IsCurvePeriodic()) {
+        gsl_Point a, b;
+        child->StartPoint(a);
+        child->EndPoint(b);
+        return foot.GetDistance(a) < T0() || foot.GetDistance(b) < T0();
+    }
+    return child->PointContainment(&foot) != 1;
 }
 
 const gml_CoedgeGI* vtp_Coedge::FindFoot(const gsl_Point& p, const gsl_Point& guess, gsl_Point& foot,

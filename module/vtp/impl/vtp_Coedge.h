@@ -37,7 +37,8 @@ public:
 
     // --- the base component's operations
     // The virtual coedge over the same children (same component indices) of the target model's
-    // integrator; `entity` is not used. Null when the target has no integrator or lacks a child.
+    // integrator (its child coedges by component index); `entity` is not used. Throws
+    // "vtp_FailedSanityCheck" when the target has no integrator or lacks a child.
     gml_GeometricComponent* Clone(gml_GeometricModel& target, cax_ENTITY entity) const override;
     int GetGdyType() const override { return 11; }
     // Sets the original component of every child, then its own.
@@ -59,7 +60,8 @@ public:
     std::uint32_t DynTypeId() const override { return TypeId(); }
     static constexpr std::uint32_t TypeId() { return 0x032A0002u; }
 
-    // --- the coedge's operations
+    // --- the coedge's operations (BetweenOneAndTwoSidedFaces and InSameLoop are the base's walks,
+    // which reach this coedge's neighbours through the operations below)
     const gml_CoedgeGI* Next() const override;
     const gml_CoedgeGI* Previous() const override;
     const gml_CoedgeGI* NextOnCell(const gml_CellGI& cell) const override;
@@ -175,7 +177,8 @@ private:
                                  bool useGuess, bool containment) const;
     // Index of the child, or of the first child on the same edge; -1 when none.
     int ChildPosition(const gml_CoedgeGI* coedge) const;
-    // Where x lies in the child's own range, 0 at its start and 1 at its end.
+    // Where x lies in the child's own range, 0 at its start and 1 at its end (below 0 before the
+    // start, above 1 after the end, whichever way the range runs).
     static double UnitOnChild(const gml_CoedgeGI* child, double x);
     // The virtual parameter of unit position u on child i; throws when u is out of range.
     double VirtualFromChildUnit(int i, double u) const;
