@@ -12,6 +12,9 @@
 
 #include "aci/impl/aci_caxBackPointer.h"
 #include "aci/impl/aci_caxVertex.h"
+#include "aci/impl/aci_caxVirtualTopoProp.h"
+#include "app/cls/cls_xo1DArrayList.h"
+#include "app/cow/cow_List.h"
 #include "acm/impl/acm_caxMeshProps.h"
 #include "app/gsl/gsl_BBox.h"
 #include "app/gsl/gsl_Point.h"
@@ -64,7 +67,7 @@ gsl_Point CoordsOf(const gml_VertexGI* vertex) {
 }
 
 TEST(VtpFace, KindConstantsAndCompositeness) {
-    Part part(vtp_face_bodies::TopSplit(0, false));
+    Part part(vtp_face_bodies::TopSplit(0, 0, false));
     ASSERT_TRUE(part.model);
     const Faces top = part.FacesAt(10.0);
     ASSERT_EQ(top.length(), 2);
@@ -85,7 +88,7 @@ TEST(VtpFace, KindConstantsAndCompositeness) {
 }
 
 TEST(VtpFace, ChildEntitiesPointAtTheVirtualFace) {
-    Part part(vtp_face_bodies::TopSplit(0, false));
+    Part part(vtp_face_bodies::TopSplit(0, 0, false));
     ASSERT_TRUE(part.model);
     const Faces top = part.FacesAt(10.0);
     ASSERT_EQ(top.length(), 2);
@@ -112,7 +115,7 @@ TEST(VtpFace, ChildEntitiesPointAtTheVirtualFace) {
 }
 
 TEST(VtpFace, CoplanarHalvesMakeOnePlane) {
-    Part part(vtp_face_bodies::TopSplit(0, false));
+    Part part(vtp_face_bodies::TopSplit(0, 0, false));
     ASSERT_TRUE(part.model);
     vtp_Face face(part.FacesAt(10.0));
     EXPECT_EQ(face.Type(), 1);
@@ -212,7 +215,7 @@ TEST(VtpFace, NormalCheckGivesTheBaseAnswerAtADegeneratePoint) {
 }
 
 TEST(VtpFace, LoopCountsReadMinusOneUntilOrdered) {
-    Part part(vtp_face_bodies::TopSplit(0, true));
+    Part part(vtp_face_bodies::TopSplit(0, 0, true));
     ASSERT_TRUE(part.model);
     Faces top = part.FacesAt(10.0);
     ASSERT_EQ(top.length(), 2);
@@ -243,7 +246,7 @@ TEST(VtpFace, LoopCountsReadMinusOneUntilOrdered) {
 }
 
 TEST(VtpFace, BoundaryListsLeaveOutTheSoftenedEdge) {
-    Part part(vtp_face_bodies::TopSplit(0, true));
+    Part part(vtp_face_bodies::TopSplit(0, 0, true));
     ASSERT_TRUE(part.model);
     vtp_Face face(part.FacesAt(10.0));
     int n = 0;
@@ -402,7 +405,7 @@ TEST(VtpFace, EveryVirtualEdgeDrawsAsOnePolyline) {
 }
 
 TEST(VtpFace, CommonEdgeOfTheFaceItselfLeavesTheOutputAlone) {
-    Part part(vtp_face_bodies::TopSplit(0, false));
+    Part part(vtp_face_bodies::TopSplit(0, 0, false));
     ASSERT_TRUE(part.model);
     vtp_Face face(part.FacesAt(10.0));
     const gml_CoedgeGI* marker = reinterpret_cast<const gml_CoedgeGI*>(&face);
@@ -427,8 +430,8 @@ TEST(VtpFace, CommonEdgeOfTheFaceItselfLeavesTheOutputAlone) {
 }
 
 TEST(VtpFace, ClearanceAnswersAnyDistance) {
-    Part lower(vtp_face_bodies::TopSplit(0, false));
-    Part upper(vtp_face_bodies::TopSplit(1500, false));
+    Part lower(vtp_face_bodies::TopSplit(0, 0, false));
+    Part upper(vtp_face_bodies::TopSplit(0, 1500, false));
     ASSERT_TRUE(lower.model && upper.model);
     vtp_Face a(lower.FacesAt(10.0));
     vtp_Face b(upper.FacesAt(1510.0));
@@ -448,6 +451,67 @@ TEST(VtpFace, ClearanceAnswersAnyDistance) {
     int clash = 7;
     EXPECT_TRUE(a.Clash(b, clash));
     EXPECT_EQ(clash, 7) << "no clash leaves the code alone";
+}
+
+TEST(VtpFace, InterpenetratingChildReportsTheClash) {
+    Part lower(vtp_face_bodies::TopSplit(0, 0, false));
+    // The other block's front face (y = 5, z from 5 to 15) cuts through the top at y = 5.
+    Part crossing(vtp_face_bodies::TopSplit(5, 5, false));
+    ASSERT_TRUE(lower.model && crossing.model);
+    vtp_Face top(lower.FacesAt(10.0));
+    gml_FaceGI* front = vtp_fixtures::FaceContaining(*crossing.model, gsl_Point(5, 5, 10));
+    ASSERT_TRUE(front);
+    Faces one;
+    one.append(front);
+    vtp_Face wall(one);
+    int clash = 0;
+    EXPECT_TRUE(top.Clash(wall, clash));
+    EXPECT_EQ(clash, 2);
+}
+
+TEST(VtpFace, ChildMarksGiveTheModOpId) {
+    Part part(vtp_face_bodies::TopSplit(0, 0, false));
+    ASSERT_TRUE(part.model);
+    const Faces top = part.FacesAt(10.0);
+    ASSERT_EQ(top.length(), 2);
+    vtp_Face face(top);
+    const int before = face.GetModOpId(false);
+    EXPECT_EQ(before, top.at(0)->GetModOpId(false)) << "unmarked children: the base's answer";
+    // Both children marked as children of virtual topology of feature 7.
+    for (gml_FaceGI* child : top) {
+        int id = 7;
+        cax_IntArray ids{1, &id};
+        cax_ENTITY e = child->CaxRepresentation();
+        ASSERT_EQ(cax_VirtualTopoProp_FirstCreation(&e, &ids, 1, 6, 11, 1, 2), 0);
+    }
+    EXPECT_EQ(face.GetModOpId(false), 7);
+    EXPECT_EQ(face.GetModOpId(true), before) << "asked for the base";
+    const int masked = face.GetMaskedModOpId(false);
+    EXPECT_TRUE(masked == 14 || masked == 15) << masked;
+}
+
+TEST(VtpFace, IsolinesOfTheChildrenInChildOrder) {
+    Part part(vtp_face_bodies::TopSplit(0, 0, false));
+    ASSERT_TRUE(part.model);
+    const Faces top = part.FacesAt(10.0);
+    vtp_Face face(top);
+    cow_List<int> counts;
+    cls_xo1DArrayList<gsl_Point> points;
+    face.EvalIsolines(2, counts, points);
+    int expectedCounts = 0;
+    std::size_t expectedPoints = 0;
+    for (const gml_FaceGI* child : top) {
+        cow_List<int> c;
+        cls_xo1DArrayList<gsl_Point> p;
+        child->EvalIsolines(2, c, p);
+        expectedCounts += c.Size();
+        expectedPoints += p.Count();
+    }
+    EXPECT_EQ(counts.Size(), expectedCounts);
+    EXPECT_EQ(points.Count(), expectedPoints);
+    ASSERT_GT(points.Count(), 0u);
+    EXPECT_TRUE(top.at(0)->GetBBox().Contains(points.Items().front(), 1e-6)) << "the first child's points come first";
+    EXPECT_TRUE(top.at(1)->GetBBox().Contains(points.Items().back(), 1e-6)) << "the last child's points come last";
 }
 
 TEST(VtpFace, CompositeAnswersOverChildren) {
