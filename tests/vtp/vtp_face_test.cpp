@@ -87,6 +87,14 @@ TEST(VtpFace, KindConstantsAndCompositeness) {
     EXPECT_TRUE(both.IsComposite());
 }
 
+TEST(VtpFace, NoChildIsASanityFailure) {
+    const Faces none;
+    ExpectFailure([&] { vtp_Face face(none); }, vtp_kFailedSanityCheck, "no children");
+    Faces nulls;
+    nulls.append(nullptr);
+    ExpectFailure([&] { vtp_Face face(nulls); }, vtp_kFailedSanityCheck, "a null child");
+}
+
 TEST(VtpFace, ChildEntitiesPointAtTheVirtualFace) {
     Part part(vtp_face_bodies::TopSplit(0, 0, false));
     ASSERT_TRUE(part.model);

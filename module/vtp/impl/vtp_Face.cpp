@@ -60,8 +60,18 @@ double BoxAreaEstimate(const gml_FaceGI* face) {
 
 // --- construction and life
 
+namespace {
+// The first listed child; an empty list, a null child or one without a model is a sanity failure.
+const gml_FaceGI& FirstChild(const omu_ObjVarray<gml_FaceGI>& children) {
+    for (const gml_FaceGI* child : children)
+        if (!child || !child->Model()) vtp_ThrowFailure(vtp_kFailedSanityCheck, kSource, __LINE__);
+    if (children.length() == 0) vtp_ThrowFailure(vtp_kFailedSanityCheck, kSource, __LINE__);
+    return *children.at(0);
+}
+}  // namespace
+
 vtp_Face::vtp_Face(const omu_ObjVarray<gml_FaceGI>& children)
-    : gml_FaceGI(*children.at(0)->Model(), children.at(0)->CaxRepresentation()) {
+    : gml_FaceGI(*FirstChild(children).Model(), FirstChild(children).CaxRepresentation()) {
     for (gml_FaceGI* child : children) m_Children.append(child);
     // A kernel failure here leaves the links as far as they got; the face stands.
     vtp_InKernelBracket([this] {
