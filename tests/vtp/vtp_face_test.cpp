@@ -10,12 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "aci/impl/aci_caxBackPointer.h"
 #include "aci/impl/aci_caxVertex.h"
 #include "aci/impl/aci_caxVirtualTopoProp.h"
 #include "app/cls/cls_xo1DArrayList.h"
 #include "app/cow/cow_List.h"
-#include "acm/impl/acm_caxMeshProps.h"
 #include "app/gsl/gsl_BBox.h"
 #include "app/gsl/gsl_Point.h"
 #include "app/gsl/gsl_Vector.h"
@@ -104,12 +102,7 @@ TEST(VtpFace, ChildEntitiesPointAtTheVirtualFace) {
     // The component the child's back pointer names and the one its virtual-child link names.
     using Links = std::pair<void*, void*>;
     auto links = [](gml_FaceGI* child) {
-        cax_ENTITY e = child->CaxRepresentation();
-        void* current = nullptr;
-        void* link = nullptr;
-        cax_BackPointer_Get(&e, &current);
-        cax_VirtualChildBPA_GetBP(&e, &link);
-        return Links{current, link};
+        return Links{vtp_fixtures::BackPointerOf(child), vtp_fixtures::VirtualChildLinkOf(child)};
     };
     void* self = static_cast<gml_GeometricComponent*>(&face);
     auto id = [](gml_FaceGI* child) -> void* { return static_cast<gml_GeometricComponent*>(child); };
