@@ -33,11 +33,12 @@ void MarkSoft(ENTITY* entity) {
 
 }  // namespace
 
-cax_BODY TopSplit(double dz, bool soft) {
+cax_BODY TopSplit(double dy, double dz, bool soft) {
     Start();
     BODY* body = kernel_fixtures::make_block_top_split(false);
     if (!body) return cax_BODY{nullptr};
-    if (dz != 0.0 && !api_apply_transf(body, translate_transf(SPAvector(0, 0, dz))).ok()) return cax_BODY{nullptr};
+    if ((dy != 0.0 || dz != 0.0) && !api_apply_transf(body, translate_transf(SPAvector(0, dy, dz))).ok())
+        return cax_BODY{nullptr};
     if (soft) {
         ENTITY_LIST edges;
         api_get_edges(body, edges);

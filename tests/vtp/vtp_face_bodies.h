@@ -8,9 +8,9 @@
 
 namespace vtp_face_bodies {
 
-// The block [0, 10]^3 whose top face is split at x = 3, lifted by dz; with soft, the split
-// line's edge and its two end vertices carry soft virtual-topology marks.
-cax_BODY TopSplit(double dz, bool soft);
+// The block [0, 10]^3 whose top face is split at x = 3, moved by (0, dy, dz); with soft, the
+// split line's edge and its two end vertices carry soft virtual-topology marks.
+cax_BODY TopSplit(double dy, double dz, bool soft);
 // A cone of height 4 and base radius 2: its side face has the apex as a vertex loop.
 cax_BODY Cone();
 // The sheets of fixtures/vtp_grid_bodies.h.

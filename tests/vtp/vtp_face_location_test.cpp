@@ -14,6 +14,7 @@
 #include "gml/debug_capture.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "vtp/impl/vtp_Face.h"
+#include "fixtures/vtp_models.h"
 #include "vtp_face_bodies.h"
 #include "vtp_face_models.h"
 
@@ -174,6 +175,25 @@ TEST_F(VtpFaceLocation, ExtrapolatedProjection) {
     gsl_Point foot;
     s_face->ProjectOntoSurf(gsl_Point(12.5, 6.5, -3), foot);
     ExpectPoint(foot, 12.5, 6.5, 0);
+}
+
+TEST(VtpFaceLocationSmall, SmallChildNearerThanTheBestIsNotPassedOver) {
+    vtp_fixtures::Start();
+    Part part(vtp_fixtures::BlockTopSquareBody());
+    ASSERT_TRUE(part.model);
+    gml_FaceGI* front = vtp_fixtures::FaceContaining(*part.model, gsl_Point(5, 0, 5));
+    gml_FaceGI* square = vtp_fixtures::FaceContaining(*part.model, gsl_Point(5, 5, 10));
+    ASSERT_TRUE(front && square && front != square);
+    omu_ObjVarray<gml_FaceGI> children;
+    children.append(front);
+    children.append(square);
+    vtp_Face face(children);
+    // The front face answers first, at distance 3 (its top edge); the 0.5 square lies 1.75 away,
+    // farther than 3 times its own size from the point.
+    vtp_Face::SetCachedFaceIndex(0);
+    gsl_Point out;
+    ASSERT_TRUE(face.GetClosestPoint(gsl_Point(5, 3, 10), out));
+    ExpectPoint(out, 5, 4.75, 10);
 }
 
 TEST(VtpFaceLocationLarge, ChildOfManyCoedgesGetsNoInOutTest) {

@@ -2,8 +2,6 @@
 
 #include <cmath>
 
-#include "app/gsl/gsl_Point.h"
-#include "app/gsl/gsl_Vector.h"
 #include "fixtures/vtp_models.h"
 
 namespace vtp_face_models {
@@ -29,17 +27,6 @@ omu_ObjVarray<gml_FaceGI> Part::FacesAt(double h) const {
 gml_FaceGI* Part::FaceOfType(int type) const {
     for (int i = 1; gml_FaceGI* f = model->GetFace(i); ++i)
         if (f->Type() == type) return f;
-    return nullptr;
-}
-
-gml_FaceGI* Part::FaceWithNormal(double nx, double ny, double nz) const {
-    for (int i = 1; gml_FaceGI* f = model->GetFace(i); ++i) {
-        gsl_Point root;
-        gsl_Vector n;
-        if (f->Type() != 1 || !f->GetPlaneSurfaceData(root, n)) continue;
-        if (!f->Aligned()) n = -n;
-        if (n.GetX() * nx + n.GetY() * ny + n.GetZ() * nz > 0.999) return f;
-    }
     return nullptr;
 }
 

@@ -18,9 +18,8 @@ struct Part {
     omu_ObjVarray<gml_FaceGI> AllFaces() const;
     // The planar faces lying in the plane z = h.
     omu_ObjVarray<gml_FaceGI> FacesAt(double h) const;
-    // The first face of the surface kind; the planar face of outward normal (nx, ny, nz).
+    // The first face of the surface kind.
     gml_FaceGI* FaceOfType(int type) const;
-    gml_FaceGI* FaceWithNormal(double nx, double ny, double nz) const;
 };
 
 }  // namespace vtp_face_models

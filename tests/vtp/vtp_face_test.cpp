@@ -7,11 +7,13 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "aci/impl/aci_caxBackPointer.h"
 #include "aci/impl/aci_caxVertex.h"
-#include "acm/impl/acm_caxMeshProps.h"
+#include "aci/impl/aci_caxVirtualTopoProp.h"
+#include "app/cls/cls_xo1DArrayList.h"
+#include "app/cow/cow_List.h"
 #include "app/gsl/gsl_BBox.h"
 #include "app/gsl/gsl_Point.h"
 #include "app/gsl/gsl_Vector.h"
@@ -63,7 +65,7 @@ gsl_Point CoordsOf(const gml_VertexGI* vertex) {
 }
 
 TEST(VtpFace, KindConstantsAndCompositeness) {
-    Part part(vtp_face_bodies::TopSplit(0, false));
+    Part part(vtp_face_bodies::TopSplit(0, 0, false));
     ASSERT_TRUE(part.model);
     const Faces top = part.FacesAt(10.0);
     ASSERT_EQ(top.length(), 2);
@@ -83,47 +85,38 @@ TEST(VtpFace, KindConstantsAndCompositeness) {
     EXPECT_TRUE(both.IsComposite());
 }
 
+TEST(VtpFace, NoChildIsASanityFailure) {
+    const Faces none;
+    ExpectFailure([&] { vtp_Face face(none); }, vtp_kFailedSanityCheck, "no children");
+    Faces nulls;
+    nulls.append(nullptr);
+    ExpectFailure([&] { vtp_Face face(nulls); }, vtp_kFailedSanityCheck, "a null child");
+}
+
 TEST(VtpFace, ChildEntitiesPointAtTheVirtualFace) {
-    Part part(vtp_face_bodies::TopSplit(0, false));
+    Part part(vtp_face_bodies::TopSplit(0, 0, false));
     ASSERT_TRUE(part.model);
     const Faces top = part.FacesAt(10.0);
     ASSERT_EQ(top.length(), 2);
     vtp_Face face(top);
-    for (gml_FaceGI* child : top) {
-        cax_ENTITY e = child->CaxRepresentation();
-        void* current = nullptr;
-        void* link = nullptr;
-        cax_BackPointer_Get(&e, &current);
-        cax_VirtualChildBPA_GetBP(&e, &link);
-        EXPECT_EQ(current, static_cast<gml_GeometricComponent*>(&face));
-        EXPECT_EQ(link, static_cast<gml_GeometricComponent*>(child));
-    }
+    // The component the child's back pointer names and the one its virtual-child link names.
+    using Links = std::pair<void*, void*>;
+    auto links = [](gml_FaceGI* child) {
+        return Links{vtp_fixtures::BackPointerOf(child), vtp_fixtures::VirtualChildLinkOf(child)};
+    };
+    void* self = static_cast<gml_GeometricComponent*>(&face);
+    auto id = [](gml_FaceGI* child) -> void* { return static_cast<gml_GeometricComponent*>(child); };
+    for (gml_FaceGI* child : top) EXPECT_EQ(links(child), (Links{self, id(child)}));
     // Released: the children are current again and keep their link to the virtual face.
     face.ReleaseChildren(true);
-    for (gml_FaceGI* child : top) {
-        cax_ENTITY e = child->CaxRepresentation();
-        void* current = nullptr;
-        void* link = nullptr;
-        cax_BackPointer_Get(&e, &current);
-        cax_VirtualChildBPA_GetBP(&e, &link);
-        EXPECT_EQ(current, static_cast<gml_GeometricComponent*>(child));
-        EXPECT_EQ(link, static_cast<gml_GeometricComponent*>(&face));
-    }
+    for (gml_FaceGI* child : top) EXPECT_EQ(links(child), (Links{id(child), self}));
     face.ClaimChildren();
     face.ForgetChildren();
-    for (gml_FaceGI* child : top) {
-        cax_ENTITY e = child->CaxRepresentation();
-        void* current = nullptr;
-        void* link = nullptr;
-        cax_BackPointer_Get(&e, &current);
-        cax_VirtualChildBPA_GetBP(&e, &link);
-        EXPECT_EQ(current, static_cast<gml_GeometricComponent*>(&face));
-        EXPECT_EQ(link, nullptr);
-    }
+    for (gml_FaceGI* child : top) EXPECT_EQ(links(child), (Links{self, nullptr}));
 }
 
 TEST(VtpFace, CoplanarHalvesMakeOnePlane) {
-    Part part(vtp_face_bodies::TopSplit(0, false));
+    Part part(vtp_face_bodies::TopSplit(0, 0, false));
     ASSERT_TRUE(part.model);
     vtp_Face face(part.FacesAt(10.0));
     EXPECT_EQ(face.Type(), 1);
@@ -223,7 +216,7 @@ TEST(VtpFace, NormalCheckGivesTheBaseAnswerAtADegeneratePoint) {
 }
 
 TEST(VtpFace, LoopCountsReadMinusOneUntilOrdered) {
-    Part part(vtp_face_bodies::TopSplit(0, true));
+    Part part(vtp_face_bodies::TopSplit(0, 0, true));
     ASSERT_TRUE(part.model);
     Faces top = part.FacesAt(10.0);
     ASSERT_EQ(top.length(), 2);
@@ -254,7 +247,7 @@ TEST(VtpFace, LoopCountsReadMinusOneUntilOrdered) {
 }
 
 TEST(VtpFace, BoundaryListsLeaveOutTheSoftenedEdge) {
-    Part part(vtp_face_bodies::TopSplit(0, true));
+    Part part(vtp_face_bodies::TopSplit(0, 0, true));
     ASSERT_TRUE(part.model);
     vtp_Face face(part.FacesAt(10.0));
     int n = 0;
@@ -413,7 +406,7 @@ TEST(VtpFace, EveryVirtualEdgeDrawsAsOnePolyline) {
 }
 
 TEST(VtpFace, CommonEdgeOfTheFaceItselfLeavesTheOutputAlone) {
-    Part part(vtp_face_bodies::TopSplit(0, false));
+    Part part(vtp_face_bodies::TopSplit(0, 0, false));
     ASSERT_TRUE(part.model);
     vtp_Face face(part.FacesAt(10.0));
     const gml_CoedgeGI* marker = reinterpret_cast<const gml_CoedgeGI*>(&face);
@@ -421,7 +414,7 @@ TEST(VtpFace, CommonEdgeOfTheFaceItselfLeavesTheOutputAlone) {
     EXPECT_TRUE(face.CommonEdge(static_cast<const gml_FaceGI&>(face), found));
     EXPECT_EQ(found, marker);
     // A side face shares one edge with the top; its coedge on the virtual face is found.
-    gml_FaceGI* front = part.FaceWithNormal(0, -1, 0);
+    gml_FaceGI* front = vtp_fixtures::FaceContaining(*part.model, gsl_Point(5, 0, 5));
     ASSERT_TRUE(front);
     found = nullptr;
     EXPECT_TRUE(face.CommonEdge(*front, found));
@@ -432,14 +425,14 @@ TEST(VtpFace, CommonEdgeOfTheFaceItselfLeavesTheOutputAlone) {
     EXPECT_TRUE(face.CommonEdges(*front, count, shared));
     EXPECT_EQ(count, 2) << "the front top edge is split at x = 3";
     mem_Free(shared);
-    gml_FaceGI* bottom = part.FaceWithNormal(0, 0, -1);
+    gml_FaceGI* bottom = vtp_fixtures::FaceContaining(*part.model, gsl_Point(5, 5, 0));
     ASSERT_TRUE(bottom);
     EXPECT_FALSE(face.CommonEdges(*bottom, count, shared));
 }
 
 TEST(VtpFace, ClearanceAnswersAnyDistance) {
-    Part lower(vtp_face_bodies::TopSplit(0, false));
-    Part upper(vtp_face_bodies::TopSplit(1500, false));
+    Part lower(vtp_face_bodies::TopSplit(0, 0, false));
+    Part upper(vtp_face_bodies::TopSplit(0, 1500, false));
     ASSERT_TRUE(lower.model && upper.model);
     vtp_Face a(lower.FacesAt(10.0));
     vtp_Face b(upper.FacesAt(1510.0));
@@ -459,6 +452,67 @@ TEST(VtpFace, ClearanceAnswersAnyDistance) {
     int clash = 7;
     EXPECT_TRUE(a.Clash(b, clash));
     EXPECT_EQ(clash, 7) << "no clash leaves the code alone";
+}
+
+TEST(VtpFace, InterpenetratingChildReportsTheClash) {
+    Part lower(vtp_face_bodies::TopSplit(0, 0, false));
+    // The other block's front face (y = 5, z from 5 to 15) cuts through the top at y = 5.
+    Part crossing(vtp_face_bodies::TopSplit(5, 5, false));
+    ASSERT_TRUE(lower.model && crossing.model);
+    vtp_Face top(lower.FacesAt(10.0));
+    gml_FaceGI* front = vtp_fixtures::FaceContaining(*crossing.model, gsl_Point(5, 5, 10));
+    ASSERT_TRUE(front);
+    Faces one;
+    one.append(front);
+    vtp_Face wall(one);
+    int clash = 0;
+    EXPECT_TRUE(top.Clash(wall, clash));
+    EXPECT_EQ(clash, 2);
+}
+
+TEST(VtpFace, ChildMarksGiveTheModOpId) {
+    Part part(vtp_face_bodies::TopSplit(0, 0, false));
+    ASSERT_TRUE(part.model);
+    const Faces top = part.FacesAt(10.0);
+    ASSERT_EQ(top.length(), 2);
+    vtp_Face face(top);
+    const int before = face.GetModOpId(false);
+    EXPECT_EQ(before, top.at(0)->GetModOpId(false)) << "unmarked children: the base's answer";
+    // Both children marked as children of virtual topology of feature 7.
+    for (gml_FaceGI* child : top) {
+        int id = 7;
+        cax_IntArray ids{1, &id};
+        cax_ENTITY e = child->CaxRepresentation();
+        ASSERT_EQ(cax_VirtualTopoProp_FirstCreation(&e, &ids, 1, 6, 11, 1, 2), 0);
+    }
+    EXPECT_EQ(face.GetModOpId(false), 7);
+    EXPECT_EQ(face.GetModOpId(true), before) << "asked for the base";
+    const int masked = face.GetMaskedModOpId(false);
+    EXPECT_TRUE(masked == 14 || masked == 15) << masked;
+}
+
+TEST(VtpFace, IsolinesOfTheChildrenInChildOrder) {
+    Part part(vtp_face_bodies::TopSplit(0, 0, false));
+    ASSERT_TRUE(part.model);
+    const Faces top = part.FacesAt(10.0);
+    vtp_Face face(top);
+    cow_List<int> counts;
+    cls_xo1DArrayList<gsl_Point> points;
+    face.EvalIsolines(2, counts, points);
+    int expectedCounts = 0;
+    std::size_t expectedPoints = 0;
+    for (const gml_FaceGI* child : top) {
+        cow_List<int> c;
+        cls_xo1DArrayList<gsl_Point> p;
+        child->EvalIsolines(2, c, p);
+        expectedCounts += c.Size();
+        expectedPoints += p.Count();
+    }
+    EXPECT_EQ(counts.Size(), expectedCounts);
+    EXPECT_EQ(points.Count(), expectedPoints);
+    ASSERT_GT(points.Count(), 0u);
+    EXPECT_TRUE(top.at(0)->GetBBox().Contains(points.Items().front(), 1e-6)) << "the first child's points come first";
+    EXPECT_TRUE(top.at(1)->GetBBox().Contains(points.Items().back(), 1e-6)) << "the last child's points come last";
 }
 
 TEST(VtpFace, CompositeAnswersOverChildren) {

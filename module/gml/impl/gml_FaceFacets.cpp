@@ -106,9 +106,14 @@ void gml_FaceGI::ResetFacetingReports() { g_FacetingReports = 0; }
 btr_Mesh* gml_FaceGI::ComputeTriMesh(int type, double size) const {
     cax_ENTITY_LIST one = cax_CreateEntityList(1);
     one.items[0] = CaxRepresentation().entity;
-    cax_DisplayMesh* mesh = nullptr;
-    cax_Face_ComputeFacets(&one, &mesh, type, size);
+    btr_Mesh* result = TriMeshOfFaces(one, type, size);
     cax_ClearEntityList(&one);
+    return result;
+}
+
+btr_Mesh* gml_FaceGI::TriMeshOfFaces(cax_ENTITY_LIST& faces, int type, double size) {
+    cax_DisplayMesh* mesh = nullptr;
+    cax_Face_ComputeFacets(&faces, &mesh, type, size);
     if (!mesh) return nullptr;
     btr_Mesh* result = nullptr;
     try {

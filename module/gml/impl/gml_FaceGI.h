@@ -20,6 +20,7 @@
 
 
 class bme_FEMFaceList;
+struct cax_ENTITY_LIST;
 class bme_Mesh;
 class btr_Mesh;
 class bmg_FacetStrips;
@@ -173,6 +174,9 @@ public:
     // A new triangle mesh (the caller's) from a fresh faceting of the face; the faceting type and
     // size go to the kernel's faceter as they are. Null when the faceter gives no mesh.
     virtual btr_Mesh* ComputeTriMesh(int type, double size) const;
+    // A new triangle mesh (the caller's) from one faceting of the listed faces together; null
+    // when the faceter gives no mesh.
+    static btr_Mesh* TriMeshOfFaces(cax_ENTITY_LIST& faces, int type, double size);
 
     // --- distances to other parts' faces (gml_FaceDistances.cpp). The other face's
     // coordinates are mapped by m into this face's frame; dist is lowered, never raised.

@@ -4,7 +4,6 @@
 #include <limits>
 #include <vector>
 
-#include "aci/impl/aci_caxBackPointer.h"
 #include "aci/impl/aci_caxFaceQuery.h"
 #include "aci/impl/aci_caxFaceSelect.h"
 #include "aci/impl/aci_caxModOp.h"
@@ -24,6 +23,7 @@
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
 #include "gml/impl/gml_VirtualCompIntegrator.h"
+#include "vtp/impl/vtp_AdjacencyLists.h"
 #include "vtp/impl/vtp_ChildLinks.h"
 #include "vtp/impl/vtp_Coedge.h"
 #include "vtp/impl/vtp_Messages.h"
@@ -34,14 +34,6 @@ constexpr const char* kSource = "module/vtp/impl/vtp_Face";
 
 // Walking a loop never takes more steps than this (a broken ring ends the walk).
 constexpr int kLoopWalkLimit = 100000;
-
-// The component the entity's back pointer names (the current one), or null.
-gml_GeometricComponent* CurrentOf(ENTITY* entity) {
-    cax_ENTITY e{entity};
-    void* current = nullptr;
-    cax_BackPointer_Get(&e, &current);
-    return static_cast<gml_GeometricComponent*>(current);
-}
 
 // The next coedge of the loop along a virtual boundary: soft coedges (edges softened inside a
 // virtual face) are crossed to the loop on their other side.
@@ -68,8 +60,18 @@ double BoxAreaEstimate(const gml_FaceGI* face) {
 
 // --- construction and life
 
+namespace {
+// The first listed child; an empty list, a null child or one without a model is a sanity failure.
+const gml_FaceGI& FirstChild(const omu_ObjVarray<gml_FaceGI>& children) {
+    for (const gml_FaceGI* child : children)
+        if (!child || !child->Model()) vtp_ThrowFailure(vtp_kFailedSanityCheck, kSource, __LINE__);
+    if (children.length() == 0) vtp_ThrowFailure(vtp_kFailedSanityCheck, kSource, __LINE__);
+    return *children.at(0);
+}
+}  // namespace
+
 vtp_Face::vtp_Face(const omu_ObjVarray<gml_FaceGI>& children)
-    : gml_FaceGI(*children.at(0)->Model(), children.at(0)->CaxRepresentation()) {
+    : gml_FaceGI(*FirstChild(children).Model(), FirstChild(children).CaxRepresentation()) {
     for (gml_FaceGI* child : children) m_Children.append(child);
     // A kernel failure here leaves the links as far as they got; the face stands.
     vtp_InKernelBracket([this] {
@@ -124,7 +126,7 @@ gml_GeometricComponent* vtp_Face::Clone(gml_GeometricModel& model, cax_ENTITY) c
     auto* self = const_cast<vtp_Face*>(this);
     if (!model.IsBareCopy())
         for (gml_FaceGI* child : copy->m_Children) child->SetOriginalGC(self, false);
-    copy->gml_GeometricComponent::SetOriginalGC(self, false);
+    copy->SetOriginalGC(self, false);
     return copy;
 }
 
@@ -266,7 +268,6 @@ bool vtp_Face::GetMassProp(gsl_Point& centroid, double& area, double tol) const 
 
 std::vector<gml_GeometricComponent*> vtp_Face::BoundaryComponents(int which) const {
     // which: 0 coedges, 1 one coedge per edge, 2 vertices.
-    std::vector<gml_GeometricComponent*> out;
     omu_ObjVarray<gml_GeometricComponent> faces;
     for (gml_FaceGI* child : m_Children) faces.append(child);
     cax_ENTITY_LIST all{nullptr, 0};
@@ -289,12 +290,10 @@ std::vector<gml_GeometricComponent*> vtp_Face::BoundaryComponents(int which) con
         all = cax_CreateEntityList(static_cast<int>(gathered.size()));
         for (std::size_t k = 0; k < gathered.size(); ++k) all.items[k] = gathered[k];
     }
-    for (int i = 0; i < all.count; ++i) {
-        gml_GeometricComponent* gc = CurrentOf(all.items[i]);
-        if (!gc || gml_IsSoftVirtTopo(gc)) continue;
-        if (std::find(out.begin(), out.end(), gc) == out.end()) out.push_back(gc);
-    }
-    cax_ClearEntityList(&all);
+    int count = 0;
+    gml_GeometricComponent** components = vtp_FilterEntities(all, vtp_ListFilter{true, true}, count);
+    std::vector<gml_GeometricComponent*> out(components, components + count);
+    mem_Free(components);
     return out;
 }
 
@@ -706,18 +705,8 @@ btr_Mesh* vtp_Face::ComputeTriMesh(int type, double size) const {
     omu_ObjVarray<gml_GeometricComponent> faces;
     for (gml_FaceGI* child : m_Children) faces.append(child);
     cax_ENTITY_LIST list = gml_OmuToCax(faces);
-    cax_DisplayMesh* mesh = nullptr;
-    cax_Face_ComputeFacets(&list, &mesh, type, size);
+    btr_Mesh* result = TriMeshOfFaces(list, type, size);
     cax_ClearEntityList(&list);
-    if (!mesh) return nullptr;
-    btr_Mesh* result = nullptr;
-    try {
-        result = new btr_Mesh(mesh);
-    } catch (...) {
-        cax_Mesh_Delete(mesh);
-        throw;
-    }
-    cax_Mesh_Delete(mesh);
     return result;
 }
 

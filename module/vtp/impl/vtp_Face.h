@@ -29,7 +29,8 @@ public:
 
     // Over the listed faces (at least one, all of one model), in the listed order. The children's
     // back pointers are redirected to the new face and their virtual-child links set; kernel
-    // failures while doing so are caught and construction goes on.
+    // failures while doing so are caught and construction goes on. An empty list or a null child
+    // throws vtp_FailedSanityCheck.
     explicit vtp_Face(const omu_ObjVarray<gml_FaceGI>& children);
     // Releases the children list; the back pointers stay as they are (the integrator restores
     // them first).

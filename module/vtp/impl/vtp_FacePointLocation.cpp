@@ -46,6 +46,38 @@ bool IsOutsideLoosenedBox(const gsl_Point& p, const gml_FaceGI* child, double fa
     return false;
 }
 
+// The point lies outside the child's box grown by a twentieth of its largest extent and the
+// tolerance: it cannot lie on the child, so the child's in/out test would say outside. (The box
+// of a faceted face may fall short of the face by the facets' chord error; the margin covers it.)
+bool IsClearlyOutsideBox(const gsl_Point& p, const gml_FaceGI* child, double tol) {
+    const gsl_BBox box = child->GetBBox();
+    if (box.IsEmpty()) return false;
+    const gsl_Point& lo = box.Min();
+    const gsl_Point& hi = box.Max();
+    const double extent = std::max({hi.X() - lo.X(), hi.Y() - lo.Y(), hi.Z() - lo.Z()});
+    const double margin = 0.05 * extent + tol;
+    for (int a = 0; a < 3; ++a)
+        if (p[a] < lo[a] - margin || p[a] > hi[a] + margin) return true;
+    return false;
+}
+
+// The child's in/out test of a point on its surface: 1 (outside) without asking the kernel when
+// the point is clearly outside the child's box.
+int Containment(const gml_FaceGI* child, const gsl_Point& x, double tol) {
+    if (IsClearlyOutsideBox(x, child, tol)) return 1;
+    return child->PointContainment(&x);
+}
+
+// The point lies farther than `distance` from the child's box along some axis, so no point of
+// the child lies within that distance.
+bool IsFartherFromBoxThan(const gsl_Point& p, const gml_FaceGI* child, double distance) {
+    const gsl_BBox box = child->GetBBox();
+    if (box.IsEmpty()) return false;
+    for (int a = 0; a < 3; ++a)
+        if (p[a] < box.Min()[a] - distance || p[a] > box.Max()[a] + distance) return true;
+    return false;
+}
+
 // The foot of p on the child's surface and its distance.
 double SurfaceFoot(const gml_FaceGI* child, const gsl_Point& p, gsl_Point& foot) {
     foot = p;
@@ -78,6 +110,21 @@ void SortByDistance(std::vector<vtp_Face::vtp_DistMap>& records) {
                      [](const vtp_Face::vtp_DistMap& a, const vtp_Face::vtp_DistMap& b) {
                          return a.distance < b.distance;
                      });
+}
+
+// The same, with candidates of equal distance (children on one surface) ordered so that those
+// whose box holds their projection come first: the in/out tests then usually stop at the first.
+void SortByDistanceInBoxFirst(std::vector<vtp_Face::vtp_DistMap>& records, const omu_ObjVarray<gml_FaceGI>& children,
+                              double tol) {
+    std::vector<std::pair<vtp_Face::vtp_DistMap, bool>> keyed;
+    keyed.reserve(records.size());
+    for (const vtp_Face::vtp_DistMap& r : records)
+        keyed.emplace_back(r, !IsClearlyOutsideBox(r.point, children.at(r.child), tol));
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        if (a.first.distance != b.first.distance) return a.first.distance < b.first.distance;
+        return a.second && !b.second;
+    });
+    for (std::size_t i = 0; i < records.size(); ++i) records[i] = keyed[i].first;
 }
 
 // The face's normal at x is along the line from p to x (within t of 1 or -1 in the dot product
@@ -171,10 +218,13 @@ gml_FaceGI* vtp_Face::GetChildFaceContainingProjectedPoint(const gsl_Point& p, g
 
     std::vector<vtp_DistMap> candidates;
     candidates.reserve(static_cast<std::size_t>(n));
+    // Child k's in/out answer when it was already asked (it is not asked twice).
+    bool kOutside = false;
     if (!IsOutsideLoosenedBox(p, m_Children.at(k), kFirstLoosening)) {
         gsl_Point foot;
         const double d = SurfaceFoot(m_Children.at(k), p, foot);
-        if (!large && d <= tol && m_Children.at(k)->PointContainment(&foot) != 1) {
+        if (!large && d <= tol) kOutside = Containment(m_Children.at(k), foot, tol) == 1;
+        if (!large && d <= tol && !kOutside) {
             if (Debug()) pnt_debugPrint << "Quickly located the child face last visited, via in/out test.\n";
             projection = foot;
             return m_Children.at(k);
@@ -199,7 +249,7 @@ gml_FaceGI* vtp_Face::GetChildFaceContainingProjectedPoint(const gsl_Point& p, g
 
     if (Debug())
         pnt_debugPrint << static_cast<int>(candidates.size()) << " of " << n << " left after bbox fast-reject.\n";
-    SortByDistance(candidates);
+    SortByDistanceInBoxFirst(candidates, m_Children, tol);
 
     if (candidates.size() == 1 || large) {
         const vtp_DistMap& nearest = candidates.front();
@@ -210,7 +260,8 @@ gml_FaceGI* vtp_Face::GetChildFaceContainingProjectedPoint(const gsl_Point& p, g
     for (std::size_t i = 0; i < candidates.size(); ++i) {
         const vtp_DistMap& c = candidates[i];
         if (i > 0 && c.distance > tol) continue;
-        if (m_Children.at(c.child)->PointContainment(&c.point) == 1) continue;
+        if (c.child == k && kOutside) continue;
+        if (Containment(m_Children.at(c.child), c.point, tol) == 1) continue;
         if (Debug())
             pnt_debugPrint << "Child face " << c.child << " located by " << static_cast<int>(i + 1)
                            << " in/out tests.\n";
@@ -291,7 +342,8 @@ bool vtp_Face::GetClosestPoint(const gsl_Point& p, gsl_Point& out) const {
     if (std::isfinite(d)) examine(k, d, foot);
     for (int i = 0; i < n; ++i) {
         if (i == k) continue;
-        if (q > 0.0 && IsOutsideLoosenedBox(p, m_Children.at(i), q)) continue;
+        // Children whose box lies farther than the best distance cannot hold a nearer point.
+        if (q > 0.0 && IsFartherFromBoxThan(p, m_Children.at(i), q)) continue;
         d = SurfaceFoot(m_Children.at(i), p, foot);
         if (d < t0 && onChild(i, foot)) {
             out = foot;
@@ -303,7 +355,7 @@ bool vtp_Face::GetClosestPoint(const gsl_Point& p, gsl_Point& out) const {
         if (!outside[r]) continue;
         const gml_FaceGI* child = m_Children.at(records[r].child);
         const bool examineAgain =
-            q <= 0.0 || (!IsOutsideLoosenedBox(p, child, q) && records[r].distance + t0 < q);
+            q <= 0.0 || (!IsFartherFromBoxThan(p, child, q) && records[r].distance + t0 < q);
         if (!examineAgain) continue;
         gsl_Point cp;
         if (!FaceClosestPoint(child, p, cp)) continue;
