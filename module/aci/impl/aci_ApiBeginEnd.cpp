@@ -15,7 +15,6 @@ struct aci_ErrorMarkRecord : public ACIS_OBJECT {
 };
 
 struct aci_BBRecord : public ACIS_OBJECT {
-    bool normal = true;          // always a normal board
     outcome* result = nullptr;   // the result the board belongs to
     logical savedLogging = FALSE;
 };

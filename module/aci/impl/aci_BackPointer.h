@@ -44,7 +44,6 @@ public:
     AttribWPJ* CopyOnto(ENTITY* target) override;
 
 private:
-    [[maybe_unused]] int m_reserved = 0;   // reserved
     void* m_current = nullptr;
     void* m_original = nullptr;
     bool m_changed = false;

@@ -7,7 +7,7 @@
 class aci_BodyDimension : public AttribWPJ {
     ACI_ATTRIB_FUNCTIONS(aci_BodyDimension, AttribWPJ, 3, "BodyDimension")
 public:
-    aci_BodyDimension();   // dimension 0
+    aci_BodyDimension();
     aci_BodyDimension(ENTITY* owner, int dimension);
 
     int Dimension() const { return m_dimension; }

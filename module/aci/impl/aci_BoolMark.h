@@ -16,7 +16,7 @@ class aci_BoolMark : public AttribWPJ {
 public:
     enum Tag { kNonMeshable = 13, kAttachmentPt = 14, kAttachmentLine = 15, kAttachment = 16 };
 
-    aci_BoolMark();   // values -1, -1, -1; original
+    aci_BoolMark();
     aci_BoolMark(ENTITY* owner, int value0, int value1, int value2);
     // The generated copy constructor copies every field (the roll-back copy relies on it).
 

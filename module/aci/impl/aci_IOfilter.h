@@ -21,7 +21,8 @@ typedef unsigned int (*aci_BlobReadFunc)(void* context, void* buffer, unsigned i
 
 class aci_IOfilter : public BinaryFile {
 public:
-    static constexpr const char* kHeaderText = "ACIS BinaryFile";   // 15 characters
+    // Exactly 15 characters: the header is written and read as 15 bytes, without terminator.
+    static constexpr const char* kHeaderText = "ACIS BinaryFile";
 
     aci_IOfilter(void* writeContext, aci_BlobWriteFunc writeFunc);   // write form
     aci_IOfilter(void* readContext, aci_BlobReadFunc readFunc);      // read form

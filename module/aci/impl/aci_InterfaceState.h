@@ -7,6 +7,8 @@
 // Status convention of the flat interface: an int, 0 for success, any other value (mostly 1)
 // for failure; a bool crosses as an int that is 1 for true and 0 for false, and only 1 reads
 // as true. Failures are kept as the current error (cax_GetErrorNumber, cax_GetErrorString).
+// An argument that a cax_ function does not read (named `unused`, or said so at the function)
+// stays because the exported signature is what the host calls; any value gives the same result.
 //
 // No kernel header is included here; modules above the kernel layer may include this file.
 

@@ -10,7 +10,7 @@
 class aci_ModOp : public AttribWPJ {
     ACI_ATTRIB_FUNCTIONS(aci_ModOp, AttribWPJ, 3, "ModOp")
 public:
-    aci_ModOp();   // version 2, value 0
+    aci_ModOp();
     aci_ModOp(ENTITY* owner, int value);
 
     // The entity's mark (the first), or null.

@@ -7,7 +7,7 @@
 class aci_MyProperty : public aci_Property {
     ACI_ATTRIB_FUNCTIONS(aci_MyProperty, aci_Property, 6, "aci_MyProperty")
 public:
-    aci_MyProperty();   // values 0, 0
+    aci_MyProperty();
     // values: pointer to the two values (null: 0, 0).
     aci_MyProperty(ENTITY* owner, int firstFeatureId, int splitRule, int mergeRule, int propertyKind,
                    unsigned dominanceLevel, const int* values);

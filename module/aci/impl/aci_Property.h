@@ -8,7 +8,7 @@
 class aci_Property : public aci_Set {
     ACI_ATTRIB_FUNCTIONS(aci_Property, aci_Set, 5, "aci_Property")
 public:
-    aci_Property();   // kind 0, dominance 0
+    aci_Property();
     aci_Property(ENTITY* owner, int firstFeatureId, int splitRule, int mergeRule, int propertyKind,
                  unsigned dominanceLevel);
 

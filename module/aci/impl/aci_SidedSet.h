@@ -7,7 +7,7 @@
 class aci_SidedSet : public aci_Set {
     ACI_ATTRIB_FUNCTIONS(aci_SidedSet, aci_Set, 5, "aci_SidedSet")
 public:
-    aci_SidedSet();   // side 0, flag false
+    aci_SidedSet();
     // The on-coedge flag is true when the owner is a coedge.
     aci_SidedSet(ENTITY* owner, int firstFeatureId, int splitRule, int mergeRule, int side);
 

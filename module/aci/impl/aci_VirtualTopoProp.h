@@ -13,7 +13,7 @@ class aci_VirtualTopoProp : public aci_Property {
 public:
     enum { KindDisabled = 0, KindSoft = 1, KindChild = 2 };
 
-    aci_VirtualTopoProp();   // kind 0
+    aci_VirtualTopoProp();
     // kind: pointer to the virtual-topology kind (null: 0).
     aci_VirtualTopoProp(ENTITY* owner, int firstFeatureId, int splitRule, int mergeRule, int propertyKind,
                         unsigned dominanceLevel, const int* kind);

@@ -12,7 +12,7 @@ class EDGE;
 class acm_EdgeSeedProp : public aci_Property {
     ACI_ATTRIB_FUNCTIONS(acm_EdgeSeedProp, aci_Property, 6, "EdgeSeedAttrib")
 public:
-    acm_EdgeSeedProp();   // version 0, default seed
+    acm_EdgeSeedProp();
     acm_EdgeSeedProp(ENTITY* owner, int firstFeatureId, int splitRule, int mergeRule, int propertyKind,
                      unsigned dominanceLevel, const cax_SeedControls& seed);
     acm_EdgeSeedProp(const acm_EdgeSeedProp& other);

@@ -11,7 +11,7 @@ class acm_ElemTypeProp : public aci_Property {
 public:
     static constexpr int kCurrentVersion = 5;
 
-    acm_ElemTypeProp();   // version 5, default groups, layer 0
+    acm_ElemTypeProp();
     acm_ElemTypeProp(ENTITY* owner, int firstFeatureId, int splitRule, int mergeRule, int propertyKind,
                      unsigned dominanceLevel, const cax_ElemCtrlParams& lineQuadHex, const cax_ElemCtrlParams& triWedge,
                      const cax_ElemCtrlParams& tet, int layerId);

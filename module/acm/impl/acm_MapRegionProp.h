@@ -9,7 +9,7 @@
 class acm_MapRegionProp : public aci_Property {
     ACI_ATTRIB_FUNCTIONS(acm_MapRegionProp, aci_Property, 6, "MapRegionAttrib")
 public:
-    acm_MapRegionProp();   // version 0, no corners
+    acm_MapRegionProp();
     // A count of 0 or less gives no corners.
     acm_MapRegionProp(ENTITY* owner, int firstFeatureId, int splitRule, int mergeRule, int propertyKind,
                       unsigned dominanceLevel, ENTITY* const* corners, int count);

@@ -10,7 +10,7 @@ class acm_MeshStyleProp : public aci_Property {
 public:
     static constexpr int kCurrentVersion = 4;
 
-    acm_MeshStyleProp();   // version 4, default controls
+    acm_MeshStyleProp();
     acm_MeshStyleProp(ENTITY* owner, int firstFeatureId, int splitRule, int mergeRule, int propertyKind,
                       unsigned dominanceLevel, const cax_MeshControls& controls);
 

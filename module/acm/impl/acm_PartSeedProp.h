@@ -10,7 +10,7 @@ class acm_PartSeedProp : public aci_PartProperty {
 public:
     static constexpr int kCurrentVersion = 1;
 
-    acm_PartSeedProp();   // version 1, size 1.0, sag and factor -1.0, status 0
+    acm_PartSeedProp();
     acm_PartSeedProp(ENTITY* owner, int featureId, double partSeedSize, double maxRelativeSag,
                      double minElemSizeFactor, int seedStatus);
 
@@ -30,6 +30,7 @@ public:
 private:
     int m_version = kCurrentVersion;
     double m_size = 1.0;
+    // -1.0: not set, as in the cax_SeedControls these values are copied into.
     double m_sag = -1.0;
     double m_factor = -1.0;
     int m_status = SDSTATUS_UNKNOWN;

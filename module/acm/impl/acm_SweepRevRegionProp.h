@@ -7,7 +7,7 @@
 class acm_SweepRevRegionProp : public aci_Property {
     ACI_ATTRIB_FUNCTIONS(acm_SweepRevRegionProp, aci_Property, 6, "SweepRevRegionAttrib")
 public:
-    acm_SweepRevRegionProp();   // version 0, no path, flag false
+    acm_SweepRevRegionProp();
     acm_SweepRevRegionProp(ENTITY* owner, int firstFeatureId, int splitRule, int mergeRule, int propertyKind,
                            unsigned dominanceLevel, ENTITY* pathCoedge, bool edgeAligned);
 

@@ -26,7 +26,6 @@ public:
     bool ClassFlag() const override { return true; }
 
 private:
-    [[maybe_unused]] int m_reserved = 0;   // reserved
     void* m_child = nullptr;
 };
 ENTITY_IS_FUNCTION(acm_VirtualChildBPA)

@@ -38,7 +38,9 @@ private:
     struct Node {
         float x, y, z, size;
     };
-    struct Tet {  // 28 words
+    // Planes and heights are kept so that a walk step costs four dot products: the plane value
+    // of p over the height is minus the barycentric weight of the opposite node.
+    struct Tet {
         int nodes[4];
         int nbr[4];         // across the face opposite each node, -1 for none
         float plane[4][4];  // per face: outward unit normal and d

@@ -10,7 +10,10 @@ void CAE_Module_finalize(int& counter);
 // and its modules.
 int CAE_Module_ComponentCount();
 
-// The modules, in start-up order.
+// The modules, in start-up order (finalize runs them in reverse). The order carries their
+// dependencies: the kernel (aciH) starts before the kernel attribute classes register (aci), the
+// mesh-control attributes (acm) after those, and the geometric model (gml) once the kernel
+// interface is open; a new module goes after every module it uses.
 void tgr_initialize(int& counter);
 void tgr_finalize(int& counter);
 void gme_initialize(int& counter);

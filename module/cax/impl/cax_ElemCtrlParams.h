@@ -26,7 +26,8 @@ public:
     void SetOOPDispHrGls(double v) { m_oopDispHrGls = v; }
 
     // Raises the defined flag of every value that differs from its default (threshold 1e-10);
-    // never lowers a flag. Callers pass a default record; the fixed defaults are used.
+    // never lowers a flag. The reference is not read: its only caller passes a freshly made
+    // record, which holds exactly the fixed defaults compared against.
     void FlagDataChanges(const cax_ElemCtrlParams& reference);
 
     // Type name (as text), the enumerated settings and all eleven defined flags; the real

@@ -3,8 +3,10 @@
 
 #include "cax/impl/cax_Types.h"
 
-double cax_Util_Get_LinTol();    // 1e-6, linear tolerance
-double cax_Util_Get_LinTolSq();  // 1e-12, its square
+// 1e-6, the kernel's default positional resolution; fixed: it does not follow a changed kernel
+// resolution.
+double cax_Util_Get_LinTol();
+double cax_Util_Get_LinTolSq();  // its square, to compare squared distances without a root
 double cax_Util_Get_AngTol();    // 1e-10, angular tolerance
 double cax_Util_Get_CrvTol();    // 1e-4, curve tolerance
 double cax_Util_Get_FitTol();    // 1e-3, fitting tolerance

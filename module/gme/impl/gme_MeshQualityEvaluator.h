@@ -6,8 +6,10 @@
 // evaluator re-measures a mesh whose nodes have moved.
 //
 // Arrays come into being on the first operation that writes them, sized by the element count
-// (or by the record count given to the packed operations), filled with: aspect ratio 1, angular
-// deviation 0, shape factor 1, small angle 360, large angle 0, nodal deviations and edge lengths 0.
+// (or by the record count given to the packed operations), filled with the values of a perfect
+// element so that an element not measured (yet) passes every quality limit: aspect ratio 1,
+// angular deviation 0, shape factor 1, small angle 360 (above any real angle), large angle 0,
+// nodal deviations and edge lengths 0. An element whose shape has no faces keeps those angles.
 // Packed element arrays hold five ints per element: the node count (3 or 4), then four node ids.
 // An element index, packed offset or node id outside its array throws nex_AssertException.
 #include <cstddef>

@@ -17,7 +17,8 @@ class mut_MesException : public nex_Exception {
 public:
     // A new exception draws a fresh persistent id.
     mut_MesException(const atr_String& reason, bool midpointLocationFailed);
-    // Copies base part, reason, flag and id.
+    // A copy is the same failure: it keeps the persistent id, so the exception that Copy and
+    // Propagate hand on is stored under the id of the one thrown.
     mut_MesException(const mut_MesException& other);
     // Reads the stored record; a record without "m_Reason" gives the empty text.
     explicit mut_MesException(const cls_ReadVisitor& visitor);

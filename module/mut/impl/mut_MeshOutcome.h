@@ -94,30 +94,30 @@ public:
 private:
     void ReportComponent(const gml_GeometricComponent* component, bool mut_MeshOutcome::*flag);
 
-    bool m_meshedOK;                 // 1
-    bool m_seedConflict;             // 2
-    bool m_internalSeedConflict;     // 3
-    bool m_interfaceSeedConflict;    // 4
-    bool m_interfaceSeedConflictBU;  // 5
-    bool m_solverFailed;             // 6
-    bool m_seedPropFailed;           // 7
-    bool m_sweepMeshFailed;          // 8
-    bool m_sweepMeshFailedDueVT;     // 9
-    bool m_mapMeshFailed;            // 10
-    bool m_meshTechFailed;           // 11
-    bool m_meshMergeFailed;          // 12
-    bool m_autoSubFailed;            // 13
-    bool m_triMeshFailed;            // 14
-    bool m_tetMeshFailed;            // 15
-    bool m_afMeshFailed;             // 16
-    bool m_gkSkinHostFailed;         // 17
-    bool m_mixShapeCompanion;        // 18
-    bool m_mixShape;                 // 19
-    bool m_tetOutOfMemory;           // 20
-    bool m_boundaryMeshFailed;       // 21
-    bool m_interrupted;              // 22
-    bool m_resumeMeshing;            // 23
-    bool m_constructionFlag;         // 24
+    bool m_meshedOK;
+    bool m_seedConflict;
+    bool m_internalSeedConflict;
+    bool m_interfaceSeedConflict;
+    bool m_interfaceSeedConflictBU;
+    bool m_solverFailed;
+    bool m_seedPropFailed;
+    bool m_sweepMeshFailed;
+    bool m_sweepMeshFailedDueVT;
+    bool m_mapMeshFailed;
+    bool m_meshTechFailed;
+    bool m_meshMergeFailed;
+    bool m_autoSubFailed;
+    bool m_triMeshFailed;
+    bool m_tetMeshFailed;
+    bool m_afMeshFailed;
+    bool m_gkSkinHostFailed;
+    bool m_mixShapeCompanion;
+    bool m_mixShape;
+    bool m_tetOutOfMemory;
+    bool m_boundaryMeshFailed;
+    bool m_interrupted;
+    bool m_resumeMeshing;
+    bool m_constructionFlag;
 
     omu_ObjVarray<const gml_GeometricComponent> m_failedComponents;
     omu_Varray<int> m_conflictSeedIds;

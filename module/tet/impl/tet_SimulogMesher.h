@@ -43,6 +43,8 @@ private:
     int m_NumInputNodes = 0;
     int m_NumTriangles = 0;
     int m_NumTets = 0;
+    // Nothing sets a size variation yet; at 0 the size factor handed to the kit is 1.05, the
+    // factor the kit itself takes by default.
     float m_SizeVariation = 0.0f;
     float* m_Coords = nullptr;
     int* m_Triangles = nullptr;

@@ -41,7 +41,8 @@ public:
     static constexpr std::uint32_t TypeId() { return 0x00260001u; }
     static constexpr std::uint32_t ClassVersion() { return 800u; }
 
-    // The theory a new part geometry starts with: space 2003, analysis 4000, type 133, flag false.
+    // The theory a new part geometry starts with: space and analysis unset, because nobody has
+    // chosen them yet, and the type that marks it as the geometry's own theory.
     static bdo_Theory GeometryDefault() { return bdo_Theory(bdo_SPACE_UNSET, bdo_ANALYSIS_UNSET, bdo_TYPE_GEOMETRY, false); }
 
     bdo_Space GetSpace() const { return m_Space; }

@@ -25,9 +25,10 @@ enum bme_CType : int {
     bme_ELEMENT = 1003,
 };
 
-// Limits of the encodings.
-inline constexpr std::uint32_t bme_MaxEncodedElements = 1u << 25;  // inverse-connectivity words
-inline constexpr std::uint32_t bme_MaxFaceEdgeElements = 1u << 26;  // ElementFaceEdge
+// Limits of the encodings: the element indices their element bits can hold.
+inline constexpr std::uint32_t bme_MaxEncodedElements = 1u << 25;  // inverse-connectivity word: 25 bits
+inline constexpr std::uint32_t bme_MaxFaceEdgeElements = 1u << 26;  // ElementFaceEdge: 26 bits
+// An edge code is element * 32 + (0..31): the largest element whose codes fit in 32 bits.
 inline constexpr std::uint32_t bme_MaxEdgeListElements = (0xFFFFFFFFu / 32u) + 1u;
 
 // Raises nex_AssertException naming what was out of range.
