@@ -26,6 +26,11 @@ VERTEX* Acis(cax_VERTEX* h);
 const VERTEX* Acis(const cax_VERTEX* h);
 CELL3D* Acis(cax_CELL* h);
 const CELL3D* Acis(const cax_CELL* h);
+// The kernel pointer of a handle the caller may pass as null (null then).
+template <class Handle>
+auto AcisOrNull(Handle* h) -> decltype(Acis(h)) {
+    return h ? Acis(h) : nullptr;
+}
 
 // --- handle of a kernel pointer (null included, no type test)
 cax_ENTITY CaxEntity(const ENTITY* e);

@@ -9,14 +9,11 @@
 
 namespace {
 
-CELL3D* K(cax_CELL* h) { return h ? Acis(h) : nullptr; }
-FACE* K(cax_FACE* h) { return h ? Acis(h) : nullptr; }
-
 template <class F>
 int ListOut(cax_CELL* cell, cax_ENTITY_LIST* out, F&& fill) {
     return aci_CaxN([&] {
         ENTITY_LIST list;
-        fill(K(cell), list);
+        fill(AcisOrNull(cell), list);
         if (out) Cax(list, out);
         return 0;
     });
@@ -36,7 +33,7 @@ int cax_Cell_ClearSplitCell() {
 
 int cax_Cell_EvalPoint(cax_CELL* cell, cax_Point* point, int* out) {
     return aci_CaxF([&] {
-        const int code = point ? aci_Cell::EvalPoint(K(cell), *point) : 0;
+        const int code = point ? aci_Cell::EvalPoint(AcisOrNull(cell), *point) : 0;
         if (out) *out = code;
         return 0;
     });
@@ -44,7 +41,7 @@ int cax_Cell_EvalPoint(cax_CELL* cell, cax_Point* point, int* out) {
 
 int cax_Cell_GetBBox(cax_CELL* cell, cax_BBox* out) {
     return aci_CaxF([&] {
-        aci_Cell::GetBBox(K(cell), out);
+        aci_Cell::GetBBox(AcisOrNull(cell), out);
         return 0;
     });
 }
@@ -67,42 +64,42 @@ int cax_Cell_GetVertices(cax_CELL* cell, cax_ENTITY_LIST* out) {
 
 int cax_Cell_GetCellInFront(cax_FACE* face, cax_CELL* out) {
     return aci_CaxN([&] {
-        if (out) *out = Cax(K(face) ? front_cell(K(face)) : nullptr);
+        if (out) *out = Cax(AcisOrNull(face) ? front_cell(AcisOrNull(face)) : nullptr);
         return 0;
     });
 }
 
 int cax_Cell_GetCellInBack(cax_FACE* face, cax_CELL* out) {
     return aci_CaxN([&] {
-        if (out) *out = Cax(K(face) ? back_cell(K(face)) : nullptr);
+        if (out) *out = Cax(AcisOrNull(face) ? back_cell(AcisOrNull(face)) : nullptr);
         return 0;
     });
 }
 
 int cax_Cell_CountShells(cax_CELL* cell, int* out) {
     return aci_CaxN([&] {
-        if (out) *out = aci_Cell::CountShells(K(cell));
+        if (out) *out = aci_Cell::CountShells(AcisOrNull(cell));
         return 0;
     });
 }
 
 int cax_Cell_CountFacesInShell(cax_CELL* cell, int shell, int* out) {
     return aci_CaxN([&] {
-        if (out) *out = aci_Cell::CountFacesInShell(K(cell), shell);
+        if (out) *out = aci_Cell::CountFacesInShell(AcisOrNull(cell), shell);
         return 0;
     });
 }
 
 int cax_Cell_GetFirstFaceInShell(cax_CELL* cell, int shell, cax_FACE* out) {
     return aci_CaxN([&] {
-        if (out) *out = Cax(aci_Cell::GetFirstFaceInShell(K(cell), shell));
+        if (out) *out = Cax(aci_Cell::GetFirstFaceInShell(AcisOrNull(cell), shell));
         return 0;
     });
 }
 
 int cax_Cell_GetNextFaceInCell(cax_CELL* cell, cax_FACE* face, cax_FACE* out) {
     return aci_CaxN([&] {
-        if (out) *out = Cax(aci_Cell::GetNextFaceInCell(K(cell), K(face)));
+        if (out) *out = Cax(aci_Cell::GetNextFaceInCell(AcisOrNull(cell), AcisOrNull(face)));
         return 0;
     });
 }
@@ -110,7 +107,7 @@ int cax_Cell_GetNextFaceInCell(cax_CELL* cell, cax_FACE* face, cax_FACE* out) {
 int cax_Cell_GetMassProp(cax_CELL* cell, double* volume, cax_Point* centroid, cax_Transform* inertia,
                          double accuracy) {
     return aci_CaxF([&] {
-        aci_Cell::GetMassProp(K(cell), volume, centroid, inertia, accuracy);
+        aci_Cell::GetMassProp(AcisOrNull(cell), volume, centroid, inertia, accuracy);
         return 0;
     });
 }

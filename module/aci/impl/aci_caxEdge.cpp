@@ -16,8 +16,6 @@
 
 namespace {
 
-EDGE* K(cax_EDGE* h) { return h ? Acis(h) : nullptr; }
-
 const curve* CurveOf(const EDGE* e) { return (e && e->geometry()) ? &e->geometry()->equation() : nullptr; }
 
 bs3_curve SplineOf(const EDGE* e) {
@@ -26,7 +24,7 @@ bs3_curve SplineOf(const EDGE* e) {
 }
 
 COEDGE* CoedgeOf(cax_EDGE* h) {
-    EDGE* e = K(h);
+    EDGE* e = AcisOrNull(h);
     return e ? e->coedge() : nullptr;
 }
 
@@ -60,25 +58,25 @@ void Put(cax_Vector* out, const SPAvector& v) {
 
 int cax_Edge_EvalPosition(cax_EDGE* edge, double t, cax_Point* out) {
     return aci_CaxF([&] {
-        NEED_CURVE(K(edge));
-        aci_Edge::EvalPosition(K(edge), t, out);
+        NEED_CURVE(AcisOrNull(edge));
+        aci_Edge::EvalPosition(AcisOrNull(edge), t, out);
         return 0;
     });
 }
 
 int cax_Edge_EvalPoint(cax_EDGE* edge, double fraction, cax_Point* out, double* param) {
     return aci_CaxF([&] {
-        NEED_CURVE(K(edge));
-        aci_Edge::EvalPoint(K(edge), fraction, out, param);
+        NEED_CURVE(AcisOrNull(edge));
+        aci_Edge::EvalPoint(AcisOrNull(edge), fraction, out, param);
         return 0;
     });
 }
 
 int cax_Edge_EvalParam(cax_EDGE* edge, cax_Point* point, double* out) {
     return aci_CaxF([&] {
-        NEED_CURVE(K(edge));
+        NEED_CURVE(AcisOrNull(edge));
         NEED(point);
-        const double t = aci_Coedge::EvalParam(K(edge), *point);
+        const double t = aci_Coedge::EvalParam(AcisOrNull(edge), *point);
         if (out) *out = t;
         return 0;
     });
@@ -86,34 +84,34 @@ int cax_Edge_EvalParam(cax_EDGE* edge, cax_Point* point, double* out) {
 
 int cax_Edge_FindParameter(cax_EDGE* edge, double unused, cax_Point* point, double* out) {
     return aci_CaxF([&] {
-        NEED_CURVE(K(edge));
+        NEED_CURVE(AcisOrNull(edge));
         NEED(point);
-        return aci_Edge::FindParameter(K(edge), unused, *point, out) ? 0 : 1;
+        return aci_Edge::FindParameter(AcisOrNull(edge), unused, *point, out) ? 0 : 1;
     });
 }
 
 int cax_Edge_EvalFootParam(cax_EDGE* edge, cax_Point* point, cax_Point* guess, cax_Point* foot, double* param,
                            int useGuess) {
     return aci_CaxF([&] {
-        NEED_CURVE(K(edge));
+        NEED_CURVE(AcisOrNull(edge));
         NEED(point);
         const cax_Point g = guess ? *guess : *point;
-        return aci_Edge::EvalFootParam(K(edge), *point, g, foot, param, cax_IntToBool(useGuess)) ? 0 : 1;
+        return aci_Edge::EvalFootParam(AcisOrNull(edge), *point, g, foot, param, cax_IntToBool(useGuess)) ? 0 : 1;
     });
 }
 
 int cax_Edge_EvalNormalizedParam(cax_EDGE* edge, double t, double* fraction, int* inside) {
     return aci_CaxF([&] {
-        NEED_CURVE(K(edge));
-        return Flag(inside, aci_Edge::EvalNormalizedParam(K(edge), t, fraction));
+        NEED_CURVE(AcisOrNull(edge));
+        return Flag(inside, aci_Edge::EvalNormalizedParam(AcisOrNull(edge), t, fraction));
     });
 }
 
 int cax_Edge_EvalPointIn(cax_EDGE* edge, cax_Point* point, int* out) {
     return aci_CaxF([&] {
-        NEED(K(edge));
+        NEED(AcisOrNull(edge));
         NEED(point);
-        const int code = aci_Edge::EvalPointIn(K(edge), *point);
+        const int code = aci_Edge::EvalPointIn(AcisOrNull(edge), *point);
         if (out) *out = code;
         return 0;
     });
@@ -121,24 +119,24 @@ int cax_Edge_EvalPointIn(cax_EDGE* edge, cax_Point* point, int* out) {
 
 int cax_Edge_PointContained(cax_EDGE* edge, cax_Point* point, cax_Point* foot) {
     return aci_CaxF([&] {
-        NEED(K(edge));
+        NEED(AcisOrNull(edge));
         NEED(point);
-        return cax_ConvertStatusToInt(aci_Edge::PointContained(K(edge), *point, foot));
+        return cax_ConvertStatusToInt(aci_Edge::PointContained(AcisOrNull(edge), *point, foot));
     });
 }
 
 int cax_Edge_GetStartParam(cax_EDGE* edge, double* out) {
     return aci_CaxF([&] {
-        NEED(K(edge));
-        if (out) *out = aci_Edge::GetStartParam(K(edge));
+        NEED(AcisOrNull(edge));
+        if (out) *out = aci_Edge::GetStartParam(AcisOrNull(edge));
         return 0;
     });
 }
 
 int cax_Edge_GetEndParam(cax_EDGE* edge, double* out) {
     return aci_CaxF([&] {
-        NEED(K(edge));
-        if (out) *out = aci_Edge::GetEndParam(K(edge));
+        NEED(AcisOrNull(edge));
+        if (out) *out = aci_Edge::GetEndParam(AcisOrNull(edge));
         return 0;
     });
 }
@@ -153,32 +151,32 @@ int cax_Edge_GetCurveParamRange(cax_EDGE* edge, double* start, double* end) {
 
 int cax_Edge_GetStartPoint(cax_EDGE* edge, cax_Point* out) {
     return aci_CaxF([&] {
-        NEED(K(edge));
-        aci_Coedge::GetStartPoint(K(edge), out);
+        NEED(AcisOrNull(edge));
+        aci_Coedge::GetStartPoint(AcisOrNull(edge), out);
         return 0;
     });
 }
 
 int cax_Edge_GetEndPoint(cax_EDGE* edge, cax_Point* out) {
     return aci_CaxF([&] {
-        NEED(K(edge));
-        aci_Coedge::GetEndPoint(K(edge), out);
+        NEED(AcisOrNull(edge));
+        aci_Coedge::GetEndPoint(AcisOrNull(edge), out);
         return 0;
     });
 }
 
 int cax_Edge_GetMidPoint(cax_EDGE* edge, cax_Point* out) {
     return aci_CaxF([&] {
-        NEED_CURVE(K(edge));
-        aci_Edge::GetMidPoint(K(edge), out);
+        NEED_CURVE(AcisOrNull(edge));
+        aci_Edge::GetMidPoint(AcisOrNull(edge), out);
         return 0;
     });
 }
 
 int cax_Edge_GetUnitTangent(cax_EDGE* edge, double t, cax_Vector* out) {
     return aci_CaxF([&] {
-        NEED_CURVE(K(edge));
-        aci_Edge::GetUnitTangent(K(edge), t, out);
+        NEED_CURVE(AcisOrNull(edge));
+        aci_Edge::GetUnitTangent(AcisOrNull(edge), t, out);
         return 0;
     });
 }
@@ -186,7 +184,7 @@ int cax_Edge_GetUnitTangent(cax_EDGE* edge, double t, cax_Vector* out) {
 int cax_Edge_GetLength(cax_EDGE* edge, double* out) {
     aci_KernelBracket bracket(aci_KernelBracket::Query);
     bracket.Run([&](outcome&) {
-        const double l = aci_Edge::GetLength(K(edge));
+        const double l = aci_Edge::GetLength(AcisOrNull(edge));
         if (out) *out = l;
     });
     return 0;
@@ -195,7 +193,7 @@ int cax_Edge_GetLength(cax_EDGE* edge, double* out) {
 int cax_Edge_GetDiscretizedEdge(cax_EDGE* edge, cax_PointArray* array, int n) {
     return aci_CaxF([&] {
         NEED(array && n >= 2 && array->count == 3 * n);
-        EDGE* e = K(edge);
+        EDGE* e = AcisOrNull(edge);
         NEED_CURVE(e);
         double t0 = aci_Edge::GetStartParam(e), t1 = aci_Edge::GetEndParam(e);
         if (aci_Edge::IsSenseReversed(e)) {
@@ -216,7 +214,7 @@ int cax_Edge_GetDiscretizedEdge(cax_EDGE* edge, cax_PointArray* array, int n) {
 int cax_Edge_GetEdgeFacets(cax_EDGE* edge, double tol, cax_PointArray* out) {
     aci_DynArray<void*> points;
     const int status = aci_CaxF([&] {
-        EDGE* e = K(edge);
+        EDGE* e = AcisOrNull(edge);
         NEED_CURVE(e);
         const double chord = tol != 0.0 ? tol : 0.006 * aci_Edge::GetLength(e);
         const bool reached = aci_Coedge::GetFacets(e, chord, points, false);
@@ -229,11 +227,11 @@ int cax_Edge_GetEdgeFacets(cax_EDGE* edge, double tol, cax_PointArray* out) {
 
 int cax_Edge_EdgeEdgeDistance(cax_EDGE* a, cax_EDGE* b, cax_Point* onA, cax_Point* onB, double* distance) {
     return aci_CaxF([&] {
-        NEED(K(a) && K(b));
+        NEED(AcisOrNull(a) && AcisOrNull(b));
         SPAposition pa, pb;
         double d = 0.0;
         const outcome r = aci_InQueryBracket(
-            [&](outcome& result) { result = api_entity_entity_distance(K(a), K(b), pa, pb, d); });
+            [&](outcome& result) { result = api_entity_entity_distance(AcisOrNull(a), AcisOrNull(b), pa, pb, d); });
         if (!r.ok()) return 1;
         Put(onA, pa);
         Put(onB, pb);
@@ -245,8 +243,8 @@ int cax_Edge_EdgeEdgeDistance(cax_EDGE* a, cax_EDGE* b, cax_Point* onA, cax_Poin
 int cax_Edge_IntersectCurves(cax_EDGE* a, cax_EDGE* b, int bounded, cax_Point** out) {
     int n = 0;
     aci_CaxF([&] {
-        if (!CurveOf(K(a)) || !CurveOf(K(b))) return 1;
-        n = aci_Edge::IntersectCurves(K(a), K(b), cax_IntToBool(bounded), out);
+        if (!CurveOf(AcisOrNull(a)) || !CurveOf(AcisOrNull(b))) return 1;
+        n = aci_Edge::IntersectCurves(AcisOrNull(a), AcisOrNull(b), cax_IntToBool(bounded), out);
         return 0;
     });
     return n;
@@ -256,16 +254,16 @@ int cax_Edge_IntersectCurves(cax_EDGE* a, cax_EDGE* b, int bounded, cax_Point** 
 
 int cax_Edge_GetCurveType(cax_EDGE* edge, int* out) {
     return aci_CaxN([&] {
-        NEED(K(edge));
-        if (out) *out = aci_Edge::GetCurveType(K(edge));
+        NEED(AcisOrNull(edge));
+        if (out) *out = aci_Edge::GetCurveType(AcisOrNull(edge));
         return 0;
     });
 }
 
 int cax_Edge_IsSpline(cax_EDGE* edge, int* out) {
     return aci_CaxN([&] {
-        NEED_CURVE(K(edge));
-        return Flag(out, SplineOf(K(edge)) != nullptr);
+        NEED_CURVE(AcisOrNull(edge));
+        return Flag(out, SplineOf(AcisOrNull(edge)) != nullptr);
     });
 }
 
@@ -278,19 +276,19 @@ int cax_Edge_CountSegment(cax_EDGE* edge, int* out) {
 }
 
 int cax_Edge_GetArcCenter(cax_EDGE* edge, cax_Point* out) {
-    return aci_CaxF([&] { return aci_Edge::GetArcCenter(K(edge), out) ? 0 : 1; });
+    return aci_CaxF([&] { return aci_Edge::GetArcCenter(AcisOrNull(edge), out) ? 0 : 1; });
 }
 
 int cax_Edge_GetNormal(cax_EDGE* edge, cax_Vector* out) {
-    return aci_CaxF([&] { return aci_Edge::GetNormal(K(edge), out) ? 0 : 1; });
+    return aci_CaxF([&] { return aci_Edge::GetNormal(AcisOrNull(edge), out) ? 0 : 1; });
 }
 
 int cax_Edge_GetMajorAxis(cax_EDGE* edge, cax_Vector* out) {
-    return aci_CaxF([&] { return aci_Edge::GetMajorAxis(K(edge), out) ? 0 : 1; });
+    return aci_CaxF([&] { return aci_Edge::GetMajorAxis(AcisOrNull(edge), out) ? 0 : 1; });
 }
 
 int cax_Edge_GetRadiusRatio(cax_EDGE* edge, double* out) {
-    return aci_CaxF([&] { return aci_Edge::GetRadiusRatio(K(edge), out) ? 0 : 1; });
+    return aci_CaxF([&] { return aci_Edge::GetRadiusRatio(AcisOrNull(edge), out) ? 0 : 1; });
 }
 
 int cax_Edge_GetEllipseData(cax_EDGE* edge, double* ratio, cax_Point* centre, cax_Vector* majorAxis,
@@ -300,7 +298,7 @@ int cax_Edge_GetEllipseData(cax_EDGE* edge, double* ratio, cax_Point* centre, ca
         SPAunit_vector n;
         SPAvector major;
         double r = 0.0, a0 = 0.0, a1 = 0.0;
-        if (!api_get_ellipse_parameters(K(edge), c, n, major, r, a0, a1).ok()) return 1;
+        if (!api_get_ellipse_parameters(AcisOrNull(edge), c, n, major, r, a0, a1).ok()) return 1;
         if (ratio) *ratio = r;
         Put(centre, c);
         Put(majorAxis, major);
@@ -313,7 +311,7 @@ int cax_Edge_GetEllipseData(cax_EDGE* edge, double* ratio, cax_Point* centre, ca
 
 int cax_Edge_IsRational(cax_EDGE* edge, int* out) {
     return aci_CaxF([&] {
-        const bs3_curve bs = SplineOf(K(edge));
+        const bs3_curve bs = SplineOf(AcisOrNull(edge));
         NEED(bs);
         return Flag(out, bs3_curve_rational(bs));
     });
@@ -322,8 +320,8 @@ int cax_Edge_IsRational(cax_EDGE* edge, int* out) {
 int cax_Edge_GetDegree(cax_EDGE* edge, int* out) {
     return aci_CaxF([&] {
         if (out) *out = 0;
-        NEED_CURVE(K(edge));
-        const bs3_curve bs = SplineOf(K(edge));
+        NEED_CURVE(AcisOrNull(edge));
+        const bs3_curve bs = SplineOf(AcisOrNull(edge));
         if (!bs) return 0;
         const int degree = bs3_curve_degree(bs);
         if (out) *out = degree;
@@ -334,7 +332,7 @@ int cax_Edge_GetDegree(cax_EDGE* edge, int* out) {
 int cax_Edge_GetKnots(cax_EDGE* edge, cax_DoubleArray* knots, int* count) {
     return aci_CaxF([&] {
         if (count) *count = 0;
-        const bs3_curve bs = SplineOf(K(edge));
+        const bs3_curve bs = SplineOf(AcisOrNull(edge));
         NEED(bs);
         std::vector<double> k;
         bs3_curve_knots(bs, k);
@@ -351,7 +349,7 @@ int cax_Edge_GetKnots(cax_EDGE* edge, cax_DoubleArray* knots, int* count) {
 int cax_Edge_GetControlPoints(cax_EDGE* edge, cax_PointArray* points, cax_DoubleArray* weights, int* count) {
     return aci_CaxF([&] {
         if (count) *count = 0;
-        const bs3_curve bs = SplineOf(K(edge));
+        const bs3_curve bs = SplineOf(AcisOrNull(edge));
         NEED(bs);
         std::vector<SPAposition> p;
         bs3_curve_control_points(bs, p);
@@ -374,7 +372,7 @@ int cax_Edge_GetControlPoints(cax_EDGE* edge, cax_PointArray* points, cax_Double
 
 int cax_Edge_IsPeriodic(cax_EDGE* edge, int* out) {
     return aci_CaxF([&] {
-        EDGE* e = K(edge);
+        EDGE* e = AcisOrNull(edge);
         NEED(e);
         if (e->coedge()) return Flag(out, aci_Edge::IsPeriodic(e->coedge()));
         const curve* c = CurveOf(e);
@@ -437,8 +435,8 @@ int cax_Edge_GetEdgesFromCoedges(cax_ENTITY_LIST* coedges, cax_ENTITY_LIST* out)
 
 int cax_Edge_IsSenseReversed(cax_EDGE* edge, int* out) {
     return aci_CaxF([&] {
-        NEED(K(edge));
-        return Flag(out, aci_Edge::IsSenseReversed(K(edge)));
+        NEED(AcisOrNull(edge));
+        return Flag(out, aci_Edge::IsSenseReversed(AcisOrNull(edge)));
     });
 }
 

@@ -17,8 +17,6 @@
 
 namespace {
 
-EDGE* K(cax_EDGE* h) { return h ? Acis(h) : nullptr; }
-
 void Put(cax_EDGE* out, EDGE* e) {
     if (out) out->edge = e;
 }
@@ -40,21 +38,21 @@ bool TrimAt(EDGE* edge, const SPAposition& at, const SPAposition& keep) {
 
 int cax_Edge_Copy(cax_EDGE* edge, int reverse, cax_EDGE* out) {
     return aci_CaxF([&] {
-        Put(out, K(edge) ? aci_Edge::Copy(K(edge), cax_IntToBool(reverse)) : nullptr);
+        Put(out, AcisOrNull(edge) ? aci_Edge::Copy(AcisOrNull(edge), cax_IntToBool(reverse)) : nullptr);
         return 0;
     });
 }
 
 int cax_Edge_Delete(cax_EDGE* edge) {
     return aci_CaxF([&] {
-        if (K(edge)) aci_Edge::Delete(K(edge));
+        if (AcisOrNull(edge)) aci_Edge::Delete(AcisOrNull(edge));
         return 0;
     });
 }
 
 int cax_Edge_Transform(cax_EDGE* edge, cax_Transform* transform) {
     return aci_CaxF([&] {
-        if (K(edge) && transform) aci_Edge::Transform(K(edge), *transform);
+        if (AcisOrNull(edge) && transform) aci_Edge::Transform(AcisOrNull(edge), *transform);
         return 0;
     });
 }
@@ -118,7 +116,7 @@ int cax_Edge_CreateSplineFromControlPoints(int degree, int rational, int closed,
 
 int cax_Edge_ConvertToSpline(cax_EDGE* edge) {
     return aci_CaxF([&] {
-        EDGE* old = K(edge);
+        EDGE* old = AcisOrNull(edge);
         EDGE* made = nullptr;
         if (!old || !api_edge_to_spline(old, made).ok() || !made) return 1;
         edge->edge = made;
@@ -128,7 +126,7 @@ int cax_Edge_ConvertToSpline(cax_EDGE* edge) {
 }
 
 int cax_Edge_SetControlPoints(cax_EDGE* edge, cax_PointArray* points) {
-    EDGE* e = K(edge);
+    EDGE* e = AcisOrNull(edge);
     if (!SplineCurve(e)) return 1;
     // Three reals per point; never read beyond the array.
     if (!points || !points->values || points->count < 3 || points->count % 3 != 0) return 1;
@@ -149,7 +147,7 @@ int cax_Edge_SetControlPoints(cax_EDGE* edge, cax_PointArray* points) {
 }
 
 int cax_Edge_SubsetSplineCurveToEdgeParamRange(cax_EDGE* edge, cax_EDGE* out) {
-    EDGE* e = K(edge);
+    EDGE* e = AcisOrNull(edge);
     const intcurve* ic = SplineCurve(e);
     if (!ic) return 1;
     return aci_CaxF([&] {
@@ -186,9 +184,9 @@ int cax_Edge_SubsetSplineCurveToEdgeParamRange(cax_EDGE* edge, cax_EDGE* out) {
 
 int cax_Edge_FilletCurves(cax_EDGE* a, cax_Point* pickA, cax_EDGE* b, cax_Point* pickB, double radius, cax_EDGE* out) {
     return aci_CaxF([&] {
-        if (!K(a) || !K(b) || !pickA || !pickB) return 1;
+        if (!AcisOrNull(a) || !AcisOrNull(b) || !pickA || !pickB) return 1;
         EDGE* made = nullptr;
-        if (!aci_Edge::FilletCurves(K(a), *pickA, K(b), *pickB, radius, made) || !made) return 1;
+        if (!aci_Edge::FilletCurves(AcisOrNull(a), *pickA, AcisOrNull(b), *pickB, radius, made) || !made) return 1;
         Put(out, made);
         return 0;
     });
@@ -196,13 +194,13 @@ int cax_Edge_FilletCurves(cax_EDGE* a, cax_Point* pickA, cax_EDGE* b, cax_Point*
 
 int cax_Edge_TrimCurves(cax_EDGE* a, cax_Point* pickA, cax_EDGE* b, cax_Point* pickB, int bounded) {
     return aci_CaxF([&] {
-        if (!K(a) || !K(b) || !pickA || !pickB) return 1;
-        return aci_Edge::TrimCurves(K(a), *pickA, K(b), *pickB, bounded) ? 0 : 1;
+        if (!AcisOrNull(a) || !AcisOrNull(b) || !pickA || !pickB) return 1;
+        return aci_Edge::TrimCurves(AcisOrNull(a), *pickA, AcisOrNull(b), *pickB, bounded) ? 0 : 1;
     });
 }
 
 int cax_Edge_TrimEdge(cax_EDGE* edge, cax_Point* first, cax_Point* second, cax_Point* keep) {
-    EDGE* e = K(edge);
+    EDGE* e = AcisOrNull(edge);
     if (!e || !first || !second || !keep) return 1;
     const SPAposition S = e->start_pos();
     const SPAposition E = e->end_pos();
@@ -246,9 +244,9 @@ int cax_Edge_TrimEdge(cax_EDGE* edge, cax_Point* first, cax_Point* second, cax_P
 
 int cax_Edge_SplitCurves(cax_EDGE* edge, cax_Point* point, cax_EDGE* splitter, cax_ENTITY_LIST* out) {
     return aci_CaxF([&] {
-        if (!K(edge)) return 1;
+        if (!AcisOrNull(edge)) return 1;
         ENTITY_LIST pieces;
-        if (!aci_Edge::SplitCurve(K(edge), point, point ? nullptr : K(splitter), pieces)) return 1;
+        if (!aci_Edge::SplitCurve(AcisOrNull(edge), point, point ? nullptr : AcisOrNull(splitter), pieces)) return 1;
         if (out) Cax(pieces, out);
         return 0;
     });
@@ -256,7 +254,7 @@ int cax_Edge_SplitCurves(cax_EDGE* edge, cax_Point* point, cax_EDGE* splitter, c
 
 int cax_Edge_SplitAtPoint(cax_EDGE* edge, cax_Point* point) {
     return aci_CaxF([&] {
-        COEDGE* c = K(edge) ? K(edge)->coedge() : nullptr;
+        COEDGE* c = AcisOrNull(edge) ? AcisOrNull(edge)->coedge() : nullptr;
         if (!c || !point || !aci_Edge::SplitAtPoint(c, *point)) return 1;
         edge->edge = c->edge();
         return 0;
@@ -282,7 +280,7 @@ int cax_Edge_ProjectToPlane(cax_EDGE* edge, cax_Point* planePoint, cax_Vector* n
                             cax_Transform* after, cax_EDGE* out) {
     return aci_CaxF([&] {
         EDGE* made = nullptr;
-        if (K(edge) && planePoint && normal) aci_Edge::ProjectToPlane(K(edge), *planePoint, *normal, before, after, made);
+        if (AcisOrNull(edge) && planePoint && normal) aci_Edge::ProjectToPlane(AcisOrNull(edge), *planePoint, *normal, before, after, made);
         Put(out, made);
         return 0;
     });

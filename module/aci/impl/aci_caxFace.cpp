@@ -10,13 +10,9 @@
 #include "kernel/entity_list.h"
 #include "kernel/topology.h"
 
-namespace {
-FACE* K(cax_FACE* h) { return h ? Acis(h) : nullptr; }
-}  // namespace
-
 int cax_Face_EvalPrincipalCurvature(cax_FACE* face, double* larger, double* smaller, double u, double v) {
     return aci_CaxF([&] {
-        FACE* f = K(face);
+        FACE* f = AcisOrNull(face);
         if (!f) return 0;
         double k1 = 0.0, k2 = 0.0;
         aci_Face::EvalPrincipalCurvature(f, &k1, &k2, u, v);
@@ -31,28 +27,28 @@ int cax_Face_EvalPrincipalCurvature(cax_FACE* face, double* larger, double* smal
 
 int cax_Face_CountLoops(cax_FACE* face, int* out) {
     return aci_CaxN([&] {
-        if (FACE* f = K(face); f && out) *out = aci_Face::CountLoops(f);
+        if (FACE* f = AcisOrNull(face); f && out) *out = aci_Face::CountLoops(f);
         return 0;
     });
 }
 
 int cax_Face_GetOutsideLoopIndex(cax_FACE* face, int* out) {
     return aci_CaxN([&] {
-        if (FACE* f = K(face); f && out) *out = aci_Face::GetOutsideLoopIndex(f);
+        if (FACE* f = AcisOrNull(face); f && out) *out = aci_Face::GetOutsideLoopIndex(f);
         return 0;
     });
 }
 
 int cax_Face_GetLoop(cax_FACE* face, int n, void** out) {
     return aci_CaxN([&] {
-        if (FACE* f = K(face); f && out) *out = aci_Face::GetLoop(f, n);
+        if (FACE* f = AcisOrNull(face); f && out) *out = aci_Face::GetLoop(f, n);
         return 0;
     });
 }
 
 int cax_Face_GetAdjacentFaces(cax_FACE* face, cax_ENTITY_LIST* out) {
     return aci_CaxN([&] {
-        FACE* f = K(face);
+        FACE* f = AcisOrNull(face);
         if (!f || !out) return 0;
         ENTITY_LIST coedges, faces;
         aci_Face::GetCoedges(f, coedges);
@@ -69,7 +65,7 @@ int cax_Face_GetAdjacentFaces(cax_FACE* face, cax_ENTITY_LIST* out) {
 
 int cax_Face_Next_Face(cax_FACE* face, cax_FACE* out) {
     return aci_CaxN([&] {
-        FACE* f = K(face);
+        FACE* f = AcisOrNull(face);
         FACE* next = f ? f->next() : nullptr;
         if (out) *out = CaxFace(next);
         return next ? 0 : 1;
@@ -78,7 +74,7 @@ int cax_Face_Next_Face(cax_FACE* face, cax_FACE* out) {
 
 int cax_Face_EvalNormalAtPoint(cax_FACE* face, cax_Vector* out, cax_Point* point) {
     return aci_CaxF([&] {
-        if (FACE* f = K(face); f && out && point) aci_Face::EvalNormalAtPoint(f, out, *point);
+        if (FACE* f = AcisOrNull(face); f && out && point) aci_Face::EvalNormalAtPoint(f, out, *point);
         return 0;
     });
 }
@@ -88,7 +84,7 @@ int cax_Face_GetCentroid(cax_FACE* face, cax_Point* centroid, cax_Vector* normal
     cax_Point c{0, 0, 0};
     cax_Vector n{0, 0, 0};
     const int status = aci_CaxF([&] {
-        FACE* f = K(face);
+        FACE* f = AcisOrNull(face);
         if (!f) return 1;
         if (!mesh || aci_Face::IsPlanar(f)) {
             aci_Face::GetCentroid(f, &c, &n, accuracy);
@@ -116,7 +112,7 @@ int cax_Face_GetCentroid(cax_FACE* face, cax_Point* centroid, cax_Vector* normal
 
 int cax_Face_CheckLoop(cax_FACE* face, int* isVertexLoop, cax_COEDGE* first) {
     return aci_CaxN([&] {
-        FACE* f = K(face);
+        FACE* f = AcisOrNull(face);
         LOOP* loop = f ? f->loop() : nullptr;
         COEDGE* c = loop ? loop->start() : nullptr;
         if (first) *first = cax_COEDGE{c};

@@ -10,8 +10,6 @@
 
 namespace {
 
-FACE* K(cax_FACE* h) { return h ? Acis(h) : nullptr; }
-
 SPAbox Box(const cax_BBox& b) {
     return SPAbox(SPAposition(b.minX, b.minY, b.minZ), SPAposition(b.maxX, b.maxY, b.maxZ));
 }
@@ -20,7 +18,7 @@ SPAbox Box(const cax_BBox& b) {
 template <class Q>
 int FaceFlag(cax_FACE* face, int* out, Q&& query) {
     return aci_CaxF([&] {
-        if (FACE* f = K(face); f && out) *out = query(f) ? 1 : 0;
+        if (FACE* f = AcisOrNull(face); f && out) *out = query(f) ? 1 : 0;
         return 0;
     });
 }
@@ -29,7 +27,7 @@ int FaceFlag(cax_FACE* face, int* out, Q&& query) {
 template <class L>
 int FaceList(cax_FACE* face, cax_ENTITY_LIST* out, L&& lister) {
     return aci_CaxN([&] {
-        FACE* f = K(face);
+        FACE* f = AcisOrNull(face);
         if (!f || !out) return 0;
         ENTITY_LIST list;
         lister(f, list);
@@ -44,21 +42,21 @@ int FaceList(cax_FACE* face, cax_ENTITY_LIST* out, L&& lister) {
 
 int cax_Face_EvalPosition(cax_FACE* face, cax_Point* out, double u, double v) {
     return aci_CaxF([&] {
-        if (FACE* f = K(face); f && out) aci_Face::EvalPosition(f, out, u, v);
+        if (FACE* f = AcisOrNull(face); f && out) aci_Face::EvalPosition(f, out, u, v);
         return 0;
     });
 }
 
 int cax_Face_EvalNormalAtParam(cax_FACE* face, cax_Vector* out, double u, double v) {
     return aci_CaxF([&] {
-        if (FACE* f = K(face); f && out) aci_Face::EvalNormalAtParam(f, out, u, v);
+        if (FACE* f = AcisOrNull(face); f && out) aci_Face::EvalNormalAtParam(f, out, u, v);
         return 0;
     });
 }
 
 int cax_Face_EvalParams(cax_FACE* face, double* u, double* v, cax_Point* point) {
     return aci_CaxF([&] {
-        FACE* f = K(face);
+        FACE* f = AcisOrNull(face);
         if (!f || !point) return 0;
         cax_Point uv{u ? *u : 0.0, v ? *v : 0.0, 0.0};
         aci_Face::EvalParams(f, &uv, *point);
@@ -71,7 +69,7 @@ int cax_Face_EvalParams(cax_FACE* face, double* u, double* v, cax_Point* point) 
 int cax_Face_EvalParamRange(cax_FACE* face, cax_BBox* box, double* uLow, double* uHigh, double* vLow,
                             double* vHigh) {
     return aci_CaxF([&] {
-        FACE* f = K(face);
+        FACE* f = AcisOrNull(face);
         if (!f || !box || !uLow || !uHigh || !vLow || !vHigh) return 0;
         aci_Face::EvalParamRange(f, Box(*box), uLow, uHigh, vLow, vHigh);
         return 0;
@@ -80,7 +78,7 @@ int cax_Face_EvalParamRange(cax_FACE* face, cax_BBox* box, double* uLow, double*
 
 int cax_Face_GetSurfaceRange(cax_FACE* face, double* uLow, double* uHigh, double* vLow, double* vHigh) {
     return aci_CaxF([&] {
-        FACE* f = K(face);
+        FACE* f = AcisOrNull(face);
         if (!f || !uLow || !uHigh || !vLow || !vHigh) return 0;
         aci_Face::GetSurfaceRange(f, uLow, uHigh, vLow, vHigh);
         return 0;
@@ -90,7 +88,7 @@ int cax_Face_GetSurfaceRange(cax_FACE* face, double* uLow, double* uHigh, double
 int cax_Face_EvalPrincipalCurvatureVectors(cax_FACE* face, double* k1, double* k2, double u, double v,
                                            cax_Vector* d1, cax_Vector* d2) {
     return aci_CaxF([&] {
-        FACE* f = K(face);
+        FACE* f = AcisOrNull(face);
         if (!f) return 0;
         double c1 = 0.0, c2 = 0.0;
         cax_Vector a{0, 0, 0}, b{0, 0, 0};
@@ -105,21 +103,21 @@ int cax_Face_EvalPrincipalCurvatureVectors(cax_FACE* face, double* k1, double* k
 
 int cax_Face_EvalPoint(cax_FACE* face, cax_Point* point, int* out) {
     return aci_CaxF([&] {
-        if (FACE* f = K(face); f && point && out) *out = aci_Entity::ClassifyPoint(f, *point);
+        if (FACE* f = AcisOrNull(face); f && point && out) *out = aci_Entity::ClassifyPoint(f, *point);
         return 0;
     });
 }
 
 int cax_Face_GetPointPerpendicular(cax_FACE* face, cax_Point* point, cax_Point* foot) {
     return aci_CaxF([&] {
-        if (FACE* f = K(face); f && point && foot) aci_Face::GetPointPerpendicular(f, *point, foot);
+        if (FACE* f = AcisOrNull(face); f && point && foot) aci_Face::GetPointPerpendicular(f, *point, foot);
         return 0;
     });
 }
 
 int cax_Face_ClosestPoint(cax_FACE* face, cax_Point* point, cax_Point* out) {
     return aci_CaxF([&] {
-        FACE* f = K(face);
+        FACE* f = AcisOrNull(face);
         if (!f || !point || !out) return 1;
         return cax_ConvertStatusToInt(aci_Face::ClosestPoint(f, *point, out));
     });
@@ -127,7 +125,7 @@ int cax_Face_ClosestPoint(cax_FACE* face, cax_Point* point, cax_Point* out) {
 
 int cax_Face_DistanceFromPoint(cax_FACE* face, cax_Point* point, double* out) {
     return aci_CaxF([&] {
-        FACE* f = K(face);
+        FACE* f = AcisOrNull(face);
         if (!f || !point || !out) return 1;
         SPAposition closest;
         double d = 0.0;
@@ -139,7 +137,7 @@ int cax_Face_DistanceFromPoint(cax_FACE* face, cax_Point* point, double* out) {
 
 int cax_Face_EvalIsolines(cax_FACE* face, int n, cax_IntArray* counts, cax_PointArray* points) {
     return aci_CaxF([&] {
-        FACE* f = K(face);
+        FACE* f = AcisOrNull(face);
         if (!f || !counts || !points) return 0;
         aci_DynArray<int> all;
         aci_AppendIntArray(counts, all);   // the caller's counts stay first
@@ -155,7 +153,7 @@ int cax_Face_EvalIsolines(cax_FACE* face, int n, cax_IntArray* counts, cax_Point
 
 int cax_Face_LoopVertex(cax_FACE* face, int n, void** out) {
     return aci_CaxN([&] {
-        if (FACE* f = K(face); f && out) *out = aci_Face::GetLoopVertex(f, n);
+        if (FACE* f = AcisOrNull(face); f && out) *out = aci_Face::GetLoopVertex(f, n);
         return 0;
     });
 }
@@ -174,7 +172,7 @@ int cax_Face_GetVertices(cax_FACE* face, cax_ENTITY_LIST* out) {
 
 int cax_Face_GetPartnerCoedge(cax_FACE* face, cax_COEDGE* coedge, void** out) {
     return aci_CaxN([&] {
-        FACE* f = K(face);
+        FACE* f = AcisOrNull(face);
         if (!f || !out) return 0;
         *out = aci_Face::GetPartnerCoedge(f, coedge ? Acis(coedge) : nullptr);
         return 0;
@@ -183,8 +181,8 @@ int cax_Face_GetPartnerCoedge(cax_FACE* face, cax_COEDGE* coedge, void** out) {
 
 int cax_Face_InBetween(cax_FACE* face, cax_FACE* other, cax_VoidArray* out, int* flag) {
     return aci_CaxN([&] {
-        FACE* f = K(face);
-        FACE* g = K(other);
+        FACE* f = AcisOrNull(face);
+        FACE* g = AcisOrNull(other);
         if (!f || !g || !out) return 0;
         int count = 0;
         void** items = nullptr;
@@ -200,7 +198,7 @@ int cax_Face_InBetween(cax_FACE* face, cax_FACE* other, cax_VoidArray* out, int*
 
 int cax_Face_GetSurfaceType(cax_FACE* face, int* out) {
     return aci_CaxN([&] {
-        if (FACE* f = K(face); f && out) *out = aci_Face::GetSurfaceType(f);
+        if (FACE* f = AcisOrNull(face); f && out) *out = aci_Face::GetSurfaceType(f);
         return 0;
     });
 }
@@ -214,7 +212,7 @@ int cax_Face_IsClosedInV(cax_FACE* face, int* out) {
 
 int cax_Face_IsParamPeriodicU(cax_FACE* face, double* period, int* out) {
     return aci_CaxF([&] {
-        FACE* f = K(face);
+        FACE* f = AcisOrNull(face);
         if (!f || !period || !out) return 0;
         *out = aci_Face::IsParamPeriodicU(f, period) ? 1 : 0;
         return 0;
@@ -223,7 +221,7 @@ int cax_Face_IsParamPeriodicU(cax_FACE* face, double* period, int* out) {
 
 int cax_Face_IsParamPeriodicV(cax_FACE* face, double* period, int* out) {
     return aci_CaxF([&] {
-        FACE* f = K(face);
+        FACE* f = AcisOrNull(face);
         if (!f || !period || !out) return 0;
         *out = aci_Face::IsParamPeriodicV(f, period) ? 1 : 0;
         return 0;
@@ -232,7 +230,7 @@ int cax_Face_IsParamPeriodicV(cax_FACE* face, double* period, int* out) {
 
 int cax_Face_HasSingularity(cax_FACE* face, int* uLow, int* uHigh, int* vLow, int* vHigh, int* any) {
     return aci_CaxF([&] {
-        FACE* f = K(face);
+        FACE* f = AcisOrNull(face);
         if (!f) return 0;
         bool a = false, b = false, c = false, d = false;
         const bool has = aci_Face::HasSingularity(f, &a, &b, &c, &d);
