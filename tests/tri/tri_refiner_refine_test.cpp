@@ -66,6 +66,18 @@ TEST(TriRefinerRefine, CandidateTests) {
     EXPECT_EQ(r->NumNodes(), nodes);
 }
 
+TEST(TriRefinerRefine, CandidateOnASideOfItsElementIsRefused) {
+    // Element 10 is (6, 7, 12) = (1, 1), (2, 1), (2, 2), away from the boundary.
+    auto r = tri_test::Grid(4, 4, 1.0);
+    AllSizes(r, 0.3);
+    const gsl_Point onSide(2, 1.5, 0), inside(1.99, 1.5, 0);
+    EXPECT_FALSE(r->TryInsertPoint(&onSide, 10, 6, 7));
+    EXPECT_EQ(r->NumNodes(), 25);
+    EXPECT_TRUE(r->TryInsertPoint(&inside, 10, 6, 7));
+    EXPECT_EQ(r->NumNodes(), 26);
+    EXPECT_TRUE(r->CheckMesh());
+}
+
 TEST(TriRefinerRefine, FarFromTheElementPlaneIsRefused) {
     DebugLevel level(1);
     auto r = Build(kSquare, {{0, 1, 2}, {0, 2, 3}}, false);

@@ -436,8 +436,14 @@ bool tri_MeshRefiner::Swap(int elemA, int elemB, int side, tri_swap_criterion cr
     if (criterion == tri_DELAUNAY && !DelaunaySwappable(l, f, o, h)) return false;
     if (criterion == tri_SURF_CURVATURE && !SurfCurvatureSwappable(l, f, o, h, elemA, elemB)) return false;
     if (criterion != tri_SURF_CURVATURE) {
-        if (m_Mesh->TestPointAgainstElementSide(l, o, h, f) != bgm_TriMesh::OUTSIDE ||
-            m_Mesh->TestPointAgainstElementSide(o, l, f, h) != bgm_TriMesh::OUTSIDE)
+        // f and h strictly on either side of the new diagonal. A node on the diagonal's line
+        // may come out a rounding error off it: within a relative 1e-10 it counts as on the
+        // line, so that no collapsed element is made.
+        const double tol = 1e-10 * NodeCoord(l).GetDistance(NodeCoord(o));
+        double sf = 0.0, sh = 0.0;
+        if (m_Mesh->TestPointAgainstElementSide(l, o, h, &NodeCoord(f), sf) != bgm_TriMesh::OUTSIDE ||
+            m_Mesh->TestPointAgainstElementSide(o, l, f, &NodeCoord(h), sh) != bgm_TriMesh::OUTSIDE ||
+            std::fabs(sf) <= tol || std::fabs(sh) <= tol)
             return false;
     }
     if (!m_Planar && !CurvedSwappable(l, f, o, h, elemA, elemB, side, e)) return false;

@@ -174,6 +174,14 @@ bool tri_MeshRefiner::TryInsertPoint(const gsl_Point* p, int elem, int sideNode1
         return false;
     }
     if (TooCloseToBoundarySide(p, e) || TooCloseToNearbyNodes(p, e, size, sideNode1, sideNode2)) return false;
+    // A candidate on a side of its element (or on one of its nodes, which the nearby-node test
+    // passes over for the side's own nodes) would make a collapsed element, which the Delaunay
+    // swaps do not always take away: such a point is not inserted.
+    for (int k = 0; k < 3; ++k) {
+        double s = 0.0;
+        m_Mesh->TestPointAgainstElementSide(ElemNode(e, k), ElemNode(e, (k + 1) % 3), ElemNode(e, (k + 2) % 3), p, s);
+        if (std::fabs(s) <= 1e-10 * size) return false;
+    }
     const int node = InsertPoint(p, e, size, false);
     if (node < 0) return false;
     MakeNodeOptimalByOppSwaps(node, tri_DELAUNAY);
