@@ -13,6 +13,7 @@
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "tri/impl/tri_MeshRefiner.h"
+#include "vtp/impl/vtp_Face.h"
 #include "tri_bodies.h"
 #include "tri_refiner_meshes.h"
 
@@ -225,5 +226,37 @@ TEST(TriRefinerFace, RefinesRealDisplayMeshes) {
         std::vector<int> elemMap(static_cast<std::size_t>(f.refiner->LastElement() + 1));
         f.refiner->ComputeMappingsForMeshPacking(nodeMap.data(), elemMap.data());
         EXPECT_EQ(*std::max_element(elemMap.begin(), elemMap.end()), f.refiner->NumElements() - 1) << c.name;
+    }
+}
+
+TEST(TriRefinerFace, VirtualFaceProjectsThroughTheChildTheSizeRuleChooses) {
+    auto model = ModelOf(tri_test::TwoSquareSheet());
+    ASSERT_TRUE(model);
+    omu_ObjVarray<gml_FaceGI> both, one;
+    const auto& faces = model->GetComps(FACE_TYPE);
+    for (int i = 0; i < faces.length(); ++i) both.append(static_cast<gml_FaceGI*>(faces.at(i)));
+    ASSERT_EQ(both.length(), 2);
+    one.append(both.at(0));
+    {
+        vtp_Face single(one);
+        EXPECT_FALSE(single.IsMultiFace());
+    }
+    vtp_Face merged(both);
+    EXPECT_TRUE(merged.IsMultiFace());
+    EXPECT_FALSE(both.at(0)->IsMultiFace());
+    // Either rule of the size table (the containing child below 5000 elements without the flag,
+    // the closest child's surface with the flag at 1500 elements or more) lands on a child.
+    for (bool flag : {false, true}) {
+        auto grid = tri_test::Grid(30, 30, 0.05);
+        tri_MeshRefiner refiner;
+        grid.refiner->BackgroundMesh()->ReleaseMesh();
+        grid.refiner.reset();
+        ASSERT_TRUE(refiner.Initialize(grid.mesh.get(), false, &merged));
+        ASSERT_GE(refiner.NumElements(), 1500);
+        gsl_Point out;
+        const gsl_Point above(1.5, 0.5, 0.3);
+        refiner.ProjectOntoFace(&above, &out, 0.1, flag);
+        EXPECT_NEAR(out.Z(), 0.0, 1e-9) << flag;
+        EXPECT_NEAR(out.X(), 1.5, 1e-9) << flag;
     }
 }

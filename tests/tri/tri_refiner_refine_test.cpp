@@ -367,3 +367,23 @@ TEST(TriRefinerCleanup, ThinCrowdedAndAllInteriorNodes) {
         EXPECT_TRUE(r->CheckMesh());
     }
 }
+
+TEST(TriRefinerDelete, FailedInteriorEdgeNodeKeepsItsSegments) {
+    DebugLevel level(1);
+    // Node 0 on the bent chain 1-0-2; the swaps of 0-3 and 0-4 would leave 0 and its neighbour on
+    // one side of 1-2, and merging 0 into 1 or 2 turns (0, 2, 3) or (0, 3, 1) round.
+    auto r = Build({0, 0, 0, -1, 0.5, 0, 1, 0.5, 0, 0, 0.3, 0, 0, -1, 0}, {{0, 2, 3}, {0, 3, 1}, {0, 1, 4}, {0, 4, 2}});
+    r->SetNodeType(0, bgm_SEGMENT_NODE);
+    r->AddSegment(1, 0);
+    r->AddSegment(0, 2);
+    DebugCapture capture;
+    EXPECT_FALSE(r->DeleteInteriorEdgeNode(0, 1, 2));
+    EXPECT_TRUE(Contains(capture.Text(), "Mesh Warning: cannot delete an interior edge node\n"));
+    bgm_TriMesh* m = r->BackgroundMesh();
+    EXPECT_TRUE(m->Segment(1, 0));
+    EXPECT_TRUE(m->Segment(0, 2));
+    EXPECT_FALSE(m->Segment(1, 2));
+    EXPECT_NE(r->Node(0), nullptr);
+    EXPECT_EQ(r->NumElements(), 4);
+    EXPECT_TRUE(r->CheckMesh());
+}
