@@ -13,6 +13,7 @@
 #include <cmath>
 #include <memory>
 
+#include "fixtures/tri_square.h"
 #include "tri/impl/tri_MeshRefiner.h"
 
 namespace {
@@ -22,40 +23,11 @@ struct Square {
     std::unique_ptr<tri_MeshRefiner> refiner;
 };
 
-// The seeded square for element size h.
 Square Seeded(double h) {
-    Square s;
-    s.mesh = std::make_unique<btr_Mesh>();
-    const double corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (const auto& c : corners) s.mesh->AddNode(new btr_Node(c[0], c[1], 0));
-    s.mesh->AddElement(new btr_Element(0, 1, 2));
-    s.mesh->AddElement(new btr_Element(0, 2, 3));
-    s.refiner = std::make_unique<tri_MeshRefiner>();
-    tri_MeshRefiner& r = *s.refiner;
-    r.Initialize(s.mesh.get(), true, nullptr);
-    for (int n = 0; n < 4; ++n) r.SetNodeType(n, bgm_BOUNDARY_NODE);
-    const int steps = static_cast<int>(std::lround(1.0 / h));
-    for (int c = 0; c < 4; ++c) {
-        const int to = (c + 1) % 4;
-        int prev = c;
-        for (int k = 1; k < steps; ++k) {
-            const double t = static_cast<double>(k) / steps;
-            const gsl_Point p(corners[c][0] + t * (corners[to][0] - corners[c][0]),
-                              corners[c][1] + t * (corners[to][1] - corners[c][1]), 0);
-            prev = r.InsertExteriorEdgeNode(prev, to, &p);
-        }
-    }
-    for (int n = 0; n <= r.LastNode(); ++n) r.SetElemSize(n, h);
+    Square s{tri_fixtures::UnitSquare(), std::make_unique<tri_MeshRefiner>()};
+    s.refiner->Initialize(s.mesh.get(), true, nullptr);
+    tri_fixtures::SeedBoundary(*s.refiner, h);
     return s;
-}
-
-double SmallestAngle(const tri_MeshRefiner& r) {
-    double smallest = 180.0;
-    for (int e = 0; e <= r.LastElement(); ++e) {
-        if (!r.Element(e)) continue;
-        for (int k = 0; k < 3; ++k) smallest = std::min(smallest, r.TriMesh()->ElementAngle(e, k) * 180.0 / M_PI);
-    }
-    return smallest;
 }
 
 // Element size for about `triangles` equilateral triangles in the unit square.
@@ -72,7 +44,7 @@ void BM_RefineSquare(benchmark::State& state) {
         s.refiner->SmoothAllInteriorNodes();
         state.PauseTiming();
         triangles = s.refiner->NumElements();
-        smallest = SmallestAngle(*s.refiner);
+        smallest = tri_fixtures::SmallestAngle(*s.refiner);
         s.refiner.reset();
         s.mesh.reset();
         state.ResumeTiming();

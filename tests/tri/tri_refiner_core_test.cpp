@@ -15,19 +15,10 @@
 #include "tri_refiner_meshes.h"
 
 using tri_test::Build;
+using tri_test::DebugLevel;
 using tri_test::Refined;
 
 namespace {
-
-// The refiner's debug level for the refiners built while it lives.
-class DebugLevel {
-public:
-    explicit DebugLevel(int level) { typ_DebugFlags::SetDebugFlags(824, level); }
-    ~DebugLevel() {
-        typ_DebugFlags::SetDebugFlags(824, 0);
-        bgm_TriMesh::SetDebug(0);
-    }
-};
 
 std::vector<int> Nodes(const Refined& r, int e) { return {r->ElemNode(e, 0), r->ElemNode(e, 1), r->ElemNode(e, 2)}; }
 std::vector<int> Adj(const Refined& r, int e) {

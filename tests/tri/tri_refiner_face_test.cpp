@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/typ/typ_DebugFlags.h"
 #include "cax/impl/cax_DisplayMesh.h"
@@ -117,17 +118,20 @@ TEST(TriRefinerFace, ConeApexHasNoNormalAndCylinderProjects) {
         if (d < nearest) nearest = d, apex = n;
     }
     ASSERT_LT(nearest, 1e-6);
-    // The faceter's node comes with its display normal: put a vertex node without one there.
-    std::unique_ptr<btr_Node> old(f.mesh->Node(apex));
-    ASSERT_TRUE(f.mesh->ReplaceNode(apex, new btr_NativeNode(old->Coord(), btr_VERTEX, nullptr, -1e8, nullptr)));
+    // The faceter's nodes come with their display normals: put vertex nodes without one there.
+    std::vector<std::unique_ptr<btr_Node>> replaced;
+    auto vertexNode = [&](int n) {
+        replaced.emplace_back(f.mesh->Node(n));
+        return f.mesh->ReplaceNode(n, new btr_NativeNode(replaced.back()->Coord(), btr_VERTEX, nullptr, -1e8, nullptr));
+    };
+    ASSERT_TRUE(vertexNode(apex));
     EXPECT_EQ(f.refiner->SurfaceNormalAtNode(apex).Length(), 0.0);
     // A vertex node away from the apex has a normal.
     int base = -1;
     for (int n = 0; n <= f.refiner->LastNode() && base < 0; ++n)
         if (f.mesh->Node(n) && f.mesh->Node(n)->Coord().Z() < 1e-6) base = n;
     ASSERT_GE(base, 0);
-    std::unique_ptr<btr_Node> oldBase(f.mesh->Node(base));
-    ASSERT_TRUE(f.mesh->ReplaceNode(base, new btr_NativeNode(oldBase->Coord(), btr_VERTEX, nullptr, -1e8, nullptr)));
+    ASSERT_TRUE(vertexNode(base));
     EXPECT_NEAR(f.refiner->SurfaceNormalAtNode(base).Length(), 1.0, 1e-9);
 
     auto cylinder = ModelOf(tri_test::Cone(true));

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <random>
 
+#include "app/typ/typ_DebugFlags.h"
+
 namespace tri_test {
 
 Refined Build(const std::vector<double>& xyz, const std::vector<std::array<int, 3>>& tris, bool planar,
@@ -61,13 +63,10 @@ bool HasSide(const tri_MeshRefiner& r, int a, int b) {
     return false;
 }
 
-double SmallestAngle(const tri_MeshRefiner& r) {
-    double smallest = 180.0;
-    for (int e = 0; e <= r.LastElement(); ++e) {
-        if (!r.Element(e)) continue;
-        for (int k = 0; k < 3; ++k) smallest = std::min(smallest, r.TriMesh()->ElementAngle(e, k) * 180.0 / M_PI);
-    }
-    return smallest;
+DebugLevel::DebugLevel(int level) { typ_DebugFlags::SetDebugFlags(824, level); }
+DebugLevel::~DebugLevel() {
+    typ_DebugFlags::SetDebugFlags(824, 0);
+    bgm_TriMesh::SetDebug(0);
 }
 
 }  // namespace tri_test

@@ -29,7 +29,13 @@ Refined Hexagon();
 void MarkBoundary(tri_MeshRefiner& r);
 // Whether some element has the side a -> b.
 bool HasSide(const tri_MeshRefiner& r, int a, int b);
-// The smallest element angle of the mesh, in degrees.
-double SmallestAngle(const tri_MeshRefiner& r);
+// Sets the refiner's debug flag (824) for the refiners built while it lives.
+class DebugLevel {
+public:
+    explicit DebugLevel(int level);
+    ~DebugLevel();
+    DebugLevel(const DebugLevel&) = delete;
+    DebugLevel& operator=(const DebugLevel&) = delete;
+};
 
 }  // namespace tri_test

@@ -8,22 +8,15 @@
 
 #include "app/omi/omi_BlkBitVect.h"
 #include "app/typ/typ_DebugFlags.h"
+#include "fixtures/tri_square.h"
 #include "gml/debug_capture.h"
 #include "tri_refiner_meshes.h"
 
 using tri_test::Build;
+using tri_test::DebugLevel;
 using tri_test::Refined;
 
 namespace {
-
-class DebugLevel {
-public:
-    explicit DebugLevel(int level) { typ_DebugFlags::SetDebugFlags(824, level); }
-    ~DebugLevel() {
-        typ_DebugFlags::SetDebugFlags(824, 0);
-        bgm_TriMesh::SetDebug(0);
-    }
-};
 
 const std::vector<double> kSquare{0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
 
@@ -95,21 +88,8 @@ namespace {
 
 // The unit square of two triangles with boundary nodes every `h` and every size h.
 Refined SeededSquare(double h) {
-    auto r = Build(kSquare, {{0, 1, 2}, {0, 2, 3}});
-    const int steps = static_cast<int>(std::lround(1.0 / h));
-    const double corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (int c = 0; c < 4; ++c) {
-        const int to = (c + 1) % 4;
-        int prev = c;
-        for (int k = 1; k < steps; ++k) {
-            const double t = k * h;
-            const gsl_Point p(corners[c][0] + t * (corners[to][0] - corners[c][0]),
-                              corners[c][1] + t * (corners[to][1] - corners[c][1]), 0);
-            prev = r->InsertExteriorEdgeNode(prev, to, &p);
-            if (prev < 0) return r;
-        }
-    }
-    AllSizes(r, h);
+    Refined r{tri_fixtures::UnitSquare(), std::make_unique<tri_MeshRefiner>()};
+    if (!r->Initialize(r.mesh.get(), true, nullptr) || !tri_fixtures::SeedBoundary(*r.refiner, h)) r.refiner.reset();
     return r;
 }
 
@@ -117,6 +97,7 @@ Refined SeededSquare(double h) {
 
 TEST(TriRefinerRefine, UnitSquareEndToEnd) {
     auto r = SeededSquare(0.05);
+    ASSERT_TRUE(r.refiner);
     ASSERT_EQ(r->NumNodes(), 80);
     ASSERT_TRUE(r->CheckMesh());
     EXPECT_TRUE(r->RefineMesh(100));
@@ -124,7 +105,7 @@ TEST(TriRefinerRefine, UnitSquareEndToEnd) {
     EXPECT_TRUE(r->CheckMesh());
     const double ideal = 1.0 / (std::sqrt(3.0) / 4.0 * 0.05 * 0.05);
     EXPECT_NEAR(r->NumElements(), ideal, 0.25 * ideal);
-    EXPECT_GT(tri_test::SmallestAngle(*r.refiner), 20.0);
+    EXPECT_GT(tri_fixtures::SmallestAngle(*r.refiner), 20.0);
     std::vector<int> nodeMap(static_cast<std::size_t>(r->LastNode() + 1)), elemMap(static_cast<std::size_t>(r->LastElement() + 1));
     r->ComputeMappingsForMeshPacking(nodeMap.data(), elemMap.data());
     std::vector<int> n = nodeMap, e = elemMap;

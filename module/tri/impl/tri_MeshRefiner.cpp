@@ -214,6 +214,15 @@ bool tri_MeshRefiner::ConstrainedElemEdge(int elem, int side) const {
     return m_Mesh->Segment(ElemNode(elem, side), ElemNode(elem, (side + 1) % 3));
 }
 
+int tri_MeshRefiner::SideJoining(int node1, int node2, int& elem, const char* missing) const {
+    int i1 = -1, i2 = -1;
+    if (!m_Mesh->ElementContainingTwoNodes(node1, node2, elem, i1, i2)) {
+        if (missing) Warn(missing);
+        UnexpectedMeshError(__LINE__);
+    }
+    return (i1 + 1) % 3 == i2 ? i1 : i2;
+}
+
 bool tri_MeshRefiner::ConstrainedElemEdgeByNodes(int node1, int node2) const {
     int e = -1, i1 = -1, i2 = -1;
     if (!m_Mesh->ElementContainingTwoNodes(node1, node2, e, i1, i2)) return false;

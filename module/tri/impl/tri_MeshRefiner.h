@@ -159,6 +159,9 @@ protected:
     void PollInterrupt(int line) const;
     // Position 0..2 of the node in the element (fatal when absent).
     int Pos(int node, int elem) const;
+    // The side of some element joining the two nodes, with that element in elem; none is the
+    // fatal mesh error (after the message, when one is given).
+    int SideJoining(int node1, int node2, int& elem, const char* missing) const;
     // The element a walk around the node starts from: the parent element when elements surround
     // the node, else its backward boundary element; closed tells which.
     int FanStart(int node, bool& closed) const;

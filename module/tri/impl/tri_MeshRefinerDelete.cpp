@@ -121,9 +121,8 @@ bool tri_MeshRefiner::DeleteFourValentNode(int node, bool optimize) {
 }
 
 bool tri_MeshRefiner::DeleteInteriorNodeCollapseTwoElements(int node, int target, bool optimize) {
-    int e = -1, in = -1, it = -1;
-    if (!m_Mesh->ElementContainingTwoNodes(node, target, e, in, it)) UnexpectedMeshError(__LINE__);
-    const int side = (in + 1) % 3 == it ? in : it;
+    int e = -1;
+    const int side = SideJoining(node, target, e, nullptr);
     if (!EdgeCollapsible(e, side)) {
         Warn("Mesh Warning: an interior node is not deleted, to prevent invalid topology\n");
         return false;

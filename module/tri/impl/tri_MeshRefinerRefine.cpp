@@ -287,12 +287,8 @@ int tri_MeshRefiner::InsertPoint(const gsl_Point* p, int elem, double size, bool
 }
 
 int tri_MeshRefiner::InsertExteriorEdgeNode(int node1, int node2, const gsl_Point* p) {
-    int elem = -1, i1 = -1, i2 = -1;
-    if (!m_Mesh->ElementContainingTwoNodes(node1, node2, elem, i1, i2)) {
-        Warn("Mesh Error: topological incompatility detected in InsertExteriorEdgeNode()\n");
-        UnexpectedMeshError(__LINE__);
-    }
-    const int side = (i1 + 1) % 3 == i2 ? i1 : i2;
+    int elem = -1;
+    const int side = SideJoining(node1, node2, elem, "Mesh Error: topological incompatility detected in InsertExteriorEdgeNode()\n");
     const int c = ElemNode(elem, side), b = ElemNode(elem, (side + 1) % 3), f = ElemNode(elem, (side + 2) % 3);
     const C bf = m_Mesh->TestPointAgainstElementSide(b, f, c, p), fc = m_Mesh->TestPointAgainstElementSide(f, c, b, p);
     if ((bf == C::INSIDE || bf == C::ON_SIDE) && (fc == C::INSIDE || fc == C::ON_SIDE))
@@ -341,12 +337,8 @@ int tri_MeshRefiner::SplitElementInsertExteriorEdgeNode(int elem, int side, cons
 }
 
 int tri_MeshRefiner::InsertInteriorEdgeNode(int node1, int node2, const gsl_Point* p) {
-    int e1 = -1, i1 = -1, i2 = -1;
-    if (!m_Mesh->ElementContainingTwoNodes(node1, node2, e1, i1, i2)) {
-        Warn("Mesh Error: topological incompatility detected in InsertInteriorEdgeNode()\n");
-        UnexpectedMeshError(__LINE__);
-    }
-    const int side1 = (i1 + 1) % 3 == i2 ? i1 : i2;
+    int e1 = -1;
+    const int side1 = SideJoining(node1, node2, e1, "Mesh Error: topological incompatility detected in InsertInteriorEdgeNode()\n");
     const int e2 = m_Mesh->AdjElem(e1, side1);
     if (e2 < 0) {
         Warn("Mesh Error: elem2 < 0 in InsertInteriorEdgeNode()\n");
