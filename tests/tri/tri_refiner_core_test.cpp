@@ -282,6 +282,8 @@ TEST(TriRefinerCheck, ReportsEachFault) {
     const Case cases[] = {
         {"\nMesh Error: node 0 is too close to node 1",
          [](Refined& r) { r->Node(1)->SetCoord(gsl_Point(1e-11, 0, 0)); }},
+        {"\nMesh Error: node 0 is too close to node 1",  // across a face of the search cells
+         [](Refined& r) { r->Node(1)->SetCoord(gsl_Point(-3e-11, 2e-11, -5e-11)); }},
         {"\nMesh Error: an element uses a node more than once\n",
          [](Refined& r) { r->Element(0)->SetNode(1, r->ElemNode(0, 0)); }},
         {"\nMesh Error: some neighbours of an element are the same\n",

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <unordered_map>
 
 #include "app/atr/atr_String.h"
 #include "app/cmdC/cmdC_WIP.h"
@@ -312,22 +311,37 @@ bool tri_MeshRefiner::CheckMesh() const {
         ok = false;
         return pnt_debugPrint;
     };
-    // 1. Close node pairs, found through a grid of cells as wide as the distance sought: a close
-    // pair lies in the same or in neighbouring cells.
+    // 1. Close node pairs, found through a grid of cells (not by comparing every pair): a close
+    // pair lies in one cell or in two neighbouring ones.
     {
         constexpr double kClose = 1e-10;
         struct Key {
             std::int64_t x, y, z;
             bool operator==(const Key& o) const { return x == o.x && y == o.y && z == o.z; }
         };
-        struct Hash {
-            std::size_t operator()(const Key& k) const {
-                return static_cast<std::size_t>(k.x * 73856093LL ^ k.y * 19349663LL ^ k.z * 83492791LL);
-            }
+        auto hash = [](const Key& k) {
+            return static_cast<std::uint64_t>(k.x) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(k.y) * 0xC2B2AE3D27D4EB4Full ^
+                   static_cast<std::uint64_t>(k.z) * 0x165667B19E3779F9ull;
         };
-        auto cell = [](double c) { return static_cast<std::int64_t>(std::floor(c / kClose)); };
-        std::unordered_map<Key, std::vector<int>, Hash> grid;
-        grid.reserve(static_cast<std::size_t>(numNodes));
+        // Cells much wider than the distance sought: a node needs the neighbouring cell along an
+        // axis only when it lies within that distance of the cell's face.
+        constexpr double kCell = 1e-8;
+        auto cell = [](double c) { return static_cast<std::int64_t>(std::floor(c / kCell)); };
+        auto range = [&](double c, std::int64_t k, std::int64_t& lo, std::int64_t& hi) {
+            lo = c - static_cast<double>(k) * kCell < kClose ? -1 : 0;
+            hi = static_cast<double>(k + 1) * kCell - c < kClose ? 1 : 0;
+        };
+        // Open addressing: one slot per occupied cell holding the last node put there; the nodes
+        // of a cell are chained through `next`.
+        std::size_t capacity = 16;
+        while (capacity < 2 * static_cast<std::size_t>(numNodes)) capacity *= 2;
+        std::vector<Key> keys(capacity);
+        std::vector<int> head(capacity, -1), next(static_cast<std::size_t>(numNodes), -1);
+        auto slot = [&](const Key& k) {
+            std::size_t i = hash(k) & (capacity - 1);
+            while (head[i] >= 0 && !(keys[i] == k)) i = (i + 1) & (capacity - 1);
+            return i;
+        };
         std::vector<std::pair<int, int>> close;
         for (int j = 0; j < numNodes; ++j) {
             if (j % 100 == 0) PollInterrupt(__LINE__);
@@ -335,15 +349,21 @@ bool tri_MeshRefiner::CheckMesh() const {
             if (!n) continue;
             const gsl_Point& p = n->Coord();
             const Key key{cell(p.X()), cell(p.Y()), cell(p.Z())};
-            for (std::int64_t dx = -1; dx <= 1; ++dx)
-                for (std::int64_t dy = -1; dy <= 1; ++dy)
-                    for (std::int64_t dz = -1; dz <= 1; ++dz) {
-                        auto it = grid.find({key.x + dx, key.y + dy, key.z + dz});
-                        if (it == grid.end()) continue;
-                        for (int i : it->second)
+            std::int64_t x0, x1, y0, y1, z0, z1;
+            range(p.X(), key.x, x0, x1);
+            range(p.Y(), key.y, y0, y1);
+            range(p.Z(), key.z, z0, z1);
+            for (std::int64_t dx = x0; dx <= x1; ++dx)
+                for (std::int64_t dy = y0; dy <= y1; ++dy)
+                    for (std::int64_t dz = z0; dz <= z1; ++dz) {
+                        const std::size_t at = slot({key.x + dx, key.y + dy, key.z + dz});
+                        for (int i = head[at]; i >= 0; i = next[static_cast<std::size_t>(i)])
                             if (mesh->Node(i)->Coord().GetDistance(p) < kClose) close.emplace_back(i, j);
                     }
-            grid[key].push_back(j);
+            const std::size_t at = slot(key);
+            keys[at] = key;
+            next[static_cast<std::size_t>(j)] = head[at];
+            head[at] = j;
         }
         std::sort(close.begin(), close.end());
         for (const auto& [i, j] : close) {
