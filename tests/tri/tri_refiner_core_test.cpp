@@ -189,7 +189,10 @@ TEST(TriRefinerOptimal, CyclingStopsAfterTheSixthRepeat) {
     DebugLevel level(10);
     auto* cycling = new Cycling();
     auto r = tri_test::Grid(3, 3, 1.0, 0.2, cycling);
-    r->MakeAllNodesOptimal(tri_DELAUNAY);
+    {
+        DebugCapture quiet;
+        r->MakeAllNodesOptimal(tri_DELAUNAY);
+    }
     Arm arm(*cycling);
     cmdC_WIP::Get().SetSink(&arm);
     DebugCapture capture;

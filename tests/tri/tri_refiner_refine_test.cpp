@@ -287,6 +287,7 @@ TEST(TriRefinerDelete, NodeDeletionCases) {
         auto r = tri_test::Hexagon();
         r->SetAdjElem(0, 2, bgm_NO_NEIGHBOUR);
         r->SetAdjElem(1, 0, bgm_NO_NEIGHBOUR);
+        DebugCapture capture;
         ASSERT_FALSE(r->CheckMesh());
         EXPECT_TRUE(r->KillMeshGap(0, 2));
         EXPECT_EQ(r->BackgroundMesh()->AdjElem(0, 2), 1);
