@@ -252,11 +252,11 @@ gsl_Vector tri_MeshRefiner::SurfaceNormalAtNode(int node) {
     if (native && native->SurfaceNormal()) return *native->SurfaceNormal();
     const gml_FaceGI* surface = m_Face;
     gsl_Point at = n->Coord();
-    if (m_Face->IsMultiFace()) {
+    const auto* virtualFace = m_Face->IsMultiFace() ? dynamic_cast<const vtp_Face*>(m_Face) : nullptr;
+    if (virtualFace) {
         const double size = ElemSize(node);
         gsl_Point foot;
-        const gml_FaceGI* child = static_cast<const vtp_Face*>(m_Face)->GetChildSurfaceClosestToPoint(
-            at, foot, size > 0.0 ? 0.01 * size : -1.0);
+        const gml_FaceGI* child = virtualFace->GetChildSurfaceClosestToPoint(at, foot, size > 0.0 ? 0.01 * size : -1.0);
         if (child) {
             surface = child;
             at = foot;
@@ -289,8 +289,8 @@ void tri_MeshRefiner::ProjectOntoFace(const gsl_Point* p, gsl_Point* out, double
         *out = *p;
         return;
     }
-    if (m_Face->IsMultiFace()) {
-        const auto* face = static_cast<const vtp_Face*>(m_Face);
+    const auto* face = m_Face->IsMultiFace() ? dynamic_cast<const vtp_Face*>(m_Face) : nullptr;
+    if (face) {
         const double tol = size > 0.0 ? 0.1 * size : -1.0;
         const int children = face->ChildCount(), elems = NumElements();
         const bool closest = flag ? (children > 100 || elems >= 1500) : (children > 200 || elems >= 5000);
