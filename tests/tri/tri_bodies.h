@@ -15,4 +15,14 @@ cax_BODY ThreeEdgeWire();
 // The two-square sheet and, away from it, a wire of three edges, in one body.
 cax_BODY SheetAndWire();
 
+// A sphere of radius 2 about the origin.
+cax_BODY Sphere();
+// A cone of height 2 with base radius 1 (apex at (0, 0, 2)); with `cylinder` a cylinder of
+// radius 1 and height 2 instead.
+cax_BODY Cone(bool cylinder);
+// A sheet of one torus patch (major radius 3, minor radius 2, a quarter of the sweep).
+cax_BODY TorusPatch();
+// The plate [-50, 50]^2 x [-2.5, 2.5] with one hole of radius 1.5 through it.
+cax_BODY HoledPlate();
+
 }  // namespace tri_test

@@ -50,6 +50,13 @@ public:
     bool Initialize();
 
     btr_Mesh* Mesh() const { return m_Mesh; }
+    // Hands the triangle mesh back: the background mesh no longer deletes it. Only the destructor
+    // may be called afterwards.
+    btr_Mesh* ReleaseMesh() {
+        btr_Mesh* mesh = m_Mesh;
+        m_Mesh = nullptr;
+        return mesh;
+    }
     bool Planar() const { return m_Planar; }
     int StartElement() const { return m_Start; }
 

@@ -86,6 +86,8 @@ public:
     // The faces filling the hole (internal loop) next to this face: the faces round the hole's
     // loop first, then their other neighbours, each once. Null and count 0 when there is none.
     virtual gml_FaceGI** FindInternalLoopFaces(int& count, bool& flag) const;
+    // True for a face made of more than one face (a virtual face with several children).
+    virtual bool IsMultiFace() const { return false; }
 
     // --- surface kind and parameter space
     virtual int Type() const;   // 0 other, 1 plane, 2 cone, 3 sphere, 4 torus, 5 spline

@@ -75,6 +75,7 @@ public:
     cax_PersId GetParentPersId() const override;
     bool IsVirtual() const override { return true; }
     bool IsComposite() const override { return m_Children.length() > 1; }
+    bool IsMultiFace() const override { return m_Children.length() > 1; }
     gsl_Point GetArbitraryPointIn() const override;
     int PointContainment(const gsl_Point* point) const override;
     bool GetMassProp(gsl_Point& centroid, double& area, double tol) const override;

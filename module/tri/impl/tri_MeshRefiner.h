@@ -1,0 +1,205 @@
+#pragma once
+// The triangle mesh refiner: edits the triangle mesh of one face in place through a background
+// triangle mesh (bgm_TriMesh) built over the caller's btr_Mesh. It offers the local operations
+// the free triangle and quadrilateral meshers are made of: diagonal swaps under three criteria,
+// passes that make nodes optimal by swapping, recovery of a required edge, point insertion and
+// refinement, node moves and smoothing, target-size control and node deletion.
+//
+// Indices are slot indices of the btr_Mesh; deletions leave empty slots, which the caller packs
+// at the end with ComputeMappingsForMeshPacking. A broken invariant is the fatal mesh error:
+// "\nUnexpected Mesh Error.\n" at a non-zero debug level, then mut_MesException with an empty
+// reason. Long passes poll the user interrupt and throw uti_InterruptedException (kind 2).
+//
+// The operations live in three files: tri_MeshRefiner.cpp (swaps, optimal nodes, edge recovery,
+// normals, projection, the consistency check), tri_MeshRefinerRefine.cpp (refinement, insertion,
+// moves, smoothing, sizes, packing) and tri_MeshRefinerDelete.cpp (node deletion and clean-up).
+#include <array>
+#include <deque>
+#include <vector>
+
+#include "app/gsl/gsl_Point.h"
+#include "app/gsl/gsl_Vector.h"
+#include "bgm/impl/bgm_TriMesh.h"
+
+class gml_FaceGI;
+class omi_BlkBitVect;
+
+// 0 Delaunay, 1 surface curvature, 2 unconditional (whenever geometrically valid).
+enum tri_swap_criterion : int {
+    tri_DELAUNAY = 0,
+    tri_SURF_CURVATURE = 1,
+    tri_UNCONDITIONAL = 2,
+};
+
+class tri_MeshRefiner {
+public:
+    tri_MeshRefiner();
+    tri_MeshRefiner(const tri_MeshRefiner&) = delete;
+    tri_MeshRefiner& operator=(const tri_MeshRefiner&) = delete;
+    // Deletes the background mesh; the btr_Mesh handed to Initialize stays the caller's.
+    virtual ~tri_MeshRefiner();
+
+    // --- the virtual operations (a subclass's override also serves the refiner's own passes)
+    // False for an empty slot or a side outside 0..2; true for a side without neighbour;
+    // otherwise whether its two nodes form a segment.
+    virtual bool ConstrainedElemEdge(int elem, int side) const;
+    // Splits elem into three at a new node at p (no geometric test); the new node.
+    virtual int InsertPoint(const gsl_Point* p, int elem, double size, bool fixed);
+    // Packed numbers per slot (-1 for an empty slot); one entry per slot.
+    virtual void ComputeMappingsForMeshPacking(int* nodeMap, int* elemMap) const;
+    // Swaps the diagonal shared by elemA and elemB (side of elemA, or found when negative).
+    virtual bool Swap(int elemA, int elemB, int side, tri_swap_criterion criterion);
+    // Moves the node unless an element would fold; a refusal restores the node.
+    virtual bool MoveInteriorNode(int node, const gsl_Point* p);
+    virtual bgm_TriMesh* CreateMesh(btr_Mesh* mesh, bool planar);
+
+    // --- set-up
+    // Builds and initializes the background mesh over the caller's mesh; false (nothing kept,
+    // the mesh still the caller's) when that fails.
+    bool Initialize(btr_Mesh* mesh, bool planar, const gml_FaceGI* face);
+    int DebugFlag() const { return m_Debug; }
+    void Debug() const;
+    void PrintStatistics() const;
+    static long SwapTests() { return s_SwapTests; }
+    static long Swaps() { return s_Swaps; }
+
+    bgm_TriMesh* BackgroundMesh() const { return m_Mesh; }
+    btr_Mesh* TriMesh() const { return m_Mesh->Mesh(); }
+    bool Planar() const { return m_Planar; }
+    const gml_FaceGI* Face() const { return m_Face; }
+
+    // --- node and element data (forwarded to the background mesh; indices trusted)
+    void SetNodeType(int node, bgm_NodeType type) { m_Mesh->NodeInfo(node)->SetNodeType(type); }
+    void SetFixedNode(int node, bool fixed) { m_Mesh->NodeInfo(node)->SetFixed(fixed); }
+    void SetElemSize(int node, double size) { m_Mesh->NodeInfo(node)->SetElementSize(size); }
+    void SetParentElem(int node, int elem) { m_Mesh->NodeInfo(node)->SetParentElem(elem); }
+    void AddSegment(int node1, int node2) { m_Mesh->AddSegment(node1, node2); }
+    void SetAdjElem(int elem, int side, int adj) { m_Mesh->SetAdjElem(elem, side, adj); }
+    int NumNodes() const { return TriMesh()->NumNodes(); }
+    int NumElements() const { return TriMesh()->NumElements(); }
+    int LastNode() const { return TriMesh()->NodeArrayLength() - 1; }
+    int LastElement() const { return TriMesh()->ElementArrayLength() - 1; }
+    btr_Node* Node(int node) const { return TriMesh()->Node(node); }
+    btr_Element* Element(int elem) const { return TriMesh()->Element(elem); }
+    int ElemNode(int elem, int k) const { return TriMesh()->NodeId(elem, k); }
+    const gsl_Point& NodeCoord(int node) const { return TriMesh()->Node(node)->Coord(); }
+    double ElemSize(int node) const { return m_Mesh->NodeInfo(node)->ElementSize(); }
+
+    // --- queries
+    int GetBoundaryElement(int node, bool forward, int start = -1) const;
+    bool ConstrainedElemEdgeByNodes(int node1, int node2) const;
+    bool AdjacentElems(int a, int b) const;
+    double InteriorAngle(int node) const;
+    gsl_Vector SurfaceNormalAtNode(int node);
+    void ProjectOntoFace(const gsl_Point* p, gsl_Point* out, double size, bool flag) const;
+    bool CheckMesh() const;
+
+    // --- swaps and optimal nodes
+    bool DelaunaySwappable(int node1, int node2, int node3, int node4) const;
+    bool SurfCurvatureSwappable(int node1, int node2, int node3, int node4, int elemA, int elemB);
+    // The decision of SurfCurvatureSwappable from the two reductions and the largest angle
+    // opposite the new diagonal.
+    static bool CurvatureSwapTable(double hi, double lo, double maxOppositeAngle);
+    double SpanningAngleReductionBySwap(int node1, int node2, int node3, int node4);
+    double SurfNormalDeviationReductionBySwap(int node1, int node2, int node3, int node4, int elemA, int elemB);
+    bool CurvedSwappable(int node1, int node2, int node3, int node4, int elemA, int elemB, int sideA,
+                         int sideB) const;
+    int MakeNodeOptimalByOppSwaps(int node, tri_swap_criterion criterion);
+    int MakeInteriorNodeOptimalByAdjSwaps(int node, tri_swap_criterion criterion);
+    int MakeBoundaryNodeDelaunayOptimalByAdjSwaps(int node);
+    int MakeNodeDelaunayOptimalByAdjSwaps(int node);
+    int MakeAllNodesOptimal(tri_swap_criterion criterion);
+    int FindEnclosingElementByAdjSwaps(int elem, int side, const gsl_Point* p);
+
+    // --- edge recovery
+    bool RecoverElemEdge(int node1, int node2);
+
+    // --- refinement, insertion, moves, smoothing, sizes
+    bool RefineMesh(int maxIterations);
+    int InsertExteriorEdgeNode(int node1, int node2, const gsl_Point* p);
+    int SplitElementInsertExteriorEdgeNode(int elem, int side, const gsl_Point* p, bool fixed, bool optimize);
+    int InsertInteriorEdgeNode(int node1, int node2, const gsl_Point* p);
+    int SplitElementInsertInteriorEdgeNode(int node1, int node2, int elem, const gsl_Point* p);
+    bool MoveEdgeNode(int node, const gsl_Point* p);
+    void SmoothAllInteriorNodes();
+    void AssignSizesToInteriorNodes(double size, bool noSmoothing);
+    void SmoothInteriorSizes();
+    void AdjustSizesByCurvature();
+    void AdjustSizesByLocalCurvature(double factor);
+    double GetAspectRatio(int elem, int& longestSide, int& shortestSide) const;
+    int SplitHighAspectRatioElements(int elem, double maxRatio, omi_BlkBitVect& visited);
+    btr_Node* CreateNode(const gsl_Point* p) const;
+    static double MeanSize(double a, double b);
+    double InterpolatedElemSize(const gsl_Point* p, int elem) const;
+    bool TooCloseToBoundarySide(const gsl_Point* p, int elem) const;
+    bool TooCloseToNearbyNodes(const gsl_Point* p, int elem, double size, int sideNode1, int sideNode2) const;
+    bool TryInsertPoint(const gsl_Point* p, int elem, int sideNode1, int sideNode2);
+
+    // --- node deletion and clean-up
+    bool DeleteInteriorNode(int node);
+    bool DeleteThreeValentNode(int node);
+    bool DeleteFourValentNode(int node, bool optimize);
+    bool DeleteInteriorNodeCollapseTwoElements(int node, int target, bool optimize);
+    bool DeleteInteriorEdgeNode(int node, int prev, int next);
+    bool DeleteExteriorEdgeNode(int node);
+    int ReduceBoundaryNodeValency(int node);
+    void DeleteSingleElementEdgeNode(int node);
+    bool DeleteTwoValentEdgeNode(int node);
+    bool DeleteHighValentEdgeNode(int node);
+    bool KillMeshGap(int elem, int side);
+    void DeleteThinElements(double minHeight);
+    void DeleteExcessInteriorFaceNodes();
+    void DeleteAllInteriorFaceNodes();
+    bool EdgeCollapsible(int elem, int side) const;
+    bool OnSingleCoedgeEdge(int node) const;
+
+protected:
+    [[noreturn]] void UnexpectedMeshError(int line) const;
+    void Warn(const char* message) const;
+    void PollInterrupt(int line) const;
+    // Position 0..2 of the node in the element (fatal when absent).
+    int Pos(int node, int elem) const;
+    // The side of some element joining the two nodes, with that element in elem; none is the
+    // fatal mesh error (after the message, when one is given).
+    int SideJoining(int node1, int node2, int& elem, const char* missing) const;
+    // The element a walk around the node starts from: the parent element when elements surround
+    // the node, else its backward boundary element; closed tells which.
+    int FanStart(int node, bool& closed) const;
+    // The elements around the node in forward order from FanStart.
+    void Fan(int node, std::vector<int>& elems, bool& closed) const;
+    // The neighbour nodes in forward order (the last one of an open fan included).
+    void Neighbours(int node, std::vector<int>& nodes, bool& closed) const;
+    // Replaces the elements `old` by the triangles, reusing the old slots first (in order) and
+    // deleting the rest. Adjacency comes from the sides the new triangles share and from the
+    // outer neighbours of the old elements; parent elements of the nodes involved are moved.
+    std::vector<int> ReplaceElements(const std::vector<int>& old, const std::vector<std::array<int, 3>>& tris);
+    // Records an element that became active, for the next refinement iteration.
+    void Touch(int elem) {
+        if (m_TrackActive) m_Touched.push_back(elem);
+    }
+
+    bgm_TriMesh* m_Mesh = nullptr;
+    bool m_Planar = false;
+    const gml_FaceGI* m_Face = nullptr;
+    int m_Debug = 0;
+
+private:
+    bool FindFirstIntersectingEdge(int node1, int node2, double x, bool& exists, int& elem,
+                                   std::deque<std::array<int, 2>>& list);
+    bool CollectIntersectingEdges(int node1, int node2, int elem, double x, std::deque<std::array<int, 2>>& list);
+    bool SwapOutIntersectingElemEdges(int node1, int node2, std::deque<std::array<int, 2>>& list);
+    bool ShiftNode(int node, const gsl_Vector& dir, double by);
+    int MarkActiveElements(std::vector<int>& active);
+    void GenerateCandidatePoints(const std::vector<int>& active, std::vector<gsl_Point>& points,
+                                 std::vector<std::array<int, 3>>& owners);
+    void ComputeNodalNormals(std::vector<gsl_Vector>& normals) const;
+    bool ConstantCurvatureRadius(double& radius) const;
+    bool ThinElementAtNode(int node, double minHeight) const;
+    int CrowdingCount(int node) const;
+    bool FreeInteriorFaceNode(int node) const;
+
+    static long s_SwapTests;
+    static long s_Swaps;
+    bool m_TrackActive = false;
+    std::vector<int> m_Touched;
+};

@@ -1,0 +1,696 @@
+// Refinement, insertion, node moves, smoothing, target sizes, aspect ratio and packing.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "app/gsl/gsl_Util.h"
+#include "app/omi/omi_BlkBitVect.h"
+#include "app/pnt/pnt_DebugPrint.h"
+#include "gml/impl/gml_FaceGI.h"
+#include "tri/impl/tri_MeshRefiner.h"
+#include "tri/impl/tri_RefinerGeom.h"
+
+using namespace tri_geom;
+using C = bgm_TriMesh::containment;
+
+// --- shared steps
+
+double tri_MeshRefiner::MeanSize(double a, double b) { return std::min((a + b) / 2.0, 1.25 * std::min(a, b)); }
+
+double tri_MeshRefiner::InterpolatedElemSize(const gsl_Point* p, int elem) const {
+    const int na = ElemNode(elem, 0), nb = ElemNode(elem, 1), nc = ElemNode(elem, 2);
+    const double ha = ElemSize(na), hb = ElemSize(nb), hc = ElemSize(nc);
+    if (ha <= 0.0 || hb <= 0.0 || hc <= 0.0) UnexpectedMeshError(__LINE__);
+    const gsl_Point &a = NodeCoord(na), &b = NodeCoord(nb), &c = NodeCoord(nc);
+    const double kc = Len(Cross(Sub(b, a), Sub(*p, a))) / Len(Cross(Sub(c, a), Sub(b, a)));
+    const double ka = Len(Cross(Sub(c, b), Sub(*p, b))) / Len(Cross(Sub(b, a), Sub(c, b)));
+    const double kb = Len(Cross(Sub(a, c), Sub(*p, c))) / Len(Cross(Sub(c, b), Sub(a, c)));
+    return ha * ka + hb * kb + hc * kc;
+}
+
+namespace {
+
+// The apex of the equilateral triangle of the given side length on side `side` of the element,
+// towards its third node.
+gsl_Point IdealPointOnSide(const btr_Mesh& mesh, int elem, int side, double size) {
+    const gsl_Point &a = mesh.ElemPoint(elem, side), &b = mesh.ElemPoint(elem, side + 1), &c = mesh.ElemPoint(elem, side + 2);
+    const V3 ab = Sub(b, a);
+    const V3 n = Unit(Cross(Cross(ab, Sub(c, a)), ab));
+    const gsl_Point mid((a.X() + b.X()) / 2.0, (a.Y() + b.Y()) / 2.0, (a.Z() + b.Z()) / 2.0);
+    return Moved(mid, Scale(n, 0.866025 * size));
+}
+
+}  // namespace
+
+bool tri_MeshRefiner::TooCloseToBoundarySide(const gsl_Point* p, int elem) const {
+    for (int k = 0; k < 3; ++k) {
+        if (!ConstrainedElemEdge(elem, k)) continue;
+        const gsl_Point &a = TriMesh()->ElemPoint(elem, k), &b = TriMesh()->ElemPoint(elem, k + 1);
+        if (Len(Cross(Unit(Sub(b, a)), Unit(Sub(*p, a)))) < 0.5 || Len(Cross(Unit(Sub(*p, b)), Unit(Sub(a, b)))) < 0.5)
+            return true;
+    }
+    return false;
+}
+
+bool tri_MeshRefiner::TooCloseToNearbyNodes(const gsl_Point* p, int elem, double size, int sideNode1,
+                                            int sideNode2) const {
+    int nodes[24];
+    int count = 0;
+    for (int k = 0; k < 3; ++k) nodes[count++] = ElemNode(elem, k);
+    // The apex of the neighbour across `side` of `e`, and that neighbour with the side it faces.
+    auto apex = [&](int e, int side, int& nb, int& back) {
+        nb = m_Mesh->AdjElem(e, side);
+        if (nb < 0) return -1;
+        back = m_Mesh->ElementSide(nb, e);
+        return ElemNode(nb, (back + 2) % 3);
+    };
+    for (int k = 0; k < 3; ++k) {
+        int n1 = -1, b1 = -1;
+        const int a1 = apex(elem, k, n1, b1);
+        if (a1 < 0) continue;
+        nodes[count++] = a1;
+        for (int k2 : {(b1 + 1) % 3, (b1 + 2) % 3}) {
+            int n2 = -1, b2 = -1;
+            const int a2 = apex(n1, k2, n2, b2);
+            if (a2 < 0) continue;
+            nodes[count++] = a2;
+            for (int k3 : {(b2 + 1) % 3, (b2 + 2) % 3}) {
+                int n3 = -1, b3 = -1;
+                const int a3 = apex(n2, k3, n3, b3);
+                if (a3 >= 0) nodes[count++] = a3;
+            }
+        }
+    }
+    for (int i = 0; i < count; ++i) {
+        const int n = nodes[i];
+        if (n == sideNode1 || n == sideNode2) continue;
+        if (NodeCoord(n).GetDistance(*p) < 0.7 * MeanSize(ElemSize(n), size)) return true;
+    }
+    return false;
+}
+
+// --- refinement
+
+int tri_MeshRefiner::MarkActiveElements(std::vector<int>& active) {
+    std::vector<int> kept;
+    kept.reserve(active.size());
+    for (int e : active) {
+        bgm_TriElemInfo* info = m_Mesh->ElemInfo(e);
+        if (!info || !info->Active()) continue;
+        bool stays = false;
+        for (int k = 0; k < 3 && !stays; ++k) {
+            const int nb = info->AdjElem(k);
+            if (nb < 0 || !m_Mesh->ElemInfo(nb)->Active()) continue;
+            const int a = ElemNode(e, k), b = ElemNode(e, (k + 1) % 3);
+            if (m_Mesh->Segment(a, b)) continue;
+            stays = TriMesh()->SideLength(e, k) > 1.5 * MeanSize(ElemSize(a), ElemSize(b));
+        }
+        info->SetActive(stays);
+        if (stays) kept.push_back(e);
+    }
+    active.swap(kept);
+    const int n = static_cast<int>(active.size());
+    if (m_Debug >= 15 && m_Debug <= 19) pnt_debugPrint << "Number of active elems : " << n;
+    return n;
+}
+
+void tri_MeshRefiner::GenerateCandidatePoints(const std::vector<int>& active, std::vector<gsl_Point>& points,
+                                              std::vector<std::array<int, 3>>& owners) {
+    int visited = 0;
+    for (int e : active) {
+        if (visited++ % 100 == 0) PollInterrupt(__LINE__);
+        bgm_TriElemInfo* info = m_Mesh->ElemInfo(e);
+        if (!info || !info->Active()) continue;
+        int front[3], fronts = 0;
+        for (int k = 0; k < 3; ++k) {
+            const int nb = info->AdjElem(k);
+            if (nb < 0 || m_Mesh->Segment(ElemNode(e, k), ElemNode(e, (k + 1) % 3)) || !m_Mesh->ElemInfo(nb)->Active())
+                front[fronts++] = k;
+        }
+        if (fronts == 0) continue;
+        if (fronts == 3) {
+            info->SetActive(false);
+            continue;
+        }
+        gsl_Point point;
+        double size = 0.0;
+        int side = front[0];
+        if (fronts == 1) {
+            size = m_Mesh->TargetSideLength(e, side);
+            point = IdealPointOnSide(*TriMesh(), e, side, size);
+        } else {
+            int s1 = front[0], s2 = front[1];
+            // The position the two sides share.
+            const int common = (s1 + 1) % 3 == s2 ? s2 : s1;
+            if (TriMesh()->ElementAngle(e, common) < 1.22) {
+                info->SetActive(false);
+                continue;
+            }
+            const double t1 = m_Mesh->TargetSideLength(e, s1), t2 = m_Mesh->TargetSideLength(e, s2);
+            const gsl_Point p1 = IdealPointOnSide(*TriMesh(), e, s1, t1), p2 = IdealPointOnSide(*TriMesh(), e, s2, t2);
+            point = gsl_Point((p1.X() + p2.X()) / 2.0, (p1.Y() + p2.Y()) / 2.0, (p1.Z() + p2.Z()) / 2.0);
+            size = (t1 + t2) / 2.0;
+            side = t1 > t2 ? s2 : s1;
+        }
+        gsl_Point projected;
+        ProjectOntoFace(&point, &projected, size, false);
+        points.push_back(projected);
+        owners.push_back({e, ElemNode(e, side), ElemNode(e, (side + 1) % 3)});
+    }
+}
+
+bool tri_MeshRefiner::TryInsertPoint(const gsl_Point* p, int elem, int sideNode1, int sideNode2) {
+    const int e = m_Mesh->EnclosingElementByFastAndExactMatch(p, elem);
+    if (e < 0 || !m_Mesh->ElemInfo(e)->Active()) return false;
+    double dist = 0.0;
+    gsl_Point q = *p;
+    if (!m_Planar) {
+        std::unique_ptr<gsl_Point> foot(TriMesh()->ProjectPointOntoElement(p, e, dist));
+        q = *foot;
+    }
+    const double size = InterpolatedElemSize(&q, e);
+    if (!m_Planar && 0.5 * size < dist) {
+        Warn("Mesh Warning: projection distance too large\n");
+        return false;
+    }
+    if (TooCloseToBoundarySide(p, e) || TooCloseToNearbyNodes(p, e, size, sideNode1, sideNode2)) return false;
+    // A candidate on a side of its element (or on one of its nodes, which the nearby-node test
+    // passes over for the side's own nodes) would make a collapsed element, which the Delaunay
+    // swaps do not always take away: such a point is not inserted.
+    for (int k = 0; k < 3; ++k) {
+        double s = 0.0;
+        m_Mesh->TestPointAgainstElementSide(ElemNode(e, k), ElemNode(e, (k + 1) % 3), ElemNode(e, (k + 2) % 3), p, s);
+        if (std::fabs(s) <= 1e-10 * size) return false;
+    }
+    const int node = InsertPoint(p, e, size, false);
+    if (node < 0) return false;
+    MakeNodeOptimalByOppSwaps(node, tri_DELAUNAY);
+    std::vector<int> fan;
+    bool closed = false;
+    Fan(node, fan, closed);
+    for (int f : fan) {
+        const int k = Pos(node, f);
+        if (ElemNode(f, (k + 1) % 3) == sideNode1 && ElemNode(f, (k + 2) % 3) == sideNode2) {
+            m_Mesh->ElemInfo(f)->SetActive(false);
+            break;
+        }
+    }
+    return true;
+}
+
+bool tri_MeshRefiner::RefineMesh(int maxIterations) {
+    // The elements refinement works on, in slot order. Only active elements can stay or become
+    // candidates, and every element that turns active is recorded (Touch), so each iteration
+    // looks at the same elements a sweep over every slot would act on.
+    std::vector<int> active;
+    for (int e = 0; e <= LastElement(); ++e)
+        if (Element(e) && m_Mesh->ElemInfo(e) && m_Mesh->ElemInfo(e)->Active()) active.push_back(e);
+    m_TrackActive = true;
+    m_Touched.clear();
+    struct Untrack {
+        tri_MeshRefiner* self;
+        ~Untrack() {
+            self->m_TrackActive = false;
+            self->m_Touched.clear();
+        }
+    } untrack{this};
+    std::vector<gsl_Point> points;
+    std::vector<std::array<int, 3>> owners;
+    for (int iteration = 1; iteration <= maxIterations; ++iteration) {
+        PollInterrupt(__LINE__);
+        if (!m_Touched.empty()) {
+            active.insert(active.end(), m_Touched.begin(), m_Touched.end());
+            m_Touched.clear();
+            std::sort(active.begin(), active.end());
+            active.erase(std::unique(active.begin(), active.end()), active.end());
+        }
+        if (MarkActiveElements(active) == 0) break;
+        points.clear();
+        owners.clear();
+        GenerateCandidatePoints(active, points, owners);
+        if (m_Debug) pnt_debugPrint << "\nRefinement iter: " << iteration << "\n" << points.size() << "  points created\n";
+        if (m_Debug >= 15 && m_Debug <= 19)
+            for (std::size_t i = 0; i < points.size(); ++i)
+                pnt_debugPrint << "Point " << i << ":\t" << points[i].X() << "\t" << points[i].Y() << "\t"
+                               << points[i].Z() << "\tOwning elem :" << owners[i][0] << "\n";
+        int inserted = 0;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            if (i % 100 == 0) PollInterrupt(__LINE__);
+            if (TryInsertPoint(&points[i], owners[i][0], owners[i][1], owners[i][2])) ++inserted;
+        }
+        if (m_Debug) pnt_debugPrint << inserted << " points inserted\n";
+        if (inserted == 0) break;
+    }
+    return true;
+}
+
+// --- insertion
+
+btr_Node* tri_MeshRefiner::CreateNode(const gsl_Point* p) const {
+    if (m_Face) return new btr_NativeNode(*p, btr_FACE, m_Face, -1e8, nullptr);
+    return new btr_Node(*p);
+}
+
+int tri_MeshRefiner::InsertPoint(const gsl_Point* p, int elem, double size, bool fixed) {
+    if (elem < 0 || !Element(elem)) UnexpectedMeshError(__LINE__);
+    const int a = ElemNode(elem, 0), b = ElemNode(elem, 1), c = ElemNode(elem, 2);
+    const int gab = m_Mesh->AdjElem(elem, 0), gbc = m_Mesh->AdjElem(elem, 1), gca = m_Mesh->AdjElem(elem, 2);
+    const int node = m_Mesh->AddNode(CreateNode(p));
+    if (node < 0) UnexpectedMeshError(__LINE__);
+    const int x = m_Mesh->AddElement(new btr_Element(node, b, c));
+    const int y = m_Mesh->AddElement(new btr_Element(node, c, a));
+    if (x < 0 || y < 0) UnexpectedMeshError(__LINE__);
+    btr_Element* element = Element(elem);
+    element->SetNode(0, node);
+    element->SetNode(1, a);
+    element->SetNode(2, b);
+    m_Mesh->SetAdjElem(x, 0, elem);
+    m_Mesh->SetAdjElem(x, 1, gbc);
+    m_Mesh->SetAdjElem(x, 2, y);
+    m_Mesh->SetAdjElem(y, 0, x);
+    m_Mesh->SetAdjElem(y, 1, gca);
+    m_Mesh->SetAdjElem(y, 2, elem);
+    m_Mesh->SetAdjElem(elem, 0, y);
+    m_Mesh->SetAdjElem(elem, 1, gab);
+    m_Mesh->SetAdjElem(elem, 2, x);
+    if (gbc >= 0) m_Mesh->SetAdjElem(gbc, m_Mesh->ElementSide(gbc, elem), x);
+    if (gca >= 0) m_Mesh->SetAdjElem(gca, m_Mesh->ElementSide(gca, elem), y);
+    SetElemSize(node, size);
+    SetParentElem(node, elem);
+    SetFixedNode(node, fixed);
+    m_Mesh->ElemInfo(elem)->SetActive(true);
+    Touch(elem);
+    Touch(x);
+    Touch(y);
+    if (m_Mesh->ParentElem(c) == elem) SetParentElem(c, x);
+    return node;
+}
+
+int tri_MeshRefiner::InsertExteriorEdgeNode(int node1, int node2, const gsl_Point* p) {
+    int elem = -1;
+    const int side = SideJoining(node1, node2, elem, "Mesh Error: topological incompatility detected in InsertExteriorEdgeNode()\n");
+    const int c = ElemNode(elem, side), b = ElemNode(elem, (side + 1) % 3), f = ElemNode(elem, (side + 2) % 3);
+    const C bf = m_Mesh->TestPointAgainstElementSide(b, f, c, p), fc = m_Mesh->TestPointAgainstElementSide(f, c, b, p);
+    if ((bf == C::INSIDE || bf == C::ON_SIDE) && (fc == C::INSIDE || fc == C::ON_SIDE))
+        return SplitElementInsertExteriorEdgeNode(elem, side, p, true, true);
+    if (m_Mesh->TestPointAgainstElementSide(c, b, f, p) == C::INSIDE) {
+        Warn("Mesh Warning: insert point on concave exterior edge using complex algorithm\n");
+        const int found = FindEnclosingElementByAdjSwaps(elem, side, p);
+        if (found >= 0) {
+            const int k = Pos(c, found);
+            if (ElemNode(found, (k + 1) % 3) != b || m_Mesh->AdjElem(found, k) >= 0) UnexpectedMeshError(__LINE__);
+            return SplitElementInsertExteriorEdgeNode(found, k, p, true, true);
+        }
+        Warn("Mesh Warning: cannot insert point on concave exterior edge\n");
+        return -1;
+    }
+    Warn("Mesh Warning: cannot insert point on convex exterior edge\n");
+    return -1;
+}
+
+int tri_MeshRefiner::SplitElementInsertExteriorEdgeNode(int elem, int side, const gsl_Point* p, bool fixed,
+                                                        bool optimize) {
+    const int b = ElemNode(elem, (side + 1) % 3), c = ElemNode(elem, (side + 2) % 3);
+    const int gbc = m_Mesh->AdjElem(elem, (side + 1) % 3);
+    const int node = m_Mesh->AddNode(CreateNode(p));
+    if (node < 0) UnexpectedMeshError(__LINE__);
+    const int z = m_Mesh->AddElement(new btr_Element(node, b, c));
+    if (z < 0) UnexpectedMeshError(__LINE__);
+    SetNodeType(node, bgm_BOUNDARY_NODE);
+    SetFixedNode(node, fixed);
+    Element(elem)->SetNode((side + 1) % 3, node);
+    m_Mesh->SetAdjElem(z, 0, bgm_NO_NEIGHBOUR);
+    m_Mesh->SetAdjElem(z, 1, gbc);
+    m_Mesh->SetAdjElem(z, 2, elem);
+    m_Mesh->SetAdjElem(elem, (side + 1) % 3, z);
+    if (gbc >= 0) m_Mesh->SetAdjElem(gbc, m_Mesh->ElementSide(gbc, elem), z);
+    if (m_Mesh->ParentElem(b) == elem) SetParentElem(b, z);
+    SetParentElem(node, z);
+    m_Mesh->ElemInfo(elem)->SetActive(true);
+    Touch(elem);
+    Touch(z);
+    if (optimize) {
+        MakeBoundaryNodeDelaunayOptimalByAdjSwaps(node);
+        MakeNodeOptimalByOppSwaps(node, tri_DELAUNAY);
+    }
+    return node;
+}
+
+int tri_MeshRefiner::InsertInteriorEdgeNode(int node1, int node2, const gsl_Point* p) {
+    int e1 = -1;
+    const int side1 = SideJoining(node1, node2, e1, "Mesh Error: topological incompatility detected in InsertInteriorEdgeNode()\n");
+    const int e2 = m_Mesh->AdjElem(e1, side1);
+    if (e2 < 0) {
+        Warn("Mesh Error: elem2 < 0 in InsertInteriorEdgeNode()\n");
+        UnexpectedMeshError(__LINE__);
+    }
+    int elem = m_Mesh->EnclosingElementByFastAndExactMatch(p, e1);
+    if (elem != e1 && elem != e2) {
+        Warn("Mesh Warning: insert point on interior edge using complex algorithm\n");
+        const int a = ElemNode(e1, side1), b = ElemNode(e1, (side1 + 1) % 3), apex = ElemNode(e1, (side1 + 2) % 3);
+        if (m_Mesh->TestPointAgainstElementSide(a, b, apex, p) == C::INSIDE)
+            elem = FindEnclosingElementByAdjSwaps(e1, side1, p);
+        else
+            elem = FindEnclosingElementByAdjSwaps(e2, m_Mesh->ElementSide(e2, e1), p);
+        if (elem < 0) {
+            Warn("Mesh Warning: cannot insert point on interior edge\n");
+            return -1;
+        }
+    }
+    return SplitElementInsertInteriorEdgeNode(node1, node2, elem, p);
+}
+
+int tri_MeshRefiner::SplitElementInsertInteriorEdgeNode(int node1, int node2, int elem, const gsl_Point* p) {
+    const int node = InsertPoint(p, elem, -1.0, true);
+    if (node < 0) return node;
+    SetNodeType(node, bgm_SEGMENT_NODE);
+    m_Mesh->DeleteSegment(node1, node2);
+    m_Mesh->AddSegment(node1, node);
+    m_Mesh->AddSegment(node2, node);
+    MakeNodeOptimalByOppSwaps(node, tri_DELAUNAY);
+    return node;
+}
+
+// --- moves
+
+bool tri_MeshRefiner::MoveEdgeNode(int node, const gsl_Point* p) {
+    std::vector<int> fan;
+    bool closed = false;
+    Fan(node, fan, closed);
+    for (int e : fan) {
+        const int k = Pos(node, e);
+        if (m_Mesh->TestPointAgainstElementSide(ElemNode(e, (k + 1) % 3), ElemNode(e, (k + 2) % 3), node, p) != C::INSIDE)
+            return false;
+    }
+    Node(node)->SetCoord(*p);
+    return true;
+}
+
+bool tri_MeshRefiner::MoveInteriorNode(int node, const gsl_Point* p) {
+    const gsl_Point old = NodeCoord(node);
+    Node(node)->SetCoord(*p);
+    std::vector<int> fan;
+    bool closed = false;
+    Fan(node, fan, closed);
+    for (int e : fan) {
+        const int k = Pos(node, e);
+        const int nb = m_Mesh->AdjElem(e, k);
+        if (nb < 0) continue;
+        const int c = ElemNode(e, (k + 1) % 3), d = ElemNode(e, (k + 2) % 3);
+        const int o = ElemNode(nb, (m_Mesh->ElementSide(nb, e) + 2) % 3);
+        if (m_Mesh->TestPointAgainstElementSide(node, c, d, o) != C::OUTSIDE ||
+            m_Mesh->TestPointAgainstElementSide(c, node, o, d) != C::OUTSIDE) {
+            Node(node)->SetCoord(old);
+            return false;
+        }
+    }
+    return true;
+}
+
+// --- smoothing
+
+void tri_MeshRefiner::SmoothAllInteriorNodes() {
+    std::vector<int> around;
+    for (int pass = 1; pass <= 3; ++pass) {
+        if (m_Debug) pnt_debugPrint << "Smoothing iteration: " << pass;
+        PollInterrupt(__LINE__);
+        bool converged = true;
+        for (int n = 0; n <= LastNode(); ++n) {
+            if (!Node(n) || m_Mesh->NodeType(n) != bgm_INTERIOR_NODE || m_Mesh->FixedNode(n)) continue;
+            if (m_Mesh->ParentElem(n) < 0) continue;
+            bool closed = false;
+            Neighbours(n, around, closed);
+            if (!closed) UnexpectedMeshError(__LINE__);
+            const gsl_Point& p = NodeCoord(n);
+            double gx = 0, gy = 0, gz = 0, l = 0;
+            for (int j : around) {
+                const gsl_Point& q = NodeCoord(j);
+                gx += q.X(), gy += q.Y(), gz += q.Z();
+                l += p.GetDistance(q);
+            }
+            const double count = static_cast<double>(around.size());
+            const gsl_Point g(gx / count, gy / count, gz / count);
+            l /= count;
+            const double size = ElemSize(n);
+            if (pass == 1 && m_Debug && size > 0.0 && std::fabs(l - size) / size > 0.7)
+                pnt_debugPrint << "Mesh Warning: node " << n << " has a large size mismatch factor of "
+                               << std::fabs(l - size) / size;
+            if (m_Planar) {
+                if (g.GetDistance(p) > 0.1 * l) converged = false;
+                MoveInteriorNode(n, &g);
+                continue;
+            }
+            if (g.GetDistance(p) < 0.05 * l) continue;
+            gsl_Point projected;
+            ProjectOntoFace(&g, &projected, size, false);
+            if (projected.GetDistance(p) > 0.1 * l) {
+                converged = false;
+                if (g.GetDistance(projected) > 0.3 * l) {
+                    if (m_Debug)
+                        pnt_debugPrint << "Mesh Warning: node " << n
+                                       << " is not moved by smoothing, to avoid excessive projection.\n";
+                    continue;
+                }
+            }
+            MoveInteriorNode(n, &projected);
+        }
+        if (converged) break;
+    }
+}
+
+// --- sizes
+
+void tri_MeshRefiner::AssignSizesToInteriorNodes(double size, bool noSmoothing) {
+    for (int n = 0; n <= LastNode(); ++n)
+        if (Node(n) && ElemSize(n) <= 0.0) SetElemSize(n, size);
+    if (noSmoothing) return;
+    Warn("Smoothing target sizes for interior nodes...\n");
+    SmoothInteriorSizes();
+}
+
+void tri_MeshRefiner::SmoothInteriorSizes() {
+    std::vector<int> around;
+    int pass = 0;
+    double worst = 0.0;
+    for (pass = 1; pass <= 50; ++pass) {
+        worst = 0.0;
+        for (int n = 0; n <= LastNode(); ++n) {
+            if (!Node(n) || m_Mesh->ParentElem(n) < 0 || !m_Mesh->InteriorFaceOrVertexNode(n)) continue;
+            bool closed = false;
+            Neighbours(n, around, closed);
+            double num = 0.0, den = 0.0;
+            for (int j : around) {
+                const double d = NodeCoord(n).GetDistance(NodeCoord(j));
+                if (d < 1e-10) UnexpectedMeshError(__LINE__);
+                num += ElemSize(j) / d;
+                den += 1.0 / d;
+            }
+            const double old = ElemSize(n), now = num / den;
+            SetElemSize(n, now);
+            if (old > 0.0) worst = std::max(worst, std::fabs(now - old) / old);
+        }
+        if (worst <= 0.005) break;
+    }
+    if (m_Debug) {
+        pnt_debugPrint << std::min(pass, 50) << " iterations applied\n";
+        if (pass > 50) pnt_debugPrint << "Warning! Did not converge before " << 50 << " iterations. Max error = " << worst;
+    }
+}
+
+bool tri_MeshRefiner::ConstantCurvatureRadius(double& radius) const {
+    if (!m_Face) return false;
+    switch (m_Face->Type()) {
+        case 3: {
+            gsl_Point centre;
+            double r = 0.0;
+            if (!m_Face->GetSphereSurfaceData(centre, r) || r == 0.0) return false;
+            radius = std::fabs(r);
+            return true;
+        }
+        case 4: {
+            gsl_Point centre;
+            gsl_Vector axis;
+            double major = 0.0, minor = 0.0;
+            if (!m_Face->GetTorusSurfaceData(centre, axis, major, minor) || major == 0.0 || minor == 0.0) return false;
+            if (major <= 2.0 * minor) return false;
+            radius = std::fabs(minor);
+            return true;
+        }
+        case 2: {
+            gsl_Point centre;
+            gsl_Vector axis, major;
+            double ratio = 0.0, sine = 0.0, cosine = 0.0;
+            if (!m_Face->GetConeSurfaceData(centre, axis, major, ratio, sine, cosine)) return false;
+            if (std::fabs(sine) > gsl_Util::GetTolerance() || ratio != 1.0) return false;
+            radius = major.Length();
+            return true;
+        }
+        default:
+            return false;
+    }
+}
+
+void tri_MeshRefiner::AdjustSizesByCurvature() {
+    double radius = 0.0;
+    if (ConstantCurvatureRadius(radius)) {
+        Warn("Adjust target sizes for interior nodes, to account for constant curvature...\n");
+        for (int n = 0; n <= LastNode(); ++n) {
+            if (!Node(n) || !m_Mesh->InteriorFaceOrVertexNode(n) || ElemSize(n) <= radius) continue;
+            if (m_Debug) pnt_debugPrint << "elem size reduced from " << ElemSize(n) << " to " << radius;
+            SetElemSize(n, radius);
+        }
+        return;
+    }
+    Warn("Adjust target sizes for interior nodes, ");
+    Warn("to account for varying local curvature...\n");
+    AdjustSizesByLocalCurvature(0.5);
+}
+
+void tri_MeshRefiner::ComputeNodalNormals(std::vector<gsl_Vector>& normals) const {
+    normals.assign(static_cast<std::size_t>(LastNode() + 1), gsl_Vector());
+    std::vector<int> fan;
+    for (int n = 0; n <= LastNode(); ++n) {
+        if (n % 100 == 0) PollInterrupt(__LINE__);
+        if (!Node(n) || m_Mesh->ParentElem(n) < 0) continue;
+        bool closed = false;
+        Fan(n, fan, closed);
+        V3 sum{};
+        for (int e : fan) sum = Add(sum, FromVector(TriMesh()->UnitNormal(e)));
+        if (Len(sum) < 1e-8) {
+            if (m_Debug) pnt_debugPrint << "Mesh warning: surface normal undefined at node " << n;
+            continue;
+        }
+        normals[static_cast<std::size_t>(n)] = ToVector(Unit(sum));
+    }
+}
+
+void tri_MeshRefiner::AdjustSizesByLocalCurvature(double factor) {
+    Warn("Start adjusting target sizes based on curvature...\n");
+    std::vector<gsl_Vector> normals;
+    if (m_Face) {
+        normals.assign(static_cast<std::size_t>(LastNode() + 1), gsl_Vector());
+        for (int n = 0; n <= LastNode(); ++n)
+            if (Node(n)) normals[static_cast<std::size_t>(n)] = SurfaceNormalAtNode(n).NormalizedCopy();
+    } else {
+        ComputeNodalNormals(normals);
+    }
+    std::vector<int> around;
+    for (int n = 0; n <= LastNode(); ++n) {
+        if (n % 100 == 0) PollInterrupt(__LINE__);
+        if (!Node(n) || m_Mesh->ParentElem(n) < 0 || !m_Mesh->InteriorFaceOrVertexNode(n)) continue;
+        const V3 ni = FromVector(normals[static_cast<std::size_t>(n)]);
+        if (Len(ni) < 1e-8) {
+            Warn("Warning: surface normal undefined for an interior face node...\n");
+            continue;
+        }
+        bool closed = false;
+        Neighbours(n, around, closed);
+        double r = 1e20;
+        for (int j : around) {
+            const V3 nj = FromVector(normals[static_cast<std::size_t>(j)]);
+            if (Len(nj) < 1e-8) continue;
+            const double c = 1.0 - Dot(ni, nj);
+            const double rj = c < 1e-10 ? 1e20 : NodeCoord(n).GetDistance(NodeCoord(j)) / std::sqrt(c / 2.0);
+            r = std::min(r, rj);
+        }
+        if (ElemSize(n) > factor * r) {
+            if (m_Debug) pnt_debugPrint << "elem size reduced from " << ElemSize(n) << " to " << factor * r;
+            SetElemSize(n, factor * r);
+        }
+    }
+    Warn("finished adjusting target sizes based on curvature.\n");
+}
+
+// --- aspect ratio
+
+double tri_MeshRefiner::GetAspectRatio(int elem, int& longestSide, int& shortestSide) const {
+    double len[3];
+    for (int k = 0; k < 3; ++k) len[k] = TriMesh()->SideLength(elem, k);
+    longestSide = shortestSide = 0;
+    for (int k = 1; k < 3; ++k) {
+        if (len[k] > len[longestSide]) longestSide = k;
+        if (len[k] < len[shortestSide]) shortestSide = k;
+    }
+    if (len[shortestSide] < 1e-6) return 0.0;
+    return len[longestSide] / len[shortestSide];
+}
+
+int tri_MeshRefiner::SplitHighAspectRatioElements(int elem, double maxRatio, omi_BlkBitVect& visited) {
+    if (visited.Test(elem)) return 0;
+    visited.Set(elem);
+    int longest = 0, shortest = 0;
+    const double ratio = GetAspectRatio(elem, longest, shortest);
+    int middle = 3 - longest - shortest;
+    if (longest == shortest) middle = (longest + 1) % 3;
+    if (ratio <= maxRatio || ConstrainedElemEdge(elem, longest) || ConstrainedElemEdge(elem, middle)) return 0;
+
+    struct Entry {
+        int elem;
+        int pair;
+    };
+    // Grows the strip from elem out through `side`; false when it meets the boundary without an
+    // end element. closed is set when the walk comes back to elem.
+    auto grow = [&](int side, std::vector<Entry>& out, bool& closed) {
+        int prev = elem, cur = m_Mesh->AdjElem(elem, side);
+        for (int steps = 0; steps <= LastElement() + 1; ++steps) {
+            if (cur < 0) return false;
+            if (cur == elem) {
+                closed = true;
+                return true;
+            }
+            if (visited.Test(cur)) return true;
+            int lo = 0, sh = 0;
+            if (GetAspectRatio(cur, lo, sh) <= maxRatio) return true;
+            const int entry = m_Mesh->ElementSide(cur, prev);
+            if (entry == sh) return true;
+            int mid = 3 - lo - sh;
+            if (lo == sh) mid = (lo + 1) % 3;
+            const int exit = entry == lo ? mid : lo;
+            if (ConstrainedElemEdge(cur, exit)) return true;
+            visited.Set(cur);
+            out.push_back({cur, entry == lo && exit == mid ? 1 : 0});
+            prev = cur;
+            cur = m_Mesh->AdjElem(cur, exit);
+        }
+        return false;
+    };
+    std::vector<Entry> ahead, behind;
+    bool closed = false;
+    const bool endAhead = grow(longest, ahead, closed);
+    bool endBehind = true;
+    if (!closed) endBehind = grow(middle, behind, closed);
+    if (!closed && (!endAhead || !endBehind)) return 0;
+    std::vector<Entry> strip;
+    for (auto it = behind.rbegin(); it != behind.rend(); ++it) strip.push_back(*it);
+    strip.push_back({elem, 0});
+    strip.insert(strip.end(), ahead.begin(), ahead.end());
+    // Entries marked as pairs go with their predecessor; neighbouring unpaired entries pair up.
+    std::vector<std::array<int, 2>> lines;
+    for (std::size_t i = 0; i < strip.size(); ++i) {
+        if (i + 1 < strip.size() && (strip[i + 1].pair || !strip[i].pair)) {
+            lines.push_back({strip[i].elem, strip[i + 1].elem});
+            ++i;
+        } else {
+            lines.push_back({strip[i].elem, -1});
+        }
+    }
+    pnt_debugPrint << "** Would split " << strip.size() << " tris:\n";
+    for (const auto& line : lines) {
+        pnt_debugPrint << "    " << line[0] << (line[0] == elem ? "*" : "");
+        if (line[1] >= 0) pnt_debugPrint << ", " << line[1] << (line[1] == elem ? "*" : "");
+        pnt_debugPrint << "\n";
+    }
+    pnt_debugPrint << "\n";
+    return 0;
+}
+
+// --- packing
+
+void tri_MeshRefiner::ComputeMappingsForMeshPacking(int* nodeMap, int* elemMap) const {
+    int count = 0;
+    for (int i = 0; i <= LastElement(); ++i) elemMap[i] = Element(i) ? count++ : -1;
+    if (count != NumElements()) UnexpectedMeshError(__LINE__);
+    count = 0;
+    for (int i = 0; i <= LastNode(); ++i) nodeMap[i] = Node(i) ? count++ : -1;
+    if (count != NumNodes()) UnexpectedMeshError(__LINE__);
+}

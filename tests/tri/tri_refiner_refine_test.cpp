@@ -1,0 +1,371 @@
+// Refinement, insertion, node moves, smoothing, sizes and packing; node deletion and clean-up.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/omi/omi_BlkBitVect.h"
+#include "app/typ/typ_DebugFlags.h"
+#include "fixtures/tri_square.h"
+#include "gml/debug_capture.h"
+#include "tri_refiner_meshes.h"
+
+using tri_test::Build;
+using tri_test::DebugLevel;
+using tri_test::Refined;
+
+namespace {
+
+const std::vector<double> kSquare{0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+
+void AllSizes(Refined& r, double size) {
+    for (int n = 0; n <= r->LastNode(); ++n)
+        if (r->Node(n)) r->SetElemSize(n, size);
+}
+
+bool Contains(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+}  // namespace
+
+TEST(TriRefinerRefine, NothingToDoOnAMeshAlreadyAtSize) {
+    DebugLevel level(15);
+    auto r = tri_test::Grid(4, 4, 1.0);
+    AllSizes(r, 1.0);
+    DebugCapture capture;
+    EXPECT_TRUE(r->RefineMesh(100));
+    EXPECT_EQ(r->NumNodes(), 25);
+    EXPECT_TRUE(Contains(capture.Text(), "Number of active elems : 0"));
+    EXPECT_FALSE(Contains(capture.Text(), "Refinement iter"));
+}
+
+TEST(TriRefinerRefine, CandidateTests) {
+    auto r = tri_test::Grid(2, 2, 1.0);
+    AllSizes(r, 1.0);
+    // Element 0 is (0, 1, 4) with the boundary side 0 -> 1.
+    auto at = [](double degrees, double from) {
+        return gsl_Point(from, from * std::tan(degrees * M_PI / 180.0), 0);
+    };
+    const gsl_Point low = at(19, 0.3), high = at(35, 0.5);
+    EXPECT_TRUE(r->TooCloseToBoundarySide(&low, 0));
+    EXPECT_FALSE(r->TooCloseToBoundarySide(&high, 0));
+    const gsl_Point near(1, 0.4, 0), far(1, 0.2, 0);  // 0.6 and 0.8 from node 4 at (1, 1)
+    EXPECT_TRUE(r->TooCloseToNearbyNodes(&near, 0, 1.0, 0, 1));
+    EXPECT_FALSE(r->TooCloseToNearbyNodes(&far, 0, 1.0, 0, 1));
+    const int nodes = r->NumNodes();
+    EXPECT_FALSE(r->TryInsertPoint(&low, 0, 0, 1));
+    EXPECT_FALSE(r->TryInsertPoint(&near, 0, 0, 1));
+    EXPECT_EQ(r->NumNodes(), nodes);
+}
+
+TEST(TriRefinerRefine, CandidateOnASideOfItsElementIsRefused) {
+    // Element 10 is (6, 7, 12) = (1, 1), (2, 1), (2, 2), away from the boundary.
+    auto r = tri_test::Grid(4, 4, 1.0);
+    AllSizes(r, 0.3);
+    const gsl_Point onSide(2, 1.5, 0), inside(1.99, 1.5, 0);
+    EXPECT_FALSE(r->TryInsertPoint(&onSide, 10, 6, 7));
+    EXPECT_EQ(r->NumNodes(), 25);
+    EXPECT_TRUE(r->TryInsertPoint(&inside, 10, 6, 7));
+    EXPECT_EQ(r->NumNodes(), 26);
+    EXPECT_TRUE(r->CheckMesh());
+}
+
+TEST(TriRefinerRefine, FarFromTheElementPlaneIsRefused) {
+    DebugLevel level(1);
+    auto r = Build(kSquare, {{0, 1, 2}, {0, 2, 3}}, false);
+    AllSizes(r, 0.2);
+    const gsl_Point above(0.6, 0.4, 0.5), close(0.6, 0.4, 0.05);
+    DebugCapture capture;
+    EXPECT_FALSE(r->TryInsertPoint(&above, 0, 0, 1));
+    EXPECT_TRUE(Contains(capture.Text(), "Mesh Warning: projection distance too large\n"));
+    EXPECT_EQ(r->NumNodes(), 4);
+    EXPECT_TRUE(r->TryInsertPoint(&close, 0, 0, 1));
+    EXPECT_EQ(r->NumNodes(), 5);
+}
+
+namespace {
+
+// The unit square of two triangles with boundary nodes every `h` and every size h.
+Refined SeededSquare(double h) {
+    Refined r{tri_fixtures::UnitSquare(), std::make_unique<tri_MeshRefiner>()};
+    if (!r->Initialize(r.mesh.get(), true, nullptr) || !tri_fixtures::SeedBoundary(*r.refiner, h)) r.refiner.reset();
+    return r;
+}
+
+}  // namespace
+
+TEST(TriRefinerRefine, UnitSquareEndToEnd) {
+    auto r = SeededSquare(0.05);
+    ASSERT_TRUE(r.refiner);
+    ASSERT_EQ(r->NumNodes(), 80);
+    ASSERT_TRUE(r->CheckMesh());
+    EXPECT_TRUE(r->RefineMesh(100));
+    r->SmoothAllInteriorNodes();
+    EXPECT_TRUE(r->CheckMesh());
+    const double ideal = 1.0 / (std::sqrt(3.0) / 4.0 * 0.05 * 0.05);
+    EXPECT_NEAR(r->NumElements(), ideal, 0.25 * ideal);
+    EXPECT_GT(tri_fixtures::SmallestAngle(*r.refiner), 20.0);
+    std::vector<int> nodeMap(static_cast<std::size_t>(r->LastNode() + 1)), elemMap(static_cast<std::size_t>(r->LastElement() + 1));
+    r->ComputeMappingsForMeshPacking(nodeMap.data(), elemMap.data());
+    std::vector<int> n = nodeMap, e = elemMap;
+    std::sort(n.begin(), n.end());
+    std::sort(e.begin(), e.end());
+    for (int i = 0; i < r->NumNodes(); ++i) EXPECT_EQ(n[static_cast<std::size_t>(i)], i);
+    for (int i = 0; i < r->NumElements(); ++i) EXPECT_EQ(e[static_cast<std::size_t>(i)], i);
+}
+
+TEST(TriRefinerInsert, InsertionAndMoves) {
+    DebugLevel level(1);
+    {
+        // p below the boundary side 0 -> 1 but inside the wedge of the apex 2: split.
+        auto r = Build(kSquare, {{0, 1, 2}, {0, 2, 3}});
+        const gsl_Point p(0.5, -0.1, 0);
+        const int node = r->InsertExteriorEdgeNode(0, 1, &p);
+        EXPECT_EQ(node, 4);
+        EXPECT_EQ(r->NumElements(), 3);
+        EXPECT_EQ(r->BackgroundMesh()->NodeType(node), bgm_BOUNDARY_NODE);
+        EXPECT_TRUE(r->CheckMesh());
+    }
+    {
+        auto r = Build(kSquare, {{0, 1, 2}, {0, 2, 3}});
+        const gsl_Point p(1.5, -0.1, 0);
+        DebugCapture capture;
+        EXPECT_EQ(r->InsertExteriorEdgeNode(0, 1, &p), -1);
+        EXPECT_TRUE(Contains(capture.Text(), "Mesh Warning: cannot insert point on convex exterior edge\n"));
+        EXPECT_EQ(r->NumNodes(), 4);
+    }
+    {
+        auto r = Build(kSquare, {{0, 1, 2}, {0, 2, 3}});
+        r->AddSegment(0, 2);
+        const gsl_Point p(0.5, 0.5, 0);
+        const int node = r->InsertInteriorEdgeNode(0, 2, &p);
+        ASSERT_EQ(node, 4);
+        bgm_TriMesh* m = r->BackgroundMesh();
+        EXPECT_TRUE(m->Segment(0, node));
+        EXPECT_TRUE(m->Segment(node, 2));
+        EXPECT_FALSE(m->Segment(0, 2));
+        EXPECT_EQ(m->NodeType(node), bgm_SEGMENT_NODE);
+        EXPECT_TRUE(m->FixedNode(node));
+        EXPECT_DOUBLE_EQ(r->ElemSize(node), -1.0);
+        EXPECT_EQ(m->Valency(node), 4);
+        EXPECT_TRUE(r->CheckMesh());
+    }
+    {
+        auto r = tri_test::Hexagon();
+        const gsl_Point beyond(1.5, 0.2, 0), inside(0.2, 0.1, 0);
+        EXPECT_FALSE(r->MoveInteriorNode(0, &beyond));
+        EXPECT_EQ(r->NodeCoord(0).X(), 0.0);
+        EXPECT_EQ(r->NodeCoord(0).Y(), 0.0);
+        EXPECT_TRUE(r->MoveInteriorNode(0, &inside));
+        EXPECT_EQ(r->NodeCoord(0).X(), 0.2);
+        // Node 1 at (1, 0): across the centre's sides folds its elements.
+        const gsl_Point folded(-0.5, 0, 0), outward(1.2, 0, 0);
+        EXPECT_FALSE(r->MoveEdgeNode(1, &folded));
+        EXPECT_EQ(r->NodeCoord(1).X(), 1.0);
+        EXPECT_TRUE(r->MoveEdgeNode(1, &outward));
+        EXPECT_EQ(r->NodeCoord(1).X(), 1.2);
+    }
+}
+
+TEST(TriRefinerSmooth, InteriorFreeNodesOnlyAtMostThreePasses) {
+    DebugLevel level(1);
+    auto r = tri_test::Grid(6, 6, 1.0, 0.3);
+    AllSizes(r, 1.0);
+    r->SetFixedNode(8, true);
+    r->SetNodeType(9, bgm_SEGMENT_NODE);
+    std::vector<gsl_Point> before;
+    for (int n = 0; n <= r->LastNode(); ++n) before.push_back(r->NodeCoord(n));
+    DebugCapture capture;
+    r->SmoothAllInteriorNodes();
+    int passes = 0;
+    for (std::size_t at = 0; (at = capture.Text().find("Smoothing iteration:", at)) != std::string::npos; ++at) ++passes;
+    EXPECT_GE(passes, 1);
+    EXPECT_LE(passes, 3);
+    int moved = 0;
+    for (int n = 0; n <= r->LastNode(); ++n) {
+        const bool same = r->NodeCoord(n).GetDistance(before[static_cast<std::size_t>(n)]) == 0.0;
+        if (n == 8 || n == 9 || r->BackgroundMesh()->NodeType(n) == bgm_BOUNDARY_NODE)
+            EXPECT_TRUE(same) << n;
+        else if (!same)
+            ++moved;
+    }
+    EXPECT_GT(moved, 10);
+    EXPECT_TRUE(r->CheckMesh());
+}
+
+TEST(TriRefinerSizes, AssignSmoothAspectAndPacking) {
+    {
+        auto r = tri_test::Grid(4, 4, 1.0);
+        // Node 1 at (1, 0) on the boundary keeps its size; node 6 at (1, 1) is its neighbour.
+        r->SetElemSize(1, 2.0);
+        r->AssignSizesToInteriorNodes(0.5, true);
+        EXPECT_DOUBLE_EQ(r->ElemSize(1), 2.0);
+        EXPECT_DOUBLE_EQ(r->ElemSize(6), 0.5);
+        EXPECT_DOUBLE_EQ(r->ElemSize(0), 0.5);
+        r->SmoothInteriorSizes();
+        EXPECT_DOUBLE_EQ(r->ElemSize(1), 2.0);
+        EXPECT_GT(r->ElemSize(6), 0.6);
+        EXPECT_LT(r->ElemSize(6), 2.0);
+    }
+    {
+        auto r = Build({0, 0, 0, 1, 0, 0, 0, 0, 0}, {{0, 1, 2}});
+        int longest = -1, shortest = -1;
+        EXPECT_EQ(r->GetAspectRatio(0, longest, shortest), 0.0);
+    }
+    {
+        // A strip of right triangles: every one above the ratio 1.2.
+        auto r = tri_test::Grid(6, 1, 1.0);
+        omi_BlkBitVect visited(r->LastElement() + 1);
+        DebugCapture capture;
+        EXPECT_EQ(r->SplitHighAspectRatioElements(5, 1.2, visited), 0);
+        EXPECT_TRUE(Contains(capture.Text(), "** Would split "));
+        const std::string first = capture.Text();
+        EXPECT_EQ(r->SplitHighAspectRatioElements(5, 1.2, visited), 0);
+        EXPECT_EQ(capture.Text(), first);
+        EXPECT_EQ(r->NumElements(), 12);
+        EXPECT_EQ(r->SplitHighAspectRatioElements(0, 2.0, visited), 0);
+    }
+    {
+        auto r = Build({0, 0, 0, 1, 0, 0, 5, 5, 0, 0, 1, 0, 1, 1, 0}, {{0, 1, 3}, {1, 4, 3}});
+        r->BackgroundMesh()->DeleteNode(2);
+        int nodeMap[5], elemMap[2];
+        r->ComputeMappingsForMeshPacking(nodeMap, elemMap);
+        EXPECT_EQ(std::vector<int>(nodeMap, nodeMap + 5), (std::vector<int>{0, 1, -1, 2, 3}));
+        EXPECT_EQ(std::vector<int>(elemMap, elemMap + 2), (std::vector<int>{0, 1}));
+    }
+}
+
+TEST(TriRefinerDelete, NodeDeletionCases) {
+    DebugLevel level(1);
+    {
+        auto r = tri_test::Hexagon();
+        EXPECT_TRUE(r->DeleteInteriorNode(0));
+        EXPECT_EQ(r->NumNodes(), 6);
+        EXPECT_EQ(r->NumElements(), 4);
+        EXPECT_EQ(r->Node(0), nullptr);
+        EXPECT_TRUE(r->CheckMesh());
+    }
+    {
+        // Node 0 between the elements (0, 2, 3) and (0, 1, 2): merging them into (1, 2, 3) turns
+        // that triangle round.
+        auto r = Build({0, 0, 0, 1, 1, 0, 0, 0.5, 0, -1, 1, 0}, {{0, 2, 3}, {0, 1, 2}});
+        DebugCapture capture;
+        EXPECT_FALSE(r->DeleteTwoValentEdgeNode(0));
+        EXPECT_TRUE(Contains(capture.Text(), "Mesh Warning: a 2-valent exterior edge node cannot be deleted\n"));
+        EXPECT_FALSE(r->DeleteExteriorEdgeNode(0));
+        EXPECT_NE(r->Node(0), nullptr);
+        EXPECT_EQ(r->NumElements(), 2);
+        EXPECT_TRUE(r->CheckMesh());
+    }
+    {
+        auto r = Build({0, 0, 0, 1, 0, 0, 0, 1, 0}, {{0, 1, 2}});
+        DebugCapture capture;
+        EXPECT_TRUE(r->DeleteExteriorEdgeNode(0));
+        EXPECT_TRUE(Contains(capture.Text(), "Mesh Warning: deleting the only element in the mesh\n"));
+        EXPECT_EQ(r->NumNodes(), 0);
+        EXPECT_EQ(r->NumElements(), 0);
+    }
+    {
+        // A boundary node of the square with one element: that element goes, the rest stays.
+        auto r = Build(kSquare, {{0, 1, 2}, {0, 2, 3}});
+        EXPECT_TRUE(r->DeleteExteriorEdgeNode(1));
+        EXPECT_EQ(r->NumNodes(), 3);
+        EXPECT_EQ(r->NumElements(), 1);
+        EXPECT_TRUE(r->CheckMesh());
+    }
+    {
+        auto r = Build(kSquare, {{0, 1, 2}, {0, 2, 3}});
+        EXPECT_FALSE(r->KillMeshGap(0, 0));
+        EXPECT_EQ(r->BackgroundMesh()->AdjElem(0, 0), bgm_NO_NEIGHBOUR);
+        EXPECT_EQ(r->BackgroundMesh()->AdjElem(0, 1), bgm_NO_NEIGHBOUR);
+        EXPECT_EQ(r->BackgroundMesh()->AdjElem(0, 2), 1);
+        EXPECT_TRUE(r->CheckMesh());
+    }
+    {
+        // The hexagon slit along the side 0-2: the gap is closed again.
+        auto r = tri_test::Hexagon();
+        r->SetAdjElem(0, 2, bgm_NO_NEIGHBOUR);
+        r->SetAdjElem(1, 0, bgm_NO_NEIGHBOUR);
+        DebugCapture capture;
+        ASSERT_FALSE(r->CheckMesh());
+        EXPECT_TRUE(r->KillMeshGap(0, 2));
+        EXPECT_EQ(r->BackgroundMesh()->AdjElem(0, 2), 1);
+        EXPECT_EQ(r->BackgroundMesh()->AdjElem(1, 0), 0);
+        EXPECT_EQ(r->BackgroundMesh()->NodeType(0), bgm_SEGMENT_NODE);
+        EXPECT_TRUE(r->CheckMesh());
+    }
+}
+
+TEST(TriRefinerDelete, InteriorEdgeNodeGivesItsSegmentsBack) {
+    auto r = Build(kSquare, {{0, 1, 2}, {0, 2, 3}});
+    r->AddSegment(0, 2);
+    const gsl_Point p(0.5, 0.5, 0);
+    const int node = r->InsertInteriorEdgeNode(0, 2, &p);
+    ASSERT_EQ(node, 4);
+    EXPECT_TRUE(r->DeleteInteriorEdgeNode(node, 0, 2));
+    EXPECT_TRUE(r->BackgroundMesh()->Segment(0, 2));
+    EXPECT_FALSE(r->BackgroundMesh()->Segment(0, node));
+    EXPECT_EQ(r->NumNodes(), 4);
+    EXPECT_TRUE(r->CheckMesh());
+}
+
+TEST(TriRefinerCleanup, ThinCrowdedAndAllInteriorNodes) {
+    {
+        DebugLevel level(1);
+        auto r = tri_test::Grid(20, 5, 1.0);
+        AllSizes(r, 1.0);
+        for (int n = 0; n <= r->LastNode(); ++n) r->SetFixedNode(n, true);
+        for (int j : {2, 4})
+            for (int i : {2, 6, 10, 14, 18}) {
+                const int n = j * 21 + i;
+                r->SetFixedNode(n, false);
+                const gsl_Point p(i + 0.9, j, 0);
+                ASSERT_TRUE(r->MoveInteriorNode(n, &p));
+            }
+        DebugCapture capture;
+        r->DeleteThinElements(0.2);
+        EXPECT_TRUE(Contains(capture.Text(),
+                             "\nRemoving thin elements, level 1 ; 10 nodes to be deleted, 2 of which have been deleted.\n"))
+            << capture.Text();
+        EXPECT_EQ(r->NumNodes(), 126 - 10);
+        EXPECT_TRUE(r->CheckMesh());
+    }
+    {
+        DebugLevel level(1);
+        auto r = tri_test::Grid(5, 5, 1.0);
+        AllSizes(r, 1.0);
+        DebugCapture capture;
+        r->DeleteExcessInteriorFaceNodes();
+        const std::string text = capture.Text();
+        EXPECT_TRUE(Contains(text, "0 crowded interior face nodes to be deleted...\n"));
+        EXPECT_TRUE(Contains(text, "\nStart removing flat angle interior face nodes......\n"));
+        EXPECT_EQ(r->NumNodes(), 36);
+    }
+    {
+        auto r = tri_test::Grid(5, 5, 1.0);
+        r->DeleteAllInteriorFaceNodes();
+        EXPECT_EQ(r->NumNodes(), 20);
+        EXPECT_TRUE(r->CheckMesh());
+    }
+}
+
+TEST(TriRefinerDelete, FailedInteriorEdgeNodeKeepsItsSegments) {
+    DebugLevel level(1);
+    // Node 0 on the bent chain 1-0-2; the swaps of 0-3 and 0-4 would leave 0 and its neighbour on
+    // one side of 1-2, and merging 0 into 1 or 2 turns (0, 2, 3) or (0, 3, 1) round.
+    auto r = Build({0, 0, 0, -1, 0.5, 0, 1, 0.5, 0, 0, 0.3, 0, 0, -1, 0}, {{0, 2, 3}, {0, 3, 1}, {0, 1, 4}, {0, 4, 2}});
+    r->SetNodeType(0, bgm_SEGMENT_NODE);
+    r->AddSegment(1, 0);
+    r->AddSegment(0, 2);
+    DebugCapture capture;
+    EXPECT_FALSE(r->DeleteInteriorEdgeNode(0, 1, 2));
+    EXPECT_TRUE(Contains(capture.Text(), "Mesh Warning: cannot delete an interior edge node\n"));
+    bgm_TriMesh* m = r->BackgroundMesh();
+    EXPECT_TRUE(m->Segment(1, 0));
+    EXPECT_TRUE(m->Segment(0, 2));
+    EXPECT_FALSE(m->Segment(1, 2));
+    EXPECT_NE(r->Node(0), nullptr);
+    EXPECT_EQ(r->NumElements(), 4);
+    EXPECT_TRUE(r->CheckMesh());
+}
