@@ -127,6 +127,9 @@ function(cae_build_library)
   target_link_options(cae PRIVATE "LINKER:--exclude-libs,liblpsolve55_pic.a")
 endfunction()
 
+# The suites (folders of tests/) whose sources name their own folder with CAE_TEST_SOURCE_DIR.
+set(CAE_TEST_SOURCE_DIR_SUITES fuzz deps)
+
 function(cae_build_tests)
   file(GLOB_RECURSE fixture_srcs CONFIGURE_DEPENDS ${CAE_ROOT}/tests/fixtures/*.cpp)
   if(fixture_srcs)
@@ -164,10 +167,14 @@ function(cae_build_tests)
     file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
     add_executable(${name} ${srcs})
     target_include_directories(${name} PRIVATE ${CAE_ROOT}/tests)
-    # The suite's own folder, for data files kept beside its sources (fuzz corpora). Defined on
-    # the sources, not the target: the suites share one precompiled header, which a macro defined
-    # differently on the target would invalidate.
-    set_property(SOURCE ${srcs} APPEND PROPERTY COMPILE_DEFINITIONS "CAE_TEST_SOURCE_DIR=\"${dir}\"")
+    # The suite's own folder, for data files kept beside its sources (fuzz corpora), only in the
+    # suites that read such files: an absolute path on the command line makes every compile of
+    # a suite differ from one clone or worktree to the next, so ccache could not share them.
+    # Defined on the sources, not the target: the suites share one precompiled header, which a
+    # macro defined differently on the target would invalidate.
+    if(rel IN_LIST CAE_TEST_SOURCE_DIR_SUITES)
+      set_property(SOURCE ${srcs} APPEND PROPERTY COMPILE_DEFINITIONS "CAE_TEST_SOURCE_DIR=\"${dir}\"")
+    endif()
     target_link_libraries(${name} PRIVATE cae cae_occt SQLite::SQLite3 GTest::gtest GTest::gtest_main)
     if(TARGET cae_fixtures)
       target_link_libraries(${name} PRIVATE cae_fixtures)

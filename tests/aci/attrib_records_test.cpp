@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <optional>
 #include <string>
 
 #include "aci/impl/aci_BackPointer.h"
@@ -18,6 +18,7 @@
 #include "aci/impl/aci_TracingMark.h"
 #include "attrib_test_util.h"
 #include "fixtures/kernel_fixtures.h"
+#include "fixtures/text_match.h"
 #include "kernel/kernel_api.h"
 
 using namespace attrib_test;
@@ -163,12 +164,12 @@ protected:
     // The data with the fields after the first match of the pattern's group 1 replaced up to
     // the end of the match.
     std::string Edit(const std::string& pattern, const std::string& fields) const {
-        std::smatch m;
-        EXPECT_TRUE(std::regex_search(data_, m, std::regex(pattern))) << pattern;
-        if (m.empty()) return data_;
+        const std::optional<text_match::Match> m = text_match::FindFirst(data_, pattern);
+        EXPECT_TRUE(m) << pattern;
+        if (!m) return data_;
         std::string out = data_;
-        const std::size_t from = static_cast<std::size_t>(m.position(0) + m.length(1));
-        out.replace(from, static_cast<std::size_t>(m.length(0) - m.length(1)), fields);
+        const std::size_t from = m->position[0] + m->length[1];
+        out.replace(from, m->length[0] - m->length[1], fields);
         return out;
     }
     Model m_;
@@ -178,18 +179,17 @@ protected:
 TEST_F(TextRecords, ChainsAndFieldsAreWrittenAsSpecifiedAndBackPointersNever) {
     // After the kernel's common part (the owner): the base's 1, then the feature part (version 1,
     // reserved 0, count 2, ids 7 12, original 1), then the set part (reserved 0, rules 1 and 5).
-    EXPECT_TRUE(std::regex_search(data_, std::regex(R"(aci_Set-aci_Feature-wpj-attrib \$\d+ 1 1 0 2 7 12 1 0 1 5 #)")))
+    EXPECT_TRUE(text_match::Contains(data_, R"(aci_Set-aci_Feature-wpj-attrib \$\d+ 1 1 0 2 7 12 1 0 1 5 #)"))
         << data_;
-    EXPECT_TRUE(std::regex_search(data_, std::regex(R"(PersId-wpj-attrib \$\d+ 1 2 4 10 1 2 #)")));
-    EXPECT_TRUE(std::regex_search(data_, std::regex(R"(ModOp-wpj-attrib \$\d+ 1 2 15 #)")));
-    EXPECT_TRUE(std::regex_search(data_, std::regex(R"(TracingMark-wpj-attrib \$\d+ 1 #)")));
-    EXPECT_TRUE(std::regex_search(
-        data_, std::regex(R"(aci_Property-aci_Set-aci_Feature-wpj-attrib \$\d+ 1 1 0 2 4 9 1 0 0 4 0 6 -1294967296 #)")));
-    EXPECT_TRUE(std::regex_search(data_, std::regex(R"(aci_SidedSet-aci_Set-aci_Feature-wpj-attrib \$\d+ 1 1 0 1 8 1 0 1 4 0 2 1 #)")));
-    EXPECT_TRUE(std::regex_search(data_, std::regex(R"(aci_PartProperty-aci_Feature-wpj-attrib \$\d+ 1 1 0 1 31 1 0 1 31 #)")));
-    EXPECT_TRUE(std::regex_search(data_, std::regex(R"(aci_SeamTag-aci_Feature-wpj-attrib \$\d+ 1 1 0 1 21 1 0 #)")));
-    EXPECT_TRUE(std::regex_search(data_, std::regex(R"(aci_PartPropHolder-wpj-attrib \$\d+ 1 0 #)")));
-    EXPECT_TRUE(std::regex_search(data_, std::regex(R"(BodyDimension-wpj-attrib \$\d+ 1 3 #)")));
+    EXPECT_TRUE(text_match::Contains(data_, R"(PersId-wpj-attrib \$\d+ 1 2 4 10 1 2 #)"));
+    EXPECT_TRUE(text_match::Contains(data_, R"(ModOp-wpj-attrib \$\d+ 1 2 15 #)"));
+    EXPECT_TRUE(text_match::Contains(data_, R"(TracingMark-wpj-attrib \$\d+ 1 #)"));
+    EXPECT_TRUE(text_match::Contains(data_, R"(aci_Property-aci_Set-aci_Feature-wpj-attrib \$\d+ 1 1 0 2 4 9 1 0 0 4 0 6 -1294967296 #)"));
+    EXPECT_TRUE(text_match::Contains(data_, R"(aci_SidedSet-aci_Set-aci_Feature-wpj-attrib \$\d+ 1 1 0 1 8 1 0 1 4 0 2 1 #)"));
+    EXPECT_TRUE(text_match::Contains(data_, R"(aci_PartProperty-aci_Feature-wpj-attrib \$\d+ 1 1 0 1 31 1 0 1 31 #)"));
+    EXPECT_TRUE(text_match::Contains(data_, R"(aci_SeamTag-aci_Feature-wpj-attrib \$\d+ 1 1 0 1 21 1 0 #)"));
+    EXPECT_TRUE(text_match::Contains(data_, R"(aci_PartPropHolder-wpj-attrib \$\d+ 1 0 #)"));
+    EXPECT_TRUE(text_match::Contains(data_, R"(BodyDimension-wpj-attrib \$\d+ 1 3 #)"));
     EXPECT_EQ(data_.find("BackPointerAttrib"), std::string::npos);
 }
 

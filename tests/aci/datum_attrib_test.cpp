@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "aci/impl/aci_AxisDatum.h"
 #include "aci/impl/aci_CoordSysDatum.h"
 #include "aci/impl/aci_DatumHolder.h"
@@ -12,6 +10,7 @@
 #include "aci/impl/aci_PointDatum.h"
 #include "datum_test_start.h"
 #include "fixtures/kernel_fixtures.h"
+#include "fixtures/text_match.h"
 #include "kernel/kernel_api.h"
 
 namespace {
@@ -140,15 +139,12 @@ TEST_F(Datums, TextRecordsCarryTheChainsAndFields) {
     ASSERT_TRUE(aci_DatumHolder::CreateDatumCsys(body_, 2, 9, cax_Point{0, 0, 0}, cax_Vector{1, 0, 0},
                                                  cax_Vector{0, 1, 0}));
     const std::string data = datum_test::SaveBody(body_, true);
-    EXPECT_TRUE(std::regex_search(data, std::regex(R"(aci_DatumHolder-wpj-attrib \$\d+ 1 0 #)"))) << data;
+    EXPECT_TRUE(text_match::Contains(data, R"(aci_DatumHolder-wpj-attrib \$\d+ 1 0 #)")) << data;
     // base 1; feature part: version 1, reserved 0, one id 3, original 1; datum reserved 0;
     // plane reserved 0, point, normal.
-    EXPECT_TRUE(std::regex_search(
-        data, std::regex(R"(aci_PlaneDatum-aci_DatumFeature-aci_Feature-wpj-attrib \$\d+ 1 1 0 1 3 1 0 0 1 2 3 0 0 1 #)")))
+    EXPECT_TRUE(text_match::Contains(data, R"(aci_PlaneDatum-aci_DatumFeature-aci_Feature-wpj-attrib \$\d+ 1 1 0 1 3 1 0 0 1 2 3 0 0 1 #)"))
         << data;
-    EXPECT_TRUE(std::regex_search(
-        data,
-        std::regex(R"(aci_CoordSysDatum-aci_DatumFeature-aci_Feature-wpj-attrib \$\d+ 1 1 0 1 9 1 0 0 2 0 0 0 1 0 0 0 1 0 #)")))
+    EXPECT_TRUE(text_match::Contains(data, R"(aci_CoordSysDatum-aci_DatumFeature-aci_Feature-wpj-attrib \$\d+ 1 1 0 1 9 1 0 0 2 0 0 0 1 0 0 0 1 0 #)"))
         << data;
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <optional>
 #include <string>
 
 #include "aci/impl/aci_CaxArrays.h"
@@ -12,6 +12,7 @@
 #include "app/mem/mem_Alloc.h"
 #include "datum_test_start.h"
 #include "fixtures/kernel_fixtures.h"
+#include "fixtures/text_match.h"
 
 namespace {
 
@@ -148,9 +149,9 @@ TEST_F(RefNodes, RoundTripAndOlderRecordVersions) {
 
     // Versions 0 and 1 of the record: fewer strings.
     const std::string data = datum_test::SaveBody(body_.body, true);
-    std::smatch m;
-    const std::regex rec(R"((aci_RefNode-aci_Feature-wpj-attrib \$\d+ 1 1 0 1 8 1 )2 (2 4 6) 12 [^#]*#)");
-    ASSERT_TRUE(std::regex_search(data, m, rec)) << data;
+    const std::optional<text_match::Match> m =
+        text_match::FindFirst(data, R"((aci_RefNode-aci_Feature-wpj-attrib \$\d+ 1 1 0 1 8 1 )2 (2 4 6) 12 [^#]*#)");
+    ASSERT_TRUE(m) << data;
     const struct {
         std::string fields;
         const char* name;
@@ -162,8 +163,7 @@ TEST_F(RefNodes, RoundTripAndOlderRecordVersions) {
     };
     for (const auto& c : cases) {
         std::string edited = data;
-        edited.replace(static_cast<std::size_t>(m.position(0) + m.length(1)),
-                       static_cast<std::size_t>(m.length(0) - m.length(1)), c.fields);
+        edited.replace(m->position[0] + m->length[1], m->length[0] - m->length[1], c.fields);
         BODY* back = datum_test::RestoreBody(edited, true);
         ASSERT_NE(back, nullptr) << c.fields;
         aci_RefNode* n = aci_RefNodeHolder::GetRefNode(back, 8);

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "aci/impl/aci_ElemGeomSenseProp.h"
@@ -11,6 +10,7 @@
 #include "aci/impl/aci_ValidMesh.h"
 #include "aci/impl/aci_caxSeamCrack.h"
 #include "fixtures/kernel_fixtures.h"
+#include "fixtures/text_match.h"
 #include "aci/impl/aci_BoolMark.h"
 #include "attrib_flat_test_util.h"
 #include "kernel/kernel_api.h"
@@ -270,8 +270,8 @@ TEST_F(MeshMarks, ValidMeshRecordsOfOlderVersionsRestore) {
     ENTITY_LIST list;
     list.add(body_);
     const std::string data = kernel_fixtures::save_entities(list, true);
-    const std::regex record(R"(aci_BoolMark-wpj-attrib (\$-?\d+) [^#]*#)");
-    ASSERT_TRUE(std::regex_search(data, record));
+    const std::string record = R"(aci_BoolMark-wpj-attrib (\$-?\d+) [^#]*#)";
+    ASSERT_TRUE(text_match::Contains(data, record));
     const struct {
         const char* fields;   // after the owner
         bool valid;
@@ -284,7 +284,7 @@ TEST_F(MeshMarks, ValidMeshRecordsOfOlderVersionsRestore) {
     };
     for (const auto& c : cases) {
         const std::string patched =
-            std::regex_replace(data, record, std::string("aci_ValidMesh-wpj-attrib $1 ") + c.fields + " #");
+            text_match::ReplaceAll(data, record, std::string("aci_ValidMesh-wpj-attrib $1 ") + c.fields + " #");
         ENTITY_LIST back;
         ASSERT_TRUE(kernel_fixtures::restore_entities(patched, true, back).ok()) << c.fields;
         const aci_ValidMesh* m = nullptr;
