@@ -219,7 +219,26 @@ ModelFacts PartJob::BuildModel() {
     facts.vertices = m->model->GetComps(VERTEX_TYPE).length();
     gml_GeometricModel::CompList cells;
     facts.cells = m->model->GetSolidCells(cells);
-    if (!valid) throw JobError("the part is not a valid body: the kernel's check found problems (" + facts.summary + ")");
+    if (!valid) {
+        // The check's problem entities: faces by their number in the model, the rest counted.
+        cax_ENTITY_LIST problems{nullptr, 0};
+        int listedValid = 0;
+        cax_Body_CheckBodyGetList(&m->body, &problems, 0, 0, 0, &listedValid);
+        std::string faces;
+        int others = 0;
+        for (int i = 0; i < problems.count; ++i) {
+            int found = 0;
+            for (int f = 1; f <= facts.faces && !found; ++f)
+                if (m->model->GetFace(f)->CaxRepresentation().entity == problems.items[i]) found = f;
+            if (found) faces += (faces.empty() ? "" : ", ") + std::to_string(found);
+            else ++others;
+        }
+        cax_ClearEntityList(&problems);
+        std::string named = faces.empty() ? "" : "faces " + faces;
+        if (others) named += (named.empty() ? "" : " and ") + std::to_string(others) + " edges or vertices";
+        throw JobError("the part is not a valid solid: the kernel's check names " +
+                       (named.empty() ? std::string("problems") : named) + " (" + facts.summary + ")");
+    }
     if (facts.faces == 0) throw JobError("the part has no faces");
     return facts;
 }
