@@ -172,8 +172,8 @@ int RunJob(const Options& o) {
     std::printf("part: %d faces, %d edges, %d vertices, %d cells, volume %.6g, size %.6g\n", model.faces,
                 model.edges, model.vertices, model.cells, model.volume, model.partSize);
     std::printf("geometric model: %s\n", model.summary.c_str());
-    std::printf("controls: element size %.6g, %d elements along %d edges (%d from the part seed before curvature "
-                "refinement)\n",
+    std::printf("controls: element size %.6g, %d elements along %d edges after curvature refinement, "
+                "propagation and matching (%d from the part seed's own counts)\n",
                 seeds.elementSize, seeds.elementsAlongEdges, seeds.edges, seeds.elementsBeforeCurvature);
     if (seeds.matchMessage.empty())
         std::printf("intervals: %d mapped faces matched\n", seeds.mappedFaces);

@@ -68,7 +68,10 @@ public:
         SurfaceMesh out;
         out.method = Name();
         std::map<std::array<float, 3>, int> ids;
-        for (int f = 1; f <= model.NumberOfFaces(); ++f) {
+        const int faces = model.NumberOfFaces();
+        for (int f = 1; f <= faces; ++f) {
+            cmdC_WIP::Get().Milestone(atr_String("Faceting"), atr_String("faces"), f, faces);
+            cmdC_WIP::Get().CheckInterrupt(__FILE__, __LINE__);
             gml_FaceGI* face = model.GetFace(f);
             cax_ENTITY entity = face->CaxRepresentation();
             cax_FACE handle = CaxFaceFromEntity(Acis(&entity));

@@ -31,7 +31,7 @@ struct SeedFacts {
     double elementSize = 0.0;
     int edges = 0;
     int elementsAlongEdges = 0;      // after propagation and matching
-    int elementsBeforeCurvature = 0; // the part seed's counts before curvature refinement
+    int elementsBeforeCurvature = 0; // the part seed's own counts, edge by edge
     int mappedFaces = 0;             // four-sided faces handed to interval matching
     std::vector<int> conflictFaces;  // faces whose sides could not be matched
     std::string matchMessage;        // the solver's text when it found no solution

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <string_view>
 
 #include <unistd.h>
 
@@ -23,7 +24,11 @@ public:
         switch (e.kind) {
             case cmdC_WIPEvent::kMilestone:
                 if (!tty) return;
-                if (e.text.Length() == 0 && e.percent < 0) return;
+                if (std::string_view(e.text.CStr()).find_first_not_of(' ') == std::string_view::npos &&
+                    e.percent < 0) {
+                    End();  // a blank milestone ends the line
+                    return;
+                }
                 if (e.total > 0)
                     std::fprintf(stderr, "\r  .. %s %d/%d %s\x1b[K", e.text.CStr(), e.done, e.total, e.unit.CStr());
                 else if (e.percent >= 0)
@@ -34,8 +39,13 @@ public:
                 break;
             case cmdC_WIPEvent::kWarning:
             case cmdC_WIPEvent::kError:
+            case cmdC_WIPEvent::kDisplay:
+            case cmdC_WIPEvent::kPrint:
                 End();
-                std::fprintf(stderr, "%s%s\n", e.kind == cmdC_WIPEvent::kWarning ? "warning: " : "error: ",
+                std::fprintf(stderr, "%s%s\n",
+                             e.kind == cmdC_WIPEvent::kWarning ? "warning: "
+                             : e.kind == cmdC_WIPEvent::kError ? "error: "
+                                                               : "",
                              e.text.CStr());
                 break;
             default:
