@@ -238,7 +238,9 @@ ModelFacts PartJob::BuildModel() {
         }
         cax_ClearEntityList(&problems);
         std::string named = faces.empty() ? "" : "faces " + faces;
-        if (others) named += (named.empty() ? "" : " and ") + std::to_string(others) + " edges or vertices";
+        if (others)
+            named += (named.empty() ? "" : " and ") + std::to_string(others) +
+                     (others == 1 ? " entity that is no face" : " entities that are no faces");
         throw JobError("the part is not a valid solid: the kernel's check names " +
                        (named.empty() ? std::string("problems") : named) + " (" + facts.summary + ")");
     }

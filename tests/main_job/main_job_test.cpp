@@ -133,6 +133,13 @@ TEST_F(MainJob, BadInputEndsWithAClearErrorAndNoCrash) {
     std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::ofstream(dir / "half.stp", std::ios::binary) << whole.substr(0, whole.size() / 2);
     std::ofstream(dir / "noise.stp") << "this is not a part\n";
+    // A part that cannot be meshed: one face left out of the closed shell.
+    const std::string shell = "#33=CLOSED_SHELL('',(#41,#42,#43,#44,#45,#46,#47,#48));";
+    const std::size_t at = whole.find(shell);
+    ASSERT_NE(at, std::string::npos);
+    std::string open = whole;
+    open.replace(at, shell.size(), "#33=CLOSED_SHELL('',(#41,#42,#43,#44,#45,#46,#47));");
+    std::ofstream(dir / "open.stp", std::ios::binary) << open;
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -142,6 +149,7 @@ TEST_F(MainJob, BadInputEndsWithAClearErrorAndNoCrash) {
         {{(dir / "half.stp").string()}, 1, "error: read: "},
         {{(dir / "noise.stp").string()}, 1, "is damaged or is not a STEP file"},
         {{(dir / "missing.stp").string()}, 1, "does not exist"},
+        {{(dir / "open.stp").string()}, 1, "error: model: the part is not a valid solid: the kernel's check names"},
         {{(kParts / "s11o_cube_cyl.stp").string(), "--quad"}, 1, "QMorph"},
         {{"--size", "-1"}, 2, "--size needs a positive length"},
     };
