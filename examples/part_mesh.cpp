@@ -10,7 +10,8 @@
 // Default part: examples/parts/i14o_s7.step. The element size is H, or F (default 0.1) times
 // the diagonal of the part's bounding box, halved N times. The tetrahedra come from the GHS3D
 // bridge, or the TGrid bridge when that one fails (auto, the default), or from the one named. Writes DIR/<part>.mdb (the model
-// database) and DIR/<part>.svg (the picture of the surface mesh); DIR defaults to main_job_out.
+// database) and DIR/<part>.svg (the picture of the surface mesh); DIR defaults to main_job_out
+// and is the program's working folder while the job runs (the library's working files go there).
 // Exit status: 0 done, 1 the part could not be read or meshed, 2 bad arguments, 130 interrupted.
 #include <chrono>
 #include <cmath>
@@ -20,6 +21,8 @@
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "app/nex/nex_Exception.h"
 #include "app/uti/uti_InterruptedException.h"
@@ -104,10 +107,13 @@ private:
 
 int Status(Outcome o) { return o == Outcome::kInterrupted ? 130 : 1; }
 
-int RunJob(const Options& o) {
+int RunJob(Options o) {
     std::error_code ec;
+    o.part = std::filesystem::absolute(o.part, ec).string();
+    o.out = std::filesystem::absolute(o.out, ec).string();
     std::filesystem::create_directories(o.out, ec);
-    if (!std::filesystem::is_directory(o.out)) {
+    // The library's working files (the kernel's check log) go to the output folder too.
+    if (!std::filesystem::is_directory(o.out) || ::chdir(o.out.c_str()) != 0) {
         std::fprintf(stderr, "error: the output folder %s cannot be made\n", o.out.c_str());
         return 1;
     }
