@@ -155,7 +155,11 @@ int RunJob(Options o) {
         {"controls", [&] { seeds = job.ApplyControls(size * halving, fraction * halving); }},
         // The model with its seeds is saved before meshing: an interrupted run keeps it.
         {"save model", [&] { job.Store(database, nullptr, nullptr, false); }},
-        {"surface mesh", [&] { surface = job.MeshSurface(*surfaceMesher, seeds.elementSize); }},
+        {"surface mesh",
+         [&] {
+             surface = job.MeshSurface(*surfaceMesher, seeds.elementSize);
+             std::printf("  %d nodes, %d triangles\n", surface.Nodes(), surface.Triangles());
+         }},
         {"volume mesh", [&] { volume = job.MeshVolume(surface, o.mesher); }},
         {"quality", [&] { quality = job.Evaluate(surface, &volume); }},
         {"store", [&] { stored = job.Store(database, &surface, &volume, true); }},
