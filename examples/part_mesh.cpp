@@ -107,16 +107,22 @@ private:
 
 int Status(Outcome o) { return o == Outcome::kInterrupted ? 130 : 1; }
 
-int RunJob(Options o) {
+// Makes the paths absolute and the output folder the working folder, so that the library's
+// working files (the kernel's check log, opened when the library starts) go there too.
+bool EnterOutputFolder(Options& o) {
     std::error_code ec;
     o.part = std::filesystem::absolute(o.part, ec).string();
     o.out = std::filesystem::absolute(o.out, ec).string();
     std::filesystem::create_directories(o.out, ec);
-    // The library's working files (the kernel's check log) go to the output folder too.
     if (!std::filesystem::is_directory(o.out) || ::chdir(o.out.c_str()) != 0) {
         std::fprintf(stderr, "error: the output folder %s cannot be made\n", o.out.c_str());
-        return 1;
+        return false;
     }
+    return true;
+}
+
+int RunJob(const Options& o) {
+    std::error_code ec;
     const std::string stem = std::filesystem::path(o.part).stem().string();
     const std::string database = (std::filesystem::path(o.out) / (stem + ".mdb")).string();
     const std::string picture = (std::filesystem::path(o.out) / (stem + ".svg")).string();
@@ -270,6 +276,7 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (!EnterOutputFolder(o)) return 1;
     int components = 0;
     CAE_Module_initialize(components);
     InstallTerminal();
