@@ -35,15 +35,17 @@ target_include_directories(cae_tetgen SYSTEM INTERFACE ${CAE_TETGEN_INCLUDE})
 target_compile_definitions(cae_tetgen INTERFACE TETLIBRARY)
 target_link_libraries(cae_tetgen INTERFACE ${CAE_TETGEN_LIB})
 
+# Open CASCADE's STEP reader: the library never links it; the main-job example (a host program
+# reading parts) and the tests that read the real parts do.
+get_directory_property(_cae_saved_defs COMPILE_DEFINITIONS)
+find_package(OpenCASCADE CONFIG REQUIRED COMPONENTS DataExchange)
+set_directory_properties(PROPERTIES COMPILE_DEFINITIONS "${_cae_saved_defs}")
+add_library(cae_occt_step INTERFACE)
+target_link_libraries(cae_occt_step INTERFACE cae_occt TKXSBase TKSTEPBase TKSTEP)
+
 if(CAE_BUILD_TESTS)
   find_package(GTest REQUIRED)
   include(GoogleTest)
-  # Open CASCADE's STEP reader: only the tests that read the real parts link it.
-  get_directory_property(_cae_saved_defs COMPILE_DEFINITIONS)
-  find_package(OpenCASCADE CONFIG REQUIRED COMPONENTS DataExchange)
-  set_directory_properties(PROPERTIES COMPILE_DEFINITIONS "${_cae_saved_defs}")
-  add_library(cae_occt_step INTERFACE)
-  target_link_libraries(cae_occt_step INTERFACE cae_occt TKXSBase TKSTEPBase TKSTEP)
 endif()
 if(CAE_BUILD_BENCH)
   find_package(benchmark REQUIRED)

@@ -187,6 +187,10 @@ function(cae_build_tests)
       target_link_libraries(${name} PRIVATE cae_occt_step)
       set_property(SOURCE ${srcs} APPEND PROPERTY COMPILE_DEFINITIONS "CAE_PARTS_DIR=\"${CAE_ROOT}/../shared/parts\"")
     endif()
+    if(name STREQUAL "test_main_job")
+      # Runs the main-job example program.
+      add_dependencies(${name} part_mesh)
+    endif()
     cae_sanitizer_options(${name})
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                          WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
@@ -217,7 +221,11 @@ function(cae_build_examples)
     get_filename_component(stem ${src} NAME_WE)
     file(GLOB extra CONFIGURE_DEPENDS ${CAE_ROOT}/examples/${stem}/*.cpp)
     add_executable(${stem} ${src} ${extra})
-    target_link_libraries(${stem} PRIVATE cae)
+    # Hosts read parts with Open CASCADE's STEP reader; examples/parts/ holds the parts they mesh.
+    target_link_libraries(${stem} PRIVATE cae cae_occt_step)
+    target_compile_definitions(${stem} PRIVATE "CAE_EXAMPLES_DIR=\"${CAE_ROOT}/examples\"")
+    # The main-job test runs them: in the sanitizer build they carry the tests' settings.
+    cae_sanitizer_options(${stem})
     cae_warnings(${stem})
   endforeach()
 endfunction()

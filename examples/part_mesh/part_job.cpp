@@ -1,0 +1,561 @@
+// The main job's stages over the library's geometric model, mesh controls, mesher bridges,
+// quality measures, model database and recording renderer.
+#include "part_job.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <utility>
+
+#include "aci/impl/aci_caxBodyCheck.h"
+#include "aci/impl/aci_Handles.h"
+#include "aci/impl/aci_caxFaceQuery.h"
+#include "aci/impl/aci_caxModOp.h"
+#include "acm/impl/acm_Face.h"
+#include "acm/impl/acm_caxMeshProps.h"
+#include "app/atr/atr_String.h"
+#include "app/bas/bas_Mdb.h"
+#include "app/bme/bme_ElementClass.h"
+#include "app/bme/bme_FEMList.h"
+#include "app/bme/bme_Mesh.h"
+#include "app/cmdC/cmdC_WIP.h"
+#include "app/cow/cow_List.h"
+#include "app/g3d/g3d_Color.h"
+#include "app/gdr/gdr_Renderer.h"
+#include "app/gdr/gdr_SvgWriter.h"
+#include "app/nex/nex_Exception.h"
+#include "app/omu/omu_Varray.h"
+#include "app/uti/uti_CoordCont3D.h"
+#include "app/uti/uti_InterruptedException.h"
+#include "cax/impl/cax_DisplayMesh.h"
+#include "cax/impl/cax_EntityList.h"
+#include "cax/impl/cax_Enums.h"
+#include "cax/impl/cax_Types.h"
+#include "dns/impl/dns_EdgeDensity.h"
+#include "dns/impl/dns_ElementDensity.h"
+#include "gme/impl/gme_Mesh.h"
+#include "gml/impl/gml_CellGI.h"
+#include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_FaceGI.h"
+#include "gml/impl/gml_GeometricModel.h"
+#include "ips/impl/ips_FaceMatch.h"
+#include "mut/impl/mut_GeoServices.h"
+#include "tet/impl/tet_FluentMesher.h"
+#include "tet/impl/tet_SimulogMesher.h"
+
+namespace {
+
+// The feature id the part's own seeding stands under, and the curvature limit of the part seed
+// (largest sag of an element against its edge, relative to the element size).
+constexpr int kPartSeedFeature = 3;
+constexpr double kPartSeedSag = 0.1;
+
+std::string Text(const nex_Exception& e) { return e.AsString().CStr(); }
+
+// --- the surface from the faces' display facets ---------------------------------------------
+
+// Each face faceted on its own with the element size as the longest triangle side; the faceter
+// keeps the points of edges it has faceted, so neighbouring faces meet at the same edge nodes,
+// which become one node here.
+class FacetSurfaceMesher : public SurfaceMesher {
+public:
+    std::string Name() const override { return "display facets of the faces (no surface mesher yet)"; }
+
+    SurfaceMesh Mesh(gml_GeometricModel& model, double size) override {
+        SurfaceMesh out;
+        out.method = Name();
+        std::map<std::array<float, 3>, int> ids;
+        const int faces = model.NumberOfFaces();
+        for (int f = 1; f <= faces; ++f) {
+            cmdC_WIP::Get().Milestone(atr_String("Faceting"), atr_String("faces"), f, faces);
+            cmdC_WIP::Get().CheckInterrupt(__FILE__, __LINE__);
+            gml_FaceGI* face = model.GetFace(f);
+            cax_ENTITY entity = face->CaxRepresentation();
+            cax_FACE handle = CaxFaceFromEntity(Acis(&entity));
+            int kind = 0;
+            cax_Face_GetSurfaceType(&handle, &kind);
+            cax_ENTITY_LIST one = cax_CreateEntityList(1);
+            one.items[0] = Acis(&entity);
+            cax_DisplayMesh* mesh = nullptr;
+            // Planes: type 3 bounds the side by the size; curved faces: type 1 does.
+            cax_Face_ComputeFacets(&one, &mesh, kind == 1 ? 3 : 1, size);
+            cax_ClearEntityList(&one);
+            if (!mesh || mesh->elementCount <= 0) {
+                if (mesh) cax_DisplayMesh_Delete(mesh);
+                throw JobError("face " + std::to_string(f) + " could not be faceted");
+            }
+            for (int t = 0; t < mesh->elementCount; ++t) {
+                int v[3];
+                double normal[3] = {0, 0, 0};
+                const float* x[3];
+                for (int k = 0; k < 3; ++k) {
+                    const int n = mesh->elements[3 * t + k];
+                    x[k] = mesh->positions + 3 * n;
+                    for (int c = 0; c < 3; ++c) normal[c] += mesh->normals[3 * n + c];
+                    const std::array<float, 3> key = {x[k][0], x[k][1], x[k][2]};
+                    auto it = ids.emplace(key, out.Nodes()).first;
+                    if (it->second == out.Nodes()) out.xyz.insert(out.xyz.end(), key.begin(), key.end());
+                    v[k] = it->second;
+                }
+                if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2]) continue;  // collapsed on merging
+                double a[3], b[3];
+                for (int c = 0; c < 3; ++c) {
+                    a[c] = x[1][c] - x[0][c];
+                    b[c] = x[2][c] - x[0][c];
+                }
+                const double cross[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                                         a[0] * b[1] - a[1] * b[0]};
+                if (cross[0] * normal[0] + cross[1] * normal[1] + cross[2] * normal[2] < 0) std::swap(v[1], v[2]);
+                out.triangles.insert(out.triangles.end(), v, v + 3);
+                out.faceOfTriangle.push_back(f);
+            }
+            cax_DisplayMesh_Delete(mesh);
+        }
+        return out;
+    }
+};
+
+// --- mesh records -----------------------------------------------------------------------------
+
+std::unique_ptr<gme_Mesh> MakeMesh(unsigned tag, const std::vector<float>& xyz, const std::vector<int>& cells,
+                                   int nodesPerCell, const char* type) {
+    std::vector<float> coords(xyz);
+    std::vector<int> connectivity(cells);
+    uti_CoordCont3D container(coords.data(), static_cast<int>(coords.size()), 3);
+    bme_ElementClass* classes[1] = {bme_ElementClass::ConstructObject(
+        static_cast<int>(connectivity.size()) / nodesPerCell, type, connectivity.data(), nodesPerCell)};
+    return std::make_unique<gme_Mesh>(tag, static_cast<unsigned>(coords.size() / 3), container, 1u, classes,
+                                      bme_MESH_ORPHAN, 3u, nullptr);
+}
+
+// Shape factor and smallest angle of every element of a mesh record.
+void Measure(gme_Mesh& mesh, cow_List<float>& shape, cow_List<float>& small) {
+    bme_FEMElemList all(&mesh);
+    all.SetAll();
+    if (!mesh.GetQuality(MQM_SHAPE_FACTOR, all, shape) || !mesh.GetQuality(MQM_SMALL_ANGLE, all, small))
+        throw JobError("the quality measures could not be evaluated");
+}
+
+// Scaled Jacobian of a linear tetrahedron: the smallest over its corners of the Jacobian
+// determinant over the product of the corner's edge lengths, scaled to 1 for the regular
+// tetrahedron; negative when inside out.
+double ScaledJacobian(const float* p0, const float* p1, const float* p2, const float* p3) {
+    const float* p[4] = {p0, p1, p2, p3};
+    auto sub = [](const float* a, const float* b, double* out) {
+        for (int c = 0; c < 3; ++c) out[c] = static_cast<double>(a[c]) - b[c];
+    };
+    double e1[3], e2[3], e3[3];
+    sub(p1, p0, e1);
+    sub(p2, p0, e2);
+    sub(p3, p0, e3);
+    const double det = e1[0] * (e2[1] * e3[2] - e2[2] * e3[1]) - e1[1] * (e2[0] * e3[2] - e2[2] * e3[0]) +
+                       e1[2] * (e2[0] * e3[1] - e2[1] * e3[0]);
+    auto length = [](const float* a, const float* b) {
+        double d[3];
+        for (int c = 0; c < 3; ++c) d[c] = static_cast<double>(a[c]) - b[c];
+        return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    };
+    double worst = 1e300;
+    for (int k = 0; k < 4; ++k) {
+        double product = 1.0;
+        for (int j = 0; j < 4; ++j)
+            if (j != k) product *= length(p[k], p[j]);
+        if (product > 0) worst = std::min(worst, std::sqrt(2.0) * det / product);
+    }
+    return worst == 1e300 ? 0.0 : std::clamp(worst, -1.0, 1.0);
+}
+
+}  // namespace
+
+std::unique_ptr<SurfaceMesher> MakeSurfaceMesher(bool quadDominant, std::string& why) {
+    if (quadDominant) {
+        why = "quad-dominant surface meshing needs the QMorph quadrilateral mesher, which is not built yet";
+        return nullptr;
+    }
+    return std::make_unique<FacetSurfaceMesher>();
+}
+
+// --- the job -------------------------------------------------------------------------------------
+
+struct PartJob::Impl {
+    cax_BODY body{nullptr};
+    std::unique_ptr<gml_GeometricModel> model;
+    double volume = 0.0;
+};
+
+PartJob::PartJob(cax_BODY body) : m(std::make_unique<Impl>()) { m->body = body; }
+
+PartJob::~PartJob() = default;
+
+ModelFacts PartJob::BuildModel() {
+    ModelFacts facts;
+    int valid = 0;
+    cax_Body_CheckBody(&m->body, 0, 0, &valid);
+    cax_BBox box{0, 0, 0, 0, 0, 0};
+    cax_Body_GetBodyBox(&m->body, 0, nullptr, &box);
+    facts.partSize = std::sqrt((box.maxX - box.minX) * (box.maxX - box.minX) +
+                               (box.maxY - box.minY) * (box.maxY - box.minY) +
+                               (box.maxZ - box.minZ) * (box.maxZ - box.minZ));
+    cax_Point centroid{0, 0, 0};
+    cax_Transform inertia{};
+    if (cax_Body_MassProps(&m->body, &centroid, &inertia, &facts.volume, 1e-4) != 0) facts.volume = 0.0;
+    m->volume = facts.volume;
+
+    m->model = std::make_unique<gml_GeometricModel>(&m->body, valid != 0, valid != 0, PRECISE, 2);
+    if (!m->model->OK()) throw JobError("the geometric model of the part could not be built");
+    // Persistent ids for every entity, as a session gives them (serial number 0 means "no id":
+    // the counters start past it).
+    int serials[4] = {0, 0, 0, 0};
+    cax_ModOp_GetGlobalCounts(&serials[0], &serials[1], &serials[2], &serials[3]);
+    cax_ModOp_SetGlobalCounts(std::max(serials[0], 1), std::max(serials[1], 1), std::max(serials[2], 1),
+                              std::max(serials[3], 1));
+    m->model->AddAndSynchPersIds(nullptr);
+    atr_String summary;
+    cow_List<int> counts;
+    m->model->Info(summary, counts);
+    facts.summary = summary.CStr();
+    facts.faces = m->model->NumberOfFaces();
+    facts.edges = m->model->NumberOfEdges();
+    facts.vertices = m->model->GetComps(VERTEX_TYPE).length();
+    gml_GeometricModel::CompList cells;
+    facts.cells = m->model->GetSolidCells(cells);
+    if (!valid) {
+        // The check's problem entities: faces by their number in the model, the rest counted.
+        cax_ENTITY_LIST problems{nullptr, 0};
+        int listedValid = 0;
+        cax_Body_CheckBodyGetList(&m->body, &problems, 0, 0, 0, &listedValid);
+        std::string faces;
+        int others = 0;
+        for (int i = 0; i < problems.count; ++i) {
+            int found = 0;
+            for (int f = 1; f <= facts.faces && !found; ++f)
+                if (m->model->GetFace(f)->CaxRepresentation().entity == problems.items[i]) found = f;
+            if (found) faces += (faces.empty() ? "" : ", ") + std::to_string(found);
+            else ++others;
+        }
+        cax_ClearEntityList(&problems);
+        std::string named = faces.empty() ? "" : "faces " + faces;
+        if (others)
+            named += (named.empty() ? "" : " and ") + std::to_string(others) +
+                     (others == 1 ? " entity that is no face" : " entities that are no faces");
+        throw JobError("the part is not a valid solid: the kernel's check names " +
+                       (named.empty() ? std::string("problems") : named) + " (" + facts.summary + ")");
+    }
+    if (facts.faces == 0) throw JobError("the part has no faces");
+    return facts;
+}
+
+SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction) {
+    SeedFacts facts;
+    gml_GeometricModel& model = *m->model;
+    cax_BBox box{0, 0, 0, 0, 0, 0};
+    cax_Body_GetBodyBox(&m->body, 0, nullptr, &box);
+    if (elementSize <= 0.0) {
+        const double diagonal = std::sqrt((box.maxX - box.minX) * (box.maxX - box.minX) +
+                                          (box.maxY - box.minY) * (box.maxY - box.minY) +
+                                          (box.maxZ - box.minZ) * (box.maxZ - box.minZ));
+        elementSize = diagonal * sizeFraction;
+    }
+    if (!(elementSize > 0.0)) throw JobError("the part has no extent to take an element size from");
+    facts.elementSize = elementSize;
+
+    // The part seed, curvature-controlled, on the model's body.
+    cax_BODY body = model.GetCaxBody();
+    if (cax_PartSeedPropFirstCreation(&body, kPartSeedFeature, elementSize, kPartSeedSag, -1.0, SEED_FREE) != 0)
+        throw JobError("the part seed was refused");
+
+    gml_GeometricModel::CompList edges;
+    facts.edges = model.GetEdgeCoedges(edges);
+    for (int i = 0; i < facts.edges; ++i)
+        facts.elementsBeforeCurvature += dns_EdgeDensity(static_cast<const gml_CoedgeGI*>(edges[i])).NumElem();
+
+    std::vector<const gml_FaceGI*> faces;
+    for (int f = 1; f <= model.NumberOfFaces(); ++f) faces.push_back(model.GetFace(f));
+    gml_GeometricModel::CompList cellList;
+    const int cellCount = model.GetSolidCells(cellList);
+    std::vector<const gml_CellGI*> cells;
+    for (int c = 0; c < cellCount; ++c) cells.push_back(static_cast<const gml_CellGI*>(cellList[c]));
+
+    const dns_ElementDensity densities(1);
+    try {
+        densities.PropagateCurvatureBasedSeeds(faces.data(), static_cast<int>(faces.size()));
+        if (!cells.empty()) densities.Propagate(cells.data(), static_cast<int>(cells.size()), true);
+        densities.Propagate(faces.data(), static_cast<int>(faces.size()), true);
+    } catch (const uti_InterruptedException&) {
+        throw;
+    } catch (const nex_Exception& e) {
+        throw JobError("seed propagation failed: " + Text(e));
+    }
+    if (!densities.AllDensitiesSet(model)) throw JobError("seed propagation left edges without seeds");
+
+    // Interval matching over the four-sided faces (those a mapped mesh can take).
+    std::vector<const gml_FaceGI*> mapped;
+    for (const gml_FaceGI* face : faces)
+        if (mut_FaceFourSided(*face, 30.0, 36.0)) mapped.push_back(face);
+    facts.mappedFaces = static_cast<int>(mapped.size());
+    if (!mapped.empty()) {
+        try {
+            ips_MatchFaceIntervals(mapped.data(), static_cast<int>(mapped.size()), facts.conflictFaces);
+        } catch (const uti_InterruptedException&) {
+            throw;
+        } catch (const nex_Exception& e) {
+            facts.matchMessage = Text(e);
+        }
+    }
+    for (int i = 0; i < facts.edges; ++i) {
+        const dns_EdgeDensity* d = dns_GetDensity(static_cast<const gml_CoedgeGI*>(edges[i]));
+        if (d) facts.elementsAlongEdges += d->IntproNumElem() > 0 ? d->IntproNumElem() : d->NumElem();
+    }
+    return facts;
+}
+
+SurfaceMesh PartJob::MeshSurface(SurfaceMesher& mesher, double elementSize) {
+    SurfaceMesh surface = mesher.Mesh(*m->model, elementSize);
+    if (surface.Triangles() == 0) throw JobError("the surface mesh has no triangles");
+    // A closed surface: every triangle side is shared by exactly two triangles.
+    std::map<std::pair<int, int>, std::vector<int>> sides;
+    for (int t = 0; t < surface.Triangles(); ++t)
+        for (int k = 0; k < 3; ++k) {
+            const int a = surface.triangles[3 * t + k], b = surface.triangles[3 * t + (k + 1) % 3];
+            sides[{std::min(a, b), std::max(a, b)}].push_back(t);
+        }
+    std::map<int, int> openFaces;
+    for (const auto& [side, triangles] : sides)
+        if (triangles.size() != 2)
+            for (int t : triangles) ++openFaces[surface.faceOfTriangle[t]];
+    if (!openFaces.empty()) {
+        std::string names;
+        for (const auto& [face, n] : openFaces) names += (names.empty() ? "" : ", ") + std::to_string(face);
+        throw JobError("the surface mesh is not closed: triangle sides of face" +
+                       std::string(openFaces.size() > 1 ? "s " : " ") + names +
+                       " are not shared by exactly two triangles");
+    }
+    return surface;
+}
+
+VolumeMesh PartJob::MeshVolume(const SurfaceMesh& surface, const std::string& which) {
+    gml_GeometricModel::CompList cells;
+    if (m->model->GetSolidCells(cells) == 0)
+        throw JobError("the part has no closed cell to fill with tetrahedra");
+    std::unique_ptr<gme_Mesh> boundary = MakeMesh(1u, surface.xyz, surface.triangles, 3, "S3");
+    // The bridges to try in turn: the one asked for, or both (GHS3D first) when none was.
+    std::vector<std::string> order;
+    if (which == "ghs" || which == "tgrid") order = {which};
+    else order = {"ghs", "tgrid"};
+    std::unique_ptr<tet_Mesher> mesher;
+    VolumeMesh out;
+    std::string failed;
+    for (const std::string& name : order) {
+        if (name == "ghs") mesher = std::make_unique<tet_SimulogMesher>();
+        else mesher = std::make_unique<tet_FluentMesher>();
+        out.mesher = name == "ghs" ? "GHS3D bridge" : "TGrid bridge";
+        if (mesher->Generate(boundary.get(), true)) break;
+        if (cmdC_WIP::Get().Interrupted()) uti_InterruptedException(2).Throw(__FILE__, __LINE__);
+        failed += (failed.empty() ? "" : ", ") + out.mesher;
+        mesher.reset();
+    }
+    if (!mesher) throw JobError("tetrahedral meshing of cell 1 failed (" + failed + ")");
+    if (!failed.empty()) out.mesher += " (after the " + failed + " failed)";
+    const int nodes = mesher->NumNodes(), tets = mesher->NumElems();
+    if (nodes <= 0 || tets <= 0) throw JobError("tetrahedral meshing of cell 1 gave no elements");
+    std::vector<float> x(nodes), y(nodes), z(nodes);
+    out.tets.resize(4 * static_cast<std::size_t>(tets));
+    std::vector<int*> rows(tets);
+    for (int i = 0; i < tets; ++i) rows[i] = &out.tets[4 * static_cast<std::size_t>(i)];
+    if (!mesher->GetNodeCoords(x.data(), y.data(), z.data()) || !mesher->GetConnectivity(rows.data()))
+        throw JobError("the tetrahedra could not be read from the mesher");
+    out.xyz.resize(3 * static_cast<std::size_t>(nodes));
+    for (int i = 0; i < nodes; ++i) {
+        out.xyz[3 * i] = x[i];
+        out.xyz[3 * i + 1] = y[i];
+        out.xyz[3 * i + 2] = z[i];
+    }
+    for (int t = 0; t < tets; ++t) {
+        const float* p[4];
+        for (int k = 0; k < 4; ++k) p[k] = &out.xyz[3 * static_cast<std::size_t>(out.tets[4 * t + k])];
+        double u[3], v[3], w[3];
+        for (int c = 0; c < 3; ++c) {
+            u[c] = p[1][c] - p[0][c];
+            v[c] = p[2][c] - p[0][c];
+            w[c] = p[3][c] - p[0][c];
+        }
+        out.volume += (u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) +
+                       u[2] * (v[0] * w[1] - v[1] * w[0])) / 6.0;
+    }
+    return out;
+}
+
+QualityFacts PartJob::Evaluate(const SurfaceMesh& surface, const VolumeMesh* volume) {
+    QualityFacts q;
+    std::vector<WorstElement> all;
+    auto take = [&](gme_Mesh& mesh, TypeQuality& t, const char* type, const std::vector<int>* faceOf) {
+        cow_List<float> shape, small;
+        Measure(mesh, shape, small);
+        t.type = type;
+        t.count = shape.Size();
+        for (int i = 0; i < shape.Size(); ++i) {
+            const float f = shape[i];
+            ++t.shapeBins[std::min(4, std::max(0, static_cast<int>(f * 5.0f)))];
+            ++t.angleBins[std::min(4, std::max(0, static_cast<int>(small[i] / 10.0f)))];
+            t.worstShape = std::min(t.worstShape, f);
+            t.smallestAngle = std::min(t.smallestAngle, small[i]);
+            all.push_back({type, i + 1, faceOf ? (*faceOf)[i] : 0, f, small[i]});
+        }
+        omu_Varray<int> failures, warnings;
+        bool unsupported = false;
+        mesh.GetSolverQualityChecks(failures, warnings, unsupported, false, false);
+        q.solverFailures += failures.length();
+    };
+    {
+        std::unique_ptr<gme_Mesh> mesh = MakeMesh(1u, surface.xyz, surface.triangles, 3, "S3");
+        take(*mesh, q.triangles, "S3", &surface.faceOfTriangle);
+    }
+    if (volume) {
+        std::unique_ptr<gme_Mesh> mesh = MakeMesh(2u, volume->xyz, volume->tets, 4, "C3D4");
+        take(*mesh, q.tets, "C3D4", nullptr);
+        double sum = 0.0;
+        for (int t = 0; t < volume->Tets(); ++t) {
+            const int* c = &volume->tets[4 * static_cast<std::size_t>(t)];
+            const double j = ScaledJacobian(&volume->xyz[3 * static_cast<std::size_t>(c[0])],
+                                            &volume->xyz[3 * static_cast<std::size_t>(c[1])],
+                                            &volume->xyz[3 * static_cast<std::size_t>(c[2])],
+                                            &volume->xyz[3 * static_cast<std::size_t>(c[3])]);
+            q.minScaledJacobian = std::min(q.minScaledJacobian, j);
+            sum += j;
+            if (j <= 0.0) ++q.inverted;
+            ++q.jacobianBins[std::min(4, std::max(0, static_cast<int>(j * 5.0)))];
+        }
+        q.meanScaledJacobian = volume->Tets() ? sum / volume->Tets() : 0.0;
+    }
+    std::partial_sort(all.begin(), all.begin() + std::min<std::size_t>(5, all.size()), all.end(),
+                      [](const WorstElement& a, const WorstElement& b) { return a.shape < b.shape; });
+    all.resize(std::min<std::size_t>(5, all.size()));
+    q.worst = all;
+    return q;
+}
+
+namespace {
+
+bool SameMesh(const bme_Mesh& a, const bme_Mesh& b, std::string& why) {
+    if (a.GetNumNodes() != b.GetNumNodes() || a.GetNumElems() != b.GetNumElems()) {
+        why = "node or element counts differ";
+        return false;
+    }
+    const float* pa = a.GetNodeData().GetCoordArray();
+    const float* pb = b.GetNodeData().GetCoordArray();
+    if (!std::equal(pa, pa + 3 * static_cast<std::size_t>(a.GetNumNodes()), pb)) {
+        why = "node positions differ";
+        return false;
+    }
+    const bme_ElementData& ea = a.GetElementData();
+    const bme_ElementData& eb = b.GetElementData();
+    if (ea.GetNumClasses() != eb.GetNumClasses()) {
+        why = "element classes differ";
+        return false;
+    }
+    for (unsigned c = 0; c < ea.GetNumClasses(); ++c) {
+        const bme_ElementClass* ca = ea.GetClass(c);
+        const bme_ElementClass* cb = eb.GetClass(c);
+        if (ca->GetNumElems() != cb->GetNumElems() || ca->NumNodesPerElem() != cb->NumNodesPerElem()) {
+            why = "element classes differ";
+            return false;
+        }
+        for (unsigned i = 0; i < ca->GetNumElems(); ++i)
+            if (!std::equal(ca->GetElemConnectivity(i), ca->GetElemConnectivity(i) + ca->NumNodesPerElem(),
+                            cb->GetElemConnectivity(i))) {
+                why = "element connectivity differs";
+                return false;
+            }
+    }
+    return true;
+}
+
+}  // namespace
+
+StoreFacts PartJob::Store(const std::string& path, const SurfaceMesh* surface, const VolumeMesh* volume,
+                          bool readBack) {
+    StoreFacts facts;
+    facts.path = path;
+    std::unique_ptr<gme_Mesh> surfaceMesh, volumeMesh;
+    std::vector<bas_Mdb::RootWrite> roots;
+    const gml_GeometricModel& model = *m->model;
+    roots.push_back({"part", [&model](const cls_WriteVisitor& v) { model.DBWrite(v); }});
+    if (surface) {
+        surfaceMesh = MakeMesh(1u, surface->xyz, surface->triangles, 3, "S3");
+        const gme_Mesh& s = *surfaceMesh;
+        roots.push_back({"surface mesh", [&s](const cls_WriteVisitor& v) { s.DBWrite(v); }});
+    }
+    if (volume) {
+        volumeMesh = MakeMesh(2u, volume->xyz, volume->tets, 4, "C3D4");
+        const gme_Mesh& t = *volumeMesh;
+        roots.push_back({"volume mesh", [&t](const cls_WriteVisitor& v) { t.DBWrite(v); }});
+    }
+    try {
+        bas_Mdb::Create(path)->Save(roots);
+        std::error_code ec;
+        facts.bytes = static_cast<long long>(std::filesystem::file_size(path, ec));
+        if (!readBack) return facts;
+        std::shared_ptr<bas_Mdb> mdb = bas_Mdb::Open(path);
+        std::unique_ptr<gml_GeometricModel> part(mdb->LoadRoot<gml_GeometricModel>("part"));
+        if (!part || !part->OK()) {
+            facts.difference = "the part did not come back";
+            return facts;
+        }
+        if (part->NumberOfFaces() != model.NumberOfFaces() || part->NumberOfEdges() != model.NumberOfEdges() ||
+            part->GetComps(VERTEX_TYPE).length() != model.GetComps(VERTEX_TYPE).length() ||
+            part->GetComps(COEDGE_TYPE).length() != model.GetComps(COEDGE_TYPE).length()) {
+            facts.difference = "the part's topology counts differ";
+            return facts;
+        }
+        // Every face, coedge and vertex is found again by the persistent id it was written with.
+        for (gml_CompType kind : {FACE_TYPE, COEDGE_TYPE, VERTEX_TYPE})
+            for (int i = 1; i <= model.GetComps(kind).length(); ++i)
+                if (!part->ComponentByPersId(model.GetComponent(kind, i)->GetPersId(), kind, false)) {
+                    facts.difference = std::string(kind == FACE_TYPE ? "face " : kind == COEDGE_TYPE ? "coedge " : "vertex ") +
+                                       std::to_string(i) + " is not found by its persistent id";
+                    return facts;
+                }
+        const std::pair<const char*, const gme_Mesh*> meshes[] = {{"surface mesh", surfaceMesh.get()},
+                                                                   {"volume mesh", volumeMesh.get()}};
+        for (const auto& [name, written] : meshes) {
+            if (!written) continue;
+            std::unique_ptr<gme_Mesh> back(mdb->LoadRoot<gme_Mesh>(name));
+            std::string why;
+            if (!back || !SameMesh(*written, *back, why)) {
+                facts.difference = std::string("the ") + name + (back ? ": " + why : " did not come back");
+                return facts;
+            }
+        }
+        facts.equal = true;
+    } catch (const std::exception& e) {
+        throw JobError("the model database " + path + " failed: " + e.what());
+    }
+    return facts;
+}
+
+void PartJob::Draw(const SurfaceMesh& surface, const std::string& path, const std::string& title) {
+    gdr_Renderer renderer;
+    renderer.SetBackgroundColor(g3d_Color(1, 1, 1));
+    // One batch per face, in colours that tell neighbouring faces apart.
+    static const float palette[][3] = {{0.55f, 0.70f, 0.90f}, {0.95f, 0.75f, 0.45f}, {0.60f, 0.85f, 0.60f},
+                                       {0.90f, 0.60f, 0.65f}, {0.75f, 0.65f, 0.90f}, {0.85f, 0.85f, 0.55f}};
+    std::map<int, std::vector<double>> byFace;
+    for (int t = 0; t < surface.Triangles(); ++t)
+        for (int k = 0; k < 3; ++k) {
+            const float* p = &surface.xyz[3 * static_cast<std::size_t>(surface.triangles[3 * t + k])];
+            byFace[surface.faceOfTriangle[t]].insert(byFace[surface.faceOfTriangle[t]].end(), p, p + 3);
+        }
+    for (const auto& [face, points] : byFace) {
+        const float* c = palette[(face - 1) % 6];
+        renderer.SetColor(g3d_Color(c[0], c[1], c[2]));
+        renderer.BeginPrimitive(gdr_SvgWriter::kTriangles);
+        renderer.SetVertexArray(3, gdr_Renderer::kDoubles, 0, static_cast<int>(points.size() / 3), points.data());
+        renderer.EndPrimitive(0);
+    }
+    gdr_SvgWriter writer(900, 700);
+    writer.SetTitle(title);
+    if (!writer.Write(renderer, path)) throw JobError("the picture " + path + " could not be written");
+}

@@ -1,0 +1,133 @@
+#pragma once
+// The main job's stages on one part, as a host application drives the library: the geometric
+// model of the body, mesh controls (a global element size and curvature seeding), seed
+// propagation and interval matching of mapped faces, the surface mesh, tetrahedra through the
+// mesher-kit layer, quality, the model database and the picture. Each stage throws JobError with
+// a text for the user when it cannot do its work; a user interrupt polled by the library comes
+// out of a stage as uti_InterruptedException.
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "cax/impl/cax_Handles.h"
+
+class gml_GeometricModel;
+
+class JobError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct ModelFacts {
+    int faces = 0, edges = 0, vertices = 0, cells = 0;
+    double volume = 0.0;
+    double partSize = 0.0;  // diagonal of the bounding box
+    std::string summary;    // the model's one-line summary
+};
+
+struct SeedFacts {
+    double elementSize = 0.0;
+    int edges = 0;
+    int elementsAlongEdges = 0;      // after propagation and matching
+    int elementsBeforeCurvature = 0; // the part seed's own counts, edge by edge
+    int mappedFaces = 0;             // four-sided faces handed to interval matching
+    std::vector<int> conflictFaces;  // faces whose sides could not be matched
+    std::string matchMessage;        // the solver's text when it found no solution
+};
+
+// A triangle surface mesh: nodes shared between faces, triangles turned outward, and the model
+// face (1-based) of each triangle.
+struct SurfaceMesh {
+    std::string method;
+    std::vector<float> xyz;
+    std::vector<int> triangles;
+    std::vector<int> faceOfTriangle;
+    int Nodes() const { return static_cast<int>(xyz.size() / 3); }
+    int Triangles() const { return static_cast<int>(triangles.size() / 3); }
+};
+
+struct VolumeMesh {
+    std::string mesher;
+    std::vector<float> xyz;
+    std::vector<int> tets;
+    double volume = 0.0;
+    int Nodes() const { return static_cast<int>(xyz.size() / 3); }
+    int Tets() const { return static_cast<int>(tets.size() / 4); }
+};
+
+struct WorstElement {
+    std::string type;
+    int index = 0;  // 1-based within its mesh
+    int face = 0;   // triangles: the model face
+    float shape = 0.0f;
+    float smallAngle = 0.0f;
+};
+
+// Histograms in five bins: shape factor in fifths of 0..1; smallest angle (triangles: corner,
+// tetrahedra: face corner) below 10, 20, 30, 40 degrees and above; scaled Jacobian in fifths of
+// 0..1 with the inverted (not positive) counted in the first.
+struct TypeQuality {
+    std::string type;
+    int count = 0;
+    int shapeBins[5] = {0, 0, 0, 0, 0};
+    int angleBins[5] = {0, 0, 0, 0, 0};
+    float worstShape = 1.0f;
+    float smallestAngle = 180.0f;
+};
+
+struct QualityFacts {
+    TypeQuality triangles, tets;
+    int jacobianBins[5] = {0, 0, 0, 0, 0};
+    double minScaledJacobian = 1.0, meanScaledJacobian = 0.0;
+    int inverted = 0;          // tetrahedra of non-positive Jacobian
+    int solverFailures = 0;    // the solver's element checks
+    std::vector<WorstElement> worst;
+};
+
+struct StoreFacts {
+    std::string path;
+    long long bytes = 0;
+    bool equal = false;
+    std::string difference;  // what differed, when not equal
+};
+
+// A surface mesher stage: the display facets of the faces today; the free and quad-dominant
+// surface meshers take its place when they exist.
+class SurfaceMesher {
+public:
+    virtual ~SurfaceMesher() = default;
+    virtual std::string Name() const = 0;
+    virtual SurfaceMesh Mesh(gml_GeometricModel& model, double elementSize) = 0;
+};
+// The surface mesher of the job: null (with the reason) when the kind asked for is not built.
+std::unique_ptr<SurfaceMesher> MakeSurfaceMesher(bool quadDominant, std::string& why);
+
+class PartJob {
+public:
+    // Takes the body (the geometric model deletes it with itself).
+    explicit PartJob(cax_BODY body);
+    ~PartJob();
+    PartJob(const PartJob&) = delete;
+    PartJob& operator=(const PartJob&) = delete;
+
+    // Checks the body and builds its geometric model.
+    ModelFacts BuildModel();
+    // A global element size (given, or from the part's size) as the part seed with curvature
+    // refinement, propagated to every edge, intervals of mapped faces matched.
+    SeedFacts ApplyControls(double elementSize, double sizeFraction);
+    SurfaceMesh MeshSurface(SurfaceMesher& mesher, double elementSize);
+    // "tgrid" or "ghs": the two tetrahedral mesher bridges.
+    VolumeMesh MeshVolume(const SurfaceMesh& surface, const std::string& mesher);
+    QualityFacts Evaluate(const SurfaceMesh& surface, const VolumeMesh* volume);
+    // Stores the model (and the meshes when given) in the model database file; with readBack,
+    // reads everything again and compares.
+    StoreFacts Store(const std::string& path, const SurfaceMesh* surface, const VolumeMesh* volume, bool readBack);
+    // The surface mesh as an SVG picture through the recording renderer.
+    void Draw(const SurfaceMesh& surface, const std::string& path, const std::string& title);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};

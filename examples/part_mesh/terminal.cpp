@@ -1,0 +1,84 @@
+#include "terminal.h"
+
+#include <csignal>
+#include <cstdio>
+#include <string_view>
+
+#include <unistd.h>
+
+#include "app/cmdC/cmdC_WIP.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_interrupted = 0;
+
+extern "C" void OnInterrupt(int) {
+    g_interrupted = 1;
+    std::signal(SIGINT, SIG_DFL);  // a second Ctrl-C ends the program
+}
+
+class Sink : public cmdC_WIPSink {
+public:
+    void Post(const cmdC_WIPEvent& e) override {
+        const bool tty = isatty(STDERR_FILENO);
+        switch (e.kind) {
+            case cmdC_WIPEvent::kMilestone:
+                if (!tty) return;
+                if (std::string_view(e.text.CStr()).find_first_not_of(' ') == std::string_view::npos &&
+                    e.percent < 0) {
+                    End();  // a blank milestone ends the line
+                    return;
+                }
+                if (e.total > 0)
+                    std::fprintf(stderr, "\r  .. %s %d/%d %s\x1b[K", e.text.CStr(), e.done, e.total, e.unit.CStr());
+                else if (e.percent >= 0)
+                    std::fprintf(stderr, "\r  .. %s %3.0f%%\x1b[K", e.text.CStr(), e.percent);
+                else
+                    std::fprintf(stderr, "\r  .. %s\x1b[K", e.text.CStr());
+                m_Open = true;
+                break;
+            case cmdC_WIPEvent::kWarning:
+            case cmdC_WIPEvent::kError:
+            case cmdC_WIPEvent::kDisplay:
+            case cmdC_WIPEvent::kPrint:
+                End();
+                std::fprintf(stderr, "%s%s\n",
+                             e.kind == cmdC_WIPEvent::kWarning ? "warning: "
+                             : e.kind == cmdC_WIPEvent::kError ? "error: "
+                                                               : "",
+                             e.text.CStr());
+                break;
+            default:
+                End();
+                break;
+        }
+        std::fflush(stderr);
+    }
+    bool Interrupted() override { return g_interrupted != 0; }
+    void End() {
+        if (m_Open) std::fputs("\r\x1b[K", stderr);
+        m_Open = false;
+    }
+
+private:
+    bool m_Open = false;
+};
+
+Sink g_sink;
+
+}  // namespace
+
+void InstallTerminal() {
+    cmdC_WIP::Get().SetSink(&g_sink);
+    std::signal(SIGINT, OnInterrupt);
+}
+
+void UninstallTerminal() {
+    g_sink.End();
+    cmdC_WIP::Get().SetSink(nullptr);
+    std::signal(SIGINT, SIG_DFL);
+}
+
+bool InterruptRequested() { return g_interrupted != 0; }
+
+void EndProgressLine() { g_sink.End(); }

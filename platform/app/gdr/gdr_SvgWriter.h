@@ -1,0 +1,43 @@
+#pragma once
+// A picture of what a recording renderer holds, as an SVG file: the recorded batches drawn in an
+// orthographic view along a direction, fitted to the picture with a margin, on the renderer's
+// background colour. Batch kinds (the viewer's primitive numbers):
+//
+//   kPoints:    the batch's marker runs, one dot per point (radius from the run's point size);
+//   kLines:     consecutive pairs of points of each vertex array, one segment each;
+//   kTriangles: consecutive triples of points of each vertex array, filled in the batch's colour
+//               shaded by how squarely they face the viewer, outlined a darker shade.
+//
+// Triangles are drawn farthest first (painter's order), then lines, then points. Points come in
+// two or three components (a third of 0 when absent); batches of another kind, arrays of fewer
+// components and points that are not finite are left out.
+
+#include <string>
+
+class gdr_Renderer;
+
+class gdr_SvgWriter {
+public:
+    static constexpr int kPoints = 0;
+    static constexpr int kLines = 1;
+    static constexpr int kTriangles = 4;
+
+    // A picture of width x height pixels looking along -(1, 1, 1) (from the octant of +x +y +z).
+    gdr_SvgWriter(int width = 800, int height = 600);
+
+    // The direction from the part towards the viewer; a zero vector keeps the previous one.
+    void SetViewDirection(double x, double y, double z);
+    // Adds a caption line at the top left.
+    void SetTitle(const std::string& title) { m_Title = title; }
+
+    // The SVG text of the renderer's recording.
+    std::string ToSvg(const gdr_Renderer& renderer) const;
+    // Writes it to the file; false when the file cannot be written.
+    bool Write(const gdr_Renderer& renderer, const std::string& path) const;
+
+private:
+    int m_Width;
+    int m_Height;
+    double m_View[3];
+    std::string m_Title;
+};

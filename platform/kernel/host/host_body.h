@@ -1,0 +1,17 @@
+#pragma once
+// The kernel's entry for bodies made outside the library. A host program that reads a part with
+// Open CASCADE itself (a STEP file through the engine's own reader, say) hands the shape here and
+// gets a kernel body; from then on it works on that body through the library. Only host programs
+// include this header: it names the engine's shape class by declaration alone, so no Open
+// CASCADE header comes in with it, and no module of the library includes it.
+
+#include "kernel/kernel_base.h"
+
+class BODY;
+class TopoDS_Shape;
+
+// A new, unattached body for the shape's solids, shells, faces, wires and edges, in world
+// coordinates. Fails, with `body` null and the model unchanged, with NULL_ENTITY for a null
+// shape, BAD_ARGUMENT for a shape holding no face and no edge, and the kernel's error for a
+// shape the conversion cannot take (a face without a surface, an edge without a curve).
+outcome api_body_from_host_shape(const TopoDS_Shape& shape, BODY*& body);

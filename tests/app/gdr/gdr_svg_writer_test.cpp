@@ -1,0 +1,107 @@
+// The SVG picture of a recording: what each batch kind becomes, the painter's order of
+// triangles, the fit into the picture, and what is left out.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/g3d/g3d_Color.h"
+#include "app/g3d/g3d_Marker.h"
+#include "app/gdr/gdr_Renderer.h"
+#include "app/gdr/gdr_SvgWriter.h"
+
+namespace {
+
+int Count(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+void Triangles(gdr_Renderer& r, const g3d_Color& c, const std::vector<double>& xyz) {
+    r.SetColor(c);
+    r.BeginPrimitive(gdr_SvgWriter::kTriangles);
+    r.SetVertexArray(3, gdr_Renderer::kDoubles, 0, static_cast<int>(xyz.size() / 3), xyz.data());
+    r.EndPrimitive(0);
+}
+
+// Every coordinate of the picture's shapes.
+std::vector<double> Coordinates(const std::string& svg) {
+    std::vector<double> out;
+    const std::regex number(R"((?:points="|[ ,]|x[12]?="|y[12]?="|cx="|cy=")(-?[0-9]+\.[0-9]+))");
+    const std::size_t shapes = svg.find("<g");
+    for (std::sregex_iterator i(svg.begin() + static_cast<long>(shapes), svg.end(), number), end; i != end; ++i)
+        out.push_back(std::stod((*i)[1]));
+    return out;
+}
+
+TEST(GdrSvgWriter, EachBatchKindIsDrawnAndTrianglesFarthestFirst) {
+    gdr_Renderer r;
+    r.SetBackgroundColor(g3d_Color(1, 1, 1));
+    // Looking down z: the red triangle at z = 5 is nearer than the blue one at z = 0, though
+    // recorded first; both face the viewer squarely (full colour).
+    Triangles(r, g3d_Color(1, 0, 0), {0, 0, 5, 10, 0, 5, 0, 10, 5});
+    Triangles(r, g3d_Color(0, 0, 1), {0, 0, 0, 10, 0, 0, 10, 10, 0, /* NaN: left out */ 0, 0, NAN, 1, 0, 0, 0, 1, 0});
+    r.SetColor(g3d_Color(0, 1, 0));
+    r.BeginPrimitive(gdr_SvgWriter::kLines);
+    const double line[] = {0, 0, 0, 10, 10, 0, 5, 5, 0};  // one segment; the odd point is left out
+    r.SetVertexArray(3, gdr_Renderer::kDoubles, 0, 3, line);
+    r.EndPrimitive(0);
+    r.BeginPrimitive(gdr_SvgWriter::kPoints);
+    const double points[] = {1, 1, 0, 2, 2, 0};
+    r.SetVertexArray(3, gdr_Renderer::kDoubles, 0, 2, points);
+    r.DrawMarkers(g3d_Marker(3), 0, 2);
+    r.EndPrimitive(0);
+    r.BeginPrimitive(7);  // a kind the picture does not draw
+    r.SetVertexArray(3, gdr_Renderer::kDoubles, 0, 2, points);
+    r.EndPrimitive(0);
+
+    gdr_SvgWriter writer(400, 300);
+    writer.SetViewDirection(0, 0, 1);
+    writer.SetTitle("part <a&b>");
+    const std::string svg = writer.ToSvg(r);
+    EXPECT_EQ(Count(svg, "<polygon"), 2);
+    EXPECT_EQ(Count(svg, "<line"), 1);
+    EXPECT_EQ(Count(svg, "<circle"), 2);
+    EXPECT_NE(svg.find("fill=\"#ffffff\""), std::string::npos) << "the background";
+    EXPECT_NE(svg.find("part &lt;a&amp;b&gt;"), std::string::npos);
+    const std::size_t blue = svg.find("fill=\"#0000ff\""), red = svg.find("fill=\"#ff0000\"");
+    ASSERT_NE(blue, std::string::npos);
+    ASSERT_NE(red, std::string::npos);
+    EXPECT_LT(blue, red) << "the far triangle is drawn first";
+    EXPECT_NE(svg.find("stroke=\"#00ff00\""), std::string::npos);
+    for (double c : Coordinates(svg)) {
+        EXPECT_GE(c, 0.0);
+        EXPECT_LE(c, 400.0);
+    }
+
+    // The same scene seen from the other side: the blue triangle is now the nearer one.
+    writer.SetViewDirection(0, 0, -1);
+    const std::string back = writer.ToSvg(r);
+    EXPECT_GT(back.find("fill=\"#0000ff\""), back.find("fill=\"#ff0000\""));
+    writer.SetViewDirection(0, 0, 0);  // refused: the view stays
+    EXPECT_EQ(writer.ToSvg(r), back);
+}
+
+TEST(GdrSvgWriter, AnEmptyRecordingAndAnUnwritablePath) {
+    gdr_Renderer r;
+    const gdr_SvgWriter writer;
+    const std::string svg = writer.ToSvg(r);
+    EXPECT_NE(svg.find("<svg"), std::string::npos);
+    EXPECT_EQ(Count(svg, "<polygon"), 0);
+    EXPECT_FALSE(writer.Write(r, "/nonexistent-folder/picture.svg"));
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "gdr_svg_writer_test.svg";
+    ASSERT_TRUE(writer.Write(r, path.string()));
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), svg);
+    std::filesystem::remove(path);
+}
+
+}  // namespace
