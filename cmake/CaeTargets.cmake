@@ -128,7 +128,7 @@ function(cae_build_library)
 endfunction()
 
 # The suites (folders of tests/) whose sources name their own folder with CAE_TEST_SOURCE_DIR.
-set(CAE_TEST_SOURCE_DIR_SUITES fuzz deps)
+set(CAE_TEST_SOURCE_DIR_SUITES fuzz deps main_job)
 
 function(cae_build_tests)
   file(GLOB_RECURSE fixture_srcs CONFIGURE_DEPENDS ${CAE_ROOT}/tests/fixtures/*.cpp)
