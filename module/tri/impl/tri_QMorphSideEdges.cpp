@@ -72,7 +72,7 @@ tri_QMorphSide tri_QMorphFront::FindSideEdge(tri_QMorphFrontEdge* p, bool end, c
     m->QMorphAssert(front >= 0, "front element of the base");
     gsl_Vector along(tm->Node(p->Node())->Coord(), tm->Node(p->Prev()->Node())->Coord());
     gsl_Vector normal = tm->UnitNormal(front);
-    m->QMorphAssert(along.Normalize() && !normal.IsZero(0.0), "frame of the base");
+    m->QMorphAssert(along.Normalize() && normal.Length() > 0.0, "frame of the base");
     normal.Normalize();
     if (end) {
         along = -along;
