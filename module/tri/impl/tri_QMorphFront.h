@@ -124,7 +124,8 @@ public:
     bool Exhausted() const { return m_Exhausted; }
 
     // A new edge record with this front's id (the count is the caller's affair); FreeEdge deletes
-    // one (also clearing the selection when it was selected).
+    // one (also clearing the selection when it was selected). Edges are freed only through
+    // FreeEdge, which lets an advance tell whether its edge survived.
     tri_QMorphFrontEdge* NewEdge();
     void FreeEdge(tri_QMorphFrontEdge* edge);
 
@@ -178,4 +179,6 @@ private:
     tri_QMorphMesher* m_Mesher;
     int m_Mode = 0;
     bool m_Exhausted = false;
+    // The edge an advance works on, cleared when FreeEdge frees it.
+    tri_QMorphFrontEdge* m_Watch = nullptr;
 };
