@@ -14,7 +14,7 @@ constexpr double kPi = 3.14159265358979323846;
 const tri_QMorphElemInfo* Info(const tri_QMorphMesher* m, int e) {
     const btr_Mesh* mesh = m->TriMesh();
     if (e < 0 || e >= mesh->ElementArrayLength() || !mesh->Element(e)) return nullptr;
-    return static_cast<const tri_QMorphElemInfo*>(m->BackgroundMesh()->ElemInfo(e));
+    return m->QElemInfo(e);
 }
 
 }  // namespace
