@@ -171,6 +171,7 @@ TEST(TriQMorphSideEdges, TargetDirectionPerpendicularAboveFlatBisectorBelow) {
     // perpendicular to the base 4 -> 7, the one to node 0 on the bisector.
     QMesh l = Make({0, 0, 0, 1, 0, 0, 2, 0, 0, 0, 1, 0, 1, 1, 0, 2, 1, 0, 0, 2, 0, 1, 2, 0},
                    {{0, 1, 4}, {0, 4, 3}, {1, 2, 5}, {1, 5, 4}, {3, 4, 7}, {3, 7, 6}});
+    l.m->SetTrianglesAllowed(true);  // no parity rule between the two
     tri_QMorphFront* fl = MakeFront(l.m, {0, 1, 2, 5, 4, 7, 6, 3});
     ASSERT_NE(fl, nullptr);
     EXPECT_NEAR(EdgeAt(fl, 4)->Angle(), 1.5 * M_PI, 1e-9);
