@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "mut/impl/mut_MesException.h"
@@ -340,5 +341,24 @@ TEST(TriQMorphSpecialOps, FailThrowsAMeshException) {
     QMesh q = FourSided(90);
     tri_QMorphFront* f = MakeFront(q.m, {0, 1, 2, 3});
     ASSERT_NE(f, nullptr);
-    EXPECT_THROW(f->Fail(), mut_MesException);
+    try {
+        f->Fail();
+        ADD_FAILURE() << "no exception";
+    } catch (const mut_MesException& e) {
+        EXPECT_EQ(std::string(e.Reason().c_str()), "");
+        EXPECT_EQ(std::string(e.File().c_str()), "tri/impl/tri_QMorphFront");
+    }
+}
+
+TEST(TriQMorphSpecialOps, JumpStartTriangleClosesTheSharperCorner) {
+    // A four-edge front with a 30 degree corner at node 2 = (2, 0) seen from the base 1 -> 2.
+    QMesh q = Make({0, 0, 0, 1, 0, 0, 2, 0, 0, 1, std::tan(30 * kDeg), 0}, {{0, 1, 3}, {1, 2, 3}});
+    tri_QMorphFront* f = MakeFront(q.m, {0, 1, 2, 3});
+    ASSERT_NE(f, nullptr);
+    f->SetSelected(EdgeAt(f, 1));
+    EXPECT_TRUE(f->JumpStartTriangle());
+    EXPECT_EQ(f->Selected(), nullptr);
+    EXPECT_EQ(f->Count(), 3);
+    EXPECT_EQ(EdgeAt(f, 2), nullptr);  // the corner node left the front
+    ExpectRing(q.m, f);
 }
