@@ -337,6 +337,29 @@ TEST(TriQMorphSpecialOps, TransitionSplitNeedsAQuadBehindAndThenReportsAChange) 
     ExpectQuadsConsistent(q.m);
 }
 
+TEST(TriQMorphSpecialOps, TransitionSeamSplitsTheQuadBehindIntoTwo) {
+    {
+        QMesh q = MakeGrid(6);
+        tri_QMorphFront* f = InnerCornerFront(q.m);
+        ASSERT_NE(f, nullptr);
+        const int nodes = q.m->NumNodes();
+        EXPECT_FALSE(f->TransitionSeam(EdgeAt(f, 16)));
+        EXPECT_EQ(q.m->NumNodes(), nodes);
+        EXPECT_EQ(f->Count(), 6);
+    }
+    QMesh q = MakeGrid(6);
+    ASSERT_TRUE(q.m->ConstructQuad(29, 40));
+    tri_QMorphFront* f = InnerCornerFront(q.m);
+    ASSERT_NE(f, nullptr);
+    const int nodes = q.m->NumNodes();
+    EXPECT_TRUE(f->TransitionSeam(EdgeAt(f, 16)));
+    EXPECT_GE(q.m->NumNodes(), nodes + 2);  // the midpoints of the diagonal and of the front edge
+    EXPECT_GE(q.m->NumQuads(), 2);
+    for (int id = 0; id < q.m->FrontTableLength(); ++id)
+        if (q.m->Front(id) && q.m->Front(id)->Count() > 0) ExpectRing(q.m, q.m->Front(id));
+    ExpectQuadsConsistent(q.m);
+}
+
 TEST(TriQMorphSpecialOps, FailThrowsAMeshException) {
     QMesh q = FourSided(90);
     tri_QMorphFront* f = MakeFront(q.m, {0, 1, 2, 3});
