@@ -311,53 +311,41 @@ TEST(TriQMorphSpecialOps, SeamRemovesTwoFrontEdgesAndOneNode) {
     EXPECT_EQ(ff->Count(), 6);
 }
 
-TEST(TriQMorphSpecialOps, TransitionSplitNeedsAQuadBehindAndThenReportsAChange) {
-    // Without a quad behind the longer edge: refused, nothing changed.
-    {
-        QMesh q = MakeGrid(6);
-        tri_QMorphFront* f = InnerCornerFront(q.m);
-        ASSERT_NE(f, nullptr);
-        const int nodes = q.m->NumNodes();
-        EXPECT_FALSE(f->TransitionSplit(EdgeAt(f, 16)));
-        EXPECT_EQ(q.m->NumNodes(), nodes);
-        EXPECT_EQ(f->Count(), 6);
-        ExpectRing(q.m, f);
+TEST(TriQMorphSpecialOps, TransitionsNeedAQuadBehindAndThenReportAChange) {
+    struct Row {
+        const char* name;
+        bool (tri_QMorphFront::*op)(tri_QMorphFrontEdge*);
+        int newNodes;  // at least
+        int quads;     // at least
+    };
+    // A split inserts the midpoint of the longer edge and keeps one quad behind it; a seam
+    // inserts the midpoints of the quad's diagonal and of the edge and makes two quads of one.
+    const Row rows[] = {{"split", &tri_QMorphFront::TransitionSplit, 1, 1},
+                        {"seam", &tri_QMorphFront::TransitionSeam, 2, 2}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const bool quadBehind : {false, true}) {
+            QMesh q = MakeGrid(6);
+            // The quad (2, 2), (3, 3), (3, 4), (2, 3) behind the edge 24 -> 16.
+            if (quadBehind) {
+                ASSERT_TRUE(q.m->ConstructQuad(29, 40));
+            }
+            tri_QMorphFront* f = InnerCornerFront(q.m);
+            ASSERT_NE(f, nullptr);
+            const int nodes = q.m->NumNodes();
+            EXPECT_EQ((f->*row.op)(EdgeAt(f, 16)), quadBehind);
+            if (!quadBehind) {
+                EXPECT_EQ(q.m->NumNodes(), nodes);
+                EXPECT_EQ(f->Count(), 6);
+            } else {
+                EXPECT_GE(q.m->NumNodes(), nodes + row.newNodes);
+                EXPECT_GE(q.m->NumQuads(), row.quads);
+            }
+            for (int id = 0; id < q.m->FrontTableLength(); ++id)
+                if (q.m->Front(id) && q.m->Front(id)->Count() > 0) ExpectRing(q.m, q.m->Front(id));
+            ExpectQuadsConsistent(q.m);
+        }
     }
-    // With the quad (2, 2), (3, 3), (3, 4), (2, 3) behind the edge 24 -> 16.
-    QMesh q = MakeGrid(6);
-    ASSERT_TRUE(q.m->ConstructQuad(29, 40));
-    tri_QMorphFront* f = InnerCornerFront(q.m);
-    ASSERT_NE(f, nullptr);
-    const int nodes = q.m->NumNodes();
-    EXPECT_TRUE(f->TransitionSplit(EdgeAt(f, 16)));
-    EXPECT_GT(q.m->NumNodes(), nodes);
-    EXPECT_GE(q.m->NumQuads(), 1);
-    for (int id = 0; id < q.m->FrontTableLength(); ++id)
-        if (q.m->Front(id) && q.m->Front(id)->Count() > 0) ExpectRing(q.m, q.m->Front(id));
-    ExpectQuadsConsistent(q.m);
-}
-
-TEST(TriQMorphSpecialOps, TransitionSeamSplitsTheQuadBehindIntoTwo) {
-    {
-        QMesh q = MakeGrid(6);
-        tri_QMorphFront* f = InnerCornerFront(q.m);
-        ASSERT_NE(f, nullptr);
-        const int nodes = q.m->NumNodes();
-        EXPECT_FALSE(f->TransitionSeam(EdgeAt(f, 16)));
-        EXPECT_EQ(q.m->NumNodes(), nodes);
-        EXPECT_EQ(f->Count(), 6);
-    }
-    QMesh q = MakeGrid(6);
-    ASSERT_TRUE(q.m->ConstructQuad(29, 40));
-    tri_QMorphFront* f = InnerCornerFront(q.m);
-    ASSERT_NE(f, nullptr);
-    const int nodes = q.m->NumNodes();
-    EXPECT_TRUE(f->TransitionSeam(EdgeAt(f, 16)));
-    EXPECT_GE(q.m->NumNodes(), nodes + 2);  // the midpoints of the diagonal and of the front edge
-    EXPECT_GE(q.m->NumQuads(), 2);
-    for (int id = 0; id < q.m->FrontTableLength(); ++id)
-        if (q.m->Front(id) && q.m->Front(id)->Count() > 0) ExpectRing(q.m, q.m->Front(id));
-    ExpectQuadsConsistent(q.m);
 }
 
 TEST(TriQMorphSpecialOps, FailThrowsAMeshException) {
