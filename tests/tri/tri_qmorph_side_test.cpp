@@ -206,6 +206,25 @@ TEST(TriQMorphSideEdges, NoEdgeNearTheTargetSwapsAndSplitsOnTheRay) {
     ExpectRing(q.m, f);
 }
 
+TEST(TriQMorphSideEdges, NoEdgeNearTheTargetSwapsInTheNodeBeyond) {
+    // A straight front at node 0 with triangle edges at 30 and 150 degrees only, and node 5 at
+    // (0, 1.2) beyond the middle triangle: a swap joins 0 to 5, which becomes the top node.
+    const double c30 = std::cos(30 * kDeg), s30 = std::sin(30 * kDeg);
+    QMesh q = Make({0, 0, 0, 1, 0, 0, c30, s30, 0, -c30, s30, 0, -1, 0, 0, 0, 1.2, 0},
+                   {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {2, 5, 3}});
+    tri_QMorphFront* f = MakeFront(q.m, {0, 1, 2, 5, 3, 4});
+    ASSERT_NE(f, nullptr);
+    ASSERT_FALSE(tri_test::HasSide(*q.m, 0, 5) || tri_test::HasSide(*q.m, 5, 0));
+    const tri_QMorphSide side = f->FindSideEdge(EdgeAt(f, 0), false, nullptr);
+    EXPECT_EQ(side.top, 5);
+    EXPECT_FALSE(side.created);
+    EXPECT_EQ(side.edge, EdgeAt(f, 5));
+    EXPECT_EQ(q.m->NumNodes(), 6);
+    EXPECT_TRUE(tri_test::HasSide(*q.m, 0, 5) || tri_test::HasSide(*q.m, 5, 0));
+    EXPECT_TRUE(q.m->CheckMesh());
+    ExpectRing(q.m, f);
+}
+
 TEST(TriQMorphSideEdges, AllQuadRefusesASideThatLeavesTwoOddFronts) {
     QMesh q = MakeGrid(3);
     tri_QMorphFront* f = MakeFront(q.m, {0, 1, 2, 3, 7, 11, 15, 14, 13, 12, 8, 4});
