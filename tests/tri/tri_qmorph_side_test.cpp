@@ -189,21 +189,27 @@ TEST(TriQMorphSideEdges, TargetDirectionPerpendicularAboveFlatBisectorBelow) {
 }
 
 TEST(TriQMorphSideEdges, NoEdgeNearTheTargetSwapsAndSplitsOnTheRay) {
-    // A straight front at node 0 (target 90 degrees) with triangle edges at 25 and 155 degrees
-    // only: the search widens the middle triangle by a swap and inserts one node on the ray.
-    QMesh q = Fan({25, 155, 180});
-    tri_QMorphFront* f = MakeFront(q.m, FanLoop(4));
-    ASSERT_NE(f, nullptr);
-    const int nodes = q.m->NumNodes();
-    const tri_QMorphSide side = f->FindSideEdge(EdgeAt(f, 0), false, nullptr);
-    ASSERT_GE(side.top, 0);
-    EXPECT_TRUE(side.created);
-    EXPECT_EQ(side.edge, nullptr);
-    EXPECT_EQ(q.m->NumNodes(), nodes + 1);
-    EXPECT_NEAR(q.m->NodeCoord(side.top).GetX(), 0.0, 1e-9);
-    EXPECT_GT(q.m->NodeCoord(side.top).GetY(), 0.05);
-    EXPECT_TRUE(q.m->CheckMesh());
-    ExpectRing(q.m, f);
+    // A straight front at node 0 (target 90 degrees) with triangle edges only far from it: the
+    // search widens the middle triangle by a swap with the neighbour on the side nearer the
+    // target (after 155 degrees in the first fan, before 30 in the second) and inserts one
+    // node on the ray.
+    const std::vector<double> fans[] = {{25, 155, 180}, {30, 155, 180}};
+    for (const auto& fan : fans) {
+        SCOPED_TRACE(fan[0]);
+        QMesh q = Fan(fan);
+        tri_QMorphFront* f = MakeFront(q.m, FanLoop(4));
+        ASSERT_NE(f, nullptr);
+        const int nodes = q.m->NumNodes();
+        const tri_QMorphSide side = f->FindSideEdge(EdgeAt(f, 0), false, nullptr);
+        ASSERT_GE(side.top, 0);
+        EXPECT_TRUE(side.created);
+        EXPECT_EQ(side.edge, nullptr);
+        EXPECT_EQ(q.m->NumNodes(), nodes + 1);
+        EXPECT_NEAR(q.m->NodeCoord(side.top).GetX(), 0.0, 1e-9);
+        EXPECT_GT(q.m->NodeCoord(side.top).GetY(), 0.05);
+        EXPECT_TRUE(q.m->CheckMesh());
+        ExpectRing(q.m, f);
+    }
 }
 
 TEST(TriQMorphSideEdges, NoEdgeNearTheTargetSwapsInTheNodeBeyond) {
