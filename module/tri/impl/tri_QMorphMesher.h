@@ -96,6 +96,7 @@ public:
     void AddQuads(int delta) { m_NumQuads += delta; }
     int NumTriangles() const { return NumElements() - 2 * m_NumQuads; }
     bool TrianglesAllowed() const { return m_TrianglesAllowed; }
+    void SetTrianglesAllowed(bool allowed) { m_TrianglesAllowed = allowed; }
     int DesperationLevel() const { return m_Desperation; }
     void SetDesperationLevel(int level) { m_Desperation = level; }
     tri_QMorphSmoother* Smoother() const { return m_Smoother; }

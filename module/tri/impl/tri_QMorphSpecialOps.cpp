@@ -18,6 +18,12 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kMaxTopAngle = 2.5132741228718345;  // 144 degrees
 constexpr double kNearlyFlat = 2.8902652413026098;   // 0.92 pi
 
+// Links b after a along the front (a's prev, b's next).
+void Join(tri_QMorphFrontEdge* a, tri_QMorphFrontEdge* b) {
+    a->SetPrev(b);
+    b->SetNext(a);
+}
+
 }  // namespace
 
 void tri_QMorphFront::Fail() const {
@@ -65,8 +71,7 @@ bool tri_QMorphFront::MakeTriangle(tri_QMorphFrontEdge* p) {
     const int before = m_Count;
     p->Register(false);
     n->Register(false);
-    n->SetPrev(r);
-    r->SetNext(n);
+    Join(n, r);
     n->Register(true);
     FreeEdge(p);
     --m_Count;
@@ -97,8 +102,7 @@ bool tri_QMorphFront::Seam(tri_QMorphFrontEdge* p) {
     n->Register(false);
     tri_QMorphFrontEdge* x = n->Next();
     tri_QMorphFrontEdge* y = r;
-    x->SetPrev(y);
-    y->SetNext(x);
+    Join(x, y);
     const bool moveCurrent = m_Current == p || m_Current == n;
     FreeEdge(p);
     FreeEdge(n);
@@ -126,6 +130,31 @@ int PosIn(const btr_Mesh* tm, int elem, int node) {
     return -1;
 }
 
+// Turns the quad behind the front edge e (its back triangle `back`, e's end node at backSide)
+// so that its diagonal is the side of the back triangle after the one at e (edgeIsP: the side
+// after that), as a transition needs. False when the swap this takes is refused; swapped tells
+// whether one was made. back and backSide follow the swap.
+bool AlignQuadBehind(tri_QMorphMesher* m, tri_QMorphFrontEdge* e, bool edgeIsP, int& back, int& backSide,
+                     bool& swapped) {
+    tri_QMorphMesh* qm = m->QMesh();
+    swapped = false;
+    if (qm->QElemInfo(back)->PartnerSide() == (backSide + (edgeIsP ? 1 : 0) + 1) % 3) return true;
+    if (!m->Swap(back, qm->QElemInfo(back)->Partner(), qm->QElemInfo(back)->PartnerSide(), tri_UNCONDITIONAL))
+        return false;
+    swapped = true;
+    back = BackElement(e, backSide);
+    m->QMorphAssert(back >= 0 && qm->QElemInfo(back)->PartnerSide() == (backSide + (edgeIsP ? 1 : 0) + 1) % 3,
+                    "quad behind a transition");
+    return true;
+}
+
+// Undoes the swap of AlignQuadBehind (by the Delaunay criterion) when one was made.
+void SwapBack(tri_QMorphMesher* m, int back, bool swapped) {
+    if (!swapped || back < 0) return;
+    tri_QMorphElemInfo* info = m->QMesh()->QElemInfo(back);
+    if (info && info->Paired()) m->Swap(back, info->Partner(), info->PartnerSide(), tri_DELAUNAY);
+}
+
 }  // namespace
 
 bool tri_QMorphFront::TransitionSplit(tri_QMorphFrontEdge* p) {
@@ -144,21 +173,9 @@ bool tri_QMorphFront::TransitionSplit(tri_QMorphFrontEdge* p) {
     int backSide = -1;
     int back = BackElement(l, backSide);
     if (back < 0 || !qm->QElemInfo(back)->Paired() || p->Angle() >= kPi / 2.0) return false;
-    const int wanted = (backSide + (lIsP ? 1 : 0) + 1) % 3;
     bool swapped = false;
-    if (qm->QElemInfo(back)->PartnerSide() != wanted) {
-        const int partner = qm->QElemInfo(back)->Partner();
-        if (!m->Swap(back, partner, qm->QElemInfo(back)->PartnerSide(), tri_UNCONDITIONAL)) return false;
-        swapped = true;
-        back = BackElement(l, backSide);
-        m->QMorphAssert(back >= 0 && qm->QElemInfo(back)->PartnerSide() == (backSide + (lIsP ? 1 : 0) + 1) % 3,
-                        "quad behind a transition");
-    }
-    auto swapBack = [&]() {
-        if (!swapped) return;
-        tri_QMorphElemInfo* info = qm->QElemInfo(back);
-        if (info && info->Paired()) m->Swap(back, info->Partner(), info->PartnerSide(), tri_DELAUNAY);
-    };
+    if (!AlignQuadBehind(m, l, lIsP, back, backSide, swapped)) return false;
+    auto swapBack = [&]() { SwapBack(m, back, swapped); };
     const int w = tm->NodeId(back, (backSide + 2) % 3);
     if (p->Angle() >= m->QuadCornerAngle(back, w)) {
         swapBack();
@@ -188,12 +205,9 @@ bool tri_QMorphFront::TransitionSplit(tri_QMorphFrontEdge* p) {
         // L (= p->Next()) now ends at h; then m (h -> w), t (w -> corner), then p.
         me->SetNode(h);
         te->SetNode(w);
-        l->SetPrev(me);
-        me->SetNext(l);
-        me->SetPrev(te);
-        te->SetNext(me);
-        te->SetPrev(p);
-        p->SetNext(te);
+        Join(l, me);
+        Join(me, te);
+        Join(te, p);
         me->SetLayer(std::max(me->Layer(), l->Layer()));
         te->SetLayer(std::max(te->Layer(), s->Layer() - 1));
         cur = te;
@@ -203,12 +217,9 @@ bool tri_QMorphFront::TransitionSplit(tri_QMorphFrontEdge* p) {
         me->SetNode(corner);
         te->SetNode(w);
         p->SetNode(h);
-        s->SetPrev(me);
-        me->SetNext(s);
-        me->SetPrev(te);
-        te->SetNext(me);
-        te->SetPrev(p);
-        p->SetNext(te);
+        Join(s, me);
+        Join(me, te);
+        Join(te, p);
         me->SetLayer(std::max(me->Layer(), s->Layer() - 1));
         te->SetLayer(std::max(te->Layer(), l->Layer()));
         cur = me;
@@ -256,21 +267,9 @@ bool tri_QMorphFront::TransitionSeam(tri_QMorphFrontEdge* p) {
     tri_QMorphFrontEdge* other = isP ? p->Next() : p;
 
     // 2. The quad's diagonal at the side that the split needs.
-    const int wanted = (backSide + (isP ? 1 : 0) + 1) % 3;
     bool swapped = false;
-    if (qm->QElemInfo(back)->PartnerSide() != wanted) {
-        const int partner = qm->QElemInfo(back)->Partner();
-        if (!m->Swap(back, partner, qm->QElemInfo(back)->PartnerSide(), tri_UNCONDITIONAL)) return false;
-        swapped = true;
-        back = BackElement(work, backSide);
-        m->QMorphAssert(back >= 0 && qm->QElemInfo(back)->PartnerSide() == (backSide + (isP ? 1 : 0) + 1) % 3,
-                        "quad behind a transition");
-    }
-    auto swapBack = [&]() {
-        if (!swapped) return;
-        tri_QMorphElemInfo* info = qm->QElemInfo(back);
-        if (info && info->Paired()) m->Swap(back, info->Partner(), info->PartnerSide(), tri_DELAUNAY);
-    };
+    if (!AlignQuadBehind(m, work, isP, back, backSide, swapped)) return false;
+    auto swapBack = [&]() { SwapBack(m, back, swapped); };
     int q[4] = {-1, -1, -1, -1};
     int pos = 4;
     m->QMorphAssert(m->ElemConnect(back, q, corner, pos) && pos < 4, "corners of the quad behind a transition");
@@ -335,12 +334,9 @@ bool tri_QMorphFront::TransitionSeam(tri_QMorphFrontEdge* p) {
         f->SetNode(corner);
         hE->SetNode(bNode);
         p->SetNode(cNode);
-        other->SetPrev(f);
-        f->SetNext(other);
-        f->SetPrev(hE);
-        hE->SetNext(f);
-        hE->SetPrev(p);
-        p->SetNext(hE);
+        Join(other, f);
+        Join(f, hE);
+        Join(hE, p);
         f->SetLayer(std::max(f->Layer(), other->Layer() - 1));
         hE->SetLayer(std::max(hE->Layer(), p->Layer()));
         cur = f;
@@ -348,12 +344,9 @@ bool tri_QMorphFront::TransitionSeam(tri_QMorphFrontEdge* p) {
         // p->Next() runs to C; F (C -> B), H (B -> corner), then p.
         f->SetNode(cNode);
         hE->SetNode(bNode);
-        work->SetPrev(f);
-        f->SetNext(work);
-        f->SetPrev(hE);
-        hE->SetNext(f);
-        hE->SetPrev(p);
-        p->SetNext(hE);
+        Join(work, f);
+        Join(f, hE);
+        Join(hE, p);
         f->SetLayer(std::max(f->Layer(), work->Layer()));
         hE->SetLayer(std::max(hE->Layer(), p->Layer() - 1));
         cur = hE;
