@@ -4,9 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <set>
+#include <string>
 
 #include "fixtures/tri_square.h"
+#include "gml/debug_capture.h"
 #include "tri/impl/tri_QMorphMesher.h"
 #include "tri/impl/tri_QMorphQuality.h"
 #include "tri/impl/tri_QMorphSmoother.h"
@@ -260,4 +265,41 @@ TEST(TriQMorph, FrontTableReusesFreedEntries) {
     EXPECT_EQ(q.NumFronts(), 3);
     q.DeleteAllFronts();
     EXPECT_EQ(q.NumFronts(), 0);
+}
+
+TEST(TriQMorph, PostScriptPicture) {
+    Refined r = tri_test::Grid(2, 1, 1.0, 0.0, new tri_QMorphMesher());
+    ASSERT_TRUE(r.refiner);
+    tri_QMorphMesher& q = Q(r);
+    ASSERT_TRUE(q.ConstructQuad(0, 1));
+    const std::string path = testing::TempDir() + "qmorph_picture.ps";
+    auto read = [&]() {
+        std::ifstream in(path);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    // A box twice as wide as high: landscape, s = min(612 / 1.2, 792 / 2.4).
+    {
+        DebugCapture capture;
+        q.WritePostScript(path.c_str());
+        EXPECT_NE(capture.Text().find("Wrote postscript file " + path), std::string::npos);
+    }
+    const std::string text = read();
+    EXPECT_EQ(text.rfind("%!PS-Adobe-3.0\n% Postscript file written by Quad Morph mesher\n% Bounds: 0, 0 -> 2, 1\n%\n", 0), 0u);
+    EXPECT_NE(text.find("612  0  translate  90 rotate\n330   330  scale\n"), std::string::npos);
+    // The quad once, by its lower half, and the lone triangles with three corners.
+    EXPECT_NE(text.find("% Elem 0/1: "), std::string::npos);
+    EXPECT_EQ(text.find("% Elem 1/0"), std::string::npos);
+    EXPECT_NE(text.find("% Elem 2: "), std::string::npos);
+    EXPECT_NE(text.find("%\n%\n showpage\n"), std::string::npos);
+
+    // All boundary nodes on one horizontal line: the header only.
+    Refined flat = tri_test::Grid(2, 1, 1.0, 0.0, new tri_QMorphMesher());
+    for (int n = 3; n < 6; ++n) Q(flat).SetNodeType(n, bgm_INTERIOR_NODE);
+    DebugCapture capture;
+    Q(flat).WritePostScript(path.c_str());
+    EXPECT_NE(capture.Text().find("FAILED to write postscript file: invalid range"), std::string::npos);
+    const std::string header = read();
+    EXPECT_NE(header.find("% Bounds: 0, 0 -> 2, 0\n%\n"), std::string::npos);
+    EXPECT_EQ(header.find("scale"), std::string::npos);
+    std::remove(path.c_str());
 }
