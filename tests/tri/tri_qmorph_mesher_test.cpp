@@ -303,3 +303,27 @@ TEST(TriQMorph, PostScriptPicture) {
     EXPECT_EQ(header.find("scale"), std::string::npos);
     std::remove(path.c_str());
 }
+
+TEST(TriQMorph, QuadDominantWithAnOddBoundary) {
+    // A right triangle with 10 + 16 + 13 boundary edges: odd, so all-quad meshing is refused at
+    // once and quad-dominant meshing leaves at least one triangle.
+    Refined r = Region({0, 0, 0, 1, 0, 0, 0, 1.3, 0}, {{0, 1, 2}}, {{0, 1, 2}}, 0.1);
+    ASSERT_TRUE(r.refiner);
+    tri_QMorphMesher& q = Q(r);
+    {
+        tri_test::DebugLevel level(1);
+        tri_QMorphMesher probe;
+        EXPECT_EQ(probe.QMorphDebug(), 1);
+        EXPECT_EQ(probe.DebugFlag(), 0);
+    }
+    EXPECT_FALSE(q.QMorph(false));
+    EXPECT_EQ(q.NumFronts(), 0);
+    EXPECT_TRUE(q.QMorph(true));
+    EXPECT_EQ(q.NumFronts(), 0);
+    EXPECT_GT(q.NumQuads(), 0);
+    EXPECT_GE(q.NumTriangles(), 1);
+    EXPECT_TRUE(q.CheckMesh());
+    const Outcome out = CheckPacked(q, 0.65);
+    std::printf("[ odd boundary ] %d quads, %d triangles, %d quads acceptable\n", out.quads, q.NumTriangles(), out.acceptable);
+    EXPECT_GE(out.acceptable, 0.8 * out.quads);
+}
