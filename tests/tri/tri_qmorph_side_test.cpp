@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "btr/impl/btr_Mesh.h"
 #include "mut/impl/mut_MesException.h"
 #include "tri/impl/tri_QMorphElemInfo.h"
 #include "tri/impl/tri_QMorphFront.h"
@@ -397,4 +398,45 @@ TEST(TriQMorphSpecialOps, JumpStartTriangleClosesTheSharperCorner) {
     EXPECT_EQ(f->Count(), 3);
     EXPECT_EQ(EdgeAt(f, 2), nullptr);  // the corner node left the front
     ExpectRing(q.m, f);
+}
+
+TEST(TriQMorphSpecialOps, GradedSquareMeshesThroughSeamsAndTransitions) {
+    // The bottom side of the unit square seeded at 0.03, the others at 0.1: the fronts meet
+    // sharp corners and edges of very different lengths, where the special operations act.
+    const double corner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (const bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed);
+        auto mesh = std::make_unique<btr_Mesh>();
+        for (const auto& c : corner) mesh->AddNode(new btr_Node(c[0], c[1], 0));
+        mesh->AddElement(new btr_Element(0, 1, 2));
+        mesh->AddElement(new btr_Element(0, 2, 3));
+        tri_QMorphMesher m;
+        ASSERT_TRUE(m.Initialize(mesh.get(), true, nullptr));
+        for (int n = 0; n < 4; ++n) {
+            m.SetNodeType(n, bgm_BOUNDARY_NODE);
+            m.SetElemSize(n, 0.03);
+        }
+        for (int c = 0; c < 4; ++c) {
+            const int to = (c + 1) % 4, steps = c == 0 ? 34 : 10;
+            int prev = c;
+            for (int k = 1; k < steps; ++k) {
+                const double t = static_cast<double>(k) / steps;
+                const gsl_Point p(corner[c][0] + t * (corner[to][0] - corner[c][0]),
+                                  corner[c][1] + t * (corner[to][1] - corner[c][1]), 0);
+                prev = m.InsertExteriorEdgeNode(prev, to, &p);
+                ASSERT_GE(prev, 0);
+                m.SetElemSize(prev, c == 0 ? 0.03 : 0.1);
+            }
+        }
+        for (int n = 0; n <= m.LastNode(); ++n)
+            if (m.Node(n)) m.SetFixedNode(n, true);
+        m.RefineMesh(1000);
+        ASSERT_TRUE(m.QMorph(allowed));
+        EXPECT_GT(m.NumQuads(), 100);
+        if (!allowed) {
+            EXPECT_EQ(m.NumTriangles(), 0);
+        }
+        EXPECT_EQ(m.NumFronts(), 0);
+        ExpectQuadsConsistent(&m);
+    }
 }

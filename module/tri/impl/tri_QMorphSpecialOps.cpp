@@ -3,6 +3,7 @@
 // resolution along the front by splitting the quad behind it.
 #include "tri/impl/tri_QMorphFront.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/atr/atr_String.h"
@@ -22,6 +23,19 @@ constexpr double kNearlyFlat = 2.8902652413026098;   // 0.92 pi
 void Join(tri_QMorphFrontEdge* a, tri_QMorphFrontEdge* b) {
     a->SetPrev(b);
     b->SetNext(a);
+}
+
+// Puts the new edges a (from node aNode) and b (from bNode) between `before` and `after` along
+// the front, each with at least the layer given.
+void Detour(tri_QMorphFrontEdge* before, tri_QMorphFrontEdge* a, int aNode, int aLayer, tri_QMorphFrontEdge* b,
+            int bNode, int bLayer, tri_QMorphFrontEdge* after) {
+    a->SetNode(aNode);
+    b->SetNode(bNode);
+    Join(before, a);
+    Join(a, b);
+    Join(b, after);
+    a->SetLayer(std::max(a->Layer(), aLayer));
+    b->SetLayer(std::max(b->Layer(), bLayer));
 }
 
 }  // namespace
@@ -203,25 +217,13 @@ bool tri_QMorphFront::TransitionSplit(tri_QMorphFrontEdge* p) {
     tri_QMorphFrontEdge* cur = nullptr;
     if (!lIsP) {
         // L (= p->Next()) now ends at h; then m (h -> w), t (w -> corner), then p.
-        me->SetNode(h);
-        te->SetNode(w);
-        Join(l, me);
-        Join(me, te);
-        Join(te, p);
-        me->SetLayer(std::max(me->Layer(), l->Layer()));
-        te->SetLayer(std::max(te->Layer(), s->Layer() - 1));
+        Detour(l, me, h, l->Layer(), te, w, s->Layer() - 1, p);
         cur = te;
     } else {
         // S (= p->Next()) ends at the corner; then m (corner -> w), t (w -> h), then L from h.
         const int corner = p->Node();
-        me->SetNode(corner);
-        te->SetNode(w);
         p->SetNode(h);
-        Join(s, me);
-        Join(me, te);
-        Join(te, p);
-        me->SetLayer(std::max(me->Layer(), s->Layer() - 1));
-        te->SetLayer(std::max(te->Layer(), l->Layer()));
+        Detour(s, me, corner, s->Layer() - 1, te, w, l->Layer(), p);
         cur = me;
     }
     m_Current = cur;
@@ -331,24 +333,12 @@ bool tri_QMorphFront::TransitionSeam(tri_QMorphFrontEdge* p) {
     tri_QMorphFrontEdge* cur = nullptr;
     if (isP) {
         // other (p->Next()) ends at the corner; F (corner -> B), H (B -> C), then p from C.
-        f->SetNode(corner);
-        hE->SetNode(bNode);
         p->SetNode(cNode);
-        Join(other, f);
-        Join(f, hE);
-        Join(hE, p);
-        f->SetLayer(std::max(f->Layer(), other->Layer() - 1));
-        hE->SetLayer(std::max(hE->Layer(), p->Layer()));
+        Detour(other, f, corner, other->Layer() - 1, hE, bNode, p->Layer(), p);
         cur = f;
     } else {
         // p->Next() runs to C; F (C -> B), H (B -> corner), then p.
-        f->SetNode(cNode);
-        hE->SetNode(bNode);
-        Join(work, f);
-        Join(f, hE);
-        Join(hE, p);
-        f->SetLayer(std::max(f->Layer(), work->Layer()));
-        hE->SetLayer(std::max(hE->Layer(), p->Layer() - 1));
+        Detour(work, f, cNode, work->Layer(), hE, bNode, p->Layer() - 1, p);
         cur = hE;
     }
     m_Current = cur;
