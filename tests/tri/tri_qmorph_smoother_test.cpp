@@ -342,3 +342,45 @@ TEST(QMorphCleanup, ThreeTwoQuadConversion) {
     EXPECT_EQ(p->NumElements(), 4);
     ExpectConsistentPairs(p);
 }
+
+TEST(QMorphCleanup, NothingWhileFrontsRemain) {
+    Refined r = tri_test::Grid(2, 2, 1.0, 0.0, new tri_QMorphMesher());
+    Prepare(r, 1.0);
+    tri_QMorphMesher* m = Q(r);
+    m->NewFront();
+    ASSERT_EQ(m->NumFronts(), 1);
+    const gsl_Point before = m->NodeCoord(4);
+    m->Smoother()->SmoothAndCleanup();
+    EXPECT_EQ(m->NumQuads(), 0);
+    EXPECT_EQ(m->NumElements(), 8);
+    EXPECT_FALSE(m->Smoother()->PairTriangles(false));
+    EXPECT_FALSE(m->Smoother()->RepairTriangles(3));
+    EXPECT_FALSE(m->Smoother()->BoundaryPairEdit());
+    EXPECT_EQ(m->NodeCoord(4).X(), before.X());
+    m->DeleteAllFronts();
+    // Without fronts the clean-up runs: the lone triangles pair.
+    m->Smoother()->SetSmoothingMethod(2);
+    m->SmoothAndCleanup(true);
+    EXPECT_GT(m->NumQuads(), 0);
+    ExpectConsistentPairs(m);
+}
+
+TEST(QMorphCleanup, EndToEndOnJitteredGrids) {
+    for (bool triangles : {false, true}) {
+        Refined r = tri_test::Grid(8, 8, 1.0, 0.25, new tri_QMorphMesher());
+        Prepare(r, 1.0);
+        tri_QMorphMesher* m = Q(r);
+        ASSERT_TRUE(m->QMorph(triangles)) << triangles;
+        if (!triangles) {
+            EXPECT_EQ(m->NumTriangles(), 0);
+        }
+        ExpectConsistentPairs(m);
+        int acceptable = 0;
+        for (int e = 0; e <= m->LastElement(); ++e) {
+            tri_QMorphQuality q(m);
+            if (m->QElemInfo(e) && m->QElemInfo(e)->Partner() > e && q.SetFromQuad(e) && q.Acceptable()) ++acceptable;
+        }
+        printf("triangles %d: %d quads, %d acceptable, %d triangles\n", triangles, m->NumQuads(), acceptable,
+               m->NumTriangles());
+    }
+}
