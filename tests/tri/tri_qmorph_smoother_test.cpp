@@ -9,6 +9,7 @@
 #include "tri/impl/tri_QMorphMesher.h"
 #include "tri/impl/tri_QMorphQuality.h"
 #include "tri/impl/tri_QMorphSmoother.h"
+#include "fixtures/tri_square.h"
 #include "tri_refiner_meshes.h"
 
 namespace {
@@ -382,5 +383,36 @@ TEST(QMorphCleanup, EndToEndOnJitteredGrids) {
         }
         printf("triangles %d: %d quads, %d acceptable, %d triangles\n", triangles, m->NumQuads(), acceptable,
                m->NumTriangles());
+    }
+}
+
+TEST(QMorphCleanup, CleanupOfRefinedTriangles) {
+    // The whole post-processing straight on a refined triangle mesh (no fronts): lone triangles
+    // pair, nodes among triangles go, and every step keeps the mesh valid.
+    for (double h : {0.1, 0.05}) {
+        Refined r{tri_fixtures::UnitSquare(), std::make_unique<tri_QMorphMesher>()};
+        ASSERT_TRUE(r->Initialize(r.mesh.get(), true, nullptr));
+        ASSERT_TRUE(tri_fixtures::SeedBoundary(*r.refiner, h));
+        for (int n = 0; n <= r->LastNode(); ++n)
+            if (r->Node(n)) r->SetFixedNode(n, r->BackgroundMesh()->NodeType(n) != bgm_INTERIOR_NODE);
+        ASSERT_TRUE(r->RefineMesh(1000));
+        tri_QMorphMesher* m = Q(r);
+        const int elements = m->NumElements();
+        m->Smoother()->SetSmoothingMethod(2);
+        m->SmoothAndCleanup(true);
+        ExpectConsistentPairs(m);
+        EXPECT_GT(2 * m->NumQuads(), elements / 2) << h;
+        for (int e = 0; e <= m->LastElement(); ++e) {
+            if (m->Element(e)) {
+                EXPECT_GT(m->TriMesh()->UnitNormal(e).StoredZ(), 0.0) << e;
+            }
+        }
+        int acceptable = 0;
+        for (int e = 0; e <= m->LastElement(); ++e) {
+            tri_QMorphQuality q(m);
+            if (m->QElemInfo(e) && m->QElemInfo(e)->Partner() > e && q.SetFromQuad(e) && q.Acceptable()) ++acceptable;
+        }
+        printf("h %g: %d triangles in, %d quads (%d acceptable) and %d triangles out\n", h, elements, m->NumQuads(),
+               acceptable, m->NumTriangles());
     }
 }
