@@ -416,3 +416,45 @@ TEST(QMorphCleanup, CleanupOfRefinedTriangles) {
                acceptable, m->NumTriangles());
     }
 }
+
+TEST(QMorphCleanup, QuadCornerAndTriangleQuadQuadPatterns) {
+    // Node 0 with one quad (0 1 2 3) and two lone triangles inside the square of nodes 1..4:
+    // the quad takes node 4 as its corner and node 0 goes.
+    Refined corner = Mesh({0.1, 0.1, 0, -1, -1, 0, 1, -1, 0, 1, 1, 0, -1, 1, 0},
+                          {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 1}});
+    tri_QMorphMesher* m = Q(corner);
+    ASSERT_TRUE(m->ConstructQuad(0, 1));
+    EXPECT_TRUE(m->Smoother()->NodeCleanup(0));
+    EXPECT_EQ(m->Node(0), nullptr);
+    EXPECT_EQ(m->NumQuads(), 1);
+    EXPECT_EQ(m->NumElements(), 2);
+    ExpectConsistentPairs(m);
+
+    // Node 0 in a regular pentagon with one lone triangle and two quads: one quad and one
+    // triangle replace the five triangles, node 0 goes.
+    std::vector<double> xyz{0, 0, 0};
+    for (int i = 0; i < 5; ++i) xyz.insert(xyz.end(), {std::cos(i * 2 * M_PI / 5), std::sin(i * 2 * M_PI / 5), 0.0});
+    std::vector<std::array<int, 3>> tris;
+    for (int i = 1; i <= 5; ++i) tris.push_back({0, i, i % 5 + 1});
+    Refined pentagon = Mesh(xyz, tris);
+    tri_QMorphMesher* p = Q(pentagon);
+    ASSERT_TRUE(p->ConstructQuad(1, 2));
+    ASSERT_TRUE(p->ConstructQuad(3, 4));
+    EXPECT_TRUE(p->Smoother()->NodeCleanup(0));
+    EXPECT_EQ(p->Node(0), nullptr);
+    EXPECT_EQ(p->NumQuads(), 1);
+    EXPECT_EQ(p->NumTriangles(), 1);
+    ExpectConsistentPairs(p);
+}
+
+TEST(QMorphCleanup, BadQuadsDissolveOnlyWhenTrianglesAreAllowed) {
+    for (bool triangles : {false, true}) {
+        // A quad opening to about 166 degrees at node 0.
+        Refined dart = Mesh({0, 0, 0, 2, 0, 0, 1, 1, 0, -2, 0.5, 0}, {{0, 1, 2}, {0, 2, 3}});
+        tri_QMorphMesher* m = Q(dart);
+        ASSERT_TRUE(m->ConstructQuad(0, 1));
+        m->SmoothAndCleanup(triangles);
+        EXPECT_EQ(m->NumQuads(), triangles ? 0 : 1) << triangles;
+        ExpectConsistentPairs(m);
+    }
+}
