@@ -85,7 +85,7 @@ bool tri_QMorphMesher::QMorph(bool trianglesAllowed) {
     if (m_QDebug) pnt_debugPrint << "Starting QMorph...\n" << std::endl;
     if (!m_Mesh) return false;
     if (!SetUpFronts()) return false;
-    const int limit = std::max(2 * NumTriangles(), 2000);
+    const int limit = IterationLimit(NumTriangles());
     m_Smoother->SetSmoothingMethod(2);
     m_Desperation = 0;
     bool result = true;

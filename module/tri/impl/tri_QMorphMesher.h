@@ -50,6 +50,14 @@ public:
     void GlobalSmooth(int type, double tolerance, int passes);
     void SmoothAndCleanup(bool trianglesAllowed);
 
+    // Steps of QMorph, open for callers that drive the advance themselves: the fronts on every
+    // boundary loop and segment chain (false, no front kept, when that fails), and the jump start
+    // when no front offers an edge (false: give up).
+    bool SetUpFronts();
+    bool JumpStart();
+    // The advance loop's iteration limit for a mesh of that many triangles.
+    static int IterationLimit(int triangles) { return triangles > 1000 ? 2 * triangles : 2000; }
+
     // --- quads and triangles from corner nodes
     // The quad c0 -> c1 -> c2 -> c3 from the triangles inside it; one of its triangles or -1.
     int ConstructQuad(const int corners[4]);
@@ -88,6 +96,7 @@ public:
     void AddQuads(int delta) { m_NumQuads += delta; }
     int NumTriangles() const { return NumElements() - 2 * m_NumQuads; }
     bool TrianglesAllowed() const { return m_TrianglesAllowed; }
+    void SetTrianglesAllowed(bool allowed) { m_TrianglesAllowed = allowed; }
     int DesperationLevel() const { return m_Desperation; }
     void SetDesperationLevel(int level) { m_Desperation = level; }
     tri_QMorphSmoother* Smoother() const { return m_Smoother; }
@@ -118,8 +127,6 @@ public:
     void WritePostScript(const char* path) const;
 
 private:
-    bool SetUpFronts();
-    bool JumpStart();
     // Triangles reachable from start without crossing a side between consecutive corners, with
     // the non-corner nodes; false when a crossed side holds a front edge or such a node is fixed.
     bool CollectRegion(int start, const int* corners, int numCorners, std::vector<int>& elems,

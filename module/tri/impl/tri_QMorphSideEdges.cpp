@@ -41,6 +41,13 @@ tri_QMorphElemInfo* Info(const bgm_TriMesh* mesh, int elem) {
     return elem < 0 ? nullptr : static_cast<tri_QMorphElemInfo*>(mesh->ElemInfo(elem));
 }
 
+// The position of the node in the element, -1 when it is not one of its nodes.
+int PosIn(const btr_Mesh* mesh, int elem, int node) {
+    for (int k = 0; k < 3; ++k)
+        if (mesh->NodeId(elem, k) == node) return k;
+    return -1;
+}
+
 double Dist(const btr_Mesh* mesh, int a, int b) {
     return mesh->Node(a)->Coord().GetDistance(mesh->Node(b)->Coord());
 }
@@ -72,7 +79,7 @@ tri_QMorphSide tri_QMorphFront::FindSideEdge(tri_QMorphFrontEdge* p, bool end, c
     m->QMorphAssert(front >= 0, "front element of the base");
     gsl_Vector along(tm->Node(p->Node())->Coord(), tm->Node(p->Prev()->Node())->Coord());
     gsl_Vector normal = tm->UnitNormal(front);
-    m->QMorphAssert(along.Normalize() && !normal.IsZero(0.0), "frame of the base");
+    m->QMorphAssert(along.Normalize() && normal.Length() > 0.0, "frame of the base");
     normal.Normalize();
     if (end) {
         along = -along;
@@ -235,8 +242,7 @@ tri_QMorphSide tri_QMorphFront::FindSideEdge(tri_QMorphFrontEdge* p, bool end, c
                 // The widened triangle is the one of v, c and keep.
                 int e1 = -1, i1 = -1, e2 = -1, i2 = -1;
                 bg->ElementsFromNodes(v, keep, e1, i1, e2, i2);
-                const int widened = (e1 >= 0 && bg->NodeIndexInElem(c, e1) >= 0) ? e1
-                                    : (e2 >= 0 && bg->NodeIndexInElem(c, e2) >= 0) ? e2 : -1;
+                const int widened = (e1 >= 0 && PosIn(tm, e1, c) >= 0) ? e1 : (e2 >= 0 && PosIn(tm, e2, c) >= 0) ? e2 : -1;
                 m->QMorphAssert(widened >= 0, "triangle widened by a swap");
                 targetElem = widened;
                 targetPos = bg->NodeIndexInElem(v, targetElem);
@@ -355,7 +361,7 @@ double QuadInteriorAngle(const bgm_TriMesh* bg, int elem, int at, int stop, bool
     const btr_Mesh* tm = bg->Mesh();
     double sum = 0.0;
     for (int guard = 0; elem >= 0 && guard < 1000; ++guard) {
-        const int k = bg->NodeIndexInElem(at, elem);
+        const int k = PosIn(tm, elem, at);
         if (k < 0) return -1.0;
         sum += tm->ElementAngle(elem, k);
         const int farPos = forward ? (k + 1) % 3 : (k + 2) % 3;

@@ -3,6 +3,7 @@
 // resolution along the front by splitting the quad behind it.
 #include "tri/impl/tri_QMorphFront.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/atr/atr_String.h"
@@ -17,6 +18,25 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kMaxTopAngle = 2.5132741228718345;  // 144 degrees
 constexpr double kNearlyFlat = 2.8902652413026098;   // 0.92 pi
+
+// Links b after a along the front (a's prev, b's next).
+void Join(tri_QMorphFrontEdge* a, tri_QMorphFrontEdge* b) {
+    a->SetPrev(b);
+    b->SetNext(a);
+}
+
+// Puts the new edges a (from node aNode) and b (from bNode) between `before` and `after` along
+// the front, each with at least the layer given.
+void Detour(tri_QMorphFrontEdge* before, tri_QMorphFrontEdge* a, int aNode, int aLayer, tri_QMorphFrontEdge* b,
+            int bNode, int bLayer, tri_QMorphFrontEdge* after) {
+    a->SetNode(aNode);
+    b->SetNode(bNode);
+    Join(before, a);
+    Join(a, b);
+    Join(b, after);
+    a->SetLayer(std::max(a->Layer(), aLayer));
+    b->SetLayer(std::max(b->Layer(), bLayer));
+}
 
 }  // namespace
 
@@ -65,8 +85,7 @@ bool tri_QMorphFront::MakeTriangle(tri_QMorphFrontEdge* p) {
     const int before = m_Count;
     p->Register(false);
     n->Register(false);
-    n->SetPrev(r);
-    r->SetNext(n);
+    Join(n, r);
     n->Register(true);
     FreeEdge(p);
     --m_Count;
@@ -97,8 +116,7 @@ bool tri_QMorphFront::Seam(tri_QMorphFrontEdge* p) {
     n->Register(false);
     tri_QMorphFrontEdge* x = n->Next();
     tri_QMorphFrontEdge* y = r;
-    x->SetPrev(y);
-    y->SetNext(x);
+    Join(x, y);
     const bool moveCurrent = m_Current == p || m_Current == n;
     FreeEdge(p);
     FreeEdge(n);
@@ -126,6 +144,31 @@ int PosIn(const btr_Mesh* tm, int elem, int node) {
     return -1;
 }
 
+// Turns the quad behind the front edge e (its back triangle `back`, e's end node at backSide)
+// so that its diagonal is the side of the back triangle after the one at e (edgeIsP: the side
+// after that), as a transition needs. False when the swap this takes is refused; swapped tells
+// whether one was made. back and backSide follow the swap.
+bool AlignQuadBehind(tri_QMorphMesher* m, tri_QMorphFrontEdge* e, bool edgeIsP, int& back, int& backSide,
+                     bool& swapped) {
+    tri_QMorphMesh* qm = m->QMesh();
+    swapped = false;
+    if (qm->QElemInfo(back)->PartnerSide() == (backSide + (edgeIsP ? 1 : 0) + 1) % 3) return true;
+    if (!m->Swap(back, qm->QElemInfo(back)->Partner(), qm->QElemInfo(back)->PartnerSide(), tri_UNCONDITIONAL))
+        return false;
+    swapped = true;
+    back = BackElement(e, backSide);
+    m->QMorphAssert(back >= 0 && qm->QElemInfo(back)->PartnerSide() == (backSide + (edgeIsP ? 1 : 0) + 1) % 3,
+                    "quad behind a transition");
+    return true;
+}
+
+// Undoes the swap of AlignQuadBehind (by the Delaunay criterion) when one was made.
+void SwapBack(tri_QMorphMesher* m, int back, bool swapped) {
+    if (!swapped || back < 0) return;
+    tri_QMorphElemInfo* info = m->QMesh()->QElemInfo(back);
+    if (info && info->Paired()) m->Swap(back, info->Partner(), info->PartnerSide(), tri_DELAUNAY);
+}
+
 }  // namespace
 
 bool tri_QMorphFront::TransitionSplit(tri_QMorphFrontEdge* p) {
@@ -144,21 +187,9 @@ bool tri_QMorphFront::TransitionSplit(tri_QMorphFrontEdge* p) {
     int backSide = -1;
     int back = BackElement(l, backSide);
     if (back < 0 || !qm->QElemInfo(back)->Paired() || p->Angle() >= kPi / 2.0) return false;
-    const int wanted = (backSide + (lIsP ? 1 : 0) + 1) % 3;
     bool swapped = false;
-    if (qm->QElemInfo(back)->PartnerSide() != wanted) {
-        const int partner = qm->QElemInfo(back)->Partner();
-        if (!m->Swap(back, partner, qm->QElemInfo(back)->PartnerSide(), tri_UNCONDITIONAL)) return false;
-        swapped = true;
-        back = BackElement(l, backSide);
-        m->QMorphAssert(back >= 0 && qm->QElemInfo(back)->PartnerSide() == (backSide + (lIsP ? 1 : 0) + 1) % 3,
-                        "quad behind a transition");
-    }
-    auto swapBack = [&]() {
-        if (!swapped) return;
-        tri_QMorphElemInfo* info = qm->QElemInfo(back);
-        if (info && info->Paired()) m->Swap(back, info->Partner(), info->PartnerSide(), tri_DELAUNAY);
-    };
+    if (!AlignQuadBehind(m, l, lIsP, back, backSide, swapped)) return false;
+    auto swapBack = [&]() { SwapBack(m, back, swapped); };
     const int w = tm->NodeId(back, (backSide + 2) % 3);
     if (p->Angle() >= m->QuadCornerAngle(back, w)) {
         swapBack();
@@ -186,31 +217,13 @@ bool tri_QMorphFront::TransitionSplit(tri_QMorphFrontEdge* p) {
     tri_QMorphFrontEdge* cur = nullptr;
     if (!lIsP) {
         // L (= p->Next()) now ends at h; then m (h -> w), t (w -> corner), then p.
-        me->SetNode(h);
-        te->SetNode(w);
-        l->SetPrev(me);
-        me->SetNext(l);
-        me->SetPrev(te);
-        te->SetNext(me);
-        te->SetPrev(p);
-        p->SetNext(te);
-        me->SetLayer(std::max(me->Layer(), l->Layer()));
-        te->SetLayer(std::max(te->Layer(), s->Layer() - 1));
+        Detour(l, me, h, l->Layer(), te, w, s->Layer() - 1, p);
         cur = te;
     } else {
         // S (= p->Next()) ends at the corner; then m (corner -> w), t (w -> h), then L from h.
         const int corner = p->Node();
-        me->SetNode(corner);
-        te->SetNode(w);
         p->SetNode(h);
-        s->SetPrev(me);
-        me->SetNext(s);
-        me->SetPrev(te);
-        te->SetNext(me);
-        te->SetPrev(p);
-        p->SetNext(te);
-        me->SetLayer(std::max(me->Layer(), s->Layer() - 1));
-        te->SetLayer(std::max(te->Layer(), l->Layer()));
+        Detour(s, me, corner, s->Layer() - 1, te, w, l->Layer(), p);
         cur = me;
     }
     m_Current = cur;
@@ -256,21 +269,9 @@ bool tri_QMorphFront::TransitionSeam(tri_QMorphFrontEdge* p) {
     tri_QMorphFrontEdge* other = isP ? p->Next() : p;
 
     // 2. The quad's diagonal at the side that the split needs.
-    const int wanted = (backSide + (isP ? 1 : 0) + 1) % 3;
     bool swapped = false;
-    if (qm->QElemInfo(back)->PartnerSide() != wanted) {
-        const int partner = qm->QElemInfo(back)->Partner();
-        if (!m->Swap(back, partner, qm->QElemInfo(back)->PartnerSide(), tri_UNCONDITIONAL)) return false;
-        swapped = true;
-        back = BackElement(work, backSide);
-        m->QMorphAssert(back >= 0 && qm->QElemInfo(back)->PartnerSide() == (backSide + (isP ? 1 : 0) + 1) % 3,
-                        "quad behind a transition");
-    }
-    auto swapBack = [&]() {
-        if (!swapped) return;
-        tri_QMorphElemInfo* info = qm->QElemInfo(back);
-        if (info && info->Paired()) m->Swap(back, info->Partner(), info->PartnerSide(), tri_DELAUNAY);
-    };
+    if (!AlignQuadBehind(m, work, isP, back, backSide, swapped)) return false;
+    auto swapBack = [&]() { SwapBack(m, back, swapped); };
     int q[4] = {-1, -1, -1, -1};
     int pos = 4;
     m->QMorphAssert(m->ElemConnect(back, q, corner, pos) && pos < 4, "corners of the quad behind a transition");
@@ -332,30 +333,12 @@ bool tri_QMorphFront::TransitionSeam(tri_QMorphFrontEdge* p) {
     tri_QMorphFrontEdge* cur = nullptr;
     if (isP) {
         // other (p->Next()) ends at the corner; F (corner -> B), H (B -> C), then p from C.
-        f->SetNode(corner);
-        hE->SetNode(bNode);
         p->SetNode(cNode);
-        other->SetPrev(f);
-        f->SetNext(other);
-        f->SetPrev(hE);
-        hE->SetNext(f);
-        hE->SetPrev(p);
-        p->SetNext(hE);
-        f->SetLayer(std::max(f->Layer(), other->Layer() - 1));
-        hE->SetLayer(std::max(hE->Layer(), p->Layer()));
+        Detour(other, f, corner, other->Layer() - 1, hE, bNode, p->Layer(), p);
         cur = f;
     } else {
         // p->Next() runs to C; F (C -> B), H (B -> corner), then p.
-        f->SetNode(cNode);
-        hE->SetNode(bNode);
-        work->SetPrev(f);
-        f->SetNext(work);
-        f->SetPrev(hE);
-        hE->SetNext(f);
-        hE->SetPrev(p);
-        p->SetNext(hE);
-        f->SetLayer(std::max(f->Layer(), work->Layer()));
-        hE->SetLayer(std::max(hE->Layer(), p->Layer() - 1));
+        Detour(work, f, cNode, work->Layer(), hE, bNode, p->Layer() - 1, p);
         cur = hE;
     }
     m_Current = cur;
