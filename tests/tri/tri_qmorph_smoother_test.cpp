@@ -458,3 +458,18 @@ TEST(QMorphCleanup, BadQuadsDissolveOnlyWhenTrianglesAreAllowed) {
         ExpectConsistentPairs(m);
     }
 }
+
+TEST(QMorphCleanup, RepairTrianglesMovesThePairing) {
+    // Lone triangle 0 beside the quad of 1 and 2, which opens to 150 degrees at node 3; pairing
+    // 0 with 1 gives the unit square and leaves the equilateral 2 alone.
+    Refined r = Mesh({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, -std::sqrt(0.75), 0.5, 0}, {{0, 1, 2}, {0, 2, 3}, {3, 4, 0}});
+    tri_QMorphMesher* m = Q(r);
+    ASSERT_TRUE(m->ConstructQuad(1, 2));
+    EXPECT_TRUE(m->Smoother()->RepairTriangles(3));
+    EXPECT_EQ(m->NumQuads(), 1);
+    EXPECT_EQ(m->QElemInfo(0)->Partner(), 1);
+    EXPECT_EQ(m->QElemInfo(2)->Partner(), -1);
+    ExpectConsistentPairs(m);
+    // Nothing better is left: a second call changes nothing.
+    EXPECT_FALSE(m->Smoother()->RepairTriangles(3));
+}
