@@ -1,0 +1,411 @@
+#include "tri/impl/tri_QMorphSmoother.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/pnt/pnt_DebugPrint.h"
+#include "tri/impl/tri_QMorphElemInfo.h"
+#include "tri/impl/tri_QMorphMesher.h"
+#include "tri/impl/tri_QMorphQuality.h"
+#include "tri/impl/tri_RefinerGeom.h"
+
+using namespace tri_geom;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr int kMaxRing = 32;
+constexpr int kMaxAroundElement = 62;
+
+double Dist(const gsl_Point& a, const gsl_Point& b) { return Len(Sub(a, b)); }
+
+// The angle from a to b about the unit axis k, in [0, 2 pi).
+double AngleAbout(const V3& a, const V3& b, const V3& k) {
+    double angle = std::atan2(Dot(k, Cross(a, b)), Dot(a, b));
+    if (angle < 0.0) angle += 2.0 * kPi;
+    return angle;
+}
+
+// v rotated about the unit axis k by angle.
+V3 Rotate(const V3& v, const V3& k, double angle) {
+    const double c = std::cos(angle), s = std::sin(angle);
+    return Add(Add(Scale(v, c), Scale(Cross(k, v), s)), Scale(k, Dot(k, v) * (1.0 - c)));
+}
+
+}  // namespace
+
+tri_QMorphSmoother::tri_QMorphSmoother(tri_QMorphMesher* mesher) : m_Mesher(mesher) {}
+
+tri_QMorphSmoother::~tri_QMorphSmoother() {
+    delete m_CleanupMarks;
+    delete m_ProjectionMarks;
+}
+
+int tri_QMorphSmoother::Debug() const { return m_Mesher->QMorphDebug(); }
+
+int tri_QMorphSmoother::PartnerSide(int elem) const {
+    const tri_QMorphElemInfo* info = m_Mesher->QElemInfo(elem);
+    return info ? info->PartnerSide() : -1;
+}
+
+int tri_QMorphSmoother::Partner(int elem) const {
+    const tri_QMorphElemInfo* info = m_Mesher->QElemInfo(elem);
+    return info ? info->Partner() : -1;
+}
+
+bool tri_QMorphSmoother::Present(int node) const {
+    const btr_Mesh* mesh = m_Mesher->TriMesh();
+    return node >= 0 && node < mesh->NodeArrayLength() && mesh->Node(node) && m_Mesher->BackgroundMesh()->NodeInfo(node);
+}
+
+bool tri_QMorphSmoother::Fixed(int node) const { return m_Mesher->BackgroundMesh()->FixedNode(node); }
+
+void tri_QMorphSmoother::Mark(int node) {
+    if (m_CleanupMarks && node >= 0) {
+        if (node >= static_cast<int>(m_CleanupMarks->size())) m_CleanupMarks->resize(node + 1, 0);
+        (*m_CleanupMarks)[node] = 1;
+    }
+}
+
+bool tri_QMorphSmoother::CleanupMarked(int node) const {
+    return m_CleanupMarks && node >= 0 && node < static_cast<int>(m_CleanupMarks->size()) && (*m_CleanupMarks)[node];
+}
+
+// ------------------------------------------------------------------------------------------
+// Node moves
+
+double tri_QMorphSmoother::MoveNode(int node, const gsl_Point& target) {
+    if (!Present(node) || Fixed(node)) return 0.0;
+    const double size = m_Mesher->ElemSize(node);
+    const gsl_Point here = m_Mesher->NodeCoord(node);
+    gsl_Point to = target;
+    double d = Dist(here, to);
+    if (d < 0.001 * size) return 0.0;
+    bool projected = false;
+    if (d > 0.05 * size) {
+        gsl_Point onFace;
+        m_Mesher->ProjectOntoFace(&to, &onFace, size, false);
+        if (Dist(onFace, here) < 0.001 * size) return 0.0;
+        to = onFace;
+        d = Dist(here, to);
+        projected = true;
+    }
+    if (d > 0.0 && !m_Mesher->MoveInteriorNode(node, &to)) {
+        if (Debug() > 1) pnt_debugPrint << "Failed to move node " << node << " in the smoother!\n";
+        return -1.0;
+    }
+    if (m_ProjectionMarks && node < static_cast<int>(m_ProjectionMarks->size()))
+        (*m_ProjectionMarks)[node] = projected ? 0 : 1;
+    return d;
+}
+
+void tri_QMorphSmoother::ProjectNodes() {
+    const int last = m_Mesher->TriMesh()->NodeArrayLength();
+    for (int n = 0; n < last; ++n) {
+        if (m_ProjectionMarks) {
+            if (n >= static_cast<int>(m_ProjectionMarks->size()) || !(*m_ProjectionMarks)[n]) continue;
+            (*m_ProjectionMarks)[n] = 0;
+        }
+        if (!Present(n) || Fixed(n)) continue;
+        const gsl_Point here = m_Mesher->NodeCoord(n);
+        gsl_Point onFace;
+        m_Mesher->ProjectOntoFace(&here, &onFace, m_Mesher->ElemSize(n), false);
+        if (!m_Mesher->MoveInteriorNode(n, &onFace)) {
+            if (Debug() > 1) pnt_debugPrint << "Failed to project node " << n << "\n";
+            if (m_ProjectionMarks && n < static_cast<int>(m_ProjectionMarks->size())) (*m_ProjectionMarks)[n] = 1;
+        }
+    }
+}
+
+// ------------------------------------------------------------------------------------------
+// Smoothing methods
+
+bool tri_QMorphSmoother::Ring(int node, std::vector<RingEntry>& ring, int max) const {
+    ring.clear();
+    const bgm_TriMesh* bgm = m_Mesher->BackgroundMesh();
+    const btr_Mesh* mesh = m_Mesher->TriMesh();
+    const int parent = bgm->ParentElem(node);
+    if (parent < 0 || !m_Mesher->QElemInfo(parent)) return false;
+    int cur = parent;
+    for (;;) {
+        const int k = mesh->Element(cur)->GetIndex(node);
+        if (k < 0) return false;
+        const int f = mesh->NodeId(cur, (k + 1) % 3);
+        const int p = PartnerSide(cur);
+        if (p < 0) {
+            ring.push_back({f, false});
+        } else if (p == k) {
+            ring.push_back({f, true});
+        } else if (p == (k + 1) % 3) {
+            const int partner = Partner(cur);
+            const int g = mesh->NodeId(cur, (k + 2) % 3);
+            int far = -1;
+            for (int j = 0; j < 3; ++j) {
+                const int x = mesh->NodeId(partner, j);
+                if (x != f && x != g) far = x;
+            }
+            ring.push_back({far, true});
+            ring.push_back({f, false});
+        } else {
+            ring.push_back({f, false});
+        }
+        if (static_cast<int>(ring.size()) > max) return false;
+        const int nb = bgm->AdjElem(cur, k);
+        if (nb < 0) return false;
+        if (nb == parent) return true;
+        cur = nb;
+    }
+}
+
+double tri_QMorphSmoother::WedgeAngle(int n, int from, int to, bool forward) const {
+    const bgm_TriMesh* bgm = m_Mesher->BackgroundMesh();
+    const btr_Mesh* mesh = m_Mesher->TriMesh();
+    int cur = -1, ia = -1;
+    const bool found = forward ? bgm->ElementContainingTwoNodes(from, n, cur, ia)
+                               : bgm->ElementContainingTwoNodes(n, from, cur, ia);
+    if (!found) return 0.0;
+    double sum = 0.0;
+    for (int steps = 0; steps < 2 * kMaxRing && cur >= 0; ++steps) {
+        const int k = mesh->Element(cur)->GetIndex(n);
+        if (k < 0) break;
+        sum += mesh->ElementAngle(cur, k);
+        const int stop = mesh->NodeId(cur, forward ? (k + 1) % 3 : (k + 2) % 3);
+        if (stop == to) break;
+        cur = bgm->AdjElem(cur, forward ? k : (k + 2) % 3);
+    }
+    return sum;
+}
+
+double tri_QMorphSmoother::LaplacianSmooth(int node) {
+    std::vector<RingEntry> ring;
+    if (!Ring(node, ring, m_Mesher->TriMesh()->ElementArrayLength() + 2) || ring.empty()) return 0.0;
+    double x = 0.0, y = 0.0, z = 0.0;
+    for (const RingEntry& r : ring) {
+        const gsl_Point& p = m_Mesher->NodeCoord(r.node);
+        x += p.X();
+        y += p.Y();
+        z += p.Z();
+    }
+    const double n = static_cast<double>(ring.size());
+    return MoveNode(node, gsl_Point(x / n, y / n, z / n));
+}
+
+double tri_QMorphSmoother::AngleBasedSmooth(int node) {
+    std::vector<RingEntry> ring;
+    if (!Ring(node, ring, kMaxRing)) return 0.0;
+    const int size = static_cast<int>(ring.size());
+    std::vector<int> edge;  // ring positions of the edge-connected entries
+    for (int i = 0; i < size; ++i)
+        if (!ring[i].diagonal) edge.push_back(i);
+    const int m = static_cast<int>(edge.size());
+    m_Mesher->QMorphAssert(m >= 2, "tri/impl/tri_QMorphSmoother");
+    V3 zsum{};
+    for (int i : edge) zsum = Add(zsum, Sub(m_Mesher->NodeCoord(ring[i].node), gsl_Point(0, 0, 0)));
+    const V3 centroid = Scale(zsum, 1.0 / m);
+    const gsl_Point z(centroid.x, centroid.y, centroid.z);
+    if (m == 2 || m > 24) return MoveNode(node, z);
+
+    const double phi = (1.0 - 2.0 / m) * kPi;
+    const gsl_Point& P = m_Mesher->NodeCoord(node);
+    std::vector<gsl_Point> cand(m);
+    std::vector<double> ts(m), alpha(m), beta(m);
+    for (int j = 0; j < m; ++j) {
+        const int i = edge[j];
+        const int before = ring[(i + size - 1) % size].node, after = ring[(i + 1) % size].node;
+        const bool beforeEdge = !ring[(i + size - 1) % size].diagonal, afterEdge = !ring[(i + 1) % size].diagonal;
+        const int n = ring[i].node;
+        const gsl_Point& N = m_Mesher->NodeCoord(n);
+        const gsl_Point& Np = m_Mesher->NodeCoord(ring[edge[(j + m - 1) % m]].node);
+        const gsl_Point& Npp = m_Mesher->NodeCoord(ring[edge[(j + 1) % m]].node);
+        const V3 toPrev = Sub(Np, N), toNext = Sub(Npp, N);
+        const double lp = Len(toPrev), lpp = Len(toNext);
+        const V3 up = Unit(toPrev), upp = Unit(toNext);
+        const V3 vp = beforeEdge ? up : Unit(Sub(m_Mesher->NodeCoord(before), N));
+        const V3 vpp = afterEdge ? upp : Unit(Sub(m_Mesher->NodeCoord(after), N));
+        double C = WedgeAngle(n, node, before, true);
+        double D = WedgeAngle(n, node, after, false);
+        V3 e = Unit(Sub(P, N));
+        V3 t1 = Cross(vp, e), t2 = Cross(e, vpp);
+        if (C > kPi) t1 = Scale(t1, -1.0);
+        if (D > kPi) t2 = Scale(t2, -1.0);
+        const V3 k = Unit(Add(t1, t2));
+        double F = C, H = D;
+        if (!beforeEdge) {
+            F = AngleAbout(up, e, k);
+            if (F > kPi && F > C) F -= 2.0 * kPi;
+        }
+        if (!afterEdge) {
+            H = AngleAbout(e, upp, k);
+            if (H > kPi && H > D) H -= 2.0 * kPi;
+        }
+        const double J = C + D == 0.0 ? 1.0 : std::min(1.0, std::fabs(H + F) / (C + D));
+        double theta = (H - F) / 2.0 * (1.0 - J) + (D - C) / 2.0 * J;
+        theta = std::max(-F, std::min(H, theta));
+        e = Rotate(e, k, theta);
+        C += theta;
+        F += theta;
+        D -= theta;
+        H -= theta;
+        double t = Dot(Sub(z, N), e);
+        t = std::max(t, 0.1 * std::min(lp, lpp));
+        ts[j] = t;
+        cand[j] = Moved(N, Scale(e, t));
+        const double Q = beforeEdge ? kPi : 2.0 * C, R = afterEdge ? kPi : 2.0 * D;
+        alpha[j] = 0.318 * std::max(Q, R);
+        beta[j] = (F + H) / phi;
+    }
+    double L = 0.0;
+    for (double t : ts) L += t;
+    L /= m;
+    double wsum = 0.0;
+    V3 acc{};
+    for (int j = 0; j < m; ++j) {
+        const double a = alpha[j] >= 1.0 ? alpha[j] : 2.0 - alpha[j];
+        const double G = ts[j] == 0.0 ? 1.0 : L / ts[j];
+        const double b = beta[j] >= 1.0 ? std::pow(beta[j], 4) : std::pow(2.0 - beta[j], 3);
+        const double w = G * a * a * a + b;
+        wsum += w;
+        acc = Add(acc, Scale(Sub(cand[j], gsl_Point(0, 0, 0)), w));
+    }
+    m_Mesher->QMorphAssert(wsum > 0.0, "tri/impl/tri_QMorphSmoother");
+    const V3 target = Scale(acc, 1.0 / wsum);
+    return MoveNode(node, gsl_Point(target.x, target.y, target.z));
+}
+
+double tri_QMorphSmoother::SmoothNode(int node, bool check) {
+    if (!Present(node) || Fixed(node)) return 0.0;
+    gsl_Point kept;
+    tri_QMorphQuality q0(m_Mesher);
+    if (check) {
+        kept = m_Mesher->NodeCoord(node);
+        q0.SetFromNode(node);
+    }
+    double r = m_Method == LAPLACIAN ? LaplacianSmooth(node) : AngleBasedSmooth(node);
+    if (check && r > 0.0) {
+        tri_QMorphQuality q1(m_Mesher);
+        q1.SetFromNode(node);
+        if (!q1.BetterThan(q0)) {
+            MoveNode(node, kept);
+            r = Dist(kept, m_Mesher->NodeCoord(node));
+        }
+    }
+    return r;
+}
+
+void tri_QMorphSmoother::SmoothAroundElement(int elem, bool check) {
+    if (elem < 0 || !m_Mesher->QElemInfo(elem)) return;
+    const bgm_TriMesh* bgm = m_Mesher->BackgroundMesh();
+    const btr_Mesh* mesh = m_Mesher->TriMesh();
+    struct Corner {
+        int node, elem;
+    };
+    std::vector<Corner> corners;
+    for (int k = 0; k < 3; ++k) corners.push_back({mesh->NodeId(elem, k), elem});
+    const int partner = Partner(elem);
+    if (partner >= 0) {
+        const int s = PartnerSide(elem);
+        const int a = mesh->NodeId(elem, s), b = mesh->NodeId(elem, (s + 1) % 3);
+        for (int j = 0; j < 3; ++j) {
+            const int x = mesh->NodeId(partner, j);
+            if (x != a && x != b) corners.push_back({x, partner});
+        }
+    }
+    std::vector<int> nodes;
+    const int limit = mesh->ElementArrayLength() + 1;
+    for (const Corner& c : corners) {
+        int start = c.elem;
+        if (bgm->NodeType(c.node) != bgm_INTERIOR_NODE) {
+            for (int steps = 0; steps <= limit; ++steps) {
+                const int nb = bgm->AdjElem(start, (mesh->Element(start)->GetIndex(c.node) + 2) % 3);
+                if (nb < 0 || nb == c.elem) break;
+                start = nb;
+            }
+        }
+        int cur = start;
+        for (int steps = 0; steps <= limit && static_cast<int>(nodes.size()) < kMaxAroundElement; ++steps) {
+            const int k = mesh->Element(cur)->GetIndex(c.node);
+            if (k < 0) break;
+            const int p = PartnerSide(cur);
+            if (p == (k + 1) % 3) {
+                const int other = Partner(cur);
+                const int f = mesh->NodeId(cur, (k + 1) % 3), g = mesh->NodeId(cur, (k + 2) % 3);
+                for (int j = 0; j < 3; ++j) {
+                    const int x = mesh->NodeId(other, j);
+                    if (x != f && x != g && bgm->NodeType(x) == bgm_INTERIOR_NODE) nodes.push_back(x);
+                }
+            }
+            const int f = mesh->NodeId(cur, (k + 1) % 3);
+            if (static_cast<int>(nodes.size()) < kMaxAroundElement && bgm->NodeType(f) == bgm_INTERIOR_NODE)
+                nodes.push_back(f);
+            const int nb = bgm->AdjElem(cur, k);
+            if (nb < 0 || nb == start) break;
+            cur = nb;
+        }
+        if (static_cast<int>(nodes.size()) >= kMaxAroundElement) break;
+    }
+    for (int n : nodes) SmoothNode(n, check);
+}
+
+void tri_QMorphSmoother::GlobalSmooth(int type, double tolerance, int passes) {
+    if (type != LAPLACIAN && type != ANGLE_BASED) return;
+    const bgm_TriMesh* bgm = m_Mesher->BackgroundMesh();
+    const int last = m_Mesher->TriMesh()->NodeArrayLength();
+    int first = 0;
+    while (first < last && (!Present(first) || bgm->NodeType(first) != bgm_INTERIOR_NODE)) ++first;
+    for (int pass = 0; pass < passes; ++pass) {
+        bool any = false, converged = true;
+        for (int n = first; n < last; ++n) {
+            if (!Present(n) || bgm->NodeType(n) != bgm_INTERIOR_NODE) continue;
+            any = true;
+            const double moved = type == LAPLACIAN ? LaplacianSmooth(n) : AngleBasedSmooth(n);
+            if (moved > tolerance * m_Mesher->ElemSize(n)) converged = false;
+        }
+        if (converged || !any) return;
+    }
+    if (Debug() > 0)
+        pnt_debugPrint << "Warning: Global smoothing failed to converge after " << passes << " iterations.\n";
+}
+
+void tri_QMorphSmoother::SmoothAndCleanup() {
+    if (m_Mesher->NumFronts() > 0) return;
+    const size_t slots = static_cast<size_t>(m_Mesher->TriMesh()->NodeArrayLength());
+    delete m_ProjectionMarks;
+    m_ProjectionMarks = nullptr;
+    ProjectNodes();
+    m_ProjectionMarks = new std::vector<unsigned char>(slots, 0);
+
+    delete m_CleanupMarks;
+    m_CleanupMarks = nullptr;
+    CleanupPasses(5);
+
+    m_Mesher->QMorphInterruptCheck(true);
+    if (BoundaryPairEdit()) CleanupPasses(2);
+
+    m_Mesher->QMorphInterruptCheck(true);
+    GlobalSmooth(ANGLE_BASED, 0.05, 30);
+
+    const bool triangles = m_Mesher->TrianglesAllowed();
+    if (triangles) {
+        m_Mesher->QMorphInterruptCheck(true);
+        DissolveBadElements(NEEDS_WORK);
+        PairTriangles(false);
+        m_Mesher->QMorphInterruptCheck(true);
+        RepairTriangles(3);
+        m_Mesher->QMorphInterruptCheck(true);
+        CleanupPasses(3);
+        m_Mesher->QMorphInterruptCheck(true);
+        GlobalSmooth(ANGLE_BASED, 0.05, 5);
+        m_Mesher->QMorphInterruptCheck(true);
+        if (DissolveBadElements(NOT_ACCEPTABLE) || PairTriangles(true) || CleanupPasses(1))
+            GlobalSmooth(ANGLE_BASED, 0.05, 3);
+    }
+    m_Mesher->QMorphInterruptCheck(true);
+    if (m_ProjectionMarks->size() < static_cast<size_t>(m_Mesher->TriMesh()->NodeArrayLength()))
+        m_ProjectionMarks->resize(m_Mesher->TriMesh()->NodeArrayLength(), 0);
+    ProjectNodes();
+    if (triangles) DissolveBadElements(NOT_ACCEPTABLE);
+    delete m_CleanupMarks;
+    m_CleanupMarks = nullptr;
+    delete m_ProjectionMarks;
+    m_ProjectionMarks = nullptr;
+}
