@@ -473,3 +473,18 @@ TEST(QMorphCleanup, RepairTrianglesMovesThePairing) {
     // Nothing better is left: a second call changes nothing.
     EXPECT_FALSE(m->Smoother()->RepairTriangles(3));
 }
+
+TEST(QMorphCleanup, CollapsesRefusedOnARegularGrid) {
+    // Around the quad (6 7 12 11) of a regular grid every node has four quads: collapsing its
+    // diagonal would reach too far, and its sides have no valence-3 ends.
+    Refined r = QuadGrid(4);
+    tri_QMorphMesher* m = Q(r);
+    int corners[4], pos = 4;
+    ASSERT_TRUE(m->ElemConnect(10, corners, 6, pos));
+    ASSERT_LT(pos, 4);
+    EXPECT_FALSE(m->Smoother()->DiagonalCollapse(10, 6));
+    EXPECT_FALSE(m->Smoother()->CollapseQuadSide(10, pos));
+    EXPECT_EQ(m->NumQuads(), 16);
+    EXPECT_EQ(m->NumNodes(), 25);
+    ExpectConsistentPairs(m);
+}
