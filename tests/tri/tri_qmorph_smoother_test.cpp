@@ -44,6 +44,17 @@ Refined QuadGrid(int n, double jitter = 0.0) {
 
 double Dist(const gsl_Point& a, double x, double y) { return std::hypot(a.X() - x, a.Y() - y); }
 
+// Node 0 at the origin inside n nodes on the unit circle (node i at 2 pi (i - 1) / n), with the
+// n triangles (0, i, i + 1).
+struct Fan {
+    std::vector<double> xyz{0, 0, 0};
+    std::vector<std::array<int, 3>> tris;
+    explicit Fan(int n) {
+        for (int i = 0; i < n; ++i) xyz.insert(xyz.end(), {std::cos(i * 2 * M_PI / n), std::sin(i * 2 * M_PI / n), 0.0});
+        for (int i = 1; i <= n; ++i) tris.push_back({0, i, i % n + 1});
+    }
+};
+
 // Every paired triangle's partner points back; the quad count matches.
 void ExpectConsistentPairs(tri_QMorphMesher* m) {
     int paired = 0;
@@ -232,22 +243,18 @@ TEST(QMorphCleanup, UntouchedPatterns) {
     EXPECT_EQ(Q(grid)->NumNodes(), 9);
 
     // Five lone triangles around a node: never changed.
-    std::vector<double> xyz{0, 0, 0};
-    std::vector<std::array<int, 3>> tris;
-    for (int i = 0; i < 5; ++i) xyz.insert(xyz.end(), {std::cos(i * 2 * M_PI / 5), std::sin(i * 2 * M_PI / 5), 0.0});
-    for (int i = 1; i <= 5; ++i) tris.push_back({0, i, i % 5 + 1});
+    Fan fan(5);
+    std::vector<double>& xyz = fan.xyz;
+    std::vector<std::array<int, 3>>& tris = fan.tris;
     Refined pentagon = Mesh(xyz, tris);
     EXPECT_FALSE(Q(pentagon)->Smoother()->NodeCleanup(0));
     EXPECT_EQ(Q(pentagon)->NumElements(), 5);
 }
 
 TEST(QMorphCleanup, CanRemoveNode) {
-    Refined flat = tri_test::Hexagon();
-    (void)flat;
-    std::vector<double> xyz{0, 0, 0};
-    for (int i = 0; i < 6; ++i) xyz.insert(xyz.end(), {std::cos(i * M_PI / 3), std::sin(i * M_PI / 3), 0.0});
-    std::vector<std::array<int, 3>> tris;
-    for (int i = 1; i <= 6; ++i) tris.push_back({0, i, i % 6 + 1});
+    Fan fan(6);
+    std::vector<double>& xyz = fan.xyz;
+    std::vector<std::array<int, 3>>& tris = fan.tris;
     Refined plane = Mesh(xyz, tris);
     EXPECT_TRUE(Q(plane)->Smoother()->CanRemoveNode(0));
     Q(plane)->SetFixedNode(0, true);
@@ -263,26 +270,22 @@ TEST(QMorphCleanup, CanRemoveNode) {
     EXPECT_EQ(Q(folded)->Smoother()->NodeCleanup(0), false);
 }
 
-TEST(QMorphCleanup, DoubletMergesTwoQuads) {
-    Refined r = Mesh({0, 0, 0, 2, 0, 0, 2, 2, 0, 0, 2, 0, 1.1, 0.8, 0}, {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}});
-    tri_QMorphMesher* m = Q(r);
-    ASSERT_TRUE(m->ConstructQuad(0, 1));
-    ASSERT_TRUE(m->ConstructQuad(2, 3));
-    EXPECT_TRUE(m->Smoother()->NodeCleanup(4));
-    EXPECT_EQ(m->Node(4), nullptr);
-    EXPECT_EQ(m->NumQuads(), 1);
-    EXPECT_EQ(m->NumElements(), 2);
-    ExpectConsistentPairs(m);
-}
-
-TEST(QMorphCleanup, FourLoneTrianglesBecomeOneQuad) {
-    Refined r = Mesh({0, 0, 0, 2, 0, 0, 2, 2, 0, 0, 2, 0, 1.1, 0.8, 0}, {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}});
-    tri_QMorphMesher* m = Q(r);
-    EXPECT_TRUE(m->Smoother()->NodeCleanup(4));
-    EXPECT_EQ(m->Node(4), nullptr);
-    EXPECT_EQ(m->NumElements(), 2);
-    EXPECT_EQ(m->NumQuads(), 1);
-    ExpectConsistentPairs(m);
+TEST(QMorphCleanup, TwoQuadsOrFourLoneTrianglesBecomeOneQuad) {
+    // Node 4 inside the square of nodes 0..3, with two quads (0 1 2 4), (2 3 0 4) or with four
+    // lone triangles: either way node 4 goes and one quad is left.
+    for (bool paired : {true, false}) {
+        Refined r = Mesh({0, 0, 0, 2, 0, 0, 2, 2, 0, 0, 2, 0, 1.1, 0.8, 0}, {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}});
+        tri_QMorphMesher* m = Q(r);
+        if (paired) {
+            ASSERT_TRUE(m->ConstructQuad(0, 1));
+            ASSERT_TRUE(m->ConstructQuad(2, 3));
+        }
+        EXPECT_TRUE(m->Smoother()->NodeCleanup(4)) << paired;
+        EXPECT_EQ(m->Node(4), nullptr);
+        EXPECT_EQ(m->NumQuads(), 1);
+        EXPECT_EQ(m->NumElements(), 2);
+        ExpectConsistentPairs(m);
+    }
 }
 
 TEST(QMorphCleanup, PairTriangles) {
@@ -308,12 +311,13 @@ namespace {
 // (nodes 1..6); the centre node at (x, y). Node 1 is moved in to 0.9 (the nearest corner, where
 // the new diagonal starts) and node 4 out to far.
 Refined ThreeQuads(double x, double y, double far) {
-    std::vector<double> xyz{x, y, 0};
-    for (int i = 0; i < 6; ++i) xyz.insert(xyz.end(), {std::cos(i * M_PI / 3), std::sin(i * M_PI / 3), 0.0});
+    Fan fan(6);
+    std::vector<double>& xyz = fan.xyz;
+    std::vector<std::array<int, 3>>& tris = fan.tris;
+    xyz[0] = x;
+    xyz[1] = y;
     xyz[3] = 0.9;
     xyz[12] = -far;
-    std::vector<std::array<int, 3>> tris;
-    for (int i = 1; i <= 6; ++i) tris.push_back({0, i, i % 6 + 1});
     Refined r = Mesh(xyz, tris);
     for (int e = 0; e < 6; e += 2) EXPECT_TRUE(Q(r)->ConstructQuad(e, e + 1));
     return r;
@@ -432,10 +436,9 @@ TEST(QMorphCleanup, QuadCornerAndTriangleQuadQuadPatterns) {
 
     // Node 0 in a regular pentagon with one lone triangle and two quads: one quad and one
     // triangle replace the five triangles, node 0 goes.
-    std::vector<double> xyz{0, 0, 0};
-    for (int i = 0; i < 5; ++i) xyz.insert(xyz.end(), {std::cos(i * 2 * M_PI / 5), std::sin(i * 2 * M_PI / 5), 0.0});
-    std::vector<std::array<int, 3>> tris;
-    for (int i = 1; i <= 5; ++i) tris.push_back({0, i, i % 5 + 1});
+    Fan fan(5);
+    std::vector<double>& xyz = fan.xyz;
+    std::vector<std::array<int, 3>>& tris = fan.tris;
     Refined pentagon = Mesh(xyz, tris);
     tri_QMorphMesher* p = Q(pentagon);
     ASSERT_TRUE(p->ConstructQuad(1, 2));
