@@ -491,3 +491,25 @@ TEST(QMorphCleanup, CollapsesRefusedOnARegularGrid) {
     EXPECT_EQ(m->NumNodes(), 25);
     ExpectConsistentPairs(m);
 }
+
+TEST(QMorphCleanup, CollapseQuadSideRemovesTwoValenceThreeNodes) {
+    // Nodes 0 and 1 inside the hexagon 2 (d), 3 (s), 7 (w), 4 (l), 5 (p), 6 (u), each with three
+    // quads: (0 1 2 3), (1 0 4 5), (1 5 6 2), (0 3 7 4). Collapsing side 0 - 1 leaves two quads
+    // meeting along 2 - 4.
+    Refined r = Mesh({-0.5, 0, 0, 0.5, 0, 0, 1, 1.5, 0, -1, 1.5, 0, -1, -1.5, 0, 1, -1.5, 0, 2.5, 0, 0, -2.5, 0, 0},
+                     {{0, 1, 2}, {0, 2, 3}, {1, 0, 4}, {1, 4, 5}, {1, 5, 6}, {1, 6, 2}, {0, 3, 7}, {0, 7, 4}},
+                     2.5);
+    tri_QMorphMesher* m = Q(r);
+    for (int e = 0; e < 8; e += 2) ASSERT_TRUE(m->ConstructQuad(e, e + 1));
+    ASSERT_EQ(m->QuadValency(0), 3);
+    ASSERT_EQ(m->QuadValency(1), 3);
+    int corners[4], pos = 4;
+    ASSERT_TRUE(m->ElemConnect(0, corners, 0, pos));
+    EXPECT_TRUE(m->Smoother()->CollapseQuadSide(0, pos));
+    EXPECT_EQ(m->Node(0), nullptr);
+    EXPECT_EQ(m->Node(1), nullptr);
+    EXPECT_EQ(m->NumQuads(), 2);
+    EXPECT_EQ(m->NumElements(), 4);
+    EXPECT_TRUE(tri_test::HasSide(*m, 2, 4) || tri_test::HasSide(*m, 4, 2));
+    ExpectConsistentPairs(m);
+}
