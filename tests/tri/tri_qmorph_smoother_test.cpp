@@ -513,3 +513,27 @@ TEST(QMorphCleanup, CollapseQuadSideRemovesTwoValenceThreeNodes) {
     EXPECT_TRUE(tri_test::HasSide(*m, 2, 4) || tri_test::HasSide(*m, 4, 2));
     ExpectConsistentPairs(m);
 }
+
+TEST(QMorphCleanup, DiagonalCollapseMergesOppositeCorners) {
+    // Quad (0 1 2 3) with its diagonal 0 - 2 between two valence-3 nodes; the four quads around
+    // it, (1 0 4 6), (0 3 7 4), (2 1 8 5), (2 5 9 3), lie on the boundary. Node 0 merges into 2.
+    Refined r = Mesh({-1, 0, 0, 0, -1, 0, 1, 0, 0, 0, 1, 0, -3, 0, 0, 3, 0, 0, -1.5, -2, 0, -1.5, 2, 0, 1.5, -2, 0,
+                      1.5, 2, 0},
+                     {{0, 1, 2}, {0, 2, 3}, {1, 0, 4}, {1, 4, 6}, {0, 3, 7}, {0, 7, 4}, {2, 1, 8}, {2, 8, 5}, {2, 5, 9},
+                      {2, 9, 3}},
+                     2.5);
+    tri_QMorphMesher* m = Q(r);
+    for (int e = 0; e < 10; e += 2) ASSERT_TRUE(m->ConstructQuad(e, e + 1));
+    ASSERT_EQ(m->QuadValency(0), 3);
+    EXPECT_TRUE(m->Smoother()->DiagonalCollapse(0, 0));
+    EXPECT_EQ(m->Node(0), nullptr);
+    EXPECT_EQ(m->NumQuads(), 4);
+    EXPECT_EQ(m->NumElements(), 8);
+    EXPECT_EQ(m->QuadValency(2), 4);
+    ExpectConsistentPairs(m);
+    for (int e = 0; e <= m->LastElement(); ++e) {
+        if (m->Element(e)) {
+            EXPECT_GT(m->TriMesh()->UnitNormal(e).StoredZ(), 0.0) << e;
+        }
+    }
+}
