@@ -327,3 +327,72 @@ TEST(TriQMorph, QuadDominantWithAnOddBoundary) {
     std::printf("[ odd boundary ] %d quads, %d triangles, %d quads acceptable\n", out.quads, q.NumTriangles(), out.acceptable);
     EXPECT_GE(out.acceptable, 0.8 * out.quads);
 }
+
+namespace {
+// Every front edge sits in the slot of its front element (and of its back element).
+void ExpectFrontsRegistered(const tri_QMorphMesher& q) {
+    for (int i = 0; i < q.FrontTableLength(); ++i) {
+        const tri_QMorphFront* front = q.Front(i);
+        if (!front) continue;
+        tri_QMorphFrontEdge* e = front->Current();
+        for (int k = 0; k < front->Count(); ++k, e = e->Prev()) {
+            int side, back, backSide;
+            const int elem = e->FrontAndBackElements(side, back, backSide);
+            ASSERT_GE(elem, 0);
+            EXPECT_EQ(q.QElemInfo(elem)->FrontEdge(side), e) << "edge from " << e->Node();
+            if (back >= 0) {
+                EXPECT_EQ(q.QElemInfo(back)->FrontEdge(backSide), e);
+            }
+        }
+    }
+    // And no slot holds anything else.
+    int held = 0;
+    for (int e = 0; e <= q.LastElement(); ++e)
+        for (int k = 0; k < 3; ++k)
+            if (const tri_QMorphFrontEdge* edge = q.Element(e) ? q.QElemInfo(e)->FrontEdge(k) : nullptr) {
+                int a, b;
+                ASSERT_TRUE(edge->Nodes(a, b));
+                const int u = q.ElemNode(e, k), v = q.ElemNode(e, (k + 1) % 3);
+                EXPECT_TRUE((a == u && b == v) || (a == v && b == u));
+                ++held;
+            }
+    EXPECT_GT(held, 0);
+}
+}  // namespace
+
+TEST(TriQMorph, EditsKeepFrontEdgesInTheirSlots) {
+    Refined r = tri_test::Grid(4, 4, 0.25, 0.0, new tri_QMorphMesher());
+    ASSERT_TRUE(r.refiner);
+    tri_QMorphMesher& q = Q(r);
+    FixBoundary(q);
+    ASSERT_TRUE(q.SetUpFronts());
+    ExpectFrontsRegistered(q);
+    // The diagonal of the corner cell: its outer sides are front edges and move with the swap.
+    ASSERT_TRUE(q.AdjacentElems(0, 1));
+    EXPECT_TRUE(q.Swap(0, 1, -1, tri_UNCONDITIONAL));
+    ExpectFrontsRegistered(q);
+    // A side holding a front edge is not swapped.
+    int side, back, backSide;
+    const int elem = q.Front(0)->Current()->FrontAndBackElements(side, back, backSide);
+    EXPECT_TRUE(q.ConstrainedElemEdge(elem, side));
+    // Splitting an element next to the boundary hands its front edges to the new elements.
+    const int e0 = 0;
+    const gsl_Point c((q.NodeCoord(q.ElemNode(e0, 0)).X() + q.NodeCoord(q.ElemNode(e0, 1)).X() + q.NodeCoord(q.ElemNode(e0, 2)).X()) / 3,
+                      (q.NodeCoord(q.ElemNode(e0, 0)).Y() + q.NodeCoord(q.ElemNode(e0, 1)).Y() + q.NodeCoord(q.ElemNode(e0, 2)).Y()) / 3,
+                      0.0);
+    const int node = q.InsertPoint(&c, e0, 0.25, false);
+    ASSERT_GE(node, 0);
+    ExpectFrontsRegistered(q);
+    // A node on an interior side, then moved: the caches of the fronts stay honest.
+    const int centre = 12;  // node (2, 2) of the grid
+    int e, k;
+    ASSERT_TRUE(q.BackgroundMesh()->ElementContainingTwoNodes(centre, centre + 1, e, k));
+    const int added = q.InsertNodeOnEdge(e, k, 0.5, true);
+    EXPECT_GE(added, 0);
+    ExpectFrontsRegistered(q);
+    tri_QMorphFrontEdge* edge = q.Front(0)->Current();
+    const double before = edge->Angle();
+    EXPECT_GT(before, 0.0);
+    EXPECT_TRUE(q.CheckMesh());
+    q.DeleteAllFronts();
+}
