@@ -537,3 +537,30 @@ TEST(QMorphCleanup, DiagonalCollapseMergesOppositeCorners) {
         }
     }
 }
+
+TEST(QMorphCleanup, EndToEndOnRefinedSquare) {
+    // QMorph with its clean-up on the refiner's unit square: all quads without triangles allowed,
+    // quad-dominant with them; pairs consistent and no element folded either way.
+    for (double h : {0.1, 0.05}) {
+        for (bool triangles : {false, true}) {
+            Refined r{tri_fixtures::UnitSquare(), std::make_unique<tri_QMorphMesher>()};
+            ASSERT_TRUE(r->Initialize(r.mesh.get(), true, nullptr));
+            ASSERT_TRUE(tri_fixtures::SeedBoundary(*r.refiner, h));
+            for (int n = 0; n <= r->LastNode(); ++n)
+                if (r->Node(n)) r->SetFixedNode(n, r->BackgroundMesh()->NodeType(n) != bgm_INTERIOR_NODE);
+            ASSERT_TRUE(r->RefineMesh(1000));
+            tri_QMorphMesher* m = Q(r);
+            ASSERT_TRUE(m->QMorph(triangles)) << h << " " << triangles;
+            if (!triangles) {
+                EXPECT_EQ(m->NumTriangles(), 0);
+            }
+            EXPECT_GT(2 * m->NumQuads(), 10 * m->NumTriangles());
+            ExpectConsistentPairs(m);
+            for (int e = 0; e <= m->LastElement(); ++e) {
+                if (m->Element(e)) {
+                    EXPECT_GT(m->TriMesh()->UnitNormal(e).StoredZ(), 0.0) << e;
+                }
+            }
+        }
+    }
+}
