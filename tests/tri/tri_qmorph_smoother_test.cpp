@@ -68,6 +68,36 @@ void ExpectConsistentPairs(tri_QMorphMesher* m) {
     EXPECT_TRUE(m->CheckMesh());
 }
 
+// The refiner's unit square at uniform size h (boundary nodes fixed); no refiner when that fails.
+Refined RefinedSquare(double h) {
+    Refined r{tri_fixtures::UnitSquare(), std::make_unique<tri_QMorphMesher>()};
+    if (!r->Initialize(r.mesh.get(), true, nullptr) || !tri_fixtures::SeedBoundary(*r.refiner, h)) {
+        r.refiner.reset();
+        return r;
+    }
+    for (int n = 0; n <= r->LastNode(); ++n)
+        if (r->Node(n)) r->SetFixedNode(n, r->BackgroundMesh()->NodeType(n) != bgm_INTERIOR_NODE);
+    if (!r->RefineMesh(1000)) r.refiner.reset();
+    return r;
+}
+
+// No element of the planar mesh turns over.
+void ExpectUnfolded(tri_QMorphMesher* m) {
+    for (int e = 0; e <= m->LastElement(); ++e) {
+        if (m->Element(e)) {
+            EXPECT_GT(m->TriMesh()->UnitNormal(e).StoredZ(), 0.0) << e;
+        }
+    }
+}
+
+// The node is gone and the mesh holds that many quads and lone triangles, consistently paired.
+void ExpectRemoved(tri_QMorphMesher* m, int node, int quads, int triangles) {
+    EXPECT_EQ(m->Node(node), nullptr);
+    EXPECT_EQ(m->NumQuads(), quads);
+    EXPECT_EQ(m->NumTriangles(), triangles);
+    ExpectConsistentPairs(m);
+}
+
 }  // namespace
 
 // --- quality record
@@ -281,10 +311,7 @@ TEST(QMorphCleanup, TwoQuadsOrFourLoneTrianglesBecomeOneQuad) {
             ASSERT_TRUE(m->ConstructQuad(2, 3));
         }
         EXPECT_TRUE(m->Smoother()->NodeCleanup(4)) << paired;
-        EXPECT_EQ(m->Node(4), nullptr);
-        EXPECT_EQ(m->NumQuads(), 1);
-        EXPECT_EQ(m->NumElements(), 2);
-        ExpectConsistentPairs(m);
+        ExpectRemoved(m, 4, 1, 0);
     }
 }
 
@@ -342,10 +369,7 @@ TEST(QMorphCleanup, ThreeTwoQuadConversion) {
     Refined pushed = ThreeQuads(0.45, 0.6, 1.0);
     tri_QMorphMesher* p = Q(pushed);
     EXPECT_TRUE(p->Smoother()->NodeCleanup(0));
-    EXPECT_EQ(p->Node(0), nullptr);
-    EXPECT_EQ(p->NumQuads(), 2);
-    EXPECT_EQ(p->NumElements(), 4);
-    ExpectConsistentPairs(p);
+    ExpectRemoved(p, 0, 2, 0);
 }
 
 TEST(QMorphCleanup, NothingWhileFrontsRemain) {
@@ -394,23 +418,15 @@ TEST(QMorphCleanup, CleanupOfRefinedTriangles) {
     // The whole post-processing straight on a refined triangle mesh (no fronts): lone triangles
     // pair, nodes among triangles go, and every step keeps the mesh valid.
     for (double h : {0.1, 0.05}) {
-        Refined r{tri_fixtures::UnitSquare(), std::make_unique<tri_QMorphMesher>()};
-        ASSERT_TRUE(r->Initialize(r.mesh.get(), true, nullptr));
-        ASSERT_TRUE(tri_fixtures::SeedBoundary(*r.refiner, h));
-        for (int n = 0; n <= r->LastNode(); ++n)
-            if (r->Node(n)) r->SetFixedNode(n, r->BackgroundMesh()->NodeType(n) != bgm_INTERIOR_NODE);
-        ASSERT_TRUE(r->RefineMesh(1000));
+        Refined r = RefinedSquare(h);
+        ASSERT_TRUE(r.refiner);
         tri_QMorphMesher* m = Q(r);
         const int elements = m->NumElements();
         m->Smoother()->SetSmoothingMethod(2);
         m->SmoothAndCleanup(true);
         ExpectConsistentPairs(m);
         EXPECT_GT(2 * m->NumQuads(), elements / 2) << h;
-        for (int e = 0; e <= m->LastElement(); ++e) {
-            if (m->Element(e)) {
-                EXPECT_GT(m->TriMesh()->UnitNormal(e).StoredZ(), 0.0) << e;
-            }
-        }
+        ExpectUnfolded(m);
         int acceptable = 0;
         for (int e = 0; e <= m->LastElement(); ++e) {
             tri_QMorphQuality q(m);
@@ -429,10 +445,7 @@ TEST(QMorphCleanup, QuadCornerAndTriangleQuadQuadPatterns) {
     tri_QMorphMesher* m = Q(corner);
     ASSERT_TRUE(m->ConstructQuad(0, 1));
     EXPECT_TRUE(m->Smoother()->NodeCleanup(0));
-    EXPECT_EQ(m->Node(0), nullptr);
-    EXPECT_EQ(m->NumQuads(), 1);
-    EXPECT_EQ(m->NumElements(), 2);
-    ExpectConsistentPairs(m);
+    ExpectRemoved(m, 0, 1, 0);
 
     // Node 0 in a regular pentagon with one lone triangle and two quads: one quad and one
     // triangle replace the five triangles, node 0 goes.
@@ -444,10 +457,7 @@ TEST(QMorphCleanup, QuadCornerAndTriangleQuadQuadPatterns) {
     ASSERT_TRUE(p->ConstructQuad(1, 2));
     ASSERT_TRUE(p->ConstructQuad(3, 4));
     EXPECT_TRUE(p->Smoother()->NodeCleanup(0));
-    EXPECT_EQ(p->Node(0), nullptr);
-    EXPECT_EQ(p->NumQuads(), 1);
-    EXPECT_EQ(p->NumTriangles(), 1);
-    ExpectConsistentPairs(p);
+    ExpectRemoved(p, 0, 1, 1);
 }
 
 TEST(QMorphCleanup, BadQuadsDissolveOnlyWhenTrianglesAreAllowed) {
@@ -531,11 +541,7 @@ TEST(QMorphCleanup, DiagonalCollapseMergesOppositeCorners) {
     EXPECT_EQ(m->NumElements(), 8);
     EXPECT_EQ(m->QuadValency(2), 4);
     ExpectConsistentPairs(m);
-    for (int e = 0; e <= m->LastElement(); ++e) {
-        if (m->Element(e)) {
-            EXPECT_GT(m->TriMesh()->UnitNormal(e).StoredZ(), 0.0) << e;
-        }
-    }
+    ExpectUnfolded(m);
 }
 
 TEST(QMorphCleanup, EndToEndOnRefinedSquare) {
@@ -543,12 +549,8 @@ TEST(QMorphCleanup, EndToEndOnRefinedSquare) {
     // quad-dominant with them; pairs consistent and no element folded either way.
     for (double h : {0.1, 0.05}) {
         for (bool triangles : {false, true}) {
-            Refined r{tri_fixtures::UnitSquare(), std::make_unique<tri_QMorphMesher>()};
-            ASSERT_TRUE(r->Initialize(r.mesh.get(), true, nullptr));
-            ASSERT_TRUE(tri_fixtures::SeedBoundary(*r.refiner, h));
-            for (int n = 0; n <= r->LastNode(); ++n)
-                if (r->Node(n)) r->SetFixedNode(n, r->BackgroundMesh()->NodeType(n) != bgm_INTERIOR_NODE);
-            ASSERT_TRUE(r->RefineMesh(1000));
+            Refined r = RefinedSquare(h);
+            ASSERT_TRUE(r.refiner);
             tri_QMorphMesher* m = Q(r);
             ASSERT_TRUE(m->QMorph(triangles)) << h << " " << triangles;
             if (!triangles) {
@@ -556,11 +558,7 @@ TEST(QMorphCleanup, EndToEndOnRefinedSquare) {
             }
             EXPECT_GT(2 * m->NumQuads(), 10 * m->NumTriangles());
             ExpectConsistentPairs(m);
-            for (int e = 0; e <= m->LastElement(); ++e) {
-                if (m->Element(e)) {
-                    EXPECT_GT(m->TriMesh()->UnitNormal(e).StoredZ(), 0.0) << e;
-                }
-            }
+            ExpectUnfolded(m);
         }
     }
 }
