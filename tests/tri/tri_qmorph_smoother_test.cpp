@@ -44,6 +44,17 @@ Refined QuadGrid(int n, double jitter = 0.0) {
 
 double Dist(const gsl_Point& a, double x, double y) { return std::hypot(a.X() - x, a.Y() - y); }
 
+// Node 0 at the origin inside n nodes on the unit circle (node i at 2 pi (i - 1) / n), with the
+// n triangles (0, i, i + 1).
+struct Fan {
+    std::vector<double> xyz{0, 0, 0};
+    std::vector<std::array<int, 3>> tris;
+    explicit Fan(int n) {
+        for (int i = 0; i < n; ++i) xyz.insert(xyz.end(), {std::cos(i * 2 * M_PI / n), std::sin(i * 2 * M_PI / n), 0.0});
+        for (int i = 1; i <= n; ++i) tris.push_back({0, i, i % n + 1});
+    }
+};
+
 // Every paired triangle's partner points back; the quad count matches.
 void ExpectConsistentPairs(tri_QMorphMesher* m) {
     int paired = 0;
@@ -55,6 +66,36 @@ void ExpectConsistentPairs(tri_QMorphMesher* m) {
     }
     EXPECT_EQ(paired, 2 * m->NumQuads());
     EXPECT_TRUE(m->CheckMesh());
+}
+
+// The refiner's unit square at uniform size h (boundary nodes fixed); no refiner when that fails.
+Refined RefinedSquare(double h) {
+    Refined r{tri_fixtures::UnitSquare(), std::make_unique<tri_QMorphMesher>()};
+    if (!r->Initialize(r.mesh.get(), true, nullptr) || !tri_fixtures::SeedBoundary(*r.refiner, h)) {
+        r.refiner.reset();
+        return r;
+    }
+    for (int n = 0; n <= r->LastNode(); ++n)
+        if (r->Node(n)) r->SetFixedNode(n, r->BackgroundMesh()->NodeType(n) != bgm_INTERIOR_NODE);
+    if (!r->RefineMesh(1000)) r.refiner.reset();
+    return r;
+}
+
+// No element of the planar mesh turns over.
+void ExpectUnfolded(tri_QMorphMesher* m) {
+    for (int e = 0; e <= m->LastElement(); ++e) {
+        if (m->Element(e)) {
+            EXPECT_GT(m->TriMesh()->UnitNormal(e).StoredZ(), 0.0) << e;
+        }
+    }
+}
+
+// The node is gone and the mesh holds that many quads and lone triangles, consistently paired.
+void ExpectRemoved(tri_QMorphMesher* m, int node, int quads, int triangles) {
+    EXPECT_EQ(m->Node(node), nullptr);
+    EXPECT_EQ(m->NumQuads(), quads);
+    EXPECT_EQ(m->NumTriangles(), triangles);
+    ExpectConsistentPairs(m);
 }
 
 }  // namespace
@@ -232,22 +273,18 @@ TEST(QMorphCleanup, UntouchedPatterns) {
     EXPECT_EQ(Q(grid)->NumNodes(), 9);
 
     // Five lone triangles around a node: never changed.
-    std::vector<double> xyz{0, 0, 0};
-    std::vector<std::array<int, 3>> tris;
-    for (int i = 0; i < 5; ++i) xyz.insert(xyz.end(), {std::cos(i * 2 * M_PI / 5), std::sin(i * 2 * M_PI / 5), 0.0});
-    for (int i = 1; i <= 5; ++i) tris.push_back({0, i, i % 5 + 1});
+    Fan fan(5);
+    std::vector<double>& xyz = fan.xyz;
+    std::vector<std::array<int, 3>>& tris = fan.tris;
     Refined pentagon = Mesh(xyz, tris);
     EXPECT_FALSE(Q(pentagon)->Smoother()->NodeCleanup(0));
     EXPECT_EQ(Q(pentagon)->NumElements(), 5);
 }
 
 TEST(QMorphCleanup, CanRemoveNode) {
-    Refined flat = tri_test::Hexagon();
-    (void)flat;
-    std::vector<double> xyz{0, 0, 0};
-    for (int i = 0; i < 6; ++i) xyz.insert(xyz.end(), {std::cos(i * M_PI / 3), std::sin(i * M_PI / 3), 0.0});
-    std::vector<std::array<int, 3>> tris;
-    for (int i = 1; i <= 6; ++i) tris.push_back({0, i, i % 6 + 1});
+    Fan fan(6);
+    std::vector<double>& xyz = fan.xyz;
+    std::vector<std::array<int, 3>>& tris = fan.tris;
     Refined plane = Mesh(xyz, tris);
     EXPECT_TRUE(Q(plane)->Smoother()->CanRemoveNode(0));
     Q(plane)->SetFixedNode(0, true);
@@ -263,26 +300,19 @@ TEST(QMorphCleanup, CanRemoveNode) {
     EXPECT_EQ(Q(folded)->Smoother()->NodeCleanup(0), false);
 }
 
-TEST(QMorphCleanup, DoubletMergesTwoQuads) {
-    Refined r = Mesh({0, 0, 0, 2, 0, 0, 2, 2, 0, 0, 2, 0, 1.1, 0.8, 0}, {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}});
-    tri_QMorphMesher* m = Q(r);
-    ASSERT_TRUE(m->ConstructQuad(0, 1));
-    ASSERT_TRUE(m->ConstructQuad(2, 3));
-    EXPECT_TRUE(m->Smoother()->NodeCleanup(4));
-    EXPECT_EQ(m->Node(4), nullptr);
-    EXPECT_EQ(m->NumQuads(), 1);
-    EXPECT_EQ(m->NumElements(), 2);
-    ExpectConsistentPairs(m);
-}
-
-TEST(QMorphCleanup, FourLoneTrianglesBecomeOneQuad) {
-    Refined r = Mesh({0, 0, 0, 2, 0, 0, 2, 2, 0, 0, 2, 0, 1.1, 0.8, 0}, {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}});
-    tri_QMorphMesher* m = Q(r);
-    EXPECT_TRUE(m->Smoother()->NodeCleanup(4));
-    EXPECT_EQ(m->Node(4), nullptr);
-    EXPECT_EQ(m->NumElements(), 2);
-    EXPECT_EQ(m->NumQuads(), 1);
-    ExpectConsistentPairs(m);
+TEST(QMorphCleanup, TwoQuadsOrFourLoneTrianglesBecomeOneQuad) {
+    // Node 4 inside the square of nodes 0..3, with two quads (0 1 2 4), (2 3 0 4) or with four
+    // lone triangles: either way node 4 goes and one quad is left.
+    for (bool paired : {true, false}) {
+        Refined r = Mesh({0, 0, 0, 2, 0, 0, 2, 2, 0, 0, 2, 0, 1.1, 0.8, 0}, {{0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}});
+        tri_QMorphMesher* m = Q(r);
+        if (paired) {
+            ASSERT_TRUE(m->ConstructQuad(0, 1));
+            ASSERT_TRUE(m->ConstructQuad(2, 3));
+        }
+        EXPECT_TRUE(m->Smoother()->NodeCleanup(4)) << paired;
+        ExpectRemoved(m, 4, 1, 0);
+    }
 }
 
 TEST(QMorphCleanup, PairTriangles) {
@@ -308,12 +338,13 @@ namespace {
 // (nodes 1..6); the centre node at (x, y). Node 1 is moved in to 0.9 (the nearest corner, where
 // the new diagonal starts) and node 4 out to far.
 Refined ThreeQuads(double x, double y, double far) {
-    std::vector<double> xyz{x, y, 0};
-    for (int i = 0; i < 6; ++i) xyz.insert(xyz.end(), {std::cos(i * M_PI / 3), std::sin(i * M_PI / 3), 0.0});
+    Fan fan(6);
+    std::vector<double>& xyz = fan.xyz;
+    std::vector<std::array<int, 3>>& tris = fan.tris;
+    xyz[0] = x;
+    xyz[1] = y;
     xyz[3] = 0.9;
     xyz[12] = -far;
-    std::vector<std::array<int, 3>> tris;
-    for (int i = 1; i <= 6; ++i) tris.push_back({0, i, i % 6 + 1});
     Refined r = Mesh(xyz, tris);
     for (int e = 0; e < 6; e += 2) EXPECT_TRUE(Q(r)->ConstructQuad(e, e + 1));
     return r;
@@ -338,10 +369,7 @@ TEST(QMorphCleanup, ThreeTwoQuadConversion) {
     Refined pushed = ThreeQuads(0.45, 0.6, 1.0);
     tri_QMorphMesher* p = Q(pushed);
     EXPECT_TRUE(p->Smoother()->NodeCleanup(0));
-    EXPECT_EQ(p->Node(0), nullptr);
-    EXPECT_EQ(p->NumQuads(), 2);
-    EXPECT_EQ(p->NumElements(), 4);
-    ExpectConsistentPairs(p);
+    ExpectRemoved(p, 0, 2, 0);
 }
 
 TEST(QMorphCleanup, NothingWhileFrontsRemain) {
@@ -390,23 +418,15 @@ TEST(QMorphCleanup, CleanupOfRefinedTriangles) {
     // The whole post-processing straight on a refined triangle mesh (no fronts): lone triangles
     // pair, nodes among triangles go, and every step keeps the mesh valid.
     for (double h : {0.1, 0.05}) {
-        Refined r{tri_fixtures::UnitSquare(), std::make_unique<tri_QMorphMesher>()};
-        ASSERT_TRUE(r->Initialize(r.mesh.get(), true, nullptr));
-        ASSERT_TRUE(tri_fixtures::SeedBoundary(*r.refiner, h));
-        for (int n = 0; n <= r->LastNode(); ++n)
-            if (r->Node(n)) r->SetFixedNode(n, r->BackgroundMesh()->NodeType(n) != bgm_INTERIOR_NODE);
-        ASSERT_TRUE(r->RefineMesh(1000));
+        Refined r = RefinedSquare(h);
+        ASSERT_TRUE(r.refiner);
         tri_QMorphMesher* m = Q(r);
         const int elements = m->NumElements();
         m->Smoother()->SetSmoothingMethod(2);
         m->SmoothAndCleanup(true);
         ExpectConsistentPairs(m);
         EXPECT_GT(2 * m->NumQuads(), elements / 2) << h;
-        for (int e = 0; e <= m->LastElement(); ++e) {
-            if (m->Element(e)) {
-                EXPECT_GT(m->TriMesh()->UnitNormal(e).StoredZ(), 0.0) << e;
-            }
-        }
+        ExpectUnfolded(m);
         int acceptable = 0;
         for (int e = 0; e <= m->LastElement(); ++e) {
             tri_QMorphQuality q(m);
@@ -425,26 +445,19 @@ TEST(QMorphCleanup, QuadCornerAndTriangleQuadQuadPatterns) {
     tri_QMorphMesher* m = Q(corner);
     ASSERT_TRUE(m->ConstructQuad(0, 1));
     EXPECT_TRUE(m->Smoother()->NodeCleanup(0));
-    EXPECT_EQ(m->Node(0), nullptr);
-    EXPECT_EQ(m->NumQuads(), 1);
-    EXPECT_EQ(m->NumElements(), 2);
-    ExpectConsistentPairs(m);
+    ExpectRemoved(m, 0, 1, 0);
 
     // Node 0 in a regular pentagon with one lone triangle and two quads: one quad and one
     // triangle replace the five triangles, node 0 goes.
-    std::vector<double> xyz{0, 0, 0};
-    for (int i = 0; i < 5; ++i) xyz.insert(xyz.end(), {std::cos(i * 2 * M_PI / 5), std::sin(i * 2 * M_PI / 5), 0.0});
-    std::vector<std::array<int, 3>> tris;
-    for (int i = 1; i <= 5; ++i) tris.push_back({0, i, i % 5 + 1});
+    Fan fan(5);
+    std::vector<double>& xyz = fan.xyz;
+    std::vector<std::array<int, 3>>& tris = fan.tris;
     Refined pentagon = Mesh(xyz, tris);
     tri_QMorphMesher* p = Q(pentagon);
     ASSERT_TRUE(p->ConstructQuad(1, 2));
     ASSERT_TRUE(p->ConstructQuad(3, 4));
     EXPECT_TRUE(p->Smoother()->NodeCleanup(0));
-    EXPECT_EQ(p->Node(0), nullptr);
-    EXPECT_EQ(p->NumQuads(), 1);
-    EXPECT_EQ(p->NumTriangles(), 1);
-    ExpectConsistentPairs(p);
+    ExpectRemoved(p, 0, 1, 1);
 }
 
 TEST(QMorphCleanup, BadQuadsDissolveOnlyWhenTrianglesAreAllowed) {
@@ -472,4 +485,80 @@ TEST(QMorphCleanup, RepairTrianglesMovesThePairing) {
     ExpectConsistentPairs(m);
     // Nothing better is left: a second call changes nothing.
     EXPECT_FALSE(m->Smoother()->RepairTriangles(3));
+}
+
+TEST(QMorphCleanup, CollapsesRefusedOnARegularGrid) {
+    // Around the quad (6 7 12 11) of a regular grid every node has four quads: collapsing its
+    // diagonal would reach too far, and its sides have no valence-3 ends.
+    Refined r = QuadGrid(4);
+    tri_QMorphMesher* m = Q(r);
+    int corners[4], pos = 4;
+    ASSERT_TRUE(m->ElemConnect(10, corners, 6, pos));
+    ASSERT_LT(pos, 4);
+    EXPECT_FALSE(m->Smoother()->DiagonalCollapse(10, 6));
+    EXPECT_FALSE(m->Smoother()->CollapseQuadSide(10, pos));
+    EXPECT_EQ(m->NumQuads(), 16);
+    EXPECT_EQ(m->NumNodes(), 25);
+    ExpectConsistentPairs(m);
+}
+
+TEST(QMorphCleanup, CollapseQuadSideRemovesTwoValenceThreeNodes) {
+    // Nodes 0 and 1 inside the hexagon 2 (d), 3 (s), 7 (w), 4 (l), 5 (p), 6 (u), each with three
+    // quads: (0 1 2 3), (1 0 4 5), (1 5 6 2), (0 3 7 4). Collapsing side 0 - 1 leaves two quads
+    // meeting along 2 - 4.
+    Refined r = Mesh({-0.5, 0, 0, 0.5, 0, 0, 1, 1.5, 0, -1, 1.5, 0, -1, -1.5, 0, 1, -1.5, 0, 2.5, 0, 0, -2.5, 0, 0},
+                     {{0, 1, 2}, {0, 2, 3}, {1, 0, 4}, {1, 4, 5}, {1, 5, 6}, {1, 6, 2}, {0, 3, 7}, {0, 7, 4}},
+                     2.5);
+    tri_QMorphMesher* m = Q(r);
+    for (int e = 0; e < 8; e += 2) ASSERT_TRUE(m->ConstructQuad(e, e + 1));
+    ASSERT_EQ(m->QuadValency(0), 3);
+    ASSERT_EQ(m->QuadValency(1), 3);
+    int corners[4], pos = 4;
+    ASSERT_TRUE(m->ElemConnect(0, corners, 0, pos));
+    EXPECT_TRUE(m->Smoother()->CollapseQuadSide(0, pos));
+    EXPECT_EQ(m->Node(0), nullptr);
+    EXPECT_EQ(m->Node(1), nullptr);
+    EXPECT_EQ(m->NumQuads(), 2);
+    EXPECT_EQ(m->NumElements(), 4);
+    EXPECT_TRUE(tri_test::HasSide(*m, 2, 4) || tri_test::HasSide(*m, 4, 2));
+    ExpectConsistentPairs(m);
+}
+
+TEST(QMorphCleanup, DiagonalCollapseMergesOppositeCorners) {
+    // Quad (0 1 2 3) with its diagonal 0 - 2 between two valence-3 nodes; the four quads around
+    // it, (1 0 4 6), (0 3 7 4), (2 1 8 5), (2 5 9 3), lie on the boundary. Node 0 merges into 2.
+    Refined r = Mesh({-1, 0, 0, 0, -1, 0, 1, 0, 0, 0, 1, 0, -3, 0, 0, 3, 0, 0, -1.5, -2, 0, -1.5, 2, 0, 1.5, -2, 0,
+                      1.5, 2, 0},
+                     {{0, 1, 2}, {0, 2, 3}, {1, 0, 4}, {1, 4, 6}, {0, 3, 7}, {0, 7, 4}, {2, 1, 8}, {2, 8, 5}, {2, 5, 9},
+                      {2, 9, 3}},
+                     2.5);
+    tri_QMorphMesher* m = Q(r);
+    for (int e = 0; e < 10; e += 2) ASSERT_TRUE(m->ConstructQuad(e, e + 1));
+    ASSERT_EQ(m->QuadValency(0), 3);
+    EXPECT_TRUE(m->Smoother()->DiagonalCollapse(0, 0));
+    EXPECT_EQ(m->Node(0), nullptr);
+    EXPECT_EQ(m->NumQuads(), 4);
+    EXPECT_EQ(m->NumElements(), 8);
+    EXPECT_EQ(m->QuadValency(2), 4);
+    ExpectConsistentPairs(m);
+    ExpectUnfolded(m);
+}
+
+TEST(QMorphCleanup, EndToEndOnRefinedSquare) {
+    // QMorph with its clean-up on the refiner's unit square: all quads without triangles allowed,
+    // quad-dominant with them; pairs consistent and no element folded either way.
+    for (double h : {0.1, 0.05}) {
+        for (bool triangles : {false, true}) {
+            Refined r = RefinedSquare(h);
+            ASSERT_TRUE(r.refiner);
+            tri_QMorphMesher* m = Q(r);
+            ASSERT_TRUE(m->QMorph(triangles)) << h << " " << triangles;
+            if (!triangles) {
+                EXPECT_EQ(m->NumTriangles(), 0);
+            }
+            EXPECT_GT(2 * m->NumQuads(), 10 * m->NumTriangles());
+            ExpectConsistentPairs(m);
+            ExpectUnfolded(m);
+        }
+    }
 }

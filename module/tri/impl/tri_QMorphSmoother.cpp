@@ -94,8 +94,10 @@ double tri_QMorphSmoother::MoveNode(int node, const gsl_Point& target) {
         if (Debug() > 1) pnt_debugPrint << "Failed to move node " << node << " in the smoother!\n";
         return -1.0;
     }
-    if (m_ProjectionMarks && node < static_cast<int>(m_ProjectionMarks->size()))
+    if (m_ProjectionMarks) {
+        if (node >= static_cast<int>(m_ProjectionMarks->size())) m_ProjectionMarks->resize(node + 1, 0);
         (*m_ProjectionMarks)[node] = projected ? 0 : 1;
+    }
     return d;
 }
 
@@ -112,7 +114,7 @@ void tri_QMorphSmoother::ProjectNodes() {
         m_Mesher->ProjectOntoFace(&here, &onFace, m_Mesher->ElemSize(n), false);
         if (!m_Mesher->MoveInteriorNode(n, &onFace)) {
             if (Debug() > 1) pnt_debugPrint << "Failed to project node " << n << "\n";
-            if (m_ProjectionMarks && n < static_cast<int>(m_ProjectionMarks->size())) (*m_ProjectionMarks)[n] = 1;
+            if (m_ProjectionMarks) (*m_ProjectionMarks)[n] = 1;
         }
     }
 }
@@ -368,6 +370,16 @@ void tri_QMorphSmoother::GlobalSmooth(int type, double tolerance, int passes) {
 
 void tri_QMorphSmoother::SmoothAndCleanup() {
     if (m_Mesher->NumFronts() > 0) return;
+    // The marks live only during the post-processing, also when an interrupt ends it early.
+    struct FreeMarks {
+        tri_QMorphSmoother* s;
+        ~FreeMarks() {
+            delete s->m_CleanupMarks;
+            s->m_CleanupMarks = nullptr;
+            delete s->m_ProjectionMarks;
+            s->m_ProjectionMarks = nullptr;
+        }
+    } freeMarks{this};
     const size_t slots = static_cast<size_t>(m_Mesher->TriMesh()->NodeArrayLength());
     delete m_ProjectionMarks;
     m_ProjectionMarks = nullptr;
@@ -400,12 +412,6 @@ void tri_QMorphSmoother::SmoothAndCleanup() {
             GlobalSmooth(ANGLE_BASED, 0.05, 3);
     }
     m_Mesher->QMorphInterruptCheck(true);
-    if (m_ProjectionMarks->size() < static_cast<size_t>(m_Mesher->TriMesh()->NodeArrayLength()))
-        m_ProjectionMarks->resize(m_Mesher->TriMesh()->NodeArrayLength(), 0);
     ProjectNodes();
     if (triangles) DissolveBadElements(NOT_ACCEPTABLE);
-    delete m_CleanupMarks;
-    m_CleanupMarks = nullptr;
-    delete m_ProjectionMarks;
-    m_ProjectionMarks = nullptr;
 }
