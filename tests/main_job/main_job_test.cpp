@@ -166,13 +166,14 @@ TEST_F(MainJob, TheRefinedSurfaceOfTheDefaultPartBeatsItsDisplayFacets) {
     EXPECT_EQ(refined.out.find("Faces kept as display facets"), std::string::npos) << refined.out;
     // Measured on this part: the display facets reach down to 0.11 degrees with 83% of the
     // triangles below 10 degrees and 292 failed solver checks; refined, the smallest angle is
-    // 0.31 degrees (at the faces' boundaries, which the refiner keeps), 9.4% lie below 10 degrees
-    // and 4 checks fail. The bounds leave a margin for other compilers and kernels.
-    EXPECT_GE(r.smallest, 0.25) << refined.out;
-    EXPECT_LT(r.below10, r.triangles * 15 / 100) << refined.out;
+    // 1.64 degrees, 0.4% (42) of the triangles lie below 10 degrees and no check fails (the other
+    // two example parts: 3.72 and 0.94 degrees, no check failing). The bounds leave a margin for
+    // other compilers and kernels while still failing the unrefined facets by far.
+    EXPECT_GE(r.smallest, 1.0) << refined.out;
+    EXPECT_LT(r.below10, r.triangles * 2 / 100) << refined.out;
     EXPECT_GT(f.below10, f.triangles / 2) << "the display facets are no longer the poor stand-in?\n" << facets.out;
-    EXPECT_LE(r.solverFailures, 10) << refined.out;
-    EXPECT_GT(f.solverFailures, 10 * std::max(r.solverFailures, 1L)) << facets.out;
+    EXPECT_LE(r.solverFailures, 2) << refined.out;
+    EXPECT_GT(f.solverFailures, 50) << facets.out;
     // Valid tetrahedra that fill the part.
     EXPECT_EQ(Number(refined.out, "inverted: "), 0);
     EXPECT_GT(r.minJacobian, 0.0) << refined.out;
