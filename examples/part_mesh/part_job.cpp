@@ -135,65 +135,51 @@ private:
     std::map<std::array<float, 3>, int> m_Ids;
 };
 
-// Each face faceted on its own with the element size as the longest triangle side.
-class FacetSurfaceMesher : public SurfaceMesher {
-public:
-    std::string Name() const override { return "display facets of the faces (no surface mesher yet)"; }
-
-    SurfaceMesh Mesh(gml_GeometricModel& model, double size) override {
-        SurfaceMesh out;
-        out.method = Name();
-        out.smoothing = "none (the display facets are taken as they are)";
-        SurfaceJoiner join(out);
-        const int faces = model.NumberOfFaces();
-        for (int f = 1; f <= faces; ++f) {
-            cmdC_WIP::Get().Milestone(atr_String("Faceting"), atr_String("faces"), f, faces);
-            cmdC_WIP::Get().CheckInterrupt(__FILE__, __LINE__);
-            bool planar = false;
-            cax_DisplayMesh* mesh = FacetsOf(model.GetFace(f), size, planar);
-            if (!mesh) throw JobError("face " + std::to_string(f) + " could not be faceted");
-            join.AddFacets(f, *mesh);
-            cax_DisplayMesh_Delete(mesh);
-        }
-        return out;
-    }
-};
-
 // --- the facets refined to the element size ---------------------------------------------------
 
-// Each face's display facets refined by the triangle refiner: the boundary nodes stay where the
-// faceter put them (so the faces still meet node to node), points are inserted inside to the
-// element size and projected onto the face, diagonals swapped to Delaunay and the inner nodes
-// smoothed. A face the refiner fails on keeps its display facets; those faces are listed.
-class RefinedFacetSurfaceMesher : public SurfaceMesher {
+// Each face faceted on its own with the element size as the longest triangle side and, unless
+// the facets are to be taken as they are, refined by the triangle refiner: the boundary nodes
+// stay where the faceter put them (so the faces still meet node to node), points are inserted
+// inside to the element size and projected onto the face, diagonals swapped to Delaunay and the
+// inner nodes smoothed. A face the refiner fails on keeps its display facets; those faces are
+// listed.
+class FacetSurfaceMesher : public SurfaceMesher {
 public:
-    std::string Name() const override { return "facets refined to the element size by the triangle refiner"; }
+    explicit FacetSurfaceMesher(bool refine) : m_Refine(refine) {}
+
+    std::string Name() const override {
+        return m_Refine ? "facets refined to the element size by the triangle refiner"
+                        : "display facets of the faces (no surface mesher yet)";
+    }
 
     SurfaceMesh Mesh(gml_GeometricModel& model, double size) override {
         SurfaceMesh out;
         out.method = Name();
-        out.smoothing = "Delaunay diagonal swaps and smoothing of the nodes inside each refined face";
+        out.smoothing = m_Refine ? "Delaunay diagonal swaps and smoothing of the nodes inside each refined face"
+                                 : "none (the display facets are taken as they are)";
         SurfaceJoiner join(out);
         std::vector<int> fellBack;
         const int faces = model.NumberOfFaces();
         for (int f = 1; f <= faces; ++f) {
-            cmdC_WIP::Get().Milestone(atr_String("Meshing"), atr_String("faces"), f, faces);
+            cmdC_WIP::Get().Milestone(atr_String(m_Refine ? "Meshing" : "Faceting"), atr_String("faces"), f, faces);
             cmdC_WIP::Get().CheckInterrupt(__FILE__, __LINE__);
             gml_FaceGI* face = model.GetFace(f);
             bool planar = false;
             cax_DisplayMesh* mesh = FacetsOf(face, size, planar);
             if (!mesh) throw JobError("face " + std::to_string(f) + " could not be faceted");
             bool refined = false;
-            try {
-                refined = Refine(f, face, *mesh, planar, size, join);
-            } catch (const uti_InterruptedException&) {
-                cax_DisplayMesh_Delete(mesh);
-                throw;
-            } catch (const nex_Exception&) {
-                refined = false;
+            if (m_Refine) {
+                try {
+                    refined = Refine(f, face, *mesh, planar, size, join);
+                } catch (const uti_InterruptedException&) {
+                    cax_DisplayMesh_Delete(mesh);
+                    throw;
+                } catch (const nex_Exception&) {
+                    refined = false;  // a broken invariant of the refiner: this face falls back
+                }
             }
             if (!refined) {
-                fellBack.push_back(f);
+                if (m_Refine) fellBack.push_back(f);
                 join.AddFacets(f, *mesh);
             }
             cax_DisplayMesh_Delete(mesh);
@@ -208,6 +194,8 @@ public:
     }
 
 private:
+    bool m_Refine;
+
     // Refines the face's facets and adds the result; false (nothing added) when the refiner
     // fails or leaves a broken mesh.
     static bool Refine(int f, gml_FaceGI* face, const cax_DisplayMesh& facets, bool planar, double size,
@@ -334,8 +322,7 @@ std::unique_ptr<SurfaceMesher> MakeSurfaceMesher(bool quadDominant, bool facetsO
         why = "quad-dominant surface meshing needs the QMorph quadrilateral mesher, which is not built yet";
         return nullptr;
     }
-    if (facetsOnly) return std::make_unique<FacetSurfaceMesher>();
-    return std::make_unique<RefinedFacetSurfaceMesher>();
+    return std::make_unique<FacetSurfaceMesher>(!facetsOnly);
 }
 
 // --- the job -------------------------------------------------------------------------------------
