@@ -5,11 +5,13 @@
 // model database and recording renderer.
 //
 //   part_mesh [PART.step] [--size H | --fraction F] [--refine N] [--mesher ghs|tgrid|auto] [--quad]
-//             [--out DIR]
+//             [--facets] [--out DIR]
 //
 // Default part: examples/parts/i14o_s7.step. The element size is H, or F (default 0.1) times
 // the diagonal of the part's bounding box, halved N times. The tetrahedra come from the GHS3D
-// bridge, or the TGrid bridge when that one fails (auto, the default), or from the one named. Writes DIR/<part>.mdb (the model
+// bridge, or the TGrid bridge when that one fails (auto, the default), or from the one named. The surface mesh is
+// the faces' display facets refined to the element size (with --facets: the display facets as they
+// are). Writes DIR/<part>.mdb (the model
 // database) and DIR/<part>.svg (the picture of the surface mesh); DIR defaults to main_job_out
 // and is the program's working folder while the job runs (the library's working files go there).
 // Exit status: 0 done, 1 the part could not be read or meshed, 2 bad arguments, 130 interrupted.
@@ -40,13 +42,14 @@ struct Options {
     int refine = 0;
     std::string mesher = "auto";
     bool quad = false;
+    bool facets = false;
     std::string out = "main_job_out";
 };
 
 int Usage(const char* why) {
     std::fprintf(stderr,
                  "%s\nusage: part_mesh [PART.step] [--size H | --fraction F] [--refine N] [--mesher ghs|tgrid|auto] "
-                 "[--quad] [--out DIR]\n",
+                 "[--quad] [--facets] [--out DIR]\n",
                  why);
     return 2;
 }
@@ -131,7 +134,7 @@ int RunJob(const Options& o) {
     std::filesystem::remove(database, ec);
 
     std::string why;
-    std::unique_ptr<SurfaceMesher> surfaceMesher = MakeSurfaceMesher(o.quad, why);
+    std::unique_ptr<SurfaceMesher> surfaceMesher = MakeSurfaceMesher(o.quad, o.facets, why);
     if (!surfaceMesher) {
         std::fprintf(stderr, "error: %s\n", why.c_str());
         return 1;
@@ -197,7 +200,7 @@ int RunJob(const Options& o) {
         std::printf("intervals: %d mapped faces, no match (%s; %zu faces in conflict)\n", seeds.mappedFaces,
                     seeds.matchMessage.c_str(), seeds.conflictFaces.size());
     std::printf("surface mesh: %s\n", surface.method.c_str());
-    std::printf("smoothing: none (the display facets are taken as they are)\n");
+    std::printf("smoothing: %s\n", surface.smoothing.c_str());
     std::printf("volume mesh: %s\n", volume.mesher.c_str());
     std::printf("nodes: surface %d, volume %d\n", surface.Nodes(), volume.Nodes());
     std::printf("elements: S3 %d, C3D4 %d\n", surface.Triangles(), volume.Tets());
@@ -260,6 +263,8 @@ int main(int argc, char** argv) {
                 return Usage("--mesher needs tgrid, ghs or auto");
         } else if (a == "--quad") {
             o.quad = true;
+        } else if (a == "--facets") {
+            o.facets = true;
         } else if (a == "--out") {
             if (i + 1 >= argc) return Usage("--out needs a folder");
             o.out = argv[++i];

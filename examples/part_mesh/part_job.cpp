@@ -45,6 +45,8 @@
 #include "mut/impl/mut_GeoServices.h"
 #include "tet/impl/tet_FluentMesher.h"
 #include "tet/impl/tet_SimulogMesher.h"
+#include "tri/impl/tri_MeshRefiner.h"
+#include "btr/impl/btr_Mesh.h"
 
 namespace {
 
@@ -52,69 +54,214 @@ namespace {
 // (largest sag of an element against its edge, relative to the element size).
 constexpr int kPartSeedFeature = 3;
 constexpr double kPartSeedSag = 0.1;
+// Rounds of interior smoothing and Delaunay swaps on a refined face.
+constexpr int kSmoothingRounds = 5;
 
 std::string Text(const nex_Exception& e) { return e.AsString().CStr(); }
 
 // --- the surface from the faces' display facets ---------------------------------------------
 
-// Each face faceted on its own with the element size as the longest triangle side; the faceter
-// keeps the points of edges it has faceted, so neighbouring faces meet at the same edge nodes,
-// which become one node here.
+// The display facets of one face, with the element size as the longest triangle side; the
+// faceter keeps the points of edges it has faceted, so neighbouring faces meet at the same edge
+// nodes. Null when the face could not be faceted.
+cax_DisplayMesh* FacetsOf(gml_FaceGI* face, double size, bool& planar) {
+    cax_ENTITY entity = face->CaxRepresentation();
+    cax_FACE handle = CaxFaceFromEntity(Acis(&entity));
+    int kind = 0;
+    cax_Face_GetSurfaceType(&handle, &kind);
+    planar = kind == 1;
+    cax_ENTITY_LIST one = cax_CreateEntityList(1);
+    one.items[0] = Acis(&entity);
+    cax_DisplayMesh* mesh = nullptr;
+    // Planes: type 3 bounds the side by the size; curved faces: type 1 does.
+    cax_Face_ComputeFacets(&one, &mesh, planar ? 3 : 1, size);
+    cax_ClearEntityList(&one);
+    if (mesh && mesh->elementCount <= 0) {
+        cax_DisplayMesh_Delete(mesh);
+        mesh = nullptr;
+    }
+    return mesh;
+}
+
+// Joins the triangles of the faces into one surface: nodes at the same point become one node,
+// triangles turned the way of the face's normals.
+class SurfaceJoiner {
+public:
+    explicit SurfaceJoiner(SurfaceMesh& out) : m_Out(out) {}
+
+    int Node(const double* p) {
+        const std::array<float, 3> key = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
+        auto it = m_Ids.emplace(key, m_Out.Nodes()).first;
+        if (it->second == m_Out.Nodes()) m_Out.xyz.insert(m_Out.xyz.end(), key.begin(), key.end());
+        return it->second;
+    }
+
+    // Adds the triangle of the nodes unless merging collapsed it; flipped when its turn is
+    // against the normal.
+    void Triangle(int face, int a, int b, int c, const double* normal) {
+        int v[3] = {a, b, c};
+        if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2]) return;
+        const float* x[3];
+        for (int k = 0; k < 3; ++k) x[k] = &m_Out.xyz[3 * static_cast<std::size_t>(v[k])];
+        double e1[3], e2[3];
+        for (int c2 = 0; c2 < 3; ++c2) {
+            e1[c2] = x[1][c2] - x[0][c2];
+            e2[c2] = x[2][c2] - x[0][c2];
+        }
+        const double cross[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                                 e1[0] * e2[1] - e1[1] * e2[0]};
+        if (cross[0] * normal[0] + cross[1] * normal[1] + cross[2] * normal[2] < 0) std::swap(v[1], v[2]);
+        m_Out.triangles.insert(m_Out.triangles.end(), v, v + 3);
+        m_Out.faceOfTriangle.push_back(face);
+    }
+
+    // The display facets of a face as they are.
+    void AddFacets(int face, const cax_DisplayMesh& mesh) {
+        for (int t = 0; t < mesh.elementCount; ++t) {
+            int v[3];
+            double normal[3] = {0, 0, 0};
+            for (int k = 0; k < 3; ++k) {
+                const int n = mesh.elements[3 * t + k];
+                const double p[3] = {mesh.positions[3 * n], mesh.positions[3 * n + 1], mesh.positions[3 * n + 2]};
+                for (int c = 0; c < 3; ++c) normal[c] += mesh.normals[3 * n + c];
+                v[k] = Node(p);
+            }
+            Triangle(face, v[0], v[1], v[2], normal);
+        }
+    }
+
+private:
+    SurfaceMesh& m_Out;
+    std::map<std::array<float, 3>, int> m_Ids;
+};
+
+// --- the facets refined to the element size ---------------------------------------------------
+
+// Each face faceted on its own with the element size as the longest triangle side and, unless
+// the facets are to be taken as they are, refined by the triangle refiner: the boundary nodes
+// stay where the faceter put them (so the faces still meet node to node), points are inserted
+// inside to the element size and projected onto the face, diagonals swapped to Delaunay and the
+// inner nodes smoothed. A face the refiner fails on keeps its display facets; those faces are
+// listed.
 class FacetSurfaceMesher : public SurfaceMesher {
 public:
-    std::string Name() const override { return "display facets of the faces (no surface mesher yet)"; }
+    explicit FacetSurfaceMesher(bool refine) : m_Refine(refine) {}
+
+    std::string Name() const override {
+        return m_Refine ? "facets refined to the element size by the triangle refiner"
+                        : "display facets of the faces (no surface mesher yet)";
+    }
 
     SurfaceMesh Mesh(gml_GeometricModel& model, double size) override {
         SurfaceMesh out;
         out.method = Name();
-        std::map<std::array<float, 3>, int> ids;
+        out.smoothing = m_Refine ? "Delaunay diagonal swaps and smoothing of the nodes inside each refined face"
+                                 : "none (the display facets are taken as they are)";
+        SurfaceJoiner join(out);
+        std::vector<int> fellBack;
         const int faces = model.NumberOfFaces();
         for (int f = 1; f <= faces; ++f) {
-            cmdC_WIP::Get().Milestone(atr_String("Faceting"), atr_String("faces"), f, faces);
+            cmdC_WIP::Get().Milestone(atr_String(m_Refine ? "Meshing" : "Faceting"), atr_String("faces"), f, faces);
             cmdC_WIP::Get().CheckInterrupt(__FILE__, __LINE__);
             gml_FaceGI* face = model.GetFace(f);
-            cax_ENTITY entity = face->CaxRepresentation();
-            cax_FACE handle = CaxFaceFromEntity(Acis(&entity));
-            int kind = 0;
-            cax_Face_GetSurfaceType(&handle, &kind);
-            cax_ENTITY_LIST one = cax_CreateEntityList(1);
-            one.items[0] = Acis(&entity);
-            cax_DisplayMesh* mesh = nullptr;
-            // Planes: type 3 bounds the side by the size; curved faces: type 1 does.
-            cax_Face_ComputeFacets(&one, &mesh, kind == 1 ? 3 : 1, size);
-            cax_ClearEntityList(&one);
-            if (!mesh || mesh->elementCount <= 0) {
-                if (mesh) cax_DisplayMesh_Delete(mesh);
-                throw JobError("face " + std::to_string(f) + " could not be faceted");
+            bool planar = false;
+            cax_DisplayMesh* mesh = FacetsOf(face, size, planar);
+            if (!mesh) throw JobError("face " + std::to_string(f) + " could not be faceted");
+            bool refined = false;
+            if (m_Refine) {
+                try {
+                    refined = Refine(f, face, *mesh, planar, size, join);
+                } catch (const uti_InterruptedException&) {
+                    cax_DisplayMesh_Delete(mesh);
+                    throw;
+                } catch (const nex_Exception&) {
+                    refined = false;  // a broken invariant of the refiner: this face falls back
+                }
             }
-            for (int t = 0; t < mesh->elementCount; ++t) {
-                int v[3];
-                double normal[3] = {0, 0, 0};
-                const float* x[3];
-                for (int k = 0; k < 3; ++k) {
-                    const int n = mesh->elements[3 * t + k];
-                    x[k] = mesh->positions + 3 * n;
-                    for (int c = 0; c < 3; ++c) normal[c] += mesh->normals[3 * n + c];
-                    const std::array<float, 3> key = {x[k][0], x[k][1], x[k][2]};
-                    auto it = ids.emplace(key, out.Nodes()).first;
-                    if (it->second == out.Nodes()) out.xyz.insert(out.xyz.end(), key.begin(), key.end());
-                    v[k] = it->second;
-                }
-                if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2]) continue;  // collapsed on merging
-                double a[3], b[3];
-                for (int c = 0; c < 3; ++c) {
-                    a[c] = x[1][c] - x[0][c];
-                    b[c] = x[2][c] - x[0][c];
-                }
-                const double cross[3] = {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
-                                         a[0] * b[1] - a[1] * b[0]};
-                if (cross[0] * normal[0] + cross[1] * normal[1] + cross[2] * normal[2] < 0) std::swap(v[1], v[2]);
-                out.triangles.insert(out.triangles.end(), v, v + 3);
-                out.faceOfTriangle.push_back(f);
+            if (!refined) {
+                if (m_Refine) fellBack.push_back(f);
+                join.AddFacets(f, *mesh);
             }
             cax_DisplayMesh_Delete(mesh);
         }
+        if (!fellBack.empty()) {
+            std::string list;
+            for (int f : fellBack) list += (list.empty() ? "" : ", ") + std::to_string(f);
+            std::printf("Faces kept as display facets (the refiner failed on them): %s\n", list.c_str());
+            out.method += " (display facets on " + std::to_string(fellBack.size()) + " faces)";
+        }
         return out;
+    }
+
+private:
+    bool m_Refine;
+
+    // Refines the face's facets and adds the result; false (nothing added) when the refiner
+    // fails or leaves a broken mesh.
+    static bool Refine(int f, gml_FaceGI* face, const cax_DisplayMesh& facets, bool planar, double size,
+                       SurfaceJoiner& join) {
+        // The way the faceter turned the facets against their normals, taken by majority.
+        int along = 0;
+        for (int t = 0; t < facets.elementCount; ++t) {
+            double x[3][3], normal[3] = {0, 0, 0};
+            for (int k = 0; k < 3; ++k) {
+                const int n = facets.elements[3 * t + k];
+                for (int c = 0; c < 3; ++c) {
+                    x[k][c] = facets.positions[3 * n + c];
+                    normal[c] += facets.normals[3 * n + c];
+                }
+            }
+            double a[3], b[3];
+            for (int c = 0; c < 3; ++c) a[c] = x[1][c] - x[0][c], b[c] = x[2][c] - x[0][c];
+            const double dot = (a[1] * b[2] - a[2] * b[1]) * normal[0] + (a[2] * b[0] - a[0] * b[2]) * normal[1] +
+                               (a[0] * b[1] - a[1] * b[0]) * normal[2];
+            along += dot >= 0 ? 1 : -1;
+        }
+        auto mesh = std::make_unique<btr_Mesh>(&facets);
+        tri_MeshRefiner refiner;
+        if (!refiner.Initialize(mesh.get(), planar, face)) return false;
+        bgm_TriMesh* background = refiner.BackgroundMesh();
+        for (int n = 0; n <= refiner.LastNode(); ++n) {
+            if (!refiner.Node(n)) continue;
+            if (background->ParentElem(n) >= 0 && !background->FullySurroundedByElems(n))
+                refiner.SetNodeType(n, bgm_BOUNDARY_NODE);
+            refiner.SetElemSize(n, size);
+        }
+        if (!refiner.CheckMesh()) return false;
+        refiner.AssignSizesToInteriorNodes(size, true);
+        refiner.MakeAllNodesOptimal(tri_DELAUNAY);
+        if (!refiner.RefineMesh(50)) return false;
+        // Smoothing and swapping feed each other: a few rounds take most of the small angles
+        // left by the first (the default part: below 10 degrees 9% of the triangles after one
+        // round, 0.4% after five, hardly fewer after eight).
+        for (int round = 0; round < kSmoothingRounds; ++round) {
+            refiner.SmoothAllInteriorNodes();
+            if (refiner.MakeAllNodesOptimal(tri_DELAUNAY) == 0) break;
+        }
+        if (!refiner.CheckMesh()) return false;
+        std::vector<int> ids(static_cast<std::size_t>(refiner.LastNode() + 1), -1);
+        for (int n = 0; n <= refiner.LastNode(); ++n) {
+            if (!refiner.Node(n)) continue;
+            const gsl_Point& p = refiner.NodeCoord(n);
+            const double xyz[3] = {p.X(), p.Y(), p.Z()};
+            ids[static_cast<std::size_t>(n)] = join.Node(xyz);
+        }
+        for (int e = 0; e <= refiner.LastElement(); ++e) {
+            if (!refiner.Element(e)) continue;
+            const int a = ids[static_cast<std::size_t>(refiner.ElemNode(e, 0))];
+            const int b = ids[static_cast<std::size_t>(refiner.ElemNode(e, 1))];
+            const int c = ids[static_cast<std::size_t>(refiner.ElemNode(e, 2))];
+            // The refiner keeps the facets' turn: the normal that turn stands for.
+            const gsl_Point &p0 = refiner.NodeCoord(refiner.ElemNode(e, 0)), &p1 = refiner.NodeCoord(refiner.ElemNode(e, 1)),
+                            &p2 = refiner.NodeCoord(refiner.ElemNode(e, 2));
+            const double u[3] = {p1.X() - p0.X(), p1.Y() - p0.Y(), p1.Z() - p0.Z()};
+            const double w[3] = {p2.X() - p0.X(), p2.Y() - p0.Y(), p2.Z() - p0.Z()};
+            double normal[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+            if (along < 0)
+                for (double& v : normal) v = -v;
+            join.Triangle(f, a, b, c, normal);
+        }
+        return true;
     }
 };
 
@@ -170,12 +317,12 @@ double ScaledJacobian(const float* p0, const float* p1, const float* p2, const f
 
 }  // namespace
 
-std::unique_ptr<SurfaceMesher> MakeSurfaceMesher(bool quadDominant, std::string& why) {
+std::unique_ptr<SurfaceMesher> MakeSurfaceMesher(bool quadDominant, bool facetsOnly, std::string& why) {
     if (quadDominant) {
         why = "quad-dominant surface meshing needs the QMorph quadrilateral mesher, which is not built yet";
         return nullptr;
     }
-    return std::make_unique<FacetSurfaceMesher>();
+    return std::make_unique<FacetSurfaceMesher>(!facetsOnly);
 }
 
 // --- the job -------------------------------------------------------------------------------------

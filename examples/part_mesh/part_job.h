@@ -41,6 +41,7 @@ struct SeedFacts {
 // face (1-based) of each triangle.
 struct SurfaceMesh {
     std::string method;
+    std::string smoothing;  // what was done to the triangles after they were made
     std::vector<float> xyz;
     std::vector<int> triangles;
     std::vector<int> faceOfTriangle;
@@ -93,7 +94,7 @@ struct StoreFacts {
     std::string difference;  // what differed, when not equal
 };
 
-// A surface mesher stage: the display facets of the faces today; the free and quad-dominant
+// A surface mesher stage: the faces' display facets, refined or as they are, today; the free and quad-dominant
 // surface meshers take its place when they exist.
 class SurfaceMesher {
 public:
@@ -102,7 +103,9 @@ public:
     virtual SurfaceMesh Mesh(gml_GeometricModel& model, double elementSize) = 0;
 };
 // The surface mesher of the job: null (with the reason) when the kind asked for is not built.
-std::unique_ptr<SurfaceMesher> MakeSurfaceMesher(bool quadDominant, std::string& why);
+// The triangle mesher refines the faces' display facets to the element size; with facetsOnly
+// it keeps the display facets as they are.
+std::unique_ptr<SurfaceMesher> MakeSurfaceMesher(bool quadDominant, bool facetsOnly, std::string& why);
 
 class PartJob {
 public:

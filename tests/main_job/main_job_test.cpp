@@ -3,6 +3,7 @@
 // damaged STEP file, a missing one, a mesher that is not built and a Ctrl-C.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -106,7 +107,9 @@ TEST_F(MainJob, TheSmallestPartIsMeshedCheckedStoredAndDrawn) {
     EXPECT_GT(Number(r.out, "nodes: surface"), 0);
     EXPECT_EQ(Number(r.out, "inverted: "), 0);
     EXPECT_NE(r.out.find("read back equal"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("surface mesh: display facets"), std::string::npos) << "the stand-in surface is named";
+    EXPECT_NE(r.out.find("surface mesh: facets refined to the element size by the triangle refiner\n"), std::string::npos)
+        << "the surface is named for what made it, and no face fell back to its display facets";
+    EXPECT_EQ(r.out.find("Faces kept as display facets"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("shape factor C3D4: 0-0.2"), std::string::npos);
     EXPECT_NE(r.out.find("worst: C3D4"), std::string::npos);
     for (const char* stage : {"read", "model", "controls", "surface mesh", "volume mesh", "quality", "store", "total"})
@@ -125,6 +128,56 @@ TEST_F(MainJob, TheSmallestPartIsMeshedCheckedStoredAndDrawn) {
     text << svg.rdbuf();
     EXPECT_NE(text.str().find("<svg"), std::string::npos);
     EXPECT_NE(text.str().find("<polygon"), std::string::npos);
+}
+
+// The triangle line of the summary: triangles with a smallest angle below 10 degrees and the
+// smallest angle of all; the solver's failed element checks; the smallest scaled Jacobian.
+struct SurfaceFigures {
+    long below10 = -1, triangles = -1, solverFailures = -1;
+    double smallest = -1.0, minJacobian = -2.0, volume = 0.0, partVolume = 0.0;
+};
+SurfaceFigures Figures(const std::string& out) {
+    SurfaceFigures f;
+    std::smatch m;
+    if (std::regex_search(out, m, std::regex(R"(smallest angle S3: <10 ([0-9]+),[^\n]*smallest ([0-9.e+-]+) deg)"))) {
+        f.below10 = std::stol(m[1]);
+        f.smallest = std::stod(m[2]);
+    }
+    if (std::regex_search(out, m, std::regex(R"(elements: S3 ([0-9]+))"))) f.triangles = std::stol(m[1]);
+    f.solverFailures = Number(out, "solver element checks: ");
+    if (std::regex_search(out, m, std::regex(R"(scaled jacobian C3D4:[^\n]*min ([0-9.e+-]+))"))) f.minJacobian = std::stod(m[1]);
+    if (std::regex_search(out, m, std::regex(R"(tetrahedra volume: ([0-9.e+]+) \(part ([0-9.e+]+)\))"))) {
+        f.volume = std::stod(m[1]);
+        f.partVolume = std::stod(m[2]);
+    }
+    return f;
+}
+
+TEST_F(MainJob, TheRefinedSurfaceOfTheDefaultPartBeatsItsDisplayFacets) {
+    // The default part meshed twice: the refined surface (the default) and the display facets.
+    const Result refined = RunProgram({"--out", (dir / "refined").string()}, dir / "err1.txt");
+    ASSERT_EQ(refined.status, 0) << refined.out << refined.err;
+    const Result facets = RunProgram({"--facets", "--out", (dir / "facets").string()}, dir / "err2.txt");
+    ASSERT_EQ(facets.status, 0) << facets.out << facets.err;
+    EXPECT_NE(facets.out.find("surface mesh: display facets"), std::string::npos) << facets.out;
+    const SurfaceFigures r = Figures(refined.out), f = Figures(facets.out);
+    ASSERT_GT(r.triangles, 0) << refined.out;
+    ASSERT_GT(f.triangles, 0) << facets.out;
+    EXPECT_EQ(refined.out.find("Faces kept as display facets"), std::string::npos) << refined.out;
+    // Measured on this part: the display facets reach down to 0.11 degrees with 83% of the
+    // triangles below 10 degrees and 292 failed solver checks; refined, the smallest angle is
+    // 1.64 degrees, 0.4% (42) of the triangles lie below 10 degrees and no check fails (the other
+    // two example parts: 3.72 and 0.94 degrees, no check failing). The bounds leave a margin for
+    // other compilers and kernels while still failing the unrefined facets by far.
+    EXPECT_GE(r.smallest, 1.0) << refined.out;
+    EXPECT_LT(r.below10, r.triangles * 2 / 100) << refined.out;
+    EXPECT_GT(f.below10, f.triangles / 2) << "the display facets are no longer the poor stand-in?\n" << facets.out;
+    EXPECT_LE(r.solverFailures, 2) << refined.out;
+    EXPECT_GT(f.solverFailures, 50) << facets.out;
+    // Valid tetrahedra that fill the part.
+    EXPECT_EQ(Number(refined.out, "inverted: "), 0);
+    EXPECT_GT(r.minJacobian, 0.0) << refined.out;
+    EXPECT_NEAR(r.volume, r.partVolume, 0.02 * r.partVolume) << refined.out;
 }
 
 TEST_F(MainJob, BadInputEndsWithAClearErrorAndNoCrash) {
