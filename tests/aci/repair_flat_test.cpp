@@ -210,7 +210,7 @@ TEST_F(RepairFlat, FaceRemovalAndReplacementLists) {
     ENTITY** faceItems = faceList.items;
     ENTITY** edgeItems = edgeList.items;
     EXPECT_EQ(cax_Repair_ReplaceFaces(&faceList, &edgeList, 0), 0) << cax_GetErrorString();
-    EXPECT_TRUE(top->is_deleted());
+    EXPECT_FALSE(attrib_test::InBody(box, top));
     EXPECT_EQ(Faces(box), 6);
     EXPECT_EQ(faceList.items, faceItems);
     EXPECT_EQ(faceList.items[0], top);
