@@ -42,6 +42,14 @@ ENTITY_LIST Vertices(ENTITY* body) {
     return l;
 }
 
+bool InBody(ENTITY* body, const ENTITY* entity) {
+    ENTITY_LIST all;
+    api_get_entities(body, all, topo_filter::FACE | topo_filter::EDGE | topo_filter::COEDGE | topo_filter::VERTEX);
+    for (ENTITY* e : all)
+        if (e == entity) return true;
+    return false;
+}
+
 std::vector<COEDGE*> FaceCoedges(FACE* face) {
     ENTITY_LIST l;
     aci_Face::GetCoedges(face, l);

@@ -25,6 +25,14 @@ ENTITY_LIST Faces(ENTITY* body);
 ENTITY_LIST Edges(ENTITY* body);
 ENTITY_LIST Vertices(ENTITY* body);
 
+// Whether the entity is still one of the body's faces, edges, coedges or vertices, told by its
+// address alone. An operation that keeps its change deletes its delta state, and with it frees
+// the entities it deleted: a pointer taken before must not be dereferenced afterwards
+// (is_deleted() would read freed memory), only compared. The operation frees them when it keeps
+// its change, after it made its new entities, so none of those can have taken the address: ask
+// right after the operation, before the test makes anything new.
+bool InBody(ENTITY* body, const ENTITY* entity);
+
 // The curve-bearing coedges of a face, loop by loop (aci_Face::GetCoedges).
 std::vector<COEDGE*> FaceCoedges(FACE* face);
 

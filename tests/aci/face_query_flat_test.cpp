@@ -90,6 +90,7 @@ TEST_F(FaceQueryFlat, BlockFaceTopologyAndSharedCoedges) {
         int f = -1;
         cax_Face_InBetween(&ha, &h, &none, &f);
         if (e != a && f == 0) opposite = static_cast<FACE*>(e);
+        mem_Free(none.items);   // the shared coedges of a neighbour are the caller's to free
     }
     ASSERT_NE(opposite, nullptr);
     cax_FACE ho{opposite};

@@ -18,6 +18,7 @@
 #include "aci/impl/aci_Set.h"
 #include "aci/impl/aci_SetQueries.h"
 #include "aci/impl/aci_Util.h"
+#include "attrib_test_util.h"
 #include "app/mem/mem_Alloc.h"
 #include "cax/impl/cax_DisplayMesh.h"
 #include "fixtures/kernel_fixtures.h"
@@ -96,7 +97,7 @@ TEST_F(FaceReplace, BodyEdgesAroundTheFaceNeedNoWire) {
     EdgesOfFace(top, edges);
     ASSERT_EQ(edges.iteration_count(), 4);
     EXPECT_TRUE(aci_ReplaceFaces(faces, edges, 0));
-    EXPECT_TRUE(top->is_deleted());
+    EXPECT_FALSE(attrib_test::InBody(box, top));
     const std::vector<FACE*> after = FacesOf(box);
     EXPECT_EQ(after.size(), 6u);
     EXPECT_EQ(EdgeCount(box), 12);
@@ -120,7 +121,7 @@ TEST_F(FaceReplace, EdgesBorderingAHoleAreCoveredFromAWireAndUnited) {
     EdgesOfFace(side, edges);
     ASSERT_EQ(edges.iteration_count(), 4);
     EXPECT_TRUE(aci_ReplaceFaces(faces, edges, 0)) << aci_GetErrorText();
-    EXPECT_TRUE(side->is_deleted());
+    EXPECT_FALSE(attrib_test::InBody(box, side));
     EXPECT_EQ(FacesOf(box).size(), 5u);
     FACE* made = Extreme(box, 0, 1.0);
     ASSERT_NE(made, nullptr);
@@ -177,7 +178,7 @@ TEST_F(FaceReplace, CellsKeepTheirAttributesAndTheNewFaceIsSingleSided) {
     faces.add(top);
     EdgesOfFace(top, edges);
     EXPECT_TRUE(aci_ReplaceFaces(faces, edges, 0));
-    EXPECT_TRUE(top->is_deleted());
+    EXPECT_FALSE(attrib_test::InBody(block, top));
     FACE* made = Extreme(block, 2, 1.0);
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->sides(), SINGLE_SIDED);

@@ -14,6 +14,7 @@
 #include "aci/impl/aci_GeometryCleanup.h"
 #include "aci/impl/aci_InterfaceState.h"
 #include "aci/impl/aci_ValidMesh.h"
+#include "attrib_test_util.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/entity_list.h"
 #include "kernel/geometry.h"
@@ -159,7 +160,7 @@ TEST_F(GeometryCleanup, ShortEdgeBecomesTolerantVertexAndNeighboursLoseMarks) {
     EXPECT_EQ(g_stages, std::vector<int>{aci_kStageSmallEdges});
     EXPECT_EQ(Edges(b.body), edgesBefore - 1);
     EXPECT_EQ(Vertices(b.body), 8);
-    EXPECT_TRUE(b.shortEdge->is_deleted());
+    EXPECT_FALSE(attrib_test::InBody(b.body, b.shortEdge));
     EXPECT_GE(TolerantVertices(b.body), 1);
     // The neighbourhood's loops, coedges, edges and vertices lost their marks; the faces far
     // from the edge kept theirs.

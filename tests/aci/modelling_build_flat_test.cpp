@@ -127,8 +127,11 @@ TEST_F(ModellingBuildFlat, SectionAndGuidedLofts) {
     mem_Free(pathItems);
     cax_ENTITY_LIST elsewhere = Square(20);   // a section the path does not reach
     cax_ENTITY_LIST far[] = {Square(0), elsewhere};
+    pathItems = path.items;
     EXPECT_EQ(cax_Modeling_CheckValidLoftPath(2, far, &path, &valid), 0);
     EXPECT_EQ(valid, 0);
+    EXPECT_NE(path.items, pathItems) << "a new copy again, the earlier one the caller's";
+    if (path.items != pathItems) mem_Free(pathItems);
 
     // Default end tangents.
     double sa = 0, sm = 5, ea = 0, em = 5;

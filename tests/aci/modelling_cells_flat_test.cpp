@@ -227,7 +227,7 @@ TEST_F(ModellingCellsFlat, DeletionsRebuildTheListOnSuccessOnly) {
     list = Flat(seam);
     EXPECT_EQ(cax_Modeling_DeleteEdges(&list, 0), 0) << cax_GetErrorString();
     EXPECT_EQ(Faces(s), seamFaces - 1);
-    EXPECT_TRUE(across[1]->is_deleted());
+    EXPECT_FALSE(attrib_test::InBody(s, across[1]));
     cax_ClearEntityList(&list);
 
     // Vertices: a vertex splitting an edge of a box goes; a corner does not.

@@ -85,7 +85,7 @@ TEST_F(ModellingCleanupFlat, SmallEdgeOfTwoCoedgesIsRemovedOnce) {
     EXPECT_EQ(cax_Modeling_RemoveSmallEdges(&list, &count, &size), 0) << cax_GetErrorString();
     EXPECT_EQ(count, 0);
     EXPECT_GT(size, 0.0);
-    EXPECT_TRUE(shortEdge->is_deleted());
+    EXPECT_FALSE(attrib_test::InBody(body, shortEdge));
     EXPECT_EQ(Edges(body), before - 1);
     EXPECT_EQ(list.count, 1) << "rebuilt from the one edge handed on";
     cax_ClearEntityList(&list);
@@ -137,7 +137,7 @@ TEST_F(ModellingCleanupFlat, SmallFacesAndSlivers) {
     double size = -1.0;
     EXPECT_EQ(cax_Modeling_RemoveSmallFaces(&list, &count, &size), 0) << cax_GetErrorString();
     EXPECT_EQ(count, 0);
-    EXPECT_TRUE(end->is_deleted());
+    EXPECT_FALSE(attrib_test::InBody(body, end));
     cax_ClearEntityList(&list);
 
     // Of a pair the smaller face is the sliver: it goes and the list holds it alone.
@@ -150,8 +150,8 @@ TEST_F(ModellingCleanupFlat, SmallFacesAndSlivers) {
     list = Flat({large, small});
     double tolerance = -1.0;
     EXPECT_EQ(cax_Modeling_RemoveSlivers(&list, &tolerance), 0) << cax_GetErrorString();
-    EXPECT_TRUE(small->is_deleted());
-    EXPECT_FALSE(large->is_deleted());
+    EXPECT_FALSE(attrib_test::InBody(pair, small));
+    EXPECT_TRUE(attrib_test::InBody(pair, large));
     ASSERT_EQ(list.count, 1);
     EXPECT_EQ(list.items[0], small);
     cax_ClearEntityList(&list);

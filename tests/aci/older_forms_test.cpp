@@ -192,7 +192,7 @@ TEST_F(OlderForms, OlderEdgeDeletion) {
 
     EXPECT_TRUE(aci_DeleteEdgesOld(seam, false));
     EXPECT_EQ(Faces(body), faces - 1);
-    EXPECT_TRUE(across[1]->is_deleted());
+    EXPECT_FALSE(attrib_test::InBody(body, across[1]));
     EXPECT_EQ(SplineVertexOption(), 0);
 
     ENTITY_LIST none, notCoedges;

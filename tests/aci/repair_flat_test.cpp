@@ -153,8 +153,11 @@ TEST_F(RepairFlat, AddFacesOverwritesBothListsWhateverTheOutcome) {
 
     // The whole loop: one new face closes the box.
     edges = Flat(free);
+    oldEdges = edges.items;
     made = cax_ENTITY_LIST{nullptr, 0};
     EXPECT_EQ(cax_Repair_AddFaces(&edges, &made, 0, 0, &approximate, 0), 0) << cax_GetErrorString();
+    EXPECT_NE(edges.items, oldEdges);
+    if (edges.items != oldEdges) mem_Free(oldEdges);
     EXPECT_EQ(approximate, 0);
     ASSERT_EQ(made.count, 1);
     EXPECT_TRUE(is_FACE(made.items[0]));
@@ -207,7 +210,7 @@ TEST_F(RepairFlat, FaceRemovalAndReplacementLists) {
     ENTITY** faceItems = faceList.items;
     ENTITY** edgeItems = edgeList.items;
     EXPECT_EQ(cax_Repair_ReplaceFaces(&faceList, &edgeList, 0), 0) << cax_GetErrorString();
-    EXPECT_TRUE(top->is_deleted());
+    EXPECT_FALSE(attrib_test::InBody(box, top));
     EXPECT_EQ(Faces(box), 6);
     EXPECT_EQ(faceList.items, faceItems);
     EXPECT_EQ(faceList.items[0], top);

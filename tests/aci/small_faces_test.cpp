@@ -15,6 +15,7 @@
 #include "aci/impl/aci_SmallFaces.h"
 #include "aci/impl/aci_Util.h"
 #include "aci/impl/aci_ValidMesh.h"
+#include "attrib_test_util.h"
 #include "fixtures/kernel_fixtures.h"
 #include "cax/impl/cax_Types.h"
 #include "kernel/entity_list.h"
@@ -295,7 +296,7 @@ TEST_F(SmallFaces, SliverRemovalOfAPairTakesTheSmallerFace) {
     two.add(end);
     double largest = -1.0;
     EXPECT_TRUE(aci_RemoveSlivers(two, largest));
-    EXPECT_TRUE(end->is_deleted() || Faces(body) == 3);
+    EXPECT_TRUE(!attrib_test::InBody(body, end) || Faces(body) == 3);
     EXPECT_EQ(g_stages, (std::vector<Stage>{{14, 1, 1}}));
     api_del_entity(body);
 }
@@ -377,7 +378,7 @@ TEST_F(SmallFaces, OlderSmallEdgeRemoval) {
         g_interruptFrom = -1;
         EXPECT_EQ(count, c.count);
         EXPECT_EQ(Edges(block), edgesBefore - (c.result ? 1 : 0));
-        EXPECT_EQ(shortEdge->is_deleted(), c.result);
+        EXPECT_EQ(attrib_test::InBody(block, shortEdge), !c.result);
         if (c.result) {
             EXPECT_LE(largest, 1.0);
             EXPECT_EQ(Marked(around), 0);

@@ -81,18 +81,20 @@ void MergeChain(ENTITY_LIST& work) {
     aci_PollInterrupt();
 }
 
-// The entry after `edge` in the list (null at the end or when the edge is not listed).
-EDGE* NextInList(ENTITY_LIST& list, const EDGE* edge) {
+// The entry after `entry` in the list (null at the end or when the entry is not listed). The
+// entries are whatever the caller selected, edges or not: they are taken as edges only once
+// IsLiveEdge said so.
+ENTITY* NextInList(ENTITY_LIST& list, const ENTITY* entry) {
     bool found = false;
     for (ENTITY* e : list) {
-        if (found) return static_cast<EDGE*>(e);
-        if (e == edge) found = true;
+        if (found) return e;
+        if (e == entry) found = true;
     }
     return nullptr;
 }
 
-EDGE* FirstInList(const ENTITY_LIST& list) {
-    for (ENTITY* e : list) return static_cast<EDGE*>(e);
+ENTITY* FirstInList(const ENTITY_LIST& list) {
+    for (ENTITY* e : list) return e;
     return nullptr;
 }
 
@@ -137,17 +139,17 @@ bool aci_MergeEdgeChains(ENTITY_LIST& edges, bool chain) {
     if (edges.iteration_count() == 0) return false;
     bool merged = false;
     aci_EnableInterruptState();
-    EDGE* current = FirstInList(edges);
+    ENTITY* current = FirstInList(edges);
     while (current) {
         ENTITY_LIST work;
         aci_CleanDeltaState();
         aci_RollbackMarkStart();
         const outcome result = aci_InModifyBracket([&](outcome&) {
             if (chain) {
-                if (!IsLiveEdge(current) || !aci_Edge::CollectChain(current, work)) {
+                if (!IsLiveEdge(current) || !aci_Edge::CollectChain(static_cast<EDGE*>(current), work)) {
                     // A closed edge (or anything but a live edge) has no chain: it leaves the
                     // list and the next edge goes on.
-                    EDGE* next = NextInList(edges, current);
+                    ENTITY* next = NextInList(edges, current);
                     edges.remove(current);
                     current = next;
                     aci_RaiseApiError();
