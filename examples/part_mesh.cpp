@@ -10,7 +10,8 @@
 // Default part: examples/parts/i14o_s7.step. The element size is H, or F (default 0.1) times
 // the diagonal of the part's bounding box, halved N times. The tetrahedra come from the GHS3D
 // bridge, or the TGrid bridge when that one fails (auto, the default), or from the one named. The surface mesh is
-// the faces' display facets refined to the element size (with --facets: the display facets as they
+// the faces' display facets improved by the triangle refiner: Delaunay swaps and smoothing, not yet
+// sized to the element size (with --facets: the display facets as they
 // are). Writes DIR/<part>.mdb (the model
 // database) and DIR/<part>.svg (the picture of the surface mesh); DIR defaults to main_job_out
 // and is the program's working folder while the job runs (the library's working files go there).

@@ -135,7 +135,7 @@ private:
     std::map<std::array<float, 3>, int> m_Ids;
 };
 
-// --- the facets refined to the element size ---------------------------------------------------
+// --- the display facets improved by the triangle refiner ---------------------------------------------------
 
 // Each face faceted on its own with the element size as the longest triangle side and, unless
 // the facets are to be taken as they are, refined by the triangle refiner: the boundary nodes
@@ -148,7 +148,7 @@ public:
     explicit FacetSurfaceMesher(bool refine) : m_Refine(refine) {}
 
     std::string Name() const override {
-        return m_Refine ? "facets refined to the element size by the triangle refiner"
+        return m_Refine ? "display facets improved by the triangle refiner (Delaunay swaps and smoothing; not yet sized to the element size)"
                         : "display facets of the faces (no surface mesher yet)";
     }
 

@@ -20,6 +20,7 @@
 #include "aci/impl/aci_InterfaceState.h"
 #include "aci/impl/aci_Repair.h"
 #include "aci/impl/aci_RepairOld.h"
+#include "fixtures/scratch_folder.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/entity_list.h"
 #include "kernel/geometry.h"
@@ -61,6 +62,9 @@ protected:
         aci_SetInterruptedState(0);
         std::filesystem::remove(aci_kHealingLogFile);
     }
+    // The healing log has one fixed name in the working folder: each test process writes its own
+    // in a scratch folder, so suites run side by side do not share the file.
+    InScratchFolder scratch_{"older_healing"};
 };
 
 int Faces(BODY* b) {

@@ -107,7 +107,7 @@ TEST_F(MainJob, TheSmallestPartIsMeshedCheckedStoredAndDrawn) {
     EXPECT_GT(Number(r.out, "nodes: surface"), 0);
     EXPECT_EQ(Number(r.out, "inverted: "), 0);
     EXPECT_NE(r.out.find("read back equal"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("surface mesh: facets refined to the element size by the triangle refiner\n"), std::string::npos)
+    EXPECT_NE(r.out.find("surface mesh: display facets improved by the triangle refiner (Delaunay swaps and smoothing; not yet sized to the element size)\n"), std::string::npos)
         << "the surface is named for what made it, and no face fell back to its display facets";
     EXPECT_EQ(r.out.find("Faces kept as display facets"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("shape factor C3D4: 0-0.2"), std::string::npos);
