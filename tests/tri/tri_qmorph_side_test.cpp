@@ -440,3 +440,45 @@ TEST(TriQMorphSpecialOps, GradedSquareMeshesThroughSeamsAndTransitions) {
         ExpectQuadsConsistent(&m);
     }
 }
+
+TEST(TriQMorphSpecialOps, LongThinSeedingMeshesAndCleansUpToValidQuads) {
+    // Sides seeded 34, 10, 34, 10 at sizes of one step each: the clean-up after the fronts meets
+    // fans whose diagonal collapses must stay inside the node's own elements.
+    const double corner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    const int steps[4] = {34, 10, 34, 10};
+    for (const bool allowed : {false, true}) {
+        SCOPED_TRACE(allowed);
+        auto mesh = std::make_unique<btr_Mesh>();
+        for (const auto& c : corner) mesh->AddNode(new btr_Node(c[0], c[1], 0));
+        mesh->AddElement(new btr_Element(0, 1, 2));
+        mesh->AddElement(new btr_Element(0, 2, 3));
+        tri_QMorphMesher m;
+        ASSERT_TRUE(m.Initialize(mesh.get(), true, nullptr));
+        for (int n = 0; n < 4; ++n) {
+            m.SetNodeType(n, bgm_BOUNDARY_NODE);
+            m.SetElemSize(n, 1.0 / 34);
+        }
+        for (int c = 0; c < 4; ++c) {
+            const int to = (c + 1) % 4;
+            int prev = c;
+            for (int k = 1; k < steps[c]; ++k) {
+                const double t = static_cast<double>(k) / steps[c];
+                const gsl_Point p(corner[c][0] + t * (corner[to][0] - corner[c][0]),
+                                  corner[c][1] + t * (corner[to][1] - corner[c][1]), 0);
+                prev = m.InsertExteriorEdgeNode(prev, to, &p);
+                ASSERT_GE(prev, 0);
+                m.SetElemSize(prev, 1.0 / steps[c]);
+            }
+        }
+        for (int n = 0; n <= m.LastNode(); ++n)
+            if (m.Node(n)) m.SetFixedNode(n, true);
+        m.RefineMesh(1000);
+        ASSERT_TRUE(m.QMorph(allowed));
+        m.SmoothAndCleanup(allowed);
+        if (!allowed) {
+            EXPECT_EQ(m.NumTriangles(), 0);
+        }
+        EXPECT_GT(m.NumQuads(), 0);
+        ExpectQuadsConsistent(&m);
+    }
+}

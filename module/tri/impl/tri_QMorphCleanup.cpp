@@ -276,6 +276,12 @@ bool tri_QMorphSmoother::DiagonalCollapse(int e, int b) {
         if (inside + CornerAngle(m_Mesher, o1, corner) > kPi || inside + CornerAngle(m_Mesher, o2, corner) > kPi)
             return false;
     }
+    // The half of e's quad that holds n: c lies in one half only when the diagonal runs l - r.
+    const int mate = Partner(e);
+    auto halfHolding = [&](int n) {
+        if (mesh->Element(e)->GetIndex(n) >= 0) return e;
+        return mate >= 0 && mesh->Element(mate)->GetIndex(n) >= 0 ? mate : -1;
+    };
     // The far nodes of b and c; their distance bounds the collapse.
     auto farNode = [&](int n, int leaving) {
         const int v = m_Mesher->QuadValency(n);
@@ -284,14 +290,17 @@ bool tri_QMorphSmoother::DiagonalCollapse(int e, int b) {
             const int out = Across(m_Mesher, n, leaving);
             if (out >= 0 && m_Mesher->ElemConnect(out, cc, n, p) && p < 4) return cc[(p + 1) % 4];
         } else if (v == 4) {
-            // The quad opposite e around n: two quads on in the turn.
-            int cur = e, seen = 0, last = -1;
-            for (int steps = 0; steps < 32; ++steps) {
+            // The quad opposite e around n: two quads on in the turn, which starts in the half of
+            // e's quad holding n and keeps to the elements around n.
+            const int start = halfHolding(n);
+            int cur = start, seen = 0, last = -1;
+            for (int steps = 0; start >= 0 && steps < 32; ++steps) {
                 const int k = mesh->Element(cur)->GetIndex(n);
+                if (k < 0) break;
                 const int nb = bgm->AdjElem(cur, k);
-                if (nb < 0 || nb == e) break;
+                if (nb < 0 || nb == start) break;
                 const int key = std::min(nb, std::max(Partner(nb), -1) < 0 ? nb : Partner(nb));
-                if (key != last && nb != Partner(e)) {
+                if (key != last && nb != e && nb != mate) {
                     last = key;
                     if (++seen == 2) {
                         int cc[4], p = 4;
@@ -313,12 +322,14 @@ bool tri_QMorphSmoother::DiagonalCollapse(int e, int b) {
     }
     // No element around b may fold once c takes b's place.
     const gsl_Point& pc = m_Mesher->NodeCoord(c);
-    const int mate = Partner(e);
     {
-        int cur = bgm->ParentElem(b);
+        // Start in e's quad, which holds b, so the walk does not rest on b's recorded parent.
+        int cur = halfHolding(b);
         const int start = cur;
+        if (start < 0) return false;
         for (int steps = 0; steps < 64; ++steps) {
             const int k = mesh->Element(cur)->GetIndex(b);
+            if (k < 0) return false;
             if (cur != e && cur != mate) {
                 const V3 normal = FromVector(mesh->UnitNormal(cur));
                 if (!Convex(mesh->ElemPoint(cur, k + 1), pc, mesh->ElemPoint(cur, k + 2), normal)) return false;
@@ -338,7 +349,8 @@ bool tri_QMorphSmoother::DiagonalCollapse(int e, int b) {
     m_Mesher->RemoveQuad(half);
     if (!m_Mesher->DeleteInteriorNodeCollapseTwoElements(b, c, false)) {
         m_Mesher->QMorphAssert(m_Mesher->ConstructQuad(half, other), kPath);
-        if (swapped) SwapDiagonal(m_Mesher, half, tri_DELAUNAY);
+        // Put the original diagonal back whatever its quality: a refused collapse changes nothing.
+        if (swapped) SwapDiagonal(m_Mesher, half, tri_UNCONDITIONAL);
         return false;
     }
     SmoothNode(c, false);
