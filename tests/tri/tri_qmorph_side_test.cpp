@@ -400,85 +400,57 @@ TEST(TriQMorphSpecialOps, JumpStartTriangleClosesTheSharperCorner) {
     ExpectRing(q.m, f);
 }
 
-TEST(TriQMorphSpecialOps, GradedSquareMeshesThroughSeamsAndTransitions) {
-    // The bottom side of the unit square seeded at 0.03, the others at 0.1: the fronts meet
-    // sharp corners and edges of very different lengths, where the special operations act.
+TEST(TriQMorphSpecialOps, SeededSquaresMeshThroughSpecialOperationsAndCleanUp) {
+    // The unit square with its sides seeded at the steps given (bottom, right, top, left), every
+    // boundary node fixed. Graded: the bottom at 0.03, the others at 0.1 - the fronts meet sharp
+    // corners and edges of very different lengths, where seams and transitions act. Long and
+    // thin: 34, 10, 34, 10 at one step each - the clean-up after the fronts meets quads whose
+    // diagonal does not run through the collapsing nodes.
+    struct Case {
+        const char* name;
+        int steps[4];
+        double size[4];
+        bool cleanUp;
+    };
+    const Case cases[] = {{"graded", {34, 10, 10, 10}, {0.03, 0.1, 0.1, 0.1}, false},
+                          {"long and thin", {34, 10, 34, 10}, {1.0 / 34, 0.1, 1.0 / 34, 0.1}, true}};
     const double corner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (const bool allowed : {false, true}) {
-        SCOPED_TRACE(allowed);
-        auto mesh = std::make_unique<btr_Mesh>();
-        for (const auto& c : corner) mesh->AddNode(new btr_Node(c[0], c[1], 0));
-        mesh->AddElement(new btr_Element(0, 1, 2));
-        mesh->AddElement(new btr_Element(0, 2, 3));
-        tri_QMorphMesher m;
-        ASSERT_TRUE(m.Initialize(mesh.get(), true, nullptr));
-        for (int n = 0; n < 4; ++n) {
-            m.SetNodeType(n, bgm_BOUNDARY_NODE);
-            m.SetElemSize(n, 0.03);
-        }
-        for (int c = 0; c < 4; ++c) {
-            const int to = (c + 1) % 4, steps = c == 0 ? 34 : 10;
-            int prev = c;
-            for (int k = 1; k < steps; ++k) {
-                const double t = static_cast<double>(k) / steps;
-                const gsl_Point p(corner[c][0] + t * (corner[to][0] - corner[c][0]),
-                                  corner[c][1] + t * (corner[to][1] - corner[c][1]), 0);
-                prev = m.InsertExteriorEdgeNode(prev, to, &p);
-                ASSERT_GE(prev, 0);
-                m.SetElemSize(prev, c == 0 ? 0.03 : 0.1);
+    for (const Case& k : cases) {
+        for (const bool allowed : {false, true}) {
+            SCOPED_TRACE(std::string(k.name) + (allowed ? ", triangles allowed" : ", all quads"));
+            auto mesh = std::make_unique<btr_Mesh>();
+            for (const auto& c : corner) mesh->AddNode(new btr_Node(c[0], c[1], 0));
+            mesh->AddElement(new btr_Element(0, 1, 2));
+            mesh->AddElement(new btr_Element(0, 2, 3));
+            tri_QMorphMesher m;
+            ASSERT_TRUE(m.Initialize(mesh.get(), true, nullptr));
+            for (int n = 0; n < 4; ++n) {
+                m.SetNodeType(n, bgm_BOUNDARY_NODE);
+                m.SetElemSize(n, k.size[0]);
             }
-        }
-        for (int n = 0; n <= m.LastNode(); ++n)
-            if (m.Node(n)) m.SetFixedNode(n, true);
-        m.RefineMesh(1000);
-        ASSERT_TRUE(m.QMorph(allowed));
-        EXPECT_GT(m.NumQuads(), 100);
-        if (!allowed) {
-            EXPECT_EQ(m.NumTriangles(), 0);
-        }
-        EXPECT_EQ(m.NumFronts(), 0);
-        ExpectQuadsConsistent(&m);
-    }
-}
-
-TEST(TriQMorphSpecialOps, LongThinSeedingMeshesAndCleansUpToValidQuads) {
-    // Sides seeded 34, 10, 34, 10 at sizes of one step each: the clean-up after the fronts meets
-    // fans whose diagonal collapses must stay inside the node's own elements.
-    const double corner[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    const int steps[4] = {34, 10, 34, 10};
-    for (const bool allowed : {false, true}) {
-        SCOPED_TRACE(allowed);
-        auto mesh = std::make_unique<btr_Mesh>();
-        for (const auto& c : corner) mesh->AddNode(new btr_Node(c[0], c[1], 0));
-        mesh->AddElement(new btr_Element(0, 1, 2));
-        mesh->AddElement(new btr_Element(0, 2, 3));
-        tri_QMorphMesher m;
-        ASSERT_TRUE(m.Initialize(mesh.get(), true, nullptr));
-        for (int n = 0; n < 4; ++n) {
-            m.SetNodeType(n, bgm_BOUNDARY_NODE);
-            m.SetElemSize(n, 1.0 / 34);
-        }
-        for (int c = 0; c < 4; ++c) {
-            const int to = (c + 1) % 4;
-            int prev = c;
-            for (int k = 1; k < steps[c]; ++k) {
-                const double t = static_cast<double>(k) / steps[c];
-                const gsl_Point p(corner[c][0] + t * (corner[to][0] - corner[c][0]),
-                                  corner[c][1] + t * (corner[to][1] - corner[c][1]), 0);
-                prev = m.InsertExteriorEdgeNode(prev, to, &p);
-                ASSERT_GE(prev, 0);
-                m.SetElemSize(prev, 1.0 / steps[c]);
+            for (int c = 0; c < 4; ++c) {
+                const int to = (c + 1) % 4;
+                int prev = c;
+                for (int i = 1; i < k.steps[c]; ++i) {
+                    const double t = static_cast<double>(i) / k.steps[c];
+                    const gsl_Point p(corner[c][0] + t * (corner[to][0] - corner[c][0]),
+                                      corner[c][1] + t * (corner[to][1] - corner[c][1]), 0);
+                    prev = m.InsertExteriorEdgeNode(prev, to, &p);
+                    ASSERT_GE(prev, 0);
+                    m.SetElemSize(prev, k.size[c]);
+                }
             }
+            for (int n = 0; n <= m.LastNode(); ++n)
+                if (m.Node(n)) m.SetFixedNode(n, true);
+            m.RefineMesh(1000);
+            ASSERT_TRUE(m.QMorph(allowed));
+            if (k.cleanUp) m.SmoothAndCleanup(allowed);
+            EXPECT_GT(m.NumQuads(), 100);
+            if (!allowed) {
+                EXPECT_EQ(m.NumTriangles(), 0);
+            }
+            EXPECT_EQ(m.NumFronts(), 0);
+            ExpectQuadsConsistent(&m);
         }
-        for (int n = 0; n <= m.LastNode(); ++n)
-            if (m.Node(n)) m.SetFixedNode(n, true);
-        m.RefineMesh(1000);
-        ASSERT_TRUE(m.QMorph(allowed));
-        m.SmoothAndCleanup(allowed);
-        if (!allowed) {
-            EXPECT_EQ(m.NumTriangles(), 0);
-        }
-        EXPECT_GT(m.NumQuads(), 0);
-        ExpectQuadsConsistent(&m);
     }
 }
