@@ -23,6 +23,7 @@
 #include "vtp/impl/vtp_Coedge.h"
 #include "vtp/impl/vtp_Face.h"
 #include "vtp/impl/vtp_SoftValidity.h"
+#include "vtp/impl/vtp_Vertex.h"
 #include "vtp_soft_bodies.h"
 #include "vtp_stand_ins.h"
 
@@ -455,6 +456,12 @@ TEST_F(PlateWithVirtuals, AngleAndHostFaceThroughVirtualComponents) {
     ASSERT_TRUE(host);
     EXPECT_TRUE(host == faces.at(0) || host == faces.at(1) || host == faces.at(2) || host == face);
     EXPECT_EQ(HostFaceOfVertex(nullptr), nullptr);
+    // A virtual vertex: the face of the coedge on its first circuit, as the kernel names it now
+    // (the virtual face over the plate's faces).
+    vtp_Vertex* virtualCorner = new vtp_Vertex(VertexAt(*model, {0, 0, 0}));
+    EXPECT_EQ(HostFaceOfVertex(virtualCorner), face);
+    virtualCorner->ReleaseChildren(false);
+    delete virtualCorner;
 }
 
 }  // namespace
