@@ -11,8 +11,13 @@
 #include "cax/impl/cax_DisplayMesh.h"
 #include "cax/impl/cax_GslConvert.h"
 
+int gml_GeometricComponent::s_Live = 0;
+
+int gml_GeometricComponent::LiveCount() { return s_Live; }
+
 gml_GeometricComponent::gml_GeometricComponent(gml_GeometricModel& model, cax_ENTITY entity)
     : m_Model(&model), m_Entity(entity) {
+    ++s_Live;
     if (!m_Entity.entity) return;
     void* original = nullptr;
     cax_BackPointer_GetOriginal(&m_Entity, &original);
@@ -21,6 +26,7 @@ gml_GeometricComponent::gml_GeometricComponent(gml_GeometricModel& model, cax_EN
 }
 
 gml_GeometricComponent::~gml_GeometricComponent() {
+    --s_Live;
     att_Attrib* chain = m_Attrib;
     m_Attrib = nullptr;
     att_DeleteChain(chain);

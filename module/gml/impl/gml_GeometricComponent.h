@@ -107,6 +107,9 @@ public:
     // pointer, or null.
     static gml_GeometricComponent* GetFromBackPointer(cax_ENTITY entity, bool original);
 
+    // The number of interface objects alive in the process (every kind, virtual ones included).
+    static int LiveCount();
+
     // --- transient attributes (owned chain)
     att_Attrib* GetAttrib() const { return m_Attrib; }
     void SetAttribHook(att_Attrib* head) { m_Attrib = head; }
@@ -136,6 +139,7 @@ private:
     int m_FeatureId = 0;
     att_Attrib* m_Attrib = nullptr;
     cls_Uid m_BaseUid;
+    static int s_Live;
 };
 
 // The first attribute of the type on the component's chain, or null.
