@@ -15,6 +15,7 @@
 #include "aci/impl/aci_caxBodyEdit.h"
 #include "aci/impl/aci_caxModeling.h"
 #include "aci/impl/aci_caxVirtualTopoProp.h"
+#include "acm/impl/acm_caxMeshProps.h"
 #include "fixtures/vtp_models.h"
 #include "gml/impl/gml_CellGI.h"
 #include "gml/impl/gml_CoedgeGI.h"
@@ -217,6 +218,23 @@ TEST_F(IntegratedBlock, ReleaseHandsTheEntitiesBackAndRefreshClaimsThem) {
     model->UpdateVirtualComps();
     EXPECT_TRUE(integrator->RebuildAll());
     ExpectLinks(*model, true);
+}
+
+TEST_F(IntegratedBlock, RelinkSoftVerticesLinksEachSoftVertexToItself) {
+    ASSERT_EQ(integrator->SoftVertices().length(), 2);
+    for (int i = 0; i < 2; ++i) {
+        cax_ENTITY e = integrator->SoftVertices().at(i)->CaxRepresentation();
+        cax_VirtualChildBPA_Delete(&e);
+        EXPECT_EQ(Link(integrator->SoftVertices().at(i)), nullptr);
+    }
+    // One passed over: index 0 or below.
+    gml_GeometricComponent* skipped = integrator->SoftVertices().at(1);
+    const int index = skipped->GetGCIndex();
+    skipped->SetGCIndex(-1);
+    integrator->RelinkSoftVertices();
+    skipped->SetGCIndex(index);
+    EXPECT_EQ(Link(integrator->SoftVertices().at(0)), integrator->SoftVertices().at(0));
+    EXPECT_EQ(Link(skipped), nullptr);
 }
 
 TEST(VtpIntegrator, ReleasingWithoutVirtualComponentsChangesNothing) {
