@@ -68,8 +68,8 @@ gml_GeometricComponent::gml_GeometricComponent(const cls_ReadVisitor& visitor)
       m_IsCurrent(visitor.Read(kIsCurrent, true)),
       m_FeatureId(visitor.Read(kFeatureId, 0)),
       m_BaseUid(visitor.GetUid()) {
-    ++s_Live;
     m_Index = visitor.Read(kMaskedIndex, 0);
+    CountLive(1);
 }
 
 void gml_GeometricComponent::DBWrite(const cls_WriteVisitor& visitor) const {

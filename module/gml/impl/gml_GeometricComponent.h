@@ -107,14 +107,15 @@ public:
     // pointer, or null.
     static gml_GeometricComponent* GetFromBackPointer(cax_ENTITY entity, bool original);
 
-    // The number of interface objects alive in the process (every kind, virtual ones included).
-    static int LiveCount();
-
     // --- transient attributes (owned chain)
     att_Attrib* GetAttrib() const { return m_Attrib; }
     void SetAttribHook(att_Attrib* head) { m_Attrib = head; }
 
     const cls_Uid& BaseUid() const { return m_BaseUid; }
+
+    // The number of interface objects alive in the process (made and not yet deleted), so that
+    // tests can tell whether an edit loses or leaks components.
+    static int LiveCount();
 
 protected:
     // Completes a clone a derived class made over a new entity: this object's display mesh
@@ -127,6 +128,8 @@ protected:
     explicit gml_GeometricComponent(const cls_ReadVisitor& visitor);
 
 private:
+    static void CountLive(int delta);
+
     cax_DisplayMesh* m_DisplayMesh = nullptr;
     gml_GeometricModel* m_Model = nullptr;
     cax_ENTITY m_Entity{nullptr};
@@ -139,7 +142,6 @@ private:
     int m_FeatureId = 0;
     att_Attrib* m_Attrib = nullptr;
     cls_Uid m_BaseUid;
-    static int s_Live;
 };
 
 // The first attribute of the type on the component's chain, or null.
