@@ -10,6 +10,7 @@
 #include "aci/impl/aci_caxCoedge.h"
 #include "aci/impl/aci_caxFace.h"
 #include "aci/impl/aci_caxFaceCells.h"
+#include "aci/impl/aci_caxSet.h"
 #include "aci/impl/aci_caxVirtualTopoProp.h"
 #include "app/cow/cow_List.h"
 #include "app/gsl/gsl_Point.h"
@@ -131,6 +132,42 @@ void gml_VirtTopoFtrListOwner(const gml_GeometricComponent* component, bool boun
     cax_VirtualTopoProp_FtrListOwner(&e, boundary ? 1 : 0, &s, &t);
     single = s != 0;
     two = t != 0;
+}
+
+bool gml_HasVirtTopoAttrib(const gml_GeometricComponent* component, int& id) {
+    id = 0;
+    cax_ENTITY e = EntityOf(component);
+    if (!e.entity) return false;
+    int has = 0, found = 0;
+    if (cax_VirtualTopoProp_HasVirtTopoAttrib(&e, &found, &has) != 0 || !has) return false;
+    id = found;
+    return true;
+}
+
+void gml_DeleteVirtualTopoAttrib(const gml_GeometricComponent* component) {
+    cax_ENTITY e = EntityOf(component);
+    if (e.entity) cax_VirtualTopoProp_DeleteVirtualTopoAttrib(&e);
+}
+
+void gml_DeleteVirtualTopoAttribs(const omu_ObjVarray<gml_GeometricComponent>& components) {
+    if (components.isEmpty()) return;
+    cax_ENTITY_LIST list = gml_OmuToCax(components);
+    cax_VirtualTopoProp_DeleteVirtualTopoAttribs(&list);
+    cax_ClearEntityList(&list);
+}
+
+void gml_DisableVirtualTopoAttribs(const omu_ObjVarray<gml_GeometricComponent>& components) {
+    if (components.isEmpty()) return;
+    cax_ENTITY_LIST list = gml_OmuToCax(components);
+    cax_VirtualTopoProp_DisableVirtualTopoAttribs(&list);
+    cax_ClearEntityList(&list);
+}
+
+void gml_RemoveSetSurfIfNotCommonToAll(const omu_ObjVarray<gml_GeometricComponent>& components) {
+    if (components.length() < 2) return;
+    cax_ENTITY_LIST list = gml_OmuToCax(components);
+    cax_Set_RemoveUncommonDenominators(&list);
+    cax_ClearEntityList(&list);
 }
 
 bool gml_IsAttachmentPt(const gml_GeometricComponent* component) {

@@ -38,6 +38,18 @@ bool gml_IsChildVirtTopo(const gml_GeometricComponent* component, int& id);
 // feature wins over one listing two). Both false for a null component or an entity without a
 // soft mark.
 void gml_VirtTopoFtrListOwner(const gml_GeometricComponent* component, bool boundary, bool& single, bool& two);
+// The entity carries a virtual-topology mark of any kind (a disabled one too); id: its feature
+// id (0 without mark).
+bool gml_HasVirtTopoAttrib(const gml_GeometricComponent* component, int& id);
+// Removes the virtual-topology mark of the component's entity (of every listed component's).
+void gml_DeleteVirtualTopoAttrib(const gml_GeometricComponent* component);
+void gml_DeleteVirtualTopoAttribs(const omu_ObjVarray<gml_GeometricComponent>& components);
+// Switches off the virtual-topology mark of every listed component's entity: the mark stays but
+// passes neither gml_IsSoftVirtTopo nor gml_IsChildVirtTopo.
+void gml_DisableVirtualTopoAttribs(const omu_ObjVarray<gml_GeometricComponent>& components);
+// Removes from every listed component's entity the set and sided-set (surface) memberships that
+// not every listed entity shares. Nothing for fewer than two components.
+void gml_RemoveSetSurfIfNotCommonToAll(const omu_ObjVarray<gml_GeometricComponent>& components);
 bool gml_IsAttachmentPt(const gml_GeometricComponent* component);
 bool gml_IsAttachmentLine(const gml_GeometricComponent* component);
 bool gml_HasNonMeshableBoolMark(const gml_GeometricComponent* component);
