@@ -69,6 +69,7 @@ gml_GeometricComponent::gml_GeometricComponent(const cls_ReadVisitor& visitor)
       m_FeatureId(visitor.Read(kFeatureId, 0)),
       m_BaseUid(visitor.GetUid()) {
     m_Index = visitor.Read(kMaskedIndex, 0);
+    CountLive(1);
 }
 
 void gml_GeometricComponent::DBWrite(const cls_WriteVisitor& visitor) const {

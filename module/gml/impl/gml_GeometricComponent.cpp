@@ -11,8 +11,17 @@
 #include "cax/impl/cax_DisplayMesh.h"
 #include "cax/impl/cax_GslConvert.h"
 
+namespace {
+int s_LiveComponents = 0;
+}  // namespace
+
+int gml_GeometricComponent::LiveCount() { return s_LiveComponents; }
+
+void gml_GeometricComponent::CountLive(int delta) { s_LiveComponents += delta; }
+
 gml_GeometricComponent::gml_GeometricComponent(gml_GeometricModel& model, cax_ENTITY entity)
     : m_Model(&model), m_Entity(entity) {
+    CountLive(1);
     if (!m_Entity.entity) return;
     void* original = nullptr;
     cax_BackPointer_GetOriginal(&m_Entity, &original);
@@ -21,6 +30,7 @@ gml_GeometricComponent::gml_GeometricComponent(gml_GeometricModel& model, cax_EN
 }
 
 gml_GeometricComponent::~gml_GeometricComponent() {
+    CountLive(-1);
     att_Attrib* chain = m_Attrib;
     m_Attrib = nullptr;
     att_DeleteChain(chain);

@@ -113,6 +113,10 @@ public:
 
     const cls_Uid& BaseUid() const { return m_BaseUid; }
 
+    // The number of interface objects alive in the process (made and not yet deleted), so that
+    // tests can tell whether an edit loses or leaks components.
+    static int LiveCount();
+
 protected:
     // Completes a clone a derived class made over a new entity: this object's display mesh
     // (rewired to the copy), this object as the copy's original, and its persistent ids.
@@ -124,6 +128,8 @@ protected:
     explicit gml_GeometricComponent(const cls_ReadVisitor& visitor);
 
 private:
+    static void CountLive(int delta);
+
     cax_DisplayMesh* m_DisplayMesh = nullptr;
     gml_GeometricModel* m_Model = nullptr;
     cax_ENTITY m_Entity{nullptr};
