@@ -538,27 +538,33 @@ TEST_F(GmlModel, LiveModelCounterReturnsToItsStartForEachConstructor) {
 
 // --- virtual components --------------------------------------------------------------------
 
-TEST_F(GmlModel, GenerationRefusesAnInactiveIntegratorHoldingVirtualComponents) {
+TEST_F(GmlModel, GenerationRefusesAnIntegratorWhoseVirtualComponentsAreIntegrated) {
     Model m(BlockModel());
     ASSERT_TRUE(m && m->OK());
     std::vector<RecordingIntegrator::Call> calls;
     auto* integrator = new RecordingIntegrator(&calls);
     m->SetVirtualCompIntegrator(integrator);
     integrator->SetHasVirtualComps(true);
-    integrator->SetActive(false);
     EXPECT_THROW(m->GenerateComponents(false, false, false), gml_NotFoundException);
     EXPECT_TRUE(calls.empty());
-    integrator->SetReleased(true);   // released: holds nothing, generation runs
+    integrator->SetReleased(true);   // released: generation runs and tells it
     EXPECT_NO_THROW(m->GenerateComponents(false, false, false));
+    ASSERT_EQ(calls.size(), 2u);
+    integrator->SetReleased(false);
+    integrator->SetHasVirtualComps(false);   // nothing held: generation runs, the integrator is not told
+    calls.clear();
+    EXPECT_NO_THROW(m->GenerateComponents(false, false, false));
+    EXPECT_TRUE(calls.empty());
 }
 
-TEST_F(GmlModel, ActiveIntegratorIsToldOfRemovedComponentsAroundTheBoxAndIdSynchronisation) {
+TEST_F(GmlModel, ReleasedIntegratorIsToldOfRemovedComponentsAroundTheBoxAndIdSynchronisation) {
     Model m(BlockModel());
     ASSERT_TRUE(m && m->OK());
     std::vector<RecordingIntegrator::Call> calls;
     auto* integrator = new RecordingIntegrator(&calls);
     m->SetVirtualCompIntegrator(integrator);
-    integrator->SetActive(true);
+    integrator->SetHasVirtualComps(true);
+    integrator->SetReleased(true);
 
     // Move the body so that the recomputed box differs, then renew every component.
     cax_BODY body = m->GetCaxBody();
@@ -595,7 +601,6 @@ TEST_F(GmlModel, ACopyThatFailsMidwayThrowsAndLeavesNothingBehind) {
     auto* integrator = new FailingCopyIntegrator(&calls);
     m->SetVirtualCompIntegrator(integrator);
     integrator->SetHasVirtualComps(true);
-    integrator->SetActive(true);
     const int live = gml_GeometricModel::GetTotalNumberOfGmsInSession();
     try {
         Model copy(m->Copy(false));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -371,25 +372,27 @@ void gml_GeometricModel::CopyFrom(const gml_GeometricModel& other) {
 }
 
 void gml_GeometricModel::CopyComponents(const gml_GeometricModel& other, cax_BODY body, bool) {
-    BodyLists lists(body);
-    CompList virtuals;
-    for (gml_CompType kind : kIndexOrder) {
-        const cax_ENTITY_LIST& entities = lists.Of(kind);
-        for (int i = 0; i < entities.count; ++i) {
-            const cax_ENTITY e = EntityAt(entities, i);
-            gml_GeometricComponent* source = gml_GeometricComponent::GetFromBackPointer(e, false);
-            if (source && source->IsVirtual()) {
-                if (virtuals.findFirst(source) == virtuals.length()) virtuals.append(source);
-                source = VirtualChildComponent(e);
+    // A model whose integrator is not released keeps its soft and child components out of its
+    // arrays: the copy mirrors them. A released one (its children named by their entities
+    // again) copies as a plain model; its integrator's clone holds nothing.
+    if (m_Integrator && other.m_Integrator && !other.m_Integrator->IsReleased()) {
+        CopyIntegratedComponents(other, body);
+    } else {
+        BodyLists lists(body);
+        for (gml_CompType kind : kIndexOrder) {
+            const cax_ENTITY_LIST& entities = lists.Of(kind);
+            for (int i = 0; i < entities.count; ++i) {
+                const cax_ENTITY e = EntityAt(entities, i);
+                gml_GeometricComponent* source = gml_GeometricComponent::GetFromBackPointer(e, false);
+                if (source && source->IsVirtual()) source = VirtualChildComponent(e);
+                // An entity whose back pointer names nothing of the other model gets a new object.
+                gml_GeometricComponent* clone = (source && source->Model() == &other && !source->IsVirtual())
+                                                    ? source->Clone(*this, e)
+                                                    : MakeComponent(kind, *this, e);
+                Append(clone);
             }
-            // An entity whose back pointer names nothing of the other model gets a new object.
-            gml_GeometricComponent* clone = (source && source->Model() == &other)
-                                                ? source->Clone(*this, e)
-                                                : MakeComponent(kind, *this, e);
-            Append(clone);
         }
     }
-    for (int i = 0; i < virtuals.length(); ++i) Append(virtuals.at(i)->Clone(*this, cax_ENTITY{nullptr}));
     // A bare copy keeps no facets.
     if (m_BareCopy)
         for (gml_CompType kind : kGenerationOrder)
@@ -398,22 +401,106 @@ void gml_GeometricModel::CopyComponents(const gml_GeometricModel& other, cax_BOD
     if (m_Integrator && m_Integrator->HasVirtualComps()) m_Integrator->BuildArraysOfVirtualComponents();
 }
 
+void gml_GeometricModel::CopyIntegratedComponents(const gml_GeometricModel& other, cax_BODY body) {
+    gml_VirtualCompIntegrator& source = *other.m_Integrator;
+    gml_VirtualCompIntegrator& target = *m_Integrator;
+    // The clones by their sources, in creation order; a clone leaves the map once placed.
+    std::unordered_map<const gml_GeometricComponent*, gml_GeometricComponent*> clones;
+    std::vector<const gml_GeometricComponent*> order;
+    CompList unmatched;
+    // Every real component over its copied entity. The virtual components' clones find their
+    // children on the target's child lists at the children's indices.
+    {
+        BodyLists lists(body);
+        for (gml_CompType kind : kIndexOrder) {
+            CompList& children = target.ChildComps(kind);
+            children.clear();
+            const cax_ENTITY_LIST& entities = lists.Of(kind);
+            for (int i = 0; i < entities.count; ++i) {
+                const cax_ENTITY e = EntityAt(entities, i);
+                gml_GeometricComponent* from = gml_GeometricComponent::GetFromBackPointer(e, false);
+                const bool child = from && from->IsVirtual();
+                if (child) from = VirtualChildComponent(e);
+                if (!from || from->Model() != &other || from->IsVirtual() || clones.count(from)) {
+                    unmatched.append(MakeComponent(kind, *this, e));
+                    continue;
+                }
+                gml_GeometricComponent* clone = from->Clone(*this, e);
+                clones[from] = clone;
+                order.push_back(from);
+                clone->SetGCIndex(from->GetGCIndex());
+                if (child && from->GetGCIndex() > 0) {
+                    while (children.length() < from->GetGCIndex()) children.append(nullptr);
+                    children.set(from->GetGCIndex() - 1, clone);
+                }
+            }
+        }
+    }
+    auto cloneOf = [&](const gml_GeometricComponent* from) -> gml_GeometricComponent* {
+        auto it = clones.find(from);
+        return it == clones.end() ? nullptr : it->second;
+    };
+    // The arrays in the other's order: a virtual component cloned over the copied children, a
+    // real one by its entity's clone.
+    CompList virtuals[5];
+    for (gml_CompType kind : kIndexOrder) {
+        const CompList& from = other.GetComps(kind);
+        for (int i = 0; i < from.length(); ++i) {
+            gml_GeometricComponent* gc = from.at(i);
+            gml_GeometricComponent* clone = nullptr;
+            if (gc->IsVirtual()) {
+                clone = gc->Clone(*this, cax_ENTITY{nullptr});
+                if (!clone) nex_TextException(atr_String("Failed to copy model")).Throw(__FILE__, __LINE__);
+                virtuals[kind].append(clone);
+            } else {
+                clone = cloneOf(gc);
+                clones.erase(gc);
+            }
+            if (clone) Append(clone);
+        }
+    }
+    // The soft and child lists in the other's order.
+    for (gml_CompType kind : kIndexOrder) {
+        for (bool soft : {true, false}) {
+            const CompList& from = soft ? source.SoftComps(kind) : source.ChildComps(kind);
+            CompList& to = soft ? target.SoftComps(kind) : target.ChildComps(kind);
+            to.clear();
+            for (int i = 0; i < from.length(); ++i) {
+                if (gml_GeometricComponent* clone = cloneOf(from.at(i))) {
+                    to.append(clone);
+                    clones.erase(from.at(i));
+                }
+            }
+        }
+        target.VirtualComps(kind) = virtuals[kind];
+    }
+    // Whatever the other listed nowhere (and entities it had no component for) goes to the
+    // arrays, so that every clone has an owner.
+    for (const gml_GeometricComponent* from : order)
+        if (gml_GeometricComponent* clone = cloneOf(from)) Append(clone);
+    for (int i = 0; i < unmatched.length(); ++i) Append(unmatched.at(i));
+}
+
 void gml_GeometricModel::Clear(int* kernelError) {
     int error = 0;
     CleanTransientAttribs();
     m_ManageSplitAffected = false;
     m_SplitAffected.clear();
     // Virtual components belong to the integrator: take them out of the arrays before it
-    // deletes them.
+    // deletes them. The soft and child components it lists are the model's, deleted with the
+    // arrays (each once: a released model may hold them in both).
+    CompList owned;
     for (gml_CompType kind : kGenerationOrder) {
         CompList& list = Array(kind);
-        CompList real;
         for (int i = 0; i < list.length(); ++i)
-            if (!list.at(i)->IsVirtual()) real.append(list.at(i));
-        list = real;
+            if (!list.at(i)->IsVirtual()) owned.append(list.at(i));
+        list.clear();
     }
-    if (m_Integrator) m_Integrator->DeleteVirtualComps();
-    for (gml_CompType kind : kGenerationOrder) Array(kind).deleteAll();
+    if (m_Integrator) {
+        m_Integrator->TakeIgnoredComps(owned);
+        m_Integrator->DeleteVirtualComps();
+    }
+    owned.deleteAll();
 
     if (m_Body.body) {
         cax_ClearError();
@@ -486,7 +573,6 @@ const gml_GeometricModel::CompList& gml_GeometricModel::GetComps(gml_CompType ki
 }
 
 void gml_GeometricModel::Append(gml_GeometricComponent* component) {
-    if (m_Integrator && m_Integrator->AcceptComponent(component)) return;
     CompList& list = Array(component->CompType());
     list.append(component);
     component->SetGCIndex(list.length());
@@ -538,7 +624,7 @@ int gml_GeometricModel::GetGMComps(gml_CompType kind, CompList& list) const {
 }
 
 void gml_GeometricModel::GenerateComponents(bool renew, bool usePerFacePoints, bool facets) {
-    if (m_Integrator && m_Integrator->HasVirtualComps() && !m_Integrator->IsActive()) throw gml_NOT_FOUND;
+    if (m_Integrator && m_Integrator->HasVirtualComps()) throw gml_NOT_FOUND;
     m_IdChangeMaps.Clear();
     SynchOriginalGCIndices();
 
@@ -551,11 +637,19 @@ void gml_GeometricModel::GenerateComponents(bool renew, bool usePerFacePoints, b
         });
     }
     BuildEdgeTables();
-    const bool active = m_Integrator && m_Integrator->IsActive();
-    if (active) m_Integrator->MarkRegeneratedRegion(removed);
+    const bool released = m_Integrator && m_Integrator->IsReleased();
+    if (m_Integrator && !released) {
+        // Not integrated and not released (soft components only, or nothing): the soft and child
+        // components went back into the arrays, or onto removed; nothing stands in for them.
+        for (gml_CompType kind : kIndexOrder) {
+            m_Integrator->SoftComps(kind).clear();
+            m_Integrator->ChildComps(kind).clear();
+        }
+    }
+    if (released) m_Integrator->MarkRegeneratedRegion(removed);
     ComputeBBox();
     if (facets) GenerateFacets(m_FacetLevel, false, usePerFacePoints);
-    if (active) {
+    if (released) {
         AddAndSynchPersIds(nullptr);
         m_Integrator->RegenerateVirtualComps(removed);
     }
@@ -592,6 +686,7 @@ void gml_GeometricModel::GenerateComponents(bool renew, bool usePerFacePoints, b
             delete gc;
         }
     }
+    if (m_Integrator) m_Integrator->DeletePendingComps();
     ComputeBitSets();
 }
 
@@ -601,7 +696,15 @@ void gml_GeometricModel::RegenerateKind(gml_CompType kind, const cax_ENTITY_LIST
     CompList previous;
     for (int i = 0; i < array.length(); ++i)
         if (!array.at(i)->IsVirtual()) previous.append(array.at(i));
-    if (m_Integrator && m_Integrator->IsActive()) m_Integrator->AppendVirtualComps(previous, kind);
+    // The soft and child components the integrator lists stand outside the arrays; the virtual
+    // components stay with it (their indices untouched).
+    if (m_Integrator) {
+        std::unordered_set<const gml_GeometricComponent*> seen(previous.begin(), previous.end());
+        CompList ignored;
+        m_Integrator->AppendIgnoredComps(ignored, kind);
+        for (int i = 0; i < ignored.length(); ++i)
+            if (seen.insert(ignored.at(i)).second) previous.append(ignored.at(i));
+    }
     for (int i = 0; i < previous.length(); ++i) previous.at(i)->SetGCIndex(-1);
     array.clear();
 
@@ -886,7 +989,7 @@ void gml_GeometricModel::SynchOriginalGCIndices() {
         const CompList& list = GetComps(kind);
         for (int i = 0; i < list.length(); ++i) list.at(i)->SetOldGCIndex(list.at(i)->GetGCIndex());
     }
-    if (m_Integrator && m_Integrator->IsActive()) m_Integrator->SynchOriginalIndices();
+    if (m_Integrator) m_Integrator->SynchOriginalIndices();
 }
 
 void gml_GeometricModel::ResetOriginalGCs() {
@@ -897,7 +1000,7 @@ void gml_GeometricModel::ResetOriginalGCs() {
             for (int i = 0; i < list.length(); ++i) list.at(i)->SetOriginalGC(list.at(i), false);
         }
     });
-    if (m_Integrator && m_Integrator->IsActive()) m_Integrator->SynchOriginalComps();
+    if (m_Integrator) m_Integrator->SynchOriginalComps();
 }
 
 void gml_GeometricModel::RebuildSplitAffectedList() {
@@ -983,4 +1086,63 @@ void gml_GeometricModel::ReleaseVirtualEntities() {
 
 void gml_GeometricModel::UpdateVirtualComps() {
     if (m_Integrator) m_Integrator->RefreshVirtualComps();
+}
+
+void gml_GeometricModel::IntegrateVirtualComponents() {
+    if (!m_Integrator) return;
+    gml_VirtualCompIntegrator& integrator = *m_Integrator;
+    integrator.Init();
+    integrator.SetModel(this);
+    std::unordered_set<const gml_GeometricComponent*> placed;
+    bool foundVirtual = false;
+    {
+        BodyLists lists(m_Body);
+        InBracket([&] {
+            for (gml_CompType kind : kIndexOrder) {
+                CompList& array = Array(kind);
+                array.clear();
+                const cax_ENTITY_LIST& entities = lists.Of(kind);
+                for (int i = 0; i < entities.count; ++i) {
+                    const cax_ENTITY e = EntityAt(entities, i);
+                    gml_GeometricComponent* gc = gml_GeometricComponent::GetFromBackPointer(e, false);
+                    if (!gc || gc->Model() != this) continue;
+                    if (gc->IsVirtual()) {
+                        gml_GeometricComponent* child = VirtualChildComponent(e);
+                        if (gc->GetGCIndex() >= 0) {
+                            if (placed.insert(gc).second) {
+                                Append(gc);
+                                integrator.VirtualComps(kind).append(gc);
+                                foundVirtual = true;
+                            }
+                            if (child && child != gc && child->Model() == this && !child->IsVirtual()) {
+                                CompList& children = integrator.ChildComps(kind);
+                                if (children.findFirst(child) == children.length()) children.append(child);
+                                child->SetGCIndex(i + 1);
+                            }
+                            continue;
+                        }
+                        // Passed over: its child stands for the entity.
+                        if (!child || child->IsVirtual() || child->Model() != this) continue;
+                        gc = child;
+                    }
+                    if ((kind == VERTEX_TYPE || kind == COEDGE_TYPE) && gml_IsSoftVirtTopo(gc)) {
+                        CompList& soft = integrator.SoftComps(kind);
+                        if (soft.findFirst(gc) == soft.length()) soft.append(gc);
+                        gc->SetGCIndex(i + 1);
+                    } else if (placed.insert(gc).second) {
+                        Append(gc);
+                    }
+                }
+            }
+        });
+    }
+    integrator.SetHasVirtualComps(foundVirtual);
+    BuildEdgeTables();
+    integrator.RebuildSoftEdgeTables();
+    RebuildSplitAffectedList();
+    ComputeBitSets();
+}
+
+void gml_GeometricModel::IntegrateVirtualComponents(const cow_List<int>&, const cow_List<int>&, const cow_List<int>&) {
+    IntegrateVirtualComponents();
 }

@@ -116,8 +116,13 @@ public:
     cax_BODY GetCaxBody() const { return m_Body; }
 
     // --- components
-    // (Re)builds the interface objects from the body. Throws gml_NotFoundException when the
-    // integrator holds virtual components but is not active.
+    // (Re)builds the interface objects from the body. Throws gml_NotFoundException while the
+    // integrator's virtual components are integrated (HasVirtualComps: release them first). With
+    // a released integrator every real component, soft and child ones included, is put back into
+    // the arrays; the integrator is told what was removed before the box is recomputed
+    // (MarkRegeneratedRegion) and again after the persistent ids are synchronised
+    // (RegenerateVirtualComps). The removed components still listed afterwards are deleted, then
+    // those the integrator no longer lists (its pending ones).
     void GenerateComponents(bool renew, bool usePerFacePoints, bool facets);
     gml_FaceGI* GetFace(int index) const;
     gml_CoedgeGI* GetCoedge(int index) const;
@@ -208,6 +213,22 @@ public:
     void SetVirtualCompIntegrator(gml_VirtualCompIntegrator* integrator);
     void ReleaseVirtualEntities();
     void UpdateVirtualComps();
+    // Sorts the model's components by what the kernel entities name: an entity whose back
+    // pointer names a virtual component puts that component in the array (once, at the place of
+    // its first such entity) and its virtual-child link's component on the integrator's child
+    // list; an entity of a soft vertex or coedge puts its component on the soft list; any other
+    // its component in the array. Arrays are renumbered in body order; soft and child
+    // components take their position among the body's entities of their kind as index. The
+    // integrator is re-initialised and pointed at this model first; hasVirtualComps ends set
+    // exactly when a virtual component was found. Then the edge numbering, the soft-edge
+    // tables, the split-affected list and the bit sets are rebuilt. Nothing without an
+    // integrator. A virtual component whose index is negative is passed over (its children
+    // stand in the array).
+    void IntegrateVirtualComponents();
+    // The same; the lists name the face, coedge and vertex indices the new virtual components
+    // replace, which the integration from the body finds by itself.
+    void IntegrateVirtualComponents(const cow_List<int>& faces, const cow_List<int>& coedges,
+                                    const cow_List<int>& vertices);
 
     // --- topology bit sets (edge numbers, face indices, vertex and cell indices)
     const omi_BlkBitVect& WireEdges() const { return m_WireEdges; }
@@ -349,6 +370,8 @@ private:
     CompList& Array(gml_CompType kind);
     void Append(gml_GeometricComponent* component);
     void RegenerateKind(gml_CompType kind, const cax_ENTITY_LIST& entities, bool renew, CompList& removed);
+    // The copy of an integrated model: arrays, soft and child lists in the other's order.
+    void CopyIntegratedComponents(const gml_GeometricModel& other, cax_BODY body);
     void BuildEdgeTables();
     void ClearEdgeTables();
     void ComputeBitSets();

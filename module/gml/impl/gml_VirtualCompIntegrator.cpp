@@ -1,5 +1,7 @@
 #include "gml/impl/gml_VirtualCompIntegrator.h"
 
+#include <unordered_set>
+
 #include "acm/impl/acm_caxMeshProps.h"
 #include "app/mem/mem_Alloc.h"
 #include "gml/impl/gml_CoedgeGI.h"
@@ -66,20 +68,58 @@ gml_VirtualCompIntegrator::CompList& gml_VirtualCompIntegrator::ChildComps(gml_C
     }
 }
 
-bool gml_VirtualCompIntegrator::AcceptComponent(gml_GeometricComponent* component) {
-    if (!m_Active || !component || component->IsVirtual()) return false;
-    cax_ENTITY e = component->CaxRepresentation();
-    if (!e.entity) return false;
-    void* host = nullptr;
-    cax_VirtualChildBPA_GetBP(&e, &host);
-    if (!host) return false;
-    CompList& children = ChildComps(component->CompType());
-    if (children.findFirst(component) == children.length()) children.append(component);
-    return true;
+gml_VirtualCompIntegrator::CompList& gml_VirtualCompIntegrator::SoftComps(gml_CompType kind) {
+    if (kind == VERTEX_TYPE) return m_SoftVertices;
+    if (kind == COEDGE_TYPE) return m_SoftCoedges;
+    m_NoSoft.clear();
+    return m_NoSoft;
+}
+
+bool gml_VirtualCompIntegrator::Lists(const gml_GeometricComponent* component) const {
+    if (!component) return false;
+    auto* gc = const_cast<gml_GeometricComponent*>(component);
+    for (const CompList* l : {&m_VirtualVertices, &m_VirtualCoedges, &m_VirtualFaces, &m_VirtualCells,
+                              &m_SoftVertices, &m_SoftCoedges, &m_ChildVertices, &m_ChildCoedges, &m_ChildFaces,
+                              &m_ChildCells})
+        if (l->findFirst(gc) < l->length()) return true;
+    return false;
 }
 
 void gml_VirtualCompIntegrator::DeleteVirtualComps() {
     for (CompList* l : {&m_VirtualCells, &m_VirtualFaces, &m_VirtualCoedges, &m_VirtualVertices}) l->deleteAll();
+}
+
+void gml_VirtualCompIntegrator::TakeIgnoredComps(CompList& out) {
+    std::unordered_set<const gml_GeometricComponent*> seen(out.begin(), out.end());
+    for (CompList* l : {&m_SoftVertices, &m_SoftCoedges, &m_ChildVertices, &m_ChildCoedges, &m_ChildFaces,
+                        &m_ChildCells, &m_Pending}) {
+        for (int i = 0; i < l->length(); ++i)
+            if (l->at(i) && seen.insert(l->at(i)).second) out.append(l->at(i));
+        l->clear();
+    }
+}
+
+void gml_VirtualCompIntegrator::AppendIgnoredComps(CompList& list, gml_CompType kind) const {
+    auto* self = const_cast<gml_VirtualCompIntegrator*>(this);
+    for (const CompList* from : {&self->SoftComps(kind), &self->ChildComps(kind)})
+        for (int i = 0; i < from->length(); ++i)
+            if (from->at(i)) list.append(from->at(i));
+}
+
+void gml_VirtualCompIntegrator::AddPendingComp(gml_GeometricComponent* component) {
+    if (component && m_Pending.findFirst(component) == m_Pending.length()) m_Pending.append(component);
+}
+
+void gml_VirtualCompIntegrator::DeletePendingComps() {
+    CompList keep;
+    for (int i = 0; i < m_Pending.length(); ++i) {
+        gml_GeometricComponent* gc = m_Pending.at(i);
+        if (Lists(gc))
+            keep.append(gc);
+        else
+            delete gc;
+    }
+    m_Pending = keep;
 }
 
 void gml_VirtualCompIntegrator::BuildArraysOfVirtualComponents() {
@@ -94,10 +134,11 @@ void gml_VirtualCompIntegrator::BuildArraysOfVirtualComponents() {
 }
 
 void gml_VirtualCompIntegrator::SynchOriginalIndices() {
-    for (gml_CompType kind : {VERTEX_TYPE, COEDGE_TYPE, FACE_TYPE, CELL_TYPE}) {
-        const CompList& list = VirtualComps(kind);
-        for (int i = 0; i < list.length(); ++i) list.at(i)->SetOldGCIndex(list.at(i)->GetGCIndex());
-    }
+    for (const CompList* list : {&m_VirtualVertices, &m_VirtualCoedges, &m_VirtualFaces, &m_VirtualCells,
+                                 &m_SoftVertices, &m_SoftCoedges, &m_ChildVertices, &m_ChildCoedges, &m_ChildFaces,
+                                 &m_ChildCells})
+        for (int i = 0; i < list->length(); ++i)
+            if (gml_GeometricComponent* gc = list->at(i)) gc->SetOldGCIndex(gc->GetGCIndex());
 }
 
 void gml_VirtualCompIntegrator::SynchOriginalComps() {
@@ -105,11 +146,6 @@ void gml_VirtualCompIntegrator::SynchOriginalComps() {
         const CompList& list = VirtualComps(kind);
         for (int i = 0; i < list.length(); ++i) list.at(i)->SetOriginalGC(list.at(i), false);
     }
-}
-
-void gml_VirtualCompIntegrator::AppendVirtualComps(CompList& list, gml_CompType kind) const {
-    const CompList& from = VirtualComps(kind);
-    for (int i = 0; i < from.length(); ++i) list.append(from.at(i));
 }
 
 gml_CoedgeGI* gml_VirtualCompIntegrator::GetSoftCoedgeByPersId(const cax_PersId& id) const {

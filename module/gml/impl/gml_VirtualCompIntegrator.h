@@ -5,9 +5,16 @@
 // them. The virtual-topology module supplies the one implementation; the model calls it while it
 // regenerates, copies and clears itself.
 //
-// States: HasVirtualComps is true while virtual components are held and not released; the active
-// flag is set while they are built into the model's arrays. A model regenerates only when an
-// integrator holding virtual components is active.
+// States: integrated (HasVirtualComps: virtual components held, not released; the model's arrays
+// list the virtual components in place of their children, and the soft and child components are
+// listed here only) or released (the children's kernel entities name the children again). A
+// model refuses to regenerate while integrated; a regeneration of a released model puts every
+// real component back into the model's arrays and tells the integrator what it removed.
+//
+// Ownership: the virtual components listed here are deleted through DeleteVirtualComps; the soft
+// and child components are the model's (it deletes them with its arrays, each once); components
+// a regeneration removed that the integrator took off the model's removed list wait in the
+// pending list until nothing lists them (DeletePendingComps).
 
 #include <vector>
 
@@ -53,8 +60,6 @@ public:
     void SetReleased(bool value) { m_Released = value; }
     bool RebuildAll() const { return m_RebuildAll; }
     void SetRebuildAll(bool value) { m_RebuildAll = value; }
-    bool IsActive() const { return m_Active; }
-    void SetActive(bool value) { m_Active = value; }
     void SetModel(gml_GeometricModel* model) { m_Model = model; }
     gml_GeometricModel* Model() const { return m_Model; }
 
@@ -63,21 +68,26 @@ public:
     // Empties the ten lists (storage kept).
     void ClearLists();
 
-    // Offered a real component that a regeneration or copy is appending to the model: while
-    // active, a component whose kernel entity is a child of virtual topology is kept in the child
-    // list of its kind (true: taken, not appended to the model's array).
-    bool AcceptComponent(gml_GeometricComponent* component);
     // Deletes every virtual component held and empties the virtual lists.
     void DeleteVirtualComps();
+    // Moves the soft, child and pending components (each once) to `out` and empties those lists.
+    void TakeIgnoredComps(CompList& out);
+    // Appends the integrated soft and child components of the kind (vertices for any kind but
+    // coedges, faces and cells).
+    void AppendIgnoredComps(CompList& list, gml_CompType kind) const;
+
+    // Components taken out of the model that only the integrator still knows: deleted by
+    // DeletePendingComps once none of the ten lists holds them.
+    void AddPendingComp(gml_GeometricComponent* component);
+    CompList& PendingComps() { return m_Pending; }
+    void DeletePendingComps();
     // Refills the four virtual lists with the model's components (ascending index) that are
     // virtual.
     void BuildArraysOfVirtualComponents();
-    // Copies each virtual component's index into its old index / makes it its own original.
+    // Copies the index of each virtual, soft and child component into its old index / makes
+    // each virtual component its own original.
     void SynchOriginalIndices();
     void SynchOriginalComps();
-    // Appends the virtual components of the kind to the list (vertices for any kind but
-    // coedges, faces and cells).
-    void AppendVirtualComps(CompList& list, gml_CompType kind) const;
 
     // The lists: virtual components by kind, the integrated soft vertices and coedges, and the
     // child components by kind.
@@ -86,6 +96,10 @@ public:
     CompList& ChildComps(gml_CompType kind);
     CompList& SoftVertices() { return m_SoftVertices; }
     CompList& SoftCoedges() { return m_SoftCoedges; }
+    // The soft list of the kind (vertices for any kind but coedges); empty for faces and cells.
+    CompList& SoftComps(gml_CompType kind);
+    // True when the component is on one of the ten lists.
+    bool Lists(const gml_GeometricComponent* component) const;
 
     // The first soft coedge (vertex) whose persistent id equals the id in both halves, or null.
     gml_CoedgeGI* GetSoftCoedgeByPersId(const cax_PersId& id) const;
@@ -120,10 +134,11 @@ protected:
     bool m_HasVirtualComps = false;
     bool m_Released = false;
     bool m_RebuildAll = false;
-    bool m_Active = false;
     CompList m_VirtualVertices, m_VirtualCoedges, m_VirtualFaces, m_VirtualCells;
     CompList m_SoftVertices, m_SoftCoedges;
     CompList m_ChildVertices, m_ChildCoedges, m_ChildFaces, m_ChildCells;
+    CompList m_Pending;
+    CompList m_NoSoft;   // stays empty
     // Soft edge n (from 1) at position n - 1.
     std::vector<int> m_SoftEdgeCoedges, m_SoftEdgeFaces;
     // By component index: the soft edge of a coedge; the host coedge and face of a vertex.
