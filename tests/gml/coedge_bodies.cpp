@@ -6,6 +6,7 @@
 #include "aci/impl/aci_CallFrame.h"
 #include "aci/impl/aci_Face.h"
 #include "fixtures/kernel_fixtures.h"
+#include "fixtures/vtp_bodies.h"
 #include "fixtures/model_start.h"
 #include "kernel/cells/cellular_topology.h"
 #include "kernel/cells/ct_api.h"
@@ -73,30 +74,7 @@ BODY* Sheet() {
     return api_body_to_2d(body).ok() ? body : nullptr;
 }
 
-BODY* SeamedSheet() {
-    FACE* patch = nullptr;
-    if (!api_make_cnface(SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1), SPAvector(2, 0, 0), 1.0, 0.0, 1.0, 0.0,
-                         2 * M_PI, 3.0, patch)
-             .ok())
-        return nullptr;
-    FACE* face = nullptr;
-    const outcome made = aci_InModifyBracket([&](outcome&) {
-        VERTEX* v0 = new VERTEX(new APOINT(2, 0, 0));
-        VERTEX* v1 = new VERTEX(new APOINT(2, 0, 3));
-        const SPAunit_vector z(0, 0, 1);
-        EDGE* bottom = new EDGE(v0, v0, new ELLIPSE(SPAposition(0, 0, 0), z, SPAvector(2, 0, 0)));
-        EDGE* top = new EDGE(v1, v1, new ELLIPSE(SPAposition(0, 0, 3), z, SPAvector(2, 0, 0)));
-        EDGE* seam = new EDGE(v0, v1, new STRAIGHT(SPAposition(2, 0, 0), z));
-        COEDGE* c0 = new COEDGE(bottom, FORWARD, nullptr, nullptr);
-        COEDGE* c1 = new COEDGE(seam, FORWARD, c0, nullptr);
-        COEDGE* c2 = new COEDGE(top, REVERSED, c1, nullptr);
-        new COEDGE(seam, REVERSED, c2, c0);
-        face = new FACE(new LOOP(c0), nullptr, patch->geometry());
-    });
-    if (!made.ok()) return nullptr;
-    BODY* body = nullptr;
-    return api_mk_by_faces(nullptr, 1, &face, body).ok() ? body : nullptr;
-}
+BODY* SeamedSheet() { return kernel_fixtures::make_seamed_sheet(); }
 
 void Delete(BODY* body) {
     if (body) api_del_entity(body);

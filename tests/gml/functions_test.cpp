@@ -9,6 +9,7 @@
 
 #include "aci/impl/aci_CaxArrays.h"
 #include "aci/impl/aci_caxBoolMark.h"
+#include "aci/impl/aci_caxSet.h"
 #include "aci/impl/aci_caxVirtualTopoProp.h"
 #include "app/cow/cow_List.h"
 #include "app/gsl/gsl_Util.h"
@@ -331,6 +332,74 @@ TEST_F(Functions, VirtualTopologyAndBooleanMarks) {
     EXPECT_TRUE(gml_IsAttachmentLine(partner));
     EXPECT_TRUE(gml_HasNonMeshableBoolMark(partner));
     EXPECT_FALSE(gml_HasNonMeshableBoolMark(v));
+}
+
+TEST_F(Functions, VirtualTopologyMarkEdits) {
+    Components block(coedge_test::Block());
+    gml_CoedgeGI* c = block.Coedges()[0];
+    gml_CoedgeGI* partner = c->NextOnEdge();
+    gml_VertexGI* v = block.Vertices()[0];
+    gml_FaceGI* f = block.Faces()[0];
+    int id = -1;
+    EXPECT_FALSE(gml_HasVirtTopoAttrib(c, id));
+    EXPECT_EQ(id, 0);
+    EXPECT_FALSE(gml_HasVirtTopoAttrib(nullptr, id));
+    cax_IntArray ids = cax_CreateIntArray(1);
+    ids.items[0] = 31;
+    for (gml_GeometricComponent* g : std::initializer_list<gml_GeometricComponent*>{c, v, f}) {
+        cax_ENTITY e = g->CaxRepresentation();
+        ASSERT_EQ(cax_VirtualTopoProp_FirstCreation(&e, &ids, 1, 6, 11, 1, 1), 0);
+    }
+    cax_ClearIntArray(&ids);
+    EXPECT_TRUE(gml_HasVirtTopoAttrib(partner, id)) << "a coedge stands for its edge";
+    EXPECT_EQ(id, 31);
+
+    // Disabled: still there, but neither soft nor child.
+    gml_GeometricModel::CompList list;
+    list.append(partner);
+    list.append(v);
+    gml_DisableVirtualTopoAttribs(list);
+    EXPECT_TRUE(gml_HasVirtTopoAttrib(c, id));
+    EXPECT_FALSE(gml_IsSoftVirtTopo(c));
+    EXPECT_FALSE(gml_IsChildVirtTopo(c));
+    EXPECT_FALSE(gml_IsSoftVirtTopo(v));
+    EXPECT_TRUE(gml_IsSoftVirtTopo(f)) << "not listed";
+
+    gml_DeleteVirtualTopoAttribs(list);
+    EXPECT_FALSE(gml_HasVirtTopoAttrib(c, id));
+    EXPECT_FALSE(gml_HasVirtTopoAttrib(v, id));
+    gml_DeleteVirtualTopoAttrib(f);
+    EXPECT_FALSE(gml_HasVirtTopoAttrib(f, id));
+    gml_DeleteVirtualTopoAttrib(nullptr);
+    gml_DeleteVirtualTopoAttribs(gml_GeometricModel::CompList());
+}
+
+TEST_F(Functions, SetMembershipsNotCommonToAllAreRemoved) {
+    Components block(coedge_test::Block());
+    gml_FaceGI* a = block.Faces()[0];
+    gml_FaceGI* b = block.Faces()[1];
+    cax_ENTITY ae = a->CaxRepresentation(), be = b->CaxRepresentation();
+    ASSERT_EQ(cax_Set_Create(&ae, 40, 1, 5), 0);   // both faces
+    ASSERT_EQ(cax_Set_Create(&be, 40, 1, 5), 0);
+    ASSERT_EQ(cax_Set_Create(&ae, 41, 1, 5), 0);   // the first only
+    auto inSet = [](cax_ENTITY e, int setId) {
+        int idValue = setId, result = 0;
+        cax_IntArray one{1, &idValue};
+        cax_Set_IsFrom(&e, &one, 0, &result);
+        return result == 1;
+    };
+    gml_GeometricModel::CompList one;
+    one.append(a);
+    gml_RemoveSetSurfIfNotCommonToAll(one);
+    EXPECT_TRUE(inSet(ae, 41)) << "a single component keeps its sets";
+
+    gml_GeometricModel::CompList both;
+    both.append(a);
+    both.append(b);
+    gml_RemoveSetSurfIfNotCommonToAll(both);
+    EXPECT_TRUE(inSet(ae, 40));
+    EXPECT_TRUE(inSet(be, 40));
+    EXPECT_FALSE(inSet(ae, 41));
 }
 
 // A face that says it is virtual.

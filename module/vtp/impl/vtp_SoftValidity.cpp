@@ -73,6 +73,19 @@ EdgeSort SortEdges(const CircuitList& coedges, IsSoft isSoft) {
     return sort;
 }
 
+// The common steps of the vertex tests: a vertex without edges is valid (kValid), one where a
+// free and a non-manifold edge meet is not (kInvalid); otherwise its edges are sorted (kSorted).
+enum class Common { kValid, kInvalid, kSorted };
+
+template <class IsSoft>
+Common SortVertexEdges(const gml_VertexGI* v, IsSoft isSoft, EdgeSort& sort) {
+    const CircuitList coedges(v);
+    if (coedges.Count() == 0) return Common::kValid;
+    if (JoinsFreeAndNonManifoldEdges(coedges.Items(), coedges.Count())) return Common::kInvalid;
+    sort = SortEdges(coedges, isSoft);
+    return Common::kSorted;
+}
+
 bool IsClosedEdge(const gml_CoedgeGI* c) { return c->StartVertex() == c->EndVertex(); }
 
 // S4: joining two closed edges, the first ending where the second starts, would leave an edge
@@ -200,10 +213,9 @@ const gml_FaceGI* HostFaceOfVertex(const gml_VertexGI* v) {
 
 bool vtp_IsVertexValidAsSoft(const gml_VertexGI* v) {
     if (!v) return false;
-    const CircuitList coedges(v);
-    if (coedges.Count() == 0) return true;
-    if (JoinsFreeAndNonManifoldEdges(coedges.Items(), coedges.Count())) return false;
-    const EdgeSort sort = SortEdges(coedges, [](const gml_CoedgeGI* c) { return gml_IsSoftVirtTopo(c); });
+    EdgeSort sort;
+    const Common common = SortVertexEdges(v, [](const gml_CoedgeGI* c) { return gml_IsSoftVirtTopo(c); }, sort);
+    if (common != Common::kSorted) return common == Common::kValid;
     if (sort.hard.empty()) return true;
     return sort.hard.size() == 2 && TwoEdgeRule(sort.hard[0], sort.hard[1]);
 }
@@ -212,13 +224,10 @@ bool vtp_IsVertexValidAsSoft(const omi_BlkBitVect& softEdges, const gml_VertexGI
                              bool allowB, double& angle, bool& angleFound) {
     angleFound = false;
     if (!v) return false;
-    const CircuitList coedges(v);
-    if (coedges.Count() == 0) return true;
-    if (JoinsFreeAndNonManifoldEdges(coedges.Items(), coedges.Count())) return false;
-    const EdgeSort sort = SortEdges(coedges, [&softEdges](const gml_CoedgeGI* c) {
-        const int index = c->GetGCIndex();
-        return index >= 0 && softEdges.Test(index);
-    });
+    EdgeSort sort;
+    const Common common = SortVertexEdges(
+        v, [&softEdges](const gml_CoedgeGI* c) { return c->GetGCIndex() >= 0 && softEdges.Test(c->GetGCIndex()); }, sort);
+    if (common != Common::kSorted) return common == Common::kValid;
     if (!sort.softMet && !allowA && !allowB) return false;
     if (sort.hard.empty()) {
         angle = 0.0;
@@ -239,16 +248,16 @@ bool vtp_IsVertexValidAsSoft(const cow_List<gml_InstanceGC>& softEdges, const gm
                              double& angle, bool& angleFound) {
     angleFound = false;
     if (!v) return false;
-    const CircuitList coedges(v);
-    if (coedges.Count() == 0) return true;
-    if (JoinsFreeAndNonManifoldEdges(coedges.Items(), coedges.Count())) return false;
-    const EdgeSort sort = SortEdges(coedges, [&softEdges](const gml_CoedgeGI* c) {
+    auto listed = [&softEdges](const gml_CoedgeGI* c) {
         for (const gml_InstanceGC& item : softEdges) {
-            const gml_GeometricComponent* listed = item.Component();
-            if (listed && listed->CompType() == COEDGE_TYPE && c->SameEdge(listed)) return true;
+            const gml_GeometricComponent* gc = item.Component();
+            if (gc && gc->CompType() == COEDGE_TYPE && c->SameEdge(gc)) return true;
         }
         return false;
-    });
+    };
+    EdgeSort sort;
+    const Common common = SortVertexEdges(v, listed, sort);
+    if (common != Common::kSorted) return common == Common::kValid;
     if (sort.hard.empty()) return true;
     if (sort.hard.size() != 2) return false;
     return TwoHardEdges(v, sort, wantAngle, angle, angleFound);

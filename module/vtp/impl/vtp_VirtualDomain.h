@@ -106,6 +106,10 @@ public:
     void SortChildList(int kind);
     // Kinds 1, 2, 3, 4 in this order.
     void SortChildLists();
+    // Reorders the groups by ascending smallest component index (MinGCIndex: -1 for an empty
+    // group), groups of equal keys keeping their order.
+    static void SortGroups(GroupList& groups);
+    static int MinGCIndex(const CompList& list);
 
     // --- diagnostics
     // Writes the numbers of distinct soft and child components to the shared debug printer.
@@ -124,8 +128,6 @@ private:
     void BuildFaceGroups();
     void CollectFaceGroup(const gml_FaceGI* f, CompList& group);
     CompList ExpandVirtualComps(const CompList& in);
-    static void SortGroups(GroupList& groups);
-    static int MinGCIndex(const CompList& list);
     void CollectVirtualSoftComps();
 
     // Throws "vtp_FailedSanityCheckInVtpBuild" (at the caller's line) unless c belongs to the
