@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <set>
@@ -168,15 +169,46 @@ TEST_F(VtpRegeneration, AHoleThroughTheVirtualFaceRebuildsItAndKeepsTheEdges) {
     EXPECT_EQ(rebuilt->ChildCount(), 2);
     EXPECT_EQ(rebuilt->LoopCount(), 2) << "the hole's loop";
     EXPECT_EQ(Composite(VirtualCoedges(*model)), coedges);
-    vtp_VirtualCompIntegrator* integrator = IntegratorOf(*model);
+}
+
+// A groove across the virtual edges (along y at x = 7 on the top) gives their children new end
+// vertices: those virtual coedges are rebuilt, and the changed coedges lose their edge seeds.
+TEST_F(VtpRegeneration, ChangedCoedgesLoseTheirEdgeSeeds) {
+    for (gml_GeometricComponent* c : Comps(*model, COEDGE_TYPE))
+        if (!c->IsVirtual()) Seed(c);
+    for (vtp_Coedge* v : coedges)
+        for (int i = 0; i < v->ChildCount(); ++i) Seed(v->Child(i));
+    Regenerate([](cax_BODY b) { return vtp_edits::CutHole(b, 1, 7, 5, 10, 1); });
+    ASSERT_GT(IntegratorOf(*model)->ChangedCoedges().Count(), 0);
+    // The real coedges, children included, by where they run.
+    std::set<gml_CoedgeGI*> real;
     for (gml_GeometricComponent* c : Comps(*model, COEDGE_TYPE)) {
-        if (c->IsVirtual()) continue;
-        const bool changed = integrator->ChangedCoedges().Test(c->GetGCIndex()) ||
-                             (c->GetOldGCIndex() == 0 && gml_IsChildVirtTopo(c));
-        if (changed) {
-            EXPECT_FALSE(HasSeed(c)) << "coedge " << c->GetGCIndex();
+        if (!c->IsVirtual()) real.insert(static_cast<gml_CoedgeGI*>(c));
+        if (auto* v = dynamic_cast<vtp_Coedge*>(c))
+            for (int i = 0; i < v->ChildCount(); ++i) real.insert(v->Child(i));
+    }
+    int cut = 0, bottom = 0;
+    for (gml_CoedgeGI* c : real) {
+        gsl_Point a, b;
+        c->StartPoint(a);
+        c->EndPoint(b);
+        const bool onTopEdge = std::abs(a.GetZ() - 10) < 1e-6 && std::abs(b.GetZ() - 10) < 1e-6 &&
+                               std::abs(a.GetY() - b.GetY()) < 1e-6 &&
+                               (std::abs(a.GetY()) < 1e-6 || std::abs(a.GetY() - 10) < 1e-6);
+        auto atGroove = [](const gsl_Point& p) { return std::abs(p.GetX() - 6) < 1e-6 || std::abs(p.GetX() - 8) < 1e-6; };
+        if (onTopEdge && atGroove(a) != atGroove(b)) {
+            ++cut;
+            EXPECT_FALSE(HasSeed(c)) << "a top edge piece ending at the groove";
+        } else if (std::abs(a.GetZ()) < 1e-6 && std::abs(b.GetZ()) < 1e-6) {
+            ++bottom;
+            EXPECT_TRUE(HasSeed(c)) << "a bottom coedge the groove left alone";
         }
     }
+    EXPECT_EQ(cut, 8) << "the straight pieces on both sides of the groove, top and side coedges";
+    EXPECT_EQ(bottom, 8);
+    // The virtual edges across the groove are new; each top edge piece by the split is in one.
+    EXPECT_EQ(Composite(VirtualFaces(*model)).size(), 1u);
+    for (vtp_Coedge* v : Composite(VirtualCoedges(*model))) EXPECT_EQ(coedges.count(v), 0u);
 }
 
 TEST_F(VtpRegeneration, RebuildAllRebuildsEverythingFromTheMarks) {
