@@ -57,6 +57,27 @@ bool MakePartnersRunAlike(cax_BODY body, double fx, double fy, double fz, double
     return false;
 }
 
+cax_BODY TwoBlocksBody() {
+    BODY* a = kernel_fixtures::make_block(0, 4);
+    BODY* b = kernel_fixtures::make_block(6, 10);
+    if (!a || !b || !api_unite(b, a).ok()) return cax_BODY{nullptr};
+    return Cax(a);
+}
+
+bool CutSlab(cax_BODY body, double x0, double x1) {
+    auto* blank = static_cast<BODY*>(body.body);
+    BODY* tool = nullptr;
+    if (!blank || !api_make_cuboid(x1 - x0, 12, 12, tool).ok() || !tool) return false;
+    if (!api_apply_transf(tool, translate_transf(SPAvector((x0 + x1) / 2, 5, 5))).ok() ||
+        !api_change_body_trans(tool, nullptr).ok())
+        return false;
+    option_header* merge = find_option("merge");
+    if (merge) merge->push(0);
+    const bool ok = api_subtract(tool, blank).ok();
+    if (merge) merge->pop();
+    return ok;
+}
+
 cax_BODY ThroughSaveFile(cax_BODY body) {
     ENTITY_LIST list;
     list.add(static_cast<BODY*>(body.body));

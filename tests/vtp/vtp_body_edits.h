@@ -29,6 +29,13 @@ bool MakePartnersRunAlike(cax_BODY body, double fx, double fy, double fz, double
 // the caller), null when either step failed.
 cax_BODY ThroughSaveFile(cax_BODY body);
 
+// Two separate blocks in one body, [0, 4] x [0, 10] x [0, 10] and [6, 10] x [0, 10] x [0, 10]
+// (a cell each once cells are attached); null when the kernel refused.
+cax_BODY TwoBlocksBody();
+// Cuts the slab x0 <= x <= x1 (over all y and z of the blocks) out of the body. False when the
+// kernel refused.
+bool CutSlab(cax_BODY body, double x0, double x1);
+
 // The virtual-topology mark of an entity (a coedge: its edge's), as stored in the kernel.
 struct Mark {
     bool found = false;

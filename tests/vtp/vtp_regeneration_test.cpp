@@ -15,6 +15,7 @@
 #include "acm/impl/acm_caxMeshProps.h"
 #include "aci/impl/aci_caxModeling.h"
 #include "aci/impl/aci_caxVirtualTopoProp.h"
+#include "app/gsl/gsl_BBox.h"
 #include "app/nex/nex_TextException.h"
 #include "cax/impl/cax_Enums.h"
 #include "cax/impl/cax_SeedControls.h"
@@ -26,11 +27,13 @@
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
 #include "vtp/impl/vtp_Cell.h"
+#include "vtp/impl/vtp_ComponentBuilder.h"
 #include "vtp/impl/vtp_Coedge.h"
 #include "vtp/impl/vtp_Face.h"
 #include "vtp/impl/vtp_Messages.h"
 #include "vtp/impl/vtp_Outcome.h"
 #include "vtp/impl/vtp_VirtualCompIntegrator.h"
+#include "vtp/impl/vtp_VirtualDomain.h"
 #include "vtp_body_edits.h"
 #include "vtp_build_helpers.h"
 
@@ -248,6 +251,42 @@ TEST_F(VtpRegeneration, AVirtualCellWhoseChildWasRemovedIsTakenApart) {
     ASSERT_EQ(after.size(), 1u);
     EXPECT_NE(after[0], before[0]);
     EXPECT_GT(after[0]->Child()->GetGCIndex(), 0);
+}
+
+// A virtual cell over one of two blocks whose block is cut away while the model keeps the other
+// cell: the virtual cell is taken apart (it would otherwise go on naming the deleted cell).
+TEST(VtpRegenerationCells, AVirtualCellWhoseChildCellLeftTheModelIsTakenApart) {
+    vtp_fixtures::Start();
+    const int live = gml_GeometricComponent::LiveCount();
+    Model model = vtp_fixtures::ModelOf(vtp_edits::TwoBlocksBody());
+    ASSERT_TRUE(model);
+    ASSERT_EQ(model->GetComps(CELL_TYPE).length(), 2);
+    gml_CellGI* left = nullptr;
+    for (gml_GeometricComponent* c : Comps(*model, CELL_TYPE)) {
+        const gsl_BBox box = c->GetBBox();
+        if (box.Max().GetX() < 5) left = static_cast<gml_CellGI*>(c);
+    }
+    ASSERT_NE(left, nullptr);
+    vtp_VirtualDomain domain(0);
+    domain.AppendComponent(left, cax_VirtTopoChild);
+    vtp_ComponentBuilder builder;
+    builder.BuildVirtualComps(domain, model.get(), 7);
+    ASSERT_EQ(VirtualCells(*model).size(), 1u);
+
+    model->ReleaseVirtualEntities();
+    ASSERT_TRUE(vtp_edits::CutSlab(model->GetCaxBody(), -1, 5));
+    cax_BODY body = model->GetCaxBody();
+    cax_Modeling_AttachCells(&body);
+    model->GenerateComponents(false, false, false);
+    EXPECT_EQ(model->GetComps(CELL_TYPE).length(), 1);
+    EXPECT_TRUE(VirtualCells(*model).empty());
+    vtp_VirtualCompIntegrator* integrator = IntegratorOf(*model);
+    ASSERT_NE(integrator, nullptr);
+    EXPECT_EQ(integrator->VirtualComps(CELL_TYPE).length(), 0);
+    EXPECT_EQ(integrator->ChildComps(CELL_TYPE).length(), 0);
+    // Everything the model made, the virtual cell included, is deleted once.
+    model.reset();
+    EXPECT_EQ(gml_GeometricComponent::LiveCount(), live);
 }
 
 // --- markings that lose their justification ------------------------------------------------------
