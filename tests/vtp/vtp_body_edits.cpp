@@ -64,11 +64,14 @@ cax_BODY TwoBlocksBody() {
     return Cax(a);
 }
 
-bool CutSlab(cax_BODY body, double x0, double x1) {
+bool CutSlab(cax_BODY body, double x0, double x1) { return CutBox(body, x0, x1, -1, 11, -1, 11); }
+
+bool CutBox(cax_BODY body, double x0, double x1, double y0, double y1, double z0, double z1) {
     auto* blank = static_cast<BODY*>(body.body);
     BODY* tool = nullptr;
-    if (!blank || !api_make_cuboid(x1 - x0, 12, 12, tool).ok() || !tool) return false;
-    if (!api_apply_transf(tool, translate_transf(SPAvector((x0 + x1) / 2, 5, 5))).ok() ||
+    if (!blank || !api_make_cuboid(x1 - x0, y1 - y0, z1 - z0, tool).ok() || !tool) return false;
+    const SPAvector centre((x0 + x1) / 2, (y0 + y1) / 2, (z0 + z1) / 2);
+    if (!api_apply_transf(tool, translate_transf(centre)).ok() ||
         !api_change_body_trans(tool, nullptr).ok())
         return false;
     option_header* merge = find_option("merge");

@@ -35,6 +35,8 @@ cax_BODY TwoBlocksBody();
 // Cuts the slab x0 <= x <= x1 (over all y and z of the blocks) out of the body. False when the
 // kernel refused.
 bool CutSlab(cax_BODY body, double x0, double x1);
+// Cuts the box [x0, x1] x [y0, y1] x [z0, z1] out of the body. False when the kernel refused.
+bool CutBox(cax_BODY body, double x0, double x1, double y0, double y1, double z0, double z1);
 
 // The virtual-topology mark of an entity (a coedge: its edge's), as stored in the kernel.
 struct Mark {

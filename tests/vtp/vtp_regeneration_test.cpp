@@ -253,6 +253,52 @@ TEST_F(VtpRegeneration, AVirtualCellWhoseChildWasRemovedIsTakenApart) {
     EXPECT_GT(after[0]->Child()->GetGCIndex(), 0);
 }
 
+// The front top edge cut away (a notch along it): the two virtual coedges over its pieces lose
+// their children and are taken apart, passing no index on; the one-child virtual face over the
+// front face, changed by the notch, passes its index on to the component now standing for it.
+TEST_F(VtpRegeneration, VirtualComponentsThatLostChildrenAreTakenApart) {
+    vtp_Face* front = nullptr;
+    const gsl_Point inFront(5, 0, 5);
+    for (vtp_Face* f : VirtualFaces(*model))
+        if (!f->IsComposite() && f->Child(0)->PointContainment(&inFront) == 0) front = f;
+    ASSERT_NE(front, nullptr);
+    gml_FaceGI* frontChild = front->Child(0);
+    const int frontIndex = front->GetGCIndex();
+    auto alongY = [](const vtp_Coedge* c, double y) {
+        gsl_Point a, b;
+        c->StartPoint(a);
+        c->EndPoint(b);
+        return std::abs(a.GetY() - y) < 1e-6 && std::abs(b.GetY() - y) < 1e-6;
+    };
+    std::vector<int> lost;
+    for (vtp_Coedge* c : coedges)
+        if (alongY(c, 0)) lost.push_back(c->GetGCIndex());
+    ASSERT_EQ(lost.size(), 2u);
+    Regenerate([](cax_BODY b) { return vtp_edits::CutBox(b, -1, 11, -1, 1, 9, 11); });
+    // The front face is still the same face (smaller): a new one-child virtual face stands for it
+    // with the old one's index as its earlier index.
+    gml_GeometricComponent* standing = static_cast<gml_GeometricComponent*>(vtp_fixtures::BackPointerOf(frontChild));
+    ASSERT_NE(standing, nullptr);
+    EXPECT_NE(standing, front);
+    EXPECT_EQ(standing->GetOldGCIndex(), frontIndex);
+    // The virtual coedges of the cut edge are gone, recorded as removed under their indices.
+    // The new edge the notch left at y = 1 is split by the (shortened) soft line: two new
+    // virtual coedges there; the back edge keeps its two.
+    int atBack = 0, atNotch = 0;
+    for (vtp_Coedge* c : Composite(VirtualCoedges(*model))) {
+        if (alongY(c, 10)) ++atBack;
+        if (alongY(c, 1)) {
+            ++atNotch;
+            EXPECT_EQ(coedges.count(c), 0u);
+        }
+        EXPECT_FALSE(alongY(c, 0));
+    }
+    EXPECT_EQ(atBack, 2);
+    EXPECT_EQ(atNotch, 2);
+    const auto& removed = model->GetIdChangeMaps().Of(COEDGE_TYPE).removed;
+    for (int index : lost) EXPECT_NE(std::find(removed.begin(), removed.end(), index), removed.end()) << index;
+}
+
 // A virtual cell over one of two blocks whose block is cut away while the model keeps the other
 // cell: the virtual cell is taken apart (it would otherwise go on naming the deleted cell).
 TEST(VtpRegenerationCells, AVirtualCellWhoseChildCellLeftTheModelIsTakenApart) {
