@@ -23,6 +23,8 @@
 #include "vtp/impl/vtp_Coedge.h"
 #include "vtp/impl/vtp_Face.h"
 #include "vtp/impl/vtp_SoftValidity.h"
+#include "vtp/impl/vtp_VirtualCompIntegrator.h"
+#include "vtp/impl/vtp_Vertex.h"
 #include "vtp_soft_bodies.h"
 #include "vtp_stand_ins.h"
 
@@ -455,6 +457,52 @@ TEST_F(PlateWithVirtuals, AngleAndHostFaceThroughVirtualComponents) {
     ASSERT_TRUE(host);
     EXPECT_TRUE(host == faces.at(0) || host == faces.at(1) || host == faces.at(2) || host == face);
     EXPECT_EQ(HostFaceOfVertex(nullptr), nullptr);
+    // A virtual vertex: the face of the coedge on its first circuit, as the kernel names it now
+    // (the virtual face over the plate's faces).
+    vtp_Vertex* virtualCorner = new vtp_Vertex(VertexAt(*model, {0, 0, 0}));
+    EXPECT_EQ(HostFaceOfVertex(virtualCorner), face);
+    virtualCorner->ReleaseChildren(false);
+    delete virtualCorner;
+}
+
+// The plate integrated: its bottom chain as one virtual coedge (the vertices at x = 2 and 5
+// soft) and its three faces as one virtual face (the lines x = 2 and 5 soft).
+TEST(SoftValidity, HostsAndFlatteningOfAnIntegratedModel) {
+    vtp_fixtures::Start();
+    auto model = vtp_fixtures::ImprintedPlate();
+    ASSERT_TRUE(model);
+    std::vector<gml_CoedgeGI*> chain = vtp_fixtures::PlateBottomChain(*model);
+    ASSERT_EQ(chain.size(), 3u);
+    gml_VertexGI* inner = VertexAt(*model, {2, 0, 0});
+    gml_CoedgeGI* line = Between(*model, {5, 0, 0}, {5, 4, 0});
+    ASSERT_TRUE(inner && line);
+    for (const gml_GeometricComponent* soft : std::initializer_list<const gml_GeometricComponent*>{
+             inner, VertexAt(*model, {5, 0, 0}), Between(*model, {2, 0, 0}, {2, 4, 0}), line})
+        MarkSoft(soft);
+    vtp_Coedge::ChildList pieces;
+    for (gml_CoedgeGI* c : chain) pieces.append(c);
+    omu_ObjVarray<gml_FaceGI> faces;
+    for (int i = 1; gml_FaceGI* f = model->GetFace(i); ++i) faces.append(f);
+    ASSERT_EQ(faces.length(), 3);
+    auto* coedge = new vtp_Coedge(pieces);
+    auto* face = new vtp_Face(faces);
+    model->SetVirtualCompIntegrator(new vtp_VirtualCompIntegrator);
+    model->IntegrateVirtualComponents();
+    ASSERT_TRUE(model->GetVirtualCompIntegrator()->HasVirtualComps());
+    ASSERT_EQ(model->GetCoedge(coedge->GetGCIndex()), coedge);
+    ASSERT_EQ(model->GetFace(face->GetGCIndex()), face);
+
+    EXPECT_EQ(vtp_GetHostGCFromIgnoredGC(inner), coedge);
+    EXPECT_EQ(vtp_GetHostGCFromIgnoredGC(line), face);
+    EXPECT_EQ(vtp_GetHostGCFromIgnoredGC(face), nullptr);
+
+    Comps comps;
+    comps.append(face);
+    comps.append(coedge);
+    vtp_FlattenVirtualComponents(comps);
+    ASSERT_EQ(comps.length(), 6);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(comps.at(i), face->Child(i));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(comps.at(3 + i), chain[static_cast<std::size_t>(i)]);
 }
 
 }  // namespace

@@ -30,7 +30,11 @@ bool SameId(const cax_PersId& a, const cax_PersId& b) { return a.first == b.firs
 
 gml_VirtualCompIntegrator::gml_VirtualCompIntegrator() { Init(); }
 
-gml_VirtualCompIntegrator::~gml_VirtualCompIntegrator() = default;
+gml_VirtualCompIntegrator::~gml_VirtualCompIntegrator() {
+    // A model takes the pending components when it is cleared; an integrator replaced or
+    // dropped on its own still deletes the ones nothing lists.
+    DeletePendingComps();
+}
 
 void gml_VirtualCompIntegrator::Init() {
     m_Model = nullptr;

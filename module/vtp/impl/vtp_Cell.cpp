@@ -62,7 +62,11 @@ gml_GeometricComponent* vtp_Cell::Clone(gml_GeometricModel& target, cax_ENTITY) 
     auto* child = dynamic_cast<gml_CellGI*>(vtp_CopiedChild(target, CELL_TYPE, Child()->GetGCIndex()));
     if (!child) vtp_ThrowFailure(vtp_kFailedSanityCheck, kSource, __LINE__);
     auto* copy = new vtp_Cell(child);
-    copy->SetOriginalGC(const_cast<vtp_Cell*>(this), false);
+    auto* self = const_cast<vtp_Cell*>(this);
+    // A full copy records this cell as the child's original too; the cell's own call comes
+    // last, so the shared entity goes on naming the cell.
+    if (!target.IsBareCopy()) child->SetOriginalGC(self, false);
+    copy->SetOriginalGC(self, false);
     return copy;
 }
 

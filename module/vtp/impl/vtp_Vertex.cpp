@@ -30,7 +30,12 @@ gml_GeometricComponent* vtp_Vertex::Clone(gml_GeometricModel& target, cax_ENTITY
     auto* child = dynamic_cast<gml_VertexGI*>(vtp_CopiedChild(target, VERTEX_TYPE, Child()->GetGCIndex()));
     if (!child) vtp_ThrowFailure(vtp_kFailedSanityCheck, kSource, __LINE__);
     auto* copy = new vtp_Vertex(child);
-    copy->SetOriginalGC(const_cast<vtp_Vertex*>(this), false);
+    auto* self = const_cast<vtp_Vertex*>(this);
+    // The opposite order of the cell's: the vertex's own original only in a full copy, then the
+    // child's always, which leaves the shared entity naming the child until the copied model's
+    // integrator claims it.
+    if (!target.IsBareCopy()) copy->SetOriginalGC(self, false);
+    child->SetOriginalGC(self, false);
     return copy;
 }
 

@@ -74,6 +74,17 @@ bool CellHasNewBoundary(const gml_CellGI* c) {
     return false;
 }
 
+void Claim(gml_GeometricComponent* gc) {
+    if (auto* v = dynamic_cast<vtp_Vertex*>(gc))
+        v->ClaimChildren();
+    else if (auto* c = dynamic_cast<vtp_Coedge*>(gc))
+        c->ClaimChildren();
+    else if (auto* f = dynamic_cast<vtp_Face*>(gc))
+        f->ClaimChildren();
+    else if (auto* cell = dynamic_cast<vtp_Cell*>(gc))
+        cell->ClaimChildren();
+}
+
 // Runs `work` on every virtual component of the four lists with index above 0, vertices first,
 // inside one kernel bracket; a kernel failure ends the loop.
 template <class F>
@@ -82,7 +93,7 @@ void ForEachVirtual(gml_VirtualCompIntegrator::CompList* const (&lists)[4], F&& 
         for (gml_VirtualCompIntegrator::CompList* list : lists)
             for (int i = 0; i < list->length(); ++i) {
                 gml_GeometricComponent* gc = list->at(i);
-                if (gc && gc->GetGCIndex() > 0) work(gc);
+                if (gc && gc->GetGCIndex() > 0 && gc->IsVirtual()) work(gc);
             }
     });
 }
@@ -119,7 +130,7 @@ void vtp_VirtualCompIntegrator::ReleaseVirtualEntities() {
         for (CompList* list : lists)
             for (int i = 0; i < list->length(); ++i) {
                 gml_GeometricComponent* gc = list->at(i);
-                if (!gc || gc->GetGCIndex() <= 0) continue;
+                if (!gc || gc->GetGCIndex() <= 0 || !gc->IsVirtual()) continue;
                 if (auto* v = dynamic_cast<vtp_Vertex*>(gc))
                     v->ReleaseChildren(true);
                 else if (auto* c = dynamic_cast<vtp_Coedge*>(gc))
@@ -144,16 +155,7 @@ void vtp_VirtualCompIntegrator::RefreshVirtualComps() {
     m_HasVirtualComps = true;
     m_RebuildAll = false;
     CompList* const lists[4] = {&m_VirtualVertices, &m_VirtualCoedges, &m_VirtualFaces, &m_VirtualCells};
-    ForEachVirtual(lists, [](gml_GeometricComponent* gc) {
-        if (auto* v = dynamic_cast<vtp_Vertex*>(gc))
-            v->ClaimChildren();
-        else if (auto* c = dynamic_cast<vtp_Coedge*>(gc))
-            c->ClaimChildren();
-        else if (auto* f = dynamic_cast<vtp_Face*>(gc))
-            f->ClaimChildren();
-        else if (auto* cell = dynamic_cast<vtp_Cell*>(gc))
-            cell->ClaimChildren();
-    });
+    ForEachVirtual(lists, [](gml_GeometricComponent* gc) { Claim(gc); });
 }
 
 void vtp_VirtualCompIntegrator::RelinkSoftVertices() {
@@ -166,17 +168,12 @@ void vtp_VirtualCompIntegrator::RelinkSoftVertices() {
 }
 
 void vtp_VirtualCompIntegrator::CheckCopiedModel(const gml_GeometricModel&) {
-    // A copied virtual vertex leaves its child's entity naming the child (its clone sets the
-    // child's original last): claim every copied child so the copy's kernel names its virtual
-    // components as the source's does.
+    // The clones set their children's original components, which leaves the children's entities
+    // naming the children (a virtual vertex always, the others in a full copy): claim every
+    // copied child, so that the copy's kernel names its virtual components as the source's does.
     if (HasVirtualComps()) {
         CompList* const lists[4] = {&m_VirtualVertices, &m_VirtualCoedges, &m_VirtualFaces, &m_VirtualCells};
-        ForEachVirtual(lists, [](gml_GeometricComponent* gc) {
-            if (auto* v = dynamic_cast<vtp_Vertex*>(gc))
-                v->ClaimChildren();
-            else if (auto* cell = dynamic_cast<vtp_Cell*>(gc))
-                cell->ClaimChildren();
-        });
+        ForEachVirtual(lists, [](gml_GeometricComponent* gc) { Claim(gc); });
     }
     RebuildSoftEdgeTables();
 }
