@@ -5,14 +5,14 @@
 // are claimed back, the domain is rebuilt, or (rebuildAll) everything is rebuilt from the marks.
 //
 // Ownership: the model deletes what is left on the removed list after the call. The virtual
-// components taken apart go there; so do the integrated soft and child components that the
-// regeneration took out of the model (MarkRegeneratedRegion keeps them off the list while the
-// regeneration still reads them), so that every component leaving the model is deleted once.
+// components taken apart go there, and with rebuildAll every virtual component of before joins
+// the components the regeneration took out (which stay on the list). The integrated soft and
+// child components the regeneration took out wait with the integrator until it no longer lists
+// them. So every component leaving the model is deleted once; a virtual cell whose child cell
+// left the model is taken apart like the other virtual kinds, rather than left naming it.
 
-#include <vector>
-
-#include "acm/impl/acm_MeshPropUtils.h"
 #include "aci/impl/aci_caxBackPointer.h"
+#include "acm/impl/acm_MeshPropUtils.h"
 #include "acm/impl/acm_caxMeshProps.h"
 #include "app/mem/mem_Alloc.h"
 #include "gml/impl/gml_CellGI.h"
