@@ -351,9 +351,13 @@ TEST_F(VtpComponentBuilder, ChildVirtualComponentsMarkTheirChildOnlyWhenAlone) {
     EXPECT_TRUE(m.found);
     EXPECT_EQ(m.kind, 2);
     EXPECT_EQ(m.featureId, 9);
-    // Kept (each alone in its group): nothing new is built of them and they keep their children.
+    // Kept (each alone in its group): nothing new is built of them; they keep their children,
+    // ordered by index, and count as new to the index bookkeeping (no earlier index).
     EXPECT_EQ(joined->ChildCount(), 2);
     EXPECT_EQ(builder.BuiltComps().length(), 0);
+    EXPECT_LT(joined->Child(0)->GetGCIndex(), joined->Child(1)->GetGCIndex());
+    EXPECT_EQ(joined->GetOldGCIndex(), 0);
+    EXPECT_EQ(single->GetOldGCIndex(), 0);
 }
 
 TEST_F(VtpComponentBuilder, AComponentBothSoftAndChildIsRefusedBeforeAnyMark) {
