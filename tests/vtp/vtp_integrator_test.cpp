@@ -368,6 +368,20 @@ TEST_F(IntegratedBlock, CopyHoldsVirtualComponentsOverItsOwnChildrenWithTheSameI
         EXPECT_EQ(gml_GeometricComponent::LiveCount(), live) << "copies leave nothing behind";
     }
     ExpectLinks(*model, true);
+
+    // Assignment over a model with virtual components of its own.
+    const int live = gml_GeometricComponent::LiveCount();
+    {
+        Model target = vtp_fixtures::BlockTopSplit(false);
+        ASSERT_TRUE(target);
+        BuildVirtualBlock(*target);
+        *target = *model;
+        EXPECT_EQ(AllVirtual(*target).size(), AllVirtual(*model).size());
+        for (gml_GeometricComponent* v : AllVirtual(*target))
+            for (gml_GeometricComponent* c : Children(v)) EXPECT_EQ(c->Model(), target.get());
+        ExpectLinks(*target, true);
+    }
+    EXPECT_EQ(gml_GeometricComponent::LiveCount(), live);
 }
 
 // --- the region a regeneration touched -------------------------------------------------------
