@@ -28,30 +28,18 @@
 #include "vtp/impl/vtp_Face.h"
 #include "vtp/impl/vtp_Messages.h"
 #include "vtp/impl/vtp_Vertex.h"
+#include "vtp_test_support.h"
 
 namespace {
 
-using vtp_fixtures::CoedgeFromTo;
+using vtp_test_support::Between;
+using vtp_test_support::MarkSoft;
+using vtp_test_support::Virtuals;
 using vtp_fixtures::VertexAt;
 
 void* Current(const gml_GeometricComponent* gc) { return vtp_fixtures::BackPointerOf(gc); }
 void* Original(const gml_GeometricComponent* gc) { return vtp_fixtures::OriginalOf(gc); }
 void* Link(const gml_GeometricComponent* gc) { return vtp_fixtures::VirtualChildLinkOf(gc); }
-// Marks the component's entity (a coedge: its edge) soft virtual topology.
-void MarkSoft(const gml_GeometricComponent* gc) {
-    int ids[1] = {1000};
-    cax_IntArray list{1, ids};
-    cax_ENTITY e = gc->CaxRepresentation();
-    ASSERT_EQ(cax_VirtualTopoProp_FirstCreation(&e, &list, 1, 6, 11, 1, 1), 0);
-}
-
-// The coedge between the two points in either direction (on the face when one is given).
-gml_CoedgeGI* Between(const gml_GeometricModel& m, const gsl_Point& a, const gsl_Point& b,
-                      const gml_FaceGI* face = nullptr) {
-    gml_CoedgeGI* c = CoedgeFromTo(m, a, b, face);
-    return c ? c : CoedgeFromTo(m, b, a, face);
-}
-
 // The array's entries (the array is freed). The count is read by reference: it is set by the
 // call that makes the array, evaluated in the same argument list.
 template <class T>
@@ -78,25 +66,6 @@ vtp_Coedge::ChildList ListOf(std::initializer_list<gml_CoedgeGI*> coedges) {
     for (gml_CoedgeGI* c : coedges) list.append(c);
     return list;
 }
-
-// Virtual components made by a test, released and deleted in reverse order at its end.
-class Virtuals {
-public:
-    ~Virtuals() {
-        for (auto it = m_Items.rbegin(); it != m_Items.rend(); ++it) (*it)();
-    }
-    template <class V>
-    V* Keep(V* v) {
-        m_Items.push_back([v] {
-            v->ReleaseChildren(false);
-            delete v;
-        });
-        return v;
-    }
-
-private:
-    std::vector<std::function<void()>> m_Items;
-};
 
 // --- the virtual cell ----------------------------------------------------------------------------
 

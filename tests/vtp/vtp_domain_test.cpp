@@ -31,20 +31,16 @@
 #include "vtp/impl/vtp_VirtualDomain.h"
 #include "vtp_face_bodies.h"
 #include "vtp_stand_ins.h"
+#include "vtp_test_support.h"
 
 namespace {
 
-using vtp_fixtures::CoedgeFromTo;
+using vtp_test_support::Between;
+using vtp_test_support::Virtuals;
 using vtp_fixtures::VertexAt;
 using vtp_stand_ins::StandInCoedge;
 using vtp_stand_ins::StandInVertex;
 using CompList = vtp_VirtualDomain::CompList;
-
-gml_CoedgeGI* Between(const gml_GeometricModel& m, const gsl_Point& a, const gsl_Point& b,
-                      const gml_FaceGI* face = nullptr) {
-    gml_CoedgeGI* c = CoedgeFromTo(m, a, b, face);
-    return c ? c : CoedgeFromTo(m, b, a, face);
-}
 
 template <class F>
 void ExpectFailure(F&& call, const char* key) {
@@ -66,25 +62,6 @@ int Count(const CompList& list, const gml_GeometricComponent* c) {
 }
 
 const gml_CoedgeGI* CoedgeAt(const CompList& list, int i) { return static_cast<const gml_CoedgeGI*>(list[i]); }
-
-// Virtual components made by a test, released and deleted in reverse order at its end.
-class Virtuals {
-public:
-    ~Virtuals() {
-        for (auto it = m_Items.rbegin(); it != m_Items.rend(); ++it) (*it)();
-    }
-    template <class V>
-    V* Keep(V* v) {
-        m_Items.push_back([v] {
-            v->ReleaseChildren(false);
-            delete v;
-        });
-        return v;
-    }
-
-private:
-    std::vector<std::function<void()>> m_Items;
-};
 
 // --- appends ---------------------------------------------------------------------------------
 

@@ -27,30 +27,18 @@
 #include "vtp/impl/vtp_Vertex.h"
 #include "vtp_soft_bodies.h"
 #include "vtp_stand_ins.h"
+#include "vtp_test_support.h"
 
 namespace {
 
+using vtp_test_support::Between;
+using vtp_test_support::MarkSoft;
 using vtp_stand_ins::StandInCoedge;
 using vtp_stand_ins::StandInVertex;
-using vtp_fixtures::CoedgeFromTo;
 using vtp_fixtures::VertexAt;
 using Comps = omu_ObjVarray<gml_GeometricComponent>;
 
 constexpr double kPi = 3.14159265358979323846;
-
-// Marks the component's entity (a coedge: its edge) soft virtual topology.
-void MarkSoft(const gml_GeometricComponent* gc) {
-    int ids[1] = {7};
-    cax_IntArray list{1, ids};
-    cax_ENTITY e = gc->CaxRepresentation();
-    ASSERT_EQ(cax_VirtualTopoProp_FirstCreation(&e, &list, 1, 6, 11, 1, 1), 0);
-}
-
-gml_CoedgeGI* Between(const gml_GeometricModel& m, const gsl_Point& a, const gsl_Point& b,
-                      const gml_FaceGI* face = nullptr) {
-    gml_CoedgeGI* c = CoedgeFromTo(m, a, b, face);
-    return c ? c : CoedgeFromTo(m, b, a, face);
-}
 
 // The four vertex tests on one vertex: the plain form, the bit-vector form (allow flags true and
 // false), the list form.
