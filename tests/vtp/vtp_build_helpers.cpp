@@ -8,13 +8,12 @@
 #include "vtp/impl/vtp_ComponentBuilder.h"
 #include "vtp/impl/vtp_Face.h"
 #include "vtp/impl/vtp_VirtualDomain.h"
+#include "vtp_test_support.h"
 
 namespace vtp_build {
 
 gml_CoedgeGI* SplitCoedge(const gml_GeometricModel& model) {
-    const gsl_Point a(3, 0, 10), b(3, 10, 10);
-    gml_CoedgeGI* c = vtp_fixtures::CoedgeFromTo(model, a, b);
-    return c ? c : vtp_fixtures::CoedgeFromTo(model, b, a);
+    return vtp_test_support::Between(model, gsl_Point(3, 0, 10), gsl_Point(3, 10, 10));
 }
 
 gml_VertexGI* SplitStart(const gml_GeometricModel& model) { return vtp_fixtures::VertexAt(model, gsl_Point(3, 0, 10)); }

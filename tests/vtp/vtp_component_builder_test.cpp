@@ -39,6 +39,7 @@
 #include "vtp/impl/vtp_VirtualDomain.h"
 #include "vtp_body_edits.h"
 #include "vtp_build_helpers.h"
+#include "vtp_test_support.h"
 
 namespace {
 
@@ -95,6 +96,12 @@ std::vector<Signature> Signatures(const gml_GeometricModel& model) {
     }
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// The splitting edge (with its partner) and one of its vertices soft, without child support.
+void SoftOnly(vtp_VirtualDomain& domain, gml_CoedgeGI* split, gml_VertexGI* v1) {
+    domain.AppendSoftCoedgeAndPartner(split);
+    domain.AppendComponent(v1, cax_VirtTopoSoft);
 }
 
 class VtpComponentBuilder : public testing::Test {
@@ -282,8 +289,7 @@ TEST_F(VtpComponentBuilder, SoftComponentsAloneBuildNothingButAreIntegrated) {
     gml_VertexGI* v1 = vtp_build::SplitStart(*model);
     ASSERT_TRUE(split && v1);
     vtp_VirtualDomain domain(0);
-    domain.AppendSoftCoedgeAndPartner(split);
-    domain.AppendComponent(v1, cax_VirtTopoSoft);
+    SoftOnly(domain, split, v1);
     vtp_ComponentBuilder builder;
     builder.BuildVirtualComps(domain, model.get(), 7);
     EXPECT_EQ(builder.BuiltComps().length(), 0);
@@ -300,10 +306,8 @@ TEST_F(VtpComponentBuilder, OnlyChainsOfSeveralCoedgesLoseTheirEdgeSeeds) {
     Model model = vtp_fixtures::BlockTopSplit(false);
     ASSERT_TRUE(model);
     // A piece of the split front top edge (a chain of two) and the top edge at x = 0 (alone).
-    gml_CoedgeGI* piece = vtp_fixtures::CoedgeFromTo(*model, gsl_Point(3, 0, 10), gsl_Point(10, 0, 10));
-    if (!piece) piece = vtp_fixtures::CoedgeFromTo(*model, gsl_Point(10, 0, 10), gsl_Point(3, 0, 10));
-    gml_CoedgeGI* alone = vtp_fixtures::CoedgeFromTo(*model, gsl_Point(0, 0, 10), gsl_Point(0, 10, 10));
-    if (!alone) alone = vtp_fixtures::CoedgeFromTo(*model, gsl_Point(0, 10, 10), gsl_Point(0, 0, 10));
+    gml_CoedgeGI* piece = vtp_test_support::Between(*model, gsl_Point(3, 0, 10), gsl_Point(10, 0, 10));
+    gml_CoedgeGI* alone = vtp_test_support::Between(*model, gsl_Point(0, 0, 10), gsl_Point(0, 10, 10));
     ASSERT_TRUE(piece && alone);
     auto hasSeed = [](const gml_CoedgeGI* c) {
         cax_ENTITY e = c->CaxRepresentation();
@@ -367,8 +371,7 @@ TEST_F(VtpComponentBuilder, AComponentBothSoftAndChildIsRefusedBeforeAnyMark) {
     gml_VertexGI* v1 = vtp_build::SplitStart(*model);
     ASSERT_TRUE(split && v1);
     vtp_VirtualDomain domain(0);
-    domain.AppendSoftCoedgeAndPartner(split);
-    domain.AppendComponent(v1, cax_VirtTopoSoft);
+    SoftOnly(domain, split, v1);
     domain.AppendComponent(v1, cax_VirtTopoChild);
     vtp_ComponentBuilder builder;
     ExpectSanityFailure([&] { builder.BuildVirtualComps(domain, model.get(), 7); });

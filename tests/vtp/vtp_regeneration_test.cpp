@@ -36,6 +36,7 @@
 #include "vtp/impl/vtp_VirtualDomain.h"
 #include "vtp_body_edits.h"
 #include "vtp_build_helpers.h"
+#include "vtp_test_support.h"
 
 namespace {
 
@@ -350,8 +351,7 @@ TEST(VtpRegenerationMarks, MarkingsWithoutJustificationAreStrippedAndDeleted) {
     const StripCase cases[] = {
         {"an edge between three faces marked soft", &vtp_edits::PartitionedBlockBody,
          [](const gml_GeometricModel& m) -> gml_GeometricComponent* {
-             gml_CoedgeGI* c = vtp_fixtures::CoedgeFromTo(m, gsl_Point(4, 0, 10), gsl_Point(4, 10, 10));
-             return c ? c : vtp_fixtures::CoedgeFromTo(m, gsl_Point(4, 10, 10), gsl_Point(4, 0, 10));
+             return vtp_test_support::Between(m, gsl_Point(4, 0, 10), gsl_Point(4, 10, 10));
          },
          1},
         {"the only vertex of a closed edge marked soft", &vtp_edits::CylinderBody,
@@ -406,8 +406,7 @@ TEST(VtpRegenerationFailures, DomainFailuresPassThroughToTheCaller) {
     ASSERT_TRUE(vtp_edits::MakePartnersRunAlike(body, 2, 0, 0, 2, 4, 0));
     Model model = vtp_fixtures::ModelOf(body);
     ASSERT_TRUE(model);
-    gml_CoedgeGI* imprint = vtp_fixtures::CoedgeFromTo(*model, gsl_Point(2, 0, 0), gsl_Point(2, 4, 0));
-    if (!imprint) imprint = vtp_fixtures::CoedgeFromTo(*model, gsl_Point(2, 4, 0), gsl_Point(2, 0, 0));
+    gml_CoedgeGI* imprint = vtp_test_support::Between(*model, gsl_Point(2, 0, 0), gsl_Point(2, 4, 0));
     ASSERT_NE(imprint, nullptr);
     Mark(imprint, 1);
     auto* integrator = new vtp_VirtualCompIntegrator();
