@@ -153,10 +153,16 @@ TEST_F(VtpRegeneration, AnEditKeepingTheTopologyClaimsTheSameComponentsBack) {
 
 TEST_F(VtpRegeneration, AHoleThroughTheSideFacesLeavesTheVirtualFaceAndEdges) {
     const int facesBefore = model->NumberOfFaces();
+    const std::vector<vtp_Cell*> cells = VirtualCells(*model);
+    ASSERT_EQ(cells.size(), 1u);
     Regenerate([](cax_BODY b) { return vtp_edits::CutHole(b, 0, 5, 5, 4, 1.5); });
     EXPECT_GT(model->NumberOfFaces(), facesBefore) << "the hole's face";
     EXPECT_EQ(Composite(VirtualFaces(*model)), faces);
     EXPECT_EQ(Composite(VirtualCoedges(*model)), coedges);
+    // The block's cell has new faces: only its virtual cell is built again.
+    const std::vector<vtp_Cell*> now = VirtualCells(*model);
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_NE(now[0], cells[0]);
 }
 
 TEST_F(VtpRegeneration, AHoleThroughTheVirtualFaceRebuildsItAndKeepsTheEdges) {
