@@ -1,5 +1,9 @@
 #include "vtp/impl/vtp_ComponentBuilder.h"
 
+#include <ostream>
+#include <utility>
+#include <vector>
+
 #include "aci/impl/aci_caxBackPointer.h"
 #include "aci/impl/aci_caxVirtualTopoProp.h"
 #include "acm/impl/acm_MeshPropUtils.h"
