@@ -44,6 +44,9 @@ public:
     void ReleaseChildren(bool keepLink);
     void ClaimChildren();
     void ForgetChildren();
+    // Rebuilds the face's display mesh from its children's (and the polylines of the virtual
+    // edges on it); none when no child has one.
+    void MergeDisplayMeshes();
     // Appends the smallest prefix of the children, by decreasing display-mesh area, whose areas
     // add up to more than `fraction` of the total (every child when all areas are 0).
     void GetAreaDominantChildren(double fraction, omu_ObjVarray<gml_FaceGI>& out) const;
@@ -157,7 +160,6 @@ private:
     // Throws vtp_UnsupportedFunctionCalled for surface type 6.
     void RefuseType6(int line) const;
     bool Single() const { return m_Children.length() == 1; }
-    void MergeDisplayMeshes();
     void MergeVirtualEdgePolylines();
     void UniteChildBoxes();
     int ComputeSurfaceType() const;
