@@ -4,7 +4,7 @@
 // bridges, measure the tetrahedra's quality and run the solver's element checks, store the mesh in
 // a model database and read it back, write the part to a kernel save file and import it as a geometry file,
 // build the part's geometric model with seeds on its edges and a mesh record of its facets,
-// subdivide a face into quadrilaterals, partition the part's cell with a sheet, then stop the
+// soften an edge with virtual topology, subdivide a face into quadrilaterals, partition the part's cell with a sheet, then stop the
 // library.
 #include <algorithm>
 #include <array>
@@ -384,13 +384,16 @@ int Run() {
     BODY* modelBody = nullptr;
     const bool modelled = Check(api_copy_body(copy, modelBody), "copy for the model") &&
                           RunModelSteps(cax_BODY{modelBody}, 2.0);
+    BODY* virtualBody = nullptr;
+    const bool softened = Check(api_copy_body(copy, virtualBody), "copy for virtual topology") &&
+                          RunVirtualTopology(cax_BODY{virtualBody});
 
     const bool split = SubdivideFace(copy);
     const bool partitioned = PartitionCell(copy, volume);
 
     api_del_entity(copy);
     api_del_entity(block);
-    return std::fabs(volume - (8000.0 - 20.0 * M_PI * 25.0)) < 1e-3 && meshed && modelled && split && partitioned ? 0 : 1;
+    return std::fabs(volume - (8000.0 - 20.0 * M_PI * 25.0)) < 1e-3 && meshed && modelled && softened && split && partitioned ? 0 : 1;
 }
 
 }  // namespace

@@ -13,3 +13,9 @@ bool RunModelSteps(cax_BODY body, double seedSize);
 // what the file holds and the kind of part its first body makes, and returns a copy of that body
 // placed by the file's transforms (null when the file held no body or could not be read).
 cax_BODY ImportPartFile(const char* path);
+
+// Softens one edge of the part between two of its faces (and the edge's two corner vertices) with
+// virtual topology: the two faces then answer as one virtual face and the edges that met at the
+// softened corners as virtual edges. Prints the model's summary before and after; true when the
+// virtual face and edges were built.
+bool RunVirtualTopology(cax_BODY body);
