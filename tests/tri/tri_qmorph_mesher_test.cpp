@@ -396,3 +396,84 @@ TEST(TriQMorph, EditsKeepFrontEdgesInTheirSlots) {
     EXPECT_TRUE(q.CheckMesh());
     q.DeleteAllFronts();
 }
+
+namespace {
+
+// A square with a square hole whose front has only its four corners, each 270 degrees seen from
+// the region, so that no jump-start triangle can be cut from it; centroids of triangles are
+// inserted until there are `elements` triangles. Then, with triangles allowed, the fronts are set
+// up, the outer one dropped, the smoothing method set to 1 and the mesher made desperate.
+Refined DesperateHoleFront(int elements) {
+    std::vector<double> xyz = {0, 0, 0, 1.2, 0, 0, 1.2, 1.2, 0, 0, 1.2, 0, 0.4, 0.4, 0, 0.8, 0.4, 0, 0.8, 0.8, 0, 0.4, 0.8, 0};
+    std::vector<std::array<int, 3>> tris;
+    for (int i = 0; i < 4; ++i) {
+        const int j = (i + 1) % 4;
+        tris.push_back({i, j, 4 + j});
+        tris.push_back({i, 4 + j, 4 + i});
+    }
+    Refined r = Region(xyz, tris, {{0, 1, 2, 3}, {4, 7, 6, 5}}, 0.3);
+    tri_QMorphMesher& q = Q(r);
+    for (int e = 0; e <= q.LastElement() && q.NumElements() < elements; ++e) {
+        if (!q.Element(e)) continue;
+        const gsl_Point &a = q.NodeCoord(q.ElemNode(e, 0)), &b = q.NodeCoord(q.ElemNode(e, 1)), &c = q.NodeCoord(q.ElemNode(e, 2));
+        const gsl_Point p((a.X() + b.X() + c.X()) / 3, (a.Y() + b.Y() + c.Y()) / 3, 0.0);
+        EXPECT_GE(q.InsertPoint(&p, e, 0.3, false), 0);
+    }
+    EXPECT_EQ(q.NumElements(), elements);
+    q.SetTrianglesAllowed(true);
+    EXPECT_TRUE(q.SetUpFronts());
+    EXPECT_EQ(q.NumFronts(), 2);
+    for (int i = 0; i < q.FrontTableLength(); ++i)
+        if (q.Front(i) && q.FrontEdgeCount(i) != 4) {
+            q.Front(i)->DeleteEdges();
+            q.DeleteFront(i);
+        }
+    EXPECT_EQ(q.NumFronts(), 1);
+    q.Smoother()->SetSmoothingMethod(1);
+    q.SetDesperationLevel(1);
+    return r;
+}
+
+// Pairs neighbouring lone triangles into quads until there are `quads`.
+void PairUntil(tri_QMorphMesher& q, int quads) {
+    for (int a = 0; a <= q.LastElement() && q.NumQuads() < quads; ++a) {
+        if (!q.Element(a) || q.QElemInfo(a)->Paired()) continue;
+        for (int b = a + 1; b <= q.LastElement(); ++b)
+            if (q.Element(b) && !q.QElemInfo(b)->Paired() && q.AdjacentElems(a, b) && q.ConstructQuad(a, b)) break;
+    }
+    EXPECT_EQ(q.NumQuads(), quads);
+}
+
+}  // namespace
+
+TEST(TriQMorph, DesperateJumpStartWithTrianglesAllowed) {
+    // Too many triangles left (20 of them against 10 quads): give up, fronts kept.
+    {
+        Refined r = DesperateHoleFront(40);
+        tri_QMorphMesher& q = Q(r);
+        PairUntil(q, 10);
+        ASSERT_EQ(q.NumTriangles(), 20);
+        EXPECT_FALSE(q.JumpStart());
+        EXPECT_EQ(q.NumFronts(), 1);
+        EXPECT_EQ(q.NumElements(), 40);
+        EXPECT_EQ(q.Smoother()->SmoothingMethod(), 1);
+    }
+    // 10 triangles and 10 quads: the fronts go and the rest stays triangles.
+    {
+        Refined r = DesperateHoleFront(30);
+        tri_QMorphMesher& q = Q(r);
+        PairUntil(q, 10);
+        ASSERT_EQ(q.NumTriangles(), 10);
+        q.SetQMorphDebug(1);
+        DebugCapture capture;
+        EXPECT_TRUE(q.JumpStart());
+        EXPECT_NE(capture.Text().find("Deleting fronts and inserting remaining tris during jump start"), std::string::npos);
+        EXPECT_EQ(q.NumFronts(), 0);
+        EXPECT_EQ(q.NumQuads(), 10);
+        EXPECT_EQ(q.NumTriangles(), 10);
+        for (int e = 0; e <= q.LastElement(); ++e) {
+            if (!q.Element(e)) continue;
+            for (int k = 0; k < 3; ++k) EXPECT_EQ(q.QElemInfo(e)->FrontEdge(k), nullptr);
+        }
+    }
+}
