@@ -2,6 +2,8 @@
 // on small hand-made quad-dominant meshes.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cmath>
 
 #include "gml/debug_capture.h"
@@ -560,5 +562,79 @@ TEST(QMorphCleanup, EndToEndOnRefinedSquare) {
             ExpectConsistentPairs(m);
             ExpectUnfolded(m);
         }
+    }
+}
+
+namespace {
+
+// Two unit-square quads (0 1 2 3) and (1 0 7 8) share the side 0 - 1 between fixed nodes; each
+// has one free corner, 2 and 7, facing each other across that side, and each free corner has two
+// more quads around it (quad valence 3). Every other node is fixed. The free corners sit at
+// (-1, 1) + d and (1, 0) - d.
+Refined TwoTriValentQuads(double L, double c) {
+    Refined r = Mesh({0, 0, 0,  0, L, 0,  -1, L - c, 0,  -1, c, 0,  0, L + 1, 0,  -2, L + 1, 0,  -2, c, 0,
+                      1, c, 0,  1, L - c, 0,  0, -1, 0,  2, -1, 0,  2, L - c, 0},
+                     {{0, 1, 2}, {0, 2, 3}, {1, 0, 7}, {1, 7, 8}, {2, 1, 4}, {2, 4, 5}, {2, 5, 6}, {2, 6, 3},
+                      {7, 0, 9}, {7, 9, 10}, {7, 10, 11}, {7, 11, 8}});
+    tri_QMorphMesher* m = Q(r);
+    for (int n = 0; n < 12; ++n) m->SetFixedNode(n, n != 2 && n != 7);
+    for (int e = 0; e < 12; e += 2) EXPECT_TRUE(m->ConstructQuad(e, e + 1));
+    EXPECT_EQ(m->QuadValency(2), 3);
+    EXPECT_EQ(m->QuadValency(7), 3);
+    return r;
+}
+
+// The sorted corners of every quad.
+std::set<std::set<int>> QuadCorners(tri_QMorphMesher* m) {
+    std::set<std::set<int>> out;
+    for (int e = 0; e <= m->LastElement(); ++e) {
+        if (!m->Element(e) || !m->QElemInfo(e)->Paired()) continue;
+        int c[4];
+        EXPECT_TRUE(m->ElemConnect(e, c));
+        out.insert(std::set<int>(c, c + 4));
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(QMorphCleanup, BoundaryPairEdit) {
+    const std::set<std::set<int>> original = {{0, 1, 2, 3}, {0, 1, 7, 8}, {1, 2, 4, 5}, {2, 3, 5, 6}, {0, 7, 9, 10}, {7, 8, 10, 11}};
+    // Shared side 3 long, the free corners 1 from its ends: the two quads are long and thin and the
+    // hexagon is split along 2 - 7 instead; both free corners then have four quads.
+    {
+        Refined r = TwoTriValentQuads(3.0, 1.0);
+        tri_QMorphMesher* m = Q(r);
+        EXPECT_TRUE(m->Smoother()->BoundaryPairEdit());
+        std::set<std::set<int>> edited = original;
+        edited.erase({0, 1, 2, 3});
+        edited.erase({0, 1, 7, 8});
+        edited.insert({2, 3, 0, 7});
+        edited.insert({7, 8, 1, 2});
+        EXPECT_EQ(QuadCorners(m), edited);
+        EXPECT_EQ(m->NumQuads(), 6);
+        EXPECT_EQ(m->QuadValency(2), 4);
+        EXPECT_EQ(m->QuadValency(7), 4);
+        ExpectConsistentPairs(m);
+        ExpectUnfolded(m);
+    }
+    // Two unit squares: the split rates worse, so the old quads come back and 2 and 7 stay put.
+    {
+        Refined r = TwoTriValentQuads(1.0, 0.0);
+        tri_QMorphMesher* m = Q(r);
+        const gsl_Point f = m->NodeCoord(2), g = m->NodeCoord(7);
+        EXPECT_FALSE(m->Smoother()->BoundaryPairEdit());
+        EXPECT_EQ(QuadCorners(m), original);
+        EXPECT_EQ(m->NodeCoord(2).GetDistance(f), 0.0);
+        EXPECT_EQ(m->NodeCoord(7).GetDistance(g), 0.0);
+        ExpectConsistentPairs(m);
+    }
+    // A second free corner on the first quad: not tried.
+    {
+        Refined r = TwoTriValentQuads(3.0, 1.0);
+        tri_QMorphMesher* m = Q(r);
+        m->SetFixedNode(3, false);
+        EXPECT_FALSE(m->Smoother()->BoundaryPairEdit());
+        EXPECT_EQ(QuadCorners(m), original);
     }
 }
