@@ -5,13 +5,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
 
+#include "fixtures/scratch_folder.h"
 #include "fixtures/tri_square.h"
 #include "gml/debug_capture.h"
+#include "mut/impl/mut_MesException.h"
 #include "tri/impl/tri_QMorphMesher.h"
 #include "tri/impl/tri_QMorphQuality.h"
 #include "tri/impl/tri_QMorphSmoother.h"
@@ -476,4 +479,54 @@ TEST(TriQMorph, DesperateJumpStartWithTrianglesAllowed) {
             for (int k = 0; k < 3; ++k) EXPECT_EQ(q.QElemInfo(e)->FrontEdge(k), nullptr);
         }
     }
+}
+
+namespace {
+bool Exists(const char* name) { return std::filesystem::exists(name); }
+}  // namespace
+
+TEST(TriQMorph, DebugLevelsSevenAndAssertionPicture) {
+    InScratchFolder scratch("qmorph_debug");
+    // Level 7: the advance's picture, then the result at once, without clean-up or final picture.
+    {
+        Refined r = Square(0.25);
+        tri_QMorphMesher& q = Q(r);
+        q.SetQMorphDebug(7);
+        DebugCapture capture;
+        EXPECT_TRUE(q.QMorph(true));
+        EXPECT_TRUE(Exists("mesh_nosmooth.ps"));
+        EXPECT_FALSE(Exists("mesh.ps"));
+        EXPECT_EQ(capture.Text().find("Beginning topological cleanup"), std::string::npos);
+        EXPECT_EQ(q.NumFronts(), 0);
+        std::filesystem::remove("mesh_nosmooth.ps");
+    }
+    // Level 2 for comparison: clean-up runs and the final picture is written.
+    {
+        Refined r = Square(0.25);
+        tri_QMorphMesher& q = Q(r);
+        q.SetQMorphDebug(2);
+        DebugCapture capture;
+        EXPECT_TRUE(q.QMorph(true));
+        EXPECT_TRUE(Exists("mesh_nosmooth.ps"));
+        EXPECT_TRUE(Exists("mesh.ps"));
+        EXPECT_NE(capture.Text().find("Beginning topological cleanup"), std::string::npos);
+        std::filesystem::remove("mesh_nosmooth.ps");
+        std::filesystem::remove("mesh.ps");
+    }
+    // A failed assertion throws; when debugging it first says so and draws "fatal.ps".
+    Refined r = tri_test::Grid(2, 1, 1.0, 0.0, new tri_QMorphMesher());
+    ASSERT_TRUE(r.refiner);
+    tri_QMorphMesher& q = Q(r);
+    EXPECT_NO_THROW(q.QMorphAssert(true, "never"));
+    EXPECT_THROW(q.QMorphAssert(false), mut_MesException);
+    EXPECT_FALSE(Exists("fatal.ps"));
+    q.SetQMorphDebug(1);
+    DebugCapture capture;
+    EXPECT_THROW(q.QMorphAssert(false, "probe"), mut_MesException);
+    EXPECT_NE(capture.Text().find("Failed assertion in QMorph mesher! Throwing exception. (probe)\n"), std::string::npos);
+    ASSERT_TRUE(Exists("fatal.ps"));
+    std::ifstream in("fatal.ps");
+    std::string first;
+    std::getline(in, first);
+    EXPECT_EQ(first, "%!PS-Adobe-3.0");
 }
