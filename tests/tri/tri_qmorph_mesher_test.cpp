@@ -68,8 +68,9 @@ Refined Square(double h) {
     return Region({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0}, {{0, 1, 2}, {0, 2, 3}}, {{0, 1, 2, 3}}, h);
 }
 
-Refined Annulus(double h) {
-    std::vector<double> xyz = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 0.3, 0.3, 0, 0.7, 0.3, 0, 0.7, 0.7, 0, 0.3, 0.7, 0};
+// The square [0, side]^2 with the square hole [lo, hi]^2.
+Refined SquareWithHole(double side, double lo, double hi, double h) {
+    std::vector<double> xyz = {0, 0, 0, side, 0, 0, side, side, 0, 0, side, 0, lo, lo, 0, hi, lo, 0, hi, hi, 0, lo, hi, 0};
     std::vector<std::array<int, 3>> tris;
     for (int i = 0; i < 4; ++i) {
         const int j = (i + 1) % 4;
@@ -78,6 +79,8 @@ Refined Annulus(double h) {
     }
     return Region(xyz, tris, {{0, 1, 2, 3}, {4, 7, 6, 5}}, h);
 }
+
+Refined Annulus(double h) { return SquareWithHole(1.0, 0.3, 0.7, h); }
 
 struct Outcome {
     int quads = 0;
@@ -407,14 +410,7 @@ namespace {
 // inserted until there are `elements` triangles. Then, with triangles allowed, the fronts are set
 // up, the outer one dropped, the smoothing method set to 1 and the mesher made desperate.
 Refined DesperateHoleFront(int elements) {
-    std::vector<double> xyz = {0, 0, 0, 1.2, 0, 0, 1.2, 1.2, 0, 0, 1.2, 0, 0.4, 0.4, 0, 0.8, 0.4, 0, 0.8, 0.8, 0, 0.4, 0.8, 0};
-    std::vector<std::array<int, 3>> tris;
-    for (int i = 0; i < 4; ++i) {
-        const int j = (i + 1) % 4;
-        tris.push_back({i, j, 4 + j});
-        tris.push_back({i, 4 + j, 4 + i});
-    }
-    Refined r = Region(xyz, tris, {{0, 1, 2, 3}, {4, 7, 6, 5}}, 0.3);
+    Refined r = SquareWithHole(1.2, 0.4, 0.8, 0.3);
     tri_QMorphMesher& q = Q(r);
     for (int e = 0; e <= q.LastElement() && q.NumElements() < elements; ++e) {
         if (!q.Element(e)) continue;
@@ -487,29 +483,18 @@ bool Exists(const char* name) { return std::filesystem::exists(name); }
 
 TEST(TriQMorph, DebugLevelsSevenAndAssertionPicture) {
     InScratchFolder scratch("qmorph_debug");
-    // Level 7: the advance's picture, then the result at once, without clean-up or final picture.
-    {
+    // Level 7 returns after the advance's picture, without clean-up or the final picture; level 2
+    // goes on to both.
+    for (const int level : {7, 2}) {
         Refined r = Square(0.25);
         tri_QMorphMesher& q = Q(r);
-        q.SetQMorphDebug(7);
+        q.SetQMorphDebug(level);
         DebugCapture capture;
         EXPECT_TRUE(q.QMorph(true));
-        EXPECT_TRUE(Exists("mesh_nosmooth.ps"));
-        EXPECT_FALSE(Exists("mesh.ps"));
-        EXPECT_EQ(capture.Text().find("Beginning topological cleanup"), std::string::npos);
         EXPECT_EQ(q.NumFronts(), 0);
-        std::filesystem::remove("mesh_nosmooth.ps");
-    }
-    // Level 2 for comparison: clean-up runs and the final picture is written.
-    {
-        Refined r = Square(0.25);
-        tri_QMorphMesher& q = Q(r);
-        q.SetQMorphDebug(2);
-        DebugCapture capture;
-        EXPECT_TRUE(q.QMorph(true));
         EXPECT_TRUE(Exists("mesh_nosmooth.ps"));
-        EXPECT_TRUE(Exists("mesh.ps"));
-        EXPECT_NE(capture.Text().find("Beginning topological cleanup"), std::string::npos);
+        EXPECT_EQ(Exists("mesh.ps"), level == 2);
+        EXPECT_EQ(capture.Text().find("Beginning topological cleanup") != std::string::npos, level == 2);
         std::filesystem::remove("mesh_nosmooth.ps");
         std::filesystem::remove("mesh.ps");
     }
