@@ -21,13 +21,24 @@ endfunction()
 set_property(GLOBAL PROPERTY CAE_OBJECT_LIBS "")
 
 # Sanitizer build: the test and fuzz programs carry their sanitizer settings (leak detection,
-# the suppressions file of Open CASCADE's internal allocations); see tests/sanitizer_options.cc.
+# the suppressions of Open CASCADE's internal allocations); see tests/sanitizer_options.cc.
+# Programs that name the kernel layer (the kernel and reader suites, the fuzz targets) unwind
+# allocation stacks through Open CASCADE's frames, which is slow but lets the leak checker tell
+# our leaks of engine objects from the engine's own arrays; every other program unwinds by frame
+# pointers only and leaves allocations made inside the engine to the kernel suites.
 function(cae_sanitizer_options target)
-  if(CAE_SANITIZE)
-    target_sources(${target} PRIVATE ${CAE_ROOT}/tests/sanitizer_options.cc)
-    set_source_files_properties(${CAE_ROOT}/tests/sanitizer_options.cc PROPERTIES COMPILE_DEFINITIONS
-      "CAE_LSAN_SUPPRESSIONS=\"${CAE_ROOT}/scripts/lsan-suppressions.txt\"")
+  if(NOT CAE_SANITIZE)
+    return()
   endif()
+  if(target MATCHES "^(test_kernel|test_fuzz|fuzz_)")
+    set(src ${CAE_ROOT}/tests/sanitizer_options_precise.cc)
+    set(supp ${CAE_ROOT}/scripts/lsan-suppressions.txt)
+  else()
+    set(src ${CAE_ROOT}/tests/sanitizer_options.cc)
+    set(supp ${CAE_ROOT}/scripts/lsan-suppressions-fast.txt)
+  endif()
+  target_sources(${target} PRIVATE ${src})
+  set_source_files_properties(${src} PROPERTIES COMPILE_DEFINITIONS "CAE_LSAN_SUPPRESSIONS=\"${supp}\"")
 endfunction()
 
 # Precompiled headers (cmake/pch/<kind>.h): the first target of a kind builds the header, the
