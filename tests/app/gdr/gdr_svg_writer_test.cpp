@@ -5,7 +5,6 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,6 +13,7 @@
 #include "app/g3d/g3d_Marker.h"
 #include "app/gdr/gdr_Renderer.h"
 #include "app/gdr/gdr_SvgWriter.h"
+#include "fixtures/text_match.h"
 
 namespace {
 
@@ -33,10 +33,9 @@ void Triangles(gdr_Renderer& r, const g3d_Color& c, const std::vector<double>& x
 // Every coordinate of the picture's shapes.
 std::vector<double> Coordinates(const std::string& svg) {
     std::vector<double> out;
-    const std::regex number(R"((?:points="|[ ,]|x[12]?="|y[12]?="|cx="|cy=")(-?[0-9]+\.[0-9]+))");
-    const std::size_t shapes = svg.find("<g");
-    for (std::sregex_iterator i(svg.begin() + static_cast<long>(shapes), svg.end(), number), end; i != end; ++i)
-        out.push_back(std::stod((*i)[1]));
+    const std::string number = R"((?:points="|[ ,]|x[12]?="|y[12]?="|cx="|cy=")(-?[0-9]+\.[0-9]+))";
+    for (const text_match::Match& m : text_match::FindAll(svg, number, svg.find("<g")))
+        out.push_back(std::stod(svg.substr(m.position[1], m.length[1])));
     return out;
 }
 
