@@ -9,6 +9,7 @@
 #include "cae/impl/CAE_ModuleFrame.h"
 #include "gme/impl/gme_Mesh.h"
 #include "gme/impl/gme_Reinforcement.h"
+#include "msh/impl/msh_NodeData.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ void msh_StartUp() {
     auto& registrar = omi_Singleton<cls_MetadataRegistrar>::Instance();
     // The reference points that discrete entities, interfaces and reinforcements store.
     registrar.initClassMetadata(&gsl_Point::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&msh_NodeData::BuildClassMetadata, 3);
 }
 
 }  // namespace
