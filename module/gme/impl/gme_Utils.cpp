@@ -6,6 +6,7 @@
 #include "app/bme/bme_FEMList.h"
 #include "app/bme/bme_Mesh.h"
 #include "app/gdy/gdy_CompositeHit.h"
+#include "app/mem/mem_Alloc.h"
 #include "app/shp/shp_ElementInversion.h"
 
 bool gme_ElementIsInverted(const shp_Topology* shape, const bme_NodeData& nodes, const int* nodeIds) {
@@ -130,4 +131,25 @@ void gme_GetOptimumQuadDiagonalNodes(const bme_NodeData& nodes, const int* quad,
         firstPos = 0;
         secondPos = 2;
     }
+}
+
+unsigned* gme_GetNodeIdsFromElem(const bme_Mesh* mesh, const unsigned* elements, unsigned count,
+                                 unsigned& nodeCount) {
+    nodeCount = 0;
+    if (!mesh || !elements || count == 0) return nullptr;
+    const bme_ElementData& data = mesh->GetElementData();
+    std::vector<unsigned> nodes;
+    for (unsigned i = 0; i < count; ++i) {
+        const bme_ElementClass* cls = data.GetElemClass(elements[i]);
+        const int* row = data.GetElemConnectivity(elements[i]);
+        for (unsigned k = 0; k < cls->NumNodesPerElem(); ++k)
+            if (row[k] >= 0) nodes.push_back(static_cast<unsigned>(row[k]));
+    }
+    std::sort(nodes.begin(), nodes.end());
+    nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+    if (nodes.empty()) return nullptr;
+    auto* out = static_cast<unsigned*>(mem_Malloc(nodes.size() * sizeof(unsigned)));
+    std::copy(nodes.begin(), nodes.end(), out);
+    nodeCount = static_cast<unsigned>(nodes.size());
+    return out;
 }

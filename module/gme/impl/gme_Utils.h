@@ -23,6 +23,13 @@ bool gme_ElementIsInverted(const bme_Mesh* mesh, int element);
 void gme_GetElemEdgeEndNodes(const bme_ElementClass* cls, unsigned elemInClass, ElementFaceEdge edge, unsigned& first,
                              unsigned& last);
 
+// The distinct nodes of the listed elements (global indices), ascending, in a new array of
+// nodeCount entries from mem_Malloc (the caller frees it with mem_Free); null with a count of 0
+// when there are none. A null mesh gives none; an element outside the mesh throws
+// nex_AssertException before anything is allocated.
+unsigned* gme_GetNodeIdsFromElem(const bme_Mesh* mesh, const unsigned* elements, unsigned count,
+                                 unsigned& nodeCount);
+
 // Sorts the list ascending in place.
 void gme_SortIntList(cow_List<int>& list);
 

@@ -488,6 +488,10 @@ gml_GeometricComponent* gml_GetMatchingComponent(const omu_ObjVarray<gml_Geometr
     return Match(components, point, first);
 }
 
+gml_GeometricComponent* gml_GetChildsBackPointer(const gml_GeometricComponent* component) {
+    return component ? gml_GeometricComponent::GetFromBackPointer(component->CaxRepresentation(), false) : nullptr;
+}
+
 // --- curves and lines --------------------------------------------------------------------------
 
 double gml_CurveParameterFromNorm(const gml_CoedgeGI* coedge, double s) {

@@ -116,6 +116,10 @@ gml_GeometricComponent* gml_GetMatchingComponent(const omu_ObjVarray<gml_Geometr
                                                  const gsl_Point& point, int hintIndex = 0);
 gml_GeometricComponent* gml_GetMatchingComponent(const omu_ObjVarray<gml_GeometricComponent>& components,
                                                  const gsl_Point& point, const gml_GeometricComponent* hint);
+// The interface object that the component's kernel entity now names in its back pointer (the
+// component that stands for it after its model was rebuilt), or null: for a null component, a
+// component without an entity and an entity without a back pointer.
+gml_GeometricComponent* gml_GetChildsBackPointer(const gml_GeometricComponent* component);
 
 // --- curves and lines
 // The curve parameter at normalised parameter s (0 at the coedge's start, 1 at its end).

@@ -1,4 +1,53 @@
+// Start-up of the mesh module (component 800): its type table and the class metadata of its
+// persistent classes and of the stored objects they embed.
+#include "app/bme/bme_NodeData.h"
+#include "app/cls/cls_MetadataRegistrar.h"
+#include "app/gsl/gsl_Point.h"
+#include "app/omi/omi_Singleton.h"
+#include "app/typ/typ_ArchCompTable.h"
 #include "cae/impl/CAE_Module.h"
 #include "cae/impl/CAE_ModuleFrame.h"
+#include "gme/impl/gme_Mesh.h"
+#include "gme/impl/gme_Reinforcement.h"
+#include "msh/impl/msh_NodeData.h"
 
-CAE_MODULE_FRAME(msh, cae_NoModuleWork, cae_NoModuleWork)
+namespace {
+
+constexpr std::uint32_t Msh(std::uint32_t classNumber) { return (800u << 16) | classNumber; }
+
+// Type table of component 800: {kind, base type id, class name}; row k is class 800:k.
+const typ_Entry kTypeTable[21] = {
+    {0, 0u, nullptr},
+    {7, 1u, "msh_DiscreteEntity"},
+    {7, Msh(1), "msh_DiscreteVertex"},
+    {7, Msh(1), "msh_DiscreteCoedge"},
+    {7, Msh(1), "msh_DiscreteFace"},
+    {7, 1u, "msh_DiscreteEntityArray"},
+    {7, Msh(5), "msh_DiscreteVertexArray"},
+    {7, Msh(5), "msh_DiscreteCoedgeArray"},
+    {7, Msh(5), "msh_DiscreteFaceArray"},
+    {7, gme_Mesh::TypeId(), "msh_Mesh"},
+    {7, Msh(9), "msh_Mesh0D"},
+    {7, Msh(9), "msh_Mesh1D"},
+    {7, Msh(9), "msh_Mesh2D"},
+    {7, Msh(9), "msh_Mesh3D"},
+    {7, 1u, "msh_Node"},
+    {7, bme_NodeData::TypeId(), "msh_NodeData"},
+    {7, Msh(1), "msh_DiscreteCell"},
+    {7, Msh(5), "msh_DiscreteCellArray"},
+    {7, 1u, "msh_Interface"},
+    {7, 1u, "msh_InterfaceList"},
+    {7, gme_Reinforcement::TypeId(), "msh_Reinforcement"},
+};
+
+void msh_StartUp() {
+    typ_ArchCompTable::InsertEntry(800, typ_ArchCompEntry(kTypeTable, 21));
+    auto& registrar = omi_Singleton<cls_MetadataRegistrar>::Instance();
+    // The reference points that discrete entities, interfaces and reinforcements store.
+    registrar.initClassMetadata(&gsl_Point::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&msh_NodeData::BuildClassMetadata, 3);
+}
+
+}  // namespace
+
+CAE_MODULE_FRAME(msh, msh_StartUp, cae_NoModuleWork)

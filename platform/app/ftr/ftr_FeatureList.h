@@ -2,6 +2,7 @@
 // The feature kernel's list of a model's part instances, as far as the mesh tools use it: one
 // mesh and one analysis theory per instance id. A mesh taken for a change (GetMesh) is handed
 // back with SetMesh; the list owns its meshes.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <vector>
@@ -17,15 +18,46 @@ public:
     virtual ~ftr_PrimaryObject() = default;
 };
 
-// The evaluated representation of the list: the ids of its instances.
+// Evaluated data of one instance (such as its evaluated geometry): the instance id it was made
+// for, a time stamp that changes advance, and its type id for checked casts.
+class ftr_EvaluatedData {
+public:
+    explicit ftr_EvaluatedData(unsigned instanceId) : m_InstanceId(instanceId) {}
+    ftr_EvaluatedData(const ftr_EvaluatedData&) = default;
+    ftr_EvaluatedData& operator=(const ftr_EvaluatedData&) = delete;
+    virtual ~ftr_EvaluatedData() = default;
+    virtual std::uint32_t DynTypeId() const = 0;
+
+    unsigned InstanceId() const { return m_InstanceId; }
+    double TimeStamp() const { return m_TimeStamp; }
+    void UpdateTimeStamp() { m_TimeStamp += 1.0; }
+    void SetTimeStamp(double t) { m_TimeStamp = t; }
+
+private:
+    unsigned m_InstanceId;
+    double m_TimeStamp = 0.0;
+};
+
+// The evaluated representation of the list: the ids of its instances and, per instance, its
+// evaluated geometry (shared by copies of the representation).
 class ftr_EvaluatedRep {
 public:
+    ftr_EvaluatedRep() = default;
     explicit ftr_EvaluatedRep(const std::vector<unsigned>& ids) : m_Ids(ids) {}
     // The instance ids in ascending order.
     const std::vector<unsigned>& GetIds() const { return m_Ids; }
+    // The evaluated geometry of an instance, null when it has none.
+    const ftr_EvaluatedData* GetGeom(unsigned id) const;
+    ftr_EvaluatedData* GetGeom(unsigned id);
+
+    // Adds an instance id (kept once, in ascending order).
+    void AddId(unsigned id);
+    // Gives an instance its evaluated geometry (taken over; null removes it); the id is added.
+    void SetGeom(unsigned id, ftr_EvaluatedData* geometry);
 
 private:
     std::vector<unsigned> m_Ids;
+    std::map<unsigned, std::shared_ptr<ftr_EvaluatedData>> m_Geoms;
 };
 
 class ftr_FeatureList {
@@ -47,8 +79,10 @@ public:
     bool MeshExists(unsigned id) const;
     // The instance's theory; the default theory for an unknown id.
     const bdo_Theory& GetTheory(unsigned id) const;
-    // The instance ids (a snapshot).
-    ftr_EvaluatedRep EvaluatedRep() const;
+    // The evaluated representation: the instance ids and their evaluated geometry.
+    const ftr_EvaluatedRep& EvaluatedRep() const { return m_Rep; }
+    const ftr_EvaluatedRep& ConstEvaluatedRep() const { return m_Rep; }
+    ftr_EvaluatedRep& GetEvaluatedRep() { return m_Rep; }
 
     // The list's base feature (owned by the list).
     ftr_Feature* GetBaseFeature() { return &m_BaseFeature; }
@@ -63,6 +97,7 @@ private:
         std::unique_ptr<bme_Mesh> mesh;
     };
     std::map<unsigned, Instance> m_Instances;
+    ftr_EvaluatedRep m_Rep;
     ftr_Feature m_BaseFeature;
     unsigned m_SetMeshCount = 0;
 };

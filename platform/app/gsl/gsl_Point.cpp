@@ -3,9 +3,42 @@
 #include <cmath>
 #include <ostream>
 
+#include "app/cls/cls_ClassRegistrar.h"
+#include "app/cls/cls_ReadVisitor.h"
+#include "app/cls/cls_TypeAdapter.h"
+#include "app/cls/cls_WriteVisitor.h"
 #include "app/gsl/gsl_Matrix.h"
 #include "app/gsl/gsl_Segment.h"
 #include "app/gsl/gsl_Util.h"
+
+namespace {
+const cls_FieldHandle kX(0, "x");
+const cls_FieldHandle kY(1, "y");
+const cls_FieldHandle kZ(2, "z");
+constexpr int kDouble = 10;
+}  // namespace
+
+gsl_Point::gsl_Point(const cls_ReadVisitor& visitor) {
+    if (!visitor.HasRecord()) return;
+    m_X = visitor.Read(kX, 0.0);
+    m_Y = visitor.Read(kY, 0.0);
+    m_Z = visitor.Read(kZ, 0.0);
+    m_Id = visitor.GetUid();
+}
+
+void gsl_Point::DBWrite(const cls_WriteVisitor& visitor) const {
+    if (!visitor.StartWrite(TypeId(), m_Id)) return;
+    visitor.Write(kX, m_X);
+    visitor.Write(kY, m_Y);
+    visitor.Write(kZ, m_Z);
+}
+
+void gsl_Point::BuildClassMetadata(cls_ClassRegistrar& registrar) {
+    registrar.AddClassMD(new cls_TypeAdapter<gsl_Point>("gsl_Point", TypeId(), ClassVersion(), nullptr, cls_NoTypeId))
+        .AddAttribute(kX, kDouble, cls_NoTypeId, 0)
+        .AddAttribute(kY, kDouble, cls_NoTypeId, 0)
+        .AddAttribute(kZ, kDouble, cls_NoTypeId, 0);
+}
 
 double gsl_Point::GetSquaredDistance(const gsl_Point& o) const {
     const double dx = m_X - o.m_X, dy = m_Y - o.m_Y, dz = m_Z - o.m_Z;

@@ -1,12 +1,17 @@
 #pragma once
 // The application's persistent 3-D point: three doubles and a persistent id. A new point draws
-// a fresh id; copying and assignment copy the id too.
+// a fresh id; copying and assignment copy the id too. Stored as an object of its own (type
+// 778:1): the coordinates "x", "y", "z" under the point's persistent id.
 
+#include <cstdint>
 #include <iosfwd>
 
 #include "app/cls/cls_Uid.h"
 #include "app/gsl/gsl_Vector.h"
 
+class cls_ClassRegistrar;
+class cls_ReadVisitor;
+class cls_WriteVisitor;
 class gsl_Matrix;
 class gsl_Segment;
 
@@ -17,6 +22,14 @@ public:
     gsl_Point(const gsl_Point&) = default;
     gsl_Point& operator=(const gsl_Point&) = default;
     ~gsl_Point() = default;
+    // Reads the stored record: its coordinates (0 where one is missing) and its id; an absent
+    // record gives the origin with a fresh id.
+    explicit gsl_Point(const cls_ReadVisitor& visitor);
+    void DBWrite(const cls_WriteVisitor& visitor) const;
+    static constexpr std::uint32_t TypeId() { return (778u << 16) | 1u; }
+    static constexpr std::uint32_t ClassVersion() { return 800u; }
+    // Registers the stored layout of the point class.
+    static void BuildClassMetadata(cls_ClassRegistrar& registrar);
 
     double X() const { return m_X; }
     double Y() const { return m_Y; }

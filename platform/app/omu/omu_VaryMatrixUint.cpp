@@ -1,5 +1,6 @@
 #include "app/omu/omu_VaryMatrixUint.h"
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 
@@ -24,8 +25,43 @@ void omu_VaryMatrixUint::FailEntry(int row, int i) const {
 void omu_VaryMatrixUint::Append(int row, unsigned value) {
     Row(row);
     std::vector<unsigned>& r = m_Rows[static_cast<std::size_t>(row)];
-    if (r.capacity() == 0) r.reserve(static_cast<std::size_t>(m_Width));
+    if (r.capacity() == 0) {
+        r.reserve(static_cast<std::size_t>(m_Width));
+    } else if (r.size() == r.capacity()) {
+        const std::size_t grown = static_cast<std::size_t>(static_cast<double>(r.capacity()) * m_RowGrowth);
+        r.reserve(std::max(grown, r.capacity() + 1));
+    }
     r.push_back(value);
+}
+
+void omu_VaryMatrixUint::ClearAll() { m_Rows.clear(); }
+
+void omu_VaryMatrixUint::setSize(int rows) {
+    if (rows > 0 && static_cast<std::size_t>(rows) > m_Rows.capacity()) m_Rows.reserve(static_cast<std::size_t>(rows));
+}
+
+int omu_VaryMatrixUint::AddRow() {
+    if (m_Rows.size() == m_Rows.capacity()) {
+        const std::size_t grown = static_cast<std::size_t>(static_cast<double>(m_Rows.capacity()) * m_ListGrowth);
+        m_Rows.reserve(std::max(grown, m_Rows.capacity() + 1));
+    }
+    m_Rows.emplace_back();
+    return NumRows() - 1;
+}
+
+void omu_VaryMatrixUint::SetRowListGrowth(double factor) {
+    if (!(factor > 1.0)) Fail("a row-list growth factor must exceed 1, not " + std::to_string(factor));
+    m_ListGrowth = factor;
+}
+
+void omu_VaryMatrixUint::SetInitialRowWidth(int width) {
+    if (width < 1) Fail("an initial row width must be at least 1, not " + std::to_string(width));
+    m_Width = width;
+}
+
+void omu_VaryMatrixUint::SetRowGrowth(double factor) {
+    if (!(factor > 1.0)) Fail("a row growth factor must exceed 1, not " + std::to_string(factor));
+    m_RowGrowth = factor;
 }
 
 

@@ -62,3 +62,20 @@ std::size_t uti_CoordCont3D::Append(float x, float y, float z) {
     m_Coords.push_back(z);
     return Size() - 1;
 }
+
+std::size_t uti_CoordCont3D::Append(const uti_CoordCont3D& other) {
+    const std::size_t first = Size();
+    if (&other == this) {
+        const std::vector<float> copy(m_Coords);
+        m_Coords.insert(m_Coords.end(), copy.begin(), copy.end());
+    } else {
+        m_Coords.insert(m_Coords.end(), other.m_Coords.begin(), other.m_Coords.end());
+    }
+    return first;
+}
+
+std::size_t uti_CoordCont3D::Append(const float* xyz, std::size_t n) {
+    const std::size_t first = Size();
+    if (n > 0) m_Coords.insert(m_Coords.end(), xyz, xyz + 3 * n);
+    return first;
+}

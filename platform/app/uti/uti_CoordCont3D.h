@@ -33,6 +33,11 @@ public:
     void SetCoord(std::size_t i, const double xyz[3]);
     // Appends a point; returns its index.
     std::size_t Append(float x, float y, float z);
+    // Appends every point of another container (the container itself may be given); returns
+    // the index of the first appended point.
+    std::size_t Append(const uti_CoordCont3D& other);
+    // Appends n points of three floats each; returns the index of the first.
+    std::size_t Append(const float* xyz, std::size_t n);
 
     const float* Data() const { return m_Coords.data(); }
     float* Data() { return m_Coords.data(); }
