@@ -50,6 +50,9 @@ public:
     bool operator!=(const msh_DiscreteCell& other) const { return !(*this == other); }
     msh_DiscreteCell& operator=(const msh_DiscreteCell& other);
 
+    // The persistent id of this class's level of the record.
+    const cls_Uid& RecordUid() const { return m_CellUid; }
+
 private:
     const gml_CellGI* m_Cell = nullptr;
     int m_GCellId = 0;

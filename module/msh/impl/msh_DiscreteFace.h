@@ -110,6 +110,9 @@ public:
     // The nodes of the listed element faces (by face code), in ascending order.
     void RecomputeNodesFromElemFaces(const bme_Mesh* mesh);
 
+    // The persistent id of this class's level of the record.
+    const cls_Uid& RecordUid() const { return m_FaceUid; }
+
 private:
     void TakeFace(const gml_FaceGI* face);
     void TakeCell(const gml_CellGI* cell);

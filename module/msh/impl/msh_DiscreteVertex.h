@@ -48,6 +48,9 @@ public:
     bool operator!=(const msh_DiscreteVertex& other) const { return !(*this == other); }
     msh_DiscreteVertex& operator=(const msh_DiscreteVertex& other);
 
+    // The persistent id of this class's level of the record.
+    const cls_Uid& RecordUid() const { return m_VertexUid; }
+
 private:
     void TakeVertex(const gml_VertexGI* vertex);
 
