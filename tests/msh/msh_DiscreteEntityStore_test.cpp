@@ -43,7 +43,8 @@ protected:
         vtp_fixtures::Start();
         m_Block = vtp_fixtures::ModelOf(vtp_fixtures::BlockBody());
         ASSERT_TRUE(m_Block);
-        m_Path = (std::filesystem::temp_directory_path() / ("msh_store_" + std::to_string(::getpid()) + ".mdb")).string();
+        const std::string name = "msh_store_" + std::to_string(::getpid()) + ".mdb";
+        m_Path = (std::filesystem::temp_directory_path() / name).string();
         std::filesystem::remove(m_Path);
     }
     void TearDown() override {
@@ -282,8 +283,9 @@ TEST_F(MshStore, FaceCodesOfAnotherLengthFailTheRead) {
 TEST_F(MshStore, MutatedRecordsFailCleanly) {
     msh_fixtures::GridMesh g = msh_fixtures::HexGrid(*m_Block, 1);
     g.faces->GetDiscreteFace(0u)->SetClassification(1, 2, 1, 2);
-    g.faces->Append(new msh_DiscreteFace(m_Block->GetFace(1), 2, 1, msh_test::Nodes(*g.faces->GetDiscreteFace(0u)).data(),
-                                         msh_test::Elements(*g.faces->GetDiscreteFace(0u)).data()));
+    const msh_DiscreteFace* first = g.faces->GetDiscreteFace(0u);
+    g.faces->Append(new msh_DiscreteFace(m_Block->GetFace(1), 2, 1, msh_test::Nodes(*first).data(),
+                                         msh_test::Elements(*first).data()));
     cls_Ref root;
     const std::vector<cls_Record> pristine = WriteToRecords(*g.faces, root);
     std::vector<std::uint64_t> uids;

@@ -267,9 +267,8 @@ TEST_F(MshDiscreteFace, DebugListingOfTheArray) {
     msh_test::DebugCapture capture(2);
     a.DebugPrint();
     const std::string text = capture.Text();
-    EXPECT_NE(text.find("        Discrete Faces\n---------------------------------------\n\nFace\t0\n---------------\n"),
-              std::string::npos)
-        << text;
+    const std::string head = "        Discrete Faces\n---------------------------------------\n\n";
+    EXPECT_NE(text.find(head + "Face\t0\n---------------\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Nodes on Face\n1,  \n"), std::string::npos);
 }
 

@@ -16,12 +16,6 @@
 namespace {
 const cls_FieldHandle kCellId(0, "gCellId");
 
-unsigned* Sequence(unsigned n) {
-    if (n == 0) return nullptr;
-    auto* out = static_cast<unsigned*>(mem_Malloc(n * sizeof(unsigned)));
-    for (unsigned i = 0; i < n; ++i) out[i] = i;
-    return out;
-}
 }  // namespace
 
 msh_DiscreteCell::msh_DiscreteCell() = default;
@@ -92,7 +86,7 @@ void msh_DiscreteCell::SetFromMesh3D(const bme_Mesh* mesh) {
     if (!mesh) return;
     const unsigned n = mesh->GetNumNodes();
     const unsigned e = mesh->GetElementData().GetNumElems();
-    SetIndices(n, e, Sequence(n), Sequence(e));
+    SetIndices(n, e, msh_SequenceIndices(n), msh_SequenceIndices(e));
 }
 
 void msh_DiscreteCell::RecomputeNodesFromElements(const bme_Mesh* mesh) {

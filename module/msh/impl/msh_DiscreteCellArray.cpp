@@ -25,11 +25,7 @@ msh_DiscreteCellArray::msh_DiscreteCellArray(unsigned capacity) : msh_DiscreteEn
 
 msh_DiscreteCellArray::msh_DiscreteCellArray(const msh_DiscreteCellArray& other)
     : msh_DiscreteEntityArray(other, true) {
-    for (unsigned i = 0; i < other.NumDEntities(); ++i) {
-        const msh_DiscreteCell* c = other.GetDiscreteCell(i);
-        Table()[i] = c ? new msh_DiscreteCell(*c) : nullptr;
-        SetCount(i + 1);
-    }
+    CopyEntities<msh_DiscreteCell>(other);
 }
 
 msh_DiscreteCellArray::msh_DiscreteCellArray(const cls_ReadVisitor& visitor)
@@ -87,15 +83,7 @@ bool msh_DiscreteCellArray::BuildLookupTable(omu_VaryMatrixUint& table) const {
 }
 
 bool msh_DiscreteCellArray::operator==(const msh_DiscreteCellArray& o) const {
-    if (this == &o) return true;
-    if (NumDEntities() != o.NumDEntities()) return false;
-    for (unsigned i = 0; i < NumDEntities(); ++i) {
-        const msh_DiscreteCell* a = GetDiscreteCell(i);
-        const msh_DiscreteCell* b = o.GetDiscreteCell(i);
-        if (a == b) continue;
-        if (!a || !b || *a != *b) return false;
-    }
-    return true;
+    return SameEntities<msh_DiscreteCell>(o);
 }
 
 void msh_DiscreteCellArray::DBWrite(const cls_WriteVisitor& visitor) const {

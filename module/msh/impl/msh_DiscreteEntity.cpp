@@ -117,6 +117,13 @@ unsigned* msh_CopyIndices(const unsigned* list, unsigned count) {
     return copy;
 }
 
+unsigned* msh_SequenceIndices(unsigned n) {
+    if (n == 0) return nullptr;
+    auto* out = static_cast<unsigned*>(mem_Malloc(n * sizeof(unsigned)));
+    for (unsigned i = 0; i < n; ++i) out[i] = i;
+    return out;
+}
+
 int msh_OffsetCodeToOrdinal(int code) { return (code >= 100 && code <= 105) ? code - 99 : 0; }
 
 // --- construction

@@ -84,6 +84,27 @@ protected:
     // Copies capacity and count; the subclass fills the table with copies of its entities.
     msh_DiscreteEntityArray(const msh_DiscreteEntityArray& other, bool);
     msh_DiscreteEntity** Table() { return m_Table; }
+    // Fills the table with copies (copy constructor of E) of the other array's entities.
+    template <class E>
+    void CopyEntities(const msh_DiscreteEntityArray& other) {
+        for (unsigned i = 0; i < other.m_Count; ++i) {
+            const auto* e = static_cast<const E*>(other.m_Table[i]);
+            m_Table[i] = e ? new E(*e) : nullptr;
+            m_Count = i + 1;
+        }
+    }
+    // Same count and pairwise equal entities (operator== of E).
+    template <class E>
+    bool SameEntities(const msh_DiscreteEntityArray& other) const {
+        if (this == &other) return true;
+        if (m_Count != other.m_Count) return false;
+        for (unsigned i = 0; i < m_Count; ++i) {
+            const auto* a = static_cast<const E*>(m_Table[i]);
+            const auto* b = static_cast<const E*>(other.m_Table[i]);
+            if (a != b && (!a || !b || *a != *b)) return false;
+        }
+        return true;
+    }
     void SetCount(unsigned n) { m_Count = n; }
     // Deletes the entities whose flag is false, closing up the rest in order.
     void DropUnflagged(const char* keep);

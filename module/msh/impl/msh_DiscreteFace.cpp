@@ -54,12 +54,6 @@ signed char* CopyCodes(const signed char* codes, unsigned count) {
     return out;
 }
 
-unsigned* Sequence(unsigned n) {
-    if (n == 0) return nullptr;
-    auto* out = static_cast<unsigned*>(mem_Malloc(n * sizeof(unsigned)));
-    for (unsigned i = 0; i < n; ++i) out[i] = i;
-    return out;
-}
 
 // Local face nodes of the solid shapes: corner positions, then mid-side positions.
 struct FaceNodes {
@@ -130,7 +124,7 @@ msh_DiscreteFace::msh_DiscreteFace(const bme_Mesh* mesh, const gml_FaceGI* face)
     if (mesh) {
         const unsigned n = mesh->GetNumNodes();
         const unsigned e = mesh->GetElementData().GetNumElems();
-        SetIndices(n, e, Sequence(n), Sequence(e));
+        SetIndices(n, e, msh_SequenceIndices(n), msh_SequenceIndices(e));
         if (e) m_FaceCodes = static_cast<signed char*>(mem_Calloc(e, 1));
     }
     TakeFace(face);
@@ -454,7 +448,8 @@ void msh_DiscreteFace::RecomputeNodesFromElemFaces(const bme_Mesh* mesh) {
     }
     std::vector<unsigned> nodes;
     for (omi_BlkBitVectTrav t(set); t.More(); t.Next()) nodes.push_back(static_cast<unsigned>(t.Current()));
-    SetNodesIndices(static_cast<unsigned>(nodes.size()), msh_CopyIndices(nodes.data(), static_cast<unsigned>(nodes.size())));
+    const auto count = static_cast<unsigned>(nodes.size());
+    SetNodesIndices(count, msh_CopyIndices(nodes.data(), count));
 }
 
 // --- re-association

@@ -27,11 +27,7 @@ msh_DiscreteFaceArray::msh_DiscreteFaceArray(unsigned capacity) : msh_DiscreteEn
 
 msh_DiscreteFaceArray::msh_DiscreteFaceArray(const msh_DiscreteFaceArray& other)
     : msh_DiscreteEntityArray(other, true) {
-    for (unsigned i = 0; i < other.NumDEntities(); ++i) {
-        const msh_DiscreteFace* f = other.GetDiscreteFace(i);
-        Table()[i] = f ? new msh_DiscreteFace(*f) : nullptr;
-        SetCount(i + 1);
-    }
+    CopyEntities<msh_DiscreteFace>(other);
 }
 
 msh_DiscreteFaceArray::msh_DiscreteFaceArray(const cls_ReadVisitor& visitor)

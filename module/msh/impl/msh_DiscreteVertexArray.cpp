@@ -30,11 +30,7 @@ msh_DiscreteVertexArray::msh_DiscreteVertexArray(unsigned capacity) : msh_Discre
 
 msh_DiscreteVertexArray::msh_DiscreteVertexArray(const msh_DiscreteVertexArray& other)
     : msh_DiscreteEntityArray(other, true) {
-    for (unsigned i = 0; i < other.NumDEntities(); ++i) {
-        const msh_DiscreteVertex* v = other.GetDiscreteVertex(i);
-        Table()[i] = v ? new msh_DiscreteVertex(*v) : nullptr;
-        SetCount(i + 1);
-    }
+    CopyEntities<msh_DiscreteVertex>(other);
 }
 
 msh_DiscreteVertexArray::msh_DiscreteVertexArray(const cls_ReadVisitor& visitor)
@@ -146,15 +142,7 @@ bool msh_DiscreteVertexArray::Verify(const bme_NodeData& nodes) {
 }
 
 bool msh_DiscreteVertexArray::operator==(const msh_DiscreteVertexArray& o) const {
-    if (this == &o) return true;
-    if (NumDEntities() != o.NumDEntities()) return false;
-    for (unsigned i = 0; i < NumDEntities(); ++i) {
-        const msh_DiscreteVertex* a = GetDiscreteVertex(i);
-        const msh_DiscreteVertex* b = o.GetDiscreteVertex(i);
-        if (a == b) continue;
-        if (!a || !b || *a != *b) return false;
-    }
-    return true;
+    return SameEntities<msh_DiscreteVertex>(o);
 }
 
 void msh_DiscreteVertexArray::DBWrite(const cls_WriteVisitor& visitor) const {
