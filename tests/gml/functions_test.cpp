@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <set>
 
 #include "aci/impl/aci_CaxArrays.h"
@@ -517,6 +518,26 @@ TEST_F(Functions, MatchingComponentByPoint) {
     const gml_GeometricComponent* hit = gml_GetMatchingComponent(coedges, cached);
     ASSERT_NE(hit, nullptr);
     EXPECT_TRUE(static_cast<const gml_CoedgeGI*>(hit)->SameEdge(edge));
+}
+
+}  // namespace
+
+namespace {
+
+// A component built again over a face's entity (as a rebuilt model builds its components) is
+// what the old face's back pointer names from then on.
+TEST_F(Functions, ChildsBackPointerNamesTheComponentNowStandingForTheEntity) {
+    auto block = std::make_unique<Components>(coedge_test::Block());
+    const gml_FaceGI* top = FaceFacing(*block, gsl_Vector(0, 0, 1));
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(gml_GetChildsBackPointer(nullptr), nullptr);
+    EXPECT_EQ(gml_GetChildsBackPointer(top), top);
+    std::unique_ptr<gml_GeometricComponent> child(top->Clone(*top->Model(), top->CaxRepresentation()));
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(gml_GetChildsBackPointer(top), child.get());
+    EXPECT_EQ(child->PtrOriginalGC(), top);
+    // The model goes first: the rebuilt component outlives the entity's owner here.
+    block.reset();
 }
 
 }  // namespace

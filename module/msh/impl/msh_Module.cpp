@@ -17,6 +17,7 @@
 #include "msh/impl/msh_DiscreteFaceArray.h"
 #include "msh/impl/msh_DiscreteVertex.h"
 #include "msh/impl/msh_DiscreteVertexArray.h"
+#include "msh/impl/msh_NodeData.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ void msh_StartUp() {
     registrar.initClassMetadata(&msh_DiscreteFaceArray::BuildClassMetadata, 3);
     registrar.initClassMetadata(&msh_DiscreteVertex::BuildClassMetadata, 3);
     registrar.initClassMetadata(&msh_DiscreteVertexArray::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&msh_NodeData::BuildClassMetadata, 3);
 }
 
 }  // namespace

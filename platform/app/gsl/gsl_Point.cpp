@@ -5,6 +5,7 @@
 
 #include "app/cls/cls_ClassRegistrar.h"
 #include "app/cls/cls_ReadVisitor.h"
+#include "app/cls/cls_TypeAdapter.h"
 #include "app/cls/cls_WriteVisitor.h"
 #include "app/gsl/gsl_Matrix.h"
 #include "app/gsl/gsl_Segment.h"
@@ -33,7 +34,7 @@ void gsl_Point::DBWrite(const cls_WriteVisitor& visitor) const {
 }
 
 void gsl_Point::BuildClassMetadata(cls_ClassRegistrar& registrar) {
-    registrar.CreateClassMD("gsl_Point", TypeId(), ClassVersion(), nullptr, cls_NoTypeId)
+    registrar.AddClassMD(new cls_TypeAdapter<gsl_Point>("gsl_Point", TypeId(), ClassVersion(), nullptr, cls_NoTypeId))
         .AddAttribute(kX, kDouble, cls_NoTypeId, 0)
         .AddAttribute(kY, kDouble, cls_NoTypeId, 0)
         .AddAttribute(kZ, kDouble, cls_NoTypeId, 0);
