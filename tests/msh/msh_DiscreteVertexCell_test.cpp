@@ -214,6 +214,26 @@ TEST_F(MshVertexCell, CellFromAMeshAndItsElementNodes) {
     EXPECT_EQ(Nodes(*cell), U({0, 1, 3, 4, 9, 10, 12, 13}));
 }
 
+TEST_F(MshVertexCell, DebugListingOfTheVertices) {
+    msh_DiscreteVertexArray vertices;
+    gsl_Point p;
+    Vertex(2)->GetCoords(p);
+    vertices.Append(new msh_DiscreteVertex(6, Vertex(2)));
+    {
+        msh_test::DebugCapture quiet(1);
+        vertices.DebugPrint();
+        EXPECT_EQ(quiet.Text(), "");
+    }
+    msh_test::DebugCapture capture(2);
+    vertices.DebugPrint();
+    const std::string text = capture.Text();
+    EXPECT_NE(text.find("        Discrete vertices\n---------------------------------------\n\n0\t:  "), std::string::npos)
+        << text;
+    std::ostringstream position;
+    position << "Vertex position: (" << p.X() << ", " << p.Y() << ", " << p.Z() << ")  Node Index: \t6";
+    EXPECT_NE(text.find(position.str()), std::string::npos) << text;
+}
+
 // --- re-association through a feature list
 
 class MshRewire : public MshVertexCell {
