@@ -21,7 +21,9 @@
 #include "msh/impl/msh_DiscreteCellArray.h"
 #include "msh/impl/msh_DiscreteVertex.h"
 #include "msh/impl/msh_DiscreteVertexArray.h"
+#include "msh/impl/msh_DiscreteFace.h"
 #include "msh_test_support.h"
+#include "vtp/impl/vtp_Cell.h"
 
 using msh_test::Elements;
 using msh_test::Map;
@@ -212,6 +214,24 @@ TEST_F(MshVertexCell, CellFromAMeshAndItsElementNodes) {
     cell->SetElementsIndices(1, msh_CopyIndices(first, 1));
     cell->RecomputeNodesFromElements(g.mesh.get());
     EXPECT_EQ(Nodes(*cell), U({0, 1, 3, 4, 9, 10, 12, 13}));
+}
+
+TEST_F(MshVertexCell, VirtualCellsGiveWayToTheCellTheyStandOver) {
+    gml_CellGI* real = m_Block->GetCell(1);
+    auto virtualCell = std::make_unique<vtp_Cell>(real);
+    msh_DiscreteCellArray cells;
+    cells.Append(Cell({0}, {0}));
+    cells.GetDiscreteCell(0u)->SetGCell(virtualCell.get());
+    const int storedId = cells.GetDiscreteCell(0u)->GCId();
+    cells.SetGCellToVTChild();
+    EXPECT_EQ(cells.GetDiscreteCell(0u)->GCell(), real);
+    EXPECT_EQ(cells.GetDiscreteCell(0u)->GCId(), storedId);  // the index is not changed
+    msh_DiscreteFace face;
+    face.SetGCell(virtualCell.get());
+    face.SetGCellToVTChild();
+    EXPECT_EQ(face.GCell(), real);
+    face.SetGCellToVTChild();  // a real cell stays
+    EXPECT_EQ(face.GCell(), real);
 }
 
 TEST_F(MshVertexCell, DebugListingOfTheVertices) {
