@@ -116,6 +116,12 @@ TEST_F(MshNodeProjection, EachFormHandlesItsNodes) {
     all.ReprojectFromParams(*top);
     ExpectAt(all, 0, 2, 3, 10);
     ExpectAt(all, 1, 0, 0, 0);
+    // Only INTERNAL nodes: node 2 (INTERNAL) comes back, node 3 (ON_EDGE) stays.
+    all.SetNodalCoord(2, 0, 0, 0);
+    all.SetNodalCoord(3, 0, 0, 0);
+    all.ReprojectIntNodesFromParams(*top);
+    ExpectAt(all, 2, 20, 5, 10);
+    ExpectAt(all, 3, 0, 0, 0);
 }
 
 TEST_F(MshNodeProjection, VirtualFaceWithoutOneSurfaceClearsTheParameters) {

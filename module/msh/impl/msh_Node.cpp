@@ -10,18 +10,6 @@ OMU_PRIMENUM_DEFINE_TABLE(msh_MeshNodeType, 1) = {
 
 template class omu_PrimEnum<msh_MeshNodeType, 1>;
 
-msh_Node::~msh_Node() = default;
-
-// Copies every field: records that compare equal may still differ in paramSet (and within the
-// comparison's tolerance), and a copy must not lose either.
-msh_Node& msh_Node::operator=(const msh_Node& other) {
-    paramX = other.paramX;
-    paramY = other.paramY;
-    nodeType = other.nodeType;
-    paramSet = other.paramSet;
-    return *this;
-}
-
 void msh_Node::SetData(float u, float v) {
     paramX = u;
     paramY = v;

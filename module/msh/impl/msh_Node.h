@@ -28,8 +28,16 @@ public:
     // Parameters set.
     msh_Node(float u, float v, msh_MeshNodeType kind) : paramX(u), paramY(v), paramSet(true), nodeType(kind) {}
     msh_Node(const msh_Node&) = default;
-    msh_Node& operator=(const msh_Node& other);
-    virtual ~msh_Node();
+    // Copies every field: records that compare equal may still differ in paramSet (and within
+    // the comparison's tolerance), and a copy must not lose either.
+    msh_Node& operator=(const msh_Node& other) {
+        paramX = other.paramX;
+        paramY = other.paramY;
+        nodeType = other.nodeType;
+        paramSet = other.paramSet;
+        return *this;
+    }
+    virtual ~msh_Node() = default;
 
     virtual std::uint32_t DynTypeId() const { return TypeId(); }
     static constexpr std::uint32_t TypeId() { return (800u << 16) | 14u; }

@@ -382,12 +382,12 @@ void msh_NodeData::ProjectNodeOntoCurve(const gml_CoedgeGI& coedge, unsigned nod
         SetNodalCoord(node, static_cast<float>(foot.X()), static_cast<float>(foot.Y()), static_cast<float>(foot.Z()));
 }
 
-void msh_NodeData::ReprojectFromParams(const gml_FaceGI& face) {
+void msh_NodeData::Reproject(const gml_FaceGI& face, Pick pick) {
     if (face.Type() == kNoCommonSurface) return;
     const int n = std::min(m_Count, static_cast<int>(GetNumNodes()));
     for (int i = 0; i < n; ++i) {
         const msh_Node& r = m_Records[static_cast<std::size_t>(i)];
-        if (!r.paramSet) continue;
+        if (!r.paramSet || (pick == Pick::kInternal && r.nodeType != INTERNAL)) continue;
         gsl_Point p;
         face.EvaluatePositionAtUV(p, r.paramX, r.paramY);
         SetNodalCoord(static_cast<unsigned>(i), static_cast<float>(p.X()), static_cast<float>(p.Y()),
@@ -395,18 +395,9 @@ void msh_NodeData::ReprojectFromParams(const gml_FaceGI& face) {
     }
 }
 
-void msh_NodeData::ReprojectIntNodesFromParams(const gml_FaceGI& face) {
-    if (face.Type() == kNoCommonSurface) return;
-    const int n = std::min(m_Count, static_cast<int>(GetNumNodes()));
-    for (int i = 0; i < n; ++i) {
-        const msh_Node& r = m_Records[static_cast<std::size_t>(i)];
-        if (!r.paramSet || r.nodeType != INTERNAL) continue;
-        gsl_Point p;
-        face.EvaluatePositionAtUV(p, r.paramX, r.paramY);
-        SetNodalCoord(static_cast<unsigned>(i), static_cast<float>(p.X()), static_cast<float>(p.Y()),
-                      static_cast<float>(p.Z()));
-    }
-}
+void msh_NodeData::ReprojectFromParams(const gml_FaceGI& face) { Reproject(face, Pick::kAll); }
+
+void msh_NodeData::ReprojectIntNodesFromParams(const gml_FaceGI& face) { Reproject(face, Pick::kInternal); }
 
 // --- averaging ---------------------------------------------------------------------------------
 

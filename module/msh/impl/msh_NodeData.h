@@ -122,6 +122,7 @@ private:
     enum class Pick { kAll, kInternal };
     void ProjectAll(const gml_FaceGI& face, bool evaluate, Pick pick, bool ontoFace);
     void ProjectOne(const gml_FaceGI& face, unsigned node, bool evaluate, bool ontoFace);
+    void Reproject(const gml_FaceGI& face, Pick pick);
     void Poll(int& counter) const;
 
     int m_Capacity = 0;
