@@ -9,6 +9,14 @@
 #include "cae/impl/CAE_ModuleFrame.h"
 #include "gme/impl/gme_Mesh.h"
 #include "gme/impl/gme_Reinforcement.h"
+#include "msh/impl/msh_DiscreteCell.h"
+#include "msh/impl/msh_DiscreteCellArray.h"
+#include "msh/impl/msh_DiscreteEntity.h"
+#include "msh/impl/msh_DiscreteEntityArray.h"
+#include "msh/impl/msh_DiscreteFace.h"
+#include "msh/impl/msh_DiscreteFaceArray.h"
+#include "msh/impl/msh_DiscreteVertex.h"
+#include "msh/impl/msh_DiscreteVertexArray.h"
 #include "msh/impl/msh_NodeData.h"
 
 namespace {
@@ -45,6 +53,15 @@ void msh_StartUp() {
     auto& registrar = omi_Singleton<cls_MetadataRegistrar>::Instance();
     // The reference points that discrete entities, interfaces and reinforcements store.
     registrar.initClassMetadata(&gsl_Point::BuildClassMetadata, 3);
+    // The discrete entities and their arrays.
+    registrar.initClassMetadata(&msh_DiscreteCell::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&msh_DiscreteCellArray::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&msh_DiscreteEntity::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&msh_DiscreteEntityArray::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&msh_DiscreteFace::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&msh_DiscreteFaceArray::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&msh_DiscreteVertex::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&msh_DiscreteVertexArray::BuildClassMetadata, 3);
     registrar.initClassMetadata(&msh_NodeData::BuildClassMetadata, 3);
 }
 
