@@ -2,11 +2,15 @@
 // The application's persistent 3-D point: three doubles and a persistent id. A new point draws
 // a fresh id; copying and assignment copy the id too.
 
+#include <cstdint>
 #include <iosfwd>
 
 #include "app/cls/cls_Uid.h"
 #include "app/gsl/gsl_Vector.h"
 
+class cls_ClassRegistrar;
+class cls_ReadVisitor;
+class cls_WriteVisitor;
 class gsl_Matrix;
 class gsl_Segment;
 
@@ -17,6 +21,13 @@ public:
     gsl_Point(const gsl_Point&) = default;
     gsl_Point& operator=(const gsl_Point&) = default;
     ~gsl_Point() = default;
+
+    // --- stored record ("gsl_Point", 778:1): the three coordinates under the point's own id.
+    // Reading an absent record gives the origin with a fresh id.
+    explicit gsl_Point(const cls_ReadVisitor& visitor);
+    void DBWrite(const cls_WriteVisitor& visitor) const;
+    static constexpr std::uint32_t TypeId() { return 0x030A0001u; }
+    static void BuildClassMetadata(cls_ClassRegistrar& registrar);
 
     double X() const { return m_X; }
     double Y() const { return m_Y; }
