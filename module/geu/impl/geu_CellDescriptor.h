@@ -42,6 +42,7 @@ public:
     const geu_IdList* FaceIds() const { return _faces_gt_ids.get(); }
     const geu_PointList* FacePoints() const { return _facePoints.get(); }
     geu_PointList* FacePoints() { return _facePoints.get(); }
+    geu_IdList* FaceIds() { return _faces_gt_ids.get(); }
     const cls_Uid& CellUid() const { return m_CellUid; }
 
 private:

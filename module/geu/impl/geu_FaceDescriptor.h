@@ -42,7 +42,9 @@ public:
     // The bounding coedges found (a new array, mem_Free, handed back for a count above 0).
     int FindEdges(const gml_GeometricModel* model, gml_CoedgeGI*** out);
     // Renews the recorded points from the coedges (point route: ids too, then the GT route).
+    // A descriptor without point lists gets them here.
     void UpdateEdgeVertexPoints(const gml_CoedgeGI* const* coedges, int count);
+    void SetUseLowerDim(bool on) { _useLowerDim = on; }
 
     // The surface-descriptor parts, the entity ids, the count and the ids of every entry.
     bool operator==(const geu_FaceDescriptor& other) const;
@@ -56,6 +58,8 @@ public:
     const geu_PointList* Vert1Points() const { return _vert1Points.get(); }
     const geu_PointList* Vert2Points() const { return _vert2Points.get(); }
     geu_IdList* BoundingEdgeIds() { return _bounding_edges_gt_ids.get(); }
+    geu_IdList* Vert1Ids() { return _vert1_gt_ids.get(); }
+    geu_IdList* Vert2Ids() { return _vert2_gt_ids.get(); }
     geu_PointList* EdgePoints() { return _edgePoints.get(); }
     const cls_Uid& FaceUid() const { return m_FaceUid; }
 
