@@ -4,6 +4,7 @@
 
 #include "fixtures/kernel_fixtures.h"
 #include "fixtures/model_start.h"
+#include "kernel/bulletin.h"
 #include "kernel/cells/ct_api.h"
 #include "kernel/kernel_api.h"
 #include "kernel/topology.h"
@@ -51,6 +52,11 @@ cax_BODY TorusSheet() {
     BODY* body = nullptr;
     if (!api_mk_by_faces(nullptr, 1, &face, body).ok()) return cax_BODY{nullptr};
     return cax_BODY{body};
+}
+
+std::size_t LiveEntities() {
+    kernel_clear_history();
+    return kernel_live_entity_count();
 }
 
 }  // namespace geu_bodies

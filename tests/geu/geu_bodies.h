@@ -1,6 +1,8 @@
 #pragma once
 // Bodies for the descriptor tests, as flat-interface handles (built on the kernel side in
 // geu_bodies.cpp: the kernel's entity-type constants clash with the model's component kinds).
+#include <cstddef>
+
 #include "aci/impl/aci_Handles.h"
 
 namespace geu_bodies {
@@ -15,5 +17,8 @@ cax_BODY Frustum();
 cax_BODY Sphere();
 // A sheet of one toroidal face (major radius 5, minor 1) about the z axis.
 cax_BODY TorusSheet();
+
+// The number of kernel entities alive (history cleared first).
+std::size_t LiveEntities();
 
 }  // namespace geu_bodies
