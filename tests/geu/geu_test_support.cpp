@@ -26,17 +26,8 @@ std::unique_ptr<gml_GeometricModel> SoftSplitBlock() {
     vtp_fixtures::Start();
     auto model = Model(vtp_fixtures::BlockTopSplitBody(false));
     if (!model) return model;
-    gml_CoedgeGI* split = Coedge(*model, gsl_Point(3, 0, 10), gsl_Point(3, 10, 10));
-    gml_VertexGI* v1 = Vertex(*model, gsl_Point(3, 0, 10));
-    gml_VertexGI* v2 = Vertex(*model, gsl_Point(3, 10, 10));
-    if (!split || !v1 || !v2) return nullptr;
     vtp_VirtualDomain domain(0);
-    domain.AppendSoftCoedgeAndPartner(split);
-    domain.AppendComponent(v1, cax_VirtTopoSoft);
-    domain.AppendComponent(v2, cax_VirtTopoSoft);
-    domain.AppendChildSuppSoftEdge(split);
-    domain.AppendChildSuppSoftVtx(v1);
-    domain.AppendChildSuppSoftVtx(v2);
+    vtp_fixtures::FillSplitDomain(*model, domain);
     vtp_ComponentBuilder builder;
     builder.BuildVirtualComps(domain, model.get(), 7);
     return model;

@@ -23,27 +23,10 @@ const cls_FieldHandle kFacesPers(1, "_faces_gt_pers_id");
 const cls_FieldHandle kFacesFeature(2, "_faces_gt_feature_id");
 const cls_FieldHandle kFacePoints(3, "_facePoints");
 
-void PointNote(const gsl_Point& p) {
-    if (geu_DebugOn())
-        geu_Note("module/geu/impl/geu_CellDescriptor", __LINE__, "Error: geu_CellDescriptor: Cannot find entity at point: ",
-                 geu_PointText(p));
-}
-
 omu_ObjVarray<gml_GeometricComponent> FacesOf(const gml_CellGI* cell) {
-    omu_ObjVarray<gml_GeometricComponent> list;
     int n = 0;
     const gml_FaceGI** faces = gml_GetCellFaces(cell, n);
-    for (int i = 0; i < n; ++i) list.append(const_cast<gml_FaceGI*>(faces[i]));
-    mem_Free(faces);
-    return list;
-}
-
-template <class T>
-T** NewArray(int room) {
-    const std::size_t n = static_cast<std::size_t>(std::max(room, 1));
-    auto** array = static_cast<T**>(mem_Malloc(n * sizeof(T*)));
-    std::fill(array, array + n, nullptr);
-    return array;
+    return geu_TakeComponents(faces, n);
 }
 }  // namespace
 
@@ -178,7 +161,7 @@ void geu_CellDescriptor::RefreshPoints(const gml_CellGI* cell) {
 int geu_CellDescriptor::FindFacesByGT(const gml_GeometricModel* model, gml_FaceGI*** out) {
     *out = nullptr;
     if (!_faces_gt_ids) return 0;
-    gml_FaceGI** found = NewArray<gml_FaceGI>(std::max(_num_faces, _faces_gt_ids->Size()));
+    gml_FaceGI** found = geu_NewPointerArray<gml_FaceGI>(std::max(_num_faces, _faces_gt_ids->Size()));
     int count = 0;
     for (const cax_PersId& id : *_faces_gt_ids)
         if (auto* f = static_cast<gml_FaceGI*>(model->ComponentByPersId(id, FACE_TYPE, false))) found[count++] = f;
@@ -218,14 +201,14 @@ int geu_CellDescriptor::FindCellCandidates(const gml_GeometricModel* model, gml_
             if (!c) {
                 const gml_GeometricModel::CompList& all = model->GetComps(FACE_TYPE);
                 const int points = geu_Count(_facePoints);
-                gml_FaceGI** faces = NewArray<gml_FaceGI>(points);
+                gml_FaceGI** faces = geu_NewPointerArray<gml_FaceGI>(points);
                 int count = 0;
                 for (int i = 0; i < points; ++i) {
                     const gsl_Point& p = _facePoints->Items()[static_cast<std::size_t>(i)];
                     if (auto* f = static_cast<gml_FaceGI*>(gml_GetMatchingComponent(all, p, FaceHint(model, i))))
                         faces[count++] = f;
                     else
-                        PointNote(p);
+                        geu_PointNote("geu_CellDescriptor", __LINE__, p);
                 }
                 c = gml_GetCellFromFaces(count, faces);
                 mem_Free(faces);
@@ -257,7 +240,7 @@ int geu_CellDescriptor::FindCellCandidates(const gml_GeometricModel* model, gml_
         }
     }
     RefreshPoints(c);
-    gml_CellGI** array = NewArray<gml_CellGI>(1);
+    gml_CellGI** array = geu_NewPointerArray<gml_CellGI>(1);
     array[0] = c;
     *out = array;
     return 1;

@@ -17,3 +17,10 @@ std::string geu_PointText(const gsl_Point& p) {
     return std::string(cow_String::FromDouble(p.X()).c_str()) + " " + cow_String::FromDouble(p.Y()).c_str() + " " +
            cow_String::FromDouble(p.Z()).c_str();
 }
+
+void geu_PointNote(const char* className, int line, const gsl_Point& p) {
+    if (!geu_DebugOn()) return;
+    const std::string cls(className);
+    geu_Note(("module/geu/impl/" + cls).c_str(), line, ("Error: " + cls + ": Cannot find entity at point: ").c_str(),
+             geu_PointText(p));
+}

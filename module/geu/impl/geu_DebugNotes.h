@@ -12,6 +12,9 @@ void geu_Note(const char* file, int line, const char* prefix, const std::string&
 // The three coordinates, each as the application string writes a real, separated by blanks.
 std::string geu_PointText(const gsl_Point& p);
 
+// The point note of a descriptor class: "Error: <class>: Cannot find entity at point: x y z".
+void geu_PointNote(const char* className, int line, const gsl_Point& p);
+
 // The notes of one descriptor class (prefix "Error: <class> ", its own source file).
 #define GEU_NOTE(cls, text)                                                                  \
     do {                                                                                     \

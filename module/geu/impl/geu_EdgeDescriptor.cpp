@@ -7,6 +7,7 @@
 #include "app/mem/mem_Alloc.h"
 #include "app/omu/omu_Varray.h"
 #include "geu/impl/geu_DebugNotes.h"
+#include "geu/impl/geu_ListIO.h"
 #include "gml/impl/gml_BoundingQueries.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_Functions.h"
@@ -21,12 +22,6 @@ const cls_FieldHandle kVert2Feature(3, "_vert2_gt_feature_id");
 const cls_FieldHandle kVert1Point(4, "_vert1Point");
 const cls_FieldHandle kVert2Point(5, "_vert2Point");
 const cls_FieldHandle kFlip(6, "_flipCurveSense");
-
-gml_CoedgeGI** OneElement(gml_CoedgeGI* c) {
-    auto** array = static_cast<gml_CoedgeGI**>(mem_Malloc(sizeof(gml_CoedgeGI*)));
-    array[0] = c;
-    return array;
-}
 }  // namespace
 
 geu_EdgeDescriptor::geu_EdgeDescriptor(const geu_EdgeDescriptor* other) : geu_CurvDescriptor(other) {
@@ -76,14 +71,8 @@ void geu_EdgeDescriptor::DBWrite(const cls_WriteVisitor& visitor) const {
     visitor.Write(kVert1Feature, _vert1_gt_id.second);
     visitor.Write(kVert2Pers, _vert2_gt_id.first);
     visitor.Write(kVert2Feature, _vert2_gt_id.second);
-    {
-        cls_WriteVisitor point(visitor, kVert1Point);
-        _vert1Point.DBWrite(point);
-    }
-    {
-        cls_WriteVisitor point(visitor, kVert2Point);
-        _vert2Point.DBWrite(point);
-    }
+    geu_WritePoint(visitor, kVert1Point, _vert1Point);
+    geu_WritePoint(visitor, kVert2Point, _vert2Point);
     visitor.Write(kFlip, _flipCurveSense);
 }
 
@@ -175,8 +164,10 @@ int geu_EdgeDescriptor::FindEdgeCandidates(const gml_GeometricModel* model, gml_
     }
     RefreshPoints(c);
     flipped = _flipCurveSense;
-    if (out)
-        *out = OneElement(c);
+    if (out) {
+        *out = geu_NewPointerArray<gml_CoedgeGI>(1);
+        (*out)[0] = c;
+    }
     return 1;
 }
 

@@ -33,28 +33,11 @@ const cls_FieldHandle kVert2Points(9, "_vert2Points");
 cax_PersId IdOf(const gml_GeometricComponent* c) { return c ? c->GetPersId() : cax_PersId{0, 0}; }
 gsl_Point PointOf(const gml_GeometricComponent* c) { return c ? c->GetArbitraryPointIn() : gsl_Point(); }
 
-void PointNote(const gsl_Point& p) {
-    if (geu_DebugOn())
-        geu_Note("module/geu/impl/geu_FaceDescriptor", __LINE__, "Error: geu_FaceDescriptor: Cannot find entity at point: ",
-                 geu_PointText(p));
-}
-
 // The face's coedges as a component list.
 omu_ObjVarray<gml_GeometricComponent> CoedgesOf(const gml_FaceGI* face) {
-    omu_ObjVarray<gml_GeometricComponent> list;
     int n = 0;
     const gml_CoedgeGI** coedges = gml_GetFaceCoedges(face, n);
-    for (int i = 0; i < n; ++i) list.append(const_cast<gml_CoedgeGI*>(coedges[i]));
-    mem_Free(coedges);
-    return list;
-}
-
-template <class T>
-T** NewArray(int room) {
-    const std::size_t n = static_cast<std::size_t>(std::max(room, 1));
-    auto** array = static_cast<T**>(mem_Malloc(n * sizeof(T*)));
-    std::fill(array, array + n, nullptr);
-    return array;
+    return geu_TakeComponents(coedges, n);
 }
 
 void Empty(std::unique_ptr<geu_IdList>& ids) {
@@ -260,14 +243,14 @@ void geu_FaceDescriptor::RefreshPoints(const gml_FaceGI* face) {
 int geu_FaceDescriptor::MatchEdgePoints(const omu_ObjVarray<gml_GeometricComponent>& candidates,
                                         const geu_PointList& points, gml_CoedgeGI*** out) {
     const int room = std::max(static_cast<int>(points.Count()), _num_edges);
-    gml_CoedgeGI** found = NewArray<gml_CoedgeGI>(room);
+    gml_CoedgeGI** found = geu_NewPointerArray<gml_CoedgeGI>(room);
     int count = 0;
     for (const gsl_Point& p : points.Items()) {
         gml_GeometricComponent* c = gml_GetMatchingComponent(candidates, p, 0);
         if (c)
             found[count++] = static_cast<gml_CoedgeGI*>(c);
         else
-            PointNote(p);
+            geu_PointNote("geu_FaceDescriptor", __LINE__, p);
     }
     *out = found;
     return count;
@@ -303,7 +286,7 @@ int geu_FaceDescriptor::FindEdges(const gml_GeometricModel* model, gml_CoedgeGI*
         }
         SetUsePoint(false);
     } else {
-        found = NewArray<gml_CoedgeGI>(_num_edges);
+        found = geu_NewPointerArray<gml_CoedgeGI>(_num_edges);
         const int entries = std::min({_num_edges, geu_Count(_bounding_edges_gt_ids), geu_Count(_vert1_gt_ids),
                                       geu_Count(_vert2_gt_ids)});
         for (int i = 0; i < entries; ++i) {
@@ -370,7 +353,7 @@ int geu_FaceDescriptor::FindFaceCandidates(const gml_GeometricModel* model, gml_
         }
     }
     RefreshPoints(f);
-    gml_FaceGI** array = NewArray<gml_FaceGI>(1);
+    gml_FaceGI** array = geu_NewPointerArray<gml_FaceGI>(1);
     array[0] = f;
     *out = array;
     return 1;

@@ -11,6 +11,7 @@
 #include "app/rfm/rfm_FieldHandle.h"
 #include "cax/impl/cax_PersId.h"
 #include "geu/impl/geu_DebugNotes.h"
+#include "geu/impl/geu_ListIO.h"
 #include "geu/impl/geu_Persistence.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_Functions.h"
@@ -111,10 +112,7 @@ void geu_GeomDescriptor::DBWrite(const cls_WriteVisitor& visitor) const {
     visitor.Write(kParentFeature, _parent_id.second);
     visitor.Write(kEntityPers, _entity_id.first);
     visitor.Write(kEntityFeature, _entity_id.second);
-    {
-        cls_WriteVisitor point(visitor, kPoint);
-        _point.DBWrite(point);
-    }
+    geu_WritePoint(visitor, kPoint, _point);
     visitor.Write(kIsVirtual, _isVirtualComp);
     visitor.Write(kUseLowerDim, _useLowerDim);
     visitor.Write(kAcisVersion, _acisVersion);

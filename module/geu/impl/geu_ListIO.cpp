@@ -37,6 +37,11 @@ std::unique_ptr<geu_PointList> geu_ReadPoints(const cls_ReadVisitor& visitor, co
     return points;
 }
 
+void geu_WritePoint(const cls_WriteVisitor& visitor, const cls_FieldHandle& field, const gsl_Point& point) {
+    cls_WriteVisitor sub(visitor, field);
+    point.DBWrite(sub);
+}
+
 std::unique_ptr<geu_IdList> geu_CopyIds(const std::unique_ptr<geu_IdList>& ids) {
     return ids ? std::make_unique<geu_IdList>(*ids) : nullptr;
 }

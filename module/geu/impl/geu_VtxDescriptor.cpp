@@ -7,6 +7,7 @@
 #include "app/mem/mem_Alloc.h"
 #include "app/pnt/pnt_DebugPrint.h"
 #include "app/typ/typ_DebugFlags.h"
+#include "geu/impl/geu_ListIO.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
 
@@ -48,7 +49,7 @@ int geu_VtxDescriptor::FindVertexCandidates(const gml_GeometricModel* model, gml
         WarnNotFound();
         return 0;
     }
-    auto** array = static_cast<gml_VertexGI**>(mem_Malloc(sizeof(gml_VertexGI*)));
+    gml_VertexGI** array = geu_NewPointerArray<gml_VertexGI>(1);
     array[0] = static_cast<gml_VertexGI*>(v);
     *out = array;
     return 1;
