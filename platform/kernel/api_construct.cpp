@@ -323,12 +323,14 @@ outcome api_make_cnface(const SPAposition& centre, const SPAunit_vector& normal,
                         double end_angle, double height, FACE*& face) {
     face = nullptr;
     API_BEGIN
-        if (!(height > SPAresabs) || !(end_angle > start_angle) || end_angle - start_angle > kTwoPi + kernel_tol::angle)
+        if (!(std::fabs(height) > SPAresabs) || !(end_angle > start_angle) ||
+            end_angle - start_angle > kTwoPi + kernel_tol::angle)
             sys_error(kernel_err::BAD_ARGUMENT);
         CONE* c = new CONE(cone(centre, normal, major_axis, radius_ratio, sine_angle, cosine_angle));
-        // u runs along the generator: the height is reached at u = height / cosine.
+        // u runs along the generator: the height is reached at u = height / cosine. A negative
+        // height runs the face back from the base circle, against the axis.
         const double u1 = height / cosine_angle;
-        face = patch_face(c, 0.0, u1, start_angle, end_angle);
+        face = patch_face(c, std::min(0.0, u1), std::max(0.0, u1), start_angle, end_angle);
     API_END
     if (!result.ok()) face = nullptr;
     return result;

@@ -20,16 +20,7 @@ gml_VertexGI* SplitStart(const gml_GeometricModel& model) { return vtp_fixtures:
 gml_VertexGI* SplitEnd(const gml_GeometricModel& model) { return vtp_fixtures::VertexAt(model, gsl_Point(3, 10, 10)); }
 
 void FillSplitDomain(const gml_GeometricModel& model, vtp_VirtualDomain& domain) {
-    gml_CoedgeGI* split = SplitCoedge(model);
-    gml_VertexGI* v1 = SplitStart(model);
-    gml_VertexGI* v2 = SplitEnd(model);
-    if (!split || !v1 || !v2) return;
-    domain.AppendSoftCoedgeAndPartner(split);
-    domain.AppendComponent(v1, cax_VirtTopoSoft);
-    domain.AppendComponent(v2, cax_VirtTopoSoft);
-    domain.AppendChildSuppSoftEdge(split);
-    domain.AppendChildSuppSoftVtx(v1);
-    domain.AppendChildSuppSoftVtx(v2);
+    vtp_fixtures::FillSplitDomain(model, domain);
 }
 
 std::unique_ptr<gml_GeometricModel> VirtualTopBlock(unsigned featureId, bool facets) {

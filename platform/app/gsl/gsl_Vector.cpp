@@ -43,6 +43,15 @@ gsl_Vector gsl_Vector::NormalizedCopy() const {
     return v;
 }
 
+gsl_Vector gsl_Vector::AnyOrthogonalUnit() const {
+    if (IsZero()) return {1.0, 0.0, 0.0};
+    const double ax = std::fabs(m_X), ay = std::fabs(m_Y), az = std::fabs(m_Z);
+    const gsl_Vector axis = (ax <= ay && ax <= az) ? gsl_Vector(1, 0, 0)
+                            : (ay <= az)            ? gsl_Vector(0, 1, 0)
+                                                    : gsl_Vector(0, 0, 1);
+    return Cross(axis).NormalizedCopy();
+}
+
 gsl_Vector gsl_Vector::Cross(const gsl_Vector& o) const {
     return {m_Y * o.m_Z - m_Z * o.m_Y, m_Z * o.m_X - m_X * o.m_Z, m_X * o.m_Y - m_Y * o.m_X};
 }

@@ -33,6 +33,9 @@ public:
     // Makes the length 1; a degenerate vector stays as it is and false is returned.
     bool Normalize();
     gsl_Vector NormalizedCopy() const;
+    // A unit vector at right angles to this one (crossed with the axis it is least aligned with);
+    // the x axis for a degenerate vector.
+    gsl_Vector AnyOrthogonalUnit() const;
 
     double Dot(const gsl_Vector& o) const { return m_X * o.m_X + m_Y * o.m_Y + m_Z * o.m_Z; }
     gsl_Vector Cross(const gsl_Vector& o) const;

@@ -47,6 +47,16 @@ TEST(GslVector, DirectionTestsAndAngles) {
     EXPECT_NEAR(x.AngleBetween(y, -z), 3 * pi / 2, 1e-12);
 }
 
+TEST(GslVector, AnyOrthogonalUnit) {
+    for (const gsl_Vector& v : {gsl_Vector(0, 0, 5), gsl_Vector(1, 0, 0), gsl_Vector(0, -3, 0), gsl_Vector(1, 2, 3),
+                                gsl_Vector(-4, 0.5, 0.25)}) {
+        const gsl_Vector u = v.AnyOrthogonalUnit();
+        EXPECT_NEAR(u.Length(), 1.0, 1e-12);
+        EXPECT_NEAR(u.Dot(v), 0.0, 1e-12);
+    }
+    EXPECT_NEAR(gsl_Vector().AnyOrthogonalUnit().Length(), 1.0, 1e-12);
+}
+
 TEST(GslMatrix, RotationTranslationInverse) {
     const gsl_Matrix r = gsl_Matrix::Rotation(gsl_Point(1, 0, 0), gsl_Vector(0, 0, 2), pi / 2);
     const gsl_Point p = r.Transform(gsl_Point(2, 0, 0));
