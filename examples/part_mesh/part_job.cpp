@@ -119,33 +119,18 @@ public:
     void Triangle(int face, int a, int b, int c, const double* normal) {
         int v[3] = {a, b, c};
         if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2]) return;
-        const float* x[3];
-        for (int k = 0; k < 3; ++k) x[k] = &m_Out.xyz[3 * static_cast<std::size_t>(v[k])];
-        double e1[3], e2[3];
-        for (int c2 = 0; c2 < 3; ++c2) {
-            e1[c2] = x[1][c2] - x[0][c2];
-            e2[c2] = x[2][c2] - x[0][c2];
-        }
-        const double cross[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
-                                 e1[0] * e2[1] - e1[1] * e2[0]};
-        if (cross[0] * normal[0] + cross[1] * normal[1] + cross[2] * normal[2] < 0) std::swap(v[1], v[2]);
+        // The turn: (x1 - x0) x (x2 - x0).
+        if (Turn(v[0], v[1], v[0], v[2], normal) < 0) std::swap(v[1], v[2]);
         m_Out.triangles.insert(m_Out.triangles.end(), v, v + 3);
         m_Out.faceOfTriangle.push_back(face);
     }
 
-    // Adds the quad of the nodes (v[0..3]), turned against the normal when its turn is against it.
+    // Adds the quad of the nodes (v[0..3]), turned the other way when its turn is against the
+    // normal.
     void Quad(int face, const int* v, const double* normal) {
         int q[4] = {v[0], v[1], v[2], v[3]};
-        const float* x[4];
-        for (int k = 0; k < 4; ++k) x[k] = &m_Out.xyz[3 * static_cast<std::size_t>(q[k])];
-        double d1[3], d2[3];
-        for (int c = 0; c < 3; ++c) {
-            d1[c] = x[2][c] - x[0][c];
-            d2[c] = x[3][c] - x[1][c];
-        }
-        const double cross[3] = {d1[1] * d2[2] - d1[2] * d2[1], d1[2] * d2[0] - d1[0] * d2[2],
-                                 d1[0] * d2[1] - d1[1] * d2[0]};
-        if (cross[0] * normal[0] + cross[1] * normal[1] + cross[2] * normal[2] < 0) std::swap(q[1], q[3]);
+        // The turn: the diagonals' (x2 - x0) x (x3 - x1).
+        if (Turn(q[0], q[2], q[1], q[3], normal) < 0) std::swap(q[1], q[3]);
         m_Out.quads.insert(m_Out.quads.end(), q, q + 4);
         m_Out.faceOfQuad.push_back(face);
     }
@@ -168,6 +153,19 @@ public:
 private:
     SurfaceMesh& m_Out;
     std::map<std::array<float, 3>, int> m_Ids;
+
+    // (x[b] - x[a]) x (x[d] - x[c]), dotted with the normal.
+    double Turn(int a, int b, int c, int d, const double* normal) const {
+        const float *xa = &m_Out.xyz[3 * static_cast<std::size_t>(a)], *xb = &m_Out.xyz[3 * static_cast<std::size_t>(b)];
+        const float *xc = &m_Out.xyz[3 * static_cast<std::size_t>(c)], *xd = &m_Out.xyz[3 * static_cast<std::size_t>(d)];
+        double u[3], w[3];
+        for (int k = 0; k < 3; ++k) {
+            u[k] = static_cast<double>(xb[k]) - xa[k];
+            w[k] = static_cast<double>(xd[k]) - xc[k];
+        }
+        return (u[1] * w[2] - u[2] * w[1]) * normal[0] + (u[2] * w[0] - u[0] * w[2]) * normal[1] +
+               (u[0] * w[1] - u[1] * w[0]) * normal[2];
+    }
 };
 
 // --- the surface mesher ----------------------------------------------------------------------
