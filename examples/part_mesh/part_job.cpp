@@ -239,15 +239,17 @@ public:
                 continue;
             }
             // From coarse facets, thinned; a face that fails so (triangles cutting across a face
-            // that closes round on itself) is meshed again from fine facets, filled first.
+            // that closes round on itself) is meshed again from fine facets, thinned, and at last
+            // from fine facets filled before their edge nodes go.
             std::string why;
             bool done = false;
-            for (const Facets how : {Facets::kCoarse, Facets::kFine}) {
+            const std::pair<Facets, bool> attempts[] = {{Facets::kCoarse, false}, {Facets::kFine, false}, {Facets::kFine, true}};
+            for (const auto& [how, fillFirst] : attempts) {
                 bool planar = false;
                 cax_DisplayMesh* mesh = FacetsOf(face, size, planar, how);
                 if (!mesh) throw JobError("face " + std::to_string(f) + " could not be faceted");
                 try {
-                    int state = MeshFace(f, face, *mesh, planar, size, how == Facets::kFine, join, why);
+                    int state = MeshFace(f, face, *mesh, planar, size, fillFirst, join, why);
                     if (state == kPartial) partial.push_back(f);
                     done = state != kFailed;
                 } catch (...) {
