@@ -9,10 +9,12 @@
 //
 // Default part: examples/parts/i14o_s7.step. The element size is H, or F (default 0.1) times
 // the diagonal of the part's bounding box, halved N times. The tetrahedra come from the GHS3D
-// bridge, or the TGrid bridge when that one fails (auto, the default), or from the one named. The surface mesh is
-// the faces' display facets improved by the triangle refiner: Delaunay swaps and smoothing, not yet
-// sized to the element size (with --facets: the display facets as they
-// are). Writes DIR/<part>.mdb (the model
+// bridge, or the TGrid bridge when that one fails (auto, the default), or from the one named. The
+// surface mesh is made face by face at the element size, its boundary nodes at the edge seeds:
+// free triangles by the triangle refiner, or with --quad quad-dominant by the QMorph mesher (the
+// tetrahedra then fill the boundary of its triangles and of its quads split along their shorter
+// diagonals, so that surface and volume conform); with --facets it is the faces' display facets
+// as they are. Writes DIR/<part>.mdb (the model
 // database) and DIR/<part>.svg (the picture of the surface mesh); DIR defaults to main_job_out
 // and is the program's working folder while the job runs (the library's working files go there).
 // Exit status: 0 done, 1 the part could not be read or meshed, 2 bad arguments, 130 interrupted.
@@ -168,7 +170,7 @@ int RunJob(const Options& o) {
         {"surface mesh",
          [&] {
              surface = job.MeshSurface(*surfaceMesher, seeds.elementSize);
-             std::printf("  %d nodes, %d triangles\n", surface.Nodes(), surface.Triangles());
+             std::printf("  %d nodes, %d triangles, %d quads\n", surface.Nodes(), surface.Triangles(), surface.Quads());
          }},
         {"volume mesh", [&] { volume = job.MeshVolume(surface, o.mesher); }},
         {"quality", [&] { quality = job.Evaluate(surface, &volume); }},
@@ -176,7 +178,9 @@ int RunJob(const Options& o) {
         {"picture",
          [&] {
              job.Draw(surface, picture,
-                      stem + ": " + std::to_string(surface.Triangles()) + " surface triangles (display facets)");
+                      stem + ": " + std::to_string(surface.Triangles()) + " surface triangles" +
+                          (surface.Quads() ? " and " + std::to_string(surface.Quads()) + " quads" : std::string()) +
+                          (o.facets ? " (display facets)" : ""));
          }},
     };
     for (const auto& [name, work] : road) {
@@ -202,14 +206,28 @@ int RunJob(const Options& o) {
                     seeds.matchMessage.c_str(), seeds.conflictFaces.size());
     std::printf("surface mesh: %s\n", surface.method.c_str());
     std::printf("smoothing: %s\n", surface.smoothing.c_str());
-    std::printf("volume mesh: %s\n", volume.mesher.c_str());
+    if (surface.edgeSeeds > 0)
+        std::printf("edge seeds: %d of %d inside the edges are surface nodes\n", surface.seedNodes, surface.edgeSeeds);
+    std::printf("volume mesh: %s, tetrahedra%s\n", volume.mesher.c_str(),
+                surface.Quads() ? " from the surface's triangles and its quads split along their shorter diagonals "
+                                  "(surface and volume conform: each quad is two tetrahedron faces)"
+                                : " on the surface's triangles");
     std::printf("nodes: surface %d, volume %d\n", surface.Nodes(), volume.Nodes());
-    std::printf("elements: S3 %d, C3D4 %d\n", surface.Triangles(), volume.Tets());
+    std::printf("elements: S3 %d, S4 %d, C3D4 %d\n", surface.Triangles(), surface.Quads(), volume.Tets());
     std::printf("tetrahedra volume: %.6g (part %.6g)\n", volume.volume, model.volume);
-    for (const TypeQuality* t : {&quality.triangles, &quality.tets}) {
-        std::printf("shape factor %s: 0-0.2 %d, 0.2-0.4 %d, 0.4-0.6 %d, 0.6-0.8 %d, 0.8-1 %d; worst %.3g\n",
-                    t->type.c_str(), t->shapeBins[0], t->shapeBins[1], t->shapeBins[2], t->shapeBins[3],
-                    t->shapeBins[4], t->worstShape);
+    for (const TypeQuality* t : {&quality.triangles, &quality.quads, &quality.tets}) {
+        if (t->count == 0) continue;
+        if (t != &quality.quads)
+            std::printf("shape factor %s: 0-0.2 %d, 0.2-0.4 %d, 0.4-0.6 %d, 0.6-0.8 %d, 0.8-1 %d; worst %.3g\n",
+                        t->type.c_str(), t->shapeBins[0], t->shapeBins[1], t->shapeBins[2], t->shapeBins[3],
+                        t->shapeBins[4], t->worstShape);
+        else
+            std::printf("angular deviation S4: <10 %d, 10-20 %d, 20-30 %d, 30-45 %d, >45 %d; largest %.2f deg, "
+                        "largest corner angle %.2f deg, largest aspect ratio %.3g\n",
+                        quality.quadShape.deviationBins[0], quality.quadShape.deviationBins[1],
+                        quality.quadShape.deviationBins[2], quality.quadShape.deviationBins[3],
+                        quality.quadShape.deviationBins[4], quality.quadShape.largestDeviation,
+                        quality.quadShape.largestAngle, quality.quadShape.largestAspectRatio);
         std::printf("smallest angle %s: <10 %d, 10-20 %d, 20-30 %d, 30-40 %d, >40 %d; smallest %.2f deg\n",
                     t->type.c_str(), t->angleBins[0], t->angleBins[1], t->angleBins[2], t->angleBins[3],
                     t->angleBins[4], t->smallestAngle);
@@ -217,7 +235,8 @@ int RunJob(const Options& o) {
     std::printf("scaled jacobian C3D4: <0.2 %d, 0.2-0.4 %d, 0.4-0.6 %d, 0.6-0.8 %d, 0.8-1 %d; min %.3g, mean %.3f\n",
                 quality.jacobianBins[0], quality.jacobianBins[1], quality.jacobianBins[2], quality.jacobianBins[3],
                 quality.jacobianBins[4], quality.minScaledJacobian, quality.meanScaledJacobian);
-    std::printf("inverted: %d\n", quality.inverted);
+    std::printf("inverted: %d (C3D4 %d, S4 %d)\n", quality.inverted, quality.inverted - quality.invertedQuads,
+                quality.invertedQuads);
     std::printf("solver element checks: %d failed\n", quality.solverFailures);
     for (const WorstElement& w : quality.worst) {
         if (w.face)
@@ -227,6 +246,8 @@ int RunJob(const Options& o) {
             std::printf("worst: %s %d, shape factor %.3g, smallest face angle %.2f deg\n", w.type.c_str(), w.index,
                         w.shape, w.smallAngle);
     }
+    for (const WorstElement& w : quality.quadShape.worst)
+        std::printf("worst: S4 %d on face %d, angular deviation %.2f deg\n", w.index, w.face, w.shape);
     std::printf("database: %s, %lld bytes, read back %s\n", stored.path.c_str(), stored.bytes,
                 stored.equal ? "equal" : ("DIFFERENT: " + stored.difference).c_str());
     std::printf("picture: %s\n", picture.c_str());

@@ -2,12 +2,15 @@
 // quality measures, model database and recording renderer.
 #include "part_job.h"
 
+#include "face_mesher.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <utility>
 
 #include "aci/impl/aci_caxBodyCheck.h"
@@ -27,6 +30,7 @@
 #include "app/gdr/gdr_Renderer.h"
 #include "app/gdr/gdr_SvgWriter.h"
 #include "app/nex/nex_Exception.h"
+#include "app/mem/mem_Alloc.h"
 #include "app/omu/omu_Varray.h"
 #include "app/uti/uti_CoordCont3D.h"
 #include "app/uti/uti_InterruptedException.h"
@@ -46,6 +50,7 @@
 #include "tet/impl/tet_FluentMesher.h"
 #include "tet/impl/tet_SimulogMesher.h"
 #include "tri/impl/tri_MeshRefiner.h"
+#include "tri/impl/tri_QMorphMesher.h"
 #include "btr/impl/btr_Mesh.h"
 
 namespace {
@@ -54,17 +59,21 @@ namespace {
 // (largest sag of an element against its edge, relative to the element size).
 constexpr int kPartSeedFeature = 3;
 constexpr double kPartSeedSag = 0.1;
-// Rounds of interior smoothing and Delaunay swaps on a refined face.
-constexpr int kSmoothingRounds = 5;
 
 std::string Text(const nex_Exception& e) { return e.AsString().CStr(); }
 
 // --- the surface from the faces' display facets ---------------------------------------------
 
-// The display facets of one face, with the element size as the longest triangle side; the
-// faceter keeps the points of edges it has faceted, so neighbouring faces meet at the same edge
-// nodes. Null when the face could not be faceted.
-cax_DisplayMesh* FacetsOf(gml_FaceGI* face, double size, bool& planar) {
+// How a face is faceted: the display facets with the element size as longest side; coarse
+// (planes: no bound on the sides; curved faces: sides bounded by a sag of a tenth of the size, as
+// the curvature seeding bounds the seeds', which leaves long thin facets along straight rulings);
+// or fine (curved faces: three element sizes as longest side, for faces the refiner cannot fill
+// soundly from long thin facets, such as a hole's wall that closes round on itself).
+enum class Facets { kDisplay, kCoarse, kFine };
+
+// The facets of one face; the faceter keeps the points of edges it has faceted, so neighbouring
+// faces meet at the same edge nodes. Null when the face could not be faceted.
+cax_DisplayMesh* FacetsOf(gml_FaceGI* face, double size, bool& planar, Facets how) {
     cax_ENTITY entity = face->CaxRepresentation();
     cax_FACE handle = CaxFaceFromEntity(Acis(&entity));
     int kind = 0;
@@ -73,8 +82,12 @@ cax_DisplayMesh* FacetsOf(gml_FaceGI* face, double size, bool& planar) {
     cax_ENTITY_LIST one = cax_CreateEntityList(1);
     one.items[0] = Acis(&entity);
     cax_DisplayMesh* mesh = nullptr;
-    // Planes: type 3 bounds the side by the size; curved faces: type 1 does.
-    cax_Face_ComputeFacets(&one, &mesh, planar ? 3 : 1, size);
+    // Planes: type 3 bounds the side by the size, type 5 not at all; curved faces: type 1 bounds
+    // the side by the size, type 3 the sag.
+    int type = planar ? 3 : 1;
+    if (how == Facets::kCoarse) type = planar ? 5 : 3;
+    if (how == Facets::kFine && !planar) size *= 3.0;
+    cax_Face_ComputeFacets(&one, &mesh, type, size);
     cax_ClearEntityList(&one);
     if (mesh && mesh->elementCount <= 0) {
         cax_DisplayMesh_Delete(mesh);
@@ -89,6 +102,11 @@ class SurfaceJoiner {
 public:
     explicit SurfaceJoiner(SurfaceMesh& out) : m_Out(out) {}
 
+    // Whether a node stands at the point.
+    bool Has(const double* p) const {
+        return m_Ids.count({static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])}) > 0;
+    }
+
     int Node(const double* p) {
         const std::array<float, 3> key = {static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])};
         auto it = m_Ids.emplace(key, m_Out.Nodes()).first;
@@ -101,18 +119,20 @@ public:
     void Triangle(int face, int a, int b, int c, const double* normal) {
         int v[3] = {a, b, c};
         if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2]) return;
-        const float* x[3];
-        for (int k = 0; k < 3; ++k) x[k] = &m_Out.xyz[3 * static_cast<std::size_t>(v[k])];
-        double e1[3], e2[3];
-        for (int c2 = 0; c2 < 3; ++c2) {
-            e1[c2] = x[1][c2] - x[0][c2];
-            e2[c2] = x[2][c2] - x[0][c2];
-        }
-        const double cross[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
-                                 e1[0] * e2[1] - e1[1] * e2[0]};
-        if (cross[0] * normal[0] + cross[1] * normal[1] + cross[2] * normal[2] < 0) std::swap(v[1], v[2]);
+        // The turn: (x1 - x0) x (x2 - x0).
+        if (Turn(v[0], v[1], v[0], v[2], normal) < 0) std::swap(v[1], v[2]);
         m_Out.triangles.insert(m_Out.triangles.end(), v, v + 3);
         m_Out.faceOfTriangle.push_back(face);
+    }
+
+    // Adds the quad of the nodes (v[0..3]), turned the other way when its turn is against the
+    // normal.
+    void Quad(int face, const int* v, const double* normal) {
+        int q[4] = {v[0], v[1], v[2], v[3]};
+        // The turn: the diagonals' (x2 - x0) x (x3 - x1).
+        if (Turn(q[0], q[2], q[1], q[3], normal) < 0) std::swap(q[1], q[3]);
+        m_Out.quads.insert(m_Out.quads.end(), q, q + 4);
+        m_Out.faceOfQuad.push_back(face);
     }
 
     // The display facets of a face as they are.
@@ -133,149 +153,260 @@ public:
 private:
     SurfaceMesh& m_Out;
     std::map<std::array<float, 3>, int> m_Ids;
+
+    // (x[b] - x[a]) x (x[d] - x[c]), dotted with the normal.
+    double Turn(int a, int b, int c, int d, const double* normal) const {
+        const float *xa = &m_Out.xyz[3 * static_cast<std::size_t>(a)], *xb = &m_Out.xyz[3 * static_cast<std::size_t>(b)];
+        const float *xc = &m_Out.xyz[3 * static_cast<std::size_t>(c)], *xd = &m_Out.xyz[3 * static_cast<std::size_t>(d)];
+        double u[3], w[3];
+        for (int k = 0; k < 3; ++k) {
+            u[k] = static_cast<double>(xb[k]) - xa[k];
+            w[k] = static_cast<double>(xd[k]) - xc[k];
+        }
+        return (u[1] * w[2] - u[2] * w[1]) * normal[0] + (u[2] * w[0] - u[0] * w[2]) * normal[1] +
+               (u[0] * w[1] - u[1] * w[0]) * normal[2];
+    }
 };
 
-// --- the display facets improved by the triangle refiner ---------------------------------------------------
+// --- the surface mesher ----------------------------------------------------------------------
 
-// Each face faceted on its own with the element size as the longest triangle side and, unless
-// the facets are to be taken as they are, refined by the triangle refiner: the boundary nodes
-// stay where the faceter put them (so the faces still meet node to node), points are inserted
-// inside to the element size and projected onto the face, diagonals swapped to Delaunay and the
-// inner nodes smoothed. A face the refiner fails on keeps its display facets; those faces are
-// listed.
-class FacetSurfaceMesher : public SurfaceMesher {
+// The way the faceter turned the facets against their normals, taken by majority: 1 along, -1
+// against.
+int FacetTurn(const cax_DisplayMesh& facets) {
+    int along = 0;
+    for (int t = 0; t < facets.elementCount; ++t) {
+        double x[3][3], normal[3] = {0, 0, 0};
+        for (int k = 0; k < 3; ++k) {
+            const int n = facets.elements[3 * t + k];
+            for (int c = 0; c < 3; ++c) {
+                x[k][c] = facets.positions[3 * n + c];
+                normal[c] += facets.normals[3 * n + c];
+            }
+        }
+        double a[3], b[3];
+        for (int c = 0; c < 3; ++c) a[c] = x[1][c] - x[0][c], b[c] = x[2][c] - x[0][c];
+        const double dot = (a[1] * b[2] - a[2] * b[1]) * normal[0] + (a[2] * b[0] - a[0] * b[2]) * normal[1] +
+                           (a[0] * b[1] - a[1] * b[0]) * normal[2];
+        along += dot >= 0 ? 1 : -1;
+    }
+    return along >= 0 ? 1 : -1;
+}
+
+// The faces meshed one by one. Triangles: each face's coarse facets (planes: as few as cover
+// the face; curved faces: bounded by the sag of the curvature seeding) go to the triangle
+// refiner, which puts the boundary nodes at the seeds and fills the inside to the element size
+// (FitFaceToSeeds). Quad-dominant: the same on the QMorph mesher, whose fronts then turn the
+// triangles into quads, triangles left where a quad does not fit, and whose smoother cleans up.
+// Facets only: the display facets at the element size as they are.
+class FaceSurfaceMesher : public SurfaceMesher {
 public:
-    explicit FacetSurfaceMesher(bool refine) : m_Refine(refine) {}
+    enum Kind { kFacets, kTriangles, kQuadDominant };
+    explicit FaceSurfaceMesher(Kind kind) : m_Kind(kind) {}
 
     std::string Name() const override {
-        return m_Refine ? "display facets improved by the triangle refiner (Delaunay swaps and smoothing; not yet sized to the element size)"
-                        : "display facets of the faces (no surface mesher yet)";
+        switch (m_Kind) {
+            case kFacets: return "display facets of the faces (not sized to the seeds)";
+            case kTriangles:
+                return "free triangles at the element size, boundary nodes at the edge seeds (triangle refiner)";
+            case kQuadDominant:
+                return "quad-dominant at the element size, boundary nodes at the edge seeds (QMorph mesher)";
+        }
+        return "";
     }
 
     SurfaceMesh Mesh(gml_GeometricModel& model, double size) override {
         SurfaceMesh out;
         out.method = Name();
-        out.smoothing = m_Refine ? "Delaunay diagonal swaps and smoothing of the nodes inside each refined face"
-                                 : "none (the display facets are taken as they are)";
+        out.smoothing = m_Kind == kFacets ? "none (the display facets are taken as they are)"
+                        : m_Kind == kTriangles
+                            ? "Delaunay diagonal swaps and smoothing of the nodes inside each face"
+                            : "Delaunay swaps and smoothing of the triangles, then the QMorph smoother and "
+                              "topological clean-up of the quads";
         SurfaceJoiner join(out);
-        std::vector<int> fellBack;
+        std::vector<int> partial;
         const int faces = model.NumberOfFaces();
         for (int f = 1; f <= faces; ++f) {
-            cmdC_WIP::Get().Milestone(atr_String(m_Refine ? "Meshing" : "Faceting"), atr_String("faces"), f, faces);
+            cmdC_WIP::Get().Milestone(atr_String(m_Kind == kFacets ? "Faceting" : "Meshing"), atr_String("faces"), f,
+                                      faces);
             cmdC_WIP::Get().CheckInterrupt(__FILE__, __LINE__);
             gml_FaceGI* face = model.GetFace(f);
-            bool planar = false;
-            cax_DisplayMesh* mesh = FacetsOf(face, size, planar);
-            if (!mesh) throw JobError("face " + std::to_string(f) + " could not be faceted");
-            bool refined = false;
-            if (m_Refine) {
+            if (m_Kind == kFacets) {
+                bool planar = false;
+                cax_DisplayMesh* mesh = FacetsOf(face, size, planar, Facets::kDisplay);
+                if (!mesh) throw JobError("face " + std::to_string(f) + " could not be faceted");
+                join.AddFacets(f, *mesh);
+                cax_DisplayMesh_Delete(mesh);
+                continue;
+            }
+            // From coarse facets, thinned; a face that fails so (triangles cutting across a face
+            // that closes round on itself) is meshed again from fine facets, thinned, and at last
+            // from fine facets filled before their edge nodes go.
+            std::string why;
+            bool done = false;
+            const std::pair<Facets, bool> attempts[] = {{Facets::kCoarse, false}, {Facets::kFine, false}, {Facets::kFine, true}};
+            for (const auto& [how, fillFirst] : attempts) {
+                bool planar = false;
+                cax_DisplayMesh* mesh = FacetsOf(face, size, planar, how);
+                if (!mesh) throw JobError("face " + std::to_string(f) + " could not be faceted");
                 try {
-                    refined = Refine(f, face, *mesh, planar, size, join);
-                } catch (const uti_InterruptedException&) {
+                    int state = MeshFace(f, face, *mesh, planar, size, fillFirst, join, why);
+                    if (state == kPartial) partial.push_back(f);
+                    done = state != kFailed;
+                } catch (...) {
                     cax_DisplayMesh_Delete(mesh);
                     throw;
-                } catch (const nex_Exception&) {
-                    refined = false;  // a broken invariant of the refiner: this face falls back
+                }
+                cax_DisplayMesh_Delete(mesh);
+                if (done) break;
+                if (how == Facets::kCoarse) ++m_Retried;
+            }
+            if (!done) throw JobError("face " + std::to_string(f) + ": " + why);
+        }
+        if (m_Kind != kFacets) {
+            // Every seed inside every edge is a node of the surface (the end seeds are the
+            // vertices, whose nodes stand at the vertex points).
+            gml_GeometricModel::CompList edges;
+            const int count = model.GetEdgeCoedges(edges);
+            std::vector<double> xyz;
+            for (int i = 0; i < count; ++i) {
+                if (!EdgeSeeds(*static_cast<const gml_CoedgeGI*>(edges[i]), xyz)) continue;
+                for (std::size_t k = 3; k + 5 < xyz.size(); k += 3) {
+                    ++out.edgeSeeds;
+                    if (join.Has(&xyz[k])) ++out.seedNodes;
                 }
             }
-            if (!refined) {
-                if (m_Refine) fellBack.push_back(f);
-                join.AddFacets(f, *mesh);
-            }
-            cax_DisplayMesh_Delete(mesh);
         }
-        if (!fellBack.empty()) {
+        if (m_Retried) out.method += "; " + std::to_string(m_Retried) + " face" + (m_Retried > 1 ? "s" : "") + " from fine facets";
+        if (!partial.empty()) {
             std::string list;
-            for (int f : fellBack) list += (list.empty() ? "" : ", ") + std::to_string(f);
-            std::printf("Faces kept as display facets (the refiner failed on them): %s\n", list.c_str());
-            out.method += " (display facets on " + std::to_string(fellBack.size()) + " faces)";
+            for (int f : partial) list += (list.empty() ? "" : ", ") + std::to_string(f);
+            out.method += "; the fronts gave up early on face" + std::string(partial.size() > 1 ? "s " : " ") + list +
+                          " (more triangles there)";
         }
         return out;
     }
 
 private:
-    bool m_Refine;
+    Kind m_Kind;
 
-    // Refines the face's facets and adds the result; false (nothing added) when the refiner
-    // fails or leaves a broken mesh.
-    static bool Refine(int f, gml_FaceGI* face, const cax_DisplayMesh& facets, bool planar, double size,
-                       SurfaceJoiner& join) {
-        // The way the faceter turned the facets against their normals, taken by majority.
-        int along = 0;
-        for (int t = 0; t < facets.elementCount; ++t) {
-            double x[3][3], normal[3] = {0, 0, 0};
-            for (int k = 0; k < 3; ++k) {
-                const int n = facets.elements[3 * t + k];
-                for (int c = 0; c < 3; ++c) {
-                    x[k][c] = facets.positions[3 * n + c];
-                    normal[c] += facets.normals[3 * n + c];
-                }
+    enum State { kFailed, kPartial, kDone };
+    int m_Retried = 0;
+
+    // Meshes the face into the joiner: kPartial when QMorph gave up before the end (what it made
+    // stays), kFailed (nothing added, the reason in why) when the refiner could not fit the facets
+    // to the seeds. An interrupt goes on.
+    State MeshFace(int f, gml_FaceGI* face, const cax_DisplayMesh& facets, bool planar, double size, bool fillFirst,
+                   SurfaceJoiner& join, std::string& why) const {
+        const int turn = FacetTurn(facets);
+        const auto mesh = std::make_unique<btr_Mesh>(&facets);
+        std::unique_ptr<tri_MeshRefiner> refiner;
+        tri_QMorphMesher* qmorph = nullptr;
+        if (m_Kind == kQuadDominant) {
+            auto q = std::make_unique<tri_QMorphMesher>();
+            qmorph = q.get();
+            refiner = std::move(q);
+        } else {
+            refiner = std::make_unique<tri_MeshRefiner>();
+        }
+        if (!refiner->Initialize(mesh.get(), planar, face)) {
+            why = "the triangle refiner could not start on its facets";
+            return kFailed;
+        }
+        bool complete = true;
+        try {
+            if (!FitFaceToSeeds(*refiner, *face, size, kPartSeedSag, fillFirst, why)) return kFailed;
+            if (qmorph) {
+                complete = qmorph->QMorph(true);
+                qmorph->SmoothAndCleanup(true);
             }
-            double a[3], b[3];
-            for (int c = 0; c < 3; ++c) a[c] = x[1][c] - x[0][c], b[c] = x[2][c] - x[0][c];
-            const double dot = (a[1] * b[2] - a[2] * b[1]) * normal[0] + (a[2] * b[0] - a[0] * b[2]) * normal[1] +
-                               (a[0] * b[1] - a[1] * b[0]) * normal[2];
-            along += dot >= 0 ? 1 : -1;
+        } catch (const uti_InterruptedException&) {
+            throw;
+        } catch (const nex_Exception& e) {
+            why = std::string("the ") + (qmorph ? "QMorph mesher" : "triangle refiner") + " failed" +
+                  (Text(e).empty() ? std::string() : ": " + Text(e));
+            return kFailed;
         }
-        auto mesh = std::make_unique<btr_Mesh>(&facets);
-        tri_MeshRefiner refiner;
-        if (!refiner.Initialize(mesh.get(), planar, face)) return false;
-        bgm_TriMesh* background = refiner.BackgroundMesh();
-        for (int n = 0; n <= refiner.LastNode(); ++n) {
-            if (!refiner.Node(n)) continue;
-            if (background->ParentElem(n) >= 0 && !background->FullySurroundedByElems(n))
-                refiner.SetNodeType(n, bgm_BOUNDARY_NODE);
-            refiner.SetElemSize(n, size);
-        }
-        if (!refiner.CheckMesh()) return false;
-        refiner.AssignSizesToInteriorNodes(size, true);
-        refiner.MakeAllNodesOptimal(tri_DELAUNAY);
-        if (!refiner.RefineMesh(50)) return false;
-        // Smoothing and swapping feed each other: a few rounds take most of the small angles
-        // left by the first (the default part: below 10 degrees 9% of the triangles after one
-        // round, 0.4% after five, hardly fewer after eight).
-        for (int round = 0; round < kSmoothingRounds; ++round) {
-            refiner.SmoothAllInteriorNodes();
-            if (refiner.MakeAllNodesOptimal(tri_DELAUNAY) == 0) break;
-        }
-        if (!refiner.CheckMesh()) return false;
-        std::vector<int> ids(static_cast<std::size_t>(refiner.LastNode() + 1), -1);
-        for (int n = 0; n <= refiner.LastNode(); ++n) {
-            if (!refiner.Node(n)) continue;
-            const gsl_Point& p = refiner.NodeCoord(n);
+        const std::string name = "face " + std::to_string(f) + ": ";
+        // The nodes of the face in the joiner, then its elements turned the facets' way.
+        std::vector<int> ids(static_cast<std::size_t>(refiner->LastNode() + 1), -1);
+        for (int n = 0; n <= refiner->LastNode(); ++n) {
+            if (!refiner->Node(n)) continue;
+            const gsl_Point& p = refiner->NodeCoord(n);
             const double xyz[3] = {p.X(), p.Y(), p.Z()};
             ids[static_cast<std::size_t>(n)] = join.Node(xyz);
         }
-        for (int e = 0; e <= refiner.LastElement(); ++e) {
-            if (!refiner.Element(e)) continue;
-            const int a = ids[static_cast<std::size_t>(refiner.ElemNode(e, 0))];
-            const int b = ids[static_cast<std::size_t>(refiner.ElemNode(e, 1))];
-            const int c = ids[static_cast<std::size_t>(refiner.ElemNode(e, 2))];
-            // The refiner keeps the facets' turn: the normal that turn stands for.
-            const gsl_Point &p0 = refiner.NodeCoord(refiner.ElemNode(e, 0)), &p1 = refiner.NodeCoord(refiner.ElemNode(e, 1)),
-                            &p2 = refiner.NodeCoord(refiner.ElemNode(e, 2));
-            const double u[3] = {p1.X() - p0.X(), p1.Y() - p0.Y(), p1.Z() - p0.Z()};
-            const double w[3] = {p2.X() - p0.X(), p2.Y() - p0.Y(), p2.Z() - p0.Z()};
+        for (int e = 0; e <= refiner->LastElement(); ++e) {
+            if (!refiner->Element(e)) continue;
+            int corners[4] = {-1, -1, -1, -1};
+            int count = 3;
+            if (qmorph) {
+                const tri_QMorphElemInfo* info = qmorph->QElemInfo(e);
+                if (info && info->Paired()) {
+                    if (info->Partner() < e) continue;  // the quad came with its other half
+                    count = 4;
+                }
+                if (!qmorph->ElemConnect(e, corners)) throw JobError(name + "an element of the quad mesh has no corners");
+            } else {
+                for (int k = 0; k < 3; ++k) corners[k] = refiner->ElemNode(e, k);
+            }
+            int v[4];
+            for (int k = 0; k < count; ++k) v[k] = ids[static_cast<std::size_t>(corners[k])];
+            // The turn of the element is the facets': the normal that turn stands for.
+            const gsl_Point &p0 = refiner->NodeCoord(corners[0]), &p1 = refiner->NodeCoord(corners[1]),
+                            &p2 = refiner->NodeCoord(corners[2]);
+            const gsl_Point& pl = refiner->NodeCoord(corners[count - 1]);
+            // Triangles: (p1 - p0) x (p2 - p0); quads: diagonal (p2 - p0) x (p3 - p1).
+            double u[3], w[3];
+            if (count == 3) {
+                u[0] = p1.X() - p0.X(), u[1] = p1.Y() - p0.Y(), u[2] = p1.Z() - p0.Z();
+                w[0] = p2.X() - p0.X(), w[1] = p2.Y() - p0.Y(), w[2] = p2.Z() - p0.Z();
+            } else {
+                u[0] = p2.X() - p0.X(), u[1] = p2.Y() - p0.Y(), u[2] = p2.Z() - p0.Z();
+                w[0] = pl.X() - p1.X(), w[1] = pl.Y() - p1.Y(), w[2] = pl.Z() - p1.Z();
+            }
             double normal[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
-            if (along < 0)
-                for (double& v : normal) v = -v;
-            join.Triangle(f, a, b, c, normal);
+            if (turn < 0)
+                for (double& c : normal) c = -c;
+            if (count == 3) join.Triangle(f, v[0], v[1], v[2], normal);
+            else join.Quad(f, v, normal);
         }
-        return true;
+        return complete ? kDone : kPartial;
     }
 };
 
 // --- mesh records -----------------------------------------------------------------------------
 
+// One class of elements of a mesh record: the connectivity, nodes per element and type name.
+struct ElementSet {
+    const std::vector<int>* cells;
+    int nodesPerCell;
+    const char* type;
+};
+
+// A mesh record of the nodes and the element sets that are not empty, one class each.
+std::unique_ptr<gme_Mesh> MakeMesh(unsigned tag, const std::vector<float>& xyz, const std::vector<ElementSet>& sets) {
+    std::vector<float> coords(xyz);
+    std::vector<std::vector<int>> connectivity;
+    std::vector<bme_ElementClass*> classes;
+    for (const ElementSet& set : sets) {
+        if (set.cells->empty()) continue;
+        connectivity.push_back(*set.cells);
+        classes.push_back(bme_ElementClass::ConstructObject(static_cast<int>(set.cells->size()) / set.nodesPerCell,
+                                                            set.type, connectivity.back().data(), set.nodesPerCell));
+    }
+    uti_CoordCont3D container(coords.data(), static_cast<int>(coords.size()), 3);
+    return std::make_unique<gme_Mesh>(tag, static_cast<unsigned>(coords.size() / 3), container,
+                                      static_cast<unsigned>(classes.size()), classes.data(), bme_MESH_ORPHAN, 3u,
+                                      nullptr);
+}
+
 std::unique_ptr<gme_Mesh> MakeMesh(unsigned tag, const std::vector<float>& xyz, const std::vector<int>& cells,
                                    int nodesPerCell, const char* type) {
-    std::vector<float> coords(xyz);
-    std::vector<int> connectivity(cells);
-    uti_CoordCont3D container(coords.data(), static_cast<int>(coords.size()), 3);
-    bme_ElementClass* classes[1] = {bme_ElementClass::ConstructObject(
-        static_cast<int>(connectivity.size()) / nodesPerCell, type, connectivity.data(), nodesPerCell)};
-    return std::make_unique<gme_Mesh>(tag, static_cast<unsigned>(coords.size() / 3), container, 1u, classes,
-                                      bme_MESH_ORPHAN, 3u, nullptr);
+    return MakeMesh(tag, xyz, {{&cells, nodesPerCell, type}});
+}
+
+std::unique_ptr<gme_Mesh> MakeSurfaceRecord(const SurfaceMesh& surface) {
+    return MakeMesh(1u, surface.xyz, {{&surface.triangles, 3, "S3"}, {&surface.quads, 4, "S4"}});
 }
 
 // Shape factor and smallest angle of every element of a mesh record.
@@ -318,11 +449,35 @@ double ScaledJacobian(const float* p0, const float* p1, const float* p2, const f
 }  // namespace
 
 std::unique_ptr<SurfaceMesher> MakeSurfaceMesher(bool quadDominant, bool facetsOnly, std::string& why) {
-    if (quadDominant) {
-        why = "quad-dominant surface meshing needs the QMorph quadrilateral mesher, which is not built yet";
+    if (quadDominant && facetsOnly) {
+        why = "--quad and --facets do not go together: the display facets are triangles";
         return nullptr;
     }
-    return std::make_unique<FacetSurfaceMesher>(!facetsOnly);
+    return std::make_unique<FaceSurfaceMesher>(facetsOnly     ? FaceSurfaceMesher::kFacets
+                                               : quadDominant ? FaceSurfaceMesher::kQuadDominant
+                                                              : FaceSurfaceMesher::kTriangles);
+}
+
+std::vector<int> SurfaceMesh::BoundaryTriangles(std::vector<int>* faceOf) const {
+    std::vector<int> out(triangles);
+    if (faceOf) *faceOf = faceOfTriangle;
+    auto length2 = [&](int a, int b) {
+        double d = 0.0;
+        for (int c = 0; c < 3; ++c) {
+            const double x = static_cast<double>(xyz[3 * static_cast<std::size_t>(a) + c]) - xyz[3 * static_cast<std::size_t>(b) + c];
+            d += x * x;
+        }
+        return d;
+    };
+    for (int q = 0; q < Quads(); ++q) {
+        const int* v = &quads[4 * static_cast<std::size_t>(q)];
+        if (length2(v[0], v[2]) <= length2(v[1], v[3]))
+            out.insert(out.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
+        else
+            out.insert(out.end(), {v[1], v[2], v[3], v[1], v[3], v[0]});
+        if (faceOf) faceOf->insert(faceOf->end(), {faceOfQuad[q], faceOfQuad[q]});
+    }
+    return out;
 }
 
 // --- the job -------------------------------------------------------------------------------------
@@ -461,24 +616,27 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction) {
 
 SurfaceMesh PartJob::MeshSurface(SurfaceMesher& mesher, double elementSize) {
     SurfaceMesh surface = mesher.Mesh(*m->model, elementSize);
-    if (surface.Triangles() == 0) throw JobError("the surface mesh has no triangles");
-    // A closed surface: every triangle side is shared by exactly two triangles.
+    if (surface.Triangles() + surface.Quads() == 0) throw JobError("the surface mesh has no elements");
+    // A closed surface: every side of the boundary the tetrahedra will see (the quads split) is
+    // shared by exactly two triangles.
+    std::vector<int> faceOf;
+    const std::vector<int> boundary = surface.BoundaryTriangles(&faceOf);
     std::map<std::pair<int, int>, std::vector<int>> sides;
-    for (int t = 0; t < surface.Triangles(); ++t)
-        for (int k = 0; k < 3; ++k) {
-            const int a = surface.triangles[3 * t + k], b = surface.triangles[3 * t + (k + 1) % 3];
-            sides[{std::min(a, b), std::max(a, b)}].push_back(t);
+    for (std::size_t t = 0; t < faceOf.size(); ++t)
+        for (std::size_t k = 0; k < 3; ++k) {
+            const int a = boundary[3 * t + k], b = boundary[3 * t + (k + 1) % 3];
+            sides[{std::min(a, b), std::max(a, b)}].push_back(static_cast<int>(t));
         }
     std::map<int, int> openFaces;
     for (const auto& [side, triangles] : sides)
         if (triangles.size() != 2)
-            for (int t : triangles) ++openFaces[surface.faceOfTriangle[t]];
+            for (int t : triangles) ++openFaces[faceOf[static_cast<std::size_t>(t)]];
     if (!openFaces.empty()) {
         std::string names;
         for (const auto& [face, n] : openFaces) names += (names.empty() ? "" : ", ") + std::to_string(face);
-        throw JobError("the surface mesh is not closed: triangle sides of face" +
+        throw JobError("the surface mesh is not closed: element sides of face" +
                        std::string(openFaces.size() > 1 ? "s " : " ") + names +
-                       " are not shared by exactly two triangles");
+                       " are not shared by exactly two elements");
     }
     return surface;
 }
@@ -487,7 +645,10 @@ VolumeMesh PartJob::MeshVolume(const SurfaceMesh& surface, const std::string& wh
     gml_GeometricModel::CompList cells;
     if (m->model->GetSolidCells(cells) == 0)
         throw JobError("the part has no closed cell to fill with tetrahedra");
-    std::unique_ptr<gme_Mesh> boundary = MakeMesh(1u, surface.xyz, surface.triangles, 3, "S3");
+    // Quads go to the mesher split along their shorter diagonal: the tetrahedra's faces on the
+    // boundary are those halves, so the volume conforms to the surface.
+    std::vector<int> faceOf;
+    std::unique_ptr<gme_Mesh> boundary = MakeMesh(1u, surface.xyz, surface.BoundaryTriangles(&faceOf), 3, "S3");
     // The bridges to try in turn: the one asked for, or both (GHS3D first) when none was.
     std::vector<std::string> order;
     if (which == "ghs" || which == "tgrid") order = {which};
@@ -495,6 +656,7 @@ VolumeMesh PartJob::MeshVolume(const SurfaceMesh& surface, const std::string& wh
     std::unique_ptr<tet_Mesher> mesher;
     VolumeMesh out;
     std::string failed;
+    std::set<int> failedFaces;  // the faces of the boundary triangles a mesher named
     for (const std::string& name : order) {
         if (name == "ghs") mesher = std::make_unique<tet_SimulogMesher>();
         else mesher = std::make_unique<tet_FluentMesher>();
@@ -502,9 +664,22 @@ VolumeMesh PartJob::MeshVolume(const SurfaceMesh& surface, const std::string& wh
         if (mesher->Generate(boundary.get(), true)) break;
         if (cmdC_WIP::Get().Interrupted()) uti_InterruptedException(2).Throw(__FILE__, __LINE__);
         failed += (failed.empty() ? "" : ", ") + out.mesher;
+        int* triangles = nullptr;
+        const int count = mesher->GetFailedBoundaryElements(triangles);
+        for (int i = 0; i < count; ++i)
+            if (triangles[i] >= 0 && triangles[i] < static_cast<int>(faceOf.size()))
+                failedFaces.insert(faceOf[static_cast<std::size_t>(triangles[i])]);
+        if (triangles) mem_Free(triangles);
         mesher.reset();
     }
-    if (!mesher) throw JobError("tetrahedral meshing of cell 1 failed (" + failed + ")");
+    if (!mesher) {
+        std::string faces;
+        for (int f : failedFaces) faces += (faces.empty() ? "" : ", ") + std::to_string(f);
+        throw JobError("tetrahedral meshing of cell 1 failed (" + failed + ")" +
+                       (faces.empty() ? std::string()
+                                      : std::string("; the surface fails at face") + (failedFaces.size() > 1 ? "s " : " ") +
+                                            faces));
+    }
     if (!failed.empty()) out.mesher += " (after the " + failed + " failed)";
     const int nodes = mesher->NumNodes(), tets = mesher->NumElems();
     if (nodes <= 0 || tets <= 0) throw JobError("tetrahedral meshing of cell 1 gave no elements");
@@ -538,27 +713,74 @@ VolumeMesh PartJob::MeshVolume(const SurfaceMesh& surface, const std::string& wh
 QualityFacts PartJob::Evaluate(const SurfaceMesh& surface, const VolumeMesh* volume) {
     QualityFacts q;
     std::vector<WorstElement> all;
+    // The shape factor ranks triangles and tetrahedra; it has no meaning for quads, which the
+    // angular deviation ranks instead.
     auto take = [&](gme_Mesh& mesh, TypeQuality& t, const char* type, const std::vector<int>* faceOf) {
         cow_List<float> shape, small;
         Measure(mesh, shape, small);
         t.type = type;
         t.count = shape.Size();
+        const bool quads = std::string(type) == "S4";
         for (int i = 0; i < shape.Size(); ++i) {
             const float f = shape[i];
             ++t.shapeBins[std::min(4, std::max(0, static_cast<int>(f * 5.0f)))];
             ++t.angleBins[std::min(4, std::max(0, static_cast<int>(small[i] / 10.0f)))];
             t.worstShape = std::min(t.worstShape, f);
             t.smallestAngle = std::min(t.smallestAngle, small[i]);
-            all.push_back({type, i + 1, faceOf ? (*faceOf)[i] : 0, f, small[i]});
+            if (!quads) all.push_back({type, i + 1, faceOf ? (*faceOf)[i] : 0, f, small[i]});
         }
         omu_Varray<int> failures, warnings;
         bool unsupported = false;
         mesh.GetSolverQualityChecks(failures, warnings, unsupported, false, false);
         q.solverFailures += failures.length();
     };
-    {
+    if (surface.Triangles() > 0) {
         std::unique_ptr<gme_Mesh> mesh = MakeMesh(1u, surface.xyz, surface.triangles, 3, "S3");
         take(*mesh, q.triangles, "S3", &surface.faceOfTriangle);
+    }
+    if (surface.Quads() > 0) {
+        std::unique_ptr<gme_Mesh> mesh = MakeMesh(1u, surface.xyz, surface.quads, 4, "S4");
+        take(*mesh, q.quads, "S4", &surface.faceOfQuad);
+        bme_FEMElemList every(mesh.get());
+        every.SetAll();
+        cow_List<float> deviation, large, aspect;
+        if (!mesh->GetQuality(MQM_ANGULAR_DEVIATION, every, deviation) || !mesh->GetQuality(MQM_LARGE_ANGLE, every, large) ||
+            !mesh->GetQuality(MQM_ASPECT_RATIO, every, aspect))
+            throw JobError("the quad quality measures could not be evaluated");
+        QuadQuality& k = q.quadShape;
+        std::vector<WorstElement> quads;
+        for (int i = 0; i < deviation.Size(); ++i) {
+            const float d = deviation[i];
+            ++k.deviationBins[d < 10 ? 0 : d < 20 ? 1 : d < 30 ? 2 : d < 45 ? 3 : 4];
+            k.largestDeviation = std::max(k.largestDeviation, d);
+            k.largestAngle = std::max(k.largestAngle, large[i]);
+            k.largestAspectRatio = std::max(k.largestAspectRatio, aspect[i]);
+            quads.push_back({"S4", i + 1, surface.faceOfQuad[static_cast<std::size_t>(i)], d, 0.0f});
+        }
+        // A corner turned against the quad's normal (the cross product of its diagonals) makes
+        // the quad folded or not convex: inverted for analysis.
+        for (int i = 0; i < surface.Quads(); ++i) {
+            const float* p[4];
+            for (int c = 0; c < 4; ++c) p[c] = &surface.xyz[3 * static_cast<std::size_t>(surface.quads[4 * i + c])];
+            double d1[3], d2[3];
+            for (int c = 0; c < 3; ++c) d1[c] = p[2][c] - p[0][c], d2[c] = p[3][c] - p[1][c];
+            const double normal[3] = {d1[1] * d2[2] - d1[2] * d2[1], d1[2] * d2[0] - d1[0] * d2[2], d1[0] * d2[1] - d1[1] * d2[0]};
+            bool folded = false;
+            for (int c = 0; c < 4 && !folded; ++c) {
+                const float *a = p[(c + 3) % 4], *b = p[c], *e = p[(c + 1) % 4];
+                double u[3], w[3];
+                for (int x = 0; x < 3; ++x) u[x] = b[x] - a[x], w[x] = e[x] - b[x];
+                const double turn[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+                folded = turn[0] * normal[0] + turn[1] * normal[1] + turn[2] * normal[2] <= 0.0;
+            }
+            if (folded) ++q.invertedQuads;
+        }
+        q.inverted += q.invertedQuads;
+        const std::size_t n = std::min<std::size_t>(3, quads.size());
+        std::partial_sort(quads.begin(), quads.begin() + static_cast<std::ptrdiff_t>(n), quads.end(),
+                          [](const WorstElement& a, const WorstElement& b) { return a.shape > b.shape; });
+        quads.resize(n);
+        k.worst = quads;
     }
     if (volume) {
         std::unique_ptr<gme_Mesh> mesh = MakeMesh(2u, volume->xyz, volume->tets, 4, "C3D4");
@@ -631,7 +853,7 @@ StoreFacts PartJob::Store(const std::string& path, const SurfaceMesh* surface, c
     const gml_GeometricModel& model = *m->model;
     roots.push_back({"part", [&model](const cls_WriteVisitor& v) { model.DBWrite(v); }});
     if (surface) {
-        surfaceMesh = MakeMesh(1u, surface->xyz, surface->triangles, 3, "S3");
+        surfaceMesh = MakeSurfaceRecord(*surface);
         const gme_Mesh& s = *surfaceMesh;
         roots.push_back({"surface mesh", [&s](const cls_WriteVisitor& v) { s.DBWrite(v); }});
     }
@@ -689,18 +911,30 @@ void PartJob::Draw(const SurfaceMesh& surface, const std::string& path, const st
     // One batch per face, in colours that tell neighbouring faces apart.
     static const float palette[][3] = {{0.55f, 0.70f, 0.90f}, {0.95f, 0.75f, 0.45f}, {0.60f, 0.85f, 0.60f},
                                        {0.90f, 0.60f, 0.65f}, {0.75f, 0.65f, 0.90f}, {0.85f, 0.85f, 0.55f}};
-    std::map<int, std::vector<double>> byFace;
+    // Per face: its triangles, then its quads (four corners each).
+    std::map<int, std::pair<std::vector<double>, std::vector<double>>> byFace;
     for (int t = 0; t < surface.Triangles(); ++t)
         for (int k = 0; k < 3; ++k) {
             const float* p = &surface.xyz[3 * static_cast<std::size_t>(surface.triangles[3 * t + k])];
-            byFace[surface.faceOfTriangle[t]].insert(byFace[surface.faceOfTriangle[t]].end(), p, p + 3);
+            std::vector<double>& points = byFace[surface.faceOfTriangle[t]].first;
+            points.insert(points.end(), p, p + 3);
+        }
+    for (int q = 0; q < surface.Quads(); ++q)
+        for (int k = 0; k < 4; ++k) {
+            const float* p = &surface.xyz[3 * static_cast<std::size_t>(surface.quads[4 * q + k])];
+            std::vector<double>& points = byFace[surface.faceOfQuad[q]].second;
+            points.insert(points.end(), p, p + 3);
         }
     for (const auto& [face, points] : byFace) {
         const float* c = palette[(face - 1) % 6];
         renderer.SetColor(g3d_Color(c[0], c[1], c[2]));
-        renderer.BeginPrimitive(gdr_SvgWriter::kTriangles);
-        renderer.SetVertexArray(3, gdr_Renderer::kDoubles, 0, static_cast<int>(points.size() / 3), points.data());
-        renderer.EndPrimitive(0);
+        for (const auto& [kind, xyz] : {std::make_pair(gdr_SvgWriter::kTriangles, &points.first),
+                                        std::make_pair(gdr_SvgWriter::kQuads, &points.second)}) {
+            if (xyz->empty()) continue;
+            renderer.BeginPrimitive(kind);
+            renderer.SetVertexArray(3, gdr_Renderer::kDoubles, 0, static_cast<int>(xyz->size() / 3), xyz->data());
+            renderer.EndPrimitive(0);
+        }
     }
     gdr_SvgWriter writer(900, 700);
     writer.SetTitle(title);

@@ -37,16 +37,24 @@ struct SeedFacts {
     std::string matchMessage;        // the solver's text when it found no solution
 };
 
-// A triangle surface mesh: nodes shared between faces, triangles turned outward, and the model
-// face (1-based) of each triangle.
+// A surface mesh of triangles and quads: nodes shared between faces, elements turned outward,
+// and the model face (1-based) of each element.
 struct SurfaceMesh {
     std::string method;
-    std::string smoothing;  // what was done to the triangles after they were made
+    std::string smoothing;  // what was done to the elements after they were made
     std::vector<float> xyz;
     std::vector<int> triangles;
     std::vector<int> faceOfTriangle;
+    std::vector<int> quads;
+    std::vector<int> faceOfQuad;
+    int edgeSeeds = 0;  // seeds inside the edges (not at their ends)
+    int seedNodes = 0;  // of those, the ones a node of the surface stands at
     int Nodes() const { return static_cast<int>(xyz.size() / 3); }
     int Triangles() const { return static_cast<int>(triangles.size() / 3); }
+    int Quads() const { return static_cast<int>(quads.size() / 4); }
+    // The triangles with every quad split along its shorter diagonal (the boundary the
+    // tetrahedra are made from, so that they conform to the surface), with the face of each.
+    std::vector<int> BoundaryTriangles(std::vector<int>* faceOf = nullptr) const;
 };
 
 struct VolumeMesh {
@@ -61,7 +69,7 @@ struct VolumeMesh {
 struct WorstElement {
     std::string type;
     int index = 0;  // 1-based within its mesh
-    int face = 0;   // triangles: the model face
+    int face = 0;   // surface elements: the model face
     float shape = 0.0f;
     float smallAngle = 0.0f;
 };
@@ -78,11 +86,23 @@ struct TypeQuality {
     float smallestAngle = 180.0f;
 };
 
+// Quads: the angular deviation (the largest difference of a corner angle from 90 degrees) in
+// bins below 10, 20, 30, 45 degrees and above, the largest corner angle and aspect ratio.
+struct QuadQuality {
+    int deviationBins[5] = {0, 0, 0, 0, 0};
+    float largestDeviation = 0.0f;
+    float largestAngle = 0.0f;
+    float largestAspectRatio = 1.0f;
+    std::vector<WorstElement> worst;  // the three of largest deviation (shape: the deviation)
+};
+
 struct QualityFacts {
-    TypeQuality triangles, tets;
+    TypeQuality triangles, quads, tets;
+    QuadQuality quadShape;
     int jacobianBins[5] = {0, 0, 0, 0, 0};
     double minScaledJacobian = 1.0, meanScaledJacobian = 0.0;
-    int inverted = 0;          // tetrahedra of non-positive Jacobian
+    int inverted = 0;          // tetrahedra of non-positive Jacobian and invertedQuads
+    int invertedQuads = 0;     // quads with a corner turned against the others (folded or reflex)
     int solverFailures = 0;    // the solver's element checks
     std::vector<WorstElement> worst;
 };
@@ -94,17 +114,17 @@ struct StoreFacts {
     std::string difference;  // what differed, when not equal
 };
 
-// A surface mesher stage: the faces' display facets, refined or as they are, today; the free and quad-dominant
-// surface meshers take its place when they exist.
+// A surface mesher stage, face by face.
 class SurfaceMesher {
 public:
     virtual ~SurfaceMesher() = default;
     virtual std::string Name() const = 0;
     virtual SurfaceMesh Mesh(gml_GeometricModel& model, double elementSize) = 0;
 };
-// The surface mesher of the job: null (with the reason) when the kind asked for is not built.
-// The triangle mesher refines the faces' display facets to the element size; with facetsOnly
-// it keeps the display facets as they are.
+// The surface mesher of the job: triangles at the element size with the boundary nodes at the
+// seeds (the faces' coarse facets refitted by the triangle refiner), quad-dominant (those
+// triangles turned into quads by the QMorph mesher), or with facetsOnly the display facets as
+// they are. Null (with the reason) when the kinds asked for do not go together.
 std::unique_ptr<SurfaceMesher> MakeSurfaceMesher(bool quadDominant, bool facetsOnly, std::string& why);
 
 class PartJob {

@@ -1,6 +1,7 @@
 // The main-job program on the smallest part of examples/parts: its summary (elements made, none
-// inverted, the model database read back equal, a picture written), and how it ends on a
-// damaged STEP file, a missing one, a mesher that is not built and a Ctrl-C.
+// inverted, the model database read back equal, a picture written), the surface sized to the
+// element size with its nodes at the seeds, the quad-dominant surface, and how it ends on a
+// damaged STEP file, a missing one, options that do not go together and a Ctrl-C.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -101,15 +102,17 @@ TEST_F(MainJob, TheSmallestPartIsMeshedCheckedStoredAndDrawn) {
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_GT(Number(r.out, "part: "), 0) << "faces";
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(elements: S3 ([0-9]+), C3D4 ([0-9]+))"))) << r.out;
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(elements: S3 ([0-9]+), S4 ([0-9]+), C3D4 ([0-9]+))"))) << r.out;
     EXPECT_GT(std::stol(m[1]), 0);
-    EXPECT_GT(std::stol(m[2]), 0);
+    EXPECT_EQ(std::stol(m[2]), 0) << "free triangles only";
+    EXPECT_GT(std::stol(m[3]), 0);
     EXPECT_GT(Number(r.out, "nodes: surface"), 0);
     EXPECT_EQ(Number(r.out, "inverted: "), 0);
     EXPECT_NE(r.out.find("read back equal"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("surface mesh: display facets improved by the triangle refiner (Delaunay swaps and smoothing; not yet sized to the element size)\n"), std::string::npos)
-        << "the surface is named for what made it, and no face fell back to its display facets";
-    EXPECT_EQ(r.out.find("Faces kept as display facets"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("surface mesh: free triangles at the element size, boundary nodes at the edge seeds "
+                         "(triangle refiner)\n"),
+              std::string::npos)
+        << "the surface is named for what made it\n" << r.out;
     EXPECT_NE(r.out.find("shape factor C3D4: 0-0.2"), std::string::npos);
     EXPECT_NE(r.out.find("worst: C3D4"), std::string::npos);
     for (const char* stage : {"read", "model", "controls", "surface mesh", "volume mesh", "quality", "store", "total"})
@@ -130,54 +133,99 @@ TEST_F(MainJob, TheSmallestPartIsMeshedCheckedStoredAndDrawn) {
     EXPECT_NE(text.str().find("<polygon"), std::string::npos);
 }
 
-// The triangle line of the summary: triangles with a smallest angle below 10 degrees and the
-// smallest angle of all; the solver's failed element checks; the smallest scaled Jacobian.
-struct SurfaceFigures {
-    long below10 = -1, triangles = -1, solverFailures = -1;
+// Figures of the summary: element counts, the triangles' smallest angles, the solver's failed
+// element checks, the tetrahedra's smallest scaled Jacobian and volume, the inner edge seeds.
+struct Figures {
+    long triangles = -1, quads = -1, tets = -1, below10 = -1, solverFailures = -1, seeds = -1, seedNodes = -2;
     double smallest = -1.0, minJacobian = -2.0, volume = 0.0, partVolume = 0.0;
 };
-SurfaceFigures Figures(const std::string& out) {
-    SurfaceFigures f;
+Figures Read(const std::string& out) {
+    Figures f;
     std::smatch m;
+    if (std::regex_search(out, m, std::regex(R"(elements: S3 ([0-9]+), S4 ([0-9]+), C3D4 ([0-9]+))"))) {
+        f.triangles = std::stol(m[1]);
+        f.quads = std::stol(m[2]);
+        f.tets = std::stol(m[3]);
+    }
     if (std::regex_search(out, m, std::regex(R"(smallest angle S3: <10 ([0-9]+),[^\n]*smallest ([0-9.e+-]+) deg)"))) {
         f.below10 = std::stol(m[1]);
         f.smallest = std::stod(m[2]);
     }
-    if (std::regex_search(out, m, std::regex(R"(elements: S3 ([0-9]+))"))) f.triangles = std::stol(m[1]);
     f.solverFailures = Number(out, "solver element checks: ");
     if (std::regex_search(out, m, std::regex(R"(scaled jacobian C3D4:[^\n]*min ([0-9.e+-]+))"))) f.minJacobian = std::stod(m[1]);
     if (std::regex_search(out, m, std::regex(R"(tetrahedra volume: ([0-9.e+]+) \(part ([0-9.e+]+)\))"))) {
         f.volume = std::stod(m[1]);
         f.partVolume = std::stod(m[2]);
     }
+    if (std::regex_search(out, m, std::regex(R"(edge seeds: ([0-9]+) of ([0-9]+) inside)"))) {
+        f.seedNodes = std::stol(m[1]);
+        f.seeds = std::stol(m[2]);
+    }
     return f;
 }
 
-TEST_F(MainJob, TheRefinedSurfaceOfTheDefaultPartBeatsItsDisplayFacets) {
-    // The default part meshed twice: the refined surface (the default) and the display facets.
-    const Result refined = RunProgram({"--out", (dir / "refined").string()}, dir / "err1.txt");
-    ASSERT_EQ(refined.status, 0) << refined.out << refined.err;
-    const Result facets = RunProgram({"--facets", "--out", (dir / "facets").string()}, dir / "err2.txt");
+TEST_F(MainJob, TheSurfaceFollowsTheElementSizeAndTheSeeds) {
+    // The smallest part at its element size, at half of it, and as bare display facets.
+    const std::string part = (kParts / "s11o_cube_cyl.stp").string();
+    const Result sized = RunProgram({part, "--out", (dir / "sized").string()}, dir / "err1.txt");
+    ASSERT_EQ(sized.status, 0) << sized.out << sized.err;
+    const Result halved = RunProgram({part, "--refine", "1", "--out", (dir / "halved").string()}, dir / "err2.txt");
+    ASSERT_EQ(halved.status, 0) << halved.out << halved.err;
+    const Result facets = RunProgram({part, "--facets", "--out", (dir / "facets").string()}, dir / "err3.txt");
     ASSERT_EQ(facets.status, 0) << facets.out << facets.err;
     EXPECT_NE(facets.out.find("surface mesh: display facets"), std::string::npos) << facets.out;
-    const SurfaceFigures r = Figures(refined.out), f = Figures(facets.out);
-    ASSERT_GT(r.triangles, 0) << refined.out;
-    ASSERT_GT(f.triangles, 0) << facets.out;
-    EXPECT_EQ(refined.out.find("Faces kept as display facets"), std::string::npos) << refined.out;
-    // Measured on this part: the display facets reach down to 0.11 degrees with 83% of the
-    // triangles below 10 degrees and 292 failed solver checks; refined, the smallest angle is
-    // 1.64 degrees, 0.4% (42) of the triangles lie below 10 degrees and no check fails (the other
-    // two example parts: 3.72 and 0.94 degrees, no check failing). The bounds leave a margin for
-    // other compilers and kernels while still failing the unrefined facets by far.
-    EXPECT_GE(r.smallest, 1.0) << refined.out;
-    EXPECT_LT(r.below10, r.triangles * 2 / 100) << refined.out;
-    EXPECT_GT(f.below10, f.triangles / 2) << "the display facets are no longer the poor stand-in?\n" << facets.out;
-    EXPECT_LE(r.solverFailures, 2) << refined.out;
-    EXPECT_GT(f.solverFailures, 50) << facets.out;
+    const Figures s = Read(sized.out), h = Read(halved.out), f = Read(facets.out);
+    ASSERT_GT(s.triangles, 0) << sized.out;
+    ASSERT_GT(h.triangles, 0) << halved.out;
+    // Every seed inside an edge is a surface node (both faces of the edge share it).
+    EXPECT_GT(s.seeds, 0) << sized.out;
+    EXPECT_EQ(s.seedNodes, s.seeds) << sized.out;
+    EXPECT_EQ(h.seedNodes, h.seeds) << halved.out;
+    // Half the size: about four times the triangles and eight times the tetrahedra (measured:
+    // 392 to 1346 triangles, 1768 to 13362 tetrahedra). The display facets do not follow the
+    // size: they are several times the sized surface.
+    EXPECT_GT(h.triangles, 3 * s.triangles) << halved.out;
+    EXPECT_LT(h.triangles, 6 * s.triangles) << halved.out;
+    EXPECT_GT(h.tets, 5 * s.tets) << halved.out;
+    EXPECT_LT(h.tets, 12 * s.tets) << halved.out;
+    EXPECT_GT(f.triangles, 3 * s.triangles) << facets.out;
+    // Measured: the display facets reach down to 3.72 degrees with 10 triangles below 10 degrees;
+    // sized, the smallest angle is 34.2 degrees (38.1 halved). No solver check fails.
+    EXPECT_GE(s.smallest, 20.0) << sized.out;
+    EXPECT_GE(h.smallest, 20.0) << halved.out;
+    EXPECT_EQ(s.below10, 0) << sized.out;
+    EXPECT_GT(f.below10, 0) << "the display facets are no longer the poor stand-in?\n" << facets.out;
+    EXPECT_EQ(s.solverFailures, 0) << sized.out;
     // Valid tetrahedra that fill the part.
-    EXPECT_EQ(Number(refined.out, "inverted: "), 0);
-    EXPECT_GT(r.minJacobian, 0.0) << refined.out;
-    EXPECT_NEAR(r.volume, r.partVolume, 0.02 * r.partVolume) << refined.out;
+    for (const Figures* k : {&s, &h}) {
+        EXPECT_GT(k->minJacobian, 0.0);
+        EXPECT_NEAR(k->volume, k->partVolume, 0.02 * k->partVolume);
+    }
+}
+
+TEST_F(MainJob, QuadDominantSurfaceWithConformingTetrahedra) {
+    const Result r = RunProgram({(kParts / "s11o_cube_cyl.stp").string(), "--quad", "--out", dir.string()}, dir / "err.txt");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const Figures q = Read(r.out);
+    EXPECT_GT(q.quads, 0) << r.out;
+    EXPECT_GT(q.quads, q.triangles) << "quad-dominant\n" << r.out;
+    EXPECT_GT(q.tets, 0) << r.out;
+    EXPECT_EQ(Number(r.out, "inverted: "), 0) << r.out;
+    EXPECT_NE(r.out.find("S4 0)"), std::string::npos) << "no inverted quad\n" << r.out;
+    EXPECT_NE(r.out.find("read back equal"), std::string::npos) << r.out;
+    EXPECT_EQ(q.seedNodes, q.seeds) << r.out;
+    EXPECT_NE(r.out.find("surface mesh: quad-dominant at the element size"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("quads split along their shorter diagonals"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("angular deviation S4: <10"), std::string::npos) << r.out;
+    EXPECT_NEAR(q.volume, q.partVolume, 0.02 * q.partVolume) << r.out;
+    // The database holds the surface with its quads; the picture draws them with four corners.
+    const auto mdb = bas_Mdb::Open((dir / "s11o_cube_cyl.mdb").string());
+    EXPECT_TRUE(mdb->HasRoot("surface mesh"));
+    std::ifstream svg(dir / "s11o_cube_cyl.svg");
+    std::stringstream text;
+    text << svg.rdbuf();
+    EXPECT_TRUE(std::regex_search(text.str(), std::regex(R"(<polygon points="[0-9.]+,[0-9.]+ [0-9.]+,[0-9.]+ [0-9.]+,[0-9.]+ [0-9.]+,[0-9.]+")")))
+        << "no quad in the picture";
 }
 
 TEST_F(MainJob, BadInputEndsWithAClearErrorAndNoCrash) {
@@ -203,7 +251,7 @@ TEST_F(MainJob, BadInputEndsWithAClearErrorAndNoCrash) {
         {{(dir / "noise.stp").string()}, 1, "is damaged or is not a STEP file"},
         {{(dir / "missing.stp").string()}, 1, "does not exist"},
         {{(dir / "open.stp").string()}, 1, "error: model: the part is not a valid solid: the kernel's check names"},
-        {{(kParts / "s11o_cube_cyl.stp").string(), "--quad"}, 1, "QMorph"},
+        {{(kParts / "s11o_cube_cyl.stp").string(), "--quad", "--facets"}, 1, "do not go together"},
         {{"--size", "-1"}, 2, "--size needs a positive length"},
     };
     for (const Case& k : cases) {

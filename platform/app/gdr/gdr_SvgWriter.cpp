@@ -40,8 +40,10 @@ std::string Rgb(const g3d_Color& c, double shade) {
     return text;
 }
 
+// A filled polygon: a triangle, or a quad when corners is 4.
 struct Triangle {
-    Vec p[3];
+    Vec p[4];
+    int corners = 3;
     double depth;
     double shade;
     g3d_Color color;
@@ -82,13 +84,21 @@ std::string gdr_SvgWriter::ToSvg(const gdr_Renderer& renderer) const {
     std::vector<Segment> segments;
     std::vector<Spot> dots;
     for (const gdr_Batch& batch : renderer.Batches()) {
-        if (batch.primitive == kTriangles) {
+        if (batch.primitive == kTriangles || batch.primitive == kQuads) {
+            const int corners = batch.primitive == kQuads ? 4 : 3;
             for (const gdr_VertexArray& a : batch.arrays)
-                for (int i = 0; i + 2 < a.count; i += 3) {
+                for (int i = 0; i + corners - 1 < a.count; i += corners) {
                     Triangle t;
-                    if (!PointOf(a, i, t.p[0]) || !PointOf(a, i + 1, t.p[1]) || !PointOf(a, i + 2, t.p[2])) continue;
-                    const Vec n = Unit(Cross(Sub(t.p[1], t.p[0]), Sub(t.p[2], t.p[0])));
-                    t.depth = (Dot(t.p[0], toward) + Dot(t.p[1], toward) + Dot(t.p[2], toward)) / 3.0;
+                    t.corners = corners;
+                    bool finite = true;
+                    double depth = 0.0;
+                    for (int k = 0; k < corners && finite; ++k) {
+                        finite = PointOf(a, i + k, t.p[k]);
+                        depth += Dot(t.p[k], toward);
+                    }
+                    if (!finite) continue;
+                    const Vec n = Unit(Cross(Sub(t.p[1], t.p[0]), Sub(t.p[corners - 1], t.p[0])));
+                    t.depth = depth / corners;
                     t.shade = 0.35 + 0.65 * std::fabs(Dot(n, toward));
                     t.color = batch.color;
                     triangles.push_back(t);
@@ -122,7 +132,7 @@ std::string gdr_SvgWriter::ToSvg(const gdr_Renderer& renderer) const {
         y1 = std::max(y1, v);
     };
     for (const Triangle& t : triangles)
-        for (const Vec& p : t.p) extend(p);
+        for (int k = 0; k < t.corners; ++k) extend(t.p[k]);
     for (const Segment& s : segments) {
         extend(s.a);
         extend(s.b);
@@ -164,9 +174,9 @@ std::string gdr_SvgWriter::ToSvg(const gdr_Renderer& renderer) const {
                      [](const Triangle& a, const Triangle& b) { return a.depth < b.depth; });
     svg << "<g stroke-width=\"0.5\" stroke-linejoin=\"round\">\n";
     for (const Triangle& t : triangles) {
-        svg << "<polygon points=\"" << px(t.p[0]) << "," << py(t.p[0]) << " " << px(t.p[1]) << "," << py(t.p[1])
-            << " " << px(t.p[2]) << "," << py(t.p[2]) << "\" fill=\"" << Rgb(t.color, t.shade) << "\" stroke=\""
-            << Rgb(t.color, 0.45 * t.shade) << "\"/>\n";
+        svg << "<polygon points=\"";
+        for (int k = 0; k < t.corners; ++k) svg << (k ? " " : "") << px(t.p[k]) << "," << py(t.p[k]);
+        svg << "\" fill=\"" << Rgb(t.color, t.shade) << "\" stroke=\"" << Rgb(t.color, 0.45 * t.shade) << "\"/>\n";
     }
     svg << "</g>\n<g stroke-width=\"1\">\n";
     for (const Segment& s : segments)

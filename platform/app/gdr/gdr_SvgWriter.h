@@ -6,9 +6,12 @@
 //   kPoints:    the batch's marker runs, one dot per point (radius from the run's point size);
 //   kLines:     consecutive pairs of points of each vertex array, one segment each;
 //   kTriangles: consecutive triples of points of each vertex array, filled in the batch's colour
-//               shaded by how squarely they face the viewer, outlined a darker shade.
+//               shaded by how squarely they face the viewer, outlined a darker shade;
+//   kQuads:     consecutive quadruples of points of each vertex array, one four-cornered polygon
+//               each, filled and outlined as triangles are (the shade from the normal at its
+//               first corner).
 //
-// Triangles are drawn farthest first (painter's order), then lines, then points. Points come in
+// Triangles and quads are drawn farthest first (painter's order), then lines, then points. Points come in
 // two or three components (a third of 0 when absent); batches of another kind, arrays of fewer
 // components and points that are not finite are left out.
 
@@ -21,6 +24,7 @@ public:
     static constexpr int kPoints = 0;
     static constexpr int kLines = 1;
     static constexpr int kTriangles = 4;
+    static constexpr int kQuads = 7;
 
     // A picture of width x height pixels looking along -(1, 1, 1) (from the octant of +x +y +z).
     gdr_SvgWriter(int width = 800, int height = 600);

@@ -1,5 +1,5 @@
 // The SVG picture of a recording: what each batch kind becomes, the painter's order of
-// triangles, the fit into the picture, and what is left out.
+// triangles and quads, the fit into the picture, and what is left out.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -56,15 +56,25 @@ TEST(GdrSvgWriter, EachBatchKindIsDrawnAndTrianglesFarthestFirst) {
     r.SetVertexArray(3, gdr_Renderer::kDoubles, 0, 2, points);
     r.DrawMarkers(g3d_Marker(3), 0, 2);
     r.EndPrimitive(0);
-    r.BeginPrimitive(7);  // a kind the picture does not draw
+    r.BeginPrimitive(9);  // a kind the picture does not draw
     r.SetVertexArray(3, gdr_Renderer::kDoubles, 0, 2, points);
+    r.EndPrimitive(0);
+    // One quad (four corners, one polygon) behind everything; the fifth point is left out.
+    r.SetColor(g3d_Color(1, 1, 0));
+    r.BeginPrimitive(gdr_SvgWriter::kQuads);
+    const double quad[] = {0, 0, -5, 10, 0, -5, 10, 10, -5, 0, 10, -5, 3, 3, -5};
+    r.SetVertexArray(3, gdr_Renderer::kDoubles, 0, 5, quad);
     r.EndPrimitive(0);
 
     gdr_SvgWriter writer(400, 300);
     writer.SetViewDirection(0, 0, 1);
     writer.SetTitle("part <a&b>");
     const std::string svg = writer.ToSvg(r);
-    EXPECT_EQ(Count(svg, "<polygon"), 2);
+    EXPECT_EQ(Count(svg, "<polygon"), 3);
+    // The quad: four corners, drawn first (farthest).
+    const std::regex quadShape(R"(<polygon points="[0-9.]+,[0-9.]+ [0-9.]+,[0-9.]+ [0-9.]+,[0-9.]+ [0-9.]+,[0-9.]+" fill="#ffff00")");
+    EXPECT_TRUE(std::regex_search(svg, quadShape)) << svg;
+    EXPECT_LT(svg.find("fill=\"#ffff00\""), svg.find("fill=\"#0000ff\""));
     EXPECT_EQ(Count(svg, "<line"), 1);
     EXPECT_EQ(Count(svg, "<circle"), 2);
     EXPECT_NE(svg.find("fill=\"#ffffff\""), std::string::npos) << "the background";

@@ -1,0 +1,32 @@
+#pragma once
+// One face meshed to the element size with its boundary nodes at the seeds of its edges, through
+// the library's triangle mesh refiner (and, for quad-dominant meshes, the QMorph mesher, which is
+// a refiner too). The start is the face's display facets, coarse: the seeds of every coedge of
+// the face are inserted on the facets' boundary, the facets' own boundary nodes between the
+// face's vertices are deleted, points are inserted inside to the element size and the mesh is
+// swapped to Delaunay and smoothed. Two faces that share an edge so get the same nodes along it.
+
+#include <string>
+#include <vector>
+
+class gml_CoedgeGI;
+class gml_FaceGI;
+class tri_MeshRefiner;
+
+// Fits the refiner's mesh (initialized on the face's facets) to the seeds and the element size;
+// on a cylinder, sphere or torus the size inside is held to the side whose sag against the face
+// is `sag` times the element size (the curvature limit of the seeds), on other curved faces to
+// the refiner's local curvature limit. The facets' edge nodes go before the inside is filled
+// (from coarse facets, whose inside is thinned to the sizes), or with fillFirst after it (from
+// facets about as fine as the sizes, which hold the shape of a face that closes round on
+// itself). The seeds and the face's vertices end up as fixed boundary nodes. False, with the
+// reason, when a boundary chain of the facets cannot be matched to a coedge, a seed cannot be
+// inserted, a facet node on an edge cannot be deleted or triangles cut across a curved face; the
+// mesh is then unusable.
+bool FitFaceToSeeds(tri_MeshRefiner& refiner, const gml_FaceGI& face, double size, double sag, bool fillFirst,
+                    std::string& why);
+
+// The seeds of the coedge's edge, x y z each, from the end of the lowest curve parameter: the
+// matched seeds when interval matching gave the edge some, else the user's (the part seed's).
+// False when the edge has no seeds.
+bool EdgeSeeds(const gml_CoedgeGI& coedge, std::vector<double>& xyz);
