@@ -72,8 +72,9 @@ TEST(GdrSvgWriter, EachBatchKindIsDrawnAndTrianglesFarthestFirst) {
     const std::string svg = writer.ToSvg(r);
     EXPECT_EQ(Count(svg, "<polygon"), 3);
     // The quad: four corners, drawn first (farthest).
-    const std::regex quadShape(R"(<polygon points="[0-9.]+,[0-9.]+ [0-9.]+,[0-9.]+ [0-9.]+,[0-9.]+ [0-9.]+,[0-9.]+" fill="#ffff00")");
-    EXPECT_TRUE(std::regex_search(svg, quadShape)) << svg;
+    EXPECT_TRUE(text_match::Contains(
+        svg, R"(<polygon points="[0-9.]+,[0-9.]+ [0-9.]+,[0-9.]+ [0-9.]+,[0-9.]+ [0-9.]+,[0-9.]+" fill="#ffff00")"))
+        << svg;
     EXPECT_LT(svg.find("fill=\"#ffff00\""), svg.find("fill=\"#0000ff\""));
     EXPECT_EQ(Count(svg, "<line"), 1);
     EXPECT_EQ(Count(svg, "<circle"), 2);
