@@ -23,9 +23,7 @@
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
 #include "vtp/impl/vtp_AutoVirtualTopoBuilder.h"
-#include "vtp/impl/vtp_ComponentBuilder.h"
 #include "vtp/impl/vtp_Face.h"
-#include "vtp/impl/vtp_VirtualDomain.h"
 #include "vtp_build_helpers.h"
 #include "vtp_face_bodies.h"
 #include "vtp_soft_bodies.h"
@@ -638,30 +636,11 @@ TEST(VtpAutoBuilder, AnInterruptKeepsWhatWasDecided) {
 // --- hand-off ------------------------------------------------------------------------------------------
 
 TEST(VtpAutoBuilder, TheChoiceBuildsOneVirtualFaceOverTheSquare) {
-    vtp_fixtures::Start();
-    Model model = vtp_fixtures::BlockTopSquare(true);
+    const int faces = vtp_fixtures::BlockTopSquare()->NumberOfFaces();
+    std::vector<gml_GeometricComponent*> chosen;
+    Model model = vtp_build::AutoSquareBlock(7, &chosen);
     ASSERT_TRUE(model);
-    const int faces = model->NumberOfFaces();
-    Options o;
-    o.smallFaces = true;
-    vtp_AutoVirtualTopoBuilder b(model.get(), 1, false, true, false, false, false, false, 1, 1, 10, 30, 30, 30, 1);
-    b.IdentifyEntitiesToSoften();
-    Comps soft;
-    b.GetSoftGCs(soft);
-    // As the application fills a domain: the soft components first, then their child support.
-    vtp_VirtualDomain domain(0);
-    for (int i = 0; i < soft.length(); ++i)
-        if (auto* c = dynamic_cast<gml_CoedgeGI*>(soft.at(i)))
-            domain.AppendSoftCoedgeAndPartner(c);
-        else
-            domain.AppendComponent(soft.at(i), cax_VirtTopoSoft);
-    for (int i = 0; i < soft.length(); ++i)
-        if (auto* c = dynamic_cast<gml_CoedgeGI*>(soft.at(i)))
-            domain.AppendChildSuppSoftEdge(c);
-        else if (auto* v = dynamic_cast<gml_VertexGI*>(soft.at(i)))
-            domain.AppendChildSuppSoftVtx(v);
-    vtp_ComponentBuilder builder;
-    builder.BuildVirtualComps(domain, model.get(), 7);
+    EXPECT_EQ(chosen.size(), 8u);
     EXPECT_EQ(model->NumberOfFaces(), faces - 1);
     const std::vector<vtp_Face*> virtualFaces = vtp_build::VirtualFaces(*model);
     ASSERT_EQ(virtualFaces.size(), 1u);
