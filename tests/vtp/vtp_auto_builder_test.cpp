@@ -16,6 +16,7 @@
 #include "app/omu/omu_Varray.h"
 #include "app/uti/uti_InterruptedException.h"
 #include "fixtures/vtp_auto_bodies.h"
+#include "ips/ips_sink.h"
 #include "fixtures/vtp_models.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_CoedgeList.h"
@@ -89,23 +90,8 @@ public:
     int allBlendQueries = 0;
 };
 
-// A work-in-progress sink that records milestones and answers the interrupt polls.
-struct Sink : cmdC_WIPSink {
-    Sink() { cmdC_WIP::Get().SetSink(this); }
-    ~Sink() override { cmdC_WIP::Get().SetSink(nullptr); }
-    Sink(const Sink&) = delete;
-    Sink& operator=(const Sink&) = delete;
-    void Post(const cmdC_WIPEvent& e) override {
-        if (e.kind == cmdC_WIPEvent::kMilestone) milestones.push_back(e.text.AsStdString());
-    }
-    bool Interrupted() override {
-        ++polls;
-        return stop;
-    }
-    std::vector<std::string> milestones;
-    int polls = 0;
-    bool stop = false;
-};
+// The work-in-progress sink of the seed solver's tests: milestones and interrupt polls.
+using Sink = ips_test::Sink;
 
 bool SameEdge(const gml_GeometricComponent* a, const gml_CoedgeGI* b) {
     const auto* c = dynamic_cast<const gml_CoedgeGI*>(a);

@@ -28,17 +28,7 @@ constexpr double kCornerTolerance = 20.0 / 180.0 * M_PI;
 // Spring sides of a blend meet their neighbours within this angle.
 constexpr double kTangentTolerance = 5.0 / 180.0 * M_PI;
 
-// The coedges of a loop in loop order from its first coedge.
-std::vector<const gml_CoedgeGI*> LoopCoedges(const gml_CoedgeGI* first) {
-    std::vector<const gml_CoedgeGI*> out;
-    for (const gml_CoedgeGI* c = first; c && static_cast<int>(out.size()) < kMaxWalk; c = c->Next()) {
-        out.push_back(c);
-        if (c->Next() == first) break;
-    }
-    return out;
-}
-
-std::vector<const gml_CoedgeGI*> FaceLoop(const gml_FaceGI& face, int n) { return LoopCoedges(face.LoopFirstCoedge(n)); }
+std::vector<const gml_CoedgeGI*> FaceLoop(const gml_FaceGI& face, int n) { return gml_LoopCoedges(face.LoopFirstCoedge(n)); }
 
 // The coedge's partner on the same edge, or null.
 const gml_CoedgeGI* Partner(const gml_CoedgeGI* c) {
@@ -422,6 +412,15 @@ const gml_CoedgeGI* gml_GetNextPrevCoedge(const gml_CoedgeGI* coedge, const gml_
     if (touches(coedge->Next())) return coedge->Next();
     if (touches(coedge->Previous())) return coedge->Previous();
     return nullptr;
+}
+
+std::vector<const gml_CoedgeGI*> gml_LoopCoedges(const gml_CoedgeGI* first) {
+    std::vector<const gml_CoedgeGI*> out;
+    for (const gml_CoedgeGI* c = first; c && static_cast<int>(out.size()) < kMaxWalk; c = c->Next()) {
+        out.push_back(c);
+        if (c->Next() == first) break;
+    }
+    return out;
 }
 
 const gml_VertexGI* gml_GetOtherEndVertex(const gml_CoedgeGI* coedge, const gml_VertexGI* vertex) {

@@ -8,6 +8,7 @@
 // evaluations make a query answer false; nothing is thrown.
 
 #include <cstdint>
+#include <vector>
 
 template <class T>
 class cow_List;
@@ -91,6 +92,9 @@ bool gml_IsScratch(const gml_CoedgeGI* coedge);
 // The loop neighbour of the coedge that touches the vertex: Next when it starts or ends there,
 // else Previous when it does; null otherwise.
 const gml_CoedgeGI* gml_GetNextPrevCoedge(const gml_CoedgeGI* coedge, const gml_VertexGI* vertex);
+
+// The coedges of the loop that starts at `first`, in loop order (Next), each once; empty for null.
+std::vector<const gml_CoedgeGI*> gml_LoopCoedges(const gml_CoedgeGI* first);
 
 // The coedge's end vertex when `vertex` is its start vertex, else its start vertex.
 const gml_VertexGI* gml_GetOtherEndVertex(const gml_CoedgeGI* coedge, const gml_VertexGI* vertex);

@@ -54,16 +54,6 @@ std::vector<const gml_CoedgeGI*> Ring(const gml_CoedgeGI* c) {
     return ring;
 }
 
-// The coedges of a loop in loop order from its first coedge.
-std::vector<const gml_CoedgeGI*> LoopCoedges(const gml_CoedgeGI* first) {
-    std::vector<const gml_CoedgeGI*> out;
-    for (const gml_CoedgeGI* c = first; c && static_cast<int>(out.size()) < kMaxWalk; c = c->Next()) {
-        out.push_back(c);
-        if (c->Next() == first) break;
-    }
-    return out;
-}
-
 // The coedges the vertex lists for its edges (one per edge).
 std::vector<const gml_CoedgeGI*> EdgesAt(const gml_VertexGI* v) {
     std::vector<const gml_CoedgeGI*> out;
@@ -237,7 +227,7 @@ std::vector<const gml_CoedgeGI*> vtp_AutoVirtualTopoBuilder::ScopeCoedges() cons
     }
     for (const gml_FaceGI* f : ScopeFaces())
         for (int n = 1; n <= f->LoopCount(); ++n)
-            for (const gml_CoedgeGI* c : LoopCoedges(f->LoopFirstCoedge(n))) out.push_back(c);
+            for (const gml_CoedgeGI* c : gml_LoopCoedges(f->LoopFirstCoedge(n))) out.push_back(c);
     return out;
 }
 
@@ -947,7 +937,7 @@ void vtp_AutoVirtualTopoBuilder::SmallCornerAnglePass() {
     for (const gml_FaceGI* face : ScopeFaces()) {
         Poll(m_WholeModel ? 3812 : 3824);
         for (int n = 1; n <= face->LoopCount(); ++n) {
-            const std::vector<const gml_CoedgeGI*> loop = LoopCoedges(face->LoopFirstCoedge(n));
+            const std::vector<const gml_CoedgeGI*> loop = gml_LoopCoedges(face->LoopFirstCoedge(n));
             const int size = static_cast<int>(loop.size());
             for (int i = 0; i < size; ++i) {
                 const gml_CoedgeGI* c = loop[static_cast<std::size_t>(i)];

@@ -143,15 +143,6 @@ struct Counts {
 
 constexpr const char* kFrame = "*************************************************";
 
-template <class T>
-struct OwnedArray {
-    T** items = nullptr;
-    int n = 0;
-    ~OwnedArray() {
-        if (items) mem_Free(items);
-    }
-};
-
 }  // namespace
 
 void vtp_VirtualCompIntegrator::CompareWithSource(const gml_GeometricModel& source) {
@@ -202,11 +193,12 @@ void vtp_VirtualCompIntegrator::CheckDomainRegistration(const vtp_VirtualDomain&
     for (int i = 0; i < vertices.length(); ++i) {
         const auto* v = dynamic_cast<const gml_VertexGI*>(vertices.at(i));
         if (!v || !(Soft(v) || Child(v))) continue;
-        OwnedArray<gml_CoedgeGI> circuit;
-        circuit.items = v->CircuitCoedges(circuit.n);
+        int n = 0;
+        gml_CoedgeGI** items = v->CircuitCoedges(n);
+        const std::vector<const gml_CoedgeGI*> circuit(items, items + (items ? n : 0));
+        if (items) mem_Free(items);
         if (Soft(v)) {
-            for (int k = 0; k < circuit.n; ++k) {
-                const gml_CoedgeGI* c = circuit.items[k];
+            for (const gml_CoedgeGI* c : circuit) {
                 if (!c) continue;
                 if (!Soft(c) && !Child(c)) Line("ERROR**** Coedge attached to Soft vertex should be soft or child");
                 const gml_FaceGI* f = c->GetFacePtr();
@@ -217,7 +209,7 @@ void vtp_VirtualCompIntegrator::CheckDomainRegistration(const vtp_VirtualDomain&
             }
         } else {
             bool anySoft = false;
-            for (int k = 0; k < circuit.n; ++k) anySoft = anySoft || Soft(circuit.items[k]);
+            for (const gml_CoedgeGI* c : circuit) anySoft = anySoft || Soft(c);
             if (!anySoft) Line("ERROR**** Could not find soft coedge bounding child vertex.");
         }
     }
