@@ -226,8 +226,7 @@ std::vector<const gml_CoedgeGI*> vtp_AutoVirtualTopoBuilder::ScopeCoedges() cons
         return out;
     }
     for (const gml_FaceGI* f : ScopeFaces())
-        for (int n = 1; n <= f->LoopCount(); ++n)
-            for (const gml_CoedgeGI* c : gml_LoopCoedges(f->LoopFirstCoedge(n))) out.push_back(c);
+        for (const auto& loop : LoopsOf(f)) out.insert(out.end(), loop.begin(), loop.end());
     return out;
 }
 
@@ -269,6 +268,9 @@ void vtp_AutoVirtualTopoBuilder::SoftenEdge(const gml_CoedgeGI* c) {
     if (!c || IsSoft(c)) return;
     m_SoftEdgeSet.Set(Index(c));
     for (const gml_CoedgeGI* p : Ring(c)) m_SoftCoedgeSet.Set(Index(p));
+    m_SoftEdgeEnds.Set(Index(c->StartVertex()));
+    m_SoftEdgeEnds.Set(Index(c->EndVertex()));
+    if (m_FaceGroupsValid) JoinFaceGroups(c);
 }
 
 void vtp_AutoVirtualTopoBuilder::ApproveEdge(const gml_CoedgeGI* c) {
@@ -289,6 +291,7 @@ void vtp_AutoVirtualTopoBuilder::UnsoftenEdge(const gml_CoedgeGI* c) {
         m_SoftEdgeSet.Reset(Index(p));
         m_FaceMergeEdges.Reset(Index(p));
     }
+    m_FaceGroupsValid = false;
     for (const gml_VertexGI* v : {c->StartVertex(), c->EndVertex()}) {
         if (!v || !IsSoftVertex(v)) continue;
         std::vector<const gml_CoedgeGI*> hard;
@@ -368,7 +371,7 @@ bool vtp_AutoVirtualTopoBuilder::PassesBlendCheck(const gml_CoedgeGI* c, bool bl
     const gml_FaceGI* f2 = p->GetFacePtr();
     if (!f2) return false;
     if (blendAreaShortcut && m_MergeSmallFaces) {
-        const double a1 = f1->GetFacetsArea(), a2 = f2->GetFacetsArea();
+        const double a1 = FaceArea(f1), a2 = FaceArea(f2);
         const double t = 0.05 * m_SmallFaceArea;
         if ((a1 < t || a2 < t) && (20.0 * a2 < a1 || a2 > 20.0 * a1)) return true;
     }
@@ -400,6 +403,8 @@ int vtp_AutoVirtualTopoBuilder::HardValence(const gml_VertexGI* v) const {
 bool vtp_AutoVirtualTopoBuilder::IsFullySoftVertex(const gml_VertexGI* v) const { return HardValence(v) == 0; }
 
 bool vtp_AutoVirtualTopoBuilder::IsDanglingVertex(const gml_VertexGI* v, bool allowClosed) const {
+    // A vertex no soft edge ever ended at has no soft edge.
+    if (!v || !m_SoftEdgeEnds.Test(Index(v))) return false;
     const gml_CoedgeGI* hard = nullptr;
     int hardCount = 0, softCount = 0;
     for (const gml_CoedgeGI* e : EdgesAt(v)) {
@@ -936,8 +941,7 @@ void vtp_AutoVirtualTopoBuilder::SmallCornerAnglePass() {
     Milestone("Merging faces with small corner angle...");
     for (const gml_FaceGI* face : ScopeFaces()) {
         Poll(m_WholeModel ? 3812 : 3824);
-        for (int n = 1; n <= face->LoopCount(); ++n) {
-            const std::vector<const gml_CoedgeGI*> loop = gml_LoopCoedges(face->LoopFirstCoedge(n));
+        for (const std::vector<const gml_CoedgeGI*>& loop : LoopsOf(face)) {
             const int size = static_cast<int>(loop.size());
             for (int i = 0; i < size; ++i) {
                 const gml_CoedgeGI* c = loop[static_cast<std::size_t>(i)];
@@ -988,26 +992,86 @@ void vtp_AutoVirtualTopoBuilder::SmallCornerAnglePass() {
 
 // --- small faces ----------------------------------------------------------------------------------
 
+double vtp_AutoVirtualTopoBuilder::FaceArea(const gml_FaceGI* face) const {
+    const int i = Index(face);
+    if (i <= 0) return face ? face->GetFacetsArea() : 0.0;
+    if (static_cast<int>(m_FaceAreas.size()) <= i) m_FaceAreas.resize(static_cast<std::size_t>(i) + 1, -1.0);
+    double& area = m_FaceAreas[static_cast<std::size_t>(i)];
+    if (area < 0.0) area = face->GetFacetsArea();
+    return area;
+}
+
+const std::vector<const gml_CoedgeGI*>& vtp_AutoVirtualTopoBuilder::CoedgesOf(const gml_FaceGI* face) const {
+    static const std::vector<const gml_CoedgeGI*> none;
+    const int i = Index(face);
+    if (i <= 0) return none;
+    if (static_cast<int>(m_FaceCoedges.size()) <= i) m_FaceCoedges.resize(static_cast<std::size_t>(i) + 1);
+    auto& slot = m_FaceCoedges[static_cast<std::size_t>(i)];
+    if (!slot) slot = std::make_unique<std::vector<const gml_CoedgeGI*>>(FaceCoedges(face));
+    return *slot;
+}
+
+std::vector<std::vector<const gml_CoedgeGI*>> vtp_AutoVirtualTopoBuilder::LoopsOf(const gml_FaceGI* face) const {
+    // The face lists its coedges loop by loop, each loop from its first coedge.
+    std::vector<std::vector<const gml_CoedgeGI*>> loops;
+    omi_BlkBitVect seen;
+    for (const gml_CoedgeGI* c : CoedgesOf(face)) {
+        if (seen.Test(Index(c))) continue;
+        loops.push_back(gml_LoopCoedges(c));
+        for (const gml_CoedgeGI* k : loops.back()) seen.Set(Index(k));
+    }
+    return loops;
+}
+
+int vtp_AutoVirtualTopoBuilder::FaceGroup(int face) const {
+    int root = face;
+    while (m_FaceGroups[static_cast<std::size_t>(root)] != root) root = m_FaceGroups[static_cast<std::size_t>(root)];
+    while (m_FaceGroups[static_cast<std::size_t>(face)] != root) {
+        const int next = m_FaceGroups[static_cast<std::size_t>(face)];
+        m_FaceGroups[static_cast<std::size_t>(face)] = root;
+        face = next;
+    }
+    return root;
+}
+
+// Joins the face of every coedge of the soft edge's ring with the face of the coedge after it,
+// as a walk across soft coedges to their partners' faces would.
+void vtp_AutoVirtualTopoBuilder::JoinFaceGroups(const gml_CoedgeGI* c) {
+    for (const gml_CoedgeGI* p : Ring(c)) {
+        const gml_CoedgeGI* q = Partner(p);
+        const int a = Index(p->GetFacePtr()), b = q ? Index(q->GetFacePtr()) : 0;
+        if (a <= 0 || b <= 0 || a >= static_cast<int>(m_FaceGroups.size()) || b >= static_cast<int>(m_FaceGroups.size()))
+            continue;
+        const int ra = FaceGroup(a), rb = FaceGroup(b);
+        if (ra == rb) continue;
+        m_FaceGroups[static_cast<std::size_t>(rb)] = ra;
+        m_GroupAreas[static_cast<std::size_t>(ra)] += m_GroupAreas[static_cast<std::size_t>(rb)];
+    }
+}
+
+void vtp_AutoVirtualTopoBuilder::RebuildFaceGroups() const {
+    const CompList& faces = m_Model->GetComps(FACE_TYPE);
+    int size = 1;
+    for (int i = 0; i < faces.length(); ++i) size = std::max(size, Index(faces.at(i)) + 1);
+    m_FaceGroups.assign(static_cast<std::size_t>(size), 0);
+    m_GroupAreas.assign(static_cast<std::size_t>(size), 0.0);
+    for (int i = 0; i < size; ++i) m_FaceGroups[static_cast<std::size_t>(i)] = i;
+    for (int i = 0; i < faces.length(); ++i) {
+        const auto* f = dynamic_cast<const gml_FaceGI*>(faces.at(i));
+        if (f && Index(f) > 0) m_GroupAreas[static_cast<std::size_t>(Index(f))] = FaceArea(f);
+    }
+    m_FaceGroupsValid = true;
+    auto* self = const_cast<vtp_AutoVirtualTopoBuilder*>(this);
+    for (omi_BlkBitVectTrav t(m_SoftEdgeSet); t.More(); t.Next())
+        if (const gml_CoedgeGI* c = m_Model->GetCoedge(t.Current())) self->JoinFaceGroups(c);
+}
+
 double vtp_AutoVirtualTopoBuilder::VirtualFaceArea(const gml_FaceGI* face) const {
     if (!face) return 0.0;
-    omi_BlkBitVect seen;
-    std::vector<const gml_FaceGI*> stack{face};
-    seen.Set(Index(face));
-    double area = 0.0;
-    while (!stack.empty()) {
-        const gml_FaceGI* f = stack.back();
-        stack.pop_back();
-        area += f->GetFacetsArea();
-        for (const gml_CoedgeGI* c : FaceCoedges(f)) {
-            if (!IsSoft(c)) continue;
-            const gml_CoedgeGI* p = Partner(c);
-            const gml_FaceGI* g = p ? p->GetFacePtr() : nullptr;
-            if (!g || seen.Test(Index(g))) continue;
-            seen.Set(Index(g));
-            stack.push_back(g);
-        }
-    }
-    return area;
+    if (!m_FaceGroupsValid) RebuildFaceGroups();
+    const int i = Index(face);
+    if (i <= 0 || i >= static_cast<int>(m_FaceGroups.size())) return FaceArea(face);
+    return m_GroupAreas[static_cast<std::size_t>(FaceGroup(i))];
 }
 
 void vtp_AutoVirtualTopoBuilder::StartCluster(const gml_FaceGI* face) {
@@ -1020,7 +1084,7 @@ void vtp_AutoVirtualTopoBuilder::StartCluster(const gml_FaceGI* face) {
 void vtp_AutoVirtualTopoBuilder::AddToCluster(const gml_FaceGI* face) {
     m_Cluster.push_back(face);
     m_ClusterSet.Set(Index(face));
-    m_ClusterArea += face->GetFacetsArea();
+    m_ClusterArea += FaceArea(face);
 }
 
 void vtp_AutoVirtualTopoBuilder::SmallFacePass() {
@@ -1044,7 +1108,7 @@ void vtp_AutoVirtualTopoBuilder::SmallFacePass() {
 
 void vtp_AutoVirtualTopoBuilder::GrowFrom(const gml_FaceGI* face) {
     if (MergeAcrossBestEdge(face)) return;
-    for (const gml_CoedgeGI* c : FaceCoedges(face)) {
+    for (const gml_CoedgeGI* c : CoedgesOf(face)) {
         const gml_CoedgeGI* p = Partner(c);
         if (!p || IsRejected(c)) continue;
         if (!MaySoftenEdge(c, false, true)) continue;
@@ -1060,7 +1124,7 @@ bool vtp_AutoVirtualTopoBuilder::MergeAcrossBestEdge(const gml_FaceGI* face) {
     const gml_CoedgeGI* best = nullptr;
     const gml_FaceGI* bestFace = nullptr;
     double lb = 0.0, cb = 0.0;
-    for (const gml_CoedgeGI* c : FaceCoedges(face)) {
+    for (const gml_CoedgeGI* c : CoedgesOf(face)) {
         const gml_CoedgeGI* p = Partner(c);
         if (!p || IsRejected(c) || !MaySoftenEdge(c, false, true)) continue;
         const gml_FaceGI* f2 = p->GetFacePtr();
@@ -1127,14 +1191,38 @@ void vtp_AutoVirtualTopoBuilder::AbsorbAroundVertices(const gml_FaceGI* face) {
 }
 
 void vtp_AutoVirtualTopoBuilder::SoftenInside(const gml_FaceGI* face) {
-    for (const gml_CoedgeGI* c : FaceCoedges(face)) {
+    // The coedges of the face across which a cluster face lies. A large face (the one the small
+    // faces sit in) is reached from the other cluster faces' side, its own coedges being many.
+    const std::vector<const gml_CoedgeGI*>& all = CoedgesOf(face);
+    std::vector<const gml_CoedgeGI*> own;
+    std::vector<const gml_CoedgeGI*> others;
+    omi_BlkBitVect seenFaces;
+    seenFaces.Set(Index(face));
+    for (const gml_FaceGI* g : m_Cluster) {
+        if (!g || seenFaces.Test(Index(g)) || !m_ClusterSet.Test(Index(g))) continue;
+        seenFaces.Set(Index(g));
+        for (const gml_CoedgeGI* c : CoedgesOf(g)) others.push_back(c);
+        if (others.size() >= all.size()) break;
+    }
+    if (others.size() >= all.size()) {
+        own = all;
+    } else {
+        omi_BlkBitVect taken;
+        for (const gml_CoedgeGI* p : others)
+            for (const gml_CoedgeGI* c : Ring(p))
+                if (c->GetFacePtr() == face) taken.Set(Index(c));
+        // In the face's own order.
+        for (const gml_CoedgeGI* c : all)
+            if (taken.Test(Index(c))) own.push_back(c);
+    }
+    for (const gml_CoedgeGI* c : own) {
+        if (IsSoft(c) || IsRejected(c)) continue;
         const gml_CoedgeGI* p = Partner(c);
-        if (!p || IsRejected(c) || IsSoft(c)) continue;
+        const gml_FaceGI* across = p ? p->GetFacePtr() : nullptr;
+        if (!across || !m_ClusterSet.Test(Index(across))) continue;
         bool shortRing = false;
         for (const gml_CoedgeGI* r : Ring(c)) shortRing = shortRing || m_ShortEdges.Test(Index(r));
-        if (shortRing) continue;
-        const gml_FaceGI* across = p->GetFacePtr();
-        if (!across || !m_ClusterSet.Test(Index(across)) || !MaySoftenEdge(c, false, true)) continue;
+        if (shortRing || !MaySoftenEdge(c, false, true)) continue;
         m_FaceMergeEdges.Set(Index(c));
         SoftenEdge(c);
     }
@@ -1229,14 +1317,15 @@ namespace {
 
 // The face of smallest facet area around the vertex (faces of every coedge of every edge there),
 // the first on ties, leaving out `skip`; area infinity when there is none.
-const gml_FaceGI* SmallestFaceAround(const gml_VertexGI* v, const gml_FaceGI* skip, double& area) {
+template <class Area>
+const gml_FaceGI* SmallestFaceAround(const gml_VertexGI* v, const gml_FaceGI* skip, const Area& areaOf, double& area) {
     const gml_FaceGI* best = nullptr;
     area = std::numeric_limits<double>::infinity();
     for (const gml_CoedgeGI* e : EdgesAt(v))
         for (const gml_CoedgeGI* p : Ring(e)) {
             const gml_FaceGI* f = p->GetFacePtr();
             if (!f || f == skip) continue;
-            const double a = f->GetFacetsArea();
+            const double a = areaOf(f);
             if (a < area) {
                 area = a;
                 best = f;
@@ -1252,11 +1341,12 @@ bool vtp_AutoVirtualTopoBuilder::MakeEndSoft(const gml_VertexGI* s, const gml_Ve
     added = nullptr;
     atFront = false;
     double areaS = 0.0, areaE = 0.0;
-    const gml_FaceGI* fs = SmallestFaceAround(s, nullptr, areaS);
-    const gml_FaceGI* fe = SmallestFaceAround(e, nullptr, areaE);
+    const auto areaOf = [this](const gml_FaceGI* f) { return FaceArea(f); };
+    const gml_FaceGI* fs = SmallestFaceAround(s, nullptr, areaOf, areaS);
+    const gml_FaceGI* fe = SmallestFaceAround(e, nullptr, areaOf, areaE);
     if (fs && fs == fe) {
-        SmallestFaceAround(s, fs, areaS);
-        SmallestFaceAround(e, fs, areaE);
+        SmallestFaceAround(s, fs, areaOf, areaS);
+        SmallestFaceAround(e, fs, areaOf, areaE);
     }
     bool triedS = false;
     if (areaE > areaS) {

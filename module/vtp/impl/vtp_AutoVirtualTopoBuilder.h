@@ -158,6 +158,15 @@ protected:
     void SoftenFromCorner(const gml_CoedgeList& chain, const gml_VertexGI* v);
 
     // --- small faces
+    // The facet area and the coedges of the face (taken once per face: the model does not
+    // change).
+    double FaceArea(const gml_FaceGI* face) const;
+    const std::vector<const gml_CoedgeGI*>& CoedgesOf(const gml_FaceGI* face) const;
+    // The face's loops, each in loop order from its first coedge.
+    std::vector<std::vector<const gml_CoedgeGI*>> LoopsOf(const gml_FaceGI* face) const;
+    // The facet area of the face and of every face reachable from it across soft edges. The
+    // groups of faces joined by soft edges are kept as edges are softened and made again after
+    // an edge is restored.
     double VirtualFaceArea(const gml_FaceGI* face) const;
     void GrowFrom(const gml_FaceGI* face);
     bool MergeAcrossBestEdge(const gml_FaceGI* face);
@@ -192,6 +201,9 @@ protected:
 
 private:
     void Milestone(const char* text) const;
+    int FaceGroup(int face) const;
+    void JoinFaceGroups(const gml_CoedgeGI* c);
+    void RebuildFaceGroups() const;
     void DropVertex(const gml_VertexGI* v);
 
     const gml_GeometricModel* m_Model;
@@ -214,10 +226,18 @@ private:
     omi_BlkBitVect m_BlendTestedFaces, m_BlendFaces, m_SmallBlendFaces;
     std::vector<double> m_BlendRadii;   // empty until the blend check first runs
     omi_BlkBitVect m_ShortEdges, m_FaceMergeEdges;
+    // Every vertex a softened edge ended at (soft or restored since).
+    omi_BlkBitVect m_SoftEdgeEnds;
 
     // The sliver pass's candidate faces; the small-face pass's cluster.
     omi_BlkBitVect m_SliverCandidates;
     std::vector<const gml_FaceGI*> m_Cluster;
     omi_BlkBitVect m_ClusterSet, m_AddedAroundVertices;
     double m_ClusterArea = 0.0;
+
+    mutable std::vector<double> m_FaceAreas;    // by face index, negative until taken
+    mutable std::vector<std::unique_ptr<std::vector<const gml_CoedgeGI*>>> m_FaceCoedges;   // by face index
+    mutable std::vector<int> m_FaceGroups;      // union-find parents by face index
+    mutable std::vector<double> m_GroupAreas;   // by group root
+    mutable bool m_FaceGroupsValid = false;
 };
