@@ -4,6 +4,7 @@
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
+#include "vtp/impl/vtp_AutoVirtualTopoBuilder.h"
 #include "vtp/impl/vtp_Coedge.h"
 #include "vtp/impl/vtp_ComponentBuilder.h"
 #include "vtp/impl/vtp_Face.h"
@@ -29,6 +30,32 @@ std::unique_ptr<gml_GeometricModel> VirtualTopBlock(unsigned featureId, bool fac
     if (!model) return model;
     vtp_VirtualDomain domain(0);
     FillSplitDomain(*model, domain);
+    vtp_ComponentBuilder builder;
+    builder.BuildVirtualComps(domain, model.get(), featureId);
+    return model;
+}
+
+std::unique_ptr<gml_GeometricModel> AutoSquareBlock(unsigned featureId, std::vector<gml_GeometricComponent*>* chosen) {
+    vtp_fixtures::Start();
+    auto model = vtp_fixtures::BlockTopSquare(true);
+    if (!model) return model;
+    vtp_AutoVirtualTopoBuilder auto_(model.get(), 1, false, true, false, false, false, false, 1, 1, 10, 30, 30, 30, 1);
+    auto_.IdentifyEntitiesToSoften();
+    omu_ObjVarray<gml_GeometricComponent> soft;
+    auto_.GetSoftGCs(soft);
+    vtp_VirtualDomain domain(0);
+    for (int i = 0; i < soft.length(); ++i) {
+        if (chosen) chosen->push_back(soft.at(i));
+        if (auto* c = dynamic_cast<gml_CoedgeGI*>(soft.at(i)))
+            domain.AppendSoftCoedgeAndPartner(c);
+        else
+            domain.AppendComponent(soft.at(i), cax_VirtTopoSoft);
+    }
+    for (int i = 0; i < soft.length(); ++i)
+        if (auto* c = dynamic_cast<gml_CoedgeGI*>(soft.at(i)))
+            domain.AppendChildSuppSoftEdge(c);
+        else if (auto* v = dynamic_cast<gml_VertexGI*>(soft.at(i)))
+            domain.AppendChildSuppSoftVtx(v);
     vtp_ComponentBuilder builder;
     builder.BuildVirtualComps(domain, model.get(), featureId);
     return model;

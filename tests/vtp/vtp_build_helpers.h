@@ -31,6 +31,15 @@ void FillSplitDomain(const gml_GeometricModel& model, vtp_VirtualDomain& domain)
 // feature id. Null when the kernel refused the body.
 std::unique_ptr<gml_GeometricModel> VirtualTopBlock(unsigned featureId = 7, bool facets = false);
 
+// The block with the square [4.75, 5.25]^2 imprinted in its top face (with facets), the automatic
+// builder's choice for small faces (area 1, feature angle 30 degrees) put into a domain as the
+// application does (the soft components, then their child support) and built with the feature
+// id: one virtual face over the square and the rest of the top face. The chosen components (soft
+// vertices first, then one coedge per soft edge) go to `chosen` when given. Null when the kernel
+// refused the body.
+std::unique_ptr<gml_GeometricModel> AutoSquareBlock(unsigned featureId = 7,
+                                                    std::vector<gml_GeometricComponent*>* chosen = nullptr);
+
 // The model's virtual faces and coedges (its arrays, in index order).
 std::vector<vtp_Face*> VirtualFaces(const gml_GeometricModel& model);
 std::vector<vtp_Coedge*> VirtualCoedges(const gml_GeometricModel& model);

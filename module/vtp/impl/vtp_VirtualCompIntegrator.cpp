@@ -167,7 +167,7 @@ void vtp_VirtualCompIntegrator::RelinkSoftVertices() {
     }
 }
 
-void vtp_VirtualCompIntegrator::CheckCopiedModel(const gml_GeometricModel&) {
+void vtp_VirtualCompIntegrator::CheckCopiedModel(const gml_GeometricModel& source) {
     // The clones set their children's original components, which leaves the children's entities
     // naming the children (a virtual vertex always, the others in a full copy): claim every
     // copied child, so that the copy's kernel names its virtual components as the source's does.
@@ -176,6 +176,7 @@ void vtp_VirtualCompIntegrator::CheckCopiedModel(const gml_GeometricModel&) {
         ForEachVirtual(lists, [](gml_GeometricComponent* gc) { Claim(gc); });
     }
     RebuildSoftEdgeTables();
+    CompareWithSource(source);
 }
 
 // --- tests on single components --------------------------------------------------------------

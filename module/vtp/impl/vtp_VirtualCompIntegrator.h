@@ -23,6 +23,7 @@ class gml_CellGI;
 class gml_CoedgeGI;
 class gml_FaceGI;
 class gml_VertexGI;
+class vtp_VirtualDomain;
 
 class vtp_VirtualCompIntegrator : public gml_VirtualCompIntegrator {
 public:
@@ -48,7 +49,9 @@ public:
     void MarkRegeneratedRegion(CompList& removed) override;
     // Rebuilds the virtual components of the touched region (the regeneration proper).
     void RegenerateVirtualComps(CompList& removed) override;
-    // Rebuilds the soft-edge tables of the copy this integrator belongs to.
+    // Makes the copy's kernel name its virtual components and rebuilds the soft-edge tables of
+    // the copy this integrator belongs to; then compares its virtual components with the
+    // source's (see the diagnostics below).
     void CheckCopiedModel(const gml_GeometricModel& source) override;
     // Every integrated soft vertex with index above 0 that is not virtual: its entity's
     // virtual-child link names the vertex itself.
@@ -104,6 +107,29 @@ public:
     // Gives a new vertex of the model a virtual-topology attribute of the kind (1 soft, 2 child),
     // feature id 1000.
     static void CreateSoftTopoAttrib(gml_VertexGI* vertex, int kind);
+
+    // --- developer diagnostics (vtp_Diagnostics.cpp): lines written to the shared debug printer;
+    // none changes the model, the integrator or the domain, none throws, and a consistent state
+    // prints nothing.
+    // The i-th virtual vertex, coedge, face and cell of this integrator (refilled from its model)
+    // against the i-th of the source's: persistent ids, parent ids, children, kinds and the
+    // lookup by persistent id. Nothing when the source has no integrator; a section whose counts
+    // differ reports them and is skipped.
+    void CompareWithSource(const gml_GeometricModel& source);
+    // Every soft or child component of the model that the domain of a regeneration should have
+    // registered (new ones, and changed ones by the changed sets), then the rules of soft and
+    // child topology around vertices, coedges and faces.
+    void CheckDomainRegistration(const vtp_VirtualDomain& domain) const;
+    // Headed listings of a domain (its Debug).
+    static void DebugInvalidatedDomain(const vtp_VirtualDomain& domain);
+    static void DebugNewDomain(const vtp_VirtualDomain& domain);
+    // Counts by kind of deleted virtual components (all four once any is above 0) and of
+    // stripped child flags (those above 0).
+    static void ListDeletedVirtualComps(const CompList& list);
+    static void ListStrippedChildFlags(const CompList& list);
+    // With ZELVAR_VT_TEST_VT_SURF_TYPES defined: every virtual face whose kind is not 6; with
+    // ZELVAR_VT_TEST_VT_CURV_TYPES defined: every virtual coedge whose kind is not 4.
+    void CheckVirtualTypes() const;
 
 private:
     static gml_GeometricComponent* At(const CompList& list, int i) {
