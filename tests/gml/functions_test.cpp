@@ -120,9 +120,15 @@ TEST_F(Functions, MaterialAngleAtAConeApexAndWithoutAnyNormal) {
     }
     const gml_CoedgeGI* c = side->LoopFirstCoedge(1);
     ASSERT_NE(c, nullptr);
+    ASSERT_NE(c->StartVertex(), nullptr);
+    // The base circle is a loop of one coedge, with no neighbour in its loop (and a coedge that
+    // follows itself needs no normal): the base face's coedge on the circle arrives instead.
+    const gml_CoedgeGI* previous = c->NextOnEdge();
+    ASSERT_NE(previous, nullptr);
+    ASSERT_NE(previous, c);
     coedge_test::BackPointerGuard guard(side->CaxRepresentation());
     NormalLessFace flat(cone.Model(), side->CaxRepresentation());
-    EXPECT_THROW(gml_GetMaterialAngle(*c->StartVertex(), *c, *c->Previous(), flat), gml_NotFoundException);
+    EXPECT_THROW(gml_GetMaterialAngle(*c->StartVertex(), *c, *previous, flat), gml_NotFoundException);
 }
 
 TEST_F(Functions, BoundingRelationsOfAPartitionedBlock) {
