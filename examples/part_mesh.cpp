@@ -5,7 +5,7 @@
 // model database and recording renderer.
 //
 //   part_mesh [PART.step] [--size H | --fraction F] [--refine N] [--mesher ghs|tgrid|auto] [--quad]
-//             [--facets] [--out DIR]
+//             [--facets] [--virtual] [--out DIR]
 //
 // Default part: examples/parts/i14o_s7.step. The element size is H, or F (default 0.1) times
 // the diagonal of the part's bounding box, halved N times. The tetrahedra come from the GHS3D
@@ -14,9 +14,14 @@
 // free triangles by the triangle refiner, or with --quad quad-dominant by the QMorph mesher (the
 // tetrahedra then fill the boundary of its triangles and of its quads split along their shorter
 // diagonals, so that surface and volume conform); with --facets it is the faces' display facets
-// as they are. Writes DIR/<part>.mdb (the model
-// database) and DIR/<part>.svg (the picture of the surface mesh); DIR defaults to main_job_out
-// and is the program's working folder while the job runs (the library's working files go there).
+// as they are. After the model, the library's automatic virtual topology chooses the edges and
+// vertices to ignore at the element size (short edges, small faces, slivers, small corners,
+// redundant splits; see part_mesh/virtual_topology.h for the limits) and the faces that would
+// merge; with --virtual it builds those virtual faces and edges on a copy of the model and shows
+// the model's summary before and after. The mesh is always made on the real faces. Writes
+// DIR/<part>.mdb (the model database) and DIR/<part>.svg (the picture of the surface mesh); DIR
+// defaults to main_job_out and is the program's working folder while the job runs (the library's
+// working files go there).
 // Exit status: 0 done, 1 the part could not be read or meshed, 2 bad arguments, 130 interrupted.
 #include <chrono>
 #include <cmath>
@@ -46,13 +51,14 @@ struct Options {
     std::string mesher = "auto";
     bool quad = false;
     bool facets = false;
+    bool virtualTopology = false;
     std::string out = "main_job_out";
 };
 
 int Usage(const char* why) {
     std::fprintf(stderr,
                  "%s\nusage: part_mesh [PART.step] [--size H | --fraction F] [--refine N] [--mesher ghs|tgrid|auto] "
-                 "[--quad] [--facets] [--out DIR]\n",
+                 "[--quad] [--facets] [--virtual] [--out DIR]\n",
                  why);
     return 2;
 }
@@ -111,6 +117,58 @@ private:
     std::vector<StageTime> m_Times;
 };
 
+std::string List(const std::vector<int>& numbers) {
+    std::string text;
+    for (int n : numbers) text += (text.empty() ? "" : ", ") + std::to_string(n);
+    return text;
+}
+
+// What the virtual-topology stage chose, as it goes.
+void PrintChoice(const VirtualFacts& v, double elementSize) {
+    const IgnoreLimits& l = v.limits;
+    std::printf("  at element size %.6g: edges shorter than %.6g, faces smaller than %.6g, slivers over %g:1, corners "
+                "under %g deg; creases of %g deg or more kept\n",
+                elementSize, l.shortEdge, l.smallFace, l.sliverRatio, l.cornerAngle, l.featureAngle);
+    std::printf("  shortest edge %.6g, smallest face %.6g\n", v.shortestEdge, v.smallestFace);
+    if (v.NothingToIgnore()) {
+        std::printf("  nothing to ignore\n");
+        return;
+    }
+    if (!v.edges.empty()) std::printf("  edges to ignore: %s\n", List(v.edges).c_str());
+    if (!v.vertices.empty()) std::printf("  vertices to ignore: %s\n", List(v.vertices).c_str());
+    for (const std::vector<int>& group : v.faceGroups) std::printf("  faces that merge: %s\n", List(group).c_str());
+    if (v.built)
+        std::printf("  built: %s -> %s; %d virtual faces of several faces, %d virtual edges of several edges\n",
+                    v.before.c_str(), v.after.c_str(), v.mergedFaces, v.mergedEdges);
+}
+
+// The summary's line on the virtual topology.
+std::string VirtualSummary(const VirtualFacts& v) {
+    char text[160];
+    if (v.NothingToIgnore()) {
+        std::snprintf(text, sizeof text, "nothing to ignore (shortest edge %.6g, smallest face %.6g)", v.shortestEdge,
+                      v.smallestFace);
+        return text;
+    }
+    std::size_t merging = 0;
+    for (const std::vector<int>& group : v.faceGroups) merging += group.size();
+    std::snprintf(text, sizeof text, "%zu edges and %zu vertices to ignore, ", v.edges.size(), v.vertices.size());
+    std::string line = text;
+    if (merging == 0) {
+        line += "no faces merge";
+    } else {
+        std::snprintf(text, sizeof text, "%zu faces merge into %zu", merging, v.faceGroups.size());
+        line += text;
+    }
+    if (v.built)
+        line += "; built on a copy of the model: " + v.before + " -> " + v.after;
+    else
+        line += "; not built (--virtual builds it)";
+    // The meshing stages take the real faces: on virtual faces the seeds, the face meshers and
+    // the stored model do not work yet.
+    return line + "; the mesh is made on the real faces";
+}
+
 int Status(Outcome o) { return o == Outcome::kInterrupted ? 130 : 1; }
 
 // Makes the paths absolute and the output folder the working folder, so that the library's
@@ -154,6 +212,7 @@ int RunJob(const Options& o) {
 
     PartJob job(body);
     ModelFacts model;
+    VirtualFacts virtualFacts;
     SeedFacts seeds;
     SurfaceMesh surface;
     VolumeMesh volume;
@@ -164,6 +223,12 @@ int RunJob(const Options& o) {
     const double halving = std::ldexp(1.0, -o.refine);
     const std::vector<std::pair<const char*, std::function<void()>>> road = {
         {"model", [&] { model = job.BuildModel(); }},
+        {"virtual topology",
+         [&] {
+             const double elementSize = (size > 0 ? size : fraction * model.partSize) * halving;
+             virtualFacts = job.VirtualTopology(elementSize, o.virtualTopology);
+             PrintChoice(virtualFacts, elementSize);
+         }},
         {"controls", [&] { seeds = job.ApplyControls(size * halving, fraction * halving); }},
         // The model with its seeds is saved before meshing: an interrupted run keeps it.
         {"save model", [&] { job.Store(database, nullptr, nullptr, false); }},
@@ -196,6 +261,7 @@ int RunJob(const Options& o) {
     std::printf("part: %d faces, %d edges, %d vertices, %d cells, volume %.6g, size %.6g\n", model.faces,
                 model.edges, model.vertices, model.cells, model.volume, model.partSize);
     std::printf("geometric model: %s\n", model.summary.c_str());
+    std::printf("virtual topology: %s\n", VirtualSummary(virtualFacts).c_str());
     std::printf("controls: element size %.6g, %d elements along %d edges after curvature refinement, "
                 "propagation and matching (%d from the part seed's own counts)\n",
                 seeds.elementSize, seeds.elementsAlongEdges, seeds.edges, seeds.elementsBeforeCurvature);
@@ -287,6 +353,8 @@ int main(int argc, char** argv) {
             o.quad = true;
         } else if (a == "--facets") {
             o.facets = true;
+        } else if (a == "--virtual") {
+            o.virtualTopology = true;
         } else if (a == "--out") {
             if (i + 1 >= argc) return Usage("--out needs a folder");
             o.out = argv[++i];

@@ -59,6 +59,8 @@ namespace {
 // (largest sag of an element against its edge, relative to the element size).
 constexpr int kPartSeedFeature = 3;
 constexpr double kPartSeedSag = 0.1;
+// The feature id the virtual topology of the job stands under.
+constexpr unsigned kVirtualTopoFeature = 4;
 
 std::string Text(const nex_Exception& e) { return e.AsString().CStr(); }
 
@@ -548,6 +550,11 @@ ModelFacts PartJob::BuildModel() {
     }
     if (facts.faces == 0) throw JobError("the part has no faces");
     return facts;
+}
+
+VirtualFacts PartJob::VirtualTopology(double elementSize, bool build) {
+    if (!(elementSize > 0.0)) throw JobError("the part has no extent to take an element size from");
+    return ChooseVirtualTopology(*m->model, IgnoreLimits::ForElementSize(elementSize), build, kVirtualTopoFeature);
 }
 
 SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cax/impl/cax_Handles.h"
+#include "virtual_topology.h"
 
 class gml_GeometricModel;
 
@@ -137,6 +138,10 @@ public:
 
     // Checks the body and builds its geometric model.
     ModelFacts BuildModel();
+    // The entities to ignore at the element size chosen by the library's automatic virtual
+    // topology; with build, the virtual components of that choice built on a copy of the model.
+    // The job's own model (the one meshed and stored) keeps its real faces.
+    VirtualFacts VirtualTopology(double elementSize, bool build);
     // A global element size (given, or from the part's size) as the part seed with curvature
     // refinement, propagated to every edge, intervals of mapped faces matched.
     SeedFacts ApplyControls(double elementSize, double sizeFraction);

@@ -115,7 +115,11 @@ TEST_F(MainJob, TheSmallestPartIsMeshedCheckedStoredAndDrawn) {
         << "the surface is named for what made it\n" << r.out;
     EXPECT_NE(r.out.find("shape factor C3D4: 0-0.2"), std::string::npos);
     EXPECT_NE(r.out.find("worst: C3D4"), std::string::npos);
-    for (const char* stage : {"read", "model", "controls", "surface mesh", "volume mesh", "quality", "store", "total"})
+    // Nothing on this part is small at its element size (3.28): its shortest edge is 15 long.
+    EXPECT_NE(r.out.find("virtual topology: nothing to ignore (shortest edge 15, smallest face "), std::string::npos)
+        << r.out;
+    for (const char* stage : {"read", "model", "virtual topology", "controls", "surface mesh", "volume mesh", "quality",
+                              "store", "total"})
         EXPECT_NE(r.out.find(std::string("time: ") + stage), std::string::npos) << stage;
 
     // The tetrahedra fill the part.
@@ -226,6 +230,74 @@ TEST_F(MainJob, QuadDominantSurfaceWithConformingTetrahedra) {
     text << svg.rdbuf();
     EXPECT_TRUE(std::regex_search(text.str(), std::regex(R"(<polygon points="[0-9.]+,[0-9.]+ [0-9.]+,[0-9.]+ [0-9.]+,[0-9.]+ [0-9.]+,[0-9.]+")")))
         << "no quad in the picture";
+}
+
+// The lines of the output that start with the text.
+std::vector<std::string> Lines(const std::string& out, const std::string& start) {
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(start, 0) == 0) lines.push_back(line);
+    return lines;
+}
+
+TEST_F(MainJob, VirtualTopologyChoosesWhatIsSmallAtTheElementSizeAndMeshesTheRealFaces) {
+    struct Case {
+        std::string part;
+        std::vector<std::string> options;
+        std::string summary;  // the summary's virtual-topology line after "virtual topology: "
+        int mergingGroups;    // "faces that merge" lines of the stage
+    };
+    // The rounded cube (26 faces: six sides, twelve edge fillets of radius 1, eight corner
+    // patches of area 1.56 bounded by quarter circles 1.57 long): nothing is small at its own
+    // element size (1.73: edges below 0.87, faces below 0.75); at 3 each corner patch (below
+    // 2.25) merges with one fillet across a tangent edge. On the default part two vertices only
+    // split the rim of a hole into two half circles: both go, no face merges.
+    const std::string cube = "s12o_cube_rounded_1.stp";
+    const std::string merged = "8 edges and 0 vertices to ignore, 16 faces merge into 8";
+    const std::vector<Case> cases = {
+        {cube, {}, "nothing to ignore (shortest edge 1.5708, smallest face 1.56", 0},
+        {cube, {"--size", "3"}, merged + "; not built (--virtual builds it); the mesh is made on the real faces", 8},
+        {cube,
+         {"--size", "3", "--virtual"},
+         merged + "; built on a copy of the model: solid part(1 cell, 26 solid faces, 48 edges, 24 vertices) -> "
+                  "solid part(1 cell, 18 solid faces, 40 edges, 24 vertices); the mesh is made on the real faces",
+         8},
+        {"i14o_s7.step", {"--virtual"},
+         "0 edges and 2 vertices to ignore, no faces merge; built on a copy of the model: solid part(1 cell, 10 "
+         "solid faces, 19 edges, 15 vertices) -> solid part(1 cell, 10 solid faces, 18 edges, 14 vertices)",
+         0},
+    };
+    int run = 0;
+    for (const Case& k : cases) {
+        std::vector<std::string> args = {(kParts / k.part).string(), "--out", (dir / std::to_string(++run)).string()};
+        args.insert(args.end(), k.options.begin(), k.options.end());
+        const Result r = RunProgram(args, dir / "err.txt");
+        SCOPED_TRACE(k.part + " " + std::to_string(run));
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        const std::vector<std::string> line = Lines(r.out, "virtual topology: ");
+        ASSERT_EQ(line.size(), 1u) << r.out;
+        EXPECT_EQ(line[0].rfind("virtual topology: " + k.summary, 0), 0u) << line[0];
+        const std::vector<std::string> groups = Lines(r.out, "  faces that merge: ");
+        EXPECT_EQ(static_cast<int>(groups.size()), k.mergingGroups) << r.out;
+        for (const std::string& g : groups) EXPECT_TRUE(std::regex_match(g, std::regex(R"(.*: [0-9]+, [0-9]+)"))) << g;
+        // The mesh stays on the real faces: the seeds lie on every edge of the part, and the model
+        // stored is the part's own.
+        std::smatch part, seeded;
+        ASSERT_TRUE(std::regex_search(r.out, part, std::regex(R"(part: [0-9]+ faces, ([0-9]+) edges)"))) << r.out;
+        ASSERT_TRUE(std::regex_search(r.out, seeded, std::regex(R"(elements along ([0-9]+) edges)"))) << r.out;
+        EXPECT_EQ(part[1], seeded[1]) << r.out;
+        EXPECT_NE(r.out.find("read back equal"), std::string::npos) << r.out;
+        EXPECT_GT(Read(r.out).tets, 0) << r.out;
+    }
+    // The limits follow the element size.
+    const Result r = RunProgram({(kParts / cube).string(), "--size", "3", "--out", (dir / "limits").string()},
+                                dir / "err.txt");
+    EXPECT_NE(r.out.find("  at element size 3: edges shorter than 1.5, faces smaller than 2.25, slivers over 10:1, "
+                         "corners under 15 deg; creases of 30 deg or more kept\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("  edges to ignore: 25, 29, 34, 35, 37, 42, 43, 45\n"), std::string::npos) << r.out;
 }
 
 TEST_F(MainJob, BadInputEndsWithAClearErrorAndNoCrash) {
