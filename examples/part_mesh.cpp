@@ -319,10 +319,10 @@ int RunJob(const Options& o) {
     std::printf("picture: %s\n", picture.c_str());
     double total = 0.0;
     for (const StageTime& t : stages.Times()) {
-        std::printf("time: %-12s %8.3f s\n", t.name.c_str(), t.seconds);
+        std::printf("time: %-16s %8.3f s\n", t.name.c_str(), t.seconds);
         total += t.seconds;
     }
-    std::printf("time: %-12s %8.3f s\n", "total", total);
+    std::printf("time: %-16s %8.3f s\n", "total", total);
     return stored.equal && quality.inverted == 0 ? 0 : 1;
 }
 
