@@ -17,7 +17,11 @@
 #include "msh/impl/msh_DiscreteFaceArray.h"
 #include "msh/impl/msh_DiscreteVertex.h"
 #include "msh/impl/msh_DiscreteVertexArray.h"
+#include "msh/impl/msh_Interface.h"
+#include "msh/impl/msh_InterfaceList.h"
+#include "msh/impl/msh_Mesh.h"
 #include "msh/impl/msh_NodeData.h"
+#include "msh/impl/msh_Reinforcement.h"
 
 namespace {
 
@@ -62,7 +66,11 @@ void msh_StartUp() {
     registrar.initClassMetadata(&msh_DiscreteFaceArray::BuildClassMetadata, 3);
     registrar.initClassMetadata(&msh_DiscreteVertex::BuildClassMetadata, 3);
     registrar.initClassMetadata(&msh_DiscreteVertexArray::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&msh_Interface::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&msh_InterfaceList::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&msh_Mesh::BuildClassMetadata, 3);
     registrar.initClassMetadata(&msh_NodeData::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&msh_Reinforcement::BuildClassMetadata, 3);
 }
 
 }  // namespace
