@@ -1,4 +1,5 @@
 #include "msh/impl/msh_DiscreteFace.h"
+#include "msh/impl/msh_Mesh.h"
 
 #include <algorithm>
 #include <cstring>
@@ -120,7 +121,7 @@ msh_DiscreteFace::msh_DiscreteFace(const gml_FaceGI* face, const gml_CellGI* cel
     TakeCell(cell);
 }
 
-msh_DiscreteFace::msh_DiscreteFace(const bme_Mesh* mesh, const gml_FaceGI* face) {
+msh_DiscreteFace::msh_DiscreteFace(const msh_Mesh* mesh, const gml_FaceGI* face) {
     if (mesh) {
         const unsigned n = mesh->GetNumNodes();
         const unsigned e = mesh->GetElementData().GetNumElems();
