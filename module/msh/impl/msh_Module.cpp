@@ -11,6 +11,8 @@
 #include "gme/impl/gme_Reinforcement.h"
 #include "msh/impl/msh_DiscreteCell.h"
 #include "msh/impl/msh_DiscreteCellArray.h"
+#include "msh/impl/msh_DiscreteCoedge.h"
+#include "msh/impl/msh_DiscreteCoedgeArray.h"
 #include "msh/impl/msh_DiscreteEntity.h"
 #include "msh/impl/msh_DiscreteEntityArray.h"
 #include "msh/impl/msh_DiscreteFace.h"
@@ -60,6 +62,8 @@ void msh_StartUp() {
     // The discrete entities and their arrays.
     registrar.initClassMetadata(&msh_DiscreteCell::BuildClassMetadata, 3);
     registrar.initClassMetadata(&msh_DiscreteCellArray::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&msh_DiscreteCoedge::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&msh_DiscreteCoedgeArray::BuildClassMetadata, 3);
     registrar.initClassMetadata(&msh_DiscreteEntity::BuildClassMetadata, 3);
     registrar.initClassMetadata(&msh_DiscreteEntityArray::BuildClassMetadata, 3);
     registrar.initClassMetadata(&msh_DiscreteFace::BuildClassMetadata, 3);
