@@ -32,6 +32,7 @@
 #include "msh/impl/msh_DiscreteFaceArray.h"
 #include "msh/impl/msh_DiscreteVertex.h"
 #include "msh/impl/msh_DiscreteVertexArray.h"
+#include "msh/impl/msh_Mesh.h"
 #include "msh_test_support.h"
 
 namespace {
@@ -208,7 +209,7 @@ TEST_F(MshStore, AFaceRewiresByItsPointsWhenTheVersionChanged) {
     const gml_GeometricModel* model = m_Block.get();
     ftr_FeatureList features;
     features.GetEvaluatedRep().SetGeom(3, new brp_EvaluatedGeom(3, m_Block.release()));
-    features.SetMesh(3, new msh_test::EntityMesh(*g.mesh));
+    features.SetMesh(3, new msh_Mesh(*g.mesh));
     EXPECT_TRUE(face.Rewire(&features, 3));
     EXPECT_EQ(face.GFace(), target);
     EXPECT_EQ(face.GCell(), model->GetCell(1));

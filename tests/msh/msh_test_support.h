@@ -1,7 +1,6 @@
 #pragma once
 // Shared helpers of the discrete-entity tests: a plain entity that keeps the base behaviour,
-// list builders, the debug-printer capture and a mesh record that answers as a mesh carrying
-// discrete entities (800:9).
+// list builders and the debug-printer capture.
 
 #include <sstream>
 #include <string>
@@ -10,7 +9,6 @@
 #include "app/cow/cow_List.h"
 #include "app/pnt/pnt_DebugPrint.h"
 #include "app/typ/typ_DebugFlags.h"
-#include "gme/impl/gme_Mesh.h"
 #include "msh/impl/msh_DiscreteEntity.h"
 
 namespace msh_test {
@@ -60,13 +58,6 @@ public:
 private:
     std::ostringstream m_Out;
     std::streambuf* m_Old;
-};
-
-// A mesh record answering as the mesh that carries discrete entities.
-class EntityMesh : public gme_Mesh {
-public:
-    EntityMesh(const bme_Mesh& record) : gme_Mesh(record, 0u) {}
-    std::uint32_t DynTypeId() const override { return 0x03200009u; }
 };
 
 }  // namespace msh_test

@@ -11,7 +11,7 @@
 #include "app/omi/omi_BlkBitVect.h"
 #include "app/omu/omu_Varray.h"
 #include "app/shp/shp_Topology.h"
-#include "brp/impl/brp_Sides.h"
+#include "brp/impl/brp_GeomUtils.h"
 #include "gme/impl/gme_ReinforcementData.h"
 #include "gml/impl/gml_CellGI.h"
 #include "gml/impl/gml_CoedgeGI.h"
@@ -210,7 +210,7 @@ bme_FEMFaceList msh_Mesh::GetGCElemFaces(const gml_GeometricComponent* component
                 return result;
             }
             if (IsOneSide(side)) {
-                const gml_CellGI* cell = brp_GetNeighborCell(face, static_cast<gdy_SurfType>(side));
+                const gml_CellGI* cell = brp_GetNeighborCell(face, side);
                 if (msh_DiscreteFace* f = cell ? m_Dfl->FindDFace(face, cell) : nullptr) entities.Append(f);
             } else {
                 CollectDiscreteEntities(component, entities);
@@ -227,7 +227,7 @@ bme_FEMFaceList msh_Mesh::GetGCElemFaces(const gml_GeometricComponent* component
                 return result;
             }
             if (IsOneSide(side)) {
-                const gml_CoedgeGI* partner = brp_GetPartnerCoedge(coedge, static_cast<gdy_SurfType>(side));
+                const gml_CoedgeGI* partner = brp_GetPartnerCoedge(coedge, side);
                 if (msh_DiscreteCoedge* c = partner ? m_Dcel->GetDiscreteCoedge(partner) : nullptr) entities.Append(c);
             } else {
                 CollectDiscreteEntities(component, entities);
@@ -341,7 +341,7 @@ void msh_Mesh::GetCutElemFaces(const gml_GeometricComponent* component, int side
         const bme_ElementClass* cls = elements.GetElemClass(element);
         const shp_Topology* shape = cls ? cls->GetShape() : nullptr;
         if (!shape || shape->GetNumFaces() > 1 || position + 1 >= e0->NumNodes()) {
-            takeFirst = brp_GetPartnerCoedge(coedge, static_cast<gdy_SurfType>(side)) == coedge;
+            takeFirst = brp_GetPartnerCoedge(coedge, side) == coedge;
         } else {
             unsigned a = e0->NodesIndices()[position];
             unsigned b = e0->NodesIndices()[position + 1];
