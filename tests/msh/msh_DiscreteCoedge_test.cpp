@@ -9,6 +9,9 @@
 
 #include "app/bas/bas_Mdb.h"
 #include "app/bme/bme_ElementData.h"
+#include "app/ftr/ftr_FeatureList.h"
+#include "brp/impl/brp_EvaluatedGeom.h"
+#include "dns/impl/dns_EdgeDensity.h"
 #include "app/bme/bme_FEMList.h"
 #include "app/bme/bme_Mesh.h"
 #include "app/bme/bme_NodeData.h"
@@ -280,6 +283,97 @@ TEST_F(MshDiscreteCoedgeGeometry, JoiningFollowsTheFourVertexCases) {
     EXPECT_TRUE(throwsFaild(c, away));
     EXPECT_TRUE(throwsFaild(away, c));  // case 3 matches the start (B on c), A ends nowhere near E
     EXPECT_TRUE(throwsFaild(d, away));  // neither chain touches S
+}
+
+// A mesh holding the given nodes and no elements.
+std::unique_ptr<msh_Mesh> NodesMesh(std::vector<gsl_Point> points) {
+    auto* nodes = new msh_NodeData(static_cast<unsigned>(points.size()), 2.0);
+    for (const gsl_Point& p : points) nodes->AppendNode(float(p.X()), float(p.Y()), float(p.Z()));
+    return std::make_unique<msh_Mesh>(0u, nodes, new bme_ElementData(), nullptr);
+}
+
+TEST(MshDiscreteCoedgeParameters, AnUndecidedManualChainIsSpacedEvenlyOtherwiseEvaluated) {
+    vtp_fixtures::Start();
+    auto plate = vtp_fixtures::ModelOf(vtp_fixtures::ImprintedPlateBody());
+    ASSERT_TRUE(plate);
+    const std::vector<gml_CoedgeGI*> chain = vtp_fixtures::PlateBottomChain(*plate);
+    ASSERT_EQ(chain.size(), 3u);
+    const gml_CoedgeGI* c = chain[0];  // (0, 0, 0) to (2, 0, 0)
+    gsl_Point range;
+    c->ParameterRange(range);
+    ASSERT_DOUBLE_EQ(range.X(), 0.0);
+    ASSERT_DOUBLE_EQ(range.Y(), 2.0);
+    auto mesh = NodesMesh({P(0, 0, 0), P(0.25, 0, 0), P(1.25, 0, 0), P(1.75, 0, 0), P(2, 0, 0)});
+    auto dc = Domain(c, {0, 1, 2, 3, 4}, {0, 1, 2, 3});
+    dc->SetManuallyCreated(true);
+    ASSERT_FALSE(dc->OrderKnown());
+    double* even = dc->BuildNodeParamArrayFirstOrder(mesh.get());
+    ASSERT_NE(even, nullptr);
+    EXPECT_EQ(std::vector<double>(even, even + 5), std::vector<double>({0, 0.5, 1, 1.5, 2}));
+    mem_Free(even);
+    // A mesher coedge (or one known to be ordered) evaluates its nodes.
+    dc->SetManuallyCreated(false);
+    dc->InitIsOrdered();
+    for (double* params : {dc->BuildNodeParamArrayFirstOrder(mesh.get()), dc->BuildNodeParamArray(mesh.get(), true)}) {
+        ASSERT_NE(params, nullptr);
+        const double want[5] = {0, 0.25, 1.25, 1.75, 2};
+        for (int i = 0; i < 5; ++i) EXPECT_NEAR(params[i], want[i], 1e-6) << i;
+        mem_Free(params);
+    }
+    auto empty = Domain(c, {}, {});
+    EXPECT_EQ(empty->BuildNodeParamArray(mesh.get(), true), nullptr);
+    // Positions in chain order, x y z per node.
+    double* positions = dc->BuildNodePositions(mesh->GetNodeData(), true);
+    EXPECT_DOUBLE_EQ(positions[3], 0.25);
+    EXPECT_DOUBLE_EQ(positions[12], 2.0);
+    mem_Free(positions);
+}
+
+TEST_F(MshDiscreteCoedgeGeometry, RewiringFindsTheCoedgeByIndexOrByPointAndThenOrients) {
+    const gml_CoedgeGI* c = From(P(0, 0, 0), P(10, 0, 0));
+    ASSERT_TRUE(c);
+    auto mesh = NodesMesh({P(0, 0, 0), P(5, 0, 0), P(10, 0, 0)});
+    // Read back a coedge knows its index only; one found by point is turned to run with it.
+    auto byIndex = Domain(nullptr, {0, 1, 2}, {});
+    byIndex->SetGCoedge(c);
+    byIndex->SetGCoedge(nullptr);
+    auto byPoint = Boundary(c, {2, 1, 0}, {0, 1}, {1, 2});
+    byPoint->SetPoint(c->GetArbitraryPointIn());
+    byPoint->SetAcisVersion(true);
+    auto lost = Boundary(c, {2, 1, 0}, {0, 1}, {1, 2});
+    lost->SetAcisVersion(true);  // outdated without a point: not found again
+    const gml_GeometricModel* model = m_Block.get();
+    ftr_FeatureList features;
+    features.GetEvaluatedRep().SetGeom(2, new brp_EvaluatedGeom(2, m_Block.release()));
+    features.SetMesh(2, new msh_Mesh(*mesh));
+    // (The mesh has no elements: the coedge found by point must list none.)
+    byPoint->SetDataMembers(3, 0, msh_CopyIndices(U({2, 1, 0}).data(), 3), nullptr, nullptr);
+    EXPECT_TRUE(byIndex->Rewire(&features, 2));
+    EXPECT_EQ(byIndex->GCoedge(), model->GetCoedge(c->GetGCIndex()));
+    EXPECT_TRUE(byPoint->RewireAndOrient(&features, 2, mesh->GetNodeData()));
+    EXPECT_EQ(byPoint->GCoedge(), c);
+    EXPECT_EQ(Nodes(*byPoint), U({0, 1, 2}));
+    EXPECT_FALSE(byPoint->IsAcisVersionOutdated());
+    EXPECT_FALSE(lost->Rewire(&features, 2));
+    ftr_FeatureList empty;
+    EXPECT_FALSE(byIndex->Rewire(&empty, 2));
+}
+
+TEST_F(MshDiscreteCoedgeGeometry, NodePositionsBecomeTheEdgeDensitysSeeds) {
+    const gml_CoedgeGI* c = From(P(0, 0, 0), P(10, 0, 0));
+    ASSERT_TRUE(c);
+    (new dns_EdgeDensity(c, 5))->ApplyToEdge();
+    dns_EdgeDensity* density = dns_GetDensity(c);
+    ASSERT_NE(density, nullptr);
+    auto mesh = NodesMesh({P(0, 0, 0), P(2, 0, 0), P(5, 0, 0), P(10, 0, 0)});
+    auto dc = Domain(c, {0, 1, 2, 3}, {0, 1, 2});
+    dc->DeriveIntProSeeds(mesh->GetNodeData());
+    EXPECT_EQ(density->IntproNumElem(), 3);
+    const double* params = density->GetIntproSeedParams();
+    ASSERT_NE(params, nullptr);
+    const double t2 = c->EvaluateParameter(P(2, 0, 0)), t5 = c->EvaluateParameter(P(5, 0, 0));
+    EXPECT_NEAR(params[1], std::min(t2, t5), 1e-6);
+    EXPECT_NEAR(params[2], std::max(t2, t5), 1e-6);
 }
 
 // --- list edits used by the smoother and the mesh operations

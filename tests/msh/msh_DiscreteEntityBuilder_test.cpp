@@ -8,6 +8,7 @@
 #include "app/bme/bme_ElementClass.h"
 #include "app/bme/bme_ElementData.h"
 #include "app/bme/bme_FEMList.h"
+#include "app/mem/mem_Alloc.h"
 #include "app/omu/omu_Varray.h"
 #include "fixtures/mesh_grids.h"
 #include "fixtures/vtp_models.h"
@@ -278,6 +279,44 @@ TEST_F(MshDiscreteEntityBuilder, NothingHappensOnAMeshOfAnotherType) {
     EXPECT_EQ(m_Mesh->Dvl(), nullptr);
     EXPECT_EQ(m_Mesh->Dfl()->NumDEntities(), 0u);
     EXPECT_EQ(touched.length(), 0);
+}
+
+TEST_F(MshDiscreteEntityBuilder, ElementsAreRecomputedFromConsecutiveNodes) {
+    // Along the row y = 1 every pair of nodes has a quadrilateral on each side.
+    const U row{Node(0, 1), Node(1, 1), Node(2, 1), Node(3, 1)};
+    msh_DiscreteCoedge* bottom = Append(m_Edge, Chain(m_Edge), {8, 8, 8});
+    bottom->SetEdgeCodes(static_cast<signed char*>(mem_Calloc(3, 1)));
+    EXPECT_FALSE(bottom->RecomputeFromNodes(m_Mesh.get()));  // no discrete-face array yet
+    m_Mesh->SetDfl(new msh_DiscreteFaceArray(8u));
+    ASSERT_TRUE(bottom->RecomputeFromNodes(m_Mesh.get()));
+    EXPECT_EQ(Elements(*bottom), m_Forward ? U({0, 1, 2}) : U({2, 1, 0}));
+    for (unsigned i = 0; i < 3; ++i) EXPECT_EQ(bottom->EdgeCodes()[i], 1);
+    msh_DiscreteCoedge* inner = Append(m_Edge, row, {8, 8, 8});
+    EXPECT_FALSE(inner->RecomputeFromNodes(m_Mesh.get()));
+    bme_FEMElemList upper(m_Mesh.get());
+    for (int i = 0; i < kN; ++i) upper.Set(Quad(i, 1));
+    ASSERT_TRUE(inner->RecomputeFromNodes(m_Mesh.get(), upper));
+    EXPECT_EQ(Elements(*inner), U({Quad(0, 1), Quad(1, 1), Quad(2, 1)}));
+    EXPECT_EQ(inner->EdgeCodes(), nullptr);
+}
+
+TEST(MshDiscreteCoedgeEdgeList, SolidCodesNameTheirElementEdges) {
+    mesh_grids::Grid hexes(mesh_grids::Cell::kHex, 1, 1, 1);
+    auto mesh = MeshOf(hexes.Mesh());
+    const U nodes{0, 1, 2}, elements{0, 0};
+    const signed char codes[2] = {1, 12};
+    msh_DiscreteCoedge dc(nullptr, 3, 2, nodes.data(), elements.data(), codes, true);
+    bme_FEMEdgeList out(mesh.get());
+    dc.GetElemEdgeList(mesh.get(), &out);
+    EXPECT_EQ(out.Count(), 2u);
+    EXPECT_TRUE(out.Test(bme_EncodedEdge(0, 0, 3).Code()));
+    EXPECT_TRUE(out.Test(bme_EncodedEdge(0, 4, 0).Code()));
+    // Surface elements report no element edge for their codes.
+    auto quads = MeshOf(mesh_grids::Grid(mesh_grids::Cell::kQuad, 1, 1, 0).Mesh());
+    bme_FEMEdgeList none(quads.get());
+    msh_DiscreteCoedge onQuad(nullptr, 2, 1, nodes.data(), elements.data(), codes, true);
+    onQuad.GetElemEdgeList(quads.get(), &none);
+    EXPECT_EQ(none.Count(), 0u);
 }
 
 // Three eight-node quadrilaterals in a row along the block's top edge y = 0: corners at
