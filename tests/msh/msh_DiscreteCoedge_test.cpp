@@ -16,7 +16,11 @@
 #include "app/bme/bme_Mesh.h"
 #include "app/bme/bme_NodeData.h"
 #include "app/cls/cls_ClassMetadata.h"
+#include "app/cls/cls_MemoryRecordSource.h"
 #include "app/cls/cls_MetadataRegistrar.h"
+#include "app/cls/cls_ReadSession.h"
+#include "app/cls/cls_WriteSession.h"
+#include "app/dbm/dbm_DatabaseException.h"
 #include "app/mem/mem_Alloc.h"
 #include "cae/impl/CAE_Module.h"
 #include "fixtures/mesh_grids.h"
@@ -571,6 +575,41 @@ TEST_F(MshDiscreteCoedgeStore, CoedgesRoundTripAndCodelessOnesReadBackWithoutCod
     EXPECT_FALSE(a->OrderKnown());
     EXPECT_TRUE(b->OrderKnown());
     EXPECT_TRUE(b->OrderedFlag());
+}
+
+TEST_F(MshDiscreteCoedgeStore, EdgeCodesOfAnotherLengthFailTheRead) {
+    const gml_CoedgeGI* c = vtp_fixtures::CoedgeFromTo(*m_Block, P(0, 0, 0), P(10, 0, 0));
+    ASSERT_NE(c, nullptr);
+    msh_DiscreteCoedgeArray array;
+    array.Append(Boundary(c, {1, 2, 3}, {10, 11}, {1, 4}).release());
+    cls_WriteSession write;
+    array.DBWrite(write.RootVisitor("dcel"));
+    const cls_Ref root = write.Roots().at(0).ref;
+    std::vector<cls_Record> records;
+    for (const cls_Record* r : write.Records()) records.push_back(*r);
+    const auto read = [&] {
+        auto source = std::make_shared<cls_MemoryRecordSource>();
+        for (const cls_Record& r : records) source->Put(std::make_shared<cls_Record>(r));
+        auto session = std::make_shared<cls_ReadSession>(source);
+        std::unique_ptr<msh_DiscreteCoedgeArray> back(static_cast<msh_DiscreteCoedgeArray*>(
+            session->CreateObject(root, msh_DiscreteCoedgeArray::TypeId(), 0, "dcel")));
+        return back && back->NumDEntities() == 1u && Codes(*back->GetDiscreteCoedge(0u)) == C({1, 4});
+    };
+    EXPECT_TRUE(read());
+    bool changed = false;
+    for (cls_Record& r : records) {
+        if (r.typeId != msh_DiscreteCoedge::TypeId()) continue;
+        const cls_Value* codes = r.Find("edgeCodes");
+        ASSERT_NE(codes, nullptr);
+        for (cls_Record& list : records) {
+            if (list.uid != codes->GetRef().oid) continue;
+            list.Find(cls_ItemsField)->Items().push_back(cls_Value::MakeInt(1));
+            list.Set(cls_CountField, cls_Value::MakeUint(list.Find(cls_ItemsField)->Items().size()));
+            changed = true;
+        }
+    }
+    ASSERT_TRUE(changed);
+    EXPECT_THROW(read(), dbm_DatabaseException);
 }
 
 }  // namespace
