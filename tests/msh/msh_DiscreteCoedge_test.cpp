@@ -188,9 +188,7 @@ TEST(MshDiscreteCoedgeClosed, AClosedChainTurnsOnlyWhenItsSecondNodeLiesBeyondTh
     vtp_fixtures::Start();
     auto sheet = vtp_fixtures::ModelOf(vtp_fixtures::SeamedSheetBody());
     ASSERT_TRUE(sheet);
-    const gml_CoedgeGI* circle = nullptr;
-    for (int i = 1; sheet->GetCoedge(i); ++i)
-        if (sheet->GetCoedge(i)->StartVertex() == sheet->GetCoedge(i)->EndVertex()) circle = sheet->GetCoedge(i);
+    const gml_CoedgeGI* circle = vtp_fixtures::FirstClosedCoedge(*sheet);
     ASSERT_NE(circle, nullptr);
     gsl_Point range;
     circle->ParameterRange(range);
@@ -596,19 +594,7 @@ TEST_F(MshDiscreteCoedgeStore, EdgeCodesOfAnotherLengthFailTheRead) {
         return back && back->NumDEntities() == 1u && Codes(*back->GetDiscreteCoedge(0u)) == C({1, 4});
     };
     EXPECT_TRUE(read());
-    bool changed = false;
-    for (cls_Record& r : records) {
-        if (r.typeId != msh_DiscreteCoedge::TypeId()) continue;
-        const cls_Value* codes = r.Find("edgeCodes");
-        ASSERT_NE(codes, nullptr);
-        for (cls_Record& list : records) {
-            if (list.uid != codes->GetRef().oid) continue;
-            list.Find(cls_ItemsField)->Items().push_back(cls_Value::MakeInt(1));
-            list.Set(cls_CountField, cls_Value::MakeUint(list.Find(cls_ItemsField)->Items().size()));
-            changed = true;
-        }
-    }
-    ASSERT_TRUE(changed);
+    ASSERT_TRUE(msh_test::GrowStoredList(records, msh_DiscreteCoedge::TypeId(), "edgeCodes"));
     EXPECT_THROW(read(), dbm_DatabaseException);
 }
 

@@ -364,9 +364,7 @@ TEST(MshDiscreteEntityBuilderClosed, AClosedWalkReturnsToItsStartOnlyAfterMoreTh
     vtp_fixtures::Start();
     auto sheet = vtp_fixtures::ModelOf(vtp_fixtures::SeamedSheetBody());
     ASSERT_TRUE(sheet);
-    const gml_CoedgeGI* circle = nullptr;
-    for (int i = 1; sheet->GetCoedge(i); ++i)
-        if (sheet->GetCoedge(i)->StartVertex() == sheet->GetCoedge(i)->EndVertex()) circle = sheet->GetCoedge(i);
+    const gml_CoedgeGI* circle = vtp_fixtures::FirstClosedCoedge(*sheet);
     ASSERT_NE(circle, nullptr);
     gsl_Point range;
     circle->ParameterRange(range);

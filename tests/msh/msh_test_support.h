@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cls/cls_Record.h"
 #include "app/cow/cow_List.h"
 #include "app/pnt/pnt_DebugPrint.h"
 #include "app/typ/typ_DebugFlags.h"
@@ -59,5 +60,23 @@ private:
     std::ostringstream m_Out;
     std::streambuf* m_Old;
 };
+
+// In written records: appends one integer to the stored list that the attribute `field` of the
+// first record of the type refers to (its count follows). False when there is no such list.
+inline bool GrowStoredList(std::vector<cls_Record>& records, std::uint32_t typeId, const char* field) {
+    for (cls_Record& r : records) {
+        if (r.typeId != typeId) continue;
+        const cls_Value* ref = r.Find(field);
+        if (!ref) return false;
+        for (cls_Record& list : records) {
+            if (list.uid != ref->GetRef().oid) continue;
+            list.Find(cls_ItemsField)->Items().push_back(cls_Value::MakeInt(1));
+            list.Set(cls_CountField, cls_Value::MakeUint(list.Find(cls_ItemsField)->Items().size()));
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
 
 }  // namespace msh_test
