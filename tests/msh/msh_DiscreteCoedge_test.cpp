@@ -361,6 +361,30 @@ TEST_F(MshDiscreteCoedgeGeometry, RewiringFindsTheCoedgeByIndexOrByPointAndThenO
     EXPECT_FALSE(byIndex->Rewire(&empty, 2));
 }
 
+TEST_F(MshDiscreteCoedgeGeometry, PositionsFollowTheParameterWithCornersKeptInFront) {
+    // A coedge running against its curve's parameter.
+    const gml_CoedgeGI* c = From(P(0, 0, 0), P(10, 0, 0));
+    const gml_CoedgeGI* against = c && !c->IncreasingParameter() ? c : From(P(10, 0, 0), P(0, 0, 0));
+    ASSERT_TRUE(against);
+    ASSERT_FALSE(against->IncreasingParameter());
+    auto mesh = NodesMesh({P(10, 0, 0), P(5, 0, 0), P(0, 0, 0), P(7.5, 0, 0), P(2.5, 0, 0)});
+    auto dc = Domain(against, {0, 1, 2, 3, 4}, {0, 1});  // corners 0 1 2, mid nodes 3 4
+    const auto xs = [&](bool follow) {
+        double* p = dc->BuildNodePositions(mesh->GetNodeData(), follow);
+        std::vector<double> x;
+        for (int i = 0; i < 5; ++i) x.push_back(p[3 * i]);
+        mem_Free(p);
+        return x;
+    };
+    EXPECT_EQ(xs(false), std::vector<double>({10, 5, 0, 7.5, 2.5}));
+    EXPECT_EQ(xs(true), std::vector<double>({0, 5, 10, 2.5, 7.5}));
+    // A first-order chain is reversed whole.
+    auto first = Domain(against, {0, 1, 2}, {0, 1});
+    double* p = first->BuildNodePositions(mesh->GetNodeData(), true);
+    EXPECT_EQ(std::vector<double>({p[0], p[3], p[6]}), std::vector<double>({0, 5, 10}));
+    mem_Free(p);
+}
+
 TEST_F(MshDiscreteCoedgeGeometry, NodePositionsBecomeTheEdgeDensitysSeeds) {
     const gml_CoedgeGI* c = From(P(0, 0, 0), P(10, 0, 0));
     ASSERT_TRUE(c);
@@ -594,6 +618,25 @@ TEST_F(MshDiscreteCoedgeStore, EdgeCodesOfAnotherLengthFailTheRead) {
         return back && back->NumDEntities() == 1u && Codes(*back->GetDiscreteCoedge(0u)) == C({1, 4});
     };
     EXPECT_TRUE(read());
+    // A coedge without codes writes an empty list.
+    {
+        msh_DiscreteCoedgeArray plain;
+        plain.Append(Domain(c, {1, 2}, {10}).release());
+        cls_WriteSession session;
+        plain.DBWrite(session.RootVisitor("plain"));
+        bool seen = false;
+        for (const cls_Record* r : session.Records()) {
+            if (r->typeId != msh_DiscreteCoedge::TypeId()) continue;
+            const cls_Value* codes = r->Find("edgeCodes");
+            ASSERT_NE(codes, nullptr);
+            for (const cls_Record* list : session.Records())
+                if (list->uid == codes->GetRef().oid) {
+                    seen = true;
+                    EXPECT_TRUE(list->Find(cls_ItemsField)->Items().empty());
+                }
+        }
+        EXPECT_TRUE(seen);
+    }
     ASSERT_TRUE(msh_test::GrowStoredList(records, msh_DiscreteCoedge::TypeId(), "edgeCodes"));
     EXPECT_THROW(read(), dbm_DatabaseException);
 }

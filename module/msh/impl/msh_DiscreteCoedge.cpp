@@ -495,7 +495,8 @@ void msh_DiscreteCoedge::BuildDiscreteCoedge(const bme_FEMEdgeList& edges) {
                 const int k = shape->EdgeConnectivity(static_cast<int>(edge.FaceIndex()),
                                                       static_cast<int>(edge.EdgeIndex()), positions);
                 const int* row = data.GetElemConnectivity(element);
-                if (k >= 2 && row)
+                const int perElem = static_cast<int>(cls->NumNodesPerElem());
+                if (k >= 2 && row && positions[0] < perElem && positions[k - 1] < perElem)
                     code = CodeOfPair(data, element, static_cast<unsigned>(row[positions[0]]),
                                       static_cast<unsigned>(row[positions[k - 1]]), 0);
             }
@@ -625,8 +626,13 @@ double* msh_DiscreteCoedge::BuildNodePositions(const bme_NodeData& nodes, bool f
     const unsigned n = NumNodes();
     auto* out = static_cast<double*>(mem_Malloc(3 * n * sizeof(double)));
     const bool reverse = followParameter && m_Coedge && !IsClosed(m_Coedge) && !m_Coedge->IncreasingParameter();
+    // A second-order chain lists its corners first: reversed, the corners stay in front (each
+    // part reversed on its own), so that the first elements + 1 positions remain the corners.
+    const unsigned corners = n == 2 * NumElements() + 1 && NumElements() > 0 ? NumElements() + 1 : n;
     for (unsigned i = 0; i < n; ++i) {
-        const gsl_Point p = NodePoint(nodes, NodesIndices()[reverse ? n - 1 - i : i]);
+        unsigned k = i;
+        if (reverse) k = i < corners ? corners - 1 - i : n - 1 - (i - corners);
+        const gsl_Point p = NodePoint(nodes, NodesIndices()[k]);
         out[3 * i] = p.X();
         out[3 * i + 1] = p.Y();
         out[3 * i + 2] = p.Z();
@@ -808,7 +814,8 @@ void msh_DiscreteCoedge::MoveVertexNode(unsigned oldNode, unsigned newNode) {
 // --- geometry
 
 void msh_DiscreteCoedge::DeriveIntProSeeds(const bme_NodeData& nodes) const {
-    if (!m_Coedge || NumElements() == 0) return;
+    // The density takes elements + 1 points: a chain without them has no seeds to give.
+    if (!m_Coedge || NumElements() == 0 || NumNodes() < NumElements() + 1) return;
     dns_EdgeDensity* density = dns_GetDensity(m_Coedge);
     if (!density) return;
     double* positions = BuildNodePositions(nodes, true);
