@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -456,6 +457,85 @@ TEST_F(MshMesh, SyncingTheGeometricSenseFlipsTwoClassesOfAFaceAndItsEdgeCodes) {
     EXPECT_FALSE(faces->GetDiscreteFace(0u)->ElemGeomSense());
     EXPECT_EQ(coedges->GetDiscreteCoedge(0u)->EdgeCodes()[0], 3);
     EXPECT_FALSE(mesh.SyncElemGeomSense());  // now in agreement
+}
+
+TEST_F(MshMesh, ARewireByPointRebindsCoedgesToTheFaceHoldingTheirFirstElement) {
+    std::unique_ptr<msh_Mesh> mesh = Assemble(msh_fixtures::HexGrid(*m_Block, 2));
+    // A coedge of the block, its partner, and the discrete faces of their two faces.
+    const gml_CoedgeGI* coedge = m_Block->GetCoedge(1);
+    const gml_CoedgeGI* partner = coedge->NextOnEdge();
+    ASSERT_TRUE(partner && partner != coedge);
+    msh_DiscreteFace* own = mesh->Dfl()->FindDFace(coedge->GetFacePtr());
+    msh_DiscreteFace* across = mesh->Dfl()->FindDFace(partner->GetFacePtr());
+    ASSERT_TRUE(own && across);
+    // The chain along the edge: the grid nodes on the coedge's curve, from its start.
+    gsl_Point start, end;
+    coedge->StartPoint(start);
+    coedge->EndPoint(end);
+    auto grid = [](double v) { return static_cast<int>(std::lround(v / 5.0)); };
+    const unsigned first = GridNode(2, grid(start.X()), grid(start.Y()), grid(start.Z()));
+    const unsigned last = GridNode(2, grid(end.X()), grid(end.Y()), grid(end.Z()));
+    const unsigned middle = GridNode(2, grid((start.X() + end.X()) / 2), grid((start.Y() + end.Y()) / 2),
+                                     grid((start.Z() + end.Z()) / 2));
+    // Its first element: one of the across face's elements that the own face does not list.
+    unsigned element = 0;
+    bool found = false;
+    for (unsigned k = 0; k < across->NumElements() && !found; ++k)
+        if (!own->IsElementMember(across->ElementsIndices()[k])) {
+            element = across->ElementsIndices()[k];
+            found = true;
+        }
+    ASSERT_TRUE(found);
+    auto* dcel = new msh_DiscreteCoedgeArray();
+    msh_DiscreteCoedge* chain = Chain(coedge, {first, middle, last}, {element, element});
+    chain->SetPoint(coedge->GetArbitraryPointIn());
+    dcel->Append(chain);
+    mesh->SetDcel(dcel);
+
+    ftr_FeatureList features;
+    const gml_GeometricModel* model = m_Block.get();
+    features.GetEvaluatedRep().SetGeom(1, new brp_EvaluatedGeom(1, m_Block.release()));
+    features.SetMesh(1, new msh_Mesh(*mesh));
+    // Current version: found by index, left on its coedge.
+    ASSERT_TRUE(mesh->Rewire(&features, 1));
+    EXPECT_EQ(chain->GCoedge(), coedge);
+    // Outdated: found by point, then bound to the coedge whose face's discrete face holds its
+    // first element.
+    chain->SetAcisVersion(true);
+    ASSERT_TRUE(mesh->Rewire(&features, 1));
+    EXPECT_EQ(chain->GCoedge(), partner);
+    EXPECT_EQ(chain->GCId(), partner->GetGCIndex());
+    EXPECT_EQ(mesh->Dfl()->GetDiscreteFace(0u)->GFace(), model->GetFace(mesh->Dfl()->GetDiscreteFace(0u)->GCId()));
+
+    // Back pointers of an unchanged model keep every component; ids follow the pointers.
+    EXPECT_TRUE(mesh->UpdateBackPointers());
+    EXPECT_EQ(chain->GCoedge(), partner);
+    mesh->UpdateIdsFromPtrs();
+    EXPECT_EQ(chain->GCId(), partner->GetGCIndex());
+    // An unknown state: the first array fails.
+    EXPECT_FALSE(mesh->Rewire(&features, 5));
+}
+
+TEST_F(MshMesh, MovingInterfacesReFindsTheFacesInThisMesh) {
+    auto source = Assemble(msh_fixtures::HexGrid(*m_Block, 1));
+    msh_DiscreteFaceArray* dfl = source->Dfl();
+    const msh_DiscreteFace* b = dfl->GetDiscreteFace(3u);
+    dfl->Append(new msh_DiscreteFace(b->GFace(), 2, 1, b->NodesIndices(), b->ElementsIndices()));
+    auto* list = new msh_InterfaceList(1u);
+    list->AddInterface(dfl->GetDiscreteFace(6u), dfl->GetDiscreteFace(3u));  // fewer nodes first
+    source->SetIncompatibleFaces(list);
+
+    auto target = std::make_unique<msh_Mesh>(*source);
+    target->SetIncompatibleFaces(nullptr);
+    msh_Mesh empty(*msh_fixtures::HexGrid(*m_Block, 1).mesh);
+    target->MoveIncompatibleFaces(empty);  // nothing to move: nothing made
+    EXPECT_EQ(target->IncompatibleFaces(), nullptr);
+    target->MoveIncompatibleFaces(*source);
+    ASSERT_EQ(target->NumIncompatibleFaces(), 1u);
+    EXPECT_EQ(target->GetIncompatibleFace(0)->First(), target->Dfl()->GetDiscreteFace(3u));
+    EXPECT_EQ(target->GetIncompatibleFace(0)->Second(), target->Dfl()->GetDiscreteFace(6u));
+    target->MoveIncompatibleFaces(*source);  // replaces, does not add
+    EXPECT_EQ(target->NumIncompatibleFaces(), 1u);
 }
 
 }  // namespace
