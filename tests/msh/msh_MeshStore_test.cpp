@@ -34,6 +34,7 @@
 #include "msh/impl/msh_InterfaceList.h"
 #include "msh/impl/msh_Mesh.h"
 #include "msh/impl/msh_Reinforcement.h"
+#include "msh_test_support.h"
 
 namespace {
 
@@ -64,16 +65,8 @@ protected:
         mesh->SetDvl(g.vertices.release());
         mesh->SetDfl(g.faces.release());
         mesh->SetDcl(g.cells.release());
-        msh_DiscreteFaceArray* dfl = mesh->Dfl();
-        for (unsigned i = 0; i < 2; ++i) {
-            const msh_DiscreteFace* b = dfl->GetDiscreteFace(i);
-            dfl->Append(new msh_DiscreteFace(b->GFace(), b->NumNodes(), b->NumElements(), b->NodesIndices(),
-                                             b->ElementsIndices()));
-        }
-        auto* list = new msh_InterfaceList(2u);
-        list->AddInterface(dfl->GetDiscreteFace(0u), dfl->GetDiscreteFace(6u));
-        list->AddInterface(dfl->GetDiscreteFace(1u), dfl->GetDiscreteFace(7u));
-        mesh->SetIncompatibleFaces(list);
+        msh_test::PairWithDomainFaces(*mesh, 2);
+        const msh_DiscreteFaceArray* dfl = mesh->Dfl();
         auto* dcel = new msh_DiscreteCoedgeArray();
         const gml_CoedgeGI* coedge = m_Block->GetCoedge(1);
         U nodes = {0, 1}, elements = {0};
@@ -261,34 +254,11 @@ TEST_F(MshMeshStore, MutatedMeshRecordsFailCleanly) {
     std::unique_ptr<msh_Mesh> mesh = FullMesh(1);
     cls_Ref root;
     const std::vector<cls_Record> pristine = WriteToRecords(*mesh, root);
-    std::vector<std::uint64_t> uids;
-    for (const cls_Record& r : pristine) uids.push_back(r.uid);
     std::mt19937 rng(4711);
     int accepted = 0, rejected = 0;
     for (int round = 0; round < 400; ++round) {
         std::vector<cls_Record> records = pristine;
-        for (int m = 0; m < 1 + round % 3; ++m) {
-            cls_Record& r = records[rng() % records.size()];
-            if (r.fields.empty()) continue;
-            cls_Value& v = r.fields[rng() % r.fields.size()].second;
-            switch (rng() % 8) {
-                case 0: v = cls_Value::MakeInt(static_cast<std::int64_t>(rng() % 40) - 8); break;
-                case 1: v = cls_Value::MakeText("NOT_A_NAME"); break;
-                case 2: v = cls_Value::MakeRef(pristine[rng() % pristine.size()].typeId, uids[rng() % uids.size()]); break;
-                case 3:
-                    if (v.GetKind() == cls_Value::List && !v.Items().empty()) v.Items().pop_back();
-                    break;
-                case 4:
-                    if (v.GetKind() == cls_Value::List) v.Items().push_back(cls_Value::MakeInt(rng() % 40));
-                    break;
-                case 5: v = cls_Value::MakeUint(0xFFFFFFFFu); break;
-                case 6:
-                    if (v.GetKind() == cls_Value::List && !v.Items().empty())
-                        v.Items()[rng() % v.Items().size()] = cls_Value::MakeInt(static_cast<std::int64_t>(rng() % 40) - 4);
-                    break;
-                default: v = cls_Value(); break;
-            }
-        }
+        msh_test::MutateRecords(records, pristine, "NOT_A_NAME", rng, 1 + round % 3);
         try {
             ReadBack(records, root);
             ++accepted;

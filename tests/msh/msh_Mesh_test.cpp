@@ -128,17 +128,10 @@ TEST_F(MshMesh, SettersOwnWhatTheyHoldAndSelfAssignmentKeepsIt) {
 
 TEST_F(MshMesh, ACopyRefersToItsOwnFacesAndOutlivesItsSource) {
     auto source = Assemble(msh_fixtures::HexGrid(*m_Block, 1));
-    msh_DiscreteFaceArray* dfl = source->Dfl();
     // A domain face on each of the first two block faces, paired with the boundary face there.
-    for (unsigned i = 0; i < 2; ++i) {
-        const msh_DiscreteFace* b = dfl->GetDiscreteFace(i);
-        dfl->Append(new msh_DiscreteFace(b->GFace(), b->NumNodes(), b->NumElements(), b->NodesIndices(),
-                                         b->ElementsIndices()));
-    }
-    auto* list = new msh_InterfaceList(2u);
-    list->AddInterface(dfl->GetDiscreteFace(0u), dfl->GetDiscreteFace(6u));
-    list->AddInterface(dfl->GetDiscreteFace(1u), dfl->GetDiscreteFace(7u));
-    source->SetIncompatibleFaces(list);
+    msh_test::PairWithDomainFaces(*source, 2);
+    const msh_DiscreteFaceArray* dfl = source->Dfl();
+    const msh_InterfaceList* list = source->IncompatibleFaces();
     const msh_Interface* first = source->GetIncompatibleFace(0);
     EXPECT_EQ(first->CellId1(), 1u);
     EXPECT_EQ(first->CellId2(), 0u);  // the domain face has no cell
