@@ -289,20 +289,10 @@ TEST_F(MshStore, MutatedRecordsFailCleanly) {
                                          msh_test::Elements(*first).data()));
     cls_Ref root;
     const std::vector<cls_Record> pristine = WriteToRecords(*g.faces, root);
-    std::mt19937 rng(12345);
-    int accepted = 0, rejected = 0;
-    for (int round = 0; round < 400; ++round) {
-        std::vector<cls_Record> records = pristine;
-        msh_test::MutateRecords(records, pristine, "DFNOT_A_TYPE", rng, 1 + round % 3);
-        try {
-            ReadBack(records, root);
-            ++accepted;
-        } catch (const nex_Exception&) {
-            ++rejected;
-        }
-    }
-    EXPECT_GT(rejected, 0);
-    EXPECT_GT(accepted, 0);
+    const msh_test::FuzzCounts counts = msh_test::FuzzRecords(
+        pristine, "DFNOT_A_TYPE", 12345u, 400, [&](const std::vector<cls_Record>& records) { ReadBack(records, root); });
+    EXPECT_GT(counts.rejected, 0);
+    EXPECT_GT(counts.accepted, 0);
 }
 
 }  // namespace

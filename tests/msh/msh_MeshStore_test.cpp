@@ -254,20 +254,10 @@ TEST_F(MshMeshStore, MutatedMeshRecordsFailCleanly) {
     std::unique_ptr<msh_Mesh> mesh = FullMesh(1);
     cls_Ref root;
     const std::vector<cls_Record> pristine = WriteToRecords(*mesh, root);
-    std::mt19937 rng(4711);
-    int accepted = 0, rejected = 0;
-    for (int round = 0; round < 400; ++round) {
-        std::vector<cls_Record> records = pristine;
-        msh_test::MutateRecords(records, pristine, "NOT_A_NAME", rng, 1 + round % 3);
-        try {
-            ReadBack(records, root);
-            ++accepted;
-        } catch (const nex_Exception&) {
-            ++rejected;
-        }
-    }
-    EXPECT_GT(rejected, 0);
-    EXPECT_GT(accepted, 0);
+    const msh_test::FuzzCounts counts = msh_test::FuzzRecords(
+        pristine, "NOT_A_NAME", 4711u, 400, [&](const std::vector<cls_Record>& records) { ReadBack(records, root); });
+    EXPECT_GT(counts.rejected, 0);
+    EXPECT_GT(counts.accepted, 0);
 }
 
 }  // namespace

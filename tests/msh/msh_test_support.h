@@ -3,6 +3,7 @@
 // list builders, the debug-printer capture and the mutation of stored records.
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "app/cls/cls_Record.h"
 #include "app/cow/cow_List.h"
+#include "app/nex/nex_Exception.h"
 #include "app/pnt/pnt_DebugPrint.h"
 #include "app/typ/typ_DebugFlags.h"
 #include "msh/impl/msh_DiscreteEntity.h"
@@ -114,6 +116,30 @@ inline void MutateRecords(std::vector<cls_Record>& records, const std::vector<cl
             default: v = cls_Value(); break;
         }
     }
+}
+
+// Reads `rounds` mutated copies of the records (one to three mutations each); counts the reads
+// that were accepted and those refused with the application's exception (anything else, or a
+// crash, fails the test run).
+struct FuzzCounts {
+    int accepted = 0;
+    int rejected = 0;
+};
+inline FuzzCounts FuzzRecords(const std::vector<cls_Record>& pristine, const char* unknownName, unsigned seed,
+                              int rounds, const std::function<void(const std::vector<cls_Record>&)>& read) {
+    std::mt19937 rng(seed);
+    FuzzCounts counts;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<cls_Record> records = pristine;
+        MutateRecords(records, pristine, unknownName, rng, 1 + round % 3);
+        try {
+            read(records);
+            ++counts.accepted;
+        } catch (const nex_Exception&) {
+            ++counts.rejected;
+        }
+    }
+    return counts;
 }
 
 }  // namespace msh_test
