@@ -277,39 +277,10 @@ TEST_F(MshStore, MutatedRecordsFailCleanly) {
                                          msh_test::Elements(*first).data()));
     cls_Ref root;
     const std::vector<cls_Record> pristine = WriteToRecords(*g.faces, root);
-    std::vector<std::uint64_t> uids;
-    for (const cls_Record& r : pristine) uids.push_back(r.uid);
-    std::mt19937 rng(12345);
-    int accepted = 0, rejected = 0;
-    for (int round = 0; round < 400; ++round) {
-        std::vector<cls_Record> records = pristine;
-        for (int m = 0; m < 1 + round % 3; ++m) {
-            cls_Record& r = records[rng() % records.size()];
-            if (r.fields.empty()) continue;
-            cls_Value& v = r.fields[rng() % r.fields.size()].second;
-            switch (rng() % 7) {
-                case 0: v = cls_Value::MakeInt(static_cast<std::int64_t>(rng() % 64) - 8); break;
-                case 1: v = cls_Value::MakeText("DFNOT_A_TYPE"); break;
-                case 2: v = cls_Value::MakeRef(msh_DiscreteFace::TypeId(), uids[rng() % uids.size()]); break;
-                case 3:
-                    if (v.GetKind() == cls_Value::List && !v.Items().empty()) v.Items().pop_back();
-                    break;
-                case 4:
-                    if (v.GetKind() == cls_Value::List) v.Items().push_back(cls_Value::MakeInt(rng() % 100));
-                    break;
-                case 5: v = cls_Value::MakeUint(0xFFFFFFFFu); break;
-                default: v = cls_Value(); break;
-            }
-        }
-        try {
-            ReadBack(records, root);
-            ++accepted;
-        } catch (const nex_Exception&) {
-            ++rejected;
-        }
-    }
-    EXPECT_GT(rejected, 0);
-    EXPECT_GT(accepted, 0);
+    const msh_test::FuzzCounts counts = msh_test::FuzzRecords(
+        pristine, "DFNOT_A_TYPE", 12345u, 400, [&](const std::vector<cls_Record>& records) { ReadBack(records, root); });
+    EXPECT_GT(counts.rejected, 0);
+    EXPECT_GT(counts.accepted, 0);
 }
 
 }  // namespace

@@ -307,10 +307,18 @@ void msh_Mesh::UpdateIdsFromPtrs() {
 
 bool msh_Mesh::Rewire(ftr_FeatureList* features, unsigned stateIndex) {
     if (m_Dvl && !m_Dvl->Rewire(features, stateIndex)) return false;
-    if (m_Dcel && !m_Dcel->RewireAndOrient(features, stateIndex, GetNodeData())) return false;
+    // The coedges are found again by point when the first one's version is outdated; the array
+    // notes that only in its plain Rewire, so the outdated version is read here before the
+    // rewire renews it.
+    bool coedgesByPoint = false;
+    if (m_Dcel) {
+        const msh_DiscreteCoedge* first = m_Dcel->GetDiscreteCoedge(0u);
+        coedgesByPoint = m_Dcel->RewiredByPoint() || (first && first->IsAcisVersionOutdated());
+        if (!m_Dcel->RewireAndOrient(features, stateIndex, GetNodeData())) return false;
+    }
     if (m_Dfl && !m_Dfl->Rewire(features, stateIndex)) return false;
     if (m_Dcl && !m_Dcl->Rewire(features, stateIndex)) return false;
-    if (m_Dcel && m_Dfl && m_Dcel->RewiredByPoint()) m_Dcel->RebindToFaceCoedges(m_Dfl);
+    if (m_Dcel && m_Dfl && coedgesByPoint) m_Dcel->RebindToFaceCoedges(m_Dfl);
     if (gme_ReinforcementData* data = const_cast<gme_ReinforcementData*>(Reinforcements())) {
         for (unsigned i = 0; i < data->GetNumReinforcements(); ++i)
             if (msh_Reinforcement* r = MshReinforcement(data, i); r && !r->Rewire(features, stateIndex)) return false;

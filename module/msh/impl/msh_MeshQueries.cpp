@@ -372,10 +372,10 @@ bme_FEMElemList msh_Mesh::GetGCElements(const gml_GeometricComponent* component)
 }
 
 bme_FEMEdgeList msh_Mesh::GetGCElemEdges(const gml_CoedgeGI* coedge, bool boundary) const {
-    auto* c = static_cast<msh_DiscreteCoedge*>(GetDiscreteEntity(coedge, boundary));
-    if (!c) return bme_FEMEdgeList(nullptr);
+    // The mesh record's lists are always bound to a mesh: without a discrete coedge the list is
+    // this mesh's, empty.
     bme_FEMEdgeList edges(this);
-    c->GetElemEdgeList(this, &edges);
+    if (auto* c = static_cast<msh_DiscreteCoedge*>(GetDiscreteEntity(coedge, boundary))) c->GetElemEdgeList(this, &edges);
     return edges;
 }
 
