@@ -42,10 +42,11 @@ double Distance(const bme_NodeData& nodes, unsigned a, unsigned b) {
 
 }  // namespace
 
-void gme_SetElemEdgesAroundNode(const bme_Mesh* mesh, unsigned node, bme_FEMEdgeList& out) {
-    if (!mesh || node >= mesh->GetNumNodes()) return;
+std::vector<std::uint32_t> gme_ElemEdgesAroundNode(const bme_Mesh* mesh, unsigned node) {
+    std::vector<std::uint32_t> out;
+    if (!mesh || node >= mesh->GetNumNodes()) return out;
     const bme_FEMConnect* connect = mesh->CreateInverseConnectivity();
-    if (!connect || node >= connect->NumNodes()) return;
+    if (!connect || node >= connect->NumNodes()) return out;
     const bme_ElementData& data = mesh->GetElementData();
     unsigned count = 0;
     const std::uint32_t* words = connect->NodeElems(node, count);
@@ -61,11 +62,17 @@ void gme_SetElemEdgesAroundNode(const bme_Mesh* mesh, unsigned node, bme_FEMEdge
                 if (shape->NumNodesOnEdge(f, e) < 2) continue;
                 unsigned first = 0, last = 0;
                 gme_GetElemEdgeEndNodes(c, inClass, ElementFaceEdge(element, unsigned(f), unsigned(e)), first, last);
-                if (first == node || last == node)
-                    out.Set(bme_EncodedEdge(element, unsigned(f), unsigned(e)).Code());
+                if (first == node || last == node) out.push_back(bme_EncodedEdge(element, unsigned(f), unsigned(e)).Code());
             }
         }
     }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+void gme_SetElemEdgesAroundNode(const bme_Mesh* mesh, unsigned node, bme_FEMEdgeList& out) {
+    for (std::uint32_t code : gme_ElemEdgesAroundNode(mesh, node)) out.Set(code);
 }
 
 double gme_GetShortestElemEdge(const bme_Mesh* mesh, const bme_FEMEdgeList& edges) {
@@ -89,9 +96,14 @@ double gme_GetShortestElemEdge(const bme_Mesh* mesh, const bme_FEMFaceList& face
 
 double gme_GetShortestElemEdgeAroundNode(const bme_Mesh* mesh, unsigned node) {
     if (!mesh) return 0.0;
-    bme_FEMEdgeList edges(mesh);
-    gme_SetElemEdgesAroundNode(mesh, node, edges);
-    return gme_GetShortestElemEdge(mesh, edges);
+    double shortest = std::numeric_limits<double>::max();
+    for (std::uint32_t code : gme_ElemEdgesAroundNode(mesh, node)) {
+        unsigned a = 0, b = 0;
+        if (!EndNodes(*mesh, code, a, b)) continue;
+        const double d = Distance(mesh->GetNodeData(), a, b);
+        if (d >= 0.0) shortest = std::min(shortest, d);
+    }
+    return shortest == std::numeric_limits<double>::max() ? 0.0 : shortest;
 }
 
 void gme_BuildFreeEdgeListWrtDomain(const bme_Mesh* mesh, const bme_FEMFaceList& domain, bme_FEMEdgeList& out) {

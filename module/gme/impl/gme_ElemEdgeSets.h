@@ -3,12 +3,17 @@
 // one node, the free edges of a set of element faces, and the length of the shortest edge of a
 // set (the straight distance between the edge's end nodes; mid-side nodes are ignored).
 
+#include <cstdint>
+#include <vector>
+
 class bme_FEMEdgeList;
 class bme_FEMFaceList;
 class bme_Mesh;
 
-// Adds every face edge of the elements at the node whose first or last node is the node.
-// Nothing for a null mesh or a node outside it.
+// Every face edge of the elements at the node whose first or last node is the node, as element-edge
+// numbers (element * 32 + face * 4 + edge) in ascending order; added to a list by the second form.
+// None for a null mesh or a node outside it. The work is local to the node's elements.
+std::vector<std::uint32_t> gme_ElemEdgesAroundNode(const bme_Mesh* mesh, unsigned node);
 void gme_SetElemEdgesAroundNode(const bme_Mesh* mesh, unsigned node, bme_FEMEdgeList& out);
 
 // The shortest listed edge, the shortest edge of the listed faces, and the shortest edge at a

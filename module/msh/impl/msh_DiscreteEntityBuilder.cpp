@@ -199,11 +199,9 @@ bool msh_DiscreteEntityBuilder::WalkChain(const gml_CoedgeGI* coedge, unsigned s
 bool msh_DiscreteEntityBuilder::FindNextChainNode(const gml_CoedgeGI* coedge, unsigned current, unsigned start,
                                                   unsigned end, const bme_FEMNodeList& candidates, double tolerance,
                                                   bool lenient, unsigned& next, ElementFaceEdge& edge) const {
-    bme_FEMEdgeList around(m_Mesh);
-    gme_SetElemEdgesAroundNode(m_Mesh, current, around);
     const bme_ElementData& data = m_Mesh->GetElementData();
-    for (int bit = around.First(); bit >= 0; bit = around.Next(bit)) {
-        const bme_EncodedEdge code(static_cast<std::uint32_t>(bit));
+    for (std::uint32_t bit : gme_ElemEdgesAroundNode(m_Mesh, current)) {
+        const bme_EncodedEdge code(bit);
         unsigned cls = 0, inClass = 0;
         if (!data.GetClassAndElemIndex(code.ElementIndex(), cls, inClass)) continue;
         const ElementFaceEdge candidate(code.ElementIndex(), code.FaceIndex(), code.EdgeIndex());
