@@ -458,3 +458,16 @@ TEST(MshDiscreteEntityBuilderClosed, AClosedWalkReturnsToItsStartOnlyAfterMoreTh
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MshDiscreteEntityBuilderLocations, LocationsOrderByXThenYThenZWithinTheTolerance) {
+    using L = msh_DiscreteEntityBuilder::msh_EntLocation;
+    const L a{1, gsl_Point(0, 5, 5)}, b{2, gsl_Point(1, 0, 0)}, c{3, gsl_Point(0, 5, 6)}, d{4, gsl_Point(0, 5, 5 + 1e-12)};
+    EXPECT_EQ(L::Compare(a, b), -1);
+    EXPECT_EQ(L::Compare(b, a), 1);
+    EXPECT_EQ(L::Compare(a, c), -1);
+    EXPECT_EQ(L::Compare(a, d), 0);
+}
+
+}  // namespace
