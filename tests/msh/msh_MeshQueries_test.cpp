@@ -266,4 +266,86 @@ TEST_F(MshQueries, ChainsOfCoedges) {
     EXPECT_NEAR(m_Mesh->GetShortestElemEdgeOnBndrEdges(), 1.0, 1e-5);
 }
 
+// A ring of four quadrilaterals around the cylindrical sheet closed by a seam: the nodes on the
+// seam are shared by the quadrilaterals on both sides of it, so the seam is a slit in one face.
+TEST(MshCut, ASlitCoedgeGetsThePartnerChainAndSplitsItsSides) {
+    int counter = 0;
+    msh_initialize(counter);
+    vtp_fixtures::Start();
+    auto model = vtp_fixtures::ModelOf(vtp_fixtures::SeamedSheetBody());
+    ASSERT_TRUE(model);
+    const gml_CoedgeGI* seam = nullptr;
+    for (int i = 1; i <= model->GetComps(COEDGE_TYPE).length() && !seam; ++i) {
+        const gml_CoedgeGI* c = model->GetCoedge(i);
+        const gml_CoedgeGI* next = c->NextOnEdge();
+        if (next && next != c && next->GetFacePtr() == c->GetFacePtr()) seam = c;
+    }
+    ASSERT_NE(seam, nullptr);
+    const gml_CoedgeGI* partner = seam->NextOnEdge();
+    const gml_FaceGI* face = seam->GetFacePtr();
+    double u0, u1, v0, v1;
+    face->SurfParamRange(u0, u1, v0, v1);
+    const bool aroundU = face->HasUSeam();
+    // Node (k, j): k = 0 .. 3 around, j = 0 .. 1 along; the ring closes on k = 0.
+    std::vector<float> xyz;
+    for (int j = 0; j < 2; ++j)
+        for (int k = 0; k < 4; ++k) {
+            const double a = aroundU ? u0 + k * (u1 - u0) / 4 : v0 + k * (v1 - v0) / 4;
+            const double b = aroundU ? (j ? v1 : v0) : (j ? u1 : u0);
+            gsl_Point p;
+            face->EvaluatePositionAtUV(p, aroundU ? a : b, aroundU ? b : a);
+            xyz.insert(xyz.end(), {static_cast<float>(p.X()), static_cast<float>(p.Y()), static_cast<float>(p.Z())});
+        }
+    auto node = [](int k, int j) { return (k % 4) + 4 * j; };
+    std::vector<int> rows;
+    for (int k = 0; k < 4; ++k)
+        for (int n : {node(k, 0), node(k + 1, 0), node(k + 1, 1), node(k, 1)}) rows.push_back(n);
+    uti_CoordCont3D coords(xyz.data(), static_cast<int>(xyz.size()), 3);
+    bme_ElementClass* classes[1] = {bme_ElementClass::ConstructObject(4, "S4R", rows.data(), 4)};
+    msh_Mesh mesh(0u, 8u, coords, 1u, classes, nullptr);
+
+    // The seam chain from the seam coedge's start: quadrilateral 0 along its fourth edge (the
+    // side at k = 0 of the quadrilaterals after the seam).
+    gsl_Point start;
+    seam->StartPoint(start);
+    float first[3];
+    mesh.GetNodeData().GetNodalCoord(0, first);
+    const bool fromBottom = std::fabs(first[0] - start.X()) + std::fabs(first[1] - start.Y()) +
+                                std::fabs(first[2] - start.Z()) < 1e-4;
+    U chain = fromBottom ? U{0, 4} : U{4, 0}, element = {0};
+    signed char code = 4;
+    auto* coedges = new msh_DiscreteCoedgeArray();
+    coedges->Append(new msh_DiscreteCoedge(seam, 2, 1, chain.data(), element.data(), &code, true));
+    mesh.SetDcel(coedges);
+
+    mesh.SetDiscreteCoedgesOnCut(seam);
+    ASSERT_EQ(coedges->NumDEntities(), 2u);
+    const msh_DiscreteCoedge* made = coedges->GetDiscreteCoedge(1u);
+    EXPECT_EQ(made->GCoedge(), partner);
+    EXPECT_TRUE(made->IsBoundary());
+    ASSERT_EQ(made->NumElements(), 1u);
+    EXPECT_EQ(made->ElementsIndices()[0], 3u);  // the quadrilateral before the seam
+    EXPECT_EQ(made->EdgeCodes()[0], 2);         // its side at k = 4, the seam
+    const bool sameStart = seam->StartVertex() == partner->StartVertex();
+    EXPECT_EQ(U(made->NodesIndices(), made->NodesIndices() + 2), sameStart ? chain : U({chain[1], chain[0]}));
+    // Both coedges now have one: nothing more is made.
+    mesh.SetDiscreteCoedgesOnCut(partner);
+    EXPECT_EQ(coedges->NumDEntities(), 2u);
+
+    // The two sides of the slit: disjoint, together the whole.
+    const bme_FEMFaceList one = mesh.GetGCElemFaces(seam, 106);
+    const bme_FEMFaceList other = mesh.GetGCElemFaces(seam, 107);
+    const bme_FEMFaceList both = mesh.GetGCElemFaces(seam, 116);
+    EXPECT_FALSE(one.IsEmpty());
+    EXPECT_FALSE(other.IsEmpty());
+    bme_FEMFaceList overlap = one;
+    overlap &= other;
+    EXPECT_TRUE(overlap.IsEmpty());
+    bme_FEMFaceList joined = one;
+    joined |= other;
+    EXPECT_TRUE(joined == both);
+    EXPECT_EQ(Entries(mesh.GetGCElements(seam)), U({0, 3}));
+    msh_finalize(counter);
+}
+
 }  // namespace
