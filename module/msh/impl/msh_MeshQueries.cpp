@@ -105,12 +105,12 @@ void AddElements(const msh_DiscreteEntity* e, bme_FEMElemList& list) {
 }  // namespace
 
 void msh_AddElemFacesToList(const msh_DiscreteEntity& entity, bme_FEMFaceList& list) {
-    const bool ownFaces = entity.DynTypeId() == msh_DiscreteFace::TypeId() ||
-                          entity.DynTypeId() == msh_DiscreteCoedge::TypeId();
-    const signed char* codes = ownFaces ? entity.ElementCodes() : nullptr;
+    // Discrete faces and coedges carry side codes; vertices and cells none (every element then
+    // contributes face 1, which stands for the element itself).
+    const signed char* codes = entity.ElementCodes();
     for (unsigned k = 0; k < entity.NumElements(); ++k) {
-        const int code = ownFaces ? CodeAsFace(codes, k) : 1;
-        const std::uint32_t slot = entity.ElementsIndices()[k] * 8u + static_cast<std::uint32_t>(code - 1);
+        const std::uint32_t slot =
+            entity.ElementsIndices()[k] * 8u + static_cast<std::uint32_t>(CodeAsFace(codes, k) - 1);
         if (slot < list.Capacity()) list.Set(slot);
     }
 }
