@@ -16,7 +16,11 @@
 #include "app/bme/bme_Mesh.h"
 #include "app/bme/bme_NodeData.h"
 #include "app/cls/cls_ClassMetadata.h"
+#include "app/cls/cls_MemoryRecordSource.h"
 #include "app/cls/cls_MetadataRegistrar.h"
+#include "app/cls/cls_ReadSession.h"
+#include "app/cls/cls_WriteSession.h"
+#include "app/dbm/dbm_DatabaseException.h"
 #include "app/mem/mem_Alloc.h"
 #include "cae/impl/CAE_Module.h"
 #include "fixtures/mesh_grids.h"
@@ -184,9 +188,7 @@ TEST(MshDiscreteCoedgeClosed, AClosedChainTurnsOnlyWhenItsSecondNodeLiesBeyondTh
     vtp_fixtures::Start();
     auto sheet = vtp_fixtures::ModelOf(vtp_fixtures::SeamedSheetBody());
     ASSERT_TRUE(sheet);
-    const gml_CoedgeGI* circle = nullptr;
-    for (int i = 1; sheet->GetCoedge(i); ++i)
-        if (sheet->GetCoedge(i)->StartVertex() == sheet->GetCoedge(i)->EndVertex()) circle = sheet->GetCoedge(i);
+    const gml_CoedgeGI* circle = vtp_fixtures::FirstClosedCoedge(*sheet);
     ASSERT_NE(circle, nullptr);
     gsl_Point range;
     circle->ParameterRange(range);
@@ -357,6 +359,30 @@ TEST_F(MshDiscreteCoedgeGeometry, RewiringFindsTheCoedgeByIndexOrByPointAndThenO
     EXPECT_FALSE(lost->Rewire(&features, 2));
     ftr_FeatureList empty;
     EXPECT_FALSE(byIndex->Rewire(&empty, 2));
+}
+
+TEST_F(MshDiscreteCoedgeGeometry, PositionsFollowTheParameterWithCornersKeptInFront) {
+    // A coedge running against its curve's parameter.
+    const gml_CoedgeGI* c = From(P(0, 0, 0), P(10, 0, 0));
+    const gml_CoedgeGI* against = c && !c->IncreasingParameter() ? c : From(P(10, 0, 0), P(0, 0, 0));
+    ASSERT_TRUE(against);
+    ASSERT_FALSE(against->IncreasingParameter());
+    auto mesh = NodesMesh({P(10, 0, 0), P(5, 0, 0), P(0, 0, 0), P(7.5, 0, 0), P(2.5, 0, 0)});
+    auto dc = Domain(against, {0, 1, 2, 3, 4}, {0, 1});  // corners 0 1 2, mid nodes 3 4
+    const auto xs = [&](bool follow) {
+        double* p = dc->BuildNodePositions(mesh->GetNodeData(), follow);
+        std::vector<double> x;
+        for (int i = 0; i < 5; ++i) x.push_back(p[3 * i]);
+        mem_Free(p);
+        return x;
+    };
+    EXPECT_EQ(xs(false), std::vector<double>({10, 5, 0, 7.5, 2.5}));
+    EXPECT_EQ(xs(true), std::vector<double>({0, 5, 10, 2.5, 7.5}));
+    // A first-order chain is reversed whole.
+    auto first = Domain(against, {0, 1, 2}, {0, 1});
+    double* p = first->BuildNodePositions(mesh->GetNodeData(), true);
+    EXPECT_EQ(std::vector<double>({p[0], p[3], p[6]}), std::vector<double>({0, 5, 10}));
+    mem_Free(p);
 }
 
 TEST_F(MshDiscreteCoedgeGeometry, NodePositionsBecomeTheEdgeDensitysSeeds) {
@@ -571,6 +597,48 @@ TEST_F(MshDiscreteCoedgeStore, CoedgesRoundTripAndCodelessOnesReadBackWithoutCod
     EXPECT_FALSE(a->OrderKnown());
     EXPECT_TRUE(b->OrderKnown());
     EXPECT_TRUE(b->OrderedFlag());
+}
+
+TEST_F(MshDiscreteCoedgeStore, EdgeCodesOfAnotherLengthFailTheRead) {
+    const gml_CoedgeGI* c = vtp_fixtures::CoedgeFromTo(*m_Block, P(0, 0, 0), P(10, 0, 0));
+    ASSERT_NE(c, nullptr);
+    msh_DiscreteCoedgeArray array;
+    array.Append(Boundary(c, {1, 2, 3}, {10, 11}, {1, 4}).release());
+    cls_WriteSession write;
+    array.DBWrite(write.RootVisitor("dcel"));
+    const cls_Ref root = write.Roots().at(0).ref;
+    std::vector<cls_Record> records;
+    for (const cls_Record* r : write.Records()) records.push_back(*r);
+    const auto read = [&] {
+        auto source = std::make_shared<cls_MemoryRecordSource>();
+        for (const cls_Record& r : records) source->Put(std::make_shared<cls_Record>(r));
+        auto session = std::make_shared<cls_ReadSession>(source);
+        std::unique_ptr<msh_DiscreteCoedgeArray> back(static_cast<msh_DiscreteCoedgeArray*>(
+            session->CreateObject(root, msh_DiscreteCoedgeArray::TypeId(), 0, "dcel")));
+        return back && back->NumDEntities() == 1u && Codes(*back->GetDiscreteCoedge(0u)) == C({1, 4});
+    };
+    EXPECT_TRUE(read());
+    // A coedge without codes writes an empty list.
+    {
+        msh_DiscreteCoedgeArray plain;
+        plain.Append(Domain(c, {1, 2}, {10}).release());
+        cls_WriteSession session;
+        plain.DBWrite(session.RootVisitor("plain"));
+        bool seen = false;
+        for (const cls_Record* r : session.Records()) {
+            if (r->typeId != msh_DiscreteCoedge::TypeId()) continue;
+            const cls_Value* codes = r->Find("edgeCodes");
+            ASSERT_NE(codes, nullptr);
+            for (const cls_Record* list : session.Records())
+                if (list->uid == codes->GetRef().oid) {
+                    seen = true;
+                    EXPECT_TRUE(list->Find(cls_ItemsField)->Items().empty());
+                }
+        }
+        EXPECT_TRUE(seen);
+    }
+    ASSERT_TRUE(msh_test::GrowStoredList(records, msh_DiscreteCoedge::TypeId(), "edgeCodes"));
+    EXPECT_THROW(read(), dbm_DatabaseException);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/bme/bme_ElementClass.h"
@@ -319,6 +320,67 @@ TEST(MshDiscreteCoedgeEdgeList, SolidCodesNameTheirElementEdges) {
     EXPECT_EQ(none.Count(), 0u);
 }
 
+TEST_F(MshDiscreteEntityBuilder, ACoedgeIsReboundToThePartnerWhoseFaceHoldsItsElements) {
+    const gml_FaceGI* front = m_Partner->GetFacePtr();
+    ASSERT_TRUE(front && front != m_Top);
+    m_Mesh->SetDfl(new msh_DiscreteFaceArray(8u));
+    const U topElements{0, 1, 2}, frontElements{7};
+    m_Mesh->Dfl()->Append(new msh_DiscreteFace(m_Top, 0u, 3u, nullptr, topElements.data()));
+    m_Mesh->Dfl()->Append(new msh_DiscreteFace(front, 0u, 1u, nullptr, frontElements.data()));
+    msh_DiscreteCoedge* stays = Append(m_Edge, Chain(m_Edge), {1, 2});
+    msh_DiscreteCoedge* moves = Append(m_Edge, Chain(m_Edge), {7, 2});
+    m_Mesh->Dcel()->RebindToFaceCoedges(m_Mesh->Dfl());
+    EXPECT_EQ(stays->GCoedge(), m_Edge);
+    EXPECT_EQ(moves->GCoedge(), m_Partner);
+    EXPECT_EQ(moves->GCId(), m_Partner->GetGCIndex());
+    // The lookup through the face towards a cell (none: the domain faces) uses the same lists.
+    EXPECT_EQ(m_Mesh->Dcel()->GetDiscreteCoedge(m_Edge, nullptr, m_Mesh.get()), stays);
+    EXPECT_EQ(m_Mesh->Dcel()->GetDiscreteCoedge(m_Partner, nullptr, m_Mesh.get()), moves);
+    msh_Mesh bare(*m_Mesh);
+    bare.SetDfl(nullptr);
+    EXPECT_EQ(bare.Dcel()->GetDiscreteCoedge(m_Edge, nullptr, &bare), nullptr);
+}
+
+TEST_F(MshDiscreteEntityBuilder, VerificationReportsChainsThatMissTheirVertices) {
+    msh_DiscreteCoedge* good = Append(m_Edge, Chain(m_Edge), {0, 1, 2});
+    U wrong = Chain(m_Edge);
+    wrong.back() = Node(kN, 1);
+    Append(m_Edge, wrong, {0, 1, 2});
+    const bme_NodeData& nodes = m_Mesh->GetNodeData();
+    EXPECT_TRUE(good->IsConsistent(nodes));
+    EXPECT_TRUE(m_Mesh->Dcel()->Verify(nodes));  // below debug level 2 nothing is checked
+    msh_test::DebugCapture debug(2);
+    EXPECT_FALSE(m_Mesh->Dcel()->Verify(nodes));
+    const std::string text = debug.Text();
+    EXPECT_NE(text.find("Verifying DiscreteCoedges ..."), std::string::npos);
+    EXPECT_NE(text.find("* Warning * Inconsistent msh_DiscreteCoedge found ID: 1"), std::string::npos);
+    EXPECT_NE(text.find("WARNING: End vertices are not consistent with DiscreteCoedge"), std::string::npos);
+    EXPECT_EQ(text.find("Inconsistent msh_DiscreteCoedge found ID: 0"), std::string::npos);
+    m_Mesh->Dcel()->DebugPrint();
+    EXPECT_NE(debug.Text().find("        Discrete Coedges"), std::string::npos);
+    EXPECT_NE(debug.Text().find("Nodes on coedge"), std::string::npos);
+}
+
+TEST(MshDiscreteCoedgeEdgeCodes, UpdatingOneCodeFromTwoCornerNodes) {
+    struct Case {
+        const char* type;
+        unsigned a, b;
+        signed char code;  // 0: not written
+    };
+    const Case cases[] = {{"S4R", 1, 2, 2},  {"S4R", 0, 3, 4},   {"S4R", 0, 2, 0}, {"S3", 2, 0, 3},
+                          {"C3D8", 0, 4, 9}, {"C3D8", 5, 6, 6},  {"C3D8", 0, 6, 0}, {"C3D6", 2, 5, 9},
+                          {"C3D6", 4, 5, 5}, {"C3D4", 0, 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.a) + "-" + std::to_string(c.b));
+        auto mesh = MeshOf(*mesh_grids::SingleElement(c.type));
+        const U nodes{c.a, c.b}, elements{0};
+        const signed char zero[1] = {0};
+        msh_DiscreteCoedge dc(nullptr, 2, 1, nodes.data(), elements.data(), zero, true);
+        dc.UpdateEdgeCode(mesh.get(), 0, 0, c.a, c.b);
+        EXPECT_EQ(dc.EdgeCodes()[0], c.code);
+    }
+}
+
 // Three eight-node quadrilaterals in a row along the block's top edge y = 0: corners at
 // x = 0, 10/3, 20/3, 10 on y = 0 and y = 10/3, mid-side nodes between them.
 std::unique_ptr<msh_Mesh> QuadraticRow() {
@@ -364,9 +426,7 @@ TEST(MshDiscreteEntityBuilderClosed, AClosedWalkReturnsToItsStartOnlyAfterMoreTh
     vtp_fixtures::Start();
     auto sheet = vtp_fixtures::ModelOf(vtp_fixtures::SeamedSheetBody());
     ASSERT_TRUE(sheet);
-    const gml_CoedgeGI* circle = nullptr;
-    for (int i = 1; sheet->GetCoedge(i); ++i)
-        if (sheet->GetCoedge(i)->StartVertex() == sheet->GetCoedge(i)->EndVertex()) circle = sheet->GetCoedge(i);
+    const gml_CoedgeGI* circle = vtp_fixtures::FirstClosedCoedge(*sheet);
     ASSERT_NE(circle, nullptr);
     gsl_Point range;
     circle->ParameterRange(range);

@@ -264,20 +264,8 @@ TEST_F(MshStore, FaceCodesOfAnotherLengthFailTheRead) {
     cls_Ref root;
     std::vector<cls_Record> records = WriteToRecords(*g.faces, root);
     EXPECT_TRUE(ReadBack(records, root));
-    // Find the code list of a face and give it one entry more.
-    bool changed = false;
-    for (cls_Record& r : records) {
-        if (r.typeId != msh_DiscreteFace::TypeId() || changed) continue;
-        const cls_Value* codes = r.Find("faceCodes");
-        ASSERT_NE(codes, nullptr);
-        for (cls_Record& list : records) {
-            if (list.uid != codes->GetRef().oid) continue;
-            list.Find(cls_ItemsField)->Items().push_back(cls_Value::MakeInt(1));
-            list.Set(cls_CountField, cls_Value::MakeUint(list.Find(cls_ItemsField)->Items().size()));
-            changed = true;
-        }
-    }
-    ASSERT_TRUE(changed);
+    // The code list of a face gets one entry more.
+    ASSERT_TRUE(msh_test::GrowStoredList(records, msh_DiscreteFace::TypeId(), "faceCodes"));
     EXPECT_THROW(ReadBack(records, root), dbm_DatabaseException);
 }
 

@@ -69,6 +69,24 @@ private:
     std::streambuf* m_Old;
 };
 
+// In written records: appends one integer to the stored list that the attribute `field` of the
+// first record of the type refers to (its count follows). False when there is no such list.
+inline bool GrowStoredList(std::vector<cls_Record>& records, std::uint32_t typeId, const char* field) {
+    for (cls_Record& r : records) {
+        if (r.typeId != typeId) continue;
+        const cls_Value* ref = r.Find(field);
+        if (!ref) return false;
+        for (cls_Record& list : records) {
+            if (list.uid != ref->GetRef().oid) continue;
+            list.Find(cls_ItemsField)->Items().push_back(cls_Value::MakeInt(1));
+            list.Set(cls_CountField, cls_Value::MakeUint(list.Find(cls_ItemsField)->Items().size()));
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
 // For each of the mesh's first `count` discrete faces (boundary faces of a cell), a domain face
 // on the same face with the same lists appended to its face array, and an interface list pairing
 // each boundary face (first) with its domain face.

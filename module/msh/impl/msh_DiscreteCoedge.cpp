@@ -46,12 +46,6 @@ const cls_FieldHandle kEdgeCodes(1, "edgeCodes");
 const cls_FieldHandle kBoundary(2, "boundary");
 const cls_FieldHandle kSense(3, "elemGeomSense");
 
-signed char* CopyCodes(const signed char* codes, unsigned count) {
-    if (!codes || count == 0) return nullptr;
-    auto* out = static_cast<signed char*>(mem_Malloc(count));
-    std::memcpy(out, codes, count);
-    return out;
-}
 
 template <class T>
 T* CopyMaybeReversed(const T* list, unsigned count, bool reverse) {
@@ -81,17 +75,6 @@ double SquaredDistance(const gsl_Point& a, const gsl_Point& b) {
 }
 
 bool IsClosed(const gml_CoedgeGI* coedge) { return coedge && coedge->StartVertex() == coedge->EndVertex(); }
-
-// The edge code of a corner pair from the corners' table of a solid: the two in-face neighbours,
-// else the edge across.
-struct CornerEdges {
-    unsigned a;
-    signed char codeA;
-    unsigned b;
-    signed char codeB;
-    signed char across;
-};
-const CornerEdges kTet[4] = {{1, 1, 2, 3, 4}, {0, 1, 2, 2, 5}, {1, 2, 0, 3, 6}, {0, 4, 1, 5, 6}};
 
 // The corner index of a node in the element's connectivity row, -1 when it is not a corner.
 int CornerOf(const shp_Topology* shape, const int* row, unsigned nodesPerElem, unsigned node) {
@@ -155,8 +138,7 @@ signed char CodeOfPair(const bme_ElementData& data, unsigned element, unsigned a
     } else if (family == Family::kWedge) {
         msh_GetEdgeCodeWedge(static_cast<unsigned>(ca), second, code);
     } else {
-        const CornerEdges& e = kTet[ca];
-        code = second == e.a ? e.codeA : second == e.b ? e.codeB : e.across;
+        msh_GetEdgeCodeTet(static_cast<unsigned>(ca), second, code);
     }
     return code;
 }
@@ -204,7 +186,7 @@ msh_DiscreteCoedge::msh_DiscreteCoedge(const msh_DiscreteCoedge& other)
       m_Ordered(other.m_Ordered),
       m_OrderKnown(other.m_OrderKnown),
       m_CoedgeUid(other.m_CoedgeUid) {
-    m_EdgeCodes = CopyCodes(other.m_EdgeCodes, other.NumElements());
+    m_EdgeCodes = msh_CopyCodes(other.m_EdgeCodes, other.NumElements());
 }
 
 msh_DiscreteCoedge::msh_DiscreteCoedge(const gml_CoedgeGI* coedge, const msh_DiscreteCoedge& a,
@@ -274,7 +256,7 @@ msh_DiscreteCoedge::msh_DiscreteCoedge(const gml_CoedgeGI* coedge, const msh_Dis
     const auto nn = static_cast<unsigned>(nodes.size());
     const auto ne = static_cast<unsigned>(elements.size());
     SetIndices(nn, ne, msh_CopyIndices(nodes.data(), nn), msh_CopyIndices(elements.data(), ne));
-    if (withCodes) m_EdgeCodes = CopyCodes(codes.data(), ne);
+    if (withCodes) m_EdgeCodes = msh_CopyCodes(codes.data(), ne);
 }
 
 msh_DiscreteCoedge::msh_DiscreteCoedge(const cls_ReadVisitor& visitor)
@@ -304,7 +286,7 @@ msh_DiscreteCoedge& msh_DiscreteCoedge::operator=(const msh_DiscreteCoedge& othe
     m_GCoedgeId = other.m_GCoedgeId;
     m_Boundary = other.m_Boundary;
     FreeCodes();
-    m_EdgeCodes = CopyCodes(other.m_EdgeCodes, other.NumElements());
+    m_EdgeCodes = msh_CopyCodes(other.m_EdgeCodes, other.NumElements());
     m_ElemGeomSense = other.m_ElemGeomSense;
     m_Ordered = other.m_Ordered;
     m_OrderKnown = other.m_OrderKnown;
@@ -513,7 +495,8 @@ void msh_DiscreteCoedge::BuildDiscreteCoedge(const bme_FEMEdgeList& edges) {
                 const int k = shape->EdgeConnectivity(static_cast<int>(edge.FaceIndex()),
                                                       static_cast<int>(edge.EdgeIndex()), positions);
                 const int* row = data.GetElemConnectivity(element);
-                if (k >= 2 && row)
+                const int perElem = static_cast<int>(cls->NumNodesPerElem());
+                if (k >= 2 && row && positions[0] < perElem && positions[k - 1] < perElem)
                     code = CodeOfPair(data, element, static_cast<unsigned>(row[positions[0]]),
                                       static_cast<unsigned>(row[positions[k - 1]]), 0);
             }
@@ -524,7 +507,7 @@ void msh_DiscreteCoedge::BuildDiscreteCoedge(const bme_FEMEdgeList& edges) {
     const auto ne = static_cast<unsigned>(elements.size());
     ClearIndices();
     SetIndices(nn, ne, msh_CopyIndices(nodes.data(), nn), msh_CopyIndices(elements.data(), ne));
-    SetEdgeCodes(CopyCodes(codes.data(), ne));
+    SetEdgeCodes(msh_CopyCodes(codes.data(), ne));
 }
 
 void msh_DiscreteCoedge::UpdateEdgeCode(const msh_Mesh* mesh, unsigned position, unsigned element, unsigned nodeA,
@@ -643,8 +626,13 @@ double* msh_DiscreteCoedge::BuildNodePositions(const bme_NodeData& nodes, bool f
     const unsigned n = NumNodes();
     auto* out = static_cast<double*>(mem_Malloc(3 * n * sizeof(double)));
     const bool reverse = followParameter && m_Coedge && !IsClosed(m_Coedge) && !m_Coedge->IncreasingParameter();
+    // A second-order chain lists its corners first: reversed, the corners stay in front (each
+    // part reversed on its own), so that the first elements + 1 positions remain the corners.
+    const unsigned corners = n == 2 * NumElements() + 1 && NumElements() > 0 ? NumElements() + 1 : n;
     for (unsigned i = 0; i < n; ++i) {
-        const gsl_Point p = NodePoint(nodes, NodesIndices()[reverse ? n - 1 - i : i]);
+        unsigned k = i;
+        if (reverse) k = i < corners ? corners - 1 - i : n - 1 - (i - corners);
+        const gsl_Point p = NodePoint(nodes, NodesIndices()[k]);
         out[3 * i] = p.X();
         out[3 * i + 1] = p.Y();
         out[3 * i + 2] = p.Z();
@@ -761,7 +749,7 @@ void msh_DiscreteCoedge::RemoveEndNode(unsigned node) {
     if (NodesIndices()[0] == node) {
         unsigned* nodes = msh_CopyIndices(NodesIndices() + 1, nn - 1);
         unsigned* elements = msh_CopyIndices(ElementsIndices() + 1, ne - 1);
-        signed char* codes = m_EdgeCodes ? CopyCodes(m_EdgeCodes + 1, ne - 1) : nullptr;
+        signed char* codes = m_EdgeCodes ? msh_CopyCodes(m_EdgeCodes + 1, ne - 1) : nullptr;
         ClearIndices();
         SetIndices(nn - 1, ne - 1, nodes, elements);
         SetEdgeCodes(codes);
@@ -826,7 +814,8 @@ void msh_DiscreteCoedge::MoveVertexNode(unsigned oldNode, unsigned newNode) {
 // --- geometry
 
 void msh_DiscreteCoedge::DeriveIntProSeeds(const bme_NodeData& nodes) const {
-    if (!m_Coedge || NumElements() == 0) return;
+    // The density takes elements + 1 points: a chain without them has no seeds to give.
+    if (!m_Coedge || NumElements() == 0 || NumNodes() < NumElements() + 1) return;
     dns_EdgeDensity* density = dns_GetDensity(m_Coedge);
     if (!density) return;
     double* positions = BuildNodePositions(nodes, true);

@@ -117,6 +117,13 @@ unsigned* msh_CopyIndices(const unsigned* list, unsigned count) {
     return copy;
 }
 
+signed char* msh_CopyCodes(const signed char* codes, unsigned count) {
+    if (!codes || count == 0) return nullptr;
+    auto* out = static_cast<signed char*>(mem_Malloc(count));
+    std::memcpy(out, codes, count);
+    return out;
+}
+
 unsigned* msh_SequenceIndices(unsigned n) {
     if (n == 0) return nullptr;
     auto* out = static_cast<unsigned*>(mem_Malloc(n * sizeof(unsigned)));

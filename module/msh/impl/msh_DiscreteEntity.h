@@ -166,5 +166,7 @@ int msh_OffsetCodeToOrdinal(int code);
 
 // A new mem_Malloc copy of count entries (null for 0).
 unsigned* msh_CopyIndices(const unsigned* list, unsigned count);
+// The same for per-element side codes (null for 0 or no codes).
+signed char* msh_CopyCodes(const signed char* codes, unsigned count);
 // A new mem_Malloc array 0, 1, ..., n - 1 (null for 0).
 unsigned* msh_SequenceIndices(unsigned n);

@@ -56,6 +56,13 @@ msh_Mesh* msh_DiscreteEntityBuilder::BuildableMesh() const {
     return dynamic_cast<msh_Mesh*>(const_cast<bme_Mesh*>(m_Mesh));
 }
 
+msh_DiscreteCoedgeArray* msh_DiscreteEntityBuilder::CoedgeArray() const {
+    msh_Mesh* mesh = BuildableMesh();
+    if (!mesh) return nullptr;
+    if (!mesh->Dcel()) mesh->SetDcel(new msh_DiscreteCoedgeArray(8u));
+    return mesh->Dcel();
+}
+
 gsl_Point msh_DiscreteEntityBuilder::NodePosition(unsigned node) const {
     float xyz[3] = {0, 0, 0};
     m_Mesh->GetNodeData().GetNodalCoord(node, xyz);
@@ -96,10 +103,8 @@ void msh_DiscreteEntityBuilder::BuildDiscreteCoedge(const gml_CoedgeGI* coedge, 
                                                     const bme_FEMNodeList& candidates, unsigned start, unsigned end,
                                                     bool walk, bool lenient, bool replacePartner,
                                                     omu_ObjVarray<gml_GeometricComponent>& touched) {
-    msh_Mesh* mesh = BuildableMesh();
-    if (!mesh) return;
-    if (!mesh->Dcel()) mesh->SetDcel(new msh_DiscreteCoedgeArray(8u));
-    msh_DiscreteCoedgeArray* array = mesh->Dcel();
+    msh_DiscreteCoedgeArray* array = CoedgeArray();
+    if (!array) return;
     msh_DiscreteCoedge* dc = array->GetDiscreteCoedge(coedge);
     if (!dc) {
         if (msh_DiscreteCoedge* partner = array->GetDiscreteEdge(coedge)) {
@@ -414,10 +419,8 @@ void msh_DiscreteEntityBuilder::BuildDiscreteCoedgeOnFaceBndr(const gml_CoedgeGI
                                                               const bme_FEMNodeList& candidates, unsigned start,
                                                               unsigned end,
                                                               omu_ObjVarray<gml_GeometricComponent>& touched) {
-    msh_Mesh* mesh = BuildableMesh();
-    if (!mesh) return;
-    if (!mesh->Dcel()) mesh->SetDcel(new msh_DiscreteCoedgeArray(8u));
-    msh_DiscreteCoedgeArray* array = mesh->Dcel();
+    msh_DiscreteCoedgeArray* array = CoedgeArray();
+    if (!array) return;
     msh_DiscreteCoedge* dc = array->GetDiscreteCoedge(coedge);
     msh_DiscreteCoedge* made = nullptr;
     if (!dc) {

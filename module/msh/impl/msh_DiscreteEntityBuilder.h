@@ -29,6 +29,7 @@ class gml_FaceGI;
 class gml_GeometricComponent;
 class gml_VertexGI;
 class msh_DiscreteCoedge;
+class msh_DiscreteCoedgeArray;
 class msh_Mesh;
 template <class T>
 class omu_ObjVarray;
@@ -72,6 +73,8 @@ public:
 
 private:
     msh_Mesh* BuildableMesh() const;
+    // The mesh's coedge array, made (room for 8) when missing; null unless buildable.
+    msh_DiscreteCoedgeArray* CoedgeArray() const;
     void BuildDiscreteCoedge(const gml_CoedgeGI* coedge, const bme_FEMEdgeList& edges,
                              const bme_FEMNodeList& candidates, unsigned start, unsigned end, bool walk, bool lenient,
                              bool replacePartner, omu_ObjVarray<gml_GeometricComponent>& touched);
