@@ -36,6 +36,7 @@
 class BODY;
 namespace kernel_fixtures {
 BODY* make_partitioned_block();
+BODY* make_block_with_inner_face();
 }
 
 namespace {
@@ -46,6 +47,42 @@ U Entries(const bme_FEMList& list) {
     U out;
     for (int i = list.First(); i >= 0; i = list.Next(i)) out.push_back(static_cast<unsigned>(i));
     return out;
+}
+
+// Two eight-node hexahedra over [0, 4] and [4, 10] x [0, 10]^2 (nodes i + 3 (j + 2 k) at
+// x = 0, 4, 10, y = 10 j, z = 10 k).
+std::unique_ptr<msh_Mesh> TwoHexes() {
+    const float xs[3] = {0, 4, 10};
+    std::vector<float> xyz;
+    for (int k = 0; k < 2; ++k)
+        for (int j = 0; j < 2; ++j)
+            for (float x : xs) xyz.insert(xyz.end(), {x, 10.0f * j, 10.0f * k});
+    auto node = [](int i, int j, int k) { return i + 3 * (j + 2 * k); };
+    std::vector<int> rows;
+    for (int i = 0; i < 2; ++i)
+        for (int n : {node(i, 0, 0), node(i + 1, 0, 0), node(i + 1, 1, 0), node(i, 1, 0), node(i, 0, 1),
+                      node(i + 1, 0, 1), node(i + 1, 1, 1), node(i, 1, 1)})
+            rows.push_back(n);
+    uti_CoordCont3D coords(xyz.data(), static_cast<int>(xyz.size()), 3);
+    bme_ElementClass* classes[1] = {bme_ElementClass::ConstructObject(2, "C3D8", rows.data(), 8)};
+    return std::make_unique<msh_Mesh>(0u, 12u, coords, 1u, classes, nullptr);
+}
+
+// The face code of the hexahedron's face on the plane x.
+int FaceCodeOnX(const msh_Mesh& mesh, unsigned element, float x) {
+    const int* row = mesh.GetElementData().GetElemConnectivity(element);
+    for (int code = 1; code <= 6; ++code) {
+        int pos[8];
+        const int n = msh_ElementFaceNodePositions(8, code, pos);
+        bool on = n > 0;
+        for (int p = 0; p < n && on; ++p) {
+            float c[3];
+            mesh.GetNodeData().GetNodalCoord(static_cast<unsigned>(row[pos[p]]), c);
+            on = std::fabs(c[0] - x) < 1e-6f;
+        }
+        if (on) return code;
+    }
+    return 0;
 }
 
 // Two hexahedra over the block partitioned at x = 4, one per cell, each with a boundary discrete
@@ -67,24 +104,11 @@ protected:
         }
         ASSERT_TRUE(m_Left && m_Right);
 
-        const float xs[3] = {0, 4, 10};
-        std::vector<float> xyz;
-        for (int k = 0; k < 2; ++k)
-            for (int j = 0; j < 2; ++j)
-                for (float x : xs) xyz.insert(xyz.end(), {x, 10.0f * j, 10.0f * k});
-        auto node = [](int i, int j, int k) { return i + 3 * (j + 2 * k); };
-        std::vector<int> rows;
-        for (int i = 0; i < 2; ++i)
-            for (int n : {node(i, 0, 0), node(i + 1, 0, 0), node(i + 1, 1, 0), node(i, 1, 0), node(i, 0, 1),
-                          node(i + 1, 0, 1), node(i + 1, 1, 1), node(i, 1, 1)})
-                rows.push_back(n);
-        uti_CoordCont3D coords(xyz.data(), static_cast<int>(xyz.size()), 3);
-        bme_ElementClass* classes[1] = {bme_ElementClass::ConstructObject(2, "C3D8", rows.data(), 8)};
-        m_Mesh = std::make_unique<msh_Mesh>(0u, 12u, coords, 1u, classes, nullptr);
+        m_Mesh = TwoHexes();
 
         // Face codes of the two hexahedra on x = 4.
-        m_LeftCode = FaceCodeOnX(0, 4.0f);
-        m_RightCode = FaceCodeOnX(1, 4.0f);
+        m_LeftCode = FaceCodeOnX(*m_Mesh, 0, 4.0f);
+        m_RightCode = FaceCodeOnX(*m_Mesh, 1, 4.0f);
         ASSERT_GT(m_LeftCode, 0);
         ASSERT_GT(m_RightCode, 0);
         U shared = {1, 4, 7, 10}, e0 = {0}, e1 = {1}, all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
@@ -108,21 +132,6 @@ protected:
     }
     void TearDown() override { msh_finalize(m_Counter); }
 
-    int FaceCodeOnX(unsigned element, float x) const {
-        const int* row = m_Mesh->GetElementData().GetElemConnectivity(element);
-        for (int code = 1; code <= 6; ++code) {
-            int pos[8];
-            const int n = msh_ElementFaceNodePositions(8, code, pos);
-            bool on = n > 0;
-            for (int p = 0; p < n && on; ++p) {
-                float c[3];
-                m_Mesh->GetNodeData().GetNodalCoord(static_cast<unsigned>(row[pos[p]]), c);
-                on = std::fabs(c[0] - x) < 1e-6f;
-            }
-            if (on) return code;
-        }
-        return 0;
-    }
     const gml_VertexGI* VertexAt(double x, double y, double z) const {
         return vtp_fixtures::VertexAt(*m_Model, gsl_Point(x, y, z));
     }
@@ -264,6 +273,131 @@ TEST_F(MshQueries, ChainsOfCoedges) {
     EXPECT_EQ(m_Mesh->GetNumMeshedRegions(false), 4u);  // two cells, two domain coedges
     // The shortest chain segment: node 0 to the node at a tenth of the edge.
     EXPECT_NEAR(m_Mesh->GetShortestElemEdgeOnBndrEdges(), 1.0, 1e-5);
+}
+
+// A ring of four quadrilaterals around the cylindrical sheet closed by a seam: the nodes on the
+// seam are shared by the quadrilaterals on both sides of it, so the seam is a slit in one face.
+TEST(MshCut, ASlitCoedgeGetsThePartnerChainAndSplitsItsSides) {
+    int counter = 0;
+    msh_initialize(counter);
+    vtp_fixtures::Start();
+    auto model = vtp_fixtures::ModelOf(vtp_fixtures::SeamedSheetBody());
+    ASSERT_TRUE(model);
+    const gml_CoedgeGI* seam = nullptr;
+    for (int i = 1; i <= model->GetComps(COEDGE_TYPE).length() && !seam; ++i) {
+        const gml_CoedgeGI* c = model->GetCoedge(i);
+        const gml_CoedgeGI* next = c->NextOnEdge();
+        if (next && next != c && next->GetFacePtr() == c->GetFacePtr()) seam = c;
+    }
+    ASSERT_NE(seam, nullptr);
+    const gml_CoedgeGI* partner = seam->NextOnEdge();
+    const gml_FaceGI* face = seam->GetFacePtr();
+    double u0, u1, v0, v1;
+    face->SurfParamRange(u0, u1, v0, v1);
+    const bool aroundU = face->HasUSeam();
+    // Node (k, j): k = 0 .. 3 around, j = 0 .. 1 along; the ring closes on k = 0.
+    std::vector<float> xyz;
+    for (int j = 0; j < 2; ++j)
+        for (int k = 0; k < 4; ++k) {
+            const double a = aroundU ? u0 + k * (u1 - u0) / 4 : v0 + k * (v1 - v0) / 4;
+            const double b = aroundU ? (j ? v1 : v0) : (j ? u1 : u0);
+            gsl_Point p;
+            face->EvaluatePositionAtUV(p, aroundU ? a : b, aroundU ? b : a);
+            xyz.insert(xyz.end(), {static_cast<float>(p.X()), static_cast<float>(p.Y()), static_cast<float>(p.Z())});
+        }
+    auto node = [](int k, int j) { return (k % 4) + 4 * j; };
+    std::vector<int> rows;
+    for (int k = 0; k < 4; ++k)
+        for (int n : {node(k, 0), node(k + 1, 0), node(k + 1, 1), node(k, 1)}) rows.push_back(n);
+    uti_CoordCont3D coords(xyz.data(), static_cast<int>(xyz.size()), 3);
+    bme_ElementClass* classes[1] = {bme_ElementClass::ConstructObject(4, "S4R", rows.data(), 4)};
+    msh_Mesh mesh(0u, 8u, coords, 1u, classes, nullptr);
+
+    // The seam chain from the seam coedge's start: quadrilateral 0 along its fourth edge (the
+    // side at k = 0 of the quadrilaterals after the seam).
+    gsl_Point start;
+    seam->StartPoint(start);
+    float first[3];
+    mesh.GetNodeData().GetNodalCoord(0, first);
+    const bool fromBottom = std::fabs(first[0] - start.X()) + std::fabs(first[1] - start.Y()) +
+                                std::fabs(first[2] - start.Z()) < 1e-4;
+    U chain = fromBottom ? U{0, 4} : U{4, 0}, element = {0};
+    signed char code = 4;
+    auto* coedges = new msh_DiscreteCoedgeArray();
+    coedges->Append(new msh_DiscreteCoedge(seam, 2, 1, chain.data(), element.data(), &code, true));
+    mesh.SetDcel(coedges);
+
+    mesh.SetDiscreteCoedgesOnCut(seam);
+    ASSERT_EQ(coedges->NumDEntities(), 2u);
+    const msh_DiscreteCoedge* made = coedges->GetDiscreteCoedge(1u);
+    EXPECT_EQ(made->GCoedge(), partner);
+    EXPECT_TRUE(made->IsBoundary());
+    ASSERT_EQ(made->NumElements(), 1u);
+    EXPECT_EQ(made->ElementsIndices()[0], 3u);  // the quadrilateral before the seam
+    EXPECT_EQ(made->EdgeCodes()[0], 2);         // its side at k = 4, the seam
+    const bool sameStart = seam->StartVertex() == partner->StartVertex();
+    EXPECT_EQ(U(made->NodesIndices(), made->NodesIndices() + 2), sameStart ? chain : U({chain[1], chain[0]}));
+    // Both coedges now have one: nothing more is made.
+    mesh.SetDiscreteCoedgesOnCut(partner);
+    EXPECT_EQ(coedges->NumDEntities(), 2u);
+
+    // The two sides of the slit: disjoint, together the whole.
+    const bme_FEMFaceList one = mesh.GetGCElemFaces(seam, 106);
+    const bme_FEMFaceList other = mesh.GetGCElemFaces(seam, 107);
+    const bme_FEMFaceList both = mesh.GetGCElemFaces(seam, 116);
+    EXPECT_FALSE(one.IsEmpty());
+    EXPECT_FALSE(other.IsEmpty());
+    bme_FEMFaceList overlap = one;
+    overlap &= other;
+    EXPECT_TRUE(overlap.IsEmpty());
+    bme_FEMFaceList joined = one;
+    joined |= other;
+    EXPECT_TRUE(joined == both);
+    EXPECT_EQ(Entries(mesh.GetGCElements(seam)), U({0, 3}));
+    msh_finalize(counter);
+}
+
+TEST(MshCut, AFaceInsideOneCellGetsTheFaceOfItsOtherSide) {
+    int counter = 0;
+    msh_initialize(counter);
+    vtp_fixtures::Start();
+    auto model = vtp_fixtures::ModelOf(CaxBody(kernel_fixtures::make_block_with_inner_face()));
+    ASSERT_TRUE(model);
+    const gml_FaceGI* inner = vtp_fixtures::FaceContaining(*model, gsl_Point(4, 5, 5));
+    ASSERT_NE(inner, nullptr);
+    const gml_CellGI* cell = inner->PtrFrontCell();
+    ASSERT_TRUE(cell && cell == inner->PtrBackCell());
+    std::unique_ptr<msh_Mesh> mesh = TwoHexes();
+    const int left = FaceCodeOnX(*mesh, 0, 4.0f), right = FaceCodeOnX(*mesh, 1, 4.0f);
+    U shared = {1, 4, 7, 10}, e0 = {0};
+    signed char c0 = static_cast<signed char>(left);
+    auto* faces = new msh_DiscreteFaceArray();
+    faces->Append(new msh_DiscreteFace(inner, cell, 4, 1, shared.data(), e0.data(), &c0));
+    mesh->SetDfl(faces);
+
+    mesh->SetDiscreteFacesOnCut(inner);
+    ASSERT_EQ(faces->NumDEntities(), 2u);
+    const msh_DiscreteFace* made = faces->GetDiscreteFace(1u);
+    EXPECT_EQ(made->GFace(), inner);
+    EXPECT_EQ(made->GCell(), cell);
+    ASSERT_EQ(made->NumElements(), 1u);
+    EXPECT_EQ(made->ElementsIndices()[0], 1u);
+    EXPECT_EQ(made->ElementCodes()[0], right);
+    EXPECT_EQ(U(made->NodesIndices(), made->NodesIndices() + 4), shared);
+    mesh->SetDiscreteFacesOnCut(inner);  // two already: nothing added
+    EXPECT_EQ(faces->NumDEntities(), 2u);
+
+    // Both sides' elements, and the two sides apart.
+    EXPECT_EQ(Entries(mesh->GetGCElements(inner)), U({0, 1}));
+    const bme_FEMFaceList one = mesh->GetGCElemFaces(inner, 106);
+    const bme_FEMFaceList other = mesh->GetGCElemFaces(inner, 107);
+    EXPECT_EQ(one.Count(), 1u);
+    EXPECT_EQ(other.Count(), 1u);
+    bme_FEMFaceList joined = one;
+    joined |= other;
+    EXPECT_TRUE(joined == mesh->GetGCElemFaces(inner, 116));
+    EXPECT_EQ(joined.Count(), 2u);
+    msh_finalize(counter);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "aci/impl/aci_Handles.h"
+#include "aci/impl/aci_caxSeamCrack.h"
 #include "app/bme/bme_ElementClass.h"
 #include "app/bme/bme_ElementData.h"
 #include "app/ftr/ftr_FeatureList.h"
@@ -21,6 +22,7 @@
 #include "gml/impl/gml_CellGI.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
+#include "gml/impl/gml_Functions.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
 #include "msh/impl/msh_DiscreteCellArray.h"
@@ -450,6 +452,21 @@ TEST_F(MshMesh, SyncingTheGeometricSenseFlipsTwoClassesOfAFaceAndItsEdgeCodes) {
     EXPECT_FALSE(faces->GetDiscreteFace(0u)->ElemGeomSense());
     EXPECT_EQ(coedges->GetDiscreteCoedge(0u)->EdgeCodes()[0], 3);
     EXPECT_FALSE(mesh.SyncElemGeomSense());  // now in agreement
+
+    // A sense stored on the face: the face follows it, and the classes turn back.
+    cax_ENTITY entity = top->CaxRepresentation();
+    int sense = 1;
+    std::vector<int> ids = {1};
+    cax_IntArray features{1, ids.data()};
+    ASSERT_EQ(cax_ElemGeomSensePropFirstCreation(&entity, &features, SPLIT_COPY, MERGE_EXPAND, PROPERTY_ELEMENT, 0,
+                                                 &sense),
+              0);
+    EXPECT_TRUE(gml_GetElemGeomSense(top));
+    EXPECT_TRUE(mesh.SyncElemGeomSense());
+    EXPECT_TRUE(faces->GetDiscreteFace(0u)->ElemGeomSense());
+    EXPECT_EQ(row(0), rows[0]);
+    EXPECT_EQ(row(1), rows[1]);
+    EXPECT_EQ(coedges->GetDiscreteCoedge(0u)->EdgeCodes()[0], 1);
 }
 
 TEST_F(MshMesh, ARewireByPointRebindsCoedgesToTheFaceHoldingTheirFirstElement) {

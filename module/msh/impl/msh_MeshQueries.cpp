@@ -53,13 +53,30 @@ void AppendCoedgesOf(const msh_DiscreteCoedgeArray* array, const gml_CoedgeGI* c
     }
 }
 
+// The end nodes of an element's edge code: through the shape's face edges for solids, between
+// corners code - 1 and code (the last back to the first) for surface elements.
+bool EdgeEnds(const msh_Mesh& mesh, unsigned element, signed char code, unsigned& a, unsigned& b) {
+    unsigned mid = 0;
+    bool linear = true;
+    if (msh_GetElemEdgeNodes(mesh, element, code, a, b, mid, linear)) return true;
+    if (element >= mesh.GetNumElems() || code < 1) return false;
+    const bme_ElementClass* cls = mesh.GetElementData().GetElemClass(element);
+    const shp_Topology* shape = cls ? cls->GetShape() : nullptr;
+    const int* row = mesh.GetElementData().GetElemConnectivity(element);
+    if (!shape || !row || shape->GetDimension() != 2) return false;
+    const int corners = shape->GetNumCorners();
+    if (code > corners) return false;
+    a = static_cast<unsigned>(row[shape->CornerNode(code - 1)]);
+    b = static_cast<unsigned>(row[shape->CornerNode(code % corners)]);
+    return true;
+}
+
 // The one element edge of another element with the same end nodes as the element's edge; false
 // when there is none or more than one.
 bool FindPartnerEdge(const msh_Mesh& mesh, unsigned element, signed char code, unsigned& partner,
                      signed char& partnerCode) {
-    unsigned a = 0, b = 0, mid = 0;
-    bool linear = true;
-    if (!msh_GetElemEdgeNodes(mesh, element, code, a, b, mid, linear)) return false;
+    unsigned a = 0, b = 0;
+    if (!EdgeEnds(mesh, element, code, a, b)) return false;
     bme_FEMNodeList ends(&mesh);
     ends.Set(a);
     bme_FEMElemList around(&mesh);
@@ -68,9 +85,8 @@ bool FindPartnerEdge(const msh_Mesh& mesh, unsigned element, signed char code, u
     for (int e = around.First(); e >= 0; e = around.Next(e)) {
         if (static_cast<unsigned>(e) == element) continue;
         for (signed char c = 1; c <= 12; ++c) {
-            unsigned p = 0, q = 0, m = 0;
-            bool lin = true;
-            if (!msh_GetElemEdgeNodes(mesh, static_cast<unsigned>(e), c, p, q, m, lin)) continue;
+            unsigned p = 0, q = 0;
+            if (!EdgeEnds(mesh, static_cast<unsigned>(e), c, p, q)) continue;
             if (!((p == a && q == b) || (p == b && q == a))) continue;
             if (++found > 1) return false;
             partner = static_cast<unsigned>(e);
@@ -89,12 +105,12 @@ void AddElements(const msh_DiscreteEntity* e, bme_FEMElemList& list) {
 }  // namespace
 
 void msh_AddElemFacesToList(const msh_DiscreteEntity& entity, bme_FEMFaceList& list) {
-    const bool ownFaces = entity.DynTypeId() == msh_DiscreteFace::TypeId() ||
-                          entity.DynTypeId() == msh_DiscreteCoedge::TypeId();
-    const signed char* codes = ownFaces ? entity.ElementCodes() : nullptr;
+    // Discrete faces and coedges carry side codes; vertices and cells none (every element then
+    // contributes face 1, which stands for the element itself).
+    const signed char* codes = entity.ElementCodes();
     for (unsigned k = 0; k < entity.NumElements(); ++k) {
-        const int code = ownFaces ? CodeAsFace(codes, k) : 1;
-        const std::uint32_t slot = entity.ElementsIndices()[k] * 8u + static_cast<std::uint32_t>(code - 1);
+        const std::uint32_t slot =
+            entity.ElementsIndices()[k] * 8u + static_cast<std::uint32_t>(CodeAsFace(codes, k) - 1);
         if (slot < list.Capacity()) list.Set(slot);
     }
 }
