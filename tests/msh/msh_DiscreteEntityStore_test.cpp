@@ -32,6 +32,7 @@
 #include "msh/impl/msh_DiscreteFaceArray.h"
 #include "msh/impl/msh_DiscreteVertex.h"
 #include "msh/impl/msh_DiscreteVertexArray.h"
+#include "msh/impl/msh_Mesh.h"
 #include "msh_test_support.h"
 
 namespace {
@@ -208,7 +209,7 @@ TEST_F(MshStore, AFaceRewiresByItsPointsWhenTheVersionChanged) {
     const gml_GeometricModel* model = m_Block.get();
     ftr_FeatureList features;
     features.GetEvaluatedRep().SetGeom(3, new brp_EvaluatedGeom(3, m_Block.release()));
-    features.SetMesh(3, new msh_test::EntityMesh(*g.mesh));
+    features.SetMesh(3, new msh_Mesh(*g.mesh));
     EXPECT_TRUE(face.Rewire(&features, 3));
     EXPECT_EQ(face.GFace(), target);
     EXPECT_EQ(face.GCell(), model->GetCell(1));
@@ -263,20 +264,8 @@ TEST_F(MshStore, FaceCodesOfAnotherLengthFailTheRead) {
     cls_Ref root;
     std::vector<cls_Record> records = WriteToRecords(*g.faces, root);
     EXPECT_TRUE(ReadBack(records, root));
-    // Find the code list of a face and give it one entry more.
-    bool changed = false;
-    for (cls_Record& r : records) {
-        if (r.typeId != msh_DiscreteFace::TypeId() || changed) continue;
-        const cls_Value* codes = r.Find("faceCodes");
-        ASSERT_NE(codes, nullptr);
-        for (cls_Record& list : records) {
-            if (list.uid != codes->GetRef().oid) continue;
-            list.Find(cls_ItemsField)->Items().push_back(cls_Value::MakeInt(1));
-            list.Set(cls_CountField, cls_Value::MakeUint(list.Find(cls_ItemsField)->Items().size()));
-            changed = true;
-        }
-    }
-    ASSERT_TRUE(changed);
+    // The code list of a face gets one entry more.
+    ASSERT_TRUE(msh_test::GrowStoredList(records, msh_DiscreteFace::TypeId(), "faceCodes"));
     EXPECT_THROW(ReadBack(records, root), dbm_DatabaseException);
 }
 
@@ -288,39 +277,10 @@ TEST_F(MshStore, MutatedRecordsFailCleanly) {
                                          msh_test::Elements(*first).data()));
     cls_Ref root;
     const std::vector<cls_Record> pristine = WriteToRecords(*g.faces, root);
-    std::vector<std::uint64_t> uids;
-    for (const cls_Record& r : pristine) uids.push_back(r.uid);
-    std::mt19937 rng(12345);
-    int accepted = 0, rejected = 0;
-    for (int round = 0; round < 400; ++round) {
-        std::vector<cls_Record> records = pristine;
-        for (int m = 0; m < 1 + round % 3; ++m) {
-            cls_Record& r = records[rng() % records.size()];
-            if (r.fields.empty()) continue;
-            cls_Value& v = r.fields[rng() % r.fields.size()].second;
-            switch (rng() % 7) {
-                case 0: v = cls_Value::MakeInt(static_cast<std::int64_t>(rng() % 64) - 8); break;
-                case 1: v = cls_Value::MakeText("DFNOT_A_TYPE"); break;
-                case 2: v = cls_Value::MakeRef(msh_DiscreteFace::TypeId(), uids[rng() % uids.size()]); break;
-                case 3:
-                    if (v.GetKind() == cls_Value::List && !v.Items().empty()) v.Items().pop_back();
-                    break;
-                case 4:
-                    if (v.GetKind() == cls_Value::List) v.Items().push_back(cls_Value::MakeInt(rng() % 100));
-                    break;
-                case 5: v = cls_Value::MakeUint(0xFFFFFFFFu); break;
-                default: v = cls_Value(); break;
-            }
-        }
-        try {
-            ReadBack(records, root);
-            ++accepted;
-        } catch (const nex_Exception&) {
-            ++rejected;
-        }
-    }
-    EXPECT_GT(rejected, 0);
-    EXPECT_GT(accepted, 0);
+    const msh_test::FuzzCounts counts = msh_test::FuzzRecords(
+        pristine, "DFNOT_A_TYPE", 12345u, 400, [&](const std::vector<cls_Record>& records) { ReadBack(records, root); });
+    EXPECT_GT(counts.rejected, 0);
+    EXPECT_GT(counts.accepted, 0);
 }
 
 }  // namespace

@@ -13,10 +13,12 @@
 #include "fixtures/vtp_models.h"
 #include "gml/impl/gml_CellGI.h"
 #include "gml/impl/gml_FaceGI.h"
+#include "gme/impl/gme_Mesh.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "msh/impl/msh_DiscreteFace.h"
 #include "msh/impl/msh_DiscreteFaceArray.h"
 #include "msh/impl/msh_DiscreteVertexArray.h"
+#include "msh/impl/msh_Mesh.h"
 #include "msh_test_support.h"
 
 using msh_test::Elements;

@@ -21,6 +21,7 @@
 #include "msh/impl/msh_DiscreteCellArray.h"
 #include "msh/impl/msh_DiscreteVertex.h"
 #include "msh/impl/msh_DiscreteVertexArray.h"
+#include "msh/impl/msh_Mesh.h"
 #include "msh/impl/msh_DiscreteFace.h"
 #include "msh_test_support.h"
 #include "vtp/impl/vtp_Cell.h"
@@ -263,7 +264,7 @@ protected:
         m_Grid = msh_fixtures::HexGrid(*m_Block, 1);
         m_Model = m_Block.get();
         m_Features.GetEvaluatedRep().SetGeom(1, new brp_EvaluatedGeom(1, m_Block.release()));
-        m_Features.SetMesh(1, new msh_test::EntityMesh(*m_Grid.mesh));
+        m_Features.SetMesh(1, new msh_Mesh(*m_Grid.mesh));
     }
     msh_fixtures::GridMesh m_Grid;
     gml_GeometricModel* m_Model = nullptr;

@@ -1,17 +1,24 @@
 #pragma once
 // Shared helpers of the discrete-entity tests: a plain entity that keeps the base behaviour,
-// list builders, the debug-printer capture and a mesh record that answers as a mesh carrying
-// discrete entities (800:9).
+// list builders, the debug-printer capture and the mutation of stored records.
 
+#include <cstdint>
+#include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/cls/cls_Record.h"
 #include "app/cow/cow_List.h"
+#include "app/nex/nex_Exception.h"
 #include "app/pnt/pnt_DebugPrint.h"
 #include "app/typ/typ_DebugFlags.h"
-#include "gme/impl/gme_Mesh.h"
 #include "msh/impl/msh_DiscreteEntity.h"
+#include "msh/impl/msh_DiscreteFace.h"
+#include "msh/impl/msh_DiscreteFaceArray.h"
+#include "msh/impl/msh_InterfaceList.h"
+#include "msh/impl/msh_Mesh.h"
 
 namespace msh_test {
 
@@ -62,11 +69,95 @@ private:
     std::streambuf* m_Old;
 };
 
-// A mesh record answering as the mesh that carries discrete entities.
-class EntityMesh : public gme_Mesh {
-public:
-    EntityMesh(const bme_Mesh& record) : gme_Mesh(record, 0u) {}
-    std::uint32_t DynTypeId() const override { return 0x03200009u; }
+// In written records: appends one integer to the stored list that the attribute `field` of the
+// first record of the type refers to (its count follows). False when there is no such list.
+inline bool GrowStoredList(std::vector<cls_Record>& records, std::uint32_t typeId, const char* field) {
+    for (cls_Record& r : records) {
+        if (r.typeId != typeId) continue;
+        const cls_Value* ref = r.Find(field);
+        if (!ref) return false;
+        for (cls_Record& list : records) {
+            if (list.uid != ref->GetRef().oid) continue;
+            list.Find(cls_ItemsField)->Items().push_back(cls_Value::MakeInt(1));
+            list.Set(cls_CountField, cls_Value::MakeUint(list.Find(cls_ItemsField)->Items().size()));
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+// For each of the mesh's first `count` discrete faces (boundary faces of a cell), a domain face
+// on the same face with the same lists appended to its face array, and an interface list pairing
+// each boundary face (first) with its domain face.
+inline void PairWithDomainFaces(msh_Mesh& mesh, unsigned count) {
+    msh_DiscreteFaceArray* dfl = mesh.Dfl();
+    const unsigned before = dfl->NumDEntities();
+    for (unsigned i = 0; i < count; ++i) {
+        const msh_DiscreteFace* b = dfl->GetDiscreteFace(i);
+        dfl->Append(new msh_DiscreteFace(b->GFace(), b->NumNodes(), b->NumElements(), b->NodesIndices(),
+                                         b->ElementsIndices()));
+    }
+    auto* list = new msh_InterfaceList(count);
+    for (unsigned i = 0; i < count; ++i) list->AddInterface(dfl->GetDiscreteFace(i), dfl->GetDiscreteFace(before + i));
+    mesh.SetIncompatibleFaces(list);
+}
+
+// Mutates `count` random fields of the records: small or huge numbers, a name no table knows,
+// references to other records of the set, lists one entry shorter or longer or with an entry
+// changed, and emptied fields.
+inline void MutateRecords(std::vector<cls_Record>& records, const std::vector<cls_Record>& pristine,
+                          const char* unknownName, std::mt19937& rng, int count) {
+    for (int m = 0; m < count; ++m) {
+        cls_Record& r = records[rng() % records.size()];
+        if (r.fields.empty()) continue;
+        cls_Value& v = r.fields[rng() % r.fields.size()].second;
+        switch (rng() % 8) {
+            case 0: v = cls_Value::MakeInt(static_cast<std::int64_t>(rng() % 64) - 8); break;
+            case 1: v = cls_Value::MakeText(unknownName); break;
+            case 2: {
+                const cls_Record& target = pristine[rng() % pristine.size()];
+                v = cls_Value::MakeRef(target.typeId, target.uid);
+                break;
+            }
+            case 3:
+                if (v.GetKind() == cls_Value::List && !v.Items().empty()) v.Items().pop_back();
+                break;
+            case 4:
+                if (v.GetKind() == cls_Value::List) v.Items().push_back(cls_Value::MakeInt(rng() % 100));
+                break;
+            case 5: v = cls_Value::MakeUint(0xFFFFFFFFu); break;
+            case 6:
+                if (v.GetKind() == cls_Value::List && !v.Items().empty())
+                    v.Items()[rng() % v.Items().size()] = cls_Value::MakeInt(static_cast<std::int64_t>(rng() % 40) - 4);
+                break;
+            default: v = cls_Value(); break;
+        }
+    }
+}
+
+// Reads `rounds` mutated copies of the records (one to three mutations each); counts the reads
+// that were accepted and those refused with the application's exception (anything else, or a
+// crash, fails the test run).
+struct FuzzCounts {
+    int accepted = 0;
+    int rejected = 0;
 };
+inline FuzzCounts FuzzRecords(const std::vector<cls_Record>& pristine, const char* unknownName, unsigned seed,
+                              int rounds, const std::function<void(const std::vector<cls_Record>&)>& read) {
+    std::mt19937 rng(seed);
+    FuzzCounts counts;
+    for (int round = 0; round < rounds; ++round) {
+        std::vector<cls_Record> records = pristine;
+        MutateRecords(records, pristine, unknownName, rng, 1 + round % 3);
+        try {
+            read(records);
+            ++counts.accepted;
+        } catch (const nex_Exception&) {
+            ++counts.rejected;
+        }
+    }
+    return counts;
+}
 
 }  // namespace msh_test

@@ -55,6 +55,20 @@ void gme_Reinforcement::Assign(unsigned count, const unsigned* indices) {
     m_Count = count;
 }
 
+void gme_Reinforcement::RewireElemIds(const cow_List<int>& oldToNew) {
+    for (unsigned i = 0; i < m_Count; ++i) (void)oldToNew[static_cast<int>(m_Indices[i])];
+    unsigned kept = 0;
+    for (unsigned i = 0; i < m_Count; ++i) {
+        const int e = oldToNew[static_cast<int>(m_Indices[i])];
+        if (e >= 0) m_Indices[kept++] = static_cast<unsigned>(e);
+    }
+    m_Count = kept;
+    if (kept == 0) {
+        mem_Free(m_Indices);
+        m_Indices = nullptr;
+    }
+}
+
 gme_Reinforcement* gme_Reinforcement::Copy() const { return new gme_Reinforcement(*this); }
 
 bool gme_Reinforcement::operator==(const gme_Reinforcement& o) const {

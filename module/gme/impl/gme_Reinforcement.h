@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "app/cls/cls_Uid.h"
+#include "app/cow/cow_List.h"
 #include "app/mem/mem_AllocationOperators.h"
 
 class cls_ClassRegistrar;
@@ -29,6 +30,9 @@ public:
     // Sets the id and takes the index array (from mem_Malloc; released with mem_Free); count 0
     // leaves no indices (the array, if any, is released).
     void SetElementIndices(int rnfId, unsigned count, unsigned* indices);
+    // Every index e becomes oldToNew[e]; entries mapped below 0 are dropped, the order kept. An
+    // index the map does not cover raises the map's out-of-range failure before any change.
+    void RewireElemIds(const cow_List<int>& oldToNew);
     unsigned GetRnfId() const { return m_RnfId; }
     unsigned GetNumElements() const { return m_Count; }
     const unsigned* GetElementIndices() const { return m_Indices; }

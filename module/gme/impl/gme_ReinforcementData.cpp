@@ -58,6 +58,18 @@ gme_Reinforcement* gme_ReinforcementData::GetReinforcementNonConst(unsigned inde
     return m_Items[index];
 }
 
+void gme_ReinforcementData::RemoveAndRewireElemIds(const cow_List<int>& oldToNew) {
+    for (std::size_t k = m_Items.size(); k-- > 0;) {
+        gme_Reinforcement* r = m_Items[k];
+        if (!r) continue;
+        r->RewireElemIds(oldToNew);
+        if (r->GetNumElements() == 0) {
+            delete r;
+            m_Items.erase(m_Items.begin() + static_cast<std::ptrdiff_t>(k));
+        }
+    }
+}
+
 unsigned gme_ReinforcementData::ElementBound() const {
     unsigned bound = 0;
     for (const gme_Reinforcement* r : m_Items) {

@@ -6,6 +6,7 @@
 
 #include "app/bme/bme_ReinforcementData.h"
 #include "app/cls/cls_Uid.h"
+#include "app/cow/cow_List.h"
 #include "app/mem/mem_AllocationOperators.h"
 
 class cls_ClassRegistrar;
@@ -33,6 +34,9 @@ public:
     gme_Reinforcement* GetReinforcementNonConst(unsigned index);
     // Deletes every entry.
     void ClearAll();
+    // Renumbers the elements of every entry (last to first); an entry left without elements is
+    // removed and deleted.
+    void RemoveAndRewireElemIds(const cow_List<int>& oldToNew);
     // The largest element index any entry refers to + 1 (0 for none).
     unsigned ElementBound() const;
 

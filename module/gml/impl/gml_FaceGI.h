@@ -108,6 +108,9 @@ public:
     // report, a face that has no such point is reported to the user as not faceted (the first
     // ten times in the session; every time with debug flag 814 above 0).
     virtual gsl_Point GetInteriorPoint(bool report) const;
+    // A point on the face from its faceting data, else the kernel centroid (what the mesh
+    // association objects store); `warnings` reports a face without faceting data.
+    virtual gsl_Point GetRepresentativePoint(bool warnings) const { return GetInteriorPoint(warnings); }
     virtual void VirtualTopoFtrListOwner(bool& owner, bool& other) const;
 
     // --- pairs of faces

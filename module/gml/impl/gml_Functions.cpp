@@ -10,6 +10,7 @@
 #include "aci/impl/aci_caxCoedge.h"
 #include "aci/impl/aci_caxFace.h"
 #include "aci/impl/aci_caxFaceCells.h"
+#include "aci/impl/aci_caxSeamCrack.h"
 #include "aci/impl/aci_caxSet.h"
 #include "aci/impl/aci_caxVirtualTopoProp.h"
 #include "app/cow/cow_List.h"
@@ -99,6 +100,14 @@ gsl_Vector Direction(const gml_CoedgeGI& c, bool arriving, const gsl_Vector& nor
 bool gml_IsSoftVirtTopo(const gml_GeometricComponent* component) {
     int id = 0;
     return gml_IsSoftVirtTopo(component, id);
+}
+
+bool gml_GetElemGeomSense(const gml_GeometricComponent* component) {
+    cax_ENTITY e = EntityOf(component);
+    if (!e.entity) return false;
+    int sense = 0;
+    if (cax_ElemGeomSenseProp_GetElemGeomSense(&e, &sense) != 0) return false;
+    return sense != 0;
 }
 
 bool gml_IsSoftVirtTopo(const gml_GeometricComponent* component, int& id) {

@@ -28,6 +28,8 @@ class omi_BlkBitVect;
 // Soft virtual topology (the entity disappears inside a virtual component); id: the feature id
 // of its mark.
 bool gml_IsSoftVirtTopo(const gml_GeometricComponent* component);
+// The element geometric sense stored on the component's kernel entity; false when none is stored.
+bool gml_GetElemGeomSense(const gml_GeometricComponent* component);
 bool gml_IsSoftVirtTopo(const gml_GeometricComponent* component, int& id);
 // A real component whose entity is a child of virtual topology; false for a virtual component.
 bool gml_IsChildVirtTopo(const gml_GeometricComponent* component);

@@ -1,4 +1,5 @@
 #include "msh/impl/msh_DiscreteCell.h"
+#include "msh/impl/msh_Mesh.h"
 
 #include "app/bme/bme_ElementData.h"
 #include "app/bme/bme_Mesh.h"
@@ -82,7 +83,7 @@ void msh_DiscreteCell::SetGCellToVTChild() {
     if (const auto* virtualCell = dynamic_cast<const vtp_Cell*>(m_Cell)) m_Cell = virtualCell->Child();
 }
 
-void msh_DiscreteCell::SetFromMesh3D(const bme_Mesh* mesh) {
+void msh_DiscreteCell::SetFromMesh3D(const msh_Mesh* mesh) {
     if (!mesh) return;
     const unsigned n = mesh->GetNumNodes();
     const unsigned e = mesh->GetElementData().GetNumElems();

@@ -6,6 +6,7 @@
 #include "msh/impl/msh_DiscreteEntity.h"
 
 class bme_Mesh;
+class msh_Mesh;
 class gml_CellGI;
 
 class msh_DiscreteCell : public msh_DiscreteEntity {
@@ -41,7 +42,7 @@ public:
     // A virtual cell is replaced by the cell it stands over (the index is kept).
     void SetGCellToVTChild();
     // Every node and element of the (solid) mesh, in order (the cell is kept).
-    void SetFromMesh3D(const bme_Mesh* mesh);
+    void SetFromMesh3D(const msh_Mesh* mesh);
     // The distinct nodes of the listed elements, in ascending order.
     void RecomputeNodesFromElements(const bme_Mesh* mesh);
 

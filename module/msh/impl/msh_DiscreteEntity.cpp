@@ -1,4 +1,5 @@
 #include "msh/impl/msh_DiscreteEntity.h"
+#include "msh/impl/msh_Mesh.h"
 
 #include <algorithm>
 #include <cstring>
@@ -36,8 +37,7 @@ const cls_FieldHandle kPoint(3, "_point");
 const cls_FieldHandle kAcisVersion(4, "_acisVersion");
 const cls_FieldHandle kManual(5, "manuallyCreated");
 
-// The type id of the mesh that carries discrete entities (800:9).
-constexpr std::uint32_t kMeshWithEntitiesTypeId = 0x03200009u;
+
 constexpr int kDebugFlag = 800;
 
 // Drops the first entry equal to the key (lists of fewer than two entries are kept).
@@ -115,6 +115,13 @@ unsigned* msh_CopyIndices(const unsigned* list, unsigned count) {
     auto* copy = static_cast<unsigned*>(mem_Malloc(count * sizeof(unsigned)));
     std::memcpy(copy, list, count * sizeof(unsigned));
     return copy;
+}
+
+signed char* msh_CopyCodes(const signed char* codes, unsigned count) {
+    if (!codes || count == 0) return nullptr;
+    auto* out = static_cast<signed char*>(mem_Malloc(count));
+    std::memcpy(out, codes, count);
+    return out;
 }
 
 unsigned* msh_SequenceIndices(unsigned n) {
@@ -399,7 +406,7 @@ bool msh_DiscreteEntity::FindComponent(const ftr_FeatureList* features, unsigned
 }
 
 bool msh_DiscreteEntity::MeshHasEntities(const bme_Mesh* mesh) {
-    return mesh && nex_canDynamicCastPtr(kMeshWithEntitiesTypeId, mesh->DynTypeId());
+    return mesh && nex_canDynamicCastPtr(msh_Mesh::TypeId(), mesh->DynTypeId());
 }
 
 void msh_DiscreteEntity::EnsurePoint(const gml_GeometricComponent* component) const {

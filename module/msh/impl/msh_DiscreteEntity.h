@@ -107,6 +107,9 @@ public:
 
     const cls_Uid& Uid() const { return m_Uid; }
 
+    // The model of the feature list's state, or null.
+    static const gml_GeometricModel* ModelOf(const ftr_FeatureList* features, unsigned evalIndex);
+
     // Same object, or equal counts and equal lists entry by entry.
     bool operator==(const msh_DiscreteEntity& other) const;
     bool operator!=(const msh_DiscreteEntity& other) const { return !(*this == other); }
@@ -120,8 +123,6 @@ protected:
     // or an outdated version without a point.
     bool FindComponent(const ftr_FeatureList* features, unsigned evalIndex, gml_CompType kind, int& index,
                        const gml_GeometricComponent*& component, bool& byPoint);
-    // The model of the feature list's state, or null.
-    static const gml_GeometricModel* ModelOf(const ftr_FeatureList* features, unsigned evalIndex);
     // The mesh exists and carries discrete entities (a mesh of type 800:9 or derived).
     static bool MeshHasEntities(const bme_Mesh* mesh);
     // Before a write: an unset reference point is taken from the component; from then on the
@@ -165,5 +166,7 @@ int msh_OffsetCodeToOrdinal(int code);
 
 // A new mem_Malloc copy of count entries (null for 0).
 unsigned* msh_CopyIndices(const unsigned* list, unsigned count);
+// The same for per-element side codes (null for 0 or no codes).
+signed char* msh_CopyCodes(const signed char* codes, unsigned count);
 // A new mem_Malloc array 0, 1, ..., n - 1 (null for 0).
 unsigned* msh_SequenceIndices(unsigned n);

@@ -1,4 +1,5 @@
 #include "msh/impl/msh_DiscreteFace.h"
+#include "msh/impl/msh_Mesh.h"
 
 #include <algorithm>
 #include <cstring>
@@ -47,12 +48,6 @@ const cls_FieldHandle kDFType(9, "dFType");
 const cls_FieldHandle kSense(10, "elemGeomSense");
 const cls_FieldHandle kPreview(11, "preview");
 
-signed char* CopyCodes(const signed char* codes, unsigned count) {
-    if (!codes || count == 0) return nullptr;
-    auto* out = static_cast<signed char*>(mem_Malloc(count));
-    std::memcpy(out, codes, count);
-    return out;
-}
 
 
 // Local face nodes of the solid shapes: corner positions, then mid-side positions.
@@ -115,12 +110,12 @@ msh_DiscreteFace::msh_DiscreteFace(const gml_FaceGI* face, const gml_CellGI* cel
                                    unsigned numElements, const unsigned* nodes, const unsigned* elements,
                                    const signed char* codes)
     : msh_DiscreteEntity(face, numNodes, numElements, nodes, elements), m_Boundary(true) {
-    m_FaceCodes = CopyCodes(codes, NumElements());
+    m_FaceCodes = msh_CopyCodes(codes, NumElements());
     TakeFace(face);
     TakeCell(cell);
 }
 
-msh_DiscreteFace::msh_DiscreteFace(const bme_Mesh* mesh, const gml_FaceGI* face) {
+msh_DiscreteFace::msh_DiscreteFace(const msh_Mesh* mesh, const gml_FaceGI* face) {
     if (mesh) {
         const unsigned n = mesh->GetNumNodes();
         const unsigned e = mesh->GetElementData().GetNumElems();
@@ -161,7 +156,7 @@ msh_DiscreteFace::msh_DiscreteFace(const gml_FaceGI* face, const msh_DiscreteFac
     SetIndices(static_cast<unsigned>(nodes.size()), static_cast<unsigned>(elements.size()),
                msh_CopyIndices(nodes.data(), static_cast<unsigned>(nodes.size())),
                msh_CopyIndices(elements.data(), static_cast<unsigned>(elements.size())));
-    if (m_Boundary) m_FaceCodes = CopyCodes(codes.data(), NumElements());
+    if (m_Boundary) m_FaceCodes = msh_CopyCodes(codes.data(), NumElements());
     TakeFace(face);
 }
 
@@ -181,7 +176,7 @@ msh_DiscreteFace::msh_DiscreteFace(const msh_DiscreteFace& other)
       m_N3(other.m_N3),
       m_DFType(other.m_DFType),
       m_FaceUid(other.m_FaceUid) {
-    m_FaceCodes = CopyCodes(other.m_FaceCodes, NumElements());
+    m_FaceCodes = msh_CopyCodes(other.m_FaceCodes, NumElements());
 }
 
 msh_DiscreteFace::msh_DiscreteFace(const cls_ReadVisitor& visitor)
@@ -262,7 +257,7 @@ void msh_DiscreteFace::RemoveElements(const cow_List<int>& elements) {
     NumElementsRef() = kept;
     if (old - kept > 1000) {
         ShrinkIfMuchSmaller(ElementsRef(), old, kept);
-        SetCodes(CopyCodes(m_FaceCodes, kept));
+        SetCodes(msh_CopyCodes(m_FaceCodes, kept));
     }
 }
 
@@ -302,7 +297,7 @@ void msh_DiscreteFace::RemoveAndRewireElemIds(const cow_List<int>& oldToNew) {
     NumElementsRef() = kept;
     if (old - kept > 1000) {
         ShrinkIfMuchSmaller(ElementsRef(), old, kept);
-        SetCodes(CopyCodes(m_FaceCodes, kept));
+        SetCodes(msh_CopyCodes(m_FaceCodes, kept));
     }
 }
 

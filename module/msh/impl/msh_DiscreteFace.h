@@ -13,6 +13,7 @@
 #include "omu_PrimEnum.h"
 
 class bme_Mesh;
+class msh_Mesh;
 class gml_CellGI;
 class gml_FaceGI;
 
@@ -38,7 +39,7 @@ public:
     msh_DiscreteFace(const gml_FaceGI* face, const gml_CellGI* cell, unsigned numNodes, unsigned numElements,
                      const unsigned* nodes, const unsigned* elements, const signed char* codes);
     // A domain face holding every node and element of the (surface) mesh, codes all 0.
-    msh_DiscreteFace(const bme_Mesh* mesh, const gml_FaceGI* face);
+    msh_DiscreteFace(const msh_Mesh* mesh, const gml_FaceGI* face);
     // The merge of `count` discrete faces (all boundary or all domain, every node below
     // numMeshNodes) onto the face: elements (and codes) concatenated in order, nodes once each
     // in first-seen order; flags and cell from the first one.

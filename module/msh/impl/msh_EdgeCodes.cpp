@@ -24,6 +24,8 @@ const CornerEdges kWedge[6] = {
     {1, 1, 2, 3, 7}, {0, 1, 2, 2, 8}, {0, 3, 1, 2, 9}, {4, 4, 5, 6, 7}, {3, 4, 5, 5, 8}, {3, 6, 4, 5, 9},
 };
 
+const CornerEdges kTet[4] = {{1, 1, 2, 3, 4}, {0, 1, 2, 2, 5}, {1, 2, 0, 3, 6}, {0, 4, 1, 5, 6}};
+
 signed char FromTable(const CornerEdges* table, unsigned corners, unsigned first, unsigned second) {
     if (first >= corners) return 0;
     const CornerEdges& e = table[first];
@@ -51,6 +53,11 @@ bool msh_GetEdgeCodeHex(unsigned first, unsigned second, signed char& code) {
 
 bool msh_GetEdgeCodeWedge(unsigned first, unsigned second, signed char& code) {
     code = FromTable(kWedge, 6, first, second);
+    return true;
+}
+
+bool msh_GetEdgeCodeTet(unsigned first, unsigned second, signed char& code) {
+    code = FromTable(kTet, 4, first, second);
     return true;
 }
 

@@ -19,6 +19,8 @@ class bme_Mesh;
 bool msh_GetEdgeCodeHex(unsigned first, unsigned second, signed char& code);
 // The same for a wedge (0 for a first corner above 5).
 bool msh_GetEdgeCodeWedge(unsigned first, unsigned second, signed char& code);
+// The same for a tetrahedron (0 for a first corner above 3).
+bool msh_GetEdgeCodeTet(unsigned first, unsigned second, signed char& code);
 
 // The 0-based face and edge within the face of an edge code; both start at -1. True only when
 // both resolve (tetrahedra, wedges, hexahedra and codes of their tables).

@@ -11,13 +11,19 @@
 #include "gme/impl/gme_Reinforcement.h"
 #include "msh/impl/msh_DiscreteCell.h"
 #include "msh/impl/msh_DiscreteCellArray.h"
+#include "msh/impl/msh_DiscreteCoedge.h"
+#include "msh/impl/msh_DiscreteCoedgeArray.h"
 #include "msh/impl/msh_DiscreteEntity.h"
 #include "msh/impl/msh_DiscreteEntityArray.h"
 #include "msh/impl/msh_DiscreteFace.h"
 #include "msh/impl/msh_DiscreteFaceArray.h"
 #include "msh/impl/msh_DiscreteVertex.h"
 #include "msh/impl/msh_DiscreteVertexArray.h"
+#include "msh/impl/msh_Interface.h"
+#include "msh/impl/msh_InterfaceList.h"
+#include "msh/impl/msh_Mesh.h"
 #include "msh/impl/msh_NodeData.h"
+#include "msh/impl/msh_Reinforcement.h"
 
 namespace {
 
@@ -56,13 +62,19 @@ void msh_StartUp() {
     // The discrete entities and their arrays.
     registrar.initClassMetadata(&msh_DiscreteCell::BuildClassMetadata, 3);
     registrar.initClassMetadata(&msh_DiscreteCellArray::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&msh_DiscreteCoedge::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&msh_DiscreteCoedgeArray::BuildClassMetadata, 3);
     registrar.initClassMetadata(&msh_DiscreteEntity::BuildClassMetadata, 3);
     registrar.initClassMetadata(&msh_DiscreteEntityArray::BuildClassMetadata, 3);
     registrar.initClassMetadata(&msh_DiscreteFace::BuildClassMetadata, 3);
     registrar.initClassMetadata(&msh_DiscreteFaceArray::BuildClassMetadata, 3);
     registrar.initClassMetadata(&msh_DiscreteVertex::BuildClassMetadata, 3);
     registrar.initClassMetadata(&msh_DiscreteVertexArray::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&msh_Interface::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&msh_InterfaceList::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&msh_Mesh::BuildClassMetadata, 3);
     registrar.initClassMetadata(&msh_NodeData::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&msh_Reinforcement::BuildClassMetadata, 3);
 }
 
 }  // namespace

@@ -91,6 +91,11 @@ public:
     // How often SetMesh was called (the edits that handed a mesh back).
     unsigned SetMeshCount() const { return m_SetMeshCount; }
 
+    // While set, objects tied to components find them again by their stored index even when the
+    // modeller version changed (the list was rebuilt without renumbering its components).
+    bool LookupByIndex() const { return m_LookupByIndex; }
+    void SetLookupByIndex(bool byIndex) { m_LookupByIndex = byIndex; }
+
 private:
     struct Instance {
         bdo_Theory theory;
@@ -100,4 +105,5 @@ private:
     ftr_EvaluatedRep m_Rep;
     ftr_Feature m_BaseFeature;
     unsigned m_SetMeshCount = 0;
+    bool m_LookupByIndex = false;
 };

@@ -24,8 +24,11 @@ enum gdy_CompHitType : int {
     gdy_COMPHIT_ELEMENT_EDGES = 5,
 };
 
-// Side of a picked entity (100 + local face or edge number); 116 means no side.
+// Side of a picked entity (100 + local face or edge number); 106 and 107 name the two sides of a
+// face or coedge, 116 means no side (both).
 enum gdy_SurfType : int {
+    gdy_SURF_SIDE1 = 106,
+    gdy_SURF_SIDE2 = 107,
     gdy_SURF_NONE = 116,
 };
 
