@@ -217,6 +217,44 @@ TEST(TriRefinerOptimal, AdjacentSwapsBringTheHexagonCentreToThree) {
 
 namespace {
 
+// Node 0 at the origin inside a ring that lets one adjacent swap go at a time, and each only
+// once the walk round node 0 has passed it: node 1 (A) close to node 0, nodes 2..9 on a chain
+// from (2, 1) to (-2, 1) bowed slightly towards node 0, node 10 below on the right. No chain node
+// can be swapped away from node 0 until its neighbour towards A has gone, and the walk meets the
+// chain from its far end.
+Refined OneSwapPerRound() {
+    std::vector<double> xyz{0, 0, 0, 0.3, 0.02, 0};
+    for (int j = 0; j < 8; ++j) {
+        const double x = 2.0 - 4.0 * j / 7.0;
+        xyz.insert(xyz.end(), {x, 1.0 - 0.02 * (4.0 - x * x), 0});
+    }
+    xyz.insert(xyz.end(), {1, -0.3, 0});
+    std::vector<std::array<int, 3>> tris;
+    for (int i = 1; i <= 10; ++i) tris.push_back({0, i, i % 10 + 1});
+    return Build(xyz, tris);
+}
+
+}  // namespace
+
+// Each swap at the round's end takes the pass's start element away, so one pass goes round the
+// node once per swap: seven rounds of a 10-valent node.
+TEST(TriRefinerOptimal, AdjacentSwapsGoRoundTheNodeAsOftenAsTheyNeed) {
+    auto r = OneSwapPerRound();
+    ASSERT_TRUE(r->CheckMesh());
+    EXPECT_EQ(r->BackgroundMesh()->Valency(0), 10);
+    EXPECT_EQ(r->MakeInteriorNodeOptimalByAdjSwaps(0, tri_UNCONDITIONAL), 7);
+    EXPECT_EQ(r->BackgroundMesh()->Valency(0), 3);
+    EXPECT_TRUE(r->CheckMesh());
+
+    auto d = OneSwapPerRound();
+    EXPECT_TRUE(d->DeleteInteriorNode(0));
+    EXPECT_EQ(d->Node(0), nullptr);
+    EXPECT_EQ(d->NumElements(), 8);
+    EXPECT_TRUE(d->CheckMesh());
+}
+
+namespace {
+
 // Node 0 at (-1, 0.5) and node 1 at (6, 0.5) at either end of a strip of unit squares between
 // y = 0 and y = 1: every vertical and diagonal of the strip crosses the line 0-1.
 Refined CrossingFan() {

@@ -59,6 +59,23 @@ TEST(TriRefinerRefine, CandidateTests) {
     EXPECT_EQ(r->NumNodes(), nodes);
 }
 
+// Inside the element the size is the area-weighted mean of its nodes' sizes; a point beyond it
+// (where a walk on a curved mesh may leave a candidate) still gets a size within theirs.
+TEST(TriRefinerRefine, InterpolatedSizeStaysWithinTheNodeSizes) {
+    auto r = Build({0, 0, 0, 1, 0, 0, 0, 1, 0}, {{0, 1, 2}});
+    r->SetElemSize(0, 1.0);
+    r->SetElemSize(1, 2.0);
+    r->SetElemSize(2, 3.0);
+    const gsl_Point inside(0.25, 0.25, 0), corner(1, 0, 0);
+    EXPECT_NEAR(r->InterpolatedElemSize(&inside, 0), 1.75, 1e-12);
+    EXPECT_NEAR(r->InterpolatedElemSize(&corner, 0), 2.0, 1e-12);
+    for (const gsl_Point& beyond : {gsl_Point(2, 2, 0), gsl_Point(-1, 0.5, 0), gsl_Point(0.5, -3, 0)}) {
+        const double size = r->InterpolatedElemSize(&beyond, 0);
+        EXPECT_GE(size, 1.0);
+        EXPECT_LE(size, 3.0);
+    }
+}
+
 TEST(TriRefinerRefine, CandidateOnASideOfItsElementIsRefused) {
     // Element 10 is (6, 7, 12) = (1, 1), (2, 1), (2, 2), away from the boundary.
     auto r = tri_test::Grid(4, 4, 1.0);

@@ -623,8 +623,11 @@ int tri_MeshRefiner::MakeInteriorNodeOptimalByAdjSwaps(int node, tri_swap_criter
     for (;;) {
         int passStart = cur;
         int passSwaps = 0;
+        // A pass may go round the node several times: a swap that takes the start element away
+        // makes the element the walk stands in the new start. Between two swaps, though, the
+        // walk comes back to the start within one round of the node's elements.
         for (int steps = 0;; ++steps) {
-            if (steps > 4 * valency + 8 + passSwaps) UnexpectedMeshError(__LINE__);
+            if (steps > valency + 1) UnexpectedMeshError(__LINE__);
             const int k = Pos(node, cur);
             const int nb = m_Mesh->AdjElem(cur, k);
             if (nb < 0) UnexpectedMeshError(__LINE__);
@@ -637,6 +640,7 @@ int tri_MeshRefiner::MakeInteriorNodeOptimalByAdjSwaps(int node, tri_swap_criter
                     UnexpectedMeshError(__LINE__);
                 }
                 if (--valency <= 3) return swaps;
+                steps = -1;
                 continue;
             }
             cur = nb;

@@ -25,7 +25,12 @@ double tri_MeshRefiner::InterpolatedElemSize(const gsl_Point* p, int elem) const
     const double kc = Len(Cross(Sub(b, a), Sub(*p, a))) / Len(Cross(Sub(c, a), Sub(b, a)));
     const double ka = Len(Cross(Sub(c, b), Sub(*p, b))) / Len(Cross(Sub(b, a), Sub(c, b)));
     const double kb = Len(Cross(Sub(a, c), Sub(*p, c))) / Len(Cross(Sub(c, b), Sub(a, c)));
-    return ha * ka + hb * kb + hc * kc;
+    // The three coordinates add up to 1 inside the element. Beyond it (the walk to a candidate's
+    // element on a curved mesh can stop at a neighbour of the one that holds it) they add up to
+    // more, and the plain sum would give a size above every node's: divide by their sum.
+    const double sum = ka + kb + kc;
+    if (!(sum > 1.0)) return ha * ka + hb * kb + hc * kc;
+    return (ha * ka + hb * kb + hc * kc) / sum;
 }
 
 namespace {
