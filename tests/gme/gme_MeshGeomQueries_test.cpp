@@ -69,6 +69,18 @@ TEST(GmeCoincidentNodes, FloodGoesFromElementToElement) {
     EXPECT_EQ(Listed(out), (std::vector<int>{1, 3, 5, 7, 9, 11}));
 }
 
+TEST(GmeCoincidentNodes, ALongChainOfCopiesDoesNotExhaustTheStack) {
+    // 100 000 zero-thickness layers on top of each other: every corner has 100 001 copies, each
+    // reached through the one below it.
+    const int layers = 100000;
+    auto stack = ZeroThicknessStack(1.0f, 0.0f, layers);
+    bme_FEMNodeList nodes(stack.get());
+    gme_AddCoincidentNodes(nodes, 0, 1e-6f);
+    EXPECT_EQ(nodes.Count(), static_cast<unsigned>(layers + 1));
+    EXPECT_TRUE(nodes.Test(4u * layers));
+    EXPECT_FALSE(nodes.Test(1));
+}
+
 TEST(GmeCoincidentNodes, CopiesThatShareNoElementAreNotFound) {
     // Two quadrilaterals side by side; the right one's node 5 sits on the left one's node 1.
     auto mesh = tst_GmeMesh({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 0, 0, 1, 0, 0, 1, 1, 0, 2, 1, 0},
