@@ -52,6 +52,26 @@ TEST(GmeElemTopology, EdgeAndCornerPartsOfEachShape) {
     }
 }
 
+TEST(GmeElemTopology, FaceCentreNodeAndEdgeNodesIntoAList) {
+    // The eighteen-node gasket hexahedron has a centre node on its two in-plane faces.
+    auto gasket = mesh_grids::SingleElement("GK3D18");
+    const bme_ElementClass* cls = Class0(*gasket);
+    unsigned centre = 0;
+    ASSERT_TRUE(gme_GetFaceCentreNode(cls, 0, Ref(0, 0), centre));
+    EXPECT_EQ(centre, 16u);
+    ASSERT_TRUE(gme_GetFaceCentreNode(cls, 0, Ref(0, 1), centre));
+    EXPECT_EQ(centre, 17u);
+    EXPECT_FALSE(gme_GetFaceCentreNode(cls, 0, Ref(0, 2), centre));
+    auto hex20 = mesh_grids::SingleElement("C3D20R");
+    EXPECT_FALSE(gme_GetFaceCentreNode(Class0(*hex20), 0, Ref(0, 0), centre));  // eight face nodes
+
+    bme_FEMNodeList nodes(hex20.get());
+    nodes.Set(19);
+    gme_AddElemEdgeNodes(Class0(*hex20), 0, Ref(0, 0, 0), nodes);  // 0, 11, 3
+    EXPECT_EQ(nodes.Count(), 4u);
+    EXPECT_TRUE(nodes.Test(0) && nodes.Test(11) && nodes.Test(3) && nodes.Test(19));
+}
+
 TEST(GmeElemTopology, OppositeQuadEdgeClearsTheMarkAndRefusesTriangles) {
     auto hex = mesh_grids::SingleElement("C3D8R");
     ElementFaceEdge out = Ref(0, 0, 0, true);
