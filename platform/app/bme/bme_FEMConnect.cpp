@@ -76,6 +76,36 @@ void bme_FEMConnect::GetNodeElems(unsigned node, unsigned& count, std::uint32_t*
     std::copy_n(w, count, out);
 }
 
+std::uint32_t bme_FEMConnect::GetNodeHeader(unsigned node) const {
+    bme_CheckIndex("node", node, NumNodes());
+    if (!m_Marked) MarkInteriorNodes();
+    return m_Words[m_Start[node]];
+}
+
+void bme_FEMConnect::MarkInteriorNodes() const {
+    m_Marked = true;
+    // 0 untouched, 1 used by a solid, 2 on a free face of a solid.
+    std::vector<unsigned char> state(NumNodes(), 0);
+    int nodes[shp_Topology::kMaxNodes];
+    for (unsigned c = 0; c < m_Elements->GetNumClasses(); ++c) {
+        const bme_ElementClass* cls = m_Elements->GetClass(c);
+        const shp_Topology* s = cls->GetShape();
+        if (!s || s->DimensionKind() != 3) continue;
+        for (unsigned e = 0; e < cls->GetNumElems(); ++e) {
+            const int* row = cls->GetElemConnectivity(e);
+            for (unsigned k = 0; k < cls->NumNodesPerElem(); ++k)
+                if (state[static_cast<unsigned>(row[k])] == 0) state[static_cast<unsigned>(row[k])] = 1;
+            for (int f = 0; f < s->GetNumFaces(); ++f) {
+                if (!ElementsViaFace(ElementFaceEdge(cls->GetFirstElemIndex() + e, static_cast<unsigned>(f))).empty()) continue;
+                const int n = s->FaceConnectivity(row, f, nodes);
+                for (int k = 0; k < n; ++k) state[static_cast<unsigned>(nodes[k])] = 2;
+            }
+        }
+    }
+    for (unsigned i = 0; i < NumNodes(); ++i)
+        if (state[i] == 1) m_Words[m_Start[i]] |= 0x80000000u;
+}
+
 std::vector<ElementFaceEdge> bme_FEMConnect::ElemFacesViaEdge(ElementFaceEdge edge) const {
     const unsigned element = edge.Element();
     const bme_ElementClass* cls = m_Elements->GetElemClass(element);

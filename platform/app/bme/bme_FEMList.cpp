@@ -279,10 +279,12 @@ void bme_FEMFaceList::SetFromNodeList(const bme_FEMNodeList& nodes) {
     ForEachElement(*m_Mesh, [&](unsigned g, const int* row, const shp_Topology* s, const bme_ElementClass*) {
         if (!s) return;
         for (int f = 0; f < s->GetNumFaces(); ++f) {
-            s->FaceConnectivity(row, f, fn);
-            bool all = true;
-            for (int k = 0; k < s->NumFaceCorners(f) && all; ++k) all = nodes.Test(static_cast<std::uint32_t>(fn[k]));
-            if (all) Set(g * 8 + static_cast<unsigned>(f));
+            const int n = s->FaceConnectivity(row, f, fn);
+            for (int k = 0; k < n; ++k)
+                if (nodes.Test(static_cast<std::uint32_t>(fn[k]))) {
+                    Set(g * 8 + static_cast<unsigned>(f));
+                    break;
+                }
         }
     });
 }
@@ -325,6 +327,13 @@ void bme_FEMFaceList::SetNonUnique() {
 }
 
 void bme_FEMFaceList::MakeEdgeList(bme_FEMEdgeList& edges) const { edges.SetFromFaceList(*this); }
+
+bme_FEMEdgeList* bme_FEMFaceList::MakeEdgeList(bool& mustDelete) const {
+    auto* edges = new bme_FEMEdgeList(m_Mesh);
+    edges->SetFromFaceList(*this);
+    mustDelete = true;
+    return edges;
+}
 
 // ---- edges
 
@@ -379,8 +388,11 @@ void bme_FEMEdgeList::SetFromNodeList(const bme_FEMNodeList& nodes) {
             if (!(mask & (1u << slot))) continue;
             int n[3];
             const int c = s->EdgeConnectivity(row, static_cast<int>(slot / 4), static_cast<int>(slot % 4), n);
-            if (nodes.Test(static_cast<std::uint32_t>(n[0])) && nodes.Test(static_cast<std::uint32_t>(n[c - 1])))
-                Set(g * 32 + slot);
+            for (int k = 0; k < c; ++k)
+                if (nodes.Test(static_cast<std::uint32_t>(n[k]))) {
+                    Set(g * 32 + slot);
+                    break;
+                }
         }
     });
 }
