@@ -20,19 +20,6 @@ const cls_FieldHandle kIsEdited(1, "isEdited");
 int g_LiveMeshes = 0;
 }  // namespace
 
-bool gme_ClassIsSecondOrder(const bme_ElementClass* cls) {
-    if (!cls || !cls->GetShape()) return false;
-    switch (cls->GetShape()->Primitive()) {
-        case 2:
-        case 4:
-        case 6:
-        case 9:
-        case 11:
-        case 13: return true;
-        default: return false;
-    }
-}
-
 void gme_Mesh::InitNew() {
     for (double& s : m_Stamps) s = GetTimeValue();
     ++g_LiveMeshes;

@@ -10,6 +10,7 @@
 #include "app/cls/cls_Uid.h"
 #include "app/cow/cow_List.h"
 #include "app/mem/mem_AllocationOperatorsTiny.h"
+#include "gme/impl/gme_DefaultElemTypes.h"
 #include "gme/impl/gme_MeshQualityEvaluator.h"
 
 class ftr_FeatureList;
@@ -17,9 +18,6 @@ template <class T>
 class omu_Varray;
 class gme_RegenerationData;
 class gme_ReinforcementData;
-
-// True for classes whose shape is of second order (primitives 2, 4, 6, 9, 11, 13).
-bool gme_ClassIsSecondOrder(const bme_ElementClass* cls);
 
 // Result of the solver's check of one element: 1 passed, 2 warning, 3 failed (also the answer
 // for an element whose type the solver's checks do not support, told apart by a flag).

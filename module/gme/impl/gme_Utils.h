@@ -1,8 +1,12 @@
 #pragma once
-// Element questions of the mesh tools: whether an element is inside out, the end nodes of an
-// element edge, sorting of index lists.
+// The mesh utility module: the element vocabulary of the mesh tools. The subjects have their own
+// headers, gathered here: element parts (gme_ElemTopology.h), element kinds and inverted elements
+// (gme_DefaultElemTypes.h), coincident nodes and geometric queries (gme_MeshGeomQueries.h).
 #include "app/bme/bme_Types.h"
 #include "app/cow/cow_List.h"
+#include "gme/impl/gme_DefaultElemTypes.h"
+#include "gme/impl/gme_ElemTopology.h"
+#include "gme/impl/gme_MeshGeomQueries.h"
 
 class bme_ElementClass;
 class bme_Mesh;
@@ -10,18 +14,6 @@ class bme_NodeData;
 class bme_FEMFaceList;
 class gdy_CompositeHitSet;
 class shp_Topology;
-
-// The inside-out test of the element's shape on its nodes' coordinates (node ids in the shape's
-// local node order). A node the node data cannot give counts the element as inverted.
-bool gme_ElementIsInverted(const shp_Topology* shape, const bme_NodeData& nodes, const int* nodeIds);
-// The same for a mesh element by global index; false for an index outside the mesh or an element
-// whose class has no shape.
-bool gme_ElementIsInverted(const bme_Mesh* mesh, int element);
-
-// The first and last node of face edge (face, edge) of element elemInClass of the class, from the
-// shape's edge connectivity; both 0 for an invalid slot.
-void gme_GetElemEdgeEndNodes(const bme_ElementClass* cls, unsigned elemInClass, ElementFaceEdge edge, unsigned& first,
-                             unsigned& last);
 
 // The distinct nodes of the listed elements (global indices), ascending, in a new array of
 // nodeCount entries from mem_Malloc (the caller frees it with mem_Free); null with a count of 0
@@ -32,13 +24,6 @@ unsigned* gme_GetNodeIdsFromElem(const bme_Mesh* mesh, const unsigned* elements,
 
 // Sorts the list ascending in place.
 void gme_SortIntList(cow_List<int>& list);
-
-// Packed corner records of faces: from position `start` on, five ints per listed element (its
-// face 0) or per listed element face (ascending): the face's corner count (3 or 4; 0 leaves the
-// rest unwritten), then the element's nodes at the face corners. `records` holds 5 ints per entry.
-void gme_SetConnectivityFromElem2D(const bme_Mesh* mesh, const cow_List<int>& elements, int* records, unsigned start);
-void gme_SetConnectivityFromElemFaces(const bme_Mesh* mesh, const bme_FEMFaceList& faces, int* records,
-                                      unsigned start);
 
 // The picked elements (hits of kind 3) appended as global indices, and the picked element faces
 // (hits of kind 4, face codes) set in the face list; hits of other kinds are passed over.

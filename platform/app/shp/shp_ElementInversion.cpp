@@ -19,7 +19,7 @@ bool Normalize(V3& a, double tiny) {
     a = {a.x / l, a.y / l, a.z / l};
     return true;
 }
-V3 Column(const shp_Jacobian& j, int c) { return {j.M(0, c), j.M(1, c), j.M(2, c)}; }
+V3 Column(const g3d_XForm& j, int c) { return {j.M(0, c), j.M(1, c), j.M(2, c)}; }
 V3 Point(const double* xyz, int i) { return {xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2]}; }
 
 bool SurfaceIsInverted(const shp_Topology& s, const double* xyz) {
@@ -30,7 +30,7 @@ bool SurfaceIsInverted(const shp_Topology& s, const double* xyz) {
 
     double xi[3];
     s.IsoParCentroidLocation(xi);
-    shp_Jacobian j = s.ShapeFunctionJacobian(xi, xyz);
+    g3d_XForm j = s.ShapeFunctionJacobian(xi, xyz);
     V3 u = Column(j, 0), v = Column(j, 1);
     if (!Normalize(u, tiny) || !Normalize(v, tiny)) return true;
     V3 n = Cross(u, v);

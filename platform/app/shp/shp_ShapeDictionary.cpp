@@ -64,15 +64,25 @@ const shp_Topology* Explicit(const std::string& name) {
     static const shp_Topology cohQuad(Std(5), 2, false, true, {shp_KEY_COHESIVE});
     static const shp_Topology cohWedge(Std(10), 3, false, true, {shp_KEY_COHESIVE});
     static const shp_Topology cohHex(Std(8), 3, false, true, {shp_KEY_COHESIVE});
+    // The axisymmetric variants of the two-dimensional layouts.
+    static const shp_Topology gkax2(Std(1), 2, true, true, {shp_KEY_LINE_GASKET}, true);
+    static const shp_Topology gkaxQuad(gkQuad4Base, 2, true, true, {shp_KEY_GASKET}, true);
+    static const shp_Topology gkaxQuad6(gkQuad6Base, 2, true, true, {shp_KEY_GASKET}, true);
+    static const shp_Topology acinax3(acinBase, 2, false, true, {shp_KEY_LINE_ACOUSTIC_INTERFACE}, true);
+    static const shp_Topology acinax2(Std(1), 2, false, true, {shp_KEY_LINE_ACOUSTIC_INTERFACE}, true);
+    static const shp_Topology rigidAx2(Std(1), 2, false, true, {shp_KEY_LINE_RIGID}, true);
+    static const shp_Topology line2_ax(Std(1), 2, false, false, {}, true);
+    static const shp_Topology line3_ax(Std(2), 2, false, false, {}, true);
+    static const shp_Topology cohAx(Std(5), 2, false, true, {shp_KEY_COHESIVE}, true);
 
     static const Entry table[] = {
-        {"GK3D2", &gk2},         {"GK2D2", &gk2d2},        {"GKAX2", &gk2d2},        {"GK3D4L", &gk4l},
+        {"GK3D2", &gk2},         {"GK2D2", &gk2d2},        {"GKAX2", &gkax2},        {"GK3D4L", &gk4l},
         {"GK3D6L", &gk6l},       {"GK3D8", &gk8},          {"GK3D6", &gk6},          {"GK3D18", &gk18},
-        {"GK3D12M", &gk12},      {"GKPS4", &gk2dQuad},     {"GKPE4", &gk2dQuad},     {"GKAX4", &gk2dQuad},
-        {"GKPS6", &gk2dQuad6},   {"GKPE6", &gk2dQuad6},    {"GKAX6", &gk2dQuad6},    {"ACIN2D3", &acin3_2d},
-        {"ACINAX3", &acin3_2d},  {"ACIN2D2", &acin2_2d},   {"ACINAX2", &acin2_2d},   {"ACIN3D3", &acin3d3},
+        {"GK3D12M", &gk12},      {"GKPS4", &gk2dQuad},     {"GKPE4", &gk2dQuad},     {"GKAX4", &gkaxQuad},
+        {"GKPS6", &gk2dQuad6},   {"GKPE6", &gk2dQuad6},    {"GKAX6", &gkaxQuad6},    {"ACIN2D3", &acin3_2d},
+        {"ACINAX3", &acinax3},  {"ACIN2D2", &acin2_2d},   {"ACINAX2", &acinax2},   {"ACIN3D3", &acin3d3},
         {"ACIN3D4", &acin3d4},   {"ACIN3D6", &acin3d6},    {"ACIN3D8", &acin3d8},    {"R2D2", &rigidLine2},
-        {"RB2D2", &rigidLine2},  {"RAX2", &rigidLine2},    {"RB3D2", &rigidLine3},   {"R3D3", &rigidTri},
+        {"RB2D2", &rigidLine2},  {"RAX2", &rigidAx2},    {"RB3D2", &rigidLine3},   {"R3D3", &rigidTri},
         {"R3D4", &rigidQuad},    {"B31", &line2_3d},       {"B31H", &line2_3d},      {"B31OS", &line2_3d},
         {"B31OSH", &line2_3d},   {"B33", &line2_3d},       {"B33H", &line2_3d},      {"B32", &line3_3d},
         {"B32H", &line3_3d},     {"B32OS", &line3_3d},     {"B32OSH", &line3_3d},    {"PIPE31", &line2_3d},
@@ -80,11 +90,11 @@ const shp_Topology* Explicit(const std::string& name) {
         {"ELBOW32", &line3_3d},  {"FRAME3D", &line2_3d},   {"B21", &line2_2d},       {"B21H", &line2_2d},
         {"B23", &line2_2d},      {"B23H", &line2_2d},      {"B22", &line3_2d},       {"B22H", &line3_2d},
         {"PIPE21", &line2_2d},   {"PIPE21H", &line2_2d},   {"PIPE22", &line3_2d},    {"PIPE22H", &line3_2d},
-        {"FRAME2D", &line2_2d},  {"SAX1", &line2_2d},      {"SAX2", &line3_2d},      {"SAX2T", &line3_2d},
-        {"MGAX1", &line2_2d},    {"MGAX2", &line3_2d},     {"DSAX1", &line2_2d},     {"DSAX2", &line3_2d},
-        {"SFMAX1", &line2_2d},   {"SFMAX2", &line3_2d},    {"SFMGAX1", &line2_2d},   {"SFMGAX2", &line3_2d},
-        {"MAX1", &line2_2d},     {"MAX2", &line3_2d},      {"CONN3D2", &conn3d},     {"CONN2D2", &conn2d},
-        {"JOINT3D", &conn3d},    {"JOINT2D", &conn2d},     {"COH2D4", &cohQuad},     {"COHAX4", &cohQuad},
+        {"FRAME2D", &line2_2d},  {"SAX1", &line2_ax},      {"SAX2", &line3_ax},      {"SAX2T", &line3_ax},
+        {"MGAX1", &line2_ax},    {"MGAX2", &line3_ax},     {"DSAX1", &line2_ax},     {"DSAX2", &line3_ax},
+        {"SFMAX1", &line2_ax},   {"SFMAX2", &line3_ax},    {"SFMGAX1", &line2_ax},   {"SFMGAX2", &line3_ax},
+        {"MAX1", &line2_ax},     {"MAX2", &line3_ax},      {"CONN3D2", &conn3d},     {"CONN2D2", &conn2d},
+        {"JOINT3D", &conn3d},    {"JOINT2D", &conn2d},     {"COH2D4", &cohQuad},     {"COHAX4", &cohAx},
         {"COH3D6", &cohWedge},   {"COH3D8", &cohHex},      {"STRI3", nullptr},       {"STRI65", nullptr},
     };
     for (const Entry& e : table)
@@ -108,16 +118,17 @@ struct Family {
     const char* prefix;
     int dimension;  // 2 surface, 3 solid, 1 line
     int space;
+    bool axisymmetric = false;
 };
 const Family kFamilies[] = {
-    {"DCC3D", 3, 3}, {"DCC2D", 2, 2}, {"DCCAX", 2, 2}, {"DCC1D", 1, 3}, {"DC3D", 3, 3}, {"DC2D", 2, 2},
-    {"DCAX", 2, 2},  {"DC1D", 1, 3},  {"EC3D", 3, 3},  {"AC3D", 3, 3},  {"AC2D", 2, 2}, {"ACAX", 2, 2},
-    {"AC1D", 1, 3},  {"C3D", 3, 3},   {"CPEG", 2, 2},  {"CPE", 2, 2},   {"CPS", 2, 2},  {"CGAX", 2, 2},
-    {"CAX", 2, 2},   {"SFM3D", 2, 3}, {"M3D", 2, 3},   {"DS", 2, 3},    {"SC", 3, 3},   {"S", 2, 3},
+    {"DCC3D", 3, 3}, {"DCC2D", 2, 2}, {"DCCAX", 2, 2, true}, {"DCC1D", 1, 3}, {"DC3D", 3, 3}, {"DC2D", 2, 2},
+    {"DCAX", 2, 2, true},  {"DC1D", 1, 3},  {"EC3D", 3, 3},  {"AC3D", 3, 3},  {"AC2D", 2, 2}, {"ACAX", 2, 2, true},
+    {"AC1D", 1, 3},  {"C3D", 3, 3},   {"CPEG", 2, 2},  {"CPE", 2, 2},   {"CPS", 2, 2},  {"CGAX", 2, 2, true},
+    {"CAX", 2, 2, true},   {"SFM3D", 2, 3}, {"M3D", 2, 3},   {"DS", 2, 3},    {"SC", 3, 3},   {"S", 2, 3},
     {"T3D", 1, 3},   {"T2D", 1, 2},   {"F3D", 2, 3},
 };
 
-const shp_Topology* ByNodeCount(int dimension, int nodes, int space) {
+const shp_Topology* ByNodeCount(int dimension, int nodes, int space, bool axisymmetric) {
     int p = 0;
     if (dimension == 3) p = nodes == 4 ? 12 : nodes == 10 ? 13 : nodes == 6 ? 10 : nodes == 15 ? 11 : nodes == 8 ? 8 : nodes == 20 ? 9 : 0;
     if (dimension == 2) p = nodes == 3 ? 3 : nodes == 6 ? 4 : nodes == 4 ? 5 : nodes == 8 ? 6 : 0;
@@ -134,7 +145,16 @@ const shp_Topology* ByNodeCount(int dimension, int nodes, int space) {
         shp_Topology(Std(10), 2, false, false, {}), shp_Topology(Std(11), 2, false, false, {}),
         shp_Topology(Std(12), 2, false, false, {}), shp_Topology(Std(13), 2, false, false, {}),
     };
-    return &planar[p];
+    static const shp_Topology axisym[14] = {
+        shp_Topology(Std(1), 2, false, false, {}, true),  shp_Topology(Std(1), 2, false, false, {}, true),
+        shp_Topology(Std(2), 2, false, false, {}, true),  shp_Topology(Std(3), 2, false, false, {}, true),
+        shp_Topology(Std(4), 2, false, false, {}, true),  shp_Topology(Std(5), 2, false, false, {}, true),
+        shp_Topology(Std(6), 2, false, false, {}, true),  shp_Topology(Std(6), 2, false, false, {}, true),
+        shp_Topology(Std(8), 2, false, false, {}, true),  shp_Topology(Std(9), 2, false, false, {}, true),
+        shp_Topology(Std(10), 2, false, false, {}, true), shp_Topology(Std(11), 2, false, false, {}, true),
+        shp_Topology(Std(12), 2, false, false, {}, true), shp_Topology(Std(13), 2, false, false, {}, true),
+    };
+    return axisymmetric ? &axisym[p] : &planar[p];
 }
 
 const shp_Topology* ByFamily(const std::string& name) {
@@ -147,7 +167,7 @@ const shp_Topology* ByFamily(const std::string& name) {
         while (i < name.size() && std::isdigit(static_cast<unsigned char>(name[i]))) nodes = nodes * 10 + (name[i++] - '0');
         // Shells: S3, S4R, S8R5 ...; continuum shells SC6R, SC8R are solids of 6 or 8 nodes.
         if (std::strcmp(f.prefix, "S") == 0 && nodes == 9) return nullptr;
-        return ByNodeCount(f.dimension, nodes, f.space);
+        return ByNodeCount(f.dimension, nodes, f.space, f.axisymmetric);
     }
     return nullptr;
 }

@@ -86,11 +86,6 @@ double SimplexCoord(const Base& b, int c, const double xi[3]) {
 
 }  // namespace
 
-double shp_Jacobian::Determinant() const {
-    return m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) - m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-           m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-}
-
 shp_Topology::shp_Topology(const char* name, shp_PrimitiveEnum primitive, int numNodes, const NodeKey* keys)
     : m_Name(name), m_Primitive(primitive), m_NumNodes(numNodes) {
     for (int i = 0; i < numNodes && i < kMaxNodes; ++i) m_Keys[i] = keys[i];
@@ -98,9 +93,10 @@ shp_Topology::shp_Topology(const char* name, shp_PrimitiveEnum primitive, int nu
 }
 
 shp_Topology::shp_Topology(const shp_Topology& base, int spaceDim, bool gasket, bool altCheck,
-                           std::initializer_list<int> keyBits)
+                           std::initializer_list<int> keyBits, bool axisymmetric)
     : shp_Topology(base) {
     m_SpaceDim = spaceDim;
+    m_Axisymmetric = axisymmetric && spaceDim == 2;
     m_Gasket = gasket;
     m_AltCheck = altCheck;
     for (int bit : keyBits)
@@ -152,6 +148,23 @@ void shp_Topology::Build() {
 
 int shp_Topology::NumFaceCorners(int face) const {
     return face >= 0 && face < m_NumFaces ? m_FaceCornerCount[face] : 0;
+}
+
+int shp_Topology::NumFaceNodes(int face) const {
+    int nodes[kMaxNodes];
+    return FaceConnectivity(face, nodes);
+}
+
+std::uint32_t shp_Topology::NodeFaceMask(int node) const {
+    std::uint32_t mask = 0;
+    if (node < 0 || node >= m_NumNodes) return mask;
+    for (int f = 0; f < m_NumFaces; ++f) {
+        int nodes[kMaxNodes];
+        const int n = FaceConnectivity(f, nodes);
+        for (int i = 0; i < n; ++i)
+            if (nodes[i] == node) mask |= 1u << f;
+    }
+    return mask;
 }
 
 int shp_Topology::MidSideNode(int cornerA, int cornerB) const {
@@ -272,18 +285,15 @@ void shp_Topology::ShapeFunctions(const double xi[3], double* n) const {
     }
 }
 
-shp_Jacobian shp_Topology::ShapeFunctionJacobian(const double xi[3], const double* xyz) const {
-    shp_Jacobian j;
+g3d_XForm shp_Topology::ShapeFunctionJacobian(const double xi[3], const double* xyz) const {
+    g3d_XForm j;
     const int dims = m_Dimension;
     // The shape functions are at most quadratic in each iso-parametric direction, so central
     // differences give their derivatives exactly (up to rounding).
     const double h = 1e-3;
     double np[kMaxNodes], nm[kMaxNodes];
     for (int d = 0; d < 3; ++d) {
-        if (d >= dims) {
-            j.m[d][d] = 1.0;
-            continue;
-        }
+        if (d >= dims) continue;  // the identity's column
         double a[3] = {xi[0], xi[1], xi[2]}, c[3] = {xi[0], xi[1], xi[2]};
         a[d] += h;
         c[d] -= h;
@@ -292,7 +302,7 @@ shp_Jacobian shp_Topology::ShapeFunctionJacobian(const double xi[3], const doubl
         for (int row = 0; row < 3; ++row) {
             double s = 0;
             for (int i = 0; i < m_NumNodes; ++i) s += (np[i] - nm[i]) / (2 * h) * xyz[3 * i + row];
-            j.m[row][d] = s;
+            j.SetM(row, d, s);
         }
     }
     return j;

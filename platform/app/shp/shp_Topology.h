@@ -13,6 +13,7 @@
 #include <initializer_list>
 
 #include "app/cow/cow_String.h"
+#include "app/g3d/g3d_XForm.h"
 
 // Kind of an element shape.
 enum shp_PrimitiveEnum : int {
@@ -48,16 +49,6 @@ enum shp_KeyBit : int {
     shp_KEY_LINE_DASHPOT = 108,
 };
 
-// The Jacobian d(x, y, z)/d(xi, eta, zeta) of a shape at one iso-parametric point: M(row, col)
-// with rows x, y, z and columns the iso-parametric directions. For surface shapes the third
-// column is the z axis and for line shapes the second and third columns are the y and z axes, so
-// that the sign of the determinant tells the orientation in the xy plane.
-struct shp_Jacobian {
-    double m[3][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}};
-    double M(int row, int col) const { return m[row][col]; }
-    double Determinant() const;
-};
-
 class shp_Topology {
 public:
     static constexpr int kMaxNodes = 27;
@@ -80,12 +71,21 @@ public:
     int GeometricOrder() const { return m_Order; }
 
     int NumFaceCorners(int face) const;
+    // Local node of corner k of a face (the face-corner table, corners in order around the
+    // face); -1 out of range.
+    int FaceCorner(int face, int k) const {
+        return face >= 0 && face < m_NumFaces && k >= 0 && k < m_FaceCornerCount[face] ? m_FaceCorners[face][k] : -1;
+    }
     int NumFaceEdges(int face) const { return NumFaceCorners(face) < 3 ? (NumFaceCorners(face) == 2 ? 1 : 0) : NumFaceCorners(face); }
     // All nodes of a face (corners in order, then the mid-side nodes of its edges in order, then
     // its face node); returns the count. `nodes` must hold kMaxNodes entries.
     int FaceConnectivity(int face, int* nodes) const;
     // The same, through an element's connectivity row: node ids instead of local positions.
     int FaceConnectivity(const int* row, int face, int* nodes) const;
+    // Number of nodes of a face (corners, mid-side nodes, face node).
+    int NumFaceNodes(int face) const;
+    // Faces that hold a local node: bit f for face f (0 for a node out of range).
+    std::uint32_t NodeFaceMask(int node) const;
     // Mask of the valid face-edge slots (bit 4f + e).
     std::uint32_t ValidFaceEdgeMask() const { return m_ValidMask; }
     // Nodes on edge e of face f: 2 or 3 (0 for an invalid slot).
@@ -104,8 +104,12 @@ public:
     // Values of the shape functions at xi (NumNodes() values); gasket layouts interpolate with
     // their corners only (zero at the other nodes).
     void ShapeFunctions(const double xi[3], double* n) const;
-    // Jacobian at xi for node positions xyz (3 doubles per local node, NumNodes() nodes).
-    shp_Jacobian ShapeFunctionJacobian(const double xi[3], const double* xyz) const;
+    // The Jacobian d(x, y, z)/d(xi, eta, zeta) at xi for node positions xyz (3 doubles per local
+    // node, NumNodes() nodes): M(row, col) with rows x, y, z and columns the iso-parametric
+    // directions (row and column 3 are the identity's). For surface shapes the third column is
+    // the z axis and for line shapes the second and third columns are the y and z axes, so that
+    // the sign of the determinant tells the orientation in the xy plane.
+    g3d_XForm ShapeFunctionJacobian(const double xi[3], const double* xyz) const;
 
     // Local node permutation that reverses an element's orientation: new row[i] = old
     // row[InversionPermutation()[i]].
@@ -119,6 +123,8 @@ public:
     bool IsAlternativeCheck() const { return m_AltCheck; }
     // Space dimension of the element type: 2 for planar and axisymmetric types, otherwise 3.
     int SpaceDimension() const { return m_SpaceDim; }
+    // True for the element types of the axisymmetric space (a space dimension of 2).
+    bool IsAxisymmetric() const { return m_Axisymmetric; }
     bool LongKey(int bit) const;
     const std::uint64_t* LongKeyWords() const { return m_Key; }
 
@@ -132,7 +138,7 @@ public:
     };
     shp_Topology(const char* name, shp_PrimitiveEnum primitive, int numNodes, const NodeKey* keys);
     shp_Topology(const shp_Topology& base, int spaceDim, bool gasket, bool altCheck,
-                 std::initializer_list<int> keyBits);
+                 std::initializer_list<int> keyBits, bool axisymmetric = false);
 
 private:
     void Build();
@@ -147,6 +153,7 @@ private:
     int m_SpaceDim = 3;
     bool m_Gasket = false;
     bool m_AltCheck = false;
+    bool m_Axisymmetric = false;
     std::uint64_t m_Key[2] = {0, 0};
     NodeKey m_Keys[kMaxNodes] = {};
     int m_CornerPos[8] = {};

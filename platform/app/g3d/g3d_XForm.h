@@ -1,0 +1,26 @@
+#pragma once
+// The viewer's 4 x 4 transform (homogeneous: rows and columns 0 to 3), the identity when made.
+// Also the carrier of a shape-function Jacobian: its upper-left 3 x 3 block holds the
+// derivatives and the fourth row and column stay those of the identity, so that Determinant is
+// the Jacobian's determinant.
+
+class g3d_XForm {
+public:
+    g3d_XForm();
+
+    // Entry (row, column); indices outside 0 to 3 read 0 and are not written.
+    double M(int row, int col) const { return In(row, col) ? m_M[row][col] : 0.0; }
+    void SetM(int row, int col, double value) {
+        if (In(row, col)) m_M[row][col] = value;
+    }
+    // Determinant of the whole 4 x 4 matrix.
+    double Determinant() const;
+
+    void SetIdentity();
+    g3d_XForm operator*(const g3d_XForm& o) const;
+    bool operator==(const g3d_XForm& o) const;
+
+private:
+    static bool In(int row, int col) { return row >= 0 && row < 4 && col >= 0 && col < 4; }
+    double m_M[4][4];
+};
