@@ -1,12 +1,17 @@
 #pragma once
 // The mesh utility module: the element vocabulary of the mesh tools. The subjects have their own
 // headers, gathered here: element parts (gme_ElemTopology.h), element kinds and inverted elements
-// (gme_DefaultElemTypes.h), coincident nodes and geometric queries (gme_MeshGeomQueries.h).
+// (gme_DefaultElemTypes.h), coincident nodes and geometric queries (gme_MeshGeomQueries.h),
+// neighbours through the inverse connectivity (gme_ElemAdjacency.h), node, edge and face sets
+// (gme_MeshSets.h), orientation consistency (gme_ElemOrientation.h).
 #include "app/bme/bme_Types.h"
 #include "app/cow/cow_List.h"
 #include "gme/impl/gme_DefaultElemTypes.h"
+#include "gme/impl/gme_ElemAdjacency.h"
+#include "gme/impl/gme_ElemOrientation.h"
 #include "gme/impl/gme_ElemTopology.h"
 #include "gme/impl/gme_MeshGeomQueries.h"
+#include "gme/impl/gme_MeshSets.h"
 
 class bme_ElementClass;
 class bme_Mesh;
