@@ -164,11 +164,11 @@ void gme_SplitOrientationFaceLists(const bme_Mesh* mesh, bme_FEMFaceList& top, b
     shell.SetNonUnique();
     for (int f = top.First(); f >= 0; f = top.Next(f)) {
         const Located l = Locate(*mesh, static_cast<unsigned>(f) / 8u);
-        if (Layered(PrimitiveOf(l)) && f % 8 != 1) top.Reset(static_cast<std::uint32_t>(f));
+        if (!Layered(PrimitiveOf(l)) || f % 8 != 1) top.Reset(static_cast<std::uint32_t>(f));
     }
     for (int f = bottom.First(); f >= 0; f = bottom.Next(f)) {
         const Located l = Locate(*mesh, static_cast<unsigned>(f) / 8u);
-        if (Layered(PrimitiveOf(l)) && f % 8 != 0) bottom.Reset(static_cast<std::uint32_t>(f));
+        if (!Layered(PrimitiveOf(l)) || f % 8 != 0) bottom.Reset(static_cast<std::uint32_t>(f));
     }
     const bme_ElementData& data = mesh->GetElementData();
     for (int f = shell.First(); f >= 0; f = shell.Next(f)) {

@@ -26,7 +26,9 @@ bool gme_ConsistentOrientationWithNgbr(const bme_Mesh* mesh, const bme_FEMFaceLi
                                        bool& flipped);
 
 // Splits the faces for the orientation display: top (face 1) and bottom (face 0) of hexahedra
-// and wedges, and the faces of two-dimensional elements of classes on a boundary face.
+// and wedges, and the faces of two-dimensional elements of classes on a boundary face. Faces of
+// other shapes that coincide with a top or bottom face (a shell on a solid) are not taken as top
+// or bottom faces.
 void gme_SplitOrientationFaceLists(const bme_Mesh* mesh, bme_FEMFaceList& top, bme_FEMFaceList& bottom,
                                    bme_FEMFaceList& shell);
 // A new colour table (the caller owns it): shell faces in preset colour 7, bottom faces
