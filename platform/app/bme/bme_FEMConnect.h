@@ -43,6 +43,8 @@ public:
     // nodes), with their classes.
     void GetElementsViaFace(ElementFaceEdge face, const bme_ElementClass* cls, unsigned& count,
                             ElementFaceEdge* out, const bme_ElementClass** classes) const;
+    // Whether the face of another element coincides with the given one.
+    bool FaceIsShared(ElementFaceEdge face) const;
     // The same into vectors (no size limit).
     std::vector<ElementFaceEdge> ElemFacesViaEdge(ElementFaceEdge edge) const;
     std::vector<ElementFaceEdge> ElementsViaFace(ElementFaceEdge face) const;
@@ -57,4 +59,9 @@ private:
     mutable bool m_Marked = false;
 
     void MarkInteriorNodes() const;
+    // Calls f(reference) for every answer of the two queries, in the order the queries give.
+    template <class F>
+    void VisitElemFacesViaEdge(ElementFaceEdge edge, F&& f) const;
+    template <class F>
+    void VisitElementsViaFace(ElementFaceEdge face, F&& f) const;
 };
