@@ -157,6 +157,13 @@ TEST(GmeMeshSets, FreeAndNonManifoldEdges) {
     const unsigned centre = 4, above = 4 + 9;  // nodes (1, 1, 0) and (1, 1, 1)
     EXPECT_EQ(Ends(*touching, out.First()), (std::pair<unsigned, unsigned>{centre, above}));
 
+    // Three cubes in an L around a vertical edge: a concave corner, two free faces there.
+    auto corner = tst_CornerMesh(tst_BlockPoints(2, 2, 1), {{"C3D8", tst_BlockCube(2, 2, 0, 0, 0)},
+                                                            {"C3D8", tst_BlockCube(2, 2, 1, 0, 0)},
+                                                            {"C3D8", tst_BlockCube(2, 2, 1, 1, 0)}});
+    bme_FEMEdgeList cornerOut(corner.get());
+    EXPECT_FALSE(gme_FreeNonManifoldEdges(corner.get(), cornerOut));
+
     // Three shells on one edge (odd count) and a beam: the shells' outer edges are free too.
     std::vector<float> pts = {0, 0, 0, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 1, 1, -1, 0, 0, -1, 0, 1, 5, 5, 5, 6, 5, 5};
     auto fan = tst_CornerMesh(pts, {{"S4R", {0, 2, 3, 1}}, {"S4R", {0, 1, 5, 4}}, {"S4R", {0, 6, 7, 1}}, {"B31", {8, 9}}});
@@ -233,6 +240,16 @@ TEST(GmeMeshSets, HitsIntoLists) {
     EXPECT_EQ(Codes(edgeList), (std::vector<int>{1 * 32 + 3}));
     gme_GetNodeIdsFromHits(nullptr, ids);
     EXPECT_EQ(ids.Size(), 3);
+    cow_List<int> elemIds;
+    gme_GetElementIdsFromHits(&hits, elemIds);
+    EXPECT_EQ(std::vector<int>(elemIds.begin(), elemIds.end()), (std::vector<int>{1}));
+    auto* faces = new gdy_BitVecCompHit(gdy_HITREC_ELEMENT_FACE, gdy_COMPHIT_ELEMENT_FACES, gdy_SURF_NONE, 1);
+    faces->AddHit(8);
+    faces->AddHit(999);  // beyond the mesh: passed over
+    hits.AddHit(faces);
+    bme_FEMFaceList faceList(mesh.get());
+    gme_GetElemFacesFromHits(&hits, faceList);
+    EXPECT_EQ(Codes(faceList), (std::vector<int>{8}));
 }
 
 TEST(GmeMeshSets, ListUtilitiesAndPredicates) {
@@ -282,6 +299,9 @@ TEST(GmeMeshSets, ListUtilitiesAndPredicates) {
     gme_ClearFaceList(faces);
     EXPECT_TRUE(faces.IsEmpty());
 
+    cow_List<int> list{5, -2, 5, 0};
+    gme_SortIntList(list);
+    EXPECT_EQ(std::vector<int>(list.begin(), list.end()), (std::vector<int>{-2, 0, 5, 5}));
     int values[4] = {3, -1, 2, 3};
     std::qsort(values, 4, sizeof(int), gme_CompareInts);
     EXPECT_EQ(std::vector<int>(values, values + 4), (std::vector<int>{-1, 2, 3, 3}));

@@ -8,6 +8,7 @@
 #include "app/bme/bme_FEMList.h"
 #include "app/bme/bme_Mesh.h"
 #include "app/gdy/gdy_CompositeHit.h"
+#include "app/mem/mem_Alloc.h"
 #include "gme/impl/gme_Utils.h"
 
 namespace {
@@ -316,26 +317,70 @@ void gme_GetMidSideNodesAroundPivots(const bme_FEMNodeList& pivots, bme_FEMNodeL
     }
 }
 
-void gme_GetNodeIdsFromHits(const gdy_CompositeHitSet* hits, cow_List<int>& out) {
+namespace {
+// The indices of every hit of the kind, hit by hit in the set's order.
+template <class F>
+void ForEachHitIndex(const gdy_CompositeHitSet* hits, gdy_CompHitType kind, F&& f) {
     if (!hits) return;
     for (int h = 0; h < hits->NumCompositeHits(); ++h) {
         const gdy_CompositeHit* hit = hits->GetNthHit(h);
-        if (hit->CompHitType() == gdy_COMPHIT_NODES) gdy_ConvertToCowInts(hit, out);
+        if (hit->CompHitType() != kind) continue;
+        cow_List<int> ids;
+        gdy_ConvertToCowInts(hit, ids);
+        for (int id : ids) f(id);
     }
+}
+}  // namespace
+
+void gme_GetNodeIdsFromHits(const gdy_CompositeHitSet* hits, cow_List<int>& out) {
+    ForEachHitIndex(hits, gdy_COMPHIT_NODES, [&](int id) { out.Append(id); });
+}
+
+void gme_GetElementIdsFromHits(const gdy_CompositeHitSet* hits, cow_List<int>& out) {
+    ForEachHitIndex(hits, gdy_COMPHIT_ELEMENTS, [&](int id) { out.Append(id); });
+}
+
+void gme_GetElemFacesFromHits(const gdy_CompositeHitSet* hits, bme_FEMFaceList& out) {
+    ForEachHitIndex(hits, gdy_COMPHIT_ELEMENT_FACES, [&](int code) {
+        if (code >= 0 && static_cast<std::uint32_t>(code) < out.Capacity()) out.Set(static_cast<std::uint32_t>(code));
+    });
 }
 
 void gme_GetElemEdgesFromHits(const gdy_CompositeHitSet* hits, bme_FEMEdgeList& out) {
-    if (!hits) return;
-    for (int h = 0; h < hits->NumCompositeHits(); ++h) {
-        const gdy_CompositeHit* hit = hits->GetNthHit(h);
-        if (hit->CompHitType() != gdy_COMPHIT_ELEMENT_EDGES) continue;
-        cow_List<int> codes;
-        gdy_ConvertToCowInts(hit, codes);
-        for (int code : codes) {
-            const bme_EncodedEdge edge(static_cast<std::uint32_t>(code));
-            out.Set(edge.ElementIndex() * 32u + edge.FaceIndex() * 4u + edge.EdgeIndex());
-        }
+    ForEachHitIndex(hits, gdy_COMPHIT_ELEMENT_EDGES, [&](int code) {
+        if (code < 0) return;
+        const bme_EncodedEdge edge(static_cast<std::uint32_t>(code));
+        const std::uint32_t slot = edge.ElementIndex() * 32u + edge.FaceIndex() * 4u + edge.EdgeIndex();
+        if (slot < out.Capacity()) out.Set(slot);
+    });
+}
+
+void gme_SortIntList(cow_List<int>& list) {
+    if (list.IsEmpty()) return;
+    std::vector<int> v(list.begin(), list.end());
+    std::sort(v.begin(), v.end());
+    list.SetFromArray(v.data(), static_cast<int>(v.size()));
+}
+
+unsigned* gme_GetNodeIdsFromElem(const bme_Mesh* mesh, const unsigned* elements, unsigned count,
+                                 unsigned& nodeCount) {
+    nodeCount = 0;
+    if (!mesh || !elements || count == 0) return nullptr;
+    const bme_ElementData& data = mesh->GetElementData();
+    std::vector<unsigned> nodes;
+    for (unsigned i = 0; i < count; ++i) {
+        const bme_ElementClass* cls = data.GetElemClass(elements[i]);
+        const int* row = data.GetElemConnectivity(elements[i]);
+        for (unsigned k = 0; k < cls->NumNodesPerElem(); ++k)
+            if (row[k] >= 0) nodes.push_back(static_cast<unsigned>(row[k]));
     }
+    std::sort(nodes.begin(), nodes.end());
+    nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+    if (nodes.empty()) return nullptr;
+    auto* out = static_cast<unsigned*>(mem_Malloc(nodes.size() * sizeof(unsigned)));
+    std::copy(nodes.begin(), nodes.end(), out);
+    nodeCount = static_cast<unsigned>(nodes.size());
+    return out;
 }
 
 void gme_ClearEdgeList(bme_FEMEdgeList& list) { list.ClearAll(); }

@@ -17,6 +17,13 @@ class bme_FEMNodeList;
 class bme_Mesh;
 class gdy_CompositeHitSet;
 
+// The distinct nodes of the listed elements (global indices), ascending, in a new array of
+// nodeCount entries from mem_Malloc (the caller frees it with mem_Free); null with a count of 0
+// when there are none. A null mesh gives none; an element outside the mesh throws
+// nex_AssertException before anything is allocated.
+unsigned* gme_GetNodeIdsFromElem(const bme_Mesh* mesh, const unsigned* elements, unsigned count,
+                                 unsigned& nodeCount);
+
 // The nodes used only by the listed elements and by at least one element (replaces out).
 void gme_GetNodesFromElemUnshared(const bme_FEMElemList& elements, bme_FEMNodeList& out);
 
@@ -49,15 +56,20 @@ bool gme_HasMidSideNodes(const bme_FEMNodeList& nodes);
 // nodes within 1e-6): one per far node, from the first such edge that has one.
 void gme_GetMidSideNodesAroundPivots(const bme_FEMNodeList& pivots, bme_FEMNodeList& out);
 
-// Picked nodes (hit code 1) appended to a list; picked element edges (hit code 5, edge codes)
-// set in an edge list. Hits of other codes are passed over.
+// Picked nodes (hit code 1) and elements (code 3) appended to a list; picked element faces
+// (code 4, face codes) set in a face list, picked element edges (code 5, edge codes) in an edge
+// list; codes beyond the list are passed over. Hits of other codes are passed over.
 void gme_GetNodeIdsFromHits(const gdy_CompositeHitSet* hits, cow_List<int>& out);
+void gme_GetElementIdsFromHits(const gdy_CompositeHitSet* hits, cow_List<int>& out);
+void gme_GetElemFacesFromHits(const gdy_CompositeHitSet* hits, bme_FEMFaceList& out);
 void gme_GetElemEdgesFromHits(const gdy_CompositeHitSet* hits, bme_FEMEdgeList& out);
 
 // Unset every entry.
 void gme_ClearEdgeList(bme_FEMEdgeList& list);
 void gme_ClearFaceList(bme_FEMFaceList& list);
 void gme_ClearElemList(bme_FEMElemList& list);
+// Sorts the list ascending in place (an empty list is left alone).
+void gme_SortIntList(cow_List<int>& list);
 // Comparison of two ints for qsort: negative, 0 or positive.
 int gme_CompareInts(const void* a, const void* b);
 

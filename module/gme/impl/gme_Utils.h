@@ -20,21 +20,6 @@ class bme_FEMFaceList;
 class gdy_CompositeHitSet;
 class shp_Topology;
 
-// The distinct nodes of the listed elements (global indices), ascending, in a new array of
-// nodeCount entries from mem_Malloc (the caller frees it with mem_Free); null with a count of 0
-// when there are none. A null mesh gives none; an element outside the mesh throws
-// nex_AssertException before anything is allocated.
-unsigned* gme_GetNodeIdsFromElem(const bme_Mesh* mesh, const unsigned* elements, unsigned count,
-                                 unsigned& nodeCount);
-
-// Sorts the list ascending in place.
-void gme_SortIntList(cow_List<int>& list);
-
-// The picked elements (hits of kind 3) appended as global indices, and the picked element faces
-// (hits of kind 4, face codes) set in the face list; hits of other kinds are passed over.
-void gme_GetElementIdsFromHits(const gdy_CompositeHitSet* hits, cow_List<int>& out);
-void gme_GetElemFacesFromHits(const gdy_CompositeHitSet* hits, bme_FEMFaceList& out);
-
 // The better diagonal of a quadrilateral (the shorter one; (0, 2) on a tie): its corner nodes
 // and their positions, (corner 1, corner 3, 1, 3) or (corner 0, corner 2, 0, 2).
 void gme_GetOptimumQuadDiagonalNodes(const bme_NodeData& nodes, const int* quad, unsigned& first, unsigned& second,
