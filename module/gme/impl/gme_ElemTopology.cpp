@@ -30,12 +30,16 @@ int NumFaces(const bme_ElementClass* cls) { return cls && cls->GetShape() ? cls-
 int NumEdges(const bme_ElementClass* cls, int face) { return cls->GetShape()->NumFaceEdges(face); }
 
 // The class and row of a mesh element; false for an element outside the mesh.
-bool ClassOf(const bme_Mesh* mesh, unsigned element, const bme_ElementClass*& cls, unsigned& row) {
+bool RowOf(const bme_Mesh* mesh, unsigned element, const bme_ElementClass*& cls, unsigned& row) {
     if (!mesh) return false;
     unsigned c = 0;
     if (!mesh->GetElementData().GetClassAndElemIndex(element, c, row)) return false;
     cls = mesh->GetElementData().GetClass(c);
-    return cls->GetShape() != nullptr;
+    return true;
+}
+// The same, false as well for a class without a shape (which has no faces or edges).
+bool ClassOf(const bme_Mesh* mesh, unsigned element, const bme_ElementClass*& cls, unsigned& row) {
+    return RowOf(mesh, element, cls, row) && cls->GetShape() != nullptr;
 }
 
 // Visits the edges of the faces [faceFrom, faceTo) except `skipFace`, in order; stops at the
@@ -421,7 +425,7 @@ bool gme_SetElementFace(const bme_Mesh* mesh, unsigned element, const bme_FEMNod
 bool gme_GetTwoSharedNodes(const bme_Mesh* mesh, unsigned a, unsigned b, unsigned& first, unsigned& second) {
     const bme_ElementClass *ca = nullptr, *cb = nullptr;
     unsigned ra = 0, rb = 0;
-    if (!ClassOf(mesh, a, ca, ra) || !ClassOf(mesh, b, cb, rb)) return false;
+    if (!RowOf(mesh, a, ca, ra) || !RowOf(mesh, b, cb, rb)) return false;
     const int* na = ca->GetElemConnectivity(ra);
     const int* nb = cb->GetElemConnectivity(rb);
     unsigned found[2] = {0, 0};
@@ -458,7 +462,7 @@ bool gme_ElemsShareThreeNodes(const bme_ElementClass* clsA, const bme_ElementCla
 bool gme_ElemsShareThreeNodes(const bme_Mesh* mesh, unsigned a, unsigned b) {
     const bme_ElementClass *ca = nullptr, *cb = nullptr;
     unsigned ra = 0, rb = 0;
-    if (!ClassOf(mesh, a, ca, ra) || !ClassOf(mesh, b, cb, rb)) return false;
+    if (!RowOf(mesh, a, ca, ra) || !RowOf(mesh, b, cb, rb)) return false;
     return gme_ElemsShareThreeNodes(ca, cb, ra, rb);
 }
 

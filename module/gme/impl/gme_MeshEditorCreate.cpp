@@ -7,65 +7,32 @@
 #include "app/ftr/ftr_FeatureList.h"
 #include "app/nex/nex_AssertException.h"
 #include "app/nex/nex_TextException.h"
+#include "gme/impl/gme_DefaultElemTypes.h"
 #include "gme/impl/gme_LabelMap.h"
 #include "gme/impl/gme_MeshEditor.h"
 
 namespace {
 const char* const kSource = "gme/impl/gme_MeshEditor";
 
-// The default type name of a shape in a theory, null when there is none.
-const char* DefaultTypeName(int shape, const bdo_Theory& theory) {
-    const int space = theory.GetSpace();
-    const int analysis = theory.GetAnalysis();
-    const bool second = (shape & 1) != 0;
-    const bool rigid = analysis == bdo_ANALYSIS_DISCRETE_RIGID;
-    const bool general = theory.GetFlag();
-    // Rows per space for the line, triangle and quadrilateral families:
-    // {rigid first order, rigid second order, first order, second order}.
-    struct Row {
-        const char* names[4];
-    };
-    static const Row kLines[4] = {{{"R2D2", nullptr, "B21", "B22"}},
-                                  {{"RB3D2", nullptr, "B31", "B32"}},
-                                  {{"RAX2", nullptr, "SAX1", "SAX2"}},
-                                  {{nullptr, nullptr, "MGAX1", "MGAX2"}}};
-    static const Row kTris[4] = {{{nullptr, nullptr, "CPS3", "CPS6M"}},
-                                 {{"R3D3", nullptr, "S3", "STRI65"}},
-                                 {{nullptr, nullptr, "CAX3", "CAX6M"}},
-                                 {{nullptr, nullptr, "CGAX3", "CGAX6"}}};
-    static const Row kQuads[4] = {{{nullptr, nullptr, "CPS4R", "CPS8R"}},
-                                  {{"R3D4", nullptr, "S4R", "S8R"}},
-                                  {{nullptr, nullptr, "CAX4R", "CAX8R"}},
-                                  {{nullptr, nullptr, "CGAX4R", "CGAX8R"}}};
-    int row = -1;
-    if (space == bdo_SPACE_TWO_D_PLANAR) row = 0;
-    else if (space == bdo_SPACE_THREE_D) row = 1;
-    else if (space == bdo_SPACE_AXISYMMETRIC) row = general ? 3 : 2;
-    if (row < 0) return nullptr;
-    const int col = (rigid ? 0 : 2) + (second ? 1 : 0);
-    switch (shape) {
-        case LINE2:
-        case LINE3: return kLines[row].names[col];
-        case TRI3:
-        case TRI6: return kTris[row].names[col];
-        case QUAD4:
-        case QUAD8: return kQuads[row].names[col];
-        default: break;
+// The default type name of a shape in a theory, empty when there is none. The editor reads the
+// module's default-type table its own way: lines, triangles and quadrilaterals take the deformable
+// name unless the part is a discrete rigid body, whatever else its analysis kind (the theory's flag
+// selects the types with twist); the solids have defaults in the three-dimensional space only.
+cow_String DefaultTypeName(int shape, const bdo_Theory& theory) {
+    const int primitive = gme_ElementTypePrimitive(static_cast<gme_ElementTypeValues>(shape));
+    if (primitive >= shp_HEX8) {
+        if (theory.GetSpace() != bdo_SPACE_THREE_D) return cow_String();
+        return gme_GetDefaultElementType(static_cast<shp_PrimitiveEnum>(primitive), bdo_SPACE_THREE_D,
+                                         theory.GetAnalysis(), false);
     }
-    if (space != bdo_SPACE_THREE_D) return nullptr;
-    if (analysis == bdo_ANALYSIS_DEFORMABLE) {
-        switch (shape) {
-            case TET4: return "C3D4";
-            case TET10: return "C3D10M";
-            case WEDGE6: return "C3D6";
-            case WEDGE15: return "C3D15";
-            case HEX8: return "C3D8R";
-            case HEX20: return "C3D20R";
-            default: return nullptr;
-        }
+    const bdo_Analysis analysis =
+        theory.GetAnalysis() == bdo_ANALYSIS_DISCRETE_RIGID ? bdo_ANALYSIS_DISCRETE_RIGID : bdo_ANALYSIS_DEFORMABLE;
+    try {
+        return gme_GetDefaultElementType(static_cast<shp_PrimitiveEnum>(primitive), theory.GetSpace(), analysis,
+                                         theory.GetFlag());
+    } catch (const nex_TextException&) {
+        return cow_String();  // no default for the combination
     }
-    if (analysis == bdo_ANALYSIS_EULERIAN && shape == HEX8) return "EC3D8R";
-    return nullptr;
 }
 
 [[noreturn]] void ThrowUnknownType() {
@@ -74,12 +41,12 @@ const char* DefaultTypeName(int shape, const bdo_Theory& theory) {
 }  // namespace
 
 cow_String gme_MeshEditor::GetDefaultElementType(const gme_ElementType& shape, const bdo_Theory& theory) {
-    const char* name = DefaultTypeName(static_cast<int>(shape.Get()), theory);
-    return name ? cow_String(name) : cow_String(gme_LabelMap::LabelString("gme_UnknownElemType"));
+    const cow_String name = DefaultTypeName(static_cast<int>(shape.Get()), theory);
+    return !name.IsEmpty() ? name : cow_String(gme_LabelMap::LabelString("gme_UnknownElemType"));
 }
 
 bool gme_MeshEditor::HasDefaultElementType(const gme_ElementType& shape, const bdo_Theory& theory) {
-    return DefaultTypeName(static_cast<int>(shape.Get()), theory) != nullptr;
+    return !DefaultTypeName(static_cast<int>(shape.Get()), theory).IsEmpty();
 }
 
 int gme_MeshEditor::GetMostPopularClassIndex(const bme_Mesh* mesh, const gme_ElementType& shape) {
@@ -115,8 +82,8 @@ bme_ElementClass* gme_MeshEditor::CreateDefaultClass(unsigned instanceId, const 
     if (!m_FeatureList->MeshExists(instanceId)) return nullptr;
     // A shape without a default type in the instance's theory gives no class: the user text of
     // "no default" must never become an element-type name.
-    const char* name = DefaultTypeName(static_cast<int>(shape.Get()), m_FeatureList->GetTheory(instanceId));
-    if (!name) return nullptr;
+    const cow_String name = DefaultTypeName(static_cast<int>(shape.Get()), m_FeatureList->GetTheory(instanceId));
+    if (name.IsEmpty()) return nullptr;
     const int n = gme_ElementTypeNumNodes(shape.Get());
     const int count = n > 0 ? nodes.Size() / n : 0;
     std::vector<int> conn(nodes.begin(), nodes.begin() + count * n);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "app/bme/bme_FEMConnect.h"
 #include "app/bme/bme_FEMList.h"
@@ -45,39 +46,87 @@ bool ClassOf(const bme_Mesh& mesh, unsigned element, const bme_ElementClass*& cl
     return cls->GetShape() != nullptr;
 }
 
-void Flood(const bme_Mesh& mesh, bme_FEMNodeList& nodes, unsigned node, float tol) {
-    if (nodes.Test(node)) return;
-    nodes.Set(node);
+// Calls f(class, row, element) for every element at the node, in inverse-connectivity order.
+template <class F>
+void ForEachElementAt(const bme_Mesh& mesh, unsigned node, F f) {
     const bme_FEMConnect* connect = mesh.CreateInverseConnectivity();
-    Pos n;
-    if (!Read(mesh, node, n) || node >= connect->NumNodes()) return;
+    if (node >= connect->NumNodes()) return;
     unsigned count = 0;
     const std::uint32_t* words = connect->NodeElems(node, count);
     for (unsigned w = 0; w < count; ++w) {
         const unsigned element = bme_FEMConnect::WordElement(words[w]);
-        const bme_ElementClass* cls = nullptr;
-        unsigned row = 0;
-        unsigned c = 0;
+        unsigned c = 0, row = 0;
         if (!mesh.GetElementData().GetClassAndElemIndex(element, c, row)) continue;
-        cls = mesh.GetElementData().GetClass(c);
-        const int* conn = cls->GetElemConnectivity(row);
-        const unsigned k = cls->NumNodesPerElem();
-        // The element's size seen from the node.
-        double size = 0.0;
-        for (unsigned i = 0; i < k; ++i) {
-            Pos m;
-            if (conn[i] < 0 || static_cast<unsigned>(conn[i]) == node || !Read(mesh, static_cast<unsigned>(conn[i]), m))
+        f(mesh.GetElementData().GetClass(c), row, element);
+    }
+}
+
+// The coincident-node flood. Depth first, as a recursion would run it, but on a stack of its own:
+// a mesh with very many nodes at one place must not run the call stack out. Each node's frame
+// keeps the tolerance it was reached with and lowers it element by element; a node found
+// coincident starts its own frame with the tolerance of the moment.
+void Flood(const bme_Mesh& mesh, bme_FEMNodeList& nodes, unsigned start, float startTol) {
+    struct Frame {
+        unsigned node;
+        Pos at;
+        float tol;
+        const std::uint32_t* words;
+        unsigned count;
+        unsigned w = 0;     // element entry
+        unsigned i = 0;     // node of that element
+        const int* conn = nullptr;
+        unsigned k = 0;     // nodes of that element, 0 before it is read
+    };
+    const bme_FEMConnect* connect = mesh.CreateInverseConnectivity();
+    std::vector<Frame> stack;
+    auto enter = [&](unsigned node, float tol) {
+        if (nodes.Test(node)) return;
+        nodes.Set(node);
+        Pos at;
+        if (!Read(mesh, node, at) || node >= connect->NumNodes()) return;  // just added
+        unsigned count = 0;
+        const std::uint32_t* words = connect->NodeElems(node, count);
+        stack.push_back(Frame{node, at, tol, words, count});
+    };
+    enter(start, startTol);
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        if (f.w >= f.count) {
+            stack.pop_back();
+            continue;
+        }
+        if (f.k == 0) {  // the next element at the node
+            unsigned c = 0, row = 0;
+            if (!mesh.GetElementData().GetClassAndElemIndex(bme_FEMConnect::WordElement(f.words[f.w]), c, row)) {
+                ++f.w;
                 continue;
-            size = std::max({size, std::fabs(m.x - n.x), std::fabs(m.y - n.y), std::fabs(m.z - n.z)});
+            }
+            const bme_ElementClass* cls = mesh.GetElementData().GetClass(c);
+            f.conn = cls->GetElemConnectivity(row);
+            f.k = cls->NumNodesPerElem();
+            f.i = 0;
+            // The element's size seen from the node caps the tolerance at a tenth of it.
+            double size = 0.0;
+            for (unsigned i = 0; i < f.k; ++i) {
+                Pos m;
+                if (f.conn[i] < 0 || static_cast<unsigned>(f.conn[i]) == f.node ||
+                    !Read(mesh, static_cast<unsigned>(f.conn[i]), m))
+                    continue;
+                size = std::max({size, std::fabs(m.x - f.at.x), std::fabs(m.y - f.at.y), std::fabs(m.z - f.at.z)});
+            }
+            if (f.tol > size / 10.0) f.tol = size / 10.0 > 1e-12 ? static_cast<float>(size / 10.0) : 1e-12f;
+            if (f.k == 0) ++f.w;
+            continue;
         }
-        if (tol > size / 10.0) tol = size / 10.0 > 1e-12 ? static_cast<float>(size / 10.0) : 1e-12f;
-        for (unsigned i = 0; i < k; ++i) {
-            if (conn[i] < 0) continue;
-            const unsigned other = static_cast<unsigned>(conn[i]);
-            Pos m;
-            if (other == node || nodes.Test(other) || !Read(mesh, other, m)) continue;
-            if (Same(n, m, tol)) Flood(mesh, nodes, other, tol);
+        if (f.i >= f.k) {
+            ++f.w;
+            f.k = 0;
+            continue;
         }
+        const int v = f.conn[f.i++];
+        if (v < 0 || static_cast<unsigned>(v) == f.node || nodes.Test(static_cast<unsigned>(v))) continue;
+        Pos m;
+        if (Read(mesh, static_cast<unsigned>(v), m) && Same(f.at, m, f.tol)) enter(static_cast<unsigned>(v), f.tol);
     }
 }
 
@@ -277,22 +326,15 @@ double gme_GetShortestElemEdge(const bme_Mesh* mesh, const bme_FEMFaceList& face
 double gme_GetShortestElemEdgeAroundNode(const bme_Mesh* mesh, unsigned node) {
     if (!mesh || node >= mesh->GetNumNodes()) return 0.0;
     // The element edges that hold the node, through the elements at it.
-    const bme_FEMConnect* connect = mesh->CreateInverseConnectivity();
-    if (node >= connect->NumNodes()) return 0.0;
     double best = std::numeric_limits<double>::infinity();
-    unsigned count = 0;
-    const std::uint32_t* words = connect->NodeElems(node, count);
-    for (unsigned w = 0; w < count; ++w) {
-        const unsigned element = bme_FEMConnect::WordElement(words[w]);
-        const bme_ElementClass* cls = nullptr;
-        unsigned row = 0;
-        if (!ClassOf(*mesh, element, cls, row)) continue;
+    ForEachElementAt(*mesh, node, [&](const bme_ElementClass* cls, unsigned row, unsigned element) {
         const shp_Topology* s = cls->GetShape();
+        if (!s) return;
         for (int f = 0; f < s->GetNumFaces(); ++f)
             for (int e = 0; e < s->NumFaceEdges(f); ++e) {
                 const ElementFaceEdge edge(element, static_cast<unsigned>(f), static_cast<unsigned>(e));
                 if (gme_NodeIsOnElemEdge(cls, row, edge, node)) best = std::min(best, EdgeLength2(*mesh, edge));
             }
-    }
+    });
     return Shortest(best);
 }

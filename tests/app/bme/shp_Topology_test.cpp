@@ -186,4 +186,68 @@ TEST(ShpShapeDictionary, TypeNamesMapToShapes) {
     EXPECT_EQ(gk6l->NumNodesOnEdge(0, 1), 2);
     EXPECT_EQ(gk6l->NumNodesOnEdge(0, 2), 3);
 }
+TEST(ShpTopology, FaceCornersFaceNodesAndNodeFaceMasks) {
+    const shp_Topology& hex20 = Std(9);
+    // Face 3 of the hexahedron runs 1, 2, 6, 5; its nodes are the four corners and four mid-sides.
+    EXPECT_EQ((std::vector<int>{hex20.FaceCorner(3, 0), hex20.FaceCorner(3, 1), hex20.FaceCorner(3, 2),
+                                hex20.FaceCorner(3, 3)}),
+              (std::vector<int>{1, 2, 6, 5}));
+    EXPECT_EQ(hex20.FaceCorner(3, 4), -1);
+    EXPECT_EQ(hex20.FaceCorner(6, 0), -1);
+    EXPECT_EQ(hex20.NumFaceNodes(3), 8);
+    EXPECT_EQ(Std(4).NumFaceNodes(0), 6);
+    EXPECT_EQ(Std(12).NumFaceNodes(2), 3);
+    // Corner 0 lies on faces 0, 2 and 5; the mid-side node between 0 and 1 on faces 0 and 2.
+    EXPECT_EQ(hex20.NodeFaceMask(0), (1u << 0) | (1u << 2) | (1u << 5));
+    EXPECT_EQ(hex20.NodeFaceMask(8), (1u << 0) | (1u << 2));
+    EXPECT_EQ(hex20.NodeFaceMask(20), 0u);
+    EXPECT_EQ(Std(5).NodeFaceMask(3), 1u);
+    const shp_Topology* gk18 = shp_ShapeDictionary::Instance().GetShape("GK3D18");
+    EXPECT_EQ(gk18->NodeFaceMask(16), 1u);  // the centre node of face 0
+    EXPECT_EQ(gk18->NumFaceNodes(0), 9);
+}
+
+TEST(ShpShapeDictionary, AxisymmetricTypesAreMarked) {
+    for (const char* name : {"CAX4R", "CGAX8R", "SAX1", "MGAX2", "RAX2", "GKAX4", "ACINAX3", "DCAX4", "COHAX4"}) {
+        const shp_Topology* s = shp_ShapeDictionary::Instance().GetShape(name);
+        ASSERT_NE(s, nullptr) << name;
+        EXPECT_TRUE(s->IsAxisymmetric()) << name;
+        EXPECT_EQ(s->SpaceDimension(), 2) << name;
+    }
+    for (const char* name : {"CPS4R", "CPE8R", "B21", "R2D2", "GKPS4", "ACIN2D3", "S4R", "C3D8R", "B31"})
+        EXPECT_FALSE(shp_ShapeDictionary::Instance().GetShape(name)->IsAxisymmetric()) << name;
+    EXPECT_TRUE(shp_ShapeDictionary::Instance().GetShape("GKAX4")->IsGasket());
+    EXPECT_EQ(shp_ShapeDictionary::Instance().GetShape(cow_String("CAX8R"))->Primitive(), shp_QUAD8);
+}
+
+TEST(G3dXForm, IdentityEntriesAndDeterminant) {
+    g3d_XForm x;
+    EXPECT_DOUBLE_EQ(x.Determinant(), 1.0);
+    EXPECT_DOUBLE_EQ(x.M(3, 3), 1.0);
+    EXPECT_DOUBLE_EQ(x.M(0, 1), 0.0);
+    EXPECT_DOUBLE_EQ(x.M(4, 0), 0.0);  // outside: read as 0, never written
+    x.SetM(-1, 0, 5.0);
+    // A permutation with a scale: swapping rows 0 and 1 turns the sign.
+    x.SetM(0, 0, 0);
+    x.SetM(1, 1, 0);
+    x.SetM(0, 1, 2);
+    x.SetM(1, 0, 3);
+    EXPECT_DOUBLE_EQ(x.Determinant(), -6.0);
+    x.SetM(2, 2, 0);
+    EXPECT_DOUBLE_EQ(x.Determinant(), 0.0);
+    g3d_XForm y;
+    y.SetM(0, 3, 4.0);  // a translation
+    EXPECT_DOUBLE_EQ((y * y).M(0, 3), 8.0);
+    // The Jacobian of a flat element: the third column is the normal axis, the fourth the identity's.
+    const shp_Topology& quad = Std(5);
+    const double xyz[12] = {0, 0, 0, 2, 0, 0, 2, 4, 0, 0, 4, 0};
+    double c[3];
+    quad.IsoParCentroidLocation(c);
+    const g3d_XForm j = quad.ShapeFunctionJacobian(c, xyz);
+    EXPECT_NEAR(j.M(0, 0), 1.0, 1e-9);
+    EXPECT_NEAR(j.M(1, 1), 2.0, 1e-9);
+    EXPECT_DOUBLE_EQ(j.M(2, 2), 1.0);
+    EXPECT_DOUBLE_EQ(j.M(3, 3), 1.0);
+    EXPECT_NEAR(j.Determinant(), 2.0, 1e-9);
+}
 }  // namespace
