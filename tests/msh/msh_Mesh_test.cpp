@@ -80,6 +80,19 @@ protected:
 
 // --- the mesh itself
 
+TEST_F(MshMesh, BoundaryClassesAreThoseABoundaryDiscreteFaceLists) {
+    std::unique_ptr<msh_Mesh> mesh = Assemble(msh_fixtures::HexGrid(*m_Block, 2));
+    msh_DiscreteFaceArray& faces = *mesh->Dfl();
+    for (unsigned i = 0; i < faces.NumDEntities(); ++i) faces.GetDiscreteFace(i)->SetBoundary(false);
+    EXPECT_FALSE(mesh->ClassOnBoundaryFace(0));
+    ASSERT_GT(faces.GetDiscreteFace(1u)->NumElements(), 0u);
+    faces.GetDiscreteFace(1u)->SetBoundary(true);
+    EXPECT_TRUE(mesh->ClassOnBoundaryFace(0));
+    EXPECT_FALSE(mesh->ClassOnBoundaryFace(1));  // the class count
+    mesh->SetDfl(nullptr);
+    EXPECT_FALSE(mesh->ClassOnBoundaryFace(0));
+}
+
 TEST_F(MshMesh, LabelsPreviewClassesAndAnEmptyRewire) {
     std::unique_ptr<msh_Mesh> mesh = Assemble(msh_fixtures::HexGrid(*m_Block, 2));
     ASSERT_EQ(mesh->GetNumElems(), 8u);

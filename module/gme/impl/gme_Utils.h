@@ -1,12 +1,17 @@
 #pragma once
 // The mesh utility module: the element vocabulary of the mesh tools. The subjects have their own
 // headers, gathered here: element parts (gme_ElemTopology.h), element kinds and inverted elements
-// (gme_DefaultElemTypes.h), coincident nodes and geometric queries (gme_MeshGeomQueries.h).
+// (gme_DefaultElemTypes.h), coincident nodes and geometric queries (gme_MeshGeomQueries.h),
+// neighbours through the inverse connectivity (gme_ElemAdjacency.h), node, edge and face sets
+// (gme_MeshSets.h), orientation consistency (gme_ElemOrientation.h).
 #include "app/bme/bme_Types.h"
 #include "app/cow/cow_List.h"
 #include "gme/impl/gme_DefaultElemTypes.h"
+#include "gme/impl/gme_ElemAdjacency.h"
+#include "gme/impl/gme_ElemOrientation.h"
 #include "gme/impl/gme_ElemTopology.h"
 #include "gme/impl/gme_MeshGeomQueries.h"
+#include "gme/impl/gme_MeshSets.h"
 
 class bme_ElementClass;
 class bme_Mesh;
@@ -14,21 +19,6 @@ class bme_NodeData;
 class bme_FEMFaceList;
 class gdy_CompositeHitSet;
 class shp_Topology;
-
-// The distinct nodes of the listed elements (global indices), ascending, in a new array of
-// nodeCount entries from mem_Malloc (the caller frees it with mem_Free); null with a count of 0
-// when there are none. A null mesh gives none; an element outside the mesh throws
-// nex_AssertException before anything is allocated.
-unsigned* gme_GetNodeIdsFromElem(const bme_Mesh* mesh, const unsigned* elements, unsigned count,
-                                 unsigned& nodeCount);
-
-// Sorts the list ascending in place.
-void gme_SortIntList(cow_List<int>& list);
-
-// The picked elements (hits of kind 3) appended as global indices, and the picked element faces
-// (hits of kind 4, face codes) set in the face list; hits of other kinds are passed over.
-void gme_GetElementIdsFromHits(const gdy_CompositeHitSet* hits, cow_List<int>& out);
-void gme_GetElemFacesFromHits(const gdy_CompositeHitSet* hits, bme_FEMFaceList& out);
 
 // The better diagonal of a quadrilateral (the shorter one; (0, 2) on a tie): its corner nodes
 // and their positions, (corner 1, corner 3, 1, 3) or (corner 0, corner 2, 0, 2).

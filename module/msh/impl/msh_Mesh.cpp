@@ -178,7 +178,7 @@ int msh_Mesh::GetMeshElemIndexFromLabel(int label) const {
     return label >= 1 && label <= count ? label - 1 : -1;
 }
 
-bool msh_Mesh::IsPreviewElemClass(unsigned classIndex) const {
+bool msh_Mesh::AnyDFaceInClass(unsigned classIndex, bool (*wanted)(const msh_DiscreteFace&)) const {
     const bme_ElementData& elements = GetElementData();
     if (!m_Dfl || classIndex >= elements.GetNumClasses()) return false;
     unsigned first = 0;
@@ -186,11 +186,19 @@ bool msh_Mesh::IsPreviewElemClass(unsigned classIndex) const {
     const unsigned end = first + elements.GetClass(classIndex)->GetNumElems();
     for (unsigned i = 0; i < m_Dfl->NumDEntities(); ++i) {
         const msh_DiscreteFace* f = m_Dfl->GetDiscreteFace(i);
-        if (!f || !f->IsPreview() || !f->ElementsIndices()) continue;
+        if (!f || !wanted(*f) || !f->ElementsIndices()) continue;
         for (unsigned k = 0; k < f->NumElements(); ++k)
             if (f->ElementsIndices()[k] >= first && f->ElementsIndices()[k] < end) return true;
     }
     return false;
+}
+
+bool msh_Mesh::IsPreviewElemClass(unsigned classIndex) const {
+    return AnyDFaceInClass(classIndex, [](const msh_DiscreteFace& f) { return f.IsPreview(); });
+}
+
+bool msh_Mesh::ClassOnBoundaryFace(unsigned classIndex) const {
+    return AnyDFaceInClass(classIndex, [](const msh_DiscreteFace& f) { return f.IsBoundary(); });
 }
 
 void msh_Mesh::DBWrite(const cls_WriteVisitor& visitor) const {

@@ -63,6 +63,9 @@ public:
     int GetMeshElemIndexFromLabel(int label) const override;
     // Some preview discrete face holds an element of the class.
     bool IsPreviewElemClass(unsigned classIndex) const override;
+    // True when a boundary discrete face lists an element of the class (false without discrete
+    // faces or for a class number out of range).
+    bool ClassOnBoundaryFace(unsigned classIndex) const override;
     std::uint32_t DynTypeId() const override { return TypeId(); }
     void DBWrite(const cls_WriteVisitor& visitor) const override;
     bool RewireMesh(ftr_FeatureList* features, unsigned stateIndex) override { return Rewire(features, stateIndex); }
@@ -168,6 +171,8 @@ private:
     // Throws dbm_DatabaseException when a read member names a node, element or side outside the
     // mesh.
     void CheckReadIndices() const;
+    // Whether a discrete face the test accepts lists an element of the class.
+    bool AnyDFaceInClass(unsigned classIndex, bool (*wanted)(const msh_DiscreteFace&)) const;
 
     msh_DiscreteVertexArray* m_Dvl = nullptr;
     msh_DiscreteCoedgeArray* m_Dcel = nullptr;

@@ -17,6 +17,24 @@ int FaceCorners(const shp_Topology& s, const int* row, int f, int* out) {
     for (int i = 0; i < n; ++i) out[i] = row[all[i]];
     return n;
 }
+bool SameCorners(const int* a, const int* b, int n) {
+    for (int i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
+// Whether an element's row holds every one of the nodes.
+bool RowHolds(const int* row, unsigned count, const int* nodes, int n) {
+    for (int i = 0; i < n; ++i)
+        if (std::find(row, row + count, nodes[i]) == row + count) return false;
+    return true;
+}
+
+// Sorts up to four corner ids in place.
+void SortCorners(int* c, int n) {
+    for (int i = 1; i < n; ++i)
+        for (int j = i; j > 0 && c[j - 1] > c[j]; --j) std::swap(c[j - 1], c[j]);
+}
 }  // namespace
 
 bme_FEMConnect::bme_FEMConnect(const bme_ElementData& elements, unsigned numNodes) : m_Elements(&elements) {
@@ -76,16 +94,46 @@ void bme_FEMConnect::GetNodeElems(unsigned node, unsigned& count, std::uint32_t*
     std::copy_n(w, count, out);
 }
 
-std::vector<ElementFaceEdge> bme_FEMConnect::ElemFacesViaEdge(ElementFaceEdge edge) const {
+std::uint32_t bme_FEMConnect::GetNodeHeader(unsigned node) const {
+    bme_CheckIndex("node", node, NumNodes());
+    if (!m_Marked) MarkInteriorNodes();
+    return m_Words[m_Start[node]];
+}
+
+void bme_FEMConnect::MarkInteriorNodes() const {
+    m_Marked = true;
+    // 0 untouched, 1 used by a solid, 2 on a free face of a solid.
+    std::vector<unsigned char> state(NumNodes(), 0);
+    int nodes[shp_Topology::kMaxNodes];
+    for (unsigned c = 0; c < m_Elements->GetNumClasses(); ++c) {
+        const bme_ElementClass* cls = m_Elements->GetClass(c);
+        const shp_Topology* s = cls->GetShape();
+        if (!s || s->DimensionKind() != 3) continue;
+        for (unsigned e = 0; e < cls->GetNumElems(); ++e) {
+            const int* row = cls->GetElemConnectivity(e);
+            for (unsigned k = 0; k < cls->NumNodesPerElem(); ++k)
+                if (state[static_cast<unsigned>(row[k])] == 0) state[static_cast<unsigned>(row[k])] = 1;
+            for (int f = 0; f < s->GetNumFaces(); ++f) {
+                if (FaceIsShared(ElementFaceEdge(cls->GetFirstElemIndex() + e, static_cast<unsigned>(f)))) continue;
+                const int n = s->FaceConnectivity(row, f, nodes);
+                for (int k = 0; k < n; ++k) state[static_cast<unsigned>(nodes[k])] = 2;
+            }
+        }
+    }
+    for (unsigned i = 0; i < NumNodes(); ++i)
+        if (state[i] == 1) m_Words[m_Start[i]] |= 0x80000000u;
+}
+
+template <class F>
+void bme_FEMConnect::VisitElemFacesViaEdge(ElementFaceEdge edge, F&& f) const {
     const unsigned element = edge.Element();
     const bme_ElementClass* cls = m_Elements->GetElemClass(element);
     const shp_Topology* s = cls->GetShape();
-    std::vector<ElementFaceEdge> out;
-    if (!s) return out;
+    if (!s) return;
     const int* row = cls->GetElemConnectivity(element - cls->GetFirstElemIndex());
     int ends[3];
     const int n = s->EdgeConnectivity(row, static_cast<int>(edge.Face()), static_cast<int>(edge.Edge()), ends);
-    if (n == 0) return out;
+    if (n == 0) return;
     const int a = ends[0], b = ends[n - 1];
     unsigned count = 0;
     const std::uint32_t* words = NodeElems(static_cast<unsigned>(a), count);
@@ -98,30 +146,30 @@ std::vector<ElementFaceEdge> bme_FEMConnect::ElemFacesViaEdge(ElementFaceEdge ed
         const shp_Topology* os = oc->GetShape();
         if (!os) continue;
         const int* orow = oc->GetElemConnectivity(e - oc->GetFirstElemIndex());
+        if (!RowHolds(orow, oc->NumNodesPerElem(), &b, 1)) continue;
         const std::uint32_t mask = os->ValidFaceEdgeMask();
         for (int slot = 0; slot < 32; ++slot) {
             if (!(mask & (1u << slot))) continue;
-            const int f = slot / 4, k = slot % 4;
-            if (e == element && static_cast<unsigned>(f) == edge.Face()) continue;
+            const int fc = slot / 4, k = slot % 4;
+            if (e == element && static_cast<unsigned>(fc) == edge.Face()) continue;
             int oe[3];
-            const int m = os->EdgeConnectivity(orow, f, k, oe);
+            const int m = os->EdgeConnectivity(orow, fc, k, oe);
             if ((oe[0] == a && oe[m - 1] == b) || (oe[0] == b && oe[m - 1] == a))
-                out.emplace_back(e, static_cast<unsigned>(f), static_cast<unsigned>(k));
+                f(ElementFaceEdge(e, static_cast<unsigned>(fc), static_cast<unsigned>(k)), oc);
         }
     }
-    return out;
 }
 
-std::vector<ElementFaceEdge> bme_FEMConnect::ElementsViaFace(ElementFaceEdge face) const {
+template <class F>
+void bme_FEMConnect::VisitElementsViaFace(ElementFaceEdge face, F&& f) const {
     const unsigned element = face.Element();
     const bme_ElementClass* cls = m_Elements->GetElemClass(element);
     const shp_Topology* s = cls->GetShape();
-    std::vector<ElementFaceEdge> out;
-    if (!s || static_cast<int>(face.Face()) >= s->GetNumFaces()) return out;
+    if (!s || static_cast<int>(face.Face()) >= s->GetNumFaces()) return;
     int corners[4];
     const int n = FaceCorners(*s, cls->GetElemConnectivity(element - cls->GetFirstElemIndex()), static_cast<int>(face.Face()), corners);
-    if (n < 2 || n > 4) return out;
-    std::sort(corners, corners + n);
+    if (n < 2 || n > 4) return;
+    SortCorners(corners, n);
     unsigned count = 0;
     const std::uint32_t* words = NodeElems(static_cast<unsigned>(corners[0]), count);
     std::uint32_t last = 0xFFFFFFFFu;
@@ -133,34 +181,56 @@ std::vector<ElementFaceEdge> bme_FEMConnect::ElementsViaFace(ElementFaceEdge fac
         const shp_Topology* os = oc->GetShape();
         if (!os) continue;
         const int* orow = oc->GetElemConnectivity(e - oc->GetFirstElemIndex());
-        for (int f = 0; f < os->GetNumFaces(); ++f) {
+        if (!RowHolds(orow, oc->NumNodesPerElem(), corners, n)) continue;
+        for (int fc = 0; fc < os->GetNumFaces(); ++fc) {
             int oc4[4];
-            if (FaceCorners(*os, orow, f, oc4) != n) continue;
-            std::sort(oc4, oc4 + n);
-            if (std::equal(corners, corners + n, oc4)) out.emplace_back(e, static_cast<unsigned>(f), 0u);
+            if (FaceCorners(*os, orow, fc, oc4) != n) continue;
+            SortCorners(oc4, n);
+            if (SameCorners(corners, oc4, n)) f(ElementFaceEdge(e, static_cast<unsigned>(fc), 0u), oc);
         }
     }
+}
+
+std::vector<ElementFaceEdge> bme_FEMConnect::ElemFacesViaEdge(ElementFaceEdge edge) const {
+    std::vector<ElementFaceEdge> out;
+    VisitElemFacesViaEdge(edge, [&](ElementFaceEdge r, const bme_ElementClass*) { out.push_back(r); });
+    return out;
+}
+
+std::vector<ElementFaceEdge> bme_FEMConnect::ElementsViaFace(ElementFaceEdge face) const {
+    std::vector<ElementFaceEdge> out;
+    VisitElementsViaFace(face, [&](ElementFaceEdge r, const bme_ElementClass*) { out.push_back(r); });
     return out;
 }
 
 void bme_FEMConnect::GetElemFacesViaEdge(ElementFaceEdge edge, const bme_ElementClass*, unsigned& count,
                                          ElementFaceEdge* out, const bme_ElementClass** classes, bool) const {
-    const std::vector<ElementFaceEdge> found = ElemFacesViaEdge(edge);
-    count = static_cast<unsigned>(std::min<std::size_t>(found.size(), 2u * std::max(1u, m_Capacity)));
-    for (unsigned i = 0; i < count; ++i) {
-        out[i] = found[i];
-        if (classes) classes[i] = m_Elements->GetElemClass(found[i].Element());
-    }
+    count = 0;
+    const unsigned limit = 2u * std::max(1u, m_Capacity);
+    VisitElemFacesViaEdge(edge, [&](ElementFaceEdge r, const bme_ElementClass* c) {
+        if (count >= limit) return;
+        out[count] = r;
+        if (classes) classes[count] = c;
+        ++count;
+    });
 }
 
 void bme_FEMConnect::GetElementsViaFace(ElementFaceEdge face, const bme_ElementClass*, unsigned& count,
                                         ElementFaceEdge* out, const bme_ElementClass** classes) const {
-    const std::vector<ElementFaceEdge> found = ElementsViaFace(face);
-    count = static_cast<unsigned>(std::min<std::size_t>(found.size(), 2u * std::max(1u, m_Capacity)));
-    for (unsigned i = 0; i < count; ++i) {
-        out[i] = found[i];
-        if (classes) classes[i] = m_Elements->GetElemClass(found[i].Element());
-    }
+    count = 0;
+    const unsigned limit = 2u * std::max(1u, m_Capacity);
+    VisitElementsViaFace(face, [&](ElementFaceEdge r, const bme_ElementClass* c) {
+        if (count >= limit) return;
+        out[count] = r;
+        if (classes) classes[count] = c;
+        ++count;
+    });
+}
+
+bool bme_FEMConnect::FaceIsShared(ElementFaceEdge face) const {
+    bool shared = false;
+    VisitElementsViaFace(face, [&](ElementFaceEdge, const bme_ElementClass*) { shared = true; });
+    return shared;
 }
 
 std::size_t bme_FEMConnect::MemoryBytes() const {

@@ -25,6 +25,11 @@ public:
     // Elements at a node: pointer to count words (nex_AssertException for a bad node).
     const std::uint32_t* NodeElems(unsigned node, unsigned& count) const;
     void GetNodeElems(unsigned node, unsigned& count, std::uint32_t* out) const;
+    // The node's count word: element count in the low 31 bits, bit 31 the interior mark, set
+    // when solid elements use the node and it lies on none of their free faces (worked out on the
+    // first request of a header).
+    std::uint32_t GetNodeHeader(unsigned node) const;
+    bool NodeIsMarked(unsigned node) const { return (GetNodeHeader(node) & 0x80000000u) != 0; }
     static std::uint32_t WordElement(std::uint32_t word) { return word & 0x01FFFFFFu; }
     static unsigned WordLocalNode(std::uint32_t word) { return word >> 25; }
 
@@ -38,6 +43,8 @@ public:
     // nodes), with their classes.
     void GetElementsViaFace(ElementFaceEdge face, const bme_ElementClass* cls, unsigned& count,
                             ElementFaceEdge* out, const bme_ElementClass** classes) const;
+    // Whether the face of another element coincides with the given one.
+    bool FaceIsShared(ElementFaceEdge face) const;
     // The same into vectors (no size limit).
     std::vector<ElementFaceEdge> ElemFacesViaEdge(ElementFaceEdge edge) const;
     std::vector<ElementFaceEdge> ElementsViaFace(ElementFaceEdge face) const;
@@ -47,6 +54,14 @@ public:
 private:
     const bme_ElementData* m_Elements;
     std::vector<std::uint32_t> m_Start;  // per node: position of its count word; last = size
-    std::vector<std::uint32_t> m_Words;
+    mutable std::vector<std::uint32_t> m_Words;  // the header marks are set on first request
     unsigned m_Capacity = 0;
+    mutable bool m_Marked = false;
+
+    void MarkInteriorNodes() const;
+    // Calls f(reference) for every answer of the two queries, in the order the queries give.
+    template <class F>
+    void VisitElemFacesViaEdge(ElementFaceEdge edge, F&& f) const;
+    template <class F>
+    void VisitElementsViaFace(ElementFaceEdge face, F&& f) const;
 };

@@ -60,6 +60,27 @@ bool EdgeEnds(const bme_Mesh& mesh, std::uint32_t code, int& a, int& b) {
     b = n[c - 1];
     return true;
 }
+// Answers of one face or edge query of the inverse connectivity, in a buffer kept for a whole
+// list operation.
+class Answers {
+public:
+    explicit Answers(const bme_FEMConnect& c) : m_Connect(c), m_Refs(2u * std::max(1u, c.GetCapacity())) {}
+    const ElementFaceEdge* begin() const { return m_Refs.data(); }
+    const ElementFaceEdge* end() const { return m_Refs.data() + m_Count; }
+    Answers& ViaEdge(ElementFaceEdge edge) {
+        m_Connect.GetElemFacesViaEdge(edge, nullptr, m_Count, m_Refs.data(), nullptr, false);
+        return *this;
+    }
+    Answers& ViaFace(ElementFaceEdge face) {
+        m_Connect.GetElementsViaFace(face, nullptr, m_Count, m_Refs.data(), nullptr);
+        return *this;
+    }
+
+private:
+    const bme_FEMConnect& m_Connect;
+    std::vector<ElementFaceEdge> m_Refs;
+    unsigned m_Count = 0;
+};
 }  // namespace
 
 bme_FEMList::bme_FEMList(const bme_Mesh* mesh, bme_CType kind)
@@ -279,10 +300,12 @@ void bme_FEMFaceList::SetFromNodeList(const bme_FEMNodeList& nodes) {
     ForEachElement(*m_Mesh, [&](unsigned g, const int* row, const shp_Topology* s, const bme_ElementClass*) {
         if (!s) return;
         for (int f = 0; f < s->GetNumFaces(); ++f) {
-            s->FaceConnectivity(row, f, fn);
-            bool all = true;
-            for (int k = 0; k < s->NumFaceCorners(f) && all; ++k) all = nodes.Test(static_cast<std::uint32_t>(fn[k]));
-            if (all) Set(g * 8 + static_cast<unsigned>(f));
+            const int n = s->FaceConnectivity(row, f, fn);
+            for (int k = 0; k < n; ++k)
+                if (nodes.Test(static_cast<std::uint32_t>(fn[k]))) {
+                    Set(g * 8 + static_cast<unsigned>(f));
+                    break;
+                }
         }
     });
 }
@@ -291,24 +314,26 @@ void bme_FEMFaceList::SetFromEdgeList(const bme_FEMEdgeList& edges) {
     CheckMesh(edges);
     ClearAll();
     const bme_FEMConnect* connect = m_Mesh->CreateInverseConnectivity();
+    Answers answers(*connect);
     for (int c = edges.First(); c >= 0; c = edges.Next(c)) {
         const ElementFaceEdge ref = ElementFaceEdge::FromEdgeCode(static_cast<std::uint32_t>(c));
         Set(ref.FaceCode());
-        for (const ElementFaceEdge& o : connect->ElemFacesViaEdge(ref)) Set(o.FaceCode());
+        for (const ElementFaceEdge& o : answers.ViaEdge(ref)) Set(o.FaceCode());
     }
 }
 
 void bme_FEMFaceList::SetFree() {
     const bme_FEMConnect* connect = m_Mesh->CreateInverseConnectivity();
     for (int f = First(); f >= 0; f = Next(f))
-        if (!connect->ElementsViaFace(ElementFaceEdge::FromFaceCode(static_cast<std::uint32_t>(f))).empty())
+        if (connect->FaceIsShared(ElementFaceEdge::FromFaceCode(static_cast<std::uint32_t>(f))))
             Reset(static_cast<std::uint32_t>(f));
 }
 
 void bme_FEMFaceList::SetUnique() {
     const bme_FEMConnect* connect = m_Mesh->CreateInverseConnectivity();
+    Answers answers(*connect);
     for (int f = First(); f >= 0; f = Next(f))
-        for (const ElementFaceEdge& o : connect->ElementsViaFace(ElementFaceEdge::FromFaceCode(static_cast<std::uint32_t>(f))))
+        for (const ElementFaceEdge& o : answers.ViaFace(ElementFaceEdge::FromFaceCode(static_cast<std::uint32_t>(f))))
             if (o.FaceCode() < static_cast<std::uint32_t>(f) && Test(o.FaceCode())) {
                 Reset(static_cast<std::uint32_t>(f));
                 break;
@@ -317,14 +342,22 @@ void bme_FEMFaceList::SetUnique() {
 
 void bme_FEMFaceList::SetNonUnique() {
     const bme_FEMConnect* connect = m_Mesh->CreateInverseConnectivity();
+    Answers answers(*connect);
     std::vector<std::uint32_t> add;
     for (int f = First(); f >= 0; f = Next(f))
-        for (const ElementFaceEdge& o : connect->ElementsViaFace(ElementFaceEdge::FromFaceCode(static_cast<std::uint32_t>(f))))
+        for (const ElementFaceEdge& o : answers.ViaFace(ElementFaceEdge::FromFaceCode(static_cast<std::uint32_t>(f))))
             add.push_back(o.FaceCode());
     for (std::uint32_t a : add) Set(a);
 }
 
 void bme_FEMFaceList::MakeEdgeList(bme_FEMEdgeList& edges) const { edges.SetFromFaceList(*this); }
+
+bme_FEMEdgeList* bme_FEMFaceList::MakeEdgeList(bool& mustDelete) const {
+    auto* edges = new bme_FEMEdgeList(m_Mesh);
+    edges->SetFromFaceList(*this);
+    mustDelete = true;
+    return edges;
+}
 
 // ---- edges
 
@@ -379,8 +412,11 @@ void bme_FEMEdgeList::SetFromNodeList(const bme_FEMNodeList& nodes) {
             if (!(mask & (1u << slot))) continue;
             int n[3];
             const int c = s->EdgeConnectivity(row, static_cast<int>(slot / 4), static_cast<int>(slot % 4), n);
-            if (nodes.Test(static_cast<std::uint32_t>(n[0])) && nodes.Test(static_cast<std::uint32_t>(n[c - 1])))
-                Set(g * 32 + slot);
+            for (int k = 0; k < c; ++k)
+                if (nodes.Test(static_cast<std::uint32_t>(n[k]))) {
+                    Set(g * 32 + slot);
+                    break;
+                }
         }
     });
 }
@@ -396,9 +432,10 @@ void bme_FEMEdgeList::SetUnique() {
 
 void bme_FEMEdgeList::SetNonUnique() {
     const bme_FEMConnect* connect = m_Mesh->CreateInverseConnectivity();
+    Answers answers(*connect);
     std::vector<std::uint32_t> add;
     for (int c = First(); c >= 0; c = Next(c))
-        for (const ElementFaceEdge& o : connect->ElemFacesViaEdge(ElementFaceEdge::FromEdgeCode(static_cast<std::uint32_t>(c))))
+        for (const ElementFaceEdge& o : answers.ViaEdge(ElementFaceEdge::FromEdgeCode(static_cast<std::uint32_t>(c))))
             add.push_back(o.EdgeCode());
     for (std::uint32_t a : add) Set(a);
 }

@@ -102,7 +102,7 @@ public:
     void SetAll() override;
     // Every face of the listed elements (replaces).
     void SetFromElemList(const bme_FEMElemList& elements);
-    // The faces all of whose corner nodes are listed (replaces).
+    // The faces that touch the listed nodes: any node of the face listed (replaces).
     void SetFromNodeList(const bme_FEMNodeList& nodes);
     // The faces that hold a listed edge (replaces).
     void SetFromEdgeList(const bme_FEMEdgeList& edges);
@@ -114,6 +114,8 @@ public:
     void SetNonUnique();
     // The edges of the listed faces.
     void MakeEdgeList(bme_FEMEdgeList& edges) const;
+    // The same in a new list; mustDelete tells whether the caller owns it (always true here).
+    bme_FEMEdgeList* MakeEdgeList(bool& mustDelete) const;
 };
 
 class bme_FEMEdgeList : public bme_FEMList {
@@ -126,7 +128,7 @@ public:
     void SetFromElemList(const bme_FEMElemList& elements);
     // The edges of the listed faces (replaces).
     void SetFromFaceList(const bme_FEMFaceList& faces);
-    // The edges whose end nodes are both listed (replaces).
+    // The edges that touch the listed nodes: any node of the edge listed (replaces).
     void SetFromNodeList(const bme_FEMNodeList& nodes);
     // Keeps one entry (the lowest number) of every group of listed edges with the same ends.
     void SetUnique();

@@ -48,6 +48,12 @@ public:
     virtual const bme_ReinforcementData* GetReinforcementData() const { return nullptr; }
     virtual bme_ReinforcementData* GetReinforcementDataNonConst() { return nullptr; }
     virtual std::uint32_t DynTypeId() const { return TypeId(); }
+    // Whether the elements of a class lie on a boundary face of the geometry the mesh belongs
+    // to; false for a record without geometry.
+    virtual bool ClassOnBoundaryFace(unsigned classIndex) const {
+        (void)classIndex;
+        return false;
+    }
     virtual void DBWrite(const cls_WriteVisitor& visitor) const;
 
     const bme_NodeData& GetNodeData() const { return *m_Nodes; }

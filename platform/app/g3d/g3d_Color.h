@@ -30,3 +30,21 @@ public:
 private:
     float m_R = 0.0f, m_G = 0.0f, m_B = 0.0f, m_A = 1.0f;
 };
+
+// The viewer's preset colours.
+enum g3d_PresetColorEnum : int {
+    g3d_PRESET_BLACK = 0,
+    g3d_PRESET_WHITE = 1,
+    g3d_PRESET_RED = 2,
+    g3d_PRESET_GREEN = 3,
+    g3d_PRESET_BLUE = 4,
+    g3d_PRESET_YELLOW = 5,
+    g3d_PRESET_CYAN = 6,
+    g3d_PRESET_MAGENTA = 7,
+    g3d_PRESET_ORANGE = 8,
+    g3d_PRESET_GREY = 9,
+    g3d_PRESET_COUNT = 10,
+};
+
+// The preset colour (alpha 1); black for a value outside the presets.
+g3d_Color g3d_PresetColor(g3d_PresetColorEnum preset);

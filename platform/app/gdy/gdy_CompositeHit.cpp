@@ -30,3 +30,19 @@ int gdy_CompositeHitSet::NumHits() const {
     for (const auto& h : m_Hits) n += h->NumHits();
     return n;
 }
+
+gdy_CompositeHitCTX gdy_CompositeHit::Context() const {
+    gdy_CompositeHitCTX ctx;
+    ctx.hitRecKind = m_RecType;
+    ctx.compHitCode = m_HitType;
+    ctx.side = m_SurfType;
+    ctx.instanceId = m_InstanceId;
+    return ctx;
+}
+
+void gdy_ConvertToCowInts(const gdy_CompositeHit* hit, cow_List<int>& out) {
+    if (!hit) return;
+    cow_List<int> ids;
+    hit->GetIndices(ids);
+    out.Concatenate(ids);
+}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/cow/cow_List.h"
+#include "app/cow/cow_String.h"
 
 // Kind of the picked entity records (the mesh entity kinds).
 enum gdy_HitRecType : int {
@@ -32,6 +33,29 @@ enum gdy_SurfType : int {
     gdy_SURF_NONE = 116,
 };
 
+// How a composite hit holds its indices.
+enum gdy_CompositeType : int {
+    gdy_COMPOSITE_BITVEC = 3,
+};
+
+// The context of a pick, handed by value: composite type, hit-record kind, composite-hit code (a
+// gdy_CompHitType for mesh entities), side or end (100 + local face or edge number, 116 none),
+// instance id, a flag, a name, two ints, a flag and the soft-virtual-topology flag. A default
+// context holds 3, 1008, 0, 116, 0, false, "", 20, 0, false, false.
+struct gdy_CompositeHitCTX {
+    gdy_CompositeType compositeType = gdy_COMPOSITE_BITVEC;
+    int hitRecKind = 1008;
+    int compHitCode = 0;
+    int side = gdy_SURF_NONE;
+    unsigned instanceId = 0;
+    bool flag = false;
+    cow_String name;
+    int limit = 20;
+    int value = 0;
+    bool flag2 = false;
+    bool softVirtualTopology = false;
+};
+
 class gdy_CompositeHit {
 public:
     gdy_CompositeHit(gdy_HitRecType recType, gdy_CompHitType hitType, gdy_SurfType surfType, unsigned instanceId)
@@ -42,6 +66,9 @@ public:
     gdy_CompHitType CompHitType() const { return m_HitType; }
     gdy_SurfType SurfType() const { return m_SurfType; }
     unsigned InstanceId() const { return m_InstanceId; }
+    // The hit's context: record kind, hit code, side and instance id from the hit, the rest
+    // default.
+    gdy_CompositeHitCTX Context() const;
 
     // Adds an index; the four further values of a pick record are not kept by every kind.
     virtual void AddHit(int index, int a = 0, int b = 0, int c = 0, int d = 0) = 0;
@@ -70,6 +97,9 @@ private:
     std::vector<std::uint64_t> m_Bits;
     int m_Count = 0;
 };
+
+// Appends the hit's indices, ascending, to the list (nothing for a null hit).
+void gdy_ConvertToCowInts(const gdy_CompositeHit* hit, cow_List<int>& out);
 
 // Owns its composite hits, in the order they were added.
 class gdy_CompositeHitSet {
