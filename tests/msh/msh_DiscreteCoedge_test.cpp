@@ -515,25 +515,7 @@ TEST(MshDiscreteCoedgeEdits, OrderingStateMovesAsTheLifecycleSays) {
 
 // --- stored record
 
-class MshDiscreteCoedgeStore : public ::testing::Test {
-protected:
-    void SetUp() override {
-        msh_initialize(m_Counter);
-        vtp_fixtures::Start();
-        m_Block = vtp_fixtures::ModelOf(vtp_fixtures::BlockBody());
-        ASSERT_TRUE(m_Block);
-        m_Path = (std::filesystem::temp_directory_path() / ("msh_coedge_" + std::to_string(::getpid()) + ".mdb"))
-                     .string();
-        std::filesystem::remove(m_Path);
-    }
-    void TearDown() override {
-        std::filesystem::remove(m_Path);
-        msh_finalize(m_Counter);
-    }
-    int m_Counter = 0;
-    std::unique_ptr<gml_GeometricModel> m_Block;
-    std::string m_Path;
-};
+class MshDiscreteCoedgeStore : public msh_test::BlockStoreTest {};
 
 TEST_F(MshDiscreteCoedgeStore, MetadataOfTheCoedgeAndItsArray) {
     const cls_ClassMetadata* md = cls_MetadataRegistrar::ClassRegistrar().Find(msh_DiscreteCoedge::TypeId());

@@ -37,25 +37,7 @@
 
 namespace {
 
-class MshStore : public ::testing::Test {
-protected:
-    void SetUp() override {
-        msh_initialize(m_Counter);
-        vtp_fixtures::Start();
-        m_Block = vtp_fixtures::ModelOf(vtp_fixtures::BlockBody());
-        ASSERT_TRUE(m_Block);
-        const std::string name = "msh_store_" + std::to_string(::getpid()) + ".mdb";
-        m_Path = (std::filesystem::temp_directory_path() / name).string();
-        std::filesystem::remove(m_Path);
-    }
-    void TearDown() override {
-        std::filesystem::remove(m_Path);
-        msh_finalize(m_Counter);
-    }
-    int m_Counter = 0;
-    std::unique_ptr<gml_GeometricModel> m_Block;
-    std::string m_Path;
-};
+class MshStore : public msh_test::BlockStoreTest {};
 
 const cls_ClassMetadata* Metadata(std::uint32_t typeId) {
     return cls_MetadataRegistrar::ClassRegistrar().Find(typeId);

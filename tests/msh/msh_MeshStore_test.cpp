@@ -40,23 +40,17 @@ namespace {
 
 using U = std::vector<unsigned>;
 
-class MshMeshStore : public ::testing::Test {
+class MshMeshStore : public msh_test::BlockStoreTest {
 protected:
     void SetUp() override {
-        gme_initialize(m_Counter);
-        msh_initialize(m_Counter);
-        vtp_fixtures::Start();
-        m_Block = vtp_fixtures::ModelOf(vtp_fixtures::BlockBody());
-        ASSERT_TRUE(m_Block);
-        const std::string name = "msh_mesh_store_" + std::to_string(::getpid()) + ".mdb";
-        m_Path = (std::filesystem::temp_directory_path() / name).string();
-        std::filesystem::remove(m_Path);
+        gme_initialize(m_GmeCounter);
+        BlockStoreTest::SetUp();
     }
     void TearDown() override {
-        std::filesystem::remove(m_Path);
-        msh_finalize(m_Counter);
-        gme_finalize(m_Counter);
+        BlockStoreTest::TearDown();
+        gme_finalize(m_GmeCounter);
     }
+    int m_GmeCounter = 0;
 
     // A hexahedral grid mesh with all four arrays, two interfaces and two reinforcements.
     std::unique_ptr<msh_Mesh> FullMesh(int n) {
@@ -82,9 +76,6 @@ protected:
         return mesh;
     }
 
-    int m_Counter = 0;
-    std::unique_ptr<gml_GeometricModel> m_Block;
-    std::string m_Path;
 };
 
 TEST_F(MshMeshStore, FiveOwnedFieldsAnEmptyFieldForAnAbsentMember) {

@@ -44,16 +44,8 @@ namespace {
 using U = std::vector<unsigned>;
 using msh_fixtures::GridNode;
 
-class MshMesh : public ::testing::Test {
+class MshMesh : public msh_test::BlockTest {
 protected:
-    void SetUp() override {
-        msh_initialize(m_Counter);
-        vtp_fixtures::Start();
-        m_Block = vtp_fixtures::ModelOf(vtp_fixtures::BlockBody());
-        ASSERT_TRUE(m_Block);
-    }
-    void TearDown() override { msh_finalize(m_Counter); }
-
     // The grid's mesh carrying its arrays.
     static std::unique_ptr<msh_Mesh> Assemble(msh_fixtures::GridMesh g) {
         std::unique_ptr<msh_Mesh> mesh = std::move(g.mesh);
@@ -73,9 +65,6 @@ protected:
             if (m_Block->GetCoedge(i)->GetFacePtr() == face) return m_Block->GetCoedge(i);
         return nullptr;
     }
-
-    int m_Counter = 0;
-    std::unique_ptr<gml_GeometricModel> m_Block;
 };
 
 // --- the mesh itself

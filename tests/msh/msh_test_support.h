@@ -1,19 +1,29 @@
 #pragma once
-// Shared helpers of the discrete-entity tests: a plain entity that keeps the base behaviour,
-// list builders, the debug-printer capture and the mutation of stored records.
+// Shared helpers of the discrete-entity tests: the started module over the shared block, a plain
+// entity that keeps the base behaviour, list builders, the debug-printer capture and the mutation
+// of stored records.
+
+#include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "app/cls/cls_Record.h"
 #include "app/cow/cow_List.h"
 #include "app/nex/nex_Exception.h"
 #include "app/pnt/pnt_DebugPrint.h"
 #include "app/typ/typ_DebugFlags.h"
+#include "cae/impl/CAE_Module.h"
+#include "fixtures/vtp_models.h"
+#include "gml/impl/gml_GeometricModel.h"
 #include "msh/impl/msh_DiscreteEntity.h"
 #include "msh/impl/msh_DiscreteFace.h"
 #include "msh/impl/msh_DiscreteFaceArray.h"
@@ -21,6 +31,38 @@
 #include "msh/impl/msh_Mesh.h"
 
 namespace msh_test {
+
+// A test with the mesh module started and the model of the shared block.
+class BlockTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        msh_initialize(m_Counter);
+        vtp_fixtures::Start();
+        m_Block = vtp_fixtures::ModelOf(vtp_fixtures::BlockBody());
+        ASSERT_TRUE(m_Block);
+    }
+    void TearDown() override { msh_finalize(m_Counter); }
+
+    int m_Counter = 0;
+    std::unique_ptr<gml_GeometricModel> m_Block;
+};
+
+// The same with a model-database file of its own (removed before and after the test).
+class BlockStoreTest : public BlockTest {
+protected:
+    void SetUp() override {
+        BlockTest::SetUp();
+        m_Path = (std::filesystem::temp_directory_path() / ("msh_store_" + std::to_string(::getpid()) + ".mdb"))
+                     .string();
+        std::filesystem::remove(m_Path);
+    }
+    void TearDown() override {
+        std::filesystem::remove(m_Path);
+        BlockTest::TearDown();
+    }
+
+    std::string m_Path;
+};
 
 // An entity with the base's behaviour and a stored component index.
 class PlainEntity : public msh_DiscreteEntity {
