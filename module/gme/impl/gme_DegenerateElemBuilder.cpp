@@ -17,6 +17,7 @@ struct gme_DegenerateElemBuilder::Group {
     const char* typeName = nullptr;
     unsigned nodesPerElem = 0;
     std::vector<int> rows;
+    std::vector<unsigned> elements;  // the replaced elements, in the same order
 };
 
 namespace {
@@ -75,6 +76,8 @@ void gme_DegenerateElemBuilder::Apply(std::vector<Group>& groups, unsigned numCo
     int next = 0;
     for (unsigned e = 0; e < numElems; ++e)
         if (!m_converted[e]) m_elemIndexMap[e] = next++;
+    for (const Group& g : groups)
+        for (unsigned e : g.elements) m_elemIndexMap[e] = next++;
     // The replacing elements in group order, each group's elements in the order met.
     int label = elems.GetNextAvailableLabel();
     std::vector<bme_ElementClass*> made;
@@ -234,6 +237,7 @@ bool gme_DegenerateElemBuilder::BuildDegenerateElements(unsigned node) {
             }
         }
         g.rows.insert(g.rows.end(), q, q + (six ? 8 : 4));
+        g.elements.push_back(a.element);
     }
     if (m_type == DEGENERATE_COPIED_NODES) {
         DuplicateNodeCopies(node, numNew);
@@ -400,6 +404,7 @@ bool gme_DegenerateElemBuilder::BuildDegenerateElements(const bme_FEMEdgeList& e
             }
         }
         g.rows.insert(g.rows.end(), hex, hex + (quadratic ? 20 : 8));
+        g.elements.push_back(wd.element);
     }
     if (m_type == DEGENERATE_COPIED_NODES) DuplicateNodesDegenHex();
     Apply(groups, static_cast<unsigned>(wedges.size()));
