@@ -311,7 +311,7 @@ TEST(DegenerateElemBuilder, WedgesThatDoNotCollapseAndOtherSolids) {
     EXPECT_EQ(Row(*full, 0), (std::vector<int>{0, 10, 11, 12, 13, 14}));
     EXPECT_EQ(Row(*full, 1), (std::vector<int>{0, 1, 15, 16, 17, 18}));
     EXPECT_EQ(b.Converted(), (std::vector<unsigned char>{0, 0, 1, 1, 1, 1}));
-    EXPECT_EQ(Type(*full, 1), "C3D8R");
+    EXPECT_EQ(Type(*full, 2), "C3D8R");  // after the emptied wedge class
     EXPECT_EQ(b.NumRemovedElems(), 4u);
 
     // Only non-collapsing wedges at the edge: true, nothing replaced.
