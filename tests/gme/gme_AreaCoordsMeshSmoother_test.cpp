@@ -158,3 +158,19 @@ TEST(AreaCoordsMeshSmoother, NodeOffsetIntoALargerNodeData) {
     // The mesh's own nodes were not touched.
     EXPECT_EQ(At(*mesh, Id(1, 3, 4)), (std::vector<float>{1, 3, 0}));
 }
+
+TEST(AreaCoordsMeshSmoother, NodeKeepsItsHeightAboveTheRing) {
+    auto mesh = edt::QuadGrid(4, 4);
+    mesh->GetNodeDataToModify().SetNodalCoord(Id(2, 2, 4), 2.f, 2.f, 0.05f);
+    gme_AreaCoordsMeshSmoother s(mesh.get());
+    s.SetNodeData();
+    bme_NodeData& nodes = mesh->GetNodeDataToModify();
+    // The boundary slides along x: the free nodes follow in the plane, and node (2, 2) keeps its
+    // distance from the planes of its ring.
+    MoveBoundary(nodes, 4, 0, [](double& x, double&, double&) { x += 0.3; });
+    for (int k = 0; k < 6; ++k) s.SmoothNodes(nodes, 0, 1e-8);
+    // (The raised node tilts its neighbours' ring planes a little, so the fit is not exact.)
+    EXPECT_NEAR(At(*mesh, Id(2, 2, 4))[0], 2.3, 3e-3);
+    EXPECT_NEAR(At(*mesh, Id(2, 2, 4))[2], 0.05, 3e-3);
+    EXPECT_NEAR(At(*mesh, Id(1, 2, 4))[0], 1.3, 3e-3);
+}
