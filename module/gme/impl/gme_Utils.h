@@ -20,7 +20,8 @@ class bme_FEMFaceList;
 class gdy_CompositeHitSet;
 class shp_Topology;
 
-// The better diagonal of a quadrilateral (the shorter one; (0, 2) on a tie): its corner nodes
-// and their positions, (corner 1, corner 3, 1, 3) or (corner 0, corner 2, 0, 2).
+// The diagonal of a quadrilateral through its largest corner angle (gme_GetLargestQuadCornerAngle,
+// gme_QuadTriMeshConvertor.h): its corner nodes and their positions, (corner 1, corner 3, 1, 3)
+// or (corner 0, corner 2, 0, 2).
 void gme_GetOptimumQuadDiagonalNodes(const bme_NodeData& nodes, const int* quad, unsigned& first, unsigned& second,
                                      unsigned& firstPos, unsigned& secondPos);
