@@ -8,6 +8,7 @@
 #include <memory>
 #include <numeric>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "app/bme/bme_ElementClass.h"
@@ -149,6 +150,23 @@ protected:
         return mesh;
     }
 
+    // One class of the type over the points, R x C as given, a discrete vertex on (0, 0, 10) at
+    // node 0.
+    std::unique_ptr<msh_SideMeshUniform> OneClass(const std::vector<Pos>& points, const char* type,
+                                                  const std::vector<int>& rows, unsigned R, unsigned C) const {
+        auto* nodes = new msh_NodeData(static_cast<unsigned>(points.size()), 2.0);
+        for (const Pos& p : points) nodes->Append(p[0], p[1], p[2], INTERNAL);
+        const unsigned per = std::string(type) == "S3" ? 3 : 4;
+        bme_ElementClass* cls = new bme_ElementClass(type, per, rows);
+        auto mesh = std::make_unique<msh_SideMeshUniform>(0u, nodes, new bme_ElementData(1, &cls), nullptr);
+        mesh->SetNumElemInRow(R);
+        mesh->SetNumElemInCol(C);
+        auto* dvl = new msh_DiscreteVertexArray();
+        dvl->Append(new msh_DiscreteVertex(0u, &Vertex(0, 0)));
+        mesh->SetDvl(dvl);
+        return mesh;
+    }
+
     int m_Counter = 0;
     std::unique_ptr<gml_GeometricModel> m_Block;
 };
@@ -252,18 +270,8 @@ TEST_F(MshSideMesh, WhatIsNoGridFailsWithTheMeshUnchanged) {
     };
     {
         SCOPED_TRACE("a triangle");
-        auto* nodes = new msh_NodeData(3, 2.0);
-        nodes->Append(0, 0, 10, INTERNAL);
-        nodes->Append(10, 0, 10, INTERNAL);
-        nodes->Append(0, 10, 10, INTERNAL);
-        bme_ElementClass* cls = new bme_ElementClass("S3", 3, {0, 1, 2});
-        msh_SideMeshUniform mesh(0u, nodes, new bme_ElementData(1, &cls), nullptr);
-        mesh.SetNumElemInRow(1);
-        mesh.SetNumElemInCol(1);
-        auto* dvl = new msh_DiscreteVertexArray();
-        dvl->Append(new msh_DiscreteVertex(0u, &Vertex(0, 0)));
-        mesh.SetDvl(dvl);
-        expectFails(mesh, Vertex(0, 0), Coedge(0, 0, 10, 0));
+        auto mesh = OneClass({{0, 0, 10}, {10, 0, 10}, {0, 10, 10}}, "S3", {0, 1, 2}, 1, 1);
+        expectFails(*mesh, Vertex(0, 0), Coedge(0, 0, 10, 0));
     }
     {
         SCOPED_TRACE("R x C not the mesh's");
@@ -286,18 +294,11 @@ TEST_F(MshSideMesh, WhatIsNoGridFailsWithTheMeshUnchanged) {
     }
     {
         SCOPED_TRACE("five elements at a node");
-        auto* nodes = new msh_NodeData(12, 2.0);
-        for (int i = 0; i < 12; ++i) nodes->Append(static_cast<float>(i % 6), static_cast<float>(i / 6), 10.0f, INTERNAL);
+        std::vector<Pos> points;
+        for (int i = 0; i < 12; ++i) points.push_back({static_cast<float>(i % 6), static_cast<float>(i / 6), 10.0f});
         // A fan of five quadrilaterals around node 0.
-        bme_ElementClass* cls =
-            new bme_ElementClass("S4R", 4, {0, 1, 7, 6, 0, 2, 8, 7, 0, 3, 9, 8, 0, 4, 10, 9, 0, 5, 11, 10});
-        msh_SideMeshUniform mesh(0u, nodes, new bme_ElementData(1, &cls), nullptr);
-        mesh.SetNumElemInRow(5);
-        mesh.SetNumElemInCol(1);
-        auto* dvl = new msh_DiscreteVertexArray();
-        dvl->Append(new msh_DiscreteVertex(0u, &Vertex(0, 0)));
-        mesh.SetDvl(dvl);
-        expectFails(mesh, Vertex(0, 0), Coedge(0, 0, 10, 0));
+        auto mesh = OneClass(points, "S4R", {0, 1, 7, 6, 0, 2, 8, 7, 0, 3, 9, 8, 0, 4, 10, 9, 0, 5, 11, 10}, 5, 1);
+        expectFails(*mesh, Vertex(0, 0), Coedge(0, 0, 10, 0));
     }
     {
         SCOPED_TRACE("elements that do not close into a grid");
