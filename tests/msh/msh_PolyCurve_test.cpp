@@ -140,6 +140,15 @@ TEST_F(MshPolyCurve, UnconnectedJoinsAndForeignVerticesThrowAndChangeNothing) {
               "msh_PolyCurve: Cannot create a msh_PolyCurve from unconnected edges");
     EXPECT_EQ(Coedges(pc), (std::vector<const gml_CoedgeGI*>{ab, bc}));
     EXPECT_EQ(Params(pc), D({0, 1, 3}));
+    // A list is joined in its order; an unconnected member fails the construction.
+    gml_CoedgeList list;
+    list.Append(*bc);
+    list.Append(*ab);
+    msh_PolyCurve fromList(list);
+    EXPECT_EQ(Coedges(fromList), (std::vector<const gml_CoedgeGI*>{ab, bc}));
+    list.Append(*far);
+    EXPECT_EQ(Reason([&] { msh_PolyCurve broken(list); }),
+              "msh_PolyCurve: Cannot create a msh_PolyCurve from unconnected edges");
     // The other end flips the chain; a vertex of neither end throws.
     pc.SetStartVertex(C);
     EXPECT_EQ(&pc.StartVertex(), C);

@@ -72,8 +72,13 @@ msh_PolyCurve::msh_PolyCurve() = default;
 msh_PolyCurve::msh_PolyCurve(const gml_CoedgeGI& coedge) { SetSingle(coedge); }
 
 msh_PolyCurve::msh_PolyCurve(const gml_CoedgeList& list) {
-    for (const gml_CoedgeListNode* n = list.First(); n; n = n->Next())
-        if (n->Data()) AddCurve(*n->Data());
+    try {
+        for (const gml_CoedgeListNode* n = list.First(); n; n = n->Next())
+            if (n->Data()) AddCurve(*n->Data());
+    } catch (...) {
+        Clear();   // the destructor does not run for a constructor that throws
+        throw;
+    }
 }
 
 msh_PolyCurve::msh_PolyCurve(const msh_PolyCurve& other) : gml_CoedgeList() { CopyFrom(other); }
