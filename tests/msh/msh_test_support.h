@@ -16,7 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/cls/cls_MemoryRecordSource.h"
+#include "app/cls/cls_ReadSession.h"
 #include "app/cls/cls_Record.h"
+#include "app/cls/cls_WriteSession.h"
+#include "app/cls/cls_WriteVisitor.h"
 #include "app/cow/cow_List.h"
 #include "app/nex/nex_Exception.h"
 #include "app/pnt/pnt_DebugPrint.h"
@@ -201,5 +205,34 @@ inline FuzzCounts FuzzRecords(const std::vector<cls_Record>& pristine, const cha
     }
     return counts;
 }
+
+// The records of one write, kept in memory; they may be changed before they are read back.
+struct Saved {
+    std::vector<cls_Record> records;
+    cls_Ref root;
+
+    template <class T>
+    static Saved Of(const T& object) {
+        Saved saved;
+        cls_WriteSession session;
+        object.DBWrite(session.RootVisitor("root"));
+        saved.root = session.Roots().at(0).ref;
+        for (const cls_Record* r : session.Records()) saved.records.push_back(*r);
+        return saved;
+    }
+    cls_Record* OfType(std::uint32_t typeId) {
+        for (cls_Record& r : records)
+            if (r.typeId == typeId) return &r;
+        return nullptr;
+    }
+    // Reads the root back (older versions upgraded as a database does), expecting type T.
+    template <class T>
+    T* Read() const {
+        auto source = std::make_shared<cls_MemoryRecordSource>();
+        for (const cls_Record& r : records) source->Put(std::make_shared<cls_Record>(r));
+        auto session = std::make_shared<cls_ReadSession>(source);
+        return static_cast<T*>(session->CreateObject(root, T::TypeId(), 0, "root"));
+    }
+};
 
 }  // namespace msh_test

@@ -1,5 +1,7 @@
-// Start-up of the mesh module (component 800): its type table and the class metadata of its
-// persistent classes and of the stored objects they embed.
+// Start-up of the mesh module (component 800): its type table, the class metadata of its
+// persistent classes and of the stored objects they embed, and the readers of older stored
+// versions (registered once per process). Only the first start registers; a stop only counts
+// down and withdraws nothing.
 #include "app/bme/bme_NodeData.h"
 #include "app/cls/cls_MetadataRegistrar.h"
 #include "app/gsl/gsl_Point.h"
@@ -22,7 +24,12 @@
 #include "msh/impl/msh_Interface.h"
 #include "msh/impl/msh_InterfaceList.h"
 #include "msh/impl/msh_Mesh.h"
+#include "msh/impl/msh_Mesh0D.h"
+#include "msh/impl/msh_Mesh1D.h"
+#include "msh/impl/msh_Mesh2D.h"
+#include "msh/impl/msh_Mesh3D.h"
 #include "msh/impl/msh_NodeData.h"
+#include "msh/impl/msh_OldVersions.h"
 #include "msh/impl/msh_Reinforcement.h"
 
 namespace {
@@ -73,8 +80,13 @@ void msh_StartUp() {
     registrar.initClassMetadata(&msh_Interface::BuildClassMetadata, 3);
     registrar.initClassMetadata(&msh_InterfaceList::BuildClassMetadata, 3);
     registrar.initClassMetadata(&msh_Mesh::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&msh_Mesh0D::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&msh_Mesh1D::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&msh_Mesh2D::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&msh_Mesh3D::BuildClassMetadata, 3);
     registrar.initClassMetadata(&msh_NodeData::BuildClassMetadata, 3);
     registrar.initClassMetadata(&msh_Reinforcement::BuildClassMetadata, 3);
+    msh_RegisterOldVersions();
 }
 
 }  // namespace
