@@ -28,32 +28,15 @@
 namespace {
 
 using msh_test::LineSet;
+using msh_test::ExpectNear;
+using msh_test::Reason;
+using msh_test::Take;
 using D = std::vector<double>;
-
-std::string Reason(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const mut_MesException& e) {
-        return e.Reason().AsStdString();
-    }
-    return "";
-}
 
 double* Reals(std::initializer_list<double> v) {
     auto* out = static_cast<double*>(mem_Malloc(sizeof(double) * v.size()));
     std::copy(v.begin(), v.end(), out);
     return out;
-}
-
-D Take(double* a, int n) {
-    D out(a, a + n);
-    mem_Free(a);
-    return out;
-}
-
-void ExpectNear(const D& got, const D& want, double tol = 1e-9) {
-    ASSERT_EQ(got.size(), want.size());
-    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], tol) << "entry " << i;
 }
 
 // An edge on the polyline (0,0,0), (1,0,0), (1,1,0) with parameters 0, 0.5, 1.

@@ -21,17 +21,11 @@ namespace {
 
 using msh_test::LineCoedge;
 using msh_test::LineSet;
+using msh_test::ExpectNear;
+using msh_test::Reason;
+using msh_test::Take;
 using msh_test::Vec;
 using D = std::vector<double>;
-
-std::string Reason(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const mut_MesException& e) {
-        return e.Reason().AsStdString();
-    }
-    return "";
-}
 
 std::vector<const gml_CoedgeGI*> Coedges(const msh_PolyCurve& pc) {
     std::vector<const gml_CoedgeGI*> out;
@@ -44,18 +38,6 @@ std::vector<bool> Orient(const msh_PolyCurve& pc) {
 }
 
 D Params(const msh_PolyCurve& pc) { return Vec(pc.ParamPositions(), pc.NumCoedges() + 1); }
-
-// Takes a new array and frees it.
-D Take(double* a, int n) {
-    D out = Vec(a, n);
-    mem_Free(a);
-    return out;
-}
-
-void ExpectNear(const D& got, const D& want, double tol = 1e-9) {
-    ASSERT_EQ(got.size(), want.size());
-    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], tol) << "entry " << i;
-}
 
 class MshPolyCurve : public ::testing::Test {
 protected:

@@ -4,8 +4,12 @@
 // itself (vertices, end points, parameter range and direction, evaluation, lengths). Seeds are
 // hung on it as edge densities with given seed parameters.
 
+#include <gtest/gtest.h>
+
 #include <cmath>
+#include <functional>
 #include <initializer_list>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -16,6 +20,7 @@
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
+#include "mut/impl/mut_MesException.h"
 
 namespace msh_test {
 
@@ -111,6 +116,28 @@ private:
     std::vector<std::unique_ptr<LineCoedge>> m_Coedges;
 };
 
+// The reason of the mut_MesException the call throws ("" when it throws none).
+inline std::string Reason(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const mut_MesException& e) {
+        return e.Reason().AsStdString();
+    }
+    return "";
+}
+
 inline std::vector<double> Vec(const double* a, int n) { return a ? std::vector<double>(a, a + n) : std::vector<double>(); }
+
+// The entries of a new array, which is freed.
+inline std::vector<double> Take(double* a, int n) {
+    std::vector<double> out = Vec(a, n);
+    mem_Free(a);
+    return out;
+}
+
+inline void ExpectNear(const std::vector<double>& got, const std::vector<double>& want, double tol = 1e-9) {
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], tol) << "entry " << i;
+}
 
 }  // namespace msh_test

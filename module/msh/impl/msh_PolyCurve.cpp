@@ -254,27 +254,21 @@ msh_PolyCurve& msh_PolyCurve::operator+=(const msh_PolyCurve& other) {
     return *this;
 }
 
-msh_PolyCurve& msh_PolyCurve::operator+(const msh_PolyCurve& other) const {
-    auto* out = new msh_PolyCurve(*this);
-    try {
-        *out += other;
-    } catch (...) {
-        delete out;
-        throw;
-    }
-    return *out;
+namespace {
+
+// A new copy of the curve with the argument joined (deleted again when the join fails).
+template <class T>
+msh_PolyCurve& JoinedCopy(const msh_PolyCurve& curve, const T& other) {
+    std::unique_ptr<msh_PolyCurve> out(new msh_PolyCurve(curve));
+    *out += other;
+    return *out.release();
 }
 
-msh_PolyCurve& msh_PolyCurve::operator+(const gml_CoedgeGI& coedge) const {
-    auto* out = new msh_PolyCurve(*this);
-    try {
-        *out += coedge;
-    } catch (...) {
-        delete out;
-        throw;
-    }
-    return *out;
-}
+}  // namespace
+
+msh_PolyCurve& msh_PolyCurve::operator+(const msh_PolyCurve& other) const { return JoinedCopy(*this, other); }
+
+msh_PolyCurve& msh_PolyCurve::operator+(const gml_CoedgeGI& coedge) const { return JoinedCopy(*this, coedge); }
 
 // --- topology and geometry ------------------------------------------------------------------
 
