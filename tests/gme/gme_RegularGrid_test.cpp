@@ -162,28 +162,8 @@ TEST(GmeRegularSweptGrid, BlockOfHexahedraGivesOneFrontPerPathNode) {
     EXPECT_FALSE(bad.IsValid());
 }
 
-// A column of 20-node hexahedra over a lattice of half steps.
-std::unique_ptr<gme_Mesh> Hex20Column(unsigned layers) {
-    const unsigned m = 3, h = 2 * layers + 1;
-    std::vector<float> xyz;
-    for (unsigned k = 0; k < h; ++k)
-        for (unsigned j = 0; j < m; ++j)
-            for (unsigned i = 0; i < m; ++i) xyz.insert(xyz.end(), {0.5f * i, 0.5f * j, 0.5f * k});
-    const shp_Topology* t = shp_Topology::Standard(shp_HEX20);
-    std::vector<int> conn;
-    for (unsigned l = 0; l < layers; ++l)
-        for (int n = 0; n < 20; ++n) {
-            double xi[3];
-            t->GetNodeIsoCoords(n, xi);
-            const unsigned i = static_cast<unsigned>(xi[0] + 1), j = static_cast<unsigned>(xi[1] + 1),
-                           k = static_cast<unsigned>(xi[2] + 1) + 2 * l;
-            conn.push_back(static_cast<int>((k * m + j) * m + i));
-        }
-    return tst_GmeMesh(xyz, {{"C3D20R", conn}});
-}
-
 TEST(GmeRegularSweptGrid, SecondOrderBlockHasMidFronts) {
-    auto mesh = Hex20Column(2);
+    auto mesh = tst_stack::Hex20Column(2);
     bme_FEMElemList elems(mesh.get());
     elems.SetAll();
     gme_RegularSweptGrid grid;

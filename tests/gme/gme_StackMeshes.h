@@ -10,6 +10,7 @@
 #include "app/uti/uti_CoordCont3D.h"
 #include "gme/impl/gme_Mesh.h"
 #include "gme/impl/gme_MeshStackingTool.h"
+#include "gme_TestMeshes.h"
 
 namespace tst_stack {
 
@@ -49,6 +50,27 @@ inline std::unique_ptr<gme_Mesh> ScrambledHexBlock(unsigned nx, unsigned ny, uns
     std::vector<unsigned> turns(static_cast<std::size_t>(nx) * ny * nz);
     for (unsigned& t : turns) t = static_cast<unsigned>(rng() % 6u);
     return HexBlock(nx, ny, nz, [&](unsigned e) { return turns[e]; });
+}
+
+// A column of 20-node hexahedra ("C3D20R") over a lattice of half steps (3 x 3 x 2 layers + 1
+// points; the lattice points no element uses stay as free nodes).
+inline std::unique_ptr<gme_Mesh> Hex20Column(unsigned layers) {
+    const unsigned m = 3, h = 2 * layers + 1;
+    std::vector<float> xyz;
+    for (unsigned k = 0; k < h; ++k)
+        for (unsigned j = 0; j < m; ++j)
+            for (unsigned i = 0; i < m; ++i) xyz.insert(xyz.end(), {0.5f * i, 0.5f * j, 0.5f * k});
+    const shp_Topology* t = shp_Topology::Standard(shp_HEX20);
+    std::vector<int> conn;
+    for (unsigned l = 0; l < layers; ++l)
+        for (int n = 0; n < 20; ++n) {
+            double xi[3];
+            t->GetNodeIsoCoords(n, xi);
+            const unsigned i = static_cast<unsigned>(xi[0] + 1), j = static_cast<unsigned>(xi[1] + 1),
+                           k = static_cast<unsigned>(xi[2] + 1) + 2 * l;
+            conn.push_back(static_cast<int>((k * m + j) * m + i));
+        }
+    return tst_GmeMesh(xyz, {{"C3D20R", conn}});
 }
 
 }  // namespace tst_stack
