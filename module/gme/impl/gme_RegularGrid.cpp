@@ -76,11 +76,11 @@ bool gme_RegularGrid::SetFromNodes(const bme_FEMNodeList& nodes, unsigned start)
 
 void gme_RegularGrid::SetNumLayers(const bme_FEMEdgeList& edges) {
     bme_FEMNodeList nodes(edges.GetMesh());
+    const bme_ElementData& data = edges.GetMesh()->GetElementData();
     for (int code = edges.First(); code >= 0; code = edges.Next(code)) {
-        unsigned a = 0, b = 0;
-        gme_GridEdgeEnds(edges.GetMesh(), ElementFaceEdge::FromEdgeCode(static_cast<unsigned>(code)), a, b);
-        nodes.Set(a);
-        nodes.Set(b);
+        const ElementFaceEdge e = ElementFaceEdge::FromEdgeCode(static_cast<unsigned>(code));
+        unsigned ci = 0, ri = 0;
+        if (data.GetClassAndElemIndex(e.Element(), ci, ri)) gme_AddElemEdgeNodes(data.GetClass(ci), ri, e, nodes);
     }
     m_NumLayers = nodes.Count();
 }

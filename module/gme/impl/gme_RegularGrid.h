@@ -57,7 +57,7 @@ public:
     const atr_String& GetText() const { return m_Text; }
 
 protected:
-    // Number of layers = number of distinct nodes of the edges.
+    // Number of layers = number of distinct nodes of the edges (mid-side nodes included).
     void SetNumLayers(const bme_FEMEdgeList& edges);
     // Orders the edges into one chain from `start` (open: the end the ascending traversal meets
     // first; closed: the first node met, and the closed flag set).
