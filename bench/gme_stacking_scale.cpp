@@ -50,6 +50,14 @@ unsigned LowestFace(const bme_Mesh& mesh, const bme_ElementClass& cls, unsigned 
     return best;
 }
 
+// Element count and time per element (shown in nanoseconds, with the rate counter's unit "s").
+void SetCounters(benchmark::State& state, unsigned elements) {
+    state.counters["elements"] = elements;
+    state.counters["ns_per_element"] = benchmark::Counter(static_cast<double>(elements) * 1e-9,
+                                                          benchmark::Counter::kIsIterationInvariantRate |
+                                                              benchmark::Counter::kInvert);
+}
+
 void BM_OrientElements(benchmark::State& state) {
     const gme_Mesh& block = GetBlock(static_cast<int>(state.range(0)));
     const unsigned bottom = LowestFace(block, *block.GetElementData().GetClass(0), 0);
@@ -66,10 +74,7 @@ void BM_OrientElements(benchmark::State& state) {
         mesh.reset();
         state.ResumeTiming();
     }
-    state.counters["elements"] = block.GetNumElems();
-    state.counters["ns_per_element"] = benchmark::Counter(static_cast<double>(block.GetNumElems()) * 1e-9,
-                                                          benchmark::Counter::kIsIterationInvariantRate |
-                                                              benchmark::Counter::kInvert);
+    SetCounters(state, block.GetNumElems());
 }
 
 void BM_ReferenceByHeight(benchmark::State& state) {
@@ -93,10 +98,7 @@ void BM_ReferenceByHeight(benchmark::State& state) {
         mesh.reset();
         state.ResumeTiming();
     }
-    state.counters["elements"] = block.GetNumElems();
-    state.counters["ns_per_element"] = benchmark::Counter(static_cast<double>(block.GetNumElems()) * 1e-9,
-                                                          benchmark::Counter::kIsIterationInvariantRate |
-                                                              benchmark::Counter::kInvert);
+    SetCounters(state, block.GetNumElems());
 }
 
 }  // namespace

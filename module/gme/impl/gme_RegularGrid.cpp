@@ -8,6 +8,13 @@
 #include "gme/impl/gme_ElemTopology.h"
 #include "gme/impl/gme_MeshGeomQueries.h"
 
+gme_GridElem gme_GridLocate(const bme_Mesh* mesh, unsigned element) {
+    gme_GridElem l;
+    unsigned ci = 0;
+    if (mesh->GetElementData().GetClassAndElemIndex(element, ci, l.row)) l.cls = mesh->GetElementData().GetClass(ci);
+    return l;
+}
+
 void gme_GridEdgeEnds(const bme_Mesh* mesh, ElementFaceEdge edge, unsigned& first, unsigned& last) {
     unsigned ci = 0, ri = 0;
     first = last = 0;
@@ -131,17 +138,24 @@ bool gme_RegularGrid::OrderElemEdges(const bme_FEMEdgeList& input, std::vector<E
     auto same = [mesh](unsigned p, unsigned q) { return p == q || gme_NodesSamePosition(mesh, p, q, gme_kGridTolerance); };
 
     std::vector<KeptEdge> kept;
+    // Calls f(edge, a, b) for every edge, in ascending order, whose ends differ and are not the
+    // ends of an edge kept already.
+    auto forCandidates = [&](auto&& f) {
+        for (int code = edges.First(); code >= 0; code = edges.Next(code)) {
+            const ElementFaceEdge e = ElementFaceEdge::FromEdgeCode(static_cast<unsigned>(code));
+            unsigned a = 0, b = 0;
+            gme_GridEdgeEnds(mesh, e, a, b);
+            if (a == b) continue;
+            if (std::any_of(kept.begin(), kept.end(), [&](const KeptEdge& k) { return SameEnds(a, b, k); })) continue;
+            f(e, a, b);
+        }
+    };
     NodeCounts counts;
-    for (int code = edges.First(); code >= 0; code = edges.Next(code)) {
-        const ElementFaceEdge e = ElementFaceEdge::FromEdgeCode(static_cast<unsigned>(code));
-        unsigned a = 0, b = 0;
-        gme_GridEdgeEnds(mesh, e, a, b);
-        if (a == b) continue;
-        if (std::any_of(kept.begin(), kept.end(), [&](const KeptEdge& k) { return SameEnds(a, b, k); })) continue;
+    forCandidates([&](ElementFaceEdge e, unsigned a, unsigned b) {
         kept.push_back({e, a, b});
         counts.Count(a);
         counts.Count(b);
-    }
+    });
     std::vector<unsigned> ends = counts.Ends();
     bool coincident = false;
     bool ok = false;
@@ -157,17 +171,12 @@ bool gme_RegularGrid::OrderElemEdges(const bme_FEMEdgeList& input, std::vector<E
         // By position: coincident copies of a node count as one node.
         kept.clear();
         NodeCounts byPos;
-        for (int code = edges.First(); code >= 0; code = edges.Next(code)) {
-            const ElementFaceEdge e = ElementFaceEdge::FromEdgeCode(static_cast<unsigned>(code));
-            unsigned a = 0, b = 0;
-            gme_GridEdgeEnds(mesh, e, a, b);
-            if (a == b) continue;
-            if (std::any_of(kept.begin(), kept.end(), [&](const KeptEdge& k) { return SameEnds(a, b, k); })) continue;
+        forCandidates([&](ElementFaceEdge e, unsigned a, unsigned b) {
             if (std::any_of(kept.begin(), kept.end(), [&](const KeptEdge& k) {
                     return (same(a, k.a) && same(b, k.b)) || (same(a, k.b) && same(b, k.a));
                 })) {
                 coincident = true;
-                continue;
+                return;
             }
             for (unsigned n : {a, b}) {
                 unsigned rep = n;
@@ -180,7 +189,7 @@ bool gme_RegularGrid::OrderElemEdges(const bme_FEMEdgeList& input, std::vector<E
                 byPos.Count(rep);
             }
             kept.push_back({e, a, b});
-        }
+        });
         ends = byPos.Ends();
         if (ends.size() == 2) {
             start = ends[0];

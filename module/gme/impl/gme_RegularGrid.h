@@ -15,6 +15,7 @@
 #include "app/cow/cow_Map.h"
 #include "app/mem/mem_AllocationOperators.h"
 
+class bme_ElementClass;
 class bme_FEMEdgeList;
 class bme_FEMNodeList;
 class bme_Mesh;
@@ -87,3 +88,10 @@ inline constexpr float gme_kGridTolerance = 1.0e-6f;
 
 // The end nodes of an element edge of a mesh.
 void gme_GridEdgeEnds(const bme_Mesh* mesh, ElementFaceEdge edge, unsigned& first, unsigned& last);
+
+// An element's class and its row in the class (a null class for an element outside the mesh).
+struct gme_GridElem {
+    const bme_ElementClass* cls = nullptr;
+    unsigned row = 0;
+};
+gme_GridElem gme_GridLocate(const bme_Mesh* mesh, unsigned element);

@@ -10,17 +10,8 @@
 
 namespace {
 
-struct Located {
-    const bme_ElementClass* cls = nullptr;
-    unsigned row = 0;
-};
-
-Located Locate(const bme_Mesh* mesh, unsigned element) {
-    Located l;
-    unsigned ci = 0;
-    if (mesh->GetElementData().GetClassAndElemIndex(element, ci, l.row)) l.cls = mesh->GetElementData().GetClass(ci);
-    return l;
-}
+using Located = gme_GridElem;
+Located Locate(const bme_Mesh* mesh, unsigned element) { return gme_GridLocate(mesh, element); }
 
 bool Contains(const cow_List<unsigned>& list, unsigned node) {
     return std::find(list.begin(), list.end(), node) != list.end();
