@@ -311,9 +311,14 @@ TEST_F(GmeMesh, ClassMetadataAndStartUp) {
     // The counted frame: a second start does no work and leaves the caller's counter alone.
     int counter = 0;
     gme_initialize(counter);
+    gme_initialize(counter);
     EXPECT_EQ(counter, 0);
     gme_finalize(counter);
+    gme_finalize(counter);
     EXPECT_EQ(counter, 0);
+    // Finalizing unregisters nothing.
+    EXPECT_NE(typ_ArchCompTable::FindEntry(0x03430003u), nullptr);
+    EXPECT_NE(reg.Find(0x03430002u), nullptr);
 }
 
 struct RecordingSink : cmdC_WIPSink {
