@@ -142,6 +142,18 @@ TEST(GmeReinforcementBuilder, WedgeEdgeTableAndGasketWedgeFaceOutsideTheTable) {
     }
     // Face 2 (top) of the gasket wedge: six nodes from the gasket table.
     EXPECT_EQ(B::GetFaceNodes(gk->GetElementData().GetClass(0), 0, 2), (std::vector<int>{6, 7, 8, 9, 10, 11}));
+    // The 18-node gasket hexahedron: its faces come from its own shape and stay inside its row.
+    std::vector<float> xyz18;
+    std::vector<int> row18;
+    for (int i = 0; i < 18; ++i) xyz18.insert(xyz18.end(), {float(i % 3), float(i / 3 % 3), float(i / 9)}), row18.push_back(i);
+    auto gk18 = tst_GmeMesh(xyz18, {{"GK3D18", row18}});
+    const bme_ElementClass* c18 = gk18->GetElementData().GetClass(0);
+    for (unsigned f = 1; f <= 6; ++f) {
+        const std::vector<int> nodes = B::GetFaceNodes(c18, 0, f);
+        int expect[shp_Topology::kMaxNodes];
+        const int n = c18->GetShape()->FaceConnectivity(c18->GetElemConnectivity(0), static_cast<int>(f) - 1, expect);
+        EXPECT_EQ(nodes, std::vector<int>(expect, expect + n)) << f;
+    }
 }
 
 TEST(GmeReinforcementBuilder, NoTypeNameMakesNoClassAndNoRecord) {

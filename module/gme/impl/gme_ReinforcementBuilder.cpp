@@ -59,7 +59,11 @@ const Table* FaceTable(const bme_ElementClass* cls, bool corners) {
     const bool gk = Gasket(cls);
     switch (Primitive(cls)) {
         case shp_HEX8: return &kHex8Faces;
-        case shp_HEX20: return corners ? &kHex8Faces : (gk && cls->NumNodesPerElem() == 16 ? &kGkHexFaces : &kHex20Faces);
+        case shp_HEX20:
+            if (corners) return &kHex8Faces;
+            if (!gk) return &kHex20Faces;
+            // Gasket hexahedra of other layouts (18 nodes) take their faces from their shape.
+            return cls->NumNodesPerElem() == 16 ? &kGkHexFaces : nullptr;
         case shp_WEDGE6: return &kWedge6Faces;
         case shp_WEDGE15: return corners ? &kWedge6Faces : (gk ? &kGkWedgeFaces : &kWedge15Faces);
         case shp_TET4: return &kTet4Faces;
@@ -109,13 +113,24 @@ std::vector<int> gme_ReinforcementBuilder::GetFaceNodes(const bme_ElementClass* 
         return std::vector<int>(nodes, nodes + n);
     }
     const Table* t = FaceTable(cls, false);
-    if (!t) return {};
+    const int n = static_cast<int>(cls->NumNodesPerElem());
+    if (t && face > 0 && face <= t->size() &&
+        std::any_of((*t)[face - 1].begin(), (*t)[face - 1].end(), [n](int local) { return local >= n; }))
+        t = nullptr;
+    if (!t) {
+        // A layout the tables do not describe: the shape's own face nodes.
+        if (s->DimensionKind() != 3 || face == 0 || static_cast<int>(face) > s->GetNumFaces()) return {};
+        int nodes[shp_Topology::kMaxNodes];
+        const int k = s->FaceConnectivity(conn, static_cast<int>(face) - 1, nodes);
+        return std::vector<int>(nodes, nodes + k);
+    }
     if (face == 0 || face > t->size()) {
         if (t == &kGkWedgeFaces) Fail();
         return {};
     }
+    const std::vector<int>& locals = (*t)[face - 1];
     std::vector<int> out;
-    for (int local : (*t)[face - 1]) out.push_back(conn[local]);
+    for (int local : locals) out.push_back(conn[local]);
     return out;
 }
 
@@ -132,7 +147,13 @@ std::vector<int> gme_ReinforcementBuilder::GetFaceCornerNodes(const bme_ElementC
     }
     const bool gk = Gasket(cls);
     const Table* t = gk ? FaceTable(cls, false) : FaceTable(cls, true);
-    if (!t) return {};
+    if (!t) {
+        if (s->DimensionKind() != 3 || face == 0 || static_cast<int>(face) > s->GetNumFaces()) return {};
+        std::vector<int> out;
+        for (int k = 0; k < s->NumFaceCorners(static_cast<int>(face) - 1); ++k)
+            out.push_back(conn[s->FaceCorner(static_cast<int>(face) - 1, k)]);
+        return out;
+    }
     if (face == 0 || face > t->size()) {
         if (t == &kGkWedgeFaces) Fail();
         return {};
