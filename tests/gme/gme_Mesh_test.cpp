@@ -302,12 +302,23 @@ TEST_F(GmeMesh, ClassMetadataAndStartUp) {
     EXPECT_EQ(reg.Find(0x03430002u)->Attributes()[1].collection, 57);
     EXPECT_EQ(reg.Find(0x03430003u)->Attributes()[0].collection, 1);
     EXPECT_EQ(std::string(typ_ArchCompTable::ClassName(0x03430002u)), "gme_Reinforcement");
+    for (std::uint32_t id : {0x03430001u, 0x03430002u, 0x03430003u}) {
+        const typ_Entry* entry = typ_ArchCompTable::FindEntry(id);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->kind, 7);
+        EXPECT_EQ(entry->baseTypeId, id == 0x03430001u ? bme_Mesh::TypeId() : 1u);
+    }
     // The counted frame: a second start does no work and leaves the caller's counter alone.
     int counter = 0;
     gme_initialize(counter);
+    gme_initialize(counter);
     EXPECT_EQ(counter, 0);
     gme_finalize(counter);
+    gme_finalize(counter);
     EXPECT_EQ(counter, 0);
+    // Finalizing unregisters nothing.
+    EXPECT_NE(typ_ArchCompTable::FindEntry(0x03430003u), nullptr);
+    EXPECT_NE(reg.Find(0x03430002u), nullptr);
 }
 
 struct RecordingSink : cmdC_WIPSink {
@@ -368,6 +379,8 @@ TEST_F(GmeMesh, StoredMeshRoundTrips) {
     EXPECT_TRUE(*back->Reinforcements()->GetReinforcement(0) == *mesh->Reinforcements()->GetReinforcement(0));
     EXPECT_TRUE(*back->Reinforcements()->GetReinforcement(2) == *mesh->Reinforcements()->GetReinforcement(2));
     EXPECT_EQ(back->Reinforcements()->Uid(), mesh->Reinforcements()->Uid());
+    EXPECT_EQ(back->Reinforcements()->GetReinforcement(0)->Uid(), mesh->Reinforcements()->GetReinforcement(0)->Uid());
+    EXPECT_EQ(back->Reinforcements()->GetReinforcement(2)->Uid(), mesh->Reinforcements()->GetReinforcement(2)->Uid());
 }
 
 TEST_F(GmeMesh, StoredMeshWithoutOptionalAttributes) {

@@ -64,6 +64,8 @@ public:
     virtual const gme_RegenerationData* RegenerationData() const;
 
     const gme_ReinforcementData* Reinforcements() const { return m_Reinforcements; }
+    const gme_ReinforcementData* GetReinforcements() const { return m_Reinforcements; }
+    gme_ReinforcementData* GetReinforcements() { return m_Reinforcements; }
     // Deletes the held reinforcement data and takes the given one (null allowed).
     void SetReinforcements(gme_ReinforcementData* data);
     // Deletes the held evaluator and takes the given one (null allowed).

@@ -9,24 +9,22 @@
 #include "gme/impl/gme_ReinforcementData.h"
 
 namespace {
-// Type table of component 835: {kind, base type id, class name}.
+// Type table of component 835: {kind (7 a class record), base type id, class name}; index 0
+// holds no class.
 const typ_Entry kTypeTable[4] = {
-    {0, 1u, nullptr},
-    {4, bme_Mesh::TypeId(), "gme_Mesh"},
-    {4, 1u, "gme_Reinforcement"},
-    {4, 1u, "gme_ReinforcementData"},
+    {0, 0u, nullptr},
+    {7, bme_Mesh::TypeId(), "gme_Mesh"},
+    {7, 1u, "gme_Reinforcement"},
+    {7, 1u, "gme_ReinforcementData"},
 };
-
-void gme_BuildClassMetadata(cls_ClassRegistrar& registrar) {
-    gme_Mesh::BuildClassMetadata(registrar);
-    gme_Reinforcement::BuildClassMetadata(registrar);
-    gme_ReinforcementData::BuildClassMetadata(registrar);
-}
 
 void gme_StartUp() {
     bme_Mesh::RegisterClasses();
     typ_ArchCompTable::InsertEntry(835, typ_ArchCompEntry(kTypeTable, 4));
-    omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&gme_BuildClassMetadata, 2);
+    cls_MetadataRegistrar& registrar = omi_Singleton<cls_MetadataRegistrar>::Instance();
+    registrar.initClassMetadata(&gme_Mesh::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&gme_Reinforcement::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&gme_ReinforcementData::BuildClassMetadata, 3);
 }
 
 void gme_ShutDown() { gme_MeshUndoStack::Destroy(); }

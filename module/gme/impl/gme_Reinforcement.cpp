@@ -33,7 +33,7 @@ gme_Reinforcement::gme_Reinforcement(const cls_ReadVisitor& visitor)
 }
 
 gme_Reinforcement& gme_Reinforcement::operator=(const gme_Reinforcement& other) {
-    if (this != &other) {
+    if (*this != other) {
         Assign(other.m_Count, other.m_Indices);
         m_RnfId = other.m_RnfId;
         m_Uid = other.m_Uid;
@@ -69,15 +69,16 @@ void gme_Reinforcement::RewireElemIds(const cow_List<int>& oldToNew) {
     }
 }
 
-gme_Reinforcement* gme_Reinforcement::Copy() const { return new gme_Reinforcement(*this); }
+gme_Reinforcement* gme_Reinforcement::Clone() const { return new gme_Reinforcement(*this); }
 
 bool gme_Reinforcement::operator==(const gme_Reinforcement& o) const {
+    if (this == &o) return true;
     return m_RnfId == o.m_RnfId && m_Count == o.m_Count &&
            (m_Count == 0 || std::equal(m_Indices, m_Indices + m_Count, o.m_Indices));
 }
 
-void gme_Reinforcement::SetElementIndices(int rnfId, unsigned count, unsigned* indices) {
-    m_RnfId = static_cast<unsigned>(rnfId);
+void gme_Reinforcement::Set(unsigned rnfId, unsigned count, unsigned* indices) {
+    m_RnfId = rnfId;
     unsigned* old = m_Indices;
     m_Indices = count ? indices : nullptr;
     m_Count = m_Indices ? count : 0;

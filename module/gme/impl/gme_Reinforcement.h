@@ -15,21 +15,31 @@ class gme_Reinforcement : public mem_AllocationOperators {
 public:
     gme_Reinforcement();
     gme_Reinforcement(unsigned id, unsigned count, const unsigned* elementIndices);
+    // Copies id, indices and uid.
     gme_Reinforcement(const gme_Reinforcement& other);
     explicit gme_Reinforcement(const cls_ReadVisitor& visitor);
+    // Nothing changes when the source compares equal (the uid stays); otherwise id, a copy of
+    // the indices and the uid are taken from the source.
     gme_Reinforcement& operator=(const gme_Reinforcement& other);
     virtual ~gme_Reinforcement();
-    virtual gme_Reinforcement* Copy() const;
+    // A new copy made with the copy constructor.
+    virtual gme_Reinforcement* Clone() const;
+    // The same as Clone (the name older callers use).
+    virtual gme_Reinforcement* Copy() const { return Clone(); }
     virtual std::uint32_t DynTypeId() const { return TypeId(); }
     virtual void DBWrite(const cls_WriteVisitor& visitor) const;
 
-    // Equal ids and equal element-index sequences.
+    // Equal ids and equal element-index sequences (the uid is not compared).
     bool operator==(const gme_Reinforcement& other) const;
     bool operator!=(const gme_Reinforcement& other) const { return !(*this == other); }
 
     // Sets the id and takes the index array (from mem_Malloc; released with mem_Free); count 0
     // leaves no indices (the array, if any, is released).
-    void SetElementIndices(int rnfId, unsigned count, unsigned* indices);
+    void Set(unsigned rnfId, unsigned count, unsigned* indices);
+    // The same as Set (the name older callers use).
+    void SetElementIndices(int rnfId, unsigned count, unsigned* indices) {
+        Set(static_cast<unsigned>(rnfId), count, indices);
+    }
     // Every index e becomes oldToNew[e]; entries mapped below 0 are dropped, the order kept. An
     // index the map does not cover raises the map's out-of-range failure before any change.
     void RewireElemIds(const cow_List<int>& oldToNew);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/bas/bas_Basis.h"
 #include "app/bme/bme_Types.h"
 #include "app/cls/cls_ClassRegistrar.h"
 #include "app/cls/cls_ListReader.h"
@@ -9,11 +10,43 @@
 #include "app/cls/cls_ReadVisitor.h"
 #include "app/cls/cls_TypeAdapter.h"
 #include "app/cls/cls_WriteVisitor.h"
+#include "app/omi/omi_BlkBitVect.h"
+#include "app/ses/sesK_SessionState.h"
 #include "gme/impl/gme_Reinforcement.h"
 
 namespace {
 const cls_FieldHandle kReinforcements(0, "reinforcements");
+
+// The largest number of definitions of one kind asked of the primary object.
+constexpr int kDefinitionLimit = 1000;
+
+struct Definitions {
+    cow_List<cow_String> names[2];
+    cow_List<int> ids[2];
+};
+
+// The primary object's skin and stringer definitions; false without a primary object.
+bool GetDefinitions(unsigned flag, Definitions& d) {
+    const sesK_PrimaryObjectShortcut primary = sesK_SessionState::GetPrimaryObject();
+    if (!primary.HasValue()) return false;
+    const sesK_PrimaryObject* object = primary.Resolve(bas_Basis::Instance().Fetch());
+    if (!object) return false;
+    object->GetReinforcementDefinitions(flag != 0, kDefinitionLimit, d.names[0], d.ids[0], d.names[1], d.ids[1]);
+    return true;
 }
+
+int IndexOf(const cow_List<int>& list, int value) {
+    for (int i = 0; i < list.Size(); ++i)
+        if (list[i] == value) return i;
+    return -1;
+}
+
+int IndexOf(const cow_List<cow_String>& list, const cow_String& value) {
+    for (int i = 0; i < list.Size(); ++i)
+        if (list[i] == value) return i;
+    return -1;
+}
+}  // namespace
 
 gme_ReinforcementData::gme_ReinforcementData(unsigned capacity) { m_Items.reserve(capacity); }
 
@@ -21,7 +54,7 @@ gme_ReinforcementData::gme_ReinforcementData(const gme_ReinforcementData& other)
     : bme_ReinforcementData(other), mem_AllocationOperators(), m_Uid(other.m_Uid), m_ListUid(other.m_ListUid) {
     m_Items.reserve(other.m_Items.size());
     try {
-        for (const gme_Reinforcement* r : other.m_Items) m_Items.push_back(r ? r->Copy() : nullptr);
+        for (const gme_Reinforcement* r : other.m_Items) m_Items.push_back(r ? r->Clone() : nullptr);
     } catch (...) {
         ClearAll();
         throw;
@@ -56,6 +89,71 @@ const gme_Reinforcement* gme_ReinforcementData::GetReinforcement(unsigned index)
 gme_Reinforcement* gme_ReinforcementData::GetReinforcementNonConst(unsigned index) {
     bme_CheckIndex("reinforcement", index, m_Items.size());
     return m_Items[index];
+}
+
+void gme_ReinforcementData::FindReinforcements(unsigned id, omu_Varray<void*>& out) const {
+    for (gme_Reinforcement* r : m_Items)
+        if (r && r->GetRnfId() == id) out.append(r);
+}
+
+void gme_ReinforcementData::DeleteReinforcement(unsigned i) {
+    if (i < m_Items.size()) m_Items.erase(m_Items.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+bool gme_ReinforcementData::ContainsElement(unsigned element) const {
+    for (const gme_Reinforcement* r : m_Items) {
+        if (!r) continue;
+        const unsigned* idx = r->GetElementIndices();
+        if (std::find(idx, idx + r->GetNumElements(), element) != idx + r->GetNumElements()) return true;
+    }
+    return false;
+}
+
+void gme_ReinforcementData::MarkReinforcementElements(omi_BlkBitVect& elems) const {
+    for (const gme_Reinforcement* r : m_Items)
+        if (r)
+            for (unsigned k = 0; k < r->GetNumElements(); ++k) elems.Set(static_cast<int>(r->GetElementIndices()[k]));
+}
+
+void gme_ReinforcementData::GetReinforcementNames(const cow_List<int>& elems, unsigned flag,
+                                                  cow_Map<int, cow_String>& firstKindNames,
+                                                  cow_Map<int, cow_String>& secondKindNames) const {
+    Definitions d;
+    if (!GetDefinitions(flag, d)) return;
+    for (const gme_Reinforcement* r : m_Items) {
+        if (!r) continue;
+        const int id = static_cast<int>(r->GetRnfId());
+        for (unsigned k = 0; k < r->GetNumElements(); ++k) {
+            const int e = static_cast<int>(r->GetElementIndices()[k]);
+            if (IndexOf(elems, e) < 0) continue;
+            int at = IndexOf(d.ids[0], id);
+            if (at >= 0 && at < d.names[0].Size()) {
+                firstKindNames.Insert(e, d.names[0][at]);
+            } else if ((at = IndexOf(d.ids[1], id)) >= 0 && at < d.names[1].Size()) {
+                secondKindNames.Insert(e, d.names[1][at]);
+            }
+        }
+    }
+}
+
+int gme_ReinforcementData::GetReinforcementIdFromName(unsigned flag, cow_String name) const {
+    Definitions d;
+    if (!GetDefinitions(flag, d)) return -1;
+    for (int kind = 0; kind < 2; ++kind) {
+        const int at = IndexOf(d.names[kind], name);
+        if (at >= 0) return at < d.ids[kind].Size() ? d.ids[kind][at] : -1;
+    }
+    return -1;
+}
+
+cow_List<int> gme_ReinforcementData::GetElementIdsFromName(unsigned flag, cow_String name) const {
+    cow_List<int> out;
+    const int id = GetReinforcementIdFromName(flag, name);
+    if (id < 0) return out;
+    for (const gme_Reinforcement* r : m_Items)
+        if (r && r->GetRnfId() == static_cast<unsigned>(id))
+            for (unsigned k = 0; k < r->GetNumElements(); ++k) out.Append(static_cast<int>(r->GetElementIndices()[k]));
+    return out;
 }
 
 void gme_ReinforcementData::RemoveAndRewireElemIds(const cow_List<int>& oldToNew) {
