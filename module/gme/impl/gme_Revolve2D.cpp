@@ -45,8 +45,11 @@ gsl_Point gme_Revolve2D::Foot(double x, double y, double z) const {
 }
 
 bool gme_Revolve2D::IsPtOnAxis(double x, double y, double z, double tol) const {
-    const gsl_Point f = Foot(x, y, z);
-    const double dx = x - f.X(), dy = y - f.Y(), dz = z - f.Z();
+    // The foot on the axis, without making a point object per query.
+    const double vx = m_axisDir.GetX(), vy = m_axisDir.GetY(), vz = m_axisDir.GetZ();
+    const double px = x - m_axisPoint.X(), py = y - m_axisPoint.Y(), pz = z - m_axisPoint.Z();
+    const double t = px * vx + py * vy + pz * vz;
+    const double dx = px - t * vx, dy = py - t * vy, dz = pz - t * vz;
     return gsl_RealEqual(dx * dx + dy * dy + dz * dz, 0.0, tol);
 }
 
@@ -356,7 +359,7 @@ bme_ElementData* gme_Revolve2D::GenerateElements(const bool* sense, const bme_Me
             if (nh) {
                 Made h{"C3D8R", 8, {}, true};
                 h.conn.reserve(nh * 8 * segs);
-                h.conn = hexFirst;
+                h.conn.insert(h.conn.end(), hexFirst.begin(), hexFirst.end());
                 for (unsigned sg = 1; sg < segs; ++sg) {
                     const bool closing = full && sg == segs - 1;
                     const std::size_t prev = (sg - 1) * nh * 8;
@@ -374,7 +377,8 @@ bme_ElementData* gme_Revolve2D::GenerateElements(const bool* sense, const bme_Me
             }
             if (nw) {
                 Made w{"C3D6", 6, {}, true};
-                w.conn = wedgeFirst;
+                w.conn.reserve(nw * 6 * segs);
+                w.conn.insert(w.conn.end(), wedgeFirst.begin(), wedgeFirst.end());
                 for (unsigned sg = 1; sg < segs; ++sg) {
                     const bool closing = full && sg == segs - 1;
                     const std::size_t prev = (sg - 1) * nw * 6;
@@ -442,8 +446,7 @@ bme_ElementData* gme_Revolve2D::GenerateElements(const bool* sense, const bme_Me
         }
     }
     std::vector<bme_ElementClass*> classes;
-    for (const Made& m : made)
-        classes.push_back(bme_ElementClass::ConstructObject(static_cast<int>(m.conn.size() / m.width), m.type,
-                                                            m.conn.data(), static_cast<unsigned>(m.width)));
+    for (Made& m : made)
+        classes.push_back(new bme_ElementClass(m.type, static_cast<unsigned>(m.width), std::move(m.conn)));
     return new bme_ElementData(static_cast<unsigned>(classes.size()), classes.data());
 }

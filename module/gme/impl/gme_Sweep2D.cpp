@@ -79,8 +79,8 @@ bme_ElementData* gme_Sweep2D::GenerateElements(const bool* sense, const bme_Mesh
         const unsigned first = cls->GetFirstElemIndex();
         const bool quad = cls->NumNodesPerElem() == 4;
         const unsigned width = quad ? 8u : 6u;
-        std::vector<int> conn(static_cast<std::size_t>(count) * m_numSweepLayers * width);
-        std::size_t at = 0;
+        std::vector<int> conn;
+        conn.reserve(static_cast<std::size_t>(count) * m_numSweepLayers * width);
         for (unsigned j = 0; j < m_numSweepLayers; ++j) {
             const int o = static_cast<int>(j) * n;
             for (unsigned k = 0; k < count; ++k) {
@@ -90,16 +90,16 @@ bme_ElementData* gme_Sweep2D::GenerateElements(const bool* sense, const bme_Mesh
                     const int q1 = s ? e[1] : e[3], q3 = s ? e[3] : e[1];
                     const int r[8] = {o + e[0], o + q1, o + e[2], o + q3, o + n + e[0], o + n + q1, o + n + e[2],
                                       o + n + q3};
-                    for (int v : r) conn[at++] = v;
+                    conn.insert(conn.end(), r, r + 8);
                 } else {
                     const int q1 = s ? e[1] : e[2], q2 = s ? e[2] : e[1];
                     const int r[6] = {o + e[0], o + q1, o + q2, o + n + e[0], o + n + q1, o + n + q2};
-                    for (int v : r) conn[at++] = v;
+                    conn.insert(conn.end(), r, r + 6);
                 }
             }
         }
-        made.push_back(bme_ElementClass::ConstructObject(static_cast<int>(count * m_numSweepLayers),
-                                                         quad ? "C3D8R" : "C3D6", conn.data(), width));
+        // The class takes the rows over (no copy of the connectivity).
+        made.push_back(new bme_ElementClass(quad ? "C3D8R" : "C3D6", width, std::move(conn)));
     }
     return new bme_ElementData(static_cast<unsigned>(made.size()), made.data());
 }
