@@ -5,6 +5,7 @@
 #include "app/gsl/gsl_Util.h"
 #include "app/shp/shp_Topology.h"
 #include "gme/impl/gme_DefaultElemTypes.h"
+#include "gme/impl/gme_ElemTopology.h"
 
 gme_FaceNormalList::gme_FaceNormalList() = default;
 
@@ -96,11 +97,11 @@ void gme_FaceNormalList::SetFromFaceList(const bme_FEMFaceList& faces) {
     std::uint32_t prevElem = 0xFFFFFFFFu;
     for (int code = faces.First(); code >= 0; code = faces.Next(code)) {
         const ElementFaceEdge f = ElementFaceEdge::FromFaceCode(static_cast<std::uint32_t>(code));
-        unsigned c = 0, i = 0;
-        if (!ed.GetClassAndElemIndex(f.Element(), c, i)) continue;
-        const bme_ElementClass* cls = ed.GetClass(c);
+        const bme_ElementClass* cls = nullptr;
+        int nodes[shp_Topology::kMaxNodes];
+        const int n = gme_GetElemFaceNodes(ed, f, nodes, &cls);
+        if (n <= 0) continue;
         const shp_Topology* shape = cls->GetShape();
-        if (!shape || static_cast<int>(f.Face()) >= shape->GetNumFaces()) continue;
         const unsigned k = ++m_Count;
         FaceNormalEntry& e = m_Entries[k];
         e.faceKey = MakeFaceKey(f.Element(), f.Face());
@@ -108,10 +109,8 @@ void gme_FaceNormalList::SetFromFaceList(const bme_FEMFaceList& faces) {
             (*this)[static_cast<int>(f.Element())] = k;
             prevElem = f.Element();
         }
-        int nodes[shp_Topology::kMaxNodes];
-        const int n = shape->FaceConnectivity(cls->GetElemConnectivity(i), static_cast<int>(f.Face()), nodes);
         const int d = shape->NumFaceCorners(static_cast<int>(f.Face()));
-        if (n <= 0 || (n != d && n != 2 * d)) continue;
+        if (n != d && n != 2 * d) continue;
         const shp_Topology* faceShape = FaceShape(shape, n);
         if (shape->DimensionKind() == 3 && !faceShape) continue;
         std::unique_ptr<gsl_Vector[]> normals(new gsl_Vector[static_cast<std::size_t>(n)]);

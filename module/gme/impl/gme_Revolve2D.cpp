@@ -127,14 +127,9 @@ bool gme_Revolve2D::ValidElementsOnAxis(const bme_FEMFaceList& faces) const {
     ComputeSizeSq(mesh);
     const bme_ElementData& ed = mesh->GetElementData();
     for (int code = faces.First(); code >= 0; code = faces.Next(code)) {
-        const ElementFaceEdge f = ElementFaceEdge::FromFaceCode(static_cast<std::uint32_t>(code));
-        unsigned c = 0, i = 0;
-        if (!ed.GetClassAndElemIndex(f.Element(), c, i)) continue;
-        const bme_ElementClass* cls = ed.GetClass(c);
-        const shp_Topology* shape = cls->GetShape();
-        if (!shape || static_cast<int>(f.Face()) >= shape->GetNumFaces()) continue;
         int nodes[shp_Topology::kMaxNodes];
-        const int n = shape->FaceConnectivity(cls->GetElemConnectivity(i), static_cast<int>(f.Face()), nodes);
+        const int n =
+            gme_GetElemFaceNodes(ed, ElementFaceEdge::FromFaceCode(static_cast<std::uint32_t>(code)), nodes);
         if (n != 3 && n != 4) continue;
         bool on[4] = {false, false, false, false};
         int count = 0;
@@ -249,52 +244,18 @@ long gme_Revolve2D::Layer1Copy(unsigned node, unsigned numSrcNodes) const {
     return static_cast<long>(node) + m_layer1Offset[node];
 }
 
-void gme_Revolve2D::SetSrcElemSense(const bme_Mesh* source, const bme_NodeData* swept) {
-    if (!m_layer1Offset || !source || m_numFlagNodes != source->GetNumNodes()) {
-        gme_Sweep2D::SetSrcElemSense(source, swept);
-        return;
-    }
-    m_srcElemSense.reset();
-    m_numSenseFlags = 0;
-    const bme_ElementData& ed = source->GetElementData();
-    const unsigned numElems = ed.GetNumElems();
-    m_srcElemSense.reset(new unsigned char[numElems + 1]);
-    m_numSenseFlags = numElems;
-    for (unsigned e = 0; e < numElems; ++e) m_srcElemSense[e] = 1;
-    const unsigned n = source->GetNumNodes();
-    if (!swept || m_numOffAxisNodes == 0 || swept->GetNumNodes() < n + static_cast<unsigned>(m_numOffAxisNodes))
-        return;
-    for (unsigned c = 0; c < ed.GetNumClasses(); ++c) {
-        const bme_ElementClass* cls = ed.GetClass(c);
-        const unsigned k = cls->NumNodesPerElem();
-        if (k < 3) continue;
-        const unsigned corners = k == 3 || k == 6 ? 3u : 4u;
-        for (unsigned e = 0; e < cls->GetNumElems(); ++e) {
-            const int* row = cls->GetElemConnectivity(e);
-            // The direction of motion of the first corner off the axis (axis nodes stay).
-            int ref = -1;
-            for (unsigned j = 0; j < corners && j < k; ++j)
-                if (!NodeFlag(static_cast<unsigned>(row[j]))) {
-                    ref = row[j];
-                    break;
-                }
-            if (ref < 0) continue;
-            float p0[3], p1[3], p2[3], pr[3], q[3];
-            if (!swept->GetNodalCoord(static_cast<unsigned>(row[0]), p0) ||
-                !swept->GetNodalCoord(static_cast<unsigned>(row[1]), p1) ||
-                !swept->GetNodalCoord(static_cast<unsigned>(row[2]), p2) ||
-                !swept->GetNodalCoord(static_cast<unsigned>(ref), pr) ||
-                !swept->GetNodalCoord(static_cast<unsigned>(Layer1Copy(static_cast<unsigned>(ref), n)), q))
-                continue;
-            const float a[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
-            const float b[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
-            const float d[3] = {q[0] - pr[0], q[1] - pr[1], q[2] - pr[2]};
-            const float cx = a[1] * b[2] - a[2] * b[1];
-            const float cy = a[2] * b[0] - a[0] * b[2];
-            const float cz = a[0] * b[1] - a[1] * b[0];
-            if (cx * d[0] + cy * d[1] + cz * d[2] < 0.0f) m_srcElemSense[cls->GetFirstElemIndex() + e] = 0;
-        }
-    }
+bool gme_Revolve2D::HasLayer1(const bme_NodeData& swept, unsigned numSrcNodes) const {
+    if (!m_layer1Offset || m_numFlagNodes != numSrcNodes) return gme_Sweep2D::HasLayer1(swept, numSrcNodes);
+    return m_numOffAxisNodes > 0 && swept.GetNumNodes() >= numSrcNodes + static_cast<unsigned>(m_numOffAxisNodes);
+}
+
+int gme_Revolve2D::SenseRefNode(const int* row, unsigned nodesPerElem) const {
+    if (!m_layer1Offset) return row[0];
+    // Axis nodes do not move: take the first corner off the axis.
+    const unsigned corners = nodesPerElem == 3 || nodesPerElem == 6 ? 3u : 4u;
+    for (unsigned j = 0; j < corners && j < nodesPerElem; ++j)
+        if (!NodeFlag(static_cast<unsigned>(row[j]))) return row[j];
+    return -1;
 }
 
 bme_ElementData* gme_Revolve2D::GenerateElements(const bme_Mesh* source) {

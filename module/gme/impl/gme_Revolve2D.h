@@ -42,8 +42,6 @@ public:
     // angle, a full revolution of two segments or fewer, or a source that touches the axis in
     // a way ValidElementsOnAxis refuses.
     bool GenerateNodes(const bme_Mesh* source, bme_NodeData& out);
-    // Sense flags: an element's first off-axis corner against its layer-1 copy.
-    void SetSrcElemSense(const bme_Mesh* source, const bme_NodeData* swept) override;
     bme_ElementData* GenerateElements(const bool* sense, const bme_Mesh* source) const override;
     // The revolved elements (owned by the caller); null for a source of more than two classes,
     // or when GenerateNodes has not run.
@@ -55,6 +53,9 @@ public:
 
 protected:
     long Layer1Copy(unsigned node, unsigned numSrcNodes) const override;
+    bool HasLayer1(const bme_NodeData& swept, unsigned numSrcNodes) const override;
+    // An element's first corner off the axis.
+    int SenseRefNode(const int* row, unsigned nodesPerElem) const override;
 
 private:
     bool IntersectAxis(const bme_NodeData& nodes, unsigned a, unsigned b, double tol) const;

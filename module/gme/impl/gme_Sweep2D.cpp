@@ -12,6 +12,15 @@ long gme_Sweep2D::Layer1Copy(unsigned node, unsigned numSrcNodes) const {
     return static_cast<long>(node) + static_cast<long>(numSrcNodes);
 }
 
+bool gme_Sweep2D::HasLayer1(const bme_NodeData& swept, unsigned numSrcNodes) const {
+    return swept.GetNumNodes() >= 2u * numSrcNodes;
+}
+
+int gme_Sweep2D::SenseRefNode(const int* row, unsigned nodesPerElem) const {
+    (void)nodesPerElem;
+    return row[0];
+}
+
 void gme_Sweep2D::SetSrcElemSense(const bme_Mesh* source, const bme_NodeData* swept) {
     m_srcElemSense.reset();
     m_numSenseFlags = 0;
@@ -23,23 +32,28 @@ void gme_Sweep2D::SetSrcElemSense(const bme_Mesh* source, const bme_NodeData* sw
     for (unsigned e = 0; e < numElems; ++e) m_srcElemSense[e] = 1;
     const unsigned n = source->GetNumNodes();
     // Without a layer 1 there is no sweep direction to compare with.
-    if (!swept || swept->GetNumNodes() < 2u * n) return;
+    if (!swept || !HasLayer1(*swept, n)) return;
     for (unsigned c = 0; c < ed.GetNumClasses(); ++c) {
         const bme_ElementClass* cls = ed.GetClass(c);
         if (cls->NumNodesPerElem() < 3) continue;
         const unsigned first = cls->GetFirstElemIndex();
         for (unsigned k = 0; k < cls->GetNumElems(); ++k) {
             const int* row = cls->GetElemConnectivity(k);
-            float p0[3], p1[3], p2[3], q[3];
-            const long copy = Layer1Copy(static_cast<unsigned>(row[0]), n);
+            // The element's normal (by its first three nodes) against the sweep direction at a
+            // reference node (the way to its copy in layer 1).
+            const int ref = SenseRefNode(row, cls->NumNodesPerElem());
+            if (ref < 0) continue;
+            const long copy = Layer1Copy(static_cast<unsigned>(ref), n);
+            float p0[3], p1[3], p2[3], pr[3], q[3];
             if (copy < 0 || !swept->GetNodalCoord(static_cast<unsigned>(row[0]), p0) ||
                 !swept->GetNodalCoord(static_cast<unsigned>(row[1]), p1) ||
                 !swept->GetNodalCoord(static_cast<unsigned>(row[2]), p2) ||
+                !swept->GetNodalCoord(static_cast<unsigned>(ref), pr) ||
                 !swept->GetNodalCoord(static_cast<unsigned>(copy), q))
                 continue;
             const float a[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
             const float b[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
-            const float d[3] = {q[0] - p0[0], q[1] - p0[1], q[2] - p0[2]};
+            const float d[3] = {q[0] - pr[0], q[1] - pr[1], q[2] - pr[2]};
             const float cx = a[1] * b[2] - a[2] * b[1];
             const float cy = a[2] * b[0] - a[0] * b[2];
             const float cz = a[0] * b[1] - a[1] * b[0];

@@ -22,7 +22,7 @@ public:
 
     // Computes the sense flags from the first three nodes of every source element and the copy
     // of its first node in layer 1. With fewer than two node layers every flag stays 1.
-    virtual void SetSrcElemSense(const bme_Mesh* source, const bme_NodeData* swept);
+    void SetSrcElemSense(const bme_Mesh* source, const bme_NodeData* swept);
     // The swept elements (owned by the caller); null when a source class has neither 3 nor 4
     // nodes per element, or for a null source.
     virtual bme_ElementData* GenerateElements(const bool* sense, const bme_Mesh* source) const;
@@ -35,6 +35,11 @@ public:
 protected:
     // Index of the layer-1 copy of a source node (index + N here).
     virtual long Layer1Copy(unsigned node, unsigned numSrcNodes) const;
+    // Whether the swept nodes hold layer 1.
+    virtual bool HasLayer1(const bme_NodeData& swept, unsigned numSrcNodes) const;
+    // The node whose way to its layer-1 copy gives an element's sweep direction (its first
+    // node here); -1 when none moves.
+    virtual int SenseRefNode(const int* row, unsigned nodesPerElem) const;
     // The sense flags as bools (all true when none were computed).
     std::unique_ptr<bool[]> SenseAsBools(unsigned numElems) const;
 

@@ -8,6 +8,7 @@
 #include "app/gsl/gsl_Functions.h"
 #include "app/uti/uti_CoordCont3D.h"
 #include "gme/impl/gme_ElemAdjacency.h"
+#include "gme/impl/gme_ElemTopology.h"
 #include "gme/impl/gme_NormalOffsetEvaluator.h"
 
 namespace {
@@ -59,14 +60,11 @@ bool gme_SweepMeshOffset::SetUp(std::vector<FaceInfo>& faces) {
     m_numQuad4 = m_numTri3 = m_numQuad8 = m_numTri6 = 0;
     for (int code = m_faces->First(); code >= 0; code = m_faces->Next(code)) {
         const ElementFaceEdge f = ElementFaceEdge::FromFaceCode(static_cast<std::uint32_t>(code));
-        unsigned c = 0, i = 0;
-        if (!ed.GetClassAndElemIndex(f.Element(), c, i)) return false;
-        const bme_ElementClass* cls = ed.GetClass(c);
-        const shp_Topology* shape = cls->GetShape();
-        if (!shape || static_cast<int>(f.Face()) >= shape->GetNumFaces()) return false;
         FaceInfo info{f.Element(), static_cast<int>(f.Face()), 0, {}};
+        const bme_ElementClass* cls = nullptr;
         int nodes[shp_Topology::kMaxNodes];
-        info.numNodes = shape->FaceConnectivity(cls->GetElemConnectivity(i), info.face, nodes);
+        info.numNodes = gme_GetElemFaceNodes(ed, f, nodes, &cls);
+        const shp_Topology* shape = cls ? cls->GetShape() : nullptr;
         if (info.numNodes != 3 && info.numNodes != 4 && info.numNodes != 6 && info.numNodes != 8) return false;
         std::copy(nodes, nodes + info.numNodes, info.nodes);
         if (IsSolidKind(shape)) m_hasSolidFaces = true;
