@@ -50,7 +50,7 @@ bool gme_Revolve2D::IsPtOnAxis(double x, double y, double z, double tol) const {
     const double px = x - m_axisPoint.X(), py = y - m_axisPoint.Y(), pz = z - m_axisPoint.Z();
     const double t = px * vx + py * vy + pz * vz;
     const double dx = px - t * vx, dy = py - t * vy, dz = pz - t * vz;
-    return gsl_RealEqual(dx * dx + dy * dy + dz * dz, 0.0, tol);
+    return dx * dx + dy * dy + dz * dz <= tol;
 }
 
 void gme_Revolve2D::ComputeSizeSq(const bme_Mesh* mesh) const {
@@ -64,6 +64,10 @@ void gme_Revolve2D::ComputeSizeSq(const bme_Mesh* mesh) const {
 bool gme_Revolve2D::IsNodeOnAxis(const bme_Mesh* mesh, unsigned node) const {
     float x, y, z;
     if (!mesh || !mesh->GetNodeData().GetNodalCoord(node, x, y, z)) return false;
+    return IsPosOnAxis(x, y, z);
+}
+
+bool gme_Revolve2D::IsPosOnAxis(float x, float y, float z) const {
     double l = 1e-8 * (double(x) * x + double(y) * y + double(z) * z);
     if (m_sizeSq > 0.0 && m_sizeSq < 1e5 * l) l = 1e-5 * m_sizeSq;
     l = std::clamp(l, 1e-12, 1e-4);
@@ -153,8 +157,9 @@ bool gme_Revolve2D::ValidElementsOnAxis(const bme_Mesh* source) {
     m_elemTouchesAxis.reset(new char[ed.GetNumElems() + 1]());
     m_numFlagNodes = numNodes;
     m_hasAxisNodes = false;
+    const float* xyz = source->GetNodeData().GetCoordArray();
     for (unsigned i = 0; i < numNodes; ++i)
-        if (IsNodeOnAxis(source, i)) {
+        if (IsPosOnAxis(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2])) {
             m_nodeOnAxis[i] = 1;
             m_hasAxisNodes = true;
         }
@@ -288,15 +293,18 @@ bme_ElementData* gme_Revolve2D::GenerateElements(const bool* sense, const bme_Me
         const unsigned count = cls->GetNumElems();
         const unsigned first = cls->GetFirstElemIndex();
         if (k == 4) {
-            std::vector<int> hexFirst, wedgeFirst;
+            // First-segment rows go straight into the classes; the later segments follow them.
+            Made h{"C3D8R", 8, {}, true};
+            Made w{"C3D6", 6, {}, true};
             std::vector<char> wedgeSense;
+            h.conn.reserve(static_cast<std::size_t>(count) * 8 * segs);
             for (unsigned e = 0; e < count; ++e) {
                 const int* r = cls->GetElemConnectivity(e);
                 const bool s = sense[first + e];
                 if (!m_elemTouchesAxis[first + e]) {
                     const int q1 = s ? r[1] : r[3], q3 = s ? r[3] : r[1];
                     const int row[8] = {r[0], q1, r[2], q3, l1(r[0]), l1(q1), l1(r[2]), l1(q3)};
-                    hexFirst.insert(hexFirst.end(), row, row + 8);
+                    h.conn.insert(h.conn.end(), row, row + 8);
                 } else {
                     const int e0 = r[0], e1 = r[1], e2 = r[2], e3 = r[3];
                     int row[6];
@@ -312,24 +320,20 @@ bme_ElementData* gme_Revolve2D::GenerateElements(const bool* sense, const bme_Me
                         std::swap(row[1], row[2]);
                         std::swap(row[4], row[5]);
                     }
-                    wedgeFirst.insert(wedgeFirst.end(), row, row + 6);
+                    w.conn.insert(w.conn.end(), row, row + 6);
                     wedgeSense.push_back(s ? 1 : 0);
                 }
             }
-            const std::size_t nh = hexFirst.size() / 8, nw = wedgeFirst.size() / 6;
+            const std::size_t nh = h.conn.size() / 8, nw = w.conn.size() / 6;
             if (nh) {
-                Made h{"C3D8R", 8, {}, true};
-                h.conn.reserve(nh * 8 * segs);
-                h.conn.insert(h.conn.end(), hexFirst.begin(), hexFirst.end());
                 for (unsigned sg = 1; sg < segs; ++sg) {
                     const bool closing = full && sg == segs - 1;
                     const std::size_t prev = (sg - 1) * nh * 8;
                     for (std::size_t e = 0; e < nh; ++e) {
-                        const int* p = &h.conn[prev + e * 8];
                         int row[8];
                         for (int j = 0; j < 4; ++j) {
-                            row[j] = p[4 + j];
-                            row[4 + j] = closing ? hexFirst[e * 8 + j] : p[4 + j] + numM;
+                            row[j] = h.conn[prev + e * 8 + 4 + j];
+                            row[4 + j] = closing ? h.conn[e * 8 + j] : row[j] + numM;
                         }
                         h.conn.insert(h.conn.end(), row, row + 8);
                     }
@@ -337,17 +341,16 @@ bme_ElementData* gme_Revolve2D::GenerateElements(const bool* sense, const bme_Me
                 made.push_back(std::move(h));
             }
             if (nw) {
-                Made w{"C3D6", 6, {}, true};
                 w.conn.reserve(nw * 6 * segs);
-                w.conn.insert(w.conn.end(), wedgeFirst.begin(), wedgeFirst.end());
                 for (unsigned sg = 1; sg < segs; ++sg) {
                     const bool closing = full && sg == segs - 1;
                     const std::size_t prev = (sg - 1) * nw * 6;
                     for (std::size_t e = 0; e < nw; ++e) {
-                        const int p[6] = {w.conn[prev + e * 6], w.conn[prev + e * 6 + 1], w.conn[prev + e * 6 + 2],
-                                          w.conn[prev + e * 6 + 3], w.conn[prev + e * 6 + 4],
-                                          w.conn[prev + e * 6 + 5]};
-                        const int* f0 = &wedgeFirst[e * 6];
+                        int p[6], f0[6];
+                        for (int j = 0; j < 6; ++j) {
+                            p[j] = w.conn[prev + e * 6 + j];
+                            f0[j] = w.conn[e * 6 + j];
+                        }
                         int row[6];
                         if (wedgeSense[e]) {
                             row[0] = p[0]; row[1] = p[2]; row[2] = closing ? f0[1] : p[2] + numM;

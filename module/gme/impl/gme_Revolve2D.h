@@ -60,6 +60,7 @@ protected:
 private:
     bool IntersectAxis(const bme_NodeData& nodes, unsigned a, unsigned b, double tol) const;
     void ComputeSizeSq(const bme_Mesh* mesh) const;
+    bool IsPosOnAxis(float x, float y, float z) const;
     gsl_Point Foot(double x, double y, double z) const;
     bool NodeFlag(unsigned node) const { return m_nodeOnAxis && m_nodeOnAxis[node] != 0; }
 
