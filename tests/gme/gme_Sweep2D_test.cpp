@@ -238,6 +238,14 @@ TEST(gme_Revolve2D, AxisTests) {
     EXPECT_FALSE(rv.IsNodeOnAxis(far.get(), 1));  // 4e-4 beyond the clamp
     EXPECT_FALSE(rv.IsNodeOnAxis(far.get(), 2));  // 1e-10 beyond 1e-12
     EXPECT_TRUE(rv.IsNodeOnAxis(far.get(), 3));   // 1e-14 within 1e-12
+    // After the source's validation the tolerance also follows its box: a small source far
+    // from the origin (box diagonal 1e-3) keeps it near 1e-11.
+    auto small = tst_GmeMesh({0, 0, 1000, 1e-3f, 0, 1000, 1e-5f, 0, 1000}, {});
+    gme_Revolve2D rs(gsl_Vector(0, 0, 1), gsl_Point(0, 0, 0), 90.0, 2);
+    EXPECT_TRUE(rs.IsNodeOnAxis(small.get(), 2));
+    ASSERT_TRUE(rs.ValidElementsOnAxis(small.get()));
+    EXPECT_FALSE(rs.IsNodeOnAxis(small.get(), 2));
+    EXPECT_TRUE(rs.IsNodeOnAxis(small.get(), 0));
     // Segments across the axis in a plane through it, and on one side.
     auto across = tst_GmeMesh({-1, 0, 0, 1, 0, 1, 2, 0, 0}, {{"T3D2", {0, 1}}, {"T3D2", {1, 2}}});
     bme_FEMEdgeList e0(across.get()), e1(across.get());

@@ -159,6 +159,18 @@ TEST(gme_SweepMeshOffset, QuadraticFacesMakeQuadraticSolids) {
     }
 }
 
+TEST(gme_SweepMeshOffset, InitialOffsetOpensAGapUnlessShared) {
+    for (bool share : {false, true}) {
+        auto m = Square();
+        bme_FEMFaceList faces(m.get());
+        faces.Set(0);
+        gme_SweepMeshOffset off(m.get(), &faces, 1, 1.0, 0.5, gme_OFFSET_SOLID, gme_OFFSET_ALONG, share, false);
+        ASSERT_TRUE(off.GenerateOffsetMesh());
+        EXPECT_EQ(NewZ(*m, 4), share ? std::vector<float>({1, 1, 1, 1})
+                                     : std::vector<float>({0.5f, 0.5f, 0.5f, 0.5f, 1.5f, 1.5f, 1.5f, 1.5f}));
+    }
+}
+
 TEST(gme_SweepMeshOffset, DefaultsWhenFaceClassesDisagree) {
     auto m = tst_GmeMesh({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 0, 0, 2, 1, 0},
                          {{"S4", {0, 1, 2, 3}}, {"S4R5", {1, 4, 5, 2}}});
