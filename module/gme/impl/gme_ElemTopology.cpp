@@ -504,3 +504,13 @@ bool gme_FindElemEdgeFromEndNodes(const bme_Mesh* mesh, unsigned element, unsign
     if (byPosition) return gme_FindElemEdgeFromEndNodes(mesh, cls, row, element, a, b, out);
     return gme_FindElemEdgeFromEndNodes(cls, row, element, a, b, out);
 }
+
+int gme_GetElemFaceNodes(const bme_ElementData& data, ElementFaceEdge face, int* nodes, const bme_ElementClass** cls) {
+    unsigned c = 0, i = 0;
+    if (!data.GetClassAndElemIndex(face.Element(), c, i)) return 0;
+    const bme_ElementClass* k = data.GetClass(c);
+    const shp_Topology* shape = k->GetShape();
+    if (!shape || static_cast<int>(face.Face()) >= shape->GetNumFaces()) return 0;
+    if (cls) *cls = k;
+    return shape->FaceConnectivity(k->GetElemConnectivity(i), static_cast<int>(face.Face()), nodes);
+}

@@ -15,6 +15,7 @@
 #include "app/cow/cow_List.h"
 
 class bme_ElementClass;
+class bme_ElementData;
 class bme_FEMFaceList;
 class bme_FEMNodeList;
 class bme_Mesh;
@@ -138,3 +139,9 @@ bool gme_FindElemEdgeFromEndNodes(const bme_Mesh* mesh, unsigned element, unsign
 // A mesh element: all faces by id, and by position as well when byPosition is set.
 bool gme_FindElemEdgeFromEndNodes(const bme_Mesh* mesh, unsigned element, unsigned a, unsigned b,
                                   ElementFaceEdge& out, bool byPosition);
+
+// The nodes of an element face (corners first, as the shape's face connectivity gives them) into
+// nodes[kMaxNodes] and the face's class; the node count, or 0 when the element or the face is not
+// one of the data's.
+int gme_GetElemFaceNodes(const bme_ElementData& data, ElementFaceEdge face, int* nodes,
+                         const bme_ElementClass** cls = nullptr);

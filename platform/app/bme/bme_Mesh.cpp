@@ -1,5 +1,6 @@
 #include "app/bme/bme_Mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -158,7 +159,16 @@ void bme_Mesh::GetBBox(gsl_BBox& box) const {
     box.Clear();
     const unsigned n = m_Nodes->GetNumNodes();
     const float* c = m_Nodes->GetCoordArray();
-    for (unsigned i = 0; i < n; ++i) box.Add(gsl_Point(c[3 * i], c[3 * i + 1], c[3 * i + 2]));
+    if (n == 0) return;
+    // The extremes first: a point object per node would draw a fresh id for each.
+    float lo[3] = {c[0], c[1], c[2]}, hi[3] = {c[0], c[1], c[2]};
+    for (unsigned i = 1; i < n; ++i)
+        for (int k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], c[3 * i + k]);
+            hi[k] = std::max(hi[k], c[3 * i + k]);
+        }
+    box.Add(gsl_Point(lo[0], lo[1], lo[2]));
+    box.Add(gsl_Point(hi[0], hi[1], hi[2]));
 }
 
 int bme_Mesh::ComputeFaceNorml(unsigned classIndex, unsigned indexInClass, unsigned face, gsl_Vector& normal) const {
