@@ -17,6 +17,7 @@
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
+#include "fixtures/mes_reason.h"
 
 namespace dns_test {
 
@@ -62,15 +63,7 @@ private:
 
 using DebugCapture = ::DebugCapture;
 
-// The reason of the mut_MesException the call throws ("" when it throws none).
-inline std::string Reason(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const mut_MesException& e) {
-        return e.Reason().AsStdString();
-    }
-    return "";
-}
+using mes_reason::Reason;
 
 // A second interface object over a face of the model, named by the face's entity while it lives
 // (so the model's entity lookups find it); the model's own object is named again when it goes.

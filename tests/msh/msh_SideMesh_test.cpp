@@ -80,15 +80,8 @@ std::vector<Pos> AllPositions(const msh_Mesh& mesh) {
     return out;
 }
 
-class MshSideMesh : public ::testing::Test {
+class MshSideMesh : public msh_test::BlockTest {
 protected:
-    void SetUp() override {
-        msh_initialize(m_Counter);
-        vtp_fixtures::Start();
-        m_Block = vtp_fixtures::ModelOf(vtp_fixtures::BlockBody());
-        ASSERT_TRUE(m_Block);
-    }
-    void TearDown() override { msh_finalize(m_Counter); }
 
     const gml_VertexGI& Vertex(double x, double y) const { return *vtp_fixtures::VertexAt(*m_Block, {x, y, 10}); }
     const gml_CoedgeGI& Coedge(double x0, double y0, double x1, double y1) const {
@@ -166,9 +159,6 @@ protected:
         mesh->SetDvl(dvl);
         return mesh;
     }
-
-    int m_Counter = 0;
-    std::unique_ptr<gml_GeometricModel> m_Block;
 };
 
 Pos P(double x, double y) { return {static_cast<float>(x), static_cast<float>(y), 10.0f}; }

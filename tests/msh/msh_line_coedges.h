@@ -21,6 +21,7 @@
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
 #include "mut/impl/mut_MesException.h"
+#include "fixtures/mes_reason.h"
 
 namespace msh_test {
 
@@ -116,15 +117,7 @@ private:
     std::vector<std::unique_ptr<LineCoedge>> m_Coedges;
 };
 
-// The reason of the mut_MesException the call throws ("" when it throws none).
-inline std::string Reason(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const mut_MesException& e) {
-        return e.Reason().AsStdString();
-    }
-    return "";
-}
+using mes_reason::Reason;
 
 inline std::vector<double> Vec(const double* a, int n) { return a ? std::vector<double>(a, a + n) : std::vector<double>(); }
 

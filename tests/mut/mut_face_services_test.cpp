@@ -27,6 +27,7 @@
 #include "acm/impl/acm_caxMeshProps.h"
 #include "cax/impl/cax_Enums.h"
 #include "mut_face_fixture.h"
+#include "fixtures/mes_reason.h"
 
 using namespace mut_test;
 
@@ -65,14 +66,7 @@ std::vector<gsl_Point> Points(const gml_VertexGI* const* vs, int n) {
 }
 
 
-std::string Reason(const std::function<void()>& work) {
-    try {
-        work();
-    } catch (const mut_MesException& e) {
-        return e.Reason().c_str();
-    }
-    return "(nothing thrown)";
-}
+using mes_reason::Reason;
 
 void ExpectSame(const std::vector<gsl_Point>& a, const std::vector<gsl_Point>& b) {
     ASSERT_EQ(a.size(), b.size());
