@@ -314,6 +314,14 @@ int RunJob(const Options& o) {
     }
     for (const WorstElement& w : quality.quadShape.worst)
         std::printf("worst: S4 %d on face %d, angular deviation %.2f deg\n", w.index, w.face, w.shape);
+    if (stored.associated) {
+        const AssociationFacts& a = stored.association;
+        std::printf("associated mesh: %d discrete vertices, %d coedges, %d faces, %d cell%s; nodes on "
+                    "vertices/edges/faces/inside %d/%d/%d/%d; surface nodes inside %d, coedges unordered %d, "
+                    "edges associated from their seeds %d\n",
+                    a.vertices, a.coedges, a.faces, a.cells, a.cells == 1 ? "" : "s", a.onVertex, a.onEdge,
+                    a.onFace, a.inside, a.surfaceNodesInside, a.unorderedCoedges, a.edgesFromSeeds);
+    }
     std::printf("database: %s, %lld bytes, read back %s\n", stored.path.c_str(), stored.bytes,
                 stored.equal ? "equal" : ("DIFFERENT: " + stored.difference).c_str());
     std::printf("picture: %s\n", picture.c_str());

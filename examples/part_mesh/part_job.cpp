@@ -46,6 +46,7 @@
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "ips/impl/ips_FaceMatch.h"
+#include "msh/impl/msh_Mesh3D.h"
 #include "mut/impl/mut_GeoServices.h"
 #include "tet/impl/tet_FluentMesher.h"
 #include "tet/impl/tet_SimulogMesher.h"
@@ -869,6 +870,16 @@ StoreFacts PartJob::Store(const std::string& path, const SurfaceMesh* surface, c
         const gme_Mesh& t = *volumeMesh;
         roots.push_back({"volume mesh", [&t](const cls_WriteVisitor& v) { t.DBWrite(v); }});
     }
+    std::unique_ptr<msh_Mesh3D> associated;
+    if (surface && volume) {
+        int fromSeeds = 0;
+        associated = BuildAssociatedMesh(model, *surface, *volume, &fromSeeds);
+        facts.associated = true;
+        facts.association = DescribeAssociation(*associated, surface->Nodes());
+        facts.association.edgesFromSeeds = fromSeeds;
+        const msh_Mesh3D& a = *associated;
+        roots.push_back({"associated mesh", [&a](const cls_WriteVisitor& v) { a.DBWrite(v); }});
+    }
     try {
         bas_Mdb::Create(path)->Save(roots);
         std::error_code ec;
@@ -902,6 +913,14 @@ StoreFacts PartJob::Store(const std::string& path, const SurfaceMesh* surface, c
             std::string why;
             if (!back || !SameMesh(*written, *back, why)) {
                 facts.difference = std::string("the ") + name + (back ? ": " + why : " did not come back");
+                return facts;
+            }
+        }
+        if (associated) {
+            std::unique_ptr<msh_Mesh3D> back(mdb->LoadRoot<msh_Mesh3D>("associated mesh"));
+            std::string why;
+            if (!back || !SameMesh(*associated, *back, why) || !SameAssociation(*associated, *back, why)) {
+                facts.difference = "the associated mesh" + (back ? ": " + why : std::string(" did not come back"));
                 return facts;
             }
         }

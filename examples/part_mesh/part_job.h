@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "associated_mesh.h"
 #include "cax/impl/cax_Handles.h"
 #include "virtual_topology.h"
 
@@ -113,6 +114,8 @@ struct StoreFacts {
     long long bytes = 0;
     bool equal = false;
     std::string difference;  // what differed, when not equal
+    bool associated = false; // the mesh associated with the model was stored
+    AssociationFacts association;
 };
 
 // A surface mesher stage, face by face.
@@ -150,7 +153,9 @@ public:
     VolumeMesh MeshVolume(const SurfaceMesh& surface, const std::string& mesher);
     QualityFacts Evaluate(const SurfaceMesh& surface, const VolumeMesh* volume);
     // Stores the model (and the meshes when given) in the model database file; with readBack,
-    // reads everything again and compares.
+    // reads everything again and compares. With both meshes it also stores them as one mesh
+    // associated with the model (see associated_mesh.h), whose discrete entities and node kinds
+    // must read back equal too.
     StoreFacts Store(const std::string& path, const SurfaceMesh* surface, const VolumeMesh* volume, bool readBack);
     // The surface mesh as an SVG picture through the recording renderer.
     void Draw(const SurfaceMesh& surface, const std::string& path, const std::string& title);

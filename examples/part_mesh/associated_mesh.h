@@ -1,0 +1,39 @@
+#pragma once
+// The job's final mesh associated with the part's model: one solid mesh holding the surface
+// elements (S3, S4) and the tetrahedra (C3D4) on shared nodes, with discrete vertices at the
+// model's vertices, discrete coedges along its edges, a discrete face per model face (its surface
+// elements) and a discrete cell (the tetrahedra). Node kinds follow from those entities.
+
+#include <memory>
+#include <string>
+
+class gml_GeometricModel;
+class msh_Mesh;
+class msh_Mesh3D;
+struct SurfaceMesh;
+struct VolumeMesh;
+
+struct AssociationFacts {
+    int vertices = 0, coedges = 0, faces = 0, cells = 0;  // discrete entities
+    int onVertex = 0, onEdge = 0, onFace = 0, inside = 0; // nodes by kind
+    int surfaceNodesInside = 0;  // surface nodes left without a vertex, edge or face
+    int unorderedCoedges = 0;    // discrete coedges whose nodes are not a chain from end to end
+    int edgesFromSeeds = 0;      // edges the face boundaries missed, associated from their seeds
+};
+
+// Builds the associated mesh. Surface node i is node i of the result; the tetrahedra's other
+// nodes follow; the elements are the triangles, the quads, then the tetrahedra. The discrete
+// faces, and the coedges and vertices of their boundaries, come from the library's builder face
+// by face; an edge whose boundary walk it could not finish is associated from the edge's seeds
+// (edgesFromSeeds counts them). Throws JobError when the tetrahedra do not hold every surface
+// node, or when an element lies on a face the model does not have.
+std::unique_ptr<msh_Mesh3D> BuildAssociatedMesh(const gml_GeometricModel& model, const SurfaceMesh& surface,
+                                                const VolumeMesh& volume, int* edgesFromSeeds = nullptr);
+
+// Counts of the mesh's discrete entities and node kinds (surfaceNodes: the first nodes that
+// belong to the surface elements).
+AssociationFacts DescribeAssociation(const msh_Mesh& mesh, int surfaceNodes);
+
+// Whether two associated meshes hold the same discrete entities (kind, component, nodes,
+// elements, face element codes) and node records; `why` tells the first difference.
+bool SameAssociation(const msh_Mesh& a, const msh_Mesh& b, std::string& why);
