@@ -1,6 +1,7 @@
 // The main-job program on the smallest part of examples/parts: its summary (elements made, none
 // inverted, the model database read back equal, a picture written), the surface sized to the
-// element size with its nodes at the seeds, the quad-dominant surface, and how it ends on a
+// element size with its nodes at the seeds, the quad-dominant surface, the stored mesh associated
+// with the part's model, and how it ends on a
 // damaged STEP file, a missing one, options that do not go together and a Ctrl-C.
 #include <gtest/gtest.h>
 
@@ -19,6 +20,22 @@
 #include <unistd.h>
 
 #include "app/bas/bas_Mdb.h"
+#include "app/bme/bme_ElementClass.h"
+#include "app/bme/bme_ElementData.h"
+#include "app/gsl/gsl_Point.h"
+#include "cae/impl/CAE_Module.h"
+#include "gml/impl/gml_GeometricModel.h"
+#include "gml/impl/gml_VertexGI.h"
+#include "msh/impl/msh_DiscreteCell.h"
+#include "msh/impl/msh_DiscreteCellArray.h"
+#include "msh/impl/msh_DiscreteCoedge.h"
+#include "msh/impl/msh_DiscreteCoedgeArray.h"
+#include "msh/impl/msh_DiscreteFace.h"
+#include "msh/impl/msh_DiscreteFaceArray.h"
+#include "msh/impl/msh_DiscreteVertex.h"
+#include "msh/impl/msh_DiscreteVertexArray.h"
+#include "msh/impl/msh_Mesh3D.h"
+#include "msh/impl/msh_NodeData.h"
 
 namespace {
 
@@ -127,9 +144,9 @@ TEST_F(MainJob, TheSmallestPartIsMeshedCheckedStoredAndDrawn) {
     ASSERT_TRUE(std::regex_search(r.out, v, std::regex(R"(tetrahedra volume: ([0-9.e+]+) \(part ([0-9.e+]+)\))")));
     EXPECT_NEAR(std::stod(v[1]), std::stod(v[2]), 0.02 * std::stod(v[2]));
 
-    // The files: the database holds the part and both meshes; the picture is an SVG of triangles.
+    // The files: the database holds the part, both meshes and the associated mesh; the picture is an SVG of triangles.
     const auto mdb = bas_Mdb::Open((dir / "s11o_cube_cyl.mdb").string());
-    for (const char* root : {"part", "surface mesh", "volume mesh"}) EXPECT_TRUE(mdb->HasRoot(root)) << root;
+    for (const char* root : {"part", "surface mesh", "volume mesh", "associated mesh"}) EXPECT_TRUE(mdb->HasRoot(root)) << root;
     std::ifstream svg(dir / "s11o_cube_cyl.svg");
     std::stringstream text;
     text << svg.rdbuf();
@@ -230,6 +247,96 @@ TEST_F(MainJob, QuadDominantSurfaceWithConformingTetrahedra) {
     text << svg.rdbuf();
     EXPECT_TRUE(std::regex_search(text.str(), std::regex(R"(<polygon points="[0-9.]+,[0-9.]+ [0-9.]+,[0-9.]+ [0-9.]+,[0-9.]+ [0-9.]+,[0-9.]+")")))
         << "no quad in the picture";
+}
+
+// The final mesh is stored associated with the part's model: a discrete vertex at every vertex
+// (its node at the vertex's point), a discrete coedge per edge, a discrete face per face holding
+// only surface elements, one discrete cell of all the tetrahedra, and node kinds that put every
+// surface node on a vertex, edge or face and only the tetrahedra's own nodes inside.
+TEST_F(MainJob, TheFinalMeshIsStoredAssociatedWithThePartsModel) {
+    for (const bool quad : {false, true}) {
+        std::vector<std::string> args = {(kParts / "s11o_cube_cyl.stp").string(), "--out", dir.string()};
+        if (quad) args.push_back("--quad");
+        const Result r = RunProgram(args, dir / "err.txt");
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find("read back equal"), std::string::npos) << r.out;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(part: ([0-9]+) faces, ([0-9]+) edges, ([0-9]+) vertices)")));
+        const long faces = std::stol(m[1]), edges = std::stol(m[2]), vertices = std::stol(m[3]);
+        ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(nodes: surface ([0-9]+), volume ([0-9]+))")));
+        const long surfaceNodes = std::stol(m[1]), volumeNodes = std::stol(m[2]);
+        ASSERT_TRUE(std::regex_search(
+            r.out, m,
+            std::regex(R"(associated mesh: ([0-9]+) discrete vertices, ([0-9]+) coedges, ([0-9]+) faces, 1 cell; nodes on )"
+                       R"(vertices/edges/faces/inside ([0-9]+)/([0-9]+)/([0-9]+)/([0-9]+); surface nodes inside 0, )"
+                       R"(coedges unordered 0)")))
+            << r.out;
+        EXPECT_EQ(std::stol(m[1]), vertices) << r.out;
+        EXPECT_EQ(std::stol(m[2]), edges) << r.out;
+        EXPECT_EQ(std::stol(m[3]), faces) << r.out;
+        EXPECT_EQ(std::stol(m[4]), vertices) << r.out;
+        EXPECT_EQ(std::stol(m[4]) + std::stol(m[5]) + std::stol(m[6]), surfaceNodes) << r.out;
+        EXPECT_EQ(std::stol(m[7]), volumeNodes - surfaceNodes) << r.out;
+
+        // What the database holds, read without the program.
+        int components = 0;
+        CAE_Module_initialize(components);
+        {
+            const auto mdb = bas_Mdb::Open((dir / "s11o_cube_cyl.mdb").string());
+            std::unique_ptr<gml_GeometricModel> part(mdb->LoadRoot<gml_GeometricModel>("part"));
+            std::unique_ptr<msh_Mesh3D> mesh(mdb->LoadRoot<msh_Mesh3D>("associated mesh"));
+            ASSERT_TRUE(part && mesh);
+            ASSERT_TRUE(mesh->Dvl() && mesh->Dcel() && mesh->Dfl() && mesh->Dcl() && mesh->MshNodeData());
+            ASSERT_EQ(mesh->Dcl()->NumDEntities(), 1u);
+            const bme_ElementData& data = mesh->GetElementData();
+            // Every vertex once, its node at the vertex's point.
+            std::vector<int> seen(static_cast<std::size_t>(vertices) + 1, 0);
+            for (unsigned i = 0; i < mesh->Dvl()->NumDEntities(); ++i) {
+                const msh_DiscreteVertex* dv = mesh->Dvl()->GetDiscreteVertex(i);
+                ASSERT_TRUE(dv->GCId() >= 1 && dv->GCId() <= vertices) << dv->GCId();
+                ++seen[static_cast<std::size_t>(dv->GCId())];
+                gsl_Point p;
+                static_cast<const gml_VertexGI*>(part->GetComponent(VERTEX_TYPE, dv->GCId()))->GetCoords(p);
+                float xyz[3];
+                mesh->GetNodeData().GetNodalCoord(dv->NodesIndices()[0], xyz);
+                EXPECT_NEAR(xyz[0], p.X(), 1e-3);
+                EXPECT_NEAR(xyz[1], p.Y(), 1e-3);
+                EXPECT_NEAR(xyz[2], p.Z(), 1e-3);
+                EXPECT_EQ(mesh->MshNodeData()->GetNodeType(dv->NodesIndices()[0]), ON_VERTEX);
+            }
+            EXPECT_EQ(std::count(seen.begin() + 1, seen.end(), 1), vertices);
+            // Coedges: chains of at least two nodes, none inside the part.
+            for (unsigned i = 0; i < mesh->Dcel()->NumDEntities(); ++i) {
+                const msh_DiscreteCoedge* dc = mesh->Dcel()->GetDiscreteCoedge(i);
+                EXPECT_GE(dc->NumNodes(), 2u);
+                EXPECT_GE(dc->NumElements(), 1u);
+                for (unsigned k = 0; k < dc->NumNodes(); ++k)
+                    EXPECT_NE(mesh->MshNodeData()->GetNodeType(dc->NodesIndices()[k]), INTERNAL);
+            }
+            // Faces: surface elements only, together all of them, each once.
+            std::vector<int> inFace(data.GetNumElems(), 0);
+            for (unsigned i = 0; i < mesh->Dfl()->NumDEntities(); ++i) {
+                const msh_DiscreteFace* df = mesh->Dfl()->GetDiscreteFace(i);
+                EXPECT_TRUE(df->GCId() >= 1 && df->GCId() <= faces);
+                for (unsigned k = 0; k < df->NumElements(); ++k) {
+                    const unsigned e = df->ElementsIndices()[k];
+                    ASSERT_LT(e, data.GetNumElems());
+                    ++inFace[e];
+                }
+            }
+            // The cell: every tetrahedron, after the surface elements.
+            const msh_DiscreteCell* cell = mesh->Dcl()->GetDiscreteCell(0u);
+            const unsigned surfaceElements = data.GetNumElems() - cell->NumElements();
+            for (unsigned e = 0; e < data.GetNumElems(); ++e) EXPECT_EQ(inFace[e], e < surfaceElements ? 1 : 0) << e;
+            for (unsigned k = 0; k < cell->NumElements(); ++k)
+                EXPECT_EQ(cell->ElementsIndices()[k], surfaceElements + k);
+            // Node kinds: the surface nodes come first and none of them is inside.
+            for (unsigned n = 0; n < mesh->GetNumNodes(); ++n)
+                EXPECT_EQ(mesh->MshNodeData()->GetNodeType(n) == INTERNAL, n >= static_cast<unsigned>(surfaceNodes)) << n;
+        }
+        CAE_Module_finalize(components);
+        fs::remove(dir / "s11o_cube_cyl.mdb");
+    }
 }
 
 // The lines of the output that start with the text.
