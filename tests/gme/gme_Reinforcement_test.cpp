@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
@@ -126,7 +127,8 @@ struct Model : sesK_PrimaryObject {
 class GmeReinforcementNames : public testing::Test {
 protected:
     void SetUp() override {
-        m_Path = testing::TempDir() + "gme_rnf_names.mdb";
+        // One file per test process: the suite's tests run side by side under ctest.
+        m_Path = testing::TempDir() + "gme_rnf_names_" + std::to_string(::getpid()) + ".mdb";
         std::remove(m_Path.c_str());
         bas_Basis::Instance().SetCurrent(bas_Mdb::Create(m_Path));
         sesK_SessionState::SetResolver([this](bas_Mdb&, const std::string& root) -> const sesK_PrimaryObject* {
