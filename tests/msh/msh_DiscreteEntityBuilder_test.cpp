@@ -422,6 +422,60 @@ TEST_F(MshDiscreteEntityBuilder, AQuadraticChainWalksItsCornersAndListsTheMidNod
     EXPECT_EQ(Elements(*dc), m_Forward ? U({0, 1, 2}) : U({2, 1, 0}));
 }
 
+// Two rows of three quadrilaterals meeting at the block's top edge y = 0, z = 10: elements 0-2
+// lie on the front face y = 0, elements 3-5 on the top face. Every mesh edge along the model edge
+// is held by one element of each face, the front face's element coming first around each node.
+std::unique_ptr<msh_Mesh> TwoFacesAtAnEdge() {
+    const float h = 10.0f / 3.0f;
+    auto* nodes = new msh_NodeData(16u, 2.0);
+    std::vector<unsigned> shared, front, top;
+    for (int i = 0; i <= 3; ++i) shared.push_back(nodes->AppendNode(i * h, 0, 10));
+    for (int i = 0; i <= 3; ++i) front.push_back(nodes->AppendNode(i * h, 0, 10 - h));
+    for (int i = 0; i <= 3; ++i) top.push_back(nodes->AppendNode(i * h, h, 10));
+    std::vector<int> conn;
+    for (int k = 0; k < 3; ++k)
+        for (unsigned n : {front[k], front[k + 1], shared[k + 1], shared[k]}) conn.push_back(static_cast<int>(n));
+    for (int k = 0; k < 3; ++k)
+        for (unsigned n : {shared[k], shared[k + 1], top[k + 1], top[k]}) conn.push_back(static_cast<int>(n));
+    bme_ElementClass* classes[1] = {bme_ElementClass::ConstructObject(6, "S4", conn.data())};
+    return std::make_unique<msh_Mesh>(0u, nodes, new bme_ElementData(1u, classes), nullptr);
+}
+
+TEST_F(MshDiscreteEntityBuilder, AWalkAlongAModelEdgeKeepsToTheElementsItWasGiven) {
+    m_Mesh = TwoFacesAtAnEdge();
+    const U topElements = m_Forward ? U({3, 4, 5}) : U({5, 4, 3});
+    const U chain = m_Forward ? U({0, 1, 2, 3}) : U({3, 2, 1, 0});
+    const auto expectTopChain = [&](const msh_DiscreteCoedge* dc) {
+        ASSERT_NE(dc, nullptr);
+        EXPECT_EQ(Nodes(*dc), chain);
+        EXPECT_EQ(Elements(*dc), topElements);
+        ASSERT_NE(dc->EdgeCodes(), nullptr);
+        for (unsigned i = 0; i < 3; ++i) EXPECT_EQ(dc->EdgeCodes()[i], 1);  // the top quads' edge on y = 0
+    };
+    {
+        SCOPED_TRACE("face boundary");
+        m_Mesh->SetDfl(new msh_DiscreteFaceArray(8u));
+        bme_FEMFaceList faces(m_Mesh.get());
+        for (unsigned e = 3; e < 6; ++e) faces.Set(e * 8u);
+        Touched touched;
+        msh_DiscreteEntityBuilder(m_Mesh.get()).BuildDiscreteFace(m_Top, nullptr, faces, touched, true);
+        // Only the coedge along y = 0 has nodes at both its vertices.
+        ASSERT_NE(m_Mesh->Dcel(), nullptr);
+        EXPECT_EQ(m_Mesh->Dcel()->NumDEntities(), 1u);
+        expectTopChain(m_Mesh->Dcel()->GetDiscreteCoedge(m_Edge));
+        EXPECT_NE(touched.findFirst(m_Edge), -1);
+    }
+    {
+        SCOPED_TRACE("coedge from the top quads' edges");
+        m_Mesh->SetDcel(nullptr);
+        bme_FEMEdgeList edges(m_Mesh.get());
+        for (unsigned e = 3; e < 6; ++e) edges.Set(bme_EncodedEdge(e, 0, 0).Code());
+        Touched touched;
+        msh_DiscreteEntityBuilder(m_Mesh.get()).BuildDiscreteCoedge(m_Edge, edges, touched, true);
+        expectTopChain(m_Mesh->Dcel()->GetDiscreteCoedge(m_Edge));
+    }
+}
+
 TEST(MshDiscreteEntityBuilderClosed, AClosedWalkReturnsToItsStartOnlyAfterMoreThanTwoNodes) {
     vtp_fixtures::Start();
     auto sheet = vtp_fixtures::ModelOf(vtp_fixtures::SeamedSheetBody());

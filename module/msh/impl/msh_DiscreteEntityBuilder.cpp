@@ -119,7 +119,9 @@ void msh_DiscreteEntityBuilder::BuildDiscreteCoedge(const gml_CoedgeGI* coedge, 
     if (walk) {
         m_Visited->ClearAll();
         std::vector<ElementFaceEdge> walked;
-        if (WalkChain(coedge, start, end, candidates, walked, lenient)) {
+        bme_FEMElemList elements(m_Mesh);
+        elements.SetFromEdgeList(edges);
+        if (WalkChain(coedge, start, end, candidates, walked, lenient, &elements)) {
             BuildChain(*dc, start, end, walked);
             built = true;
         }
@@ -170,7 +172,7 @@ void msh_DiscreteEntityBuilder::EnsureDiscreteVertex(const gml_VertexGI* vertex,
 
 bool msh_DiscreteEntityBuilder::WalkChain(const gml_CoedgeGI* coedge, unsigned start, unsigned end,
                                           const bme_FEMNodeList& candidates, std::vector<ElementFaceEdge>& walked,
-                                          bool lenient) {
+                                          bool lenient, const bme_FEMElemList* within) {
     if (!m_Mesh || !m_Visited || !coedge || start >= m_Mesh->GetNumNodes() || end >= m_Mesh->GetNumNodes())
         return false;
     m_Visited->Set(start);
@@ -180,7 +182,8 @@ bool msh_DiscreteEntityBuilder::WalkChain(const gml_CoedgeGI* coedge, unsigned s
     for (;;) {
         unsigned next = 0;
         ElementFaceEdge edge;
-        if (!FindNextChainNode(coedge, current, start, end, candidates, tolerance, lenient, next, edge)) return false;
+        if (!FindNextChainNode(coedge, current, start, end, candidates, tolerance, lenient, within, next, edge))
+            return false;
         m_Visited->Set(next);
         walked.push_back(edge);
         ++count;
@@ -198,10 +201,12 @@ bool msh_DiscreteEntityBuilder::WalkChain(const gml_CoedgeGI* coedge, unsigned s
 
 bool msh_DiscreteEntityBuilder::FindNextChainNode(const gml_CoedgeGI* coedge, unsigned current, unsigned start,
                                                   unsigned end, const bme_FEMNodeList& candidates, double tolerance,
-                                                  bool lenient, unsigned& next, ElementFaceEdge& edge) const {
+                                                  bool lenient, const bme_FEMElemList* within, unsigned& next,
+                                                  ElementFaceEdge& edge) const {
     const bme_ElementData& data = m_Mesh->GetElementData();
     for (std::uint32_t bit : gme_ElemEdgesAroundNode(m_Mesh, current)) {
         const bme_EncodedEdge code(bit);
+        if (within && !within->Test(code.ElementIndex())) continue;
         unsigned cls = 0, inClass = 0;
         if (!data.GetClassAndElemIndex(code.ElementIndex(), cls, inClass)) continue;
         const ElementFaceEdge candidate(code.ElementIndex(), code.FaceIndex(), code.EdgeIndex());
@@ -427,7 +432,7 @@ void msh_DiscreteEntityBuilder::BuildDiscreteCoedgeOnFaceBndr(const gml_CoedgeGI
     }
     m_Visited->ClearAll();
     std::vector<ElementFaceEdge> walked;
-    bool ok = WalkChain(coedge, start, end, candidates, walked, true);
+    bool ok = WalkChain(coedge, start, end, candidates, walked, true, &elements);
     for (const ElementFaceEdge& e : walked) ok = ok && elements.Test(e.Element());
     if (!ok) {
         delete made;

@@ -61,9 +61,11 @@ public:
     // --- the walk, shared with msh_DiscreteCoedge::IsOrdered
     // Walks from start to end over the candidate nodes, appending the element edge of every step
     // to `walked`. Strict mode (lenient false) fails at a candidate next to the chain that lies
-    // off the coedge, and when candidates were left unvisited.
+    // off the coedge, and when candidates were left unvisited. With `within` given, every step is
+    // taken on an element edge of a listed element: along a model edge a mesh edge is also held by
+    // the elements of the neighbouring face, and the chain must name the elements it was built for.
     bool WalkChain(const gml_CoedgeGI* coedge, unsigned start, unsigned end, const bme_FEMNodeList& candidates,
-                   std::vector<ElementFaceEdge>& walked, bool lenient);
+                   std::vector<ElementFaceEdge>& walked, bool lenient, const bme_FEMElemList* within = nullptr);
     // Rewrites the discrete coedge in chain order from the walked edges: corner nodes, then mid
     // nodes; edge codes evaluated afresh; a boundary coedge.
     void BuildChain(msh_DiscreteCoedge& coedge, unsigned start, unsigned end,
@@ -94,8 +96,8 @@ private:
     void EnsureDiscreteVertex(const gml_VertexGI* vertex, unsigned node,
                               omu_ObjVarray<gml_GeometricComponent>& touched);
     bool FindNextChainNode(const gml_CoedgeGI* coedge, unsigned current, unsigned start, unsigned end,
-                           const bme_FEMNodeList& candidates, double tolerance, bool lenient, unsigned& next,
-                           ElementFaceEdge& edge) const;
+                           const bme_FEMNodeList& candidates, double tolerance, bool lenient,
+                           const bme_FEMElemList* within, unsigned& next, ElementFaceEdge& edge) const;
     bool IsNextChainNode(const bme_FEMNodeList& candidates, unsigned node, unsigned start, unsigned end,
                          unsigned current) const;
     bool IsNodeOnCoedge(const gml_CoedgeGI* coedge, unsigned node, double tolerance) const;
