@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "app/bme/bme_ElementData.h"
+#include "gme/impl/gme_Mesh.h"
+#include "gme/impl/gme_ReinforcementData.h"
 #include "msh/impl/msh_DiscreteEntityArray.h"
+#include "msh/impl/msh_Reinforcement.h"
 #include "msh/impl/msh_MergedElements.h"
 #include "msh_test_support.h"
 #include "mut/impl/mut_MesException.h"
@@ -98,6 +101,44 @@ TEST(msh_MergedElements, CompactionClosesUpAndRenumberFollows) {
     msh_MergedElements::Renumber(&entities, map);
     EXPECT_EQ(msh_test::Elements(*entities.DEntity(0)), (std::vector<unsigned>{2, 2, 3}));
     msh_MergedElements::Renumber(nullptr, map);  // no array: nothing to do
+}
+
+TEST(msh_MergedElements, ReinforcementsFollowTheirInputsOffsets) {
+    gme_Mesh a, b, none;
+    const gme_Mesh* inputs[3] = {&a, &none, &b};
+    unsigned offsets[3] = {0, 4, 9};
+    EXPECT_EQ(msh_MergedElements::CopyReinforcements(inputs, 3, offsets), nullptr);
+
+    const unsigned ea[2] = {0, 3}, eb[1] = {2};
+    a.SetReinforcements(new gme_ReinforcementData(1));
+    const_cast<gme_ReinforcementData*>(a.Reinforcements())->AppendReinforcement(new msh_Reinforcement(nullptr, 7, 2, ea));
+    b.SetReinforcements(new gme_ReinforcementData(1));
+    const_cast<gme_ReinforcementData*>(b.Reinforcements())->AppendReinforcement(new gme_Reinforcement(5, 1, eb));
+    std::unique_ptr<gme_ReinforcementData> out(msh_MergedElements::CopyReinforcements(inputs, 3, offsets));
+    ASSERT_TRUE(out);
+    ASSERT_EQ(out->GetNumReinforcements(), 2u);
+    EXPECT_EQ(out->GetReinforcement(0)->GetRnfId(), 7u);
+    EXPECT_EQ(out->GetReinforcement(0)->GetElementIndices()[1], 3u);
+    EXPECT_EQ(out->GetReinforcement(1)->GetRnfId(), 5u);
+    EXPECT_EQ(out->GetReinforcement(1)->GetElementIndices()[0], 11u);
+}
+
+TEST(msh_MergedElements, ShapeRuleForJoiningAcrossAFace) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool joins;
+    };
+    const Case cases[] = {{"C3D4", "C3D4", true},  {"C3D4", "S3", true},    {"S3", "C3D4", true},
+                          {"C3D8R", "C3D4", false}, {"C3D6", "C3D8R", true}, {"C3D4", "C3D6", true},
+                          {"S4R", "S3", false},     {"C3D8R", "C3D8R", true}};
+    for (const Case& c : cases) {
+        std::unique_ptr<bme_ElementClass> a(bme_ElementClass::ConstructObject(0, c.a, static_cast<const int*>(nullptr)));
+        std::unique_ptr<bme_ElementClass> b(bme_ElementClass::ConstructObject(0, c.b, static_cast<const int*>(nullptr)));
+        ASSERT_TRUE(a->GetShape()) << c.a;
+        EXPECT_EQ(msh_MergedElements::ShapesMergeAcross(a.get(), b.get()), c.joins) << c.a << " / " << c.b;
+    }
+    EXPECT_FALSE(msh_MergedElements::ShapesMergeAcross(nullptr, nullptr));
 }
 
 }  // namespace

@@ -1,12 +1,17 @@
 #include "msh/impl/msh_MergedElements.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "app/atr/atr_String.h"
 #include "app/bme/bme_ElementData.h"
 #include "app/cow/cow_List.h"
+#include "gme/impl/gme_DefaultElemTypes.h"
+#include "gme/impl/gme_Mesh.h"
+#include "gme/impl/gme_ReinforcementData.h"
 #include "msh/impl/msh_DiscreteEntityArray.h"
+#include "msh/impl/msh_Reinforcement.h"
 #include "mut/impl/mut_MesException.h"
 
 namespace {
@@ -147,4 +152,38 @@ void msh_MergedElements::CompactAfterRemoval(std::vector<int>& map, std::vector<
         const auto below = std::upper_bound(removed.begin(), removed.end(), entry) - removed.begin();
         entry -= static_cast<int>(below);
     }
+}
+
+gme_ReinforcementData* msh_MergedElements::CopyReinforcements(const gme_Mesh* const* inputs, unsigned n,
+                                                              const unsigned* offsets) {
+    unsigned total = 0;
+    for (unsigned i = 0; i < n; ++i)
+        if (inputs[i] && inputs[i]->Reinforcements()) total += inputs[i]->Reinforcements()->GetNumReinforcements();
+    if (total == 0) return nullptr;
+    auto data = std::make_unique<gme_ReinforcementData>(total);
+    std::vector<unsigned> shifted;
+    for (unsigned i = 0; i < n; ++i) {
+        const gme_ReinforcementData* from = inputs[i] ? inputs[i]->Reinforcements() : nullptr;
+        if (!from) continue;
+        for (unsigned r = 0; r < from->GetNumReinforcements(); ++r) {
+            const gme_Reinforcement* source = from->GetReinforcement(r);
+            const auto* typed = dynamic_cast<const msh_Reinforcement*>(source);
+            shifted.assign(source->GetElementIndices(), source->GetElementIndices() + source->GetNumElements());
+            for (unsigned& e : shifted) e += offsets[i];
+            data->AppendReinforcement(new msh_Reinforcement(typed ? typed->Component() : nullptr, source->GetRnfId(),
+                                                            static_cast<unsigned>(shifted.size()), shifted.data()));
+        }
+    }
+    return data.release();
+}
+
+bool msh_MergedElements::ShapesMergeAcross(const bme_ElementClass* a, const bme_ElementClass* b) {
+    if (!a || !b || !a->GetShape() || !b->GetShape()) return false;
+    const gme_BasicElementShape sa = gme_GetBasicShape(a->GetShape());
+    const gme_BasicElementShape sb = gme_GetBasicShape(b->GetShape());
+    if (sa == BASIC_SHAPE_NONE || sb == BASIC_SHAPE_NONE) return false;
+    if (sa == sb) return true;
+    if ((sa == BASIC_SHAPE_TET && sb == BASIC_SHAPE_TRI) || (sa == BASIC_SHAPE_TRI && sb == BASIC_SHAPE_TET))
+        return true;
+    return sa == BASIC_SHAPE_WEDGE || sb == BASIC_SHAPE_WEDGE;
 }

@@ -8,7 +8,10 @@
 // global index offsets[i] + k, k counting over the input's classes in class order.
 #include <vector>
 
+class bme_ElementClass;
 class bme_ElementData;
+class gme_Mesh;
+class gme_ReinforcementData;
 class msh_DiscreteEntityArray;
 
 class msh_MergedElements {
@@ -32,4 +35,12 @@ public:
     // The map after removing `removed` (global indices): entries at or above the smallest
     // removed index are lowered by the number of removed indices not above them.
     static void CompactAfterRemoval(std::vector<int>& map, std::vector<int> removed);
+    // The inputs' reinforcements in input order, each with its component and key and its element
+    // indices shifted by offsets[i]; null when the inputs hold none (null inputs are skipped).
+    static gme_ReinforcementData* CopyReinforcements(const gme_Mesh* const* inputs, unsigned n,
+                                                     const unsigned* offsets);
+    // Whether meshes of these two element classes may be joined node by node across a face:
+    // equal basic shapes, a tetrahedron against a triangle, or a wedge on either side. Null
+    // classes or classes without a shape never match.
+    static bool ShapesMergeAcross(const bme_ElementClass* a, const bme_ElementClass* b);
 };
