@@ -41,6 +41,7 @@ msh_Mesh1D* msh_MeshMerger1D::MergeMeshesRealSpace1D(const msh_Mesh* const* mesh
 
 msh_Mesh1D* msh_MeshMerger1D::MergeMeshesTopBased(const msh_Mesh* const* meshes, bool groupClasses) {
     _keepMergedEntities = false;
+    ResetState(_numMeshes);
     PrepareSubclassMerge(meshes, false);
     std::unique_ptr<msh_NodeData> nodes(m_ResultNodes);
     std::unique_ptr<msh_DiscreteVertexArray> vertices(m_Dvl);

@@ -63,6 +63,7 @@ void msh_MeshMerger3D::MergeCoedges(bool matchNodes) { MergeCoedgesPartners(matc
 
 msh_Mesh3D* msh_MeshMerger3D::MergeMeshesTopBased(const msh_Mesh* const* meshes, bool copyCells, bool groupClasses,
                                                   bool matchNodes) {
+    ResetState(_numMeshes);
     PrepareSubclassMerge(meshes, true);
     MergeVertices();
     MergeCoedges(matchNodes);
