@@ -159,4 +159,5 @@ protected:
     bme_ElementData* m_ResultElements = nullptr;
     std::vector<int> m_ElemRenumber;        // old-to-new element map, empty when none
     std::vector<unsigned> m_CoedgeBuffer;   // coedge work buffer
+    std::vector<int> m_LocalIndex[2];       // face match: input node -> place in the face's list, -1 else
 };
