@@ -1,6 +1,7 @@
 #include "msh/impl/msh_MeshMerger.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 #include "app/bme/bme_ElementClass.h"
@@ -354,8 +355,16 @@ msh_Mesh* msh_MeshMerger::MergeMeshesTopBased(const msh_Mesh* const* meshes, boo
     AddRemainingNodes();
 
     // 10.-14. Cells and elements.
-    // Steps 10 to 12 (cells, displaced components, preview duplicates) go here.
+    if (m_Dcl) {
+        if (_bottomUp)
+            MergeBottomUpCells();
+        else
+            CopyCells();
+    }
+    FindDisplacedComponents();
+    RemovePreviewDuplicates();
     BuildResultElements(groupClasses);
+    RenumberResultElements();
 
     // 15.-17. The result mesh.
     const msh_Mesh* first = meshes[0];
@@ -372,6 +381,13 @@ msh_Mesh* msh_MeshMerger::MergeMeshesTopBased(const msh_Mesh* const* meshes, boo
     m_Dfl = nullptr;
     result->SetDcl(m_Dcl);
     m_Dcl = nullptr;
+    {
+        std::unique_ptr<msh_Mesh> owned(result);  // freed when a last step throws
+        CopyReinforcements(result);
+        CopyInterfaces(result);
+        CorrectMidSideNodes(result);
+        owned.release();
+    }
     msh_InterfaceList* interfaces = m_Interfaces;
     m_Interfaces = nullptr;
     if (interfaces && interfaces->NumInterfaces() > 0)
@@ -1105,22 +1121,6 @@ bool msh_MeshMerger::MatchFaceTopologically(unsigned inputA, const msh_DiscreteF
 
 // ---- result elements ------------------------------------------------------------------------
 
-void msh_MeshMerger::BuildResultElements(bool groupClasses) {
-    (void)groupClasses;
-    auto* data = new bme_ElementData();
-    m_ResultElements = data;
-    for (unsigned i = 0; i < _numMeshes; ++i) {
-        const bme_ElementData* in = m_Inputs[i]->GetElementDataPtr();
-        if (!in) continue;
-        for (unsigned c = 0; c < in->GetNumClasses(); ++c) {
-            bme_ElementClass* cls = in->GetClass(c)->Clone();
-            int* conn = cls->GetConnectivityArrayToModify();
-            const std::size_t uses = static_cast<std::size_t>(cls->GetNumElems()) * cls->NumNodesPerElem();
-            for (std::size_t k = 0; k < uses; ++k) conn[k] = _nodeMaps[i][conn[k]];
-            data->AppendClass(cls);
-        }
-    }
-}
 
 // ---- node pairs of a bottom-up merge ----------------------------------------------------------
 
@@ -1139,27 +1139,10 @@ void msh_MeshMerger::MergeNodePairs(const int* nodePairs) {
 // ---- real-space merge -----------------------------------------------------------------------
 
 msh_Mesh* msh_MeshMerger::MergeMeshesRealSpace(const msh_Mesh* const* meshes, bool groupClasses) {
-    const unsigned n = _numMeshes;
-    ResetState(n);
-    m_Inputs = meshes;
-    unsigned totalNodes = 0, elementOffset = 0;
-    for (unsigned i = 0; i < n; ++i) {
-        m_ElemOffsets[i] = elementOffset;
-        elementOffset += meshes[i]->GetElementDataPtr() ? meshes[i]->GetElementData().GetNumElems() : 0;
-        _nodeMaps[i].assign(meshes[i]->GetNumNodes(), -1);
-        totalNodes += meshes[i]->GetNumNodes();
-    }
-    m_ResultNodes = new msh_NodeData(totalNodes, 2.0);
-    _mergeCounts.assign(totalNodes, 0);
-    // Every input node gets a result node, whatever its type: the elements must name nodes that
-    // exist. The result has no association with geometry, so all of them are INTERNAL.
-    for (unsigned i = 0; i < n; ++i)
-        for (unsigned k = 0; k < _nodeMaps[i].size(); ++k) NewResultNode(i, k, INTERNAL, 0);
-    BuildResultElements(groupClasses);
+    BuildRealSpaceData(meshes, groupClasses);
     msh_NodeData* nodes = m_ResultNodes;
     bme_ElementData* elements = m_ResultElements;
     m_ResultNodes = nullptr;
     m_ResultElements = nullptr;
-    m_Inputs = nullptr;
     return new msh_Mesh(meshes[0]->Tag(), nodes, elements, meshes[0]->Transform());
 }

@@ -74,6 +74,9 @@ protected:
                                   const omu_ObjVarray<gml_GeometricComponent>* faces, bool matchNodes,
                                   const int* nodePairs);
     msh_Mesh* MergeMeshesRealSpace(const msh_Mesh* const* meshes, bool groupClasses);
+    // The node and element data of a real-space merge (m_ResultNodes, m_ResultElements); every
+    // node an element uses gets a result node.
+    void BuildRealSpaceData(const msh_Mesh* const* meshes, bool groupClasses);
     // After a failed merge: removes the transient attributes from the components of every
     // input's discrete entities and frees the partial result arrays.
     void CleanUpAfterFailure(const msh_Mesh* const* meshes, unsigned n);
@@ -101,6 +104,17 @@ protected:
     static bool SameDirection(const msh_DiscreteCoedge* a, const msh_DiscreteCoedge* b);
     void EnsureCoedgeBuffer(unsigned nodeCount);
     void AddRemainingNodes();
+    // Vertex step of the 2-D and 3-D mergers: every discrete vertex whose node has no result
+    // number makes a result node and a result discrete vertex (no reference point).
+    void MergeVerticesEach();
+    // Coedge step of the 2-D and 3-D mergers: partners are merged without the order check
+    // (withMatch) or take over the numbers given; visitOwn also walks the coedge itself.
+    void MergeCoedgesPartners(bool matchNodes, bool visitOwn);
+    // Steps 1 to 4 of a subclass merge: offsets, node maps, kept lists, result node data and
+    // the discrete arrays the inputs call for (faces sized 1.4 times when cells come too).
+    void PrepareSubclassMerge(const msh_Mesh* const* meshes, bool keptLists);
+    // Hands the arrays made to the result and clears the working pointers.
+    void HandOverArrays(msh_Mesh* result);
     void KeepMerged(unsigned input, msh_DiscreteEntity* entity);
 
     // ---- Faces (node matching) ------------------------------------------------------------
@@ -158,6 +172,7 @@ protected:
     msh_InterfaceList* m_Interfaces = nullptr;
     bme_ElementData* m_ResultElements = nullptr;
     std::vector<int> m_ElemRenumber;        // old-to-new element map, empty when none
+    std::vector<int> m_RemovedElements;     // global indices of removed preview elements
     std::vector<unsigned> m_CoedgeBuffer;   // coedge work buffer
     std::vector<int> m_LocalIndex[2];       // face match: input node -> place in the face's list, -1 else
 };

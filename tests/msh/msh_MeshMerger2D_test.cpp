@@ -1,0 +1,162 @@
+// The two-dimensional merger over quadrilateral grids of two faces of the block [0, 10]^3 that
+// share the edge from (0, 0, 10) to (10, 0, 10): the front face y = 0 and the top face z = 10.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "app/bme/bme_ElementClass.h"
+#include "app/bme/bme_ElementData.h"
+#include "app/gsl/gsl_Point.h"
+#include "fixtures/vtp_models.h"
+#include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_FaceGI.h"
+#include "gml/impl/gml_VertexGI.h"
+#include "msh/impl/msh_DiscreteCoedge.h"
+#include "msh/impl/msh_DiscreteCoedgeArray.h"
+#include "msh/impl/msh_DiscreteEntityAttrib.h"
+#include "msh/impl/msh_DiscreteFace.h"
+#include "msh/impl/msh_DiscreteFaceArray.h"
+#include "msh/impl/msh_DiscreteVertex.h"
+#include "msh/impl/msh_DiscreteVertexArray.h"
+#include "msh/impl/msh_Mesh2D.h"
+#include "msh/impl/msh_MeshMerger2D.h"
+#include "msh/impl/msh_NodeData.h"
+#include "msh/impl/msh_SideMeshUniform.h"
+#include "msh_test_support.h"
+#include "mut/impl/mut_MesException.h"
+
+namespace {
+
+gsl_Point P(double x, double y, double z) { return gsl_Point(x, y, z); }
+
+// n x n four-node quadrilaterals on the face through origin o spanned by u and v (length 10
+// each): node (i, j) = o + (i u + j v) / n has index i + (n + 1) j. Discrete vertices on the
+// corners, one discrete coedge per face coedge (nodes from its start to its end), one domain face.
+std::unique_ptr<msh_Mesh2D> QuadFace(const gml_GeometricModel& model, gsl_Point o, gsl_Point u, gsl_Point v, int n) {
+    const auto at = [&](int i, int j) {
+        return P(o.X() + (u.X() * i + v.X() * j) / n, o.Y() + (u.Y() * i + v.Y() * j) / n,
+                 o.Z() + (u.Z() * i + v.Z() * j) / n);
+    };
+    const auto id = [&](int i, int j) { return static_cast<unsigned>(i + (n + 1) * j); };
+    auto* nodes = new msh_NodeData(static_cast<unsigned>((n + 1) * (n + 1)), 2.0);
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            const bool edge = i == 0 || j == 0 || i == n || j == n;
+            const bool corner = (i == 0 || i == n) && (j == 0 || j == n);
+            nodes->Append(float(at(i, j).X()), float(at(i, j).Y()), float(at(i, j).Z()),
+                          corner ? ON_VERTEX : edge ? ON_EDGE : ON_FACE);
+        }
+    std::vector<int> conn;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i)
+            for (unsigned c : {id(i, j), id(i + 1, j), id(i + 1, j + 1), id(i, j + 1)}) conn.push_back(int(c));
+    bme_ElementClass* classes[1] = {bme_ElementClass::ConstructObject(n * n, "S4R", conn.data())};
+    auto mesh = std::make_unique<msh_Mesh2D>(0u, nodes, new bme_ElementData(1u, classes), nullptr, 3);
+    const gml_FaceGI* face = vtp_fixtures::FaceContaining(model, at(n / 2, n / 2));
+    auto* vertices = new msh_DiscreteVertexArray(4);
+    const int corners[4][2] = {{0, 0}, {n, 0}, {n, n}, {0, n}};
+    for (const auto& c : corners)
+        vertices->Append(new msh_DiscreteVertex(id(c[0], c[1]), vtp_fixtures::VertexAt(model, at(c[0], c[1]))));
+    auto* coedges = new msh_DiscreteCoedgeArray(4);
+    for (int s = 0; s < 4; ++s) {
+        const int* a = corners[s];
+        const int* b = corners[(s + 1) % 4];
+        std::vector<unsigned> side;
+        for (int k = 0; k <= n; ++k) side.push_back(id(a[0] + (b[0] - a[0]) * k / n, a[1] + (b[1] - a[1]) * k / n));
+        const gml_CoedgeGI* coedge = vtp_fixtures::CoedgeFromTo(model, at(a[0], a[1]), at(b[0], b[1]), face);
+        if (!coedge) {
+            coedge = vtp_fixtures::CoedgeFromTo(model, at(b[0], b[1]), at(a[0], a[1]), face);
+            std::reverse(side.begin(), side.end());
+        }
+        std::vector<unsigned> elements(static_cast<unsigned>(n), 0u);
+        coedges->Append(new msh_DiscreteCoedge(coedge, static_cast<unsigned>(side.size()), static_cast<unsigned>(n),
+                                               side.data(), elements.data(), true));
+    }
+    auto* faces = new msh_DiscreteFaceArray(1);
+    faces->Append(new msh_DiscreteFace(mesh.get(), face));
+    mesh->SetDvl(vertices);
+    mesh->SetDcel(coedges);
+    mesh->SetDfl(faces);
+    return mesh;
+}
+
+class MshMeshMerger2D : public msh_test::BlockTest {
+protected:
+    void SetUp() override {
+        BlockTest::SetUp();
+        // front: i along x, j along z (row j = 3 is the shared edge z = 10); top: i along x, j along y.
+        front = QuadFace(*m_Block, P(0, 0, 0), P(10, 0, 0), P(0, 0, 10), 3);
+        top = QuadFace(*m_Block, P(0, 0, 10), P(10, 0, 0), P(0, 10, 0), 3);
+    }
+    std::unique_ptr<msh_Mesh2D> front, top;
+};
+
+TEST_F(MshMeshMerger2D, SharedEdgeNodesBecomeOneAveragedNode) {
+    // The top face's inner edge node (1, 0) sits a little off the edge.
+    top->GetNodeDataToModify().SetNodalCoord(1, 10.0f / 3, 0.0f, 10.4f);
+    const msh_Mesh2D* inputs[] = {front.get(), top.get()};
+    msh_MeshMerger2D merger(1e-3);
+    std::unique_ptr<msh_Mesh2D> out(merger.MergeMeshes(inputs, 2, false, false, mut_TOP_BASED, false));
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->GetNumNodes(), 16u + 16u - 4u);
+    for (unsigned i = 0; i <= 3; ++i) EXPECT_EQ(merger.NodeMap(1, i), merger.NodeMap(0, i + 12)) << i;
+    const float* p = out->GetNodeData().Coord(static_cast<unsigned>(merger.NodeMap(1, 1)));
+    EXPECT_NEAR(p[2], 10.2f, 1e-5);
+    ASSERT_TRUE(out->Dfl());
+    EXPECT_EQ(out->Dfl()->NumDEntities(), 2u);
+    EXPECT_EQ(out->Dcel()->NumDEntities(), 8u);
+    EXPECT_EQ(dynamic_cast<msh_SideMeshUniform*>(out.get()), nullptr);
+}
+
+TEST_F(MshMeshMerger2D, WithoutMatchingThePartnerCoedgeTakesTheNumbersAndInnerNodesStaySeparate) {
+    const msh_Mesh2D* inputs[] = {front.get(), top.get()};
+    msh_MeshMerger2D merger(1e-3);
+    std::unique_ptr<msh_Mesh2D> out(merger.MergeMeshes(inputs, 2, false, false, mut_TOP_BASED_UNMATCHED, false));
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->GetNumNodes(), 16u + 16u - 2u);  // only the two vertex nodes are shared
+    EXPECT_NE(merger.NodeMap(1, 1), merger.NodeMap(0, 13));
+    // The top face's coedge on the shared edge lists the front face's numbers.
+    bool found = false;
+    const gml_FaceGI* topFace = vtp_fixtures::FaceContaining(*m_Block, P(5, 5, 10));
+    for (unsigned k = 0; k < out->Dcel()->NumDEntities(); ++k) {
+        const auto* c = static_cast<const msh_DiscreteCoedge*>(out->Dcel()->DEntity(k));
+        if (c->GCoedge()->GetFacePtr() != topFace) continue;
+        std::vector<unsigned> nodes = msh_test::Nodes(*c);
+        for (unsigned node : nodes)
+            if (node == static_cast<unsigned>(merger.NodeMap(0, 13))) found = true;
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST_F(MshMeshMerger2D, SideMeshAndNoNewFaceForms) {
+    const msh_Mesh2D* inputs[] = {front.get(), top.get()};
+    msh_MeshMerger2D merger(1e-3);
+    std::unique_ptr<msh_Mesh2D> side(merger.MergeMeshes(inputs, 2, false, true, mut_TOP_BASED, false));
+    ASSERT_TRUE(dynamic_cast<msh_SideMeshUniform*>(side.get()));
+    EXPECT_EQ(side->GetNumNodes(), 28u);
+    EXPECT_EQ(side->Dfl()->NumDEntities(), 2u);
+    std::unique_ptr<msh_Mesh2D> bare(merger.MergeMeshesNoNewDF(inputs, 2, false));
+    ASSERT_TRUE(bare);
+    EXPECT_EQ(bare->GetNumNodes(), 28u);
+    EXPECT_EQ(bare->Dfl(), nullptr);
+    EXPECT_TRUE(bare->Dvl() && bare->Dcel());
+    EXPECT_EQ(merger.MergeMeshes(inputs, 2, false, false, static_cast<mut_MeshMergingTechnique>(7), false), nullptr);
+}
+
+TEST_F(MshMeshMerger2D, DifferentCountsOnTheSharedEdgeThrowAndLeaveNoAttributes) {
+    auto coarse = QuadFace(*m_Block, P(0, 0, 10), P(10, 0, 0), P(0, 10, 0), 2);
+    const msh_Mesh2D* inputs[] = {front.get(), coarse.get()};
+    msh_MeshMerger2D merger(1e-3);
+    try {
+        merger.MergeMeshes(inputs, 2, false, false, mut_TOP_BASED, false);
+        FAIL() << "no exception";
+    } catch (const mut_MesException& e) {
+        EXPECT_EQ(e.Reason().AsStdString(), "msh_MeshMerger: failed to merge meshes along edge");
+    }
+    EXPECT_EQ(msh_FindDiscreteEntityAttrib(vtp_fixtures::CoedgeFromTo(*m_Block, P(0, 0, 10), P(10, 0, 10))), nullptr);
+    EXPECT_EQ(msh_FindDiscreteEntityAttrib(vtp_fixtures::CoedgeFromTo(*m_Block, P(10, 0, 10), P(0, 0, 10))), nullptr);
+    EXPECT_THROW(merger.MergeMeshesNoNewDF(inputs, 2, false), mut_MesException);
+}
+
+}  // namespace
