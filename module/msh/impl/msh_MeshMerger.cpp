@@ -1038,13 +1038,41 @@ bool msh_MeshMerger::MatchFaceTopologically(unsigned inputA, const msh_DiscreteF
     const int a1 = second(meshA, a0), b1 = second(meshB, b0);
     if (a1 < 0 || b1 < 0) return false;
 
+    // The tables are indexed by a node's place in its face's list, so that their size follows
+    // the face, not the mesh. The input-wide index maps are kept between matches and reset.
+    struct LocalNumbers {
+        std::vector<int>& map;
+        const msh_DiscreteFace* face;
+        LocalNumbers(std::vector<int>& m, const msh_DiscreteFace* f, unsigned meshNodes) : map(m), face(f) {
+            if (map.size() < meshNodes) map.assign(meshNodes, -1);
+            for (unsigned k = face->NumNodes(); k-- > 0;) map[face->NodesIndices()[k]] = static_cast<int>(k);
+        }
+        ~LocalNumbers() {
+            for (unsigned k = 0; k < face->NumNodes(); ++k) map[face->NodesIndices()[k]] = -1;
+        }
+        int operator()(int node) const { return node >= 0 && static_cast<std::size_t>(node) < map.size() ? map[node] : -1; }
+    };
+    const LocalNumbers localA(m_LocalIndex[0], a, meshA->GetNumNodes());
+    const LocalNumbers localB(m_LocalIndex[1], b, meshB->GetNumNodes());
+
     FaceSide sideA, sideB;
     sideA.records.assign(5 * static_cast<std::size_t>(a->NumElements()) + 1, 0);
     sideB.records.assign(5 * static_cast<std::size_t>(b->NumElements()) + 1, 0);
     msh_NodeConnectivity::PackFacesInto(meshA, sideA.records.data(), 0, a);
     msh_NodeConnectivity::PackFacesInto(meshB, sideB.records.data(), 0, b);
-    sideA.nodeCount = meshA->GetNumNodes();
-    sideB.nodeCount = meshB->GetNumNodes();
+    auto toLocal = [](FaceSide& side, unsigned count, const LocalNumbers& local) {
+        for (unsigned r = 0; r < count; ++r) {
+            int* rec = &side.records[5 * static_cast<std::size_t>(r)];
+            for (int c = 1; c <= rec[0] && c <= 4; ++c) {
+                rec[c] = local(rec[c]);
+                if (rec[c] < 0) return false;  // a corner the face does not list
+            }
+        }
+        return true;
+    };
+    if (!toLocal(sideA, a->NumElements(), localA) || !toLocal(sideB, b->NumElements(), localB)) return false;
+    sideA.nodeCount = a->NumNodes();
+    sideB.nodeCount = b->NumNodes();
     msh_NodeConnectivity table;
     table.MaxFacesPerNode(sideB.records.data(), b->NumElements(), sideB.nodeCount);
     const unsigned maxB = table.MaxElementsPerNode();
@@ -1057,11 +1085,13 @@ bool msh_MeshMerger::MatchFaceTopologically(unsigned inputA, const msh_DiscreteF
     sideB.matrix = table.BuildNodeFaceMatrix(sideB.records.data(), b->NumElements(), sideB.nodeCount);
     table.Release();
 
+    const int la0 = localA(a0), la1 = localA(a1), lb0 = localB(b0), lb1 = localB(b1);
+    if (la0 < 0 || la1 < 0 || lb0 < 0 || lb1 < 0) return false;
     TopoMatch match(sideA, sideB, sideA.nodeCount, sideB.nodeCount);
-    const int ea = sideA.Across(a0, a1, -1), eb = sideB.Across(b0, b1, -1);
+    const int ea = sideA.Across(la0, la1, -1), eb = sideB.Across(lb0, lb1, -1);
     if (ea < 0 || eb < 0) return false;
-    if (!match.Pair(a0, b0) || !match.Pair(a1, b1)) return false;
-    if (!match.StartFrom(ea, eb, a0, a1)) return false;
+    if (!match.Pair(la0, lb0) || !match.Pair(la1, lb1)) return false;
+    if (!match.StartFrom(ea, eb, la0, la1)) return false;
     for (;;) {
         const int step = match.Restart();
         if (step < 0) return false;
@@ -1074,12 +1104,8 @@ bool msh_MeshMerger::MatchFaceTopologically(unsigned inputA, const msh_DiscreteF
     for (unsigned k = 0; k < b->NumNodes(); ++k) {
         const unsigned node = b->NodesIndices()[k];
         if (map[node] >= 0) continue;
-        const int partnerA = match.bToA[node];
-        if (partnerA < 0) {
-            NewResultNode(inputB, node, ON_FACE, 1);
-            continue;
-        }
-        const int r = _nodeMaps[inputA][partnerA];
+        const int partnerA = match.bToA[static_cast<unsigned>(localB(static_cast<int>(node)))];
+        const int r = partnerA < 0 ? -1 : _nodeMaps[inputA][a->NodesIndices()[partnerA]];
         if (r < 0) {
             NewResultNode(inputB, node, ON_FACE, 1);
             continue;

@@ -174,4 +174,5 @@ protected:
     std::vector<int> m_ElemRenumber;        // old-to-new element map, empty when none
     std::vector<int> m_RemovedElements;     // global indices of removed preview elements
     std::vector<unsigned> m_CoedgeBuffer;   // coedge work buffer
+    std::vector<int> m_LocalIndex[2];       // face match: input node -> place in the face's list, -1 else
 };

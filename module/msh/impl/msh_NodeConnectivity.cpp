@@ -75,13 +75,17 @@ void msh_NodeConnectivity::Clear() {
     m_Offsets = nullptr;
     m_NeighbourCounts = nullptr;
     m_RowCount = 0;
+    m_RowBlock = nullptr;
+}
+
+void msh_NodeConnectivity::FreeRows() {
+    FreeArray(m_Rows);
+    FreeArray(m_RowBlock);
+    m_RowCount = 0;
 }
 
 void msh_NodeConnectivity::Release() {
-    if (m_Rows) {
-        for (unsigned n = 0; n < m_RowCount; ++n) delete[] m_Rows[n];
-        FreeArray(m_Rows);
-    }
+    FreeRows();
     FreeArray(m_Counts);
     FreeArray(m_Neighbours);
     FreeArray(m_Offsets);
@@ -119,14 +123,13 @@ void msh_NodeConnectivity::BuildNodeElements(unsigned nodeCount, unsigned classC
                                              const bme_ElementClass* const* classes) {
     m_NodeCount = nodeCount;
     ComputeMaxNodeElements(classCount, classes);
-    if (m_Rows) {
-        for (unsigned n = 0; n < m_RowCount; ++n) delete[] m_Rows[n];
-        FreeArray(m_Rows);
-        m_RowCount = 0;
-    }
-    m_Rows = new int*[nodeCount]();
+    FreeRows();
+    // One block holds every row, each with room for the maximum: no allocation per node.
+    m_Rows = new int*[nodeCount ? nodeCount : 1]();
+    const std::size_t width = m_Max > 0 ? m_Max : 1;
+    m_RowBlock = new int[static_cast<std::size_t>(nodeCount) * width + 1];
     m_RowCount = nodeCount;
-    for (unsigned n = 0; n < nodeCount; ++n) m_Rows[n] = new int[m_Max > 0 ? m_Max : 1];
+    for (unsigned n = 0; n < nodeCount; ++n) m_Rows[n] = m_RowBlock + n * width;
     std::fill(m_Counts, m_Counts + nodeCount, 0u);
     for (unsigned c = 0; c < classCount; ++c) {
         const bme_ElementClass* cls = classes[c];
@@ -137,7 +140,7 @@ void msh_NodeConnectivity::BuildNodeElements(unsigned nodeCount, unsigned classC
         for (unsigned e = 0; e < cls->GetNumElems(); ++e)
             for (unsigned k = 0; k < per; ++k) {
                 const int node = conn[e * per + k];
-                m_Rows[node][m_Counts[node]++] = first + static_cast<int>(e);
+                m_RowBlock[static_cast<std::size_t>(node) * width + m_Counts[node]++] = first + static_cast<int>(e);
             }
     }
 }

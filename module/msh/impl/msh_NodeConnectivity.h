@@ -51,6 +51,7 @@ public:
     int* BuildNodeFaceMatrix(const int* records, unsigned recordCount, unsigned nodeCount) const;
 
 private:
+    void FreeRows();
     void LayOutNeighbours();
     void AllocateNeighbours();
     void AddElementLinks(const bme_ElementClass* cls);
@@ -63,4 +64,5 @@ private:
     int* m_Offsets;
     unsigned* m_NeighbourCounts;
     unsigned m_RowCount;  // rows allocated (node count of the last row build)
+    int* m_RowBlock;      // the storage of every row
 };
