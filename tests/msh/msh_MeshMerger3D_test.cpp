@@ -27,77 +27,14 @@
 #include "msh/impl/msh_Mesh3D.h"
 #include "msh/impl/msh_MeshMerger3D.h"
 #include "msh/impl/msh_NodeData.h"
+#include "msh_merge_fixtures.h"
 #include "msh_test_support.h"
 #include "mut/impl/mut_MesException.h"
 
 namespace {
 
 using msh_fixtures::GridMesh;
-
-// One discrete coedge per coedge of the block: the grid points from its start to its end.
-msh_DiscreteCoedgeArray* GridCoedges(const gml_GeometricModel& block, int n) {
-    gml_GeometricModel::CompList coedges;
-    block.GetGMCoedges(coedges);
-    auto* out = new msh_DiscreteCoedgeArray(static_cast<unsigned>(coedges.length()));
-    for (int c = 0; c < coedges.length(); ++c) {
-        const auto* coedge = static_cast<const gml_CoedgeGI*>(coedges[c]);
-        gsl_Point a, b;
-        coedge->StartPoint(a);
-        coedge->EndPoint(b);
-        std::vector<unsigned> nodes, elements(static_cast<unsigned>(n), 0u);
-        for (int k = 0; k <= n; ++k) {
-            const double t = double(k) / n;
-            const auto idx = [&](double pa, double pb) { return static_cast<int>(std::lround((pa + t * (pb - pa)) * n / 10)); };
-            nodes.push_back(msh_fixtures::GridNode(n, idx(a.X(), b.X()), idx(a.Y(), b.Y()), idx(a.Z(), b.Z())));
-        }
-        out->Append(new msh_DiscreteCoedge(coedge, static_cast<unsigned>(nodes.size()), static_cast<unsigned>(n),
-                                           nodes.data(), elements.data(), true));
-    }
-    return out;
-}
-
-// The grid as a solid mesh with its arrays; with `reversed` its nodes are numbered backwards.
-std::unique_ptr<msh_Mesh3D> Solid(const gml_GeometricModel& block, int n, GridMesh g, bool reversed,
-                                  bool withFaces = true, bool withCoedges = true) {
-    const bme_NodeData& from = g.mesh->GetNodeData();
-    const unsigned count = from.GetNumNodes();
-    std::vector<int> map(count);
-    for (unsigned k = 0; k < count; ++k) map[k] = static_cast<int>(reversed ? count - 1 - k : k);
-    auto* nodes = new msh_NodeData(count, 2.0);
-    const auto* typed = dynamic_cast<const msh_NodeData*>(&from);
-    for (unsigned k = 0; k < count; ++k) {
-        const unsigned source = reversed ? count - 1 - k : k;
-        if (typed)
-            nodes->Append(*typed, source);
-        else
-            nodes->Append(from.Coord(source)[0], from.Coord(source)[1], from.Coord(source)[2], INTERNAL);
-    }
-    const bme_ElementData& elements = g.mesh->GetElementData();
-    std::vector<bme_ElementClass*> classes;
-    for (unsigned c = 0; c < elements.GetNumClasses(); ++c) {
-        const bme_ElementClass& cls = *elements.GetClass(c);
-        std::vector<int> conn(cls.GetConnectivityArray(),
-                              cls.GetConnectivityArray() + cls.GetNumElems() * cls.NumNodesPerElem());
-        for (int& v : conn) v = map[static_cast<unsigned>(v)];
-        classes.push_back(bme_ElementClass::ConstructObject(static_cast<int>(cls.GetNumElems()), cls.GetElemType(),
-                                                            conn.data(), cls.NumNodesPerElem()));
-    }
-    auto out = std::make_unique<msh_Mesh3D>(0u, nodes, new bme_ElementData(static_cast<unsigned>(classes.size()),
-                                                                           classes.data()),
-                                            nullptr);
-    cow_List<int> list;
-    for (int v : map) list.Append(v);
-    g.vertices->RewireNodeIds(list);
-    g.faces->RewireNodeIds(list);
-    g.cells->RewireNodeIds(list);
-    std::unique_ptr<msh_DiscreteCoedgeArray> coedges(GridCoedges(block, n));
-    coedges->RewireNodeIds(list);
-    if (withCoedges) out->SetDcel(coedges.release());
-    out->SetDvl(g.vertices.release());
-    if (withFaces) out->SetDfl(g.faces.release());
-    out->SetDcl(g.cells.release());
-    return out;
-}
+using msh_test::Solid;
 
 class MshMeshMerger3D : public msh_test::BlockTest {
 protected:

@@ -1,12 +1,19 @@
 #pragma once
-// Surface meshes built by hand on the faces of the shared block for the merger tests.
+// Meshes built by hand on the shared block for the merger tests and benchmarks: quadrilateral
+// grids of its faces and solid grids of its cell with discrete coedges.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
 #include "app/bme/bme_ElementClass.h"
 #include "app/bme/bme_ElementData.h"
+#include "app/cow/cow_List.h"
 #include "app/gsl/gsl_Point.h"
+#include "fixtures/msh_grid_meshes.h"
+#include "gml/impl/gml_GeometricModel.h"
+#include "msh/impl/msh_DiscreteCellArray.h"
+#include "msh/impl/msh_Mesh3D.h"
 #include "fixtures/vtp_models.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
@@ -73,6 +80,71 @@ inline std::unique_ptr<msh_Mesh2D> QuadFace(const gml_GeometricModel& model, gsl
     mesh->SetDcel(coedges);
     mesh->SetDfl(faces);
     return mesh;
+}
+
+// One discrete coedge per coedge of the block: the grid points from its start to its end.
+inline msh_DiscreteCoedgeArray* GridCoedges(const gml_GeometricModel& block, int n) {
+    gml_GeometricModel::CompList coedges;
+    block.GetGMCoedges(coedges);
+    auto* out = new msh_DiscreteCoedgeArray(static_cast<unsigned>(coedges.length()));
+    for (int c = 0; c < coedges.length(); ++c) {
+        const auto* coedge = static_cast<const gml_CoedgeGI*>(coedges[c]);
+        gsl_Point a, b;
+        coedge->StartPoint(a);
+        coedge->EndPoint(b);
+        std::vector<unsigned> nodes, elements(static_cast<unsigned>(n), 0u);
+        for (int k = 0; k <= n; ++k) {
+            const double t = double(k) / n;
+            const auto idx = [&](double pa, double pb) { return static_cast<int>(std::lround((pa + t * (pb - pa)) * n / 10)); };
+            nodes.push_back(msh_fixtures::GridNode(n, idx(a.X(), b.X()), idx(a.Y(), b.Y()), idx(a.Z(), b.Z())));
+        }
+        out->Append(new msh_DiscreteCoedge(coedge, static_cast<unsigned>(nodes.size()), static_cast<unsigned>(n),
+                                           nodes.data(), elements.data(), true));
+    }
+    return out;
+}
+
+// The grid as a solid mesh with its arrays; with `reversed` its nodes are numbered backwards.
+inline std::unique_ptr<msh_Mesh3D> Solid(const gml_GeometricModel& block, int n, msh_fixtures::GridMesh g, bool reversed,
+                                  bool withFaces = true, bool withCoedges = true) {
+    const bme_NodeData& from = g.mesh->GetNodeData();
+    const unsigned count = from.GetNumNodes();
+    std::vector<int> map(count);
+    for (unsigned k = 0; k < count; ++k) map[k] = static_cast<int>(reversed ? count - 1 - k : k);
+    auto* nodes = new msh_NodeData(count, 2.0);
+    const auto* typed = dynamic_cast<const msh_NodeData*>(&from);
+    for (unsigned k = 0; k < count; ++k) {
+        const unsigned source = reversed ? count - 1 - k : k;
+        if (typed)
+            nodes->Append(*typed, source);
+        else
+            nodes->Append(from.Coord(source)[0], from.Coord(source)[1], from.Coord(source)[2], INTERNAL);
+    }
+    const bme_ElementData& elements = g.mesh->GetElementData();
+    std::vector<bme_ElementClass*> classes;
+    for (unsigned c = 0; c < elements.GetNumClasses(); ++c) {
+        const bme_ElementClass& cls = *elements.GetClass(c);
+        std::vector<int> conn(cls.GetConnectivityArray(),
+                              cls.GetConnectivityArray() + cls.GetNumElems() * cls.NumNodesPerElem());
+        for (int& v : conn) v = map[static_cast<unsigned>(v)];
+        classes.push_back(bme_ElementClass::ConstructObject(static_cast<int>(cls.GetNumElems()), cls.GetElemType(),
+                                                            conn.data(), cls.NumNodesPerElem()));
+    }
+    auto out = std::make_unique<msh_Mesh3D>(0u, nodes, new bme_ElementData(static_cast<unsigned>(classes.size()),
+                                                                           classes.data()),
+                                            nullptr);
+    cow_List<int> list;
+    for (int v : map) list.Append(v);
+    g.vertices->RewireNodeIds(list);
+    g.faces->RewireNodeIds(list);
+    g.cells->RewireNodeIds(list);
+    std::unique_ptr<msh_DiscreteCoedgeArray> coedges(GridCoedges(block, n));
+    coedges->RewireNodeIds(list);
+    if (withCoedges) out->SetDcel(coedges.release());
+    out->SetDvl(g.vertices.release());
+    if (withFaces) out->SetDfl(g.faces.release());
+    out->SetDcl(g.cells.release());
+    return out;
 }
 
 }  // namespace msh_test
