@@ -90,7 +90,8 @@ msh_Mesh1D* msh_MeshMerger1D::MergeMeshesTopBased(const msh_Mesh* const* meshes,
                 mappedNodes[k] = static_cast<unsigned>(_nodeMaps[i][c->NodesIndices()[k]]);
             for (unsigned k = 0; k < c->NumElements(); ++k) elements[k] = c->ElementsIndices()[k] + m_ElemOffsets[i];
             auto* out = new msh_DiscreteCoedge(c->GCoedge(), c->NumNodes(), c->NumElements(), mappedNodes.data(),
-                                               elements.data(), c->IsBoundary());
+                                               elements.data(), true);
+            out->SetBoundary(c->IsBoundary());
             out->SetElemGeomSense(false);
             coedges->Append(out);
         }
