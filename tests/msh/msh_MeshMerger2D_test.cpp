@@ -16,6 +16,8 @@
 #include "msh/impl/msh_DiscreteCoedgeArray.h"
 #include "msh/impl/msh_DiscreteEntityAttrib.h"
 #include "msh/impl/msh_DiscreteFace.h"
+#include "msh/impl/msh_DiscreteMesherEdge.h"
+#include "msh/impl/msh_MesherEdge.h"
 #include "msh/impl/msh_DiscreteFaceArray.h"
 #include "msh/impl/msh_DiscreteVertex.h"
 #include "msh/impl/msh_DiscreteVertexArray.h"
@@ -108,6 +110,81 @@ TEST_F(MshMeshMerger2D, DifferentCountsOnTheSharedEdgeThrowAndLeaveNoAttributes)
     EXPECT_EQ(msh_FindDiscreteEntityAttrib(vtp_fixtures::CoedgeFromTo(*m_Block, P(0, 0, 10), P(10, 0, 10))), nullptr);
     EXPECT_EQ(msh_FindDiscreteEntityAttrib(vtp_fixtures::CoedgeFromTo(*m_Block, P(10, 0, 10), P(0, 0, 10))), nullptr);
     EXPECT_THROW(merger.MergeMeshesNoNewDF(inputs, 2, false), mut_MesException);
+}
+
+// A strip of line elements through the points (x, 0, 0) with one discrete mesher edge piece on
+// `edge` covering its nodes first .. first + xs.size() - 1 in list order.
+std::unique_ptr<msh_Mesh2D> Piece(msh_MesherEdge* edge, std::vector<float> xs, unsigned first) {
+    auto* nodes = new msh_NodeData(static_cast<unsigned>(xs.size()), 2.0);
+    std::vector<int> conn;
+    std::vector<unsigned> list, elements;
+    for (unsigned k = 0; k < xs.size(); ++k) {
+        nodes->Append(xs[k], 0.0f, 0.0f, ON_EDGE);
+        list.push_back(k);
+        if (k + 1 < xs.size()) {
+            conn.insert(conn.end(), {int(k), int(k + 1)});
+            elements.push_back(k);
+        }
+    }
+    bme_ElementClass* classes[1] = {
+        bme_ElementClass::ConstructObject(static_cast<int>(elements.size()), "B31", conn.data(), 2)};
+    auto mesh = std::make_unique<msh_Mesh2D>(0u, nodes, new bme_ElementData(1u, classes), nullptr, 3);
+    auto* coedges = new msh_DiscreteCoedgeArray(1);
+    coedges->Append(new msh_DiscreteMesherEdge(edge, static_cast<unsigned>(list.size()),
+                                               static_cast<unsigned>(elements.size()), list.data(), elements.data(),
+                                               nullptr, first, first + static_cast<unsigned>(xs.size()) - 1));
+    mesh->SetDcel(coedges);
+    return mesh;
+}
+
+TEST(MshTransitionMerge, PiecesOfOneParentBecomeOneNodeArrayAndOneMesherEdge) {
+    msh_MesherEdge root(5);
+    root.SetMergeFlag(false);
+    msh_MesherEdge left(root), right(root);
+    for (bool mirrored : {false, true}) {
+        right.SetConsistent(!mirrored);
+        auto a = Piece(&left, {0, 1, 2}, 0);
+        // The same half of the edge, listed against the reference when mirrored.
+        auto b = mirrored ? Piece(&right, {4, 3, 2}, 0) : Piece(&right, {2, 3, 4}, 2);
+        const msh_Mesh2D* inputs[] = {a.get(), b.get()};
+        msh_MeshMerger2D merger(1e-3);
+        std::unique_ptr<msh_Mesh2D> out(merger.MergeMeshes2DTransition(inputs, 2, false, false));
+        ASSERT_TRUE(out);
+        EXPECT_EQ(out->GetNumNodes(), 5u) << mirrored;
+        EXPECT_EQ(merger.NodeMap(0, 2), merger.NodeMap(1, mirrored ? 2 : 0)) << "the node at x = 2 is shared";
+        ASSERT_TRUE(out->Dcel());
+        ASSERT_EQ(out->Dcel()->NumDEntities(), 1u);
+        const auto* whole = static_cast<const msh_DiscreteCoedge*>(out->Dcel()->DEntity(0));
+        ASSERT_EQ(whole->NumNodes(), 5u);
+        for (unsigned k = 0; k < 5; ++k) EXPECT_EQ(out->GetNodeData().Coord(whole->NodesIndices()[k])[0], float(k));
+        EXPECT_EQ(msh_test::Elements(*whole), (mirrored ? std::vector<unsigned>{0, 1, 3, 2}
+                                                        : std::vector<unsigned>{0, 1, 2, 3}));
+        EXPECT_EQ(out->Dvl(), nullptr);
+    }
+    // With the merge flag set the group adds no coedge.
+    msh_MesherEdge flagged(5);
+    msh_MesherEdge one(flagged), two(flagged);
+    auto a = Piece(&one, {0, 1, 2}, 0);
+    auto b = Piece(&two, {2, 3, 4}, 2);
+    const msh_Mesh2D* inputs[] = {a.get(), b.get()};
+    msh_MeshMerger2D merger(1e-3);
+    std::unique_ptr<msh_Mesh2D> out(merger.MergeMeshes2DTransition(inputs, 2, false, true));
+    ASSERT_TRUE(dynamic_cast<msh_SideMeshUniform*>(out.get()));
+    EXPECT_EQ(out->GetNumNodes(), 5u);
+    EXPECT_EQ(out->Dcel()->NumDEntities(), 0u);
+}
+
+TEST(MshTransitionMerge, AMesherEdgeWithoutParentFails) {
+    msh_MesherEdge root(3);
+    auto a = Piece(&root, {0, 1, 2}, 0);
+    const msh_Mesh2D* inputs[] = {a.get()};
+    msh_MeshMerger2D merger(1e-3);
+    try {
+        merger.MergeMeshes2DTransition(inputs, 1, false, false);
+        FAIL() << "no exception";
+    } catch (const mut_MesException& e) {
+        EXPECT_EQ(e.Reason().AsStdString(), "Error: failed to merge nodes along MeshEdge");
+    }
 }
 
 }  // namespace

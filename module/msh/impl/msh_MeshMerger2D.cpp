@@ -1,5 +1,6 @@
 #include "msh/impl/msh_MeshMerger2D.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <vector>
@@ -9,6 +10,10 @@
 #include "msh/impl/msh_DiscreteCellArray.h"
 #include "msh/impl/msh_DiscreteCoedgeArray.h"
 #include "msh/impl/msh_DiscreteFace.h"
+#include "msh/impl/msh_DiscreteMesherEdge.h"
+#include "msh/impl/msh_MesherEdge.h"
+#include "mut/impl/mut_MesException.h"
+#include "app/atr/atr_String.h"
 #include "msh/impl/msh_DiscreteFaceArray.h"
 #include "msh/impl/msh_DiscreteVertexArray.h"
 #include "msh/impl/msh_InterfaceList.h"
@@ -133,4 +138,176 @@ msh_Mesh2D* msh_MeshMerger2D::MergeMeshesTopBased(const msh_Mesh* const* meshes,
     if (withFaces) CorrectMidSideNodes(result.get());
     m_Inputs = nullptr;
     return result.release();
+}
+
+namespace {
+
+// The discrete mesher edges of an input's coedge array (plain coedges are skipped).
+std::vector<const msh_DiscreteMesherEdge*> MesherEdgesOf(const msh_Mesh* mesh) {
+    std::vector<const msh_DiscreteMesherEdge*> out;
+    if (const msh_DiscreteCoedgeArray* coedges = mesh->Dcel())
+        for (unsigned k = 0; k < coedges->NumDEntities(); ++k)
+            out.push_back(dynamic_cast<const msh_DiscreteMesherEdge*>(coedges->DEntity(k)));
+    return out;
+}
+
+// Node j of a piece (its nodes FirstNodeIndex .. LastNodeIndex of its mesher edge, in order).
+unsigned PieceNode(const msh_DiscreteMesherEdge* piece, unsigned j) { return piece->NodesIndices()[j]; }
+unsigned PieceCount(const msh_DiscreteMesherEdge* piece) {
+    const unsigned span = piece->LastNodeIndex() >= piece->FirstNodeIndex()
+                              ? piece->LastNodeIndex() - piece->FirstNodeIndex() + 1
+                              : 0u;
+    return std::min(span, piece->NumNodes());
+}
+
+}  // namespace
+
+void msh_MeshMerger2D::MergeMesherVertices() {
+    for (unsigned i = 0; i < _numMeshes; ++i) {
+        for (const msh_DiscreteMesherEdge* d : MesherEdgesOf(m_Inputs[i])) {
+            if (!d || !d->MEdge() || PieceCount(d) == 0) continue;
+            const msh_MesherEdge* edge = d->MEdge();
+            const auto last = static_cast<unsigned>(edge->NumNodes() - 1);
+            struct End {
+                bool at;
+                unsigned node;
+                const msh_MesherVertex* vertex;
+            };
+            const End ends[2] = {{d->FirstNodeIndex() == 0, PieceNode(d, 0), edge->StartVertex()},
+                                 {d->LastNodeIndex() == last, PieceNode(d, PieceCount(d) - 1), edge->EndVertex()}};
+            for (const End& end : ends) {
+                if (!end.at || !end.vertex || _nodeMaps[i][end.node] >= 0) continue;
+                const int r = static_cast<int>(NewResultNode(i, end.node, ON_VERTEX, 0));
+                for (unsigned k = i + 1; k < _numMeshes; ++k)
+                    for (const msh_DiscreteMesherEdge* o : MesherEdgesOf(m_Inputs[k])) {
+                        if (!o || !o->MEdge() || PieceCount(o) == 0) continue;
+                        const msh_MesherEdge* oe = o->MEdge();
+                        if (oe->StartVertex() == end.vertex && o->FirstNodeIndex() == 0)
+                            _nodeMaps[k][PieceNode(o, 0)] = r;
+                        if (oe->EndVertex() == end.vertex &&
+                            o->LastNodeIndex() == static_cast<unsigned>(oe->NumNodes() - 1))
+                            _nodeMaps[k][PieceNode(o, PieceCount(o) - 1)] = r;
+                    }
+            }
+        }
+    }
+}
+
+void msh_MeshMerger2D::MergeMesherEdges() {
+    std::vector<std::vector<const msh_DiscreteMesherEdge*>> edges(_numMeshes);
+    std::vector<std::vector<char>> taken(_numMeshes);
+    for (unsigned i = 0; i < _numMeshes; ++i) {
+        edges[i] = MesherEdgesOf(m_Inputs[i]);
+        taken[i].assign(edges[i].size(), 0);
+    }
+    struct Piece {
+        unsigned input;
+        const msh_DiscreteMesherEdge* edge;
+    };
+    for (unsigned i = 0; i < _numMeshes; ++i) {
+        for (std::size_t j = 0; j < edges[i].size(); ++j) {
+            const msh_DiscreteMesherEdge* first = edges[i][j];
+            if (!first || taken[i][j]) continue;
+            taken[i][j] = 1;
+            const msh_MesherEdge* parent = first->MEdge() ? first->MEdge()->ParentEdge() : nullptr;
+            if (!parent) NEX_THROW(mut_MesException(atr_String("Error: failed to merge nodes along MeshEdge"), false));
+            // The group: one piece per later input at most (no fixed limit on the count).
+            std::vector<Piece> group{{i, first}};
+            for (unsigned k = i + 1; k < _numMeshes; ++k)
+                for (std::size_t l = 0; l < edges[k].size(); ++l) {
+                    const msh_DiscreteMesherEdge* o = edges[k][l];
+                    if (!o || taken[k][l] || !o->MEdge() || o->MEdge()->ParentEdge() != parent) continue;
+                    taken[k][l] = 1;
+                    group.push_back({k, o});
+                    break;
+                }
+            const msh_MesherEdge* reference = first->MEdge();
+            const auto count = static_cast<unsigned>(std::max(reference->NumNodes(), 0));
+            std::vector<int> places(count, -1);
+            const auto place = [&](const Piece& p, unsigned j2) -> long {
+                const long f = static_cast<long>(p.edge->FirstNodeIndex());
+                return p.edge->MEdge()->Consistent() == reference->Consistent() ? f + j2
+                                                                                : long(count) - 1 - f - long(j2);
+            };
+            for (const Piece& p : group)
+                for (unsigned j2 = 0; j2 < PieceCount(p.edge); ++j2) {
+                    const long at = place(p, j2);
+                    const int r = _nodeMaps[p.input][PieceNode(p.edge, j2)];
+                    if (at >= 0 && at < long(count) && places[at] < 0 && r >= 0) places[at] = r;
+                }
+            for (const Piece& p : group)
+                for (unsigned j2 = 0; j2 < PieceCount(p.edge); ++j2) {
+                    const long at = place(p, j2);
+                    const unsigned node = PieceNode(p.edge, j2);
+                    if (at < 0 || at >= long(count)) continue;
+                    if (places[at] < 0) {
+                        if (_nodeMaps[p.input][node] < 0) NewResultNode(p.input, node, ON_EDGE, 0);
+                        places[at] = _nodeMaps[p.input][node];
+                    } else {
+                        _nodeMaps[p.input][node] = places[at];
+                    }
+                }
+            if (reference->MergeFlag() || count < 2) continue;
+            // One result mesher edge over the whole first mesher edge, when every place is known.
+            bool complete = true;
+            for (int r : places) complete = complete && r >= 0;
+            if (!complete) continue;
+            std::vector<unsigned> nodes(places.begin(), places.end()), elements(count - 1, 0u);
+            std::vector<signed char> codes(count - 1, 0);
+            for (const Piece& p : group) {
+                const long f = static_cast<long>(p.edge->FirstNodeIndex());
+                const bool same = p.edge->MEdge()->Consistent() == reference->Consistent();
+                for (unsigned e = 0; e < p.edge->NumElements(); ++e) {
+                    const long at = same ? f + e : long(count - 1) - 1 - f - long(e);
+                    if (at < 0 || at >= long(count - 1)) continue;
+                    elements[at] = p.edge->ElementsIndices()[e] + m_ElemOffsets[p.input];
+                    if (p.edge->ElementCodes()) codes[at] = p.edge->ElementCodes()[e];
+                }
+            }
+            m_Dcel->Append(new msh_DiscreteMesherEdge(const_cast<msh_MesherEdge*>(reference), count, count - 1,
+                                                      nodes.data(), elements.data(), codes.data(), 0, count - 1));
+        }
+    }
+}
+
+msh_Mesh2D* msh_MeshMerger2D::MergeMeshes2DTransition(const msh_Mesh2D* const* meshes, unsigned n, bool groupClasses,
+                                                      bool sideMesh) {
+    _numMeshes = n;
+    _keepMergedEntities = false;
+    _lastNodeId = -1;
+    if (n == 0 || !meshes) return nullptr;
+    std::vector<const msh_Mesh*> inputs(meshes, meshes + n);
+    try {
+        ResetState(_numMeshes);
+        PrepareSubclassMerge(inputs.data(), false);
+        // Only the coedge array belongs to the result.
+        delete m_Dvl;
+        delete m_Dfl;
+        delete m_Dcl;
+        delete m_Interfaces;
+        m_Dvl = nullptr;
+        m_Dfl = nullptr;
+        m_Dcl = nullptr;
+        m_Interfaces = nullptr;
+        if (!m_Dcel) m_Dcel = new msh_DiscreteCoedgeArray(0);
+        MergeMesherVertices();
+        MergeMesherEdges();
+        AddRemainingNodes();
+        BuildResultElements(groupClasses);
+        RenumberResultElements();
+        msh_NodeData* nodes = m_ResultNodes;
+        bme_ElementData* elements = m_ResultElements;
+        m_ResultNodes = nullptr;
+        m_ResultElements = nullptr;
+        std::unique_ptr<msh_Mesh2D> result(
+            sideMesh ? new msh_SideMeshUniform(inputs[0]->Tag(), nodes, elements, inputs[0]->Transform())
+                     : new msh_Mesh2D(inputs[0]->Tag(), nodes, elements, inputs[0]->Transform(), 3));
+        HandOverArrays(result.get());
+        CopyReinforcements(result.get());
+        m_Inputs = nullptr;
+        return result.release();
+    } catch (...) {
+        FreeResultArrays();
+        throw;
+    }
 }

@@ -23,6 +23,11 @@ public:
     // nothing (the transient attributes are removed before a failure leaves).
     msh_Mesh2D* MergeMeshesNoNewDF(const msh_Mesh2D* const* meshes, unsigned n, bool groupClasses);
 
+    // Meshes whose edges were meshed from shared mesher edges: the edge nodes are matched through
+    // the parent mesher edge of their discrete mesher edges; the result keeps a coedge array only.
+    // A mesher edge without parent throws mut_MesException; nothing is caught.
+    msh_Mesh2D* MergeMeshes2DTransition(const msh_Mesh2D* const* meshes, unsigned n, bool groupClasses, bool sideMesh);
+
 protected:
     void MergeVertices() override;
     void MergeCoedges(bool matchNodes) override;
@@ -31,4 +36,6 @@ private:
     msh_Mesh2D* MergeMeshesTopBased(const msh_Mesh* const* meshes, bool groupClasses, bool sideMesh, bool matchNodes,
                                     bool withFaces);
     void CopyFaces2D();
+    void MergeMesherVertices();
+    void MergeMesherEdges();
 };
