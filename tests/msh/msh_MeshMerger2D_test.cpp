@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "app/bme/bme_ElementClass.h"
@@ -24,6 +25,7 @@
 #include "msh/impl/msh_Mesh2D.h"
 #include "msh/impl/msh_MeshMerger2D.h"
 #include "msh/impl/msh_NodeData.h"
+#include "msh/impl/msh_SideMeshTrans.h"
 #include "msh/impl/msh_SideMeshUniform.h"
 #include "msh_merge_fixtures.h"
 #include "msh_test_support.h"
@@ -114,7 +116,8 @@ TEST_F(MshMeshMerger2D, DifferentCountsOnTheSharedEdgeThrowAndLeaveNoAttributes)
 
 // A strip of line elements through the points (x, 0, 0) with one discrete mesher edge piece on
 // `edge` covering its nodes first .. first + xs.size() - 1 in list order.
-std::unique_ptr<msh_Mesh2D> Piece(msh_MesherEdge* edge, std::vector<float> xs, unsigned first) {
+template <class M = msh_Mesh2D>
+std::unique_ptr<M> Piece(msh_MesherEdge* edge, std::vector<float> xs, unsigned first) {
     auto* nodes = new msh_NodeData(static_cast<unsigned>(xs.size()), 2.0);
     std::vector<int> conn;
     std::vector<unsigned> list, elements;
@@ -128,7 +131,11 @@ std::unique_ptr<msh_Mesh2D> Piece(msh_MesherEdge* edge, std::vector<float> xs, u
     }
     bme_ElementClass* classes[1] = {
         bme_ElementClass::ConstructObject(static_cast<int>(elements.size()), "B31", conn.data(), 2)};
-    auto mesh = std::make_unique<msh_Mesh2D>(0u, nodes, new bme_ElementData(1u, classes), nullptr, 3);
+    std::unique_ptr<M> mesh;
+    if constexpr (std::is_same_v<M, msh_Mesh2D>)
+        mesh = std::make_unique<M>(0u, nodes, new bme_ElementData(1u, classes), nullptr, 3);
+    else
+        mesh = std::make_unique<M>(0u, nodes, new bme_ElementData(1u, classes), nullptr);
     auto* coedges = new msh_DiscreteCoedgeArray(1);
     coedges->Append(new msh_DiscreteMesherEdge(edge, static_cast<unsigned>(list.size()),
                                                static_cast<unsigned>(elements.size()), list.data(), elements.data(),
@@ -172,6 +179,33 @@ TEST(MshTransitionMerge, PiecesOfOneParentBecomeOneNodeArrayAndOneMesherEdge) {
     ASSERT_TRUE(dynamic_cast<msh_SideMeshUniform*>(out.get()));
     EXPECT_EQ(out->GetNumNodes(), 5u);
     EXPECT_EQ(out->Dcel()->NumDEntities(), 0u);
+}
+
+TEST(MshTransitionMerge, SideMeshesReverseBackwardCoedgesAndPutThemBackOnFailure) {
+    msh_MesherEdge root(5);
+    root.SetMergeFlag(false);
+    msh_MesherEdge left(root), right(root);
+    auto a = Piece<msh_SideMeshTrans>(&left, {0, 1, 2}, 0);
+    auto b = Piece<msh_SideMeshTrans>(&right, {2, 3, 4}, 2);
+    const msh_SideMeshTrans* inputs[] = {a.get(), b.get()};
+    msh_MeshMerger2D merger(1e-3);
+    std::unique_ptr<msh_SideMeshTrans> out(merger.MergeSideMeshes2DTransition(inputs, 2, false));
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->GetNumNodes(), 5u);
+    ASSERT_EQ(out->Dcel()->NumDEntities(), 1u);
+    EXPECT_EQ(out->Dcel()->DEntity(0)->NumNodes(), 5u);
+
+    // A piece listed backwards beside one without parent: the merge fails and the backward
+    // piece is as it was.
+    msh_MesherEdge orphan(3);
+    auto c = Piece<msh_SideMeshTrans>(&left, {2, 1, 0}, 0);
+    c->Dcel()->DEntity(0)->SetNode(0, 2);
+    c->Dcel()->DEntity(0)->SetNode(2, 0);  // now listed 2, 1, 0: against its direction
+    auto d = Piece<msh_SideMeshTrans>(&orphan, {5, 6, 7}, 0);
+    const std::vector<unsigned> listed = msh_test::Nodes(*c->Dcel()->DEntity(0));
+    const msh_SideMeshTrans* failing[] = {c.get(), d.get()};
+    EXPECT_THROW(merger.MergeSideMeshes2DTransition(failing, 2, false), mut_MesException);
+    EXPECT_EQ(msh_test::Nodes(*c->Dcel()->DEntity(0)), listed);
 }
 
 TEST(MshTransitionMerge, AMesherEdgeWithoutParentFails) {

@@ -19,6 +19,7 @@
 #include "msh/impl/msh_InterfaceList.h"
 #include "msh/impl/msh_Mesh2D.h"
 #include "msh/impl/msh_NodeData.h"
+#include "msh/impl/msh_SideMeshTrans.h"
 #include "msh/impl/msh_SideMeshUniform.h"
 
 msh_MeshMerger2D::~msh_MeshMerger2D() = default;
@@ -193,7 +194,7 @@ void msh_MeshMerger2D::MergeMesherVertices() {
     }
 }
 
-void msh_MeshMerger2D::MergeMesherEdges() {
+void msh_MeshMerger2D::MergeMesherEdges(bool sideMeshes) {
     std::vector<std::vector<const msh_DiscreteMesherEdge*>> edges(_numMeshes);
     std::vector<std::vector<char>> taken(_numMeshes);
     for (unsigned i = 0; i < _numMeshes; ++i) {
@@ -222,7 +223,12 @@ void msh_MeshMerger2D::MergeMesherEdges() {
                     break;
                 }
             const msh_MesherEdge* reference = first->MEdge();
-            const auto count = static_cast<unsigned>(std::max(reference->NumNodes(), 0));
+            unsigned count = static_cast<unsigned>(std::max(reference->NumNodes(), 0));
+            if (sideMeshes) {  // the pieces' own span: one more than their largest last index
+                unsigned largest = 0;
+                for (const Piece& p : group) largest = std::max(largest, p.edge->LastNodeIndex());
+                count = largest + 1;
+            }
             std::vector<int> places(count, -1);
             const auto place = [&](const Piece& p, unsigned j2) -> long {
                 const long f = static_cast<long>(p.edge->FirstNodeIndex());
@@ -230,7 +236,7 @@ void msh_MeshMerger2D::MergeMesherEdges() {
                                                                                 : long(count) - 1 - f - long(j2);
             };
             for (const Piece& p : group)
-                for (unsigned j2 = 0; j2 < PieceCount(p.edge); ++j2) {
+                for (unsigned j2 = 0; j2 < PieceCount(p.edge) && !sideMeshes; ++j2) {
                     const long at = place(p, j2);
                     const int r = _nodeMaps[p.input][PieceNode(p.edge, j2)];
                     if (at >= 0 && at < long(count) && places[at] < 0 && r >= 0) places[at] = r;
@@ -308,6 +314,59 @@ msh_Mesh2D* msh_MeshMerger2D::MergeMeshes2DTransition(const msh_Mesh2D* const* m
         return result.release();
     } catch (...) {
         FreeResultArrays();
+        throw;
+    }
+}
+
+msh_SideMeshTrans* msh_MeshMerger2D::MergeSideMeshes2DTransition(const msh_SideMeshTrans* const* meshes, unsigned n,
+                                                                 bool groupClasses) {
+    _numMeshes = n;
+    _keepMergedEntities = false;
+    _lastNodeId = -1;
+    if (n == 0 || !meshes) return nullptr;
+    std::vector<const msh_Mesh*> inputs(meshes, meshes + n);
+    // Coedges listed against their direction are reversed in the inputs; a failure puts them back.
+    std::vector<msh_DiscreteCoedge*> reversed;
+    for (unsigned i = 0; i < n; ++i) {
+        msh_DiscreteCoedgeArray* coedges = meshes[i]->Dcel();
+        if (!coedges) break;
+        for (unsigned k = 0; k < coedges->NumDEntities(); ++k) {
+            auto* c = static_cast<msh_DiscreteCoedge*>(coedges->DEntity(k));
+            if (c && c->NumNodes() > 1 && c->NodesIndices()[1] < c->NodesIndices()[0]) {
+                c->InvertOrientation();
+                reversed.push_back(c);
+            }
+        }
+    }
+    try {
+        ResetState(_numMeshes);
+        PrepareSubclassMerge(inputs.data(), false);
+        delete m_Dvl;
+        delete m_Dfl;
+        delete m_Dcl;
+        delete m_Interfaces;
+        m_Dvl = nullptr;
+        m_Dfl = nullptr;
+        m_Dcl = nullptr;
+        m_Interfaces = nullptr;
+        if (!m_Dcel) m_Dcel = new msh_DiscreteCoedgeArray(0);
+        MergeMesherEdges(true);
+        AddRemainingNodes();
+        BuildResultElements(groupClasses);
+        RenumberResultElements();
+        msh_NodeData* nodes = m_ResultNodes;
+        bme_ElementData* elements = m_ResultElements;
+        m_ResultNodes = nullptr;
+        m_ResultElements = nullptr;
+        std::unique_ptr<msh_SideMeshTrans> result(
+            new msh_SideMeshTrans(inputs[0]->Tag(), nodes, elements, inputs[0]->Transform()));
+        HandOverArrays(result.get());
+        CopyReinforcements(result.get());
+        m_Inputs = nullptr;
+        return result.release();
+    } catch (...) {
+        FreeResultArrays();
+        for (msh_DiscreteCoedge* c : reversed) c->InvertOrientation();
         throw;
     }
 }

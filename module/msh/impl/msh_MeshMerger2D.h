@@ -5,6 +5,7 @@
 #include "msh/impl/msh_MeshMerger.h"
 
 class msh_Mesh2D;
+class msh_SideMeshTrans;
 
 class msh_MeshMerger2D : public msh_MeshMerger {
 public:
@@ -27,6 +28,11 @@ public:
     // the parent mesher edge of their discrete mesher edges; the result keeps a coedge array only.
     // A mesher edge without parent throws mut_MesException; nothing is caught.
     msh_Mesh2D* MergeMeshes2DTransition(const msh_Mesh2D* const* meshes, unsigned n, bool groupClasses, bool sideMesh);
+    // The same for structured side meshes: input coedges listed against their direction are
+    // reversed first (and put back when the merge fails); ends of mesher edges are matched only
+    // within one group.
+    msh_SideMeshTrans* MergeSideMeshes2DTransition(const msh_SideMeshTrans* const* meshes, unsigned n,
+                                                   bool groupClasses);
 
 protected:
     void MergeVertices() override;
@@ -37,5 +43,5 @@ private:
                                     bool withFaces);
     void CopyFaces2D();
     void MergeMesherVertices();
-    void MergeMesherEdges();
+    void MergeMesherEdges(bool sideMeshes = false);
 };
