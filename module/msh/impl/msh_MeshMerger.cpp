@@ -121,16 +121,12 @@ void msh_MeshMerger::GetDisplacedComponents(omu_BaseVarray& out) const {
 
 // ---- entry points ---------------------------------------------------------------------------
 
-msh_Mesh* msh_MeshMerger::MergeMeshes(const msh_Mesh* const* meshes, unsigned n, bool groupClasses,
-                                      mut_MeshMergingTechnique technique, bool keepMerged) {
-    _numMeshes = n;
-    _keepMergedEntities = keepMerged;
-    _lastNodeId = -1;
-    const int kind = static_cast<int>(technique);
-    if (kind < 0 || kind > 2) return nullptr;
+// Runs one merge: on any failure the transient attributes of every input are removed and the
+// partial result freed; running out of memory leaves as nex_OutOfMemoryException.
+template <class F>
+msh_Mesh* msh_MeshMerger::RunGuarded(const msh_Mesh* const* meshes, unsigned n, F&& body) {
     try {
-        if (kind == mut_REAL_SPACE) return MergeMeshesRealSpace(meshes, groupClasses);
-        return MergeMeshesTopBased(meshes, groupClasses, nullptr, kind == mut_TOP_BASED, nullptr);
+        return body();
     } catch (const std::bad_alloc&) {
         CleanUpAfterFailure(meshes, n);
         nex_OutOfMemoryException().Throw(kSource, __LINE__);
@@ -141,21 +137,27 @@ msh_Mesh* msh_MeshMerger::MergeMeshes(const msh_Mesh* const* meshes, unsigned n,
     return nullptr;
 }
 
+msh_Mesh* msh_MeshMerger::MergeMeshes(const msh_Mesh* const* meshes, unsigned n, bool groupClasses,
+                                      mut_MeshMergingTechnique technique, bool keepMerged) {
+    _numMeshes = n;
+    _keepMergedEntities = keepMerged;
+    _lastNodeId = -1;
+    const int kind = static_cast<int>(technique);
+    if (kind < 0 || kind > 2) return nullptr;
+    return RunGuarded(meshes, n, [&]() -> msh_Mesh* {
+        if (kind == mut_REAL_SPACE) return MergeMeshesRealSpace(meshes, groupClasses);
+        return MergeMeshesTopBased(meshes, groupClasses, nullptr, kind == mut_TOP_BASED, nullptr);
+    });
+}
+
 msh_Mesh* msh_MeshMerger::MergeMeshes(const msh_Mesh* const* meshes, unsigned n,
                                       const omu_ObjVarray<gml_GeometricComponent>& faces, bool keepMerged) {
     _numMeshes = n;
     _keepMergedEntities = keepMerged;
     _lastNodeId = -1;
-    try {
+    return RunGuarded(meshes, n, [&]() -> msh_Mesh* {
         return MergeMeshesTopBased(meshes, false, &faces, true, nullptr);
-    } catch (const std::bad_alloc&) {
-        CleanUpAfterFailure(meshes, n);
-        nex_OutOfMemoryException().Throw(kSource, __LINE__);
-    } catch (...) {
-        CleanUpAfterFailure(meshes, n);
-        throw;
-    }
-    return nullptr;
+    });
 }
 
 msh_Mesh* msh_MeshMerger::MergeMeshes(const msh_Mesh* const* meshes, unsigned n,
@@ -164,18 +166,11 @@ msh_Mesh* msh_MeshMerger::MergeMeshes(const msh_Mesh* const* meshes, unsigned n,
     _numMeshes = n;
     _keepMergedEntities = false;
     _lastNodeId = -1;
-    try {
+    return RunGuarded(meshes, n, [&]() -> msh_Mesh* {
         _interfaceFaces = interfaceFaces;
         _tolerantEdges = tolerantEdges;
         return MergeMeshesTopBased(meshes, false, &faces, true, nullptr);
-    } catch (const std::bad_alloc&) {
-        CleanUpAfterFailure(meshes, n);
-        nex_OutOfMemoryException().Throw(kSource, __LINE__);
-    } catch (...) {
-        CleanUpAfterFailure(meshes, n);
-        throw;
-    }
-    return nullptr;
+    });
 }
 
 msh_Mesh* msh_MeshMerger::MergeBottomUpMesh(const msh_Mesh* meshA, const msh_Mesh* meshB,
@@ -186,7 +181,7 @@ msh_Mesh* msh_MeshMerger::MergeBottomUpMesh(const msh_Mesh* meshA, const msh_Mes
     _numMeshes = 2;
     _keepMergedEntities = false;
     _lastNodeId = -1;
-    try {
+    return RunGuarded(meshes, 2, [&]() -> msh_Mesh* {
         // The caller's pairs name nodes of meshB: check them before anything is built.
         if (nodePairs && meshA && meshB) {
             const int countB = static_cast<int>(meshB->GetNumNodes());
@@ -198,14 +193,7 @@ msh_Mesh* msh_MeshMerger::MergeBottomUpMesh(const msh_Mesh* meshA, const msh_Mes
         _tolerantEdges = tolerantEdges;
         _bottomUp = true;
         return MergeMeshesTopBased(meshes, false, &faces, true, nodePairs);
-    } catch (const std::bad_alloc&) {
-        CleanUpAfterFailure(meshes, 2);
-        nex_OutOfMemoryException().Throw(kSource, __LINE__);
-    } catch (...) {
-        CleanUpAfterFailure(meshes, 2);
-        throw;
-    }
-    return nullptr;
+    });
 }
 
 // ---- failure handling and per-merge state ---------------------------------------------------
