@@ -14,6 +14,7 @@
 #include "app/bme/bme_ElementClass.h"
 #include "app/bme/bme_ElementData.h"
 #include "app/gsl/gsl_Point.h"
+#include "app/mem/mem_Alloc.h"
 #include "app/nex/nex_OutOfMemoryException.h"
 #include "app/uti/uti_CoordCont3D.h"
 #include "fixtures/msh_grid_meshes.h"
@@ -383,6 +384,49 @@ TEST_F(MshMeshMerger, KeptListsNameTheMergedCoedgesOfEachInputOnce) {
         ASSERT_EQ(merger.MergedEntities(i)->NumDEntities(), 1u) << i;
         EXPECT_EQ(merger.MergedEntities(i)->DEntity(0), inputs[i]->Dcel()->DEntity(0)) << i;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MshMeshMerger, InnerNodesOnACurvedEdgeAreAveragedThenProjectedOntoIt) {
+    auto model = vtp_fixtures::BlockFilletedTopEdge();
+    ASSERT_TRUE(model);
+    const gml_CoedgeGI* arc = nullptr;
+    for (int i = 1; gml_FaceGI* f = model->GetFace(i); ++i) {
+        if (f->Type() != 2) continue;
+        int count = 0;
+        gml_CoedgeGI** coedges = f->Coedges(count);
+        for (int k = 0; k < count && !arc; ++k)
+            if (coedges[k]->Type() != 1 && coedges[k]->StartVertex() != coedges[k]->EndVertex()) arc = coedges[k];
+        mem_Free(coedges);
+    }
+    ASSERT_NE(arc, nullptr);
+    const gml_CoedgeGI* partner = arc->NextOnEdge();
+    ASSERT_TRUE(partner && partner != arc);
+    gsl_Point s, e;
+    arc->StartPoint(s);
+    arc->EndPoint(e);
+    // Both inner nodes lie off the arc, on and beside its chord.
+    const gsl_Point mid((s.X() + e.X()) / 2, (s.Y() + e.Y()) / 2, (s.Z() + e.Z()) / 2);
+    const gsl_Point beside(mid.X(), mid.Y() + 0.1, mid.Z() - 0.1);
+    auto a = LineMesh(*model, {s, mid, e}, arc);
+    auto b = LineMesh(*model, {s, beside, e}, partner);
+    const msh_Mesh* inputs[] = {a.get(), b.get()};
+    msh_MeshMerger merger(1e-3);
+    std::unique_ptr<msh_Mesh> out(merger.MergeMeshes(inputs, 2, false, mut_TOP_BASED, false));
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->GetNumNodes(), 3u);
+    const gsl_Point r = At(*out, static_cast<unsigned>(merger.NodeMap(1, 1)));
+    gsl_Point foot;
+    double t = 0;
+    ASSERT_TRUE(arc->FootParam(r, r, foot, t, true));
+    EXPECT_TRUE(Near(foot, r, 1e-3));  // on the arc
+    const gsl_Point average((mid.X() + beside.X()) / 2, (mid.Y() + beside.Y()) / 2, (mid.Z() + beside.Z()) / 2);
+    EXPECT_FALSE(Near(r, average, 1e-3));
+    // The end nodes keep the first input's positions.
+    EXPECT_TRUE(Near(At(*out, static_cast<unsigned>(merger.NodeMap(1, 0))), s, 1e-4));
 }
 
 }  // namespace

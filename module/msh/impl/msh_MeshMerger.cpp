@@ -6,6 +6,7 @@
 
 #include "app/bme/bme_ElementClass.h"
 #include "app/bme/bme_ElementData.h"
+#include "app/gsl/gsl_Point.h"
 #include "app/mem/mem_Alloc.h"
 #include "app/nex/nex_OutOfMemoryException.h"
 #include "gme/impl/gme_DefaultElemTypes.h"
@@ -278,8 +279,14 @@ void msh_MeshMerger::Average(unsigned resultNode, unsigned input, unsigned node,
         m_ResultNodes->GetNodalCoord(resultNode, a);
         mesh->GetNodeData().GetNodalCoord(node, b);
         const float c = static_cast<float>(count);
-        m_ResultNodes->SetNodalCoord(resultNode, (c * a[0] + b[0]) / (c + 1), (c * a[1] + b[1]) / (c + 1),
-                                     (c * a[2] + b[2]) / (c + 1));
+        const gsl_Point average((c * a[0] + b[0]) / (c + 1), (c * a[1] + b[1]) / (c + 1), (c * a[2] + b[2]) / (c + 1));
+        gsl_Point foot = average;
+        double t = 0.0;
+        // An input without node records: project onto a curved coedge all the same.
+        if (coedge && coedge->Type() != 1 && !coedge->FootParam(average, gsl_Point(b[0], b[1], b[2]), foot, t, true))
+            foot = average;
+        m_ResultNodes->SetNodalCoord(resultNode, static_cast<float>(foot.X()), static_cast<float>(foot.Y()),
+                                     static_cast<float>(foot.Z()));
     }
     _mergeCounts[resultNode] = count + 1;
 }
