@@ -157,7 +157,8 @@ void msh_MeshMerger::FindDisplacedComponents() {
                 const double step = 0.1 * coedge->GCoedge()->EdgeLength() / double(coedge->NumElements());
                 limit = step * step;
             }
-            if (!component || _displacedComponents.findFirst(component) >= 0) continue;
+            // (findFirst answers the length when the component is not listed)
+            if (!component || _displacedComponents.findFirst(component) < _displacedComponents.length()) continue;
             for (unsigned n = 0; n < entity->NumNodes(); ++n) {
                 const unsigned node = entity->NodesIndices()[n];
                 const int r = node < _nodeMaps[i].size() ? _nodeMaps[i][node] : -1;
