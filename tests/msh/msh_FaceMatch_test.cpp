@@ -32,24 +32,18 @@
 #include "msh/impl/msh_MeshMerger.h"
 #include "msh/impl/msh_NodeData.h"
 #include "mut/impl/mut_MesException.h"
+#include "msh_merge_support.h"
 #include "msh_test_support.h"
 
 namespace {
 
 using msh_test::BlockTest;
 using U = std::vector<unsigned>;
+using msh_test::At;
+using msh_test::Near;
+using msh_test::Reason;
 
 constexpr int kN = 2;
-
-gsl_Point At(const msh_Mesh& mesh, unsigned node) {
-    float xyz[3] = {0, 0, 0};
-    mesh.GetNodeData().GetNodalCoord(node, xyz);
-    return gsl_Point(xyz[0], xyz[1], xyz[2]);
-}
-
-bool Near(const gsl_Point& a, const gsl_Point& b, double tol = 1e-4) {
-    return std::fabs(a.X() - b.X()) < tol && std::fabs(a.Y() - b.Y()) < tol && std::fabs(a.Z() - b.Z()) < tol;
-}
 
 struct Options {
     bool reverseNumbers = false;  // node m becomes node count - 1 - m
@@ -158,8 +152,6 @@ std::unique_ptr<msh_Mesh> TetMesh(const gml_GeometricModel& block, const Options
     return mesh;
 }
 
-std::string Reason(const mut_MesException& e) { return e.AsString().AsStdString(); }
-
 // Every boundary node of b meets a's node at its position; b's interior node stays apart.
 void ExpectBoundaryJoined(const msh_MeshMerger& merger, const msh_Mesh& a, const msh_Mesh& b) {
     for (unsigned nb = 0; nb < b.GetNumNodes(); ++nb) {
@@ -183,9 +175,7 @@ TEST_F(MshFaceMatch, DifferentlyNumberedMeshesAreJoinedOnEveryFaceWithPositionsA
     o.reverseNumbers = true;
     auto b = TetMesh(*m_Block, o);
     // B's node in the middle of face x = 0 sits a little off: the plane's node is averaged.
-    unsigned mid = 0;
-    for (unsigned m = 0; m < b->GetNumNodes(); ++m)
-        if (Near(At(*b, m), gsl_Point(0, 5, 5))) mid = m;
+    const unsigned mid = static_cast<unsigned>(msh_test::NodeAt(*b, gsl_Point(0, 5, 5)));
     b->GetNodeDataToModify().SetNodalCoord(mid, 0.0f, 5.2f, 5.0f);
     const msh_Mesh* inputs[] = {a.get(), b.get()};
     msh_MeshMerger merger(1e-3);
@@ -259,12 +249,10 @@ TEST_F(MshFaceMatch, AnotherElementPatternFailsTheMatchThenThrowsOrRecordsInterf
     // The faces normal to y and z have the other diagonal; those normal to x still conform.
     EXPECT_EQ(out->IncompatibleFaces()->NumInterfaces(), 4u);
     // The face-centre nodes of a failed face stay apart.
-    unsigned na = 0, nb = 0;
-    for (unsigned m = 0; m < a->GetNumNodes(); ++m)
-        if (Near(At(*a, m), gsl_Point(5, 0, 5))) na = m;
-    for (unsigned m = 0; m < b->GetNumNodes(); ++m)
-        if (Near(At(*b, m), gsl_Point(5, 0, 5))) nb = m;
-    EXPECT_NE(merger.NodeMap(0, na), merger.NodeMap(1, nb));
+    const int na = msh_test::NodeAt(*a, gsl_Point(5, 0, 5)), nb = msh_test::NodeAt(*b, gsl_Point(5, 0, 5));
+    ASSERT_GE(na, 0);
+    ASSERT_GE(nb, 0);
+    EXPECT_NE(merger.NodeMap(0, static_cast<unsigned>(na)), merger.NodeMap(1, static_cast<unsigned>(nb)));
 }
 
 TEST_F(MshFaceMatch, AFaceInTheEntryPointsListBecomesAnInterfaceEvenWhenItConforms) {

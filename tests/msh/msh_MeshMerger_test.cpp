@@ -6,12 +6,16 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "app/bme/bme_ElementClass.h"
 #include "app/bme/bme_ElementData.h"
 #include "app/gsl/gsl_Point.h"
+#include "app/mem/mem_Alloc.h"
+#include "app/nex/nex_OutOfMemoryException.h"
 #include "app/uti/uti_CoordCont3D.h"
 #include "fixtures/msh_grid_meshes.h"
 #include "fixtures/vtp_models.h"
@@ -32,26 +36,18 @@
 #include "msh/impl/msh_MeshMerger.h"
 #include "msh/impl/msh_NodeData.h"
 #include "mut/impl/mut_MesException.h"
+#include "msh_merge_support.h"
 #include "msh_test_support.h"
 
 namespace {
 
 using msh_test::BlockTest;
 using U = std::vector<unsigned>;
+using msh_test::At;
+using msh_test::Near;
+using msh_test::Reason;
 
 gsl_Point P(double x, double y, double z) { return gsl_Point(x, y, z); }
-
-gsl_Point At(const msh_Mesh& mesh, unsigned node) {
-    float xyz[3] = {0, 0, 0};
-    mesh.GetNodeData().GetNodalCoord(node, xyz);
-    return gsl_Point(xyz[0], xyz[1], xyz[2]);
-}
-
-bool Near(const gsl_Point& a, const gsl_Point& b, double tol = 1e-5) {
-    return std::fabs(a.X() - b.X()) < tol && std::fabs(a.Y() - b.Y()) < tol && std::fabs(a.Z() - b.Z()) < tol;
-}
-
-std::string Reason(const mut_MesException& e) { return e.AsString().AsStdString(); }
 
 // A mesh of line elements through the given points (element k joins nodes k and k+1), with
 // discrete vertices on the model vertices its end points meet and one discrete coedge on
@@ -309,6 +305,128 @@ TEST_F(MshMeshMerger, RealSpaceMergeKeepsEveryNodeAndElementOfEveryInputInOrder)
     EXPECT_EQ(out->Dcel(), nullptr);
     EXPECT_TRUE(Near(At(*out, 3), P(0, 0, 0)));
     EXPECT_EQ(out->GetElementData().GetElemConnectivity(2)[0], 3);
+}
+
+}  // namespace
+
+namespace {
+
+// A merger whose coedge step fails after it attached its attributes.
+class FailingMerger : public msh_MeshMerger {
+public:
+    explicit FailingMerger(bool outOfMemory) : msh_MeshMerger(1e-3), m_OutOfMemory(outOfMemory) {}
+
+protected:
+    void MergeCoedges(bool) override {
+        AttachCoedgeAttribs();
+        if (m_OutOfMemory) throw std::bad_alloc();
+        throw std::runtime_error("step failed");
+    }
+
+private:
+    bool m_OutOfMemory;
+};
+
+TEST_F(MshMeshMerger, AFailingStepLeavesNoAttributeAndOutOfMemoryLeavesAsTheMergersException) {
+    auto a = LineMesh(*m_Block, Along(P(0, 0, 0), P(10, 0, 0), 2), Forward());
+    auto b = LineMesh(*m_Block, Along(P(10, 0, 0), P(0, 0, 0), 2), Backward());
+    const msh_Mesh* inputs[] = {a.get(), b.get()};
+    {
+        FailingMerger merger(true);
+        try {
+            delete merger.MergeMeshes(inputs, 2, false, mut_TOP_BASED, false);
+            ADD_FAILURE() << "no exception";
+        } catch (const nex_OutOfMemoryException& e) {
+            EXPECT_EQ(e.File(), "msh/impl/msh_MeshMerger");
+        }
+    }
+    EXPECT_FALSE(AnyAttribLeft(*m_Block));
+    {
+        FailingMerger merger(false);
+        EXPECT_THROW(delete merger.MergeMeshes(inputs, 2, false, mut_TOP_BASED, false), std::runtime_error);
+    }
+    EXPECT_FALSE(AnyAttribLeft(*m_Block));
+    EXPECT_EQ(msh_test::Nodes(*a->Dcel()->DEntity(0)), (U{0, 1, 2}));
+    EXPECT_EQ(a->GetNumNodes(), 3u);
+}
+
+TEST_F(MshMeshMerger, BottomUpNodePairsOutsideTheSecondMeshAreRejectedBeforeAnythingIsBuilt) {
+    // Only the first input has a coedge, so that no coedge step averages the paired node again.
+    auto a = LineMesh(*m_Block, Along(P(0, 0, 0), P(10, 0, 0), 2), Forward());
+    auto b = LineMesh(*m_Block, Along(P(0, 0, 0), P(10, 0, 0), 2), nullptr);
+    omu_ObjVarray<gml_GeometricComponent> none;
+    omi_BlkBitVect interfaceFaces, tolerant;
+    const int bad[] = {0, -1, 7};
+    msh_MeshMerger merger(1e-3);
+    EXPECT_THROW(delete merger.MergeBottomUpMesh(a.get(), b.get(), none, interfaceFaces, tolerant, bad),
+                 mut_MesException);
+    EXPECT_FALSE(AnyAttribLeft(*m_Block));
+    // Valid pairs put the paired nodes first, at the midpoint of the two.
+    b->GetNodeDataToModify().SetNodalCoord(1, 5.0f, 0.4f, 0.0f);
+    const int pairs[] = {-1, 1, -1};
+    std::unique_ptr<msh_Mesh> out(merger.MergeBottomUpMesh(a.get(), b.get(), none, interfaceFaces, tolerant, pairs));
+    ASSERT_TRUE(out);
+    EXPECT_EQ(merger.NodeMap(0, 1), 0);
+    EXPECT_EQ(merger.NodeMap(1, 1), 0);
+    EXPECT_NEAR(At(*out, 0).Y(), 0.2, 1e-5);
+}
+
+TEST_F(MshMeshMerger, KeptListsNameTheMergedCoedgesOfEachInputOnce) {
+    auto a = LineMesh(*m_Block, Along(P(0, 0, 0), P(10, 0, 0), 2), Forward());
+    auto b = LineMesh(*m_Block, Along(P(10, 0, 0), P(0, 0, 0), 2), Backward());
+    auto c = LineMesh(*m_Block, Along(P(0, 0, 0), P(10, 0, 0), 2), Forward());
+    const msh_Mesh* inputs[] = {a.get(), b.get(), c.get()};
+    msh_MeshMerger merger(1e-3);
+    std::unique_ptr<msh_Mesh> out(merger.MergeMeshes(inputs, 3, false, mut_TOP_BASED, true));
+    ASSERT_TRUE(out);
+    for (unsigned i = 0; i < 3; ++i) {
+        ASSERT_NE(merger.MergedEntities(i), nullptr) << i;
+        ASSERT_EQ(merger.MergedEntities(i)->NumDEntities(), 1u) << i;
+        EXPECT_EQ(merger.MergedEntities(i)->DEntity(0), inputs[i]->Dcel()->DEntity(0)) << i;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MshMeshMerger, InnerNodesOnACurvedEdgeAreAveragedThenProjectedOntoIt) {
+    auto model = vtp_fixtures::BlockFilletedTopEdge();
+    ASSERT_TRUE(model);
+    const gml_CoedgeGI* arc = nullptr;
+    for (int i = 1; gml_FaceGI* f = model->GetFace(i); ++i) {
+        if (f->Type() != 2) continue;
+        int count = 0;
+        gml_CoedgeGI** coedges = f->Coedges(count);
+        for (int k = 0; k < count && !arc; ++k)
+            if (coedges[k]->Type() != 1 && coedges[k]->StartVertex() != coedges[k]->EndVertex()) arc = coedges[k];
+        mem_Free(coedges);
+    }
+    ASSERT_NE(arc, nullptr);
+    const gml_CoedgeGI* partner = arc->NextOnEdge();
+    ASSERT_TRUE(partner && partner != arc);
+    gsl_Point s, e;
+    arc->StartPoint(s);
+    arc->EndPoint(e);
+    // Both inner nodes lie off the arc, on and beside its chord.
+    const gsl_Point mid((s.X() + e.X()) / 2, (s.Y() + e.Y()) / 2, (s.Z() + e.Z()) / 2);
+    const gsl_Point beside(mid.X(), mid.Y() + 0.1, mid.Z() - 0.1);
+    auto a = LineMesh(*model, {s, mid, e}, arc);
+    auto b = LineMesh(*model, {s, beside, e}, partner);
+    const msh_Mesh* inputs[] = {a.get(), b.get()};
+    msh_MeshMerger merger(1e-3);
+    std::unique_ptr<msh_Mesh> out(merger.MergeMeshes(inputs, 2, false, mut_TOP_BASED, false));
+    ASSERT_TRUE(out);
+    EXPECT_EQ(out->GetNumNodes(), 3u);
+    const gsl_Point r = At(*out, static_cast<unsigned>(merger.NodeMap(1, 1)));
+    gsl_Point foot;
+    double t = 0;
+    ASSERT_TRUE(arc->FootParam(r, r, foot, t, true));
+    EXPECT_TRUE(Near(foot, r, 1e-3));  // on the arc
+    const gsl_Point average((mid.X() + beside.X()) / 2, (mid.Y() + beside.Y()) / 2, (mid.Z() + beside.Z()) / 2);
+    EXPECT_FALSE(Near(r, average, 1e-3));
+    // The end nodes keep the first input's positions.
+    EXPECT_TRUE(Near(At(*out, static_cast<unsigned>(merger.NodeMap(1, 0))), s, 1e-4));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "app/bme/bme_ElementClass.h"
 #include "app/bme/bme_ElementData.h"
+#include "app/gsl/gsl_Point.h"
 #include "app/mem/mem_Alloc.h"
 #include "app/nex/nex_OutOfMemoryException.h"
 #include "gme/impl/gme_DefaultElemTypes.h"
@@ -121,16 +122,12 @@ void msh_MeshMerger::GetDisplacedComponents(omu_BaseVarray& out) const {
 
 // ---- entry points ---------------------------------------------------------------------------
 
-msh_Mesh* msh_MeshMerger::MergeMeshes(const msh_Mesh* const* meshes, unsigned n, bool groupClasses,
-                                      mut_MeshMergingTechnique technique, bool keepMerged) {
-    _numMeshes = n;
-    _keepMergedEntities = keepMerged;
-    _lastNodeId = -1;
-    const int kind = static_cast<int>(technique);
-    if (kind < 0 || kind > 2) return nullptr;
+// Runs one merge: on any failure the transient attributes of every input are removed and the
+// partial result freed; running out of memory leaves as nex_OutOfMemoryException.
+template <class F>
+msh_Mesh* msh_MeshMerger::RunGuarded(const msh_Mesh* const* meshes, unsigned n, F&& body) {
     try {
-        if (kind == mut_REAL_SPACE) return MergeMeshesRealSpace(meshes, groupClasses);
-        return MergeMeshesTopBased(meshes, groupClasses, nullptr, kind == mut_TOP_BASED, nullptr);
+        return body();
     } catch (const std::bad_alloc&) {
         CleanUpAfterFailure(meshes, n);
         nex_OutOfMemoryException().Throw(kSource, __LINE__);
@@ -141,21 +138,27 @@ msh_Mesh* msh_MeshMerger::MergeMeshes(const msh_Mesh* const* meshes, unsigned n,
     return nullptr;
 }
 
+msh_Mesh* msh_MeshMerger::MergeMeshes(const msh_Mesh* const* meshes, unsigned n, bool groupClasses,
+                                      mut_MeshMergingTechnique technique, bool keepMerged) {
+    _numMeshes = n;
+    _keepMergedEntities = keepMerged;
+    _lastNodeId = -1;
+    const int kind = static_cast<int>(technique);
+    if (kind < 0 || kind > 2) return nullptr;
+    return RunGuarded(meshes, n, [&]() -> msh_Mesh* {
+        if (kind == mut_REAL_SPACE) return MergeMeshesRealSpace(meshes, groupClasses);
+        return MergeMeshesTopBased(meshes, groupClasses, nullptr, kind == mut_TOP_BASED, nullptr);
+    });
+}
+
 msh_Mesh* msh_MeshMerger::MergeMeshes(const msh_Mesh* const* meshes, unsigned n,
                                       const omu_ObjVarray<gml_GeometricComponent>& faces, bool keepMerged) {
     _numMeshes = n;
     _keepMergedEntities = keepMerged;
     _lastNodeId = -1;
-    try {
+    return RunGuarded(meshes, n, [&]() -> msh_Mesh* {
         return MergeMeshesTopBased(meshes, false, &faces, true, nullptr);
-    } catch (const std::bad_alloc&) {
-        CleanUpAfterFailure(meshes, n);
-        nex_OutOfMemoryException().Throw(kSource, __LINE__);
-    } catch (...) {
-        CleanUpAfterFailure(meshes, n);
-        throw;
-    }
-    return nullptr;
+    });
 }
 
 msh_Mesh* msh_MeshMerger::MergeMeshes(const msh_Mesh* const* meshes, unsigned n,
@@ -164,18 +167,11 @@ msh_Mesh* msh_MeshMerger::MergeMeshes(const msh_Mesh* const* meshes, unsigned n,
     _numMeshes = n;
     _keepMergedEntities = false;
     _lastNodeId = -1;
-    try {
+    return RunGuarded(meshes, n, [&]() -> msh_Mesh* {
         _interfaceFaces = interfaceFaces;
         _tolerantEdges = tolerantEdges;
         return MergeMeshesTopBased(meshes, false, &faces, true, nullptr);
-    } catch (const std::bad_alloc&) {
-        CleanUpAfterFailure(meshes, n);
-        nex_OutOfMemoryException().Throw(kSource, __LINE__);
-    } catch (...) {
-        CleanUpAfterFailure(meshes, n);
-        throw;
-    }
-    return nullptr;
+    });
 }
 
 msh_Mesh* msh_MeshMerger::MergeBottomUpMesh(const msh_Mesh* meshA, const msh_Mesh* meshB,
@@ -186,7 +182,7 @@ msh_Mesh* msh_MeshMerger::MergeBottomUpMesh(const msh_Mesh* meshA, const msh_Mes
     _numMeshes = 2;
     _keepMergedEntities = false;
     _lastNodeId = -1;
-    try {
+    return RunGuarded(meshes, 2, [&]() -> msh_Mesh* {
         // The caller's pairs name nodes of meshB: check them before anything is built.
         if (nodePairs && meshA && meshB) {
             const int countB = static_cast<int>(meshB->GetNumNodes());
@@ -198,14 +194,7 @@ msh_Mesh* msh_MeshMerger::MergeBottomUpMesh(const msh_Mesh* meshA, const msh_Mes
         _tolerantEdges = tolerantEdges;
         _bottomUp = true;
         return MergeMeshesTopBased(meshes, false, &faces, true, nodePairs);
-    } catch (const std::bad_alloc&) {
-        CleanUpAfterFailure(meshes, 2);
-        nex_OutOfMemoryException().Throw(kSource, __LINE__);
-    } catch (...) {
-        CleanUpAfterFailure(meshes, 2);
-        throw;
-    }
-    return nullptr;
+    });
 }
 
 // ---- failure handling and per-merge state ---------------------------------------------------
@@ -290,8 +279,14 @@ void msh_MeshMerger::Average(unsigned resultNode, unsigned input, unsigned node,
         m_ResultNodes->GetNodalCoord(resultNode, a);
         mesh->GetNodeData().GetNodalCoord(node, b);
         const float c = static_cast<float>(count);
-        m_ResultNodes->SetNodalCoord(resultNode, (c * a[0] + b[0]) / (c + 1), (c * a[1] + b[1]) / (c + 1),
-                                     (c * a[2] + b[2]) / (c + 1));
+        const gsl_Point average((c * a[0] + b[0]) / (c + 1), (c * a[1] + b[1]) / (c + 1), (c * a[2] + b[2]) / (c + 1));
+        gsl_Point foot = average;
+        double t = 0.0;
+        // An input without node records: project onto a curved coedge all the same.
+        if (coedge && coedge->Type() != 1 && !coedge->FootParam(average, gsl_Point(b[0], b[1], b[2]), foot, t, true))
+            foot = average;
+        m_ResultNodes->SetNodalCoord(resultNode, static_cast<float>(foot.X()), static_cast<float>(foot.Y()),
+                                     static_cast<float>(foot.Z()));
     }
     _mergeCounts[resultNode] = count + 1;
 }

@@ -80,6 +80,9 @@ protected:
     // After a failed merge: removes the transient attributes from the components of every
     // input's discrete entities and frees the partial result arrays.
     void CleanUpAfterFailure(const msh_Mesh* const* meshes, unsigned n);
+    // Runs a merge body of the generic merger with that clean-up (defined where it is used).
+    template <class F>
+    msh_Mesh* RunGuarded(const msh_Mesh* const* meshes, unsigned n, F&& body);
     void RemoveAllAttribs(const msh_Mesh* const* meshes, unsigned n) const;
     void ResetState(unsigned n);
     void FreeResultArrays();
