@@ -276,6 +276,31 @@ void msh_MeshMerger2D::MergeMesherEdges(bool sideMeshes) {
     }
 }
 
+void msh_MeshMerger2D::PrepareTransition(const msh_Mesh* const* meshes) {
+    ResetState(_numMeshes);
+    PrepareSubclassMerge(meshes, false);
+    // Only the coedge array belongs to the result.
+    delete m_Dvl;
+    delete m_Dfl;
+    delete m_Dcl;
+    delete m_Interfaces;
+    m_Dvl = nullptr;
+    m_Dfl = nullptr;
+    m_Dcl = nullptr;
+    m_Interfaces = nullptr;
+    if (!m_Dcel) m_Dcel = new msh_DiscreteCoedgeArray(0);
+}
+
+void msh_MeshMerger2D::FinishTransition(bool groupClasses, msh_NodeData*& nodes, bme_ElementData*& elements) {
+    AddRemainingNodes();
+    BuildResultElements(groupClasses);
+    RenumberResultElements();
+    nodes = m_ResultNodes;
+    elements = m_ResultElements;
+    m_ResultNodes = nullptr;
+    m_ResultElements = nullptr;
+}
+
 msh_Mesh2D* msh_MeshMerger2D::MergeMeshes2DTransition(const msh_Mesh2D* const* meshes, unsigned n, bool groupClasses,
                                                       bool sideMesh) {
     _numMeshes = n;
@@ -284,27 +309,12 @@ msh_Mesh2D* msh_MeshMerger2D::MergeMeshes2DTransition(const msh_Mesh2D* const* m
     if (n == 0 || !meshes) return nullptr;
     std::vector<const msh_Mesh*> inputs(meshes, meshes + n);
     try {
-        ResetState(_numMeshes);
-        PrepareSubclassMerge(inputs.data(), false);
-        // Only the coedge array belongs to the result.
-        delete m_Dvl;
-        delete m_Dfl;
-        delete m_Dcl;
-        delete m_Interfaces;
-        m_Dvl = nullptr;
-        m_Dfl = nullptr;
-        m_Dcl = nullptr;
-        m_Interfaces = nullptr;
-        if (!m_Dcel) m_Dcel = new msh_DiscreteCoedgeArray(0);
+        PrepareTransition(inputs.data());
         MergeMesherVertices();
         MergeMesherEdges();
-        AddRemainingNodes();
-        BuildResultElements(groupClasses);
-        RenumberResultElements();
-        msh_NodeData* nodes = m_ResultNodes;
-        bme_ElementData* elements = m_ResultElements;
-        m_ResultNodes = nullptr;
-        m_ResultElements = nullptr;
+        msh_NodeData* nodes = nullptr;
+        bme_ElementData* elements = nullptr;
+        FinishTransition(groupClasses, nodes, elements);
         std::unique_ptr<msh_Mesh2D> result(
             sideMesh ? new msh_SideMeshUniform(inputs[0]->Tag(), nodes, elements, inputs[0]->Transform())
                      : new msh_Mesh2D(inputs[0]->Tag(), nodes, elements, inputs[0]->Transform(), 3));
@@ -339,25 +349,11 @@ msh_SideMeshTrans* msh_MeshMerger2D::MergeSideMeshes2DTransition(const msh_SideM
         }
     }
     try {
-        ResetState(_numMeshes);
-        PrepareSubclassMerge(inputs.data(), false);
-        delete m_Dvl;
-        delete m_Dfl;
-        delete m_Dcl;
-        delete m_Interfaces;
-        m_Dvl = nullptr;
-        m_Dfl = nullptr;
-        m_Dcl = nullptr;
-        m_Interfaces = nullptr;
-        if (!m_Dcel) m_Dcel = new msh_DiscreteCoedgeArray(0);
+        PrepareTransition(inputs.data());
         MergeMesherEdges(true);
-        AddRemainingNodes();
-        BuildResultElements(groupClasses);
-        RenumberResultElements();
-        msh_NodeData* nodes = m_ResultNodes;
-        bme_ElementData* elements = m_ResultElements;
-        m_ResultNodes = nullptr;
-        m_ResultElements = nullptr;
+        msh_NodeData* nodes = nullptr;
+        bme_ElementData* elements = nullptr;
+        FinishTransition(groupClasses, nodes, elements);
         std::unique_ptr<msh_SideMeshTrans> result(
             new msh_SideMeshTrans(inputs[0]->Tag(), nodes, elements, inputs[0]->Transform()));
         HandOverArrays(result.get());

@@ -43,5 +43,9 @@ private:
                                     bool withFaces);
     void CopyFaces2D();
     void MergeMesherVertices();
+    // The state of a transition merge (coedge array only) and, after its edge steps, the
+    // remaining nodes and the element data handed out.
+    void PrepareTransition(const msh_Mesh* const* meshes);
+    void FinishTransition(bool groupClasses, msh_NodeData*& nodes, bme_ElementData*& elements);
     void MergeMesherEdges(bool sideMeshes = false);
 };
