@@ -1,10 +1,13 @@
 // Merging two solid meshes of the block's cell with the 3-D merger (technique 0): structured
 // hexahedral grids matched place by place, and tetrahedral grids, the second numbered backwards,
 // matched by the topological walk. About 1e5 and 1e6 nodes in all (two grids of n = 36 and 79).
-// Against them a floor: concatenating the two meshes' nodes and elements with no matching.
+// Against them two floors: concatenating the two meshes' nodes and elements with no matching,
+// and sorting all nodes by position with equal positions numbered once.
 // Growth time(1M) / time(100k) should stay near 10 (at most 12).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -78,9 +81,32 @@ void BM_FloorConcatenate(benchmark::State& state) {
     }
 }
 
+// The floor of any coincident-node merge: every node of both inputs sorted by position, equal
+// positions numbered once.
+void BM_FloorSortCoincident(benchmark::State& state) {
+    Inputs in = Build(static_cast<int>(state.range(0)), false);
+    for (auto _ : state) {
+        std::vector<std::array<float, 4>> all;
+        for (const msh_Mesh3D* m : {in.a.get(), in.b.get()}) {
+            const bme_NodeData& nodes = m->GetNodeData();
+            for (unsigned k = 0; k < nodes.GetNumNodes(); ++k) {
+                const float* xyz = nodes.Coord(k);
+                all.push_back({xyz[0], xyz[1], xyz[2], static_cast<float>(k)});
+            }
+        }
+        std::sort(all.begin(), all.end());
+        unsigned distinct = 0;
+        for (std::size_t k = 0; k < all.size(); ++k)
+            if (k == 0 || all[k][0] != all[k - 1][0] || all[k][1] != all[k - 1][1] || all[k][2] != all[k - 1][2])
+                ++distinct;
+        benchmark::DoNotOptimize(distinct);
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_MergeHexStructured)->Arg(36)->Arg(79)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MergeTetTopological)->Arg(36)->Arg(79)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FloorConcatenate)->Arg(36)->Arg(79)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FloorSortCoincident)->Arg(36)->Arg(79)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
