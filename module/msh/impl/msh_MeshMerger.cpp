@@ -1,0 +1,1143 @@
+#include "msh/impl/msh_MeshMerger.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "app/bme/bme_ElementClass.h"
+#include "app/bme/bme_ElementData.h"
+#include "app/gsl/gsl_Point.h"
+#include "app/mem/mem_Alloc.h"
+#include "app/nex/nex_OutOfMemoryException.h"
+#include "gme/impl/gme_DefaultElemTypes.h"
+#include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_FaceGI.h"
+#include "gml/impl/gml_VertexGI.h"
+#include "msh/impl/msh_DiscreteCell.h"
+#include "msh/impl/msh_DiscreteCellArray.h"
+#include "msh/impl/msh_DiscreteCoedge.h"
+#include "msh/impl/msh_DiscreteCoedgeArray.h"
+#include "msh/impl/msh_DiscreteEntityAttrib.h"
+#include "msh/impl/msh_DiscreteFace.h"
+#include "msh/impl/msh_DiscreteFaceArray.h"
+#include "msh/impl/msh_DiscreteVertex.h"
+#include "msh/impl/msh_DiscreteVertexArray.h"
+#include "msh/impl/msh_InterfaceList.h"
+#include "msh/impl/msh_Mesh.h"
+#include "msh/impl/msh_NodeConnectivity.h"
+#include "msh/impl/msh_NodeData.h"
+#include "mut/impl/mut_ThrowMes.h"
+
+namespace {
+
+constexpr const char* kSource = "msh/impl/msh_MeshMerger";
+
+unsigned EntityCount(const msh_DiscreteEntityArray* array) { return array ? array->NumDEntities() : 0; }
+
+// The geometric component a discrete entity of the given array kind lies on.
+const gml_GeometricComponent* VertexGC(const msh_DiscreteEntity* e) {
+    return static_cast<const msh_DiscreteVertex*>(e)->GVertex();
+}
+const gml_GeometricComponent* CoedgeGC(const msh_DiscreteEntity* e) {
+    return static_cast<const msh_DiscreteCoedge*>(e)->GCoedge();
+}
+const gml_GeometricComponent* FaceGC(const msh_DiscreteEntity* e) {
+    return static_cast<const msh_DiscreteFace*>(e)->GFace();
+}
+
+using ArrayOf = const msh_DiscreteEntityArray* (*)(const msh_Mesh*);
+using ComponentOf = const gml_GeometricComponent* (*)(const msh_DiscreteEntity*);
+
+const msh_DiscreteEntityArray* Vertices(const msh_Mesh* m) { return m->Dvl(); }
+const msh_DiscreteEntityArray* Coedges(const msh_Mesh* m) { return m->Dcel(); }
+const msh_DiscreteEntityArray* Faces(const msh_Mesh* m) { return m->Dfl(); }
+
+void AttachAttribs(const msh_Mesh* const* meshes, unsigned n, ArrayOf array, ComponentOf gc) {
+    for (unsigned i = 0; i < n; ++i) {
+        const msh_DiscreteEntityArray* entities = meshes[i] ? array(meshes[i]) : nullptr;
+        for (unsigned j = 0; j < EntityCount(entities); ++j) {
+            msh_DiscreteEntity* entity = entities->DEntity(j);
+            const gml_GeometricComponent* component = entity ? gc(entity) : nullptr;
+            if (!component) continue;
+            new msh_DiscreteEntityAttrib(const_cast<gml_GeometricComponent*>(component), entity, static_cast<int>(i),
+                                         static_cast<int>(j));
+        }
+    }
+}
+
+void RemoveAttribs(const msh_Mesh* const* meshes, unsigned n, ArrayOf array, ComponentOf gc) {
+    for (unsigned i = 0; i < n; ++i) {
+        const msh_DiscreteEntityArray* entities = meshes[i] ? array(meshes[i]) : nullptr;
+        for (unsigned j = 0; j < EntityCount(entities); ++j) {
+            const msh_DiscreteEntity* entity = entities->DEntity(j);
+            const gml_GeometricComponent* component = entity ? gc(entity) : nullptr;
+            if (component) msh_RemoveDiscreteEntityAttribs(const_cast<gml_GeometricComponent*>(component));
+        }
+    }
+}
+
+}  // namespace
+
+// ---- construction ---------------------------------------------------------------------------
+
+msh_MeshMerger::msh_MeshMerger(double tolerance) : _tolerance(tolerance) {}
+
+msh_MeshMerger::msh_MeshMerger(const msh_MeshMerger& other) : _tolerance(other._tolerance) {}
+
+msh_MeshMerger& msh_MeshMerger::operator=(const msh_MeshMerger& other) {
+    if (this == &other) return *this;
+    _nodeMaps.clear();
+    _mergeCounts.clear();
+    _numMeshes = 0;
+    _lastNodeId = -1;
+    _tolerance = other._tolerance;
+    return *this;
+}
+
+msh_MeshMerger::~msh_MeshMerger() {
+    for (msh_DiscreteEntityArray* kept : _mergedEntities) {
+        if (!kept) continue;
+        kept->ReleaseEntities(false);
+        delete kept;
+    }
+    FreeResultArrays();
+}
+
+int msh_MeshMerger::NodeMap(unsigned input, unsigned node) const {
+    if (input >= _nodeMaps.size() || node >= _nodeMaps[input].size()) return -1;
+    return _nodeMaps[input][node];
+}
+
+unsigned msh_MeshMerger::MergeCount(unsigned resultNode) const {
+    return resultNode < _mergeCounts.size() ? _mergeCounts[resultNode] : 0;
+}
+
+const msh_DiscreteEntityArray* msh_MeshMerger::MergedEntities(unsigned input) const {
+    return input < _mergedEntities.size() ? _mergedEntities[input] : nullptr;
+}
+
+void msh_MeshMerger::GetDisplacedComponents(omu_BaseVarray& out) const {
+    for (int i = 0; i < _displacedComponents.length(); ++i) out.append(_displacedComponents[i]);
+}
+
+// ---- entry points ---------------------------------------------------------------------------
+
+// Runs one merge: on any failure the transient attributes of every input are removed and the
+// partial result freed; running out of memory leaves as nex_OutOfMemoryException.
+template <class F>
+msh_Mesh* msh_MeshMerger::RunGuarded(const msh_Mesh* const* meshes, unsigned n, F&& body) {
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        CleanUpAfterFailure(meshes, n);
+        nex_OutOfMemoryException().Throw(kSource, __LINE__);
+    } catch (...) {
+        CleanUpAfterFailure(meshes, n);
+        throw;
+    }
+    return nullptr;
+}
+
+msh_Mesh* msh_MeshMerger::MergeMeshes(const msh_Mesh* const* meshes, unsigned n, bool groupClasses,
+                                      mut_MeshMergingTechnique technique, bool keepMerged) {
+    _numMeshes = n;
+    _keepMergedEntities = keepMerged;
+    _lastNodeId = -1;
+    const int kind = static_cast<int>(technique);
+    if (kind < 0 || kind > 2) return nullptr;
+    return RunGuarded(meshes, n, [&]() -> msh_Mesh* {
+        if (kind == mut_REAL_SPACE) return MergeMeshesRealSpace(meshes, groupClasses);
+        return MergeMeshesTopBased(meshes, groupClasses, nullptr, kind == mut_TOP_BASED, nullptr);
+    });
+}
+
+msh_Mesh* msh_MeshMerger::MergeMeshes(const msh_Mesh* const* meshes, unsigned n,
+                                      const omu_ObjVarray<gml_GeometricComponent>& faces, bool keepMerged) {
+    _numMeshes = n;
+    _keepMergedEntities = keepMerged;
+    _lastNodeId = -1;
+    return RunGuarded(meshes, n, [&]() -> msh_Mesh* {
+        return MergeMeshesTopBased(meshes, false, &faces, true, nullptr);
+    });
+}
+
+msh_Mesh* msh_MeshMerger::MergeMeshes(const msh_Mesh* const* meshes, unsigned n,
+                                      const omu_ObjVarray<gml_GeometricComponent>& faces,
+                                      const omi_BlkBitVect& interfaceFaces, const omi_BlkBitVect& tolerantEdges) {
+    _numMeshes = n;
+    _keepMergedEntities = false;
+    _lastNodeId = -1;
+    return RunGuarded(meshes, n, [&]() -> msh_Mesh* {
+        _interfaceFaces = interfaceFaces;
+        _tolerantEdges = tolerantEdges;
+        return MergeMeshesTopBased(meshes, false, &faces, true, nullptr);
+    });
+}
+
+msh_Mesh* msh_MeshMerger::MergeBottomUpMesh(const msh_Mesh* meshA, const msh_Mesh* meshB,
+                                            const omu_ObjVarray<gml_GeometricComponent>& faces,
+                                            const omi_BlkBitVect& interfaceFaces, const omi_BlkBitVect& tolerantEdges,
+                                            const int* nodePairs) {
+    const msh_Mesh* meshes[2] = {meshA, meshB};
+    _numMeshes = 2;
+    _keepMergedEntities = false;
+    _lastNodeId = -1;
+    return RunGuarded(meshes, 2, [&]() -> msh_Mesh* {
+        // The caller's pairs name nodes of meshB: check them before anything is built.
+        if (nodePairs && meshA && meshB) {
+            const int countB = static_cast<int>(meshB->GetNumNodes());
+            for (unsigned k = 0; k < meshA->GetNumNodes(); ++k)
+                if (nodePairs[k] < -1 || nodePairs[k] >= countB)
+                    mut_ThrowMesException("msh_MeshMerger: node pair outside the second mesh", kSource, __LINE__);
+        }
+        _interfaceFaces = interfaceFaces;
+        _tolerantEdges = tolerantEdges;
+        _bottomUp = true;
+        return MergeMeshesTopBased(meshes, false, &faces, true, nodePairs);
+    });
+}
+
+// ---- failure handling and per-merge state ---------------------------------------------------
+
+void msh_MeshMerger::RemoveAllAttribs(const msh_Mesh* const* meshes, unsigned n) const {
+    if (!meshes) return;
+    RemoveAttribs(meshes, n, Vertices, VertexGC);
+    RemoveAttribs(meshes, n, Coedges, CoedgeGC);
+    RemoveAttribs(meshes, n, Faces, FaceGC);
+}
+
+void msh_MeshMerger::CleanUpAfterFailure(const msh_Mesh* const* meshes, unsigned n) {
+    RemoveAllAttribs(meshes, n);
+    FreeResultArrays();
+}
+
+void msh_MeshMerger::FreeResultArrays() {
+    delete m_ResultNodes;
+    m_ResultNodes = nullptr;
+    delete m_Dvl;
+    m_Dvl = nullptr;
+    delete m_Dcel;
+    m_Dcel = nullptr;
+    delete m_Dfl;
+    m_Dfl = nullptr;
+    delete m_Dcl;
+    m_Dcl = nullptr;
+    delete m_Interfaces;
+    m_Interfaces = nullptr;
+    delete m_ResultElements;
+    m_ResultElements = nullptr;
+    m_ElemRenumber.clear();
+    m_Inputs = nullptr;
+    m_Faces = nullptr;
+}
+
+void msh_MeshMerger::ResetState(unsigned n) {
+    FreeResultArrays();
+    _nodeMaps.assign(n, {});
+    _mergeCounts.clear();
+    for (msh_DiscreteEntityArray* kept : _mergedEntities) {
+        if (!kept) continue;
+        kept->ReleaseEntities(false);
+        delete kept;
+    }
+    _mergedEntities.assign(_keepMergedEntities ? n : 0, nullptr);
+    m_ElemOffsets.assign(n, 0);
+}
+
+unsigned msh_MeshMerger::NewResultNode(unsigned input, unsigned node, int nodeType, unsigned mergeCount) {
+    const msh_Mesh* mesh = m_Inputs[input];
+    const auto kind = static_cast<msh_MeshNodeType>(nodeType);
+    const msh_NodeData* own = mesh->MshNodeData();
+    unsigned result;
+    if (own && static_cast<int>(node) < own->NumNodeRecords()) {
+        result = m_ResultNodes->Append(*own, node, kind);
+    } else {
+        float x = 0, y = 0, z = 0;
+        mesh->GetNodeData().GetNodalCoord(node, x, y, z);
+        result = m_ResultNodes->Append(x, y, z, kind);
+    }
+    _lastNodeId = static_cast<int>(result);
+    if (_mergeCounts.size() <= result) _mergeCounts.resize(result + 1, 0);
+    _mergeCounts[result] = mergeCount;
+    _nodeMaps[input][node] = static_cast<int>(result);
+    return result;
+}
+
+void msh_MeshMerger::Average(unsigned resultNode, unsigned input, unsigned node,
+                             const gml_GeometricComponent* coedgeOrNull) {
+    const msh_Mesh* mesh = m_Inputs[input];
+    const unsigned count = _mergeCounts[resultNode];
+    const msh_NodeData* own = mesh->MshNodeData();
+    const auto* coedge = static_cast<const gml_CoedgeGI*>(coedgeOrNull);
+    if (own) {
+        if (coedge && coedge->Type() != 1)
+            m_ResultNodes->AverageWithNodeOnCoedge(*coedge, resultNode, *own, node, count);
+        else
+            m_ResultNodes->AverageWithNode(resultNode, *own, node, count);
+    } else {
+        float a[3] = {0, 0, 0}, b[3] = {0, 0, 0};
+        m_ResultNodes->GetNodalCoord(resultNode, a);
+        mesh->GetNodeData().GetNodalCoord(node, b);
+        const float c = static_cast<float>(count);
+        const gsl_Point average((c * a[0] + b[0]) / (c + 1), (c * a[1] + b[1]) / (c + 1), (c * a[2] + b[2]) / (c + 1));
+        gsl_Point foot = average;
+        double t = 0.0;
+        // An input without node records: project onto a curved coedge all the same.
+        if (coedge && coedge->Type() != 1 && !coedge->FootParam(average, gsl_Point(b[0], b[1], b[2]), foot, t, true))
+            foot = average;
+        m_ResultNodes->SetNodalCoord(resultNode, static_cast<float>(foot.X()), static_cast<float>(foot.Y()),
+                                     static_cast<float>(foot.Z()));
+    }
+    _mergeCounts[resultNode] = count + 1;
+}
+
+void msh_MeshMerger::KeepMerged(unsigned input, msh_DiscreteEntity* entity) {
+    if (!_keepMergedEntities || input >= _mergedEntities.size()) return;
+    msh_DiscreteEntityArray* kept = _mergedEntities[input];
+    if (!kept) return;
+    for (unsigned k = 0; k < kept->NumDEntities(); ++k)
+        if (kept->DEntity(k) == entity) return;
+    kept->Append(entity);
+}
+
+// ---- topology-based driver ------------------------------------------------------------------
+
+msh_Mesh* msh_MeshMerger::MergeMeshesTopBased(const msh_Mesh* const* meshes, bool groupClasses,
+                                              const omu_ObjVarray<gml_GeometricComponent>* faces, bool matchNodes,
+                                              const int* nodePairs) {
+    const unsigned n = _numMeshes;
+    ResetState(n);
+    m_Inputs = meshes;
+    m_Faces = faces;
+
+    // 1. Node maps, element offsets and kept lists.
+    unsigned totalNodes = 0, totalVertices = 0, totalCoedges = 0, totalFaces = 0, totalCells = 0;
+    unsigned elementOffset = 0;
+    for (unsigned i = 0; i < n; ++i) {
+        const msh_Mesh* mesh = meshes[i];
+        const unsigned nodes = mesh->GetNumNodes();
+        totalNodes += nodes;
+        totalVertices += EntityCount(mesh->Dvl());
+        totalCoedges += EntityCount(mesh->Dcel());
+        totalFaces += EntityCount(mesh->Dfl());
+        totalCells += EntityCount(mesh->Dcl());
+        m_ElemOffsets[i] = elementOffset;
+        elementOffset += mesh->GetElementDataPtr() ? mesh->GetElementData().GetNumElems() : 0;
+        _nodeMaps[i].assign(nodes, -1);
+        if (_keepMergedEntities)
+            _mergedEntities[i] = new msh_DiscreteEntityArray(EntityCount(mesh->Dcel()) + EntityCount(mesh->Dfl()));
+    }
+
+    // 2.-4. Result node data, discrete arrays and merge counts.
+    m_ResultNodes = new msh_NodeData(totalNodes, 2.0);
+    if (totalVertices) m_Dvl = new msh_DiscreteVertexArray(totalVertices);
+    if (totalCoedges) m_Dcel = new msh_DiscreteCoedgeArray(totalCoedges);
+    if (totalFaces && totalCells) {
+        const unsigned listed = faces ? static_cast<unsigned>(faces->length()) : 0;
+        m_Dcl = new msh_DiscreteCellArray(totalCells);
+        m_Dfl = new msh_DiscreteFaceArray(static_cast<unsigned>(1.4 * totalFaces + 2.0 * listed));
+        m_Interfaces = new msh_InterfaceList(16);
+    } else if (totalFaces) {
+        m_Dfl = new msh_DiscreteFaceArray(totalFaces);
+    }
+    _mergeCounts.assign(totalNodes, 0);
+
+    // 5.-9. Nodes.
+    if (_bottomUp && nodePairs) MergeNodePairs(nodePairs);
+    MergeVertices();
+    MergeCoedges(matchNodes);
+    if (totalFaces) MergeFaces(matchNodes);
+    AddRemainingNodes();
+
+    // 10.-14. Cells and elements.
+    if (m_Dcl) {
+        if (_bottomUp)
+            MergeBottomUpCells();
+        else
+            CopyCells();
+    }
+    FindDisplacedComponents();
+    RemovePreviewDuplicates();
+    BuildResultElements(groupClasses);
+    RenumberResultElements();
+
+    // 15.-17. The result mesh.
+    const msh_Mesh* first = meshes[0];
+    msh_NodeData* nodes = m_ResultNodes;
+    bme_ElementData* elements = m_ResultElements;
+    m_ResultNodes = nullptr;
+    m_ResultElements = nullptr;
+    auto* result = new msh_Mesh(first->Tag(), nodes, elements, first->Transform());
+    result->SetDvl(m_Dvl);
+    m_Dvl = nullptr;
+    result->SetDcel(m_Dcel);
+    m_Dcel = nullptr;
+    result->SetDfl(m_Dfl);
+    m_Dfl = nullptr;
+    result->SetDcl(m_Dcl);
+    m_Dcl = nullptr;
+    {
+        std::unique_ptr<msh_Mesh> owned(result);  // freed when a last step throws
+        CopyReinforcements(result);
+        CopyInterfaces(result);
+        CorrectMidSideNodes(result);
+        owned.release();
+    }
+    msh_InterfaceList* interfaces = m_Interfaces;
+    m_Interfaces = nullptr;
+    if (interfaces && interfaces->NumInterfaces() > 0)
+        result->SetIncompatibleFaces(interfaces);
+    else
+        delete interfaces;
+    m_Inputs = nullptr;
+    m_Faces = nullptr;
+    return result;
+}
+
+// ---- vertices -------------------------------------------------------------------------------
+
+void msh_MeshMerger::AttachVertexAttribs() const { AttachAttribs(m_Inputs, _numMeshes, Vertices, VertexGC); }
+void msh_MeshMerger::RemoveVertexAttribs() const { RemoveAttribs(m_Inputs, _numMeshes, Vertices, VertexGC); }
+void msh_MeshMerger::AttachCoedgeAttribs() const { AttachAttribs(m_Inputs, _numMeshes, Coedges, CoedgeGC); }
+void msh_MeshMerger::RemoveCoedgeAttribs() const { RemoveAttribs(m_Inputs, _numMeshes, Coedges, CoedgeGC); }
+void msh_MeshMerger::AttachFaceAttribs() const { AttachAttribs(m_Inputs, _numMeshes, Faces, FaceGC); }
+void msh_MeshMerger::RemoveFaceAttribs() const { RemoveAttribs(m_Inputs, _numMeshes, Faces, FaceGC); }
+
+void msh_MeshMerger::MergeVertices() {
+    AttachVertexAttribs();
+    omi_BlkBitVect processed;
+    for (unsigned i = 0; i < _numMeshes; ++i) {
+        const msh_DiscreteVertexArray* vertices = m_Inputs[i]->Dvl();
+        for (unsigned j = 0; j < EntityCount(vertices); ++j) {
+            const auto* v = static_cast<const msh_DiscreteVertex*>(vertices->DEntity(j));
+            const gml_VertexGI* gv = v ? v->GVertex() : nullptr;
+            if (!gv) continue;
+            if (processed.Test(gv->GetGCIndex())) continue;
+            processed.Set(gv->GetGCIndex());
+            const unsigned node = v->NodeIndex();
+            int result = _nodeMaps[i][node];
+            if (result < 0) result = static_cast<int>(NewResultNode(i, node, ON_VERTEX, 0));
+            auto* dv = v->IsPointSet() ? new msh_DiscreteVertex(static_cast<unsigned>(result), gv, v->RefPoint())
+                                       : new msh_DiscreteVertex(static_cast<unsigned>(result), gv);
+            if (v->ManuallyCreated()) dv->SetManuallyCreated(true);
+            m_Dvl->Append(dv);
+            // Partners on the same vertex take this number; the first input's position stands.
+            for (msh_DiscreteEntityAttrib* a = msh_FindDiscreteEntityAttrib(gv); a; a = msh_NextDiscreteEntityAttrib(a)) {
+                if (a->Entity() == v) continue;
+                const auto* other = static_cast<const msh_DiscreteVertex*>(a->Entity());
+                _nodeMaps[a->MeshIndex()][other->NodeIndex()] = result;
+            }
+        }
+    }
+    RemoveVertexAttribs();
+}
+
+// ---- coedges --------------------------------------------------------------------------------
+
+void msh_MeshMerger::EnsureCoedgeBuffer(unsigned nodeCount) {
+    if (m_CoedgeBuffer.size() < 128) m_CoedgeBuffer.resize(128);
+    if (2 * nodeCount > m_CoedgeBuffer.size()) m_CoedgeBuffer.resize(2 * nodeCount);
+    std::fill(m_CoedgeBuffer.begin(), m_CoedgeBuffer.begin() + 2 * nodeCount, static_cast<unsigned>(-1));
+}
+
+bool msh_MeshMerger::SameDirection(const msh_DiscreteCoedge* a, const msh_DiscreteCoedge* b) {
+    const gml_CoedgeGI* ga = a->GCoedge();
+    const gml_CoedgeGI* gb = b->GCoedge();
+    if (ga->StartVertex() == ga->EndVertex()) return true;
+    return gb->StartVertex() == ga->StartVertex();
+}
+
+namespace {
+
+// A discrete coedge's node list reversed by the two-part rule: the n+1 end nodes reversed, then
+// the remaining (mid) nodes reversed apart.
+std::vector<unsigned> ReversedCoedgeNodes(const unsigned* nodes, unsigned count, unsigned elements) {
+    std::vector<unsigned> out(nodes, nodes + count);
+    const unsigned ends = std::min(count, elements + 1);
+    std::reverse(out.begin(), out.begin() + ends);
+    std::reverse(out.begin() + ends, out.end());
+    return out;
+}
+
+unsigned* CopyUnsigned(const unsigned* from, unsigned count) {
+    if (!count) return nullptr;
+    auto* out = static_cast<unsigned*>(mem_Malloc(count * sizeof(unsigned)));
+    std::copy(from, from + count, out);
+    return out;
+}
+
+signed char* CopyCodes(const signed char* from, unsigned count) {
+    if (!from || !count) return nullptr;
+    auto* out = static_cast<signed char*>(mem_Malloc(count));
+    std::copy(from, from + count, out);
+    return out;
+}
+
+}  // namespace
+
+// A result coedge on `source`'s geometric coedge over the given result nodes, the elements of
+// `source` shifted by the input's offset, its codes and flags carried over.
+static msh_DiscreteCoedge* NewResultCoedge(const msh_DiscreteCoedge* source, const msh_Mesh* input, unsigned offset,
+                                           const unsigned* nodes) {
+    const bool boundary = source->EdgeCodes() != nullptr;
+    auto* c = source->IsPointSet() ? new msh_DiscreteCoedge(source->GCoedge(), source->RefPoint(), boundary)
+                                   : new msh_DiscreteCoedge(source->GCoedge(), boundary);
+    const unsigned ne = source->NumElements();
+    auto* elements = CopyUnsigned(source->ElementsIndices(), ne);
+    for (unsigned k = 0; k < ne; ++k) elements[k] += offset;
+    c->SetDataMembers(source->NumNodes(), ne, CopyUnsigned(nodes, source->NumNodes()), elements);
+    if (boundary) c->SetEdgeCodes(CopyCodes(source->EdgeCodes(), ne));
+    if (!boundary && !source->ElemGeomSense()) c->SetElemGeomSense(false);
+    if (source->ManuallyCreated()) {
+        c->SetManuallyCreated(true);
+        if (!const_cast<msh_DiscreteCoedge*>(source)->IsOrdered(input)) c->SetOrderState(true, false);
+    }
+    return c;
+}
+
+void msh_MeshMerger::AddCoedge(unsigned input, const msh_DiscreteCoedge* a) {
+    const unsigned count = a->NumNodes();
+    const unsigned* nodes = a->NodesIndices();
+    for (unsigned k = 0; k < count; ++k) {
+        int r = _nodeMaps[input][nodes[k]];
+        if (r < 0) r = static_cast<int>(NewResultNode(input, nodes[k], ON_EDGE, 1));
+        m_CoedgeBuffer[k] = static_cast<unsigned>(r);
+    }
+    m_Dcel->Append(NewResultCoedge(a, m_Inputs[input], m_ElemOffsets[input], m_CoedgeBuffer.data()));
+}
+
+bool msh_MeshMerger::CheckCoedgePair(unsigned inputA, const msh_DiscreteCoedge* a, unsigned inputB,
+                                     const msh_DiscreteCoedge* b) {
+    if (a->NumElements() != b->NumElements()) {
+        if (_tolerantEdges.Test(a->GCoedge()->GetGCIndex()) || _tolerantEdges.Test(b->GCoedge()->GetGCIndex()))
+            return false;
+        mut_ThrowMesException("msh_MeshMerger: failed to merge meshes along edge", kSource, __LINE__);
+    }
+    return const_cast<msh_DiscreteCoedge*>(a)->IsOrdered(m_Inputs[inputA]) &&
+           const_cast<msh_DiscreteCoedge*>(b)->IsOrdered(m_Inputs[inputB]);
+}
+
+void msh_MeshMerger::MergeCoedgeNodes(const msh_DiscreteCoedge* a, unsigned inputB, const msh_DiscreteCoedge* b) {
+    if (a->NumElements() != b->NumElements())
+        mut_ThrowMesException("msh_MeshMerger: failed to merge meshes along edge", kSource, __LINE__);
+    const unsigned elems = b->NumElements();
+    const unsigned count = b->NumNodes();
+    const gml_GeometricComponent* edge = a->GCoedge();
+    std::vector<int>& map = _nodeMaps[inputB];
+    std::vector<unsigned> list(b->NodesIndices(), b->NodesIndices() + count);
+    const bool same = SameDirection(a, b);
+    if (!same && count == elems + 1) {
+        // Opposite way, first order: ends swap, inner nodes mirror and are averaged.
+        if (count == 0) return;
+        map[list[0]] = static_cast<int>(m_CoedgeBuffer[count - 1]);
+        map[list[count - 1]] = static_cast<int>(m_CoedgeBuffer[0]);
+        for (unsigned k = 1; k + 1 < count; ++k) {
+            const unsigned r = m_CoedgeBuffer[count - 1 - k];
+            map[list[k]] = static_cast<int>(r);
+            Average(r, inputB, list[k], edge);
+        }
+        return;
+    }
+    if (!same) list = ReversedCoedgeNodes(list.data(), count, elems);
+    if (count == 0) return;
+    map[list[0]] = static_cast<int>(m_CoedgeBuffer[0]);
+    for (unsigned k = 1; k < count; ++k) {
+        if (k == elems) {
+            map[list[k]] = static_cast<int>(m_CoedgeBuffer[k]);
+        } else if (m_CoedgeBuffer[k] == static_cast<unsigned>(-1)) {
+            m_CoedgeBuffer[k] = NewResultNode(inputB, list[k], ON_EDGE, 1);
+        } else {
+            map[list[k]] = static_cast<int>(m_CoedgeBuffer[k]);
+            Average(m_CoedgeBuffer[k], inputB, list[k], edge);
+        }
+    }
+}
+
+void msh_MeshMerger::CopyPartnerCoedge(const msh_DiscreteCoedge* a, unsigned inputB, const msh_DiscreteCoedge* b) {
+    const unsigned count = b->NumNodes();
+    std::vector<unsigned> nodes(m_CoedgeBuffer.begin(), m_CoedgeBuffer.begin() + count);
+    if (!SameDirection(a, b)) nodes = ReversedCoedgeNodes(nodes.data(), count, b->NumElements());
+    m_Dcel->Append(NewResultCoedge(b, m_Inputs[inputB], m_ElemOffsets[inputB], nodes.data()));
+}
+
+void msh_MeshMerger::MergeCoedges(bool matchNodes) {
+    AttachCoedgeAttribs();
+    std::vector<std::vector<char>> processed(_numMeshes);
+    for (unsigned i = 0; i < _numMeshes; ++i) processed[i].assign(EntityCount(m_Inputs[i]->Dcel()), 0);
+    for (unsigned i = 0; i < _numMeshes; ++i) {
+        const msh_DiscreteCoedgeArray* coedges = m_Inputs[i]->Dcel();
+        for (unsigned j = 0; j < EntityCount(coedges); ++j) {
+            if (processed[i][j]) continue;
+            auto* a = static_cast<msh_DiscreteCoedge*>(coedges->DEntity(j));
+            if (!a || !a->GCoedge()) continue;
+            EnsureCoedgeBuffer(a->NumNodes());
+            AddCoedge(i, a);
+            const gml_CoedgeGI* g = a->GCoedge();
+            const gml_CoedgeGI* c = g;
+            do {
+                for (msh_DiscreteEntityAttrib* at = msh_FindDiscreteEntityAttrib(c); at;
+                     at = msh_NextDiscreteEntityAttrib(at)) {
+                    const unsigned e = static_cast<unsigned>(at->MeshIndex());
+                    const unsigned jb = static_cast<unsigned>(at->EntityIndex());
+                    if (at->Entity() == a || e == i || processed[e][jb]) continue;
+                    auto* b = static_cast<msh_DiscreteCoedge*>(at->Entity());
+                    processed[e][jb] = 1;
+                    if (!matchNodes) {
+                        CopyPartnerCoedge(a, e, b);
+                    } else if (CheckCoedgePair(i, a, e, b)) {
+                        MergeCoedgeNodes(a, e, b);
+                        CopyPartnerCoedge(a, e, b);
+                    } else {
+                        EnsureCoedgeBuffer(b->NumNodes());
+                        AddCoedge(e, b);
+                        // Back to A's numbers for the partners that follow.
+                        EnsureCoedgeBuffer(a->NumNodes());
+                        for (unsigned k = 0; k < a->NumNodes(); ++k)
+                            m_CoedgeBuffer[k] = static_cast<unsigned>(_nodeMaps[i][a->NodesIndices()[k]]);
+                    }
+                    if (_keepMergedEntities) {
+                        KeepMerged(i, a);
+                        KeepMerged(e, b);
+                    }
+                }
+                c = c->NextOnEdge();
+            } while (c && c != g);
+        }
+    }
+    RemoveCoedgeAttribs();
+}
+
+void msh_MeshMerger::AddRemainingNodes() {
+    for (unsigned i = 0; i < _numMeshes; ++i)
+        for (unsigned k = 0; k < _nodeMaps[i].size(); ++k)
+            if (_nodeMaps[i][k] < 0) NewResultNode(i, k, INTERNAL, 0);
+}
+
+// ---- faces ----------------------------------------------------------------------------------
+
+namespace {
+
+const bme_ElementClass* ClassOfElement(const msh_Mesh* mesh, unsigned element) {
+    const bme_ElementData* data = mesh->GetElementDataPtr();
+    return data ? data->GetElemClass(element) : nullptr;
+}
+
+// A face that lists solid element faces, or a preview face, is merged across; others stay apart.
+bool FaceTakesPart(const msh_Mesh* mesh, const msh_DiscreteFace* face) {
+    if (face->IsPreview()) return true;
+    if (!face->NumElements()) return false;
+    const bme_ElementClass* cls = ClassOfElement(mesh, face->ElementsIndices()[0]);
+    return cls && cls->GetShape() && cls->GetShape()->DimensionKind() == 3;
+}
+
+}  // namespace
+
+void msh_MeshMerger::AddDiscreteFace(const msh_Mesh* mesh, unsigned input, const msh_DiscreteFace* face,
+                                     const unsigned* elemOffsets, unsigned* buffer, msh_NodeData* resultNodes,
+                                     msh_DiscreteFaceArray* resultFaces) {
+    (void)mesh;
+    (void)resultNodes;
+    const unsigned count = face->NumNodes();
+    const unsigned* nodes = face->NodesIndices();
+    const int kind = face->IsBoundary() ? ON_FACE : INTERNAL;
+    for (unsigned k = 0; k < count; ++k) {
+        int r = _nodeMaps[input][nodes[k]];
+        if (r < 0) r = static_cast<int>(NewResultNode(input, nodes[k], kind, 1));
+        buffer[k] = static_cast<unsigned>(r);
+    }
+    const unsigned ne = face->NumElements();
+    std::vector<unsigned> elements(face->ElementsIndices(), face->ElementsIndices() + ne);
+    for (unsigned& e : elements) e += elemOffsets[input];
+    msh_DiscreteFace* out;
+    if (face->IsBoundary()) {
+        std::vector<signed char> codes(ne, 0);
+        if (face->ElementCodes()) std::copy(face->ElementCodes(), face->ElementCodes() + ne, codes.begin());
+        out = new msh_DiscreteFace(face->GFace(), face->GCell(), count, ne, buffer, elements.data(), codes.data());
+    } else {
+        out = new msh_DiscreteFace(face->GFace(), count, ne, buffer, elements.data());
+    }
+    if (face->IsPointSet()) out->SetPoint(face->RefPoint());
+    out->SetDFType(face->DFType());
+    out->SetElemGeomSense(face->ElemGeomSense());
+    if (face->IsPreview()) out->SetPreview(true);
+    if (face->ManuallyCreated()) out->SetManuallyCreated(true);
+    resultFaces->Append(out);
+}
+
+void msh_MeshMerger::CopyFace(unsigned input, const msh_DiscreteFace* b) {
+    std::vector<unsigned> buffer(b->NumNodes() + 1);
+    AddDiscreteFace(m_Inputs[input], input, b, m_ElemOffsets.data(), buffer.data(), m_ResultNodes, m_Dfl);
+}
+
+void msh_MeshMerger::AppendToFace(unsigned input, const msh_DiscreteFace* b) {
+    auto* f = static_cast<msh_DiscreteFace*>(m_Dfl->DEntity(m_Dfl->NumDEntities() - 1));
+    const int kind = f->IsBoundary() ? ON_FACE : INTERNAL;
+    const unsigned ne = f->NumElements() + b->NumElements();
+    std::vector<unsigned> nodes(f->NodesIndices(), f->NodesIndices() + f->NumNodes());
+    for (unsigned k = 0; k < b->NumNodes(); ++k) {
+        int r = _nodeMaps[input][b->NodesIndices()[k]];
+        if (r < 0) r = static_cast<int>(NewResultNode(input, b->NodesIndices()[k], kind, 1));
+        nodes.push_back(static_cast<unsigned>(r));
+    }
+    std::vector<unsigned> elements(f->ElementsIndices(), f->ElementsIndices() + f->NumElements());
+    for (unsigned k = 0; k < b->NumElements(); ++k) elements.push_back(b->ElementsIndices()[k] + m_ElemOffsets[input]);
+    std::vector<signed char> codes;
+    if (f->ElementCodes()) {
+        codes.assign(f->ElementCodes(), f->ElementCodes() + f->NumElements());
+        for (unsigned k = 0; k < b->NumElements(); ++k) codes.push_back(b->ElementCodes() ? b->ElementCodes()[k] : 0);
+    }
+    f->SetIndices(static_cast<unsigned>(nodes.size()), ne, CopyUnsigned(nodes.data(), static_cast<unsigned>(nodes.size())),
+                  CopyUnsigned(elements.data(), ne));
+    if (!codes.empty()) f->SetFaceCodes(CopyCodes(codes.data(), ne), ne);
+}
+
+bool msh_MeshMerger::MergeMeshesAcrossFace(const omu_ObjVarray<gml_GeometricComponent>* faces, const msh_Mesh* meshA,
+                                           const msh_Mesh* meshB, const msh_DiscreteFace* a,
+                                           const msh_DiscreteFace* b) const {
+    if (faces) {
+        for (int k = 0; k < faces->length(); ++k)
+            if ((*faces)[k] == a->GFace()) return false;
+    }
+    if (!a->NumElements() || !b->NumElements()) return false;
+    const bme_ElementClass* ca = ClassOfElement(meshA, a->ElementsIndices()[0]);
+    const bme_ElementClass* cb = ClassOfElement(meshB, b->ElementsIndices()[0]);
+    const int sa = gme_GetBasicShape(ca ? ca->GetShape() : nullptr);
+    const int sb = gme_GetBasicShape(cb ? cb->GetShape() : nullptr);
+    if (sa == sb) return true;
+    if ((sa == BASIC_SHAPE_TET && sb == BASIC_SHAPE_TRI) || (sa == BASIC_SHAPE_TRI && sb == BASIC_SHAPE_TET)) return true;
+    return sa == BASIC_SHAPE_WEDGE || sb == BASIC_SHAPE_WEDGE;
+}
+
+void msh_MeshMerger::AddFaceInterface(unsigned input, const msh_DiscreteFace* b) {
+    const auto* before = static_cast<const msh_DiscreteFace*>(m_Dfl->DEntity(m_Dfl->NumDEntities() - 1));
+    CopyFace(input, b);
+    const auto* added = static_cast<const msh_DiscreteFace*>(m_Dfl->DEntity(m_Dfl->NumDEntities() - 1));
+    if (!m_Interfaces) m_Interfaces = new msh_InterfaceList(16);
+    if (added->NumNodes() > before->NumNodes())
+        m_Interfaces->AddInterface(added, before);
+    else
+        m_Interfaces->AddInterface(before, added);
+}
+
+void msh_MeshMerger::MergeFacePair(unsigned inputA, const msh_DiscreteFace* a, const unsigned* buffer,
+                                   unsigned inputB, const msh_DiscreteFace* b, bool matchNodes) {
+    const bool tolerated = _interfaceFaces.Test(a->GFace()->GetGCIndex());
+    if (!matchNodes) {
+        if (a->NumElements() != b->NumElements())
+            mut_ThrowMesException("msh_MeshMerger: incompatiblity along face detected", kSource, __LINE__);
+        CopyFace(inputB, b);
+        return;
+    }
+    if (!MergeMeshesAcrossFace(m_Faces, m_Inputs[inputA], m_Inputs[inputB], a, b)) {
+        AddFaceInterface(inputB, b);
+        return;
+    }
+    if (a->NumElements() != b->NumElements() || !MergeFaceNodes(inputA, a, inputB, b, buffer)) {
+        if (!tolerated) mut_ThrowMesException("msh_MeshMerger: incompatiblity along face detected", kSource, __LINE__);
+        AddFaceInterface(inputB, b);
+        return;
+    }
+    CopyFace(inputB, b);
+}
+
+void msh_MeshMerger::MergeFaces(bool matchNodes) {
+    AttachFaceAttribs();
+    std::vector<std::vector<char>> processed(_numMeshes);
+    for (unsigned i = 0; i < _numMeshes; ++i) processed[i].assign(EntityCount(m_Inputs[i]->Dfl()), 0);
+    for (unsigned i = 0; i < _numMeshes; ++i) {
+        const msh_DiscreteFaceArray* faces = m_Inputs[i]->Dfl();
+        for (unsigned j = 0; j < EntityCount(faces); ++j) {
+            if (processed[i][j]) continue;
+            processed[i][j] = 1;
+            auto* a = static_cast<msh_DiscreteFace*>(faces->DEntity(j));
+            if (!a) continue;
+            std::vector<unsigned> buffer(a->NumElements() + 2 * a->NumNodes() + 1, 0);
+            AddDiscreteFace(m_Inputs[i], i, a, m_ElemOffsets.data(), buffer.data(), m_ResultNodes, m_Dfl);
+            if (!a->GFace()) continue;
+            for (msh_DiscreteEntityAttrib* at = msh_FindDiscreteEntityAttrib(a->GFace()); at;
+                 at = msh_NextDiscreteEntityAttrib(at)) {
+                const unsigned e = static_cast<unsigned>(at->MeshIndex());
+                const unsigned jb = static_cast<unsigned>(at->EntityIndex());
+                if (at->Entity() == a || e == i || processed[e][jb]) continue;
+                auto* b = static_cast<msh_DiscreteFace*>(at->Entity());
+                if (!FaceTakesPart(m_Inputs[i], a) || !FaceTakesPart(m_Inputs[e], b)) continue;
+                processed[e][jb] = 1;
+                if (_bottomUp && a->GCell() && a->GCell() == b->GCell()) {
+                    AppendToFace(e, b);
+                } else {
+                    MergeFacePair(i, a, buffer.data(), e, b, matchNodes);
+                }
+                if (_keepMergedEntities) {
+                    KeepMerged(i, a);
+                    KeepMerged(e, b);
+                }
+            }
+        }
+    }
+    RemoveFaceAttribs();
+}
+
+// ---- face node matching ---------------------------------------------------------------------
+
+namespace {
+
+// The node of the input's discrete vertex on a geometric vertex; -1 when there is none.
+int VertexNode(const msh_Mesh* mesh, const gml_VertexGI* vertex) {
+    const msh_DiscreteVertexArray* vertices = mesh->Dvl();
+    for (unsigned k = 0; k < EntityCount(vertices); ++k) {
+        const auto* v = static_cast<const msh_DiscreteVertex*>(vertices->DEntity(k));
+        if (v && v->GVertex() == vertex) return static_cast<int>(v->NodeIndex());
+    }
+    return -1;
+}
+
+std::vector<unsigned> PlacesOf(const msh_DiscreteFace* face, int node) {
+    std::vector<unsigned> places;
+    for (unsigned k = 0; k < face->NumNodes(); ++k)
+        if (static_cast<int>(face->NodesIndices()[k]) == node) places.push_back(k);
+    return places;
+}
+
+bool IsSeam(const gml_CoedgeGI* coedge) {
+    const gml_FaceGI* face = coedge->GetFacePtr();
+    for (const gml_CoedgeGI* c = coedge->NextOnEdge(); c && c != coedge; c = c->NextOnEdge())
+        if (c->GetFacePtr() == face) return true;
+    return false;
+}
+
+const gml_CoedgeGI* SeedCoedge(const gml_FaceGI* face) {
+    const gml_CoedgeGI* last = nullptr;
+    for (int l = 1; l <= face->LoopCount(); ++l) {
+        const gml_CoedgeGI* first = face->LoopFirstCoedge(l);
+        if (!first) continue;
+        last = first;
+        const gml_CoedgeGI* c = first;
+        do {
+            if (!IsSeam(c)) return c;
+            c = c->Next();
+        } while (c && c != first);
+    }
+    return last;
+}
+
+// One side of a topological face match: the face's packed records and its node-face matrix.
+struct FaceSide {
+    std::vector<int> records;  // 5 ints per element entry of the face
+    int* matrix = nullptr;     // node count x width
+    unsigned width = 0;
+    unsigned nodeCount = 0;
+
+    ~FaceSide() { msh_NodeConnectivity::FreeRecords(matrix); }
+    int Count(int r) const { return records[5 * static_cast<std::size_t>(r)]; }
+    const int* Corners(int r) const { return &records[5 * static_cast<std::size_t>(r) + 1]; }
+    const int* Row(int node) const { return matrix + static_cast<std::size_t>(node) * width; }
+    int IndexIn(int r, int node) const {
+        for (int c = 0; c < Count(r); ++c)
+            if (Corners(r)[c] == node) return c;
+        return -1;
+    }
+    // The first record in both nodes' rows other than `except`; -1 when none.
+    int Across(int p, int q, int except) const {
+        if (p < 0 || q < 0 || static_cast<unsigned>(p) >= nodeCount || static_cast<unsigned>(q) >= nodeCount) return -1;
+        const int* rp = Row(p);
+        const int* rq = Row(q);
+        for (int i = 1; i <= rp[0]; ++i) {
+            if (rp[i] == except) continue;
+            for (int j = 1; j <= rq[0]; ++j)
+                if (rq[j] == rp[i]) return rp[i];
+        }
+        return -1;
+    }
+};
+
+class TopoMatch {
+public:
+    TopoMatch(FaceSide& a, FaceSide& b, unsigned nodesA, unsigned nodesB)
+        : A(a), B(b), aToB(nodesA, -1), bToA(nodesB, -1), partner(a.records.size() / 5, -1) {}
+
+    bool Pair(int a, int b) {
+        if (a < 0 || b < 0) return false;
+        if (aToB[a] == b && bToA[b] == a) return true;
+        if (aToB[a] != -1 || bToA[b] != -1) return false;
+        aToB[a] = b;
+        bToA[b] = a;
+        return true;
+    }
+
+    // Reads the element pair (ea, eb) entered by the edge (a0, a1) as a seed: pairs its nodes and
+    // walks on through its other edge at a1. False when the match fails.
+    bool StartFrom(int ea, int eb, int a0, int a1) {
+        const int k = A.Count(ea);
+        if (B.Count(eb) != k || (k != 3 && k != 4)) return false;
+        const int b0 = aToB[a0], b1 = aToB[a1];
+        const int ia0 = A.IndexIn(ea, a0), ia1 = A.IndexIn(ea, a1);
+        const int ib0 = B.IndexIn(eb, b0), ib1 = B.IndexIn(eb, b1);
+        if (ia0 < 0 || ia1 < 0 || ib0 < 0 || ib1 < 0) return false;
+        Record(ea, eb);
+        int exitA, exitB;
+        if (k == 3) {
+            exitA = A.Corners(ea)[3 - ia0 - ia1];
+            exitB = B.Corners(eb)[3 - ib0 - ib1];
+            if (!Pair(exitA, exitB)) return false;
+        } else {
+            if (!Pair(A.Corners(ea)[(ia1 + 2) % 4], B.Corners(eb)[(ib1 + 2) % 4])) return false;
+            exitA = A.Corners(ea)[(ia0 + 2) % 4];
+            exitB = B.Corners(eb)[(ib0 + 2) % 4];
+            if (!Pair(exitA, exitB)) return false;
+        }
+        return Walk(ea, eb, a1, exitA);
+    }
+
+    // Strip walk from the element pair (ca, cb) out through the edge (p, q), pivot p.
+    bool Walk(int ca, int cb, int p, int q) {
+        for (;;) {
+            const int na = A.Across(p, q, ca);
+            if (na < 0 || partner[na] >= 0) return true;
+            const int nb = B.Across(aToB[p], aToB[q], cb);
+            if (nb < 0 || B.Count(nb) != A.Count(na)) return false;
+            const int pb = aToB[p], qb = aToB[q];
+            Record(na, nb);
+            if (A.Count(na) == 3) {
+                const int r = Third(A, na, p, q), rb = Third(B, nb, pb, qb);
+                if (r < 0 || rb < 0 || !Pair(r, rb)) return false;
+                ca = na, cb = nb;
+                p = q;
+                q = r;
+            } else if (A.Count(na) == 4) {
+                const int s = NextTo(A, na, p, q), sb = NextTo(B, nb, pb, qb);
+                if (s < 0 || sb < 0) return false;
+                const int t = NextTo(A, na, s, p), tb = NextTo(B, nb, sb, pb);
+                if (t < 0 || tb < 0 || !Pair(s, sb) || !Pair(t, tb)) return false;
+                ca = na, cb = nb;
+                p = s;
+                q = t;
+            } else {
+                return false;
+            }
+        }
+    }
+
+    // A restart from the element pairs searched backwards; 0 none left, 1 walked, -1 failed.
+    int Restart() {
+        for (std::size_t k = found.size(); k-- > 0;) {
+            const int ea = found[k].first, eb = found[k].second;
+            const int n = A.Count(ea);
+            for (int c = 0; c < n; ++c) {
+                const int x = A.Corners(ea)[c], y = A.Corners(ea)[(c + 1) % n];
+                const int na = A.Across(x, y, ea);
+                if (na < 0 || partner[na] >= 0) continue;
+                const int nb = B.Across(aToB[x], aToB[y], eb);
+                if (nb < 0) return -1;
+                return StartFrom(na, nb, x, y) ? 1 : -1;
+            }
+        }
+        return 0;
+    }
+
+    bool AllMatched() const {
+        for (int p : partner)
+            if (p < 0) return false;
+        return true;
+    }
+
+    FaceSide& A;
+    FaceSide& B;
+    std::vector<int> aToB, bToA, partner;
+    std::vector<std::pair<int, int>> found;
+
+private:
+    void Record(int ea, int eb) {
+        partner[ea] = eb;
+        found.emplace_back(ea, eb);
+    }
+    static int Third(const FaceSide& s, int e, int p, int q) {
+        for (int c = 0; c < 3; ++c) {
+            const int v = s.Corners(e)[c];
+            if (v != p && v != q) return v;
+        }
+        return -1;
+    }
+    // The corner of quadrilateral e next to p other than q.
+    static int NextTo(const FaceSide& s, int e, int p, int q) {
+        const int i = s.IndexIn(e, p);
+        if (i < 0) return -1;
+        const int before = s.Corners(e)[(i + 3) % 4], after = s.Corners(e)[(i + 1) % 4];
+        if (before == q) return after;
+        if (after == q) return before;
+        return -1;
+    }
+};
+
+}  // namespace
+
+bool msh_MeshMerger::MergeFaceNodes(unsigned inputA, const msh_DiscreteFace* a, unsigned inputB,
+                                    const msh_DiscreteFace* b, const unsigned* buffer) {
+    const int ta = a->DFType(), tb = b->DFType();
+    if (ta == tb && ta >= DFUNIFORM && ta <= DFTWO_WAY_TRANSITION) {
+        if (MatchStructuredFace(inputA, a, inputB, b, buffer)) return true;
+        return MatchFaceTopologically(inputA, a, inputB, b, buffer);
+    }
+    if (ta == tb && ta > DFCOMPLEX) return false;
+    return MatchFaceTopologically(inputA, a, inputB, b, buffer);
+}
+
+bool msh_MeshMerger::MatchStructuredFace(unsigned inputA, const msh_DiscreteFace* a, unsigned inputB,
+                                         const msh_DiscreteFace* b, const unsigned* buffer) {
+    const msh_Mesh* meshA = m_Inputs[inputA];
+    const msh_Mesh* meshB = m_Inputs[inputB];
+    if (a->NumNodes() != b->NumNodes() || !meshA->Dvl() || !meshB->Dvl()) return false;
+    const gml_FaceGI* face = a->GFace();
+    const gml_CoedgeGI* first = face ? face->LoopFirstCoedge(1) : nullptr;
+    if (!first) return false;
+    for (const gml_VertexGI* v : {first->StartVertex(), first->EndVertex()}) {
+        const int na = VertexNode(meshA, v), nb = VertexNode(meshB, v);
+        if (na < 0 || nb < 0 || PlacesOf(a, na) != PlacesOf(b, nb)) return false;
+    }
+    const bool plane = face->Type() == 1;
+    std::vector<int>& map = _nodeMaps[inputB];
+    for (unsigned k = 0; k < b->NumNodes(); ++k) {
+        const unsigned node = b->NodesIndices()[k];
+        const unsigned r = buffer[k];
+        if (map[node] < 0) {
+            if (plane)
+                Average(r, inputB, node, nullptr);
+            else
+                ++_mergeCounts[r];
+        }
+        map[node] = static_cast<int>(r);
+    }
+    return true;
+}
+
+bool msh_MeshMerger::MatchFaceTopologically(unsigned inputA, const msh_DiscreteFace* a, unsigned inputB,
+                                            const msh_DiscreteFace* b, const unsigned* buffer) {
+    (void)buffer;
+    const msh_Mesh* meshA = m_Inputs[inputA];
+    const msh_Mesh* meshB = m_Inputs[inputB];
+    const gml_FaceGI* face = a->GFace();
+    if (!face || !meshA->Dcel() || !meshB->Dcel() || !meshA->Dvl() || !meshB->Dvl()) return false;
+    const gml_CoedgeGI* seed = SeedCoedge(face);
+    if (!seed) return false;
+    const gml_VertexGI* v = seed->StartVertex();
+    const int a0 = VertexNode(meshA, v), b0 = VertexNode(meshB, v);
+    if (a0 < 0 || b0 < 0) return false;
+    auto second = [&](const msh_Mesh* mesh, int n0) {
+        const msh_DiscreteCoedge* dc = mesh->Dcel()->GetDiscreteEdge(seed);
+        if (!dc || dc->NumNodes() < 2) return -1;
+        const unsigned ne = dc->NumElements();
+        if (static_cast<int>(dc->NodesIndices()[0]) == n0) return static_cast<int>(dc->NodesIndices()[1]);
+        if (ne >= 1 && ne < dc->NumNodes() && static_cast<int>(dc->NodesIndices()[ne]) == n0)
+            return static_cast<int>(dc->NodesIndices()[ne - 1]);
+        return -1;
+    };
+    const int a1 = second(meshA, a0), b1 = second(meshB, b0);
+    if (a1 < 0 || b1 < 0) return false;
+
+    // The tables are indexed by a node's place in its face's list, so that their size follows
+    // the face, not the mesh. The input-wide index maps are kept between matches and reset.
+    struct LocalNumbers {
+        std::vector<int>& map;
+        const msh_DiscreteFace* face;
+        LocalNumbers(std::vector<int>& m, const msh_DiscreteFace* f, unsigned meshNodes) : map(m), face(f) {
+            if (map.size() < meshNodes) map.assign(meshNodes, -1);
+            for (unsigned k = face->NumNodes(); k-- > 0;) map[face->NodesIndices()[k]] = static_cast<int>(k);
+        }
+        ~LocalNumbers() {
+            for (unsigned k = 0; k < face->NumNodes(); ++k) map[face->NodesIndices()[k]] = -1;
+        }
+        int operator()(int node) const { return node >= 0 && static_cast<std::size_t>(node) < map.size() ? map[node] : -1; }
+    };
+    const LocalNumbers localA(m_LocalIndex[0], a, meshA->GetNumNodes());
+    const LocalNumbers localB(m_LocalIndex[1], b, meshB->GetNumNodes());
+
+    FaceSide sideA, sideB;
+    sideA.records.assign(5 * static_cast<std::size_t>(a->NumElements()) + 1, 0);
+    sideB.records.assign(5 * static_cast<std::size_t>(b->NumElements()) + 1, 0);
+    msh_NodeConnectivity::PackFacesInto(meshA, sideA.records.data(), 0, a);
+    msh_NodeConnectivity::PackFacesInto(meshB, sideB.records.data(), 0, b);
+    auto toLocal = [](FaceSide& side, unsigned count, const LocalNumbers& local) {
+        for (unsigned r = 0; r < count; ++r) {
+            int* rec = &side.records[5 * static_cast<std::size_t>(r)];
+            for (int c = 1; c <= rec[0] && c <= 4; ++c) {
+                rec[c] = local(rec[c]);
+                if (rec[c] < 0) return false;  // a corner the face does not list
+            }
+        }
+        return true;
+    };
+    if (!toLocal(sideA, a->NumElements(), localA) || !toLocal(sideB, b->NumElements(), localB)) return false;
+    sideA.nodeCount = a->NumNodes();
+    sideB.nodeCount = b->NumNodes();
+    msh_NodeConnectivity table;
+    table.MaxFacesPerNode(sideB.records.data(), b->NumElements(), sideB.nodeCount);
+    const unsigned maxB = table.MaxElementsPerNode();
+    table.MaxFacesPerNode(sideA.records.data(), a->NumElements(), sideA.nodeCount);
+    if (maxB > table.MaxElementsPerNode())
+        table.MaxFacesPerNode(sideB.records.data(), b->NumElements(), sideB.nodeCount);
+    _tableWidth = static_cast<int>(table.MaxElementsPerNode());
+    sideA.width = sideB.width = table.MaxElementsPerNode() + 1;
+    sideA.matrix = table.BuildNodeFaceMatrix(sideA.records.data(), a->NumElements(), sideA.nodeCount);
+    sideB.matrix = table.BuildNodeFaceMatrix(sideB.records.data(), b->NumElements(), sideB.nodeCount);
+    table.Release();
+
+    const int la0 = localA(a0), la1 = localA(a1), lb0 = localB(b0), lb1 = localB(b1);
+    if (la0 < 0 || la1 < 0 || lb0 < 0 || lb1 < 0) return false;
+    TopoMatch match(sideA, sideB, sideA.nodeCount, sideB.nodeCount);
+    const int ea = sideA.Across(la0, la1, -1), eb = sideB.Across(lb0, lb1, -1);
+    if (ea < 0 || eb < 0) return false;
+    if (!match.Pair(la0, lb0) || !match.Pair(la1, lb1)) return false;
+    if (!match.StartFrom(ea, eb, la0, la1)) return false;
+    for (;;) {
+        const int step = match.Restart();
+        if (step < 0) return false;
+        if (step == 0) break;
+    }
+    if (!match.AllMatched()) return false;
+
+    const bool plane = face->Type() == 1;
+    std::vector<int>& map = _nodeMaps[inputB];
+    for (unsigned k = 0; k < b->NumNodes(); ++k) {
+        const unsigned node = b->NodesIndices()[k];
+        if (map[node] >= 0) continue;
+        const int partnerA = match.bToA[static_cast<unsigned>(localB(static_cast<int>(node)))];
+        const int r = partnerA < 0 ? -1 : _nodeMaps[inputA][a->NodesIndices()[partnerA]];
+        if (r < 0) {
+            NewResultNode(inputB, node, ON_FACE, 1);
+            continue;
+        }
+        if (plane)
+            Average(static_cast<unsigned>(r), inputB, node, nullptr);
+        else
+            ++_mergeCounts[r];
+        map[node] = r;
+    }
+    return true;
+}
+
+// ---- result elements ------------------------------------------------------------------------
+
+
+// ---- node pairs of a bottom-up merge ----------------------------------------------------------
+
+void msh_MeshMerger::MergeNodePairs(const int* nodePairs) {
+    if (_numMeshes < 2) return;
+    for (unsigned i = 0; i < _nodeMaps[0].size(); ++i) {
+        const int j = nodePairs[i];
+        if (j < 0) continue;
+        const unsigned r = NewResultNode(0, i, INTERNAL, 1);
+        Average(r, 1, static_cast<unsigned>(j), nullptr);  // the midpoint of the two
+        _mergeCounts[r] = 1;
+        _nodeMaps[1][static_cast<unsigned>(j)] = static_cast<int>(r);
+    }
+}
+
+// ---- real-space merge -----------------------------------------------------------------------
+
+msh_Mesh* msh_MeshMerger::MergeMeshesRealSpace(const msh_Mesh* const* meshes, bool groupClasses) {
+    BuildRealSpaceData(meshes, groupClasses);
+    msh_NodeData* nodes = m_ResultNodes;
+    bme_ElementData* elements = m_ResultElements;
+    m_ResultNodes = nullptr;
+    m_ResultElements = nullptr;
+    return new msh_Mesh(meshes[0]->Tag(), nodes, elements, meshes[0]->Transform());
+}
