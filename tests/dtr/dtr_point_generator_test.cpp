@@ -277,6 +277,24 @@ TEST(DtrPointGenerator, CurvedFaces) {
     }
 }
 
+TEST(DtrPointGenerator, FaceWithoutCoedges) {
+    // A whole torus has no loops: no coedge lengths, no mean, nothing to discretise.
+    PlanarFace face(mut_test::FullTorus());
+    ASSERT_NE(face.Face(), nullptr);
+    ASSERT_EQ(face.Face()->LoopCount(), 0);
+    dtr_PointGenerator g(face.Face(), 100);
+    ASSERT_TRUE(g.Triangable());
+    g.GeneratePoints();
+    EXPECT_EQ(g.NumOfDPoints(), 3);
+    EXPECT_EQ(g.NumEdgeSegments(), 0);
+    EXPECT_EQ(g.ShortestEdgeRatio(), 1.0);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(std::isfinite(g.GetDPoint(i)->x(true)));
+        EXPECT_TRUE(std::isfinite(g.GetDPoint(i)->y(true)));
+    }
+    EXPECT_NE(g.GetDPoint(0)->x(true), g.GetDPoint(1)->x(true));
+}
+
 TEST(DtrPointGenerator, ConeStretchGrowsWithTheRadius) {
     PlanarFace face(mut_test::SurfaceFace(1));
     dtr_PointGenerator g(face.Face(), 100);
