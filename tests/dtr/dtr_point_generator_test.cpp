@@ -316,3 +316,34 @@ TEST(DtrPointGenerator, ConeStretchGrowsWithTheRadius) {
 }
 
 }  // namespace
+
+#include "gml/impl/gml_Construct.h"
+#include "gml/impl/gml_Split.h"
+#include "gml/impl/gml_ToolGeometry.h"
+
+namespace {
+
+TEST(DtrPointGeneratorSplit, SquareCutInTwo) {
+    PlanarFace face(Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}));
+    ASSERT_NE(face.Face(), nullptr);
+    gml_GeometricModel& model = face.Model();
+    model.ResetOriginalGCs();
+    const gml_FaceGI* square = face.Face();
+    dtr_PointGenerator g(square, 100);
+    ASSERT_TRUE(g.Triangable());
+    g.GeneratePoints();
+    const int before = g.NumOfDPoints();
+    const int segmentsBefore = g.NumEdgeSegments();
+    std::unique_ptr<gml_ToolGeometry> tool(
+        gml_Construct::ShellSplitBetweenPoints(&model, square, gsl_Point(5, 0, 0), gsl_Point(5, 10, 0)));
+    ASSERT_TRUE(tool && tool->OK());
+    gml_FaceGI* faces[] = {const_cast<gml_FaceGI*>(square)};
+    ASSERT_TRUE(gml_Split::Face({tool.get()}, nullptr, faces, 1, nullptr, false, false));
+    // The split regenerated the model's interface objects: the old segments' coedges are gone,
+    // and the update says so instead of reading them.
+    EXPECT_EQ(MesReason([&] { g.UpdateAfterSplit(model.GetFace(1)); }), "dtr_PointGenerator*** DATA CORRUPTION DETECTED");
+    EXPECT_EQ(g.NumOfDPoints(), before);
+    EXPECT_EQ(g.NumEdgeSegments(), segmentsBefore);
+}
+
+}  // namespace
