@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "app/gsl/gsl_Point.h"
@@ -252,6 +253,10 @@ TEST(DtrPointGenerator, CurvedFaces) {
         dtr_PointGenerator g(face.Face(), 100);
         EXPECT_EQ(g.Triangable(), c.triangable);
         EXPECT_EQ(g.TooDistorted(), c.distorted);
+        if (std::string(c.name) == "half cylinder") {
+            // The v seam was dropped: no point is shifted across it.
+            for (int i = 3; i < g.NumOfDPoints(); ++i) EXPECT_EQ(g.GetDPoint(i)->GetVirtualTranslateV(), 0.0);
+        }
         if (!c.triangable) {
             EXPECT_EQ(MesReason([&] { g.GeneratePoints(); }), "dtr_PointGenerator*** FACE CANNOT BE TRIANGULATED");
             continue;
