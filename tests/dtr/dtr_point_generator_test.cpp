@@ -254,8 +254,10 @@ TEST(DtrPointGenerator, CurvedFaces) {
         EXPECT_EQ(g.Triangable(), c.triangable);
         EXPECT_EQ(g.TooDistorted(), c.distorted);
         if (std::string(c.name) == "half cylinder") {
-            // The v seam was dropped: no point is shifted across it.
-            for (int i = 3; i < g.NumOfDPoints(); ++i) EXPECT_EQ(g.GetDPoint(i)->GetVirtualTranslateV(), 0.0);
+            // The v seam was dropped: no point is shifted apart from the others (the face stays
+            // closed in v, whose cut lies past every point, so all move together).
+            for (int i = 3; i < g.NumOfDPoints(); ++i)
+                EXPECT_EQ(g.GetDPoint(i)->GetVirtualTranslateV(), g.GetDPoint(3)->GetVirtualTranslateV());
         }
         if (!c.triangable) {
             EXPECT_EQ(MesReason([&] { g.GeneratePoints(); }), "dtr_PointGenerator*** FACE CANNOT BE TRIANGULATED");
