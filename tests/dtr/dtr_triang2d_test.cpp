@@ -120,7 +120,8 @@ void CheckDelaunay(dtr_Triang2D& t, const std::vector<dtr_DelPoint*>& extra = {}
     std::vector<dtr_DelPoint*> points = extra;
     for (int i = 0; i < t.NumOfDPoints(); ++i) points.push_back(t.GetDPoint(i));
     for (const dtr_DelTri* tri : t.GetAllTriangles()) {
-        ASSERT_NE(dtr_Triang2D::Orient(tri->GetDPoint(0), tri->GetDPoint(1), tri->GetDPoint(2)), 0);
+        ASSERT_EQ(dtr_Triang2D::Orient(tri->GetDPoint(0), tri->GetDPoint(1), tri->GetDPoint(2)), 1)
+            << "a clockwise or zero-area triangle";
         for (dtr_DelPoint* p : points)
             ASSERT_FALSE(dtr_Triang2D::InCircle(tri->GetDPoint(0), tri->GetDPoint(1), tri->GetDPoint(2), p))
                 << "point " << p->GetIndex() << " inside a circumcircle";
@@ -200,12 +201,8 @@ TEST(DtrTriang2D, RandomPointsInsertedThroughTheKernelStayDelaunay) {
         const double v = i % 2 ? coord(gen) : grid(gen);
         auto p = std::make_unique<dtr_DelPoint>(u, v, 0.0, gsl_Point(u, v, 0), 100000 + i, dtr_DPInternal, nullptr);
         p->SetOriginTranslate(ref->GetOriginTranslateU(), ref->GetOriginTranslateV());
+        p->SetStretch(1.0);
         p->ScaleStretch(ref->GetStretchU(), ref->GetStretchV());
-        p->ScaleStretch(1.0, 1.0);
-        if (ref->GetStretchU() != 1.0 || ref->GetStretchV() != 1.0) {
-            p->SetStretch(1.0);
-            p->ScaleStretch(ref->GetStretchU(), ref->GetStretchV());
-        }
         const std::size_t before = t->GetAllTriangles().size();
         if (t->InsertPoint(p.get(), nullptr)) {
             EXPECT_EQ(t->GetAllTriangles().size(), before + 2);
@@ -216,6 +213,30 @@ TEST(DtrTriang2D, RandomPointsInsertedThroughTheKernelStayDelaunay) {
         owned.push_back(std::move(p));
     }
     EXPECT_GT(extra.size(), 200u);
+
+    // The mid-point of an edge (exact in virtual coordinates) is accepted; the zero-area
+    // triangle it first makes is flipped away (CheckDelaunay asserts every triangle is
+    // strictly counter-clockwise).
+    int onEdge = 0;
+    for (std::size_t i = 0; i < extra.size() && onEdge < 5; ++i) {
+        dtr_DelEdge* e = extra[i]->GetDelEdge();
+        dtr_DelPoint* q = e->other_end(extra[i]);
+        if (q->BdyElementType() != dtr_DPInternal || e->AdjTri(0) == nullptr || e->AdjTri(1) == nullptr) continue;
+        const double u = (extra[i]->x(false) + q->x(false)) / 2;
+        const double v = (extra[i]->y(false) + q->y(false)) / 2;
+        auto p = std::make_unique<dtr_DelPoint>(u, v, 0.0, gsl_Point(u, v, 0), 200000 + static_cast<int>(i),
+                                                dtr_DPInternal, nullptr);
+        p->SetOriginTranslate(ref->GetOriginTranslateU(), ref->GetOriginTranslateV());
+        p->SetStretch(1.0);
+        p->ScaleStretch(ref->GetStretchU(), ref->GetStretchV());
+        if (dtr_Triang2D::Orient(extra[i], q, p.get()) != 2) continue;  // rounding moved it off
+        ASSERT_TRUE(t->InsertPoint(p.get(), nullptr));
+        EXPECT_FALSE(HasEdge(extra[i], q));
+        extra.push_back(p.get());
+        owned.push_back(std::move(p));
+        ++onEdge;
+    }
+    EXPECT_GT(onEdge, 0);
     const auto& all = t->GetAllTriangles();
     for (std::size_t i = 0; i < all.size(); ++i) ASSERT_EQ(all[i]->GetIndex(), static_cast<int>(i));
     CheckDelaunay(*t, extra);
@@ -228,6 +249,21 @@ TEST(DtrTriang2D, RandomPointsInsertedThroughTheKernelStayDelaunay) {
     t.reset();  // the triangulation goes before the points its edges reach
 }
 
+TEST(DtrTriang2D, APointOnTheCircumcircleIsNotInside) {
+    const double x0 = 1048576.5;
+    dtr_DelPoint a(x0 + 5, 0, 0, gsl_Point(), 0, dtr_DPInternal, nullptr);
+    dtr_DelPoint b(x0, 5, 0, gsl_Point(), 1, dtr_DPInternal, nullptr);
+    dtr_DelPoint c(x0 - 5, 0, 0, gsl_Point(), 2, dtr_DPInternal, nullptr);
+    dtr_DelPoint on(x0 + 3, 4, 0, gsl_Point(), 3, dtr_DPInternal, nullptr);
+    dtr_DelPoint in(x0 + 3, 3.999999, 0, gsl_Point(), 4, dtr_DPInternal, nullptr);
+    EXPECT_FALSE(dtr_Triang2D::InCircle(&a, &b, &c, &on));
+    EXPECT_TRUE(dtr_Triang2D::InCircle(&a, &b, &c, &in));
+    EXPECT_EQ(dtr_Triang2D::Orient(&a, &c, &b), 0);
+    EXPECT_EQ(dtr_Triang2D::Orient(&c, &a, &b), 1);
+    dtr_DelPoint mid(x0, 0, 0, gsl_Point(), 5, dtr_DPInternal, nullptr);
+    EXPECT_EQ(dtr_Triang2D::Orient(&a, &c, &mid), 2);
+}
+
 TEST(DtrTriang2D, CocircularBoundaryOfADiskIsDelaunay) {
     auto model = ModelOf(dtr_fixtures::HoledPlate(1));
     ASSERT_TRUE(model);
@@ -235,6 +271,22 @@ TEST(DtrTriang2D, CocircularBoundaryOfADiskIsDelaunay) {
     gml_FaceGI* face = HoledFace(*model);
     auto t = Triangulated(face);
     CheckDelaunay(*t);
+    // On the closed circle, the edge from its vertex point to the last point of its chain is a
+    // boundary edge.
+    dtr_PointGenerator* g = t->GetPointGenerator();
+    int closed = 0;
+    for (int j = 0; j < g->NumEdgeSegments(); ++j) {
+        dtr_SegLink* s = g->EdgeSegment(j);
+        const gml_CoedgeGI* k = s->GetCoedge();
+        if (k->StartVertex() != k->EndVertex()) continue;
+        ++closed;
+        const int n = s->NoPtsOnEdge();
+        ASSERT_GE(n, 3);
+        EXPECT_TRUE(t->IsDelEdgeOnBndr(g->GetDPoint(s->DelPt(0)), g->GetDPoint(s->DelPt(n - 2))));
+        EXPECT_TRUE(t->IsDelEdgeOnBndr(g->GetDPoint(s->DelPt(n - 2)), g->GetDPoint(s->DelPt(0))));
+        EXPECT_FALSE(t->IsDelEdgeOnBndr(g->GetDPoint(s->DelPt(1)), g->GetDPoint(s->DelPt(n - 2))));
+    }
+    EXPECT_EQ(closed, 1);
 }
 
 TEST(DtrTriang2D, SameFaceGivesTheSameTriangulation) {
@@ -488,4 +540,17 @@ TEST(DtrTriang2D, ChainWalksRunOnExplicitStacks) {
     EXPECT_FALSE(run.failed);
     EXPECT_EQ(run.end, nullptr);  // every domain triangle is T: no end
     EXPECT_EQ(run.collected, static_cast<int>(domain.size()));
+
+    // One triangle at the far end of the strip is not T: the chain's end is its T neighbour.
+    dtr_DelTri* last = nullptr;
+    for (dtr_DelTri* tri : domain)
+        if (last == nullptr || tri->GetDPoint(0)->x(false) > last->GetDPoint(0)->x(false)) last = tri;
+    last->SetType(dtr_INSIDE_TYPE);
+    t->SetDTVisited(false);
+    dtr_DelTri* end = t->GetEndOfTChain(domain[domain.size() / 2]);
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end->type(), dtr_T_TYPE);
+    bool touches = false;
+    for (int k = 0; k < 3; ++k) touches = touches || end->GetNgbrTri(k) == last;
+    EXPECT_TRUE(touches);
 }

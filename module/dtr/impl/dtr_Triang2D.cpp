@@ -106,6 +106,9 @@ dtr_Triang2D::~dtr_Triang2D() {
                     std::cerr << "dtr_Triang2D: broken edge ring at point " << i << " skipped\n";
             }
         }
+        for (dtr_DelTri* t : m_tris)
+            for (int k = 0; k < 3; ++k)
+                if (t->GetDelEdge(k) != nullptr) edges.insert(t->GetDelEdge(k));
         for (auto it = m_tris.rbegin(); it != m_tris.rend(); ++it) delete *it;
         m_tris.clear();
         // Each edge unlinks itself from the live edges of its rings, so any order is safe.

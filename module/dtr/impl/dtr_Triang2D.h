@@ -9,6 +9,7 @@
 // holds; then GetDomainTriangles, the queries and MakeMesh2D. Failures throw mut_MesException.
 
 #include <cstddef>
+#include <unordered_map>
 #include <vector>
 
 class dtr_DelEdge;
@@ -104,6 +105,11 @@ private:
     double PointParamOnCoedge(const dtr_DelPoint* p, const gml_CoedgeGI* coedge, bool first) const;
     void CountAddedPoints();
     void ComputeAligned();
+    // The segments whose coedge is k (rebuilt when the segment count changes).
+    const std::vector<int>& SegmentsOf(const gml_CoedgeGI* k) const;
+    // The slot of point index p in segment j, or -1 (a cache checked on every use and refreshed
+    // per segment when points were inserted into it).
+    int SlotOf(int j, int p) const;
     [[noreturn]] static void Fail(const char* text, int line);
 
     dtr_PointGenerator* m_generator = nullptr;
@@ -128,4 +134,7 @@ private:
     long long m_addedCap = -1;
     double m_shortCoedgeLimit = 0.0;  // a tenth of the face's mean coedge length
     dtr_DelTri* m_hint = nullptr;
+    mutable std::unordered_map<const gml_CoedgeGI*, std::vector<int>> m_segmentsOf;
+    mutable int m_segmentsOfCount = -1;
+    mutable std::vector<int> m_slot;
 };

@@ -36,26 +36,60 @@ bool dtr_Triang2D::IsDelEdgeOnBndr(const dtr_DelPoint* a, const dtr_DelPoint* b)
     }
     const int ia = a->GetIndex();
     const int ib = b->GetIndex();
-    const int nseg = m_generator->NumEdgeSegments();
-    for (int j = 0; j < nseg; ++j) {
+    for (const int j : SegmentsOf(k)) {
         dtr_SegLink* seg = m_generator->EdgeSegment(j);
-        if (seg->GetCoedge() != k) continue;
         const int n = seg->NoPtsOnEdge();
         if (n < 2) continue;
         if (k->StartVertex() == k->EndVertex()) {
             const int first = seg->DelPt(0);
             const int second = seg->DelPt(1);
-            const int last = seg->DelPt(n - 1);
+            // The chain's last point: the segment repeats the vertex point at its end.
+            const int last = seg->DelPt(n - 1) != first || n < 3 ? seg->DelPt(n - 1) : seg->DelPt(n - 2);
             if (first == ia && (ib == second || ib == last)) return true;
             if (first == ib && (ia == second || ia == last)) return true;
         }
-        for (int i = 0; i + 1 < n; ++i) {
-            const int p = seg->DelPt(i);
-            if (p == ia) return seg->DelPt(i + 1) == ib;
-            if (p == ib) return seg->DelPt(i + 1) == ia;
-        }
+        // The first of a and b among slots 0 .. n-2 decides.
+        const auto firstSlot = [&](const dtr_DelPoint* p) {
+            if (seg->DelPt(0) == p->GetIndex()) return 0;
+            if (p->BdyElementType() != dtr_DPOnEdge) return -1;
+            const int s = SlotOf(j, p->GetIndex());
+            return s >= 0 && s <= n - 2 ? s : -1;
+        };
+        const int sa = firstSlot(a);
+        const int sb = firstSlot(b);
+        if (sa >= 0 && (sb < 0 || sa < sb)) return seg->DelPt(sa + 1) == ib;
+        if (sb >= 0) return seg->DelPt(sb + 1) == ia;
     }
     return false;
+}
+
+const std::vector<int>& dtr_Triang2D::SegmentsOf(const gml_CoedgeGI* k) const {
+    const int nseg = m_generator->NumEdgeSegments();
+    if (nseg != m_segmentsOfCount) {
+        m_segmentsOf.clear();
+        for (int j = 0; j < nseg; ++j) m_segmentsOf[m_generator->EdgeSegment(j)->GetCoedge()].push_back(j);
+        m_segmentsOfCount = nseg;
+    }
+    static const std::vector<int> none;
+    const auto it = m_segmentsOf.find(k);
+    return it == m_segmentsOf.end() ? none : it->second;
+}
+
+int dtr_Triang2D::SlotOf(int j, int p) const {
+    dtr_SegLink* seg = m_generator->EdgeSegment(j);
+    const int n = seg->NoPtsOnEdge();
+    if (static_cast<std::size_t>(p) < m_slot.size()) {
+        const int s = m_slot[static_cast<std::size_t>(p)];
+        if (s >= 0 && s < n && seg->DelPt(s) == p) return s;
+    }
+    if (m_slot.size() < static_cast<std::size_t>(NumOfDPoints())) m_slot.resize(static_cast<std::size_t>(NumOfDPoints()), -1);
+    int found = -1;
+    for (int s = 0; s < n; ++s) {
+        const int q = seg->DelPt(s);
+        if (q >= 0 && static_cast<std::size_t>(q) < m_slot.size()) m_slot[static_cast<std::size_t>(q)] = s;
+        if (q == p && found < 0) found = s;
+    }
+    return found;
 }
 
 int dtr_Triang2D::NumberOfBndrEdges(const dtr_DelTri* t) const {
