@@ -6,6 +6,7 @@
 #include "app/gsl/gsl_BBox.h"
 #include "app/gsl/gsl_Point.h"
 #include "app/gsl/gsl_Vector.h"
+#include "app/mem/mem_Alloc.h"
 #include "app/pnt/pnt_DebugPrint.h"
 #include "app/typ/typ_DebugFlags.h"
 #include "dtr/impl/dtr_DelPoint.h"
@@ -40,7 +41,7 @@ bool DerivLengths(const gml_FaceGI* face, double u, double v, double& du, double
     dv = Len(first[1]);
     delete first[0];
     delete first[1];
-    delete[] first;
+    mem_Free(first);
     return true;
 }
 
@@ -563,7 +564,7 @@ bool dtr_PointGenerator::ClosedFaceTest() const {
     bool holds = false;
     for (int i = 0; i < count && !holds; ++i)
         holds = UsedTwiceInLoop(coedges[i]) && IsBoundaryCoedge(coedges[i]);
-    delete[] coedges;
+    mem_Free(coedges);
     return holds;
 }
 
@@ -572,7 +573,7 @@ void dtr_PointGenerator::CheckClosedDirections() {
     gml_CoedgeGI** coedges = m_Face->Coedges(count);
     bool any = false;
     for (int i = 0; i < count && !any; ++i) any = IsBoundaryCoedge(coedges[i]);
-    delete[] coedges;
+    mem_Free(coedges);
     if (!any) m_ClosedInU = m_ClosedInV = false;
 }
 
@@ -582,7 +583,7 @@ void dtr_PointGenerator::ClosedCut() {
     const gml_CoedgeGI* boundary = nullptr;
     for (int i = 0; i < count && !boundary; ++i)
         if (IsBoundaryCoedge(coedges[i])) boundary = coedges[i];
-    delete[] coedges;
+    mem_Free(coedges);
     const double midU = 0.5 * (m_Umin + m_Umax), midV = 0.5 * (m_Vmin + m_Vmax);
     // Without a boundary coedge (or a point to evaluate) the cuts lie just past the middle.
     m_CutU = midU - (m_Umax - m_Umin) / 12.0;
