@@ -504,13 +504,17 @@ void dtr_Triang2D::UpdateAfterSplit(const gml_FaceGI* face) {
     /*MERGE_PENDING*/ (void)face;
     const int b = NumOfDPoints();
     int count = 0;
-    const gml_FaceGI** split = nullptr; /*MERGE_PENDING gml_GetSplitGCs(face, count);*/
+    gml_GeometricComponent** pieces = nullptr;
+    gml_GetSplitGCs(face, &count, &pieces);
+    std::vector<const gml_FaceGI*> split;
+    for (int i = 0; i < count; ++i)
+        if (pieces[i] != nullptr && pieces[i]->CompType() == FACE_TYPE)
+            split.push_back(static_cast<const gml_FaceGI*>(pieces[i]));
+    mem_Free(pieces);
+    count = static_cast<int>(split.size());
     for (int i = 0; i < count; ++i)
         if (std::find(m_faces.begin(), m_faces.end(), split[i]) == m_faces.end()) m_faces.push_back(split[i]);
-    if (b == a) {
-        mem_Free(split);
-        return;
-    }
+    if (b == a) return;
     for (std::size_t i = 0; i < m_tris.size(); ++i) {
         m_tris[i]->SetExcluded(false);
         m_tris[i]->SetVisited(false);
@@ -529,7 +533,6 @@ void dtr_Triang2D::UpdateAfterSplit(const gml_FaceGI* face) {
         }
         mem_Free(coedges);
     }
-    mem_Free(split);
     for (;;) {
         EnsureBoundaryPieces();
         const bool added = SplitEncroachedPieces(segs.data(), static_cast<int>(segs.size()));
