@@ -26,8 +26,8 @@
 #include "mut/impl/mut_MesherServices.h"
 #include "acm/impl/acm_caxMeshProps.h"
 #include "cax/impl/cax_Enums.h"
-#include "mut_face_fixture.h"
 #include "fixtures/mes_reason.h"
+#include "fixtures/mut_face_fixture.h"
 
 using namespace mut_test;
 

@@ -74,6 +74,7 @@ public:
     virtual int LoopCount() const;
     // Coedges of loop n; 0 for a vertex loop or a loop that does not exist.
     virtual int LoopCoedgeCount(int n) const;
+    int LoopCoedges(int n) const { return LoopCoedgeCount(n); }
     // First coedge of loop n; null for n < 1, past the last loop, or for a vertex loop.
     virtual gml_CoedgeGI* LoopFirstCoedge(int n) const;
     // The vertex of loop n when it is a vertex loop (the apex of a cone), else null.

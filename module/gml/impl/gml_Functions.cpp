@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "aci/impl/aci_CaxArrays.h"
+#include "aci/impl/aci_caxBackPointer.h"
 #include "aci/impl/aci_caxBoolMark.h"
 #include "aci/impl/aci_caxCell.h"
 #include "aci/impl/aci_caxCoedge.h"
@@ -278,6 +279,39 @@ const gml_VertexGI** gml_GetFaceVertices(const gml_FaceGI* face, int& n) {
 const gml_CoedgeGI** gml_GetFaceCoedges(const gml_FaceGI* face, int& n) {
     n = 0;
     return face ? Reallocated(face->Coedges(n), n) : nullptr;
+}
+
+const gml_CoedgeGI** gml_GetFaceCoedgesAndPartners(const gml_FaceGI* face, int& n) {
+    n = 0;
+    if (!face) return nullptr;
+    int count = 0;
+    gml_CoedgeGI** own = face->Coedges(count);
+    std::vector<const gml_CoedgeGI*> all;
+    for (int i = 0; i < count; ++i) AddOnce(all, static_cast<const gml_CoedgeGI*>(own[i]));
+    for (int i = 0; i < count; ++i) {
+        const gml_CoedgeGI* c = own[i]->NextOnEdge();
+        for (int guard = 0; c && c != own[i] && guard < kMaxWalk; ++guard, c = c->NextOnEdge()) AddOnce(all, c);
+    }
+    mem_Free(own);
+    return NewArray(all, n);
+}
+
+void gml_GetSplitGCs(const gml_GeometricComponent* component, int* count, gml_GeometricComponent*** array) {
+    if (count) *count = 0;
+    if (array) *array = nullptr;
+    if (!component || !count || !array) return;
+    cax_ENTITY entity = component->CaxRepresentation();
+    cax_VoidArray split{0, nullptr};
+    cax_BackPointer_GetSplitGCs(&entity, &split);
+    std::vector<const gml_GeometricComponent*> pieces;
+    for (int i = 0; i < split.count; ++i)
+        if (split.items[i]) AddOnce(pieces, static_cast<const gml_GeometricComponent*>(split.items[i]));
+    mem_Free(split.items);
+    if (pieces.empty()) return;
+    int n = 0;
+    const gml_GeometricComponent** out = NewArray(pieces, n);
+    *count = n;
+    *array = const_cast<gml_GeometricComponent**>(out);
 }
 
 // --- neighbours --------------------------------------------------------------------------------

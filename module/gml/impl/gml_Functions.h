@@ -77,6 +77,12 @@ bool gml_IsVertexInFace(const gml_FaceGI* face, const gml_VertexGI* vertex);
 // The face's vertices in loop order (the vertex of a vertex loop included), and its coedges.
 const gml_VertexGI** gml_GetFaceVertices(const gml_FaceGI* face, int& n);
 const gml_CoedgeGI** gml_GetFaceCoedges(const gml_FaceGI* face, int& n);
+// The face's coedges (loop by loop), then every further coedge of their partner rings (each once).
+const gml_CoedgeGI** gml_GetFaceCoedgesAndPartners(const gml_FaceGI* face, int& n);
+// The components (faces, or coedges of a split coedge's edge) that a split of the component
+// produced, the component itself among them: a new array (mem_Free) in *array with its count;
+// count 0 and a null array when there is none (also for a component that was never split).
+void gml_GetSplitGCs(const gml_GeometricComponent* component, int* count, gml_GeometricComponent*** array);
 
 // --- neighbours
 // Sets in `faces` (bit = face index) the face and, recursively across the edges of every face

@@ -20,6 +20,9 @@ public:
     gsl_Point() = default;
     gsl_Point(double x, double y, double z) : m_X(x), m_Y(y), m_Z(z) {}
     gsl_Point(const gsl_Point&) = default;
+    // The mid-point of the two points (a fresh id).
+    gsl_Point(const gsl_Point& a, const gsl_Point& b)
+        : m_X(0.5 * (a.m_X + b.m_X)), m_Y(0.5 * (a.m_Y + b.m_Y)), m_Z(0.5 * (a.m_Z + b.m_Z)) {}
     gsl_Point& operator=(const gsl_Point&) = default;
     ~gsl_Point() = default;
     // Reads the stored record: its coordinates (0 where one is missing) and its id; an absent
