@@ -245,6 +245,33 @@ TEST_F(Functions, VertexCoordsCoedgesAndFacets) {
     EXPECT_TRUE(empty.Model().OK());
 }
 
+TEST_F(Functions, FaceCoedgesWithTheirPartners) {
+    Components block(coedge_test::Block());
+    const gml_FaceGI* face = block.Model().GetFace(1);
+    ASSERT_NE(face, nullptr);
+    int own = 0, all = 0;
+    const gml_CoedgeGI** coedges = gml_GetFaceCoedges(face, own);
+    const gml_CoedgeGI** withPartners = gml_GetFaceCoedgesAndPartners(face, all);
+    ASSERT_EQ(own, 4);
+    EXPECT_EQ(gml_GetNumCoedgesInFace(face), 4);
+    // The face's own coedges first, then each edge's partner on the neighbouring face, once.
+    ASSERT_EQ(all, 8);
+    for (int i = 0; i < own; ++i) EXPECT_EQ(withPartners[i], coedges[i]);
+    std::set<const gml_CoedgeGI*> distinct(withPartners, withPartners + all);
+    EXPECT_EQ(distinct.size(), 8u);
+    for (int i = own; i < all; ++i) {
+        EXPECT_NE(withPartners[i]->GetFacePtr(), face);
+        bool partnered = false;
+        for (int k = 0; k < own; ++k) partnered = partnered || withPartners[i]->SameEdge(coedges[k]);
+        EXPECT_TRUE(partnered);
+    }
+    mem_Free(coedges);
+    mem_Free(withPartners);
+    int none = -1;
+    EXPECT_EQ(gml_GetFaceCoedgesAndPartners(nullptr, none), nullptr);
+    EXPECT_EQ(none, 0);
+}
+
 TEST_F(Functions, CurveParameterFromNormFollowsTheCoedge) {
     Components block(coedge_test::Block());
     int reversed = 0;

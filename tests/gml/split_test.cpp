@@ -16,6 +16,7 @@
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_Construct.h"
 #include "gml/impl/gml_FaceGI.h"
+#include "gml/impl/gml_Functions.h"
 #include "gml/impl/gml_Split.h"
 #include "gml/impl/gml_ToolGeometry.h"
 #include "tool_bodies.h"
@@ -65,6 +66,31 @@ TEST(Split, FaceByAToolBetweenMidPointsOfOppositeSides) {
     gml_FaceGI* faces[] = {square};
     ASSERT_TRUE(gml_Split::Face({tool.get()}, nullptr, faces, 1, nullptr, false, false));
     ExpectHalvedSquare(*model, oldEntity);
+
+    // Either piece leads to both.
+    int count = 0;
+    gml_GeometricComponent** pieces = nullptr;
+    gml_GetSplitGCs(model->GetFace(1), &count, &pieces);
+    ASSERT_EQ(count, 2);
+    ASSERT_NE(pieces, nullptr);
+    std::vector<gml_GeometricComponent*> got(pieces, pieces + count);
+    mem_Free(pieces);
+    EXPECT_TRUE(std::find(got.begin(), got.end(), model->GetFace(1)) != got.end());
+    EXPECT_TRUE(std::find(got.begin(), got.end(), model->GetFace(2)) != got.end());
+}
+
+TEST(Split, SplitPiecesOfAFaceNeverSplit) {
+    face_cell::Start();
+    auto model = face_cell::ModelOf(face_cell::SquareSheetBody());
+    ASSERT_TRUE(model);
+    int count = -1;
+    gml_GeometricComponent** pieces = reinterpret_cast<gml_GeometricComponent**>(&count);
+    gml_GetSplitGCs(model->GetFace(1), &count, &pieces);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(pieces, nullptr);
+    gml_GetSplitGCs(nullptr, &count, &pieces);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(pieces, nullptr);
 }
 
 TEST(Split, FaceByAToolBetweenTwoCoedges) {

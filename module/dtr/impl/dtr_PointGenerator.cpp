@@ -202,7 +202,13 @@ bool dtr_PointGenerator::RunCheck() {
     GenerateBoundaryPoints();
 
     if (m_Face->Type() == kPlane) {
-        const double diag = m_Face->GetBBox().Size();
+        double diag = m_Face->GetBBox().Size();
+        // A face whose box was never computed: the box of its boundary points stands for it.
+        if (!(diag > 0.0)) {
+            gsl_BBox box;
+            for (std::size_t i = 3; i < m_Points.size(); ++i) box.Add(m_Points[i]->GetPosition3D());
+            diag = box.Size();
+        }
         m_ShortestEdgeRatio = diag > 0.0 ? m_ShortestCoedge / diag : 1.0;
         m_Triangable = true;
         return true;

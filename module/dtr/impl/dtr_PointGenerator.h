@@ -69,8 +69,12 @@ public:
     dtr_DelPoint* AddPointOnSegment(double u, double v, double t, const gsl_Point& position, dtr_DPType type,
                                     const void* owner, dtr_SegLink* segment, bool applyVirtual);
 
-    // After a split of `face` (defined with the split update).
+    // After a split of `face`: the segments of the faces the split produced (gml_GetSplitGCs) are
+    // cut and completed, and new coedges discretised. New points are appended (stretch 1, no
+    // shift or origin); the triangulator finds them from its old NumOfDPoints() upwards.
     void UpdateAfterSplit(const gml_FaceGI* face);
+    // Trims the segments that the split shortened and gives the coedges on an old edge segments
+    // made of the old points.
     void SplitExistingEdgeSegments(const gml_FaceGI* const* faces, int count);
 
     // --- pieces shared with the split update
@@ -112,6 +116,11 @@ private:
     bool ApplyStretch();
     bool DistortionOk() const;
     void InsertIntoSegment(dtr_SegLink* segment, int position);
+    // The split update's steps.
+    void SegmentFromOld(dtr_SegLink* old, const gml_CoedgeGI* coedge);
+    void TrimSegment(dtr_SegLink* segment);
+    void Reparameterise(dtr_SegLink* segment);
+    void FillShortSegment(dtr_SegLink* segment);
 
     const gml_FaceGI* m_Face;
     std::vector<dtr_DelPoint*> m_Points;
