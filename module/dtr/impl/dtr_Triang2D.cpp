@@ -504,7 +504,9 @@ void dtr_Triang2D::UpdateAfterSplit(const gml_FaceGI* face) {
         m_generator->AddPoint(p, seg, false);
     }
     m_pending.clear();
-    /*MERGE_PENDING*/ (void)face;
+    // Not yet: the generator's own split update of its edge segments (trim, re-segment,
+    // discretise the split line) is called here once it is built.
+    (void)face;
     const int b = NumOfDPoints();
     int count = 0;
     gml_GeometricComponent** pieces = nullptr;
