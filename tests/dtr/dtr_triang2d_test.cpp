@@ -13,6 +13,7 @@
 #include "app/atr/atr_String.h"
 #include "app/bme/bme_ElementClass.h"
 #include "app/bme/bme_ElementData.h"
+#include "app/cmdC/cmdC_WIP.h"
 #include "app/gsl/gsl_Point.h"
 #include "dtr/impl/dtr_DelEdge.h"
 #include "dtr/impl/dtr_DelPoint.h"
@@ -553,4 +554,52 @@ TEST(DtrTriang2D, ChainWalksRunOnExplicitStacks) {
     bool touches = false;
     for (int k = 0; k < 3; ++k) touches = touches || end->GetNgbrTri(k) == last;
     EXPECT_TRUE(touches);
+}
+
+namespace {
+struct WarningSink : cmdC_WIPSink {
+    std::vector<std::string> warnings;
+    void Post(const cmdC_WIPEvent& event) override {
+        if (event.kind == cmdC_WIPEvent::kWarning) warnings.push_back(event.text.c_str());
+    }
+};
+}  // namespace
+
+// A failure on a face whose shortest coedge is below 0.00001 of its size warns about short edges
+// before the exception reaches the caller; a face without short edges does not.
+TEST(DtrTriang2D, FailureOnAFaceWithShortEdgesWarns) {
+    struct Case {
+        const char* name;
+        std::vector<double> xy;
+        bool warns;
+    };
+    const std::vector<Case> cases = {
+        {"short edge", {0, 0, 1000, 0, 1000, 1000, 0.005, 1000, 0, 1000}, true},
+        {"L-shape", {0, 0, 2, 0, 2, 1, 1, 1, 1, 2, 0, 2}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto model = ModelOf(dtr_fixtures::PolygonSheet(c.xy));
+        ASSERT_TRUE(model);
+        gml_FaceGI* face = FaceOfType(*model, 1);
+        dtr_Triang2D t(face, 40 * face->CoedgeCount(), false);
+        ASSERT_TRUE(t.Triangable());
+        t.SetAddedPointCap(0);  // no point may be added: any refinement fails
+        WarningSink sink;
+        cmdC_WIP::Get().SetSink(&sink);
+        bool threw = false;
+        try {
+            t.Triangulate();
+        } catch (const mut_MesException&) {
+            threw = true;
+        }
+        cmdC_WIP::Get().SetSink(nullptr);
+        if (c.warns) {
+            ASSERT_TRUE(threw);
+        }
+        if (!threw) continue;  // nothing to refine on this face
+        const bool warned = !sink.warnings.empty() &&
+                            sink.warnings[0].find("presence of short edges") != std::string::npos;
+        EXPECT_EQ(warned, c.warns);
+    }
 }

@@ -4,6 +4,7 @@
 
 #include "aci/impl/aci_AttribRegistry.h"
 #include "acm/impl/acm_FacetManager.h"
+#include "fixtures/dtr_faces.h"
 #include "fixtures/holed_plate.h"
 #include "fixtures/kernel_fixtures.h"
 #include "fixtures/model_start.h"
@@ -43,32 +44,12 @@ cax_BODY SheetAndWire() {
     return sheet;
 }
 
-cax_BODY Sphere() {
-    Start();
-    BODY* body = nullptr;
-    if (!api_make_sphere(2.0, body).ok()) return cax_BODY{nullptr};
-    return cax_BODY{body};
-}
+// The curved bodies are shared with the face triangulation suites.
+cax_BODY Sphere() { return dtr_fixtures::Sphere(); }
 
-cax_BODY Cone(bool cylinder) {
-    Start();
-    BODY* body = nullptr;
-    if (!api_make_frustum(2.0, 1.0, 1.0, cylinder ? 1.0 : 0.0, body).ok()) return cax_BODY{nullptr};
-    return cax_BODY{body};
-}
+cax_BODY Cone(bool cylinder) { return dtr_fixtures::Cone(cylinder); }
 
-cax_BODY TorusPatch() {
-    Start();
-    FACE* face = nullptr;
-    if (!api_make_trface(SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1), 3.0, 2.0, SPAposition(5, 0, 0), 0.0,
-                         M_PI / 2, 0.0, M_PI / 2, face)
-             .ok())
-        return cax_BODY{nullptr};
-    FACE* faces[1] = {face};
-    BODY* body = nullptr;
-    if (!api_mk_by_faces(nullptr, 1, faces, body).ok()) return cax_BODY{nullptr};
-    return cax_BODY{body};
-}
+cax_BODY TorusPatch() { return dtr_fixtures::TorusPatch(); }
 
 cax_BODY HoledPlate() {
     Start();

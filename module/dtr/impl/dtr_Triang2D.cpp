@@ -302,12 +302,15 @@ void dtr_Triang2D::Classify() {
         dtr_SegLink* seg = m_generator->EdgeSegment(j);
         if (seg->HasFaceSideTris()) continue;
         const gml_CoedgeGI* coedge = seg->GetCoedge();
-        const bool twice = TwiceInLoop(coedge);
+        bool twice = false;
         bool shared = false;
-        int guard = 0;
-        for (const gml_CoedgeGI* k = coedge->NextOnEdge(); k != nullptr && k != coedge && ++guard < 1000;
-             k = k->NextOnEdge())
-            if (std::find(m_faces.begin(), m_faces.end(), k->GetFacePtr()) != m_faces.end()) shared = true;
+        if (seg->NoPtsOnEdge() > 1 && (coedge->NextOnEdge() != nullptr && coedge->NextOnEdge() != coedge)) {
+            twice = TwiceInLoop(coedge);
+            int guard = 0;
+            for (const gml_CoedgeGI* k = coedge->NextOnEdge(); k != nullptr && k != coedge && ++guard < 1000;
+                 k = k->NextOnEdge())
+                if (std::find(m_faces.begin(), m_faces.end(), k->GetFacePtr()) != m_faces.end()) shared = true;
+        }
         for (int k = 0; k + 1 < seg->NoPtsOnEdge(); ++k) {
             dtr_DelPoint* p = m_generator->GetDPoint(seg->DelPt(k));
             dtr_DelPoint* q = m_generator->GetDPoint(seg->DelPt(k + 1));
@@ -501,7 +504,9 @@ void dtr_Triang2D::UpdateAfterSplit(const gml_FaceGI* face) {
         m_generator->AddPoint(p, seg, false);
     }
     m_pending.clear();
-    /*MERGE_PENDING*/ (void)face;
+    // Not yet: the generator's own split update of its edge segments (trim, re-segment,
+    // discretise the split line) is called here once it is built.
+    (void)face;
     const int b = NumOfDPoints();
     int count = 0;
     gml_GeometricComponent** pieces = nullptr;
