@@ -324,6 +324,7 @@ TEST(DtrPointGenerator, ConeStretchGrowsWithTheRadius) {
 
 }  // namespace
 
+#include "dtr/impl/dtr_Triang2D.h"
 #include "gml/impl/gml_Construct.h"
 #include "gml/impl/gml_Split.h"
 #include "gml/impl/gml_ToolGeometry.h"
@@ -351,6 +352,26 @@ TEST(DtrPointGeneratorSplit, SquareCutInTwo) {
     EXPECT_EQ(MesReason([&] { g.UpdateAfterSplit(model.GetFace(1)); }), "dtr_PointGenerator*** DATA CORRUPTION DETECTED");
     EXPECT_EQ(g.NumOfDPoints(), before);
     EXPECT_EQ(g.NumEdgeSegments(), segmentsBefore);
+}
+
+TEST(DtrPointGeneratorSplit, TheSharedTriangulationReadsNoSegmentOfARebuiltModel) {
+    PlanarFace face(Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}));
+    ASSERT_NE(face.Face(), nullptr);
+    gml_GeometricModel& model = face.Model();
+    model.ResetOriginalGCs();
+    const gml_FaceGI* square = face.Face();
+    dtr_Triang2D t(square, 400, true);
+    ASSERT_TRUE(t.Triangable());
+    t.Triangulate();
+    const int before = t.NumOfDPoints();
+    std::unique_ptr<gml_ToolGeometry> tool(
+        gml_Construct::ShellSplitBetweenPoints(&model, square, gsl_Point(5, 0, 0), gsl_Point(5, 10, 0)));
+    ASSERT_TRUE(tool && tool->OK());
+    gml_FaceGI* faces[] = {const_cast<gml_FaceGI*>(square)};
+    ASSERT_TRUE(gml_Split::Face({tool.get()}, nullptr, faces, 1, nullptr, false, false));
+    // The triangulation's own update checks the segments before it reads any of them.
+    EXPECT_EQ(MesReason([&] { t.UpdateAfterSplit(model.GetFace(1)); }), "dtr_PointGenerator*** DATA CORRUPTION DETECTED");
+    EXPECT_EQ(t.NumOfDPoints(), before);
 }
 
 }  // namespace

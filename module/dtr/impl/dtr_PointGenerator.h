@@ -69,6 +69,9 @@ public:
     dtr_DelPoint* AddPointOnSegment(double u, double v, double t, const gsl_Point& position, dtr_DPType type,
                                     const void* owner, dtr_SegLink* segment, bool applyVirtual);
 
+    // Throws "dtr_PointGenerator*** DATA CORRUPTION DETECTED" when a segment's coedge is no longer
+    // one of the face's model's coedges (the split rebuilt the model's interface objects).
+    void CheckSegmentsAlive(const gml_FaceGI* face) const;
     // After a split of `face`: the segments of the faces the split produced (gml_GetSplitGCs) are
     // cut and completed, and new coedges discretised. New points are appended (stretch 1, no
     // shift or origin); the triangulator finds them from its old NumOfDPoints() upwards.

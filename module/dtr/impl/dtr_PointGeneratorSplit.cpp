@@ -55,8 +55,7 @@ bool Alive(const gml_GeometricModel* model, const void* component, gml_CompType 
 
 }  // namespace
 
-void dtr_PointGenerator::UpdateAfterSplit(const gml_FaceGI* face) {
-    EnsureChecked();
+void dtr_PointGenerator::CheckSegmentsAlive(const gml_FaceGI* face) const {
     // The update reads the coedges of the old segments: when the split replaced the interface
     // objects they stand for (a model that regenerates its components), it refuses rather than
     // read deleted objects.
@@ -66,6 +65,11 @@ void dtr_PointGenerator::UpdateAfterSplit(const gml_FaceGI* face) {
         if (!Alive(model, s->GetCoedge(), COEDGE_TYPE))
             mut_ThrowMesException("dtr_PointGenerator*** DATA CORRUPTION DETECTED", "dtr/impl/dtr_PointGenerator",
                                   __LINE__);
+}
+
+void dtr_PointGenerator::UpdateAfterSplit(const gml_FaceGI* face) {
+    EnsureChecked();
+    CheckSegmentsAlive(face);
     int count = 0;
     gml_GeometricComponent** pieces = nullptr;
     gml_GetSplitGCs(face, &count, &pieces);

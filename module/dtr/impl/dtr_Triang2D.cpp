@@ -492,6 +492,8 @@ void dtr_Triang2D::LogNonDelaunaySplitPt(gsl_Point p, const gml_CoedgeGI* coedge
 
 void dtr_Triang2D::UpdateAfterSplit(const gml_FaceGI* face) {
     if (m_generator == nullptr) Fail("dtr_Triang2D*** FACE CANNOT BE TRIANGULATED", __LINE__);
+    // Nothing of the old segments is read before they are known to stand for live coedges.
+    m_generator->CheckSegmentsAlive(face);
     m_domainFace = nullptr;
     m_domain.clear();
     const int a = NumOfDPoints();
@@ -504,9 +506,8 @@ void dtr_Triang2D::UpdateAfterSplit(const gml_FaceGI* face) {
         m_generator->AddPoint(p, seg, false);
     }
     m_pending.clear();
-    // Not yet: the generator's own split update of its edge segments (trim, re-segment,
-    // discretise the split line) is called here once it is built.
-    (void)face;
+    // The generator trims and re-segments the edge segments and discretises the split line.
+    m_generator->UpdateAfterSplit(face);
     const int b = NumOfDPoints();
     int count = 0;
     gml_GeometricComponent** pieces = nullptr;
