@@ -124,13 +124,13 @@ void msh_MeshMerger::GetDisplacedComponents(omu_BaseVarray& out) const {
 
 // Runs one merge: on any failure the transient attributes of every input are removed and the
 // partial result freed; running out of memory leaves as nex_OutOfMemoryException.
-template <class F>
-msh_Mesh* msh_MeshMerger::RunGuarded(const msh_Mesh* const* meshes, unsigned n, F&& body) {
+msh_Mesh* msh_MeshMerger::RunGuarded(const msh_Mesh* const* meshes, unsigned n,
+                                     const std::function<msh_Mesh*()>& body, const char* source) {
     try {
         return body();
     } catch (const std::bad_alloc&) {
         CleanUpAfterFailure(meshes, n);
-        nex_OutOfMemoryException().Throw(kSource, __LINE__);
+        nex_OutOfMemoryException().Throw(source, __LINE__);
     } catch (...) {
         CleanUpAfterFailure(meshes, n);
         throw;
@@ -148,7 +148,7 @@ msh_Mesh* msh_MeshMerger::MergeMeshes(const msh_Mesh* const* meshes, unsigned n,
     return RunGuarded(meshes, n, [&]() -> msh_Mesh* {
         if (kind == mut_REAL_SPACE) return MergeMeshesRealSpace(meshes, groupClasses);
         return MergeMeshesTopBased(meshes, groupClasses, nullptr, kind == mut_TOP_BASED, nullptr);
-    });
+    }, kSource);
 }
 
 msh_Mesh* msh_MeshMerger::MergeMeshes(const msh_Mesh* const* meshes, unsigned n,
@@ -158,7 +158,7 @@ msh_Mesh* msh_MeshMerger::MergeMeshes(const msh_Mesh* const* meshes, unsigned n,
     _lastNodeId = -1;
     return RunGuarded(meshes, n, [&]() -> msh_Mesh* {
         return MergeMeshesTopBased(meshes, false, &faces, true, nullptr);
-    });
+    }, kSource);
 }
 
 msh_Mesh* msh_MeshMerger::MergeMeshes(const msh_Mesh* const* meshes, unsigned n,
@@ -171,7 +171,7 @@ msh_Mesh* msh_MeshMerger::MergeMeshes(const msh_Mesh* const* meshes, unsigned n,
         _interfaceFaces = interfaceFaces;
         _tolerantEdges = tolerantEdges;
         return MergeMeshesTopBased(meshes, false, &faces, true, nullptr);
-    });
+    }, kSource);
 }
 
 msh_Mesh* msh_MeshMerger::MergeBottomUpMesh(const msh_Mesh* meshA, const msh_Mesh* meshB,
@@ -194,7 +194,7 @@ msh_Mesh* msh_MeshMerger::MergeBottomUpMesh(const msh_Mesh* meshA, const msh_Mes
         _tolerantEdges = tolerantEdges;
         _bottomUp = true;
         return MergeMeshesTopBased(meshes, false, &faces, true, nodePairs);
-    });
+    }, kSource);
 }
 
 // ---- failure handling and per-merge state ---------------------------------------------------
@@ -1133,11 +1133,21 @@ void msh_MeshMerger::MergeNodePairs(const int* nodePairs) {
 
 // ---- real-space merge -----------------------------------------------------------------------
 
-msh_Mesh* msh_MeshMerger::MergeMeshesRealSpace(const msh_Mesh* const* meshes, bool groupClasses) {
+msh_Mesh* msh_MeshMerger::MergeRealSpaceInto(const msh_Mesh* const* meshes, bool groupClasses,
+                                             const std::function<msh_Mesh*(msh_NodeData*, bme_ElementData*)>& make) {
     BuildRealSpaceData(meshes, groupClasses);
-    msh_NodeData* nodes = m_ResultNodes;
-    bme_ElementData* elements = m_ResultElements;
+    std::unique_ptr<msh_NodeData> nodes(m_ResultNodes);
+    std::unique_ptr<bme_ElementData> elements(m_ResultElements);
     m_ResultNodes = nullptr;
     m_ResultElements = nullptr;
-    return new msh_Mesh(meshes[0]->Tag(), nodes, elements, meshes[0]->Transform());
+    msh_Mesh* result = make(nodes.get(), elements.get());
+    nodes.release();
+    elements.release();
+    return result;
+}
+
+msh_Mesh* msh_MeshMerger::MergeMeshesRealSpace(const msh_Mesh* const* meshes, bool groupClasses) {
+    return MergeRealSpaceInto(meshes, groupClasses, [&](msh_NodeData* nodes, bme_ElementData* elements) {
+        return new msh_Mesh(meshes[0]->Tag(), nodes, elements, meshes[0]->Transform());
+    });
 }

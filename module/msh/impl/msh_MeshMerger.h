@@ -6,6 +6,7 @@
 // interfaces (or an error). While a merge runs, the geometric components of the inputs carry
 // transient attributes of type 8; they are removed before a merge returns or fails.
 
+#include <functional>
 #include <vector>
 
 #include "app/mem/mem_AllocationOperators.h"
@@ -80,9 +81,14 @@ protected:
     // After a failed merge: removes the transient attributes from the components of every
     // input's discrete entities and frees the partial result arrays.
     void CleanUpAfterFailure(const msh_Mesh* const* meshes, unsigned n);
-    // Runs a merge body of the generic merger with that clean-up (defined where it is used).
-    template <class F>
-    msh_Mesh* RunGuarded(const msh_Mesh* const* meshes, unsigned n, F&& body);
+    // Runs an entry point's merge body with that clean-up: any failure leaves as thrown, except
+    // std::bad_alloc, which leaves as nex_OutOfMemoryException naming `source`.
+    msh_Mesh* RunGuarded(const msh_Mesh* const* meshes, unsigned n, const std::function<msh_Mesh*()>& body,
+                         const char* source);
+    // The real-space merge of the inputs; `make` builds the result mesh from the result arrays,
+    // which it takes over.
+    msh_Mesh* MergeRealSpaceInto(const msh_Mesh* const* meshes, bool groupClasses,
+                                 const std::function<msh_Mesh*(msh_NodeData*, bme_ElementData*)>& make);
     void RemoveAllAttribs(const msh_Mesh* const* meshes, unsigned n) const;
     void ResetState(unsigned n);
     void FreeResultArrays();

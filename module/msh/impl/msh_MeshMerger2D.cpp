@@ -31,30 +31,14 @@ msh_Mesh2D* msh_MeshMerger2D::MergeMeshes(const msh_Mesh2D* const* meshes, unsig
     _lastNodeId = -1;
     if (static_cast<int>(technique) < 0 || static_cast<int>(technique) > 2 || n == 0 || !meshes) return nullptr;
     std::vector<const msh_Mesh*> inputs(meshes, meshes + n);
-    try {
-        if (technique == mut_REAL_SPACE) {
-            BuildRealSpaceData(inputs.data(), groupClasses);
-            std::unique_ptr<msh_NodeData> nodes(m_ResultNodes);
-            std::unique_ptr<bme_ElementData> elements(m_ResultElements);
-            m_ResultNodes = nullptr;
-            m_ResultElements = nullptr;
-            auto* result = new msh_Mesh2D(inputs[0]->Tag(), nodes.get(), elements.get(), inputs[0]->Transform(), 3);
-            nodes.release();
-            elements.release();
-            return result;
-        }
+    msh_Mesh* result = RunGuarded(inputs.data(), n, [&]() -> msh_Mesh* {
+        if (technique == mut_REAL_SPACE)
+            return MergeRealSpaceInto(inputs.data(), groupClasses, [&](msh_NodeData* nodes, bme_ElementData* elements) {
+                return new msh_Mesh2D(inputs[0]->Tag(), nodes, elements, inputs[0]->Transform(), 3);
+            });
         return MergeMeshesTopBased(inputs.data(), groupClasses, sideMesh, technique == mut_TOP_BASED, true);
-    } catch (const nex_OutOfMemoryException&) {
-        CleanUpAfterFailure(inputs.data(), n);
-        throw;
-    } catch (const std::bad_alloc&) {
-        CleanUpAfterFailure(inputs.data(), n);
-        nex_OutOfMemoryException().Throw("msh/impl/msh_MeshMerger2D", __LINE__);
-    } catch (...) {
-        CleanUpAfterFailure(inputs.data(), n);
-        throw;
-    }
-    return nullptr;
+    }, "msh/impl/msh_MeshMerger2D");
+    return static_cast<msh_Mesh2D*>(result);
 }
 
 msh_Mesh2D* msh_MeshMerger2D::MergeMeshesNoNewDF(const msh_Mesh2D* const* meshes, unsigned n, bool groupClasses) {

@@ -31,30 +31,14 @@ msh_Mesh3D* msh_MeshMerger3D::MergeMeshes(const msh_Mesh3D* const* meshes, const
     _lastNodeId = -1;
     if (static_cast<int>(technique) < 0 || static_cast<int>(technique) > 2 || n == 0 || !meshes) return nullptr;
     std::vector<const msh_Mesh*> inputs(meshes, meshes + n);
-    try {
-        if (technique == mut_REAL_SPACE) {
-            BuildRealSpaceData(inputs.data(), groupClasses);
-            std::unique_ptr<msh_NodeData> nodes(m_ResultNodes);
-            std::unique_ptr<bme_ElementData> elements(m_ResultElements);
-            m_ResultNodes = nullptr;
-            m_ResultElements = nullptr;
-            auto* result = new msh_Mesh3D(inputs[0]->Tag(), nodes.get(), elements.get(), inputs[0]->Transform());
-            nodes.release();
-            elements.release();
-            return result;
-        }
+    msh_Mesh* result = RunGuarded(inputs.data(), n, [&]() -> msh_Mesh* {
+        if (technique == mut_REAL_SPACE)
+            return MergeRealSpaceInto(inputs.data(), groupClasses, [&](msh_NodeData* nodes, bme_ElementData* elements) {
+                return new msh_Mesh3D(inputs[0]->Tag(), nodes, elements, inputs[0]->Transform());
+            });
         return MergeMeshesTopBased(inputs.data(), copyCells, groupClasses, technique == mut_TOP_BASED);
-    } catch (const nex_OutOfMemoryException&) {
-        CleanUpAfterFailure(inputs.data(), n);
-        throw;
-    } catch (const std::bad_alloc&) {
-        CleanUpAfterFailure(inputs.data(), n);
-        nex_OutOfMemoryException().Throw("msh/impl/msh_MeshMerger3D", __LINE__);
-    } catch (...) {
-        CleanUpAfterFailure(inputs.data(), n);
-        throw;
-    }
-    return nullptr;
+    }, "msh/impl/msh_MeshMerger3D");
+    return static_cast<msh_Mesh3D*>(result);
 }
 
 void msh_MeshMerger3D::MergeVertices() { MergeVerticesEach(); }
