@@ -5,7 +5,7 @@
 // model database and recording renderer.
 //
 //   part_mesh [PART.step] [--size H | --fraction F] [--refine N] [--mesher ghs|tgrid|auto] [--quad]
-//             [--facets] [--virtual] [--out DIR]
+//             [--facets] [--delaunay] [--virtual] [--out DIR]
 //
 // Default part: examples/parts/i14o_s7.step. The element size is H, or F (default 0.1) times
 // the diagonal of the part's bounding box, halved N times. The tetrahedra come from the GHS3D
@@ -14,7 +14,9 @@
 // free triangles by the triangle refiner, or with --quad quad-dominant by the QMorph mesher (the
 // tetrahedra then fill the boundary of its triangles and of its quads split along their shorter
 // diagonals, so that surface and volume conform); with --facets it is the faces' display facets
-// as they are. After the model, the library's automatic virtual topology chooses the edges and
+// as they are. With --delaunay (free triangles) each planar face starts from its conforming
+// Delaunay triangulation in its parameter plane in place of its facets, then goes the same way to
+// the seeds and the element size; the summary lists which faces went which way. After the model, the library's automatic virtual topology chooses the edges and
 // vertices to ignore at the element size (short edges, small faces, slivers, small corners,
 // redundant splits; see part_mesh/virtual_topology.h for the limits) and the faces that would
 // merge; with --virtual it builds those virtual faces and edges on a copy of the model and shows
@@ -51,6 +53,7 @@ struct Options {
     std::string mesher = "auto";
     bool quad = false;
     bool facets = false;
+    bool delaunay = false;
     bool virtualTopology = false;
     std::string out = "main_job_out";
 };
@@ -58,7 +61,7 @@ struct Options {
 int Usage(const char* why) {
     std::fprintf(stderr,
                  "%s\nusage: part_mesh [PART.step] [--size H | --fraction F] [--refine N] [--mesher ghs|tgrid|auto] "
-                 "[--quad] [--facets] [--virtual] [--out DIR]\n",
+                 "[--quad] [--facets] [--delaunay] [--virtual] [--out DIR]\n",
                  why);
     return 2;
 }
@@ -195,7 +198,7 @@ int RunJob(const Options& o) {
     std::filesystem::remove(database, ec);
 
     std::string why;
-    std::unique_ptr<SurfaceMesher> surfaceMesher = MakeSurfaceMesher(o.quad, o.facets, why);
+    std::unique_ptr<SurfaceMesher> surfaceMesher = MakeSurfaceMesher(o.quad, o.facets, why, o.delaunay);
     if (!surfaceMesher) {
         std::fprintf(stderr, "error: %s\n", why.c_str());
         return 1;
@@ -361,6 +364,8 @@ int main(int argc, char** argv) {
             o.quad = true;
         } else if (a == "--facets") {
             o.facets = true;
+        } else if (a == "--delaunay") {
+            o.delaunay = true;
         } else if (a == "--virtual") {
             o.virtualTopology = true;
         } else if (a == "--out") {

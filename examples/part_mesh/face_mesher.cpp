@@ -11,10 +11,16 @@
 #include <vector>
 
 #include "app/mem/mem_Alloc.h"
+#include "app/bme/bme_ElementClass.h"
+#include "app/bme/bme_ElementData.h"
+#include "btr/impl/btr_Mesh.h"
 #include "dns/impl/dns_EdgeDensity.h"
+#include "dtr/impl/dtr_DelPoint.h"
+#include "dtr/impl/dtr_Triang2D.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_VertexGI.h"
+#include "msh/impl/msh_Mesh2D.h"
 #include "tri/impl/tri_MeshRefiner.h"
 
 bool EdgeSeeds(const gml_CoedgeGI& coedge, std::vector<double>& xyz) {
@@ -491,4 +497,45 @@ bool FitFaceToSeeds(tri_MeshRefiner& refiner, const gml_FaceGI& face, double siz
                     std::string& why) {
     Fitter fitter(refiner, face, size, sag, fillFirst);
     return fitter.Run(why);
+}
+
+std::unique_ptr<btr_Mesh> DelaunayStart(const gml_FaceGI& face, const double normal[3], std::string& why) {
+    dtr_Triang2D t(&face, 40 * std::max(1, face.CoedgeCount()), false);
+    if (!t.Triangable()) {
+        why = "the face cannot be triangulated in its parameter plane";
+        return nullptr;
+    }
+    t.Triangulate();
+    std::unique_ptr<msh_Mesh2D> plane(t.MakeMesh2D(1));
+    if (!plane || plane->GetElementData().GetNumClasses() < 1) {
+        why = "the face's triangulation gave no triangles";
+        return nullptr;
+    }
+    const bme_ElementClass* cls = plane->GetElementData().GetClass(0);
+    const int nodes = static_cast<int>(plane->GetNumNodes());
+    const int elems = static_cast<int>(cls->GetNumElems());
+    if (nodes < 3 || elems < 1) {
+        why = "the face's triangulation gave no triangles";
+        return nullptr;
+    }
+    // Node i is the triangulation's point i + 3 (the first three enclose the face), in double
+    // precision, carried onto the face.
+    auto mesh = std::make_unique<btr_Mesh>(nodes, elems);
+    for (int i = 0; i < nodes; ++i) {
+        const dtr_DelPoint* p = t.GetDPoint(i + 3);
+        gsl_Point x(0, 0, 0);
+        face.EvaluatePositionAtUV(x, p->x(false), p->y(false));
+        mesh->AddNode(new btr_Node(x.X(), x.Y(), x.Z()));
+    }
+    for (int e = 0; e < elems; ++e) {
+        const int* row = cls->GetElemConnectivity(static_cast<unsigned>(e));
+        int c[3] = {row[0], row[1], row[2]};
+        const gsl_Point &a = mesh->Node(c[0])->Coord(), &b = mesh->Node(c[1])->Coord(), &d = mesh->Node(c[2])->Coord();
+        const Vec u = {b.X() - a.X(), b.Y() - a.Y(), b.Z() - a.Z()}, w = {d.X() - a.X(), d.Y() - a.Y(), d.Z() - a.Z()};
+        const double dot = (u[1] * w[2] - u[2] * w[1]) * normal[0] + (u[2] * w[0] - u[0] * w[2]) * normal[1] +
+                           (u[0] * w[1] - u[1] * w[0]) * normal[2];
+        if (dot < 0.0) std::swap(c[1], c[2]);
+        mesh->AddElement(new btr_Element(c[0], c[1], c[2]));
+    }
+    return mesh;
 }

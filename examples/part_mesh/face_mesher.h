@@ -6,9 +6,11 @@
 // face's vertices are deleted, points are inserted inside to the element size and the mesh is
 // swapped to Delaunay and smoothed. Two faces that share an edge so get the same nodes along it.
 
+#include <memory>
 #include <string>
 #include <vector>
 
+class btr_Mesh;
 class gml_CoedgeGI;
 class gml_FaceGI;
 class tri_MeshRefiner;
@@ -30,3 +32,9 @@ bool FitFaceToSeeds(tri_MeshRefiner& refiner, const gml_FaceGI& face, double siz
 // matched seeds when interval matching gave the edge some, else the user's (the part seed's).
 // False when the edge has no seeds.
 bool EdgeSeeds(const gml_CoedgeGI& coedge, std::vector<double>& xyz);
+
+// The start of a planar face's mesh from its conforming Delaunay triangulation in the parameter
+// plane (in place of its facets): the triangulation's points carried onto the face, every
+// triangle turned so that its normal points along `normal`. Null, with the reason, when the face
+// cannot be triangulated so.
+std::unique_ptr<btr_Mesh> DelaunayStart(const gml_FaceGI& face, const double normal[3], std::string& why);

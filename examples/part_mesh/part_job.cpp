@@ -204,7 +204,7 @@ int FacetTurn(const cax_DisplayMesh& facets) {
 class FaceSurfaceMesher : public SurfaceMesher {
 public:
     enum Kind { kFacets, kTriangles, kQuadDominant };
-    explicit FaceSurfaceMesher(Kind kind) : m_Kind(kind) {}
+    FaceSurfaceMesher(Kind kind, bool delaunay) : m_Kind(kind), m_Delaunay(delaunay) {}
 
     std::string Name() const override {
         switch (m_Kind) {
@@ -226,7 +226,7 @@ public:
                             : "Delaunay swaps and smoothing of the triangles, then the QMorph smoother and "
                               "topological clean-up of the quads";
         SurfaceJoiner join(out);
-        std::vector<int> partial;
+        std::vector<int> partial, delaunay, fitted;
         const int faces = model.NumberOfFaces();
         for (int f = 1; f <= faces; ++f) {
             cmdC_WIP::Get().Milestone(atr_String(m_Kind == kFacets ? "Faceting" : "Meshing"), atr_String("faces"), f,
@@ -246,6 +246,14 @@ public:
             // from fine facets filled before their edge nodes go.
             std::string why;
             bool done = false;
+            if (m_Delaunay) {
+                const int state = MeshPlanarByDelaunay(f, face, size, join, why);
+                if (state == kDone) {
+                    delaunay.push_back(f);
+                    continue;
+                }
+                fitted.push_back(f);
+            }
             const std::pair<Facets, bool> attempts[] = {{Facets::kCoarse, false}, {Facets::kFine, false}, {Facets::kFine, true}};
             for (const auto& [how, fillFirst] : attempts) {
                 bool planar = false;
@@ -279,6 +287,15 @@ public:
                 }
             }
         }
+        if (m_Delaunay) {
+            auto list = [](const std::vector<int>& faces) {
+                std::string text;
+                for (int f : faces) text += (text.empty() ? "" : ", ") + std::to_string(f);
+                return text.empty() ? std::string("none") : text;
+            };
+            out.method += "; planar faces by their Delaunay triangulation refined: " + list(delaunay) +
+                          "; faces fitted from their facets: " + list(fitted);
+        }
         if (m_Retried) out.method += "; " + std::to_string(m_Retried) + " face" + (m_Retried > 1 ? "s" : "") + " from fine facets";
         if (!partial.empty()) {
             std::string list;
@@ -291,8 +308,35 @@ public:
 
 private:
     Kind m_Kind;
+    bool m_Delaunay;
 
     enum State { kFailed, kPartial, kDone };
+
+    // A planar face from its Delaunay triangulation in the parameter plane, refitted to the seeds
+    // and the element size by the triangle refiner; kFailed (nothing added) when the face is not
+    // planar or the road fails, and the face then goes the facets' way.
+    State MeshPlanarByDelaunay(int f, gml_FaceGI* face, double size, SurfaceJoiner& join, std::string& why) const {
+        bool planar = false;
+        cax_DisplayMesh* facets = FacetsOf(face, size, planar, Facets::kCoarse);
+        if (!facets) return kFailed;
+        // The facets' area vector turned their way: the side the face's elements turn to.
+        const int turn = FacetTurn(*facets);
+        double normal[3] = {0, 0, 0};
+        for (int t = 0; t < facets->elementCount; ++t) {
+            const float* x[3];
+            for (int k = 0; k < 3; ++k) x[k] = &facets->positions[3 * facets->elements[3 * t + k]];
+            double a[3], b[3];
+            for (int c = 0; c < 3; ++c) a[c] = x[1][c] - x[0][c], b[c] = x[2][c] - x[0][c];
+            normal[0] += turn * (a[1] * b[2] - a[2] * b[1]);
+            normal[1] += turn * (a[2] * b[0] - a[0] * b[2]);
+            normal[2] += turn * (a[0] * b[1] - a[1] * b[0]);
+        }
+        cax_DisplayMesh_Delete(facets);
+        if (!planar) return kFailed;
+        std::unique_ptr<btr_Mesh> start = DelaunayStart(*face, normal, why);
+        if (!start) return kFailed;
+        return MeshFrom(f, face, std::move(start), 1, true, size, false, join, why) == kDone ? kDone : kFailed;
+    }
     int m_Retried = 0;
 
     // Meshes the face into the joiner: kPartial when QMorph gave up before the end (what it made
@@ -300,8 +344,12 @@ private:
     // to the seeds. An interrupt goes on.
     State MeshFace(int f, gml_FaceGI* face, const cax_DisplayMesh& facets, bool planar, double size, bool fillFirst,
                    SurfaceJoiner& join, std::string& why) const {
-        const int turn = FacetTurn(facets);
-        const auto mesh = std::make_unique<btr_Mesh>(&facets);
+        return MeshFrom(f, face, std::make_unique<btr_Mesh>(&facets), FacetTurn(facets), planar, size, fillFirst, join, why);
+    }
+
+    // The same from a start mesh of the face whose elements turn the `turn` way of the facets'.
+    State MeshFrom(int f, gml_FaceGI* face, std::unique_ptr<btr_Mesh> mesh, int turn, bool planar, double size,
+                   bool fillFirst, SurfaceJoiner& join, std::string& why) const {
         std::unique_ptr<tri_MeshRefiner> refiner;
         tri_QMorphMesher* qmorph = nullptr;
         if (m_Kind == kQuadDominant) {
@@ -451,14 +499,19 @@ double ScaledJacobian(const float* p0, const float* p1, const float* p2, const f
 
 }  // namespace
 
-std::unique_ptr<SurfaceMesher> MakeSurfaceMesher(bool quadDominant, bool facetsOnly, std::string& why) {
+std::unique_ptr<SurfaceMesher> MakeSurfaceMesher(bool quadDominant, bool facetsOnly, std::string& why, bool delaunay) {
     if (quadDominant && facetsOnly) {
         why = "--quad and --facets do not go together: the display facets are triangles";
         return nullptr;
     }
+    if (delaunay && (quadDominant || facetsOnly)) {
+        why = "--delaunay goes with free triangles only, not with --quad or --facets";
+        return nullptr;
+    }
     return std::make_unique<FaceSurfaceMesher>(facetsOnly     ? FaceSurfaceMesher::kFacets
                                                : quadDominant ? FaceSurfaceMesher::kQuadDominant
-                                                              : FaceSurfaceMesher::kTriangles);
+                                                              : FaceSurfaceMesher::kTriangles,
+                                               delaunay);
 }
 
 std::vector<int> SurfaceMesh::BoundaryTriangles(std::vector<int>* faceOf) const {

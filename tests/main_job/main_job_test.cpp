@@ -249,6 +249,34 @@ TEST_F(MainJob, QuadDominantSurfaceWithConformingTetrahedra) {
         << "no quad in the picture";
 }
 
+// --delaunay: the planar faces start from their Delaunay triangulation, the curved ones from their
+// facets; the surface still conforms at the seeds, closes so the tetrahedra build, and the
+// database reads back equal.
+TEST_F(MainJob, DelaunayPlanarFacesConformWithTheFittedOnes) {
+    const Result r = RunProgram({(kParts / "s11o_cube_cyl.stp").string(), "--delaunay", "--out", dir.string()}, dir / "err.txt");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const Figures q = Read(r.out);
+    EXPECT_GT(q.triangles, 0) << r.out;
+    EXPECT_EQ(q.quads, 0) << r.out;
+    EXPECT_GT(q.tets, 0) << r.out;
+    EXPECT_EQ(Number(r.out, "inverted: "), 0) << r.out;
+    EXPECT_EQ(q.seedNodes, q.seeds) << r.out;
+    EXPECT_NE(r.out.find("read back equal"), std::string::npos) << r.out;
+    EXPECT_NEAR(q.volume, q.partVolume, 0.02 * q.partVolume) << r.out;
+    // The cube's six sides and the hole's planar end go the Delaunay way, the cylinder the facets'.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(planar faces by their Delaunay triangulation refined: ([0-9, ]+); faces fitted from their facets: ([0-9, ]+|none))")))
+        << r.out;
+    const std::string delaunay = m[1].str(), fitted = m[2].str();
+    EXPECT_EQ(std::count(delaunay.begin(), delaunay.end(), ',') + 1, 7) << r.out;
+    EXPECT_EQ(fitted, "7") << "the cylinder\n" << r.out;
+    // --delaunay goes with free triangles only.
+    const Result bad = RunProgram({(kParts / "s11o_cube_cyl.stp").string(), "--delaunay", "--quad", "--out", dir.string()},
+                                  dir / "err2.txt");
+    EXPECT_NE(bad.status, 0);
+    EXPECT_NE(bad.err.find("--delaunay goes with free triangles only"), std::string::npos) << bad.err;
+}
+
 // The final mesh is stored associated with the part's model: a discrete vertex at every vertex
 // (its node at the vertex's point), a discrete coedge per edge, a discrete face per face holding
 // only surface elements, one discrete cell of all the tetrahedra, and node kinds that put every
