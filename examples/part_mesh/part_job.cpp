@@ -333,7 +333,15 @@ private:
         }
         cax_DisplayMesh_Delete(facets);
         if (!planar) return kFailed;
-        std::unique_ptr<btr_Mesh> start = DelaunayStart(*face, normal, why);
+        std::unique_ptr<btr_Mesh> start;
+        try {
+            start = DelaunayStart(*face, normal, why);
+        } catch (const uti_InterruptedException&) {
+            throw;
+        } catch (const nex_Exception& e) {
+            why = "the face's Delaunay triangulation failed" + (Text(e).empty() ? std::string() : ": " + Text(e));
+            return kFailed;
+        }
         if (!start) return kFailed;
         return MeshFrom(f, face, std::move(start), 1, true, size, false, join, why) == kDone ? kDone : kFailed;
     }
