@@ -140,9 +140,7 @@ msh_Mesh* msh_MeshMerger::RunGuarded(const msh_Mesh* const* meshes, unsigned n,
 
 msh_Mesh* msh_MeshMerger::MergeMeshes(const msh_Mesh* const* meshes, unsigned n, bool groupClasses,
                                       mut_MeshMergingTechnique technique, bool keepMerged) {
-    _numMeshes = n;
-    _keepMergedEntities = keepMerged;
-    _lastNodeId = -1;
+    BeginMerge(n, keepMerged);
     const int kind = static_cast<int>(technique);
     if (kind < 0 || kind > 2) return nullptr;
     return RunGuarded(meshes, n, [&]() -> msh_Mesh* {
@@ -153,9 +151,7 @@ msh_Mesh* msh_MeshMerger::MergeMeshes(const msh_Mesh* const* meshes, unsigned n,
 
 msh_Mesh* msh_MeshMerger::MergeMeshes(const msh_Mesh* const* meshes, unsigned n,
                                       const omu_ObjVarray<gml_GeometricComponent>& faces, bool keepMerged) {
-    _numMeshes = n;
-    _keepMergedEntities = keepMerged;
-    _lastNodeId = -1;
+    BeginMerge(n, keepMerged);
     return RunGuarded(meshes, n, [&]() -> msh_Mesh* {
         return MergeMeshesTopBased(meshes, false, &faces, true, nullptr);
     }, kSource);
@@ -164,9 +160,7 @@ msh_Mesh* msh_MeshMerger::MergeMeshes(const msh_Mesh* const* meshes, unsigned n,
 msh_Mesh* msh_MeshMerger::MergeMeshes(const msh_Mesh* const* meshes, unsigned n,
                                       const omu_ObjVarray<gml_GeometricComponent>& faces,
                                       const omi_BlkBitVect& interfaceFaces, const omi_BlkBitVect& tolerantEdges) {
-    _numMeshes = n;
-    _keepMergedEntities = false;
-    _lastNodeId = -1;
+    BeginMerge(n, false);
     return RunGuarded(meshes, n, [&]() -> msh_Mesh* {
         _interfaceFaces = interfaceFaces;
         _tolerantEdges = tolerantEdges;
@@ -179,9 +173,7 @@ msh_Mesh* msh_MeshMerger::MergeBottomUpMesh(const msh_Mesh* meshA, const msh_Mes
                                             const omi_BlkBitVect& interfaceFaces, const omi_BlkBitVect& tolerantEdges,
                                             const int* nodePairs) {
     const msh_Mesh* meshes[2] = {meshA, meshB};
-    _numMeshes = 2;
-    _keepMergedEntities = false;
-    _lastNodeId = -1;
+    BeginMerge(2, false);
     return RunGuarded(meshes, 2, [&]() -> msh_Mesh* {
         // The caller's pairs name nodes of meshB: check them before anything is built.
         if (nodePairs && meshA && meshB) {

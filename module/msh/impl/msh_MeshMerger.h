@@ -91,6 +91,13 @@ protected:
                                  const std::function<msh_Mesh*(msh_NodeData*, bme_ElementData*)>& make);
     void RemoveAllAttribs(const msh_Mesh* const* meshes, unsigned n) const;
     void ResetState(unsigned n);
+    // The start of every entry point: the input count, whether merged entities are kept, no
+    // result node yet.
+    void BeginMerge(unsigned n, bool keepMerged) {
+        _numMeshes = n;
+        _keepMergedEntities = keepMerged;
+        _lastNodeId = -1;
+    }
     void FreeResultArrays();
 
     // New result node from node `node` of input `input` (number _lastNodeId + 1).

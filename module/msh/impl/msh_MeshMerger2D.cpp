@@ -26,9 +26,7 @@ msh_MeshMerger2D::~msh_MeshMerger2D() = default;
 
 msh_Mesh2D* msh_MeshMerger2D::MergeMeshes(const msh_Mesh2D* const* meshes, unsigned n, bool groupClasses,
                                           bool sideMesh, mut_MeshMergingTechnique technique, bool keepMerged) {
-    _numMeshes = n;
-    _keepMergedEntities = keepMerged;
-    _lastNodeId = -1;
+    BeginMerge(n, keepMerged);
     if (static_cast<int>(technique) < 0 || static_cast<int>(technique) > 2 || n == 0 || !meshes) return nullptr;
     std::vector<const msh_Mesh*> inputs(meshes, meshes + n);
     msh_Mesh* result = RunGuarded(inputs.data(), n, [&]() -> msh_Mesh* {
@@ -42,9 +40,7 @@ msh_Mesh2D* msh_MeshMerger2D::MergeMeshes(const msh_Mesh2D* const* meshes, unsig
 }
 
 msh_Mesh2D* msh_MeshMerger2D::MergeMeshesNoNewDF(const msh_Mesh2D* const* meshes, unsigned n, bool groupClasses) {
-    _numMeshes = n;
-    _keepMergedEntities = false;
-    _lastNodeId = -1;
+    BeginMerge(n, false);
     if (n == 0 || !meshes) return nullptr;
     std::vector<const msh_Mesh*> inputs(meshes, meshes + n);
     try {
@@ -287,9 +283,7 @@ void msh_MeshMerger2D::FinishTransition(bool groupClasses, msh_NodeData*& nodes,
 
 msh_Mesh2D* msh_MeshMerger2D::MergeMeshes2DTransition(const msh_Mesh2D* const* meshes, unsigned n, bool groupClasses,
                                                       bool sideMesh) {
-    _numMeshes = n;
-    _keepMergedEntities = false;
-    _lastNodeId = -1;
+    BeginMerge(n, false);
     if (n == 0 || !meshes) return nullptr;
     std::vector<const msh_Mesh*> inputs(meshes, meshes + n);
     try {
@@ -314,9 +308,7 @@ msh_Mesh2D* msh_MeshMerger2D::MergeMeshes2DTransition(const msh_Mesh2D* const* m
 
 msh_SideMeshTrans* msh_MeshMerger2D::MergeSideMeshes2DTransition(const msh_SideMeshTrans* const* meshes, unsigned n,
                                                                  bool groupClasses) {
-    _numMeshes = n;
-    _keepMergedEntities = false;
-    _lastNodeId = -1;
+    BeginMerge(n, false);
     if (n == 0 || !meshes) return nullptr;
     std::vector<const msh_Mesh*> inputs(meshes, meshes + n);
     // Coedges listed against their direction are reversed in the inputs; a failure puts them back.

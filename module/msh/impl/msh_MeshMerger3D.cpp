@@ -26,9 +26,7 @@ msh_MeshMerger3D::~msh_MeshMerger3D() = default;
 msh_Mesh3D* msh_MeshMerger3D::MergeMeshes(const msh_Mesh3D* const* meshes, const gml_CellGI* const* /*cells*/,
                                           unsigned n, bool copyCells, bool groupClasses,
                                           mut_MeshMergingTechnique technique, bool keepMerged) {
-    _numMeshes = n;
-    _keepMergedEntities = keepMerged;
-    _lastNodeId = -1;
+    BeginMerge(n, keepMerged);
     if (static_cast<int>(technique) < 0 || static_cast<int>(technique) > 2 || n == 0 || !meshes) return nullptr;
     std::vector<const msh_Mesh*> inputs(meshes, meshes + n);
     msh_Mesh* result = RunGuarded(inputs.data(), n, [&]() -> msh_Mesh* {
