@@ -140,6 +140,9 @@ endfunction()
 
 # The suites (folders of tests/) whose sources name their own folder with CAE_TEST_SOURCE_DIR.
 set(CAE_TEST_SOURCE_DIR_SUITES fuzz deps main_job)
+# Suites whose cases must each run in a fresh process: in one process, a cylindrical hole filled
+# after an edge blend comes out differently (state the kernel keeps between operations).
+set(CAE_TEST_PER_CASE_SUITES aci)
 
 function(cae_build_tests)
   file(GLOB_RECURSE fixture_srcs CONFIGURE_DEPENDS ${CAE_ROOT}/tests/fixtures/*.cpp)
@@ -206,10 +209,38 @@ function(cae_build_tests)
       add_dependencies(${name} part_mesh)
     endif()
     cae_sanitizer_options(${name})
+    cae_register_suite(${name} "${rel}" "${srcs}")
+  endforeach()
+endfunction()
+
+# How ctest sees a suite. With CAE_TEST_SHARD_SIZE 0 every GoogleTest case is a ctest test of its
+# own (one process per case; `ctest -R Suite.Case` runs one). With N > 0 a suite runs as shards
+# of about N cases each (GoogleTest's own sharding), which the CI scripts use: starting a process
+# costs a quarter of a second under the sanitizers, more than most cases take. Suites listed in
+# CAE_TEST_PER_CASE_SUITES keep one process per case all the same.
+function(cae_register_suite name rel srcs)
+  if(CAE_TEST_SHARD_SIZE GREATER 0 AND NOT rel IN_LIST CAE_TEST_PER_CASE_SUITES)
+    set(cases 0)
+    foreach(src ${srcs})
+      file(STRINGS ${src} lines REGEX "^ *(TEST|TEST_F|TEST_P|TYPED_TEST)\\(")
+      list(LENGTH lines n)
+      math(EXPR cases "${cases} + ${n}")
+    endforeach()
+    math(EXPR shards "(${cases} + ${CAE_TEST_SHARD_SIZE} - 1) / ${CAE_TEST_SHARD_SIZE}")
+    if(shards LESS 1)
+      set(shards 1)
+    endif()
+    math(EXPR last "${shards} - 1")
+    foreach(i RANGE ${last})
+      add_test(NAME ${name}:${i} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+      set_tests_properties(${name}:${i} PROPERTIES TIMEOUT 900
+                           ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+    endforeach()
+  else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                          WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
                          PROPERTIES TIMEOUT 600)
-  endforeach()
+  endif()
 endfunction()
 
 function(cae_build_benchmarks)

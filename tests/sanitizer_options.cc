@@ -9,13 +9,19 @@
 #ifndef CAE_FAST_UNWIND
 #define CAE_FAST_UNWIND 1
 #endif
+// Frames kept per allocation. Unwinding through the engine costs time in proportion to the depth,
+// and the engine frames the suppressions name lie within the first few; ten frames still show
+// where in our code a leaked block was made.
+#ifndef CAE_MALLOC_CONTEXT
+#define CAE_MALLOC_CONTEXT 24
+#endif
 
 #define CAE_STR2(x) #x
 #define CAE_STR(x) CAE_STR2(x)
 
 extern "C" const char* __asan_default_options() {
-    return "detect_leaks=1:fast_unwind_on_malloc=" CAE_STR(CAE_FAST_UNWIND) ":malloc_context_size=24"
-           ":strict_string_checks=1";
+    return "detect_leaks=1:fast_unwind_on_malloc=" CAE_STR(CAE_FAST_UNWIND)
+           ":malloc_context_size=" CAE_STR(CAE_MALLOC_CONTEXT) ":strict_string_checks=1";
 }
 
 extern "C" const char* __lsan_default_options() { return "suppressions=" CAE_LSAN_SUPPRESSIONS; }

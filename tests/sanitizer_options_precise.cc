@@ -3,4 +3,5 @@
 // scripts/lsan-suppressions.txt) see the engine's own frames and a leak of an engine object made
 // by our code is still reported.
 #define CAE_FAST_UNWIND 0
+#define CAE_MALLOC_CONTEXT 10
 #include "sanitizer_options.cc"

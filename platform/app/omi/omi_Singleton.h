@@ -29,12 +29,14 @@ public:
 protected:
     // Records the object under construction; the typed pointer is taken once the derived
     // object is complete (on the first Instance() call after construction).
-    omi_SingletonBase() { s_Base = this; }
+    // An object made while an instance exists (a local one, say) is an ordinary object: it neither
+    // takes the instance's place nor, when it goes, makes the instance unreachable.
+    omi_SingletonBase() {
+        if (!Instance()) s_Base = this;
+    }
     ~omi_SingletonBase() {
-        if (s_Base == this) {
-            s_Base = nullptr;
-            s_Instance = nullptr;
-        }
+        if (s_Base == this) s_Base = nullptr;
+        if (s_Instance && static_cast<omi_SingletonBase*>(s_Instance) == this) s_Instance = nullptr;
     }
     omi_SingletonBase(const omi_SingletonBase&) = delete;
     omi_SingletonBase& operator=(const omi_SingletonBase&) = delete;

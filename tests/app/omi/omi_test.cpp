@@ -74,6 +74,16 @@ TEST(OmiSingleton, CreatesOnceAndRecordsTheInstance) {
     EXPECT_EQ(&omi_Singleton<Options>::Instance(), direct);
     delete direct;
     EXPECT_EQ(omi_SingletonBase<Options>::Instance(), nullptr);
+    // A local object made while an instance lives leaves the instance in place when it goes.
+    Options& held = omi_Singleton<Options>::Instance();
+    {
+        Options local;
+        local.value = 7;
+        EXPECT_EQ(omi_SingletonBase<Options>::Instance(), &held);
+    }
+    EXPECT_EQ(omi_SingletonBase<Options>::Instance(), &held);
+    EXPECT_EQ(held.value, 4);
+    omi_SingletonBase<Options>::DestroyInstance();
     EXPECT_EQ(omi_Singleton<Free>::Instance().x, 9);
 }
 

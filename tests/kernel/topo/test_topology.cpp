@@ -462,6 +462,7 @@ TEST_F(TopologyTest, SplitAndMergeAnEdge) {
     EDGE* none = nullptr;
     EXPECT_FALSE(api_split_edge_at_vertex(e, off, none).ok());
     EXPECT_EQ(count(b, api_get_edges), 12);
+    api_del_entity(off);
     api_del_entity(b);
 }
 
