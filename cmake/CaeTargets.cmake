@@ -140,9 +140,11 @@ endfunction()
 
 # The suites (folders of tests/) whose sources name their own folder with CAE_TEST_SOURCE_DIR.
 set(CAE_TEST_SOURCE_DIR_SUITES fuzz deps main_job)
-# Suites whose cases must each run in a fresh process: in one process, a cylindrical hole filled
-# after an edge blend comes out differently (state the kernel keeps between operations).
-set(CAE_TEST_PER_CASE_SUITES aci)
+# Suites whose cases must each run in a fresh process. aci: in one process, a cylindrical hole
+# filled after an edge blend comes out differently (state the kernel keeps between operations).
+# kernel/topo: many cases leave the entities they make to the kernel's roll-back log, and one case
+# discards that log, after which the leak checker reports them.
+set(CAE_TEST_PER_CASE_SUITES aci kernel/topo)
 
 function(cae_build_tests)
   file(GLOB_RECURSE fixture_srcs CONFIGURE_DEPENDS ${CAE_ROOT}/tests/fixtures/*.cpp)

@@ -45,6 +45,7 @@ TEST_F(EdgeGeomTest, DirectionsFollowTheEdgeAndTheCoedge) {
     EXPECT_TRUE(Same(coedge_end_curv(fwd), SPAvector(0, -0.5, 0)));
     EXPECT_TRUE(Same(coedge_start_curv(rc), SPAvector(0, -0.5, 0)));
     EXPECT_TRUE(Same(coedge_end_dir(nullptr), SPAvector(0, 0, 0)));
+    for (ENTITY* x : std::initializer_list<ENTITY*>{back, fwd, rc, rev, arc}) api_del_entity(x);
 }
 
 TEST_F(EdgeGeomTest, EllipseParametersOfEllipsesOnly) {
@@ -70,6 +71,8 @@ TEST_F(EdgeGeomTest, EllipseParametersOfEllipsesOnly) {
     EXPECT_EQ(api_get_ellipse_parameters(line, c, n, major, ratio, a0, a1).error_number(), kernel_err::WRONG_TYPE);
     EXPECT_EQ(ratio, -7);
     EXPECT_EQ(api_get_ellipse_parameters(nullptr, c, n, major, ratio, a0, a1).error_number(), kernel_err::NULL_ENTITY);
+    api_del_entity(el);
+    api_del_entity(line);
 }
 
 }  // namespace
