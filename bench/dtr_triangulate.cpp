@@ -4,6 +4,8 @@
 // insertion). Counters: the points and triangles made, points per second and the peak resident
 // memory per point (bytes, measured as the growth of the process's peak over the run).
 //
+// BM_BoundaryPointsPolygon times the generator's share (Triangable) on the same polygons.
+//
 // The kernel builds the polygon face once per size, outside the timing (its validity check
 // grows quadratically with the edge count, so the sizes stop at 20 000 edges).
 #include <benchmark/benchmark.h>
@@ -79,8 +81,33 @@ void BM_TriangulatePolygon(benchmark::State& state) {
     state.counters["peak_bytes_per_point"] = points > 0 ? 1024.0 * static_cast<double>(PeakKb() - before) / points : 0.0;
 }
 
+// The generator's part alone (Triangable: the check and the boundary points), which looks up the
+// point of each vertex once per coedge end: it must stay linear in the edge count.
+void BM_BoundaryPointsPolygon(benchmark::State& state) {
+    Polygon polygon = MakePolygon(static_cast<int>(state.range(0)));
+    if (polygon.face == nullptr) {
+        state.SkipWithError("the kernel refused the polygon");
+        return;
+    }
+    double points = 0.0;
+    for (auto _ : state) {
+        dtr_Triang2D t(polygon.face, 40 * static_cast<int>(state.range(0)), false);
+        if (!t.Triangable()) {
+            state.SkipWithError("not triangable");
+            return;
+        }
+        state.PauseTiming();
+        points = t.NumOfDPoints();
+        state.ResumeTiming();
+    }
+    state.counters["points"] = points;
+    state.counters["points_per_second"] =
+        benchmark::Counter(points * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 }  // namespace
 
+BENCHMARK(BM_BoundaryPointsPolygon)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TriangulatePolygon)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

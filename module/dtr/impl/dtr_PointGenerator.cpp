@@ -72,6 +72,7 @@ dtr_PointGenerator::dtr_PointGenerator(const gml_FaceGI* face, int capacity)
     m_Points.reserve(static_cast<std::size_t>(cap));
     m_Segments.reserve(static_cast<std::size_t>(cap / 2));
     m_VxRels.reserve(static_cast<std::size_t>(cap / 2));
+    m_VxIndex.reserve(static_cast<std::size_t>(cap / 2));
     m_DoneCoedges.reserve(static_cast<std::size_t>(cap / 2));
 }
 
@@ -162,12 +163,13 @@ double dtr_PointGenerator::ShortestEdgeRatio() {
 }
 
 int dtr_PointGenerator::VertexPoint(const gml_VertexGI* vertex) const {
-    for (const dtr_PointVxRel& r : m_VxRels)
-        if (r.vertex == vertex) return r.point;
-    return -1;
+    const auto it = m_VxIndex.find(vertex);
+    return it == m_VxIndex.end() ? -1 : m_VxRels[static_cast<std::size_t>(it->second)].point;
 }
 
 void dtr_PointGenerator::AddVertexRelation(const gml_VertexGI* vertex, int point) {
+    // The first relation of a vertex is the one found, as in a scan of the list.
+    m_VxIndex.emplace(vertex, static_cast<int>(m_VxRels.size()));
     m_VxRels.push_back({vertex, point});
 }
 
@@ -293,9 +295,7 @@ void dtr_PointGenerator::GenerateBoundaryPoints() {
     };
     std::vector<Recorded> recorded;
     double sum = 0.0;
-    auto isDone = [this](const gml_CoedgeGI* c) {
-        return std::find(m_DoneCoedges.begin(), m_DoneCoedges.end(), c) != m_DoneCoedges.end();
-    };
+    auto isDone = [this](const gml_CoedgeGI* c) { return m_DoneCoedges.count(c) != 0; };
     const int loops = m_Face->LoopCount();
     for (int l = 1; l <= loops; ++l) {
         const gml_CoedgeGI* first = m_Face->LoopFirstCoedge(l);
@@ -305,10 +305,10 @@ void dtr_PointGenerator::GenerateBoundaryPoints() {
         }
         WalkLoop(first, [&](const gml_CoedgeGI* c) {
             if (isDone(c)) return;
-            m_DoneCoedges.push_back(c);
+            m_DoneCoedges.insert(c);
             int guard = 0;
             for (const gml_CoedgeGI* p = c->NextOnEdge(); p && p != c && guard < 1000; p = p->NextOnEdge(), ++guard)
-                if (!isDone(p)) m_DoneCoedges.push_back(p);
+                m_DoneCoedges.insert(p);
             const double length = c->EdgeLength();
             recorded.push_back({c, length});
             sum += length;

@@ -11,6 +11,8 @@
 // Failures are mut_MesException with fixed texts; a face that cannot be triangulated is reported
 // through Triangable() and its reason flags.
 
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class dtr_DelPoint;
@@ -130,7 +132,10 @@ private:
     std::vector<int> m_Class[4];
     std::vector<dtr_SegLink*> m_Segments;
     std::vector<dtr_PointVxRel> m_VxRels;
-    std::vector<const gml_CoedgeGI*> m_DoneCoedges;
+    // Position in m_VxRels of each vertex's relation: a face with many vertices finds its vertex
+    // points in constant time.
+    std::unordered_map<const gml_VertexGI*, int> m_VxIndex;
+    std::unordered_set<const gml_CoedgeGI*> m_DoneCoedges;
     int m_BaseSegments;
     double m_ShortLimit = 0.0, m_LongLimit = 0.0;
     double m_ShortestCoedge = 100000.0;
