@@ -23,9 +23,14 @@
 #include "dtr/impl/dtr_SegLink.h"
 #include "dtr/impl/dtr_Triang2D.h"
 #include "fixtures/dtr_faces.h"
+#include "app/mem/mem_Alloc.h"
 #include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_Construct.h"
 #include "gml/impl/gml_FaceGI.h"
+#include "gml/impl/gml_Functions.h"
 #include "gml/impl/gml_GeometricModel.h"
+#include "gml/impl/gml_Split.h"
+#include "gml/impl/gml_ToolGeometry.h"
 #include "msh/impl/msh_Mesh2D.h"
 #include "msh/impl/msh_NodeData.h"
 #include "mut/impl/mut_MesException.h"
@@ -601,5 +606,149 @@ TEST(DtrTriang2D, FailureOnAFaceWithShortEdgesWarns) {
         const bool warned = !sink.warnings.empty() &&
                             sink.warnings[0].find("presence of short edges") != std::string::npos;
         EXPECT_EQ(warned, c.warns);
+    }
+}
+
+namespace {
+
+// The face's coedge whose interior holds p (straight coedges), or null.
+const gml_CoedgeGI* CoedgeThrough(const gml_FaceGI* face, const gsl_Point& p) {
+    int n = 0;
+    const gml_CoedgeGI** coedges = gml_GetFaceCoedges(face, n);
+    const gml_CoedgeGI* found = nullptr;
+    for (int i = 0; i < n && !found; ++i) {
+        gsl_Point on, a, b;
+        coedges[i]->EvaluatePosition(on, coedges[i]->EvaluateParameter(p));
+        coedges[i]->StartPoint(a);
+        coedges[i]->EndPoint(b);
+        auto far = [](const gsl_Point& x, const gsl_Point& y, double tol) {
+            return std::fabs(x.X() - y.X()) + std::fabs(x.Y() - y.Y()) + std::fabs(x.Z() - y.Z()) > tol;
+        };
+        if (!far(on, p, 1e-9) && far(a, p, 1e-6) && far(b, p, 1e-6)) found = coedges[i];
+    }
+    mem_Free(coedges);
+    return found;
+}
+
+// The parametric area inside the piece's own boundary: its coedges' segments, each walked along
+// the coedge, joined by chords.
+double SegmentPolygonArea(dtr_Triang2D& t, const gml_FaceGI* piece) {
+    int n = 0;
+    const gml_CoedgeGI** coedges = gml_GetFaceCoedges(piece, n);
+    double twice = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const gml_CoedgeGI* k = coedges[i];
+        dtr_SegLink* s = t.EdgeSegment(k);
+        EXPECT_NE(s, nullptr);
+        if (s == nullptr) continue;
+        const gml_CoedgeGI* c = s->GetCoedge();
+        const bool along = c == k || (c->StartVertex() == k->StartVertex() && c->EndVertex() == k->EndVertex());
+        std::vector<const dtr_DelPoint*> points;
+        for (int j = 0; j < s->NoPtsOnEdge(); ++j) points.push_back(t.GetDPoint(s->DelPt(j)));
+        if (!along) std::reverse(points.begin(), points.end());
+        for (std::size_t j = 0; j + 1 < points.size(); ++j)
+            twice += points[j]->x(false) * points[j + 1]->y(false) - points[j + 1]->x(false) * points[j]->y(false);
+    }
+    mem_Free(coedges);
+    return std::fabs(twice) / 2.0;
+}
+
+}  // namespace
+
+// The shared triangulation goes on after a kernel split of its face: the points where the cut
+// meets the boundary are logged before the split, the model regenerates its coedge objects on the
+// split, and UpdateAfterSplit binds the segments again, trims them, discretises the cut and
+// recovers the boundary. Each piece's domain triangles then cover exactly that piece.
+TEST(DtrTriang2D, SharedTriangulationGoesOnAfterASplit) {
+    struct Case {
+        const char* name;
+        cax_BODY body;
+        bool holed;     // the face of interest is the plate's face with a hole
+        double cutX;    // the cut runs along x = cutX across the face
+        double low, high;   // from y = low to y = high
+    };
+    const std::vector<Case> cases = {
+        {"square sheet", dtr_fixtures::PolygonSheet({0, 0, 10, 0, 10, 10, 0, 10}), false, 7.0, 0.0, 10.0},
+        {"plate with a hole", dtr_fixtures::HoledPlate(1), true, -25.0, -50.0, 50.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto model = ModelOf(c.body);
+        ASSERT_TRUE(model);
+        gml_FaceGI* face = c.holed ? HoledFace(*model) : FaceOfType(*model, 1);
+        ASSERT_NE(face, nullptr);
+        model->ResetOriginalGCs();
+        dtr_Triang2D t(face, 40 * face->CoedgeCount(), true);
+        ASSERT_TRUE(t.Triangable());
+        t.Triangulate();
+        const int before = t.NumOfDPoints();
+        gsl_Point box0, box1;
+        {
+            gsl_Point a;
+            int n = 0;
+            const gml_CoedgeGI** coedges = gml_GetFaceCoedges(face, n);
+            ASSERT_GT(n, 0);
+            coedges[0]->StartPoint(a);
+            mem_Free(coedges);
+            box0 = gsl_Point(c.cutX, c.low, a.Z());
+            box1 = gsl_Point(c.cutX, c.high, a.Z());
+        }
+        for (const gsl_Point& p : {box0, box1}) {
+            const gml_CoedgeGI* k = CoedgeThrough(face, p);
+            ASSERT_NE(k, nullptr);
+            t.LogNonDelaunaySplitPt(p, k);
+        }
+        std::unique_ptr<gml_ToolGeometry> tool(gml_Construct::ShellSplitBetweenPoints(model.get(), face, box0, box1));
+        ASSERT_TRUE(tool && tool->OK());
+        gml_FaceGI* faces[] = {face};
+        const int facesBefore = model->GetComps(FACE_TYPE).length();
+        ASSERT_TRUE(gml_Split::Face({tool.get()}, nullptr, faces, 1, nullptr, false, false));
+        ASSERT_EQ(model->GetComps(FACE_TYPE).length(), facesBefore + 1);
+        // The split face lives on as one of the pieces.
+        t.UpdateAfterSplit(face);
+        EXPECT_GT(t.NumOfDPoints(), before + 2);   // the logged points and the cut's own
+
+        int count = 0;
+        gml_GeometricComponent** raw = nullptr;
+        gml_GetSplitGCs(face, &count, &raw);
+        std::vector<const gml_FaceGI*> pieces;
+        for (int i = 0; i < count; ++i) pieces.push_back(static_cast<const gml_FaceGI*>(raw[i]));
+        mem_Free(raw);
+        ASSERT_EQ(pieces.size(), 2u);
+
+        for (const dtr_DelTri* tri : t.GetAllTriangles()) ASSERT_NE(tri->StoredType(), dtr_UNKNOWN_TYPE);
+        int domainCount = 0;
+        for (const dtr_DelTri* tri : t.GetAllTriangles()) domainCount += tri->IsDomainTri() ? 1 : 0;
+        std::set<const dtr_DelTri*> covered;
+        double total = 0.0;
+        for (const gml_FaceGI* piece : pieces) {
+            const std::vector<dtr_DelTri*> domain = t.GetDomainTriangles(piece);
+            ASSERT_FALSE(domain.empty());
+            double area = 0.0;
+            for (const dtr_DelTri* tri : domain) {
+                EXPECT_TRUE(covered.insert(tri).second) << "a triangle in two pieces";
+                area += ParamArea(tri);
+            }
+            const double expected = SegmentPolygonArea(t, piece);
+            EXPECT_NEAR(area, expected, 1e-9 * std::max(1.0, expected));
+            total += area;
+        }
+        EXPECT_EQ(static_cast<int>(covered.size()), domainCount);
+        // Straight cut: the pieces together are the face (the hole's chords unchanged).
+        double whole = 0.0;
+        for (const gml_FaceGI* piece : pieces) whole += SegmentPolygonArea(t, piece);
+        EXPECT_NEAR(total, whole, 1e-9 * whole);
+        if (!c.holed) {
+            EXPECT_NEAR(SegmentPolygonArea(t, pieces[0]) + SegmentPolygonArea(t, pieces[1]), 100.0, 1e-9);
+        }
+        // Every piece of every segment is an edge of the triangulation, which stays Delaunay.
+        dtr_PointGenerator* g = t.GetPointGenerator();
+        for (int j = 0; j < g->NumEdgeSegments(); ++j) {
+            dtr_SegLink* s = g->EdgeSegment(j);
+            for (int k = 0; k + 1 < s->NoPtsOnEdge(); ++k)
+                ASSERT_TRUE(HasEdge(g->GetDPoint(s->DelPt(k)), g->GetDPoint(s->DelPt(k + 1))))
+                    << "piece " << k << " of segment " << j << " missing";
+        }
+        CheckDelaunay(t);
     }
 }

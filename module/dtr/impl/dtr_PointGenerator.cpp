@@ -67,7 +67,7 @@ void WalkLoop(const gml_CoedgeGI* first, F&& visit, int limit = 100000) {
 }  // namespace
 
 dtr_PointGenerator::dtr_PointGenerator(const gml_FaceGI* face, int capacity)
-    : m_Face(face), m_BaseSegments(face && face->Type() == kPlane ? 5 : 15) {
+    : m_Face(face), m_Model(face ? face->Model() : nullptr), m_BaseSegments(face && face->Type() == kPlane ? 5 : 15) {
     const int cap = std::max(capacity, 4);
     m_Points.reserve(static_cast<std::size_t>(cap));
     m_Segments.reserve(static_cast<std::size_t>(cap / 2));
@@ -173,7 +173,10 @@ void dtr_PointGenerator::AddVertexRelation(const gml_VertexGI* vertex, int point
     m_VxRels.push_back({vertex, point});
 }
 
-void dtr_PointGenerator::AddSegment(dtr_SegLink* segment) { m_Segments.push_back(segment); }
+void dtr_PointGenerator::AddSegment(dtr_SegLink* segment) {
+    if (const gml_CoedgeGI* c = segment->GetCoedge()) segment->SetAncestor(c->PtrOriginalGC());
+    m_Segments.push_back(segment);
+}
 
 // ---------------------------------------------------------------- the check
 
@@ -847,23 +850,43 @@ dtr_DelPoint* dtr_PointGenerator::AddPointOnSegment(double u, double v, double t
     return point;
 }
 
-void dtr_PointGenerator::InsertIntoSegment(dtr_SegLink* segment, int position) {
-    const gml_CoedgeGI* coedge = segment->GetCoedge();
-    const double t = m_Points[static_cast<std::size_t>(position)]->GetCoedgeParam();
-    gsl_Point range;
+void dtr_PointGenerator::AddPoint(dtr_DelPoint* point, dtr_SegLink* segment, const dtr_SegFrame& frame) {
+    const int index = static_cast<int>(m_Points.size());
+    point->SetIndex(index);
+    m_Points.push_back(point);
+    if (segment) InsertIntoSegment(segment, index, frame);
+}
+
+dtr_SegFrame dtr_PointGenerator::FrameOf(const dtr_SegLink* segment) const {
+    dtr_SegFrame frame;
+    const gml_CoedgeGI* coedge = segment ? segment->GetCoedge() : nullptr;
+    if (!coedge) return frame;
+    gsl_Point range, atStart;
     coedge->ParameterRange(range);
-    const double t0 = range.X(), t1 = range.Y();
+    frame.t0 = range.X();
+    frame.t1 = range.Y();
+    coedge->EvaluatePosition(atStart, frame.t0);
+    frame.start[0] = atStart.X();
+    frame.start[1] = atStart.Y();
+    frame.start[2] = atStart.Z();
+    return frame;
+}
+
+void dtr_PointGenerator::InsertIntoSegment(dtr_SegLink* segment, int position) {
+    InsertIntoSegment(segment, position, FrameOf(segment));
+}
+
+void dtr_PointGenerator::InsertIntoSegment(dtr_SegLink* segment, int position, const dtr_SegFrame& frame) {
+    const double t = m_Points[static_cast<std::size_t>(position)]->GetCoedgeParam();
+    const double t0 = frame.t0, t1 = frame.t1;
     const bool increasing = t1 >= t0;
     const int n = segment->NoPtsOnEdge();
     auto param = [&](int slot) { return m_Points[static_cast<std::size_t>(segment->DelPt(slot))]->GetCoedgeParam(); };
+    const gsl_Point atStart(frame.start[0], frame.start[1], frame.start[2]);
     for (int i = 0; i + 1 < n; ++i) {
         double lower = param(i);
-        if (i == 0) {
-            gsl_Point atStart;
-            coedge->EvaluatePosition(atStart, t0);
-            if (SamePosition(atStart, m_Points[static_cast<std::size_t>(segment->DelPt(0))]->GetPosition3D()))
-                lower = t0;
-        }
+        if (i == 0 && SamePosition(atStart, m_Points[static_cast<std::size_t>(segment->DelPt(0))]->GetPosition3D()))
+            lower = t0;
         const double upper = (i + 2 == n) ? t1 : param(i + 1);
         if (Near(t, lower, kParamTol) || Near(t, upper, kParamTol))
             Fail("dtr_PointGenerator*** Points are overlapping in parameter space", __LINE__);
