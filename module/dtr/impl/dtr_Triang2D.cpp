@@ -86,7 +86,7 @@ void dtr_Triang2D::ComputeAligned() {
         m_aligned = first[0]->Cross(*first[1]).Dot(normal) >= 0.0;
         delete first[0];
         delete first[1];
-        delete[] first;
+        mem_Free(first);   // the face hands the array from mem_Malloc
     }
 }
 
