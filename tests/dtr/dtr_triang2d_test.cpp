@@ -141,6 +141,18 @@ std::vector<std::array<int, 3>> Corners(const dtr_Triang2D& t) {
     return out;
 }
 
+// The square [0, 10]^2 with n straight edges on each side: every side's points are collinear,
+// and the points of a grid-like boundary are cocircular in groups.
+std::vector<double> ManySided(int n) {
+    std::vector<double> xy;
+    const double step = 10.0 / n;
+    for (int i = 0; i < n; ++i) xy.insert(xy.end(), {i * step, 0.0});
+    for (int i = 0; i < n; ++i) xy.insert(xy.end(), {10.0, i * step});
+    for (int i = 0; i < n; ++i) xy.insert(xy.end(), {10.0 - i * step, 10.0});
+    for (int i = 0; i < n; ++i) xy.insert(xy.end(), {0.0, 10.0 - i * step});
+    return xy;
+}
+
 }  // namespace
 
 TEST(DtrTriang2D, PlanarFacesWithHolesConform) {
@@ -172,7 +184,9 @@ TEST(DtrTriang2D, StraightEdgedFacesCoverTheirOwnArea) {
     };
     const std::vector<Case> cases = {
         {"L-shape", {0, 0, 2, 0, 2, 1, 1, 1, 1, 2, 0, 2}, 3.0},
+        // The smallest the kernel builds: a face a millionth across is below its resolution.
         {"ten-thousandth", {0, 0, 1e-4, 0, 1e-4, 1e-4, 0, 1e-4}, 1e-8},
+        {"square of 40 collinear edges a side", ManySided(40), 100.0},
         {"million", {0, 0, 1e6, 0, 1e6, 1e6, 0, 1e6}, 1e12},
     };
     for (const Case& c : cases) {
@@ -750,5 +764,56 @@ TEST(DtrTriang2D, SharedTriangulationGoesOnAfterASplit) {
                     << "piece " << k << " of segment " << j << " missing";
         }
         CheckDelaunay(t);
+    }
+}
+
+// A long piece whose chosen side triangle has its circumcentre beyond the piece is divided into
+// three parts of equal parameter length: on a flat triangle every triangle over the long side is
+// obtuse, its centre far outside, so each long piece of that side gets points at its thirds. The
+// apex facing the long side adds its foot there.
+TEST(DtrTriang2D, EncroachedPiecesAreDividedInThree) {
+    for (const double apex : {5.0, 3.0}) {
+        SCOPED_TRACE(apex);
+        auto model = ModelOf(dtr_fixtures::PolygonSheet({0, 0, 10, 0, apex, 0.3}));
+        ASSERT_TRUE(model);
+        gml_FaceGI* face = FaceOfType(*model, 1);
+        ASSERT_NE(face, nullptr);
+        dtr_Triang2D t(face, 400, false);
+        ASSERT_TRUE(t.Triangable());
+        dtr_PointGenerator* g = t.GetPointGenerator();
+        dtr_SegLink* bottom = nullptr;
+        for (int j = 0; j < g->NumEdgeSegments() && !bottom; ++j) {
+            gsl_Point a, b;
+            g->EdgeSegment(j)->GetCoedge()->StartPoint(a);
+            g->EdgeSegment(j)->GetCoedge()->EndPoint(b);
+            if (std::fabs(a.Y()) + std::fabs(b.Y()) < 1e-12) bottom = g->EdgeSegment(j);
+        }
+        ASSERT_NE(bottom, nullptr);
+        auto xs = [&] {
+            std::vector<double> out;
+            for (int k = 0; k < bottom->NoPtsOnEdge(); ++k)
+                out.push_back(g->GetDPoint(bottom->DelPt(k))->GetPosition3D().X());
+            return out;
+        };
+        const std::vector<double> initial = xs();
+        t.Triangulate();
+        const std::vector<double> final = xs();
+        ASSERT_GT(final.size(), initial.size());
+        auto present = [&](double x) {
+            for (double f : final)
+                if (std::fabs(f - x) < 1e-9) return true;
+            return false;
+        };
+        int thirds = 0, long_ = 0;
+        for (std::size_t k = 0; k + 1 < initial.size(); ++k) {
+            const double a = initial[k], b = initial[k + 1];
+            if (std::fabs(b - a) < 1.0) continue;
+            ++long_;
+            if (present(a + (b - a) / 3) && present(a + 2 * (b - a) / 3)) ++thirds;
+        }
+        EXPECT_GT(long_, 2);
+        EXPECT_EQ(thirds, long_);
+        EXPECT_TRUE(present(apex));
+        CheckConforming(t, face);
     }
 }
