@@ -635,10 +635,13 @@ const gml_CoedgeGI* CoedgeThrough(const gml_FaceGI* face, const gsl_Point& p) {
         coedges[i]->EvaluatePosition(on, coedges[i]->EvaluateParameter(p));
         coedges[i]->StartPoint(a);
         coedges[i]->EndPoint(b);
-        auto far = [](const gsl_Point& x, const gsl_Point& y, double tol) {
-            return std::fabs(x.X() - y.X()) + std::fabs(x.Y() - y.Y()) + std::fabs(x.Z() - y.Z()) > tol;
+        auto dist = [](const gsl_Point& x, const gsl_Point& y) {
+            return std::hypot(x.X() - y.X(), x.Y() - y.Y(), x.Z() - y.Z());
         };
-        if (!far(on, p, 1e-9) && far(a, p, 1e-6) && far(b, p, 1e-6)) found = coedges[i];
+        // On the coedge's line and between its ends.
+        if (dist(on, p) < 1e-9 && dist(a, p) > 1e-6 && dist(b, p) > 1e-6 &&
+            std::fabs(dist(a, p) + dist(p, b) - dist(a, b)) < 1e-9)
+            found = coedges[i];
     }
     mem_Free(coedges);
     return found;
@@ -669,21 +672,24 @@ double SegmentPolygonArea(dtr_Triang2D& t, const gml_FaceGI* piece) {
 
 }  // namespace
 
-// The shared triangulation goes on after a kernel split of its face: the points where the cut
-// meets the boundary are logged before the split, the model regenerates its coedge objects on the
+// The shared triangulation goes on after kernel splits of its face: the points where a cut meets
+// the boundary are logged before the split, the model regenerates its coedge objects on the
 // split, and UpdateAfterSplit binds the segments again, trims them, discretises the cut and
-// recovers the boundary. Each piece's domain triangles then cover exactly that piece.
+// recovers the boundary. After each split every piece's domain triangles cover exactly that
+// piece; the second cut splits one piece of the first (the other piece's coedges are regenerated
+// too and found through the split's pieces).
 TEST(DtrTriang2D, SharedTriangulationGoesOnAfterASplit) {
     struct Case {
         const char* name;
         cax_BODY body;
-        bool holed;     // the face of interest is the plate's face with a hole
-        double cutX;    // the cut runs along x = cutX across the face
-        double low, high;   // from y = low to y = high
+        bool holed;                  // the face of interest is the plate's face with a hole
+        std::vector<double> cuts;    // each cut runs along x = cut across the face
+        double low, high;            // from y = low to y = high
+        double area;                 // the face's area (0: not checked, the hole has chords)
     };
     const std::vector<Case> cases = {
-        {"square sheet", dtr_fixtures::PolygonSheet({0, 0, 10, 0, 10, 10, 0, 10}), false, 7.0, 0.0, 10.0},
-        {"plate with a hole", dtr_fixtures::HoledPlate(1), true, -25.0, -50.0, 50.0},
+        {"square sheet", dtr_fixtures::PolygonSheet({0, 0, 10, 0, 10, 10, 0, 10}), false, {7.0, 3.0}, 0.0, 10.0, 100.0},
+        {"plate with a hole", dtr_fixtures::HoledPlate(1), true, {-25.0, 25.0}, -50.0, 50.0, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -695,8 +701,7 @@ TEST(DtrTriang2D, SharedTriangulationGoesOnAfterASplit) {
         dtr_Triang2D t(face, 40 * face->CoedgeCount(), true);
         ASSERT_TRUE(t.Triangable());
         t.Triangulate();
-        const int before = t.NumOfDPoints();
-        gsl_Point box0, box1;
+        double z = 0.0;
         {
             gsl_Point a;
             int n = 0;
@@ -704,66 +709,79 @@ TEST(DtrTriang2D, SharedTriangulationGoesOnAfterASplit) {
             ASSERT_GT(n, 0);
             coedges[0]->StartPoint(a);
             mem_Free(coedges);
-            box0 = gsl_Point(c.cutX, c.low, a.Z());
-            box1 = gsl_Point(c.cutX, c.high, a.Z());
+            z = a.Z();
         }
-        for (const gsl_Point& p : {box0, box1}) {
-            const gml_CoedgeGI* k = CoedgeThrough(face, p);
-            ASSERT_NE(k, nullptr);
-            t.LogNonDelaunaySplitPt(p, k);
-        }
-        std::unique_ptr<gml_ToolGeometry> tool(gml_Construct::ShellSplitBetweenPoints(model.get(), face, box0, box1));
-        ASSERT_TRUE(tool && tool->OK());
-        gml_FaceGI* faces[] = {face};
-        const int facesBefore = model->GetComps(FACE_TYPE).length();
-        ASSERT_TRUE(gml_Split::Face({tool.get()}, nullptr, faces, 1, nullptr, false, false));
-        ASSERT_EQ(model->GetComps(FACE_TYPE).length(), facesBefore + 1);
-        // The split face lives on as one of the pieces.
-        t.UpdateAfterSplit(face);
-        EXPECT_GT(t.NumOfDPoints(), before + 2);   // the logged points and the cut's own
-
-        int count = 0;
-        gml_GeometricComponent** raw = nullptr;
-        gml_GetSplitGCs(face, &count, &raw);
-        std::vector<const gml_FaceGI*> pieces;
-        for (int i = 0; i < count; ++i) pieces.push_back(static_cast<const gml_FaceGI*>(raw[i]));
-        mem_Free(raw);
-        ASSERT_EQ(pieces.size(), 2u);
-
-        for (const dtr_DelTri* tri : t.GetAllTriangles()) ASSERT_NE(tri->StoredType(), dtr_UNKNOWN_TYPE);
-        int domainCount = 0;
-        for (const dtr_DelTri* tri : t.GetAllTriangles()) domainCount += tri->IsDomainTri() ? 1 : 0;
-        std::set<const dtr_DelTri*> covered;
-        double total = 0.0;
-        for (const gml_FaceGI* piece : pieces) {
-            const std::vector<dtr_DelTri*> domain = t.GetDomainTriangles(piece);
-            ASSERT_FALSE(domain.empty());
-            double area = 0.0;
-            for (const dtr_DelTri* tri : domain) {
-                EXPECT_TRUE(covered.insert(tri).second) << "a triangle in two pieces";
-                area += ParamArea(tri);
+        std::vector<const gml_FaceGI*> pieces = {face};
+        std::size_t cuts = 0;
+        for (const double cut : c.cuts) {
+            SCOPED_TRACE(cut);
+            const gsl_Point ends[2] = {gsl_Point(cut, c.low, z), gsl_Point(cut, c.high, z)};
+            // The piece the cut crosses, and the coedges it meets there.
+            const gml_FaceGI* crossed = nullptr;
+            const gml_CoedgeGI* met[2] = {nullptr, nullptr};
+            for (const gml_FaceGI* piece : pieces) {
+                met[0] = CoedgeThrough(piece, ends[0]);
+                met[1] = CoedgeThrough(piece, ends[1]);
+                if (met[0] && met[1]) {
+                    crossed = piece;
+                    break;
+                }
             }
-            const double expected = SegmentPolygonArea(t, piece);
-            EXPECT_NEAR(area, expected, 1e-9 * std::max(1.0, expected));
-            total += area;
+            ASSERT_NE(crossed, nullptr);
+            const int before = t.NumOfDPoints();
+            for (int i = 0; i < 2; ++i) t.LogNonDelaunaySplitPt(ends[i], met[i]);
+            std::unique_ptr<gml_ToolGeometry> tool(
+                gml_Construct::ShellSplitBetweenPoints(model.get(), crossed, ends[0], ends[1]));
+            ASSERT_TRUE(tool && tool->OK());
+            gml_FaceGI* faces[] = {const_cast<gml_FaceGI*>(crossed)};
+            const int facesBefore = model->GetComps(FACE_TYPE).length();
+            ASSERT_TRUE(gml_Split::Face({tool.get()}, nullptr, faces, 1, nullptr, false, false));
+            ASSERT_EQ(model->GetComps(FACE_TYPE).length(), facesBefore + 1);
+            // The split face lives on as one of the pieces.
+            t.UpdateAfterSplit(crossed);
+            EXPECT_GT(t.NumOfDPoints(), before + 2);   // the logged points and the cut's own
+
+            int count = 0;
+            gml_GeometricComponent** raw = nullptr;
+            gml_GetSplitGCs(crossed, &count, &raw);
+            pieces.clear();
+            for (int i = 0; i < count; ++i) pieces.push_back(static_cast<const gml_FaceGI*>(raw[i]));
+            mem_Free(raw);
+            ASSERT_EQ(pieces.size(), ++cuts + 1);   // every piece of the face, split or not this time
+
+            for (const dtr_DelTri* tri : t.GetAllTriangles()) ASSERT_NE(tri->StoredType(), dtr_UNKNOWN_TYPE);
+            int domainCount = 0;
+            for (const dtr_DelTri* tri : t.GetAllTriangles()) domainCount += tri->IsDomainTri() ? 1 : 0;
+            std::set<const dtr_DelTri*> covered;
+            double total = 0.0, whole = 0.0;
+            for (const gml_FaceGI* piece : pieces) {
+                const std::vector<dtr_DelTri*> domain = t.GetDomainTriangles(piece);
+                ASSERT_FALSE(domain.empty());
+                double area = 0.0;
+                for (const dtr_DelTri* tri : domain) {
+                    EXPECT_TRUE(covered.insert(tri).second) << "a triangle in two pieces";
+                    area += ParamArea(tri);
+                }
+                const double expected = SegmentPolygonArea(t, piece);
+                EXPECT_NEAR(area, expected, 1e-9 * std::max(1.0, expected));
+                total += area;
+                whole += expected;
+            }
+            EXPECT_EQ(static_cast<int>(covered.size()), domainCount);
+            EXPECT_NEAR(total, whole, 1e-9 * whole);
+            if (c.area > 0.0) {
+                EXPECT_NEAR(whole, c.area, 1e-9 * c.area);
+            }
+            // Every piece of every segment is an edge of the triangulation, which stays Delaunay.
+            dtr_PointGenerator* g = t.GetPointGenerator();
+            for (int j = 0; j < g->NumEdgeSegments(); ++j) {
+                dtr_SegLink* s = g->EdgeSegment(j);
+                for (int k = 0; k + 1 < s->NoPtsOnEdge(); ++k)
+                    ASSERT_TRUE(HasEdge(g->GetDPoint(s->DelPt(k)), g->GetDPoint(s->DelPt(k + 1))))
+                        << "piece " << k << " of segment " << j << " missing";
+            }
+            CheckDelaunay(t);
         }
-        EXPECT_EQ(static_cast<int>(covered.size()), domainCount);
-        // Straight cut: the pieces together are the face (the hole's chords unchanged).
-        double whole = 0.0;
-        for (const gml_FaceGI* piece : pieces) whole += SegmentPolygonArea(t, piece);
-        EXPECT_NEAR(total, whole, 1e-9 * whole);
-        if (!c.holed) {
-            EXPECT_NEAR(SegmentPolygonArea(t, pieces[0]) + SegmentPolygonArea(t, pieces[1]), 100.0, 1e-9);
-        }
-        // Every piece of every segment is an edge of the triangulation, which stays Delaunay.
-        dtr_PointGenerator* g = t.GetPointGenerator();
-        for (int j = 0; j < g->NumEdgeSegments(); ++j) {
-            dtr_SegLink* s = g->EdgeSegment(j);
-            for (int k = 0; k + 1 < s->NoPtsOnEdge(); ++k)
-                ASSERT_TRUE(HasEdge(g->GetDPoint(s->DelPt(k)), g->GetDPoint(s->DelPt(k + 1))))
-                    << "piece " << k << " of segment " << j << " missing";
-        }
-        CheckDelaunay(t);
     }
 }
 
