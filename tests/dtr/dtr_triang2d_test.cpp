@@ -625,22 +625,18 @@ TEST(DtrTriang2D, FailureOnAFaceWithShortEdgesWarns) {
 
 namespace {
 
-// The face's coedge whose interior holds p (straight coedges), or null.
+// The face's coedge whose interior holds p, or null.
 const gml_CoedgeGI* CoedgeThrough(const gml_FaceGI* face, const gsl_Point& p) {
     int n = 0;
     const gml_CoedgeGI** coedges = gml_GetFaceCoedges(face, n);
     const gml_CoedgeGI* found = nullptr;
     for (int i = 0; i < n && !found; ++i) {
-        gsl_Point on, a, b;
-        coedges[i]->EvaluatePosition(on, coedges[i]->EvaluateParameter(p));
-        coedges[i]->StartPoint(a);
-        coedges[i]->EndPoint(b);
-        auto dist = [](const gsl_Point& x, const gsl_Point& y) {
-            return std::hypot(x.X() - y.X(), x.Y() - y.Y(), x.Z() - y.Z());
-        };
-        // On the coedge's line and between its ends.
-        if (dist(on, p) < 1e-9 && dist(a, p) > 1e-6 && dist(b, p) > 1e-6 &&
-            std::fabs(dist(a, p) + dist(p, b) - dist(a, b)) < 1e-9)
+        gsl_Point on, range;
+        const double t = coedges[i]->EvaluateParameter(p);
+        coedges[i]->EvaluatePosition(on, t);
+        coedges[i]->ParameterRange(range);
+        const double lo = std::min(range.X(), range.Y()), hi = std::max(range.X(), range.Y());
+        if (std::hypot(on.X() - p.X(), on.Y() - p.Y(), on.Z() - p.Z()) < 1e-9 && t > lo + 1e-9 && t < hi - 1e-9)
             found = coedges[i];
     }
     mem_Free(coedges);
@@ -682,14 +678,22 @@ TEST(DtrTriang2D, SharedTriangulationGoesOnAfterASplit) {
     struct Case {
         const char* name;
         cax_BODY body;
-        bool holed;                  // the face of interest is the plate's face with a hole
-        std::vector<double> cuts;    // each cut runs along x = cut across the face
-        double low, high;            // from y = low to y = high
-        double area;                 // the face's area (0: not checked, the hole has chords)
+        bool holed;   // the face of interest is the plate's face with a hole
+        // Each cut runs along x = cut from y = low to y = high; `through` lists the y of the
+        // points where it crosses the hole.
+        struct Cut {
+            double x;
+            std::vector<double> through;
+        };
+        std::vector<Cut> cuts;
+        double low, high;
+        double area;   // the face's area (0: not checked, the hole has chords)
     };
     const std::vector<Case> cases = {
-        {"square sheet", dtr_fixtures::PolygonSheet({0, 0, 10, 0, 10, 10, 0, 10}), false, {7.0, 3.0}, 0.0, 10.0, 100.0},
-        {"plate with a hole", dtr_fixtures::HoledPlate(1), true, {-25.0, 25.0}, -50.0, 50.0, 0.0},
+        {"square sheet", dtr_fixtures::PolygonSheet({0, 0, 10, 0, 10, 10, 0, 10}), false, {{7.0, {}}, {3.0, {}}},
+         0.0, 10.0, 100.0},
+        {"plate with a hole, the second cut across the hole", dtr_fixtures::HoledPlate(1), true,
+         {{-25.0, {}}, {0.3, {-std::sqrt(2.25 - 0.09), std::sqrt(2.25 - 0.09)}}}, -50.0, 50.0, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -713,23 +717,26 @@ TEST(DtrTriang2D, SharedTriangulationGoesOnAfterASplit) {
         }
         std::vector<const gml_FaceGI*> pieces = {face};
         std::size_t cuts = 0;
-        for (const double cut : c.cuts) {
-            SCOPED_TRACE(cut);
-            const gsl_Point ends[2] = {gsl_Point(cut, c.low, z), gsl_Point(cut, c.high, z)};
+        for (const Case::Cut& cut : c.cuts) {
+            SCOPED_TRACE(cut.x);
+            const gsl_Point ends[2] = {gsl_Point(cut.x, c.low, z), gsl_Point(cut.x, c.high, z)};
+            std::vector<gsl_Point> points(ends, ends + 2);
+            for (double y : cut.through) points.emplace_back(cut.x, y, z);
             // The piece the cut crosses, and the coedges it meets there.
             const gml_FaceGI* crossed = nullptr;
-            const gml_CoedgeGI* met[2] = {nullptr, nullptr};
+            std::vector<const gml_CoedgeGI*> met;
             for (const gml_FaceGI* piece : pieces) {
-                met[0] = CoedgeThrough(piece, ends[0]);
-                met[1] = CoedgeThrough(piece, ends[1]);
-                if (met[0] && met[1]) {
+                met.clear();
+                for (const gsl_Point& p : points)
+                    if (const gml_CoedgeGI* k = CoedgeThrough(piece, p)) met.push_back(k);
+                if (met.size() == points.size()) {
                     crossed = piece;
                     break;
                 }
             }
             ASSERT_NE(crossed, nullptr);
             const int before = t.NumOfDPoints();
-            for (int i = 0; i < 2; ++i) t.LogNonDelaunaySplitPt(ends[i], met[i]);
+            for (std::size_t i = 0; i < points.size(); ++i) t.LogNonDelaunaySplitPt(points[i], met[i]);
             std::unique_ptr<gml_ToolGeometry> tool(
                 gml_Construct::ShellSplitBetweenPoints(model.get(), crossed, ends[0], ends[1]));
             ASSERT_TRUE(tool && tool->OK());
@@ -739,7 +746,8 @@ TEST(DtrTriang2D, SharedTriangulationGoesOnAfterASplit) {
             ASSERT_EQ(model->GetComps(FACE_TYPE).length(), facesBefore + 1);
             // The split face lives on as one of the pieces.
             t.UpdateAfterSplit(crossed);
-            EXPECT_GT(t.NumOfDPoints(), before + 2);   // the logged points and the cut's own
+            // The logged points and the cut's own.
+            EXPECT_GT(t.NumOfDPoints(), before + static_cast<int>(points.size()));
 
             int count = 0;
             gml_GeometricComponent** raw = nullptr;
