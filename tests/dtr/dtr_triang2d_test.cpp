@@ -23,6 +23,7 @@
 #include "dtr/impl/dtr_SegLink.h"
 #include "dtr/impl/dtr_Triang2D.h"
 #include "fixtures/dtr_faces.h"
+#include "fixtures/mut_face_bodies.h"
 #include "app/mem/mem_Alloc.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_Construct.h"
@@ -675,25 +676,33 @@ double SegmentPolygonArea(dtr_Triang2D& t, const gml_FaceGI* piece) {
 // piece; the second cut splits one piece of the first (the other piece's coedges are regenerated
 // too and found through the split's pieces).
 TEST(DtrTriang2D, SharedTriangulationGoesOnAfterASplit) {
+    // A cut runs from a to b; `through` lists the points where it crosses the boundary between
+    // them (the hole).
+    struct Cut {
+        double ax, ay, bx, by;
+        std::vector<std::pair<double, double>> through;
+    };
     struct Case {
         const char* name;
         cax_BODY body;
         bool holed;   // the face of interest is the plate's face with a hole
-        // Each cut runs along x = cut from y = low to y = high; `through` lists the y of the
-        // points where it crosses the hole.
-        struct Cut {
-            double x;
-            std::vector<double> through;
-        };
         std::vector<Cut> cuts;
-        double low, high;
-        double area;   // the face's area (0: not checked, the hole has chords)
+        double area;   // the face's area (0: not checked, curved coedges have chords)
     };
+    const double pi = std::acos(-1.0);
+    const double hy = std::sqrt(2.25 - 0.09);
     const std::vector<Case> cases = {
-        {"square sheet", dtr_fixtures::PolygonSheet({0, 0, 10, 0, 10, 10, 0, 10}), false, {{7.0, {}}, {3.0, {}}},
-         0.0, 10.0, 100.0},
+        {"square sheet", dtr_fixtures::PolygonSheet({0, 0, 10, 0, 10, 10, 0, 10}), false,
+         {{7, 0, 7, 10, {}}, {3, 0, 3, 10, {}}}, 100.0},
         {"plate with a hole, the second cut across the hole", dtr_fixtures::HoledPlate(1), true,
-         {{-25.0, {}}, {0.3, {-std::sqrt(2.25 - 0.09), std::sqrt(2.25 - 0.09)}}}, -50.0, 50.0, 0.0},
+         {{-25, -50, -25, 50, {}}, {0.3, -50, 0.3, 50, {{0.3, -hy}, {0.3, hy}}}}, 0.0},
+        // The second cut is a chord of the arc piece that the first cut made without ancestry:
+        // it must not take the arc's points.
+        {"half disc, the second cut a chord of an arc piece",
+         cax_BODY{mut_test::BoundaryBody({{-5, 0, 5, 0}, mut_test::Arc(5, 0, -5, 0, 0, 0)})}, false,
+         {{0, 0, 0, 5, {}}, {5 * std::cos(2 * pi / 3), 5 * std::sin(2 * pi / 3), 5 * std::cos(8 * pi / 9),
+                             5 * std::sin(8 * pi / 9), {}}},
+         0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -717,11 +726,11 @@ TEST(DtrTriang2D, SharedTriangulationGoesOnAfterASplit) {
         }
         std::vector<const gml_FaceGI*> pieces = {face};
         std::size_t cuts = 0;
-        for (const Case::Cut& cut : c.cuts) {
-            SCOPED_TRACE(cut.x);
-            const gsl_Point ends[2] = {gsl_Point(cut.x, c.low, z), gsl_Point(cut.x, c.high, z)};
+        for (const Cut& cut : c.cuts) {
+            SCOPED_TRACE(cut.ax);
+            const gsl_Point ends[2] = {gsl_Point(cut.ax, cut.ay, z), gsl_Point(cut.bx, cut.by, z)};
             std::vector<gsl_Point> points(ends, ends + 2);
-            for (double y : cut.through) points.emplace_back(cut.x, y, z);
+            for (const auto& [x, y] : cut.through) points.emplace_back(x, y, z);
             // The piece the cut crosses, and the coedges it meets there.
             const gml_FaceGI* crossed = nullptr;
             std::vector<const gml_CoedgeGI*> met;

@@ -283,9 +283,12 @@ void dtr_PointGenerator::RebindSegments(const gml_FaceGI* const* faces, int coun
 }
 
 bool dtr_PointGenerator::DescendsFrom(const dtr_SegLink* old, const gml_CoedgeGI* k) const {
-    // Found lying along the old segment's points when the segment was bound again.
+    // A segment bound again after the model replaced its coedge: the coedges found lying along
+    // its points are the ones, and only they (a cut whose ends are two of its points, a chord of
+    // an arc, may share the ancestry of the pieces).
     const auto it = m_Descent.find(k);
     if (it != m_Descent.end()) return it->second == old;
+    if (m_Rebound.count(old)) return false;
     // Otherwise by ancestry: the two coedges descend from the same coedge (or, without
     // ancestors, from one face).
     const gml_CoedgeGI* c = old->GetCoedge();
