@@ -331,6 +331,39 @@ TEST(DtrPointGenerator, ConeStretchGrowsWithTheRadius) {
 
 namespace {
 
+// The model's coedge of the face from a to b (z = 0), or null.
+const gml_CoedgeGI* LiveCoedge(const gml_GeometricModel& model, double ax, double ay, double bx, double by) {
+    const auto& all = model.GetComps(COEDGE_TYPE);
+    for (int i = 0; i < all.length(); ++i) {
+        const auto* c = static_cast<const gml_CoedgeGI*>(all[i]);
+        gsl_Point a, b;
+        c->StartPoint(a);
+        c->EndPoint(b);
+        if (std::fabs(a.X() - ax) + std::fabs(a.Y() - ay) + std::fabs(b.X() - bx) + std::fabs(b.Y() - by) < 1e-9)
+            return c;
+    }
+    return nullptr;
+}
+
+// The x (or y) coordinates of a segment's points, in order.
+std::vector<double> Coords(dtr_PointGenerator& g, const dtr_SegLink* s, bool x) {
+    std::vector<double> out;
+    for (int k = 0; k < s->NoPtsOnEdge(); ++k) {
+        const gsl_Point& p = g.GetDPoint(s->DelPt(k))->GetPosition3D();
+        out.push_back(x ? p.X() : p.Y());
+    }
+    return out;
+}
+
+void ExpectCoords(const std::vector<double>& got, const std::vector<double>& expected) {
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], expected[i], 1e-9) << "point " << i;
+}
+
+// The square [0, 10]^2 cut through the kernel along x = 7, with the points where the cut meets
+// the bottom and top coedges placed on their segments first (as the subdivider logs them). The
+// model regenerates every coedge object on the split; the segments are bound again by their
+// points.
 TEST(DtrPointGeneratorSplit, SquareCutInTwo) {
     PlanarFace face(Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}));
     ASSERT_NE(face.Face(), nullptr);
@@ -340,38 +373,139 @@ TEST(DtrPointGeneratorSplit, SquareCutInTwo) {
     dtr_PointGenerator g(square, 100);
     ASSERT_TRUE(g.Triangable());
     g.GeneratePoints();
+    dtr_SegLink* bottom = SegmentFrom(g, face, 0, 0, 10, 0);
+    dtr_SegLink* top = SegmentFrom(g, face, 10, 10, 0, 10);
+    dtr_SegLink* right = SegmentFrom(g, face, 10, 0, 10, 10);
+    ASSERT_TRUE(bottom && top && right);
+    ExpectCoords(Coords(g, bottom, true), {0, 0.2, 2, 4, 6, 8, 9.8, 10});   // graded ends
+    const std::vector<int> rightPoints = [&] {
+        std::vector<int> p;
+        for (int k = 0; k < right->NoPtsOnEdge(); ++k) p.push_back(right->DelPt(k));
+        return p;
+    }();
+    int cut[2];
+    for (int side = 0; side < 2; ++side) {
+        const gml_CoedgeGI* c = side == 0 ? face.CoedgeFrom(0, 0, 10, 0) : face.CoedgeFrom(10, 10, 0, 10);
+        const gsl_Point at(7, side == 0 ? 0 : 10, 0);
+        cut[side] = g.AddPointOnSegment(7, at.Y(), c->EvaluateParameter(at), at, dtr_DPOnEdge, c,
+                                        side == 0 ? bottom : top, false)
+                        ->GetIndex();
+    }
     const int before = g.NumOfDPoints();
     const int segmentsBefore = g.NumEdgeSegments();
+
     std::unique_ptr<gml_ToolGeometry> tool(
-        gml_Construct::ShellSplitBetweenPoints(&model, square, gsl_Point(5, 0, 0), gsl_Point(5, 10, 0)));
+        gml_Construct::ShellSplitBetweenPoints(&model, square, gsl_Point(7, 0, 0), gsl_Point(7, 10, 0)));
     ASSERT_TRUE(tool && tool->OK());
     gml_FaceGI* faces[] = {const_cast<gml_FaceGI*>(square)};
     ASSERT_TRUE(gml_Split::Face({tool.get()}, nullptr, faces, 1, nullptr, false, false));
-    // The split regenerated the model's interface objects: the old segments' coedges are gone,
-    // and the update says so instead of reading them.
-    EXPECT_EQ(MesReason([&] { g.UpdateAfterSplit(model.GetFace(1)); }), "dtr_PointGenerator*** DATA CORRUPTION DETECTED");
-    EXPECT_EQ(g.NumOfDPoints(), before);
-    EXPECT_EQ(g.NumEdgeSegments(), segmentsBefore);
+    ASSERT_EQ(model.GetComps(FACE_TYPE).length(), 2);
+    g.UpdateAfterSplit(model.GetFace(1));
+    EXPECT_NO_THROW(g.CheckSegmentsAlive());
+
+    // The bottom coedge was cut in two: the piece that inherited its identity keeps the trimmed
+    // segment (the same segment): the old points from the cut on (7, 8, 9.8, 10), graded at its
+    // end (9.98) and, still below 6 points, filled at the quarters between its second and
+    // second-to-last points (8 and 9.98).
+    const gml_CoedgeGI* keeper = LiveCoedge(model, 7, 0, 10, 0);
+    const gml_CoedgeGI* other = LiveCoedge(model, 0, 0, 7, 0);
+    ASSERT_TRUE(keeper && other);
+    EXPECT_EQ(g.EdgeSegment(keeper), bottom);
+    EXPECT_EQ(bottom->GetCoedge(), keeper);
+    EXPECT_EQ(bottom->DelPt(0), cut[0]);
+    ExpectCoords(Coords(g, bottom, true), {7, 8, 8.495, 8.99, 9.485, 9.8, 9.98, 10});
+    // The other piece: a new segment of the remaining old points (the same points), the point at
+    // the cut now the vertex point of the new vertex.
+    dtr_SegLink* rest = g.EdgeSegment(other);
+    ASSERT_NE(rest, nullptr);
+    ASSERT_NE(rest, bottom);
+    ExpectCoords(Coords(g, rest, true), {0, 0.2, 2, 4, 6, 7});
+    EXPECT_EQ(rest->DelPt(rest->NoPtsOnEdge() - 1), cut[0]);
+    EXPECT_LT(rest->DelPt(1), before);
+    const dtr_DelPoint* atCut = g.GetDPoint(cut[0]);
+    EXPECT_EQ(atCut->BdyElementType(), dtr_DPOnVertex);
+    EXPECT_EQ(atCut->BdyElementOwner(), static_cast<const void*>(other->EndVertex()));
+    EXPECT_EQ(g.VertexPoint(keeper->StartVertex()), cut[0]);
+    EXPECT_EQ(g.GetDPoint(rest->DelPt(1))->BdyElementOwner(), static_cast<const void*>(other));
+    EXPECT_EQ(g.GetDPoint(bottom->DelPt(1))->BdyElementOwner(), static_cast<const void*>(keeper));
+
+    // The cut itself is new: discretised from scratch between the points of its end vertices.
+    const gml_CoedgeGI* line = LiveCoedge(model, 7, 10, 7, 0);
+    ASSERT_NE(line, nullptr);
+    dtr_SegLink* split = g.EdgeSegment(line);
+    ASSERT_NE(split, nullptr);
+    EXPECT_EQ(g.EdgeSegment(LiveCoedge(model, 7, 0, 7, 10)), split);   // its partner finds it too
+    EXPECT_EQ(split->DelPt(0), cut[1]);
+    EXPECT_EQ(split->DelPt(split->NoPtsOnEdge() - 1), cut[0]);
+    for (int k = 1; k + 1 < split->NoPtsOnEdge(); ++k) EXPECT_GE(split->DelPt(k), before);
+    EXPECT_GE(split->NoPtsOnEdge(), 6);
+
+    // A coedge the split did not touch keeps its segment and points, bound to its new object.
+    EXPECT_EQ(right->GetCoedge(), LiveCoedge(model, 10, 0, 10, 10));
+    for (int k = 0; k < right->NoPtsOnEdge(); ++k) EXPECT_EQ(right->DelPt(k), rightPoints[static_cast<std::size_t>(k)]);
+    EXPECT_EQ(g.NumEdgeSegments(), segmentsBefore + 3);   // the two rests and the cut
+
+    // Every edge point names a live coedge whose segment holds it.
+    for (int j = 0; j < g.NumEdgeSegments(); ++j) {
+        dtr_SegLink* s = g.EdgeSegment(j);
+        for (int k = 1; k + 1 < s->NoPtsOnEdge(); ++k) {
+            const dtr_DelPoint* p = g.GetDPoint(s->DelPt(k));
+            ASSERT_EQ(p->BdyElementType(), dtr_DPOnEdge);
+            EXPECT_EQ(g.EdgeSegment(static_cast<const gml_CoedgeGI*>(p->BdyElementOwner())), s);
+        }
+    }
 }
 
-TEST(DtrPointGeneratorSplit, TheSharedTriangulationReadsNoSegmentOfARebuiltModel) {
-    PlanarFace face(Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}));
-    ASSERT_NE(face.Face(), nullptr);
-    gml_GeometricModel& model = face.Model();
-    model.ResetOriginalGCs();
-    const gml_FaceGI* square = face.Face();
-    dtr_Triang2D t(square, 400, true);
-    ASSERT_TRUE(t.Triangable());
-    t.Triangulate();
-    const int before = t.NumOfDPoints();
-    std::unique_ptr<gml_ToolGeometry> tool(
-        gml_Construct::ShellSplitBetweenPoints(&model, square, gsl_Point(5, 0, 0), gsl_Point(5, 10, 0)));
-    ASSERT_TRUE(tool && tool->OK());
-    gml_FaceGI* faces[] = {const_cast<gml_FaceGI*>(square)};
-    ASSERT_TRUE(gml_Split::Face({tool.get()}, nullptr, faces, 1, nullptr, false, false));
-    // The triangulation's own update checks the segments before it reads any of them.
-    EXPECT_EQ(MesReason([&] { t.UpdateAfterSplit(model.GetFace(1)); }), "dtr_PointGenerator*** DATA CORRUPTION DETECTED");
-    EXPECT_EQ(t.NumOfDPoints(), before);
+// Splits that leave a segment without a coedge to stand for. With ancestry, the cut meets a
+// coedge between its points (nothing was logged there): the piece that inherited the coedge gets
+// the segment, whose trim cannot find the piece's ends. Without ancestry the pieces are not known
+// and the segments of the other piece cannot be found at all: the update refuses before anything
+// changes. A face of another model is refused too.
+TEST(DtrPointGeneratorSplit, SegmentsThatCannotBeFoundAgain) {
+    struct Case {
+        const char* name;
+        bool ancestry;
+        bool otherFace;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"cut between points", true, false, "dtr_SegLink*** array bound exceeded"},
+        {"no ancestry", false, false, "dtr_PointGenerator*** DATA CORRUPTION DETECTED"},
+        {"face of another model", true, true, "dtr_PointGenerator*** DATA CORRUPTION DETECTED"},
+    };
+    PlanarFace stranger(Polygon({{0, 0}, {1, 0}, {1, 1}}));
+    ASSERT_NE(stranger.Face(), nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlanarFace face(Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}));
+        ASSERT_NE(face.Face(), nullptr);
+        gml_GeometricModel& model = face.Model();
+        if (c.ancestry) model.ResetOriginalGCs();
+        const gml_FaceGI* square = face.Face();
+        dtr_PointGenerator g(square, 100);
+        ASSERT_TRUE(g.Triangable());
+        g.GeneratePoints();
+        std::vector<std::vector<int>> contents;
+        for (int j = 0; j < g.NumEdgeSegments(); ++j) {
+            contents.emplace_back();
+            for (int k = 0; k < g.EdgeSegment(j)->NoPtsOnEdge(); ++k) contents.back().push_back(g.EdgeSegment(j)->DelPt(k));
+        }
+        const int before = g.NumOfDPoints();
+        std::unique_ptr<gml_ToolGeometry> tool(
+            gml_Construct::ShellSplitBetweenPoints(&model, square, gsl_Point(5, 0, 0), gsl_Point(5, 10, 0)));
+        ASSERT_TRUE(tool && tool->OK());
+        gml_FaceGI* faces[] = {const_cast<gml_FaceGI*>(square)};
+        ASSERT_TRUE(gml_Split::Face({tool.get()}, nullptr, faces, 1, nullptr, false, false));
+        EXPECT_EQ(MesReason([&] { g.UpdateAfterSplit(c.otherFace ? stranger.Face() : square); }), c.error);
+        if (std::string(c.error) != "dtr_PointGenerator*** DATA CORRUPTION DETECTED") continue;
+        EXPECT_EQ(g.NumOfDPoints(), before);
+        ASSERT_EQ(g.NumEdgeSegments(), static_cast<int>(contents.size()));
+        for (int j = 0; j < g.NumEdgeSegments(); ++j) {
+            ASSERT_EQ(g.EdgeSegment(j)->NoPtsOnEdge(), static_cast<int>(contents[static_cast<std::size_t>(j)].size()));
+            for (int k = 0; k < g.EdgeSegment(j)->NoPtsOnEdge(); ++k)
+                EXPECT_EQ(g.EdgeSegment(j)->DelPt(k), contents[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)]);
+        }
+    }
 }
 
 }  // namespace

@@ -23,9 +23,15 @@
 #include "dtr/impl/dtr_SegLink.h"
 #include "dtr/impl/dtr_Triang2D.h"
 #include "fixtures/dtr_faces.h"
+#include "fixtures/mut_face_bodies.h"
+#include "app/mem/mem_Alloc.h"
 #include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_Construct.h"
 #include "gml/impl/gml_FaceGI.h"
+#include "gml/impl/gml_Functions.h"
 #include "gml/impl/gml_GeometricModel.h"
+#include "gml/impl/gml_Split.h"
+#include "gml/impl/gml_ToolGeometry.h"
 #include "msh/impl/msh_Mesh2D.h"
 #include "msh/impl/msh_NodeData.h"
 #include "mut/impl/mut_MesException.h"
@@ -136,6 +142,18 @@ std::vector<std::array<int, 3>> Corners(const dtr_Triang2D& t) {
     return out;
 }
 
+// The square [0, 10]^2 with n straight edges on each side: every side's points are collinear,
+// and the points of a grid-like boundary are cocircular in groups.
+std::vector<double> ManySided(int n) {
+    std::vector<double> xy;
+    const double step = 10.0 / n;
+    for (int i = 0; i < n; ++i) xy.insert(xy.end(), {i * step, 0.0});
+    for (int i = 0; i < n; ++i) xy.insert(xy.end(), {10.0, i * step});
+    for (int i = 0; i < n; ++i) xy.insert(xy.end(), {10.0 - i * step, 10.0});
+    for (int i = 0; i < n; ++i) xy.insert(xy.end(), {0.0, 10.0 - i * step});
+    return xy;
+}
+
 }  // namespace
 
 TEST(DtrTriang2D, PlanarFacesWithHolesConform) {
@@ -167,7 +185,9 @@ TEST(DtrTriang2D, StraightEdgedFacesCoverTheirOwnArea) {
     };
     const std::vector<Case> cases = {
         {"L-shape", {0, 0, 2, 0, 2, 1, 1, 1, 1, 2, 0, 2}, 3.0},
+        // The smallest the kernel builds: a face a millionth across is below its resolution.
         {"ten-thousandth", {0, 0, 1e-4, 0, 1e-4, 1e-4, 0, 1e-4}, 1e-8},
+        {"square of 40 collinear edges a side", ManySided(40), 100.0},
         {"million", {0, 0, 1e6, 0, 1e6, 1e6, 0, 1e6}, 1e12},
     };
     for (const Case& c : cases) {
@@ -601,5 +621,234 @@ TEST(DtrTriang2D, FailureOnAFaceWithShortEdgesWarns) {
         const bool warned = !sink.warnings.empty() &&
                             sink.warnings[0].find("presence of short edges") != std::string::npos;
         EXPECT_EQ(warned, c.warns);
+    }
+}
+
+namespace {
+
+// The face's coedge whose interior holds p, or null.
+const gml_CoedgeGI* CoedgeThrough(const gml_FaceGI* face, const gsl_Point& p) {
+    int n = 0;
+    const gml_CoedgeGI** coedges = gml_GetFaceCoedges(face, n);
+    const gml_CoedgeGI* found = nullptr;
+    for (int i = 0; i < n && !found; ++i) {
+        gsl_Point on, range;
+        const double t = coedges[i]->EvaluateParameter(p);
+        coedges[i]->EvaluatePosition(on, t);
+        coedges[i]->ParameterRange(range);
+        const double lo = std::min(range.X(), range.Y()), hi = std::max(range.X(), range.Y());
+        if (std::hypot(on.X() - p.X(), on.Y() - p.Y(), on.Z() - p.Z()) < 1e-9 && t > lo + 1e-9 && t < hi - 1e-9)
+            found = coedges[i];
+    }
+    mem_Free(coedges);
+    return found;
+}
+
+// The parametric area inside the piece's own boundary: its coedges' segments, each walked along
+// the coedge, joined by chords.
+double SegmentPolygonArea(dtr_Triang2D& t, const gml_FaceGI* piece) {
+    int n = 0;
+    const gml_CoedgeGI** coedges = gml_GetFaceCoedges(piece, n);
+    double twice = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const gml_CoedgeGI* k = coedges[i];
+        dtr_SegLink* s = t.EdgeSegment(k);
+        EXPECT_NE(s, nullptr);
+        if (s == nullptr) continue;
+        const gml_CoedgeGI* c = s->GetCoedge();
+        const bool along = c == k || (c->StartVertex() == k->StartVertex() && c->EndVertex() == k->EndVertex());
+        std::vector<const dtr_DelPoint*> points;
+        for (int j = 0; j < s->NoPtsOnEdge(); ++j) points.push_back(t.GetDPoint(s->DelPt(j)));
+        if (!along) std::reverse(points.begin(), points.end());
+        for (std::size_t j = 0; j + 1 < points.size(); ++j)
+            twice += points[j]->x(false) * points[j + 1]->y(false) - points[j + 1]->x(false) * points[j]->y(false);
+    }
+    mem_Free(coedges);
+    return std::fabs(twice) / 2.0;
+}
+
+}  // namespace
+
+// The shared triangulation goes on after kernel splits of its face: the points where a cut meets
+// the boundary are logged before the split, the model regenerates its coedge objects on the
+// split, and UpdateAfterSplit binds the segments again, trims them, discretises the cut and
+// recovers the boundary. After each split every piece's domain triangles cover exactly that
+// piece; the second cut splits one piece of the first (the other piece's coedges are regenerated
+// too and found through the split's pieces).
+TEST(DtrTriang2D, SharedTriangulationGoesOnAfterASplit) {
+    // A cut runs from a to b; `through` lists the points where it crosses the boundary between
+    // them (the hole).
+    struct Cut {
+        double ax, ay, bx, by;
+        std::vector<std::pair<double, double>> through;
+    };
+    struct Case {
+        const char* name;
+        cax_BODY body;
+        bool holed;   // the face of interest is the plate's face with a hole
+        std::vector<Cut> cuts;
+        double area;   // the face's area (0: not checked, curved coedges have chords)
+    };
+    const double pi = std::acos(-1.0);
+    const double hy = std::sqrt(2.25 - 0.09);
+    const std::vector<Case> cases = {
+        {"square sheet", dtr_fixtures::PolygonSheet({0, 0, 10, 0, 10, 10, 0, 10}), false,
+         {{7, 0, 7, 10, {}}, {3, 0, 3, 10, {}}}, 100.0},
+        {"plate with a hole, the second cut across the hole", dtr_fixtures::HoledPlate(1), true,
+         {{-25, -50, -25, 50, {}}, {0.3, -50, 0.3, 50, {{0.3, -hy}, {0.3, hy}}}}, 0.0},
+        // The second cut is a chord of the arc piece that the first cut made without ancestry:
+        // it must not take the arc's points.
+        {"half disc, the second cut a chord of an arc piece",
+         cax_BODY{mut_test::BoundaryBody({{-5, 0, 5, 0}, mut_test::Arc(5, 0, -5, 0, 0, 0)})}, false,
+         {{0, 0, 0, 5, {}}, {5 * std::cos(2 * pi / 3), 5 * std::sin(2 * pi / 3), 5 * std::cos(8 * pi / 9),
+                             5 * std::sin(8 * pi / 9), {}}},
+         0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto model = ModelOf(c.body);
+        ASSERT_TRUE(model);
+        gml_FaceGI* face = c.holed ? HoledFace(*model) : FaceOfType(*model, 1);
+        ASSERT_NE(face, nullptr);
+        model->ResetOriginalGCs();
+        dtr_Triang2D t(face, 40 * face->CoedgeCount(), true);
+        ASSERT_TRUE(t.Triangable());
+        t.Triangulate();
+        double z = 0.0;
+        {
+            gsl_Point a;
+            int n = 0;
+            const gml_CoedgeGI** coedges = gml_GetFaceCoedges(face, n);
+            ASSERT_GT(n, 0);
+            coedges[0]->StartPoint(a);
+            mem_Free(coedges);
+            z = a.Z();
+        }
+        std::vector<const gml_FaceGI*> pieces = {face};
+        std::size_t cuts = 0;
+        for (const Cut& cut : c.cuts) {
+            SCOPED_TRACE(cut.ax);
+            const gsl_Point ends[2] = {gsl_Point(cut.ax, cut.ay, z), gsl_Point(cut.bx, cut.by, z)};
+            std::vector<gsl_Point> points(ends, ends + 2);
+            for (const auto& [x, y] : cut.through) points.emplace_back(x, y, z);
+            // The piece the cut crosses, and the coedges it meets there.
+            const gml_FaceGI* crossed = nullptr;
+            std::vector<const gml_CoedgeGI*> met;
+            for (const gml_FaceGI* piece : pieces) {
+                met.clear();
+                for (const gsl_Point& p : points)
+                    if (const gml_CoedgeGI* k = CoedgeThrough(piece, p)) met.push_back(k);
+                if (met.size() == points.size()) {
+                    crossed = piece;
+                    break;
+                }
+            }
+            ASSERT_NE(crossed, nullptr);
+            const int before = t.NumOfDPoints();
+            for (std::size_t i = 0; i < points.size(); ++i) t.LogNonDelaunaySplitPt(points[i], met[i]);
+            std::unique_ptr<gml_ToolGeometry> tool(
+                gml_Construct::ShellSplitBetweenPoints(model.get(), crossed, ends[0], ends[1]));
+            ASSERT_TRUE(tool && tool->OK());
+            gml_FaceGI* faces[] = {const_cast<gml_FaceGI*>(crossed)};
+            const int facesBefore = model->GetComps(FACE_TYPE).length();
+            ASSERT_TRUE(gml_Split::Face({tool.get()}, nullptr, faces, 1, nullptr, false, false));
+            ASSERT_EQ(model->GetComps(FACE_TYPE).length(), facesBefore + 1);
+            // The split face lives on as one of the pieces.
+            t.UpdateAfterSplit(crossed);
+            // The logged points and the cut's own.
+            EXPECT_GT(t.NumOfDPoints(), before + static_cast<int>(points.size()));
+
+            int count = 0;
+            gml_GeometricComponent** raw = nullptr;
+            gml_GetSplitGCs(crossed, &count, &raw);
+            pieces.clear();
+            for (int i = 0; i < count; ++i) pieces.push_back(static_cast<const gml_FaceGI*>(raw[i]));
+            mem_Free(raw);
+            ASSERT_EQ(pieces.size(), ++cuts + 1);   // every piece of the face, split or not this time
+
+            for (const dtr_DelTri* tri : t.GetAllTriangles()) ASSERT_NE(tri->StoredType(), dtr_UNKNOWN_TYPE);
+            int domainCount = 0;
+            for (const dtr_DelTri* tri : t.GetAllTriangles()) domainCount += tri->IsDomainTri() ? 1 : 0;
+            std::set<const dtr_DelTri*> covered;
+            double total = 0.0, whole = 0.0;
+            for (const gml_FaceGI* piece : pieces) {
+                const std::vector<dtr_DelTri*> domain = t.GetDomainTriangles(piece);
+                ASSERT_FALSE(domain.empty());
+                double area = 0.0;
+                for (const dtr_DelTri* tri : domain) {
+                    EXPECT_TRUE(covered.insert(tri).second) << "a triangle in two pieces";
+                    area += ParamArea(tri);
+                }
+                const double expected = SegmentPolygonArea(t, piece);
+                EXPECT_NEAR(area, expected, 1e-9 * std::max(1.0, expected));
+                total += area;
+                whole += expected;
+            }
+            EXPECT_EQ(static_cast<int>(covered.size()), domainCount);
+            EXPECT_NEAR(total, whole, 1e-9 * whole);
+            if (c.area > 0.0) {
+                EXPECT_NEAR(whole, c.area, 1e-9 * c.area);
+            }
+            // Every piece of every segment is an edge of the triangulation, which stays Delaunay.
+            dtr_PointGenerator* g = t.GetPointGenerator();
+            for (int j = 0; j < g->NumEdgeSegments(); ++j) {
+                dtr_SegLink* s = g->EdgeSegment(j);
+                for (int k = 0; k + 1 < s->NoPtsOnEdge(); ++k)
+                    ASSERT_TRUE(HasEdge(g->GetDPoint(s->DelPt(k)), g->GetDPoint(s->DelPt(k + 1))))
+                        << "piece " << k << " of segment " << j << " missing";
+            }
+            CheckDelaunay(t);
+        }
+    }
+}
+
+// A long piece whose chosen side triangle has its circumcentre beyond the piece is divided into
+// three parts of equal parameter length: on a flat triangle every triangle over the long side is
+// obtuse, its centre far outside, so each long piece of that side gets points at its thirds. The
+// apex facing the long side adds its foot there.
+TEST(DtrTriang2D, EncroachedPiecesAreDividedInThree) {
+    for (const double apex : {5.0, 3.0}) {
+        SCOPED_TRACE(apex);
+        auto model = ModelOf(dtr_fixtures::PolygonSheet({0, 0, 10, 0, apex, 0.3}));
+        ASSERT_TRUE(model);
+        gml_FaceGI* face = FaceOfType(*model, 1);
+        ASSERT_NE(face, nullptr);
+        dtr_Triang2D t(face, 400, false);
+        ASSERT_TRUE(t.Triangable());
+        dtr_PointGenerator* g = t.GetPointGenerator();
+        dtr_SegLink* bottom = nullptr;
+        for (int j = 0; j < g->NumEdgeSegments() && !bottom; ++j) {
+            gsl_Point a, b;
+            g->EdgeSegment(j)->GetCoedge()->StartPoint(a);
+            g->EdgeSegment(j)->GetCoedge()->EndPoint(b);
+            if (std::fabs(a.Y()) + std::fabs(b.Y()) < 1e-12) bottom = g->EdgeSegment(j);
+        }
+        ASSERT_NE(bottom, nullptr);
+        auto xs = [&] {
+            std::vector<double> out;
+            for (int k = 0; k < bottom->NoPtsOnEdge(); ++k)
+                out.push_back(g->GetDPoint(bottom->DelPt(k))->GetPosition3D().X());
+            return out;
+        };
+        const std::vector<double> initial = xs();
+        t.Triangulate();
+        const std::vector<double> final = xs();
+        ASSERT_GT(final.size(), initial.size());
+        auto present = [&](double x) {
+            for (double f : final)
+                if (std::fabs(f - x) < 1e-9) return true;
+            return false;
+        };
+        int thirds = 0, long_ = 0;
+        for (std::size_t k = 0; k + 1 < initial.size(); ++k) {
+            const double a = initial[k], b = initial[k + 1];
+            if (std::fabs(b - a) < 1.0) continue;
+            ++long_;
+            if (present(a + (b - a) / 3) && present(a + 2 * (b - a) / 3)) ++thirds;
+        }
+        EXPECT_GT(long_, 2);
+        EXPECT_EQ(thirds, long_);
+        EXPECT_TRUE(present(apex));
+        CheckConforming(t, face);
     }
 }

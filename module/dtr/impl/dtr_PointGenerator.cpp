@@ -67,11 +67,12 @@ void WalkLoop(const gml_CoedgeGI* first, F&& visit, int limit = 100000) {
 }  // namespace
 
 dtr_PointGenerator::dtr_PointGenerator(const gml_FaceGI* face, int capacity)
-    : m_Face(face), m_BaseSegments(face && face->Type() == kPlane ? 5 : 15) {
+    : m_Face(face), m_Model(face ? face->Model() : nullptr), m_BaseSegments(face && face->Type() == kPlane ? 5 : 15) {
     const int cap = std::max(capacity, 4);
     m_Points.reserve(static_cast<std::size_t>(cap));
     m_Segments.reserve(static_cast<std::size_t>(cap / 2));
     m_VxRels.reserve(static_cast<std::size_t>(cap / 2));
+    m_VxIndex.reserve(static_cast<std::size_t>(cap / 2));
     m_DoneCoedges.reserve(static_cast<std::size_t>(cap / 2));
 }
 
@@ -162,16 +163,20 @@ double dtr_PointGenerator::ShortestEdgeRatio() {
 }
 
 int dtr_PointGenerator::VertexPoint(const gml_VertexGI* vertex) const {
-    for (const dtr_PointVxRel& r : m_VxRels)
-        if (r.vertex == vertex) return r.point;
-    return -1;
+    const auto it = m_VxIndex.find(vertex);
+    return it == m_VxIndex.end() ? -1 : m_VxRels[static_cast<std::size_t>(it->second)].point;
 }
 
 void dtr_PointGenerator::AddVertexRelation(const gml_VertexGI* vertex, int point) {
+    // The first relation of a vertex is the one found, as in a scan of the list.
+    m_VxIndex.emplace(vertex, static_cast<int>(m_VxRels.size()));
     m_VxRels.push_back({vertex, point});
 }
 
-void dtr_PointGenerator::AddSegment(dtr_SegLink* segment) { m_Segments.push_back(segment); }
+void dtr_PointGenerator::AddSegment(dtr_SegLink* segment) {
+    if (const gml_CoedgeGI* c = segment->GetCoedge()) segment->SetAncestor(c->PtrOriginalGC());
+    m_Segments.push_back(segment);
+}
 
 // ---------------------------------------------------------------- the check
 
@@ -293,9 +298,7 @@ void dtr_PointGenerator::GenerateBoundaryPoints() {
     };
     std::vector<Recorded> recorded;
     double sum = 0.0;
-    auto isDone = [this](const gml_CoedgeGI* c) {
-        return std::find(m_DoneCoedges.begin(), m_DoneCoedges.end(), c) != m_DoneCoedges.end();
-    };
+    auto isDone = [this](const gml_CoedgeGI* c) { return m_DoneCoedges.count(c) != 0; };
     const int loops = m_Face->LoopCount();
     for (int l = 1; l <= loops; ++l) {
         const gml_CoedgeGI* first = m_Face->LoopFirstCoedge(l);
@@ -305,10 +308,10 @@ void dtr_PointGenerator::GenerateBoundaryPoints() {
         }
         WalkLoop(first, [&](const gml_CoedgeGI* c) {
             if (isDone(c)) return;
-            m_DoneCoedges.push_back(c);
+            m_DoneCoedges.insert(c);
             int guard = 0;
             for (const gml_CoedgeGI* p = c->NextOnEdge(); p && p != c && guard < 1000; p = p->NextOnEdge(), ++guard)
-                if (!isDone(p)) m_DoneCoedges.push_back(p);
+                m_DoneCoedges.insert(p);
             const double length = c->EdgeLength();
             recorded.push_back({c, length});
             sum += length;
@@ -847,23 +850,43 @@ dtr_DelPoint* dtr_PointGenerator::AddPointOnSegment(double u, double v, double t
     return point;
 }
 
-void dtr_PointGenerator::InsertIntoSegment(dtr_SegLink* segment, int position) {
-    const gml_CoedgeGI* coedge = segment->GetCoedge();
-    const double t = m_Points[static_cast<std::size_t>(position)]->GetCoedgeParam();
-    gsl_Point range;
+void dtr_PointGenerator::AddPoint(dtr_DelPoint* point, dtr_SegLink* segment, const dtr_SegFrame& frame) {
+    const int index = static_cast<int>(m_Points.size());
+    point->SetIndex(index);
+    m_Points.push_back(point);
+    if (segment) InsertIntoSegment(segment, index, frame);
+}
+
+dtr_SegFrame dtr_PointGenerator::FrameOf(const dtr_SegLink* segment) const {
+    dtr_SegFrame frame;
+    const gml_CoedgeGI* coedge = segment ? segment->GetCoedge() : nullptr;
+    if (!coedge) return frame;
+    gsl_Point range, atStart;
     coedge->ParameterRange(range);
-    const double t0 = range.X(), t1 = range.Y();
+    frame.t0 = range.X();
+    frame.t1 = range.Y();
+    coedge->EvaluatePosition(atStart, frame.t0);
+    frame.start[0] = atStart.X();
+    frame.start[1] = atStart.Y();
+    frame.start[2] = atStart.Z();
+    return frame;
+}
+
+void dtr_PointGenerator::InsertIntoSegment(dtr_SegLink* segment, int position) {
+    InsertIntoSegment(segment, position, FrameOf(segment));
+}
+
+void dtr_PointGenerator::InsertIntoSegment(dtr_SegLink* segment, int position, const dtr_SegFrame& frame) {
+    const double t = m_Points[static_cast<std::size_t>(position)]->GetCoedgeParam();
+    const double t0 = frame.t0, t1 = frame.t1;
     const bool increasing = t1 >= t0;
     const int n = segment->NoPtsOnEdge();
     auto param = [&](int slot) { return m_Points[static_cast<std::size_t>(segment->DelPt(slot))]->GetCoedgeParam(); };
+    const gsl_Point atStart(frame.start[0], frame.start[1], frame.start[2]);
     for (int i = 0; i + 1 < n; ++i) {
         double lower = param(i);
-        if (i == 0) {
-            gsl_Point atStart;
-            coedge->EvaluatePosition(atStart, t0);
-            if (SamePosition(atStart, m_Points[static_cast<std::size_t>(segment->DelPt(0))]->GetPosition3D()))
-                lower = t0;
-        }
+        if (i == 0 && SamePosition(atStart, m_Points[static_cast<std::size_t>(segment->DelPt(0))]->GetPosition3D()))
+            lower = t0;
         const double upper = (i + 2 == n) ? t1 : param(i + 1);
         if (Near(t, lower, kParamTol) || Near(t, upper, kParamTol))
             Fail("dtr_PointGenerator*** Points are overlapping in parameter space", __LINE__);

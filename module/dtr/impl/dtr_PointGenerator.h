@@ -11,15 +11,26 @@
 // Failures are mut_MesException with fixed texts; a face that cannot be triangulated is reported
 // through Triangable() and its reason flags.
 
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class dtr_DelPoint;
 class dtr_SegLink;
 class gml_CoedgeGI;
 class gml_FaceGI;
+class gml_GeometricModel;
 class gml_VertexGI;
 class gsl_Point;
 enum dtr_DPType : int;
+
+// What the insertion of a point into a segment reads of the segment's coedge: its parameter range
+// and its start position. Taken while the coedge lives, so that a point logged before a split of
+// the face can be placed after the split replaced the coedge.
+struct dtr_SegFrame {
+    double t0 = 0.0, t1 = 0.0;
+    double start[3] = {0.0, 0.0, 0.0};
+};
 
 // The point that stands for a vertex of the face.
 struct dtr_PointVxRel {
@@ -65,16 +76,25 @@ public:
     // into the segment by its coedge parameter; with applyVirtual (non-planar faces) it gets its
     // period shift, origin and stretch.
     void AddPoint(dtr_DelPoint* point, dtr_SegLink* segment, bool applyVirtual);
+    // As AddPoint without the virtual steps, placing the point by the segment's frame taken
+    // earlier (FrameOf) instead of reading its coedge.
+    void AddPoint(dtr_DelPoint* point, dtr_SegLink* segment, const dtr_SegFrame& frame);
+    dtr_SegFrame FrameOf(const dtr_SegLink* segment) const;
     // Makes the point from the arguments and takes it over as AddPoint does; returns it.
     dtr_DelPoint* AddPointOnSegment(double u, double v, double t, const gsl_Point& position, dtr_DPType type,
                                     const void* owner, dtr_SegLink* segment, bool applyVirtual);
 
     // Throws "dtr_PointGenerator*** DATA CORRUPTION DETECTED" when a segment's coedge is no longer
-    // one of the face's model's coedges (the split rebuilt the model's interface objects).
-    void CheckSegmentsAlive(const gml_FaceGI* face) const;
-    // After a split of `face`: the segments of the faces the split produced (gml_GetSplitGCs) are
-    // cut and completed, and new coedges discretised. New points are appended (stretch 1, no
-    // shift or origin); the triangulator finds them from its old NumOfDPoints() upwards.
+    // one of the model's coedges (a split regenerated the model's interface objects since).
+    void CheckSegmentsAlive() const;
+    // After a split of `face` (a live face of the model, any piece of the split): the segments of
+    // the faces the split produced (gml_GetSplitGCs) are cut and completed, and new coedges
+    // discretised. New points are appended (stretch 1, no shift or origin); the triangulator finds
+    // them from its old NumOfDPoints() upwards.
+    //
+    // The model regenerates its coedge objects on a split, so first every segment whose coedge is
+    // gone is bound again (RebindSegments); "dtr_PointGenerator*** DATA CORRUPTION DETECTED",
+    // before anything changes, when the face or a segment cannot be found again.
     void UpdateAfterSplit(const gml_FaceGI* face);
     // Trims the segments that the split shortened and gives the coedges on an old edge segments
     // made of the old points.
@@ -92,6 +112,8 @@ public:
     void AddSegment(dtr_SegLink* segment);
     // (u, v) of a 3-D point on the face, with the seam fix.
     void ParamsOf(const gsl_Point& position, double& u, double& v) const;
+
+    const gml_GeometricModel* Model() const { return m_Model; }
 
     // Limits for the mending of runaway inputs.
     static constexpr double kSamePlaceTol = 1e-6;
@@ -119,18 +141,30 @@ private:
     bool ApplyStretch();
     bool DistortionOk() const;
     void InsertIntoSegment(dtr_SegLink* segment, int position);
+    void InsertIntoSegment(dtr_SegLink* segment, int position, const dtr_SegFrame& frame);
     // The split update's steps.
+    void RebindSegments(const gml_FaceGI* const* faces, int count);
+    bool DescendsFrom(const dtr_SegLink* old, const gml_CoedgeGI* coedge) const;
     void SegmentFromOld(dtr_SegLink* old, const gml_CoedgeGI* coedge);
     void TrimSegment(dtr_SegLink* segment);
-    void Reparameterise(dtr_SegLink* segment);
+    // every: straight coedges too (their coedge object is new, with its own parameterisation).
+    void Reparameterise(dtr_SegLink* segment, bool every);
     void FillShortSegment(dtr_SegLink* segment);
 
     const gml_FaceGI* m_Face;
+    const gml_GeometricModel* m_Model;
     std::vector<dtr_DelPoint*> m_Points;
     std::vector<int> m_Class[4];
     std::vector<dtr_SegLink*> m_Segments;
     std::vector<dtr_PointVxRel> m_VxRels;
-    std::vector<const gml_CoedgeGI*> m_DoneCoedges;
+    // Position in m_VxRels of each vertex's relation: a face with many vertices finds its vertex
+    // points in constant time.
+    std::unordered_map<const gml_VertexGI*, int> m_VxIndex;
+    std::unordered_set<const gml_CoedgeGI*> m_DoneCoedges;
+    // During a split update: the coedges found lying along a rebound segment's old points, and
+    // the segments whose coedge object was replaced.
+    std::unordered_map<const gml_CoedgeGI*, const dtr_SegLink*> m_Descent;
+    std::unordered_set<const dtr_SegLink*> m_Rebound;
     int m_BaseSegments;
     double m_ShortLimit = 0.0, m_LongLimit = 0.0;
     double m_ShortestCoedge = 100000.0;

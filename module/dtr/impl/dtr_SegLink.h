@@ -32,6 +32,10 @@ public:
 
     const gml_CoedgeGI* GetCoedge() const { return m_Coedge; }
     void SetCoedge(const gml_CoedgeGI* coedge) { m_Coedge = coedge; }
+    // The ancestor interface object of the coedge when the segment was bound to it (an address,
+    // never read): after a split it tells which new coedge keeps the old one's identity.
+    const void* Ancestor() const { return m_Ancestor; }
+    void SetAncestor(const void* ancestor) { m_Ancestor = ancestor; }
     bool RefinementDone() const { return m_RefinementDone; }
     void SetRefinementDone(bool done) { m_RefinementDone = done; }
     bool RecoveryDone() const { return m_RecoveryDone; }
@@ -58,6 +62,7 @@ private:
     int m_Capacity = 10;
     int* m_Points = nullptr;
     const gml_CoedgeGI* m_Coedge = nullptr;
+    const void* m_Ancestor = nullptr;
     int m_Count = 0;
     bool m_RefinementDone = false;
     bool m_RecoveryDone = false;

@@ -24,10 +24,17 @@
 #include "gml/impl/gml_CoedgeList.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_Functions.h"
+#include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_Types.h"
 #include "msh/impl/msh_Mesh2D.h"
 #include "msh/impl/msh_NodeData.h"
 #include "mut/impl/mut_MesException.h"
+
+struct dtr_Triang2D::Pending {
+    dtr_DelPoint* point = nullptr;
+    dtr_SegLink* segment = nullptr;
+    dtr_SegFrame frame;
+};
 
 namespace {
 constexpr const char* kSource = "dtr/impl/dtr_Triang2D";
@@ -79,7 +86,7 @@ void dtr_Triang2D::ComputeAligned() {
         m_aligned = first[0]->Cross(*first[1]).Dot(normal) >= 0.0;
         delete first[0];
         delete first[1];
-        delete[] first;
+        mem_Free(first);   // the face hands the array from mem_Malloc
     }
 }
 
@@ -115,7 +122,7 @@ dtr_Triang2D::~dtr_Triang2D() {
         for (dtr_DelEdge* e : edges) delete e;
         delete m_generator;
     }
-    for (dtr_DelPoint* p : m_pending) delete p;
+    for (Pending& p : m_pending) delete p.point;
 }
 
 int dtr_Triang2D::NumOfDPoints() const {
@@ -484,30 +491,58 @@ dtr_SegLink* dtr_Triang2D::EdgeSegment(const gml_CoedgeGI* coedge) const {
 }
 
 void dtr_Triang2D::LogNonDelaunaySplitPt(gsl_Point p, const gml_CoedgeGI* coedge) {
+    Pending pending;
+    if (m_generator != nullptr && coedge != nullptr) {
+        // Found now, while the coedge lives: after the split the model has new coedge objects.
+        m_generator->CheckSegmentsAlive();
+        pending.segment = m_generator->EdgeSegment(coedge);
+        if (pending.segment != nullptr) pending.frame = m_generator->FrameOf(pending.segment);
+    }
     gsl_Point uv;
     m_face->EvaluateParameters(uv, p);
-    m_pending.push_back(new dtr_DelPoint(uv.X(), uv.Y(), coedge->EvaluateParameter(p), p, -1,
-                                         dtr_DPOnEdge, coedge));
+    const double t = coedge != nullptr ? coedge->EvaluateParameter(p) : 0.0;
+    pending.point = new dtr_DelPoint(uv.X(), uv.Y(), t, p, -1, dtr_DPOnEdge, coedge);
+    m_pending.push_back(pending);
 }
 
 void dtr_Triang2D::UpdateAfterSplit(const gml_FaceGI* face) {
     if (m_generator == nullptr) Fail("dtr_Triang2D*** FACE CANNOT BE TRIANGULATED", __LINE__);
-    // Nothing of the old segments is read before they are known to stand for live coedges.
-    m_generator->CheckSegmentsAlive(face);
     m_domainFace = nullptr;
     m_domain.clear();
     const int a = NumOfDPoints();
-    for (dtr_DelPoint* p : m_pending) {
-        dtr_SegLink* seg = EdgeSegment(static_cast<const gml_CoedgeGI*>(p->BdyElementOwner()));
-        if (seg == nullptr) {
-            delete p;
+    std::vector<Pending> pending;
+    pending.swap(m_pending);
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        if (pending[i].segment == nullptr) {
+            delete pending[i].point;
             continue;
         }
-        m_generator->AddPoint(p, seg, false);
+        try {
+            m_generator->AddPoint(pending[i].point, pending[i].segment, pending[i].frame);
+        } catch (...) {
+            for (std::size_t k = i + 1; k < pending.size(); ++k) delete pending[k].point;
+            throw;
+        }
     }
-    m_pending.clear();
-    // The generator trims and re-segments the edge segments and discretises the split line.
+    // The generator binds the segments to the model's new coedges, trims and re-segments them and
+    // discretises the split line.
     m_generator->UpdateAfterSplit(face);
+    m_segmentsOfCount = -1;
+    m_face = m_generator->Face();
+    {
+        const gml_GeometricModel* model = m_generator->Model();
+        std::vector<const gml_FaceGI*> live;
+        if (model != nullptr) {
+            const gml_GeometricModel::CompList& all = model->GetComps(FACE_TYPE);
+            for (const gml_FaceGI* f : m_faces)
+                for (int i = 0; i < all.length(); ++i)
+                    if (static_cast<const void*>(all[i]) == static_cast<const void*>(f)) {
+                        live.push_back(f);
+                        break;
+                    }
+        }
+        m_faces.swap(live);
+    }
     const int b = NumOfDPoints();
     int count = 0;
     gml_GeometricComponent** pieces = nullptr;

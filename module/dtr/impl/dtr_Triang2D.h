@@ -50,7 +50,10 @@ public:
     // mode 0: 3-D positions, 1: (u, v, 0), 2: virtual (X, Y, 0). The caller owns the mesh.
     msh_Mesh2D* MakeMesh2D(int mode);
 
+    // Logs a point where a coming split meets the coedge (a coedge of the face as it is now: its
+    // segment is found at once).
     void LogNonDelaunaySplitPt(gsl_Point p, const gml_CoedgeGI* coedge);
+    // After the split of `face` (a live piece of it): see dtr_PointGenerator::UpdateAfterSplit.
     void UpdateAfterSplit(const gml_FaceGI* face);
     void PrintTriangulation() const;
 
@@ -113,7 +116,9 @@ private:
     [[noreturn]] static void Fail(const char* text, int line);
 
     dtr_PointGenerator* m_generator = nullptr;
-    std::vector<dtr_DelPoint*> m_pending;
+    // A logged split point with its segment and the segment's frame, taken at logging.
+    struct Pending;
+    std::vector<Pending> m_pending;
     const gml_FaceGI* m_face = nullptr;
     std::vector<const gml_FaceGI*> m_faces;
     int m_surfaceKind = 0;
