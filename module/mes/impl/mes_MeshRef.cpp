@@ -24,8 +24,8 @@ const cls_FieldHandle kParentIds(0, "parent_ids");
 const cls_FieldHandle kUseLabel(1, "_use_label");
 const cls_FieldHandle kNodeLabel(2, "_node_label");
 const cls_FieldHandle kInstId(-1, "instId");
-const cls_FieldHandle kEdgeId(-1, "edgeId");
-const cls_FieldHandle kFaceId(-1, "faceId");
+const char kEdgeField[] = "edgeId";
+const char kFaceField[] = "faceId";
 constexpr std::uint32_t kUintList = 0x00230001u;  // the persistent list record
 
 constexpr int kNodeHit = 1000;
@@ -149,25 +149,71 @@ void mes_Dot::BuildClassMetadata(cls_ClassRegistrar& registrar) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// mes_ElemRef
+
+template <class Base, int Kind>
+mes_ElemRef<Base, Kind>::mes_ElemRef(const bmg_HitRecord& hit, bool flip, int method) : m_Hit(hit) {
+    this->SetFlip(flip);
+    this->SetDefined(true);
+    this->SetMethod(method);
+    this->m_OwnerFeatId = OwnerFeature(hit.InstanceId());
+}
+
+template <class Base, int Kind>
+mes_ElemRef<Base, Kind>::mes_ElemRef(const cls_ReadVisitor& visitor, const char* entityField)
+    : Base(cls_ReadVisitor(visitor)), m_Hit(Kind, 0, 0), m_Uid(visitor.GetUid()) {
+    const int instance = visitor.Read(kInstId, 0);
+    const int entity = visitor.Read(cls_FieldHandle(-1, entityField), 0);
+    m_Hit = bmg_HitRecord(Kind, static_cast<unsigned>(instance), static_cast<std::uint32_t>(entity));
+}
+
+template <class Base, int Kind>
+bool mes_ElemRef<Base, Kind>::Regenerate(const ftr_FeatureList* featureList) {
+    const bme_Mesh* mesh = MeshOf(featureList, m_Hit.InstanceId());
+    if (!mesh) return false;
+    Evaluate(*mesh, featureList->EvaluatedRep().GetTransform(m_Hit.InstanceId()));
+    return true;
+}
+
+template <class Base, int Kind>
+bmg_HitRecord* mes_ElemRef<Base, Kind>::CreateHitRecord(const ftr_FeatureList*) const {
+    return new bmg_HitRecord(m_Hit);
+}
+
+template <class Base, int Kind>
+void mes_ElemRef<Base, Kind>::WriteRef(const cls_WriteVisitor& visitor, std::uint32_t typeId,
+                                       const char* entityField) const {
+    if (!visitor.StartWrite(typeId, m_Uid)) return;
+    {
+        cls_WriteVisitor base(visitor, Base::TypeId());
+        Base::DBWrite(base);
+    }
+    visitor.Write(kInstId, static_cast<int>(m_Hit.InstanceId()));
+    visitor.Write(cls_FieldHandle(-1, entityField), static_cast<int>(m_Hit.Index()));
+}
+
+template <class Base, int Kind>
+void mes_ElemRef<Base, Kind>::BuildRefMetadata(cls_ClassRegistrar& registrar, cls_ClassMetadata* adapter,
+                                                const char* entityField) {
+    registrar.AddClassMD(adapter)
+        .AddAttribute(kInstId, cls_AttrInt, 1, 0)
+        .AddAttribute(cls_FieldHandle(-1, entityField), cls_AttrInt, 1, 0);
+}
+
+template class mes_ElemRef<gsl_StLine, kEdgeHit>;
+template class mes_ElemRef<gsl_Plane, kFaceHit>;
+
+// ---------------------------------------------------------------------------------------------
 // mes_StLine
 
 mes_StLine::mes_StLine(const bmg_HitRecord& hit, const bme_Mesh& mesh, const gsl_Matrix& transform, bool flip)
-    : m_Hit(hit) {
-    SetFlip(flip);
-    SetDefined(true);
-    SetMethod(4);
-    m_OwnerFeatId = OwnerFeature(hit.InstanceId());
+    : mes_ElemRef(hit, flip, 4) {
     Evaluate(mesh, transform);
 }
 
 mes_StLine::mes_StLine(const mes_StLine& other) = default;
 
-mes_StLine::mes_StLine(const cls_ReadVisitor& visitor)
-    : gsl_StLine(cls_ReadVisitor(visitor)), m_Hit(kEdgeHit, 0, 0), m_Uid(visitor.GetUid()) {
-    const int instance = visitor.Read(kInstId, 0);
-    const int edge = visitor.Read(kEdgeId, 0);
-    m_Hit = bmg_HitRecord(kEdgeHit, static_cast<unsigned>(instance), static_cast<std::uint32_t>(edge));
-}
+mes_StLine::mes_StLine(const cls_ReadVisitor& visitor) : mes_ElemRef(visitor, kEdgeField) {}
 
 mes_StLine::~mes_StLine() = default;
 
@@ -203,52 +249,25 @@ void mes_StLine::Evaluate(const bme_Mesh& mesh, const gsl_Matrix& transform) {
     SetDirection(direction.RotateAndTransform(transform));
 }
 
-bool mes_StLine::Regenerate(const ftr_FeatureList* featureList) {
-    const bme_Mesh* mesh = MeshOf(featureList, m_Hit.InstanceId());
-    if (!mesh) return false;
-    Evaluate(*mesh, featureList->EvaluatedRep().GetTransform(m_Hit.InstanceId()));
-    return true;
-}
-
-bmg_HitRecord* mes_StLine::CreateHitRecord(const ftr_FeatureList*) const { return new bmg_HitRecord(m_Hit); }
-
-void mes_StLine::DBWrite(const cls_WriteVisitor& visitor) const {
-    if (!visitor.StartWrite(TypeId(), m_Uid)) return;
-    {
-        cls_WriteVisitor base(visitor, gsl_StLine::TypeId());
-        gsl_StLine::DBWrite(base);
-    }
-    visitor.Write(kInstId, static_cast<int>(m_Hit.InstanceId()));
-    visitor.Write(kEdgeId, static_cast<int>(m_Hit.Index()));
-}
+void mes_StLine::DBWrite(const cls_WriteVisitor& visitor) const { WriteRef(visitor, TypeId(), kEdgeField); }
 
 void mes_StLine::BuildClassMetadata(cls_ClassRegistrar& registrar) {
-    registrar
-        .AddClassMD(new cls_TypeAdapter<mes_StLine>("mes_StLine", TypeId(), ClassVersion(), nullptr, gsl_StLine::TypeId()))
-        .AddAttribute(kInstId, cls_AttrInt, 1, 0)
-        .AddAttribute(kEdgeId, cls_AttrInt, 1, 0);
+    BuildRefMetadata(registrar,
+                     new cls_TypeAdapter<mes_StLine>("mes_StLine", TypeId(), ClassVersion(), nullptr, gsl_StLine::TypeId()),
+                     kEdgeField);
 }
 
 // ---------------------------------------------------------------------------------------------
 // mes_Plane
 
 mes_Plane::mes_Plane(const bmg_HitRecord& hit, const bme_Mesh& mesh, const gsl_Matrix& transform, bool flip)
-    : m_Hit(hit) {
-    SetFlip(flip);
-    SetDefined(true);
-    SetMethod(3);
-    m_OwnerFeatId = OwnerFeature(hit.InstanceId());
+    : mes_ElemRef(hit, flip, 3) {
     Evaluate(mesh, transform);
 }
 
 mes_Plane::mes_Plane(const mes_Plane& other) = default;
 
-mes_Plane::mes_Plane(const cls_ReadVisitor& visitor)
-    : gsl_Plane(cls_ReadVisitor(visitor)), m_Hit(kFaceHit, 0, 0), m_Uid(visitor.GetUid()) {
-    const int instance = visitor.Read(kInstId, 0);
-    const int face = visitor.Read(kFaceId, 0);
-    m_Hit = bmg_HitRecord(kFaceHit, static_cast<unsigned>(instance), static_cast<std::uint32_t>(face));
-}
+mes_Plane::mes_Plane(const cls_ReadVisitor& visitor) : mes_ElemRef(visitor, kFaceField) {}
 
 mes_Plane::~mes_Plane() = default;
 
@@ -279,30 +298,12 @@ void mes_Plane::Evaluate(const bme_Mesh& mesh, const gsl_Matrix& transform) {
     SetDirection(normal.RotateAndTransform(transform));
 }
 
-bool mes_Plane::Regenerate(const ftr_FeatureList* featureList) {
-    const bme_Mesh* mesh = MeshOf(featureList, m_Hit.InstanceId());
-    if (!mesh) return false;
-    Evaluate(*mesh, featureList->EvaluatedRep().GetTransform(m_Hit.InstanceId()));
-    return true;
-}
-
-bmg_HitRecord* mes_Plane::CreateHitRecord(const ftr_FeatureList*) const { return new bmg_HitRecord(m_Hit); }
-
-void mes_Plane::DBWrite(const cls_WriteVisitor& visitor) const {
-    if (!visitor.StartWrite(TypeId(), m_Uid)) return;
-    {
-        cls_WriteVisitor base(visitor, gsl_Plane::TypeId());
-        gsl_Plane::DBWrite(base);
-    }
-    visitor.Write(kInstId, static_cast<int>(m_Hit.InstanceId()));
-    visitor.Write(kFaceId, static_cast<int>(m_Hit.Index()));
-}
+void mes_Plane::DBWrite(const cls_WriteVisitor& visitor) const { WriteRef(visitor, TypeId(), kFaceField); }
 
 void mes_Plane::BuildClassMetadata(cls_ClassRegistrar& registrar) {
-    registrar
-        .AddClassMD(new cls_TypeAdapter<mes_Plane>("mes_Plane", TypeId(), ClassVersion(), nullptr, gsl_Plane::TypeId()))
-        .AddAttribute(kInstId, cls_AttrInt, 1, 0)
-        .AddAttribute(kFaceId, cls_AttrInt, 1, 0);
+    BuildRefMetadata(registrar,
+                     new cls_TypeAdapter<mes_Plane>("mes_Plane", TypeId(), ClassVersion(), nullptr, gsl_Plane::TypeId()),
+                     kFaceField);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "app/gsl/gsl_References.h"
 
 class bme_Mesh;
+class cls_ClassMetadata;
 class dbc_Row;
 class gsl_Matrix;
 
@@ -65,10 +66,44 @@ private:
     bool m_Evaluated = false;
 };
 
-class mes_StLine : public gsl_StLine {
+// What lines and planes share: the stored hit record of their element edge or face (kind 1001
+// or 1002), which names the instance and entity, is handed out for highlighting and is what is
+// stored besides the base level. Owner feature id: the hit's instance, 1000 and 0 giving 1.
+template <class Base, int Kind>
+class mes_ElemRef : public Base {
 public:
-    // The line along the hit's element edge (kind 1001, entity index an encoded edge), from its
-    // first node towards its last; flip reverses the direction.
+    // False without a mesh for the hit's instance; otherwise re-evaluates (possibly leaving the
+    // reference undefined) and succeeds.
+    bool Regenerate(const ftr_FeatureList* featureList) override;
+    unsigned OwnerFeatID() const override { return this->m_OwnerFeatId; }
+    void SetOwnerFeatID(unsigned id) override { this->m_OwnerFeatId = id; }
+    unsigned GetInstanceId() const override { return m_Hit.InstanceId(); }
+    // A copy of the stored hit record (owned by the caller).
+    bmg_HitRecord* CreateHitRecord(const ftr_FeatureList* featureList) const override;
+
+    const bmg_HitRecord& HitRecord() const { return m_Hit; }
+
+protected:
+    mes_ElemRef(const bmg_HitRecord& hit, bool flip, int method);
+    mes_ElemRef(const mes_ElemRef&) = default;
+    // Reads the base level, then the hit's instance and the entity index under `entityField`.
+    mes_ElemRef(const cls_ReadVisitor& visitor, const char* entityField);
+    ~mes_ElemRef() override = default;
+    void WriteRef(const cls_WriteVisitor& visitor, std::uint32_t typeId, const char* entityField) const;
+    // Registers the class's type adapter with the two attributes of the hit.
+    static void BuildRefMetadata(cls_ClassRegistrar& registrar, cls_ClassMetadata* adapter, const char* entityField);
+    // Evaluates the reference on a mesh under a transform; undefined when the hit is of the
+    // wrong kind or its entity is missing.
+    virtual void Evaluate(const bme_Mesh& mesh, const gsl_Matrix& transform) = 0;
+
+    bmg_HitRecord m_Hit;
+    cls_Uid m_Uid;
+};
+
+class mes_StLine : public mes_ElemRef<gsl_StLine, 1001> {
+public:
+    // The line along the hit's element edge (entity index an encoded edge), from its first node
+    // towards its last; flip reverses the direction.
     mes_StLine(const bmg_HitRecord& hit, const bme_Mesh& mesh, const gsl_Matrix& transform, bool flip);
     mes_StLine(const mes_StLine& other);
     explicit mes_StLine(const cls_ReadVisitor& visitor);
@@ -76,34 +111,21 @@ public:
     ~mes_StLine() override;
 
     gsl_StLine* Copy() const override;
-    // False without a mesh for the hit's instance; otherwise re-evaluates (possibly leaving the
-    // line undefined) and succeeds.
-    bool Regenerate(const ftr_FeatureList* featureList) override;
-    unsigned OwnerFeatID() const override { return m_OwnerFeatId; }
-    void SetOwnerFeatID(unsigned id) override { m_OwnerFeatId = id; }
-    unsigned GetInstanceId() const override { return m_Hit.InstanceId(); }
-    // A copy of the stored hit record.
-    bmg_HitRecord* CreateHitRecord(const ftr_FeatureList* featureList) const override;
     std::uint32_t DynTypeId() const override { return TypeId(); }
     void DBWrite(const cls_WriteVisitor& visitor) const override;
-
-    const bmg_HitRecord& HitRecord() const { return m_Hit; }
 
     static constexpr std::uint32_t TypeId() { return (783u << 16) | 4u; }
     static constexpr std::uint32_t ClassVersion() { return 1121u; }
     static void BuildClassMetadata(cls_ClassRegistrar& registrar);
 
 private:
-    void Evaluate(const bme_Mesh& mesh, const gsl_Matrix& transform);
-
-    bmg_HitRecord m_Hit;
-    cls_Uid m_Uid;
+    void Evaluate(const bme_Mesh& mesh, const gsl_Matrix& transform) override;
 };
 
-class mes_Plane : public gsl_Plane {
+class mes_Plane : public mes_ElemRef<gsl_Plane, 1002> {
 public:
-    // The plane of the hit's element face (kind 1002, entity index element x 8 + face), through
-    // the face's first node with the face normal; flip reverses the normal.
+    // The plane of the hit's element face (entity index element x 8 + face), through the face's
+    // first node with the face normal; flip reverses the normal.
     mes_Plane(const bmg_HitRecord& hit, const bme_Mesh& mesh, const gsl_Matrix& transform, bool flip);
     mes_Plane(const mes_Plane& other);
     explicit mes_Plane(const cls_ReadVisitor& visitor);
@@ -111,26 +133,19 @@ public:
     ~mes_Plane() override;
 
     gsl_Plane* Copy() const override;
-    bool Regenerate(const ftr_FeatureList* featureList) override;
-    unsigned OwnerFeatID() const override { return m_OwnerFeatId; }
-    void SetOwnerFeatID(unsigned id) override { m_OwnerFeatId = id; }
-    unsigned GetInstanceId() const override { return m_Hit.InstanceId(); }
-    bmg_HitRecord* CreateHitRecord(const ftr_FeatureList* featureList) const override;
     std::uint32_t DynTypeId() const override { return TypeId(); }
     void DBWrite(const cls_WriteVisitor& visitor) const override;
-
-    const bmg_HitRecord& HitRecord() const { return m_Hit; }
 
     static constexpr std::uint32_t TypeId() { return (783u << 16) | 5u; }
     static constexpr std::uint32_t ClassVersion() { return 1121u; }
     static void BuildClassMetadata(cls_ClassRegistrar& registrar);
 
 private:
-    void Evaluate(const bme_Mesh& mesh, const gsl_Matrix& transform);
-
-    bmg_HitRecord m_Hit;
-    cls_Uid m_Uid;
+    void Evaluate(const bme_Mesh& mesh, const gsl_Matrix& transform) override;
 };
+
+extern template class mes_ElemRef<gsl_StLine, 1001>;
+extern template class mes_ElemRef<gsl_Plane, 1002>;
 
 // Version 800 of "mes_Dot": the parent ids only. Upgraded to 885 by mes_ConvertDot800.
 class mes_Dot_800 : public dbc_OldClassVersion {
