@@ -8,7 +8,6 @@
 
 #include "app/bas/bas_Mdb.h"
 #include "app/bmg/bmg_HitRecord.h"
-#include "app/cls/cls_MetadataRegistrar.h"
 #include "app/gsl/gsl_Matrix.h"
 #include "app/nex/nex_AssertException.h"
 #include "mes/impl/mes_MeshRef.h"
@@ -53,15 +52,6 @@ void ExpectDirection(const gsl_Vector& v, double x, double y, double z, const st
 
 class MesMeshRef : public MesTest {
 protected:
-    void SetUp() override {
-        MesTest::SetUp();
-        cls_MetadataRegistrar& registrar = omi_Singleton<cls_MetadataRegistrar>::Instance();
-        for (auto* build : {&gsl_Point::BuildClassMetadata, &gsl_Dot::BuildClassMetadata, &gsl_StLine::BuildClassMetadata,
-                            &gsl_Plane::BuildClassMetadata, &mes_Dot::BuildClassMetadata,
-                            &mes_StLine::BuildClassMetadata, &mes_Plane::BuildClassMetadata})
-            registrar.initClassMetadata(build, 3);
-        mes_RegisterMeshRefOldVersions();
-    }
     // Gives the list's instance a mesh (the list owns it) and a transform.
     const bme_Mesh* Put(unsigned id, std::unique_ptr<gme_Mesh> mesh, const gsl_Matrix& transform = gsl_Matrix()) {
         m_List.SetMesh(id, mesh.release());
