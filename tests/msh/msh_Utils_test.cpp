@@ -11,9 +11,6 @@
 #include "app/bme/bme_ElementData.h"
 #include "app/bme/bme_FEMList.h"
 #include "app/ftr/ftr_FeatureList.h"
-#include "app/gdy/gdy_CompositeHit.h"
-#include "brp/impl/brp_EvaluatedGeom.h"
-#include "brp/impl/brp_Utils.h"
 #include "app/mem/mem_Alloc.h"
 #include "app/omi/omi_BlkBitVect.h"
 #include "app/omu/omu_Varray.h"
@@ -498,57 +495,6 @@ TEST_F(MshUtilsBlock, DeletingEveryDiscreteCoedgeOfACoedge) {
     for (unsigned n : {Node(0, 0), Node(1, 0), Node(2, 0)})
         EXPECT_EQ(m_Mesh->MshNodeData()->GetNodeType(n), NOT_KNOWN) << n;
     EXPECT_EQ(m_Mesh->MshNodeData()->GetNodeType(Node(3, 0)), ON_FACE);
-}
-
-TEST_F(MshUtilsBlock, PickedFacesOfAPart) {
-    // Instance 7 of the part's feature list has the block as its evaluated geometry.
-    ftr_FeatureList list;
-    auto model = vtp_fixtures::ModelOf(vtp_fixtures::BlockBody());
-    ASSERT_TRUE(model);
-    const gml_GeometricModel* block = model.get();
-    list.GetEvaluatedRep().SetGeom(7, new brp_EvaluatedGeom(7, model.release()));
-    ftr_PrimaryObject part(&list);
-    const auto geometry = static_cast<gdy_HitRecType>(1000);
-    gdy_CompositeHitSet hits;
-    auto* faces = new gdy_BitVecCompHit(geometry, static_cast<gdy_CompHitType>(10), gdy_SURF_NONE, 7);
-    faces->AddHit(4);
-    faces->AddHit(2);
-    hits.AddHit(faces);
-    auto* edges = new gdy_BitVecCompHit(geometry, static_cast<gdy_CompHitType>(11), gdy_SURF_NONE, 7);
-    edges->AddHit(1);
-    hits.AddHit(edges);
-
-    cow_List<gml_InstanceGC> all;
-    EXPECT_TRUE(brp_ConvertCompHitSetToGml(&hits, list.ConstEvaluatedRep(), all));
-    ASSERT_EQ(all.Size(), 3);
-    EXPECT_EQ(all[0].Component(), block->GetFace(2));
-    EXPECT_EQ(all[1].Component(), block->GetFace(4));
-    EXPECT_EQ(all[2].Component(), block->GetCoedge(block->EdgeToCoedge(1)));
-    EXPECT_EQ(all[2].InstanceId(), 7u);
-
-    int count = -1;
-    const gml_FaceGI** picked = msh_GetPickedFaces(&part, &hits, count);
-    ASSERT_EQ(count, 2);
-    EXPECT_EQ(picked[0], block->GetFace(2));
-    EXPECT_EQ(picked[1], block->GetFace(4));
-    mem_Free(picked);
-
-    // Mesh hits and components that do not exist are left out (the conversion says so).
-    gdy_CompositeHitSet others;
-    others.AddHit(new gdy_BitVecCompHit(gdy_HITREC_ELEMENT, gdy_COMPHIT_ELEMENTS, gdy_SURF_NONE, 7));
-    others.GetNthHit(0)->AddHit(0);
-    auto* missing = new gdy_BitVecCompHit(geometry, static_cast<gdy_CompHitType>(10), gdy_SURF_NONE, 7);
-    missing->AddHit(99);
-    others.AddHit(missing);
-    cow_List<gml_InstanceGC> none;
-    EXPECT_FALSE(brp_ConvertCompHitSetToGml(&others, list.ConstEvaluatedRep(), none));
-    EXPECT_EQ(none.Size(), 0);
-    picked = msh_GetPickedFaces(&part, &others, count);
-    ASSERT_NE(picked, nullptr);
-    EXPECT_EQ(count, 0);
-    mem_Free(picked);
-    EXPECT_EQ(msh_GetPickedFaces(nullptr, &hits, count), nullptr);
-    EXPECT_EQ(count, 0);
 }
 
 }  // namespace

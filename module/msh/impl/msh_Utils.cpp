@@ -11,7 +11,6 @@
 #include "app/omi/omi_BlkBitVect.h"
 #include "app/omu/omu_Varray.h"
 #include "app/shp/shp_Topology.h"
-#include "brp/impl/brp_Utils.h"
 #include "gme/impl/gme_ReinforcementData.h"
 #include "gml/impl/gml_CellGI.h"
 #include "gml/impl/gml_CoedgeGI.h"
@@ -203,21 +202,6 @@ msh_DiscreteFace** msh_GetDiscreteFacesOfFaces(msh_Mesh* mesh, const gml_CellGI*
     if (found == 0) {
         mem_Free(out);
         return nullptr;
-    }
-    return out;
-}
-
-const gml_FaceGI** msh_GetPickedFaces(const ftr_PrimaryObject* object, const gdy_CompositeHitSet* hitSet, int& count) {
-    count = 0;
-    const ftr_FeatureList* features = object ? object->GetFeatureList() : nullptr;
-    if (!features || !hitSet) return nullptr;
-    cow_List<gml_InstanceGC> picked;
-    brp_ConvertCompHitSetToGml(hitSet, features->ConstEvaluatedRep(), picked);
-    const auto size = static_cast<std::size_t>(picked.Size());
-    auto** out = static_cast<const gml_FaceGI**>(mem_Malloc(sizeof(gml_FaceGI*) * (size > 0 ? size : 1)));
-    for (int i = 0; i < picked.Size(); ++i) {
-        const gml_GeometricComponent* gc = picked[i].Component();
-        if (gc && gc->CompType() == FACE_TYPE) out[count++] = static_cast<const gml_FaceGI*>(gc);
     }
     return out;
 }

@@ -48,11 +48,6 @@ void msh_SetMeshFromGC(const omi_BlkBitVect& gcs, const gml_GeometricModel* mode
 msh_DiscreteFace** msh_GetDiscreteFacesOfFaces(msh_Mesh* mesh, const gml_CellGI* cell, const gml_FaceGI* const* faces,
                                                unsigned count, unsigned& found);
 
-// The faces among the components that the pick set names on the object's evaluated
-// representation, in a new array sized for all components (returned even when count is 0; null
-// only without an object, a feature list or a pick set).
-const gml_FaceGI** msh_GetPickedFaces(const ftr_PrimaryObject* object, const gdy_CompositeHitSet* hitSet, int& count);
-
 // --- edits
 // The coedge takes the nodes and elements of the edge list (ascending) as a domain coedge,
 // manually created; a new discrete coedge is appended when it has none. Nothing without a coedge
