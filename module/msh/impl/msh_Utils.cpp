@@ -11,6 +11,7 @@
 #include "app/omi/omi_BlkBitVect.h"
 #include "app/omu/omu_Varray.h"
 #include "app/shp/shp_Topology.h"
+#include "brp/impl/brp_Utils.h"
 #include "gme/impl/gme_ReinforcementData.h"
 #include "gml/impl/gml_CellGI.h"
 #include "gml/impl/gml_CoedgeGI.h"
@@ -203,6 +204,19 @@ msh_DiscreteFace** msh_GetDiscreteFacesOfFaces(msh_Mesh* mesh, const gml_CellGI*
         mem_Free(out);
         return nullptr;
     }
+    return out;
+}
+
+const gml_FaceGI** msh_GetPickedFaces(const ftr_PrimaryObject* object, const gdy_CompositeHitSet* hits, int& count) {
+    count = 0;
+    if (!object || !object->GetFeatureList()) return nullptr;
+    cow_List<gml_InstanceGC> picked;
+    brp_ConvertCompHitSetToGml(hits, object->GetFeatureList()->ConstEvaluatedRep(), picked);
+    const std::size_t room = picked.Size() > 0 ? static_cast<std::size_t>(picked.Size()) : 1u;
+    auto* out = static_cast<const gml_FaceGI**>(mem_Malloc(sizeof(const gml_FaceGI*) * room));
+    for (const gml_InstanceGC& igc : picked)
+        if (igc.Component() && igc.Component()->CompType() == FACE_TYPE)
+            out[count++] = static_cast<const gml_FaceGI*>(igc.Component());
     return out;
 }
 

@@ -47,6 +47,11 @@ void msh_SetMeshFromGC(const omi_BlkBitVect& gcs, const gml_GeometricModel* mode
 // or null with found 0.
 msh_DiscreteFace** msh_GetDiscreteFacesOfFaces(msh_Mesh* mesh, const gml_CellGI* cell, const gml_FaceGI* const* faces,
                                                unsigned count, unsigned& found);
+// The faces among the geometry picks of the set, as components of the object's evaluated
+// representation: a new array (mem_Malloc, room for every picked component) and their number in
+// `count` (0 when none; the array is returned all the same). Null with 0 for a null object or an
+// object without a feature list.
+const gml_FaceGI** msh_GetPickedFaces(const ftr_PrimaryObject* object, const gdy_CompositeHitSet* hits, int& count);
 
 // --- edits
 // The coedge takes the nodes and elements of the edge list (ascending) as a domain coedge,
