@@ -11,6 +11,8 @@
 #include "app/bme/bme_ElementData.h"
 #include "app/bme/bme_FEMList.h"
 #include "app/ftr/ftr_FeatureList.h"
+#include "app/gdy/gdy_CompositeHit.h"
+#include "brp/impl/brp_EvaluatedGeom.h"
 #include "app/mem/mem_Alloc.h"
 #include "app/omi/omi_BlkBitVect.h"
 #include "app/omu/omu_Varray.h"
@@ -495,6 +497,46 @@ TEST_F(MshUtilsBlock, DeletingEveryDiscreteCoedgeOfACoedge) {
     for (unsigned n : {Node(0, 0), Node(1, 0), Node(2, 0)})
         EXPECT_EQ(m_Mesh->MshNodeData()->GetNodeType(n), NOT_KNOWN) << n;
     EXPECT_EQ(m_Mesh->MshNodeData()->GetNodeType(Node(3, 0)), ON_FACE);
+}
+
+TEST_F(MshUtilsBlock, PickedFacesOfAPart) {
+    // Instance 7 of the part's feature list has the block as its evaluated geometry.
+    ftr_FeatureList list;
+    auto model = vtp_fixtures::ModelOf(vtp_fixtures::BlockBody());
+    ASSERT_TRUE(model);
+    const gml_GeometricModel* block = model.get();
+    list.GetEvaluatedRep().SetGeom(7, new brp_EvaluatedGeom(7, model.release()));
+    ftr_PrimaryObject part(&list);
+    const auto geometry = static_cast<gdy_HitRecType>(1000);
+    gdy_CompositeHitSet hits;
+    auto* faces = new gdy_BitVecCompHit(geometry, gdy_COMPHIT_FACES, gdy_SURF_NONE, 7);
+    faces->AddHit(4);
+    faces->AddHit(2);
+    hits.AddHit(faces);
+    auto* edges = new gdy_BitVecCompHit(geometry, gdy_COMPHIT_EDGES, gdy_SURF_NONE, 7);
+    edges->AddHit(1);
+    hits.AddHit(edges);
+
+    int count = -1;
+    const gml_FaceGI** picked = msh_GetPickedFaces(&part, &hits, count);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(picked[0], block->GetFace(2));
+    EXPECT_EQ(picked[1], block->GetFace(4));
+    mem_Free(picked);
+
+    // Mesh hits and components that do not exist are left out.
+    gdy_CompositeHitSet others;
+    others.AddHit(new gdy_BitVecCompHit(gdy_HITREC_ELEMENT, gdy_COMPHIT_ELEMENTS, gdy_SURF_NONE, 7));
+    others.GetNthHit(0)->AddHit(0);
+    auto* missing = new gdy_BitVecCompHit(geometry, gdy_COMPHIT_FACES, gdy_SURF_NONE, 7);
+    missing->AddHit(99);
+    others.AddHit(missing);
+    picked = msh_GetPickedFaces(&part, &others, count);
+    ASSERT_NE(picked, nullptr);
+    EXPECT_EQ(count, 0);
+    mem_Free(picked);
+    EXPECT_EQ(msh_GetPickedFaces(nullptr, &hits, count), nullptr);
+    EXPECT_EQ(count, 0);
 }
 
 }  // namespace
