@@ -28,6 +28,9 @@
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_InstanceGC.h"
 #include "gml/impl/gml_VertexGI.h"
+#include "mes/impl/mes_EvaluatedMesh.h"
+#include "mes/impl/mes_MeshAccess.h"
+#include "mes/impl/mes_Module.h"
 #include "msh/impl/msh_DiscreteCell.h"
 #include "msh/impl/msh_DiscreteCellArray.h"
 #include "msh/impl/msh_DiscreteCoedge.h"
@@ -537,6 +540,105 @@ TEST_F(MshUtilsBlock, PickedFacesOfAPart) {
     mem_Free(picked);
     EXPECT_EQ(msh_GetPickedFaces(nullptr, &hits, count), nullptr);
     EXPECT_EQ(count, 0);
+}
+
+// A part whose feature list keeps instance 5's mesh in an evaluated mesh, with the block as the
+// instance's evaluated geometry.
+class MshUtilsRegen : public MshUtilsBlock {
+protected:
+    void SetUp() override {
+        MshUtilsBlock::SetUp();
+        mes_initialize(m_MesCounter);
+        m_List.AddInstance(kId, bdo_Theory());
+        m_List.EvaluatedRep().SetData(kId, new mes_EvaluatedMesh(static_cast<int>(kId)));
+        auto model = vtp_fixtures::ModelOf(vtp_fixtures::BlockBody());
+        ASSERT_TRUE(model);
+        m_Model = model.get();
+        m_List.GetEvaluatedRep().SetGeom(kId, new brp_EvaluatedGeom(kId, model.release()));
+        m_Part.SetFeatureList(&m_List);
+    }
+    void TearDown() override {
+        mes_finalize(m_MesCounter);
+        MshUtilsBlock::TearDown();
+    }
+    // Gives the instance a copy of the grid mesh with a discrete vertex on the model's first
+    // vertex; the mesh as the list holds it.
+    msh_Mesh* Store() {
+        auto* mesh = new msh_Mesh(*m_Mesh);
+        auto* vertices = new msh_DiscreteVertexArray(1u);
+        vertices->Append(new msh_DiscreteVertex(0, m_Model->GetVertex(1)));
+        mesh->SetDvl(vertices);
+        mes_SetMesh(m_List, static_cast<int>(kId), mesh);
+        return const_cast<msh_Mesh*>(static_cast<const msh_Mesh*>(mes_ConstGetMesh(m_List, static_cast<int>(kId))));
+    }
+    const bme_Mesh* Held() const { return mes_ConstGetMesh(m_List, static_cast<int>(kId)); }
+
+    static constexpr unsigned kId = 5;
+    int m_MesCounter = 0;
+    ftr_FeatureList m_List;
+    ftr_PrimaryObject m_Part;
+    const gml_GeometricModel* m_Model = nullptr;
+};
+
+TEST_F(MshUtilsRegen, ARewiredMeshIsStoredAgainAndOneThatFailsIsDeleted) {
+    msh_Mesh* mesh = Store();
+    ASSERT_NE(mesh, nullptr);
+    const double before = mesh->GetTimeValue();
+    const double listBefore = m_List.InstanceTimeStamp(kId, mes_MeshTimeStampKind);
+    msh_RewireMesh(&m_Part, kId);
+    ASSERT_EQ(Held(), mesh);
+    EXPECT_GT(mesh->GetTimeValue(), before);
+    EXPECT_GT(m_List.InstanceTimeStamp(kId, mes_MeshTimeStampKind), listBefore);
+    EXPECT_EQ(mesh->Dvl()->GetDiscreteVertex(0u)->GVertex(), m_Model->GetVertex(1));
+
+    // Without the instance's geometry the discrete vertex finds no component: the mesh goes.
+    m_List.GetEvaluatedRep().SetGeom(kId, nullptr);
+    msh_RewireMesh(&m_Part, kId);
+    EXPECT_EQ(Held(), nullptr);
+    EXPECT_FALSE(mes_MeshExists(m_List, static_cast<int>(kId)));
+}
+
+TEST_F(MshUtilsRegen, BackPointersStoreTheMeshWhateverTheResult) {
+    msh_Mesh* mesh = Store();
+    ASSERT_NE(mesh, nullptr);
+XX
+    mesh->Dvl()->GetDiscreteVertex(0u)->SetGVertex(nullptr, gsl_Point());
+    double before = mesh->GetTimeValue();
+    msh_UpdateBackPointers(&m_Part, kId);
+    ASSERT_EQ(Held(), mesh);
+    EXPECT_GT(mesh->GetTimeValue(), before);
+
+    // Nothing without a feature list, a mesh of the state, or for a mesh without discrete
+    // entities.
+    before = mesh->GetTimeValue();
+    ftr_PrimaryObject bare;
+    msh_UpdateBackPointers(&bare, kId);
+    msh_RewireMesh(nullptr, kId);
+    msh_RewireMesh(&m_Part, kId + 1);
+    EXPECT_EQ(mesh->GetTimeValue(), before);
+    mes_SetMesh(m_List, static_cast<int>(kId), new bme_Mesh(bme_MESH_PART));
+    const bme_Mesh* plain = Held();
+    ASSERT_NE(plain, nullptr);
+    m_List.GetEvaluatedRep().SetGeom(kId, nullptr);
+    msh_RewireMesh(&m_Part, kId);
+    EXPECT_EQ(Held(), plain);
+}
+
+TEST_F(MshUtilsRegen, DeletingAssociationsOfAStoredMeshStampsAndStoresIt) {
+    msh_Mesh* mesh = Store();
+    ASSERT_NE(mesh, nullptr);
+    Components vertex;
+    vertex.append(m_Model->GetVertex(2));  // not associated
+    double before = mesh->GetTimeValue();
+    msh_DeleteDiscreteEntities(mesh, vertex, &m_Part, kId);
+    EXPECT_EQ(mesh->GetTimeValue(), before);
+    vertex.append(m_Model->GetVertex(1));
+    const double listBefore = m_List.InstanceTimeStamp(kId, mes_MeshTimeStampKind);
+    msh_DeleteDiscreteEntities(mesh, vertex, &m_Part, kId);
+    EXPECT_EQ(mesh->Dvl()->NumDEntities(), 0u);
+    EXPECT_GT(mesh->GetTimeValue(), before);
+    EXPECT_GT(m_List.InstanceTimeStamp(kId, mes_MeshTimeStampKind), listBefore);
+    EXPECT_EQ(Held(), mesh);
 }
 
 }  // namespace
