@@ -601,7 +601,7 @@ TEST_F(MshUtilsRegen, ARewiredMeshIsStoredAgainAndOneThatFailsIsDeleted) {
 TEST_F(MshUtilsRegen, BackPointersStoreTheMeshWhateverTheResult) {
     msh_Mesh* mesh = Store();
     ASSERT_NE(mesh, nullptr);
-XX
+    // A discrete vertex that lost its vertex: the update cannot find it again.
     mesh->Dvl()->GetDiscreteVertex(0u)->SetGVertex(nullptr, gsl_Point());
     double before = mesh->GetTimeValue();
     msh_UpdateBackPointers(&m_Part, kId);
