@@ -111,12 +111,11 @@ protected:
         vtp_fixtures::Start();
         m_Block = vtp_fixtures::ModelOf(vtp_fixtures::BlockBody());
         ASSERT_TRUE(m_Block);
-        m_Top = vtp_fixtures::FaceContaining(*m_Block, gsl_Point(5, 5, 10));
-        ASSERT_NE(m_Top, nullptr);
-        m_Edge = vtp_fixtures::CoedgeFromTo(*m_Block, gsl_Point(0, 0, 10), gsl_Point(10, 0, 10), m_Top);
-        if (!m_Edge) m_Edge = vtp_fixtures::CoedgeFromTo(*m_Block, gsl_Point(10, 0, 10), gsl_Point(0, 0, 10), m_Top);
-        ASSERT_NE(m_Edge, nullptr);
-        m_Partner = m_Edge->NextOnEdge();
+        const msh_test::BlockTopEdge found = msh_test::FindBlockTopEdge(*m_Block);
+        m_Top = found.top;
+        m_Edge = found.edge;
+        m_Partner = found.partner;
+        ASSERT_TRUE(m_Top && m_Edge);
         ASSERT_TRUE(m_Partner && m_Partner != m_Edge);
         m_Mesh = TopGrid();
         auto* vertices = new msh_DiscreteVertexArray(4u);
@@ -359,8 +358,9 @@ TEST_F(MshUtilsBlock, GasketClassesInAFaceList) {
     EXPECT_TRUE(msh_FaceListHasGaskets(faces));
 }
 
-// Two hexahedra over the block partitioned at x = 4, one per cell, each with a boundary discrete
-// face on the shared face x = 4, a discrete cell and a discrete vertex.
+// Two hexahedra over the block partitioned at x = 4 (msh_test::TwoHexes), one per cell, with
+// boundary discrete faces on the shared face x = 4 (one per cell) and on x = 0, a discrete cell
+// each and a discrete vertex.
 class MshUtilsCells : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -376,22 +376,7 @@ protected:
         m_Front = m_Shared->PtrFrontCell();
         m_Back = m_Shared->PtrBackCell();
 
-        // Nodes i + 3 (j + 2 k) at x = 0, 4, 10, y = 10 j, z = 10 k.
-        const float xs[3] = {0, 4, 10};
-        std::vector<float> xyz;
-        for (int k = 0; k < 2; ++k)
-            for (int j = 0; j < 2; ++j)
-                for (float x : xs) xyz.insert(xyz.end(), {x, 10.0f * j, 10.0f * k});
-        auto node = [](int i, int j, int k) { return i + 3 * (j + 2 * k); };
-        std::vector<int> rows;
-        for (int i = 0; i < 2; ++i)
-            for (int n : {node(i, 0, 0), node(i + 1, 0, 0), node(i + 1, 1, 0), node(i, 1, 0), node(i, 0, 1),
-                          node(i + 1, 0, 1), node(i + 1, 1, 1), node(i, 1, 1)})
-                rows.push_back(n);
-        auto* nodes = new msh_NodeData(12u, 1.5);
-        for (unsigned i = 0; i < 12; ++i) nodes->Append(xyz[3 * i], xyz[3 * i + 1], xyz[3 * i + 2], INTERNAL);
-        bme_ElementClass* classes[1] = {bme_ElementClass::ConstructObject(2, "C3D8", rows.data(), 8)};
-        m_Mesh = std::make_unique<msh_Mesh>(0u, nodes, new bme_ElementData(1, classes), nullptr);
+        m_Mesh = msh_test::TwoHexes();
 
         const U shared = {1, 4, 7, 10}, outer = {0, 3, 6, 9}, e0 = {0}, e1 = {1};
         const signed char code = 1;
