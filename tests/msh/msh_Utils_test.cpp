@@ -356,6 +356,17 @@ TEST_F(MshUtilsBlock, GasketClassesInAFaceList) {
     faces.ClearAll();
     faces.Set(2 * 8 + 0);
     EXPECT_TRUE(msh_FaceListHasGaskets(faces));
+
+    // The gasket class first.
+    bme_ElementClass* swapped[2] = {bme_ElementClass::ConstructObject(1, "GK3D8", gasket, 8),
+                                    bme_ElementClass::ConstructObject(2, "S4", quads, 4)};
+    msh_Mesh first(0u, 12u, coords, 2u, swapped, nullptr);
+    bme_FEMFaceList some(&first);
+    some.Set(0 * 8 + 1);
+    EXPECT_TRUE(msh_FaceListHasGaskets(some));
+    some.ClearAll();
+    some.Set(2 * 8 + 1);
+    EXPECT_FALSE(msh_FaceListHasGaskets(some));
 }
 
 // Two hexahedra over the block partitioned at x = 4 (msh_test::TwoHexes), one per cell, with

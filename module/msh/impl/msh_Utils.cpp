@@ -133,7 +133,7 @@ bool msh_FaceListHasGaskets(const bme_FEMFaceList& faces) {
         const bme_ElementClass* cls = elements.GetClass(c);
         const unsigned count = cls ? cls->GetNumElems() : 0;
         const unsigned end = first + count;
-        const int from = faces.Next(static_cast<int>(first * 8) - 1);
+        const int from = first == 0 ? faces.First() : faces.Next(static_cast<int>(first * 8) - 1);
         if (from >= 0 && static_cast<unsigned>(from) < end * 8) {
             const shp_Topology* topology = cls->GetTopology();
             if (topology && topology->IsGasket()) return true;
