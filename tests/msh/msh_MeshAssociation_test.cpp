@@ -262,6 +262,11 @@ TEST_F(MshMeshAssociation, ASeamCoedgeMayBeMeshedOnItsPartnerOnly) {
     mesh.SetDvl(vertices);
     EXPECT_EQ(Reason([&] { mesh.AssociateWithFace(f.face); }), "msh_Mesh2D: failed to associate mesh with face");
     EXPECT_EQ(mesh.Dcel(), without);
+    // Without a face nothing is touched at all.
+    const msh_DiscreteVertexArray* mapped = mesh.Dvl();
+    EXPECT_EQ(Reason([&] { mesh.AssociateWithFace(nullptr); }), "msh_Mesh2D: failed to associate mesh with face");
+    EXPECT_EQ(Reason([&] { mesh.SetOrgDiscreteEntMPS(nullptr); }), "msh_Mesh2D: failed to associate mesh with face");
+    EXPECT_EQ(mesh.Dvl(), mapped);
     EXPECT_EQ(mesh.Dcel()->NumDEntities(), 2u);
     ASSERT_NE(mesh.Dvl(), vertices);
     EXPECT_EQ(mesh.Dvl()->GetDiscreteVertex(0u)->GVertex(), f.v[0]);
@@ -504,6 +509,9 @@ TEST_F(MshMeshAssociation, ACellMeshedAsChildCellsBecomesOneCellWithProjectedFac
     EXPECT_EQ(Reason([&] { mesh->SetOrgDiscreteEntMPS(cell); }), "msh_Mesh3D: cannot construct a discrete coedge");
     EXPECT_EQ(mesh->Dcel(), coedges);
     ASSERT_EQ(mesh->Dvl()->NumDEntities(), 1u);  // the vertex step went through
+
+    EXPECT_EQ(Reason([&] { mesh->SetOrgDiscreteEntMPS(nullptr); }), "msh_Mesh3D: failed to associate mesh with cell");
+    EXPECT_EQ(mesh->Dcel(), coedges);
 
     // Again without the coedge (and with the child vertex back: its parent has none).
     mesh->SetDcel(nullptr);

@@ -190,11 +190,17 @@ msh_DiscreteCoedge* NewChain(const gml_CoedgeGI* target, JoinedChain& chain, boo
     return new msh_DiscreteCoedge(target, n, m, chain.nodes.data(), chain.elements.data(), sameSense);
 }
 
+// Without a face there is nothing to associate with: refused before anything changes.
+void RequireFace(const gml_FaceGI* face) {
+    if (!face) mut_ThrowMesException("msh_Mesh2D: failed to associate mesh with face", kSource2D, __LINE__);
+}
+
 }  // namespace
 
 // --- surface meshes
 
 void msh_Mesh2D::AssociateWithFace(const gml_FaceGI* face) {
+    RequireFace(face);
     MapVerticesToOriginal();
     AssociateCoedgesWithFace(face);
     SetSingleDiscreteFace(face);
@@ -202,6 +208,7 @@ void msh_Mesh2D::AssociateWithFace(const gml_FaceGI* face) {
 }
 
 void msh_Mesh2D::SetOrgDiscreteEntMPS(const gml_FaceGI* face) {
+    RequireFace(face);
     MapVerticesToOriginal();
     MapCoedgesToOriginal();
     SetSingleDiscreteFace(face);
@@ -403,6 +410,8 @@ msh_DiscreteCoedgeArray* msh_Mesh2D::BuildOrgDiscrtEdgesFromChildren() const {
 // --- solid meshes
 
 void msh_Mesh3D::SetOrgDiscreteEntMPS(const gml_CellGI* cell) {
+    // Without a cell there is nothing to associate with: refused before anything changes.
+    if (!cell) mut_ThrowMesException("msh_Mesh3D: failed to associate mesh with cell", kSource3D, __LINE__);
     MapVerticesToOriginal();
     MapCoedgesToOriginal();
     MapFacesToOriginal(cell);
