@@ -376,7 +376,7 @@ msh_Mesh2D* msh_MeshBuilder::BuildMesh2DFirstOrder(const ftr_PrimaryObject* part
 
     int numPicked = 0;
     MallocArray<const gml_FaceGI*> pickedFaces;
-    pickedFaces.items = const_cast<const gml_FaceGI**>(msh_GetPickedFaces(part, picks, numPicked));
+    pickedFaces.items = msh_GetPickedFaces(part, picks, numPicked);
     unsigned found = 0;
     MallocArray<msh_DiscreteFace*> dfs;
     if (numPicked > 0)
