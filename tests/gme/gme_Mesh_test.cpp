@@ -12,6 +12,7 @@
 #include "app/cls/cls_MetadataRegistrar.h"
 #include "app/cmdC/cmdC_WIP.h"
 #include "app/dbm/dbm_DatabaseException.h"
+#include "app/ftr/ftr_FeatureList.h"
 #include "app/gsl/gsl_Matrix.h"
 #include "app/gsl/gsl_Vector.h"
 #include "app/omi/omi_Utils.h"
@@ -112,17 +113,27 @@ TEST_F(GmeMesh, NewAndCopiedMeshes) {
 }
 
 TEST_F(GmeMesh, DestructionClearsTheUndoCache) {
+    // A step of 1 unit for key 2 or 3 of one feature list.
+    struct Step : gme_MeshUndoObject {
+        explicit Step(unsigned key) : gme_MeshUndoObject(atr_String("step"), key) {}
+        double CacheSize() const override { return 1.0; }
+    };
+    gme_MeshUndoStack& stack = gme_MeshUndoStack::Instance();
+    stack.EnableCache(true);
+    stack.SetMaxCacheSize(10.0f);
     auto mesh = MakeMesh();
     auto other = MakeMesh();
-    int featureList = 0;
-    gme_MeshUndoStack::Instance().CacheMesh(&featureList, 2, mesh.get());
-    gme_MeshUndoStack::Instance().CacheMesh(&featureList, 2, other.get());
-    gme_MeshUndoStack::Instance().CacheMesh(&featureList, 3, other.get());
+    ftr_FeatureList featureList;
+    ASSERT_TRUE(stack.Post(new Step(2), &featureList, mesh.get()));
+    ASSERT_TRUE(stack.Post(new Step(3), &featureList, other.get()));
+    ASSERT_TRUE(stack.Post(new Step(2), &featureList, other.get()));  // rebinds the key-2 entries
     mesh.reset();
-    EXPECT_EQ(gme_MeshUndoStack::Instance().CacheSize(), 1u);  // entries of (list, 2) dropped
-    EXPECT_TRUE(gme_MeshUndoStack::Instance().IsCached(other.get()));
-    other.reset();
-    EXPECT_EQ(gme_MeshUndoStack::Instance().CacheSize(), 0u);
+    EXPECT_EQ(stack.NumEntries(), 3);  // no entry records it any more
+    other.reset();                     // the first entry recording it is of key 2: key 2 goes
+    ASSERT_EQ(stack.NumEntries(), 1);
+    EXPECT_EQ(stack.Entry(0)->Key(), 3u);
+    stack.Reset();
+    EXPECT_EQ(stack.NumEntries(), 0);
 }
 
 TEST_F(GmeMesh, TimeStampSequence) {

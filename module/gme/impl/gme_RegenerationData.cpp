@@ -1,47 +1,102 @@
 #include "gme/impl/gme_RegenerationData.h"
 
+#include "app/omi/omi_IntTable.h"
 #include "gme/impl/gme_Mesh.h"
 
-gme_RegenerationData::gme_RegenerationData(const gme_Mesh& mesh)
-    : m_NumNodes(mesh.GetNumNodes()), m_NumElems(mesh.GetNumElems()),
-      m_NumClasses(mesh.GetElementData().GetNumClasses()) {
-    const bme_NodeData& nd = mesh.GetNodeData();
-    if (nd.HasUserNodeLabels()) {
-        m_NodeLabels.assign(nd.GetUserNodeLabels(), nd.GetUserNodeLabels() + m_NumNodes);
-        for (unsigned i = 0; i < m_NumNodes; ++i) m_NodeByLabel.emplace(m_NodeLabels[i], static_cast<int>(i));
+// Label -> index, filled from the label array on the first look-up; the label arrays of every
+// copy are the same, so one filled table serves them all.
+struct gme_RegenerationData::LabelTable {
+    omi_IntTable<int> table;
+    int fills = 0;
+};
+
+namespace {
+// `unlabelled` marks the entries that only stand in for a missing label (elements of a class
+// without labels): they are not entered, so no label finds them.
+int LookUp(const std::vector<int>& labels, const std::vector<char>* unlabelled, bool hasLabels, unsigned count,
+           gme_RegenerationData::LabelTable& table, int label) {
+    if (count == 0) return -1;
+    if (!hasLabels) return label >= 1 && static_cast<unsigned>(label) <= count ? label - 1 : -1;
+    if (table.fills == 0) {
+        for (unsigned i = 0; i < count; ++i)
+            if (!unlabelled || !(*unlabelled)[i]) table.table.Insert(labels[i], static_cast<int>(i));
+        ++table.fills;
     }
-    const bme_ElementData& ed = mesh.GetElementData();
-    m_RowStart.reserve(m_NumElems + 1u);
-    for (unsigned c = 0; c < m_NumClasses; ++c) {
-        const bme_ElementClass* cls = ed.GetClass(c);
-        const unsigned n = cls->NumNodesPerElem();
-        for (unsigned i = 0; i < cls->GetNumElems(); ++i) {
-            m_RowStart.push_back(static_cast<unsigned>(m_Conn.size()));
-            const int* row = cls->GetElemConnectivity(i);
-            m_Conn.insert(m_Conn.end(), row, row + n);
+    int index = -1;
+    return table.table.Lookup(label, index) ? index : -1;
+}
+}  // namespace
+
+gme_RegenerationData::gme_RegenerationData(const gme_Mesh& mesh)
+    : m_nodeLabelTable(std::make_shared<LabelTable>()), m_elemLabelTable(std::make_shared<LabelTable>()) {
+    const bme_NodeData& nodes = mesh.GetNodeData();
+    const bme_ElementData& elements = mesh.GetElementData();
+    m_numNodes = nodes.GetNumNodes();
+    m_numElems = elements.GetNumElems();
+    m_numClasses = elements.GetNumClasses();
+    if (nodes.HasUserNodeLabels()) {
+        m_hasNodeLabels = true;
+        m_nodeLabels.assign(nodes.GetUserNodeLabels(), nodes.GetUserNodeLabels() + m_numNodes);
+    }
+    if (m_numClasses > 0 && elements.GetClass(0)->HasLabels()) {
+        m_hasElemLabels = true;
+        m_elemLabels.reserve(m_numElems);
+        m_elemUnlabelled.reserve(m_numElems);
+        for (unsigned c = 0; c < m_numClasses; ++c) {
+            const bme_ElementClass* cls = elements.GetClass(c);
+            const unsigned n = cls->GetNumElems();
             if (cls->HasLabels())
-                m_ElemByLabel.emplace(cls->GetLabels()[i], static_cast<int>(cls->GetFirstElemIndex() + i));
+                m_elemLabels.insert(m_elemLabels.end(), cls->GetLabels(), cls->GetLabels() + n);
+            else
+                m_elemLabels.insert(m_elemLabels.end(), n, -1);
+            m_elemUnlabelled.insert(m_elemUnlabelled.end(), n, cls->HasLabels() ? 0 : 1);
         }
     }
-    m_RowStart.push_back(static_cast<unsigned>(m_Conn.size()));
+    m_classConnectivity.resize(m_numClasses);
+    m_classFirstElem.resize(m_numClasses);
+    m_classNodesPerElem.resize(m_numClasses);
+    unsigned first = 0;
+    for (unsigned c = 0; c < m_numClasses; ++c) {
+        const bme_ElementClass* cls = elements.GetClass(c);
+        m_classNodesPerElem[c] = cls->NumNodesPerElem();
+        m_classFirstElem[c] = first;
+        const std::size_t length = static_cast<std::size_t>(cls->GetNumElems()) * cls->NumNodesPerElem();
+        const int* conn = cls->GetConnectivityArray();
+        if (length) m_classConnectivity[c].assign(conn, conn + length);
+        first += cls->GetNumElems();
+    }
 }
+
+gme_RegenerationData::gme_RegenerationData(const gme_RegenerationData& other) = default;
 
 gme_RegenerationData::~gme_RegenerationData() = default;
 
-int gme_RegenerationData::NodeIndexFromLabel(int label) const {
-    if (m_NodeLabels.empty()) return label >= 1 && static_cast<unsigned>(label) <= m_NumNodes ? label - 1 : -1;
-    auto it = m_NodeByLabel.find(label);
-    return it == m_NodeByLabel.end() ? -1 : it->second;
+unsigned gme_RegenerationData::ClassOfElem(unsigned element) const {
+    unsigned cls = 0;
+    for (unsigned c = 1; c < m_numClasses && m_classFirstElem[c] <= element; ++c) cls = c;
+    return cls;
+}
+
+const int* gme_RegenerationData::ElemConnectivity(int element) const {
+    if (element < 0 || static_cast<unsigned>(element) >= m_numElems) return nullptr;
+    const unsigned e = static_cast<unsigned>(element);
+    const unsigned c = ClassOfElem(e);
+    return m_classConnectivity[c].data() + static_cast<std::size_t>(e - m_classFirstElem[c]) * m_classNodesPerElem[c];
+}
+
+unsigned gme_RegenerationData::NumNodesInElem(int element) const {
+    if (element < 0 || static_cast<unsigned>(element) >= m_numElems) return 0;
+    return m_classNodesPerElem[ClassOfElem(static_cast<unsigned>(element))];
 }
 
 int gme_RegenerationData::ElemIndexFromLabel(int label) const {
-    auto it = m_ElemByLabel.find(label);
-    return it == m_ElemByLabel.end() ? -1 : it->second;
+    return LookUp(m_elemLabels, &m_elemUnlabelled, m_hasElemLabels, m_numElems, *m_elemLabelTable, label);
 }
 
-const int* gme_RegenerationData::ElementNodes(unsigned element, unsigned& count) const {
-    count = 0;
-    if (element >= m_NumElems) return nullptr;
-    count = m_RowStart[element + 1u] - m_RowStart[element];
-    return m_Conn.data() + m_RowStart[element];
+int gme_RegenerationData::NodeIndexFromLabel(int label) const {
+    return LookUp(m_nodeLabels, nullptr, m_hasNodeLabels, m_numNodes, *m_nodeLabelTable, label);
 }
+
+int gme_RegenerationData::ElemLabelTableFills() const { return m_elemLabelTable->fills; }
+
+int gme_RegenerationData::NodeLabelTableFills() const { return m_nodeLabelTable->fills; }

@@ -9,6 +9,7 @@
 #include "app/mem/mem_Alloc.h"
 #include "app/nex/nex_DynamicCast.h"
 #include "app/omi/omi_BlkBitVect.h"
+#include "app/omi/omi_Utils.h"
 #include "app/omu/omu_Varray.h"
 #include "app/shp/shp_Topology.h"
 #include "brp/impl/brp_Utils.h"
@@ -18,6 +19,7 @@
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_InstanceGC.h"
 #include "gml/impl/gml_VertexGI.h"
+#include "mes/impl/mes_MeshAccess.h"
 #include "msh/impl/msh_DiscreteCell.h"
 #include "msh/impl/msh_DiscreteCellArray.h"
 #include "msh/impl/msh_DiscreteCoedge.h"
@@ -69,6 +71,20 @@ unsigned* Ascending(const bme_FEMList& list, unsigned& count) {
     for (int i = list.First(); i >= 0 && k < count; i = list.Next(i)) out[k++] = static_cast<unsigned>(i);
     count = k;
     return out;
+}
+
+// The state's mesh of the object's feature list when it carries discrete entities.
+msh_Mesh* StateMesh(ftr_PrimaryObject* object, unsigned state, ftr_FeatureList*& features) {
+    features = object ? object->GetFeatureList() : nullptr;
+    if (!features) return nullptr;
+    bme_Mesh* mesh = mes_GetMesh(*features, static_cast<int>(state));
+    if (!mesh || !nex_canDynamicCastPtr(msh_Mesh::TypeId(), mesh->DynTypeId())) return nullptr;
+    return static_cast<msh_Mesh*>(mesh);
+}
+
+void StampAndStore(ftr_FeatureList& features, unsigned state, msh_Mesh* mesh) {
+    mesh->SetTimeValue(static_cast<double>(omi_gettimecounter()));
+    mes_SetMesh(features, static_cast<int>(state), mesh);
 }
 
 }  // namespace
@@ -340,4 +356,36 @@ void msh_DeleteDiscreteEntities(msh_Mesh* mesh, const omu_ObjVarray<gml_Geometri
     if (faces) mesh->Dfl()->RemoveEmptyEntities();
     if (cells) mesh->Dcl()->RemoveEmptyEntities();
     changed = vertices || coedges || faces || cells;
+}
+
+void msh_DeleteDiscreteEntities(msh_Mesh* mesh, const omu_ObjVarray<gml_GeometricComponent>& gcs,
+                                ftr_PrimaryObject* object, unsigned state) {
+    bool changed = false;
+    msh_DeleteDiscreteEntities(mesh, gcs, changed);
+    if (!changed) return;
+    ftr_FeatureList* features = object ? object->GetFeatureList() : nullptr;
+    if (features)
+        StampAndStore(*features, state, mesh);
+    else
+        mesh->SetTimeValue(static_cast<double>(omi_gettimecounter()));
+}
+
+// --- regeneration
+
+void msh_RewireMesh(ftr_PrimaryObject* object, unsigned state) {
+    ftr_FeatureList* features = nullptr;
+    msh_Mesh* mesh = StateMesh(object, state, features);
+    if (!mesh) return;
+    if (mesh->Rewire(features, state))
+        StampAndStore(*features, state, mesh);
+    else
+        mes_DeleteMesh(*features, static_cast<int>(state));
+}
+
+void msh_UpdateBackPointers(ftr_PrimaryObject* object, unsigned state) {
+    ftr_FeatureList* features = nullptr;
+    msh_Mesh* mesh = StateMesh(object, state, features);
+    if (!mesh) return;
+    mesh->UpdateBackPointers();
+    StampAndStore(*features, state, mesh);
 }

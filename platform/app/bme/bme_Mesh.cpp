@@ -1,5 +1,7 @@
 #include "app/bme/bme_Mesh.h"
 
+#include "app/bme/bme_MeshAdo.h"
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -38,12 +40,13 @@ void DeleteClasses(unsigned n, bme_ElementClass** classes) {
 }
 
 // Component table of the mesh record's classes.
-const typ_Entry kTypeTable[5] = {
+const typ_Entry kTypeTable[6] = {
     {0, 1u, nullptr},
     {4, 1u, "bme_Mesh"},
     {4, 1u, "bme_NodeData"},
     {4, 1u, "bme_ElementData"},
     {4, 1u, "bme_ElementClass"},
+    {4, 1u, "bme_MeshAdo"},
 };
 }  // namespace
 
@@ -230,6 +233,7 @@ void bme_Mesh::BuildClassMetadata(cls_ClassRegistrar& registrar) {
 }
 
 void bme_Mesh::RegisterClasses() {
-    typ_ArchCompTable::InsertEntry(static_cast<int>(TypeId() >> 16), typ_ArchCompEntry(kTypeTable, 5));
+    typ_ArchCompTable::InsertEntry(static_cast<int>(TypeId() >> 16), typ_ArchCompEntry(kTypeTable, 6));
     omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&bme_Mesh::BuildClassMetadata, 2);
+    omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&bme_MeshAdo::InitializeMetadata, 2);
 }

@@ -1,9 +1,12 @@
 #pragma once
-// A feature of the feature kernel, as far as the geometric model uses it: its maps of replaced
-// persistent ids, one per entity kind (0 cells, 1 faces, 2 coedges, 3 vertices), each from an
-// old id to the ids that replaced it. The feature owns its maps.
+// A feature of the feature kernel, as far as the geometric model and the mesh tools use it: its
+// maps of replaced persistent ids, one per entity kind (0 cells, 1 faces, 2 coedges, 3
+// vertices), each from an old id to the ids that replaced it; whether it is suppressed; and the
+// entities it names, as two lists of hit records. The feature owns its maps and records.
 #include <memory>
+#include <vector>
 
+#include "app/bmg/bmg_HitRecord.h"
 #include "app/cow/cow_List.h"
 #include "app/ftr/ftr_HashTable.h"
 #include "app/ftr/ftr_PersId.h"
@@ -25,6 +28,17 @@ public:
     // of range.
     ftr_PersIdMap* CreatePersIdMap(int kind);
 
+    bool IsSuppressed() const { return m_Suppressed; }
+    void SetSuppressed(bool suppressed) { m_Suppressed = suppressed; }
+
+    // Adds an entity the feature names to its first (list 0) or second (list 1) list.
+    void AddFeatureEntity(int list, const bmg_HitRecord& record);
+    // New copies of the entity records of the two lists, appended to the outputs; the caller
+    // deletes them.
+    void GetFeatureEntities(std::vector<bmg_HitRecord*>& first, std::vector<bmg_HitRecord*>& second) const;
+
 private:
+    bool m_Suppressed = false;
+    std::vector<bmg_HitRecord> m_Entities[2];
     std::unique_ptr<ftr_PersIdMap> m_PersIdMaps[kPersIdMapKinds];
 };

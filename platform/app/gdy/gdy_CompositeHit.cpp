@@ -31,6 +31,16 @@ int gdy_CompositeHitSet::NumHits() const {
     return n;
 }
 
+bool gdy_CompositeHit::GetRecord(int& index, double& depth) const {
+    if (IsEmpty()) return false;
+    cow_List<int> ids;
+    GetIndices(ids);
+    if (ids.Size() == 0) return false;
+    index = ids[0];
+    depth = m_Depth;
+    return true;
+}
+
 gdy_CompositeHitCTX gdy_CompositeHit::Context() const {
     gdy_CompositeHitCTX ctx;
     ctx.hitRecKind = m_RecType;

@@ -81,11 +81,20 @@ public:
     // Adds an index; the four further values of a pick record are not kept by every kind.
     virtual void AddHit(int index, int a = 0, int b = 0, int c = 0, int d = 0) = 0;
     virtual int NumHits() const = 0;
+    bool IsEmpty() const { return NumHits() == 0; }
     virtual bool HasHit(int index) const = 0;
     // The indices in ascending order (replaces the list's content).
     virtual void GetIndices(cow_List<int>& out) const = 0;
 
+    // The depth of the pick along the line of sight (0 unless set).
+    double Depth() const { return m_Depth; }
+    void SetDepth(double depth) { m_Depth = depth; }
+    // The hit's record: its lowest index and the depth; false (outputs untouched) for an empty
+    // hit.
+    bool GetRecord(int& index, double& depth) const;
+
 private:
+    double m_Depth = 0.0;
     gdy_HitRecType m_RecType;
     gdy_CompHitType m_HitType;
     gdy_SurfType m_SurfType;
