@@ -3,7 +3,8 @@
 // headers, gathered here: element parts (gme_ElemTopology.h), element kinds and inverted elements
 // (gme_DefaultElemTypes.h), coincident nodes and geometric queries (gme_MeshGeomQueries.h),
 // neighbours through the inverse connectivity (gme_ElemAdjacency.h), node, edge and face sets
-// (gme_MeshSets.h), orientation consistency (gme_ElemOrientation.h).
+// (gme_MeshSets.h), orientation consistency (gme_ElemOrientation.h), the element type
+// assignments of orphan meshes carried over to a new mesh record (gme_OrphanElemAssignments.h).
 #include "app/bme/bme_Types.h"
 #include "app/cow/cow_List.h"
 #include "gme/impl/gme_DefaultElemTypes.h"
@@ -12,6 +13,7 @@
 #include "gme/impl/gme_ElemTopology.h"
 #include "gme/impl/gme_MeshGeomQueries.h"
 #include "gme/impl/gme_MeshSets.h"
+#include "gme/impl/gme_OrphanElemAssignments.h"
 
 class bme_ElementClass;
 class bme_Mesh;
