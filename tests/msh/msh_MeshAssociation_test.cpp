@@ -540,6 +540,21 @@ TEST_F(MshMeshAssociation, ACellMeshedAsChildCellsBecomesOneCellWithProjectedFac
     EXPECT_EQ(nodes.GetNodeType(2), INTERNAL);
 }
 
+TEST_F(MshMeshAssociation, TheParentOfADiscreteCoedgeMayComeFromAPartner) {
+    Scene s;
+    gml_VertexGI *a = s.Vertex(), *b = s.Vertex();
+    Coedge* parent = s.Line(a, b, 0, 0, 1, 0);
+    Coedge* child = s.Line(b, a, 1, 0, 0, 0, parent);
+    Coedge* plain = s.Line(a, b, 0, 0, 1, 0);
+    const U nodes = {0, 1}, elements = {0};
+    msh_DiscreteCoedge own(child, 2, 1, nodes.data(), elements.data(), true);
+    msh_DiscreteCoedge other(plain, 2, 1, nodes.data(), elements.data(), true);
+    EXPECT_EQ(msh_Mesh2D::ParentCoedgeOf(own), parent);
+    EXPECT_EQ(msh_Mesh2D::ParentCoedgeOf(other), nullptr);
+    plain->SetPartner(child);  // the edge's other coedge is a child
+    EXPECT_EQ(msh_Mesh2D::ParentCoedgeOf(other), parent);
+}
+
 TEST_F(MshMeshAssociation, ComponentsWithTheSameOriginal) {
     Scene s;
     gml_VertexGI* parent = s.Vertex();
