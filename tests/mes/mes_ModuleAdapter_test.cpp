@@ -13,6 +13,7 @@
 #include "app/gdy/gdy_CompositeHit.h"
 #include "app/omu/omu_Atom.h"
 #include "mes/impl/mes_FeatureAdapter.h"
+#include "mes/impl/mes_MeshRef.h"
 #include "mes_TestSupport.h"
 
 namespace {
@@ -69,8 +70,26 @@ TEST(MesModule, StartsOnceAndRegistersItsClasses) {
     ASSERT_NE(owner, nullptr);
     EXPECT_EQ(owner->handle.Index(), 1);
     EXPECT_EQ(owner->type, 13);
-    // The stored schema of version 800 is known.
+    // The reference classes: name, version and base.
+    struct Ref {
+        std::uint32_t typeId;
+        const char* name;
+        std::uint32_t version, base;
+    } refs[] = {
+        {mes_Dot::TypeId(), "mes_Dot", 885u, 778u * 65536u + 5u},
+        {mes_Plane::TypeId(), "mes_Plane", 1121u, 778u * 65536u + 4u},
+        {mes_StLine::TypeId(), "mes_StLine", 1121u, 778u * 65536u + 6u},
+    };
+    for (const Ref& r : refs) {
+        const cls_ClassMetadata* md = registrar.Find(r.typeId);
+        ASSERT_NE(md, nullptr) << r.name;
+        EXPECT_EQ(md->Name(), r.name);
+        EXPECT_EQ(md->Version(), r.version) << r.name;
+        EXPECT_EQ(md->BaseTypeId(), r.base) << r.name;
+    }
+    // The stored schemas of both older versions are known.
     const cls_ClassRegistrar& old = omi_Singleton<dbc_OldClassRegistrar>::Instance().OldSchemas();
+    ASSERT_NE(old.Find(mes_Dot::TypeId(), 800), nullptr);
     const cls_ClassMetadata* v800 = old.Find(mes_EvaluatedMesh::TypeId(), 800);
     ASSERT_NE(v800, nullptr);
     ASSERT_EQ(v800->Attributes().size(), 3u);

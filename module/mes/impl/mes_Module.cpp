@@ -11,12 +11,15 @@
 #include "app/dbc/dbc_OldClassVersion.h"
 #include "app/dbc/dbc_Row.h"
 #include "app/ftr/ftr_FeatureList.h"
+#include "app/gsl/gsl_Point.h"
+#include "app/gsl/gsl_References.h"
 #include "app/omi/omi_Singleton.h"
 #include "app/omu/omu_Atom.h"
 #include "app/typ/typ_ArchCompTable.h"
 #include "cae/impl/CAE_Module.h"
 #include "cae/impl/CAE_ModuleFrame.h"
 #include "mes/impl/mes_EvaluatedMesh.h"
+#include "mes/impl/mes_MeshRef.h"
 #include "mes/impl/mes_Module.h"
 
 namespace {
@@ -56,16 +59,36 @@ void Register(dbc_OldClassVersion* reader) {
     omi_Singleton<dbc_OldClassRegistrar>::Instance().Register(cow_CountedHld<dbc_OldClassVersion>(reader), 1);
 }
 
+// The readers of older versions are registered once per process (nothing is unregistered at
+// stop, and a reader registered twice would upgrade twice).
+void RegisterOldVersions() {
+    static const bool registered = [] {
+        mes_RegisterMeshRefOldVersions();
+        Register(new mes_EvaluatedMesh_800());
+        return true;
+    }();
+    (void)registered;
+}
+
 void mes_StartUp() {
+    // What the classes of the module are stored on: the mesh record (and its pointer), the
+    // feature kernel's evaluated data and the point, line and plane references.
     bme_Mesh::RegisterClasses();
     ftr_EvaluatedData::RegisterClasses();
+    cls_MetadataRegistrar& registrar = omi_Singleton<cls_MetadataRegistrar>::Instance();
+    for (auto* base : {&gsl_Point::BuildClassMetadata, &gsl_Dot::BuildClassMetadata, &gsl_StLine::BuildClassMetadata,
+                       &gsl_Plane::BuildClassMetadata})
+        registrar.initClassMetadata(base, 3);
+
     typ_ArchCompTable::InsertEntry(783, typ_ArchCompEntry(kTypeTable, 6));
     omu_Atom::CreateAtom("mes_EvaluatedData");
     omu_Atom::CreateAtom("mes_FeatureAdapter");
-    cls_MetadataRegistrar& registrar = omi_Singleton<cls_MetadataRegistrar>::Instance();
+    registrar.initClassMetadata(&mes_Dot::BuildClassMetadata, 3);
     registrar.initClassMetadata(&mes_EvaluatedData::BuildClassMetadata, 3);
     registrar.initClassMetadata(&mes_EvaluatedMesh::BuildClassMetadata, 3);
-    Register(new mes_EvaluatedMesh_800());
+    registrar.initClassMetadata(&mes_Plane::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&mes_StLine::BuildClassMetadata, 3);
+    RegisterOldVersions();
 }
 
 }  // namespace
