@@ -77,13 +77,12 @@ protected:
         vtp_fixtures::Start();
         m_Block = vtp_fixtures::ModelOf(vtp_fixtures::BlockBody());
         ASSERT_TRUE(m_Block);
-        m_Top = vtp_fixtures::FaceContaining(*m_Block, gsl_Point(5, 5, 10));
-        ASSERT_NE(m_Top, nullptr);
-        // The coedge of the top face along y = 0, and its partner on the front face.
-        m_Edge = vtp_fixtures::CoedgeFromTo(*m_Block, gsl_Point(0, 0, 10), gsl_Point(10, 0, 10), m_Top);
-        if (!m_Edge) m_Edge = vtp_fixtures::CoedgeFromTo(*m_Block, gsl_Point(10, 0, 10), gsl_Point(0, 0, 10), m_Top);
-        ASSERT_NE(m_Edge, nullptr);
-        m_Partner = m_Edge->NextOnEdge();
+        // The top face, its coedge along y = 0, and that coedge's partner on the front face.
+        const msh_test::BlockTopEdge found = msh_test::FindBlockTopEdge(*m_Block);
+        m_Top = found.top;
+        m_Edge = found.edge;
+        m_Partner = found.partner;
+        ASSERT_TRUE(m_Top && m_Edge);
         ASSERT_TRUE(m_Partner && m_Partner != m_Edge);
         m_Forward = m_Edge->StartVertex() == vtp_fixtures::VertexAt(*m_Block, gsl_Point(0, 0, 10));
         m_Mesh = TopGrid();

@@ -31,6 +31,7 @@
 #include "msh/impl/msh_InterfaceList.h"
 #include "msh/impl/msh_Mesh.h"
 #include "msh/impl/msh_Reinforcement.h"
+#include "msh_test_support.h"
 
 // Declared here: the kernel fixtures' header brings kernel names that clash with the model's.
 class BODY;
@@ -47,25 +48,6 @@ U Entries(const bme_FEMList& list) {
     U out;
     for (int i = list.First(); i >= 0; i = list.Next(i)) out.push_back(static_cast<unsigned>(i));
     return out;
-}
-
-// Two eight-node hexahedra over [0, 4] and [4, 10] x [0, 10]^2 (nodes i + 3 (j + 2 k) at
-// x = 0, 4, 10, y = 10 j, z = 10 k).
-std::unique_ptr<msh_Mesh> TwoHexes() {
-    const float xs[3] = {0, 4, 10};
-    std::vector<float> xyz;
-    for (int k = 0; k < 2; ++k)
-        for (int j = 0; j < 2; ++j)
-            for (float x : xs) xyz.insert(xyz.end(), {x, 10.0f * j, 10.0f * k});
-    auto node = [](int i, int j, int k) { return i + 3 * (j + 2 * k); };
-    std::vector<int> rows;
-    for (int i = 0; i < 2; ++i)
-        for (int n : {node(i, 0, 0), node(i + 1, 0, 0), node(i + 1, 1, 0), node(i, 1, 0), node(i, 0, 1),
-                      node(i + 1, 0, 1), node(i + 1, 1, 1), node(i, 1, 1)})
-            rows.push_back(n);
-    uti_CoordCont3D coords(xyz.data(), static_cast<int>(xyz.size()), 3);
-    bme_ElementClass* classes[1] = {bme_ElementClass::ConstructObject(2, "C3D8", rows.data(), 8)};
-    return std::make_unique<msh_Mesh>(0u, 12u, coords, 1u, classes, nullptr);
 }
 
 // The face code of the hexahedron's face on the plane x.
@@ -104,7 +86,7 @@ protected:
         }
         ASSERT_TRUE(m_Left && m_Right);
 
-        m_Mesh = TwoHexes();
+        m_Mesh = msh_test::TwoHexes();
 
         // Face codes of the two hexahedra on x = 4.
         m_LeftCode = FaceCodeOnX(*m_Mesh, 0, 4.0f);
@@ -367,7 +349,7 @@ TEST(MshCut, AFaceInsideOneCellGetsTheFaceOfItsOtherSide) {
     ASSERT_NE(inner, nullptr);
     const gml_CellGI* cell = inner->PtrFrontCell();
     ASSERT_TRUE(cell && cell == inner->PtrBackCell());
-    std::unique_ptr<msh_Mesh> mesh = TwoHexes();
+    std::unique_ptr<msh_Mesh> mesh = msh_test::TwoHexes();
     const int left = FaceCodeOnX(*mesh, 0, 4.0f), right = FaceCodeOnX(*mesh, 1, 4.0f);
     U shared = {1, 4, 7, 10}, e0 = {0};
     signed char c0 = static_cast<signed char>(left);

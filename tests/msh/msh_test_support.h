@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/bme/bme_ElementClass.h"
+#include "app/bme/bme_ElementData.h"
 #include "app/cls/cls_MemoryRecordSource.h"
 #include "app/cls/cls_ReadSession.h"
 #include "app/cls/cls_Record.h"
@@ -27,12 +29,15 @@
 #include "app/typ/typ_DebugFlags.h"
 #include "cae/impl/CAE_Module.h"
 #include "fixtures/vtp_models.h"
+#include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "msh/impl/msh_DiscreteEntity.h"
 #include "msh/impl/msh_DiscreteFace.h"
 #include "msh/impl/msh_DiscreteFaceArray.h"
 #include "msh/impl/msh_InterfaceList.h"
 #include "msh/impl/msh_Mesh.h"
+#include "msh/impl/msh_NodeData.h"
 
 namespace msh_test {
 
@@ -234,5 +239,40 @@ struct Saved {
         return static_cast<T*>(session->CreateObject(root, T::TypeId(), 0, "root"));
     }
 };
+
+// Two eight-node hexahedra over [0, 4] and [4, 10] x [0, 10]^2 (nodes i + 3 (j + 2 k) at
+// x = 0, 4, 10, y = 10 j, z = 10 k), node records INTERNAL.
+inline std::unique_ptr<msh_Mesh> TwoHexes() {
+    const float xs[3] = {0, 4, 10};
+    auto* nodes = new msh_NodeData(12u, 1.5);
+    for (int k = 0; k < 2; ++k)
+        for (int j = 0; j < 2; ++j)
+            for (float x : xs) nodes->Append(x, 10.0f * j, 10.0f * k, INTERNAL);
+    auto node = [](int i, int j, int k) { return i + 3 * (j + 2 * k); };
+    std::vector<int> rows;
+    for (int i = 0; i < 2; ++i)
+        for (int n : {node(i, 0, 0), node(i + 1, 0, 0), node(i + 1, 1, 0), node(i, 1, 0), node(i, 0, 1),
+                      node(i + 1, 0, 1), node(i + 1, 1, 1), node(i, 1, 1)})
+            rows.push_back(n);
+    bme_ElementClass* classes[1] = {bme_ElementClass::ConstructObject(2, "C3D8", rows.data(), 8)};
+    return std::make_unique<msh_Mesh>(0u, nodes, new bme_ElementData(1, classes), nullptr);
+}
+
+// The top face (z = 10) of the block [0, 10]^3, its coedge along y = 0 and that coedge's
+// partner on the front face; nulls where the model lacks them.
+struct BlockTopEdge {
+    const gml_FaceGI* top = nullptr;
+    const gml_CoedgeGI* edge = nullptr;
+    const gml_CoedgeGI* partner = nullptr;
+};
+inline BlockTopEdge FindBlockTopEdge(const gml_GeometricModel& block) {
+    BlockTopEdge out;
+    out.top = vtp_fixtures::FaceContaining(block, gsl_Point(5, 5, 10));
+    if (!out.top) return out;
+    out.edge = vtp_fixtures::CoedgeFromTo(block, gsl_Point(0, 0, 10), gsl_Point(10, 0, 10), out.top);
+    if (!out.edge) out.edge = vtp_fixtures::CoedgeFromTo(block, gsl_Point(10, 0, 10), gsl_Point(0, 0, 10), out.top);
+    if (out.edge) out.partner = out.edge->NextOnEdge();
+    return out;
+}
 
 }  // namespace msh_test

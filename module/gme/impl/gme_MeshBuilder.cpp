@@ -67,16 +67,52 @@ void gme_MeshBuilder::Identify2ndOrderNodes(const gme_Mesh* mesh, const cow_List
     Identify2ndOrderNodes(list);
 }
 
-gme_Mesh* gme_MeshBuilder::BuildMesh2DFirstOrder(const ftr_PrimaryObject*, const gme_Mesh* mesh,
-                                                 const gdy_CompositeHitSet* picks) {
+void gme_MeshBuilder::ResetMaps(unsigned numNodes, unsigned numElems) {
     FreeMaps();
-    if (!mesh) return nullptr;
-    const unsigned numNodes = mesh->GetNumNodes();
-    const unsigned numElems = mesh->GetNumElems();
     m_NodeMap = new int[numNodes ? numNodes : 1];
     m_ElemMap = new int[numElems ? numElems : 1];
     std::fill(m_NodeMap, m_NodeMap + numNodes, -1);
     std::fill(m_ElemMap, m_ElemMap + numElems, -1);
+}
+
+bme_ElementData* gme_MeshBuilder::BuildShellElements(const int* records, const unsigned* sources, unsigned count) {
+    std::vector<int> quads, tris;
+    std::vector<unsigned> quadSrc, triSrc;
+    for (unsigned k = 0; k < count; ++k) {
+        const int* rec = records + 5u * k;
+        // A record without a three- or four-cornered face (a line element picked) gives no element.
+        if (rec[0] == 4) {
+            for (int j = 1; j <= 4; ++j) quads.push_back(m_NodeMap[rec[j]]);
+            quadSrc.push_back(sources[k]);
+        } else if (rec[0] >= 3) {
+            for (int j = 1; j <= 3; ++j) tris.push_back(m_NodeMap[rec[j]]);
+            triSrc.push_back(sources[k]);
+        }
+    }
+    if (quadSrc.empty() && triSrc.empty()) return nullptr;
+    std::vector<bme_ElementClass*> classes;
+    if (!quadSrc.empty())
+        classes.push_back(bme_ElementClass::ConstructObject(static_cast<int>(quadSrc.size()), "S4R", quads.data(), 4));
+    if (!triSrc.empty())
+        classes.push_back(bme_ElementClass::ConstructObject(static_cast<int>(triSrc.size()), "S3", tris.data(), 3));
+    int next = 0;
+    for (unsigned s : quadSrc) {
+        if (m_ElemMap[s] < 0) m_ElemMap[s] = next;
+        ++next;
+    }
+    for (unsigned s : triSrc) {
+        if (m_ElemMap[s] < 0) m_ElemMap[s] = next;
+        ++next;
+    }
+    return new bme_ElementData(static_cast<unsigned>(classes.size()), classes.data());
+}
+
+gme_Mesh* gme_MeshBuilder::BuildMesh2DFirstOrder(const ftr_PrimaryObject*, const gme_Mesh* mesh,
+                                                 const gdy_CompositeHitSet* picks) {
+    FreeMaps();
+    if (!mesh) return nullptr;
+    const unsigned numElems = mesh->GetNumElems();
+    ResetMaps(mesh->GetNumNodes(), numElems);
 
     cow_List<int> picked;
     gme_GetElementIdsFromHits(picks, picked);
@@ -117,38 +153,11 @@ gme_Mesh* gme_MeshBuilder::BuildMesh2DFirstOrder(const ftr_PrimaryObject*, const
     gme_SetConnectivityFromElemFaces(mesh, faces, records.data(), static_cast<unsigned>(elements.Size()));
     for (int f = faces.First(); f >= 0; f = faces.Next(f)) source[r++] = static_cast<unsigned>(f) / 8u;
 
-    std::vector<int> quads, tris;
-    std::vector<unsigned> quadSrc, triSrc;
-    for (unsigned k = 0; k < numRecords; ++k) {
-        const int* rec = &records[5u * k];
-        // A record without a three- or four-cornered face (a line element picked) gives no element.
-        if (rec[0] == 4) {
-            for (int j = 1; j <= 4; ++j) quads.push_back(m_NodeMap[rec[j]]);
-            quadSrc.push_back(source[k]);
-        } else if (rec[0] == 3) {
-            for (int j = 1; j <= 3; ++j) tris.push_back(m_NodeMap[rec[j]]);
-            triSrc.push_back(source[k]);
-        }
-    }
-    if (quadSrc.empty() && triSrc.empty()) {
+    bme_ElementData* elemData = BuildShellElements(records.data(), source.data(), numRecords);
+    if (!elemData) {
         delete nodeData;
         return nullptr;
     }
-    std::vector<bme_ElementClass*> classes;
-    if (!quadSrc.empty())
-        classes.push_back(bme_ElementClass::ConstructObject(static_cast<int>(quadSrc.size()), "S4R", quads.data(), 4));
-    if (!triSrc.empty())
-        classes.push_back(bme_ElementClass::ConstructObject(static_cast<int>(triSrc.size()), "S3", tris.data(), 3));
-    int next = 0;
-    for (unsigned s : quadSrc) {
-        if (m_ElemMap[s] < 0) m_ElemMap[s] = next;
-        ++next;
-    }
-    for (unsigned s : triSrc) {
-        if (m_ElemMap[s] < 0) m_ElemMap[s] = next;
-        ++next;
-    }
-    auto* elemData = new bme_ElementData(static_cast<unsigned>(classes.size()), classes.data());
     return new gme_Mesh(mesh->Tag(), nodeData, elemData, bme_MESH_ORPHAN, mesh->Transform());
 }
 

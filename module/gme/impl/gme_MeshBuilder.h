@@ -45,6 +45,18 @@ protected:
     virtual void Identify2ndOrderNodes(const gme_Mesh* mesh, const cow_List<int>& elements,
                                        const bme_FEMFaceList& faces);
 
+    // Frees both maps and makes them anew at the given sizes, every entry -1.
+    void ResetMaps(unsigned numNodes, unsigned numElems);
+    int* NodeMapToModify() { return m_NodeMap; }
+    int* ElementMapToModify() { return m_ElemMap; }
+    // Linear shell elements from `count` packed five-int face records (corner count, then the
+    // corner nodes of the source mesh), record k made from source element sources[k]: an "S4R"
+    // class of the four-cornered records first, then an "S3" class of the others (their first three
+    // corners), each in record order, every corner through the node map. The element map entry of
+    // a source element gets the first new element made from it. Records of fewer than three
+    // corners give no element. Null when no element is made.
+    bme_ElementData* BuildShellElements(const int* records, const unsigned* sources, unsigned count);
+
 private:
     gme_MeshBuilder(const gme_MeshBuilder&);
     void FreeMaps();

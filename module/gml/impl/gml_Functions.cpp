@@ -573,3 +573,11 @@ cax_ENTITY_LIST gml_OmuToCax(const omu_ObjVarray<gml_GeometricComponent>& compon
     }
     return list;
 }
+
+bool gml_SameOriginalGC(const gml_GeometricComponent* a, const gml_GeometricComponent* b) {
+    if (!a || !b) return false;
+    if (a == b) return true;
+    const gml_GeometricComponent* oa = a->PtrOriginalGC();
+    const gml_GeometricComponent* ob = b->PtrOriginalGC();
+    return oa == b || ob == a || (oa && oa == ob);
+}

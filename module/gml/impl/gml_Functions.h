@@ -84,6 +84,10 @@ const gml_CoedgeGI** gml_GetFaceCoedgesAndPartners(const gml_FaceGI* face, int& 
 // count 0 and a null array when there is none (also for a component that was never split).
 void gml_GetSplitGCs(const gml_GeometricComponent* component, int* count, gml_GeometricComponent*** array);
 
+// a and b stand for one component: one object, one the other's original (PtrOriginalGC), or both
+// with the same non-null original. False when either is null.
+bool gml_SameOriginalGC(const gml_GeometricComponent* a, const gml_GeometricComponent* b);
+
 // --- neighbours
 // Sets in `faces` (bit = face index) the face and, recursively across the edges of every face
 // selected, each neighbour that shares the face's surface or whose normal at the edge's mid

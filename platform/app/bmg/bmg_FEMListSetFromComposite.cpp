@@ -17,6 +17,11 @@ void bmg_FEMListSetFromComposite(const gdy_CompositeHit& hit, int clear, bme_FEM
         case gdy_COMPHIT_ELEMENTS: target = &elements; break;
         case gdy_COMPHIT_ELEMENT_FACES: target = &faces; break;
         case gdy_COMPHIT_ELEMENT_EDGES: target = &edges; break;
+        // Geometry picks name no mesh entities.
+        case gdy_COMPHIT_CELLS:
+        case gdy_COMPHIT_FACES:
+        case gdy_COMPHIT_EDGES:
+        case gdy_COMPHIT_VERTICES: break;
     }
     if (!target) return;
     cow_List<int> ids;

@@ -28,10 +28,20 @@ class cls_WriteVisitor;
 class ftr_DisplayRep;
 class ftr_FeatureList;
 
-// A part of the feature kernel (only passed through by the mesh tools).
+class ftr_FeatureList;
+
+// A part of the feature kernel: the mesh tools reach its feature list through it (the list is
+// not owned; null when the part has none).
 class ftr_PrimaryObject {
 public:
+    explicit ftr_PrimaryObject(ftr_FeatureList* features = nullptr) : m_Features(features) {}
     virtual ~ftr_PrimaryObject() = default;
+
+    ftr_FeatureList* GetFeatureList() const { return m_Features; }
+    void SetFeatureList(ftr_FeatureList* features) { m_Features = features; }
+
+private:
+    ftr_FeatureList* m_Features = nullptr;
 };
 
 // Evaluated data of one instance (such as its evaluated geometry or its mesh): the instance id

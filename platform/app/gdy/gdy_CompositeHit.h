@@ -17,12 +17,20 @@ enum gdy_HitRecType : int {
     gdy_HITREC_ELEMENT = 1003,
 };
 
+// Geometry picks carry the record kind 1000 (the number the node records of mesh picks use too);
+// their indices are the viewer ids of the components (an edge's index for a coedge).
+constexpr int gdy_HITREC_GEOMETRY = 1000;
+
 // What the indices of a composite hit stand for.
 enum gdy_CompHitType : int {
     gdy_COMPHIT_NODES = 1,
     gdy_COMPHIT_ELEMENTS = 3,
     gdy_COMPHIT_ELEMENT_FACES = 4,
     gdy_COMPHIT_ELEMENT_EDGES = 5,
+    gdy_COMPHIT_CELLS = 9,
+    gdy_COMPHIT_FACES = 10,
+    gdy_COMPHIT_EDGES = 11,
+    gdy_COMPHIT_VERTICES = 12,
 };
 
 // Side of a picked entity (100 + local face or edge number); 106 and 107 name the two sides of a
