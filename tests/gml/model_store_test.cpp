@@ -558,8 +558,16 @@ TEST_F(GmlModelStore, BlobCallbacksGiveBackTheBodyWithItsAttributesAndCells) {
     cax_Body_CountEntities(&back, &counts[1][0], &counts[1][1], &counts[1][2], &counts[1][3]);
     for (int k = 0; k < 4; ++k) EXPECT_EQ(counts[1][k], counts[0][k]);
     EXPECT_EQ(counts[1][3], 1);
-    // Written again, the read body gives the very same bytes: attributes and cells included.
-    EXPECT_EQ(BlobBytes(write(back).OfType(cls_BlobTypeId)), bytes);
+    // Written again, the read body gives the very same bytes: attributes and cells included. The
+    // saved header holds the time to the second, so the comparison is repeated if the clock moved
+    // on between two writes of the original.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::string original = BlobBytes(write(body).OfType(cls_BlobTypeId));
+        const std::string again = BlobBytes(write(back).OfType(cls_BlobTypeId));
+        if (BlobBytes(write(body).OfType(cls_BlobTypeId)) != original) continue;
+        EXPECT_EQ(again, original);
+        break;
+    }
     gml_modeltest::DeleteBody(body);
     gml_modeltest::DeleteBody(back);
 }
