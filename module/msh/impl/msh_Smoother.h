@@ -351,7 +351,16 @@ private:
                                     float& largestMove);
     void BasicSmoothing2DFree(const msh_Mesh* mesh, msh_FaceData& record, msh_NodeData& work, float& largestMove);
 
+    // The working records of a face's nodes, saved before its passes; a refused face puts its
+    // nodes back to the mesh's coordinates and their roles from before its swaps.
+    std::vector<msh_SmoothNode> SaveFaceRecords(const msh_DiscreteFace* face) const;
+    void ResetFaceNodes(const msh_Mesh* mesh, msh_NodeData& work, const msh_DiscreteFace* face,
+                        const std::vector<msh_SmoothNode>& before);
+
     // Vertex swap services (both methods).
+    // The free-node candidate of a vertex node (evaluated as if it were free).
+    bool VertexCandidate(const bme_ElementData& elements, const msh_NodeData& work, unsigned node,
+                         const msh_SurfaceData& surface, float& u, float& v);
     bool IsVertexMovable(const gml_FaceGI* face, unsigned node);
     // The target of a vertex node on its coedges: parameters, foot point and the coedge that gave
     // it (1 or 2); false without a target.
@@ -398,6 +407,19 @@ private:
     bool ControlSmoothing2DIntNode(msh_FaceData& record, unsigned node, msh_NodeData& work,
                                    const bme_ElementData& elements, gme_MeshQualityEvaluator& evaluator,
                                    float* aspects, float* deviations, bool relaxing, float& largestMove);
+    // Boundary nodes' param, savedParam and position refreshed from the working data.
+    void RefreshBoundaryParams(const msh_NodeData& work, msh_FaceData& record);
+    void SetFaceQuiet(const msh_DiscreteFace* face, unsigned visits);
+    // Aspect ratios and deviations of the node's measured elements, evaluated and stored.
+    void StoreNodeMeasures(const msh_NodeData& work, const bme_ElementData& elements, unsigned node,
+                           gme_MeshQualityEvaluator& evaluator);
+    // Locked seeds: a foot parameter away from the target is refused, one past it is pulled back
+    // onto it (foot re-evaluated).
+    static bool SeedWindow(const msh_SmoothNode& rec, const gml_CoedgeGI* coedge, double& t, gsl_Point& foot);
+    // The controlled moves of one coedge's edge nodes (parameter-space or 3-D candidate).
+    void EdgeMoves(msh_FaceData& record, msh_DiscreteCoedge* coedge, msh_NodeData& work,
+                   const bme_ElementData& elements, gme_MeshQualityEvaluator& evaluator, float* aspects,
+                   float* deviations, bool relaxing, bool in3D, float& largestMove);
     // A frozen node: no neighbours, or quiet for freezeCount visits (and, when asked, no active
     // neighbour).
     bool IsFrozen(unsigned node, bool lookAtNeighbours) const;

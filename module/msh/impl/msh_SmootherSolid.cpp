@@ -1,0 +1,1 @@
+#include "msh/impl/msh_Smoother.h"
