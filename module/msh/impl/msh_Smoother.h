@@ -174,10 +174,22 @@ private:
     msh_DiscreteVertex* FindDVertex(const msh_Mesh* mesh, const gml_VertexGI* vertex) const;
     // The discrete coedge of the coedge itself, else of the first partner on its edge that has one.
     msh_DiscreteCoedge* FindDCoedgeOnEdge(const msh_Mesh* mesh, const gml_CoedgeGI* coedge) const;
-    // A working copy of the mesh's node data (always an msh_NodeData).
+    // A working copy of the mesh's node data (always an msh_NodeData: a mesh without node
+    // records gets default ones, INTERNAL with parameters unset).
     static std::unique_ptr<msh_NodeData> WorkingCopy(const msh_Mesh* mesh);
     // The mesh's node data for writing, through its holder (a shared store is detached first).
-    static msh_NodeData& NodeDataToModify(const msh_Mesh* mesh);
+    // Take it once per write-back, after the passes.
+    static bme_NodeData& NodeDataToModify(const msh_Mesh* mesh);
+    // Sets a node's coordinates in node data taken by NodeDataToModify and, with params, its
+    // surface parameters (msh_Node::SetData; nothing when the data keeps no node records).
+    static void WriteMeshNode(bme_NodeData& target, unsigned node, double x, double y, double z,
+                              const float* params);
+    // Node-to-element rows of the whole mesh (msh_NodeConnectivity::BuildNodeElements). Their
+    // counts are kept apart, since rebuilding the neighbour lists (of one face) reuses the
+    // table's count array: always read rows through ElementRow.
+    void BuildElementRows(const msh_Mesh* mesh);
+    unsigned ElementRow(unsigned node, const int*& row) const;
+    unsigned NeighbourRow(unsigned node, const int*& neighbours) const;
     // Throws uti_InterruptedException (kind 2) when the user interrupted.
     static void PollInterrupt();
     static bool IsFaceSkipped(const msh_DiscreteFace* face);  // null face or surface type 6
@@ -463,4 +475,5 @@ private:
     std::vector<int> m_ElementEdgeKind;   // 0 fixed seeds, 1 fixed system seeds, 2 other
     std::vector<unsigned> m_CoedgeIndexMap;  // component index -> coedge array index (~0u none)
     std::vector<unsigned> m_VertexIndexMap;  // component index -> vertex array index (~0u none)
+    std::vector<unsigned> m_RowCounts;       // element count of each node's row (BuildElementRows)
 };
