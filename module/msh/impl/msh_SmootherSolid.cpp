@@ -201,15 +201,14 @@ void msh_Smoother::ControlledSmoothingOnFaces(const msh_Mesh3D* mesh, msh_NodeDa
         const bool inPlaneXY = IsFaceIn2DSpace(face->GFace());
         SetSolidFaceNodeParams(mesh, work, face, inPlaneXY);
         ControlledSmoothing(mesh, face, work, elements, evaluator, aspects, deviations);
-        msh_NodeData& target = NodeDataToModify(mesh);
+        bme_NodeData& target = NodeDataToModify(mesh);
         for (unsigned k = 0; k < face->NumNodes(); ++k) {
             const unsigned n = face->NodesIndices()[k];
             if (n >= m_NodeCount || !m_Nodes[n].moved) continue;
             const msh_SmoothNode& rec = m_Nodes[n];
-            if (static_cast<int>(n) < target.NumNodeRecords()) target.GetNodeToModify(n).SetData(rec.param[0], rec.param[1]);
             gsl_Point p;
             PointAtParams(face->GFace(), inPlaneXY, rec.param[0], rec.param[1], p);
-            target.SetNodalCoord(n, static_cast<float>(p.X()), static_cast<float>(p.Y()), static_cast<float>(p.Z()));
+            WriteMeshNode(target, n, p.X(), p.Y(), p.Z(), rec.param);
         }
     }
 }
@@ -296,7 +295,7 @@ void msh_Smoother::BasicSmoothingInternalNodes(const msh_Mesh3D* mesh, msh_NodeD
             work.SetNodalCoord(n, m_Nodes[n].param[0], m_Nodes[n].param[1], m_Nodes[n].param[2]);
     if (!SolidTest(work, local, mesh->GetElementData().GetNumElems())) return;
     const msh_NodeData* records = mesh->MshNodeData();
-    msh_NodeData& target = NodeDataToModify(mesh);
+    bme_NodeData& target = NodeDataToModify(mesh);
     for (unsigned n = 0; n < m_NodeCount; ++n)
         if (IsInternalNode(records, n)) target.SetNodalCoord(n, m_Nodes[n].param[0], m_Nodes[n].param[1], m_Nodes[n].param[2]);
 }
@@ -338,7 +337,7 @@ void msh_Smoother::BasicSmoothingInternalNodes(const msh_Mesh* mesh, msh_NodeDat
                 work.SetNodalCoord(n, m_Nodes[n].param[0], m_Nodes[n].param[1], m_Nodes[n].param[2]);
         }
         const bool accepted = CellTest(work, local, elements, classes, classCount);
-        msh_NodeData& target = NodeDataToModify(mesh);
+        bme_NodeData& target = NodeDataToModify(mesh);
         for (unsigned k = 0; k < cell->NumNodes(); ++k) {
             const unsigned n = cell->NodesIndices()[k];
             if (n >= m_NodeCount || !IsInternalNode(records, n)) continue;
@@ -368,7 +367,7 @@ void msh_Smoother::ControlledSmoothingInternalNodes(const msh_Mesh3D* mesh, msh_
     m_Tolerance = static_cast<float>(tolerance);
     ControlledSmoothing3D(work, elements, evaluator, aspects, deviations);
     const msh_NodeData* records = mesh->MshNodeData();
-    msh_NodeData& target = NodeDataToModify(mesh);
+    bme_NodeData& target = NodeDataToModify(mesh);
     for (unsigned n = 0; n < m_NodeCount; ++n)
         if (IsInternalNode(records, n)) target.SetNodalCoord(n, m_Nodes[n].param[0], m_Nodes[n].param[1], m_Nodes[n].param[2]);
 }
