@@ -41,6 +41,8 @@
 #include "msh/impl/msh_Mesh3D.h"
 #include "msh/impl/msh_NodeData.h"
 #include "msh/impl/msh_Smoother.h"
+#include "fixtures/msh_grid_meshes.h"
+#include "msh/impl/msh_DiscreteCellArray.h"
 #include "msh_test_support.h"
 
 // Reaches the smoother's working state and rules.
@@ -82,6 +84,7 @@ public:
         return s.NodeMoveTest(work, elements, node, e, aspects.data(), deviations.data());
     }
     static bool MapsBuilt(const msh_Smoother& s) { return !s.m_VertexIndexMap.empty(); }
+    static std::size_t BoundCount(const msh_Smoother& s) { return s.m_AspectBound.size(); }
 };
 
 namespace {
@@ -711,6 +714,52 @@ TEST_F(SmootherTest, CopiesMadeBeforeTheCallKeepTheirNodes) {
         EXPECT_GT(MaxShift(CoordsOf(*mesh), before), 0.05f) << method;
         EXPECT_EQ(CoordsOf(copy), before) << method;
         EXPECT_TRUE(*copy.MshNodeData() == records) << method;
+    }
+}
+
+TEST_F(SmootherTest, ListedFacesAreQualityControlledAndListedCellsBasic) {
+    // A listed face is smoothed with quality control whatever the configured method: only that
+    // mode sets element bounds.
+    auto plate = DistortedGrid(*m_Block);
+    const std::vector<float> before = CoordsOf(*plate);
+    msh_Smoother s(10, BASIC_SMOOTHING);
+    ASSERT_TRUE(s.MoveVertices());
+    omu_ObjVarray<gml_GeometricComponent> faces;
+    faces.append(const_cast<gml_FaceGI*>(static_cast<msh_DiscreteFace*>(plate->Dfl()->DEntity(0))->GFace()));
+    s.Smooth(plate.get(), faces);
+    EXPECT_EQ(A::BoundCount(s), plate->GetNumElems());
+    EXPECT_GT(MaxShift(CoordsOf(*plate), before), 0.05f);
+    EXPECT_FALSE(s.MoveVertices());  // for the rest of the smoother's life
+
+    // A listed cell (listed twice) gets the basic interior pass: the displaced interior node of a
+    // 3 x 3 x 3 hexahedral grid goes back toward the middle, the boundary stays.
+    msh_fixtures::GridMesh grid = msh_fixtures::HexGrid(*m_Block, 3);
+    msh_Mesh& mesh = *grid.mesh;
+    mesh.SetDvl(grid.vertices.release());
+    mesh.SetDfl(grid.faces.release());
+    mesh.SetDcl(grid.cells.release());
+    auto& nodes = static_cast<msh_NodeData&>(mesh.GetNodeDataToModify());
+    for (unsigned n = 0; n < mesh.GetNumNodes(); ++n) {
+        const float* c = nodes.Coord(n);
+        bool inside = true;
+        for (int k = 0; k < 3; ++k) inside = inside && c[k] > 0.1f && c[k] < 9.9f;
+        nodes.GetNodeToModify(n).nodeType = inside ? INTERNAL : ON_FACE;
+    }
+    const unsigned moved = msh_fixtures::GridNode(3, 1, 1, 1);
+    nodes.SetNodalCoord(moved, 4.2f, 3.9f, 4.1f);
+    const std::vector<float> start = CoordsOf(mesh);
+    const gml_GeometricComponent* cell = m_Block->GetCell(1);
+    omu_ObjVarray<gml_GeometricComponent> cells;
+    cells.append(const_cast<gml_GeometricComponent*>(cell));
+    cells.append(const_cast<gml_GeometricComponent*>(cell));
+    msh_Smoother c(10, CONTROLLED_SMOOTHING);
+    c.Smooth(&mesh, cells);
+    const float* p = mesh.GetNodeData().Coord(moved);
+    const float ideal = 10.0f / 3;
+    EXPECT_LT(std::hypot(p[0] - ideal, p[1] - ideal, p[2] - ideal), std::hypot(4.2f - ideal, 3.9f - ideal, 4.1f - ideal));
+    for (unsigned n = 0; n < mesh.GetNumNodes(); ++n) {
+        if (nodes.GetNodeType(n) == INTERNAL) continue;
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(mesh.GetNodeData().Coord(n)[k], start[3 * n + k]) << n;
     }
 }
 
