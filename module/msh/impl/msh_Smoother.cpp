@@ -338,11 +338,16 @@ void msh_Smoother::SetFaceVertices(const msh_Mesh* mesh, const gml_FaceGI* face,
     vertices.clear();
     vertexCoedges.clear();
     if (!face) return;
+    std::vector<const gml_VertexGI*> fixedHere;  // fixed by this set-up
+    auto fix = [&](const gml_VertexGI* vertex) {
+        FixVertexNode(mesh, vertex);
+        fixedHere.push_back(vertex);
+    };
     for (int loop = 1; loop <= face->LoopCount(); ++loop) {
         const int n = face->LoopCoedgeCount(loop);
         const gml_CoedgeGI* first = face->LoopFirstCoedge(loop);
         if (n == 0 || !first) {
-            FixVertexNode(mesh, face->LoopVertex(loop));
+            fix(face->LoopVertex(loop));
             continue;
         }
         if (n == 1) {
@@ -353,15 +358,15 @@ void msh_Smoother::SetFaceVertices(const msh_Mesh* mesh, const gml_FaceGI* face,
         if (n == 2) {
             const gml_CoedgeGI* second = first->Next();
             if (!second || first->SameEdge(second)) {
-                FixVertexNode(mesh, first->StartVertex());
-                FixVertexNode(mesh, first->EndVertex());
+                fix(first->StartVertex());
+                fix(first->EndVertex());
                 continue;
             }
             msh_DiscreteCoedge* d1 = FindDCoedgeOnEdge(mesh, first);
             msh_DiscreteCoedge* d2 = FindDCoedgeOnEdge(mesh, second);
             if (!d1 || !d2) {
-                FixVertexNode(mesh, first->EndVertex());
-                FixVertexNode(mesh, second->EndVertex());
+                fix(first->EndVertex());
+                fix(second->EndVertex());
                 continue;
             }
             SetVertexCandidate(mesh, first->EndVertex(), d1, d2, vertices, vertexCoedges);
@@ -377,12 +382,14 @@ void msh_Smoother::SetFaceVertices(const msh_Mesh* mesh, const gml_FaceGI* face,
             const gml_CoedgeGI* next = here->Next();
             if (!vertex || !next) continue;
             if (next->SameEdge(here)) {  // a slit
-                FixVertexNode(mesh, vertex);
+                fix(vertex);
                 continue;
             }
             const msh_DiscreteVertex* dv = FindDVertex(mesh, vertex);
             if (!dv || dv->NodeIndex() >= m_NodeCount) continue;
-            if (m_Nodes[dv->NodeIndex()].role == msh_SmoothNode::kFixed) continue;
+            // Fixed by this set-up: a fix left by an earlier face's movability test does not count,
+            // the set-up of a later face makes the vertex a candidate again.
+            if (std::find(fixedHere.begin(), fixedHere.end(), vertex) != fixedHere.end()) continue;
             bool repeated = false;
             for (const gml_CoedgeGI* other : loopCoedges)
                 if (other != here && other->EndVertex() == vertex) repeated = true;
@@ -390,7 +397,7 @@ void msh_Smoother::SetFaceVertices(const msh_Mesh* mesh, const gml_FaceGI* face,
             msh_DiscreteCoedge* d1 = FindDCoedgeOnEdge(mesh, here);
             msh_DiscreteCoedge* d2 = FindDCoedgeOnEdge(mesh, next);
             if (!d1 || !d2) {
-                FixVertexNode(mesh, vertex);
+                fix(vertex);
                 continue;
             }
             SetVertexCandidate(mesh, vertex, d1, d2, vertices, vertexCoedges);
