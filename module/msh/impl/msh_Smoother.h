@@ -353,9 +353,13 @@ private:
 
     // The working records of a face's nodes, saved before its passes; a refused face puts its
     // nodes back to the mesh's coordinates and their roles from before its swaps.
-    std::vector<msh_SmoothNode> SaveFaceRecords(const msh_DiscreteFace* face) const;
+    struct SavedRole {
+        unsigned node;
+        int role, nodeType;
+    };
+    std::vector<SavedRole> SaveFaceRecords(const msh_DiscreteFace* face) const;
     void ResetFaceNodes(const msh_Mesh* mesh, msh_NodeData& work, const msh_DiscreteFace* face,
-                        const std::vector<msh_SmoothNode>& before);
+                        const std::vector<SavedRole>& before);
 
     // Vertex swap services (both methods).
     // The free-node candidate of a vertex node (evaluated as if it were free).
