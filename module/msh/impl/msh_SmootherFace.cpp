@@ -85,6 +85,23 @@ void msh_Smoother::DropDiscreteCopies(DiscreteCopies& copies) {
     copies.coedges = nullptr;
 }
 
+// ------------------------------------------------------------------------------ face membership
+
+bool msh_Smoother::IsFaceNode(const msh_DiscreteFace* face, unsigned node) const {
+    if (face != m_MarkedFace || m_FaceMarks.size() != m_NodeCount) {
+        if (m_FaceMarks.size() != m_NodeCount) {
+            m_FaceMarks.assign(m_NodeCount, 0);
+        } else if (m_MarkedFace) {
+            for (unsigned k = 0; k < m_MarkedFace->NumNodes(); ++k)
+                if (m_MarkedFace->NodesIndices()[k] < m_NodeCount) m_FaceMarks[m_MarkedFace->NodesIndices()[k]] = 0;
+        }
+        for (unsigned k = 0; k < face->NumNodes(); ++k)
+            if (face->NodesIndices()[k] < m_NodeCount) m_FaceMarks[face->NodesIndices()[k]] = 1;
+        m_MarkedFace = face;
+    }
+    return node < m_NodeCount && m_FaceMarks[node] != 0;
+}
+
 // ------------------------------------------------------------------------------ basic face pass
 
 void msh_Smoother::SetFaceNodeParams(const msh_Mesh* mesh, const msh_NodeData& work, const msh_DiscreteFace* face,
