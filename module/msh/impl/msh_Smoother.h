@@ -427,8 +427,6 @@ private:
     // ---------------------------------------------------------------- solid meshes
     void SetSolidFaceNodeParams(const msh_Mesh* mesh, const msh_NodeData& work, const msh_DiscreteFace* face,
                                 bool inPlaneXY);
-    // The neighbour lists of one face's element faces (node-element rows in use stay valid).
-    void BuildFaceNeighbours(const msh_Mesh* mesh, const msh_DiscreteFace* face);
     void BasicSmoothingOnFaces(const msh_Mesh3D* mesh, msh_NodeData& work);
     void BasicSmoothingOnFaces(const msh_Mesh* mesh, msh_NodeData& work, msh_DiscreteFace* const* faces,
                                unsigned count);

@@ -107,8 +107,6 @@ void msh_Smoother::ControlledSmoothing(const msh_Mesh* mesh, msh_NodeData& work,
     bool relaxation = false;
     const float* shortest = evaluator.ShortestElemEdge();
     const std::size_t shortestCount = evaluator.MetricSize(MQM_SHORTEST_EDGE);
-    int* const* rows = m_Connectivity.NodeElements();
-    const unsigned* rowCounts = m_Connectivity.NodeElemCounts();
     for (unsigned r = 0; r < recordCount; ++r) {
         msh_FaceData& record = records[r];
         const msh_DiscreteFace* face = record.face;
@@ -116,9 +114,10 @@ void msh_Smoother::ControlledSmoothing(const msh_Mesh* mesh, msh_NodeData& work,
             const unsigned n = face->NodesIndices()[k];
             if (n >= m_NodeCount) continue;
             float s = -1;
-            if (shortest && rows && rowCounts)
-                for (unsigned j = 0; j < rowCounts[n]; ++j) {
-                    const int e = rows[n][j];
+            const int* row = nullptr;
+            const unsigned rowCount = shortest ? ElementRow(n, row) : 0;
+            for (unsigned j = 0; j < rowCount; ++j) {
+                    const int e = row[j];
                     if (e >= 0 && static_cast<std::size_t>(e) < shortestCount && (s < 0 || shortest[e] < s))
                         s = shortest[e];
                 }
@@ -351,11 +350,10 @@ void msh_Smoother::RelaxAlongEdge(msh_FaceData& record, msh_DiscreteCoedge* coed
 
 void msh_Smoother::StoreNodeMeasures(const msh_NodeData& work, const bme_ElementData& elements, unsigned node,
                                      gme_MeshQualityEvaluator& evaluator) {
-    int* const* rows = m_Connectivity.NodeElements();
-    const unsigned* counts = m_Connectivity.NodeElemCounts();
-    if (!rows || !counts) return;
-    for (unsigned j = 0; j < counts[node]; ++j) {
-        const int e = rows[node][j];
+    const int* row = nullptr;
+    const unsigned count = ElementRow(node, row);
+    for (unsigned j = 0; j < count; ++j) {
+        const int e = row[j];
         float angle = 0;
         if (e < 0 || !ElementNormaliser(elements, static_cast<unsigned>(e), angle)) continue;
         evaluator.SetAspectRatio(static_cast<unsigned>(e),

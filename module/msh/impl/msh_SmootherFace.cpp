@@ -89,7 +89,8 @@ void msh_Smoother::DropDiscreteCopies(DiscreteCopies& copies) {
 
 void msh_Smoother::SetFaceNodeParams(const msh_Mesh* mesh, const msh_NodeData& work, const msh_DiscreteFace* face,
                                      bool inPlaneXY) {
-    const msh_NodeData* records = mesh->MshNodeData();
+    (void)mesh;
+    const msh_NodeData* records = &work;  // the mesh's node records as the call found them
     const gml_FaceGI* gface = face->GFace();
     const unsigned* nodes = face->NodesIndices();
     for (unsigned k = 0; k < face->NumNodes(); ++k) {

@@ -69,7 +69,8 @@ bool msh_Smoother::SolidTolerance(const msh_Mesh* mesh, double& tolerance) {
 
 void msh_Smoother::SetSolidFaceNodeParams(const msh_Mesh* mesh, const msh_NodeData& work,
                                           const msh_DiscreteFace* face, bool inPlaneXY) {
-    const msh_NodeData* records = mesh->MshNodeData();
+    (void)mesh;
+    const msh_NodeData* records = &work;  // the mesh's node records as the call found them
     const gml_FaceGI* gface = face->GFace();
     for (unsigned k = 0; k < face->NumNodes(); ++k) {
         const unsigned n = face->NodesIndices()[k];
@@ -101,14 +102,6 @@ void msh_Smoother::SetSolidFaceNodeParams(const msh_Mesh* mesh, const msh_NodeDa
         rec.savedParam[1] = rec.param[1];
         std::copy(xyz, xyz + 3, rec.position);
     }
-}
-
-void msh_Smoother::BuildFaceNeighbours(const msh_Mesh* mesh, const msh_DiscreteFace* face) {
-    // The face's neighbour lists reuse the table's per-node counts, which the node-element rows
-    // share: rows in use are laid out again so that their counts stay true.
-    const bool rows = m_Connectivity.NodeElements() != nullptr;
-    m_Connectivity.BuildFaceNeighbours(mesh, face);
-    if (rows) m_Connectivity.BuildNodeElements(mesh);
 }
 
 void msh_Smoother::BasicSmoothingOnFaces(const msh_Mesh3D* mesh, msh_NodeData& work) {
@@ -147,7 +140,7 @@ void msh_Smoother::BasicSmoothingOnFaces(const msh_Mesh* mesh, msh_NodeData& wor
     for (unsigned i = 0; i < count; ++i) {
         msh_DiscreteFace* face = faces[i];
         if (IsFaceSkipped(face)) continue;
-        BuildFaceNeighbours(mesh, face);
+        m_Connectivity.BuildFaceNeighbours(mesh, face);
         m_FallbackToArea = !face->IsBoundary();
         const bool inPlaneXY = IsFaceIn2DSpace(face->GFace());
         SetSolidFaceNodeParams(mesh, work, face, inPlaneXY);
@@ -197,18 +190,19 @@ void msh_Smoother::ControlledSmoothingOnFaces(const msh_Mesh3D* mesh, msh_NodeDa
     for (unsigned i = 0; array && i < array->NumDEntities(); ++i) {
         msh_DiscreteFace* face = array->GetDiscreteFace(i);
         if (IsFaceSkipped(face)) continue;
-        BuildFaceNeighbours(mesh, face);
+        m_Connectivity.BuildFaceNeighbours(mesh, face);
         const bool inPlaneXY = IsFaceIn2DSpace(face->GFace());
         SetSolidFaceNodeParams(mesh, work, face, inPlaneXY);
         ControlledSmoothing(mesh, face, work, elements, evaluator, aspects, deviations);
-        bme_NodeData& target = NodeDataToModify(mesh);
+        bme_NodeData* target = nullptr;
         for (unsigned k = 0; k < face->NumNodes(); ++k) {
             const unsigned n = face->NodesIndices()[k];
             if (n >= m_NodeCount || !m_Nodes[n].moved) continue;
+            if (!target) target = &NodeDataToModify(mesh);
             const msh_SmoothNode& rec = m_Nodes[n];
             gsl_Point p;
             PointAtParams(face->GFace(), inPlaneXY, rec.param[0], rec.param[1], p);
-            WriteMeshNode(target, n, p.X(), p.Y(), p.Z(), rec.param);
+            WriteMeshNode(*target, n, p.X(), p.Y(), p.Z(), rec.param);
         }
     }
 }
@@ -236,7 +230,8 @@ void msh_Smoother::ControlledSmoothing(const msh_Mesh* mesh, msh_DiscreteFace* f
 // ------------------------------------------------------------------------------ interior pass
 
 void msh_Smoother::SetInteriorPositions(const msh_Mesh* mesh, const msh_NodeData& work) {
-    const msh_NodeData* records = mesh->MshNodeData();
+    (void)mesh;
+    const msh_NodeData* records = &work;  // the mesh's node records as the call found them
     for (unsigned n = 0; n < m_NodeCount; ++n) {
         msh_SmoothNode& rec = m_Nodes[n];
         float xyz[3] = {0, 0, 0};
@@ -294,10 +289,10 @@ void msh_Smoother::BasicSmoothingInternalNodes(const msh_Mesh3D* mesh, msh_NodeD
         if (m_Nodes[n].role == msh_SmoothNode::kFree)
             work.SetNodalCoord(n, m_Nodes[n].param[0], m_Nodes[n].param[1], m_Nodes[n].param[2]);
     if (!SolidTest(work, local, mesh->GetElementData().GetNumElems())) return;
-    const msh_NodeData* records = mesh->MshNodeData();
     bme_NodeData& target = NodeDataToModify(mesh);
     for (unsigned n = 0; n < m_NodeCount; ++n)
-        if (IsInternalNode(records, n)) target.SetNodalCoord(n, m_Nodes[n].param[0], m_Nodes[n].param[1], m_Nodes[n].param[2]);
+        if (IsInternalNode(&work, n))
+            WriteMeshNode(target, n, m_Nodes[n].param[0], m_Nodes[n].param[1], m_Nodes[n].param[2], nullptr);
 }
 
 void msh_Smoother::BasicSmoothingInternalNodes(const msh_Mesh* mesh, msh_NodeData& work,
@@ -307,7 +302,7 @@ void msh_Smoother::BasicSmoothingInternalNodes(const msh_Mesh* mesh, msh_NodeDat
     gme_MeshQualityEvaluator local(elements);
     m_Connectivity.BuildNeighbours(mesh);
     SetInteriorPositions(mesh, work);
-    const msh_NodeData* records = mesh->MshNodeData();
+    const msh_NodeData* records = &work;
     for (unsigned i = 0; i < count; ++i) {
         const msh_DiscreteCell* cell = mesh->Dcl()->FindDCell(cells[i]);
         if (!cell || cell->NumElements() == 0) continue;
@@ -343,7 +338,7 @@ void msh_Smoother::BasicSmoothingInternalNodes(const msh_Mesh* mesh, msh_NodeDat
             if (n >= m_NodeCount || !IsInternalNode(records, n)) continue;
             msh_SmoothNode& rec = m_Nodes[n];
             if (accepted) {
-                target.SetNodalCoord(n, rec.param[0], rec.param[1], rec.param[2]);
+                WriteMeshNode(target, n, rec.param[0], rec.param[1], rec.param[2], nullptr);
             } else {
                 // A refused cell leaves its nodes where the mesh has them, for the cells after it.
                 float xyz[3] = {0, 0, 0};
@@ -366,10 +361,10 @@ void msh_Smoother::ControlledSmoothingInternalNodes(const msh_Mesh3D* mesh, msh_
     SetInteriorPositions(mesh, work);
     m_Tolerance = static_cast<float>(tolerance);
     ControlledSmoothing3D(work, elements, evaluator, aspects, deviations);
-    const msh_NodeData* records = mesh->MshNodeData();
     bme_NodeData& target = NodeDataToModify(mesh);
     for (unsigned n = 0; n < m_NodeCount; ++n)
-        if (IsInternalNode(records, n)) target.SetNodalCoord(n, m_Nodes[n].param[0], m_Nodes[n].param[1], m_Nodes[n].param[2]);
+        if (IsInternalNode(&work, n))
+            WriteMeshNode(target, n, m_Nodes[n].param[0], m_Nodes[n].param[1], m_Nodes[n].param[2], nullptr);
 }
 
 void msh_Smoother::ControlledSmoothing3D(msh_NodeData& work, const bme_ElementData& elements,
@@ -377,8 +372,6 @@ void msh_Smoother::ControlledSmoothing3D(msh_NodeData& work, const bme_ElementDa
     const unsigned* counts = m_Connectivity.NeighbourCounts();
     const int* offsets = m_Connectivity.NeighbourOffsets();
     const int* neighbours = m_Connectivity.Neighbours();
-    int* const* rows = m_Connectivity.NodeElements();
-    const unsigned* rowCounts = m_Connectivity.NodeElemCounts();
     if (!counts || !offsets || !neighbours) return;
     for (unsigned pass = 0; pass < m_MaxPasses; ++pass) {
         PollInterrupt();
@@ -387,8 +380,10 @@ void msh_Smoother::ControlledSmoothing3D(msh_NodeData& work, const bme_ElementDa
             msh_SmoothNode& rec = m_Nodes[n];
             if (rec.role != msh_SmoothNode::kFree || counts[n] == 0) continue;
             // The stored measures of the node's elements are those of where it stands now.
-            for (unsigned j = 0; rows && rowCounts && j < rowCounts[n]; ++j) {
-                const unsigned e = static_cast<unsigned>(rows[n][j]);
+            const int* row = nullptr;
+            const unsigned rowCount = ElementRow(n, row);
+            for (unsigned j = 0; j < rowCount; ++j) {
+                const unsigned e = static_cast<unsigned>(row[j]);
                 evaluator.SetAspectRatio(e, evaluator.EvaluateAspectRatio(e, work, 3));
                 evaluator.SetAngularDeviation(e, evaluator.EvaluateAngularDeviation(e, work, 3));
             }
