@@ -47,6 +47,25 @@ public:
         s.BuildElementRows(mesh);
         s.BasicSmoothing(mesh, work, face, evaluator);
     }
+    // One controlled move of a free node with every element bound at 0 (so that any tested move
+    // is refused) and the given free-move limit; true when it moved.
+    static bool ControlledMove(msh_Smoother& s, const msh_Mesh* mesh, msh_NodeData& work,
+                               gme_MeshQualityEvaluator& evaluator, unsigned node, float freeMoveLimit) {
+        s.Prepare(mesh);
+        s.m_Connectivity.BuildNeighbours(mesh);
+        s.BuildElementRows(mesh);
+        msh_FaceData record;
+        msh_DiscreteFace* face = mesh->Dfl()->GetDiscreteFace(0);
+        s.BuildFaceRecord(mesh, face, record);
+        s.SetFaceNodeParams(mesh, work, face, record.surface.inPlaneXY);
+        s.m_AspectBound.assign(mesh->GetNumElems(), 0.0f);
+        s.m_DeviationBound.assign(mesh->GetNumElems(), 0.0f);
+        s.m_Nodes[node].freeMoveLimit = freeMoveLimit;
+        std::vector<float> aspects(2 * 16), deviations(10 * 16);
+        float largest = 0;
+        return s.ControlSmoothing2DIntNode(record, node, work, mesh->GetElementData(), evaluator, aspects.data(),
+                                           deviations.data(), false, largest);
+    }
 };
 
 namespace {
@@ -447,6 +466,40 @@ TEST_F(MshSmootherPasses, EdgeNodeOfFixedSeedsWalksToItsSeedInFiveSteps) {
     }
 }
 
+// A free node whose cumulative move stays below its free-move limit moves untested; with no
+// allowance, a move that every bound refuses is refused at full and at shorter length.
+TEST_F(MshSmootherPasses, ControlledMoveIsTestedOnlyBeyondTheFreeMoveLimit) {
+    struct Case {
+        float limit;
+        bool moves;
+    };
+    for (const Case c : {Case{1e6f, true}, Case{0.0f, false}}) {
+        SheetSpec spec;
+        spec.jitter = 0.9;
+        auto mesh = Build(spec);
+        std::unique_ptr<msh_NodeData> work(static_cast<msh_NodeData*>(mesh->MshNodeData()->Clone()));
+        gme_MeshQualityEvaluator evaluator(mesh->GetElementData());
+        evaluator.UpdateQualityMetrics(*work, MQM_ASPECT_RATIO, 3);
+        evaluator.UpdateAngDevAtNodes(*work);
+        // Stored as perfect elements: no move can keep them so, every tested move is refused.
+        const float zeros[4] = {0, 0, 0, 0};
+        for (unsigned e = 0; e < mesh->GetNumElems(); ++e) {
+            evaluator.SetAspectRatio(e, 1.0f);
+            evaluator.SetAngularDeviation(e, 0.0f);
+            evaluator.SetNodalAngDev(e, 0, zeros);
+        }
+        const unsigned node = Id(2, 2);
+        const std::array<float, 3> before{work->Coord(node)[0], work->Coord(node)[1], work->Coord(node)[2]};
+        msh_Smoother smoother(1, CONTROLLED_SMOOTHING);
+        EXPECT_EQ(msh_SmootherPassTestAccess::ControlledMove(smoother, mesh.get(), *work, evaluator, node, c.limit),
+                  c.moves);
+        const bool moved = std::fabs(work->Coord(node)[0] - before[0]) + std::fabs(work->Coord(node)[1] - before[1]) > 1e-6f;
+        EXPECT_EQ(moved, c.moves) << "limit " << c.limit;
+        EXPECT_EQ(smoother.Node(node)->moved, c.moves);
+        EXPECT_EQ(smoother.Node(node)->quietVisits, c.moves ? 0u : 1u);
+    }
+}
+
 // ------------------------------------------------------------------------------ solid meshes
 
 class MshSmootherSolid : public ::testing::Test {
@@ -495,6 +548,27 @@ TEST_F(MshSmootherSolid, InteriorMovesOnlyInteriorNodesAndNeedsADiscreteCell) {
             EXPECT_EQ(interiorMoved, withCells) << "method " << method;
         }
     }
+}
+
+// A rectilinear grid graded toward the block's corner has only right angles: moving its interior
+// to the neighbours' means bends the elements at the sides, which the solid test refuses (the
+// worst deviation may not grow from 0), so the whole interior stays where it was.
+TEST_F(MshSmootherSolid, RefusedInteriorIsKeptWhole) {
+    auto mesh = msh_test::Solid(*s_Block, 4, msh_fixtures::HexGrid(*s_Block, 4), false);
+    bme_NodeData& nodes = mesh->GetNodeDataToModify();
+    const auto graded = [](float t) { return 10.0f * (t / 10.0f) * (t / 10.0f); };
+    for (unsigned k = 0; k < nodes.GetNumNodes(); ++k) {
+        const float* c = nodes.Coord(k);
+        nodes.SetNodalCoord(k, graded(c[0]), graded(c[1]), graded(c[2]));
+    }
+    const std::vector<float> before(nodes.GetCoordArray(), nodes.GetCoordArray() + 3 * nodes.GetNumNodes());
+    msh_Smoother smoother(10, BASIC_SMOOTHING);
+    smoother.Smooth(mesh.get());
+    const float* after = mesh->GetNodeData().GetCoordArray();
+    for (unsigned k = 0; k < 3 * mesh->GetNumNodes(); ++k) EXPECT_EQ(after[k], before[k]) << k;
+    // The interior did move in the working data: the test refused it, not the passes.
+    const unsigned centre = msh_fixtures::GridNode(4, 2, 2, 2);
+    EXPECT_GT(std::fabs(smoother.Node(centre)->param[0] - before[3 * centre]), 0.1f);
 }
 
 }  // namespace
