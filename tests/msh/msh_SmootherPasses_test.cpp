@@ -14,6 +14,7 @@
 #include "app/bme/bme_ElementClass.h"
 #include "app/bme/bme_ElementData.h"
 #include "app/cmdC/cmdC_WIP.h"
+#include "app/mem/mem_Alloc.h"
 #include "app/uti/uti_InterruptedException.h"
 #include "cax/impl/cax_Enums.h"
 #include "dns/impl/dns_EdgeDensity.h"
@@ -498,6 +499,29 @@ TEST_F(MshSmootherPasses, ControlledMoveIsTestedOnlyBeyondTheFreeMoveLimit) {
         EXPECT_EQ(smoother.Node(node)->moved, c.moves);
         EXPECT_EQ(smoother.Node(node)->quietVisits, c.moves ? 0u : 1u);
     }
+}
+
+// Fixed system seeds far from the edge node: each relaxation step spoils the elements along the
+// edge by more than 2 per cent, so each relaxation pass is undone (its step with it); after three
+// the face smooths on without relaxation and the node never reaches the seed.
+TEST_F(MshSmootherPasses, RefusedRelaxationPassesAreUndoneAndStopAfterThree) {
+    const gml_CoedgeGI* right = Coedge(5, 0, 10, 0);
+    dns_EdgeDensity* density = Seed(right, cax_SeedControls(2, SEED_FREE, USER_CREATOR));
+    ASSERT_NE(density, nullptr);
+    gsl_Point range;
+    right->ParameterRange(range);
+    auto* params = static_cast<double*>(mem_Malloc(3 * sizeof(double)));
+    params[0] = range.X();
+    params[2] = range.Y();
+    params[1] = right->EvaluateParameter(gsl_Point(9.5, 0, 0));
+    density->SetFixedSystemData(2, params);
+    ASSERT_TRUE(density->SystemFixed());
+    SheetSpec spec;
+    auto mesh = Build(spec);
+    msh_Smoother smoother(8, CONTROLLED_SMOOTHING);
+    smoother.Smooth(mesh.get());
+    EXPECT_EQ(smoother.Node(Id(3, 0))->relaxSteps, 0);
+    EXPECT_NEAR(mesh->GetNodeData().Coord(Id(3, 0))[0], 7.5f, 0.5f);
 }
 
 // ------------------------------------------------------------------------------ solid meshes

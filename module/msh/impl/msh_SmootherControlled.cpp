@@ -66,8 +66,11 @@ void msh_Smoother::SetSeedTargets(const msh_NodeData& work, msh_FaceData& record
         const gml_CoedgeGI* g = coedge->GCoedge();
         dns_EdgeDensity* density = g ? dns_GetDensity(g) : nullptr;
         if (!density) continue;
-        const bool user = density->EDStatus() == SEED_FIXED;
-        if (!user && !density->SystemFixed()) continue;
+        // Fixed system seeds carry the status SEED_FIXED too: they are told apart by their flag,
+        // and their targets are the internal seeds.
+        const bool system = density->SystemFixed();
+        const bool user = !system && density->EDStatus() == SEED_FIXED;
+        if (!user && !system) continue;
         const int kind = user ? 0 : 1;
         const double* targets = user ? density->GetUserSeedParams() : density->GetIntproSeedParams();
         const int seedCount = (user ? density->NumElem() : density->IntproNumElem()) + 1;
