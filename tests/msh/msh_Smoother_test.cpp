@@ -525,12 +525,15 @@ TEST_F(SmootherTest, EdgeCandidatesAndTheStepMargin) {
     // Toward the middle it stands.
     ASSERT_TRUE(A::Project(s, c, 1, forward ? 0.7f : 9.3f, 0, step, foot, t));
     EXPECT_NEAR(foot.X(), forward ? 0.7 : 9.3, 1e-5);
-    // From the middle, a candidate past the margin is held at the step limit from the end; the
-    // foot point is where the candidate fell.
+    // From the middle, a candidate past the margin is held at the step limit from the end, and so
+    // is its foot point, also for a candidate beyond the end of the edge.
     A::Node(s, 1).param[0] = 5.0f;
-    ASSERT_TRUE(A::Project(s, c, 1, beyondStart, 0, step, foot, t));
-    EXPECT_NEAR(t, lo + step, 1e-6);
-    EXPECT_NEAR(foot.X(), beyondStart, 1e-5);
+    for (float beyond : {beyondStart, forward ? -3.0f : 13.0f}) {
+        ASSERT_TRUE(A::Project(s, c, 1, beyond, 0, step, foot, t));
+        EXPECT_NEAR(t, lo + step, 1e-6) << beyond;
+        EXPECT_NEAR(c->EvaluateParameter(foot), lo + step, 1e-6) << beyond;
+        EXPECT_NEAR(foot.X(), forward ? 10.0 / 12 : 10 - 10.0 / 12, 1e-5) << beyond;
+    }
 }
 
 // ----------------------------------------------------------------------- node move test
