@@ -103,6 +103,8 @@ unsigned msh_Smoother::NeighbourRow(unsigned node, const int*& neighbours) const
 void msh_Smoother::Prepare(const msh_Mesh* mesh) {
     m_NodeCount = mesh->GetNumNodes();
     m_Nodes.reset(new msh_SmoothNode[m_NodeCount ? m_NodeCount : 1]());
+    m_MarkedFace = nullptr;  // face marks of an earlier call name faces that may be gone
+    m_FaceMarks.assign(m_NodeCount, 0);
     BuildIndexMaps(mesh);
     const msh_DiscreteCoedgeArray* coedges = mesh->Dcel();
     for (unsigned i = 0; i < Count(coedges); ++i) {

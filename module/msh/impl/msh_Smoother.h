@@ -275,6 +275,9 @@ private:
                                              const msh_SurfaceData& surface, float& u, float& v);
     bool SmoothNodeSmoothing2DWithSeamAtEdge(const msh_DiscreteFace* face, unsigned node, unsigned previous,
                                              unsigned next, const msh_SurfaceData& surface, float& u, float& v);
+    // Whether the node is one of the face's nodes: a mark per node, laid out again when the face
+    // changes (a search of the face's node list per neighbour grows with the face's size).
+    bool IsFaceNode(const msh_DiscreteFace* face, unsigned node) const;
     // Biased edge candidate: the coedge point at (t_next + ratio t_prev) / (ratio + 1).
     bool BiasedEdgeCandidate(const gml_FaceGI* face, const gml_CoedgeGI* coedge, bool inPlaneXY, double ratio,
                              unsigned previous, unsigned next, float& u, float& v) const;
@@ -353,9 +356,13 @@ private:
 
     // The working records of a face's nodes, saved before its passes; a refused face puts its
     // nodes back to the mesh's coordinates and their roles from before its swaps.
-    std::vector<msh_SmoothNode> SaveFaceRecords(const msh_DiscreteFace* face) const;
+    struct SavedRole {
+        unsigned node;
+        int role, nodeType;
+    };
+    std::vector<SavedRole> SaveFaceRecords(const msh_DiscreteFace* face) const;
     void ResetFaceNodes(const msh_Mesh* mesh, msh_NodeData& work, const msh_DiscreteFace* face,
-                        const std::vector<msh_SmoothNode>& before);
+                        const std::vector<SavedRole>& before);
 
     // Vertex swap services (both methods).
     // The free-node candidate of a vertex node (evaluated as if it were free).
@@ -471,6 +478,8 @@ private:
     std::vector<float> m_DeviationBound;  // per element, controlled mode
     unsigned m_FreezeCount = 5;
     std::vector<int> m_ElementEdgeKind;   // 0 fixed seeds, 1 fixed system seeds, 2 other
+    mutable const msh_DiscreteFace* m_MarkedFace = nullptr;  // the face of m_FaceMarks
+    mutable std::vector<unsigned char> m_FaceMarks;          // 1 for the marked face's nodes
     std::vector<unsigned> m_CoedgeIndexMap;  // component index -> coedge array index (~0u none)
     std::vector<unsigned> m_VertexIndexMap;  // component index -> vertex array index (~0u none)
     std::vector<unsigned> m_RowCounts;       // element count of each node's row (BuildElementRows)

@@ -85,6 +85,23 @@ void msh_Smoother::DropDiscreteCopies(DiscreteCopies& copies) {
     copies.coedges = nullptr;
 }
 
+// ------------------------------------------------------------------------------ face membership
+
+bool msh_Smoother::IsFaceNode(const msh_DiscreteFace* face, unsigned node) const {
+    if (face != m_MarkedFace || m_FaceMarks.size() != m_NodeCount) {
+        if (m_FaceMarks.size() != m_NodeCount) {
+            m_FaceMarks.assign(m_NodeCount, 0);
+        } else if (m_MarkedFace) {
+            for (unsigned k = 0; k < m_MarkedFace->NumNodes(); ++k)
+                if (m_MarkedFace->NodesIndices()[k] < m_NodeCount) m_FaceMarks[m_MarkedFace->NodesIndices()[k]] = 0;
+        }
+        for (unsigned k = 0; k < face->NumNodes(); ++k)
+            if (face->NodesIndices()[k] < m_NodeCount) m_FaceMarks[face->NodesIndices()[k]] = 1;
+        m_MarkedFace = face;
+    }
+    return node < m_NodeCount && m_FaceMarks[node] != 0;
+}
+
 // ------------------------------------------------------------------------------ basic face pass
 
 void msh_Smoother::SetFaceNodeParams(const msh_Mesh* mesh, const msh_NodeData& work, const msh_DiscreteFace* face,
@@ -143,7 +160,7 @@ void msh_Smoother::BasicSmoothing(const msh_Mesh* mesh, msh_NodeData& work, msh_
     // What a refusal (or an interrupt) must put back: the discrete arrays, and the roles and
     // anchors that the face's vertex swaps changed in the working records.
     DiscreteCopies copies = TakeDiscreteCopies(mesh);
-    const std::vector<msh_SmoothNode> before = SaveFaceRecords(face);
+    const std::vector<SavedRole> before = SaveFaceRecords(face);
     try {
         DoBasicSmoothing2D(mesh, face, inPlaneXY, work);
     } catch (...) {
@@ -159,35 +176,37 @@ void msh_Smoother::BasicSmoothing(const msh_Mesh* mesh, msh_NodeData& work, msh_
     ResetFaceNodes(mesh, work, face, before);
 }
 
-std::vector<msh_SmoothNode> msh_Smoother::SaveFaceRecords(const msh_DiscreteFace* face) const {
-    std::vector<msh_SmoothNode> saved(face->NumNodes());
+std::vector<msh_Smoother::SavedRole> msh_Smoother::SaveFaceRecords(const msh_DiscreteFace* face) const {
+    // Only swaps change roles, and only those of vertex and edge nodes.
+    std::vector<SavedRole> saved;
     for (unsigned k = 0; k < face->NumNodes(); ++k) {
         const unsigned n = face->NodesIndices()[k];
-        if (n < m_NodeCount) saved[k] = m_Nodes[n];
+        if (n < m_NodeCount && (m_Nodes[n].role == msh_SmoothNode::kVertex || m_Nodes[n].role == msh_SmoothNode::kEdge))
+            saved.push_back({n, m_Nodes[n].role, m_Nodes[n].nodeType});
     }
     return saved;
 }
 
 void msh_Smoother::ResetFaceNodes(const msh_Mesh* mesh, msh_NodeData& work, const msh_DiscreteFace* face,
-                                  const std::vector<msh_SmoothNode>& before) {
+                                  const std::vector<SavedRole>& before) {
     // A refused face leaves no trace: its nodes take the mesh's coordinates again (a later face
-    // that shares them must not write this face's moves back), and the records their roles from
-    // before the swaps.
+    // that shares them must not write this face's moves back), and the vertex and edge nodes
+    // their roles from before the swaps.
     const bme_NodeData& meshNodes = mesh->GetNodeData();
     for (unsigned k = 0; k < face->NumNodes(); ++k) {
         const unsigned n = face->NodesIndices()[k];
         if (n >= m_NodeCount) continue;
         float xyz[3];
         if (meshNodes.GetNodalCoord(n, xyz)) work.SetNodalCoord(n, xyz[0], xyz[1], xyz[2]);
-        msh_SmoothNode& rec = m_Nodes[n];
-        if (k < before.size()) {
-            rec.role = before[k].role;
-            rec.nodeType = before[k].nodeType;
-            rec.anchor = nullptr;
-            rec.coedge1 = nullptr;
-            rec.coedge2 = nullptr;
-        }
-        rec.moved = false;
+        m_Nodes[n].moved = false;
+    }
+    for (const SavedRole& r : before) {
+        msh_SmoothNode& rec = m_Nodes[r.node];
+        rec.role = r.role;
+        rec.nodeType = r.nodeType;
+        rec.anchor = nullptr;
+        rec.coedge1 = nullptr;
+        rec.coedge2 = nullptr;
     }
 }
 

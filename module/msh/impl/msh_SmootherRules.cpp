@@ -335,7 +335,7 @@ bool msh_Smoother::EvaluateSmoothedPos2DNoSeamAtEdge(const msh_DiscreteFace* fac
     unsigned used = 0;
     for (unsigned i = 0; i < count; ++i) {
         const auto n = static_cast<unsigned>(nb[i]);
-        if (n != previous && n != next && !(face && face->IsNodeMember(n))) continue;
+        if (n != previous && n != next && !(face && IsFaceNode(face, n))) continue;
         su += m_Nodes[n].param[0];
         sv += m_Nodes[n].param[1];
         ++used;
@@ -363,7 +363,7 @@ bool msh_Smoother::SmoothNodeSmoothing2DWithSeamAtEdge(const msh_DiscreteFace* f
     qualifying.reserve(count);
     for (unsigned i = 0; i < count; ++i) {
         const auto n = static_cast<unsigned>(nb[i]);
-        if (n == previous || n == next || (face && face->IsNodeMember(n))) qualifying.push_back(nb[i]);
+        if (n == previous || n == next || (face && IsFaceNode(face, n))) qualifying.push_back(nb[i]);
     }
     if (qualifying.empty()) return false;
     const auto used = static_cast<unsigned>(qualifying.size());

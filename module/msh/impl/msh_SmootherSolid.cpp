@@ -151,7 +151,7 @@ void msh_Smoother::BasicSmoothingOnFaces(const msh_Mesh* mesh, msh_NodeData& wor
         local.UpdateQualityMetrics(packed.records, records, work, MQM_ASPECT_RATIO, 3);
         local.UpdateQualityMetrics(packed.records, records, work, MQM_ANGULAR_DEVIATION, 3);
         DiscreteCopies copies = TakeDiscreteCopies(mesh);
-        const std::vector<msh_SmoothNode> before = SaveFaceRecords(face);
+        const std::vector<SavedRole> before = SaveFaceRecords(face);
         try {
             DoBasicSmoothing2D(mesh, face, inPlaneXY, work);
         } catch (...) {
