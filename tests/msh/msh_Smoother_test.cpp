@@ -328,29 +328,28 @@ TEST_F(SmootherTest, ThreeValentAreaAndMeanRules) {
     ASSERT_TRUE(A::Candidate(s, *mesh, nodes, 0, plane, u, v));
     EXPECT_NEAR(u, 5.0, 1e-5);
 
-    // Neighbours at 0, 150 and 300 degrees: 150, 150 and 60 between them. The node moves a third
-    // of the way away from the neighbour at 150 degrees, between the two wide angles.
-    const float uneven[] = {0, 150, 300};
-    auto wide = ThreeValent(*m_Block, {5, 5}, uneven);
-    msh_Smoother w(10, BASIC_SMOOTHING);
-    A::Prepare(w, wide.get());
-    UseCoordinatesAsParams(w, *wide);
-    A::Node(w, 0).areaRule = 1;
-    ASSERT_TRUE(A::Candidate(w, *wide, *wide->MshNodeData(), 0, plane, u, v));
-    const float* b = wide->GetNodeData().Coord(2);
-    EXPECT_NEAR(u, 5 - 0.333 * (b[0] - 5), 1e-4);
-    EXPECT_NEAR(v, 5 - 0.333 * (b[1] - 5), 1e-4);
-    // Neighbours at 0, 100 and 260 degrees: one wide angle (160), toward the neighbour opposite it.
-    const float oneWide[] = {0, 100, 260};
-    auto single = ThreeValent(*m_Block, {5, 5}, oneWide);
-    msh_Smoother o(10, BASIC_SMOOTHING);
-    A::Prepare(o, single.get());
-    UseCoordinatesAsParams(o, *single);
-    A::Node(o, 0).areaRule = 1;
-    ASSERT_TRUE(A::Candidate(o, *single, *single->MshNodeData(), 0, plane, u, v));
-    const float* opposite = single->GetNodeData().Coord(1);  // the neighbour at 0 degrees faces the 160
-    EXPECT_NEAR(u, 5 + 0.333 * (opposite[0] - 5), 1e-4);
-    EXPECT_NEAR(v, 5 + 0.333 * (opposite[1] - 5), 1e-4);
+    // The 3-valent rule: two wide angles (above 140) move the node a third of the way away from
+    // the neighbour between them, one wide angle a third of the way toward the neighbour opposite.
+    struct Case {
+        float degrees[3];
+        unsigned neighbour;  // node 1, 2 or 3 (at degrees[0], [1], [2])
+        float step;
+    };
+    const Case cases[] = {
+        {{0, 150, 300}, 2, -0.333f},  // 150, 150 and 60: away from the neighbour at 150 degrees
+        {{0, 100, 260}, 1, 0.333f},   // 100, 160 and 100: toward the neighbour at 0 degrees
+    };
+    for (const Case& c : cases) {
+        auto star = ThreeValent(*m_Block, {5, 5}, c.degrees);
+        msh_Smoother w(10, BASIC_SMOOTHING);
+        A::Prepare(w, star.get());
+        UseCoordinatesAsParams(w, *star);
+        A::Node(w, 0).areaRule = 1;
+        ASSERT_TRUE(A::Candidate(w, *star, *star->MshNodeData(), 0, plane, u, v)) << c.degrees[1];
+        const float* q = star->GetNodeData().Coord(c.neighbour);
+        EXPECT_NEAR(u, 5 + c.step * (q[0] - 5), 1e-4) << c.degrees[1];
+        EXPECT_NEAR(v, 5 + c.step * (q[1] - 5), 1e-4) << c.degrees[1];
+    }
 }
 
 TEST_F(SmootherTest, SeamMeanStaysOnTheRightSide) {
@@ -526,12 +525,15 @@ TEST_F(SmootherTest, EdgeCandidatesAndTheStepMargin) {
     // Toward the middle it stands.
     ASSERT_TRUE(A::Project(s, c, 1, forward ? 0.7f : 9.3f, 0, step, foot, t));
     EXPECT_NEAR(foot.X(), forward ? 0.7 : 9.3, 1e-5);
-    // From the middle, a candidate past the margin is held at the step limit from the end; the
-    // foot point is where the candidate fell.
+    // From the middle, a candidate past the margin is held at the step limit from the end, and so
+    // is its foot point, also for a candidate beyond the end of the edge.
     A::Node(s, 1).param[0] = 5.0f;
-    ASSERT_TRUE(A::Project(s, c, 1, beyondStart, 0, step, foot, t));
-    EXPECT_NEAR(t, lo + step, 1e-6);
-    EXPECT_NEAR(foot.X(), beyondStart, 1e-5);
+    for (float beyond : {beyondStart, forward ? -3.0f : 13.0f}) {
+        ASSERT_TRUE(A::Project(s, c, 1, beyond, 0, step, foot, t));
+        EXPECT_NEAR(t, lo + step, 1e-6) << beyond;
+        EXPECT_NEAR(c->EvaluateParameter(foot), lo + step, 1e-6) << beyond;
+        EXPECT_NEAR(foot.X(), forward ? 10.0 / 12 : 10 - 10.0 / 12, 1e-5) << beyond;
+    }
 }
 
 // ----------------------------------------------------------------------- node move test

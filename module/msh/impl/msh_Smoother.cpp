@@ -46,6 +46,11 @@ constexpr signed char kDim = 3;
 
 unsigned Count(const msh_DiscreteEntityArray* array) { return array ? array->NumDEntities() : 0; }
 
+// The array index an index map holds for a component index (kNone when it holds none).
+unsigned MapSlot(const std::vector<unsigned>& map, int index) {
+    return index > 0 && static_cast<std::size_t>(index) < map.size() ? map[static_cast<std::size_t>(index)] : kNone;
+}
+
 msh_DiscreteFace* FaceAt(const msh_Mesh* mesh, unsigned i) {
     return static_cast<msh_DiscreteFace*>(mesh->Dfl()->DEntity(i));
 }
@@ -160,9 +165,7 @@ msh_DiscreteCoedge* msh_Smoother::FindDCoedge(const msh_Mesh* mesh, const gml_Co
     const msh_DiscreteCoedgeArray* coedges = mesh ? mesh->Dcel() : nullptr;
     if (!coedges || !coedge) return nullptr;
     if (m_CoedgeIndexMap.empty()) return coedges->GetDiscreteCoedge(coedge);
-    const int index = coedge->GetGCIndex();
-    if (index <= 0 || static_cast<std::size_t>(index) >= m_CoedgeIndexMap.size()) return nullptr;
-    const unsigned slot = m_CoedgeIndexMap[static_cast<std::size_t>(index)];
+    const unsigned slot = MapSlot(m_CoedgeIndexMap, coedge->GetGCIndex());
     if (slot == kNone) return nullptr;
     msh_DiscreteCoedge* dc = coedges->GetDiscreteCoedge(slot);
     return dc && dc->GCoedge() == coedge ? dc : nullptr;
@@ -172,9 +175,7 @@ msh_DiscreteVertex* msh_Smoother::FindDVertex(const msh_Mesh* mesh, const gml_Ve
     const msh_DiscreteVertexArray* vertices = mesh ? mesh->Dvl() : nullptr;
     if (!vertices || !vertex) return nullptr;
     if (m_VertexIndexMap.empty()) return vertices->GetDiscreteVertex(vertex);
-    const int index = vertex->GetGCIndex();
-    if (index <= 0 || static_cast<std::size_t>(index) >= m_VertexIndexMap.size()) return nullptr;
-    const unsigned slot = m_VertexIndexMap[static_cast<std::size_t>(index)];
+    const unsigned slot = MapSlot(m_VertexIndexMap, vertex->GetGCIndex());
     if (slot == kNone) return nullptr;
     msh_DiscreteVertex* dv = vertices->GetDiscreteVertex(slot);
     return dv && dv->GVertex() == vertex ? dv : nullptr;

@@ -432,7 +432,10 @@ bool msh_Smoother::ProjectOntoEdge(const gml_FaceGI* face, const gml_CoedgeGI* c
     const double m = Margin(t0, lo, hi, stepLimit);
     if (t < lo + m || t > hi - m) {
         if (m != stepLimit) return false;
+        // Held at the step limit from the end: the foot point goes there too, since the foot of
+        // a candidate past the end lies off the edge, beyond its vertex.
         t = t < lo + m ? lo + stepLimit : hi - stepLimit;
+        coedge->EvaluatePosition(foot, t);
     }
     return true;
 }
