@@ -502,7 +502,9 @@ void msh_Smoother::SwapVertex(const msh_Mesh* mesh, unsigned node, unsigned neig
         if (!all || !g) return out;
         for (unsigned i = 0; i < all->NumDEntities(); ++i) {
             msh_DiscreteCoedge* c = all->GetDiscreteCoedge(i);
-            if (c && c != of && c->GCoedge() && c->GCoedge() != g && c->GCoedge()->SameEdge(g)) out.push_back(c);
+            // Partners on the edge, and any other discrete coedge of the same coedge (a domain one
+            // beside a boundary one): all of them must keep ending at the vertex node.
+            if (c && c != of && c->GCoedge() && (c->GCoedge() == g || c->GCoedge()->SameEdge(g))) out.push_back(c);
         }
         return out;
     };
