@@ -567,7 +567,10 @@ TEST_F(MshSmootherSolid, InteriorMovesOnlyInteriorNodesAndNeedsADiscreteCell) {
                 const bool moved = std::fabs(c[0] - before[3 * k]) + std::fabs(c[1] - before[3 * k + 1]) +
                                        std::fabs(c[2] - before[3 * k + 2]) >
                                    1e-5f;
-                if (records.GetNodeType(k) == INTERNAL) interiorMoved = interiorMoved || moved;
+                if (records.GetNodeType(k) == INTERNAL)
+                    interiorMoved = interiorMoved || moved;
+                else  // the block's faces are perfect grids: only the interior pass could move them
+                    EXPECT_FALSE(moved) << "node " << k << " on the geometry, method " << method;
             }
             EXPECT_EQ(interiorMoved, withCells) << "method " << method;
         }
