@@ -74,7 +74,7 @@ namespace {
 constexpr int kN = 4;  // grid divisions of the sheet
 unsigned Id(int i, int j) { return static_cast<unsigned>(i + (kN + 1) * j); }
 
-struct SheetSpec {
+struct SheetShape {
     std::array<double, 5> bottomX{0, 2.5, 5, 7.5, 10};  // x of the bottom row's nodes
     double leftY1 = 2.5;                                // y of node (0, 1)
     bool cornerTriangles = false;                        // cell (0, 0) as two triangles
@@ -118,12 +118,12 @@ protected:
         return dns_GetDensity(coedge);
     }
 
-    static gsl_Point At(const SheetSpec& spec, int i, int j, std::mt19937& rng) {
+    static gsl_Point At(const SheetShape& shape, int i, int j, std::mt19937& rng) {
         double x = i * 10.0 / kN, y = j * 10.0 / kN;
-        if (j == 0) x = spec.bottomX[static_cast<std::size_t>(i)];
-        if (i == 0 && j == 1) y = spec.leftY1;
-        if (i > 0 && j > 0 && i < kN && j < kN && spec.jitter > 0) {
-            std::uniform_real_distribution<double> d(-spec.jitter, spec.jitter);
+        if (j == 0) x = shape.bottomX[static_cast<std::size_t>(i)];
+        if (i == 0 && j == 1) y = shape.leftY1;
+        if (i > 0 && j > 0 && i < kN && j < kN && shape.jitter > 0) {
+            std::uniform_real_distribution<double> d(-shape.jitter, shape.jitter);
             x += d(rng);
             y += d(rng);
         }
@@ -133,13 +133,13 @@ protected:
     // The mesh of the sheet: quadrilaterals (cell (0, 0) optionally two triangles), discrete
     // vertices on the five vertices, one boundary discrete coedge per coedge with the elements
     // along it and their edge codes, one domain discrete face.
-    static std::unique_ptr<msh_Mesh2D> Build(const SheetSpec& spec) {
+    static std::unique_ptr<msh_Mesh2D> Build(const SheetShape& shape) {
         const gml_GeometricModel& model = *s_Model;
         std::mt19937 rng(7);
         auto* nodes = new msh_NodeData((kN + 1) * (kN + 1), 2.0);
         for (int j = 0; j <= kN; ++j)
             for (int i = 0; i <= kN; ++i) {
-                const gsl_Point p = At(spec, i, j, rng);
+                const gsl_Point p = At(shape, i, j, rng);
                 const bool boundary = i == 0 || j == 0 || i == kN || j == kN;
                 const bool vertex = Id(i, j) == Id(0, 0) || Id(i, j) == Id(2, 0) || Id(i, j) == Id(kN, 0) ||
                                     Id(i, j) == Id(kN, kN) || Id(i, j) == Id(0, kN);
@@ -151,12 +151,12 @@ protected:
         int quadCount = 0;
         for (int j = 0; j < kN; ++j)
             for (int i = 0; i < kN; ++i) {
-                if (spec.cornerTriangles && i == 0 && j == 0) continue;
+                if (shape.cornerTriangles && i == 0 && j == 0) continue;
                 for (unsigned c : {Id(i, j), Id(i + 1, j), Id(i + 1, j + 1), Id(i, j + 1)}) quads.push_back(int(c));
                 cellElement[i][j] = quadCount++;
             }
         std::vector<bme_ElementClass*> classes{bme_ElementClass::ConstructObject(quadCount, "S4", quads.data(), 4)};
-        if (spec.cornerTriangles) {
+        if (shape.cornerTriangles) {
             tris = {int(Id(0, 0)), int(Id(1, 0)), int(Id(1, 1)), int(Id(0, 0)), int(Id(1, 1)), int(Id(0, 1))};
             classes.push_back(bme_ElementClass::ConstructObject(2, "S3", tris.data(), 3));
         }
@@ -172,7 +172,7 @@ protected:
         const auto segment = [&](int i0, int j0, int i1, int j1, unsigned& element, signed char& code) {
             const int i = std::min(i0, i1) == kN ? kN - 1 : std::min(i0, i1);
             const int j = std::min(j0, j1) == kN ? kN - 1 : std::min(j0, j1);
-            const bool triangleCell = spec.cornerTriangles && i == 0 && j == 0;
+            const bool triangleCell = shape.cornerTriangles && i == 0 && j == 0;
             if (triangleCell) {
                 element = unsigned(quadCount) + (j0 == j1 ? 0u : 1u);
                 code = j0 == j1 ? 1 : 3;
@@ -264,9 +264,9 @@ protected:
 std::unique_ptr<gml_GeometricModel> MshSmootherPasses::s_Model;
 
 TEST_F(MshSmootherPasses, BasicFaceMovesFreeNodesAndNotEdgeNodesWithoutDensities) {
-    SheetSpec spec;
-    spec.jitter = 0.9;
-    auto mesh = Build(spec);
+    SheetShape shape;
+    shape.jitter = 0.9;
+    auto mesh = Build(shape);
     const std::vector<float> before = Coords(*mesh);
     const float worst = WorstAspect(*mesh);
     msh_Smoother smoother(10, BASIC_SMOOTHING);
@@ -298,11 +298,11 @@ TEST_F(MshSmootherPasses, VertexNodesAreFixedSkippedOrSwapped) {
         {{0, 2.5, 5, 8.5, 10}, false}, // target (about 5.3) nearer than 1.5 x the distance to (2.5, 0)
     };
     for (const Case& c : cases) {
-        SheetSpec spec;
-        spec.bottomX = c.bottomX;
-        spec.cornerTriangles = true;
-        spec.leftY1 = 1.0;
-        auto mesh = Build(spec);
+        SheetShape shape;
+        shape.bottomX = c.bottomX;
+        shape.cornerTriangles = true;
+        shape.leftY1 = 1.0;
+        auto mesh = Build(shape);
         msh_Smoother smoother(1, BASIC_SMOOTHING);
         smoother.Smooth(mesh.get());
         EXPECT_EQ(smoother.Node(Id(0, 0))->role, msh_SmoothNode::kFixed);
@@ -339,11 +339,11 @@ TEST_F(MshSmootherPasses, VertexNodesAreFixedSkippedOrSwapped) {
 TEST_F(MshSmootherPasses, RefusedFaceLeavesMeshEntitiesAndWorkingDataAsTheyWere) {
     const cax_SeedControls three(3, SEED_FREE, USER_CREATOR);
     SeedBottom(three);
-    SheetSpec spec;
-    spec.bottomX = {0, 4.5, 5, 9, 10};
-    spec.jitter = 0.9;
-    auto mesh = Build(spec);
-    SheetSpec perfect;
+    SheetShape shape;
+    shape.bottomX = {0, 4.5, 5, 9, 10};
+    shape.jitter = 0.9;
+    auto mesh = Build(shape);
+    SheetShape perfect;
     auto reference = Build(perfect);
     gme_MeshQualityEvaluator evaluator(mesh->GetElementData());
     evaluator.UpdateQualityMetrics(reference->GetNodeData(), MQM_ASPECT_RATIO, 3);
@@ -374,10 +374,10 @@ TEST_F(MshSmootherPasses, InterruptLeavesNodesEntitiesAndDensitiesAsBeforeTheFac
     };
     for (const Case c : {Case{BASIC_SMOOTHING, 2}, Case{BASIC_SMOOTHING, 3}, Case{CONTROLLED_SMOOTHING, 2},
                          Case{CONTROLLED_SMOOTHING, 3}}) {
-        SheetSpec spec;
-        spec.bottomX = {0, 4.5, 5, 9, 10};
-        spec.jitter = 0.9;
-        auto mesh = Build(spec);
+        SheetShape shape;
+        shape.bottomX = {0, 4.5, 5, 9, 10};
+        shape.jitter = 0.9;
+        auto mesh = Build(shape);
         const std::vector<float> coords = Coords(*mesh);
         const auto entities = Entities(*mesh);
         Sink sink(c.stopAt);
@@ -400,9 +400,9 @@ TEST_F(MshSmootherPasses, ControlledDriverPostsOneMilestonePerPass) {
         unsigned maxPasses;
     };
     for (const Case c : {Case{1}, Case{4}}) {
-        SheetSpec spec;
-        spec.jitter = 0.9;
-        auto mesh = Build(spec);
+        SheetShape shape;
+        shape.jitter = 0.9;
+        auto mesh = Build(shape);
         Sink sink;
         SinkScope scope(sink);
         msh_Smoother smoother(c.maxPasses, CONTROLLED_SMOOTHING);
@@ -422,10 +422,10 @@ TEST_F(MshSmootherPasses, ControlledDriverPostsOneMilestonePerPass) {
 TEST_F(MshSmootherPasses, ControlledSmoothingImprovesTheWorstElementAndKeepsEdgesOnTheirCoedges) {
     const cax_SeedControls two(2, SEED_FREE, USER_CREATOR);
     SeedBottom(two);
-    SheetSpec spec;
-    spec.bottomX = {0, 3.5, 5, 6.5, 10};
-    spec.jitter = 0.9;
-    auto mesh = Build(spec);
+    SheetShape shape;
+    shape.bottomX = {0, 3.5, 5, 6.5, 10};
+    shape.jitter = 0.9;
+    auto mesh = Build(shape);
     const float worst = WorstAspect(*mesh);
     msh_Smoother smoother(20, CONTROLLED_SMOOTHING);
     smoother.Smooth(mesh.get());
@@ -451,8 +451,8 @@ TEST_F(MshSmootherPasses, EdgeNodeOfFixedSeedsWalksToItsSeedInFiveSteps) {
     right->EvaluatePosition(target, seed);
     ASSERT_GT(std::fabs(target.X() - 7.5), 0.2);
     for (unsigned passes : {3u, 8u}) {
-        SheetSpec spec;
-        auto mesh = Build(spec);
+        SheetShape shape;
+        auto mesh = Build(shape);
         msh_Smoother smoother(passes, CONTROLLED_SMOOTHING);
         smoother.Smooth(mesh.get());
         const msh_SmoothNode* node = smoother.Node(Id(3, 0));
@@ -475,9 +475,9 @@ TEST_F(MshSmootherPasses, ControlledMoveIsTestedOnlyBeyondTheFreeMoveLimit) {
         bool moves;
     };
     for (const Case c : {Case{1e6f, true}, Case{0.0f, false}}) {
-        SheetSpec spec;
-        spec.jitter = 0.9;
-        auto mesh = Build(spec);
+        SheetShape shape;
+        shape.jitter = 0.9;
+        auto mesh = Build(shape);
         std::unique_ptr<msh_NodeData> work(static_cast<msh_NodeData*>(mesh->MshNodeData()->Clone()));
         gme_MeshQualityEvaluator evaluator(mesh->GetElementData());
         evaluator.UpdateQualityMetrics(*work, MQM_ASPECT_RATIO, 3);
@@ -516,8 +516,8 @@ TEST_F(MshSmootherPasses, RefusedRelaxationPassesAreUndoneAndStopAfterThree) {
     params[1] = right->EvaluateParameter(gsl_Point(9.5, 0, 0));
     density->SetFixedSystemData(2, params);
     ASSERT_TRUE(density->SystemFixed());
-    SheetSpec spec;
-    auto mesh = Build(spec);
+    SheetShape shape;
+    auto mesh = Build(shape);
     msh_Smoother smoother(8, CONTROLLED_SMOOTHING);
     smoother.Smooth(mesh.get());
     EXPECT_EQ(smoother.Node(Id(3, 0))->relaxSteps, 0);
