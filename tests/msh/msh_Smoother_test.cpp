@@ -10,9 +10,6 @@
 #include <memory>
 #include <vector>
 
-#include "acm/impl/acm_caxMeshProps.h"
-#include "aci/impl/aci_Handles.h"
-#include "aci/impl/aci_caxCoedge.h"
 #include "app/bme/bme_ElementClass.h"
 #include "app/bme/bme_ElementData.h"
 #include "app/cmdC/cmdC_WIP.h"
@@ -20,7 +17,6 @@
 #include "app/mem/mem_Alloc.h"
 #include "app/omu/omu_Varray.h"
 #include "app/uti/uti_InterruptedException.h"
-#include "cax/impl/cax_Enums.h"
 #include "cax/impl/cax_SeedControls.h"
 #include "dns/impl/dns_EdgeDensity.h"
 #include "fixtures/vtp_models.h"
@@ -42,6 +38,7 @@
 #include "msh/impl/msh_NodeData.h"
 #include "msh/impl/msh_Smoother.h"
 #include "fixtures/msh_grid_meshes.h"
+#include "fixtures/msh_smooth_fixtures.h"
 #include "msh/impl/msh_DiscreteCellArray.h"
 #include "msh_test_support.h"
 
@@ -393,16 +390,9 @@ TEST_F(SmootherTest, SeamMeanStaysOnTheRightSide) {
 
 // --------------------------------------------------------------- coedge rules on seeds
 
-// Gives the block edge from a to b (its coedge on the bottom face) a user seed and a density.
+// Gives the coedge's edge a user seed property and the coedge a density from it.
 dns_EdgeDensity* SeedEdge(const gml_CoedgeGI* coedge, const cax_SeedControls& seed) {
-    cax_COEDGE handle = CaxCoedgeFromEntity(coedge->CaxRepresentation().entity);
-    cax_EDGE edge{nullptr};
-    if (cax_Coedge_GetEdge(&handle, &edge) != 0) return nullptr;
-    cax_ENTITY entity = CaxEntity(edge);
-    int id = 7;
-    cax_IntArray ids{1, &id};
-    if (cax_EdgeSeedPropFirstCreation(&entity, &ids, SPLIT_CUSTOM, MERGE_CUSTOM, PROPERTY_EDGE_SEED, 1, &seed) != 0)
-        return nullptr;
+    if (msh_smooth_fixtures::SetEdgeSeed(coedge->CaxRepresentation(), seed) != 0) return nullptr;
     auto* density = new dns_EdgeDensity(coedge);
     density->ApplyToEdge();
     return density;

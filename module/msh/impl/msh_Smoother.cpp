@@ -534,6 +534,7 @@ void msh_Smoother::RepositionMidNodes(const msh_Mesh* mesh) {
 void msh_Smoother::Smooth(const msh_Mesh2D* mesh) {
     if (!mesh || mesh->GetNumNodes() < 5) return;
     m_Connectivity.Release();
+    m_RowCounts.clear();
     m_Connectivity.BuildNeighbours(mesh);
     Prepare(mesh);
     if (m_Method == BASIC_SMOOTHING)
@@ -577,6 +578,7 @@ void msh_Smoother::SmoothMesh2DControlled(const msh_Mesh* mesh) {
 void msh_Smoother::Smooth(const msh_Mesh3D* mesh) {
     if (!mesh || mesh->GetNumNodes() < 5) return;
     m_Connectivity.Release();
+    m_RowCounts.clear();
     Prepare(mesh);
     if (m_Method == BASIC_SMOOTHING)
         SmoothMesh3DBasic(mesh);
@@ -612,6 +614,7 @@ void msh_Smoother::Smooth(const msh_Mesh* mesh, const omu_ObjVarray<gml_Geometri
     for (int i = 0; i < components.length(); ++i)
         if (components[i] && components[i]->CompType() == FACE_TYPE) ++faceCount;
     m_Connectivity.Release();
+    m_RowCounts.clear();
     m_Connectivity.BuildNeighbours(mesh);
     BuildElementRows(mesh);
     Prepare(mesh);
