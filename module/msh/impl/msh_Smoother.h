@@ -365,6 +365,18 @@ private:
                         const std::vector<SavedRole>& before);
 
     // Vertex swap services (both methods).
+    // A swap that both methods may make: the vertex node, the neighbour that takes the vertex,
+    // the target parameters and foot point, and the coedges that lose and gain the end element.
+    struct SwapPlan {
+        unsigned vertexNode = 0, neighbour = 0;
+        float targetU = 0, targetV = 0;
+        msh_DiscreteCoedge* losing = nullptr;
+        msh_DiscreteCoedge* gaining = nullptr;
+    };
+    // Movability, candidate, target, seed test and neighbour of one vertex; false when no swap is
+    // to be tried (foot receives the target's foot point).
+    bool PlanSwap(const msh_DiscreteVertex* vertex, const msh_FaceData& record, const bme_ElementData& elements,
+                  const msh_NodeData& work, SwapPlan& plan, gsl_Point& foot);
     // The free-node candidate of a vertex node (evaluated as if it were free).
     bool VertexCandidate(const bme_ElementData& elements, const msh_NodeData& work, unsigned node,
                          const msh_SurfaceData& surface, float& u, float& v);
@@ -427,6 +439,10 @@ private:
     void EdgeMoves(msh_FaceData& record, msh_DiscreteCoedge* coedge, msh_NodeData& work,
                    const bme_ElementData& elements, gme_MeshQualityEvaluator& evaluator, float* aspects,
                    float* deviations, bool relaxing, bool in3D, float& largestMove);
+    // Counts a visit whose move stood: quiet below the tolerance, active otherwise.
+    void CountVisit(msh_SmoothNode& rec, float move) const;
+    // The mean of the node's neighbours' param (x, y, z); false without neighbours.
+    bool NeighbourMean(unsigned node, float mean[3]) const;
     // A frozen node: no neighbours, or quiet for freezeCount visits (and, when asked, no active
     // neighbour).
     bool IsFrozen(unsigned node, bool lookAtNeighbours) const;

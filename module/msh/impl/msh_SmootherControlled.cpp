@@ -48,6 +48,16 @@ struct RelaxSnapshot {
 
 }  // namespace
 
+void msh_Smoother::CountVisit(msh_SmoothNode& rec, float move) const {
+    if (move < m_Tolerance) {
+        ++rec.quietVisits;
+        rec.active = false;
+    } else {
+        rec.quietVisits = 0;
+        rec.active = true;
+    }
+}
+
 bool msh_Smoother::IsFrozen(unsigned node, bool lookAtNeighbours) const {
     const unsigned* counts = m_Connectivity.NeighbourCounts();
     if (!counts || counts[node] == 0) return true;
@@ -491,13 +501,7 @@ void msh_Smoother::EdgeMoves(msh_FaceData& record, msh_DiscreteCoedge* coedge, m
             moveAmount = fullTried ? SquaredDistance(old, foot) / 9.0f : SquaredDistance(old, shortFoot);
         }
         if (moveAmount > largestMove) largestMove = moveAmount;
-        if (moveAmount < m_Tolerance) {
-            ++rec.quietVisits;
-            rec.active = false;
-        } else {
-            rec.quietVisits = 0;
-            rec.active = true;
-        }
+        CountVisit(rec, moveAmount);
         if (locked && std::fabs(rec.targetParam - rec.edgeParam) < 1e-6f) rec.quietVisits = m_FreezeCount;
     }
 }
@@ -582,13 +586,7 @@ bool msh_Smoother::ControlSmoothing2DIntNode(msh_FaceData& record, unsigned node
         moveAmount = m / 9.0f;
     }
     if (moveAmount > largestMove) largestMove = moveAmount;
-    if (moveAmount < m_Tolerance) {
-        ++rec.quietVisits;
-        rec.active = false;
-    } else {
-        rec.quietVisits = 0;
-        rec.active = true;
-    }
+    CountVisit(rec, moveAmount);
     return true;
 }
 
@@ -596,24 +594,12 @@ void msh_Smoother::ControlledSmoothing2DFromVertices(const msh_Mesh* mesh, msh_F
                                                      const bme_ElementData& elements,
                                                      gme_MeshQualityEvaluator& evaluator, float* aspects,
                                                      float* deviations, float& largestMove) {
-    const gml_FaceGI* gface = record.face->GFace();
-    const bool inPlaneXY = record.surface.inPlaneXY;
     for (msh_DiscreteVertex* dvertex : record.vertices) {
-        const unsigned vnode = dvertex->NodeIndex();
-        if (vnode >= m_NodeCount || !IsVertexMovable(gface, vnode)) continue;
-        msh_SmoothNode& vrec = m_Nodes[vnode];
-        float u = vrec.param[0], v = vrec.param[1];
-        if (!VertexCandidate(elements, work, vnode, record.surface, u, v)) continue;
-        float tu = 0, tv = 0;
+        SwapPlan plan;
         gsl_Point foot;
-        int which = 0;
-        if (!VertexTarget(gface, inPlaneXY, vnode, u, v, tu, tv, foot, which)) continue;
-        const bool two = vrec.coedge2 != nullptr;
-        msh_DiscreteCoedge* gaining = which == 2 ? vrec.coedge2 : vrec.coedge1;
-        msh_DiscreteCoedge* losing = two ? (which == 2 ? vrec.coedge1 : vrec.coedge2) : vrec.coedge1;
-        if (two && !SeedTestAllowsSwap(losing, gaining)) continue;
-        const unsigned neighbour = SwapNeighbour(vnode, losing, two);
-        if (neighbour >= m_NodeCount) continue;
+        if (!PlanSwap(dvertex, record, elements, work, plan, foot)) continue;
+        const unsigned vnode = plan.vertexNode, neighbour = plan.neighbour;
+        msh_SmoothNode& vrec = m_Nodes[vnode];
         msh_SmoothNode& nrec = m_Nodes[neighbour];
         float oldV[3] = {0, 0, 0}, oldN[3] = {0, 0, 0};
         work.GetNodalCoord(vnode, oldV);
@@ -625,13 +611,13 @@ void msh_Smoother::ControlledSmoothing2DFromVertices(const msh_Mesh* mesh, msh_F
             work.SetNodalCoord(neighbour, oldN[0], oldN[1], oldN[2]);
             continue;
         }
-        SwapVertex(mesh, vnode, neighbour, losing, gaining);
+        SwapVertex(mesh, vnode, neighbour, plan.losing, plan.gaining);
         LowerElementBounds(vnode, evaluator);
         LowerElementBounds(neighbour, evaluator);
         nrec.param[0] = vrec.param[0];
         nrec.param[1] = vrec.param[1];
-        vrec.param[0] = tu;
-        vrec.param[1] = tv;
+        vrec.param[0] = plan.targetU;
+        vrec.param[1] = plan.targetV;
         vrec.moved = true;
         nrec.moved = true;
         const float moved = SquaredDistance(oldV, foot);

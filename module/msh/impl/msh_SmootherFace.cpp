@@ -303,44 +303,52 @@ void msh_Smoother::BasicSmoothing2DAlongEdges(const msh_Mesh* mesh, msh_FaceData
     }
 }
 
+bool msh_Smoother::PlanSwap(const msh_DiscreteVertex* vertex, const msh_FaceData& record,
+                            const bme_ElementData& elements, const msh_NodeData& work, SwapPlan& plan,
+                            gsl_Point& foot) {
+    const gml_FaceGI* gface = record.face->GFace();
+    const unsigned vnode = vertex->NodeIndex();
+    if (vnode >= m_NodeCount || !IsVertexMovable(gface, vnode)) return false;
+    const msh_SmoothNode& vrec = m_Nodes[vnode];
+    float u = vrec.param[0], v = vrec.param[1];
+    if (!VertexCandidate(elements, work, vnode, record.surface, u, v)) return false;
+    int which = 0;
+    if (!VertexTarget(gface, record.surface.inPlaneXY, vnode, u, v, plan.targetU, plan.targetV, foot, which))
+        return false;
+    const bool two = vrec.coedge2 != nullptr;
+    plan.gaining = which == 2 ? vrec.coedge2 : vrec.coedge1;
+    plan.losing = two ? (which == 2 ? vrec.coedge1 : vrec.coedge2) : vrec.coedge1;
+    if (two && !SeedTestAllowsSwap(plan.losing, plan.gaining)) return false;
+    plan.vertexNode = vnode;
+    plan.neighbour = SwapNeighbour(vnode, plan.losing, two);
+    return plan.neighbour < m_NodeCount;
+}
+
 void msh_Smoother::BasicSmoothing2DFromVertices(const msh_Mesh* mesh, msh_FaceData& record, msh_NodeData& work,
                                                 float& largestMove) {
-    const msh_DiscreteFace* face = record.face;
-    const gml_FaceGI* gface = face->GFace();
-    const bool inPlaneXY = record.surface.inPlaneXY;
     const bme_ElementData& elements = mesh->GetElementData();
     for (msh_DiscreteVertex* dvertex : record.vertices) {
-        const unsigned vnode = dvertex->NodeIndex();
-        if (vnode >= m_NodeCount || !IsVertexMovable(gface, vnode)) continue;
-        msh_SmoothNode& vrec = m_Nodes[vnode];
-        float u = vrec.param[0], v = vrec.param[1];
-        if (!VertexCandidate(elements, work, vnode, record.surface, u, v)) continue;
-        float tu = 0, tv = 0;
+        SwapPlan plan;
         gsl_Point foot;
-        int which = 0;
-        if (!VertexTarget(gface, inPlaneXY, vnode, u, v, tu, tv, foot, which)) continue;
-        const bool two = vrec.coedge2 != nullptr;
-        msh_DiscreteCoedge* gaining = which == 2 ? vrec.coedge2 : vrec.coedge1;
-        msh_DiscreteCoedge* losing = two ? (which == 2 ? vrec.coedge1 : vrec.coedge2) : vrec.coedge1;
-        if (two && !SeedTestAllowsSwap(losing, gaining)) continue;
-        const unsigned neighbour = SwapNeighbour(vnode, losing, two);
-        if (neighbour >= m_NodeCount) continue;
-        msh_SmoothNode& nrec = m_Nodes[neighbour];
+        if (!PlanSwap(dvertex, record, elements, work, plan, foot)) continue;
+        msh_SmoothNode& vrec = m_Nodes[plan.vertexNode];
+        msh_SmoothNode& nrec = m_Nodes[plan.neighbour];
         // The target must lie well beyond the neighbour that takes the vertex.
-        if (!(ParamDistance2(vrec.param, tu, tv) > 2.25f * ParamDistance2(vrec.param, nrec.param[0], nrec.param[1])))
+        if (!(ParamDistance2(vrec.param, plan.targetU, plan.targetV) >
+              2.25f * ParamDistance2(vrec.param, nrec.param[0], nrec.param[1])))
             continue;
         float old[3] = {0, 0, 0};
-        work.GetNodalCoord(vnode, old);
-        SwapVertex(mesh, vnode, neighbour, losing, gaining);
+        work.GetNodalCoord(plan.vertexNode, old);
+        SwapVertex(mesh, plan.vertexNode, plan.neighbour, plan.losing, plan.gaining);
         nrec.param[0] = vrec.param[0];
         nrec.param[1] = vrec.param[1];
-        vrec.param[0] = tu;
-        vrec.param[1] = tv;
+        vrec.param[0] = plan.targetU;
+        vrec.param[1] = plan.targetV;
         vrec.moved = true;
         nrec.moved = true;
-        work.SetNodalCoord(vnode, static_cast<float>(foot.X()), static_cast<float>(foot.Y()),
+        work.SetNodalCoord(plan.vertexNode, static_cast<float>(foot.X()), static_cast<float>(foot.Y()),
                            static_cast<float>(foot.Z()));
-        work.SetNodalCoord(neighbour, old[0], old[1], old[2]);
+        work.SetNodalCoord(plan.neighbour, old[0], old[1], old[2]);
         const float moved = SquaredDistance(old, foot);
         if (moved > largestMove) largestMove = moved;
     }

@@ -242,6 +242,17 @@ void msh_Smoother::SetInteriorPositions(const msh_Mesh* mesh, const msh_NodeData
     }
 }
 
+bool msh_Smoother::NeighbourMean(unsigned node, float mean[3]) const {
+    const int* around = nullptr;
+    const unsigned count = NeighbourRow(node, around);
+    if (count == 0) return false;
+    double sum[3] = {0, 0, 0};
+    for (unsigned k = 0; k < count; ++k)
+        for (int c = 0; c < 3; ++c) sum[c] += m_Nodes[around[k]].param[c];
+    for (int c = 0; c < 3; ++c) mean[c] = static_cast<float>(sum[c] / count);
+    return true;
+}
+
 void msh_Smoother::BasicSmoothing3D(const unsigned* nodes, unsigned count) {
     const unsigned* counts = m_Connectivity.NeighbourCounts();
     const int* offsets = m_Connectivity.NeighbourOffsets();
@@ -255,15 +266,12 @@ void msh_Smoother::BasicSmoothing3D(const unsigned* nodes, unsigned count) {
             if (n >= m_NodeCount || n >= m_Connectivity.NodeCount()) continue;
             msh_SmoothNode& rec = m_Nodes[n];
             if (rec.role != msh_SmoothNode::kFree || counts[n] == 0) continue;
-            double sum[3] = {0, 0, 0};
-            const int* around = neighbours + offsets[n];
-            for (unsigned k = 0; k < counts[n]; ++k)
-                for (int c = 0; c < 3; ++c) sum[c] += m_Nodes[around[k]].param[c];
+            float mean[3];
+            if (!NeighbourMean(n, mean)) continue;
             float moved = 0;
             for (int c = 0; c < 3; ++c) {
-                const float value = static_cast<float>(sum[c] / counts[n]);
-                moved += (value - rec.param[c]) * (value - rec.param[c]);
-                rec.param[c] = value;
+                moved += (mean[c] - rec.param[c]) * (mean[c] - rec.param[c]);
+                rec.param[c] = mean[c];
             }
             if (moved > largest) largest = moved;
         }
@@ -387,12 +395,8 @@ void msh_Smoother::ControlledSmoothing3D(msh_NodeData& work, const bme_ElementDa
                 evaluator.SetAspectRatio(e, evaluator.EvaluateAspectRatio(e, work, 3));
                 evaluator.SetAngularDeviation(e, evaluator.EvaluateAngularDeviation(e, work, 3));
             }
-            double sum[3] = {0, 0, 0};
-            const int* around = neighbours + offsets[n];
-            for (unsigned k = 0; k < counts[n]; ++k)
-                for (int c = 0; c < 3; ++c) sum[c] += m_Nodes[around[k]].param[c];
             float mean[3];
-            for (int c = 0; c < 3; ++c) mean[c] = static_cast<float>(sum[c] / counts[n]);
+            if (!NeighbourMean(n, mean)) continue;
             work.SetNodalCoord(n, mean[0], mean[1], mean[2]);
             if (NodeMoveTest(work, elements, n, evaluator, aspects, deviations)) {
                 float moved = 0;
