@@ -721,6 +721,14 @@ TEST_F(SmootherTest, ListedFacesAreQualityControlledAndListedCellsBasic) {
     s.Smooth(plate.get(), faces);
     EXPECT_EQ(A::BoundCount(s), plate->GetNumElems());
     EXPECT_GT(MaxShift(CoordsOf(*plate), before), 0.05f);
+    // Listing the face twice smooths it once: as listing it once.
+    auto twice = DistortedGrid(*m_Block);
+    omu_ObjVarray<gml_GeometricComponent> both;
+    for (int k = 0; k < 2; ++k)
+        both.append(const_cast<gml_FaceGI*>(static_cast<msh_DiscreteFace*>(twice->Dfl()->DEntity(0))->GFace()));
+    msh_Smoother t(10, BASIC_SMOOTHING);
+    t.Smooth(twice.get(), both);
+    EXPECT_EQ(CoordsOf(*twice), CoordsOf(*plate));
     EXPECT_FALSE(s.MoveVertices());  // for the rest of the smoother's life
 
     // A listed cell (listed twice) gets the basic interior pass: the displaced interior node of a

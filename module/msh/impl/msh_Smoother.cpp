@@ -636,6 +636,9 @@ void msh_Smoother::SmoothListedFaces(const msh_Mesh* mesh, msh_NodeData& work,
         if (!c || c->CompType() != FACE_TYPE || !mesh->Dfl()) continue;
         msh_DiscreteFace* face = mesh->Dfl()->FindDFace(static_cast<const gml_FaceGI*>(c));
         if (IsFaceSkipped(face)) continue;
+        // A face listed twice is smoothed once.
+        if (std::any_of(records.begin(), records.end(), [&](const msh_FaceData& r) { return r.face == face; }))
+            continue;
         records.emplace_back();
         BuildFaceRecord(mesh, face, records.back());
     }
