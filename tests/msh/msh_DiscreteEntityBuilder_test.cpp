@@ -71,19 +71,12 @@ bme_FEMNodeList NodeList(const bme_Mesh& mesh, U nodes) {
     return list;
 }
 
-class MshDiscreteEntityBuilder : public ::testing::Test {
+// The top face, its coedge along y = 0, and that coedge's partner on the front face.
+class MshDiscreteEntityBuilder : public msh_test::BlockTopEdgeTest {
 protected:
     void SetUp() override {
-        vtp_fixtures::Start();
-        m_Block = vtp_fixtures::ModelOf(vtp_fixtures::BlockBody());
-        ASSERT_TRUE(m_Block);
-        // The top face, its coedge along y = 0, and that coedge's partner on the front face.
-        const msh_test::BlockTopEdge found = msh_test::FindBlockTopEdge(*m_Block);
-        m_Top = found.top;
-        m_Edge = found.edge;
-        m_Partner = found.partner;
-        ASSERT_TRUE(m_Top && m_Edge);
-        ASSERT_TRUE(m_Partner && m_Partner != m_Edge);
+        BlockTopEdgeTest::SetUp();
+        if (HasFatalFailure()) return;
         m_Forward = m_Edge->StartVertex() == vtp_fixtures::VertexAt(*m_Block, gsl_Point(0, 0, 10));
         m_Mesh = TopGrid();
     }
@@ -100,10 +93,6 @@ protected:
         m_Mesh->Dcel()->Append(dc);
         return dc;
     }
-    std::unique_ptr<gml_GeometricModel> m_Block;
-    const gml_FaceGI* m_Top = nullptr;
-    const gml_CoedgeGI* m_Edge = nullptr;
-    const gml_CoedgeGI* m_Partner = nullptr;
     bool m_Forward = true;
     std::unique_ptr<msh_Mesh> m_Mesh;
 };

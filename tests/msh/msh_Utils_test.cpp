@@ -104,19 +104,11 @@ std::vector<int> Bits(const omi_BlkBitVect& v) {
 // The block with the grid on its top face: discrete vertices on the top corners, a domain
 // discrete face on the top face, a coedge array (empty) and the coedge along y = 0 with its
 // partner on the front face.
-class MshUtilsBlock : public ::testing::Test {
+class MshUtilsBlock : public msh_test::BlockTopEdgeTest {
 protected:
     void SetUp() override {
-        msh_initialize(m_Counter);
-        vtp_fixtures::Start();
-        m_Block = vtp_fixtures::ModelOf(vtp_fixtures::BlockBody());
-        ASSERT_TRUE(m_Block);
-        const msh_test::BlockTopEdge found = msh_test::FindBlockTopEdge(*m_Block);
-        m_Top = found.top;
-        m_Edge = found.edge;
-        m_Partner = found.partner;
-        ASSERT_TRUE(m_Top && m_Edge);
-        ASSERT_TRUE(m_Partner && m_Partner != m_Edge);
+        BlockTopEdgeTest::SetUp();
+        if (HasFatalFailure()) return;
         m_Mesh = TopGrid();
         auto* vertices = new msh_DiscreteVertexArray(4u);
         for (auto [i, j] : {std::pair{0, 0}, std::pair{kN, 0}, std::pair{kN, kN}, std::pair{0, kN}})
@@ -127,8 +119,6 @@ protected:
         m_Mesh->SetDfl(faces);
         m_Mesh->SetDcel(new msh_DiscreteCoedgeArray(8u));
     }
-    void TearDown() override { msh_finalize(m_Counter); }
-
     const gml_VertexGI* VertexAt(double x, double y) const {
         return vtp_fixtures::VertexAt(*m_Block, gsl_Point(x, y, 10));
     }
@@ -137,11 +127,6 @@ protected:
         return m_Edge->StartVertex() == VertexAt(10, 0) ? m_Edge : m_Partner;
     }
 
-    int m_Counter = 0;
-    std::unique_ptr<gml_GeometricModel> m_Block;
-    const gml_FaceGI* m_Top = nullptr;
-    const gml_CoedgeGI* m_Edge = nullptr;
-    const gml_CoedgeGI* m_Partner = nullptr;
     std::unique_ptr<msh_Mesh> m_Mesh;
 };
 

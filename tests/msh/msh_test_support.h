@@ -275,4 +275,23 @@ inline BlockTopEdge FindBlockTopEdge(const gml_GeometricModel& block) {
     return out;
 }
 
+// BlockTest with the block's top face, its coedge along y = 0 and that coedge's partner.
+class BlockTopEdgeTest : public BlockTest {
+protected:
+    void SetUp() override {
+        BlockTest::SetUp();
+        if (HasFatalFailure()) return;
+        const BlockTopEdge found = FindBlockTopEdge(*m_Block);
+        m_Top = found.top;
+        m_Edge = found.edge;
+        m_Partner = found.partner;
+        ASSERT_TRUE(m_Top && m_Edge);
+        ASSERT_TRUE(m_Partner && m_Partner != m_Edge);
+    }
+
+    const gml_FaceGI* m_Top = nullptr;
+    const gml_CoedgeGI* m_Edge = nullptr;
+    const gml_CoedgeGI* m_Partner = nullptr;
+};
+
 }  // namespace msh_test
