@@ -373,6 +373,8 @@ private:
         msh_DiscreteCoedge* losing = nullptr;
         msh_DiscreteCoedge* gaining = nullptr;
     };
+    // After a swap: the neighbour takes the vertex node's place and the vertex node its target.
+    void TakeSwapPositions(const SwapPlan& plan);
     // Movability, candidate, target, seed test and neighbour of one vertex; false when no swap is
     // to be tried (foot receives the target's foot point).
     bool PlanSwap(const msh_DiscreteVertex* vertex, const msh_FaceData& record, const bme_ElementData& elements,

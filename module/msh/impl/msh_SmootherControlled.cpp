@@ -599,8 +599,6 @@ void msh_Smoother::ControlledSmoothing2DFromVertices(const msh_Mesh* mesh, msh_F
         gsl_Point foot;
         if (!PlanSwap(dvertex, record, elements, work, plan, foot)) continue;
         const unsigned vnode = plan.vertexNode, neighbour = plan.neighbour;
-        msh_SmoothNode& vrec = m_Nodes[vnode];
-        msh_SmoothNode& nrec = m_Nodes[neighbour];
         float oldV[3] = {0, 0, 0}, oldN[3] = {0, 0, 0};
         work.GetNodalCoord(vnode, oldV);
         work.GetNodalCoord(neighbour, oldN);
@@ -614,12 +612,7 @@ void msh_Smoother::ControlledSmoothing2DFromVertices(const msh_Mesh* mesh, msh_F
         SwapVertex(mesh, vnode, neighbour, plan.losing, plan.gaining);
         LowerElementBounds(vnode, evaluator);
         LowerElementBounds(neighbour, evaluator);
-        nrec.param[0] = vrec.param[0];
-        nrec.param[1] = vrec.param[1];
-        vrec.param[0] = plan.targetU;
-        vrec.param[1] = plan.targetV;
-        vrec.moved = true;
-        nrec.moved = true;
+        TakeSwapPositions(plan);
         const float moved = SquaredDistance(oldV, foot);
         if (moved > largestMove) largestMove = moved;
     }

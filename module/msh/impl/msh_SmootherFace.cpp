@@ -340,12 +340,7 @@ void msh_Smoother::BasicSmoothing2DFromVertices(const msh_Mesh* mesh, msh_FaceDa
         float old[3] = {0, 0, 0};
         work.GetNodalCoord(plan.vertexNode, old);
         SwapVertex(mesh, plan.vertexNode, plan.neighbour, plan.losing, plan.gaining);
-        nrec.param[0] = vrec.param[0];
-        nrec.param[1] = vrec.param[1];
-        vrec.param[0] = plan.targetU;
-        vrec.param[1] = plan.targetV;
-        vrec.moved = true;
-        nrec.moved = true;
+        TakeSwapPositions(plan);
         work.SetNodalCoord(plan.vertexNode, static_cast<float>(foot.X()), static_cast<float>(foot.Y()),
                            static_cast<float>(foot.Z()));
         work.SetNodalCoord(plan.neighbour, old[0], old[1], old[2]);
@@ -560,4 +555,15 @@ void msh_Smoother::SwapVertex(const msh_Mesh* mesh, unsigned node, unsigned neig
     nrec.role = msh_SmoothNode::kVertex;
     nrec.coedge1 = gaining;
     nrec.coedge2 = two ? losing : nullptr;
+}
+
+void msh_Smoother::TakeSwapPositions(const SwapPlan& plan) {
+    msh_SmoothNode& vrec = m_Nodes[plan.vertexNode];
+    msh_SmoothNode& nrec = m_Nodes[plan.neighbour];
+    nrec.param[0] = vrec.param[0];
+    nrec.param[1] = vrec.param[1];
+    vrec.param[0] = plan.targetU;
+    vrec.param[1] = plan.targetV;
+    vrec.moved = true;
+    nrec.moved = true;
 }
