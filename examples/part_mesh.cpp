@@ -232,6 +232,15 @@ int RunJob(const Options& o) {
              virtualFacts = job.VirtualTopology(elementSize, o.virtualTopology);
              PrintChoice(virtualFacts, elementSize);
          }},
+        {"face splits",
+         [&] {
+             if (!o.delaunay) return;
+             const DelaunaySplitFacts split = job.SplitForDelaunay(model);
+             std::printf("  %d face%s split along seams, %d around singular points: %d faces become %d%s%s\n",
+                         split.periodic, split.periodic == 1 ? "" : "s", split.singular, split.facesBefore,
+                         split.facesAfter, split.refused.empty() ? "" : "; the kernel refused faces ",
+                         split.refused.c_str());
+         }},
         {"controls", [&] { seeds = job.ApplyControls(size * halving, fraction * halving); }},
         // The model with its seeds is saved before meshing: an interrupted run keeps it.
         {"save model", [&] { job.Store(database, nullptr, nullptr, false); }},
@@ -275,6 +284,13 @@ int RunJob(const Options& o) {
                     seeds.matchMessage.c_str(), seeds.conflictFaces.size());
     std::printf("surface mesh: %s\n", surface.method.c_str());
     std::printf("smoothing: %s\n", surface.smoothing.c_str());
+    if (surface.delaunayRoad) {
+        std::printf("Delaunay road: %d face%s from the triangulation, %zu fitted from facets", surface.delaunayFaces,
+                    surface.delaunayFaces == 1 ? "" : "s", surface.fittedFaces.size());
+        std::string failed;
+        for (const std::string& f : surface.delaunayFailures) failed += (failed.empty() ? "" : "; ") + f;
+        std::printf("%s%s%s\n", failed.empty() ? "" : " (failed: ", failed.c_str(), failed.empty() ? "" : ")");
+    }
     if (surface.edgeSeeds > 0)
         std::printf("edge seeds: %d of %d inside the edges are surface nodes\n", surface.seedNodes, surface.edgeSeeds);
     std::printf("volume mesh: %s, tetrahedra%s\n", volume.mesher.c_str(),
