@@ -224,22 +224,13 @@ int RunJob(const Options& o) {
     const double size = o.size > 0 ? o.size : 0.0;
     const double fraction = o.fraction;
     const double halving = std::ldexp(1.0, -o.refine);
-    const std::vector<std::pair<const char*, std::function<void()>>> road = {
+    std::vector<std::pair<const char*, std::function<void()>>> road = {
         {"model", [&] { model = job.BuildModel(); }},
         {"virtual topology",
          [&] {
              const double elementSize = (size > 0 ? size : fraction * model.partSize) * halving;
              virtualFacts = job.VirtualTopology(elementSize, o.virtualTopology);
              PrintChoice(virtualFacts, elementSize);
-         }},
-        {"face splits",
-         [&] {
-             if (!o.delaunay) return;
-             const DelaunaySplitFacts split = job.SplitForDelaunay(model);
-             std::printf("  %d face%s split along seams, %d around singular points: %d faces become %d%s%s\n",
-                         split.periodic, split.periodic == 1 ? "" : "s", split.singular, split.facesBefore,
-                         split.facesAfter, split.refused.empty() ? "" : "; the kernel refused faces ",
-                         split.refused.c_str());
          }},
         {"controls", [&] { seeds = job.ApplyControls(size * halving, fraction * halving); }},
         // The model with its seeds is saved before meshing: an interrupted run keeps it.
@@ -260,6 +251,15 @@ int RunJob(const Options& o) {
                           (o.facets ? " (display facets)" : ""));
          }},
     };
+    // The Delaunay road splits the faces closed round their surface before the seeds are set.
+    if (o.delaunay)
+        road.insert(road.begin() + 2,
+                    {"face splits", [&] {
+                         const DelaunaySplitFacts split = job.SplitForDelaunay(model);
+                         std::printf("  %d face%s split along seams: %d faces become %d%s%s\n", split.periodic,
+                                     split.periodic == 1 ? "" : "s", split.facesBefore, split.facesAfter,
+                                     split.refused.empty() ? "" : "; the kernel refused faces ", split.refused.c_str());
+                     }});
     for (const auto& [name, work] : road) {
         r = stages.Run(name, work);
         if (r != Outcome::kDone) {

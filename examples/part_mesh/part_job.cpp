@@ -726,7 +726,7 @@ ModelFacts PartJob::BuildModel() {
 
 DelaunaySplitFacts PartJob::SplitForDelaunay(ModelFacts& facts) {
     DelaunaySplitFacts split = SplitFacesForDelaunay(*m->model);
-    if (split.periodic + split.singular == 0) return split;
+    if (split.periodic == 0) return split;
     if (!m->model->OK()) throw JobError("the part's model was lost in the split of its faces for the Delaunay road");
     // The pieces get persistent ids as the first entities did.
     m->model->AddAndSynchPersIds(nullptr);

@@ -158,9 +158,8 @@ public:
     // A global element size (given, or from the part's size) as the part seed with curvature
     // refinement, propagated to every edge, intervals of mapped faces matched.
     SeedFacts ApplyControls(double elementSize, double sizeFraction);
-    // For the Delaunay road, before the controls: the faces it cannot triangulate whole split
-    // along their seams and around their singular points (delaunay_prep.h); the facts' counts
-    // then follow the split model.
+    // For the Delaunay road, before the controls: the faces closed round their surface split
+    // along their seams (delaunay_prep.h); the facts' counts then follow the split model.
     DelaunaySplitFacts SplitForDelaunay(ModelFacts& facts);
     SurfaceMesh MeshSurface(SurfaceMesher& mesher, double elementSize);
     // "tgrid" or "ghs": the two tetrahedral mesher bridges.
