@@ -14,9 +14,11 @@
 // free triangles by the triangle refiner, or with --quad quad-dominant by the QMorph mesher (the
 // tetrahedra then fill the boundary of its triangles and of its quads split along their shorter
 // diagonals, so that surface and volume conform); with --facets it is the faces' display facets
-// as they are. With --delaunay (free triangles) each planar face starts from its conforming
-// Delaunay triangulation in its parameter plane in place of its facets, then goes the same way to
-// the seeds and the element size; the summary lists which faces went which way. After the model, the library's automatic virtual topology chooses the edges and
+// as they are. With --delaunay (free triangles) each face, planar or curved, starts from its
+// conforming Delaunay triangulation in its parameter plane in place of its facets (faces closed
+// round their surface split along their seams first), then goes the same way to the seeds and the
+// element size; a face that road fails on is fitted from its facets, and the summary lists which
+// faces went which way and why. After the model, the library's automatic virtual topology chooses the edges and
 // vertices to ignore at the element size (short edges, small faces, slivers, small corners,
 // redundant splits; see part_mesh/virtual_topology.h for the limits) and the faces that would
 // merge; with --virtual it builds those virtual faces and edges on a copy of the model and shows

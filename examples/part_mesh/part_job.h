@@ -135,8 +135,9 @@ public:
 // The surface mesher of the job: triangles at the element size with the boundary nodes at the
 // seeds (the faces' coarse facets refitted by the triangle refiner), quad-dominant (those
 // triangles turned into quads by the QMorph mesher), or with facetsOnly the display facets as
-// they are. With delaunay (free triangles only), each planar face starts from its Delaunay
-// triangulation in the parameter plane in place of its facets. Null (with the reason) when the
+// they are. With delaunay (free triangles only), each face starts from its Delaunay
+// triangulation in the parameter plane in place of its facets; the facets' fit stays the fallback
+// of a face where that road throws, fails or comes out worse. Null (with the reason) when the
 // kinds asked for do not go together.
 std::unique_ptr<SurfaceMesher> MakeSurfaceMesher(bool quadDominant, bool facetsOnly, std::string& why,
                                                  bool delaunay = false);
