@@ -666,6 +666,21 @@ PartJob::PartJob(cax_BODY body) : m(std::make_unique<Impl>()) { m->body = body; 
 
 PartJob::~PartJob() = default;
 
+namespace {
+
+// The model's one-line summary and its face, edge and vertex counts.
+void CountModel(gml_GeometricModel& model, ModelFacts& facts) {
+    atr_String summary;
+    cow_List<int> counts;
+    model.Info(summary, counts);
+    facts.summary = summary.CStr();
+    facts.faces = model.NumberOfFaces();
+    facts.edges = model.NumberOfEdges();
+    facts.vertices = model.GetComps(VERTEX_TYPE).length();
+}
+
+}  // namespace
+
 ModelFacts PartJob::BuildModel() {
     ModelFacts facts;
     int valid = 0;
@@ -689,13 +704,7 @@ ModelFacts PartJob::BuildModel() {
     cax_ModOp_SetGlobalCounts(std::max(serials[0], 1), std::max(serials[1], 1), std::max(serials[2], 1),
                               std::max(serials[3], 1));
     m->model->AddAndSynchPersIds(nullptr);
-    atr_String summary;
-    cow_List<int> counts;
-    m->model->Info(summary, counts);
-    facts.summary = summary.CStr();
-    facts.faces = m->model->NumberOfFaces();
-    facts.edges = m->model->NumberOfEdges();
-    facts.vertices = m->model->GetComps(VERTEX_TYPE).length();
+    CountModel(*m->model, facts);
     gml_GeometricModel::CompList cells;
     facts.cells = m->model->GetSolidCells(cells);
     if (!valid) {
@@ -730,13 +739,7 @@ DelaunaySplitFacts PartJob::SplitForDelaunay(ModelFacts& facts) {
     if (!m->model->OK()) throw JobError("the part's model was lost in the split of its faces for the Delaunay road");
     // The pieces get persistent ids as the first entities did.
     m->model->AddAndSynchPersIds(nullptr);
-    atr_String summary;
-    cow_List<int> counts;
-    m->model->Info(summary, counts);
-    facts.summary = summary.CStr();
-    facts.faces = m->model->NumberOfFaces();
-    facts.edges = m->model->NumberOfEdges();
-    facts.vertices = m->model->GetComps(VERTEX_TYPE).length();
+    CountModel(*m->model, facts);
     return split;
 }
 
