@@ -208,6 +208,8 @@ struct FaceResult {
 // A Delaunay-road face whose smallest angle is below this is meshed the fit's way too, and the
 // better of the two kept.
 constexpr double kDelaunayGoodAngle = 20.0;
+// Degrees by which the fit's smallest angle must beat the Delaunay mesh's to replace it.
+constexpr double kFitMargin = 1.0;
 
 // The faces meshed one by one. Triangles: each face's coarse facets (planes: as few as cover
 // the face; curved faces: bounded by the sag of the curvature seeding) go to the triangle
@@ -314,8 +316,10 @@ public:
                 if (how == Facets::kCoarse && !ok) ++m_Retried;
             }
             if (byDelaunay.refiner) {
-                // The Delaunay mesh of the face came out with a small angle: the better of the two.
-                if (!done || fitAngle <= delaunayQuality.smallestAngle) {
+                // The Delaunay mesh of the face came out with a small angle: the fit replaces it
+                // only when clearly better (a small angle that the face's shape makes stays in
+                // both, and the fit may take many more triangles to gain a tenth of a degree).
+                if (!done || fitAngle <= delaunayQuality.smallestAngle + kFitMargin) {
                     Emit(f, byDelaunay, join);
                     delaunay.push_back(f);
                     continue;
