@@ -1,4 +1,5 @@
-// The main job's whole road on each part of examples/parts, free triangles and quad-dominant, at
+// The main job's whole road on each part of examples/parts, free triangles (fitted from the facets,
+// or with --delaunay from each face's Delaunay triangulation) and quad-dominant, at
 // the part's default element size and with it halved once and twice: the part_mesh program runs
 // as a host would run it, and its summary gives the time of each stage and the element counts at
 // each size (counters <name>_h0, _h1, _h2) and their growth per halving (g_<name>_1 from h0 to
@@ -42,9 +43,14 @@ const std::vector<std::string>& Parts() {
 }
 
 // Runs the program; its standard output, or empty on failure.
-std::string RunProgram(const std::string& part, int refine, bool quad, const fs::path& out) {
+// The surface roads: free triangles fitted from the facets, quad-dominant, free triangles by the
+// faces' Delaunay triangulations.
+const char* const kRoads[] = {"", " --quad", " --delaunay"};
+const char* const kRoadNames[] = {" triangles", " quad-dominant", " triangles --delaunay"};
+
+std::string RunProgram(const std::string& part, int refine, int road, const fs::path& out) {
     const std::string command = Program().string() + " '" + (PartsDir() / part).string() + "' --refine " +
-                                std::to_string(refine) + (quad ? " --quad" : "") + " --out '" + out.string() +
+                                std::to_string(refine) + kRoads[road] + " --out '" + out.string() +
                                 "' 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return "";
@@ -78,13 +84,13 @@ std::map<std::string, double> Figures(const std::string& text) {
 
 void BM_MainJob(benchmark::State& state) {
     const std::string part = Parts()[static_cast<std::size_t>(state.range(0))];
-    const bool quad = state.range(1) != 0;
+    const int road = static_cast<int>(state.range(1));
     const fs::path out = fs::temp_directory_path() / ("cae_bench_main_job_" + std::to_string(getpid()));
     std::vector<std::map<std::string, double>> levels;
     for (auto _ : state) {
         levels.clear();
         for (int refine = 0; refine <= 2; ++refine) {
-            const std::string text = RunProgram(part, refine, quad, out);
+            const std::string text = RunProgram(part, refine, road, out);
             if (text.empty()) {
                 state.SkipWithError(("the main job failed on " + part + " halved " + std::to_string(refine) + " times").c_str());
                 break;
@@ -94,7 +100,7 @@ void BM_MainJob(benchmark::State& state) {
     }
     fs::remove_all(out);
     if (levels.size() != 3) return;
-    state.SetLabel(part + (quad ? " quad-dominant" : " triangles"));
+    state.SetLabel(part + kRoadNames[road]);
     for (std::size_t h = 0; h < levels.size(); ++h)
         for (const auto& [name, value] : levels[h]) {
             state.counters[name + "_h" + std::to_string(h)] = value;
@@ -106,8 +112,8 @@ void BM_MainJob(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_MainJob)
-    ->ArgsProduct({{0, 1, 2}, {0, 1}})
-    ->ArgNames({"part", "quad"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}})
+    ->ArgNames({"part", "road"})
     ->Iterations(1)
     ->Unit(benchmark::kSecond);
 

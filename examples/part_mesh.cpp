@@ -14,9 +14,11 @@
 // free triangles by the triangle refiner, or with --quad quad-dominant by the QMorph mesher (the
 // tetrahedra then fill the boundary of its triangles and of its quads split along their shorter
 // diagonals, so that surface and volume conform); with --facets it is the faces' display facets
-// as they are. With --delaunay (free triangles) each planar face starts from its conforming
-// Delaunay triangulation in its parameter plane in place of its facets, then goes the same way to
-// the seeds and the element size; the summary lists which faces went which way. After the model, the library's automatic virtual topology chooses the edges and
+// as they are. With --delaunay (free triangles) each face, planar or curved, starts from its
+// conforming Delaunay triangulation in its parameter plane in place of its facets (faces closed
+// round their surface split along their seams first), then goes the same way to the seeds and the
+// element size; a face that road fails on is fitted from its facets, and the summary lists which
+// faces went which way and why. After the model, the library's automatic virtual topology chooses the edges and
 // vertices to ignore at the element size (short edges, small faces, slivers, small corners,
 // redundant splits; see part_mesh/virtual_topology.h for the limits) and the faces that would
 // merge; with --virtual it builds those virtual faces and edges on a copy of the model and shows
@@ -224,7 +226,7 @@ int RunJob(const Options& o) {
     const double size = o.size > 0 ? o.size : 0.0;
     const double fraction = o.fraction;
     const double halving = std::ldexp(1.0, -o.refine);
-    const std::vector<std::pair<const char*, std::function<void()>>> road = {
+    std::vector<std::pair<const char*, std::function<void()>>> road = {
         {"model", [&] { model = job.BuildModel(); }},
         {"virtual topology",
          [&] {
@@ -251,6 +253,15 @@ int RunJob(const Options& o) {
                           (o.facets ? " (display facets)" : ""));
          }},
     };
+    // The Delaunay road splits the faces closed round their surface before the seeds are set.
+    if (o.delaunay)
+        road.insert(road.begin() + 2,
+                    {"face splits", [&] {
+                         const DelaunaySplitFacts split = job.SplitForDelaunay(model);
+                         std::printf("  %d face%s split along seams: %d faces become %d%s%s\n", split.periodic,
+                                     split.periodic == 1 ? "" : "s", split.facesBefore, split.facesAfter,
+                                     split.refused.empty() ? "" : "; the kernel refused faces ", split.refused.c_str());
+                     }});
     for (const auto& [name, work] : road) {
         r = stages.Run(name, work);
         if (r != Outcome::kDone) {
@@ -275,6 +286,13 @@ int RunJob(const Options& o) {
                     seeds.matchMessage.c_str(), seeds.conflictFaces.size());
     std::printf("surface mesh: %s\n", surface.method.c_str());
     std::printf("smoothing: %s\n", surface.smoothing.c_str());
+    if (surface.delaunayRoad) {
+        std::printf("Delaunay road: %d face%s from the triangulation, %zu fitted from facets", surface.delaunayFaces,
+                    surface.delaunayFaces == 1 ? "" : "s", surface.fittedFaces.size());
+        std::string failed;
+        for (const std::string& f : surface.delaunayFailures) failed += (failed.empty() ? "" : "; ") + f;
+        std::printf("%s%s%s\n", failed.empty() ? "" : " (failed: ", failed.c_str(), failed.empty() ? "" : ")");
+    }
     if (surface.edgeSeeds > 0)
         std::printf("edge seeds: %d of %d inside the edges are surface nodes\n", surface.seedNodes, surface.edgeSeeds);
     std::printf("volume mesh: %s, tetrahedra%s\n", volume.mesher.c_str(),

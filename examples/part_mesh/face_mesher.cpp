@@ -50,6 +50,9 @@ constexpr int kSmoothingRounds = 5;
 // Refinement iterations: each one advances the inserted points by about one element from the
 // boundary, so a cap far above the elements across any face.
 constexpr int kRefineIterations = 2000;
+// Splits of a Delaunay start in four: levels and triangles at most.
+constexpr int kMaxStartLevels = 6;
+constexpr std::size_t kMaxStartTriangles = 20000;
 
 Vec Of(const gsl_Point& p) { return {p.X(), p.Y(), p.Z()}; }
 
@@ -499,14 +502,17 @@ bool FitFaceToSeeds(tri_MeshRefiner& refiner, const gml_FaceGI& face, double siz
     return fitter.Run(why);
 }
 
-std::unique_ptr<btr_Mesh> DelaunayStart(const gml_FaceGI& face, const double normal[3], std::string& why) {
+std::unique_ptr<btr_Mesh> DelaunayStart(const gml_FaceGI& face, double refineTo, double sag, std::string& why) {
     dtr_Triang2D t(&face, 40 * std::max(1, face.CoedgeCount()), false);
     if (!t.Triangable()) {
         why = "the face cannot be triangulated in its parameter plane";
+        if (t.NeedsSeamSplitting()) why += " (it needs a seam split)";
+        else if (t.FaceHasSingularity()) why += " (it has a singular point)";
+        else if (t.TooDistorted()) why += " (its parameter plane is too distorted)";
         return nullptr;
     }
     t.Triangulate();
-    std::unique_ptr<msh_Mesh2D> plane(t.MakeMesh2D(1));
+    std::unique_ptr<msh_Mesh2D> plane(t.MakeMesh2D(2));
     if (!plane || plane->GetElementData().GetNumClasses() < 1) {
         why = "the face's triangulation gave no triangles";
         return nullptr;
@@ -518,24 +524,131 @@ std::unique_ptr<btr_Mesh> DelaunayStart(const gml_FaceGI& face, const double nor
         why = "the face's triangulation gave no triangles";
         return nullptr;
     }
-    // Node i is the triangulation's point i + 3 (the first three enclose the face), in double
-    // precision, carried onto the face.
-    auto mesh = std::make_unique<btr_Mesh>(nodes, elems);
+    // Node i is the triangulation's point i + 3 (the first three enclose the face): its surface
+    // parameters and its unrolled ones (the virtual coordinates unstretched: across the seam of a
+    // periodic face they go on past the period, where the surface parameters jump back).
+    struct Node2 {
+        double u, v, U, V;
+    };
+    std::vector<Node2> pts(static_cast<std::size_t>(nodes));
     for (int i = 0; i < nodes; ++i) {
         const dtr_DelPoint* p = t.GetDPoint(i + 3);
-        gsl_Point x(0, 0, 0);
-        face.EvaluatePositionAtUV(x, p->x(false), p->y(false));
-        mesh->AddNode(new btr_Node(x.X(), x.Y(), x.Z()));
+        const double su = p->GetStretchU() > 0.0 ? p->GetStretchU() : 1.0;
+        const double sv = p->GetStretchV() > 0.0 ? p->GetStretchV() : 1.0;
+        pts[static_cast<std::size_t>(i)] = {p->x(false), p->y(false), p->x(true) / su, p->y(true) / sv};
     }
+    std::vector<std::array<int, 3>> tris;
     for (int e = 0; e < elems; ++e) {
         const int* row = cls->GetElemConnectivity(static_cast<unsigned>(e));
-        int c[3] = {row[0], row[1], row[2]};
-        const gsl_Point &a = mesh->Node(c[0])->Coord(), &b = mesh->Node(c[1])->Coord(), &d = mesh->Node(c[2])->Coord();
-        const Vec u = {b.X() - a.X(), b.Y() - a.Y(), b.Z() - a.Z()}, w = {d.X() - a.X(), d.Y() - a.Y(), d.Z() - a.Z()};
-        const double dot = (u[1] * w[2] - u[2] * w[1]) * normal[0] + (u[2] * w[0] - u[0] * w[2]) * normal[1] +
-                           (u[0] * w[1] - u[1] * w[0]) * normal[2];
-        if (dot < 0.0) std::swap(c[1], c[2]);
-        mesh->AddElement(new btr_Element(c[0], c[1], c[2]));
+        tris.push_back({row[0], row[1], row[2]});
+    }
+    std::vector<Vec> xyz;
+    auto place = [&](const Node2& n) {
+        gsl_Point x(0, 0, 0);
+        face.EvaluatePositionAtUV(x, n.u, n.v);
+        return Of(x);
+    };
+    for (const Node2& n : pts) xyz.push_back(place(n));
+    // On a curved face the triangles of the boundary points alone cut across it (a chord of a
+    // half cylinder from one side to the other): they are split in four in the parameter plane
+    // until every side is within the size and its middle within the sag limit of the face.
+    for (int level = 0; refineTo > 0.0 && level < kMaxStartLevels; ++level) {
+        bool coarse = false;
+        std::map<std::pair<int, int>, int> middles;
+        auto middle = [&](int a, int b) {
+            const auto key = std::make_pair(std::min(a, b), std::max(a, b));
+            if (auto it = middles.find(key); it != middles.end()) return it->second;
+            const Node2 &p = pts[static_cast<std::size_t>(a)], &q = pts[static_cast<std::size_t>(b)];
+            const double U = 0.5 * (p.U + q.U), V = 0.5 * (p.V + q.V);
+            pts.push_back({p.u + (U - p.U), p.v + (V - p.V), U, V});
+            xyz.push_back(place(pts.back()));
+            const int id = static_cast<int>(pts.size()) - 1;
+            middles.emplace(key, id);
+            return id;
+        };
+        for (const auto& tri : tris)
+            for (int k = 0; k < 3 && !coarse; ++k) {
+                const int a = tri[k], b = tri[(k + 1) % 3];
+                const Vec &p = xyz[static_cast<std::size_t>(a)], &q = xyz[static_cast<std::size_t>(b)];
+                const Vec chord = {(p[0] + q[0]) / 2, (p[1] + q[1]) / 2, (p[2] + q[2]) / 2};
+                if (Distance(p, q) > refineTo || Distance(chord, xyz[static_cast<std::size_t>(middle(a, b))]) > sag * refineTo)
+                    coarse = true;
+            }
+        if (!coarse || tris.size() * 4 > kMaxStartTriangles) break;
+        std::vector<std::array<int, 3>> finer;
+        for (const auto& tri : tris) {
+            const int ab = middle(tri[0], tri[1]), bc = middle(tri[1], tri[2]), ca = middle(tri[2], tri[0]);
+            finer.push_back({tri[0], ab, ca});
+            finer.push_back({ab, tri[1], bc});
+            finer.push_back({ca, bc, tri[2]});
+            finer.push_back({ab, bc, ca});
+        }
+        tris.swap(finer);
+    }
+    // Only the nodes of the triangles (a middle looked at but not split on stays out).
+    std::vector<int> id(pts.size(), -1);
+    int used = 0;
+    for (const auto& tri : tris)
+        for (int c : tri)
+            if (id[static_cast<std::size_t>(c)] < 0) id[static_cast<std::size_t>(c)] = used++;
+    auto mesh = std::make_unique<btr_Mesh>(used, static_cast<int>(tris.size()));
+    std::vector<int> order(static_cast<std::size_t>(used));
+    for (std::size_t i = 0; i < pts.size(); ++i)
+        if (id[i] >= 0) order[static_cast<std::size_t>(id[i])] = static_cast<int>(i);
+    for (int i : order) {
+        const Vec& x = xyz[static_cast<std::size_t>(i)];
+        mesh->AddNode(new btr_Node(x[0], x[1], x[2]));
+    }
+    // Counter-clockwise in the unrolled plane (the virtual plane up to positive stretches): every
+    // triangle turns the same way on the face.
+    for (auto tri : tris) {
+        const Node2 &a = pts[static_cast<std::size_t>(tri[0])], &b = pts[static_cast<std::size_t>(tri[1])],
+                    &d = pts[static_cast<std::size_t>(tri[2])];
+        if ((b.U - a.U) * (d.V - a.V) - (b.V - a.V) * (d.U - a.U) < 0.0) std::swap(tri[1], tri[2]);
+        mesh->AddElement(new btr_Element(id[static_cast<std::size_t>(tri[0])], id[static_cast<std::size_t>(tri[1])],
+                                         id[static_cast<std::size_t>(tri[2])]));
     }
     return mesh;
+}
+
+FaceQuality JudgeFace(tri_MeshRefiner& r) {
+    FaceQuality q;
+    std::vector<int> sides;
+    int along = 0;
+    for (int e = 0; e <= r.LastElement(); ++e) {
+        if (!r.Element(e)) continue;
+        Vec p[3];
+        for (int k = 0; k < 3; ++k) p[k] = Of(r.NodeCoord(r.ElemNode(e, k)));
+        for (int k = 0; k < 3; ++k) {
+            const Vec &a = p[k], &b = p[(k + 1) % 3], &c = p[(k + 2) % 3];
+            const double la = Distance(a, b), lc = Distance(a, c);
+            if (la <= 0.0 || lc <= 0.0) {
+                q.smallestAngle = 0.0;
+                continue;
+            }
+            double dot = 0.0;
+            for (int i = 0; i < 3; ++i) dot += (b[i] - a[i]) * (c[i] - a[i]);
+            const double angle = std::acos(std::clamp(dot / (la * lc), -1.0, 1.0)) * 180.0 / 3.14159265358979323846;
+            q.smallestAngle = std::min(q.smallestAngle, angle);
+        }
+        // The element's turn against the face's normal at its corners.
+        const Vec u = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+        const Vec w = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+        const Vec n = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+        double dot = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            const gsl_Vector f = r.SurfaceNormalAtNode(r.ElemNode(e, k));
+            dot += n[0] * f.StoredX() + n[1] * f.StoredY() + n[2] * f.StoredZ();
+        }
+        const int side = dot > 0.0 ? 1 : dot < 0.0 ? -1 : 0;
+        sides.push_back(side);
+        along += side;
+        ++q.elements;
+    }
+    // The majority turn is the face's; the others are turned over (a flat one counts too).
+    const int majority = along >= 0 ? 1 : -1;
+    for (int side : sides)
+        if (side != majority) ++q.turnedOver;
+    if (q.elements == 0) q.smallestAngle = 0.0;
+    return q;
 }

@@ -195,6 +195,22 @@ int FacetTurn(const cax_DisplayMesh& facets) {
     return along >= 0 ? 1 : -1;
 }
 
+// One face's mesh as the refiner (or the QMorph mesher, a refiner too) left it, with the mesh it
+// started from and the way its elements turn against the facets'.
+struct FaceResult {
+    std::unique_ptr<btr_Mesh> start;
+    std::unique_ptr<tri_MeshRefiner> refiner;
+    tri_QMorphMesher* qmorph = nullptr;
+    int turn = 1;
+    bool complete = true;
+};
+
+// A Delaunay-road face whose smallest angle is below this is meshed the fit's way too, and the
+// better of the two kept.
+constexpr double kDelaunayGoodAngle = 20.0;
+// Degrees by which the fit's smallest angle must beat the Delaunay mesh's to replace it.
+constexpr double kFitMargin = 1.0;
+
 // The faces meshed one by one. Triangles: each face's coarse facets (planes: as few as cover
 // the face; curved faces: bounded by the sag of the curvature seeding) go to the triangle
 // refiner, which puts the boundary nodes at the seeds and fills the inside to the element size
@@ -227,6 +243,7 @@ public:
                               "topological clean-up of the quads";
         SurfaceJoiner join(out);
         std::vector<int> partial, delaunay, fitted;
+        std::vector<std::string> delaunayFailures;
         const int faces = model.NumberOfFaces();
         for (int f = 1; f <= faces; ++f) {
             cmdC_WIP::Get().Milestone(atr_String(m_Kind == kFacets ? "Faceting" : "Meshing"), atr_String("faces"), f,
@@ -243,34 +260,78 @@ public:
             }
             // From coarse facets, thinned; a face that fails so (triangles cutting across a face
             // that closes round on itself) is meshed again from fine facets, thinned, and at last
-            // from fine facets filled before their edge nodes go.
+            // from fine facets filled before their edge nodes go. With the Delaunay road first the
+            // face's own triangulation; the fit stays as the fallback where that throws, fails its
+            // checks or comes out worse.
             std::string why;
-            bool done = false;
+            FaceResult byDelaunay;
+            FaceQuality delaunayQuality;
             if (m_Delaunay) {
-                const int state = MeshPlanarByDelaunay(f, face, size, join, why);
-                if (state == kDone) {
-                    delaunay.push_back(f);
-                    continue;
+                std::string delaunayWhy;
+                if (MeshByDelaunay(f, face, size, byDelaunay, delaunayWhy) == kDone) {
+                    delaunayQuality = JudgeFace(*byDelaunay.refiner);
+                    if (delaunayQuality.turnedOver == 0 && delaunayQuality.smallestAngle >= kDelaunayGoodAngle) {
+                        Emit(f, byDelaunay, join);
+                        delaunay.push_back(f);
+                        continue;
+                    }
+                    if (delaunayQuality.turnedOver > 0) {
+                        byDelaunay = FaceResult();
+                        delaunayWhy = std::to_string(delaunayQuality.turnedOver) + " triangles turned over";
+                    }
+                } else {
+                    byDelaunay = FaceResult();
                 }
-                fitted.push_back(f);
+                if (!byDelaunay.refiner) delaunayFailures.push_back("face " + std::to_string(f) + ": " + delaunayWhy);
             }
+            // The first attempt that succeeds; on the Delaunay road, where the fit stands in for
+            // the triangulation, the best of the attempts by smallest angle unless one is good.
+            FaceResult fit;
+            double fitAngle = -1.0;
+            bool done = false;
             const std::pair<Facets, bool> attempts[] = {{Facets::kCoarse, false}, {Facets::kFine, false}, {Facets::kFine, true}};
             for (const auto& [how, fillFirst] : attempts) {
                 bool planar = false;
                 cax_DisplayMesh* mesh = FacetsOf(face, size, planar, how);
                 if (!mesh) throw JobError("face " + std::to_string(f) + " could not be faceted");
+                FaceResult attempt;
+                bool ok = false;
                 try {
-                    int state = MeshFace(f, face, *mesh, planar, size, fillFirst, join, why);
-                    if (state == kPartial) partial.push_back(f);
-                    done = state != kFailed;
+                    ok = Refine(f, face, std::make_unique<btr_Mesh>(mesh), FacetTurn(*mesh), planar, size, fillFirst,
+                                attempt, why) != kFailed;
                 } catch (...) {
                     cax_DisplayMesh_Delete(mesh);
                     throw;
                 }
                 cax_DisplayMesh_Delete(mesh);
-                if (done) break;
-                if (how == Facets::kCoarse) ++m_Retried;
+                if (ok) {
+                    const double angle = m_Delaunay ? JudgeFace(*attempt.refiner).smallestAngle : 0.0;
+                    if (!done || angle > fitAngle) {
+                        fit = std::move(attempt);
+                        fitAngle = angle;
+                    }
+                    done = true;
+                    if (!m_Delaunay || fitAngle >= kDelaunayGoodAngle) break;
+                }
+                if (how == Facets::kCoarse && !ok) ++m_Retried;
             }
+            if (byDelaunay.refiner) {
+                // The Delaunay mesh of the face came out with a small angle: the fit replaces it
+                // only when clearly better (a small angle that the face's shape makes stays in
+                // both, and the fit may take many more triangles to gain a tenth of a degree).
+                if (!done || fitAngle <= delaunayQuality.smallestAngle + kFitMargin) {
+                    Emit(f, byDelaunay, join);
+                    delaunay.push_back(f);
+                    continue;
+                }
+                char text[96];
+                std::snprintf(text, sizeof text, "face %d: smallest angle %.1f deg, the fit's %.1f", f,
+                              delaunayQuality.smallestAngle, fitAngle);
+                delaunayFailures.push_back(text);
+            }
+            if (m_Delaunay) fitted.push_back(f);
+            if (done && !fit.complete) partial.push_back(f);
+            if (done) Emit(f, fit, join);
             if (!done) throw JobError("face " + std::to_string(f) + ": " + why);
         }
         if (m_Kind != kFacets) {
@@ -293,8 +354,12 @@ public:
                 for (int f : faces) text += (text.empty() ? "" : ", ") + std::to_string(f);
                 return text.empty() ? std::string("none") : text;
             };
-            out.method += "; planar faces by their Delaunay triangulation refined: " + list(delaunay) +
+            out.method += "; faces meshed from their Delaunay triangulation: " + list(delaunay) +
                           "; faces fitted from their facets: " + list(fitted);
+            out.delaunayRoad = true;
+            out.delaunayFaces = static_cast<int>(delaunay.size());
+            out.fittedFaces = fitted;
+            out.delaunayFailures = delaunayFailures;
         }
         if (m_Retried) out.method += "; " + std::to_string(m_Retried) + " face" + (m_Retried > 1 ? "s" : "") + " from fine facets";
         if (!partial.empty()) {
@@ -312,79 +377,129 @@ private:
 
     enum State { kFailed, kPartial, kDone };
 
-    // A planar face from its Delaunay triangulation in the parameter plane, refitted to the seeds
-    // and the element size by the triangle refiner; kFailed (nothing added) when the face is not
-    // planar or the road fails, and the face then goes the facets' way.
-    State MeshPlanarByDelaunay(int f, gml_FaceGI* face, double size, SurfaceJoiner& join, std::string& why) const {
+    // A face from its conforming Delaunay triangulation in the (stretched, unrolled) parameter
+    // plane, fitted to the seeds and the element size by the triangle refiner; kFailed (the
+    // reason in why) when the triangulation throws or the fit fails, and the face then goes the
+    // facets' way. A curved face that fails with its inside filled after the triangulation's
+    // boundary points go is tried once more with it filled before.
+    State MeshByDelaunay(int f, gml_FaceGI* face, double size, FaceResult& out, std::string& why) const {
         bool planar = false;
         cax_DisplayMesh* facets = FacetsOf(face, size, planar, Facets::kCoarse);
-        if (!facets) return kFailed;
-        // The facets' area vector turned their way: the side the face's elements turn to.
-        const int turn = FacetTurn(*facets);
-        double normal[3] = {0, 0, 0};
+        if (!facets) {
+            why = "the face could not be faceted";
+            return kFailed;
+        }
+        // The facets' middles and their normals turned as the fit's elements turn (FacetTurn).
+        std::vector<double> at, normals;
+        const int facetTurn = FacetTurn(*facets);
         for (int t = 0; t < facets->elementCount; ++t) {
             const float* x[3];
             for (int k = 0; k < 3; ++k) x[k] = &facets->positions[3 * facets->elements[3 * t + k]];
             double a[3], b[3];
-            for (int c = 0; c < 3; ++c) a[c] = x[1][c] - x[0][c], b[c] = x[2][c] - x[0][c];
-            normal[0] += turn * (a[1] * b[2] - a[2] * b[1]);
-            normal[1] += turn * (a[2] * b[0] - a[0] * b[2]);
-            normal[2] += turn * (a[0] * b[1] - a[1] * b[0]);
+            for (int c = 0; c < 3; ++c) {
+                a[c] = x[1][c] - x[0][c], b[c] = x[2][c] - x[0][c];
+                at.push_back((static_cast<double>(x[0][c]) + x[1][c] + x[2][c]) / 3.0);
+            }
+            normals.push_back(facetTurn * (a[1] * b[2] - a[2] * b[1]));
+            normals.push_back(facetTurn * (a[2] * b[0] - a[0] * b[2]));
+            normals.push_back(facetTurn * (a[0] * b[1] - a[1] * b[0]));
         }
         cax_DisplayMesh_Delete(facets);
-        if (!planar) return kFailed;
-        std::unique_ptr<btr_Mesh> start;
-        try {
-            start = DelaunayStart(*face, normal, why);
-        } catch (const uti_InterruptedException&) {
-            throw;
-        } catch (const nex_Exception& e) {
-            why = "the face's Delaunay triangulation failed" + (Text(e).empty() ? std::string() : ": " + Text(e));
-            return kFailed;
+        for (const bool fillFirst : {false, true}) {
+            if (fillFirst && planar) break;
+            std::unique_ptr<btr_Mesh> start;
+            try {
+                start = DelaunayStart(*face, planar ? 0.0 : size, kPartSeedSag, why);
+            } catch (const uti_InterruptedException&) {
+                throw;
+            } catch (const nex_Exception& e) {
+                why = "the face's Delaunay triangulation failed" + (Text(e).empty() ? std::string() : ": " + Text(e));
+                return kFailed;
+            }
+            if (!start) return kFailed;
+            if (Refine(f, face, std::move(start), 1, planar, size, fillFirst, out, why) == kDone) {
+                // The triangles all turn one way: the facets' normals' way, by majority.
+                out.turn = TurnAgainst(*out.refiner, at, normals);
+                return kDone;
+            }
         }
-        if (!start) return kFailed;
-        return MeshFrom(f, face, std::move(start), 1, true, size, false, join, why) == kDone ? kDone : kFailed;
+        return kFailed;
+    }
+
+    // 1 when the mesh's triangles (all turned one way) turn as the normals at the nearest of the
+    // points do, -1 otherwise.
+    static int TurnAgainst(tri_MeshRefiner& r, const std::vector<double>& at, const std::vector<double>& normals) {
+        double along = 0.0;
+        const std::size_t points = at.size() / 3;
+        for (int e = 0; e <= r.LastElement(); ++e) {
+            if (!r.Element(e)) continue;
+            const gsl_Point &a = r.NodeCoord(r.ElemNode(e, 0)), &b = r.NodeCoord(r.ElemNode(e, 1)),
+                            &c = r.NodeCoord(r.ElemNode(e, 2));
+            const double u[3] = {b.X() - a.X(), b.Y() - a.Y(), b.Z() - a.Z()};
+            const double w[3] = {c.X() - a.X(), c.Y() - a.Y(), c.Z() - a.Z()};
+            const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+            const double m[3] = {(a.X() + b.X() + c.X()) / 3, (a.Y() + b.Y() + c.Y()) / 3, (a.Z() + b.Z() + c.Z()) / 3};
+            std::size_t best = 0;
+            double nearest = 1e300;
+            for (std::size_t p = 0; p < points; ++p) {
+                double d = 0.0;
+                for (int k = 0; k < 3; ++k) d += (at[3 * p + k] - m[k]) * (at[3 * p + k] - m[k]);
+                if (d < nearest) nearest = d, best = p;
+            }
+            if (points == 0) break;
+            const double dot = n[0] * normals[3 * best] + n[1] * normals[3 * best + 1] + n[2] * normals[3 * best + 2];
+            along += dot > 0.0 ? 1.0 : dot < 0.0 ? -1.0 : 0.0;
+        }
+        return along >= 0.0 ? 1 : -1;
     }
     int m_Retried = 0;
 
-    // Meshes the face into the joiner: kPartial when QMorph gave up before the end (what it made
-    // stays), kFailed (nothing added, the reason in why) when the refiner could not fit the facets
-    // to the seeds. An interrupt goes on.
-    State MeshFace(int f, gml_FaceGI* face, const cax_DisplayMesh& facets, bool planar, double size, bool fillFirst,
-                   SurfaceJoiner& join, std::string& why) const {
-        return MeshFrom(f, face, std::make_unique<btr_Mesh>(&facets), FacetTurn(facets), planar, size, fillFirst, join, why);
-    }
-
-    // The same from a start mesh of the face whose elements turn the `turn` way of the facets'.
-    State MeshFrom(int f, gml_FaceGI* face, std::unique_ptr<btr_Mesh> mesh, int turn, bool planar, double size,
-                   bool fillFirst, SurfaceJoiner& join, std::string& why) const {
-        std::unique_ptr<tri_MeshRefiner> refiner;
-        tri_QMorphMesher* qmorph = nullptr;
+    // Meshes the face from a start mesh whose elements turn the `turn` way of the facets' into
+    // `out`: kPartial when QMorph gave up before the end (what it made stays), kFailed (the reason
+    // in why) when the refiner could not fit the start to the seeds. An interrupt goes on.
+    State Refine(int f, gml_FaceGI* face, std::unique_ptr<btr_Mesh> mesh, int turn, bool planar, double size,
+                 bool fillFirst, FaceResult& out, std::string& why) const {
+        (void)f;
+        out = FaceResult();
+        out.turn = turn;
         if (m_Kind == kQuadDominant) {
             auto q = std::make_unique<tri_QMorphMesher>();
-            qmorph = q.get();
-            refiner = std::move(q);
+            out.qmorph = q.get();
+            out.refiner = std::move(q);
         } else {
-            refiner = std::make_unique<tri_MeshRefiner>();
+            out.refiner = std::make_unique<tri_MeshRefiner>();
         }
-        if (!refiner->Initialize(mesh.get(), planar, face)) {
+        out.start = std::move(mesh);
+        if (!out.refiner->Initialize(out.start.get(), planar, face)) {
             why = "the triangle refiner could not start on its facets";
+            out = FaceResult();
             return kFailed;
         }
-        bool complete = true;
         try {
-            if (!FitFaceToSeeds(*refiner, *face, size, kPartSeedSag, fillFirst, why)) return kFailed;
-            if (qmorph) {
-                complete = qmorph->QMorph(true);
-                qmorph->SmoothAndCleanup(true);
+            if (!FitFaceToSeeds(*out.refiner, *face, size, kPartSeedSag, fillFirst, why)) {
+                out = FaceResult();
+                return kFailed;
+            }
+            if (out.qmorph) {
+                out.complete = out.qmorph->QMorph(true);
+                out.qmorph->SmoothAndCleanup(true);
             }
         } catch (const uti_InterruptedException&) {
             throw;
         } catch (const nex_Exception& e) {
-            why = std::string("the ") + (qmorph ? "QMorph mesher" : "triangle refiner") + " failed" +
+            why = std::string("the ") + (out.qmorph ? "QMorph mesher" : "triangle refiner") + " failed" +
                   (Text(e).empty() ? std::string() : ": " + Text(e));
+            out = FaceResult();
             return kFailed;
         }
+        return out.complete ? kDone : kPartial;
+    }
+
+    // The face's nodes into the joiner, then its elements turned the facets' way.
+    void Emit(int f, const FaceResult& result, SurfaceJoiner& join) const {
+        tri_MeshRefiner* refiner = result.refiner.get();
+        tri_QMorphMesher* qmorph = result.qmorph;
+        const int turn = result.turn;
         const std::string name = "face " + std::to_string(f) + ": ";
         // The nodes of the face in the joiner, then its elements turned the facets' way.
         std::vector<int> ids(static_cast<std::size_t>(refiner->LastNode() + 1), -1);
@@ -429,7 +544,6 @@ private:
             if (count == 3) join.Triangle(f, v[0], v[1], v[2], normal);
             else join.Quad(f, v, normal);
         }
-        return complete ? kDone : kPartial;
     }
 };
 
@@ -556,6 +670,21 @@ PartJob::PartJob(cax_BODY body) : m(std::make_unique<Impl>()) { m->body = body; 
 
 PartJob::~PartJob() = default;
 
+namespace {
+
+// The model's one-line summary and its face, edge and vertex counts.
+void CountModel(gml_GeometricModel& model, ModelFacts& facts) {
+    atr_String summary;
+    cow_List<int> counts;
+    model.Info(summary, counts);
+    facts.summary = summary.CStr();
+    facts.faces = model.NumberOfFaces();
+    facts.edges = model.NumberOfEdges();
+    facts.vertices = model.GetComps(VERTEX_TYPE).length();
+}
+
+}  // namespace
+
 ModelFacts PartJob::BuildModel() {
     ModelFacts facts;
     int valid = 0;
@@ -579,13 +708,7 @@ ModelFacts PartJob::BuildModel() {
     cax_ModOp_SetGlobalCounts(std::max(serials[0], 1), std::max(serials[1], 1), std::max(serials[2], 1),
                               std::max(serials[3], 1));
     m->model->AddAndSynchPersIds(nullptr);
-    atr_String summary;
-    cow_List<int> counts;
-    m->model->Info(summary, counts);
-    facts.summary = summary.CStr();
-    facts.faces = m->model->NumberOfFaces();
-    facts.edges = m->model->NumberOfEdges();
-    facts.vertices = m->model->GetComps(VERTEX_TYPE).length();
+    CountModel(*m->model, facts);
     gml_GeometricModel::CompList cells;
     facts.cells = m->model->GetSolidCells(cells);
     if (!valid) {
@@ -612,6 +735,16 @@ ModelFacts PartJob::BuildModel() {
     }
     if (facts.faces == 0) throw JobError("the part has no faces");
     return facts;
+}
+
+DelaunaySplitFacts PartJob::SplitForDelaunay(ModelFacts& facts) {
+    DelaunaySplitFacts split = SplitFacesForDelaunay(*m->model);
+    if (split.periodic == 0) return split;
+    if (!m->model->OK()) throw JobError("the part's model was lost in the split of its faces for the Delaunay road");
+    // The pieces get persistent ids as the first entities did.
+    m->model->AddAndSynchPersIds(nullptr);
+    CountModel(*m->model, facts);
+    return split;
 }
 
 VirtualFacts PartJob::VirtualTopology(double elementSize, bool build) {

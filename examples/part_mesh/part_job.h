@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "associated_mesh.h"
+#include "delaunay_prep.h"
 #include "cax/impl/cax_Handles.h"
 #include "virtual_topology.h"
 
@@ -51,6 +52,12 @@ struct SurfaceMesh {
     std::vector<int> faceOfQuad;
     int edgeSeeds = 0;  // seeds inside the edges (not at their ends)
     int seedNodes = 0;  // of those, the ones a node of the surface stands at
+    // The Delaunay road (free triangles): the faces meshed from their own triangulation, the
+    // faces fitted from their facets instead (1-based), and why the road failed on a face.
+    bool delaunayRoad = false;
+    int delaunayFaces = 0;
+    std::vector<int> fittedFaces;
+    std::vector<std::string> delaunayFailures;
     int Nodes() const { return static_cast<int>(xyz.size() / 3); }
     int Triangles() const { return static_cast<int>(triangles.size() / 3); }
     int Quads() const { return static_cast<int>(quads.size() / 4); }
@@ -128,8 +135,9 @@ public:
 // The surface mesher of the job: triangles at the element size with the boundary nodes at the
 // seeds (the faces' coarse facets refitted by the triangle refiner), quad-dominant (those
 // triangles turned into quads by the QMorph mesher), or with facetsOnly the display facets as
-// they are. With delaunay (free triangles only), each planar face starts from its Delaunay
-// triangulation in the parameter plane in place of its facets. Null (with the reason) when the
+// they are. With delaunay (free triangles only), each face starts from its Delaunay
+// triangulation in the parameter plane in place of its facets; the facets' fit stays the fallback
+// of a face where that road throws, fails or comes out worse. Null (with the reason) when the
 // kinds asked for do not go together.
 std::unique_ptr<SurfaceMesher> MakeSurfaceMesher(bool quadDominant, bool facetsOnly, std::string& why,
                                                  bool delaunay = false);
@@ -151,6 +159,9 @@ public:
     // A global element size (given, or from the part's size) as the part seed with curvature
     // refinement, propagated to every edge, intervals of mapped faces matched.
     SeedFacts ApplyControls(double elementSize, double sizeFraction);
+    // For the Delaunay road, before the controls: the faces closed round their surface split
+    // along their seams (delaunay_prep.h); the facts' counts then follow the split model.
+    DelaunaySplitFacts SplitForDelaunay(ModelFacts& facts);
     SurfaceMesh MeshSurface(SurfaceMesher& mesher, double elementSize);
     // "tgrid" or "ghs": the two tetrahedral mesher bridges.
     VolumeMesh MeshVolume(const SurfaceMesh& surface, const std::string& mesher);

@@ -23,6 +23,7 @@
 #include "kernel/geom/geom_surface.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
+#include "kernel/ops_bool/bool_api.h"
 #include "kernel/query/query_api.h"
 #include "kernel/ops_build/build_api.h"
 #include "kernel/ops_build/sweep_options.h"
@@ -95,6 +96,32 @@ TEST_F(FaceSplit, CylinderPiecesDoNotCloseRoundTheAxis) {
     ASSERT_GE(sides.size(), 2u);
     EXPECT_NEAR(CheckPieces(sides), area, 1e-6 * area);
     EXPECT_TRUE(kernel_fixtures::checks_clean(cylinder));
+}
+
+TEST_F(FaceSplit, OneHoleOfTwoSplitKeepsItsRimsSharedWithThePlate) {
+    // A plate with two holes: the split of one hole's wall (the other one's stays closed) cuts the
+    // rims it shares with the plate's faces, and the plate's faces must take the same pieces.
+    BODY* plate = kernel_fixtures::make_cuboid(10, 10, 2);
+    ASSERT_NE(plate, nullptr);
+    for (const double x : {-2.5, 2.5}) {
+        BODY* hole = kernel_fixtures::make_cylinder(1, 10);
+        ASSERT_NE(hole, nullptr);
+        ASSERT_TRUE(api_apply_transf(hole, translate_transf(SPAvector(x, 0, -5))).ok());
+        ASSERT_TRUE(api_boolean(hole, plate, SUBTRACTION).ok());
+    }
+    std::vector<FACE*> walls = FacesOfType(plate, cone_type);
+    ASSERT_EQ(walls.size(), 2u);
+    ASSERT_TRUE(acm_Face::SplitPeriodicFace(walls[0]));
+    ASSERT_EQ(FacesOfType(plate, cone_type).size(), 3u);
+    // Every edge between two faces of the closed plate.
+    ENTITY_LIST edges;
+    api_get_edges(plate, edges);
+    for (ENTITY* e : edges) {
+        std::vector<COEDGE*> coedges;
+        static_cast<EDGE*>(e)->coedges(coedges);
+        EXPECT_EQ(coedges.size(), 2u);
+    }
+    EXPECT_TRUE(kernel_fixtures::checks_clean(plate));
 }
 
 TEST_F(FaceSplit, TorusIsSplitInBothDirections) {

@@ -249,27 +249,53 @@ TEST_F(MainJob, QuadDominantSurfaceWithConformingTetrahedra) {
         << "no quad in the picture";
 }
 
-// --delaunay: the planar faces start from their Delaunay triangulation, the curved ones from their
-// facets; the surface still conforms at the seeds, closes so the tetrahedra build, and the
-// database reads back equal.
-TEST_F(MainJob, DelaunayPlanarFacesConformWithTheFittedOnes) {
-    const Result r = RunProgram({(kParts / "s11o_cube_cyl.stp").string(), "--delaunay", "--out", dir.string()}, dir / "err.txt");
-    ASSERT_EQ(r.status, 0) << r.out << r.err;
-    const Figures q = Read(r.out);
-    EXPECT_GT(q.triangles, 0) << r.out;
-    EXPECT_EQ(q.quads, 0) << r.out;
-    EXPECT_GT(q.tets, 0) << r.out;
-    EXPECT_EQ(Number(r.out, "inverted: "), 0) << r.out;
-    EXPECT_EQ(q.seedNodes, q.seeds) << r.out;
-    EXPECT_NE(r.out.find("read back equal"), std::string::npos) << r.out;
-    EXPECT_NEAR(q.volume, q.partVolume, 0.02 * q.partVolume) << r.out;
-    // The cube's six sides and the hole's planar end go the Delaunay way, the cylinder the facets'.
-    std::smatch m;
-    ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(planar faces by their Delaunay triangulation refined: ([0-9, ]+); faces fitted from their facets: ([0-9, ]+|none))")))
-        << r.out;
-    const std::string delaunay = m[1].str(), fitted = m[2].str();
-    EXPECT_EQ(std::count(delaunay.begin(), delaunay.end(), ',') + 1, 7) << r.out;
-    EXPECT_EQ(fitted, "7") << "the cylinder\n" << r.out;
+// --delaunay on the three parts: planar and curved faces start from their Delaunay triangulation
+// in the parameter plane (faces closed round their surface split along their seams first); the
+// faces that road fails on go the facets' way and are named with the reason. The surface still
+// conforms at the seeds, closes so the tetrahedra build, and the database reads back equal.
+TEST_F(MainJob, DelaunayRoadOnThePartsConformsAndNamesItsFallbacks) {
+    struct Case {
+        const char* part;
+        int seamSplits;     // faces split along their seams
+        int leastDelaunay;  // faces from the triangulation, at least (measured: 9, 18, 12)
+    };
+    const Case cases[] = {
+        {"s11o_cube_cyl.stp", 1, 9},          // the cylinder's wall in two, all faces by Delaunay
+        {"s12o_cube_rounded_1.stp", 0, 18},   // the 12 fillets (curved) and 6 sides; corner patches fitted
+        {"i14o_s7.step", 3, 12},              // three walls in halves
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.part);
+        const fs::path out = dir / c.part;
+        const Result r = RunProgram({(kParts / c.part).string(), "--delaunay", "--out", out.string()}, dir / "err.txt");
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        const Figures q = Read(r.out);
+        EXPECT_GT(q.triangles, 0) << r.out;
+        EXPECT_EQ(q.quads, 0) << r.out;
+        EXPECT_GT(q.tets, 0) << r.out;
+        EXPECT_EQ(Number(r.out, "inverted: "), 0) << r.out;
+        EXPECT_GT(q.minJacobian, 0.0) << r.out;
+        EXPECT_GT(q.seeds, 0) << r.out;
+        EXPECT_EQ(q.seedNodes, q.seeds) << "every inner seed a surface node\n" << r.out;
+        EXPECT_NE(r.out.find("read back equal"), std::string::npos) << r.out;
+        EXPECT_NEAR(q.volume, q.partVolume, 0.02 * q.partVolume) << r.out;
+        EXPECT_NE(r.out.find("  " + std::to_string(c.seamSplits) + " face" + (c.seamSplits == 1 ? "" : "s") +
+                             " split along seams"),
+                  std::string::npos)
+            << r.out;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(Delaunay road: ([0-9]+) faces? from the triangulation, ([0-9]+) fitted from facets([^\n]*))")))
+            << r.out;
+        const int delaunay = std::stoi(m[1]), fitted = std::stoi(m[2]);
+        EXPECT_GE(delaunay, c.leastDelaunay) << r.out;
+        EXPECT_EQ(delaunay + fitted, Number(r.out, "part: ")) << "every face one way or the other\n" << r.out;
+        // Each fitted face is named with the reason.
+        const std::string reasons = m[3].str();
+        const std::regex face("face [0-9]+: ");
+        const std::ptrdiff_t named =
+            std::distance(std::sregex_iterator(reasons.begin(), reasons.end(), face), std::sregex_iterator());
+        EXPECT_EQ(named, fitted) << r.out;
+    }
     // --delaunay goes with free triangles only.
     const Result bad = RunProgram({(kParts / "s11o_cube_cyl.stp").string(), "--delaunay", "--quad", "--out", dir.string()},
                                   dir / "err2.txt");

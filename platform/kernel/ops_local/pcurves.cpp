@@ -54,7 +54,10 @@ void sg_split_periodic_faces(ENTITY* ent) {
             ShapeUpgrade_ShapeDivideClosed div(conv.shape_of(ent));
             div.SetNbSplitPoints(1);
             if (!div.Perform()) return;
-            Handle(ShapeBuild_ReShape) ctx = new ShapeBuild_ReShape;
+            // The divide's own context replaced the face's closed edges by their pieces too:
+            // applied to the whole body it gives the neighbours the same pieces, so that they
+            // still share the edges with the face's pieces.
+            Handle(ShapeBuild_ReShape) ctx = div.GetContext();
             ctx->Replace(conv.shape_of(ent), div.Result());
             res = ctx->Apply(s);
             hist = ctx->History();

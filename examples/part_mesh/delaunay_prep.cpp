@@ -1,0 +1,59 @@
+// Seam splits of the faces the Delaunay road cannot triangulate whole.
+#include "delaunay_prep.h"
+
+#include <set>
+
+#include "app/nex/nex_Exception.h"
+#include "app/uti/uti_InterruptedException.h"
+#include "dtr/impl/dtr_PointGenerator.h"
+#include "gml/impl/gml_FaceGI.h"
+#include "gml/impl/gml_GeometricModel.h"
+#include "gml/impl/gml_Split.h"
+
+namespace {
+
+// Whether the face's Delaunay triangulation asks for a split along its seam.
+bool NeedsSeamSplit(const gml_FaceGI* face) {
+    try {
+        dtr_PointGenerator generator(face, 64);
+        return !generator.Triangable() && generator.NeedsSeamSplitting();
+    } catch (const uti_InterruptedException&) {
+        throw;
+    } catch (const nex_Exception&) {
+        // A face the check itself fails on is left to the later stages.
+        return false;
+    }
+}
+
+}  // namespace
+
+DelaunaySplitFacts SplitFacesForDelaunay(gml_GeometricModel& model) {
+    DelaunaySplitFacts facts;
+    facts.facesBefore = model.NumberOfFaces();
+    // Kernel faces the split was refused on (the interface objects change with every split).
+    std::set<const void*> refused;
+    // A split makes a few pieces, none of which needs another: the cap only keeps a kernel that
+    // splits without end from looping.
+    const int cap = 8 * facts.facesBefore + 8;
+    for (int splits = 0; splits < cap;) {
+        bool split = false;
+        for (int f = 1; f <= model.NumberOfFaces() && !split; ++f) {
+            gml_FaceGI* face = model.GetFace(f);
+            const void* kernel = face->CaxRepresentation().entity;
+            if (refused.count(kernel) || !NeedsSeamSplit(face)) continue;
+            const int before = model.NumberOfFaces();
+            // A split that leaves the face whole (its seam is an edge of it already) is no split.
+            if (!gml_Split::PeriodicFace(face, false) || model.NumberOfFaces() <= before) {
+                refused.insert(kernel);
+                facts.refused += (facts.refused.empty() ? "" : ", ") + std::to_string(f);
+                continue;
+            }
+            ++facts.periodic;
+            ++splits;
+            split = true;
+        }
+        if (!split) break;
+    }
+    facts.facesAfter = model.NumberOfFaces();
+    return facts;
+}

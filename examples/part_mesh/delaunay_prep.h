@@ -1,0 +1,23 @@
+#pragma once
+// Preparation of a part's model for the Delaunay road: the conforming Delaunay triangulation of a
+// face works in its parameter plane, which a face closed round its surface (a full cylinder, a
+// hole's wall) does not give as one piece. Such faces are split along their seams in the model
+// first, with the library's face split; the seeding, the meshes and the stored model then stand
+// on the pieces. Faces with a singular point inside (a sphere's pole, a cone's apex) are left
+// whole: split around the point they keep it in a small face of their own, which the fit meshes
+// as well as the whole.
+
+#include <string>
+
+class gml_GeometricModel;
+
+struct DelaunaySplitFacts {
+    int periodic = 0;     // faces split along their seams
+    std::string refused;  // the faces (numbered as at their turn) the kernel would not split
+    int facesBefore = 0, facesAfter = 0;
+};
+
+// Splits every face of the model whose Delaunay triangulation asks for a seam split, until none is
+// left or the kernel refuses (a refused face stays as it is and goes the facets' way later). Each
+// split regenerates the model's interface objects.
+DelaunaySplitFacts SplitFacesForDelaunay(gml_GeometricModel& model);
