@@ -11,6 +11,8 @@
 #include "app/bme/bme_ElementClass.h"
 #include "app/bme/bme_ElementData.h"
 #include "app/bme/bme_NodeData.h"
+#include "app/uti/uti_CoordCont3D.h"
+#include "gml/impl/gml_VertexGI.h"
 #include "msh/impl/msh_MeshUnzipper.h"
 #include "msh/impl/msh_PolyCurve.h"
 #include "msh_shell_fixtures.h"
@@ -33,37 +35,37 @@ bool SamePlace(const msh_Mesh& mesh, unsigned a, unsigned b) {
     return p[0] == q[0] && p[1] == q[1] && p[2] == q[2];
 }
 
+// Every discrete coedge's element i uses its chain corners i and i + 1 (and its mid-side node
+// i on a second-order chain).
+void ExpectCoedgesFollowElements(const msh_Mesh& mesh) {
+    for (unsigned c = 0; c < mesh.Dcel()->NumDEntities(); ++c) {
+        const auto* dc = mesh.Dcel()->GetDiscreteCoedge(c);
+        const std::vector<unsigned> chain = Nodes(*dc);
+        const unsigned ne = dc->NumElements();
+        for (unsigned i = 0; i < ne; ++i) {
+            const unsigned e = dc->ElementsIndices()[i];
+            EXPECT_TRUE(Uses(mesh, e, chain[i]) && Uses(mesh, e, chain[i + 1])) << "coedge " << c << " at " << i;
+            if (chain.size() > ne + 1) {
+                EXPECT_TRUE(Uses(mesh, e, chain[ne + 1 + i])) << "coedge " << c;
+            }
+        }
+    }
+    for (unsigned f = 0; f < mesh.Dfl()->NumDEntities(); ++f) {
+        const msh_DiscreteEntity& df = *mesh.Dfl()->DEntity(f);
+        std::set<unsigned> used;
+        for (unsigned e : Elements(df)) {
+            const int* conn = mesh.GetElementData().GetElemConnectivity(e);
+            for (unsigned k = 0; k < mesh.GetElementData().GetElemClass(e)->NumNodesPerElem(); ++k)
+                used.insert(static_cast<unsigned>(conn[k]));
+        }
+        const std::vector<unsigned> nodes = Nodes(df);
+        EXPECT_EQ(std::set<unsigned>(nodes.begin(), nodes.end()), used) << "face " << f;
+    }
+}
 class MeshUnzipperTest : public msh_test::BlockTest {
 protected:
     msh_test::ShellMesh TwoFaces(bool secondOrder = false) {
         return msh_test::Shell(*m_Block, {msh_test::TopFace(), msh_test::FrontFace()}, 2, secondOrder);
-    }
-    // Every discrete coedge's element i uses its chain corners i and i + 1 (and its mid-side node
-    // i on a second-order chain).
-    static void ExpectCoedgesFollowElements(const msh_Mesh& mesh) {
-        for (unsigned c = 0; c < mesh.Dcel()->NumDEntities(); ++c) {
-            const auto* dc = mesh.Dcel()->GetDiscreteCoedge(c);
-            const std::vector<unsigned> chain = Nodes(*dc);
-            const unsigned ne = dc->NumElements();
-            for (unsigned i = 0; i < ne; ++i) {
-                const unsigned e = dc->ElementsIndices()[i];
-                EXPECT_TRUE(Uses(mesh, e, chain[i]) && Uses(mesh, e, chain[i + 1])) << "coedge " << c << " at " << i;
-                if (chain.size() > ne + 1) {
-                    EXPECT_TRUE(Uses(mesh, e, chain[ne + 1 + i])) << "coedge " << c;
-                }
-            }
-        }
-        for (unsigned f = 0; f < mesh.Dfl()->NumDEntities(); ++f) {
-            const msh_DiscreteEntity& df = *mesh.Dfl()->DEntity(f);
-            std::set<unsigned> used;
-            for (unsigned e : Elements(df)) {
-                const int* conn = mesh.GetElementData().GetElemConnectivity(e);
-                for (unsigned k = 0; k < mesh.GetElementData().GetElemClass(e)->NumNodesPerElem(); ++k)
-                    used.insert(static_cast<unsigned>(conn[k]));
-            }
-            const std::vector<unsigned> nodes = Nodes(df);
-            EXPECT_EQ(std::set<unsigned>(nodes.begin(), nodes.end()), used) << "face " << f;
-        }
     }
     const gml_CoedgeGI* Seam() const { return msh_test::FindBlockTopEdge(*m_Block).edge; }
 };
@@ -134,6 +136,142 @@ TEST_F(MeshUnzipperTest, FacesWithoutElementFacesAreSkipped) {
     const gml_CoedgeGI* coedges[1] = {Seam()};
     EXPECT_TRUE(msh_MeshUnzipper(s.mesh.get()).UnzipAlongFaces(faces, 2, coedges, 1));
     EXPECT_EQ(s.mesh->GetNodeData().GetNumNodes(), nodes);
+}
+
+// The cylindrical sheet (free circles at both ends, one seam edge) meshed with 4 x 2
+// quadrilaterals: node (k, j) = k % 4 + 4 j around and up the seam, quadrilateral (k, j) = k + 4 j.
+// The seam's discrete coedge lists the quadrilaterals after the seam, its partner's those before;
+// each circle has a discrete coedge from the seam around, and the face a domain face.
+class SheetUnzipTest : public ::testing::Test {
+protected:
+    static unsigned N(int k, int j) { return static_cast<unsigned>(k % 4 + 4 * j); }
+    static unsigned Q(int k, int j) { return static_cast<unsigned>(k + 4 * j); }
+    void SetUp() override {
+        msh_initialize(m_Counter);
+        vtp_fixtures::Start();
+        m_Model = vtp_fixtures::ModelOf(vtp_fixtures::SeamedSheetBody());
+        ASSERT_TRUE(m_Model);
+        std::vector<const gml_CoedgeGI*> circles;
+        for (int i = 1; i <= m_Model->GetComps(COEDGE_TYPE).length(); ++i) {
+            const gml_CoedgeGI* c = m_Model->GetCoedge(i);
+            const gml_CoedgeGI* next = c->NextOnEdge();
+            if (next && next != c && next->GetFacePtr() == c->GetFacePtr()) {
+                if (!m_Seam) m_Seam = c;
+            } else {
+                circles.push_back(c);
+            }
+        }
+        ASSERT_TRUE(m_Seam);
+        ASSERT_EQ(circles.size(), 2u);
+        const gml_FaceGI* face = m_Seam->GetFacePtr();
+        double u0, u1, v0, v1;
+        face->SurfParamRange(u0, u1, v0, v1);
+        const bool aroundU = face->HasUSeam();
+        std::vector<float> xyz;
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 4; ++k) {
+                const double a = aroundU ? u0 + k * (u1 - u0) / 4 : v0 + k * (v1 - v0) / 4;
+                const double b = aroundU ? v0 + j * (v1 - v0) / 2 : u0 + j * (u1 - u0) / 2;
+                gsl_Point p;
+                face->EvaluatePositionAtUV(p, aroundU ? a : b, aroundU ? b : a);
+                xyz.insert(xyz.end(), {float(p.X()), float(p.Y()), float(p.Z())});
+            }
+        std::vector<int> rows;
+        for (int j = 0; j < 2; ++j)
+            for (int k = 0; k < 4; ++k)
+                for (unsigned n : {N(k, j), N(k + 1, j), N(k + 1, j + 1), N(k, j + 1)}) rows.push_back(int(n));
+        uti_CoordCont3D coords(xyz.data(), static_cast<int>(xyz.size()), 3);
+        bme_ElementClass* classes[1] = {bme_ElementClass::ConstructObject(8, "S4R", rows.data(), 4)};
+        mesh = std::make_unique<msh_Mesh>(0u, 12u, coords, 1u, classes, nullptr);
+
+        const auto near = [&](const gsl_Point& p, unsigned node) {
+            const float* q = &xyz[3 * node];
+            return std::fabs(q[0] - p.X()) + std::fabs(q[1] - p.Y()) + std::fabs(q[2] - p.Z()) < 1e-4;
+        };
+        auto* dcel = new msh_DiscreteCoedgeArray(8);
+        gsl_Point start;
+        m_Seam->StartPoint(start);
+        const bool up = near(start, N(0, 0));
+        const auto add = [&](const gml_CoedgeGI* c, std::vector<unsigned> chain, std::vector<unsigned> elems) {
+            std::vector<signed char> codes(elems.size(), 0);
+            auto* dc = new msh_DiscreteCoedge(c, unsigned(chain.size()), unsigned(elems.size()), chain.data(),
+                                              elems.data(), codes.data(), true);
+            dc->ResetEdgeCodes(mesh->GetElementData());
+            dcel->Append(dc);
+        };
+        std::vector<unsigned> seamChain = {N(0, 0), N(0, 1), N(0, 2)}, after = {Q(0, 0), Q(0, 1)},
+                              before = {Q(3, 0), Q(3, 1)};
+        if (!up) {
+            std::reverse(seamChain.begin(), seamChain.end());
+            std::reverse(after.begin(), after.end());
+            std::reverse(before.begin(), before.end());
+        }
+        add(m_Seam, seamChain, after);
+        const gml_CoedgeGI* partner = m_Seam->NextOnEdge();
+        const bool partnerSame = partner->StartVertex() == m_Seam->StartVertex();
+        if (!partnerSame) {
+            std::reverse(seamChain.begin(), seamChain.end());
+            std::reverse(before.begin(), before.end());
+        }
+        add(partner, seamChain, before);
+        for (const gml_CoedgeGI* c : circles) {
+            gsl_Point a, mid;
+            c->StartPoint(a);
+            const int j = near(a, N(0, 0)) ? 0 : 2;
+            // Direction: the point a quarter of the way along lies at node (1, j) or (3, j).
+            gsl_Point range;
+            c->ParameterRange(range);
+            c->EvaluatePosition(mid, range.X() + (range.Y() - range.X()) / 4);
+            const bool increasing = near(mid, N(1, j));
+            std::vector<unsigned> chain, elems;
+            for (int k = 0; k <= 4; ++k) chain.push_back(N(increasing ? k : 4 - k, j));
+            for (int k = 0; k < 4; ++k) elems.push_back(Q(increasing ? k : 3 - k, j == 0 ? 0 : 1));
+            add(c, chain, elems);
+            if (j == 0) m_Bottom = dcel->NumDEntities() - 1;
+        }
+        mesh->SetDcel(dcel);
+        auto* dfl = new msh_DiscreteFaceArray(1);
+        std::vector<unsigned> all(12), elems(8);
+        for (unsigned i = 0; i < 12; ++i) all[i] = i;
+        for (unsigned i = 0; i < 8; ++i) elems[i] = i;
+        dfl->Append(new msh_DiscreteFace(face, 12, 8, all.data(), elems.data()));
+        mesh->SetDfl(dfl);
+    }
+    void TearDown() override { msh_finalize(m_Counter); }
+    unsigned Users(unsigned node) const {
+        unsigned n = 0;
+        for (unsigned e = 0; e < 8; ++e) n += Uses(*mesh, e, node);
+        return n;
+    }
+
+    int m_Counter = 0;
+    std::unique_ptr<gml_GeometricModel> m_Model;
+    const gml_CoedgeGI* m_Seam = nullptr;
+    unsigned m_Bottom = 0;
+    std::unique_ptr<msh_Mesh> mesh;
+};
+
+TEST_F(SheetUnzipTest, SeamEndsOnTheFreeBoundaryMoveOneElement) {
+    ASSERT_EQ(Users(N(0, 0)), 2u);
+    const std::vector<unsigned> bottomBefore = Nodes(*mesh->Dcel()->DEntity(m_Bottom));
+    ASSERT_TRUE(msh_MeshUnzipper(mesh.get()).UnzipAlongCoedges(msh_PolyCurve(*m_Seam)));
+    ASSERT_EQ(mesh->GetNodeData().GetNumNodes(), 15u);  // the inner seam node and both ends
+    for (unsigned copy = 12; copy < 15; ++copy) {
+        bool ofSeam = false;
+        for (int j = 0; j < 3; ++j) ofSeam = ofSeam || SamePlace(*mesh, copy, N(0, j));
+        EXPECT_TRUE(ofSeam);
+    }
+    // Each end node now has one element on either side; the inner node two.
+    EXPECT_EQ(Users(N(0, 0)), 1u);
+    EXPECT_EQ(Users(N(0, 2)), 1u);
+    EXPECT_EQ(Users(N(0, 1)), 2u);
+    // The bottom circle touches the seam with one end element only: just that corner node moved.
+    const std::vector<unsigned> bottom = Nodes(*mesh->Dcel()->DEntity(m_Bottom));
+    unsigned differ = 0;
+    for (std::size_t i = 0; i < bottom.size(); ++i) differ += bottom[i] != bottomBefore[i];
+    EXPECT_EQ(differ, 1u);
+    EXPECT_TRUE(bottom.front() != bottomBefore.front() || bottom.back() != bottomBefore.back());
+    ExpectCoedgesFollowElements(*mesh);
 }
 
 }  // namespace
