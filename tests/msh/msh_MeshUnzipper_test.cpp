@@ -13,6 +13,9 @@
 #include "app/bme/bme_NodeData.h"
 #include "app/uti/uti_CoordCont3D.h"
 #include "gml/impl/gml_VertexGI.h"
+#include "gml/impl/gml_CellGI.h"
+#include "msh/impl/msh_DiscreteCell.h"
+#include "msh/impl/msh_DiscreteCellArray.h"
 #include "msh/impl/msh_MeshUnzipper.h"
 #include "msh/impl/msh_PolyCurve.h"
 #include "msh_shell_fixtures.h"
@@ -127,6 +130,58 @@ TEST_F(MeshUnzipperTest, FailuresLeaveTheMeshUnchanged) {
     EXPECT_FALSE(unzipper.UnzipAlongCoedges(msh_PolyCurve(*Seam()), vtp_fixtures::VertexAt(*m_Block, gsl_Point(10, 10, 0)), true));
     EXPECT_EQ(s.mesh->GetNodeData().GetNumNodes(), nodes);
     for (unsigned c = 0; c < s.mesh->Dcel()->NumDEntities(); ++c) EXPECT_EQ(Nodes(*s.mesh->Dcel()->DEntity(c)), before[c]);
+}
+
+// The two hexahedra of TwoHexes cut apart at x = 4 (hexahedron 0's face 4, the nodes 1, 4, 7, 10),
+// with the edge nodes 1 and 7 on a seam coedge: those stay shared unless a coincident node lies
+// there already. The top face and its edge stand in for the crack face and the seam.
+TEST_F(MeshUnzipperTest, UnzipAcrossFacesKeepsSeamNodesWithoutDuplicates) {
+    for (bool duplicateAtNode1 : {false, true}) {
+        SCOPED_TRACE(duplicateAtNode1);
+        std::unique_ptr<msh_Mesh> mesh = msh_test::TwoHexes();
+        const msh_test::BlockTopEdge top = msh_test::FindBlockTopEdge(*m_Block);
+        ASSERT_TRUE(top.top && top.edge);
+        unsigned crack[4] = {1, 4, 7, 10}, hex0[1] = {0};
+        signed char code[1] = {4};
+        auto* dfl = new msh_DiscreteFaceArray(2);
+        dfl->Append(new msh_DiscreteFace(top.top, m_Block->GetCell(1), 4, 1, crack, hex0, code));
+        mesh->SetDfl(dfl);
+        unsigned seamNodes[2] = {1, 7};
+        auto* dcel = new msh_DiscreteCoedgeArray(2);
+        auto* seam = new msh_DiscreteCoedge(top.edge, 2, 1, seamNodes, hex0, code, true);
+        dcel->Append(seam);
+        mesh->SetDcel(dcel);
+        auto* dcl = new msh_DiscreteCellArray(1);
+        auto* cell = new msh_DiscreteCell();
+        cell->SetFromMesh3D(mesh.get());
+        dcl->Append(cell);
+        mesh->SetDcl(dcl);
+        if (duplicateAtNode1) {
+            // A coincident copy of node 1, joined to it by a collapsed triangle (as a cohesive
+            // layer would leave it), so that the coincident-node search reaches it.
+            const unsigned copy = mesh->GetNodeDataToModify().AppendNode(4, 0, 0);
+            const int tri[3] = {1, int(copy), 4};
+            mesh->GetElementDataToModify().AppendClass(bme_ElementClass::ConstructObject(1, "S3", tri, 3));
+        }
+        const unsigned nodes = mesh->GetNodeData().GetNumNodes();
+
+        const gml_FaceGI* faces[2] = {top.top, nullptr};
+        const gml_CoedgeGI* coedges[1] = {top.edge};
+        EXPECT_TRUE(msh_MeshUnzipper(mesh.get()).UnzipAlongFaces(faces, 2, coedges, 1));
+        EXPECT_EQ(mesh->GetNodeData().GetNumNodes(), nodes + (duplicateAtNode1 ? 3u : 2u));
+        for (unsigned n : {4u, 10u}) EXPECT_FALSE(Uses(*mesh, 0, n) && Uses(*mesh, 1, n)) << n;
+        EXPECT_TRUE(Uses(*mesh, 0, 7) && Uses(*mesh, 1, 7));
+        EXPECT_EQ(Uses(*mesh, 0, 1) && Uses(*mesh, 1, 1), !duplicateAtNode1);
+        // The boundary face and the seam coedge name the nodes hexahedron 0 now uses.
+        for (unsigned k = 0; k < 4; ++k) EXPECT_TRUE(Uses(*mesh, 0, dfl->DEntity(0)->NodesIndices()[k])) << k;
+        EXPECT_TRUE(Uses(*mesh, 0, seam->NodesIndices()[0]) && Uses(*mesh, 0, seam->NodesIndices()[1]));
+        // The cell lists every node its elements use, ascending.
+        std::set<unsigned> used;
+        for (unsigned e = 0; e < 2; ++e)
+            for (unsigned k = 0; k < 8; ++k) used.insert(unsigned(mesh->GetElementData().GetElemConnectivity(e)[k]));
+        const std::vector<unsigned> listed = Nodes(*cell);
+        EXPECT_EQ(listed, std::vector<unsigned>(used.begin(), used.end()));
+    }
 }
 
 TEST_F(MeshUnzipperTest, FacesWithoutElementFacesAreSkipped) {
