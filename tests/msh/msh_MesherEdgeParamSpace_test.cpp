@@ -134,6 +134,35 @@ TEST(MshMesherEdgeParamSpace, MakesSeamCrossingsContinuous) {
     ExpectNear(Us(*p), {0.9, 0.95, 0.02, 0.07});
 }
 
+TEST(MshMesherEdgeParamSpace, EachSeamDirectionShiftsByItsOwnPeriod) {
+    Host h;
+    SeamFace face(*h.model, 1, true, true);
+    // v runs over [0, 2]: y 1.8, 1.9, 0.1 crosses the v seam, x the u seam the other way.
+    const D pts = {0.1, 1.8, 0, 0.05, 1.9, 0, 0.9, 0.1, 0};
+    const D params = {0, 0.5, 1};
+    msh_MesherEdgeParamSpace e(&face, nullptr, pts.data(), params.data(), 3, nullptr, nullptr, true);
+    e.MakePosConsistentWithStart();
+    ExpectNear(D(e.Nodes(), e.Nodes() + 9), {0.1, 1.8, 0, 0.05, 1.9, 0, -0.1, 2.1, 0});
+    msh_MesherEdgeParamSpace back(&face, nullptr, pts.data(), params.data(), 3, nullptr, nullptr, true);
+    back.MakePosConsistentWithEnd();
+    ExpectNear(D(back.Nodes(), back.Nodes() + 9), {1.1, -0.2, 0, 1.05, -0.1, 0, 0.9, 0.1, 0});
+}
+
+TEST(MshMesherEdgeParamSpace, TheCurveFormConvertsItsDistributedNodes) {
+    Host h;
+    LineSet L;
+    SeamFace face(*h.model, 1, true, false);
+    auto* line = L.Line(L.Vertex(), L.Vertex(), gsl_Point(2.25, 0.5, 3), gsl_Point(2.75, 0.5, 3), 0, 1);
+    line->SeedUniform(2);
+    msh_PolyCurve pc(*line);
+    msh_MesherEdgeParamSpace e(&face, &pc, nullptr, nullptr, true);
+    ASSERT_EQ(e.NumNodes(), 3);
+    EXPECT_TRUE(e.ParamSpace());
+    ExpectNear(D(e.Nodes(), e.Nodes() + 9), {0.25, 0.5, 0, 0.5, 0.5, 0, 0.75, 0.5, 0});
+    EXPECT_NEAR(e.Length(0.5, 1), 0.25, 1e-12);
+    ExpectNear(Take(e.PositionAtParam(0.25), 3), {0.375, 0.5, 0});
+}
+
 TEST(MshMesherEdgeParamSpace, TwoNodeEdgesFollowTheirCurveSample) {
     Host h;
     LineSet L;
