@@ -143,6 +143,50 @@ TEST(MshPolyFace, FaceByVertexAndCorners) {
     EXPECT_TRUE(corner == VertexAt(*s.model, gsl_Point(3, 0, 10)) || corner == VertexAt(*s.model, gsl_Point(3, 10, 10)));
 }
 
+// A loop of two coedges that answer whether they share a curve as told, on a face of one loop.
+class LoopCoedge : public gml_CoedgeGI {
+public:
+    LoopCoedge(gml_GeometricModel& model, const gml_VertexGI* start) : gml_CoedgeGI(model, cax_ENTITY{nullptr}), m_Start(start) {}
+    const gml_CoedgeGI* Next() const override { return m_Other; }
+    const gml_CoedgeGI* Previous() const override { return m_Other; }
+    const gml_VertexGI* StartVertex() const override { return m_Start; }
+    bool CommonCurve(const gml_CoedgeGI&) const override { return *m_Smooth; }
+    const gml_CoedgeGI* m_Other = nullptr;
+    const bool* m_Smooth = nullptr;
+
+private:
+    const gml_VertexGI* m_Start;
+};
+class LoopFace : public gml_FaceGI {
+public:
+    LoopFace(gml_GeometricModel& model, gml_CoedgeGI* first) : gml_FaceGI(model, cax_ENTITY{nullptr}), m_First(first) {}
+    int LoopCount() const override { return 1; }
+    gml_CoedgeGI* LoopFirstCoedge(int n) const override { return n == 1 ? m_First : nullptr; }
+
+private:
+    gml_CoedgeGI* m_First;
+};
+
+TEST(MshPolyFace, AFaceWhoseCoedgesAllContinueTheirCurveHasNoCorner) {
+    Split s;
+    const gml_VertexGI *v0 = VertexAt(*s.model, gsl_Point(0, 0, 0)), *v1 = VertexAt(*s.model, gsl_Point(10, 0, 0));
+    bool smooth = true;
+    LoopCoedge a(*s.model, v0), b(*s.model, v1);
+    a.m_Other = &b;
+    b.m_Other = &a;
+    a.m_Smooth = b.m_Smooth = &smooth;
+    LoopFace face(*s.model, &a);
+    const gml_VertexGI* corner = nullptr;
+    EXPECT_FALSE(Set({&face}).IsCorner(face, corner));
+    EXPECT_EQ(corner, nullptr);
+    smooth = false;
+    ASSERT_TRUE(Set({&face}).IsCorner(face, corner));
+    EXPECT_EQ(corner, v0);
+    unsigned index = 5;
+    EXPECT_EQ(Set({&face}).GetFaceByVertex(v1, index), &face);
+    EXPECT_EQ(index, 0u);
+}
+
 TEST(MshPolyFace, CurveThroughCoedgeChainsTheSetsCoedgesOnItsCurve) {
     Split s;
     const gml_FaceGI *topL = s.At(1, 5, 10), *topR = s.At(6, 5, 10), *front = s.At(5, 0, 5);
