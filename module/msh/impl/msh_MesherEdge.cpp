@@ -178,6 +178,12 @@ bool msh_MesherEdge::operator==(const msh_MesherEdge& other) const {
 
 // --- positions and lengths ------------------------------------------------------------------
 
+void msh_MesherEdge::KeepCurveCopy(const msh_PolyCurve* curve) {
+    msh_PolyCurve* copy = curve ? new msh_PolyCurve(*curve) : nullptr;
+    delete m_Curve;
+    m_Curve = copy;
+}
+
 bool msh_MesherEdge::RunsAlongCurve() const {
     return m_Parent ? m_Consistent == m_Parent->m_Consistent : m_Consistent;
 }

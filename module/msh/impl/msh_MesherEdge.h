@@ -90,6 +90,10 @@ protected:
     double* PositionAtParamUsingEdgePoints(double x) const;
     double GetLengthUsingEdgePoints(double a, double b) const;
     void SetParamSpace(bool paramSpace) { m_ParamSpace = paramSpace; }
+    // The edge's own curve, for evaluation by derived edges (null when it has none).
+    msh_PolyCurve* Curve() const { return m_Curve; }
+    // Keeps a new copy of the curve (none for null) in place of the edge's own; nodes untouched.
+    void KeepCurveCopy(const msh_PolyCurve* curve);
 
 private:
     // The edge runs along its curve (see the consistent flags).
