@@ -16,6 +16,9 @@ public:
     bmg_HitRecord(unsigned instanceId, std::uint32_t index) : m_Instance(instanceId), m_Index(index) {}
     bmg_HitRecord(int type, unsigned instanceId, std::uint32_t index)
         : m_Type(type), m_Instance(instanceId), m_Index(index) {}
+    // A record of an entity kind, instance, index and surface type (gdy_SurfType).
+    bmg_HitRecord(int type, unsigned instanceId, std::uint32_t index, int surfType)
+        : m_Type(type), m_Instance(instanceId), m_Index(index), m_Side(surfType) {}
     // A record of a pick: kind, side and instance from the pick's context.
     bmg_HitRecord(const gdy_CompositeHitCTX& context, std::uint32_t index, double depth, const g3d_Point& point);
 
@@ -26,6 +29,8 @@ public:
     std::uint32_t Index() const { return m_Index; }
     std::uint32_t GetIndex() const { return m_Index; }
     int Side() const { return m_Side; }
+    // The surface type of the record (its side).
+    int SurfType() const { return m_Side; }
     double Depth() const { return m_Depth; }
     // The picked point: the point the pick reported (the origin when it gave none).
     g3d_Point ComputePoint() const { return m_Point; }
