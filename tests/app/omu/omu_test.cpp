@@ -108,3 +108,30 @@ TEST(OmuVarray, GrowthFindFirstAndClear) {
     for (int* p : o) sum += *p;
     EXPECT_EQ(sum, 3);
 }
+
+#include "app/omu/omu_ListArrayInt.h"
+#include "app/omu/omu_Shortcut.h"
+
+TEST(OmuListArrayInt, KeysAndAppendOrMerge) {
+    omu_ListArrayInt a;
+    a.Append(omu_IntAndArrayInt(3, cow_List<int>{7, 1}));
+    a.Append(omu_IntAndArrayInt(5, cow_List<int>{2}));
+    omu_ListArrayInt b;
+    b.Append(omu_IntAndArrayInt(5, cow_List<int>{9, 2}));
+    b.Append(omu_IntAndArrayInt(8, cow_List<int>{}));
+    a.AppendOrMerge(b);
+    cow_List<int> keys{42};
+    a.GetKeys(keys);
+    EXPECT_EQ(std::vector<int>(keys.begin(), keys.end()), (std::vector<int>{3, 5, 8}));
+    EXPECT_EQ(std::vector<int>(a.Entry(1).Ids().begin(), a.Entry(1).Ids().end()), (std::vector<int>{2, 9, 2}));
+    EXPECT_EQ(a.TotalSize(), 5);
+    EXPECT_EQ(b.NumEntries(), 2);  // the other list is untouched
+    a.AppendOrMerge(a);             // merging with itself doubles every entry
+    EXPECT_EQ(a.TotalSize(), 10);
+    EXPECT_EQ(a.NumEntries(), 3);
+
+    const omu_Shortcut none, path(cow_String("mdb.models['M'].parts['P'].nodes"));
+    EXPECT_FALSE(none.HasValue());
+    EXPECT_TRUE(path.HasValue());
+    EXPECT_EQ(path.Name(), "nodes");
+}
