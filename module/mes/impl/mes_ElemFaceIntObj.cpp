@@ -1,4 +1,5 @@
 // The element face ("MeshFace") and element edge ("MeshEdge") scripting objects.
+#include <memory>
 #include <vector>
 
 #include "app/bme/bme_ElementClass.h"
@@ -22,13 +23,6 @@ struct ElementAt {
     const int* row = nullptr;
     std::uint32_t element = 0;
 };
-
-omu_PrimTuple* TupleOf(std::vector<omu_Primitive*>& items) {
-    auto* tuple = new omu_PrimTuple(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) tuple->Set(i, items[i]);
-    items.clear();
-    return tuple;
-}
 
 }  // namespace
 
@@ -76,11 +70,10 @@ struct mes_FaceHandlers {
         unsigned count = 0;
         connect->GetElementsViaFace(ElementFaceEdge(at.element, Face(self)), at.cls, count, across.data(), classes.data());
         if (count > places) count = static_cast<unsigned>(places);
-        std::vector<omu_Primitive*> items;
-        items.reserve(count + 1u);
-        items.push_back(self.MakeItem(mes_ElementKind, at.element));
-        for (unsigned i = 0; i < count; ++i) items.push_back(self.MakeItem(mes_ElementKind, across[i].Element()));
-        return TupleOf(items);
+        auto items = std::make_unique<omu_PrimTuple>();
+        items->Append(self.MakeItem(mes_ElementKind, at.element));
+        for (unsigned i = 0; i < count; ++i) items->Append(self.MakeItem(mes_ElementKind, across[i].Element()));
+        return items.release();
     }
     static omu_Primitive* Nodes(omu_InterfaceObj& o, omu_Arguments&) {
         const mes_ElemFaceIntObj& self = Self(o);
@@ -88,25 +81,25 @@ struct mes_FaceHandlers {
         if (!Usable(self, at)) return nullptr;
         int local[shp_Topology::kMaxNodes];
         const int n = at.shape->FaceConnectivity(static_cast<int>(Face(self)), local);
-        std::vector<omu_Primitive*> items;
+        auto items = std::make_unique<omu_PrimTuple>();
         for (int i = 0; i < n; ++i)
-            items.push_back(self.MakeItem(mes_NodeKind, static_cast<std::uint32_t>(at.row[local[i]])));
-        return TupleOf(items);
+            items->Append(self.MakeItem(mes_NodeKind, static_cast<std::uint32_t>(at.row[local[i]])));
+        return items.release();
     }
     static omu_Primitive* Edges(omu_InterfaceObj& o, omu_Arguments&) {
         const mes_ElemFaceIntObj& self = Self(o);
         ElementAt at;
         if (!Usable(self, at)) return nullptr;
-        std::vector<omu_Primitive*> items;
+        auto items = std::make_unique<omu_PrimTuple>();
         const int n = at.shape->NumFaceEdges(static_cast<int>(Face(self)));
         for (int i = 0; i < n; ++i) {
             bme_FEMEdgeList edges(at.mesh);
             edges.Set(self.Code() * 4u + static_cast<unsigned>(i));
             edges.SetNonUnique();
             edges.SetUnique();
-            if (edges.First() >= 0) items.push_back(self.MakeItem(mes_EdgeKind, static_cast<std::uint32_t>(edges.First())));
+            if (edges.First() >= 0) items->Append(self.MakeItem(mes_EdgeKind, static_cast<std::uint32_t>(edges.First())));
         }
-        return TupleOf(items);
+        return items.release();
     }
 
     static constexpr omu_MethodTableEntry kMethods[] = {
@@ -158,10 +151,10 @@ struct mes_EdgeHandlers {
         bme_FEMFaceList faces(at.mesh);
         faces.SetFromEdgeList(edges);
         faces.SetUnique();
-        std::vector<omu_Primitive*> items;
+        auto items = std::make_unique<omu_PrimTuple>();
         for (int c = faces.First(); c >= 0; c = faces.Next(c))
-            items.push_back(self.MakeItem(mes_FaceKind, static_cast<std::uint32_t>(c)));
-        return TupleOf(items);
+            items->Append(self.MakeItem(mes_FaceKind, static_cast<std::uint32_t>(c)));
+        return items.release();
     }
     static omu_Primitive* Nodes(omu_InterfaceObj& o, omu_Arguments&) {
         const mes_ElemEdgeIntObj& self = Self(o);
@@ -170,10 +163,10 @@ struct mes_EdgeHandlers {
         if (!Usable(self, at, face, edge)) return nullptr;
         int local[shp_Topology::kMaxNodes];
         const int n = at.shape->EdgeConnectivity(face, edge, local);
-        std::vector<omu_Primitive*> items;
+        auto items = std::make_unique<omu_PrimTuple>();
         for (int i = 0; i < n; ++i)
-            items.push_back(self.MakeItem(mes_NodeKind, static_cast<std::uint32_t>(at.row[local[i]])));
-        return TupleOf(items);
+            items->Append(self.MakeItem(mes_NodeKind, static_cast<std::uint32_t>(at.row[local[i]])));
+        return items.release();
     }
     static omu_Primitive* Elements(omu_InterfaceObj& o, omu_Arguments&) {
         const mes_ElemEdgeIntObj& self = Self(o);
@@ -184,12 +177,12 @@ struct mes_EdgeHandlers {
         AllRepresentations(self, edges);
         bme_FEMElemList elements(at.mesh);
         elements.SetFromEdgeList(edges);
-        std::vector<omu_Primitive*> items;
-        items.push_back(self.MakeItem(mes_ElementKind, at.element));
+        auto items = std::make_unique<omu_PrimTuple>();
+        items->Append(self.MakeItem(mes_ElementKind, at.element));
         for (int c = elements.First(); c >= 0; c = elements.Next(c))
             if (static_cast<std::uint32_t>(c) != at.element)
-                items.push_back(self.MakeItem(mes_ElementKind, static_cast<std::uint32_t>(c)));
-        return TupleOf(items);
+                items->Append(self.MakeItem(mes_ElementKind, static_cast<std::uint32_t>(c)));
+        return items.release();
     }
 
     static constexpr omu_MethodTableEntry kMethods[] = {

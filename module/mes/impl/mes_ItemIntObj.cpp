@@ -1,8 +1,8 @@
 #include "mes/impl/mes_ItemIntObj.h"
 
-#include <bit>
 #include <cstdio>
 #include <string>
+#include <memory>
 #include <vector>
 
 #include "app/bme/bme_ElementClass.h"
@@ -42,17 +42,10 @@ cow_String Join(const cow_String& head, const char* word, const std::string& tai
 // The tuple of the items of the given kind for the codes set in the list, in increasing order.
 template <class List, class Make>
 omu_PrimTuple* ItemsOf(const List& list, Make make) {
-    auto* tuple = new omu_PrimTuple(list.Count());
+    auto tuple = std::make_unique<omu_PrimTuple>(list.Count());
     std::size_t i = 0;
     for (int c = list.First(); c >= 0; c = list.Next(c)) tuple->Set(i++, make(static_cast<std::uint32_t>(c)));
-    return tuple;
-}
-
-omu_PrimTuple* TupleOf(std::vector<omu_Primitive*>& items) {
-    auto* tuple = new omu_PrimTuple(items.size());
-    for (std::size_t i = 0; i < items.size(); ++i) tuple->Set(i, items[i]);
-    items.clear();
-    return tuple;
+    return tuple.release();
 }
 
 // The code that the mesh keeps for an element edge (the lowest of the edges with its ends),
@@ -297,16 +290,15 @@ struct mes_ElementHandlers {
         const shp_Topology* shape = cls->GetShape();
         if (!shape || shape->GetNumFaces() == 0 || shape->GetDimension() < 1) return new omu_PrimTuple(0);
         const std::uint32_t mask = shp_InverseTopoTable::UniqueEdge(*shape, shape->ValidFaceEdgeMask());
-        std::vector<omu_Primitive*> items;
-        items.reserve(static_cast<std::size_t>(std::popcount(mask)));
+        auto items = std::make_unique<omu_PrimTuple>();
         for (int f = 0; f < shape->GetNumFaces() && f < 8; ++f) {
             for (int e = 0; e < 4; ++e) {
                 if (!((mask >> (f * 4 + e)) & 1u)) continue;
                 const int c = CanonicalEdge(*mesh, self.Code() * 32u + static_cast<unsigned>(f * 4 + e));
-                if (c >= 0) items.push_back(self.MakeItem(mes_EdgeKind, static_cast<std::uint32_t>(c)));
+                if (c >= 0) items->Append(self.MakeItem(mes_EdgeKind, static_cast<std::uint32_t>(c)));
             }
         }
-        return TupleOf(items);
+        return items.release();
     }
 
     static constexpr omu_MethodTableEntry kMethods[] = {{"_getCentroid", &Centroid},

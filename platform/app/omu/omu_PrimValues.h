@@ -88,7 +88,11 @@ public:
     const omu_Primitive* Get(std::size_t i) const { return i < m_Items.size() ? m_Items[i].get() : nullptr; }
     // Takes the item over into slot i (ignored, and the item deleted, past the end).
     void Set(std::size_t i, omu_Primitive* item);
-    void Append(omu_Primitive* item) { m_Items.emplace_back(item); }
+    // Takes the item over as a new last slot.
+    void Append(omu_Primitive* item) {
+        std::unique_ptr<omu_Primitive> held(item);
+        m_Items.push_back(std::move(held));
+    }
 
     cow_String TypeString() const override { return cow_String("tuple"); }
     cow_String AsString() const override;
