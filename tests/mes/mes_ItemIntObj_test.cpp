@@ -126,6 +126,8 @@ TEST(MesElemTypeEnm, TableLookupsAndFailures) {
     const mes_ElemType any(static_cast<mes_ElemTypeEnm>(5));
     const auto all = any.PermissibleValues();
     EXPECT_EQ(all.Size(), 551);
+    for (const auto& [name, value] : all)
+        EXPECT_EQ(mes_ElemType(cow_String(name)).Get(), static_cast<int>(value)) << name.CStr();
     for (int row = 0; row < mes_ElemType::Count(); ++row) {
         const int v = mes_ElemType::Value(row);
         EXPECT_EQ(v, row < 199 ? row : row + 1) << mes_ElemType::Name(row);
@@ -417,6 +419,7 @@ TEST_F(MesItemTest, FaceOfABeamAndCodesOutsideTheMeshGiveNothing) {
         else
             item = std::make_unique<mes_ElemEdgeIntObj>(m_PartOwner, r);
         const bool usable = c.kind == mes_EdgeKind && c.code == 3;
-        for (const char* m : {"getElements", "getNodes"}) EXPECT_EQ(Call(*item, m) != nullptr, usable) << c.code << m;
+        for (const char* m : {"getElements", "getNodes", c.kind == mes_FaceKind ? "getElemEdges" : "getElemFaces"})
+            EXPECT_EQ(Call(*item, m) != nullptr, usable) << c.code << m;
     }
 }
