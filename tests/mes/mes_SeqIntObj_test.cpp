@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/bas/bas_Mdb.h"
 #include "app/bme/bme_ElementData.h"
+#include "app/ftr/ftr_Feature.h"
 #include "app/bme/bme_NodeData.h"
 #include "app/cmdC/cmdC_WIP.h"
 #include "app/gdy/gdy_CommandSequence.h"
@@ -74,11 +76,16 @@ protected:
         MesTest::SetUp();
         cmdC_WIP::Get().SetSink(&m_Sink);
         sesC_JournalOptions::SetRecoverGeometry(0);
-        m_Part.SetFeatureList(&m_List);
-        m_Owner = mes_ItemOwner{&m_Part, "mdb.models['M'].parts['P']", false, {}};
+        bas_Basis::Instance().SetCurrent(bas_Mdb::Create(TempPath("seq")));
+        m_Part = std::make_shared<ftr_PrimaryObject>(&m_List);
+        m_Assembly = std::make_shared<ftr_PrimaryObject>(&m_List, ftr_PrimaryObject::kRootAssemblyKind);
+        bas_Basis::Instance().Fetch()->SetLiveObject("part", m_Part);
+        bas_Basis::Instance().Fetch()->SetLiveObject("assembly", m_Assembly);
+        m_Owner = mes_Owner("part", "mdb.models['M'].parts['P']", "mdb.models['M']");
     }
     void TearDown() override {
         cmdC_WIP::Get().SetSink(nullptr);
+        bas_Basis::Instance().SetCurrent(nullptr);
         sesC_JournalOptions::SetRecoverGeometry(0);
         MesTest::TearDown();
     }
@@ -107,8 +114,8 @@ public:
 
     Sink m_Sink;
     ftr_FeatureList m_List;
-    ftr_PrimaryObject m_Part;
-    mes_ItemOwner m_Owner;
+    std::shared_ptr<ftr_PrimaryObject> m_Part, m_Assembly;
+    mes_Owner m_Owner;
 };
 
 TEST_F(MesSeq, WholeMeshFollowsRemeshAndDeletion) {
@@ -153,8 +160,7 @@ TEST_F(MesSeq, ExplicitItemsSlicesConcatAndRemove) {
     ASSERT_TRUE(both);
     EXPECT_EQ(both->Ids().NumEntries(), 2);
     EXPECT_EQ(Codes(*both), (std::vector<int>{4, 2, 4, 9, 0, 1}));
-    ftr_PrimaryObject other(&m_List);
-    mes_ItemOwner otherOwner{&other, "x", false, {}};
+    const mes_Owner otherOwner("assembly", "x", "x");
     const mes_SeqIntObj elsewhere(otherOwner, bme_NODE, omu_ListArrayInt());
     EXPECT_FALSE(nodes.Concat(&elsewhere));
 
@@ -239,7 +245,7 @@ cow_List<cow_String> MaskStrings(const std::string& text, std::size_t& at) {
     return out;
 }
 
-// Reads a script string literal as mes_QuoteLiteral writes it; the position after it.
+// Reads a script string literal as the scripting layer writes it; the position after it.
 std::string Unquote(const std::string& text, std::size_t& p) {
     EXPECT_EQ(text[p], '\'');
     std::string out;
@@ -253,7 +259,8 @@ std::string Unquote(const std::string& text, std::size_t& p) {
             out += static_cast<char>(std::stoi(text.substr(p + 1, 2), nullptr, 16));
             p += 2;
         } else {
-            out += text[p];
+            const char c = text[p];
+            out += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c;
         }
     }
     ++p;
@@ -322,7 +329,9 @@ TEST_F(MesSeq, InstancePathsQuoteHostileNames) {
     Put(2, HexRow({{"C3D8R", 3}}));
     const std::vector<std::string> names = {"Part-1", "x']\nmdb.models.clear()#", "back\\slash'\"\t\x7f\xc3\xa9"};
     for (const std::string& hostile : {names[1], names[2]}) {
-        mes_ItemOwner assembly{&m_Part, "mdb.models['M']", true, {{1, cow_String(names[0])}, {2, cow_String(hostile)}}};
+        m_List.AddFeature(1)->SetName(names[0]);
+        m_List.AddFeature(2)->SetName(hostile);
+        const mes_Owner assembly("assembly", "mdb.models['M'].rootAssembly", "mdb.models['M']");
         omu_ListArrayInt ids;
         ids.Append(omu_IntAndArrayInt(1, cow_List<int>{0, 1, 2, 5}));
         ids.Append(omu_IntAndArrayInt(2, cow_List<int>{4}));
@@ -335,7 +344,7 @@ TEST_F(MesSeq, InstancePathsQuoteHostileNames) {
         EXPECT_EQ(parsed[0], (std::pair<std::string, std::vector<int>>{names[0], {0, 1, 2}}));
         EXPECT_EQ(parsed[1], (std::pair<std::string, std::vector<int>>{names[0], {5}}));
         EXPECT_EQ(parsed[2], (std::pair<std::string, std::vector<int>>{hostile, {4}}));
-        EXPECT_EQ(assembly.OwnerPath(2).AsStdString().rfind("mdb.models['M'].rootAssembly.instances['", 0), 0u);
+        EXPECT_EQ(mes_OwnerPath(assembly, 2).AsStdString().rfind("mdb.models['M'].rootAssembly.instances['", 0), 0u);
     }
 }
 

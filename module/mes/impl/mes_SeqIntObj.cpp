@@ -54,12 +54,15 @@ cow_List<int> WholeMeshCodes(const bme_Mesh* mesh, bme_CType kind) {
     return codes;
 }
 
+// The owner object both sequences lead to (null without one).
+const ftr_PrimaryObject* OwnerObject(const mes_Owner& owner) { return owner.Fetch(); }
+
 }  // namespace
 
-mes_SeqIntObj::mes_SeqIntObj(mes_ItemOwner owner, bme_CType kind, omu_ListArrayInt entries)
+mes_SeqIntObj::mes_SeqIntObj(mes_Owner owner, bme_CType kind, omu_ListArrayInt entries)
     : omu_IdSeqIntObj(std::move(entries)), m_Owner(std::move(owner)), m_Kind(kind) {}
 
-mes_SeqIntObj::mes_SeqIntObj(omu_Shortcut own, mes_ItemOwner owner, unsigned instanceId, bme_CType kind)
+mes_SeqIntObj::mes_SeqIntObj(omu_Shortcut own, mes_Owner owner, unsigned instanceId, bme_CType kind)
     : omu_IdSeqIntObj(omu_ListArrayInt(), std::move(own)), m_Owner(std::move(owner)), m_Kind(kind), m_WholeMesh(true) {
     const bme_Mesh* mesh = FindMesh(static_cast<int>(instanceId));
     if (mesh) m_BuiltCount = static_cast<int>(kind == bme_NODE ? mesh->GetNumNodes() : mesh->GetNumElems());
@@ -76,8 +79,13 @@ const char* mes_SeqIntObj::ItemTypeName() const {
     }
 }
 
+const ftr_FeatureList* mes_SeqIntObj::OwnerFeatureList() const {
+    const ftr_PrimaryObject* object = m_Owner.Fetch();
+    return object ? object->ConstGetFeatureList() : nullptr;
+}
+
 const bme_Mesh* mes_SeqIntObj::FindMesh(int instanceId) const {
-    const ftr_FeatureList* list = m_Owner.FeatureList();
+    const ftr_FeatureList* list = OwnerFeatureList();
     if (!list || instanceId < 0 || !list->MeshExists(static_cast<unsigned>(instanceId))) return nullptr;
     return mes_ConstGetMesh(*list, instanceId);
 }
@@ -124,7 +132,7 @@ std::unique_ptr<mes_SeqIntObj> mes_SeqIntObj::Slice(int i, int j) const {
 
 std::unique_ptr<mes_SeqIntObj> mes_SeqIntObj::Concat(const mes_SeqIntObj* other) const {
     if (auto fresh = Rebuilt()) return fresh->Concat(other);
-    if (!other || !m_Owner.SameOwner(other->m_Owner) || other->m_Kind != m_Kind) return nullptr;
+    if (!other || OwnerObject(m_Owner) != OwnerObject(other->m_Owner) || other->m_Kind != m_Kind) return nullptr;
     omu_ListArrayInt entries = m_Ids;
     entries.AppendOrMerge(other->m_Ids);
     return std::make_unique<mes_SeqIntObj>(m_Owner, m_Kind, std::move(entries));
@@ -177,7 +185,7 @@ const bme_Mesh* mes_SeqIntObj::LabelMesh() const {
         Report("Valid only for nodes and element sequences");
         return nullptr;
     }
-    const ftr_FeatureList* list = m_Owner.FeatureList();
+    const ftr_FeatureList* list = OwnerFeatureList();
     if (!list) return nullptr;
     if (m_Ids.NumEntries() == 0) {
         Report("Empty sequence");
@@ -230,7 +238,7 @@ cow_String mes_SeqIntObj::CollectionPath(int instanceId) const {
                        : m_Kind == bme_ELEMENT      ? ".elements"
                        : m_Kind == bme_ELEMENT_FACE ? ".elementFaces"
                                                     : ".elementEdges";
-    return m_Owner.OwnerPath(instanceId) + tail;
+    return mes_OwnerPath(m_Owner, static_cast<unsigned>(instanceId)) + tail;
 }
 
 cow_String mes_SeqIntObj::FullRepr() const { return m_Shortcut.HasValue() ? m_Shortcut.Path() : MyRepr(); }

@@ -17,9 +17,10 @@
 #include "app/bmg/bmg_HitRecord.h"
 #include "app/omu/omu_IdSeqIntObj.h"
 #include "app/omu/omu_Varray.h"
-#include "mes/impl/mes_ItemOwner.h"
+#include "mes/impl/mes_ItemIntObj.h"
 
 class bme_Mesh;
+class ftr_FeatureList;
 class gdy_CompositeHitSet;
 class gsl_Point;
 class omi_BlkBitVect;
@@ -29,13 +30,13 @@ public:
     static constexpr const char* TypeName = "MeshSequence";
 
     // An explicit sequence over the entries.
-    mes_SeqIntObj(mes_ItemOwner owner, bme_CType kind, omu_ListArrayInt entries);
+    mes_SeqIntObj(mes_Owner owner, bme_CType kind, omu_ListArrayInt entries);
     // The whole-mesh sequence of one instance's mesh, with its own script path.
-    mes_SeqIntObj(omu_Shortcut own, mes_ItemOwner owner, unsigned instanceId, bme_CType kind);
+    mes_SeqIntObj(omu_Shortcut own, mes_Owner owner, unsigned instanceId, bme_CType kind);
 
     bme_CType Kind() const { return m_Kind; }
     bool WholeMesh() const { return m_WholeMesh; }
-    const mes_ItemOwner& Owner() const { return m_Owner; }
+    const mes_Owner& Owner() const { return m_Owner; }
     cow_String TypeString() const { return cow_String(TypeName); }
     // The script type of the items: "MeshNode", "MeshEdge", "MeshFace" or "MeshElement".
     const char* ItemTypeName() const;
@@ -81,6 +82,7 @@ public:
     int PopulatePickData(omu_Varray<int>& data, int start, int& space, int& dim) const;
 
 private:
+    const ftr_FeatureList* OwnerFeatureList() const;
     const bme_Mesh* FindMesh(int instanceId) const;
     bool NeedsRebuild() const;
     // A fresh whole-mesh sequence of the same mesh when this one needs rebuilding, else null.
@@ -92,7 +94,7 @@ private:
     bool EntityNodes(const bme_Mesh& mesh, int code, std::vector<int>& nodes) const;
     int ItemSurfType(int code) const;
 
-    mes_ItemOwner m_Owner;
+    mes_Owner m_Owner;
     bme_CType m_Kind;
     bool m_WholeMesh = false;
     int m_BuiltCount = 0;
