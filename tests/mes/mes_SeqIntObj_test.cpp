@@ -19,6 +19,9 @@
 #include "app/omi/omi_BlkBitVect.h"
 #include "app/omu/omu_AttributeErrorException.h"
 #include "app/ses/sesC_JournalOptions.h"
+#include "app/omu/omu_Arguments.h"
+#include "app/omu/omu_PrimValues.h"
+#include "mes/impl/mes_DictIntObj.h"
 #include "mes/impl/mes_MeshAccess.h"
 #include "mes/impl/mes_SeqIntObj.h"
 #include "mes/mes_TestSupport.h"
@@ -470,6 +473,50 @@ TEST_F(MesSeq, PickDataHitsAndRecords) {
             delete r;
         }
     }
+}
+
+TEST_F(MesSeq, DictionariesCountKeySpacesAndBuildItems) {
+    auto mesh = HexRow({{"C3D8R", 10}});
+    std::vector<int> wedges;
+    for (int k = 0; k < 4; ++k) wedges.insert(wedges.end(), {0, 1, 2, 4, 5, 6});
+    auto both = tst_GmeMesh(std::vector<float>(mesh->GetNodeData().GetCoordArray(),
+                                               mesh->GetNodeData().GetCoordArray() + 3 * mesh->GetNumNodes()),
+                            {{"C3D8R", std::vector<int>(mesh->GetElementData().GetClass(0)->GetConnectivityArray(),
+                                                        mesh->GetElementData().GetClass(0)->GetConnectivityArray() + 80)},
+                             {"C3D6", wedges}});
+    Put(1, std::move(both));
+    mes_FaceDictIntObj faces(omu_Shortcut(cow_String("mdb.models['M'].parts['P'].elementFaces")), m_Owner, 1);
+    mes_EdgeDictIntObj edges(omu_Shortcut(), m_Owner, 1);
+    EXPECT_EQ(faces.EntryCount(), 10 * 6 + 4 * 5);
+    EXPECT_EQ(edges.EntryCount(), (10 * 6 + 4 * 5) * 4);
+    for (const mes_MeshDictIntObj* d : {static_cast<const mes_MeshDictIntObj*>(&faces), static_cast<const mes_MeshDictIntObj*>(&edges)}) {
+        cow_List<int> keys{3};
+        d->Keys(keys);
+        EXPECT_TRUE(keys.IsEmpty());
+        EXPECT_FALSE(d->HasKey(0) || d->HasKey(9));
+        EXPECT_TRUE(d->Values().empty());
+        std::unique_ptr<omu_Primitive> item(d->GetItem(17));
+        ASSERT_TRUE(item);
+        const auto& obj = static_cast<const mes_ItemIntObj&>(*item);
+        EXPECT_TRUE(obj.IsA(d == &faces ? "MeshFace" : "MeshEdge"));
+        EXPECT_EQ(obj.Code(), 17u);
+        EXPECT_EQ(obj.InstanceId(), 1u);
+    }
+    EXPECT_EQ(faces.TypeString(), "FaceDictionary");
+    EXPECT_EQ(faces.FullRepr(), "mdb.models['M'].parts['P'].elementFaces");
+    EXPECT_FALSE(faces.HasMethod("__newId__"));
+    omu_Arguments args;
+    args.Add(new omu_PrimInt(7));
+    std::unique_ptr<omu_Primitive> id = edges.CallMethod("__newId__", args);
+    ASSERT_TRUE(id);
+    EXPECT_EQ(static_cast<const omu_PrimInt&>(*id).Value(), 7);
+    std::unique_ptr<omu_Primitive> copy(edges.Copy());
+    EXPECT_EQ(static_cast<const mes_EdgeDictIntObj&>(*copy).EntryCount(), 320);
+
+    mes_DeleteMesh(m_List, 1);
+    EXPECT_EQ(faces.EntryCount(), 0);
+    EXPECT_FALSE(std::unique_ptr<omu_Primitive>(faces.GetItem(0)));
+    EXPECT_EQ(mes_FaceDictIntObj(omu_Shortcut(), mes_Owner(), 1).EntryCount(), 0);
 }
 
 }  // namespace
