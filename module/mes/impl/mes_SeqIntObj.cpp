@@ -60,13 +60,39 @@ const ftr_PrimaryObject* OwnerObject(const mes_Owner& owner) { return owner.Fetc
 }  // namespace
 
 mes_SeqIntObj::mes_SeqIntObj(mes_Owner owner, bme_CType kind, omu_ListArrayInt entries)
-    : omu_IdSeqIntObj(std::move(entries)), m_Owner(std::move(owner)), m_Kind(kind) {}
+    : omu_IdSeqIntObj(std::move(entries)), m_Owner(std::move(owner)), m_Kind(kind) {
+    Describe();
+}
+
+mes_SeqIntObj::mes_SeqIntObj(const mes_SeqIntObj& other) = default;
+mes_SeqIntObj::~mes_SeqIntObj() = default;
+
+omu_Primitive* mes_MakeItem(const mes_Owner& owner, const bmg_HitRecord& record) {
+    switch (record.HitKind()) {
+        case bme_NODE: return new mes_NodeIntObj(owner, record);
+        case bme_ELEMENT_EDGE: return new mes_ElemEdgeIntObj(owner, record);
+        case bme_ELEMENT_FACE: return new mes_ElemFaceIntObj(owner, record);
+        case bme_ELEMENT: return new mes_ElementIntObj(owner, record);
+        default: return nullptr;
+    }
+}
+
+omu_Primitive* mes_SeqIntObj::Index(int position) const {
+    const std::optional<bmg_HitRecord> record = ItemRecord(position);
+    return record ? mes_MakeItem(m_Owner, *record) : nullptr;
+}
+
+omu_Primitive* mes_SeqIntObj::Concat(const omu_SeqIntObj& other) const {
+    if (!other.IsA(TypeName())) return nullptr;
+    return ConcatSeq(static_cast<const mes_SeqIntObj*>(&other)).release();
+}
 
 mes_SeqIntObj::mes_SeqIntObj(omu_Shortcut own, mes_Owner owner, unsigned instanceId, bme_CType kind)
     : omu_IdSeqIntObj(omu_ListArrayInt(), std::move(own)), m_Owner(std::move(owner)), m_Kind(kind), m_WholeMesh(true) {
     const bme_Mesh* mesh = FindMesh(static_cast<int>(instanceId));
     if (mesh) m_BuiltCount = static_cast<int>(kind == bme_NODE ? mesh->GetNumNodes() : mesh->GetNumElems());
     m_Ids.Append(omu_IntAndArrayInt(static_cast<int>(instanceId), WholeMeshCodes(mesh, kind)));
+    Describe();
 }
 
 const char* mes_SeqIntObj::ItemTypeName() const {
@@ -113,25 +139,25 @@ int mes_SeqIntObj::Length() const {
     return omu_IdSeqIntObj::Length();
 }
 
-std::optional<bmg_HitRecord> mes_SeqIntObj::Index(int position) const {
+std::optional<bmg_HitRecord> mes_SeqIntObj::ItemRecord(int position) const {
     if (m_WholeMesh) {
         if (!FindMesh(GetSingleInstanceId())) return std::nullopt;
-        if (auto fresh = Rebuilt()) return fresh->Index(position);
+        if (auto fresh = Rebuilt()) return fresh->ItemRecord(position);
     }
     int instanceId = 0, code = 0;
     ConvertSubscrIndex(position, omu_IdSeqIntObj::Length(), instanceId, code);
     if (!m_WholeMesh && !FindMesh(instanceId)) return std::nullopt;
     if (m_Kind < bme_NODE || m_Kind > bme_ELEMENT) throw nex_AssertException(atr_String("0"));
-    return bmg_HitRecord(m_Kind, static_cast<unsigned>(instanceId), static_cast<std::uint32_t>(code));
+    return bmg_HitRecord(m_Kind, static_cast<unsigned>(instanceId), static_cast<std::uint32_t>(code), gdy_SURF_NONE);
 }
 
-std::unique_ptr<mes_SeqIntObj> mes_SeqIntObj::Slice(int i, int j) const {
-    if (auto fresh = Rebuilt()) return fresh->Slice(i, j);
+std::unique_ptr<mes_SeqIntObj> mes_SeqIntObj::SliceSeq(int i, int j) const {
+    if (auto fresh = Rebuilt()) return fresh->SliceSeq(i, j);
     return std::make_unique<mes_SeqIntObj>(m_Owner, m_Kind, Subscripts(i, j));
 }
 
-std::unique_ptr<mes_SeqIntObj> mes_SeqIntObj::Concat(const mes_SeqIntObj* other) const {
-    if (auto fresh = Rebuilt()) return fresh->Concat(other);
+std::unique_ptr<mes_SeqIntObj> mes_SeqIntObj::ConcatSeq(const mes_SeqIntObj* other) const {
+    if (auto fresh = Rebuilt()) return fresh->ConcatSeq(other);
     if (!other || OwnerObject(m_Owner) != OwnerObject(other->m_Owner) || other->m_Kind != m_Kind) return nullptr;
     omu_ListArrayInt entries = m_Ids;
     entries.AppendOrMerge(other->m_Ids);
