@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/bas/bas_Mdb.h"
 #include "app/bme/bme_ElementData.h"
+#include "app/ftr/ftr_Feature.h"
 #include "app/bme/bme_NodeData.h"
 #include "app/cmdC/cmdC_WIP.h"
 #include "app/gdy/gdy_CommandSequence.h"
@@ -16,7 +18,11 @@
 #include "app/gsl/gsl_Point.h"
 #include "app/omi/omi_BlkBitVect.h"
 #include "app/omu/omu_AttributeErrorException.h"
+#include "app/omu/omu_ValueErrorException.h"
 #include "app/ses/sesC_JournalOptions.h"
+#include "app/omu/omu_Arguments.h"
+#include "app/omu/omu_PrimValues.h"
+#include "mes/impl/mes_DictIntObj.h"
 #include "mes/impl/mes_MeshAccess.h"
 #include "mes/impl/mes_SeqIntObj.h"
 #include "mes/mes_TestSupport.h"
@@ -74,11 +80,16 @@ protected:
         MesTest::SetUp();
         cmdC_WIP::Get().SetSink(&m_Sink);
         sesC_JournalOptions::SetRecoverGeometry(0);
-        m_Part.SetFeatureList(&m_List);
-        m_Owner = mes_ItemOwner{&m_Part, "mdb.models['M'].parts['P']", false, {}};
+        bas_Basis::Instance().SetCurrent(bas_Mdb::Create(TempPath("seq")));
+        m_Part = std::make_shared<ftr_PrimaryObject>(&m_List);
+        m_Assembly = std::make_shared<ftr_PrimaryObject>(&m_List, ftr_PrimaryObject::kRootAssemblyKind);
+        bas_Basis::Instance().Fetch()->SetLiveObject("part", m_Part);
+        bas_Basis::Instance().Fetch()->SetLiveObject("assembly", m_Assembly);
+        m_Owner = mes_Owner("part", "mdb.models['M'].parts['P']", "mdb.models['M']");
     }
     void TearDown() override {
         cmdC_WIP::Get().SetSink(nullptr);
+        bas_Basis::Instance().SetCurrent(nullptr);
         sesC_JournalOptions::SetRecoverGeometry(0);
         MesTest::TearDown();
     }
@@ -107,8 +118,8 @@ public:
 
     Sink m_Sink;
     ftr_FeatureList m_List;
-    ftr_PrimaryObject m_Part;
-    mes_ItemOwner m_Owner;
+    std::shared_ptr<ftr_PrimaryObject> m_Part, m_Assembly;
+    mes_Owner m_Owner;
 };
 
 TEST_F(MesSeq, WholeMeshFollowsRemeshAndDeletion) {
@@ -122,17 +133,17 @@ TEST_F(MesSeq, WholeMeshFollowsRemeshAndDeletion) {
     mes_SetMesh(m_List, 1, HexRow({{"C3D8R", 5}}).release());
     EXPECT_EQ(nodes.Length(), 24);
     EXPECT_EQ(faces.Length(), 26);
-    const std::optional<bmg_HitRecord> last = nodes.Index(-1);
+    const std::optional<bmg_HitRecord> last = nodes.ItemRecord(-1);
     ASSERT_TRUE(last);
     EXPECT_EQ(last->Index(), 23u);
     EXPECT_EQ(last->HitKind(), bme_NODE);
     EXPECT_EQ(last->SurfType(), 116);
-    EXPECT_EQ(elems.Slice(3, 10)->Length(), 2);
+    EXPECT_EQ(elems.SliceSeq(3, 10)->Length(), 2);
 
     mes_DeleteMesh(m_List, 1);
     EXPECT_EQ(nodes.Length(), 0);
-    EXPECT_FALSE(nodes.Index(0));
-    EXPECT_FALSE(Whole(bme_NODE, 1).Index(0));
+    EXPECT_FALSE(nodes.ItemRecord(0));
+    EXPECT_FALSE(Whole(bme_NODE, 1).ItemRecord(0));
     EXPECT_EQ(Whole(bme_NODE, 1).Length(), 0);
 }
 
@@ -140,23 +151,22 @@ TEST_F(MesSeq, ExplicitItemsSlicesConcatAndRemove) {
     Put(1, HexRow({{"C3D8R", 3}}));
     Put(2, HexRow({{"C3D8R", 3}}));
     mes_SeqIntObj nodes = Explicit(bme_NODE, {{1, {4, 2, 4}}});
-    EXPECT_EQ(nodes.Index(1)->Index(), 2u);
-    EXPECT_EQ(nodes.Index(-3)->Index(), 4u);
-    EXPECT_FALSE(Explicit(bme_NODE, {{7, {0}}}).Index(0));  // no mesh for instance 7
-    EXPECT_FALSE(nodes.Repeat(2));
+    EXPECT_EQ(nodes.ItemRecord(1)->Index(), 2u);
+    EXPECT_EQ(nodes.ItemRecord(-3)->Index(), 4u);
+    EXPECT_FALSE(Explicit(bme_NODE, {{7, {0}}}).ItemRecord(0));  // no mesh for instance 7
+    EXPECT_FALSE(std::unique_ptr<omu_Primitive>(nodes.Repeat(2)));
 
     const mes_SeqIntObj elems = Whole(bme_ELEMENT);
-    const auto mixed = nodes.Concat(&elems);
+    const auto mixed = nodes.ConcatSeq(&elems);
     EXPECT_FALSE(mixed);
     const mes_SeqIntObj more = Explicit(bme_NODE, {{2, {0, 1}}, {1, {9}}});
-    const auto both = nodes.Concat(&more);
+    const auto both = nodes.ConcatSeq(&more);
     ASSERT_TRUE(both);
     EXPECT_EQ(both->Ids().NumEntries(), 2);
     EXPECT_EQ(Codes(*both), (std::vector<int>{4, 2, 4, 9, 0, 1}));
-    ftr_PrimaryObject other(&m_List);
-    mes_ItemOwner otherOwner{&other, "x", false, {}};
+    const mes_Owner otherOwner("assembly", "x", "x");
     const mes_SeqIntObj elsewhere(otherOwner, bme_NODE, omu_ListArrayInt());
-    EXPECT_FALSE(nodes.Concat(&elsewhere));
+    EXPECT_FALSE(nodes.ConcatSeq(&elsewhere));
 
     EXPECT_EQ(nodes.RemoveSlice(0, 2), 0);
     EXPECT_EQ(nodes.Length(), 3);
@@ -220,7 +230,7 @@ TEST_F(MesSeq, ReportedErrorsGiveNoResult) {
         EXPECT_EQ(m_Sink.events.back().text.AsStdString(), c.message) << c.what;
     }
     // index finds an element made from another sequence of the mesh.
-    const std::optional<bmg_HitRecord> item = Whole(bme_ELEMENT).Index(1);
+    const std::optional<bmg_HitRecord> item = Whole(bme_ELEMENT).ItemRecord(1);
     EXPECT_EQ(Explicit(bme_ELEMENT, {{1, {0, 1}}}).GetIndex(*item), 1);
 }
 
@@ -239,7 +249,7 @@ cow_List<cow_String> MaskStrings(const std::string& text, std::size_t& at) {
     return out;
 }
 
-// Reads a script string literal as mes_QuoteLiteral writes it; the position after it.
+// Reads a script string literal as the scripting layer writes it; the position after it.
 std::string Unquote(const std::string& text, std::size_t& p) {
     EXPECT_EQ(text[p], '\'');
     std::string out;
@@ -253,7 +263,8 @@ std::string Unquote(const std::string& text, std::size_t& p) {
             out += static_cast<char>(std::stoi(text.substr(p + 1, 2), nullptr, 16));
             p += 2;
         } else {
-            out += text[p];
+            const char c = text[p];
+            out += c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c;
         }
     }
     ++p;
@@ -322,7 +333,9 @@ TEST_F(MesSeq, InstancePathsQuoteHostileNames) {
     Put(2, HexRow({{"C3D8R", 3}}));
     const std::vector<std::string> names = {"Part-1", "x']\nmdb.models.clear()#", "back\\slash'\"\t\x7f\xc3\xa9"};
     for (const std::string& hostile : {names[1], names[2]}) {
-        mes_ItemOwner assembly{&m_Part, "mdb.models['M']", true, {{1, cow_String(names[0])}, {2, cow_String(hostile)}}};
+        m_List.AddFeature(1)->SetName(names[0]);
+        m_List.AddFeature(2)->SetName(hostile);
+        const mes_Owner assembly("assembly", "mdb.models['M'].rootAssembly", "mdb.models['M']");
         omu_ListArrayInt ids;
         ids.Append(omu_IntAndArrayInt(1, cow_List<int>{0, 1, 2, 5}));
         ids.Append(omu_IntAndArrayInt(2, cow_List<int>{4}));
@@ -335,7 +348,7 @@ TEST_F(MesSeq, InstancePathsQuoteHostileNames) {
         EXPECT_EQ(parsed[0], (std::pair<std::string, std::vector<int>>{names[0], {0, 1, 2}}));
         EXPECT_EQ(parsed[1], (std::pair<std::string, std::vector<int>>{names[0], {5}}));
         EXPECT_EQ(parsed[2], (std::pair<std::string, std::vector<int>>{hostile, {4}}));
-        EXPECT_EQ(assembly.OwnerPath(2).AsStdString().rfind("mdb.models['M'].rootAssembly.instances['", 0), 0u);
+        EXPECT_EQ(mes_OwnerPath(assembly, 2).AsStdString().rfind("mdb.models['M'].rootAssembly.instances['", 0), 0u);
     }
 }
 
@@ -461,6 +474,141 @@ TEST_F(MesSeq, PickDataHitsAndRecords) {
             delete r;
         }
     }
+}
+
+TEST_F(MesSeq, DictionariesCountKeySpacesAndBuildItems) {
+    auto mesh = HexRow({{"C3D8R", 10}});
+    std::vector<int> wedges;
+    for (int k = 0; k < 4; ++k) wedges.insert(wedges.end(), {0, 1, 2, 4, 5, 6});
+    auto both = tst_GmeMesh(std::vector<float>(mesh->GetNodeData().GetCoordArray(),
+                                               mesh->GetNodeData().GetCoordArray() + 3 * mesh->GetNumNodes()),
+                            {{"C3D8R", std::vector<int>(mesh->GetElementData().GetClass(0)->GetConnectivityArray(),
+                                                        mesh->GetElementData().GetClass(0)->GetConnectivityArray() + 80)},
+                             {"C3D6", wedges}});
+    Put(1, std::move(both));
+    mes_FaceDictIntObj faces(omu_Shortcut(cow_String("mdb.models['M'].parts['P'].elementFaces")), m_Owner, 1);
+    mes_EdgeDictIntObj edges(omu_Shortcut(), m_Owner, 1);
+    EXPECT_EQ(faces.EntryCount(), 10 * 6 + 4 * 5);
+    EXPECT_EQ(edges.EntryCount(), (10 * 6 + 4 * 5) * 4);
+    for (const mes_MeshDictIntObj* d : {static_cast<const mes_MeshDictIntObj*>(&faces), static_cast<const mes_MeshDictIntObj*>(&edges)}) {
+        cow_List<int> keys{3};
+        d->Keys(keys);
+        EXPECT_TRUE(keys.IsEmpty());
+        EXPECT_FALSE(d->HasKey(0) || d->HasKey(9));
+        EXPECT_TRUE(d->Values().empty());
+        std::unique_ptr<omu_Primitive> item(d->GetItem(17));
+        ASSERT_TRUE(item);
+        const auto& obj = static_cast<const mes_ItemIntObj&>(*item);
+        EXPECT_TRUE(obj.IsA(d == &faces ? "MeshFace" : "MeshEdge"));
+        EXPECT_EQ(obj.Code(), 17u);
+        EXPECT_EQ(obj.InstanceId(), 1u);
+    }
+    EXPECT_EQ(faces.TypeString(), "FaceDictionary");
+    EXPECT_EQ(faces.FullRepr(), "mdb.models['M'].parts['P'].elementFaces");
+    EXPECT_FALSE(faces.HasMethod("__newId__"));
+    omu_Arguments args;
+    args.Add(new omu_PrimInt(7));
+    std::unique_ptr<omu_Primitive> id = edges.CallMethod("__newId__", args);
+    ASSERT_TRUE(id);
+    EXPECT_EQ(static_cast<const omu_PrimInt&>(*id).Value(), 7);
+    std::unique_ptr<omu_Primitive> copy(edges.Copy());
+    EXPECT_EQ(static_cast<const mes_EdgeDictIntObj&>(*copy).EntryCount(), 320);
+
+    mes_DeleteMesh(m_List, 1);
+    EXPECT_EQ(faces.EntryCount(), 0);
+    EXPECT_FALSE(std::unique_ptr<omu_Primitive>(faces.GetItem(0)));
+    EXPECT_EQ(mes_FaceDictIntObj(omu_Shortcut(), mes_Owner(), 1).EntryCount(), 0);
+}
+
+// Calls a method as the scripting layer would; the arguments are taken over.
+std::unique_ptr<omu_Primitive> Call(omu_InterfaceObj& obj, const char* name, std::vector<std::pair<std::string, omu_Primitive*>> given) {
+    omu_Arguments args;
+    for (auto& [keyword, value] : given) keyword.empty() ? args.Add(value) : args.Add(keyword, value);
+    return obj.CallMethod(name, args);
+}
+
+omu_PrimTuple* Tuple(std::initializer_list<omu_Primitive*> items) {
+    auto* t = new omu_PrimTuple(items.size());
+    std::size_t i = 0;
+    for (omu_Primitive* p : items) t->Set(i++, p);
+    return t;
+}
+
+TEST_F(MesSeq, ScriptSurfaceThroughTheDescribedTable) {
+    Put(1, HexRow({{"C3D8R", 10}, {"C3D8R", 5}, {"C3D8I", 7}}));
+    mes_SeqIntObj elems = Whole(bme_ELEMENT);
+    EXPECT_EQ(elems.TypeString(), "MeshSequence");
+    EXPECT_TRUE(elems.IsA("MeshSequence"));
+    for (const char* m : {"index", "sequenceFromLabels", "getFromLabel", "getSequenceFromMask", "_findAt", "_getClassSizes"})
+        EXPECT_TRUE(elems.HasMethod(m)) << m;
+
+    // Items are item objects of the kind.
+    std::unique_ptr<omu_Primitive> item(elems.Index(3));
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(static_cast<omu_InterfaceObj&>(*item).IsA("MeshElement"));
+    mes_SeqIntObj faces = Whole(bme_ELEMENT_FACE);
+    EXPECT_TRUE(static_cast<omu_InterfaceObj&>(*std::unique_ptr<omu_Primitive>(faces.Index(0))).IsA("MeshFace"));
+
+    // index of an element made from another sequence of the mesh.
+    mes_SeqIntObj part = Explicit(bme_ELEMENT, {{1, {7, 3, 9}}});
+    auto at = Call(part, "index", {{"", item->Copy()}});
+    ASSERT_TRUE(at);
+    EXPECT_EQ(static_cast<const omu_PrimInt&>(*at).Value(), 1);
+
+    // _findAt: one point (x, y) at z = 0 gives an object; a tuple of points a tuple, None where a
+    // later item is no point; an empty tuple no object.
+    auto one = Call(elems, "_findAt", {{"coordinates", Tuple({new omu_PrimFloat(2.5), new omu_PrimInt(0)})}});
+    ASSERT_TRUE(one);
+    ASSERT_TRUE(dynamic_cast<const mes_ElementIntObj*>(one.get()));
+    EXPECT_EQ(static_cast<const mes_ItemIntObj&>(*one).Code(), 2u);
+    auto many = Call(elems, "_findAt",
+                     {{"coordinates", Tuple({Tuple({new omu_PrimFloat(0.5), new omu_PrimFloat(0.5), new omu_PrimFloat(0.5)}),
+                                             new omu_PrimInt(4), Tuple({new omu_PrimFloat(1.5), new omu_PrimFloat(0.5)})})}});
+    ASSERT_TRUE(many);
+    const auto& tuple = static_cast<const omu_PrimTuple&>(*many);
+    ASSERT_EQ(tuple.Size(), 3u);
+    EXPECT_EQ(static_cast<const mes_ItemIntObj*>(tuple.Get(0))->Code(), 0u);
+    EXPECT_EQ(tuple.Get(1)->TypeString(), "NoneType");
+    EXPECT_EQ(tuple.Get(2)->TypeString(), "NoneType");
+    EXPECT_FALSE(Call(elems, "_findAt", {{"coordinates", Tuple({})}}));
+
+    // _getClassSizes and its attribute error on other kinds.
+    auto sizes = Call(elems, "_getClassSizes", {{"compress", new omu_PrimBool(false)}});
+    ASSERT_TRUE(sizes);
+    EXPECT_EQ(sizes->AsString(), "(10, 5, 7)");
+    EXPECT_EQ(Call(elems, "_getClassSizes", {})->AsString(), "(15, 7)");
+    EXPECT_THROW(Call(faces, "_getClassSizes", {}), omu_AttributeErrorException);
+
+    // Labels and masks from script values; a mask code far outside the ten-element mesh is kept
+    // but skipped wherever the mesh is read with it.
+    auto byLabels = Call(elems, "sequenceFromLabels", {{"labels", Tuple({new omu_PrimInt(2), new omu_PrimInt(999)})}});
+    ASSERT_TRUE(byLabels);
+    EXPECT_EQ(static_cast<const mes_SeqIntObj&>(*byLabels).Length(), 1);
+    auto label = Call(elems, "getFromLabel", {{"label", new omu_PrimInt(4)}});
+    ASSERT_TRUE(label);
+    EXPECT_EQ(static_cast<const mes_ItemIntObj&>(*label).Code(), 3u);
+    omi_BlkBitVect far;
+    far.Set(1);
+    far.Set(1000000);
+    const std::string text = gdy_createCommandSequenceInMask("", far, 0).AsStdString();
+    std::size_t pos = 0;
+    auto* maskArg = new omu_PrimTuple(0);
+    for (const cow_String& m : MaskStrings("mask=" + text, pos)) maskArg->Append(new omu_PrimString(m.AsStdString()));
+    auto masked = Call(elems, "getSequenceFromMask", {{"mask", maskArg}});
+    ASSERT_TRUE(masked);
+    auto& seq = static_cast<mes_SeqIntObj&>(*masked);
+    EXPECT_EQ(Codes(seq), (std::vector<int>{1, 1000000}));
+    EXPECT_EQ(seq.GetClassSizes(true), std::optional<std::vector<int>>(std::vector<int>{1}));
+    EXPECT_FALSE(seq.FindAt({gsl_Point(0.5, 0.5, 0.5)})[0]);
+    m_Sink.events.clear();
+    EXPECT_FALSE(seq.GetIndex(bmg_HitRecord(1003, 1, 1000000, 116)));
+    EXPECT_EQ(m_Sink.Last(cmdC_WIPEvent::kError), "Index does not exist");
+    omu_Varray<void*> records;
+    seq.GetHitRecords(records, 116);
+    EXPECT_EQ(records.length(), 1);
+    for (void* r : records) delete static_cast<bmg_HitRecord*>(r);
+    EXPECT_THROW(Call(elems, "getSequenceFromMask", {{"mask", Tuple({new omu_PrimInt(3)})}}), omu_ValueErrorException);
+    EXPECT_THROW(Call(elems, "sequenceFromLabels", {{"labels", Tuple({new omu_PrimString("a")})}}), omu_ValueErrorException);
 }
 
 }  // namespace

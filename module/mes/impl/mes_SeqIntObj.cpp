@@ -54,16 +54,45 @@ cow_List<int> WholeMeshCodes(const bme_Mesh* mesh, bme_CType kind) {
     return codes;
 }
 
+// The owner object both sequences lead to (null without one).
+const ftr_PrimaryObject* OwnerObject(const mes_Owner& owner) { return owner.Fetch(); }
+
 }  // namespace
 
-mes_SeqIntObj::mes_SeqIntObj(mes_ItemOwner owner, bme_CType kind, omu_ListArrayInt entries)
-    : omu_IdSeqIntObj(std::move(entries)), m_Owner(std::move(owner)), m_Kind(kind) {}
+mes_SeqIntObj::mes_SeqIntObj(mes_Owner owner, bme_CType kind, omu_ListArrayInt entries)
+    : omu_IdSeqIntObj(std::move(entries)), m_Owner(std::move(owner)), m_Kind(kind) {
+    Describe();
+}
 
-mes_SeqIntObj::mes_SeqIntObj(omu_Shortcut own, mes_ItemOwner owner, unsigned instanceId, bme_CType kind)
+mes_SeqIntObj::mes_SeqIntObj(const mes_SeqIntObj& other) = default;
+mes_SeqIntObj::~mes_SeqIntObj() = default;
+
+omu_Primitive* mes_MakeItem(const mes_Owner& owner, const bmg_HitRecord& record) {
+    switch (record.HitKind()) {
+        case bme_NODE: return new mes_NodeIntObj(owner, record);
+        case bme_ELEMENT_EDGE: return new mes_ElemEdgeIntObj(owner, record);
+        case bme_ELEMENT_FACE: return new mes_ElemFaceIntObj(owner, record);
+        case bme_ELEMENT: return new mes_ElementIntObj(owner, record);
+        default: return nullptr;
+    }
+}
+
+omu_Primitive* mes_SeqIntObj::Index(int position) const {
+    const std::optional<bmg_HitRecord> record = ItemRecord(position);
+    return record ? mes_MakeItem(m_Owner, *record) : nullptr;
+}
+
+omu_Primitive* mes_SeqIntObj::Concat(const omu_SeqIntObj& other) const {
+    if (!other.IsA(TypeName())) return nullptr;
+    return ConcatSeq(static_cast<const mes_SeqIntObj*>(&other)).release();
+}
+
+mes_SeqIntObj::mes_SeqIntObj(omu_Shortcut own, mes_Owner owner, unsigned instanceId, bme_CType kind)
     : omu_IdSeqIntObj(omu_ListArrayInt(), std::move(own)), m_Owner(std::move(owner)), m_Kind(kind), m_WholeMesh(true) {
     const bme_Mesh* mesh = FindMesh(static_cast<int>(instanceId));
     if (mesh) m_BuiltCount = static_cast<int>(kind == bme_NODE ? mesh->GetNumNodes() : mesh->GetNumElems());
     m_Ids.Append(omu_IntAndArrayInt(static_cast<int>(instanceId), WholeMeshCodes(mesh, kind)));
+    Describe();
 }
 
 const char* mes_SeqIntObj::ItemTypeName() const {
@@ -76,8 +105,13 @@ const char* mes_SeqIntObj::ItemTypeName() const {
     }
 }
 
+const ftr_FeatureList* mes_SeqIntObj::OwnerFeatureList() const {
+    const ftr_PrimaryObject* object = m_Owner.Fetch();
+    return object ? object->ConstGetFeatureList() : nullptr;
+}
+
 const bme_Mesh* mes_SeqIntObj::FindMesh(int instanceId) const {
-    const ftr_FeatureList* list = m_Owner.FeatureList();
+    const ftr_FeatureList* list = OwnerFeatureList();
     if (!list || instanceId < 0 || !list->MeshExists(static_cast<unsigned>(instanceId))) return nullptr;
     return mes_ConstGetMesh(*list, instanceId);
 }
@@ -105,26 +139,26 @@ int mes_SeqIntObj::Length() const {
     return omu_IdSeqIntObj::Length();
 }
 
-std::optional<bmg_HitRecord> mes_SeqIntObj::Index(int position) const {
+std::optional<bmg_HitRecord> mes_SeqIntObj::ItemRecord(int position) const {
     if (m_WholeMesh) {
         if (!FindMesh(GetSingleInstanceId())) return std::nullopt;
-        if (auto fresh = Rebuilt()) return fresh->Index(position);
+        if (auto fresh = Rebuilt()) return fresh->ItemRecord(position);
     }
     int instanceId = 0, code = 0;
     ConvertSubscrIndex(position, omu_IdSeqIntObj::Length(), instanceId, code);
     if (!m_WholeMesh && !FindMesh(instanceId)) return std::nullopt;
     if (m_Kind < bme_NODE || m_Kind > bme_ELEMENT) throw nex_AssertException(atr_String("0"));
-    return bmg_HitRecord(m_Kind, static_cast<unsigned>(instanceId), static_cast<std::uint32_t>(code));
+    return bmg_HitRecord(m_Kind, static_cast<unsigned>(instanceId), static_cast<std::uint32_t>(code), gdy_SURF_NONE);
 }
 
-std::unique_ptr<mes_SeqIntObj> mes_SeqIntObj::Slice(int i, int j) const {
-    if (auto fresh = Rebuilt()) return fresh->Slice(i, j);
+std::unique_ptr<mes_SeqIntObj> mes_SeqIntObj::SliceSeq(int i, int j) const {
+    if (auto fresh = Rebuilt()) return fresh->SliceSeq(i, j);
     return std::make_unique<mes_SeqIntObj>(m_Owner, m_Kind, Subscripts(i, j));
 }
 
-std::unique_ptr<mes_SeqIntObj> mes_SeqIntObj::Concat(const mes_SeqIntObj* other) const {
-    if (auto fresh = Rebuilt()) return fresh->Concat(other);
-    if (!other || !m_Owner.SameOwner(other->m_Owner) || other->m_Kind != m_Kind) return nullptr;
+std::unique_ptr<mes_SeqIntObj> mes_SeqIntObj::ConcatSeq(const mes_SeqIntObj* other) const {
+    if (auto fresh = Rebuilt()) return fresh->ConcatSeq(other);
+    if (!other || OwnerObject(m_Owner) != OwnerObject(other->m_Owner) || other->m_Kind != m_Kind) return nullptr;
     omu_ListArrayInt entries = m_Ids;
     entries.AppendOrMerge(other->m_Ids);
     return std::make_unique<mes_SeqIntObj>(m_Owner, m_Kind, std::move(entries));
@@ -177,7 +211,7 @@ const bme_Mesh* mes_SeqIntObj::LabelMesh() const {
         Report("Valid only for nodes and element sequences");
         return nullptr;
     }
-    const ftr_FeatureList* list = m_Owner.FeatureList();
+    const ftr_FeatureList* list = OwnerFeatureList();
     if (!list) return nullptr;
     if (m_Ids.NumEntries() == 0) {
         Report("Empty sequence");
@@ -230,7 +264,7 @@ cow_String mes_SeqIntObj::CollectionPath(int instanceId) const {
                        : m_Kind == bme_ELEMENT      ? ".elements"
                        : m_Kind == bme_ELEMENT_FACE ? ".elementFaces"
                                                     : ".elementEdges";
-    return m_Owner.OwnerPath(instanceId) + tail;
+    return mes_OwnerPath(m_Owner, static_cast<unsigned>(instanceId)) + tail;
 }
 
 cow_String mes_SeqIntObj::FullRepr() const { return m_Shortcut.HasValue() ? m_Shortcut.Path() : MyRepr(); }

@@ -17,41 +17,52 @@
 #include "app/bmg/bmg_HitRecord.h"
 #include "app/omu/omu_IdSeqIntObj.h"
 #include "app/omu/omu_Varray.h"
-#include "mes/impl/mes_ItemOwner.h"
+#include "mes/impl/mes_ItemIntObj.h"
 
 class bme_Mesh;
+class ftr_FeatureList;
 class gdy_CompositeHitSet;
 class gsl_Point;
 class omi_BlkBitVect;
 
+// A new item object ("MeshNode", "MeshEdge", "MeshFace", "MeshElement") for the record's kind.
+omu_Primitive* mes_MakeItem(const mes_Owner& owner, const bmg_HitRecord& record);
+
 class mes_SeqIntObj : public omu_IdSeqIntObj {
 public:
-    static constexpr const char* TypeName = "MeshSequence";
+    static const char* TypeName() { return "MeshSequence"; }
 
     // An explicit sequence over the entries.
-    mes_SeqIntObj(mes_ItemOwner owner, bme_CType kind, omu_ListArrayInt entries);
+    mes_SeqIntObj(mes_Owner owner, bme_CType kind, omu_ListArrayInt entries);
     // The whole-mesh sequence of one instance's mesh, with its own script path.
-    mes_SeqIntObj(omu_Shortcut own, mes_ItemOwner owner, unsigned instanceId, bme_CType kind);
+    mes_SeqIntObj(omu_Shortcut own, mes_Owner owner, unsigned instanceId, bme_CType kind);
+    mes_SeqIntObj(const mes_SeqIntObj& other);
+    ~mes_SeqIntObj() override;
+    omu_Primitive* Copy() const override { return new mes_SeqIntObj(*this); }
 
     bme_CType Kind() const { return m_Kind; }
     bool WholeMesh() const { return m_WholeMesh; }
-    const mes_ItemOwner& Owner() const { return m_Owner; }
-    cow_String TypeString() const { return cow_String(TypeName); }
+    const mes_Owner& Owner() const { return m_Owner; }
     // The script type of the items: "MeshNode", "MeshEdge", "MeshFace" or "MeshElement".
     const char* ItemTypeName() const;
 
     // Live length: whole-mesh sequences answer the mesh's present counts (0 without a mesh).
-    int Length() const;
+    int Length() const override;
     // The record of the item at a position (negative from the end); nullopt when its mesh is
     // missing. Range errors throw (omu_IdSeqIntObj::ConvertSubscrIndex).
-    std::optional<bmg_HitRecord> Index(int position) const;
-    std::unique_ptr<mes_SeqIntObj> Slice(int i, int j) const;
+    std::optional<bmg_HitRecord> ItemRecord(int position) const;
+    std::unique_ptr<mes_SeqIntObj> SliceSeq(int i, int j) const;
     // Null unless the other is a sequence of the same owner and kind.
-    std::unique_ptr<mes_SeqIntObj> Concat(const mes_SeqIntObj* other) const;
-    std::unique_ptr<mes_SeqIntObj> Repeat(int) const { return nullptr; }
+    std::unique_ptr<mes_SeqIntObj> ConcatSeq(const mes_SeqIntObj* other) const;
+
+    // The sequence protocol: item objects and new sequences (null: no object).
+    omu_Primitive* Index(int position) const override;
+    omu_Primitive* Slice(int i, int j) const override { return SliceSeq(i, j).release(); }
+    omu_Primitive* Repeat(int) const override { return nullptr; }
+    omu_Primitive* Concat(const omu_SeqIntObj& other) const override;
     // Removes duplicate codes (the position is not used); 0.
-    int Remove(int position);
-    int RemoveSlice(int, int) { return 0; }
+    int Remove(int position) override;
+    int RemoveSlice(int, int) override { return 0; }
 
     // Position of the entity of the record; nullopt (reported) when not there or not supported.
     std::optional<int> GetIndex(const bmg_HitRecord& item) const;
@@ -61,7 +72,7 @@ public:
     // The entities a mask selects, in increasing code order. A malformed mask is reported.
     std::unique_ptr<mes_SeqIntObj> GetSequenceFromMask(const cow_List<cow_String>& mask) const;
 
-    cow_String FullRepr() const;
+    cow_String FullRepr() const override;
     cow_String MyRepr() const;
     void GetInstanceIds(cow_List<int>& ids) const { m_Ids.GetKeys(ids); }
     void GetMeshIds(int instanceId, omi_BlkBitVect& bits) const;
@@ -81,6 +92,9 @@ public:
     int PopulatePickData(omu_Varray<int>& data, int start, int& space, int& dim) const;
 
 private:
+    friend struct mes_SeqHandlers;
+    void Describe();
+    const ftr_FeatureList* OwnerFeatureList() const;
     const bme_Mesh* FindMesh(int instanceId) const;
     bool NeedsRebuild() const;
     // A fresh whole-mesh sequence of the same mesh when this one needs rebuilding, else null.
@@ -92,7 +106,7 @@ private:
     bool EntityNodes(const bme_Mesh& mesh, int code, std::vector<int>& nodes) const;
     int ItemSurfType(int code) const;
 
-    mes_ItemOwner m_Owner;
+    mes_Owner m_Owner;
     bme_CType m_Kind;
     bool m_WholeMesh = false;
     int m_BuiltCount = 0;

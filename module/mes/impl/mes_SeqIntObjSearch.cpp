@@ -81,7 +81,7 @@ std::vector<std::optional<bmg_HitRecord>> mes_SeqIntObj::FindAt(const std::vecto
         double d2 = -1.0;
     };
     std::vector<Best> best(points.size());
-    const ftr_FeatureList* list = m_Owner.FeatureList();
+    const ftr_FeatureList* list = OwnerFeatureList();
     for (int e = 0; list && e < m_Ids.NumEntries(); ++e) {
         const omu_IntAndArrayInt& entry = m_Ids.Entry(e);
         const bme_Mesh* mesh = mes_ConstGetMesh(*list, entry.Key());
@@ -269,7 +269,7 @@ int mes_SeqIntObj::PopulatePickData(omu_Varray<int>& data, int start, int& space
     if (n == 0) return start;
     gdy_CompositeHitSet hits;
     GetCompositeHits(hits);
-    if (const ftr_FeatureList* list = m_Owner.FeatureList()) mes_UpdateSpaceAndDim(hits, *list, space, dim);
+    if (const ftr_FeatureList* list = OwnerFeatureList()) mes_UpdateSpaceAndDim(hits, *list, space, dim);
     for (int i = 0; i < n; ++i) {
         int instanceId = 0, code = 0;
         ConvertSubscrIndex(i, n, instanceId, code);

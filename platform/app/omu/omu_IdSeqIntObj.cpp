@@ -5,6 +5,8 @@
 
 #include "app/nex/nex_CommandException.h"
 
+omu_IdSeqIntObj::~omu_IdSeqIntObj() = default;
+
 void omu_IdSeqIntObj::ConvertSubscrIndex(int position, int length, int& instanceId, int& id) const {
     if (position < 0) position += length;
     if (position < 0 || position >= length || position >= Length())

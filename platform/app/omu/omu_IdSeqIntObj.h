@@ -3,11 +3,14 @@
 // id, ordered ids) read as one sequence, and the script path of the sequence when it has one.
 // Positions follow the scripting rules: negative ones count from the end; slices clamp.
 #include "app/omu/omu_ListArrayInt.h"
+#include "app/omu/omu_SeqIntObj.h"
 #include "app/omu/omu_Shortcut.h"
 
-class omu_IdSeqIntObj {
+class omu_IdSeqIntObj : public omu_SeqIntObj {
 public:
     omu_IdSeqIntObj() = default;
+    omu_IdSeqIntObj(const omu_IdSeqIntObj&) = default;
+    ~omu_IdSeqIntObj() override;
     explicit omu_IdSeqIntObj(omu_ListArrayInt ids, omu_Shortcut shortcut = omu_Shortcut())
         : m_Ids(std::move(ids)), m_Shortcut(std::move(shortcut)) {}
 
@@ -15,7 +18,8 @@ public:
     const omu_Shortcut& Shortcut() const { return m_Shortcut; }
 
     // The number of ids over all entries.
-    int Length() const { return m_Ids.TotalSize(); }
+    int Length() const override { return m_Ids.TotalSize(); }
+    cow_String FullRepr() const override { return m_Shortcut.HasValue() ? m_Shortcut.Path() : TypeString(); }
     // Maps a position of a sequence of the given length to its entry's instance id and id;
     // a position outside -length .. length-1 throws nex_CommandException "Sequence index out of
     // range".

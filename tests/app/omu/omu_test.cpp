@@ -139,11 +139,26 @@ TEST(OmuListArrayInt, KeysAndAppendOrMerge) {
 #include "app/nex/nex_CommandException.h"
 #include "app/omu/omu_IdSeqIntObj.h"
 
+namespace {
+// The id operations of the base, with the sequence protocol left out.
+class tst_IdSeq : public omu_IdSeqIntObj {
+public:
+    using omu_IdSeqIntObj::omu_IdSeqIntObj;
+    omu_Primitive* Copy() const override { return new tst_IdSeq(*this); }
+    omu_Primitive* Index(int) const override { return nullptr; }
+    omu_Primitive* Slice(int, int) const override { return nullptr; }
+    omu_Primitive* Repeat(int) const override { return nullptr; }
+    omu_Primitive* Concat(const omu_SeqIntObj&) const override { return nullptr; }
+    int Remove(int) override { return 0; }
+    int RemoveSlice(int, int) override { return 0; }
+};
+}  // namespace
+
 TEST(OmuIdSeqIntObj, PositionsSlicesAndDuplicates) {
     omu_ListArrayInt ids;
     ids.Append(omu_IntAndArrayInt(4, cow_List<int>{10, 11, 10}));
     ids.Append(omu_IntAndArrayInt(9, cow_List<int>{5, 6}));
-    omu_IdSeqIntObj seq(ids);
+    tst_IdSeq seq(ids);
     EXPECT_EQ(seq.Length(), 5);
     EXPECT_EQ(seq.GetSingleInstanceId(), 4);
     const struct { int pos, inst, id; } items[] = {{0, 4, 10}, {2, 4, 10}, {3, 9, 5}, {-1, 9, 6}, {-5, 4, 10}};
@@ -169,5 +184,5 @@ TEST(OmuIdSeqIntObj, PositionsSlicesAndDuplicates) {
     seq.RemoveDuplicates();
     EXPECT_EQ(seq.Length(), 4);
     EXPECT_EQ(std::vector<int>(seq.Ids().Entry(0).Ids().begin(), seq.Ids().Entry(0).Ids().end()), (std::vector<int>{10, 11}));
-    EXPECT_EQ(omu_IdSeqIntObj().GetSingleInstanceId(), -1);
+    EXPECT_EQ(tst_IdSeq().GetSingleInstanceId(), -1);
 }
