@@ -82,3 +82,15 @@ void* bas_Mdb::LoadRoot(const std::string& name, std::uint32_t expectedTypeId) {
 cls_AgentProxy bas_Mdb::RootAgent(const std::string& name, std::uint32_t expectedTypeId) {
     return cls_AgentProxy(m_Session, RootRef(name), expectedTypeId);
 }
+
+void bas_Mdb::SetLiveObject(const std::string& name, std::shared_ptr<void> object) {
+    if (object)
+        m_Live[name] = std::move(object);
+    else
+        m_Live.erase(name);
+}
+
+void* bas_Mdb::LiveObject(const std::string& name) const {
+    const auto it = m_Live.find(name);
+    return it == m_Live.end() ? nullptr : it->second.get();
+}

@@ -9,6 +9,7 @@
 // first use and keeps shared objects, so every reference to one stored object gives one object.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,10 +69,17 @@ public:
     const std::shared_ptr<cls_ReadSession>& Session() const { return m_Session; }
     void SetSaveProgressHook(std::function<void(std::size_t)> hook);
 
+    // Objects the session keeps alive under a name while this database is open (parts and
+    // assemblies being worked on); they are dropped with the database. Null object: removed.
+    void SetLiveObject(const std::string& name, std::shared_ptr<void> object);
+    // The live object of that name, null when there is none.
+    void* LiveObject(const std::string& name) const;
+
 private:
     explicit bas_Mdb(std::shared_ptr<dbm_RecordStore> store);
     cls_Ref RootRef(const std::string& name);
 
     std::shared_ptr<dbm_RecordStore> m_Store;
     std::shared_ptr<cls_ReadSession> m_Session;
+    std::map<std::string, std::shared_ptr<void>> m_Live;
 };

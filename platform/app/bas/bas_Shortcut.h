@@ -33,3 +33,35 @@ public:
 private:
     std::string m_Path;
 };
+
+class ftr_PrimaryObject;
+
+// Shortcut to a part or an assembly the session works on: the name under which the current model
+// database keeps it alive (bas_Mdb::SetLiveObject), its script path and the script path of its
+// model. It has a value while the current database holds the object.
+template <>
+class bas_Shortcut<ftr_PrimaryObject> {
+public:
+    bas_Shortcut() = default;
+    bas_Shortcut(std::string rootName, std::string path, std::string modelPath)
+        : m_Root(std::move(rootName)), m_Path(std::move(path)), m_ModelPath(std::move(modelPath)) {}
+
+    // The object's script path (mdb.models['M'].parts['P'] and the like).
+    const std::string& Path() const { return m_Path; }
+    // The shortcut of the object's model: its Path is the model's script path.
+    bas_Shortcut ModelShortcut() const { return bas_Shortcut(std::string(), m_ModelPath, m_ModelPath); }
+    bool IsNull() const { return m_Root.empty(); }
+
+    ftr_PrimaryObject* Fetch() const {
+        bas_Mdb* mdb = m_Root.empty() ? nullptr : bas_Basis::Instance().Fetch();
+        return mdb ? static_cast<ftr_PrimaryObject*>(mdb->LiveObject(m_Root)) : nullptr;
+    }
+    bool HasValue() const { return Fetch() != nullptr; }
+
+    bool operator==(const bas_Shortcut& o) const { return m_Root == o.m_Root && m_Path == o.m_Path; }
+
+private:
+    std::string m_Root;
+    std::string m_Path;
+    std::string m_ModelPath;
+};

@@ -10,3 +10,24 @@ bmg_HitRecord::bmg_HitRecord(const gdy_CompositeHitCTX& context, std::uint32_t i
       m_Side(context.side),
       m_Depth(depth),
       m_Point(point) {}
+
+bmg_HitRecord bmg_GetMeshHitRecord(int kind, std::uint32_t code, const bme_Mesh*, unsigned instanceId) {
+    return bmg_HitRecord(kind, instanceId, code);
+}
+
+bmg_HitRecord bmg_GetMeshSurfHitRecord(const bmg_EncodedSurface& surface, const bme_Mesh*, unsigned instanceId) {
+    bmg_HitRecord r(1003, instanceId, surface.Element());
+    r.SetSurfType(surface.SurfType());
+    r.SetSurfaceFlag(surface.Flag());
+    return r;
+}
+
+int bmg_CompTypeFromCType(int kind) {
+    switch (kind) {
+        case 1000: return gdy_COMPHIT_NODES;
+        case 1001: return gdy_COMPHIT_ELEMENT_EDGES;
+        case 1002: return gdy_COMPHIT_ELEMENT_FACES;
+        case 1003: return gdy_COMPHIT_ELEMENTS;
+        default: return 0;
+    }
+}

@@ -16,6 +16,9 @@ public:
     bmg_HitRecord(unsigned instanceId, std::uint32_t index) : m_Instance(instanceId), m_Index(index) {}
     bmg_HitRecord(int type, unsigned instanceId, std::uint32_t index)
         : m_Type(type), m_Instance(instanceId), m_Index(index) {}
+    // A record of an entity kind, instance, index and surface type (gdy_SurfType).
+    bmg_HitRecord(int type, unsigned instanceId, std::uint32_t index, int surfType)
+        : m_Type(type), m_Instance(instanceId), m_Index(index), m_Side(surfType) {}
     // A record of a pick: kind, side and instance from the pick's context.
     bmg_HitRecord(const gdy_CompositeHitCTX& context, std::uint32_t index, double depth, const g3d_Point& point);
 
@@ -26,6 +29,13 @@ public:
     std::uint32_t Index() const { return m_Index; }
     std::uint32_t GetIndex() const { return m_Index; }
     int Side() const { return m_Side; }
+    // The surface type of the record (gdy_SurfType: 100 + local face or edge, 106/107 sides,
+    // 116 none).
+    int SurfType() const { return m_Side; }
+    void SetSurfType(int surf) { m_Side = surf; }
+    // Element surface records: whether the surface was encoded with its flag set.
+    bool SurfaceFlag() const { return m_SurfFlag; }
+    void SetSurfaceFlag(bool flag) { m_SurfFlag = flag; }
     double Depth() const { return m_Depth; }
     // The picked point: the point the pick reported (the origin when it gave none).
     g3d_Point ComputePoint() const { return m_Point; }
@@ -39,6 +49,35 @@ private:
     unsigned m_Instance = 0;
     std::uint32_t m_Index = 0;
     int m_Side = 116;
+    bool m_SurfFlag = false;
     double m_Depth = 0.0;
     g3d_Point m_Point;
 };
+
+class bme_Mesh;
+
+// An element surface packed in one integer: element code, surface type (100 + local face,
+// 106/107 sides, 116 none) and a flag asking the viewer to draw the element's own faces (set for
+// beams, planar and axisymmetric elements and shells picked by a face number).
+class bmg_EncodedSurface {
+public:
+    bmg_EncodedSurface(int surfType, std::uint32_t element, bool flag)
+        : m_Value(element << 8 | (flag ? 0x80u : 0u) | (static_cast<std::uint32_t>(surfType - 100) & 0x1Fu)) {}
+    explicit bmg_EncodedSurface(std::uint32_t value) : m_Value(value) {}
+    std::uint32_t Value() const { return m_Value; }
+    std::uint32_t Element() const { return m_Value >> 8; }
+    int SurfType() const { return 100 + static_cast<int>(m_Value & 0x1Fu); }
+    bool Flag() const { return (m_Value & 0x80u) != 0; }
+
+private:
+    std::uint32_t m_Value;
+};
+
+// The viewer's record of a mesh entity (kind 1000 to 1003, its code in the mesh, the instance):
+// no side (116). Null mesh or a code outside the mesh gives a record all the same; callers check
+// codes against the mesh first where they index it.
+bmg_HitRecord bmg_GetMeshHitRecord(int kind, std::uint32_t code, const bme_Mesh* mesh, unsigned instanceId);
+// The viewer's record of an element surface: an element record carrying the surface type.
+bmg_HitRecord bmg_GetMeshSurfHitRecord(const bmg_EncodedSurface& surface, const bme_Mesh* mesh, unsigned instanceId);
+// The composite hit kind of a mesh entity kind (gdy_CompHitType); 0 for other kinds.
+int bmg_CompTypeFromCType(int kind);

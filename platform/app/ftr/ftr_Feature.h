@@ -4,6 +4,7 @@
 // vertices), each from an old id to the ids that replaced it; whether it is suppressed; and the
 // entities it names, as two lists of hit records. The feature owns its maps and records.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/bmg/bmg_HitRecord.h"
@@ -28,6 +29,10 @@ public:
     // of range.
     ftr_PersIdMap* CreatePersIdMap(int kind);
 
+    // The feature's name (an instance feature's is the instance name).
+    const std::string& GetName() const { return m_Name; }
+    void SetName(std::string name) { m_Name = std::move(name); }
+
     bool IsSuppressed() const { return m_Suppressed; }
     void SetSuppressed(bool suppressed) { m_Suppressed = suppressed; }
 
@@ -38,6 +43,7 @@ public:
     void GetFeatureEntities(std::vector<bmg_HitRecord*>& first, std::vector<bmg_HitRecord*>& second) const;
 
 private:
+    std::string m_Name;
     bool m_Suppressed = false;
     std::vector<bmg_HitRecord> m_Entities[2];
     std::unique_ptr<ftr_PersIdMap> m_PersIdMaps[kPersIdMapKinds];

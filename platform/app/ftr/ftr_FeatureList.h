@@ -34,14 +34,21 @@ class ftr_FeatureList;
 // not owned; null when the part has none).
 class ftr_PrimaryObject {
 public:
-    explicit ftr_PrimaryObject(ftr_FeatureList* features = nullptr) : m_Features(features) {}
+    // Kind of the root assembly (parts are of kind 0).
+    static constexpr int kRootAssemblyKind = 128;
+
+    explicit ftr_PrimaryObject(ftr_FeatureList* features = nullptr, int kind = 0)
+        : m_Features(features), m_Kind(kind) {}
     virtual ~ftr_PrimaryObject() = default;
 
     ftr_FeatureList* GetFeatureList() const { return m_Features; }
+    const ftr_FeatureList* ConstGetFeatureList() const { return m_Features; }
     void SetFeatureList(ftr_FeatureList* features) { m_Features = features; }
+    int Kind() const { return m_Kind; }
 
 private:
     ftr_FeatureList* m_Features = nullptr;
+    int m_Kind = 0;
 };
 
 // Evaluated data of one instance (such as its evaluated geometry or its mesh): the instance id
@@ -211,4 +218,16 @@ private:
     ftr_Feature m_BaseFeature;
     unsigned m_SetMeshCount = 0;
     bool m_LookupByIndex = false;
+};
+
+// Named access to the features of a list.
+template <class T>
+struct ftr_Accessor;
+template <>
+struct ftr_Accessor<ftr_Feature> {
+    // The name of the list's feature of that id; empty when the list has none.
+    static std::string GetName(const ftr_FeatureList& list, unsigned id) {
+        const ftr_Feature* f = list.Get(id);
+        return f ? f->GetName() : std::string();
+    }
 };

@@ -108,3 +108,81 @@ TEST(OmuVarray, GrowthFindFirstAndClear) {
     for (int* p : o) sum += *p;
     EXPECT_EQ(sum, 3);
 }
+
+#include "app/omu/omu_ListArrayInt.h"
+#include "app/omu/omu_Shortcut.h"
+
+TEST(OmuListArrayInt, KeysAndAppendOrMerge) {
+    omu_ListArrayInt a;
+    a.Append(omu_IntAndArrayInt(3, cow_List<int>{7, 1}));
+    a.Append(omu_IntAndArrayInt(5, cow_List<int>{2}));
+    omu_ListArrayInt b;
+    b.Append(omu_IntAndArrayInt(5, cow_List<int>{9, 2}));
+    b.Append(omu_IntAndArrayInt(8, cow_List<int>{}));
+    a.AppendOrMerge(b);
+    cow_List<int> keys{42};
+    a.GetKeys(keys);
+    EXPECT_EQ(std::vector<int>(keys.begin(), keys.end()), (std::vector<int>{3, 5, 8}));
+    EXPECT_EQ(std::vector<int>(a.Entry(1).Ids().begin(), a.Entry(1).Ids().end()), (std::vector<int>{2, 9, 2}));
+    EXPECT_EQ(a.TotalSize(), 5);
+    EXPECT_EQ(b.NumEntries(), 2);  // the other list is untouched
+    a.AppendOrMerge(a);             // merging with itself doubles every entry
+    EXPECT_EQ(a.TotalSize(), 10);
+    EXPECT_EQ(a.NumEntries(), 3);
+
+    const omu_Shortcut none, path(cow_String("mdb.models['M'].parts['P'].nodes"));
+    EXPECT_FALSE(none.HasValue());
+    EXPECT_TRUE(path.HasValue());
+    EXPECT_EQ(path.Name(), "nodes");
+}
+
+#include "app/nex/nex_CommandException.h"
+#include "app/omu/omu_IdSeqIntObj.h"
+
+namespace {
+// The id operations of the base, with the sequence protocol left out.
+class tst_IdSeq : public omu_IdSeqIntObj {
+public:
+    using omu_IdSeqIntObj::omu_IdSeqIntObj;
+    omu_Primitive* Copy() const override { return new tst_IdSeq(*this); }
+    omu_Primitive* Index(int) const override { return nullptr; }
+    omu_Primitive* Slice(int, int) const override { return nullptr; }
+    omu_Primitive* Repeat(int) const override { return nullptr; }
+    omu_Primitive* Concat(const omu_SeqIntObj&) const override { return nullptr; }
+    int Remove(int) override { return 0; }
+    int RemoveSlice(int, int) override { return 0; }
+};
+}  // namespace
+
+TEST(OmuIdSeqIntObj, PositionsSlicesAndDuplicates) {
+    omu_ListArrayInt ids;
+    ids.Append(omu_IntAndArrayInt(4, cow_List<int>{10, 11, 10}));
+    ids.Append(omu_IntAndArrayInt(9, cow_List<int>{5, 6}));
+    tst_IdSeq seq(ids);
+    EXPECT_EQ(seq.Length(), 5);
+    EXPECT_EQ(seq.GetSingleInstanceId(), 4);
+    const struct { int pos, inst, id; } items[] = {{0, 4, 10}, {2, 4, 10}, {3, 9, 5}, {-1, 9, 6}, {-5, 4, 10}};
+    for (const auto& c : items) {
+        int inst = -7, id = -7;
+        seq.ConvertSubscrIndex(c.pos, 5, inst, id);
+        EXPECT_EQ(inst, c.inst) << c.pos;
+        EXPECT_EQ(id, c.id) << c.pos;
+    }
+    for (int bad : {5, -6, 100}) {
+        int inst = 0, id = 0;
+        EXPECT_THROW(seq.ConvertSubscrIndex(bad, 5, inst, id), nex_CommandException) << bad;
+    }
+    const struct { int i, j; std::vector<int> keys; int total; } slices[] = {
+        {1, 4, {4, 9}, 3}, {3, 100, {9}, 2}, {-2, 5, {9}, 2}, {4, 2, {}, 0}, {0, 3, {4}, 3}};
+    for (const auto& s : slices) {
+        const omu_ListArrayInt cut = seq.Subscripts(s.i, s.j);
+        cow_List<int> keys;
+        cut.GetKeys(keys);
+        EXPECT_EQ(std::vector<int>(keys.begin(), keys.end()), s.keys) << s.i << ":" << s.j;
+        EXPECT_EQ(cut.TotalSize(), s.total) << s.i << ":" << s.j;
+    }
+    seq.RemoveDuplicates();
+    EXPECT_EQ(seq.Length(), 4);
+    EXPECT_EQ(std::vector<int>(seq.Ids().Entry(0).Ids().begin(), seq.Ids().Entry(0).Ids().end()), (std::vector<int>{10, 11}));
+    EXPECT_EQ(tst_IdSeq().GetSingleInstanceId(), -1);
+}

@@ -1,0 +1,84 @@
+#include "app/omu/omu_Arguments.h"
+
+#include "app/atr/atr_Translate.h"
+#include "app/omu/omu_InterfaceObj.h"
+#include "app/omu/omu_PrimValues.h"
+#include "app/omu/omu_ValueErrorException.h"
+
+omu_Arguments::~omu_Arguments() = default;
+
+omu_Arguments& omu_Arguments::Add(omu_Primitive* value) {
+    m_Positional.emplace_back(value);
+    return *this;
+}
+omu_Arguments& omu_Arguments::Add(const std::string& keyword, omu_Primitive* value) {
+    m_Keywords.emplace_back(keyword, std::unique_ptr<omu_Primitive>(value));
+    m_KeywordRead.push_back(false);
+    return *this;
+}
+
+void omu_Arguments::Fail(const char* format, const char* name) {
+    omu_ValueErrorException(atr_TranslateFormat1(format, atr_String(name ? name : ""))).Throw(__FILE__, __LINE__);
+}
+
+const omu_Primitive* omu_Arguments::Next(const char* name, bool required) {
+    if (m_Cursor < m_Positional.size()) {
+        const omu_Primitive* v = m_Positional[m_Cursor++].get();
+        if (!v && required) Fail("Missing argument: %s", name);
+        return v;
+    }
+    for (std::size_t i = 0; name && i < m_Keywords.size(); ++i) {
+        if (m_Keywords[i].first == name) {
+            if (m_KeywordRead[i]) Fail("Argument given twice: %s", name);
+            m_KeywordRead[i] = true;
+            return m_Keywords[i].second.get();
+        }
+    }
+    if (required) Fail("Missing argument: %s", name);
+    return nullptr;
+}
+
+long omu_Arguments::ReadInt(const char* name) {
+    const auto* i = dynamic_cast<const omu_PrimInt*>(Next(name, true));
+    if (!i) Fail("Argument %s must be an int", name);
+    return i->Value();
+}
+std::optional<long> omu_Arguments::ReadOptionalInt(const char* name) {
+    const omu_Primitive* v = Next(name, false);
+    if (!v) return std::nullopt;
+    const auto* i = dynamic_cast<const omu_PrimInt*>(v);
+    if (!i) Fail("Argument %s must be an int", name);
+    return i->Value();
+}
+double omu_Arguments::ReadFloat(const char* name) {
+    const omu_Primitive* v = Next(name, true);
+    if (const auto* f = dynamic_cast<const omu_PrimFloat*>(v)) return f->Value();
+    if (const auto* i = dynamic_cast<const omu_PrimInt*>(v)) return static_cast<double>(i->Value());
+    Fail("Argument %s must be a float", name);
+}
+bool omu_Arguments::ReadBool(const char* name, bool defaultValue) {
+    const omu_Primitive* v = Next(name, false);
+    if (!v) return defaultValue;
+    const auto* i = dynamic_cast<const omu_PrimInt*>(v);
+    if (!i) Fail("Argument %s must be a Boolean", name);
+    return i->Value() != 0;
+}
+const omu_PrimTuple* omu_Arguments::ReadTuple(const char* name, bool required) {
+    const omu_Primitive* v = Next(name, required);
+    if (!v) return nullptr;
+    const auto* t = dynamic_cast<const omu_PrimTuple*>(v);
+    if (!t) Fail("Argument %s must be a tuple", name);
+    return t;
+}
+omu_InterfaceObj* omu_Arguments::ReadObject(const char* name, const char* typeName, bool required) {
+    const omu_Primitive* v = Next(name, required);
+    if (!v) return nullptr;
+    auto* o = dynamic_cast<const omu_InterfaceObj*>(v);
+    if (!o || !o->IsA(typeName)) Fail("Argument %s is of the wrong type", name);
+    return const_cast<omu_InterfaceObj*>(o);
+}
+void omu_Arguments::Close() {
+    if (m_Cursor < m_Positional.size()) Fail("Too many arguments%s", "");
+    for (std::size_t i = 0; i < m_Keywords.size(); ++i)
+        if (!m_KeywordRead[i]) Fail("Unexpected keyword argument: %s", m_Keywords[i].first.c_str());
+}

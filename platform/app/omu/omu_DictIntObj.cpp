@@ -1,0 +1,3 @@
+#include "app/omu/omu_DictIntObj.h"
+
+omu_DictIntObj::~omu_DictIntObj() = default;
