@@ -206,16 +206,9 @@ TEST(MidNodeOnCurve, QuarterPointIsMeasuredAlongTheCurve) {
     vtp_fixtures::Start();
     auto model = vtp_fixtures::ModelOf(vtp_fixtures::SeamedSheetBody());
     ASSERT_TRUE(model);
-    const gml_CoedgeGI* seam = nullptr;
-    std::vector<const gml_CoedgeGI*> circles;
-    for (int i = 1; i <= model->GetComps(COEDGE_TYPE).length(); ++i) {
-        const gml_CoedgeGI* c = model->GetCoedge(i);
-        const gml_CoedgeGI* next = c->NextOnEdge();
-        if (next && next != c && next->GetFacePtr() == c->GetFacePtr())
-            seam = seam ? seam : c;
-        else
-            circles.push_back(c);
-    }
+    const msh_test::SheetSeam found = msh_test::FindSheetSeam(*model);
+    const gml_CoedgeGI* seam = found.seam;
+    const std::vector<const gml_CoedgeGI*>& circles = found.circles;
     ASSERT_TRUE(seam);
     ASSERT_FALSE(circles.empty());
     const gml_FaceGI* face = seam->GetFacePtr();
