@@ -206,16 +206,9 @@ protected:
         vtp_fixtures::Start();
         m_Model = vtp_fixtures::ModelOf(vtp_fixtures::SeamedSheetBody());
         ASSERT_TRUE(m_Model);
-        std::vector<const gml_CoedgeGI*> circles;
-        for (int i = 1; i <= m_Model->GetComps(COEDGE_TYPE).length(); ++i) {
-            const gml_CoedgeGI* c = m_Model->GetCoedge(i);
-            const gml_CoedgeGI* next = c->NextOnEdge();
-            if (next && next != c && next->GetFacePtr() == c->GetFacePtr()) {
-                if (!m_Seam) m_Seam = c;
-            } else {
-                circles.push_back(c);
-            }
-        }
+        const msh_test::SheetSeam found = msh_test::FindSheetSeam(*m_Model);
+        m_Seam = found.seam;
+        const std::vector<const gml_CoedgeGI*>& circles = found.circles;
         ASSERT_TRUE(m_Seam);
         ASSERT_EQ(circles.size(), 2u);
         const gml_FaceGI* face = m_Seam->GetFacePtr();

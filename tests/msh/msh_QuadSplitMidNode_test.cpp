@@ -12,7 +12,9 @@
 #include "app/bme/bme_ElementData.h"
 #include "app/bme/bme_NodeData.h"
 #include "app/omu/omu_Varray.h"
+#include "app/uti/uti_CoordCont3D.h"
 #include "gml/impl/gml_CellGI.h"
+#include "gml/impl/gml_VertexGI.h"
 #include "msh/impl/msh_MidNodePosController.h"
 #include "msh/impl/msh_QuadTriMeshConvertor.h"
 #include "msh_shell_fixtures.h"
@@ -193,6 +195,111 @@ TEST_F(QuadSplitTest, FirstOrderMeshOrUnmeshedEntitiesChangeNothing) {
     bottom.append(const_cast<gml_VertexGI*>(vtp_fixtures::VertexAt(*m_Block, gsl_Point(10, 10, 0))));
     msh_MidNodePosController(q.mesh.get()).RelocateMidNodes(bottom, 0.25);
     for (unsigned n = 0; n < quadBefore.size(); ++n) EXPECT_EQ(At(*q.mesh, n), quadBefore[n]);
+}
+
+// On the cylindrical sheet (radius 2, free circles, one seam), one ring of four eight-node
+// quadrilaterals; the crack front is the seam's vertex on one circle. The mid-side node of the
+// circle's first element goes to the quarter point along the arc, not along the chord.
+TEST(MidNodeOnCurve, QuarterPointIsMeasuredAlongTheCurve) {
+    int counter = 0;
+    msh_initialize(counter);
+    vtp_fixtures::Start();
+    auto model = vtp_fixtures::ModelOf(vtp_fixtures::SeamedSheetBody());
+    ASSERT_TRUE(model);
+    const msh_test::SheetSeam found = msh_test::FindSheetSeam(*model);
+    const gml_CoedgeGI* seam = found.seam;
+    const std::vector<const gml_CoedgeGI*>& circles = found.circles;
+    ASSERT_TRUE(seam);
+    ASSERT_FALSE(circles.empty());
+    const gml_FaceGI* face = seam->GetFacePtr();
+    double u0, u1, v0, v1;
+    face->SurfParamRange(u0, u1, v0, v1);
+    const bool aroundU = face->HasUSeam();
+    // Corners (k, j) = k % 4 + 4 j, k = 0 .. 3 around, j = 0, 1; circle mids 8 + k + 4 j (on the
+    // surface at the half angle), vertical mids 16 + k (straight).
+    std::vector<float> xyz;
+    const auto at = [&](double a, double b) {
+        gsl_Point p;
+        face->EvaluatePositionAtUV(p, aroundU ? a : b, aroundU ? b : a);
+        xyz.insert(xyz.end(), {float(p.X()), float(p.Y()), float(p.Z())});
+    };
+    const double a0 = aroundU ? u0 : v0, a1 = aroundU ? u1 : v1, b0 = aroundU ? v0 : u0, b1 = aroundU ? v1 : u1;
+    for (int j = 0; j < 2; ++j)
+        for (int k = 0; k < 4; ++k) at(a0 + k * (a1 - a0) / 4, j ? b1 : b0);
+    for (int j = 0; j < 2; ++j)
+        for (int k = 0; k < 4; ++k) at(a0 + (k + 0.5) * (a1 - a0) / 4, j ? b1 : b0);
+    for (int k = 0; k < 4; ++k) at(a0 + k * (a1 - a0) / 4, (b0 + b1) / 2);
+    const auto C = [](int k, int j) { return k % 4 + 4 * j; };
+    std::vector<int> rows;
+    for (int k = 0; k < 4; ++k)
+        for (int n : {C(k, 0), C(k + 1, 0), C(k + 1, 1), C(k, 1), 8 + k, 16 + (k + 1) % 4, 12 + k, 16 + k})
+            rows.push_back(n);
+    uti_CoordCont3D coords(xyz.data(), static_cast<int>(xyz.size()), 3);
+    bme_ElementClass* classes[1] = {bme_ElementClass::ConstructObject(4, "S8R", rows.data(), 8)};
+    auto mesh = std::make_unique<msh_Mesh>(0u, 20u, coords, 1u, classes, nullptr);
+    const auto near = [&](const gsl_Point& p, int node) {
+        const float* q = &xyz[3 * static_cast<std::size_t>(node)];
+        return std::fabs(q[0] - p.X()) + std::fabs(q[1] - p.Y()) + std::fabs(q[2] - p.Z()) < 1e-4;
+    };
+    // The circle through corner 0 from its start around, corners first, then the mids.
+    const gml_CoedgeGI* circle = nullptr;
+    for (const gml_CoedgeGI* c : circles) {
+        gsl_Point a;
+        c->StartPoint(a);
+        if (near(a, 0)) circle = c;
+    }
+    ASSERT_TRUE(circle);
+    gsl_Point range, quarter;
+    circle->ParameterRange(range);
+    circle->EvaluatePosition(quarter, range.X() + (range.Y() - range.X()) / 4);
+    const bool increasing = near(quarter, 1);
+    std::vector<unsigned> chain, elems;
+    for (int k = 0; k <= 4; ++k) chain.push_back(unsigned(C(increasing ? k : 4 - k, 0)));
+    for (int k = 0; k < 4; ++k) elems.push_back(unsigned(increasing ? k : 3 - k));
+    for (int k = 0; k < 4; ++k) chain.push_back(unsigned(8 + (increasing ? k : 3 - k)));
+    std::vector<signed char> codes(4, 1);
+    auto* dcel = new msh_DiscreteCoedgeArray(2);
+    dcel->Append(new msh_DiscreteCoedge(circle, 9, 4, chain.data(), elems.data(), codes.data(), true));
+    mesh->SetDcel(dcel);
+    auto* dvl = new msh_DiscreteVertexArray(1);
+    dvl->Append(new msh_DiscreteVertex(0u, circle->StartVertex()));
+    mesh->SetDvl(dvl);
+
+    omu_ObjVarray<gml_GeometricComponent> tips;
+    tips.append(const_cast<gml_VertexGI*>(circle->StartVertex()));
+    msh_MidNodePosController(mesh.get()).RelocateMidNodes(tips, 0.25);
+
+    // The circle's first mid-side node: on the circle, a quarter of the way in parameter.
+    const unsigned mid = chain[5];
+    const std::array<double, 3> p = At(*mesh, mid);
+    const gsl_Point moved(p[0], p[1], p[2]);
+    const double t0 = circle->EvaluateParameter(gsl_Point(xyz[0], xyz[1], xyz[2]));
+    const std::array<double, 3> c1 = At(*mesh, chain[1]);
+    const double t1 = circle->EvaluateParameter(gsl_Point(c1[0], c1[1], c1[2]));
+    EXPECT_NEAR(circle->EvaluateParameter(moved), t0 + 0.25 * (t1 - t0), 1e-4);
+    gsl_Point onCurve;
+    circle->EvaluatePosition(onCurve, t0 + 0.25 * (t1 - t0));
+    EXPECT_NEAR(moved.X(), onCurve.X(), 1e-4);
+    EXPECT_NEAR(moved.Y(), onCurve.Y(), 1e-4);
+    EXPECT_NEAR(moved.Z(), onCurve.Z(), 1e-4);
+    // Not the chord's quarter point (which lies inside the circle).
+    const double chordX = xyz[0] + 0.25 * (c1[0] - xyz[0]), chordY = xyz[1] + 0.25 * (c1[1] - xyz[1]);
+    EXPECT_GT(std::abs(moved.X() - chordX) + std::abs(moved.Y() - chordY), 1e-2);
+    // The circle closes at the front: its last mid-side node goes a quarter of the way back from
+    // the end of the range (the front's parameter there), not from the start.
+    const std::array<double, 3> c3 = At(*mesh, chain[3]), last = At(*mesh, chain[8]);
+    const double t3 = circle->EvaluateParameter(gsl_Point(c3[0], c3[1], c3[2]));
+    gsl_Point lastExpected;
+    circle->EvaluatePosition(lastExpected, range.Y() + 0.25 * (t3 - range.Y()));
+    EXPECT_NEAR(last[0], lastExpected.X(), 1e-4);
+    EXPECT_NEAR(last[1], lastExpected.Y(), 1e-4);
+    EXPECT_NEAR(last[2], lastExpected.Z(), 1e-4);
+    // The far circle's mids are not at the front and stay.
+    for (int k = 0; k < 4; ++k) {
+        const std::array<double, 3> q = At(*mesh, unsigned(12 + k));
+        for (int d = 0; d < 3; ++d) EXPECT_FLOAT_EQ(float(q[d]), xyz[3 * std::size_t(12 + k) + d]);
+    }
+    msh_finalize(counter);
 }
 
 }  // namespace

@@ -294,4 +294,24 @@ protected:
     const gml_CoedgeGI* m_Partner = nullptr;
 };
 
+// The seamed cylindrical sheet's seam coedge (a coedge whose partner lies on the same face) and
+// its other coedges (the free circles).
+struct SheetSeam {
+    const gml_CoedgeGI* seam = nullptr;
+    std::vector<const gml_CoedgeGI*> circles;
+};
+inline SheetSeam FindSheetSeam(const gml_GeometricModel& sheet) {
+    SheetSeam out;
+    for (int i = 1; i <= sheet.GetComps(COEDGE_TYPE).length(); ++i) {
+        const gml_CoedgeGI* c = sheet.GetCoedge(i);
+        const gml_CoedgeGI* next = c->NextOnEdge();
+        if (next && next != c && next->GetFacePtr() == c->GetFacePtr()) {
+            if (!out.seam) out.seam = c;
+        } else {
+            out.circles.push_back(c);
+        }
+    }
+    return out;
+}
+
 }  // namespace msh_test

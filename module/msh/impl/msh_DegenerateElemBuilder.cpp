@@ -1,5 +1,6 @@
 #include "msh/impl/msh_DegenerateElemBuilder.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "app/bme/bme_ElementClass.h"
@@ -135,16 +136,20 @@ void msh_DegenerateElemBuilder::UpdateCoedges() const {
         if (!dc) continue;
         const unsigned n = dc->NumElements();
         std::vector<unsigned> old(dc->ElementsIndices(), dc->ElementsIndices() + n);
+        signed char* codes = nullptr;
+        if (dc->EdgeCodes() && m_type == DEGENERATE_SHARED_NODE) {
+            codes = static_cast<signed char*>(mem_Malloc(n));
+            std::copy(dc->EdgeCodes(), dc->EdgeCodes() + n, codes);
+        }
         for (unsigned i = 0; i < n; ++i) {
             const unsigned e = old[i];
             const unsigned now = newIndex(e);
             if (converted(e)) {
                 if (m_type == DEGENERATE_SHARED_NODE) {
-                    if (dc->EdgeCodes()) {
+                    if (codes) {
                         const bme_ElementClass* cls = elems.GetElemClass(now);
                         const bool surface = cls && cls->GetShape() && cls->GetShape()->GetNumFaces() == 1;
-                        const int code = DegenerateEdgeCode(surface, m_degenPosition[e], dc->EdgeCodes()[i]);
-                        const_cast<signed char*>(dc->EdgeCodes())[i] = static_cast<signed char>(code);
+                        codes[i] = static_cast<signed char>(DegenerateEdgeCode(surface, m_degenPosition[e], codes[i]));
                     }
                 } else if (i + 1 < dc->NumNodes()) {
                     const unsigned a = dc->NodesIndices()[i], b = dc->NodesIndices()[i + 1];
@@ -157,6 +162,7 @@ void msh_DegenerateElemBuilder::UpdateCoedges() const {
             }
             dc->SetElement(i, now);
         }
+        if (codes) dc->SetEdgeCodes(codes);
     }
 }
 

@@ -181,8 +181,9 @@ bool msh_MeshUnzipper::Unzip(const msh_PolyCurve& curve, const gml_VertexGI* fro
     if (!BuildChain(coedges, from, chain, lastNode) || chain.empty()) return false;
 
     const std::vector<std::vector<int>> before = Snapshot();
-    std::vector<unsigned> nodeMap(m_numNodes);
-    for (unsigned n = 0; n < m_numNodes; ++n) nodeMap[n] = n;
+    // One entry per node present now (an earlier unzip may have added nodes since construction).
+    std::vector<unsigned> nodeMap(m_mesh->GetNodeData().GetNumNodes());
+    for (unsigned n = 0; n < nodeMap.size(); ++n) nodeMap[n] = n;
     std::unique_ptr<bool[]> visited(new bool[before.size() + 1]());
     unsigned firstNode = 0;
     UnzipAtElemEdges(chain.data(), static_cast<unsigned>(chain.size()), visited.get(), nodeMap.data(), firstNode);
@@ -293,7 +294,7 @@ bool msh_MeshUnzipper::UnzipAlongFaces(const gml_FaceGI* const* faces, unsigned 
             }
         }
     const std::vector<std::vector<int>> before = Snapshot();
-    std::vector<unsigned> nodeMap(mesh->GetNodeData().GetNumNodes() * 2 + 8);
+    std::vector<unsigned> nodeMap(mesh->GetNodeData().GetNumNodes());
     for (unsigned n = 0; n < nodeMap.size(); ++n) nodeMap[n] = n;
     std::unique_ptr<bool[]> visited(new bool[before.size() + 1]());
     UnzipAtElemFaces(ordered.data(), static_cast<unsigned>(ordered.size()), split, removed, visited.get(),

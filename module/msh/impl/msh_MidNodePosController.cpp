@@ -73,8 +73,16 @@ void msh_MidNodePosController::RelocateMidNodes(const omu_ObjVarray<gml_Geometri
                 if (!moved.Test(mid)) continue;
                 gsl_Point a, b;
                 if (!Position(nodes, chain[k], a) || !Position(nodes, chain[k + 1], b)) continue;
-                const double t1 = dc->GCoedge()->EvaluateParameter(a);
-                const double t2 = dc->GCoedge()->EvaluateParameter(b);
+                double t1 = dc->GCoedge()->EvaluateParameter(a);
+                double t2 = dc->GCoedge()->EvaluateParameter(b);
+                // A closed chain starts and ends at one node, whose parameter the position alone
+                // cannot tell: take the ends of the range there.
+                if (chain[0] == chain[ne]) {
+                    gsl_Point range;
+                    dc->GCoedge()->ParameterRange(range);
+                    if (k == 0) t1 = range.X();
+                    if (k + 1 == ne) t2 = range.Y();
+                }
                 const double t = tipsAndCoincident.Test(chain[k]) ? t1 + fraction * (t2 - t1) : t2 + fraction * (t1 - t2);
                 gsl_Point p;
                 dc->GCoedge()->EvaluatePosition(p, t);
