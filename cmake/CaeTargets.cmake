@@ -140,11 +140,10 @@ endfunction()
 
 # The suites (folders of tests/) whose sources name their own folder with CAE_TEST_SOURCE_DIR.
 set(CAE_TEST_SOURCE_DIR_SUITES fuzz deps main_job)
-# Suites whose cases must each run in a fresh process. aci: in one process, a cylindrical hole
-# filled after an edge blend comes out differently (state the kernel keeps between operations).
-# kernel/topo: many cases leave the entities they make to the kernel's roll-back log, and one case
-# discards that log, after which the leak checker reports them.
-set(CAE_TEST_PER_CASE_SUITES aci kernel/topo)
+# Suites whose cases must each run in a fresh process. kernel/topo: many cases leave the entities
+# they make to the kernel's roll-back log, and one case discards that log, after which the leak
+# checker reports them.
+set(CAE_TEST_PER_CASE_SUITES kernel/topo)
 
 function(cae_build_tests)
   file(GLOB_RECURSE fixture_srcs CONFIGURE_DEPENDS ${CAE_ROOT}/tests/fixtures/*.cpp)

@@ -661,8 +661,21 @@ TEST_F(Repair, AddFacesFillsHolesAndOpenBoundaries) {
         // The fitted spline holds the loop's edges: covered on it as they are, exact.
         {"open boundary, multilevel fit", 2, true, spline_type, false},
     };
+    // The kernel's default merge, whatever earlier operations of the process left (the blend
+    // wrapper and the interface start turn it off).
+    struct MergeOn {
+        option_header* option = find_option("merge");
+        int before = option ? option->count() : 0;
+        MergeOn() {
+            if (option) option->set(1);
+        }
+        ~MergeOn() {
+            if (option) option->set(before);
+        }
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const MergeOn merge;
         BODY* keep = nullptr;
         BODY* part = nullptr;
         ENTITY_LIST edges;
