@@ -31,10 +31,12 @@
 #include "mes/impl/mes_EvaluatedMesh.h"
 #include "mes/impl/mes_MeshAccess.h"
 #include "mes/impl/mes_Module.h"
+#include "msh/impl/msh_AreaCoordsMeshSmoother.h"
 #include "msh/impl/msh_DiscreteCell.h"
 #include "msh/impl/msh_DiscreteCellArray.h"
 #include "msh/impl/msh_DiscreteCoedge.h"
 #include "msh/impl/msh_DiscreteCoedgeArray.h"
+#include "msh/impl/msh_Mesh2D.h"
 #include "msh/impl/msh_DiscreteFace.h"
 #include "msh/impl/msh_DiscreteFaceArray.h"
 #include "msh/impl/msh_DiscreteVertex.h"
@@ -65,7 +67,9 @@ unsigned Quad(int i, int j) { return static_cast<unsigned>(i + kN * j); }
 
 // The quadrilateral grid on the block's top face z = 10 (node (i, j) at 10 (i, j) / kN) as an
 // msh_Mesh with node records.
-std::unique_ptr<msh_Mesh> TopGrid() {
+// The quadrilateral grid on the block's top face, as a mesh of the given kind.
+template <class M, class... Extra>
+std::unique_ptr<M> TopGridAs(Extra... extra) {
     mesh_grids::Grid grid(mesh_grids::Cell::kQuad, kN, kN, 0);
     const bme_NodeData& source = grid.Mesh().GetNodeData();
     auto* nodes = new msh_NodeData(source.GetNumNodes(), 1.5);
@@ -74,8 +78,9 @@ std::unique_ptr<msh_Mesh> TopGrid() {
         source.GetNodalCoord(i, xyz);
         nodes->Append(xyz[0] * 10.0f / kN, xyz[1] * 10.0f / kN, 10.0f, ON_FACE);
     }
-    return std::make_unique<msh_Mesh>(0u, nodes, new bme_ElementData(grid.Mesh().GetElementData()), nullptr);
+    return std::make_unique<M>(0u, nodes, new bme_ElementData(grid.Mesh().GetElementData()), nullptr, extra...);
 }
+std::unique_ptr<msh_Mesh> TopGrid() { return TopGridAs<msh_Mesh>(); }
 
 // The bottom edges (face 0, edge 0) of the quadrilaterals (i, 0) for i in [from, to).
 bme_FEMEdgeList BottomEdges(const bme_Mesh& mesh, int from, int to) {
@@ -129,6 +134,45 @@ protected:
 
     std::unique_ptr<msh_Mesh> m_Mesh;
 };
+
+// The area-coordinate smoother holds the nodes of discrete coedges on the listed faces, found
+// through the coedge or its partner around the edge. The chain here runs through two interior
+// nodes of the grid, which the smoother would otherwise prepare as free.
+TEST_F(MshUtilsBlock, AreaCoordsSmootherFixesTheCoedgesOfListedFaces) {
+    const gml_FaceGI* front = m_Partner->GetFacePtr();
+    const gml_FaceGI* bottom = vtp_fixtures::FaceContaining(*m_Block, gsl_Point(5, 5, 0));
+    ASSERT_TRUE(front && bottom);
+    const unsigned chain[2] = {Node(1, 1), Node(2, 1)};
+    struct Case {
+        const char* name;
+        std::vector<const gml_FaceGI*> faces;
+        bool fixed;
+    };
+    const Case cases[] = {
+        {"the coedge's own face", {m_Top}, true},
+        {"the partner's face", {front}, true},
+        {"another face", {bottom}, false},
+        {"no face", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<msh_Mesh2D> mesh = TopGridAs<msh_Mesh2D>(static_cast<signed char>(3));
+        auto* coedges = new msh_DiscreteCoedgeArray(1u);
+        coedges->Append(new msh_DiscreteCoedge(m_Edge, 2, 0, chain, nullptr, true));
+        mesh->SetDcel(coedges);
+        omi_BlkBitVect set;
+        for (const gml_FaceGI* f : c.faces) set.Set(f->GetGCIndex());
+        msh_AreaCoordsMeshSmoother smoother(mesh.get());
+        smoother.SetNodeData(set);
+        for (unsigned n : chain) {
+            EXPECT_EQ(smoother.IsFixed(n), c.fixed) << "node " << n;
+            EXPECT_EQ(smoother.Node(n).triangles.empty(), c.fixed) << "node " << n;
+        }
+        // The free interior nodes off the chain are prepared by the base in every case.
+        EXPECT_FALSE(smoother.IsFixed(Node(1, 2)));
+        EXPECT_FALSE(smoother.Node(Node(1, 2)).triangles.empty());
+    }
+}
 
 TEST_F(MshUtilsBlock, WhichComponentsCarryMesh) {
     bool preview = true;
