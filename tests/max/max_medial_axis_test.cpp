@@ -320,6 +320,11 @@ TEST(MaxMedialAxis, FixtureFacesGiveConsistentAxes) {
         ASSERT_EQ(reason, "<none>");
         EXPECT_GT(axis->NumMAEdges(), 0);
         CheckAxis(*axis, c.name);
+        // on a plane (no stretch) the length on the face is the length in the virtual plane
+        if (c.type == 1) {
+            for (const max_MedialAxisEdge* e : axis->MAEdges())
+                EXPECT_NEAR(e->GetLength(*face), e->GetLength(), 1e-9 * (1.0 + e->GetLength()));
+        }
         double length = 0.0;
         if (axis->FindFacePrimaryLength(*face, length)) {
             EXPECT_GT(length, 0.0);
@@ -525,9 +530,10 @@ TEST(MaxMedialAxis, ChainWalks) {
         EXPECT_TRUE(axis.GetChainMAEdgesToCnvxCrnr(start, true, edges.data(), count));
         EXPECT_EQ(count, 1);
         axis.SetMAEdgesVisited(false);
-        count = 7;
+        count = 1;  // the walk writes from entry 1 on
+        edges.resize(edges.size() + 1);
         EXPECT_FALSE(axis.GetChainMAEdges(start, dtr_J_TYPE, false, edges.data(), count));
-        EXPECT_EQ(count, 7);
+        EXPECT_EQ(count, 1);
     }
 }
 
