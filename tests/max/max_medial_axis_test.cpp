@@ -605,6 +605,52 @@ TEST(MaxMedialAxis, LengthsAndPrimaryLength) {
     EXPECT_EQ(axis.GetMAEdge(1), nullptr);
 }
 
+// The subdivider re-types triangles between computations: an FJ junction whose other nodes are
+// two I and one T drops the edges at it; an E end adds its circumradius as a T end does.
+TEST(MaxMedialAxis, PrimaryLengthWithSubdividerKinds) {
+    SquareFace sq;
+    ASSERT_NE(sq.face, nullptr);
+    Graph g;
+    dtr_DelTri* hub = g.Add(dtr_J_TYPE, 0, 0);
+    dtr_DelTri* tipA = g.Run(hub, "NINNT", 0, 0, 1, 0);
+    dtr_DelTri* tipB = g.Run(hub, "NINNT", 0, 0, -1, 0);
+    g.Run(hub, "NNT", 0, 0, 0, 1);
+    max_MedialAxis axis(*sq.face, nullptr, g.tris);
+    axis.ComputeMAT();
+    ASSERT_EQ(axis.NumMAEdges(), 5);
+    double length = 0.0;
+    EXPECT_FALSE(axis.FindFacePrimaryLength(*sq.face, length));  // a J node
+    hub->SetType(dtr_FJ_TYPE);
+    tipB->SetType(dtr_E_TYPE);
+    double expected = 0.0;
+    for (const max_MedialAxisEdge* e : axis.MAEdges()) {
+        if (e->StartNode()->Triangle() == hub || e->EndNode()->Triangle() == hub) continue;
+        expected += e->GetLength(*sq.face);
+    }
+    expected += tipA->GetVirtualRadius() + tipB->GetVirtualRadius();
+    ASSERT_TRUE(axis.FindFacePrimaryLength(*sq.face, length));
+    EXPECT_NEAR(length, expected, 1e-9);
+}
+
+TEST(MaxMedialAxis, EndNodes) {
+    Graph g;
+    dtr_DelTri* t = g.Add(dtr_I_TYPE, 0, 0);
+    dtr_DelTri* u = g.Add(dtr_I_TYPE, 1, 0);
+    max_MedialAxisNode node(t), other(u);
+    const dtr_DelTri* chain[2] = {t, u};
+    max_MedialAxisEdge e1(&node, &other, chain, 2), e2(&node, &other, chain, 2);
+    node.AttachEdge(&e1);
+    EXPECT_TRUE(node.IsEndNode());  // one edge, whatever its kind
+    node.AttachEdge(&e2);
+    const std::vector<std::pair<dtr_TriType, bool>> kinds = {
+        {dtr_I_TYPE, false}, {dtr_J_TYPE, false}, {dtr_C_TYPE, false}, {dtr_T_TYPE, true},  {dtr_N_TYPE, true},
+        {dtr_NT_TYPE, true}, {dtr_F_TYPE, true},  {dtr_FJ_TYPE, false}, {dtr_E_TYPE, true}, {dtr_CE_TYPE, false}};
+    for (const auto& [kind, end] : kinds) {
+        t->SetType(kind);
+        EXPECT_EQ(node.IsEndNode(), end) << dtr_TriTypeName(kind);
+    }
+}
+
 TEST(MaxMedialAxis, WalksRunOnExplicitStacks) {
     // 100 000 I nodes in a row between pass-through triangles, ending at a T: the tracing and a
     // chain walk from one end to the other on a 64 KB stack.
