@@ -232,6 +232,9 @@ TEST(MaxMedialAxis, ShapesOfAxes) {
         ASSERT_GE(axis.NumMANodes(), 2);
         EXPECT_EQ(axis.NumMAEdges(), axis.NumMANodes() - 1);  // one path, no second copy
         for (const max_MedialAxisEdge* e : axis.MAEdges()) EXPECT_EQ(e->NumTriangles(), 2);
+        std::set<const dtr_DelTri*> on;
+        for (const max_MedialAxisNode* n : axis.MANodes()) on.insert(n->Triangle());
+        EXPECT_EQ(on.size(), static_cast<std::size_t>(axis.NumMANodes())) << "the path comes back to a triangle";
         CheckAxis(axis, "disc");
     }
     {   // an annulus whose triangles are all N: two nodes on the first triangle and one closed
