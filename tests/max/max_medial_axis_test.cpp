@@ -580,6 +580,35 @@ TEST(MaxMedialAxis, ChainAlongACoedge) {
     EXPECT_TRUE(node.AssociatedWithCoedge(*k));
 }
 
+// A closed coedge (a circle: its start vertex is its end vertex) is only walked to its end once
+// the chain has more than one edge.
+TEST(MaxMedialAxis, ChainAlongAClosedCoedge) {
+    auto model = ModelOf(dtr_fixtures::Cone(true));
+    ASSERT_TRUE(model);
+    gml_FaceGI* disc = FaceOf(*model, 1);
+    ASSERT_NE(disc, nullptr);
+    const gml_CoedgeGI* circle = disc->LoopFirstCoedge(1);
+    ASSERT_NE(circle, nullptr);
+    ASSERT_EQ(circle->StartVertex(), circle->EndVertex());
+    Graph g;
+    dtr_DelTri* a = g.Add(dtr_C_TYPE, 0, 0);
+    dtr_DelTri* b = g.Run(a, "NI", 0, 0, 1, 0);
+    dtr_DelTri* c = g.Run(b, "NI", 2, 0, 1, 0);
+    dtr_DelTri* d = g.Run(c, "NT", 4, 0, 1, 0);
+    for (dtr_DelTri* x : {a, b, d}) Graph::SetCorner(x, 0, dtr_DPOnVertex, circle->StartVertex());
+    for (dtr_DelTri* x : {a, b, c, d}) Graph::SetCorner(x, 1, dtr_DPOnEdge, circle);
+    max_MedialAxis axis(*disc, nullptr, g.tris);
+    axis.ComputeMAT();
+    ASSERT_EQ(axis.NumMAEdges(), 3);
+    std::vector<const max_MedialAxisEdge*> edges(3);
+    int count = 0;
+    ASSERT_TRUE(axis.GetChainAlongEdge(circle, edges.data(), count, true));
+    // b is at the vertex too, but one edge is not enough: on through c to d
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(edges[0]->GetOtherNode(NodeOn(axis, a))->Triangle(), b);
+    EXPECT_EQ(edges[2]->GetOtherNode(NodeOn(axis, c))->Triangle(), d);
+}
+
 TEST(MaxMedialAxis, LengthsAndPrimaryLength) {
     SquareFace sq;
     ASSERT_NE(sq.face, nullptr);
