@@ -48,6 +48,7 @@
 #include "tet/impl/tet_FluentMesher.h"
 #include "tet/impl/tet_SimulogMesher.h"
 #include "cae_demo/model_steps.h"
+#include "cae_demo/smooth_steps.h"
 
 namespace {
 
@@ -390,10 +391,13 @@ int Run() {
 
     const bool split = SubdivideFace(copy);
     const bool partitioned = PartitionCell(copy, volume);
+    BODY* cellsBody = nullptr;
+    const bool smoothed = partitioned && Check(api_copy_body(copy, cellsBody), "copy for the merged cells") &&
+                          RunMergeAndSmooth(cax_BODY{cellsBody});
 
     api_del_entity(copy);
     api_del_entity(block);
-    return std::fabs(volume - (8000.0 - 20.0 * M_PI * 25.0)) < 1e-3 && meshed && modelled && softened && split && partitioned ? 0 : 1;
+    return std::fabs(volume - (8000.0 - 20.0 * M_PI * 25.0)) < 1e-3 && meshed && modelled && softened && split && partitioned && smoothed ? 0 : 1;
 }
 
 }  // namespace

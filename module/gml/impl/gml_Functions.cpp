@@ -350,6 +350,39 @@ const gml_CoedgeGI** gml_GetFaceEdges(const gml_FaceGI* face, int& n) {
 
 int gml_GetNumCoedgesInFace(const gml_FaceGI* face) { return face ? face->CoedgeCount() : 0; }
 
+const gml_CoedgeGI** gml_GetCellEdges(const gml_CellGI* cell, int& n) {
+    n = 0;
+    return cell ? Reallocated(cell->UniqueCoedges(n), n) : nullptr;
+}
+
+const gml_CoedgeGI* gml_GetCoedgeAtVertex(const gml_FaceGI* face, const gml_VertexGI* vertex) {
+    if (!face || !vertex) return nullptr;
+    int count = 0;
+    gml_CoedgeGI** coedges = face->Coedges(count);
+    const gml_CoedgeGI* found = nullptr;
+    for (int i = 0; i < count && !found; ++i) {
+        const gml_VertexGI* start = coedges[i]->StartVertex();
+        const gml_VertexGI* end = coedges[i]->EndVertex();
+        if ((start && *start == *vertex) || (end && *end == *vertex)) found = coedges[i];
+    }
+    mem_Free(coedges);
+    return found;
+}
+
+bool gml_IsFaceIn2DSpace(const gml_FaceGI* face) {
+    if (!face || face->Type() != 1) return false;
+    int count = 0;
+    gml_VertexGI** vertices = face->Vertices(count);
+    gsl_Point first;
+    const bool hasVertex = count > 0 && vertices[0];
+    if (hasVertex) vertices[0]->GetCoords(first);
+    mem_Free(vertices);
+    if (!hasVertex || std::fabs(first.Z()) > 1e-8) return false;
+    gsl_Vector normal;
+    if (!face->EvaluateNormal(normal, first)) return false;
+    return normal.Length() > 0 && std::fabs(std::fabs(normal.GetZ()) - 1.0) <= 1e-8;
+}
+
 const gml_CellGI** gml_GetSolidCells(const gml_GeometricModel* model, int& n) {
     n = 0;
     if (!model) return nullptr;

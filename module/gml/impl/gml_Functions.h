@@ -74,6 +74,12 @@ bool gml_CoedgeBoundsCell(const gml_CoedgeGI* coedge, const gml_CellGI* cell);
 bool gml_EdgeBoundFace(const gml_CoedgeGI* coedge, const gml_FaceGI* face);
 bool gml_IsVertexInCell(const gml_VertexGI* vertex, const gml_CellGI* cell);
 bool gml_IsVertexInFace(const gml_FaceGI* face, const gml_VertexGI* vertex);
+// The first coedge of the face, in loop order, that starts or ends at the vertex; null when none
+// does (and for null arguments).
+const gml_CoedgeGI* gml_GetCoedgeAtVertex(const gml_FaceGI* face, const gml_VertexGI* vertex);
+// A plane face lying in the xy plane: its first vertex at z = 0 within 1e-8 and the face normal
+// there along z. Meshes of two-dimensional parts are smoothed in x and y on such faces.
+bool gml_IsFaceIn2DSpace(const gml_FaceGI* face);
 // The face's vertices in loop order (the vertex of a vertex loop included), and its coedges.
 const gml_VertexGI** gml_GetFaceVertices(const gml_FaceGI* face, int& n);
 const gml_CoedgeGI** gml_GetFaceCoedges(const gml_FaceGI* face, int& n);
@@ -98,6 +104,8 @@ bool gml_FaceDoubleSided(const gml_FaceGI* face);
 // One coedge per edge of the face (as gml_FaceGI::UniqueCoedges); the number of its coedges.
 const gml_CoedgeGI** gml_GetFaceEdges(const gml_FaceGI* face, int& n);
 int gml_GetNumCoedgesInFace(const gml_FaceGI* face);
+// One coedge per edge of the cell.
+const gml_CoedgeGI** gml_GetCellEdges(const gml_CellGI* cell, int& n);
 // The model's cells 1 to n, in index order.
 const gml_CellGI** gml_GetSolidCells(const gml_GeometricModel* model, int& n);
 // The cell is the face's front (back) cell; false for a null face or cell.
