@@ -580,12 +580,11 @@ namespace {
 
 // Coedges on one curve: a polygon face whose bottom side is two collinear edges, against the
 // plain corners of its other sides.
-TEST_F(Functions, CoedgesOnOneCurveAndTheCoedgeAtAVertex) {
+TEST_F(Functions, CoedgesOnOneCurve) {
     cax_BODY body = dtr_fixtures::PolygonSheet({0, 0, 5, 0, 10, 0, 10, 10, 0, 10});
     ASSERT_NE(body.body, nullptr);
     Components sheet(Acis(&body));
     ASSERT_EQ(sheet.Faces().size(), 1u);
-    const gml_FaceGI* face = sheet.Faces()[0];
     const gml_CoedgeGI* left = sheet.CoedgeBetween(gsl_Point(0, 0, 0), gsl_Point(5, 0, 0));
     const gml_CoedgeGI* right = sheet.CoedgeBetween(gsl_Point(5, 0, 0), gsl_Point(10, 0, 0));
     const gml_CoedgeGI* side = sheet.CoedgeBetween(gsl_Point(10, 0, 0), gsl_Point(10, 10, 0));
@@ -609,15 +608,6 @@ TEST_F(Functions, CoedgesOnOneCurveAndTheCoedgeAtAVertex) {
     EXPECT_FALSE(gml_IsVertexOnCurve(corner, left));
     EXPECT_TRUE(gml_IsVertexOnCurve(corner, side));
     EXPECT_FALSE(gml_IsVertexOnCurve(origin, side));
-    // the coedge that starts at a vertex (the face's loop runs either way round)
-    for (const gml_VertexGI* v : {origin, far, corner}) {
-        const gml_CoedgeGI* c = gml_GetCoedgeAtVertex(face, v);
-        ASSERT_NE(c, nullptr);
-        EXPECT_EQ(c->StartVertex(), v);
-    }
-    EXPECT_EQ(gml_GetCoedgeAtVertex(face, nullptr), nullptr);
-    Components block(coedge_test::Block());
-    EXPECT_EQ(gml_GetCoedgeAtVertex(face, block.Vertices()[0]), nullptr);
 }
 
 }  // namespace

@@ -570,21 +570,6 @@ gml_GeometricComponent* gml_GetChildsBackPointer(const gml_GeometricComponent* c
 
 // --- curves and lines --------------------------------------------------------------------------
 
-const gml_CoedgeGI* gml_GetCoedgeAtVertex(const gml_FaceGI* face, const gml_VertexGI* vertex) {
-    if (face == nullptr || vertex == nullptr) return nullptr;
-    const int loops = face->LoopCount();
-    for (int l = 1; l <= loops; ++l) {
-        const gml_CoedgeGI* first = face->LoopFirstCoedge(l);
-        int guard = 0;
-        for (const gml_CoedgeGI* c = first; c != nullptr && guard < kMaxWalk; ++guard) {
-            if (c->StartVertex() == vertex) return c;
-            c = c->Next();
-            if (c == first) break;
-        }
-    }
-    return nullptr;
-}
-
 namespace {
 
 // The coedge lies on the curve of `first` (CommonCurve also accepts one common ancestor).

@@ -138,8 +138,6 @@ gml_GeometricComponent* gml_GetMatchingComponent(const omu_ObjVarray<gml_Geometr
 gml_GeometricComponent* gml_GetChildsBackPointer(const gml_GeometricComponent* component);
 
 // --- coedges on one curve
-// The first coedge of the face, loop by loop, that starts at the vertex; null when none.
-const gml_CoedgeGI* gml_GetCoedgeAtVertex(const gml_FaceGI* face, const gml_VertexGI* vertex);
 // The second coedge is the first, or is reached from the first by walking its loop forwards or
 // backwards through coedges that lie on the first coedge's curve (a common curve, or the same
 // ancestor as the first coedge).
