@@ -6,6 +6,11 @@
 // of ComputeMAT alone (ms), and the peak resident memory per domain triangle (bytes, the growth
 // of the process's peak over the run, triangulation included).
 //
+// The triangulation dominates and grows about quadratically on this band (it inserts every
+// boundary point into its coedge's point list by a linear search): about 9 s of CPU at 100 000
+// triangles, more than 25 minutes at 1 000 000 on a loaded machine; the axis alone (axis_ms)
+// grows about linearly.
+//
 // No open engine computes a medial axis from a triangulation, so nothing runs side by side; the
 // triangulation's own time is the reference the axis is measured against.
 #include <benchmark/benchmark.h>
