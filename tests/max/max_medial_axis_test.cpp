@@ -195,6 +195,24 @@ const max_MedialAxisNode* NodeOn(const max_MedialAxis& axis, const dtr_DelTri* t
     return nullptr;
 }
 
+// The axis of an annulus whose domain triangles are all set N: a ring.
+struct RingAxis {
+    RingAxis() : model(ModelOf(dtr_fixtures::Tube(5.0, 4.0))) {
+        face = model ? FaceOf(*model, 1, 2) : nullptr;
+        if (face == nullptr) return;
+        tri = Triangulated(face);
+        domain = tri->GetDomainTriangles(face);
+        for (dtr_DelTri* t : domain) t->SetType(dtr_N_TYPE);
+        axis = std::make_unique<max_MedialAxis>(*face, tri.get(), domain);
+        axis->ComputeMAT();
+    }
+    std::unique_ptr<gml_GeometricModel> model;
+    gml_FaceGI* face = nullptr;
+    std::unique_ptr<dtr_Triang2D> tri;
+    std::vector<dtr_DelTri*> domain;
+    std::unique_ptr<max_MedialAxis> axis;
+};
+
 // Runs `work` on a thread with a 64 KB stack.
 void OnSmallStack(const std::function<void()>& work) {
     struct Run {
@@ -239,23 +257,18 @@ TEST(MaxMedialAxis, ShapesOfAxes) {
     }
     {   // an annulus whose triangles are all N: two nodes on the first triangle and one closed
         // edge through every triangle
-        auto model = ModelOf(dtr_fixtures::Tube(5.0, 4.0));
-        ASSERT_TRUE(model);
-        gml_FaceGI* annulus = FaceOf(*model, 1, 2);
-        ASSERT_NE(annulus, nullptr);
-        auto tri = Triangulated(annulus);
-        const auto& domain = tri->GetDomainTriangles(annulus);
-        for (dtr_DelTri* t : domain) t->SetType(dtr_N_TYPE);
-        max_MedialAxis axis(*annulus, tri.get(), domain);
-        axis.ComputeMAT();
+        RingAxis ring;
+        ASSERT_TRUE(ring.axis);
+        const max_MedialAxis& axis = *ring.axis;
+        const auto& domain = ring.domain;
         ASSERT_EQ(axis.NumMANodes(), 2);
         ASSERT_EQ(axis.NumMAEdges(), 1);
         EXPECT_EQ(axis.GetMANode(0)->Triangle(), domain[0]);
         EXPECT_EQ(axis.GetMANode(1)->Triangle(), domain[0]);
-        const max_MedialAxisEdge* ring = axis.GetMAEdge(0);
-        EXPECT_EQ(ring->NumTriangles(), static_cast<int>(domain.size()) + 1);
+        const max_MedialAxisEdge* closed = axis.GetMAEdge(0);
+        EXPECT_EQ(closed->NumTriangles(), static_cast<int>(domain.size()) + 1);
         std::set<const dtr_DelTri*> on;
-        for (int i = 0; i < ring->NumTriangles(); ++i) on.insert(ring->GetTriangle(i));
+        for (int i = 0; i < closed->NumTriangles(); ++i) on.insert(closed->GetTriangle(i));
         EXPECT_EQ(on.size(), domain.size());
         CheckAxis(axis, "ring");
     }
@@ -783,17 +796,11 @@ TEST(MaxMedialAxisPDO, RecordedScenes) {
         EXPECT_TRUE(r.Markers().empty());
     }
     {   // a ring axis: one polyline back to its first circumcentre, markers of the default kind
-        auto model = ModelOf(dtr_fixtures::Tube(5.0, 4.0));
-        ASSERT_TRUE(model);
-        gml_FaceGI* annulus = FaceOf(*model, 1, 2);
-        ASSERT_NE(annulus, nullptr);
-        auto tri = Triangulated(annulus);
-        const auto& domain = tri->GetDomainTriangles(annulus);
-        for (dtr_DelTri* x : domain) x->SetType(dtr_N_TYPE);
-        max_MedialAxis axis(*annulus, tri.get(), domain);
-        axis.ComputeMAT();
+        RingAxis ring;
+        ASSERT_TRUE(ring.axis);
+        const auto& domain = ring.domain;
         gdr_Renderer r;
-        max_MedialAxisPDO(axis).Draw(r);
+        max_MedialAxisPDO(*ring.axis).Draw(r);
         ASSERT_EQ(r.Batches().size(), 1u);
         const auto& v = r.Batches()[0].vertices;
         ASSERT_EQ(v.size(), domain.size() + 1);
