@@ -639,9 +639,9 @@ TEST(MaxMedialAxis, LengthsAndPrimaryLength) {
     double length = 0.0;
     ASSERT_TRUE(axis.FindFacePrimaryLength(*sq.face, length));
     const double r = std::sqrt(0.5) / 2.0;  // half the long side of each triangle
-    EXPECT_NEAR(length, 3.0 + 2 * r, 1e-9);
     EXPECT_NEAR(a->GetVirtualRadius(), r, 1e-12);
-    (void)b;
+    EXPECT_NEAR(b->GetVirtualRadius(), r, 1e-12);
+    EXPECT_NEAR(length, 3.0 + a->GetVirtualRadius() + b->GetVirtualRadius(), 1e-9);
     // node tests
     const max_MedialAxisNode* n = axis.GetMANode(0);
     EXPECT_TRUE(n->IsEndNode());
