@@ -18,6 +18,7 @@
 #include "app/mem/mem_Alloc.h"
 #include "app/omi/omi_BlkBitVect.h"
 #include "coedge_fixture.h"
+#include "fixtures/dtr_faces.h"
 #include "gml/impl/gml_Functions.h"
 
 namespace {
@@ -571,6 +572,42 @@ TEST_F(Functions, ChildsBackPointerNamesTheComponentNowStandingForTheEntity) {
     EXPECT_EQ(child->PtrOriginalGC(), top);
     // The model goes first: the rebuilt component outlives the entity's owner here.
     block.reset();
+}
+
+}  // namespace
+
+namespace {
+
+// Coedges on one curve: a polygon face whose bottom side is two collinear edges, against the
+// plain corners of its other sides.
+TEST_F(Functions, CoedgesOnOneCurve) {
+    cax_BODY body = dtr_fixtures::PolygonSheet({0, 0, 5, 0, 10, 0, 10, 10, 0, 10});
+    ASSERT_NE(body.body, nullptr);
+    Components sheet(Acis(&body));
+    ASSERT_EQ(sheet.Faces().size(), 1u);
+    const gml_CoedgeGI* left = sheet.CoedgeBetween(gsl_Point(0, 0, 0), gsl_Point(5, 0, 0));
+    const gml_CoedgeGI* right = sheet.CoedgeBetween(gsl_Point(5, 0, 0), gsl_Point(10, 0, 0));
+    const gml_CoedgeGI* side = sheet.CoedgeBetween(gsl_Point(10, 0, 0), gsl_Point(10, 10, 0));
+    const gml_CoedgeGI* top = sheet.CoedgeBetween(gsl_Point(10, 10, 0), gsl_Point(0, 10, 0));
+    ASSERT_TRUE(left && right && side && top);
+    const gml_VertexGI* origin = sheet.VertexAt(gsl_Point(0, 0, 0));
+    const gml_VertexGI* far = sheet.VertexAt(gsl_Point(10, 0, 0));
+    const gml_VertexGI* corner = sheet.VertexAt(gsl_Point(10, 10, 0));
+    ASSERT_TRUE(origin && far && corner);
+
+    // the run of the bottom curve, from either end
+    EXPECT_TRUE(gml_AreCoedgesConnectedOnComCurve(left, left));
+    EXPECT_TRUE(gml_AreCoedgesConnectedOnComCurve(left, right));
+    EXPECT_TRUE(gml_AreCoedgesConnectedOnComCurve(right, left));
+    EXPECT_FALSE(gml_AreCoedgesConnectedOnComCurve(left, side));
+    EXPECT_FALSE(gml_AreCoedgesConnectedOnComCurve(side, top));
+    EXPECT_FALSE(gml_AreCoedgesConnectedOnComCurve(nullptr, left));
+    // a vertex at either end of the run lies on the curve of both its coedges
+    EXPECT_TRUE(gml_IsVertexOnCurve(far, left));
+    EXPECT_TRUE(gml_IsVertexOnCurve(origin, right));
+    EXPECT_FALSE(gml_IsVertexOnCurve(corner, left));
+    EXPECT_TRUE(gml_IsVertexOnCurve(corner, side));
+    EXPECT_FALSE(gml_IsVertexOnCurve(origin, side));
 }
 
 }  // namespace

@@ -570,6 +570,46 @@ gml_GeometricComponent* gml_GetChildsBackPointer(const gml_GeometricComponent* c
 
 // --- curves and lines --------------------------------------------------------------------------
 
+namespace {
+
+// The coedge lies on the curve of `first` (CommonCurve also accepts one common ancestor).
+bool OnCurveOf(const gml_CoedgeGI* first, const gml_CoedgeGI* c) { return c == first || first->CommonCurve(*c); }
+
+// Calls visit on every coedge of the run on first's curve through first (first included, then
+// forwards, then backwards), each once, until visit answers true.
+template <class Visit>
+bool WalkRunOnCurve(const gml_CoedgeGI* first, Visit visit) {
+    if (visit(first)) return true;
+    int guard = 0;
+    const gml_CoedgeGI* last = first;
+    for (const gml_CoedgeGI* c = first->Next(); c != nullptr && c != first && guard < kMaxWalk; c = c->Next(), ++guard) {
+        if (!OnCurveOf(first, c)) break;
+        if (visit(c)) return true;
+        last = c;
+    }
+    guard = 0;
+    for (const gml_CoedgeGI* c = first->Previous(); c != nullptr && c != first && c != last && guard < kMaxWalk;
+         c = c->Previous(), ++guard) {
+        if (!OnCurveOf(first, c)) break;
+        if (visit(c)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool gml_AreCoedgesConnectedOnComCurve(const gml_CoedgeGI* first, const gml_CoedgeGI* second) {
+    if (first == nullptr || second == nullptr) return false;
+    return WalkRunOnCurve(first, [second](const gml_CoedgeGI* c) { return c == second; });
+}
+
+bool gml_IsVertexOnCurve(const gml_VertexGI* vertex, const gml_CoedgeGI* coedge) {
+    if (vertex == nullptr || coedge == nullptr) return false;
+    return WalkRunOnCurve(coedge, [vertex](const gml_CoedgeGI* c) {
+        return c->StartVertex() == vertex || c->EndVertex() == vertex;
+    });
+}
+
 double gml_CurveParameterFromNorm(const gml_CoedgeGI* coedge, double s) {
     if (!coedge) return 0.0;
     gsl_Point range;

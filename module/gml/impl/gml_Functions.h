@@ -141,6 +141,15 @@ gml_GeometricComponent* gml_GetMatchingComponent(const omu_ObjVarray<gml_Geometr
 // component without an entity and an entity without a back pointer.
 gml_GeometricComponent* gml_GetChildsBackPointer(const gml_GeometricComponent* component);
 
+// --- coedges on one curve
+// The second coedge is the first, or is reached from the first by walking its loop forwards or
+// backwards through coedges that lie on the first coedge's curve (a common curve, or the same
+// ancestor as the first coedge).
+bool gml_AreCoedgesConnectedOnComCurve(const gml_CoedgeGI* first, const gml_CoedgeGI* second);
+// The vertex is an end vertex of the coedge or of a coedge of the run of its loop that lies on
+// the coedge's curve (as gml_AreCoedgesConnectedOnComCurve walks it).
+bool gml_IsVertexOnCurve(const gml_VertexGI* vertex, const gml_CoedgeGI* coedge);
+
 // --- curves and lines
 // The curve parameter at normalised parameter s (0 at the coedge's start, 1 at its end).
 double gml_CurveParameterFromNorm(const gml_CoedgeGI* coedge, double s);

@@ -27,6 +27,11 @@ void gdr_Renderer::SetColor(const g3d_Color& color) {
     m_Colors.push_back(color);
 }
 
+void gdr_Renderer::SetMarkerScale(float scale) {
+    m_MarkerScale = scale;
+    m_MarkerScales.push_back(scale);
+}
+
 void gdr_Renderer::BeginPrimitive(int primitive) {
     if (m_Open) Misuse("gdr_Renderer: a primitive batch begun inside another");
     gdr_Batch batch;
@@ -75,8 +80,25 @@ void gdr_Renderer::DrawMarkers(const g3d_Marker& marker, int first, int count) {
     batch.markers.push_back(std::move(run));
 }
 
+void gdr_Renderer::AddVertex(const g3d_Point& point) {
+    if (!m_Open) Misuse("gdr_Renderer: a vertex outside a primitive batch");
+    m_Batches.back().vertices.push_back(point);
+}
+
+void gdr_Renderer::DrawMarker(const g3d_Marker& marker, const g3d_Point& point, int size) {
+    gdr_Marker m;
+    m.marker = marker;
+    m.point = point;
+    m.size = size;
+    m.scale = m_MarkerScale;
+    m.color = m_Color;
+    m_Markers.push_back(m);
+}
+
 void gdr_Renderer::ClearRecording() {
     m_Batches.clear();
+    m_MarkerScales.clear();
+    m_Markers.clear();
     m_PointSizes.clear();
     m_Colors.clear();
     m_Open = false;

@@ -56,7 +56,15 @@ struct Spot {
     Vec p;
     double radius;
     g3d_Color color;
+    int kind = -1;  // a single marker's kind; -1 for a dot of a marker run
 };
+
+// A single vertex in space (false for a zero weight or a point that is not finite).
+bool PointOf(const g3d_Point& q, Vec& p) {
+    if (q.W() == 0.0f) return false;
+    p = {q.X() / static_cast<double>(q.W()), q.Y() / static_cast<double>(q.W()), q.Z() / static_cast<double>(q.W())};
+    return Finite(p);
+}
 
 }  // namespace
 
@@ -111,6 +119,24 @@ std::string gdr_SvgWriter::ToSvg(const gdr_Renderer& renderer) const {
                     s.color = batch.color;
                     segments.push_back(s);
                 }
+        } else if (batch.primitive == kLineStrip) {
+            auto strip = [&](auto count, auto point) {
+                Vec previous;
+                bool have = false;
+                for (int i = 0; i < count; ++i) {
+                    Vec p;
+                    if (!point(i, p)) {
+                        have = false;
+                        continue;
+                    }
+                    if (have) segments.push_back({previous, p, batch.color});
+                    previous = p;
+                    have = true;
+                }
+            };
+            strip(static_cast<int>(batch.vertices.size()),
+                  [&](int i, Vec& p) { return PointOf(batch.vertices[static_cast<std::size_t>(i)], p); });
+            for (const gdr_VertexArray& a : batch.arrays) strip(a.count, [&](int i, Vec& p) { return PointOf(a, i, p); });
         } else if (batch.primitive == kPoints) {
             for (const gdr_MarkerRun& run : batch.markers) {
                 const int n = static_cast<int>(run.points.size()) / 3;
@@ -120,6 +146,12 @@ std::string gdr_SvgWriter::ToSvg(const gdr_Renderer& renderer) const {
                 }
             }
         }
+    }
+
+    for (const gdr_Marker& m : renderer.Markers()) {
+        Vec p;
+        if (PointOf(m.point, p))
+            dots.push_back({p, std::max(1.0, 0.5 * m.size * static_cast<double>(m.scale)), m.color, m.marker.Kind()});
     }
 
     // Fit the projected points into the picture.
@@ -183,9 +215,12 @@ std::string gdr_SvgWriter::ToSvg(const gdr_Renderer& renderer) const {
         svg << "<line x1=\"" << px(s.a) << "\" y1=\"" << py(s.a) << "\" x2=\"" << px(s.b) << "\" y2=\"" << py(s.b)
             << "\" stroke=\"" << Rgb(s.color, 1.0) << "\"/>\n";
     svg << "</g>\n<g>\n";
-    for (const Spot& d : dots)
+    for (const Spot& d : dots) {
         svg << "<circle cx=\"" << px(d.p) << "\" cy=\"" << py(d.p) << "\" r=\"" << d.radius << "\" fill=\""
-            << Rgb(d.color, 1.0) << "\"/>\n";
+            << Rgb(d.color, 1.0) << "\"";
+        if (d.kind >= 0) svg << " class=\"marker-" << d.kind << "\"";
+        svg << "/>\n";
+    }
     svg << "</g>\n</svg>\n";
     return svg.str();
 }

@@ -5,12 +5,17 @@
 //
 //   kPoints:    the batch's marker runs, one dot per point (radius from the run's point size);
 //   kLines:     consecutive pairs of points of each vertex array, one segment each;
+//   kLineStrip: one polyline through the batch's single vertices, and one through each vertex
+//               array's points;
 //   kTriangles: consecutive triples of points of each vertex array, filled in the batch's colour
 //               shaded by how squarely they face the viewer, outlined a darker shade;
 //   kQuads:     consecutive quadruples of points of each vertex array, one four-cornered polygon
 //               each, filled and outlined as triangles are (the shade from the normal at its
 //               first corner).
 //
+// Single markers (drawn outside batches) are circles of diameter size x marker scale pixels, in
+// their colour, tagged with their kind. Single vertices are divided by their weight w (left out
+// when it is 0).
 // Triangles and quads are drawn farthest first (painter's order), then lines, then points. Points come in
 // two or three components (a third of 0 when absent); batches of another kind, arrays of fewer
 // components and points that are not finite are left out.
@@ -23,6 +28,7 @@ class gdr_SvgWriter {
 public:
     static constexpr int kPoints = 0;
     static constexpr int kLines = 1;
+    static constexpr int kLineStrip = 3;
     static constexpr int kTriangles = 4;
     static constexpr int kQuads = 7;
 

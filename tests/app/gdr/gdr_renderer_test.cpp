@@ -6,6 +6,7 @@
 
 #include "app/g3d/g3d_Color.h"
 #include "app/g3d/g3d_Marker.h"
+#include "app/g3d/g3d_Point.h"
 #include "app/gdr/gdr_Renderer.h"
 #include "app/nex/nex_TextException.h"
 
@@ -90,6 +91,36 @@ TEST(GdrRenderer, MisuseIsRefused) {
     EXPECT_THROW(r.DrawMarkers(g3d_Marker(1), -1, 1), nex_TextException);
     r.EndPrimitive(0);
     EXPECT_TRUE(r.Batches()[0].markers.empty());
+    EXPECT_THROW(r.AddVertex(g3d_Point(0, 0, 0)), nex_TextException) << "a vertex outside a batch";
+}
+
+// Single vertices go to the open batch in order; single markers keep the colour and marker scale
+// they were drawn with, inside or outside a batch; clearing forgets both.
+TEST(GdrRenderer, SingleVerticesAndMarkers) {
+    gdr_Renderer r;
+    r.SetColor(g3d_Color(1, 0, 0));
+    r.BeginPrimitive(3);
+    r.AddVertex(g3d_Point(1, 2, 3));
+    r.AddVertex(g3d_Point(4, 5, 6, 2));
+    r.DrawMarker(g3d_Marker(5), g3d_Point(7, 8, 9), 9);
+    r.EndPrimitive(0);
+    r.SetMarkerScale(2.0f);
+    r.SetColor(g3d_Color(0, 1, 0));
+    r.DrawMarker(g3d_Marker(10), g3d_Point(1, 1, 1), 4);
+    ASSERT_EQ(r.Batches().size(), 1u);
+    EXPECT_EQ(r.Batches()[0].vertices, (std::vector<g3d_Point>{g3d_Point(1, 2, 3), g3d_Point(4, 5, 6, 2)}));
+    ASSERT_EQ(r.Markers().size(), 2u);
+    EXPECT_EQ(r.Markers()[0].marker.Kind(), 5);
+    EXPECT_EQ(r.Markers()[0].scale, 1.0f);
+    EXPECT_EQ(r.Markers()[0].color, g3d_Color(1, 0, 0));
+    EXPECT_EQ(r.Markers()[1].point, g3d_Point(1, 1, 1));
+    EXPECT_EQ(r.Markers()[1].size, 4);
+    EXPECT_EQ(r.Markers()[1].scale, 2.0f);
+    EXPECT_EQ(r.Markers()[1].color, g3d_Color(0, 1, 0));
+    EXPECT_EQ(r.MarkerScalesSet(), std::vector<float>{2.0f});
+    r.ClearRecording();
+    EXPECT_TRUE(r.Markers().empty() && r.MarkerScalesSet().empty() && r.Batches().empty());
+    EXPECT_EQ(r.MarkerScale(), 2.0f);
 }
 
 }  // namespace

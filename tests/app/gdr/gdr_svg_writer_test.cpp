@@ -11,6 +11,7 @@
 
 #include "app/g3d/g3d_Color.h"
 #include "app/g3d/g3d_Marker.h"
+#include "app/g3d/g3d_Point.h"
 #include "app/gdr/gdr_Renderer.h"
 #include "app/gdr/gdr_SvgWriter.h"
 #include "fixtures/text_match.h"
@@ -96,6 +97,25 @@ TEST(GdrSvgWriter, EachBatchKindIsDrawnAndTrianglesFarthestFirst) {
     EXPECT_GT(back.find("fill=\"#0000ff\""), back.find("fill=\"#ff0000\""));
     writer.SetViewDirection(0, 0, 0);  // refused: the view stays
     EXPECT_EQ(writer.ToSvg(r), back);
+}
+
+// A line strip: one segment per consecutive pair of its single vertices (divided by their
+// weight; a zero weight breaks the strip); single markers are circles tagged with their kind.
+TEST(GdrSvgWriter, LineStripsAndSingleMarkers) {
+    gdr_Renderer r;
+    r.BeginPrimitive(gdr_SvgWriter::kLineStrip);
+    for (const g3d_Point& p : {g3d_Point(0, 0, 0), g3d_Point(2, 0, 0, 2), g3d_Point(1, 1, 0), g3d_Point(5, 5, 5, 0),
+                               g3d_Point(0, 1, 0)})
+        r.AddVertex(p);
+    r.EndPrimitive(0);
+    r.SetMarkerScale(2.0f);
+    r.DrawMarker(g3d_Marker(8), g3d_Point(0, 0, 0), 9);
+    gdr_SvgWriter writer;
+    writer.SetViewDirection(0, 0, 1);
+    const std::string svg = writer.ToSvg(r);
+    EXPECT_EQ(Count(svg, "<line"), 2);
+    EXPECT_EQ(Count(svg, "class=\"marker-8\""), 1);
+    EXPECT_NE(svg.find("r=\"9.00\""), std::string::npos);
 }
 
 TEST(GdrSvgWriter, AnEmptyRecordingAndAnUnwritablePath) {
