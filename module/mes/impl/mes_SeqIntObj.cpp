@@ -169,12 +169,15 @@ int mes_SeqIntObj::Remove(int) {
     return 0;
 }
 
+bool mes_SeqIntObj::IndexSupported() const {
+    if (m_Kind == bme_NODE || m_Kind == bme_ELEMENT) return true;
+    Report("Not yet available for this sequence type");
+    return false;
+}
+
 std::optional<int> mes_SeqIntObj::GetIndex(const bmg_HitRecord& item) const {
     if (auto fresh = Rebuilt()) return fresh->GetIndex(item);
-    if (m_Kind != bme_NODE && m_Kind != bme_ELEMENT) {
-        Report("Not yet available for this sequence type");
-        return std::nullopt;
-    }
+    if (!IndexSupported()) return std::nullopt;
     const bme_Mesh* mesh = nullptr;
     int previous = -1;
     std::optional<int> found;

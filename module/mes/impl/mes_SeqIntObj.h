@@ -106,6 +106,8 @@ private:
         }
     }
     void Describe();
+    // Whether index lookups serve the kind (nodes and elements); reports when not.
+    bool IndexSupported() const;
     const ftr_FeatureList* OwnerFeatureList() const;
     const bme_Mesh* FindMesh(int instanceId) const;
     bool NeedsRebuild() const;
