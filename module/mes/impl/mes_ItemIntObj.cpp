@@ -200,40 +200,39 @@ struct mes_ElementHandlers {
         return mesh ? mes_ItemIntObj::ElementClass(*mesh, self.Code(), at) : nullptr;
     }
 
-    static omu_Primitive* Label(const omu_InterfaceObj& o) {
+    // Reads the element's class with f(class, position); no object without a class or when
+    // reading the mesh record raises nex_TextException (other exceptions pass on).
+    template <class F>
+    static omu_Primitive* FromClass(const omu_InterfaceObj& o, F f) {
         try {
-            const bme_Mesh* mesh = Self(o).Mesh();
-            if (!mesh || Self(o).Code() >= mesh->GetNumElems()) return nullptr;
-            return new omu_PrimInt(mes_ItemIntObj::ElementLabel(*mesh, Self(o).Code()));
+            const bme_Mesh* mesh = nullptr;
+            unsigned at = 0;
+            const bme_ElementClass* cls = Class(Self(o), mesh, at);
+            return cls ? f(*mesh, *cls, at) : nullptr;
         } catch (const nex_TextException&) {
             return nullptr;
         }
+    }
+
+    static omu_Primitive* Label(const omu_InterfaceObj& o) {
+        return FromClass(o, [&](const bme_Mesh& mesh, const bme_ElementClass&, unsigned) -> omu_Primitive* {
+            return new omu_PrimInt(mes_ItemIntObj::ElementLabel(mesh, Self(o).Code()));
+        });
     }
     static omu_Primitive* Connectivity(const omu_InterfaceObj& o) {
-        try {
-            const bme_Mesh* mesh = nullptr;
-            unsigned at = 0;
-            const bme_ElementClass* cls = Class(Self(o), mesh, at);
-            const int* row = cls ? cls->GetElemConnectivity(at) : nullptr;
+        return FromClass(o, [](const bme_Mesh&, const bme_ElementClass& cls, unsigned at) -> omu_Primitive* {
+            const int* row = cls.GetElemConnectivity(at);
             if (!row) return nullptr;
-            auto* t = new omu_PrimTuple(cls->NumNodesPerElem());
-            for (unsigned i = 0; i < cls->NumNodesPerElem(); ++i) t->Set(i, new omu_PrimInt(row[i]));
-            return t;
-        } catch (const nex_TextException&) {
-            return nullptr;
-        }
+            auto t = std::make_unique<omu_PrimTuple>(cls.NumNodesPerElem());
+            for (unsigned i = 0; i < cls.NumNodesPerElem(); ++i) t->Set(i, new omu_PrimInt(row[i]));
+            return t.release();
+        });
     }
     static omu_Primitive* Type(const omu_InterfaceObj& o) {
-        try {
-            const bme_Mesh* mesh = nullptr;
-            unsigned at = 0;
-            const bme_ElementClass* cls = Class(Self(o), mesh, at);
-            if (!cls) return nullptr;
-            // A type name outside the enumeration raises its omu_ValueErrorException.
-            return new mes_ElemType(cls->GetElemType());
-        } catch (const nex_TextException&) {
-            return nullptr;
-        }
+        // A type name outside the enumeration raises its omu_ValueErrorException.
+        return FromClass(o, [](const bme_Mesh&, const bme_ElementClass& cls, unsigned) -> omu_Primitive* {
+            return new mes_ElemType(cls.GetElemType());
+        });
     }
     static omu_Primitive* Instance(const omu_InterfaceObj& o) { return InstanceName(Self(o), Self(o).FeatureList()); }
     static omu_Primitive* Centroid(omu_InterfaceObj& o, omu_Arguments&) {
