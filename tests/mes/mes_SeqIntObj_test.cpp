@@ -2,7 +2,9 @@
 // grouping, pick data; the edge and face dictionaries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <optional>
 #include <string>
 #include <vector>
@@ -349,6 +351,48 @@ TEST_F(MesSeq, InstancePathsQuoteHostileNames) {
         EXPECT_EQ(parsed[1], (std::pair<std::string, std::vector<int>>{names[0], {5}}));
         EXPECT_EQ(parsed[2], (std::pair<std::string, std::vector<int>>{hostile, {4}}));
         EXPECT_EQ(mes_OwnerPath(assembly, 2).AsStdString().rfind("mdb.models['M'].rootAssembly.instances['", 0), 0u);
+    }
+}
+
+TEST_F(MesSeq, WrittenTextSelectsTheSameCodesInEitherForm) {
+    Put(1, HexRow({{"C3D8R", 30}}));
+    Put(2, HexRow({{"C3D8R", 30}}));
+    m_List.AddFeature(1)->SetName("A");
+    m_List.AddFeature(2)->SetName("B'");
+    const mes_Owner assembly("assembly", "mdb.models['M'].rootAssembly", "mdb.models['M']");
+    std::mt19937 rng(3);
+    for (int t = 0; t < 40; ++t) {
+        omu_ListArrayInt ids;
+        std::vector<std::vector<int>> codes(2);
+        for (int e = 0; e < 2; ++e) {
+            cow_List<int> c;
+            for (int k = static_cast<int>(rng() % 12); k > 0; --k) {
+                codes[e].push_back(static_cast<int>(rng() % 124));
+                c.Append(codes[e].back());
+            }
+            ids.Append(omu_IntAndArrayInt(e + 1, c));
+        }
+        const mes_SeqIntObj seq(assembly, bme_NODE, ids);
+        sesC_JournalOptions::SetRecoverGeometry(0);
+        std::vector<int> read[2];
+        for (const auto& [name, got] : ParseIndexText(seq.MyRepr().AsStdString(), "nodes"))
+            if (!got.empty()) read[name == "A" ? 0 : 1].insert(read[name == "A" ? 0 : 1].end(), got.begin(), got.end());
+        for (int e = 0; e < 2; ++e) EXPECT_EQ(read[e], codes[e]) << seq.MyRepr();
+        sesC_JournalOptions::SetRecoverGeometry(2);
+        const std::string masked = seq.MyRepr().AsStdString();
+        std::size_t at = 0;
+        for (int e = 0; e < 2; ++e) {
+            std::vector<int> want = codes[e];
+            std::sort(want.begin(), want.end());
+            want.erase(std::unique(want.begin(), want.end()), want.end());
+            std::vector<int> got;
+            if (!want.empty()) {
+                omi_BlkBitVect bits;
+                gdy_GetMaskFromString(MaskStrings(masked, at), bits);
+                for (int b = bits.First(); b >= 0; b = bits.Next(b)) got.push_back(b);
+            }
+            EXPECT_EQ(got, want) << masked;
+        }
     }
 }
 

@@ -169,26 +169,29 @@ int mes_SeqIntObj::Remove(int) {
     return 0;
 }
 
+bool mes_SeqIntObj::IndexSupported() const {
+    if (m_Kind == bme_NODE || m_Kind == bme_ELEMENT) return true;
+    Report("Not yet available for this sequence type");
+    return false;
+}
+
 std::optional<int> mes_SeqIntObj::GetIndex(const bmg_HitRecord& item) const {
     if (auto fresh = Rebuilt()) return fresh->GetIndex(item);
-    if (m_Kind != bme_NODE && m_Kind != bme_ELEMENT) {
-        Report("Not yet available for this sequence type");
-        return std::nullopt;
-    }
-    const int n = omu_IdSeqIntObj::Length();
+    if (!IndexSupported()) return std::nullopt;
     const bme_Mesh* mesh = nullptr;
     int previous = -1;
-    for (int i = 0; i < n; ++i) {
-        int instanceId = 0, code = 0;
-        ConvertSubscrIndex(i, n, instanceId, code);
+    std::optional<int> found;
+    ForEachItem([&](int i, int instanceId, int code) {
         if (i == 0 || instanceId != previous) mesh = FindMesh(instanceId);
         previous = instanceId;
-        if (!mesh || code < 0) continue;
+        if (!mesh || code < 0) return true;
         const unsigned count = m_Kind == bme_NODE ? mesh->GetNumNodes() : mesh->GetNumElems();
-        if (static_cast<unsigned>(code) >= count) continue;  // a code from a mask outside the mesh
+        if (static_cast<unsigned>(code) >= count) return true;  // a code from a mask outside the mesh
         if (bmg_GetMeshHitRecord(m_Kind, static_cast<std::uint32_t>(code), mesh, static_cast<unsigned>(instanceId)) == item)
-            return i;
-    }
+            found = i;
+        return !found;
+    });
+    if (found) return found;
     Report("Index does not exist");
     return std::nullopt;
 }

@@ -93,7 +93,21 @@ public:
 
 private:
     friend struct mes_SeqHandlers;
+    // Calls f(position, instance id, code) for every item in order, walking the entries once
+    // (mapping each position on its own would cost the sequence's length per item); f returns
+    // false to stop.
+    template <class F>
+    void ForEachItem(F f) const {
+        int position = 0;
+        for (int e = 0; e < m_Ids.NumEntries(); ++e) {
+            const omu_IntAndArrayInt& entry = m_Ids.Entry(e);
+            for (int k = 0; k < entry.Size(); ++k, ++position)
+                if (!f(position, entry.Key(), entry.Ids()[k])) return;
+        }
+    }
     void Describe();
+    // Whether index lookups serve the kind (nodes and elements); reports when not.
+    bool IndexSupported() const;
     const ftr_FeatureList* OwnerFeatureList() const;
     const bme_Mesh* FindMesh(int instanceId) const;
     bool NeedsRebuild() const;

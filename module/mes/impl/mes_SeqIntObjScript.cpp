@@ -41,10 +41,7 @@ struct mes_SeqHandlers {
     static omu_Primitive* Index(omu_InterfaceObj& o, omu_Arguments& args) {
         mes_SeqIntObj& self = Self(o);
         if (auto fresh = self.Rebuilt()) return Index(*fresh, args);
-        if (self.m_Kind != bme_NODE && self.m_Kind != bme_ELEMENT) {
-            self.GetIndex(bmg_HitRecord());  // reports that the kind is not supported
-            return nullptr;
-        }
+        if (!self.IndexSupported()) return nullptr;
         omu_InterfaceObj* item = args.ReadObject("item", self.ItemTypeName(), false);
         args.Close();
         if (!item) return nullptr;

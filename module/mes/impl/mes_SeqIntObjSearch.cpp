@@ -195,30 +195,25 @@ int mes_SeqIntObj::ItemSurfType(int code) const {
 void mes_SeqIntObj::GetCompositeHits(gdy_CompositeHitSet& hits) const {
     const int type = bmg_CompTypeFromCType(m_Kind);
     if (type == 0) return;
-    const int n = omu_IdSeqIntObj::Length();
     gdy_CompositeHit* hit = nullptr;
-    for (int i = 0; i < n; ++i) {
-        int instanceId = 0, code = 0;
-        ConvertSubscrIndex(i, n, instanceId, code);
+    ForEachItem([&](int, int instanceId, int code) {
         if (!hit || hit->InstanceId() != static_cast<unsigned>(instanceId)) {
             hit = new gdy_BitVecCompHit(static_cast<gdy_HitRecType>(m_Kind), static_cast<gdy_CompHitType>(type),
                                         gdy_SURF_NONE, static_cast<unsigned>(instanceId));
             hits.AddHit(hit);
         }
         hit->AddHit(code);
-    }
+        return true;
+    });
 }
 
 void mes_SeqIntObj::GetFaceCompositeHits(gdy_CompositeHitSet& hits, const cow_List<int>& secondSides) const {
     if (bmg_CompTypeFromCType(m_Kind) != gdy_COMPHIT_ELEMENT_FACES) return;
-    const int n = omu_IdSeqIntObj::Length();
-    for (int i = 0; i < n; ++i) {
-        int instanceId = 0, code = 0;
-        ConvertSubscrIndex(i, n, instanceId, code);
+    ForEachItem([&](int, int instanceId, int code) {
         const bme_Mesh* mesh = FindMesh(instanceId);
         const int* row = nullptr;
         const shp_Topology* shape = mesh && code >= 0 ? ShapeOf(*mesh, static_cast<unsigned>(code) / 8, &row) : nullptr;
-        if (!shape) continue;  // no mesh, or a code outside it: no hit
+        if (!shape) return true;  // no mesh, or a code outside it: no hit
         int surf = 100 + code % 8;
         if (shape->GetDimension() == 2) {
             surf = gdy_SURF_SIDE1;
@@ -229,21 +224,19 @@ void mes_SeqIntObj::GetFaceCompositeHits(gdy_CompositeHitSet& hits, const cow_Li
                                           static_cast<gdy_SurfType>(surf), static_cast<unsigned>(instanceId));
         hit->AddHit(code);
         hits.AddHit(hit);
-    }
+        return true;
+    });
 }
 
 void mes_SeqIntObj::GetHitRecords(omu_Varray<void*>& records, int surfType) const {
-    const int n = omu_IdSeqIntObj::Length();
-    for (int i = 0; i < n; ++i) {
-        int instanceId = 0, code = 0;
-        ConvertSubscrIndex(i, n, instanceId, code);
+    ForEachItem([&](int, int instanceId, int code) {
         const bme_Mesh* mesh = FindMesh(instanceId);
-        if (!mesh) return;
+        if (!mesh) return false;
         const unsigned c = static_cast<unsigned>(code);
         const unsigned limit = m_Kind == bme_NODE ? mesh->GetNumNodes()
                                : m_Kind == bme_ELEMENT ? mesh->GetNumElems()
                                : mesh->GetNumElems() * (m_Kind == bme_ELEMENT_FACE ? 8u : 32u);
-        if (code < 0 || c >= limit) continue;  // a code outside the mesh names nothing
+        if (code < 0 || c >= limit) return true;  // a code outside the mesh names nothing
         bmg_HitRecord* record = nullptr;
         if (m_Kind != bme_ELEMENT || surfType == gdy_SURF_NONE) {
             record = new bmg_HitRecord(bmg_GetMeshHitRecord(m_Kind, c, mesh, static_cast<unsigned>(instanceId)));
@@ -261,7 +254,8 @@ void mes_SeqIntObj::GetHitRecords(omu_Varray<void*>& records, int surfType) cons
                                                                 static_cast<unsigned>(instanceId)));
         }
         records.append(record);
-    }
+        return true;
+    });
 }
 
 int mes_SeqIntObj::PopulatePickData(omu_Varray<int>& data, int start, int& space, int& dim) const {
@@ -270,15 +264,14 @@ int mes_SeqIntObj::PopulatePickData(omu_Varray<int>& data, int start, int& space
     gdy_CompositeHitSet hits;
     GetCompositeHits(hits);
     if (const ftr_FeatureList* list = OwnerFeatureList()) mes_UpdateSpaceAndDim(hits, *list, space, dim);
-    for (int i = 0; i < n; ++i) {
-        int instanceId = 0, code = 0;
-        ConvertSubscrIndex(i, n, instanceId, code);
+    ForEachItem([&](int i, int instanceId, int code) {
         const int values[4] = {m_Kind, instanceId, code, ItemSurfType(code)};
         for (int k = 0; k < 4; ++k) {
             const int at = start + 4 * i + k;
             while (data.length() <= at) data.append(0);
             data.set(at, values[k]);
         }
-    }
+        return true;
+    });
     return start + 4 * n;
 }
