@@ -114,14 +114,18 @@ void mes_ItemIntObj::Place(double xyz[3]) const {
     xyz[2] = p.Z();
 }
 
-omu_Primitive* mes_ItemIntObj::MakeItem(int kind, std::uint32_t code) const {
-    const bmg_HitRecord record(kind, InstanceId(), code, mes_DefaultSurfType);
-    switch (kind) {
-    case mes_NodeKind: return new mes_NodeIntObj(m_Owner, record);
-    case mes_EdgeKind: return new mes_ElemEdgeIntObj(m_Owner, record);
-    case mes_FaceKind: return new mes_ElemFaceIntObj(m_Owner, record);
-    default: return new mes_ElementIntObj(m_Owner, record);
+omu_Primitive* mes_MakeItem(const mes_Owner& owner, const bmg_HitRecord& record) {
+    switch (record.HitKind()) {
+    case mes_NodeKind: return new mes_NodeIntObj(owner, record);
+    case mes_EdgeKind: return new mes_ElemEdgeIntObj(owner, record);
+    case mes_FaceKind: return new mes_ElemFaceIntObj(owner, record);
+    case mes_ElementKind: return new mes_ElementIntObj(owner, record);
+    default: return nullptr;
     }
+}
+
+omu_Primitive* mes_ItemIntObj::MakeItem(int kind, std::uint32_t code) const {
+    return mes_MakeItem(m_Owner, bmg_HitRecord(kind, InstanceId(), code, mes_DefaultSurfType));
 }
 
 // instanceName of nodes and elements: None for key 1000 or an id without a feature.

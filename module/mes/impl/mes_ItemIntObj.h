@@ -143,3 +143,7 @@ protected:
 private:
     friend struct mes_EdgeHandlers;
 };
+
+// A new item object ("MeshNode", "MeshEdge", "MeshFace", "MeshElement") for the record's kind;
+// null for any other kind.
+omu_Primitive* mes_MakeItem(const mes_Owner& owner, const bmg_HitRecord& record);

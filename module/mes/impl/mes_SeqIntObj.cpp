@@ -67,16 +67,6 @@ mes_SeqIntObj::mes_SeqIntObj(mes_Owner owner, bme_CType kind, omu_ListArrayInt e
 mes_SeqIntObj::mes_SeqIntObj(const mes_SeqIntObj& other) = default;
 mes_SeqIntObj::~mes_SeqIntObj() = default;
 
-omu_Primitive* mes_MakeItem(const mes_Owner& owner, const bmg_HitRecord& record) {
-    switch (record.HitKind()) {
-        case bme_NODE: return new mes_NodeIntObj(owner, record);
-        case bme_ELEMENT_EDGE: return new mes_ElemEdgeIntObj(owner, record);
-        case bme_ELEMENT_FACE: return new mes_ElemFaceIntObj(owner, record);
-        case bme_ELEMENT: return new mes_ElementIntObj(owner, record);
-        default: return nullptr;
-    }
-}
-
 omu_Primitive* mes_SeqIntObj::Index(int position) const {
     const std::optional<bmg_HitRecord> record = ItemRecord(position);
     return record ? mes_MakeItem(m_Owner, *record) : nullptr;

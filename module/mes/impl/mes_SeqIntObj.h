@@ -25,8 +25,6 @@ class gdy_CompositeHitSet;
 class gsl_Point;
 class omi_BlkBitVect;
 
-// A new item object ("MeshNode", "MeshEdge", "MeshFace", "MeshElement") for the record's kind.
-omu_Primitive* mes_MakeItem(const mes_Owner& owner, const bmg_HitRecord& record);
 
 class mes_SeqIntObj : public omu_IdSeqIntObj {
 public:
