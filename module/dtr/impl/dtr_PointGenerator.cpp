@@ -883,18 +883,31 @@ void dtr_PointGenerator::InsertIntoSegment(dtr_SegLink* segment, int position, c
     const int n = segment->NoPtsOnEdge();
     auto param = [&](int slot) { return m_Points[static_cast<std::size_t>(segment->DelPt(slot))]->GetCoedgeParam(); };
     const gsl_Point atStart(frame.start[0], frame.start[1], frame.start[2]);
-    for (int i = 0; i + 1 < n; ++i) {
-        double lower = param(i);
+    // The piece between slots i and i + 1: its first end is the frame's start when the first point
+    // stands there (a closed coedge's repeated vertex point), its last end the frame's end.
+    auto lowerAt = [&](int i) {
         if (i == 0 && SamePosition(atStart, m_Points[static_cast<std::size_t>(segment->DelPt(0))]->GetPosition3D()))
-            lower = t0;
-        const double upper = (i + 2 == n) ? t1 : param(i + 1);
-        if (Near(t, lower, kParamTol) || Near(t, upper, kParamTol))
-            Fail("dtr_PointGenerator*** Points are overlapping in parameter space", __LINE__);
-        if ((increasing && lower < t && t < upper) || (!increasing && lower > t && t > upper)) {
-            segment->AddDelPtAfterIndex(position, i);
-            if (typ_DebugFlags::GetDebugFlags(806) > 1) pnt_debugPrint << "*** NEW POINT ADDED ***" << "\n";
-            return;
-        }
+            return t0;
+        return param(i);
+    };
+    auto upperAt = [&](int i) { return (i + 2 == n) ? t1 : param(i + 1); };
+    auto before = [&](double a, double b) { return increasing ? a < b : a > b; };
+    if (n < 2) Fail("dtr_PointGenerator*** DATA CORRUPTION DETECTED", __LINE__);
+    // The parameters run from t0 to t1 along the slots: the first piece whose far end is not
+    // before the new point's parameter is the one to hold it (a binary search: long coedges carry
+    // many points).
+    int lo = 0, hi = n - 2;
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (before(upperAt(mid), t))
+            lo = mid + 1;
+        else
+            hi = mid;
     }
-    Fail("dtr_PointGenerator*** DATA CORRUPTION DETECTED", __LINE__);
+    const double lower = lowerAt(lo), upper = upperAt(lo);
+    if (Near(t, lower, kParamTol) || Near(t, upper, kParamTol))
+        Fail("dtr_PointGenerator*** Points are overlapping in parameter space", __LINE__);
+    if (!(before(lower, t) && before(t, upper))) Fail("dtr_PointGenerator*** DATA CORRUPTION DETECTED", __LINE__);
+    segment->AddDelPtAfterIndex(position, lo);
+    if (typ_DebugFlags::GetDebugFlags(806) > 1) pnt_debugPrint << "*** NEW POINT ADDED ***" << "\n";
 }
