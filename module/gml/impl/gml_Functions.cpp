@@ -227,6 +227,49 @@ double gml_GetMaterialAngle(const gml_VertexGI& vertex, const gml_CoedgeGI& coed
     return out.AngleWith(back, normal, true);
 }
 
+namespace {
+
+// Angle from d to the arriving direction `back` turning about the normal: 0 .. material angle
+// for a direction into the material.
+double AngleFromArriving(const gsl_Vector& back, const gsl_Vector& normal, gsl_Vector& d) {
+    d = d - normal * d.Dot(normal);
+    if (d.Length() < gsl_Util::GetTolerance()) return 0.0;
+    d.Normalize();
+    return d.AngleWith(back, normal, true);
+}
+
+}  // namespace
+
+double gml_GetAngle(const gml_VertexGI& vertex, const gml_CoedgeGI& coedge, const gml_FaceGI& face, gsl_Vector& d) {
+    if (d.Length() < gsl_Util::GetTolerance()) return 0.0;
+    d.Normalize();
+    const gml_VertexGI* end = coedge.EndVertex();
+    const gml_CoedgeGI* arriving = end && *end == vertex ? &coedge : coedge.Previous();
+    if (!arriving) arriving = &coedge;
+    gsl_Point at;
+    vertex.GetCoords(at);
+    gsl_Vector normal;
+    if (!FaceNormal(face, at, normal)) {
+        gsl_Point near;
+        arriving->EvaluatePosition(near, gml_CurveParameterFromNorm(arriving, 0.99));
+        if (!FaceNormal(face, near, normal)) throw gml_NOT_FOUND;
+    }
+    const gsl_Vector back = -Direction(*arriving, true, normal);
+    return AngleFromArriving(back, normal, d);
+}
+
+double gml_GetAngle(const gsl_Point& point, const gml_CoedgeGI& coedge, const gml_FaceGI& face, gsl_Vector& d) {
+    if (d.Length() < gsl_Util::GetTolerance()) return 0.0;
+    d.Normalize();
+    gsl_Vector normal;
+    if (!FaceNormal(face, point, normal)) throw gml_NOT_FOUND;
+    gsl_Vector t;
+    coedge.EvaluateTangent(t, coedge.EvaluateParameter(point));
+    t = t - normal * t.Dot(normal);
+    if (!t.Normalize()) return 0.0;
+    return AngleFromArriving(-t, normal, d);
+}
+
 // --- bounding relations --------------------------------------------------------------------------
 
 bool gml_CoedgeBoundsCell(const gml_CoedgeGI* coedge, const gml_CellGI* cell) {
@@ -353,6 +396,36 @@ int gml_GetNumCoedgesInFace(const gml_FaceGI* face) { return face ? face->Coedge
 const gml_CoedgeGI** gml_GetCellEdges(const gml_CellGI* cell, int& n) {
     n = 0;
     return cell ? Reallocated(cell->UniqueCoedges(n), n) : nullptr;
+}
+
+const gml_VertexGI** gml_GetIsolatedVerticesInFace(const gml_FaceGI* face, int& n) {
+    n = 0;
+    if (!face) return nullptr;
+    std::vector<const gml_VertexGI*> found;
+    for (int loop = 1; loop <= face->LoopCount(); ++loop) {
+        const gml_VertexGI* v = face->LoopVertex(loop);
+        if (!v || gml_GetCoedgeAtVertex(face, v)) continue;
+        gsl_Point at, uv;
+        v->GetCoords(at);
+        face->EvaluateParameters(uv, at);
+        if (face->HasSingularity() && (face->IsSingularInU(uv.X()) || face->IsSingularInV(uv.Y()))) continue;
+        AddOnce(found, v);
+    }
+    return NewArray(found, n);
+}
+
+const gml_CoedgeGI* gml_GetConnectedCoedge(const gml_VertexGI* a, const gml_VertexGI* b) {
+    if (!a || !b) return nullptr;
+    int count = 0;
+    const gml_CoedgeGI** coedges = a->Coedges(count);
+    const gml_CoedgeGI* found = nullptr;
+    for (int i = 0; i < count && !found; ++i) {
+        const gml_VertexGI* s = coedges[i]->StartVertex();
+        const gml_VertexGI* e = coedges[i]->EndVertex();
+        if ((s == a && e == b) || (s == b && e == a)) found = coedges[i];
+    }
+    mem_Free(coedges);
+    return found;
 }
 
 const gml_CoedgeGI* gml_GetCoedgeAtVertex(const gml_FaceGI* face, const gml_VertexGI* vertex) {

@@ -66,6 +66,13 @@ double gml_GetMaterialAngle(const gml_VertexGI& vertex, const gml_CoedgeGI& coed
 // The same with the previous coedge given (the coedge arriving at the vertex).
 double gml_GetMaterialAngle(const gml_VertexGI& vertex, const gml_CoedgeGI& coedge, const gml_CoedgeGI& previous,
                             const gml_FaceGI& face);
+// The angle in radians in [0, 2 pi) at the vertex between the coedge that arrives there (the
+// coedge itself when it ends at the vertex, else its predecessor in the loop) and the direction
+// d, turning about the face normal so that a direction into the material gives an angle between
+// 0 and the material angle; 0 for a degenerate direction. d is normalised in place.
+double gml_GetAngle(const gml_VertexGI& vertex, const gml_CoedgeGI& coedge, const gml_FaceGI& face, gsl_Vector& d);
+// The same at a point on the coedge, measured from the coedge's direction there (reversed).
+double gml_GetAngle(const gsl_Point& point, const gml_CoedgeGI& coedge, const gml_FaceGI& face, gsl_Vector& d);
 
 // --- bounding relations
 // The coedge's face has the cell on its front or back side.
@@ -85,6 +92,11 @@ const gml_VertexGI** gml_GetFaceVertices(const gml_FaceGI* face, int& n);
 const gml_CoedgeGI** gml_GetFaceCoedges(const gml_FaceGI* face, int& n);
 // The face's coedges (loop by loop), then every further coedge of their partner rings (each once).
 const gml_CoedgeGI** gml_GetFaceCoedgesAndPartners(const gml_FaceGI* face, int& n);
+// The vertices of the face's vertex loops that no coedge of the face starts or ends at and that
+// do not sit on a singular point of the surface (a cone's apex): a new array with its count.
+const gml_VertexGI** gml_GetIsolatedVerticesInFace(const gml_FaceGI* face, int& n);
+// A coedge that runs between the two vertices (either way round), or null.
+const gml_CoedgeGI* gml_GetConnectedCoedge(const gml_VertexGI* a, const gml_VertexGI* b);
 // The components (faces, or coedges of a split coedge's edge) that a split of the component
 // produced, the component itself among them: a new array (mem_Free) in *array with its count;
 // count 0 and a null array when there is none (also for a component that was never split).
