@@ -1,0 +1,214 @@
+#pragma once
+// as2_AutoSubdivider2D: splits faces that a free mesher cannot mesh as they stand, in the
+// solid-modelling kernel, until every piece is simple enough to mesh. The caller hands it an
+// array of faces (ApplyAutoPartition) and afterwards asks whether a split was made and which
+// faces must not get a mesh transition. Splits are chosen on each working face's Delaunay
+// triangulation and medial axis, by a fixed sequence of strategies, and made in place in the
+// faces' geometric model.
+//
+// Working state for one input face: the working faces (the face and every piece split off it),
+// a face table with their medial axes and classes, and the pieces cut off at a singular point.
+// It is released when the input face ends, and on every way out of ApplyAutoPartition.
+
+#include "app/omu/omu_Varray.h"
+#include "cax/impl/cax_Types.h"
+
+class as2_FaceMATable;
+class as2_SplitDataArray;
+class as2_SplitDataForm;
+class dtr_DelEdge;
+class dtr_DelPoint;
+class dtr_DelTri;
+class dtr_Triang2D;
+class gml_CoedgeGI;
+class gml_CoedgeList;
+class gml_FaceGI;
+class gml_FaceList;
+class gml_GeometricComponent;
+class gml_GeometricModel;
+class gml_ToolGeometry;
+class gml_VertexGI;
+class gsl_Point;
+class max_MedialAxis;
+
+// The user text of a message index; empty outside the table (0 .. 22).
+const char* as2_MessageText(int index);
+
+class as2_AutoSubdivider2D {
+public:
+    as2_AutoSubdivider2D();
+    // Releases the working state; the ancestors are not restored.
+    virtual ~as2_AutoSubdivider2D();
+    as2_AutoSubdivider2D(const as2_AutoSubdivider2D&) = delete;
+    as2_AutoSubdivider2D& operator=(const as2_AutoSubdivider2D&) = delete;
+
+    // Subdivides the faces in array order; the first failure ends the call and is passed on
+    // (mut_MesException, uti_InterruptedException, nex_OutOfMemoryException). `splitLimit` is a
+    // debug stop (see IsSplitLimitReached).
+    virtual void ApplyAutoPartition(const gml_FaceGI* const* faces, int count, int splitLimit);
+
+    bool SplitsApplied() const { return m_SplitsApplied; }
+    // The shared-triangulation slot: never filled, always null.
+    dtr_Triang2D* GetActiveDDT() const { return m_ActiveDDT; }
+    // The current interface objects of the no-transition faces, in a new list that replaces and
+    // releases the previous one (owned by the subdivider); null when there is no list.
+    const gml_FaceList* GetNoTransitionFaces();
+
+    // Read-only views of the working state (for callers' checks and diagnostics).
+    int NumSplits() const { return m_NumSplits; }
+    int Depth() const { return m_Depth; }
+    int MaxDepth() const { return m_MaxDepth; }
+    const as2_FaceMATable* FaceMATable() const { return m_FaceMATable; }
+    const omu_ObjVarray<gml_GeometricComponent>& WorkingFaces() const { return m_Faces; }
+    // Kernel splits allowed for one input face before it is given up as needing manual
+    // subdivision; 0 (the default) means the bound computed from the face.
+    void SetFaceSplitCap(int cap) { m_FaceSplitCapOverride = cap; }
+    int FaceSplitCapFor(const gml_FaceGI& face);
+
+    // ---- driver and working state -------------------------------------------------------
+    void RestoreAncestors();
+    void ReleaseWorkingState();
+    void PartitionInputFace(const gml_FaceGI* face, int count, int position);
+    void SubdivideFace(const gml_FaceGI* face, int count, int position);
+    void RecurseSubdivision(int count, int position);
+    bool IsSplitLimitReached() const;
+    // Throws uti_InterruptedException (kind 2) after restoring the ancestors and releasing the
+    // working state when the user interrupted.
+    void CheckInterrupt();
+    // Posts message 0 at trunc(start + share x fraction) percent at depth 1 only.
+    void PostMilestone(int start, int share, double fraction) const;
+
+    // ---- face table upkeep --------------------------------------------------------------
+    void ResetMedialAxes(bool useActiveDDT);
+    gml_FaceList* AdjacentWorkingFaces(const gml_FaceGI* face) const;
+    void ReplaceVirtualFaces();
+    void LogNonDelaunayEnd(const as2_SplitDataForm& record);
+    void UpdateAfterSplit(const gml_FaceGI* oldFace, const gml_FaceList* adjacent, cax_ENTITY oldEntity);
+    void AddNoTransitionFace(const gml_FaceGI* face);
+
+    // ---- preparing a face -----------------------------------------------------------------
+    // The faces to subdivide (mem_Free by the caller; null when none) and their count.
+    const gml_FaceGI** PrepareFace(const gml_FaceGI* face, int& count);
+    const gml_FaceGI* SplitSingularFace(gml_GeometricModel* model, const gml_FaceGI* face);
+    bool CheckSingularSplit(const gml_FaceGI* const* faces, int count);
+    bool SingularZoneBoundary(const gml_FaceGI* piece, const gml_FaceGI* const* faces, int count,
+                              gml_CoedgeList*& chain, const gml_CoedgeGI*& seam);
+    // Up to four sector points into `points`; returns how many.
+    int MakeSingularZoneTools(const gml_CoedgeList& chain, const gml_CoedgeGI* seam, const gsl_Point& singular,
+                              gsl_Point* points);
+    const gml_FaceGI** SplitPeriodicFace(gml_GeometricModel* model, const gml_FaceGI* face, int& count);
+
+    // ---- applying splits ----------------------------------------------------------------
+    void ApplySplits(as2_SplitDataArray* records, bool tryEdgeToEdge);
+    void ApplySplit(as2_SplitDataForm* record, bool tryEdgeToEdge);
+    void SplitFaceBetweenPoints(const gml_FaceGI* face, const gsl_Point& a, const gsl_Point& b, bool updateWorkingState);
+    bool IsEdgeToEdgeSplit(const as2_SplitDataForm& record) const;
+
+    // ---- candidate splits -----------------------------------------------------------------
+    max_MedialAxis* GetMedialAxis(const gml_FaceGI* face);
+    dtr_Triang2D* GetFaceDDT(const gml_FaceGI* face);
+    dtr_DelPoint* NextPointOnCoedge(const dtr_DelPoint* point, const gml_CoedgeGI* coedge, const gml_FaceGI* face);
+    bool EndsOnUnrelatedCoedges(const dtr_DelPoint* p, const dtr_DelPoint* q) const;
+    bool TouchesCoedge(const dtr_DelEdge* edge, const gml_CoedgeGI* coedge) const;
+    as2_SplitDataForm* MakeSplitFromEdge(const gml_FaceGI* face, dtr_DelEdge* edge, double sqm, double penalty);
+    void SelectSplits(as2_SplitDataArray* target, as2_SplitDataForm** candidates, int count);
+
+    // ---- split quality measure ------------------------------------------------------------
+    static double AngleDeviation(double angle);
+    static double SumOfDeviations(double a1, double a2, double a3, double a4);
+    double VertexDeviation(const dtr_DelPoint* point) const;
+    double EffectiveCoedgeLength(const gml_CoedgeGI* coedge) const;
+    double EndPenalty(const gml_CoedgeGI* coedge, const gsl_Point& at, double bound, bool useBound) const;
+    double CachedEndPenalty(dtr_DelPoint* point, double bound, bool useBound) const;
+    double BoundedEndPenalty(const gml_CoedgeGI* coedge, const gsl_Point& at, double lengthBound) const;
+    double PointPenalty(dtr_Triang2D* ddt, dtr_DelPoint* point, bool useBound) const;
+    // e1 and e2 of the end `end` of a split towards `other`, in the stretched parameter plane.
+    void EndAngles(const gml_FaceGI* face, dtr_Triang2D* ddt, dtr_DelPoint* end, dtr_DelPoint* other, double& e1,
+                   double& e2);
+    double EndAnglesAndPenalty(const gml_FaceGI* face, dtr_Triang2D* ddt, dtr_DelPoint* end, dtr_DelPoint* other,
+                               double bound, bool useBound, double& e1, double& e2);
+    double EdgeSplitQuality(const gml_FaceGI* face, dtr_Triang2D* ddt, dtr_DelEdge* edge, double& penalty);
+    double VertexEdgeSplitQuality(const gml_FaceGI* face, dtr_Triang2D* ddt, dtr_DelPoint* vertexPoint,
+                                  const gml_VertexGI* vertex, const gml_CoedgeGI* coedge, double vertexAngle,
+                                  dtr_DelEdge* edge, double& penalty);
+    double VertexVertexSplitQuality(const gml_FaceGI* face, dtr_Triang2D* ddt, dtr_DelPoint* p, dtr_DelPoint* q);
+    double VertexPointSplitQuality(const gml_FaceGI* face, dtr_Triang2D* ddt, dtr_DelPoint* vertexPoint,
+                                   dtr_DelPoint* point, const gml_CoedgeGI* coedge, double bound, bool useBound,
+                                   double& penalty);
+    double VertexMidSplitQuality(const gml_FaceGI* face, dtr_Triang2D* ddt, dtr_DelPoint* vertexPoint,
+                                 dtr_DelPoint* a, dtr_DelPoint* b, const gsl_Point& mid, const gml_CoedgeGI* coedge,
+                                 double lengthBound, double& penalty);
+    double PointPointSplitQuality(const gml_FaceGI* face, dtr_Triang2D* ddt, dtr_DelPoint* p,
+                                  const gml_CoedgeGI* pCoedge, dtr_DelPoint* q, const gml_CoedgeGI* qCoedge,
+                                  const gsl_Point& qPosition, double bound, bool useBound, double& penalty);
+    double PointMidSplitQuality(const gml_FaceGI* face, dtr_Triang2D* ddt, dtr_DelPoint* p,
+                                const gml_CoedgeGI* pCoedge, dtr_DelPoint* a, dtr_DelPoint* b, const gsl_Point& mid,
+                                const gml_CoedgeGI* midCoedge, double& penalty);
+
+    // ---- compatible splits ------------------------------------------------------------------
+    // The indices (new[], freed by the caller with delete[]) and count of a compatible subset.
+    int* SelectIndependentSplits(const as2_SplitDataArray& records, int& count) const;
+    void ApplyBestSplits(const gml_FaceGI* face, as2_SplitDataArray* records, bool tryEdgeToEdge);
+    void AddSplitIfBetter(as2_SplitDataArray* records, as2_SplitDataForm* record) const;
+    void RefineSplitEnds(const gml_FaceGI* face, as2_SplitDataArray* records);
+    void SnapSplitEnds(const gml_FaceGI* face, as2_SplitDataForm* record);
+    void SnapSplitEndsAlongCoedge(const gml_FaceGI* face, dtr_Triang2D* ddt, as2_SplitDataForm* record);
+    void TryNearerSegmentEnd(const gml_FaceGI* face, as2_SplitDataForm* record, double a, double b, dtr_DelPoint* p,
+                             dtr_DelPoint* q);
+    void TrySegmentPointsNearby(const gml_FaceGI* face, dtr_Triang2D* ddt, as2_SplitDataForm* record, double a,
+                                double b, dtr_DelPoint* p, dtr_DelPoint* q);
+    void TryBetterEnd(const gml_FaceGI* face, dtr_Triang2D* ddt, as2_SplitDataForm* record, dtr_DelPoint* p,
+                      dtr_DelPoint* q, double x);
+    int CountReflexCorners(const gml_FaceGI* face) const;
+
+    // ---- isolated vertices and reflex corners ------------------------------------------------
+    void SplitAtIsolatedVertices(const gml_FaceGI* face);
+    bool SplitAtIsolatedVertex(const gml_FaceGI* face, const gml_VertexGI* vertex, as2_SplitDataArray* records);
+    bool BestEdgeAtPoint(const gml_FaceGI* face, dtr_Triang2D* ddt, dtr_DelPoint* point, dtr_DelEdge*& edge,
+                         double& sqm, double& penalty);
+    void SplitAtReflexCorners();
+    bool HasReflexCorner(const gml_FaceGI* face, double bound) const;
+    bool FindReflexCornerSplits(const gml_FaceGI* face, as2_SplitDataArray* records);
+    bool CornerPointsAbove(const gml_FaceGI* face, dtr_DelTri* triangle, dtr_DelPoint* point, int i, int j,
+                           double bound, double& vertexAngle, const gml_CoedgeGI*& coedgeOut);
+    as2_SplitDataForm* BestSplitFromVertex(const gml_FaceGI* face, dtr_Triang2D* ddt, dtr_DelPoint* vertexPoint,
+                                           double vertexAngle, const gml_CoedgeGI* coedge);
+
+protected:
+    // Makes the tool of one record (edge to edge when allowed); null when none could be made.
+    gml_ToolGeometry* MakeSplitTool(const as2_SplitDataForm& record, bool edgeToEdge);
+    // Throws message 7 once the kernel splits of the input face reach the cap.
+    void CheckFaceSplitCap() const;
+    // Debug kernel files at debug flag 805 above 1.
+    static void WriteDebugModel(const gml_GeometricModel& model, const char* stem);
+    static void WriteDebugTool(const gml_ToolGeometry& tool, const char* stem);
+
+    gml_FaceList* m_NoTransitionFaces = nullptr;
+    int m_NumSplits = 0;
+    omu_ObjVarray<gml_GeometricComponent> m_Faces;
+    int m_SplitLimit = 0;
+    int m_Depth = 0;
+    int m_MaxDepth = 4;
+    bool m_ShowProgress = true;
+    bool m_SplitsApplied = false;
+    as2_FaceMATable* m_FaceMATable = nullptr;
+    dtr_Triang2D* m_ActiveDDT = nullptr;
+    bool m_UseActiveDDT = false;
+    bool m_RecurseReflexFaces = false;
+    gml_GeometricComponent* m_AncestorGC = nullptr;
+    omu_ObjVarray<gml_GeometricComponent> m_SingularSplitFaces;
+    double m_WideAngleMin = 150.0;
+    double m_NarrowAngleMin = 165.0;
+    double m_WideAngleMax = 216.0;
+    double m_NarrowAngleMax = 185.0;
+    double m_AcceptableAngle = 120.0;
+    double m_SubtendedAngleLimit = 100.0;
+    double m_MinSplitQuality = 3600.0;
+    double m_PenaltyOffset = -6700.0;
+    double m_PenaltySlope = 1560.0;
+
+    // Split-count bound of the input face being subdivided (see FaceSplitCapFor).
+    int m_FaceSplitCap = 0;
+    int m_FaceSplitsStart = 0;
+    int m_FaceSplitCapOverride = 0;
+};
