@@ -11,7 +11,7 @@
 // It is released when the input face ends, and on every way out of ApplyAutoPartition.
 
 #include "app/omu/omu_Varray.h"
-#include "cax/impl/cax_Types.h"
+#include "cax/impl/cax_Handles.h"
 
 class as2_FaceMATable;
 class as2_SplitDataArray;

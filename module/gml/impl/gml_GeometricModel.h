@@ -209,6 +209,8 @@ public:
 
     // --- virtual components
     gml_VirtualCompIntegrator* GetVirtualCompIntegrator() const { return m_Integrator; }
+    // The integrator holds virtual components.
+    bool HasVirtualComps() const;
     // Takes ownership (the previous integrator is deleted) and points it at this model.
     void SetVirtualCompIntegrator(gml_VirtualCompIntegrator* integrator);
     void ReleaseVirtualEntities();
@@ -381,7 +383,6 @@ private:
     void DeleteInterestingPoints();
     void BuildInterestingPoints() const;
     gml_GeometricComponent* Lookup(cax_PersId id, gml_CompType kind, bool byParent) const;
-    bool HasVirtualComps() const;
     // Appends the component of each entity of the list by the virtual filter and releases the
     // list; true when some entity had no component.
     bool MapEntities(cax_ENTITY_LIST& entities, CompList& list) const;

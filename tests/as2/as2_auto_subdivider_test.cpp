@@ -1,0 +1,422 @@
+// The automatic face subdivider: its face table, the driver's working state, progress, debug
+// stop and failure paths, preparing faces, and applying splits through the kernel.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "app/atr/atr_String.h"
+#include "app/cmdC/cmdC_WIP.h"
+#include "app/gsl/gsl_Point.h"
+#include "app/mem/mem_Alloc.h"
+#include "app/nex/nex_OutOfMemoryException.h"
+#include "app/typ/typ_DebugFlags.h"
+#include "app/uti/uti_InterruptedException.h"
+#include "as2/impl/as2_AutoSubdivider2D.h"
+#include "as2/impl/as2_FaceMATable.h"
+#include "as2/impl/as2_SplitDataArray.h"
+#include "as2/impl/as2_SplitDataForm.h"
+#include "dtr/impl/dtr_DelPoint.h"
+#include "fixtures/dtr_faces.h"
+#include "fixtures/mes_reason.h"
+#include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_FaceGI.h"
+#include "gml/impl/gml_FaceList.h"
+#include "gml/impl/gml_Functions.h"
+#include "gml/impl/gml_GeometricModel.h"
+#include "gml/impl/gml_VertexGI.h"
+#include "max/impl/max_MedialAxis.h"
+#include "mut/impl/mut_MesException.h"
+
+namespace {
+
+using mes_reason::Reason;
+
+std::unique_ptr<gml_GeometricModel> ModelOf(cax_BODY body) {
+    if (!body.body) return nullptr;
+    return std::make_unique<gml_GeometricModel>(&body);
+}
+
+std::vector<gml_FaceGI*> Faces(const gml_GeometricModel& model) {
+    std::vector<gml_FaceGI*> out;
+    const auto& faces = model.GetComps(FACE_TYPE);
+    for (int i = 0; i < faces.length(); ++i) out.push_back(static_cast<gml_FaceGI*>(faces.at(i)));
+    return out;
+}
+
+std::unique_ptr<gml_GeometricModel> Square(double size = 10.0) {
+    return ModelOf(dtr_fixtures::PolygonSheet({0, 0, size, 0, size, size, 0, size}));
+}
+
+// The L of 20 x 20 less the quarter [10, 20] x [10, 20]: one corner of 270 degrees at (10, 10).
+[[maybe_unused]] std::unique_ptr<gml_GeometricModel> LShape() {
+    return ModelOf(dtr_fixtures::PolygonSheet({0, 0, 20, 0, 20, 10, 10, 10, 10, 20, 0, 20}));
+}
+
+class DebugLevel {
+public:
+    explicit DebugLevel(int level) : m_Old(typ_DebugFlags::GetDebugFlags(805)) { typ_DebugFlags::SetDebugFlags(805, level); }
+    ~DebugLevel() { typ_DebugFlags::SetDebugFlags(805, m_Old); }
+
+private:
+    int m_Old;
+};
+
+// Records milestones; answers the interrupt poll from a given poll on; can throw from a post.
+class Sink : public cmdC_WIPSink {
+public:
+    std::vector<double> percents;
+    std::vector<std::string> texts;
+    int polls = 0;
+    int interruptFrom = 0;  // 0: never
+    std::function<void()> onPost;
+
+    void Post(const cmdC_WIPEvent& e) override {
+        if (e.kind != cmdC_WIPEvent::kMilestone) return;
+        percents.push_back(e.percent);
+        texts.push_back(e.text.AsStdString());
+        if (onPost) onPost();
+    }
+    bool Interrupted() override { return interruptFrom > 0 && ++polls >= interruptFrom; }
+};
+
+class SinkScope {
+public:
+    explicit SinkScope(Sink& s) { cmdC_WIP::Get().SetSink(&s); }
+    ~SinkScope() { cmdC_WIP::Get().SetSink(nullptr); }
+};
+
+// Opens the working state to the tests.
+class Probe : public as2_AutoSubdivider2D {
+public:
+    void SetCounts(int limit, int splits) {
+        m_SplitLimit = limit;
+        m_NumSplits = splits;
+    }
+    void StartWorking(gml_FaceGI* face, int cap = 0) {
+        m_AncestorGC = face->PtrOriginalGC();
+        face->SetOriginalGC(face, true);
+        m_Faces.append(face);
+        m_FaceMATable = new as2_FaceMATable(100);
+        m_FaceSplitCap = cap;
+        m_FaceSplitsStart = m_NumSplits;
+    }
+    void AddWorking(gml_FaceGI* face) { m_Faces.append(face); }
+    void MakeNoTransitionList() { m_NoTransitionFaces = new gml_FaceList(4); }
+    bool WorkingStateReleased() const {
+        return !m_FaceMATable && m_Faces.length() == 0 && m_SingularSplitFaces.length() == 0 && !m_NoTransitionFaces;
+    }
+};
+
+// A split record between two boundary positions of a face, the ends inside the given coedges.
+struct Record {
+    dtr_DelPoint a, b;
+    as2_SplitDataForm form;
+    Record(const gml_FaceGI* face, const gsl_Point& p, const gsl_Point& q, const gml_CoedgeGI* cp,
+           const gml_CoedgeGI* cq, double bsqm)
+        : a(p.X(), p.Y(), 0, p, 0, dtr_DPOnEdge, cp),
+          b(q.X(), q.Y(), 0, q, 1, dtr_DPOnEdge, cq),
+          form(&a, &b, face, cp, cq, nullptr, nullptr, nullptr, bsqm, 0.0) {}
+};
+
+// The coedge of the face that holds the point (within 1e-6), null when none.
+const gml_CoedgeGI* CoedgeAt(const gml_FaceGI* face, const gsl_Point& p) {
+    int n = 0;
+    const gml_CoedgeGI** coedges = gml_GetFaceCoedges(face, n);
+    const gml_CoedgeGI* found = nullptr;
+    for (int i = 0; i < n && !found; ++i) {
+        gsl_Point s, e;
+        coedges[i]->StartPoint(s);
+        coedges[i]->EndPoint(e);
+        const double along = s.GetDistance(p) + p.GetDistance(e) - s.GetDistance(e);
+        if (std::fabs(along) < 1e-6) found = coedges[i];
+    }
+    mem_Free(coedges);
+    return found;
+}
+
+double Area(const gml_FaceGI* face) { return face->GetArea(1e-6); }
+
+}  // namespace
+
+// ---- face table ---------------------------------------------------------------------------------
+
+TEST(As2FaceMATable, RowsMedialAxesAndErrors) {
+    auto model = Square();
+    ASSERT_TRUE(model);
+    const gml_FaceGI* face = Faces(*model).at(0);
+
+    as2_FaceMATable table(100);
+    EXPECT_EQ(table.Find(face), -1);
+    EXPECT_EQ(Reason([&] { table.GetClass(-1); }), "Error: Failed to find face classification");
+
+    auto axis = new max_MedialAxis(*face);
+    EXPECT_EQ(table.Add(face, axis, true, 3), 4);
+    EXPECT_EQ(table.GetMedialAxisAt(0), axis);
+    table.RemoveMedialAxis(face);
+    EXPECT_EQ(table.Find(face), 0);
+    EXPECT_EQ(table.GetClass(0), 9);
+    EXPECT_FALSE(table.IsSettled(0));
+    EXPECT_EQ(table.GetMedialAxisAt(0), nullptr);
+    EXPECT_EQ(table.GetCoedgeCount(0), 0);
+    table.Set(face, new max_MedialAxis(*face), true, 5);
+    EXPECT_EQ(table.Size(), 1);
+    EXPECT_EQ(table.GetClass(0), 5);
+    EXPECT_EQ(table.GetCoedgeCount(0), 4);
+
+    table.ClearMedialAxes();
+    EXPECT_EQ(table.Size(), 1);
+    EXPECT_EQ(table.Find(face), -1);
+    EXPECT_TRUE(table.IsSettled(0));
+    EXPECT_EQ(table.GetMedialAxisAt(0), nullptr);
+
+    // Index errors, each with its own text.
+    struct Case {
+        std::function<void()> call;
+        const char* text;
+    } cases[] = {
+        {[&] { table.GetFace(1); }, "Error: Failed to locate face"},
+        {[&] { table.GetMedialAxisAt(-1); }, "Error: Failed to locate medial axis"},
+        {[&] { table.IsSettled(1); }, "Error: Failed to locate face/medial axis relationship"},
+        {[&] { table.GetCoedgeCount(1); }, "Error: Failed to locate face/medial axis relationship"},
+        {[&] { table.SetFace(1, face); }, "Error: Failed to locate face/medial axis relationship"},
+        {[&] { table.SetSettled(-1, true); }, "Error: Failed to locate face/medial axis relationship"},
+        {[&] { table.SetClass(1, 2); }, "Error: Failed to locate face/medial axis relationship"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Reason(c.call), c.text);
+
+    // A row without a medial axis cannot be updated in place.
+    table.SetUpdateAfterSplit(true);
+    EXPECT_EQ(Reason([&] { table.UpdateMedialAxesAfterSplit(); }), "Error: Failed to locate MA");
+}
+
+TEST(As2FaceMATable, GrowsByDoublingAndKeepsRows) {
+    auto model = Square();
+    ASSERT_TRUE(model);
+    const gml_FaceGI* face = Faces(*model).at(0);
+    as2_FaceMATable table(100);
+    for (int i = 0; i < 101; ++i) table.Add(i == 100 ? face : nullptr, nullptr, i % 2 == 0, i % 9);
+    EXPECT_EQ(table.Capacity(), 200);
+    EXPECT_EQ(table.Size(), 101);
+    for (int i = 0; i < 101; ++i) {
+        EXPECT_EQ(table.GetClass(i), i % 9);
+        EXPECT_EQ(table.IsSettled(i), i % 2 == 0);
+    }
+    EXPECT_EQ(table.Find(face), 100);
+    EXPECT_EQ(table.GetCoedgeCount(100), 4);
+}
+
+// ---- driver ----------------------------------------------------------------------------------
+
+TEST(As2AutoSubdivider, MessageTable) {
+    struct Case {
+        int index;
+        const char* text;
+    } cases[] = {
+        {0, "Auto-partitioning face..."},
+        {7, "Error: Failed to mesh face, manual subdivision necessary"},
+        {12, "ERROR: Double seam spline cannot be handled."},
+        {14, "Error: failed to locate cell bounded by slected face"},
+        {19, "Error: ACIS splitting failed"},
+        {20, "Error: cannot locate vounding coedge of face"},
+        {22, "Error: failed to locate vertex"},
+        {-1, ""},
+        {23, ""},
+    };
+    for (const Case& c : cases) EXPECT_STREQ(as2_MessageText(c.index), c.text) << c.index;
+}
+
+TEST(As2AutoSubdivider, SplitLimitNeedsDebugLevelAndLimit) {
+    struct Case {
+        int level, limit, splits;
+        bool reached;
+    } cases[] = {
+        {0, 1, 5, false}, {1, 1, 5, false}, {2, 0, 5, false}, {3, 0, 0, false},
+        {2, 1, 0, false}, {2, 1, 1, true},  {2, 2, 3, true},
+    };
+    for (const Case& c : cases) {
+        DebugLevel level(c.level);
+        Probe p;
+        p.SetCounts(c.limit, c.splits);
+        EXPECT_EQ(p.IsSplitLimitReached(), c.reached) << c.level << " " << c.limit << " " << c.splits;
+    }
+}
+
+TEST(As2AutoSubdivider, CallWithoutFacesAndNoTransitionLists) {
+    as2_AutoSubdivider2D sub;
+    EXPECT_EQ(sub.GetNoTransitionFaces(), nullptr);
+    EXPECT_EQ(sub.GetActiveDDT(), nullptr);
+    sub.ApplyAutoPartition(nullptr, 0, 0);
+    const gml_FaceList* first = sub.GetNoTransitionFaces();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->NumFaces(), 0);
+    EXPECT_FALSE(sub.SplitsApplied());
+    EXPECT_EQ(sub.NumSplits(), 0);
+    EXPECT_EQ(sub.GetActiveDDT(), nullptr);
+    const gml_FaceList* second = sub.GetNoTransitionFaces();
+    EXPECT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+}
+
+TEST(As2AutoSubdivider, NoTransitionFacesFollowKernelSplits) {
+    auto model = Square();
+    ASSERT_TRUE(model);
+    gml_FaceGI* face = Faces(*model).at(0);
+    Probe p;
+    p.MakeNoTransitionList();
+    p.AddNoTransitionFace(face);
+    const cax_ENTITY entity = face->CaxRepresentation();
+    p.SplitFaceBetweenPoints(face, gsl_Point(5, 0, 0), gsl_Point(5, 10, 0), false);
+    EXPECT_TRUE(p.SplitsApplied());
+    EXPECT_EQ(p.NumSplits(), 0);
+    EXPECT_EQ(model->NumberOfFaces(), 2);
+    const gml_FaceList* list = p.GetNoTransitionFaces();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->NumFaces(), 1);
+    EXPECT_EQ(list->GetFace(0), gml_GeometricComponent::GetFromBackPointer(entity, false));
+}
+
+// ---- applying splits ---------------------------------------------------------------------------
+
+TEST(As2AutoSubdivider, AppliedSplitsUpdateTheWorkingFaces) {
+    auto model = Square();
+    ASSERT_TRUE(model);
+    gml_FaceGI* face = Faces(*model).at(0);
+    const gsl_Point p(0, 5, 0), q(10, 5, 0);
+    const gml_CoedgeGI* cp = CoedgeAt(face, p);
+    const gml_CoedgeGI* cq = CoedgeAt(face, q);
+    ASSERT_TRUE(cp && cq);
+
+    Probe sub;
+    sub.StartWorking(face);
+    Record high(face, p, q, cp, cq, 3600.0), low(face, p, q, cp, cq, 3599.9);
+    EXPECT_TRUE(sub.IsEdgeToEdgeSplit(high.form));
+    EXPECT_FALSE(sub.IsEdgeToEdgeSplit(low.form));
+    Record close(face, p, gsl_Point(0, 5.0005, 0), cp, cp, 4000.0);
+    EXPECT_FALSE(sub.IsEdgeToEdgeSplit(close.form));
+    Record oneSided(face, p, q, cp, nullptr, 4000.0);
+    EXPECT_FALSE(sub.IsEdgeToEdgeSplit(oneSided.form));
+
+    as2_SplitDataArray records(4);
+    ASSERT_TRUE(records.Append(new as2_SplitDataForm(high.form)));
+    sub.ApplySplits(&records, true);
+    EXPECT_TRUE(sub.SplitsApplied());
+    EXPECT_EQ(sub.NumSplits(), 1);
+    EXPECT_EQ(model->NumberOfFaces(), 2);
+    ASSERT_EQ(sub.WorkingFaces().length(), 2);
+    double area = 0.0;
+    for (gml_GeometricComponent* c : sub.WorkingFaces()) {
+        EXPECT_EQ(c->PtrOriginalGC(), c);
+        area += Area(static_cast<gml_FaceGI*>(c));
+    }
+    EXPECT_NEAR(area, 100.0, 1e-6);
+
+    // Both halves are neighbours of each other across the new edge.
+    auto first = static_cast<gml_FaceGI*>(sub.WorkingFaces().at(0));
+    std::unique_ptr<gml_FaceList> adjacent(sub.AdjacentWorkingFaces(first));
+    ASSERT_EQ(adjacent->NumFaces(), 1);
+    EXPECT_EQ(adjacent->GetFace(0), sub.WorkingFaces().at(1));
+    sub.ReleaseWorkingState();
+}
+
+TEST(As2AutoSubdivider, SplitCapEndsTheFaceWithMessage7) {
+    auto model = Square();
+    ASSERT_TRUE(model);
+    gml_FaceGI* face = Faces(*model).at(0);
+    Probe sub;
+    sub.StartWorking(face, 1);
+    sub.SplitFaceBetweenPoints(face, gsl_Point(5, 0, 0), gsl_Point(5, 10, 0), true);
+    EXPECT_EQ(sub.NumSplits(), 1);
+    auto piece = static_cast<gml_FaceGI*>(sub.WorkingFaces().at(0));
+    EXPECT_EQ(Reason([&] { sub.SplitFaceBetweenPoints(piece, gsl_Point(0, 5, 0), gsl_Point(5, 5, 0), true); }),
+              "Error: Failed to mesh face, manual subdivision necessary");
+    EXPECT_EQ(sub.NumSplits(), 1);
+    EXPECT_EQ(model->NumberOfFaces(), 2);
+    sub.ReleaseWorkingState();
+}
+
+// ---- the driver on real faces --------------------------------------------------------------------
+
+TEST(As2AutoSubdivider, MilestonesOfTheThirdOfFourFaces) {
+    std::vector<std::unique_ptr<gml_GeometricModel>> models;
+    std::vector<const gml_FaceGI*> faces;
+    for (int i = 0; i < 4; ++i) {
+        models.push_back(Square(10.0 + i));
+        ASSERT_TRUE(models.back());
+        faces.push_back(Faces(*models.back()).at(0));
+    }
+    std::vector<gml_GeometricComponent*> ancestors;
+    for (const gml_FaceGI* f : faces) ancestors.push_back(f->PtrOriginalGC());
+    Sink sink;
+    SinkScope scope(sink);
+    as2_AutoSubdivider2D sub;
+    sub.ApplyAutoPartition(faces.data(), 4, 0);
+    ASSERT_EQ(sink.percents.size(), 16u);
+    const double third[] = {52, 58, 63, 67};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(sink.percents[8 + size_t(i)], third[i]);
+        EXPECT_EQ(sink.texts[8 + size_t(i)], "Auto-partitioning face...");
+    }
+    EXPECT_FALSE(sub.SplitsApplied());
+    EXPECT_EQ(sub.GetActiveDDT(), nullptr);
+    EXPECT_EQ(sub.Depth(), 0);
+    // Each face names its ancestor of before the call again.
+    for (size_t i = 0; i < faces.size(); ++i) EXPECT_EQ(faces[i]->PtrOriginalGC(), ancestors[i]);
+}
+
+TEST(As2AutoSubdivider, FailuresRestoreAncestorsAndReleaseTheWorkingState) {
+    auto model = Square();
+    ASSERT_TRUE(model);
+    const gml_FaceGI* face = Faces(*model).at(0);
+    gml_GeometricComponent* ancestor = face->PtrOriginalGC();
+    struct Case {
+        const char* name;
+        int interruptFrom;
+        std::function<void()> onPost;
+        std::function<void(as2_AutoSubdivider2D&)> call;
+    } cases[] = {
+        // The first poll is made while the face is prepared, the second between strategies.
+        {"interrupt while preparing", 1, nullptr,
+         [&](as2_AutoSubdivider2D& s) {
+             try {
+                 s.ApplyAutoPartition(&face, 1, 0);
+                 ADD_FAILURE() << "no interrupt";
+             } catch (const uti_InterruptedException& e) {
+                 EXPECT_EQ(e.Kind(), 2);
+             }
+         }},
+        {"interrupt between strategies", 2, nullptr,
+         [&](as2_AutoSubdivider2D& s) { EXPECT_THROW(s.ApplyAutoPartition(&face, 1, 0), uti_InterruptedException); }},
+        {"allocation failure", 0, [] { throw std::bad_alloc(); },
+         [&](as2_AutoSubdivider2D& s) {
+             try {
+                 s.ApplyAutoPartition(&face, 1, 0);
+                 ADD_FAILURE() << "no exception";
+             } catch (const nex_OutOfMemoryException& e) {
+                 EXPECT_EQ(e.File(), "as2/impl/as2_AutoSubdivider2D");
+             }
+         }},
+        {"out of memory below", 0, [] { throw nex_OutOfMemoryException(); },
+         [&](as2_AutoSubdivider2D& s) { EXPECT_THROW(s.ApplyAutoPartition(&face, 1, 0), nex_OutOfMemoryException); }},
+        {"mesher error below", 0, [] { throw mut_MesException(atr_String("boom"), false); },
+         [&](as2_AutoSubdivider2D& s) { EXPECT_EQ(Reason([&] { s.ApplyAutoPartition(&face, 1, 0); }), "boom"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sink sink;
+        sink.interruptFrom = c.interruptFrom;
+        sink.onPost = c.onPost;
+        SinkScope scope(sink);
+        as2_AutoSubdivider2D sub;
+        c.call(sub);
+        EXPECT_EQ(face->PtrOriginalGC(), ancestor);
+        EXPECT_EQ(sub.GetNoTransitionFaces(), nullptr);
+        EXPECT_EQ(sub.FaceMATable(), nullptr);
+        EXPECT_EQ(sub.WorkingFaces().length(), 0);
+        EXPECT_EQ(sub.GetActiveDDT(), nullptr);
+    }
+}
