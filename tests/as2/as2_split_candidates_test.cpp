@@ -60,6 +60,12 @@ public:
         if (!m_FaceMATable) m_FaceMATable = new as2_FaceMATable(100);
     }
     void SetDepth(int depth) { m_Depth = depth; }
+    // Makes the face the one working face of an input face.
+    void Work(gml_FaceGI* face) {
+        m_AncestorGC = face->PtrOriginalGC();
+        face->SetOriginalGC(face, true);
+        m_Faces.append(face);
+    }
     as2_FaceMATable& Table() { return *m_FaceMATable; }
 };
 
@@ -404,5 +410,31 @@ TEST(As2IsolatedVertices, OneSplitFromAVertexSharedByManyTriangles) {
         const gml_VertexGI** v = gml_GetIsolatedVerticesInFace(f, n);
         EXPECT_EQ(n, 0) << "face " << i << " type " << f->Type();
         mem_Free(v);
+    }
+}
+
+TEST(As2ReflexCorners, SweepsCutEveryReflexCornerThroughTheKernel) {
+    struct Case {
+        const char* name;
+        std::vector<double> xy;
+        double area;
+    } cases[] = {{"L-shape", kLShape, 51.0}, {"slot", {0, 0, 10, 0, 10, 10, 6, 10, 6, 4, 4, 4, 4, 10, 0, 10}, 88.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sheet s(c.xy);
+        ASSERT_TRUE(s.face);
+        s.sub.Work(s.face);
+        s.sub.SplitAtReflexCorners();
+        EXPECT_TRUE(s.sub.SplitsApplied());
+        EXPECT_GE(s.sub.NumSplits(), 1);
+        ASSERT_GE(s.sub.WorkingFaces().length(), 2);
+        double area = 0.0;
+        for (gml_GeometricComponent* g : s.sub.WorkingFaces()) {
+            auto* f = static_cast<gml_FaceGI*>(g);
+            area += f->GetArea(1e-6);
+            EXPECT_FALSE(s.sub.HasReflexCorner(f, 185.0));
+        }
+        EXPECT_NEAR(area, c.area, 1e-6);
+        s.sub.ReleaseWorkingState();
     }
 }
