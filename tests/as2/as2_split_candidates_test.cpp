@@ -197,6 +197,28 @@ TEST(As2SplitQuality, MeasureOfDelaunayEdgesOnAnLShape) {
     EXPECT_NEAR(p3, 300.0, 1e-9);
     EXPECT_NEAR(q - p3, 0.0, 1e-6);
 
+    // From a vertex of 180 degrees straight across a strip: the angle part is 0, the cost its
+    // penalty (the far end lies half way along its edge).
+    {
+        Sheet strip({0, 0, 5, 0, 10, 0, 10, 2, 0, 2});
+        ASSERT_TRUE(strip.face);
+        dtr_Triang2D* sddt = strip.sub.GetFaceDDT(strip.face);
+        dtr_DelPoint* mid = nullptr;
+        for (int i = 0; i < sddt->NumOfDPoints(); ++i) {
+            dtr_DelPoint* p = sddt->GetDPoint(i);
+            if (p && p->BdyElementType() == dtr_DPOnVertex && std::fabs(p->GetPosition3D().X() - 5) < 1e-9 &&
+                std::fabs(p->GetPosition3D().Y()) < 1e-9)
+                mid = p;
+        }
+        ASSERT_TRUE(mid);
+        const gml_CoedgeGI* topEdge = strip.CoedgeFrom(10, 2);
+        dtr_DelPoint across(5, 2, 0, gsl_Point(5, 2, 0), 9997, dtr_DPOnEdge, topEdge);
+        double pen = -1.0;
+        const double m = strip.sub.VertexPointSplitQuality(strip.face, sddt, mid, &across, topEdge, 0.0, false, pen);
+        EXPECT_NEAR(pen, 300.0, 1e-9);
+        EXPECT_NEAR(m, 300.0, 1e-6);
+    }
+
     // From a point on a straight edge to one of that edge's own vertices: refused.
     const gml_CoedgeGI* top = s.CoedgeFrom(10, 3);  // (10, 3) -> (3, 3)
     dtr_DelPoint onTop(6, 3, 0, gsl_Point(6, 3, 0), 9998, dtr_DPOnEdge, top);
@@ -435,6 +457,50 @@ TEST(As2ReflexCorners, SweepsCutEveryReflexCornerThroughTheKernel) {
             EXPECT_FALSE(s.sub.HasReflexCorner(f, 185.0));
         }
         EXPECT_NEAR(area, c.area, 1e-6);
+        s.sub.ReleaseWorkingState();
+    }
+}
+
+TEST(As2CompatibleSplits, ApplyBestSplitsAppliesTheCompatibleCheapOnes) {
+    // Bottom and top are two edges each, meeting at x = 10; records 0 and 1 end on the same two
+    // edges, record 2 on the other two.
+    const std::vector<double> xy = {0, 0, 10, 0, 20, 0, 20, 10, 10, 10, 0, 10};
+    struct Case {
+        double thirdBSQM;
+        int pieces;
+    } cases[] = {{2000.0, 2}, {1999.0, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.thirdBSQM);
+        Sheet s(xy);
+        ASSERT_TRUE(s.face);
+        s.sub.Work(s.face);
+        const gml_CoedgeGI* b1 = s.CoedgeFrom(0, 0);
+        const gml_CoedgeGI* b2 = s.CoedgeFrom(10, 0);
+        const gml_CoedgeGI* t2 = s.CoedgeFrom(20, 10);
+        const gml_CoedgeGI* t1 = s.CoedgeFrom(10, 10);
+        ASSERT_TRUE(b1 && b2 && t1 && t2);
+        std::vector<std::unique_ptr<dtr_DelPoint>> points;
+        auto at = [&](double x, double y, const gml_CoedgeGI* c) {
+            points.push_back(std::make_unique<dtr_DelPoint>(x, y, 0, gsl_Point(x, y, 0), 0, dtr_DPOnEdge, c));
+            return points.back().get();
+        };
+        as2_SplitDataArray records(3);
+        records.Append(new as2_SplitDataForm(at(6, 0, b1), at(6, 10, t1), s.face, b1, t1, nullptr, nullptr, nullptr,
+                                             200, 0));
+        records.Append(new as2_SplitDataForm(at(3, 0, b1), at(3, 10, t1), s.face, b1, t1, nullptr, nullptr, nullptr,
+                                             100, 0));
+        records.Append(new as2_SplitDataForm(at(15, 0, b2), at(15, 10, t2), s.face, b2, t2, nullptr, nullptr,
+                                             nullptr, c.thirdBSQM, 0));
+        s.sub.ApplyBestSplits(s.face, &records, true);
+        // One kernel split with a tool per applied record.
+        EXPECT_EQ(s.sub.NumSplits(), 1);
+        EXPECT_EQ(s.sub.WorkingFaces().length(), c.pieces);
+        // The input array is left sorted.
+        ASSERT_EQ(records.Count(), 3);
+        EXPECT_EQ(records.GetItems()[0]->GetBSQM(), 100);
+        double area = 0.0;
+        for (gml_GeometricComponent* g : s.sub.WorkingFaces()) area += static_cast<gml_FaceGI*>(g)->GetArea(1e-6);
+        EXPECT_NEAR(area, 200.0, 1e-6);
         s.sub.ReleaseWorkingState();
     }
 }
