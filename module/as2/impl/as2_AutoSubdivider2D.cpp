@@ -4,7 +4,6 @@
 
 #include <new>
 
-#include "aci/impl/aci_caxBackPointer.h"
 #include "app/atr/atr_String.h"
 #include "app/cmdC/cmdC_WIP.h"
 #include "app/mem/mem_Alloc.h"
@@ -14,7 +13,6 @@
 #include "app/uti/uti_InterruptedException.h"
 #include "as2/impl/as2_FaceMATable.h"
 #include "as2/impl/as2_SplitDataForm.h"
-#include "cax/impl/cax_Arrays.h"
 #include "dtr/impl/dtr_Triang2D.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
@@ -301,8 +299,9 @@ void as2_AutoSubdivider2D::UpdateAfterSplit(const gml_FaceGI* oldFace, const gml
         if (adjacent)
             for (int i = 0; i < adjacent->NumFaces(); ++i) m_FaceMATable->RemoveMedialAxis(adjacent->GetFace(i));
     }
-    cax_VoidArray pieces{0, nullptr};
-    cax_BackPointer_GetSplitGCs(&oldEntity, &pieces);
+    int pieceCount = 0;
+    gml_GeometricComponent** pieces = nullptr;
+    if (current) gml_GetSplitGCs(current, &pieceCount, &pieces);
     if (hasVirtual) {
         for (int i = 0; i < m_Faces.length(); ++i) {
             gml_GeometricComponent* now =
@@ -310,13 +309,13 @@ void as2_AutoSubdivider2D::UpdateAfterSplit(const gml_FaceGI* oldFace, const gml
             if (now) m_Faces.set(i, now);
         }
     }
-    for (int i = 0; i < pieces.count; ++i) {
-        auto piece = static_cast<gml_GeometricComponent*>(pieces.items[i]);
+    for (int i = 0; i < pieceCount; ++i) {
+        gml_GeometricComponent* piece = pieces[i];
         if (piece && piece != current && m_Faces.findFirst(piece) == m_Faces.length()) m_Faces.append(piece);
     }
     for (gml_GeometricComponent* face : m_Faces)
         if (face) face->SetOriginalGC(face, true);
-    cax_ClearVoidArray(&pieces);
+    mem_Free(pieces);
 }
 
 void as2_AutoSubdivider2D::AddNoTransitionFace(const gml_FaceGI* face) {
