@@ -24,6 +24,7 @@
 #include "fixtures/dtr_faces.h"
 #include "fixtures/mes_reason.h"
 #include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_CoedgeList.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_FaceList.h"
 #include "gml/impl/gml_Functions.h"
@@ -53,7 +54,7 @@ std::unique_ptr<gml_GeometricModel> Square(double size = 10.0) {
 }
 
 // The L of 20 x 20 less the quarter [10, 20] x [10, 20]: one corner of 270 degrees at (10, 10).
-[[maybe_unused]] std::unique_ptr<gml_GeometricModel> LShape() {
+std::unique_ptr<gml_GeometricModel> LShape() {
     return ModelOf(dtr_fixtures::PolygonSheet({0, 0, 20, 0, 20, 10, 10, 10, 10, 20, 0, 20}));
 }
 
@@ -418,5 +419,131 @@ TEST(As2AutoSubdivider, FailuresRestoreAncestorsAndReleaseTheWorkingState) {
         EXPECT_EQ(sub.FaceMATable(), nullptr);
         EXPECT_EQ(sub.WorkingFaces().length(), 0);
         EXPECT_EQ(sub.GetActiveDDT(), nullptr);
+    }
+}
+
+TEST(As2AutoSubdivider, LShapeIsSplitAtItsReflexCorner) {
+    auto model = LShape();
+    ASSERT_TRUE(model);
+    const gml_FaceGI* face = Faces(*model).at(0);
+    gml_GeometricComponent* ancestor = face->PtrOriginalGC();
+    const double area = Area(face);
+    as2_AutoSubdivider2D sub;
+    sub.ApplyAutoPartition(&face, 1, 0);
+    EXPECT_TRUE(sub.SplitsApplied());
+    const std::vector<gml_FaceGI*> pieces = Faces(*model);
+    ASSERT_GE(pieces.size(), 2u);
+    double sum = 0.0;
+    for (gml_FaceGI* piece : pieces) {
+        sum += Area(piece);
+        EXPECT_EQ(piece->PtrOriginalGC(), ancestor);
+        int n = 0;
+        const gml_CoedgeGI** coedges = gml_GetFaceCoedges(piece, n);
+        for (int i = 0; i < n; ++i) {
+            const double angle = gml_GetMaterialAngle(*coedges[i]->StartVertex(), *coedges[i], *piece) * 180.0 / M_PI;
+            EXPECT_LE(angle, 185.0);
+        }
+        mem_Free(coedges);
+    }
+    EXPECT_NEAR(sum, area, 1e-6 * area);
+}
+
+// ---- preparing faces -----------------------------------------------------------------------------
+
+TEST(As2AutoSubdivider, SectorPointsOfASingularZone) {
+    auto model = Square();
+    ASSERT_TRUE(model);
+    const gml_FaceGI* face = Faces(*model).at(0);
+    const gml_CoedgeGI* edge = CoedgeAt(face, gsl_Point(5, 0, 0));
+    ASSERT_NE(edge, nullptr);
+    gsl_Point s, e;
+    edge->StartPoint(s);
+    edge->EndPoint(e);
+    const double length = edge->EdgeLength();
+    // A singular point above the chain's start at the distance that makes the chain subtend
+    // the given angle (a straight chain keeps the whole distance).
+    auto apexFor = [&](double theta) {
+        const double r = length * 180.0 / (theta * M_PI);
+        return gsl_Point(s.X(), s.Y(), s.Z() + r);
+    };
+    auto along = [&](double f) {
+        return gsl_Point(s.X() + f * (e.X() - s.X()), s.Y() + f * (e.Y() - s.Y()), s.Z() + f * (e.Z() - s.Z()));
+    };
+    struct Case {
+        double theta;
+        std::vector<double> fractions;
+    } cases[] = {
+        {94.0, {}}, {125.9, {}}, {126.1, {0.5}}, {190.0, {0.5}}, {230.0, {1.0 / 3, 2.0 / 3}},
+        // A full turn, and more than one counted as a full turn: four points from the start.
+        {360.0, {0.0, 0.25, 0.5, 0.75}}, {500.0, {0.0, 0.25, 0.5, 0.75}},
+    };
+    Probe sub;
+    gml_CoedgeList chain(*edge);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.theta);
+        gsl_Point points[4];
+        const int n = sub.MakeSingularZoneTools(chain, nullptr, apexFor(c.theta), points);
+        ASSERT_EQ(n, int(c.fractions.size()));
+        for (int i = 0; i < n; ++i) EXPECT_LT(points[i].GetDistance(along(c.fractions[size_t(i)])), 1e-6);
+    }
+    // A point that would fall on a vertex of the seam coedge is left out.
+    const gml_CoedgeGI* seam = CoedgeAt(face, gsl_Point(0, 5, 0));
+    ASSERT_TRUE(seam && (seam->StartVertex() == edge->StartVertex() || seam->EndVertex() == edge->StartVertex()));
+    gsl_Point points[4];
+    EXPECT_EQ(sub.MakeSingularZoneTools(chain, seam, apexFor(360.0), points), 3);
+    EXPECT_LT(points[0].GetDistance(along(0.25)), 1e-6);
+    EXPECT_EQ(sub.MakeSingularZoneTools(gml_CoedgeList(), nullptr, apexFor(360.0), points), 0);
+}
+
+TEST(As2AutoSubdivider, ATriangulableFaceIsPreparedAloneAndUnchanged) {
+    auto model = Square();
+    ASSERT_TRUE(model);
+    const gml_FaceGI* face = Faces(*model).at(0);
+    Probe sub;
+    int n = 0;
+    const gml_FaceGI** faces = sub.PrepareFace(face, n);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(faces[0], face);
+    mem_Free(faces);
+    EXPECT_FALSE(sub.SplitsApplied());
+    EXPECT_EQ(model->NumberOfFaces(), 1);
+}
+
+// Curved and holed faces end with pieces, with no faces or with a message, never a crash or an
+// endless loop.
+TEST(As2AutoSubdivider, CurvedAndHoledFacesEndCleanly) {
+    struct Case {
+        const char* name;
+        cax_BODY body;
+        int type;  // surface type of the face to partition
+    } cases[] = {
+        {"plate with holes", dtr_fixtures::HoledPlate(1), 1},
+        {"cylinder", dtr_fixtures::Cone(true), 2},
+        {"cone with apex", dtr_fixtures::Cone(false), 2},
+        {"sphere", dtr_fixtures::Sphere(), 3},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto model = ModelOf(c.body);
+        ASSERT_TRUE(model);
+        const gml_FaceGI* face = nullptr;
+        for (gml_FaceGI* f : Faces(*model))
+            if (!face && (f->Type() == c.type || (c.type == 2 && f->Type() == 0))) face = f;
+        if (!face) face = Faces(*model).at(0);
+        as2_AutoSubdivider2D sub;
+        std::string reason;
+        try {
+            sub.ApplyAutoPartition(&face, 1, 0);
+        } catch (const mut_MesException& e) {
+            reason = e.Reason().AsStdString();
+        }
+        if (!reason.empty()) {
+            bool known = false;
+            for (int i = 0; i <= 22; ++i) known = known || reason == as2_MessageText(i);
+            EXPECT_TRUE(known) << reason;
+            EXPECT_EQ(sub.GetNoTransitionFaces(), nullptr);
+        }
+        EXPECT_GE(model->NumberOfFaces(), 1);
+        EXPECT_EQ(sub.FaceMATable(), nullptr);
     }
 }

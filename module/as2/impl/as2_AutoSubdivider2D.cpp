@@ -150,7 +150,7 @@ int as2_AutoSubdivider2D::FaceSplitCapFor(const gml_FaceGI& face) {
     int isolated = 0;
     const gml_VertexGI** vertices = gml_GetIsolatedVerticesInFace(&face, isolated);
     mem_Free(vertices);
-    return 64 + 16 * (gml_GetNumCoedgesInFace(&face) + isolated);
+    return 64 + 16 * (gml_GetNumCoedgesInFace(&face) + isolated + CountReflexCorners(&face));
 }
 
 void as2_AutoSubdivider2D::CheckFaceSplitCap() const {
@@ -172,13 +172,15 @@ void as2_AutoSubdivider2D::SubdivideFace(const gml_FaceGI* face, int count, int 
     Mutable(face)->SetOriginalGC(Mutable(face), true);
     m_FaceSplitCap = FaceSplitCapFor(*face);
     m_FaceSplitsStart = m_NumSplits;
-    m_Faces.reserve(10 * face->LoopCount());
+    m_Faces.reserve(10 * face->LoopCount() + CountReflexCorners(face));
     m_Faces.append(Mutable(face));
     m_FaceMATable = new as2_FaceMATable(100);
 
     ResetMedialAxes(false);
+    GetMedialAxis(face);
 
     CheckInterrupt();
+    SplitAtIsolatedVertices(face);
     if (IsSplitLimitReached()) return;
 
     CheckInterrupt();
@@ -187,6 +189,7 @@ void as2_AutoSubdivider2D::SubdivideFace(const gml_FaceGI* face, int count, int 
     ResetMedialAxes(false);
     CheckInterrupt();
 
+    SplitAtReflexCorners();
     if (IsSplitLimitReached()) return;
     PostMilestone(start, share, 0.35);
     CheckInterrupt();
@@ -210,6 +213,7 @@ void as2_AutoSubdivider2D::RecurseSubdivision(int count, int position) {
     if (m_Depth >= m_MaxDepth) return;
     ++m_Depth;
     if (IsSplitLimitReached()) return;
+    SplitAtReflexCorners();
     if (IsSplitLimitReached()) return;
     --m_Depth;
 }
