@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <new>
@@ -23,6 +24,7 @@
 #include "dtr/impl/dtr_DelPoint.h"
 #include "fixtures/dtr_faces.h"
 #include "fixtures/mes_reason.h"
+#include "fixtures/scratch_folder.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_CoedgeList.h"
 #include "gml/impl/gml_FaceGI.h"
@@ -107,6 +109,7 @@ public:
         m_FaceSplitsStart = m_NumSplits;
     }
     void AddWorking(gml_FaceGI* face) { m_Faces.append(face); }
+    void SetDepth(int depth) { m_Depth = depth; }
     void MakeNoTransitionList() { m_NoTransitionFaces = new gml_FaceList(4); }
     bool WorkingStateReleased() const {
         return !m_FaceMATable && m_Faces.length() == 0 && m_SingularSplitFaces.length() == 0 && !m_NoTransitionFaces;
@@ -546,4 +549,67 @@ TEST(As2AutoSubdivider, CurvedAndHoledFacesEndCleanly) {
         EXPECT_GE(model->NumberOfFaces(), 1);
         EXPECT_EQ(sub.FaceMATable(), nullptr);
     }
+}
+
+// ---- debug stop, depth and progress -------------------------------------------------------------
+
+TEST(As2AutoSubdivider, DebugSplitLimitStopsTheWorker) {
+    InScratchFolder scratch("as2_debug_stop");
+    struct Case {
+        int level;
+        bool stops;
+    } cases[] = {{2, true}, {0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        DebugLevel level(c.level);
+        auto l = LShape();
+        auto square = Square();
+        ASSERT_TRUE(l && square);
+        const gml_FaceGI* faces[] = {Faces(*l).at(0), Faces(*square).at(0)};
+        as2_AutoSubdivider2D sub;
+        sub.ApplyAutoPartition(faces, 1, 1);
+        EXPECT_EQ(sub.NumSplits(), 1);
+        if (c.stops) {
+            // The working state stays after the stop...
+            ASSERT_NE(sub.FaceMATable(), nullptr);
+            EXPECT_EQ(sub.WorkingFaces().length(), 2);
+            // with the kernel files of the tool and the model before and after the split
+            for (const char* stem : {"SplittingTool", "OriginalModel", "GMAfterSplit"}) {
+                bool found = false;
+                for (const auto& entry : std::filesystem::directory_iterator("."))
+                    found = found || entry.path().filename().string().rfind(stem, 0) == 0;
+                EXPECT_TRUE(found) << stem;
+            }
+        } else {
+            EXPECT_EQ(sub.FaceMATable(), nullptr);
+        }
+        // ...and is released before the next input face makes its own.
+        auto l2 = LShape();
+        ASSERT_TRUE(l2);
+        faces[0] = Faces(*l2).at(0);
+        as2_AutoSubdivider2D both;
+        both.ApplyAutoPartition(faces, 2, 1);
+        if (c.stops) {
+            ASSERT_NE(both.FaceMATable(), nullptr);
+            ASSERT_EQ(both.WorkingFaces().length(), 1);
+            EXPECT_EQ(both.WorkingFaces().at(0), faces[1]);
+        } else {
+            EXPECT_EQ(both.FaceMATable(), nullptr);
+        }
+    }
+}
+
+TEST(As2AutoSubdivider, MilestonesOnlyAtTheTopAndRecursionBoundedByDepth) {
+    Sink sink;
+    SinkScope scope(sink);
+    Probe p;
+    for (int depth : {0, 1, 2, 4}) {
+        p.SetDepth(depth);
+        p.PostMilestone(50, 25, 0.1);
+    }
+    ASSERT_EQ(sink.percents.size(), 1u);
+    EXPECT_EQ(sink.percents[0], 52.0);
+    p.SetDepth(4);
+    p.RecurseSubdivision(1, 1);
+    EXPECT_EQ(p.Depth(), 4);
 }
