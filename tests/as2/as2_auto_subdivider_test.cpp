@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <new>
@@ -23,7 +24,9 @@
 #include "dtr/impl/dtr_DelPoint.h"
 #include "fixtures/dtr_faces.h"
 #include "fixtures/mes_reason.h"
+#include "fixtures/scratch_folder.h"
 #include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_CoedgeList.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_FaceList.h"
 #include "gml/impl/gml_Functions.h"
@@ -53,7 +56,7 @@ std::unique_ptr<gml_GeometricModel> Square(double size = 10.0) {
 }
 
 // The L of 20 x 20 less the quarter [10, 20] x [10, 20]: one corner of 270 degrees at (10, 10).
-[[maybe_unused]] std::unique_ptr<gml_GeometricModel> LShape() {
+std::unique_ptr<gml_GeometricModel> LShape() {
     return ModelOf(dtr_fixtures::PolygonSheet({0, 0, 20, 0, 20, 10, 10, 10, 10, 20, 0, 20}));
 }
 
@@ -106,6 +109,7 @@ public:
         m_FaceSplitsStart = m_NumSplits;
     }
     void AddWorking(gml_FaceGI* face) { m_Faces.append(face); }
+    void SetDepth(int depth) { m_Depth = depth; }
     void MakeNoTransitionList() { m_NoTransitionFaces = new gml_FaceList(4); }
     bool WorkingStateReleased() const {
         return !m_FaceMATable && m_Faces.length() == 0 && m_SingularSplitFaces.length() == 0 && !m_NoTransitionFaces;
@@ -419,4 +423,193 @@ TEST(As2AutoSubdivider, FailuresRestoreAncestorsAndReleaseTheWorkingState) {
         EXPECT_EQ(sub.WorkingFaces().length(), 0);
         EXPECT_EQ(sub.GetActiveDDT(), nullptr);
     }
+}
+
+TEST(As2AutoSubdivider, LShapeIsSplitAtItsReflexCorner) {
+    auto model = LShape();
+    ASSERT_TRUE(model);
+    const gml_FaceGI* face = Faces(*model).at(0);
+    gml_GeometricComponent* ancestor = face->PtrOriginalGC();
+    const double area = Area(face);
+    as2_AutoSubdivider2D sub;
+    sub.ApplyAutoPartition(&face, 1, 0);
+    EXPECT_TRUE(sub.SplitsApplied());
+    const std::vector<gml_FaceGI*> pieces = Faces(*model);
+    ASSERT_GE(pieces.size(), 2u);
+    double sum = 0.0;
+    for (gml_FaceGI* piece : pieces) {
+        sum += Area(piece);
+        EXPECT_EQ(piece->PtrOriginalGC(), ancestor);
+        int n = 0;
+        const gml_CoedgeGI** coedges = gml_GetFaceCoedges(piece, n);
+        for (int i = 0; i < n; ++i) {
+            const double angle = gml_GetMaterialAngle(*coedges[i]->StartVertex(), *coedges[i], *piece) * 180.0 / M_PI;
+            EXPECT_LE(angle, 185.0);
+        }
+        mem_Free(coedges);
+    }
+    EXPECT_NEAR(sum, area, 1e-6 * area);
+}
+
+// ---- preparing faces -----------------------------------------------------------------------------
+
+TEST(As2AutoSubdivider, SectorPointsOfASingularZone) {
+    auto model = Square();
+    ASSERT_TRUE(model);
+    const gml_FaceGI* face = Faces(*model).at(0);
+    const gml_CoedgeGI* edge = CoedgeAt(face, gsl_Point(5, 0, 0));
+    ASSERT_NE(edge, nullptr);
+    gsl_Point s, e;
+    edge->StartPoint(s);
+    edge->EndPoint(e);
+    const double length = edge->EdgeLength();
+    // A singular point above the chain's start at the distance that makes the chain subtend
+    // the given angle (a straight chain keeps the whole distance).
+    auto apexFor = [&](double theta) {
+        const double r = length * 180.0 / (theta * M_PI);
+        return gsl_Point(s.X(), s.Y(), s.Z() + r);
+    };
+    auto along = [&](double f) {
+        return gsl_Point(s.X() + f * (e.X() - s.X()), s.Y() + f * (e.Y() - s.Y()), s.Z() + f * (e.Z() - s.Z()));
+    };
+    struct Case {
+        double theta;
+        std::vector<double> fractions;
+    } cases[] = {
+        {94.0, {}}, {125.9, {}}, {126.1, {0.5}}, {190.0, {0.5}}, {230.0, {1.0 / 3, 2.0 / 3}},
+        // A full turn, and more than one counted as a full turn: four points from the start.
+        {360.0, {0.0, 0.25, 0.5, 0.75}}, {500.0, {0.0, 0.25, 0.5, 0.75}},
+    };
+    Probe sub;
+    gml_CoedgeList chain(*edge);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.theta);
+        gsl_Point points[4];
+        const int n = sub.MakeSingularZoneTools(chain, nullptr, apexFor(c.theta), points);
+        ASSERT_EQ(n, int(c.fractions.size()));
+        for (int i = 0; i < n; ++i) EXPECT_LT(points[i].GetDistance(along(c.fractions[size_t(i)])), 1e-6);
+    }
+    // A point that would fall on a vertex of the seam coedge is left out.
+    const gml_CoedgeGI* seam = CoedgeAt(face, gsl_Point(0, 5, 0));
+    ASSERT_TRUE(seam && (seam->StartVertex() == edge->StartVertex() || seam->EndVertex() == edge->StartVertex()));
+    gsl_Point points[4];
+    EXPECT_EQ(sub.MakeSingularZoneTools(chain, seam, apexFor(360.0), points), 3);
+    EXPECT_LT(points[0].GetDistance(along(0.25)), 1e-6);
+    EXPECT_EQ(sub.MakeSingularZoneTools(gml_CoedgeList(), nullptr, apexFor(360.0), points), 0);
+}
+
+TEST(As2AutoSubdivider, ATriangulableFaceIsPreparedAloneAndUnchanged) {
+    auto model = Square();
+    ASSERT_TRUE(model);
+    const gml_FaceGI* face = Faces(*model).at(0);
+    Probe sub;
+    int n = 0;
+    const gml_FaceGI** faces = sub.PrepareFace(face, n);
+    ASSERT_EQ(n, 1);
+    EXPECT_EQ(faces[0], face);
+    mem_Free(faces);
+    EXPECT_FALSE(sub.SplitsApplied());
+    EXPECT_EQ(model->NumberOfFaces(), 1);
+}
+
+// Curved and holed faces end with pieces, with no faces or with a message, never a crash or an
+// endless loop.
+TEST(As2AutoSubdivider, CurvedAndHoledFacesEndCleanly) {
+    struct Case {
+        const char* name;
+        cax_BODY body;
+        int type;  // surface type of the face to partition
+    } cases[] = {
+        {"plate with holes", dtr_fixtures::HoledPlate(1), 1},
+        {"cylinder", dtr_fixtures::Cone(true), 2},
+        {"cone with apex", dtr_fixtures::Cone(false), 2},
+        {"sphere", dtr_fixtures::Sphere(), 3},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto model = ModelOf(c.body);
+        ASSERT_TRUE(model);
+        const gml_FaceGI* face = nullptr;
+        for (gml_FaceGI* f : Faces(*model))
+            if (!face && (f->Type() == c.type || (c.type == 2 && f->Type() == 0))) face = f;
+        if (!face) face = Faces(*model).at(0);
+        as2_AutoSubdivider2D sub;
+        std::string reason;
+        try {
+            sub.ApplyAutoPartition(&face, 1, 0);
+        } catch (const mut_MesException& e) {
+            reason = e.Reason().AsStdString();
+        }
+        if (!reason.empty()) {
+            bool known = false;
+            for (int i = 0; i <= 22; ++i) known = known || reason == as2_MessageText(i);
+            EXPECT_TRUE(known) << reason;
+            EXPECT_EQ(sub.GetNoTransitionFaces(), nullptr);
+        }
+        EXPECT_GE(model->NumberOfFaces(), 1);
+        EXPECT_EQ(sub.FaceMATable(), nullptr);
+    }
+}
+
+// ---- debug stop, depth and progress -------------------------------------------------------------
+
+TEST(As2AutoSubdivider, DebugSplitLimitStopsTheWorker) {
+    InScratchFolder scratch("as2_debug_stop");
+    struct Case {
+        int level;
+        bool stops;
+    } cases[] = {{2, true}, {0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        DebugLevel level(c.level);
+        auto l = LShape();
+        auto square = Square();
+        ASSERT_TRUE(l && square);
+        const gml_FaceGI* faces[] = {Faces(*l).at(0), Faces(*square).at(0)};
+        as2_AutoSubdivider2D sub;
+        sub.ApplyAutoPartition(faces, 1, 1);
+        EXPECT_EQ(sub.NumSplits(), 1);
+        if (c.stops) {
+            // The working state stays after the stop...
+            ASSERT_NE(sub.FaceMATable(), nullptr);
+            EXPECT_EQ(sub.WorkingFaces().length(), 2);
+            // with the kernel files of the tool and the model before and after the split
+            for (const char* stem : {"SplittingTool", "OriginalModel", "GMAfterSplit"}) {
+                bool found = false;
+                for (const auto& entry : std::filesystem::directory_iterator("."))
+                    found = found || entry.path().filename().string().rfind(stem, 0) == 0;
+                EXPECT_TRUE(found) << stem;
+            }
+        } else {
+            EXPECT_EQ(sub.FaceMATable(), nullptr);
+        }
+        // ...and is released before the next input face makes its own.
+        auto l2 = LShape();
+        ASSERT_TRUE(l2);
+        faces[0] = Faces(*l2).at(0);
+        as2_AutoSubdivider2D both;
+        both.ApplyAutoPartition(faces, 2, 1);
+        if (c.stops) {
+            ASSERT_NE(both.FaceMATable(), nullptr);
+            ASSERT_EQ(both.WorkingFaces().length(), 1);
+            EXPECT_EQ(both.WorkingFaces().at(0), faces[1]);
+        } else {
+            EXPECT_EQ(both.FaceMATable(), nullptr);
+        }
+    }
+}
+
+TEST(As2AutoSubdivider, MilestonesOnlyAtTheTopAndRecursionBoundedByDepth) {
+    Sink sink;
+    SinkScope scope(sink);
+    Probe p;
+    for (int depth : {0, 1, 2, 4}) {
+        p.SetDepth(depth);
+        p.PostMilestone(50, 25, 0.1);
+    }
+    ASSERT_EQ(sink.percents.size(), 1u);
+    EXPECT_EQ(sink.percents[0], 52.0);
+    p.SetDepth(4);
+    p.RecurseSubdivision(1, 1);
+    EXPECT_EQ(p.Depth(), 4);
 }

@@ -4,7 +4,6 @@
 
 #include <new>
 
-#include "aci/impl/aci_caxBackPointer.h"
 #include "app/atr/atr_String.h"
 #include "app/cmdC/cmdC_WIP.h"
 #include "app/mem/mem_Alloc.h"
@@ -14,7 +13,6 @@
 #include "app/uti/uti_InterruptedException.h"
 #include "as2/impl/as2_FaceMATable.h"
 #include "as2/impl/as2_SplitDataForm.h"
-#include "cax/impl/cax_Arrays.h"
 #include "dtr/impl/dtr_Triang2D.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
@@ -152,7 +150,7 @@ int as2_AutoSubdivider2D::FaceSplitCapFor(const gml_FaceGI& face) {
     int isolated = 0;
     const gml_VertexGI** vertices = gml_GetIsolatedVerticesInFace(&face, isolated);
     mem_Free(vertices);
-    return 64 + 16 * (gml_GetNumCoedgesInFace(&face) + isolated);
+    return 64 + 16 * (gml_GetNumCoedgesInFace(&face) + isolated + CountReflexCorners(&face));
 }
 
 void as2_AutoSubdivider2D::CheckFaceSplitCap() const {
@@ -174,13 +172,15 @@ void as2_AutoSubdivider2D::SubdivideFace(const gml_FaceGI* face, int count, int 
     Mutable(face)->SetOriginalGC(Mutable(face), true);
     m_FaceSplitCap = FaceSplitCapFor(*face);
     m_FaceSplitsStart = m_NumSplits;
-    m_Faces.reserve(10 * face->LoopCount());
+    m_Faces.reserve(10 * face->LoopCount() + CountReflexCorners(face));
     m_Faces.append(Mutable(face));
     m_FaceMATable = new as2_FaceMATable(100);
 
     ResetMedialAxes(false);
+    GetMedialAxis(face);
 
     CheckInterrupt();
+    SplitAtIsolatedVertices(face);
     if (IsSplitLimitReached()) return;
 
     CheckInterrupt();
@@ -189,6 +189,7 @@ void as2_AutoSubdivider2D::SubdivideFace(const gml_FaceGI* face, int count, int 
     ResetMedialAxes(false);
     CheckInterrupt();
 
+    SplitAtReflexCorners();
     if (IsSplitLimitReached()) return;
     PostMilestone(start, share, 0.35);
     CheckInterrupt();
@@ -212,6 +213,7 @@ void as2_AutoSubdivider2D::RecurseSubdivision(int count, int position) {
     if (m_Depth >= m_MaxDepth) return;
     ++m_Depth;
     if (IsSplitLimitReached()) return;
+    SplitAtReflexCorners();
     if (IsSplitLimitReached()) return;
     --m_Depth;
 }
@@ -301,8 +303,9 @@ void as2_AutoSubdivider2D::UpdateAfterSplit(const gml_FaceGI* oldFace, const gml
         if (adjacent)
             for (int i = 0; i < adjacent->NumFaces(); ++i) m_FaceMATable->RemoveMedialAxis(adjacent->GetFace(i));
     }
-    cax_VoidArray pieces{0, nullptr};
-    cax_BackPointer_GetSplitGCs(&oldEntity, &pieces);
+    int pieceCount = 0;
+    gml_GeometricComponent** pieces = nullptr;
+    if (current) gml_GetSplitGCs(current, &pieceCount, &pieces);
     if (hasVirtual) {
         for (int i = 0; i < m_Faces.length(); ++i) {
             gml_GeometricComponent* now =
@@ -310,13 +313,13 @@ void as2_AutoSubdivider2D::UpdateAfterSplit(const gml_FaceGI* oldFace, const gml
             if (now) m_Faces.set(i, now);
         }
     }
-    for (int i = 0; i < pieces.count; ++i) {
-        auto piece = static_cast<gml_GeometricComponent*>(pieces.items[i]);
+    for (int i = 0; i < pieceCount; ++i) {
+        gml_GeometricComponent* piece = pieces[i];
         if (piece && piece != current && m_Faces.findFirst(piece) == m_Faces.length()) m_Faces.append(piece);
     }
     for (gml_GeometricComponent* face : m_Faces)
         if (face) face->SetOriginalGC(face, true);
-    cax_ClearVoidArray(&pieces);
+    mem_Free(pieces);
 }
 
 void as2_AutoSubdivider2D::AddNoTransitionFace(const gml_FaceGI* face) {

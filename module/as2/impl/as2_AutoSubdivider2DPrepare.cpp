@@ -5,7 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include "aci/impl/aci_caxBackPointer.h"
 #include "app/atr/atr_String.h"
 #include "app/cmdC/cmdC_WIP.h"
 #include "app/gsl/gsl_Functions.h"
@@ -17,7 +16,6 @@
 #include "app/typ/typ_DebugFlags.h"
 #include "app/uti/uti_InterruptedException.h"
 #include "as2/impl/as2_AutoSubdivider2D.h"
-#include "cax/impl/cax_Arrays.h"
 #include "cax/impl/cax_BoolOp.h"
 #include "dtr/impl/dtr_Triang2D.h"
 #include "gml/impl/gml_CoedgeGI.h"
@@ -48,14 +46,17 @@ const gml_FaceGI* AsFace(const gml_GeometricComponent* c) {
 
 // The faces now made from a kernel entity (its split pieces).
 std::vector<gml_FaceGI*> PiecesOf(cax_ENTITY entity) {
-    cax_VoidArray pieces{0, nullptr};
-    cax_BackPointer_GetSplitGCs(&entity, &pieces);
     std::vector<gml_FaceGI*> out;
-    for (int i = 0; i < pieces.count; ++i) {
-        const gml_FaceGI* f = AsFace(static_cast<const gml_GeometricComponent*>(pieces.items[i]));
+    const gml_GeometricComponent* current = gml_GeometricComponent::GetFromBackPointer(entity, false);
+    if (!current) return out;
+    int count = 0;
+    gml_GeometricComponent** pieces = nullptr;
+    gml_GetSplitGCs(current, &count, &pieces);
+    for (int i = 0; i < count; ++i) {
+        const gml_FaceGI* f = AsFace(pieces[i]);
         if (f) out.push_back(const_cast<gml_FaceGI*>(f));
     }
-    cax_ClearVoidArray(&pieces);
+    mem_Free(pieces);
     return out;
 }
 
