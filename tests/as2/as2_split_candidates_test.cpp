@@ -20,6 +20,7 @@
 #include "dtr/impl/dtr_DelPoint.h"
 #include "dtr/impl/dtr_Triang2D.h"
 #include "fixtures/dtr_faces.h"
+#include "fixtures/mes_reason.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_Functions.h"
@@ -44,14 +45,7 @@ gml_FaceGI* PlaneFace(const gml_GeometricModel& model) {
     return nullptr;
 }
 
-std::string Reason(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const mut_MesException& e) {
-        return e.Reason().c_str();
-    }
-    return "<none>";
-}
+using mes_reason::Reason;
 
 // The subdivider with a face table and a settable depth.
 class Subdivider : public as2_AutoSubdivider2D {

@@ -247,7 +247,12 @@ double Range(const gml_FaceGI* face, double a) { return (face->Type() == 1 || fa
 
 }  // namespace
 
-void as2_AutoSubdivider2D::SnapSplitEnds(const gml_FaceGI* face, as2_SplitDataForm* record) {
+namespace {
+
+// Both ends of the record's Delaunay edge that lie on a coedge are offered to `tryEnd` (end, other
+// end); nothing for a record without edge or with both ends at vertices.
+template <class TryEnd>
+void ForEachCoedgeEnd(const gml_FaceGI* face, as2_SplitDataForm* record, TryEnd tryEnd) {
     if (!record || (record->GetStartVertex() && record->GetEndVertex())) return;
     dtr_DelEdge* e = record->GetDelEdge();
     if (!e) return;
@@ -255,31 +260,28 @@ void as2_AutoSubdivider2D::SnapSplitEnds(const gml_FaceGI* face, as2_SplitDataFo
     EdgeRadii(face, e, a, b);
     dtr_DelPoint* p = e->origin();
     dtr_DelPoint* q = e->dest();
-    if (CoedgeOf(p)) TryNearerSegmentEnd(face, record, a, b, p, q);
+    if (CoedgeOf(p)) tryEnd(a, b, p, q);
     dtr_DelPoint* partner = p;
     if (q == record->GetDPoint2() && record->GetDPoint1())
         partner = record->GetDPoint1();
     else if (q == record->GetDPoint1() && record->GetDPoint2())
         partner = record->GetDPoint2();
-    if (CoedgeOf(q)) TryNearerSegmentEnd(face, record, a, b, q, partner);
+    if (CoedgeOf(q)) tryEnd(a, b, q, partner);
+}
+
+}  // namespace
+
+void as2_AutoSubdivider2D::SnapSplitEnds(const gml_FaceGI* face, as2_SplitDataForm* record) {
+    ForEachCoedgeEnd(face, record, [&](double a, double b, dtr_DelPoint* end, dtr_DelPoint* other) {
+        TryNearerSegmentEnd(face, record, a, b, end, other);
+    });
 }
 
 void as2_AutoSubdivider2D::SnapSplitEndsAlongCoedge(const gml_FaceGI* face, dtr_Triang2D* ddt,
                                                     as2_SplitDataForm* record) {
-    if (!record || (record->GetStartVertex() && record->GetEndVertex())) return;
-    dtr_DelEdge* e = record->GetDelEdge();
-    if (!e) return;
-    double a = 0.0, b = 0.0;
-    EdgeRadii(face, e, a, b);
-    dtr_DelPoint* p = e->origin();
-    dtr_DelPoint* q = e->dest();
-    if (CoedgeOf(p)) TrySegmentPointsNearby(face, ddt, record, a, b, p, q);
-    dtr_DelPoint* partner = p;
-    if (q == record->GetDPoint2() && record->GetDPoint1())
-        partner = record->GetDPoint1();
-    else if (q == record->GetDPoint1() && record->GetDPoint2())
-        partner = record->GetDPoint2();
-    if (CoedgeOf(q)) TrySegmentPointsNearby(face, ddt, record, a, b, q, partner);
+    ForEachCoedgeEnd(face, record, [&](double a, double b, dtr_DelPoint* end, dtr_DelPoint* other) {
+        TrySegmentPointsNearby(face, ddt, record, a, b, end, other);
+    });
 }
 
 void as2_AutoSubdivider2D::TryNearerSegmentEnd(const gml_FaceGI* face, as2_SplitDataForm* record, double a, double b,

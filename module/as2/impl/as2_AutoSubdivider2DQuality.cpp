@@ -290,6 +290,18 @@ double StoredVertexAngle(const gml_FaceGI* face, dtr_DelPoint* p, const gml_Coed
     return p->GetAuxValue();
 }
 
+// e1 and e2 at a vertex end towards `to` with the point's stored vertex angle (0 and 360 without
+// a radiating coedge).
+void StoredAngleEnd(const gml_FaceGI* face, dtr_DelPoint* end, const gsl_Point& to, double& e1, double& e2) {
+    const gml_CoedgeGI* leaving = nullptr;
+    if (!VertexEndE1(face, end, to, e1, leaving)) {
+        e1 = 0.0;
+        e2 = 360.0;
+        return;
+    }
+    e2 = StoredVertexAngle(face, end, leaving) - e1;
+}
+
 // e1 and e2 at a boundary point towards `to`; both 0.1 above the limit.
 void PointEndAngles(const gml_FaceGI* face, const dtr_DelPoint* end, const gml_CoedgeGI* coedge, const gsl_Point& at,
                     const gsl_Point& to, double limit, double& e1, double& e2) {
@@ -301,6 +313,18 @@ void PointEndAngles(const gml_FaceGI* face, const dtr_DelPoint* end, const gml_C
         return;
     }
     e2 = 180.0 - e1;
+}
+
+// The angles at the mid-point of the boundary piece a-b towards `from`, in the stretched plane,
+// with the later of the two points along the coedge as the neighbouring boundary point.
+void MidPointAngles(const dtr_Triang2D* ddt, const dtr_DelPoint* from, const dtr_DelPoint* a, const dtr_DelPoint* b,
+                    const gml_CoedgeGI* coedge, double& e1, double& e2) {
+    const bool aLater = coedge->IncreasingParameter() ? a->GetCoedgeParam() > b->GetCoedgeParam()
+                                                      : a->GetCoedgeParam() < b->GetCoedgeParam();
+    const gsl_Point m((a->x(true) + b->x(true)) / 2, (a->y(true) + b->y(true)) / 2, 0.0);
+    e1 = Degrees(mut_GetAngle(Stretched(from), m, Stretched(aLater ? a : b), ddt->FaceIsAligned()));
+    e2 = 180.0 - e1;
+    if (e1 < 0.0 || e2 < 0.0) e1 = e2 = kFloor;
 }
 
 }  // namespace
@@ -327,13 +351,7 @@ double as2_AutoSubdivider2D::EdgeSplitQuality(const gml_FaceGI* face, dtr_Triang
             double& e1 = angles[2 * k];
             double& e2 = angles[2 * k + 1];
             if (e->BdyElementType() == dtr_DPOnVertex) {
-                const gml_CoedgeGI* leaving = nullptr;
-                if (!VertexEndE1(face, e, PositionOf(o), e1, leaving)) {
-                    e1 = 0.0;
-                    e2 = 360.0;
-                } else {
-                    e2 = StoredVertexAngle(face, e, leaving) - e1;
-                }
+                StoredAngleEnd(face, e, PositionOf(o), e1, e2);
             } else if (const gml_CoedgeGI* c = CoedgeOf(e)) {
                 PointEndAngles(face, e, c, e->GetPosition3D(), PositionOf(o), 200.0, e1, e2);
                 penalty += StraightCoedgeEndingAt(c, VertexOf(o)) ? kAlongOwnEdge : CachedEndPenalty(e, bound, unrelated);
@@ -384,14 +402,8 @@ double as2_AutoSubdivider2D::VertexEdgeSplitQuality(const gml_FaceGI* face, dtr_
         p2 = vertexAngle - p1;
         if (p2 < 0.0) p2 = kFloor;
         if (other->BdyElementType() == dtr_DPOnVertex) {
-            const gml_CoedgeGI* leaving = nullptr;
-            if (!VertexEndE1(face, other, PositionOf(vertexPoint), q1, leaving)) {
-                q1 = 0.0;
-                q2 = 360.0;
-            } else {
-                q2 = StoredVertexAngle(face, other, leaving) - q1;
-                if (q2 < 0.0) q2 = kFloor;
-            }
+            StoredAngleEnd(face, other, PositionOf(vertexPoint), q1, q2);
+            if (q2 < 0.0) q2 = kFloor;
         } else {
             PointEndAngles(face, other, oc, other->GetPosition3D(), PositionOf(vertexPoint), 190.0, q1, q2);
             penalty = CachedEndPenalty(other, bound, unrelated);
@@ -454,15 +466,8 @@ double as2_AutoSubdivider2D::VertexMidSplitQuality(const gml_FaceGI* face, dtr_T
     penalty = 0.0;
     double ang[4] = {0, 0, 0, 0};
     if (!IsPlane(face)) {
-        // The mid-point in the stretched plane, with the later of the two points as the one beside.
         EndAngles(face, ddt, vertexPoint, a, ang[0], ang[1]);
-        const bool aLater = coedge->IncreasingParameter() ? a->GetCoedgeParam() > b->GetCoedgeParam()
-                                                          : a->GetCoedgeParam() < b->GetCoedgeParam();
-        const dtr_DelPoint* later = aLater ? a : b;
-        const gsl_Point m((a->x(true) + b->x(true)) / 2, (a->y(true) + b->y(true)) / 2, 0.0);
-        ang[2] = Degrees(mut_GetAngle(Stretched(vertexPoint), m, Stretched(later), ddt->FaceIsAligned()));
-        ang[3] = 180.0 - ang[2];
-        if (ang[2] < 0.0 || ang[3] < 0.0) ang[2] = ang[3] = kFloor;
+        MidPointAngles(ddt, vertexPoint, a, b, coedge, ang[2], ang[3]);
     } else {
         const gml_CoedgeGI* leaving = nullptr;
         if (!VertexEndE1(face, vertexPoint, mid, ang[0], leaving)) return kRefused;
@@ -497,12 +502,7 @@ double as2_AutoSubdivider2D::PointMidSplitQuality(const gml_FaceGI* face, dtr_Tr
     double ang[4] = {0, 0, 0, 0};
     if (!IsPlane(face)) {
         EndAngles(face, ddt, p, a, ang[0], ang[1]);
-        const bool aLater = midCoedge->IncreasingParameter() ? a->GetCoedgeParam() > b->GetCoedgeParam()
-                                                             : a->GetCoedgeParam() < b->GetCoedgeParam();
-        const gsl_Point m((a->x(true) + b->x(true)) / 2, (a->y(true) + b->y(true)) / 2, 0.0);
-        ang[2] = Degrees(mut_GetAngle(Stretched(p), m, Stretched(aLater ? a : b), ddt->FaceIsAligned()));
-        ang[3] = 180.0 - ang[2];
-        if (ang[2] < 0.0 || ang[3] < 0.0) ang[2] = ang[3] = kFloor;
+        MidPointAngles(ddt, p, a, b, midCoedge, ang[2], ang[3]);
     } else {
         PointEndAngles(face, p, pCoedge, p->GetPosition3D(), mid, 200.0, ang[0], ang[1]);
         PointEndAngles(face, nullptr, midCoedge, mid, p->GetPosition3D(), 200.0, ang[2], ang[3]);
