@@ -319,11 +319,18 @@ TEST(As2AutoSubdivider, AppliedSplitsUpdateTheWorkingFaces) {
     }
     EXPECT_NEAR(area, 100.0, 1e-6);
 
-    // Both halves are neighbours of each other across the new edge.
+    // Both halves are neighbours of each other across the new edge...
     auto first = static_cast<gml_FaceGI*>(sub.WorkingFaces().at(0));
+    auto second = static_cast<gml_FaceGI*>(sub.WorkingFaces().at(1));
     std::unique_ptr<gml_FaceList> adjacent(sub.AdjacentWorkingFaces(first));
     ASSERT_EQ(adjacent->NumFaces(), 1);
-    EXPECT_EQ(adjacent->GetFace(0), sub.WorkingFaces().at(1));
+    EXPECT_EQ(adjacent->GetFace(0), second);
+    // ...and a neighbour outside the working faces is not listed.
+    sub.ReleaseWorkingState();
+    sub.StartWorking(first);
+    adjacent.reset(sub.AdjacentWorkingFaces(first));
+    EXPECT_EQ(adjacent->NumFaces(), 0);
+
     sub.ReleaseWorkingState();
 }
 
