@@ -73,6 +73,8 @@ bool Conflict(const as2_SplitDataForm& i, const as2_SplitDataForm& j) {
 // ---- medial axis and boundary queries --------------------------------------------------------
 
 max_MedialAxis* as2_AutoSubdivider2D::GetMedialAxis(const gml_FaceGI* face) {
+    // Outside a partition call there is no working state yet: the table starts here.
+    if (!m_FaceMATable) m_FaceMATable = new as2_FaceMATable(100);
     const int row = m_FaceMATable->Find(face);
     if (row >= 0)
         if (max_MedialAxis* axis = m_FaceMATable->GetMedialAxisAt(row)) return axis;
