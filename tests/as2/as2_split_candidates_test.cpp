@@ -18,6 +18,7 @@
 #include "as2/impl/as2_SplitDataForm.h"
 #include "dtr/impl/dtr_DelEdge.h"
 #include "dtr/impl/dtr_DelPoint.h"
+#include "dtr/impl/dtr_DelTri.h"
 #include "dtr/impl/dtr_Triang2D.h"
 #include "fixtures/dtr_faces.h"
 #include "fixtures/mes_reason.h"
@@ -541,4 +542,38 @@ TEST(As2IsolatedVertices, AnIsolatedVertexIsJoinedToTheBoundaryOnce) {
     }
     EXPECT_NEAR(area, 100.0, 1e-6);
     sub.ReleaseWorkingState();
+}
+
+TEST(As2ReflexCorners, TheAngleBoundIsStrict) {
+    Sheet s(kLShape);
+    ASSERT_TRUE(s.face);
+    max_MedialAxis* axis = s.sub.GetMedialAxis(s.face);
+    const gml_VertexGI* corner = s.CoedgeFrom(3, 3)->StartVertex();
+    int checked = 0;
+    for (dtr_DelTri* t : axis->GetDomainTriangles())
+        for (int c = 0; c < 3; ++c) {
+            dtr_DelPoint* p = t->GetDPoint(c);
+            if (p->BdyElementOwner() != corner) continue;
+            const int i = c == 0 ? 1 : 0, j = c == 2 ? 1 : 2;
+            const gml_CoedgeGI* out = nullptr;
+            if (!t->GetCoedgeOut(corner, i, j, &out)) continue;
+            double angle = 0.0;
+            p->SetAuxValue(185.0);
+            EXPECT_FALSE(s.sub.CornerPointsAbove(s.face, t, p, i, j, 185.0, angle, out));
+            p->SetAuxValue(185.001);
+            EXPECT_TRUE(s.sub.CornerPointsAbove(s.face, t, p, i, j, 185.0, angle, out));
+            // Unmeasured: measured at the coedge out of the vertex and stored.
+            p->SetAuxValue(-1.0);
+            EXPECT_TRUE(s.sub.CornerPointsAbove(s.face, t, p, i, j, 185.0, angle, out));
+            EXPECT_NEAR(angle, 270.0, 1e-6);
+            EXPECT_NEAR(p->GetAuxValue(), 270.0, 1e-6);
+            ++checked;
+        }
+    EXPECT_GE(checked, 1);
+    // Not a vertex point.
+    dtr_DelTri* first = axis->GetDomainTriangles().front();
+    dtr_DelPoint inside(5, 1, 0, gsl_Point(5, 1, 0), 9999, dtr_DPInternal, nullptr);
+    double angle = 0.0;
+    const gml_CoedgeGI* out = nullptr;
+    EXPECT_FALSE(s.sub.CornerPointsAbove(s.face, first, &inside, 1, 2, 0.0, angle, out));
 }
