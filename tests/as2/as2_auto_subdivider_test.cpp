@@ -25,6 +25,7 @@
 #include "fixtures/dtr_faces.h"
 #include "fixtures/mes_reason.h"
 #include "fixtures/scratch_folder.h"
+#include "fixtures/vtp_models.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_CoedgeList.h"
 #include "gml/impl/gml_FaceGI.h"
@@ -39,15 +40,11 @@ namespace {
 
 using mes_reason::Reason;
 
-std::unique_ptr<gml_GeometricModel> ModelOf(cax_BODY body) {
-    if (!body.body) return nullptr;
-    return std::make_unique<gml_GeometricModel>(&body);
-}
+using vtp_fixtures::ModelOf;
 
 std::vector<gml_FaceGI*> Faces(const gml_GeometricModel& model) {
     std::vector<gml_FaceGI*> out;
-    const auto& faces = model.GetComps(FACE_TYPE);
-    for (int i = 0; i < faces.length(); ++i) out.push_back(static_cast<gml_FaceGI*>(faces.at(i)));
+    for (gml_GeometricComponent* face : model.GetComps(FACE_TYPE)) out.push_back(static_cast<gml_FaceGI*>(face));
     return out;
 }
 
