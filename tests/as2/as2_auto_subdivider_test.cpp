@@ -17,6 +17,7 @@
 #include "app/nex/nex_OutOfMemoryException.h"
 #include "app/typ/typ_DebugFlags.h"
 #include "app/uti/uti_InterruptedException.h"
+#include "as2/as2_debug_level.h"
 #include "as2/impl/as2_AutoSubdivider2D.h"
 #include "as2/impl/as2_FaceMATable.h"
 #include "as2/impl/as2_SplitDataArray.h"
@@ -57,14 +58,7 @@ std::unique_ptr<gml_GeometricModel> LShape() {
     return ModelOf(dtr_fixtures::PolygonSheet({0, 0, 20, 0, 20, 10, 10, 10, 10, 20, 0, 20}));
 }
 
-class DebugLevel {
-public:
-    explicit DebugLevel(int level) : m_Old(typ_DebugFlags::GetDebugFlags(805)) { typ_DebugFlags::SetDebugFlags(805, level); }
-    ~DebugLevel() { typ_DebugFlags::SetDebugFlags(805, m_Old); }
-
-private:
-    int m_Old;
-};
+using DebugLevel = As2DebugLevel;
 
 // Records milestones; answers the interrupt poll from a given poll on; can throw from a post.
 class Sink : public cmdC_WIPSink {
