@@ -516,12 +516,13 @@ TEST(As2AutoSubdivider, CurvedAndHoledFacesEndCleanly) {
     struct Case {
         const char* name;
         cax_BODY body;
-        int type;  // surface type of the face to partition
+        int type;     // surface type of the face to partition
+        bool splits;  // cut at its seam or its singular points
     } cases[] = {
-        {"plate with holes", dtr_fixtures::HoledPlate(1), 1},
-        {"cylinder", dtr_fixtures::Cone(true), 2},
-        {"cone with apex", dtr_fixtures::Cone(false), 2},
-        {"sphere", dtr_fixtures::Sphere(), 3},
+        {"plate with holes", dtr_fixtures::HoledPlate(1), 1, false},
+        {"cylinder", dtr_fixtures::Cone(true), 2, true},
+        {"cone with apex", dtr_fixtures::Cone(false), 2, true},
+        {"sphere", dtr_fixtures::Sphere(), 3, true},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -545,6 +546,7 @@ TEST(As2AutoSubdivider, CurvedAndHoledFacesEndCleanly) {
             EXPECT_EQ(sub.GetNoTransitionFaces(), nullptr);
         }
         EXPECT_GE(model->NumberOfFaces(), 1);
+        if (reason.empty()) EXPECT_EQ(sub.SplitsApplied(), c.splits);
         EXPECT_EQ(sub.FaceMATable(), nullptr);
     }
 }
