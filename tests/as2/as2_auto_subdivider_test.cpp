@@ -546,7 +546,9 @@ TEST(As2AutoSubdivider, CurvedAndHoledFacesEndCleanly) {
             EXPECT_EQ(sub.GetNoTransitionFaces(), nullptr);
         }
         EXPECT_GE(model->NumberOfFaces(), 1);
-        if (reason.empty()) EXPECT_EQ(sub.SplitsApplied(), c.splits);
+        if (reason.empty()) {
+            EXPECT_EQ(sub.SplitsApplied(), c.splits);
+        }
         EXPECT_EQ(sub.FaceMATable(), nullptr);
     }
 }
