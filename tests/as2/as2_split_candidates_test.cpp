@@ -498,3 +498,47 @@ TEST(As2CompatibleSplits, ApplyBestSplitsAppliesTheCompatibleCheapOnes) {
         s.sub.ReleaseWorkingState();
     }
 }
+
+TEST(As2IsolatedVertices, AnIsolatedVertexIsJoinedToTheBoundaryOnce) {
+    auto model = ModelOf(dtr_fixtures::PolygonSheetWithIsolatedVertex({0, 0, 10, 0, 10, 10, 0, 10}, 4, 5));
+    ASSERT_TRUE(model);
+    gml_FaceGI* face = PlaneFace(*model);
+    ASSERT_TRUE(face);
+    int n = 0;
+    const gml_VertexGI** isolated = gml_GetIsolatedVerticesInFace(face, n);
+    ASSERT_EQ(n, 1);
+    gsl_Point at;
+    isolated[0]->GetCoords(at);
+    mem_Free(isolated);
+    EXPECT_NEAR(at.X(), 4, 1e-9);
+    Subdivider sub;
+    sub.Work(face);
+    // One record, from the vertex to the boundary.
+    {
+        as2_SplitDataArray records(5);
+        int m = 0;
+        const gml_VertexGI** iv = gml_GetIsolatedVerticesInFace(face, m);
+        ASSERT_EQ(m, 1);
+        EXPECT_TRUE(sub.SplitAtIsolatedVertex(face, iv[0], &records));
+        ASSERT_EQ(records.Count(), 1);
+        const as2_SplitDataForm& r = *records.GetItems()[0];
+        EXPECT_TRUE(r.GetStartVertex() == iv[0] || r.GetEndVertex() == iv[0]);
+        EXPECT_TRUE(r.GetStartCoedge() || r.GetEndCoedge());
+        EXPECT_LT(r.Cost(), 50000.0);
+        mem_Free(iv);
+    }
+    sub.SplitAtIsolatedVertices(face);
+    EXPECT_EQ(sub.NumSplits(), 1);
+    EXPECT_TRUE(sub.SplitsApplied());
+    // No working face keeps an isolated vertex, and the area stays.
+    double area = 0.0;
+    ASSERT_GE(sub.WorkingFaces().length(), 1);
+    for (gml_GeometricComponent* g : sub.WorkingFaces()) {
+        auto* f = static_cast<gml_FaceGI*>(g);
+        area += f->GetArea(1e-6);
+        mem_Free(gml_GetIsolatedVerticesInFace(f, n));
+        EXPECT_EQ(n, 0);
+    }
+    EXPECT_NEAR(area, 100.0, 1e-6);
+    sub.ReleaseWorkingState();
+}
