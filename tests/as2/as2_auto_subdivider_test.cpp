@@ -17,6 +17,7 @@
 #include "app/nex/nex_OutOfMemoryException.h"
 #include "app/typ/typ_DebugFlags.h"
 #include "app/uti/uti_InterruptedException.h"
+#include "as2/as2_debug_level.h"
 #include "as2/impl/as2_AutoSubdivider2D.h"
 #include "as2/impl/as2_FaceMATable.h"
 #include "as2/impl/as2_SplitDataArray.h"
@@ -25,6 +26,7 @@
 #include "fixtures/dtr_faces.h"
 #include "fixtures/mes_reason.h"
 #include "fixtures/scratch_folder.h"
+#include "fixtures/vtp_models.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_CoedgeList.h"
 #include "gml/impl/gml_FaceGI.h"
@@ -39,15 +41,11 @@ namespace {
 
 using mes_reason::Reason;
 
-std::unique_ptr<gml_GeometricModel> ModelOf(cax_BODY body) {
-    if (!body.body) return nullptr;
-    return std::make_unique<gml_GeometricModel>(&body);
-}
+using vtp_fixtures::ModelOf;
 
 std::vector<gml_FaceGI*> Faces(const gml_GeometricModel& model) {
     std::vector<gml_FaceGI*> out;
-    const auto& faces = model.GetComps(FACE_TYPE);
-    for (int i = 0; i < faces.length(); ++i) out.push_back(static_cast<gml_FaceGI*>(faces.at(i)));
+    for (gml_GeometricComponent* face : model.GetComps(FACE_TYPE)) out.push_back(static_cast<gml_FaceGI*>(face));
     return out;
 }
 
@@ -60,14 +58,7 @@ std::unique_ptr<gml_GeometricModel> LShape() {
     return ModelOf(dtr_fixtures::PolygonSheet({0, 0, 20, 0, 20, 10, 10, 10, 10, 20, 0, 20}));
 }
 
-class DebugLevel {
-public:
-    explicit DebugLevel(int level) : m_Old(typ_DebugFlags::GetDebugFlags(805)) { typ_DebugFlags::SetDebugFlags(805, level); }
-    ~DebugLevel() { typ_DebugFlags::SetDebugFlags(805, m_Old); }
-
-private:
-    int m_Old;
-};
+using DebugLevel = As2DebugLevel;
 
 // Records milestones; answers the interrupt poll from a given poll on; can throw from a post.
 class Sink : public cmdC_WIPSink {
@@ -525,12 +516,13 @@ TEST(As2AutoSubdivider, CurvedAndHoledFacesEndCleanly) {
     struct Case {
         const char* name;
         cax_BODY body;
-        int type;  // surface type of the face to partition
+        int type;     // surface type of the face to partition
+        bool splits;  // cut at its seam or its singular points
     } cases[] = {
-        {"plate with holes", dtr_fixtures::HoledPlate(1), 1},
-        {"cylinder", dtr_fixtures::Cone(true), 2},
-        {"cone with apex", dtr_fixtures::Cone(false), 2},
-        {"sphere", dtr_fixtures::Sphere(), 3},
+        {"plate with holes", dtr_fixtures::HoledPlate(1), 1, false},
+        {"cylinder", dtr_fixtures::Cone(true), 2, true},
+        {"cone with apex", dtr_fixtures::Cone(false), 2, true},
+        {"sphere", dtr_fixtures::Sphere(), 3, true},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -554,6 +546,9 @@ TEST(As2AutoSubdivider, CurvedAndHoledFacesEndCleanly) {
             EXPECT_EQ(sub.GetNoTransitionFaces(), nullptr);
         }
         EXPECT_GE(model->NumberOfFaces(), 1);
+        if (reason.empty()) {
+            EXPECT_EQ(sub.SplitsApplied(), c.splits);
+        }
         EXPECT_EQ(sub.FaceMATable(), nullptr);
     }
 }

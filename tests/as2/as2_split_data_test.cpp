@@ -11,6 +11,7 @@
 #include "app/mem/mem_Alloc.h"
 #include "app/pnt/pnt_DebugPrint.h"
 #include "app/typ/typ_DebugFlags.h"
+#include "as2/as2_debug_level.h"
 #include "as2/impl/as2_SplitDataArray.h"
 #include "as2/impl/as2_SplitDataForm.h"
 #include "dtr/impl/dtr_DelEdge.h"
@@ -30,14 +31,7 @@ private:
     std::streambuf* m_Old;
 };
 
-class DebugLevel {
-public:
-    explicit DebugLevel(int level) : m_Old(typ_DebugFlags::GetDebugFlags(805)) { typ_DebugFlags::SetDebugFlags(805, level); }
-    ~DebugLevel() { typ_DebugFlags::SetDebugFlags(805, m_Old); }
-
-private:
-    int m_Old;
-};
+using DebugLevel = As2DebugLevel;
 
 // A strip of four triangles t0 | t1 | t2 | t3 with the Delaunay edges between neighbours:
 // e01 borders t0 and t1, e12 t1 and t2, e23 t2 and t3.

@@ -177,6 +177,10 @@ public:
 protected:
     // Makes the tool of one record (edge to edge when allowed); null when none could be made.
     gml_ToolGeometry* MakeSplitTool(const as2_SplitDataForm& record, bool edgeToEdge);
+    // Splits the face with the tools (owned by the caller) in one kernel call, with the debug
+    // files and the working-state upkeep around it; message 19 when the kernel refuses.
+    void SplitWithTools(const gml_FaceGI* face, gml_ToolGeometry* const* tools, int toolCount,
+                        as2_SplitDataForm* const* records, int recordCount, bool update, bool updateBeforeWrite);
     // Throws message 7 once the kernel splits of the input face reach the cap.
     void CheckFaceSplitCap() const;
     // Debug kernel files at debug flag 805 above 1.

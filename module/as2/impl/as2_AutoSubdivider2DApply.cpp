@@ -114,22 +114,7 @@ void as2_AutoSubdivider2D::ApplySplits(as2_SplitDataArray* records, bool tryEdge
     } catch (gml_NotFoundException) {
         Fail(16, __LINE__);
     }
-    gml_GeometricModel& model = *face->Model();
-    if (Debugging()) {
-        PrintToolCount(int(owner.tools.size()));
-        for (gml_ToolGeometry* t : owner.tools) WriteDebugTool(*t, "SplittingTool");
-        WriteDebugModel(model, "OriginalModel");
-    }
-    const cax_ENTITY entity = face->CaxRepresentation();
-    std::unique_ptr<gml_FaceList> adjacent(AdjacentWorkingFaces(face));
-    ReplaceVirtualFaces();
-    for (int i = 0; i < records->Count(); ++i) LogNonDelaunayEnd(*items[i]);
-    gml_FaceGI* target = const_cast<gml_FaceGI*>(face);
-    if (!gml_Split::Face(owner.tools, nullptr, &target, 1, nullptr, false, false)) Fail(19, __LINE__);
-    m_SplitsApplied = true;
-    if (Debugging()) WriteDebugModel(model, "GMAfterSplit");
-    DeleteTools(owner.tools);
-    UpdateAfterSplit(face, adjacent.get(), entity);
+    SplitWithTools(face, owner.tools.data(), int(owner.tools.size()), items, records->Count(), true, false);
 }
 
 void as2_AutoSubdivider2D::ApplySplit(as2_SplitDataForm* record, bool tryEdgeToEdge) {
@@ -145,21 +130,7 @@ void as2_AutoSubdivider2D::ApplySplit(as2_SplitDataForm* record, bool tryEdgeToE
     } catch (gml_NotFoundException) {
         Fail(16, __LINE__);
     }
-    gml_GeometricModel& model = *face->Model();
-    if (Debugging()) {
-        PrintToolCount(1);
-        WriteDebugTool(*owner.tools[0], "SplittingTool");
-        WriteDebugModel(model, "OriginalModel");
-    }
-    const cax_ENTITY entity = face->CaxRepresentation();
-    std::unique_ptr<gml_FaceList> adjacent(AdjacentWorkingFaces(face));
-    ReplaceVirtualFaces();
-    LogNonDelaunayEnd(*record);
-    gml_FaceGI* target = const_cast<gml_FaceGI*>(face);
-    if (!gml_Split::Face(owner.tools, nullptr, &target, 1, nullptr, false, false)) Fail(19, __LINE__);
-    m_SplitsApplied = true;
-    UpdateAfterSplit(face, adjacent.get(), entity);
-    if (Debugging()) WriteDebugModel(model, "GMAfterSplit");
+    SplitWithTools(face, owner.tools.data(), 1, &record, 1, true, true);
 }
 
 void as2_AutoSubdivider2D::SplitFaceBetweenPoints(const gml_FaceGI* face, const gsl_Point& a, const gsl_Point& b,
@@ -174,18 +145,27 @@ void as2_AutoSubdivider2D::SplitFaceBetweenPoints(const gml_FaceGI* face, const 
     } catch (gml_NotFoundException) {
         Fail(16, __LINE__);
     }
+    SplitWithTools(face, owner.tools.data(), 1, nullptr, 0, updateWorkingState, true);
+}
+
+void as2_AutoSubdivider2D::SplitWithTools(const gml_FaceGI* face, gml_ToolGeometry* const* tools, int toolCount,
+                                          as2_SplitDataForm* const* records, int recordCount, bool update,
+                                          bool updateBeforeWrite) {
     gml_GeometricModel& model = *face->Model();
     if (Debugging()) {
-        PrintToolCount(1);
-        WriteDebugTool(*owner.tools[0], "SplittingTool");
+        PrintToolCount(toolCount);
+        for (int i = 0; i < toolCount; ++i) WriteDebugTool(*tools[i], "SplittingTool");
         WriteDebugModel(model, "OriginalModel");
     }
     const cax_ENTITY entity = face->CaxRepresentation();
     std::unique_ptr<gml_FaceList> adjacent(AdjacentWorkingFaces(face));
     ReplaceVirtualFaces();
+    for (int i = 0; i < recordCount; ++i) LogNonDelaunayEnd(*records[i]);
     gml_FaceGI* target = const_cast<gml_FaceGI*>(face);
-    if (!gml_Split::Face(owner.tools, nullptr, &target, 1, nullptr, false, false)) Fail(19, __LINE__);
+    const std::vector<gml_ToolGeometry*> all(tools, tools + toolCount);
+    if (!gml_Split::Face(all, nullptr, &target, 1, nullptr, false, false)) Fail(19, __LINE__);
     m_SplitsApplied = true;
-    if (updateWorkingState) UpdateAfterSplit(face, adjacent.get(), entity);
+    if (update && updateBeforeWrite) UpdateAfterSplit(face, adjacent.get(), entity);
     if (Debugging()) WriteDebugModel(model, "GMAfterSplit");
+    if (update && !updateBeforeWrite) UpdateAfterSplit(face, adjacent.get(), entity);
 }
