@@ -356,7 +356,10 @@ TEST(As2AutoSubdivider, MilestonesOfTheThirdOfFourFaces) {
     Sink sink;
     SinkScope scope(sink);
     as2_AutoSubdivider2D sub;
+    int duringCall = 0;
+    sink.onPost = [&] { duringCall += sub.GetActiveDDT() == nullptr && sub.FaceMATable() != nullptr ? 1 : 0; };
     sub.ApplyAutoPartition(faces.data(), 4, 0);
+    EXPECT_EQ(duringCall, 16);
     ASSERT_EQ(sink.percents.size(), 16u);
     const double third[] = {52, 58, 63, 67};
     for (int i = 0; i < 4; ++i) {
