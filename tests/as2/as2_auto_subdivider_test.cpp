@@ -356,7 +356,10 @@ TEST(As2AutoSubdivider, MilestonesOfTheThirdOfFourFaces) {
     Sink sink;
     SinkScope scope(sink);
     as2_AutoSubdivider2D sub;
+    int duringCall = 0;
+    sink.onPost = [&] { duringCall += sub.GetActiveDDT() == nullptr && sub.FaceMATable() != nullptr ? 1 : 0; };
     sub.ApplyAutoPartition(faces.data(), 4, 0);
+    EXPECT_EQ(duringCall, 16);
     ASSERT_EQ(sink.percents.size(), 16u);
     const double third[] = {52, 58, 63, 67};
     for (int i = 0; i < 4; ++i) {
@@ -614,4 +617,28 @@ TEST(As2AutoSubdivider, MilestonesOnlyAtTheTopAndRecursionBoundedByDepth) {
     p.SetDepth(4);
     p.RecurseSubdivision(1, 1);
     EXPECT_EQ(p.Depth(), 4);
+}
+
+// A lowered cap on the kernel splits of one input face ends the face through the driver's guard.
+TEST(As2AutoSubdivider, SplitCapThroughTheDriver) {
+    auto slot = ModelOf(dtr_fixtures::PolygonSheet({0, 0, 10, 0, 10, 10, 6, 10, 6, 4, 4, 4, 4, 10, 0, 10}));
+    ASSERT_TRUE(slot);
+    const gml_FaceGI* face = Faces(*slot).at(0);
+    gml_GeometricComponent* ancestor = face->PtrOriginalGC();
+    as2_AutoSubdivider2D sub;
+    sub.SetFaceSplitCap(1);
+    EXPECT_EQ(Reason([&] { sub.ApplyAutoPartition(&face, 1, 0); }),
+              "Error: Failed to mesh face, manual subdivision necessary");
+    EXPECT_EQ(sub.NumSplits(), 1);
+    EXPECT_EQ(slot->NumberOfFaces(), 2);
+    for (gml_FaceGI* piece : Faces(*slot)) EXPECT_EQ(piece->PtrOriginalGC(), ancestor);
+    EXPECT_EQ(sub.GetNoTransitionFaces(), nullptr);
+    // The bound of its own grows with the face: enough for both corners.
+    auto again = ModelOf(dtr_fixtures::PolygonSheet({0, 0, 10, 0, 10, 10, 6, 10, 6, 4, 4, 4, 4, 10, 0, 10}));
+    ASSERT_TRUE(again);
+    const gml_FaceGI* whole = Faces(*again).at(0);
+    as2_AutoSubdivider2D free;
+    EXPECT_GT(free.FaceSplitCapFor(*whole), 100);
+    free.ApplyAutoPartition(&whole, 1, 0);
+    EXPECT_GE(free.NumSplits(), 2);
 }
