@@ -20,6 +20,7 @@
 #include "dtr/impl/dtr_DelPoint.h"
 #include "dtr/impl/dtr_DelTri.h"
 #include "dtr/impl/dtr_Triang2D.h"
+#include "fixtures/gml_plain_model.h"
 #include "fixtures/dtr_faces.h"
 #include "fixtures/mes_reason.h"
 #include "gml/impl/gml_CoedgeGI.h"
@@ -32,10 +33,7 @@
 
 namespace {
 
-std::unique_ptr<gml_GeometricModel> ModelOf(cax_BODY body) {
-    if (!body.body) return nullptr;
-    return std::make_unique<gml_GeometricModel>(&body);
-}
+const auto ModelOf = gml_fixtures::PlainModelOf;
 
 gml_FaceGI* PlaneFace(const gml_GeometricModel& model) {
     const auto& faces = model.GetComps(FACE_TYPE);

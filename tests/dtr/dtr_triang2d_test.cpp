@@ -22,6 +22,7 @@
 #include "dtr/impl/dtr_PointGenerator.h"
 #include "dtr/impl/dtr_SegLink.h"
 #include "dtr/impl/dtr_Triang2D.h"
+#include "fixtures/gml_plain_model.h"
 #include "fixtures/dtr_faces.h"
 #include "fixtures/mut_face_bodies.h"
 #include "app/mem/mem_Alloc.h"
@@ -38,17 +39,9 @@
 
 namespace {
 
-std::unique_ptr<gml_GeometricModel> ModelOf(cax_BODY body) {
-    if (!body.body) return nullptr;
-    return std::make_unique<gml_GeometricModel>(&body);
-}
+const auto ModelOf = gml_fixtures::PlainModelOf;
+const auto Faces = gml_fixtures::FacesOf;
 
-std::vector<gml_FaceGI*> Faces(const gml_GeometricModel& model) {
-    std::vector<gml_FaceGI*> out;
-    const auto& faces = model.GetComps(FACE_TYPE);
-    for (int i = 0; i < faces.length(); ++i) out.push_back(static_cast<gml_FaceGI*>(faces.at(i)));
-    return out;
-}
 
 // The first planar face with more than one loop (a face with holes).
 gml_FaceGI* HoledFace(const gml_GeometricModel& model) {

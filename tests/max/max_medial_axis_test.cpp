@@ -21,6 +21,7 @@
 #include "dtr/impl/dtr_DelPoint.h"
 #include "dtr/impl/dtr_DelTri.h"
 #include "dtr/impl/dtr_Triang2D.h"
+#include "fixtures/gml_plain_model.h"
 #include "fixtures/dtr_faces.h"
 #include "fixtures/scratch_folder.h"
 #include "fixtures/text_match.h"
@@ -39,17 +40,9 @@ namespace {
 
 // --- real faces --------------------------------------------------------------------------------
 
-std::unique_ptr<gml_GeometricModel> ModelOf(cax_BODY body) {
-    if (!body.body) return nullptr;
-    return std::make_unique<gml_GeometricModel>(&body);
-}
+const auto ModelOf = gml_fixtures::PlainModelOf;
+const auto Faces = gml_fixtures::FacesOf;
 
-std::vector<gml_FaceGI*> Faces(const gml_GeometricModel& model) {
-    std::vector<gml_FaceGI*> out;
-    const auto& faces = model.GetComps(FACE_TYPE);
-    for (int i = 0; i < faces.length(); ++i) out.push_back(static_cast<gml_FaceGI*>(faces.at(i)));
-    return out;
-}
 
 // The first face of the surface type with the given number of loops (any with loops 0).
 gml_FaceGI* FaceOf(const gml_GeometricModel& model, int type, int loops = 0) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/gml_plain_model.h"
 #include "app/bme/bme_ElementClass.h"
 #include "app/bme/bme_ElementData.h"
 #include "app/bme/bme_Mesh.h"
@@ -22,10 +23,7 @@ namespace {
 
 using CompList = gml_GeometricModel::CompList;
 
-std::unique_ptr<gml_GeometricModel> ModelOf(cax_BODY body) {
-    if (!body.body) return nullptr;
-    return std::make_unique<gml_GeometricModel>(&body);
-}
+const auto ModelOf = gml_fixtures::PlainModelOf;
 
 // A display mesh of the given points (x, y, z each) and triangles.
 cax_DisplayMesh* Facets(const std::vector<float>& xyz, const std::vector<int>& triangles) {

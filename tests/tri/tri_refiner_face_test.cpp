@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fixtures/gml_plain_model.h"
 #include "app/typ/typ_DebugFlags.h"
 #include "cax/impl/cax_DisplayMesh.h"
 #include "gml/debug_capture.h"
@@ -20,10 +21,7 @@
 
 namespace {
 
-std::unique_ptr<gml_GeometricModel> ModelOf(cax_BODY body) {
-    if (!body.body) return nullptr;
-    return std::make_unique<gml_GeometricModel>(&body);
-}
+const auto ModelOf = gml_fixtures::PlainModelOf;
 
 // The first face of the model of the given surface type.
 gml_FaceGI* FaceOfType(const gml_GeometricModel& model, int type) {
