@@ -48,6 +48,7 @@
 #include "tet/impl/tet_FluentMesher.h"
 #include "tet/impl/tet_SimulogMesher.h"
 #include "cae_demo/model_steps.h"
+#include "cae_demo/partition_steps.h"
 #include "cae_demo/smooth_steps.h"
 
 namespace {
@@ -395,9 +396,25 @@ int Run() {
     const bool smoothed = partitioned && Check(api_copy_body(copy, cellsBody), "copy for the merged cells") &&
                           RunMergeAndSmooth(cax_BODY{cellsBody});
 
+    // The automatic partition of an L-shaped plate face (one corner of 270 degrees).
+    std::vector<SPAposition> corners = {SPAposition(0, 0, 0),   SPAposition(20, 0, 0),  SPAposition(20, 10, 0),
+                                        SPAposition(10, 10, 0), SPAposition(10, 20, 0), SPAposition(0, 20, 0),
+                                        SPAposition(0, 0, 0)};
+    BODY* wire = nullptr;
+    FACE* lface = nullptr;
+    const bool lshape = Check(api_make_wire(nullptr, static_cast<int>(corners.size()), corners.data(), wire),
+                              "L-shaped wire") &&
+                        Check(api_cover_wire(wire->wire() ? wire->wire() : wire->lump()->shell()->wire(), nullptr,
+                                             lface),
+                              "L-shaped face");
+    const bool autoPartitioned = lshape && RunAutoPartition(cax_BODY{lface->shell()->lump()->body()});
+
     api_del_entity(copy);
     api_del_entity(block);
-    return std::fabs(volume - (8000.0 - 20.0 * M_PI * 25.0)) < 1e-3 && meshed && modelled && softened && split && partitioned && smoothed ? 0 : 1;
+    return std::fabs(volume - (8000.0 - 20.0 * M_PI * 25.0)) < 1e-3 && meshed && modelled && softened && split &&
+                   partitioned && smoothed && autoPartitioned
+               ? 0
+               : 1;
 }
 
 }  // namespace
