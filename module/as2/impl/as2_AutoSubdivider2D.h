@@ -174,6 +174,21 @@ public:
     as2_SplitDataForm* BestSplitFromVertex(const gml_FaceGI* face, dtr_Triang2D* ddt, dtr_DelPoint* vertexPoint,
                                            double vertexAngle, const gml_CoedgeGI* coedge);
 
+    // ---- classification by the medial axis ---------------------------------------------------
+    // The class (0 .. 8) of a face whose medial axis has j junction, c corner and e edge-like
+    // nodes; 8 for every combination no simpler class describes.
+    static int ClassFromCounts(int j, int c, int e);
+    void ClassifyFace(const gml_FaceGI* face, max_MedialAxis* axis, bool narrow, bool flattenT);
+    void ClassifyFaceAgain(const gml_FaceGI* face, bool narrow);
+    void ClassifyUnclassifiedFaces(bool narrow);
+    void RetypeCorners(const gml_FaceGI* face, max_MedialAxis* axis, bool narrow);
+    static void MarkTAsF(max_MedialAxis* axis);
+    static void RetypeJunctions(max_MedialAxis* axis);
+    bool TouchesItself(const gml_FaceGI* face) const;
+    // The material angle (degrees) of the face at the vertex point v, measured along the coedge
+    // out of v's vertex that the boundary point b beside it lies on (or that joins it to v).
+    double CornerAngle(const gml_FaceGI* face, const dtr_DelPoint* v, const dtr_DelPoint* b) const;
+
 protected:
     // Makes the tool of one record (edge to edge when allowed); null when none could be made.
     gml_ToolGeometry* MakeSplitTool(const as2_SplitDataForm& record, bool edgeToEdge);
