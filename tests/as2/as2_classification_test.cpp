@@ -163,6 +163,26 @@ TEST(As2Classification, ShapesThatNoSimpleClassDescribe) {
     EXPECT_EQ(ring.face->LoopCount(), 2);
     EXPECT_FALSE(ring.sub.TouchesItself(ring.face));
     EXPECT_EQ(ring.Classify(true, false), 8);
+
+    struct Case {
+        const char* name;
+        std::vector<double> xy;
+        int junctions;  // J nodes after the retyping
+        int cls;
+    } cases[] = {
+        {"T shape (one junction, three edge-like ends)", {0, 0, 10, 0, 10, 2, 6, 2, 6, 6, 4, 6, 4, 2, 0, 2}, 1, 7},
+        {"comb (three junctions)",
+         {0, 0, 14, 0, 14, 10, 12, 10, 12, 2, 8, 2, 8, 10, 6, 10, 6, 2, 2, 2, 2, 10, 0, 10}, 3, 8},
+        {"plus (two junctions, four edge-like ends)",
+         {4, 0, 6, 0, 6, 4, 10, 4, 10, 6, 6, 6, 6, 10, 4, 10, 4, 6, 0, 6, 0, 4, 4, 4}, 2, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sheet s(c.xy);
+        ASSERT_TRUE(s.face);
+        EXPECT_EQ(s.Classify(true, false), c.cls);
+        EXPECT_EQ(s.NodeTypes()[dtr_J_TYPE], c.junctions);
+    }
 }
 
 TEST(As2Classification, AllTTriangulationIsClassOneAndKeepsItsTypes) {
@@ -192,3 +212,4 @@ TEST(As2Classification, Errors) {
     EXPECT_EQ(Reason([&] { s.sub.CornerAngle(s.face, &corner, &inside); }), "Error: failed to locate coedge");
     EXPECT_NEAR(s.sub.CornerAngle(s.face, &corner, &onOwn), 90.0, 1e-6);
 }
+
