@@ -17,6 +17,8 @@
 #include "fixtures/dtr_faces.h"
 #include "fixtures/gml_plain_model.h"
 #include "fixtures/mes_reason.h"
+#include "fixtures/mut_face_bodies.h"
+#include "fixtures/mut_face_fixture.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
@@ -213,3 +215,13 @@ TEST(As2Classification, Errors) {
     EXPECT_NEAR(s.sub.CornerAngle(s.face, &corner, &onOwn), 90.0, 1e-6);
 }
 
+
+TEST(As2Classification, AFaceAcrossItsOwnSeamTouchesItself) {
+    mut_test::PlanarFace cylinder(mut_test::SeamedCylinder());
+    ASSERT_TRUE(cylinder.Face());
+    Subdivider sub;
+    EXPECT_TRUE(sub.TouchesItself(cylinder.Face()));
+    Sheet plain(kRectangle);
+    ASSERT_TRUE(plain.face);
+    EXPECT_FALSE(plain.sub.TouchesItself(plain.face));
+}
