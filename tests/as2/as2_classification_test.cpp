@@ -45,6 +45,7 @@ public:
         if (!m_FaceMATable) m_FaceMATable = new as2_FaceMATable(100);
     }
     as2_FaceMATable& Table() { return *m_FaceMATable; }
+    void Work(gml_FaceGI* face) { m_Faces.append(face); }
     int ClassOf(const gml_FaceGI* face) { return m_FaceMATable->GetClass(m_FaceMATable->Find(face)); }
 };
 
@@ -224,4 +225,47 @@ TEST(As2Classification, AFaceAcrossItsOwnSeamTouchesItself) {
     Sheet plain(kRectangle);
     ASSERT_TRUE(plain.face);
     EXPECT_FALSE(plain.sub.TouchesItself(plain.face));
+}
+
+TEST(As2Classification, OnlyUnclassifiedFacesAreClassifiedAgain) {
+    struct Case {
+        int stored, after;
+    } cases[] = {{9, 4}, {8, 4}, {3, 3}, {0, 0}};
+    for (const Case& c : cases) {
+        Sheet s(kTriangle);
+        ASSERT_TRUE(s.face);
+        s.sub.Work(s.face);
+        s.sub.GetMedialAxis(s.face);
+        s.sub.Table().SetClass(s.sub.Table().Find(s.face), c.stored);
+        s.sub.ClassifyUnclassifiedFaces(true);
+        EXPECT_EQ(s.sub.ClassOf(s.face), c.after) << c.stored;
+    }
+    // A working face not yet in the table gets its row and class.
+    Sheet fresh(kTriangle);
+    ASSERT_TRUE(fresh.face);
+    fresh.sub.Work(fresh.face);
+    fresh.sub.ClassifyUnclassifiedFaces(true);
+    ASSERT_GE(fresh.sub.Table().Find(fresh.face), 0);
+    EXPECT_EQ(fresh.sub.ClassOf(fresh.face), 4);
+}
+
+// With the wide bound the 160-degree apex is no corner: its node becomes F and the junction next
+// to it a flat junction, so the face drops from class 6 to class 5.
+TEST(As2Classification, AFlatCornerMakesItsJunctionFlat) {
+    struct Case {
+        bool narrow;
+        int cls, j, c, fj, f;
+    } cases[] = {{true, 6, 1, 1, 0, 0}, {false, 5, 0, 0, 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.narrow ? "narrow" : "wide");
+        Sheet s(kApex);
+        ASSERT_TRUE(s.face);
+        EXPECT_EQ(s.Classify(c.narrow, true), c.cls);
+        auto t = s.NodeTypes();
+        EXPECT_EQ(t[dtr_J_TYPE], c.j);
+        EXPECT_EQ(t[dtr_C_TYPE], c.c);
+        EXPECT_EQ(t[dtr_FJ_TYPE], c.fj);
+        EXPECT_EQ(t[dtr_F_TYPE], c.f);
+        EXPECT_EQ(t[dtr_E_TYPE], 2);
+    }
 }
