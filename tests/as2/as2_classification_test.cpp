@@ -11,6 +11,7 @@
 #include "app/gsl/gsl_Point.h"
 #include "as2/impl/as2_AutoSubdivider2D.h"
 #include "as2/impl/as2_FaceMATable.h"
+#include "as2_plane_face.h"
 #include "dtr/impl/dtr_DelPoint.h"
 #include "dtr/impl/dtr_DelTri.h"
 #include "dtr/impl/dtr_Triang2D.h"
@@ -30,14 +31,7 @@ namespace {
 
 using mes_reason::Reason;
 
-gml_FaceGI* PlaneFace(const gml_GeometricModel& model) {
-    const auto& faces = model.GetComps(FACE_TYPE);
-    for (int i = 0; i < faces.length(); ++i) {
-        auto* f = static_cast<gml_FaceGI*>(faces.at(i));
-        if (f->Type() == 1) return f;
-    }
-    return nullptr;
-}
+const auto PlaneFace = As2PlaneFace;
 
 class Subdivider : public as2_AutoSubdivider2D {
 public:

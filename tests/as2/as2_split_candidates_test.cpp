@@ -15,6 +15,7 @@
 #include "as2/impl/as2_AutoSubdivider2D.h"
 #include "as2/impl/as2_FaceMATable.h"
 #include "as2/impl/as2_SplitDataArray.h"
+#include "as2_plane_face.h"
 #include "as2/impl/as2_SplitDataForm.h"
 #include "dtr/impl/dtr_DelEdge.h"
 #include "dtr/impl/dtr_DelPoint.h"
@@ -35,14 +36,7 @@ namespace {
 
 const auto ModelOf = gml_fixtures::PlainModelOf;
 
-gml_FaceGI* PlaneFace(const gml_GeometricModel& model) {
-    const auto& faces = model.GetComps(FACE_TYPE);
-    for (int i = 0; i < faces.length(); ++i) {
-        auto* f = static_cast<gml_FaceGI*>(faces.at(i));
-        if (f->Type() == 1) return f;
-    }
-    return nullptr;
-}
+const auto PlaneFace = As2PlaneFace;
 
 using mes_reason::Reason;
 
