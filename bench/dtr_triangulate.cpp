@@ -27,6 +27,7 @@
 #include "dtr/impl/dtr_SegLink.h"
 #include "dtr/impl/dtr_Triang2D.h"
 #include "fixtures/dtr_faces.h"
+#include "fixtures/gml_plain_model.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
@@ -39,10 +40,7 @@ long PeakKb() {
     return usage.ru_maxrss;
 }
 
-struct Polygon {
-    std::unique_ptr<gml_GeometricModel> model;
-    gml_FaceGI* face = nullptr;
-};
+using Polygon = gml_fixtures::PlainFace;
 
 Polygon MakePolygon(int edges) {
     std::vector<double> xy;
@@ -53,13 +51,7 @@ Polygon MakePolygon(int edges) {
         xy.push_back(r * std::cos(a));
         xy.push_back(r * std::sin(a));
     }
-    Polygon p;
-    cax_BODY body = dtr_fixtures::PolygonSheet(xy);
-    if (!body.body) return p;
-    p.model = std::make_unique<gml_GeometricModel>(&body);
-    const auto& faces = p.model->GetComps(FACE_TYPE);
-    if (faces.length() > 0) p.face = static_cast<gml_FaceGI*>(faces.at(0));
-    return p;
+    return gml_fixtures::FirstFaceOf(dtr_fixtures::PolygonSheet(xy));
 }
 
 // One polygon per edge count for the whole run (the kernel takes long to build the large ones).

@@ -22,6 +22,7 @@
 
 #include "dtr/impl/dtr_Triang2D.h"
 #include "fixtures/dtr_faces.h"
+#include "fixtures/gml_plain_model.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "max/impl/max_MedialAxis.h"
@@ -34,20 +35,11 @@ long PeakKb() {
     return usage.ru_maxrss;
 }
 
-struct Band {
-    std::unique_ptr<gml_GeometricModel> model;
-    gml_FaceGI* face = nullptr;
-};
+using Band = gml_fixtures::PlainFace;
 
 // A band `length` long and 1 wide.
 Band MakeBand(double length) {
-    Band b;
-    cax_BODY body = dtr_fixtures::PolygonSheet({0, 0, length, 0, length, 1, 0, 1});
-    if (!body.body) return b;
-    b.model = std::make_unique<gml_GeometricModel>(&body);
-    const auto& faces = b.model->GetComps(FACE_TYPE);
-    if (faces.length() > 0) b.face = static_cast<gml_FaceGI*>(faces.at(0));
-    return b;
+    return gml_fixtures::FirstFaceOf(dtr_fixtures::PolygonSheet({0, 0, length, 0, length, 1, 0, 1}));
 }
 
 void BM_MedialAxisOfBand(benchmark::State& state) {
