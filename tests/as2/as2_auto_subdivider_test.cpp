@@ -25,6 +25,7 @@
 #include "dtr/impl/dtr_DelPoint.h"
 #include "fixtures/dtr_faces.h"
 #include "fixtures/mes_reason.h"
+#include "fixtures/mut_face_bodies.h"
 #include "fixtures/scratch_folder.h"
 #include "fixtures/vtp_models.h"
 #include "gml/impl/gml_CoedgeGI.h"
@@ -642,3 +643,21 @@ TEST(As2AutoSubdivider, SplitCapThroughTheDriver) {
     free.ApplyAutoPartition(&whole, 1, 0);
     EXPECT_GE(free.NumSplits(), 2);
 }
+
+namespace {
+
+// A sheet with holes is one face with a loop per boundary (the fixture the later strategies'
+// suites build their frames and rings from).
+TEST(As2Fixtures, LoopsBodyMakesAFaceWithHoles) {
+    const auto square = [](double a, double b) {
+        return mut_test::Polygon({{a, a}, {b, a}, {b, b}, {a, b}});
+    };
+    auto model = ModelOf(cax_BODY{mut_test::LoopsBody({square(0, 10), square(3, 7)})});
+    ASSERT_TRUE(model);
+    const auto faces = Faces(*model);
+    ASSERT_EQ(faces.size(), 1u);
+    EXPECT_EQ(faces[0]->LoopCount(), 2);
+    EXPECT_NEAR(Area(faces[0]), 100.0 - 16.0, 1e-6);
+}
+
+}  // namespace

@@ -187,6 +187,7 @@ void as2_AutoSubdivider2D::SubdivideFace(const gml_FaceGI* face, int count, int 
     PostMilestone(start, share, 0.1);
 
     ResetMedialAxes(false);
+    // (thin regions: SplitByClassification)
     CheckInterrupt();
 
     SplitAtReflexCorners();
@@ -194,10 +195,21 @@ void as2_AutoSubdivider2D::SubdivideFace(const gml_FaceGI* face, int count, int 
     PostMilestone(start, share, 0.35);
     CheckInterrupt();
 
+    // (junction chains: SplitAtMedialNodes)
     PostMilestone(start, share, 0.55);
     CheckInterrupt();
 
+    // (ring faces: SplitRingFaces)
+    CheckInterrupt();
+
+    // (curved boundary edges: SplitAlongEdges)
+    CheckInterrupt();
+
+    // (curved sides: SplitCurvedSides)
+    CheckInterrupt();
     PostMilestone(start, share, 0.7);
+
+    // (classification-driven splitting: SplitByClassRecursively)
 
     RestoreAncestors();
     delete m_ActiveDDT;
@@ -215,6 +227,13 @@ void as2_AutoSubdivider2D::RecurseSubdivision(int count, int position) {
     if (IsSplitLimitReached()) return;
     SplitAtReflexCorners();
     if (IsSplitLimitReached()) return;
+    // (junction chains: SplitAtMedialNodes)
+
+    // (ring faces: SplitRingFaces)
+
+    // (curved sides: SplitCurvedSides)
+
+    // (classification-driven splitting: SplitByClassRecursively)
     --m_Depth;
 }
 

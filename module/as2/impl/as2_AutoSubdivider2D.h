@@ -189,6 +189,34 @@ public:
     // out of v's vertex that the boundary point b beside it lies on (or that joins it to v).
     double CornerAngle(const gml_FaceGI* face, const dtr_DelPoint* v, const dtr_DelPoint* b) const;
 
+    // ---- thin regions (T chains) ---------------------------------------------------------------
+
+    // ---- junction chains -----------------------------------------------------------------------
+
+    // ---- ring faces ----------------------------------------------------------------------------
+
+    // ---- curved boundary edges -----------------------------------------------------------------
+
+    // ---- medial-axis chain measures and cuts along a chain -------------------------------------
+
+    // ---- subtended angle of an edge ------------------------------------------------------------
+
+    // ---- sides of a face -----------------------------------------------------------------------
+
+    // ---- classification-driven splitting and global recursion ----------------------------------
+
+    // ---- curved sides --------------------------------------------------------------------------
+
+    // ---- class 0, 1 and 2 faces ----------------------------------------------------------------
+
+    // ---- class 3 and 4 faces -------------------------------------------------------------------
+
+    // ---- four-sided faces ----------------------------------------------------------------------
+
+    // ---- class 5, 6 and 7 faces ----------------------------------------------------------------
+
+    // ---- junction-centre cuts and class 8 faces ------------------------------------------------
+
 protected:
     // Makes the tool of one record (edge to edge when allowed); null when none could be made.
     gml_ToolGeometry* MakeSplitTool(const as2_SplitDataForm& record, bool edgeToEdge);
@@ -230,4 +258,10 @@ protected:
     int m_FaceSplitCap = 0;
     int m_FaceSplitsStart = 0;
     int m_FaceSplitCapOverride = 0;
+
+    // (fields of the curved-edge and curved-side strategies)
+
+    // (fields of the classification-driven pass and the class strategies)
+
+    // (fields of the four-sided faces and junction-centre cuts)
 };
