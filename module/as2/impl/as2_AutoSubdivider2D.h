@@ -204,6 +204,19 @@ public:
     // ---- sides of a face -----------------------------------------------------------------------
 
     // ---- classification-driven splitting and global recursion ----------------------------------
+    // Sweeps the working faces with the strategy of each face's class until none splits more, then
+    // runs the faces still unfit to mesh (class 8, or with a corner above 216 degrees when
+    // m_RecurseReflexFaces was set on entry) through RecurseSubdivision one level deeper.
+    // `base` and `share` place its milestones (80 % and 90 % of the share).
+    void SplitByClassRecursively(int count, int position, int base, int share);
+    // One sweep of the pass over the working faces: the first stage (classes 0 to 4, 8 and 9) or
+    // the second (5 to 7). Faces whose strategy throws join `failed` and are skipped from then on;
+    // the milestone is posted on reaching index `milestoneAt` (-1: none). True when a face split.
+    bool SweepByClass(bool secondStage, int milestoneAt, int base, int share,
+                      omu_ObjVarray<gml_GeometricComponent>& failed);
+    // Runs the strategy of a face of class `faceClass` for the stage; `reflex` is set when the
+    // strategy reports a cut that may leave a reflex corner. True when the face was split.
+    bool SplitFaceByClass(const gml_FaceGI* face, int faceClass, bool secondStage, bool& reflex);
 
     // ---- curved sides --------------------------------------------------------------------------
 
@@ -262,6 +275,10 @@ protected:
     // (fields of the curved-edge and curved-side strategies)
 
     // (fields of the classification-driven pass and the class strategies)
+    // Stands in for the class strategies in SplitFaceByClass when set: the pass's own tests use it
+    // to drive its sweeps with strategies of known outcome. Null in every other use.
+    bool (*m_ClassStrategyStandIn)(as2_AutoSubdivider2D& subdivider, int faceClass, const gml_FaceGI* face,
+                                   bool& reflex) = nullptr;
 
     // (fields of the four-sided faces and junction-centre cuts)
 };
