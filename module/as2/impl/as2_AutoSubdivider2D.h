@@ -219,6 +219,15 @@ public:
     bool SplitFaceByClass(const gml_FaceGI* face, int faceClass, bool secondStage, bool& reflex);
 
     // ---- curved sides --------------------------------------------------------------------------
+    // Cuts every working face from a point of the first side of its outer loop (between corners
+    // below m_NarrowAngleMin) that turns too much, sweep after sweep while faces are added.
+    void SplitCurvedSides();
+    // The cheapest cut from the coedges of one side; applied when acceptable. True when the side
+    // gave a cut, whether or not it was applied.
+    bool SplitCurvedSide(const gml_FaceGI* face, const gml_CoedgeList* side, max_MedialAxis* axis);
+    // Marks (in `examined`, one entry per coedge of the side) the coedges a side cut is sought
+    // from: the curved ones, and the straight ones between the first and the last curved one.
+    static void SideCoedgesToExamine(const gml_CoedgeList& side, bool* examined);
 
     // ---- class 0, 1 and 2 faces ----------------------------------------------------------------
 
