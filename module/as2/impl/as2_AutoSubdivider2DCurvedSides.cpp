@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/omu/omu_Varray.h"
 #include "as2/impl/as2_AutoSubdivider2D.h"
 #include "as2/impl/as2_FaceMATable.h"
 #include "as2/impl/as2_SplitDataForm.h"
@@ -17,21 +18,16 @@ constexpr double kUnusable = 50000.0;
 constexpr int kStraight = 1;
 constexpr int kCircular = 2;
 
-// The sides of a face's outer loop with the angles at their vertices; frees both.
+// The sides of a face's outer loop with the angles at their vertices; owns both.
 struct Sides {
-    std::vector<gml_CoedgeList*> lists;
-    std::vector<std::vector<double>> angleRows;
-    std::vector<double*> angles;
+    omu_ObjVarray<gml_CoedgeList> lists;
+    omu_ObjVarray<omu_Varray<double>> angles;
     int count = 0;
 
-    explicit Sides(int coedges)
-        : lists(std::size_t(coedges > 0 ? coedges : 1), nullptr),
-          angleRows(lists.size(), std::vector<double>(lists.size(), 0.0)),
-          angles(lists.size(), nullptr) {
-        for (std::size_t i = 0; i < lists.size(); ++i) angles[i] = angleRows[i].data();
-    }
+    Sides() = default;
     ~Sides() {
-        for (gml_CoedgeList* side : lists) delete side;
+        lists.deleteAll();
+        angles.deleteAll();
     }
     Sides(const Sides&) = delete;
     Sides& operator=(const Sides&) = delete;
@@ -56,12 +52,11 @@ void as2_AutoSubdivider2D::SplitCurvedSides() {
             const auto* face = static_cast<const gml_FaceGI*>(m_Faces.at(i));
             max_MedialAxis* axis = GetMedialAxis(face);
             if (m_FaceMATable->IsSettled(m_FaceMATable->Find(face))) continue;
-            Sides sides(face->LoopCoedgeCount(1));
-            SplitLoopIntoSides(face, sides.lists.data(), m_NarrowAngleMin, m_NarrowAngleMax, sides.angles.data(),
-                               sides.count);
-            for (int s = 0; s < sides.count; ++s) {
-                const gml_CoedgeList* side = sides.lists[std::size_t(s)];
-                if (!side || side->Size() <= 1 || !IsSideTooCurved(face, side, sides.angles[std::size_t(s)])) continue;
+            Sides sides;
+            SplitLoopIntoSides(face, sides.lists, m_NarrowAngleMin, m_NarrowAngleMax, sides.angles, sides.count);
+            for (int s = 0; s < sides.lists.length() && s < sides.angles.length(); ++s) {
+                const gml_CoedgeList* side = sides.lists.at(s);
+                if (!side || side->Size() <= 1 || !IsSideTooCurved(face, *side, *sides.angles.at(s))) continue;
                 if (SplitCurvedSide(face, side, axis)) {
                     found = true;
                     break;
@@ -89,7 +84,7 @@ bool as2_AutoSubdivider2D::SplitCurvedSide(const gml_FaceGI* face, const gml_Coe
         position[std::size_t(i)] = total;
         total += side->GetCoedge(i)->EdgeLength();
     }
-    if (!(total > SmallestRadiusAlongSide(side, axis, face))) return false;
+    if (!(total > SmallestRadiusAlongSide(*side, axis, face))) return false;
 
     const gml_CoedgeGI* first = side->GetCoedge(0);
     const gml_CoedgeGI* before = first->Previous();
@@ -116,7 +111,7 @@ bool as2_AutoSubdivider2D::SplitCurvedSide(const gml_FaceGI* face, const gml_Coe
         before = coedge;
     }
     if (!best) return false;
-    if (IsSplitAcceptable(*best)) {
+    if (IsSplitAcceptable(best.get())) {
         SnapSplitEnds(face, best.get());
         ApplySplit(best.get(), true);
     }
