@@ -205,11 +205,13 @@ void as2_AutoSubdivider2D::SubdivideFace(const gml_FaceGI* face, int count, int 
     // (curved boundary edges: SplitAlongEdges)
     CheckInterrupt();
 
-    // (curved sides: SplitCurvedSides)
+    SplitCurvedSides();
+    if (IsSplitLimitReached()) return;
     CheckInterrupt();
     PostMilestone(start, share, 0.7);
 
-    // (classification-driven splitting: SplitByClassRecursively)
+    SplitByClassRecursively(count, position, start, share);
+    if (IsSplitLimitReached()) return;
 
     RestoreAncestors();
     delete m_ActiveDDT;
@@ -231,9 +233,10 @@ void as2_AutoSubdivider2D::RecurseSubdivision(int count, int position) {
 
     // (ring faces: SplitRingFaces)
 
-    // (curved sides: SplitCurvedSides)
+    SplitCurvedSides();
+    if (IsSplitLimitReached()) return;
 
-    // (classification-driven splitting: SplitByClassRecursively)
+    SplitByClassRecursively(count, position, 0, 100);
     --m_Depth;
 }
 
