@@ -194,6 +194,37 @@ public:
     // ---- thin regions (T chains) ---------------------------------------------------------------
 
     // ---- junction chains -----------------------------------------------------------------------
+    // Cuts every branch of a branching medial axis (classes 7, 8 and 9) at its cheapest place.
+    void SplitAtMedialNodes();
+    bool FindJunctionChainSplits(const gml_FaceGI* face, as2_SplitDataArray* records);
+    // Walks the chains between junctions (or edge-like ends) from `start` and offers a cut for
+    // each; `pairFound` is set when a chain between two J nodes got one. The junctions reached
+    // wait on an explicit stack, so an axis of any size is walked. True when a split was added.
+    bool WalkJunctionChains(const gml_FaceGI* face, max_MedialAxis* axis, const class max_MedialAxisNode* start,
+                            const max_MedialAxisNode** chain, as2_SplitDataArray* records, bool& pairFound);
+    bool ChooseChainSplit(const gml_FaceGI* face, dtr_Triang2D* ddt, const max_MedialAxisNode* const* chain,
+                          int count, as2_SplitDataArray* records);
+    // Which of a chain's three candidate kinds to take by cost (50000 for a missing one): 0 the
+    // cut between adjacent nodes, 1 the cut at a chain node, 2 the cut at a pair of I nodes; ties
+    // go to the lower kind.
+    static int ChainSplitKind(double betweenNodes, double atNode, double atIPair);
+    as2_SplitDataForm* BestSplitBetweenAdjacentNodes(const gml_FaceGI* face, const max_MedialAxisNode* const* chain,
+                                                     int count);
+    as2_SplitDataForm* BestSplitBetweenNodes(const gml_FaceGI* face, const max_MedialAxisNode* a,
+                                             const max_MedialAxisNode* b);
+    // Where to cut a medial-axis edge of `count` triangles: at a waist (the radius drops by 30 %
+    // and rises again, or the other way round); the middle (`defaulted`) when there is none.
+    static void ChainSplitPosition(const dtr_DelTri* const* triangles, int count, int& index, bool& defaulted);
+    bool BestSplitAtChainNodes(const gml_FaceGI* face, dtr_Triang2D* ddt, const max_MedialAxisNode* const* chain,
+                               int count, as2_SplitDataForm*& record);
+    bool SplitAtFlatJunction(const gml_FaceGI* face, dtr_Triang2D* ddt, const max_MedialAxisNode* node,
+                             as2_SplitDataForm*& record);
+    bool SplitAtVertexTriangle(const gml_FaceGI* face, dtr_Triang2D* ddt, const max_MedialAxisNode* node,
+                               as2_SplitDataForm*& record);
+    bool BestSplitAtIPairs(const gml_FaceGI* face, dtr_Triang2D* ddt, const max_MedialAxisNode* const* chain,
+                           int count, double lengthBound, as2_SplitDataForm*& record);
+    bool SplitAtVertexCorner(const gml_FaceGI* face, dtr_Triang2D* ddt, dtr_DelTri* triangle, double lengthBound,
+                             as2_SplitDataForm*& record);
     // The cut from the corner of an N triangle that lies alone on its coedge to the middle of the
     // boundary piece between the two other corners; null when a corner is a vertex point or the
     // corners do not lie two on one coedge and one on another.
