@@ -380,6 +380,41 @@ public:
     static void SideCoedgesToExamine(const gml_CoedgeList& side, bool* examined);
 
     // ---- class 0, 1 and 2 faces ----------------------------------------------------------------
+    // Class strategies: each cuts the face (and answers true) or leaves it alone.
+    bool SplitClass0Face(gml_GeometricModel* model, const gml_FaceGI* face);
+    bool SplitClass1Face(gml_GeometricModel* model, const gml_FaceGI* face);
+    bool SplitClass2Face(gml_GeometricModel* model, const gml_FaceGI* face);
+    // The face is elongated: its ratio of widths (or of radii of its one curve) is at most 0.5;
+    // `sameCurve` tells whether the answer came from the curve. Message 9 for a primary length
+    // (or, without one, a widest radius) of 0.
+    bool IsElongated(max_MedialAxis* axis, const gml_FaceGI* face, double widest, double narrowest, bool& sameCurve);
+    // The cheapest inner edge of the triangles wider than 0.8 x `widest`, appended as a cut.
+    bool AddWideRegionCut(const gml_FaceGI* face, max_MedialAxis* axis, dtr_DelTri* const* triangles, int count,
+                          double widest, as2_SplitDataArray* cuts);
+    // The cheapest cut from a vertex (from the loop's start point when the face has none) to a
+    // boundary point more than 0.75 x `narrowest` away in the parameter plane, appended.
+    bool AddVertexToFarPointCut(const gml_FaceGI* face, double narrowest, as2_SplitDataArray* cuts);
+    // Message 13 for a vertex without its triangulation point.
+    bool VertexToFarPointCut(const gml_FaceGI* face, const gml_VertexGI* const* vertices, int count, double narrowest,
+                             as2_SplitDataForm*& cut);
+    // Message 20 when the face has no first coedge.
+    bool LoopStartToFarPointCut(const gml_FaceGI* face, double narrowest, as2_SplitDataForm*& cut);
+    // Across the chain of a face with two sides, one at least six times the other; null when
+    // none costs below 3600.
+    as2_SplitDataForm* CutElongatedTwoSidedFace(const gml_FaceGI* face, max_MedialAxis* axis);
+    // The cheapest inner-edge cut (ends snapped) of the triangles wider than 0.6 x the widest.
+    as2_SplitDataForm* CheapestCutAmongWideTriangles(const gml_FaceGI* face, max_MedialAxis* axis);
+    // Where along the chain a two-sided face's search starts, (long - 2 short) x 0.165; false
+    // when the long side is shorter than six short ones.
+    static bool TwoSidedSearchStart(double side1, double side2, double& from);
+    // The virtual radius of the widest domain triangle with a reliable circumradius (and of the
+    // narrowest one).
+    double WidestRadius(const gml_FaceGI* face, max_MedialAxis* axis, double* narrowest);
+    // The inner edge of least split quality (below 50000) among the triangles (not unknown) wider
+    // than the threshold; null when none.
+    dtr_DelEdge* CheapestWideEdge(const gml_FaceGI* face, dtr_DelTri* const* triangles, int count, double threshold,
+                                  double& sqm, double& penalty);
+
 
     // ---- class 3 and 4 faces -------------------------------------------------------------------
 
