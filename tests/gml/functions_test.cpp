@@ -602,6 +602,11 @@ TEST_F(Functions, CoedgesOnOneCurve) {
     EXPECT_FALSE(gml_AreCoedgesConnectedOnComCurve(left, side));
     EXPECT_FALSE(gml_AreCoedgesConnectedOnComCurve(side, top));
     EXPECT_FALSE(gml_AreCoedgesConnectedOnComCurve(nullptr, left));
+    // the run's length counts both bottom coedges once, from either of them
+    EXPECT_NEAR(gml_GetLengthConnectedComCurve(left, right), 10.0, 1e-9);
+    EXPECT_NEAR(gml_GetLengthConnectedComCurve(right, left), 10.0, 1e-9);
+    EXPECT_NEAR(gml_GetLengthConnectedComCurve(side, side), 10.0, 1e-9);
+    EXPECT_EQ(gml_GetLengthConnectedComCurve(left, nullptr), 0.0);
     // a vertex at either end of the run lies on the curve of both its coedges
     EXPECT_TRUE(gml_IsVertexOnCurve(far, left));
     EXPECT_TRUE(gml_IsVertexOnCurve(origin, right));

@@ -195,7 +195,8 @@ void as2_AutoSubdivider2D::SubdivideFace(const gml_FaceGI* face, int count, int 
     PostMilestone(start, share, 0.35);
     CheckInterrupt();
 
-    // (junction chains: SplitAtMedialNodes)
+    SplitAtMedialNodes();
+    if (IsSplitLimitReached()) return;
     PostMilestone(start, share, 0.55);
     CheckInterrupt();
 
@@ -227,7 +228,8 @@ void as2_AutoSubdivider2D::RecurseSubdivision(int count, int position) {
     if (IsSplitLimitReached()) return;
     SplitAtReflexCorners();
     if (IsSplitLimitReached()) return;
-    // (junction chains: SplitAtMedialNodes)
+    SplitAtMedialNodes();
+    if (IsSplitLimitReached()) return;
 
     // (ring faces: SplitRingFaces)
 

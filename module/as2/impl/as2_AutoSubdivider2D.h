@@ -30,6 +30,8 @@ class gml_ToolGeometry;
 class gml_VertexGI;
 class gsl_Point;
 class max_MedialAxis;
+class max_MedialAxisEdge;
+class max_MedialAxisNode;
 
 // The user text of a message index; empty outside the table (0 .. 22).
 const char* as2_MessageText(int index);
@@ -192,16 +194,127 @@ public:
     // ---- thin regions (T chains) ---------------------------------------------------------------
 
     // ---- junction chains -----------------------------------------------------------------------
+    // Cuts every branch of a branching medial axis (classes 7, 8 and 9) at its cheapest place.
+    void SplitAtMedialNodes();
+    bool FindJunctionChainSplits(const gml_FaceGI* face, as2_SplitDataArray* records);
+    // Walks the chains between junctions (or edge-like ends) from `start` and offers a cut for
+    // each; `pairFound` is set when a chain between two J nodes got one. The junctions reached
+    // wait on an explicit stack, so an axis of any size is walked. True when a split was added.
+    bool WalkJunctionChains(const gml_FaceGI* face, max_MedialAxis* axis, const class max_MedialAxisNode* start,
+                            const max_MedialAxisNode** chain, as2_SplitDataArray* records, bool& pairFound);
+    bool ChooseChainSplit(const gml_FaceGI* face, dtr_Triang2D* ddt, const max_MedialAxisNode* const* chain,
+                          int count, as2_SplitDataArray* records);
+    // Which of a chain's three candidate kinds to take by cost (50000 for a missing one): 0 the
+    // cut between adjacent nodes, 1 the cut at a chain node, 2 the cut at a pair of I nodes; ties
+    // go to the lower kind.
+    static int ChainSplitKind(double betweenNodes, double atNode, double atIPair);
+    as2_SplitDataForm* BestSplitBetweenAdjacentNodes(const gml_FaceGI* face, const max_MedialAxisNode* const* chain,
+                                                     int count);
+    as2_SplitDataForm* BestSplitBetweenNodes(const gml_FaceGI* face, const max_MedialAxisNode* a,
+                                             const max_MedialAxisNode* b);
+    // Where to cut a medial-axis edge of `count` triangles: at a waist (the radius drops by 30 %
+    // and rises again, or the other way round); the middle (`defaulted`) when there is none.
+    static void ChainSplitPosition(const dtr_DelTri* const* triangles, int count, int& index, bool& defaulted);
+    bool BestSplitAtChainNodes(const gml_FaceGI* face, dtr_Triang2D* ddt, const max_MedialAxisNode* const* chain,
+                               int count, as2_SplitDataForm*& record);
+    bool SplitAtFlatJunction(const gml_FaceGI* face, dtr_Triang2D* ddt, const max_MedialAxisNode* node,
+                             as2_SplitDataForm*& record);
+    bool SplitAtVertexTriangle(const gml_FaceGI* face, dtr_Triang2D* ddt, const max_MedialAxisNode* node,
+                               as2_SplitDataForm*& record);
+    bool BestSplitAtIPairs(const gml_FaceGI* face, dtr_Triang2D* ddt, const max_MedialAxisNode* const* chain,
+                           int count, double lengthBound, as2_SplitDataForm*& record);
+    bool SplitAtVertexCorner(const gml_FaceGI* face, dtr_Triang2D* ddt, dtr_DelTri* triangle, double lengthBound,
+                             as2_SplitDataForm*& record);
+    // The cut from the corner of an N triangle that lies alone on its coedge to the middle of the
+    // boundary piece between the two other corners; null when a corner is a vertex point or the
+    // corners do not lie two on one coedge and one on another.
+    as2_SplitDataForm* SplitThroughNTriangle(const gml_FaceGI* face, dtr_Triang2D* ddt, const dtr_DelTri* t);
 
     // ---- ring faces ----------------------------------------------------------------------------
+    // The cheapest cut (below 50000) along an inner edge of the triangle, its ends snapped; an N
+    // triangle also offers its mid-point cut while the bound and the edge cut's BSQM exceed 900.
+    // True when an edge cut was found (then `record` is new and the caller's; else null).
+    bool BestSplitInTriangle(const gml_FaceGI* face, const dtr_DelTri* t, double bound, as2_SplitDataForm*& record);
 
     // ---- curved boundary edges -----------------------------------------------------------------
 
     // ---- medial-axis chain measures and cuts along a chain -------------------------------------
+    // A chain is an array of medial-axis edges in walking order, as the chain queries of
+    // max_MedialAxis fill it. Positions along a chain are distances between the virtual
+    // circumcentres of consecutive triangles. Cuts are new records owned by the caller.
+    // The widest triangle (also in `widest`; with `reliableOnly` only triangles whose circumradius
+    // is reliable on the face) and the narrowest, skipping unknown ones; null for no triangles.
+    dtr_DelTri* WidestAndNarrowestTriangles(const gml_FaceGI* face, dtr_DelTri* const* triangles, int count,
+                                            dtr_DelTri*& narrowest, dtr_DelTri*& widest, bool reliableOnly) const;
+    // Sum of the edges' lengths in the virtual plane, on the face, and along the edges that join
+    // consecutive nodes of a node path.
+    double ChainLength(const max_MedialAxisEdge* const* chain, int count) const;
+    double ChainLengthOnFace(const gml_FaceGI* face, const max_MedialAxisEdge* const* chain, int count) const;
+    double NodePathLength(const gml_FaceGI* face, const max_MedialAxisNode* const* nodes, int count) const;
+    // The smallest and largest virtual radius along the chain; not uniform once the chain both
+    // widens past 1.3 times and narrows below 0.7 times the running extremes. An empty chain
+    // leaves the outputs alone.
+    void IsChainWidthUniform(const max_MedialAxisEdge* const* chain, int count, double& smallest, double& largest,
+                             bool& uniform) const;
+    // The chain is longer than `factor` mean widths ((smallest + largest) / 2 x factor).
+    bool IsChainLong(const max_MedialAxisEdge* const* chain, int count, double factor, double& length,
+                     double& smallest, double& largest) const;
+    // The chain between junctions from the first J or E node is long, or its width varies more
+    // than three times.
+    bool IsLongChainFace(const gml_FaceGI* face, max_MedialAxis* axis, double factor) const;
+    // The cheapest cut through a triangle between arc lengths `from` and `to` from the start
+    // triangle (an end triangle of the first edge), or null.
+    as2_SplitDataForm* CheapestCutAlongChain(const gml_FaceGI* face, const dtr_DelTri* start,
+                                             const max_MedialAxisEdge* const* chain, int count, double from,
+                                             double to);
+    // Replaces `best` (deleting it) by the triangle's cheapest cut when that is cheaper than
+    // `bestCost`; true when the triangle gave a cut at all.
+    bool KeepCheaperTriangleCut(const gml_FaceGI* face, const dtr_DelTri* t, as2_SplitDataForm*& best,
+                                double& bestCost);
+    // The cheapest cut through any triangle of the chain, or null.
+    as2_SplitDataForm* CheapestCutOnChain(const gml_FaceGI* face, const max_MedialAxisEdge* const* chain, int count);
+    // The length of the coedge's point sequence in the axis's triangulation, in the virtual
+    // plane (message 17 when the coedge has none); of a side, the sum over its coedges.
+    double CoedgeDelaunayLength(const gml_CoedgeGI* coedge, const max_MedialAxis* axis) const;
+    double SideDelaunayLength(const gml_CoedgeList& side, const max_MedialAxis* axis) const;
 
     // ---- subtended angle of an edge ------------------------------------------------------------
+    // The angle (degrees) that the coedge subtends on the face, measured on the curve on a plane
+    // and on its triangulation points elsewhere; true when it is within the limit (a coedge that
+    // does not bend away from the face always is). Message 3 when the coedge has no points in the
+    // face's triangulation.
+    bool EdgeSubtendedAngle(const gml_CoedgeGI* coedge, const gml_FaceGI* face, double limit, double& angle);
+    // Every coedge of the face (ellipses and circles only with `allCurves`) is within the limit;
+    // `worst` is the failing coedge of the largest angle, or null.
+    bool AllCoedgesWithinSubtendedLimit(const gml_FaceGI* face, double limit, const gml_CoedgeGI*& worst,
+                                        bool allCurves);
 
     // ---- sides of a face -----------------------------------------------------------------------
+    // A side is a run of consecutive coedges of the face's first loop between two corners (a
+    // vertex whose material angle is below the corner bound `lo`); its angles (degrees) are those
+    // at its inner vertices followed by the one at the corner that ends it. New sides (and angle
+    // arrays) are appended to the caller's arrays, which own them; `count` is the number added.
+    void SplitLoopIntoSides(const gml_FaceGI* face, omu_ObjVarray<gml_CoedgeList>& sides, double lo, double hi,
+                            omu_ObjVarray<omu_Varray<double>>& angles, int& count) const;
+    void SplitLoopIntoSidesPlain(const gml_FaceGI* face, omu_ObjVarray<gml_CoedgeList>& sides, double lo, double hi,
+                                 int& count) const;
+    // The side's turn beyond a straight run: its coedges subtending more than 3 degrees and its
+    // reflex inner vertices between coedges of different curves; true when anything was added.
+    bool SideTurnExcess(const gml_FaceGI* face, const gml_CoedgeList& side, const omu_Varray<double>& angles,
+                        double& sum);
+    // The side's curvature exceeds a limit of m_AcceptableAngle, lowered by 0.8 per inner vertex
+    // above 175 degrees (never below 30).
+    bool IsSideTooCurved(const gml_FaceGI* face, const gml_CoedgeList& side, const omu_Varray<double>& angles);
+    // The larger of the side's convex and concave bend sums (degrees).
+    double SideSubtendedAngle(const gml_FaceGI* face, const gml_CoedgeList& side,
+                              const omu_Varray<double>& angles) const;
+    // The smallest approximate circumradius of the medial-axis triangles beside the side's
+    // coedges; 1e21 when no node lies beside them.
+    double SmallestRadiusAlongSide(const gml_CoedgeList& side, max_MedialAxis* axis, const gml_FaceGI* face) const;
+    // Lowers `radius` to the node's and, through unvisited medial-axis edges to nodes beside the
+    // coedge (not C, T, F or CE), their triangles'; marks the edges it passes visited.
+    void SmallestRadiusFrom(const gml_CoedgeGI* coedge, const max_MedialAxisNode* node, const gml_FaceGI* face,
+                            double& radius) const;
 
     // ---- classification-driven splitting and global recursion ----------------------------------
 

@@ -676,6 +676,16 @@ bool gml_AreCoedgesConnectedOnComCurve(const gml_CoedgeGI* first, const gml_Coed
     return WalkRunOnCurve(first, [second](const gml_CoedgeGI* c) { return c == second; });
 }
 
+double gml_GetLengthConnectedComCurve(const gml_CoedgeGI* first, const gml_CoedgeGI* second) {
+    if (first == nullptr || second == nullptr) return 0.0;
+    double length = 0.0;
+    WalkRunOnCurve(first, [&length](const gml_CoedgeGI* c) {
+        length += c->EdgeLength();
+        return false;
+    });
+    return length;
+}
+
 bool gml_IsVertexOnCurve(const gml_VertexGI* vertex, const gml_CoedgeGI* coedge) {
     if (vertex == nullptr || coedge == nullptr) return false;
     return WalkRunOnCurve(coedge, [vertex](const gml_CoedgeGI* c) {

@@ -158,6 +158,10 @@ gml_GeometricComponent* gml_GetChildsBackPointer(const gml_GeometricComponent* c
 // backwards through coedges that lie on the first coedge's curve (a common curve, or the same
 // ancestor as the first coedge).
 bool gml_AreCoedgesConnectedOnComCurve(const gml_CoedgeGI* first, const gml_CoedgeGI* second);
+// The summed edge length of the run of coedges on the first coedge's curve that holds it (the
+// run gml_AreCoedgesConnectedOnComCurve walks; the second coedge lies on it when the two are
+// connected); 0 when either coedge is null.
+double gml_GetLengthConnectedComCurve(const gml_CoedgeGI* first, const gml_CoedgeGI* second);
 // The vertex is an end vertex of the coedge or of a coedge of the run of its loop that lies on
 // the coedge's curve (as gml_AreCoedgesConnectedOnComCurve walks it).
 bool gml_IsVertexOnCurve(const gml_VertexGI* vertex, const gml_CoedgeGI* coedge);
