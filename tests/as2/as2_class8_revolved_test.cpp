@@ -2,14 +2,18 @@
 // (class 8), and the subdivider of parts of revolution.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/cmdC/cmdC_WIP.h"
 #include "app/gsl/gsl_Point.h"
+#include "app/mem/mem_Alloc.h"
 #include "as2/impl/as2_AutoSubdivider2D.h"
+#include "as2/impl/as2_AutoSubdividerRvlv3D.h"
 #include "as2/impl/as2_FaceMATable.h"
 #include "as2/impl/as2_SplitDataArray.h"
 #include "as2/impl/as2_SplitDataForm.h"
@@ -17,14 +21,19 @@
 #include "dtr/impl/dtr_DelPoint.h"
 #include "dtr/impl/dtr_DelTri.h"
 #include "dtr/impl/dtr_Triang2D.h"
+#include "cae/impl/CAE_Module.h"
 #include "fixtures/dtr_faces.h"
 #include "fixtures/gml_plain_model.h"
 #include "fixtures/mes_reason.h"
 #include "fixtures/mut_face_bodies.h"
 #include "fixtures/mut_face_fixture.h"
+#include "fixtures/vtp_models.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
+#include "gml/impl/gml_FaceList.h"
+#include "gml/impl/gml_Functions.h"
 #include "gml/impl/gml_GeometricModel.h"
+#include "gml/impl/gml_VertexGI.h"
 #include "max/impl/max_MedialAxis.h"
 #include "max/impl/max_MedialAxisNode.h"
 
@@ -241,4 +250,187 @@ TEST(As2JunctionCentreCut, WhereNoCutIsMade) {
     EXPECT_EQ(tee.sub.LargestJunctionCentreCut(tee.face, tee.Axis()), nullptr);
     EXPECT_FALSE(tee.sub.AddJunctionCentreCut(tee.face, tee.Axis(), &records));
     EXPECT_EQ(records.Count(), 0);
+}
+
+// ---- the subdivider of parts of revolution --------------------------------------------------------
+
+namespace {
+
+// Records the milestones posted.
+class Milestones : public cmdC_WIPSink {
+public:
+    Milestones() { cmdC_WIP::Get().SetSink(this); }
+    ~Milestones() override { cmdC_WIP::Get().SetSink(nullptr); }
+    void Post(const cmdC_WIPEvent& e) override {
+        if (e.kind == cmdC_WIPEvent::kMilestone) events.push_back(e);
+    }
+    std::vector<cmdC_WIPEvent> events;
+};
+
+// The sheets lie in z = 0 and the axis is the y axis (given with a length of 3).
+const gsl_Vector kAxis(0, 3, 0);
+const gsl_Point kOrigin(0, 0, 0);
+
+struct RevolvedSheet {
+    explicit RevolvedSheet(const std::vector<double>& xy)
+        : model(vtp_fixtures::ModelOf(dtr_fixtures::PolygonSheet(xy))) {
+        if (model) face = As2PlaneFace(*model);
+    }
+    std::unique_ptr<gml_GeometricModel> model;
+    gml_FaceGI* face = nullptr;
+};
+
+std::vector<gsl_Point> VertexPlaces(const gml_FaceGI* face) {
+    int n = 0;
+    const gml_VertexGI** vertices = gml_GetFaceVertices(face, n);
+    std::vector<gsl_Point> out(n);
+    for (int i = 0; i < n; ++i) vertices[i]->GetCoords(out[i]);
+    mem_Free(vertices);
+    return out;
+}
+
+double LargestX(const gml_FaceGI* face) {
+    double x = -1e300;
+    for (const gsl_Point& p : VertexPlaces(face)) x = std::max(x, p.X());
+    return x;
+}
+
+double TotalArea(const gml_GeometricModel& model) {
+    double area = 0.0;
+    for (const gml_FaceGI* f : gml_fixtures::FacesOf(model)) area += f->GetArea(1e-6);
+    return area;
+}
+
+bool Posted(const Milestones& m, const char* text) {
+    for (const cmdC_WIPEvent& e : m.events)
+        if (e.text.AsStdString() == text) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(As2AutoSubdividerRvlv3D, TheAxisIsKeptAsAUnitDirection) {
+    as2_AutoSubdividerRvlv3D sub(&kAxis, &kOrigin);
+    EXPECT_DOUBLE_EQ(sub.AxisDirection().Length(), 1.0);
+    EXPECT_DOUBLE_EQ(sub.AxisDirection().GetY(), 1.0);
+    EXPECT_DOUBLE_EQ(sub.AxisDistance(gsl_Point(2.5, 7, 0)), 2.5);
+}
+
+// A face that does not touch the axis goes whole to the planar subdivision.
+TEST(As2AutoSubdividerRvlv3D, AFaceAwayFromTheAxisIsNotCut) {
+    RevolvedSheet sheet({2, 0, 6, 0, 6, 4, 2, 4});
+    ASSERT_TRUE(sheet.face);
+    as2_AutoSubdividerRvlv3D sub(&kAxis, &kOrigin);
+    EXPECT_FALSE(sub.TouchesAxis(sheet.face));
+    EXPECT_EQ(sub.SplitAlongAxis(sheet.face), std::vector<const gml_FaceGI*>{sheet.face});
+
+    Milestones m;
+    const gml_FaceGI* faces[] = {sheet.face};
+    sub.ApplyAutoPartition(faces, 1, 0);
+    EXPECT_EQ(sub.NumSplits(), 0);
+    EXPECT_EQ(sub.GetNoTransitionFaces()->NumFaces(), 0);
+    EXPECT_TRUE(Posted(m, "Auto-partitioning face..."));  // the planar worker ran
+}
+
+// The strip along the axis is cut off parallel to it, at the distance of the medial axis's
+// nearest point (the middle of the 4-wide rectangle); the strip is a no-transition face and the
+// rest goes on to the planar subdivision. The subdivider is held as the planar one and deleted
+// through it.
+TEST(As2AutoSubdividerRvlv3D, TheStripAlongTheAxisIsCutOff) {
+    RevolvedSheet sheet({0, 0, 4, 0, 4, 10, 0, 10});
+    ASSERT_TRUE(sheet.face);
+    gml_GeometricComponent* ancestor = sheet.face->PtrOriginalGC();
+    std::unique_ptr<as2_AutoSubdivider2D> sub = std::make_unique<as2_AutoSubdividerRvlv3D>(&kAxis, &kOrigin);
+    Milestones m;
+    const gml_FaceGI* faces[] = {sheet.face};
+    sub->ApplyAutoPartition(faces, 1, 0);
+    EXPECT_GE(sub->NumSplits(), 1);
+    EXPECT_TRUE(sub->SplitsApplied());
+    const gml_FaceList* strips = sub->GetNoTransitionFaces();
+    ASSERT_TRUE(strips);
+    ASSERT_EQ(strips->NumFaces(), 1);
+    const gml_FaceGI* strip = strips->GetFace(0);
+    const double x = LargestX(strip);
+    EXPECT_NEAR(x, 2.0, 0.05);
+    EXPECT_NEAR(strip->GetArea(1e-6), 10 * x, 1e-6);
+    EXPECT_NEAR(TotalArea(*sheet.model), 40.0, 1e-6);
+    // Every piece names the input face's ancestor again.
+    for (const gml_FaceGI* f : gml_fixtures::FacesOf(*sheet.model)) EXPECT_EQ(f->PtrOriginalGC(), ancestor);
+    EXPECT_TRUE(Posted(m, "Auto-partitioning face..."));  // the rest was subdivided
+    sub.reset();
+}
+
+TEST(As2AutoSubdividerRvlv3D, AFaceTouchingTheAxisOnlyAtAVertexCannotBePartitioned) {
+    RevolvedSheet sheet({0, 0, 4, -2, 4, 2});
+    ASSERT_TRUE(sheet.face);
+    as2_AutoSubdividerRvlv3D sub(&kAxis, &kOrigin);
+    EXPECT_TRUE(sub.TouchesAxis(sheet.face));
+    const gml_FaceGI* faces[] = {sheet.face};
+    EXPECT_EQ(mes_reason::Reason([&] { sub.ApplyAutoPartition(faces, 1, 0); }), "Error: failed to auto-partition");
+    EXPECT_EQ(sub.GetNoTransitionFaces(), nullptr);
+    EXPECT_EQ(sub.NumSplits(), 0);
+    EXPECT_NEAR(TotalArea(*sheet.model), 8.0, 1e-6);
+}
+
+// The cut point moves to the vertex whose axis distance is nearest d, strictly between 0.5 d and
+// 1.33 d; a vertex at 2.4 from the axis takes the cut of a 4-wide strip (d about 2).
+TEST(As2AutoSubdividerRvlv3D, TheCutGoesThroughAVertexNearTheStripWidth) {
+    RevolvedSheet sheet({0, 0, 4, 0, 4, 10, 2.4, 10.3, 0, 10});
+    ASSERT_TRUE(sheet.face);
+    {
+        as2_AutoSubdividerRvlv3D sub(&kAxis, &kOrigin);
+        struct Case {
+            double d, x;  // x: where the point (1, 5) goes (1: not moved)
+        } cases[] = {{2.0, 2.4}, {1.81, 2.4}, {1.8, 1.0}, {3.5, 4.0}, {4.8, 4.0}, {6.0, 4.0}, {8.0, 1.0}};
+        for (const Case& c : cases) {
+            gsl_Point p(1, 5, 0);
+            sub.SnapToVertexNearAxisDistance(sheet.face, p, c.d);
+            EXPECT_DOUBLE_EQ(p.X(), c.x) << c.d;
+        }
+    }
+    as2_AutoSubdividerRvlv3D sub(&kAxis, &kOrigin);
+    const gml_FaceGI* faces[] = {sheet.face};
+    sub.ApplyAutoPartition(faces, 1, 0);
+    const gml_FaceList* strips = sub.GetNoTransitionFaces();
+    ASSERT_TRUE(strips);
+    ASSERT_EQ(strips->NumFaces(), 1);
+    EXPECT_NEAR(LargestX(strips->GetFace(0)), 2.4, 1e-6);
+    EXPECT_NEAR(TotalArea(*sheet.model), 40.0 + 0.3 * 4 / 2, 1e-6);
+}
+
+TEST(As2AutoSubdividerRvlv3D, OneMilestonePerFace) {
+    std::vector<std::unique_ptr<RevolvedSheet>> sheets;
+    std::vector<const gml_FaceGI*> faces;
+    for (int i = 0; i < 3; ++i) {
+        const double x = 2 + 5 * i;
+        sheets.push_back(std::make_unique<RevolvedSheet>(std::vector<double>{x, 0, x + 3, 0, x + 3, 3, x, 3}));
+        ASSERT_TRUE(sheets.back()->face);
+        faces.push_back(sheets.back()->face);
+    }
+    as2_AutoSubdividerRvlv3D sub(&kAxis, &kOrigin);
+    Milestones m;
+    sub.ApplyAutoPartition(faces.data(), 3, 0);
+    ASSERT_FALSE(m.events.empty());
+    EXPECT_EQ(m.events.front().text.AsStdString(), "Auto-partitioning faces; setting data...");
+    std::vector<int> done;
+    for (const cmdC_WIPEvent& e : m.events) {
+        if (e.text.AsStdString() != "Finished auto-partition face") continue;
+        done.push_back(e.done);
+        EXPECT_EQ(e.unit.AsStdString(), "faces");
+        EXPECT_EQ(e.total, 3);
+    }
+    EXPECT_EQ(done, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(m.events.back().text.AsStdString(), "Finished auto-partition face");
+}
+
+TEST(As2AutoSubdividerRvlv3D, ModuleStartAndStopKeepTheCallersCounter) {
+    int counter = 0;
+    as2_initialize(counter);
+    const int started = counter;  // 1 unless the module was already running
+    as2_initialize(counter);
+    EXPECT_EQ(counter, started);
+    as2_finalize(counter);
+    EXPECT_EQ(counter, started);
+    as2_finalize(counter);
+    EXPECT_EQ(counter, 0);
 }
