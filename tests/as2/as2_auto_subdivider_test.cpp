@@ -360,12 +360,14 @@ TEST(As2AutoSubdivider, MilestonesOfTheThirdOfFourFaces) {
     int duringCall = 0;
     sink.onPost = [&] { duringCall += sub.GetActiveDDT() == nullptr && sub.FaceMATable() != nullptr ? 1 : 0; };
     sub.ApplyAutoPartition(faces.data(), 4, 0);
-    EXPECT_EQ(duringCall, 16);
-    ASSERT_EQ(sink.percents.size(), 16u);
-    const double third[] = {52, 58, 63, 67};
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(sink.percents[8 + size_t(i)], third[i]);
-        EXPECT_EQ(sink.texts[8 + size_t(i)], "Auto-partitioning face...");
+    // Five per face: four of the worker and the 90 % of the class pass (its 80 % waits for a
+    // second working face).
+    EXPECT_EQ(duringCall, 20);
+    ASSERT_EQ(sink.percents.size(), 20u);
+    const double third[] = {52, 58, 63, 67, 72};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(sink.percents[10 + size_t(i)], third[i]);
+        EXPECT_EQ(sink.texts[10 + size_t(i)], "Auto-partitioning face...");
     }
     EXPECT_FALSE(sub.SplitsApplied());
     EXPECT_EQ(sub.GetActiveDDT(), nullptr);
