@@ -6,6 +6,7 @@
 
 #include "app/atr/atr_String.h"
 #include "app/gsl/gsl_Point.h"
+#include "app/mem/mem_Alloc.h"
 #include "app/pnt/pnt_DebugPrint.h"
 #include "app/typ/typ_DebugFlags.h"
 #include "as2/impl/as2_AutoSubdivider2D.h"
@@ -15,6 +16,7 @@
 #include "gml/impl/gml_Construct.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_FaceList.h"
+#include "gml/impl/gml_Functions.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_Split.h"
 #include "gml/impl/gml_ToolGeometry.h"
@@ -29,6 +31,17 @@ constexpr int kSplineCurve = 3;
 int g_ToolFiles = 0;
 int g_OriginalFiles = 0;
 int g_AfterSplitFiles = 0;
+
+// Whether the face of the kernel entity has pieces split off it.
+bool WasSplit(cax_ENTITY entity) {
+    const gml_GeometricComponent* current = gml_GeometricComponent::GetFromBackPointer(entity, false);
+    if (!current) return false;
+    int count = 0;
+    gml_GeometricComponent** pieces = nullptr;
+    gml_GetSplitGCs(current, &count, &pieces);
+    mem_Free(pieces);
+    return count > 1;
+}
 
 [[noreturn]] void Fail(int message, int line) {
     mut_MesException(atr_String(as2_MessageText(message)), false).Throw(kSource, line);
@@ -163,7 +176,16 @@ void as2_AutoSubdivider2D::SplitWithTools(const gml_FaceGI* face, gml_ToolGeomet
     for (int i = 0; i < recordCount; ++i) LogNonDelaunayEnd(*records[i]);
     gml_FaceGI* target = const_cast<gml_FaceGI*>(face);
     const std::vector<gml_ToolGeometry*> all(tools, tools + toolCount);
-    if (!gml_Split::Face(all, nullptr, &target, 1, nullptr, false, false)) Fail(19, __LINE__);
+    if (!gml_Split::Face(all, nullptr, &target, 1, nullptr, false, false)) {
+        // With several tools the kernel may refuse one after the ones before it cut the face: the
+        // pieces then join the working faces, so that the failure handling gives them the input
+        // face's ancestor like every other piece.
+        if (update && WasSplit(entity)) {
+            m_SplitsApplied = true;
+            UpdateAfterSplit(face, adjacent.get(), entity);
+        }
+        Fail(19, __LINE__);
+    }
     m_SplitsApplied = true;
     if (update && updateBeforeWrite) UpdateAfterSplit(face, adjacent.get(), entity);
     if (Debugging()) WriteDebugModel(model, "GMAfterSplit");
