@@ -282,6 +282,21 @@ TEST(As2Candidates, SelectSplitsOfOnePass) {
     as2_SplitDataArray empty(50);
     sub.SelectSplits(&empty, nullptr, 0);
     EXPECT_EQ(empty.Count(), 0);
+
+    // The same cut offered from both its ends (two reflex corners facing each other) is taken
+    // once: made twice, the second finds nothing to split and the kernel refuses the split.
+    dtr_DelPoint a(0, 0, 0, gsl_Point(0, 3, 0), 0, dtr_DPInternal, nullptr);
+    dtr_DelPoint b(0, 0, 0, gsl_Point(3, 3, 0), 0, dtr_DPInternal, nullptr);
+    dtr_DelPoint c(0, 0, 0, gsl_Point(3, 6, 0), 0, dtr_DPInternal, nullptr);
+    const auto cut = [](dtr_DelPoint* p, dtr_DelPoint* q, double bsqm) {
+        return new as2_SplitDataForm(p, q, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, bsqm, 0);
+    };
+    as2_SplitDataForm* both[] = {cut(&a, &b, 100), cut(&b, &a, 200), cut(&b, &c, 300)};
+    as2_SplitDataArray once(50);
+    sub.SelectSplits(&once, both, 3);
+    ASSERT_EQ(once.Count(), 2);
+    EXPECT_EQ(once.GetItems()[0]->GetBSQM(), 100);
+    EXPECT_EQ(once.GetItems()[1]->GetBSQM(), 300);
 }
 
 TEST(As2CompatibleSplits, IndependentSubsetAndBetterOfTwo) {

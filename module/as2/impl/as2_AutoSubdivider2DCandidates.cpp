@@ -68,6 +68,23 @@ bool Conflict(const as2_SplitDataForm& i, const as2_SplitDataForm& j) {
     return false;
 }
 
+// The target holds a record joining the same two positions the other way round: the same cut,
+// offered from both of its ends (two reflex corners facing each other). Made twice, the second
+// cut finds nothing left to split and the kernel refuses the whole split.
+bool HoldsReversed(const as2_SplitDataArray& target, const as2_SplitDataForm& record) {
+    gsl_Point start, end;
+    record.GetStartPoint(start);
+    record.GetEndPoint(end);
+    if (start == end) return false;
+    for (int i = 0; i < target.Count(); ++i) {
+        gsl_Point s, e;
+        target.GetItems()[i]->GetStartPoint(s);
+        target.GetItems()[i]->GetEndPoint(e);
+        if (s == end && e == start) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 // ---- medial axis and boundary queries --------------------------------------------------------
@@ -138,7 +155,9 @@ void as2_AutoSubdivider2D::SelectSplits(as2_SplitDataArray* target, as2_SplitDat
     int added = 0;
     for (int i = 0; i < count; ++i) {
         as2_SplitDataForm* c = candidates[i];
-        if (!c || c->GetBSQM() >= 900.0 || c->GetPenalty() >= 300.0 || target->Contains(*c)) continue;
+        if (!c || c->GetBSQM() >= 900.0 || c->GetPenalty() >= 300.0 || target->Contains(*c) ||
+            HoldsReversed(*target, *c))
+            continue;
         handed[i] = 1;
         if (target->Append(c)) {
             handed[i] = 2;
