@@ -60,6 +60,67 @@ bool Check(const outcome& result, const char* what) {
     return false;
 }
 
+// One loop of a planar sheet: straight pieces through the corners, or a circle of two half arcs.
+struct Loop {
+    std::vector<std::pair<double, double>> corners;
+    double cx = 0, cy = 0, radius = 0;  // a circle when radius > 0
+};
+
+bool LoopWire(const Loop& loop, BODY*& wire) {
+    std::vector<EDGE*> edges;
+    if (loop.radius > 0) {
+        for (int half = 0; half < 2; ++half) {
+            EDGE* e = nullptr;
+            const SPAvector major(half == 0 ? loop.radius : -loop.radius, 0, 0);
+            if (!Check(api_mk_ed_ellipse(SPAposition(loop.cx, loop.cy, 0), SPAunit_vector(0, 0, 1), major, 1.0, 0.0,
+                                         M_PI, e),
+                       "hole arc"))
+                return false;
+            edges.push_back(e);
+        }
+    } else {
+        for (std::size_t i = 0; i < loop.corners.size(); ++i) {
+            const auto& a = loop.corners[i];
+            const auto& b = loop.corners[(i + 1) % loop.corners.size()];
+            EDGE* e = nullptr;
+            if (!Check(api_mk_ed_line(SPAposition(a.first, a.second, 0), SPAposition(b.first, b.second, 0), e),
+                       "plate side"))
+                return false;
+            edges.push_back(e);
+        }
+    }
+    return Check(api_make_ewire(static_cast<int>(edges.size()), edges.data(), wire), "loop wire");
+}
+
+// A planar part of three plates side by side, one sheet body: a plate with four notches in its
+// lower side and one in its upper side, a plate with two round holes, and a plate with a hole and
+// two notches.
+BODY* PlanarPart() {
+    const std::vector<Loop> loops = {
+        {{{0, 0}, {4, 0}, {4, 6}, {6, 6}, {6, 0}, {10, 0}, {10, 6}, {12, 6}, {12, 0}, {16, 0}, {16, 6}, {18, 6},
+          {18, 0}, {22, 0}, {22, 6}, {24, 6}, {24, 0}, {30, 0}, {30, 20}, {17, 20}, {17, 14}, {13, 14}, {13, 20},
+          {0, 20}}},
+        {{{35, 0}, {65, 0}, {65, 20}, {35, 20}}},
+        {{}, 43, 10, 3},
+        {{}, 56, 10, 4},
+        {{{70, 0}, {78, 0}, {78, 5}, {82, 5}, {82, 0}, {100, 0}, {100, 20}, {92, 20}, {92, 15}, {88, 15}, {88, 20},
+          {70, 20}}},
+        {{}, 85, 9, 2.5},
+    };
+    ENTITY_LIST wires;
+    for (const Loop& loop : loops) {
+        BODY* wire = nullptr;
+        if (!LoopWire(loop, wire)) return nullptr;
+        wires.add(wire);
+    }
+    BODY* sheet = nullptr;
+    ENTITY_LIST uncovered;
+    if (!Check(api_cover_planar_wires(wires, sheet, uncovered, TRUE), "planar part") || !sheet ||
+        uncovered.count() != 0)
+        return nullptr;
+    return Check(api_change_body_trans(sheet, nullptr), "planar part placement") ? sheet : nullptr;
+}
+
 double Volume(BODY* body) {
     mass_props props;
     mass_props_options options;
@@ -409,10 +470,14 @@ int Run() {
                               "L-shaped face");
     const bool autoPartitioned = lshape && RunAutoPartition(cax_BODY{lface->shell()->lump()->body()});
 
+    // The automatic partition of every face of a planar part with holes and notches.
+    BODY* part = PlanarPart();
+    const bool partPartitioned = part && RunPartPartition(cax_BODY{part});
+
     api_del_entity(copy);
     api_del_entity(block);
     return std::fabs(volume - (8000.0 - 20.0 * M_PI * 25.0)) < 1e-3 && meshed && modelled && softened && split &&
-                   partitioned && smoothed && autoPartitioned
+                   partitioned && smoothed && autoPartitioned && partPartitioned
                ? 0
                : 1;
 }

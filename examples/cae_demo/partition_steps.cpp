@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/mem/mem_Alloc.h"
@@ -15,6 +16,7 @@
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
 #include "max/impl/max_MedialAxis.h"
+#include "mut/impl/mut_MesException.h"
 
 namespace {
 
@@ -69,6 +71,47 @@ bool RunAutoPartition(cax_BODY sheet) {
                std::fabs(sum - area) <= 1e-6 * area;
     } catch (const std::exception& e) {
         std::printf("automatic partition failed: %s\n", e.what());
+        return false;
+    }
+}
+
+bool RunPartPartition(cax_BODY part) {
+    try {
+        auto model = std::make_unique<gml_GeometricModel>(&part);
+        const std::vector<gml_FaceGI*> inputs = FacesOf(*model);
+        std::printf("automatic partition of a planar part with holes and notches (%zu faces):\n", inputs.size());
+        bool covered = !inputs.empty(), anySplit = false;
+        for (std::size_t i = 0; i < inputs.size(); ++i) {
+            gml_FaceGI* face = inputs[i];
+            const double area = face->GetArea(1e-6);
+            int loops = face->LoopCount();
+            // Each face names itself as its ancestor: the pieces split off it name it too.
+            face->SetOriginalGC(face, true);
+            const gml_FaceGI* input = face;
+            as2_AutoSubdivider2D subdivider;
+            std::string failure;
+            try {
+                subdivider.ApplyAutoPartition(&input, 1, 0);
+            } catch (const mut_MesException& e) {
+                failure = e.Reason().AsStdString();
+            }
+            int pieces = 0;
+            double sum = 0.0;
+            for (const gml_FaceGI* piece : FacesOf(*model))
+                if (piece->PtrOriginalGC() == face) {
+                    ++pieces;
+                    sum += piece->GetArea(1e-6);
+                }
+            const bool exact = std::fabs(sum - area) <= 1e-6 * area;
+            covered = covered && exact;
+            anySplit = anySplit || subdivider.SplitsApplied();
+            std::printf("  face %zu (%d loops, area %.2f): %d pieces, split applied: %s, %d kernel splits%s%s\n", i + 1,
+                        loops, area, pieces, subdivider.SplitsApplied() ? "yes" : "no", subdivider.NumSplits(),
+                        exact ? "" : ", AREAS DIFFER", failure.empty() ? "" : (", stopped: " + failure).c_str());
+        }
+        return covered && anySplit;
+    } catch (const std::exception& e) {
+        std::printf("automatic partition of the part failed: %s\n", e.what());
         return false;
     }
 }
