@@ -245,6 +245,105 @@ bool Same(const as2_SplitDataForm* a, const as2_SplitDataForm* b) { return a && 
 
 }  // namespace
 
+// ---- cuts through one triangle ----------------------------------------------------------------
+
+namespace {
+
+// Every inner edge of the triangle measures `value` (BSQM, no penalty).
+void Measure(Strip& s, const dtr_DelTri* t, double value) {
+    for (int i = 0; i < 3; ++i) {
+        dtr_DelEdge* e = t->GetDelEdge(i);
+        if (s.Axis()->DDT()->IsDelEdgeOnBndr(e->origin(), e->dest())) continue;
+        e->SetSplitQualityFlag(true);
+        e->SetSQM(value);
+        e->SetPenalty(0.0);
+    }
+}
+
+}  // namespace
+
+TEST(As2TriangleCuts, MidPointCutOfAnNTriangle) {
+    Strip s;
+    ASSERT_TRUE(s.face);
+    std::vector<const dtr_DelTri*> taken;
+    const dtr_DelTri* t = s.Pick(18, 22, taken);
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->type(), dtr_N_TYPE);
+    std::unique_ptr<as2_SplitDataForm> mid(s.sub.SplitThroughNTriangle(s.face, s.Axis()->DDT(), t));
+    ASSERT_TRUE(mid);
+    // From the corner alone on its coedge to the middle of the other two, across the strip.
+    int lone = -1;
+    for (int i = 0; i < 3; ++i)
+        if (t->GetDPoint(i)->GetPosition3D().Y() != t->GetDPoint((i + 1) % 3)->GetPosition3D().Y() &&
+            t->GetDPoint(i)->GetPosition3D().Y() != t->GetDPoint((i + 2) % 3)->GetPosition3D().Y())
+            lone = i;
+    ASSERT_GE(lone, 0);
+    const gsl_Point& a = t->GetDPoint((lone + 1) % 3)->GetPosition3D();
+    const gsl_Point& b = t->GetDPoint((lone + 2) % 3)->GetPosition3D();
+    gsl_Point start, end;
+    mid->GetStartPoint(start);
+    mid->GetEndPoint(end);
+    EXPECT_NEAR(start.X(), t->GetDPoint(lone)->GetPosition3D().X(), 1e-9);
+    EXPECT_NEAR(start.Y(), t->GetDPoint(lone)->GetPosition3D().Y(), 1e-9);
+    EXPECT_NEAR(end.X(), (a.X() + b.X()) / 2, 1e-9);
+    EXPECT_NEAR(end.Y(), a.Y(), 1e-9);
+    EXPECT_EQ(mid->GetDelEdge(), t->GetDelEdge(lone));
+    EXPECT_EQ(mid->GetStartVertex(), nullptr);
+    EXPECT_EQ(mid->GetEndVertex(), nullptr);
+    EXPECT_NE(mid->GetStartCoedge(), mid->GetEndCoedge());
+    EXPECT_TRUE(mid->GetStartCoedge() && mid->GetEndCoedge());
+    EXPECT_LT(mid->Cost(), 50000.0);
+
+    // A triangle with a corner at a vertex has no such cut.
+    const dtr_DelTri* atCorner = nullptr;
+    for (const dtr_DelTri* d : s.Axis()->GetDomainTriangles()) {
+        for (int i = 0; i < 3; ++i)
+            if (d->GetDPoint(i)->BdyElementType() == dtr_DPOnVertex) atCorner = d;
+    }
+    ASSERT_TRUE(atCorner);
+    EXPECT_EQ(s.sub.SplitThroughNTriangle(s.face, s.Axis()->DDT(), atCorner), nullptr);
+}
+
+TEST(As2TriangleCuts, BestCutInATriangle) {
+    struct Case {
+        double edgeMeasure;  // of every inner edge; 0: as measured
+        double bound;
+        bool found;
+        bool midPoint;  // the kept cut is the N triangle's mid-point cut
+    } cases[] = {
+        {60000.0, 50000.0, false, false},  // edge cuts unusable: no cut, not even the mid-point one
+        {800.0, 50000.0, true, false},     // an edge cut of BSQM 900 or less is kept
+        {0.0, 0.0, true, false},           // a bound of 900 or less offers no mid-point cut
+        {20000.0, 50000.0, true, true},    // a poor edge cut gives way to the cheaper mid-point cut
+        {20000.0, 900.0, true, false},
+    };
+    for (const Case& c : cases) {
+        Strip s;
+        ASSERT_TRUE(s.face);
+        std::vector<const dtr_DelTri*> taken;
+        const dtr_DelTri* t = s.Pick(18, 22, taken);
+        ASSERT_TRUE(t);
+        std::unique_ptr<as2_SplitDataForm> mid(s.sub.SplitThroughNTriangle(s.face, s.Axis()->DDT(), t));
+        ASSERT_TRUE(mid);
+        ASSERT_LT(mid->Cost(), 20000.0);
+        if (c.edgeMeasure > 0) Measure(s, t, c.edgeMeasure);
+        as2_SplitDataForm stale;
+        as2_SplitDataForm* record = &stale;
+        EXPECT_EQ(s.sub.BestSplitInTriangle(s.face, t, c.bound, record), c.found) << c.edgeMeasure;
+        std::unique_ptr<as2_SplitDataForm> kept(record);
+        if (!c.found) {
+            EXPECT_EQ(record, nullptr);
+            continue;
+        }
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(*kept == *mid, c.midPoint) << c.edgeMeasure << " " << c.bound;
+        EXPECT_EQ(kept->HasNonDelaunayEnd(), c.midPoint);
+        if (!c.midPoint && c.edgeMeasure > 0) {
+            EXPECT_NEAR(kept->GetBSQM(), c.edgeMeasure, 1e-9);
+        }
+    }
+}
+
 TEST(As2ChainCuts, OnlyTrianglesThatGiveACutCount) {
     Strip s;
     ASSERT_TRUE(s.face);
