@@ -642,6 +642,20 @@ TEST(As2SubtendedAngle, OnTheTriangulationOfACurvedFace) {
     EXPECT_TRUE(elliptic.sub.EdgeSubtendedAngle(spline, elliptic.face, -1.0, angle));
     EXPECT_EQ(angle, 0.0);
 
+    // A closed circle (the hole of a sphere patch) that passes the sign test subtends 360
+    // degrees and is never within the limit.
+    mut_test::Start();
+    Sheet holed(cax_BODY{mut_test::SphereWithHole()});
+    ASSERT_TRUE(holed.model);
+    holed.face = gml_fixtures::FacesOf(*holed.model).front();
+    ASSERT_EQ(holed.face->LoopCount(), 2);
+    const gml_CoedgeGI* hole = holed.face->LoopFirstCoedge(2);
+    ASSERT_TRUE(hole && hole->Type() == 2 && hole->StartVertex() == hole->EndVertex());
+    for (double limit : {-1.0, 1e9}) {
+        EXPECT_FALSE(holed.sub.EdgeSubtendedAngle(hole, holed.face, limit, angle)) << limit;
+        EXPECT_EQ(angle, 360.0);
+    }
+
     // A curved coedge of another face has no points in this triangulation.
     Sheet other = ArcSheet(true);
     ASSERT_TRUE(other.face);
