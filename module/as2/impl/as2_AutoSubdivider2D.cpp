@@ -187,7 +187,8 @@ void as2_AutoSubdivider2D::SubdivideFace(const gml_FaceGI* face, int count, int 
     PostMilestone(start, share, 0.1);
 
     ResetMedialAxes(false);
-    // (thin regions: SplitByClassification)
+    SplitByClassification();
+    if (IsSplitLimitReached()) return;
     CheckInterrupt();
 
     SplitAtReflexCorners();
