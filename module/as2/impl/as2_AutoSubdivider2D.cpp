@@ -200,7 +200,8 @@ void as2_AutoSubdivider2D::SubdivideFace(const gml_FaceGI* face, int count, int 
     PostMilestone(start, share, 0.55);
     CheckInterrupt();
 
-    // (ring faces: SplitRingFaces)
+    SplitRingFaces();
+    if (IsSplitLimitReached()) return;
     CheckInterrupt();
 
     // (curved boundary edges: SplitAlongEdges)
@@ -230,7 +231,8 @@ void as2_AutoSubdivider2D::RecurseSubdivision(int count, int position) {
     if (IsSplitLimitReached()) return;
     // (junction chains: SplitAtMedialNodes)
 
-    // (ring faces: SplitRingFaces)
+    SplitRingFaces();
+    if (IsSplitLimitReached()) return;
 
     // (curved sides: SplitCurvedSides)
 

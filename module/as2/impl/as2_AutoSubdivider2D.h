@@ -222,6 +222,14 @@ public:
     // triangle also offers its mid-point cut while the bound and the edge cut's BSQM exceed 900.
     // True when an edge cut was found (then `record` is new and the caller's; else null).
     bool BestSplitInTriangle(const gml_FaceGI* face, const dtr_DelTri* t, double bound, as2_SplitDataForm*& record);
+    // One pass over the working faces: each face whose medial axis closes into a ring gets one
+    // cut, the cheapest over all its triangles.
+    void SplitRingFaces();
+    bool SplitRingFace(const gml_FaceGI* face, as2_SplitDataArray* records);
+    // No junction or edge-like node, and as many edges between ring nodes (I, FJ) as ring nodes.
+    // `buffer` (room for every node) receives the nodes that are neither ring nor end nodes.
+    static bool IsRingMedialAxis(const max_MedialAxis* axis, const max_MedialAxisNode** buffer, int& count);
+    bool FindRingCut(const gml_FaceGI* face, max_MedialAxis* axis, as2_SplitDataArray* records);
 
     // ---- curved boundary edges -----------------------------------------------------------------
 

@@ -23,6 +23,7 @@
 #include "gml/impl/gml_Functions.h"
 #include "gml/impl/gml_VertexGI.h"
 #include "max/impl/max_MedialAxis.h"
+#include "max/impl/max_MedialAxisEdge.h"
 #include "max/impl/max_MedialAxisNode.h"
 #include "mut/impl/mut_EdgeTurning.h"
 
@@ -225,4 +226,71 @@ bool as2_AutoSubdivider2D::StretchSubtendsEnough(const gml_FaceGI* face, const d
         return turn >= limit;
     }
     return mut_GetEdgeSubtendAng(*c, *face, t1, t2, true) >= limit;
+}
+
+// ---- ring faces ---------------------------------------------------------------------------------
+
+void as2_AutoSubdivider2D::SplitRingFaces() {
+    for (int i = 0; i < m_Faces.length(); ++i) {
+        CheckInterrupt();
+        const auto* face = static_cast<const gml_FaceGI*>(m_Faces.at(i));
+        auto records = std::make_unique<as2_SplitDataArray>(kStrategyCapacity);
+        SplitRingFace(face, records.get());
+        if (records->Count() > 0) ApplySplits(records.get(), true);
+    }
+}
+
+bool as2_AutoSubdivider2D::SplitRingFace(const gml_FaceGI* face, as2_SplitDataArray* records) {
+    max_MedialAxis* axis = GetMedialAxis(face);
+    std::unique_ptr<const max_MedialAxisNode*[]> buffer(new const max_MedialAxisNode*[axis->NumMANodes() + 1]);
+    int count = 0;
+    if (!IsRingMedialAxis(axis, buffer.get(), count)) return false;
+    return FindRingCut(face, axis, records);
+}
+
+bool as2_AutoSubdivider2D::IsRingMedialAxis(const max_MedialAxis* axis, const max_MedialAxisNode** buffer,
+                                            int& count) {
+    count = 0;
+    int ringNodes = 0;
+    int ends = 0;
+    const auto isRing = [](const max_MedialAxisNode* n) {
+        const dtr_TriType type = n->Triangle()->type();
+        return type == dtr_I_TYPE || type == dtr_FJ_TYPE;
+    };
+    for (const max_MedialAxisNode* node : axis->MANodes()) {
+        const dtr_TriType type = node->Triangle()->type();
+        if (type == dtr_J_TYPE || type == dtr_E_TYPE) return false;
+        if (isRing(node))
+            ++ringNodes;
+        else if (node->IsEndNode())
+            ++ends;
+        else
+            buffer[count++] = node;
+    }
+    if (ends > 0 && ringNodes == 0) return false;
+    int ringEdges = 0;
+    for (int i = 0; i < axis->NumMAEdges(); ++i) {
+        const max_MedialAxisEdge* e = axis->GetMAEdge(i);
+        if (e->StartNode() && e->EndNode() && isRing(e->StartNode()) && isRing(e->EndNode())) ++ringEdges;
+    }
+    return ringEdges == ringNodes;
+}
+
+bool as2_AutoSubdivider2D::FindRingCut(const gml_FaceGI* face, max_MedialAxis* axis, as2_SplitDataArray* records) {
+    double bestCost = kUnusable;
+    double bound = kUnusable;
+    std::unique_ptr<as2_SplitDataForm> best;
+    for (dtr_DelTri* t : axis->GetDomainTriangles()) {
+        as2_SplitDataForm* found = nullptr;
+        if (!BestSplitInTriangle(face, t, bound, found)) continue;
+        std::unique_ptr<as2_SplitDataForm> r(found);
+        if (r->Cost() < bestCost) {
+            bestCost = r->Cost();
+            bound = r->GetBSQM();
+            best = std::move(r);
+        }
+    }
+    if (!best || !records->Append(best.get())) return false;
+    best.release();
+    return true;
 }
