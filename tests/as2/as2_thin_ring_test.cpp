@@ -489,3 +489,51 @@ TEST(As2ThinRingSweeps, InterruptPerFace) {
         EXPECT_EQ(second.face->PtrOriginalGC(), ancestor);
     }
 }
+
+// ---- through the driver ----------------------------------------------------------------------------
+
+// The per-face worker runs both strategies: faces with lobes are cut, and every face ends with
+// pieces covering it or with a text of the message table (the kernel may refuse a cut that joins
+// two loops), never a crash or an endless sweep.
+TEST(As2ThinRingSweeps, ThroughTheDriver) {
+    struct Case {
+        const char* name;
+        cax_BODY body;
+        bool cut;
+    } cases[] = {
+        {"keyhole", cax_BODY{mut_test::LoopsBody({Keyhole()})}, true},
+        {"square with two lobes", cax_BODY{mut_test::LoopsBody({SquareWithTwoLobes()})}, true},
+        {"disc", cax_BODY{mut_test::LoopsBody({Disc()})}, false},
+        {"annulus", dtr_fixtures::Tube(5, 3), false},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sheet s(c.body);
+        ASSERT_TRUE(s.face);
+        const gml_FaceGI* face = s.face;
+        const double area = face->GetArea(1e-6);
+        const int others = s.model->NumberOfFaces() - 1;
+        gml_GeometricComponent* ancestor = face->PtrOriginalGC();
+        as2_AutoSubdivider2D sub;
+        const std::string reason = Reason([&] { sub.ApplyAutoPartition(&face, 1, 0); });
+        if (!reason.empty()) {
+            bool known = false;
+            for (int i = 0; i <= 22; ++i) known = known || reason == as2_MessageText(i);
+            EXPECT_TRUE(known) << reason;
+            EXPECT_FALSE(c.cut) << reason;
+            continue;
+        }
+        if (c.cut) {
+            EXPECT_TRUE(sub.SplitsApplied());
+        }
+        double sum = 0.0;
+        int pieces = 0;
+        for (gml_GeometricComponent* g : s.model->GetComps(FACE_TYPE)) {
+            if (g->PtrOriginalGC() != ancestor) continue;
+            sum += static_cast<gml_FaceGI*>(g)->GetArea(1e-6);
+            ++pieces;
+        }
+        EXPECT_EQ(pieces, s.model->NumberOfFaces() - others);
+        EXPECT_NEAR(sum, area, 1e-6 * area);
+    }
+}
