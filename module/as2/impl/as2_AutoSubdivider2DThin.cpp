@@ -1,9 +1,9 @@
 // Cuts across thin regions and through ring-shaped faces.
 //
-// Thin regions: T triangles (ears whose corners lie on one curve) mark where a curved boundary
-// bulges into the face; the strategy cuts off such a bulge along the cheapest Delaunay edge of the
-// few triangles at the end of each T chain, where the boundary between the cut's ends turns far
-// enough. Ring faces: a face whose medial axis closes round a hole gets one cut, the cheapest over
+// Thin regions: T triangles (whose corners all lie on one curve) mark where a curved boundary
+// bulges out of the rest of the face; the strategy cuts off such a bulge along the cheapest
+// Delaunay edge of the few triangles at the end of each T chain, where the boundary between the
+// cut's ends turns far enough. Ring faces: a face whose medial axis closes round a hole gets one cut, the cheapest over
 // all its triangles, which opens the ring into a band.
 #include <algorithm>
 #include <cmath>
