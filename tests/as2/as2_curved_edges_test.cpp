@@ -223,6 +223,20 @@ std::unique_ptr<gml_GeometricModel> ArcBand() {
                                                     {4 * c0, 4 * s0, 5 * c0, 5 * s0}})});
 }
 
+// The band with its outer arc replaced by a cubic spline through points of the same circle.
+std::unique_ptr<gml_GeometricModel> SplineBand() {
+    auto at = [](double r, double degrees) {
+        return std::pair<double, double>(r * std::cos(degrees * M_PI / 180.0), r * std::sin(degrees * M_PI / 180.0));
+    };
+    mut_test::Piece outer{at(5, -10).first, at(5, -10).second, at(5, 190).first, at(5, 190).second};
+    for (double d = 10; d < 190; d += 20) outer.through.push_back(at(5, d));
+    return ModelOf(cax_BODY{mut_test::BoundaryBody(
+        {outer,
+         {at(5, 190).first, at(5, 190).second, at(4, 190).first, at(4, 190).second},
+         mut_test::Arc(at(4, 190).first, at(4, 190).second, at(4, -10).first, at(4, -10).second, 0, 0, true),
+         {at(4, -10).first, at(4, -10).second, at(5, -10).first, at(5, -10).second}})});
+}
+
 gml_FaceGI* FirstFace(const gml_GeometricModel& model) {
     return static_cast<gml_FaceGI*>(model.GetComps(FACE_TYPE).at(0));
 }
@@ -619,6 +633,31 @@ TEST(As2CurvedEdges, SweepCutsTheBandAndSettlesTheRest) {
     EXPECT_GE(pieces, 2);
     EXPECT_EQ(sub.NumSplits(), pieces - 1);
     EXPECT_NEAR(total, area, 1e-6 * area);
+}
+
+TEST(As2CurvedEdges, FoundAlongEdgeSplitsLeaveEllipsesOut) {
+    // The arc band's curved edges are ellipses and not looked at; its spline twin gets the cut
+    // across the middle of its chain.
+    auto band = ArcBand();
+    auto spline = SplineBand();
+    ASSERT_TRUE(band && spline);
+    Probe sub;
+    as2_SplitDataArray records(50);
+    gml_FaceGI* arcFace = FirstFace(*band);
+    EXPECT_FALSE(sub.FindAlongEdgeSplit(arcFace, sub.GetMedialAxis(arcFace), &records));
+    EXPECT_EQ(records.Count(), 0);
+    gml_FaceGI* face = FirstFace(*spline);
+    const gml_CoedgeGI* curved = sub.MostCurvedCoedge(face, false);
+    ASSERT_NE(curved, nullptr);
+    EXPECT_EQ(curved->Type(), 3);
+    ASSERT_TRUE(sub.FindAlongEdgeSplit(face, sub.GetMedialAxis(face), &records));
+    ASSERT_EQ(records.Count(), 1);
+    const as2_SplitDataForm& r = *records.GetItems()[0];
+    EXPECT_LE(r.GetBSQM(), 1600);
+    EXPECT_LE(r.GetPenalty(), 2000);
+    // Across the band: from one arc to the other.
+    EXPECT_NEAR(std::fabs(std::hypot(Start(r).X(), Start(r).Y()) - std::hypot(End(r).X(), End(r).Y())), 1.0, 0.05);
+    EXPECT_GT(std::max(Start(r).Y(), End(r).Y()), 0.0);
 }
 
 TEST(As2CurvedEdges, SweepIgnoresTheDebugSplitLimit) {

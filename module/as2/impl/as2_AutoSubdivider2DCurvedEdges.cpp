@@ -158,16 +158,17 @@ bool as2_AutoSubdivider2D::IsChainCutApplicable(const as2_SplitDataForm& record)
 
 namespace {
 
-// The cut between a quarter and three quarters along the chain beside the coedge; null without
-// a chain or a cut.
-template <class Cut>
-as2_SplitDataForm* ChainCutBeside(const max_MedialAxis* axis, const gml_CoedgeGI* coedge, bool whole, Cut cut) {
+// The cheapest cut between a quarter and three quarters along the chain beside the coedge
+// (asked `whole` or without its end edges at corners); null without a chain or a cut.
+as2_SplitDataForm* MiddleChainCut(as2_AutoSubdivider2D& sub, const gml_FaceGI* face, const max_MedialAxis* axis,
+                                  const gml_CoedgeGI* coedge, bool whole) {
     std::vector<const max_MedialAxisEdge*> edges(static_cast<std::size_t>(axis->NumMAEdges()) + 1);
     int count = 0;
     if (!axis->GetChainAlongEdge(coedge, edges.data(), count, whole) || count <= 0) return nullptr;
     const max_MedialAxisNode* start = edges[0]->StartNode();
     if (count > 1 && (edges[1]->StartNode() == start || edges[1]->EndNode() == start)) start = edges[0]->EndNode();
-    return cut(start->Triangle(), edges.data(), count);
+    const double length = sub.ChainLength(edges.data(), count);
+    return sub.CheapestCutAlongChain(face, start->Triangle(), edges.data(), count, 0.25 * length, 0.75 * length);
 }
 
 }  // namespace
@@ -179,12 +180,7 @@ bool as2_AutoSubdivider2D::SplitAlongMostCurvedEdge(const gml_FaceGI* face, max_
     const gml_CoedgeGI* coedge = MostCurvedCoedge(face, !longChain);
     if (!coedge) return false;
 
-    Record cut(ChainCutBeside(axis, coedge, false,
-                              [&](const dtr_DelTri* start, const max_MedialAxisEdge* const* edges, int count) {
-                                  const double length = ChainLength(edges, count);
-                                  return CheapestCutAlongChain(face, start, edges, count, 0.25 * length,
-                                                               0.75 * length);
-                              }));
+    Record cut(MiddleChainCut(*this, face, axis, coedge, false));
     if (cut && cut->GetBSQM() > kGoodChainCut) {
         if (const max_MedialAxisNode* node = FirstNodeAlong(axis, coedge, false)) {
             axis->SetMAEdgesVisited(false);
@@ -207,12 +203,7 @@ bool as2_AutoSubdivider2D::FindAlongEdgeSplit(const gml_FaceGI* face, max_Medial
                                               as2_SplitDataArray* records) {
     const gml_CoedgeGI* coedge = MostCurvedCoedge(face, false);
     if (!coedge) return false;
-    Record cut(ChainCutBeside(axis, coedge, true,
-                              [&](const dtr_DelTri* start, const max_MedialAxisEdge* const* edges, int count) {
-                                  const double length = ChainLength(edges, count);
-                                  return CheapestCutAlongChain(face, start, edges, count, 0.25 * length,
-                                                               0.75 * length);
-                              }));
+    Record cut(MiddleChainCut(*this, face, axis, coedge, true));
     if (!cut || cut->GetBSQM() > kGoodChainCut || cut->GetPenalty() > kFoundCutPenalty) return false;
     if (!records->Append(cut.get())) return false;
     cut.release();
