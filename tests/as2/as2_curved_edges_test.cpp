@@ -56,7 +56,10 @@ public:
         m_SplitLimit = limit;
         m_NumSplits = splits;
     }
-    bool RecurseReflexFaces() const { return m_RecurseReflexFaces; }
+    void SetSplitCap(int cap) {
+        m_FaceSplitCap = cap;
+        m_FaceSplitsStart = m_NumSplits;
+    }
     bool Released() const { return !m_FaceMATable && m_Faces.length() == 0; }
     bool Settled(const gml_FaceGI* face) const {
         const int row = m_FaceMATable->Find(face);
@@ -678,6 +681,20 @@ TEST(As2CurvedEdges, SweepIgnoresTheDebugSplitLimit) {
     sub.Work(FirstFace(*band));
     sub.SplitAlongEdges();
     EXPECT_GT(sub.NumSplits(), 1);
+}
+
+TEST(As2CurvedEdges, SweepIsBoundedByTheSplitCap) {
+    // The thick band takes two cuts; with a cap of one the second ends the sweep with the
+    // driver's message.
+    auto band = ArcBand(1);
+    ASSERT_TRUE(band);
+    Probe sub;
+    sub.SetDepth(1);
+    sub.Work(FirstFace(*band));
+    sub.SetSplitCap(1);
+    EXPECT_EQ(Reason([&] { sub.SplitAlongEdges(); }), "Error: Failed to mesh face, manual subdivision necessary");
+    EXPECT_EQ(sub.NumSplits(), 1);
+    EXPECT_EQ(band->NumberOfFaces(), 2);
 }
 
 TEST(As2CurvedEdges, InterruptIsCheckedPerFace) {
