@@ -9,6 +9,7 @@
 // order, so a long axis cannot overflow the call stack.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -82,12 +83,33 @@ bool KeepIfCheaper(Record found, as2_SplitDataForm*& held, double& bound) {
     return true;
 }
 
-// One frame of a depth-first walk over medial-axis nodes.
-struct Frame {
-    const max_MedialAxisNode* node;
-    int slot;
-    double d;  // the circumcentre search's length to beat on equal cost
-};
+// Walks the axis depth first from `start`, over the radial edges not yet visited in slot order,
+// marking each visited. `step` (edge, node reached, the frame's value) answers whether the walk
+// goes on from the node reached; `enter` gives the value of the node's new frame. A frame holds
+// its node, its next radial slot and its value, so the walk needs no call stack of its own.
+template <class Step, class Enter>
+void WalkAlongCoedge(const max_MedialAxisNode* start, Step step, Enter enter) {
+    struct Frame {
+        const max_MedialAxisNode* node;
+        std::int8_t slot;
+        double value;
+    };
+    std::vector<Frame> stack{{start, 0, enter()}};
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        if (top.slot > 2) {
+            stack.pop_back();
+            continue;
+        }
+        max_MedialAxisEdge* edge = top.node->RadialEdge(top.slot++);
+        if (!edge || edge->Visited()) continue;
+        edge->SetVisited(true);
+        const max_MedialAxisNode* next = edge->GetOtherNode(top.node);
+        if (!next || !step(edge, next, top.value)) continue;
+        const double value = enter();
+        stack.push_back({next, 0, value});
+    }
+}
 
 // The first node of the axis associated with the coedge, skipping C, T, F and CE nodes unless
 // `all`.
@@ -136,16 +158,17 @@ bool as2_AutoSubdivider2D::IsChainCutApplicable(const as2_SplitDataForm& record)
 
 namespace {
 
-// The cut between a quarter and three quarters along the chain beside the coedge; null without
-// a chain or a cut.
-template <class Cut>
-as2_SplitDataForm* ChainCutBeside(const max_MedialAxis* axis, const gml_CoedgeGI* coedge, bool whole, Cut cut) {
+// The cheapest cut between a quarter and three quarters along the chain beside the coedge
+// (asked `whole` or without its end edges at corners); null without a chain or a cut.
+as2_SplitDataForm* MiddleChainCut(as2_AutoSubdivider2D& sub, const gml_FaceGI* face, const max_MedialAxis* axis,
+                                  const gml_CoedgeGI* coedge, bool whole) {
     std::vector<const max_MedialAxisEdge*> edges(static_cast<std::size_t>(axis->NumMAEdges()) + 1);
     int count = 0;
     if (!axis->GetChainAlongEdge(coedge, edges.data(), count, whole) || count <= 0) return nullptr;
     const max_MedialAxisNode* start = edges[0]->StartNode();
     if (count > 1 && (edges[1]->StartNode() == start || edges[1]->EndNode() == start)) start = edges[0]->EndNode();
-    return cut(start->Triangle(), edges.data(), count);
+    const double length = sub.ChainLength(edges.data(), count);
+    return sub.CheapestCutAlongChain(face, start->Triangle(), edges.data(), count, 0.25 * length, 0.75 * length);
 }
 
 }  // namespace
@@ -157,12 +180,7 @@ bool as2_AutoSubdivider2D::SplitAlongMostCurvedEdge(const gml_FaceGI* face, max_
     const gml_CoedgeGI* coedge = MostCurvedCoedge(face, !longChain);
     if (!coedge) return false;
 
-    Record cut(ChainCutBeside(axis, coedge, false,
-                              [&](const dtr_DelTri* start, const max_MedialAxisEdge* const* edges, int count) {
-                                  const double length = ChainLength(edges, count);
-                                  return CheapestCutAlongChain(face, start, edges, count, 0.25 * length,
-                                                               0.75 * length);
-                              }));
+    Record cut(MiddleChainCut(*this, face, axis, coedge, false));
     if (cut && cut->GetBSQM() > kGoodChainCut) {
         if (const max_MedialAxisNode* node = FirstNodeAlong(axis, coedge, false)) {
             axis->SetMAEdgesVisited(false);
@@ -185,12 +203,7 @@ bool as2_AutoSubdivider2D::FindAlongEdgeSplit(const gml_FaceGI* face, max_Medial
                                               as2_SplitDataArray* records) {
     const gml_CoedgeGI* coedge = MostCurvedCoedge(face, false);
     if (!coedge) return false;
-    Record cut(ChainCutBeside(axis, coedge, true,
-                              [&](const dtr_DelTri* start, const max_MedialAxisEdge* const* edges, int count) {
-                                  const double length = ChainLength(edges, count);
-                                  return CheapestCutAlongChain(face, start, edges, count, 0.25 * length,
-                                                               0.75 * length);
-                              }));
+    Record cut(MiddleChainCut(*this, face, axis, coedge, true));
     if (!cut || cut->GetBSQM() > kGoodChainCut || cut->GetPenalty() > kFoundCutPenalty) return false;
     if (!records->Append(cut.get())) return false;
     cut.release();
@@ -225,37 +238,27 @@ bool as2_AutoSubdivider2D::CircumcentreSplitSearch(const gml_FaceGI* face, const
         CircumcentreSplit(face, coedge, at, made);
         return Record(made);
     };
-    auto lengthToBeat = [&] { return record ? SquaredLength(*record) : 1e9; };
-
     bool held = KeepIfCheaper(measure(node), record, bound);
     // A junction's own split was measured when the walk reached it: it cannot be cheaper than
-    // the bound then, so a frame starts with its length to beat only.
-    std::vector<Frame> stack{{node, 0, lengthToBeat()}};
-    while (!stack.empty()) {
-        Frame& top = stack.back();
-        if (top.slot > 2) {
-            stack.pop_back();
-            continue;
-        }
-        max_MedialAxisEdge* edge = top.node->RadialEdge(static_cast<std::int8_t>(top.slot++));
-        if (!edge || edge->Visited()) continue;
-        edge->SetVisited(true);
-        const max_MedialAxisNode* next = edge->GetOtherNode(top.node);
-        if (!next || next->Triangle()->type() != dtr_J_TYPE || !next->AssociatedWithCoedge(*coedge)) continue;
-        Record found = measure(next);
-        if (found) {
+    // the bound then, so its frame starts with its length to beat on equal cost only.
+    WalkAlongCoedge(
+        node,
+        [&](const max_MedialAxisEdge*, const max_MedialAxisNode* next, double& lengthToBeat) {
+            if (next->Triangle()->type() != dtr_J_TYPE || !next->AssociatedWithCoedge(*coedge)) return false;
+            Record found = measure(next);
+            if (!found) return true;
             const double cost = found->Cost();
             if (cost < bound) {
                 held = KeepIfCheaper(std::move(found), record, bound) || held;
-            } else if (std::fabs(cost - bound) <= kTie && SquaredLength(*found) > top.d) {
-                top.d = SquaredLength(*found);
+            } else if (std::fabs(cost - bound) <= kTie && SquaredLength(*found) > lengthToBeat) {
+                lengthToBeat = SquaredLength(*found);
                 delete record;
                 record = found.release();
                 held = true;
             }
-        }
-        stack.push_back({next, 0, lengthToBeat()});
-    }
+            return true;
+        },
+        [&] { return record ? SquaredLength(*record) : 1e9; });
     return held;
 }
 
@@ -263,6 +266,7 @@ bool as2_AutoSubdivider2D::CircumcentreSplitSearch(const gml_FaceGI* face, const
 
 bool as2_AutoSubdivider2D::BestCutAlongCoedge(const gml_FaceGI* face, const gml_CoedgeGI* coedge,
                                               max_MedialAxis* axis, as2_SplitDataForm*& record, bool all) {
+    record = nullptr;
     double bound = kUnusable;
     axis->SetMAEdgesVisited(false);
     const max_MedialAxisNode* node = FirstNodeAlong(axis, coedge, all);
@@ -281,24 +285,17 @@ bool as2_AutoSubdivider2D::CutsAlongCoedgeFrom(const gml_FaceGI* face, dtr_Trian
     };
     bool held = KeepIfCheaper(touching(node->Triangle()), record, bound);
     // A node's own triangle was measured when the walk reached it, as above.
-    std::vector<Frame> stack{{node, 0, 0.0}};
-    while (!stack.empty()) {
-        Frame& top = stack.back();
-        if (top.slot > 2) {
-            stack.pop_back();
-            continue;
-        }
-        max_MedialAxisEdge* edge = top.node->RadialEdge(static_cast<std::int8_t>(top.slot++));
-        if (!edge || edge->Visited()) continue;
-        edge->SetVisited(true);
-        const max_MedialAxisNode* next = edge->GetOtherNode(top.node);
-        if (!next || !next->AssociatedWithCoedge(*coedge) || (!all && IsCornerOrThinNode(next))) continue;
-        as2_SplitDataForm* onEdge = nullptr;
-        BestCutOnEdgeTriangles(edge, face, ddt, coedge, onEdge);
-        held = KeepIfCheaper(Record(onEdge), record, bound) || held;
-        held = KeepIfCheaper(touching(next->Triangle()), record, bound) || held;
-        stack.push_back({next, 0, 0.0});
-    }
+    WalkAlongCoedge(
+        node,
+        [&](const max_MedialAxisEdge* edge, const max_MedialAxisNode* next, double&) {
+            if (!next->AssociatedWithCoedge(*coedge) || (!all && IsCornerOrThinNode(next))) return false;
+            as2_SplitDataForm* onEdge = nullptr;
+            BestCutOnEdgeTriangles(edge, face, ddt, coedge, onEdge);
+            held = KeepIfCheaper(Record(onEdge), record, bound) || held;
+            held = KeepIfCheaper(touching(next->Triangle()), record, bound) || held;
+            return true;
+        },
+        [] { return 0.0; });
     return held;
 }
 
