@@ -202,6 +202,29 @@ TEST(As2ClassLow, NotElongatedClassOneFaceIsCutFromAVertex) {
     EXPECT_EQ(s.sub.NumSplits(), 1);
 }
 
+TEST(As2ClassLow, ElongatedByItsCurveOrByItsWidths) {
+    // the disc answers by its circle's radius ratio (1); the rectangle by its narrowest to its
+    // widest triangle, having a junction-free axis without primary length
+    Sheet disc(Disc()), rect(kRectangle);
+    ASSERT_TRUE(disc.face && rect.face);
+    struct Case {
+        const char* name;
+        Sheet& sheet;
+        bool elongated, sameCurve;
+    } cases[] = {{"disc", disc, false, true}, {"rectangle", rect, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        max_MedialAxis* axis = c.sheet.Axis();
+        double narrowest = 0.0;
+        const double widest = c.sheet.sub.WidestRadius(c.sheet.face, axis, &narrowest);
+        EXPECT_GT(widest, 0.0);
+        EXPECT_LE(narrowest, widest);
+        bool sameCurve = !c.sameCurve;
+        EXPECT_EQ(c.sheet.sub.IsElongated(axis, c.sheet.face, widest, narrowest, sameCurve), c.elongated);
+        EXPECT_EQ(sameCurve, c.sameCurve);
+    }
+}
+
 TEST(As2ClassLow, TwoSidedSearchStart) {
     struct Case {
         double a, b;
