@@ -250,19 +250,19 @@ public:
     bool IsChainCutApplicable(const as2_SplitDataForm& record) const;
     // From the node triangle's first corner on the coedge to the triangle's circumcentre on the
     // face (a new record, owned by the caller); false when the centre is not inside the face.
-    bool CircumcentreSplit(const gml_FaceGI* face, const gml_CoedgeGI* coedge, const class max_MedialAxisNode* node,
+    bool CircumcentreSplit(const gml_FaceGI* face, const gml_CoedgeGI* coedge, const max_MedialAxisNode* node,
                            as2_SplitDataForm*& record);
     // Circumcentre splits from the node and the junctions along the coedge reached from it (plane
     // faces only); the cheapest below `bound` (ties: the longer) is held in `record`.
     bool CircumcentreSplitSearch(const gml_FaceGI* face, const gml_CoedgeGI* coedge,
-                                 const class max_MedialAxisNode* node, as2_SplitDataForm*& record, double& bound);
+                                 const max_MedialAxisNode* node, as2_SplitDataForm*& record, double& bound);
     // The cheapest cut touching the coedge among the triangles of the nodes along it; `all`
     // also walks through C, T, F and CE nodes.
     bool BestCutAlongCoedge(const gml_FaceGI* face, const gml_CoedgeGI* coedge, max_MedialAxis* axis,
                             as2_SplitDataForm*& record, bool all);
     bool CutsAlongCoedgeFrom(const gml_FaceGI* face, dtr_Triang2D* ddt, const gml_CoedgeGI* coedge,
-                             const class max_MedialAxisNode* node, double& bound, as2_SplitDataForm*& record, bool all);
-    bool BestCutOnEdgeTriangles(const class max_MedialAxisEdge* edge, const gml_FaceGI* face, dtr_Triang2D* ddt,
+                             const max_MedialAxisNode* node, double& bound, as2_SplitDataForm*& record, bool all);
+    bool BestCutOnEdgeTriangles(const max_MedialAxisEdge* edge, const gml_FaceGI* face, dtr_Triang2D* ddt,
                                 const gml_CoedgeGI* coedge, as2_SplitDataForm*& record);
     bool BestSplitTouchingCoedge(const gml_FaceGI* face, dtr_Triang2D* ddt, const gml_CoedgeGI* coedge,
                                  const dtr_DelTri* triangle, as2_SplitDataForm*& record);
