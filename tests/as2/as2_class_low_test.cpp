@@ -322,28 +322,27 @@ TEST(As2ClassLow, Errors) {
 
 // ---- classes 3 and 4 -------------------------------------------------------------------------------
 
-TEST(As2ClassLow, ClassThreeFaceWithoutJunctionIsNotCut) {
-    Sheet s(kRectangle);
-    ASSERT_TRUE(s.face);
-    s.Classify();
-    ASSERT_EQ(s.Node(dtr_J_TYPE), nullptr);
-    s.sub.Work(s.face);
-    EXPECT_FALSE(s.sub.SplitClass3Face(s.model.get(), s.face));
-    EXPECT_EQ(s.sub.NumSplits(), 0);
-    EXPECT_EQ(s.sub.Slope(), 1560.0);
-    EXPECT_EQ(s.sub.Offset(), -6700.0);
-}
-
-TEST(As2ClassLow, ClassThreeFaceIsCutNearItsJunction) {
-    Sheet s({0, 0, 10, 0, 10, 2, 6, 2, 6, 6, 4, 6, 4, 2, 0, 2});  // a T
-    ASSERT_TRUE(s.face);
-    s.Classify();
-    ASSERT_NE(s.Node(dtr_J_TYPE), nullptr);
-    s.sub.Work(s.face);
-    EXPECT_TRUE(s.sub.SplitClass3Face(s.model.get(), s.face));
-    EXPECT_EQ(s.sub.NumSplits(), 1);
-    EXPECT_EQ(s.sub.Slope(), 1560.0);
-    EXPECT_EQ(s.sub.Offset(), -6700.0);
+TEST(As2ClassLow, ClassThreeFaceIsCutNearItsJunctionOnly) {
+    struct Case {
+        const char* name;
+        std::vector<double> xy;
+        bool junction;
+    } cases[] = {
+        {"rectangle (no junction)", kRectangle, false},
+        {"T", {0, 0, 10, 0, 10, 2, 6, 2, 6, 6, 4, 6, 4, 2, 0, 2}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sheet s(c.xy);
+        ASSERT_TRUE(s.face);
+        s.Classify();
+        ASSERT_EQ(s.Node(dtr_J_TYPE) != nullptr, c.junction);
+        s.sub.Work(s.face);
+        EXPECT_EQ(s.sub.SplitClass3Face(s.model.get(), s.face), c.junction);
+        EXPECT_EQ(s.sub.NumSplits(), c.junction ? 1 : 0);
+        EXPECT_EQ(s.sub.Slope(), 1560.0);
+        EXPECT_EQ(s.sub.Offset(), -6700.0);
+    }
 }
 
 TEST(As2ClassLow, StraightEquilateralTriangleIsNotThreeSidedToSplit) {
