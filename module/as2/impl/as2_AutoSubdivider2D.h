@@ -443,6 +443,47 @@ public:
 
 
     // ---- class 3 and 4 faces -------------------------------------------------------------------
+    bool SplitClass3Face(gml_GeometricModel* model, const gml_FaceGI* face);
+    // `reflex` is set when the three-sided cut was found.
+    bool SplitClass4Face(gml_GeometricModel* model, const gml_FaceGI* face, bool& reflex);
+    // A three-sided face shaped badly enough to be cut; `ratio` is its longest to short side.
+    bool IsThreeSidedFaceToSplit(const gml_FaceGI* face, double& ratio);
+    bool ThreeSidedFaceCut(const gml_FaceGI* face, max_MedialAxis* axis, as2_SplitDataArray* cuts);
+    // The cheapest cut on the chain between junctions from `first`, or null (`buffer`: room for
+    // every medial-axis edge, or null).
+    as2_SplitDataForm* CheapestCutBetweenJunctions(const gml_FaceGI* face, max_MedialAxis* axis,
+                                                   const class max_MedialAxisNode* first,
+                                                   const class max_MedialAxisNode* second,
+                                                   const class max_MedialAxisEdge** buffer);
+    // The longest side (the first of equal ones), the shorter of the two others and the ratio of
+    // their lengths (0 when the short one has none).
+    static double LongestToShortSide(const double lengths[3], int& longest, int& shortSide);
+    // The first search of a three-sided face: the cost limit, the stretch as fractions of the
+    // chain's length and, for very elongated faces, a softer end penalty.
+    struct ThreeSidedSearch {
+        double limit = 0.0, from = 0.0, to = 0.0;
+        bool softPenalty = false;
+        double slope = 0.0, offset = 0.0;
+    };
+    static ThreeSidedSearch ThreeSidedSearchFor(double ratio);
+    // Clears the end penalty cached on every point of the triangulation.
+    static void ClearCachedPenalties(dtr_Triang2D* ddt);
+    // Gives the end penalty another slope and offset for one search: the cached penalties are
+    // cleared on entry, and on every way out (an exception included) the previous slope and
+    // offset come back and the cached penalties are cleared again.
+    class PenaltyScope {
+    public:
+        PenaltyScope(as2_AutoSubdivider2D& owner, dtr_Triang2D* ddt, double slope, double offset);
+        ~PenaltyScope();
+        PenaltyScope(const PenaltyScope&) = delete;
+        PenaltyScope& operator=(const PenaltyScope&) = delete;
+
+    private:
+        as2_AutoSubdivider2D& m_Owner;
+        dtr_Triang2D* m_DDT;
+        double m_Slope, m_Offset;
+    };
+
 
     // ---- four-sided faces ----------------------------------------------------------------------
 

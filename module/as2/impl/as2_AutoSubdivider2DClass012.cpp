@@ -310,23 +310,10 @@ as2_SplitDataForm* as2_AutoSubdivider2D::CutElongatedTwoSidedFace(const gml_Face
 
 as2_SplitDataForm* as2_AutoSubdivider2D::CheapestCutAmongWideTriangles(const gml_FaceGI* face, max_MedialAxis* axis) {
     const double threshold = 0.6 * WidestRadius(face, axis, nullptr);
-    dtr_Triang2D* ddt = GetFaceDDT(face);
-    std::unique_ptr<as2_SplitDataForm> best;
+    as2_SplitDataForm* best = nullptr;
     double bestCost = kNoCut;
-    for (dtr_DelTri* t : axis->GetDomainTriangles()) {
-        if (t->type() == dtr_UNKNOWN_TYPE || !(t->GetVirtualRadius() > threshold)) continue;
-        for (int k = 0; k < 3; ++k) {
-            dtr_DelEdge* e = t->GetDelEdge(k);
-            if (!e || !e->DInternal()) continue;
-            double penalty = 0.0;
-            const double sqm = EdgeSplitQuality(face, ddt, e, penalty);
-            std::unique_ptr<as2_SplitDataForm> cut(MakeSplitFromEdge(face, e, sqm, penalty));
-            SnapSplitEnds(face, cut.get());
-            if (cut->Cost() < bestCost) {
-                bestCost = cut->Cost();
-                best = std::move(cut);
-            }
-        }
-    }
-    return best.release();
+    for (dtr_DelTri* t : axis->GetDomainTriangles())
+        if (t->type() != dtr_UNKNOWN_TYPE && t->GetVirtualRadius() > threshold)
+            KeepCheaperTriangleCut(face, t, best, bestCost);
+    return best;
 }
