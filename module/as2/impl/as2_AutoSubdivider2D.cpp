@@ -203,7 +203,8 @@ void as2_AutoSubdivider2D::SubdivideFace(const gml_FaceGI* face, int count, int 
     // (ring faces: SplitRingFaces)
     CheckInterrupt();
 
-    // (curved boundary edges: SplitAlongEdges)
+    SplitAlongEdges();
+    if (IsSplitLimitReached()) return;
     CheckInterrupt();
 
     // (curved sides: SplitCurvedSides)

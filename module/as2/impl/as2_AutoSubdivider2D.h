@@ -237,6 +237,43 @@ public:
     bool BestSplitInTriangle(const gml_FaceGI* face, const dtr_DelTri* t, double bound, as2_SplitDataForm*& record);
 
     // ---- curved boundary edges -----------------------------------------------------------------
+    // Sweeps over the working faces cutting each beside its most curved edge until a sweep
+    // applies nothing; a face with nothing to cut is marked settled.
+    void SplitAlongEdges();
+    bool SplitAlongMostCurvedEdge(const gml_FaceGI* face, max_MedialAxis* axis);
+    // The chain cut beside the most curved edge (elliptic edges left out), appended to `records`
+    // when it is good enough; whether one was added.
+    bool FindAlongEdgeSplit(const gml_FaceGI* face, max_MedialAxis* axis, as2_SplitDataArray* records);
+    // The coedge whose subtended angle exceeds m_AcceptableAngle by the most; null when none.
+    const gml_CoedgeGI* MostCurvedCoedge(const gml_FaceGI* face, bool withElliptic);
+    // Whether a chain cut is good enough to be applied at the present depth.
+    bool IsChainCutApplicable(const as2_SplitDataForm& record) const;
+    // From the node triangle's first corner on the coedge to the triangle's circumcentre on the
+    // face (a new record, owned by the caller); false when the centre is not inside the face.
+    bool CircumcentreSplit(const gml_FaceGI* face, const gml_CoedgeGI* coedge, const max_MedialAxisNode* node,
+                           as2_SplitDataForm*& record);
+    // Circumcentre splits from the node and the junctions along the coedge reached from it (plane
+    // faces only); the cheapest below `bound` (ties: the longer) is held in `record`.
+    bool CircumcentreSplitSearch(const gml_FaceGI* face, const gml_CoedgeGI* coedge,
+                                 const max_MedialAxisNode* node, as2_SplitDataForm*& record, double& bound);
+    // The cheapest cut touching the coedge among the triangles of the nodes along it; `all`
+    // also walks through C, T, F and CE nodes.
+    bool BestCutAlongCoedge(const gml_FaceGI* face, const gml_CoedgeGI* coedge, max_MedialAxis* axis,
+                            as2_SplitDataForm*& record, bool all);
+    bool CutsAlongCoedgeFrom(const gml_FaceGI* face, dtr_Triang2D* ddt, const gml_CoedgeGI* coedge,
+                             const max_MedialAxisNode* node, double& bound, as2_SplitDataForm*& record, bool all);
+    bool BestCutOnEdgeTriangles(const max_MedialAxisEdge* edge, const gml_FaceGI* face, dtr_Triang2D* ddt,
+                                const gml_CoedgeGI* coedge, as2_SplitDataForm*& record);
+    bool BestSplitTouchingCoedge(const gml_FaceGI* face, dtr_Triang2D* ddt, const gml_CoedgeGI* coedge,
+                                 const dtr_DelTri* triangle, as2_SplitDataForm*& record);
+    // Re-measures the end penalty of the record's end on c1 when c1 is part of a run of coedges
+    // of total length `runLength`, starting `offset` along it (c2: the coedge before c1).
+    void ReviseEndPenalty(const gml_CoedgeGI* c1, const gml_CoedgeGI* c2, as2_SplitDataForm* record, double runLength,
+                          double offset);
+    // The point's own end penalty; `chainPenalty` gets its penalty within the run (0: none).
+    double ChainEndPenalty(dtr_DelPoint* point, const gsl_Point& at, const gml_CoedgeGI* c1, const gml_CoedgeGI* c2,
+                           double runLength, double offset, double& chainPenalty, double bound, bool useBound);
+    bool IsSplitAcceptable(const as2_SplitDataForm* record) const;
 
     // ---- medial-axis chain measures and cuts along a chain -------------------------------------
     // A chain is an array of medial-axis edges in walking order, as the chain queries of
