@@ -118,17 +118,6 @@ std::vector<Piece> RoundStemT() {
     return pieces;
 }
 
-// A triangle of side 12 with its corners cut off by sides of 2: three short arms of one junction
-// (class 7 with one J node and three E nodes).
-std::vector<std::pair<double, double>> TruncatedTriangle() {
-    const double s = 12, c = 2, h = s * std::sqrt(3.0) / 2;
-    const std::pair<double, double> a{0, 0}, b{s, 0}, t{s / 2, h};
-    auto along = [](std::pair<double, double> p, std::pair<double, double> q, double d, double len) {
-        return std::pair<double, double>{p.first + (q.first - p.first) * d / len, p.second + (q.second - p.second) * d / len};
-    };
-    return {along(a, b, c, s), along(b, a, c, s), along(b, t, c, s), along(t, b, c, s), along(t, a, c, s), along(a, t, c, s)};
-}
-
 }  // namespace
 
 // ---- straight edges -----------------------------------------------------------------------------
@@ -444,25 +433,25 @@ TEST(As2Class567, JunctionCutsOnAConeFaceDoNothing) {
     EXPECT_FALSE(reflex);
 }
 
-// With two junctions the class-7 strategy never makes the three-way cut, which the face's one
-// real junction offers.
+// With two junctions the class-7 strategy never makes the three-way cut: a plus-shaped face with
+// short arms (two J nodes at its centre, no long chain, no corner on a coedge at the junctions)
+// offers that cut and nothing else, and is left uncut.
 TEST(As2Class7, NoThreeWayCutWithTwoJunctions) {
-    PlanarFace sheet(Poly(TruncatedTriangle()));
+    PlanarFace sheet(Poly({{1, 0}, {3, 0}, {3, 1}, {4, 1}, {4, 3}, {3, 3}, {3, 4}, {1, 4}, {1, 3}, {0, 3}, {0, 1}, {1, 1}}));
     ASSERT_TRUE(sheet.Face());
     Subdivider sub;
     sub.Work(sheet.Face());
     sub.ClassifyFaceAgain(sheet.Face(), true);
-    ASSERT_EQ(sub.ClassOf(sheet.Face()), 7);
     max_MedialAxis* axis = sub.GetMedialAxis(sheet.Face());
-    ASSERT_EQ(CountOfKind(axis, dtr_J_TYPE), 1);
+    ASSERT_EQ(CountOfKind(axis, dtr_J_TYPE), 2);
     {
         as2_SplitDataArray threeWay(4);
         EXPECT_TRUE(sub.AddThreeWayCut(sheet.Face(), as2_cut_test::FirstOfKind(axis, dtr_J_TYPE), 500, &threeWay));
         EXPECT_EQ(threeWay.Count(), 3);
     }
-    Retype(axis, dtr_E_TYPE, dtr_J_TYPE, 0);
     bool reflex = true;
-    EXPECT_TRUE(sub.SplitClass7Face(&sheet.Model(), sheet.Face(), reflex));
-    EXPECT_EQ(sub.NumSplits(), 1);
-    EXPECT_EQ(sub.WorkingFaces().length(), 2);
+    EXPECT_FALSE(sub.SplitClass7Face(&sheet.Model(), sheet.Face(), reflex));
+    EXPECT_FALSE(reflex);
+    EXPECT_EQ(sub.NumSplits(), 0);
+    EXPECT_EQ(sub.WorkingFaces().length(), 1);
 }
