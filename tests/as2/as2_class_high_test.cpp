@@ -12,6 +12,7 @@
 #include "as2/impl/as2_FaceMATable.h"
 #include "as2/impl/as2_SplitDataArray.h"
 #include "as2/impl/as2_SplitDataForm.h"
+#include "as2_cylinder_patch.h"
 #include "dtr/impl/dtr_DelPoint.h"
 #include "dtr/impl/dtr_DelTri.h"
 #include "fixtures/mut_face_bodies.h"
@@ -416,21 +417,28 @@ TEST(As2Class567, CornerChainFactor) {
     for (const Case& c : cases) EXPECT_EQ(sub.CornerChainFactor(c.face, c.t, c.asked), c.used) << c.asked;
 }
 
-// JunctionCuts works on plane faces only.
+// JunctionCuts works on plane faces only: a strip 30 by 2 with one end node made a junction is
+// cut near that end as a plane, and not at all as a cylinder face of the same size.
 TEST(As2Class567, JunctionCutsOnAConeFaceDoNothing) {
-    PlanarFace cylinder(mut_test::SurfaceFace(0));
+    PlanarFace plane(Poly({{0, 0}, {30, 0}, {30, 2}, {0, 2}}));
+    PlanarFace cylinder(As2CylinderPatch(10, 3, 2));
+    ASSERT_TRUE(plane.Face());
     ASSERT_TRUE(cylinder.Face());
     ASSERT_EQ(cylinder.Face()->Type(), 2);
-    Subdivider sub;
-    max_MedialAxis* axis = sub.GetMedialAxis(cylinder.Face());
-    // Its E nodes made junctions, so that the face has one to cut from.
-    Retype(axis, dtr_E_TYPE, dtr_J_TYPE);
-    ASSERT_GE(CountOfKind(axis, dtr_J_TYPE), 1);
-    as2_SplitDataArray records(4);
-    bool reflex = false;
-    sub.JunctionCuts(cylinder.Face(), axis, &records, reflex);
-    EXPECT_EQ(records.Count(), 0);
-    EXPECT_FALSE(reflex);
+    for (const gml_FaceGI* face : {plane.Face(), cylinder.Face()}) {
+        const bool isPlane = face == plane.Face();
+        SCOPED_TRACE(isPlane ? "plane" : "cylinder");
+        Subdivider sub;
+        max_MedialAxis* axis = sub.GetMedialAxis(face);
+        sub.ClassifyFace(face, axis, true, true);
+        ASSERT_EQ(CountOfKind(axis, dtr_E_TYPE), 2);
+        Retype(axis, dtr_E_TYPE, dtr_J_TYPE, 0);
+        as2_SplitDataArray records(4);
+        bool reflex = false;
+        sub.JunctionCuts(face, axis, &records, reflex);
+        EXPECT_EQ(records.Count(), isPlane ? 1 : 0);
+        EXPECT_FALSE(reflex);
+    }
 }
 
 // With two junctions the class-7 strategy never makes the three-way cut: a plus-shaped face with
