@@ -6,12 +6,15 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "app/cmdC/cmdC_WIP.h"
 #include "app/gsl/gsl_Point.h"
 #include "app/mem/mem_Alloc.h"
+#include "app/nex/nex_OutOfMemoryException.h"
+#include "app/uti/uti_InterruptedException.h"
 #include "as2/impl/as2_AutoSubdivider2D.h"
 #include "as2/impl/as2_AutoSubdividerRvlv3D.h"
 #include "as2/impl/as2_FaceMATable.h"
@@ -390,14 +393,21 @@ TEST(As2SplitClass8Face, FacesItLeavesAndTheEndTypesItGivesBack) {
 namespace {
 
 // Records the milestones posted.
+// Records the milestones posted; can fail a post of the planar worker or answer the interrupt poll.
 class Milestones : public cmdC_WIPSink {
 public:
     Milestones() { cmdC_WIP::Get().SetSink(this); }
     ~Milestones() override { cmdC_WIP::Get().SetSink(nullptr); }
     void Post(const cmdC_WIPEvent& e) override {
-        if (e.kind == cmdC_WIPEvent::kMilestone) events.push_back(e);
+        if (e.kind != cmdC_WIPEvent::kMilestone) return;
+        events.push_back(e);
+        if (failPlanarPost && e.text.AsStdString() == "Auto-partitioning face...") throw std::bad_alloc();
     }
+    bool Interrupted() override { return interruptFrom > 0 && ++polls >= interruptFrom; }
     std::vector<cmdC_WIPEvent> events;
+    bool failPlanarPost = false;
+    int interruptFrom = 0;
+    int polls = 0;
 };
 
 // The sheets lie in z = 0 and the axis is the y axis (given with a length of 3).
@@ -491,6 +501,43 @@ TEST(As2AutoSubdividerRvlv3D, TheStripAlongTheAxisIsCutOff) {
     for (const gml_FaceGI* f : gml_fixtures::FacesOf(*sheet.model)) EXPECT_EQ(f->PtrOriginalGC(), ancestor);
     EXPECT_TRUE(Posted(m, "Auto-partitioning face..."));  // the rest was subdivided
     sub.reset();
+}
+
+// A failure after the axis cut ends the call as in the planar driver: the working state is
+// released and every piece names the input face's ancestor.
+TEST(As2AutoSubdividerRvlv3D, FailuresAfterTheAxisCut) {
+    struct Case {
+        const char* name;
+        bool failPost;
+        int interruptFrom;
+    } cases[] = {{"allocation failure", true, 0}, {"interrupt", false, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RevolvedSheet sheet({0, 0, 4, 0, 4, 10, 0, 10});
+        ASSERT_TRUE(sheet.face);
+        gml_GeometricComponent* ancestor = sheet.face->PtrOriginalGC();
+        Milestones m;
+        m.failPlanarPost = c.failPost;
+        m.interruptFrom = c.interruptFrom;
+        as2_AutoSubdividerRvlv3D sub(&kAxis, &kOrigin);
+        const gml_FaceGI* faces[] = {sheet.face};
+        if (c.failPost) {
+            try {
+                sub.ApplyAutoPartition(faces, 1, 0);
+                ADD_FAILURE() << "no exception";
+            } catch (const nex_OutOfMemoryException& e) {
+                EXPECT_EQ(e.File(), "as2/impl/as2_AutoSubdividerRvlv3D");
+            }
+        } else {
+            EXPECT_THROW(sub.ApplyAutoPartition(faces, 1, 0), uti_InterruptedException);
+        }
+        EXPECT_EQ(sub.NumSplits(), 1);
+        EXPECT_EQ(sheet.model->NumberOfFaces(), 2);
+        EXPECT_EQ(sub.GetNoTransitionFaces(), nullptr);
+        EXPECT_EQ(sub.FaceMATable(), nullptr);
+        EXPECT_EQ(sub.WorkingFaces().length(), 0);
+        for (const gml_FaceGI* f : gml_fixtures::FacesOf(*sheet.model)) EXPECT_EQ(f->PtrOriginalGC(), ancestor);
+    }
 }
 
 TEST(As2AutoSubdividerRvlv3D, AFaceTouchingTheAxisOnlyAtAVertexCannotBePartitioned) {
