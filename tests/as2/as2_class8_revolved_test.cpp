@@ -71,6 +71,11 @@ struct Sheet {
             if (n->Triangle()->type() == type) return n;
         return nullptr;
     }
+    // The junction of a face with one, the subdivider at the first depth.
+    const max_MedialAxisNode* Junction() {
+        sub.SetDepth(1);
+        return NodeOfType(dtr_J_TYPE);
+    }
     std::unique_ptr<gml_GeometricModel> model;
     gml_FaceGI* face = nullptr;
     Subdivider sub;
@@ -115,8 +120,7 @@ struct HandTriangle {
 TEST(As2JunctionCentreCut, FromTheCheapestBoundaryCornerToTheCentre) {
     Sheet tee(kTee);
     ASSERT_TRUE(tee.face);
-    tee.sub.SetDepth(1);
-    const max_MedialAxisNode* junction = tee.NodeOfType(dtr_J_TYPE);
+    const max_MedialAxisNode* junction = tee.Junction();
     ASSERT_TRUE(junction);
     auto* t = const_cast<dtr_DelTri*>(junction->Triangle());
     const gsl_Point centre = Centre(t, tee.face);
@@ -171,8 +175,7 @@ TEST(As2JunctionCentreCut, ThreeWayCutAndItsPenaltyLimit) {
         SCOPED_TRACE(c.penalties[0] + c.penalties[2]);
         Sheet tee(kTee);
         ASSERT_TRUE(tee.face);
-        tee.sub.SetDepth(1);
-        const max_MedialAxisNode* junction = tee.NodeOfType(dtr_J_TYPE);
+        const max_MedialAxisNode* junction = tee.Junction();
         ASSERT_TRUE(junction);
         auto* t = const_cast<dtr_DelTri*>(junction->Triangle());
         for (int k = 0; k < 3; ++k) {
