@@ -6,12 +6,15 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "app/cmdC/cmdC_WIP.h"
 #include "app/gsl/gsl_Point.h"
 #include "app/mem/mem_Alloc.h"
+#include "app/nex/nex_OutOfMemoryException.h"
+#include "app/uti/uti_InterruptedException.h"
 #include "as2/impl/as2_AutoSubdivider2D.h"
 #include "as2/impl/as2_AutoSubdividerRvlv3D.h"
 #include "as2/impl/as2_FaceMATable.h"
@@ -44,7 +47,16 @@ class Subdivider : public as2_AutoSubdivider2D {
 public:
     Subdivider() { m_FaceMATable = new as2_FaceMATable(100); }
     void SetDepth(int depth) { m_Depth = depth; }
-    void Work(const gml_FaceGI* face) { m_Faces.append(const_cast<gml_FaceGI*>(face)); }
+    void Work(const gml_FaceGI* face) {
+        auto* f = const_cast<gml_FaceGI*>(face);
+        f->SetOriginalGC(f, true);
+        m_Faces.append(f);
+    }
+    // The next kernel split of the face is refused by the split cap.
+    void CapReached() {
+        m_FaceSplitCap = 1;
+        m_FaceSplitsStart = m_NumSplits - 1;
+    }
 };
 
 struct Sheet {
@@ -58,6 +70,11 @@ struct Sheet {
         for (const max_MedialAxisNode* n : Axis()->MANodes())
             if (n->Triangle()->type() == type) return n;
         return nullptr;
+    }
+    // The junction of a face with one, the subdivider at the first depth.
+    const max_MedialAxisNode* Junction() {
+        sub.SetDepth(1);
+        return NodeOfType(dtr_J_TYPE);
     }
     std::unique_ptr<gml_GeometricModel> model;
     gml_FaceGI* face = nullptr;
@@ -103,8 +120,7 @@ struct HandTriangle {
 TEST(As2JunctionCentreCut, FromTheCheapestBoundaryCornerToTheCentre) {
     Sheet tee(kTee);
     ASSERT_TRUE(tee.face);
-    tee.sub.SetDepth(1);
-    const max_MedialAxisNode* junction = tee.NodeOfType(dtr_J_TYPE);
+    const max_MedialAxisNode* junction = tee.Junction();
     ASSERT_TRUE(junction);
     auto* t = const_cast<dtr_DelTri*>(junction->Triangle());
     const gsl_Point centre = Centre(t, tee.face);
@@ -159,8 +175,7 @@ TEST(As2JunctionCentreCut, ThreeWayCutAndItsPenaltyLimit) {
         SCOPED_TRACE(c.penalties[0] + c.penalties[2]);
         Sheet tee(kTee);
         ASSERT_TRUE(tee.face);
-        tee.sub.SetDepth(1);
-        const max_MedialAxisNode* junction = tee.NodeOfType(dtr_J_TYPE);
+        const max_MedialAxisNode* junction = tee.Junction();
         ASSERT_TRUE(junction);
         auto* t = const_cast<dtr_DelTri*>(junction->Triangle());
         for (int k = 0; k < 3; ++k) {
@@ -252,19 +267,150 @@ TEST(As2JunctionCentreCut, WhereNoCutIsMade) {
     EXPECT_EQ(records.Count(), 0);
 }
 
+// ---- class 8: faces that touch themselves -------------------------------------------------------
+
+namespace {
+
+// A band 2 wide bent round a slit: the sheet [0, len] x [0, 2] with a half disc of radius 1 at its
+// right end (polygon corners of 170 degrees, flat enough to be no corners), slit from the middle of
+// its left side to (slitTo, 1). With the slit up to the half disc's centre the medial axis runs
+// from one end of the band round the slit's tip to the other: two edge-like ends, no junction.
+std::vector<std::pair<double, double>> Hairpin(double len) {
+    std::vector<std::pair<double, double>> c = {{0, 1}, {0, 0}, {len, 0}};
+    for (int k = 1; k < 18; ++k) {
+        const double t = M_PI * k / 18;
+        c.push_back({len + std::sin(t), 1 - std::cos(t)});
+    }
+    c.push_back({len, 2});
+    c.push_back({0, 2});
+    return c;
+}
+
+struct SlitFace {
+    SlitFace(double len, double slitTo) : sheet(mut_test::SlitSheet(Hairpin(len), slitTo, 1)) {
+        if (!sheet.Face()) return;
+        face = sheet.Face();
+        area = face->GetArea(1e-6);
+        sub.SetDepth(1);
+        sub.Work(face);
+        sub.ClassifyFaceAgain(face, true);
+    }
+    std::map<const dtr_DelTri*, dtr_TriType> NodeTypes() {
+        std::map<const dtr_DelTri*, dtr_TriType> types;
+        for (const max_MedialAxisNode* n : sub.GetMedialAxis(face)->MANodes()) types[n->Triangle()] = n->Triangle()->type();
+        return types;
+    }
+    double WorkingArea() const {
+        double a = 0.0;
+        for (gml_GeometricComponent* c : sub.WorkingFaces()) a += static_cast<gml_FaceGI*>(c)->GetArea(1e-6);
+        return a;
+    }
+    mut_test::PlanarFace sheet;
+    const gml_FaceGI* face = nullptr;
+    double area = 0.0;
+    Subdivider sub;
+};
+
+}  // namespace
+
+TEST(As2SplitClass8Face, ABandRoundASlitIsCutAlongItsChain) {
+    SlitFace band(20, 20);
+    ASSERT_TRUE(band.face);
+    EXPECT_TRUE(band.sub.TouchesItself(band.face));
+    const auto before = band.NodeTypes();
+    int ends = 0, junctions = 0;
+    for (const auto& [t, type] : before) {
+        ends += type == dtr_E_TYPE;
+        junctions += type == dtr_J_TYPE;
+    }
+    ASSERT_EQ(ends, 2);
+    ASSERT_EQ(junctions, 0);
+
+    EXPECT_TRUE(band.sub.SplitClass8Face(&band.sheet.Model(), band.face));
+    EXPECT_EQ(band.sub.NumSplits(), 1);
+    EXPECT_EQ(band.sheet.Model().NumberOfFaces(), 2);
+    ASSERT_EQ(band.sub.WorkingFaces().length(), 2);
+    EXPECT_NEAR(band.WorkingArea(), band.area, 1e-6);
+}
+
+// Where SplitClass8Face does not cut, and the edge-like ends keep their type on every way out.
+TEST(As2SplitClass8Face, FacesItLeavesAndTheEndTypesItGivesBack) {
+    // A comb is class 8 for its three junctions but does not touch itself.
+    {
+        mut_test::PlanarFace comb(mut_test::Polygon(
+            {{0, 0}, {14, 0}, {14, 10}, {12, 10}, {12, 2}, {8, 2}, {8, 10}, {6, 10}, {6, 2}, {2, 2}, {2, 10}, {0, 10}}));
+        ASSERT_TRUE(comb.Face());
+        Subdivider sub;
+        sub.SetDepth(1);
+        sub.Work(comb.Face());
+        sub.ClassifyFaceAgain(comb.Face(), true);
+        const as2_FaceMATable* table = sub.FaceMATable();
+        EXPECT_EQ(table->GetClass(table->Find(comb.Face())), 8);
+        EXPECT_FALSE(sub.SplitClass8Face(&comb.Model(), comb.Face()));
+        EXPECT_EQ(sub.NumSplits(), 0);
+    }
+    enum Change { kSlitShort, kThinNode, kThirdJunction, kSplitRefused };
+    struct Case {
+        const char* name;
+        Change change;
+    } cases[] = {
+        {"slit short of the half disc: two junctions besides the ends", kSlitShort},
+        {"a thin-stretch node", kThinNode},
+        {"a third junction", kThirdJunction},
+        // The cut is found but its split is refused: the types are back before the split is tried.
+        {"the kernel split refused", kSplitRefused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SlitFace band(20, c.change == kSlitShort ? 15 : 20);
+        ASSERT_TRUE(band.face);
+        max_MedialAxis* axis = band.sub.GetMedialAxis(band.face);
+        for (const max_MedialAxisNode* n : axis->MANodes()) {
+            auto* t = const_cast<dtr_DelTri*>(n->Triangle());
+            if (c.change == kThinNode && t->type() == dtr_F_TYPE) {
+                t->SetType(dtr_T_TYPE);
+                break;
+            }
+            if (c.change == kThirdJunction && t->type() == dtr_I_TYPE) {
+                t->SetType(dtr_J_TYPE);
+                break;
+            }
+        }
+        if (c.change == kSplitRefused) band.sub.CapReached();
+        const auto before = band.NodeTypes();
+        if (c.change == kSplitRefused) {
+            EXPECT_EQ(mes_reason::Reason([&] { band.sub.SplitClass8Face(&band.sheet.Model(), band.face); }),
+                      "Error: Failed to mesh face, manual subdivision necessary");
+        } else {
+            EXPECT_FALSE(band.sub.SplitClass8Face(&band.sheet.Model(), band.face));
+        }
+        EXPECT_EQ(band.sub.NumSplits(), 0);
+        EXPECT_EQ(band.sheet.Model().NumberOfFaces(), 1);
+        EXPECT_EQ(band.sub.GetMedialAxis(band.face), axis);
+        EXPECT_EQ(band.NodeTypes(), before);
+    }
+}
+
 // ---- the subdivider of parts of revolution --------------------------------------------------------
 
 namespace {
 
 // Records the milestones posted.
+// Records the milestones posted; can fail a post of the planar worker or answer the interrupt poll.
 class Milestones : public cmdC_WIPSink {
 public:
     Milestones() { cmdC_WIP::Get().SetSink(this); }
     ~Milestones() override { cmdC_WIP::Get().SetSink(nullptr); }
     void Post(const cmdC_WIPEvent& e) override {
-        if (e.kind == cmdC_WIPEvent::kMilestone) events.push_back(e);
+        if (e.kind != cmdC_WIPEvent::kMilestone) return;
+        events.push_back(e);
+        if (failPlanarPost && e.text.AsStdString() == "Auto-partitioning face...") throw std::bad_alloc();
     }
+    bool Interrupted() override { return interruptFrom > 0 && ++polls >= interruptFrom; }
     std::vector<cmdC_WIPEvent> events;
+    bool failPlanarPost = false;
+    int interruptFrom = 0;
+    int polls = 0;
 };
 
 // The sheets lie in z = 0 and the axis is the y axis (given with a length of 3).
@@ -360,6 +506,43 @@ TEST(As2AutoSubdividerRvlv3D, TheStripAlongTheAxisIsCutOff) {
     sub.reset();
 }
 
+// A failure after the axis cut ends the call as in the planar driver: the working state is
+// released and every piece names the input face's ancestor.
+TEST(As2AutoSubdividerRvlv3D, FailuresAfterTheAxisCut) {
+    struct Case {
+        const char* name;
+        bool failPost;
+        int interruptFrom;
+    } cases[] = {{"allocation failure", true, 0}, {"interrupt", false, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RevolvedSheet sheet({0, 0, 4, 0, 4, 10, 0, 10});
+        ASSERT_TRUE(sheet.face);
+        gml_GeometricComponent* ancestor = sheet.face->PtrOriginalGC();
+        Milestones m;
+        m.failPlanarPost = c.failPost;
+        m.interruptFrom = c.interruptFrom;
+        as2_AutoSubdividerRvlv3D sub(&kAxis, &kOrigin);
+        const gml_FaceGI* faces[] = {sheet.face};
+        if (c.failPost) {
+            try {
+                sub.ApplyAutoPartition(faces, 1, 0);
+                ADD_FAILURE() << "no exception";
+            } catch (const nex_OutOfMemoryException& e) {
+                EXPECT_EQ(e.File(), "as2/impl/as2_AutoSubdividerRvlv3D");
+            }
+        } else {
+            EXPECT_THROW(sub.ApplyAutoPartition(faces, 1, 0), uti_InterruptedException);
+        }
+        EXPECT_EQ(sub.NumSplits(), 1);
+        EXPECT_EQ(sheet.model->NumberOfFaces(), 2);
+        EXPECT_EQ(sub.GetNoTransitionFaces(), nullptr);
+        EXPECT_EQ(sub.FaceMATable(), nullptr);
+        EXPECT_EQ(sub.WorkingFaces().length(), 0);
+        for (const gml_FaceGI* f : gml_fixtures::FacesOf(*sheet.model)) EXPECT_EQ(f->PtrOriginalGC(), ancestor);
+    }
+}
+
 TEST(As2AutoSubdividerRvlv3D, AFaceTouchingTheAxisOnlyAtAVertexCannotBePartitioned) {
     RevolvedSheet sheet({0, 0, 4, -2, 4, 2});
     ASSERT_TRUE(sheet.face);
@@ -434,3 +617,4 @@ TEST(As2AutoSubdividerRvlv3D, ModuleStartAndStopKeepTheCallersCounter) {
     as2_finalize(counter);
     EXPECT_EQ(counter, 0);
 }
+

@@ -4,14 +4,12 @@
 
 #include <cmath>
 #include <memory>
-#include <new>
 
 #include "app/atr/atr_String.h"
 #include "app/cmdC/cmdC_WIP.h"
 #include "app/gsl/gsl_BBox.h"
 #include "app/gsl/gsl_Functions.h"
 #include "app/mem/mem_Alloc.h"
-#include "app/nex/nex_OutOfMemoryException.h"
 #include "dtr/impl/dtr_DelTri.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
@@ -46,10 +44,6 @@ struct FreeArray {
 template <class T>
 using Array = std::unique_ptr<T*, FreeArray<T*>>;
 
-const gml_FaceGI* AsFace(const gml_GeometricComponent* c) {
-    return c && c->CompType() == FACE_TYPE ? static_cast<const gml_FaceGI*>(c) : nullptr;
-}
-
 double ModelSize(const gml_FaceGI* face) { return face->Model() ? face->Model()->GetBBox().Size() : 0.0; }
 
 }  // namespace
@@ -75,16 +69,8 @@ void as2_AutoSubdividerRvlv3D::ApplyAutoPartition(const gml_FaceGI* const* faces
             PartitionRevolvedFace(faces ? faces[i] : nullptr, count, i + 1);
             cmdC_WIP::Get().Milestone(atr_String(kTexts[1]), atr_String(kTexts[2]), i + 1, count);
         }
-    } catch (const std::bad_alloc&) {
-        RestoreAncestors();
-        ReleaseWorkingState();
-        nex_OutOfMemoryException().Throw(kSource, __LINE__);
     } catch (...) {
-        // As in the planar driver: no working face is left its own ancestor and no working state
-        // stays behind, whatever ended the call.
-        RestoreAncestors();
-        ReleaseWorkingState();
-        throw;
+        AbandonPartitionCall(kSource, __LINE__);
     }
 }
 
@@ -141,9 +127,10 @@ std::vector<const gml_FaceGI*> as2_AutoSubdividerRvlv3D::SplitAlongAxis(const gm
     if (n == 0 && current) current->SetOriginalGC(ancestor, true);
     std::vector<const gml_FaceGI*> rest;
     for (int i = 0; i < n; ++i) {
-        if (pieces[i]) pieces[i]->SetOriginalGC(ancestor, true);
-        const gml_FaceGI* piece = AsFace(pieces[i]);
-        if (!piece) continue;
+        if (!pieces[i]) continue;
+        pieces[i]->SetOriginalGC(ancestor, true);
+        if (pieces[i]->CompType() != FACE_TYPE) continue;
+        const auto* piece = static_cast<const gml_FaceGI*>(pieces[i]);
         if (TouchesAxis(piece))
             AddNoTransitionFace(piece);
         else
