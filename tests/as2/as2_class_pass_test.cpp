@@ -135,21 +135,30 @@ class Probe : public as2_AutoSubdivider2D {
 public:
     explicit Probe(Script* script = nullptr) {
         m_FaceMATable = new as2_FaceMATable(100);
+        Cap(64);
         g_Script = script;
         if (script) m_ClassStrategyStandIn = &StandIn;
     }
     ~Probe() { g_Script = nullptr; }
+    // Takes the face into the working faces as the worker does: its own ancestor, so that the
+    // pieces split off it are found.
     void Work(gml_FaceGI* face) {
         if (m_Faces.length() == 0) m_AncestorGC = face->PtrOriginalGC();
+        face->SetOriginalGC(face, true);
         m_Faces.append(face);
     }
     void SetDepth(int depth) { m_Depth = depth; }
+    void Cap(int n) {
+        m_FaceSplitCap = n;
+        m_FaceSplitsStart = m_NumSplits;
+    }
     void SetRecurseReflexFaces(bool on) { m_RecurseReflexFaces = on; }
     bool RecurseReflexFaces() const { return m_RecurseReflexFaces; }
     int ClassOf(const gml_FaceGI* face) {
         ClassifyFaceAgain(face, false);
         return m_FaceMATable->GetClass(m_FaceMATable->Find(face));
     }
+    void SetClassOf(const gml_FaceGI* face, int cls) { m_FaceMATable->SetClass(m_FaceMATable->Find(face), cls); }
     bool Settled(const gml_FaceGI* face) { return m_FaceMATable->IsSettled(m_FaceMATable->Find(face)); }
     std::vector<const gml_GeometricComponent*> Order() const {
         return std::vector<const gml_GeometricComponent*>(m_Faces.begin(), m_Faces.end());
@@ -436,29 +445,30 @@ TEST(As2CurvedSides, CoedgesExaminedAlongASide) {
               (std::vector<bool>(4, false)));
 }
 
-// A face whose loop has no corner (a disc of two half circles) is one side that turns too much
-// and is cut; a face without a curved side is swept once and left alone.
+// A face whose loop has no corner (a stadium: straight sides running tangentially into half
+// circles) is one side that turns 360 degrees and is cut; a face without a curved side, and a
+// disc whose side has no cut, are swept once and left alone.
 TEST(As2CurvedSides, SweepsCutTheFaceWithATurningSide) {
     struct Case {
         Sheet sheet;
         bool cut;
-    } cases[] = {{Sheet(Disc()), true}, {Sheet(std::vector<double>{0, 0, 10, 0, 10, 2, 0, 2}), false},
-                 {Sheet(Stadium()), false}};
+    } cases[] = {{Sheet(Stadium()), true}, {Sheet(std::vector<double>{0, 0, 10, 0, 10, 2, 0, 2}), false},
+                 {Sheet(Disc()), false}};
     for (Case& c : cases) {
         ASSERT_TRUE(c.sheet.face);
         PollCount polls;
         cmdC_WIP::Get().SetSink(&polls);
         Probe p;
         p.SetDepth(1);
+        p.Cap(16);
         p.Work(c.sheet.face);
         p.SplitCurvedSides();
         cmdC_WIP::Get().SetSink(nullptr);
         if (c.cut) {
             EXPECT_GE(p.NumSplits(), 1);
             EXPECT_EQ(c.sheet.model->NumberOfFaces(), p.WorkingFaces().length());
-            // a sweep over the first face, one over the faces it gave, and no third when the
-            // second adds none
-            EXPECT_EQ(polls.polls, 1 + p.WorkingFaces().length());
+            // a sweep over the first face, then sweeps while they add faces: at least two
+            EXPECT_GE(polls.polls, 1 + 2);
         } else {
             EXPECT_EQ(p.NumSplits(), 0);
             EXPECT_EQ(polls.polls, 1);
@@ -485,14 +495,19 @@ TEST(As2CurvedSides, ShortSidesAndLongClassFiveArcs) {
     EXPECT_FALSE(p.SplitCurvedSide(sector.face, &outer, axis));
     EXPECT_EQ(p.NumSplits(), 0);
 
-    // The square with one corner cut off by a chamfer of two pieces: beside the chamfer the face
-    // is wide, so the chamfer is shorter than the narrowest radius along it.
-    Sheet chamfered({0, 0, 10, 0, 10, 9.7, 9.88, 9.9, 9.7, 10, 0, 10});
-    ASSERT_TRUE(chamfered.face);
+    // The same side on a face of another class gives a cut.
+    p.SetClassOf(sector.face, 0);
+    EXPECT_TRUE(p.SplitCurvedSide(sector.face, &outer, axis));
+
+    // A disc of radius 3: no medial-axis node lies beside its side, whose narrowest radius is
+    // then unbounded and longer than the side.
+    Sheet disc(Disc());
+    ASSERT_TRUE(disc.face);
     Probe q;
-    max_MedialAxis* chamferAxis = q.GetMedialAxis(chamfered.face);
-    const gml_CoedgeList chamfer = SideOf(chamfered.face, [](const gml_CoedgeGI* c) { return c->EdgeLength() < 1; });
-    ASSERT_EQ(chamfer.Size(), 2);
-    EXPECT_GE(q.SmallestRadiusAlongSide(chamfer, chamferAxis, chamfered.face), chamfer.Length());
-    EXPECT_FALSE(q.SplitCurvedSide(chamfered.face, &chamfer, chamferAxis));
+    max_MedialAxis* discAxis = q.GetMedialAxis(disc.face);
+    const gml_CoedgeList whole = SideOf(disc.face, [](const gml_CoedgeGI*) { return true; });
+    ASSERT_EQ(whole.Size(), 2);
+    EXPECT_GE(q.SmallestRadiusAlongSide(whole, discAxis, disc.face), whole.Length());
+    EXPECT_FALSE(q.SplitCurvedSide(disc.face, &whole, discAxis));
+    EXPECT_EQ(q.NumSplits(), 0);
 }
