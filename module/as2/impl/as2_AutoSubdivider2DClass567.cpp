@@ -187,8 +187,12 @@ bool as2_AutoSubdivider2D::AddCornerChainCuts(const gml_FaceGI* face, double len
             double length = 0.0, smallest = 0.0, largest = 0.0;
             if (!IsChainLong(chain.Edges(), chain.count, factor, length, smallest, largest)) continue;
             const double r = NodeRadius(node);
-            AppendCut(records, CheapestCutAlongChain(face, node->Triangle(), chain.Edges(), chain.count, 0.0,
-                                                     std::min(2.0 * r, 0.8 * length)));
+            std::unique_ptr<as2_SplitDataForm> cut(CheapestCutAlongChain(
+                face, node->Triangle(), chain.Edges(), chain.count, 0.0, std::min(2.0 * r, 0.8 * length)));
+            // A corner is cut off only by a cut of acceptable cost: any cheaper than unusable
+            // cuts the corners of a plain square, then the corners of its pieces, until the
+            // split cap of the input face ends it.
+            if (cut && cut->Cost() < m_MinSplitQuality) AppendCut(records, cut.release());
         }
     }
     return records->Count() > 0;
