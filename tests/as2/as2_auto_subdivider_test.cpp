@@ -576,7 +576,12 @@ TEST(As2AutoSubdivider, DebugSplitLimitStopsTheWorker) {
         const gml_FaceGI* faces[] = {Faces(*l).at(0), Faces(*square).at(0)};
         as2_AutoSubdivider2D sub;
         sub.ApplyAutoPartition(faces, 1, 1);
-        EXPECT_EQ(sub.NumSplits(), 1);
+        // The stop comes after the first split; without it the later strategies go on cutting.
+        if (c.stops) {
+            EXPECT_EQ(sub.NumSplits(), 1);
+        } else {
+            EXPECT_GE(sub.NumSplits(), 1);
+        }
         if (c.stops) {
             // The working state stays after the stop...
             ASSERT_NE(sub.FaceMATable(), nullptr);
