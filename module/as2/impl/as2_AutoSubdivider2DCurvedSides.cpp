@@ -6,6 +6,7 @@
 
 #include "app/omu/omu_Varray.h"
 #include "as2/impl/as2_AutoSubdivider2D.h"
+#include "as2/impl/as2_ClassCutParts.h"
 #include "as2/impl/as2_FaceMATable.h"
 #include "as2/impl/as2_SplitDataForm.h"
 #include "gml/impl/gml_CoedgeGI.h"
@@ -17,21 +18,6 @@ namespace {
 constexpr double kUnusable = 50000.0;
 constexpr int kStraight = 1;
 constexpr int kCircular = 2;
-
-// The sides of a face's outer loop with the angles at their vertices; owns both.
-struct Sides {
-    omu_ObjVarray<gml_CoedgeList> lists;
-    omu_ObjVarray<omu_Varray<double>> angles;
-    int count = 0;
-
-    Sides() = default;
-    ~Sides() {
-        lists.deleteAll();
-        angles.deleteAll();
-    }
-    Sides(const Sides&) = delete;
-    Sides& operator=(const Sides&) = delete;
-};
 
 }  // namespace
 
@@ -52,7 +38,7 @@ void as2_AutoSubdivider2D::SplitCurvedSides() {
             const auto* face = static_cast<const gml_FaceGI*>(m_Faces.at(i));
             max_MedialAxis* axis = GetMedialAxis(face);
             if (m_FaceMATable->IsSettled(m_FaceMATable->Find(face))) continue;
-            Sides sides;
+            as2_cut_parts::Sides sides;
             SplitLoopIntoSides(face, sides.lists, m_NarrowAngleMin, m_NarrowAngleMax, sides.angles, sides.count);
             for (int s = 0; s < sides.lists.length() && s < sides.angles.length(); ++s) {
                 const gml_CoedgeList* side = sides.lists.at(s);
