@@ -187,7 +187,8 @@ void as2_AutoSubdivider2D::SubdivideFace(const gml_FaceGI* face, int count, int 
     PostMilestone(start, share, 0.1);
 
     ResetMedialAxes(false);
-    // (thin regions: SplitByClassification)
+    SplitByClassification();
+    if (IsSplitLimitReached()) return;
     CheckInterrupt();
 
     SplitAtReflexCorners();
@@ -195,11 +196,13 @@ void as2_AutoSubdivider2D::SubdivideFace(const gml_FaceGI* face, int count, int 
     PostMilestone(start, share, 0.35);
     CheckInterrupt();
 
-    // (junction chains: SplitAtMedialNodes)
+    SplitAtMedialNodes();
+    if (IsSplitLimitReached()) return;
     PostMilestone(start, share, 0.55);
     CheckInterrupt();
 
-    // (ring faces: SplitRingFaces)
+    SplitRingFaces();
+    if (IsSplitLimitReached()) return;
     CheckInterrupt();
 
     SplitAlongEdges();
@@ -228,9 +231,11 @@ void as2_AutoSubdivider2D::RecurseSubdivision(int count, int position) {
     if (IsSplitLimitReached()) return;
     SplitAtReflexCorners();
     if (IsSplitLimitReached()) return;
-    // (junction chains: SplitAtMedialNodes)
+    SplitAtMedialNodes();
+    if (IsSplitLimitReached()) return;
 
-    // (ring faces: SplitRingFaces)
+    SplitRingFaces();
+    if (IsSplitLimitReached()) return;
 
     // (curved sides: SplitCurvedSides)
 
