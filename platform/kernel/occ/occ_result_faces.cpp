@@ -310,6 +310,13 @@ FACE* result_apply::face_for(const TopoDS_Face& f_in) {
         out = new FACE();
         ++rep_.created;
         fa.ent = out;
+        // A piece of one of the body's faces has its sides (a sheet's face is double-sided);
+        // the faces of a solid's boundary are set over again with their shell.
+        if (fa.origin && is_FACE(fa.origin) && own(fa.origin)) {
+            const FACE* from = static_cast<const FACE*>(fa.origin);
+            out->set_sides(from->sides());
+            out->set_cont(from->cont());
+        }
     }
     built_[k] = out;
     shapes_[k] = f;
