@@ -4,6 +4,7 @@
 // cap inside these sweeps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -512,7 +513,11 @@ TEST(As2ThinRingSweeps, ThroughTheDriver) {
         ASSERT_TRUE(s.face);
         const gml_FaceGI* face = s.face;
         const double area = face->GetArea(1e-6);
-        const int others = s.model->NumberOfFaces() - 1;
+        // The body's other faces, apart from the pieces (in a fresh model every face has the same
+        // ancestor, none).
+        std::vector<gml_GeometricComponent*> others;
+        for (gml_GeometricComponent* g : s.model->GetComps(FACE_TYPE))
+            if (g != face) others.push_back(g);
         gml_GeometricComponent* ancestor = face->PtrOriginalGC();
         as2_AutoSubdivider2D sub;
         const std::string reason = Reason([&] { sub.ApplyAutoPartition(&face, 1, 0); });
@@ -529,11 +534,12 @@ TEST(As2ThinRingSweeps, ThroughTheDriver) {
         double sum = 0.0;
         int pieces = 0;
         for (gml_GeometricComponent* g : s.model->GetComps(FACE_TYPE)) {
-            if (g->PtrOriginalGC() != ancestor) continue;
+            if (std::find(others.begin(), others.end(), g) != others.end()) continue;
+            EXPECT_EQ(g->PtrOriginalGC(), ancestor);
             sum += static_cast<gml_FaceGI*>(g)->GetArea(1e-6);
             ++pieces;
         }
-        EXPECT_EQ(pieces, s.model->NumberOfFaces() - others);
+        EXPECT_EQ(pieces, s.model->NumberOfFaces() - int(others.size()));
         EXPECT_NEAR(sum, area, 1e-6 * area);
     }
 }
