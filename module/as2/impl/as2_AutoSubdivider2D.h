@@ -79,6 +79,10 @@ public:
     void CheckInterrupt();
     // Posts message 0 at trunc(start + share x fraction) percent at depth 1 only.
     void PostMilestone(int start, int share, double fraction) const;
+    // Ends a partition call from inside its catch block: restores the ancestors, releases the
+    // working state and throws the exception on (std::bad_alloc as nex_OutOfMemoryException
+    // from `source`).
+    [[noreturn]] void AbandonPartitionCall(const char* source, int line);
 
     // ---- face table upkeep --------------------------------------------------------------
     void ResetMedialAxes(bool useActiveDDT);
@@ -355,6 +359,19 @@ public:
     // ---- class 5, 6 and 7 faces ----------------------------------------------------------------
 
     // ---- junction-centre cuts and class 8 faces ------------------------------------------------
+    // A cut from the cheapest boundary corner of the node's triangle to the triangle's centre on
+    // the face (a plane face only, below the depth limit, centre inside the face); null otherwise.
+    as2_SplitDataForm* JunctionCentreCut(const gml_FaceGI* face, const class max_MedialAxisNode* node);
+    // JunctionCentreCut of the three-branch node whose triangle is widest; null when none.
+    as2_SplitDataForm* LargestJunctionCentreCut(const gml_FaceGI* face, max_MedialAxis* axis);
+    bool AddJunctionCentreCut(const gml_FaceGI* face, max_MedialAxis* axis, as2_SplitDataArray* records);
+    // Appends the three cuts from the corners of the node's triangle to its centre when every
+    // corner's penalty is within the limit; true when it did.
+    bool AddThreeWayCut(const gml_FaceGI* face, const class max_MedialAxisNode* node, double penaltyLimit,
+                        as2_SplitDataArray* records);
+    // Faces of class 8 and 9 that touch themselves: the chains between their two junctions (or
+    // edge-like ends, treated as junctions for the walk) are cut.
+    bool SplitClass8Face(gml_GeometricModel* model, const gml_FaceGI* face);
 
 protected:
     // Makes the tool of one record (edge to edge when allowed); null when none could be made.
