@@ -393,7 +393,6 @@ public:
     dtr_DelEdge* CheapestWideEdge(const gml_FaceGI* face, dtr_DelTri* const* triangles, int count, double threshold,
                                   double& sqm, double& penalty);
 
-
     // ---- class 3 and 4 faces -------------------------------------------------------------------
     bool SplitClass3Face(gml_GeometricModel* model, const gml_FaceGI* face);
     // `reflex` is set when the three-sided cut was found.
@@ -435,7 +434,6 @@ public:
         dtr_Triang2D* m_DDT;
         double m_Slope, m_Offset;
     };
-
 
     // ---- four-sided faces ----------------------------------------------------------------------
 
