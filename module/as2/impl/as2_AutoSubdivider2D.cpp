@@ -209,7 +209,8 @@ void as2_AutoSubdivider2D::SubdivideFace(const gml_FaceGI* face, int count, int 
     if (IsSplitLimitReached()) return;
     CheckInterrupt();
 
-    // (curved boundary edges: SplitAlongEdges)
+    SplitAlongEdges();
+    if (IsSplitLimitReached()) return;
     CheckInterrupt();
 
     // (curved sides: SplitCurvedSides)

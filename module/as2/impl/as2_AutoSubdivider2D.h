@@ -267,6 +267,43 @@ public:
     bool FindRingCut(const gml_FaceGI* face, max_MedialAxis* axis, as2_SplitDataArray* records);
 
     // ---- curved boundary edges -----------------------------------------------------------------
+    // Sweeps over the working faces cutting each beside its most curved edge until a sweep
+    // applies nothing; a face with nothing to cut is marked settled.
+    void SplitAlongEdges();
+    bool SplitAlongMostCurvedEdge(const gml_FaceGI* face, max_MedialAxis* axis);
+    // The chain cut beside the most curved edge (elliptic edges left out), appended to `records`
+    // when it is good enough; whether one was added.
+    bool FindAlongEdgeSplit(const gml_FaceGI* face, max_MedialAxis* axis, as2_SplitDataArray* records);
+    // The coedge whose subtended angle exceeds m_AcceptableAngle by the most; null when none.
+    const gml_CoedgeGI* MostCurvedCoedge(const gml_FaceGI* face, bool withElliptic);
+    // Whether a chain cut is good enough to be applied at the present depth.
+    bool IsChainCutApplicable(const as2_SplitDataForm& record) const;
+    // From the node triangle's first corner on the coedge to the triangle's circumcentre on the
+    // face (a new record, owned by the caller); false when the centre is not inside the face.
+    bool CircumcentreSplit(const gml_FaceGI* face, const gml_CoedgeGI* coedge, const max_MedialAxisNode* node,
+                           as2_SplitDataForm*& record);
+    // Circumcentre splits from the node and the junctions along the coedge reached from it (plane
+    // faces only); the cheapest below `bound` (ties: the longer) is held in `record`.
+    bool CircumcentreSplitSearch(const gml_FaceGI* face, const gml_CoedgeGI* coedge,
+                                 const max_MedialAxisNode* node, as2_SplitDataForm*& record, double& bound);
+    // The cheapest cut touching the coedge among the triangles of the nodes along it; `all`
+    // also walks through C, T, F and CE nodes.
+    bool BestCutAlongCoedge(const gml_FaceGI* face, const gml_CoedgeGI* coedge, max_MedialAxis* axis,
+                            as2_SplitDataForm*& record, bool all);
+    bool CutsAlongCoedgeFrom(const gml_FaceGI* face, dtr_Triang2D* ddt, const gml_CoedgeGI* coedge,
+                             const max_MedialAxisNode* node, double& bound, as2_SplitDataForm*& record, bool all);
+    bool BestCutOnEdgeTriangles(const max_MedialAxisEdge* edge, const gml_FaceGI* face, dtr_Triang2D* ddt,
+                                const gml_CoedgeGI* coedge, as2_SplitDataForm*& record);
+    bool BestSplitTouchingCoedge(const gml_FaceGI* face, dtr_Triang2D* ddt, const gml_CoedgeGI* coedge,
+                                 const dtr_DelTri* triangle, as2_SplitDataForm*& record);
+    // Re-measures the end penalty of the record's end on c1 when c1 is part of a run of coedges
+    // of total length `runLength`, starting `offset` along it (c2: the coedge before c1).
+    void ReviseEndPenalty(const gml_CoedgeGI* c1, const gml_CoedgeGI* c2, as2_SplitDataForm* record, double runLength,
+                          double offset);
+    // The point's own end penalty; `chainPenalty` gets its penalty within the run (0: none).
+    double ChainEndPenalty(dtr_DelPoint* point, const gsl_Point& at, const gml_CoedgeGI* c1, const gml_CoedgeGI* c2,
+                           double runLength, double offset, double& chainPenalty, double bound, bool useBound);
+    bool IsSplitAcceptable(const as2_SplitDataForm* record) const;
 
     // ---- medial-axis chain measures and cuts along a chain -------------------------------------
     // A chain is an array of medial-axis edges in walking order, as the chain queries of
@@ -351,8 +388,82 @@ public:
     // ---- curved sides --------------------------------------------------------------------------
 
     // ---- class 0, 1 and 2 faces ----------------------------------------------------------------
+    // Class strategies: each cuts the face (and answers true) or leaves it alone.
+    bool SplitClass0Face(gml_GeometricModel* model, const gml_FaceGI* face);
+    bool SplitClass1Face(gml_GeometricModel* model, const gml_FaceGI* face);
+    bool SplitClass2Face(gml_GeometricModel* model, const gml_FaceGI* face);
+    // The face is elongated: its ratio of widths (or of radii of its one curve) is at most 0.5;
+    // `sameCurve` tells whether the answer came from the curve. Message 9 for a primary length
+    // (or, without one, a widest radius) of 0.
+    bool IsElongated(max_MedialAxis* axis, const gml_FaceGI* face, double widest, double narrowest, bool& sameCurve);
+    // The cheapest inner edge of the triangles wider than 0.8 x `widest`, appended as a cut.
+    bool AddWideRegionCut(const gml_FaceGI* face, max_MedialAxis* axis, dtr_DelTri* const* triangles, int count,
+                          double widest, as2_SplitDataArray* cuts);
+    // The cheapest cut from a vertex (from the loop's start point when the face has none) to a
+    // boundary point more than 0.75 x `narrowest` away in the parameter plane, appended.
+    bool AddVertexToFarPointCut(const gml_FaceGI* face, double narrowest, as2_SplitDataArray* cuts);
+    // Message 13 for a vertex without its triangulation point.
+    bool VertexToFarPointCut(const gml_FaceGI* face, const gml_VertexGI* const* vertices, int count, double narrowest,
+                             as2_SplitDataForm*& cut);
+    // Message 20 when the face has no first coedge.
+    bool LoopStartToFarPointCut(const gml_FaceGI* face, double narrowest, as2_SplitDataForm*& cut);
+    // Across the chain of a face with two sides, one at least six times the other; null when
+    // none costs below 3600.
+    as2_SplitDataForm* CutElongatedTwoSidedFace(const gml_FaceGI* face, max_MedialAxis* axis);
+    // The cheapest inner-edge cut (ends snapped) of the triangles wider than 0.6 x the widest.
+    as2_SplitDataForm* CheapestCutAmongWideTriangles(const gml_FaceGI* face, max_MedialAxis* axis);
+    // Where along the chain a two-sided face's search starts, (long - 2 short) x 0.165; false
+    // when the long side is shorter than six short ones.
+    static bool TwoSidedSearchStart(double side1, double side2, double& from);
+    // The virtual radius of the widest domain triangle with a reliable circumradius (and of the
+    // narrowest one).
+    double WidestRadius(const gml_FaceGI* face, max_MedialAxis* axis, double* narrowest);
+    // The inner edge of least split quality (below 50000) among the triangles (not unknown) wider
+    // than the threshold; null when none.
+    dtr_DelEdge* CheapestWideEdge(const gml_FaceGI* face, dtr_DelTri* const* triangles, int count, double threshold,
+                                  double& sqm, double& penalty);
 
     // ---- class 3 and 4 faces -------------------------------------------------------------------
+    bool SplitClass3Face(gml_GeometricModel* model, const gml_FaceGI* face);
+    // `reflex` is set when the three-sided cut was found.
+    bool SplitClass4Face(gml_GeometricModel* model, const gml_FaceGI* face, bool& reflex);
+    // A three-sided face shaped badly enough to be cut; `ratio` is its longest to short side.
+    bool IsThreeSidedFaceToSplit(const gml_FaceGI* face, double& ratio);
+    bool ThreeSidedFaceCut(const gml_FaceGI* face, max_MedialAxis* axis, as2_SplitDataArray* cuts);
+    // The cheapest cut on the chain between junctions from `first`, or null (`buffer`: room for
+    // every medial-axis edge, or null).
+    as2_SplitDataForm* CheapestCutBetweenJunctions(const gml_FaceGI* face, max_MedialAxis* axis,
+                                                   const class max_MedialAxisNode* first,
+                                                   const class max_MedialAxisNode* second,
+                                                   const class max_MedialAxisEdge** buffer);
+    // The longest side (the first of equal ones), the shorter of the two others and the ratio of
+    // their lengths (0 when the short one has none).
+    static double LongestToShortSide(const double lengths[3], int& longest, int& shortSide);
+    // The first search of a three-sided face: the cost limit, the stretch as fractions of the
+    // chain's length and, for very elongated faces, a softer end penalty.
+    struct ThreeSidedSearch {
+        double limit = 0.0, from = 0.0, to = 0.0;
+        bool softPenalty = false;
+        double slope = 0.0, offset = 0.0;
+    };
+    static ThreeSidedSearch ThreeSidedSearchFor(double ratio);
+    // Clears the end penalty cached on every point of the triangulation.
+    static void ClearCachedPenalties(dtr_Triang2D* ddt);
+    // Gives the end penalty another slope and offset for one search: the cached penalties are
+    // cleared on entry, and on every way out (an exception included) the previous slope and
+    // offset come back and the cached penalties are cleared again.
+    class PenaltyScope {
+    public:
+        PenaltyScope(as2_AutoSubdivider2D& owner, dtr_Triang2D* ddt, double slope, double offset);
+        ~PenaltyScope();
+        PenaltyScope(const PenaltyScope&) = delete;
+        PenaltyScope& operator=(const PenaltyScope&) = delete;
+
+    private:
+        as2_AutoSubdivider2D& m_Owner;
+        dtr_Triang2D* m_DDT;
+        double m_Slope, m_Offset;
+    };
 
     // ---- four-sided faces ----------------------------------------------------------------------
 
