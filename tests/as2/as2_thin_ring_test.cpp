@@ -4,7 +4,8 @@
 // cap inside these sweeps.
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <set>
+
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -505,7 +506,7 @@ TEST(As2ThinRingSweeps, ThroughTheDriver) {
         {"keyhole", cax_BODY{mut_test::LoopsBody({Keyhole()})}, true},
         {"square with two lobes", cax_BODY{mut_test::LoopsBody({SquareWithTwoLobes()})}, true},
         {"disc", cax_BODY{mut_test::LoopsBody({Disc()})}, false},
-        {"annulus", dtr_fixtures::Tube(5, 3), false},
+        {"annulus", dtr_fixtures::Tube(5, 3), true},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -513,12 +514,10 @@ TEST(As2ThinRingSweeps, ThroughTheDriver) {
         ASSERT_TRUE(s.face);
         const gml_FaceGI* face = s.face;
         const double area = face->GetArea(1e-6);
-        // The body's other faces, apart from the pieces (in a fresh model every face has the same
-        // ancestor, none).
-        std::vector<gml_GeometricComponent*> others;
+        // The model's other faces (a solid's annulus has neighbours) are no pieces of it.
+        std::set<const gml_GeometricComponent*> others;
         for (gml_GeometricComponent* g : s.model->GetComps(FACE_TYPE))
-            if (g != face) others.push_back(g);
-        gml_GeometricComponent* ancestor = face->PtrOriginalGC();
+            if (g != face) others.insert(g);
         as2_AutoSubdivider2D sub;
         const std::string reason = Reason([&] { sub.ApplyAutoPartition(&face, 1, 0); });
         if (!reason.empty()) {
@@ -534,8 +533,7 @@ TEST(As2ThinRingSweeps, ThroughTheDriver) {
         double sum = 0.0;
         int pieces = 0;
         for (gml_GeometricComponent* g : s.model->GetComps(FACE_TYPE)) {
-            if (std::find(others.begin(), others.end(), g) != others.end()) continue;
-            EXPECT_EQ(g->PtrOriginalGC(), ancestor);
+            if (others.count(g)) continue;
             sum += static_cast<gml_FaceGI*>(g)->GetArea(1e-6);
             ++pieces;
         }

@@ -19,6 +19,7 @@
 #include "app/omi/omi_BlkBitVect.h"
 #include "coedge_fixture.h"
 #include "fixtures/dtr_faces.h"
+#include "fixtures/mut_face_bodies.h"
 #include "gml/impl/gml_Functions.h"
 
 namespace {
@@ -613,6 +614,38 @@ TEST_F(Functions, CoedgesOnOneCurve) {
     EXPECT_FALSE(gml_IsVertexOnCurve(corner, left));
     EXPECT_TRUE(gml_IsVertexOnCurve(corner, side));
     EXPECT_FALSE(gml_IsVertexOnCurve(origin, side));
+}
+
+}  // namespace
+
+namespace {
+
+// All coedges of a one-loop face on one curve: a disc bounded by two half circles of one circle,
+// against a half disc, a polygon with two collinear bottom edges and a face with a hole.
+TEST_F(Functions, FaceCoedgesOnSameCurve) {
+    struct Case {
+        const char* name;
+        BODY* body;
+        bool expected;
+    } cases[] = {
+        {"disc of two half circles", mut_test::BoundaryBody({mut_test::Arc(2, 0, -2, 0, 0, 0), mut_test::Arc(-2, 0, 2, 0, 0, 0)}),
+         true},
+        {"half disc", mut_test::BoundaryBody({mut_test::Arc(2, 0, -2, 0, 0, 0), {-2, 0, 2, 0}}), false},
+        {"polygon with two collinear edges",
+         mut_test::BoundaryBody(mut_test::Polygon({{0, 0}, {5, 0}, {10, 0}, {10, 10}, {0, 10}})), false},
+        {"disc with a hole",
+         mut_test::LoopsBody({{mut_test::Arc(4, 0, -4, 0, 0, 0), mut_test::Arc(-4, 0, 4, 0, 0, 0)},
+                              {mut_test::Arc(1, 0, -1, 0, 0, 0), mut_test::Arc(-1, 0, 1, 0, 0, 0)}}),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.body, nullptr);
+        Components sheet(c.body);
+        ASSERT_EQ(sheet.Faces().size(), 1u);
+        EXPECT_EQ(gml_FaceCoedgesOnSameCurve(sheet.Faces()[0]), c.expected);
+    }
+    EXPECT_FALSE(gml_FaceCoedgesOnSameCurve(nullptr));
 }
 
 }  // namespace

@@ -79,6 +79,10 @@ public:
     void CheckInterrupt();
     // Posts message 0 at trunc(start + share x fraction) percent at depth 1 only.
     void PostMilestone(int start, int share, double fraction) const;
+    // Ends a partition call from inside its catch block: restores the ancestors, releases the
+    // working state and throws the exception on (std::bad_alloc as nex_OutOfMemoryException
+    // from `source`).
+    [[noreturn]] void AbandonPartitionCall(const char* source, int line);
 
     // ---- face table upkeep --------------------------------------------------------------
     void ResetMedialAxes(bool useActiveDDT);
@@ -384,14 +388,101 @@ public:
     // ---- curved sides --------------------------------------------------------------------------
 
     // ---- class 0, 1 and 2 faces ----------------------------------------------------------------
+    // Class strategies: each cuts the face (and answers true) or leaves it alone.
+    bool SplitClass0Face(gml_GeometricModel* model, const gml_FaceGI* face);
+    bool SplitClass1Face(gml_GeometricModel* model, const gml_FaceGI* face);
+    bool SplitClass2Face(gml_GeometricModel* model, const gml_FaceGI* face);
+    // The face is elongated: its ratio of widths (or of radii of its one curve) is at most 0.5;
+    // `sameCurve` tells whether the answer came from the curve. Message 9 for a primary length
+    // (or, without one, a widest radius) of 0.
+    bool IsElongated(max_MedialAxis* axis, const gml_FaceGI* face, double widest, double narrowest, bool& sameCurve);
+    // The cheapest inner edge of the triangles wider than 0.8 x `widest`, appended as a cut.
+    bool AddWideRegionCut(const gml_FaceGI* face, max_MedialAxis* axis, dtr_DelTri* const* triangles, int count,
+                          double widest, as2_SplitDataArray* cuts);
+    // The cheapest cut from a vertex (from the loop's start point when the face has none) to a
+    // boundary point more than 0.75 x `narrowest` away in the parameter plane, appended.
+    bool AddVertexToFarPointCut(const gml_FaceGI* face, double narrowest, as2_SplitDataArray* cuts);
+    // Message 13 for a vertex without its triangulation point.
+    bool VertexToFarPointCut(const gml_FaceGI* face, const gml_VertexGI* const* vertices, int count, double narrowest,
+                             as2_SplitDataForm*& cut);
+    // Message 20 when the face has no first coedge.
+    bool LoopStartToFarPointCut(const gml_FaceGI* face, double narrowest, as2_SplitDataForm*& cut);
+    // Across the chain of a face with two sides, one at least six times the other; null when
+    // none costs below 3600.
+    as2_SplitDataForm* CutElongatedTwoSidedFace(const gml_FaceGI* face, max_MedialAxis* axis);
+    // The cheapest inner-edge cut (ends snapped) of the triangles wider than 0.6 x the widest.
+    as2_SplitDataForm* CheapestCutAmongWideTriangles(const gml_FaceGI* face, max_MedialAxis* axis);
+    // Where along the chain a two-sided face's search starts, (long - 2 short) x 0.165; false
+    // when the long side is shorter than six short ones.
+    static bool TwoSidedSearchStart(double side1, double side2, double& from);
+    // The virtual radius of the widest domain triangle with a reliable circumradius (and of the
+    // narrowest one).
+    double WidestRadius(const gml_FaceGI* face, max_MedialAxis* axis, double* narrowest);
+    // The inner edge of least split quality (below 50000) among the triangles (not unknown) wider
+    // than the threshold; null when none.
+    dtr_DelEdge* CheapestWideEdge(const gml_FaceGI* face, dtr_DelTri* const* triangles, int count, double threshold,
+                                  double& sqm, double& penalty);
 
     // ---- class 3 and 4 faces -------------------------------------------------------------------
+    bool SplitClass3Face(gml_GeometricModel* model, const gml_FaceGI* face);
+    // `reflex` is set when the three-sided cut was found.
+    bool SplitClass4Face(gml_GeometricModel* model, const gml_FaceGI* face, bool& reflex);
+    // A three-sided face shaped badly enough to be cut; `ratio` is its longest to short side.
+    bool IsThreeSidedFaceToSplit(const gml_FaceGI* face, double& ratio);
+    bool ThreeSidedFaceCut(const gml_FaceGI* face, max_MedialAxis* axis, as2_SplitDataArray* cuts);
+    // The cheapest cut on the chain between junctions from `first`, or null (`buffer`: room for
+    // every medial-axis edge, or null).
+    as2_SplitDataForm* CheapestCutBetweenJunctions(const gml_FaceGI* face, max_MedialAxis* axis,
+                                                   const class max_MedialAxisNode* first,
+                                                   const class max_MedialAxisNode* second,
+                                                   const class max_MedialAxisEdge** buffer);
+    // The longest side (the first of equal ones), the shorter of the two others and the ratio of
+    // their lengths (0 when the short one has none).
+    static double LongestToShortSide(const double lengths[3], int& longest, int& shortSide);
+    // The first search of a three-sided face: the cost limit, the stretch as fractions of the
+    // chain's length and, for very elongated faces, a softer end penalty.
+    struct ThreeSidedSearch {
+        double limit = 0.0, from = 0.0, to = 0.0;
+        bool softPenalty = false;
+        double slope = 0.0, offset = 0.0;
+    };
+    static ThreeSidedSearch ThreeSidedSearchFor(double ratio);
+    // Clears the end penalty cached on every point of the triangulation.
+    static void ClearCachedPenalties(dtr_Triang2D* ddt);
+    // Gives the end penalty another slope and offset for one search: the cached penalties are
+    // cleared on entry, and on every way out (an exception included) the previous slope and
+    // offset come back and the cached penalties are cleared again.
+    class PenaltyScope {
+    public:
+        PenaltyScope(as2_AutoSubdivider2D& owner, dtr_Triang2D* ddt, double slope, double offset);
+        ~PenaltyScope();
+        PenaltyScope(const PenaltyScope&) = delete;
+        PenaltyScope& operator=(const PenaltyScope&) = delete;
+
+    private:
+        as2_AutoSubdivider2D& m_Owner;
+        dtr_Triang2D* m_DDT;
+        double m_Slope, m_Offset;
+    };
 
     // ---- four-sided faces ----------------------------------------------------------------------
 
     // ---- class 5, 6 and 7 faces ----------------------------------------------------------------
 
     // ---- junction-centre cuts and class 8 faces ------------------------------------------------
+    // A cut from the cheapest boundary corner of the node's triangle to the triangle's centre on
+    // the face (a plane face only, below the depth limit, centre inside the face); null otherwise.
+    as2_SplitDataForm* JunctionCentreCut(const gml_FaceGI* face, const class max_MedialAxisNode* node);
+    // JunctionCentreCut of the three-branch node whose triangle is widest; null when none.
+    as2_SplitDataForm* LargestJunctionCentreCut(const gml_FaceGI* face, max_MedialAxis* axis);
+    bool AddJunctionCentreCut(const gml_FaceGI* face, max_MedialAxis* axis, as2_SplitDataArray* records);
+    // Appends the three cuts from the corners of the node's triangle to its centre when every
+    // corner's penalty is within the limit; true when it did.
+    bool AddThreeWayCut(const gml_FaceGI* face, const class max_MedialAxisNode* node, double penaltyLimit,
+                        as2_SplitDataArray* records);
+    // Faces of class 8 and 9 that touch themselves: the chains between their two junctions (or
+    // edge-like ends, treated as junctions for the walk) are cut.
+    bool SplitClass8Face(gml_GeometricModel* model, const gml_FaceGI* face);
 
 protected:
     // Makes the tool of one record (edge to edge when allowed); null when none could be made.

@@ -693,6 +693,22 @@ bool gml_IsVertexOnCurve(const gml_VertexGI* vertex, const gml_CoedgeGI* coedge)
     });
 }
 
+bool gml_FaceCoedgesOnSameCurve(const gml_FaceGI* face) {
+    if (face == nullptr || face->LoopCount() != 1) return false;
+    const gml_CoedgeGI* first = face->LoopFirstCoedge(1);
+    if (first == nullptr) return false;
+    const gml_CoedgeGI* before = first->Previous();
+    int guard = 0;
+    const gml_CoedgeGI* c = first;
+    do {
+        if (c->IsVirtual() && c->Type() == 4) return false;
+        if (before == nullptr || (before != c && !c->CommonCurve(*before))) return false;
+        before = c;
+        c = c->Next();
+    } while (c != nullptr && c != first && ++guard < kMaxWalk);
+    return c == first;
+}
+
 double gml_CurveParameterFromNorm(const gml_CoedgeGI* coedge, double s) {
     if (!coedge) return 0.0;
     gsl_Point range;

@@ -165,6 +165,10 @@ double gml_GetLengthConnectedComCurve(const gml_CoedgeGI* first, const gml_Coedg
 // The vertex is an end vertex of the coedge or of a coedge of the run of its loop that lies on
 // the coedge's curve (as gml_AreCoedgesConnectedOnComCurve walks it).
 bool gml_IsVertexOnCurve(const gml_VertexGI* vertex, const gml_CoedgeGI* coedge);
+// The face has exactly one loop and every coedge of it lies on a common curve with the coedge
+// before it in the loop; a virtual coedge made of pieces of different curves (curve kind 4)
+// breaks the run.
+bool gml_FaceCoedgesOnSameCurve(const gml_FaceGI* face);
 
 // --- curves and lines
 // The curve parameter at normalised parameter s (0 at the coedge's start, 1 at its end).
