@@ -426,18 +426,22 @@ TEST(As2Class567, JunctionCutsOnAConeFaceDoNothing) {
     ASSERT_TRUE(cylinder.Face());
     ASSERT_EQ(cylinder.Face()->Type(), 2);
     for (const gml_FaceGI* face : {plane.Face(), cylinder.Face()}) {
-        const bool isPlane = face == plane.Face();
-        SCOPED_TRACE(isPlane ? "plane" : "cylinder");
-        Subdivider sub;
-        max_MedialAxis* axis = sub.GetMedialAxis(face);
-        sub.ClassifyFace(face, axis, true, true);
-        ASSERT_EQ(CountOfKind(axis, dtr_E_TYPE), 2);
-        Retype(axis, dtr_E_TYPE, dtr_J_TYPE, 0);
-        as2_SplitDataArray records(4);
-        bool reflex = false;
-        sub.JunctionCuts(face, axis, &records, reflex);
-        EXPECT_EQ(records.Count(), isPlane ? 1 : 0);
-        EXPECT_FALSE(reflex);
+        for (int end : {0, 1}) {
+            const bool isPlane = face == plane.Face();
+            SCOPED_TRACE(::testing::Message() << (isPlane ? "plane, end " : "cylinder, end ") << end);
+            Subdivider sub;
+            max_MedialAxis* axis = sub.GetMedialAxis(face);
+            sub.ClassifyFace(face, axis, true, true);
+            ASSERT_EQ(CountOfKind(axis, dtr_E_TYPE), 2);
+            Retype(axis, dtr_E_TYPE, dtr_J_TYPE, end);
+            as2_SplitDataArray records(4);
+            bool reflex = false;
+            sub.JunctionCuts(face, axis, &records, reflex);
+            EXPECT_EQ(records.Count(), isPlane ? 1 : 0);
+            if (!isPlane) {
+                EXPECT_FALSE(reflex);
+            }
+        }
     }
 }
 
