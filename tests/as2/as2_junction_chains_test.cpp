@@ -24,6 +24,7 @@
 #include "fixtures/gml_plain_model.h"
 #include "fixtures/mes_reason.h"
 #include "fixtures/mut_face_bodies.h"
+#include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "max/impl/max_MedialAxis.h"
@@ -481,4 +482,103 @@ TEST(As2JunctionChains, WalkOverManyJunctionsFitsASmallStack) {
     EXPECT_TRUE(job.found);
     // One cut beside every tooth: every junction was reached.
     EXPECT_EQ(records.Count(), teeth);
+}
+
+// A T whose top has a flat corner of 175 degrees above the junction: the junction is flat (FJ)
+// and is cut from the flat corner's vertex to a corner of the junction triangle far from it.
+TEST(As2JunctionChains, FlatJunctionIsCutFromItsFlatCorner) {
+    const double kink = 5 * std::tan(2.5 * M_PI / 180);
+    Sheet s(std::vector<double>{4, 0, 6, 0, 6, 8, 10, 8, 10, 10, 5, 10 + kink, 0, 10, 0, 8, 4, 8});
+    ASSERT_TRUE(s.face);
+    s.sub.ClassifyFace(s.face, s.Axis(), true, true);
+    int flatJunctions = 0;
+    for (const max_MedialAxisNode* n : s.Axis()->MANodes()) {
+        as2_SplitDataForm* r = nullptr;
+        if (KindOf(n) != dtr_FJ_TYPE) {
+            // Not a flat junction: no cut.
+            if (KindOf(n) != dtr_I_TYPE) {
+                EXPECT_FALSE(s.sub.SplitAtFlatJunction(s.face, s.Axis()->DDT(), n, r));
+            }
+            continue;
+        }
+        ++flatJunctions;
+        ASSERT_TRUE(s.sub.SplitAtFlatJunction(s.face, s.Axis()->DDT(), n, r));
+        std::unique_ptr<as2_SplitDataForm> cut(r);
+        gsl_Point a, b;
+        cut->GetStartPoint(a);
+        cut->GetEndPoint(b);
+        EXPECT_NEAR(a.X(), 5, 1e-9);
+        EXPECT_NEAR(a.Y(), 10 + kink, 1e-9);
+        EXPECT_NEAR(b.Y(), 8, 1e-9);  // a corner where the stem meets the bar
+        EXPECT_TRUE(cut->GetStartVertex() && cut->GetEndVertex());
+        EXPECT_EQ(cut->GetDelEdge(), nullptr);
+        EXPECT_EQ(cut->GetPenalty(), 0);
+        EXPECT_LT(cut->Cost(), 50000);
+    }
+    EXPECT_EQ(flatJunctions, 1);
+}
+
+// Inner nodes of a chain that are not flat junctions are cut along their triangle's first edge
+// from a vertex to a point away from that vertex's coedges.
+TEST(As2JunctionChains, VertexTriangleIsCutAlongAnEdgeFromItsVertex) {
+    Sheet s(HShape(10));
+    ASSERT_TRUE(s.face);
+    s.sub.ClassifyFace(s.face, s.Axis(), true, true);
+    int cuts = 0;
+    for (const max_MedialAxisNode* n : s.Axis()->MANodes()) {
+        if (KindOf(n) != dtr_I_TYPE) continue;
+        as2_SplitDataForm* r = nullptr;
+        if (!s.sub.SplitAtVertexTriangle(s.face, s.Axis()->DDT(), n, r)) continue;
+        std::unique_ptr<as2_SplitDataForm> cut(r);
+        ASSERT_TRUE(cut->GetDelEdge());
+        ASSERT_TRUE(cut->GetStartVertex());
+        EXPECT_EQ(cut->GetDPoint1()->BdyElementOwner(), static_cast<const void*>(cut->GetStartVertex()));
+        const gml_CoedgeGI* end = cut->GetEndCoedge();
+        ASSERT_TRUE(end);
+        if (!cut->GetEndVertex()) {
+            EXPECT_NE(end->StartVertex(), cut->GetStartVertex());
+            EXPECT_NE(end->EndVertex(), cut->GetStartVertex());
+        }
+        ++cuts;
+    }
+    EXPECT_GT(cuts, 0);
+}
+
+// A triangle with a vertex corner whose two other corners lie on one coedge is cut from the
+// vertex to the middle of that boundary piece; any other triangle gives no cut.
+TEST(As2JunctionChains, VertexCornerIsCutToTheMiddleOfTheOppositeBoundaryPiece) {
+    Sheet s(HShape(10));
+    ASSERT_TRUE(s.face);
+    int cut = 0, refused = 0;
+    for (dtr_DelTri* t : s.Axis()->GetDomainTriangles()) {
+        int vertexCorner = -1;
+        for (int k = 0; k < 3 && vertexCorner < 0; ++k)
+            if (t->GetDPoint(k)->BdyElementType() == dtr_DPOnVertex) vertexCorner = k;
+        dtr_DelPoint* a = vertexCorner < 0 ? nullptr : t->GetDPoint((vertexCorner + 1) % 3);
+        dtr_DelPoint* b = vertexCorner < 0 ? nullptr : t->GetDPoint((vertexCorner + 2) % 3);
+        const bool fits = a && a->BdyElementType() == dtr_DPOnEdge && b->BdyElementType() == dtr_DPOnEdge &&
+                          a->BdyElementOwner() == b->BdyElementOwner();
+        as2_SplitDataForm* r = nullptr;
+        const bool made = s.sub.SplitAtVertexCorner(s.face, s.Axis()->DDT(), t, 100.0, r);
+        std::unique_ptr<as2_SplitDataForm> record(r);
+        ASSERT_EQ(made, fits);
+        if (!fits) {
+            ++refused;
+            continue;
+        }
+        const auto* x = static_cast<const gml_CoedgeGI*>(a->BdyElementOwner());
+        gsl_Point mid, end;
+        x->EvaluatePosition(mid, (a->GetCoedgeParam() + b->GetCoedgeParam()) / 2);
+        record->GetEndPoint(end);
+        EXPECT_NEAR(end.GetDistance(mid), 0.0, 1e-9);
+        EXPECT_EQ(record->GetStartCoedge(), nullptr);
+        EXPECT_EQ(record->GetEndCoedge(), x);
+        EXPECT_EQ(record->GetStartVertex(), t->GetDPoint(vertexCorner)->BdyElementOwner());
+        EXPECT_EQ(record->GetEndVertex(), nullptr);
+        EXPECT_EQ(record->GetDelEdge(), nullptr);
+        EXPECT_TRUE(record->HasNonDelaunayEnd());
+        ++cut;
+    }
+    EXPECT_GT(cut, 0);
+    EXPECT_GT(refused, 0);
 }

@@ -200,7 +200,7 @@ public:
     // Walks the chains between junctions (or edge-like ends) from `start` and offers a cut for
     // each; `pairFound` is set when a chain between two J nodes got one. The junctions reached
     // wait on an explicit stack, so an axis of any size is walked. True when a split was added.
-    bool WalkJunctionChains(const gml_FaceGI* face, max_MedialAxis* axis, const class max_MedialAxisNode* start,
+    bool WalkJunctionChains(const gml_FaceGI* face, max_MedialAxis* axis, const max_MedialAxisNode* start,
                             const max_MedialAxisNode** chain, as2_SplitDataArray* records, bool& pairFound);
     bool ChooseChainSplit(const gml_FaceGI* face, dtr_Triang2D* ddt, const max_MedialAxisNode* const* chain,
                           int count, as2_SplitDataArray* records);

@@ -366,7 +366,8 @@ bool as2_AutoSubdivider2D::SplitAtFlatJunction(const gml_FaceGI* face, dtr_Trian
             if (unrelated) {
                 for (int k = 0; k < 3; ++k) {
                     dtr_DelEdge* e = fj->GetDelEdge(k);
-                    if (!e || e->other_end(pv) != p3) continue;
+                    if (!e || !((e->origin() == pv && e->dest() == p3) || (e->origin() == p3 && e->dest() == pv)))
+                        continue;
                     double smaller = -1.0;
                     for (int s = 0; s < 2; ++s)
                         if (dtr_DelTri* t = e->AdjTri(s)) {
@@ -390,8 +391,7 @@ bool as2_AutoSubdivider2D::SplitAtVertexTriangle(const gml_FaceGI* face, dtr_Tri
         dtr_DelTri* t = Tri(node);
         for (int k = 0; k < 3; ++k) {
             dtr_DelEdge* e = t->GetDelEdge(k);
-            // An edge along the boundary is no cut.
-            if (!e || ddt->IsDelEdgeOnBndr(e->origin(), e->dest())) continue;
+            if (!e) continue;
             for (dtr_DelPoint* pv : {e->origin(), e->dest()}) {
                 const gml_VertexGI* v = OwnerVertex(pv);
                 if (!v) continue;
