@@ -56,7 +56,10 @@ public:
         m_SplitLimit = limit;
         m_NumSplits = splits;
     }
-    bool RecurseReflexFaces() const { return m_RecurseReflexFaces; }
+    void SetSplitCap(int cap) {
+        m_FaceSplitCap = cap;
+        m_FaceSplitsStart = m_NumSplits;
+    }
     bool Released() const { return !m_FaceMATable && m_Faces.length() == 0; }
     bool Settled(const gml_FaceGI* face) const {
         const int row = m_FaceMATable->Find(face);
@@ -212,15 +215,17 @@ std::unique_ptr<gml_GeometricModel> ArcFace() {
     return ModelOf(cax_BODY{mut_test::BoundaryBody({mut_test::Arc(x0, y0, x1, y1, 0, 0), {x1, y1, x0, y0}})});
 }
 
-// A band between concentric arcs of 200 degrees (radii 5 and 4 about the origin), closed by two
-// radial lines: its outer arc bends away from the face, its inner one towards it.
-std::unique_ptr<gml_GeometricModel> ArcBand() {
+// A band between concentric arcs of 200 degrees (radii 5 and `inner` about the origin), closed
+// by two radial lines: its outer arc bends away from the face, its inner one towards it. Thin
+// (inner 4), it is a face of one long chain, left to the class strategies; thick (inner 1), it
+// is cut beside its outer arc.
+std::unique_ptr<gml_GeometricModel> ArcBand(double inner) {
     const double a0 = -10.0 * M_PI / 180.0, a1 = 190.0 * M_PI / 180.0;
     const double c0 = std::cos(a0), s0 = std::sin(a0), c1 = std::cos(a1), s1 = std::sin(a1);
     return ModelOf(cax_BODY{mut_test::BoundaryBody({mut_test::Arc(5 * c0, 5 * s0, 5 * c1, 5 * s1, 0, 0),
-                                                    {5 * c1, 5 * s1, 4 * c1, 4 * s1},
-                                                    mut_test::Arc(4 * c1, 4 * s1, 4 * c0, 4 * s0, 0, 0, true),
-                                                    {4 * c0, 4 * s0, 5 * c0, 5 * s0}})});
+                                                    {5 * c1, 5 * s1, inner * c1, inner * s1},
+                                                    mut_test::Arc(inner * c1, inner * s1, inner * c0, inner * s0, 0, 0, true),
+                                                    {inner * c0, inner * s0, 5 * c0, 5 * s0}})});
 }
 
 // The band with its outer arc replaced by a cubic spline through points of the same circle.
@@ -599,12 +604,14 @@ TEST(As2CurvedEdges, ChainCutsAppliedOnlyWhenGoodEnoughForTheDepth) {
 }
 
 TEST(As2CurvedEdges, SweepCutsTheBandAndSettlesTheRest) {
-    // The band is cut across its chain; the square has no curved edge, and the circular
-    // segment's axis has no chain beside its arc: both are settled uncut.
-    auto band = ArcBand();
+    // The band is cut across its chain; the square has no curved edge, the circular segment's
+    // axis has no chain beside its arc, and the thin band is a face of one long chain whose
+    // circular edges are left out: all three are settled uncut.
+    auto band = ArcBand(1);
     auto segment = ArcFace();
+    auto thin = ArcBand(4);
     Square sq;
-    ASSERT_TRUE(band && segment && sq.Ready());
+    ASSERT_TRUE(band && segment && thin && sq.Ready());
     gml_FaceGI* face = FirstFace(*band);
     const double area = face->GetArea(1e-6);
     Probe sub;
@@ -612,6 +619,7 @@ TEST(As2CurvedEdges, SweepCutsTheBandAndSettlesTheRest) {
     sub.Work(face);
     sub.Work(sq.face);
     sub.Work(FirstFace(*segment));
+    sub.Work(FirstFace(*thin));
     const gml_CoedgeGI* curved = sub.MostCurvedCoedge(face, true);
     ASSERT_NE(curved, nullptr);
     EXPECT_EQ(curved->Type(), 2);
@@ -620,6 +628,7 @@ TEST(As2CurvedEdges, SweepCutsTheBandAndSettlesTheRest) {
     EXPECT_TRUE(sub.SplitsApplied());
     EXPECT_EQ(sq.model->NumberOfFaces(), 1);
     EXPECT_EQ(segment->NumberOfFaces(), 1);
+    EXPECT_EQ(thin->NumberOfFaces(), 1);
     double total = 0;
     int pieces = 0;
     for (gml_GeometricComponent* c : sub.WorkingFaces()) {
@@ -638,7 +647,7 @@ TEST(As2CurvedEdges, SweepCutsTheBandAndSettlesTheRest) {
 TEST(As2CurvedEdges, FoundAlongEdgeSplitsLeaveEllipsesOut) {
     // The arc band's curved edges are ellipses and not looked at; its spline twin gets the cut
     // across the middle of its chain.
-    auto band = ArcBand();
+    auto band = ArcBand(1);
     auto spline = SplineBand();
     ASSERT_TRUE(band && spline);
     Probe sub;
@@ -663,7 +672,7 @@ TEST(As2CurvedEdges, FoundAlongEdgeSplitsLeaveEllipsesOut) {
 TEST(As2CurvedEdges, SweepIgnoresTheDebugSplitLimit) {
     InScratchFolder scratch("as2_curved_edges_limit");
     As2DebugLevel level(2);
-    auto band = ArcBand();
+    auto band = ArcBand(1);
     ASSERT_TRUE(band);
     Probe sub;
     sub.SetDepth(1);
@@ -674,9 +683,23 @@ TEST(As2CurvedEdges, SweepIgnoresTheDebugSplitLimit) {
     EXPECT_GT(sub.NumSplits(), 1);
 }
 
+TEST(As2CurvedEdges, SweepIsBoundedByTheSplitCap) {
+    // The thick band takes two cuts; with a cap of one the second ends the sweep with the
+    // driver's message.
+    auto band = ArcBand(1);
+    ASSERT_TRUE(band);
+    Probe sub;
+    sub.SetDepth(1);
+    sub.Work(FirstFace(*band));
+    sub.SetSplitCap(1);
+    EXPECT_EQ(Reason([&] { sub.SplitAlongEdges(); }), "Error: Failed to mesh face, manual subdivision necessary");
+    EXPECT_EQ(sub.NumSplits(), 1);
+    EXPECT_EQ(band->NumberOfFaces(), 2);
+}
+
 TEST(As2CurvedEdges, InterruptIsCheckedPerFace) {
     // The band is examined first and cut; the poll before the face now in its place interrupts.
-    auto band = ArcBand();
+    auto band = ArcBand(1);
     Square sq;
     ASSERT_TRUE(band && sq.Ready());
     gml_FaceGI* face = FirstFace(*band);

@@ -266,6 +266,7 @@ bool as2_AutoSubdivider2D::CircumcentreSplitSearch(const gml_FaceGI* face, const
 
 bool as2_AutoSubdivider2D::BestCutAlongCoedge(const gml_FaceGI* face, const gml_CoedgeGI* coedge,
                                               max_MedialAxis* axis, as2_SplitDataForm*& record, bool all) {
+    record = nullptr;
     double bound = kUnusable;
     axis->SetMAEdgesVisited(false);
     const max_MedialAxisNode* node = FirstNodeAlong(axis, coedge, all);
