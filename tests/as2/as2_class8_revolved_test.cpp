@@ -2,14 +2,21 @@
 // (class 8), and the subdivider of parts of revolution.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "app/cmdC/cmdC_WIP.h"
 #include "app/gsl/gsl_Point.h"
+#include "app/mem/mem_Alloc.h"
+#include "app/nex/nex_OutOfMemoryException.h"
+#include "app/uti/uti_InterruptedException.h"
 #include "as2/impl/as2_AutoSubdivider2D.h"
+#include "as2/impl/as2_AutoSubdividerRvlv3D.h"
 #include "as2/impl/as2_FaceMATable.h"
 #include "as2/impl/as2_SplitDataArray.h"
 #include "as2/impl/as2_SplitDataForm.h"
@@ -17,14 +24,19 @@
 #include "dtr/impl/dtr_DelPoint.h"
 #include "dtr/impl/dtr_DelTri.h"
 #include "dtr/impl/dtr_Triang2D.h"
+#include "cae/impl/CAE_Module.h"
 #include "fixtures/dtr_faces.h"
 #include "fixtures/gml_plain_model.h"
 #include "fixtures/mes_reason.h"
 #include "fixtures/mut_face_bodies.h"
 #include "fixtures/mut_face_fixture.h"
+#include "fixtures/vtp_models.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
+#include "gml/impl/gml_FaceList.h"
+#include "gml/impl/gml_Functions.h"
 #include "gml/impl/gml_GeometricModel.h"
+#include "gml/impl/gml_VertexGI.h"
 #include "max/impl/max_MedialAxis.h"
 #include "max/impl/max_MedialAxisNode.h"
 
@@ -35,7 +47,16 @@ class Subdivider : public as2_AutoSubdivider2D {
 public:
     Subdivider() { m_FaceMATable = new as2_FaceMATable(100); }
     void SetDepth(int depth) { m_Depth = depth; }
-    void Work(const gml_FaceGI* face) { m_Faces.append(const_cast<gml_FaceGI*>(face)); }
+    void Work(const gml_FaceGI* face) {
+        auto* f = const_cast<gml_FaceGI*>(face);
+        f->SetOriginalGC(f, true);
+        m_Faces.append(f);
+    }
+    // The next kernel split of the face is refused by the split cap.
+    void CapReached() {
+        m_FaceSplitCap = 1;
+        m_FaceSplitsStart = m_NumSplits - 1;
+    }
 };
 
 struct Sheet {
@@ -49,6 +70,11 @@ struct Sheet {
         for (const max_MedialAxisNode* n : Axis()->MANodes())
             if (n->Triangle()->type() == type) return n;
         return nullptr;
+    }
+    // The junction of a face with one, the subdivider at the first depth.
+    const max_MedialAxisNode* Junction() {
+        sub.SetDepth(1);
+        return NodeOfType(dtr_J_TYPE);
     }
     std::unique_ptr<gml_GeometricModel> model;
     gml_FaceGI* face = nullptr;
@@ -94,8 +120,7 @@ struct HandTriangle {
 TEST(As2JunctionCentreCut, FromTheCheapestBoundaryCornerToTheCentre) {
     Sheet tee(kTee);
     ASSERT_TRUE(tee.face);
-    tee.sub.SetDepth(1);
-    const max_MedialAxisNode* junction = tee.NodeOfType(dtr_J_TYPE);
+    const max_MedialAxisNode* junction = tee.Junction();
     ASSERT_TRUE(junction);
     auto* t = const_cast<dtr_DelTri*>(junction->Triangle());
     const gsl_Point centre = Centre(t, tee.face);
@@ -150,8 +175,7 @@ TEST(As2JunctionCentreCut, ThreeWayCutAndItsPenaltyLimit) {
         SCOPED_TRACE(c.penalties[0] + c.penalties[2]);
         Sheet tee(kTee);
         ASSERT_TRUE(tee.face);
-        tee.sub.SetDepth(1);
-        const max_MedialAxisNode* junction = tee.NodeOfType(dtr_J_TYPE);
+        const max_MedialAxisNode* junction = tee.Junction();
         ASSERT_TRUE(junction);
         auto* t = const_cast<dtr_DelTri*>(junction->Triangle());
         for (int k = 0; k < 3; ++k) {
@@ -242,3 +266,355 @@ TEST(As2JunctionCentreCut, WhereNoCutIsMade) {
     EXPECT_FALSE(tee.sub.AddJunctionCentreCut(tee.face, tee.Axis(), &records));
     EXPECT_EQ(records.Count(), 0);
 }
+
+// ---- class 8: faces that touch themselves -------------------------------------------------------
+
+namespace {
+
+// A band 2 wide bent round a slit: the sheet [0, len] x [0, 2] with a half disc of radius 1 at its
+// right end (polygon corners of 170 degrees, flat enough to be no corners), slit from the middle of
+// its left side to (slitTo, 1). With the slit up to the half disc's centre the medial axis runs
+// from one end of the band round the slit's tip to the other: two edge-like ends, no junction.
+std::vector<std::pair<double, double>> Hairpin(double len) {
+    std::vector<std::pair<double, double>> c = {{0, 1}, {0, 0}, {len, 0}};
+    for (int k = 1; k < 18; ++k) {
+        const double t = M_PI * k / 18;
+        c.push_back({len + std::sin(t), 1 - std::cos(t)});
+    }
+    c.push_back({len, 2});
+    c.push_back({0, 2});
+    return c;
+}
+
+struct SlitFace {
+    SlitFace(double len, double slitTo) : sheet(mut_test::SlitSheet(Hairpin(len), slitTo, 1)) {
+        if (!sheet.Face()) return;
+        face = sheet.Face();
+        area = face->GetArea(1e-6);
+        sub.SetDepth(1);
+        sub.Work(face);
+        sub.ClassifyFaceAgain(face, true);
+    }
+    std::map<const dtr_DelTri*, dtr_TriType> NodeTypes() {
+        std::map<const dtr_DelTri*, dtr_TriType> types;
+        for (const max_MedialAxisNode* n : sub.GetMedialAxis(face)->MANodes()) types[n->Triangle()] = n->Triangle()->type();
+        return types;
+    }
+    double WorkingArea() const {
+        double a = 0.0;
+        for (gml_GeometricComponent* c : sub.WorkingFaces()) a += static_cast<gml_FaceGI*>(c)->GetArea(1e-6);
+        return a;
+    }
+    mut_test::PlanarFace sheet;
+    const gml_FaceGI* face = nullptr;
+    double area = 0.0;
+    Subdivider sub;
+};
+
+}  // namespace
+
+TEST(As2SplitClass8Face, ABandRoundASlitIsCutAlongItsChain) {
+    SlitFace band(20, 20);
+    ASSERT_TRUE(band.face);
+    EXPECT_TRUE(band.sub.TouchesItself(band.face));
+    const auto before = band.NodeTypes();
+    int ends = 0, junctions = 0;
+    for (const auto& [t, type] : before) {
+        ends += type == dtr_E_TYPE;
+        junctions += type == dtr_J_TYPE;
+    }
+    ASSERT_EQ(ends, 2);
+    ASSERT_EQ(junctions, 0);
+
+    EXPECT_TRUE(band.sub.SplitClass8Face(&band.sheet.Model(), band.face));
+    EXPECT_EQ(band.sub.NumSplits(), 1);
+    EXPECT_EQ(band.sheet.Model().NumberOfFaces(), 2);
+    ASSERT_EQ(band.sub.WorkingFaces().length(), 2);
+    EXPECT_NEAR(band.WorkingArea(), band.area, 1e-6);
+}
+
+// Where SplitClass8Face does not cut, and the edge-like ends keep their type on every way out.
+TEST(As2SplitClass8Face, FacesItLeavesAndTheEndTypesItGivesBack) {
+    // A comb is class 8 for its three junctions but does not touch itself.
+    {
+        mut_test::PlanarFace comb(mut_test::Polygon(
+            {{0, 0}, {14, 0}, {14, 10}, {12, 10}, {12, 2}, {8, 2}, {8, 10}, {6, 10}, {6, 2}, {2, 2}, {2, 10}, {0, 10}}));
+        ASSERT_TRUE(comb.Face());
+        Subdivider sub;
+        sub.SetDepth(1);
+        sub.Work(comb.Face());
+        sub.ClassifyFaceAgain(comb.Face(), true);
+        const as2_FaceMATable* table = sub.FaceMATable();
+        EXPECT_EQ(table->GetClass(table->Find(comb.Face())), 8);
+        EXPECT_FALSE(sub.SplitClass8Face(&comb.Model(), comb.Face()));
+        EXPECT_EQ(sub.NumSplits(), 0);
+    }
+    enum Change { kSlitShort, kThinNode, kThirdJunction, kSplitRefused };
+    struct Case {
+        const char* name;
+        Change change;
+    } cases[] = {
+        {"slit short of the half disc: two junctions besides the ends", kSlitShort},
+        {"a thin-stretch node", kThinNode},
+        {"a third junction", kThirdJunction},
+        // The cut is found but its split is refused: the types are back before the split is tried.
+        {"the kernel split refused", kSplitRefused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SlitFace band(20, c.change == kSlitShort ? 15 : 20);
+        ASSERT_TRUE(band.face);
+        max_MedialAxis* axis = band.sub.GetMedialAxis(band.face);
+        for (const max_MedialAxisNode* n : axis->MANodes()) {
+            auto* t = const_cast<dtr_DelTri*>(n->Triangle());
+            if (c.change == kThinNode && t->type() == dtr_F_TYPE) {
+                t->SetType(dtr_T_TYPE);
+                break;
+            }
+            if (c.change == kThirdJunction && t->type() == dtr_I_TYPE) {
+                t->SetType(dtr_J_TYPE);
+                break;
+            }
+        }
+        if (c.change == kSplitRefused) band.sub.CapReached();
+        const auto before = band.NodeTypes();
+        if (c.change == kSplitRefused) {
+            EXPECT_EQ(mes_reason::Reason([&] { band.sub.SplitClass8Face(&band.sheet.Model(), band.face); }),
+                      "Error: Failed to mesh face, manual subdivision necessary");
+        } else {
+            EXPECT_FALSE(band.sub.SplitClass8Face(&band.sheet.Model(), band.face));
+        }
+        EXPECT_EQ(band.sub.NumSplits(), 0);
+        EXPECT_EQ(band.sheet.Model().NumberOfFaces(), 1);
+        EXPECT_EQ(band.sub.GetMedialAxis(band.face), axis);
+        EXPECT_EQ(band.NodeTypes(), before);
+    }
+}
+
+// ---- the subdivider of parts of revolution --------------------------------------------------------
+
+namespace {
+
+// Records the milestones posted.
+// Records the milestones posted; can fail a post of the planar worker or answer the interrupt poll.
+class Milestones : public cmdC_WIPSink {
+public:
+    Milestones() { cmdC_WIP::Get().SetSink(this); }
+    ~Milestones() override { cmdC_WIP::Get().SetSink(nullptr); }
+    void Post(const cmdC_WIPEvent& e) override {
+        if (e.kind != cmdC_WIPEvent::kMilestone) return;
+        events.push_back(e);
+        if (failPlanarPost && e.text.AsStdString() == "Auto-partitioning face...") throw std::bad_alloc();
+    }
+    bool Interrupted() override { return interruptFrom > 0 && ++polls >= interruptFrom; }
+    std::vector<cmdC_WIPEvent> events;
+    bool failPlanarPost = false;
+    int interruptFrom = 0;
+    int polls = 0;
+};
+
+// The sheets lie in z = 0 and the axis is the y axis (given with a length of 3).
+const gsl_Vector kAxis(0, 3, 0);
+const gsl_Point kOrigin(0, 0, 0);
+
+struct RevolvedSheet {
+    explicit RevolvedSheet(const std::vector<double>& xy)
+        : model(vtp_fixtures::ModelOf(dtr_fixtures::PolygonSheet(xy))) {
+        if (model) face = As2PlaneFace(*model);
+    }
+    std::unique_ptr<gml_GeometricModel> model;
+    gml_FaceGI* face = nullptr;
+};
+
+std::vector<gsl_Point> VertexPlaces(const gml_FaceGI* face) {
+    int n = 0;
+    const gml_VertexGI** vertices = gml_GetFaceVertices(face, n);
+    std::vector<gsl_Point> out(n);
+    for (int i = 0; i < n; ++i) vertices[i]->GetCoords(out[i]);
+    mem_Free(vertices);
+    return out;
+}
+
+double LargestX(const gml_FaceGI* face) {
+    double x = -1e300;
+    for (const gsl_Point& p : VertexPlaces(face)) x = std::max(x, p.X());
+    return x;
+}
+
+double TotalArea(const gml_GeometricModel& model) {
+    double area = 0.0;
+    for (const gml_FaceGI* f : gml_fixtures::FacesOf(model)) area += f->GetArea(1e-6);
+    return area;
+}
+
+bool Posted(const Milestones& m, const char* text) {
+    for (const cmdC_WIPEvent& e : m.events)
+        if (e.text.AsStdString() == text) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(As2AutoSubdividerRvlv3D, TheAxisIsKeptAsAUnitDirection) {
+    as2_AutoSubdividerRvlv3D sub(&kAxis, &kOrigin);
+    EXPECT_DOUBLE_EQ(sub.AxisDirection().Length(), 1.0);
+    EXPECT_DOUBLE_EQ(sub.AxisDirection().GetY(), 1.0);
+    EXPECT_DOUBLE_EQ(sub.AxisDistance(gsl_Point(2.5, 7, 0)), 2.5);
+}
+
+// A face that does not touch the axis goes whole to the planar subdivision.
+TEST(As2AutoSubdividerRvlv3D, AFaceAwayFromTheAxisIsNotCut) {
+    RevolvedSheet sheet({2, 0, 6, 0, 6, 4, 2, 4});
+    ASSERT_TRUE(sheet.face);
+    as2_AutoSubdividerRvlv3D sub(&kAxis, &kOrigin);
+    EXPECT_FALSE(sub.TouchesAxis(sheet.face));
+    EXPECT_EQ(sub.SplitAlongAxis(sheet.face), std::vector<const gml_FaceGI*>{sheet.face});
+
+    Milestones m;
+    const gml_FaceGI* faces[] = {sheet.face};
+    sub.ApplyAutoPartition(faces, 1, 0);
+    EXPECT_EQ(sub.NumSplits(), 0);
+    EXPECT_EQ(sub.GetNoTransitionFaces()->NumFaces(), 0);
+    EXPECT_TRUE(Posted(m, "Auto-partitioning face..."));  // the planar worker ran
+}
+
+// The strip along the axis is cut off parallel to it, at the distance of the medial axis's
+// nearest point (the middle of the 4-wide rectangle); the strip is a no-transition face and the
+// rest goes on to the planar subdivision. The subdivider is held as the planar one and deleted
+// through it.
+TEST(As2AutoSubdividerRvlv3D, TheStripAlongTheAxisIsCutOff) {
+    RevolvedSheet sheet({0, 0, 4, 0, 4, 10, 0, 10});
+    ASSERT_TRUE(sheet.face);
+    gml_GeometricComponent* ancestor = sheet.face->PtrOriginalGC();
+    std::unique_ptr<as2_AutoSubdivider2D> sub = std::make_unique<as2_AutoSubdividerRvlv3D>(&kAxis, &kOrigin);
+    Milestones m;
+    const gml_FaceGI* faces[] = {sheet.face};
+    sub->ApplyAutoPartition(faces, 1, 0);
+    EXPECT_GE(sub->NumSplits(), 1);
+    EXPECT_TRUE(sub->SplitsApplied());
+    const gml_FaceList* strips = sub->GetNoTransitionFaces();
+    ASSERT_TRUE(strips);
+    ASSERT_EQ(strips->NumFaces(), 1);
+    const gml_FaceGI* strip = strips->GetFace(0);
+    const double x = LargestX(strip);
+    EXPECT_NEAR(x, 2.0, 0.05);
+    EXPECT_NEAR(strip->GetArea(1e-6), 10 * x, 1e-6);
+    EXPECT_NEAR(TotalArea(*sheet.model), 40.0, 1e-6);
+    // Every piece names the input face's ancestor again.
+    for (const gml_FaceGI* f : gml_fixtures::FacesOf(*sheet.model)) EXPECT_EQ(f->PtrOriginalGC(), ancestor);
+    EXPECT_TRUE(Posted(m, "Auto-partitioning face..."));  // the rest was subdivided
+    sub.reset();
+}
+
+// A failure after the axis cut ends the call as in the planar driver: the working state is
+// released and every piece names the input face's ancestor.
+TEST(As2AutoSubdividerRvlv3D, FailuresAfterTheAxisCut) {
+    struct Case {
+        const char* name;
+        bool failPost;
+        int interruptFrom;
+    } cases[] = {{"allocation failure", true, 0}, {"interrupt", false, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RevolvedSheet sheet({0, 0, 4, 0, 4, 10, 0, 10});
+        ASSERT_TRUE(sheet.face);
+        gml_GeometricComponent* ancestor = sheet.face->PtrOriginalGC();
+        Milestones m;
+        m.failPlanarPost = c.failPost;
+        m.interruptFrom = c.interruptFrom;
+        as2_AutoSubdividerRvlv3D sub(&kAxis, &kOrigin);
+        const gml_FaceGI* faces[] = {sheet.face};
+        if (c.failPost) {
+            try {
+                sub.ApplyAutoPartition(faces, 1, 0);
+                ADD_FAILURE() << "no exception";
+            } catch (const nex_OutOfMemoryException& e) {
+                EXPECT_EQ(e.File(), "as2/impl/as2_AutoSubdividerRvlv3D");
+            }
+        } else {
+            EXPECT_THROW(sub.ApplyAutoPartition(faces, 1, 0), uti_InterruptedException);
+        }
+        EXPECT_EQ(sub.NumSplits(), 1);
+        EXPECT_EQ(sheet.model->NumberOfFaces(), 2);
+        EXPECT_EQ(sub.GetNoTransitionFaces(), nullptr);
+        EXPECT_EQ(sub.FaceMATable(), nullptr);
+        EXPECT_EQ(sub.WorkingFaces().length(), 0);
+        for (const gml_FaceGI* f : gml_fixtures::FacesOf(*sheet.model)) EXPECT_EQ(f->PtrOriginalGC(), ancestor);
+    }
+}
+
+TEST(As2AutoSubdividerRvlv3D, AFaceTouchingTheAxisOnlyAtAVertexCannotBePartitioned) {
+    RevolvedSheet sheet({0, 0, 4, -2, 4, 2});
+    ASSERT_TRUE(sheet.face);
+    as2_AutoSubdividerRvlv3D sub(&kAxis, &kOrigin);
+    EXPECT_TRUE(sub.TouchesAxis(sheet.face));
+    const gml_FaceGI* faces[] = {sheet.face};
+    EXPECT_EQ(mes_reason::Reason([&] { sub.ApplyAutoPartition(faces, 1, 0); }), "Error: failed to auto-partition");
+    EXPECT_EQ(sub.GetNoTransitionFaces(), nullptr);
+    EXPECT_EQ(sub.NumSplits(), 0);
+    EXPECT_NEAR(TotalArea(*sheet.model), 8.0, 1e-6);
+}
+
+// The cut point moves to the vertex whose axis distance is nearest d, strictly between 0.5 d and
+// 1.33 d; a vertex at 2.4 from the axis takes the cut of a 4-wide strip (d about 2).
+TEST(As2AutoSubdividerRvlv3D, TheCutGoesThroughAVertexNearTheStripWidth) {
+    RevolvedSheet sheet({0, 0, 4, 0, 4, 10, 2.4, 10.3, 0, 10});
+    ASSERT_TRUE(sheet.face);
+    {
+        as2_AutoSubdividerRvlv3D sub(&kAxis, &kOrigin);
+        struct Case {
+            double d, x;  // x: where the point (1, 5) goes (1: not moved)
+        } cases[] = {{2.0, 2.4}, {1.81, 2.4}, {1.8, 1.0}, {3.5, 4.0}, {4.8, 4.0}, {6.0, 4.0}, {8.0, 1.0}};
+        for (const Case& c : cases) {
+            gsl_Point p(1, 5, 0);
+            sub.SnapToVertexNearAxisDistance(sheet.face, p, c.d);
+            EXPECT_DOUBLE_EQ(p.X(), c.x) << c.d;
+        }
+    }
+    as2_AutoSubdividerRvlv3D sub(&kAxis, &kOrigin);
+    const gml_FaceGI* faces[] = {sheet.face};
+    sub.ApplyAutoPartition(faces, 1, 0);
+    const gml_FaceList* strips = sub.GetNoTransitionFaces();
+    ASSERT_TRUE(strips);
+    ASSERT_EQ(strips->NumFaces(), 1);
+    EXPECT_NEAR(LargestX(strips->GetFace(0)), 2.4, 1e-6);
+    EXPECT_NEAR(TotalArea(*sheet.model), 40.0 + 0.3 * 4 / 2, 1e-6);
+}
+
+TEST(As2AutoSubdividerRvlv3D, OneMilestonePerFace) {
+    std::vector<std::unique_ptr<RevolvedSheet>> sheets;
+    std::vector<const gml_FaceGI*> faces;
+    for (int i = 0; i < 3; ++i) {
+        const double x = 2 + 5 * i;
+        sheets.push_back(std::make_unique<RevolvedSheet>(std::vector<double>{x, 0, x + 3, 0, x + 3, 3, x, 3}));
+        ASSERT_TRUE(sheets.back()->face);
+        faces.push_back(sheets.back()->face);
+    }
+    as2_AutoSubdividerRvlv3D sub(&kAxis, &kOrigin);
+    Milestones m;
+    sub.ApplyAutoPartition(faces.data(), 3, 0);
+    ASSERT_FALSE(m.events.empty());
+    EXPECT_EQ(m.events.front().text.AsStdString(), "Auto-partitioning faces; setting data...");
+    std::vector<int> done;
+    for (const cmdC_WIPEvent& e : m.events) {
+        if (e.text.AsStdString() != "Finished auto-partition face") continue;
+        done.push_back(e.done);
+        EXPECT_EQ(e.unit.AsStdString(), "faces");
+        EXPECT_EQ(e.total, 3);
+    }
+    EXPECT_EQ(done, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(m.events.back().text.AsStdString(), "Finished auto-partition face");
+}
+
+TEST(As2AutoSubdividerRvlv3D, ModuleStartAndStopKeepTheCallersCounter) {
+    int counter = 0;
+    as2_initialize(counter);
+    const int started = counter;  // 1 unless the module was already running
+    as2_initialize(counter);
+    EXPECT_EQ(counter, started);
+    as2_finalize(counter);
+    EXPECT_EQ(counter, started);
+    as2_finalize(counter);
+    EXPECT_EQ(counter, 0);
+}
+

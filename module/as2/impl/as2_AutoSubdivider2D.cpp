@@ -83,17 +83,21 @@ void as2_AutoSubdivider2D::ApplyAutoPartition(const gml_FaceGI* const* faces, in
             m_Depth = 0;
             PartitionInputFace(faces ? faces[i] : nullptr, count, i + 1);
         }
-    } catch (const std::bad_alloc&) {
-        RestoreAncestors();
-        ReleaseWorkingState();
-        nex_OutOfMemoryException().Throw(kSource, __LINE__);
     } catch (...) {
-        // Whatever ends the call (a message of the subdivider, an interrupt, exhausted memory or
-        // an error of a lower layer) leaves no working face as its own ancestor and no working
-        // state behind: the ancestors are saved with the model.
-        RestoreAncestors();
-        ReleaseWorkingState();
+        AbandonPartitionCall(kSource, __LINE__);
+    }
+}
+
+void as2_AutoSubdivider2D::AbandonPartitionCall(const char* source, int line) {
+    // Whatever ends the call (a message of the subdivider, an interrupt, exhausted memory or an
+    // error of a lower layer) leaves no working face as its own ancestor and no working state
+    // behind: the ancestors are saved with the model.
+    RestoreAncestors();
+    ReleaseWorkingState();
+    try {
         throw;
+    } catch (const std::bad_alloc&) {
+        nex_OutOfMemoryException().Throw(source, line);
     }
 }
 

@@ -79,6 +79,10 @@ public:
     void CheckInterrupt();
     // Posts message 0 at trunc(start + share x fraction) percent at depth 1 only.
     void PostMilestone(int start, int share, double fraction) const;
+    // Ends a partition call from inside its catch block: restores the ancestors, releases the
+    // working state and throws the exception on (std::bad_alloc as nex_OutOfMemoryException
+    // from `source`).
+    [[noreturn]] void AbandonPartitionCall(const char* source, int line);
 
     // ---- face table upkeep --------------------------------------------------------------
     void ResetMedialAxes(bool useActiveDDT);

@@ -103,3 +103,43 @@ bool as2_AutoSubdivider2D::AddThreeWayCut(const gml_FaceGI* face, const max_Medi
     }
     return true;
 }
+
+bool as2_AutoSubdivider2D::SplitClass8Face(gml_GeometricModel* /*model*/, const gml_FaceGI* face) {
+    if (!face || !TouchesItself(face)) return false;
+    max_MedialAxis* axis = GetMedialAxis(face);
+    // Exactly two junction or edge-like nodes, and no thin stretch.
+    std::vector<dtr_DelTri*> edgeLike;
+    const max_MedialAxisNode* last = nullptr;
+    int counted = 0;
+    for (const max_MedialAxisNode* node : axis->MANodes()) {
+        dtr_DelTri* t = NodeTriangle(node);
+        const dtr_TriType type = t->type();
+        if (type == dtr_T_TYPE) return false;
+        if (type != dtr_J_TYPE && type != dtr_E_TYPE) continue;
+        if (++counted == 3) return false;
+        last = node;
+        if (type == dtr_E_TYPE) edgeLike.push_back(t);
+    }
+    if (counted != 2) return false;
+
+    // The edge-like ends are walked as junctions; their type is given back on every way out.
+    struct Retype {
+        std::vector<dtr_DelTri*>& triangles;
+        ~Retype() {
+            for (dtr_DelTri* t : triangles) t->SetType(dtr_E_TYPE);
+        }
+    };
+    auto records = std::make_unique<as2_SplitDataArray>(kStrategyCapacity);
+    bool walked = false;
+    {
+        axis->SetMAEdgesVisited(false);
+        for (dtr_DelTri* t : edgeLike) t->SetType(dtr_J_TYPE);
+        Retype back{edgeLike};
+        std::vector<const max_MedialAxisNode*> chain(axis->NumMANodes() + 1);
+        bool pairFound = false;
+        walked = WalkJunctionChains(face, axis, last, chain.data(), records.get(), pairFound);
+    }
+    if (!walked) return false;
+    ApplyBestSplits(face, records.get(), true);
+    return true;
+}
