@@ -191,7 +191,8 @@ void as2_AutoSubdivider2D::SubdivideFace(const gml_FaceGI* face, int count, int 
     PostMilestone(start, share, 0.1);
 
     ResetMedialAxes(false);
-    // (thin regions: SplitByClassification)
+    SplitByClassification();
+    if (IsSplitLimitReached()) return;
     CheckInterrupt();
 
     SplitAtReflexCorners();
@@ -204,7 +205,8 @@ void as2_AutoSubdivider2D::SubdivideFace(const gml_FaceGI* face, int count, int 
     PostMilestone(start, share, 0.55);
     CheckInterrupt();
 
-    // (ring faces: SplitRingFaces)
+    SplitRingFaces();
+    if (IsSplitLimitReached()) return;
     CheckInterrupt();
 
     SplitAlongEdges();
@@ -236,7 +238,8 @@ void as2_AutoSubdivider2D::RecurseSubdivision(int count, int position) {
     SplitAtMedialNodes();
     if (IsSplitLimitReached()) return;
 
-    // (ring faces: SplitRingFaces)
+    SplitRingFaces();
+    if (IsSplitLimitReached()) return;
 
     // (curved sides: SplitCurvedSides)
 

@@ -196,6 +196,24 @@ public:
     double CornerAngle(const gml_FaceGI* face, const dtr_DelPoint* v, const dtr_DelPoint* b) const;
 
     // ---- thin regions (T chains) ---------------------------------------------------------------
+    // Sweeps over the working faces, cutting across the T chains of faces not yet simple (classes
+    // 2 to 9; class 2 in the first sweep only) until a sweep applies nothing.
+    void SplitByClassification();
+    // The cheapest acceptable cut near the end of each T chain of the face, cheaper than every
+    // chain's before it, into `records`; whether `records` holds any.
+    bool FindTChainSplits(const gml_FaceGI* face, max_MedialAxis* axis, as2_SplitDataArray* records);
+    // The cheapest cut (below 50000) along one of the triangle's inner Delaunay edges, a new
+    // record in `record` (the caller's); no end refinement.
+    bool BestSplitAcrossTriangle(const gml_FaceGI* face, dtr_DelTri* triangle, as2_SplitDataForm*& record);
+    // The boundary curve of the triangle's corner opposite `edge` turns by at least the
+    // subtended-angle limit between the edge's ends (Across) or between p1 and p2 (Between).
+    bool SubtendsEnoughAcross(const gml_FaceGI* face, const dtr_DelEdge* edge, const dtr_DelTri* triangle);
+    bool SubtendsEnoughBetween(const gml_FaceGI* face, const dtr_DelPoint* p1, const dtr_DelPoint* p2,
+                               const dtr_DelEdge* edge, const dtr_DelTri* triangle);
+    // The curve of the coedge that p3 lies on turns by at least the limit between the places of
+    // p1 and p2; false when p3 is not on a coedge or an end cannot be related to that curve.
+    bool StretchSubtendsEnough(const gml_FaceGI* face, const dtr_DelPoint* p1, const dtr_DelPoint* p2,
+                               const dtr_DelPoint* p3);
 
     // ---- junction chains -----------------------------------------------------------------------
     // Cuts every branch of a branching medial axis (classes 7, 8 and 9) at its cheapest place.
@@ -239,6 +257,14 @@ public:
     // triangle also offers its mid-point cut while the bound and the edge cut's BSQM exceed 900.
     // True when an edge cut was found (then `record` is new and the caller's; else null).
     bool BestSplitInTriangle(const gml_FaceGI* face, const dtr_DelTri* t, double bound, as2_SplitDataForm*& record);
+    // One pass over the working faces: each face whose medial axis closes into a ring gets one
+    // cut, the cheapest over all its triangles.
+    void SplitRingFaces();
+    bool SplitRingFace(const gml_FaceGI* face, as2_SplitDataArray* records);
+    // No junction or edge-like node, and as many edges between ring nodes (I, FJ) as ring nodes.
+    // `buffer` (room for every node) receives the nodes that are neither ring nor end nodes.
+    static bool IsRingMedialAxis(const max_MedialAxis* axis, const max_MedialAxisNode** buffer, int& count);
+    bool FindRingCut(const gml_FaceGI* face, max_MedialAxis* axis, as2_SplitDataArray* records);
 
     // ---- curved boundary edges -----------------------------------------------------------------
     // Sweeps over the working faces cutting each beside its most curved edge until a sweep
