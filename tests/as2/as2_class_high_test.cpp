@@ -9,6 +9,7 @@
 
 #include "app/gsl/gsl_Point.h"
 #include "as2/impl/as2_AutoSubdivider2D.h"
+#include "as2/impl/as2_ClassCutParts.h"
 #include "as2/impl/as2_FaceMATable.h"
 #include "as2/impl/as2_SplitDataArray.h"
 #include "as2/impl/as2_SplitDataForm.h"
@@ -24,6 +25,7 @@
 #include "gml/impl/gml_Functions.h"
 #include "max/impl/max_MedialAxis.h"
 #include "max/impl/max_MedialAxisNode.h"
+#include "max/impl/max_MedialAxisEdge.h"
 
 namespace {
 
@@ -231,6 +233,38 @@ TEST(As2FourSided, SideBendCutNeedsMoreThanNinetyDegrees) {
         EXPECT_EQ(sub.AddSideBendCut(sheet.Face(), axis, 70, p, q, sides.lists, sides.angles, &records), c.cut);
         EXPECT_EQ(records.Count(), c.cut ? 1 : 0);
     }
+}
+
+// The middle of the axis (0.2 to 0.8 of its length) is searched first; a dear cut there (above
+// 2600) gives way to the cheapest cut of a search over the whole chain. The same search runs when
+// the middle gives no cut at all.
+TEST(As2FourSided, MidChainCutSearchesTheWholeChainWhenTheMiddleIsDear) {
+    PlanarFace sheet(Poly(kFourByThree));
+    ASSERT_TRUE(sheet.Face());
+    Subdivider sub;
+    max_MedialAxis* axis = sub.GetMedialAxis(sheet.Face());
+    // The node the four-sided strategy starts from: the first J or E node.
+    const max_MedialAxisNode* node = as2_cut_parts::NodeOfKind(axis, 0, dtr_J_TYPE, dtr_E_TYPE);
+    ASSERT_TRUE(node);
+    std::vector<const max_MedialAxisEdge*> chain(static_cast<std::size_t>(axis->NumMAEdges()) + 1);
+    int count = 0;
+    axis->SetMAEdgesVisited(false);
+    ASSERT_TRUE(axis->GetChainBtwnJs(node, true, chain.data(), count));
+    double length = 0, smallest = 0, largest = 0;
+    sub.IsChainLong(chain.data(), count, 3, length, smallest, largest);
+    std::unique_ptr<as2_SplitDataForm> middle(
+        sub.CheapestCutAlongChain(sheet.Face(), node->Triangle(), chain.data(), count, 0.2 * length, 0.8 * length));
+    std::unique_ptr<as2_SplitDataForm> whole(
+        sub.CheapestCutAlongChain(sheet.Face(), node->Triangle(), chain.data(), count, 0, length));
+    ASSERT_TRUE(middle && whole);
+    ASSERT_GT(middle->Cost(), 2600);
+    ASSERT_NE(*middle, *whole);
+
+    FaceSides sides(sub, sheet.Face());
+    as2_SplitDataArray records(4);
+    EXPECT_TRUE(sub.AddMidChainCut(sheet.Face(), axis, 4, 3, sides.lists, &records));
+    ASSERT_EQ(records.Count(), 1);
+    EXPECT_EQ(*records.GetItems()[0], *whole);
 }
 
 // Cuts between opposite sides are refused only when that pair's ratio exceeds 10; ends at a
