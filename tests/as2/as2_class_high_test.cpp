@@ -58,18 +58,11 @@ public:
     int ClassOf(const gml_FaceGI* face) { return m_FaceMATable->GetClass(m_FaceMATable->Find(face)); }
 };
 
-// The sides of a face (corners below 150 degrees) with their angles, owned.
-struct FaceSides {
+// The sides of a face (corners below 150 degrees) with their angles.
+struct FaceSides : as2_cut_parts::Sides {
     FaceSides(Subdivider& sub, const gml_FaceGI* face, double lo = 150, double hi = 216) {
         sub.SplitLoopIntoSides(face, lists, lo, hi, angles, count);
     }
-    ~FaceSides() {
-        lists.deleteAll();
-        angles.deleteAll();
-    }
-    omu_ObjVarray<gml_CoedgeList> lists;
-    omu_ObjVarray<omu_Varray<double>> angles;
-    int count = 0;
 };
 
 // Sets every node of the kind `from` (the n-th of them only when n >= 0) to the kind `to`.
@@ -81,14 +74,6 @@ void Retype(max_MedialAxis* axis, dtr_TriType from, dtr_TriType to, int n = -1) 
         ++k;
     }
 }
-
-namespace as2_cut_test {
-const max_MedialAxisNode* FirstOfKind(max_MedialAxis* axis, dtr_TriType kind) {
-    for (const max_MedialAxisNode* node : axis->MANodes())
-        if (node->Triangle()->type() == kind) return node;
-    return nullptr;
-}
-}  // namespace as2_cut_test
 
 int CountOfKind(max_MedialAxis* axis, dtr_TriType kind) {
     int k = 0;
@@ -492,7 +477,7 @@ TEST(As2Class7, NoThreeWayCutWithTwoJunctions) {
     ASSERT_EQ(CountOfKind(axis, dtr_J_TYPE), 2);
     {
         as2_SplitDataArray threeWay(4);
-        EXPECT_TRUE(sub.AddThreeWayCut(sheet.Face(), as2_cut_test::FirstOfKind(axis, dtr_J_TYPE), 500, &threeWay));
+        EXPECT_TRUE(sub.AddThreeWayCut(sheet.Face(), as2_cut_parts::NodeOfKind(axis, 0, dtr_J_TYPE), 500, &threeWay));
         EXPECT_EQ(threeWay.Count(), 3);
     }
     bool reflex = true;

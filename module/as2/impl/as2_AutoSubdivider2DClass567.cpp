@@ -55,7 +55,6 @@ bool as2_AutoSubdivider2D::HasDegenerateSide(const gml_FaceGI* face) {
 }
 
 bool as2_AutoSubdivider2D::SplitClass5Face(gml_GeometricModel* model, const gml_FaceGI* face) {
-    (void)model;
     if (HasDegenerateSide(face)) return false;
     max_MedialAxis* axis = GetMedialAxis(face);
     std::unique_ptr<as2_SplitDataArray> records(new as2_SplitDataArray(4));
@@ -66,7 +65,6 @@ bool as2_AutoSubdivider2D::SplitClass5Face(gml_GeometricModel* model, const gml_
 }
 
 bool as2_AutoSubdivider2D::SplitClass6Face(gml_GeometricModel* model, const gml_FaceGI* face, bool& reflex) {
-    (void)model;
     reflex = false;
     if (HasDegenerateSide(face)) return false;
     max_MedialAxis* axis = GetMedialAxis(face);
@@ -90,7 +88,6 @@ bool as2_AutoSubdivider2D::SplitClass6Face(gml_GeometricModel* model, const gml_
 }
 
 bool as2_AutoSubdivider2D::SplitClass7Face(gml_GeometricModel* model, const gml_FaceGI* face, bool& reflex) {
-    (void)model;
     reflex = false;
     if (HasDegenerateSide(face)) return false;
     max_MedialAxis* axis = GetMedialAxis(face);
@@ -180,7 +177,7 @@ bool as2_AutoSubdivider2D::AddCornerChainCuts(const gml_FaceGI* face, double len
     for (const max_MedialAxisNode* node : nodes) {
         for (int k = 0; k < 2; ++k) {
             if (!axis->GetChainMAEdgesToCnvxCrnr(node, true, chain.Edges(), chain.count) || chain.count < 1) break;
-            const max_MedialAxisEdge* last = chain.edges[static_cast<std::size_t>(chain.count) - 1];
+            const max_MedialAxisEdge* last = chain.Edges()[chain.count - 1];
             const dtr_DelTri* corner = last->StartNode()->Triangle();
             if (corner->type() != dtr_C_TYPE && corner->type() != dtr_CE_TYPE) corner = last->EndNode()->Triangle();
             const double factor = CornerChainFactor(face, corner, lengthFactor);

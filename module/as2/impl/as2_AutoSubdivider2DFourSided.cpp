@@ -111,7 +111,6 @@ bool as2_AutoSubdivider2D::FourSidedRatiosAcceptable(const gml_FaceGI* face, dou
 
 bool as2_AutoSubdivider2D::FourSidedWidthsMatch(const gml_FaceGI* face, max_MedialAxis* axis,
                                                 const omu_ObjVarray<gml_CoedgeList>& sides) {
-    (void)face;
     Chain chain(axis);
     if (!JunctionChain(axis, chain)) return true;
     double smallest = 0.0, largest = 0.0;

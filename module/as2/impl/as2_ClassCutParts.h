@@ -33,7 +33,6 @@ bool AppendCut(as2_SplitDataArray* records, as2_SplitDataForm* cut);
 struct Chain {
     explicit Chain(const max_MedialAxis* axis);
     const max_MedialAxisEdge** Edges() { return edges.data(); }
-    const max_MedialAxisEdge* Edge(int i) const { return edges[static_cast<std::size_t>(i)]; }
     std::vector<const max_MedialAxisEdge*> edges;
     int count = 0;
 };
