@@ -61,8 +61,19 @@ public:
 // The sides of a face (corners below 150 degrees) with their angles.
 struct FaceSides : as2_cut_parts::Sides {
     FaceSides(Subdivider& sub, const gml_FaceGI* face, double lo = 150, double hi = 216) {
-        sub.SplitLoopIntoSides(face, lists, lo, hi, angles, count);
+        if (face) sub.SplitLoopIntoSides(face, lists, lo, hi, angles, count);
     }
+};
+
+// A planar sheet with its subdivider, medial axis and sides.
+struct SidedSheet {
+    explicit SidedSheet(const std::vector<Piece>& boundary)
+        : sheet(boundary), axis(sheet.Face() ? sub.GetMedialAxis(sheet.Face()) : nullptr), sides(sub, sheet.Face()) {}
+    const gml_FaceGI* Face() const { return sheet.Face(); }
+    PlanarFace sheet;
+    Subdivider sub;
+    max_MedialAxis* axis;
+    FaceSides sides;
 };
 
 // Sets every node of the kind `from` (the n-th of them only when n >= 0) to the kind `to`.
@@ -79,6 +90,12 @@ int CountOfKind(max_MedialAxis* axis, dtr_TriType kind) {
     int k = 0;
     for (const max_MedialAxisNode* node : axis->MANodes()) k += node->Triangle()->type() == kind;
     return k;
+}
+
+// The class 6 or class 7 strategy on the sheet's face.
+bool SplitClass67(Subdivider& sub, PlanarFace& sheet, int cls, bool& reflex) {
+    return cls == 6 ? sub.SplitClass6Face(&sheet.Model(), sheet.Face(), reflex)
+                    : sub.SplitClass7Face(&sheet.Model(), sheet.Face(), reflex);
 }
 
 const std::vector<std::pair<double, double>> kLongRectangle = {{0, 0}, {10, 0}, {10, 2}, {0, 2}};
@@ -156,43 +173,37 @@ TEST(As2FourSided, RatiosWidthsAndOutcome) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PlanarFace sheet(Poly(c.corners));
-        ASSERT_TRUE(sheet.Face());
-        Subdivider sub;
-        max_MedialAxis* axis = sub.GetMedialAxis(sheet.Face());
-        FaceSides sides(sub, sheet.Face());
-        ASSERT_EQ(sides.count, c.sides);
+        SidedSheet s(Poly(c.corners));
+        ASSERT_TRUE(s.Face());
+        ASSERT_EQ(s.sides.count, c.sides);
         if (c.sides == 4) {
             double p = 0, q = 0, r = 0;
-            EXPECT_EQ(sub.FourSidedRatiosAcceptable(sheet.Face(), p, q, r, sides.lists, sides.angles), c.ratiosOk);
+            EXPECT_EQ(s.sub.FourSidedRatiosAcceptable(s.Face(), p, q, r, s.sides.lists, s.sides.angles), c.ratiosOk);
             // p and q pair opposite sides whichever side the loop starts with.
             EXPECT_NEAR(std::max(p, q), std::max(c.p, c.q), 0.01);
             EXPECT_NEAR(std::min(p, q), std::min(c.p, c.q), 0.01);
             EXPECT_GE(r, 1.0);
         }
         as2_SplitDataArray records(4);
-        sub.SplitFourSidedFace(sheet.Face(), axis, &records);
-        EXPECT_EQ(sub.NoTransition(sheet.Face()), c.noTransition);
-        EXPECT_EQ(sub.NoTransitionCount(), c.noTransition ? 1 : 0);
+        s.sub.SplitFourSidedFace(s.Face(), s.axis, &records);
+        EXPECT_EQ(s.sub.NoTransition(s.Face()), c.noTransition);
+        EXPECT_EQ(s.sub.NoTransitionCount(), c.noTransition ? 1 : 0);
         EXPECT_EQ(records.Count(), c.cuts);
     }
 }
 
 // The long rectangle passes on its chain: uniform in width and several widths long.
 TEST(As2FourSided, LongRectangleHasAUniformLongChain) {
-    PlanarFace sheet(Poly(kLongRectangle));
-    ASSERT_TRUE(sheet.Face());
-    Subdivider sub;
-    max_MedialAxis* axis = sub.GetMedialAxis(sheet.Face());
-    FaceSides sides(sub, sheet.Face());
-    ASSERT_EQ(sides.count, 4);
-    EXPECT_TRUE(sub.FourSidedWidthsMatch(sheet.Face(), axis, sides.lists));
-    EXPECT_TRUE(sub.IsLongChainFace(sheet.Face(), axis, 3.0));
+    SidedSheet s(Poly(kLongRectangle));
+    ASSERT_TRUE(s.Face());
+    ASSERT_EQ(s.sides.count, 4);
+    EXPECT_TRUE(s.sub.FourSidedWidthsMatch(s.Face(), s.axis, s.sides.lists));
+    EXPECT_TRUE(s.sub.IsLongChainFace(s.Face(), s.axis, 3.0));
     // As a class-5 face it is not cut either: the four-sided strategy, its last resort, lists it.
-    sub.Work(sheet.Face());
-    EXPECT_FALSE(sub.SplitClass5Face(&sheet.Model(), sheet.Face()));
-    EXPECT_EQ(sub.NumSplits(), 0);
-    EXPECT_TRUE(sub.NoTransition(sheet.Face()));
+    s.sub.Work(s.Face());
+    EXPECT_FALSE(s.sub.SplitClass5Face(&s.sheet.Model(), s.Face()));
+    EXPECT_EQ(s.sub.NumSplits(), 0);
+    EXPECT_TRUE(s.sub.NoTransition(s.Face()));
 }
 
 // A side bending more than its threshold (84 degrees for a side of one arc) but not more than 90
@@ -204,18 +215,15 @@ TEST(As2FourSided, SideBendCutNeedsMoreThanNinetyDegrees) {
     } cases[] = {{87, false}, {60, false}, {110, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.degrees);
-        PlanarFace sheet(ArcTopSquare(c.degrees));
-        ASSERT_TRUE(sheet.Face());
-        Subdivider sub;
-        max_MedialAxis* axis = sub.GetMedialAxis(sheet.Face());
-        FaceSides sides(sub, sheet.Face());
-        ASSERT_EQ(sides.count, 4);
+        SidedSheet s(ArcTopSquare(c.degrees));
+        ASSERT_TRUE(s.Face());
+        ASSERT_EQ(s.sides.count, 4);
         double p = 0, q = 0, r = 0;
-        sub.FourSidedRatiosAcceptable(sheet.Face(), p, q, r, sides.lists, sides.angles);
+        s.sub.FourSidedRatiosAcceptable(s.Face(), p, q, r, s.sides.lists, s.sides.angles);
         ASSERT_LT(p, 1.5);
         ASSERT_LT(q, 1.5);
         as2_SplitDataArray records(4);
-        EXPECT_EQ(sub.AddSideBendCut(sheet.Face(), axis, 70, p, q, sides.lists, sides.angles, &records), c.cut);
+        EXPECT_EQ(s.sub.AddSideBendCut(s.Face(), s.axis, 70, p, q, s.sides.lists, s.sides.angles, &records), c.cut);
         EXPECT_EQ(records.Count(), c.cut ? 1 : 0);
     }
 }
@@ -289,9 +297,11 @@ TEST(As2FourSided, CutRespectsSideRatios) {
 // ---- classes 5 to 7 -----------------------------------------------------------------------------
 
 // A class-5 face with one junction and two E ends is cut along its junction chains; with a second
-// junction that finder gives nothing and the strategy goes on to the corner chains.
-TEST(As2Class5, JunctionAndTwoEndsOrCornerChains) {
-    {
+// junction that finder gives nothing and the strategy goes on to the corner chains and then to
+// the face as a four-sided one.
+TEST(As2Class5, JunctionAndTwoEndsOrTheLaterFinders) {
+    for (int junctions : {1, 2}) {
+        SCOPED_TRACE(junctions);
         PlanarFace sheet(RoundStemT());
         ASSERT_TRUE(sheet.Face());
         Subdivider sub;
@@ -301,62 +311,27 @@ TEST(As2Class5, JunctionAndTwoEndsOrCornerChains) {
         ASSERT_EQ(sub.ClassOf(sheet.Face()), 5);
         ASSERT_EQ(CountOfKind(axis, dtr_J_TYPE), 1);
         ASSERT_EQ(CountOfKind(axis, dtr_E_TYPE), 2);
-        as2_SplitDataArray records(4);
-        EXPECT_TRUE(sub.JunctionAndTwoEndsCut(sheet.Face(), axis, &records));
-        EXPECT_GE(records.Count(), 1);
-        EXPECT_TRUE(sub.SplitClass5Face(&sheet.Model(), sheet.Face()));
-        EXPECT_EQ(sub.NumSplits(), 1);
-        EXPECT_GE(sub.WorkingFaces().length(), 2);
-    }
-    {
-        // The same face with one E node made a junction: two J nodes.
-        PlanarFace sheet(RoundStemT());
-        ASSERT_TRUE(sheet.Face());
-        Subdivider sub;
-        sub.Work(sheet.Face());
-        max_MedialAxis* axis = sub.GetMedialAxis(sheet.Face());
-        sub.ClassifyFace(sheet.Face(), axis, true, false);
-        Retype(axis, dtr_E_TYPE, dtr_J_TYPE, 0);
-        as2_SplitDataArray none(4);
-        EXPECT_FALSE(sub.JunctionAndTwoEndsCut(sheet.Face(), axis, &none));
-        EXPECT_EQ(none.Count(), 0);
-        // The later finders in their order: corner chains, then the face as a four-sided one.
-        as2_SplitDataArray later(4);
-        if (!sub.AddCornerChainCuts(sheet.Face(), 6, 2, axis, &later)) sub.SplitFourSidedFace(sheet.Face(), axis, &later);
-        const bool cut = later.Count() > 0;
+        if (junctions == 2) Retype(axis, dtr_E_TYPE, dtr_J_TYPE, 0);
+        as2_SplitDataArray walked(4);
+        EXPECT_EQ(sub.JunctionAndTwoEndsCut(sheet.Face(), axis, &walked), junctions == 1);
+        EXPECT_EQ(walked.Count() > 0, junctions == 1);
+        bool cut = junctions == 1;
+        if (junctions == 2) {
+            as2_SplitDataArray later(4);
+            if (!sub.AddCornerChainCuts(sheet.Face(), 6, 2, axis, &later))
+                sub.SplitFourSidedFace(sheet.Face(), axis, &later);
+            cut = later.Count() > 0;
+        }
         EXPECT_EQ(sub.SplitClass5Face(&sheet.Model(), sheet.Face()), cut);
         EXPECT_EQ(sub.NumSplits(), cut ? 1 : 0);
+        EXPECT_EQ(sub.WorkingFaces().length() > 1, cut);
     }
 }
 
-// The strategies on their own faces: a class-6 L and class-7 T and Z are cut near a junction.
-TEST(As2Class67, RealFacesAreCut) {
-    struct Case {
-        const char* name;
-        std::vector<std::pair<double, double>> corners;
-        int cls;
-    } cases[] = {{"L", kL, 6}, {"T", kT, 7}, {"Z", kZ, 7}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        PlanarFace sheet(Poly(c.corners));
-        ASSERT_TRUE(sheet.Face());
-        Subdivider sub;
-        sub.Work(sheet.Face());
-        sub.ClassifyFaceAgain(sheet.Face(), true);
-        ASSERT_EQ(sub.ClassOf(sheet.Face()), c.cls);
-        bool reflex = true;
-        const bool cut = c.cls == 6 ? sub.SplitClass6Face(&sheet.Model(), sheet.Face(), reflex)
-                                    : sub.SplitClass7Face(&sheet.Model(), sheet.Face(), reflex);
-        EXPECT_TRUE(cut);
-        EXPECT_FALSE(reflex);
-        EXPECT_EQ(sub.NumSplits(), 1);
-        EXPECT_GE(sub.WorkingFaces().length(), 2);
-    }
-}
-
-// A side shorter than 0.00001 (a plane face) keeps the class 6 and 7 strategies off the face;
+// The class 6 and 7 strategies, as one table: the L (class 6), T and Z (class 7) are cut near a
+// junction; a side shorter than 0.00001 (a plane face) keeps the strategies off the face, one of
 // 0.00002 does not.
-TEST(As2Class67, DegenerateSideIsNotCut) {
+TEST(As2Class67, CutUnlessASideIsDegenerate) {
     // The L with its outer corner cut off by a side of length `e`; the T with its stem narrowed
     // to `e` at the bottom.
     auto chamferedL = [](double e) {
@@ -369,13 +344,18 @@ TEST(As2Class67, DegenerateSideIsNotCut) {
     struct Case {
         const char* name;
         std::vector<Piece> boundary;
-        int cls;
+        int cls;           // the strategy run; checked against the face's class when `classify`
+        bool classify;
         bool degenerate;
+        int cut;           // 1 cut, 0 not cut, -1 not run
     } cases[] = {
-        {"L 0.000005", chamferedL(0.000005), 6, true},
-        {"L 0.00002", chamferedL(0.00002), 6, false},
-        {"T 0.000005", needleT(0.000005), 7, true},
-        {"T 0.00002", needleT(0.00002), 7, false},
+        {"L", Poly(kL), 6, true, false, 1},
+        {"T", Poly(kT), 7, true, false, 1},
+        {"Z", Poly(kZ), 7, true, false, 1},
+        {"L, side 0.000005", chamferedL(0.000005), 6, false, true, 0},
+        {"L, side 0.00002", chamferedL(0.00002), 6, false, false, -1},
+        {"T, side 0.000005", needleT(0.000005), 7, false, true, 0},
+        {"T, side 0.00002", needleT(0.00002), 7, false, false, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -383,15 +363,17 @@ TEST(As2Class67, DegenerateSideIsNotCut) {
         ASSERT_TRUE(sheet.Face());
         Subdivider sub;
         EXPECT_EQ(sub.HasDegenerateSide(sheet.Face()), c.degenerate);
-        if (!c.degenerate) continue;
+        if (c.cut < 0) continue;
         sub.Work(sheet.Face());
+        if (c.classify) {
+            sub.ClassifyFaceAgain(sheet.Face(), true);
+            ASSERT_EQ(sub.ClassOf(sheet.Face()), c.cls);
+        }
         bool reflex = true;
-        const bool cut = c.cls == 6 ? sub.SplitClass6Face(&sheet.Model(), sheet.Face(), reflex)
-                                    : sub.SplitClass7Face(&sheet.Model(), sheet.Face(), reflex);
-        EXPECT_FALSE(cut);
+        EXPECT_EQ(SplitClass67(sub, sheet, c.cls, reflex), c.cut == 1);
         EXPECT_FALSE(reflex);
-        EXPECT_EQ(sub.NumSplits(), 0);
-        EXPECT_EQ(sub.WorkingFaces().length(), 1);
+        EXPECT_EQ(sub.NumSplits(), c.cut);
+        EXPECT_EQ(sub.WorkingFaces().length() > 1, c.cut == 1);
     }
 }
 

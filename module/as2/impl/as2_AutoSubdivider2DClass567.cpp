@@ -34,6 +34,23 @@ const max_MedialAxisNode* FarNode(const max_MedialAxisNode* from, const max_Medi
     return (s == before->StartNode() || s == before->EndNode()) ? last->EndNode() : s;
 }
 
+// Up to `most` chains from the junction towards an E node (the edges' visited marks as the caller
+// left them), stopping at the first missing one; each chain longer than three mean widths offers
+// its cheapest cut from 0.4 r to the smaller of 1.5 r and 0.8 of its length, r the junction's
+// radius.
+void CutsTowardsEnds(as2_AutoSubdivider2D& sub, const gml_FaceGI* face, max_MedialAxis* axis,
+                     const max_MedialAxisNode* junction, int most, as2_SplitDataArray* records) {
+    Chain chain(axis);
+    const double r = NodeRadius(junction);
+    for (int k = 0; k < most; ++k) {
+        if (!axis->GetChainMAEdges(junction, dtr_E_TYPE, true, chain.Edges(), chain.count)) break;
+        double length = 0.0, smallest = 0.0, largest = 0.0;
+        if (!sub.IsChainLong(chain.Edges(), chain.count, 3.0, length, smallest, largest)) continue;
+        AppendCut(records, sub.CheapestCutAlongChain(face, junction->Triangle(), chain.Edges(), chain.count, 0.4 * r,
+                                                     std::min(1.5 * r, 0.8 * length)));
+    }
+}
+
 }  // namespace
 
 bool as2_AutoSubdivider2D::ApplyClassCuts(const gml_FaceGI* face, as2_SplitDataArray* records) {
@@ -71,16 +88,8 @@ bool as2_AutoSubdivider2D::SplitClass6Face(gml_GeometricModel* model, const gml_
     const max_MedialAxisNode* junction = NodeOfKind(axis, 0, dtr_J_TYPE);
     if (!junction) return false;
     std::unique_ptr<as2_SplitDataArray> records(new as2_SplitDataArray(2));
-    const double r = NodeRadius(junction);
-    Chain chain(axis);
     axis->SetMAEdgesVisited(false);
-    for (int k = 0; k < 2; ++k) {
-        if (!axis->GetChainMAEdges(junction, dtr_E_TYPE, true, chain.Edges(), chain.count)) break;
-        double length = 0.0, smallest = 0.0, largest = 0.0;
-        if (!IsChainLong(chain.Edges(), chain.count, 3.0, length, smallest, largest)) continue;
-        AppendCut(records.get(), CheapestCutAlongChain(face, junction->Triangle(), chain.Edges(), chain.count,
-                                                       0.4 * r, std::min(1.5 * r, 0.8 * length)));
-    }
+    CutsTowardsEnds(*this, face, axis, junction, 2, records.get());
     if (records->Count() == 0) AddCornerChainCuts(face, 4.0, 3, axis, records.get());
     if (records->Count() == 0) JunctionCuts(face, axis, records.get(), reflex);
     if (records->Count() == 0) AppendCut(records.get(), CheapestJunctionChainCut(face, 4.0, axis));
@@ -95,16 +104,8 @@ bool as2_AutoSubdivider2D::SplitClass7Face(gml_GeometricModel* model, const gml_
     const max_MedialAxisNode* second = NodeOfKind(axis, 1, dtr_J_TYPE);
     if (!first) return false;
     std::unique_ptr<as2_SplitDataArray> records(new as2_SplitDataArray(3));
-    Chain chain(axis);
-    // The cut near the junction on its chain towards an E node, when that chain is long.
-    auto cutTowardsEnd = [&](const max_MedialAxisNode* junction) {
-        double length = 0.0, smallest = 0.0, largest = 0.0;
-        if (!IsChainLong(chain.Edges(), chain.count, 3.0, length, smallest, largest)) return;
-        const double r = NodeRadius(junction);
-        AppendCut(records.get(), CheapestCutAlongChain(face, junction->Triangle(), chain.Edges(), chain.count,
-                                                       0.4 * r, std::min(1.5 * r, 0.8 * length)));
-    };
     if (second) {
+        Chain chain(axis);
         const double r = NodeRadius(first);
         axis->SetMAEdgesVisited(false);
         if (axis->GetChainMAEdges(first, dtr_J_TYPE, true, chain.Edges(), chain.count))
@@ -112,14 +113,11 @@ bool as2_AutoSubdivider2D::SplitClass7Face(gml_GeometricModel* model, const gml_
                       CheapestCutAlongChain(face, first->Triangle(), chain.Edges(), chain.count, 0.2 * r, 1.5 * r));
         if (records->Count() == 0) {
             axis->SetMAEdgesVisited(false);
-            if (axis->GetChainMAEdges(first, dtr_E_TYPE, true, chain.Edges(), chain.count)) cutTowardsEnd(first);
-            if (axis->GetChainMAEdges(second, dtr_E_TYPE, true, chain.Edges(), chain.count)) cutTowardsEnd(second);
+            CutsTowardsEnds(*this, face, axis, first, 1, records.get());
+            CutsTowardsEnds(*this, face, axis, second, 1, records.get());
         }
     } else {
-        for (int k = 0; k < 3; ++k) {
-            if (!axis->GetChainMAEdges(first, dtr_E_TYPE, true, chain.Edges(), chain.count)) break;
-            cutTowardsEnd(first);
-        }
+        CutsTowardsEnds(*this, face, axis, first, 3, records.get());
     }
     if (records->Count() == 0) AddCornerChainCuts(face, 6.0, 4, axis, records.get());
     if (records->Count() == 0 && !second) AddThreeWayCut(face, first, 500.0, records.get());
