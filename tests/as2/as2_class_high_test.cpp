@@ -446,6 +446,29 @@ TEST(As2Class567, JunctionCutsOnAConeFaceDoNothing) {
     }
 }
 
+// With one junction and no chain cut the class-7 strategy makes the three-way cut: a triangle
+// with its corners cut off (three short arms) falls into three pieces.
+TEST(As2Class7, ThreeWayCutWithOneJunction) {
+    const double side = 12, cut = 2, h = side * std::sqrt(3.0) / 2;
+    const std::pair<double, double> a{0, 0}, b{side, 0}, t{side / 2, h};
+    auto along = [&](std::pair<double, double> p, std::pair<double, double> q) {
+        return std::pair<double, double>{p.first + (q.first - p.first) * cut / side,
+                                         p.second + (q.second - p.second) * cut / side};
+    };
+    PlanarFace sheet(Poly({along(a, b), along(b, a), along(b, t), along(t, b), along(t, a), along(a, t)}));
+    ASSERT_TRUE(sheet.Face());
+    Subdivider sub;
+    sub.Work(sheet.Face());
+    sub.ClassifyFaceAgain(sheet.Face(), true);
+    ASSERT_EQ(sub.ClassOf(sheet.Face()), 7);
+    ASSERT_EQ(CountOfKind(sub.GetMedialAxis(sheet.Face()), dtr_J_TYPE), 1);
+    bool reflex = true;
+    EXPECT_TRUE(sub.SplitClass7Face(&sheet.Model(), sheet.Face(), reflex));
+    EXPECT_FALSE(reflex);
+    EXPECT_EQ(sub.NumSplits(), 1);
+    EXPECT_EQ(sub.WorkingFaces().length(), 3);
+}
+
 // With two junctions the class-7 strategy never makes the three-way cut: a plus-shaped face with
 // short arms (two J nodes at its centre, no long chain, no corner on a coedge at the junctions)
 // offers that cut and nothing else, and is left uncut.
