@@ -16,6 +16,7 @@
 #include "as2_cylinder_patch.h"
 #include "dtr/impl/dtr_DelPoint.h"
 #include "dtr/impl/dtr_DelTri.h"
+#include "dtr/impl/dtr_Triang2D.h"
 #include "fixtures/mut_face_bodies.h"
 #include "fixtures/mut_face_fixture.h"
 #include "gml/impl/gml_CoedgeGI.h"
@@ -256,6 +257,40 @@ TEST(As2FourSided, MidChainCutSearchesTheWholeChainWhenTheMiddleIsDear) {
     FaceSides sides(sub, sheet.Face());
     as2_SplitDataArray records(4);
     EXPECT_TRUE(sub.AddMidChainCut(sheet.Face(), axis, 4, 3, sides.lists, &records));
+    ASSERT_EQ(records.Count(), 1);
+    EXPECT_EQ(*records.GetItems()[0], *whole);
+}
+
+// When the middle stretch gives no cut at all (here every boundary point between x = 1.5 and 8.5
+// of the long rectangle carries an end penalty of 60000), the whole chain is searched.
+TEST(As2FourSided, MidChainCutSearchesTheWholeChainWhenTheMiddleHasNone) {
+    SidedSheet s(Poly(kLongRectangle));
+    ASSERT_TRUE(s.Face());
+    dtr_Triang2D* ddt = s.sub.GetFaceDDT(s.Face());
+    for (int i = 0; i < ddt->NumOfDPoints(); ++i) {
+        dtr_DelPoint* p = ddt->GetDPoint(i);
+        const double x = p ? p->GetPosition3D().X() : 0.0;
+        if (!p || p->BdyElementType() != dtr_DPOnEdge || x < 1.5 || x > 8.5) continue;
+        p->SetCachedValue(60000);
+        p->SetValueCached(true);
+    }
+    const max_MedialAxisNode* node = as2_cut_parts::NodeOfKind(s.axis, 0, dtr_J_TYPE, dtr_E_TYPE);
+    ASSERT_TRUE(node);
+    std::vector<const max_MedialAxisEdge*> chain(static_cast<std::size_t>(s.axis->NumMAEdges()) + 1);
+    int count = 0;
+    s.axis->SetMAEdgesVisited(false);
+    ASSERT_TRUE(s.axis->GetChainBtwnJs(node, true, chain.data(), count));
+    double length = 0, smallest = 0, largest = 0;
+    s.sub.IsChainLong(chain.data(), count, 3, length, smallest, largest);
+    std::unique_ptr<as2_SplitDataForm> middle(
+        s.sub.CheapestCutAlongChain(s.Face(), node->Triangle(), chain.data(), count, 0.2 * length, 0.8 * length));
+    std::unique_ptr<as2_SplitDataForm> whole(
+        s.sub.CheapestCutAlongChain(s.Face(), node->Triangle(), chain.data(), count, 0, length));
+    ASSERT_FALSE(middle);
+    ASSERT_TRUE(whole);
+
+    as2_SplitDataArray records(4);
+    EXPECT_TRUE(s.sub.AddMidChainCut(s.Face(), s.axis, 1, 1, s.sides.lists, &records));
     ASSERT_EQ(records.Count(), 1);
     EXPECT_EQ(*records.GetItems()[0], *whole);
 }
