@@ -193,18 +193,32 @@ TEST(As2FourSided, RatiosWidthsAndOutcome) {
     }
 }
 
-// The long rectangle passes on its chain: uniform in width and several widths long.
-TEST(As2FourSided, LongRectangleHasAUniformLongChain) {
-    SidedSheet s(Poly(kLongRectangle));
-    ASSERT_TRUE(s.Face());
-    ASSERT_EQ(s.sides.count, 4);
-    EXPECT_TRUE(s.sub.FourSidedWidthsMatch(s.Face(), s.axis, s.sides.lists));
-    EXPECT_TRUE(s.sub.IsLongChainFace(s.Face(), s.axis, 3.0));
-    // As a class-5 face it is not cut either: the four-sided strategy, its last resort, lists it.
-    s.sub.Work(s.Face());
-    EXPECT_FALSE(s.sub.SplitClass5Face(&s.sheet.Model(), s.Face()));
-    EXPECT_EQ(s.sub.NumSplits(), 0);
-    EXPECT_TRUE(s.sub.NoTransition(s.Face()));
+// As class-5 faces: the long rectangle passes on its chain (uniform in width and several widths
+// long) and is listed as a no-transition face by the four-sided strategy, the strategy's last
+// resort; a square's chain is short, and the square is neither listed nor cut.
+TEST(As2FourSided, ClassFiveFacesOfFourSides) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> corners;
+        bool longChain;
+    } cases[] = {
+        {"long rectangle", kLongRectangle, true},
+        {"square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SidedSheet s(Poly(c.corners));
+        ASSERT_TRUE(s.Face());
+        ASSERT_EQ(s.sides.count, 4);
+        s.sub.Work(s.Face());
+        s.sub.ClassifyFaceAgain(s.Face(), true);
+        ASSERT_EQ(s.sub.ClassOf(s.Face()), 5);
+        EXPECT_TRUE(s.sub.FourSidedWidthsMatch(s.Face(), s.axis, s.sides.lists));
+        EXPECT_EQ(s.sub.IsLongChainFace(s.Face(), s.axis, 3.0), c.longChain);
+        EXPECT_FALSE(s.sub.SplitClass5Face(&s.sheet.Model(), s.Face()));
+        EXPECT_EQ(s.sub.NumSplits(), 0);
+        EXPECT_EQ(s.sub.NoTransition(s.Face()), c.longChain);
+    }
 }
 
 // A side bending more than its threshold (84 degrees for a side of one arc) but not more than 90

@@ -43,7 +43,7 @@ void CutsTowardsEnds(as2_AutoSubdivider2D& sub, const gml_FaceGI* face, max_Medi
     Chain chain(axis);
     const double r = NodeRadius(junction);
     for (int k = 0; k < most; ++k) {
-        if (!axis->GetChainMAEdges(junction, dtr_E_TYPE, true, chain.Edges(), chain.count)) break;
+        if (!chain.ToKind(junction, dtr_E_TYPE)) break;
         double length = 0.0, smallest = 0.0, largest = 0.0;
         if (!sub.IsChainLong(chain.Edges(), chain.count, 3.0, length, smallest, largest)) continue;
         AppendCut(records, sub.CheapestCutAlongChain(face, junction->Triangle(), chain.Edges(), chain.count, 0.4 * r,
@@ -108,7 +108,7 @@ bool as2_AutoSubdivider2D::SplitClass7Face(gml_GeometricModel* model, const gml_
         Chain chain(axis);
         const double r = NodeRadius(first);
         axis->SetMAEdgesVisited(false);
-        if (axis->GetChainMAEdges(first, dtr_J_TYPE, true, chain.Edges(), chain.count))
+        if (chain.ToKind(first, dtr_J_TYPE))
             AppendCut(records.get(),
                       CheapestCutAlongChain(face, first->Triangle(), chain.Edges(), chain.count, 0.2 * r, 1.5 * r));
         if (records->Count() == 0) {
@@ -174,7 +174,7 @@ bool as2_AutoSubdivider2D::AddCornerChainCuts(const gml_FaceGI* face, double len
     Chain chain(axis);
     for (const max_MedialAxisNode* node : nodes) {
         for (int k = 0; k < 2; ++k) {
-            if (!axis->GetChainMAEdgesToCnvxCrnr(node, true, chain.Edges(), chain.count) || chain.count < 1) break;
+            if (!chain.ToConvexCorner(node)) break;
             const max_MedialAxisEdge* last = chain.Edges()[chain.count - 1];
             const dtr_DelTri* corner = last->StartNode()->Triangle();
             if (corner->type() != dtr_C_TYPE && corner->type() != dtr_CE_TYPE) corner = last->EndNode()->Triangle();
@@ -198,7 +198,7 @@ as2_SplitDataForm* as2_AutoSubdivider2D::CheapestJunctionChainCut(const gml_Face
         if (node->NumEdges() != 3) continue;
         const double r = NodeRadius(node);
         for (int k = 0; k < 3; ++k) {
-            if (!axis->GetChainMAEdges(node, dtr_F_TYPE, true, chain.Edges(), chain.count)) break;
+            if (!chain.ToKind(node, dtr_F_TYPE)) break;
             double length = 0.0, smallest = 0.0, largest = 0.0;
             if (!IsChainLong(chain.Edges(), chain.count, lengthFactor, length, smallest, largest)) continue;
             std::unique_ptr<as2_SplitDataForm> cut(CheapestCutAlongChain(
@@ -240,8 +240,7 @@ void as2_AutoSubdivider2D::JunctionCuts(const gml_FaceGI* face, max_MedialAxis* 
         const double r = NodeRadius(junction);
         std::unique_ptr<as2_SplitDataForm> chainCut;
         for (int k = 0; k < 2; ++k) {
-            if (!axis->GetChainMAEdges(junction, dtr_E_TYPE, true, chain.Edges(), chain.count) || chain.count < 1)
-                break;
+            if (!chain.ToKind(junction, dtr_E_TYPE)) break;
             const max_MedialAxisNode* far = FarNode(junction, chain.Edges(), chain.count);
             if (!far || !NodeTouchesCoedges(far, sides.lists.at(longest)) || NodeTouchesCoedges(far, sides.lists.at(shortest)))
                 continue;

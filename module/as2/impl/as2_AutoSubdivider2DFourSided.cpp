@@ -65,7 +65,7 @@ const max_MedialAxisNode* JunctionChain(max_MedialAxis* axis, Chain& chain) {
     const max_MedialAxisNode* node = NodeOfKind(axis, 0, dtr_J_TYPE, dtr_E_TYPE);
     if (!node) return nullptr;
     axis->SetMAEdgesVisited(false);
-    if (!axis->GetChainBtwnJs(node, true, chain.Edges(), chain.count) || chain.count < 1) return nullptr;
+    if (!chain.BetweenJunctions(node)) return nullptr;
     return node;
 }
 
