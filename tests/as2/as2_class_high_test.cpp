@@ -522,7 +522,8 @@ TEST(As2Class7, ThreeWayCutWithOneJunction) {
 // short arms (two J nodes at its centre, no long chain, no corner on a coedge at the junctions)
 // offers that cut and nothing else, and is left uncut.
 TEST(As2Class7, NoThreeWayCutWithTwoJunctions) {
-    PlanarFace sheet(Poly({{1, 0}, {3, 0}, {3, 1}, {4, 1}, {4, 3}, {3, 3}, {3, 4}, {1, 4}, {1, 3}, {0, 3}, {0, 1}, {1, 1}}));
+    PlanarFace sheet(
+        Poly({{1, 0}, {3, 0}, {3, 1}, {4, 1}, {4, 3}, {3, 3}, {3, 4}, {1, 4}, {1, 3}, {0, 3}, {0, 1}, {1, 1}}));
     ASSERT_TRUE(sheet.Face());
     Subdivider sub;
     sub.Work(sheet.Face());

@@ -398,16 +398,19 @@ public:
     void SplitFourSidedFace(const gml_FaceGI* face, max_MedialAxis* axis, as2_SplitDataArray* records);
     // p, q: the ratios of opposite sides (0 : 2, 1 : 3), r of sides 0 : 1, each at least 1.
     bool FourSidedRatiosAcceptable(const gml_FaceGI* face, double& p, double& q, double& r,
-                                   const omu_ObjVarray<gml_CoedgeList>& sides, const omu_ObjVarray<omu_Varray<double>>& sideAngles);
+                                   const omu_ObjVarray<gml_CoedgeList>& sides,
+                                   const omu_ObjVarray<omu_Varray<double>>& sideAngles);
     bool FourSidedWidthsMatch(const gml_FaceGI* face, max_MedialAxis* axis, const omu_ObjVarray<gml_CoedgeList>& sides);
     // True when a cut was appended.
     bool AddSideBendCut(const gml_FaceGI* face, max_MedialAxis* axis, double bendLimit, double p, double q,
-                        const omu_ObjVarray<gml_CoedgeList>& sides, const omu_ObjVarray<omu_Varray<double>>& sideAngles, as2_SplitDataArray* records);
+                        const omu_ObjVarray<gml_CoedgeList>& sides,
+                        const omu_ObjVarray<omu_Varray<double>>& sideAngles, as2_SplitDataArray* records);
     // True when `records` holds a cut afterwards.
     bool AddMidChainCut(const gml_FaceGI* face, max_MedialAxis* axis, double p, double q,
                         const omu_ObjVarray<gml_CoedgeList>& sides, as2_SplitDataArray* records);
     // False for a cut between opposite sides whose length ratio exceeds 10.
-    static bool CutRespectsSideRatios(const as2_SplitDataForm* cut, double p, double q, const omu_ObjVarray<gml_CoedgeList>& sides);
+    static bool CutRespectsSideRatios(const as2_SplitDataForm* cut, double p, double q,
+                                      const omu_ObjVarray<gml_CoedgeList>& sides);
     // The cheapest cut from any coedge of the list (new, the caller's), or null.
     as2_SplitDataForm* CheapestCoedgeCut(const gml_FaceGI* face, max_MedialAxis* axis, const gml_CoedgeList* coedges,
                                          bool allNodeTypes);

@@ -242,7 +242,8 @@ void as2_AutoSubdivider2D::JunctionCuts(const gml_FaceGI* face, max_MedialAxis* 
         for (int k = 0; k < 2; ++k) {
             if (!chain.ToKind(junction, dtr_E_TYPE)) break;
             const max_MedialAxisNode* far = FarNode(junction, chain.Edges(), chain.count);
-            if (!far || !NodeTouchesCoedges(far, sides.lists.at(longest)) || NodeTouchesCoedges(far, sides.lists.at(shortest)))
+            if (!far || !NodeTouchesCoedges(far, sides.lists.at(longest)) ||
+                NodeTouchesCoedges(far, sides.lists.at(shortest)))
                 continue;
             const double length = ChainLength(chain.Edges(), chain.count);
             chainCut.reset(CheapestCutAlongChain(face, junction->Triangle(), chain.Edges(), chain.count, 0.0,

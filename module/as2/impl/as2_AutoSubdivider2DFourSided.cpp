@@ -88,7 +88,8 @@ void as2_AutoSubdivider2D::SplitFourSidedFace(const gml_FaceGI* face, max_Medial
 }
 
 bool as2_AutoSubdivider2D::FourSidedRatiosAcceptable(const gml_FaceGI* face, double& p, double& q, double& r,
-                                                     const omu_ObjVarray<gml_CoedgeList>& sides, const omu_ObjVarray<omu_Varray<double>>& sideAngles) {
+                                                     const omu_ObjVarray<gml_CoedgeList>& sides,
+                                                     const omu_ObjVarray<omu_Varray<double>>& sideAngles) {
     if (sides.length() < 4 || sideAngles.length() < 4) return false;
     double length[4];
     for (int i = 0; i < 4; ++i) length[i] = sides.at(i)->Length();
@@ -124,7 +125,8 @@ bool as2_AutoSubdivider2D::FourSidedWidthsMatch(const gml_FaceGI* face, max_Medi
 }
 
 bool as2_AutoSubdivider2D::AddSideBendCut(const gml_FaceGI* face, max_MedialAxis* axis, double bendLimit, double p,
-                                          double q, const omu_ObjVarray<gml_CoedgeList>& sides, const omu_ObjVarray<omu_Varray<double>>& sideAngles,
+                                          double q, const omu_ObjVarray<gml_CoedgeList>& sides,
+                                          const omu_ObjVarray<omu_Varray<double>>& sideAngles,
                                           as2_SplitDataArray* records) {
     int mostBent = -1, stopping = -1;
     double largestBend = -1.0, stoppingBend = 0.0;
