@@ -115,17 +115,26 @@ void ExpectCovered(const Outcome& o, const char* what) {
 
 }  // namespace
 
-TEST(As2StrategiesEndToEnd, PlateWithARoundHole) {
-    auto model = PlateWithHole();
-    ASSERT_TRUE(model);
-    const Outcome o = Partition(*model);
-    ExpectCovered(o, "plate with a hole");
-}
-
-TEST(As2StrategiesEndToEnd, SquareFrame) {
-    auto model = SquareFrame();
-    ASSERT_TRUE(model);
-    ExpectCovered(Partition(*model), "square frame");
+TEST(As2StrategiesEndToEnd, PiecesCoverTheFaceOrAMessageEndsTheCall) {
+    struct Case {
+        const char* what;
+        std::unique_ptr<gml_GeometricModel> (*make)();
+        bool cut;  // must finish with the face cut
+    } cases[] = {
+        {"plate with a round hole", PlateWithHole, false},
+        {"square frame", SquareFrame, false},
+        {"dumbbell", Dumbbell, false},
+        {"face under a 200 degree arc", ArcFace, true},
+    };
+    for (const Case& c : cases) {
+        auto model = c.make();
+        ASSERT_TRUE(model) << c.what;
+        const Outcome o = Partition(*model);
+        ExpectCovered(o, c.what);
+        if (!c.cut) continue;
+        EXPECT_TRUE(o.finished) << c.what << ": " << o.message;
+        EXPECT_GE(o.pieces, 2) << c.what;
+    }
 }
 
 // Disabled: the kernel layer's imprint of a cut that joins the hole to the outer boundary without
@@ -138,20 +147,4 @@ TEST(As2StrategiesEndToEnd, DISABLED_SquareFrameRingIsOpened) {
     EXPECT_TRUE(o.finished) << o.message;
     EXPECT_FALSE(o.ringLeft);
     EXPECT_NEAR(o.total, o.area, 1e-6 * o.area);
-}
-
-TEST(As2StrategiesEndToEnd, Dumbbell) {
-    auto model = Dumbbell();
-    ASSERT_TRUE(model);
-    const Outcome o = Partition(*model);
-    ExpectCovered(o, "dumbbell");
-}
-
-TEST(As2StrategiesEndToEnd, FaceUnderA200DegreeArcIsCut) {
-    auto model = ArcFace();
-    ASSERT_TRUE(model);
-    const Outcome o = Partition(*model);
-    ExpectCovered(o, "arc face");
-    EXPECT_TRUE(o.finished) << o.message;
-    EXPECT_GE(o.pieces, 2);
 }
