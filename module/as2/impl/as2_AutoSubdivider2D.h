@@ -466,8 +466,51 @@ public:
     };
 
     // ---- four-sided faces ----------------------------------------------------------------------
+    // A face of four sides (corners below m_WideAngleMin) whose opposite sides are alike: left
+    // uncut as a no-transition face when its axis is long, otherwise a cut across the middle of
+    // its axis or from its most bent side is appended to `records`.
+    void SplitFourSidedFace(const gml_FaceGI* face, max_MedialAxis* axis, as2_SplitDataArray* records);
+    // p, q: the ratios of opposite sides (0 : 2, 1 : 3), r of sides 0 : 1, each at least 1.
+    bool FourSidedRatiosAcceptable(const gml_FaceGI* face, double& p, double& q, double& r,
+                                   const omu_ObjVarray<gml_CoedgeList>& sides,
+                                   const omu_ObjVarray<omu_Varray<double>>& sideAngles);
+    bool FourSidedWidthsMatch(const gml_FaceGI* face, max_MedialAxis* axis, const omu_ObjVarray<gml_CoedgeList>& sides);
+    // True when a cut was appended.
+    bool AddSideBendCut(const gml_FaceGI* face, max_MedialAxis* axis, double bendLimit, double p, double q,
+                        const omu_ObjVarray<gml_CoedgeList>& sides,
+                        const omu_ObjVarray<omu_Varray<double>>& sideAngles, as2_SplitDataArray* records);
+    // True when `records` holds a cut afterwards.
+    bool AddMidChainCut(const gml_FaceGI* face, max_MedialAxis* axis, double p, double q,
+                        const omu_ObjVarray<gml_CoedgeList>& sides, as2_SplitDataArray* records);
+    // False for a cut between opposite sides whose length ratio exceeds 10.
+    static bool CutRespectsSideRatios(const as2_SplitDataForm* cut, double p, double q,
+                                      const omu_ObjVarray<gml_CoedgeList>& sides);
+    // The cheapest cut from any coedge of the list (new, the caller's), or null.
+    as2_SplitDataForm* CheapestCoedgeCut(const gml_FaceGI* face, max_MedialAxis* axis, const gml_CoedgeList* coedges,
+                                         bool allNodeTypes);
+
 
     // ---- class 5, 6 and 7 faces ----------------------------------------------------------------
+    // The class strategies: cuts found by a fixed series of finders are refined and applied;
+    // true when the face was cut. `reflex`: a cut may have left a reflex corner.
+    bool SplitClass5Face(gml_GeometricModel* model, const gml_FaceGI* face);
+    bool SplitClass6Face(gml_GeometricModel* model, const gml_FaceGI* face, bool& reflex);
+    bool SplitClass7Face(gml_GeometricModel* model, const gml_FaceGI* face, bool& reflex);
+    // The shortest side of a face of 3 to 6 sides is too short to cut next to.
+    bool HasDegenerateSide(const gml_FaceGI* face);
+    bool JunctionAndTwoEndsCut(const gml_FaceGI* face, max_MedialAxis* axis, as2_SplitDataArray* records);
+    // True when `records` holds a cut afterwards.
+    bool AddCornerChainCuts(const gml_FaceGI* face, double lengthFactor, int nodeLimit, max_MedialAxis* axis,
+                            as2_SplitDataArray* records);
+    // The length factor of a chain into the corner triangle: curved coedges at the corner make
+    // it 6 (plane faces, never above `lengthFactor`) or 8 (others, never below it).
+    double CornerChainFactor(const gml_FaceGI* face, const dtr_DelTri* corner, double lengthFactor) const;
+    as2_SplitDataForm* CheapestJunctionChainCut(const gml_FaceGI* face, double lengthFactor, max_MedialAxis* axis);
+    void JunctionCuts(const gml_FaceGI* face, max_MedialAxis* axis, as2_SplitDataArray* records, bool& reflex);
+    static bool NodeTouchesCoedges(const max_MedialAxisNode* node, const gml_CoedgeList* coedges);
+    // Refines and applies the cuts (true), or false when there is none; the array is deleted.
+    bool ApplyClassCuts(const gml_FaceGI* face, as2_SplitDataArray* records);
+
 
     // ---- junction-centre cuts and class 8 faces ------------------------------------------------
     // A cut from the cheapest boundary corner of the node's triangle to the triangle's centre on

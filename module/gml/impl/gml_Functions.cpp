@@ -723,6 +723,16 @@ double gml_GetDistanceToStrLine(const gsl_Vector& direction, const gsl_Point& on
     return (d - u * d.Dot(u)).Length();
 }
 
+bool gml_AllEdgesStraight(const gml_FaceGI* face) {
+    if (!face) return false;
+    int n = 0;
+    gml_CoedgeGI** coedges = face->Coedges(n);
+    bool straight = true;
+    for (int i = 0; i < n && straight; ++i) straight = coedges[i]->Type() == 1;
+    mem_Free(coedges);
+    return straight;
+}
+
 // --- conversions -------------------------------------------------------------------------------
 
 cax_IntArray gml_CowToCax(const cow_List<int>& list) {

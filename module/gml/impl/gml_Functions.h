@@ -176,6 +176,9 @@ double gml_CurveParameterFromNorm(const gml_CoedgeGI* coedge, double s);
 // The distance of p from the straight line through `onLine` along `direction` (the distance to
 // `onLine` when the direction has no length).
 double gml_GetDistanceToStrLine(const gsl_Vector& direction, const gsl_Point& onLine, const gsl_Point& p);
+// Every coedge of the face, over all its loops, is a straight line (true for a face without
+// coedges); false for a null face.
+bool gml_AllEdgesStraight(const gml_FaceGI* face);
 
 // --- conversions
 // A new flat int array holding the list's values (release with cax_ClearIntArray).
