@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,11 +14,13 @@
 #include "aci/impl/aci_VirtualTopo.h"
 #include "aci/impl/aci_VirtualTopoProp.h"
 #include "acm/impl/acm_Face.h"
+#include "acm/impl/acm_Shell.h"
 #include "acm_shell_test_util.h"
 #include "acm_test_util.h"
 #include "aci/impl/aci_Util.h"
 #include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
+#include "fixtures/mut_face_bodies.h"
 #include "kernel/bulletin.h"
 #include "kernel/entity_list.h"
 #include "kernel/geom/geom_surface.h"
@@ -350,6 +353,176 @@ TEST_F(FaceSplit, SelectiveImprintFailuresUndoEverything) {
     }
     EXPECT_EQ(faces_of(blank).size(), 1u);
     EXPECT_EQ(blank->lump()->shell()->face()->loop()->count_coedges(), 4);
+}
+
+// --- cuts that join two loops of a face -----------------------------------------------------------
+
+// Imprints the straight cut from (x0, y0) to (x1, y1) on a face of a sheet in the plane z = 0,
+// with the cutting tool the subdivider makes for it.
+bool CutAlong(BODY* sheet, FACE* face, double x0, double y0, double x1, double y1) {
+    cax_Point p{x0, y0, 0}, q{x1, y1, 0};
+    BODY* tool = nullptr;
+    if (!acm_Shell::SplitShellLineBy2Points(face, &p, &q, nullptr, &tool) || !tool) return false;
+    ENTITY_LIST blankFaces;
+    blankFaces.add(face);
+    const bool ok = acm_Face::SelectiveImprint_NON_CONST(tool, FaceList(tool), sheet, blankFaces);
+    api_del_entity(tool);
+    return ok;
+}
+
+int LoopCount(FACE* face) {
+    int n = 0;
+    for (LOOP* l = face->loop(); l; l = l->next()) ++n;
+    return n;
+}
+
+// The edges of the face used twice in one of its loops (slits), each checked: two coedges of
+// opposite senses, partners of each other, in the same loop of this face.
+int SlitEdges(FACE* face) {
+    ENTITY_LIST edges;
+    api_get_edges(face, edges);
+    int slits = 0;
+    for (ENTITY* e : edges) {
+        std::vector<COEDGE*> cs;
+        static_cast<EDGE*>(e)->coedges(cs);
+        if (cs.size() != 2 || !cs[0]->loop() || cs[0]->loop() != cs[1]->loop()) continue;
+        ++slits;
+        EXPECT_EQ(cs[0]->loop()->face(), face);
+        EXPECT_NE(cs[0]->sense(), cs[1]->sense());
+        EXPECT_EQ(cs[0]->partner(), cs[1]);
+        EXPECT_EQ(cs[1]->partner(), cs[0]);
+    }
+    return slits;
+}
+
+// Whether every loop of the face turns at each vertex into a corner the face fills: no other
+// edge of the face at the vertex leaves into the corner between a coedge and the next one (the
+// face lies left of its loops about its normal; edges taken as their chords).
+bool CornersClean(FACE* face) {
+    std::vector<COEDGE*> all;
+    for (LOOP* l = face->loop(); l; l = l->next())
+        for (COEDGE* c = l->start(); c; c = c->next()) {
+            all.push_back(c);
+            if (c->next() == l->start()) break;
+        }
+    auto leaving = [](EDGE* e, VERTEX* v) {
+        return e->start() == v ? e->end_pos() - e->start_pos() : e->start_pos() - e->end_pos();
+    };
+    for (COEDGE* c : all) {
+        VERTEX* v = c->end();
+        SPAvector n = face->geometry()->equation().point_normal(v->position());
+        if (face->sense() == REVERSED) n = -n;
+        const SPAvector out = leaving(c->next()->edge(), v);
+        auto turn = [&](const SPAvector& x) {
+            const double a = std::atan2((out * x) % n, out % x);
+            return a < 0.0 ? a + 2.0 * kPi : a;
+        };
+        const double corner = turn(leaving(c->edge(), v));
+        for (COEDGE* d : all) {
+            EDGE* e = d->edge();
+            if (e == c->edge() || e == c->next()->edge() || (e->start() != v && e->end() != v)) continue;
+            const double a = turn(leaving(e, v));
+            if (a > 1e-9 && a < corner - 1e-9) return false;
+        }
+    }
+    return true;
+}
+
+std::vector<mut_test::Piece> Rectangle(double x0, double y0, double x1, double y1) {
+    return mut_test::Polygon({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
+}
+
+// A circle about the origin, its vertices on the y axis.
+std::vector<mut_test::Piece> Circle(double r) {
+    return {mut_test::Arc(0, r, 0, -r, 0, 0), mut_test::Arc(0, -r, 0, r, 0, 0)};
+}
+
+TEST_F(FaceSplit, CutsJoiningTwoLoopsLeaveOneSlitFaceUntilACutDividesIt) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<mut_test::Piece>> loops;
+        std::vector<std::array<double, 4>> cuts;   // from, to; the last one divides the face
+        int pieceLoops = 2;                          // the loops of the two pieces at the end
+    };
+    const std::vector<Case> cases = {
+        // A plain square divided at once.
+        {"plain", {Rectangle(0, 0, 10, 10)}, {{5, 0, 5, 10}}},
+        // A square frame: outer boundary to the hole (mid-edge to mid-edge), then across the
+        // other side.
+        {"frame", {Rectangle(0, 0, 10, 10), Rectangle(3, 3, 7, 7)}, {{0, 5, 3, 5}, {7, 5, 10, 5}}},
+        // Two holes joined corner to corner, then the outer boundary to the joined hole, then
+        // the division.
+        {"corners",
+         {Rectangle(0, 0, 10, 10), Rectangle(2, 2, 4, 4), Rectangle(6, 6, 8, 8)},
+         {{4, 4, 6, 6}, {0, 0, 2, 2}, {8, 8, 10, 10}}},
+        // The same first slit, then a cut to a corner the slit's loop passes twice, from either
+        // side of the slit; the first hole ends up in one of the pieces.
+        {"corner above",
+         {Rectangle(0, 0, 10, 10), Rectangle(2, 2, 4, 4), Rectangle(6, 6, 8, 8)},
+         {{4, 4, 6, 6}, {0, 8, 4, 4}, {8, 8, 10, 10}},
+         3},
+        {"corner below",
+         {Rectangle(0, 0, 10, 10), Rectangle(2, 2, 4, 4), Rectangle(6, 6, 8, 8)},
+         {{4, 4, 6, 6}, {8, 0, 4, 4}, {8, 8, 10, 10}},
+         3},
+        // Two holes joined mid-edge to mid-edge.
+        {"edges",
+         {Rectangle(0, 0, 10, 10), Rectangle(2, 4, 4, 6), Rectangle(6, 4, 8, 6)},
+         {{4, 5, 6, 5}, {8, 5, 10, 5}, {0, 5, 2, 5}}},
+        // An annulus, its circles cut inside their edges.
+        {"annulus", {Circle(5), Circle(2)}, {{2, 0, 5, 0}, {-5, 0, -2, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BODY* sheet = mut_test::LoopsBody(c.loops);
+        ASSERT_NE(sheet, nullptr);
+        // A sheet of two faces is checked as a sheet (open) only when its faces are double-sided.
+        ASSERT_TRUE(api_body_to_2d(sheet).ok());
+        std::vector<FACE*> faces = faces_of(sheet);
+        ASSERT_EQ(faces.size(), 1u);
+        FACE* face = faces[0];
+        const double area = Area(face);
+        int loops = LoopCount(face);
+        ASSERT_EQ(loops, static_cast<int>(c.loops.size()));
+        for (std::size_t i = 0; i + 1 < c.cuts.size(); ++i) {
+            SCOPED_TRACE(i);
+            const auto& k = c.cuts[i];
+            ASSERT_TRUE(CutAlong(sheet, face, k[0], k[1], k[2], k[3])) << aci_GetErrorText();
+            faces = faces_of(sheet);
+            ASSERT_EQ(faces.size(), 1u);
+            EXPECT_EQ(faces[0], face);
+            EXPECT_EQ(LoopCount(face), --loops);
+            EXPECT_EQ(SlitEdges(face), static_cast<int>(i + 1));
+            EXPECT_TRUE(CornersClean(face));
+            EXPECT_NEAR(Area(face), area, 1e-9 * area);
+            EXPECT_TRUE(kernel_fixtures::checks_clean(sheet));
+        }
+        // The last cut divides the face; also on a copy of the sheet, whose slit face is made
+        // into an engine face afresh.
+        BODY* copy = nullptr;
+        ASSERT_TRUE(api_copy_body(sheet, copy).ok());
+        for (BODY* body : {sheet, copy}) {
+            SCOPED_TRACE(body == sheet ? "divided" : "copy divided");
+            FACE* slit = faces_of(body)[0];
+            const auto& k = c.cuts.back();
+            ASSERT_TRUE(CutAlong(body, slit, k[0], k[1], k[2], k[3])) << aci_GetErrorText();
+            faces = faces_of(body);
+            ASSERT_EQ(faces.size(), 2u);
+            EXPECT_TRUE(faces[0] == slit || faces[1] == slit);
+            double total = 0.0;
+            int pieceLoops = 0;
+            for (FACE* f : faces) {
+                EXPECT_EQ(f->sides(), DOUBLE_SIDED);
+                pieceLoops += LoopCount(f);
+                EXPECT_EQ(SlitEdges(f), 0);
+                EXPECT_GT(Area(f), 0.1 * area);
+                total += Area(f);
+            }
+            EXPECT_EQ(pieceLoops, c.pieceLoops);
+            EXPECT_NEAR(total, area, 1e-9 * area);
+            EXPECT_TRUE(kernel_fixtures::checks_clean(body));
+        }
+    }
 }
 
 TEST_F(FaceSplit, LoopTypes) {

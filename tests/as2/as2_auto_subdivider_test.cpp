@@ -523,9 +523,9 @@ TEST(As2AutoSubdivider, CurvedAndHoledFacesEndCleanly) {
         const char* name;
         cax_BODY body;
         int type;     // surface type of the face to partition
-        bool splits;  // cut at its seam or its singular points
+        bool splits;  // cut (at its seam or singular points, or by the partition's own cuts)
     } cases[] = {
-        {"plate with holes", dtr_fixtures::HoledPlate(1), 1, false},
+        {"plate with holes", dtr_fixtures::HoledPlate(1), 1, true},
         {"cylinder", dtr_fixtures::Cone(true), 2, true},
         {"cone with apex", dtr_fixtures::Cone(false), 2, true},
         {"sphere", dtr_fixtures::Sphere(), 3, true},

@@ -160,6 +160,31 @@ TEST(As2JunctionCentreCut, FromTheCheapestBoundaryCornerToTheCentre) {
     EXPECT_EQ(*records.GetItems()[0], *cut);
 }
 
+// Of several junctions the one whose triangle is widest gives the cut: a bar with a narrow stem
+// and a wide one.
+TEST(As2JunctionCentreCut, TheWidestJunctionGivesTheLargestCut) {
+    Sheet comb({0, 0, 20, 0, 20, 2, 16, 2, 16, 8, 12, 8, 12, 2, 6, 2, 6, 6, 5, 6, 5, 2, 0, 2});
+    ASSERT_TRUE(comb.face);
+    comb.sub.SetDepth(1);
+    dtr_DelTri* widest = nullptr;
+    int junctions = 0;
+    double smallest = 1e300;
+    for (const max_MedialAxisNode* n : comb.Axis()->MANodes()) {
+        if (n->NumEdges() != 3) continue;
+        ++junctions;
+        auto* t = const_cast<dtr_DelTri*>(n->Triangle());
+        smallest = std::min(smallest, t->GetVirtualRadius());
+        if (!widest || t->GetVirtualRadius() > widest->GetVirtualRadius()) widest = t;
+    }
+    ASSERT_GE(junctions, 2);
+    ASSERT_LT(smallest, widest->GetVirtualRadius());
+    std::unique_ptr<as2_SplitDataForm> cut(comb.sub.LargestJunctionCentreCut(comb.face, comb.Axis()));
+    ASSERT_TRUE(cut);
+    gsl_Point end;
+    cut->GetEndPoint(end);
+    EXPECT_LT(end.GetDistance(Centre(widest, comb.face)), 1e-9);
+}
+
 // Three cuts, one per corner in corner order, only when every corner's penalty is within the limit.
 TEST(As2JunctionCentreCut, ThreeWayCutAndItsPenaltyLimit) {
     struct Case {

@@ -9,12 +9,14 @@
 
 #include "app/gsl/gsl_Point.h"
 #include "as2/impl/as2_AutoSubdivider2D.h"
+#include "as2/impl/as2_ClassCutParts.h"
 #include "as2/impl/as2_FaceMATable.h"
 #include "as2/impl/as2_SplitDataArray.h"
 #include "as2/impl/as2_SplitDataForm.h"
 #include "as2_cylinder_patch.h"
 #include "dtr/impl/dtr_DelPoint.h"
 #include "dtr/impl/dtr_DelTri.h"
+#include "dtr/impl/dtr_Triang2D.h"
 #include "fixtures/mut_face_bodies.h"
 #include "fixtures/mut_face_fixture.h"
 #include "gml/impl/gml_CoedgeGI.h"
@@ -24,6 +26,7 @@
 #include "gml/impl/gml_Functions.h"
 #include "max/impl/max_MedialAxis.h"
 #include "max/impl/max_MedialAxisNode.h"
+#include "max/impl/max_MedialAxisEdge.h"
 
 namespace {
 
@@ -56,18 +59,22 @@ public:
     int ClassOf(const gml_FaceGI* face) { return m_FaceMATable->GetClass(m_FaceMATable->Find(face)); }
 };
 
-// The sides of a face (corners below 150 degrees) with their angles, owned.
-struct FaceSides {
+// The sides of a face (corners below 150 degrees) with their angles.
+struct FaceSides : as2_cut_parts::Sides {
     FaceSides(Subdivider& sub, const gml_FaceGI* face, double lo = 150, double hi = 216) {
-        sub.SplitLoopIntoSides(face, lists, lo, hi, angles, count);
+        if (face) sub.SplitLoopIntoSides(face, lists, lo, hi, angles, count);
     }
-    ~FaceSides() {
-        lists.deleteAll();
-        angles.deleteAll();
-    }
-    omu_ObjVarray<gml_CoedgeList> lists;
-    omu_ObjVarray<omu_Varray<double>> angles;
-    int count = 0;
+};
+
+// A planar sheet with its subdivider, medial axis and sides.
+struct SidedSheet {
+    explicit SidedSheet(const std::vector<Piece>& boundary)
+        : sheet(boundary), axis(sheet.Face() ? sub.GetMedialAxis(sheet.Face()) : nullptr), sides(sub, sheet.Face()) {}
+    const gml_FaceGI* Face() const { return sheet.Face(); }
+    PlanarFace sheet;
+    Subdivider sub;
+    max_MedialAxis* axis;
+    FaceSides sides;
 };
 
 // Sets every node of the kind `from` (the n-th of them only when n >= 0) to the kind `to`.
@@ -80,18 +87,16 @@ void Retype(max_MedialAxis* axis, dtr_TriType from, dtr_TriType to, int n = -1) 
     }
 }
 
-namespace as2_cut_test {
-const max_MedialAxisNode* FirstOfKind(max_MedialAxis* axis, dtr_TriType kind) {
-    for (const max_MedialAxisNode* node : axis->MANodes())
-        if (node->Triangle()->type() == kind) return node;
-    return nullptr;
-}
-}  // namespace as2_cut_test
-
 int CountOfKind(max_MedialAxis* axis, dtr_TriType kind) {
     int k = 0;
     for (const max_MedialAxisNode* node : axis->MANodes()) k += node->Triangle()->type() == kind;
     return k;
+}
+
+// The class 6 or class 7 strategy on the sheet's face.
+bool SplitClass67(Subdivider& sub, PlanarFace& sheet, int cls, bool& reflex) {
+    return cls == 6 ? sub.SplitClass6Face(&sheet.Model(), sheet.Face(), reflex)
+                    : sub.SplitClass7Face(&sheet.Model(), sheet.Face(), reflex);
 }
 
 const std::vector<std::pair<double, double>> kLongRectangle = {{0, 0}, {10, 0}, {10, 2}, {0, 2}};
@@ -169,43 +174,51 @@ TEST(As2FourSided, RatiosWidthsAndOutcome) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PlanarFace sheet(Poly(c.corners));
-        ASSERT_TRUE(sheet.Face());
-        Subdivider sub;
-        max_MedialAxis* axis = sub.GetMedialAxis(sheet.Face());
-        FaceSides sides(sub, sheet.Face());
-        ASSERT_EQ(sides.count, c.sides);
+        SidedSheet s(Poly(c.corners));
+        ASSERT_TRUE(s.Face());
+        ASSERT_EQ(s.sides.count, c.sides);
         if (c.sides == 4) {
             double p = 0, q = 0, r = 0;
-            EXPECT_EQ(sub.FourSidedRatiosAcceptable(sheet.Face(), p, q, r, sides.lists, sides.angles), c.ratiosOk);
+            EXPECT_EQ(s.sub.FourSidedRatiosAcceptable(s.Face(), p, q, r, s.sides.lists, s.sides.angles), c.ratiosOk);
             // p and q pair opposite sides whichever side the loop starts with.
             EXPECT_NEAR(std::max(p, q), std::max(c.p, c.q), 0.01);
             EXPECT_NEAR(std::min(p, q), std::min(c.p, c.q), 0.01);
             EXPECT_GE(r, 1.0);
         }
         as2_SplitDataArray records(4);
-        sub.SplitFourSidedFace(sheet.Face(), axis, &records);
-        EXPECT_EQ(sub.NoTransition(sheet.Face()), c.noTransition);
-        EXPECT_EQ(sub.NoTransitionCount(), c.noTransition ? 1 : 0);
+        s.sub.SplitFourSidedFace(s.Face(), s.axis, &records);
+        EXPECT_EQ(s.sub.NoTransition(s.Face()), c.noTransition);
+        EXPECT_EQ(s.sub.NoTransitionCount(), c.noTransition ? 1 : 0);
         EXPECT_EQ(records.Count(), c.cuts);
     }
 }
 
-// The long rectangle passes on its chain: uniform in width and several widths long.
-TEST(As2FourSided, LongRectangleHasAUniformLongChain) {
-    PlanarFace sheet(Poly(kLongRectangle));
-    ASSERT_TRUE(sheet.Face());
-    Subdivider sub;
-    max_MedialAxis* axis = sub.GetMedialAxis(sheet.Face());
-    FaceSides sides(sub, sheet.Face());
-    ASSERT_EQ(sides.count, 4);
-    EXPECT_TRUE(sub.FourSidedWidthsMatch(sheet.Face(), axis, sides.lists));
-    EXPECT_TRUE(sub.IsLongChainFace(sheet.Face(), axis, 3.0));
-    // As a class-5 face it is not cut either: the four-sided strategy, its last resort, lists it.
-    sub.Work(sheet.Face());
-    EXPECT_FALSE(sub.SplitClass5Face(&sheet.Model(), sheet.Face()));
-    EXPECT_EQ(sub.NumSplits(), 0);
-    EXPECT_TRUE(sub.NoTransition(sheet.Face()));
+// As class-5 faces: the long rectangle passes on its chain (uniform in width and several widths
+// long) and is listed as a no-transition face by the four-sided strategy, the strategy's last
+// resort; a square's chain is short, and the square is neither listed nor cut.
+TEST(As2FourSided, ClassFiveFacesOfFourSides) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<double, double>> corners;
+        bool longChain;
+    } cases[] = {
+        {"long rectangle", kLongRectangle, true},
+        {"square", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SidedSheet s(Poly(c.corners));
+        ASSERT_TRUE(s.Face());
+        ASSERT_EQ(s.sides.count, 4);
+        s.sub.Work(s.Face());
+        s.sub.ClassifyFaceAgain(s.Face(), true);
+        ASSERT_EQ(s.sub.ClassOf(s.Face()), 5);
+        EXPECT_TRUE(s.sub.FourSidedWidthsMatch(s.Face(), s.axis, s.sides.lists));
+        EXPECT_EQ(s.sub.IsLongChainFace(s.Face(), s.axis, 3.0), c.longChain);
+        EXPECT_FALSE(s.sub.SplitClass5Face(&s.sheet.Model(), s.Face()));
+        EXPECT_EQ(s.sub.NumSplits(), 0);
+        EXPECT_EQ(s.sub.NoTransition(s.Face()), c.longChain);
+    }
 }
 
 // A side bending more than its threshold (84 degrees for a side of one arc) but not more than 90
@@ -217,20 +230,83 @@ TEST(As2FourSided, SideBendCutNeedsMoreThanNinetyDegrees) {
     } cases[] = {{87, false}, {60, false}, {110, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.degrees);
-        PlanarFace sheet(ArcTopSquare(c.degrees));
-        ASSERT_TRUE(sheet.Face());
-        Subdivider sub;
-        max_MedialAxis* axis = sub.GetMedialAxis(sheet.Face());
-        FaceSides sides(sub, sheet.Face());
-        ASSERT_EQ(sides.count, 4);
+        SidedSheet s(ArcTopSquare(c.degrees));
+        ASSERT_TRUE(s.Face());
+        ASSERT_EQ(s.sides.count, 4);
         double p = 0, q = 0, r = 0;
-        sub.FourSidedRatiosAcceptable(sheet.Face(), p, q, r, sides.lists, sides.angles);
+        s.sub.FourSidedRatiosAcceptable(s.Face(), p, q, r, s.sides.lists, s.sides.angles);
         ASSERT_LT(p, 1.5);
         ASSERT_LT(q, 1.5);
         as2_SplitDataArray records(4);
-        EXPECT_EQ(sub.AddSideBendCut(sheet.Face(), axis, 70, p, q, sides.lists, sides.angles, &records), c.cut);
+        EXPECT_EQ(s.sub.AddSideBendCut(s.Face(), s.axis, 70, p, q, s.sides.lists, s.sides.angles, &records), c.cut);
         EXPECT_EQ(records.Count(), c.cut ? 1 : 0);
     }
+}
+
+// The middle of the axis (0.2 to 0.8 of its length) is searched first; a dear cut there (above
+// 2600) gives way to the cheapest cut of a search over the whole chain. The same search runs when
+// the middle gives no cut at all.
+TEST(As2FourSided, MidChainCutSearchesTheWholeChainWhenTheMiddleIsDear) {
+    PlanarFace sheet(Poly(kFourByThree));
+    ASSERT_TRUE(sheet.Face());
+    Subdivider sub;
+    max_MedialAxis* axis = sub.GetMedialAxis(sheet.Face());
+    // The node the four-sided strategy starts from: the first J or E node.
+    const max_MedialAxisNode* node = as2_cut_parts::NodeOfKind(axis, 0, dtr_J_TYPE, dtr_E_TYPE);
+    ASSERT_TRUE(node);
+    std::vector<const max_MedialAxisEdge*> chain(static_cast<std::size_t>(axis->NumMAEdges()) + 1);
+    int count = 0;
+    axis->SetMAEdgesVisited(false);
+    ASSERT_TRUE(axis->GetChainBtwnJs(node, true, chain.data(), count));
+    double length = 0, smallest = 0, largest = 0;
+    sub.IsChainLong(chain.data(), count, 3, length, smallest, largest);
+    std::unique_ptr<as2_SplitDataForm> middle(
+        sub.CheapestCutAlongChain(sheet.Face(), node->Triangle(), chain.data(), count, 0.2 * length, 0.8 * length));
+    std::unique_ptr<as2_SplitDataForm> whole(
+        sub.CheapestCutAlongChain(sheet.Face(), node->Triangle(), chain.data(), count, 0, length));
+    ASSERT_TRUE(middle && whole);
+    ASSERT_GT(middle->Cost(), 2600);
+    ASSERT_NE(*middle, *whole);
+
+    FaceSides sides(sub, sheet.Face());
+    as2_SplitDataArray records(4);
+    EXPECT_TRUE(sub.AddMidChainCut(sheet.Face(), axis, 4, 3, sides.lists, &records));
+    ASSERT_EQ(records.Count(), 1);
+    EXPECT_EQ(*records.GetItems()[0], *whole);
+}
+
+// When the middle stretch gives no cut at all (here every boundary point between x = 1.5 and 8.5
+// of the long rectangle carries an end penalty of 60000), the whole chain is searched.
+TEST(As2FourSided, MidChainCutSearchesTheWholeChainWhenTheMiddleHasNone) {
+    SidedSheet s(Poly(kLongRectangle));
+    ASSERT_TRUE(s.Face());
+    dtr_Triang2D* ddt = s.sub.GetFaceDDT(s.Face());
+    for (int i = 0; i < ddt->NumOfDPoints(); ++i) {
+        dtr_DelPoint* p = ddt->GetDPoint(i);
+        const double x = p ? p->GetPosition3D().X() : 0.0;
+        if (!p || p->BdyElementType() != dtr_DPOnEdge || x < 1.5 || x > 8.5) continue;
+        p->SetCachedValue(60000);
+        p->SetValueCached(true);
+    }
+    const max_MedialAxisNode* node = as2_cut_parts::NodeOfKind(s.axis, 0, dtr_J_TYPE, dtr_E_TYPE);
+    ASSERT_TRUE(node);
+    std::vector<const max_MedialAxisEdge*> chain(static_cast<std::size_t>(s.axis->NumMAEdges()) + 1);
+    int count = 0;
+    s.axis->SetMAEdgesVisited(false);
+    ASSERT_TRUE(s.axis->GetChainBtwnJs(node, true, chain.data(), count));
+    double length = 0, smallest = 0, largest = 0;
+    s.sub.IsChainLong(chain.data(), count, 3, length, smallest, largest);
+    std::unique_ptr<as2_SplitDataForm> middle(
+        s.sub.CheapestCutAlongChain(s.Face(), node->Triangle(), chain.data(), count, 0.2 * length, 0.8 * length));
+    std::unique_ptr<as2_SplitDataForm> whole(
+        s.sub.CheapestCutAlongChain(s.Face(), node->Triangle(), chain.data(), count, 0, length));
+    ASSERT_FALSE(middle);
+    ASSERT_TRUE(whole);
+
+    as2_SplitDataArray records(4);
+    EXPECT_TRUE(s.sub.AddMidChainCut(s.Face(), s.axis, 1, 1, s.sides.lists, &records));
+    ASSERT_EQ(records.Count(), 1);
+    EXPECT_EQ(*records.GetItems()[0], *whole);
 }
 
 // Cuts between opposite sides are refused only when that pair's ratio exceeds 10; ends at a
@@ -270,9 +346,11 @@ TEST(As2FourSided, CutRespectsSideRatios) {
 // ---- classes 5 to 7 -----------------------------------------------------------------------------
 
 // A class-5 face with one junction and two E ends is cut along its junction chains; with a second
-// junction that finder gives nothing and the strategy goes on to the corner chains.
-TEST(As2Class5, JunctionAndTwoEndsOrCornerChains) {
-    {
+// junction that finder gives nothing and the strategy goes on to the corner chains and then to
+// the face as a four-sided one.
+TEST(As2Class5, JunctionAndTwoEndsOrTheLaterFinders) {
+    for (int junctions : {1, 2}) {
+        SCOPED_TRACE(junctions);
         PlanarFace sheet(RoundStemT());
         ASSERT_TRUE(sheet.Face());
         Subdivider sub;
@@ -282,62 +360,27 @@ TEST(As2Class5, JunctionAndTwoEndsOrCornerChains) {
         ASSERT_EQ(sub.ClassOf(sheet.Face()), 5);
         ASSERT_EQ(CountOfKind(axis, dtr_J_TYPE), 1);
         ASSERT_EQ(CountOfKind(axis, dtr_E_TYPE), 2);
-        as2_SplitDataArray records(4);
-        EXPECT_TRUE(sub.JunctionAndTwoEndsCut(sheet.Face(), axis, &records));
-        EXPECT_GE(records.Count(), 1);
-        EXPECT_TRUE(sub.SplitClass5Face(&sheet.Model(), sheet.Face()));
-        EXPECT_EQ(sub.NumSplits(), 1);
-        EXPECT_GE(sub.WorkingFaces().length(), 2);
-    }
-    {
-        // The same face with one E node made a junction: two J nodes.
-        PlanarFace sheet(RoundStemT());
-        ASSERT_TRUE(sheet.Face());
-        Subdivider sub;
-        sub.Work(sheet.Face());
-        max_MedialAxis* axis = sub.GetMedialAxis(sheet.Face());
-        sub.ClassifyFace(sheet.Face(), axis, true, false);
-        Retype(axis, dtr_E_TYPE, dtr_J_TYPE, 0);
-        as2_SplitDataArray none(4);
-        EXPECT_FALSE(sub.JunctionAndTwoEndsCut(sheet.Face(), axis, &none));
-        EXPECT_EQ(none.Count(), 0);
-        // The later finders in their order: corner chains, then the face as a four-sided one.
-        as2_SplitDataArray later(4);
-        if (!sub.AddCornerChainCuts(sheet.Face(), 6, 2, axis, &later)) sub.SplitFourSidedFace(sheet.Face(), axis, &later);
-        const bool cut = later.Count() > 0;
+        if (junctions == 2) Retype(axis, dtr_E_TYPE, dtr_J_TYPE, 0);
+        as2_SplitDataArray walked(4);
+        EXPECT_EQ(sub.JunctionAndTwoEndsCut(sheet.Face(), axis, &walked), junctions == 1);
+        EXPECT_EQ(walked.Count() > 0, junctions == 1);
+        bool cut = junctions == 1;
+        if (junctions == 2) {
+            as2_SplitDataArray later(4);
+            if (!sub.AddCornerChainCuts(sheet.Face(), 6, 2, axis, &later))
+                sub.SplitFourSidedFace(sheet.Face(), axis, &later);
+            cut = later.Count() > 0;
+        }
         EXPECT_EQ(sub.SplitClass5Face(&sheet.Model(), sheet.Face()), cut);
         EXPECT_EQ(sub.NumSplits(), cut ? 1 : 0);
+        EXPECT_EQ(sub.WorkingFaces().length() > 1, cut);
     }
 }
 
-// The strategies on their own faces: a class-6 L and class-7 T and Z are cut near a junction.
-TEST(As2Class67, RealFacesAreCut) {
-    struct Case {
-        const char* name;
-        std::vector<std::pair<double, double>> corners;
-        int cls;
-    } cases[] = {{"L", kL, 6}, {"T", kT, 7}, {"Z", kZ, 7}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        PlanarFace sheet(Poly(c.corners));
-        ASSERT_TRUE(sheet.Face());
-        Subdivider sub;
-        sub.Work(sheet.Face());
-        sub.ClassifyFaceAgain(sheet.Face(), true);
-        ASSERT_EQ(sub.ClassOf(sheet.Face()), c.cls);
-        bool reflex = true;
-        const bool cut = c.cls == 6 ? sub.SplitClass6Face(&sheet.Model(), sheet.Face(), reflex)
-                                    : sub.SplitClass7Face(&sheet.Model(), sheet.Face(), reflex);
-        EXPECT_TRUE(cut);
-        EXPECT_FALSE(reflex);
-        EXPECT_EQ(sub.NumSplits(), 1);
-        EXPECT_GE(sub.WorkingFaces().length(), 2);
-    }
-}
-
-// A side shorter than 0.00001 (a plane face) keeps the class 6 and 7 strategies off the face;
+// The class 6 and 7 strategies, as one table: the L (class 6), T and Z (class 7) are cut near a
+// junction; a side shorter than 0.00001 (a plane face) keeps the strategies off the face, one of
 // 0.00002 does not.
-TEST(As2Class67, DegenerateSideIsNotCut) {
+TEST(As2Class67, CutUnlessASideIsDegenerate) {
     // The L with its outer corner cut off by a side of length `e`; the T with its stem narrowed
     // to `e` at the bottom.
     auto chamferedL = [](double e) {
@@ -350,13 +393,18 @@ TEST(As2Class67, DegenerateSideIsNotCut) {
     struct Case {
         const char* name;
         std::vector<Piece> boundary;
-        int cls;
+        int cls;           // the strategy run; checked against the face's class when `classify`
+        bool classify;
         bool degenerate;
+        int cut;           // 1 cut, 0 not cut, -1 not run
     } cases[] = {
-        {"L 0.000005", chamferedL(0.000005), 6, true},
-        {"L 0.00002", chamferedL(0.00002), 6, false},
-        {"T 0.000005", needleT(0.000005), 7, true},
-        {"T 0.00002", needleT(0.00002), 7, false},
+        {"L", Poly(kL), 6, true, false, 1},
+        {"T", Poly(kT), 7, true, false, 1},
+        {"Z", Poly(kZ), 7, true, false, 1},
+        {"L, side 0.000005", chamferedL(0.000005), 6, false, true, 0},
+        {"L, side 0.00002", chamferedL(0.00002), 6, false, false, -1},
+        {"T, side 0.000005", needleT(0.000005), 7, false, true, 0},
+        {"T, side 0.00002", needleT(0.00002), 7, false, false, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -364,15 +412,17 @@ TEST(As2Class67, DegenerateSideIsNotCut) {
         ASSERT_TRUE(sheet.Face());
         Subdivider sub;
         EXPECT_EQ(sub.HasDegenerateSide(sheet.Face()), c.degenerate);
-        if (!c.degenerate) continue;
+        if (c.cut < 0) continue;
         sub.Work(sheet.Face());
+        if (c.classify) {
+            sub.ClassifyFaceAgain(sheet.Face(), true);
+            ASSERT_EQ(sub.ClassOf(sheet.Face()), c.cls);
+        }
         bool reflex = true;
-        const bool cut = c.cls == 6 ? sub.SplitClass6Face(&sheet.Model(), sheet.Face(), reflex)
-                                    : sub.SplitClass7Face(&sheet.Model(), sheet.Face(), reflex);
-        EXPECT_FALSE(cut);
+        EXPECT_EQ(SplitClass67(sub, sheet, c.cls, reflex), c.cut == 1);
         EXPECT_FALSE(reflex);
-        EXPECT_EQ(sub.NumSplits(), 0);
-        EXPECT_EQ(sub.WorkingFaces().length(), 1);
+        EXPECT_EQ(sub.NumSplits(), c.cut);
+        EXPECT_EQ(sub.WorkingFaces().length() > 1, c.cut == 1);
     }
 }
 
@@ -426,26 +476,54 @@ TEST(As2Class567, JunctionCutsOnAConeFaceDoNothing) {
     ASSERT_TRUE(cylinder.Face());
     ASSERT_EQ(cylinder.Face()->Type(), 2);
     for (const gml_FaceGI* face : {plane.Face(), cylinder.Face()}) {
-        const bool isPlane = face == plane.Face();
-        SCOPED_TRACE(isPlane ? "plane" : "cylinder");
-        Subdivider sub;
-        max_MedialAxis* axis = sub.GetMedialAxis(face);
-        sub.ClassifyFace(face, axis, true, true);
-        ASSERT_EQ(CountOfKind(axis, dtr_E_TYPE), 2);
-        Retype(axis, dtr_E_TYPE, dtr_J_TYPE, 0);
-        as2_SplitDataArray records(4);
-        bool reflex = false;
-        sub.JunctionCuts(face, axis, &records, reflex);
-        EXPECT_EQ(records.Count(), isPlane ? 1 : 0);
-        EXPECT_FALSE(reflex);
+        for (int end : {0, 1}) {
+            const bool isPlane = face == plane.Face();
+            SCOPED_TRACE(::testing::Message() << (isPlane ? "plane, end " : "cylinder, end ") << end);
+            Subdivider sub;
+            max_MedialAxis* axis = sub.GetMedialAxis(face);
+            sub.ClassifyFace(face, axis, true, true);
+            ASSERT_EQ(CountOfKind(axis, dtr_E_TYPE), 2);
+            Retype(axis, dtr_E_TYPE, dtr_J_TYPE, end);
+            as2_SplitDataArray records(4);
+            bool reflex = false;
+            sub.JunctionCuts(face, axis, &records, reflex);
+            EXPECT_EQ(records.Count(), isPlane ? 1 : 0);
+            if (!isPlane) {
+                EXPECT_FALSE(reflex);
+            }
+        }
     }
+}
+
+// With one junction and no chain cut the class-7 strategy makes the three-way cut: a triangle
+// with its corners cut off (three short arms) falls into three pieces.
+TEST(As2Class7, ThreeWayCutWithOneJunction) {
+    const double side = 12, cut = 2, h = side * std::sqrt(3.0) / 2;
+    const std::pair<double, double> a{0, 0}, b{side, 0}, t{side / 2, h};
+    auto along = [&](std::pair<double, double> p, std::pair<double, double> q) {
+        return std::pair<double, double>{p.first + (q.first - p.first) * cut / side,
+                                         p.second + (q.second - p.second) * cut / side};
+    };
+    PlanarFace sheet(Poly({along(a, b), along(b, a), along(b, t), along(t, b), along(t, a), along(a, t)}));
+    ASSERT_TRUE(sheet.Face());
+    Subdivider sub;
+    sub.Work(sheet.Face());
+    sub.ClassifyFaceAgain(sheet.Face(), true);
+    ASSERT_EQ(sub.ClassOf(sheet.Face()), 7);
+    ASSERT_EQ(CountOfKind(sub.GetMedialAxis(sheet.Face()), dtr_J_TYPE), 1);
+    bool reflex = true;
+    EXPECT_TRUE(sub.SplitClass7Face(&sheet.Model(), sheet.Face(), reflex));
+    EXPECT_FALSE(reflex);
+    EXPECT_EQ(sub.NumSplits(), 1);
+    EXPECT_EQ(sub.WorkingFaces().length(), 3);
 }
 
 // With two junctions the class-7 strategy never makes the three-way cut: a plus-shaped face with
 // short arms (two J nodes at its centre, no long chain, no corner on a coedge at the junctions)
 // offers that cut and nothing else, and is left uncut.
 TEST(As2Class7, NoThreeWayCutWithTwoJunctions) {
-    PlanarFace sheet(Poly({{1, 0}, {3, 0}, {3, 1}, {4, 1}, {4, 3}, {3, 3}, {3, 4}, {1, 4}, {1, 3}, {0, 3}, {0, 1}, {1, 1}}));
+    PlanarFace sheet(
+        Poly({{1, 0}, {3, 0}, {3, 1}, {4, 1}, {4, 3}, {3, 3}, {3, 4}, {1, 4}, {1, 3}, {0, 3}, {0, 1}, {1, 1}}));
     ASSERT_TRUE(sheet.Face());
     Subdivider sub;
     sub.Work(sheet.Face());
@@ -454,7 +532,7 @@ TEST(As2Class7, NoThreeWayCutWithTwoJunctions) {
     ASSERT_EQ(CountOfKind(axis, dtr_J_TYPE), 2);
     {
         as2_SplitDataArray threeWay(4);
-        EXPECT_TRUE(sub.AddThreeWayCut(sheet.Face(), as2_cut_test::FirstOfKind(axis, dtr_J_TYPE), 500, &threeWay));
+        EXPECT_TRUE(sub.AddThreeWayCut(sheet.Face(), as2_cut_parts::NodeOfKind(axis, 0, dtr_J_TYPE), 500, &threeWay));
         EXPECT_EQ(threeWay.Count(), 3);
     }
     bool reflex = true;

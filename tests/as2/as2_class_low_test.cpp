@@ -135,17 +135,6 @@ TEST(As2ClassLow, WideTrianglesWithoutInnerEdgeGiveNoCut) {
     as2_SplitDataArray cuts(3);
     EXPECT_FALSE(s.sub.AddWideRegionCut(s.face, axis, all.data(), int(all.size()), 1e9 / 0.8, &cuts));
     EXPECT_EQ(cuts.Count(), 0);
-    // a wide triangle whose edges all lie on the boundary: the rectangle's corner triangles
-    std::vector<dtr_DelTri*> boundaryOnly;
-    for (dtr_DelTri* t : all) {
-        bool inner = false;
-        for (int k = 0; k < 3; ++k) inner = inner || t->GetDelEdge(k)->DInternal();
-        if (!inner) boundaryOnly.push_back(t);
-    }
-    if (!boundaryOnly.empty()) {
-        EXPECT_EQ(s.sub.CheapestWideEdge(s.face, boundaryOnly.data(), int(boundaryOnly.size()), 0.0, sqm, penalty),
-                  nullptr);
-    }
     // the whole face offers a cut below 50000 along an inner edge
     dtr_DelEdge* edge = s.sub.CheapestWideEdge(s.face, all.data(), int(all.size()), 0.0, sqm, penalty);
     ASSERT_NE(edge, nullptr);
@@ -161,6 +150,24 @@ TEST(As2ClassLow, ClassZeroFaceIsCutAcrossItsWidestRegion) {
     EXPECT_TRUE(s.sub.SplitClass0Face(s.model.get(), s.face));
     EXPECT_EQ(s.sub.NumSplits(), 1);
     EXPECT_EQ(s.sub.WorkingFaces().length(), 2);
+
+    // the same face whose widest triangle is left without an inner edge (its neighbours are
+    // no longer known to lie in the face) is not cut
+    Sheet lone(kRectangle);
+    ASSERT_TRUE(lone.face);
+    lone.sub.Work(lone.face);
+    const std::vector<dtr_DelTri*>& all = lone.Axis()->GetDomainTriangles();
+    dtr_DelTri *narrowest = nullptr, *widest = nullptr;
+    lone.sub.WidestAndNarrowestTriangles(lone.face, all.data(), int(all.size()), narrowest, widest, true);
+    ASSERT_NE(widest, nullptr);
+    int inner = 0;
+    for (int k = 0; k < 3; ++k) inner += widest->GetDelEdge(k)->DInternal() ? 1 : 0;
+    ASSERT_GT(inner, 0);
+    for (dtr_DelTri* t : all)
+        if (t != widest) t->SetType(dtr_UNKNOWN_TYPE);
+    for (int k = 0; k < 3; ++k) EXPECT_FALSE(widest->GetDelEdge(k)->DInternal());
+    EXPECT_FALSE(lone.sub.SplitClass0Face(lone.model.get(), lone.face));
+    EXPECT_EQ(lone.sub.NumSplits(), 0);
 }
 
 TEST(As2ClassLow, NotElongatedClassOneFaceIsCutFromAVertex) {

@@ -21,6 +21,8 @@
 #include "as2/impl/as2_SplitDataForm.h"
 #include "as2_debug_level.h"
 #include "as2_plane_face.h"
+#include "as2_test_support.h"
+#include "gml/debug_capture.h"
 #include "dtr/impl/dtr_DelEdge.h"
 #include "dtr/impl/dtr_DelPoint.h"
 #include "dtr/impl/dtr_DelTri.h"
@@ -58,15 +60,7 @@ struct Sheet {
     explicit Sheet(const std::vector<double>& xy) : Sheet(dtr_fixtures::PolygonSheet(xy)) {}
     max_MedialAxis* Axis() { return sub.GetMedialAxis(face); }
     // The coedge that starts at the corner (x, y).
-    const gml_CoedgeGI* CoedgeFrom(double x, double y) const {
-        const gml_CoedgeGI* c = face->LoopFirstCoedge(1);
-        for (int k = 0; k < face->LoopCoedgeCount(1); ++k, c = c->Next()) {
-            gsl_Point p;
-            c->StartVertex()->GetCoords(p);
-            if (std::fabs(p.X() - x) < 1e-9 && std::fabs(p.Y() - y) < 1e-9) return c;
-        }
-        return nullptr;
-    }
+    const gml_CoedgeGI* CoedgeFrom(double x, double y) const { return As2CoedgeFrom(face, x, y); }
     std::unique_ptr<gml_GeometricModel> model;
     gml_FaceGI* face = nullptr;
     Subdivider sub;
@@ -224,16 +218,17 @@ struct Strip : Sheet {
         }
         return nullptr;
     }
-    // Every inner edge of the triangle measures 60000.
-    void Unusable(const dtr_DelTri* t) {
+    // Every inner edge of the triangle measures `value` (BSQM, no penalty).
+    void Measure(const dtr_DelTri* t, double value) {
         for (int i = 0; i < 3; ++i) {
             dtr_DelEdge* e = t->GetDelEdge(i);
             if (Axis()->DDT()->IsDelEdgeOnBndr(e->origin(), e->dest())) continue;
             e->SetSplitQualityFlag(true);
-            e->SetSQM(60000.0);
+            e->SetSQM(value);
             e->SetPenalty(0.0);
         }
     }
+    void Unusable(const dtr_DelTri* t) { Measure(t, 60000.0); }
     std::unique_ptr<as2_SplitDataForm> Best(const dtr_DelTri* t, double bound) {
         as2_SplitDataForm* r = nullptr;
         sub.BestSplitInTriangle(face, t, bound, r);
@@ -246,21 +241,6 @@ bool Same(const as2_SplitDataForm* a, const as2_SplitDataForm* b) { return a && 
 }  // namespace
 
 // ---- cuts through one triangle ----------------------------------------------------------------
-
-namespace {
-
-// Every inner edge of the triangle measures `value` (BSQM, no penalty).
-void Measure(Strip& s, const dtr_DelTri* t, double value) {
-    for (int i = 0; i < 3; ++i) {
-        dtr_DelEdge* e = t->GetDelEdge(i);
-        if (s.Axis()->DDT()->IsDelEdgeOnBndr(e->origin(), e->dest())) continue;
-        e->SetSplitQualityFlag(true);
-        e->SetSQM(value);
-        e->SetPenalty(0.0);
-    }
-}
-
-}  // namespace
 
 TEST(As2TriangleCuts, MidPointCutOfAnNTriangle) {
     Strip s;
@@ -326,7 +306,7 @@ TEST(As2TriangleCuts, BestCutInATriangle) {
         std::unique_ptr<as2_SplitDataForm> mid(s.sub.SplitThroughNTriangle(s.face, s.Axis()->DDT(), t));
         ASSERT_TRUE(mid);
         ASSERT_LT(mid->Cost(), 20000.0);
-        if (c.edgeMeasure > 0) Measure(s, t, c.edgeMeasure);
+        if (c.edgeMeasure > 0) s.Measure(t, c.edgeMeasure);
         as2_SplitDataForm stale;
         as2_SplitDataForm* record = &stale;
         EXPECT_EQ(s.sub.BestSplitInTriangle(s.face, t, c.bound, record), c.found) << c.edgeMeasure;
@@ -486,17 +466,7 @@ TEST(As2ChainMeasures, LengthsOnARealFace) {
 
 namespace {
 
-// Debug notes written while the object lives.
-class Capture {
-public:
-    Capture() : m_Old(pnt_debugPrint.rdbuf(m_Text.rdbuf())) {}
-    ~Capture() { pnt_debugPrint.rdbuf(m_Old); }
-    std::string Text() const { return m_Text.str(); }
-
-private:
-    std::ostringstream m_Text;
-    std::streambuf* m_Old;
-};
+using Capture = DebugCapture;
 
 // The first coedge of the face's first loop of the curve kind, or null.
 const gml_CoedgeGI* CoedgeOfType(const gml_FaceGI* face, int type) {

@@ -16,6 +16,7 @@
 #include "as2/impl/as2_FaceMATable.h"
 #include "as2/impl/as2_SplitDataArray.h"
 #include "as2_plane_face.h"
+#include "as2_test_support.h"
 #include "as2/impl/as2_SplitDataForm.h"
 #include "dtr/impl/dtr_DelEdge.h"
 #include "dtr/impl/dtr_DelPoint.h"
@@ -62,15 +63,7 @@ struct Sheet {
         if (model) face = PlaneFace(*model);
     }
     // The coedge that starts at the corner (x, y).
-    const gml_CoedgeGI* CoedgeFrom(double x, double y) const {
-        const gml_CoedgeGI* c = face->LoopFirstCoedge(1);
-        for (int k = 0; k < face->LoopCoedgeCount(1); ++k, c = c->Next()) {
-            gsl_Point p;
-            c->StartVertex()->GetCoords(p);
-            if (std::fabs(p.X() - x) < 1e-9 && std::fabs(p.Y() - y) < 1e-9) return c;
-        }
-        return nullptr;
-    }
+    const gml_CoedgeGI* CoedgeFrom(double x, double y) const { return As2CoedgeFrom(face, x, y); }
     std::unique_ptr<gml_GeometricModel> model;
     gml_FaceGI* face = nullptr;
     Subdivider sub;

@@ -12,6 +12,7 @@
 #include "app/pnt/pnt_DebugPrint.h"
 #include "app/typ/typ_DebugFlags.h"
 #include "as2/as2_debug_level.h"
+#include "gml/debug_capture.h"
 #include "as2/impl/as2_SplitDataArray.h"
 #include "as2/impl/as2_SplitDataForm.h"
 #include "dtr/impl/dtr_DelEdge.h"
@@ -20,16 +21,7 @@
 
 namespace {
 
-class Capture {
-public:
-    Capture() : m_Old(pnt_debugPrint.rdbuf(m_Text.rdbuf())) {}
-    ~Capture() { pnt_debugPrint.rdbuf(m_Old); }
-    std::string Text() const { return m_Text.str(); }
-
-private:
-    std::ostringstream m_Text;
-    std::streambuf* m_Old;
-};
+using Capture = DebugCapture;
 
 using DebugLevel = As2DebugLevel;
 

@@ -137,10 +137,8 @@ TEST(As2StrategiesEndToEnd, PiecesCoverTheFaceOrAMessageEndsTheCall) {
     }
 }
 
-// Disabled: the kernel layer's imprint of a cut that joins the hole to the outer boundary without
-// separating the face keeps only the cut's end on the outer edge, not the cut (the face keeps its
-// two loops) and reports success; the same cut is then refused ("Error: ACIS splitting failed").
-TEST(As2StrategiesEndToEnd, DISABLED_SquareFrameRingIsOpened) {
+// The frame's ring is opened: no piece keeps the hole as a loop of its own.
+TEST(As2StrategiesEndToEnd, SquareFrameRingIsOpened) {
     auto model = SquareFrame();
     ASSERT_TRUE(model);
     const Outcome o = Partition(*model);

@@ -4,6 +4,8 @@
 // cap inside these sweeps.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -504,7 +506,7 @@ TEST(As2ThinRingSweeps, ThroughTheDriver) {
         {"keyhole", cax_BODY{mut_test::LoopsBody({Keyhole()})}, true},
         {"square with two lobes", cax_BODY{mut_test::LoopsBody({SquareWithTwoLobes()})}, true},
         {"disc", cax_BODY{mut_test::LoopsBody({Disc()})}, false},
-        {"annulus", dtr_fixtures::Tube(5, 3), false},
+        {"annulus", dtr_fixtures::Tube(5, 3), true},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -512,8 +514,10 @@ TEST(As2ThinRingSweeps, ThroughTheDriver) {
         ASSERT_TRUE(s.face);
         const gml_FaceGI* face = s.face;
         const double area = face->GetArea(1e-6);
-        const int others = s.model->NumberOfFaces() - 1;
-        gml_GeometricComponent* ancestor = face->PtrOriginalGC();
+        // The model's other faces (a solid's annulus has neighbours) are no pieces of it.
+        std::set<const gml_GeometricComponent*> others;
+        for (gml_GeometricComponent* g : s.model->GetComps(FACE_TYPE))
+            if (g != face) others.insert(g);
         as2_AutoSubdivider2D sub;
         const std::string reason = Reason([&] { sub.ApplyAutoPartition(&face, 1, 0); });
         if (!reason.empty()) {
@@ -529,11 +533,11 @@ TEST(As2ThinRingSweeps, ThroughTheDriver) {
         double sum = 0.0;
         int pieces = 0;
         for (gml_GeometricComponent* g : s.model->GetComps(FACE_TYPE)) {
-            if (g->PtrOriginalGC() != ancestor) continue;
+            if (others.count(g)) continue;
             sum += static_cast<gml_FaceGI*>(g)->GetArea(1e-6);
             ++pieces;
         }
-        EXPECT_EQ(pieces, s.model->NumberOfFaces() - others);
+        EXPECT_EQ(pieces, s.model->NumberOfFaces() - int(others.size()));
         EXPECT_NEAR(sum, area, 1e-6 * area);
     }
 }

@@ -79,6 +79,30 @@ TEST(Split, FaceByAToolBetweenMidPointsOfOppositeSides) {
     EXPECT_TRUE(std::find(got.begin(), got.end(), model->GetFace(2)) != got.end());
 }
 
+
+TEST(Split, FaceByToolsLyingInDifferentPieces) {
+    // The second cut lies in the piece the first cuts off, whichever piece keeps the face.
+    face_cell::Start();
+    for (double first : {3.0, 7.0}) {
+        auto model = face_cell::ModelOf(face_cell::SquareSheetBody());
+        ASSERT_TRUE(model);
+        gml_FaceGI* square = model->GetFace(1);
+        ASSERT_NE(square, nullptr);
+        const double second = 10.0 - first;
+        Tool a(gml_Construct::ShellSplitBetweenPoints(model.get(), square, gsl_Point(first, 0, 0),
+                                                      gsl_Point(first, 10, 0)));
+        Tool b(gml_Construct::ShellSplitBetweenPoints(model.get(), square, gsl_Point(second, 0, 0),
+                                                      gsl_Point(second, 10, 0)));
+        ASSERT_TRUE(a && a->OK() && b && b->OK());
+        gml_FaceGI* faces[] = {square};
+        ASSERT_TRUE(gml_Split::Face({a.get(), b.get()}, nullptr, faces, 1, nullptr, false, false)) << first;
+        const std::vector<double> areas = FaceAreas(*model);
+        ASSERT_EQ(areas.size(), 3u) << first;
+        EXPECT_NEAR(areas[0], 30.0, 1e-6);
+        EXPECT_NEAR(areas[1], 30.0, 1e-6);
+        EXPECT_NEAR(areas[2], 40.0, 1e-6);
+    }
+}
 TEST(Split, SplitPiecesOfAFaceNeverSplit) {
     face_cell::Start();
     auto model = face_cell::ModelOf(face_cell::SquareSheetBody());

@@ -445,7 +445,6 @@ public:
     dtr_DelEdge* CheapestWideEdge(const gml_FaceGI* face, dtr_DelTri* const* triangles, int count, double threshold,
                                   double& sqm, double& penalty);
 
-
     // ---- class 3 and 4 faces -------------------------------------------------------------------
     bool SplitClass3Face(gml_GeometricModel* model, const gml_FaceGI* face);
     // `reflex` is set when the three-sided cut was found.
@@ -488,7 +487,6 @@ public:
         double m_Slope, m_Offset;
     };
 
-
     // ---- four-sided faces ----------------------------------------------------------------------
     // A face of four sides (corners below m_WideAngleMin) whose opposite sides are alike: left
     // uncut as a no-transition face when its axis is long, otherwise a cut across the middle of
@@ -496,16 +494,19 @@ public:
     void SplitFourSidedFace(const gml_FaceGI* face, max_MedialAxis* axis, as2_SplitDataArray* records);
     // p, q: the ratios of opposite sides (0 : 2, 1 : 3), r of sides 0 : 1, each at least 1.
     bool FourSidedRatiosAcceptable(const gml_FaceGI* face, double& p, double& q, double& r,
-                                   const omu_ObjVarray<gml_CoedgeList>& sides, const omu_ObjVarray<omu_Varray<double>>& sideAngles);
+                                   const omu_ObjVarray<gml_CoedgeList>& sides,
+                                   const omu_ObjVarray<omu_Varray<double>>& sideAngles);
     bool FourSidedWidthsMatch(const gml_FaceGI* face, max_MedialAxis* axis, const omu_ObjVarray<gml_CoedgeList>& sides);
     // True when a cut was appended.
     bool AddSideBendCut(const gml_FaceGI* face, max_MedialAxis* axis, double bendLimit, double p, double q,
-                        const omu_ObjVarray<gml_CoedgeList>& sides, const omu_ObjVarray<omu_Varray<double>>& sideAngles, as2_SplitDataArray* records);
+                        const omu_ObjVarray<gml_CoedgeList>& sides,
+                        const omu_ObjVarray<omu_Varray<double>>& sideAngles, as2_SplitDataArray* records);
     // True when `records` holds a cut afterwards.
     bool AddMidChainCut(const gml_FaceGI* face, max_MedialAxis* axis, double p, double q,
                         const omu_ObjVarray<gml_CoedgeList>& sides, as2_SplitDataArray* records);
     // False for a cut between opposite sides whose length ratio exceeds 10.
-    static bool CutRespectsSideRatios(const as2_SplitDataForm* cut, double p, double q, const omu_ObjVarray<gml_CoedgeList>& sides);
+    static bool CutRespectsSideRatios(const as2_SplitDataForm* cut, double p, double q,
+                                      const omu_ObjVarray<gml_CoedgeList>& sides);
     // The cheapest cut from any coedge of the list (new, the caller's), or null.
     as2_SplitDataForm* CheapestCoedgeCut(const gml_FaceGI* face, max_MedialAxis* axis, const gml_CoedgeList* coedges,
                                          bool allNodeTypes);

@@ -64,7 +64,6 @@ bool RadiusRange(const max_MedialAxisEdge* const* chain, int count, double& smal
 // the triangle it stands on.
 struct ChainWalk {
     const max_MedialAxisEdge* const* chain;
-    int count;
     int edge = 0;
     bool forwards = true;
     const dtr_DelTri* on = nullptr;
@@ -83,6 +82,20 @@ struct ChainWalk {
     // The triangle the edge ends at in the walking direction.
     int EndIndex() const { return forwards ? Last() : 0; }
     bool Inside(int i) const { return i >= 0 && i <= Last(); }
+};
+
+// The best cut of a search; deleted unless it is handed out (also when a measure throws).
+struct HeldCut {
+    as2_SplitDataForm* cut = nullptr;
+    HeldCut() = default;
+    HeldCut(const HeldCut&) = delete;
+    HeldCut& operator=(const HeldCut&) = delete;
+    ~HeldCut() { delete cut; }
+    as2_SplitDataForm* Release() {
+        as2_SplitDataForm* out = cut;
+        cut = nullptr;
+        return out;
+    }
 };
 
 const gml_CoedgeGI* CoedgeOf(const dtr_DelPoint* p) {
@@ -282,7 +295,7 @@ as2_SplitDataForm* as2_AutoSubdivider2D::CheapestCutAlongChain(const gml_FaceGI*
 
     // 1. The start: the triangle at which the running length first exceeds `from`; the running
     // length stays at the triangle before it, and `previous` is that triangle.
-    ChainWalk walk{chain, count};
+    ChainWalk walk{chain};
     walk.on = start;
     walk.Enter(0);
     double length = 0.0;
@@ -310,9 +323,9 @@ as2_SplitDataForm* as2_AutoSubdivider2D::CheapestCutAlongChain(const gml_FaceGI*
     }
 
     // 2. The start triangle's own cut opens the search.
-    as2_SplitDataForm* best = nullptr;
-    BestSplitInTriangle(face, walk.Edge()->GetTriangle(index), kNoCut, best);
-    double bestCost = best ? best->Cost() : kNoCut;
+    HeldCut best;
+    BestSplitInTriangle(face, walk.Edge()->GetTriangle(index), kNoCut, best.cut);
+    double bestCost = best.cut ? best.cut->Cost() : kNoCut;
 
     // 3 and 4. From the start triangle on, edge by edge; the chain's end triangle is left out.
     for (int k = walk.edge; k < count; ++k) {
@@ -325,19 +338,19 @@ as2_SplitDataForm* as2_AutoSubdivider2D::CheapestCutAlongChain(const gml_FaceGI*
         for (int i = index; walk.Inside(i); i += walk.Step()) {
             if (lastEdge && i == walk.EndIndex()) break;
             const dtr_DelTri* t = walk.Edge()->GetTriangle(i);
-            KeepCheaperTriangleCut(face, t, best, bestCost);
+            KeepCheaperTriangleCut(face, t, best.cut, bestCost);
             length += CentreDistance(previous, t);
             previous = t;
-            if (length > to) return best;
+            if (length > to) return best.Release();
         }
     }
     // 5. The whole chain was walked.
-    return best;
+    return best.Release();
 }
 
 as2_SplitDataForm* as2_AutoSubdivider2D::CheapestCutOnChain(const gml_FaceGI* face,
                                                             const max_MedialAxisEdge* const* chain, int count) {
-    as2_SplitDataForm* best = nullptr;
+    HeldCut best;
     double bestCost = kNoCut;
     double bound = kNoCut;
     for (int k = 0; k < count; ++k) {
@@ -345,8 +358,8 @@ as2_SplitDataForm* as2_AutoSubdivider2D::CheapestCutOnChain(const gml_FaceGI* fa
             as2_SplitDataForm* found = nullptr;
             if (!BestSplitInTriangle(face, chain[k]->GetTriangle(i), bound, found)) continue;
             if (found->Cost() < bestCost) {
-                delete best;
-                best = found;
+                delete best.cut;
+                best.cut = found;
                 bestCost = found->Cost();
                 bound = found->GetBSQM();
             } else {
@@ -354,7 +367,7 @@ as2_SplitDataForm* as2_AutoSubdivider2D::CheapestCutOnChain(const gml_FaceGI* fa
             }
         }
     }
-    return best;
+    return best.Release();
 }
 
 // ---- lengths through the triangulation -----------------------------------------------------------

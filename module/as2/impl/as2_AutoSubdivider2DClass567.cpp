@@ -34,6 +34,23 @@ const max_MedialAxisNode* FarNode(const max_MedialAxisNode* from, const max_Medi
     return (s == before->StartNode() || s == before->EndNode()) ? last->EndNode() : s;
 }
 
+// Up to `most` chains from the junction towards an E node (the edges' visited marks as the caller
+// left them), stopping at the first missing one; each chain longer than three mean widths offers
+// its cheapest cut from 0.4 r to the smaller of 1.5 r and 0.8 of its length, r the junction's
+// radius.
+void CutsTowardsEnds(as2_AutoSubdivider2D& sub, const gml_FaceGI* face, max_MedialAxis* axis,
+                     const max_MedialAxisNode* junction, int most, as2_SplitDataArray* records) {
+    Chain chain(axis);
+    const double r = NodeRadius(junction);
+    for (int k = 0; k < most; ++k) {
+        if (!chain.ToKind(junction, dtr_E_TYPE)) break;
+        double length = 0.0, smallest = 0.0, largest = 0.0;
+        if (!sub.IsChainLong(chain.Edges(), chain.count, 3.0, length, smallest, largest)) continue;
+        AppendCut(records, sub.CheapestCutAlongChain(face, junction->Triangle(), chain.Edges(), chain.count, 0.4 * r,
+                                                     std::min(1.5 * r, 0.8 * length)));
+    }
+}
+
 }  // namespace
 
 bool as2_AutoSubdivider2D::ApplyClassCuts(const gml_FaceGI* face, as2_SplitDataArray* records) {
@@ -55,7 +72,6 @@ bool as2_AutoSubdivider2D::HasDegenerateSide(const gml_FaceGI* face) {
 }
 
 bool as2_AutoSubdivider2D::SplitClass5Face(gml_GeometricModel* model, const gml_FaceGI* face) {
-    (void)model;
     if (HasDegenerateSide(face)) return false;
     max_MedialAxis* axis = GetMedialAxis(face);
     std::unique_ptr<as2_SplitDataArray> records(new as2_SplitDataArray(4));
@@ -66,23 +82,14 @@ bool as2_AutoSubdivider2D::SplitClass5Face(gml_GeometricModel* model, const gml_
 }
 
 bool as2_AutoSubdivider2D::SplitClass6Face(gml_GeometricModel* model, const gml_FaceGI* face, bool& reflex) {
-    (void)model;
     reflex = false;
     if (HasDegenerateSide(face)) return false;
     max_MedialAxis* axis = GetMedialAxis(face);
     const max_MedialAxisNode* junction = NodeOfKind(axis, 0, dtr_J_TYPE);
     if (!junction) return false;
     std::unique_ptr<as2_SplitDataArray> records(new as2_SplitDataArray(2));
-    const double r = NodeRadius(junction);
-    Chain chain(axis);
     axis->SetMAEdgesVisited(false);
-    for (int k = 0; k < 2; ++k) {
-        if (!axis->GetChainMAEdges(junction, dtr_E_TYPE, true, chain.Edges(), chain.count)) break;
-        double length = 0.0, smallest = 0.0, largest = 0.0;
-        if (!IsChainLong(chain.Edges(), chain.count, 3.0, length, smallest, largest)) continue;
-        AppendCut(records.get(), CheapestCutAlongChain(face, junction->Triangle(), chain.Edges(), chain.count,
-                                                       0.4 * r, std::min(1.5 * r, 0.8 * length)));
-    }
+    CutsTowardsEnds(*this, face, axis, junction, 2, records.get());
     if (records->Count() == 0) AddCornerChainCuts(face, 4.0, 3, axis, records.get());
     if (records->Count() == 0) JunctionCuts(face, axis, records.get(), reflex);
     if (records->Count() == 0) AppendCut(records.get(), CheapestJunctionChainCut(face, 4.0, axis));
@@ -90,7 +97,6 @@ bool as2_AutoSubdivider2D::SplitClass6Face(gml_GeometricModel* model, const gml_
 }
 
 bool as2_AutoSubdivider2D::SplitClass7Face(gml_GeometricModel* model, const gml_FaceGI* face, bool& reflex) {
-    (void)model;
     reflex = false;
     if (HasDegenerateSide(face)) return false;
     max_MedialAxis* axis = GetMedialAxis(face);
@@ -98,31 +104,20 @@ bool as2_AutoSubdivider2D::SplitClass7Face(gml_GeometricModel* model, const gml_
     const max_MedialAxisNode* second = NodeOfKind(axis, 1, dtr_J_TYPE);
     if (!first) return false;
     std::unique_ptr<as2_SplitDataArray> records(new as2_SplitDataArray(3));
-    Chain chain(axis);
-    // The cut near the junction on its chain towards an E node, when that chain is long.
-    auto cutTowardsEnd = [&](const max_MedialAxisNode* junction) {
-        double length = 0.0, smallest = 0.0, largest = 0.0;
-        if (!IsChainLong(chain.Edges(), chain.count, 3.0, length, smallest, largest)) return;
-        const double r = NodeRadius(junction);
-        AppendCut(records.get(), CheapestCutAlongChain(face, junction->Triangle(), chain.Edges(), chain.count,
-                                                       0.4 * r, std::min(1.5 * r, 0.8 * length)));
-    };
     if (second) {
+        Chain chain(axis);
         const double r = NodeRadius(first);
         axis->SetMAEdgesVisited(false);
-        if (axis->GetChainMAEdges(first, dtr_J_TYPE, true, chain.Edges(), chain.count))
+        if (chain.ToKind(first, dtr_J_TYPE))
             AppendCut(records.get(),
                       CheapestCutAlongChain(face, first->Triangle(), chain.Edges(), chain.count, 0.2 * r, 1.5 * r));
         if (records->Count() == 0) {
             axis->SetMAEdgesVisited(false);
-            if (axis->GetChainMAEdges(first, dtr_E_TYPE, true, chain.Edges(), chain.count)) cutTowardsEnd(first);
-            if (axis->GetChainMAEdges(second, dtr_E_TYPE, true, chain.Edges(), chain.count)) cutTowardsEnd(second);
+            CutsTowardsEnds(*this, face, axis, first, 1, records.get());
+            CutsTowardsEnds(*this, face, axis, second, 1, records.get());
         }
     } else {
-        for (int k = 0; k < 3; ++k) {
-            if (!axis->GetChainMAEdges(first, dtr_E_TYPE, true, chain.Edges(), chain.count)) break;
-            cutTowardsEnd(first);
-        }
+        CutsTowardsEnds(*this, face, axis, first, 3, records.get());
     }
     if (records->Count() == 0) AddCornerChainCuts(face, 6.0, 4, axis, records.get());
     if (records->Count() == 0 && !second) AddThreeWayCut(face, first, 500.0, records.get());
@@ -179,8 +174,8 @@ bool as2_AutoSubdivider2D::AddCornerChainCuts(const gml_FaceGI* face, double len
     Chain chain(axis);
     for (const max_MedialAxisNode* node : nodes) {
         for (int k = 0; k < 2; ++k) {
-            if (!axis->GetChainMAEdgesToCnvxCrnr(node, true, chain.Edges(), chain.count) || chain.count < 1) break;
-            const max_MedialAxisEdge* last = chain.edges[static_cast<std::size_t>(chain.count) - 1];
+            if (!chain.ToConvexCorner(node)) break;
+            const max_MedialAxisEdge* last = chain.Edges()[chain.count - 1];
             const dtr_DelTri* corner = last->StartNode()->Triangle();
             if (corner->type() != dtr_C_TYPE && corner->type() != dtr_CE_TYPE) corner = last->EndNode()->Triangle();
             const double factor = CornerChainFactor(face, corner, lengthFactor);
@@ -207,7 +202,7 @@ as2_SplitDataForm* as2_AutoSubdivider2D::CheapestJunctionChainCut(const gml_Face
         if (node->NumEdges() != 3) continue;
         const double r = NodeRadius(node);
         for (int k = 0; k < 3; ++k) {
-            if (!axis->GetChainMAEdges(node, dtr_F_TYPE, true, chain.Edges(), chain.count)) break;
+            if (!chain.ToKind(node, dtr_F_TYPE)) break;
             double length = 0.0, smallest = 0.0, largest = 0.0;
             if (!IsChainLong(chain.Edges(), chain.count, lengthFactor, length, smallest, largest)) continue;
             std::unique_ptr<as2_SplitDataForm> cut(CheapestCutAlongChain(
@@ -249,10 +244,10 @@ void as2_AutoSubdivider2D::JunctionCuts(const gml_FaceGI* face, max_MedialAxis* 
         const double r = NodeRadius(junction);
         std::unique_ptr<as2_SplitDataForm> chainCut;
         for (int k = 0; k < 2; ++k) {
-            if (!axis->GetChainMAEdges(junction, dtr_E_TYPE, true, chain.Edges(), chain.count) || chain.count < 1)
-                break;
+            if (!chain.ToKind(junction, dtr_E_TYPE)) break;
             const max_MedialAxisNode* far = FarNode(junction, chain.Edges(), chain.count);
-            if (!far || !NodeTouchesCoedges(far, sides.lists.at(longest)) || NodeTouchesCoedges(far, sides.lists.at(shortest)))
+            if (!far || !NodeTouchesCoedges(far, sides.lists.at(longest)) ||
+                NodeTouchesCoedges(far, sides.lists.at(shortest)))
                 continue;
             const double length = ChainLength(chain.Edges(), chain.count);
             chainCut.reset(CheapestCutAlongChain(face, junction->Triangle(), chain.Edges(), chain.count, 0.0,

@@ -42,7 +42,7 @@ bool OnOneCurve(const gml_CoedgeList& side) {
 // The first of the four sides that holds the coedge, -1 when none does.
 int SideOf(const gml_CoedgeGI* coedge, const omu_ObjVarray<gml_CoedgeList>& sides) {
     if (!coedge) return -1;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4 && i < sides.length(); ++i) {
         int at = 0;
         if (sides.at(i)->Member(*coedge, at)) return i;
     }
@@ -65,7 +65,7 @@ const max_MedialAxisNode* JunctionChain(max_MedialAxis* axis, Chain& chain) {
     const max_MedialAxisNode* node = NodeOfKind(axis, 0, dtr_J_TYPE, dtr_E_TYPE);
     if (!node) return nullptr;
     axis->SetMAEdgesVisited(false);
-    if (!axis->GetChainBtwnJs(node, true, chain.Edges(), chain.count) || chain.count < 1) return nullptr;
+    if (!chain.BetweenJunctions(node)) return nullptr;
     return node;
 }
 
@@ -88,7 +88,9 @@ void as2_AutoSubdivider2D::SplitFourSidedFace(const gml_FaceGI* face, max_Medial
 }
 
 bool as2_AutoSubdivider2D::FourSidedRatiosAcceptable(const gml_FaceGI* face, double& p, double& q, double& r,
-                                                     const omu_ObjVarray<gml_CoedgeList>& sides, const omu_ObjVarray<omu_Varray<double>>& sideAngles) {
+                                                     const omu_ObjVarray<gml_CoedgeList>& sides,
+                                                     const omu_ObjVarray<omu_Varray<double>>& sideAngles) {
+    if (sides.length() < 4 || sideAngles.length() < 4) return false;
     double length[4];
     for (int i = 0; i < 4; ++i) length[i] = sides.at(i)->Length();
     p = SideRatio(length[0], length[2]);
@@ -111,9 +113,8 @@ bool as2_AutoSubdivider2D::FourSidedRatiosAcceptable(const gml_FaceGI* face, dou
 
 bool as2_AutoSubdivider2D::FourSidedWidthsMatch(const gml_FaceGI* face, max_MedialAxis* axis,
                                                 const omu_ObjVarray<gml_CoedgeList>& sides) {
-    (void)face;
     Chain chain(axis);
-    if (!JunctionChain(axis, chain)) return true;
+    if (!JunctionChain(axis, chain) || sides.length() < 4) return true;
     double smallest = 0.0, largest = 0.0;
     bool uniform = false;
     IsChainWidthUniform(chain.Edges(), chain.count, smallest, largest, uniform);
@@ -124,11 +125,12 @@ bool as2_AutoSubdivider2D::FourSidedWidthsMatch(const gml_FaceGI* face, max_Medi
 }
 
 bool as2_AutoSubdivider2D::AddSideBendCut(const gml_FaceGI* face, max_MedialAxis* axis, double bendLimit, double p,
-                                          double q, const omu_ObjVarray<gml_CoedgeList>& sides, const omu_ObjVarray<omu_Varray<double>>& sideAngles,
+                                          double q, const omu_ObjVarray<gml_CoedgeList>& sides,
+                                          const omu_ObjVarray<omu_Varray<double>>& sideAngles,
                                           as2_SplitDataArray* records) {
     int mostBent = -1, stopping = -1;
     double largestBend = -1.0, stoppingBend = 0.0;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 4 && i < sides.length() && i < sideAngles.length(); ++i) {
         const double bend = SideSubtendedAngle(face, *sides.at(i), *sideAngles.at(i));
         if (bend > largestBend) {
             largestBend = bend;

@@ -27,6 +27,23 @@ bool AppendCut(as2_SplitDataArray* records, as2_SplitDataForm* cut) {
     return false;
 }
 
-Chain::Chain(const max_MedialAxis* axis) : edges(static_cast<std::size_t>(axis->NumMAEdges()) + 1, nullptr) {}
+Chain::Chain(const max_MedialAxis* axis)
+    : axis(axis), edges(static_cast<std::size_t>(axis->NumMAEdges()) + 1, nullptr) {}
+
+// The axis's queries write from the slot `count` names: each chain starts at slot 0.
+bool Chain::ToKind(const max_MedialAxisNode* start, dtr_TriType kind) {
+    count = 0;
+    return axis->GetChainMAEdges(start, kind, true, Edges(), count) && count > 0;
+}
+
+bool Chain::ToConvexCorner(const max_MedialAxisNode* start) {
+    count = 0;
+    return axis->GetChainMAEdgesToCnvxCrnr(start, true, Edges(), count) && count > 0;
+}
+
+bool Chain::BetweenJunctions(const max_MedialAxisNode* start) {
+    count = 0;
+    return axis->GetChainBtwnJs(start, true, Edges(), count) && count > 0;
+}
 
 }  // namespace as2_cut_parts

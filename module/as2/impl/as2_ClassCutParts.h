@@ -29,11 +29,18 @@ double NodeRadius(const max_MedialAxisNode* node);
 // Appends the cut (true) or deletes it when the array refuses it or it is null (false).
 bool AppendCut(as2_SplitDataArray* records, as2_SplitDataForm* cut);
 
-// A buffer for one chain of medial-axis edges: room for every edge of the axis and one more.
+// A buffer for one chain of medial-axis edges (room for every edge of the axis and one more) and
+// the chain queries that fill it from its start, each giving whether a chain was found.
 struct Chain {
     explicit Chain(const max_MedialAxis* axis);
     const max_MedialAxisEdge** Edges() { return edges.data(); }
-    const max_MedialAxisEdge* Edge(int i) const { return edges[static_cast<std::size_t>(i)]; }
+    // To the nearest node of the kind; no J node is passed.
+    bool ToKind(const max_MedialAxisNode* start, dtr_TriType kind);
+    // To a C or CE node; no J or E node is passed.
+    bool ToConvexCorner(const max_MedialAxisNode* start);
+    // To a J or E node.
+    bool BetweenJunctions(const max_MedialAxisNode* start);
+    const max_MedialAxis* axis;
     std::vector<const max_MedialAxisEdge*> edges;
     int count = 0;
 };

@@ -1,5 +1,8 @@
 #include "gml/impl/gml_Split.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "aci/impl/aci_Handles.h"
 #include "aci/impl/aci_caxEntity.h"
 #include "aci/impl/aci_caxFaceCells.h"
@@ -14,6 +17,20 @@ namespace {
 
 void Regenerate(gml_GeometricModel* model, bool facets, bool usePerFacePoints) {
     model->GenerateComponents(false, usePerFacePoints, facets);
+}
+
+// The faces of the body (kernel entities).
+std::vector<ENTITY*> BodyFaces(cax_BODY body) {
+    cax_ENTITY entity = CaxEntity(body);
+    cax_ENTITY_LIST list{nullptr, 0};
+    cax_Entity_GetFaces(&entity, &list);
+    std::vector<ENTITY*> out(list.items, list.items + (list.items ? list.count : 0));
+    cax_ClearEntityList(&list);
+    return out;
+}
+
+bool Holds(const std::vector<ENTITY*>& faces, const ENTITY* face) {
+    return std::find(faces.begin(), faces.end(), face) != faces.end();
 }
 
 // The kernel face of the interface face (null handle when it has none).
@@ -48,11 +65,16 @@ bool gml_Split::Face(const std::vector<gml_ToolGeometry*>& tools, const gsl_Matr
 
     model->ReleaseVirtualEntities();
     cax_BODY blank = model->GetCaxBody();
+    // Each tool is imprinted on the given faces and on the pieces the tools before it cut off
+    // them: a later cut may lie in any piece.
+    std::vector<ENTITY*> current;
+    for (int i = 0; i < count; ++i) current.push_back(faces[i]->CaxRepresentation().entity);
     bool ok = true;
     for (const gml_ToolGeometry* tool : tools) {
-        cax_ENTITY_LIST targets{static_cast<ENTITY**>(mem_Malloc(sizeof(ENTITY*) * static_cast<std::size_t>(count))),
-                                count};
-        for (int i = 0; i < count; ++i) targets.items[i] = faces[i]->CaxRepresentation().entity;
+        const std::vector<ENTITY*> before = BodyFaces(blank);
+        cax_ENTITY_LIST targets{
+            static_cast<ENTITY**>(mem_Malloc(sizeof(ENTITY*) * current.size())), static_cast<int>(current.size())};
+        std::copy(current.begin(), current.end(), targets.items);
         cax_BODY toolBody = tool->GetCaxBody();
         cax_ENTITY toolEntity = CaxEntity(toolBody);
         cax_ENTITY_LIST toolFaces{nullptr, 0};
@@ -61,6 +83,11 @@ bool gml_Split::Face(const std::vector<gml_ToolGeometry*>& tools, const gsl_Matr
         cax_ClearEntityList(&toolFaces);
         cax_ClearEntityList(&targets);
         if (!ok) break;
+        const std::vector<ENTITY*> after = BodyFaces(blank);
+        std::vector<ENTITY*> next;
+        for (ENTITY* f : after)
+            if (Holds(current, f) || !Holds(before, f)) next.push_back(f);
+        current.swap(next);
     }
     // Regenerated also after a refusal: an earlier tool may have split the faces already.
     Regenerate(model, facets, usePerFacePoints);

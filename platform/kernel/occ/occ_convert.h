@@ -17,7 +17,9 @@
 //   - several originals with one image: the first keeps the entity, the others merge into it
 //     (merge_owner, the gone one with the delete flag);
 //   - a removed sub-shape: its entity is lost (attributes hear lose);
-//   - generated sub-shapes get new entities.
+//   - generated sub-shapes get new entities;
+//   - with slits on, chains of INTERNAL edges of a face from one of its loops to another join
+//     those loops (the chain's coedges run both ways in the joined loop).
 // All changes back up first, so the bracket around the operation can roll everything back.
 #pragma once
 
@@ -107,9 +109,15 @@ public:
 
     const occ_apply_report& report() const { return report_; }
 
+    // An imprint's result: a face that holds an edge INTERNAL (a cut that joins two of its loops
+    // without dividing it) keeps the edge as a slit: the two loops become one, which runs along
+    // the edge once each way. Off by default: other operations drop such edges.
+    void set_slits(bool on) { slits_ = on; }
+
 private:
     occ_body_converter& conv_;
     occ_apply_report report_;
+    bool slits_ = false;
 };
 
 // The curve entity (a new one), the edge sense and the parameter range in the edge's sense of an

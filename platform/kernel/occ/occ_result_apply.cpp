@@ -444,6 +444,7 @@ void occ_result_builder::apply(BODY* body, const TopoDS_Shape& result, const Han
     report_ = occ_apply_report();
     try {
         result_apply ra(conv_, report_, body, history);
+        ra.set_slits(slits_);
         ra.run(result);
     } catch (const Standard_Failure&) {
         sys_error(kernel_err::NOT_SUPPORTED, body);

@@ -29,6 +29,8 @@ public:
     // originals of each result sub-shape, the faces shell by shell, lumps and shells, the kept
     // wires, partner rings and vertex edges, then merges and what is lost.
     void run(const TopoDS_Shape& result_world);
+    // INTERNAL edges of a face that join two of its loops become slits (see occ_result_builder).
+    void set_slits(bool on) { slits_ = on; }
 
 private:
     struct fate {
@@ -57,6 +59,8 @@ private:
     bool edges_inside(FACE* ent, const TopoDS_Face& f) const;
     void build_edge(EDGE* ent, const TopoDS_Edge& e);
     void build_face(FACE* ent, const TopoDS_Face& f);
+    void join_loops_along_internal_edges(FACE* ent, const TopoDS_Face& f);
+    bool slits_ = false;
 
     // The face whose coedges hand their attributes on to a face being built afresh (its
     // original, for a new piece of a split face); null: the face's own former coedges only.

@@ -121,6 +121,41 @@ std::vector<std::vector<TopoDS_Edge>> close_rings(const std::vector<oriented_edg
     return out;
 }
 
+// The direction in which an edge leaves one of its vertices (zero when it cannot be told: no
+// curve, or the edge closes on the vertex).
+SPAvector leaving(EDGE* e, VERTEX* v) {
+    if (!e || !v || !e->geometry() || e->closed()) return SPAvector(0, 0, 0);
+    SPAposition foot;
+    SPAunit_vector t;
+    e->geometry()->equation().point_perp(v->position(), foot, t);
+    SPAvector d = t;
+    if (e->sense() == REVERSED) d = -d;
+    return v == e->start() ? d : -d;
+}
+
+// Of the loop's coedges that end at v, the one after which a chain leaving v along `along`
+// runs into the face: the face's corner at v (left of the loop about the face normal) that
+// holds the chain's direction. The first one when the corners cannot be told apart.
+COEDGE* corner_at(FACE* face, LOOP* loop, VERTEX* v, EDGE* along) {
+    std::vector<COEDGE*> ins;
+    for (COEDGE* c : coedge_chain(loop->start()))
+        if (c->end() == v && c->next()) ins.push_back(c);
+    if (ins.size() <= 1 || !face->geometry()) return ins.empty() ? nullptr : ins.front();
+    SPAvector n = face->geometry()->equation().point_normal(v->position());
+    if (face->sense() == REVERSED) n = -n;
+    const SPAvector d = leaving(along, v);
+    auto turn = [&](const SPAvector& from, const SPAvector& x) {
+        const double a = std::atan2((from * x) % n, from % x);
+        return a < 0.0 ? a + 2.0 * M_PI : a;
+    };
+    for (COEDGE* c : ins) {
+        const SPAvector out = leaving(c->next()->edge(), v);
+        const SPAvector back = leaving(c->edge(), v);
+        if (out.len() == 0.0 || back.len() == 0.0 || d.len() == 0.0) continue;
+        if (turn(out, d) < turn(out, back)) return c;
+    }
+    return ins.front();
+}
 
 }  // namespace
 
@@ -240,6 +275,132 @@ void result_apply::build_face(FACE* ent, const TopoDS_Face& f) {
     }
     if (prev && prev->next()) prev->set_next(nullptr);
     ent->set_loop(first);
+    if (slits_) join_loops_along_internal_edges(ent, f);
+}
+
+// Open CASCADE leaves an edge that joins two loops of a face without dividing it INTERNAL in the
+// face; here the chains of such edges from a loop to another (through vertices on no loop)
+// become slits: the loop met first in the face takes the other's coedges, running out along the
+// chain and back. Other INTERNAL edges (a chain ending inside the face) stay out, as before.
+void result_apply::join_loops_along_internal_edges(FACE* ent, const TopoDS_Face& f) {
+    struct inner_edge {
+        TopoDS_Edge e;
+        const void* v[2];
+    };
+    std::vector<inner_edge> inner;
+    std::unordered_set<const void*> seen_edges;
+    for (TopoDS_Iterator wi(f); wi.More(); wi.Next()) {
+        if (wi.Value().ShapeType() != TopAbs_WIRE) continue;
+        for (TopoDS_Iterator ei(wi.Value()); ei.More(); ei.Next()) {
+            if (ei.Value().ShapeType() != TopAbs_EDGE || ei.Value().Orientation() != TopAbs_INTERNAL) continue;
+            const TopoDS_Edge& te = TopoDS::Edge(ei.Value());
+            TopoDS_Vertex v0, v1;
+            TopExp::Vertices(te, v0, v1);
+            if (BRep_Tool::Degenerated(te) || v0.IsNull() || v1.IsNull() || v0.IsSame(v1)) continue;
+            if (seen_edges.insert(key_of(te)).second) inner.push_back({te, {key_of(v0), key_of(v1)}});
+        }
+    }
+    auto link = [](COEDGE* a, COEDGE* b) {
+        a->set_next(b);
+        b->set_previous(a);
+    };
+    std::vector<bool> done(inner.size(), false);
+    for (bool joined = true; joined;) {
+        joined = false;
+        std::unordered_map<VERTEX*, LOOP*> loop_at;
+        std::vector<LOOP*> order;
+        for (LOOP* l = ent->loop(); l; l = l->next()) {
+            order.push_back(l);
+            for (COEDGE* c : coedge_chain(l->start()))
+                if (c->start()) loop_at.emplace(c->start(), l);
+        }
+        // The loop a vertex of the result lies on (null: none of this face's).
+        auto loop_of = [&](const void* k) -> LOOP* {
+            auto b = built_.find(k);
+            if (b == built_.end()) return nullptr;
+            auto l = loop_at.find(static_cast<VERTEX*>(b->second));
+            return l == loop_at.end() ? nullptr : l->second;
+        };
+        std::unordered_map<const void*, std::vector<std::size_t>> at;
+        for (std::size_t i = 0; i < inner.size(); ++i)
+            if (!done[i])
+                for (const void* k : inner[i].v) at[k].push_back(i);
+        for (std::size_t i = 0; i < inner.size() && !joined; ++i) {
+            if (done[i]) continue;
+            for (int end = 0; end < 2 && !joined; ++end) {
+                LOOP* a = loop_of(inner[i].v[end]);
+                if (!a) continue;
+                // The chain from this end through vertices on no loop to a vertex of a loop:
+                // (edge, the vertex it leaves from).
+                std::vector<std::pair<std::size_t, const void*>> chain;
+                const void* k = inner[i].v[end];
+                LOOP* b = nullptr;
+                for (std::size_t e = i; chain.size() < inner.size();) {
+                    chain.emplace_back(e, k);
+                    k = inner[e].v[0] == k ? inner[e].v[1] : inner[e].v[0];
+                    if ((b = loop_of(k))) break;
+                    const std::vector<std::size_t>& es = at[k];
+                    if (es.size() != 2) break;   // a free end or a branch
+                    e = es[0] == e ? es[1] : es[0];
+                }
+                if (!b || b == a) continue;
+                // Entities for the chain's edges, each with its sense from the loop a.
+                std::vector<std::pair<EDGE*, REVBIT>> uses;
+                for (const auto& [e, from] : chain) {
+                    EDGE* ed = edge_for(inner[e].e);
+                    VERTEX* v = static_cast<VERTEX*>(built_.at(from));
+                    uses.emplace_back(ed, ed->start() == v ? FORWARD : REVERSED);
+                }
+                VERTEX* va = static_cast<VERTEX*>(built_.at(inner[i].v[end]));
+                VERTEX* vb = static_cast<VERTEX*>(built_.at(k));
+                COEDGE* a_in = corner_at(ent, a, va, uses.front().first);
+                COEDGE* b_in = corner_at(ent, b, vb, uses.back().first);
+                if (!a_in || !b_in) continue;
+                COEDGE* a_out = a_in->next();
+                COEDGE* b_out = b_in->next();
+                std::vector<COEDGE*> ring = coedge_chain(a->start());
+                const std::vector<COEDGE*> b_ring = coedge_chain(b->start());
+                ring.insert(ring.end(), b_ring.begin(), b_ring.end());
+                std::vector<COEDGE*> there, back;
+                for (const auto& [ed, sense] : uses) {
+                    there.push_back(new COEDGE(nullptr, sense));
+                    there.back()->set_edge(ed);
+                }
+                for (auto it = uses.rbegin(); it != uses.rend(); ++it) {
+                    back.push_back(new COEDGE(nullptr, it->second == FORWARD ? REVERSED : FORWARD));
+                    back.back()->set_edge(it->first);
+                }
+                link(a_in, there.front());
+                for (std::size_t n = 0; n + 1 < there.size(); ++n) link(there[n], there[n + 1]);
+                link(there.back(), b_out);
+                link(b_in, back.front());
+                for (std::size_t n = 0; n + 1 < back.size(); ++n) link(back[n], back[n + 1]);
+                link(back.back(), a_out);
+                ring.insert(ring.end(), there.begin(), there.end());
+                ring.insert(ring.end(), back.begin(), back.end());
+                // The loop met first in the face stays (the periphery stays first).
+                const bool a_first =
+                    std::find(order.begin(), order.end(), a) < std::find(order.begin(), order.end(), b);
+                LOOP* keep = a_first ? a : b;
+                LOOP* gone = a_first ? b : a;
+                for (COEDGE* c : ring) {
+                    c->set_loop(keep);
+                    live_.insert(c);
+                }
+                if (ent->loop() == gone) ent->set_loop(gone->next());
+                else
+                    for (LOOP* l = ent->loop(); l; l = l->next())
+                        if (l->next() == gone) {
+                            l->set_next(gone->next());
+                            break;
+                        }
+                live_.erase(gone);
+                if (!own(gone)) gone->ENTITY::lose();
+                for (const auto& [e, from] : chain) done[e] = true;
+                joined = true;
+            }
+        }
+    }
 }
 
 // Whether every edge (with a curve) of a face entity is mapped to an edge of the shape.
@@ -310,6 +471,13 @@ FACE* result_apply::face_for(const TopoDS_Face& f_in) {
         out = new FACE();
         ++rep_.created;
         fa.ent = out;
+        // A piece of one of the body's faces has its sides (a sheet's face is double-sided);
+        // the faces of a solid's boundary are set over again with their shell.
+        if (fa.origin && is_FACE(fa.origin) && own(fa.origin)) {
+            const FACE* from = static_cast<const FACE*>(fa.origin);
+            out->set_sides(from->sides());
+            out->set_cont(from->cont());
+        }
     }
     built_[k] = out;
     shapes_[k] = f;

@@ -147,6 +147,7 @@ void imprint_edges(occ_body_converter& conv, BODY* body, const TopoDS_Shape& sha
     ops_occ::guarded([&] { sp.Build(); });
     check_bop(sp);
     occ_result_builder rb(conv);
+    rb.set_slits(true);
     rb.apply(body, sp.Shape(), sp.History());
 }
 

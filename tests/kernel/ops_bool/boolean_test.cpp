@@ -1,6 +1,6 @@
 // Booleans on the entity model: volumes, entity and attribute survival, every Boolean type the
 // callers use, non-regularised and split results, imprints, slices, the staged Boolean, and
-// failures that leave both bodies as they were.
+// failures that leave both bodies as they were, imprints that join two loops of a face.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,10 +10,12 @@
 #include "fixtures/body_measures.h"
 #include "fixtures/event_probe.h"
 #include "fixtures/kernel_fixtures.h"
+#include "fixtures/mut_face_bodies.h"
 #include "kernel/api_bracket.h"
 #include "kernel/attrib.h"
 #include "kernel/cells/ct_api.h"
 #include "kernel/geometry.h"
+#include "kernel/helpers/coedge_walk.h"
 #include "kernel/kernel_attribs.h"
 #include "kernel/kernel_api.h"
 #include "kernel/query/query_api.h"
@@ -355,6 +357,60 @@ TEST_F(BooleanTest, StagedBooleanImprintsTheSelectedFacePairs) {
     EXPECT_EQ(count(blank, topo_filter::FACE), 7);
     EXPECT_EQ(count(tool, topo_filter::FACE), 6);   // the tool is not imprinted
     EXPECT_TRUE(checks_clean(blank));
+}
+
+TEST_F(BooleanTest, ImprintJoiningTwoLoopsLeavesOneFaceWithASlit) {
+    // A square frame sheet: a wall from its outer boundary into the hole joins the two loops
+    // (one face, one loop running along the new edge both ways); a second one divides it.
+    BODY* frame = mut_test::LoopsBody({mut_test::Polygon({{0, 0}, {10, 0}, {10, 10}, {0, 10}}),
+                                       mut_test::Polygon({{3, 3}, {7, 3}, {7, 7}, {3, 7}})});
+    ASSERT_NE(frame, nullptr);
+    ASSERT_TRUE(api_body_to_2d(frame).ok());
+    FACE* face = faces_of(frame)[0];
+    double area = 0.0, accy = 0.0;
+    ASSERT_TRUE(api_ent_area(face, 1e-9, area, accy).ok());
+    auto wall = [](double x0, double x1) {
+        FACE* f = kernel_fixtures::polygon_face({{x0, 5, -1}, {x1, 5, -1}, {x1, 5, 1}, {x0, 5, 1}});
+        return f ? get_owning_body(f) : nullptr;
+    };
+    BODY* first = wall(-1, 5);
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(api_imprint(first, frame).ok());
+    ASSERT_EQ(faces_of(frame).size(), 1u);
+    EXPECT_EQ(faces_of(frame)[0], face);
+    ASSERT_NE(face->loop(), nullptr);
+    EXPECT_EQ(face->loop()->next(), nullptr);
+    int slits = 0;
+    for (COEDGE* c : coedge_chain(face->loop()->start())) {
+        COEDGE* p = c->partner();
+        if (!p || p->loop() != face->loop()) continue;
+        ++slits;
+        EXPECT_EQ(p->edge(), c->edge());
+        EXPECT_NE(p->sense(), c->sense());
+        EXPECT_EQ(p->partner(), c);
+        EXPECT_NEAR(c->edge()->length(), 3.0, 1e-9);
+    }
+    EXPECT_EQ(slits, 2);   // both coedges of the one new edge
+    double slit_area = 0.0;
+    ASSERT_TRUE(api_ent_area(face, 1e-9, slit_area, accy).ok());
+    EXPECT_NEAR(slit_area, area, 1e-9 * area);
+    EXPECT_TRUE(checks_clean(frame));
+
+    BODY* second = wall(5, 11);
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(api_imprint(second, frame).ok());
+    std::vector<FACE*> halves = faces_of(frame);
+    ASSERT_EQ(halves.size(), 2u);
+    double total = 0.0;
+    for (FACE* f : halves) {
+        EXPECT_EQ(f->loop()->next(), nullptr);
+        double a = 0.0;
+        ASSERT_TRUE(api_ent_area(f, 1e-9, a, accy).ok());
+        EXPECT_NEAR(a, area / 2.0, 1e-9 * area);
+        total += a;
+    }
+    EXPECT_NEAR(total, area, 1e-9 * area);
+    EXPECT_TRUE(checks_clean(frame));
 }
 
 TEST_F(BooleanTest, StagedGraphRecordsWhereItMeetsTheBlankFaceBoundary) {
