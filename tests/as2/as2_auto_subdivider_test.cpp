@@ -326,6 +326,32 @@ TEST(As2AutoSubdivider, AppliedSplitsUpdateTheWorkingFaces) {
     sub.ReleaseWorkingState();
 }
 
+// The kernel refuses the second of two tools after the first has cut the face (the same cut
+// twice): message 19, and the pieces the first made are working faces all the same, so that the
+// failure handling reaches them.
+TEST(As2AutoSubdivider, PiecesOfAPartlyRefusedSplitAreWorkingFaces) {
+    auto model = Square();
+    ASSERT_TRUE(model);
+    gml_FaceGI* face = Faces(*model).at(0);
+    const gsl_Point p(0, 5, 0), q(10, 5, 0);
+    const gml_CoedgeGI* cp = CoedgeAt(face, p);
+    const gml_CoedgeGI* cq = CoedgeAt(face, q);
+    ASSERT_TRUE(cp && cq);
+    Probe sub;
+    sub.StartWorking(face);
+    Record there(face, p, q, cp, cq, 100.0), back(face, q, p, cq, cp, 100.0);
+    as2_SplitDataArray records(4);
+    ASSERT_TRUE(records.Append(new as2_SplitDataForm(there.form)));
+    ASSERT_TRUE(records.Append(new as2_SplitDataForm(back.form)));
+    EXPECT_EQ(Reason([&] { sub.ApplySplits(&records, true); }), "Error: ACIS splitting failed");
+    ASSERT_EQ(model->NumberOfFaces(), 2);
+    EXPECT_TRUE(sub.SplitsApplied());
+    EXPECT_EQ(sub.NumSplits(), 1);
+    ASSERT_EQ(sub.WorkingFaces().length(), 2);
+    for (gml_FaceGI* piece : Faces(*model)) EXPECT_NE(sub.WorkingFaces().findFirst(piece), 2);
+    sub.ReleaseWorkingState();
+}
+
 TEST(As2AutoSubdivider, SplitCapEndsTheFaceWithMessage7) {
     auto model = Square();
     ASSERT_TRUE(model);
