@@ -21,6 +21,7 @@
 #include "fixtures/dtr_faces.h"
 #include "fixtures/mut_face_bodies.h"
 #include "fixtures/vtp_models.h"
+#include "gml/debug_capture.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_CoedgeList.h"
 #include "gml/impl/gml_FaceGI.h"
@@ -100,16 +101,7 @@ public:
     ~SinkScope() { cmdC_WIP::Get().SetSink(nullptr); }
 };
 
-class CaptureDebug {
-public:
-    CaptureDebug() : m_Old(pnt_debugPrint.rdbuf(m_Out.rdbuf())) {}
-    ~CaptureDebug() { pnt_debugPrint.rdbuf(m_Old); }
-    std::string Text() const { return m_Out.str(); }
-
-private:
-    std::ostringstream m_Out;
-    std::streambuf* m_Old;
-};
+using CaptureDebug = DebugCapture;
 
 // What the stand-in strategies do with each face: answers in turn (the last one repeats), and
 // every call with the class and the depth it was made at.
