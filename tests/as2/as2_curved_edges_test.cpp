@@ -4,7 +4,6 @@
 // the debug split limit). The walks along a coedge are driven over hand-built medial-axis nodes
 // whose triangles have chosen corners and cached split measures, and run on a 64 KB stack.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <cmath>
 #include <functional>
@@ -24,6 +23,7 @@
 #include "dtr/impl/dtr_DelEdge.h"
 #include "dtr/impl/dtr_DelPoint.h"
 #include "dtr/impl/dtr_DelTri.h"
+#include "fixtures/small_stack.h"
 #include "fixtures/dtr_faces.h"
 #include "fixtures/mes_reason.h"
 #include "fixtures/mut_face_bodies.h"
@@ -165,23 +165,6 @@ private:
     }
 };
 
-// Runs `work` on a thread with a 64 KB stack.
-void OnSmallStack(const std::function<void()>& work) {
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 64 * 1024);
-    pthread_t thread;
-    ASSERT_EQ(pthread_create(
-                  &thread, &attr,
-                  [](void* arg) -> void* {
-                      (*static_cast<const std::function<void()>*>(arg))();
-                      return nullptr;
-                  },
-                  const_cast<std::function<void()>*>(&work)),
-              0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attr);
-}
 
 gsl_Point Start(const as2_SplitDataForm& r) {
     gsl_Point p;
@@ -448,7 +431,7 @@ TEST(As2CurvedEdges, CoedgeWalksRunOnExplicitStacks) {
     bool cut = false, centre = false;
     std::unique_ptr<as2_SplitDataForm> best, longest;
     std::string failure;
-    OnSmallStack([&] {
+    ASSERT_TRUE(OnSmallStack([&] {
         try {
             as2_SplitDataForm* r = nullptr;
             double bound = 50000;
@@ -462,7 +445,7 @@ TEST(As2CurvedEdges, CoedgeWalksRunOnExplicitStacks) {
         } catch (...) {
             failure = "thrown";
         }
-    });
+    }));
     EXPECT_EQ(failure, "");
     EXPECT_TRUE(cut);
     ASSERT_TRUE(best);

@@ -1,7 +1,6 @@
 // Splits along the chains between junctions of a face's medial axis.
 #include <gtest/gtest.h>
 
-#include <pthread.h>
 
 #include <cmath>
 #include <map>
@@ -20,6 +19,7 @@
 #include "dtr/impl/dtr_DelPoint.h"
 #include "dtr/impl/dtr_DelTri.h"
 #include "dtr/impl/dtr_Triang2D.h"
+#include "fixtures/small_stack.h"
 #include "fixtures/dtr_faces.h"
 #include "fixtures/gml_plain_model.h"
 #include "fixtures/mes_reason.h"
@@ -441,27 +441,6 @@ TEST(As2JunctionChains, SplitsEveryBranchAndKeepsToTheSplitCap) {
     }
 }
 
-namespace {
-
-struct WalkJob {
-    Sheet* sheet;
-    as2_SplitDataArray* records;
-    bool found = false;
-    bool threw = false;
-};
-
-void* RunWalk(void* arg) {
-    auto* job = static_cast<WalkJob*>(arg);
-    try {
-        job->found = job->sheet->sub.FindJunctionChainSplits(job->sheet->face, job->records);
-    } catch (...) {
-        job->threw = true;
-    }
-    return nullptr;
-}
-
-}  // namespace
-
 // The walk from junction to junction keeps its junctions on an explicit stack: a comb of 400
 // teeth (a junction at each) is walked on a thread stack of 64 KB.
 TEST(As2JunctionChains, WalkOverManyJunctionsFitsASmallStack) {
@@ -470,16 +449,16 @@ TEST(As2JunctionChains, WalkOverManyJunctionsFitsASmallStack) {
     ASSERT_TRUE(s.face);
     s.Axis();  // triangulated on the test's own stack
     as2_SplitDataArray records(50);
-    WalkJob job{&s, &records};
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    ASSERT_EQ(pthread_attr_setstacksize(&attr, 64 * 1024), 0);
-    pthread_t thread;
-    ASSERT_EQ(pthread_create(&thread, &attr, RunWalk, &job), 0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attr);
-    EXPECT_FALSE(job.threw);
-    EXPECT_TRUE(job.found);
+    bool found = false, threw = false;
+    ASSERT_TRUE(OnSmallStack([&] {
+        try {
+            found = s.sub.FindJunctionChainSplits(s.face, &records);
+        } catch (...) {
+            threw = true;
+        }
+    }));
+    EXPECT_FALSE(threw);
+    EXPECT_TRUE(found);
     // One cut beside every tooth: every junction was reached.
     EXPECT_EQ(records.Count(), teeth);
 }

@@ -2,7 +2,6 @@
 // medial-axis chains and the cheapest cut along a chain, the angle an edge subtends, and the
 // sides of a face with how much they turn and how narrow the face is beside them.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +27,7 @@
 #include "dtr/impl/dtr_DelTri.h"
 #include "dtr/impl/dtr_SegLink.h"
 #include "dtr/impl/dtr_Triang2D.h"
+#include "fixtures/small_stack.h"
 #include "fixtures/dtr_faces.h"
 #include "fixtures/gml_plain_model.h"
 #include "fixtures/mes_reason.h"
@@ -890,21 +890,6 @@ struct LongAxis {
     std::vector<std::unique_ptr<max_MedialAxisEdge>> edges;
 };
 
-// Runs the work on a thread with a 64 KB stack; false when the thread could not be started.
-bool OnSmallStack(const std::function<void()>& work) {
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 64 * 1024);
-    pthread_t thread;
-    auto run = [](void* arg) -> void* {
-        (*static_cast<const std::function<void()>*>(arg))();
-        return nullptr;
-    };
-    const bool started = pthread_create(&thread, &attr, run, const_cast<std::function<void()>*>(&work)) == 0;
-    pthread_attr_destroy(&attr);
-    if (started) pthread_join(thread, nullptr);
-    return started;
-}
 
 }  // namespace
 

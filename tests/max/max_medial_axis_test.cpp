@@ -2,7 +2,6 @@
 // errors and debug file; the chain walks and primary length on hand-built triangle graphs whose
 // kinds are set beforehand; the display object's recorded scene; walks on a 64 KB stack.
 #include <gtest/gtest.h>
-#include <pthread.h>
 
 #include <algorithm>
 #include <fstream>
@@ -21,6 +20,7 @@
 #include "dtr/impl/dtr_DelPoint.h"
 #include "dtr/impl/dtr_DelTri.h"
 #include "dtr/impl/dtr_Triang2D.h"
+#include "fixtures/small_stack.h"
 #include "fixtures/gml_plain_model.h"
 #include "fixtures/dtr_faces.h"
 #include "fixtures/scratch_folder.h"
@@ -206,26 +206,6 @@ struct RingAxis {
     std::unique_ptr<max_MedialAxis> axis;
 };
 
-// Runs `work` on a thread with a 64 KB stack.
-void OnSmallStack(const std::function<void()>& work) {
-    struct Run {
-        const std::function<void()>* work;
-    } run{&work};
-    pthread_attr_t attr;
-    pthread_attr_init(&attr);
-    pthread_attr_setstacksize(&attr, 64 * 1024);
-    pthread_t thread;
-    ASSERT_EQ(pthread_create(
-                  &thread, &attr,
-                  [](void* arg) -> void* {
-                      (*static_cast<Run*>(arg)->work)();
-                      return nullptr;
-                  },
-                  &run),
-              0);
-    pthread_join(thread, nullptr);
-    pthread_attr_destroy(&attr);
-}
 
 }  // namespace
 
@@ -702,7 +682,7 @@ TEST(MaxMedialAxis, WalksRunOnExplicitStacks) {
     bool found = false;
     int count = 0;
     std::string failure;
-    OnSmallStack([&] {
+    ASSERT_TRUE(OnSmallStack([&] {
         try {
             axis.ComputeMAT();
             std::vector<const max_MedialAxisEdge*> edges(static_cast<std::size_t>(axis.NumMAEdges()));
@@ -711,7 +691,7 @@ TEST(MaxMedialAxis, WalksRunOnExplicitStacks) {
         } catch (const mut_MesException& e) {
             failure = e.Reason().c_str();
         }
-    });
+    }));
     EXPECT_EQ(failure, "");
     EXPECT_EQ(axis.NumMAEdges(), 100000);
     EXPECT_TRUE(found);
