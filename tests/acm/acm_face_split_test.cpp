@@ -256,6 +256,46 @@ TEST_F(FaceSplit, FullSphereGetsBothPolesCut) {
     EXPECT_GE(CirclesAt(ball, -z, 1e-6), 1);
 }
 
+// After the singular cut, splitting the band between the caps at its seam splits the circles the
+// caps share with it: the caps keep their area (they stay traceable on their own surface) and
+// the band's pieces cover the band.
+TEST_F(FaceSplit, BandSplitAtItsSeamLeavesTheCapsWhole) {
+    struct Case {
+        const char* name;
+        BODY* body;
+    } cases[] = {{"sphere", nullptr}, {"cone", nullptr}};
+    ASSERT_TRUE(api_make_sphere(2.0, cases[0].body).ok());
+    ASSERT_TRUE(api_make_frustum(2.0, 1.0, 1.0, 0.0, cases[1].body).ok());
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FACE* face = nullptr;
+        for (FACE* f : faces_of(c.body))
+            if (aci_Face::HasSingularity(f, nullptr, nullptr, nullptr, nullptr)) face = f;
+        ASSERT_NE(face, nullptr);
+        double total = 0.0;
+        for (FACE* f : faces_of(c.body)) total += Area(f);
+        ASSERT_TRUE(acm_Face::SplitSingularFace(face, get_body_box(c.body))) << aci_GetErrorText();
+        FACE* band = nullptr;
+        std::vector<FACE*> caps;
+        std::vector<double> capAreas;
+        for (FACE* f : faces_of(c.body)) {
+            if (aci_Face::HasSingularity(f, nullptr, nullptr, nullptr, nullptr)) {
+                caps.push_back(f);
+                capAreas.push_back(Area(f));
+            } else if (WrapsRound(f)) {
+                band = f;
+            }
+        }
+        ASSERT_NE(band, nullptr);
+        ASSERT_FALSE(caps.empty());
+        ASSERT_TRUE(acm_Face::SplitPeriodicFace(band));
+        double after = 0.0;
+        for (FACE* f : faces_of(c.body)) after += Area(f);
+        EXPECT_NEAR(after, total, 1e-6 * total);
+        for (size_t i = 0; i < caps.size(); ++i) EXPECT_NEAR(Area(caps[i]), capAreas[i], 1e-6 * total);
+    }
+}
+
 TEST_F(FaceSplit, FacesWithoutSingularBorderAreLeftAlone) {
     FACE* doughnut = TorusSheet(10.0, 2.0);
     ASSERT_NE(doughnut, nullptr);
