@@ -256,6 +256,94 @@ TEST_F(FaceSplit, FullSphereGetsBothPolesCut) {
     EXPECT_GE(CirclesAt(ball, -z, 1e-6), 1);
 }
 
+// After the singular cut, splitting the band between the caps at its seam splits the circles the
+// caps share with it: the caps keep their area (they stay traceable on their own surface) and
+// the band's pieces cover the band.
+TEST_F(FaceSplit, BandSplitAtItsSeamLeavesTheCapsWhole) {
+    struct Case {
+        const char* name;
+        BODY* body;
+    } cases[] = {{"sphere", nullptr}, {"cone", nullptr}};
+    ASSERT_TRUE(api_make_sphere(2.0, cases[0].body).ok());
+    ASSERT_TRUE(api_make_frustum(2.0, 1.0, 1.0, 0.0, cases[1].body).ok());
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FACE* face = nullptr;
+        for (FACE* f : faces_of(c.body))
+            if (aci_Face::HasSingularity(f, nullptr, nullptr, nullptr, nullptr)) face = f;
+        ASSERT_NE(face, nullptr);
+        double total = 0.0;
+        for (FACE* f : faces_of(c.body)) total += Area(f);
+        ASSERT_TRUE(acm_Face::SplitSingularFace(face, get_body_box(c.body))) << aci_GetErrorText();
+        FACE* band = nullptr;
+        std::vector<FACE*> caps;
+        std::vector<double> capAreas;
+        for (FACE* f : faces_of(c.body)) {
+            if (aci_Face::HasSingularity(f, nullptr, nullptr, nullptr, nullptr)) {
+                caps.push_back(f);
+                capAreas.push_back(Area(f));
+            } else if (WrapsRound(f)) {
+                band = f;
+            }
+        }
+        ASSERT_NE(band, nullptr);
+        ASSERT_FALSE(caps.empty());
+        ASSERT_TRUE(acm_Face::SplitPeriodicFace(band));
+        double after = 0.0;
+        for (FACE* f : faces_of(c.body)) after += Area(f);
+        EXPECT_NEAR(after, total, 1e-6 * total);
+        for (size_t i = 0; i < caps.size(); ++i) EXPECT_NEAR(Area(caps[i]), capAreas[i], 1e-6 * total);
+    }
+}
+
+// The sector cut of a sphere's pole cap whose rim the band's seam split divided: the pole to four
+// points of the rim, one tool. The imprint either divides the cap into pieces that cover it or is
+// refused and leaves the body as it was; it never reports success over lost faces.
+TEST_F(FaceSplit, ImprintThatWouldLoseFacesIsRefusedAndUndone) {
+    BODY* ball = nullptr;
+    ASSERT_TRUE(api_make_sphere(2.0, ball).ok());
+    ASSERT_TRUE(acm_Face::SplitSingularFace(faces_of(ball)[0], get_body_box(ball))) << aci_GetErrorText();
+    FACE* band = nullptr;
+    FACE* cap = nullptr;
+    for (FACE* f : faces_of(ball)) {
+        if (!aci_Face::HasSingularity(f, nullptr, nullptr, nullptr, nullptr))
+            band = f;
+        else if (get_face_box(f).high().z() > 1.0)
+            cap = f;
+    }
+    ASSERT_TRUE(band && cap);
+    ASSERT_TRUE(acm_Face::SplitPeriodicFace(band));
+    double total = 0.0;
+    for (FACE* f : faces_of(ball)) total += Area(f);
+    const size_t faces = faces_of(ball).size();
+    // The cap's rim: the circle at the height where the cut cylinder of radius 0.7 meets it.
+    const double r = 0.7, z = std::sqrt(4.0 - r * r);
+    const cax_Point pole{0, 0, 2};
+    BODY* tool = nullptr;
+    for (int i = 0; i < 4; ++i) {
+        const double a = M_PI / 2 * i + M_PI;
+        const cax_Point q{r * std::cos(a), r * std::sin(a), z};
+        BODY* sheet = nullptr;
+        ASSERT_TRUE(acm_Shell::SplitShellLineBy2Points(cap, &pole, &q, nullptr, &sheet) && sheet);
+        if (!tool)
+            tool = sheet;
+        else
+            ASSERT_TRUE(api_combine_body(sheet, tool).ok());
+    }
+    ENTITY_LIST blankFaces;
+    blankFaces.add(cap);
+    const bool ok = acm_Face::SelectiveImprint_NON_CONST(tool, FaceList(tool), ball, blankFaces);
+    double after = 0.0;
+    for (FACE* f : faces_of(ball)) after += Area(f);
+    EXPECT_NEAR(after, total, 1e-6 * total);
+    if (ok) {
+        EXPECT_GT(faces_of(ball).size(), faces);
+    } else {
+        EXPECT_EQ(faces_of(ball).size(), faces);
+    }
+    api_del_entity(tool);
+}
+
 TEST_F(FaceSplit, FacesWithoutSingularBorderAreLeftAlone) {
     FACE* doughnut = TorusSheet(10.0, 2.0);
     ASSERT_NE(doughnut, nullptr);

@@ -585,6 +585,61 @@ TEST(As2AutoSubdivider, CurvedAndHoledFacesEndCleanly) {
     }
 }
 
+// A face with a singular point is cut round it, the rest split at its seam and the zones cut
+// into sectors. Whether it ends with pieces or with the singular-split message, the faces that
+// name the input face's ancestor cover it exactly and the body keeps its area.
+TEST(As2AutoSubdivider, SingularFacesEndCoveredAndNamingTheirAncestor) {
+    struct Case {
+        const char* name;
+        std::function<cax_BODY()> body;
+        bool mustSucceed;
+    } cases[] = {
+        {"cone", [] { return dtr_fixtures::Cone(false); }, true},
+        {"sphere", [] { return dtr_fixtures::Sphere(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto model = ModelOf(c.body());
+        ASSERT_TRUE(model);
+        gml_FaceGI* face = nullptr;
+        double total = 0.0;
+        for (gml_FaceGI* f : Faces(*model)) {
+            total += Area(f);
+            if (f->HasSingularity()) face = f;
+        }
+        ASSERT_NE(face, nullptr);
+        const double area = Area(face);
+        face->SetOriginalGC(face, true);
+        gml_GeometricComponent* ancestor = face;
+        const gml_FaceGI* input = face;
+        as2_AutoSubdivider2D sub;
+        std::string reason;
+        try {
+            sub.ApplyAutoPartition(&input, 1, 0);
+        } catch (const mut_MesException& e) {
+            reason = e.Reason().AsStdString();
+        }
+        if (c.mustSucceed) {
+            EXPECT_EQ(reason, "");
+        } else if (!reason.empty()) {
+            EXPECT_EQ(reason, as2_MessageText(11));
+        }
+        EXPECT_TRUE(sub.SplitsApplied());
+        double named = 0.0, all = 0.0;
+        int pieces = 0;
+        for (gml_FaceGI* f : Faces(*model)) {
+            all += Area(f);
+            if (f->PtrOriginalGC() == ancestor) {
+                named += Area(f);
+                ++pieces;
+            }
+        }
+        EXPECT_GE(pieces, 3);
+        EXPECT_NEAR(named, area, 1e-6 * area);
+        EXPECT_NEAR(all, total, 1e-6 * total);
+    }
+}
+
 // ---- debug stop, depth and progress -------------------------------------------------------------
 
 TEST(As2AutoSubdivider, DebugSplitLimitStopsTheWorker) {
@@ -694,3 +749,4 @@ TEST(As2Fixtures, LoopsBodyMakesAFaceWithHoles) {
 }
 
 }  // namespace
+

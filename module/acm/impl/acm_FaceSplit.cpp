@@ -58,6 +58,19 @@ BODY* CylinderSheet(const SPAposition& k, const SPAvector& a, const SPAvector& w
     return body;
 }
 
+// Relative change of area that an imprint may make (the faceted measure of curved faces).
+constexpr double kAreaTolerance = 1e-3;
+
+double AreaOfFaces(const ENTITY_LIST& faces) {
+    double total = 0.0;
+    for (ENTITY* f : faces) {
+        if (!f || f->is_deleted()) continue;
+        double area = 0.0, achieved = 0.0;
+        if (api_ent_area(f, 1e-6, area, achieved).ok()) total += area;
+    }
+    return total;
+}
+
 SPAvector Unit(const SPAvector& v) {
     const double len = v.len();
     return len > 0.0 ? v / len : v;
@@ -220,6 +233,9 @@ bool acm_Face::SelectiveImprintBodies(BODY* tool, const ENTITY_LIST& toolFaces, 
                                       const ENTITY_LIST& blankFaces) {
     aci_KernelBracket bracket(aci_KernelBracket::Modify);
     bracket.Run([&](outcome&) {
+        ENTITY_LIST facesBefore;
+        api_get_faces(blank, facesBefore);
+        const double areaBefore = AreaOfFaces(facesBefore);
         Require(aci_InvalidateCells(tool), "Error: failed to start boolean phase - error:\t");
         Require(api_boolean_start(tool, blank), "Error: failed to start boolean phase - error:\t");
         std::vector<FACE*> toolSide, blankSide;
@@ -240,6 +256,13 @@ bool acm_Face::SelectiveImprintBodies(BODY* tool, const ENTITY_LIST& toolFaces, 
         if (imprint_cleanup(tool, blank, graph) == 0) AbandonWith("Error: Failed to find intersection edges\t", generic);
         if (moved) change_body_trans(tool, &own);
         aci_MergeRemovableVertices(blank);
+        // An imprint only divides faces: when the faces no longer cover what they covered, the
+        // kernel lost part of the body, and the bracket takes the imprint back.
+        ENTITY_LIST facesAfter;
+        api_get_faces(blank, facesAfter);
+        const double areaAfter = AreaOfFaces(facesAfter);
+        if (std::fabs(areaAfter - areaBefore) > kAreaTolerance * areaBefore)
+            AbandonWith("Error: imprint lost part of the faces\t", generic);
     });
     return !bracket.Failed();
 }

@@ -137,8 +137,15 @@ void as2_AutoSubdivider2D::ReleaseWorkingState() {
 
 void as2_AutoSubdivider2D::PartitionInputFace(const gml_FaceGI* face, int count, int position) {
     m_Depth = 1;
+    // Read before preparing: a singular or periodic split may replace the face's object.
+    gml_GeometricComponent* ancestor = face ? face->PtrOriginalGC() : nullptr;
     int n = 0;
     const gml_FaceGI** prepared = PrepareFace(face, n);
+    // The prepared pieces are split off the input face: they name its ancestor (each takes it
+    // on as the working state's ancestor when its subdivision starts), also those a failure
+    // leaves unsubdivided.
+    for (int i = 0; i < n; ++i)
+        if (prepared[i]) Mutable(prepared[i])->SetOriginalGC(ancestor, true);
     try {
         for (int i = 0; i < n; ++i) SubdivideFace(prepared[i], count, position);
     } catch (...) {

@@ -95,6 +95,8 @@ public:
     // ---- preparing a face -----------------------------------------------------------------
     // The faces to subdivide (mem_Free by the caller; null when none) and their count.
     const gml_FaceGI** PrepareFace(const gml_FaceGI* face, int& count);
+    // PrepareFace past the singular split: the face without a singular point.
+    const gml_FaceGI** PrepareSplitFace(gml_GeometricModel* model, const gml_FaceGI* face, int& count);
     const gml_FaceGI* SplitSingularFace(gml_GeometricModel* model, const gml_FaceGI* face);
     bool CheckSingularSplit(const gml_FaceGI* const* faces, int count);
     bool SingularZoneBoundary(const gml_FaceGI* piece, const gml_FaceGI* const* faces, int count,

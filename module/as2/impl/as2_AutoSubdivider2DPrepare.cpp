@@ -76,6 +76,10 @@ void CheckBoundsCell(const gml_FaceGI* face, int line) {
     if (!ancestor->IsShell() && !ancestor->PtrFrontCell() && !ancestor->PtrBackCell()) Fail(14, line);
 }
 
+void GiveAncestor(const std::vector<gml_FaceGI*>& faces, gml_GeometricComponent* ancestor) {
+    for (gml_FaceGI* f : faces) f->SetOriginalGC(ancestor, true);
+}
+
 struct Tools {
     std::vector<gml_ToolGeometry*> items;
     ~Tools() {
@@ -89,6 +93,7 @@ const gml_FaceGI** as2_AutoSubdivider2D::PrepareFace(const gml_FaceGI* face, int
     if (!face) return nullptr;
     m_SingularSplitFaces.reserve(20);
     gml_GeometricModel* model = face->Model();
+    gml_GeometricComponent* const ancestor = face->PtrOriginalGC();
 
     if (face->HasSingularity()) {
         const gml_FaceGI* piece = SplitSingularFace(model, face);
@@ -100,8 +105,25 @@ const gml_FaceGI** as2_AutoSubdivider2D::PrepareFace(const gml_FaceGI* face, int
         }
         m_SplitsApplied = true;
         face = piece;
+        // The pieces split off the input face name its ancestor when the preparation ends
+        // without handing them on (no faces, or a failure): the driver restores only the
+        // working faces and the singular pieces.
+        const cax_ENTITY entity = face->CaxRepresentation();
+        try {
+            const gml_FaceGI** result = PrepareSplitFace(model, face, count);
+            if (!result) GiveAncestor(PiecesOf(entity), ancestor);
+            return result;
+        } catch (...) {
+            GiveAncestor(PiecesOf(entity), ancestor);
+            throw;
+        }
     }
+    return PrepareSplitFace(model, face, count);
+}
 
+const gml_FaceGI** as2_AutoSubdivider2D::PrepareSplitFace(gml_GeometricModel* model, const gml_FaceGI* face,
+                                                         int& count) {
+    count = 0;
     const gml_FaceGI** result = nullptr;
     if (face->HasUSeam() && face->HasVSeam()) {
         if (face->Type() == kSplineSurface) Fail(12, __LINE__);

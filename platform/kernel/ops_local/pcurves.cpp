@@ -2,6 +2,7 @@
 // removing them.
 #include "kernel/ops_local/local_api.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <BRepTools_History.hxx>
@@ -11,6 +12,10 @@
 #include <TColgp_HArray1OfPnt2d.hxx>
 #include <ShapeBuild_ReShape.hxx>
 #include <ShapeUpgrade_ShapeDivideClosed.hxx>
+#include <BRep_Tool.hxx>
+#include <ShapeFix_Edge.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
 
 #include "kernel/api_bracket.h"
 #include "kernel/geom/geom_occ.h"
@@ -22,6 +27,25 @@
 #include "kernel/helpers/ops_occ.h"
 #include "kernel/occ/occ_convert.h"
 #include "kernel/geom/tolerances.h"
+
+namespace {
+
+// Gives every edge of every face of the shape a curve on that face's surface where it has none.
+void AddMissingPcurves(const TopoDS_Shape& shape) {
+    ShapeFix_Edge fix;
+    for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
+        const TopoDS_Face& face = TopoDS::Face(fx.Current());
+        for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
+            const TopoDS_Edge& edge = TopoDS::Edge(ex.Current());
+            if (BRep_Tool::Degenerated(edge)) continue;
+            double a = 0.0, b = 0.0;
+            if (!BRep_Tool::CurveOnSurface(edge, face, a, b).IsNull()) continue;
+            fix.FixAddPCurve(edge, face, false, std::max(BRep_Tool::Tolerance(edge), kernel_tol::occ_confusion));
+        }
+    }
+}
+
+}  // namespace
 
 void sg_split_periodic_faces(ENTITY* ent) {
     check_live(ent);
@@ -61,6 +85,9 @@ void sg_split_periodic_faces(ENTITY* ent) {
             ctx->Replace(conv.shape_of(ent), div.Result());
             res = ctx->Apply(s);
             hist = ctx->History();
+            // The pieces carry curves on the divided face's surface only: a neighbour that took
+            // them needs them on its own surface too, or it has edges it cannot be traced by.
+            AddMissingPcurves(res);
         }
     }
     occ_result_builder rb(conv);
