@@ -371,18 +371,40 @@ outcome api_selectively_intersect(int num_pairs, FACE* tool_faces[], FACE* blank
         if (!s.started) sys_error(kernel_err::NOT_STARTED);
         if (num_pairs < 0 || (num_pairs > 0 && (!tool_faces || !blank_faces))) sys_error(kernel_err::BAD_ARGUMENT);
         occ_body_converter conv;
+        // The tool faces of each blank face, in the order the blank faces first come: one section
+        // per blank face with all its tool faces, so that the cost grows with the blank face's
+        // size plus the tools, not with their product.
+        std::vector<FACE*> blanks;
+        std::unordered_map<FACE*, std::vector<FACE*>> tools_of;
         for (int i = 0; i < num_pairs; ++i) {
             check_live(tool_faces[i]);
             check_live(blank_faces[i]);
             if (get_owning_body(tool_faces[i]) != s.tool || get_owning_body(blank_faces[i]) != s.blank)
                 sys_error(kernel_err::BAD_ARGUMENT, tool_faces[i], blank_faces[i]);
-            const TopoDS_Shape sec = section_of(conv.to_face(tool_faces[i]), conv.to_face(blank_faces[i]));
+            auto [it, fresh] = tools_of.try_emplace(blank_faces[i]);
+            if (fresh) blanks.push_back(blank_faces[i]);
+            if (std::find(it->second.begin(), it->second.end(), tool_faces[i]) == it->second.end())
+                it->second.push_back(tool_faces[i]);
+        }
+        BRep_Builder bb;
+        for (FACE* blank_face : blanks) {
+            const std::vector<FACE*>& ts = tools_of[blank_face];
+            TopoDS_Shape tool_side;
+            if (ts.size() == 1) {
+                tool_side = conv.to_face(ts.front());
+            } else {
+                TopoDS_Compound c;
+                bb.MakeCompound(c);
+                for (FACE* t : ts) bb.Add(c, conv.to_face(t));
+                tool_side = c;
+            }
+            const TopoDS_Shape sec = section_of(tool_side, conv.to_face(blank_face));
             bool any = false;
             for (TopExp_Explorer ex(sec, TopAbs_EDGE); ex.More(); ex.Next()) {
                 found.push_back(ex.Current());
                 any = true;
             }
-            if (any) met.push_back(blank_faces[i]);
+            if (any) met.push_back(blank_face);
         }
     API_NOP_END
     if (result.ok()) {
