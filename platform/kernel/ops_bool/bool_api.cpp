@@ -39,6 +39,7 @@
 #include "kernel/kernel_attribs.h"
 #include "kernel/occ/occ_convert.h"
 #include "kernel/options.h"
+#include "kernel/query/query_api.h"
 #include "kernel/helpers/ops_occ.h"
 #include "kernel/ops_bool/unify_scan.h"
 #include "kernel/helpers/coedge_walk.h"
@@ -246,6 +247,25 @@ bool on_edge(const EDGE* e, const SPAposition& p, double tol, double& t) {
 // (its midpoint lies on it too), else 0.
 void record_intersections(BODY* graph, const std::vector<FACE*>& faces) {
     const double tol = std::max(SPAresabs, kernel_tol::occ_confusion) * 10.0;
+    // The loop coedges of the faces with the boxes of their edges, gathered once: a graph of many
+    // edges on a face of many edges then tests each end only against the edges near it.
+    struct loop_coedge {
+        FACE* face;
+        COEDGE* coedge;
+        SPAbox box;
+    };
+    std::vector<loop_coedge> loop_coedges;
+    for (FACE* f : faces)
+        for (LOOP* l = f->loop(); l; l = l->next()) {
+            std::vector<COEDGE*> ring;
+            l->coedges(ring);
+            for (COEDGE* fc : ring)
+                if (EDGE* e = fc->edge()) {
+                    SPAbox box = get_edge_box(e);
+                    if (box.empty()) box = SPAbox::infinite_box();
+                    loop_coedges.push_back({f, fc, box});
+                }
+        }
     ENTITY_LIST coedges;
     check_outcome(api_get_coedges(graph, coedges));
     for (ENTITY* ce : coedges) {
@@ -254,19 +274,13 @@ void record_intersections(BODY* graph, const std::vector<FACE*>& faces) {
         if (!ge || !ge->start() || !ge->end()) continue;
         const SPAposition ends[2] = {ge->start_pos(), ge->end_pos()};
         for (const SPAposition& p : ends) {
-            for (FACE* f : faces) {
-                for (LOOP* l = f->loop(); l; l = l->next()) {
-                    std::vector<COEDGE*> ring;
-                    l->coedges(ring);
-                    for (COEDGE* fc : ring) {
-                        double t = 0.0;
-                        if (!on_edge(fc->edge(), p, tol, t)) continue;
-                        double tm = 0.0;
-                        const int flag = on_edge(fc->edge(), ge->mid_pos(), tol, tm) ? 1 : 0;
-                        auto* rec = new ATTRIB_INTCOED(gc, fc, t);
-                        rec->set_intersection(f, fc, flag);
-                    }
-                }
+            for (const loop_coedge& lc : loop_coedges) {
+                double t = 0.0;
+                if (!lc.box.contains(p, tol) || !on_edge(lc.coedge->edge(), p, tol, t)) continue;
+                double tm = 0.0;
+                const int flag = on_edge(lc.coedge->edge(), ge->mid_pos(), tol, tm) ? 1 : 0;
+                auto* rec = new ATTRIB_INTCOED(gc, lc.coedge, t);
+                rec->set_intersection(lc.face, lc.coedge, flag);
             }
         }
     }
@@ -371,40 +385,18 @@ outcome api_selectively_intersect(int num_pairs, FACE* tool_faces[], FACE* blank
         if (!s.started) sys_error(kernel_err::NOT_STARTED);
         if (num_pairs < 0 || (num_pairs > 0 && (!tool_faces || !blank_faces))) sys_error(kernel_err::BAD_ARGUMENT);
         occ_body_converter conv;
-        // The tool faces of each blank face, in the order the blank faces first come: one section
-        // per blank face with all its tool faces, so that the cost grows with the blank face's
-        // size plus the tools, not with their product.
-        std::vector<FACE*> blanks;
-        std::unordered_map<FACE*, std::vector<FACE*>> tools_of;
         for (int i = 0; i < num_pairs; ++i) {
             check_live(tool_faces[i]);
             check_live(blank_faces[i]);
             if (get_owning_body(tool_faces[i]) != s.tool || get_owning_body(blank_faces[i]) != s.blank)
                 sys_error(kernel_err::BAD_ARGUMENT, tool_faces[i], blank_faces[i]);
-            auto [it, fresh] = tools_of.try_emplace(blank_faces[i]);
-            if (fresh) blanks.push_back(blank_faces[i]);
-            if (std::find(it->second.begin(), it->second.end(), tool_faces[i]) == it->second.end())
-                it->second.push_back(tool_faces[i]);
-        }
-        BRep_Builder bb;
-        for (FACE* blank_face : blanks) {
-            const std::vector<FACE*>& ts = tools_of[blank_face];
-            TopoDS_Shape tool_side;
-            if (ts.size() == 1) {
-                tool_side = conv.to_face(ts.front());
-            } else {
-                TopoDS_Compound c;
-                bb.MakeCompound(c);
-                for (FACE* t : ts) bb.Add(c, conv.to_face(t));
-                tool_side = c;
-            }
-            const TopoDS_Shape sec = section_of(tool_side, conv.to_face(blank_face));
+            const TopoDS_Shape sec = section_of(conv.to_face(tool_faces[i]), conv.to_face(blank_faces[i]));
             bool any = false;
             for (TopExp_Explorer ex(sec, TopAbs_EDGE); ex.More(); ex.Next()) {
                 found.push_back(ex.Current());
                 any = true;
             }
-            if (any) met.push_back(blank_face);
+            if (any) met.push_back(blank_faces[i]);
         }
     API_NOP_END
     if (result.ok()) {
