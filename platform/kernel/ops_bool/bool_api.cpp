@@ -39,7 +39,6 @@
 #include "kernel/kernel_attribs.h"
 #include "kernel/occ/occ_convert.h"
 #include "kernel/options.h"
-#include "kernel/query/query_api.h"
 #include "kernel/helpers/ops_occ.h"
 #include "kernel/ops_bool/unify_scan.h"
 #include "kernel/helpers/coedge_walk.h"
@@ -261,8 +260,17 @@ void record_intersections(BODY* graph, const std::vector<FACE*>& faces) {
             l->coedges(ring);
             for (COEDGE* fc : ring)
                 if (EDGE* e = fc->edge()) {
-                    SPAbox box = get_edge_box(e);
-                    if (box.empty()) box = SPAbox::infinite_box();
+                    SPAbox box = SPAbox::infinite_box();
+                    if (e->geometry()) {
+                        SPAinterval range = e->param_range();
+                        if (e->sense() == REVERSED) range = -range;
+                        try {
+                            const SPAbox b = e->geometry()->equation().bound(range);
+                            if (!b.empty() && b.finite()) box = b;
+                        } catch (const geom_error&) {
+                            // no box: the edge is always looked at
+                        }
+                    }
                     loop_coedges.push_back({f, fc, box});
                 }
         }
