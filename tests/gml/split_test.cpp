@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "aci/impl/aci_caxBackPointer.h"
@@ -103,6 +104,63 @@ TEST(Split, FaceByToolsLyingInDifferentPieces) {
         EXPECT_NEAR(areas[2], 40.0, 1e-6);
     }
 }
+// Several tools at once give the pieces of imprinting them one by one, each on all the faces
+// there are: cuts that cross, that end on another cut, that meet at one point (a three-way
+// junction), and many parallel cuts crossed by one.
+TEST(Split, FaceByManyToolsAtOnceAsOneByOne) {
+    face_cell::Start();
+    using Cut = std::pair<gsl_Point, gsl_Point>;
+    struct Case {
+        const char* name;
+        std::vector<Cut> cuts;
+        size_t pieces;
+    };
+    std::vector<Case> cases = {
+        {"cross", {{{5, 0, 0}, {5, 10, 0}}, {{0, 5, 0}, {10, 5, 0}}}, 4},
+        {"ends on a cut", {{{5, 0, 0}, {5, 10, 0}}, {{0, 5, 0}, {5, 5, 0}}, {{5, 3, 0}, {10, 3, 0}}}, 4},
+        {"three-way junction", {{{5, 5, 0}, {5, 0, 0}}, {{5, 5, 0}, {0, 10, 0}}, {{5, 5, 0}, {10, 10, 0}}}, 3},
+        {"many", {}, 20},
+    };
+    for (int x = 1; x <= 9; ++x) cases.back().cuts.push_back({{double(x), 0, 0}, {double(x), 10, 0}});
+    cases.back().cuts.push_back({{0, 5, 0}, {10, 5, 0}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto together = face_cell::ModelOf(face_cell::SquareSheetBody());
+        auto oneByOne = face_cell::ModelOf(face_cell::SquareSheetBody());
+        ASSERT_TRUE(together && oneByOne);
+        gml_FaceGI* square = together->GetFace(1);
+        const cax_ENTITY oldEntity = square->CaxRepresentation();
+        together->ResetOriginalGCs();
+        std::vector<Tool> tools, singles;
+        std::vector<gml_ToolGeometry*> all;
+        for (const Cut& cut : c.cuts) {
+            tools.emplace_back(gml_Construct::ShellSplitBetweenPoints(together.get(), square, cut.first, cut.second));
+            singles.emplace_back(
+                gml_Construct::ShellSplitBetweenPoints(oneByOne.get(), oneByOne->GetFace(1), cut.first, cut.second));
+            ASSERT_TRUE(tools.back() && tools.back()->OK() && singles.back() && singles.back()->OK());
+            all.push_back(tools.back().get());
+        }
+        gml_FaceGI* faces[] = {square};
+        ASSERT_TRUE(gml_Split::Face(all, nullptr, faces, 1, nullptr, false, false));
+        for (const Tool& t : singles) {
+            std::vector<gml_FaceGI*> current;
+            for (int i = 1; gml_FaceGI* f = oneByOne->GetFace(i); ++i) current.push_back(f);
+            ASSERT_TRUE(gml_Split::Face({t.get()}, nullptr, current.data(), int(current.size()), nullptr, false, false));
+        }
+        const std::vector<double> got = FaceAreas(*together), want = FaceAreas(*oneByOne);
+        ASSERT_EQ(got.size(), c.pieces);
+        ASSERT_EQ(want.size(), c.pieces);
+        double total = 0;
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_NEAR(got[i], want[i], 1e-6);
+            total += got[i];
+        }
+        EXPECT_NEAR(total, 100.0, 1e-6);
+        // Every piece leads back to the face it was cut from.
+        EXPECT_EQ(SplitPieces(oldEntity).size(), c.pieces);
+    }
+}
+
 TEST(Split, SplitPiecesOfAFaceNeverSplit) {
     face_cell::Start();
     auto model = face_cell::ModelOf(face_cell::SquareSheetBody());

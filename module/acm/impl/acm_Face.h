@@ -110,6 +110,12 @@ public:
     // transform.
     static bool SelectiveImprint_NON_CONST(BODY* tool, const ENTITY_LIST& toolFaces, BODY* blank,
                                            const ENTITY_LIST& blankFaces);
+    // Imprints the faces of all the tools onto the blank faces in one pass, as if each tool were
+    // imprinted in turn on the blank faces and the pieces the tools before it cut off them. The
+    // tools are not changed. False, with the changes undone, when the kernel refused the imprint
+    // or when a tool would add no cut of its own (one lying wholly along earlier cuts or edges
+    // already there: imprinted in turn, the kernel refuses it).
+    static bool SelectiveImprintTogether(const std::vector<BODY*>& tools, BODY* blank, const ENTITY_LIST& blankFaces);
     // Whether a loop of the face has the kernel loop type (0 to 6; anything else, or a failed
     // query, counts as 0).
     static bool FaceHasLoopOfType(FACE* face, const int* type);

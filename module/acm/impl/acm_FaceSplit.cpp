@@ -277,6 +277,73 @@ bool acm_Face::SelectiveImprint_NON_CONST(BODY* tool, const ENTITY_LIST& toolFac
     return !bracket.Failed();
 }
 
+namespace {
+
+// One tool of a joint imprint: the faces of its copy and their boxes.
+struct ToolCut {
+    std::vector<FACE*> faces;
+    std::vector<SPAbox> boxes;
+};
+
+// Whether the position lies on a face of the tool.
+bool OnTool(const ToolCut& tool, const SPAposition& p, double tol) {
+    for (size_t i = 0; i < tool.faces.size(); ++i) {
+        if (!tool.boxes[i].contains(p, tol)) continue;
+        SPAposition closest;
+        double d = 0.0;
+        if (api_entity_point_distance(tool.faces[i], p, closest, d).ok() && d <= tol) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool acm_Face::SelectiveImprintTogether(const std::vector<BODY*>& tools, BODY* blank, const ENTITY_LIST& blankFaces) {
+    BODY* all = nullptr;
+    aci_KernelBracket bracket(aci_KernelBracket::Modify);
+    bracket.Run([&](outcome&) {
+        if (tools.empty() || !blank) aci_RaiseApiError();
+        for (BODY* tool : tools)
+            if (!tool || tool->transform()) aci_RaiseApiError();   // placed tools go one by one
+        std::vector<ToolCut> cuts(tools.size());
+        for (size_t i = 0; i < tools.size(); ++i) {
+            BODY* copy = nullptr;
+            Require(api_copy_body(tools[i], copy), "Error: failed to copy the cutting tool - error:\t");
+            ENTITY_LIST faces;
+            api_get_faces(copy, faces);
+            for (ENTITY* f : faces) {
+                cuts[i].faces.push_back(static_cast<FACE*>(f));
+                cuts[i].boxes.push_back(get_face_box(static_cast<FACE*>(f), nullptr, TRUE));
+            }
+            if (!all) all = copy;
+            else Require(api_combine_body(copy, all), "Error: failed to combine the cutting tools - error:\t");
+        }
+        ENTITY_LIST toolFaces, before, after;
+        api_get_faces(all, toolFaces);
+        api_get_edges(blank, before);
+        if (!SelectiveImprintBodies(all, toolFaces, blank, blankFaces)) aci_RaiseApiError();
+        // Each tool must own a piece of the new cuts: one that lies on it and on no tool before it.
+        api_get_edges(blank, after);
+        const double tol = 10.0 * SPAresabs;
+        std::vector<bool> cuts_own(tools.size(), false);
+        for (ENTITY* e : after) {
+            if (before.lookup(e) >= 0) continue;
+            const SPAposition mid = static_cast<EDGE*>(e)->mid_pos();
+            for (size_t i = 0; i < cuts.size(); ++i)
+                if (OnTool(cuts[i], mid, tol)) {
+                    cuts_own[i] = true;
+                    break;
+                }
+        }
+        for (bool own : cuts_own)
+            if (!own) AbandonWith("Error: a cutting tool adds no cut of its own\t", spaacis_api_errmod.message_code(0));
+        api_del_entity(all);
+        all = nullptr;
+    });
+    aci_ReportApiFailure("acm_Face::SelectiveImprintTogether", bracket.Result());
+    return !bracket.Failed();
+}
+
 // --- loop types ---------------------------------------------------------------------------------
 bool acm_Face::GetLoopType(LOOP* loop, int* type) {
     loop_type kind = loop_unknown;

@@ -171,6 +171,22 @@ int cax_Face_SelectiveImprint(cax_BODY* bodyA, cax_ENTITY_LIST* listA, cax_BODY*
     return ok ? 0 : 1;
 }
 
+int cax_Face_SelectiveImprintTogether(cax_BODY* tools, int count, cax_BODY* bodyB, cax_ENTITY_LIST* listB) {
+    aci_CallFrame frame;
+    if (!tools || count < 1 || !bodyB || !K(bodyB)) return 1;
+    std::vector<BODY*> bodies;
+    for (int i = 0; i < count; ++i) {
+        if (!K(&tools[i])) return 1;
+        bodies.push_back(Acis(&tools[i]));
+    }
+    BODY* blank = Acis(bodyB);
+    ENTITY_LIST blankFaces;
+    Acis(listB, blankFaces);
+    const bool ok = acm_Face::SelectiveImprintTogether(bodies, blank, blankFaces);
+    *bodyB = Cax(blank);
+    return ok ? 0 : 1;
+}
+
 int cax_Face_SplitPeriodicFace(cax_FACE* face) {
     aci_CallFrame frame;
     if (!face || !Acis(face)) return 1;

@@ -41,6 +41,10 @@ int cax_ConvertCGPE_Types(const char* name, char** out);
 // Imprints the intersections of every pair (face of A's list, face of B's list) onto B. Both body
 // handles are written back; B's list is released and refilled from the worker's list.
 int cax_Face_SelectiveImprint(cax_BODY* bodyA, cax_ENTITY_LIST* listA, cax_BODY* bodyB, cax_ENTITY_LIST* listB);
+// Imprints the faces of all count tools onto B's faces of the list in one pass, as if one by one
+// (acm_Face::SelectiveImprintTogether); the tools are not changed. Kernel status: 1, with nothing
+// changed, when refused.
+int cax_Face_SelectiveImprintTogether(cax_BODY* tools, int count, cax_BODY* bodyB, cax_ENTITY_LIST* listB);
 int cax_Face_SplitPeriodicFace(cax_FACE* face);
 int cax_Face_SplitSingularFace(cax_FACE* face, cax_BBox* box);
 // *out 1 when a loop of the face has the loop type; status 0 then, 1 otherwise.

@@ -50,6 +50,36 @@ bool SplitOne(gml_FaceGI* face, bool facets, Kernel&& split) {
     return true;
 }
 
+// Imprints the faces of the tool body on the targets; true when the kernel accepted it.
+bool Imprint(cax_BODY toolBody, cax_BODY& blank, const std::vector<ENTITY*>& current) {
+    cax_ENTITY_LIST targets{static_cast<ENTITY**>(mem_Malloc(sizeof(ENTITY*) * current.size())),
+                            static_cast<int>(current.size())};
+    std::copy(current.begin(), current.end(), targets.items);
+    cax_ENTITY toolEntity = CaxEntity(toolBody);
+    cax_ENTITY_LIST toolFaces{nullptr, 0};
+    cax_Entity_GetFaces(&toolEntity, &toolFaces);
+    const bool ok = toolFaces.count > 0 && cax_Face_SelectiveImprint(&toolBody, &toolFaces, &blank, &targets) == 0;
+    cax_ClearEntityList(&toolFaces);
+    cax_ClearEntityList(&targets);
+    return ok;
+}
+
+// Imprints all the tools in one pass: their faces together, so that the cut graph is made and
+// imprinted once, whatever the number of tools; every cut then splits every piece it lies in, as
+// one by one, where each later tool cuts the pieces of the ones before it. False, with the model
+// as it was, when the kernel refused (or a tool would be refused one by one).
+bool ImprintTogether(const std::vector<gml_ToolGeometry*>& tools, cax_BODY& blank, const std::vector<ENTITY*>& faces) {
+    std::vector<cax_BODY> bodies;
+    for (const gml_ToolGeometry* tool : tools) bodies.push_back(tool->GetCaxBody());
+    cax_ENTITY_LIST targets{static_cast<ENTITY**>(mem_Malloc(sizeof(ENTITY*) * faces.size())),
+                            static_cast<int>(faces.size())};
+    std::copy(faces.begin(), faces.end(), targets.items);
+    const bool ok =
+        cax_Face_SelectiveImprintTogether(bodies.data(), static_cast<int>(bodies.size()), &blank, &targets) == 0;
+    cax_ClearEntityList(&targets);
+    return ok;
+}
+
 }  // namespace
 
 bool gml_Split::Face(const std::vector<gml_ToolGeometry*>& tools, const gsl_Matrix* toolTransform,
@@ -65,23 +95,19 @@ bool gml_Split::Face(const std::vector<gml_ToolGeometry*>& tools, const gsl_Matr
 
     model->ReleaseVirtualEntities();
     cax_BODY blank = model->GetCaxBody();
-    // Each tool is imprinted on the given faces and on the pieces the tools before it cut off
-    // them: a later cut may lie in any piece.
     std::vector<ENTITY*> current;
     for (int i = 0; i < count; ++i) current.push_back(faces[i]->CaxRepresentation().entity);
+    if (tools.size() > 1 && ImprintTogether(tools, blank, current)) {
+        Regenerate(model, facets, usePerFacePoints);
+        return true;
+    }
+    // One tool, or tools the kernel refused together: each tool is imprinted on the given faces
+    // and on the pieces the tools before it cut off them (a later cut may lie in any piece), so
+    // that a refusal keeps the cuts made before it.
     bool ok = true;
     for (const gml_ToolGeometry* tool : tools) {
         const std::vector<ENTITY*> before = BodyFaces(blank);
-        cax_ENTITY_LIST targets{
-            static_cast<ENTITY**>(mem_Malloc(sizeof(ENTITY*) * current.size())), static_cast<int>(current.size())};
-        std::copy(current.begin(), current.end(), targets.items);
-        cax_BODY toolBody = tool->GetCaxBody();
-        cax_ENTITY toolEntity = CaxEntity(toolBody);
-        cax_ENTITY_LIST toolFaces{nullptr, 0};
-        cax_Entity_GetFaces(&toolEntity, &toolFaces);
-        ok = toolFaces.count > 0 && cax_Face_SelectiveImprint(&toolBody, &toolFaces, &blank, &targets) == 0;
-        cax_ClearEntityList(&toolFaces);
-        cax_ClearEntityList(&targets);
+        ok = Imprint(tool->GetCaxBody(), blank, current);
         if (!ok) break;
         const std::vector<ENTITY*> after = BodyFaces(blank);
         std::vector<ENTITY*> next;

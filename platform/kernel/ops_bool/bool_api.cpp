@@ -246,6 +246,34 @@ bool on_edge(const EDGE* e, const SPAposition& p, double tol, double& t) {
 // (its midpoint lies on it too), else 0.
 void record_intersections(BODY* graph, const std::vector<FACE*>& faces) {
     const double tol = std::max(SPAresabs, kernel_tol::occ_confusion) * 10.0;
+    // The loop coedges of the faces with the boxes of their edges, gathered once: a graph of many
+    // edges on a face of many edges then tests each end only against the edges near it.
+    struct loop_coedge {
+        FACE* face;
+        COEDGE* coedge;
+        SPAbox box;
+    };
+    std::vector<loop_coedge> loop_coedges;
+    for (FACE* f : faces)
+        for (LOOP* l = f->loop(); l; l = l->next()) {
+            std::vector<COEDGE*> ring;
+            l->coedges(ring);
+            for (COEDGE* fc : ring)
+                if (EDGE* e = fc->edge()) {
+                    SPAbox box = SPAbox::infinite_box();
+                    if (e->geometry()) {
+                        SPAinterval range = e->param_range();
+                        if (e->sense() == REVERSED) range = -range;
+                        try {
+                            const SPAbox b = e->geometry()->equation().bound(range);
+                            if (!b.empty() && b.finite()) box = b;
+                        } catch (const geom_error&) {
+                            // no box: the edge is always looked at
+                        }
+                    }
+                    loop_coedges.push_back({f, fc, box});
+                }
+        }
     ENTITY_LIST coedges;
     check_outcome(api_get_coedges(graph, coedges));
     for (ENTITY* ce : coedges) {
@@ -254,19 +282,13 @@ void record_intersections(BODY* graph, const std::vector<FACE*>& faces) {
         if (!ge || !ge->start() || !ge->end()) continue;
         const SPAposition ends[2] = {ge->start_pos(), ge->end_pos()};
         for (const SPAposition& p : ends) {
-            for (FACE* f : faces) {
-                for (LOOP* l = f->loop(); l; l = l->next()) {
-                    std::vector<COEDGE*> ring;
-                    l->coedges(ring);
-                    for (COEDGE* fc : ring) {
-                        double t = 0.0;
-                        if (!on_edge(fc->edge(), p, tol, t)) continue;
-                        double tm = 0.0;
-                        const int flag = on_edge(fc->edge(), ge->mid_pos(), tol, tm) ? 1 : 0;
-                        auto* rec = new ATTRIB_INTCOED(gc, fc, t);
-                        rec->set_intersection(f, fc, flag);
-                    }
-                }
+            for (const loop_coedge& lc : loop_coedges) {
+                double t = 0.0;
+                if (!lc.box.contains(p, tol) || !on_edge(lc.coedge->edge(), p, tol, t)) continue;
+                double tm = 0.0;
+                const int flag = on_edge(lc.coedge->edge(), ge->mid_pos(), tol, tm) ? 1 : 0;
+                auto* rec = new ATTRIB_INTCOED(gc, lc.coedge, t);
+                rec->set_intersection(lc.face, lc.coedge, flag);
             }
         }
     }
