@@ -531,6 +531,8 @@ TEST_F(FaceSplit, CutsJoiningTwoLoopsLeaveOneSlitFaceUntilACutDividesIt) {
         std::vector<std::vector<mut_test::Piece>> loops;
         std::vector<std::array<double, 4>> cuts;   // from, to; the last one divides the face
         int pieceLoops = 2;                          // the loops of the two pieces at the end
+        std::vector<int> slits = {};                 // after each cut but the last (default: one more each)
+        int pieceSlits = 0;                          // of the two pieces at the end
     };
     const std::vector<Case> cases = {
         // A plain square divided at once.
@@ -559,6 +561,16 @@ TEST_F(FaceSplit, CutsJoiningTwoLoopsLeaveOneSlitFaceUntilACutDividesIt) {
          {{4, 5, 6, 5}, {8, 5, 10, 5}, {0, 5, 2, 5}}},
         // An annulus, its circles cut inside their edges.
         {"annulus", {Circle(5), Circle(2)}, {{2, 0, 5, 0}, {-5, 0, -2, 0}}},
+        // Two pairs of holes joined, the outer boundary to the middle of the upper pair's slit,
+        // then on from there (a vertex the loop passes three times) to the middle of the lower
+        // pair's slit; the division leaves each piece the halves of both slits.
+        {"tee",
+         {Rectangle(0, 0, 10, 10), Rectangle(2, 6, 4, 8), Rectangle(6, 6, 8, 8), Rectangle(2, 2, 4, 4),
+          Rectangle(6, 2, 8, 4)},
+         {{4, 7, 6, 7}, {4, 3, 6, 3}, {5, 10, 5, 7}, {5, 7, 5, 3}, {5, 0, 5, 3}},
+         2,
+         {1, 2, 4, 6},
+         4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -580,7 +592,7 @@ TEST_F(FaceSplit, CutsJoiningTwoLoopsLeaveOneSlitFaceUntilACutDividesIt) {
             ASSERT_EQ(faces.size(), 1u);
             EXPECT_EQ(faces[0], face);
             EXPECT_EQ(LoopCount(face), --loops);
-            EXPECT_EQ(SlitEdges(face), static_cast<int>(i + 1));
+            EXPECT_EQ(SlitEdges(face), c.slits.empty() ? static_cast<int>(i + 1) : c.slits[i]);
             EXPECT_TRUE(CornersClean(face));
             EXPECT_NEAR(Area(face), area, 1e-9 * area);
             EXPECT_TRUE(kernel_fixtures::checks_clean(sheet));
@@ -598,15 +610,16 @@ TEST_F(FaceSplit, CutsJoiningTwoLoopsLeaveOneSlitFaceUntilACutDividesIt) {
             ASSERT_EQ(faces.size(), 2u);
             EXPECT_TRUE(faces[0] == slit || faces[1] == slit);
             double total = 0.0;
-            int pieceLoops = 0;
+            int pieceLoops = 0, pieceSlits = 0;
             for (FACE* f : faces) {
                 EXPECT_EQ(f->sides(), DOUBLE_SIDED);
                 pieceLoops += LoopCount(f);
-                EXPECT_EQ(SlitEdges(f), 0);
+                pieceSlits += SlitEdges(f);
                 EXPECT_GT(Area(f), 0.1 * area);
                 total += Area(f);
             }
             EXPECT_EQ(pieceLoops, c.pieceLoops);
+            EXPECT_EQ(pieceSlits, c.pieceSlits);
             EXPECT_NEAR(total, area, 1e-9 * area);
             EXPECT_TRUE(kernel_fixtures::checks_clean(body));
         }

@@ -279,9 +279,14 @@ void result_apply::build_face(FACE* ent, const TopoDS_Face& f) {
 }
 
 // Open CASCADE leaves an edge that joins two loops of a face without dividing it INTERNAL in the
-// face; here the chains of such edges from a loop to another (through vertices on no loop)
-// become slits: the loop met first in the face takes the other's coedges, running out along the
-// chain and back. Other INTERNAL edges (a chain ending inside the face) stay out, as before.
+// face; here the INTERNAL edges that link loops of the face become slits. They may form a tree
+// rather than a chain: a cut that ends on the middle of an earlier slit splits it there, and
+// the vertex then has three INTERNAL edges. The edges are taken one at a time from a loop: an
+// edge to another loop joins the two (the loop met first in the face takes the other's coedges,
+// running out along the edge and back), an edge to a vertex on no loop yet runs out from the
+// loop and back, and the vertex is on the loop from then on. Only edges that lie between loops
+// are taken: branches that end inside the face and groups of edges that meet fewer than two
+// loops stay out, as before.
 void result_apply::join_loops_along_internal_edges(FACE* ent, const TopoDS_Face& f) {
     struct inner_edge {
         TopoDS_Edge e;
@@ -300,106 +305,124 @@ void result_apply::join_loops_along_internal_edges(FACE* ent, const TopoDS_Face&
             if (seen_edges.insert(key_of(te)).second) inner.push_back({te, {key_of(v0), key_of(v1)}});
         }
     }
+    if (inner.empty()) return;
     auto link = [](COEDGE* a, COEDGE* b) {
         a->set_next(b);
         b->set_previous(a);
     };
-    std::vector<bool> done(inner.size(), false);
-    for (bool joined = true; joined;) {
-        joined = false;
-        std::unordered_map<VERTEX*, LOOP*> loop_at;
-        std::vector<LOOP*> order;
+    std::unordered_map<VERTEX*, LOOP*> loop_at;
+    std::vector<LOOP*> order;
+    auto map_loops = [&] {
+        loop_at.clear();
+        order.clear();
         for (LOOP* l = ent->loop(); l; l = l->next()) {
             order.push_back(l);
             for (COEDGE* c : coedge_chain(l->start()))
                 if (c->start()) loop_at.emplace(c->start(), l);
         }
-        // The loop a vertex of the result lies on (null: none of this face's).
-        auto loop_of = [&](const void* k) -> LOOP* {
-            auto b = built_.find(k);
-            if (b == built_.end()) return nullptr;
-            auto l = loop_at.find(static_cast<VERTEX*>(b->second));
-            return l == loop_at.end() ? nullptr : l->second;
-        };
-        std::unordered_map<const void*, std::vector<std::size_t>> at;
-        for (std::size_t i = 0; i < inner.size(); ++i)
-            if (!done[i])
-                for (const void* k : inner[i].v) at[k].push_back(i);
+    };
+    // The loop a vertex of the result lies on (null: none of this face's).
+    auto loop_of = [&](const void* k) -> LOOP* {
+        auto b = built_.find(k);
+        if (b == built_.end()) return nullptr;
+        auto l = loop_at.find(static_cast<VERTEX*>(b->second));
+        return l == loop_at.end() ? nullptr : l->second;
+    };
+    map_loops();
+    std::vector<bool> done(inner.size(), false);
+    // Branches that end inside the face stay out: edges with an end on no loop and no other edge,
+    // pruned until none is left.
+    std::unordered_map<const void*, int> degree;
+    for (const inner_edge& ie : inner)
+        for (const void* k : ie.v) ++degree[k];
+    for (bool pruned = true; pruned;) {
+        pruned = false;
+        for (std::size_t i = 0; i < inner.size(); ++i) {
+            if (done[i]) continue;
+            for (const void* k : inner[i].v)
+                if (degree[k] == 1 && !loop_of(k)) {
+                    done[i] = true;
+                    for (const void* j : inner[i].v) --degree[j];
+                    pruned = true;
+                    break;
+                }
+        }
+    }
+    // Groups of connected edges (through their vertices) and the loops each meets; a group that
+    // meets fewer than two loops would divide the face or lead nowhere.
+    std::unordered_map<const void*, const void*> root;
+    auto find = [&](const void* k) {
+        for (auto it = root.find(k); it != root.end() && it->second != k; it = root.find(k)) k = it->second;
+        return k;
+    };
+    for (std::size_t i = 0; i < inner.size(); ++i)
+        if (!done[i]) root[find(inner[i].v[0])] = find(inner[i].v[1]);
+    std::unordered_map<const void*, std::unordered_set<LOOP*>> met;
+    for (std::size_t i = 0; i < inner.size(); ++i)
+        if (!done[i])
+            for (const void* k : inner[i].v)
+                if (LOOP* l = loop_of(k)) met[find(k)].insert(l);
+    for (std::size_t i = 0; i < inner.size(); ++i)
+        if (!done[i] && met[find(inner[i].v[0])].size() < 2) done[i] = true;
+    for (bool joined = true; joined;) {
+        joined = false;
         for (std::size_t i = 0; i < inner.size() && !joined; ++i) {
             if (done[i]) continue;
             for (int end = 0; end < 2 && !joined; ++end) {
                 LOOP* a = loop_of(inner[i].v[end]);
                 if (!a) continue;
-                // The chain from this end through vertices on no loop to a vertex of a loop:
-                // (edge, the vertex it leaves from).
-                std::vector<std::pair<std::size_t, const void*>> chain;
-                const void* k = inner[i].v[end];
-                LOOP* b = nullptr;
-                for (std::size_t e = i; chain.size() < inner.size();) {
-                    chain.emplace_back(e, k);
-                    k = inner[e].v[0] == k ? inner[e].v[1] : inner[e].v[0];
-                    if ((b = loop_of(k))) break;
-                    const std::vector<std::size_t>& es = at[k];
-                    if (es.size() != 2) break;   // a free end or a branch
-                    e = es[0] == e ? es[1] : es[0];
-                }
-                if (!b || b == a) continue;
-                // Entities for the chain's edges, each with its sense from the loop a.
-                std::vector<std::pair<EDGE*, REVBIT>> uses;
-                for (const auto& [e, from] : chain) {
-                    EDGE* ed = edge_for(inner[e].e);
-                    VERTEX* v = static_cast<VERTEX*>(built_.at(from));
-                    uses.emplace_back(ed, ed->start() == v ? FORWARD : REVERSED);
-                }
+                const void* far = inner[i].v[1 - end];
+                LOOP* b = loop_of(far);
+                if (b == a) continue;   // it would divide the face
+                EDGE* ed = edge_for(inner[i].e);
                 VERTEX* va = static_cast<VERTEX*>(built_.at(inner[i].v[end]));
-                VERTEX* vb = static_cast<VERTEX*>(built_.at(k));
-                COEDGE* a_in = corner_at(ent, a, va, uses.front().first);
-                COEDGE* b_in = corner_at(ent, b, vb, uses.back().first);
-                if (!a_in || !b_in) continue;
+                const REVBIT sense = ed->start() == va ? FORWARD : REVERSED;
+                COEDGE* a_in = corner_at(ent, a, va, ed);
+                COEDGE* b_in = b ? corner_at(ent, b, static_cast<VERTEX*>(built_.at(far)), ed) : nullptr;
+                if (!a_in || (b && !b_in)) continue;
                 COEDGE* a_out = a_in->next();
-                COEDGE* b_out = b_in->next();
-                std::vector<COEDGE*> ring = coedge_chain(a->start());
-                const std::vector<COEDGE*> b_ring = coedge_chain(b->start());
-                ring.insert(ring.end(), b_ring.begin(), b_ring.end());
-                std::vector<COEDGE*> there, back;
-                for (const auto& [ed, sense] : uses) {
-                    there.push_back(new COEDGE(nullptr, sense));
-                    there.back()->set_edge(ed);
+                COEDGE* there = new COEDGE(nullptr, sense);
+                COEDGE* back = new COEDGE(nullptr, sense == FORWARD ? REVERSED : FORWARD);
+                there->set_edge(ed);
+                back->set_edge(ed);
+                std::vector<COEDGE*> ring = {there, back};
+                LOOP* keep = a;
+                if (b) {
+                    for (LOOP* l : {a, b}) {
+                        const std::vector<COEDGE*> old_ring = coedge_chain(l->start());
+                        ring.insert(ring.end(), old_ring.begin(), old_ring.end());
+                    }
+                    COEDGE* b_out = b_in->next();
+                    link(there, b_out);
+                    link(b_in, back);
+                    // The loop met first in the face stays (the periphery stays first).
+                    const bool a_first =
+                        std::find(order.begin(), order.end(), a) < std::find(order.begin(), order.end(), b);
+                    keep = a_first ? a : b;
+                    LOOP* gone = a_first ? b : a;
+                    if (ent->loop() == gone) ent->set_loop(gone->next());
+                    else
+                        for (LOOP* l = ent->loop(); l; l = l->next())
+                            if (l->next() == gone) {
+                                l->set_next(gone->next());
+                                break;
+                            }
+                    live_.erase(gone);
+                    if (!own(gone)) gone->ENTITY::lose();
+                } else {
+                    link(there, back);
                 }
-                for (auto it = uses.rbegin(); it != uses.rend(); ++it) {
-                    back.push_back(new COEDGE(nullptr, it->second == FORWARD ? REVERSED : FORWARD));
-                    back.back()->set_edge(it->first);
-                }
-                link(a_in, there.front());
-                for (std::size_t n = 0; n + 1 < there.size(); ++n) link(there[n], there[n + 1]);
-                link(there.back(), b_out);
-                link(b_in, back.front());
-                for (std::size_t n = 0; n + 1 < back.size(); ++n) link(back[n], back[n + 1]);
-                link(back.back(), a_out);
-                ring.insert(ring.end(), there.begin(), there.end());
-                ring.insert(ring.end(), back.begin(), back.end());
-                // The loop met first in the face stays (the periphery stays first).
-                const bool a_first =
-                    std::find(order.begin(), order.end(), a) < std::find(order.begin(), order.end(), b);
-                LOOP* keep = a_first ? a : b;
-                LOOP* gone = a_first ? b : a;
+                link(a_in, there);
+                link(back, a_out);
                 for (COEDGE* c : ring) {
                     c->set_loop(keep);
                     live_.insert(c);
                 }
-                if (ent->loop() == gone) ent->set_loop(gone->next());
-                else
-                    for (LOOP* l = ent->loop(); l; l = l->next())
-                        if (l->next() == gone) {
-                            l->set_next(gone->next());
-                            break;
-                        }
-                live_.erase(gone);
-                if (!own(gone)) gone->ENTITY::lose();
-                for (const auto& [e, from] : chain) done[e] = true;
+                done[i] = true;
                 joined = true;
             }
         }
+        if (joined) map_loops();
     }
 }
 
