@@ -233,9 +233,11 @@ bool acm_Face::SelectiveImprintBodies(BODY* tool, const ENTITY_LIST& toolFaces, 
                                       const ENTITY_LIST& blankFaces) {
     aci_KernelBracket bracket(aci_KernelBracket::Modify);
     bracket.Run([&](outcome&) {
+        // Only the faces the tools cut can change: their area is measured before, and after it
+        // that of the faces they became (the cut faces themselves and every new face).
         ENTITY_LIST facesBefore;
         api_get_faces(blank, facesBefore);
-        const double areaBefore = AreaOfFaces(facesBefore);
+        const double areaBefore = AreaOfFaces(blankFaces);
         Require(aci_InvalidateCells(tool), "Error: failed to start boolean phase - error:\t");
         Require(api_boolean_start(tool, blank), "Error: failed to start boolean phase - error:\t");
         std::vector<FACE*> toolSide, blankSide;
@@ -258,9 +260,11 @@ bool acm_Face::SelectiveImprintBodies(BODY* tool, const ENTITY_LIST& toolFaces, 
         aci_MergeRemovableVertices(blank);
         // An imprint only divides faces: when the faces no longer cover what they covered, the
         // kernel lost part of the body, and the bracket takes the imprint back.
-        ENTITY_LIST facesAfter;
+        ENTITY_LIST facesAfter, changed;
         api_get_faces(blank, facesAfter);
-        const double areaAfter = AreaOfFaces(facesAfter);
+        for (ENTITY* f : facesAfter)
+            if (blankFaces.lookup(f) >= 0 || facesBefore.lookup(f) < 0) changed.add(f);
+        const double areaAfter = AreaOfFaces(changed);
         if (std::fabs(areaAfter - areaBefore) > kAreaTolerance * areaBefore)
             AbandonWith("Error: imprint lost part of the faces\t", generic);
     });
