@@ -72,13 +72,17 @@ as2_AutoSubdivider2D::as2_AutoSubdivider2D() = default;
 
 as2_AutoSubdivider2D::~as2_AutoSubdivider2D() { ReleaseWorkingState(); }
 
-void as2_AutoSubdivider2D::ApplyAutoPartition(const gml_FaceGI* const* faces, int count, int splitLimit) {
+void as2_AutoSubdivider2D::BeginPartitionCall(int count, int splitLimit) {
     m_SplitLimit = splitLimit;
+    delete m_NoTransitionFaces;
+    m_NoTransitionFaces = nullptr;
+    m_NoTransitionFaces = new gml_FaceList(10 * count);
+}
+
+void as2_AutoSubdivider2D::ApplyAutoPartition(const gml_FaceGI* const* faces, int count, int splitLimit) {
     if (count < 0) count = 0;
     try {
-        delete m_NoTransitionFaces;
-        m_NoTransitionFaces = nullptr;
-        m_NoTransitionFaces = new gml_FaceList(10 * count);
+        BeginPartitionCall(count, splitLimit);
         for (int i = 0; i < count; ++i) {
             m_Depth = 0;
             PartitionInputFace(faces ? faces[i] : nullptr, count, i + 1);

@@ -82,6 +82,8 @@ public:
     // Ends a partition call from inside its catch block: restores the ancestors, releases the
     // working state and throws the exception on (std::bad_alloc as nex_OutOfMemoryException
     // from `source`).
+    // Starts a call over `count` faces: stores the split limit and replaces the no-transition list.
+    void BeginPartitionCall(int count, int splitLimit);
     [[noreturn]] void AbandonPartitionCall(const char* source, int line);
 
     // ---- face table upkeep --------------------------------------------------------------

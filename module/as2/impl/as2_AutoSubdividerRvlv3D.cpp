@@ -58,12 +58,9 @@ as2_AutoSubdividerRvlv3D::~as2_AutoSubdividerRvlv3D() = default;
 
 void as2_AutoSubdividerRvlv3D::ApplyAutoPartition(const gml_FaceGI* const* faces, int count, int splitLimit) {
     cmdC_WIP::Get().Milestone(atr_String(kTexts[0]));
-    m_SplitLimit = splitLimit;
     if (count < 0) count = 0;
     try {
-        delete m_NoTransitionFaces;
-        m_NoTransitionFaces = nullptr;
-        m_NoTransitionFaces = new gml_FaceList(10 * count);
+        BeginPartitionCall(count, splitLimit);
         for (int i = 0; i < count; ++i) {
             m_Depth = 0;
             PartitionRevolvedFace(faces ? faces[i] : nullptr, count, i + 1);
