@@ -67,7 +67,7 @@ void BM_DeleteNodesWithElements(benchmark::State& state) {
         state.PauseTiming();
         auto mesh = Build(in);
         gme_MeshModifier mod(mesh.get());
-        gdy_BitVecCompHit hit(gdy_HITREC_NODE, gdy_COMPHIT_NODES, gdy_SURF_NONE, 0u);
+        gdy_BitVecCompHit hit(gdy_HITREC_MESH, gdy_COMPHIT_NODES, gdy_SURF_NONE, 0u);
         cow_List<int> nodes, elements;
         for (unsigned n = 0; n < mesh->GetNumNodes(); n += 100) {
             hit.AddHit(static_cast<int>(n));

@@ -46,7 +46,7 @@ void BM_FlipAgainstReference(benchmark::State& state) {
     const Input& in = Shells(state);
     Editing e(in);
     gdy_CompositeHitSet all;
-    auto* hit = new gdy_BitVecCompHit(gdy_HITREC_ELEMENT, gdy_COMPHIT_ELEMENTS, gdy_SURF_NONE, 1);
+    auto* hit = new gdy_BitVecCompHit(gdy_HITREC_MESH, gdy_COMPHIT_ELEMENTS, gdy_SURF_NONE, 1);
     all.AddHit(hit);
     for (unsigned k = 0; k < in.elements; ++k) hit->AddHit(static_cast<int>(k));
     const bmg_HitRecord reference(1, in.elements / 2);

@@ -6,6 +6,8 @@
 #include <set>
 #include <vector>
 
+#include "aci/impl/aci_Coedge.h"
+#include "aci/impl/aci_Handles.h"
 #include "aci/impl/aci_InterfaceState.h"
 #include "aci/impl/aci_SplitCellFlag.h"
 #include "aci/impl/aci_caxCell.h"
@@ -209,6 +211,28 @@ TEST_F(CellInterface, CoedgesRoundTheInternalFaceAndTheSplitFlag) {
         const FACE* f = out.coedge->loop()->face();
         EXPECT_TRUE(front_cell(f) == cell || back_cell(f) == cell);
     }
+    // Over the previous-coedge links the walk stays in the loop: the internal face has both cells,
+    // a face of one cell finds nothing for the other.
+    for (CELL3D* cell : {left, right}) EXPECT_EQ(aci_Coedge::GetPreviousOnCell(c, cell), c->previous());
+    EXPECT_EQ(aci_Coedge::GetPreviousOnCell(c, nullptr), nullptr);
+    EXPECT_EQ(aci_Coedge::GetPreviousOnCell(nullptr, left), nullptr);
+    ENTITY_LIST faces;
+    api_get_faces(body, faces);
+    FACE* leftOnly = nullptr;
+    for (ENTITY* e : faces) {
+        FACE* f = static_cast<FACE*>(e);
+        if (f != internal && (front_cell(f) == left || back_cell(f) == left)) leftOnly = f;
+    }
+    ASSERT_NE(leftOnly, nullptr);
+    COEDGE* outer = leftOnly->loop()->start();
+    EXPECT_EQ(aci_Coedge::GetPreviousOnCell(outer, left), outer->previous());
+    EXPECT_EQ(aci_Coedge::GetPreviousOnCell(outer, right), nullptr);
+    // The edge handle of a coedge is its edge's; of an edge the edge itself; of a face none.
+    EXPECT_EQ(aci_Coedge::ToEdgeHandle(c).edge, c->edge());
+    EXPECT_EQ(aci_Coedge::ToEdgeHandle(c->edge()).edge, c->edge());
+    EXPECT_EQ(aci_Coedge::ToEdgeHandle(internal).edge, nullptr);
+    EXPECT_EQ(aci_Coedge::ToEdgeHandle(nullptr).edge, nullptr);
+
     int flag = -1;
     cax_Coedge_IsPureSolid(&h, 1, &flag);
     EXPECT_EQ(flag, 1);

@@ -161,3 +161,38 @@ TEST_F(FaceFlat, CheckLoopSetsTheFlagOnlyForAVertexLoop) {
 }
 
 }  // namespace
+
+namespace {
+
+// The flat box corners: in the body's coordinates with its transformation applied; a null face
+// leaves both outputs alone.
+TEST_F(FaceFlat, BoxPointsFollowTheBodysTransformation) {
+    BODY* box = kernel_fixtures::make_cuboid(10, 20, 30);
+    FACE* top = kernel_fixtures::planar_face_with_normal(box, SPAunit_vector(0, 0, 1));
+    ASSERT_NE(top, nullptr);
+    cax_FACE h{top};
+    const double tol = 1e-3;   // the kernel's box may stand off by its tolerance
+    for (int pass = 0; pass < 2; ++pass) {
+        const double dx = pass ? 1.0 : 0.0, dy = pass ? 2.0 : 0.0, dz = pass ? -3.0 : 0.0;
+        double low[3] = {99, 99, 99}, high[3] = {99, 99, 99};
+        ASSERT_EQ(cax_Face_GetBBoxPoints(&h, low, high), 0) << pass;
+        EXPECT_NEAR(low[0], -5 + dx, tol) << pass;
+        EXPECT_NEAR(low[1], -10 + dy, tol) << pass;
+        EXPECT_NEAR(high[0], 5 + dx, tol) << pass;
+        EXPECT_NEAR(high[1], 10 + dy, tol) << pass;
+        EXPECT_NEAR(low[2], 15 + dz, tol) << pass;
+        EXPECT_NEAR(high[2], 15 + dz, tol) << pass;
+        if (!pass) {
+            ASSERT_TRUE(api_apply_transf(box, translate_transf(SPAvector(1, 2, -3))).ok());
+        }
+    }
+    double low[3] = {7, 7, 7}, high[3] = {8, 8, 8};
+    EXPECT_EQ(cax_Face_GetBBoxPoints(nullptr, low, high), 1);
+    cax_FACE none{nullptr};
+    EXPECT_EQ(cax_Face_GetBBoxPoints(&none, low, high), 1);
+    EXPECT_EQ(low[0], 7.0);
+    EXPECT_EQ(high[2], 8.0);
+    api_del_entity(box);
+}
+
+}  // namespace

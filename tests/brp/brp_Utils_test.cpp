@@ -74,7 +74,7 @@ TEST_F(BrpUtils, UnconvertibleHitsFailWhileTheOthersAreAppended) {
     const Case cases[] = {
         {"a face index past the model", gdy_HITREC_GEOMETRY, gdy_COMPHIT_FACES, 4, 7},
         {"an instance without geometry", gdy_HITREC_GEOMETRY, gdy_COMPHIT_FACES, 5, 1},
-        {"a mesh element hit", gdy_HITREC_ELEMENT, gdy_COMPHIT_ELEMENTS, 4, 1},
+        {"a mesh element hit", gdy_HITREC_MESH, gdy_COMPHIT_ELEMENTS, 4, 1},
         {"a node code under the geometry kind", gdy_HITREC_GEOMETRY, gdy_COMPHIT_NODES, 4, 1},
     };
     for (const Case& c : cases) {

@@ -27,8 +27,7 @@ struct tst_Editor {
 };
 
 inline gdy_BitVecCompHit* tst_Hit(gdy_CompHitType kind, unsigned id, const std::vector<int>& indices) {
-    auto* h = new gdy_BitVecCompHit(kind == gdy_COMPHIT_NODES ? gdy_HITREC_NODE : gdy_HITREC_ELEMENT, kind,
-                                    gdy_SURF_NONE, id);
+    auto* h = new gdy_BitVecCompHit(gdy_HITREC_MESH, kind, gdy_SURF_NONE, id);
     for (int i : indices) h->AddHit(i);
     return h;
 }

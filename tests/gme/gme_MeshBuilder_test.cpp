@@ -32,9 +32,9 @@ TEST(GmeMeshBuilder, ShellMeshOfPickedElementsAndSolidFaces) {
     for (int i = 8; i < 20; ++i) s4r.push_back(i);
     auto mesh = tst_GmeMesh(xyz, {{"S8R", {0, 1, 2, 3, 4, 5, 6, 7}}, {"S4R", s4r}, {"C3D4", {20, 21, 22, 23}}});
     gdy_CompositeHitSet picks;
-    auto* elems = new gdy_BitVecCompHit(gdy_HITREC_ELEMENT, gdy_COMPHIT_ELEMENTS, gdy_SURF_NONE, 1);
+    auto* elems = new gdy_BitVecCompHit(gdy_HITREC_MESH, gdy_COMPHIT_ELEMENTS, gdy_SURF_NONE, 1);
     for (int e = 0; e < 4; ++e) elems->AddHit(e);
-    auto* faces = new gdy_BitVecCompHit(gdy_HITREC_ELEMENT_FACE, gdy_COMPHIT_ELEMENT_FACES, gdy_SURF_NONE, 1);
+    auto* faces = new gdy_BitVecCompHit(gdy_HITREC_MESH, gdy_COMPHIT_ELEMENT_FACES, gdy_SURF_NONE, 1);
     faces->AddHit(4 * 8 + 0);
     faces->AddHit(4 * 8 + 2);
     picks.AddHit(elems);

@@ -19,7 +19,7 @@ std::vector<int> Vec(const cow_List<int>& l) { return std::vector<int>(l.begin()
 cow_List<int> List(std::initializer_list<int> v) { return cow_List<int>(v); }
 
 gdy_BitVecCompHit Hit(gdy_CompHitType kind, std::initializer_list<int> indices) {
-    gdy_BitVecCompHit h(gdy_HITREC_NODE, kind, gdy_SURF_NONE, 7u);
+    gdy_BitVecCompHit h(gdy_HITREC_MESH, kind, gdy_SURF_NONE, 7u);
     for (int i : indices) h.AddHit(i, 0, 0, 0, 0);
     return h;
 }

@@ -222,12 +222,12 @@ TEST(GmeMeshSets, MidSideNodes) {
 TEST(GmeMeshSets, HitsIntoLists) {
     auto mesh = TwoQuads();
     gdy_CompositeHitSet hits;
-    auto* nodes = new gdy_BitVecCompHit(gdy_HITREC_NODE, gdy_COMPHIT_NODES, gdy_SURF_NONE, 1);
+    auto* nodes = new gdy_BitVecCompHit(gdy_HITREC_MESH, gdy_COMPHIT_NODES, gdy_SURF_NONE, 1);
     nodes->AddHit(4);
     nodes->AddHit(2);
-    auto* edges = new gdy_BitVecCompHit(gdy_HITREC_ELEMENT_EDGE, gdy_COMPHIT_ELEMENT_EDGES, gdy_SURF_NONE, 1);
+    auto* edges = new gdy_BitVecCompHit(gdy_HITREC_MESH, gdy_COMPHIT_ELEMENT_EDGES, gdy_SURF_NONE, 1);
     edges->AddHit(static_cast<int>(bme_EncodedEdge(1, 0, 3).Code()));
-    auto* elems = new gdy_BitVecCompHit(gdy_HITREC_ELEMENT, gdy_COMPHIT_ELEMENTS, gdy_SURF_NONE, 1);
+    auto* elems = new gdy_BitVecCompHit(gdy_HITREC_MESH, gdy_COMPHIT_ELEMENTS, gdy_SURF_NONE, 1);
     elems->AddHit(1);
     hits.AddHit(nodes);
     hits.AddHit(edges);
@@ -243,7 +243,7 @@ TEST(GmeMeshSets, HitsIntoLists) {
     cow_List<int> elemIds;
     gme_GetElementIdsFromHits(&hits, elemIds);
     EXPECT_EQ(std::vector<int>(elemIds.begin(), elemIds.end()), (std::vector<int>{1}));
-    auto* faces = new gdy_BitVecCompHit(gdy_HITREC_ELEMENT_FACE, gdy_COMPHIT_ELEMENT_FACES, gdy_SURF_NONE, 1);
+    auto* faces = new gdy_BitVecCompHit(gdy_HITREC_MESH, gdy_COMPHIT_ELEMENT_FACES, gdy_SURF_NONE, 1);
     faces->AddHit(8);
     faces->AddHit(999);  // beyond the mesh: passed over
     hits.AddHit(faces);

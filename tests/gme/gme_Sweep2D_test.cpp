@@ -219,6 +219,12 @@ TEST(gme_Revolve2D, MixedClassesMergeWedgesAndTooManyClassesGiveNull) {
     EXPECT_TRUE(Row(ed->GetClass(1), 0)[0] == 0 || Row(ed->GetClass(1), 0)[0] == 3);
     EXPECT_FALSE(Row(ed->GetClass(1), 2)[0] == 0 || Row(ed->GetClass(1), 2)[0] == 3);
     ExpectNoneInverted(*ed, out);
+    // The element map: the triangle class comes first of two, so the wedge counter starts at the
+    // quad class's count (2); the quad on the axis is the next wedge, the other the first hexahedron.
+    EXPECT_EQ(rv.ElemMapAt(0), 2);
+    EXPECT_EQ(rv.ElemMapAt(1), 3);
+    EXPECT_EQ(rv.ElemMapAt(2), 0);
+    EXPECT_EQ(rv.ElemMapAt(3), -1);
 
     auto three = tst_GmeMesh({1, 0, 0, 2, 0, 0, 2, 0, 1, 1, 0, 1, 3, 0, 0},
                              {{"S3", {0, 1, 2}}, {"S3", {0, 2, 3}}, {"S3", {1, 4, 2}}});
@@ -226,6 +232,20 @@ TEST(gme_Revolve2D, MixedClassesMergeWedgesAndTooManyClassesGiveNull) {
     bme_NodeData o3;
     ASSERT_TRUE(r3.GenerateNodes(three.get(), o3));
     EXPECT_EQ(r3.GenerateElements(three.get()), nullptr);
+    EXPECT_EQ(r3.ElemMapAt(0), -1);
+
+    // Quads first: each counter runs from 0 over the classes in order.
+    auto quadsFirst = tst_GmeMesh({0, 0, 0, 1, 0, 0, 2, 0, 0, 0, 0, 1, 1, 0, 1, 2, 0, 1, 3, 0, 0.5f},
+                                  {{"S4R", {0, 1, 4, 3, 1, 2, 5, 4}}, {"S3", {2, 6, 5}}});
+    gme_Revolve2D rq(gsl_Vector(0, 0, 1), gsl_Point(0, 0, 0), 90.0, 2);
+    bme_NodeData oq;
+    ASSERT_TRUE(rq.GenerateNodes(quadsFirst.get(), oq));
+    rq.SetSrcElemSense(quadsFirst.get(), &oq);
+    std::unique_ptr<bme_ElementData> eq(rq.GenerateElements(quadsFirst.get()));
+    ASSERT_TRUE(eq);
+    EXPECT_EQ(rq.ElemMapAt(0), 0);   // the quad on the axis: first wedge
+    EXPECT_EQ(rq.ElemMapAt(1), 0);   // first hexahedron
+    EXPECT_EQ(rq.ElemMapAt(2), 1);   // the triangle: second wedge
 }
 
 TEST(gme_Revolve2D, AxisTests) {

@@ -367,6 +367,26 @@ TEST_F(GmlModelIds, ResetMakesEveryComponentItsOwnOriginalWithItsIndex) {
         }
 }
 
+// A face split in a copy: the new piece descends from what the face descended from, a face of
+// the model the copy was made from, as the piece that kept the face's object does.
+TEST_F(GmlModelIds, SplitPiecesInACopyKeepTheOriginalOfTheFaceTheyCameFrom) {
+    Model m(ModelOf(gml_modeltest::Block()));
+    ASSERT_TRUE(m && m->OK());
+    Model copy(m->Copy(false));
+    ASSERT_TRUE(copy && copy->OK());
+    const double cut[4][3] = {{5, -1, 9}, {5, 11, 9}, {5, 11, 11}, {5, -1, 11}};
+    ASSERT_TRUE(gml_modeltest::ImprintQuad(copy->GetCaxBody(), cut));
+    copy->GenerateComponents(false, false, false);
+    int pieces = 0;
+    for (auto* gc : Comps(*copy, FACE_TYPE)) {
+        const gml_GeometricComponent* original = gc->PtrOriginalGC();
+        ASSERT_NE(original, nullptr) << gc->GetGCIndex();
+        EXPECT_EQ(original->Model(), m.get()) << gc->GetGCIndex();
+        if (gc->GetOldGCIndex() == 0) ++pieces;
+    }
+    EXPECT_EQ(pieces, 1);
+}
+
 // --- reference points and datums ---------------------------------------------------------------
 
 TEST_F(GmlModelIds, ReferencePointsRoundTripAndBoundTheirSelection) {

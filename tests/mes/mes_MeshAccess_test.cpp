@@ -217,7 +217,7 @@ TEST_F(MesMeshAccess, SpaceAndDimensionOfAPick) {
     for (const Case& c : cases) {
         gdy_CompositeHitSet set;
         for (const auto& [type, ids] : c.hits) {
-            auto* hit = new gdy_BitVecCompHit(gdy_HITREC_ELEMENT, type, gdy_SURF_NONE, c.instance);
+            auto* hit = new gdy_BitVecCompHit(gdy_HITREC_MESH, type, gdy_SURF_NONE, c.instance);
             for (int i : ids) hit->AddHit(i);
             set.AddHit(hit);
         }

@@ -120,7 +120,7 @@ public:
 };
 
 gdy_CompositeHit* Hit(unsigned instance, std::vector<int> ids, double depth = 0.0) {
-    auto* hit = new gdy_BitVecCompHit(gdy_HITREC_ELEMENT, gdy_COMPHIT_ELEMENTS, gdy_SURF_NONE, instance);
+    auto* hit = new gdy_BitVecCompHit(gdy_HITREC_MESH, gdy_COMPHIT_ELEMENTS, gdy_SURF_NONE, instance);
     for (int i : ids) hit->AddHit(i);
     hit->SetDepth(depth);
     return hit;
@@ -214,10 +214,17 @@ TEST_F(MesFeatureAdapter, HighlightingAFeature) {
     auto part = std::make_unique<tst_PartMesh>(bme_MESH_PART);
     bmg_MeshDO orphanDisplay(orphan.get(), gsl_Matrix()), partDisplay(part.get(), gsl_Matrix());
     ftr_Feature* feature = m_List.AddFeature(1000);
-    const bmg_HitRecord face(1002, 1000, 17), pick(1008, 1000, 3), element(1003, 1000, 4), second(1002, 1000, 18);
-    feature->AddFeatureEntity(0, face);
-    feature->AddFeatureEntity(0, pick);
-    feature->AddFeatureEntity(0, element);
+    // Records by their record kind: mesh records of every entity kind (a node reference's record
+    // among them), one standing for a hit set (a default context), one of a geometry pick.
+    gdy_CompositeHitCTX hitSet;
+    hitSet.instanceId = 1000;
+    gdy_CompositeHitCTX geometry;
+    geometry.hitRecKind = gdy_HITREC_GEOMETRY;
+    geometry.compHitCode = gdy_COMPHIT_FACES;
+    geometry.instanceId = 1000;
+    const bmg_HitRecord face(1002, 1000, 17), pick(hitSet, 3, 0.0, g3d_Point()), element(1003, 1000, 4),
+        node(1000, 1000, 2), geometryFace(geometry, 5, 0.0, g3d_Point()), second(1002, 1000, 18);
+    for (const bmg_HitRecord* r : {&face, &pick, &element, &node, &geometryFace}) feature->AddFeatureEntity(0, *r);
     feature->AddFeatureEntity(1, second);
 
     // No display object: nothing.
@@ -234,7 +241,9 @@ TEST_F(MesFeatureAdapter, HighlightingAFeature) {
     EXPECT_EQ(m_Editor.MeshHighlight(1000), 5u);
     EXPECT_EQ(m_Editor.RecordHighlight(face), 1u);
     EXPECT_EQ(m_Editor.RecordHighlight(pick), 1u);
-    EXPECT_EQ(m_Editor.RecordHighlight(element), 0u);  // neither face nor viewer record
+    EXPECT_EQ(m_Editor.RecordHighlight(element), 1u);
+    EXPECT_EQ(m_Editor.RecordHighlight(node), 1u);
+    EXPECT_EQ(m_Editor.RecordHighlight(geometryFace), 0u);  // neither a mesh nor a hit-set record
     EXPECT_EQ(m_Editor.RecordHighlight(second), 2u);
     m_Adapter->HighlightFeature(1000, false, 5);
     EXPECT_EQ(m_Editor.MeshHighlight(1000), 0u);

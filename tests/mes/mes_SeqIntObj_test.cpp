@@ -495,6 +495,13 @@ TEST_F(MesSeq, PickDataHitsAndRecords) {
     EXPECT_EQ(none.NumCompositeHits(), 0);
     Explicit(bme_NODE, {{1, {0, 3}}, {2, {1}}}).GetCompositeHits(none);
     EXPECT_EQ(none.NumHits(), 3);
+    // Mesh picks carry the mesh record kind; what they hold is in the hit code.
+    ASSERT_EQ(none.NumCompositeHits(), 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(none.GetNthHit(i)->HitRecType(), gdy_HITREC_MESH);
+        EXPECT_EQ(none.GetNthHit(i)->CompHitType(), gdy_COMPHIT_NODES);
+    }
+    EXPECT_EQ(hits.GetNthHit(0)->HitRecType(), gdy_HITREC_MESH);
 
     const struct {
         mes_SeqIntObj seq;

@@ -98,24 +98,47 @@ TEST(MshDiscreteCoedgeCodes, CodesOfNodePairsInEachShape) {
     EXPECT_EQ(quiet.Text(), "");
 }
 
+// An inverted code names the edge the same two nodes span once the element is turned over as
+// the mesh record turns it (its shape's inversion permutation): codes and rows stay in step.
+TEST(MshDiscreteCoedgeCodes, InvertingFollowsTheElementTurn) {
+    for (const char* type : {"S4R", "S3"}) {
+        const unsigned n = std::string(type) == "S4R" ? 4u : 3u;
+        for (unsigned code = 1; code <= n; ++code) {
+            SCOPED_TRACE(std::string(type) + " " + std::to_string(code));
+            auto mesh = mesh_grids::SingleElement(type);
+            const int* row = mesh->GetElementData().GetElemConnectivity(0);
+            const unsigned a = static_cast<unsigned>(row[code - 1]), b = static_cast<unsigned>(row[code % n]);
+            auto coedge = Boundary(nullptr, {a, b}, {0}, {static_cast<signed char>(code)});
+            coedge->InvertEdgeCodes(mesh->GetElementData());
+            mesh->GetElementDataToModify().GetClassToModify(0)->InvertElementConnectivity(0);
+            auto turned = Boundary(nullptr, {a, b}, {0}, {0});
+            turned->ResetEdgeCodes(mesh->GetElementData());
+            EXPECT_EQ(Codes(*coedge), Codes(*turned));
+            EXPECT_NE(Codes(*coedge), C({0}));
+        }
+    }
+}
+
 TEST(MshDiscreteCoedgeCodes, InvertingTurnsOnlyLinearSurfaceElements) {
     struct Case {
         const char* type;
         signed char before, after;
     };
-    const Case cases[] = {{"S4R", 2, 2}, {"S4R", 1, 3}, {"S4R", 3, 1}, {"S4R", 4, 4}, {"S4R", 7, 0},
-                          {"S3", 1, 2},  {"S3", 2, 1},  {"S3", 3, 3},  {"S8R", 1, 1}, {"C3D8", 1, 1}};
+    const Case cases[] = {{"S4R", 7, 0}, {"S3", 0, 0}, {"S8R", 1, 1}, {"C3D8", 1, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + std::to_string(c.before));
         auto mesh = mesh_grids::SingleElement(c.type);
         auto coedge = Boundary(nullptr, {0, 1}, {0}, {c.before});
         coedge->InvertEdgeCodes(mesh->GetElementData());
         EXPECT_EQ(Codes(*coedge), C({c.after}));
-        // Restricted to flipped elements: an element not flagged keeps its code.
-        auto kept = Boundary(nullptr, {0, 1}, {0}, {c.before});
+    }
+    // Restricted to flipped elements: an element not flagged keeps its code.
+    for (signed char before : {1, 2, 3, 4}) {
+        auto mesh = mesh_grids::SingleElement("S4R");
+        auto kept = Boundary(nullptr, {0, 1}, {0}, {before});
         const bool flipped[1] = {false};
         kept->InvertEdgeCodes(mesh->GetElementData(), flipped);
-        EXPECT_EQ(Codes(*kept), C({c.before}));
+        EXPECT_EQ(Codes(*kept), C({before}));
     }
     // A domain coedge has no codes to invert.
     auto mesh = mesh_grids::SingleElement("S4R");

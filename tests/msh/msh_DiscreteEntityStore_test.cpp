@@ -265,4 +265,34 @@ TEST_F(MshStore, MutatedRecordsFailCleanly) {
     EXPECT_GT(counts.accepted, 0);
 }
 
+// A deep copy goes through the stored form: an independent object of the same class, equal in
+// content, with a record id of its own; through the base it keeps the object's class.
+TEST_F(MshStore, DeepCopiesAreTypedIndependentAndEqual) {
+    msh_fixtures::GridMesh g = msh_fixtures::HexGrid(*m_Block, 2);
+    const msh_DiscreteFace* face = g.faces->GetDiscreteFace(1u);
+    std::unique_ptr<msh_DiscreteFace> faceCopy(face->DeepCopy());
+    ASSERT_NE(faceCopy, nullptr);
+    EXPECT_NE(faceCopy.get(), face);
+    EXPECT_TRUE(*faceCopy == *face);
+    EXPECT_FALSE(faceCopy->Uid() == face->Uid());
+
+    const msh_DiscreteEntity& asBase = *g.vertices->GetDiscreteVertex(3u);
+    std::unique_ptr<msh_DiscreteEntity> vertexCopy(asBase.DeepCopy());
+    ASSERT_NE(vertexCopy, nullptr);
+    EXPECT_EQ(vertexCopy->DynTypeId(), msh_DiscreteVertex::TypeId());
+    EXPECT_EQ(static_cast<msh_DiscreteVertex*>(vertexCopy.get())->NodeIndex(),
+              g.vertices->GetDiscreteVertex(3u)->NodeIndex());
+
+    std::unique_ptr<msh_DiscreteFaceArray> faces(g.faces->DeepCopy());
+    ASSERT_NE(faces, nullptr);
+    EXPECT_TRUE(static_cast<const msh_DiscreteEntityArray&>(*faces) == *g.faces);
+    ASSERT_EQ(faces->NumDEntities(), g.faces->NumDEntities());
+    EXPECT_NE(faces->GetDiscreteFace(0u), g.faces->GetDiscreteFace(0u));
+    const msh_DiscreteEntityArray& cellsAsBase = *g.cells;
+    std::unique_ptr<msh_DiscreteEntityArray> cells(cellsAsBase.DeepCopy());
+    ASSERT_NE(cells, nullptr);
+    EXPECT_EQ(cells->DynTypeId(), msh_DiscreteCellArray::TypeId());
+    EXPECT_TRUE(*cells == *g.cells);
+}
+
 }  // namespace

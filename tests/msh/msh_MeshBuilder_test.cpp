@@ -203,7 +203,7 @@ TEST_F(MeshBuilderTest, SolidFaceMeshIsTakenFromTheCellsBoundaryFace) {
 TEST_F(MeshBuilderTest, PickedFacesOfASolidElement) {
     auto solid = msh_test::Solid(*m_Block, 2, msh_fixtures::HexGrid(*m_Block, 2), false);
     gdy_CompositeHitSet picks;
-    picks.AddHit(Hit(gdy_HITREC_ELEMENT_FACE, gdy_COMPHIT_ELEMENT_FACES, {0 * 8 + 0, 0 * 8 + 2}));
+    picks.AddHit(Hit(gdy_HITREC_MESH, gdy_COMPHIT_ELEMENT_FACES, {0 * 8 + 0, 0 * 8 + 2}));
     msh_MeshBuilder builder;
     std::unique_ptr<msh_Mesh2D> out(builder.BuildMesh2DFirstOrder(nullptr, nullptr, *solid, &picks));
     ASSERT_TRUE(out);
@@ -256,7 +256,7 @@ TEST_F(MeshBuilderPickTest, PickOfGeometricFacesCarriesOnlyThem) {
     // Picking the front face's bottom row of elements as well sweeps the rest of the source's
     // association: the front face is not carried whole, but its bottom corners are, and so is its
     // bottom chain, all of whose nodes came over; its side chains end in nodes left behind.
-    picks.AddHit(Hit(gdy_HITREC_ELEMENT, gdy_COMPHIT_ELEMENTS,
+    picks.AddHit(Hit(gdy_HITREC_MESH, gdy_COMPHIT_ELEMENTS,
                      {static_cast<int>(s.Element(1, 0, 0)), static_cast<int>(s.Element(1, 1, 0))}));
     out.reset(builder.BuildMesh2DFirstOrder(&m_Part, nullptr, *s.mesh, &picks));
     ASSERT_TRUE(out);
@@ -284,7 +284,7 @@ TEST_F(MeshBuilderPickTest, NothingToBuildGivesNoMesh) {
     msh_MeshBuilder builder;
     gdy_CompositeHitSet empty, frontOnly, meshOnlyNodes;
     frontOnly.AddHit(Hit(gdy_HITREC_GEOMETRY, gdy_COMPHIT_FACES, {s.faces[1]->GetGCIndex()}));
-    meshOnlyNodes.AddHit(Hit(gdy_HITREC_NODE, gdy_COMPHIT_NODES, {0, 1, 2}));
+    meshOnlyNodes.AddHit(Hit(gdy_HITREC_MESH, gdy_COMPHIT_NODES, {0, 1, 2}));
     EXPECT_EQ(builder.BuildMesh2DFirstOrder(&m_Part, nullptr, *s.mesh, nullptr), nullptr);
     EXPECT_EQ(builder.BuildMesh2DFirstOrder(&m_Part, nullptr, *s.mesh, &empty), nullptr);
     EXPECT_EQ(builder.BuildMesh2DFirstOrder(nullptr, nullptr, *s.mesh, &frontOnly), nullptr);

@@ -157,7 +157,11 @@ TEST_F(MshMeshForms, CheckAxisDecidesAnXyMeshWithoutTheFace) {
     EXPECT_EQ(Rows(*mesh2), rows);  // facing +z: nothing happens
     const signed char* after = down->Dcel()->GetDiscreteCoedge(0u)->EdgeCodes();
     ASSERT_NE(after, nullptr);
-    EXPECT_EQ(after[0], 3);  // the coedge array's map of a turned quadrilateral's codes: 1 -> 3
+    // The coedge's nodes 0 and 3 are corners 0 and 3 of the turned row: code 4, as evaluated.
+    EXPECT_EQ(after[0], 4);
+    signed char evaluated = 0;
+    down->Dcel()->GetDiscreteCoedge(0u)->EvaluateEdgeCodes(down->GetElementData(), &evaluated);
+    EXPECT_EQ(after[0], evaluated);
 
     // Only the flagged element turns with the flag form.
     auto two = Surface(kUnitSquare, {{"S4R", 4, {0, 1, 2, 3, 0, 1, 2, 3}}});

@@ -452,7 +452,8 @@ TEST_F(MshMesh, SyncingTheGeometricSenseFlipsTwoClassesOfAFaceAndItsEdgeCodes) {
     EXPECT_NE(row(1), rows[1]);
     EXPECT_EQ(row(2), rows[2]);  // at most two classes per face
     EXPECT_FALSE(faces->GetDiscreteFace(0u)->ElemGeomSense());
-    EXPECT_EQ(coedges->GetDiscreteCoedge(0u)->EdgeCodes()[0], 3);
+    // The code names the same two nodes in the turned row (corner 0 stays, 1 and 3 swap): 1 -> 4.
+    EXPECT_EQ(coedges->GetDiscreteCoedge(0u)->EdgeCodes()[0], 4);
     EXPECT_FALSE(mesh.SyncElemGeomSense());  // now in agreement
 
     // A sense stored on the face: the face follows it, and the classes turn back.

@@ -554,7 +554,7 @@ TEST_F(MshUtilsBlock, PickedFacesOfAPart) {
 
     // Mesh hits and components that do not exist are left out.
     gdy_CompositeHitSet others;
-    others.AddHit(new gdy_BitVecCompHit(gdy_HITREC_ELEMENT, gdy_COMPHIT_ELEMENTS, gdy_SURF_NONE, 7));
+    others.AddHit(new gdy_BitVecCompHit(gdy_HITREC_MESH, gdy_COMPHIT_ELEMENTS, gdy_SURF_NONE, 7));
     others.GetNthHit(0)->AddHit(0);
     auto* missing = new gdy_BitVecCompHit(geometry, gdy_COMPHIT_FACES, gdy_SURF_NONE, 7);
     missing->AddHit(99);

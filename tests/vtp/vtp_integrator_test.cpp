@@ -17,6 +17,7 @@
 #include "aci/impl/aci_caxVirtualTopoProp.h"
 #include "acm/impl/acm_caxMeshProps.h"
 #include "fixtures/vtp_models.h"
+#include "vtp_body_edits.h"
 #include "gml/impl/gml_CellGI.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
@@ -250,6 +251,36 @@ TEST(VtpIntegrator, ReleasingWithoutVirtualComponentsChangesNothing) {
     EXPECT_FALSE(integrator->IsReleased());
     EXPECT_NO_THROW(m->GenerateComponents(false, false, false));
     EXPECT_EQ(m->GetComps(FACE_TYPE).length(), 7);
+}
+
+// Every component made a child under feature 5000: each entity carries a child mark of that
+// feature, and the model keeps its faces; an integrator without a model does nothing.
+TEST(VtpIntegrator, BuildAllAsChildMarksEveryComponentAChildOfFeature5000) {
+    vtp_fixtures::Start();
+    vtp_VirtualCompIntegrator alone;
+    EXPECT_NO_THROW(alone.BuildAllAsChild());
+
+    Model m = vtp_fixtures::ModelOf(vtp_fixtures::BlockBody());
+    ASSERT_TRUE(m);
+    std::vector<const gml_GeometricComponent*> all;
+    for (gml_CompType kind : {VERTEX_TYPE, COEDGE_TYPE, FACE_TYPE, CELL_TYPE})
+        for (int i = 1; const gml_GeometricComponent* c = m->GetComponent(kind, i); ++i) all.push_back(c);
+    ASSERT_EQ(all.size(), 8u + 24u + 6u + 1u);
+    std::vector<cax_ENTITY> entities;
+    for (const gml_GeometricComponent* c : all) entities.push_back(c->CaxRepresentation());
+
+    auto* integrator = new vtp_VirtualCompIntegrator;
+    m->SetVirtualCompIntegrator(integrator);
+    integrator->SetModel(m.get());
+    integrator->BuildAllAsChild();
+    for (std::size_t i = 0; i < entities.size(); ++i) {
+        const vtp_edits::Mark mark = vtp_edits::MarkOf(entities[i]);
+        ASSERT_TRUE(mark.found) << i;
+        EXPECT_EQ(mark.kind, 2) << i;
+        EXPECT_EQ(mark.featureId, 5000) << i;
+    }
+    EXPECT_EQ(m->GetComps(FACE_TYPE).length(), 6);
+    EXPECT_EQ(m->GetVirtualCompIntegrator(), integrator);
 }
 
 TEST_F(IntegratedBlock, GenerationThrowsWhileIntegratedAndRunsReleased) {

@@ -7,6 +7,7 @@
 #include "aci/impl/aci_CallFrame.h"
 #include "aci/impl/aci_BoolMark.h"
 #include "aci/impl/aci_Edge.h"
+#include "aci/impl/aci_Handles.h"
 #include "aci/impl/aci_Vertex.h"
 #include "aci/impl/aci_InterfaceState.h"
 #include "app/mem/mem_Alloc.h"
@@ -110,6 +111,8 @@ EDGE* aci_Coedge::ToEdge(const ENTITY* entity) {
     return nullptr;
 }
 
+cax_EDGE aci_Coedge::ToEdgeHandle(const ENTITY* entity) { return CaxEdge(ToEdge(entity)); }
+
 bool aci_Coedge::IsAtStartVertex(const COEDGE* coedge, const cax_Point& point) {
     const VERTEX* v = coedge ? coedge->start() : nullptr;
     return v && distance_to_point(v->position(), SPAposition(point.x, point.y, point.z)) <= get_resabs();
@@ -169,6 +172,21 @@ COEDGE* aci_Coedge::GetNextOnCell(const COEDGE* coedge, const CELL3D* cell) {
         CELL3D* back = back_cell(f);
         CELL3D* front = front_cell(f);
         if (!back && !front) return nullptr;   // no cell faces on this face
+        if (back == cell || front == cell) return x;
+    }
+    return nullptr;
+}
+
+COEDGE* aci_Coedge::GetPreviousOnCell(const COEDGE* coedge, const CELL3D* cell) {
+    if (!coedge || !cell) return nullptr;
+    COEDGE* x = coedge->previous();
+    for (int guard = 0; x && x != coedge && guard < kMaxWalk; ++guard, x = x->previous()) {
+        const FACE* f = GetFace(x);
+        if (!f) return nullptr;
+        if (IsSheetFace(f)) continue;
+        CELL3D* back = back_cell(f);
+        CELL3D* front = front_cell(f);
+        if (!back && !front) return nullptr;
         if (back == cell || front == cell) return x;
     }
     return nullptr;

@@ -12,6 +12,8 @@
 #include "aci/impl/aci_DynArray.h"
 #include "cax/impl/cax_Types.h"
 
+struct cax_EDGE;
+
 class ENTITY;
 class COEDGE;
 class EDGE;
@@ -35,6 +37,8 @@ public:
     // The next coedge of the partner ring (the coedge itself excluded) whose face has the cell
     // in front of or behind it.
     static COEDGE* GetNextOnCell(const COEDGE* coedge, const CELL3D* cell);
+    // The same test over the previous-coedge links of the coedge's loop instead of the partners.
+    static COEDGE* GetPreviousOnCell(const COEDGE* coedge, const CELL3D* cell);
     static COEDGE* GetNextOnEdge(const COEDGE* coedge);   // null when none or its own partner
     static VERTEX* GetVertex(const COEDGE* coedge, bool start);
     static bool GetSense(const COEDGE* coedge);       // forward on its edge
@@ -93,6 +97,8 @@ public:
 
     // --- edge helpers
     static EDGE* ToEdge(const ENTITY* entity);   // a coedge's edge, an edge itself, else null
+    // ToEdge as a flat-interface edge handle (a null edge for any other entity).
+    static cax_EDGE ToEdgeHandle(const ENTITY* entity);
     static bool IsAtStartVertex(const COEDGE* coedge, const cax_Point& point);   // within get_resabs
     static bool IsAtEndVertex(const COEDGE* coedge, const cax_Point& point);
 

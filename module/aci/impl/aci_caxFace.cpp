@@ -79,6 +79,24 @@ int cax_Face_EvalNormalAtPoint(cax_FACE* face, cax_Vector* out, cax_Point* point
     });
 }
 
+int cax_Face_GetBBoxPoints(cax_FACE* face, double low[3], double high[3]) {
+    return aci_CaxF([&] {
+        FACE* f = AcisOrNull(face);
+        if (!f) return 1;
+        cax_Point lo{0, 0, 0}, hi{0, 0, 0};
+        if (!aci_Face::GetBBoxPoints(f, &lo, &hi)) return 0;
+        const cax_Point* corners[2] = {&lo, &hi};
+        double* outs[2] = {low, high};
+        for (int k = 0; k < 2; ++k) {
+            if (!outs[k]) continue;
+            outs[k][0] = corners[k]->x;
+            outs[k][1] = corners[k]->y;
+            outs[k][2] = corners[k]->z;
+        }
+        return 0;
+    });
+}
+
 int cax_Face_GetCentroid(cax_FACE* face, cax_Point* centroid, cax_Vector* normal, double accuracy,
                          cax_DisplayMesh* mesh) {
     cax_Point c{0, 0, 0};

@@ -24,6 +24,10 @@ int cax_Face_GetAdjacentFaces(cax_FACE* face, cax_ENTITY_LIST* out);
 int cax_Face_Next_Face(cax_FACE* face, cax_FACE* out);
 // The face normal at the surface parameters of the point.
 int cax_Face_EvalNormalAtPoint(cax_FACE* face, cax_Vector* out, cax_Point* point);
+// The face's box in the coordinates of its body's transformation (the kernel's cached box when
+// it has one): low and high corner, three reals each. 0; 1 for a null face. Both outputs stay as
+// they were when the box cannot be computed (the kernel's error text is then stored).
+int cax_Face_GetBBoxPoints(cax_FACE* face, double low[3], double high[3]);
 // Centroid and normal: from the face (aci_Face::GetCentroid) for a planar face or without a
 // mesh; else the area-weighted mean of the mesh's element centroids ((0, 0, 0) when the mesh has
 // no positive area) and the face normal there.

@@ -1,6 +1,7 @@
 #include "cae/impl/CAE_Module.h"
 #include <iterator>
 
+#include "app/cls/cls_MetadataRegistrar.h"
 #include "app/lib/app_Libraries.h"
 #include "app/uti/uti_ModuleFrame.h"
 
@@ -64,6 +65,9 @@ void CAE_Module_initialize(int& counter) {
     if (!uti_ModuleFrame::Enter(g_libraryCounter, counter)) return;
     for (const Component& lib : kLibraries) lib.initialize(counter);
     for (const Component& mod : kModules) mod.initialize(counter);
+    // The modules hand their class builders over at start; running them now makes a clash of
+    // class ids fail the start, not the first read of a stored model.
+    cls_MetadataRegistrar::ClassRegistrar();
 }
 
 void CAE_Module_finalize(int& counter) {

@@ -189,7 +189,7 @@ void gme_MeshEditor::CollapseMeshEdgePrecursor(const bmg_HitRecord* edge, unsign
     // mid-side node of a-b when only the elements on the edge use it.
     if (onEdge) {
         gme_MeshModifier modifier(mesh);
-        gdy_BitVecCompHit hit(gdy_HITREC_ELEMENT_FACE, gdy_COMPHIT_ELEMENTS, gdy_SURF_NONE, id);
+        gdy_BitVecCompHit hit(gdy_HITREC_MESH, gdy_COMPHIT_ELEMENTS, gdy_SURF_NONE, id);
         for (int t : tris) hit.AddHit(t);
         modifier.GetUnreferencedNodesAfterElementDeletion(hit, nodesToDelete);
         if (!Contains(nodesToDelete, static_cast<int>(a))) nodesToDelete.Append(static_cast<int>(a));

@@ -286,6 +286,12 @@ bme_ElementData* gme_Revolve2D::GenerateElements(const bool* sense, const bme_Me
         bool fromQuad;
     };
     std::vector<Made> made;
+    m_elemMapSize = ed.GetNumElems();
+    m_elemMap = std::make_unique<int[]>(m_elemMapSize);
+    std::fill(m_elemMap.get(), m_elemMap.get() + m_elemMapSize, -1);
+    int hexPosition = 0, wedgePosition = 0;
+    if (ed.GetNumClasses() == 2 && ed.GetClass(0)->NumNodesPerElem() == 3)
+        wedgePosition = static_cast<int>(ed.GetClass(1)->GetNumElems());
     // Per-element first-segment row, kept to close a full revolution.
     for (unsigned c = 0; c < ed.GetNumClasses(); ++c) {
         const bme_ElementClass* cls = ed.GetClass(c);
@@ -301,6 +307,7 @@ bme_ElementData* gme_Revolve2D::GenerateElements(const bool* sense, const bme_Me
             for (unsigned e = 0; e < count; ++e) {
                 const int* r = cls->GetElemConnectivity(e);
                 const bool s = sense[first + e];
+                m_elemMap[first + e] = m_elemTouchesAxis[first + e] ? wedgePosition++ : hexPosition++;
                 if (!m_elemTouchesAxis[first + e]) {
                     const int q1 = s ? r[1] : r[3], q3 = s ? r[3] : r[1];
                     const int row[8] = {r[0], q1, r[2], q3, l1(r[0]), l1(q1), l1(r[2]), l1(q3)};
@@ -370,6 +377,7 @@ bme_ElementData* gme_Revolve2D::GenerateElements(const bool* sense, const bme_Me
             for (unsigned e = 0; e < count; ++e) {
                 const int* r = cls->GetElemConnectivity(e);
                 const bool s = sense[first + e];
+                m_elemMap[first + e] = wedgePosition++;
                 const int q1 = s ? r[1] : r[2], q2 = s ? r[2] : r[1];
                 const int row[6] = {r[0], q1, q2, l1(r[0]), l1(q1), l1(q2)};
                 w.conn.insert(w.conn.end(), row, row + 6);

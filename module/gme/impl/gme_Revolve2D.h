@@ -47,6 +47,12 @@ public:
     // or when GenerateNodes has not run.
     virtual bme_ElementData* GenerateElements(const bme_Mesh* source);
 
+    // The position GenerateElements gave the element source element e produced in the first
+    // segment: hexahedra by one counter, wedges by another, both over all classes from 0 (when a
+    // triangle class comes first of two, the wedge counter starts at the second class's element
+    // count). -1 before GenerateElements or for an element outside the source.
+    int ElemMapAt(unsigned e) const { return m_elemMap && e < m_elemMapSize ? m_elemMap[e] : -1; }
+
     bool IsFullRevolution() const { return m_fullRevolution; }
     int NumOffAxisNodes() const { return m_numOffAxisNodes; }
     bool HasAxisNodes() const { return m_hasAxisNodes; }
@@ -74,5 +80,7 @@ private:
     unsigned m_numFlagNodes = 0;
     bool m_hasAxisNodes = false;
     std::unique_ptr<int[]> m_layer1Offset;
+    mutable std::unique_ptr<int[]> m_elemMap;
+    mutable unsigned m_elemMapSize = 0;
     int m_numOffAxisNodes = 0;
 };

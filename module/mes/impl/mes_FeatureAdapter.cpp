@@ -17,8 +17,6 @@ namespace {
 const char* const kSource = "module/mes/impl/mes_FeatureAdapter";
 constexpr unsigned kPartInstance = 1000;
 constexpr unsigned kPartFeature = 1;
-constexpr int kFaceRecord = 1002;
-constexpr int kViewerRecord = 1008;
 
 // Points the editor's current hit set at a set for the length of one selection, and puts the
 // previous pointer back however the selection ends: the set dies with the selection.
@@ -91,9 +89,11 @@ void mes_FeatureAdapter::SelectFeatures(int argument) {
 }
 
 void mes_FeatureAdapter::HighlightRecord(const bmg_HitRecord& record, bool on, unsigned mode) const {
-    if (record.Type() == kFaceRecord)
+    // By the record kind: every mesh record (node, element, element face or edge alike), or a
+    // record standing for a whole hit set.
+    if (record.HitRecType() == gdy_HITREC_MESH)
         m_MeshEditor->HighlightMC(record, on, mode);
-    else if (record.Type() == kViewerRecord)
+    else if (record.HitRecType() == gdy_HITREC_NONE)
         m_MeshEditor->HighlightHitRecord(record, on, mode);
 }
 

@@ -198,7 +198,7 @@ void mes_SeqIntObj::GetCompositeHits(gdy_CompositeHitSet& hits) const {
     gdy_CompositeHit* hit = nullptr;
     ForEachItem([&](int, int instanceId, int code) {
         if (!hit || hit->InstanceId() != static_cast<unsigned>(instanceId)) {
-            hit = new gdy_BitVecCompHit(static_cast<gdy_HitRecType>(m_Kind), static_cast<gdy_CompHitType>(type),
+            hit = new gdy_BitVecCompHit(gdy_HITREC_MESH, static_cast<gdy_CompHitType>(type),
                                         gdy_SURF_NONE, static_cast<unsigned>(instanceId));
             hits.AddHit(hit);
         }
@@ -220,7 +220,7 @@ void mes_SeqIntObj::GetFaceCompositeHits(gdy_CompositeHitSet& hits, const cow_Li
             for (int k = 0; k < secondSides.Size(); ++k)
                 if (secondSides[k] == code) surf = gdy_SURF_SIDE2;
         }
-        auto* hit = new gdy_BitVecCompHit(gdy_HITREC_ELEMENT_FACE, gdy_COMPHIT_ELEMENT_FACES,
+        auto* hit = new gdy_BitVecCompHit(gdy_HITREC_MESH, gdy_COMPHIT_ELEMENT_FACES,
                                           static_cast<gdy_SurfType>(surf), static_cast<unsigned>(instanceId));
         hit->AddHit(code);
         hits.AddHit(hit);

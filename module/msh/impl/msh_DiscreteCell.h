@@ -3,6 +3,7 @@
 // Persistent (800:16, version 800): "gCellId"; the cell pointer is null after reading until
 // Rewire or UpdateBackPointer finds it.
 
+#include "app/ddb/DDB_DeepCopy.h"
 #include "msh/impl/msh_DiscreteEntity.h"
 
 class bme_Mesh;
@@ -24,6 +25,9 @@ public:
     bool UpdateBackPointer() override;
     int GCId() const override { return m_GCellId; }
     std::uint32_t DynTypeId() const override { return TypeId(); }
+    // A copy made through the stored form (every object and record id new), typed as this class;
+    // the caller owns it.
+    msh_DiscreteCell* DeepCopy() const { return static_cast<msh_DiscreteCell*>(DDB_DeepCopyPtr(this, DynTypeId())); }
     void DBWrite(const cls_WriteVisitor& visitor) const override;
 
     static constexpr std::uint32_t TypeId() { return 0x03200010u; }

@@ -3,6 +3,7 @@
 // version 800, no attributes of its own). Lookups by cell index run over the model of the first
 // entry's cell.
 
+#include "app/ddb/DDB_DeepCopy.h"
 #include "msh/impl/msh_DiscreteEntityArray.h"
 
 class gml_CellGI;
@@ -22,6 +23,9 @@ public:
     int* GetMapGCIndexToDE() const override;
     bool BuildLookupTable(omu_VaryMatrixUint& table) const override;
     std::uint32_t DynTypeId() const override { return TypeId(); }
+    // A copy made through the stored form (every object and record id new), typed as this class;
+    // the caller owns it.
+    msh_DiscreteCellArray* DeepCopy() const { return static_cast<msh_DiscreteCellArray*>(DDB_DeepCopyPtr(this, DynTypeId())); }
     void DBWrite(const cls_WriteVisitor& visitor) const override;
 
     static constexpr std::uint32_t TypeId() { return 0x03200011u; }

@@ -450,10 +450,32 @@ void msh_DiscreteCoedge::ResetEdgeCodes(const bme_ElementData& elements) {
 
 void msh_DiscreteCoedge::InvertEdgeCodes(const bme_ElementData& elements) { InvertEdgeCodes(elements, nullptr); }
 
+namespace {
+
+// The code of corner edge `code` (between corners code - 1 and code, counted round the n corners)
+// once the element is turned over by its shape's inversion permutation (the turned row holds the
+// old row's node perm[k] at k). For a fully reversed node order this is 1, 2, 3, 4 -> 3, 2, 1, 4
+// on a quadrilateral and 1, 2, 3 -> 2, 1, 3 on a triangle; the platform's turn keeps corner 0 in
+// place, and the codes must follow the rows the turn really writes. 0 for a code outside 1..n.
+signed char TurnedCode(const shp_Topology& shape, int n, signed char code) {
+    if (code < 1 || code > n) return 0;
+    const int* perm = shape.InversionPermutation();
+    const int a = code - 1, b = code % n;
+    int na = -1, nb = -1;
+    for (int k = 0; k < n; ++k) {
+        if (perm[k] == a) na = k;
+        if (perm[k] == b) nb = k;
+    }
+    if (na < 0 || nb < 0) return 0;
+    if ((na + 1) % n == nb) return static_cast<signed char>(na + 1);
+    if ((nb + 1) % n == na) return static_cast<signed char>(nb + 1);
+    return 0;
+}
+
+}  // namespace
+
 void msh_DiscreteCoedge::InvertEdgeCodes(const bme_ElementData& elements, const bool* flipped) {
     if (!m_Boundary || !m_EdgeCodes) return;
-    static const signed char kQuad[5] = {0, 3, 2, 1, 4};
-    static const signed char kTri[4] = {0, 2, 1, 3};
     for (unsigned i = 0; i < NumElements(); ++i) {
         const unsigned element = ElementsIndices()[i];
         if (element >= elements.GetNumElems()) continue;
@@ -462,10 +484,8 @@ void msh_DiscreteCoedge::InvertEdgeCodes(const bme_ElementData& elements, const 
         const shp_Topology* shape = cls ? cls->GetShape() : nullptr;
         if (!shape || shape->DimensionKind() != 2) continue;
         const signed char code = m_EdgeCodes[i];
-        if (cls->NumNodesPerElem() == 4)
-            m_EdgeCodes[i] = (code >= 1 && code <= 4) ? kQuad[code] : 0;
-        else if (cls->NumNodesPerElem() == 3)
-            m_EdgeCodes[i] = (code >= 1 && code <= 3) ? kTri[code] : 0;
+        if (cls->NumNodesPerElem() == 4 || cls->NumNodesPerElem() == 3)
+            m_EdgeCodes[i] = TurnedCode(*shape, static_cast<int>(cls->NumNodesPerElem()), code);
     }
 }
 

@@ -12,6 +12,7 @@
 //
 // Persistent (800:3, version 800); the coedge pointer is null after reading until Rewire.
 
+#include "app/ddb/DDB_DeepCopy.h"
 #include "msh/impl/msh_DiscreteEntity.h"
 
 class bme_ElementData;
@@ -58,6 +59,9 @@ public:
     int GCId() const override { return m_GCoedgeId; }
     void SetManuallyCreated(bool manual) override;
     std::uint32_t DynTypeId() const override { return TypeId(); }
+    // A copy made through the stored form (every object and record id new), typed as this class;
+    // the caller owns it.
+    msh_DiscreteCoedge* DeepCopy() const { return static_cast<msh_DiscreteCoedge*>(DDB_DeepCopyPtr(this, DynTypeId())); }
     void DBWrite(const cls_WriteVisitor& visitor) const override;
 
     static constexpr std::uint32_t TypeId() { return 0x03200003u; }

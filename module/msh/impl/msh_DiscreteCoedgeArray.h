@@ -5,6 +5,7 @@
 // Persistent (800:7, version 800, no attributes of its own). Lookups by coedge index run over the
 // model of the first entry's coedge.
 
+#include "app/ddb/DDB_DeepCopy.h"
 #include "msh/impl/msh_DiscreteEntityArray.h"
 
 class bme_ElementData;
@@ -36,6 +37,9 @@ public:
     // The coedges whose boundary flag is false.
     unsigned NumDomainDEntities() const override;
     std::uint32_t DynTypeId() const override { return TypeId(); }
+    // A copy made through the stored form (every object and record id new), typed as this class;
+    // the caller owns it.
+    msh_DiscreteCoedgeArray* DeepCopy() const { return static_cast<msh_DiscreteCoedgeArray*>(DDB_DeepCopyPtr(this, DynTypeId())); }
     void DBWrite(const cls_WriteVisitor& visitor) const override;
 
     static constexpr std::uint32_t TypeId() { return 0x03200007u; }

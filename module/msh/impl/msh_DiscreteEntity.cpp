@@ -28,6 +28,10 @@
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
+#include "msh/impl/msh_DiscreteCell.h"
+#include "msh/impl/msh_DiscreteCoedge.h"
+#include "msh/impl/msh_DiscreteFace.h"
+#include "msh/impl/msh_DiscreteVertex.h"
 
 namespace {
 const cls_FieldHandle kNodes(0, "nodesIndices");
@@ -485,4 +489,15 @@ void msh_DiscreteEntity::BuildClassMetadata(cls_ClassRegistrar& registrar) {
         .AddAttribute(kPoint, 15, 778u * 65536u + 1u, 0)
         .AddAttribute(kAcisVersion, 5, 1, 0)
         .AddAttribute(kManual, 5, 1, 0);
+}
+
+msh_DiscreteEntity* msh_DiscreteEntity::DeepCopy() const {
+    // The stored form is read back as the object's own class: convert from that class.
+    switch (DynTypeId()) {
+        case msh_DiscreteVertex::TypeId(): return static_cast<const msh_DiscreteVertex*>(this)->DeepCopy();
+        case msh_DiscreteCoedge::TypeId(): return static_cast<const msh_DiscreteCoedge*>(this)->DeepCopy();
+        case msh_DiscreteFace::TypeId(): return static_cast<const msh_DiscreteFace*>(this)->DeepCopy();
+        case msh_DiscreteCell::TypeId(): return static_cast<const msh_DiscreteCell*>(this)->DeepCopy();
+        default: return static_cast<msh_DiscreteEntity*>(DDB_DeepCopyPtr(this, DynTypeId()));
+    }
 }

@@ -64,6 +64,9 @@ public:
     virtual int GCId() const = 0;
     virtual void SetManuallyCreated(bool manual);
     virtual std::uint32_t DynTypeId() const;
+    // A copy made through the stored form (every object and record id new) of the object's own
+    // class (each subclass gives it typed as itself); the caller owns it.
+    msh_DiscreteEntity* DeepCopy() const;
     virtual void DBWrite(const cls_WriteVisitor& visitor) const;
 
     static constexpr std::uint32_t TypeId() { return 0x03200001u; }

@@ -14,6 +14,10 @@
 #include "app/pnt/pnt_DebugPrint.h"
 #include "app/typ/typ_DebugFlags.h"
 #include "msh/impl/msh_DiscreteEntity.h"
+#include "msh/impl/msh_DiscreteCellArray.h"
+#include "msh/impl/msh_DiscreteCoedgeArray.h"
+#include "msh/impl/msh_DiscreteFaceArray.h"
+#include "msh/impl/msh_DiscreteVertexArray.h"
 
 namespace {
 const cls_FieldHandle kEntities(1, "dEntities");
@@ -285,4 +289,15 @@ void msh_DiscreteEntityArray::BuildClassMetadata(cls_ClassRegistrar& registrar) 
     registrar
         .AddClassMD(new cls_TypeAdapter<msh_DiscreteEntityArray>("msh_DiscreteEntityArray", ClassVersion(), 1u))
         .AddAttribute(kEntities, 15, 0x00230001u, 1);
+}
+
+msh_DiscreteEntityArray* msh_DiscreteEntityArray::DeepCopy() const {
+    // The stored form is read back as the object's own class: convert from that class.
+    switch (DynTypeId()) {
+        case msh_DiscreteVertexArray::TypeId(): return static_cast<const msh_DiscreteVertexArray*>(this)->DeepCopy();
+        case msh_DiscreteCoedgeArray::TypeId(): return static_cast<const msh_DiscreteCoedgeArray*>(this)->DeepCopy();
+        case msh_DiscreteFaceArray::TypeId(): return static_cast<const msh_DiscreteFaceArray*>(this)->DeepCopy();
+        case msh_DiscreteCellArray::TypeId(): return static_cast<const msh_DiscreteCellArray*>(this)->DeepCopy();
+        default: return static_cast<msh_DiscreteEntityArray*>(DDB_DeepCopyPtr(this, DynTypeId()));
+    }
 }

@@ -50,6 +50,9 @@ public:
     // Entities that hold elements of their own (not sides of higher-dimensional elements).
     virtual unsigned NumDomainDEntities() const;
     virtual std::uint32_t DynTypeId() const;
+    // A copy made through the stored form (every object and record id new) of the object's own
+    // class (each subclass gives it typed as itself); the caller owns it.
+    msh_DiscreteEntityArray* DeepCopy() const;
     virtual void DBWrite(const cls_WriteVisitor& visitor) const;
 
     static constexpr std::uint32_t TypeId() { return 0x03200005u; }

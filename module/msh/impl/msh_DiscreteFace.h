@@ -9,6 +9,7 @@
 // Persistent (800:4, version 800); face and cell pointers are null after reading until Rewire
 // or UpdateBackPointer finds them.
 
+#include "app/ddb/DDB_DeepCopy.h"
 #include "msh/impl/msh_DiscreteEntity.h"
 #include "omu_PrimEnum.h"
 
@@ -63,6 +64,9 @@ public:
     bool UpdateBackPointer() override;
     int GCId() const override { return static_cast<int>(m_GFaceId); }
     std::uint32_t DynTypeId() const override { return TypeId(); }
+    // A copy made through the stored form (every object and record id new), typed as this class;
+    // the caller owns it.
+    msh_DiscreteFace* DeepCopy() const { return static_cast<msh_DiscreteFace*>(DDB_DeepCopyPtr(this, DynTypeId())); }
     void DBWrite(const cls_WriteVisitor& visitor) const override;
 
     static constexpr std::uint32_t TypeId() { return 0x03200004u; }

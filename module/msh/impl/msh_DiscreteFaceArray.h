@@ -3,6 +3,7 @@
 // position of a discrete face is the index other objects store. Persistent (800:8, version 800,
 // no attributes of its own). Lookups by face index run over the model of the first entry's face.
 
+#include "app/ddb/DDB_DeepCopy.h"
 #include "msh/impl/msh_DiscreteEntityArray.h"
 
 class gml_CellGI;
@@ -27,6 +28,9 @@ public:
     // The faces whose boundary flag is false.
     unsigned NumDomainDEntities() const override;
     std::uint32_t DynTypeId() const override { return TypeId(); }
+    // A copy made through the stored form (every object and record id new), typed as this class;
+    // the caller owns it.
+    msh_DiscreteFaceArray* DeepCopy() const { return static_cast<msh_DiscreteFaceArray*>(DDB_DeepCopyPtr(this, DynTypeId())); }
     void DBWrite(const cls_WriteVisitor& visitor) const override;
 
     static constexpr std::uint32_t TypeId() { return 0x03200008u; }

@@ -4,6 +4,7 @@
 // 800): "nodeIndex" and "gVertexId"; the vertex pointer is null after reading until Rewire or
 // UpdateBackPointer finds it.
 
+#include "app/ddb/DDB_DeepCopy.h"
 #include "msh/impl/msh_DiscreteEntity.h"
 
 class bme_NodeData;
@@ -28,6 +29,9 @@ public:
     bool UpdateBackPointer() override;
     int GCId() const override { return m_GVertexId; }
     std::uint32_t DynTypeId() const override { return TypeId(); }
+    // A copy made through the stored form (every object and record id new), typed as this class;
+    // the caller owns it.
+    msh_DiscreteVertex* DeepCopy() const { return static_cast<msh_DiscreteVertex*>(DDB_DeepCopyPtr(this, DynTypeId())); }
     void DBWrite(const cls_WriteVisitor& visitor) const override;
 
     static constexpr std::uint32_t TypeId() { return 0x03200002u; }

@@ -3,6 +3,7 @@
 // version 800, no attributes of its own). Lookups by vertex index run over the model of the
 // first entry's vertex.
 
+#include "app/ddb/DDB_DeepCopy.h"
 #include "msh/impl/msh_DiscreteEntityArray.h"
 
 class bme_NodeData;
@@ -28,6 +29,9 @@ public:
     void DebugPrint() override;
     unsigned NumDomainDEntities() const override { return 0; }
     std::uint32_t DynTypeId() const override { return TypeId(); }
+    // A copy made through the stored form (every object and record id new), typed as this class;
+    // the caller owns it.
+    msh_DiscreteVertexArray* DeepCopy() const { return static_cast<msh_DiscreteVertexArray*>(DDB_DeepCopyPtr(this, DynTypeId())); }
     void DBWrite(const cls_WriteVisitor& visitor) const override;
 
     static constexpr std::uint32_t TypeId() { return 0x03200006u; }

@@ -16,6 +16,7 @@
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
+#include "vtp/impl/vtp_Coedge.h"
 
 namespace {
 
@@ -317,11 +318,33 @@ Turning ParamSplineSum(const gml_CoedgeGI& c, const gml_FaceGI& face, double t0,
     return r;
 }
 
-// Rule 6: a virtual coedge is measured through its member coedges; the model's coedges are all
-// kernel coedges, so a coedge that is not virtual has no turning of its own here.
+// Rule 6: a virtual coedge is measured through its member coedges, each on its own face (a face
+// over several surfaces by the chord formula, any other through the whole measure in spline
+// mode). The turnings add up whatever side they turn to; concave stays false, and the result is
+// unreliable when a member is, or when it turns more than 20 degrees both ways.
 Turning CompositeRule(const gml_CoedgeGI& c) {
     Turning r;
-    if (!c.IsVirtual()) return r;
+    const auto* chain = c.IsVirtual() ? dynamic_cast<const vtp_Coedge*>(&c) : nullptr;
+    if (!chain) return r;
+    double concaveSum = 0.0, convexSum = 0.0;
+    bool membersReliable = true;
+    for (int i = 0; i < chain->ChildCount(); ++i) {
+        const gml_CoedgeGI* member = chain->Child(i);
+        const gml_FaceGI* face = member ? member->GetFacePtr() : nullptr;
+        if (!face) continue;
+        gsl_Point range;
+        member->ParameterRange(range);
+        Turning m;
+        if (face->Type() == 6) {
+            m = ChordFormula(*member, *face, range.X(), range.Y());
+        } else {
+            m.angle = mut_GetEdgeSgmSubtendAng(*member, *face, range.X(), range.Y(), true, m.concave, m.reliable);
+        }
+        (m.concave ? concaveSum : convexSum) += std::fabs(m.angle);
+        membersReliable = membersReliable && m.reliable;
+    }
+    r.angle = concaveSum + convexSum;
+    r.reliable = membersReliable && !(concaveSum > 20.0 && convexSum > 20.0);
     return r;
 }
 
@@ -342,8 +365,10 @@ double mut_GetEdgeSgmSubtendAng(const gml_CoedgeGI& coedge, const gml_FaceGI& fa
     } else if (curve == 2 && (surface == 2 || surface == 3)) {
         return 0.0;
     } else if (coedge.IsComposite() || surface == 6) {
+        // In place of the spline sum (a chain on one spline) the rule's reliable flag holds; in
+        // place of the other measures it is not passed on.
         r = CompositeRule(coedge);
-        r.reliable = true;
+        if (curve != 3) r.reliable = true;
     } else if (curve == 2) {
         r = ParamSplineSum(coedge, face, t0, t1, splineMode);
         r.reliable = true;

@@ -14,8 +14,10 @@
 #include "vtp/impl/vtp_Cell.h"
 #include "vtp/impl/vtp_ChildLinks.h"
 #include "vtp/impl/vtp_Coedge.h"
+#include "vtp/impl/vtp_ComponentBuilder.h"
 #include "vtp/impl/vtp_Face.h"
 #include "vtp/impl/vtp_SoftValidity.h"
+#include "vtp/impl/vtp_VirtualDomain.h"
 #include "vtp/impl/vtp_Vertex.h"
 
 namespace {
@@ -156,6 +158,17 @@ void vtp_VirtualCompIntegrator::RefreshVirtualComps() {
     m_RebuildAll = false;
     CompList* const lists[4] = {&m_VirtualVertices, &m_VirtualCoedges, &m_VirtualFaces, &m_VirtualCells};
     ForEachVirtual(lists, [](gml_GeometricComponent* gc) { Claim(gc); });
+}
+
+void vtp_VirtualCompIntegrator::BuildAllAsChild() {
+    gml_GeometricModel* model = Model();
+    if (!model) return;
+    vtp_VirtualDomain domain(0);
+    for (gml_CompType kind : {VERTEX_TYPE, COEDGE_TYPE, FACE_TYPE, CELL_TYPE})
+        for (int i = 1; const gml_GeometricComponent* c = model->GetComponent(kind, i); ++i)
+            domain.AppendComponent(c, cax_VirtTopoChild);
+    vtp_ComponentBuilder builder;
+    builder.BuildVirtualComps(domain, model, 5000);
 }
 
 void vtp_VirtualCompIntegrator::RelinkSoftVertices() {

@@ -57,6 +57,11 @@ public:
     // virtual-child link names the vertex itself.
     void RelinkSoftVertices() override;
 
+    // Makes every component of the model a child: a domain (tag 0) of every vertex, coedge, face
+    // and cell in that order, by ascending index, built with feature id 5000. Nothing without a
+    // model.
+    void BuildAllAsChild();
+
     // --- the touched region (by component index) and the markings stripped by the current
     // regeneration
     omi_BlkBitVect& ChangedVertices() { return m_ChangedVertices; }

@@ -4,7 +4,8 @@
 
 bmg_HitRecord::bmg_HitRecord(const gdy_CompositeHitCTX& context, std::uint32_t index, double depth,
                              const g3d_Point& point)
-    : m_Type(context.hitRecKind),
+    : m_RecType(gdy_HitRecKindOf(context.hitRecKind, context.compHitCode)),
+      m_Type(bmg_CTypeFromCompType(context.compHitCode)),
       m_Instance(context.instanceId),
       m_Index(index),
       m_Side(context.side),
@@ -28,6 +29,17 @@ int bmg_CompTypeFromCType(int kind) {
         case 1001: return gdy_COMPHIT_ELEMENT_EDGES;
         case 1002: return gdy_COMPHIT_ELEMENT_FACES;
         case 1003: return gdy_COMPHIT_ELEMENTS;
+        default: return 0;
+    }
+}
+
+int bmg_CTypeFromCompType(int compHitType) {
+    switch (compHitType) {
+        case gdy_COMPHIT_NODES: return 1000;
+        case gdy_COMPHIT_ELEMENT_EDGES: return 1001;
+        case gdy_COMPHIT_ELEMENT_FACES: return 1002;
+        case gdy_COMPHIT_ELEMENTS:
+        case gdy_COMPHIT_ALL_ELEMENTS: return 1003;
         default: return 0;
     }
 }

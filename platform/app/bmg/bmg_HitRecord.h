@@ -1,6 +1,8 @@
 #pragma once
-// One picked entity: its record kind (a mesh entity kind, bme_CType 1000 to 1003, or a viewer
-// record kind such as 1008; 0 when not given), the instance it belongs to, its index (a global
+// One picked mesh entity: the record kind every hit record carries (gdy_HitRecType: 1002, a mesh
+// hit, unless made from a pick context of another kind), its entity kind (bme_CType: 1000 node,
+// 1001 element edge, 1002 element face, 1003 element; 0 when not given), the instance it belongs
+// to, its index (a global
 // element index, a node index, an element face as element x 8 + face, or an encoded element
 // edge, bme_EncodedEdge, by the kind of the pick), the side of the pick, its depth along the
 // line of sight and the picked point.
@@ -19,11 +21,15 @@ public:
     // A record of an entity kind, instance, index and surface type (gdy_SurfType).
     bmg_HitRecord(int type, unsigned instanceId, std::uint32_t index, int surfType)
         : m_Type(type), m_Instance(instanceId), m_Index(index), m_Side(surfType) {}
-    // A record of a pick: kind, side and instance from the pick's context.
+    // A record of a pick: record kind, side and instance from the pick's context, the entity
+    // kind from its composite-hit code (0 for a code that names no mesh entity). A context of the
+    // old form (a mesh entity kind in place of the record kind) gives a mesh record.
     bmg_HitRecord(const gdy_CompositeHitCTX& context, std::uint32_t index, double depth, const g3d_Point& point);
 
+    // The record kind (gdy_HitRecType).
+    int HitRecType() const { return m_RecType; }
+    // The mesh entity kind (bme_CType).
     int Type() const { return m_Type; }
-    // The mesh entity kind of the record (its record kind).
     int HitKind() const { return m_Type; }
     unsigned InstanceId() const { return m_Instance; }
     std::uint32_t Index() const { return m_Index; }
@@ -41,10 +47,12 @@ public:
     g3d_Point ComputePoint() const { return m_Point; }
 
     bool operator==(const bmg_HitRecord& o) const {
-        return m_Type == o.m_Type && m_Instance == o.m_Instance && m_Index == o.m_Index && m_Side == o.m_Side;
+        return m_RecType == o.m_RecType && m_Type == o.m_Type && m_Instance == o.m_Instance && m_Index == o.m_Index &&
+               m_Side == o.m_Side;
     }
 
 private:
+    int m_RecType = 1002;
     int m_Type = 0;
     unsigned m_Instance = 0;
     std::uint32_t m_Index = 0;
@@ -81,3 +89,5 @@ bmg_HitRecord bmg_GetMeshHitRecord(int kind, std::uint32_t code, const bme_Mesh*
 bmg_HitRecord bmg_GetMeshSurfHitRecord(const bmg_EncodedSurface& surface, const bme_Mesh* mesh, unsigned instanceId);
 // The composite hit kind of a mesh entity kind (gdy_CompHitType); 0 for other kinds.
 int bmg_CompTypeFromCType(int kind);
+// The mesh entity kind (bme_CType) a composite hit kind holds; 0 for the kinds of no mesh entity.
+int bmg_CTypeFromCompType(int compHitType);

@@ -1,6 +1,7 @@
 #include "app/cls/cls_ClassRegistrar.h"
 
 #include <algorithm>
+#include <string>
 
 #include "app/dbm/dbm_DatabaseException.h"
 #include "app/typ/typ_ArchCompTable.h"
@@ -11,6 +12,16 @@ cls_ClassRegistrar::~cls_ClassRegistrar() = default;
 cls_ClassMetadata& cls_ClassRegistrar::AddClassMD(cls_ClassMetadata* md) {
     if (!md) DBM_FAIL("No class metadata given to the class registrar.");
     std::unique_ptr<cls_ClassMetadata> owned(md);
+    // A type id names one class for good: a second class under it would take over its stored
+    // records (read back as the wrong class, or not at all), so it is refused here, at start.
+    for (auto it = m_ByVersion.lower_bound({md->TypeId(), 0u});
+         it != m_ByVersion.end() && it->first.first == md->TypeId(); ++it) {
+        if (it->second->Name() == md->Name()) continue;
+        const std::uint32_t id = md->TypeId();
+        DBM_FAIL("The class \"" + md->Name() + "\" cannot be registered under type id " + std::to_string(id >> 16) +
+                 ":" + std::to_string(id & 0xFFFFu) + " (" + std::to_string(id) + "): the class \"" +
+                 it->second->Name() + "\" already has it.");
+    }
     auto& slot = m_ByVersion[{md->TypeId(), md->Version()}];
     if (slot) m_Replaced.push_back(std::move(slot));
     slot = std::move(owned);

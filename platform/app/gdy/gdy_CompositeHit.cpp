@@ -41,6 +41,14 @@ bool gdy_CompositeHit::GetRecord(int& index, double& depth) const {
     return true;
 }
 
+gdy_HitRecType gdy_HitRecKindOf(int kind, int code) {
+    const bool meshCode = code == gdy_COMPHIT_NODES || code == gdy_COMPHIT_ELEMENTS ||
+                          code == gdy_COMPHIT_ALL_ELEMENTS || code == gdy_COMPHIT_ELEMENT_FACES ||
+                          code == gdy_COMPHIT_ELEMENT_EDGES;
+    if (meshCode && kind >= 1000 && kind <= 1003) return gdy_HITREC_MESH;
+    return static_cast<gdy_HitRecType>(kind);
+}
+
 gdy_CompositeHitCTX gdy_CompositeHit::Context() const {
     gdy_CompositeHitCTX ctx;
     ctx.hitRecKind = m_RecType;

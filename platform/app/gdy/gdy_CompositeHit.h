@@ -9,17 +9,26 @@
 #include "app/cow/cow_List.h"
 #include "app/cow/cow_String.h"
 
-// Kind of the picked entity records (the mesh entity kinds).
+// Kind of a pick's records: the kind every hit record carries and the second field of a
+// composite-hit context. What a mesh pick holds (nodes, elements, element faces or edges) is told
+// by its composite-hit code, not by this kind.
 enum gdy_HitRecType : int {
-    gdy_HITREC_NODE = 1000,
-    gdy_HITREC_ELEMENT_EDGE = 1001,
-    gdy_HITREC_ELEMENT_FACE = 1002,
-    gdy_HITREC_ELEMENT = 1003,
+    gdy_HITREC_GEOMETRY = 1000,   // model geometry; indices are the components' viewer ids
+    gdy_HITREC_DATUM = 1001,
+    gdy_HITREC_MESH = 1002,
+    gdy_HITREC_IP = 1004,         // interesting points
+    gdy_HITREC_REFPOINT = 1005,   // reference points
+    gdy_HITREC_NONE = 1008,       // a default context; in an array of records, a whole hit set
 };
 
-// Geometry picks carry the record kind 1000 (the number the node records of mesh picks use too);
-// their indices are the viewer ids of the components (an edge's index for a coedge).
-constexpr int gdy_HITREC_GEOMETRY = 1000;
+// The composite-hit code of a pick of every element of a mesh.
+constexpr int gdy_COMPHIT_ALL_ELEMENTS = 6;
+
+// The record kind of a pick given as `kind` with composite-hit code `code`. Picks of the old form
+// carried the mesh entity kind (1000 node, 1001 element edge, 1002 element face, 1003 element)
+// where the record kind belongs: with a mesh code (nodes, elements, all elements, element faces
+// or edges) any of those four is a mesh pick. Every other pair is kept as given.
+gdy_HitRecType gdy_HitRecKindOf(int kind, int code);
 
 // What the indices of a composite hit stand for.
 enum gdy_CompHitType : int {
@@ -66,8 +75,10 @@ struct gdy_CompositeHitCTX {
 
 class gdy_CompositeHit {
 public:
+    // The record kind is read through gdy_HitRecKindOf (an old-form mesh kind becomes 1002).
     gdy_CompositeHit(gdy_HitRecType recType, gdy_CompHitType hitType, gdy_SurfType surfType, unsigned instanceId)
-        : m_RecType(recType), m_HitType(hitType), m_SurfType(surfType), m_InstanceId(instanceId) {}
+        : m_RecType(gdy_HitRecKindOf(recType, hitType)), m_HitType(hitType), m_SurfType(surfType),
+          m_InstanceId(instanceId) {}
     virtual ~gdy_CompositeHit() = default;
 
     gdy_HitRecType HitRecType() const { return m_RecType; }

@@ -43,9 +43,13 @@ public:
 
     // Stored record: the sixteen values row by row ("_m0" .. "_m15") under the persistent id. A
     // record without them (or no record) reads as the identity; the id is the record's.
+    // Records are read by their field names, so a matrix stored under the old type id (778:5,
+    // which is the point reference's) still reads back here.
     explicit gsl_PersistentMatrix(const cls_ReadVisitor& visitor);
     void DBWrite(const cls_WriteVisitor& visitor) const;
-    static constexpr std::uint32_t TypeId() { return 0x030A0005u; }
+    // Component 778, class 2: 778:5 belongs to gsl_Dot, and 1, 3, 4, 6 and 7 are taken by the
+    // point, vector, plane, line and box.
+    static constexpr std::uint32_t TypeId() { return (778u << 16) | 2u; }
 
     const cls_Uid& PersistentId() const { return m_Id; }
     const cls_Uid& ValueId() const { return m_ValueId; }

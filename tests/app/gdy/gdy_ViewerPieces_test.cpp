@@ -25,11 +25,11 @@ TEST(GdyViewerPieces, ContextDefaultsAndHitConversion) {
     EXPECT_EQ(ctx.limit, 20);
     EXPECT_EQ(ctx.value, 0);
 
-    gdy_BitVecCompHit hit(gdy_HITREC_ELEMENT_FACE, gdy_COMPHIT_ELEMENT_FACES, gdy_SURF_NONE, 4u);
+    gdy_BitVecCompHit hit(gdy_HITREC_MESH, gdy_COMPHIT_ELEMENT_FACES, gdy_SURF_NONE, 4u);
     hit.AddHit(17);
     hit.AddHit(3);
     const gdy_CompositeHitCTX from = hit.Context();
-    EXPECT_EQ(from.hitRecKind, gdy_HITREC_ELEMENT_FACE);
+    EXPECT_EQ(from.hitRecKind, gdy_HITREC_MESH);
     EXPECT_EQ(from.compHitCode, gdy_COMPHIT_ELEMENT_FACES);
     EXPECT_EQ(from.instanceId, 4u);
     cow_List<int> ints{9};
