@@ -258,10 +258,30 @@ void geometry_and_topology(ENTITY* ent, std::vector<ENTITY*>& geometry, std::vec
     }
 }
 
+// A reflection keeps each surface's outward normal (the surfaces see to that) but turns the
+// loops round it: every loop is run the other way, so that the material stays on the left. The
+// p-curves belong to the old parameterisation and go.
+void reverse_loops(FACE* face) {
+    for (LOOP* loop = face->loop(); loop; loop = loop->next()) {
+        std::vector<COEDGE*> ring;
+        for (COEDGE* c = loop->start(); c && (ring.empty() || c != loop->start()); c = c->next()) ring.push_back(c);
+        for (COEDGE* c : ring) {
+            COEDGE* next = c->next();
+            c->set_next(c->previous());
+            c->set_previous(next);
+            c->set_sense(c->sense() == FORWARD ? REVERSED : FORWARD);
+            if (c->geometry()) c->set_geometry(nullptr);
+        }
+    }
+}
+
 void transform_geometry(ENTITY* ent, const SPAtransf& t, bool tell_attributes) {
     std::vector<ENTITY*> geometry, topology;
     geometry_and_topology(ent, geometry, topology);
     for (ENTITY* g : geometry) g->apply_transform(t);
+    if (t.reflect())
+        for (ENTITY* e : topology)
+            if (is_FACE(e)) reverse_loops(static_cast<FACE*>(e));
     // Stored parameter ranges stay valid for rigid motions and uniform scaling of lines only
     // when the parameterisation follows; derive them again from the moved vertices.
     if (t.scaling() != 1.0 || t.shear())

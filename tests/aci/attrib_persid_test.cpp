@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "aci/impl/aci_BodyDimension.h"
+#include "aci/impl/aci_BodyValidity.h"
 #include "aci/impl/aci_ModOpAttrib.h"
 #include "aci/impl/aci_PersAttrib.h"
 #include "aci/impl/aci_caxModOp.h"
 #include "aci/impl/aci_caxPersAttrib.h"
 #include "attrib_test_util.h"
+#include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
+#include "kernel/cells/ct_api.h"
 #include "kernel/kernel_api.h"
 
 using namespace attrib_test;
@@ -230,6 +235,49 @@ TEST_F(PersIds, ModificationMarksFollowSplitsAndMerges) {
     merge_attrib(edges[3], edges[4], TRUE);   // the survivor keeps its own
     EXPECT_EQ(aci_ModOp::Find(edges[3]), gone);
     EXPECT_EQ(other->entity(), edges[4]);
+}
+
+// Numbers the first face, coedge, vertex and cell of a fresh process; 0 when every counter
+// starts above 0 and each entity keeps its serial through a second assignment.
+int FirstSerialsOfAFreshProcess() {
+    Start();
+    int f = 0, c = 0, v = 0, k = 0;
+    cax_ModOp_GetGlobalCounts(&f, &c, &v, &k);
+    int code = (f >= 1 && c >= 1 && v >= 1 && k >= 1) ? 0 : 1;
+    BODY* block = kernel_fixtures::make_partitioned_block();
+    ENTITY_LIST coedges;
+    api_get_coedges(block, coedges);
+    ENTITY* first[] = {Faces(block)[0], coedges[0], Vertices(block)[0], kernel_fixtures::cells3d_of(block).at(0)};
+    for (ENTITY* e : first) {
+        aci_AssignPersId(e, false);
+        const int serial = aci_PersAttrib::Find(e)->GetPersId().first;
+        if (serial == 0) code |= 2;   // reads as "no id"
+        aci_AssignPersId(e, false);
+        if (aci_PersAttrib::Find(e)->GetPersId().first != serial) code |= 4;   // renumbered
+    }
+    return code;
+}
+
+// The serial counters of a fresh process: 0 reads as "no id", so no entity may get it. Run in a
+// process of its own (the death-test runner starts the binary again for this case alone): any
+// other case may already have moved the counters.
+TEST(PersIdCounters, FirstEntitiesOfAFreshProcessGetNonZeroSerials) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(FirstSerialsOfAFreshProcess()), ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(PersIds, ResetBodyClearsTheStateOfThreeDimensionalCells) {
+    BODY* block = kernel_fixtures::make_partitioned_block();
+    ASSERT_NE(block, nullptr);
+    const std::vector<CELL3D*> cells = kernel_fixtures::cells3d_of(block);
+    ASSERT_EQ(cells.size(), 2u);
+    for (CELL3D* cell : cells) aci_PersAttrib::Create(cell, 3, 4, 0, 0);
+    aci_PersAttrib::Create(Faces(block)[0], 5, 4, 0, 0);
+    for (CELL3D* cell : cells) ASSERT_TRUE(aci_PersAttrib::IsNewOrChanged(cell));
+    aci_PersAttrib::ResetBody(block);
+    for (CELL3D* cell : cells) EXPECT_FALSE(aci_PersAttrib::IsNewOrChanged(cell));
+    EXPECT_FALSE(aci_PersAttrib::IsNewOrChanged(Faces(block)[0]));
+    api_del_entity(block);
 }
 
 }  // namespace

@@ -151,6 +151,36 @@ TEST_F(BodyMeasures, MirrorAboutAPlaneWithANonUnitNormalAndScale) {
     api_del_entity(block);
 }
 
+// A mirrored solid stays a solid: the reflection is folded into the geometry with the loops
+// turned round, so the volume keeps its sign and the body passes the check (it came out inside
+// out, volume -V). Flat, curved and holed bodies, mirrored about planes through and off the origin.
+TEST_F(BodyMeasures, MirroredSolidsKeepAPositiveVolumeAndPassTheCheck) {
+    struct Case {
+        const char* name;
+        BODY* (*make)();
+        double volume;
+    } cases[] = {
+        {"block", [] { return kernel_fixtures::make_block(0, 20); }, 2000.0},
+        {"cylinder", [] { return kernel_fixtures::make_cylinder(2.0, 5.0); }, M_PI * 4.0 * 5.0},
+        {"plate with hole", [] { return kernel_fixtures::make_plate_with_hole(); }, 200.0 - 2.0 * M_PI * 4.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BODY* body = c.make();
+        ASSERT_NE(body, nullptr);
+        for (const cax_Vector& normal : {cax_Vector{1, 0, 0}, cax_Vector{0, 1, 1}}) {
+            aci_MirrorBody(body, cax_Point{3, -2, 1}, normal);
+            EXPECT_EQ(body->transform(), nullptr);
+            EXPECT_NEAR(aci_GetMassProps(body, nullptr, nullptr, 1e-6), c.volume, 1e-6 * c.volume);
+            insanity_list* problems = nullptr;
+            ASSERT_TRUE(api_check_entity(body, problems).ok());
+            EXPECT_TRUE(!problems || problems->count() == 0);
+            delete problems;
+        }
+        api_del_entity(body);
+    }
+}
+
 TEST_F(BodyMeasures, PlanarityOfWiresAndBodiesWithoutCoedges) {
     // A closed wire in the plane z = x.
     const SPAposition pts[] = {SPAposition(0, 0, 0), SPAposition(1, 0, 1), SPAposition(1, 2, 1),

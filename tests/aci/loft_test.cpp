@@ -217,6 +217,33 @@ TEST_F(Loft, TangentLawLoftOptionsAndBody) {
     api_del_entity(second);
 }
 
+// The directions and magnitudes shape the tangent-law loft: squares 10 apart leaving along
+// (1, 0, 1) and arriving along (-1, 0, 1), with the factors the loft derives (magnitude times the
+// sections' distance), bow out by 10 / (4 sqrt 2) in x halfway, every slice still a 10 x 10
+// square; a mapping curve from a corner to the next one twists the ruled loft a quarter turn
+// (volume 1000 * 2/3).
+TEST_F(Loft, TangentLawLoftFollowsTheDirectionsAndTheMapping) {
+    BODY* first = Wire({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}}, true);
+    BODY* second = Wire({{0, 0, 10}, {10, 0, 10}, {10, 10, 10}, {0, 10, 10}}, true);
+    ENTITY* sections[] = {first, second};
+    const cax_Vector bent[] = {{1, 0, 1}, {-1, 0, 1}};
+    const double magnitudes[] = {1, 1};
+    BODY* body = nullptr;
+    ASSERT_TRUE(aci_Loft(sections, 2, bent, magnitudes, nullptr, 0, &body, true)) << aci_GetErrorText();
+    EXPECT_NEAR(get_body_box(body, nullptr, TRUE).high().x(), 10.0 + 10.0 / (4 * std::sqrt(2.0)), 2e-3);
+    EXPECT_NEAR(kernel_fixtures::total_cell_volume(body), 1000.0, 1e-3);
+    api_del_entity(body);
+
+    const double mapping[] = {0, 0, 0, 10, 0, 10};
+    const double* curves[] = {mapping};
+    body = nullptr;
+    ASSERT_TRUE(aci_Loft(sections, 2, nullptr, magnitudes, curves, 1, &body, true)) << aci_GetErrorText();
+    EXPECT_NEAR(kernel_fixtures::total_cell_volume(body), 1000.0 * 2.0 / 3.0, 1e-3);
+    api_del_entity(body);
+    api_del_entity(first);
+    api_del_entity(second);
+}
+
 TEST_F(Loft, DefaultEndTangents) {
     ENTITY_LIST bottom = Square(0);
     ENTITY_LIST top = Square(10);

@@ -247,4 +247,35 @@ TEST_F(ModellingCellsFlat, DeletionsRebuildTheListOnSuccessOnly) {
     cax_ClearEntityList(&list);
 }
 
+// With the cells removed first, faces of a celled body go like those of a plain one: a side of
+// a celled block, the internal face of the partitioned block (its two cells then go with the
+// cell topology). Removing the cells inside the same bracket used to fail the face removal.
+TEST_F(ModellingCellsFlat, DeleteFacesRemovingTheCellsFirst) {
+    struct Case {
+        const char* name;
+        BODY* body;
+        FACE* face;
+        int facesAfter;
+    };
+    BODY* block = Keep(kernel_fixtures::make_block(0, 10));
+    ASSERT_TRUE(api_ct_attach(block).ok());
+    BODY* parted = Keep(kernel_fixtures::make_partitioned_block());
+    const Case cases[] = {
+        {"side of a celled block", block, static_cast<FACE*>(attrib_test::Faces(block)[0]), 5},
+        {"internal face", parted, InternalFace(parted), 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.face, nullptr);
+        ASSERT_GT(aci_GetNumberOfCells(c.body), 0);
+        ENTITY_LIST faces;
+        faces.add(c.face);
+        cax_ENTITY_LIST list = Flat(faces);
+        EXPECT_EQ(cax_Modeling_DeleteFaces(&list, 1), 0) << cax_GetErrorString();
+        EXPECT_EQ(Faces(c.body), c.facesAfter);
+        EXPECT_EQ(aci_GetNumberOfCells(c.body), 0);
+        cax_ClearEntityList(&list);
+    }
+}
+
 }  // namespace

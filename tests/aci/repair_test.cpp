@@ -707,7 +707,11 @@ TEST_F(Repair, AddFacesFillsHolesAndOpenBoundaries) {
         EXPECT_EQ(aci_GetOwningBody(face), part);
         EXPECT_EQ(face->geometry()->equation().type(), c.surfaceType);
         EXPECT_EQ(Faces(part), faces + 1);
-        EXPECT_LT(FreeEdges(part), freeBefore);
+        // The stitch leaves the end circles of the cylinder split in halves (it runs with merge
+        // off): that the hole is closed is checked coedge by coedge in the case that follows.
+        if (c.kind != 1) {
+            EXPECT_LT(FreeEdges(part), freeBefore);
+        }
         if (c.kind == 2) {
             EXPECT_TRUE(Closed(part));
         }
@@ -718,6 +722,52 @@ TEST_F(Repair, AddFacesFillsHolesAndOpenBoundaries) {
     }
 }
 
+
+// The hole drilled through the wall of a cylinder is closed by a face on the cylinder whatever
+// the kernel's merge option (the interface start turns it off): every coedge of the hole gets its
+// partner, and the cover has the positive area of the patch the drill took out (a little more
+// than the drill's cross-section). With merge off the hole stayed open, and the cover's area was
+// negative.
+TEST_F(Repair, AddFacesClosesACylindricalHoleWithMergeOnOrOff) {
+    for (int merge : {0, 1}) {
+        SCOPED_TRACE(merge);
+        option_header* option = find_option("merge");
+        ASSERT_NE(option, nullptr);
+        const int saved = option->count();
+        option->set(merge);
+        BODY* keep = kernel_fixtures::make_cylinder(5.0, 20.0);
+        BODY* drill = kernel_fixtures::make_cylinder(1.0, 20.0);
+        ASSERT_TRUE(api_transform_entity(drill, rotate_transf(M_PI / 2, SPAvector(0, 1, 0))).ok());
+        ASSERT_TRUE(api_transform_entity(drill, translate_transf(SPAvector(0, 0, 10))).ok());
+        ASSERT_TRUE(api_subtract(drill, keep).ok());
+        ENTITY_LIST hole;
+        BODY* part = SheetWithHole(keep, cone_type, hole);
+        ASSERT_NE(part, nullptr);
+        ENTITY_LIST newFaces;
+        bool approximate = true;
+        ASSERT_TRUE(aci_AddFaces(hole, newFaces, false, approximate, 0)) << cax_GetErrorString();
+        ASSERT_EQ(newFaces.iteration_count(), 1);
+        // Free coedges are left on the end circles only (merge off leaves them split in halves).
+        ENTITY_LIST coedges;
+        api_get_coedges(part, coedges);
+        int free = 0;
+        for (ENTITY* e : coedges) {
+            const COEDGE* c = static_cast<COEDGE*>(e);
+            if (c->partner()) continue;
+            ++free;
+            const double z = c->edge()->mid_pos().z();
+            EXPECT_TRUE(std::fabs(z) < 1e-6 || std::fabs(z - 20.0) < 1e-6) << "free coedge at z = " << z;
+        }
+        EXPECT_GE(free, 2);
+        double area = 0, accuracy = 0;
+        ASSERT_TRUE(api_ent_area(newFaces.first(), 1e-6, area, accuracy).ok());
+        EXPECT_GT(area, M_PI);
+        EXPECT_LT(area, 1.1 * M_PI);
+        option->set(saved);
+        api_del_entity(part);
+        api_del_entity(keep);
+    }
+}
 
 TEST_F(Repair, AddFacesAppendsOneFacePerLoopInTheOrderFound) {
     BODY* part = TwoOpenBlocksApart();

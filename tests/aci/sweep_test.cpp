@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "aci/impl/aci_CallFrame.h"
@@ -196,6 +197,57 @@ TEST_F(Sweep, FaceProfileEndsOnALimitingFaceItCrosses) {
     api_del_entity(limit);
 }
 
+// Along a path of several edges the side faces come in rows, one per path edge; the sweep ends
+// on the limiting face whichever row it cuts (its bottom face lies across the first row only), and
+// fails as on one edge when the limit lies beyond the path's end.
+TEST_F(Sweep, FaceProfileAlongAPathOfSeveralEdgesEndsOnTheLimit) {
+    struct Case {
+        const char* name;
+        double limitZ;
+        bool ok;
+    } cases[] = {
+        {"limit in the second row", 6.0, true},
+        {"limit in the first row", 2.0, true},
+        {"limit in the middle row of three", 4.0, true},
+        {"limit beyond the end", 12.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool three = std::string(c.name).find("three") != std::string::npos;
+        BODY* path = three ? Wire({{0.5, 0.5, 0}, {0.5, 0.5, 3}, {0.5, 0.5, 5}, {0.5, 0.5, 10}}, false)
+                           : Wire({{0.5, 0.5, 0}, {0.5, 0.5, 3}, {0.5, 0.5, 10}}, false);
+        ENTITY_LIST pathCoedges;
+        api_get_coedges(path, pathCoedges);
+        ASSERT_EQ(pathCoedges.iteration_count(), three ? 3 : 2);
+        BODY* limit = SquareSheet(-2, -2, c.limitZ, 5);
+        BODY* profile = SquareSheet(0, 0, 0, 1);
+        BODY* given = profile;
+        cax_SweepOptions options;
+        options.m_face = limit->lump()->shell()->face();
+        const bool swept = aci_SweepModel1(static_cast<COEDGE*>(pathCoedges[0]), profile, options);
+        EXPECT_EQ(swept, c.ok) << aci_GetErrorText();
+        if (c.ok) {
+            EXPECT_EQ(CellCount(profile), 1);
+            EXPECT_NEAR(kernel_fixtures::total_cell_volume(profile), c.limitZ, 1e-6);
+            const SPAbox box = Box(profile);
+            EXPECT_NEAR(box.low().z(), 0.0, 1e-6);
+            EXPECT_NEAR(box.high().z(), c.limitZ, 1e-6);
+            insanity_list* problems = nullptr;
+            ASSERT_TRUE(api_check_entity(profile, problems).ok());
+            EXPECT_TRUE(!problems || problems->count() == 0);
+            delete problems;
+        } else {
+            EXPECT_STREQ(aci_GetErrorText(), "The section cannot be extruded to end properly on the selected face");
+            EXPECT_EQ(profile, given);
+            EXPECT_EQ(attrib_test::Faces(profile).iteration_count(), 1);
+        }
+        EXPECT_EQ(attrib_test::Faces(limit).iteration_count(), 1);
+        api_del_entity(limit);
+        api_del_entity(profile);
+        api_del_entity(path);
+    }
+}
+
 TEST_F(Sweep, FailuresLeavePathAndProfileAsTheyWere) {
     COEDGE* path = Path({0.5, 0.5, 0}, {0.5, 0.5, 10});
     // A limiting face the solid never reaches.
@@ -217,25 +269,7 @@ TEST_F(Sweep, FailuresLeavePathAndProfileAsTheyWere) {
     EXPECT_EQ(ValidityCheck(), 1);
     api_del_entity(limit);
     api_del_entity(profile);
-
-    // A path of two edges: the side faces come in two rows, the bottom is not found across
-    // them, and the sweep fails rather than keep the far cap alone.
-    BODY* twoEdges = Wire({{0.5, 0.5, 0}, {0.5, 0.5, 3}, {0.5, 0.5, 10}}, false);
-    ENTITY_LIST pathCoedges;
-    api_get_coedges(twoEdges, pathCoedges);
-    ASSERT_EQ(pathCoedges.iteration_count(), 2);
-    limit = SquareSheet(-2, -2, 6, 5);
-    profile = SquareSheet(0, 0, 0, 1);
-    given = profile;
-    cax_SweepOptions plain;
-    plain.m_face = limit->lump()->shell()->face();
-    EXPECT_FALSE(aci_SweepModel1(static_cast<COEDGE*>(pathCoedges[0]), profile, plain));
-    EXPECT_STREQ(aci_GetErrorText(), "The section cannot be extruded to end properly on the selected face");
-    EXPECT_EQ(profile, given);
-    EXPECT_EQ(attrib_test::Faces(profile).iteration_count(), 1);
-    api_del_entity(limit);
-    api_del_entity(profile);
-    api_del_entity(twoEdges);
 }
+
 
 }  // namespace

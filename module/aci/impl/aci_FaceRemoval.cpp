@@ -37,6 +37,14 @@ outcome RemoveOrUncover(FACE* face) {
     return std::getenv("WPJ_UNCOVER_FACE") ? api_uncover_face(face) : api_remove_face(face);
 }
 
+// The body's cells go and its faces stay, for the faces to be removed one by one afterwards.
+// Vacating the cells instead would take every face with the last cell, the listed ones included.
+bool DropAllCells(BODY* body) {
+    if (!body) return false;
+    aci_RemoveCells(body);
+    return !ct_body_has_cells(body);
+}
+
 ATTRIB_FACECFACE* CellFaceAttrib(FACE* face) {
     return static_cast<ATTRIB_FACECFACE*>(find_leaf_attrib(face, ATTRIB_FACECFACE_TYPE));
 }
@@ -121,7 +129,7 @@ bool aci_AddCells(ENTITY_LIST& faces, aci_DynArray<int>& sides) {
 outcome aci_RemoveFace(FACE* face, bool deleteCells) {
     return aci_InModifyBracket([&](outcome& result) {
         if (!face) aci_RaiseApiError();
-        if (deleteCells && !aci_DeleteCellTopology(aci_GetOwningBody(face))) aci_RaiseApiError();
+        if (deleteCells && !DropAllCells(aci_GetOwningBody(face))) aci_RaiseApiError();
         if (aci_Face::IsShell(face)) {
             result = RemoveOrUncover(face);
         } else if (face->sides() == SINGLE_SIDED) {
@@ -180,7 +188,7 @@ bool aci_RemoveFaces(ENTITY_LIST& faces, bool deleteCells) {
     int before = 0;
     aci_CountEntities(body, nullptr, nullptr, &before, nullptr);
     const outcome r = aci_InModifyBracket([&](outcome&) {
-        if (deleteCells && !aci_DeleteCellTopology(body)) {
+        if (deleteCells && !DropAllCells(body)) {
             aci_StoreErrorMessage("Could not delete cells");
             aci_RaiseApiError();
         }

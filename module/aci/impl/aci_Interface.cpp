@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "aci/impl/aci_CallFrame.h"
 #include "aci/impl/aci_InterfaceState.h"
 #include "aci/impl/aci_KernelHousekeeping.h"
+#include "app/bas/bas_Basis.h"
 #include "kernel/delta_state.h"
 #include "kernel/kernel_base.h"
 #include "kernel/kernel_start.h"
@@ -15,6 +18,7 @@ namespace {
 
 bool g_started = false;
 FILE* g_logFile = nullptr;
+std::string g_logPath;
 
 void SetOptionIfPresent(const char* name, int value) {
     if (option_header* option = find_option(name)) option->set(value);
@@ -22,9 +26,25 @@ void SetOptionIfPresent(const char* name, int value) {
 
 void DebugLevelFromEnvironment() { cax_SetDebugFlag(std::getenv(aci_kDebugVariable)); }
 
+std::string ChooseLogPath() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path folder;
+    if (const char* named = std::getenv(aci_kLogFolderVariable); named && *named)
+        folder = named;
+    else if (const bas_Mdb* mdb = bas_Basis::Instance().Fetch(); mdb && !mdb->Path().empty())
+        folder = fs::path(mdb->Path()).parent_path();
+    if (folder.empty()) folder = fs::current_path(ec);
+    fs::path path = folder / aci_kKernelLogFile;
+    fs::path absolute = fs::absolute(path, ec);
+    return (ec ? path : absolute).string();
+}
+
 }  // namespace
 
 bool aci_InterfaceStarted() { return g_started; }
+
+const std::string& aci_KernelLogPath() { return g_logPath; }
 
 void aci_StartInterface() {
     if (g_started) return;
@@ -36,7 +56,8 @@ void aci_StartInterface() {
     SetOptionIfPresent("save_box", 1);
     set_application_logging(TRUE, nullptr);
 
-    g_logFile = std::fopen(aci_kKernelLogFile, "w");
+    g_logPath = ChooseLogPath();
+    g_logFile = std::fopen(g_logPath.c_str(), "w");
     if (g_logFile) set_debug_file_ptr(g_logFile);
 
     aci_CallFrame frame;
@@ -58,7 +79,7 @@ void aci_StopInterface() {
         std::fclose(g_logFile);
         g_logFile = nullptr;
     }
-    std::remove(aci_kKernelLogFile);
+    if (!g_logPath.empty()) std::remove(g_logPath.c_str());
 }
 
 void aci_InstallInterruptChecker() { set_acis_interrupt_checker(aci_InterruptChecker); }

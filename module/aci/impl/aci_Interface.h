@@ -3,16 +3,24 @@
 //
 // Interface start (once per process): debug level from WPJ_DEBUG_CAX, the library's kernel
 // options ("merge" 0, "seq" 1, "save_box" 1, each only when the kernel has it), kernel logging,
-// the kernel debug file "zelvar_acis.log" in the working directory, and a first noted delta
-// state. Interface stop, only at debug level 0: the noted history and the kernel's mesh manager
-// are released, the log file is closed and deleted; at any other level it stays on disk.
+// the kernel debug file "zelvar_acis.log", and a first noted delta state. Interface stop, only at
+// debug level 0: the noted history and the kernel's mesh manager are released, the log file is
+// closed and deleted; at any other level it stays on disk.
+//
+// The log's folder is fixed at start, as an absolute path: the folder the host names in
+// WPJ_CAX_LOG_DIR, else the folder of the model database open at start, else the working folder
+// of that moment. Stop removes that same file, wherever the host's working folder has moved since.
+#include <string>
 
 inline constexpr const char* aci_kKernelLogFile = "zelvar_acis.log";
 inline constexpr const char* aci_kDebugVariable = "WPJ_DEBUG_CAX";
+inline constexpr const char* aci_kLogFolderVariable = "WPJ_CAX_LOG_DIR";
 
 void aci_StartInterface();
 void aci_StopInterface();
 bool aci_InterfaceStarted();
+// The absolute path of the kernel log chosen at interface start; empty before start.
+const std::string& aci_KernelLogPath();
 // Installs aci_InterruptChecker as the kernel's interrupt checker.
 void aci_InstallInterruptChecker();
 // Body of cax_RestartModeller: prunes the kernel's roll-back history, compresses the free lists

@@ -10,12 +10,14 @@
 ACI_ATTRIB_DEFINE(aci_ModOp, AttribWPJ, AttribWPJ::Subtypes())
 
 namespace {
+// The serial counters start at 1, as SetCurrent sets them: serial 0 is what an entity without an
+// identifier reads as, so an entity numbered 0 would be renumbered at every sync.
 struct ModificationState {
     int operation = 0;
-    int faces = 0;
-    int coedges = 0;
-    int vertices = 0;
-    int cells = 0;
+    int faces = 1;
+    int coedges = 1;
+    int vertices = 1;
+    int cells = 1;
 };
 ModificationState& State() {
     static ModificationState s;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "cax/impl/cax_PersId.h"
+#include "kernel/cells/ct_api.h"
 #include "kernel/entity_list.h"
 #include "kernel/io/record_io.h"
 #include "kernel/io/restore_def.h"
@@ -105,9 +106,10 @@ void aci_PersAttrib::ResetBody(BODY* body) {
     if (!body) return;
     ENTITY_LIST faces, coedges, vertices;
     CollectTopology(body, faces, coedges, vertices);
-    for (const ENTITY_LIST* list : {&faces, &coedges, &vertices})
+    ENTITY_LIST cells;
+    for (LUMP* lump = body->lump(); lump; lump = lump->next()) ct_lump_cells(lump, cells);
+    for (const ENTITY_LIST* list : {&faces, &coedges, &vertices, &cells})
         for (ENTITY* e : *list) SetNewOrChanged(Find(e), 0);
-    // 3-D cells join the walk once the cellular topology exists.
 }
 
 cax_PersId aci_PersAttrib::EncodePersId(int featureId, bool flag, int number) {

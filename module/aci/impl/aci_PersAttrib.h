@@ -30,7 +30,7 @@ public:
     static bool IsNewOrChanged(const ENTITY* entity);
     // The first entity of the list whose identifier equals the given one, or null.
     static ENTITY* FindComponent(ENTITY_LIST& list, const cax_PersId& id);
-    // State 0 for every face, coedge and vertex of the body.
+    // State 0 for every face, coedge, vertex and 3-D cell of the body.
     static void ResetBody(BODY* body);
 
     static cax_PersId EncodePersId(int featureId, bool flag, int number);

@@ -38,6 +38,7 @@
 #include "kernel/ops_local/heal_api.h"
 #include "kernel/ops_local/local_api.h"
 #include "kernel/ops_local/stitch_api.h"
+#include "kernel/options.h"
 #include "kernel/topology.h"
 
 namespace {
@@ -113,8 +114,15 @@ bool aci_StitchNewFace(BODY* partBody, const ENTITY_LIST& edges, FACE* newFace, 
             aci_BodyWrapper blank(partBody);
             aci_BodyWrapper tool(faceBody);
             aci_DebugPrint("using precise Boolean-Stitch");
-            // Non-regularised union with the result cleaned, no preparation marks.
+            // Non-regularised union with the result cleaned, no preparation marks. It runs with
+            // the kernel's merge off, as the interface start leaves it: merging would join the
+            // new face with a neighbour on the same surface (the cover of a hole in a cylinder
+            // with the cylinder's face), and the caller is handed the new face.
+            option_header* merge = find_option("merge");
+            const int mergeBefore = merge ? merge->count() : 0;
+            if (merge) merge->set(0);
             joined = aci_DoBoolean(&tool, &blank, 0, false, true, false);
+            if (merge) merge->set(mergeBefore);
         }
         if (!joined) {
             aci_StoreAcisError(result.error_number());

@@ -234,6 +234,70 @@ bool aci_SweepModel1(COEDGE* path, BODY*& profile, const cax_SweepOptions& optio
     });
 }
 
+namespace {
+
+bool HasLimitFace(EDGE* edge) {
+    COEDGE* first = edge ? edge->coedge() : nullptr;
+    for (COEDGE* c = first; c;) {
+        FACE* f = c->loop() ? c->loop()->face() : nullptr;
+        if (f && HasKind(f, kLimitKind)) return true;
+        c = c->partner();
+        if (c == first) break;
+    }
+    return false;
+}
+
+// A face profile's body cut at the limit: the faces reached from the start of the sweep (the
+// faces marked at the bottom face's edges) without crossing an edge of the limiting faces are
+// kept, the others lie beyond and go. Unlike a face-by-face reading of the marks this holds
+// whatever the path: along a path of several edges the side faces come in rows, and only the
+// first row touches the bottom face. False when the limit does not part the body (nothing lies
+// beyond it).
+bool TrimFaceProfileBody(BODY* body) {
+    ENTITY_LIST faces;
+    api_get_faces(body, faces);
+    std::vector<FACE*> stack;
+    ENTITY_LIST kept;
+    for (ENTITY* e : faces) {
+        FACE* f = static_cast<FACE*>(e);
+        bool start = HasKind(f, kStartKind);
+        for (COEDGE* c : FaceCoedges(f)) start = start || HasKind(c, kStartKind);
+        if (start && !HasKind(f, kLimitKind) && kept.lookup(f) < 0) {
+            kept.add(f);
+            stack.push_back(f);
+        }
+    }
+    if (stack.empty()) return false;
+    while (!stack.empty()) {
+        FACE* f = stack.back();
+        stack.pop_back();
+        for (COEDGE* c : FaceCoedges(f)) {
+            if (!c->edge() || HasLimitFace(c->edge())) continue;
+            for (COEDGE* p = c->partner(); p && p != c; p = p->partner()) {
+                FACE* g = p->loop() ? p->loop()->face() : nullptr;
+                if (!g || HasKind(g, kLimitKind) || kept.lookup(g) >= 0) continue;
+                kept.add(g);
+                stack.push_back(g);
+            }
+        }
+    }
+    ENTITY_LIST beyond;
+    for (ENTITY* e : faces) {
+        FACE* f = static_cast<FACE*>(e);
+        const bool limit = LoseKind(f, kLimitKind);
+        LoseKind(f, kStartKind);
+        LoseKind(f, kEndKind);
+        for (COEDGE* c : FaceCoedges(f)) {
+            LoseKind(c, kStartKind);
+            LoseKind(c, kEndKind);
+        }
+        if (!limit && kept.lookup(f) < 0) beyond.add(f);
+    }
+    return beyond.iteration_count() > 0 && aci_RemoveFaces(beyond, false);
+}
+
+}  // namespace
+
 bool aci_TrimSweptBodyAtLimit(BODY* body, bool wireProfile) {
     if (!body) return false;
     if (!wireProfile) {
@@ -252,6 +316,7 @@ bool aci_TrimSweptBodyAtLimit(BODY* body, bool wireProfile) {
             if (!usable) return false;
         }
         if (open.iteration_count() > 0 && !aci_RemoveFaces(open, false)) return false;
+        return TrimFaceProfileBody(body);
     }
     ENTITY_LIST beyond;
     ENTITY_LIST faces;

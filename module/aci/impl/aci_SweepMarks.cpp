@@ -78,18 +78,39 @@ bool MarkBottom(FACE* face) {
     return true;
 }
 
-// The face across the side face next to the first coedge of the face's first loop: a four-sided
-// side face, or a tube's side face between two loops of one coedge.
+// A side face of the sweep: four-sided, or a tube's side face between two loops of one coedge.
+bool IsSideFace(COEDGE* side) {
+    if (!side || !side->loop()) return false;
+    const bool fourSided =
+        Ahead(side, 4) == side && Ahead(side, 3) != side && Ahead(side, 2) != side && Ahead(side, 1) != side;
+    if (fourSided) return true;
+    FACE* face = SoleCoedge(side->loop()) ? side->loop()->face() : nullptr;
+    LOOP* first = face ? face->loop() : nullptr;
+    LOOP* second = first ? first->next() : nullptr;
+    return second && !second->next() && SoleCoedge(first) && SoleCoedge(second);
+}
+
+// The face at the other end of the sweep from the face: the strip of side faces next to the
+// first coedge of its first loop is walked across, one row of side faces for each edge of the
+// path. The walk stops at a face that is no side face (the other end of a profile that is not
+// four-sided); a four-sided end is crossed too, and the walk comes back round to the face: the
+// other end is then the middle of the round.
 FACE* FaceAcrossSide(const FACE* face) {
     COEDGE* first = face->loop() ? face->loop()->start() : nullptr;
     COEDGE* side = first ? first->partner() : nullptr;
-    if (!side || !side->loop()) return nullptr;
-    const bool fourSided =
-        Ahead(side, 4) == side && Ahead(side, 3) != side && Ahead(side, 2) != side && Ahead(side, 1) != side;
-    if (!fourSided && !SoleCoedge(side->loop())) return nullptr;
-    COEDGE* across = Across(side);
-    COEDGE* far = across && across != side ? across->partner() : nullptr;
-    return far && far->loop() ? far->loop()->face() : nullptr;
+    if (!side || !IsSideFace(side)) return nullptr;
+    std::vector<FACE*> round{const_cast<FACE*>(face)};
+    constexpr std::size_t kMostRows = 100000;
+    while (side && side->loop() && round.size() < kMostRows) {
+        FACE* at = side->loop()->face();
+        if (at == face) break;
+        round.push_back(at);
+        if (!IsSideFace(side)) return round.size() > 2 ? at : nullptr;
+        COEDGE* across = Across(side);
+        side = across && across != side ? across->partner() : nullptr;
+    }
+    if (!side || side->loop()->face() != face || round.size() % 2 != 0 || round.size() < 4) return nullptr;
+    return round[round.size() / 2];
 }
 
 bool NotFound() {

@@ -234,15 +234,26 @@ TopoDS_Face fix_face(const TopoDS_Face& f) {
 // known beforehand: when the orientation fix cannot tell it (a wire along the rim of a bounded
 // surface, such as a spline fitted over the wire's own extent) and the face comes out inside
 // out, the wire is taken the other way round.
+// On a periodic surface both senses are valid (a loop that does not go round the surface bounds
+// the patch inside it or everything else of the band), and the orientation fix leaves the sense
+// it was given: a face whose area comes out negative is inside out, and is taken the other way
+// round too.
 TopoDS_Face face_on_surface(const Handle(Geom_Surface)& s, const TopoDS_Wire& w) {
+    auto area = [](const TopoDS_Face& f) {
+        GProp_GProps props;
+        BRepGProp::SurfaceProperties(f, props);
+        return props.Mass();
+    };
     BRepBuilderAPI_MakeFace mf(s, w, Standard_True);
     if (!mf.IsDone()) sys_error(build_err::COVER_FAILED);
     TopoDS_Face face = fix_face(mf.Face());
-    if (BRepCheck_Analyzer(face).IsValid()) return face;
+    const bool valid = BRepCheck_Analyzer(face).IsValid();
+    if (valid && area(face) >= 0.0) return face;
     BRepBuilderAPI_MakeFace turned(s, TopoDS::Wire(w.Reversed()), Standard_True);
     if (!turned.IsDone()) return face;
     TopoDS_Face other = fix_face(turned.Face());
-    return BRepCheck_Analyzer(other).IsValid() ? other : face;
+    if (!BRepCheck_Analyzer(other).IsValid()) return face;
+    return !valid || area(other) > 0.0 ? other : face;
 }
 
 }  // namespace

@@ -1,7 +1,12 @@
 // The skinning and lofting interfaces over BRepOffsetAPI_ThruSections (and, along a guide,
-// BRepOffsetAPI_MakePipeShell with several sections).
+// BRepOffsetAPI_MakePipeShell with several sections). Lofts with end tangents, mapping curves or
+// more than one guide are fitted by skin_fit, which takes them all.
+#include <algorithm>
 #include <cmath>
 
+#include <BRepBuilderAPI_FindPlane.hxx>
+#include <Geom_Plane.hxx>
+#include <gp_Pln.hxx>
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepGProp.hxx>
@@ -20,17 +25,45 @@
 #include "kernel/ops_build/build_api.h"
 #include "kernel/options.h"
 #include "kernel/ops_build/build_occ.h"
+#include "kernel/ops_build/law.h"
+#include "kernel/ops_build/skin_fit.h"
 #include "kernel/geom/tolerances.h"
 
 using namespace build_occ;
+
+// The tangent law of one edge of a lofting section (one reference held).
+struct edge_law {
+    TopoDS_Edge edge;
+    law* direction = nullptr;
+};
+
+// End conditions of a skin: the draft angle from the section plane's normal (the surface leaves
+// the first section leaning outwards by it and reaches the last one leaning back in), the
+// derivative's length, and the normal (zero: the section plane's, turned along the loft).
+struct end_condition {
+    double draft = 0.0;
+    double magnitude = 0.0;
+    gp_Vec normal;
+};
 
 struct sli_state {
     std::vector<TopoDS_Wire> sections;
     std::vector<double> tangent_factors;
     std::vector<std::vector<gp_Pnt>> mapping;
     std::vector<TopoDS_Wire> guides;
+    std::vector<std::vector<edge_law>> laws;   // lofting: per section, per edge (may be empty)
     bool closed_sections = false;
     bool has_end_conditions = false;
+    end_condition start, end;
+
+    sli_state() = default;
+    sli_state(const sli_state&) = delete;
+    sli_state& operator=(const sli_state&) = delete;
+    ~sli_state() {
+        for (auto& section : laws)
+            for (edge_law& l : section)
+                if (l.direction) l.direction->remove();
+    }
 };
 
 AcisSLInterface::AcisSLInterface(const skin_options* opts)
@@ -96,6 +129,80 @@ gp_Pnt centre_of(const TopoDS_Wire& w) {
     return p.CentreOfMass();
 }
 
+// The direction a section's law gives at a point of the given edge (in the section's wire
+// order): the law at the edge parameter of the point, held inside the law's domain.
+gp_Vec law_direction(const edge_law& l, const gp_Pnt& p) {
+    double f = 0, t = 0;
+    Handle(Geom_Curve) c = BRep_Tool::Curve(l.edge, f, t);
+    double x = 0.5 * (f + t);
+    if (!c.IsNull()) {
+        GeomAPI_ProjectPointOnCurve pr(p, c, f, t);
+        if (pr.NbPoints() > 0) x = pr.LowerDistanceParameter();
+    }
+    if (const auto* d = dynamic_cast<const domain_law*>(l.direction)) {
+        const SPAinterval& dom = d->domain();
+        x = std::clamp(x, dom.start_pt(), dom.end_pt());
+    }
+    const SPAvector v = l.direction->evaluateV(x);
+    return gp_Vec(v.x(), v.y(), v.z());
+}
+
+// Plane normal of a closed or open section through its centre of mass (zero when it is straight).
+gp_Vec section_normal(const TopoDS_Wire& w) {
+    BRepBuilderAPI_FindPlane fp(w, 1e-3);
+    if (!fp.Found()) return gp_Vec(0, 0, 0);
+    return gp_Vec(fp.Plane()->Pln().Axis().Direction());
+}
+
+skin_fit::request fit_request(AcisSLInterface* obj, bool solid) {
+    sli_state& st = obj->state();
+    const skin_options& o = obj->options();
+    skin_fit::request req;
+    req.sections = st.sections;
+    req.closed = st.closed_sections;
+    req.mapping = st.mapping;
+    req.guides = st.guides;
+    req.solid = solid;
+    req.align = o.get_align() || o.get_no_twist();
+    const std::size_t n = st.sections.size();
+    req.tangents.resize(n);
+    // Lofting: each section's laws, times its tangent factor.
+    for (std::size_t k = 0; k < n && k < st.laws.size(); ++k) {
+        std::vector<edge_law> in_order;   // the laws in the order of the section wire's edges
+        for (BRepTools_WireExplorer we(st.sections[k]); we.More(); we.Next()) {
+            edge_law found;
+            for (const edge_law& l : st.laws[k])
+                if (l.direction && l.edge.IsSame(we.Current())) found = l;
+            in_order.push_back(found);
+        }
+        bool any = false;
+        for (const edge_law& l : in_order) any = any || l.direction;
+        if (!any) continue;
+        const double factor = k < st.tangent_factors.size() ? st.tangent_factors[k] : 1.0;
+        req.tangents[k] = [in_order, factor](const gp_Pnt& p, const gp_Vec&, int edge) {
+            const std::size_t e = static_cast<std::size_t>(edge);
+            if (e >= in_order.size() || !in_order[e].direction) return gp_Vec(0, 0, 0);
+            return law_direction(in_order[e], p) * factor;
+        };
+    }
+    // Skinning: the end conditions.
+    if (st.has_end_conditions && n >= 2) {
+        const gp_Vec along(centre_of(st.sections.front()), centre_of(st.sections.back()));
+        auto end_field = [&](const end_condition& ec, const TopoDS_Wire& w, double lean) -> skin_fit::tangent_field {
+            gp_Vec normal = ec.normal.Magnitude() > 0.0 ? ec.normal : section_normal(w);
+            if (normal.Magnitude() <= 0.0) normal = along;
+            if (normal.Magnitude() <= 0.0) return {};
+            normal.Normalize();
+            if (normal.Dot(along) < 0.0) normal.Reverse();
+            const double c = std::cos(ec.draft), s = std::sin(ec.draft) * lean, m = ec.magnitude;
+            return [normal, c, s, m](const gp_Pnt&, const gp_Vec& radial, int) { return (normal * c + radial * s) * m; };
+        };
+        req.tangents.front() = end_field(st.start, st.sections.front(), 1.0);
+        req.tangents.back() = end_field(st.end, st.sections.back(), -1.0);
+    }
+    return req;
+}
+
 TopoDS_Shape build_shape(AcisSLInterface* obj) {
     sli_state& st = obj->state();
     const skin_options& o = obj->options();
@@ -105,8 +212,13 @@ TopoDS_Shape build_shape(AcisSLInterface* obj) {
     if (option_header* raise = find_option("skin_raise_warning"); raise && raise->count() != 0)
         g_warnings.push_back(raise->count());
     TopoDS_Shape shape;
-    if (!st.guides.empty()) {
-        if (st.guides.size() > 1) sys_error(kernel_err::NOT_SUPPORTED);
+    bool any_law = false;
+    for (const auto& section : st.laws)
+        for (const edge_law& l : section) any_law = any_law || l.direction;
+    if (any_law || st.has_end_conditions || !st.mapping.empty() || st.guides.size() > 1) {
+        if (o.get_closed()) sys_error(kernel_err::NOT_SUPPORTED);
+        shape = skin_fit::build(fit_request(obj, solid));
+    } else if (!st.guides.empty()) {
         // Along the guide: the sections are placed where they meet it.
         BRepOffsetAPI_MakePipeShell ps(st.guides.front());
         ps.SetMode(Standard_False);
@@ -157,16 +269,18 @@ outcome api_create_si(int num_wires, BODY* wires[], AcisSkinningInterface*& obj,
 outcome api_create_si(int num_wires, BODY* wires[], AcisSkinningInterface*& obj, skin_options* opts,
                       double draft_start, double draft_end, double mag_start, double mag_end,
                       const SPAvector& normal_start, const SPAvector& normal_end, AcisOptions* ao) {
-    (void)draft_start;
-    (void)draft_end;
-    (void)normal_start;
-    (void)normal_end;
-    if (mag_start < 0.0 || mag_end < 0.0) {
+    if (mag_start < 0.0 || mag_end < 0.0 || !std::isfinite(mag_start) || !std::isfinite(mag_end) ||
+        !std::isfinite(draft_start) || !std::isfinite(draft_end)) {
         obj = nullptr;
         return outcome(kernel_err::BAD_ARGUMENT);
     }
     outcome r = api_create_si(num_wires, wires, obj, opts, ao);
-    if (r.ok()) obj->state().has_end_conditions = true;
+    if (r.ok()) {
+        sli_state& st = obj->state();
+        st.has_end_conditions = true;
+        st.start = {draft_start, mag_start, gp_Vec(normal_start.x(), normal_start.y(), normal_start.z())};
+        st.end = {draft_end, mag_end, gp_Vec(normal_end.x(), normal_end.y(), normal_end.z())};
+    }
     return r;
 }
 
@@ -180,6 +294,10 @@ outcome api_create_li(int num_sections, Loft_Connected_Coedge_List sections[], A
         occ_body_converter conv;
         std::vector<TopoDS_Wire> ws;
         std::vector<double> factors;
+        made = new AcisLoftingInterface(opts);
+        // Held by the interface at once, so that a refused section gives every reference back.
+        std::vector<std::vector<edge_law>>& laws = made->state().laws;
+        laws.resize(static_cast<std::size_t>(num_sections));
         for (int i = 0; i < num_sections; ++i) {
             const Loft_Connected_Coedge_List& s = sections[i];
             if (s.n_list < 1 || !s.coedge_list) sys_error(kernel_err::BAD_ARGUMENT);
@@ -190,8 +308,15 @@ outcome api_create_li(int num_sections, Loft_Connected_Coedge_List sections[], A
             }
             ws.push_back(wire_of_edges(conv, edges));
             factors.push_back(s.tangent_factor);
+            if (!s.law_list) continue;
+            for (int k = 0; k < s.n_list; ++k) {
+                law* l = s.law_list[k];
+                if (!l) continue;
+                if (l->return_size() != 3) sys_error(kernel_err::BAD_ARGUMENT);
+                l->add();
+                laws[static_cast<std::size_t>(i)].push_back({conv.to_edge(edges[static_cast<std::size_t>(k)]), l});
+            }
         }
-        made = new AcisLoftingInterface(opts);
         set_sections(made, ws);
         made->state().tangent_factors = factors;
     API_NOP_END

@@ -12,12 +12,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 
 #include "aci/impl/aciH_Kernel.h"
 #include "aci/impl/aci_Interface.h"
 #include "aci/impl/aci_InterfaceState.h"
+#include "app/bas/bas_Basis.h"
 #include "app/mem/mem_Alloc.h"
 #include "app/mem/mem_Tracker_Interface.h"
 #include "cae/impl/CAE_Module.h"
@@ -232,6 +234,42 @@ TEST(KernelStart, WholeLibraryStartsAndStopsTheKernel) {
         CHILD_CHECK(!is_modeller_started());
         CHILD_CHECK(!FileExists(aci_kKernelLogFile));
     }));
+}
+
+// The log stays in the folder chosen at start (the host's folder setting, else beside the model
+// database open at start, else the working folder of that moment) and stop removes that file,
+// though the host has changed its working folder in between.
+TEST(KernelStart, LogFileGoesWhereTheHostSaysAndIsRemovedThereAfterAFolderChange) {
+    namespace fs = std::filesystem;
+    enum Where { Setting, BesideDatabase, StartFolder };
+    for (Where where : {Setting, BesideDatabase, StartFolder}) {
+        SCOPED_TRACE(where);
+        ExpectChild(RunInChild(nullptr, nullptr, nullptr, [where] {
+            const fs::path start = fs::current_path();
+            const fs::path chosen = start / "chosen";
+            const fs::path elsewhere = start / "elsewhere";
+            fs::create_directories(chosen);
+            fs::create_directories(elsewhere);
+            if (where == Setting) ::setenv(aci_kLogFolderVariable, chosen.c_str(), 1);
+            else ::unsetenv(aci_kLogFolderVariable);
+            if (where == BesideDatabase) bas_Basis::Instance().SetCurrent(bas_Mdb::Create((chosen / "model.mdb").string()));
+            const fs::path expected = (where == StartFolder ? start : chosen) / aci_kKernelLogFile;
+
+            int counter = 0;
+            StartBoth(counter);
+            CHILD_CHECK(fs::path(aci_KernelLogPath()) == expected);
+            CHILD_CHECK(fs::exists(expected));
+            CHILD_CHECK(where == StartFolder || !fs::exists(start / aci_kKernelLogFile));
+            CHILD_CHECK(::chdir(elsewhere.c_str()) == 0);
+            StopBoth(counter);
+            CHILD_CHECK(!fs::exists(expected));
+            CHILD_CHECK(!fs::exists(elsewhere / aci_kKernelLogFile));
+            bas_Basis::Instance().SetCurrent(nullptr);
+            CHILD_CHECK(::chdir(start.c_str()) == 0);
+            fs::remove_all(chosen);
+            fs::remove_all(elsewhere);
+        }));
+    }
 }
 
 }  // namespace
