@@ -71,8 +71,11 @@ std::string Text(const nex_Exception& e) { return e.AsString().CStr(); }
 // (planes: no bound on the sides; curved faces: sides bounded by a sag of a tenth of the size, as
 // the curvature seeding bounds the seeds', which leaves long thin facets along straight rulings);
 // or fine (curved faces: three element sizes as longest side, for faces the refiner cannot fill
-// soundly from long thin facets, such as a hole's wall that closes round on itself).
-enum class Facets { kDisplay, kCoarse, kFine };
+// soundly from long thin facets, such as a hole's wall that closes round on itself); or closed
+// (a face with no edges, such as a full sphere or torus: the refiner advances its fronts from
+// elements already at the size, and such a face has no boundary to start from, so its facets
+// are made at half the size and thinned to it, which leaves such elements everywhere).
+enum class Facets { kDisplay, kCoarse, kFine, kClosed };
 
 // The facets of one face; the faceter keeps the points of edges it has faceted, so neighbouring
 // faces meet at the same edge nodes. Null when the face could not be faceted.
@@ -90,6 +93,7 @@ cax_DisplayMesh* FacetsOf(gml_FaceGI* face, double size, bool& planar, Facets ho
     int type = planar ? 3 : 1;
     if (how == Facets::kCoarse) type = planar ? 5 : 3;
     if (how == Facets::kFine && !planar) size *= 3.0;
+    if (how == Facets::kClosed) type = 1, size *= 0.5;
     cax_Face_ComputeFacets(&one, &mesh, type, size);
     cax_ClearEntityList(&one);
     if (mesh && mesh->elementCount <= 0) {
@@ -289,7 +293,10 @@ public:
             FaceResult fit;
             double fitAngle = -1.0;
             bool done = false;
-            const std::pair<Facets, bool> attempts[] = {{Facets::kCoarse, false}, {Facets::kFine, false}, {Facets::kFine, true}};
+            // A face with no boundary (a full sphere or torus) gives the refiner no front to start
+            // from: from coarse facets it would keep them, whatever the size.
+            const Facets first = face->CoedgeCount() == 0 ? Facets::kClosed : Facets::kCoarse;
+            const std::pair<Facets, bool> attempts[] = {{first, false}, {Facets::kFine, false}, {Facets::kFine, true}};
             for (const auto& [how, fillFirst] : attempts) {
                 bool planar = false;
                 cax_DisplayMesh* mesh = FacetsOf(face, size, planar, how);
@@ -313,7 +320,7 @@ public:
                     done = true;
                     if (!m_Delaunay || fitAngle >= kDelaunayGoodAngle) break;
                 }
-                if (how == Facets::kCoarse && !ok) ++m_Retried;
+                if (how == first && !ok) ++m_Retried;
             }
             if (byDelaunay.refiner) {
                 // The Delaunay mesh of the face came out with a small angle: the fit replaces it

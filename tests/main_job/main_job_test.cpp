@@ -224,6 +224,35 @@ TEST_F(MainJob, TheSurfaceFollowsTheElementSizeAndTheSeeds) {
     }
 }
 
+// A full torus and a sphere: faces with no edges, so the refiner has no boundary to advance
+// from and the surface once stayed at its facets whatever the size (on the torus, 2 832 triangles
+// at sizes 2 and 1.5, and more triangles at size 8 than at 6). Halving the size must grow the
+// surface about four times on both.
+TEST_F(MainJob, ClosedFacesWithoutEdgesGrowWithTheSize) {
+    const fs::path parts = fs::path(CAE_TEST_SOURCE_DIR) / "parts";
+    struct Case {
+        const char* part;
+        const char* size;  // below the curvature limit of the part, where only the size rules
+    };
+    for (const Case& k : {Case{"torus_r20_6.step", "3"}, Case{"sphere_r10.step", "2"}}) {
+        SCOPED_TRACE(k.part);
+        const std::string half = std::to_string(std::stod(k.size) / 2);
+        const Result coarse = RunProgram({(parts / k.part).string(), "--size", k.size, "--out", (dir / "a").string()},
+                                         dir / "err1.txt");
+        const Result fine = RunProgram({(parts / k.part).string(), "--size", half, "--out", (dir / "b").string()},
+                                       dir / "err2.txt");
+        ASSERT_EQ(coarse.status, 0) << coarse.out << coarse.err;
+        ASSERT_EQ(fine.status, 0) << fine.out << fine.err;
+        const Figures c = Read(coarse.out), f = Read(fine.out);
+        ASSERT_GT(c.triangles, 100) << coarse.out;
+        // Measured: torus 1 378 to 5 708 triangles, sphere 742 to 2 948.
+        EXPECT_GT(f.triangles, 3.3 * c.triangles) << fine.out;
+        EXPECT_LT(f.triangles, 5.0 * c.triangles) << fine.out;
+        EXPECT_GE(f.smallest, 20.0) << fine.out;
+        EXPECT_NEAR(f.volume, f.partVolume, 0.03 * f.partVolume) << fine.out;
+    }
+}
+
 TEST_F(MainJob, QuadDominantSurfaceWithConformingTetrahedra) {
     const Result r = RunProgram({(kParts / "s11o_cube_cyl.stp").string(), "--quad", "--out", dir.string()}, dir / "err.txt");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
