@@ -152,6 +152,13 @@ TEST_F(MainJob, TheSmallestPartIsMeshedCheckedStoredAndDrawn) {
     text << svg.rdbuf();
     EXPECT_NE(text.str().find("<svg"), std::string::npos);
     EXPECT_NE(text.str().find("<polygon"), std::string::npos);
+    // The legend (part and size, counts, worst quality) and the ten worst triangles outlined.
+    for (const char* legend : {">s11o_cube_cyl, element size 3.279</text>", "surface triangles, 0 quads, ",
+                               " tetrahedra</text>", ">worst: triangle shape factor ", "outlined in red"})
+        EXPECT_NE(text.str().find(legend), std::string::npos) << legend;
+    std::size_t lines = 0;
+    for (std::size_t at = text.str().find("<line"); at != std::string::npos; at = text.str().find("<line", at + 1)) ++lines;
+    EXPECT_EQ(lines, 30u) << "three sides of each of the ten worst triangles";
 }
 
 // Figures of the summary: element counts, the triangles' smallest angles, the solver's failed
@@ -513,17 +520,90 @@ TEST_F(MainJob, BadInputEndsWithAClearErrorAndNoCrash) {
         {{(dir / "noise.stp").string()}, 1, "is damaged or is not a STEP file"},
         {{(dir / "missing.stp").string()}, 1, "does not exist"},
         {{(dir / "open.stp").string()}, 1, "error: model: the part is not a valid solid: the kernel's check names"},
-        {{(kParts / "s11o_cube_cyl.stp").string(), "--quad", "--facets"}, 1, "do not go together"},
+        {{dir.string()}, 1, " is a folder, not a STEP file"},
+        // Options that do not go together, or values out of range: status 2 before any work.
+        {{(kParts / "s11o_cube_cyl.stp").string(), "--quad", "--facets"}, 2, "do not go together"},
+        {{(kParts / "s11o_cube_cyl.stp").string(), "--delaunay", "--quad"}, 2, "--delaunay goes with free triangles"},
+        {{(kParts / "s11o_cube_cyl.stp").string(), "--size", "2", "--fraction", "0.2"}, 2, "do not go together"},
         {{"--size", "-1"}, 2, "--size needs a positive length"},
+        {{"--mesher", "fast"}, 2, "--mesher needs tgrid, ghs or auto"},
+        // Sizes that could not finish, or are larger than the part, are refused after the model.
+        {{(kParts / "s11o_cube_cyl.stp").string(), "--size", "0.01"}, 2, "or --force to mesh it all the same"},
+        {{(kParts / "s11o_cube_cyl.stp").string(), "--size", "1000"}, 2, "is larger than the part itself"},
     };
     for (const Case& k : cases) {
         std::vector<std::string> args = k.args;
         args.insert(args.end(), {"--out", dir.string()});
         const Result r = RunProgram(args, dir / "err.txt");
-        SCOPED_TRACE(k.args[0]);
+        SCOPED_TRACE(args[0] + " " + args[1]);
         EXPECT_EQ(r.status, k.status) << r.out << r.err;
         EXPECT_NE(r.err.find(k.message), std::string::npos) << r.err;
+        // Our own words only: no parser lines, terminal colours or source locations.
+        for (const std::string* text : {&r.out, &r.err}) {
+            EXPECT_EQ(text->find('\x1b'), std::string::npos) << *text;
+            EXPECT_EQ(text->find("StepFile"), std::string::npos) << *text;
+            EXPECT_EQ(text->find(".cpp:"), std::string::npos) << *text;
+        }
+        EXPECT_EQ(r.out.find("stage: surface mesh"), std::string::npos) << "refused before meshing\n" << r.out;
     }
+    // The parser's complaint in a sentence; its raw text with --verbose.
+    const Result half = RunProgram({(dir / "half.stp").string(), "--out", dir.string()}, dir / "err.txt");
+    EXPECT_TRUE(std::regex_search(half.err, std::regex("is damaged or is not a STEP file \\(.* line [0-9]+"))) << half.err;
+    const Result verbose = RunProgram({(dir / "half.stp").string(), "--verbose", "--out", dir.string()}, dir / "err.txt");
+    EXPECT_NE(verbose.err.find("STEP reader: "), std::string::npos) << verbose.err;
+    EXPECT_EQ(verbose.err.find('\x1b'), std::string::npos) << verbose.err;
+    // An output folder that cannot be made is found before the part is read.
+    std::ofstream(dir / "file") << "x";
+    const Result out = RunProgram({(kParts / "s11o_cube_cyl.stp").string(), "--out", (dir / "file").string()},
+                                  dir / "err.txt");
+    EXPECT_EQ(out.status, 2);
+    EXPECT_NE(out.err.find("is a file, not a folder"), std::string::npos) << out.err;
+    EXPECT_EQ(out.out.find("stage: read"), std::string::npos) << out.out;
+}
+
+// A size too coarse for the faces: the failed face is named with its surface and a point, the
+// picture shows the faces meshed before it and the failed one, and the stages done are timed.
+TEST_F(MainJob, AFailedFaceIsNamedAndDrawn) {
+    const Result r = RunProgram({(kParts / "s11o_cube_cyl.stp").string(), "--size", "15", "--out", dir.string()},
+                                dir / "err.txt");
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_TRUE(std::regex_search(r.err, std::regex(R"(error: surface mesh: face [0-9]+ \((plane|cylinder) at \([-0-9.e]+, [-0-9.e]+, [-0-9.e]+\)\): )")))
+        << r.err;
+    EXPECT_NE(r.err.find("coarse for this part: a smaller --size may mesh"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("stages done before the surface mesh stage ended the run:"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("time: controls"), std::string::npos) << r.out;
+    std::ifstream svg(dir / "s11o_cube_cyl.svg");
+    std::stringstream text;
+    text << svg.rdbuf();
+    EXPECT_NE(text.str().find("(red) could not be meshed"), std::string::npos) << text.str().substr(0, 2000);
+    EXPECT_NE(text.str().find("<polygon"), std::string::npos) << "the failed face's facets";
+}
+
+// The help explains every option, the exit statuses and the terms of the summary; --list shows
+// what a model database holds, by class, read back through the library.
+TEST_F(MainJob, HelpAndDatabaseListing) {
+    const Result help = RunProgram({"--help"}, dir / "err.txt");
+    EXPECT_EQ(help.status, 0);
+    for (const char* term : {"--size", "--fraction", "--refine", "--mesher", "--quad", "--facets", "--delaunay",
+                             "--virtual", "--force", "--verbose", "--out", "--list", "Exit status", "130",
+                             "shape factor", "scaled Jacobian", "angular deviation", "GHS3D", "TGrid", "QMorph"})
+        EXPECT_NE(help.out.find(term), std::string::npos) << term;
+    EXPECT_EQ(help.out.find("stage:"), std::string::npos) << "the help runs nothing";
+
+    const Result job = RunProgram({(kParts / "s11o_cube_cyl.stp").string(), "--out", dir.string()}, dir / "err.txt");
+    ASSERT_EQ(job.status, 0) << job.out << job.err;
+    const Result list = RunProgram({"--list", (dir / "s11o_cube_cyl.mdb").string()}, dir / "err.txt");
+    EXPECT_EQ(list.status, 0) << list.err;
+    for (const char* line : {"root \"part\": gml_GeometricModel\n", "root \"surface mesh\": gme_Mesh\n",
+                             "root \"associated mesh\": msh_Mesh3D\n", "stored objects by class:\n"})
+        EXPECT_NE(list.out.find(line), std::string::npos) << line << list.out;
+    EXPECT_TRUE(std::regex_search(list.out, std::regex(R"(\n  gme_Mesh +3\n)"))) << list.out;
+    const Result missing = RunProgram({"--list", (dir / "none.mdb").string()}, dir / "err.txt");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("does not exist"), std::string::npos) << missing.err;
+    const Result notDb = RunProgram({"--list", (kParts / "s11o_cube_cyl.stp").string()}, dir / "err.txt");
+    EXPECT_EQ(notDb.status, 1);
+    EXPECT_NE(notDb.err.find("is not a model database"), std::string::npos) << notDb.err;
 }
 
 TEST_F(MainJob, CtrlCEndsTheStageAndKeepsTheSavedModel) {
