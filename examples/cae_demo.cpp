@@ -18,6 +18,7 @@
 
 #include <unistd.h>
 
+#include "app/eqc/eqc_ElementQualityChecks.h"
 #include "app/bme/bme_ElementClass.h"
 #include "app/bme/bme_FEMList.h"
 #include "app/bme/bme_Mesh.h"
@@ -240,7 +241,18 @@ bool ReportQuality(gme_Mesh& mesh) {
     omu_Varray<int> failures, warnings;
     bool unsupported = false;
     mesh.GetSolverQualityChecks(failures, warnings, unsupported, false, false);
-    std::printf("solver element checks: %d failed, %d warnings\n", failures.length(), warnings.length());
+    std::printf("solver element checks: %d failed, %d warnings%s\n", failures.length(), warnings.length(),
+                unsupported ? " (some element types have no checks)" : "");
+    // What those checks look at: they pass a flat tetrahedron, which the shape factor above does not.
+    std::printf("  the checks: an element inside out fails; %s\n",
+                eqc_ElementQualityChecks::Instance().ImprovedChecks()
+                    ? "a solid warns when its smallest nodal Jacobian is below 0.1 of its largest, which on a "
+                      "linear tetrahedron (one Jacobian) never happens: its shape and angles are not checked"
+                    : "the Jacobian ratio check of solids is off: shapes and angles are not checked");
+    if (bins[0] > 0)
+        std::printf("  %d of %d tetrahedra have a shape factor below 0.2 all the same: they come from the coarse display "
+                "facets (smallest angle above), not from a surface sized to the element size\n",
+                    bins[0], shape.Size());
     return failures.length() == 0;
 }
 

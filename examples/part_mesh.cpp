@@ -462,7 +462,11 @@ int RunJob(const Options& o) {
                 quality.jacobianBins[4], quality.minScaledJacobian, quality.meanScaledJacobian);
     std::printf("inverted: %d (C3D4 %d, S4 %d)\n", quality.inverted, quality.inverted - quality.invertedQuads,
                 quality.invertedQuads);
-    std::printf("solver element checks: %d failed\n", quality.solverFailures);
+    // The solver's checks fail inside-out elements only (a linear tetrahedron has one Jacobian, so
+    // their Jacobian-ratio warning cannot fire): the shape is judged by the lines above.
+    std::printf("solver element checks: %d failed (they fail inside-out elements; shape and angles are not "
+                "checked there)\n",
+                quality.solverFailures);
     for (const WorstElement& w : quality.worst) {
         if (w.face)
             std::printf("worst: %s %d on face %d, shape factor %.3g, smallest angle %.2f deg\n", w.type.c_str(),
