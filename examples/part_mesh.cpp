@@ -196,7 +196,7 @@ const char* Plural(long n, const char* one, const char* many) { return n == 1 ? 
 // Element counts expected at element size h from the part's area and volume: equilateral
 // triangles of side h cover the surface, and the tetrahedra of a mesh graded from such a surface
 // come out about 1.5 times as many as regular ones of side h filling the volume (measured on the
-// parts of examples/parts and a sphere and torus: 1.2 to 2.2 times).
+// parts of examples/parts, a sphere and a torus: 1.2 to 2.5 times).
 struct Estimate {
     double triangles, tetrahedra;
 };

@@ -776,10 +776,11 @@ ModelFacts PartJob::BuildModel() {
             else ++others;
         }
         cax_ClearEntityList(&problems);
-        std::string named = faces.empty() ? "" : "faces " + faces;
-        if (others)
-            named += (named.empty() ? "" : " and ") + std::to_string(others) +
-                     (others == 1 ? " entity that is no face" : " entities that are no faces");
+        std::string named = faces.empty() ? "" : (faces.find(',') == std::string::npos ? "face " : "faces ") + faces;
+        if (others && named.empty())
+            named = std::to_string(others) + (others == 1 ? " entity, not a face" : " entities, none of them a face");
+        else if (others)
+            named += " and " + std::to_string(others) + (others == 1 ? " other entity" : " other entities");
         throw JobError("the part is not a valid solid: the kernel's check names " +
                        (named.empty() ? std::string("problems") : named) + " (" + facts.summary + ")");
     }
