@@ -43,7 +43,7 @@ namespace fs = std::filesystem;
 
 const fs::path kParts = fs::path(CAE_TEST_SOURCE_DIR).parent_path().parent_path() / "examples" / "parts";
 
-fs::path Program() { return fs::read_symlink("/proc/self/exe").parent_path() / "part_mesh"; }
+fs::path Program(const char* name = "part_mesh") { return fs::read_symlink("/proc/self/exe").parent_path() / name; }
 
 struct Result {
     int status = -1;
@@ -53,7 +53,8 @@ struct Result {
 // Runs the program with the arguments; with `interruptAfter`, sends Ctrl-C (SIGINT) once that
 // line has appeared on its standard output.
 // Standard error goes to a file (`errors`), read at the end.
-Result RunProgram(const std::vector<std::string>& args, const fs::path& errors, const std::string& interruptAfter = "") {
+Result RunProgram(const std::vector<std::string>& args, const fs::path& errors, const std::string& interruptAfter = "",
+                  const char* program = "part_mesh") {
     Result r;
     int out[2];
     if (pipe(out) != 0) return r;
@@ -63,7 +64,7 @@ Result RunProgram(const std::vector<std::string>& args, const fs::path& errors, 
         dup2(out[1], STDOUT_FILENO);
         if (err >= 0) dup2(err, STDERR_FILENO);
         close(out[0]);
-        std::vector<std::string> all = {Program().string()};
+        std::vector<std::string> all = {Program(program).string()};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& a : all) argv.push_back(a.data());
@@ -135,8 +136,23 @@ TEST_F(MainJob, TheSmallestPartIsMeshedCheckedStoredAndDrawn) {
     // Nothing on this part is small at its element size (3.28): its shortest edge is 15 long.
     EXPECT_NE(r.out.find("virtual topology: nothing to ignore (shortest edge 15, smallest face "), std::string::npos)
         << r.out;
-    for (const char* stage : {"read", "model", "virtual topology", "controls", "surface mesh", "volume mesh", "quality",
-                              "store", "total"})
+    // The estimate before meshing is within a factor of two of what was made (measured: 358
+    // triangles and 1 500 tetrahedra estimated, 392 and 1 768 made).
+    std::smatch e;
+    ASSERT_TRUE(std::regex_search(r.out, e, std::regex(R"(about ([0-9]+) surface triangles and ([0-9]+) tetrahedra)")))
+        << r.out;
+    std::smatch made;
+    ASSERT_TRUE(std::regex_search(r.out, made, std::regex(R"(elements: S3 ([0-9]+), S4 [0-9]+, C3D4 ([0-9]+))")));
+    for (int k : {1, 2}) {
+        EXPECT_GT(std::stod(e[k]), 0.5 * std::stod(made[k])) << r.out;
+        EXPECT_LT(std::stod(e[k]), 2.0 * std::stod(made[k])) << r.out;
+    }
+    // Not on a terminal: no progress line, only the stage lines.
+    EXPECT_EQ(r.out.find('\r'), std::string::npos);
+    EXPECT_EQ(r.err.find('\r'), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("part: 8 faces, 14 edges, 10 vertices, 1 cell, "), std::string::npos) << r.out;
+    for (const char* stage : {"read", "model", "estimate", "virtual topology", "controls", "surface mesh", "volume mesh",
+                              "quality", "store", "total"})
         EXPECT_NE(r.out.find(std::string("time: ") + stage), std::string::npos) << stage;
 
     // The tetrahedra fill the part.
@@ -519,7 +535,7 @@ TEST_F(MainJob, BadInputEndsWithAClearErrorAndNoCrash) {
         {{(dir / "half.stp").string()}, 1, "error: read: "},
         {{(dir / "noise.stp").string()}, 1, "is damaged or is not a STEP file"},
         {{(dir / "missing.stp").string()}, 1, "does not exist"},
-        {{(dir / "open.stp").string()}, 1, "error: model: the part is not a valid solid: the kernel's check names"},
+        {{(dir / "open.stp").string()}, 1, "error: model: the part is not a valid solid: the kernel's check names 1 entity, not a face"},
         {{dir.string()}, 1, " is a folder, not a STEP file"},
         // Options that do not go together, or values out of range: status 2 before any work.
         {{(kParts / "s11o_cube_cyl.stp").string(), "--quad", "--facets"}, 2, "do not go together"},
@@ -616,6 +632,22 @@ TEST_F(MainJob, CtrlCEndsTheStageAndKeepsTheSavedModel) {
     const auto mdb = bas_Mdb::Open((dir / "s11o_cube_cyl.mdb").string());
     EXPECT_TRUE(mdb->HasRoot("part"));
     EXPECT_FALSE(mdb->HasRoot("volume mesh"));
+}
+
+// The demonstration fills its block from the part job's sized surface: once from the display
+// facets it made 11 712 of 12 103 tetrahedra with a shape factor below 0.2 and printed "0 failed"
+// for the solver's checks without saying that they pass such elements.
+TEST_F(MainJob, TheDemoFillsItsBlockFromTheSizedSurfaceAndSaysWhatTheChecksSee) {
+    const Result r = RunProgram({}, dir / "err.txt", "", "cae_demo");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("(the part job's surface at element size 2.0;"), std::string::npos) << r.out;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(TGrid bridge: [0-9]+ nodes, ([0-9]+) tetrahedra)"))) << r.out;
+    const long tets = std::stol(m[1]);
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(quality: shape factor 0-0.2: ([0-9]+),)"))) << r.out;
+    EXPECT_LT(std::stol(m[1]), tets / 20) << r.out;
+    EXPECT_NE(r.out.find("  the checks: an element inside out fails; "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("face 3 (1 loop, "), std::string::npos) << r.out;
 }
 
 }  // namespace
