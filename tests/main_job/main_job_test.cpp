@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -648,6 +649,65 @@ TEST_F(MainJob, TheDemoFillsItsBlockFromTheSizedSurfaceAndSaysWhatTheChecksSee) 
     EXPECT_LT(std::stol(m[1]), tets / 20) << r.out;
     EXPECT_NE(r.out.find("  the checks: an element inside out fails; "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("face 3 (1 loop, "), std::string::npos) << r.out;
+}
+
+// On a terminal the progress line is redrawn in place and taken away before any other text: the
+// screen, with carriage returns and erase-to-end-of-line applied, keeps no trace of it. (Lines
+// printed by a stage once followed the last progress text on the same row.)
+TEST_F(MainJob, TheProgressLineLeavesNoCharactersOnATerminal) {
+    int master = -1;
+    winsize size{};
+    size.ws_col = 60;
+    size.ws_row = 40;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::vector<std::string> all = {Program().string(), (kParts / "i14o_s7.step").string(), "--refine", "1",
+                                        "--out", dir.string()};
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    std::string raw;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(master, buffer, sizeof buffer)) > 0) raw.append(buffer, static_cast<std::size_t>(n));
+    close(master);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << raw;
+    EXPECT_NE(raw.find("\r  .. "), std::string::npos) << "a progress line was drawn";
+    // The rows as the terminal shows them.
+    std::vector<std::string> rows(1);
+    std::size_t cursor = 0;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        std::string& row = rows.back();
+        if (c == '\n') {
+            rows.emplace_back();
+            cursor = 0;
+        } else if (c == '\r') {
+            cursor = 0;
+        } else if (raw.compare(i, 3, "\x1b[K") == 0) {
+            row.resize(std::min(row.size(), cursor));
+            i += 2;
+        } else {
+            if (cursor < row.size()) row[cursor] = c;
+            else row.push_back(c);
+            ++cursor;
+        }
+    }
+    // A progress line wider than the terminal would wrap, and a carriage return could not take
+    // it back.
+    for (std::size_t at = raw.find("\r  .. "); at != std::string::npos; at = raw.find("\r  .. ", at + 1)) {
+        const std::size_t end = raw.find("\x1b[K", at);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_LT(end - at - 1, 60u) << raw.substr(at + 1, end - at - 1);
+    }
+    for (const std::string& row : rows) EXPECT_EQ(row.find(" .. "), std::string::npos) << row;
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "stage: volume mesh"), rows.end());
 }
 
 }  // namespace
