@@ -206,8 +206,8 @@ function(cae_build_tests)
       set_property(SOURCE ${srcs} APPEND PROPERTY COMPILE_DEFINITIONS "CAE_PARTS_DIR=\"${CAE_ROOT}/../shared/parts\"")
     endif()
     if(name STREQUAL "test_main_job")
-      # Runs the main-job example program.
-      add_dependencies(${name} part_mesh)
+      # Runs the main-job example programs.
+      add_dependencies(${name} part_mesh cae_demo)
     endif()
     cae_sanitizer_options(${name})
     cae_register_suite(${name} "${rel}" "${srcs}")
@@ -266,6 +266,11 @@ function(cae_build_examples)
   foreach(src ${example_srcs})
     get_filename_component(stem ${src} NAME_WE)
     file(GLOB extra CONFIGURE_DEPENDS ${CAE_ROOT}/examples/${stem}/*.cpp)
+    if(stem STREQUAL "cae_demo")
+      # The demonstration fills its block from the surface the part job makes.
+      file(GLOB job CONFIGURE_DEPENDS ${CAE_ROOT}/examples/part_mesh/*.cpp)
+      list(APPEND extra ${job})
+    endif()
     add_executable(${stem} ${src} ${extra})
     # Hosts read parts with Open CASCADE's STEP reader; examples/parts/ holds the parts they mesh.
     target_link_libraries(${stem} PRIVATE cae cae_occt_step)

@@ -22,8 +22,10 @@
 #include "app/bme/bme_FEMList.h"
 #include "app/bme/bme_Mesh.h"
 #include "app/bas/bas_Mdb.h"
+#include "app/eqc/eqc_ElementQualityChecks.h"
 #include "app/omu/omu_Varray.h"
 #include "app/lib/app_Libraries.h"
+#include "app/nex/nex_Exception.h"
 #include "app/uti/uti_CoordCont3D.h"
 #include "aci/impl/aci_BackPointer.h"
 #include "aci/impl/aci_CallFrame.h"
@@ -50,6 +52,7 @@
 #include "cae_demo/model_steps.h"
 #include "cae_demo/partition_steps.h"
 #include "cae_demo/smooth_steps.h"
+#include "part_mesh/part_job.h"
 
 namespace {
 
@@ -129,6 +132,38 @@ double Volume(BODY* body) {
     return props.get_volume();
 }
 
+// A boundary mesh record of triangles on numbered points.
+std::unique_ptr<bme_Mesh> BoundaryMeshOf(std::vector<float> xyz, std::vector<int> tris) {
+    uti_CoordCont3D coords(xyz.data(), static_cast<int>(xyz.size()), 3);
+    bme_ElementClass* classes[1] = {
+        bme_ElementClass::ConstructObject(static_cast<int>(tris.size() / 3), "S3", tris.data(), 3)};
+    return std::make_unique<bme_Mesh>(1u, static_cast<unsigned>(xyz.size() / 3), coords, 1u, classes,
+                                      bme_MESH_ORPHAN, 3u, nullptr);
+}
+
+// The block's surface sized to the element size as the part job makes it (the seeds of a part
+// seed on every edge, each face's facets refitted to them and filled to the size by the triangle
+// refiner), on a copy of the block; null, with the reason printed, when it cannot be made.
+std::unique_ptr<bme_Mesh> SizedSurface(BODY* block, double size) {
+    BODY* copy = nullptr;
+    if (!Check(api_copy_body(block, copy), "copy of the block")) return nullptr;
+    PartJob job(cax_BODY{copy});
+    try {
+        job.BuildModel();
+        job.ApplyControls(size, 0.1);
+        std::string why;
+        const std::unique_ptr<SurfaceMesher> mesher = MakeSurfaceMesher(false, false, why);
+        if (!mesher) throw JobError(why);
+        const SurfaceMesh surface = job.MeshSurface(*mesher, size);
+        return BoundaryMeshOf(surface.xyz, surface.triangles);
+    } catch (const JobError& e) {
+        std::printf("sized surface: %s\n", e.what());
+    } catch (const nex_Exception& e) {
+        std::printf("sized surface: %s\n", e.AsString().CStr());
+    }
+    return nullptr;
+}
+
 // The boundary mesh record of the faces' display meshes: joined at their shared edge nodes, each
 // triangle turned to agree with its nodes' outward normals.
 std::unique_ptr<bme_Mesh> BoundaryMesh(const std::vector<cax_DisplayMesh*>& meshes) {
@@ -160,11 +195,7 @@ std::unique_ptr<bme_Mesh> BoundaryMesh(const std::vector<cax_DisplayMesh*>& mesh
             tris.insert(tris.end(), v, v + 3);
         }
     }
-    uti_CoordCont3D coords(xyz.data(), static_cast<int>(xyz.size()), 3);
-    bme_ElementClass* classes[1] = {
-        bme_ElementClass::ConstructObject(static_cast<int>(tris.size() / 3), "S3", tris.data(), 3)};
-    return std::make_unique<bme_Mesh>(1u, static_cast<unsigned>(xyz.size() / 3), coords, 1u, classes,
-                                      bme_MESH_ORPHAN, 3u, nullptr);
+    return BoundaryMeshOf(std::move(xyz), std::move(tris));
 }
 
 // Smallest corner angle, in degrees, of the triangles of a boundary mesh record.
@@ -240,7 +271,18 @@ bool ReportQuality(gme_Mesh& mesh) {
     omu_Varray<int> failures, warnings;
     bool unsupported = false;
     mesh.GetSolverQualityChecks(failures, warnings, unsupported, false, false);
-    std::printf("solver element checks: %d failed, %d warnings\n", failures.length(), warnings.length());
+    std::printf("solver element checks: %d failed, %d warnings%s\n", failures.length(), warnings.length(),
+                unsupported ? " (some element types have no checks)" : "");
+    // What those checks look at: they pass a flat tetrahedron, which the shape factor above does not.
+    std::printf("  the checks: an element inside out fails; %s\n",
+                eqc_ElementQualityChecks::Instance().ImprovedChecks()
+                    ? "a solid warns when its smallest nodal Jacobian is below 0.1 of its largest, which on a "
+                      "linear tetrahedron (one Jacobian) never happens: its shape and angles are not checked"
+                    : "the Jacobian ratio check of solids is off: shapes and angles are not checked");
+    if (bins[0] > 0)
+        std::printf("  %d of %d tetrahedra have a shape factor below 0.2 all the same: those checks do not see "
+                    "them\n",
+                    bins[0], shape.Size());
     return failures.length() == 0;
 }
 
@@ -405,15 +447,28 @@ int Run() {
     std::printf("display meshes: %d faces, %d triangles on %d face nodes, %d edge chains\n",
                 static_cast<int>(displayMeshes.size()), triangles, nodes, edgeChains);
 
-    // Tetrahedra through both mesher bridges.
-    std::unique_ptr<bme_Mesh> boundary = BoundaryMesh(displayMeshes);
+    // Tetrahedra through both mesher bridges, from the surface sized as the part job sizes it:
+    // the display facets, made for drawing, give slivers of triangles (the smallest angle of
+    // theirs is printed beside it) and the tetrahedra on them are as flat.
+    std::unique_ptr<bme_Mesh> facetBoundary = BoundaryMesh(displayMeshes);
     // The faces' valid-mesh marks point at the display meshes: removed with them.
     for (cax_DisplayMesh* m : displayMeshes) cax_DisplayMesh_Delete(m);
     aci_InModifyBracket([&](outcome&) {
         for (ENTITY* e : faces) aci_Face::InvalidateMesh(static_cast<FACE*>(e));
     });
-    std::printf("boundary mesh: %u nodes, %u triangles, smallest angle %.1f deg (display facets)\n",
-                boundary->GetNumNodes(), boundary->GetNumElems(), SmallestAngle(*boundary));
+    constexpr double kElementSize = 2.0;
+    std::unique_ptr<bme_Mesh> boundary = SizedSurface(block, kElementSize);
+    if (boundary) {
+        std::printf("boundary mesh: %u nodes, %u triangles, smallest angle %.1f deg (the part job's surface at "
+                    "element size %.1f; the display facets' smallest angle is %.1f deg)\n",
+                    boundary->GetNumNodes(), boundary->GetNumElems(), SmallestAngle(*boundary), kElementSize,
+                    SmallestAngle(*facetBoundary));
+    } else {
+        boundary = std::move(facetBoundary);
+        std::printf("boundary mesh: %u nodes, %u triangles, smallest angle %.1f deg (display facets: the sized "
+                    "surface failed)\n",
+                    boundary->GetNumNodes(), boundary->GetNumElems(), SmallestAngle(*boundary));
+    }
     std::unique_ptr<gme_Mesh> tets;
     {
         tet_FluentMesher tgrid;

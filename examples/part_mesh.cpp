@@ -4,8 +4,8 @@
 // from then on drives the library's geometric model, mesh controls, meshers, quality measures,
 // model database and recording renderer.
 //
-//   part_mesh [PART.step] [--size H | --fraction F] [--refine N] [--mesher ghs|tgrid|auto] [--quad]
-//             [--facets] [--delaunay] [--virtual] [--out DIR]
+//   part_mesh [PART.step] [options]      (part_mesh --help lists them)
+//   part_mesh --list FILE.mdb
 //
 // Default part: examples/parts/i14o_s7.step. The element size is H, or F (default 0.1) times
 // the diagonal of the part's bounding box, halved N times. The tetrahedra come from the GHS3D
@@ -26,9 +26,12 @@
 // DIR/<part>.mdb (the model database) and DIR/<part>.svg (the picture of the surface mesh); DIR
 // defaults to main_job_out and is the program's working folder while the job runs (the library's
 // working files go there).
-// Exit status: 0 done, 1 the part could not be read or meshed, 2 bad arguments, 130 interrupted.
+// Exit status: 0 done, 1 the part could not be read or meshed, 2 bad arguments (or a size whose
+// estimate is too large to finish), 130 interrupted.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -41,59 +44,60 @@
 #include "app/nex/nex_Exception.h"
 #include "app/uti/uti_InterruptedException.h"
 #include "cae/impl/CAE_Module.h"
+#include "part_mesh/database_list.h"
+#include "part_mesh/options.h"
 #include "part_mesh/part_job.h"
 #include "part_mesh/step_part.h"
 #include "part_mesh/terminal.h"
 
 namespace {
 
-struct Options {
-    std::string part = std::string(CAE_EXAMPLES_DIR) + "/parts/i14o_s7.step";
-    double size = 0.0;
-    double fraction = 0.1;
-    int refine = 0;
-    std::string mesher = "auto";
-    bool quad = false;
-    bool facets = false;
-    bool delaunay = false;
-    bool virtualTopology = false;
-    std::string out = "main_job_out";
-};
-
-int Usage(const char* why) {
-    std::fprintf(stderr,
-                 "%s\nusage: part_mesh [PART.step] [--size H | --fraction F] [--refine N] [--mesher ghs|tgrid|auto] "
-                 "[--quad] [--facets] [--delaunay] [--virtual] [--out DIR]\n",
-                 why);
-    return 2;
+// A line of a stage on standard output: the progress line on the terminal is ended first, so
+// that none of its characters stay in front of the text.
+[[gnu::format(printf, 1, 2)]] void Say(const char* format, ...) {
+    EndProgressLine();
+    std::va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::fflush(stdout);
 }
 
-bool ParseNumber(const char* text, double& value) {
-    char* end = nullptr;
-    value = std::strtod(text, &end);
-    return end && *end == '\0' && std::isfinite(value);
-}
 
 struct StageTime {
     std::string name;
     double seconds;
 };
 
-enum class Outcome { kDone, kFailed, kInterrupted };
+enum class Outcome { kDone, kFailed, kInterrupted, kRefused };
+
+// A stage that refuses to go on with what the user asked for (status 2, as a bad option).
+class Refusal : public JobError {
+public:
+    using JobError::JobError;
+};
+
+// More tetrahedra than this are refused unless forced: a mesh that size takes hours and more
+// memory than a workstation has.
+constexpr double kMostTetrahedra = 20e6;
 
 // Runs one stage: its time is recorded; a failure or an interrupt ends it with a message.
 class Stages {
 public:
     Outcome Run(const char* name, const std::function<void()>& work) {
         if (InterruptRequested()) return Interrupted(name);
-        std::printf("stage: %s\n", name);
-        std::fflush(stdout);
+        Say("stage: %s\n", name);
         const auto start = std::chrono::steady_clock::now();
         Outcome result = Outcome::kDone;
         try {
             work();
         } catch (const uti_InterruptedException&) {
             result = Interrupted(name);
+        } catch (const Refusal& e) {
+            EndProgressLine();
+            std::fflush(stdout);
+            std::fprintf(stderr, "error: %s: %s\n", name, e.what());
+            result = Outcome::kRefused;
         } catch (const JobError& e) {
             result = Failed(name, e.what());
         } catch (const nex_Exception& e) {
@@ -111,11 +115,13 @@ public:
 private:
     Outcome Interrupted(const char* name) {
         EndProgressLine();
+        std::fflush(stdout);
         std::fprintf(stderr, "interrupted by the user during the %s stage\n", name);
         return Outcome::kInterrupted;
     }
     Outcome Failed(const char* name, const std::string& text) {
         EndProgressLine();
+        std::fflush(stdout);
         std::fprintf(stderr, "error: %s: %s\n", name, text.c_str());
         return Outcome::kFailed;
     }
@@ -131,19 +137,19 @@ std::string List(const std::vector<int>& numbers) {
 // What the virtual-topology stage chose, as it goes.
 void PrintChoice(const VirtualFacts& v, double elementSize) {
     const IgnoreLimits& l = v.limits;
-    std::printf("  at element size %.6g: edges shorter than %.6g, faces smaller than %.6g, slivers over %g:1, corners "
+    Say("  at element size %.6g: edges shorter than %.6g, faces smaller than %.6g, slivers over %g:1, corners "
                 "under %g deg; creases of %g deg or more kept\n",
                 elementSize, l.shortEdge, l.smallFace, l.sliverRatio, l.cornerAngle, l.featureAngle);
-    std::printf("  shortest edge %.6g, smallest face %.6g\n", v.shortestEdge, v.smallestFace);
+    Say("  shortest edge %.6g, smallest face %.6g\n", v.shortestEdge, v.smallestFace);
     if (v.NothingToIgnore()) {
-        std::printf("  nothing to ignore\n");
+        Say("  nothing to ignore\n");
         return;
     }
-    if (!v.edges.empty()) std::printf("  edges to ignore: %s\n", List(v.edges).c_str());
-    if (!v.vertices.empty()) std::printf("  vertices to ignore: %s\n", List(v.vertices).c_str());
-    for (const std::vector<int>& group : v.faceGroups) std::printf("  faces that merge: %s\n", List(group).c_str());
+    if (!v.edges.empty()) Say("  edges to ignore: %s\n", List(v.edges).c_str());
+    if (!v.vertices.empty()) Say("  vertices to ignore: %s\n", List(v.vertices).c_str());
+    for (const std::vector<int>& group : v.faceGroups) Say("  faces that merge: %s\n", List(group).c_str());
     if (v.built)
-        std::printf("  built: %s -> %s; %d virtual faces of several faces, %d virtual edges of several edges\n",
+        Say("  built: %s -> %s; %d virtual faces of several faces, %d virtual edges of several edges\n",
                     v.before.c_str(), v.after.c_str(), v.mergedFaces, v.mergedEdges);
 }
 
@@ -174,20 +180,105 @@ std::string VirtualSummary(const VirtualFacts& v) {
     return line + "; the mesh is made on the real faces";
 }
 
-int Status(Outcome o) { return o == Outcome::kInterrupted ? 130 : 1; }
+int Status(Outcome o) { return o == Outcome::kInterrupted ? 130 : o == Outcome::kRefused ? 2 : 1; }
+
+void PrintTimes(const Stages& stages) {
+    double total = 0.0;
+    for (const StageTime& t : stages.Times()) {
+        std::printf("time: %-16s %8.3f s\n", t.name.c_str(), t.seconds);
+        total += t.seconds;
+    }
+    std::printf("time: %-16s %8.3f s\n", "total", total);
+}
+
+const char* Plural(long n, const char* one, const char* many) { return n == 1 ? one : many; }
+
+// Element counts expected at element size h from the part's area and volume: equilateral
+// triangles of side h cover the surface, and the tetrahedra of a mesh graded from such a surface
+// come out about 1.5 times as many as regular ones of side h filling the volume (measured on the
+// parts of examples/parts, a sphere and a torus: 1.2 to 2.5 times).
+struct Estimate {
+    double triangles, tetrahedra;
+};
+// A count for reading: whole below a million, else in millions.
+std::string Count(double n) {
+    char text[64];
+    if (n < 1e6) std::snprintf(text, sizeof text, "%.0f", std::max(1.0, std::round(n)));
+    else std::snprintf(text, sizeof text, "%.3g million", n / 1e6);
+    return text;
+}
+
+Estimate EstimateCounts(const ModelFacts& model, double h) {
+    const double triangle = std::sqrt(3.0) / 4.0 * h * h;
+    const double tetrahedron = h * h * h / (6.0 * std::sqrt(2.0));
+    return {model.area / triangle, 1.5 * model.volume / tetrahedron};
+}
 
 // Makes the paths absolute and the output folder the working folder, so that the library's
 // working files (the kernel's check log, opened when the library starts) go there too.
+// The output folder is made and tried with a file of its own before anything is meshed, so that
+// a folder the run could not write ends it at once.
 bool EnterOutputFolder(Options& o) {
     std::error_code ec;
     o.part = std::filesystem::absolute(o.part, ec).string();
     o.out = std::filesystem::absolute(o.out, ec).string();
+    if (std::filesystem::exists(o.out, ec) && !std::filesystem::is_directory(o.out, ec)) {
+        std::fprintf(stderr, "error: the output folder %s is a file, not a folder\n", o.out.c_str());
+        return false;
+    }
     std::filesystem::create_directories(o.out, ec);
     if (!std::filesystem::is_directory(o.out) || ::chdir(o.out.c_str()) != 0) {
-        std::fprintf(stderr, "error: the output folder %s cannot be made\n", o.out.c_str());
+        std::fprintf(stderr, "error: the output folder %s cannot be made%s%s\n", o.out.c_str(), ec ? ": " : "",
+                     ec ? ec.message().c_str() : "");
+        return false;
+    }
+    const std::string trial = (std::filesystem::path(o.out) / ".part_mesh_write_check").string();
+    std::FILE* f = std::fopen(trial.c_str(), "w");
+    const bool written = f && std::fputs("x", f) >= 0;
+    if (f) std::fclose(f);
+    std::filesystem::remove(trial, ec);
+    if (!written) {
+        std::fprintf(stderr, "error: the output folder %s cannot be written\n", o.out.c_str());
         return false;
     }
     return true;
+}
+
+// The picture's title and legend: the part and size, the counts, the worst quality, what the
+// red marks are.
+std::vector<std::string> Legend(const std::string& stem, double h, const SurfaceMesh& surface, const VolumeMesh* volume,
+                                const QualityFacts* quality, int failedFace) {
+    char text[256];
+    std::vector<std::string> lines;
+    std::snprintf(text, sizeof text, "%s, element size %.4g", stem.c_str(), h);
+    lines.push_back(text);
+    std::snprintf(text, sizeof text, "%d surface triangle%s, %d quad%s%s", surface.Triangles(),
+                  Plural(surface.Triangles(), "", "s"), surface.Quads(), Plural(surface.Quads(), "", "s"),
+                  volume ? (", " + std::to_string(volume->Tets()) + " tetrahedra").c_str() : "");
+    lines.push_back(text);
+    if (quality) {
+        std::string worst = "worst:";
+        if (quality->triangles.count) {
+            std::snprintf(text, sizeof text, " triangle shape factor %.3g, smallest angle %.1f deg;",
+                          quality->triangles.worstShape, quality->triangles.smallestAngle);
+            worst += text;
+        }
+        if (quality->quads.count) {
+            std::snprintf(text, sizeof text, " quad angular deviation %.1f deg;", quality->quadShape.largestDeviation);
+            worst += text;
+        }
+        if (quality->tets.count) {
+            std::snprintf(text, sizeof text, " tetrahedron shape factor %.3g, scaled Jacobian %.3g",
+                          quality->tets.worstShape, quality->minScaledJacobian);
+            worst += text;
+        }
+        lines.push_back(worst);
+    }
+    if (failedFace)
+        lines.push_back("face " + std::to_string(failedFace) + " (red) could not be meshed; the faces before it are shown");
+    if (surface.Triangles() + surface.Quads() > 0)
+        lines.push_back("outlined in red: the ten surface elements of lowest shape factor");
+    return lines;
 }
 
 int RunJob(const Options& o) {
@@ -226,39 +317,81 @@ int RunJob(const Options& o) {
     const double size = o.size > 0 ? o.size : 0.0;
     const double fraction = o.fraction;
     const double halving = std::ldexp(1.0, -o.refine);
+    const auto elementSize = [&] { return (size > 0 ? size : fraction * model.partSize) * halving; };
     std::vector<std::pair<const char*, std::function<void()>>> road = {
         {"model", [&] { model = job.BuildModel(); }},
+        // Before any work that grows with the size: a size the run could not finish is refused.
+        {"estimate",
+         [&] {
+             const double h = elementSize();
+             const Estimate e = EstimateCounts(model, h);
+             Say("  at element size %.6g: about %s surface triangle%s and %s tetrahedr%s (area %.6g, "
+                         "volume %.6g)\n",
+                         h, Count(e.triangles).c_str(), Plural(std::lround(std::max(1.0, e.triangles)), "", "s"), Count(e.tetrahedra).c_str(),
+                         Plural(std::lround(std::max(1.0, e.tetrahedra)), "on", "a"), model.area, model.volume);
+             if (h >= model.partSize) {
+                 char text[256];
+                 std::snprintf(text, sizeof text,
+                               "element size %.6g is larger than the part itself (the diagonal of its bounding box "
+                               "is %.6g): give a --size below that (the default is a tenth of it, %.6g)",
+                               h, model.partSize, 0.1 * model.partSize);
+                 throw Refusal(text);
+             }
+             if (e.tetrahedra > kMostTetrahedra && !o.force) {
+                 char text[256];
+                 std::snprintf(text, sizeof text,
+                               "element size %.6g would make about %s tetrahedra, more than the %s this job "
+                               "takes; give a larger --size, or --force to mesh it all the same",
+                               h, Count(e.tetrahedra).c_str(), Count(kMostTetrahedra).c_str());
+                 throw Refusal(text);
+             }
+         }},
         {"virtual topology",
          [&] {
-             const double elementSize = (size > 0 ? size : fraction * model.partSize) * halving;
-             virtualFacts = job.VirtualTopology(elementSize, o.virtualTopology);
-             PrintChoice(virtualFacts, elementSize);
+             virtualFacts = job.VirtualTopology(elementSize(), o.virtualTopology);
+             PrintChoice(virtualFacts, elementSize());
          }},
         {"controls", [&] { seeds = job.ApplyControls(size * halving, fraction * halving); }},
         // The model with its seeds is saved before meshing: an interrupted run keeps it.
         {"save model", [&] { job.Store(database, nullptr, nullptr, false); }},
         {"surface mesh",
          [&] {
-             surface = job.MeshSurface(*surfaceMesher, seeds.elementSize);
-             std::printf("  %d nodes, %d triangles, %d quads\n", surface.Nodes(), surface.Triangles(), surface.Quads());
+             try {
+                 surface = job.MeshSurface(*surfaceMesher, seeds.elementSize);
+             } catch (const FaceFailure& e) {
+                 // The faces meshed so far, with the failed one marked, for the user to see where.
+                 try {
+                     job.Draw(e.Done(), picture, Legend(stem, seeds.elementSize, e.Done(), nullptr, nullptr, e.Face()), &e);
+                     std::fprintf(stderr, "the picture %s shows the faces meshed so far and face %d in red\n",
+                                  picture.c_str(), e.Face());
+                 } catch (const JobError&) {
+                 }
+                 // Coarser than the default size, the faces may be too small for their elements.
+                 const double usual = 0.1 * model.partSize;
+                 if (seeds.elementSize > 1.5 * usual) {
+                     char hint[200];
+                     std::snprintf(hint, sizeof hint,
+                                   "; the element size %.4g is %.3g times the default %.4g, coarse for this part: a "
+                                   "smaller --size may mesh",
+                                   seeds.elementSize, seeds.elementSize / usual, usual);
+                     throw JobError(e.what() + std::string(hint));
+                 }
+                 throw;
+             }
+             Say("  %d nodes, %d triangles, %d quads\n", surface.Nodes(), surface.Triangles(), surface.Quads());
          }},
         {"volume mesh", [&] { volume = job.MeshVolume(surface, o.mesher); }},
         {"quality", [&] { quality = job.Evaluate(surface, &volume); }},
         {"store", [&] { stored = job.Store(database, &surface, &volume, true); }},
         {"picture",
-         [&] {
-             job.Draw(surface, picture,
-                      stem + ": " + std::to_string(surface.Triangles()) + " surface triangles" +
-                          (surface.Quads() ? " and " + std::to_string(surface.Quads()) + " quads" : std::string()) +
-                          (o.facets ? " (display facets)" : ""));
-         }},
+         [&] { job.Draw(surface, picture, Legend(stem, seeds.elementSize, surface, &volume, &quality, 0), nullptr); }},
     };
     // The Delaunay road splits the faces closed round their surface before the seeds are set.
     if (o.delaunay)
         road.insert(road.begin() + 2,
                     {"face splits", [&] {
                          const DelaunaySplitFacts split = job.SplitForDelaunay(model);
-                         std::printf("  %d face%s split along seams: %d faces become %d%s%s\n", split.periodic,
+                         Say("  %d face%s split along seams: %d faces become %d%s%s\n", split.periodic,
                                      split.periodic == 1 ? "" : "s", split.facesBefore, split.facesAfter,
                                      split.refused.empty() ? "" : "; the kernel refused faces ", split.refused.c_str());
                      }});
@@ -267,13 +400,18 @@ int RunJob(const Options& o) {
         if (r != Outcome::kDone) {
             if (r == Outcome::kInterrupted && std::filesystem::exists(database))
                 std::fprintf(stderr, "the model database %s keeps the last saved model\n", database.c_str());
+            std::fflush(stderr);
+            std::printf("\nstages done before the %s stage ended the run:\n", name);
+            PrintTimes(stages);
             return Status(r);
         }
     }
 
     std::printf("\nsummary of %s\n", o.part.c_str());
-    std::printf("part: %d faces, %d edges, %d vertices, %d cells, volume %.6g, size %.6g\n", model.faces,
-                model.edges, model.vertices, model.cells, model.volume, model.partSize);
+    std::printf("part: %d face%s, %d edge%s, %d vert%s, %d cell%s, volume %.6g, area %.6g, size %.6g\n", model.faces,
+                Plural(model.faces, "", "s"), model.edges, Plural(model.edges, "", "s"), model.vertices,
+                Plural(model.vertices, "ex", "ices"), model.cells, Plural(model.cells, "", "s"), model.volume,
+                model.area, model.partSize);
     std::printf("geometric model: %s\n", model.summary.c_str());
     std::printf("virtual topology: %s\n", VirtualSummary(virtualFacts).c_str());
     std::printf("controls: element size %.6g, %d elements along %d edges after curvature refinement, "
@@ -324,7 +462,11 @@ int RunJob(const Options& o) {
                 quality.jacobianBins[4], quality.minScaledJacobian, quality.meanScaledJacobian);
     std::printf("inverted: %d (C3D4 %d, S4 %d)\n", quality.inverted, quality.inverted - quality.invertedQuads,
                 quality.invertedQuads);
-    std::printf("solver element checks: %d failed\n", quality.solverFailures);
+    // The solver's checks fail inside-out elements only (a linear tetrahedron has one Jacobian, so
+    // their Jacobian-ratio warning cannot fire): the shape is judged by the lines above.
+    std::printf("solver element checks: %d failed (they fail inside-out elements; shape and angles are not "
+                "checked there)\n",
+                quality.solverFailures);
     for (const WorstElement& w : quality.worst) {
         if (w.face)
             std::printf("worst: %s %d on face %d, shape factor %.3g, smallest angle %.2f deg\n", w.type.c_str(),
@@ -346,12 +488,7 @@ int RunJob(const Options& o) {
     std::printf("database: %s, %lld bytes, read back %s\n", stored.path.c_str(), stored.bytes,
                 stored.equal ? "equal" : ("DIFFERENT: " + stored.difference).c_str());
     std::printf("picture: %s\n", picture.c_str());
-    double total = 0.0;
-    for (const StageTime& t : stages.Times()) {
-        std::printf("time: %-16s %8.3f s\n", t.name.c_str(), t.seconds);
-        total += t.seconds;
-    }
-    std::printf("time: %-16s %8.3f s\n", "total", total);
+    PrintTimes(stages);
     return stored.equal && quality.inverted == 0 ? 0 : 1;
 }
 
@@ -359,55 +496,25 @@ int RunJob(const Options& o) {
 
 int main(int argc, char** argv) {
     Options o;
-    bool partGiven = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&](double& v) {
-            return i + 1 < argc && ParseNumber(argv[++i], v);
-        };
-        if (a == "--size") {
-            if (!value(o.size) || o.size <= 0) return Usage("--size needs a positive length");
-        } else if (a == "--fraction") {
-            if (!value(o.fraction) || o.fraction <= 0 || o.fraction >= 1) return Usage("--fraction needs 0 < F < 1");
-        } else if (a == "--refine") {
-            double n = 0;
-            if (!value(n) || n < 0 || n > 6 || n != std::floor(n)) return Usage("--refine needs 0 to 6");
-            o.refine = static_cast<int>(n);
-        } else if (a == "--mesher") {
-            if (i + 1 >= argc) return Usage("--mesher needs tgrid, ghs or auto");
-            o.mesher = argv[++i];
-            if (o.mesher != "tgrid" && o.mesher != "ghs" && o.mesher != "auto")
-                return Usage("--mesher needs tgrid, ghs or auto");
-        } else if (a == "--quad") {
-            o.quad = true;
-        } else if (a == "--facets") {
-            o.facets = true;
-        } else if (a == "--delaunay") {
-            o.delaunay = true;
-        } else if (a == "--virtual") {
-            o.virtualTopology = true;
-        } else if (a == "--out") {
-            if (i + 1 >= argc) return Usage("--out needs a folder");
-            o.out = argv[++i];
-        } else if (a == "--help" || a == "-h") {
-            Usage("the main job: a STEP part in, a checked mesh out");
-            return 0;
-        } else if (!a.empty() && a[0] == '-') {
-            return Usage(("unknown option " + a).c_str());
-        } else if (partGiven) {
-            return Usage("one part at a time");
-        } else {
-            o.part = a;
-            partGiven = true;
-        }
+    std::string why;
+    if (!ParseOptions(argc, argv, std::string(CAE_EXAMPLES_DIR) + "/parts/i14o_s7.step", o, why)) {
+        std::fprintf(stderr, "error: %s\n%s(part_mesh --help explains every option)\n", why.c_str(), UsageLine());
+        return 2;
     }
-
-    if (!EnterOutputFolder(o)) return 1;
+    if (o.help) {
+        std::printf("%s\n%s", UsageLine(), HelpText());
+        return 0;
+    }
+    if (o.list.empty() && !EnterOutputFolder(o)) return 2;
+    SetStepMessages(o.verbose);
     int components = 0;
     CAE_Module_initialize(components);
     InstallTerminal();
     int status = 1;
-    {
+    if (!o.list.empty()) {
+        status = ListDatabase(o.list, why) ? 0 : 1;
+        if (status != 0) std::fprintf(stderr, "error: %s\n", why.c_str());
+    } else {
         status = RunJob(o);
     }
     UninstallTerminal();

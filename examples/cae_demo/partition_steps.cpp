@@ -105,8 +105,8 @@ bool RunPartPartition(cax_BODY part) {
             const bool exact = std::fabs(sum - area) <= 1e-6 * area;
             covered = covered && exact;
             anySplit = anySplit || subdivider.SplitsApplied();
-            std::printf("  face %zu (%d loops, area %.2f): %d pieces, split applied: %s, %d kernel splits%s%s\n", i + 1,
-                        loops, area, pieces, subdivider.SplitsApplied() ? "yes" : "no", subdivider.NumSplits(),
+            std::printf("  face %zu (%d loop%s, area %.2f): %d pieces, split applied: %s, %d kernel splits%s%s\n", i + 1,
+                        loops, loops == 1 ? "" : "s", area, pieces, subdivider.SplitsApplied() ? "yes" : "no", subdivider.NumSplits(),
                         exact ? "" : ", AREAS DIFFER", failure.empty() ? "" : (", stopped: " + failure).c_str());
         }
         return covered && anySplit;

@@ -196,6 +196,13 @@ bool RunMergeAndSmooth(cax_BODY partitioned) {
         Quality(*merged, smoothedAspect, smoothedDeviation);
         std::printf("smoothed (basic, the two cells listed): %u nodes, %u hexahedra; worst aspect ratio %.3f, angular deviation %.2f deg\n",
                     merged->GetNumNodes(), merged->GetNumElems(), smoothedAspect, smoothedDeviation);
+        // Neither method holds the worst of each measure: both trade one against the other within
+        // their acceptance bounds, and the output says so where a measure got worse.
+        if (smoothedDeviation > deviation)
+            std::printf("  the worst angular deviation grew (%.2f to %.2f deg): basic smoothing keeps a cell's moves "
+                        "when its worst aspect ratio and angular deviation each stay within a third above the old "
+                        "(and the deviation within 77 deg); here it traded deviation for aspect ratio\n",
+                        deviation, smoothedDeviation);
         float copyAspect = 0, copyDeviation = 0;
         Quality(controlled, copyAspect, copyDeviation);
         msh_Smoother(10, CONTROLLED_SMOOTHING).Smooth(&controlled);
@@ -203,6 +210,11 @@ bool RunMergeAndSmooth(cax_BODY partitioned) {
         Quality(controlled, controlledAspect, controlledDeviation);
         std::printf("quality-controlled instead: worst aspect ratio %.3f, angular deviation %.2f deg\n",
                     controlledAspect, controlledDeviation);
+        if (controlledDeviation > deviation)
+            std::printf("  the worst angular deviation grew (%.2f to %.2f deg): a quality-controlled move may take an "
+                        "element's deviation up to 60 deg (or 1.04 to 1.2 times a larger one) when the aspect "
+                        "ratios allow it\n",
+                        deviation, controlledDeviation);
         return merged->GetNumNodes() < halves[0]->GetNumNodes() + halves[1]->GetNumNodes() &&
                smoothedAspect <= aspect && copyAspect == aspect && copyDeviation == deviation &&
                controlledAspect <= aspect;

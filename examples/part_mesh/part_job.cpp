@@ -3,6 +3,7 @@
 #include "part_job.h"
 
 #include "face_mesher.h"
+#include "surface_picture.h"
 
 #include <algorithm>
 #include <array>
@@ -26,9 +27,6 @@
 #include "app/bme/bme_Mesh.h"
 #include "app/cmdC/cmdC_WIP.h"
 #include "app/cow/cow_List.h"
-#include "app/g3d/g3d_Color.h"
-#include "app/gdr/gdr_Renderer.h"
-#include "app/gdr/gdr_SvgWriter.h"
 #include "app/nex/nex_Exception.h"
 #include "app/mem/mem_Alloc.h"
 #include "app/omu/omu_Varray.h"
@@ -71,8 +69,11 @@ std::string Text(const nex_Exception& e) { return e.AsString().CStr(); }
 // (planes: no bound on the sides; curved faces: sides bounded by a sag of a tenth of the size, as
 // the curvature seeding bounds the seeds', which leaves long thin facets along straight rulings);
 // or fine (curved faces: three element sizes as longest side, for faces the refiner cannot fill
-// soundly from long thin facets, such as a hole's wall that closes round on itself).
-enum class Facets { kDisplay, kCoarse, kFine };
+// soundly from long thin facets, such as a hole's wall that closes round on itself); or closed
+// (a face with no edges, such as a full sphere or torus: the refiner advances its fronts from
+// elements already at the size, and such a face has no boundary to start from, so its facets
+// are made at half the size and thinned to it, which leaves such elements everywhere).
+enum class Facets { kDisplay, kCoarse, kFine, kClosed };
 
 // The facets of one face; the faceter keeps the points of edges it has faceted, so neighbouring
 // faces meet at the same edge nodes. Null when the face could not be faceted.
@@ -90,6 +91,7 @@ cax_DisplayMesh* FacetsOf(gml_FaceGI* face, double size, bool& planar, Facets ho
     int type = planar ? 3 : 1;
     if (how == Facets::kCoarse) type = planar ? 5 : 3;
     if (how == Facets::kFine && !planar) size *= 3.0;
+    if (how == Facets::kClosed) type = 1, size *= 0.5;
     cax_Face_ComputeFacets(&one, &mesh, type, size);
     cax_ClearEntityList(&one);
     if (mesh && mesh->elementCount <= 0) {
@@ -97,6 +99,25 @@ cax_DisplayMesh* FacetsOf(gml_FaceGI* face, double size, bool& planar, Facets ho
         mesh = nullptr;
     }
     return mesh;
+}
+
+// The kind of a face's surface, in words.
+std::string SurfaceName(const gml_FaceGI& face) {
+    switch (face.Type()) {
+        case 1: return "plane";
+        case 2: {
+            gsl_Point centre;
+            gsl_Vector axis, major;
+            double ratio = 0.0, sine = 0.0, cosine = 0.0;
+            if (face.GetConeSurfaceData(centre, axis, major, ratio, sine, cosine) && std::fabs(sine) < 1e-9)
+                return "cylinder";
+            return "cone";
+        }
+        case 3: return "sphere";
+        case 4: return "torus";
+        case 5: return "spline surface";
+        default: return "surface";
+    }
 }
 
 // Joins the triangles of the faces into one surface: nodes at the same point become one node,
@@ -289,7 +310,10 @@ public:
             FaceResult fit;
             double fitAngle = -1.0;
             bool done = false;
-            const std::pair<Facets, bool> attempts[] = {{Facets::kCoarse, false}, {Facets::kFine, false}, {Facets::kFine, true}};
+            // A face with no boundary (a full sphere or torus) gives the refiner no front to start
+            // from: from coarse facets it would keep them, whatever the size.
+            const Facets first = face->CoedgeCount() == 0 ? Facets::kClosed : Facets::kCoarse;
+            const std::pair<Facets, bool> attempts[] = {{first, false}, {Facets::kFine, false}, {Facets::kFine, true}};
             for (const auto& [how, fillFirst] : attempts) {
                 bool planar = false;
                 cax_DisplayMesh* mesh = FacetsOf(face, size, planar, how);
@@ -313,7 +337,7 @@ public:
                     done = true;
                     if (!m_Delaunay || fitAngle >= kDelaunayGoodAngle) break;
                 }
-                if (how == Facets::kCoarse && !ok) ++m_Retried;
+                if (how == first && !ok) ++m_Retried;
             }
             if (byDelaunay.refiner) {
                 // The Delaunay mesh of the face came out with a small angle: the fit replaces it
@@ -332,7 +356,7 @@ public:
             if (m_Delaunay) fitted.push_back(f);
             if (done && !fit.complete) partial.push_back(f);
             if (done) Emit(f, fit, join);
-            if (!done) throw JobError("face " + std::to_string(f) + ": " + why);
+            if (!done) Fail(f, *face, size, why, out);
         }
         if (m_Kind != kFacets) {
             // Every seed inside every edge is a node of the surface (the end seeds are the
@@ -374,6 +398,29 @@ public:
 private:
     Kind m_Kind;
     bool m_Delaunay;
+
+    // Ends the surface with the face named by its number, its surface type and a point on it
+    // (a corner of its display facets), the faces meshed so far kept for the picture.
+    [[noreturn]] static void Fail(int f, gml_FaceGI& face, double size, const std::string& why, const SurfaceMesh& done) {
+        bool planar = false;
+        std::vector<float> corners;
+        if (cax_DisplayMesh* facets = FacetsOf(&face, size, planar, Facets::kDisplay)) {
+            for (int t = 0; t < facets->elementCount; ++t)
+                for (int k = 0; k < 3; ++k) {
+                    const float* p = &facets->positions[3 * facets->elements[3 * t + k]];
+                    corners.insert(corners.end(), p, p + 3);
+                }
+            cax_DisplayMesh_Delete(facets);
+        }
+        std::string where;
+        if (corners.size() >= 3) {
+            char text[96];
+            std::snprintf(text, sizeof text, " at (%.4g, %.4g, %.4g)", corners[0], corners[1], corners[2]);
+            where = text;
+        }
+        throw FaceFailure("face " + std::to_string(f) + " (" + SurfaceName(face) + where + "): " + why, f, done,
+                          std::move(corners));
+    }
 
     enum State { kFailed, kPartial, kDone };
 
@@ -709,6 +756,7 @@ ModelFacts PartJob::BuildModel() {
                               std::max(serials[3], 1));
     m->model->AddAndSynchPersIds(nullptr);
     CountModel(*m->model, facts);
+    for (int f = 1; f <= facts.faces; ++f) facts.area += m->model->GetFace(f)->GetArea(1e-4 * facts.partSize);
     gml_GeometricModel::CompList cells;
     facts.cells = m->model->GetSolidCells(cells);
     if (!valid) {
@@ -726,10 +774,11 @@ ModelFacts PartJob::BuildModel() {
             else ++others;
         }
         cax_ClearEntityList(&problems);
-        std::string named = faces.empty() ? "" : "faces " + faces;
-        if (others)
-            named += (named.empty() ? "" : " and ") + std::to_string(others) +
-                     (others == 1 ? " entity that is no face" : " entities that are no faces");
+        std::string named = faces.empty() ? "" : (faces.find(',') == std::string::npos ? "face " : "faces ") + faces;
+        if (others && named.empty())
+            named = std::to_string(others) + (others == 1 ? " entity, not a face" : " entities, none of them a face");
+        else if (others)
+            named += " and " + std::to_string(others) + (others == 1 ? " other entity" : " other entities");
         throw JobError("the part is not a valid solid: the kernel's check names " +
                        (named.empty() ? std::string("problems") : named) + " (" + facts.summary + ")");
     }
@@ -1125,38 +1174,7 @@ StoreFacts PartJob::Store(const std::string& path, const SurfaceMesh* surface, c
     return facts;
 }
 
-void PartJob::Draw(const SurfaceMesh& surface, const std::string& path, const std::string& title) {
-    gdr_Renderer renderer;
-    renderer.SetBackgroundColor(g3d_Color(1, 1, 1));
-    // One batch per face, in colours that tell neighbouring faces apart.
-    static const float palette[][3] = {{0.55f, 0.70f, 0.90f}, {0.95f, 0.75f, 0.45f}, {0.60f, 0.85f, 0.60f},
-                                       {0.90f, 0.60f, 0.65f}, {0.75f, 0.65f, 0.90f}, {0.85f, 0.85f, 0.55f}};
-    // Per face: its triangles, then its quads (four corners each).
-    std::map<int, std::pair<std::vector<double>, std::vector<double>>> byFace;
-    for (int t = 0; t < surface.Triangles(); ++t)
-        for (int k = 0; k < 3; ++k) {
-            const float* p = &surface.xyz[3 * static_cast<std::size_t>(surface.triangles[3 * t + k])];
-            std::vector<double>& points = byFace[surface.faceOfTriangle[t]].first;
-            points.insert(points.end(), p, p + 3);
-        }
-    for (int q = 0; q < surface.Quads(); ++q)
-        for (int k = 0; k < 4; ++k) {
-            const float* p = &surface.xyz[3 * static_cast<std::size_t>(surface.quads[4 * q + k])];
-            std::vector<double>& points = byFace[surface.faceOfQuad[q]].second;
-            points.insert(points.end(), p, p + 3);
-        }
-    for (const auto& [face, points] : byFace) {
-        const float* c = palette[(face - 1) % 6];
-        renderer.SetColor(g3d_Color(c[0], c[1], c[2]));
-        for (const auto& [kind, xyz] : {std::make_pair(gdr_SvgWriter::kTriangles, &points.first),
-                                        std::make_pair(gdr_SvgWriter::kQuads, &points.second)}) {
-            if (xyz->empty()) continue;
-            renderer.BeginPrimitive(kind);
-            renderer.SetVertexArray(3, gdr_Renderer::kDoubles, 0, static_cast<int>(xyz->size() / 3), xyz->data());
-            renderer.EndPrimitive(0);
-        }
-    }
-    gdr_SvgWriter writer(900, 700);
-    writer.SetTitle(title);
-    if (!writer.Write(renderer, path)) throw JobError("the picture " + path + " could not be written");
+void PartJob::Draw(const SurfaceMesh& surface, const std::string& path, const std::vector<std::string>& legend,
+                   const FaceFailure* failed) {
+    DrawSurface(surface, path, legend, failed);
 }

@@ -26,6 +26,7 @@ public:
 struct ModelFacts {
     int faces = 0, edges = 0, vertices = 0, cells = 0;
     double volume = 0.0;
+    double area = 0.0;      // of all faces
     double partSize = 0.0;  // diagonal of the bounding box
     std::string summary;    // the model's one-line summary
 };
@@ -64,6 +65,23 @@ struct SurfaceMesh {
     // The triangles with every quad split along its shorter diagonal (the boundary the
     // tetrahedra are made from, so that they conform to the surface), with the face of each.
     std::vector<int> BoundaryTriangles(std::vector<int>* faceOf = nullptr) const;
+};
+
+// A face the surface mesher could not mesh: its number, and the faces meshed before it (to be
+// drawn with the failed face marked by its display facets).
+class FaceFailure : public JobError {
+public:
+    FaceFailure(const std::string& text, int face, SurfaceMesh done, std::vector<float> facets)
+        : JobError(text), m_Face(face), m_Done(std::move(done)), m_Facets(std::move(facets)) {}
+    int Face() const { return m_Face; }
+    const SurfaceMesh& Done() const { return m_Done; }
+    // Corners of the failed face's display facets, nine coordinates a triangle.
+    const std::vector<float>& Facets() const { return m_Facets; }
+
+private:
+    int m_Face;
+    SurfaceMesh m_Done;
+    std::vector<float> m_Facets;
 };
 
 struct VolumeMesh {
@@ -171,8 +189,11 @@ public:
     // associated with the model (see associated_mesh.h), whose discrete entities and node kinds
     // must read back equal too.
     StoreFacts Store(const std::string& path, const SurfaceMesh* surface, const VolumeMesh* volume, bool readBack);
-    // The surface mesh as an SVG picture through the recording renderer.
-    void Draw(const SurfaceMesh& surface, const std::string& path, const std::string& title);
+    // The surface mesh as an SVG picture through the recording renderer: neighbouring faces in
+    // different colours, the ten surface elements of lowest shape factor outlined in red, the
+    // legend's lines under the title; with a failed face, that face's display facets in red.
+    void Draw(const SurfaceMesh& surface, const std::string& path, const std::vector<std::string>& legend,
+              const FaceFailure* failed);
 
 private:
     struct Impl;

@@ -4,11 +4,19 @@
 #include <cstdio>
 #include <string_view>
 
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "app/cmdC/cmdC_WIP.h"
 
 namespace {
+
+// The terminal's width (80 when it does not say).
+int Columns() {
+    winsize w{};
+    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &w) == 0 && w.ws_col > 10) return w.ws_col;
+    return 80;
+}
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
@@ -29,12 +37,16 @@ public:
                     End();  // a blank milestone ends the line
                     return;
                 }
+                char line[512];
                 if (e.total > 0)
-                    std::fprintf(stderr, "\r  .. %s %d/%d %s\x1b[K", e.text.CStr(), e.done, e.total, e.unit.CStr());
+                    std::snprintf(line, sizeof line, "  .. %s %d/%d %s", e.text.CStr(), e.done, e.total, e.unit.CStr());
                 else if (e.percent >= 0)
-                    std::fprintf(stderr, "\r  .. %s %3.0f%%\x1b[K", e.text.CStr(), e.percent);
+                    std::snprintf(line, sizeof line, "  .. %s %3.0f%%", e.text.CStr(), e.percent);
                 else
-                    std::fprintf(stderr, "\r  .. %s\x1b[K", e.text.CStr());
+                    std::snprintf(line, sizeof line, "  .. %s", e.text.CStr());
+                // Kept within one row: a line the terminal wraps could not be taken back by a
+                // carriage return.
+                std::fprintf(stderr, "\r%.*s\x1b[K", Columns() - 1, line);
                 m_Open = true;
                 break;
             case cmdC_WIPEvent::kWarning:

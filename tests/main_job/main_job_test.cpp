@@ -16,6 +16,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,7 +44,7 @@ namespace fs = std::filesystem;
 
 const fs::path kParts = fs::path(CAE_TEST_SOURCE_DIR).parent_path().parent_path() / "examples" / "parts";
 
-fs::path Program() { return fs::read_symlink("/proc/self/exe").parent_path() / "part_mesh"; }
+fs::path Program(const char* name = "part_mesh") { return fs::read_symlink("/proc/self/exe").parent_path() / name; }
 
 struct Result {
     int status = -1;
@@ -53,7 +54,8 @@ struct Result {
 // Runs the program with the arguments; with `interruptAfter`, sends Ctrl-C (SIGINT) once that
 // line has appeared on its standard output.
 // Standard error goes to a file (`errors`), read at the end.
-Result RunProgram(const std::vector<std::string>& args, const fs::path& errors, const std::string& interruptAfter = "") {
+Result RunProgram(const std::vector<std::string>& args, const fs::path& errors, const std::string& interruptAfter = "",
+                  const char* program = "part_mesh") {
     Result r;
     int out[2];
     if (pipe(out) != 0) return r;
@@ -63,7 +65,7 @@ Result RunProgram(const std::vector<std::string>& args, const fs::path& errors, 
         dup2(out[1], STDOUT_FILENO);
         if (err >= 0) dup2(err, STDERR_FILENO);
         close(out[0]);
-        std::vector<std::string> all = {Program().string()};
+        std::vector<std::string> all = {Program(program).string()};
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& a : all) argv.push_back(a.data());
@@ -135,8 +137,23 @@ TEST_F(MainJob, TheSmallestPartIsMeshedCheckedStoredAndDrawn) {
     // Nothing on this part is small at its element size (3.28): its shortest edge is 15 long.
     EXPECT_NE(r.out.find("virtual topology: nothing to ignore (shortest edge 15, smallest face "), std::string::npos)
         << r.out;
-    for (const char* stage : {"read", "model", "virtual topology", "controls", "surface mesh", "volume mesh", "quality",
-                              "store", "total"})
+    // The estimate before meshing is within a factor of two of what was made (measured: 358
+    // triangles and 1 500 tetrahedra estimated, 392 and 1 768 made).
+    std::smatch e;
+    ASSERT_TRUE(std::regex_search(r.out, e, std::regex(R"(about ([0-9]+) surface triangles and ([0-9]+) tetrahedra)")))
+        << r.out;
+    std::smatch made;
+    ASSERT_TRUE(std::regex_search(r.out, made, std::regex(R"(elements: S3 ([0-9]+), S4 [0-9]+, C3D4 ([0-9]+))")));
+    for (int k : {1, 2}) {
+        EXPECT_GT(std::stod(e[k]), 0.5 * std::stod(made[k])) << r.out;
+        EXPECT_LT(std::stod(e[k]), 2.0 * std::stod(made[k])) << r.out;
+    }
+    // Not on a terminal: no progress line, only the stage lines.
+    EXPECT_EQ(r.out.find('\r'), std::string::npos);
+    EXPECT_EQ(r.err.find('\r'), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("part: 8 faces, 14 edges, 10 vertices, 1 cell, "), std::string::npos) << r.out;
+    for (const char* stage : {"read", "model", "estimate", "virtual topology", "controls", "surface mesh", "volume mesh",
+                              "quality", "store", "total"})
         EXPECT_NE(r.out.find(std::string("time: ") + stage), std::string::npos) << stage;
 
     // The tetrahedra fill the part.
@@ -152,6 +169,13 @@ TEST_F(MainJob, TheSmallestPartIsMeshedCheckedStoredAndDrawn) {
     text << svg.rdbuf();
     EXPECT_NE(text.str().find("<svg"), std::string::npos);
     EXPECT_NE(text.str().find("<polygon"), std::string::npos);
+    // The legend (part and size, counts, worst quality) and the ten worst triangles outlined.
+    for (const char* legend : {">s11o_cube_cyl, element size 3.279</text>", "surface triangles, 0 quads, ",
+                               " tetrahedra</text>", ">worst: triangle shape factor ", "outlined in red"})
+        EXPECT_NE(text.str().find(legend), std::string::npos) << legend;
+    std::size_t lines = 0;
+    for (std::size_t at = text.str().find("<line"); at != std::string::npos; at = text.str().find("<line", at + 1)) ++lines;
+    EXPECT_EQ(lines, 30u) << "three sides of each of the ten worst triangles";
 }
 
 // Figures of the summary: element counts, the triangles' smallest angles, the solver's failed
@@ -221,6 +245,35 @@ TEST_F(MainJob, TheSurfaceFollowsTheElementSizeAndTheSeeds) {
     for (const Figures* k : {&s, &h}) {
         EXPECT_GT(k->minJacobian, 0.0);
         EXPECT_NEAR(k->volume, k->partVolume, 0.02 * k->partVolume);
+    }
+}
+
+// A full torus and a sphere: faces with no edges, so the refiner has no boundary to advance
+// from and the surface once stayed at its facets whatever the size (on the torus, 2 832 triangles
+// at sizes 2 and 1.5, and more triangles at size 8 than at 6). Halving the size must grow the
+// surface about four times on both.
+TEST_F(MainJob, ClosedFacesWithoutEdgesGrowWithTheSize) {
+    const fs::path parts = fs::path(CAE_TEST_SOURCE_DIR) / "parts";
+    struct Case {
+        const char* part;
+        const char* size;  // below the curvature limit of the part, where only the size rules
+    };
+    for (const Case& k : {Case{"torus_r20_6.step", "3"}, Case{"sphere_r10.step", "2"}}) {
+        SCOPED_TRACE(k.part);
+        const std::string half = std::to_string(std::stod(k.size) / 2);
+        const Result coarse = RunProgram({(parts / k.part).string(), "--size", k.size, "--out", (dir / "a").string()},
+                                         dir / "err1.txt");
+        const Result fine = RunProgram({(parts / k.part).string(), "--size", half, "--out", (dir / "b").string()},
+                                       dir / "err2.txt");
+        ASSERT_EQ(coarse.status, 0) << coarse.out << coarse.err;
+        ASSERT_EQ(fine.status, 0) << fine.out << fine.err;
+        const Figures c = Read(coarse.out), f = Read(fine.out);
+        ASSERT_GT(c.triangles, 100) << coarse.out;
+        // Measured: torus 1 378 to 5 708 triangles, sphere 742 to 2 948.
+        EXPECT_GT(f.triangles, 3.3 * c.triangles) << fine.out;
+        EXPECT_LT(f.triangles, 5.0 * c.triangles) << fine.out;
+        EXPECT_GE(f.smallest, 20.0) << fine.out;
+        EXPECT_NEAR(f.volume, f.partVolume, 0.03 * f.partVolume) << fine.out;
     }
 }
 
@@ -483,18 +536,91 @@ TEST_F(MainJob, BadInputEndsWithAClearErrorAndNoCrash) {
         {{(dir / "half.stp").string()}, 1, "error: read: "},
         {{(dir / "noise.stp").string()}, 1, "is damaged or is not a STEP file"},
         {{(dir / "missing.stp").string()}, 1, "does not exist"},
-        {{(dir / "open.stp").string()}, 1, "error: model: the part is not a valid solid: the kernel's check names"},
-        {{(kParts / "s11o_cube_cyl.stp").string(), "--quad", "--facets"}, 1, "do not go together"},
+        {{(dir / "open.stp").string()}, 1, "error: model: the part is not a valid solid: the kernel's check names 1 entity, not a face"},
+        {{dir.string()}, 1, " is a folder, not a STEP file"},
+        // Options that do not go together, or values out of range: status 2 before any work.
+        {{(kParts / "s11o_cube_cyl.stp").string(), "--quad", "--facets"}, 2, "do not go together"},
+        {{(kParts / "s11o_cube_cyl.stp").string(), "--delaunay", "--quad"}, 2, "--delaunay goes with free triangles"},
+        {{(kParts / "s11o_cube_cyl.stp").string(), "--size", "2", "--fraction", "0.2"}, 2, "do not go together"},
         {{"--size", "-1"}, 2, "--size needs a positive length"},
+        {{"--mesher", "fast"}, 2, "--mesher needs tgrid, ghs or auto"},
+        // Sizes that could not finish, or are larger than the part, are refused after the model.
+        {{(kParts / "s11o_cube_cyl.stp").string(), "--size", "0.01"}, 2, "or --force to mesh it all the same"},
+        {{(kParts / "s11o_cube_cyl.stp").string(), "--size", "1000"}, 2, "is larger than the part itself"},
     };
     for (const Case& k : cases) {
         std::vector<std::string> args = k.args;
         args.insert(args.end(), {"--out", dir.string()});
         const Result r = RunProgram(args, dir / "err.txt");
-        SCOPED_TRACE(k.args[0]);
+        SCOPED_TRACE(args[0] + " " + args[1]);
         EXPECT_EQ(r.status, k.status) << r.out << r.err;
         EXPECT_NE(r.err.find(k.message), std::string::npos) << r.err;
+        // Our own words only: no parser lines, terminal colours or source locations.
+        for (const std::string* text : {&r.out, &r.err}) {
+            EXPECT_EQ(text->find('\x1b'), std::string::npos) << *text;
+            EXPECT_EQ(text->find("StepFile"), std::string::npos) << *text;
+            EXPECT_EQ(text->find(".cpp:"), std::string::npos) << *text;
+        }
+        EXPECT_EQ(r.out.find("stage: surface mesh"), std::string::npos) << "refused before meshing\n" << r.out;
     }
+    // The parser's complaint in a sentence; its raw text with --verbose.
+    const Result half = RunProgram({(dir / "half.stp").string(), "--out", dir.string()}, dir / "err.txt");
+    EXPECT_TRUE(std::regex_search(half.err, std::regex("is damaged or is not a STEP file \\(.* line [0-9]+"))) << half.err;
+    const Result verbose = RunProgram({(dir / "half.stp").string(), "--verbose", "--out", dir.string()}, dir / "err.txt");
+    EXPECT_NE(verbose.err.find("STEP reader: "), std::string::npos) << verbose.err;
+    EXPECT_EQ(verbose.err.find('\x1b'), std::string::npos) << verbose.err;
+    // An output folder that cannot be made is found before the part is read.
+    std::ofstream(dir / "file") << "x";
+    const Result out = RunProgram({(kParts / "s11o_cube_cyl.stp").string(), "--out", (dir / "file").string()},
+                                  dir / "err.txt");
+    EXPECT_EQ(out.status, 2);
+    EXPECT_NE(out.err.find("is a file, not a folder"), std::string::npos) << out.err;
+    EXPECT_EQ(out.out.find("stage: read"), std::string::npos) << out.out;
+}
+
+// A size too coarse for the faces: the failed face is named with its surface and a point, the
+// picture shows the faces meshed before it and the failed one, and the stages done are timed.
+TEST_F(MainJob, AFailedFaceIsNamedAndDrawn) {
+    const Result r = RunProgram({(kParts / "s11o_cube_cyl.stp").string(), "--size", "15", "--out", dir.string()},
+                                dir / "err.txt");
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_TRUE(std::regex_search(r.err, std::regex(R"(error: surface mesh: face [0-9]+ \((plane|cylinder) at \([-0-9.e]+, [-0-9.e]+, [-0-9.e]+\)\): )")))
+        << r.err;
+    EXPECT_NE(r.err.find("coarse for this part: a smaller --size may mesh"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("stages done before the surface mesh stage ended the run:"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("time: controls"), std::string::npos) << r.out;
+    std::ifstream svg(dir / "s11o_cube_cyl.svg");
+    std::stringstream text;
+    text << svg.rdbuf();
+    EXPECT_NE(text.str().find("(red) could not be meshed"), std::string::npos) << text.str().substr(0, 2000);
+    EXPECT_NE(text.str().find("<polygon"), std::string::npos) << "the failed face's facets";
+}
+
+// The help explains every option, the exit statuses and the terms of the summary; --list shows
+// what a model database holds, by class, read back through the library.
+TEST_F(MainJob, HelpAndDatabaseListing) {
+    const Result help = RunProgram({"--help"}, dir / "err.txt");
+    EXPECT_EQ(help.status, 0);
+    for (const char* term : {"--size", "--fraction", "--refine", "--mesher", "--quad", "--facets", "--delaunay",
+                             "--virtual", "--force", "--verbose", "--out", "--list", "Exit status", "130",
+                             "shape factor", "scaled Jacobian", "angular deviation", "GHS3D", "TGrid", "QMorph"})
+        EXPECT_NE(help.out.find(term), std::string::npos) << term;
+    EXPECT_EQ(help.out.find("stage:"), std::string::npos) << "the help runs nothing";
+
+    const Result job = RunProgram({(kParts / "s11o_cube_cyl.stp").string(), "--out", dir.string()}, dir / "err.txt");
+    ASSERT_EQ(job.status, 0) << job.out << job.err;
+    const Result list = RunProgram({"--list", (dir / "s11o_cube_cyl.mdb").string()}, dir / "err.txt");
+    EXPECT_EQ(list.status, 0) << list.err;
+    for (const char* line : {"root \"part\": gml_GeometricModel\n", "root \"surface mesh\": gme_Mesh\n",
+                             "root \"associated mesh\": msh_Mesh3D\n", "stored objects by class:\n"})
+        EXPECT_NE(list.out.find(line), std::string::npos) << line << list.out;
+    EXPECT_TRUE(std::regex_search(list.out, std::regex(R"(\n  gme_Mesh +3\n)"))) << list.out;
+    const Result missing = RunProgram({"--list", (dir / "none.mdb").string()}, dir / "err.txt");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.err.find("does not exist"), std::string::npos) << missing.err;
+    const Result notDb = RunProgram({"--list", (kParts / "s11o_cube_cyl.stp").string()}, dir / "err.txt");
+    EXPECT_EQ(notDb.status, 1);
+    EXPECT_NE(notDb.err.find("is not a model database"), std::string::npos) << notDb.err;
 }
 
 TEST_F(MainJob, CtrlCEndsTheStageAndKeepsTheSavedModel) {
@@ -507,6 +633,81 @@ TEST_F(MainJob, CtrlCEndsTheStageAndKeepsTheSavedModel) {
     const auto mdb = bas_Mdb::Open((dir / "s11o_cube_cyl.mdb").string());
     EXPECT_TRUE(mdb->HasRoot("part"));
     EXPECT_FALSE(mdb->HasRoot("volume mesh"));
+}
+
+// The demonstration fills its block from the part job's sized surface: once from the display
+// facets it made 11 712 of 12 103 tetrahedra with a shape factor below 0.2 and printed "0 failed"
+// for the solver's checks without saying that they pass such elements.
+TEST_F(MainJob, TheDemoFillsItsBlockFromTheSizedSurfaceAndSaysWhatTheChecksSee) {
+    const Result r = RunProgram({}, dir / "err.txt", "", "cae_demo");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("(the part job's surface at element size 2.0;"), std::string::npos) << r.out;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(TGrid bridge: [0-9]+ nodes, ([0-9]+) tetrahedra)"))) << r.out;
+    const long tets = std::stol(m[1]);
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(quality: shape factor 0-0.2: ([0-9]+),)"))) << r.out;
+    EXPECT_LT(std::stol(m[1]), tets / 20) << r.out;
+    EXPECT_NE(r.out.find("  the checks: an element inside out fails; "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("face 3 (1 loop, "), std::string::npos) << r.out;
+}
+
+// On a terminal the progress line is redrawn in place and taken away before any other text: the
+// screen, with carriage returns and erase-to-end-of-line applied, keeps no trace of it. (Lines
+// printed by a stage once followed the last progress text on the same row.)
+TEST_F(MainJob, TheProgressLineLeavesNoCharactersOnATerminal) {
+    int master = -1;
+    winsize size{};
+    size.ws_col = 60;
+    size.ws_row = 40;
+    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        std::vector<std::string> all = {Program().string(), (kParts / "i14o_s7.step").string(), "--refine", "1",
+                                        "--out", dir.string()};
+        std::vector<char*> argv;
+        for (std::string& a : all) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    std::string raw;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(master, buffer, sizeof buffer)) > 0) raw.append(buffer, static_cast<std::size_t>(n));
+    close(master);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << raw;
+    EXPECT_NE(raw.find("\r  .. "), std::string::npos) << "a progress line was drawn";
+    // The rows as the terminal shows them.
+    std::vector<std::string> rows(1);
+    std::size_t cursor = 0;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        const char c = raw[i];
+        std::string& row = rows.back();
+        if (c == '\n') {
+            rows.emplace_back();
+            cursor = 0;
+        } else if (c == '\r') {
+            cursor = 0;
+        } else if (raw.compare(i, 3, "\x1b[K") == 0) {
+            row.resize(std::min(row.size(), cursor));
+            i += 2;
+        } else {
+            if (cursor < row.size()) row[cursor] = c;
+            else row.push_back(c);
+            ++cursor;
+        }
+    }
+    // A progress line wider than the terminal would wrap, and a carriage return could not take
+    // it back.
+    for (std::size_t at = raw.find("\r  .. "); at != std::string::npos; at = raw.find("\r  .. ", at + 1)) {
+        const std::size_t end = raw.find("\x1b[K", at);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_LT(end - at - 1, 60u) << raw.substr(at + 1, end - at - 1);
+    }
+    for (const std::string& row : rows) EXPECT_EQ(row.find(" .. "), std::string::npos) << row;
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "stage: volume mesh"), rows.end());
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ std::string gdr_SvgWriter::ToSvg(const gdr_Renderer& renderer) const {
     }
     for (const Spot& d : dots) extend(d.p);
     const double margin = 0.05 * std::min(m_Width, m_Height);
-    const double top = m_Title.empty() ? margin : margin + 20.0;
+    const double top = (m_Title.empty() ? margin : margin + 20.0) + 16.0 * static_cast<double>(m_Legend.size());
     double scale = 1.0, cx = 0.0, cy = 0.0;
     if (x1 >= x0) {
         const double w = std::max(x1 - x0, 1e-12), h = std::max(y1 - y0, 1e-12);
@@ -190,17 +190,28 @@ std::string gdr_SvgWriter::ToSvg(const gdr_Renderer& renderer) const {
         << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << m_Width << "\" height=\"" << m_Height
         << "\" viewBox=\"0 0 " << m_Width << " " << m_Height << "\">\n"
         << "<rect width=\"100%\" height=\"100%\" fill=\"" << Rgb(renderer.GetBackgroundColor(), 1.0) << "\"/>\n";
-    if (!m_Title.empty()) {
+    const g3d_Color ink = g3d_Color(0, 0, 0).GetContrastingColor(renderer.GetBackgroundColor());
+    auto escaped = [](const std::string& line) {
         std::string text;
-        for (char c : m_Title) {
+        for (char c : line) {
             if (c == '<') text += "&lt;";
             else if (c == '>') text += "&gt;";
             else if (c == '&') text += "&amp;";
             else text += c;
         }
-        const g3d_Color ink = g3d_Color(0, 0, 0).GetContrastingColor(renderer.GetBackgroundColor());
-        svg << "<text x=\"" << margin << "\" y=\"" << margin + 8 << "\" font-family=\"sans-serif\" font-size=\"14\" fill=\""
-            << Rgb(ink, 1.0) << "\">" << text << "</text>\n";
+        return text;
+    };
+    double baseline = margin + 8;
+    if (!m_Title.empty()) {
+        svg << "<text x=\"" << margin << "\" y=\"" << baseline << "\" font-family=\"sans-serif\" font-size=\"14\" fill=\""
+            << Rgb(ink, 1.0) << "\">" << escaped(m_Title) << "</text>\n";
+        baseline += 20.0;
+    }
+    for (const std::string& line : m_Legend) {
+        svg << "<text class=\"legend\" x=\"" << margin << "\" y=\"" << baseline
+            << "\" font-family=\"sans-serif\" font-size=\"12\" fill=\"" << Rgb(ink, 1.0) << "\">" << escaped(line)
+            << "</text>\n";
+        baseline += 16.0;
     }
     std::stable_sort(triangles.begin(), triangles.end(),
                      [](const Triangle& a, const Triangle& b) { return a.depth < b.depth; });

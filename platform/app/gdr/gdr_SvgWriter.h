@@ -21,6 +21,7 @@
 // components and points that are not finite are left out.
 
 #include <string>
+#include <vector>
 
 class gdr_Renderer;
 
@@ -39,6 +40,8 @@ public:
     void SetViewDirection(double x, double y, double z);
     // Adds a caption line at the top left.
     void SetTitle(const std::string& title) { m_Title = title; }
+    // Adds a line of legend under the caption (smaller type); the drawing moves down to make room.
+    void AddLegendLine(const std::string& line) { m_Legend.push_back(line); }
 
     // The SVG text of the renderer's recording.
     std::string ToSvg(const gdr_Renderer& renderer) const;
@@ -50,4 +53,5 @@ private:
     int m_Height;
     double m_View[3];
     std::string m_Title;
+    std::vector<std::string> m_Legend;
 };

@@ -2,6 +2,7 @@
 // triangles and quads, the fit into the picture, and what is left out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -116,6 +117,30 @@ TEST(GdrSvgWriter, LineStripsAndSingleMarkers) {
     EXPECT_EQ(Count(svg, "<line"), 2);
     EXPECT_EQ(Count(svg, "class=\"marker-8\""), 1);
     EXPECT_NE(svg.find("r=\"9.00\""), std::string::npos);
+}
+
+TEST(GdrSvgWriter, LegendLinesGoUnderTheTitleAndTheDrawingMovesDown) {
+    gdr_Renderer r;
+    r.BeginPrimitive(gdr_SvgWriter::kLines);
+    const double xy[] = {0, 0, 0, 1, 1, 0};
+    r.SetVertexArray(3, gdr_Renderer::kDoubles, 0, 2, xy);
+    r.EndPrimitive(0);
+    gdr_SvgWriter plain(400, 300);
+    plain.SetViewDirection(0, 0, 1);
+    plain.SetTitle("part");
+    gdr_SvgWriter legend = plain;
+    legend.AddLegendLine("size 2 & <counts>");
+    legend.AddLegendLine("worst 0.5");
+    const std::string a = plain.ToSvg(r), b = legend.ToSvg(r);
+    EXPECT_EQ(Count(b, "class=\"legend\""), 2);
+    EXPECT_NE(b.find(">size 2 &amp; &lt;counts&gt;</text>"), std::string::npos) << b;
+    // The line's upper end (y1 or y2, whichever is smaller) lies lower with the legend.
+    auto top = [](const std::string& svg) {
+        const double y1 = std::stod(svg.substr(svg.find("y1=\"") + 4));
+        const double y2 = std::stod(svg.substr(svg.find("y2=\"") + 4));
+        return std::min(y1, y2);
+    };
+    EXPECT_GT(top(b), top(a) + 16.0);
 }
 
 TEST(GdrSvgWriter, AnEmptyRecordingAndAnUnwritablePath) {

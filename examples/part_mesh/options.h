@@ -1,0 +1,29 @@
+#pragma once
+// The part job's command line: the options, their checks and the help text.
+#include <string>
+
+struct Options {
+    std::string part;
+    double size = 0.0;
+    double fraction = 0.1;
+    int refine = 0;
+    std::string mesher = "auto";
+    bool quad = false;
+    bool facets = false;
+    bool delaunay = false;
+    bool virtualTopology = false;
+    bool verbose = false;
+    bool force = false;
+    bool help = false;
+    std::string list;  // a model database to list instead of meshing
+    std::string out = "main_job_out";
+};
+
+// Reads the arguments into `o` (the part defaults to `defaultPart`); false with the reason in
+// `why` when an option is unknown, lacks its value or has a bad one, or options do not go
+// together.
+bool ParseOptions(int argc, char** argv, const std::string& defaultPart, Options& o, std::string& why);
+
+// The one-line usage, and the whole help (options, exit statuses, the terms of the summary).
+const char* UsageLine();
+const char* HelpText();
