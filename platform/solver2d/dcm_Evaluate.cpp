@@ -99,6 +99,11 @@ Outcome SolveComponent(System& s, Component& c) {
         solved = Solve(s, c, excluded, tol);
         bool pinned = false;
         for (Geom* g : c.geoms) pinned = pinned || g->hold == 2;
+        if (solved && pinned) {
+            // Rows set aside as dependent on the held nodes may still not hold.
+            Evaluate(s, c, r, nullptr, nullptr, nullptr);
+            solved = Satisfied(r, 0, c.rows, s.linear);
+        }
         if (!solved && pinned) {
             // Held nodes that leave no solution are only weighted instead.
             start.Put(c);
