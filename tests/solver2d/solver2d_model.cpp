@@ -18,7 +18,10 @@ double Maybe(const Ent& e, double v) {
     return e.nanRead ? std::numeric_limits<double>::quiet_NaN() : v;
 }
 
-int Kind(void* p) { return E(p).kind; }
+int Kind(void* p) {
+    if (E(p).kind == 5) ++E(p).m->kindAskedOfSpline;
+    return E(p).kind;
+}
 void PointOf(double out[2], void* p) {
     Ent& e = E(p);
     Check(e);

@@ -63,6 +63,7 @@ struct Model {
     std::deque<Par> pars;
     int writes = 0;      // every move, help, value and status callback
     int moveCalls = 0;   // moves only
+    int kindAskedOfSpline = 0;
     std::function<void(Ent&)> onSplineMoved;
 
     Model();
