@@ -117,6 +117,42 @@ int PStatus(void*, int code, void* p) {
     return code;
 }
 
+Model* ModelOf(void* e) { return E(e).m; }
+
+// Proposals are created as the sketch creates them: a constraint between consecutive entities.
+void Create(Model& m, int kind, Ent* a, Ent* b, double value) {
+    if (!m.create) return;
+    if (b == nullptr) m.Radius(kind, value, *a);
+    else m.Relate(kind, value, {a, b});
+}
+
+int Chain(int kind, int count, void*, void** es) {
+    Model& m = *ModelOf(es[0]);
+    Model::Proposal p{kind, true, 0, {}};
+    for (int i = 0; i < count; ++i) p.ents.push_back(&E(es[i]));
+    m.proposals.push_back(p);
+    for (int i = 0; i + 1 < count; ++i) Create(m, kind, p.ents[i], p.ents[i + 1], 0);
+    return 0;
+}
+int Pair(int kind, void*, void*, void* a, void* b, void*, void*, double, double) {
+    Model& m = *ModelOf(a);
+    m.proposals.push_back({kind, false, 0, {&E(a), &E(b)}});
+    Create(m, kind, &E(a), &E(b), 0);
+    return 0;
+}
+double Weight(int kind, double value, void* a, void* b) {
+    Model& m = *ModelOf(a);
+    return m.weight ? m.weight(kind, value, &E(a), b ? &E(b) : nullptr) : 1.0;
+}
+int Dimension(int kind, double value, void*, void*, void* a, void* b) {
+    Model& m = *ModelOf(a);
+    Model::Proposal p{kind, false, value, {&E(a)}};
+    if (b != nullptr) p.ents.push_back(&E(b));
+    m.proposals.push_back(p);
+    Create(m, kind, &E(a), b ? &E(b) : nullptr, value);
+    return 0;
+}
+
 template <class F> DCM_fn Fn(F f) { return reinterpret_cast<DCM_fn>(f); }
 
 } // namespace
@@ -152,6 +188,10 @@ Model::Model() {
     t.slot[62] = Fn(&PDependent);
     t.slot[65] = Fn(&PResidual);
     t.slot[70] = Fn(&PStatus);
+    t.slot[72] = Fn(&Weight);
+    t.slot[74] = Fn(&Dimension);
+    t.slot[78] = Fn(&Chain);
+    t.slot[79] = Fn(&Pair);
     DCM_register_frustum_functions(sys, &t);
 }
 

@@ -65,6 +65,17 @@ struct Model {
     int moveCalls = 0;   // moves only
     int kindAskedOfSpline = 0;
     std::function<void(Ent&)> onSplineMoved;
+    // The automatic search: what was proposed (kind, entities; chains through slot 78 marked),
+    // the weight the model gives a proposed dimension, and whether proposals are created.
+    struct Proposal {
+        int kind;
+        bool chain;
+        double value;
+        std::vector<Ent*> ents;
+    };
+    std::vector<Proposal> proposals;
+    std::function<double(int, double, Ent*, Ent*)> weight;
+    bool create = true;
 
     Model();
     ~Model();
