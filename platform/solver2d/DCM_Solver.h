@@ -14,7 +14,7 @@
 // a failure outcome (drags) or -1 (other calls), and changes nothing.
 //
 // Geometry kinds (callback slot 0): 0 point (x, y), 1 line (direction angle and offset of the
-// line from the origin), 2 circle (centre and radius), 3 ellipse (centre, axis angle, major and
+// line from a point it passed through), 2 circle (centre and radius), 3 ellipse (centre, axis angle, major and
 // minor radius), 5 spline (its control points; added only through DCM_add_spline_g, never
 // asked through slot 0).
 //

@@ -267,10 +267,11 @@ void NearestPoints(const std::vector<Geom*>& pts, std::vector<std::pair<Geom*, G
     out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
-double Offset(const Geom& line) { return line.p[1]; }
-
-double SignedFrom(const Geom& line, double x, double y) {
-    return -std::sin(line.p[0]) * x + std::cos(line.p[0]) * y - line.p[1];
+// The offset from the origin, along the normal of the direction `a`, of a line parallel to it.
+double OffsetAlong(const Geom& line, double a) {
+    const double qx = line.anchor[0] - std::sin(line.p[0]) * line.p[1];
+    const double qy = line.anchor[1] + std::cos(line.p[0]) * line.p[1];
+    return -std::sin(a) * qx + std::cos(a) * qy;
 }
 
 void Candidates(System& s, const System::Mask& m, double tol, std::vector<Candidate>& out) {
@@ -314,45 +315,47 @@ void Candidates(System& s, const System::Mask& m, double tol, std::vector<Candid
         }
         return;
     }
+    // Each run of parallel lines sorted by offset along the normal of its first line.
+    std::vector<std::vector<std::pair<double, Geom*>>> sorted;
+    for (auto& run : runs) {
+        const double a = run.front()->p[0];
+        std::vector<std::pair<double, Geom*>> byOffset;
+        for (Geom* l : run) byOffset.emplace_back(OffsetAlong(*l, a), l);
+        std::sort(byOffset.begin(), byOffset.end(), [](const auto& x, const auto& y) {
+            return x.first != y.first ? x.first < y.first : x.second->serial < y.second->serial;
+        });
+        sorted.push_back(std::move(byOffset));
+    }
     if (m.kind1 == 1 && m.kind2 == 1) {
         // Parallel lines neighbouring in offset.
-        for (auto& run : runs) {
-            std::sort(run.begin(), run.end(), [](Geom* a, Geom* b) {
-                return Offset(*a) != Offset(*b) ? Offset(*a) < Offset(*b) : a->serial < b->serial;
-            });
+        for (const auto& run : sorted)
             for (std::size_t k = 0; k + 1 < run.size(); ++k)
-                add(0, std::fabs(SignedFrom(*run[k], 0, 0) - SignedFrom(*run[k + 1], 0, 0)),
-                    run[k], run[k + 1]);
-        }
+                add(0, run[k + 1].first - run[k].first, run[k].second, run[k + 1].second);
         return;
     }
-    // A point and a line: each point with the nearest line of every direction, found by a
-    // search in the lines of that direction sorted by offset.
+    // A point and a line: each point with the nearest line of every direction that it is not
+    // on, found by a search in the lines of that direction sorted by offset.
     std::vector<Geom*> pts = m.kind1 == 0 ? first : second;
-    for (auto& run : runs) {
-        std::sort(run.begin(), run.end(), [](Geom* a, Geom* b) {
-            return Offset(*a) != Offset(*b) ? Offset(*a) < Offset(*b) : a->serial < b->serial;
-        });
-        const double a = run.front()->p[0];
+    for (const auto& run : sorted) {
+        const double a = run.front().second->p[0];
         for (Geom* p : pts) {
             const double o = -std::sin(a) * p->p[0] + std::cos(a) * p->p[1];
             const long k = std::lower_bound(run.begin(), run.end(), o,
-                                            [](Geom* l, double v) { return Offset(*l) < v; }) -
+                                            [](const auto& l, double v) { return l.first < v; }) -
                            run.begin();
             const long n = static_cast<long>(run.size());
-            // The nearest line on each side that the point is not already on.
             Geom* best = nullptr;
             double bestD = 1e300;
             for (long j = k; j < n; ++j) {
-                const double d = std::fabs(SignedFrom(*run[j], p->p[0], p->p[1]));
+                const double d = std::fabs(run[j].first - o);
                 if (d <= tol) continue;
-                if (d < bestD) bestD = d, best = run[j];
+                if (d < bestD) bestD = d, best = run[j].second;
                 break;
             }
             for (long j = k - 1; j >= 0; --j) {
-                const double d = std::fabs(SignedFrom(*run[j], p->p[0], p->p[1]));
+                const double d = std::fabs(run[j].first - o);
                 if (d <= tol) continue;
-                if (d < bestD) bestD = d, best = run[j];
+                if (d < bestD) bestD = d, best = run[j].second;
                 break;
             }
             if (best != nullptr && bestD > tol) add(0, bestD, p, best);

@@ -139,8 +139,7 @@ void ReadGeom(System& s, Geom& g) {
         s.Slot<DCM_g_point_fn>(DCM_SLOT_LINE_DIRECTION)(u, e);
         Finite(o[0] + o[1] + u[0] + u[1]);
         if (u[0] == 0 && u[1] == 0) throw Breakdown{};
-        const double a = std::atan2(u[1], u[0]);
-        g.p = {a, -std::sin(a) * o[0] + std::cos(a) * o[1]};
+        g.p = {std::atan2(u[1], u[0]), 0.0};
         g.anchor[0] = o[0];
         g.anchor[1] = o[1];
         break;

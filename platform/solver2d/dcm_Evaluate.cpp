@@ -176,17 +176,20 @@ void WriteGeom(System& s, Geom& g) {
         move(t, e);
         break;
     case kLine: {
-        // Turned about its placement point, then pushed along its new normal onto the new line.
-        const double da = g.p[0] - g.seen[0];
-        const double c = std::cos(da), sn = std::sin(da);
-        const double nx = -std::sin(g.p[0]), ny = std::cos(g.p[0]);
-        const double mx = g.anchor[0], my = g.anchor[1];
-        const double push = g.p[1] - (nx * mx + ny * my);
-        const double qx = mx + push * nx, qy = my + push * ny;
-        Transform(t, c, sn, qx - (c * mx - sn * my), qy - (sn * mx + c * my));
+        // Turned about the point it had nearest its anchor, then pushed along its new normal
+        // onto the new line; that point becomes the anchor (offset 0).
+        const double a0 = g.seen[0], a1 = g.p[0];
+        const double ox = g.anchor[0] - std::sin(a0) * g.seen[1];
+        const double oy = g.anchor[1] + std::cos(a0) * g.seen[1];
+        const double c = std::cos(a1 - a0), sn = std::sin(a1 - a0);
+        const double nx = -std::sin(a1), ny = std::cos(a1);
+        const double push = g.p[1] - (nx * (ox - g.anchor[0]) + ny * (oy - g.anchor[1]));
+        const double qx = ox + push * nx, qy = oy + push * ny;
+        Transform(t, c, sn, qx - (c * ox - sn * oy), qy - (sn * ox + c * oy));
         move(t, e);
         g.anchor[0] = qx;
         g.anchor[1] = qy;
+        g.p[1] = 0;
         break;
     }
     case kCircle:
@@ -235,10 +238,12 @@ void Apply(Geom& g, const double* t) {
         g.p[2] = g.seen[2] + std::remainder(turn(g.p[2]) - g.seen[2], 2 * std::acos(-1.0));
         break;
     case kLine: {
-        double mx = g.anchor[0], my = g.anchor[1];
+        double mx = g.anchor[0] - std::sin(g.p[0]) * g.p[1];
+        double my = g.anchor[1] + std::cos(g.p[0]) * g.p[1];
         map(mx, my);
         const double a = g.p[0] + std::remainder(turn(g.p[0]) - g.p[0], 2 * std::acos(-1.0));
-        g.p = {a, -std::sin(a) * mx + std::cos(a) * my};
+        // The anchor stays; the offset is that of the moved point.
+        g.p = {a, -std::sin(a) * (mx - g.anchor[0]) + std::cos(a) * (my - g.anchor[1])};
         break;
     }
     case kSpline:

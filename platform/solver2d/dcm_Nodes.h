@@ -54,7 +54,10 @@ struct Geom : DCM_node_t {
     void* entity = nullptr;
     int kind = kPoint;
     std::vector<double> p;   // the solver's copy of the parameters (see DCM_Solver.h)
-    double anchor[2] = {0, 0}; // a line's placement point as last read, the centre of rotation
+    // A line's offset is measured from its anchor (the placement point as last read or written)
+    // rather than from the origin: far from the origin a turn would otherwise move the offset
+    // by the turn times the distance, and the least-norm steps would be badly scaled.
+    double anchor[2] = {0, 0};
     bool read = false;       // p holds values read from the caller
     std::vector<double> seen; // scratch of one evaluation: p as the caller holds it
     bool fixed = false;

@@ -1,5 +1,6 @@
 // The residual of every relation kind, over the geometry parameters of DCM_Solver.h: a point
-// (x, y); a line (angle a, offset d: the points p with n.p = d, n = (-sin a, cos a)); a circle
+// (x, y); a line (angle a, offset d: the points p with n.(p - anchor) = d, n = (-sin a, cos a));
+// a circle
 // (centre, radius); an ellipse (centre, axis angle, major and minor radius); a spline (its
 // control points). Distances to circles and ellipses are measured to their centres. Residuals
 // are in lengths or in sines of angles, so that one tolerance serves both at unit size.
@@ -29,6 +30,7 @@ int Ordered(const int* gk, int a, int b) {
 template <class T> struct Geo {
     const T* x;
     int k;
+    double ax = 0, ay = 0; // a line's anchor
     T X() const { return x[0]; }
     T Y() const { return x[1]; }
     T A() const { return k == kEllipse ? x[2] : x[0]; } // axis angle of a line or ellipse
@@ -48,7 +50,15 @@ template <class T> T Side(const Geo<T>& line, T px, T py) {
     using std::cos;
     using std::sin;
     const T a = line.x[0];
-    return (T(0.0) - sin(a)) * px + cos(a) * py - line.x[1];
+    return (T(0.0) - sin(a)) * (px - T(line.ax)) + cos(a) * (py - T(line.ay)) - line.x[1];
+}
+
+// The point of a line nearest its anchor.
+template <class T> void OnLine(const Geo<T>& line, T& px, T& py) {
+    using std::cos;
+    using std::sin;
+    px = T(line.ax) - sin(line.x[0]) * line.x[1];
+    py = T(line.ay) + cos(line.x[0]) * line.x[1];
 }
 
 // The signed quantity whose sign is the relation's side or sense (see CaptureSense).
@@ -62,8 +72,10 @@ template <class T> T SignedPart(const RelView& r, const Geo<T>* g) {
         if (o < 0) o = Ordered(gk, kLine, kEllipse);
         if (o >= 0) return Side(g[o], g[1 - o].X(), g[1 - o].Y());
         if (gk[0] == kLine && gk[1] == kLine) {
-            const T delta = g[1].x[0] - g[0].x[0];
-            return g[0].x[1] * cos(delta) - g[1].x[1];
+            // The first line's point from the second.
+            T qx, qy;
+            OnLine(g[0], qx, qy);
+            return Side(g[1], qx, qy);
         }
         if (r.kind == 0 && r.directed)
             return T(r.dir[0]) * (g[1].X() - g[0].X()) + T(r.dir[1]) * (g[1].Y() - g[0].Y());
@@ -162,7 +174,7 @@ bool HasSense(int kind, int ng, const int* gk) {
 
 double CaptureSense(const RelView& r, const double* x) {
     Geo<double> g[4];
-    for (int i = 0; i < r.ng; ++i) g[i] = {x + r.at[i], r.gk[i]};
+    for (int i = 0; i < r.ng; ++i) g[i] = {x + r.at[i], r.gk[i], r.anchor[i][0], r.anchor[i][1]};
     if (r.kind == 1) {
         // The counter-clockwise angle from the first line to the second, modulo a half turn:
         // sense 1 when it is nearer the value, -1 when its supplement is.
@@ -229,7 +241,7 @@ template <class T> void Residual(const RelView& r, const T* x, T* out) {
     using std::sin;
     using std::sqrt;
     Geo<T> g[4];
-    for (int i = 0; i < r.ng; ++i) g[i] = {x + r.at[i], r.gk[i]};
+    for (int i = 0; i < r.ng; ++i) g[i] = {x + r.at[i], r.gk[i], r.anchor[i][0], r.anchor[i][1]};
     const T v = r.valueAt >= 0 ? x[r.valueAt] : T(r.value);
     const T s(r.sense);
     const int* gk = r.gk;
@@ -310,9 +322,10 @@ template <class T> void Residual(const RelView& r, const T* x, T* out) {
         }
         switch (gk[0]) {
         case kLine: {
-            const T delta = g[1].x[0] - g[0].x[0];
-            out[0] = sin(delta);
-            out[1] = g[0].x[1] * cos(delta) - g[1].x[1];
+            out[0] = sin(g[1].x[0] - g[0].x[0]);
+            T qx, qy;
+            OnLine(g[0], qx, qy);
+            out[1] = Side(g[1], qx, qy);
             return;
         }
         case kCircle:
@@ -357,9 +370,9 @@ template <class T> void Residual(const RelView& r, const T* x, T* out) {
         const T ca = cos(m.x[0]), sa = sin(m.x[0]);
         if (gk[0] == kLine) {
             out[0] = sin(g[0].x[0] + g[1].x[0] - T(2.0) * m.x[0]);
-            // The foot of the origin on the first line, mirrored, lies on the second.
-            const T n0x = T(0.0) - sin(g[0].x[0]), n0y = cos(g[0].x[0]);
-            const T qx = g[0].x[1] * n0x, qy = g[0].x[1] * n0y;
+            // A point of the first line, mirrored, lies on the second.
+            T qx, qy;
+            OnLine(g[0], qx, qy);
             const T off = Side(m, qx, qy);
             const T mx = qx - T(2.0) * off * (T(0.0) - sa), my = qy - T(2.0) * off * ca;
             out[1] = Side(g[1], mx, my);

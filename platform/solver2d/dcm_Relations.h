@@ -39,6 +39,7 @@ struct RelView {
     int ng = 0;
     int gk[4] = {0, 0, 0, 0};
     int at[4] = {0, 0, 0, 0};
+    double anchor[4][2] = {{0, 0}, {0, 0}, {0, 0}, {0, 0}}; // lines: offsets are from here
     const Geom* geom[4] = {nullptr, nullptr, nullptr, nullptr}; // splines read knots here
     int help[2] = {-1, -1};   // local index of the help parameter of geometry 0 and 1, or -1
     int valueAt = -1;         // local index of the value when a variable carries it

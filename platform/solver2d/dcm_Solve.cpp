@@ -73,6 +73,8 @@ void Prepare(System& s, Component& c, double heavy) {
             const Geom* g = d->g[i];
             view.gk[i] = g->kind;
             view.geom[i] = g;
+            view.anchor[i][0] = g->anchor[0];
+            view.anchor[i][1] = g->anchor[1];
             view.at[i] = static_cast<int>(src.value.size());
             const bool free = !g->fixed && g->hold != 2 && g->col >= 0;
             for (std::size_t k = 0; k < g->p.size(); ++k) {

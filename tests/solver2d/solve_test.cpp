@@ -96,6 +96,27 @@ TEST(Rectangle, ThirdDistanceBetweenTheLongSidesIsAStatusNotAFailure) {
     }
 }
 
+// Line offsets are kept from a point of the line, not from the origin: far from the origin a
+// rectangle solves as well as near it.
+TEST(Rectangle, FarFromTheOriginSolvesAsNearIt) {
+    for (const double far : {0.0, 1e3, 1e5}) {
+        Model m;
+        Rectangle r = MakeRectangle(m, far + 0.1, far - 0.05, far + 4.2, far + 2.1);
+        Ent& axis = m.Line(far, far - 5, 1, 0.01);
+        Ent& origin = m.Point(far, far);
+        DCM_fix(m.sys, axis.node);
+        DCM_fix(m.sys, origin.node);
+        m.Relate(4, 0, {r.l[0], &axis});
+        m.Relate(6, 0, {r.p[0], &origin});
+        m.Relate(0, 5, {r.p[0], r.p[1]});
+        m.Relate(0, 3, {r.p[1], r.p[2]});
+        EXPECT_EQ(0, m.Evaluate()) << far;
+        EXPECT_NEAR(3, Model::Dist(*r.p[1], *r.p[2]), 1e-6 * (1 + far / 1e3)) << far;
+        EXPECT_NEAR(0, Model::Side(*r.l[2], r.p[2]->x, r.p[2]->y), 1e-6 * (1 + far / 1e3));
+        EXPECT_EQ(0, m.Balance());
+    }
+}
+
 TEST(Triangle, ImpossibleDistancesAreInvalidWhileAnIndependentSegmentIsSolved) {
     Model m;
     Ent& a = m.Point(0, 0);
