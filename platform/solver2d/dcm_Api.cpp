@@ -277,6 +277,7 @@ static int LinkVar(DCM_system system, DCM_node en, DCM_node vn, double coefficie
     e->coefficients.push_back(coefficient);
     e->fresh = true;
     v->fresh = true;
+    s->Changed();
     return 0;
 }
 
@@ -338,6 +339,7 @@ int DCM_erase_v(DCM_system system, DCM_node vn) {
         v->d->var = nullptr;
         Touch(v->d);
     }
+    s->Changed();
     for (auto& n : s->nodes) {
         if (!n->alive || n->type != NodeType::Eqn) continue;
         auto* e = static_cast<Eqn*>(n.get());
@@ -376,6 +378,7 @@ int DCM_fix(DCM_system system, DCM_node gn) {
     g->fixed = !g->fixed;
     g->col = -1;
     g->fresh = true;
+    s->Changed();
     for (Dim* d : g->dims)
         if (d->alive) Touch(d);
     return 0;
@@ -387,6 +390,7 @@ int DCM_fix_p(DCM_system system, DCM_node pn) {
     if (p == nullptr) return -1;
     p->fixed = true;
     p->fresh = true;
+    s->Changed();
     return 0;
 }
 

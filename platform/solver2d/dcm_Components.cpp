@@ -264,4 +264,17 @@ void BuildComponents(System& s, std::vector<Component>& comps, std::vector<Geom*
     }
 }
 
+ComponentCache& CachedComponents(System& s) {
+    if (!s.cache) s.cache = std::make_shared<ComponentCache>();
+    ComponentCache& c = *s.cache;
+    if (c.structure != s.structure) {
+        BuildComponents(s, c.comps, c.fixedGeoms);
+        for (std::size_t i = 0; i < c.comps.size(); ++i)
+            for (Geom* g : c.comps[i].geoms) g->comp = static_cast<int>(i);
+        for (Geom* g : c.fixedGeoms) g->comp = -1;
+        c.structure = s.structure;
+    }
+    return c;
+}
+
 } // namespace dcm

@@ -4,6 +4,7 @@
 // journal puts the solver's own copy back.
 #include "solver2d/dcm_Evaluate.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "solver2d/dcm_Internal.h"
@@ -259,37 +260,48 @@ void Apply(Geom& g, const double* t) {
 int Run(System& s, const Request& q) {
     ++s.generation;
     s.journal.clear();
-    std::vector<Component> comps;
-    std::vector<Geom*> fixedGeoms;
-    std::vector<char> scope;
+    std::vector<int> inScope;
     std::vector<Outcome> outcomes;
+    const bool scanFresh = q.kind == RunKind::Full || (q.kind == RunKind::Re && s.freshPending);
     s.solving = true;
+    ComponentCache* cache = nullptr;
     try {
-        BuildComponents(s, comps, fixedGeoms);
-        for (Component& c : comps)
-            for (Geom* g : c.geoms) g->hold = 0;
+        cache = &CachedComponents(s);
+        std::vector<Component>& comps = cache->comps;
+        // In scope: everything in a full evaluation; the components of the listed nodes; in a
+        // re-evaluation also those holding nodes added or changed since they were solved.
+        for (DCM_node_t* n : q.listed) {
+            const int c = static_cast<Geom*>(n)->comp;
+            if (c >= 0 && std::find(inScope.begin(), inScope.end(), c) == inScope.end())
+                inScope.push_back(c);
+        }
+        if (scanFresh) {
+            // Only here is every component visited: a re-evaluation with nothing new costs
+            // what the listed components cost.
+            std::vector<char> scope(comps.size(), 0);
+            for (int i : inScope) scope[i] = 1;
+            for (std::size_t i = 0; i < comps.size(); ++i) {
+                const Component& c = comps[i];
+                bool in = q.kind == RunKind::Full;
+                for (const Geom* g : c.geoms) in = in || g->fresh || !g->read;
+                for (const Dim* d : c.dims) in = in || d->fresh;
+                for (const Param* p : c.params) in = in || p->fresh;
+                for (const Var* v : c.vars) in = in || v->fresh;
+                for (const Eqn* e : c.eqns) in = in || e->fresh;
+                if (in) scope[i] = 1;
+            }
+            inScope.clear();
+            for (std::size_t i = 0; i < comps.size(); ++i)
+                if (scope[i]) inScope.push_back(static_cast<int>(i));
+        }
+        for (int i : inScope)
+            for (Geom* g : comps[i].geoms) g->hold = 0;
         const int listedHold = q.kind == RunKind::Drag ? 2 : (q.mode == 2 ? 2 : (q.mode == 0 ? 0 : 1));
         for (DCM_node_t* n : q.listed) n->hold = listedHold;
-        scope.assign(comps.size(), 0);
-        for (std::size_t i = 0; i < comps.size(); ++i) {
-            const Component& c = comps[i];
-            bool in = q.kind == RunKind::Full;
-            for (const Geom* g : c.geoms) in = in || g->fresh || !g->read;
-            for (const Dim* d : c.dims) in = in || d->fresh;
-            for (const Param* p : c.params) in = in || p->fresh;
-            for (const Var* v : c.vars) in = in || v->fresh;
-            for (const Eqn* e : c.eqns) in = in || e->fresh;
-            bool listed = false;
-            for (DCM_node_t* n : q.listed)
-                for (const Geom* g : c.geoms) listed = listed || g == n;
-            if (q.kind == RunKind::Drag) in = listed;
-            scope[i] = (in || listed) ? 1 : 0;
-        }
         // Reading: everything in a full evaluation, else what the caller moved and what the
         // solver has never seen.
         const bool all = q.kind == RunKind::Full;
-        for (std::size_t i = 0; i < comps.size(); ++i) {
-            if (!scope[i]) continue;
+        for (int i : inScope) {
             Component& c = comps[i];
             for (Geom* g : c.geoms) {
                 const bool listed = g->hold != 0 || (q.mode == 0 && q.kind == RunKind::Re);
@@ -312,7 +324,7 @@ int Run(System& s, const Request& q) {
             for (Var* v : c.vars) v->seen = v->value;
         }
         if (all)
-            for (Geom* g : fixedGeoms)
+            for (Geom* g : cache->fixedGeoms)
                 if (g->kind != kSpline) ReadGeom(s, *g);
         if (q.kind == RunKind::Drag)
             for (DCM_node_t* n : q.listed) {
@@ -320,9 +332,7 @@ int Run(System& s, const Request& q) {
                 Save(s, g);
                 Apply(*g, q.transform);
             }
-        outcomes.resize(comps.size());
-        for (std::size_t i = 0; i < comps.size(); ++i)
-            if (scope[i]) outcomes[i] = SolveComponent(s, comps[i]);
+        for (int i : inScope) outcomes.push_back(SolveComponent(s, comps[i]));
     } catch (...) {
         // A callback that threw, a value that is not finite, a numerical breakdown.
         s.solving = false;
@@ -330,11 +340,12 @@ int Run(System& s, const Request& q) {
         return 3;
     }
     s.solving = false;
+    std::vector<Component>& comps = cache->comps;
     int result = 0;
-    for (std::size_t i = 0; i < comps.size(); ++i) {
-        if (!scope[i]) continue;
-        const Outcome& o = outcomes[i];
+    bool refused = false;
+    for (const Outcome& o : outcomes) {
         if (!o.solved || o.inconsistent) result = 1;
+        refused = refused || o.refused;
     }
     if (result != 0 && q.mode == 3) {
         Rollback(s);
@@ -343,9 +354,9 @@ int Run(System& s, const Request& q) {
     // Writing: moves, help values and variable values first, statuses after.
     try {
         void* sys = static_cast<DCM_system>(&s);
-        for (std::size_t i = 0; i < comps.size(); ++i) {
-            if (!scope[i] || !outcomes[i].solved) continue;
-            Component& c = comps[i];
+        for (std::size_t k = 0; k < inScope.size(); ++k) {
+            if (!outcomes[k].solved) continue;
+            Component& c = comps[inScope[k]];
             for (Geom* g : c.geoms) WriteGeom(s, *g);
             for (Param* p : c.params)
                 if (!p->fixed && p->value != p->seen)
@@ -358,10 +369,9 @@ int Run(System& s, const Request& q) {
         auto gStatus = s.Slot<DCM_status_fn>(DCM_SLOT_G_STATUS);
         auto dStatus = s.Slot<DCM_status_fn>(DCM_SLOT_D_STATUS);
         auto pStatus = s.Slot<DCM_status_fn>(DCM_SLOT_P_STATUS);
-        for (std::size_t i = 0; i < comps.size(); ++i) {
-            if (!scope[i]) continue;
-            Component& c = comps[i];
-            if (outcomes[i].refused) {
+        for (std::size_t k = 0; k < inScope.size(); ++k) {
+            Component& c = comps[inScope[k]];
+            if (outcomes[k].refused) {
                 for (Var* v : c.vars)
                     if (v->status == 3) pStatus(sys, 3, v->parameter);
                 continue;
@@ -375,11 +385,15 @@ int Run(System& s, const Request& q) {
             for (Var* v : c.vars) v->fresh = false;
             for (Eqn* e : c.eqns) e->fresh = false;
         }
-        for (Geom* g : fixedGeoms) {
-            if (q.kind != RunKind::Full && !g->fresh) continue;
-            g->status = 2;
-            g->fresh = false;
-            gStatus(sys, 2, g->entity);
+        if (scanFresh) {
+            for (Geom* g : cache->fixedGeoms) {
+                if (q.kind != RunKind::Full && !g->fresh) continue;
+                g->status = 2;
+                g->fresh = false;
+                gStatus(sys, 2, g->entity);
+            }
+            // Components whose equation was refused stay fresh for the next re-evaluation.
+            s.freshPending = refused;
         }
     } catch (...) {
         return 3;

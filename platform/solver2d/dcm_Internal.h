@@ -26,4 +26,13 @@ void ReadVar(System& s, Var& v);
 // equations); fixed geometry joins none and is listed apart. Sets Var::unknown.
 void BuildComponents(System& s, std::vector<Component>& comps, std::vector<Geom*>& fixedGeoms);
 
+// The split of the evaluations, rebuilt only when the structure changed; Node::comp gives
+// each free geometry's component.
+struct ComponentCache {
+    std::uint64_t structure = ~std::uint64_t{0};
+    std::vector<Component> comps;
+    std::vector<Geom*> fixedGeoms;
+};
+ComponentCache& CachedComponents(System& s);
+
 } // namespace dcm

@@ -23,6 +23,7 @@ struct Var;
 struct Eqn;
 struct Param;
 class System;
+struct ComponentCache;
 
 } // namespace dcm
 
@@ -36,6 +37,7 @@ struct DCM_node_t {
     int col = -1;  // scratch of one solve: first column of the node's unknowns, -1 for none
     int mark = 0;  // scratch of one solve: the component the node belongs to (0 none)
     int hold = 0;  // scratch of one solve: 1 weighted (listed by the caller), 2 pinned
+    int comp = -1; // the component of the cached split (ComponentCache), -1 for none
     bool fresh = true;          // added or changed since it was last solved
     std::uint64_t savedIn = 0;  // the evaluation whose undo journal holds this node
     virtual ~DCM_node_t() = default;
@@ -155,6 +157,15 @@ public:
     std::vector<Mask> masks;    // automatic dimension masks waiting for DCM_autodimension
     int searching = 0;
     std::uint64_t generation = 0; // counts evaluations and drags (the undo journal's key)
+    // Counts changes of structure (nodes added or erased, fixing, links): the split into
+    // components is kept while it stays, so that a re-evaluation costs what its components do.
+    std::uint64_t structure = 0;
+    bool freshPending = true;   // some node may be fresh: re-evaluations look for them
+    std::shared_ptr<ComponentCache> cache;
+    void Changed() {
+        ++structure;
+        freshPending = true;
+    }
 
     template <class N> N* Find(DCM_node_t* n, NodeType type) const {
         if (n == nullptr || live.count(n) == 0 || n->type != type) return nullptr;
@@ -166,12 +177,14 @@ public:
         n->serial = nextSerial++;
         N* raw = n.get();
         live.insert(raw);
+        Changed();
         nodes.push_back(std::move(n));
         return raw;
     }
     void Kill(DCM_node_t* n) {
         n->alive = false;
         live.erase(n);
+        Changed();
     }
     template <class F> F Slot(int i) const { return reinterpret_cast<F>(table.slot[i]); }
 };

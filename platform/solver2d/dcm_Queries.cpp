@@ -13,6 +13,7 @@ void Reset(System& s) {
     // The nodes stay; what the solver learnt from solving goes: its copy of the values, the
     // senses, its own help values and the statuses. The next evaluation reads everything anew.
     s.journal.clear();
+    s.Changed();
     for (auto& n : s.nodes) {
         if (!n->alive) continue;
         n->fresh = true;
