@@ -29,8 +29,9 @@
 //
 // Status codes handed to the callbacks:
 //   geometry (slot 30): 0 under-defined, 1 well-defined, 2 fixed, 3 over-defined (its component
-//                       has no solution: inconsistent relations), 4 not solved yet (never
-//                       evaluated), 5 over-defined because a parameter equation was refused.
+//                       has no solution: inconsistent relations). A component whose parameter
+//                       equation was refused is left as it was: no move and no status but the
+//                       parameter's.
 //   relation (slot 32): 0 satisfied, 9 redundant and consistent (depends on relations added
 //                       before it and holds), 1 redundant and inconsistent (depends on relations
 //                       added before it and does not hold: the relation added last of a

@@ -238,10 +238,19 @@ Analysis Analyse(const Component& c, const std::vector<int>& ji, const std::vect
     }
     // Large components: QR of J^T with the columns (rows of J) kept in their order, so that
     // what the factorisation sets aside as dependent are the later rows of a dependent set.
+    // The unknowns (rows of J^T) are ordered by the first row of J that touches them: which
+    // rows are dependent does not change, and the factors of a chain stay banded.
+    std::vector<int> first(n, m);
+    for (std::size_t k = 0; k < jv.size(); ++k) first[jj[k]] = std::min(first[jj[k]], ji[k]);
+    std::vector<int> order(n);
+    for (int j = 0; j < n; ++j) order[j] = j;
+    std::stable_sort(order.begin(), order.end(), [&](int x, int y) { return first[x] < first[y]; });
+    std::vector<int> place(n);
+    for (int j = 0; j < n; ++j) place[order[j]] = j;
     std::vector<Eigen::Triplet<double>> t;
     t.reserve(jv.size());
     for (std::size_t k = 0; k < jv.size(); ++k)
-        if (norm[ji[k]] >= 1e-300) t.emplace_back(jj[k], ji[k], jv[k] / norm[ji[k]]);
+        if (norm[ji[k]] >= 1e-300) t.emplace_back(place[jj[k]], ji[k], jv[k] / norm[ji[k]]);
     SpMat Jt(n, m);
     Jt.setFromTriplets(t.begin(), t.end());
     Jt.makeCompressed();
@@ -255,18 +264,40 @@ Analysis Analyse(const Component& c, const std::vector<int>& ji, const std::vect
     for (int i = 0; i < m; ++i)
         if (norm[i] < 1e-300) a.dependent[i] = 1;
     if (determined) {
-        // A column is determined when its unit vector lies in the span of the first `rank`
-        // columns of Q: the rest of Q^T e_j vanishes.
-        constexpr int kBlock = 64;
-        for (int j0 = 0; j0 < n; j0 += kBlock) {
-            const int w = std::min(kBlock, n - j0);
-            Eigen::MatrixXd E = Eigen::MatrixXd::Zero(n, w);
-            for (int k = 0; k < w; ++k) E(j0 + k, k) = 1.0;
-            Eigen::MatrixXd QtE = qr.matrixQ().transpose() * E;
-            for (int k = 0; k < w; ++k) {
-                const double rest = QtE.col(k).tail(n - a.rank).squaredNorm();
-                a.determined[j0 + k] = rest < 1e-8 ? 1 : 0;
+        // A column is determined when every direction the rows leave free keeps it still: the
+        // null space of J, from a rank-revealing QR of J itself (J P = Q R, R = [R1 R2], null
+        // vectors P [-R1^-1 R2; I]), has a zero in its row. The free directions are few where
+        // this matters (well-defined parts), so the triangular solves stay cheap.
+        std::vector<Eigen::Triplet<double>> tj;
+        tj.reserve(jv.size());
+        for (std::size_t k = 0; k < jv.size(); ++k)
+            if (norm[ji[k]] >= 1e-300) tj.emplace_back(ji[k], jj[k], jv[k] / norm[ji[k]]);
+        SpMat J(m, n);
+        J.setFromTriplets(tj.begin(), tj.end());
+        J.makeCompressed();
+        Eigen::SparseQR<SpMat, Eigen::COLAMDOrdering<int>> qj;
+        qj.setPivotThreshold(kRankThreshold);
+        qj.compute(J);
+        if (qj.info() != Eigen::Success) throw Breakdown{};
+        const int r = static_cast<int>(qj.rank());
+        const auto& perm = qj.colsPermutation().indices();
+        if (r >= n) {
+            a.determined.assign(n, 1);
+        } else {
+            const SpMat R = qj.matrixR();
+            const SpMat R1 = R.topLeftCorner(r, r);
+            const Eigen::MatrixXd R2 = Eigen::MatrixXd(R.block(0, r, r, n - r));
+            Eigen::MatrixXd X = R1.triangularView<Eigen::Upper>().solve(R2);
+            // Null vector k: -X(:, k) on the pivot columns, 1 on deferred column k; scaled to
+            // unit length so that one threshold serves.
+            Eigen::VectorXd scale(n - r);
+            for (int k = 0; k < n - r; ++k) scale[k] = 1.0 / std::sqrt(1.0 + X.col(k).squaredNorm());
+            for (int i = 0; i < r; ++i) {
+                double biggest = 0;
+                for (int k = 0; k < n - r; ++k) biggest = std::max(biggest, std::fabs(X(i, k)) * scale[k]);
+                a.determined[perm[i]] = biggest < 1e-7 ? 1 : 0;
             }
+            for (int k = r; k < n; ++k) a.determined[perm[k]] = 0;
         }
     }
     return a;
@@ -336,9 +367,11 @@ bool Solve(System& s, Component& c, const std::vector<char>& excluded, double to
                 y = ldlt.solve(rk);
             }
             const Eigen::VectorXd step = -(JW.transpose() * y);
-            bool finite = step.allFinite();
-            if (finite) {
-                for (int j = 0; j < n; ++j) *c.column[j] = start[j] + step[j];
+            // Shortened steps are tried before more damping: along a long chain a full step
+            // overshoots where a shorter one in the same direction still gains.
+            const bool finite = step.allFinite();
+            for (double alpha = 1.0; finite && !accepted && alpha >= 0.25; alpha *= 0.5) {
+                for (int j = 0; j < n; ++j) *c.column[j] = start[j] + alpha * step[j];
                 double trialInf = 0;
                 double trialCost = 0;
                 bool refused = false;
@@ -354,11 +387,13 @@ bool Solve(System& s, Component& c, const std::vector<char>& excluded, double to
                     accepted = true;
                     cost = trialCost;
                     inf = trialInf;
-                    lambda = lambda > 0 ? lambda / 10 : 0;
-                    if (lambda < 1e-12 * diagMax) lambda = 0;
-                    break;
+                    if (alpha == 1.0) {
+                        lambda = lambda > 0 ? lambda / 10 : 0;
+                        if (lambda < 1e-12 * diagMax) lambda = 0;
+                    }
                 }
             }
+            if (accepted) break;
             for (int j = 0; j < n; ++j) *c.column[j] = start[j];
             lambda = lambda > 0 ? lambda * 10 : 1e-6 * diagMax;
             if (lambda > 1e10 * diagMax) return false;

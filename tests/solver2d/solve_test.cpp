@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "solver2d_model.h"
 
@@ -114,6 +115,43 @@ TEST(Rectangle, FarFromTheOriginSolvesAsNearIt) {
         EXPECT_NEAR(3, Model::Dist(*r.p[1], *r.p[2]), 1e-6 * (1 + far / 1e3)) << far;
         EXPECT_NEAR(0, Model::Side(*r.l[2], r.p[2]->x, r.p[2]->y), 1e-6 * (1 + far / 1e3));
         EXPECT_EQ(0, m.Balance());
+    }
+}
+
+// A chain long enough for the sparse factorisations: lengths and angles, the first point fixed.
+// Free, it turns about that point (one freedom, every other point under-defined); with its
+// first segment's direction fixed, everything is well-defined and a repeated angle is redundant.
+TEST(Chain, LongComponentsGiveTheSameStatusesAsShortOnes) {
+    for (const bool anchored : {false, true}) {
+        Model m;
+        const int n = 60;
+        std::vector<Ent*> pts, lines;
+        for (int i = 0; i <= n; ++i) pts.push_back(&m.Point(i * 0.9, 0.05 * (i % 3)));
+        DCM_fix(m.sys, pts[0]->node);
+        for (int i = 0; i < n; ++i) {
+            lines.push_back(&m.Line(i * 0.9 + 0.45, 0, 1, 0.02 * (i % 2)));
+            m.Relate(6, 0, {pts[i], lines[i]});
+            m.Relate(6, 0, {pts[i + 1], lines[i]});
+            m.Relate(0, 1, {pts[i], pts[i + 1]});
+            if (i > 0) m.Relate(1, 0.1, {lines[i - 1], lines[i]});
+        }
+        Rel* again = nullptr;
+        if (anchored) {
+            Ent& axis = m.Line(0, -3, 1, 0);
+            DCM_fix(m.sys, axis.node);
+            m.Relate(4, 0, {lines[0], &axis});
+            again = &m.Relate(1, 0.1, {lines[4], lines[5]});
+        }
+        ASSERT_EQ(0, m.Evaluate()) << anchored;
+        EXPECT_EQ(anchored ? 0 : 1, m.Balance());
+        EXPECT_NEAR(1, Model::Dist(*pts[n - 1], *pts[n]), kTol);
+        for (int i = 1; i <= n; ++i) {
+            if (anchored) EXPECT_TRUE(WD(pts[i]->status)) << i;
+            else EXPECT_TRUE(UD(pts[i]->status)) << i;
+        }
+        if (again != nullptr) {
+            EXPECT_EQ(9, again->status);
+        }
     }
 }
 
