@@ -54,10 +54,7 @@ int Balance(System& s, int* freedom, int* redundant, int* overdefined) {
     kept.swap(s.journal);
     int f = 0, red = 0, over = 0;
     try {
-        std::vector<Component> comps;
-        std::vector<Geom*> fixedGeoms;
-        BuildComponents(s, comps, fixedGeoms);
-        for (Component& c : comps) {
+        for (Component& c : CachedComponents(s).comps) {
             for (Geom* g : c.geoms) {
                 g->hold = 0;
                 if (!g->read && g->kind != kSpline) ReadGeom(s, *g);
