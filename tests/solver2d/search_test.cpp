@@ -109,6 +109,34 @@ TEST(AutoConstrain, RunsAreDeterministic) {
     }
 }
 
+// The search's callbacks may add nodes, help parameters and fix them; what they add takes part
+// in the next evaluation.
+TEST(AutoConstrain, CallbacksMayAddNodesAndHelpParametersWhileTheSearchRuns) {
+    Model m;
+    Ent& a = m.Point(1, 0);
+    m.Point(1.0002, 0);
+    Ent& c = m.Circle(0, 0, 1);
+    DCM_fix(m.sys, c.node);
+    const double quarter = std::acos(-1.0) / 2;
+    Rel* on = nullptr;
+    m.onProposal = [&](Model::Proposal&) {
+        on = &m.Relate(6, 0, {&c, &a});
+        on->help[0] = quarter;
+        DCM_node h = DCM_parameter_node(m.sys, 0, c.node, on->node);
+        ASSERT_NE(nullptr, h);
+        EXPECT_EQ(0, DCM_fix_p(m.sys, h));
+    };
+    std::vector<DCM_node> nodes = {m.ents[0].node, m.ents[1].node};
+    ASSERT_EQ(0, DCM_autoconstrain(m.sys, 1e-3, 0.01, 0x01, 0, 0, nodes.data(), 2, 0, 0, 0, 0, 0,
+                                   0, 0, 0));
+    ASSERT_EQ(1u, m.proposals.size());
+    ASSERT_NE(nullptr, on);
+    ASSERT_EQ(0, m.Evaluate());
+    EXPECT_NEAR(0, a.x, kTol);
+    EXPECT_NEAR(1, a.y, kTol);
+    EXPECT_NEAR(0, Model::Dist(m.ents[0], m.ents[1]), kTol);
+}
+
 // A rectangle with one side on a fixed direction and a fixed corner: two freedoms left.
 struct Open {
     Model m;

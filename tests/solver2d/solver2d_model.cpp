@@ -138,6 +138,7 @@ int Pair(int kind, void*, void*, void* a, void* b, void*, void*, double, double)
     Model& m = *ModelOf(a);
     m.proposals.push_back({kind, false, 0, {&E(a), &E(b)}});
     Create(m, kind, &E(a), &E(b), 0);
+    if (m.onProposal) m.onProposal(m.proposals.back());
     return 0;
 }
 double Weight(int kind, double value, void* a, void* b) {

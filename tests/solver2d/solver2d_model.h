@@ -76,6 +76,7 @@ struct Model {
     std::vector<Proposal> proposals;
     std::function<double(int, double, Ent*, Ent*)> weight;
     bool create = true;
+    std::function<void(Proposal&)> onProposal; // runs inside the search's callback
 
     Model();
     ~Model();
