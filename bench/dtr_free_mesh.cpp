@@ -14,6 +14,7 @@
 // an angle below 30 degrees, the meshed area against the true one (relative) and the peak memory
 // (bytes per triangle; the outside programs' whole peak, ours the rise of this process's peak).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -128,7 +129,11 @@ long PeakBytes() {
         if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6) * 1024L;
     return 0;
 }
-void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// Memory freed by an earlier run goes back to the system first, so that the rise is this run's.
+void ResetPeak() {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 void Report(benchmark::State& state, const Result& res, double seconds, double peakBytes) {
     const double triangles = static_cast<double>(res.triangles);

@@ -105,8 +105,24 @@ int tri_MeshRefiner::FanStart(int node, bool& closed) const {
 
 void tri_MeshRefiner::Fan(int node, std::vector<int>& elems, bool& closed) const {
     elems.clear();
-    const int start = FanStart(node, closed);
     const int limit = TriMesh()->ElementArrayLength() + 1;
+    // Most nodes are surrounded: one walk forward from the parent element comes back to it, and
+    // that is the fan FanStart would give. A walk that meets the boundary starts again from the
+    // backward boundary element.
+    const int parent = m_Mesh->ParentElem(node);
+    if (parent < 0) UnexpectedMeshError(__LINE__);
+    for (int steps = 0, cur = parent; steps <= limit; ++steps) {
+        elems.push_back(cur);
+        const int nb = m_Mesh->AdjElem(cur, Pos(node, cur));
+        if (nb == parent) {
+            closed = true;
+            return;
+        }
+        if (nb < 0) break;
+        cur = nb;
+    }
+    elems.clear();
+    const int start = FanStart(node, closed);
     int cur = start;
     for (int steps = 0; steps <= limit; ++steps) {
         elems.push_back(cur);
@@ -118,7 +134,8 @@ void tri_MeshRefiner::Fan(int node, std::vector<int>& elems, bool& closed) const
 }
 
 void tri_MeshRefiner::Neighbours(int node, std::vector<int>& nodes, bool& closed) const {
-    std::vector<int> elems;
+    // A buffer kept between calls: smoothing asks for the neighbours of every node.
+    std::vector<int>& elems = m_NeighbourFan;
     Fan(node, elems, closed);
     nodes.clear();
     for (int e : elems) nodes.push_back(ElemNode(e, (Pos(node, e) + 1) % 3));
