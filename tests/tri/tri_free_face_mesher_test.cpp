@@ -12,6 +12,8 @@
 #include "fixtures/dtr_faces.h"
 #include "fixtures/gml_plain_model.h"
 #include "fixtures/mut_face_bodies.h"
+#include "app/mem/mem_Alloc.h"
+#include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "tri/impl/tri_FreeFaceMesher.h"
@@ -138,6 +140,42 @@ TEST(TriFreeFaceMesher, SagLimitBringsNodesCloserOnTightCurves) {
     }
     EXPECT_GE(around, 4);
     EXPECT_TRUE(f.up == 0 || f.down == 0);
+}
+
+TEST(TriFreeFaceMesher, SeedsOfAnEdgeAreItsNodes) {
+    auto square = gml_fixtures::FirstFaceOf(SquareWithHoles({}));
+    ASSERT_NE(square.face, nullptr);
+    // The side y = -5, seeded more densely towards x = -5.
+    const gml_CoedgeGI* bottom = nullptr;
+    int count = 0;
+    gml_CoedgeGI** coedges = square.face->Coedges(count);
+    for (int i = 0; i < count; ++i) {
+        gsl_Point mid;
+        coedges[i]->EvaluateMidPoint(mid);
+        if (std::fabs(mid.Y() + 5.0) < 1e-9) bottom = coedges[i];
+    }
+    if (coedges) mem_Free(coedges);
+    ASSERT_NE(bottom, nullptr);
+    std::vector<gsl_Point> seeds;
+    for (int j = 7; j >= 1; --j) seeds.emplace_back(-5.0 + 10.0 * (j / 8.0) * (j / 8.0), -5.0, 0.0);
+    tri_FreeFaceMesher mesher(square.face);
+    mesher.SetSeeds(bottom, seeds);
+    std::string why;
+    ASSERT_TRUE(mesher.Mesh(1.0, why)) << why;
+    std::vector<double> xs;
+    for (std::size_t i = 0; i < mesher.Nodes().size(); ++i)
+        if (std::fabs(mesher.Nodes()[i].Y() + 5.0) < 1e-9) xs.push_back(mesher.Nodes()[i].X());
+    std::sort(xs.begin(), xs.end());
+    ASSERT_EQ(xs.size(), seeds.size() + 2);
+    EXPECT_NEAR(xs.front(), -5.0, 1e-9);
+    EXPECT_NEAR(xs.back(), 5.0, 1e-9);
+    for (std::size_t j = 1; j + 1 < xs.size(); ++j) EXPECT_NEAR(xs[j], -5.0 + 10.0 * (j / 8.0) * (j / 8.0), 1e-9);
+    // The other sides keep equal arcs at the size.
+    const Facts f = Measure(mesher, 2);
+    EXPECT_EQ(static_cast<int>(f.boundary.size()), 8 + 30);
+    EXPECT_TRUE(f.up == 0 || f.down == 0);
+    // The corner at (-5, -5) joins a side of 0.16 to one of 1 (both fixed): no 30 degrees there.
+    EXPECT_GE(f.smallest, 15.0);
 }
 
 TEST(TriFreeFaceMesher, HalfCylinderNodesLieOnTheSurface) {

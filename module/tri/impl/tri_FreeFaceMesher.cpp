@@ -110,7 +110,9 @@ double ParamAlong(const gml_CoedgeGI* c, double lo, double hi, double length, do
 
 class Road {
 public:
-    Road(const gml_FaceGI* face, double size, double sag) : m_Face(face), m_Size(size), m_Sag(sag) {}
+    using SeedMap = std::unordered_map<const gml_CoedgeGI*, std::vector<gsl_Point>>;
+    Road(const gml_FaceGI* face, double size, double sag, const SeedMap* seeds)
+        : m_Face(face), m_Size(size), m_Sag(sag), m_Seeds(seeds) {}
 
     bool Run(std::vector<gsl_Point>& nodes, std::vector<std::array<int, 3>>& triangles, std::vector<char>& boundary,
              std::string& why) {
@@ -152,6 +154,7 @@ private:
     const gml_FaceGI* m_Face;
     double m_Size;
     double m_Sag;
+    const SeedMap* m_Seeds;
     double m_VirtualSize = 0.0;
     Plane m_Plane;
     std::unique_ptr<btr_Mesh> m_Mesh;
@@ -310,6 +313,30 @@ private:
         return true;
     }
 
+    // Where the nodes of a chain go, as arc lengths from its start (from 0 to the total): at the
+    // seeds given for the edge, else at equal arcs about the size apart, closer where a chord of
+    // the size would sag past the limit (a chord l of a circle of radius r sags l^2 / (8 r)).
+    std::vector<double> Places(const gml_CoedgeGI* c, double start, double total, double curvature) const {
+        std::vector<double> places{0.0};
+        const auto given = m_Seeds->find(c);
+        if (given != m_Seeds->end()) {
+            for (const gsl_Point& p : given->second) {
+                const double t = c->EvaluateParameter(p);
+                const double s = c->EdgeLength(std::min(start, t), std::max(start, t));
+                if (s > 1e-9 * total && s < (1.0 - 1e-9) * total) places.push_back(s);
+            }
+            std::sort(places.begin(), places.end());
+            places.push_back(total);
+            return places;
+        }
+        int n = std::max(1, static_cast<int>(std::lround(total / m_Size)));
+        if (curvature > 0.0 && m_Sag > 0.0)
+            n = std::max(n, static_cast<int>(std::ceil(total / std::sqrt(8.0 * m_Sag * m_Size / curvature))));
+        for (int j = 1; j < n; ++j) places.push_back(total * j / n);
+        places.push_back(total);
+        return places;
+    }
+
     bool Chain(dtr_Triang2D& t, const gml_CoedgeGI* c, std::vector<Piece>& pieces, std::string& why) {
         if (!Order(t, pieces)) {
             why = "the triangulation's boundary sides on an edge do not form one chain";
@@ -330,19 +357,34 @@ private:
         }
         const double total = along.back();
         if (!(total > 0.0)) return true;
-        // A chord of length l on a circle of radius r sags l^2 / (8 r).
-        int n = std::max(1, static_cast<int>(std::lround(total / m_Size)));
-        if (curvature > 0.0 && m_Sag > 0.0)
-            n = std::max(n, static_cast<int>(std::ceil(total / std::sqrt(8.0 * m_Sag * m_Size / curvature))));
-        const double step = total / n;
-        const double size = m_VirtualSize * step / m_Size;
-        for (int node : {nodes.front(), nodes.back()}) Record(node, m_OnCurve[static_cast<std::size_t>(node)], size);
+        const std::vector<double> places = Places(c, param.front(), total, curvature);
+        const int n = static_cast<int>(places.size()) - 1;
+        const double scale = m_VirtualSize / m_Size;
+        // The virtual size at place j: the shorter of its two spacings.
+        auto sizeAt = [&](int j) {
+            const double before = j > 0 ? places[j] - places[j - 1] : places[1] - places[0];
+            const double after = j < n ? places[j + 1] - places[j] : places[n] - places[n - 1];
+            return scale * std::min(before, after);
+        };
+        // The last place at or before s, the first at or after it, the nearest.
+        auto below = [&](double x) {
+            return std::max(0, static_cast<int>(std::upper_bound(places.begin(), places.end(), x) - places.begin()) - 1);
+        };
+        auto above = [&](double x) {
+            return static_cast<int>(std::lower_bound(places.begin(), places.end(), x) - places.begin());
+        };
+        auto nearest = [&](double x) {
+            const int j = below(x);
+            return j < n && places[j + 1] - x < x - places[j] ? j + 1 : j;
+        };
+        Record(nodes.front(), m_OnCurve[static_cast<std::size_t>(nodes.front())], sizeAt(0));
+        Record(nodes.back(), m_OnCurve[static_cast<std::size_t>(nodes.back())], sizeAt(n));
         double periodU = 0.0, periodV = 0.0;
         if (!m_Face->ParamPeriodU(periodU)) periodU = 0.0;
         if (!m_Face->ParamPeriodV(periodV)) periodV = 0.0;
-        // The place of seed j on the curve and in the virtual plane.
+        // The place of node j on the curve and in the virtual plane.
         auto seed = [&](int j, gsl_Point& at, gsl_Point& plane) {
-            const double s = j * step;
+            const double s = places[static_cast<std::size_t>(j)];
             std::size_t k = static_cast<std::size_t>(std::upper_bound(along.begin(), along.end(), s) - along.begin());
             k = std::clamp<std::size_t>(k, 1, last) - 1;
             const double t0 = param[k], t1 = param[k + 1];
@@ -360,8 +402,8 @@ private:
             if (periodV > 0.0) v += periodV * std::round((ua.Y() + f * (ub.Y() - ua.Y()) - v) / periodV);
             plane = gsl_Point(m_Plane.X(u), m_Plane.Y(v), 0.0);
         };
-        // The triangulation's points inside the edge onto their nearest free seeds; one that
-        // cannot move there (a thin start triangle beside it) goes once the seeds around it are in.
+        // The triangulation's points inside the edge onto their nearest free places; one that
+        // cannot move there (a thin start triangle beside it) goes once the nodes around it are in.
         std::vector<int> seedOf(nodes.size(), -1);
         seedOf.front() = 0;
         seedOf.back() = n;
@@ -369,22 +411,23 @@ private:
         std::vector<int> stuck;
         int taken = 0;
         for (std::size_t i = 1; i + 1 < nodes.size(); ++i) {
-            const int j = std::max(static_cast<int>(std::lround(along[i] / step)), taken + 1);
+            const int j = std::max(nearest(along[i]), taken + 1);
+            const bool there = j < n && std::fabs(along[i] - places[j]) < 0.01 * (places[j + 1] - places[j - 1]);
             gsl_Point curve, plane;
-            if (j < n) seed(j, curve, plane);
-            if (j < n && (std::fabs(along[i] - j * step) < 0.01 * step || m_Refiner.MoveEdgeNode(nodes[i], &plane))) {
+            if (j < n && !there) seed(j, curve, plane);
+            if (j < n && (there || m_Refiner.MoveEdgeNode(nodes[i], &plane))) {
                 seedOf[i] = j;
-                at[i] = j * step;
+                at[i] = places[j];
                 taken = j;
-                Record(nodes[i], std::fabs(along[i] - j * step) < 0.01 * step ? m_OnCurve[static_cast<std::size_t>(nodes[i])] : curve, size);
+                Record(nodes[i], there ? m_OnCurve[static_cast<std::size_t>(nodes[i])] : curve, sizeAt(j));
             } else {
                 stuck.push_back(nodes[i]);
-                taken = std::max(taken, static_cast<int>(std::floor(along[i] / step)));
+                taken = std::max(taken, below(along[i]));
             }
         }
         for (std::size_t i = 0; i + 1 < nodes.size(); ++i) {
-            const int first = seedOf[i] >= 0 ? seedOf[i] + 1 : static_cast<int>(std::floor(at[i] / step)) + 1;
-            const int end = seedOf[i + 1] >= 0 ? seedOf[i + 1] - 1 : static_cast<int>(std::ceil(at[i + 1] / step)) - 1;
+            const int first = seedOf[i] >= 0 ? seedOf[i] + 1 : below(at[i]) + 1;
+            const int end = seedOf[i + 1] >= 0 ? seedOf[i + 1] - 1 : above(at[i + 1]) - 1;
             int prev = nodes[i];
             for (int j = first; j <= end; ++j) {
                 gsl_Point curve, plane;
@@ -395,7 +438,7 @@ private:
                     return false;
                 }
                 m_Refiner.SetFixedNode(node, true);
-                Record(node, curve, size);
+                Record(node, curve, sizeAt(j));
                 prev = node;
             }
         }
@@ -449,7 +492,7 @@ bool tri_FreeFaceMesher::Mesh(double size, std::string& why) {
         return false;
     }
     try {
-        Road road(m_Face, size, m_Sag);
+        Road road(m_Face, size, m_Sag, &m_Seeds);
         if (road.Run(m_Nodes, m_Triangles, m_OnBoundary, why)) return true;
     } catch (const uti_InterruptedException&) {
         m_Nodes.clear();
