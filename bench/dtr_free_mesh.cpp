@@ -17,6 +17,7 @@
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -191,12 +192,25 @@ bool OnPath(const char* program) {
     return false;
 }
 
+// The peak resident memory of a running process (bytes), 0 once it is gone.
+long PeakOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6) * 1024L;
+    return 0;
+}
+
 // Runs the program with its arguments (no shell), its output to /dev/null; the CPU seconds and
-// the peak memory (bytes) of the child. False when it could not run or failed.
+// the peak memory (bytes) of the child. False when it could not run or failed. The peak is read
+// from the running program: the kernel's own record of a child's peak starts from the copy of
+// this process the child was before it ran the program.
 bool RunChild(const std::vector<std::string>& args, double& seconds, double& peakBytes) {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) return false;
     const pid_t pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {
@@ -204,11 +218,24 @@ bool RunChild(const std::vector<std::string>& args, double& seconds, double& pea
         execvp(argv[0], argv.data());
         _exit(127);
     }
+    // The pipe closes when the child has run the program (or failed to).
+    close(ready[1]);
+    char byte = 0;
+    while (read(ready[0], &byte, 1) > 0) {
+    }
+    close(ready[0]);
     int status = 0;
     rusage use{};
-    if (wait4(pid, &status, 0, &use) != pid) return false;
+    long peak = 0;
+    for (;;) {
+        const pid_t done = wait4(pid, &status, WNOHANG, &use);
+        if (done == pid) break;
+        if (done < 0) return false;
+        peak = std::max(peak, PeakOf(pid));
+        usleep(1000);
+    }
     seconds = use.ru_utime.tv_sec + 1e-6 * use.ru_utime.tv_usec + use.ru_stime.tv_sec + 1e-6 * use.ru_stime.tv_usec;
-    peakBytes = static_cast<double>(use.ru_maxrss) * 1024.0;
+    peakBytes = static_cast<double>(peak);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
