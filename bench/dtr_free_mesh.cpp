@@ -1,51 +1,59 @@
-// Free triangle meshing of a planar face from the library's own steps: the face's conforming
-// Delaunay triangulation in its parameter plane (dtr_Triang2D: Triangable, Triangulate,
-// MakeMesh2D(1)) handed as a planar triangle mesh to the refiner, whose boundary gets nodes at
-// uniform spacing h on every boundary side (InsertExteriorEdgeNode), interior sizes h
-// (AssignSizesToInteriorNodes), then RefineMesh and SmoothAllInteriorNodes, and the result packed
-// (ComputeMappingsForMeshPacking and a packed connectivity array). One core.
+// Free triangle meshing of a planar face by the library's road (tri_FreeFaceMesher: the face's
+// conforming Delaunay triangulation, boundary nodes on the edges' curves at the element size,
+// refinement to that size, smoothing, packing), side by side with two stand-alone 2-D quality
+// meshers when they are on the PATH: `triangle -pq30a<area>` and `gmsh -2` with its Delaunay
+// algorithm, each run as a separate process on the same domain (their input written outside the
+// timing, their output read after it). A program that is missing is said so and skipped.
 //
-// Workloads: the square [-50, 50]^2 as a sheet, and the plate [-50, 50]^2 with a 3 x 3 grid of
-// round holes of radius 1.5 (its planar face with holes), at uniform size for about 10 000,
-// 100 000 and 1 000 000 triangles. The kernel builds the bodies outside the timing; the whole road
-// from the triangulation to the packed mesh is timed.
+// Workloads: the square [-50, 50]^2 as a sheet, and the plate [-50, 50]^2 with a 10 x 10 grid of
+// round holes of radius 1.5 (its planar face with holes), at uniform size for about 100 000 and
+// 1 000 000 triangles. The kernel builds the bodies outside the timing.
 //
-// Counters: triangles made, triangles per second, the smallest angle (degrees) and the share of
-// triangles with an angle below 30 degrees. For reference, Triangle 1.6 made 1.06 M triangles all
-// at least 30 degrees in 2.6 s (about 410 000 per second) where that was measured; neither it nor
-// another 2-D quality mesher is installed here, and Open CASCADE's BRepMesh has no target size on
-// planes, so no open engine runs side by side.
+// Counters: triangles made, triangles per second (on the process's CPU time for the outside
+// programs, on the benchmark's for ours), the smallest angle (degrees), the share of triangles with
+// an angle below 30 degrees, the meshed area against the true one (relative) and the peak memory
+// (bytes per triangle; the outside programs' whole peak, ours the rise of this process's peak).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <map>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
-#include "app/bme/bme_ElementClass.h"
-#include "app/bme/bme_ElementData.h"
 #include "app/gsl/gsl_Point.h"
-#include "dtr/impl/dtr_DelPoint.h"
-#include "dtr/impl/dtr_Triang2D.h"
 #include "fixtures/dtr_faces.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
-#include "msh/impl/msh_Mesh2D.h"
-#include "tri/impl/tri_MeshRefiner.h"
+#include "tri/impl/tri_FreeFaceMesher.h"
 
 namespace {
+
+constexpr int kHoles = 10;  // per side
+constexpr double kHoleRadius = 1.5;
 
 struct Face {
     std::unique_ptr<gml_GeometricModel> model;
     gml_FaceGI* face = nullptr;
     double area = 0.0;
+    bool holed = false;
 };
 
 Face FaceOf(cax_BODY body, bool holed, double area) {
     Face f;
+    f.holed = holed;
+    f.area = area;
     if (!body.body) return f;
     f.model = std::make_unique<gml_GeometricModel>(&body);
     const auto& faces = f.model->GetComps(FACE_TYPE);
@@ -56,7 +64,6 @@ Face FaceOf(cax_BODY body, bool holed, double area) {
             break;
         }
     }
-    f.area = area;
     return f;
 }
 
@@ -66,7 +73,8 @@ Face& Square() {
 }
 
 Face& Holed() {
-    static Face f = FaceOf(dtr_fixtures::HoledPlate(3), true, 1.0e4 - 9 * M_PI * 1.5 * 1.5);
+    static Face f =
+        FaceOf(dtr_fixtures::HoledPlate(kHoles), true, 1.0e4 - kHoles * kHoles * M_PI * kHoleRadius * kHoleRadius);
     return f;
 }
 
@@ -79,153 +87,356 @@ struct Result {
     long triangles = 0;
     double smallest = 180.0;
     double below30 = 0.0;
+    double areaError = 1.0;
     bool ok = false;
 };
 
 double Angle(const gsl_Point& a, const gsl_Point& b, const gsl_Point& c) {
-    const double ux = b.X() - a.X(), uy = b.Y() - a.Y(), vx = c.X() - a.X(), vy = c.Y() - a.Y();
-    return std::atan2(std::fabs(ux * vy - uy * vx), ux * vx + uy * vy) * 180.0 / M_PI;
+    const double ux = b.X() - a.X(), uy = b.Y() - a.Y(), uz = b.Z() - a.Z();
+    const double vx = c.X() - a.X(), vy = c.Y() - a.Y(), vz = c.Z() - a.Z();
+    const double cx = uy * vz - uz * vy, cy = uz * vx - ux * vz, cz = ux * vy - uy * vx;
+    return std::atan2(std::sqrt(cx * cx + cy * cy + cz * cz), ux * vx + uy * vy + uz * vz) * 180.0 / M_PI;
 }
 
-// The whole road on one face; the packed connectivity and coordinates land in `packed`/`coords`.
-bool MeshFace(const gml_FaceGI* face, double h, std::vector<std::array<int, 3>>& packed, std::vector<gsl_Point>& coords) {
-    dtr_Triang2D t(face, 40 * std::max(1, face->CoedgeCount()), false);
-    if (!t.Triangable()) return false;
-    t.Triangulate();
-    std::unique_ptr<msh_Mesh2D> m2(t.MakeMesh2D(1));
-    if (!m2) return false;
-    const bme_ElementData& data = m2->GetElementData();
-    if (data.GetNumClasses() < 1) return false;
-    const bme_ElementClass* cls = data.GetClass(0);
-
-    // The planar triangle mesh: node i is the triangulation's point i + 3 (the first three are the
-    // enclosing triangle's), read in double precision; every triangle counter-clockwise.
-    const int nodes = static_cast<int>(m2->GetNumNodes());
-    const int elems = static_cast<int>(cls->GetNumElems());
-    auto mesh = std::make_unique<btr_Mesh>(nodes, elems);
-    for (int i = 0; i < nodes; ++i) {
-        const dtr_DelPoint* p = t.GetDPoint(i + 3);
-        mesh->AddNode(new btr_Node(p->x(false), p->y(false), 0.0));
-    }
-    std::map<std::pair<int, int>, int> sideUse;
-    for (int e = 0; e < elems; ++e) {
-        const int* row = cls->GetElemConnectivity(static_cast<unsigned>(e));
-        std::array<int, 3> c{row[0], row[1], row[2]};
-        const gsl_Point &a = mesh->Node(c[0])->Coord(), &b = mesh->Node(c[1])->Coord(), &d = mesh->Node(c[2])->Coord();
-        if ((b.X() - a.X()) * (d.Y() - a.Y()) - (d.X() - a.X()) * (b.Y() - a.Y()) < 0.0) std::swap(c[1], c[2]);
-        mesh->AddElement(new btr_Element(c[0], c[1], c[2]));
-        for (int k = 0; k < 3; ++k) ++sideUse[{std::min(c[k], c[(k + 1) % 3]), std::max(c[k], c[(k + 1) % 3])}];
-    }
-    // Boundary sides in the direction their triangle runs them (region on the left).
-    std::vector<std::pair<int, int>> boundary;
-    for (int e = 0; e < elems; ++e) {
-        for (int k = 0; k < 3; ++k) {
-            const int a = mesh->NodeId(e, k), b = mesh->NodeId(e, (k + 1) % 3);
-            if (sideUse[{std::min(a, b), std::max(a, b)}] == 1) boundary.emplace_back(a, b);
-        }
-    }
-
-    tri_MeshRefiner r;
-    if (!r.Initialize(mesh.get(), true, nullptr)) return false;
-    for (const auto& s : boundary) {
-        r.SetNodeType(s.first, bgm_BOUNDARY_NODE);
-        r.SetNodeType(s.second, bgm_BOUNDARY_NODE);
-    }
-    for (const auto& s : boundary) {
-        r.SetFixedNode(s.first, true);
-        r.SetFixedNode(s.second, true);
-    }
-    for (const auto& s : boundary) {
-        const gsl_Point a = r.NodeCoord(s.first), b = r.NodeCoord(s.second);
-        const int steps = std::max(1, static_cast<int>(std::lround(a.GetDistance(b) / h)));
-        int prev = s.first;
-        for (int k = 1; k < steps; ++k) {
-            const double u = static_cast<double>(k) / steps;
-            const gsl_Point p(a.X() + u * (b.X() - a.X()), a.Y() + u * (b.Y() - a.Y()), 0.0);
-            prev = r.InsertExteriorEdgeNode(prev, s.second, &p);
-            if (prev < 0) return false;
-            r.SetFixedNode(prev, true);
-        }
-    }
-    for (int n = 0; n <= r.LastNode(); ++n)
-        if (r.Node(n) && r.BackgroundMesh()->NodeType(n) != bgm_INTERIOR_NODE) r.SetElemSize(n, h);
-    r.AssignSizesToInteriorNodes(h, false);
-    if (!r.RefineMesh(1000000)) return false;
-    r.SmoothAllInteriorNodes();
-
-    std::vector<int> nodeMap(static_cast<std::size_t>(r.LastNode() + 1));
-    std::vector<int> elemMap(static_cast<std::size_t>(r.LastElement() + 1));
-    r.ComputeMappingsForMeshPacking(nodeMap.data(), elemMap.data());
-    coords.assign(static_cast<std::size_t>(r.NumNodes()), gsl_Point(0, 0, 0));
-    for (int n = 0; n <= r.LastNode(); ++n)
-        if (r.Node(n) && nodeMap[n] >= 0) coords[static_cast<std::size_t>(nodeMap[n])] = r.NodeCoord(n);
-    packed.assign(static_cast<std::size_t>(r.NumElements()), {-1, -1, -1});
-    for (int e = 0; e <= r.LastElement(); ++e) {
-        if (!r.Element(e) || elemMap[e] < 0) continue;
-        auto& row = packed[static_cast<std::size_t>(elemMap[e])];
-        for (int k = 0; k < 3; ++k) row[k] = nodeMap[r.ElemNode(e, k)];
-    }
-    return true;
-}
-
+// The triangles' quality and their cover of the face: every triangle turned one way (the normal's
+// z of the planar faces here), their area summed against the true one.
 Result Measure(const std::vector<std::array<int, 3>>& packed, const std::vector<gsl_Point>& coords, double area) {
     Result out;
-    long below = 0;
+    long below = 0, up = 0, down = 0;
     double sum = 0.0;
     for (const auto& row : packed) {
-        if (row[0] < 0 || row[1] < 0 || row[2] < 0) return out;
+        for (int k = 0; k < 3; ++k)
+            if (row[k] < 0 || row[k] >= static_cast<int>(coords.size())) return out;
         const gsl_Point &a = coords[row[0]], &b = coords[row[1]], &c = coords[row[2]];
         const double s = 0.5 * ((b.X() - a.X()) * (c.Y() - a.Y()) - (c.X() - a.X()) * (b.Y() - a.Y()));
-        if (s <= 0.0) return out;  // an inverted or flat triangle
-        sum += s;
+        (s > 0.0 ? up : down) += 1;
+        sum += std::fabs(s);
         const double m = std::min({Angle(a, b, c), Angle(b, c, a), Angle(c, a, b)});
         out.smallest = std::min(out.smallest, m);
         if (m < 30.0) ++below;
     }
     out.triangles = static_cast<long>(packed.size());
     out.below30 = packed.empty() ? 0.0 : static_cast<double>(below) / static_cast<double>(packed.size());
-    // The packed triangles cover the face (chords of curved holes make the area slightly larger).
-    out.ok = !packed.empty() && std::fabs(sum - area) < 1e-3 * area;
+    out.areaError = std::fabs(sum - area) / area;
+    out.ok = !packed.empty() && (up == 0 || down == 0);
     return out;
 }
 
-void Run(benchmark::State& state, Face& face) {
+// This process's peak resident memory (bytes), after clearing it to the present use.
+long PeakBytes() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6) * 1024L;
+    return 0;
+}
+// Memory freed by an earlier run goes back to the system first, so that the rise is this run's.
+void ResetPeak() {
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+void Report(benchmark::State& state, const Result& res, double seconds, double peakBytes) {
+    const double triangles = static_cast<double>(res.triangles);
+    state.counters["triangles"] = triangles;
+    state.counters["triangles_per_second"] = seconds > 0.0 ? triangles / seconds : 0.0;
+    state.counters["smallest_angle_deg"] = res.smallest;
+    state.counters["share_below_30deg"] = res.below30;
+    state.counters["area_error"] = res.areaError;
+    state.counters["peak_bytes_per_triangle"] = triangles > 0.0 ? peakBytes / triangles : 0.0;
+}
+
+void Road(benchmark::State& state, Face& face) {
     if (face.face == nullptr) {
         state.SkipWithError("the kernel refused the face");
         return;
     }
     const double h = SizeFor(face.area, state.range(0));
     Result res;
+    double seconds = 0.0, peak = 0.0;
     for (auto _ : state) {
-        std::vector<std::array<int, 3>> packed;
-        std::vector<gsl_Point> coords;
-        const bool ok = MeshFace(face.face, h, packed, coords);
+        ResetPeak();
+        const long before = PeakBytes();
+        rusage r0{}, r1{};
+        getrusage(RUSAGE_SELF, &r0);
+        tri_FreeFaceMesher mesher(face.face);
+        std::string why;
+        const bool ok = mesher.Mesh(h, why);
+        getrusage(RUSAGE_SELF, &r1);
         state.PauseTiming();
         if (!ok) {
-            state.SkipWithError("the road failed");
+            state.SkipWithError(("the road failed: " + why).c_str());
             return;
         }
-        res = Measure(packed, coords, face.area);
+        seconds = (r1.ru_utime.tv_sec - r0.ru_utime.tv_sec) + 1e-6 * (r1.ru_utime.tv_usec - r0.ru_utime.tv_usec) +
+                  (r1.ru_stime.tv_sec - r0.ru_stime.tv_sec) + 1e-6 * (r1.ru_stime.tv_usec - r0.ru_stime.tv_usec);
+        peak = static_cast<double>(PeakBytes() - before);
+        res = Measure(mesher.Triangles(), mesher.Nodes(), face.area);
         state.ResumeTiming();
     }
     if (!res.ok) {
         state.SkipWithError("the packed mesh is not a valid cover of the face");
         return;
     }
-    const double triangles = static_cast<double>(res.triangles);
-    state.counters["triangles"] = triangles;
-    state.counters["triangles_per_second"] =
-        benchmark::Counter(triangles * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["smallest_angle_deg"] = res.smallest;
-    state.counters["share_below_30deg"] = res.below30;
+    Report(state, res, seconds, peak);
 }
 
-void BM_FreeMeshSquare(benchmark::State& state) { Run(state, Square()); }
-void BM_FreeMeshHoledSquare(benchmark::State& state) { Run(state, Holed()); }
+// --- the outside programs
+
+bool OnPath(const char* program) {
+    const char* path = std::getenv("PATH");
+    if (!path) return false;
+    std::stringstream dirs(path);
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+    return false;
+}
+
+// The peak resident memory of a running process (bytes), 0 once it is gone.
+long PeakOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6) * 1024L;
+    return 0;
+}
+
+// Runs the program with its arguments (no shell), its output to /dev/null; the CPU seconds and
+// the peak memory (bytes) of the child. False when it could not run or failed. The peak is read
+// from the running program: the kernel's own record of a child's peak starts from the copy of
+// this process the child was before it ran the program.
+bool RunChild(const std::vector<std::string>& args, double& seconds, double& peakBytes) {
+    std::vector<char*> argv;
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int ready[2];
+    if (pipe2(ready, O_CLOEXEC) != 0) return false;
+    const pid_t pid = fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        if (!std::freopen("/dev/null", "w", stdout)) _exit(127);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    // The pipe closes when the child has run the program (or failed to).
+    close(ready[1]);
+    char byte = 0;
+    while (read(ready[0], &byte, 1) > 0) {
+    }
+    close(ready[0]);
+    int status = 0;
+    rusage use{};
+    long peak = 0;
+    for (;;) {
+        const pid_t done = wait4(pid, &status, WNOHANG, &use);
+        if (done == pid) break;
+        if (done < 0) return false;
+        peak = std::max(peak, PeakOf(pid));
+        usleep(1000);
+    }
+    seconds = use.ru_utime.tv_sec + 1e-6 * use.ru_utime.tv_usec + use.ru_stime.tv_sec + 1e-6 * use.ru_stime.tv_usec;
+    peakBytes = static_cast<double>(peak);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string ScratchDir() {
+    char name[] = "/tmp/dtr_free_mesh_XXXXXX";
+    const char* dir = mkdtemp(name);
+    return dir ? std::string(dir) : std::string();
+}
+
+void RemoveDir(const std::string& dir) {
+    if (dir.empty()) return;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execlp("rm", "rm", "-rf", dir.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (pid > 0) waitpid(pid, &status, 0);
+}
+
+// The hole centres of the holed plate.
+std::vector<std::array<double, 2>> HoleCentres() {
+    std::vector<std::array<double, 2>> c;
+    const double pitch = 100.0 / kHoles;
+    for (int i = 0; i < kHoles * kHoles; ++i) c.push_back({-50 + pitch * (0.5 + i % kHoles), -50 + pitch * (0.5 + i / kHoles)});
+    return c;
+}
+
+// Triangle's planar straight-line graph: the square's sides and each circle divided at the size.
+void WritePoly(const std::string& file, bool holed, double h) {
+    std::vector<std::array<double, 2>> pts = {{-50, -50}, {50, -50}, {50, 50}, {-50, 50}};
+    std::vector<std::array<int, 2>> segs;
+    // The square's sides at the size too, as the road puts its nodes.
+    std::vector<std::array<double, 2>> outer;
+    const int per = std::max(1, static_cast<int>(std::lround(100.0 / h)));
+    for (int s = 0; s < 4; ++s)
+        for (int k = 0; k < per; ++k) {
+            const auto &a = pts[s], &b = pts[(s + 1) % 4];
+            const double f = static_cast<double>(k) / per;
+            outer.push_back({a[0] + f * (b[0] - a[0]), a[1] + f * (b[1] - a[1])});
+        }
+    pts = outer;
+    for (int i = 0; i < static_cast<int>(pts.size()); ++i) segs.push_back({i, (i + 1) % static_cast<int>(pts.size())});
+    const auto centres = holed ? HoleCentres() : std::vector<std::array<double, 2>>{};
+    const int around = std::max(8, static_cast<int>(std::lround(2 * M_PI * kHoleRadius / h)));
+    for (const auto& c : centres) {
+        const int first = static_cast<int>(pts.size());
+        for (int k = 0; k < around; ++k) {
+            const double a = 2 * M_PI * k / around;
+            pts.push_back({c[0] + kHoleRadius * std::cos(a), c[1] + kHoleRadius * std::sin(a)});
+            segs.push_back({first + k, first + (k + 1) % around});
+        }
+    }
+    std::ofstream out(file);
+    out.precision(17);
+    out << pts.size() << " 2 0 0\n";
+    for (std::size_t i = 0; i < pts.size(); ++i) out << i << ' ' << pts[i][0] << ' ' << pts[i][1] << '\n';
+    out << segs.size() << " 0\n";
+    for (std::size_t i = 0; i < segs.size(); ++i) out << i << ' ' << segs[i][0] << ' ' << segs[i][1] << '\n';
+    out << centres.size() << '\n';
+    for (std::size_t i = 0; i < centres.size(); ++i) out << i << ' ' << centres[i][0] << ' ' << centres[i][1] << '\n';
+}
+
+bool ReadTriangle(const std::string& stem, std::vector<std::array<int, 3>>& tris, std::vector<gsl_Point>& xy) {
+    std::ifstream nodes(stem + ".node"), elems(stem + ".ele");
+    long n = 0, dim = 0, attrs = 0, marks = 0;
+    if (!(nodes >> n >> dim >> attrs >> marks)) return false;
+    xy.assign(static_cast<std::size_t>(n), gsl_Point(0, 0, 0));
+    for (long i = 0; i < n; ++i) {
+        long id = 0;
+        double x = 0, y = 0, skip = 0;
+        nodes >> id >> x >> y;
+        for (long k = 0; k < attrs + marks; ++k) nodes >> skip;
+        xy[static_cast<std::size_t>(i)] = gsl_Point(x, y, 0);
+    }
+    long t = 0, corners = 0;
+    if (!(elems >> t >> corners >> attrs)) return false;
+    tris.resize(static_cast<std::size_t>(t));
+    for (long i = 0; i < t; ++i) {
+        long id = 0, skip = 0;
+        auto& row = tris[static_cast<std::size_t>(i)];
+        elems >> id >> row[0] >> row[1] >> row[2];
+        for (long k = 3; k < corners + attrs; ++k) elems >> skip;
+    }
+    return static_cast<bool>(elems);
+}
+
+void WriteGeo(const std::string& file, bool holed, double h) {
+    std::ofstream out(file);
+    out << "SetFactory(\"OpenCASCADE\");\nRectangle(1) = {-50, -50, 0, 100, 100};\n";
+    const auto centres = holed ? HoleCentres() : std::vector<std::array<double, 2>>{};
+    for (std::size_t i = 0; i < centres.size(); ++i)
+        out << "Disk(" << i + 2 << ") = {" << centres[i][0] << ", " << centres[i][1] << ", 0, " << kHoleRadius << "};\n";
+    if (!centres.empty()) out << "BooleanDifference{ Surface{1}; Delete; }{ Surface{2:" << centres.size() + 1 << "}; Delete; }\n";
+    out << "Mesh.Algorithm = 5;\nMesh.MeshSizeMin = " << h << ";\nMesh.MeshSizeMax = " << h << ";\n"
+        << "Mesh.MeshSizeFromCurvature = 0;\nMesh.MeshSizeExtendFromBoundary = 1;\n";
+}
+
+// Triangles of a version 2.2 mesh file.
+bool ReadMsh(const std::string& file, std::vector<std::array<int, 3>>& tris, std::vector<gsl_Point>& xy) {
+    std::ifstream in(file);
+    std::string line;
+    std::vector<long> index;  // node tag -> position
+    while (std::getline(in, line)) {
+        if (line == "$Nodes") {
+            long n = 0;
+            in >> n;
+            for (long i = 0; i < n; ++i) {
+                long tag = 0;
+                double x = 0, y = 0, z = 0;
+                in >> tag >> x >> y >> z;
+                if (tag >= static_cast<long>(index.size())) index.resize(static_cast<std::size_t>(tag) + 1, -1);
+                index[static_cast<std::size_t>(tag)] = static_cast<long>(xy.size());
+                xy.emplace_back(x, y, z);
+            }
+        } else if (line == "$Elements") {
+            long n = 0;
+            in >> n;
+            std::getline(in, line);
+            for (long i = 0; i < n; ++i) {
+                std::getline(in, line);
+                std::istringstream row(line);
+                long id = 0, type = 0, tags = 0, skip = 0;
+                row >> id >> type >> tags;
+                for (long k = 0; k < tags; ++k) row >> skip;
+                if (type != 2) continue;
+                long a = 0, b = 0, c = 0;
+                row >> a >> b >> c;
+                tris.push_back({static_cast<int>(index[a]), static_cast<int>(index[b]), static_cast<int>(index[c])});
+            }
+        }
+    }
+    return !tris.empty();
+}
+
+enum class Program { kTriangle, kGmsh };
+
+void Outside(benchmark::State& state, Face& face, Program program) {
+    const char* name = program == Program::kTriangle ? "triangle" : "gmsh";
+    if (!OnPath(name)) {
+        state.SkipWithError((std::string(name) + " is not on the PATH: no side-by-side figures").c_str());
+        return;
+    }
+    const double h = SizeFor(face.area, state.range(0));
+    const std::string dir = ScratchDir();
+    if (dir.empty()) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    Result res;
+    double seconds = 0.0, peak = 0.0;
+    bool ok = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<std::string> args;
+        std::string out;
+        if (program == Program::kTriangle) {
+            WritePoly(dir + "/d.poly", face.holed, h);
+            std::ostringstream area;
+            area.precision(10);
+            // Triangle's area bound is a largest area: its triangles average about 0.6 of it, so
+            // the bound is set for about as many triangles as the others make.
+            area << 1.6 * std::sqrt(3.0) / 4.0 * h * h;
+            args = {"triangle", "-pq30Qa" + area.str(), dir + "/d.poly"};
+        } else {
+            WriteGeo(dir + "/d.geo", face.holed, h);
+            out = dir + "/d.msh";
+            args = {"gmsh", "-2", "-nt", "1", "-format", "msh22", "-o", out, dir + "/d.geo"};
+        }
+        state.ResumeTiming();
+        ok = RunChild(args, seconds, peak);
+        state.PauseTiming();
+        std::vector<std::array<int, 3>> tris;
+        std::vector<gsl_Point> xy;
+        if (ok) ok = program == Program::kTriangle ? ReadTriangle(dir + "/d.1", tris, xy) : ReadMsh(out, tris, xy);
+        if (ok) res = Measure(tris, xy, face.area);
+        state.ResumeTiming();
+        if (!ok) break;
+    }
+    RemoveDir(dir);
+    if (!ok || !res.ok) {
+        state.SkipWithError((std::string(name) + " failed on the domain").c_str());
+        return;
+    }
+    Report(state, res, seconds, peak);
+}
+
+void BM_RoadSquare(benchmark::State& state) { Road(state, Square()); }
+void BM_RoadHoledSquare(benchmark::State& state) { Road(state, Holed()); }
+void BM_TriangleSquare(benchmark::State& state) { Outside(state, Square(), Program::kTriangle); }
+void BM_TriangleHoledSquare(benchmark::State& state) { Outside(state, Holed(), Program::kTriangle); }
+void BM_GmshSquare(benchmark::State& state) { Outside(state, Square(), Program::kGmsh); }
+void BM_GmshHoledSquare(benchmark::State& state) { Outside(state, Holed(), Program::kGmsh); }
 
 }  // namespace
 
-BENCHMARK(BM_FreeMeshSquare)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_FreeMeshHoledSquare)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RoadSquare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TriangleSquare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GmshSquare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RoadHoledSquare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_TriangleHoledSquare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_GmshHoledSquare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

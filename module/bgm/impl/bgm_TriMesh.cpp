@@ -141,14 +141,6 @@ bool bgm_TriMesh::Segment(int a, int b) const {
     return info && info->HasLinkedNode(std::max(a, b));
 }
 
-bgm_NodeInfo* bgm_TriMesh::NodeInfo(int n) const {
-    return n >= 0 && n < m_NodeInfo.length() ? m_NodeInfo.at(n) : nullptr;
-}
-
-bgm_TriElemInfo* bgm_TriMesh::ElemInfo(int e) const {
-    return e >= 0 && e < m_ElemInfo.length() ? m_ElemInfo.at(e) : nullptr;
-}
-
 int bgm_TriMesh::NodeIndexInElem(int n, int e) const {
     static const char* kMessage = "Mesh Error: invalid input to NodeIndexInElem()\n";
     if (n < 0 || e < 0 || e >= m_Mesh->ElementArrayLength() || !m_Mesh->Element(e)) MeshError(__LINE__, kMessage);
@@ -166,11 +158,7 @@ int bgm_TriMesh::ElementSide(int e, int adj) const {
     MeshError(__LINE__, kMessage);
 }
 
-int bgm_TriMesh::AdjElem(int e, int side) const {
-    const bgm_TriElemInfo* info = ElemInfo(e);
-    if (side < 0 || side > 2 || !info) MeshError(__LINE__, "\n\nERROR: No such element in AdjElem()\n");
-    return info->AdjElem(side);
-}
+void bgm_TriMesh::NoSuchElement(int line) const { MeshError(line, "\n\nERROR: No such element in AdjElem()\n"); }
 
 bgm_NodeType bgm_TriMesh::NodeType(int n) const {
     const bgm_NodeInfo* info = NodeInfo(n);
@@ -519,8 +507,19 @@ bgm_TriMesh::containment bgm_TriMesh::TestPointAgainstElementSide(int a, int b, 
                                                                   double& s) const {
     s = 0.0;
     const gsl_Point& pa = P(a);
-    const V3 u = Sub(P(b), pa);
-    const V3 m = Cross(u, Sub(P(c), pa));
+    const gsl_Point &pb = P(b), &pc = P(c);
+    if (m_Planar && pa.Z() == 0.0 && pb.Z() == 0.0 && pc.Z() == 0.0 && p->Z() == 0.0) {
+        // In the plane z = 0 (the free mesher's virtual plane) the same distance in two
+        // dimensions: the side's normal towards c is the turn of the side's direction.
+        const double ux = pb.X() - pa.X(), uy = pb.Y() - pa.Y();
+        const double turn = ux * (pc.Y() - pa.Y()) - uy * (pc.X() - pa.X());
+        if (turn == 0.0) return DEGENERATE;
+        const double cross = ux * (p->Y() - pa.Y()) - uy * (p->X() - pa.X());
+        s = (turn > 0.0 ? cross : -cross) / std::sqrt(ux * ux + uy * uy);
+        return s > 0.0 ? INSIDE : s < 0.0 ? OUTSIDE : ON_SIDE;
+    }
+    const V3 u = Sub(pb, pa);
+    const V3 m = Cross(u, Sub(pc, pa));
     if (Len(m) == 0.0) return DEGENERATE;
     V3 n = Cross(m, u);
     Unit(n);

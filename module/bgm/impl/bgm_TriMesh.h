@@ -68,12 +68,16 @@ public:
     void DeleteSegment(int a, int b);
     bool Segment(int a, int b) const;
 
-    // Queries.
-    bgm_NodeInfo* NodeInfo(int n) const;
-    bgm_TriElemInfo* ElemInfo(int e) const;
+    // Queries (the per-slot ones inline: the refiner asks them in its innermost loops).
+    bgm_NodeInfo* NodeInfo(int n) const { return n >= 0 && n < m_NodeInfo.length() ? m_NodeInfo.at(n) : nullptr; }
+    bgm_TriElemInfo* ElemInfo(int e) const { return e >= 0 && e < m_ElemInfo.length() ? m_ElemInfo.at(e) : nullptr; }
     int NodeIndexInElem(int n, int e) const;
     int ElementSide(int e, int adj) const;
-    int AdjElem(int e, int side) const;
+    int AdjElem(int e, int side) const {
+        const bgm_TriElemInfo* info = ElemInfo(e);
+        if (side < 0 || side > 2 || !info) NoSuchElement(__LINE__);
+        return info->AdjElem(side);
+    }
     bgm_NodeType NodeType(int n) const;
     bool InsideNode(int n) const;
     bool FixedNode(int n) const;
@@ -109,6 +113,7 @@ private:
     template <class Visit>
     bool WalkFan(int s, Visit&& visit) const;
     void OrientConsistently();
+    [[noreturn]] void NoSuchElement(int line) const;
     const gsl_Point& P(int n) const { return m_Mesh->Node(n)->Coord(); }
 
     btr_Mesh* m_Mesh;

@@ -105,8 +105,24 @@ int tri_MeshRefiner::FanStart(int node, bool& closed) const {
 
 void tri_MeshRefiner::Fan(int node, std::vector<int>& elems, bool& closed) const {
     elems.clear();
-    const int start = FanStart(node, closed);
     const int limit = TriMesh()->ElementArrayLength() + 1;
+    // Most nodes are surrounded: one walk forward from the parent element comes back to it, and
+    // that is the fan FanStart would give. A walk that meets the boundary starts again from the
+    // backward boundary element.
+    const int parent = m_Mesh->ParentElem(node);
+    if (parent < 0) UnexpectedMeshError(__LINE__);
+    for (int steps = 0, cur = parent; steps <= limit; ++steps) {
+        elems.push_back(cur);
+        const int nb = m_Mesh->AdjElem(cur, Pos(node, cur));
+        if (nb == parent) {
+            closed = true;
+            return;
+        }
+        if (nb < 0) break;
+        cur = nb;
+    }
+    elems.clear();
+    const int start = FanStart(node, closed);
     int cur = start;
     for (int steps = 0; steps <= limit; ++steps) {
         elems.push_back(cur);
@@ -118,7 +134,8 @@ void tri_MeshRefiner::Fan(int node, std::vector<int>& elems, bool& closed) const
 }
 
 void tri_MeshRefiner::Neighbours(int node, std::vector<int>& nodes, bool& closed) const {
-    std::vector<int> elems;
+    // A buffer kept between calls: smoothing asks for the neighbours of every node.
+    std::vector<int>& elems = m_NeighbourFan;
     Fan(node, elems, closed);
     nodes.clear();
     for (int e : elems) nodes.push_back(ElemNode(e, (Pos(node, e) + 1) % 3));
@@ -506,6 +523,22 @@ bool tri_MeshRefiner::Swap(int elemA, int elemB, int side, tri_swap_criterion cr
 
 bool tri_MeshRefiner::DelaunaySwappable(int node1, int node2, int node3, int node4) const {
     const gsl_Point &p1 = NodeCoord(node1), &p2 = NodeCoord(node2), &p3 = NodeCoord(node3), &p4 = NodeCoord(node4);
+    if (m_Planar && p1.Z() == 0.0 && p2.Z() == 0.0 && p3.Z() == 0.0 && p4.Z() == 0.0) {
+        // The same test in the plane z = 0 without normalising the four directions: the angles
+        // A at node1 and B at node3 from their dot and cross products, one square root in all.
+        const double ax = p2.X() - p1.X(), ay = p2.Y() - p1.Y(), bx = p4.X() - p1.X(), by = p4.Y() - p1.Y();
+        const double cx = p4.X() - p3.X(), cy = p4.Y() - p3.Y(), dx = p2.X() - p3.X(), dy = p2.Y() - p3.Y();
+        const double lengths = (ax * ax + ay * ay) * (bx * bx + by * by) * (cx * cx + cy * cy) * (dx * dx + dy * dy);
+        if (lengths > 0.0) {
+            const double dotA = ax * bx + ay * by, dotB = cx * dx + cy * dy;
+            if (dotA < 0.0 && dotB < 0.0) return true;
+            if (dotA >= 0.0 && dotB >= 0.0) return false;
+            const double crossA = ax * by - ay * bx, crossB = cx * dy - cy * dx;
+            if (crossA * crossB < 0.0) return true;
+            // sin(A + B) below -0.01.
+            return std::fabs(crossA) * dotB + std::fabs(crossB) * dotA < -0.01 * std::sqrt(lengths);
+        }
+    }
     const V3 u1 = Unit(Sub(p2, p1)), t1 = Unit(Sub(p4, p1)), u3 = Unit(Sub(p4, p3)), t3 = Unit(Sub(p2, p3));
     const double cosA = Dot(u1, t1), cosB = Dot(u3, t3);
     if (cosA < 0.0 && cosB < 0.0) return true;

@@ -202,4 +202,8 @@ private:
     static long s_Swaps;
     bool m_TrackActive = false;
     std::vector<int> m_Touched;
+    // Buffers of the hot paths (neighbours, insertion, node moves), kept between calls.
+    mutable std::vector<int> m_NeighbourFan;
+    std::vector<int> m_InsertFan;
+    std::vector<int> m_MoveFan;
 };

@@ -190,7 +190,7 @@ bool tri_MeshRefiner::TryInsertPoint(const gsl_Point* p, int elem, int sideNode1
     const int node = InsertPoint(p, e, size, false);
     if (node < 0) return false;
     MakeNodeOptimalByOppSwaps(node, tri_DELAUNAY);
-    std::vector<int> fan;
+    std::vector<int>& fan = m_InsertFan;
     bool closed = false;
     Fan(node, fan, closed);
     for (int f : fan) {
@@ -379,7 +379,7 @@ int tri_MeshRefiner::SplitElementInsertInteriorEdgeNode(int node1, int node2, in
 // --- moves
 
 bool tri_MeshRefiner::MoveEdgeNode(int node, const gsl_Point* p) {
-    std::vector<int> fan;
+    std::vector<int>& fan = m_MoveFan;
     bool closed = false;
     Fan(node, fan, closed);
     for (int e : fan) {
@@ -394,7 +394,7 @@ bool tri_MeshRefiner::MoveEdgeNode(int node, const gsl_Point* p) {
 bool tri_MeshRefiner::MoveInteriorNode(int node, const gsl_Point* p) {
     const gsl_Point old = NodeCoord(node);
     Node(node)->SetCoord(*p);
-    std::vector<int> fan;
+    std::vector<int>& fan = m_MoveFan;
     bool closed = false;
     Fan(node, fan, closed);
     for (int e : fan) {

@@ -1,0 +1,510 @@
+#include "tri/impl/tri_FreeFaceMesher.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+
+#include "app/gsl/gsl_Vector.h"
+#include "app/mem/mem_Alloc.h"
+#include "app/nex/nex_Exception.h"
+#include "app/uti/uti_InterruptedException.h"
+#include "dtr/impl/dtr_DelPoint.h"
+#include "dtr/impl/dtr_DelTri.h"
+#include "dtr/impl/dtr_Triang2D.h"
+#include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_FaceGI.h"
+#include "gml/impl/gml_VertexGI.h"
+#include "tri/impl/tri_MeshRefiner.h"
+
+namespace {
+
+// Refinement iterations: each advances the inserted points about one element from the boundary,
+// so far above the elements across any face.
+constexpr int kRefineIterations = 1000000;
+
+// The affine map between a face's parameters and its virtual plane: X = (u - Ou) * Su (the
+// unwrapping translate of a periodic face is part of u here), the same for every point.
+struct Plane {
+    double su = 1.0, sv = 1.0, ou = 0.0, ov = 0.0;
+    double U(double x) const { return x / su + ou; }
+    double V(double y) const { return y / sv + ov; }
+    double X(double u) const { return (u - ou) * su; }
+    double Y(double v) const { return (v - ov) * sv; }
+};
+
+// The unwrapped parameters of a triangulation point (what its virtual coordinates stand for).
+gsl_Point Unwrapped(const dtr_DelPoint* p) {
+    return gsl_Point(p->x(false) + p->GetVirtualTranslateU(), p->y(false) + p->GetVirtualTranslateV(), 0.0);
+}
+
+// Where a triangulation point lies on a coedge: its parameter there; false when it is not on it.
+bool ParamOn(const dtr_DelPoint* p, const gml_CoedgeGI* c, double near, double& t) {
+    if (p->BdyElementType() == dtr_DPOnEdge) {
+        if (p->BdyElementOwner() != c) return false;
+        t = p->GetCoedgeParam();
+        return true;
+    }
+    if (p->BdyElementType() != dtr_DPOnVertex) return false;
+    const void* v = p->BdyElementOwner();
+    const bool start = c->StartVertex() == v, end = c->EndVertex() == v;
+    if (!start && !end) return false;
+    gsl_Point range;
+    c->ParameterRange(range);
+    // The coedge may run against its curve: the vertex takes the end of the range whose point it
+    // is; a closed curve's vertex takes the end nearer the other point of the side.
+    const gsl_Point& at = p->GetPosition3D();
+    gsl_Point x;
+    double best = -1.0;
+    for (const double end : {range.X(), range.Y()}) {
+        c->EvaluatePosition(x, end);
+        const double d = x.GetDistance(at) + 1e-9 * std::fabs(end - near);
+        if (best < 0.0 || d < best) best = d, t = end;
+    }
+    return true;
+}
+
+// The coedge a boundary side a-b of the triangulation lies on, with the parameters of its ends.
+const gml_CoedgeGI* SideCoedge(const dtr_DelPoint* a, const dtr_DelPoint* b, gml_CoedgeGI* const* coedges,
+                               int count, double& ta, double& tb) {
+    const gml_CoedgeGI* own = nullptr;
+    if (a->BdyElementType() == dtr_DPOnEdge) own = static_cast<const gml_CoedgeGI*>(a->BdyElementOwner());
+    else if (b->BdyElementType() == dtr_DPOnEdge) own = static_cast<const gml_CoedgeGI*>(b->BdyElementOwner());
+    auto fits = [&](const gml_CoedgeGI* c) {
+        // An edge point's own parameter first, so that a closed curve's vertex takes its nearer end.
+        if (a->BdyElementType() == dtr_DPOnEdge) {
+            return ParamOn(a, c, 0.0, ta) && ParamOn(b, c, ta, tb);
+        }
+        return ParamOn(b, c, 0.0, tb) && ParamOn(a, c, tb, ta);
+    };
+    if (own) return fits(own) ? own : nullptr;
+    // Two vertices: the coedge between them whose middle point is nearest the side's middle.
+    const gml_CoedgeGI* found = nullptr;
+    double nearest = -1.0;
+    const gsl_Point &pa = a->GetPosition3D(), &pb = b->GetPosition3D();
+    const gsl_Point middle((pa.X() + pb.X()) / 2, (pa.Y() + pb.Y()) / 2, (pa.Z() + pb.Z()) / 2);
+    for (int i = 0; i < count; ++i) {
+        double sa = 0.0, sb = 0.0;
+        if (!ParamOn(a, coedges[i], 0.0, sa) || !ParamOn(b, coedges[i], sa, sb) || sa == sb) continue;
+        gsl_Point m;
+        coedges[i]->EvaluatePosition(m, 0.5 * (sa + sb));
+        const double d = m.GetDistance(middle);
+        if (nearest < 0.0 || d < nearest) nearest = d, found = coedges[i], ta = sa, tb = sb;
+    }
+    return found;
+}
+
+// The curve parameter at arc length `length` beyond `lo` on the piece [lo, hi] of `total` length.
+// The kernel measures along the coedge, which may run against its curve, and wraps a periodic
+// curve's parameter into the edge's range: of the two ways the one that stays on the piece.
+double ParamAlong(const gml_CoedgeGI* c, double lo, double hi, double length, double total) {
+    if (length <= 0.0 || total <= 0.0) return lo;
+    const double slack = 1e-9 * (1.0 + std::fabs(hi - lo));
+    for (const double way : {length, -length}) {
+        const double t = c->LengthParam(lo, way);
+        if (t >= lo - slack && t <= hi + slack) return std::clamp(t, lo, hi);
+    }
+    return lo + (hi - lo) * length / total;
+}
+
+class Road {
+public:
+    using SeedMap = std::unordered_map<const gml_CoedgeGI*, std::vector<gsl_Point>>;
+    Road(const gml_FaceGI* face, double size, double sag, const SeedMap* seeds)
+        : m_Face(face), m_Size(size), m_Sag(sag), m_Seeds(seeds) {}
+
+    bool Run(std::vector<gsl_Point>& nodes, std::vector<std::array<int, 3>>& triangles, std::vector<char>& boundary,
+             std::string& why) {
+        dtr_Triang2D t(m_Face, 40 * std::max(1, m_Face->CoedgeCount()), false);
+        if (!t.Triangable()) {
+            why = "the face cannot be triangulated in its parameter plane";
+            if (t.NeedsSeamSplitting()) why += " (it needs a seam split)";
+            else if (t.FaceHasSingularity()) why += " (it has a singular point)";
+            else if (t.TooDistorted()) why += " (its parameter plane is too distorted)";
+            return false;
+        }
+        try {
+            t.Triangulate();
+        } catch (const uti_InterruptedException&) {
+            throw;
+        } catch (const nex_Exception& e) {
+            why = std::string("the face's triangulation failed: ") + e.AsString().CStr();
+            return false;
+        }
+        if (!Start(t, why) || !Boundary(t, why)) return false;
+        // Sizes in the virtual plane's units: the spacing of the boundary nodes on them, the
+        // element size inside.
+        for (int n = 0; n <= m_Refiner.LastNode(); ++n)
+            if (m_Refiner.Node(n) && m_Refiner.BackgroundMesh()->NodeType(n) != bgm_INTERIOR_NODE) {
+                const auto i = static_cast<std::size_t>(n);
+                m_Refiner.SetElemSize(n, i < m_BoundarySize.size() && m_BoundarySize[i] > 0.0 ? m_BoundarySize[i] : m_VirtualSize);
+            }
+        m_Refiner.AssignSizesToInteriorNodes(m_VirtualSize, false);
+        if (!m_Refiner.RefineMesh(kRefineIterations)) {
+            why = "the refinement did not end";
+            return false;
+        }
+        m_Refiner.SmoothAllInteriorNodes();
+        Pack(nodes, triangles, boundary);
+        return true;
+    }
+
+private:
+    const gml_FaceGI* m_Face;
+    double m_Size;
+    double m_Sag;
+    const SeedMap* m_Seeds;
+    double m_VirtualSize = 0.0;
+    Plane m_Plane;
+    std::unique_ptr<btr_Mesh> m_Mesh;
+    tri_MeshRefiner m_Refiner;
+    // Boundary nodes' points on the surface, by refiner node (the triangulation's and the curves').
+    std::vector<gsl_Point> m_OnCurve;
+    std::vector<char> m_HasCurvePoint;
+    std::vector<double> m_BoundarySize;  // by node, in the virtual plane's units
+
+    // The start mesh: the triangulation's face triangles in the virtual plane, counter-clockwise;
+    // node i is the triangulation's point i + 3 (the first three enclose the face).
+    bool Start(dtr_Triang2D& t, std::string& why) {
+        const std::vector<dtr_DelTri*>& domain = t.GetDomainTriangles(m_Face);
+        const int count = t.NumOfDPoints() - 3;
+        const int elems = static_cast<int>(domain.size());
+        if (count < 3 || elems < 1) {
+            why = "the face's triangulation gave no triangles";
+            return false;
+        }
+        const dtr_DelPoint* first = t.GetDPoint(3);
+        m_Plane = {first->GetStretchU(), first->GetStretchV(), first->GetOriginTranslateU(), first->GetOriginTranslateV()};
+        if (!(m_Plane.su > 0.0) || !(m_Plane.sv > 0.0)) {
+            why = "the face's parameter plane has no stretch";
+            return false;
+        }
+        // Lengths on the surface against those in the virtual plane, over the triangles' sides:
+        // the element size in virtual units. A plane that is no uniform stretch of the surface
+        // (sides whose ratios differ widely) would give the refiner's angles no meaning on it.
+        double surface = 0.0, virt = 0.0, lo = 1e300, hi = 0.0;
+        m_Mesh = std::make_unique<btr_Mesh>(count, elems);
+        for (int i = 0; i < count; ++i) {
+            const dtr_DelPoint* p = t.GetDPoint(i + 3);
+            if (std::fabs(p->GetStretchU() - m_Plane.su) > 1e-12 * m_Plane.su ||
+                std::fabs(p->GetStretchV() - m_Plane.sv) > 1e-12 * m_Plane.sv) {
+                why = "the face's parameter plane is not stretched alike everywhere";
+                return false;
+            }
+            m_Mesh->AddNode(new btr_Node(p->x(true), p->y(true), 0.0));
+        }
+        for (int e = 0; e < elems; ++e) {
+            const dtr_DelTri* tri = domain[static_cast<std::size_t>(e)];
+            std::array<int, 3> c{tri->GetDPoint(0)->GetIndex() - 3, tri->GetDPoint(1)->GetIndex() - 3,
+                                 tri->GetDPoint(2)->GetIndex() - 3};
+            if (c[0] < 0 || c[1] < 0 || c[2] < 0 || c[0] >= count || c[1] >= count || c[2] >= count) {
+                why = "a face triangle of the triangulation has a corner outside the face";
+                return false;
+            }
+            const gsl_Point &a = m_Mesh->Node(c[0])->Coord(), &b = m_Mesh->Node(c[1])->Coord(),
+                            &d = m_Mesh->Node(c[2])->Coord();
+            if ((b.X() - a.X()) * (d.Y() - a.Y()) - (d.X() - a.X()) * (b.Y() - a.Y()) < 0.0) std::swap(c[1], c[2]);
+            m_Mesh->AddElement(new btr_Element(c[0], c[1], c[2]));
+            for (int k = 0; k < 3; ++k) {
+                const dtr_DelPoint *p = t.GetDPoint(c[k] + 3), *q = t.GetDPoint(c[(k + 1) % 3] + 3);
+                const double s = p->GetPosition3D().GetDistance(q->GetPosition3D());
+                const double v = std::hypot(p->x(true) - q->x(true), p->y(true) - q->y(true));
+                if (s <= 0.0 || v <= 0.0) continue;
+                surface += s, virt += v;
+                lo = std::min(lo, v / s), hi = std::max(hi, v / s);
+            }
+        }
+        if (surface <= 0.0 || hi > 4.0 * lo) {
+            why = "the face's parameter plane is too far from its surface's lengths";
+            return false;
+        }
+        m_VirtualSize = m_Size * virt / surface;
+        if (!m_Refiner.Initialize(m_Mesh.get(), true, nullptr)) {
+            why = "the triangle refiner could not start on the triangulation";
+            return false;
+        }
+        m_OnCurve.assign(static_cast<std::size_t>(count), gsl_Point(0, 0, 0));
+        m_HasCurvePoint.assign(static_cast<std::size_t>(count), 0);
+        m_BoundarySize.assign(static_cast<std::size_t>(count), 0.0);
+        return true;
+    }
+
+    // A boundary side of the start mesh on its coedge, with the parameters of its ends.
+    struct Piece {
+        int a, b;
+        double ta, tb;
+    };
+
+    // Boundary nodes on the edges' curves, edge by edge at equal arc lengths about the size apart
+    // (closer where the curve's sag over the size would pass the limit): the triangulation's
+    // points inside an edge move onto the nearest of those places, the rest are inserted between.
+    bool Boundary(dtr_Triang2D& t, std::string& why) {
+        bgm_TriMesh* mesh = m_Refiner.BackgroundMesh();
+        std::vector<std::pair<int, int>> sides;
+        for (int e = 0; e <= m_Refiner.LastElement(); ++e) {
+            if (!m_Refiner.Element(e)) continue;
+            for (int k = 0; k < 3; ++k)
+                if (mesh->AdjElem(e, k) < 0) sides.emplace_back(m_Refiner.ElemNode(e, k), m_Refiner.ElemNode(e, (k + 1) % 3));
+        }
+        for (const auto& s : sides)
+            for (int n : {s.first, s.second}) {
+                m_Refiner.SetNodeType(n, bgm_BOUNDARY_NODE);
+                m_Refiner.SetFixedNode(n, true);
+                Record(n, t.GetDPoint(n + 3)->GetPosition3D(), m_VirtualSize);
+            }
+        int count = 0;
+        gml_CoedgeGI** coedges = m_Face->Coedges(count);
+        std::vector<std::vector<Piece>> pieces(static_cast<std::size_t>(std::max(count, 0)));
+        bool ok = true;
+        for (const auto& s : sides) {
+            double ta = 0.0, tb = 0.0;
+            const gml_CoedgeGI* c = SideCoedge(t.GetDPoint(s.first + 3), t.GetDPoint(s.second + 3), coedges, count, ta, tb);
+            const int i = static_cast<int>(std::find(coedges, coedges + count, c) - coedges);
+            if (!c || i >= count) {
+                why = "a boundary side of the triangulation lies on no edge of the face";
+                ok = false;
+                break;
+            }
+            pieces[static_cast<std::size_t>(i)].push_back({s.first, s.second, ta, tb});
+        }
+        for (int i = 0; i < count && ok; ++i)
+            if (!pieces[static_cast<std::size_t>(i)].empty()) ok = Chain(t, coedges[i], pieces[static_cast<std::size_t>(i)], why);
+        if (coedges) mem_Free(coedges);
+        return ok;
+    }
+
+    void Record(int node, const gsl_Point& at, double size) {
+        const auto n = static_cast<std::size_t>(node);
+        if (n >= m_OnCurve.size()) {
+            m_OnCurve.resize(n + 1, gsl_Point(0, 0, 0));
+            m_HasCurvePoint.resize(n + 1, 0);
+            m_BoundarySize.resize(n + 1, 0.0);
+        }
+        m_OnCurve[n] = at;
+        m_HasCurvePoint[n] = 1;
+        m_BoundarySize[n] = m_BoundarySize[n] > 0.0 ? std::min(m_BoundarySize[n], size) : size;
+    }
+
+    // The pieces of one coedge in boundary order: from the start of the chain (a vertex, or for a
+    // closed edge its vertex point) to its end.
+    static bool Order(const dtr_Triang2D& t, std::vector<Piece>& pieces) {
+        std::unordered_map<int, std::size_t> from;
+        std::unordered_map<int, int> into;
+        for (std::size_t i = 0; i < pieces.size(); ++i) {
+            if (!from.emplace(pieces[i].a, i).second) return false;
+            ++into[pieces[i].b];
+        }
+        std::size_t first = 0;
+        bool found = false;
+        for (std::size_t i = 0; i < pieces.size() && !found; ++i)
+            if (!into.count(pieces[i].a)) first = i, found = true;
+        for (std::size_t i = 0; i < pieces.size() && !found; ++i)
+            if (t.GetDPoint(pieces[i].a + 3)->BdyElementType() == dtr_DPOnVertex) first = i, found = true;
+        std::vector<Piece> order;
+        for (std::size_t i = first; order.size() < pieces.size();) {
+            order.push_back(pieces[i]);
+            const auto next = from.find(pieces[i].b);
+            if (next == from.end()) break;
+            i = next->second;
+        }
+        if (order.size() != pieces.size()) return false;
+        pieces.swap(order);
+        return true;
+    }
+
+    // Where the nodes of a chain go, as arc lengths from its start (from 0 to the total): at the
+    // seeds given for the edge, else at equal arcs about the size apart, closer where a chord of
+    // the size would sag past the limit (a chord l of a circle of radius r sags l^2 / (8 r)).
+    std::vector<double> Places(const gml_CoedgeGI* c, double start, double total, double curvature) const {
+        std::vector<double> places{0.0};
+        const auto given = m_Seeds->find(c);
+        if (given != m_Seeds->end()) {
+            for (const gsl_Point& p : given->second) {
+                const double t = c->EvaluateParameter(p);
+                const double s = c->EdgeLength(std::min(start, t), std::max(start, t));
+                if (s > 1e-9 * total && s < (1.0 - 1e-9) * total) places.push_back(s);
+            }
+            std::sort(places.begin(), places.end());
+            places.push_back(total);
+            return places;
+        }
+        int n = std::max(1, static_cast<int>(std::lround(total / m_Size)));
+        if (curvature > 0.0 && m_Sag > 0.0)
+            n = std::max(n, static_cast<int>(std::ceil(total / std::sqrt(8.0 * m_Sag * m_Size / curvature))));
+        for (int j = 1; j < n; ++j) places.push_back(total * j / n);
+        places.push_back(total);
+        return places;
+    }
+
+    bool Chain(dtr_Triang2D& t, const gml_CoedgeGI* c, std::vector<Piece>& pieces, std::string& why) {
+        if (!Order(t, pieces)) {
+            why = "the triangulation's boundary sides on an edge do not form one chain";
+            return false;
+        }
+        // The chain's nodes with their arc lengths from its start and their parameters.
+        const std::size_t last = pieces.size();
+        std::vector<int> nodes{pieces[0].a};
+        std::vector<double> along{0.0}, param{pieces[0].ta};
+        double curvature = 0.0;
+        for (const Piece& p : pieces) {
+            nodes.push_back(p.b);
+            along.push_back(along.back() + c->EdgeLength(std::min(p.ta, p.tb), std::max(p.ta, p.tb)));
+            param.push_back(p.tb);
+            gsl_Vector k;
+            c->EvaluateCurvature(k, 0.5 * (p.ta + p.tb));
+            curvature = std::max(curvature, k.Length());
+        }
+        const double total = along.back();
+        if (!(total > 0.0)) return true;
+        const std::vector<double> places = Places(c, param.front(), total, curvature);
+        const int n = static_cast<int>(places.size()) - 1;
+        const double scale = m_VirtualSize / m_Size;
+        // The virtual size at place j: the shorter of its two spacings.
+        auto sizeAt = [&](int j) {
+            const double before = j > 0 ? places[j] - places[j - 1] : places[1] - places[0];
+            const double after = j < n ? places[j + 1] - places[j] : places[n] - places[n - 1];
+            return scale * std::min(before, after);
+        };
+        // The last place at or before s, the first at or after it, the nearest.
+        auto below = [&](double x) {
+            return std::max(0, static_cast<int>(std::upper_bound(places.begin(), places.end(), x) - places.begin()) - 1);
+        };
+        auto above = [&](double x) {
+            return static_cast<int>(std::lower_bound(places.begin(), places.end(), x) - places.begin());
+        };
+        auto nearest = [&](double x) {
+            const int j = below(x);
+            return j < n && places[j + 1] - x < x - places[j] ? j + 1 : j;
+        };
+        Record(nodes.front(), m_OnCurve[static_cast<std::size_t>(nodes.front())], sizeAt(0));
+        Record(nodes.back(), m_OnCurve[static_cast<std::size_t>(nodes.back())], sizeAt(n));
+        double periodU = 0.0, periodV = 0.0;
+        if (!m_Face->ParamPeriodU(periodU)) periodU = 0.0;
+        if (!m_Face->ParamPeriodV(periodV)) periodV = 0.0;
+        // The place of node j on the curve and in the virtual plane.
+        auto seed = [&](int j, gsl_Point& at, gsl_Point& plane) {
+            const double s = places[static_cast<std::size_t>(j)];
+            std::size_t k = static_cast<std::size_t>(std::upper_bound(along.begin(), along.end(), s) - along.begin());
+            k = std::clamp<std::size_t>(k, 1, last) - 1;
+            const double t0 = param[k], t1 = param[k + 1];
+            const double offset = t0 <= t1 ? s - along[k] : along[k + 1] - s;
+            const double piece = along[k + 1] - along[k];
+            c->EvaluatePosition(at, ParamAlong(c, std::min(t0, t1), std::max(t0, t1), std::clamp(offset, 0.0, piece), piece));
+            gsl_Point uv;
+            m_Face->EvaluateParameters(uv, at);
+            // On a periodic face the parameters come back in the surface's range: the period that
+            // puts them between the piece's ends is the one the virtual plane uses there.
+            const gsl_Point ua = Unwrapped(t.GetDPoint(nodes[k] + 3)), ub = Unwrapped(t.GetDPoint(nodes[k + 1] + 3));
+            const double f = along[k + 1] > along[k] ? (s - along[k]) / (along[k + 1] - along[k]) : 0.0;
+            double u = uv.X(), v = uv.Y();
+            if (periodU > 0.0) u += periodU * std::round((ua.X() + f * (ub.X() - ua.X()) - u) / periodU);
+            if (periodV > 0.0) v += periodV * std::round((ua.Y() + f * (ub.Y() - ua.Y()) - v) / periodV);
+            plane = gsl_Point(m_Plane.X(u), m_Plane.Y(v), 0.0);
+        };
+        // The triangulation's points inside the edge onto their nearest free places; one that
+        // cannot move there (a thin start triangle beside it) goes once the nodes around it are in.
+        std::vector<int> seedOf(nodes.size(), -1);
+        seedOf.front() = 0;
+        seedOf.back() = n;
+        std::vector<double> at(along);
+        std::vector<int> stuck;
+        int taken = 0;
+        for (std::size_t i = 1; i + 1 < nodes.size(); ++i) {
+            const int j = std::max(nearest(along[i]), taken + 1);
+            const bool there = j < n && std::fabs(along[i] - places[j]) < 0.01 * (places[j + 1] - places[j - 1]);
+            gsl_Point curve, plane;
+            if (j < n && !there) seed(j, curve, plane);
+            if (j < n && (there || m_Refiner.MoveEdgeNode(nodes[i], &plane))) {
+                seedOf[i] = j;
+                at[i] = places[j];
+                taken = j;
+                Record(nodes[i], there ? m_OnCurve[static_cast<std::size_t>(nodes[i])] : curve, sizeAt(j));
+            } else {
+                stuck.push_back(nodes[i]);
+                taken = std::max(taken, below(along[i]));
+            }
+        }
+        for (std::size_t i = 0; i + 1 < nodes.size(); ++i) {
+            const int first = seedOf[i] >= 0 ? seedOf[i] + 1 : below(at[i]) + 1;
+            const int end = seedOf[i + 1] >= 0 ? seedOf[i + 1] - 1 : above(at[i + 1]) - 1;
+            int prev = nodes[i];
+            for (int j = first; j <= end; ++j) {
+                gsl_Point curve, plane;
+                seed(j, curve, plane);
+                const int node = m_Refiner.InsertExteriorEdgeNode(prev, nodes[i + 1], &plane);
+                if (node < 0) {
+                    why = "a node on an edge's curve could not be put on the face's boundary";
+                    return false;
+                }
+                m_Refiner.SetFixedNode(node, true);
+                Record(node, curve, sizeAt(j));
+                prev = node;
+            }
+        }
+        // A point left off the seeds would leave a short side on the edge: it goes when it can.
+        for (int node : stuck)
+            if (m_Refiner.DeleteExteriorEdgeNode(node)) m_HasCurvePoint[static_cast<std::size_t>(node)] = 0;
+        return true;
+    }
+
+    // The packed result: boundary nodes at their curve points, the others mapped to the surface.
+    void Pack(std::vector<gsl_Point>& nodes, std::vector<std::array<int, 3>>& triangles, std::vector<char>& boundary) {
+        tri_MeshRefiner& r = m_Refiner;
+        std::vector<int> nodeMap(static_cast<std::size_t>(r.LastNode() + 1));
+        std::vector<int> elemMap(static_cast<std::size_t>(r.LastElement() + 1));
+        r.ComputeMappingsForMeshPacking(nodeMap.data(), elemMap.data());
+        nodes.assign(static_cast<std::size_t>(r.NumNodes()), gsl_Point(0, 0, 0));
+        boundary.assign(nodes.size(), 0);
+        for (int n = 0; n <= r.LastNode(); ++n) {
+            if (!r.Node(n) || nodeMap[n] < 0) continue;
+            const auto i = static_cast<std::size_t>(nodeMap[n]);
+            if (static_cast<std::size_t>(n) < m_HasCurvePoint.size() && m_HasCurvePoint[static_cast<std::size_t>(n)] &&
+                r.BackgroundMesh()->NodeType(n) != bgm_INTERIOR_NODE) {
+                nodes[i] = m_OnCurve[static_cast<std::size_t>(n)];
+                boundary[i] = 1;
+            } else {
+                const gsl_Point& x = r.NodeCoord(n);
+                m_Face->EvaluatePositionAtUV(nodes[i], m_Plane.U(x.X()), m_Plane.V(x.Y()));
+            }
+        }
+        triangles.assign(static_cast<std::size_t>(r.NumElements()), {-1, -1, -1});
+        for (int e = 0; e <= r.LastElement(); ++e) {
+            if (!r.Element(e) || elemMap[e] < 0) continue;
+            auto& row = triangles[static_cast<std::size_t>(elemMap[e])];
+            for (int k = 0; k < 3; ++k) row[k] = nodeMap[r.ElemNode(e, k)];
+        }
+    }
+};
+
+}  // namespace
+
+bool tri_FreeFaceMesher::Mesh(double size, std::string& why) {
+    m_Nodes.clear();
+    m_Triangles.clear();
+    m_OnBoundary.clear();
+    if (!m_Face) {
+        why = "no face";
+        return false;
+    }
+    if (!(size > 0.0) || !std::isfinite(size)) {
+        why = "the element size must be a positive number";
+        return false;
+    }
+    try {
+        Road road(m_Face, size, m_Sag, &m_Seeds);
+        if (road.Run(m_Nodes, m_Triangles, m_OnBoundary, why)) return true;
+    } catch (const uti_InterruptedException&) {
+        m_Nodes.clear();
+        m_Triangles.clear();
+        m_OnBoundary.clear();
+        throw;
+    } catch (const nex_Exception& e) {
+        const std::string text = e.AsString().CStr();
+        why = "the triangle refiner failed" + (text.empty() ? std::string() : ": " + text);
+    }
+    m_Nodes.clear();
+    m_Triangles.clear();
+    m_OnBoundary.clear();
+    return false;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Free triangle meshing of one face at a uniform element size: the face's conforming Delaunay
+// triangulation in its stretched parameter plane is the start mesh; boundary nodes go on the
+// edges' curves, at the seeds given for an edge or else at equal arcs about the element size
+// apart (so a round hole is meshed as its circle, not as the polygon of the triangulation's
+// boundary points); then the triangle refiner fills the inside to the size and smooths it. The refiner works in the virtual plane, so faces whose
+// virtual plane is a uniform stretch of the surface (planes, cylinders) keep their quality on the
+// surface; nodes are mapped back to the surface at the end.
+//
+// The result is packed: node positions on the face (boundary nodes exactly on their edges'
+// curves), triangles counter-clockwise in the parameter plane.
+#include <array>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "app/gsl/gsl_Point.h"
+
+class gml_CoedgeGI;
+class gml_FaceGI;
+
+class tri_FreeFaceMesher {
+public:
+    // sag: the limit of a boundary chord's distance from its curve, as a fraction of the element
+    // size; boundary nodes come closer than the size where the curve bends more.
+    explicit tri_FreeFaceMesher(const gml_FaceGI* face, double sag = 0.1) : m_Face(face), m_Sag(sag) {}
+
+    // The seeds of one of the face's coedges: points on its edge's curve (its ends may be left
+    // out), where that edge's nodes go in place of equal arcs. Kept for later calls.
+    void SetSeeds(const gml_CoedgeGI* coedge, std::vector<gsl_Point> points) { m_Seeds[coedge] = std::move(points); }
+
+    // Meshes the face at element size `size` (model units); false with the reason in why when the
+    // face cannot be triangulated or the refiner fails. An earlier result is dropped first.
+    bool Mesh(double size, std::string& why);
+
+    const std::vector<gsl_Point>& Nodes() const { return m_Nodes; }
+    const std::vector<std::array<int, 3>>& Triangles() const { return m_Triangles; }
+    // Whether each node lies on the face's boundary (on an edge or at a vertex).
+    const std::vector<char>& OnBoundary() const { return m_OnBoundary; }
+
+private:
+    const gml_FaceGI* m_Face;
+    double m_Sag;
+    std::unordered_map<const gml_CoedgeGI*, std::vector<gsl_Point>> m_Seeds;
+    std::vector<gsl_Point> m_Nodes;
+    std::vector<std::array<int, 3>> m_Triangles;
+    std::vector<char> m_OnBoundary;
+};

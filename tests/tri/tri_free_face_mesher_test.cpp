@@ -1,0 +1,237 @@
+// Free meshing of a face from its Delaunay triangulation: boundary nodes on the edges' curves,
+// the meshed area against the true one, quality at a uniform size, and the failures.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fixtures/dtr_faces.h"
+#include "fixtures/gml_plain_model.h"
+#include "fixtures/mut_face_bodies.h"
+#include "app/mem/mem_Alloc.h"
+#include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_FaceGI.h"
+#include "gml/impl/gml_GeometricModel.h"
+#include "tri/impl/tri_FreeFaceMesher.h"
+
+namespace {
+
+struct Circle {
+    double x, y, r;
+};
+
+// The square [-5, 5]^2 less round holes, each hole two half circles.
+cax_BODY SquareWithHoles(const std::vector<Circle>& holes) {
+    std::vector<std::vector<mut_test::Piece>> loops = {mut_test::Polygon({{-5, -5}, {5, -5}, {5, 5}, {-5, 5}})};
+    for (const Circle& c : holes)
+        loops.push_back({mut_test::Arc(c.x + c.r, c.y, c.x - c.r, c.y, c.x, c.y), mut_test::Arc(c.x - c.r, c.y, c.x + c.r, c.y, c.x, c.y)});
+    return cax_BODY{mut_test::LoopsBody(loops)};
+}
+
+double Angle(const gsl_Point& a, const gsl_Point& b, const gsl_Point& c) {
+    const double u[3] = {b.X() - a.X(), b.Y() - a.Y(), b.Z() - a.Z()};
+    const double v[3] = {c.X() - a.X(), c.Y() - a.Y(), c.Z() - a.Z()};
+    const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    return std::atan2(std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]), u[0] * v[0] + u[1] * v[1] + u[2] * v[2]) *
+           180.0 / M_PI;
+}
+
+struct Facts {
+    double area = 0.0;
+    double smallest = 180.0;
+    int up = 0, down = 0;  // triangles by the sign of their normal along `axis`
+    // Boundary sides (packed node pairs), found as the sides of one triangle only.
+    std::vector<std::pair<int, int>> boundary;
+};
+
+Facts Measure(const tri_FreeFaceMesher& m, int axis) {
+    Facts f;
+    std::map<std::pair<int, int>, int> uses;
+    for (const auto& t : m.Triangles()) {
+        const gsl_Point &a = m.Nodes()[t[0]], &b = m.Nodes()[t[1]], &c = m.Nodes()[t[2]];
+        const double u[3] = {b.X() - a.X(), b.Y() - a.Y(), b.Z() - a.Z()};
+        const double v[3] = {c.X() - a.X(), c.Y() - a.Y(), c.Z() - a.Z()};
+        const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+        f.area += 0.5 * std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        (n[axis] > 0.0 ? f.up : f.down) += 1;
+        f.smallest = std::min({f.smallest, Angle(a, b, c), Angle(b, c, a), Angle(c, a, b)});
+        for (int k = 0; k < 3; ++k) ++uses[{std::min(t[k], t[(k + 1) % 3]), std::max(t[k], t[(k + 1) % 3])}];
+    }
+    for (const auto& [side, count] : uses)
+        if (count == 1) f.boundary.push_back(side);
+    return f;
+}
+
+TEST(TriFreeFaceMesher, HolesAreMeshedOnTheirCirclesAtTheSize) {
+    const std::vector<Circle> holes = {{-2.5, -1.0, 1.0}, {2.0, 1.5, 1.25}};
+    auto plate = gml_fixtures::FirstFaceOf(SquareWithHoles(holes));
+    ASSERT_NE(plate.face, nullptr);
+    double area = 100.0;
+    for (const Circle& c : holes) area -= M_PI * c.r * c.r;
+
+    const double size = 0.08;
+    tri_FreeFaceMesher mesher(plate.face);
+    std::string why;
+    ASSERT_TRUE(mesher.Mesh(size, why)) << why;
+    const Facts f = Measure(mesher, 2);
+    EXPECT_TRUE(f.up == 0 || f.down == 0) << f.up << " up, " << f.down << " down";
+    // Linear sides on the circles lose only their chords' segments: well within 1e-4 here (the
+    // triangulation's own boundary points, a polygon of a few sides per circle, lose 1e-3).
+    EXPECT_LT(std::fabs(f.area - area) / area, 1e-4) << f.area << " against " << area;
+    EXPECT_GE(f.smallest, 30.0);
+
+    // Every boundary node on the square or on its circle; the sides on a circle all alike and
+    // about the size long (equal arcs).
+    std::vector<std::vector<double>> arcs(holes.size());
+    int onSquare = 0;
+    for (const auto& [a, b] : f.boundary) {
+        const gsl_Point &p = mesher.Nodes()[a], &q = mesher.Nodes()[b];
+        ASSERT_TRUE(mesher.OnBoundary()[a] && mesher.OnBoundary()[b]);
+        int circle = -1;
+        for (std::size_t i = 0; i < holes.size(); ++i) {
+            const double dp = std::hypot(p.X() - holes[i].x, p.Y() - holes[i].y) - holes[i].r;
+            const double dq = std::hypot(q.X() - holes[i].x, q.Y() - holes[i].y) - holes[i].r;
+            if (std::fabs(dp) < 1e-3 && std::fabs(dq) < 1e-3) {
+                EXPECT_LT(std::fabs(dp), 1e-7) << "node off its circle";
+                EXPECT_LT(std::fabs(dq), 1e-7) << "node off its circle";
+                circle = static_cast<int>(i);
+            }
+        }
+        if (circle >= 0) {
+            arcs[static_cast<std::size_t>(circle)].push_back(p.GetDistance(q));
+        } else {
+            ++onSquare;
+            EXPECT_LT(std::min(5.0 - std::fabs(p.X()), 5.0 - std::fabs(p.Y())), 1e-9);
+            EXPECT_LT(std::min(5.0 - std::fabs(q.X()), 5.0 - std::fabs(q.Y())), 1e-9);
+            EXPECT_NEAR(p.GetDistance(q), size, 0.05 * size);
+        }
+    }
+    EXPECT_EQ(onSquare, static_cast<int>(std::lround(40.0 / size)));
+    for (std::size_t i = 0; i < holes.size(); ++i) {
+        ASSERT_FALSE(arcs[i].empty());
+        const auto [lo, hi] = std::minmax_element(arcs[i].begin(), arcs[i].end());
+        EXPECT_LT(*hi - *lo, 1e-6 * size) << "circle " << i;
+        EXPECT_NEAR(*hi, size, 0.05 * size) << "circle " << i;
+    }
+}
+
+TEST(TriFreeFaceMesher, SagLimitBringsNodesCloserOnTightCurves) {
+    // A hole of radius 0.5 at a size of 1: a chord of 1 would sag 0.27, past the limit of a
+    // tenth of the size; the nodes come closer, but no closer than the limit needs.
+    auto plate = gml_fixtures::FirstFaceOf(SquareWithHoles({{0.0, 0.0, 0.5}}));
+    ASSERT_NE(plate.face, nullptr);
+    tri_FreeFaceMesher mesher(plate.face, 0.1);
+    std::string why;
+    ASSERT_TRUE(mesher.Mesh(1.0, why)) << why;
+    const Facts f = Measure(mesher, 2);
+    int around = 0;
+    for (const auto& [a, b] : f.boundary) {
+        const gsl_Point &p = mesher.Nodes()[a], &q = mesher.Nodes()[b];
+        if (std::hypot(p.X(), p.Y()) > 1.0) continue;
+        ++around;
+        EXPECT_NEAR(std::hypot(p.X(), p.Y()), 0.5, 1e-7);
+        const double sag = 0.5 - std::hypot(0.5 * (p.X() + q.X()), 0.5 * (p.Y() + q.Y()));
+        EXPECT_LE(sag, 0.1 * 1.0 + 1e-9) << "chord sags past the limit";
+        EXPECT_GT(sag, 0.25 * 0.1) << "chords shorter than the limit needs";
+    }
+    EXPECT_GE(around, 4);
+    EXPECT_TRUE(f.up == 0 || f.down == 0);
+}
+
+TEST(TriFreeFaceMesher, SeedsOfAnEdgeAreItsNodes) {
+    auto square = gml_fixtures::FirstFaceOf(SquareWithHoles({}));
+    ASSERT_NE(square.face, nullptr);
+    // The side y = -5, seeded more densely towards x = -5.
+    const gml_CoedgeGI* bottom = nullptr;
+    int count = 0;
+    gml_CoedgeGI** coedges = square.face->Coedges(count);
+    for (int i = 0; i < count; ++i) {
+        gsl_Point mid;
+        coedges[i]->EvaluateMidPoint(mid);
+        if (std::fabs(mid.Y() + 5.0) < 1e-9) bottom = coedges[i];
+    }
+    if (coedges) mem_Free(coedges);
+    ASSERT_NE(bottom, nullptr);
+    std::vector<gsl_Point> seeds;
+    for (int j = 7; j >= 1; --j) seeds.emplace_back(-5.0 + 10.0 * (j / 8.0) * (j / 8.0), -5.0, 0.0);
+    tri_FreeFaceMesher mesher(square.face);
+    mesher.SetSeeds(bottom, seeds);
+    std::string why;
+    ASSERT_TRUE(mesher.Mesh(1.0, why)) << why;
+    std::vector<double> xs;
+    for (std::size_t i = 0; i < mesher.Nodes().size(); ++i)
+        if (std::fabs(mesher.Nodes()[i].Y() + 5.0) < 1e-9) xs.push_back(mesher.Nodes()[i].X());
+    std::sort(xs.begin(), xs.end());
+    ASSERT_EQ(xs.size(), seeds.size() + 2);
+    EXPECT_NEAR(xs.front(), -5.0, 1e-9);
+    EXPECT_NEAR(xs.back(), 5.0, 1e-9);
+    for (std::size_t j = 1; j + 1 < xs.size(); ++j) EXPECT_NEAR(xs[j], -5.0 + 10.0 * (j / 8.0) * (j / 8.0), 1e-9);
+    // The other sides keep equal arcs at the size.
+    const Facts f = Measure(mesher, 2);
+    EXPECT_EQ(static_cast<int>(f.boundary.size()), 8 + 30);
+    EXPECT_TRUE(f.up == 0 || f.down == 0);
+    // The corner at (-5, -5) joins a side of 0.16 to one of 1 (both fixed): no 30 degrees there.
+    EXPECT_GE(f.smallest, 15.0);
+}
+
+TEST(TriFreeFaceMesher, HalfCylinderNodesLieOnTheSurface) {
+    // Radius 2 about the z axis over half a turn, height 3.
+    auto half = gml_fixtures::FirstFaceOf(cax_BODY{mut_test::SurfaceFace(0)});
+    ASSERT_NE(half.face, nullptr);
+    tri_FreeFaceMesher mesher(half.face);
+    std::string why;
+    const double size = 0.15;
+    ASSERT_TRUE(mesher.Mesh(size, why)) << why;
+    const Facts f = Measure(mesher, 1);
+    double top = 0.0;
+    for (const gsl_Point& p : mesher.Nodes()) {
+        EXPECT_NEAR(std::hypot(p.X(), p.Y()), 2.0, 1e-7);
+        top = std::max(top, std::fabs(p.Z()));
+    }
+    const double area = M_PI * 2.0 * top;
+    EXPECT_NEAR(f.area, area, 2e-3 * area);
+    EXPECT_GE(f.smallest, 25.0);
+    // The boundary nodes: on the two half circles at equal arcs, or on the two straight sides.
+    int onCircles = 0;
+    for (const auto& [a, b] : f.boundary) {
+        const gsl_Point &p = mesher.Nodes()[a], &q = mesher.Nodes()[b];
+        if (std::fabs(p.Z() - q.Z()) < 1e-9) {
+            ++onCircles;
+            EXPECT_TRUE(std::fabs(p.Z()) < 1e-9 || std::fabs(std::fabs(p.Z()) - top) < 1e-9);
+            EXPECT_NEAR(p.GetDistance(q), 2.0 * 2.0 * std::sin(M_PI / 2.0 / std::lround(2.0 * M_PI / size)), 1e-6);
+        } else {
+            EXPECT_NEAR(p.Y(), 0.0, 1e-9);
+            EXPECT_NEAR(q.Y(), 0.0, 1e-9);
+        }
+    }
+    EXPECT_EQ(onCircles, 2 * static_cast<int>(std::lround(2.0 * M_PI / size)));
+}
+
+TEST(TriFreeFaceMesher, FailuresSayWhyAndLeaveNoMesh) {
+    auto plate = gml_fixtures::FirstFaceOf(SquareWithHoles({{0.0, 0.0, 1.0}}));
+    ASSERT_NE(plate.face, nullptr);
+    tri_FreeFaceMesher mesher(plate.face);
+    std::string why;
+    ASSERT_TRUE(mesher.Mesh(1.0, why)) << why;
+    ASSERT_FALSE(mesher.Triangles().empty());
+    for (const double size : {0.0, -1.0, std::nan("")}) {
+        why.clear();
+        EXPECT_FALSE(mesher.Mesh(size, why));
+        EXPECT_EQ(why, "the element size must be a positive number");
+        EXPECT_TRUE(mesher.Nodes().empty() && mesher.Triangles().empty() && mesher.OnBoundary().empty());
+    }
+    // A whole sphere has no parameter plane without a split.
+    auto sphere = gml_fixtures::FirstFaceOf(dtr_fixtures::Sphere());
+    ASSERT_NE(sphere.face, nullptr);
+    tri_FreeFaceMesher round(sphere.face);
+    why.clear();
+    EXPECT_FALSE(round.Mesh(0.5, why));
+    EXPECT_EQ(why.rfind("the face cannot be triangulated in its parameter plane", 0), 0u) << why;
+    EXPECT_TRUE(round.Triangles().empty());
+}
+
+}  // namespace
