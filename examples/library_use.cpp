@@ -8,6 +8,7 @@
 #include "acm/impl/acm_caxMeshProps.h"
 #include "cae/impl/CAE_Module.h"
 #include "dns/impl/dns_EdgeDensity.h"
+#include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "kernel/host/host_body.h"
 

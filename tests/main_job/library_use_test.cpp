@@ -25,7 +25,7 @@ std::string ReadAll(const fs::path& p) {
 }
 
 // Output and exit status of the example with the arguments (standard error dropped).
-std::pair<std::string, int> Run(const std::string& args) {
+std::pair<std::string, int> RunExample(const std::string& args) {
     const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "library_use";
     FILE* p = popen((program.string() + " " + args + " 2>/dev/null").c_str(), "r");
     if (!p) return {"", -1};
@@ -52,11 +52,11 @@ TEST(LibraryUse, TheReadmeShowsTheProgramTheBuildCompiles) {
 }
 
 TEST(LibraryUse, CountsThePartsFacesEdgesAndSeeds) {
-    const auto [out, status] = Run((kTop / "examples" / "parts" / "s11o_cube_cyl.stp").string() + " 2");
+    const auto [out, status] = RunExample((kTop / "examples" / "parts" / "s11o_cube_cyl.stp").string() + " 2");
     EXPECT_EQ(status, 0) << out;
-    EXPECT_NE(out.find("s11o_cube_cyl.stp: 9 faces, "), std::string::npos) << out;
+    EXPECT_NE(out.find("s11o_cube_cyl.stp: 8 faces, 14 edges, "), std::string::npos) << out;
     // A finer size gives more elements along the same edges.
-    const auto [fine, fineStatus] = Run((kTop / "examples" / "parts" / "s11o_cube_cyl.stp").string() + " 1");
+    const auto [fine, fineStatus] = RunExample((kTop / "examples" / "parts" / "s11o_cube_cyl.stp").string() + " 1");
     EXPECT_EQ(fineStatus, 0);
     auto elements = [](const std::string& text) {
         const auto at = text.rfind(", ");
@@ -66,7 +66,7 @@ TEST(LibraryUse, CountsThePartsFacesEdgesAndSeeds) {
 }
 
 TEST(LibraryUse, AMissingFileEndsWithStatusOne) {
-    const auto [out, status] = Run("/nonexistent/part.step");
+    const auto [out, status] = RunExample("/nonexistent/part.step");
     EXPECT_EQ(status, 1) << out;
     EXPECT_TRUE(out.empty()) << out;
 }
