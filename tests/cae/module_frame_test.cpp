@@ -13,6 +13,7 @@ TEST(ModuleFrame, SecondInitializeOnlyCountsAndLastFinalizeStops) {
     const int started = counter;
     EXPECT_EQ(started, CAE_Module_ComponentCount());
     EXPECT_EQ(started, 1 + 24 + 35);
+    EXPECT_EQ(CAE_Module_AbsentCount(), 0) << "libcae loads every layer";
     EXPECT_TRUE(app_LibraryIsRunning("UTI_CoreUtils"));
     EXPECT_TRUE(app_LibraryIsRunning("Viewer_ModKer"));
 

@@ -47,24 +47,36 @@ const Component kLibraries[] = {
 // The library's modules, in start-up order. The order carries dependencies: the kernel starts
 // (aciH) before the kernel attribute classes register (aci), the mesh-control attributes (acm)
 // come after them, and the geometric model (gml) after the kernel interface is open.
-#define CAE_MODULE(prefix) {prefix##_initialize, prefix##_finalize}
-const Component kModules[] = {
-    CAE_MODULE(tgr),  CAE_MODULE(gme),  CAE_MODULE(ghs),  CAE_MODULE(cax),  CAE_MODULE(att),
-    CAE_MODULE(aciH), CAE_MODULE(ome),  CAE_MODULE(mes),  CAE_MODULE(btr),  CAE_MODULE(aci),
-    CAE_MODULE(acm),  CAE_MODULE(gml),  CAE_MODULE(vtp),  CAE_MODULE(mut),  CAE_MODULE(geu),
-    CAE_MODULE(tet),  CAE_MODULE(ske),  CAE_MODULE(ips),  CAE_MODULE(brp),  CAE_MODULE(bgm),
-    CAE_MODULE(tri),  CAE_MODULE(rgnF), CAE_MODULE(ref),  CAE_MODULE(ipe),  CAE_MODULE(dns),
-    CAE_MODULE(msh),  CAE_MODULE(gmu),  CAE_MODULE(sktF), CAE_MODULE(dtr),  CAE_MODULE(dtmF),
-    CAE_MODULE(max),  CAE_MODULE(gcu),  CAE_MODULE(psl),  CAE_MODULE(as2),  CAE_MODULE(skc),
-};
+#define CAE_MODULES(X) \
+    X(tgr) X(gme) X(ghs) X(cax) X(att) X(aciH) X(ome) X(mes) X(btr) X(aci) X(acm) X(gml) X(vtp) \
+    X(mut) X(geu) X(tet) X(ske) X(ips) X(brp) X(bgm) X(tri) X(rgnF) X(ref) X(ipe) X(dns) X(msh) \
+    X(gmu) X(sktF) X(dtr) X(dtmF) X(max) X(gcu) X(psl) X(as2) X(skc)
+
+}  // namespace
+
+// A module whose layer library the program does not load (a test links only the layers it
+// uses) is left out of the start: its pair is referenced weakly, and is null when absent.
+#define CAE_WEAK_PAIR(prefix)                               \
+    __attribute__((weak)) void prefix##_initialize(int&); \
+    __attribute__((weak)) void prefix##_finalize(int&);
+CAE_MODULES(CAE_WEAK_PAIR)
+#undef CAE_WEAK_PAIR
+
+namespace {
+
+#define CAE_MODULE(prefix) {prefix##_initialize, prefix##_finalize},
+const Component kModules[] = {CAE_MODULES(CAE_MODULE)};
 #undef CAE_MODULE
+
+bool Present(const Component& c) { return c.initialize && c.finalize; }
 
 }  // namespace
 
 void CAE_Module_initialize(int& counter) {
     if (!uti_ModuleFrame::Enter(g_libraryCounter, counter)) return;
     for (const Component& lib : kLibraries) lib.initialize(counter);
-    for (const Component& mod : kModules) mod.initialize(counter);
+    for (const Component& mod : kModules)
+        if (Present(mod)) mod.initialize(counter);
     // The modules hand their class builders over at start; running them now makes a clash of
     // class ids fail the start, not the first read of a stored model.
     cls_MetadataRegistrar::ClassRegistrar();
@@ -72,10 +84,18 @@ void CAE_Module_initialize(int& counter) {
 
 void CAE_Module_finalize(int& counter) {
     if (!uti_ModuleFrame::Leave(g_libraryCounter, counter)) return;
-    for (auto it = std::rbegin(kModules); it != std::rend(kModules); ++it) it->finalize(counter);
+    for (auto it = std::rbegin(kModules); it != std::rend(kModules); ++it)
+        if (Present(*it)) it->finalize(counter);
     for (auto it = std::rbegin(kLibraries); it != std::rend(kLibraries); ++it) it->finalize(counter);
 }
 
 int CAE_Module_ComponentCount() {
-    return 1 + static_cast<int>(std::size(kLibraries)) + static_cast<int>(std::size(kModules));
+    return 1 + static_cast<int>(std::size(kLibraries)) + static_cast<int>(std::size(kModules)) -
+           CAE_Module_AbsentCount();
+}
+
+int CAE_Module_AbsentCount() {
+    int absent = 0;
+    for (const Component& mod : kModules) absent += Present(mod) ? 0 : 1;
+    return absent;
 }

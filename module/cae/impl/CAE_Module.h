@@ -6,9 +6,12 @@
 void CAE_Module_initialize(int& counter);
 void CAE_Module_finalize(int& counter);
 
-// Number of components a full start brings up: the library itself, its application libraries
-// and its modules.
+// Number of components a start brings up: the library itself, its application libraries and
+// the modules whose layer libraries the program loads (all of them in a host linking libcae).
 int CAE_Module_ComponentCount();
+
+// Modules left out of the start because their layer library is not loaded (0 with libcae).
+int CAE_Module_AbsentCount();
 
 // The modules, in start-up order (finalize runs them in reverse). The order carries their
 // dependencies: the kernel (aciH) starts before the kernel attribute classes register (aci), the

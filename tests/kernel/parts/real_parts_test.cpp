@@ -30,6 +30,8 @@
 
 namespace {
 
+// CAE_PARTS_DIR names the folder of parts (CI sets it to the shared parts beside the clone);
+// without it the parts kept in examples/parts are read, and the others skip, saying so.
 std::string parts_dir() {
     if (const char* env = std::getenv("CAE_PARTS_DIR")) return env;
     return CAE_PARTS_DIR;
@@ -78,8 +80,11 @@ protected:
 
 TEST_P(RealPartsTest, ConvertCheckMeasureFacetSaveAndCut) {
     const std::string dir = parts_dir();
-    if (!std::filesystem::is_directory(dir)) GTEST_SKIP() << "the parts folder " << dir << " is absent";
+    // A folder asked for by name must be there; a part missing from it is skipped with the reason.
+    ASSERT_TRUE(std::filesystem::is_directory(dir)) << "the parts folder " << dir << " is absent";
     const std::string path = dir + "/" + GetParam().file;
+    if (!std::filesystem::is_regular_file(path))
+        GTEST_SKIP() << GetParam().file << " is not in " << dir << " (set CAE_PARTS_DIR to a folder that holds it)";
     STEPControl_Reader rd;
     ASSERT_EQ(rd.ReadFile(path.c_str()), IFSelect_RetDone) << path;
     ASSERT_GT(rd.TransferRoots(), 0);
