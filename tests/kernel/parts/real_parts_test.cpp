@@ -3,6 +3,7 @@
 // with a small box at a corner of its bounding box, with volumes compared to Open CASCADE's own.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -74,7 +75,68 @@ void PrintTo(const part& p, std::ostream* os) { *os << p.file; }
 class RealPartsTest : public ::testing::TestWithParam<part> {
 protected:
     void SetUp() override { kernel_fixtures::start_modeller(); }
+
+    // The part's shape from its STEP file; null when the parts folder is absent.
+    TopoDS_Shape read_part() {
+        const std::string dir = parts_dir();
+        if (!std::filesystem::is_directory(dir)) return TopoDS_Shape();
+        const std::string path = dir + "/" + GetParam().file;
+        STEPControl_Reader rd;
+        EXPECT_EQ(rd.ReadFile(path.c_str()), IFSelect_RetDone) << path;
+        EXPECT_GT(rd.TransferRoots(), 0);
+        return rd.OneShape();
+    }
 };
+
+struct figures {
+    double volume = 0.0;
+    int faces = 0, edges = 0, vertices = 0;
+};
+
+figures figures_of(BODY* b, bool sewn) {
+    figures f;
+    if (sewn) f.volume = kernel_fixtures::volume_of(b);
+    f.faces = kernel_fixtures::count(b, topo_filter::FACE);
+    f.edges = kernel_fixtures::count(b, topo_filter::EDGE);
+    f.vertices = kernel_fixtures::count(b, topo_filter::VERTEX);
+    return f;
+}
+
+void expect_same(const figures& got, const figures& want) {
+    EXPECT_NEAR(got.volume, want.volume, 1e-9 * std::fabs(want.volume));
+    EXPECT_EQ(got.faces, want.faces);
+    EXPECT_EQ(got.edges, want.edges);
+    EXPECT_EQ(got.vertices, want.vertices);
+}
+
+// The vertex farthest along -(1, 1, 1): a corner of the part.
+SPAposition low_corner(BODY* b) {
+    ENTITY_LIST vs;
+    EXPECT_TRUE(api_get_vertices(b, vs).ok());
+    SPAposition best;
+    double key = 1e300;
+    for (ENTITY* e : vs) {
+        const SPAposition p = static_cast<VERTEX*>(e)->position();
+        if (p.x() + p.y() + p.z() < key) {
+            key = p.x() + p.y() + p.z();
+            best = p;
+        }
+    }
+    return best;
+}
+
+// Cuts a cube of side 5 centred on the corner out of the body; the volume it removed (0 for a
+// part without volume) and the seconds the cut took.
+std::pair<double, double> corner_cut(BODY* b, const SPAposition& corner, bool sewn) {
+    const double before = sewn ? kernel_fixtures::volume_of(b) : 0.0;
+    BODY* tool = nullptr;
+    EXPECT_TRUE(api_make_cuboid(5.0, 5.0, 5.0, tool).ok());
+    EXPECT_TRUE(api_apply_transf(tool, translate_transf(corner - SPAposition(0, 0, 0))).ok());
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(api_boolean(tool, b, SUBTRACTION).ok());
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return {sewn ? before - kernel_fixtures::volume_of(b) : 0.0, took};
+}
 
 TEST_P(RealPartsTest, ConvertCheckMeasureFacetSaveAndCut) {
     const std::string dir = parts_dir();
@@ -141,13 +203,66 @@ TEST_P(RealPartsTest, ConvertCheckMeasureFacetSaveAndCut) {
     EXPECT_NEAR(kernel_fixtures::volume_of(body), cut_occ, 1e-6 * v_occ);
 }
 
+// A copy of a part is the part: the same figures, the same again after a text or a binary save
+// and restore of the part and of the copy, and a Boolean on the copy does what it does on the
+// part, in about its time (a copy rebuilt from its loops once sent a corner cut astray).
+class CopiedPartsTest : public RealPartsTest {};
+
+TEST_P(CopiedPartsTest, CopiesAndRestoredBodiesAreTheOriginal) {
+    const TopoDS_Shape shape = read_part();
+    if (shape.IsNull()) GTEST_SKIP() << "the parts folder " << parts_dir() << " is absent";
+    const bool sewn = GetParam().sewn;
+    BODY* body = body_of(shape);
+    ASSERT_NE(body, nullptr);
+    const figures orig = figures_of(body, sewn);
+    if (sewn) {
+        EXPECT_NEAR(orig.volume, occ_volume(shape), 1e-9 * orig.volume);
+    }
+    BODY* copy = nullptr;
+    ASSERT_TRUE(api_copy_body(body, copy).ok());
+    ASSERT_NE(copy, nullptr);
+    {
+        SCOPED_TRACE("copy");
+        expect_same(figures_of(copy, sewn), orig);
+    }
+    for (BODY* b : {body, copy})
+        for (bool text : {true, false}) {
+            SCOPED_TRACE(std::string(b == body ? "part" : "copy") + (text ? ", text" : ", binary"));
+            BODY* back = round_trip(b, text);
+            ASSERT_NE(back, nullptr);
+            expect_same(figures_of(back, sewn), orig);
+        }
+
+    const SPAposition corner = low_corner(body);
+    const auto [cut_part, t_part] = corner_cut(body, corner, sewn);
+    {
+        SCOPED_TRACE("the copy after the part's cut");
+        expect_same(figures_of(copy, sewn), orig);
+    }
+    const figures cut = figures_of(body, sewn);
+    const auto [cut_copy, t_copy] = corner_cut(copy, corner, sewn);
+    SCOPED_TRACE("the cut copy");
+    expect_same(figures_of(copy, sewn), cut);
+    EXPECT_NEAR(cut_copy, cut_part, 1e-9 * orig.volume);
+    // Generous: a cut gone astray took minutes where the part's takes a fraction of a second.
+    EXPECT_LE(t_copy, 3.0 * t_part + 2.0);
+}
+
+std::string part_name(const testing::TestParamInfo<part>& i) {
+    std::string n = i.param.file;
+    return n.substr(0, n.find('.'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, CopiedPartsTest,
+                         ::testing::Values(part{"i01o_m1.step", true}, part{"i02o_m2.step", true},
+                                           part{"i14o_s7.step", true}, part{"s09o_bridge.step", false},
+                                           part{"s11o_cube_cyl.stp", true}, part{"s12o_cube_rounded_1.stp", true}),
+                         part_name);
+
 INSTANTIATE_TEST_SUITE_P(Parts, RealPartsTest,
                          ::testing::Values(part{"i01o_m1.step", true}, part{"i14o_s7.step", true},
                                            part{"s09o_bridge.step", false}, part{"s11o_cube_cyl.stp", true},
                                            part{"s12o_cube_rounded_1.stp", true}),
-                         [](const testing::TestParamInfo<part>& i) {
-                             std::string n = i.param.file;
-                             return n.substr(0, n.find('.'));
-                         });
+                         part_name);
 
 }  // namespace
