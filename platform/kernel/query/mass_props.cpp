@@ -27,7 +27,6 @@ outcome api_body_mass_props(BODY* body, mass_props& props, const mass_props_opti
     API_NOP_BEGIN
         check_live(body);
         const mass_props_options o = opts ? *opts : mass_props_options();
-        const double eps = o.get_req_rel_accy();
         // A solid whose shell is open has no volume to give.
         if (o.get_one_sided_sheet_opt() == 0) {
             std::vector<EDGE*> free_edges = open_shell_edges(body);
@@ -37,14 +36,15 @@ outcome api_body_mass_props(BODY* body, mass_props& props, const mass_props_opti
         TopoDS_Shape s = conv.to_shape(body, true);
         mass_props r;
         ops_occ::guarded([&] {
+            // Gauss integration over the exact surfaces whatever accuracy is asked for: it is exact
+            // to rounding on analytic faces and gives the engine's own figure for a shape. The
+            // engine's adaptive integration to a requested accuracy misses it by far more than
+            // asked (2e-5 relative on a turned cylinder at 1e-6) and is mostly slower.
             GProp_GProps g;
-            double err = 0.0;
             bool any = false;
             for (TopExp_Explorer ex(s, TopAbs_SOLID); ex.More(); ex.Next()) {
                 GProp_GProps gs;
-                // Without a requested accuracy: Gauss integration over the exact surfaces.
-                if (eps > 0.0) err = std::max(err, std::fabs(BRepGProp::VolumeProperties(ex.Current(), gs, eps)));
-                else BRepGProp::VolumeProperties(ex.Current(), gs);
+                BRepGProp::VolumeProperties(ex.Current(), gs);
                 g.Add(gs);
                 any = true;
             }
@@ -59,13 +59,12 @@ outcome api_body_mass_props(BODY* body, mass_props& props, const mass_props_opti
                 }
                 if (has) {
                     GProp_GProps gs;
-                    if (eps > 0.0) err = std::max(err, std::fabs(BRepGProp::VolumeProperties(sheets, gs, eps)));
-                    else BRepGProp::VolumeProperties(sheets, gs);
+                    BRepGProp::VolumeProperties(sheets, gs);
                     g.Add(gs);
                     any = true;
                 }
             }
-            r.accy_ = eps > 0.0 ? err : -1.0;
+            r.accy_ = -1.0;   // Gauss integration gives no estimate
             if (!any || g.Mass() == 0.0) return 0;
             r.volume_ = g.Mass();
             if (o.get_level() >= 1) r.centroid_ = spa_pos(g.CentreOfMass());

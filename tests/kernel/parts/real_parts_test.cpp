@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -246,6 +247,37 @@ TEST_P(CopiedPartsTest, CopiesAndRestoredBodiesAreTheOriginal) {
     EXPECT_NEAR(cut_copy, cut_part, 1e-9 * orig.volume);
     // Generous: a cut gone astray took minutes where the part's takes a fraction of a second.
     EXPECT_LE(t_copy, 3.0 * t_part + 2.0);
+}
+
+// A part's mass properties at the accuracy the flat interface asks for are the engine's own
+// figure for the shape, and a turned copy (placed, or with its geometry transformed) has the
+// turned properties, to 1e-9 relative.
+TEST_P(CopiedPartsTest, MassPropertiesAreTheEnginesAndTurnWithTheBody) {
+    if (!GetParam().sewn) GTEST_SKIP() << "no volume";
+    const TopoDS_Shape shape = read_part();
+    if (shape.IsNull()) GTEST_SKIP() << "the parts folder " << parts_dir() << " is absent";
+    BODY* body = body_of(shape);
+    ASSERT_NE(body, nullptr);
+    mass_props_options o;
+    o.set_req_rel_accy(1e-6);
+    mass_props before;
+    ASSERT_TRUE(api_body_mass_props(body, before, &o).ok());
+    const double v = occ_volume(shape);
+    EXPECT_NEAR(before.get_volume(), v, 1e-9 * v);
+    Bnd_Box bb;
+    BRepBndLib::Add(shape, bb);
+    const double size = std::sqrt(bb.SquareExtent());
+    const SPAtransf turn = rotate_transf(0.7, SPAvector(1, 2, 3)) * translate_transf(SPAvector(10, -20, 30));
+    for (bool placed : {true, false}) {
+        SCOPED_TRACE(placed ? "placed" : "transformed");
+        BODY* copy = nullptr;
+        ASSERT_TRUE(api_copy_body(body, copy).ok());
+        ASSERT_TRUE((placed ? api_apply_transf(copy, turn) : api_transform_entity(copy, turn)).ok());
+        mass_props after;
+        ASSERT_TRUE(api_body_mass_props(copy, after, &o).ok());
+        EXPECT_NEAR(after.get_volume(), v, 1e-9 * v);
+        EXPECT_LE((after.get_centroid() - before.get_centroid() * turn).len(), 1e-9 * size);
+    }
 }
 
 std::string part_name(const testing::TestParamInfo<part>& i) {
