@@ -28,8 +28,8 @@ public:
     // 0: volume only; 1: volume and centroid; 2: volume, centroid and inertia.
     void set_level(int level) { level_ = level; }
     int get_level() const { return level_; }
-    // Requested relative accuracy (0: the default, 1e-6). Volumes are integrated exactly on
-    // analytic faces and closely on others (the engine's Gauss integration), whatever is asked.
+    // Requested relative accuracy (0: none). Volumes come from the engine's fixed Gauss rule
+    // (exact on faces bounded by exact curves) unless 1e-10 or tighter is asked for.
     void set_req_rel_accy(double a) { accy_ = a; }
     double get_req_rel_accy() const { return accy_; }
     // 1: an open sheet counts as one-sided (the volume its faces enclose with the origin, signed);
@@ -50,7 +50,7 @@ public:
     const SPAposition& get_centroid() const { return centroid_; }
     // Inertia tensor about the centroid (rows), for unit density.
     const SPAmatrix& get_inertia() const { return inertia_; }
-    // Relative accuracy reached (negative: unknown, as for the exact integration used).
+    // Relative accuracy Open CASCADE reports having reached (negative: unknown).
     double get_rel_accy_achieved() const { return accy_; }
 
 private:
