@@ -6,6 +6,7 @@
 
 #include "kernel/api_bracket.h"
 #include "kernel/attrib.h"
+#include "kernel/copy_hooks.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
 
@@ -40,8 +41,15 @@ GEOMETRY_BASE* geometry_of(ENTITY* e) {
     return nullptr;
 }
 
+copy_listener g_copy_listener = nullptr;
+
 }  // namespace
 
+copy_listener set_copy_listener(copy_listener l) {
+    copy_listener old = g_copy_listener;
+    g_copy_listener = l;
+    return old;
+}
 
 ENTITY* kernel_copy_entity(ENTITY* root) {
     if (!root || root->is_deleted()) return nullptr;
@@ -114,6 +122,8 @@ ENTITY* kernel_copy_entity(ENTITY* root) {
         }
         p.first->copy_attrib(p.second);
     }
+    // Last, once the copies are whole: derived data keyed on their state is checked against it.
+    if (g_copy_listener) g_copy_listener(pairs);
     return map.find(root);
 }
 

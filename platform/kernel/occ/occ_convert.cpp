@@ -393,6 +393,9 @@ TopoDS_Shape occ_body_converter::to_shape(ENTITY* ent, bool world) {
     BODY* b = is_BODY(ent) ? static_cast<BODY*>(ent) : get_owning_body(ent);
     if (!b || !b->transform()) return s;
     const SPAtransf t = b->transform()->transform();
+    // An identity transformation places nothing: no location (whose shapes the result's
+    // history would not know) and no entry, as for a body without one.
+    if (t.identity()) return s;
     auto bt = st.body_tr.find(b);
     if (bt == st.body_tr.end() || !(bt->second == t)) {
         st.body_tr[b] = t;

@@ -3,9 +3,14 @@
 
 #include <unordered_set>
 
+#include <BRepBuilderAPI_Copy.hxx>
+#include <BRep_Builder.hxx>
+#include <Standard_Failure.hxx>
 #include <TopExp.hxx>
+#include <TopoDS_Compound.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
 
+#include "kernel/copy_hooks.h"
 #include "kernel/geometry.h"
 #include "kernel/helpers/coedge_walk.h"
 #include "kernel/topology.h"
@@ -62,6 +67,54 @@ bool deps_hold(ENTITY* e, const std::vector<dep_stamp>& d) {
         if (now[i].ent != d[i].ent || now[i].stamp != d[i].stamp) return false;
     return true;
 }
+
+// A copy is the same shape as its source: the copy of a face, edge or vertex takes the source's
+// valid entry (its sub-shapes mapped to the copies). Rebuilt from our loops, an imported face
+// would get projected p-curves and seams of its own, which measure differently and can send a
+// Boolean on the copy where it does not go on the original. The copy gets engine shapes of its
+// own, not the source's: the engine's Booleans may update their arguments' sub-shapes in place
+// (tolerances, p-curves), which must not reach the other body.
+void share_with_copies(const std::vector<std::pair<ENTITY*, ENTITY*>>& pairs) {
+    std::unordered_map<const ENTITY*, ENTITY*> copy_of;
+    std::vector<std::pair<ENTITY*, const cached_shape*>> sources;
+    BRep_Builder bb;
+    TopoDS_Compound all;
+    bb.MakeCompound(all);
+    for (const auto& [src, cp] : pairs) {
+        copy_of.emplace(src, cp);
+        if (!is_FACE(src) && !is_EDGE(src) && !is_VERTEX(src)) continue;
+        if (const cached_shape* cs = cached(src)) {
+            sources.emplace_back(src, cs);
+            bb.Add(all, cs->shape);
+        }
+    }
+    if (sources.empty()) return;
+    try {
+        BRepBuilderAPI_Copy dup(all, Standard_False);
+        if (!dup.IsDone()) return;
+        auto copied = [&](const TopoDS_Shape& s) { return dup.ModifiedShape(s).Oriented(s.Orientation()); };
+        for (const auto& [src, cs] : sources) {
+            cached_shape out;
+            out.shape = copied(cs->shape);
+            out.flip = cs->flip;
+            out.deps = deps_of(copy_of[src]);
+            bool whole = true;
+            for (const auto& [x, sh] : cs->subs) {
+                auto it = copy_of.find(x);
+                if (it == copy_of.end()) {
+                    whole = false;
+                    break;
+                }
+                out.subs.emplace_back(it->second, copied(sh));
+            }
+            if (whole) shape_cache()[copy_of[src]] = std::move(out);
+        }
+    } catch (const Standard_Failure&) {
+        // No entries: the copies are converted from their loops.
+    }
+}
+
+const bool shares_with_copies = (set_copy_listener(&share_with_copies), true);
 
 }  // namespace
 

@@ -23,11 +23,23 @@
 
 using namespace query_occ;
 
+namespace {
+// Below this requested accuracy the engine's adaptive integration runs; above it, and with none
+// asked for, its fixed Gauss rule. The Gauss rule is exact to rounding on faces bounded by exact
+// curves, keeps a turned or restored copy of a part within 1e-9 of it, and takes 1 to 12 ms on
+// an imported part; the adaptive rule asked for 1e-6 or 1e-9 comes back much further off than
+// asked (2e-5 relative for the volume of a turned cylinder, 1e-7 for its centroid) and takes 5
+// to 35 ms. Only asked for more than the Gauss rule gives on faces bounded by fitted p-curves
+// (a few 1e-8) does the adaptive rule do better: it is kept for such requests.
+constexpr double kAdaptiveBelow = 1e-10;
+}  // namespace
+
 outcome api_body_mass_props(BODY* body, mass_props& props, const mass_props_options* opts, AcisOptions*) {
     API_NOP_BEGIN
         check_live(body);
         const mass_props_options o = opts ? *opts : mass_props_options();
-        const double eps = o.get_req_rel_accy();
+        const double req = o.get_req_rel_accy();
+        const double eps = req > 0.0 && req <= kAdaptiveBelow ? req : 0.0;
         // A solid whose shell is open has no volume to give.
         if (o.get_one_sided_sheet_opt() == 0) {
             std::vector<EDGE*> free_edges = open_shell_edges(body);
@@ -42,7 +54,7 @@ outcome api_body_mass_props(BODY* body, mass_props& props, const mass_props_opti
             bool any = false;
             for (TopExp_Explorer ex(s, TopAbs_SOLID); ex.More(); ex.Next()) {
                 GProp_GProps gs;
-                // Without a requested accuracy: Gauss integration over the exact surfaces.
+                // Without a very tight requested accuracy: Gauss integration.
                 if (eps > 0.0) err = std::max(err, std::fabs(BRepGProp::VolumeProperties(ex.Current(), gs, eps)));
                 else BRepGProp::VolumeProperties(ex.Current(), gs);
                 g.Add(gs);

@@ -28,7 +28,8 @@ public:
     // 0: volume only; 1: volume and centroid; 2: volume, centroid and inertia.
     void set_level(int level) { level_ = level; }
     int get_level() const { return level_; }
-    // Requested relative accuracy (0: the default, 1e-6).
+    // Requested relative accuracy (0: none). Volumes come from the engine's fixed Gauss rule
+    // (exact on faces bounded by exact curves) unless 1e-10 or tighter is asked for.
     void set_req_rel_accy(double a) { accy_ = a; }
     double get_req_rel_accy() const { return accy_; }
     // 1: an open sheet counts as one-sided (the volume its faces enclose with the origin, signed);

@@ -195,6 +195,53 @@ TEST_F(BooleanTopologyTest, PlacementKeepsEntityIdentity) {
     }
 }
 
+// A body whose transformation comes to the identity is placed where it stands: its faces keep
+// their entities and attributes through a Boolean exactly as without a transformation. A groove
+// across the tagged top face leaves the face entity for one piece and the tag on both; a hole
+// through the tagged top face keeps that face and its tag.
+TEST_F(BooleanTopologyTest, IdentityTransformKeepsFacesAndAttributes) {
+    struct row {
+        const char* what;
+        SPAtransf first, second;   // applied to the block one after the other
+    };
+    const SPAtransf turn = rotate_transf(0.7, SPAvector(1, 2, 3));
+    const row rows[] = {
+        {"zero translation", translate_transf(SPAvector(0, 0, 0)), SPAtransf()},
+        {"there and back", translate_transf(SPAvector(3, -4, 5)), translate_transf(SPAvector(-3, 4, -5))},
+        {"turned and turned back", turn, turn.inverse()},
+    };
+    for (const row& r : rows)
+        for (bool groove : {true, false}) {
+            SCOPED_TRACE(testing::Message() << r.what << (groove ? ", groove" : ", hole"));
+            g_ev = owner_events();
+            BODY* block = box(0, 20, 0, 20, 0, 10, false);
+            ASSERT_TRUE(api_apply_transf(block, r.first).ok());
+            if (!r.second.identity()) {
+                ASSERT_TRUE(api_apply_transf(block, r.second).ok());
+            }
+            ASSERT_NE(block->transform(), nullptr);
+            BODY* tool = groove ? box(8, 12, -5, 25, 8, 15, false) : moved(kernel_fixtures::make_cylinder(3, 30), 10, 10, -10);
+            FACE* top = planar_face_with_normal(block, SPAunit_vector(0, 0, 1));
+            ASSERT_NE(top, nullptr);
+            tag(top);
+            ASSERT_TRUE(api_boolean(tool, block, SUBTRACTION).ok());
+            EXPECT_FALSE(top->is_deleted());
+            int tagged_tops = 0;
+            for (FACE* f : faces_of(block)) {
+                SPAposition root;
+                SPAunit_vector n;
+                if (is_PLANE(f->geometry()) && api_plane_of_face(f, root, n).ok() && n.z() > 0.99 &&
+                    std::fabs(root.z() - 10) < 1e-9 && tagged(f))
+                    ++tagged_tops;
+            }
+            EXPECT_EQ(tagged_tops, groove ? 2 : 1);
+            EXPECT_EQ(g_ev.split, groove ? 1 : 0);
+            EXPECT_EQ(g_ev.lost, 0);
+            EXPECT_NEAR(volume_of(block), groove ? 4000.0 - 4 * 20 * 2 : 4000.0 - 10 * kPi * 9, 1e-9 * 4000);
+            EXPECT_TRUE(checks_clean(block));
+        }
+}
+
 TEST_F(BooleanTopologyTest, NonRegularisedUnionKeepsABallInsideABlockAsInternalFaces) {
     BODY* block = kernel_fixtures::make_cuboid(20, 20, 20);
     BODY* ball = nullptr;

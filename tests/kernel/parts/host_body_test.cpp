@@ -2,13 +2,19 @@
 // a part is refused with the kernel's error and no body.
 #include <gtest/gtest.h>
 
+#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRep_Builder.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
 #include <TopoDS_Shape.hxx>
 
 #include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
+#include "kernel/cells/ct_api.h"
 #include "kernel/host/host_body.h"
 #include "kernel/kernel_api.h"
 
@@ -38,6 +44,59 @@ TEST_F(HostBody, ASolidBecomesABodyOfTheSameShape) {
         ASSERT_NE(body, nullptr);
         EXPECT_EQ(kernel_fixtures::count(body, topo_filter::FACE), k.faces);
         EXPECT_NEAR(kernel_fixtures::volume_of(body), k.volume, 1e-6 * k.volume);
+        EXPECT_TRUE(api_del_entity(body).ok());
+    }
+}
+
+TopoDS_Compound compound_of(std::initializer_list<TopoDS_Shape> shapes) {
+    BRep_Builder bb;
+    TopoDS_Compound c;
+    bb.MakeCompound(c);
+    for (const TopoDS_Shape& s : shapes) bb.Add(c, s);
+    return c;
+}
+
+// The faces of the shape, each on its own (sharing no edge with another), as a compound.
+TopoDS_Compound loose_faces(const TopoDS_Shape& s) {
+    BRep_Builder bb;
+    TopoDS_Compound c;
+    bb.MakeCompound(c);
+    for (TopExp_Explorer ex(s, TopAbs_FACE); ex.More(); ex.Next()) bb.Add(c, BRepBuilderAPI_Copy(ex.Current()).Shape());
+    return c;
+}
+
+// Solids that touch are read as one body whose lump holds a 3-D cell for each, sharing the face
+// they touch along; a solid the shape holds again as a shell or as loose faces is read once. The
+// body checks clean and its volume is the sum of its cells'.
+TEST_F(HostBody, TouchingSolidsBecomeCellsOfOneBody) {
+    const TopoDS_Shape left = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 2.0, 3.0, 4.0).Shape();
+    const TopoDS_Shape right = BRepPrimAPI_MakeBox(gp_Pnt(2, 0, 0), 1.0, 3.0, 4.0).Shape();
+    TopoDS_Shape shell;
+    for (TopExp_Explorer ex(left, TopAbs_SHELL); ex.More(); ex.Next()) shell = ex.Current();
+    struct Case {
+        const char* what;
+        TopoDS_Shape shape;
+        std::vector<double> cells;   // volumes, smallest first
+    };
+    const Case cases[] = {
+        {"two boxes sharing a face", compound_of({left, right}), {12.0, 24.0}},
+        {"a box as a solid and as a shell", compound_of({left, shell}), {24.0}},
+        {"a box as a solid and as loose faces, beside another", compound_of({left, loose_faces(left), right}), {12.0, 24.0}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        BODY* body = nullptr;
+        const outcome result = api_body_from_host_shape(k.shape, body);
+        ASSERT_TRUE(result.ok()) << result.error_number();
+        EXPECT_EQ(kernel_fixtures::count(body, topo_filter::LUMP), 1);
+        EXPECT_EQ(kernel_fixtures::sorted_cell_volumes(body).size(), k.cells.size());
+        const std::vector<double> cells = kernel_fixtures::sorted_cell_volumes(body);
+        for (std::size_t i = 0; i < std::min(cells.size(), k.cells.size()); ++i) EXPECT_NEAR(cells[i], k.cells[i], 1e-9 * 36.0);
+        EXPECT_NEAR(kernel_fixtures::volume_of(body), kernel_fixtures::total_cell_volume(body), 1e-9 * 36.0);
+        EXPECT_TRUE(kernel_fixtures::checks_clean(body));
+        ENTITY_LIST bad;
+        EXPECT_TRUE(api_check_ct(body, &bad).ok());
+        EXPECT_EQ(bad.iteration_count(), 0);
         EXPECT_TRUE(api_del_entity(body).ok());
     }
 }

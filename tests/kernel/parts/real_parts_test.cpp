@@ -3,6 +3,8 @@
 // with a small box at a corner of its bounding box, with volumes compared to Open CASCADE's own.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,18 +15,20 @@
 #include <BRepBndLib.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
+#include <BRep_Builder.hxx>
 #include <Bnd_Box.hxx>
+#include <TopoDS_Compound.hxx>
 #include <GProp_GProps.hxx>
 #include <STEPControl_Reader.hxx>
 #include <TopExp_Explorer.hxx>
 
 #include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
-#include "kernel/api_bracket.h"
+#include "kernel/cells/ct_api.h"
 #include "kernel/facet/facet_test_util.h"
+#include "kernel/host/host_body.h"
 #include "kernel/io/save_restore.h"
 #include "kernel/kernel_api.h"
-#include "kernel/occ/occ_convert.h"
 #include "kernel/query/query_api.h"
 #include "kernel/ops_bool/bool_api.h"
 
@@ -37,17 +41,22 @@ std::string parts_dir() {
     return CAE_PARTS_DIR;
 }
 
+// The engine's figure for the shape's solids (a file may hold its part as a solid and again as
+// loose faces, which read as one volume).
 double occ_volume(const TopoDS_Shape& s) {
-    GProp_GProps g;
-    BRepGProp::VolumeProperties(s, g);
-    return g.Mass();
+    double v = 0.0;
+    for (TopExp_Explorer ex(s, TopAbs_SOLID); ex.More(); ex.Next()) {
+        GProp_GProps g;
+        BRepGProp::VolumeProperties(ex.Current(), g);
+        v += g.Mass();
+    }
+    return v;
 }
 
+// The part as a host hands it over.
 BODY* body_of(const TopoDS_Shape& s) {
     BODY* b = nullptr;
-    API_BEGIN
-        b = occ_body_from_shape(s);
-    API_END
+    const outcome result = api_body_from_host_shape(s, b);
     EXPECT_TRUE(result.ok()) << "conversion failed: " << result.error_number();
     return result.ok() ? b : nullptr;
 }
@@ -68,7 +77,6 @@ BODY* round_trip(BODY* b, bool text) {
 
 struct part {
     const char* file;
-    bool sewn;   // false: the file's solid is made of faces that share no edges
 };
 
 void PrintTo(const part& p, std::ostream* os) { *os << p.file; }
@@ -76,7 +84,68 @@ void PrintTo(const part& p, std::ostream* os) { *os << p.file; }
 class RealPartsTest : public ::testing::TestWithParam<part> {
 protected:
     void SetUp() override { kernel_fixtures::start_modeller(); }
+
+    // The part's shape from its STEP file; null when the parts folder is absent.
+    TopoDS_Shape read_part() {
+        const std::string dir = parts_dir();
+        if (!std::filesystem::is_directory(dir)) return TopoDS_Shape();
+        const std::string path = dir + "/" + GetParam().file;
+        STEPControl_Reader rd;
+        EXPECT_EQ(rd.ReadFile(path.c_str()), IFSelect_RetDone) << path;
+        EXPECT_GT(rd.TransferRoots(), 0);
+        return rd.OneShape();
+    }
 };
+
+struct figures {
+    double volume = 0.0;
+    int faces = 0, edges = 0, vertices = 0;
+};
+
+figures figures_of(BODY* b) {
+    figures f;
+    f.volume = kernel_fixtures::volume_of(b);
+    f.faces = kernel_fixtures::count(b, topo_filter::FACE);
+    f.edges = kernel_fixtures::count(b, topo_filter::EDGE);
+    f.vertices = kernel_fixtures::count(b, topo_filter::VERTEX);
+    return f;
+}
+
+void expect_same(const figures& got, const figures& want) {
+    EXPECT_NEAR(got.volume, want.volume, 1e-9 * std::fabs(want.volume));
+    EXPECT_EQ(got.faces, want.faces);
+    EXPECT_EQ(got.edges, want.edges);
+    EXPECT_EQ(got.vertices, want.vertices);
+}
+
+// The vertex farthest along -(1, 1, 1): a corner of the part.
+SPAposition low_corner(BODY* b) {
+    ENTITY_LIST vs;
+    EXPECT_TRUE(api_get_vertices(b, vs).ok());
+    SPAposition best;
+    double key = 1e300;
+    for (ENTITY* e : vs) {
+        const SPAposition p = static_cast<VERTEX*>(e)->position();
+        if (p.x() + p.y() + p.z() < key) {
+            key = p.x() + p.y() + p.z();
+            best = p;
+        }
+    }
+    return best;
+}
+
+// Cuts a cube of side 5 centred on the corner out of the body; the volume it removed and the
+// seconds the cut took.
+std::pair<double, double> corner_cut(BODY* b, const SPAposition& corner) {
+    const double before = kernel_fixtures::volume_of(b);
+    BODY* tool = nullptr;
+    EXPECT_TRUE(api_make_cuboid(5.0, 5.0, 5.0, tool).ok());
+    EXPECT_TRUE(api_apply_transf(tool, translate_transf(corner - SPAposition(0, 0, 0))).ok());
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_TRUE(api_boolean(tool, b, SUBTRACTION).ok());
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return {before - kernel_fixtures::volume_of(b), took};
+}
 
 TEST_P(RealPartsTest, ConvertCheckMeasureFacetSaveAndCut) {
     const std::string dir = parts_dir();
@@ -95,15 +164,6 @@ TEST_P(RealPartsTest, ConvertCheckMeasureFacetSaveAndCut) {
     ASSERT_NE(body, nullptr);
     ENTITY_LIST bad;
     ASSERT_TRUE(api_check_entity(body, &bad).ok());
-    mass_props mp;
-    if (!GetParam().sewn) {
-        // Unsewn faces: the check names free edges and there is no volume to give.
-        int free_edges = 0;
-        for (ENTITY* e : bad) free_edges += is_EDGE(e) ? 1 : 0;
-        EXPECT_GT(free_edges, 0);
-        EXPECT_EQ(api_body_mass_props(body, mp).error_number(), kernel_err::OPEN_SHELL);
-        return;
-    }
     EXPECT_EQ(bad.iteration_count(), 0);
     const double v_occ = occ_volume(shape);
     ASSERT_GT(v_occ, 0.0);
@@ -133,7 +193,11 @@ TEST_P(RealPartsTest, ConvertCheckMeasureFacetSaveAndCut) {
     double x0, y0, z0, x1, y1, z1;
     bb.Get(x0, y0, z0, x1, y1, z1);
     const double dx = 0.2 * (x1 - x0), dy = 0.2 * (y1 - y0), dz = 0.2 * (z1 - z0);
-    BRepAlgoAPI_Cut occ_cut(shape, BRepPrimAPI_MakeBox(gp_Pnt(x0 - dx / 2, y0 - dy / 2, z0 - dz / 2), dx, dy, dz).Shape());
+    TopoDS_Compound solids;
+    BRep_Builder cb;
+    cb.MakeCompound(solids);
+    for (TopExp_Explorer ex(shape, TopAbs_SOLID); ex.More(); ex.Next()) cb.Add(solids, ex.Current());
+    BRepAlgoAPI_Cut occ_cut(solids, BRepPrimAPI_MakeBox(gp_Pnt(x0 - dx / 2, y0 - dy / 2, z0 - dz / 2), dx, dy, dz).Shape());
     ASSERT_TRUE(occ_cut.IsDone());
     const double cut_occ = occ_volume(occ_cut.Shape());
     BODY* tool = nullptr;
@@ -146,13 +210,117 @@ TEST_P(RealPartsTest, ConvertCheckMeasureFacetSaveAndCut) {
     EXPECT_NEAR(kernel_fixtures::volume_of(body), cut_occ, 1e-6 * v_occ);
 }
 
+// A copy of a part is the part: the same figures, the same again after a text or a binary save
+// and restore of the part and of the copy, and a Boolean on the copy does what it does on the
+// part, in about its time (a copy rebuilt from its loops once sent a corner cut astray).
+class CopiedPartsTest : public RealPartsTest {};
+
+TEST_P(CopiedPartsTest, CopiesAndRestoredBodiesAreTheOriginal) {
+    const TopoDS_Shape shape = read_part();
+    if (shape.IsNull()) GTEST_SKIP() << "the parts folder " << parts_dir() << " is absent";
+    BODY* body = body_of(shape);
+    ASSERT_NE(body, nullptr);
+    const figures orig = figures_of(body);
+    EXPECT_NEAR(orig.volume, occ_volume(shape), 1e-9 * orig.volume);
+    BODY* copy = nullptr;
+    ASSERT_TRUE(api_copy_body(body, copy).ok());
+    ASSERT_NE(copy, nullptr);
+    {
+        SCOPED_TRACE("copy");
+        expect_same(figures_of(copy), orig);
+    }
+    for (BODY* b : {body, copy})
+        for (bool text : {true, false}) {
+            SCOPED_TRACE(std::string(b == body ? "part" : "copy") + (text ? ", text" : ", binary"));
+            BODY* back = round_trip(b, text);
+            ASSERT_NE(back, nullptr);
+            expect_same(figures_of(back), orig);
+        }
+
+    const SPAposition corner = low_corner(body);
+    const auto [cut_part, t_part] = corner_cut(body, corner);
+    {
+        SCOPED_TRACE("the copy after the part's cut");
+        expect_same(figures_of(copy), orig);
+    }
+    const figures cut = figures_of(body);
+    const auto [cut_copy, t_copy] = corner_cut(copy, corner);
+    SCOPED_TRACE("the cut copy");
+    expect_same(figures_of(copy), cut);
+    EXPECT_NEAR(cut_copy, cut_part, 1e-9 * orig.volume);
+    // Generous: a cut gone astray took minutes where the part's takes a fraction of a second.
+    EXPECT_LE(t_copy, 3.0 * t_part + 2.0);
+}
+
+// A part's mass properties at the accuracy the flat interface asks for are the engine's own
+// figure for the shape, and a turned copy (placed, or with its geometry transformed) has the
+// turned properties, to 1e-9 relative.
+TEST_P(CopiedPartsTest, MassPropertiesAreTheEnginesAndTurnWithTheBody) {
+    const TopoDS_Shape shape = read_part();
+    if (shape.IsNull()) GTEST_SKIP() << "the parts folder " << parts_dir() << " is absent";
+    BODY* body = body_of(shape);
+    ASSERT_NE(body, nullptr);
+    mass_props_options o;
+    o.set_req_rel_accy(1e-6);
+    mass_props before;
+    ASSERT_TRUE(api_body_mass_props(body, before, &o).ok());
+    const double v = occ_volume(shape);
+    EXPECT_NEAR(before.get_volume(), v, 1e-9 * v);
+    Bnd_Box bb;
+    BRepBndLib::Add(shape, bb);
+    const double size = std::sqrt(bb.SquareExtent());
+    const SPAtransf turn = rotate_transf(0.7, SPAvector(1, 2, 3)) * translate_transf(SPAvector(10, -20, 30));
+    for (bool placed : {true, false}) {
+        SCOPED_TRACE(placed ? "placed" : "transformed");
+        BODY* copy = nullptr;
+        ASSERT_TRUE(api_copy_body(body, copy).ok());
+        ASSERT_TRUE((placed ? api_apply_transf(copy, turn) : api_transform_entity(copy, turn)).ok());
+        mass_props after;
+        ASSERT_TRUE(api_body_mass_props(copy, after, &o).ok());
+        EXPECT_NEAR(after.get_volume(), v, 1e-9 * v);
+        EXPECT_LE((after.get_centroid() - before.get_centroid() * turn).len(), 1e-9 * size);
+    }
+}
+
+// The bridge's file holds the part three times over (a solid, a closed shell and loose faces
+// that share no edges, besides curves and points): it reads as one body of one 3-D cell, not as
+// an open shell of every face, and passes the body and cell checks.
+TEST(RealParts, ABridgeHeldAsASolidAShellAndLooseFacesIsOneVolume) {
+    kernel_fixtures::start_modeller();
+    const std::string path = parts_dir() + "/s09o_bridge.step";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is absent";
+    STEPControl_Reader rd;
+    ASSERT_EQ(rd.ReadFile(path.c_str()), IFSelect_RetDone);
+    ASSERT_GT(rd.TransferRoots(), 0);
+    const TopoDS_Shape shape = rd.OneShape();
+    BODY* body = body_of(shape);
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(kernel_fixtures::count(body, topo_filter::LUMP), 1);
+    EXPECT_EQ(kernel_fixtures::cells3d_of(body).size(), 1u);
+    const double v = occ_volume(shape);
+    EXPECT_NEAR(kernel_fixtures::volume_of(body), v, 1e-9 * v);
+    EXPECT_NEAR(kernel_fixtures::total_cell_volume(body), v, 1e-9 * v);
+    EXPECT_TRUE(kernel_fixtures::checks_clean(body));
+    ENTITY_LIST bad;
+    EXPECT_TRUE(api_check_ct(body, &bad).ok());
+    EXPECT_EQ(bad.iteration_count(), 0);
+}
+
+std::string part_name(const testing::TestParamInfo<part>& i) {
+    std::string n = i.param.file;
+    return n.substr(0, n.find('.'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, CopiedPartsTest,
+                         ::testing::Values(part{"i01o_m1.step"}, part{"i02o_m2.step"},
+                                           part{"i14o_s7.step"}, part{"s09o_bridge.step"},
+                                           part{"s11o_cube_cyl.stp"}, part{"s12o_cube_rounded_1.stp"}),
+                         part_name);
+
 INSTANTIATE_TEST_SUITE_P(Parts, RealPartsTest,
-                         ::testing::Values(part{"i01o_m1.step", true}, part{"i14o_s7.step", true},
-                                           part{"s09o_bridge.step", false}, part{"s11o_cube_cyl.stp", true},
-                                           part{"s12o_cube_rounded_1.stp", true}),
-                         [](const testing::TestParamInfo<part>& i) {
-                             std::string n = i.param.file;
-                             return n.substr(0, n.find('.'));
-                         });
+                         ::testing::Values(part{"i01o_m1.step"}, part{"i14o_s7.step"},
+                                           part{"s09o_bridge.step"}, part{"s11o_cube_cyl.stp"},
+                                           part{"s12o_cube_rounded_1.stp"}),
+                         part_name);
 
 }  // namespace

@@ -68,6 +68,38 @@ TEST_F(OccQueryTest, MassPropertiesOfCubeCylinderAndInsideOutSolid) {
     EXPECT_EQ(api_body_mass_props(nullptr, untouched).error_number(), kernel_err::NULL_ENTITY);
 }
 
+// A turned copy has the mass properties of its source, turned, to 1e-9 relative at whatever
+// accuracy is asked for: with its geometry transformed (faces built again) or placed by a body
+// transformation.
+TEST_F(OccQueryTest, TurnedCopyHasTheTurnedMassProperties) {
+    BODY* cyl = kernel_fixtures::make_cylinder(5.0, 30.0);
+    const SPAtransf turn = rotate_transf(0.7, SPAvector(1, 2, 3)) * translate_transf(SPAvector(10, -20, 30));
+    const double v = 30.0 * kPi * 25.0;
+    for (double accy : {0.0, 1e-6, 1e-9})
+        for (bool placed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "accuracy " << accy << (placed ? ", placed" : ", transformed"));
+            mass_props_options o;
+            o.set_req_rel_accy(accy);
+            mass_props before, after;
+            ASSERT_TRUE(api_body_mass_props(cyl, before, &o).ok());
+            BODY* copy = nullptr;
+            ASSERT_TRUE(api_copy_body(cyl, copy).ok());
+            ASSERT_TRUE((placed ? api_apply_transf(copy, turn) : api_transform_entity(copy, turn)).ok());
+            ASSERT_TRUE(api_body_mass_props(copy, after, &o).ok());
+            EXPECT_NEAR(before.get_volume(), v, 1e-9 * v);
+            EXPECT_NEAR(after.get_volume(), v, 1e-9 * v);
+            EXPECT_LE((after.get_centroid() - before.get_centroid() * turn).len(), 1e-9 * 30.0);
+            // The inertia about the centroid turns with the body: its trace stays.
+            double tr0 = 0, tr1 = 0;
+            for (int i = 0; i < 3; ++i) {
+                tr0 += before.get_inertia().element(i, i);
+                tr1 += after.get_inertia().element(i, i);
+            }
+            EXPECT_NEAR(tr1, tr0, 1e-9 * tr0);
+            EXPECT_TRUE(api_del_entity(copy).ok());
+        }
+}
+
 TEST_F(OccQueryTest, AreasAndBoxes) {
     BODY* cube = kernel_fixtures::make_cuboid(1, 2, 3);
     double area = 0, accy = 0;
