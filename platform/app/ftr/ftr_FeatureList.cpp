@@ -13,6 +13,7 @@
 #include "app/cls/cls_ListWriter.h"
 #include "app/cls/cls_TypeAdapter.h"
 #include "app/dep/dep_Graph.h"
+#include "app/ftr/ftr_EvaluatedDatum.h"
 #include "app/ftr/ftr_PartInstance.h"
 #include "app/ftr/ftr_PlainFeature.h"
 #include "app/nex/nex_TextException.h"
@@ -89,6 +90,8 @@ void ftr_EvaluatedData::RegisterClasses() {
     r.initClassMetadata(&ftr_PlainFeature::BuildClassMetadata, 3);
     r.initClassMetadata(&ftr_PartInstance::BuildClassMetadata, 3);
     r.initClassMetadata(&ftr_FeatureList::BuildClassMetadata, 2);
+    dtu_Datum::RegisterClasses();
+    r.initClassMetadata(&ftr_EvaluatedDatum::BuildClassMetadata, 3);
 }
 
 ftr_FeatureList::ftr_FeatureList()

@@ -94,3 +94,30 @@ TEST_F(FeaturePersistTest, AListReadBackKeepsEveryFieldAndRegeneratesAlike) {
 }
 
 }  // namespace
+
+#include "app/dtu/dtu_DatumPlane.h"
+#include "app/ftr/ftr_EvaluatedDatum.h"
+
+namespace {
+
+TEST_F(FeaturePersistTest, DatumStoresAreFoundPerInstanceAndStored) {
+    ftr_EvaluatedRep rep;
+    EXPECT_EQ(ftr_GetEvalDatum(1000, rep), nullptr);
+    auto* store = new ftr_EvaluatedDatum(1000);
+    store->SetDatum(new dtu_DatumPlane(6, 1000, gsl_Point(0, 0, 1), gsl_Vector(0, 0, 3)));
+    rep.SetData(1000, store);
+    EXPECT_EQ(ftr_GetEvalDatum(1000, rep), store);
+    EXPECT_EQ(ftr_GetEvalDatum(5, rep), nullptr);
+    ASSERT_NE(store->GetDatum(6), nullptr);
+    EXPECT_EQ(store->GetDatum(7), nullptr);
+
+    bas_Mdb::Create(m_Path)->Save("store", *store);
+    std::unique_ptr<ftr_EvaluatedDatum> read(bas_Mdb::Open(m_Path)->LoadRoot<ftr_EvaluatedDatum>("store"));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->InstanceId(), 1000u);
+    const auto* plane = dynamic_cast<const dtu_DatumPlane*>(read->GetDatum(6));
+    ASSERT_NE(plane, nullptr);
+    EXPECT_NEAR(plane->Normal().GetZ(), 1.0, 1e-12);
+}
+
+}  // namespace
