@@ -41,6 +41,7 @@
 #include "app/nex/nex_Exception.h"
 #include "app/uti/uti_InterruptedException.h"
 #include "cae/impl/CAE_Module.h"
+#include "part_mesh/feature_list.h"
 #include "part_mesh/part_job.h"
 #include "part_mesh/step_part.h"
 #include "part_mesh/terminal.h"
@@ -223,6 +224,7 @@ int RunJob(const Options& o) {
     VolumeMesh volume;
     QualityFacts quality;
     StoreFacts stored;
+    FeatureListFacts featureList;
     const double size = o.size > 0 ? o.size : 0.0;
     const double fraction = o.fraction;
     const double halving = std::ldexp(1.0, -o.refine);
@@ -245,6 +247,7 @@ int RunJob(const Options& o) {
         {"volume mesh", [&] { volume = job.MeshVolume(surface, o.mesher); }},
         {"quality", [&] { quality = job.Evaluate(surface, &volume); }},
         {"store", [&] { stored = job.Store(database, &surface, &volume, true); }},
+        {"feature list", [&] { featureList = KeepPartInFeatureList(database); }},
         {"picture",
          [&] {
              job.Draw(surface, picture,
@@ -275,6 +278,9 @@ int RunJob(const Options& o) {
     std::printf("part: %d faces, %d edges, %d vertices, %d cells, volume %.6g, size %.6g\n", model.faces,
                 model.edges, model.vertices, model.cells, model.volume, model.partSize);
     std::printf("geometric model: %s\n", model.summary.c_str());
+    std::printf("feature list: %d features in regeneration order: %s; saved and read back: %s\n",
+                featureList.features, featureList.order.c_str(),
+                featureList.same ? "the same model summary" : featureList.difference.c_str());
     std::printf("virtual topology: %s\n", VirtualSummary(virtualFacts).c_str());
     std::printf("controls: element size %.6g, %d elements along %d edges after curvature refinement, "
                 "propagation and matching (%d from the part seed's own counts)\n",
