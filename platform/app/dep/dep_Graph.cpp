@@ -1,8 +1,6 @@
 #include "app/dep/dep_Graph.h"
 
 #include <algorithm>
-#include <functional>
-#include <queue>
 
 void dep_Graph::AddNode(unsigned id, const std::vector<unsigned>& parentIds, bool flag) {
     auto it = m_Index.find(id);
@@ -37,62 +35,55 @@ std::vector<unsigned> dep_Graph::GetNext(unsigned id) const {
 }
 
 std::vector<unsigned> dep_Graph::Order(std::vector<unsigned>* cycle) const {
+    // Depth first from each node in the order added, a node placed once all its parents are:
+    // linear in nodes and edges, and without recursion, since chains of parents may be as long
+    // as the list.
     const std::size_t n = m_Nodes.size();
-    // pending[i]: parents of node i not yet placed (-1 for dead nodes); followers by position.
-    std::vector<int> pending(n, -1);
-    std::vector<std::vector<std::size_t>> followers(n);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!m_Nodes[i].alive) continue;
-        pending[i] = 0;
-        for (unsigned p : m_Nodes[i].parents) {
-            auto it = m_Index.find(p);
-            if (it == m_Index.end()) continue;
-            followers[it->second].push_back(i);
-            ++pending[i];
-        }
-    }
-    // Ready nodes leave in the order they were added.
-    std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> ready;
-    for (std::size_t i = 0; i < n; ++i)
-        if (pending[i] == 0) ready.push(i);
+    enum : std::uint8_t { kNew = 0, kOpen = 1, kDone = 2 };
+    std::vector<std::uint8_t> state(n, kNew);
     std::vector<unsigned> order;
     order.reserve(m_Index.size());
-    while (!ready.empty()) {
-        const std::size_t i = ready.top();
-        ready.pop();
-        order.push_back(m_Nodes[i].id);
-        for (std::size_t f : followers[i])
-            if (--pending[f] == 0) ready.push(f);
-    }
-    if (order.size() == m_Index.size()) return order;
-    if (cycle) *cycle = FindCycle(pending);
-    return {};
-}
-
-std::vector<unsigned> dep_Graph::FindCycle(const std::vector<int>& pending) const {
-    // Every node left with pending parents lies on a cycle or after one: walk back through
-    // pending parents until a node repeats; the walk from its first visit is a cycle.
-    std::size_t start = 0;
-    while (start < pending.size() && pending[start] <= 0) ++start;
-    if (start == pending.size()) return {};
-    std::vector<std::size_t> walk;
-    std::unordered_map<std::size_t, std::size_t> seenAt;
-    std::size_t cur = start;
-    while (!seenAt.count(cur)) {
-        seenAt.emplace(cur, walk.size());
-        walk.push_back(cur);
-        std::size_t next = cur;
-        for (unsigned p : m_Nodes[cur].parents) {
-            auto it = m_Index.find(p);
-            if (it != m_Index.end() && pending[it->second] > 0) {
-                next = it->second;
+    struct Frame {
+        std::size_t node;
+        std::size_t next;   // the parent to look at next
+    };
+    std::vector<Frame> stack;
+    for (std::size_t start = 0; start < n; ++start) {
+        if (!m_Nodes[start].alive || state[start] != kNew) continue;
+        state[start] = kOpen;
+        stack.push_back({start, 0});
+        while (!stack.empty()) {
+            Frame& f = stack.back();
+            const std::vector<unsigned>& parents = m_Nodes[f.node].parents;
+            bool descended = false;
+            while (f.next < parents.size()) {
+                auto it = m_Index.find(parents[f.next++]);
+                if (it == m_Index.end()) continue;
+                const std::size_t p = it->second;
+                if (state[p] == kDone) continue;
+                if (state[p] == kOpen) {
+                    // The frames from p up to here are a cycle, each a parent of the one below it:
+                    // from the top down they come parents first.
+                    if (cycle) {
+                        cycle->clear();
+                        std::size_t j = stack.size();
+                        do {
+                            --j;
+                            cycle->push_back(m_Nodes[stack[j].node].id);
+                        } while (j > 0 && stack[j].node != p);
+                    }
+                    return {};
+                }
+                state[p] = kOpen;
+                stack.push_back({p, 0});
+                descended = true;
                 break;
             }
+            if (descended) continue;
+            state[f.node] = kDone;
+            order.push_back(m_Nodes[f.node].id);
+            stack.pop_back();
         }
-        cur = next;
     }
-    std::vector<unsigned> ids;
-    for (std::size_t k = seenAt[cur]; k < walk.size(); ++k) ids.push_back(m_Nodes[walk[k]].id);
-    std::reverse(ids.begin(), ids.end());   // parents first
-    return ids;
+    return order;
 }

@@ -2,8 +2,9 @@
 // The dependency graph of a feature list: one node per feature with the ids of its parents, in
 // the order the features were added. Parents that are not nodes (part instances, features that
 // add no node) give no ordering. Order() gives the regeneration order: every node after all its
-// parents, and otherwise in the order the nodes were added, so an acyclic list regenerates in
-// list order wherever its dependencies allow. Cost: O((nodes + edges) log nodes).
+// parents; a node comes as soon as its parents allow after the nodes added before it (depth
+// first from each node in the order added), so an acyclic list regenerates in list order
+// wherever its dependencies allow. Cost: linear in nodes and edges.
 #include <cstddef>
 #include <string>
 #include <unordered_map>
@@ -18,6 +19,11 @@ public:
     // Adds a node (or replaces the parents of an existing one; it keeps its place). The flag
     // marks a node whose edits propagate to its followers; kept, not used for the order.
     void AddNode(unsigned id, const std::vector<unsigned>& parentIds, bool flag);
+    // Room for that many nodes (a graph built from a whole list).
+    void Reserve(std::size_t nodes) {
+        m_Nodes.reserve(nodes);
+        m_Index.reserve(nodes);
+    }
     // Removes a node; the edges that pointed at it from its followers are dropped with it.
     void RemoveNode(unsigned id);
     bool HasNode(unsigned id) const { return m_Index.count(id) != 0; }
@@ -41,8 +47,6 @@ private:
         bool flag = false;
         bool alive = true;
     };
-    std::vector<unsigned> FindCycle(const std::vector<int>& pending) const;
-
     std::vector<Node> m_Nodes;                       // in the order added (removed ones stay dead)
     std::unordered_map<unsigned, std::size_t> m_Index;   // id -> position in m_Nodes
     uti_BitSet m_Edited;

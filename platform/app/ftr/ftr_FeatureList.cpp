@@ -315,6 +315,7 @@ std::string ftr_FeatureList::CreateFeatureName(const ftr_Feature& feature, const
 ftr_RegenerationResult ftr_FeatureList::Regenerate(bool force) {
     // The new graph replaces the old one only once it is known to be acyclic.
     auto graph = std::make_unique<dep_Graph>();
+    graph->Reserve(m_Order.size());
     for (unsigned id : m_Order) m_Features.at(id)->AddToGraph(*graph);
     std::vector<unsigned> cycle;
     std::vector<unsigned> order = graph->Order(&cycle);

@@ -10,6 +10,7 @@
 // itself (and owns it).
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -270,7 +271,7 @@ private:
     void Enter(std::unique_ptr<ftr_Feature> feature);
 
     std::map<unsigned, Instance> m_Instances;
-    std::map<unsigned, std::unique_ptr<ftr_Feature>> m_Features;
+    std::unordered_map<unsigned, std::unique_ptr<ftr_Feature>> m_Features;
     std::vector<unsigned> m_Order;
     std::map<std::string, unsigned> m_IdMap;
     std::unique_ptr<dep_Graph> m_Graph;
