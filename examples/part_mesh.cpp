@@ -46,6 +46,7 @@
 #include "cae/impl/CAE_Module.h"
 #include "part_mesh/database_list.h"
 #include "part_mesh/options.h"
+#include "part_mesh/feature_list.h"
 #include "part_mesh/part_job.h"
 #include "part_mesh/step_part.h"
 #include "part_mesh/terminal.h"
@@ -314,6 +315,7 @@ int RunJob(const Options& o) {
     VolumeMesh volume;
     QualityFacts quality;
     StoreFacts stored;
+    FeatureListFacts featureList;
     const double size = o.size > 0 ? o.size : 0.0;
     const double fraction = o.fraction;
     const double halving = std::ldexp(1.0, -o.refine);
@@ -383,6 +385,7 @@ int RunJob(const Options& o) {
         {"volume mesh", [&] { volume = job.MeshVolume(surface, o.mesher); }},
         {"quality", [&] { quality = job.Evaluate(surface, &volume); }},
         {"store", [&] { stored = job.Store(database, &surface, &volume, true); }},
+        {"feature list", [&] { featureList = KeepPartInFeatureList(database); }},
         {"picture",
          [&] { job.Draw(surface, picture, Legend(stem, seeds.elementSize, surface, &volume, &quality, 0), nullptr); }},
     };
@@ -413,6 +416,9 @@ int RunJob(const Options& o) {
                 Plural(model.vertices, "ex", "ices"), model.cells, Plural(model.cells, "", "s"), model.volume,
                 model.area, model.partSize);
     std::printf("geometric model: %s\n", model.summary.c_str());
+    std::printf("feature list: %d feature%s in regeneration order: %s; saved and read back: %s\n",
+                featureList.features, Plural(featureList.features, "", "s"), featureList.order.c_str(),
+                featureList.same ? "the same model summary" : featureList.difference.c_str());
     std::printf("virtual topology: %s\n", VirtualSummary(virtualFacts).c_str());
     std::printf("controls: element size %.6g, %d elements along %d edges after curvature refinement, "
                 "propagation and matching (%d from the part seed's own counts)\n",

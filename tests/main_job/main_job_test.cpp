@@ -155,6 +155,12 @@ TEST_F(MainJob, TheSmallestPartIsMeshedCheckedStoredAndDrawn) {
     for (const char* stage : {"read", "model", "estimate", "virtual topology", "controls", "surface mesh", "volume mesh",
                               "quality", "store", "total"})
         EXPECT_NE(r.out.find(std::string("time: ") + stage), std::string::npos) << stage;
+    // The part's feature list regenerates its features after their parents, and read back from
+    // the model database it gives the same summary.
+    EXPECT_NE(r.out.find("feature list: 2 features in regeneration order: Part geometry, Model summary; saved and "
+                         "read back: the same model summary\n"),
+              std::string::npos)
+        << r.out;
 
     // The tetrahedra fill the part.
     std::smatch v;

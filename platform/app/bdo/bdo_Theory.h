@@ -25,6 +25,7 @@ enum bdo_Analysis : int {
 
 enum bdo_Type : int {
     bdo_TYPE_PART = 0,
+    bdo_TYPE_ROOT_ASSEMBLY = 128,   // the theory of an assembly's root: its parts stay as they are
     bdo_TYPE_GEOMETRY = 133,   // the type of a part geometry's own theory
 };
 

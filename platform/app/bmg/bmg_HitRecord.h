@@ -9,10 +9,11 @@
 #include <cstdint>
 
 #include "app/g3d/g3d_Point.h"
+#include "app/gdy/gdy_HitRecord.h"
 
 struct gdy_CompositeHitCTX;
 
-class bmg_HitRecord {
+class bmg_HitRecord : public gdy_HitRecord {
 public:
     bmg_HitRecord() = default;
     bmg_HitRecord(unsigned instanceId, std::uint32_t index) : m_Instance(instanceId), m_Index(index) {}
@@ -45,6 +46,9 @@ public:
     double Depth() const { return m_Depth; }
     // The picked point: the point the pick reported (the origin when it gave none).
     g3d_Point ComputePoint() const { return m_Point; }
+
+    gdy_HitRecord* CopyRecord() const override { return new bmg_HitRecord(*this); }
+    int GetSurfType() const override { return m_Side; }
 
     bool operator==(const bmg_HitRecord& o) const {
         return m_RecType == o.m_RecType && m_Type == o.m_Type && m_Instance == o.m_Instance && m_Index == o.m_Index &&

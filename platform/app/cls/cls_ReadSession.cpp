@@ -3,6 +3,7 @@
 #include "app/cls/cls_ClassRegistrar.h"
 #include "app/cls/cls_MetadataRegistrar.h"
 #include "app/cls/cls_ReadVisitor.h"
+#include "app/dbc/dbc_ConversionContext.h"
 #include "app/dbc/dbc_OldClassRegistrar.h"
 
 cls_ReadSession::cls_ReadSession(std::shared_ptr<cls_RecordSource> source, bool freshUids)
@@ -23,6 +24,14 @@ std::shared_ptr<const cls_Record> cls_ReadSession::Upgrade(std::shared_ptr<const
                  "\" was written by a newer program (class version " + std::to_string(record->version) +
                  ", this program reads up to " + std::to_string(md->Version()) + ").");
     auto upgraded = std::make_shared<cls_Record>(*record);
+    // Conversions may consult other stored rows; what they build from them is kept for the
+    // session while the stored content stays the same.
+    const std::uint64_t mark = m_Source->ChangeMark();
+    if (mark != m_ConversionMark) {
+        m_ConversionCache.clear();
+        m_ConversionMark = mark;
+    }
+    dbc_ConversionContext context(*m_Source, m_ConversionCache);
     omi_Singleton<dbc_OldClassRegistrar>::Instance().Converter().UpgradeRecord(*upgraded);
     return upgraded;
 }

@@ -7,6 +7,7 @@
 // the same object for as long as the session lives. An object read as an owned object has one
 // owner: a second owned reference to it within one load is refused.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -111,6 +112,8 @@ private:
     int m_Depth = 0;
     std::uint64_t m_ReadMark = 0;
     std::size_t m_Created = 0;
+    std::map<std::string, std::shared_ptr<void>> m_ConversionCache;   // see dbc_ConversionContext
+    std::uint64_t m_ConversionMark = 0;
 };
 
 template <class H>

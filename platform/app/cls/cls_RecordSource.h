@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "app/cls/cls_Record.h"
 
@@ -21,4 +22,10 @@ public:
     virtual void Prefetch(const std::uint64_t* uids, std::size_t count) {}
     // A number that changes whenever the stored records change (0 for a source that never does).
     virtual std::uint64_t ChangeMark() { return 0; }
+    // The uids of the stored records of a type id, ascending (none for a source that cannot
+    // list them). The upgrades of older records that consult other stored rows use it.
+    virtual std::vector<std::uint64_t> UidsOfType(std::uint32_t typeId) {
+        (void)typeId;
+        return {};
+    }
 };

@@ -498,6 +498,16 @@ std::vector<dbm_RecordStore::Root> dbm_RecordStore::Roots() {
     return roots;
 }
 
+std::vector<std::uint64_t> dbm_RecordStore::UidsOfType(std::uint32_t typeId) {
+    Statement st(m->db, "SELECT uid FROM records WHERE type=?1 ORDER BY uid", m->path);
+    sqlite3_bind_int64(st.get(), 1, static_cast<sqlite3_int64>(typeId));
+    std::vector<std::uint64_t> uids;
+    int rc;
+    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) uids.push_back(static_cast<std::uint64_t>(sqlite3_column_int64(st.get(), 0)));
+    if (rc != SQLITE_DONE) m->Fail();
+    return uids;
+}
+
 std::size_t dbm_RecordStore::RecordCount() { return static_cast<std::size_t>(m->QueryInt("SELECT count(*) FROM records")); }
 
 void dbm_RecordStore::SetSaveProgressHook(std::function<void(std::size_t)> hook) { m->hook = std::move(hook); }

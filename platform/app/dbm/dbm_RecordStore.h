@@ -51,6 +51,7 @@ public:
     void WriteTransaction(const std::function<void()>& body);
     // Changes whenever the stored content changes, through this store or another connection.
     std::uint64_t ChangeMark() override;
+    std::vector<std::uint64_t> UidsOfType(std::uint32_t typeId) override;
     // Stores one record as given (attribute bytes already encoded), replacing a record of the
     // same uid; for conversion tools and tests that build stored rows by hand.
     void PutEncoded(std::uint64_t uid, std::uint32_t typeId, std::uint32_t version, const std::string& data);

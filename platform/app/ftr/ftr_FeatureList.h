@@ -10,6 +10,7 @@
 // itself (and owns it).
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -25,7 +26,9 @@ class bme_Mesh;
 class cls_ClassRegistrar;
 class cls_ReadVisitor;
 class cls_WriteVisitor;
+class dep_Graph;
 class ftr_DisplayRep;
+class uti_BitSet;
 class ftr_FeatureList;
 
 class ftr_FeatureList;
@@ -142,9 +145,20 @@ private:
     std::map<unsigned, gsl_Matrix> m_Transforms;
 };
 
+// The outcome of one regeneration run of a list.
+struct ftr_RegenerationResult {
+    // The features in the order they were regenerated (suppressed ones left out).
+    std::vector<unsigned> order;
+    // The features that failed (Regenerate answered false or threw), in that order.
+    std::vector<unsigned> failed;
+};
+
 class ftr_FeatureList {
 public:
     ftr_FeatureList();
+    // Reads a stored list: its clock, the next feature id, its instances with their theories and
+    // its features in list order (each attached to this list).
+    explicit ftr_FeatureList(const cls_ReadVisitor& visitor);
     ~ftr_FeatureList();
     ftr_FeatureList(const ftr_FeatureList&) = delete;
     ftr_FeatureList& operator=(const ftr_FeatureList&) = delete;
@@ -168,30 +182,71 @@ public:
     bool MeshExists(unsigned id) const;
     // The instance's theory; the default theory for an unknown id.
     const bdo_Theory& GetTheory(unsigned id) const;
+    bdo_Theory& GetTheory(unsigned id);
+    // Whether an instance's theory has the space; the bits of every such instance are set.
+    bool ContainsSpace(bdo_Space space, uti_BitSet& instances) const;
+    // Whether the part instance of the id holds any of the lock bits (false for other ids).
+    bool IsLocked(unsigned id, unsigned bits) const;
     // The evaluated representation: the instance ids and their evaluated data.
     const ftr_EvaluatedRep& EvaluatedRep() const { return m_Rep; }
     ftr_EvaluatedRep& EvaluatedRep() { return m_Rep; }
     const ftr_EvaluatedRep& ConstEvaluatedRep() const { return m_Rep; }
     ftr_EvaluatedRep& GetEvaluatedRep() { return m_Rep; }
+    // The box of an instance's evaluated geometry (empty when it has none).
+    gsl_BBox GetGeomBBox(unsigned id) const;
 
-    // The feature of an id, null when the list has none; AddFeature makes it (or gives the one
-    // there).
+    // --- features
+    // The feature of an id, null when the list has none.
     ftr_Feature* Get(unsigned id);
     const ftr_Feature* Get(unsigned id) const;
+    const ftr_Feature* ConstGet(unsigned id) const { return Get(id); }
+    // The feature of an id, made as a plain feature (ftr_PlainFeature) when there is none.
     ftr_Feature* AddFeature(unsigned id);
+    // Takes a feature (constructed on this list) and appends it; a feature whose id is 0 or
+    // taken gets a fresh one. Returns the feature.
+    ftr_Feature* Insert(ftr_Feature* feature);
+    // The ids of the features in list order.
+    const std::vector<unsigned>& GetIds() const { return m_Order; }
+    // The id of the feature of that name and id-map suffix; 0 when there is none.
+    unsigned FindId(const std::string& name, const std::string& suffix = std::string()) const;
+    // Calls the feature's PreDelete, then removes the feature, its map entry and its graph node;
+    // false for an unknown id. Its id is never given again.
+    bool Delete(unsigned id);
+    // A name "<base>-<n>" (n from 1) that no feature of the feature's id-map suffix holds.
+    std::string CreateFeatureName(const ftr_Feature& feature, const std::string& base,
+                                  const std::string& separator = std::string()) const;
+    // A fresh feature id (features use it at construction).
+    unsigned NewFeatureId() { return m_NextId++; }
+    // Re-enters a renamed feature in the id map (features call it from SetName).
+    void RekeyFeature(const ftr_Feature& feature, const std::string& oldKey);
 
+    // --- regeneration
+    // Builds the dependency graph from every feature's AddToGraph and regenerates the features
+    // in its order. A cycle throws nex_TextException naming its features before anything
+    // regenerates (features, stamps and graph unchanged). A feature whose Regenerate answers
+    // false or throws is marked failed and the run goes on; uti_InterruptedException ends the
+    // run and passes to the caller.
+    ftr_RegenerationResult Regenerate(bool force = false);
+    // The graph of the last regeneration.
+    const dep_Graph& GetGraph() const { return *m_Graph; }
+    dep_Graph& GetGraph() { return *m_Graph; }
+
+    // --- time
     // Time stamps: the list's time advances by one with every UpdateTimeStamp, which also
     // stamps the kind (4: meshes) with the new time; UpdateInstanceTimeStamp stamps an
     // instance's kind with the list's current time. A stamp never set reads 0.
     void UpdateTimeStamp(int kind, bool flag = false, const char* text = nullptr);
     void UpdateInstanceTimeStamp(unsigned id, int kind);
     double GetTime() const { return m_Time; }
+    // Advances the clock and answers the new time (the features' stamps take it).
+    double NextTime() { return m_Time += 1.0; }
     double TimeStamp(int kind) const;
+    double GetTimeStamp(int kind) const { return TimeStamp(kind); }
     double InstanceTimeStamp(unsigned id, int kind) const;
 
     // The list's base feature (owned by the list).
-    ftr_Feature* GetBaseFeature() { return &m_BaseFeature; }
-    const ftr_Feature* GetBaseFeature() const { return &m_BaseFeature; }
+    ftr_Feature* GetBaseFeature() { return m_BaseFeature.get(); }
+    const ftr_Feature* GetBaseFeature() const { return m_BaseFeature.get(); }
 
     // How often SetMesh was called (the edits that handed a mesh back).
     unsigned SetMeshCount() const { return m_SetMeshCount; }
@@ -201,6 +256,11 @@ public:
     bool LookupByIndex() const { return m_LookupByIndex; }
     void SetLookupByIndex(bool byIndex) { m_LookupByIndex = byIndex; }
 
+    // --- persistence: "ftr_FeatureList" (component 769, class 3)
+    void DBWrite(const cls_WriteVisitor& visitor) const;
+    static constexpr std::uint32_t TypeId() { return 769u * 65536u + 3u; }
+    static void BuildClassMetadata(cls_ClassRegistrar& registrar);
+
 private:
     struct Instance {
         bdo_Theory theory;
@@ -208,16 +268,22 @@ private:
     };
     const ftr_EvaluatedData* MeshData(unsigned id) const;
     ftr_EvaluatedData* MeshData(unsigned id);
+    void Enter(std::unique_ptr<ftr_Feature> feature);
 
     std::map<unsigned, Instance> m_Instances;
-    std::map<unsigned, std::unique_ptr<ftr_Feature>> m_Features;
+    std::unordered_map<unsigned, std::unique_ptr<ftr_Feature>> m_Features;
+    std::vector<unsigned> m_Order;
+    std::map<std::string, unsigned> m_IdMap;
+    std::unique_ptr<dep_Graph> m_Graph;
     std::map<int, double> m_KindStamps;
     std::map<std::pair<unsigned, int>, double> m_InstanceStamps;
     double m_Time = 0.0;
+    unsigned m_NextId = 1;
     ftr_EvaluatedRep m_Rep;
-    ftr_Feature m_BaseFeature;
+    std::unique_ptr<ftr_Feature> m_BaseFeature;
     unsigned m_SetMeshCount = 0;
     bool m_LookupByIndex = false;
+    cls_Uid m_Uid;
 };
 
 // Named access to the features of a list.

@@ -44,7 +44,7 @@ gsl_Dot* gsl_Dot::Copy() const { return new gsl_Dot(*this); }
 
 bool gsl_Dot::Regenerate(const ftr_FeatureList*) { return true; }
 
-bmg_HitRecord* gsl_Dot::CreateHitRecord(const ftr_FeatureList*) const { return nullptr; }
+gdy_HitRecord* gsl_Dot::CreateHitRecord(const ftr_FeatureList*) const { return nullptr; }
 
 unsigned gsl_Dot::GetParentId(int) const { return 0; }
 
@@ -118,7 +118,7 @@ gsl_StLine* gsl_StLine::Copy() const { return new gsl_StLine(*this); }
 
 bool gsl_StLine::Regenerate(const ftr_FeatureList*) { return true; }
 
-bmg_HitRecord* gsl_StLine::CreateHitRecord(const ftr_FeatureList*) const { return nullptr; }
+gdy_HitRecord* gsl_StLine::CreateHitRecord(const ftr_FeatureList*) const { return nullptr; }
 
 gsl_Vector gsl_StLine::DirectionAt(const ftr_FeatureList*, const gsl_Point&) const { return Direction(); }
 
@@ -137,7 +137,7 @@ bool gsl_Plane::Regenerate(const ftr_FeatureList*) { return true; }
 
 void gsl_Plane::ResetCentroid(const gsl_Point&, const ftr_FeatureList*) {}
 
-bmg_HitRecord* gsl_Plane::CreateHitRecord(const ftr_FeatureList*) const { return nullptr; }
+gdy_HitRecord* gsl_Plane::CreateHitRecord(const ftr_FeatureList*) const { return nullptr; }
 
 void gsl_Plane::DBWrite(const cls_WriteVisitor& visitor) const { WriteBase(visitor, TypeId()); }
 

@@ -13,7 +13,7 @@
 #include "app/gsl/gsl_Vector.h"
 #include "app/mem/mem_AllocationOperators.h"
 
-class bmg_HitRecord;
+class gdy_HitRecord;
 class cls_ClassRegistrar;
 class cls_ReadVisitor;
 class cls_WriteVisitor;
@@ -30,6 +30,18 @@ enum gsl_DotMethod : int {
     gsl_DOT_CSYS_ORIGIN = 12,
 };
 
+// How a line reference was made (the methods this library knows of; the kinds of references
+// add their own values).
+enum gsl_LineMethod : int {
+    gsl_LINE_DATUM_AXIS = 3,
+    gsl_LINE_CSYS_AXIS = 7,
+};
+
+// How a plane reference was made.
+enum gsl_PlaneMethod : int {
+    gsl_PLANE_DATUM_PLANE = 2,
+};
+
 class gsl_Dot : public mem_AllocationOperators {
 public:
     gsl_Dot() = default;
@@ -44,7 +56,7 @@ public:
     virtual bool Regenerate(const ftr_FeatureList* featureList);
     virtual unsigned GetEntityId() const { return m_EntityId; }
     // A new hit record (owned by the caller) for highlighting the point's entity; null here.
-    virtual bmg_HitRecord* CreateHitRecord(const ftr_FeatureList* featureList) const;
+    virtual gdy_HitRecord* CreateHitRecord(const ftr_FeatureList* featureList) const;
     virtual int NumParentIds() const { return 0; }
     virtual unsigned GetParentId(int index) const;
     virtual void SetParameters(double a, double b, double c);
@@ -127,7 +139,7 @@ public:
     virtual unsigned OwnerFeatID() const { return m_OwnerFeatId; }
     virtual void SetOwnerFeatID(unsigned id) { m_OwnerFeatId = id; }
     virtual unsigned GetInstanceId() const { return 0; }
-    virtual bmg_HitRecord* CreateHitRecord(const ftr_FeatureList* featureList) const;
+    virtual gdy_HitRecord* CreateHitRecord(const ftr_FeatureList* featureList) const;
     // The direction a datum axis made from the line takes: the stored direction.
     virtual gsl_Vector DirectionForDatum() const { return Direction(); }
     virtual gsl_Vector DirectionAt(const ftr_FeatureList* featureList, const gsl_Point& point) const;
@@ -157,7 +169,7 @@ public:
     virtual gsl_Point Centroid() const { return PointOn(); }
     virtual void ResetCentroid(const gsl_Point& point, const ftr_FeatureList* featureList);
     virtual unsigned GetInstanceId() const { return 0; }
-    virtual bmg_HitRecord* CreateHitRecord(const ftr_FeatureList* featureList) const;
+    virtual gdy_HitRecord* CreateHitRecord(const ftr_FeatureList* featureList) const;
     virtual std::uint32_t DynTypeId() const { return TypeId(); }
     virtual void DBWrite(const cls_WriteVisitor& visitor) const;
 

@@ -1,4 +1,21 @@
+#include "app/cls/cls_MetadataRegistrar.h"
+#include "app/ftr/ftr_FeatureList.h"
+#include "app/omi/omi_Singleton.h"
 #include "cae/impl/CAE_Module.h"
 #include "cae/impl/CAE_ModuleFrame.h"
+#include "rgn/ftr/impl/rgnF_Set.h"
+#include "rgn/ftr/impl/rgnF_SetOldVersions.h"
 
-CAE_MODULE_FRAME(rgnF, cae_NoModuleWork, cae_NoModuleWork)
+namespace {
+
+// The region base so far: the feature kernel's classes it is stored on, its own record and the
+// readers of its older versions (the region classes to come add theirs here).
+void rgnF_StartUp() {
+    ftr_EvaluatedData::RegisterClasses();
+    omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&rgnF_Set::BuildClassMetadata, 3);
+    rgnF_RegisterSetOldVersions();
+}
+
+}  // namespace
+
+CAE_MODULE_FRAME(rgnF, rgnF_StartUp, cae_NoModuleWork)

@@ -1,0 +1,33 @@
+#pragma once
+// The viewer's record of a picked datum: its kind, the datum feature's id, the instance it lies
+// in and, for a coordinate system, the axis picked (gdy_CSYS_NO_AXIS when the whole system or
+// another kind was picked).
+#include "app/dtu/dtu_Datum.h"
+#include "app/gdy/gdy_HitRecord.h"
+#include "app/gsl/gsl_Vector.h"
+
+class dtu_DatumCsys;
+
+class dtf_HitRecord : public gdy_HitRecord {
+public:
+    dtf_HitRecord(dtu_DatumType type, unsigned datumId, unsigned instanceId,
+                  gdy_CsysAxisType axis = gdy_CSYS_NO_AXIS)
+        : m_Type(type), m_DatumId(datumId), m_InstanceId(instanceId), m_Axis(axis) {}
+
+    gdy_HitRecord* CopyRecord() const override { return new dtf_HitRecord(*this); }
+
+    dtu_DatumType GetDatumType() const { return m_Type; }
+    unsigned GetDatumId() const { return m_DatumId; }
+    unsigned GetInstanceId() const { return m_InstanceId; }
+    gdy_CsysAxisType GetCsysAxis() const { return m_Axis; }
+    void SetCsysAxis(gdy_CsysAxisType axis) { m_Axis = axis; }
+
+private:
+    dtu_DatumType m_Type;
+    unsigned m_DatumId;
+    unsigned m_InstanceId;
+    gdy_CsysAxisType m_Axis;
+};
+
+// One axis of a coordinate system (1 X, 2 Y, 3 Z); a zero vector for any other value.
+gsl_Vector dtf_GetCsysAxis(const dtu_DatumCsys& csys, gdy_CsysAxisType axis);
