@@ -43,4 +43,11 @@ struct Tree {
 // files that no rule covers. Quoted includes that resolve to no file of the tree are left alone.
 std::vector<std::string> Check(const Tree& tree, const Rules& rules);
 
+// Findings one to a line, for a failure message.
+inline std::string Joined(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& l : lines) all += l + "\n";
+    return all;
+}
+
 }  // namespace include_rules

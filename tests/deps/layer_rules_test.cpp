@@ -18,11 +18,7 @@ namespace fs = std::filesystem;
 
 const fs::path kTop = fs::path(CAE_TEST_SOURCE_DIR).parent_path().parent_path();
 
-std::string Joined(const std::vector<std::string>& lines) {
-    std::string all;
-    for (const std::string& l : lines) all += l + "\n";
-    return all;
-}
+using include_rules::Joined;
 
 layer_rules::Layers BuildLayers() {
     std::ifstream in(CAE_LAYERS_FILE);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fixtures/kernel_fixtures.h"
+#include "kernel/ops_build/ops_build_helpers.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
 #include "kernel/kernel_attribs.h"
@@ -14,24 +15,15 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using ops_build_test::line;
+using ops_build_test::ok;
 
-// Success, or the failure with its error number.
-::testing::AssertionResult ok(const outcome& r) {
-    if (r.ok()) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "kernel error " << r.error_number();
-}
+constexpr double kPi = 3.14159265358979323846;
 
 class OpsBuild : public ::testing::Test {
 protected:
     void SetUp() override { kernel_fixtures::start_modeller(); }
 };
-
-EDGE* line(const SPAposition& a, const SPAposition& b) {
-    EDGE* e = nullptr;
-    EXPECT_TRUE(ok(api_mk_ed_line(a, b, e)));
-    return e;
-}
 
 EDGE* circle(const SPAposition& c, const SPAunit_vector& n, double r, double a0 = 0.0, double a1 = 2 * kPi) {
     EDGE* e = nullptr;
