@@ -85,11 +85,13 @@ class RealPartsTest : public ::testing::TestWithParam<part> {
 protected:
     void SetUp() override { kernel_fixtures::start_modeller(); }
 
-    // The part's shape from its STEP file; null when the parts folder is absent.
+    // The part's shape from its STEP file; null when the part is not in the parts folder. A
+    // folder asked for by name must be there.
     TopoDS_Shape read_part() {
         const std::string dir = parts_dir();
-        if (!std::filesystem::is_directory(dir)) return TopoDS_Shape();
+        EXPECT_TRUE(std::filesystem::is_directory(dir)) << "the parts folder " << dir << " is absent";
         const std::string path = dir + "/" + GetParam().file;
+        if (!std::filesystem::is_regular_file(path)) return TopoDS_Shape();
         STEPControl_Reader rd;
         EXPECT_EQ(rd.ReadFile(path.c_str()), IFSelect_RetDone) << path;
         EXPECT_GT(rd.TransferRoots(), 0);
@@ -217,7 +219,8 @@ class CopiedPartsTest : public RealPartsTest {};
 
 TEST_P(CopiedPartsTest, CopiesAndRestoredBodiesAreTheOriginal) {
     const TopoDS_Shape shape = read_part();
-    if (shape.IsNull()) GTEST_SKIP() << "the parts folder " << parts_dir() << " is absent";
+    if (shape.IsNull())
+        GTEST_SKIP() << GetParam().file << " is not in " << parts_dir() << " (set CAE_PARTS_DIR to a folder that holds it)";
     BODY* body = body_of(shape);
     ASSERT_NE(body, nullptr);
     const figures orig = figures_of(body);
@@ -257,7 +260,8 @@ TEST_P(CopiedPartsTest, CopiesAndRestoredBodiesAreTheOriginal) {
 // turned properties, to 1e-9 relative.
 TEST_P(CopiedPartsTest, MassPropertiesAreTheEnginesAndTurnWithTheBody) {
     const TopoDS_Shape shape = read_part();
-    if (shape.IsNull()) GTEST_SKIP() << "the parts folder " << parts_dir() << " is absent";
+    if (shape.IsNull())
+        GTEST_SKIP() << GetParam().file << " is not in " << parts_dir() << " (set CAE_PARTS_DIR to a folder that holds it)";
     BODY* body = body_of(shape);
     ASSERT_NE(body, nullptr);
     mass_props_options o;
