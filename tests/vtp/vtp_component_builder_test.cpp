@@ -398,6 +398,43 @@ TEST_F(VtpComponentBuilder, AnUpdateWithAnEmptyDomainStillIntegrates) {
     EXPECT_TRUE(model->GetVirtualCompIntegrator()->HasVirtualComps());
 }
 
+// The virtual top face joined with the front face across their virtual top edge. The analysis
+// takes apart the two virtual faces and the edge's two virtual coedges; once integrated again
+// nothing lists or names them, so the update deletes them instead of leaving them alive with
+// index -1.
+TEST_F(VtpComponentBuilder, AnUpdateDeletesTheVirtualComponentsItTakesApart) {
+    Model model = vtp_build::VirtualTopBlock(7);
+    ASSERT_TRUE(model);
+    gml_FaceGI* top = vtp_fixtures::FaceContaining(*model, gsl_Point(5, 5, 10));
+    gml_FaceGI* front = vtp_fixtures::FaceContaining(*model, gsl_Point(5, 0, 5));
+    ASSERT_TRUE(top && front && top->IsVirtual() && front->IsVirtual());
+    gml_CoedgeGI* edge = vtp_test_support::Between(*model, gsl_Point(0, 0, 10), gsl_Point(10, 0, 10), top);
+    ASSERT_TRUE(edge && edge->IsVirtual());
+    vtp_VirtualDomain domain(0);
+    domain.AppendSoftCoedgeAndPartner(edge);
+    domain.AppendComponent(top, cax_VirtTopoChild);
+    domain.AppendComponent(front, cax_VirtTopoChild);
+    vtp_VirtualDomain probe(domain);
+    probe.Analyse();
+    std::set<const gml_GeometricComponent*> taken;
+    for (int i = 0; i < probe.ExpandedVirtualComps().Size(); ++i) taken.insert(probe.ExpandedVirtualComps()[i]);
+    ASSERT_EQ(taken.size(), 4u);
+
+    const int live = gml_GeometricComponent::LiveCount();
+    vtp_ComponentBuilder builder;
+    builder.UpdateVirtualComps(domain, model.get());
+    const int built = builder.BuiltComps().length();
+    ASSERT_GE(built, 1);
+    EXPECT_EQ(gml_GeometricComponent::LiveCount(), live + built - 4);
+
+    auto* joined = dynamic_cast<vtp_Face*>(vtp_fixtures::FaceContaining(*model, gsl_Point(5, 5, 10)));
+    ASSERT_NE(joined, nullptr);
+    EXPECT_EQ(joined->ChildCount(), 3);
+    EXPECT_EQ(vtp_fixtures::FaceContaining(*model, gsl_Point(5, 0, 5)), joined);
+    for (int kind : {CELL_TYPE, FACE_TYPE, COEDGE_TYPE, VERTEX_TYPE})
+        for (gml_GeometricComponent* c : vtp_build::Comps(*model, kind)) EXPECT_GT(c->GetGCIndex(), 0);
+}
+
 TEST_F(VtpComponentBuilder, RecoveredFeatureIdComesFromTheNeighbourhood) {
     Model model = vtp_build::VirtualTopBlock(7);
     ASSERT_TRUE(model);
