@@ -37,6 +37,7 @@
 #include "vtp/impl/vtp_Messages.h"
 #include "vtp/impl/vtp_VirtualCompIntegrator.h"
 #include "vtp/impl/vtp_VirtualDomain.h"
+#include "vtp/impl/vtp_Vertex.h"
 #include "vtp_body_edits.h"
 #include "vtp_build_helpers.h"
 #include "vtp_test_support.h"
@@ -236,6 +237,43 @@ Model ThroughDatabaseBlob(const gml_GeometricModel& model) {
     cax_BODY back{nullptr};
     if (cax_ReadBodyFromDatabase(&back, &blob, gml_blobReadFunc, 0) != 1) return nullptr;
     return vtp_fixtures::ModelOf(back);
+}
+
+// A first creation integrates only what its domain replaces: a vertex marked soft elsewhere (by
+// nobody's build yet) keeps its slot, the rest of the model its order, and only the split's two
+// soft vertices leave the vertex array.
+TEST_F(VtpComponentBuilder, FirstCreationIntegratesOnlyWhatTheDomainReplaces) {
+    Model model = vtp_fixtures::BlockTopSplit(false);
+    ASSERT_TRUE(model);
+    gml_VertexGI* v1 = vtp_build::SplitStart(*model);
+    gml_VertexGI* v2 = vtp_build::SplitEnd(*model);
+    gml_VertexGI* corner = vtp_fixtures::VertexAt(*model, gsl_Point(0, 0, 0));
+    ASSERT_TRUE(v1 && v2 && corner);
+    vtp_test_support::MarkSoft(corner);
+    std::vector<gml_GeometricComponent*> kept;
+    for (gml_GeometricComponent* v : vtp_build::Comps(*model, VERTEX_TYPE))
+        if (v != v1 && v != v2) kept.push_back(v);
+
+    vtp_VirtualDomain domain(0);
+    vtp_build::FillSplitDomain(*model, domain);
+    vtp_ComponentBuilder builder;
+    builder.BuildVirtualComps(domain, model.get(), 7);
+    ASSERT_TRUE(model->GetVirtualCompIntegrator()->HasVirtualComps());
+
+    // Every vertex slot but the two soft ones is still there, in its order (a vertex that a
+    // virtual vertex now stands for shows that one).
+    const std::vector<gml_GeometricComponent*> after = vtp_build::Comps(*model, VERTEX_TYPE);
+    ASSERT_EQ(after.size(), kept.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const auto* vv = dynamic_cast<const vtp_Vertex*>(after[i]);
+        EXPECT_EQ(vv ? vv->Child() : after[i], kept[i]) << "vertex slot " << i + 1;
+        EXPECT_EQ(after[i]->GetGCIndex(), static_cast<int>(i) + 1);
+    }
+    EXPECT_EQ(model->GetVertex(corner->GetGCIndex()), corner);
+    auto& softVertices = model->GetVirtualCompIntegrator()->SoftComps(VERTEX_TYPE);
+    EXPECT_EQ(softVertices.findFirst(corner), softVertices.length());
+    EXPECT_LT(softVertices.findFirst(v1), softVertices.length());
+    EXPECT_LT(softVertices.findFirst(v2), softVertices.length());
 }
 
 TEST_F(VtpComponentBuilder, RebuildFromTheMarksGivesTheSameVirtualComponents) {
