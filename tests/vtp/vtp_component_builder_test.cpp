@@ -37,6 +37,7 @@
 #include "vtp/impl/vtp_Messages.h"
 #include "vtp/impl/vtp_VirtualCompIntegrator.h"
 #include "vtp/impl/vtp_VirtualDomain.h"
+#include "vtp/impl/vtp_Vertex.h"
 #include "vtp_body_edits.h"
 #include "vtp_build_helpers.h"
 #include "vtp_test_support.h"
@@ -238,6 +239,43 @@ Model ThroughDatabaseBlob(const gml_GeometricModel& model) {
     return vtp_fixtures::ModelOf(back);
 }
 
+// A first creation integrates only what its domain replaces: a vertex marked soft elsewhere (by
+// nobody's build yet) keeps its slot, the rest of the model its order, and only the split's two
+// soft vertices leave the vertex array.
+TEST_F(VtpComponentBuilder, FirstCreationIntegratesOnlyWhatTheDomainReplaces) {
+    Model model = vtp_fixtures::BlockTopSplit(false);
+    ASSERT_TRUE(model);
+    gml_VertexGI* v1 = vtp_build::SplitStart(*model);
+    gml_VertexGI* v2 = vtp_build::SplitEnd(*model);
+    gml_VertexGI* corner = vtp_fixtures::VertexAt(*model, gsl_Point(0, 0, 0));
+    ASSERT_TRUE(v1 && v2 && corner);
+    vtp_test_support::MarkSoft(corner);
+    std::vector<gml_GeometricComponent*> kept;
+    for (gml_GeometricComponent* v : vtp_build::Comps(*model, VERTEX_TYPE))
+        if (v != v1 && v != v2) kept.push_back(v);
+
+    vtp_VirtualDomain domain(0);
+    vtp_build::FillSplitDomain(*model, domain);
+    vtp_ComponentBuilder builder;
+    builder.BuildVirtualComps(domain, model.get(), 7);
+    ASSERT_TRUE(model->GetVirtualCompIntegrator()->HasVirtualComps());
+
+    // Every vertex slot but the two soft ones is still there, in its order (a vertex that a
+    // virtual vertex now stands for shows that one).
+    const std::vector<gml_GeometricComponent*> after = vtp_build::Comps(*model, VERTEX_TYPE);
+    ASSERT_EQ(after.size(), kept.size());
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        const auto* vv = dynamic_cast<const vtp_Vertex*>(after[i]);
+        EXPECT_EQ(vv ? vv->Child() : after[i], kept[i]) << "vertex slot " << i + 1;
+        EXPECT_EQ(after[i]->GetGCIndex(), static_cast<int>(i) + 1);
+    }
+    EXPECT_EQ(model->GetVertex(corner->GetGCIndex()), corner);
+    auto& softVertices = model->GetVirtualCompIntegrator()->SoftComps(VERTEX_TYPE);
+    EXPECT_EQ(softVertices.findFirst(corner), softVertices.length());
+    EXPECT_LT(softVertices.findFirst(v1), softVertices.length());
+    EXPECT_LT(softVertices.findFirst(v2), softVertices.length());
+}
+
 TEST_F(VtpComponentBuilder, RebuildFromTheMarksGivesTheSameVirtualComponents) {
     Model model = vtp_fixtures::BlockTopSplit(false);
     ASSERT_TRUE(model);
@@ -396,6 +434,43 @@ TEST_F(VtpComponentBuilder, AnUpdateWithAnEmptyDomainStillIntegrates) {
     EXPECT_EQ(Composite(VirtualCoedges(*model)), edges);
     for (std::size_t i = 0; i < edges.size(); ++i) EXPECT_EQ(edges[i]->IncreasingParameter(), senses[i]);
     EXPECT_TRUE(model->GetVirtualCompIntegrator()->HasVirtualComps());
+}
+
+// The virtual top face joined with the front face across their virtual top edge. The analysis
+// takes apart the two virtual faces and the edge's two virtual coedges; once integrated again
+// nothing lists or names them, so the update deletes them instead of leaving them alive with
+// index -1.
+TEST_F(VtpComponentBuilder, AnUpdateDeletesTheVirtualComponentsItTakesApart) {
+    Model model = vtp_build::VirtualTopBlock(7);
+    ASSERT_TRUE(model);
+    gml_FaceGI* top = vtp_fixtures::FaceContaining(*model, gsl_Point(5, 5, 10));
+    gml_FaceGI* front = vtp_fixtures::FaceContaining(*model, gsl_Point(5, 0, 5));
+    ASSERT_TRUE(top && front && top->IsVirtual() && front->IsVirtual());
+    gml_CoedgeGI* edge = vtp_test_support::Between(*model, gsl_Point(0, 0, 10), gsl_Point(10, 0, 10), top);
+    ASSERT_TRUE(edge && edge->IsVirtual());
+    vtp_VirtualDomain domain(0);
+    domain.AppendSoftCoedgeAndPartner(edge);
+    domain.AppendComponent(top, cax_VirtTopoChild);
+    domain.AppendComponent(front, cax_VirtTopoChild);
+    vtp_VirtualDomain probe(domain);
+    probe.Analyse();
+    std::set<const gml_GeometricComponent*> taken;
+    for (int i = 0; i < probe.ExpandedVirtualComps().Size(); ++i) taken.insert(probe.ExpandedVirtualComps()[i]);
+    ASSERT_EQ(taken.size(), 4u);
+
+    const int live = gml_GeometricComponent::LiveCount();
+    vtp_ComponentBuilder builder;
+    builder.UpdateVirtualComps(domain, model.get());
+    const int built = builder.BuiltComps().length();
+    ASSERT_GE(built, 1);
+    EXPECT_EQ(gml_GeometricComponent::LiveCount(), live + built - 4);
+
+    auto* joined = dynamic_cast<vtp_Face*>(vtp_fixtures::FaceContaining(*model, gsl_Point(5, 5, 10)));
+    ASSERT_NE(joined, nullptr);
+    EXPECT_EQ(joined->ChildCount(), 3);
+    EXPECT_EQ(vtp_fixtures::FaceContaining(*model, gsl_Point(5, 0, 5)), joined);
+    for (int kind : {CELL_TYPE, FACE_TYPE, COEDGE_TYPE, VERTEX_TYPE})
+        for (gml_GeometricComponent* c : vtp_build::Comps(*model, kind)) EXPECT_GT(c->GetGCIndex(), 0);
 }
 
 TEST_F(VtpComponentBuilder, RecoveredFeatureIdComesFromTheNeighbourhood) {

@@ -1090,6 +1090,11 @@ void gml_GeometricModel::UpdateVirtualComps() {
 
 void gml_GeometricModel::IntegrateVirtualComponents() {
     if (!m_Integrator) return;
+    IntegrateFromBody();
+    FinishIntegration();
+}
+
+void gml_GeometricModel::IntegrateFromBody() {
     gml_VirtualCompIntegrator& integrator = *m_Integrator;
     integrator.Init();
     integrator.SetModel(this);
@@ -1137,12 +1142,11 @@ void gml_GeometricModel::IntegrateVirtualComponents() {
         });
     }
     integrator.SetHasVirtualComps(foundVirtual);
-    BuildEdgeTables();
-    integrator.RebuildSoftEdgeTables();
-    RebuildSplitAffectedList();
-    ComputeBitSets();
 }
 
-void gml_GeometricModel::IntegrateVirtualComponents(const cow_List<int>&, const cow_List<int>&, const cow_List<int>&) {
-    IntegrateVirtualComponents();
+void gml_GeometricModel::FinishIntegration() {
+    BuildEdgeTables();
+    m_Integrator->RebuildSoftEdgeTables();
+    RebuildSplitAffectedList();
+    ComputeBitSets();
 }

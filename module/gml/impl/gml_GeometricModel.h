@@ -227,8 +227,12 @@ public:
     // integrator. A virtual component whose index is negative is passed over (its children
     // stand in the array).
     void IntegrateVirtualComponents();
-    // The same; the lists name the face, coedge and vertex indices the new virtual components
-    // replace, which the integration from the body finds by itself.
+    // The same, integrating only the components the lists name: the indices (in the arrays as
+    // they are before the call) of the faces, coedges and vertices the new virtual components
+    // replace. Each array keeps its order; every slot shows the component that now stands for
+    // its entity (its virtual component, once: a later slot of the same one leaves); a named
+    // slot whose component is soft leaves the array for the integrator's soft list, while an
+    // unnamed soft one stays where it is. Indices outside the arrays are ignored.
     void IntegrateVirtualComponents(const cow_List<int>& faces, const cow_List<int>& coedges,
                                     const cow_List<int>& vertices);
 
@@ -372,6 +376,13 @@ private:
     CompList& Array(gml_CompType kind);
     void Append(gml_GeometricComponent* component);
     void RegenerateKind(gml_CompType kind, const cax_ENTITY_LIST& entities, bool renew, CompList& removed);
+    // The integration's walk of the body (arrays renumbered in body order, the integrator's
+    // lists filled) and the bookkeeping after it.
+    void IntegrateFromBody();
+    void FinishIntegration();
+    // After the walk: the kind's array back in the order of `before`, where only the components
+    // of `named` may leave (gml_GeometricModelIntegration.cpp).
+    void KeepUnnamedInPlace(gml_CompType kind, const CompList& before, const cow_List<int>& named);
     // The copy of an integrated model: arrays, soft and child lists in the other's order.
     void CopyIntegratedComponents(const gml_GeometricModel& other, cax_BODY body);
     void BuildEdgeTables();

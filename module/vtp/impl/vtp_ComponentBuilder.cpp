@@ -207,20 +207,33 @@ void UnindexExpandedComps(const vtp_VirtualDomain& domain) {
     for (int i = 0; i < expanded.Size(); ++i) Mut(expanded[i])->SetGCIndex(-1);
 }
 
-// Deletes the virtual components the analysis took apart (each once), cells first.
-void DeleteExpandedComps(const vtp_VirtualDomain& domain) {
+// The virtual components the analysis takes apart that nobody has taken apart before (a caller
+// that took one apart already, index -1, keeps it on its own removed list and deletes it there).
+ConstList OwnExpandedComps(const vtp_VirtualDomain& domain) {
+    ConstList own;
     const ConstList& expanded = domain.ExpandedVirtualComps();
-    std::vector<const gml_GeometricComponent*> done;
+    for (int i = 0; i < expanded.Size(); ++i)
+        if (expanded[i] && expanded[i]->GetGCIndex() != -1 && !Listed(own, expanded[i])) own.Append(expanded[i]);
+    return own;
+}
+
+// Deletes the virtual components taken apart (each once), cells first. Once the integration has
+// run they are in none of the integrator's lists and no kernel entity names them: the builder is
+// their last owner. One the integrator still lists is left to it. The kinds are read before the
+// first delete: a later pass must not ask a deleted component for its kind.
+void DeleteExpandedComps(const ConstList& expanded, const gml_GeometricModel& model) {
+    const gml_VirtualCompIntegrator* integrator = model.GetVirtualCompIntegrator();
+    std::vector<std::pair<int, gml_GeometricComponent*>> byKind;
+    for (int i = 0; i < expanded.Size(); ++i) {
+        const gml_GeometricComponent* c = expanded[i];
+        bool seen = false;
+        for (const auto& [kind, d] : byKind) seen = seen || d == c;
+        if (!c || seen || (integrator && integrator->Lists(c))) continue;
+        byKind.emplace_back(static_cast<int>(c->CompType()), Mut(c));
+    }
     for (gml_CompType kind : {CELL_TYPE, FACE_TYPE, COEDGE_TYPE, VERTEX_TYPE})
-        for (int i = 0; i < expanded.Size(); ++i) {
-            const gml_GeometricComponent* c = expanded[i];
-            if (!c || c->CompType() != kind) continue;
-            bool seen = false;
-            for (const auto* d : done) seen = seen || d == c;
-            if (seen) continue;
-            done.push_back(c);
-            delete Mut(c);
-        }
+        for (const auto& [k, c] : byKind)
+            if (k == kind) delete c;
 }
 
 void CollectIntegrationIndices(const vtp_VirtualDomain& domain, const vtp_VirtualDomain& copy, cow_List<int>& faces,
@@ -333,7 +346,7 @@ void vtp_ComponentBuilder::BuildVirtualComps(const vtp_VirtualDomain& domain, gm
     OrderBuiltFaces();
     for (int i = 0; i < kept.Size(); ++i)
         if (auto* face = dynamic_cast<vtp_Face*>(Mut(kept[i]))) face->OrderChildren();
-    DeleteExpandedComps(copy);
+    DeleteExpandedComps(copy.ExpandedVirtualComps(), *model);
 }
 
 void vtp_ComponentBuilder::UpdateVirtualComps(const vtp_VirtualDomain& domain, gml_GeometricModel* model) {
@@ -347,11 +360,15 @@ void vtp_ComponentBuilder::UpdateVirtualComps(const vtp_VirtualDomain& domain, g
         ReduceAllSetSurfaces(copy, false);
         CreateVirtualComps(copy);
     }
+    // What the analysis takes apart is passed over by the integration and deleted after it, as in
+    // a first creation; left alone it would stay alive with index -1, named by nothing.
+    const ConstList taken = OwnExpandedComps(copy);
     SetPartnerSenses(false);
     EnsureIntegrator(model);
     UnindexExpandedComps(copy);
     model->IntegrateVirtualComponents();
     SetPartnerSenses(true);
+    DeleteExpandedComps(taken, *model);
 }
 
 void vtp_ComponentBuilder::CreateVirtualComps(const vtp_VirtualDomain& domain) {

@@ -38,7 +38,9 @@ public:
     // components.
     void BuildVirtualComps(const vtp_VirtualDomain& domain, gml_GeometricModel* model, unsigned featureId);
     // The integrator's update: rewrites the marks that changed, rebuilds what the domain lists and
-    // integrates again (also for an empty domain).
+    // integrates again (also for an empty domain). The virtual components the analysis takes
+    // apart are deleted after the integration, except those the caller had already taken apart
+    // (index -1), which stay on its removed list.
     void UpdateVirtualComps(const vtp_VirtualDomain& domain, gml_GeometricModel* model);
 
     // Rewrites the mark of every domain member whose mark differs from its listed status (the
