@@ -246,12 +246,15 @@ TopoDS_Shape occ_converter_state::shell(SHELL* s) {
         remap();
         // Edges the fixes split or copied can come out with parameter curves not declared to
         // agree with the curve (a piece's curve on a periodic surface one period off): make
-        // them agree, as a valid shape needs.
+        // them agree, as a valid shape needs. A piece can keep the same-parameter flag while
+        // the fix cleared the same-range one; the agreement is then unsettled, and the
+        // engine's pass skips any edge already flagged same-parameter: the flag goes first.
         for (FACE* f : faces)
             for (TopExp_Explorer x(find(f), TopAbs_EDGE); x.More(); x.Next()) {
                 const TopoDS_Edge& ed = TopoDS::Edge(x.Current());
-                if (!BRep_Tool::SameRange(ed) || !BRep_Tool::SameParameter(ed))
-                    BRepLib::SameParameter(ed, Precision::Confusion());
+                if (BRep_Tool::SameRange(ed) && BRep_Tool::SameParameter(ed)) continue;
+                if (BRep_Tool::SameParameter(ed)) BRep_Builder().SameParameter(ed, Standard_False);
+                BRepLib::SameParameter(ed, Precision::Confusion());
             }
     }
     // Internal faces (material on both sides) do not bound the shell: when the other faces

@@ -122,23 +122,18 @@ std::vector<std::pair<ENTITY*, TopoDS_Shape>> sub_entities_of(occ_body_converter
 }
 
 // The free edges of the lumps of an entity that are meant to be solids: edges that only one face
-// of the lump uses, in lumps of single-sided faces (a body of a lone single-sided face is a
-// sheet; faces of any other body that are single-sided bound a solid).
+// of the lump uses, in lumps of single-sided faces (a lump of a lone single-sided face is a
+// sheet, in a body of its own or beside others, as sheets united are; single-sided faces of
+// any other lump bound a solid).
 std::vector<EDGE*> open_shell_edges(ENTITY* ent) {
     std::vector<EDGE*> out;
-    BODY* body = is_BODY(ent) ? static_cast<BODY*>(ent) : get_owning_body(ent);
-    if (body) {
-        ENTITY_LIST all;
-        api_get_faces(body, all);
-        if (all.iteration_count() < 2) return out;
-    }
     ENTITY_LIST lumps;
     api_get_lumps(ent, lumps);
     if (is_LUMP(ent)) lumps.add(ent);
     for (ENTITY* le : lumps) {
         ENTITY_LIST faces;
         api_get_faces(le, faces);
-        if (faces.iteration_count() == 0) continue;
+        if (faces.iteration_count() < 2) continue;
         bool solid = true;
         for (ENTITY* f : faces)
             if (static_cast<FACE*>(f)->sides() != SINGLE_SIDED) solid = false;

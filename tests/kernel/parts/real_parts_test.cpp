@@ -31,6 +31,7 @@
 #include "kernel/kernel_api.h"
 #include "kernel/query/query_api.h"
 #include "kernel/ops_bool/bool_api.h"
+#include "kernel/geometry.h"
 
 namespace {
 
@@ -326,5 +327,57 @@ INSTANTIATE_TEST_SUITE_P(Parts, RealPartsTest,
                                            part{"s09o_bridge.step"}, part{"s11o_cube_cyl.stp"},
                                            part{"s12o_cube_rounded_1.stp"}),
                          part_name);
+
+}  // namespace
+
+namespace {
+
+// The vertex farthest along the direction.
+SPAposition extreme_vertex(BODY* b, const SPAvector& dir) {
+    ENTITY_LIST vs;
+    EXPECT_TRUE(api_get_vertices(b, vs).ok());
+    SPAposition best;
+    double key = -1e300;
+    for (ENTITY* e : vs) {
+        const SPAposition p = static_cast<VERTEX*>(e)->position();
+        if ((p - SPAposition(0, 0, 0)) % dir > key) {
+            key = (p - SPAposition(0, 0, 0)) % dir;
+            best = p;
+        }
+    }
+    return best;
+}
+
+// A small cube cut at a corner of a part succeeds only with a sound result: the cut body passes
+// the check and lost what the engine's own cut of the same shapes loses. (A cut that split a
+// circular edge where a face's seam meets it once checked as faulty: the split pieces came out
+// flagged as agreeing with their parameter curves without their ranges being settled.)
+TEST(RealParts, SmallCornerCutsLeaveASoundBody) {
+    kernel_fixtures::start_modeller();
+    const std::string path = parts_dir() + "/i14o_s7.step";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is absent";
+    STEPControl_Reader rd;
+    ASSERT_EQ(rd.ReadFile(path.c_str()), IFSelect_RetDone);
+    ASSERT_GT(rd.TransferRoots(), 0);
+    const TopoDS_Shape shape = rd.OneShape();
+    for (int i = 0; i < 8; ++i) {
+        const SPAvector dir(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+        SCOPED_TRACE(testing::Message() << "corner along " << dir.x() << " " << dir.y() << " " << dir.z());
+        BODY* body = body_of(shape);
+        ASSERT_NE(body, nullptr);
+        const SPAposition c = extreme_vertex(body, dir);
+        BRepAlgoAPI_Cut occ_cut(shape, BRepPrimAPI_MakeBox(gp_Pnt(c.x() - 1, c.y() - 1, c.z() - 1), 2, 2, 2).Shape());
+        ASSERT_TRUE(occ_cut.IsDone());
+        BODY* tool = nullptr;
+        ASSERT_TRUE(api_make_cuboid(2, 2, 2, tool).ok());
+        ASSERT_TRUE(api_apply_transf(tool, translate_transf(c - SPAposition(0, 0, 0))).ok());
+        ASSERT_TRUE(api_boolean(tool, body, SUBTRACTION).ok());
+        ENTITY_LIST bad;
+        ASSERT_TRUE(api_check_entity(body, &bad).ok());
+        EXPECT_EQ(bad.iteration_count(), 0);
+        const double v = occ_volume(occ_cut.Shape());
+        EXPECT_NEAR(kernel_fixtures::volume_of(body), v, 1e-9 * v);
+    }
+}
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "kernel/kernel_api.h"
 #include "kernel/query/query_api.h"
 #include "kernel/ops_local/local_api.h"
+#include "kernel/ops_bool/bool_api.h"
 
 namespace {
 
@@ -292,6 +293,33 @@ TEST_F(OccQueryTest, PlanesOfPlanarFaces) {
     SPAposition root;
     SPAunit_vector n;
     EXPECT_EQ(api_plane_of_face(side, root, n).error_number(), kernel_err::WRONG_TYPE);
+}
+
+// Sheets united stay sheets: each lone single-sided face keeps a lump of its own and has no
+// solid to close, so its edges are not the free edges of an open solid; a solid opened by
+// losing a face still is one.
+TEST_F(OccQueryTest, UnitedSheetsPassTheCheckAndAnOpenedSolidDoesNot) {
+    BODY* sheets[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        FACE* f = nullptr;
+        ASSERT_TRUE(api_face_plane(SPAposition(0, 0, 3.0 * i), 2, 2, nullptr, f).ok());
+        ASSERT_TRUE(api_mk_by_faces(nullptr, 1, &f, sheets[i]).ok());
+    }
+    ASSERT_TRUE(api_unite(sheets[0], sheets[1]).ok());
+    ENTITY_LIST lumps;
+    ASSERT_TRUE(api_get_lumps(sheets[1], lumps).ok());
+    EXPECT_EQ(lumps.iteration_count(), 2);
+    ENTITY_LIST bad;
+    ASSERT_TRUE(api_check_entity(sheets[1], &bad).ok());
+    EXPECT_EQ(bad.iteration_count(), 0);
+
+    BODY* cube = kernel_fixtures::make_cuboid(1, 1, 1);
+    ENTITY_LIST faces;
+    api_get_faces(cube, faces);
+    FACE* lost = static_cast<FACE*>(faces[0]);
+    ASSERT_TRUE(api_remove_face(lost).ok());
+    ASSERT_TRUE(api_check_entity(cube, &bad).ok());
+    EXPECT_GT(bad.iteration_count(), 0);
 }
 
 TEST_F(OccQueryTest, ChecksFindBrokenEntitiesAndPassGoodOnes) {
