@@ -260,3 +260,42 @@ TEST_F(DamageTest, MutatedFilesAreRefusedOrReadIntact) {
 }
 
 }  // namespace
+
+namespace {
+
+// The record checksum is CRC-32 over the header (uid, type and version, little-endian) and the
+// attribute bytes: files written before must keep passing it. Computed here one bit at a time,
+// for every length around the eight-byte steps and at unaligned starts.
+std::uint32_t BitwiseCrc(const std::vector<unsigned char>& bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+        crc ^= b;
+        for (int k = 0; k < 8; ++k) crc = (crc & 1) ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+TEST(RecordChecksum, IsCrc32OfHeaderAndBytesForEveryLengthAndAlignment) {
+    std::mt19937 rng(7);
+    std::vector<unsigned char> buffer(80);
+    for (auto& b : buffer) b = static_cast<unsigned char>(rng());
+    const std::uint64_t uid = 0x8123456789ABCDEFull;
+    const std::uint32_t type = 0x7F400001u, version = 3;
+    for (std::size_t start = 0; start < 8; ++start) {
+        for (std::size_t n = 0; start + n <= buffer.size(); ++n) {
+            std::vector<unsigned char> all;
+            for (int i = 0; i < 8; ++i) all.push_back(static_cast<unsigned char>(uid >> (8 * i)));
+            for (int i = 0; i < 4; ++i) all.push_back(static_cast<unsigned char>(type >> (8 * i)));
+            for (int i = 0; i < 4; ++i) all.push_back(static_cast<unsigned char>(version >> (8 * i)));
+            all.insert(all.end(), buffer.begin() + static_cast<std::ptrdiff_t>(start),
+                       buffer.begin() + static_cast<std::ptrdiff_t>(start + n));
+            ASSERT_EQ(cls_Record::Checksum(uid, type, version, buffer.data() + start, n), BitwiseCrc(all))
+                << "start " << start << ", length " << n;
+        }
+    }
+    // The reference itself gives the standard CRC-32 check value.
+    const std::string check = "123456789";
+    EXPECT_EQ(BitwiseCrc(std::vector<unsigned char>(check.begin(), check.end())), 0xCBF43926u);
+}
+
+}  // namespace
