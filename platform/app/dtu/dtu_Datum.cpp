@@ -80,3 +80,8 @@ void dtu_Datum::RegisterClasses() {
     r.initClassMetadata(&dtu_DatumPlane::BuildClassMetadata, 3);
     r.initClassMetadata(&dtu_DatumCsys::BuildClassMetadata, 3);
 }
+
+gsl_Vector dtu_Datum::UnitOrAsGiven(const gsl_Vector& v) {
+    gsl_Vector u = v;
+    return u.Normalize() ? u : v;
+}

@@ -56,6 +56,8 @@ protected:
     // Stored coordinates: three doubles per point or vector under the given stem.
     static void WriteTriple(const cls_WriteVisitor& v, int index, const char* stem, double x, double y, double z);
     static void ReadTriple(const cls_ReadVisitor& v, int index, const char* stem, double& x, double& y, double& z);
+    // A direction made unit; a zero vector stays as given.
+    static gsl_Vector UnitOrAsGiven(const gsl_Vector& v);
 
 private:
     dtu_DatumType m_Type;

@@ -5,15 +5,8 @@
 #include "app/cls/cls_TypeAdapter.h"
 #include "app/cls/cls_WriteVisitor.h"
 
-namespace {
-gsl_Vector Unit(const gsl_Vector& v) {
-    gsl_Vector u = v;
-    return u.Normalize() ? u : v;
-}
-}  // namespace
-
 dtu_DatumAxis::dtu_DatumAxis(unsigned datumId, unsigned instanceId, const gsl_Point& point, const gsl_Vector& direction)
-    : dtu_Datum(dtu_DATUM_AXIS, datumId, instanceId), m_Point(point), m_Direction(Unit(direction)) {}
+    : dtu_Datum(dtu_DATUM_AXIS, datumId, instanceId), m_Point(point), m_Direction(UnitOrAsGiven(direction)) {}
 
 dtu_DatumAxis::dtu_DatumAxis(const cls_ReadVisitor& visitor)
     : dtu_Datum(cls_ReadVisitor(visitor)), m_OwnUid(visitor.GetUid()) {
@@ -26,7 +19,7 @@ dtu_DatumAxis::dtu_DatumAxis(const cls_ReadVisitor& visitor)
 
 void dtu_DatumAxis::TransformData(const gsl_Matrix& transform) {
     m_Point = transform.Transform(m_Point);
-    m_Direction = Unit(transform.Transform(m_Direction));
+    m_Direction = UnitOrAsGiven(transform.Transform(m_Direction));
 }
 
 gsl_BBox dtu_DatumAxis::GetBBox() const { return gsl_BBox(m_Point, m_Point); }

@@ -5,15 +5,8 @@
 #include "app/cls/cls_TypeAdapter.h"
 #include "app/cls/cls_WriteVisitor.h"
 
-namespace {
-gsl_Vector Unit(const gsl_Vector& v) {
-    gsl_Vector u = v;
-    return u.Normalize() ? u : v;
-}
-}  // namespace
-
 dtu_DatumPlane::dtu_DatumPlane(unsigned datumId, unsigned instanceId, const gsl_Point& point, const gsl_Vector& normal)
-    : dtu_Datum(dtu_DATUM_PLANE, datumId, instanceId), m_Point(point), m_Normal(Unit(normal)) {}
+    : dtu_Datum(dtu_DATUM_PLANE, datumId, instanceId), m_Point(point), m_Normal(UnitOrAsGiven(normal)) {}
 
 dtu_DatumPlane::dtu_DatumPlane(const cls_ReadVisitor& visitor)
     : dtu_Datum(cls_ReadVisitor(visitor)), m_OwnUid(visitor.GetUid()) {
@@ -26,7 +19,7 @@ dtu_DatumPlane::dtu_DatumPlane(const cls_ReadVisitor& visitor)
 
 void dtu_DatumPlane::TransformData(const gsl_Matrix& transform) {
     m_Point = transform.Transform(m_Point);
-    m_Normal = Unit(transform.Transform(m_Normal));
+    m_Normal = UnitOrAsGiven(transform.Transform(m_Normal));
 }
 
 gsl_BBox dtu_DatumPlane::GetBBox() const { return gsl_BBox(m_Point, m_Point); }
