@@ -20,6 +20,8 @@ namespace {
 
 using ops_build_test::line;
 using ops_build_test::ok;
+using ops_build_test::valid;
+using ops_build_test::volume;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -45,19 +47,6 @@ BODY* square(double side, double z) {
     const double h = side / 2;
     SPAposition p[4] = {{-h, -h, z}, {h, -h, z}, {h, h, z}, {-h, h, z}};
     return wire_body({line(p[0], p[1]), line(p[1], p[2]), line(p[2], p[3]), line(p[3], p[0])});
-}
-
-double volume(BODY* b) {
-    mass_props mp;
-    mass_props_options o;
-    o.set_level(0);
-    EXPECT_TRUE(ok(api_body_mass_props(b, mp, &o)));
-    return mp.get_volume();
-}
-
-bool valid(BODY* b) {
-    ENTITY_LIST bad;
-    return api_check_entity(b, &bad).ok() && bad.iteration_count() == 0;
 }
 
 // A constant direction as the lofting interface takes it: a domain law of a vector law.

@@ -17,6 +17,8 @@ namespace {
 
 using ops_build_test::line;
 using ops_build_test::ok;
+using ops_build_test::valid;
+using ops_build_test::volume;
 
 constexpr double kPi = 3.14159265358979323846;
 
@@ -57,23 +59,10 @@ int count_wires(BODY* b) {
     return ws.iteration_count();
 }
 
-double volume(BODY* b) {
-    mass_props mp;
-    mass_props_options o;
-    o.set_level(0);
-    EXPECT_TRUE(ok(api_body_mass_props(b, mp, &o)));
-    return mp.get_volume();
-}
-
 double area(ENTITY* e) {
     double a = 0, acc = 0;
     EXPECT_TRUE(ok(api_ent_area(e, 1e-6, a, acc)));
     return a;
-}
-
-bool valid(BODY* b) {
-    ENTITY_LIST bad;
-    return api_check_entity(b, &bad).ok() && bad.iteration_count() == 0;
 }
 
 int count_faces(BODY* b) {
