@@ -67,6 +67,15 @@ function(cae_test_optimize target)
   endif()
 endfunction()
 
+# A build of some suites only (CAE_TEST_DIRS, as in CI's sanitizer pass) compiles the layers those
+# suites link and nothing above them: the library's targets are then built only as something
+# needs them.
+function(cae_only_when_needed target)
+  if(CAE_TEST_DIRS)
+    set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+  endif()
+endfunction()
+
 # One object library per folder of sources; `folder` (module/<prefix>, platform/<name>) says
 # which layer library takes its objects.
 function(cae_object_library name folder)
@@ -75,6 +84,7 @@ function(cae_object_library name folder)
     return()
   endif()
   add_library(${name} OBJECT ${sources})
+  cae_only_when_needed(${name})
   target_include_directories(${name} PUBLIC ${CAE_INCLUDE_ROOTS})
   target_link_libraries(${name} PUBLIC Eigen3::Eigen cae_lpsolve)
   target_compile_definitions(${name} PRIVATE CAE_BUILDING_LIBRARY)
@@ -174,6 +184,7 @@ function(cae_build_library)
         list(APPEND objects $<TARGET_OBJECTS:${lib}>)
       endforeach()
       add_library(${target} SHARED ${objects})
+      cae_only_when_needed(${target})
       if(NOT target STREQUAL "cae")
         set_target_properties(${target} PROPERTIES OUTPUT_NAME cae_${layer})
       else()
