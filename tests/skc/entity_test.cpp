@@ -275,3 +275,82 @@ TEST_F(SkcEntities, TransformsMoveVerticesAndLineDirections) {
     EXPECT_TRUE(refCopy.IsReferenceVertex());
     EXPECT_NE(refCopy.GetReferenceDot(), ref.GetReferenceDot());
 }
+
+TEST_F(SkcEntities, IntersectionsContainmentAndInterestingLines) {
+    skc_Line l(*AddVertex(s, 0, 0), *AddVertex(s, 10, 0));
+    skc_Line far(*AddVertex(s, 20, -5), *AddVertex(s, 20, 5));
+    cls_xo1DArrayList<gsl_Point> hits;
+    EXPECT_FALSE(l.FindIntersections(&far, true, hits));  // bounded: they do not meet
+    EXPECT_EQ(hits.Count(), 0u);
+    ASSERT_TRUE(l.FindIntersections(&far, false, hits));  // extended both ways: at (20, 0)
+    ASSERT_EQ(hits.Count(), 1u);
+    EXPECT_TRUE(hits.Items()[0].IsOn(gsl_Point(20, 0, 0)));
+    EXPECT_FALSE(l.FindIntersections(nullptr, false, hits));
+
+    EXPECT_TRUE(l.ContainsPoint(gsl_Point(4, 0, 0)));
+    EXPECT_FALSE(l.ContainsPoint(gsl_Point(14, 0, 0)));
+
+    skc_ConstructionLine along, across;
+    ASSERT_TRUE(l.FindInterestingLines(gsl_Point(8, 0, 0), along, across));
+    EXPECT_TRUE(along.GetDirection().IsParallel(gsl_Vector(1, 0, 0)));
+    EXPECT_TRUE(across.GetDirection().IsParallel(gsl_Vector(0, 1, 0)));
+    EXPECT_TRUE(across.IsPointOn(gsl_Point(8, 50, 0)));
+}
+
+TEST_F(SkcEntities, IdsRemappedAndPointersRecovered) {
+    skc_Vertex* a = AddVertex(s, 0, 0);
+    skc_Vertex* b = AddVertex(s, 1, 0);
+    skc_Line* l = AddLine(s, a, b);
+    omi_IntTable<int> vertices;
+    vertices.Insert(a->GetID(), 10);
+    vertices.Insert(b->GetID(), 11);
+    skc_Line copy(*l);
+    EXPECT_EQ(copy.GetVertex1(), nullptr);
+    copy.RemapIds(vertices);
+    EXPECT_EQ(copy.GetVertexId1(), 10);
+    EXPECT_EQ(copy.GetVertexId2(), 11);
+    copy.RecoverPointersFromIds(s);  // the sketch holds no vertex 10 or 11
+    EXPECT_EQ(copy.GetVertex1(), nullptr);
+
+    // Owners: kept under their new ids in their old order, unmapped ones dropped.
+    skc_Line* m = AddLine(s, b, AddVertex(s, 2, 0));
+    omi_IntTable<int> curves;
+    curves.Insert(m->GetID(), l->GetID());
+    skc_Vertex owned(*b);
+    EXPECT_EQ(owned.GetOwner(l->GetID()), nullptr);  // keys copied, pointers not
+    EXPECT_EQ(owned.NmrOwners(), 2);
+    owned.RemapOwners(curves, s);
+    ASSERT_EQ(owned.OwnerIdsInOrder().Length(), 1);
+    EXPECT_EQ(owned.OwnerIdsInOrder()[0], l->GetID());
+    EXPECT_EQ(owned.GetOwner(l->GetID()), l);
+
+    // Constraints: used places remapped by their lookup type; copies have no children.
+    skc_Constraint k(a, l, skc_ConstraintType::COINCIDENT);
+    k.AddChildConstraint(5);
+    omi_IntTable<int> curveMap;
+    curveMap.Insert(l->GetID(), 7);
+    std::unique_ptr<skc_Constraint> clone(k.Clone());
+    EXPECT_EQ(clone->GetChildIds().Length(), 0);
+    EXPECT_EQ(k.GetChildIds().Length(), 1);
+    EXPECT_EQ(clone->GetEntity1(), nullptr);
+    clone->RemapIds(curveMap, vertices);
+    EXPECT_EQ(clone->GetEntityId(0), 10);
+    EXPECT_EQ(clone->GetEntityId(1), 7);
+    EXPECT_EQ(clone->GetEntityType(0), skc_Vertex::TypeId());
+    EXPECT_EQ(clone->GetEntityType(1), skc_Geom::TypeId());
+    EXPECT_EQ(clone->GetEntityType(2), 1u);
+}
+
+TEST_F(SkcEntities, VertexConnectedToASingleCurve) {
+    skc_Vertex* a = AddVertex(s, 0, 0);
+    skc_Vertex* b = AddVertex(s, 1, 0);
+    skc_Vertex* c = AddVertex(s, 1, 1);
+    AddLine(s, a, b);
+    EXPECT_TRUE(skc_IsVertexConnectedToSingleGeom(a, &s));
+    AddLine(s, b, c);
+    EXPECT_FALSE(skc_IsVertexConnectedToSingleGeom(b, &s));  // two owners
+    AddVertex(s, 1, 1, skc_DrawType::BG);
+    EXPECT_TRUE(skc_IsVertexConnectedToSingleGeom(c, &s));  // a BG vertex there does not count
+    AddVertex(s, 1, 1);
+    EXPECT_FALSE(skc_IsVertexConnectedToSingleGeom(c, &s));
+}

@@ -266,3 +266,53 @@ TEST(SkcSketch, ParametersOfDimensionsAndDeletion) {
     EXPECT_EQ(area->GetVarNames().Length(), 0);
     EXPECT_EQ(area->ReplacedVariables(), 1);
 }
+
+namespace {
+// A curve that answers with the spline's type id: what the update from the solver looks for.
+class SplineLike : public skc_Line {
+public:
+    using skc_Line::skc_Line;
+    std::uint32_t DynTypeId() const override { return 0x3520015u; }
+    skc_Geom* Clone() const override { return new SplineLike(*this); }
+};
+}  // namespace
+
+TEST(SkcSketch, RecoveryDropsStrayOwnersAndMarksSplineCoincidences) {
+    skc_Sketch s;
+    skc_Vertex* a = AddVertex(s, 0, 0);
+    skc_Vertex* b = AddVertex(s, 2, 0);
+    skc_Vertex* c = AddVertex(s, 2, 2);
+    skc_Line* line = AddLine(s, a, b);
+    auto* spline = new SplineLike(*b, *c);
+    ASSERT_TRUE(s.AddGeom(spline));
+    b->AddOwner(spline->GetID(), spline);
+    b->AddOwner(99, nullptr);  // names no curve
+    // Held by the sketch only: the solver takes no spline through DCM_add_g.
+    auto add = [&s](skc_Entity* v, skc_Entity* curve, bool internal) {
+        auto* k = new skc_Constraint(v, curve, skc_ConstraintType::COINCIDENT);
+        k->SetInternal(internal);
+        EXPECT_TRUE(s.AddConstraint(k));
+        return k;
+    };
+    skc_Constraint* tie = add(b, spline, true);
+    skc_Constraint* plain = add(a, line, true);
+    skc_Constraint* shown = add(c, spline, false);
+
+    // A consistent sketch keeps the stray owner through a copy.
+    std::unique_ptr<skc_Sketch> kept(s.Copy(false));
+    EXPECT_EQ(kept->GetVertex(b->GetID())->NmrOwners(), 3);
+    s.SetConsistent(false);
+    s.SetCheckAutoConstraint(true);
+    std::unique_ptr<skc_Sketch> copy(s.Copy(false));
+    EXPECT_TRUE(copy->IsConsistent());
+    EXPECT_EQ(copy->GetVertex(b->GetID())->NmrOwners(), 2);
+    EXPECT_EQ(copy->GetVertex(b->GetID())->GetOwner(99), nullptr);
+
+    // The first update marks the internal coincidences on splines as automatic, once.
+    EXPECT_TRUE(copy->GetCheckAutoConstraint());
+    copy->UpdateFromSolver(false);
+    EXPECT_FALSE(copy->GetCheckAutoConstraint());
+    EXPECT_TRUE(copy->GetConstraint(tie->GetID())->IsAutoConstrained());
+    EXPECT_FALSE(copy->GetConstraint(plain->GetID())->IsAutoConstrained());
+    EXPECT_FALSE(copy->GetConstraint(shown->GetID())->IsAutoConstrained());  // not internal
+}
