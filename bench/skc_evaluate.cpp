@@ -77,6 +77,19 @@ void SketchEvaluate(benchmark::State& state) {
     state.SetComplexityN(n);
 }
 
+// The sketch's own work after a solve, on its own: every curve and dimension updated, the moved
+// flags cleared, the time stamp advanced.
+void SketchUpdate(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    std::unique_ptr<skc_Sketch> s = Rectangles(n);
+    if (!s->Evaluate(skc_FullEvaluation)) state.SkipWithError("not solved");
+    for (auto _ : state) {
+        s->UpdateFromSolver(false);
+        s->UpdateTimeStamp();
+    }
+    state.SetComplexityN(n);
+}
+
 // The same shapes for the solver alone: points and lines answering only what it asks.
 struct Item {
     int kind = 0;
@@ -166,6 +179,7 @@ void SolverAlone(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(SketchEvaluate)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(SketchUpdate)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 BENCHMARK(SolverAlone)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 BENCHMARK_MAIN();
