@@ -57,7 +57,8 @@ std::unique_ptr<skc_Sketch> Rectangles(int n) {
                 constrain(c);
             }
         }
-        for (int k = 0; k < 4; ++k) constrain(new skc_Constraint(l[k], l[(k + 1) % 4], skc_ConstraintType::PERPENDICULAR));
+        for (int k = 0; k < 4; ++k)
+            constrain(new skc_Constraint(l[k], l[(k + 1) % 4], skc_ConstraintType::PERPENDICULAR));
         constrain(new skc_Constraint(v[0], skc_ConstraintType::FIXED));
     }
     return sketch;

@@ -68,7 +68,8 @@ void PrintSides(const char* title, const std::array<skc_Vertex*, 4>& v) {
     for (int i = 0; i < 4; ++i) {
         const gsl_Point& a = v[i]->Coords();
         const gsl_Point& b = v[(i + 1) % 4]->Coords();
-        std::printf(" (%.4f, %.4f)-(%.4f, %.4f) %.4f%s", a.X(), a.Y(), b.X(), b.Y(), a.GetDistance(b), i < 3 ? "," : "");
+        std::printf(" (%.4f, %.4f)-(%.4f, %.4f) %.4f%s", a.X(), a.Y(), b.X(), b.Y(), a.GetDistance(b),
+                    i < 3 ? "," : "");
     }
     std::printf("\n");
 }
@@ -94,8 +95,8 @@ bool RunSketchSteps(cax_BODY block) {
     bool built = Constrain(s, new skc_Constraint(axis, skc_ConstraintType::FIXED));
     std::array<skc_Vertex*, 4> v{};
     for (int i = 0; i < 4; ++i) {
-        const gsl_Point moved(read[i].X() + 0.35 * std::sin(1.7 * i + 0.4), read[i].Y() + 0.35 * std::cos(2.3 * i + 1.1),
-                              0.0);
+        const gsl_Point moved(read[i].X() + 0.35 * std::sin(1.7 * i + 0.4),
+                              read[i].Y() + 0.35 * std::cos(2.3 * i + 1.1), 0.0);
         v[i] = Vertex(s, moved);
     }
     std::array<skc_Line*, 4> l{};

@@ -50,6 +50,7 @@ bool skc_Parameter::AddToDcm(skc_Sketch& sketch) {
     if (!system) return false;
     m_Sketch = &sketch;
     m_Dim = sketch.GetDimension(m_DimId);
-    m_Variable = (m_Dim && m_Dim->GetDcmNode()) ? DCM_add_vd(system, this, m_Dim->GetDcmNode()) : DCM_add_v(system, this);
+    m_Variable = (m_Dim && m_Dim->GetDcmNode()) ? DCM_add_vd(system, this, m_Dim->GetDcmNode())
+                                                 : DCM_add_v(system, this);
     return m_Variable != nullptr;
 }

@@ -125,7 +125,8 @@ void skc_Sketch::UpdateFromSolver(bool changedOnly) {
         if (curve && IsSplineType(curve->DynTypeId())) splines.Set(static_cast<int>(id));
     const omi_BlkBitVect noVertices;
     for (auto& [id, constraint] : m_Constraints.Items()) {
-        if (!constraint || constraint->GetType() != skc_ConstraintType::COINCIDENT || !constraint->IsInternal()) continue;
+        if (!constraint || constraint->GetType() != skc_ConstraintType::COINCIDENT || !constraint->IsInternal())
+            continue;
         if (constraint->IsConstrainingAnyOfThese(splines, noVertices, *this)) constraint->SetAutoConstrain(true);
     }
     m_CheckAutoConstraint = false;
