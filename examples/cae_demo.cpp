@@ -4,8 +4,8 @@
 // bridges, measure the tetrahedra's quality and run the solver's element checks, store the mesh in
 // a model database and read it back, write the part to a kernel save file and import it as a geometry file,
 // build the part's geometric model with seeds on its edges and a mesh record of its facets,
-// soften an edge with virtual topology, subdivide a face into quadrilaterals, partition the part's cell with a sheet, then stop the
-// library.
+// soften an edge with virtual topology, subdivide a face into quadrilaterals, partition the part's cell with a sheet,
+// sketch a rectangle on a side face and solve and drag it, then stop the library.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -51,6 +51,7 @@
 #include "tet/impl/tet_SimulogMesher.h"
 #include "cae_demo/model_steps.h"
 #include "cae_demo/partition_steps.h"
+#include "cae_demo/sketch_steps.h"
 #include "cae_demo/smooth_steps.h"
 #include "part_mesh/part_job.h"
 
@@ -423,6 +424,9 @@ int Run() {
     std::printf("part: block with a hole, %d faces, volume %.4f (expected %.4f)\n", faces.count(),
                 volume, 8000.0 - 20.0 * M_PI * 25.0);
 
+    // A rectangle sketched on the side face at x = 10, solved and dragged.
+    const bool sketched = RunSketchSteps(cax_BODY{block});
+
     // Display meshes, face by face, through the module's facet manager (boundary mode: each face's
     // edge chains, so neighbouring faces share their boundary nodes).
     REFINEMENT* refinement = nullptr;
@@ -532,7 +536,7 @@ int Run() {
     api_del_entity(copy);
     api_del_entity(block);
     return std::fabs(volume - (8000.0 - 20.0 * M_PI * 25.0)) < 1e-3 && meshed && modelled && softened && split &&
-                   partitioned && smoothed && autoPartitioned && partPartitioned
+                   partitioned && smoothed && autoPartitioned && partPartitioned && sketched
                ? 0
                : 1;
 }

@@ -657,6 +657,17 @@ TEST_F(MainJob, TheDemoFillsItsBlockFromTheSizedSurfaceAndSaysWhatTheChecksSee) 
     EXPECT_NE(r.out.find("face 3 (1 loop, "), std::string::npos) << r.out;
 }
 
+// The rectangle sketched on the block's side face: two degrees of freedom left (size), solved
+// square, and the corner opposite the fixed one dragged exactly by the vector.
+TEST_F(MainJob, TheDemoSketchesASquareOnTheSideFaceAndDragsIt) {
+    const Result r = RunProgram({}, dir / "err.txt", "", "cae_demo");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("sketch: 4 vertices, 5 curves, 15 constraints; 2 degrees of freedom left"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("sketch: Evaluate succeeded, every corner at 90 degrees within"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("dragged by (1, 0): succeeded, moved by (1.000000, 0.000000)"), std::string::npos) << r.out;
+}
+
 // On a terminal the progress line is redrawn in place and taken away before any other text: the
 // screen, with carriage returns and erase-to-end-of-line applied, keeps no trace of it. (Lines
 // printed by a stage once followed the last progress text on the same row.)

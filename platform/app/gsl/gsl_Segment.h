@@ -3,6 +3,8 @@
 
 #include "app/gsl/gsl_Point.h"
 
+class gsl_StLine;
+
 class gsl_Segment {
 public:
     gsl_Segment() = default;
@@ -22,6 +24,10 @@ public:
     double GetDistance(const gsl_Segment& other, gsl_Segment& shortest) const;
     // The point of the segment nearest to p.
     gsl_Point ClosestPoint(const gsl_Point& p) const;
+    // Where the infinite line crosses the segment: false when the two are parallel (within the
+    // angular tolerance), pass each other farther apart than the geometric tolerance, or meet
+    // outside the segment (its ends count as inside within the tolerance).
+    bool Intersect(const gsl_StLine& line, gsl_Point& hit) const;
 
 private:
     gsl_Point m_Start;

@@ -1,0 +1,12 @@
+#pragma once
+// The main job's sketch step: a rectangle sketched on one side face of the part, solved and
+// dragged through the constraint sketch.
+
+#include "cax/impl/cax_Handles.h"
+
+// Finds the side face of the block at x = 10, reads its four corners from the part, sketches a
+// rectangle through them (each corner moved by up to 0.5) with one corner fixed and one side
+// parallel to a fixed construction line, prints the degrees of freedom, solves it, prints its
+// corner angles, drags the corner opposite the fixed one by (1, 0) and prints the moved sides.
+// True when the sketch was solved square and the drag moved the corner.
+bool RunSketchSteps(cax_BODY block);
