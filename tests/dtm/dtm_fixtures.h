@@ -4,8 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <string>
+#include <unistd.h>
 
+#include "app/bas/bas_Mdb.h"
+#include "app/cls/cls_WriteVisitor.h"
 #include "app/dtf/dtf_HitRecord.h"
 #include "app/dtu/dtu_DatumAxis.h"
 #include "app/dtu/dtu_DatumCsys.h"
@@ -54,6 +60,35 @@ struct PartList {
     dtmF_StLine* LineOf(unsigned id) const {
         return new dtmF_StLine(list, dtf_HitRecord(dtu_DATUM_AXIS, id, 1000), false);
     }
+};
+
+// A model database file of the test's own, removed with the object.
+class Mdb {
+public:
+    Mdb()
+        : m_Path((std::filesystem::temp_directory_path() /
+                  ("dtm_" + std::to_string(::getpid()) + "_" + std::to_string(++Counter()) + ".mdb"))
+                     .string()) {}
+    ~Mdb() { std::filesystem::remove(m_Path); }
+    // Writes one root through the writer, then reads it back as T (the caller owns it).
+    template <class T>
+    T* WriteAndRead(const std::function<void(const cls_WriteVisitor&)>& write) {
+        std::filesystem::remove(m_Path);
+        bas_Mdb::Create(m_Path)->Save({{"root", write}});
+        return bas_Mdb::Open(m_Path)->LoadRoot<T>("root");
+    }
+    template <class T, class S>
+    T* RoundTrip(const S& object) {
+        return WriteAndRead<T>([&](const cls_WriteVisitor& v) { object.DBWrite(v); });
+    }
+    const std::string& Path() const { return m_Path; }
+
+private:
+    static int& Counter() {
+        static int n = 0;
+        return n;
+    }
+    std::string m_Path;
 };
 
 inline ::testing::AssertionResult Near(const gsl_Point& p, double x, double y, double z, double tol = 1e-9) {
