@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "app/dtu/dtu_DatumPoint.h"
 #include "app/ftr/ftr_EvaluatedDatum.h"
 #include "app/ftr/ftr_FeatureList.h"
+#include "app/typ/typ_DebugFlags.h"
 #include "cae/impl/CAE_Module.h"
 #include "dtm/ftr/impl/dtmF_Dot.h"
 #include "dtm/ftr/impl/dtmF_Plane.h"
@@ -101,5 +103,34 @@ inline ::testing::AssertionResult Near(const gsl_Point& p, double x, double y, d
 inline ::testing::AssertionResult Near(const gsl_Vector& v, double x, double y, double z, double tol = 1e-9) {
     return Near(gsl_Point(v.GetX(), v.GetY(), v.GetZ()), x, y, z, tol);
 }
+
+}  // namespace dtm_test
+
+namespace dtm_test {
+
+// Captures what is written to a stream for the object's lifetime.
+class Capture {
+public:
+    explicit Capture(std::ostream& os) : m_Os(os), m_Old(os.rdbuf(m_Buf.rdbuf())) {}
+    ~Capture() { m_Os.rdbuf(m_Old); }
+    std::string Text() const { return m_Buf.str(); }
+
+private:
+    std::ostream& m_Os;
+    std::ostringstream m_Buf;
+    std::streambuf* m_Old;
+};
+
+// Sets a debug flag for the object's lifetime.
+class DebugFlag {
+public:
+    DebugFlag(int flag, int level) : m_Flag(flag), m_Old(typ_DebugFlags::GetDebugFlags(flag)) {
+        typ_DebugFlags::SetDebugFlags(flag, level);
+    }
+    ~DebugFlag() { typ_DebugFlags::SetDebugFlags(m_Flag, m_Old); }
+
+private:
+    int m_Flag, m_Old;
+};
 
 }  // namespace dtm_test
