@@ -156,7 +156,7 @@ TEST(DtmFeatDatumPlane, ParametersDescriptionNameAndType) {
     EXPECT_TRUE(rotated->IsNthParentPermanent(1));
 
     // A method outside the table: no text, failure, ok false.
-    principal->SetMethodForTest(9);
+    principal->SetMethodValue(9);
     EXPECT_EQ(principal->GetSpecDescription(), "Datum Plane: ");
     EXPECT_FALSE(principal->Regenerate(&part.list, false));
     EXPECT_FALSE(principal->IsOk(false));

@@ -28,7 +28,6 @@ constexpr std::uint32_t dtmF_TypeId(int classNumber) { return 587u * 65536u + st
 
 class dtmF_FeatDatum : public ftr_Feature {
 public:
-    // Kinds of datum (dtu_DatumType) the features make.
     ~dtmF_FeatDatum() override;
 
     // With the second flag false, the datum's record leaves the store (with the first flag from

@@ -53,8 +53,9 @@ public:
     int DatumType() const override { return 3; }
 
     int Method() const { return m_Type; }
-    // Only for a method value the table does not hold (as a damaged object in memory would).
-    void SetMethodForTest(int method) { m_Type = method; }
+    // Sets the method value as held in memory; a value outside the table (as only a damaged
+    // object could hold) makes Regenerate fail and the description name no method.
+    void SetMethodValue(int method) { m_Type = method; }
     int PrincipalPlane() const { return m_PrincPlane; }
     const gsl_Plane* PlaneRef() const { return m_Plane.get(); }
     const gsl_StLine* LineRef() const { return m_Line.get(); }
