@@ -36,7 +36,8 @@ TEST(DtmDot, ParentsMethodsAndRegeneration) {
     EXPECT_EQ(static_cast<dtmF_Dot&>(*copy).Uid(), dot.Uid());
 
     // Another method, a missing datum and a missing store all answer false and keep the point.
-    dtmF_Dot other(record, 1000);
+    // (The store replaced the record the dots were made from: read it again.)
+    dtmF_Dot other(dynamic_cast<const dtu_DatumPoint&>(*part.store->GetDatum(501)), 1000);
     other.SetMethod(gsl_DOT_MODEL_VERTEX);
     EXPECT_FALSE(other.Regenerate(&part.list));
     part.store->DeleteDatum(501, false);
