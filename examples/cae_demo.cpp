@@ -4,7 +4,8 @@
 // bridges, measure the tetrahedra's quality and run the solver's element checks, store the mesh in
 // a model database and read it back, write the part to a kernel save file and import it as a geometry file,
 // build the part's geometric model with seeds on its edges and a mesh record of its facets,
-// soften an edge with virtual topology, subdivide a face into quadrilaterals, partition the part's cell with a sheet,
+// soften an edge with virtual topology, subdivide a face into quadrilaterals, partition the part's cell with a sheet on a
+// datum plane of the part's feature list (at offset 0, then again on a fresh copy after the offset is edited to 2),
 // sketch a rectangle on a side face and solve and drag it, then stop the library.
 #include <algorithm>
 #include <array>
@@ -49,6 +50,7 @@
 #include "gme/impl/gme_Mesh.h"
 #include "tet/impl/tet_FluentMesher.h"
 #include "tet/impl/tet_SimulogMesher.h"
+#include "cae_demo/datum_steps.h"
 #include "cae_demo/model_steps.h"
 #include "cae_demo/partition_steps.h"
 #include "cae_demo/sketch_steps.h"
@@ -368,11 +370,21 @@ bool SubdivideFace(BODY* body) {
     return pieces.count() == static_cast<int>(corners.size());
 }
 
-// Partition of the part for hexahedral meshing: the part gets one 3-D cell, then a sheet across
-// it at x = 0 splits that cell into two cells, one each side, whose volumes add up to the part's.
-bool PartitionCell(BODY* body, double volume) {
+// Partition of the part for hexahedral meshing: the part gets one 3-D cell, then a sheet on the
+// datum plane (point p, unit normal n) splits that cell into two cells, one each side of the
+// plane, whose volumes add up to the part's.
+bool PartitionCell(BODY* body, double volume, const double p[3], const double n[3]) {
     if (!Check(api_ct_attach(body), "cell attachment")) return false;
-    const SPAposition corners[] = {{0, -11, -11}, {0, 11, -11}, {0, 11, 11}, {0, -11, 11}, {0, -11, -11}};
+    // A square of side 22 on the plane, centred where the plane meets the line through the
+    // origin along its normal: it crosses the whole 20 x 20 x 20 block.
+    const SPAvector normal(n[0], n[1], n[2]);
+    const SPAposition centre = SPAposition(0, 0, 0) + ((SPAposition(p[0], p[1], p[2]) - SPAposition(0, 0, 0)) % normal) * normal;
+    const SPAvector seed = std::fabs(n[0]) < 0.9 ? SPAvector(1, 0, 0) : SPAvector(0, 1, 0);
+    SPAvector u = normal * seed;
+    u = u / u.len();
+    const SPAvector v = normal * u;
+    const SPAposition corners[] = {centre - 11 * u - 11 * v, centre + 11 * u - 11 * v, centre + 11 * u + 11 * v,
+                                   centre - 11 * u + 11 * v, centre - 11 * u - 11 * v};
     BODY* wire = nullptr;
     FACE* sheet = nullptr;
     if (!Check(api_make_wire(nullptr, 5, corners, wire), "sheet outline") ||
@@ -391,22 +403,26 @@ bool PartitionCell(BODY* body, double volume) {
     aci_GetCellList(body, cells);
     std::string volumes;
     double total = 0.0;
+    int below = 0, above = 0;  // cells on each side of the plane, by their centroids
     for (ENTITY* e : cells) {
         double v = 0.0, accuracy = 0.0;
         SPAposition centroid;
         SPAmatrix inertia;
         double moments[3];
         SPAunit_vector axes[3];
-        Check(api_ct_cell_mass_pr(static_cast<CELL3D*>(e), SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1), 1, 1e-6,
+        Check(api_ct_cell_mass_pr(static_cast<CELL3D*>(e), SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1), 2, 1e-6,
                                   v, centroid, inertia, moments, axes, accuracy),
               "cell volume");
         total += v;
+        const double side = (centroid - SPAposition(p[0], p[1], p[2])) % normal;
+        (side < 0 ? below : above) += 1;
         char text[32];
         std::snprintf(text, sizeof text, "%s%.4f", volumes.empty() ? "" : " ", v);
         volumes += text;
     }
-    std::printf("partition: %d cells, volumes %s (sum %.4f)\n", cells.count(), volumes.c_str(), total);
-    return cells.count() == 2 && std::fabs(total - volume) < 1e-3;
+    std::printf("partition at x = %.4f: %d cells, volumes %s (sum %.4f), %d below and %d above the plane\n", centre.x(),
+                cells.count(), volumes.c_str(), total, below, above);
+    return cells.count() == 2 && below == 1 && above == 1 && std::fabs(total - volume) < 1e-3;
 }
 
 int Run() {
@@ -511,7 +527,21 @@ int Run() {
                           RunVirtualTopology(cax_BODY{virtualBody});
 
     const bool split = SubdivideFace(copy);
-    const bool partitioned = PartitionCell(copy, volume);
+    // The partition sheet comes from a datum plane feature of the part's feature list: the
+    // principal YZ plane, read back from the part's datum store; then the offset is edited to 2,
+    // the list regenerated, and a fresh copy of the part split on the moved plane.
+    BODY* datumBody = nullptr;
+    BODY* fresh = nullptr;
+    double planePoint[3], planeNormal[3];
+    bool datumOk = Check(api_copy_body(copy, datumBody), "copy for the datum plane") &&
+                   Check(api_copy_body(copy, fresh), "fresh copy for the moved plane");
+    std::unique_ptr<DemoDatumPlane> datumPlane(datumOk ? new DemoDatumPlane(cax_BODY{datumBody}) : nullptr);
+    const bool partitioned =
+        datumOk && datumPlane->Regenerate(0.0, planePoint, planeNormal) && PartitionCell(copy, volume, planePoint, planeNormal);
+    const bool movedPartitioned = datumOk && datumPlane->Regenerate(2.0, planePoint, planeNormal) &&
+                                  std::fabs(planePoint[0] - 2.0) < 1e-9 && PartitionCell(fresh, volume, planePoint, planeNormal);
+    datumPlane.reset();
+    if (fresh) api_del_entity(fresh);
     BODY* cellsBody = nullptr;
     const bool smoothed = partitioned && Check(api_copy_body(copy, cellsBody), "copy for the merged cells") &&
                           RunMergeAndSmooth(cax_BODY{cellsBody});
@@ -536,7 +566,7 @@ int Run() {
     api_del_entity(copy);
     api_del_entity(block);
     return std::fabs(volume - (8000.0 - 20.0 * M_PI * 25.0)) < 1e-3 && meshed && modelled && softened && split &&
-                   partitioned && smoothed && autoPartitioned && partPartitioned && sketched
+                   partitioned && movedPartitioned && smoothed && autoPartitioned && partPartitioned && sketched
                ? 0
                : 1;
 }

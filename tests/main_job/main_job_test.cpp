@@ -655,6 +655,21 @@ TEST_F(MainJob, TheDemoFillsItsBlockFromTheSizedSurfaceAndSaysWhatTheChecksSee) 
     EXPECT_LT(std::stol(m[1]), tets / 20) << r.out;
     EXPECT_NE(r.out.find("  the checks: an element inside out fails; "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("face 3 (1 loop, "), std::string::npos) << r.out;
+    // The partition sheet comes from a datum plane of the part's feature list; moved to x = 2 it
+    // splits the block minus its hole into 20 x (12 x 20 - the circle's area left of x = 2) =
+    // 3625.54 and the rest.
+    EXPECT_NE(r.out.find("datum plane Datum plane-1 (Datum Plane: Offset From Principal Plane, offset 0.0): point "
+                         "(0.0000, 0.0000, 0.0000), normal (1.0000, 0.0000, 0.0000)"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("partition at x = 0.0000: 2 cells, volumes 3214.6018 3214.6018 (sum 6429.2037), 1 below"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("offset 2.0): point (2.0000, 0.0000, 0.0000), normal (1.0000, 0.0000, 0.0000)"),
+              std::string::npos)
+        << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(partition at x = 2\.0000: 2 cells, volumes (2803\.6633 3625\.5404|3625\.5404 2803\.6633) \(sum 6429\.2037\), 1 below and 1 above the plane)")))
+        << r.out;
 }
 
 // The rectangle sketched on the block's side face: two degrees of freedom left (size), solved

@@ -1,0 +1,62 @@
+// The datum features over the part's body: a datum plane writes its record into the body's
+// datum holder through the part's evaluated datums, where a plane reference of a later feature
+// reads it in the same regeneration run; a part whose geometry may not be changed takes no
+// record, and the datum plane fails rather than report a plane nobody can read.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/dtu/dtu_DatumPlane.h"
+#include "app/ftr/ftr_FeatureList.h"
+#include "brp/impl/brp_EvaluatedDatum.h"
+#include "brp/impl/brp_EvaluatedGeom.h"
+#include "brp_datum_body.h"
+#include "dtm/ftr/impl/dtmF_FeatDatumPlane.h"
+#include "dtm/ftr/impl/dtmF_Plane.h"
+#include "gml/impl/gml_GeometricModel.h"
+
+namespace {
+
+TEST(BrpEvaluatedDatumFeatures, ADatumPlaneReachesALaterReferenceThroughTheBody) {
+    ftr_FeatureList list;
+    cax_BODY body = brp_test::DatumBody();
+    list.GetEvaluatedRep().SetGeom(1000, new brp_EvaluatedGeom(1000, new gml_GeometricModel(&body)));
+    brp_EvaluatedDatum* store = brp_InstallEvaluatedDatum(list.GetEvaluatedRep(), 1000);
+    auto* base = static_cast<dtmF_FeatDatumPlane*>(
+        list.Insert(new dtmF_FeatDatumPlane(&list, dtmF_PrincipalPlaneEnm(dtmF_XYPLANE), 1.0, 1000)));
+    list.Regenerate();
+    const auto* record = dynamic_cast<const dtu_DatumPlane*>(store->GetDatum(base->GetID()));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->InstanceId(), 1000u);
+    EXPECT_EQ(store->NumDatums(), 1);
+
+    auto* offset = list.Insert(new dtmF_FeatDatumPlane(&list, new dtmF_Plane(*record, &list, 1000, false), 2.0, 1000));
+    base->GetParamByName("offset").value = 4.0;
+    list.Regenerate();
+    ASSERT_TRUE(offset->IsOk(false));
+    const auto* moved = dynamic_cast<const dtu_DatumPlane*>(store->GetDatum(offset->GetID()));
+    ASSERT_NE(moved, nullptr);
+    EXPECT_NEAR(moved->Point().Z(), 6.0, 1e-9);
+    EXPECT_EQ(store->NumDatums(), 2);
+
+    // Suppressed, the first plane leaves the body, and the second fails with it.
+    base->Suppress(true);
+    list.Regenerate();
+    EXPECT_EQ(store->NumDatums(), 0);
+    EXPECT_FALSE(offset->IsOk(false));
+}
+
+TEST(BrpEvaluatedDatumFeatures, AStoreThatRefusesTheRecordFailsTheFeature) {
+    ftr_FeatureList owner;
+    cax_BODY body = brp_test::DatumBody();
+    owner.GetEvaluatedRep().SetGeom(1000, new brp_EvaluatedGeom(1000, new gml_GeometricModel(&body)));
+    ftr_FeatureList list;  // a part that only shares the owner's model
+    list.GetEvaluatedRep().SetGeom(1000, brp_EvaluatedGeom::Cast(owner.GetEvaluatedRep().GetGeom(1000))->Copy(true, 1000));
+    ASSERT_NE(brp_InstallEvaluatedDatum(list.GetEvaluatedRep(), 1000), nullptr);
+    auto* plane = list.Insert(new dtmF_FeatDatumPlane(&list, dtmF_PrincipalPlaneEnm(dtmF_XYPLANE), 1.0, 1000));
+    list.Regenerate();
+    EXPECT_FALSE(plane->IsOk(false));
+    EXPECT_TRUE(plane->IsFailed());
+}
+
+}  // namespace
