@@ -17,19 +17,30 @@ namespace {
 bool Debugging() { return typ_DebugFlags::GetDebugFlags(779) >= 2; }
 
 // Bisection while the probed ids are user ids (in table order), then a linear search: the
-// answer is always right, the bisection only makes the common case fast.
+// answer is always right, the bisection only makes the common case fast. The first probes are
+// placed by interpolating between the ids at the ends of the range: user ids of one table are
+// nearly evenly spread, so the search ends in one or two probes however long the table is (each
+// probe reads an entity, a cache miss in a long table); plain halving after them keeps the worst
+// case logarithmic.
 template <class T>
 T* FindById(T* const* table, int count, unsigned int lastUserId, unsigned int id) {
     int lo = 0, hi = count - 1;
-    while (lo <= hi) {
-        const int probe = (lo + hi) / 2;
+    unsigned int idLo = count > 0 ? table[lo]->GetID() : 0;
+    unsigned int idHi = count > 0 ? table[hi]->GetID() : 0;
+    for (int round = 0; lo <= hi; ++round) {
+        int probe = (lo + hi) / 2;
+        if (round < 4 && idLo <= lastUserId && idHi <= lastUserId && idLo < idHi && idLo <= id && id <= idHi)
+            probe = lo + static_cast<int>(static_cast<double>(id - idLo) * (hi - lo) / (idHi - idLo));
         const unsigned int probed = table[probe]->GetID();
         if (probed == id) return table[probe];
         if (probed > lastUserId) break;  // a reference or temporary id: order unknown from here
-        if (probed > id)
+        if (probed > id) {
             hi = probe - 1;
-        else
+            if (hi >= lo) idHi = table[hi]->GetID();
+        } else {
             lo = probe + 1;
+            if (lo <= hi) idLo = table[lo]->GetID();
+        }
     }
     for (int i = 0; i < count; ++i)
         if (table[i]->GetID() == id) return table[i];
