@@ -655,6 +655,10 @@ TEST_F(MainJob, TheDemoFillsItsBlockFromTheSizedSurfaceAndSaysWhatTheChecksSee) 
     EXPECT_LT(std::stol(m[1]), tets / 20) << r.out;
     EXPECT_NE(r.out.find("  the checks: an element inside out fails; "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("face 3 (1 loop, "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("old sketch of a plate outline: grid size 2 on a sheet of 100, 12 lines, 12 vertices"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("  both lines follow the corner: yes"), std::string::npos) << r.out;
 }
 
 // On a terminal the progress line is redrawn in place and taken away before any other text: the
