@@ -263,3 +263,34 @@ TEST(SkeTables, BackgroundTiesTakeOverEveryDescriptorAndStampNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SkeTables, LookupsStayRightWithMixedKindsAndUnevenIds) {
+    const gsl_Matrix identity;
+    ske_Sketch s(&identity, 100.0, -1.0);
+    std::vector<const ske_Geom*> geoms;
+    int foreground = 0;
+    // Foreground, background and temporary lines interleaved, with runs of vertices and
+    // dimensions using up ids in between, so the ids of each table are uneven.
+    for (int i = 0; i < 150; ++i) {
+        const DrawType type = (i % 7 == 3) ? BACKGROUND : (i % 11 == 5) ? TEMP_CONSTRUCTION : FOREGROUND;
+        geoms.push_back(ske_test::AddLine(s, ske_test::P(i, 0), ske_test::P(i, 1 + i % 3), type));
+        foreground += type == FOREGROUND;
+        if (i % 13 == 0) {
+            s.SetIdKind(FOREGROUND);
+            for (int k = 0; k < 40; ++k) s.AddDim(new ske_Dim);
+        }
+    }
+    for (const ske_Geom* g : geoms) {
+        EXPECT_EQ(s.GetGeom(static_cast<int>(g->GetID())), g) << g->GetID();
+        EXPECT_EQ(s.GetVert(static_cast<int>(g->GetHandle1stID())), g->GetHandle1st());
+        EXPECT_EQ(s.GetVert(static_cast<int>(g->GetHandle2ndID())), g->GetHandle2nd());
+    }
+    int found = 0;
+    for (int id = 0; id < 3000; ++id) found += s.GetGeom(id) != nullptr;
+    EXPECT_EQ(found, foreground);  // every foreground line; the others' ids are far above 3000
+    EXPECT_EQ(s.GetGeom(static_cast<int>(ske_Sketch::kFirstReferenceId) + 100000), nullptr);
+}
+
+}  // namespace
