@@ -235,6 +235,38 @@ TEST_F(SkeVertexStore, ARecordKeepsCapacityUsesAndOwnerIdsButNoOwnerPointers) {
     EXPECT_EQ(back->GetOwnerId(2), 12u);
 }
 
+TEST_F(SkeVertexStore, ALineStoresItsBasePartAndSharesItsEndsWithTheVertices) {
+    const gsl_Matrix identity;
+    ske_Sketch s(&identity, 100.0, -1.0);
+    ske_Line* line = AddLine(s, P(1, 2), P(4, 6), CONSTRUCTION);
+    ske_SkVertex* start = line->GetHandle1st();
+    const std::string path = Path("line");
+    bas_Mdb::Create(path)->Save({{"line", [&](const cls_WriteVisitor& v) { line->DBWrite(v); }},
+                                 {"start", [&](const cls_WriteVisitor& v) { start->DBWrite(v); }}});
+
+    // One point record, referred to by the line and by its vertex.
+    const cls_Record vertexRecord = Stored(path, start->Uid().Value());
+    EXPECT_EQ(RefOf(vertexRecord, "_point"), start->Coords().PersistentId().Value());
+    std::unique_ptr<ske_Line> back(bas_Mdb::Open(path)->LoadRoot<ske_Line>("line"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->GetID(), line->GetID());
+    EXPECT_EQ(back->GetDrawType(), CONSTRUCTION);
+    EXPECT_EQ(back->GetColor(), 3);
+    EXPECT_EQ(back->GetHandle1stID(), line->GetHandle1stID());
+    EXPECT_EQ(back->GetHandle2ndID(), line->GetHandle2ndID());
+    EXPECT_EQ(back->GetHandle1st(), nullptr);
+    EXPECT_EQ(back->GetFlavor(), 0);
+    EXPECT_EQ(back->End().Y(), 6.0);
+    EXPECT_EQ(back->Start().PersistentId(), start->Coords().PersistentId());
+    EXPECT_DOUBLE_EQ(back->GetLength(), 5.0);
+    EXPECT_DOUBLE_EQ(back->Direction().StoredX(), 0.6);
+    EXPECT_TRUE(back->OK());
+    EXPECT_FALSE(back->IsBlendOn1st());
+    std::unique_ptr<ske_SkVertex> vertex(bas_Mdb::Open(path)->LoadRoot<ske_SkVertex>("start"));
+    ASSERT_TRUE(vertex);
+    EXPECT_EQ(vertex->Coords().PersistentId(), back->Start().PersistentId());
+}
+
 TEST_F(SkeVertexStore, DamagedRecordsGiveAClearErrorOrACleanRead) {
     ske_SkVertex* saved = nullptr;
     const std::string path = SaveThreeUses("damaged", saved);

@@ -1,10 +1,16 @@
 #include "ske/impl/ske_Line.h"
 
 #include <cmath>
+#include <memory>
 #include <ostream>
 
 #include "aci/impl/aci_caxEdge.h"
 #include "aci/impl/aci_caxWire.h"
+#include "app/cls/cls_ClassMetadata.h"
+#include "app/cls/cls_ClassRegistrar.h"
+#include "app/cls/cls_ReadVisitor.h"
+#include "app/cls/cls_TypeAdapter.h"
+#include "app/cls/cls_WriteVisitor.h"
 #include "cax/impl/cax_GslConvert.h"
 #include "ske/impl/ske_SkVertex.h"
 #include "ske/impl/ske_Util.h"
@@ -39,6 +45,75 @@ ske_Line& ske_Line::operator=(const ske_Line& other) {
 }
 
 ske_Line::~ske_Line() = default;
+
+namespace {
+
+const cls_FieldHandle kStartp(0, "_startp");
+const cls_FieldHandle kEndp(1, "_endp");
+const cls_FieldHandle kDirection(2, "_direction");
+const cls_FieldHandle kLength(3, "_length");
+const cls_FieldHandle kOk(4, "_ok");
+const cls_FieldHandle kStartBlend(5, "_start_blendp");
+const cls_FieldHandle kEndBlend(6, "_end_blendp");
+const cls_FieldHandle kRegenerated(7, "_is_regenerated");
+const cls_FieldHandle kCrossOver(8, "_cross_over");
+constexpr std::uint32_t kBlendTypeId = (779u << 16) | 5u;
+
+// A stored point copied into the line's own storage (an absent one leaves it at the origin).
+void ReadPoint(const cls_ReadVisitor& visitor, const cls_FieldHandle& field, gsl_Point& into) {
+    std::unique_ptr<gsl_Point> p(visitor.ReadObject<gsl_Point>(field));
+    if (p) into = *p;
+}
+
+}  // namespace
+
+ske_Line::ske_Line(const cls_ReadVisitor& visitor)
+    : ske_Geom(cls_ReadVisitor(visitor)),
+      _startp(&m_OwnStart),
+      _endp(&m_OwnEnd),
+      _direction(cls_ReadVisitor(visitor, kDirection)),
+      _length(visitor.Read(kLength, 0.0)),
+      _ok(visitor.Read(kOk, false)),
+      _is_regenerated(visitor.Read(kRegenerated, false)),
+      _cross_over(visitor.Read(kCrossOver, 0)),
+      m_LineUid(visitor.GetUid()) {
+    ReadPoint(visitor, kStartp, m_OwnStart);
+    ReadPoint(visitor, kEndp, m_OwnEnd);
+}
+
+void ske_Line::DBWrite(const cls_WriteVisitor& visitor) const {
+    if (!visitor.StartWrite(TypeId(), m_LineUid)) return;
+    {
+        cls_WriteVisitor base(visitor, ske_Geom::TypeId());
+        ske_Geom::DBWrite(base);
+    }
+    // The ends are the vertices' point objects: written by identity, stored once.
+    visitor.WriteObject(kStartp, _startp);
+    visitor.WriteObject(kEndp, _endp);
+    {
+        cls_WriteVisitor sub(visitor, kDirection);
+        _direction.DBWrite(sub);
+    }
+    visitor.Write(kLength, _length);
+    visitor.Write(kOk, _ok);
+    visitor.WriteObject(kStartBlend, _start_blendp, kBlendTypeId);
+    visitor.WriteObject(kEndBlend, _end_blendp, kBlendTypeId);
+    visitor.Write(kRegenerated, _is_regenerated);
+    visitor.Write(kCrossOver, _cross_over);
+}
+
+void ske_Line::BuildClassMetadata(cls_ClassRegistrar& registrar) {
+    registrar.AddClassMD(new cls_TypeAdapter<ske_Line>("ske_Line", 800, ske_Geom::TypeId()))
+        .AddAttribute(kStartp, cls_AttrObject, gsl_Point::TypeId(), cls_CollNone)
+        .AddAttribute(kEndp, cls_AttrObject, gsl_Point::TypeId(), cls_CollNone)
+        .AddAttribute(kDirection, cls_AttrObject, gsl_PersistentVector::TypeId(), cls_CollNone)
+        .AddAttribute(kLength, cls_AttrDouble, 0, cls_CollNone)
+        .AddAttribute(kOk, cls_AttrBool, 0, cls_CollNone)
+        .AddAttribute(kStartBlend, cls_AttrObject, kBlendTypeId, cls_CollNone)
+        .AddAttribute(kEndBlend, cls_AttrObject, kBlendTypeId, cls_CollNone)
+        .AddAttribute(kRegenerated, cls_AttrBool, 0, cls_CollNone)
+        .AddAttribute(kCrossOver, cls_AttrInt, 0, cls_CollNone);
+}
 
 void ske_Line::SetDerived(double dx, double dy) {
     _length = std::sqrt(dx * dx + dy * dy);

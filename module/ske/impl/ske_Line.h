@@ -19,6 +19,12 @@ public:
     // line over vertices this moves the vertices), then the derived data.
     ske_Line& operator=(const ske_Line& other);
     ~ske_Line() override;
+    // Reads a stored line: the base part, then its own attributes. The ends come back as the
+    // line's own points (the sketch re-points them to its vertices after reading); blend
+    // references are not re-linked here.
+    explicit ske_Line(const cls_ReadVisitor& visitor);
+    void DBWrite(const cls_WriteVisitor& visitor) const override;
+    static void BuildClassMetadata(cls_ClassRegistrar& registrar);
 
     bool IsDuplicateOf(const ske_Geom* other) const override;
     int GetPolyline(double* reals) const override;

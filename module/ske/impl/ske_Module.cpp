@@ -1,12 +1,14 @@
 // Start and stop of the old sketch module: the stored schemas of the classes built so far (the
-// vertex with the point and descriptor schemas it refers to, and the geometry base). Only the
-// first start registers; the stop frees the tolerance singleton.
+// vertex and the line with the point, vector and descriptor schemas they refer to, and the
+// geometry base). Only the first start registers; the stop frees the tolerance singleton.
 #include "app/cls/cls_MetadataRegistrar.h"
+#include "app/gsl/gsl_PersistentVector.h"
 #include "app/gsl/gsl_Point.h"
 #include "app/omi/omi_Singleton.h"
 #include "cae/impl/CAE_Module.h"
 #include "cae/impl/CAE_ModuleFrame.h"
 #include "ske/impl/ske_Geom.h"
+#include "ske/impl/ske_Line.h"
 #include "ske/impl/ske_SkVertex.h"
 #include "ske/impl/ske_Util.h"
 
@@ -15,7 +17,9 @@ namespace {
 void ske_StartUp() {
     auto& registrar = omi_Singleton<cls_MetadataRegistrar>::Instance();
     registrar.initClassMetadata(&gsl_Point::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&gsl_PersistentVector::BuildClassMetadata, 3);
     registrar.initClassMetadata(&ske_Geom::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&ske_Line::BuildClassMetadata, 3);
     registrar.initClassMetadata(&ske_SkVertex::BuildClassMetadata, 3);
 }
 
