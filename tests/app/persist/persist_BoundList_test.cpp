@@ -1,6 +1,8 @@
 // Write-side lists bound to their owner's id slot, and the stored form of the persistent vector.
 #include "app/cls/cls_MetadataRegistrar.h"
+#include "app/cls/cls_xo1DArrayList.h"
 #include "app/cls/cls_xp1DArrayList.h"
+#include "app/gsl/gsl_Point.h"
 #include "app/gsl/gsl_PersistentVector.h"
 #include "app/omi/omi_Singleton.h"
 #include "persist_TestUtil.h"
@@ -45,6 +47,21 @@ TEST(BoundList, AListWritesItsIdBackIntoTheSlotWhenItGoes) {
     auto rec = bas_Mdb::Open(path)->Store().Fetch(owner.listId.Value());
     ASSERT_TRUE(rec);
     EXPECT_EQ(rec->Find(cls_ItemsField)->Items().size(), 3u);
+}
+
+TEST(BoundList, APointListBoundToASlotHandsItsIdBack) {
+    cls_Uid slot = cls_Uid::FromValue(31);
+    {
+        cls_xo1DArrayList<gsl_Point> unbound;
+        EXPECT_FALSE(unbound.Uid().IsNil());
+        cls_xo1DArrayList<gsl_Point> points(&slot);
+        EXPECT_EQ(points.Uid(), slot);
+        points.Items().push_back(gsl_Point(1, 2, 3));
+        cls_xo1DArrayList<gsl_Point> copy(points);
+        copy.SetUid(cls_Uid::FromValue(5));
+        points.SetUid(cls_Uid::FromValue(77));
+    }
+    EXPECT_EQ(slot.Value(), 77u);
 }
 
 TEST(BoundList, APersistentVectorRoundTripsItsComponentsAndId) {
