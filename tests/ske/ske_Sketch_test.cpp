@@ -233,16 +233,19 @@ TEST(SkeSketch, AssignmentStopsAtAKindMismatchOrWhereThisTableRunsOut) {
         EXPECT_EQ(target->GetTimeStamp(), stamp);
         EXPECT_EQ(target->NmrGeoms(), 1);
     }
-    // Fewer vertices than the source (geometries match): the same.
+    // Fewer vertices than the source (geometries match): the same, and the lines still stand on
+    // their vertices' points, which took the source's values.
     {
-        auto source = NewSketch();
-        AddLine(*source, P(0, 0), P(1, 0));
         auto target = NewSketch();
-        AddLine(*target, P(0, 0), P(2, 0));
-        source->AddVertex(P(9, 9), -1);
+        ske_Line* line = AddLine(*target, P(0, 0), P(2, 0));
+        ske_Sketch mark(*target, 0u);
+        mark.AddVertex(P(9, 9), -1);                    // the mark holds one vertex more
+        line->GetHandle2nd()->PointPtr()->Set(5, 0, 0);  // an edit after the mark
         const double stamp = target->GetTimeStamp();
-        *target = *source;
+        *target = mark;
         EXPECT_EQ(target->GetTimeStamp(), stamp);
+        EXPECT_EQ(&line->End(), &line->GetHandle2nd()->Coords());
+        EXPECT_EQ(line->End().X(), 2.0);
     }
 }
 

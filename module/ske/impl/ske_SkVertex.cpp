@@ -58,10 +58,11 @@ ske_SkVertex::ske_SkVertex(const ske_SkVertex& other)
 
 ske_SkVertex& ske_SkVertex::operator=(const ske_SkVertex& other) {
     if (this == &other) return *this;
-    auto point = std::make_unique<gsl_Point>(*other._point);
     auto owners = std::make_unique<OwnerEntry[]>(static_cast<std::size_t>(std::max(other.m_Capacity, 1)));
     std::copy(other.m_Owners.get(), other.m_Owners.get() + other.m_UseCount, owners.get());
-    _point = std::move(point);
+    // The point takes the source's value (coordinates and id) in place: lines, spots, arcs and
+    // circles hold this very point object, and must not be left pointing at a freed one.
+    *_point = *other._point;
     m_Owners = std::move(owners);
     m_Capacity = std::max(other.m_Capacity, 1);
     m_UseCount = other.m_UseCount;

@@ -37,7 +37,8 @@ public:
     ske_SkVertex(const gsl_Point& point, int handleType);
     // Fresh identities; everything else copied, the descriptors deeply.
     ske_SkVertex(const ske_SkVertex& other);
-    // Takes the source's values (point, uses, descriptors, links); the identities stay.
+    // Takes the source's values (point, uses, descriptors, links); the identities stay, and so
+    // does the point object, which takes the source's point value.
     ske_SkVertex& operator=(const ske_SkVertex& other);
     // Frees the point, the owner table and the descriptors; the owners are left alone.
     ~ske_SkVertex();
