@@ -6,7 +6,8 @@
 // build the part's geometric model with seeds on its edges and a mesh record of its facets,
 // soften an edge with virtual topology, subdivide a face into quadrilaterals, partition the part's cell with a sheet on a
 // datum plane of the part's feature list (at offset 0, then again on a fresh copy after the offset is edited to 2),
-// sketch a rectangle on a side face and solve and drag it, then stop the library.
+// sketch a rectangle on a side face and solve and drag it, draw the outline of a plate as an old sketch and move
+// one of its corners, then stop the library.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -53,6 +54,7 @@
 #include "cae_demo/datum_steps.h"
 #include "cae_demo/model_steps.h"
 #include "cae_demo/partition_steps.h"
+#include "cae_demo/old_sketch_steps.h"
 #include "cae_demo/sketch_steps.h"
 #include "cae_demo/smooth_steps.h"
 #include "part_mesh/part_job.h"
@@ -98,6 +100,11 @@ bool LoopWire(const Loop& loop, BODY*& wire) {
     return Check(api_make_ewire(static_cast<int>(edges.size()), edges.data(), wire), "loop wire");
 }
 
+// The outline of the third plate of the planar part: two notches.
+const std::vector<std::pair<double, double>> kNotchedPlate = {{70, 0},  {78, 0},   {78, 5},  {82, 5},
+                                                              {82, 0},  {100, 0},  {100, 20}, {92, 20},
+                                                              {92, 15}, {88, 15},  {88, 20}, {70, 20}};
+
 // A planar part of three plates side by side, one sheet body: a plate with four notches in its
 // lower side and one in its upper side, a plate with two round holes, and a plate with a hole and
 // two notches.
@@ -109,8 +116,7 @@ BODY* PlanarPart() {
         {{{35, 0}, {65, 0}, {65, 20}, {35, 20}}},
         {{}, 43, 10, 3},
         {{}, 56, 10, 4},
-        {{{70, 0}, {78, 0}, {78, 5}, {82, 5}, {82, 0}, {100, 0}, {100, 20}, {92, 20}, {92, 15}, {88, 15}, {88, 20},
-          {70, 20}}},
+        {kNotchedPlate},
         {{}, 85, 9, 2.5},
     };
     ENTITY_LIST wires;
@@ -563,10 +569,13 @@ int Run() {
     BODY* part = PlanarPart();
     const bool partPartitioned = part && RunPartPartition(cax_BODY{part});
 
+    // The outline of one of its plates as an old sketch.
+    const bool oldSketched = RunPlateSketch(kNotchedPlate);
+
     api_del_entity(copy);
     api_del_entity(block);
     return std::fabs(volume - (8000.0 - 20.0 * M_PI * 25.0)) < 1e-3 && meshed && modelled && softened && split &&
-                   partitioned && movedPartitioned && smoothed && autoPartitioned && partPartitioned && sketched
+                   partitioned && movedPartitioned && smoothed && autoPartitioned && partPartitioned && sketched && oldSketched
                ? 0
                : 1;
 }

@@ -670,6 +670,10 @@ TEST_F(MainJob, TheDemoFillsItsBlockFromTheSizedSurfaceAndSaysWhatTheChecksSee) 
         << r.out;
     EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(partition at x = 2\.0000: 2 cells, volumes (2803\.6633 3625\.5404|3625\.5404 2803\.6633) \(sum 6429\.2037\), 1 below and 1 above the plane)")))
         << r.out;
+    EXPECT_NE(r.out.find("old sketch of a plate outline: grid size 2 on a sheet of 100, 12 lines, 12 vertices"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("  both lines follow the corner: yes"), std::string::npos) << r.out;
 }
 
 // The rectangle sketched on the block's side face: two degrees of freedom left (size), solved

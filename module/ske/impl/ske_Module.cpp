@@ -1,4 +1,30 @@
+// Start and stop of the old sketch module: the stored schemas of the classes built so far (the
+// vertex and the line with the point, vector and descriptor schemas they refer to, and the
+// geometry base). Only the first start registers; the stop frees the tolerance singleton.
+#include "app/cls/cls_MetadataRegistrar.h"
+#include "app/gsl/gsl_PersistentVector.h"
+#include "app/gsl/gsl_Point.h"
+#include "app/omi/omi_Singleton.h"
 #include "cae/impl/CAE_Module.h"
 #include "cae/impl/CAE_ModuleFrame.h"
+#include "ske/impl/ske_Geom.h"
+#include "ske/impl/ske_Line.h"
+#include "ske/impl/ske_SkVertex.h"
+#include "ske/impl/ske_Util.h"
 
-CAE_MODULE_FRAME(ske, cae_NoModuleWork, cae_NoModuleWork)
+namespace {
+
+void ske_StartUp() {
+    auto& registrar = omi_Singleton<cls_MetadataRegistrar>::Instance();
+    registrar.initClassMetadata(&gsl_Point::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&gsl_PersistentVector::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&ske_Geom::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&ske_Line::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&ske_SkVertex::BuildClassMetadata, 3);
+}
+
+void ske_ShutDown() { omi_Singleton<ske_Util>::DestroyInstance(); }
+
+}  // namespace
+
+CAE_MODULE_FRAME(ske, ske_StartUp, ske_ShutDown)

@@ -2,6 +2,8 @@
 // Persistent list of objects of class T held by value (points, reinforcements ...): the list is
 // a record of its own (type cls_ListTypeId, collection 1) under the list's uid, and each element
 // a record of its own class written by the element's DBWrite and read by T's read constructor.
+#include <concepts>
+#include <utility>
 #include <vector>
 
 #include "app/cls/cls_ListReader.h"
@@ -15,6 +17,26 @@ public:
     cls_xo1DArrayList() = default;
     explicit cls_xo1DArrayList(std::vector<T> items) : m_Items(std::move(items)) {}
     cls_xo1DArrayList(std::vector<T> items, const cls_Uid& uid) : m_Items(std::move(items)), m_Uid(uid) {}
+    // Bound to an owner's id slot: the slot's id, written back into the slot when the list goes.
+    template <class Slot>
+        requires std::same_as<Slot, cls_Uid*>
+    explicit cls_xo1DArrayList(Slot slot) : m_Uid(slot ? *slot : cls_Uid()), m_Slot(slot) {}
+    // A copy is never bound to the source's slot.
+    cls_xo1DArrayList(const cls_xo1DArrayList& other) : m_Items(other.m_Items), m_Uid(other.m_Uid) {}
+    cls_xo1DArrayList(cls_xo1DArrayList&& other) noexcept : m_Items(std::move(other.m_Items)), m_Uid(other.m_Uid) {}
+    cls_xo1DArrayList& operator=(const cls_xo1DArrayList& other) {
+        m_Items = other.m_Items;
+        m_Uid = other.m_Uid;
+        return *this;
+    }
+    cls_xo1DArrayList& operator=(cls_xo1DArrayList&& other) noexcept {
+        m_Items = std::move(other.m_Items);
+        m_Uid = other.m_Uid;
+        return *this;
+    }
+    ~cls_xo1DArrayList() {
+        if (m_Slot) *m_Slot = m_Uid;
+    }
     // Reads the list from the visitor of its record; uidOut, when given, receives the list uid.
     explicit cls_xo1DArrayList(const cls_ReadVisitor& visitor, cls_Uid* uidOut = nullptr) {
         cls_ListReader reader(visitor);
@@ -46,4 +68,5 @@ public:
 private:
     std::vector<T> m_Items;
     cls_Uid m_Uid;
+    cls_Uid* m_Slot = nullptr;
 };

@@ -20,7 +20,7 @@ const cls_FieldHandle kType(0, "_type");
 const cls_FieldHandle kDatumId(1, "_datumId");
 const cls_FieldHandle kInstanceId(2, "_instanceId");
 
-constexpr std::uint32_t kBase = 779u * 65536u + 1u;
+constexpr std::uint32_t kBase = 790u * 65536u + 1u;
 const typ_Entry kTypeTable[6] = {
     {0, 0u, nullptr},           {7, 1u, "dtu_Datum"},     {7, kBase, "dtu_DatumPoint"},
     {7, kBase, "dtu_DatumAxis"}, {7, kBase, "dtu_DatumPlane"}, {7, kBase, "dtu_DatumCsys"},
@@ -72,7 +72,7 @@ void dtu_Datum::BuildClassMetadata(cls_ClassRegistrar& registrar) {
 }
 
 void dtu_Datum::RegisterClasses() {
-    typ_ArchCompTable::InsertEntry(779, typ_ArchCompEntry(kTypeTable, 6));
+    typ_ArchCompTable::InsertEntry(790, typ_ArchCompEntry(kTypeTable, 6));
     cls_MetadataRegistrar& r = omi_Singleton<cls_MetadataRegistrar>::Instance();
     r.initClassMetadata(&dtu_Datum::BuildClassMetadata, 2);
     r.initClassMetadata(&dtu_DatumPoint::BuildClassMetadata, 3);

@@ -3,7 +3,8 @@
 // datum store of an instance (ftr_EvaluatedDatum) and read back by the references to datums. It
 // has a kind (dtu_DatumType), the id of the datum feature that made it and the instance it lies
 // in (1000 or 0: the part itself). Records are stored in the model database as their own class
-// (component 779) after this base level (779:1: "_type", "_datumId", "_instanceId").
+// (component 790) after this base level (790:1: "_type", "_datumId", "_instanceId"). Component
+// 779 belongs to the old sketch's records.
 #include <cstdint>
 
 #include "app/cls/cls_Uid.h"
@@ -39,9 +40,9 @@ public:
     unsigned DatumId() const { return m_DatumId; }
     unsigned InstanceId() const { return m_InstanceId; }
 
-    static constexpr std::uint32_t TypeId() { return 779u * 65536u + 1u; }
+    static constexpr std::uint32_t TypeId() { return 790u * 65536u + 1u; }
     static void BuildClassMetadata(cls_ClassRegistrar& registrar);
-    // The type table of component 779 and the metadata of every record class (idempotent).
+    // The type table of component 790 and the metadata of every record class (idempotent).
     static void RegisterClasses();
 
 protected:

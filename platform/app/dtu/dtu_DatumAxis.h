@@ -1,5 +1,5 @@
 #pragma once
-// A datum axis record: a point on the axis and its unit direction (779:3).
+// A datum axis record: a point on the axis and its unit direction (790:3).
 #include "app/dtu/dtu_Datum.h"
 #include "app/gsl/gsl_Point.h"
 #include "app/gsl/gsl_Vector.h"
@@ -24,7 +24,7 @@ public:
     const gsl_Point& Point() const { return m_Point; }
     const gsl_Vector& Direction() const { return m_Direction; }
 
-    static constexpr std::uint32_t TypeId() { return 779u * 65536u + 3u; }
+    static constexpr std::uint32_t TypeId() { return 790u * 65536u + 3u; }
     static void BuildClassMetadata(cls_ClassRegistrar& registrar);
 
 private:

@@ -1,5 +1,5 @@
 #pragma once
-// A datum coordinate system record (779:5): an origin and three orthonormal, right-handed axes
+// A datum coordinate system record (790:5): an origin and three orthonormal, right-handed axes
 // in global coordinates, and the kind of coordinates it defines (dtu_DatumCsysType). The mesh
 // editor also builds plain frames (no datum feature: datum id 0, the part itself) to map points
 // into a local frame.
@@ -45,7 +45,7 @@ public:
     const gsl_Vector& ZAxis() const { return m_Z; }
     dtu_DatumCsysType CsysType() const { return m_CsysType; }
 
-    static constexpr std::uint32_t TypeId() { return 779u * 65536u + 5u; }
+    static constexpr std::uint32_t TypeId() { return 790u * 65536u + 5u; }
     static void BuildClassMetadata(cls_ClassRegistrar& registrar);
 
 private:

@@ -1,5 +1,5 @@
 #pragma once
-// A datum plane record: a point of the plane and its unit normal (779:4).
+// A datum plane record: a point of the plane and its unit normal (790:4).
 #include "app/dtu/dtu_Datum.h"
 #include "app/gsl/gsl_Point.h"
 #include "app/gsl/gsl_Vector.h"
@@ -24,7 +24,7 @@ public:
     const gsl_Point& Point() const { return m_Point; }
     const gsl_Vector& Normal() const { return m_Normal; }
 
-    static constexpr std::uint32_t TypeId() { return 779u * 65536u + 4u; }
+    static constexpr std::uint32_t TypeId() { return 790u * 65536u + 4u; }
     static void BuildClassMetadata(cls_ClassRegistrar& registrar);
 
 private:

@@ -1,5 +1,5 @@
 #pragma once
-// A datum point record: the point (779:2).
+// A datum point record: the point (790:2).
 #include "app/dtu/dtu_Datum.h"
 #include "app/gsl/gsl_Point.h"
 #include "app/gsl/gsl_Vector.h"
@@ -20,7 +20,7 @@ public:
     void Geometry(gsl_Point& point) const { point = m_Point; }
     const gsl_Point& Point() const { return m_Point; }
 
-    static constexpr std::uint32_t TypeId() { return 779u * 65536u + 2u; }
+    static constexpr std::uint32_t TypeId() { return 790u * 65536u + 2u; }
     static void BuildClassMetadata(cls_ClassRegistrar& registrar);
 
 private:

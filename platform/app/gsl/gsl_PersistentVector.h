@@ -8,6 +8,7 @@
 #include "app/gsl/gsl_Matrix.h"
 #include "app/gsl/gsl_Vector.h"
 
+class cls_ClassRegistrar;
 class cls_ReadVisitor;
 class cls_WriteVisitor;
 
@@ -22,6 +23,14 @@ public:
         return *this;
     }
     ~gsl_PersistentVector() = default;
+
+    // Stored record (type 778:3): the stored components "x", "y", "z" under the persistent id;
+    // the length follows from them. No record reads as the zero vector with a fresh id.
+    explicit gsl_PersistentVector(const cls_ReadVisitor& visitor);
+    void DBWrite(const cls_WriteVisitor& visitor) const;
+    static constexpr std::uint32_t TypeId() { return (778u << 16) | 3u; }
+    static void BuildClassMetadata(cls_ClassRegistrar& registrar);
+
     const cls_Uid& PersistentId() const { return m_Id; }
     void SetPersistentId(const cls_Uid& id) { m_Id = id; }
 

@@ -1,0 +1,287 @@
+#pragma once
+// ske_Sketch: the old two-dimensional sketch, edited without a constraint solver: its geometry
+// shares vertices, moving a vertex moves every geometry on it, and a dimension measures. One
+// object holds the tables of geometry, vertices, dimensions and interesting points, the working
+// tables of profiles, group editing and pasting, the drawing settings, the placement transforms,
+// the time stamp of the last change and one undo copy. It implements gml_BaseSketch.
+//
+// Tables: plain arrays of owned pointers with explicit capacities that grow only through their
+// grow operations and always keep one free slot. Ids come from three counters shared by the
+// three entity tables (user ids from 0, reference ids from 10000000, temporary ids from
+// 20000000), so one id names one entity. ske_Sketch.cpp holds the object and its settings,
+// ske_SketchTables.cpp the tables, ids and lookups, ske_SketchProfiles.cpp the profile side of
+// the shared interface.
+
+#include <cstdint>
+#include <memory>
+
+#include "app/gsl/gsl_BBox.h"
+#include "app/gsl/gsl_PersistentVector.h"
+#include "gml/impl/gml_BaseSketch.h"
+#include "ske/impl/ske_Enums.h"
+
+class geu_EdgeDescriptor;
+class geu_VtxDescriptor;
+class ske_Dim;
+class ske_Geom;
+class ske_SkVertex;
+struct ske_InterestingPoint;
+
+class ske_Sketch : public gml_BaseSketch {
+public:
+    struct ProfileEntry {
+        ske_Geom* geom = nullptr;
+        bool reversed = false;
+    };
+    // One geometry of the edit group with the flags of its handles (owned).
+    struct GroupEntry {
+        ske_Geom* geom = nullptr;
+        int nFlags = 0;
+        int* handleFlags = nullptr;
+    };
+    struct AddressMapEntry {
+        const void* source = nullptr;
+        ske_Geom* geom = nullptr;
+    };
+    struct OpenEnds {
+        int start = 0;
+        int end = 0;
+    };
+
+    static constexpr unsigned int kFirstReferenceId = 10000000;
+    static constexpr unsigned int kFirstTempId = 20000000;
+
+    // A new, empty sketch placed by the transform (none: the matrix default), stamped at its
+    // construction. A negative grid size takes the sheet's default grid.
+    ske_Sketch(const gsl_Matrix* transform, double sheetSize, double gridSize);
+    // The entity-by-entity copy of the undo mechanism (the unsigned only selects it): settings
+    // and entities copied, counters restarted, links left pointing into the source. It serves
+    // as the source of an assignment back to the sketch it was copied from; the time stamp is the
+    // source's.
+    ske_Sketch(const ske_Sketch& source, unsigned int);
+    // The complete copy goes through the records (DeepCopy).
+    ske_Sketch(const ske_Sketch&) = delete;
+    ~ske_Sketch() override;
+
+    // Assigns the source's values entity by entity, keeping this sketch's entity objects.
+    // Stops at the first kind mismatch, or where this sketch's table runs out before the
+    // source's, with nothing recalculated and no stamp.
+    ske_Sketch& operator=(const ske_Sketch& source);
+    bool operator==(const ske_Sketch& other) const { return this == &other; }
+    bool operator!=(const ske_Sketch& other) const { return this != &other; }
+    // Same id, same geometry, vertex and dimension counts, exactly equal time stamps.
+    bool IsIdenticalTo(const ske_Sketch& other) const;
+
+    // --- gml_BaseSketch
+    gml_BaseSketch* DeepCopy() const override;
+    gml_BaseSketch* DeepCopy(int id) override;
+    unsigned int GetID() const override { return _id; }
+    void SetID(unsigned int id) override { _id = id; }
+    const gsl_Matrix* RigidTransform() const override { return &_rigid_transform; }
+    void SetRigidTransform(const gsl_Matrix& transform) override;
+    double GetSheetSize() const override { return _sheet_size; }
+    int NmrProfiles() const override { return _nmr_profiles; }
+    double GetTimeStamp() const override { return _timestamp; }
+    bool CheckSection(atr_String& message, bool flag) override;
+    bool PointAtProfileStart(gsl_Point& point) override;
+    bool FindVertex(int id, gsl_Point& point) override;
+    bool TangentAtProfileStart(gsl_Point& point, gsl_Vector& tangent) const override;
+    gml_ToolGeometry* WireFromSketch1(int profile, bool checkIntersections) override;
+    gml_GeometricModel* WireFromSketch(int profile, bool checkIntersections) override;
+    gml_ToolGeometry* ShellFromSketch() override;
+    bool MakeProfile(int geomId) override;
+    bool MakeSection(Failure* failure) override;
+    bool MakePath(Failure* failure) override;
+    bool MakeSweepPath(Failure* failure) override;
+    int MakePaths(MakePathsOptions options) override;
+    bool IsUniqueCenterLine(Failure* failure) const override;
+    bool MakeCenterLine(gsl_Point& start, gsl_Point& end, bool& side, Failure* failure, bool onXAxis) override;
+    bool TestValidCenterLine(const gsl_Point& start, const gsl_Point& end, bool& side,
+                             Failure* failure) const override;
+    bool MakeTwistCenter(gsl_Point& center, Failure* failure) override;
+    bool IsUniqueTwistCenter(Failure* failure) const override;
+    bool PointOffLine(const gsl_StLine& line, gsl_Point& point) override;
+    void DeleteUnusedReferences(int keep) override;
+    std::uint32_t DynTypeId() const override { return TypeId(); }
+    static constexpr std::uint32_t TypeId() { return (779u << 16) | 1u; }
+
+    // --- settings (see the table of which ones stamp)
+    void SetGridSize(double size) { _grid_size = size; }
+    double GetGridSize() const { return _grid_size; }
+    void SetSheetSize(double size) { _sheet_size = size; }
+    void SetSheetGridSize(double sheet, double grid);
+    // The 1-2-5 series step for which sheet / step is 60 or less (from 0.00001).
+    static double DefaultGridSize(double sheet);
+    void SetGridAuto(bool on);
+    bool GetGridAuto() const { return _grid_auto; }
+    void SetSheetAuto(bool on);
+    bool GetSheetAuto() const { return _sheet_auto; }
+    void SetGridFrequency(int frequency);
+    int GetGridFrequency() const { return _grid_frequency; }
+    void SetGridDisplayOn(bool on);
+    bool GetGridDisplayOn() const { return _grid_display_on; }
+    void SetConstructionsDisplayOn(bool on);
+    bool GetConstructionsDisplayOn() const { return _constructions_display_on; }
+    void SetDimensionTextHeight(double height);
+    double GetDimensionTextHeight() const { return _dimension_text_height; }
+    void SetDimensionPrecision(int digits);
+    int GetDimensionPrecision() const { return _dimension_digits; }
+    void SetDisplayDimensions(bool on);
+    bool GetDisplayDimensions() const { return _display_dimensions; }
+    void SetBaseBBox(const gsl_BBox& box) { _bbox = box; }
+    gsl_BBox GetBaseBBox() const { return _bbox; }
+    void SetIPCalculationsOn(bool on) { _ip_calculations_on = on ? 1 : 0; }
+    bool GetIPCalculationsOn() const { return _ip_calculations_on != 0; }
+    void SetIPCalculationsMode(int mode) { _ip_calculations_on = mode; }
+    void SetOldStyleIDsOn(bool on) { _old_style_ids_on = on; }
+    void SetSketch2GridTransform(const gsl_Matrix& m);
+    const gsl_Matrix* InverseTransform() const { return &_inverse_transform; }
+    gsl_Matrix Grid2SketchTransform() const { return _sketch2grid_transform.InverseRigidTransform(); }
+    bool HasGridTransform() const { return !_sketch2grid_transform.IsIdentity(); }
+    int GetViewType() const { return _viewType; }
+    void SetViewType(int type) { _viewType = type; }
+
+    // --- counts, time stamp, colour
+    int NmrGeoms() const { return _nmr_geoms; }
+    int NmrVisibleGeoms() const;
+    int NmrVertices() const { return _nmr_vertices; }
+    int NmrVisibleVertices() const;
+    int NmrDimensions() const { return _nmr_dims; }
+    int NmrInterestingPoints() const { return _nmr_ips; }
+    void UpdateTimeStamp();
+    void Color(int id, int colour);
+
+    // Rebuilds the interesting points and regenerates the dimensions after an edit. The
+    // interesting-point rules and the dimension kinds come later; until then the table stays as
+    // the edits leave it.
+    void RecalculateIPsDims();
+
+    // --- display data (the caller frees the arrays with delete[])
+    void GetGeomDisplayData(int& n, ske_Geom**& geoms, int*& ids, int*& colours, int*& drawTypes, int*& ends,
+                            double*& polylines) const;
+    bool GetInterestingPoint(int index, gsl_Point& point, int& kind, gsl_Point& secondPoint, int& id,
+                             ske_Geom*& geomA, ske_Geom*& geomB) const;
+    bool GetProfileFailure() const { return _profile_failure; }
+    int GetProfileOpenEnd(int profile, bool atEnd) const;
+
+    // --- ids and adding (ske_SketchTables.cpp)
+    void SetIdKind(DrawType drawType);
+    unsigned int NextId();
+    int GetIdKind() const { return _id_kind; }
+    void AddGeom(ske_Geom* geom);
+    ske_SkVertex* AddVertex(const gsl_Point& point, int handleType);
+    void AddDim(ske_Dim* dim);
+    void RemoveDim(ske_Dim* dim);
+    bool IsDuplicateGeom(const ske_Geom* candidate) const;
+    bool GetDuplicate() const { return _duplicate; }
+    void SetDuplicate(bool on) { _duplicate = on; }
+
+    void GrowGeoms(int n);
+    void GrowDims(int n);
+    void GrowVertices(int n);
+    void GrowAddressMap(int n);
+    int GeomsCapacity() const { return _geoms_size; }
+    int DimsCapacity() const { return _dims_size; }
+    int VerticesCapacity() const { return _vertices_size; }
+    int AddressMapCapacity() const { return _address_map_size; }
+
+    // --- lookups
+    const ske_Geom* GetGeom(int id) const;
+    ske_Geom* GetGeomForEdit(int id);
+    ske_SkVertex* GetVert(int id) const;
+    ske_SkVertex* GetVertex(int id) const { return GetVert(id); }
+    const ske_SkVertex* ConstGetVertex(int id) const { return GetVert(id); }
+    const ske_Dim* GetDim(int id) const;
+    ske_Geom* MapLookup(const void* address) const;
+    void MapInsert(const void* address, ske_Geom* geom);
+    const ske_SkVertex* GetVertex(int index, gsl_Point& point, int& id) const;
+    // The handle vertex of the geometry nearest to the point in the plane (ties: the lower
+    // handle); 0 when the id names no geometry.
+    int LocateVertexOnGeom(int geomId, const gsl_Point& point) const;
+    static double PlanarDistance(const gsl_Point& a, const gsl_Point& b);
+    // Table positions, for walks in table order.
+    ske_Geom* GeomAt(int i) const { return _geoms[i]; }
+    ske_SkVertex* VertexAt(int i) const { return _vertices[i]; }
+    ske_Dim* DimAt(int i) const { return _dims[i]; }
+
+    // --- indicative points: an entity named by a point and an occurrence count
+    const ske_SkVertex* FindVertexAtIndicativePoint(const gsl_Point& point, int n) const;
+    const ske_Geom* FindGeomAtIndicativePoint(const gsl_Point& point, int n) const;
+    bool ConvertIdToIndicativePoint(int id, gsl_Point& point, int& n) const;
+    static gsl_Point IndicativePoint(const ske_Geom& geom);
+
+    // --- ties to the background model; every descriptor handed over is taken over (one that
+    // cannot be used is deleted at once). None stamps.
+    void AssociateCoedgeToBackground(int geomId, geu_EdgeDescriptor* descriptor);
+    void AssociateVertexToBackground(int vertexId, geu_VtxDescriptor* descriptor);
+    void AssociateVertexToBackground(int vertexId, geu_EdgeDescriptor* descriptor);
+    void AssociateVertexToBackground(int vertexId, unsigned int datumId, unsigned int pageNumber);
+    void AssociateVertexToBackground(int vertexId, unsigned int datumId, unsigned int pageNumber,
+                                     ske_AxisEndType end);
+
+private:
+    void InitTables(const gsl_Matrix* transform);
+    // The extent that the automatic grid and sheet sizes follow.
+    gsl_BBox AutoSizeBox() const;
+    template <class T>
+    static void GrowTable(T*& table, int count, int& capacity, int n, bool& grown);
+    void DebugGrow(const char* text, int size) const;
+
+    bool _duplicate = false;
+    unsigned int _last_user_id = 0;
+    unsigned int _last_temp_id = kFirstTempId;
+    unsigned int _last_reference_id = kFirstReferenceId;
+    int _id_kind = 0;
+    unsigned int _id = 0;
+    double _grid_size = 0.0;
+    double _sheet_size = 0.0;
+    bool _sheet_auto = true;
+    bool _grid_auto = true;
+    bool _grid_display_on = true;
+    int _grid_frequency = 1;
+    bool _constructions_display_on = true;
+    double _dimension_text_height = 12.0;
+    int _dimension_digits = 2;
+    bool _display_dimensions = true;
+    int _ip_calculations_on = 0;
+    bool _old_style_ids_on = false;
+    int _geoms_size = 32;
+    int _dims_size = 32;
+    int _vertices_size = 64;
+    int _ips_size = 128;
+    int _profiles_size = 16;
+    int _address_map_size = 128;
+    int _nmr_geoms = 0;
+    ske_Geom** _geoms = nullptr;
+    int _nmr_vertices = 0;
+    ske_SkVertex** _vertices = nullptr;
+    int _nmr_dims = 0;
+    ske_Dim** _dims = nullptr;
+    int _nmr_ips = 0;
+    ske_InterestingPoint** _ips = nullptr;
+    gsl_BBox _bbox;
+    int _nmr_chain = 0;
+    ProfileEntry* _chain = nullptr;
+    bool _chain_closed = false;
+    int _nmr_group = 0;
+    GroupEntry* _group = nullptr;
+    AddressMapEntry* _address_map = nullptr;
+    int _nmr_address_map = 0;
+    bool _profile_failure = false;
+    int _nmr_profiles = 0;
+    int* _profile_sizes = nullptr;
+    ProfileEntry** _profile_chains = nullptr;
+    int* _profile_closed = nullptr;
+    int* _profile_enclosure = nullptr;
+    OpenEnds* _profile_open_ends = nullptr;
+    gsl_PersistentMatrix _rigid_transform;
+    gsl_PersistentMatrix _inverse_transform;
+    gsl_PersistentMatrix _sketch2grid_transform;
+    ske_Sketch* _undo_sketch = nullptr;
+    int _viewType = 100;
+    double _timestamp = 0.0;
+    cls_Uid m_Uid;
+    cls_Uid m_GeomListUid;
+    cls_Uid m_VertexListUid;
+    cls_Uid m_DimListUid;
+};

@@ -1,0 +1,57 @@
+#pragma once
+// Small sketches for the old-sketch tests: lines built on shared vertices the way the creation
+// operations build them (vertices found or added, the line built on their points, added, owned).
+#include <gtest/gtest.h>
+
+#include "ske/impl/ske_Geom.h"
+#include "ske/impl/ske_Line.h"
+#include "ske/impl/ske_SkVertex.h"
+#include "ske/impl/ske_Sketch.h"
+
+namespace ske_test {
+
+// A vertex at p: the existing one there (taking one more use) or a new one.
+inline ske_SkVertex* FindOrAdd(ske_Sketch& s, const gsl_Point& p, int handleType) {
+    for (int i = 0; i < s.NmrVertices(); ++i)
+        if (s.VertexAt(i)->Coords() == p) return s.VertexAt(i)->UseCountIncr(handleType);
+    return s.AddVertex(p, handleType);
+}
+
+// A line from a to b on shared vertices, of the given draw type.
+inline ske_Line* AddLine(ske_Sketch& s, const gsl_Point& a, const gsl_Point& b, DrawType type = FOREGROUND) {
+    s.SetIdKind(type);
+    ske_SkVertex* va = FindOrAdd(s, a, -1);
+    ske_SkVertex* vb = FindOrAdd(s, b, -2);
+    auto* line = new ske_Line(va->PointPtr(), vb->PointPtr());
+    line->SetDrawType(type);
+    s.AddGeom(line);
+    va->SetOwner(line, 0);
+    vb->SetOwner(line, 0);
+    return line;
+}
+
+inline gsl_Point P(double x, double y) { return gsl_Point(x, y, 0.0); }
+
+// A geometry kind of no sketch: for the assignment's kind checks.
+class OtherKind : public ske_Geom {
+public:
+    bool IsDuplicateOf(const ske_Geom*) const override { return false; }
+    int GetPolyline(double*) const override { return 0; }
+    int NmrHandles() const override { return 0; }
+    ske_SkVertex* GetHandle(int) const override { return nullptr; }
+    bool PointTangent(const gsl_Point&, gsl_Vector&) const override { return false; }
+    gsl_Point PointAtParam(double) const override { return m_P; }
+    bool MoveStart(const gsl_Vector&) override { return false; }
+    bool MoveEnd(const gsl_Vector&) override { return false; }
+    bool Translate(const gsl_Vector&) override { return false; }
+    bool Regenerate() override { return true; }
+    const gsl_Point& Start() const override { return m_P; }
+    const gsl_Point& End() const override { return m_P; }
+    void Print(std::ostream&) const override {}
+    std::uint32_t DynTypeId() const override { return (779u << 16) | 99u; }
+
+private:
+    gsl_Point m_P;
+};
+
+}  // namespace ske_test
