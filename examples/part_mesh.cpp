@@ -5,6 +5,7 @@
 // model database and recording renderer.
 //
 //   part_mesh [PART.step] [options]      (part_mesh --help lists them)
+//   part_mesh FOLDER [options]            (every STEP file in it: a line per part, a total)
 //   part_mesh --list FILE.mdb
 //
 // Default part: examples/parts/i14o_s7.step. The element size is H, or F (default 0.1) times
@@ -47,6 +48,7 @@
 #include "part_mesh/database_list.h"
 #include "part_mesh/options.h"
 #include "part_mesh/feature_list.h"
+#include "part_mesh/folder_job.h"
 #include "part_mesh/part_job.h"
 #include "part_mesh/step_part.h"
 #include "part_mesh/terminal.h"
@@ -510,6 +512,14 @@ int main(int argc, char** argv) {
     if (o.help) {
         std::printf("%s\n%s", UsageLine(), HelpText());
         return 0;
+    }
+    // A folder: every STEP file in it, each by a run of this program of its own.
+    if (o.list.empty() && std::filesystem::is_directory(o.part)) {
+        const std::vector<std::string> args = PartRunArguments(argc, argv, o.part);
+        if (!EnterOutputFolder(o)) return 2;
+        std::error_code ec;
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+        return RunFolder(ec ? std::string("/proc/self/exe") : self.string(), o.part, args, o.out);
     }
     if (o.list.empty() && !EnterOutputFolder(o)) return 2;
     SetStepMessages(o.verbose);

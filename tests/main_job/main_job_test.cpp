@@ -543,7 +543,6 @@ TEST_F(MainJob, BadInputEndsWithAClearErrorAndNoCrash) {
         {{(dir / "noise.stp").string()}, 1, "is damaged or is not a STEP file"},
         {{(dir / "missing.stp").string()}, 1, "does not exist"},
         {{(dir / "open.stp").string()}, 1, "error: model: the part is not a valid solid: the kernel's check names 1 entity, not a face"},
-        {{dir.string()}, 1, " is a folder, not a STEP file"},
         // Options that do not go together, or values out of range: status 2 before any work.
         {{(kParts / "s11o_cube_cyl.stp").string(), "--quad", "--facets"}, 2, "do not go together"},
         {{(kParts / "s11o_cube_cyl.stp").string(), "--delaunay", "--quad"}, 2, "--delaunay goes with free triangles"},
@@ -582,6 +581,54 @@ TEST_F(MainJob, BadInputEndsWithAClearErrorAndNoCrash) {
     EXPECT_EQ(out.status, 2);
     EXPECT_NE(out.err.find("is a file, not a folder"), std::string::npos) << out.err;
     EXPECT_EQ(out.out.find("stage: read"), std::string::npos) << out.out;
+}
+
+// A folder: every STEP file in it is meshed by a run of its own with the options given, one line
+// per part (meshed with its elements and worst scaled Jacobian, or the error) and a total; the
+// status is 1 when any part failed, and a Ctrl-C ends the part under way and the job.
+TEST_F(MainJob, AFolderIsMeshedPartByPartWithOneLineEachAndATotal) {
+    const fs::path parts = dir / "parts", out = dir / "out";
+    fs::create_directories(parts);
+    fs::copy_file(kParts / "s11o_cube_cyl.stp", parts / "s11o_cube_cyl.stp");
+    fs::copy_file(kParts / "i14o_s7.step", parts / "i14o_s7.STEP");
+    std::ofstream(parts / "noise.stp") << "this is not a part\n";
+    std::ofstream(parts / "notes.txt") << "not a part either, and no STEP file\n";
+    const Result r = RunProgram({parts.string(), "--quad", "--out", out.string()}, dir / "err.txt");
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find("3 STEP files in "), std::string::npos) << r.out;
+    // The options reach each part: quads.
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("\\ni14o_s7.STEP +meshed +[0-9.]+ s  S3 [0-9]+, S4 [1-9][0-9]*, "
+                                                    "C3D4 [1-9][0-9]*; min scaled Jacobian 0\\.[0-9]+\\n")))
+        << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("\\ns11o_cube_cyl.stp +meshed .*C3D4 [1-9]"))) << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("\\nnoise.stp +FAILED +[0-9.]+ s  read: .*is damaged or is not a "
+                                                    "STEP file")))
+        << r.out;
+    EXPECT_EQ(r.out.find("notes.txt"), std::string::npos) << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("\\ntotal: 3 parts, 2 meshed, 1 failed, [1-9][0-9]* tetrahedra"))) << r.out;
+    // Each part's own output and files beside the others.
+    std::ifstream log(out / "s11o_cube_cyl.log");
+    std::stringstream text;
+    text << log.rdbuf();
+    EXPECT_NE(text.str().find("summary of"), std::string::npos);
+    EXPECT_TRUE(fs::exists(out / "i14o_s7.mdb"));
+
+    fs::remove(parts / "noise.stp");
+    const Result good = RunProgram({parts.string(), "--out", out.string()}, dir / "err.txt");
+    EXPECT_EQ(good.status, 0) << good.out << good.err;
+    EXPECT_NE(good.out.find("total: 2 parts, 2 meshed, 0 failed"), std::string::npos) << good.out;
+
+    const Result stopped = RunProgram({parts.string(), "--refine", "2", "--out", out.string()}, dir / "err.txt",
+                                      "STEP files in");
+    EXPECT_EQ(stopped.status, 130) << stopped.out << stopped.err;
+    EXPECT_NE(stopped.err.find("interrupted by the user"), std::string::npos) << stopped.err;
+    EXPECT_EQ(stopped.out.find("s11o_cube_cyl.stp"), std::string::npos) << "the second part is not run\n" << stopped.out;
+
+    const fs::path empty = dir / "empty";
+    fs::create_directories(empty);
+    const Result none = RunProgram({empty.string(), "--out", out.string()}, dir / "err.txt");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("holds no STEP file"), std::string::npos) << none.err;
 }
 
 // A size too coarse for the faces: the failed face is named with its surface and a point, the
