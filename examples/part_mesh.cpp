@@ -448,6 +448,15 @@ int RunJob(const Options& o) {
     std::printf("nodes: surface %d, volume %d\n", surface.Nodes(), volume.Nodes());
     std::printf("elements: S3 %d, S4 %d, C3D4 %d\n", surface.Triangles(), surface.Quads(), volume.Tets());
     std::printf("tetrahedra volume: %.6g (part %.6g)\n", volume.volume, model.volume);
+    // Parts of several cells: each cell's tetrahedra against its own volume.
+    for (const CellFill& c : volume.cells)
+        std::printf("cell %d: %d tetrahedra, volume %.6g (the cell's own %.6g, %+.2f%%); %s\n", c.cell, c.tets,
+                    c.volume, c.cellVolume, c.cellVolume > 0 ? 100.0 * (c.volume - c.cellVolume) / c.cellVolume : 0.0,
+                    c.sharedFaces ? (std::to_string(c.sharedFaces) + (c.sharedFaces == 1 ? " face" : " faces") +
+                                     " shared with other cells: " + std::to_string(c.conformingTriangles) + " of " +
+                                     std::to_string(c.sharedTriangles) + " triangles there are faces of its tetrahedra")
+                                        .c_str()
+                                  : "a solid of its own");
     for (const TypeQuality* t : {&quality.triangles, &quality.quads, &quality.tets}) {
         if (t->count == 0) continue;
         if (t != &quality.quads)

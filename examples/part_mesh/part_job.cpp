@@ -2,6 +2,7 @@
 // quality measures, model database and recording renderer.
 #include "part_job.h"
 
+#include "cell_volumes.h"
 #include "face_mesher.h"
 #include "surface_picture.h"
 
@@ -711,6 +712,7 @@ struct PartJob::Impl {
     cax_BODY body{nullptr};
     std::unique_ptr<gml_GeometricModel> model;
     double volume = 0.0;
+    bool fillingOneCell = false;  // MeshVolume on one cell of several
 };
 
 PartJob::PartJob(cax_BODY body) : m(std::make_unique<Impl>()) { m->body = body; }
@@ -868,6 +870,11 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction) {
 SurfaceMesh PartJob::MeshSurface(SurfaceMesher& mesher, double elementSize) {
     SurfaceMesh surface = mesher.Mesh(*m->model, elementSize);
     if (surface.Triangles() + surface.Quads() == 0) throw JobError("the surface mesh has no elements");
+    // Several cells: each cell's boundary closed on its own (a face two cells share is used by both).
+    if (SolidCellCount(*m->model) > 1) {
+        CellSurfaces(*m->model, surface);
+        return surface;
+    }
     // A closed surface: every side of the boundary the tetrahedra will see (the quads split) is
     // shared by exactly two triangles.
     std::vector<int> faceOf;
@@ -896,6 +903,19 @@ VolumeMesh PartJob::MeshVolume(const SurfaceMesh& surface, const std::string& wh
     gml_GeometricModel::CompList cells;
     if (m->model->GetSolidCells(cells) == 0)
         throw JobError("the part has no closed cell to fill with tetrahedra");
+    // Several cells: each filled on its own boundary (cell_volumes.h).
+    if (cells.length() > 1 && !m->fillingOneCell) {
+        const std::vector<CellSurface> parts = CellSurfaces(*m->model, surface);
+        m->fillingOneCell = true;
+        try {
+            VolumeMesh out = MeshEachCell(parts, surface, [&](const SurfaceMesh& s) { return MeshVolume(s, which); });
+            m->fillingOneCell = false;
+            return out;
+        } catch (...) {
+            m->fillingOneCell = false;
+            throw;
+        }
+    }
     // Quads go to the mesher split along their shorter diagonal: the tetrahedra's faces on the
     // boundary are those halves, so the volume conforms to the surface.
     std::vector<int> faceOf;

@@ -631,6 +631,57 @@ TEST_F(MainJob, AFolderIsMeshedPartByPartWithOneLineEachAndATotal) {
     EXPECT_NE(none.err.find("holds no STEP file"), std::string::npos) << none.err;
 }
 
+// Parts of several solid cells: two solids in one file that do not touch (a 10-cube and a
+// cylinder of radius 4), and a 20 x 10 x 10 block split by a sheet at x = 8 into cells of 800 and
+// 1200 sharing a face. Each cell is filled on its own, with a line of tetrahedra and volume
+// against the cell's own; the shared face's triangles are faces of both cells' tetrahedra.
+// (Before, the split block ended with "the surface mesh is not closed", and the two solids were
+// filled as one with a single summary.)
+TEST_F(MainJob, SolidsApartAndCellsSharingAFaceAreFilledCellByCell) {
+    const fs::path parts = fs::path(CAE_TEST_SOURCE_DIR) / "parts";
+    const std::regex cellLine(R"(\ncell ([0-9]+): ([0-9]+) tetrahedra, volume ([0-9.e+-]+) \(the cell's own ([0-9.e+-]+), )"
+                              R"([-+0-9.]+%\); ([^\n]*))");
+    for (const char* option : {"", "--quad", "--delaunay"}) {
+        for (const char* file : {"split_block.step", "two_solids.step"}) {
+            SCOPED_TRACE(std::string(file) + " " + option);
+            std::vector<std::string> args = {(parts / file).string(), "--out", dir.string()};
+            if (*option) args.push_back(option);
+            const Result r = RunProgram(args, dir / "err.txt");
+            ASSERT_EQ(r.status, 0) << r.out << r.err;
+            EXPECT_NE(r.out.find(", 2 cells, "), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find("read back equal"), std::string::npos) << r.out;
+            EXPECT_EQ(Number(r.out, "inverted"), 0) << r.out;
+            long tets = 0;
+            std::vector<std::smatch> cells;
+            for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), cellLine); it != std::sregex_iterator(); ++it)
+                cells.push_back(*it);
+            ASSERT_EQ(cells.size(), 2u) << r.out;
+            for (std::size_t c = 0; c < 2; ++c) {
+                const std::smatch& m = cells[c];
+                EXPECT_EQ(std::stol(m[1]), static_cast<long>(c) + 1);
+                tets += std::stol(m[2]);
+                const double volume = std::stod(m[3]), own = std::stod(m[4]);
+                if (std::string(file) == "split_block.step") {
+                    EXPECT_NEAR(own, c == 0 ? 800.0 : 1200.0, 1e-6 * own);
+                    EXPECT_NEAR(volume, own, 1e-3 * own);
+                    std::smatch shared;
+                    const std::string tail = m[5];
+                    ASSERT_TRUE(std::regex_search(tail, shared, std::regex(R"(1 face shared with other cells: ([0-9]+) of ([0-9]+) triangles)")))
+                        << tail;
+                    EXPECT_GT(std::stol(shared[2]), 0);
+                    EXPECT_EQ(shared[1], shared[2]);
+                } else {
+                    EXPECT_EQ(m[5], "a solid of its own");
+                    // The cube is filled exactly; the cylinder by the polygons of its seeds.
+                    EXPECT_NEAR(own, c == 0 ? 1000.0 : 16.0 * 3.14159265358979 * 12.0, 1e-6 * own);
+                    EXPECT_NEAR(volume, own, (c == 0 ? 1e-3 : 0.12) * own);
+                }
+            }
+            EXPECT_EQ(tets, Number(r.out, "elements: S3 [0-9]+, S4 [0-9]+, C3D4")) << r.out;
+        }
+    }
+}
+
 // A size too coarse for the faces: the failed face is named with its surface and a point, the
 // picture shows the faces meshed before it and the failed one, and the stages done are timed.
 TEST_F(MainJob, AFailedFaceIsNamedAndDrawn) {
