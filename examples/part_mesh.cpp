@@ -22,8 +22,9 @@
 // faces went which way and why. After the model, the library's automatic virtual topology chooses the edges and
 // vertices to ignore at the element size (short edges, small faces, slivers, small corners,
 // redundant splits; see part_mesh/virtual_topology.h for the limits) and the faces that would
-// merge; with --virtual it builds those virtual faces and edges on a copy of the model and shows
-// the model's summary before and after. The mesh is always made on the real faces. Writes
+// merge; with --virtual it builds those virtual faces and edges into the part's model and shows
+// the model's summary before and after: the seeds, the face meshers, the tetrahedra and the stored
+// model then take the virtual faces and edges. Writes
 // DIR/<part>.mdb (the model database) and DIR/<part>.svg (the picture of the surface mesh); DIR
 // defaults to main_job_out and is the program's working folder while the job runs (the library's
 // working files go there).
@@ -175,12 +176,8 @@ std::string VirtualSummary(const VirtualFacts& v) {
         line += text;
     }
     if (v.built)
-        line += "; built on a copy of the model: " + v.before + " -> " + v.after;
-    else
-        line += "; not built (--virtual builds it)";
-    // The meshing stages take the real faces: on virtual faces the seeds, the face meshers and
-    // the stored model do not work yet.
-    return line + "; the mesh is made on the real faces";
+        return line + "; built: " + v.before + " -> " + v.after + "; the mesh is made on the virtual faces and edges";
+    return line + "; not built (--virtual builds it); the mesh is made on the real faces";
 }
 
 int Status(Outcome o) { return o == Outcome::kInterrupted ? 130 : o == Outcome::kRefused ? 2 : 1; }

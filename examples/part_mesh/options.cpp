@@ -41,7 +41,7 @@ const char* HelpText() {
            "--delaunay           each face from its Delaunay triangulation in its parameter plane (free\n"
            "                     triangles only: not with --quad or --facets)\n"
            "--virtual            build the virtual faces and edges the automatic virtual topology chooses\n"
-           "                     (on a copy of the model; the mesh is always made on the real faces)\n"
+           "                     and mesh on them (seeds, surface, tetrahedra and the stored model)\n"
            "--force              mesh even when the estimate is over 20 million tetrahedra\n"
            "--verbose            show the STEP reader's own messages\n"
            "--out DIR            the folder of the database DIR/PART.mdb and the picture DIR/PART.svg\n"

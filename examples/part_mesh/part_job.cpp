@@ -45,6 +45,9 @@
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "ips/impl/ips_FaceMatch.h"
+#include "vtp/impl/vtp_Face.h"
+#include "gml/impl/gml_VirtualCompIntegrator.h"
+#include "vtp/impl/vtp_ComponentBuilder.h"
 #include "msh/impl/msh_Mesh3D.h"
 #include "mut/impl/mut_GeoServices.h"
 #include "tet/impl/tet_FluentMesher.h"
@@ -86,6 +89,15 @@ cax_DisplayMesh* FacetsOf(gml_FaceGI* face, double size, bool& planar, Facets ho
     planar = kind == 1;
     cax_ENTITY_LIST one = cax_CreateEntityList(1);
     one.items[0] = Acis(&entity);
+    // A virtual face of several faces: the facets of all of them, as one mesh.
+    if (const auto* composite = dynamic_cast<const vtp_Face*>(face); composite && composite->ChildCount() > 1) {
+        cax_ClearEntityList(&one);
+        one = cax_CreateEntityList(composite->ChildCount());
+        for (int i = 0; i < composite->ChildCount(); ++i) {
+            cax_ENTITY child = composite->Child(i)->CaxRepresentation();
+            one.items[i] = Acis(&child);
+        }
+    }
     cax_DisplayMesh* mesh = nullptr;
     // Planes: type 3 bounds the side by the size, type 5 not at all; curved faces: type 1 bounds
     // the side by the size, type 3 the sag.
@@ -1153,6 +1165,10 @@ StoreFacts PartJob::Store(const std::string& path, const SurfaceMesh* surface, c
         if (!part || !part->OK()) {
             facts.difference = "the part did not come back";
             return facts;
+        }
+        // Virtual faces and edges come back from the marks the stored body keeps on its entities.
+        if (model.GetVirtualCompIntegrator() && model.GetVirtualCompIntegrator()->HasVirtualComps()) {
+            vtp_ComponentBuilder().BuildVirtualComps(part.get());
         }
         if (part->NumberOfFaces() != model.NumberOfFaces() || part->NumberOfEdges() != model.NumberOfEdges() ||
             part->GetComps(VERTEX_TYPE).length() != model.GetComps(VERTEX_TYPE).length() ||

@@ -183,8 +183,9 @@ public:
     // Checks the body and builds its geometric model.
     ModelFacts BuildModel();
     // The entities to ignore at the element size chosen by the library's automatic virtual
-    // topology; with build, the virtual components of that choice built on a copy of the model.
-    // The job's own model (the one meshed and stored) keeps its real faces.
+    // topology; with build, the virtual components of that choice built into the job's model:
+    // the seeds, the surface and volume meshes and the stored model are then on its virtual faces
+    // and edges.
     VirtualFacts VirtualTopology(double elementSize, bool build);
     // A global element size (given, or from the part's size) as the part seed with curvature
     // refinement, propagated to every edge, intervals of mapped faces matched.

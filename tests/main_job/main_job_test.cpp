@@ -461,32 +461,39 @@ std::vector<std::string> Lines(const std::string& out, const std::string& start)
     return lines;
 }
 
-TEST_F(MainJob, VirtualTopologyChoosesWhatIsSmallAtTheElementSizeAndMeshesTheRealFaces) {
+TEST_F(MainJob, VirtualTopologyChoosesWhatIsSmallAtTheElementSizeAndMeshesOnWhatItBuilds) {
     struct Case {
         std::string part;
         std::vector<std::string> options;
         std::string summary;  // the summary's virtual-topology line after "virtual topology: "
         int mergingGroups;    // "faces that merge" lines of the stage
+        int faces, edges;     // the faces meshed and the edges seeded
     };
     // The rounded cube (26 faces: six sides, twelve edge fillets of radius 1, eight corner
     // patches of area 1.56 bounded by quarter circles 1.57 long): nothing is small at its own
     // element size (1.73: edges below 0.87, faces below 0.75); at 3 each corner patch (below
     // 2.25) merges with one fillet across a tangent edge. On the default part two vertices only
-    // split the rim of a hole into two half circles: both go, no face merges.
+    // split the rim of a hole into two half circles: both go, no face merges. Built, the virtual
+    // faces and edges are what is seeded, meshed and stored (before, the mesh stayed on the real
+    // faces: the merged faces failed in the face mesher and the stored model read back with its
+    // real faces).
     const std::string cube = "s12o_cube_rounded_1.stp";
     const std::string merged = "8 edges and 0 vertices to ignore, 16 faces merge into 8";
     const std::vector<Case> cases = {
-        {cube, {}, "nothing to ignore (shortest edge 1.5708, smallest face 1.56", 0},
-        {cube, {"--size", "3"}, merged + "; not built (--virtual builds it); the mesh is made on the real faces", 8},
+        {cube, {}, "nothing to ignore (shortest edge 1.5708, smallest face 1.56", 0, 26, 48},
+        {cube, {"--size", "3"}, merged + "; not built (--virtual builds it); the mesh is made on the real faces", 8, 26,
+         48},
         {cube,
          {"--size", "3", "--virtual"},
-         merged + "; built on a copy of the model: solid part(1 cell, 26 solid faces, 48 edges, 24 vertices) -> "
-                  "solid part(1 cell, 18 solid faces, 40 edges, 24 vertices); the mesh is made on the real faces",
-         8},
+         merged + "; built: solid part(1 cell, 26 solid faces, 48 edges, 24 vertices) -> solid part(1 cell, 18 solid "
+                  "faces, 40 edges, 24 vertices); the mesh is made on the virtual faces and edges",
+         8, 18, 40},
+        {cube, {"--size", "3", "--virtual", "--quad"}, merged + "; built: ", 8, 18, 40},
+        {cube, {"--size", "3", "--virtual", "--delaunay"}, merged + "; built: ", 8, 18, 40},
         {"i14o_s7.step", {"--virtual"},
-         "0 edges and 2 vertices to ignore, no faces merge; built on a copy of the model: solid part(1 cell, 10 "
-         "solid faces, 19 edges, 15 vertices) -> solid part(1 cell, 10 solid faces, 18 edges, 14 vertices)",
-         0},
+         "0 edges and 2 vertices to ignore, no faces merge; built: solid part(1 cell, 10 solid faces, 19 edges, 15 "
+         "vertices) -> solid part(1 cell, 10 solid faces, 18 edges, 14 vertices)",
+         0, 10, 18},
     };
     int run = 0;
     for (const Case& k : cases) {
@@ -501,13 +508,18 @@ TEST_F(MainJob, VirtualTopologyChoosesWhatIsSmallAtTheElementSizeAndMeshesTheRea
         const std::vector<std::string> groups = Lines(r.out, "  faces that merge: ");
         EXPECT_EQ(static_cast<int>(groups.size()), k.mergingGroups) << r.out;
         for (const std::string& g : groups) EXPECT_TRUE(std::regex_match(g, std::regex(R"(.*: [0-9]+, [0-9]+)"))) << g;
-        // The mesh stays on the real faces: the seeds lie on every edge of the part, and the model
-        // stored is the part's own.
-        std::smatch part, seeded;
-        ASSERT_TRUE(std::regex_search(r.out, part, std::regex(R"(part: [0-9]+ faces, ([0-9]+) edges)"))) << r.out;
+        // The seeds lie on every edge of the model meshed, the mesh is associated with each of its
+        // faces, and the model stored (with its virtual faces) reads back the same.
+        std::smatch seeded, associated;
         ASSERT_TRUE(std::regex_search(r.out, seeded, std::regex(R"(elements along ([0-9]+) edges)"))) << r.out;
-        EXPECT_EQ(part[1], seeded[1]) << r.out;
+        EXPECT_EQ(std::stoi(seeded[1]), k.edges) << r.out;
+        ASSERT_TRUE(std::regex_search(r.out, associated,
+                                      std::regex(R"(associated mesh: [0-9]+ discrete vertices, ([0-9]+) coedges, ([0-9]+) faces)")))
+            << r.out;
+        EXPECT_EQ(std::stoi(associated[1]), k.edges) << r.out;
+        EXPECT_EQ(std::stoi(associated[2]), k.faces) << r.out;
         EXPECT_NE(r.out.find("read back equal"), std::string::npos) << r.out;
+        EXPECT_EQ(Number(r.out, "inverted"), 0) << r.out;
         EXPECT_GT(Read(r.out).tets, 0) << r.out;
     }
     // The limits follow the element size.
