@@ -100,9 +100,22 @@ std::vector<CellSurface> CellSurfaces(gml_GeometricModel& model, const SurfaceMe
                            FaceList(open) + " are not shared by exactly two of its elements");
         // Faces turned as a whole: across a side two faces share, a face runs it against the
         // other. A face whose own triangles disagree, or a pair of faces that cannot agree,
-        // leaves the cell without an outside.
-        std::map<int, int> turn;   // face -> +1 kept, -1 flipped
+        // leaves the cell without an outside. The pairs of faces meeting along a side are
+        // gathered once (per side, with whether both run it the same way), then walked.
+        std::map<int, std::vector<std::pair<int, bool>>> across;   // face -> (other face, same way)
         std::set<int> bad;
+        for (const auto& [side, uses] : sides) {
+            const int fa = triFace[static_cast<std::size_t>(uses[0].first)];
+            const int fb = triFace[static_cast<std::size_t>(uses[1].first)];
+            const bool same = uses[0].second == uses[1].second;
+            if (fa == fb) {
+                if (same) bad.insert(fa);
+                continue;
+            }
+            across[fa].push_back({fb, same});
+            across[fb].push_back({fa, same});
+        }
+        std::map<int, int> turn;   // face -> +1 kept, -1 flipped
         for (int start : faces[c]) {
             if (turn.count(start)) continue;
             turn[start] = 1;
@@ -110,16 +123,7 @@ std::vector<CellSurface> CellSurfaces(gml_GeometricModel& model, const SurfaceMe
             while (!queue.empty()) {
                 const int f = queue.front();
                 queue.pop_front();
-                for (const auto& [side, uses] : sides) {
-                    const int fa = triFace[static_cast<std::size_t>(uses[0].first)];
-                    const int fb = triFace[static_cast<std::size_t>(uses[1].first)];
-                    if (fa != f && fb != f) continue;
-                    const bool same = uses[0].second == uses[1].second;   // both run it one way
-                    if (fa == fb) {
-                        if (same) bad.insert(fa);
-                        continue;
-                    }
-                    const int other = fa == f ? fb : fa;
+                for (const auto& [other, same] : across[f]) {
                     const int want = same ? -turn[f] : turn[f];
                     const auto known = turn.find(other);
                     if (known == turn.end()) {
