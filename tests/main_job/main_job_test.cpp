@@ -661,6 +661,8 @@ TEST_F(MainJob, SolidsApartAndCellsSharingAFaceAreFilledCellByCell) {
             const Result r = RunProgram(args, dir / "err.txt");
             ASSERT_EQ(r.status, 0) << r.out << r.err;
             EXPECT_NE(r.out.find(", 2 cells, "), std::string::npos) << r.out;
+            // Stored associated with the model: a discrete cell for each cell.
+            EXPECT_TRUE(std::regex_search(r.out, std::regex("\nassociated mesh: [^\n]* faces, 2 cells; "))) << r.out;
             EXPECT_NE(r.out.find("read back equal"), std::string::npos) << r.out;
             EXPECT_EQ(Number(r.out, "inverted"), 0) << r.out;
             long tets = 0;
