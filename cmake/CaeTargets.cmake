@@ -474,6 +474,10 @@ function(cae_build_benchmarks)
       target_link_libraries(bench_${stem} PRIVATE cae_fixtures)
     endif()
     target_link_libraries(bench_${stem} PRIVATE cae cae_occt cae_tetgen benchmark::benchmark SQLite::SQLite3)
+    if(stem MATCHES "_parts$")
+      # Benchmarks on the real parts read their STEP files.
+      target_link_libraries(bench_${stem} PRIVATE cae_occt_step)
+    endif()
     if(stem MATCHES "^solver2d_")
       # The constraint solver's benchmarks run the open solver library (libslvs) beside ours.
       find_library(CAE_SLVS_LIB slvs REQUIRED)

@@ -5,6 +5,7 @@
 // model database and recording renderer.
 //
 //   part_mesh [PART.step] [options]      (part_mesh --help lists them)
+//   part_mesh FOLDER [options]            (every STEP file in it: a line per part, a total)
 //   part_mesh --list FILE.mdb
 //
 // Default part: examples/parts/i14o_s7.step. The element size is H, or F (default 0.1) times
@@ -21,8 +22,9 @@
 // faces went which way and why. After the model, the library's automatic virtual topology chooses the edges and
 // vertices to ignore at the element size (short edges, small faces, slivers, small corners,
 // redundant splits; see part_mesh/virtual_topology.h for the limits) and the faces that would
-// merge; with --virtual it builds those virtual faces and edges on a copy of the model and shows
-// the model's summary before and after. The mesh is always made on the real faces. Writes
+// merge; with --virtual it builds those virtual faces and edges into the part's model and shows
+// the model's summary before and after: the seeds, the face meshers, the tetrahedra and the stored
+// model then take the virtual faces and edges. Writes
 // DIR/<part>.mdb (the model database) and DIR/<part>.svg (the picture of the surface mesh); DIR
 // defaults to main_job_out and is the program's working folder while the job runs (the library's
 // working files go there).
@@ -47,6 +49,7 @@
 #include "part_mesh/database_list.h"
 #include "part_mesh/options.h"
 #include "part_mesh/feature_list.h"
+#include "part_mesh/folder_job.h"
 #include "part_mesh/part_job.h"
 #include "part_mesh/step_part.h"
 #include "part_mesh/terminal.h"
@@ -173,12 +176,8 @@ std::string VirtualSummary(const VirtualFacts& v) {
         line += text;
     }
     if (v.built)
-        line += "; built on a copy of the model: " + v.before + " -> " + v.after;
-    else
-        line += "; not built (--virtual builds it)";
-    // The meshing stages take the real faces: on virtual faces the seeds, the face meshers and
-    // the stored model do not work yet.
-    return line + "; the mesh is made on the real faces";
+        return line + "; built: " + v.before + " -> " + v.after + "; the mesh is made on the virtual faces and edges";
+    return line + "; not built (--virtual builds it); the mesh is made on the real faces";
 }
 
 int Status(Outcome o) { return o == Outcome::kInterrupted ? 130 : o == Outcome::kRefused ? 2 : 1; }
@@ -446,6 +445,15 @@ int RunJob(const Options& o) {
     std::printf("nodes: surface %d, volume %d\n", surface.Nodes(), volume.Nodes());
     std::printf("elements: S3 %d, S4 %d, C3D4 %d\n", surface.Triangles(), surface.Quads(), volume.Tets());
     std::printf("tetrahedra volume: %.6g (part %.6g)\n", volume.volume, model.volume);
+    // Parts of several cells: each cell's tetrahedra against its own volume.
+    for (const CellFill& c : volume.cells)
+        std::printf("cell %d: %d tetrahedra, volume %.6g (the cell's own %.6g, %+.2f%%); %s\n", c.cell, c.tets,
+                    c.volume, c.cellVolume, c.cellVolume > 0 ? 100.0 * (c.volume - c.cellVolume) / c.cellVolume : 0.0,
+                    c.sharedFaces ? (std::to_string(c.sharedFaces) + (c.sharedFaces == 1 ? " face" : " faces") +
+                                     " shared with other cells: " + std::to_string(c.conformingTriangles) + " of " +
+                                     std::to_string(c.sharedTriangles) + " triangles there are faces of its tetrahedra")
+                                        .c_str()
+                                  : "a solid of its own");
     for (const TypeQuality* t : {&quality.triangles, &quality.quads, &quality.tets}) {
         if (t->count == 0) continue;
         if (t != &quality.quads)
@@ -510,6 +518,14 @@ int main(int argc, char** argv) {
     if (o.help) {
         std::printf("%s\n%s", UsageLine(), HelpText());
         return 0;
+    }
+    // A folder: every STEP file in it, each by a run of this program of its own.
+    if (o.list.empty() && std::filesystem::is_directory(o.part)) {
+        const std::vector<std::string> args = PartRunArguments(argc, argv, o.part);
+        if (!EnterOutputFolder(o)) return 2;
+        std::error_code ec;
+        const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+        return RunFolder(ec ? std::string("/proc/self/exe") : self.string(), o.part, args, o.out);
     }
     if (o.list.empty() && !EnterOutputFolder(o)) return 2;
     SetStepMessages(o.verbose);

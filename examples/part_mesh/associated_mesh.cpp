@@ -4,6 +4,7 @@
 #include <cmath>
 #include "gml/impl/gml_CoedgeGI.h"
 #include <map>
+#include <set>
 #include <vector>
 
 #include "app/bme/bme_ElementClass.h"
@@ -210,18 +211,41 @@ std::unique_ptr<msh_Mesh3D> BuildAssociatedMesh(const gml_GeometricModel& model,
     if (associated->Dvl()) mesh->SetDvl(new msh_DiscreteVertexArray(*associated->Dvl()));
     if (associated->Dcel()) mesh->SetDcel(new msh_DiscreteCoedgeArray(*associated->Dcel()));
     if (associated->Dfl()) mesh->SetDfl(new msh_DiscreteFaceArray(*associated->Dfl()));
-    // The cell: every tetrahedron (they follow the surface elements) and the nodes they hold.
+    // The cell: every tetrahedron (they follow the surface elements) and the nodes they hold; a
+    // part of several cells has one discrete cell for each, its tetrahedra in the order they were
+    // made (volume.cells) and the nodes they hold.
     const unsigned firstTet = static_cast<unsigned>(surface.Triangles() + surface.Quads());
-    std::vector<unsigned> elements(static_cast<std::size_t>(volume.Tets()));
-    for (std::size_t t = 0; t < elements.size(); ++t) elements[t] = firstTet + static_cast<unsigned>(t);
-    std::vector<unsigned> nodes(xyz.size() / 3);
-    for (std::size_t n = 0; n < nodes.size(); ++n) nodes[n] = static_cast<unsigned>(n);
-    auto* dc = new msh_DiscreteCell();
-    dc->SetDataMembers(cell, static_cast<unsigned>(nodes.size()), static_cast<unsigned>(elements.size()),
-                       msh_CopyIndices(nodes.data(), static_cast<unsigned>(nodes.size())),
-                       msh_CopyIndices(elements.data(), static_cast<unsigned>(elements.size())));
+    gml_GeometricModel::CompList solids;
+    model.GetSolidCells(solids);
+    std::vector<std::pair<const gml_CellGI*, int>> shares;   // cell, tetrahedra
+    if (volume.cells.size() > 1 && static_cast<int>(volume.cells.size()) == solids.length()) {
+        for (const CellFill& c : volume.cells)
+            shares.push_back({static_cast<const gml_CellGI*>(solids[c.cell - 1]), c.tets});
+    } else {
+        shares.push_back({cell, volume.Tets()});
+    }
     auto* cells = new msh_DiscreteCellArray();
-    cells->Append(dc);
+    unsigned next = 0;
+    for (const auto& [owner, count] : shares) {
+        std::vector<unsigned> elements(static_cast<std::size_t>(count));
+        std::set<unsigned> held;
+        for (std::size_t t = 0; t < elements.size(); ++t) {
+            elements[t] = firstTet + next + static_cast<unsigned>(t);
+            for (int k = 0; k < 4; ++k) held.insert(static_cast<unsigned>(tets[4 * (next + t) + static_cast<std::size_t>(k)]));
+        }
+        next += static_cast<unsigned>(count);
+        // One cell holds every node of the mesh (as before); several hold the nodes of their own.
+        std::vector<unsigned> nodes;
+        if (shares.size() == 1)
+            for (std::size_t n = 0; n < xyz.size() / 3; ++n) nodes.push_back(static_cast<unsigned>(n));
+        else
+            nodes.assign(held.begin(), held.end());
+        auto* dc = new msh_DiscreteCell();
+        dc->SetDataMembers(owner, static_cast<unsigned>(nodes.size()), static_cast<unsigned>(elements.size()),
+                           msh_CopyIndices(nodes.data(), static_cast<unsigned>(nodes.size())),
+                           msh_CopyIndices(elements.data(), static_cast<unsigned>(elements.size())));
+        cells->Append(dc);
+    }
     mesh->SetDcl(cells);
     mesh->SetNodesTypesFromDGCs();
     return mesh;

@@ -2,7 +2,8 @@
 // The job's final mesh associated with the part's model: one solid mesh holding the surface
 // elements (S3, S4) and the tetrahedra (C3D4) on shared nodes, with discrete vertices at the
 // model's vertices, discrete coedges along its edges, a discrete face per model face (its surface
-// elements) and a discrete cell (the tetrahedra). Node kinds follow from those entities.
+// elements) and a discrete cell (the tetrahedra; a part of several cells, one per cell with the
+// tetrahedra and nodes of its own). Node kinds follow from those entities.
 
 #include <memory>
 #include <string>

@@ -16,6 +16,7 @@ bool ParseNumber(const char* text, double& value) {
 const char* UsageLine() {
     return "usage: part_mesh [PART.step] [--size H | --fraction F] [--refine N] [--mesher ghs|tgrid|auto]\n"
            "                 [--quad | --facets | --delaunay] [--virtual] [--force] [--verbose] [--out DIR]\n"
+           "       part_mesh FOLDER [options]\n"
            "       part_mesh --list FILE.mdb\n"
            "       part_mesh --help\n";
 }
@@ -25,6 +26,10 @@ const char* HelpText() {
            "\n"
            "PART.step            the part (default: examples/parts/i14o_s7.step); a relative path is taken\n"
            "                     from the folder the program was started in\n"
+           "FOLDER               every STEP file (.step, .stp) in the folder, each by a run of its own with\n"
+           "                     the options given: one line per part (meshed or the error, time, elements,\n"
+           "                     the smallest scaled Jacobian), a total, each run's output in DIR/PART.log;\n"
+           "                     status 1 when any part failed\n"
            "--size H             element size H (a length in the part's units)\n"
            "--fraction F         element size F times the diagonal of the part's bounding box\n"
            "                     (0 < F < 1, default 0.1); not with --size\n"
@@ -36,7 +41,7 @@ const char* HelpText() {
            "--delaunay           each face from its Delaunay triangulation in its parameter plane (free\n"
            "                     triangles only: not with --quad or --facets)\n"
            "--virtual            build the virtual faces and edges the automatic virtual topology chooses\n"
-           "                     (on a copy of the model; the mesh is always made on the real faces)\n"
+           "                     and mesh on them (seeds, surface, tetrahedra and the stored model)\n"
            "--force              mesh even when the estimate is over 20 million tetrahedra\n"
            "--verbose            show the STEP reader's own messages\n"
            "--out DIR            the folder of the database DIR/PART.mdb and the picture DIR/PART.svg\n"

@@ -2,6 +2,7 @@
 // quality measures, model database and recording renderer.
 #include "part_job.h"
 
+#include "cell_volumes.h"
 #include "face_mesher.h"
 #include "surface_picture.h"
 
@@ -44,6 +45,9 @@
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "ips/impl/ips_FaceMatch.h"
+#include "vtp/impl/vtp_Face.h"
+#include "gml/impl/gml_VirtualCompIntegrator.h"
+#include "vtp/impl/vtp_ComponentBuilder.h"
 #include "msh/impl/msh_Mesh3D.h"
 #include "mut/impl/mut_GeoServices.h"
 #include "tet/impl/tet_FluentMesher.h"
@@ -85,6 +89,15 @@ cax_DisplayMesh* FacetsOf(gml_FaceGI* face, double size, bool& planar, Facets ho
     planar = kind == 1;
     cax_ENTITY_LIST one = cax_CreateEntityList(1);
     one.items[0] = Acis(&entity);
+    // A virtual face of several faces: the facets of all of them, as one mesh.
+    if (const auto* composite = dynamic_cast<const vtp_Face*>(face); composite && composite->ChildCount() > 1) {
+        cax_ClearEntityList(&one);
+        one = cax_CreateEntityList(composite->ChildCount());
+        for (int i = 0; i < composite->ChildCount(); ++i) {
+            cax_ENTITY child = composite->Child(i)->CaxRepresentation();
+            one.items[i] = Acis(&child);
+        }
+    }
     cax_DisplayMesh* mesh = nullptr;
     // Planes: type 3 bounds the side by the size, type 5 not at all; curved faces: type 1 bounds
     // the side by the size, type 3 the sag.
@@ -711,6 +724,7 @@ struct PartJob::Impl {
     cax_BODY body{nullptr};
     std::unique_ptr<gml_GeometricModel> model;
     double volume = 0.0;
+    bool fillingOneCell = false;  // MeshVolume on one cell of several
 };
 
 PartJob::PartJob(cax_BODY body) : m(std::make_unique<Impl>()) { m->body = body; }
@@ -868,6 +882,11 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction) {
 SurfaceMesh PartJob::MeshSurface(SurfaceMesher& mesher, double elementSize) {
     SurfaceMesh surface = mesher.Mesh(*m->model, elementSize);
     if (surface.Triangles() + surface.Quads() == 0) throw JobError("the surface mesh has no elements");
+    // Several cells: each cell's boundary closed on its own (a face two cells share is used by both).
+    if (SolidCellCount(*m->model) > 1) {
+        CellSurfaces(*m->model, surface);
+        return surface;
+    }
     // A closed surface: every side of the boundary the tetrahedra will see (the quads split) is
     // shared by exactly two triangles.
     std::vector<int> faceOf;
@@ -896,6 +915,19 @@ VolumeMesh PartJob::MeshVolume(const SurfaceMesh& surface, const std::string& wh
     gml_GeometricModel::CompList cells;
     if (m->model->GetSolidCells(cells) == 0)
         throw JobError("the part has no closed cell to fill with tetrahedra");
+    // Several cells: each filled on its own boundary (cell_volumes.h).
+    if (cells.length() > 1 && !m->fillingOneCell) {
+        const std::vector<CellSurface> parts = CellSurfaces(*m->model, surface);
+        m->fillingOneCell = true;
+        try {
+            VolumeMesh out = MeshEachCell(parts, surface, [&](const SurfaceMesh& s) { return MeshVolume(s, which); });
+            m->fillingOneCell = false;
+            return out;
+        } catch (...) {
+            m->fillingOneCell = false;
+            throw;
+        }
+    }
     // Quads go to the mesher split along their shorter diagonal: the tetrahedra's faces on the
     // boundary are those halves, so the volume conforms to the surface.
     std::vector<int> faceOf;
@@ -1133,6 +1165,10 @@ StoreFacts PartJob::Store(const std::string& path, const SurfaceMesh* surface, c
         if (!part || !part->OK()) {
             facts.difference = "the part did not come back";
             return facts;
+        }
+        // Virtual faces and edges come back from the marks the stored body keeps on its entities.
+        if (model.GetVirtualCompIntegrator() && model.GetVirtualCompIntegrator()->HasVirtualComps()) {
+            vtp_ComponentBuilder().BuildVirtualComps(part.get());
         }
         if (part->NumberOfFaces() != model.NumberOfFaces() || part->NumberOfEdges() != model.NumberOfEdges() ||
             part->GetComps(VERTEX_TYPE).length() != model.GetComps(VERTEX_TYPE).length() ||

@@ -84,11 +84,23 @@ private:
     std::vector<float> m_Facets;
 };
 
+// One cell's share of the tetrahedra of a part of several cells (cell_volumes.h).
+struct CellFill {
+    int cell = 0;
+    int tets = 0;
+    double volume = 0.0;      // of its tetrahedra
+    double cellVolume = 0.0;  // the cell's own
+    int sharedFaces = 0;      // faces it shares with another cell (0: a solid of its own)
+    int sharedTriangles = 0;      // the surface triangles of those faces
+    int conformingTriangles = 0;  // of those, the ones that are faces of its tetrahedra
+};
+
 struct VolumeMesh {
     std::string mesher;
     std::vector<float> xyz;
     std::vector<int> tets;
     double volume = 0.0;
+    std::vector<CellFill> cells;  // parts of several cells: each cell's share, in order
     int Nodes() const { return static_cast<int>(xyz.size() / 3); }
     int Tets() const { return static_cast<int>(tets.size() / 4); }
 };
@@ -171,8 +183,9 @@ public:
     // Checks the body and builds its geometric model.
     ModelFacts BuildModel();
     // The entities to ignore at the element size chosen by the library's automatic virtual
-    // topology; with build, the virtual components of that choice built on a copy of the model.
-    // The job's own model (the one meshed and stored) keeps its real faces.
+    // topology; with build, the virtual components of that choice built into the job's model:
+    // the seeds, the surface and volume meshes and the stored model are then on its virtual faces
+    // and edges.
     VirtualFacts VirtualTopology(double elementSize, bool build);
     // A global element size (given, or from the part's size) as the part seed with curvature
     // refinement, propagated to every edge, intervals of mapped faces matched.

@@ -51,21 +51,13 @@ int CountComposite(const gml_GeometricModel& model, gml_CompType kind) {
 
 }  // namespace
 
-VirtualFacts ChooseVirtualTopology(const gml_GeometricModel& part, const IgnoreLimits& limits, bool build,
+VirtualFacts ChooseVirtualTopology(gml_GeometricModel& part, const IgnoreLimits& limits, bool build,
                                    unsigned featureId) {
     VirtualFacts facts;
-    // The build works on a copy of the model (its own copy of the body, which takes the
-    // virtual-topology attributes), numbered as the part's.
-    std::unique_ptr<gml_GeometricModel> copy;
-    if (build) {
-        try {
-            copy = std::make_unique<gml_GeometricModel>(part);
-        } catch (const nex_Exception& e) {
-            throw JobError(std::string("the model could not be copied for its virtual topology: ") +
-                           e.AsString().CStr());
-        }
-    }
-    const gml_GeometricModel& model = copy ? *copy : part;
+    // The build goes into the part's own model (its body takes the virtual-topology marks): the
+    // seeds, the face meshers, the tetrahedra and the stored model then see the virtual faces
+    // and edges.
+    const gml_GeometricModel& model = part;
     facts.limits = limits;
     facts.shortestEdge = std::numeric_limits<double>::infinity();
     gml_GeometricModel::CompList edges;
@@ -131,7 +123,7 @@ VirtualFacts ChooseVirtualTopology(const gml_GeometricModel& part, const IgnoreL
     facts.before = Summary(model);
     try {
         vtp_ComponentBuilder builder;
-        builder.BuildVirtualComps(domain, copy.get(), featureId);
+        builder.BuildVirtualComps(domain, &part, featureId);
     } catch (const uti_InterruptedException&) {
         throw;
     } catch (const nex_Exception& e) {

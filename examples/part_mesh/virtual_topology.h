@@ -39,8 +39,8 @@ struct VirtualFacts {
 };
 
 // Chooses the entities to ignore on the part's model at the limits; with build, builds the
-// virtual components of that choice (the feature id owns them) into a copy of the model, dropped
-// at the end: the part's model stays as it was. Throws JobError when the build fails;
-// a user interrupt goes on.
-VirtualFacts ChooseVirtualTopology(const gml_GeometricModel& part, const IgnoreLimits& limits, bool build,
+// virtual components of that choice (the feature id owns them) into the part's model, which the
+// later stages then mesh and store on its virtual faces and edges. Throws JobError when the build
+// fails; a user interrupt goes on.
+VirtualFacts ChooseVirtualTopology(gml_GeometricModel& part, const IgnoreLimits& limits, bool build,
                                    unsigned featureId);

@@ -34,6 +34,8 @@ const ErrText kErrTable[] = {
     {kernel_err::BAD_TOPOLOGY, "BAD_TOPOLOGY", "inconsistent topology"},
     {kernel_err::DELETED_ENTITY, "DELETED_ENTITY", "entity has been deleted"},
     {kernel_err::OPEN_SHELL, "OPEN_SHELL", "shell is open: it has free edges"},
+    // kernel_err::BOOL_BAD_RESULT (ops_bool/bool_api.h)
+    {5005, "BOOL_BAD_RESULT", "the Boolean's result has faults its operands did not have"},
     {kernel_err::CHECK_INSANE, "CHECK_INSANE", "entity check failed: entity too damaged to check"},
     {kernel_err::NO_MEMORY, "NO_MEMORY", "insufficient memory"},
     {kernel_err::EDGE_SELF_INTERSECT, "EDGE_SELF_INTERSECT", "edge self-intersects"},

@@ -86,6 +86,9 @@ std::vector<std::unique_ptr<option_header>>& table() {
         add_i("ct_validity_check", 1);
         add_i("check_level", 20);
         add_i("check_output", 1);
+        // A regular Boolean whose result has faults its operands did not have fails and rolls
+        // back; 0 returns such results (the check then costs nothing).
+        add_i("bool_check_result", 1);
         // Diagnostics: a non-zero value makes every whole-body check fail with that error number,
         // so that the handling of bodies too broken to check can be exercised.
         add_i("check_raise_error", 0);

@@ -461,32 +461,39 @@ std::vector<std::string> Lines(const std::string& out, const std::string& start)
     return lines;
 }
 
-TEST_F(MainJob, VirtualTopologyChoosesWhatIsSmallAtTheElementSizeAndMeshesTheRealFaces) {
+TEST_F(MainJob, VirtualTopologyChoosesWhatIsSmallAtTheElementSizeAndMeshesOnWhatItBuilds) {
     struct Case {
         std::string part;
         std::vector<std::string> options;
         std::string summary;  // the summary's virtual-topology line after "virtual topology: "
         int mergingGroups;    // "faces that merge" lines of the stage
+        int faces, edges;     // the faces meshed and the edges seeded
     };
     // The rounded cube (26 faces: six sides, twelve edge fillets of radius 1, eight corner
     // patches of area 1.56 bounded by quarter circles 1.57 long): nothing is small at its own
     // element size (1.73: edges below 0.87, faces below 0.75); at 3 each corner patch (below
     // 2.25) merges with one fillet across a tangent edge. On the default part two vertices only
-    // split the rim of a hole into two half circles: both go, no face merges.
+    // split the rim of a hole into two half circles: both go, no face merges. Built, the virtual
+    // faces and edges are what is seeded, meshed and stored (before, the mesh stayed on the real
+    // faces: the merged faces failed in the face mesher and the stored model read back with its
+    // real faces).
     const std::string cube = "s12o_cube_rounded_1.stp";
     const std::string merged = "8 edges and 0 vertices to ignore, 16 faces merge into 8";
     const std::vector<Case> cases = {
-        {cube, {}, "nothing to ignore (shortest edge 1.5708, smallest face 1.56", 0},
-        {cube, {"--size", "3"}, merged + "; not built (--virtual builds it); the mesh is made on the real faces", 8},
+        {cube, {}, "nothing to ignore (shortest edge 1.5708, smallest face 1.56", 0, 26, 48},
+        {cube, {"--size", "3"}, merged + "; not built (--virtual builds it); the mesh is made on the real faces", 8, 26,
+         48},
         {cube,
          {"--size", "3", "--virtual"},
-         merged + "; built on a copy of the model: solid part(1 cell, 26 solid faces, 48 edges, 24 vertices) -> "
-                  "solid part(1 cell, 18 solid faces, 40 edges, 24 vertices); the mesh is made on the real faces",
-         8},
+         merged + "; built: solid part(1 cell, 26 solid faces, 48 edges, 24 vertices) -> solid part(1 cell, 18 solid "
+                  "faces, 40 edges, 24 vertices); the mesh is made on the virtual faces and edges",
+         8, 18, 40},
+        {cube, {"--size", "3", "--virtual", "--quad"}, merged + "; built: ", 8, 18, 40},
+        {cube, {"--size", "3", "--virtual", "--delaunay"}, merged + "; built: ", 8, 18, 40},
         {"i14o_s7.step", {"--virtual"},
-         "0 edges and 2 vertices to ignore, no faces merge; built on a copy of the model: solid part(1 cell, 10 "
-         "solid faces, 19 edges, 15 vertices) -> solid part(1 cell, 10 solid faces, 18 edges, 14 vertices)",
-         0},
+         "0 edges and 2 vertices to ignore, no faces merge; built: solid part(1 cell, 10 solid faces, 19 edges, 15 "
+         "vertices) -> solid part(1 cell, 10 solid faces, 18 edges, 14 vertices)",
+         0, 10, 18},
     };
     int run = 0;
     for (const Case& k : cases) {
@@ -501,13 +508,18 @@ TEST_F(MainJob, VirtualTopologyChoosesWhatIsSmallAtTheElementSizeAndMeshesTheRea
         const std::vector<std::string> groups = Lines(r.out, "  faces that merge: ");
         EXPECT_EQ(static_cast<int>(groups.size()), k.mergingGroups) << r.out;
         for (const std::string& g : groups) EXPECT_TRUE(std::regex_match(g, std::regex(R"(.*: [0-9]+, [0-9]+)"))) << g;
-        // The mesh stays on the real faces: the seeds lie on every edge of the part, and the model
-        // stored is the part's own.
-        std::smatch part, seeded;
-        ASSERT_TRUE(std::regex_search(r.out, part, std::regex(R"(part: [0-9]+ faces, ([0-9]+) edges)"))) << r.out;
+        // The seeds lie on every edge of the model meshed, the mesh is associated with each of its
+        // faces, and the model stored (with its virtual faces) reads back the same.
+        std::smatch seeded, associated;
         ASSERT_TRUE(std::regex_search(r.out, seeded, std::regex(R"(elements along ([0-9]+) edges)"))) << r.out;
-        EXPECT_EQ(part[1], seeded[1]) << r.out;
+        EXPECT_EQ(std::stoi(seeded[1]), k.edges) << r.out;
+        ASSERT_TRUE(std::regex_search(r.out, associated,
+                                      std::regex(R"(associated mesh: [0-9]+ discrete vertices, ([0-9]+) coedges, ([0-9]+) faces)")))
+            << r.out;
+        EXPECT_EQ(std::stoi(associated[1]), k.edges) << r.out;
+        EXPECT_EQ(std::stoi(associated[2]), k.faces) << r.out;
         EXPECT_NE(r.out.find("read back equal"), std::string::npos) << r.out;
+        EXPECT_EQ(Number(r.out, "inverted"), 0) << r.out;
         EXPECT_GT(Read(r.out).tets, 0) << r.out;
     }
     // The limits follow the element size.
@@ -543,7 +555,6 @@ TEST_F(MainJob, BadInputEndsWithAClearErrorAndNoCrash) {
         {{(dir / "noise.stp").string()}, 1, "is damaged or is not a STEP file"},
         {{(dir / "missing.stp").string()}, 1, "does not exist"},
         {{(dir / "open.stp").string()}, 1, "error: model: the part is not a valid solid: the kernel's check names 1 entity, not a face"},
-        {{dir.string()}, 1, " is a folder, not a STEP file"},
         // Options that do not go together, or values out of range: status 2 before any work.
         {{(kParts / "s11o_cube_cyl.stp").string(), "--quad", "--facets"}, 2, "do not go together"},
         {{(kParts / "s11o_cube_cyl.stp").string(), "--delaunay", "--quad"}, 2, "--delaunay goes with free triangles"},
@@ -582,6 +593,107 @@ TEST_F(MainJob, BadInputEndsWithAClearErrorAndNoCrash) {
     EXPECT_EQ(out.status, 2);
     EXPECT_NE(out.err.find("is a file, not a folder"), std::string::npos) << out.err;
     EXPECT_EQ(out.out.find("stage: read"), std::string::npos) << out.out;
+}
+
+// A folder: every STEP file in it is meshed by a run of its own with the options given, one line
+// per part (meshed with its elements and worst scaled Jacobian, or the error) and a total; the
+// status is 1 when any part failed, and a Ctrl-C ends the part under way and the job.
+TEST_F(MainJob, AFolderIsMeshedPartByPartWithOneLineEachAndATotal) {
+    const fs::path parts = dir / "parts", out = dir / "out";
+    fs::create_directories(parts);
+    fs::copy_file(kParts / "s11o_cube_cyl.stp", parts / "s11o_cube_cyl.stp");
+    fs::copy_file(kParts / "i14o_s7.step", parts / "i14o_s7.STEP");
+    std::ofstream(parts / "noise.stp") << "this is not a part\n";
+    std::ofstream(parts / "notes.txt") << "not a part either, and no STEP file\n";
+    const Result r = RunProgram({parts.string(), "--quad", "--out", out.string()}, dir / "err.txt");
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find("3 STEP files in "), std::string::npos) << r.out;
+    // The options reach each part: quads.
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("\\ni14o_s7.STEP +meshed +[0-9.]+ s  S3 [0-9]+, S4 [1-9][0-9]*, "
+                                                    "C3D4 [1-9][0-9]*; min scaled Jacobian 0\\.[0-9]+\\n")))
+        << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("\\ns11o_cube_cyl.stp +meshed .*C3D4 [1-9]"))) << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("\\nnoise.stp +FAILED +[0-9.]+ s  read: .*is damaged or is not a "
+                                                    "STEP file")))
+        << r.out;
+    EXPECT_EQ(r.out.find("notes.txt"), std::string::npos) << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("\\ntotal: 3 parts, 2 meshed, 1 failed, [1-9][0-9]* tetrahedra"))) << r.out;
+    // Each part's own output and files beside the others.
+    std::ifstream log(out / "s11o_cube_cyl.log");
+    std::stringstream text;
+    text << log.rdbuf();
+    EXPECT_NE(text.str().find("summary of"), std::string::npos);
+    EXPECT_TRUE(fs::exists(out / "i14o_s7.mdb"));
+
+    fs::remove(parts / "noise.stp");
+    const Result good = RunProgram({parts.string(), "--out", out.string()}, dir / "err.txt");
+    EXPECT_EQ(good.status, 0) << good.out << good.err;
+    EXPECT_NE(good.out.find("total: 2 parts, 2 meshed, 0 failed"), std::string::npos) << good.out;
+
+    const Result stopped = RunProgram({parts.string(), "--refine", "2", "--out", out.string()}, dir / "err.txt",
+                                      "STEP files in");
+    EXPECT_EQ(stopped.status, 130) << stopped.out << stopped.err;
+    EXPECT_NE(stopped.err.find("interrupted by the user"), std::string::npos) << stopped.err;
+    EXPECT_EQ(stopped.out.find("s11o_cube_cyl.stp"), std::string::npos) << "the second part is not run\n" << stopped.out;
+
+    const fs::path empty = dir / "empty";
+    fs::create_directories(empty);
+    const Result none = RunProgram({empty.string(), "--out", out.string()}, dir / "err.txt");
+    EXPECT_EQ(none.status, 1);
+    EXPECT_NE(none.err.find("holds no STEP file"), std::string::npos) << none.err;
+}
+
+// Parts of several solid cells: two solids in one file that do not touch (a 10-cube and a
+// cylinder of radius 4), and a 20 x 10 x 10 block split by a sheet at x = 8 into cells of 800 and
+// 1200 sharing a face. Each cell is filled on its own, with a line of tetrahedra and volume
+// against the cell's own; the shared face's triangles are faces of both cells' tetrahedra.
+// (Before, the split block ended with "the surface mesh is not closed", and the two solids were
+// filled as one with a single summary.)
+TEST_F(MainJob, SolidsApartAndCellsSharingAFaceAreFilledCellByCell) {
+    const fs::path parts = fs::path(CAE_TEST_SOURCE_DIR) / "parts";
+    const std::regex cellLine(R"(\ncell ([0-9]+): ([0-9]+) tetrahedra, volume ([0-9.e+-]+) \(the cell's own ([0-9.e+-]+), )"
+                              R"([-+0-9.]+%\); ([^\n]*))");
+    for (const char* option : {"", "--quad", "--delaunay"}) {
+        for (const char* file : {"split_block.step", "two_solids.step"}) {
+            SCOPED_TRACE(std::string(file) + " " + option);
+            std::vector<std::string> args = {(parts / file).string(), "--out", dir.string()};
+            if (*option) args.push_back(option);
+            const Result r = RunProgram(args, dir / "err.txt");
+            ASSERT_EQ(r.status, 0) << r.out << r.err;
+            EXPECT_NE(r.out.find(", 2 cells, "), std::string::npos) << r.out;
+            // Stored associated with the model: a discrete cell for each cell.
+            EXPECT_TRUE(std::regex_search(r.out, std::regex("\nassociated mesh: [^\n]* faces, 2 cells; "))) << r.out;
+            EXPECT_NE(r.out.find("read back equal"), std::string::npos) << r.out;
+            EXPECT_EQ(Number(r.out, "inverted"), 0) << r.out;
+            long tets = 0;
+            std::vector<std::smatch> cells;
+            for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), cellLine); it != std::sregex_iterator(); ++it)
+                cells.push_back(*it);
+            ASSERT_EQ(cells.size(), 2u) << r.out;
+            for (std::size_t c = 0; c < 2; ++c) {
+                const std::smatch& m = cells[c];
+                EXPECT_EQ(std::stol(m[1]), static_cast<long>(c) + 1);
+                tets += std::stol(m[2]);
+                const double volume = std::stod(m[3]), own = std::stod(m[4]);
+                if (std::string(file) == "split_block.step") {
+                    EXPECT_NEAR(own, c == 0 ? 800.0 : 1200.0, 1e-6 * own);
+                    EXPECT_NEAR(volume, own, 1e-3 * own);
+                    std::smatch shared;
+                    const std::string tail = m[5];
+                    ASSERT_TRUE(std::regex_search(tail, shared, std::regex(R"(1 face shared with other cells: ([0-9]+) of ([0-9]+) triangles)")))
+                        << tail;
+                    EXPECT_GT(std::stol(shared[2]), 0);
+                    EXPECT_EQ(shared[1], shared[2]);
+                } else {
+                    EXPECT_EQ(m[5], "a solid of its own");
+                    // The cube is filled exactly; the cylinder by the polygons of its seeds.
+                    EXPECT_NEAR(own, c == 0 ? 1000.0 : 16.0 * 3.14159265358979 * 12.0, 1e-6 * own);
+                    EXPECT_NEAR(volume, own, (c == 0 ? 1e-3 : 0.12) * own);
+                }
+            }
+            EXPECT_EQ(tets, Number(r.out, "elements: S3 [0-9]+, S4 [0-9]+, C3D4")) << r.out;
+        }
+    }
 }
 
 // A size too coarse for the faces: the failed face is named with its surface and a point, the

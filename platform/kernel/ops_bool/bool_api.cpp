@@ -58,8 +58,9 @@ void check_tool_and_blank(BODY* tool, BODY* blank) {
     if (tool == blank) sys_error(kernel_err::BAD_ARGUMENT, tool);
 }
 
-// The Boolean proper, inside the caller's bracket.
-BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep) {
+// The Boolean proper, inside the caller's bracket. With faults given, a regular Boolean of
+// bodies that are not wires checks its result: faults found are put there and fail it.
+BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, std::vector<SPAbox>* faults = nullptr) {
     check_tool_and_blank(tool, blank);
     if (type < UNION || type > SPLIT) sys_error(kernel_err::BAD_OPTION);
     const bool keep_blank = keep == NDBOOL_KEEP_BLANK || keep == NDBOOL_KEEP_BOTH;
@@ -206,6 +207,10 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep) {
     if (ct_body_has_cells(target)) ct_refresh_cells(target);
     acis_check_interrupt("boolean");
     check_outcome(api_del_entity(src_tool));
+    if (faults && (type == UNION || type == INTERSECTION || type == SUBTRACTION)) {
+        *faults = body_faults(target);
+        if (!faults->empty()) sys_error(kernel_err::BOOL_BAD_RESULT, blank);
+    }
     return target;
 }
 
@@ -294,6 +299,16 @@ void record_intersections(BODY* graph, const std::vector<FACE*>& faces) {
     }
 }
 
+// The Boolean in a bracket of its own (see do_boolean for the faults).
+outcome boolean_in_bracket(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, BODY*& out, AcisOptions* ao,
+                           std::vector<SPAbox>* faults) {
+    API_BEGIN
+        acis_version_span vs(ao ? ao->get_version() : nullptr);
+        out = do_boolean(tool, blank, type, keep, faults);
+    API_END
+    return result;
+}
+
 }  // namespace
 
 // =============================================================================================
@@ -301,10 +316,16 @@ outcome api_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, B
     BODY* out = nullptr;
     journal_call(ao, "api_boolean", {tool, blank},
                  "type " + std::to_string(static_cast<int>(type)) + " keep " + std::to_string(static_cast<int>(keep)));
-    API_BEGIN
-        acis_version_span vs(ao ? ao->get_version() : nullptr);
-        out = do_boolean(tool, blank, type, keep);
-    API_END
+    // The result is checked first; the operands only when it has faults, after the roll-back
+    // has given them back: when they had those faults already, the Boolean runs again unchecked.
+    std::vector<SPAbox> after;
+    outcome result = boolean_in_bracket(tool, blank, type, keep, out, ao, result_check_on() ? &after : nullptr);
+    if (result.error_number() == kernel_err::BOOL_BAD_RESULT) {
+        std::vector<SPAbox> before = body_faults(tool);
+        const std::vector<SPAbox> blank_faults = body_faults(blank);
+        before.insert(before.end(), blank_faults.begin(), blank_faults.end());
+        if (faults_carried_over(after, before)) result = boolean_in_bracket(tool, blank, type, keep, out, ao, nullptr);
+    }
     if (result.ok()) result_body = out;
     return result;
 }

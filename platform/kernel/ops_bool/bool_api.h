@@ -31,9 +31,19 @@ enum BOOL_TYPE : int {
     SPLIT = 6
 };
 
+namespace kernel_err {
+// A regular Boolean (UNION, INTERSECTION, SUBTRACTION of bodies that are not wires) whose result
+// has faults the body check finds and its operands did not have: it failed and was rolled back.
+// (In the error table of kernel_base.cpp.)
+constexpr err_mess_type BOOL_BAD_RESULT = 5005;
+}  // namespace kernel_err
+
 // Which argument survives a Boolean unchanged (the result then goes into a new body).
 enum NDBOOL_KEEP : int { NDBOOL_KEEP_NEITHER = 0, NDBOOL_KEEP_BLANK = 1, NDBOOL_KEEP_TOOL = 2, NDBOOL_KEEP_BOTH = 3 };
 
+// A regular Boolean checks its result (the body check) unless the option "bool_check_result" is
+// 0: faults the operands did not have (placed where no fault of theirs was) fail it with
+// BOOL_BAD_RESULT and leave both bodies as they were.
 // Tool and blank must be different live bodies. With a keep flag that names the blank the
 // result is a new body in result_body (the blank is untouched); otherwise result_body is the
 // blank. Two wire bodies are united as wires (api_unite_wires); other Booleans of wire bodies

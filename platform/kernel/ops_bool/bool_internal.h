@@ -9,6 +9,7 @@
 #include <TopoDS_Face.hxx>
 #include <TopoDS_Shape.hxx>
 
+#include "kernel/geom/spa_values.h"
 #include "kernel/kernel_base.h"
 #include "kernel/topology.h"
 
@@ -69,5 +70,14 @@ void split_by_internal_faces(TopoDS_Shape& res, Handle(BRepTools_History)& hist,
                              const TopoDS_Shape& b);
 // The section edges of two shapes.
 TopoDS_Shape section_of(const TopoDS_Shape& a, const TopoDS_Shape& b);
+
+// --- the check of a regular Boolean's result (bool_check.cpp)
+// Whether the kernel's "bool_check_result" option is on (the default).
+bool result_check_on();
+// The places (world boxes of the entities) of the faults the body check finds in the body; a
+// body the check cannot take at all is one fault everywhere.
+std::vector<SPAbox> body_faults(BODY* body);
+// Whether every fault after meets a fault before.
+bool faults_carried_over(const std::vector<SPAbox>& after, const std::vector<SPAbox>& before);
 
 }  // namespace bool_detail

@@ -32,6 +32,8 @@
 #include "kernel/query/query_api.h"
 #include "kernel/ops_bool/bool_api.h"
 #include "kernel/geometry.h"
+#include "kernel/api_bracket.h"
+#include "kernel/options.h"
 
 namespace {
 
@@ -378,6 +380,104 @@ TEST(RealParts, SmallCornerCutsLeaveASoundBody) {
         const double v = occ_volume(occ_cut.Shape());
         EXPECT_NEAR(kernel_fixtures::volume_of(body), v, 1e-9 * v);
     }
+}
+
+
+// The part's vertex nearest the point.
+VERTEX* vertex_near(BODY* b, const SPAposition& p) {
+    ENTITY_LIST vs;
+    EXPECT_TRUE(api_get_vertices(b, vs).ok());
+    VERTEX* best = nullptr;
+    for (ENTITY* e : vs)
+        if (!best || (static_cast<VERTEX*>(e)->position() - p).len() < (best->position() - p).len())
+            best = static_cast<VERTEX*>(e);
+    return best;
+}
+
+// Faults the body check finds in the body.
+int faults_of(BODY* b) {
+    ENTITY_LIST bad;
+    EXPECT_TRUE(api_check_entity(b, &bad).ok());
+    return bad.iteration_count();
+}
+
+// A small sphere united with the part at a corner of its base meets the part's faces in curves
+// the engine builds within a tolerance of about 1e-3, which the result brought back into the
+// entity model does not keep: an edge of the union ends 1.5e-4 from its vertex, and the check
+// names that edge and vertex. Such a union fails with BOOL_BAD_RESULT and leaves the part and the
+// sphere as they were. Only faults the Boolean made count: a fault the part already had (a vertex
+// moved off its edges at the far corner) does not excuse the new one, and does not fail a clean
+// cut elsewhere, whose result keeps it.
+TEST(RealParts, BooleanLeavingBadEntitiesFailsAndRollsBack) {
+    kernel_fixtures::start_modeller();
+    const std::string path = parts_dir() + "/i14o_s7.step";
+    if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is absent";
+    STEPControl_Reader rd;
+    ASSERT_EQ(rd.ReadFile(path.c_str()), IFSelect_RetDone);
+    ASSERT_GT(rd.TransferRoots(), 0);
+    const TopoDS_Shape shape = rd.OneShape();
+    const SPAposition corner(30, -35, 0);
+    auto sphere_at_corner = [&] {
+        BODY* ball = nullptr;
+        EXPECT_TRUE(api_make_sphere(0.9, ball).ok());
+        EXPECT_TRUE(api_apply_transf(ball, translate_transf(corner - SPAposition(0.11, -0.07, 0.05))).ok());
+        return ball;
+    };
+    auto expect_refused = [&](BODY* body, int old_faults) {
+        const figures before = figures_of(body);
+        const std::vector<FACE*> faces = kernel_fixtures::faces_of(body);
+        BODY* ball = sphere_at_corner();
+        const double ball_volume = kernel_fixtures::volume_of(ball);
+        const outcome o = api_boolean(ball, body, UNION);
+        EXPECT_FALSE(o.ok());
+        EXPECT_EQ(o.error_number(), kernel_err::BOOL_BAD_RESULT);
+        EXPECT_FALSE(ball->is_deleted());
+        EXPECT_NEAR(kernel_fixtures::volume_of(ball), ball_volume, 1e-9 * ball_volume);
+        expect_same(figures_of(body), before);
+        EXPECT_EQ(kernel_fixtures::faces_of(body), faces);
+        EXPECT_EQ(faults_of(body), old_faults);
+        api_del_entity(ball);
+    };
+
+    BODY* body = body_of(shape);
+    ASSERT_NE(body, nullptr);
+    ASSERT_LT((vertex_near(body, corner)->position() - corner).len(), 1e-6);
+    ASSERT_EQ(faults_of(body), 0);
+    expect_refused(body, 0);
+    EXPECT_STREQ(find_err_ident(kernel_err::BOOL_BAD_RESULT), "BOOL_BAD_RESULT");
+
+    // Unchecked, the same union returns the faulty body: the refusal is no false alarm.
+    {
+        BODY* copy = body_of(shape);
+        ASSERT_TRUE(api_set_int_option("bool_check_result", 0).ok());
+        const outcome o = api_boolean(sphere_at_corner(), copy, UNION);
+        ASSERT_TRUE(api_set_int_option("bool_check_result", 1).ok());
+        ASSERT_TRUE(o.ok());
+        EXPECT_GT(faults_of(copy), 0);
+    }
+
+    // A fault of the part's own at the far corner of its base.
+    VERTEX* far = vertex_near(body, SPAposition(-30, 35, 0));
+    {
+        API_BEGIN
+            far->geometry()->set_coords(far->position() + SPAvector(0, 0, 0.01));
+        API_END
+        ASSERT_TRUE(result.ok());
+    }
+    const int old_faults = faults_of(body);
+    ASSERT_GT(old_faults, 0);
+    expect_refused(body, old_faults);
+
+    // A box cut at the corner of the base across from both leaves the old fault and is done.
+    const double v = kernel_fixtures::volume_of(body);
+    BODY* tool = nullptr;
+    ASSERT_TRUE(api_make_cuboid(2, 2, 2, tool).ok());
+    ASSERT_TRUE(api_apply_transf(tool, translate_transf(vertex_near(body, SPAposition(-30, -35, 0))->position() -
+                                                         SPAposition(0, 0, 0)))
+                    .ok());
+    ASSERT_TRUE(api_boolean(tool, body, SUBTRACTION).ok());
+    EXPECT_LT(kernel_fixtures::volume_of(body), v);
+    EXPECT_EQ(faults_of(body), old_faults);
 }
 
 }  // namespace

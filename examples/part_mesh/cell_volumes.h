@@ -1,0 +1,36 @@
+#pragma once
+// Parts of several solid cells: solids in one file that do not touch, and partitioned parts
+// (3-D cells sharing faces). Each cell is filled with tetrahedra of its own from the surface
+// triangles of its faces; a face two cells share has one set of triangles, turned outward for
+// each cell in turn, so the two cells' tetrahedra meet on the same triangles (conforming).
+
+#include <functional>
+#include <vector>
+
+#include "part_job.h"
+
+class gml_GeometricModel;
+
+// The boundary of one cell: its faces' triangles (quads split along their shorter diagonal)
+// turned outward for the cell, on nodes of its own, and the part surface's node of each.
+struct CellSurface {
+    int cell = 0;           // 1-based, in the model's order of solid cells
+    SurfaceMesh surface;
+    std::vector<int> node;  // the part surface's node of each node of the cell's surface
+    double volume = 0.0;    // the cell's own volume (the kernel's figure)
+    std::vector<int> shared;  // the faces it shares with another cell
+};
+
+// The number of solid cells of the model.
+int SolidCellCount(gml_GeometricModel& model);
+
+// The boundary of each solid cell of the model, from the part's surface mesh. Throws JobError
+// naming the faces when a cell's boundary is not closed (a side not shared by exactly two of its
+// triangles) or cannot be turned outward.
+std::vector<CellSurface> CellSurfaces(gml_GeometricModel& model, const SurfaceMesh& surface);
+
+// Fills each cell by `fill` and merges the cells' tetrahedra into one mesh on the part
+// surface's nodes (the nodes inside a cell follow), with each cell's share. A cell that `fill`
+// fails on ends the job naming the cell.
+VolumeMesh MeshEachCell(const std::vector<CellSurface>& cells, const SurfaceMesh& surface,
+                        const std::function<VolumeMesh(const SurfaceMesh&)>& fill);
