@@ -18,6 +18,12 @@ cax_IntArray ToCax(const omu_Varray<int>& values) {
     return out;
 }
 
+bool HasText(cax_ENTITY entity, const std::string& name) {
+    const char* text = nullptr;
+    cax_Entity_GetStringAttribute(&entity, name.c_str(), &text);
+    return text != nullptr;
+}
+
 }  // namespace
 
 std::string gml_ReinforcementAttribName(int setId) { return "WPJ_ATTRIB_REINF_" + std::to_string(setId); }
@@ -28,9 +34,14 @@ void gml_InstallSidedSet(const omu_ObjVarray<gml_GeometricComponent>& components
     if (!names.IsEmpty()) {
         const std::string attrib = gml_ReinforcementAttribName(setId);
         for (int i = 0; i < entities.count; ++i) {
-            const cow_List<cow_String>* list = names.ConstGet(i);
-            if (!list || !entities.items[i]) continue;
+            if (!entities.items[i]) continue;
             cax_ENTITY entity{entities.items[i]};
+            // The names of an earlier installation on an entity that survived it are replaced,
+            // not repeated.
+            for (int guard = 0; guard < 1024 && HasText(entity, attrib); ++guard)
+                cax_Entity_DeleteStringAttribute(&entity, attrib.c_str());
+            const cow_List<cow_String>* list = names.ConstGet(i);
+            if (!list) continue;
             for (int k = 0; k < list->Size(); ++k)
                 cax_Entity_SetStringAttribute(&entity, attrib.c_str(), (*list)[k].CStr());
         }

@@ -24,7 +24,7 @@ std::string gml_ReinforcementAttribName(int setId);
 
 // Converts the components to kernel entities; when the names are not empty, attaches to the
 // entity of component i one text attribute per name stored under key i (named by
-// gml_ReinforcementAttribName); then marks entity i with the set id, the two rules and values[i]
+// gml_ReinforcementAttribName; texts an earlier installation left are removed first); then marks entity i with the set id, the two rules and values[i]
 // (cax_SidedSet_Create_Loop: entities beyond the values get no mark), and commits the kernel's
 // delta state. Null components are passed over with their value.
 void gml_InstallSidedSet(const omu_ObjVarray<gml_GeometricComponent>& components, int setId,
