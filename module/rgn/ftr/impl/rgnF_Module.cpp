@@ -4,6 +4,7 @@
 #include "cae/impl/CAE_Module.h"
 #include "cae/impl/CAE_ModuleFrame.h"
 #include "rgn/ftr/impl/rgnF_GeomSet.h"
+#include "rgn/ftr/impl/rgnF_GeomSetOldVersions.h"
 #include "rgn/ftr/impl/rgnF_Property.h"
 #include "rgn/ftr/impl/rgnF_Set.h"
 #include "rgn/ftr/impl/rgnF_SidedSet.h"
@@ -20,6 +21,7 @@ void rgnF_StartUp() {
     omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&rgnF_SidedSet::BuildClassMetadata, 3);
     omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&rgnF_Property::BuildClassMetadata, 3);
     rgnF_RegisterSetOldVersions();
+    rgnF_RegisterGeomSetOldVersions();
 }
 
 }  // namespace
