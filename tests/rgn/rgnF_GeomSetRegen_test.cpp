@@ -143,6 +143,18 @@ TEST_F(GeomSetRegenTest, LookupsRestorePointMatchingAndMemoryExhaustionKeepsTheS
     EXPECT_EQ(set->GetRegenerationMessage(), "");
 }
 
+TEST_F(GeomSetRegenTest, OutsideRegenerationALookupMatchesByIdsOnly) {
+    Set* set = FaceSet("P", {{p.part->GetFace(2), 1000}});
+    // Recorded under an older kernel with an id that names nothing: only the recorded point
+    // finds the face.
+    set->FaceAt(0)->SetAcisVersion(0);
+    set->FaceAt(0)->SetEntityId(cax_PersId{424242, 4242});
+    EXPECT_EQ(set->LocateEntity(set->FaceAt(0)), nullptr);
+    set->SetRegenerating(true);   // a regeneration may match by point
+    EXPECT_EQ(set->LocateEntity(set->FaceAt(0)), p.part->GetFace(2));
+    set->SetRegenerating(false);
+}
+
 TEST_F(GeomSetRegenTest, PartEdgesAreFoundAsConnectorEdgesUnderTheoryType128) {
     cow_List<gml_InstanceGC> edge{gml_InstanceGC(p.part->GetCoedge(1), 1000)};
     Set* set = Insert(new Set(list, edge, SPLIT_VOLATILE, MERGE_VOLATILE, true, 0, rgnF_NameMap(), false));
