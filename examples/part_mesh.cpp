@@ -51,6 +51,7 @@
 #include "part_mesh/feature_list.h"
 #include "part_mesh/folder_job.h"
 #include "part_mesh/part_job.h"
+#include "part_mesh/regions.h"
 #include "part_mesh/step_part.h"
 #include "part_mesh/terminal.h"
 
@@ -315,6 +316,8 @@ int RunJob(const Options& o) {
     QualityFacts quality;
     StoreFacts stored;
     FeatureListFacts featureList;
+    std::unique_ptr<PartRegions> regions;
+    RegionFacts regionFacts;
     const double size = o.size > 0 ? o.size : 0.0;
     const double fraction = o.fraction;
     const double halving = std::ldexp(1.0, -o.refine);
@@ -355,6 +358,7 @@ int RunJob(const Options& o) {
         {"controls", [&] { seeds = job.ApplyControls(size * halving, fraction * halving); }},
         // The model with its seeds is saved before meshing: an interrupted run keeps it.
         {"save model", [&] { job.Store(database, nullptr, nullptr, false); }},
+        {"regions", [&] { regions = std::make_unique<PartRegions>(database); }},
         {"surface mesh",
          [&] {
              try {
@@ -385,6 +389,7 @@ int RunJob(const Options& o) {
         {"quality", [&] { quality = job.Evaluate(surface, &volume); }},
         {"store", [&] { stored = job.Store(database, &surface, &volume, true); }},
         {"feature list", [&] { featureList = KeepPartInFeatureList(database); }},
+        {"regions stored", [&] { regionFacts = regions->SaveAndCheck(database); }},
         {"picture",
          [&] { job.Draw(surface, picture, Legend(stem, seeds.elementSize, surface, &volume, &quality, 0), nullptr); }},
     };
@@ -418,6 +423,11 @@ int RunJob(const Options& o) {
     std::printf("feature list: %d feature%s in regeneration order: %s; saved and read back: %s\n",
                 featureList.features, Plural(featureList.features, "", "s"), featureList.order.c_str(),
                 featureList.same ? "the same model summary" : featureList.difference.c_str());
+    std::printf("regions:");
+    for (const RegionFacts::Region& g : regionFacts.regions)
+        std::printf(" %s (%s) %d face%s, %d found;", g.name.c_str(), g.surface ? "surface" : "set", g.faces,
+                    Plural(g.faces, "", "s"), g.found);
+    std::printf(" saved, read back and regenerated: %s\n", regionFacts.same ? "every face found" : regionFacts.difference.c_str());
     std::printf("virtual topology: %s\n", VirtualSummary(virtualFacts).c_str());
     std::printf("controls: element size %.6g, %d elements along %d edges after curvature refinement, "
                 "propagation and matching (%d from the part seed's own counts)\n",

@@ -161,6 +161,12 @@ TEST_F(MainJob, TheSmallestPartIsMeshedCheckedStoredAndDrawn) {
                          "read back: the same model summary\n"),
               std::string::npos)
         << r.out;
+    // Its regions, built from the model's faces before meshing, find every face again when read
+    // back with the model and regenerated through their descriptors.
+    EXPECT_NE(r.out.find("regions: Cylinders (set) 1 face, 1 found; Planes (surface) 7 faces, 7 found; saved, read "
+                         "back and regenerated: every face found\n"),
+              std::string::npos)
+        << r.out;
 
     // The tetrahedra fill the part.
     std::smatch v;

@@ -1,7 +1,10 @@
 #include "brp/impl/brp_EvaluatedGeom.h"
 
 #include "app/nex/nex_DynamicCast.h"
+#include "geu/impl/geu_SurfDescriptor.h"
 #include "gml/impl/gml_GeometricModel.h"
+#include "gml/impl/gml_InstanceGC.h"
+#include "gml/impl/gml_SetMarks.h"
 
 brp_EvaluatedGeom::brp_EvaluatedGeom(unsigned instanceId) : ftr_EvaluatedData(instanceId) {}
 
@@ -49,4 +52,16 @@ const brp_EvaluatedGeom* brp_EvaluatedGeom::Cast(const ftr_EvaluatedData* data) 
 brp_EvaluatedGeom* brp_EvaluatedGeom::Cast(ftr_EvaluatedData* data) {
     return data && nex_canDynamicCastPtr(TypeId(), data->DynTypeId()) ? static_cast<brp_EvaluatedGeom*>(data)
                                                                         : nullptr;
+}
+
+void brp_EvaluatedGeom::DeleteSetAttributes(int setId, bool /*allStates*/) {
+    if (!m_Owner || !m_Exists) return;
+    gml_DeleteSetMarks(m_Model.ConstGet(), setId);
+}
+
+gml_BaseIGC<gml_FaceGI> brp_EvaluatedGeom::FindEntity(geu_SurfDescriptor* descriptor) const {
+    const gml_GeometricModel* model = ConstGetGM();
+    if (!model || !descriptor) return {};
+    const gml_FaceGI* face = descriptor->FindEntity(model);
+    return face ? gml_BaseIGC<gml_FaceGI>(descriptor->PartInst(), face) : gml_BaseIGC<gml_FaceGI>();
 }

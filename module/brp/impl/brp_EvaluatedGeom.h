@@ -8,7 +8,11 @@
 #include "app/ftr/ftr_FeatureList.h"
 #include "app/mem/mem_AllocationOperators.h"
 
+class geu_SurfDescriptor;
+class gml_FaceGI;
 class gml_GeometricModel;
+template <class T>
+class gml_BaseIGC;
 
 class brp_EvaluatedGeom : public ftr_EvaluatedData, public mem_AllocationOperators {
 public:
@@ -35,6 +39,14 @@ public:
     brp_EvaluatedGeom* Copy(bool share, unsigned instanceId) const;
     // Drops the model and advances the time stamp.
     void ClearGeometry();
+
+    // Removes the set marks of the set id from the model's body (write access: nothing for a
+    // sharer or without a model). This geometry keeps no stored states, so the flag asking for
+    // the states as well changes nothing.
+    void DeleteSetAttributes(int setId, bool allStates);
+    // The face the descriptor finds in the model, paired with the descriptor's instance; instance
+    // 0 and no face without a model or a face.
+    gml_BaseIGC<gml_FaceGI> FindEntity(geu_SurfDescriptor* descriptor) const;
 
     // The evaluated data as an evaluated geometry, null when it is another kind.
     static const brp_EvaluatedGeom* Cast(const ftr_EvaluatedData* data);

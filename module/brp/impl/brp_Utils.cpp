@@ -3,11 +3,13 @@
 #include "app/ftr/ftr_FeatureList.h"
 #include "app/gdy/gdy_CompositeHit.h"
 #include "brp/impl/brp_EvaluatedGeom.h"
+#include "brp/impl/brp_HitRecord.h"
 #include "gml/impl/gml_CellGI.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_InstanceGC.h"
+#include "gml/impl/gml_SetMarks.h"
 #include "gml/impl/gml_VertexGI.h"
 
 const gml_GeometricModel* brp_ConstGetGM(const ftr_EvaluatedRep* rep, unsigned instanceId) {
@@ -55,4 +57,54 @@ bool brp_ConvertCompHitSetToGml(const gdy_CompositeHitSet* hits, const ftr_Evalu
         }
     }
     return all;
+}
+
+namespace {
+
+const gml_GeometricComponent* HitComponent(const ftr_EvaluatedRep* rep, const brp_HitRecord& hit,
+                                           brp_HitRecord::brp_CType type) {
+    if (hit.Type() != type) return nullptr;
+    const gml_GeometricModel* model = brp_ConstGetGM(rep, hit.InstanceId());
+    if (!model) return nullptr;
+    switch (type) {
+        case brp_HitRecord::CELL: return brp_GetGC(*model, gdy_COMPHIT_CELLS, static_cast<int>(hit.Index()));
+        case brp_HitRecord::FACE: return brp_GetGC(*model, gdy_COMPHIT_FACES, static_cast<int>(hit.Index()));
+        case brp_HitRecord::EDGE: return brp_GetGC(*model, gdy_COMPHIT_EDGES, static_cast<int>(hit.Index()));
+        case brp_HitRecord::VERTEX: return brp_GetGC(*model, gdy_COMPHIT_VERTICES, static_cast<int>(hit.Index()));
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+const gml_VertexGI* brp_GetVertexGI(const ftr_EvaluatedRep* rep, const brp_HitRecord& hit) {
+    return static_cast<const gml_VertexGI*>(HitComponent(rep, hit, brp_HitRecord::VERTEX));
+}
+const gml_CoedgeGI* brp_GetCoedgeGI(const ftr_EvaluatedRep* rep, const brp_HitRecord& hit) {
+    return static_cast<const gml_CoedgeGI*>(HitComponent(rep, hit, brp_HitRecord::EDGE));
+}
+const gml_FaceGI* brp_GetFaceGI(const ftr_EvaluatedRep* rep, const brp_HitRecord& hit) {
+    return static_cast<const gml_FaceGI*>(HitComponent(rep, hit, brp_HitRecord::FACE));
+}
+const gml_CellGI* brp_GetCellGI(const ftr_EvaluatedRep* rep, const brp_HitRecord& hit) {
+    return static_cast<const gml_CellGI*>(HitComponent(rep, hit, brp_HitRecord::CELL));
+}
+
+cow_List<cow_String> brp_GetReinforcementsOnGC(const gml_GeometricComponent* component, int instanceId,
+                                               const ftr_FeatureList& list, bool edges) {
+    cow_List<cow_String> names;
+    const std::vector<gdy_Reinforcement>* reinforcements =
+        component ? list.Reinforcements(static_cast<unsigned>(instanceId)) : nullptr;
+    if (!reinforcements || reinforcements->empty()) return names;
+    cow_List<int> setIds = gml_ComponentSetIds(component);
+    const gml_GeometricModel* model = component->Model();
+    if (edges && component->CompType() == COEDGE_TYPE && model) {
+        const int edge = model->CoedgeToEdge(static_cast<unsigned>(component->GetGCIndex()));
+        if (const omu_Varray<int>* ring = edge > 0 ? model->EdgeCoedgeList(static_cast<unsigned>(edge)) : nullptr)
+            for (int c : *ring)
+                if (c != component->GetGCIndex()) setIds.Concatenate(gml_ComponentSetIds(model->GetCoedge(c)));
+    }
+    for (const gdy_Reinforcement& r : *reinforcements)
+        if (setIds.IsMember(r.setId)) names.Append(r.name);
+    return names;
 }

@@ -6,7 +6,13 @@
 
 #include "app/cow/cow_List.h"
 
+class brp_HitRecord;
+class cow_String;
 class ftr_EvaluatedRep;
+class ftr_FeatureList;
+class gml_CellGI;
+class gml_FaceGI;
+class gml_VertexGI;
 class gdy_CompositeHitSet;
 class gml_CoedgeGI;
 class gml_GeometricComponent;
@@ -29,3 +35,16 @@ const gml_GeometricComponent* brp_GetGC(const gml_GeometricModel& model, int com
 // entity without a component, makes the result false while the others are still appended.
 bool brp_ConvertCompHitSetToGml(const gdy_CompositeHitSet* hits, const ftr_EvaluatedRep& rep,
                                 cow_List<gml_InstanceGC>& out);
+
+// The component of the hit's kind and index in the model of the hit's instance; null when the
+// instance has no model, the hit is of another kind or the index is outside the model.
+const gml_VertexGI* brp_GetVertexGI(const ftr_EvaluatedRep* rep, const brp_HitRecord& hit);
+const gml_CoedgeGI* brp_GetCoedgeGI(const ftr_EvaluatedRep* rep, const brp_HitRecord& hit);
+const gml_FaceGI* brp_GetFaceGI(const ftr_EvaluatedRep* rep, const brp_HitRecord& hit);
+const gml_CellGI* brp_GetCellGI(const ftr_EvaluatedRep* rep, const brp_HitRecord& hit);
+
+// The names of the instance's reinforcements (the feature list's reinforcement table, in the
+// order it keeps them) whose set marks the component's entity carries; with the edge flag, a
+// coedge stands for every coedge of its edge. Empty when the instance has none listed.
+cow_List<cow_String> brp_GetReinforcementsOnGC(const gml_GeometricComponent* component, int instanceId,
+                                               const ftr_FeatureList& list, bool edges);

@@ -431,3 +431,15 @@ void ftr_FeatureList::BuildClassMetadata(cls_ClassRegistrar& registrar) {
         .AddAttribute(kListStampKinds, cls_AttrObject, cls_ListTypeId, 54)
         .AddAttribute(kListStampTimes, cls_AttrObject, cls_ListTypeId, 52);
 }
+
+const std::vector<gdy_Reinforcement>* ftr_FeatureList::Reinforcements(unsigned id) const {
+    auto it = m_Reinforcements.find(id);
+    return it == m_Reinforcements.end() ? nullptr : &it->second;
+}
+
+void ftr_FeatureList::SetReinforcements(unsigned id, std::vector<gdy_Reinforcement> reinforcements) {
+    if (reinforcements.empty())
+        m_Reinforcements.erase(id);
+    else
+        m_Reinforcements[id] = std::move(reinforcements);
+}

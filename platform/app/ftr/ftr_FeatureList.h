@@ -18,6 +18,7 @@
 #include "app/bdo/bdo_Theory.h"
 #include "app/cls/cls_Uid.h"
 #include "app/ftr/ftr_Feature.h"
+#include "app/gdy/gdy_Reinforcement.h"
 #include "app/gsl/gsl_BBox.h"
 #include "app/gsl/gsl_Matrix.h"
 #include "app/omu/omu_Atom.h"
@@ -248,6 +249,11 @@ public:
     ftr_Feature* GetBaseFeature() { return m_BaseFeature.get(); }
     const ftr_Feature* GetBaseFeature() const { return m_BaseFeature.get(); }
 
+    // The reinforcement table: each instance's reinforcements in the order they are kept (null
+    // when the instance has none listed); setting an empty list removes the instance's entry.
+    const std::vector<gdy_Reinforcement>* Reinforcements(unsigned id) const;
+    void SetReinforcements(unsigned id, std::vector<gdy_Reinforcement> reinforcements);
+
     // How often SetMesh was called (the edits that handed a mesh back).
     unsigned SetMeshCount() const { return m_SetMeshCount; }
 
@@ -282,6 +288,7 @@ private:
     ftr_EvaluatedRep m_Rep;
     std::unique_ptr<ftr_Feature> m_BaseFeature;
     unsigned m_SetMeshCount = 0;
+    std::map<unsigned, std::vector<gdy_Reinforcement>> m_Reinforcements;
     bool m_LookupByIndex = false;
     cls_Uid m_Uid;
 };

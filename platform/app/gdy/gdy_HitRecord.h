@@ -26,6 +26,11 @@ public:
     virtual gdy_HitRecord* CopyRecord() const = 0;
     // Whether the pick excludes the entities of lower dimension on the picked one (false here).
     virtual bool ExcludedLowerDimEntity() const { return false; }
+    // The exclusion code the set marks carry for an entity whose lower-dimension entities a pick
+    // excluded (1) or not (0).
+    static int ExcludedLowerDimEntity(bool excluded) { return excluded ? kExcludedLowerDim : kNotExcluded; }
+    static constexpr int kNotExcluded = 0;
+    static constexpr int kExcludedLowerDim = 1;
     // The side of the picked entity (gdy_SurfType; 116: no side).
     virtual int GetSurfType() const { return kNoSurfType; }
 };

@@ -3,17 +3,25 @@
 #include "app/omi/omi_Singleton.h"
 #include "cae/impl/CAE_Module.h"
 #include "cae/impl/CAE_ModuleFrame.h"
+#include "rgn/ftr/impl/rgnF_GeomSet.h"
+#include "rgn/ftr/impl/rgnF_GeomSetOldVersions.h"
+#include "rgn/ftr/impl/rgnF_Property.h"
 #include "rgn/ftr/impl/rgnF_Set.h"
+#include "rgn/ftr/impl/rgnF_SidedSet.h"
 #include "rgn/ftr/impl/rgnF_SetOldVersions.h"
 
 namespace {
 
-// The region base so far: the feature kernel's classes it is stored on, its own record and the
-// readers of its older versions (the region classes to come add theirs here).
+// The region classes so far: the feature kernel's classes they are stored on, their records and
+// the readers of the region base's older versions (the region classes to come add theirs here).
 void rgnF_StartUp() {
     ftr_EvaluatedData::RegisterClasses();
     omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&rgnF_Set::BuildClassMetadata, 3);
+    omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&rgnF_GeomSet::BuildClassMetadata, 3);
+    omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&rgnF_SidedSet::BuildClassMetadata, 3);
+    omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&rgnF_Property::BuildClassMetadata, 3);
     rgnF_RegisterSetOldVersions();
+    rgnF_RegisterGeomSetOldVersions();
 }
 
 }  // namespace
