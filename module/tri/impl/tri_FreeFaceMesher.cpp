@@ -138,13 +138,18 @@ public:
         for (int n = 0; n <= m_Refiner.LastNode(); ++n)
             if (m_Refiner.Node(n) && m_Refiner.BackgroundMesh()->NodeType(n) != bgm_INTERIOR_NODE) {
                 const auto i = static_cast<std::size_t>(n);
-                m_Refiner.SetElemSize(n, i < m_BoundarySize.size() && m_BoundarySize[i] > 0.0 ? m_BoundarySize[i] : m_VirtualSize);
+                // On a curved face the boundary's sizes too are held to the curvature's, so that a
+                // strip between two straight edges (a fillet) gets nodes along its middle.
+                m_Refiner.SetElemSize(n, std::min(m_InsideSize, i < m_BoundarySize.size() && m_BoundarySize[i] > 0.0
+                                                                    ? m_BoundarySize[i]
+                                                                    : m_VirtualSize));
             }
-        m_Refiner.AssignSizesToInteriorNodes(m_VirtualSize, false);
+        m_Refiner.AssignSizesToInteriorNodes(m_InsideSize, false);
         if (!m_Refiner.RefineMesh(kRefineIterations)) {
             why = "the refinement did not end";
             return false;
         }
+        HoldToSurface();
         m_Refiner.SmoothAllInteriorNodes();
         Pack(nodes, triangles, boundary);
         return true;
@@ -156,6 +161,9 @@ private:
     double m_Sag;
     const SeedMap* m_Seeds;
     double m_VirtualSize = 0.0;
+    // The size inside, in the virtual plane's units: the element size, held on a curved face to
+    // the side whose sag against the surface is the limit where the surface bends most.
+    double m_InsideSize = 0.0;
     Plane m_Plane;
     std::unique_ptr<btr_Mesh> m_Mesh;
     tri_MeshRefiner m_Refiner;
@@ -163,6 +171,7 @@ private:
     std::vector<gsl_Point> m_OnCurve;
     std::vector<char> m_HasCurvePoint;
     std::vector<double> m_BoundarySize;  // by node, in the virtual plane's units
+    std::vector<int> m_Stuck;            // triangulation points on edges that could not move to a place
 
     // The start mesh: the triangulation's face triangles in the virtual plane, counter-clockwise;
     // node i is the triangulation's point i + 3 (the first three enclose the face).
@@ -247,6 +256,18 @@ private:
             return false;
         }
         m_VirtualSize = m_Size * virt / surface;
+        // A chord l of a circle of radius r sags l^2 / (8 r): the largest principal curvature
+        // over the triangulation's points bounds the side inside (as the edges' curvature bounds
+        // the seeds), so that the triangles keep to the surface and the volume they enclose.
+        double bend = 0.0;
+        if (m_Sag > 0.0 && m_Face->Type() != 1)
+            for (int i = 0; i < count; ++i) {
+                double k1 = 0.0, k2 = 0.0;
+                m_Face->EvalPrincipalCurvature(t.GetDPoint(i + 3)->GetPosition3D(), k1, k2);
+                if (std::isfinite(k1) && std::isfinite(k2)) bend = std::max({bend, std::fabs(k1), std::fabs(k2)});
+            }
+        const double inside = bend > 0.0 ? std::min(m_Size, std::sqrt(8.0 * m_Sag * m_Size / bend)) : m_Size;
+        m_InsideSize = inside * virt / surface;
         if (!m_Refiner.Initialize(m_Mesh.get(), true, nullptr)) {
             why = "the triangle refiner could not start on the triangulation";
             return false;
@@ -298,6 +319,11 @@ private:
         for (int i = 0; i < count && ok; ++i)
             if (!pieces[static_cast<std::size_t>(i)].empty()) ok = Chain(t, coedges[i], pieces[static_cast<std::size_t>(i)], why);
         if (coedges) mem_Free(coedges);
+        if (ok && !DeleteStuck()) {
+            why = std::to_string(m_Stuck.size()) + " point" + (m_Stuck.size() > 1 ? "s" : "") +
+                  " of the triangulation on the face's edges could not be deleted";
+            ok = false;
+        }
         return ok;
     }
 
@@ -452,11 +478,12 @@ private:
             const bool there = j < n && std::fabs(along[i] - places[j]) < 0.01 * (places[j + 1] - places[j - 1]);
             gsl_Point curve, plane;
             if (j < n) seed(j, curve, plane);
-            // A point already at the place (within a hundredth of the spacing) moves the rest of
-            // the way when it can; either way its node stands at the place on the curve, so that
-            // the face on the edge's other side has its node at the same point.
-            if (j < n && there) MoveOntoCurve(nodes[i], plane);
-            if (j < n && (there || MoveOntoCurve(nodes[i], plane))) {
+            // A point near its place moves there. One already within a hundredth of the spacing
+            // that cannot move (a thin triangle beside it) stays where it is with its node at the
+            // place on the curve, so that the face on the edge's other side has its node at the
+            // same point; any other that cannot move goes once the nodes around it are in.
+            const bool moved = j < n && MoveOntoCurve(nodes[i], plane);
+            if (moved || (j < n && there)) {
                 seedOf[i] = j;
                 at[i] = places[j];
                 taken = j;
@@ -483,10 +510,77 @@ private:
                 prev = node;
             }
         }
-        // A point left off the seeds would leave a short side on the edge: it goes when it can.
-        for (int node : stuck)
+        // A point left off the seeds would leave a short side on the edge: it goes now when it
+        // can, else once the other edges are done (DeleteStuck).
+        for (int node : stuck) {
             if (m_Refiner.DeleteExteriorEdgeNode(node)) m_HasCurvePoint[static_cast<std::size_t>(node)] = 0;
+            else m_Stuck.push_back(node);
+        }
         return true;
+    }
+
+    // The points left off the seeds go (they would leave short sides on the edges), in passes
+    // while some go, as one deletion can free another; false when some stay.
+    bool DeleteStuck() {
+        while (!m_Stuck.empty()) {
+            std::vector<int> left;
+            for (int node : m_Stuck) {
+                if (m_Refiner.DeleteExteriorEdgeNode(node)) m_HasCurvePoint[static_cast<std::size_t>(node)] = 0;
+                else left.push_back(node);
+            }
+            if (left.size() == m_Stuck.size()) return false;
+            m_Stuck.swap(left);
+        }
+        return true;
+    }
+
+    // The point of the surface at a point of the virtual plane.
+    gsl_Point OnSurface(const gsl_Point& x) const {
+        gsl_Point p;
+        m_Face->EvaluatePositionAtUV(p, m_Plane.U(x.X()), m_Plane.V(x.Y()));
+        return p;
+    }
+
+    // The refiner sizes triangles in the plane; on a curved face a triangle of the size may still
+    // stand off the surface (a half cylinder between two straight edges, whose two triangles span
+    // the half circle). A triangle whose middle lies further from the surface than the sag limit
+    // of the size gets a node there, in passes, each followed by Delaunay swaps.
+    void HoldToSurface() {
+        if (m_Face->Type() == 1 || !(m_Sag > 0.0)) return;
+        const double limit = m_Sag * m_Size;
+        constexpr int kPasses = 8;
+        for (int pass = 0; pass < kPasses; ++pass) {
+            int inserted = 0;
+            const int last = m_Refiner.LastElement();
+            for (int e = 0; e <= last; ++e) {
+                if (!m_Refiner.Element(e)) continue;
+                gsl_Point corner[3];
+                double mx = 0, my = 0, cx = 0, cy = 0, cz = 0;
+                for (int k = 0; k < 3; ++k) {
+                    const gsl_Point& x = m_Refiner.NodeCoord(m_Refiner.ElemNode(e, k));
+                    corner[k] = OnSurface(x);
+                    mx += x.X() / 3, my += x.Y() / 3;
+                    cx += corner[k].X() / 3, cy += corner[k].Y() / 3, cz += corner[k].Z() / 3;
+                }
+                const gsl_Point middle(mx, my, 0.0);
+                if (OnSurface(middle).GetDistance(gsl_Point(cx, cy, cz)) <= limit) continue;
+                // A boundary side that itself stands off the surface (an edge with too few seeds
+                // for its curvature) is the edge's to mend: nodes inside would only make slivers.
+                bool offBoundary = false;
+                for (int k = 0; k < 3 && !offBoundary; ++k) {
+                    if (m_Refiner.BackgroundMesh()->AdjElem(e, k) >= 0) continue;
+                    const gsl_Point &a = m_Refiner.NodeCoord(m_Refiner.ElemNode(e, k)),
+                                    &b = m_Refiner.NodeCoord(m_Refiner.ElemNode(e, (k + 1) % 3));
+                    const gsl_Point &pa = corner[k], &pb = corner[(k + 1) % 3];
+                    const gsl_Point chord((pa.X() + pb.X()) / 2, (pa.Y() + pb.Y()) / 2, (pa.Z() + pb.Z()) / 2);
+                    offBoundary = OnSurface(gsl_Point((a.X() + b.X()) / 2, (a.Y() + b.Y()) / 2, 0.0)).GetDistance(chord) > limit;
+                }
+                if (offBoundary) continue;
+                if (m_Refiner.InsertPoint(&middle, e, m_InsideSize, false) >= 0) ++inserted;
+            }
+            if (inserted == 0) break;
+            m_Refiner.MakeAllNodesOptimal(tri_DELAUNAY);
+        }
     }
 
     // Moves a boundary point of the triangulation to its place on the curve. A triangle of three
