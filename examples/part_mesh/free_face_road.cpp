@@ -11,6 +11,7 @@
 #include "app/uti/uti_InterruptedException.h"
 #include "btr/impl/btr_Mesh.h"
 #include "face_mesher.h"
+#include "app/gsl/gsl_Vector.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_VertexGI.h"
@@ -136,14 +137,42 @@ bool MeshFreeFace(const gml_FaceGI& face, double size, double sag, FreeFaceMesh&
         }
         out.mesh->AddNode(new btr_Node(p.X(), p.Y(), p.Z()));
     }
-    if (off > 0 || twice > 0) {
-        why = off > 0 ? std::to_string(off) + " boundary node" + (off > 1 ? "s are" : " is") + " at no seed of the face's edges"
-                      : "two boundary nodes stand at one seed of the face's edges";
+    // And every seed has its node, or the face on the edge's other side would meet none there.
+    const int missing = static_cast<int>(std::count(taken.begin(), taken.end(), 0));
+    if (off > 0 || twice > 0 || missing > 0) {
+        why = off > 0       ? std::to_string(off) + " boundary node" + (off > 1 ? "s are" : " is") + " at no seed of the face's edges"
+              : twice > 0   ? "two boundary nodes stand at one seed of the face's edges"
+                            : std::to_string(missing) + " seed" + (missing > 1 ? "s" : "") + " of the face's edges ha" +
+                                (missing > 1 ? "ve" : "s") + " no boundary node";
         out = FreeFaceMesh();
         return false;
     }
     std::vector<std::array<int, 3>> kept(triangles);
     DropFlatBoundaryTriangles(*out.mesh, out.boundary, kept);
+    // A triangle whose normal is more than 60 degrees off the face's at one of its corners cuts
+    // across the face rather than lying on it (its sides span too much of a curved surface).
+    int across = 0;
+    if (face.Type() != 1)
+        for (const auto& t : kept) {
+            const gsl_Point &a = out.mesh->Node(t[0])->Coord(), &b = out.mesh->Node(t[1])->Coord(),
+                            &c = out.mesh->Node(t[2])->Coord();
+            const gsl_Vector n = gsl_Vector(b.X() - a.X(), b.Y() - a.Y(), b.Z() - a.Z())
+                                     .Cross(gsl_Vector(c.X() - a.X(), c.Y() - a.Y(), c.Z() - a.Z()));
+            for (const gsl_Point* p : {&a, &b, &c}) {
+                gsl_Vector f;
+                face.EvaluateNormal(f, *p);
+                const double lengths = std::sqrt(n.SquaredLength() * f.SquaredLength());
+                if (lengths > 0.0 && std::fabs(n.Dot(f)) < 0.5 * lengths) {
+                    ++across;
+                    break;
+                }
+            }
+        }
+    if (across > 0) {
+        why = std::to_string(across) + " triangle" + (across > 1 ? "s" : "") + " cut across the face";
+        out = FreeFaceMesh();
+        return false;
+    }
     for (const auto& t : kept) {
         if (t[0] < 0 || t[1] < 0 || t[2] < 0) {
             why = "the free face mesher left a triangle without corners";

@@ -376,13 +376,6 @@ public:
             }
         }
         if (m_Kind != kFacets && !m_FitFirst) {
-            auto list = [](const std::vector<int>& faces) {
-                std::string text;
-                for (int f : faces) text += (text.empty() ? "" : ", ") + std::to_string(f);
-                return text.empty() ? std::string("none") : text;
-            };
-            out.method += "; faces meshed from their boundary (Delaunay road): " + list(delaunay) +
-                          "; faces fitted from their facets: " + list(fitted);
             out.delaunayRoad = true;
             out.delaunayFaces = static_cast<int>(delaunay.size());
             out.fittedFaces = fitted;

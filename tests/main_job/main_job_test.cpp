@@ -584,6 +584,61 @@ TEST_F(MainJob, BadInputEndsWithAClearErrorAndNoCrash) {
     EXPECT_EQ(out.out.find("stage: read"), std::string::npos) << out.out;
 }
 
+// Each face goes its own road first (its free mesh from the boundary seeds in its parameter
+// plane); the facets' fit is only the fallback of a face, and the summary counts both. On the
+// smallest part only the cylinder's closed wall (no single parameter plane) falls back; its
+// surface is no worse than the facet road's (--fit), conforms at the seeds and fills the part.
+TEST_F(MainJob, EveryFaceGoesItsOwnRoadFirstAndTheFitIsOnlyItsFallback) {
+    const std::string part = (kParts / "s11o_cube_cyl.stp").string();
+    const Result road = RunProgram({part, "--out", (dir / "road").string()}, dir / "err1.txt");
+    const Result fit = RunProgram({part, "--fit", "--out", (dir / "fit").string()}, dir / "err2.txt");
+    ASSERT_EQ(road.status, 0) << road.out << road.err;
+    ASSERT_EQ(fit.status, 0) << fit.out << fit.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(road.out, m, std::regex(R"(Delaunay road: ([0-9]+) faces? from the triangulation, ([0-9]+) fitted from facets \(failed: face ([0-9]+): [^\n]*seam split)")))
+        << road.out;
+    EXPECT_EQ(std::stoi(m[1]), 7) << road.out;
+    EXPECT_EQ(std::stoi(m[2]), 1) << road.out;
+    EXPECT_EQ(fit.out.find("Delaunay road:"), std::string::npos) << "--fit is the facet road alone\n" << fit.out;
+    const Figures r = Read(road.out), f = Read(fit.out);
+    EXPECT_GE(r.smallest, f.smallest) << road.out << fit.out;
+    EXPECT_EQ(r.below10, 0) << road.out;
+    EXPECT_GT(r.minJacobian, 0.0) << road.out;
+    EXPECT_EQ(r.seedNodes, r.seeds) << road.out;
+    EXPECT_NE(road.out.find("read back equal"), std::string::npos) << road.out;
+    EXPECT_NEAR(r.volume, r.partVolume, 0.02 * r.partVolume) << road.out;
+    const Result both = RunProgram({part, "--fit", "--delaunay", "--out", dir.string()}, dir / "err3.txt");
+    EXPECT_EQ(both.status, 2) << both.err;
+    EXPECT_NE(both.err.find("--fit goes with the sized surface only"), std::string::npos) << both.err;
+}
+
+// Faces both roads refuse end the job with the face and both reasons (small parts made with Open
+// CASCADE's primitives: a cone's apex, a singular point of its parameter plane; a loft from a
+// circle to a thin twisted ellipse, whose spline side's parameter plane is strongly distorted).
+// Neither road meshes these faces yet: the road from the boundary does not handle a singular
+// point or a plane that far from the surface's lengths, and the facets cut across the face.
+TEST_F(MainJob, AFaceBothRoadsRefuseIsNamedWithBothReasons) {
+    const fs::path parts = fs::path(CAE_TEST_SOURCE_DIR) / "parts";
+    struct Case {
+        const char* part;
+        const char* surface;
+        const char* road;  // why the road from the boundary refused the face
+    };
+    for (const Case& c : {Case{"cone_apex_r10_h20.step", "cone", "singular point"},
+                          Case{"loft_circle_ellipse.step", "spline surface", "too far from its surface's lengths"}}) {
+        SCOPED_TRACE(c.part);
+        const Result r = RunProgram({(parts / c.part).string(), "--out", dir.string()}, dir / "err.txt");
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        const std::string head = std::string("error: surface mesh: face 1 (") + c.surface + " at (";
+        EXPECT_NE(r.err.find(head), std::string::npos) << r.err;
+        const std::size_t from = r.err.find("from the boundary: "), facets = r.err.find("; from the facets: ");
+        EXPECT_NE(from, std::string::npos) << r.err;
+        EXPECT_NE(facets, std::string::npos) << r.err;
+        EXPECT_LT(from, facets) << r.err;
+        EXPECT_NE(r.err.find(c.road), std::string::npos) << r.err;
+    }
+}
+
 // A size too coarse for the faces: the failed face is named with its surface and a point, the
 // picture shows the faces meshed before it and the failed one, and the stages done are timed.
 TEST_F(MainJob, AFailedFaceIsNamedAndDrawn) {

@@ -543,11 +543,13 @@ private:
 
     // The refiner sizes triangles in the plane; on a curved face a triangle of the size may still
     // stand off the surface (a half cylinder between two straight edges, whose two triangles span
-    // the half circle). A triangle whose middle lies further from the surface than the sag limit
-    // of the size gets a node there, in passes, each followed by Delaunay swaps.
+    // the half circle). A triangle whose middle lies clearly further from the surface than the
+    // sag limit of the size gets a node there, in passes, each followed by Delaunay swaps.
     void HoldToSurface() {
         if (m_Face->Type() == 1 || !(m_Sag > 0.0)) return;
-        const double limit = m_Sag * m_Size;
+        // Triangles sized to the curvature's limit sag about that much at their middles; only
+        // those that stand clearly further off (half as far again) were missed by the sizes.
+        const double limit = 1.5 * m_Sag * m_Size;
         constexpr int kPasses = 8;
         for (int pass = 0; pass < kPasses; ++pass) {
             int inserted = 0;
