@@ -2,6 +2,7 @@
 // quality measures, model database and recording renderer.
 #include "part_job.h"
 
+#include "curvature_counts.h"
 #include "face_mesher.h"
 #include "free_face_road.h"
 #include "surface_picture.h"
@@ -888,6 +889,8 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction) {
     }
     if (!densities.AllDensitiesSet(model)) throw JobError("seed propagation left edges without seeds");
 
+    // Curved edges at their curvature's count before the matching starts from the counts.
+    HoldCountsToEdgeCurvature(model);
     // Interval matching over the four-sided faces (those a mapped mesh can take).
     std::vector<const gml_FaceGI*> mapped;
     for (const gml_FaceGI* face : faces)

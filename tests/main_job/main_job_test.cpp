@@ -612,6 +612,39 @@ TEST_F(MainJob, EveryFaceGoesItsOwnRoadFirstAndTheFitIsOnlyItsFallback) {
     EXPECT_NE(both.err.find("--fit goes with the sized surface only"), std::string::npos) << both.err;
 }
 
+// Every part of the shared set meshes with each road a user may ask for: a surface and
+// tetrahedra, no inverted element, read back equal, and no triangle below 10 degrees on the free
+// triangles. Two of them once ended in a face: `i01o_m1`'s plane ("the triangle refiner failed",
+// facets that did not fit the seeds) and `i02o_m2`'s half cylinder, whose arcs the interval
+// matching had lowered to one element each (each triangle spanned the half circle's chord).
+TEST_F(MainJob, EverySharedPartMeshesWithEveryRoad) {
+    const char* env = std::getenv("CAE_PARTS_DIR");
+    const fs::path parts = env ? fs::path(env) : fs::path(CAE_TEST_SOURCE_DIR).parent_path().parent_path().parent_path() / "shared" / "parts";
+    if (!fs::is_directory(parts)) GTEST_SKIP() << parts << " is absent (set CAE_PARTS_DIR to the shared parts)";
+    int tried = 0;
+    for (const char* part : {"i01o_m1.step", "i02o_m2.step", "i14o_s7.step", "s09o_bridge.step", "s11o_cube_cyl.stp",
+                             "s12o_cube_rounded_1.stp"}) {
+        if (!fs::exists(parts / part)) continue;
+        for (const char* road : {"", "--quad", "--delaunay"}) {
+            SCOPED_TRACE(std::string(part) + " " + road);
+            std::vector<std::string> args = {(parts / part).string(), "--out", (dir / part).string()};
+            if (*road) args.emplace_back(road);
+            const Result r = RunProgram(args, dir / "err.txt");
+            ASSERT_EQ(r.status, 0) << r.out << r.err;
+            const Figures q = Read(r.out);
+            EXPECT_GT(q.tets, 0) << r.out;
+            EXPECT_EQ(Number(r.out, "inverted: "), 0) << r.out;
+            EXPECT_GT(q.minJacobian, 0.0) << r.out;
+            EXPECT_NE(r.out.find("read back equal"), std::string::npos) << r.out;
+            if (!*road) {
+                EXPECT_EQ(q.below10, 0) << r.out;
+            }
+            ++tried;
+        }
+    }
+    if (tried == 0) GTEST_SKIP() << "no shared part in " << parts;
+}
+
 // Faces both roads refuse end the job with the face and both reasons (small parts made with Open
 // CASCADE's primitives: a cone's apex, a singular point of its parameter plane; a loft from a
 // circle to a thin twisted ellipse, whose spline side's parameter plane is strongly distorted).
@@ -639,22 +672,37 @@ TEST_F(MainJob, AFaceBothRoadsRefuseIsNamedWithBothReasons) {
     }
 }
 
-// A size too coarse for the faces: the failed face is named with its surface and a point, the
-// picture shows the faces meshed before it and the failed one, and the stages done are timed.
+// A face that cannot be meshed (a cone's apex, which neither road meshes yet) at a size coarser
+// than the part's default: the failed face is named with its surface and a point, the hint says
+// the size is coarse, the picture shows the faces meshed before it and the failed one, and the
+// stages done are timed. (The smallest part at --size 15 once failed so; its curved edges now
+// keep their curvature's count through the interval matching, and it meshes.)
 TEST_F(MainJob, AFailedFaceIsNamedAndDrawn) {
-    const Result r = RunProgram({(kParts / "s11o_cube_cyl.stp").string(), "--size", "15", "--out", dir.string()},
-                                dir / "err.txt");
+    const fs::path part = fs::path(CAE_TEST_SOURCE_DIR) / "parts" / "cone_apex_r10_h20.step";
+    const Result r = RunProgram({part.string(), "--size", "6", "--out", dir.string()}, dir / "err.txt");
     EXPECT_EQ(r.status, 1) << r.out << r.err;
-    EXPECT_TRUE(std::regex_search(r.err, std::regex(R"(error: surface mesh: face [0-9]+ \((plane|cylinder) at \([-0-9.e]+, [-0-9.e]+, [-0-9.e]+\)\): )")))
+    EXPECT_TRUE(std::regex_search(r.err, std::regex(R"(error: surface mesh: face [0-9]+ \(cone at \([-0-9.e]+, [-0-9.e]+, [-0-9.e]+\)\): )")))
         << r.err;
     EXPECT_NE(r.err.find("coarse for this part: a smaller --size may mesh"), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("stages done before the surface mesh stage ended the run:"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("time: controls"), std::string::npos) << r.out;
-    std::ifstream svg(dir / "s11o_cube_cyl.svg");
+    std::ifstream svg(dir / "cone_apex_r10_h20.svg");
     std::stringstream text;
     text << svg.rdbuf();
     EXPECT_NE(text.str().find("(red) could not be meshed"), std::string::npos) << text.str().substr(0, 2000);
     EXPECT_NE(text.str().find("<polygon"), std::string::npos) << "the failed face's facets";
+}
+
+// The smallest part at --size 15, which once failed: its cylinder's arcs now keep their
+// curvature's count through the interval matching.
+TEST_F(MainJob, ACoarseSizeKeepsTheCurvedEdgesCounts) {
+    const Result r = RunProgram({(kParts / "s11o_cube_cyl.stp").string(), "--size", "15", "--out", dir.string()},
+                                dir / "err.txt");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const Figures q = Read(r.out);
+    EXPECT_EQ(Number(r.out, "inverted: "), 0) << r.out;
+    EXPECT_EQ(q.seedNodes, q.seeds) << r.out;
+    EXPECT_NEAR(q.volume, q.partVolume, 0.05 * q.partVolume) << r.out;
 }
 
 // The help explains every option, the exit statuses and the terms of the summary; --list shows
