@@ -12,13 +12,13 @@
 // the diagonal of the part's bounding box, halved N times. The tetrahedra come from the GHS3D
 // bridge, or the TGrid bridge when that one fails (auto, the default), or from the one named. The
 // surface mesh is made face by face at the element size, its boundary nodes at the edge seeds:
-// free triangles by the triangle refiner, or with --quad quad-dominant by the QMorph mesher (the
+// each face first from its boundary in its parameter plane (the library's free face mesher), and
+// where that fails by fitting its display facets to the seeds (--fit: the facet fit alone); free
+// triangles, or with --quad quad-dominant by the QMorph mesher on those triangles (the
 // tetrahedra then fill the boundary of its triangles and of its quads split along their shorter
 // diagonals, so that surface and volume conform); with --facets it is the faces' display facets
-// as they are. With --delaunay (free triangles) each face, planar or curved, starts from its
-// conforming Delaunay triangulation in its parameter plane in place of its facets (faces closed
-// round their surface split along their seams first), then goes the same way to the seeds and the
-// element size; a face that road fails on is fitted from its facets, and the summary lists which
+// as they are. With --delaunay (free triangles) faces closed round their surface are split along
+// their seams first, so that they too can go the road from the boundary; the summary lists which
 // faces went which way and why. After the model, the library's automatic virtual topology chooses the edges and
 // vertices to ignore at the element size (short edges, small faces, slivers, small corners,
 // redundant splits; see part_mesh/virtual_topology.h for the limits) and the faces that would
@@ -292,7 +292,7 @@ int RunJob(const Options& o) {
     std::filesystem::remove(database, ec);
 
     std::string why;
-    std::unique_ptr<SurfaceMesher> surfaceMesher = MakeSurfaceMesher(o.quad, o.facets, why, o.delaunay);
+    std::unique_ptr<SurfaceMesher> surfaceMesher = MakeSurfaceMesher(o.quad, o.facets, why, o.delaunay, o.fit);
     if (!surfaceMesher) {
         std::fprintf(stderr, "error: %s\n", why.c_str());
         return 1;

@@ -11,16 +11,11 @@
 #include <vector>
 
 #include "app/mem/mem_Alloc.h"
-#include "app/bme/bme_ElementClass.h"
-#include "app/bme/bme_ElementData.h"
 #include "btr/impl/btr_Mesh.h"
 #include "dns/impl/dns_EdgeDensity.h"
-#include "dtr/impl/dtr_DelPoint.h"
-#include "dtr/impl/dtr_Triang2D.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_VertexGI.h"
-#include "msh/impl/msh_Mesh2D.h"
 #include "tri/impl/tri_MeshRefiner.h"
 
 bool EdgeSeeds(const gml_CoedgeGI& coedge, std::vector<double>& xyz) {
@@ -50,9 +45,6 @@ constexpr int kSmoothingRounds = 5;
 // Refinement iterations: each one advances the inserted points by about one element from the
 // boundary, so a cap far above the elements across any face.
 constexpr int kRefineIterations = 2000;
-// Splits of a Delaunay start in four: levels and triangles at most.
-constexpr int kMaxStartLevels = 6;
-constexpr std::size_t kMaxStartTriangles = 20000;
 
 Vec Of(const gsl_Point& p) { return {p.X(), p.Y(), p.Z()}; }
 
@@ -500,115 +492,6 @@ bool FitFaceToSeeds(tri_MeshRefiner& refiner, const gml_FaceGI& face, double siz
                     std::string& why) {
     Fitter fitter(refiner, face, size, sag, fillFirst);
     return fitter.Run(why);
-}
-
-std::unique_ptr<btr_Mesh> DelaunayStart(const gml_FaceGI& face, double refineTo, double sag, std::string& why) {
-    dtr_Triang2D t(&face, 40 * std::max(1, face.CoedgeCount()), false);
-    if (!t.Triangable()) {
-        why = "the face cannot be triangulated in its parameter plane";
-        if (t.NeedsSeamSplitting()) why += " (it needs a seam split)";
-        else if (t.FaceHasSingularity()) why += " (it has a singular point)";
-        else if (t.TooDistorted()) why += " (its parameter plane is too distorted)";
-        return nullptr;
-    }
-    t.Triangulate();
-    std::unique_ptr<msh_Mesh2D> plane(t.MakeMesh2D(2));
-    if (!plane || plane->GetElementData().GetNumClasses() < 1) {
-        why = "the face's triangulation gave no triangles";
-        return nullptr;
-    }
-    const bme_ElementClass* cls = plane->GetElementData().GetClass(0);
-    const int nodes = static_cast<int>(plane->GetNumNodes());
-    const int elems = static_cast<int>(cls->GetNumElems());
-    if (nodes < 3 || elems < 1) {
-        why = "the face's triangulation gave no triangles";
-        return nullptr;
-    }
-    // Node i is the triangulation's point i + 3 (the first three enclose the face): its surface
-    // parameters and its unrolled ones (the virtual coordinates unstretched: across the seam of a
-    // periodic face they go on past the period, where the surface parameters jump back).
-    struct Node2 {
-        double u, v, U, V;
-    };
-    std::vector<Node2> pts(static_cast<std::size_t>(nodes));
-    for (int i = 0; i < nodes; ++i) {
-        const dtr_DelPoint* p = t.GetDPoint(i + 3);
-        const double su = p->GetStretchU() > 0.0 ? p->GetStretchU() : 1.0;
-        const double sv = p->GetStretchV() > 0.0 ? p->GetStretchV() : 1.0;
-        pts[static_cast<std::size_t>(i)] = {p->x(false), p->y(false), p->x(true) / su, p->y(true) / sv};
-    }
-    std::vector<std::array<int, 3>> tris;
-    for (int e = 0; e < elems; ++e) {
-        const int* row = cls->GetElemConnectivity(static_cast<unsigned>(e));
-        tris.push_back({row[0], row[1], row[2]});
-    }
-    std::vector<Vec> xyz;
-    auto place = [&](const Node2& n) {
-        gsl_Point x(0, 0, 0);
-        face.EvaluatePositionAtUV(x, n.u, n.v);
-        return Of(x);
-    };
-    for (const Node2& n : pts) xyz.push_back(place(n));
-    // On a curved face the triangles of the boundary points alone cut across it (a chord of a
-    // half cylinder from one side to the other): they are split in four in the parameter plane
-    // until every side is within the size and its middle within the sag limit of the face.
-    for (int level = 0; refineTo > 0.0 && level < kMaxStartLevels; ++level) {
-        bool coarse = false;
-        std::map<std::pair<int, int>, int> middles;
-        auto middle = [&](int a, int b) {
-            const auto key = std::make_pair(std::min(a, b), std::max(a, b));
-            if (auto it = middles.find(key); it != middles.end()) return it->second;
-            const Node2 &p = pts[static_cast<std::size_t>(a)], &q = pts[static_cast<std::size_t>(b)];
-            const double U = 0.5 * (p.U + q.U), V = 0.5 * (p.V + q.V);
-            pts.push_back({p.u + (U - p.U), p.v + (V - p.V), U, V});
-            xyz.push_back(place(pts.back()));
-            const int id = static_cast<int>(pts.size()) - 1;
-            middles.emplace(key, id);
-            return id;
-        };
-        for (const auto& tri : tris)
-            for (int k = 0; k < 3 && !coarse; ++k) {
-                const int a = tri[k], b = tri[(k + 1) % 3];
-                const Vec &p = xyz[static_cast<std::size_t>(a)], &q = xyz[static_cast<std::size_t>(b)];
-                const Vec chord = {(p[0] + q[0]) / 2, (p[1] + q[1]) / 2, (p[2] + q[2]) / 2};
-                if (Distance(p, q) > refineTo || Distance(chord, xyz[static_cast<std::size_t>(middle(a, b))]) > sag * refineTo)
-                    coarse = true;
-            }
-        if (!coarse || tris.size() * 4 > kMaxStartTriangles) break;
-        std::vector<std::array<int, 3>> finer;
-        for (const auto& tri : tris) {
-            const int ab = middle(tri[0], tri[1]), bc = middle(tri[1], tri[2]), ca = middle(tri[2], tri[0]);
-            finer.push_back({tri[0], ab, ca});
-            finer.push_back({ab, tri[1], bc});
-            finer.push_back({ca, bc, tri[2]});
-            finer.push_back({ab, bc, ca});
-        }
-        tris.swap(finer);
-    }
-    // Only the nodes of the triangles (a middle looked at but not split on stays out).
-    std::vector<int> id(pts.size(), -1);
-    int used = 0;
-    for (const auto& tri : tris)
-        for (int c : tri)
-            if (id[static_cast<std::size_t>(c)] < 0) id[static_cast<std::size_t>(c)] = used++;
-    auto mesh = std::make_unique<btr_Mesh>(used, static_cast<int>(tris.size()));
-    std::vector<int> order(static_cast<std::size_t>(used));
-    for (std::size_t i = 0; i < pts.size(); ++i)
-        if (id[i] >= 0) order[static_cast<std::size_t>(id[i])] = static_cast<int>(i);
-    for (int i : order) {
-        const Vec& x = xyz[static_cast<std::size_t>(i)];
-        mesh->AddNode(new btr_Node(x[0], x[1], x[2]));
-    }
-    // Counter-clockwise in the unrolled plane (the virtual plane up to positive stretches): every
-    // triangle turns the same way on the face.
-    for (auto tri : tris) {
-        const Node2 &a = pts[static_cast<std::size_t>(tri[0])], &b = pts[static_cast<std::size_t>(tri[1])],
-                    &d = pts[static_cast<std::size_t>(tri[2])];
-        if ((b.U - a.U) * (d.V - a.V) - (b.V - a.V) * (d.U - a.U) < 0.0) std::swap(tri[1], tri[2]);
-        mesh->AddElement(new btr_Element(id[static_cast<std::size_t>(tri[0])], id[static_cast<std::size_t>(tri[1])],
-                                         id[static_cast<std::size_t>(tri[2])]));
-    }
-    return mesh;
 }
 
 FaceQuality JudgeFace(tri_MeshRefiner& r) {

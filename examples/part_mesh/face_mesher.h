@@ -6,11 +6,9 @@
 // face's vertices are deleted, points are inserted inside to the element size and the mesh is
 // swapped to Delaunay and smoothed. Two faces that share an edge so get the same nodes along it.
 
-#include <memory>
 #include <string>
 #include <vector>
 
-class btr_Mesh;
 class gml_CoedgeGI;
 class gml_FaceGI;
 class tri_MeshRefiner;
@@ -32,15 +30,6 @@ bool FitFaceToSeeds(tri_MeshRefiner& refiner, const gml_FaceGI& face, double siz
 // matched seeds when interval matching gave the edge some, else the user's (the part seed's).
 // False when the edge has no seeds.
 bool EdgeSeeds(const gml_CoedgeGI& coedge, std::vector<double>& xyz);
-
-// The start of a face's mesh from its conforming Delaunay triangulation in its parameter plane
-// (stretched by the surface's derivatives and, on a periodic face, unrolled across the seam):
-// boundary points only, carried onto the face, every triangle counter-clockwise in the plane, so
-// that all turn one way on the face. With refineTo > 0 (curved faces) the triangles are split in
-// four in the parameter plane until each side is no longer than refineTo and its middle no
-// further than sag times refineTo from the face, so that none cuts across the face. Null, with
-// the reason, when the face cannot be triangulated so; the triangulation's own failures throw.
-std::unique_ptr<btr_Mesh> DelaunayStart(const gml_FaceGI& face, double refineTo, double sag, std::string& why);
 
 // What a face's mesh is worth: its smallest angle (degrees) and the elements turned against the
 // face's normal where the rest are not (or flat across it).

@@ -15,7 +15,7 @@ bool ParseNumber(const char* text, double& value) {
 
 const char* UsageLine() {
     return "usage: part_mesh [PART.step] [--size H | --fraction F] [--refine N] [--mesher ghs|tgrid|auto]\n"
-           "                 [--quad | --facets | --delaunay] [--virtual] [--force] [--verbose] [--out DIR]\n"
+           "                 [--quad | --facets | --delaunay] [--fit] [--virtual] [--force] [--verbose] [--out DIR]\n"
            "       part_mesh FOLDER [options]\n"
            "       part_mesh --list FILE.mdb\n"
            "       part_mesh --help\n";
@@ -38,8 +38,12 @@ const char* HelpText() {
            "                     then TGrid when GHS3D fails; the default)\n"
            "--quad               quad-dominant surface by the QMorph mesher\n"
            "--facets             the faces' display facets as they are, not sized to the element size\n"
-           "--delaunay           each face from its Delaunay triangulation in its parameter plane (free\n"
-           "                     triangles only: not with --quad or --facets)\n"
+           "--delaunay           faces closed round their surface split along their seams first, so\n"
+           "                     that every face can be meshed from its boundary (free triangles only:\n"
+           "                     not with --quad or --facets)\n"
+           "--fit                the facet road: each face's display facets fitted to the seeds, without\n"
+           "                     the face's own road from its boundary (the default tries that road first\n"
+           "                     and fits the facets only where it fails); not with --delaunay or --facets\n"
            "--virtual            build the virtual faces and edges the automatic virtual topology chooses\n"
            "                     and mesh on them (seeds, surface, tetrahedra and the stored model)\n"
            "--force              mesh even when the estimate is over 20 million tetrahedra\n"
@@ -99,6 +103,8 @@ bool ParseOptions(int argc, char** argv, const std::string& defaultPart, Options
             o.facets = true;
         } else if (a == "--delaunay") {
             o.delaunay = true;
+        } else if (a == "--fit") {
+            o.fit = true;
         } else if (a == "--virtual") {
             o.virtualTopology = true;
         } else if (a == "--verbose") {
@@ -125,6 +131,8 @@ bool ParseOptions(int argc, char** argv, const std::string& defaultPart, Options
     if (o.quad && o.facets) return why = "--quad and --facets do not go together: the display facets are triangles", false;
     if (o.delaunay && (o.quad || o.facets))
         return why = "--delaunay goes with free triangles only, not with --quad or --facets", false;
+    if (o.fit && (o.delaunay || o.facets))
+        return why = "--fit goes with the sized surface only, not with --delaunay or --facets", false;
     if (!o.list.empty() && (argc > 3 + (o.verbose ? 1 : 0)))
         return why = "--list takes only the database file", false;
     return true;

@@ -11,6 +11,7 @@ struct Options {
     bool quad = false;
     bool facets = false;
     bool delaunay = false;
+    bool fit = false;  // the facet road: each face fitted from its display facets only
     bool virtualTopology = false;
     bool verbose = false;
     bool force = false;

@@ -3,7 +3,9 @@
 #include "part_job.h"
 
 #include "cell_volumes.h"
+#include "curvature_counts.h"
 #include "face_mesher.h"
+#include "free_face_road.h"
 #include "surface_picture.h"
 
 #include <algorithm>
@@ -242,8 +244,6 @@ struct FaceResult {
 // A Delaunay-road face whose smallest angle is below this is meshed the fit's way too, and the
 // better of the two kept.
 constexpr double kDelaunayGoodAngle = 20.0;
-// Degrees by which the fit's smallest angle must beat the Delaunay mesh's to replace it.
-constexpr double kFitMargin = 1.0;
 
 // The faces meshed one by one. Triangles: each face's coarse facets (planes: as few as cover
 // the face; curved faces: bounded by the sag of the curvature seeding) go to the triangle
@@ -254,7 +254,7 @@ constexpr double kFitMargin = 1.0;
 class FaceSurfaceMesher : public SurfaceMesher {
 public:
     enum Kind { kFacets, kTriangles, kQuadDominant };
-    FaceSurfaceMesher(Kind kind, bool delaunay) : m_Kind(kind), m_Delaunay(delaunay) {}
+    FaceSurfaceMesher(Kind kind, bool fitFirst) : m_Kind(kind), m_FitFirst(fitFirst) {}
 
     std::string Name() const override {
         switch (m_Kind) {
@@ -292,31 +292,34 @@ public:
                 cax_DisplayMesh_Delete(mesh);
                 continue;
             }
-            // From coarse facets, thinned; a face that fails so (triangles cutting across a face
-            // that closes round on itself) is meshed again from fine facets, thinned, and at last
-            // from fine facets filled before their edge nodes go. With the Delaunay road first the
-            // face's own triangulation; the fit stays as the fallback where that throws, fails its
-            // checks or comes out worse.
-            std::string why;
+            // The face's own road first: its free mesh from the boundary in its parameter plane
+            // (with --fit, skipped). The fit of its facets is the fallback where that road fails,
+            // turns triangles over or comes out worse: from coarse facets, thinned; a face that
+            // fails so (triangles cutting across a face that closes round on itself) is meshed
+            // again from fine facets, thinned, and at last from fine facets filled before their
+            // edge nodes go.
+            std::string why, freeWhy;
             FaceResult byDelaunay;
             FaceQuality delaunayQuality;
-            if (m_Delaunay) {
-                std::string delaunayWhy;
-                if (MeshByDelaunay(f, face, size, byDelaunay, delaunayWhy) == kDone) {
+            if (!m_FitFirst) {
+                const State road = MeshByDelaunay(f, face, size, byDelaunay, freeWhy);
+                if (road != kFailed) {
                     delaunayQuality = JudgeFace(*byDelaunay.refiner);
                     if (delaunayQuality.turnedOver == 0 && delaunayQuality.smallestAngle >= kDelaunayGoodAngle) {
+                        if (road == kPartial) partial.push_back(f);
                         Emit(f, byDelaunay, join);
                         delaunay.push_back(f);
                         continue;
                     }
                     if (delaunayQuality.turnedOver > 0) {
                         byDelaunay = FaceResult();
-                        delaunayWhy = std::to_string(delaunayQuality.turnedOver) + " triangles turned over";
+                        freeWhy = std::to_string(delaunayQuality.turnedOver) + " triangle" +
+                                  (delaunayQuality.turnedOver > 1 ? "s" : "") + " turned over";
                     }
                 } else {
                     byDelaunay = FaceResult();
                 }
-                if (!byDelaunay.refiner) delaunayFailures.push_back("face " + std::to_string(f) + ": " + delaunayWhy);
+                if (!byDelaunay.refiner) delaunayFailures.push_back("face " + std::to_string(f) + ": " + freeWhy);
             }
             // The first attempt that succeeds; on the Delaunay road, where the fit stands in for
             // the triangulation, the best of the attempts by smallest angle unless one is good.
@@ -342,21 +345,20 @@ public:
                 }
                 cax_DisplayMesh_Delete(mesh);
                 if (ok) {
-                    const double angle = m_Delaunay ? JudgeFace(*attempt.refiner).smallestAngle : 0.0;
+                    const double angle = byDelaunay.refiner ? JudgeFace(*attempt.refiner).smallestAngle : 0.0;
                     if (!done || angle > fitAngle) {
                         fit = std::move(attempt);
                         fitAngle = angle;
                     }
                     done = true;
-                    if (!m_Delaunay || fitAngle >= kDelaunayGoodAngle) break;
+                    if (!byDelaunay.refiner || fitAngle >= kDelaunayGoodAngle) break;
                 }
                 if (how == first && !ok) ++m_Retried;
             }
             if (byDelaunay.refiner) {
-                // The Delaunay mesh of the face came out with a small angle: the fit replaces it
-                // only when clearly better (a small angle that the face's shape makes stays in
-                // both, and the fit may take many more triangles to gain a tenth of a degree).
-                if (!done || fitAngle <= delaunayQuality.smallestAngle + kFitMargin) {
+                // The free mesh of the face came out with a small angle: the fit replaces it only
+                // when better, so that no face is worse than the fit would make it.
+                if (!done || fitAngle <= delaunayQuality.smallestAngle) {
                     Emit(f, byDelaunay, join);
                     delaunay.push_back(f);
                     continue;
@@ -366,9 +368,11 @@ public:
                               delaunayQuality.smallestAngle, fitAngle);
                 delaunayFailures.push_back(text);
             }
-            if (m_Delaunay) fitted.push_back(f);
+            if (!m_FitFirst) fitted.push_back(f);
             if (done && !fit.complete) partial.push_back(f);
             if (done) Emit(f, fit, join);
+            // Both roads refused the face: it ends the surface with both reasons.
+            if (!done && !m_FitFirst) why = "from the boundary: " + freeWhy + "; from the facets: " + why;
             if (!done) Fail(f, *face, size, why, out);
         }
         if (m_Kind != kFacets) {
@@ -385,14 +389,7 @@ public:
                 }
             }
         }
-        if (m_Delaunay) {
-            auto list = [](const std::vector<int>& faces) {
-                std::string text;
-                for (int f : faces) text += (text.empty() ? "" : ", ") + std::to_string(f);
-                return text.empty() ? std::string("none") : text;
-            };
-            out.method += "; faces meshed from their Delaunay triangulation: " + list(delaunay) +
-                          "; faces fitted from their facets: " + list(fitted);
+        if (m_Kind != kFacets && !m_FitFirst) {
             out.delaunayRoad = true;
             out.delaunayFaces = static_cast<int>(delaunay.size());
             out.fittedFaces = fitted;
@@ -410,7 +407,7 @@ public:
 
 private:
     Kind m_Kind;
-    bool m_Delaunay;
+    bool m_FitFirst;  // the facets' fit alone, without the face's own road
 
     // Ends the surface with the face named by its number, its surface type and a point on it
     // (a corner of its display facets), the faces meshed so far kept for the picture.
@@ -437,19 +434,20 @@ private:
 
     enum State { kFailed, kPartial, kDone };
 
-    // A face from its conforming Delaunay triangulation in the (stretched, unrolled) parameter
-    // plane, fitted to the seeds and the element size by the triangle refiner; kFailed (the
-    // reason in why) when the triangulation throws or the fit fails, and the face then goes the
-    // facets' way. A curved face that fails with its inside filled after the triangulation's
-    // boundary points go is tried once more with it filled before.
+    // A face from its boundary (free_face_road.h): the free face mesher's triangles in the
+    // face's parameter plane, then for quad-dominant meshes the QMorph mesher on them; kFailed
+    // (the reason in why) when the road cannot mesh the face, which then goes the facets' way.
     State MeshByDelaunay(int f, gml_FaceGI* face, double size, FaceResult& out, std::string& why) const {
+        (void)f;
+        out = FaceResult();
         bool planar = false;
         cax_DisplayMesh* facets = FacetsOf(face, size, planar, Facets::kCoarse);
         if (!facets) {
             why = "the face could not be faceted";
             return kFailed;
         }
-        // The facets' middles and their normals turned as the fit's elements turn (FacetTurn).
+        // The facets' middles and their normals turned as the fit's elements turn (FacetTurn):
+        // the way the face's elements must turn.
         std::vector<double> at, normals;
         const int facetTurn = FacetTurn(*facets);
         for (int t = 0; t < facets->elementCount; ++t) {
@@ -465,25 +463,67 @@ private:
             normals.push_back(facetTurn * (a[0] * b[1] - a[1] * b[0]));
         }
         cax_DisplayMesh_Delete(facets);
-        for (const bool fillFirst : {false, true}) {
-            if (fillFirst && planar) break;
-            std::unique_ptr<btr_Mesh> start;
-            try {
-                start = DelaunayStart(*face, planar ? 0.0 : size, kPartSeedSag, why);
-            } catch (const uti_InterruptedException&) {
-                throw;
-            } catch (const nex_Exception& e) {
-                why = "the face's Delaunay triangulation failed" + (Text(e).empty() ? std::string() : ": " + Text(e));
-                return kFailed;
-            }
-            if (!start) return kFailed;
-            if (Refine(f, face, std::move(start), 1, planar, size, fillFirst, out, why) == kDone) {
-                // The triangles all turn one way: the facets' normals' way, by majority.
-                out.turn = TurnAgainst(*out.refiner, at, normals);
-                return kDone;
+        FreeFaceMesh free;
+        if (!MeshFreeFace(*face, size, kPartSeedSag, free, why)) return kFailed;
+        if (m_Kind == kQuadDominant) {
+            auto q = std::make_unique<tri_QMorphMesher>();
+            out.qmorph = q.get();
+            out.refiner = std::move(q);
+        } else {
+            out.refiner = std::make_unique<tri_MeshRefiner>();
+        }
+        out.start = std::move(free.mesh);
+        tri_MeshRefiner& r = *out.refiner;
+        if (!r.Initialize(out.start.get(), planar, face)) {
+            why = "the triangle refiner could not start on the face's free mesh";
+            out = FaceResult();
+            return kFailed;
+        }
+        // The free mesh's boundary nodes stay where they are (at the seeds); sizes as the free
+        // mesher made them: the boundary sides' lengths on the boundary, the element size inside.
+        std::vector<double> sum(static_cast<std::size_t>(r.LastNode() + 1), 0.0);
+        std::vector<int> sides(sum.size(), 0);
+        for (int e = 0; e <= r.LastElement(); ++e) {
+            if (!r.Element(e)) continue;
+            for (int k = 0; k < 3; ++k) {
+                if (r.BackgroundMesh()->AdjElem(e, k) >= 0) continue;
+                const int a = r.ElemNode(e, k), b = r.ElemNode(e, (k + 1) % 3);
+                const double len = r.NodeCoord(a).GetDistance(r.NodeCoord(b));
+                sum[static_cast<std::size_t>(a)] += len, sum[static_cast<std::size_t>(b)] += len;
+                ++sides[static_cast<std::size_t>(a)], ++sides[static_cast<std::size_t>(b)];
             }
         }
-        return kFailed;
+        for (int n = 0; n <= r.LastNode(); ++n) {
+            if (!r.Node(n)) continue;
+            const auto i = static_cast<std::size_t>(n);
+            if (sides[i] > 0) {
+                r.SetNodeType(n, bgm_BOUNDARY_NODE);
+                r.SetFixedNode(n, true);
+                r.SetElemSize(n, std::min(size, sum[i] / sides[i]));
+            } else {
+                r.SetElemSize(n, size);
+            }
+        }
+        try {
+            // Swaps to Delaunay on the face itself: a triangle the snap of its corners to the
+            // seeds left flat along an edge goes, as do triangles the plane's stretch left long
+            // on the surface.
+            for (int round = 0; round < 3; ++round)
+                if (r.MakeAllNodesOptimal(tri_DELAUNAY) == 0) break;
+            if (out.qmorph) {
+                out.complete = out.qmorph->QMorph(true);
+                out.qmorph->SmoothAndCleanup(true);
+            }
+        } catch (const uti_InterruptedException&) {
+            throw;
+        } catch (const nex_Exception& e) {
+            why = std::string(out.qmorph ? "the QMorph mesher" : "the triangle refiner") + " failed on the face's free mesh" + (Text(e).empty() ? std::string() : ": " + Text(e));
+            out = FaceResult();
+            return kFailed;
+        }
+        // The triangles all turn one way: the facets' normals' way, by majority.
+        out.turn = TurnAgainst(r, at, normals);
+        return out.complete ? kDone : kPartial;
     }
 
     // 1 when the mesh's triangles (all turned one way) turn as the normals at the nearest of the
@@ -681,7 +721,8 @@ double ScaledJacobian(const float* p0, const float* p1, const float* p2, const f
 
 }  // namespace
 
-std::unique_ptr<SurfaceMesher> MakeSurfaceMesher(bool quadDominant, bool facetsOnly, std::string& why, bool delaunay) {
+std::unique_ptr<SurfaceMesher> MakeSurfaceMesher(bool quadDominant, bool facetsOnly, std::string& why, bool delaunay,
+                                                 bool fitFirst) {
     if (quadDominant && facetsOnly) {
         why = "--quad and --facets do not go together: the display facets are triangles";
         return nullptr;
@@ -690,10 +731,14 @@ std::unique_ptr<SurfaceMesher> MakeSurfaceMesher(bool quadDominant, bool facetsO
         why = "--delaunay goes with free triangles only, not with --quad or --facets";
         return nullptr;
     }
+    if (fitFirst && (delaunay || facetsOnly)) {
+        why = "--fit goes with the sized surface only, not with --delaunay or --facets";
+        return nullptr;
+    }
     return std::make_unique<FaceSurfaceMesher>(facetsOnly     ? FaceSurfaceMesher::kFacets
                                                : quadDominant ? FaceSurfaceMesher::kQuadDominant
                                                               : FaceSurfaceMesher::kTriangles,
-                                               delaunay);
+                                               fitFirst);
 }
 
 std::vector<int> SurfaceMesh::BoundaryTriangles(std::vector<int>* faceOf) const {
@@ -858,6 +903,8 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction) {
     }
     if (!densities.AllDensitiesSet(model)) throw JobError("seed propagation left edges without seeds");
 
+    // Curved edges at their curvature's count before the matching starts from the counts.
+    HoldCountsToEdgeCurvature(model);
     // Interval matching over the four-sided faces (those a mapped mesh can take).
     std::vector<const gml_FaceGI*> mapped;
     for (const gml_FaceGI* face : faces)

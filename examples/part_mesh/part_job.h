@@ -53,8 +53,8 @@ struct SurfaceMesh {
     std::vector<int> faceOfQuad;
     int edgeSeeds = 0;  // seeds inside the edges (not at their ends)
     int seedNodes = 0;  // of those, the ones a node of the surface stands at
-    // The Delaunay road (free triangles): the faces meshed from their own triangulation, the
-    // faces fitted from their facets instead (1-based), and why the road failed on a face.
+    // The face's own road (from the boundary, the Delaunay road): the faces it meshed, the faces
+    // fitted from their facets instead (1-based), and why the road failed on a face.
     bool delaunayRoad = false;
     int delaunayFaces = 0;
     std::vector<int> fittedFaces;
@@ -163,14 +163,17 @@ public:
     virtual SurfaceMesh Mesh(gml_GeometricModel& model, double elementSize) = 0;
 };
 // The surface mesher of the job: triangles at the element size with the boundary nodes at the
-// seeds (the faces' coarse facets refitted by the triangle refiner), quad-dominant (those
-// triangles turned into quads by the QMorph mesher), or with facetsOnly the display facets as
-// they are. With delaunay (free triangles only), each face starts from its Delaunay
-// triangulation in the parameter plane in place of its facets; the facets' fit stays the fallback
-// of a face where that road throws, fails or comes out worse. Null (with the reason) when the
-// kinds asked for do not go together.
+// seeds, or quad-dominant (those triangles turned into quads by the QMorph mesher), or with
+// facetsOnly the display facets as they are. Each face goes its own road first: its free mesh from
+// the boundary in its parameter plane (free_face_road.h); the fit of its coarse facets to the
+// seeds by the triangle refiner is the fallback of a face where that road fails, turns triangles
+// over or comes out with a smaller angle; a face both roads refuse ends the surface with both
+// reasons. With fitFirst the fit alone (the facet road). With delaunay (free triangles only) the
+// same road as the default, on a model whose faces closed round their surface were split along
+// their seams first (PartJob::SplitForDelaunay). Null (with the reason) when the kinds asked for
+// do not go together.
 std::unique_ptr<SurfaceMesher> MakeSurfaceMesher(bool quadDominant, bool facetsOnly, std::string& why,
-                                                 bool delaunay = false);
+                                                 bool delaunay = false, bool fitFirst = false);
 
 class PartJob {
 public:

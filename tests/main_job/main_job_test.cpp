@@ -702,22 +702,125 @@ TEST_F(MainJob, SolidsApartAndCellsSharingAFaceAreFilledCellByCell) {
     }
 }
 
-// A size too coarse for the faces: the failed face is named with its surface and a point, the
-// picture shows the faces meshed before it and the failed one, and the stages done are timed.
+// Each face goes its own road first (its free mesh from the boundary seeds in its parameter
+// plane); the facets' fit is only the fallback of a face, and the summary counts both. On the
+// smallest part only the cylinder's closed wall (no single parameter plane) falls back; its
+// surface is no worse than the facet road's (--fit), conforms at the seeds and fills the part.
+TEST_F(MainJob, EveryFaceGoesItsOwnRoadFirstAndTheFitIsOnlyItsFallback) {
+    const std::string part = (kParts / "s11o_cube_cyl.stp").string();
+    const Result road = RunProgram({part, "--out", (dir / "road").string()}, dir / "err1.txt");
+    const Result fit = RunProgram({part, "--fit", "--out", (dir / "fit").string()}, dir / "err2.txt");
+    ASSERT_EQ(road.status, 0) << road.out << road.err;
+    ASSERT_EQ(fit.status, 0) << fit.out << fit.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(road.out, m, std::regex(R"(Delaunay road: ([0-9]+) faces? from the triangulation, ([0-9]+) fitted from facets \(failed: face ([0-9]+): [^\n]*seam split)")))
+        << road.out;
+    EXPECT_EQ(std::stoi(m[1]), 7) << road.out;
+    EXPECT_EQ(std::stoi(m[2]), 1) << road.out;
+    EXPECT_EQ(fit.out.find("Delaunay road:"), std::string::npos) << "--fit is the facet road alone\n" << fit.out;
+    const Figures r = Read(road.out), f = Read(fit.out);
+    EXPECT_GE(r.smallest, f.smallest) << road.out << fit.out;
+    EXPECT_EQ(r.below10, 0) << road.out;
+    EXPECT_GT(r.minJacobian, 0.0) << road.out;
+    EXPECT_EQ(r.seedNodes, r.seeds) << road.out;
+    EXPECT_NE(road.out.find("read back equal"), std::string::npos) << road.out;
+    EXPECT_NEAR(r.volume, r.partVolume, 0.02 * r.partVolume) << road.out;
+    const Result both = RunProgram({part, "--fit", "--delaunay", "--out", dir.string()}, dir / "err3.txt");
+    EXPECT_EQ(both.status, 2) << both.err;
+    EXPECT_NE(both.err.find("--fit goes with the sized surface only"), std::string::npos) << both.err;
+}
+
+// Every part of the shared set meshes with each road a user may ask for: a surface and
+// tetrahedra, no inverted element, read back equal, and no triangle below 10 degrees on the free
+// triangles. Two of them once ended in a face: `i01o_m1`'s plane ("the triangle refiner failed",
+// facets that did not fit the seeds) and `i02o_m2`'s half cylinder, whose arcs the interval
+// matching had lowered to one element each (each triangle spanned the half circle's chord).
+TEST_F(MainJob, EverySharedPartMeshesWithEveryRoad) {
+    const char* env = std::getenv("CAE_PARTS_DIR");
+    const fs::path parts = env ? fs::path(env) : fs::path(CAE_TEST_SOURCE_DIR).parent_path().parent_path().parent_path() / "shared" / "parts";
+    if (!fs::is_directory(parts)) GTEST_SKIP() << parts << " is absent (set CAE_PARTS_DIR to the shared parts)";
+    int tried = 0;
+    for (const char* part : {"i01o_m1.step", "i02o_m2.step", "i14o_s7.step", "s09o_bridge.step", "s11o_cube_cyl.stp",
+                             "s12o_cube_rounded_1.stp"}) {
+        if (!fs::exists(parts / part)) continue;
+        for (const char* road : {"", "--quad", "--delaunay"}) {
+            SCOPED_TRACE(std::string(part) + " " + road);
+            std::vector<std::string> args = {(parts / part).string(), "--out", (dir / part).string()};
+            if (*road) args.emplace_back(road);
+            const Result r = RunProgram(args, dir / "err.txt");
+            ASSERT_EQ(r.status, 0) << r.out << r.err;
+            const Figures q = Read(r.out);
+            EXPECT_GT(q.tets, 0) << r.out;
+            EXPECT_EQ(Number(r.out, "inverted: "), 0) << r.out;
+            EXPECT_GT(q.minJacobian, 0.0) << r.out;
+            EXPECT_NE(r.out.find("read back equal"), std::string::npos) << r.out;
+            if (!*road) {
+                EXPECT_EQ(q.below10, 0) << r.out;
+            }
+            ++tried;
+        }
+    }
+    if (tried == 0) GTEST_SKIP() << "no shared part in " << parts;
+}
+
+// Faces both roads refuse end the job with the face and both reasons (small parts made with Open
+// CASCADE's primitives: a cone's apex, a singular point of its parameter plane; a loft from a
+// circle to a thin twisted ellipse, whose spline side's parameter plane is strongly distorted).
+// Neither road meshes these faces yet: the road from the boundary does not handle a singular
+// point or a plane that far from the surface's lengths, and the facets cut across the face.
+TEST_F(MainJob, AFaceBothRoadsRefuseIsNamedWithBothReasons) {
+    const fs::path parts = fs::path(CAE_TEST_SOURCE_DIR) / "parts";
+    struct Case {
+        const char* part;
+        const char* surface;
+        const char* road;  // why the road from the boundary refused the face
+    };
+    for (const Case& c : {Case{"cone_apex_r10_h20.step", "cone", "singular point"},
+                          Case{"loft_circle_ellipse.step", "spline surface", "too far from its surface's lengths"}}) {
+        SCOPED_TRACE(c.part);
+        const Result r = RunProgram({(parts / c.part).string(), "--out", dir.string()}, dir / "err.txt");
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        const std::string head = std::string("error: surface mesh: face 1 (") + c.surface + " at (";
+        EXPECT_NE(r.err.find(head), std::string::npos) << r.err;
+        const std::size_t from = r.err.find("from the boundary: "), facets = r.err.find("; from the facets: ");
+        EXPECT_NE(from, std::string::npos) << r.err;
+        EXPECT_NE(facets, std::string::npos) << r.err;
+        EXPECT_LT(from, facets) << r.err;
+        EXPECT_NE(r.err.find(c.road), std::string::npos) << r.err;
+    }
+}
+
+// A face that cannot be meshed (a cone's apex, which neither road meshes yet) at a size coarser
+// than the part's default: the failed face is named with its surface and a point, the hint says
+// the size is coarse, the picture shows the faces meshed before it and the failed one, and the
+// stages done are timed. (The smallest part at --size 15 once failed so; its curved edges now
+// keep their curvature's count through the interval matching, and it meshes.)
 TEST_F(MainJob, AFailedFaceIsNamedAndDrawn) {
-    const Result r = RunProgram({(kParts / "s11o_cube_cyl.stp").string(), "--size", "15", "--out", dir.string()},
-                                dir / "err.txt");
+    const fs::path part = fs::path(CAE_TEST_SOURCE_DIR) / "parts" / "cone_apex_r10_h20.step";
+    const Result r = RunProgram({part.string(), "--size", "6", "--out", dir.string()}, dir / "err.txt");
     EXPECT_EQ(r.status, 1) << r.out << r.err;
-    EXPECT_TRUE(std::regex_search(r.err, std::regex(R"(error: surface mesh: face [0-9]+ \((plane|cylinder) at \([-0-9.e]+, [-0-9.e]+, [-0-9.e]+\)\): )")))
+    EXPECT_TRUE(std::regex_search(r.err, std::regex(R"(error: surface mesh: face [0-9]+ \(cone at \([-0-9.e]+, [-0-9.e]+, [-0-9.e]+\)\): )")))
         << r.err;
     EXPECT_NE(r.err.find("coarse for this part: a smaller --size may mesh"), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("stages done before the surface mesh stage ended the run:"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("time: controls"), std::string::npos) << r.out;
-    std::ifstream svg(dir / "s11o_cube_cyl.svg");
+    std::ifstream svg(dir / "cone_apex_r10_h20.svg");
     std::stringstream text;
     text << svg.rdbuf();
     EXPECT_NE(text.str().find("(red) could not be meshed"), std::string::npos) << text.str().substr(0, 2000);
     EXPECT_NE(text.str().find("<polygon"), std::string::npos) << "the failed face's facets";
+}
+
+// The smallest part at --size 15, which once failed: its cylinder's arcs now keep their
+// curvature's count through the interval matching.
+TEST_F(MainJob, ACoarseSizeKeepsTheCurvedEdgesCounts) {
+    const Result r = RunProgram({(kParts / "s11o_cube_cyl.stp").string(), "--size", "15", "--out", dir.string()},
+                                dir / "err.txt");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const Figures q = Read(r.out);
+    EXPECT_EQ(Number(r.out, "inverted: "), 0) << r.out;
+    EXPECT_EQ(q.seedNodes, q.seeds) << r.out;
+    EXPECT_NEAR(q.volume, q.partVolume, 0.05 * q.partVolume) << r.out;
 }
 
 // The help explains every option, the exit statuses and the terms of the summary; --list shows

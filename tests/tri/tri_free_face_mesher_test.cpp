@@ -12,6 +12,7 @@
 #include "fixtures/dtr_faces.h"
 #include "fixtures/gml_plain_model.h"
 #include "fixtures/mut_face_bodies.h"
+#include "app/gsl/gsl_Vector.h"
 #include "app/mem/mem_Alloc.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
@@ -209,6 +210,32 @@ TEST(TriFreeFaceMesher, HalfCylinderNodesLieOnTheSurface) {
         }
     }
     EXPECT_EQ(onCircles, 2 * static_cast<int>(std::lround(2.0 * M_PI / size)));
+}
+
+// A cone's parameter plane is stretched differently from point to point (its circles shrink
+// toward the apex): one mean stretch maps it as long as no triangle turns over in it; the
+// boundary nodes lie on the cone and no triangle is turned against the others.
+TEST(TriFreeFaceMesher, AConePatchIsMeshedInOneMeanStretch) {
+    auto cone = gml_fixtures::FirstFaceOf(cax_BODY{mut_test::SurfaceFace(1)});
+    ASSERT_NE(cone.face, nullptr);
+    tri_FreeFaceMesher mesher(cone.face);
+    std::string why;
+    ASSERT_TRUE(mesher.Mesh(0.2, why)) << why;
+    ASSERT_GT(mesher.Triangles().size(), 20u);
+    int up = 0, down = 0;
+    for (const auto& t : mesher.Triangles()) {
+        const gsl_Point &a = mesher.Nodes()[t[0]], &b = mesher.Nodes()[t[1]], &c = mesher.Nodes()[t[2]];
+        const gsl_Point m((a.X() + b.X() + c.X()) / 3, (a.Y() + b.Y() + c.Y()) / 3, (a.Z() + b.Z() + c.Z()) / 3);
+        gsl_Vector n;
+        cone.face->EvaluateNormal(n, m);
+        const double u[3] = {b.X() - a.X(), b.Y() - a.Y(), b.Z() - a.Z()};
+        const double v[3] = {c.X() - a.X(), c.Y() - a.Y(), c.Z() - a.Z()};
+        const double d = (u[1] * v[2] - u[2] * v[1]) * n.StoredX() + (u[2] * v[0] - u[0] * v[2]) * n.StoredY() +
+                         (u[0] * v[1] - u[1] * v[0]) * n.StoredZ();
+        (d > 0.0 ? up : down) += 1;
+    }
+    EXPECT_TRUE(up == 0 || down == 0) << up << " against " << down;
+    EXPECT_GE(Measure(mesher, 2).smallest, 15.0);
 }
 
 TEST(TriFreeFaceMesher, FailuresSayWhyAndLeaveNoMesh) {

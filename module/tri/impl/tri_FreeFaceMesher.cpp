@@ -138,13 +138,18 @@ public:
         for (int n = 0; n <= m_Refiner.LastNode(); ++n)
             if (m_Refiner.Node(n) && m_Refiner.BackgroundMesh()->NodeType(n) != bgm_INTERIOR_NODE) {
                 const auto i = static_cast<std::size_t>(n);
-                m_Refiner.SetElemSize(n, i < m_BoundarySize.size() && m_BoundarySize[i] > 0.0 ? m_BoundarySize[i] : m_VirtualSize);
+                // On a curved face the boundary's sizes too are held to the curvature's, so that a
+                // strip between two straight edges (a fillet) gets nodes along its middle.
+                m_Refiner.SetElemSize(n, std::min(m_InsideSize, i < m_BoundarySize.size() && m_BoundarySize[i] > 0.0
+                                                                    ? m_BoundarySize[i]
+                                                                    : m_VirtualSize));
             }
-        m_Refiner.AssignSizesToInteriorNodes(m_VirtualSize, false);
+        m_Refiner.AssignSizesToInteriorNodes(m_InsideSize, false);
         if (!m_Refiner.RefineMesh(kRefineIterations)) {
             why = "the refinement did not end";
             return false;
         }
+        HoldToSurface();
         m_Refiner.SmoothAllInteriorNodes();
         Pack(nodes, triangles, boundary);
         return true;
@@ -156,6 +161,9 @@ private:
     double m_Sag;
     const SeedMap* m_Seeds;
     double m_VirtualSize = 0.0;
+    // The size inside, in the virtual plane's units: the element size, held on a curved face to
+    // the side whose sag against the surface is the limit where the surface bends most.
+    double m_InsideSize = 0.0;
     Plane m_Plane;
     std::unique_ptr<btr_Mesh> m_Mesh;
     tri_MeshRefiner m_Refiner;
@@ -163,6 +171,7 @@ private:
     std::vector<gsl_Point> m_OnCurve;
     std::vector<char> m_HasCurvePoint;
     std::vector<double> m_BoundarySize;  // by node, in the virtual plane's units
+    std::vector<int> m_Stuck;            // triangulation points on edges that could not move to a place
 
     // The start mesh: the triangulation's face triangles in the virtual plane, counter-clockwise;
     // node i is the triangulation's point i + 3 (the first three enclose the face).
@@ -174,8 +183,22 @@ private:
             why = "the face's triangulation gave no triangles";
             return false;
         }
+        // One affine map for the whole face. Where the triangulation stretched its points alike
+        // (planes, cylinders, tori's tubes) it is the triangulation's own plane; where the stretch
+        // varies from point to point (a cone, whose circles shrink toward the apex) the mean
+        // stretch over the points, as long as the triangles keep their turn in it and its lengths
+        // stay near the surface's (checked below).
         const dtr_DelPoint* first = t.GetDPoint(3);
-        m_Plane = {first->GetStretchU(), first->GetStretchV(), first->GetOriginTranslateU(), first->GetOriginTranslateV()};
+        m_Plane = {0.0, 0.0, first->GetOriginTranslateU(), first->GetOriginTranslateV()};
+        bool alike = true;
+        for (int i = 0; i < count; ++i) {
+            const dtr_DelPoint* p = t.GetDPoint(i + 3);
+            m_Plane.su += p->GetStretchU() / count;
+            m_Plane.sv += p->GetStretchV() / count;
+            alike = alike && std::fabs(p->GetStretchU() - first->GetStretchU()) <= 1e-12 * first->GetStretchU() &&
+                    std::fabs(p->GetStretchV() - first->GetStretchV()) <= 1e-12 * first->GetStretchV();
+        }
+        if (alike) m_Plane.su = first->GetStretchU(), m_Plane.sv = first->GetStretchV();
         if (!(m_Plane.su > 0.0) || !(m_Plane.sv > 0.0)) {
             why = "the face's parameter plane has no stretch";
             return false;
@@ -185,14 +208,13 @@ private:
         // (sides whose ratios differ widely) would give the refiner's angles no meaning on it.
         double surface = 0.0, virt = 0.0, lo = 1e300, hi = 0.0;
         m_Mesh = std::make_unique<btr_Mesh>(count, elems);
+        std::vector<gsl_Point> at(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i) {
             const dtr_DelPoint* p = t.GetDPoint(i + 3);
-            if (std::fabs(p->GetStretchU() - m_Plane.su) > 1e-12 * m_Plane.su ||
-                std::fabs(p->GetStretchV() - m_Plane.sv) > 1e-12 * m_Plane.sv) {
-                why = "the face's parameter plane is not stretched alike everywhere";
-                return false;
-            }
-            m_Mesh->AddNode(new btr_Node(p->x(true), p->y(true), 0.0));
+            const gsl_Point uv = Unwrapped(p);
+            at[static_cast<std::size_t>(i)] =
+                alike ? gsl_Point(p->x(true), p->y(true), 0.0) : gsl_Point(m_Plane.X(uv.X()), m_Plane.Y(uv.Y()), 0.0);
+            m_Mesh->AddNode(new btr_Node(at[static_cast<std::size_t>(i)].X(), at[static_cast<std::size_t>(i)].Y(), 0.0));
         }
         for (int e = 0; e < elems; ++e) {
             const dtr_DelTri* tri = domain[static_cast<std::size_t>(e)];
@@ -204,12 +226,26 @@ private:
             }
             const gsl_Point &a = m_Mesh->Node(c[0])->Coord(), &b = m_Mesh->Node(c[1])->Coord(),
                             &d = m_Mesh->Node(c[2])->Coord();
-            if ((b.X() - a.X()) * (d.Y() - a.Y()) - (d.X() - a.X()) * (b.Y() - a.Y()) < 0.0) std::swap(c[1], c[2]);
+            // The triangle's turn in the triangulation's own plane and in the one map: a triangle
+            // that turns over between them would overlap its neighbours.
+            auto turn = [&](const gsl_Point& p, const gsl_Point& q, const gsl_Point& r) {
+                return (q.X() - p.X()) * (r.Y() - p.Y()) - (r.X() - p.X()) * (q.Y() - p.Y());
+            };
+            const dtr_DelPoint *pa = t.GetDPoint(c[0] + 3), *pb = t.GetDPoint(c[1] + 3), *pd = t.GetDPoint(c[2] + 3);
+            const double own = turn(gsl_Point(pa->x(true), pa->y(true), 0.0), gsl_Point(pb->x(true), pb->y(true), 0.0),
+                                    gsl_Point(pd->x(true), pd->y(true), 0.0));
+            const double mapped = turn(a, b, d);
+            if (!alike && (own > 0.0) != (mapped > 0.0)) {
+                why = "the face's parameter plane is too distorted for one map (a triangle turns over in it)";
+                return false;
+            }
+            if (mapped < 0.0) std::swap(c[1], c[2]);
             m_Mesh->AddElement(new btr_Element(c[0], c[1], c[2]));
             for (int k = 0; k < 3; ++k) {
                 const dtr_DelPoint *p = t.GetDPoint(c[k] + 3), *q = t.GetDPoint(c[(k + 1) % 3] + 3);
                 const double s = p->GetPosition3D().GetDistance(q->GetPosition3D());
-                const double v = std::hypot(p->x(true) - q->x(true), p->y(true) - q->y(true));
+                const gsl_Point &pp = at[static_cast<std::size_t>(c[k])], &qq = at[static_cast<std::size_t>(c[(k + 1) % 3])];
+                const double v = std::hypot(pp.X() - qq.X(), pp.Y() - qq.Y());
                 if (s <= 0.0 || v <= 0.0) continue;
                 surface += s, virt += v;
                 lo = std::min(lo, v / s), hi = std::max(hi, v / s);
@@ -220,6 +256,18 @@ private:
             return false;
         }
         m_VirtualSize = m_Size * virt / surface;
+        // A chord l of a circle of radius r sags l^2 / (8 r): the largest principal curvature
+        // over the triangulation's points bounds the side inside (as the edges' curvature bounds
+        // the seeds), so that the triangles keep to the surface and the volume they enclose.
+        double bend = 0.0;
+        if (m_Sag > 0.0 && m_Face->Type() != 1)
+            for (int i = 0; i < count; ++i) {
+                double k1 = 0.0, k2 = 0.0;
+                m_Face->EvalPrincipalCurvature(t.GetDPoint(i + 3)->GetPosition3D(), k1, k2);
+                if (std::isfinite(k1) && std::isfinite(k2)) bend = std::max({bend, std::fabs(k1), std::fabs(k2)});
+            }
+        const double inside = bend > 0.0 ? std::min(m_Size, std::sqrt(8.0 * m_Sag * m_Size / bend)) : m_Size;
+        m_InsideSize = inside * virt / surface;
         if (!m_Refiner.Initialize(m_Mesh.get(), true, nullptr)) {
             why = "the triangle refiner could not start on the triangulation";
             return false;
@@ -271,6 +319,11 @@ private:
         for (int i = 0; i < count && ok; ++i)
             if (!pieces[static_cast<std::size_t>(i)].empty()) ok = Chain(t, coedges[i], pieces[static_cast<std::size_t>(i)], why);
         if (coedges) mem_Free(coedges);
+        if (ok && !DeleteStuck()) {
+            why = std::to_string(m_Stuck.size()) + " point" + (m_Stuck.size() > 1 ? "s" : "") +
+                  " of the triangulation on the face's edges could not be deleted";
+            ok = false;
+        }
         return ok;
     }
 
@@ -316,17 +369,24 @@ private:
     // Where the nodes of a chain go, as arc lengths from its start (from 0 to the total): at the
     // seeds given for the edge, else at equal arcs about the size apart, closer where a chord of
     // the size would sag past the limit (a chord l of a circle of radius r sags l^2 / (8 r)).
-    std::vector<double> Places(const gml_CoedgeGI* c, double start, double total, double curvature) const {
+    // With seeds, `exact` gets the seed at each place (null at the chain's ends): the node goes at
+    // the seed itself, not where the arc length from the start comes out on the curve.
+    std::vector<double> Places(const gml_CoedgeGI* c, double start, double total, double curvature,
+                               std::vector<const gsl_Point*>& exact) const {
         std::vector<double> places{0.0};
+        exact.assign(1, nullptr);
         const auto given = m_Seeds->find(c);
         if (given != m_Seeds->end()) {
+            std::vector<std::pair<double, const gsl_Point*>> at;
             for (const gsl_Point& p : given->second) {
                 const double t = c->EvaluateParameter(p);
                 const double s = c->EdgeLength(std::min(start, t), std::max(start, t));
-                if (s > 1e-9 * total && s < (1.0 - 1e-9) * total) places.push_back(s);
+                if (s > 1e-9 * total && s < (1.0 - 1e-9) * total) at.emplace_back(s, &p);
             }
-            std::sort(places.begin(), places.end());
+            std::sort(at.begin(), at.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (const auto& [s, p] : at) places.push_back(s), exact.push_back(p);
             places.push_back(total);
+            exact.push_back(nullptr);
             return places;
         }
         int n = std::max(1, static_cast<int>(std::lround(total / m_Size)));
@@ -334,6 +394,7 @@ private:
             n = std::max(n, static_cast<int>(std::ceil(total / std::sqrt(8.0 * m_Sag * m_Size / curvature))));
         for (int j = 1; j < n; ++j) places.push_back(total * j / n);
         places.push_back(total);
+        exact.assign(places.size(), nullptr);
         return places;
     }
 
@@ -357,7 +418,8 @@ private:
         }
         const double total = along.back();
         if (!(total > 0.0)) return true;
-        const std::vector<double> places = Places(c, param.front(), total, curvature);
+        std::vector<const gsl_Point*> exact;
+        const std::vector<double> places = Places(c, param.front(), total, curvature, exact);
         const int n = static_cast<int>(places.size()) - 1;
         const double scale = m_VirtualSize / m_Size;
         // The virtual size at place j: the shorter of its two spacings.
@@ -390,7 +452,8 @@ private:
             const double t0 = param[k], t1 = param[k + 1];
             const double offset = t0 <= t1 ? s - along[k] : along[k + 1] - s;
             const double piece = along[k + 1] - along[k];
-            c->EvaluatePosition(at, ParamAlong(c, std::min(t0, t1), std::max(t0, t1), std::clamp(offset, 0.0, piece), piece));
+            if (exact[static_cast<std::size_t>(j)]) at = *exact[static_cast<std::size_t>(j)];
+            else c->EvaluatePosition(at, ParamAlong(c, std::min(t0, t1), std::max(t0, t1), std::clamp(offset, 0.0, piece), piece));
             gsl_Point uv;
             m_Face->EvaluateParameters(uv, at);
             // On a periodic face the parameters come back in the surface's range: the period that
@@ -414,12 +477,17 @@ private:
             const int j = std::max(nearest(along[i]), taken + 1);
             const bool there = j < n && std::fabs(along[i] - places[j]) < 0.01 * (places[j + 1] - places[j - 1]);
             gsl_Point curve, plane;
-            if (j < n && !there) seed(j, curve, plane);
-            if (j < n && (there || m_Refiner.MoveEdgeNode(nodes[i], &plane))) {
+            if (j < n) seed(j, curve, plane);
+            // A point near its place moves there. One already within a hundredth of the spacing
+            // that cannot move (a thin triangle beside it) stays where it is with its node at the
+            // place on the curve, so that the face on the edge's other side has its node at the
+            // same point; any other that cannot move goes once the nodes around it are in.
+            const bool moved = j < n && MoveOntoCurve(nodes[i], plane);
+            if (moved || (j < n && there)) {
                 seedOf[i] = j;
                 at[i] = places[j];
                 taken = j;
-                Record(nodes[i], there ? m_OnCurve[static_cast<std::size_t>(nodes[i])] : curve, sizeAt(j));
+                Record(nodes[i], curve, sizeAt(j));
             } else {
                 stuck.push_back(nodes[i]);
                 taken = std::max(taken, below(along[i]));
@@ -442,10 +510,107 @@ private:
                 prev = node;
             }
         }
-        // A point left off the seeds would leave a short side on the edge: it goes when it can.
-        for (int node : stuck)
+        // A point left off the seeds would leave a short side on the edge: it goes now when it
+        // can, else once the other edges are done (DeleteStuck).
+        for (int node : stuck) {
             if (m_Refiner.DeleteExteriorEdgeNode(node)) m_HasCurvePoint[static_cast<std::size_t>(node)] = 0;
+            else m_Stuck.push_back(node);
+        }
         return true;
+    }
+
+    // The points left off the seeds go (they would leave short sides on the edges), in passes
+    // while some go, as one deletion can free another; false when some stay.
+    bool DeleteStuck() {
+        while (!m_Stuck.empty()) {
+            std::vector<int> left;
+            for (int node : m_Stuck) {
+                if (m_Refiner.DeleteExteriorEdgeNode(node)) m_HasCurvePoint[static_cast<std::size_t>(node)] = 0;
+                else left.push_back(node);
+            }
+            if (left.size() == m_Stuck.size()) return false;
+            m_Stuck.swap(left);
+        }
+        return true;
+    }
+
+    // The point of the surface at a point of the virtual plane.
+    gsl_Point OnSurface(const gsl_Point& x) const {
+        gsl_Point p;
+        m_Face->EvaluatePositionAtUV(p, m_Plane.U(x.X()), m_Plane.V(x.Y()));
+        return p;
+    }
+
+    // The refiner sizes triangles in the plane; on a curved face a triangle of the size may still
+    // stand off the surface (a half cylinder between two straight edges, whose two triangles span
+    // the half circle). A triangle whose middle lies clearly further from the surface than the
+    // sag limit of the size gets a node there, in passes, each followed by Delaunay swaps.
+    void HoldToSurface() {
+        if (m_Face->Type() == 1 || !(m_Sag > 0.0)) return;
+        // Triangles sized to the curvature's limit sag about that much at their middles; only
+        // those that stand clearly further off (half as far again) were missed by the sizes.
+        const double limit = 1.5 * m_Sag * m_Size;
+        constexpr int kPasses = 8;
+        for (int pass = 0; pass < kPasses; ++pass) {
+            int inserted = 0;
+            const int last = m_Refiner.LastElement();
+            for (int e = 0; e <= last; ++e) {
+                if (!m_Refiner.Element(e)) continue;
+                gsl_Point corner[3];
+                double mx = 0, my = 0, cx = 0, cy = 0, cz = 0;
+                for (int k = 0; k < 3; ++k) {
+                    const gsl_Point& x = m_Refiner.NodeCoord(m_Refiner.ElemNode(e, k));
+                    corner[k] = OnSurface(x);
+                    mx += x.X() / 3, my += x.Y() / 3;
+                    cx += corner[k].X() / 3, cy += corner[k].Y() / 3, cz += corner[k].Z() / 3;
+                }
+                const gsl_Point middle(mx, my, 0.0);
+                if (OnSurface(middle).GetDistance(gsl_Point(cx, cy, cz)) <= limit) continue;
+                // A boundary side that itself stands off the surface (an edge with too few seeds
+                // for its curvature) is the edge's to mend: nodes inside would only make slivers.
+                bool offBoundary = false;
+                for (int k = 0; k < 3 && !offBoundary; ++k) {
+                    if (m_Refiner.BackgroundMesh()->AdjElem(e, k) >= 0) continue;
+                    const gsl_Point &a = m_Refiner.NodeCoord(m_Refiner.ElemNode(e, k)),
+                                    &b = m_Refiner.NodeCoord(m_Refiner.ElemNode(e, (k + 1) % 3));
+                    const gsl_Point &pa = corner[k], &pb = corner[(k + 1) % 3];
+                    const gsl_Point chord((pa.X() + pb.X()) / 2, (pa.Y() + pb.Y()) / 2, (pa.Z() + pb.Z()) / 2);
+                    offBoundary = OnSurface(gsl_Point((a.X() + b.X()) / 2, (a.Y() + b.Y()) / 2, 0.0)).GetDistance(chord) > limit;
+                }
+                if (offBoundary) continue;
+                if (m_Refiner.InsertPoint(&middle, e, m_InsideSize, false) >= 0) ++inserted;
+            }
+            if (inserted == 0) break;
+            m_Refiner.MakeAllNodesOptimal(tri_DELAUNAY);
+        }
+    }
+
+    // Moves a boundary point of the triangulation to its place on the curve. A triangle of three
+    // points on one edge (the middle one a little inside the chord of the others, as the
+    // triangulation may leave it) would go flat: its inside side is swapped away first, so that
+    // the point is not left off its place with a sliver on the boundary.
+    bool MoveOntoCurve(int node, const gsl_Point& plane) {
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (m_Refiner.MoveEdgeNode(node, &plane)) return true;
+            bool swapped = false;
+            for (int e = 0; e <= m_Refiner.LastElement() && !swapped; ++e) {
+                if (!m_Refiner.Element(e)) continue;
+                for (int k = 0; k < 3 && !swapped; ++k) {
+                    if (m_Refiner.ElemNode(e, k) != node) continue;
+                    const int side = (k + 1) % 3;
+                    const int across = m_Refiner.BackgroundMesh()->AdjElem(e, side);
+                    // Only the side between two other boundary points: the triangle the move
+                    // would flatten lies along the boundary.
+                    const int a = m_Refiner.ElemNode(e, side), b = m_Refiner.ElemNode(e, (side + 1) % 3);
+                    if (across < 0 || m_Refiner.BackgroundMesh()->NodeType(a) == bgm_INTERIOR_NODE ||
+                        m_Refiner.BackgroundMesh()->NodeType(b) == bgm_INTERIOR_NODE)
+                        continue;
+                    swapped = m_Refiner.Swap(e, across, side, tri_UNCONDITIONAL);
+                }
+            }
+            if (!swapped) return false;
+        }
+        return false;
     }
 
     // The packed result: boundary nodes at their curve points, the others mapped to the surface.

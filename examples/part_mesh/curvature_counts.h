@@ -1,0 +1,13 @@
+#pragma once
+// A part seed's curvature control refines an edge's size only when the edge's seeds are placed
+// (dns_EdgeDensity::GetUserSeedPosns), after the count the interval program starts from was
+// taken from the coarse size. Interval matching keeps counts near that start and may lower a
+// free edge to one element: a half circle then spans its chord, and no face mesher can keep a
+// triangle on the surface beside it. The job raises every edge's count to its curvature's before
+// the matching.
+
+class gml_GeometricModel;
+
+// Places the part seed's seeds of every edge and raises the edge's interval count to their
+// number where it is below; returns the edges raised.
+int HoldCountsToEdgeCurvature(gml_GeometricModel& model);

@@ -1,0 +1,185 @@
+// The face's own road through the library's free face mesher.
+#include "free_face_road.h"
+
+#include <algorithm>
+#include <cmath>
+#include <array>
+#include <limits>
+
+#include "app/mem/mem_Alloc.h"
+#include "app/nex/nex_Exception.h"
+#include "app/uti/uti_InterruptedException.h"
+#include "btr/impl/btr_Mesh.h"
+#include "face_mesher.h"
+#include "app/gsl/gsl_Vector.h"
+#include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_FaceGI.h"
+#include "gml/impl/gml_VertexGI.h"
+#include "tri/impl/tri_FreeFaceMesher.h"
+
+namespace {
+
+// A triangle of three boundary nodes on one straight edge, the middle one a little inside the
+// chord of the others in the parameter plane, goes flat when its nodes are put at their seeds.
+// Its neighbour across the chord is split at the middle node instead, and the flat one goes.
+void DropFlatBoundaryTriangles(const btr_Mesh& mesh, const std::vector<char>& boundary,
+                               std::vector<std::array<int, 3>>& triangles) {
+    auto at = [&](int n) { return mesh.Node(n)->Coord(); };
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        const auto t = triangles[i];
+        if (t[0] < 0 || !boundary[static_cast<std::size_t>(t[0])] || !boundary[static_cast<std::size_t>(t[1])] ||
+            !boundary[static_cast<std::size_t>(t[2])])
+            continue;
+        // The longest side a-b and the node m across it.
+        int k = 0;
+        double longest = -1.0;
+        for (int j = 0; j < 3; ++j) {
+            const double l = at(t[j]).GetDistance(at(t[(j + 1) % 3]));
+            if (l > longest) longest = l, k = j;
+        }
+        const int a = t[k], b = t[(k + 1) % 3], m = t[(k + 2) % 3];
+        // The height of m over a-b, against the side: flat when a millionth of it.
+        const gsl_Point pa = at(a), pb = at(b), pm = at(m);
+        const double u[3] = {pb.X() - pa.X(), pb.Y() - pa.Y(), pb.Z() - pa.Z()};
+        const double w[3] = {pm.X() - pa.X(), pm.Y() - pa.Y(), pm.Z() - pa.Z()};
+        const double c[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+        const double height = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) / std::max(longest, 1e-300);
+        if (!(longest > 0.0) || height > 1e-6 * longest) continue;
+        // The neighbour across a-b runs b -> a.
+        for (std::size_t o = 0; o < triangles.size(); ++o) {
+            auto& n = triangles[o];
+            if (o == i || n[0] < 0) continue;
+            for (int j = 0; j < 3; ++j) {
+                if (n[j] != b || n[(j + 1) % 3] != a) continue;
+                const int x = n[(j + 2) % 3];
+                n = {b, m, x};
+                triangles.push_back({m, a, x});
+                triangles[i] = {-1, -1, -1};
+                j = 3;
+                o = triangles.size();
+            }
+        }
+    }
+    triangles.erase(std::remove_if(triangles.begin(), triangles.end(), [](const auto& t) { return t[0] < 0; }),
+                    triangles.end());
+}
+
+}  // namespace
+
+bool MeshFreeFace(const gml_FaceGI& face, double size, double sag, FreeFaceMesh& out, std::string& why) {
+    out = FreeFaceMesh();
+    tri_FreeFaceMesher mesher(&face, sag);
+    // The seeds of every coedge, and every point a boundary node of a neighbouring face stands
+    // at: the seeds (their ends are the vertices) and the vertices of edges without seeds.
+    std::vector<gsl_Point> anchors;
+    int count = 0;
+    gml_CoedgeGI** coedges = face.Coedges(count);
+    for (int i = 0; i < count; ++i) {
+        std::vector<double> xyz;
+        if (EdgeSeeds(*coedges[i], xyz)) {
+            std::vector<gsl_Point> points;
+            for (std::size_t k = 0; k + 2 < xyz.size(); k += 3) points.emplace_back(xyz[k], xyz[k + 1], xyz[k + 2]);
+            anchors.insert(anchors.end(), points.begin(), points.end());
+            mesher.SetSeeds(coedges[i], std::move(points));
+        }
+        for (const gml_VertexGI* v : {coedges[i]->StartVertex(), coedges[i]->EndVertex()})
+            if (v) {
+                gsl_Point p;
+                v->GetCoords(p);
+                anchors.push_back(p);
+            }
+    }
+    if (coedges) mem_Free(coedges);
+    bool ok = false;
+    try {
+        ok = mesher.Mesh(size, why);
+    } catch (const uti_InterruptedException&) {
+        throw;
+    } catch (const nex_Exception& e) {
+        why = std::string("the free face mesher failed: ") + e.AsString().CStr();
+        return false;
+    }
+    if (!ok) return false;
+    const std::vector<gsl_Point>& nodes = mesher.Nodes();
+    const auto& triangles = mesher.Triangles();
+    const std::vector<char>& boundary = mesher.OnBoundary();
+    if (nodes.size() < 3 || triangles.empty()) {
+        why = "the free face mesher gave no triangles";
+        return false;
+    }
+    out.mesh = std::make_unique<btr_Mesh>(static_cast<int>(nodes.size()), static_cast<int>(triangles.size()));
+    out.boundary = boundary;
+    // A boundary node goes exactly to the seed or vertex it stands at (the curve's evaluation at
+    // the seed's arc length comes back a rounding away from it). One that stands at none (a
+    // triangulation point the mesher could not move onto a seed nor delete) would leave the
+    // neighbouring face's mesh unconnected there: the road refuses the face.
+    const double near = 1e-3 * size;
+    int off = 0, twice = 0;
+    std::vector<char> taken(anchors.size(), 0);
+    for (std::size_t n = 0; n < nodes.size(); ++n) {
+        gsl_Point p = nodes[n];
+        if (n < boundary.size() && boundary[n] && !anchors.empty()) {
+            double best = std::numeric_limits<double>::max();
+            std::size_t at = 0;
+            for (std::size_t a = 0; a < anchors.size(); ++a) {
+                const double d = anchors[a].GetDistance(nodes[n]);
+                if (d < best) best = d, at = a;
+            }
+            // The same point listed twice (a vertex and the seed at the end of an edge) counts
+            // as one place: two nodes there would be joined into one with the neighbours.
+            if (best > near) {
+                ++off;
+            } else {
+                p = anchors[at];
+                for (std::size_t a = 0; a < anchors.size(); ++a)
+                    if (anchors[a].GetDistance(p) <= near) twice += taken[a] ? 1 : 0, taken[a] = 1;
+            }
+        }
+        out.mesh->AddNode(new btr_Node(p.X(), p.Y(), p.Z()));
+    }
+    // And every seed has its node, or the face on the edge's other side would meet none there.
+    const int missing = static_cast<int>(std::count(taken.begin(), taken.end(), 0));
+    if (off > 0 || twice > 0 || missing > 0) {
+        why = off > 0       ? std::to_string(off) + " boundary node" + (off > 1 ? "s are" : " is") + " at no seed of the face's edges"
+              : twice > 0   ? "two boundary nodes stand at one seed of the face's edges"
+                            : std::to_string(missing) + " seed" + (missing > 1 ? "s" : "") + " of the face's edges ha" +
+                                (missing > 1 ? "ve" : "s") + " no boundary node";
+        out = FreeFaceMesh();
+        return false;
+    }
+    std::vector<std::array<int, 3>> kept(triangles);
+    DropFlatBoundaryTriangles(*out.mesh, out.boundary, kept);
+    // A triangle whose normal is more than 60 degrees off the face's at one of its corners cuts
+    // across the face rather than lying on it (its sides span too much of a curved surface).
+    int across = 0;
+    if (face.Type() != 1)
+        for (const auto& t : kept) {
+            const gsl_Point &a = out.mesh->Node(t[0])->Coord(), &b = out.mesh->Node(t[1])->Coord(),
+                            &c = out.mesh->Node(t[2])->Coord();
+            const gsl_Vector n = gsl_Vector(b.X() - a.X(), b.Y() - a.Y(), b.Z() - a.Z())
+                                     .Cross(gsl_Vector(c.X() - a.X(), c.Y() - a.Y(), c.Z() - a.Z()));
+            for (const gsl_Point* p : {&a, &b, &c}) {
+                gsl_Vector f;
+                face.EvaluateNormal(f, *p);
+                const double lengths = std::sqrt(n.SquaredLength() * f.SquaredLength());
+                if (lengths > 0.0 && std::fabs(n.Dot(f)) < 0.5 * lengths) {
+                    ++across;
+                    break;
+                }
+            }
+        }
+    if (across > 0) {
+        why = std::to_string(across) + " triangle" + (across > 1 ? "s" : "") + " cut across the face";
+        out = FreeFaceMesh();
+        return false;
+    }
+    for (const auto& t : kept) {
+        if (t[0] < 0 || t[1] < 0 || t[2] < 0) {
+            why = "the free face mesher left a triangle without corners";
+            out = FreeFaceMesh();
+            return false;
+        }
+        out.mesh->AddElement(new btr_Element(t[0], t[1], t[2]));
+    }
+    return true;
+}

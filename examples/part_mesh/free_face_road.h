@@ -1,0 +1,26 @@
+#pragma once
+// The face's own road: the face meshed from its boundary in its parameter plane by the library's
+// free face mesher (tri_FreeFaceMesher: the conforming Delaunay triangulation of the stretched
+// plane, boundary nodes on the edges' curves at the seeds, refinement to the size, smoothing).
+// The facets' fit (face_mesher.h) is only this road's fallback.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class btr_Mesh;
+class gml_FaceGI;
+
+struct FreeFaceMesh {
+    // Nodes on the face (x y z), triangles counter-clockwise in the face's parameter plane, so
+    // that all turn one way on the face.
+    std::unique_ptr<btr_Mesh> mesh;
+    std::vector<char> boundary;  // by node: on an edge or at a vertex
+};
+
+// Meshes the face at the element size with its boundary nodes at the seeds of its edges (where
+// an edge has none, at the size within the sag limit). A boundary node at a seed or vertex is put
+// exactly at that point, so that the faces on either side of an edge share its nodes. False, with
+// the reason, when the face cannot be meshed so (no parameter plane for it, the refiner fails);
+// an interrupt goes on.
+bool MeshFreeFace(const gml_FaceGI& face, double size, double sag, FreeFaceMesh& out, std::string& why);
