@@ -47,6 +47,7 @@
 #include "msh/impl/msh_Mesh3D.h"
 #include "mut/impl/mut_GeoServices.h"
 #include "tet/impl/tet_FluentMesher.h"
+#include "tet/impl/tet_MeshImprover.h"
 #include "tet/impl/tet_SimulogMesher.h"
 #include "tri/impl/tri_MeshRefiner.h"
 #include "tri/impl/tri_QMorphMesher.h"
@@ -946,6 +947,14 @@ VolumeMesh PartJob::MeshVolume(const SurfaceMesh& surface, const std::string& wh
         out.xyz[3 * i + 1] = y[i];
         out.xyz[3 * i + 2] = z[i];
     }
+    // The mesher's own optimisation leaves a few poor tetrahedra; the improver moves their
+    // interior nodes. The bridges give the surface's nodes first in its order, which stay put.
+    const int fixed = surface.Nodes();
+    if (nodes >= fixed && std::equal(surface.xyz.begin(), surface.xyz.end(), out.xyz.begin())) {
+        const tet_MeshImprover::Report r = tet_MeshImprover().Improve(out.xyz, out.tets, fixed);
+        out.improvedNodes = r.movedNodes;
+        out.worstBeforeImproving = r.worstBefore;
+    }
     for (int t = 0; t < tets; ++t) {
         const float* p[4];
         for (int k = 0; k < 4; ++k) p[k] = &out.xyz[3 * static_cast<std::size_t>(out.tets[4 * t + k])];
@@ -1046,6 +1055,8 @@ QualityFacts PartJob::Evaluate(const SurfaceMesh& surface, const VolumeMesh* vol
             q.minScaledJacobian = std::min(q.minScaledJacobian, j);
             sum += j;
             if (j <= 0.0) ++q.inverted;
+            q.below02 += j < 0.2;
+            q.below01 += j < 0.1;
             ++q.jacobianBins[std::min(4, std::max(0, static_cast<int>(j * 5.0)))];
         }
         q.meanScaledJacobian = volume->Tets() ? sum / volume->Tets() : 0.0;
