@@ -1,25 +1,39 @@
-// The main job's whole road on each part of examples/parts, free triangles (fitted from the facets,
-// or with --delaunay from each face's Delaunay triangulation) and quad-dominant, at
-// the part's default element size and with it halved once and twice: the part_mesh program runs
-// as a host would run it, and its summary gives the time of each stage and the element counts at
-// each size (counters <name>_h0, _h1, _h2) and their growth per halving (g_<name>_1 from h0 to
-// h1, g_<name>_2 from h1 to h2). Surface stages should grow about 4 times per halving, volume
-// stages about 8.
+// The main job's whole road on every part of the shared parts folder and of examples/parts, at
+// the part's default element size and with it halved up to three times: the part_mesh program
+// runs as a host would run it. Per part and size: success, time, surface elements, tetrahedra,
+// the smallest scaled Jacobian, the peak resident size per element of the final mesh, and the
+// growth per halving (g_<name>_<h> from h-1 to h; surfaces should grow about 4 times, volumes
+// about 8 and the time about as the elements). The default road (free triangles, GHS3D) runs
+// 0..3 halvings; quad-dominant and the Delaunay road 0..2.
+//
+// When the open mesher (gmsh) is on the PATH, the default road's rows carry its figures on the
+// same file at the same size (gmsh -3 -clmax <size>) under gmsh_<name>_<h>, the scaled Jacobian
+// measured the same way; it is not needed otherwise (CI has none). After the run a table of
+// both goes to standard output.
 //
 // The program is looked for beside this benchmark (both are built into the build folder); the
-// parts folder is examples/parts of the source tree, or CAE_MAIN_JOB_PARTS.
+// parts are those of examples/parts and ../shared/parts beside the source tree (or the folders
+// of CAE_MAIN_JOB_PARTS, separated by ':'), each file name once.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "tet/impl/tet_MeshImprover.h"
 
 namespace {
 
@@ -30,91 +44,253 @@ fs::path BuildDir() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 fs::path Program() { return BuildDir() / "part_mesh"; }
 
 // The build gives the compiler source paths relative to the build folder, where this program is.
-fs::path PartsDir() {
-    if (const char* env = std::getenv("CAE_MAIN_JOB_PARTS")) return env;
+std::vector<fs::path> PartsDirs() {
+    std::vector<fs::path> dirs;
+    if (const char* env = std::getenv("CAE_MAIN_JOB_PARTS")) {
+        std::stringstream list(env);
+        for (std::string d; std::getline(list, d, ':');)
+            if (!d.empty()) dirs.emplace_back(d);
+        return dirs;
+    }
     fs::path source(__FILE__);
     if (source.is_relative()) source = BuildDir() / source;
-    return source.parent_path().parent_path() / "examples" / "parts";
+    const fs::path root = source.parent_path().parent_path();
+    return {root / "examples" / "parts", root / ".." / "shared" / "parts"};
 }
 
-const std::vector<std::string>& Parts() {
-    static const std::vector<std::string> parts = {"s11o_cube_cyl.stp", "s12o_cube_rounded_1.stp", "i14o_s7.step"};
+std::vector<fs::path> Parts() {
+    std::map<std::string, fs::path> byName;
+    for (const fs::path& dir : PartsDirs()) {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(dir, ec)) {
+            std::string ext = e.path().extension().string();
+            std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+            if ((ext == ".step" || ext == ".stp") && !byName.count(e.path().filename().string()))
+                byName[e.path().filename().string()] = e.path();
+        }
+    }
+    std::vector<fs::path> parts;
+    for (const auto& [name, path] : byName) parts.push_back(path);
     return parts;
 }
 
-// Runs the program; its standard output, or empty on failure.
-// The surface roads: free triangles fitted from the facets, quad-dominant, free triangles by the
-// faces' Delaunay triangulations.
-const char* const kRoads[] = {"", " --quad", " --delaunay"};
-const char* const kRoadNames[] = {" triangles", " quad-dominant", " triangles --delaunay"};
+struct Run {
+    int status = -1;
+    std::string out;
+    double seconds = 0.0;
+};
 
-std::string RunProgram(const std::string& part, int refine, int road, const fs::path& out) {
-    const std::string command = Program().string() + " '" + (PartsDir() / part).string() + "' --refine " +
-                                std::to_string(refine) + kRoads[road] + " --out '" + out.string() +
-                                "' 2>/dev/null";
+Run RunCommand(const std::string& command) {
+    Run r;
+    const auto start = std::chrono::steady_clock::now();
     FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return "";
-    std::string text;
+    if (!pipe) return r;
     char buffer[4096];
     std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
     const int status = pclose(pipe);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? text : "";
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    return r;
 }
 
-// The figures of one run: stage times and element counts by name.
-std::map<std::string, double> Figures(const std::string& text) {
-    std::map<std::string, double> out;
-    const std::regex time(R"(time: (\S+(?: \S+)?)\s+([0-9.]+) s)");
-    for (std::sregex_iterator i(text.begin(), text.end(), time), end; i != end; ++i) {
-        std::string stage = (*i)[1];
-        for (char& c : stage)
-            if (c == ' ') c = '_';
-        out["t_" + stage] = std::stod((*i)[2]);
-    }
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+// The surface roads: free triangles (the job's default), quad-dominant, the Delaunay road.
+const char* const kRoads[] = {"", " --quad", " --delaunay"};
+const char* const kRoadNames[] = {"triangles", "quad", "delaunay"};
+
+// The figures of one level: ok, t (the job's total), S (surface elements), T (tetrahedra),
+// sj (smallest scaled Jacobian), Bpe (peak bytes per element), h (element size).
+using Figures = std::map<std::string, double>;
+
+Figures JobFigures(const Run& run) {
+    Figures f;
+    f["ok"] = run.status == 0 ? 1 : 0;
+    const std::string& text = run.out;
     std::smatch m;
+    if (std::regex_search(text, m, std::regex(R"(time: total\s+([0-9.]+) s)"))) f["t"] = std::stod(m[1]);
     if (std::regex_search(text, m, std::regex(R"(elements: S3 ([0-9]+), S4 ([0-9]+), C3D4 ([0-9]+))"))) {
-        out["S3"] = std::stod(m[1]);
-        out["S4"] = std::stod(m[2]);
-        out["C3D4"] = std::stod(m[3]);
-        out["surface"] = out["S3"] + out["S4"];
+        f["S"] = std::stod(m[1]) + std::stod(m[2]);
+        f["T"] = std::stod(m[3]);
     }
-    return out;
+    if (std::regex_search(text, m, std::regex(R"(scaled jacobian C3D4:[^\n]*min ([0-9.e+-]+))"))) f["sj"] = std::stod(m[1]);
+    if (std::regex_search(text, m, std::regex(R"(below 0.2 ([0-9]+) \([0-9.]+ %\), below 0.1 ([0-9]+))"))) {
+        f["sj<0.2"] = std::stod(m[1]);
+        f["sj<0.1"] = std::stod(m[2]);
+    }
+    if (std::regex_search(text, m, std::regex(R"(memory: peak resident ([0-9.]+) MB, ([0-9.]+) bytes per element)")))
+        f["Bpe"] = std::stod(m[2]);
+    // The size: from the summary, or where the run failed from the estimate stage's line.
+    if (std::regex_search(text, m, std::regex(R"(controls: element size ([0-9.e+-]+))")) ||
+        std::regex_search(text, m, std::regex(R"(at element size ([0-9.e+-]+):)")))
+        f["h"] = std::stod(m[1]);
+    return f;
 }
 
-void BM_MainJob(benchmark::State& state) {
-    const std::string part = Parts()[static_cast<std::size_t>(state.range(0))];
-    const int road = static_cast<int>(state.range(1));
-    const fs::path out = fs::temp_directory_path() / ("cae_bench_main_job_" + std::to_string(getpid()));
-    std::vector<std::map<std::string, double>> levels;
-    for (auto _ : state) {
-        levels.clear();
-        for (int refine = 0; refine <= 2; ++refine) {
-            const std::string text = RunProgram(part, refine, road, out);
-            if (text.empty()) {
-                state.SkipWithError(("the main job failed on " + part + " halved " + std::to_string(refine) + " times").c_str());
-                break;
+bool OpenMesherPresent() {
+    static const bool present = RunCommand("command -v gmsh >/dev/null 2>&1").status == 0;
+    return present;
+}
+
+// The open mesher's tetrahedra of the part at size h, read from its MSH 2.2 file: surface
+// triangles, tetrahedra and the smallest scaled Jacobian (as the job measures it; the file may
+// give a tetrahedron's corners in either sense, so the sign is not taken).
+Figures OpenMesherFigures(const fs::path& part, double h, const fs::path& scratch) {
+    Figures f;
+    const fs::path msh = scratch / "open.msh";
+    char size[32];
+    std::snprintf(size, sizeof size, "%.9g", h);
+    const Run run = RunCommand("gmsh -3 -clmax " + std::string(size) + " " + Quote(part.string()) +
+                               " -format msh22 -o " + Quote(msh.string()) + " >/dev/null 2>&1");
+    f["ok"] = 0;
+    f["t"] = run.seconds;
+    std::ifstream in(msh);
+    if (run.status != 0 || !in) return f;
+    std::string line;
+    std::map<long, std::array<double, 3>> nodes;
+    long triangles = 0, tets = 0, below02 = 0, below01 = 0;
+    double worst = 1.0;
+    while (std::getline(in, line)) {
+        if (line == "$Nodes") {
+            long n = 0;
+            in >> n;
+            for (long i = 0; i < n; ++i) {
+                long id;
+                std::array<double, 3> p;
+                in >> id >> p[0] >> p[1] >> p[2];
+                nodes[id] = p;
             }
-            levels.push_back(Figures(text));
+        } else if (line == "$Elements") {
+            long n = 0;
+            in >> n;
+            std::getline(in, line);
+            for (long i = 0; i < n && std::getline(in, line); ++i) {
+                std::istringstream e(line);
+                long id, type, tags;
+                e >> id >> type >> tags;
+                for (long t = 0; t < tags; ++t) e >> id;
+                if (type == 2) ++triangles;
+                if (type != 4) continue;
+                double c[4][3];
+                for (auto& corner : c) {
+                    long v;
+                    e >> v;
+                    const auto& p = nodes[v];
+                    std::copy(p.begin(), p.end(), corner);
+                }
+                const double j = std::fabs(tet_MeshImprover::ScaledJacobian(c[0], c[1], c[2], c[3]));
+                worst = std::min(worst, j);
+                below02 += j < 0.2;
+                below01 += j < 0.1;
+                ++tets;
+            }
         }
     }
-    fs::remove_all(out);
-    if (levels.size() != 3) return;
-    state.SetLabel(part + kRoadNames[road]);
+    fs::remove(msh);
+    if (tets == 0) return f;
+    f["ok"] = 1;
+    f["S"] = static_cast<double>(triangles);
+    f["T"] = static_cast<double>(tets);
+    f["sj"] = worst;
+    f["sj<0.2"] = static_cast<double>(below02);
+    f["sj<0.1"] = static_cast<double>(below01);
+    return f;
+}
+
+struct Row {
+    std::string part, road;
+    std::vector<Figures> job, open;
+};
+std::vector<Row>& Rows() {
+    static std::vector<Row> rows;
+    return rows;
+}
+
+void Count(benchmark::State& state, const std::string& prefix, const std::vector<Figures>& levels) {
     for (std::size_t h = 0; h < levels.size(); ++h)
         for (const auto& [name, value] : levels[h]) {
-            state.counters[name + "_h" + std::to_string(h)] = value;
-            if (h > 0 && levels[h - 1].count(name) && levels[h - 1].at(name) > 0)
-                state.counters["g_" + name + "_" + std::to_string(h)] = value / levels[h - 1].at(name);
+            state.counters[prefix + name + "_" + std::to_string(h)] = value;
+            if (h > 0 && (name == "S" || name == "T" || name == "t") && levels[h - 1].count(name) &&
+                levels[h - 1].at(name) > 0)
+                state.counters["g_" + prefix + name + "_" + std::to_string(h)] = value / levels[h - 1].at(name);
+        }
+}
+
+void MainJob(benchmark::State& state, const fs::path& part, int road) {
+    const fs::path scratch = fs::temp_directory_path() / ("cae_bench_main_job_" + std::to_string(getpid()));
+    fs::create_directories(scratch);
+    const int levels = road == 0 ? 4 : 3;
+    Row row{part.filename().string(), kRoadNames[road], {}, {}};
+    for (auto _ : state) {
+        row.job.clear();
+        row.open.clear();
+        for (int refine = 0; refine < levels; ++refine) {
+            const Run run = RunCommand(Program().string() + " " + Quote(part.string()) + " --refine " +
+                                       std::to_string(refine) + kRoads[road] + " --out " + Quote(scratch.string()) +
+                                       " 2>/dev/null");
+            row.job.push_back(JobFigures(run));
+            // A level that fails: the finer ones would too, and take long to say so.
+            if (run.status != 0) break;
+        }
+        if (road == 0 && OpenMesherPresent() && !row.job.empty() && row.job[0].count("h")) {
+            state.PauseTiming();
+            for (int refine = 0; refine < levels; ++refine)
+                row.open.push_back(OpenMesherFigures(part, row.job[0].at("h") / (1 << refine), scratch));
+            state.ResumeTiming();
+        }
+    }
+    fs::remove_all(scratch);
+    state.SetLabel(row.part + " " + row.road);
+    Count(state, "", row.job);
+    Count(state, "gmsh_", row.open);
+    Rows().push_back(row);
+}
+
+std::string Cell(const Figures& f, const char* name, const char* format) {
+    const auto i = f.find(name);
+    if (i == f.end()) return "-";
+    char text[32];
+    std::snprintf(text, sizeof text, format, i->second);
+    return text;
+}
+
+void PrintTable() {
+    std::printf("\n| part | road | refine | job | time s | surface | tetrahedra | min SJ | SJ<0.2 | SJ<0.1 | B/element |"
+                " gmsh | time s | surface | tetrahedra | min SJ | SJ<0.2 |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    for (const Row& r : Rows())
+        for (std::size_t h = 0; h < std::max(r.job.size(), r.open.size()); ++h) {
+            const Figures none;
+            const Figures& j = h < r.job.size() ? r.job[h] : none;
+            const Figures& o = h < r.open.size() ? r.open[h] : none;
+            auto ok = [](const Figures& f) {
+                return f.empty() ? std::string("-") : f.count("ok") && f.at("ok") > 0 ? std::string("ok") : std::string("FAILED");
+            };
+            std::printf("| %s | %s | %zu | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
+                        r.part.c_str(), r.road.c_str(), h, ok(j).c_str(), Cell(j, "t", "%.2f").c_str(),
+                        Cell(j, "S", "%.0f").c_str(), Cell(j, "T", "%.0f").c_str(), Cell(j, "sj", "%.3f").c_str(),
+                        Cell(j, "sj<0.2", "%.0f").c_str(), Cell(j, "sj<0.1", "%.0f").c_str(),
+                        Cell(j, "Bpe", "%.0f").c_str(), r.open.empty() ? "-" : ok(o).c_str(),
+                        Cell(o, "t", "%.2f").c_str(), Cell(o, "S", "%.0f").c_str(), Cell(o, "T", "%.0f").c_str(),
+                        Cell(o, "sj", "%.3f").c_str(), Cell(o, "sj<0.2", "%.0f").c_str());
         }
 }
 
 }  // namespace
 
-BENCHMARK(BM_MainJob)
-    ->ArgsProduct({{0, 1, 2}, {0, 1, 2}})
-    ->ArgNames({"part", "road"})
-    ->Iterations(1)
-    ->Unit(benchmark::kSecond);
-
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    for (const fs::path& part : Parts())
+        for (int road = 0; road < 3; ++road)
+            benchmark::RegisterBenchmark(("BM_MainJob/" + part.filename().string() + "/" + kRoadNames[road]).c_str(),
+                                         [part, road](benchmark::State& s) { MainJob(s, part, road); })
+                ->Iterations(1)
+                ->Unit(benchmark::kSecond)
+                ->UseRealTime();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintTable();
+    return 0;
+}

@@ -2,9 +2,11 @@
 // tetrahedra at uniform size: TetGen called directly in this process with the same surface and
 // switches, then the same request through the kit layer (surface checks, forked worker,
 // self-intersection check, result checks and copying) and through each bridge. The goal: the
-// kit layer costs at most 1.1 times the direct call. Reported per run: seconds, tetrahedra,
+// kit layer costs at most 1.1 times the direct call, and each bridge at most 1.1 times the kit
+// making the same tetrahedra (the GHS3D bridge's size factor is 1.05). Reported per run: seconds, tetrahedra,
 // peak resident memory of the process that ran TetGen, and the share of tetrahedra whose
-// scaled Jacobian is below 0.2. Run one at a time, in one process:
+// scaled Jacobian is below 0.2, and the CPU time of the kit's workers (with the caller's CPU
+// time, what the run costs whatever the machine's load). Run one at a time, in one process:
 //   bench_tet_kit --benchmark_filter=. (each benchmark runs once)
 #include <benchmark/benchmark.h>
 
@@ -78,6 +80,15 @@ double BadShare(const R* xyz, const int* tets, int count, int base) {
     return 100.0 * bad / count;
 }
 
+// CPU seconds (user and system) of the finished child processes so far: the kit's workers. On
+// a shared machine the real time follows the load; the CPU time of the caller and its workers
+// together is what a run costs.
+double ChildrenCpu() {
+    rusage ru{};
+    getrusage(RUSAGE_CHILDREN, &ru);
+    return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + 1e-6 * (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
+}
+
 long PeakKB(int who) {
     rusage ru{};
     getrusage(who, &ru);
@@ -131,8 +142,12 @@ public:
     tetkit::PlainAllocator arrays;
 };
 
+// range(0): the size factor in hundredths (100: the TGrid kit's 1.0; 105: the 1.05 the GHS3D
+// bridge hands its kit, so that its run makes the same tetrahedra).
 void BM_KitLayer(benchmark::State& state) {
     const auto& s = Box();
+    tetkit::Options options = KitOptions();
+    options.sizeFactor = state.range(0) / 100.0;
     tetkit::Surface surface;
     surface.nodeCount = s.nodes();
     surface.xyz = s.xyz.data();
@@ -141,8 +156,10 @@ void BM_KitLayer(benchmark::State& state) {
     for (auto _ : state) {
         BenchHooks hooks;
         tetkit::Result r;
-        tetkit::Run(surface, KitOptions(), hooks, r);
+        const double cpu = ChildrenCpu();
+        tetkit::Run(surface, options, hooks, r);
         state.PauseTiming();
+        state.counters["worker CPU s"] = ChildrenCpu() - cpu;
         if (r.status != tetkit::kOk) state.SkipWithError("kit run failed");
         Report(state, r.tetCount, BadShare(r.xyz, r.tets, r.tetCount, 0), r.workerPeakKB);
         state.ResumeTiming();
@@ -163,8 +180,10 @@ void BM_Bridge(benchmark::State& state) {
     auto mesh = BoxMesh();
     for (auto _ : state) {
         Mesher m;
+        const double cpu = ChildrenCpu();
         bool ok = m.Generate(mesh.get(), true);
         state.PauseTiming();
+        state.counters["worker CPU s"] = ChildrenCpu() - cpu;
         if (!ok) state.SkipWithError("bridge failed");
         std::vector<float> x(m.NumNodes()), y(m.NumNodes()), z(m.NumNodes());
         std::vector<int> cells(4 * static_cast<std::size_t>(m.NumElems()));
@@ -182,7 +201,7 @@ void BM_Bridge(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_TetGenDirect)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
-BENCHMARK(BM_KitLayer)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_KitLayer)->Arg(100)->Arg(105)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_Bridge, tet_FluentMesher)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_Bridge, tet_SimulogMesher)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK_MAIN();

@@ -72,7 +72,21 @@ namespace {
 struct StageTime {
     std::string name;
     double seconds;
+    long peakKB;  // the process's peak resident size at the stage's end
 };
+
+// The peak resident size of this process so far (VmHWM), in KB; 0 where the system does not
+// tell.
+long PeakResidentKB() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+    std::fclose(f);
+    return kb;
+}
 
 enum class Outcome { kDone, kFailed, kInterrupted, kRefused };
 
@@ -111,7 +125,8 @@ public:
             result = Failed(name, e.what());
         }
         EndProgressLine();
-        m_Times.push_back({name, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()});
+        m_Times.push_back({name, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                           PeakResidentKB()});
         if (result == Outcome::kDone && InterruptRequested()) result = Interrupted(name);
         return result;
     }
@@ -186,7 +201,7 @@ int Status(Outcome o) { return o == Outcome::kInterrupted ? 130 : o == Outcome::
 void PrintTimes(const Stages& stages) {
     double total = 0.0;
     for (const StageTime& t : stages.Times()) {
-        std::printf("time: %-16s %8.3f s\n", t.name.c_str(), t.seconds);
+        std::printf("time: %-16s %8.3f s, peak %.1f MB\n", t.name.c_str(), t.seconds, t.peakKB / 1024.0);
         total += t.seconds;
     }
     std::printf("time: %-16s %8.3f s\n", "total", total);
@@ -484,6 +499,11 @@ int RunJob(const Options& o) {
     std::printf("scaled jacobian C3D4: <0.2 %d, 0.2-0.4 %d, 0.4-0.6 %d, 0.6-0.8 %d, 0.8-1 %d; min %.3g, mean %.3f\n",
                 quality.jacobianBins[0], quality.jacobianBins[1], quality.jacobianBins[2], quality.jacobianBins[3],
                 quality.jacobianBins[4], quality.minScaledJacobian, quality.meanScaledJacobian);
+    if (volume.Tets())
+        std::printf("poor tetrahedra: scaled jacobian below 0.2 %d (%.4f %%), below 0.1 %d; %d interior nodes "
+                    "moved by the improver (worst before %.3g)\n",
+                    quality.below02, 100.0 * quality.below02 / volume.Tets(), quality.below01, volume.improvedNodes,
+                    volume.worstBeforeImproving);
     std::printf("inverted: %d (C3D4 %d, S4 %d)\n", quality.inverted, quality.inverted - quality.invertedQuads,
                 quality.invertedQuads);
     // The solver's checks fail inside-out elements only (a linear tetrahedron has one Jacobian, so
@@ -512,6 +532,10 @@ int RunJob(const Options& o) {
     std::printf("database: %s, %lld bytes, read back %s\n", stored.path.c_str(), stored.bytes,
                 stored.equal ? "equal" : ("DIFFERENT: " + stored.difference).c_str());
     std::printf("picture: %s\n", picture.c_str());
+    const long elements = static_cast<long>(surface.Triangles()) + surface.Quads() + volume.Tets();
+    const long peak = PeakResidentKB();
+    std::printf("memory: peak resident %.1f MB, %.0f bytes per element of the final mesh\n", peak / 1024.0,
+                elements ? 1024.0 * peak / elements : 0.0);
     PrintTimes(stages);
     return stored.equal && quality.inverted == 0 ? 0 : 1;
 }

@@ -53,6 +53,7 @@
 #include "msh/impl/msh_Mesh3D.h"
 #include "mut/impl/mut_GeoServices.h"
 #include "tet/impl/tet_FluentMesher.h"
+#include "tet/impl/tet_MeshImprover.h"
 #include "tet/impl/tet_SimulogMesher.h"
 #include "tri/impl/tri_MeshRefiner.h"
 #include "tri/impl/tri_QMorphMesher.h"
@@ -657,18 +658,17 @@ struct ElementSet {
 };
 
 // A mesh record of the nodes and the element sets that are not empty, one class each.
+// The record copies the arrays it is given: no copies of its own in between (a mesh of a
+// million tetrahedra is 16 MB of connectivity a copy).
 std::unique_ptr<gme_Mesh> MakeMesh(unsigned tag, const std::vector<float>& xyz, const std::vector<ElementSet>& sets) {
-    std::vector<float> coords(xyz);
-    std::vector<std::vector<int>> connectivity;
     std::vector<bme_ElementClass*> classes;
     for (const ElementSet& set : sets) {
         if (set.cells->empty()) continue;
-        connectivity.push_back(*set.cells);
         classes.push_back(bme_ElementClass::ConstructObject(static_cast<int>(set.cells->size()) / set.nodesPerCell,
-                                                            set.type, connectivity.back().data(), set.nodesPerCell));
+                                                            set.type, set.cells->data(), set.nodesPerCell));
     }
-    uti_CoordCont3D container(coords.data(), static_cast<int>(coords.size()), 3);
-    return std::make_unique<gme_Mesh>(tag, static_cast<unsigned>(coords.size() / 3), container,
+    uti_CoordCont3D container(xyz.data(), static_cast<int>(xyz.size()), 3);
+    return std::make_unique<gme_Mesh>(tag, static_cast<unsigned>(xyz.size() / 3), container,
                                       static_cast<unsigned>(classes.size()), classes.data(), bme_MESH_ORPHAN, 3u,
                                       nullptr);
 }
@@ -1025,6 +1025,14 @@ VolumeMesh PartJob::MeshVolume(const SurfaceMesh& surface, const std::string& wh
         out.xyz[3 * i + 1] = y[i];
         out.xyz[3 * i + 2] = z[i];
     }
+    // The mesher's own optimisation leaves a few poor tetrahedra; the improver moves their
+    // interior nodes. The bridges give the surface's nodes first in its order, which stay put.
+    const int fixed = surface.Nodes();
+    if (nodes >= fixed && std::equal(surface.xyz.begin(), surface.xyz.end(), out.xyz.begin())) {
+        const tet_MeshImprover::Report r = tet_MeshImprover().Improve(out.xyz, out.tets, fixed);
+        out.improvedNodes = r.movedNodes;
+        out.worstBeforeImproving = r.worstBefore;
+    }
     for (int t = 0; t < tets; ++t) {
         const float* p[4];
         for (int k = 0; k < 4; ++k) p[k] = &out.xyz[3 * static_cast<std::size_t>(out.tets[4 * t + k])];
@@ -1042,7 +1050,18 @@ VolumeMesh PartJob::MeshVolume(const SurfaceMesh& surface, const std::string& wh
 
 QualityFacts PartJob::Evaluate(const SurfaceMesh& surface, const VolumeMesh* volume) {
     QualityFacts q;
+    // The five of lowest shape factor so far (not every element: a record with a name for each
+    // of a million tetrahedra took more memory than the mesh).
     std::vector<WorstElement> all;
+    auto keepWorst = [&all](WorstElement e) {
+        if (all.size() < 5) {
+            all.push_back(std::move(e));
+            return;
+        }
+        auto best = std::max_element(all.begin(), all.end(),
+                                     [](const WorstElement& a, const WorstElement& b) { return a.shape < b.shape; });
+        if (e.shape < best->shape) *best = std::move(e);
+    };
     // The shape factor ranks triangles and tetrahedra; it has no meaning for quads, which the
     // angular deviation ranks instead.
     auto take = [&](gme_Mesh& mesh, TypeQuality& t, const char* type, const std::vector<int>* faceOf) {
@@ -1057,7 +1076,7 @@ QualityFacts PartJob::Evaluate(const SurfaceMesh& surface, const VolumeMesh* vol
             ++t.angleBins[std::min(4, std::max(0, static_cast<int>(small[i] / 10.0f)))];
             t.worstShape = std::min(t.worstShape, f);
             t.smallestAngle = std::min(t.smallestAngle, small[i]);
-            if (!quads) all.push_back({type, i + 1, faceOf ? (*faceOf)[i] : 0, f, small[i]});
+            if (!quads) keepWorst({type, i + 1, faceOf ? (*faceOf)[i] : 0, f, small[i]});
         }
         omu_Varray<int> failures, warnings;
         bool unsupported = false;
@@ -1125,6 +1144,8 @@ QualityFacts PartJob::Evaluate(const SurfaceMesh& surface, const VolumeMesh* vol
             q.minScaledJacobian = std::min(q.minScaledJacobian, j);
             sum += j;
             if (j <= 0.0) ++q.inverted;
+            q.below02 += j < 0.2;
+            q.below01 += j < 0.1;
             ++q.jacobianBins[std::min(4, std::max(0, static_cast<int>(j * 5.0)))];
         }
         q.meanScaledJacobian = volume->Tets() ? sum / volume->Tets() : 0.0;
@@ -1172,13 +1193,43 @@ bool SameMesh(const bme_Mesh& a, const bme_Mesh& b, std::string& why) {
     return true;
 }
 
+// A mesh record read back against the arrays it was made of: one class of cells.
+bool SameMesh(const std::vector<float>& xyz, const std::vector<int>& cells, int nodesPerCell, const bme_Mesh& b,
+              std::string& why) {
+    const std::size_t nodes = xyz.size() / 3, count = cells.size() / static_cast<std::size_t>(nodesPerCell);
+    const bme_ElementData& eb = b.GetElementData();
+    if (b.GetNumNodes() != nodes || b.GetNumElems() != count || eb.GetNumClasses() != (count ? 1u : 0u)) {
+        why = "node or element counts differ";
+        return false;
+    }
+    const float* pb = b.GetNodeData().GetCoordArray();
+    if (!std::equal(xyz.begin(), xyz.end(), pb)) {
+        why = "node positions differ";
+        return false;
+    }
+    if (count == 0) return true;
+    const bme_ElementClass* cb = eb.GetClass(0);
+    if (cb->GetNumElems() != count || cb->NumNodesPerElem() != static_cast<unsigned>(nodesPerCell)) {
+        why = "element classes differ";
+        return false;
+    }
+    for (std::size_t i = 0; i < count; ++i)
+        if (!std::equal(cells.begin() + static_cast<std::ptrdiff_t>(i * nodesPerCell),
+                        cells.begin() + static_cast<std::ptrdiff_t>((i + 1) * nodesPerCell),
+                        cb->GetElemConnectivity(static_cast<unsigned>(i)))) {
+            why = "element connectivity differs";
+            return false;
+        }
+    return true;
+}
+
 }  // namespace
 
 StoreFacts PartJob::Store(const std::string& path, const SurfaceMesh* surface, const VolumeMesh* volume,
                           bool readBack) {
     StoreFacts facts;
     facts.path = path;
-    std::unique_ptr<gme_Mesh> surfaceMesh, volumeMesh;
+    std::unique_ptr<gme_Mesh> surfaceMesh;
     std::vector<bas_Mdb::RootWrite> roots;
     const gml_GeometricModel& model = *m->model;
     roots.push_back({"part", [&model](const cls_WriteVisitor& v) { model.DBWrite(v); }});
@@ -1187,11 +1238,12 @@ StoreFacts PartJob::Store(const std::string& path, const SurfaceMesh* surface, c
         const gme_Mesh& s = *surfaceMesh;
         roots.push_back({"surface mesh", [&s](const cls_WriteVisitor& v) { s.DBWrite(v); }});
     }
-    if (volume) {
-        volumeMesh = MakeMesh(2u, volume->xyz, volume->tets, 4, "C3D4");
-        const gme_Mesh& t = *volumeMesh;
-        roots.push_back({"volume mesh", [&t](const cls_WriteVisitor& v) { t.DBWrite(v); }});
-    }
+    // The volume's record lives only while it is written: the save holds its arrays, and the
+    // read-back is compared with the job's own (the record is made of them unchanged).
+    if (volume)
+        roots.push_back({"volume mesh", [volume](const cls_WriteVisitor& v) {
+                             MakeMesh(2u, volume->xyz, volume->tets, 4, "C3D4")->DBWrite(v);
+                         }});
     std::unique_ptr<msh_Mesh3D> associated;
     if (surface && volume) {
         int fromSeeds = 0;
@@ -1231,14 +1283,19 @@ StoreFacts PartJob::Store(const std::string& path, const SurfaceMesh* surface, c
                                        std::to_string(i) + " is not found by its persistent id";
                     return facts;
                 }
-        const std::pair<const char*, const gme_Mesh*> meshes[] = {{"surface mesh", surfaceMesh.get()},
-                                                                   {"volume mesh", volumeMesh.get()}};
-        for (const auto& [name, written] : meshes) {
-            if (!written) continue;
-            std::unique_ptr<gme_Mesh> back(mdb->LoadRoot<gme_Mesh>(name));
+        if (surfaceMesh) {
+            std::unique_ptr<gme_Mesh> back(mdb->LoadRoot<gme_Mesh>("surface mesh"));
             std::string why;
-            if (!back || !SameMesh(*written, *back, why)) {
-                facts.difference = std::string("the ") + name + (back ? ": " + why : " did not come back");
+            if (!back || !SameMesh(*surfaceMesh, *back, why)) {
+                facts.difference = "the surface mesh" + (back ? ": " + why : std::string(" did not come back"));
+                return facts;
+            }
+        }
+        if (volume) {
+            std::unique_ptr<gme_Mesh> back(mdb->LoadRoot<gme_Mesh>("volume mesh"));
+            std::string why;
+            if (!back || !SameMesh(volume->xyz, volume->tets, 4, *back, why)) {
+                facts.difference = "the volume mesh" + (back ? ": " + why : std::string(" did not come back"));
                 return facts;
             }
         }

@@ -101,6 +101,10 @@ struct VolumeMesh {
     std::vector<int> tets;
     double volume = 0.0;
     std::vector<CellFill> cells;  // parts of several cells: each cell's share, in order
+    // The improver's work after the mesher: interior nodes moved, and the worst scaled Jacobian
+    // the mesher left (1 when the improver did not run).
+    int improvedNodes = 0;
+    double worstBeforeImproving = 1.0;
     int Nodes() const { return static_cast<int>(xyz.size() / 3); }
     int Tets() const { return static_cast<int>(tets.size() / 4); }
 };
@@ -140,6 +144,7 @@ struct QualityFacts {
     QuadQuality quadShape;
     int jacobianBins[5] = {0, 0, 0, 0, 0};
     double minScaledJacobian = 1.0, meanScaledJacobian = 0.0;
+    int below02 = 0, below01 = 0;  // tetrahedra of scaled Jacobian below 0.2 and below 0.1
     int inverted = 0;          // tetrahedra of non-positive Jacobian and invertedQuads
     int invertedQuads = 0;     // quads with a corner turned against the others (folded or reflex)
     int solverFailures = 0;    // the solver's element checks

@@ -23,7 +23,8 @@
 //   nodeLimit      in/out  nodes the coordinates have room for; raised to the need (2000)
 //   tetLimit       in/out  tetrahedra the tetrahedra have room for; raised to the need (4000)
 //   recovery       in      1 selects the tolerant settings (TetGen M, q2.0 with no dihedral
-//                          bound, O4/7) in place of the standard ones (q1.414/18, O2/7)
+//                          bound, O9/7, o/140) in place of the standard ones (q1.414/18,
+//                          O7/7, o/140)
 //   verbosity      in      above 1 the kit's progress lines go to standard error
 //   tetrahedra     out     4 node numbers (1-based) per tetrahedron, room for tetLimit
 //   tetCount       out

@@ -18,9 +18,9 @@
 //                            tetrahedron on the mean boundary edge) and refines for quality
 //                            (TetGen q1.414/18); 0 gives the boundary-constrained mesh only.
 //   "Jiggle_Factor"          real, default 0.01: above 0 the optimisation also moves (smooths)
-//                            interior nodes (TetGen O2/7); 0 optimises by flips only (O2/3).
+//                            interior nodes (TetGen O7/7); 0 optimises by flips only (O7/3).
 //   "Perturb_Problem_Nodes"  int, default 0: 1 selects the tolerant settings (TetGen M, q2.0
-//                            with no dihedral bound, O4/7).
+//                            with no dihedral bound, O9/7).
 //   "Node_Perturbation"      real, default 0: above 0 the tolerant settings without quality
 //                            refinement (no q): the boundary-constrained mesh, optimised.
 //   "Single_Volume"          int, default 0: 1 requires the boundary to enclose one connected

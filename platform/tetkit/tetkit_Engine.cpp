@@ -7,10 +7,14 @@
 //     q<ratio>/<angle>       with interior nodes: radius-edge ratio 1.414, minimum dihedral 18
 //     a<volume>              when a maximum volume is set, or the volume of the regular
 //                            tetrahedron whose edge is the size factor x the mean boundary edge
-//     O2/7 or O2/3           optimisation with node smoothing, or with flips only
+//     O7/7 or O7/3           optimisation with node smoothing, or with flips only, at the
+//                            highest level but two (TetGen's level 2 leaves about 0.15 % of a
+//                            large mesh below a scaled Jacobian of 0.2)
+//     o/140                  the largest dihedral angle the optimisation aims under (TetGen's
+//                            own 165 degrees keeps most slivers and caps it could remove)
 //   tolerant settings        M (each triangle recovered as given, no merging of coplanar
 //                            triangles into one facet), q2.0 with no dihedral bound (far fewer
-//                            Steiner points beside awkward boundary features), O4/7 (more
+//                            Steiner points beside awkward boundary features), O9/7 (more
 //                            optimisation passes to make up for the relaxed bound)
 #include "tetkit/tetkit_Engine.h"
 
@@ -120,11 +124,11 @@ void SetWorkerFault(WorkerFault fault) { g_workerFault = fault; }
 void Switches(const Options& o, bool hasHoles, char* out, std::size_t size) {
     double ratio = o.radiusEdgeRatio;
     double angle = o.minDihedral;
-    int optLevel = 2;
+    int optLevel = 7;
     if (o.tolerant) {
         ratio = std::max(ratio, 2.0);
         angle = 0.0;
-        optLevel = 4;
+        optLevel = 9;
     }
     int n = std::snprintf(out, size, "pYz%s", o.tolerant ? "M" : "");
     if (o.interiorNodes) {
@@ -134,7 +138,8 @@ void Switches(const Options& o, bool hasHoles, char* out, std::size_t size) {
             n += std::snprintf(out + n, size - n, "q%g", ratio);
     }
     if (o.maxVolume > 0.0) n += std::snprintf(out + n, size - n, "a%g", o.maxVolume);
-    std::snprintf(out + n, size - n, "O%d/%d", optLevel, o.smoothing ? 7 : 3);
+    n += std::snprintf(out + n, size - n, "O%d/%d", optLevel, o.smoothing ? 7 : 3);
+    if (o.maxDihedral > 0.0) std::snprintf(out + n, size - n, "o/%g", o.maxDihedral);
     (void)hasHoles;
 }
 

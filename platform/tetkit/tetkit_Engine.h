@@ -75,6 +75,8 @@ struct Options {
     // edge is sizeFactor x the mean boundary edge (TetGen a); the mesh is about uniform.
     double sizeFactor = 0.0;
     bool smoothing = true;          // optimisation with node smoothing (O/7) or flips only (O/3)
+    double maxDihedral = 140.0;     // the optimisation's aim for the largest dihedral angle
+                                    // (TetGen o/, degrees), 0 for TetGen's own
     bool tolerant = false;          // the tolerant settings (see tetkit_Engine.cpp)
     bool singleVolume = false;      // the surface must bound one connected volume
     long maxNodes = 0;              // 0 for no limit

@@ -260,6 +260,35 @@ TEST_F(MainJob, TheSurfaceFollowsTheElementSizeAndTheSeeds) {
     }
 }
 
+TEST_F(MainJob, TheWorstTetrahedronIsNoWorseThanTheOpenMesherOnTheSamePart) {
+    // The open mesher (Gmsh 4.8, -clmax at the job's size) reaches a smallest scaled Jacobian of
+    // 0.227 on this part at the default size and 0.188 with the size quartered; the mesher
+    // kit's own optimisation left 0.107 and 0.064, the improver's moves of interior nodes lift
+    // both over 0.25.
+    const std::string part = (kParts / "s11o_cube_cyl.stp").string();
+    struct Case {
+        const char* refine;
+        double openMesher;
+    } cases[] = {{"0", 0.227}, {"2", 0.188}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refine);
+        const Result r = RunProgram({part, "--refine", c.refine, "--out", (dir / c.refine).string()}, dir / "err.txt");
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        const Figures f = Read(r.out);
+        EXPECT_GE(f.minJacobian, c.openMesher) << r.out;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(r.out, m,
+                                      std::regex(R"(poor tetrahedra: scaled jacobian below 0.2 ([0-9]+) \([0-9.]+ %\), )"
+                                                 R"(below 0.1 ([0-9]+); ([0-9]+) interior nodes moved by the improver )"
+                                                 R"(\(worst before ([0-9.e+-]+)\))")))
+            << r.out;
+        EXPECT_EQ("0", m[1].str());
+        EXPECT_EQ("0", m[2].str());
+        EXPECT_GT(std::stol(m[3]), 0);  // the kit's mesh alone is below the open mesher's
+        EXPECT_LT(std::stod(m[4]), f.minJacobian);
+    }
+}
+
 // A full torus and a sphere: faces with no edges, so the refiner has no boundary to advance
 // from and the surface once stayed at its facets whatever the size (on the torus, 2 832 triangles
 // at sizes 2 and 1.5, and more triangles at size 8 than at 6). Halving the size must grow the

@@ -431,10 +431,17 @@ TEST_F(Bridges, GhsRetries) {
     }
 }
 
-TEST_F(Bridges, GhsRaisesLimitsForALargeMesh) {
-    // 25 x 25 squares a side: the mesh needs more tetrahedra than 4 x max(6 N, 10000).
+TEST_F(Bridges, GhsMeshesALargeMeshOnce) {
+    // 25 x 25 squares a side: the mesh needs more tetrahedra than 4 x max(6 N, 10000), the
+    // limits from the node count alone; the volume's estimate gives room enough for one run.
     Surface s = Cube(25, 25.0);
     auto mesh = MakeMesh(s);
+    unsigned nodes = 0, tets = 0;
+    tet_SimulogMesher::ChooseLimits(s.nodes(), true, nodes, tets, 0, 0);
+    const unsigned countNodes = nodes, countTets = tets;
+    tet_SimulogMesher::EstimateLimits(*mesh, 1.05f, nodes, tets);
+    EXPECT_GT(nodes, countNodes);
+    EXPECT_GT(tets, countTets);
     std::ostringstream out;
     typ_DebugFlags::SetDebugFlags(825, 1);
     auto* old = pnt_debugPrint.rdbuf(out.rdbuf());
@@ -442,8 +449,12 @@ TEST_F(Bridges, GhsRaisesLimitsForALargeMesh) {
     bool ok = m.Generate(mesh.get(), true);
     pnt_debugPrint.rdbuf(old);
     ASSERT_TRUE(ok);
-    EXPECT_GT(static_cast<unsigned>(m.NumElems()), 4u * 6u * s.nodes());
-    EXPECT_NE(std::string::npos, out.str().find("Beginning tet meshing", out.str().find("Beginning tet meshing") + 1));
+    EXPECT_GT(static_cast<unsigned>(m.NumElems()), countTets);
+    EXPECT_LE(static_cast<unsigned>(m.NumElems()), tets);
+    const std::string text = out.str();
+    const std::size_t first = text.find("Beginning tet meshing");
+    ASSERT_NE(std::string::npos, first);
+    EXPECT_EQ(std::string::npos, text.find("Beginning tet meshing", first + 1)) << text;
     Output o = Read(m, s.triangles());
     EXPECT_NEAR(s.volume, Volume(o), 1e-9 * s.volume);
 }

@@ -289,10 +289,10 @@ TEST_F(TgKit, ParametersByNameAndWhatTheySelect) {
     char sw[128];
     tetkit::Options o;
     tetkit::Switches(o, false, sw, sizeof sw);
-    EXPECT_STREQ("pYzq1.414/18O2/7", sw);
+    EXPECT_STREQ("pYzq1.414/18O7/7o/140", sw);
     o.tolerant = true;
     tetkit::Switches(o, false, sw, sizeof sw);
-    EXPECT_STREQ("pYzMq2O4/7", sw);
+    EXPECT_STREQ("pYzMq2O9/7o/140", sw);
 }
 
 TEST_F(TgKit, QualityMeasures) {

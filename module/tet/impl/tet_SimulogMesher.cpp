@@ -1,6 +1,7 @@
 #include "tet/impl/tet_SimulogMesher.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -101,10 +102,58 @@ bool tet_SimulogMesher::ChooseLimits(int numInputNodes, bool first, unsigned& no
     return true;
 }
 
+float tet_SimulogMesher::SizeFactor() const {
+    const float x = m_SizeVariation;
+    return static_cast<float>(gsl_RoundFloat(x > 0 ? 1.05 - 0.35 * x + 1.3 * x * x : 1.05 + 0.25 * x, 3));
+}
+
+void tet_SimulogMesher::EstimateLimits(const bme_Mesh& mesh, float sizeFactor, unsigned& nodeLimit,
+                                       unsigned& tetLimit) {
+    const int n = static_cast<int>(mesh.GetNumNodes());
+    const bme_NodeData& nd = mesh.GetNodeData();
+    double volume = 0.0, edges = 0.0;
+    long sides = 0;
+    ForEachTriangle(mesh, [&](unsigned, const int* v, unsigned count) {
+        if (count < 3) return;
+        double p[3][3];
+        for (int k = 0; k < 3; ++k) {
+            if (v[k] < 0 || v[k] >= n) return;
+            float c[3] = {0, 0, 0};
+            nd.GetNodalCoord(static_cast<unsigned>(v[k]), c[0], c[1], c[2]);
+            for (int i = 0; i < 3; ++i) p[k][i] = c[i];
+        }
+        volume += (p[0][0] * (p[1][1] * p[2][2] - p[1][2] * p[2][1]) - p[0][1] * (p[1][0] * p[2][2] - p[1][2] * p[2][0]) +
+                   p[0][2] * (p[1][0] * p[2][1] - p[1][1] * p[2][0])) / 6.0;
+        for (int k = 0; k < 3; ++k) {
+            const double* a = p[k];
+            const double* b = p[(k + 1) % 3];
+            edges += std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+            ++sides;
+        }
+    });
+    if (sides == 0) return;
+    // The kit bounds a tetrahedron by the regular one on sizeFactor x the mean boundary edge;
+    // quality refinement and the graded layers at the boundary give 2.1 to 2.6 times as many
+    // tetrahedra as that bound divides the volume into (3 taken), and about 5.4 tetrahedra a
+    // node.
+    const double h = sizeFactor * edges / static_cast<double>(sides);
+    const double bound = h * h * h / (6.0 * std::sqrt(2.0));
+    if (!(bound > 0.0)) return;
+    const double m = std::max(static_cast<double>(n), 10000.0);
+    const double tets = std::min(3.0 * std::fabs(volume) / bound, 100.0 * m);
+    if (!std::isfinite(tets)) return;
+    const double nodes = std::min(n + tets / 5.0, 20.0 * m);
+    nodeLimit = std::max(nodeLimit, static_cast<unsigned>(nodes));
+    tetLimit = std::max(tetLimit, static_cast<unsigned>(tets));
+}
+
 int tet_SimulogMesher::GenerateTetMesh(const bme_Mesh* mesh) {
     const int n = static_cast<int>(mesh->GetNumNodes());
     unsigned nodeLimit = 0, tetLimit = 0;
     ChooseLimits(n, true, nodeLimit, tetLimit, 0, 0);
+    // Limits from the node count alone are far below what a fine interior needs, and a run over
+    // its limits is a whole meshing thrown away: the first limits follow the mesh's estimate.
+    EstimateLimits(*mesh, SizeFactor(), nodeLimit, tetLimit);
     bool recovery = m_DebugLevel == 5;
     for (;;) {
         int cls = GenerateTetMesh(mesh, nodeLimit, tetLimit, recovery);
@@ -121,8 +170,7 @@ int tet_SimulogMesher::GenerateTetMesh(const bme_Mesh* mesh) {
 int tet_SimulogMesher::CallKit(float* sizes, unsigned& nodeLimit, unsigned& tetLimit, bool recovery, int* report) {
     int triCount = m_NumTriangles, nodeCount = m_NumNodes, rec = recovery ? 1 : 0, verbosity = m_DebugLevel;
     int tetCount = 0, result = 0;
-    const float x = m_SizeVariation;
-    float size = static_cast<float>(gsl_RoundFloat(x > 0 ? 1.05 - 0.35 * x + 1.3 * x * x : 1.05 + 0.25 * x, 3));
+    float size = SizeFactor();
     try {
         GHS_GENTETMESH(m_Triangles, &triCount, m_Coords, sizes, &nodeCount, &size, &nodeLimit, &tetLimit, &rec,
                        &verbosity, m_Tets, &tetCount, report, &result);
@@ -224,6 +272,13 @@ int tet_SimulogMesher::GenerateTetMesh(const bme_Mesh* mesh, unsigned nodeLimit,
         } else {
             m_FailedNodes.clear();
             m_FailedTriangles.clear();
+            // The limits were room to spare: what the mesh did not use goes back.
+            if (static_cast<unsigned>(m_NumTets) < tetLimit)
+                if (void* p = mem_Realloc(m_Tets, sizeof(int) * 4 * static_cast<std::size_t>(m_NumTets)))
+                    m_Tets = static_cast<int*>(p);
+            if (used == n && static_cast<unsigned>(m_NumNodes) < nodeLimit)
+                if (void* p = mem_Realloc(m_Coords, sizeof(float) * 3 * static_cast<std::size_t>(m_NumNodes)))
+                    m_Coords = static_cast<float*>(p);
             if (TestFailure()) {
                 cls = 1;
                 cmdC_WIP::Get().Print(atr_String("\n ** Simulating failure of SIMULOG GHS3D tet mesher ** \n"));

@@ -1,7 +1,8 @@
 #pragma once
 // The tetrahedral mesher bridge over the GHS3D kit (tetkit/GHS_Kit.h). The used boundary nodes
 // and the boundary triangles go to the kit as flat arrays; node and tetrahedron limits are
-// chosen from the node count and raised when the kit reports them too small; any other failure
+// chosen from the node count and the enclosed volume and raised when the kit reports them too
+// small (the kit then meshes again); any other failure
 // is retried once with boundary recovery. Results come back in the input's node numbering.
 #include "app/omu/omu_Varray.h"
 #include "tet/impl/tet_Mesher.h"
@@ -27,6 +28,10 @@ public:
     // larger limits are allowed.
     static bool ChooseLimits(int numInputNodes, bool first, unsigned& nodeLimit, unsigned& tetLimit,
                              unsigned requestedNodes, unsigned requestedTets);
+    // Raises the limits to what meshing the closed surface of `mesh` is expected to need, the
+    // kit sizing its interior by sizeFactor x the mean boundary edge; untouched when the surface
+    // gives no estimate. Capped where ChooseLimits stops growing them.
+    static void EstimateLimits(const bme_Mesh& mesh, float sizeFactor, unsigned& nodeLimit, unsigned& tetLimit);
     // The class of a failed run (1 boundary or memory, 2 limits, -1 other), filling the failed
     // nodes (kit number - 1) and triangles (0-based) from the kit's report; `triangles` holds
     // three kit node numbers per boundary triangle.
@@ -38,6 +43,8 @@ private:
     int GenerateTetMesh(const bme_Mesh* mesh, unsigned nodeLimit, unsigned tetLimit, bool recovery);
     int CallKit(float* sizes, unsigned& nodeLimit, unsigned& tetLimit, bool recovery, int* report);
     void Reset();
+    // The interior size handed to the kit, in mean boundary edges.
+    float SizeFactor() const;
 
     int m_NumNodes = 0;
     int m_NumInputNodes = 0;

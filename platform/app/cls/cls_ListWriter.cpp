@@ -20,6 +20,12 @@ cls_ListWriter::cls_ListWriter(const cls_WriteVisitor& v) : m_Session(&v.Session
     if (m_Record) UpdateCount(*m_Record);
 }
 
+void cls_ListWriter::Reserve(std::size_t count) {
+    if (!m_Record) return;
+    std::vector<cls_Value>& items = Items(*m_Record).Items();
+    items.reserve(items.size() + count);
+}
+
 std::size_t cls_ListWriter::Append(cls_Value v) {
     cls_Value& items = Items(*m_Record);
     items.Items().push_back(std::move(v));

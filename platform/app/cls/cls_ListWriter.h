@@ -26,6 +26,9 @@ public:
         object->DBWrite(v);
     }
 
+    // Room for `count` more entries: a list written value by value otherwise grows in steps and,
+    // at each, holds the old and the new storage at once.
+    void Reserve(std::size_t count);
     void Add(std::int64_t value);
     void AddUnsigned(std::uint64_t value);
     void Add(double value);

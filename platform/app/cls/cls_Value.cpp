@@ -1,6 +1,33 @@
 #include "app/cls/cls_Value.h"
 
 #include <cmath>
+#include <cstring>
+
+cls_Value::cls_Value(const cls_Value& other)
+    : m_kind(other.m_kind), m_ref(other.m_ref),
+      m_heavy(other.m_heavy ? std::make_unique<Payload>(*other.m_heavy) : nullptr) {
+    std::memcpy(&m_i, &other.m_i, sizeof m_i);  // the whole union: a double's bits as they are
+}
+
+cls_Value& cls_Value::operator=(const cls_Value& other) {
+    if (this != &other) *this = cls_Value(other);
+    return *this;
+}
+
+cls_Value::Payload& cls_Value::Heavy() {
+    if (!m_heavy) m_heavy = std::make_unique<Payload>();
+    return *m_heavy;
+}
+
+const std::string& cls_Value::Bytes() const {
+    static const std::string kNone;
+    return m_heavy ? m_heavy->text : kNone;
+}
+
+const std::vector<cls_Value>& cls_Value::Items() const {
+    static const std::vector<cls_Value> kNone;
+    return m_heavy ? m_heavy->items : kNone;
+}
 
 std::int64_t cls_Value::AsInt() const {
     switch (m_kind) {
@@ -44,9 +71,9 @@ bool operator==(const cls_Value& a, const cls_Value& b) {
         case cls_Value::Real:
         case cls_Value::Float: return a.m_d == b.m_d || (std::isnan(a.m_d) && std::isnan(b.m_d));
         case cls_Value::Text:
-        case cls_Value::Blob: return a.m_s == b.m_s;
+        case cls_Value::Blob: return a.Bytes() == b.Bytes();
         case cls_Value::Ref: return a.m_ref.typeId == b.m_ref.typeId && a.m_ref.oid == b.m_ref.oid;
-        case cls_Value::List: return a.m_items == b.m_items;
+        case cls_Value::List: return a.Items() == b.Items();
     }
     return false;
 }

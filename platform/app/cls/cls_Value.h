@@ -3,6 +3,7 @@
 // reference to another record (its type id and uid; uid 0 is a null reference), or a list of
 // values.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,15 +18,21 @@ public:
     enum Kind : std::uint8_t { Null = 0, Int = 1, Uint = 2, Real = 3, Float = 4, Bool = 5, Text = 6, Blob = 7, Ref = 8, List = 9 };
 
     cls_Value() = default;
+    cls_Value(const cls_Value& other);
+    cls_Value& operator=(const cls_Value& other);
+    cls_Value(cls_Value&&) noexcept = default;
+    cls_Value& operator=(cls_Value&&) noexcept = default;
+    ~cls_Value() = default;
+
     static cls_Value MakeInt(std::int64_t v) { cls_Value x; x.m_kind = Int; x.m_i = v; return x; }
     static cls_Value MakeUint(std::uint64_t v) { cls_Value x; x.m_kind = Uint; x.m_i = static_cast<std::int64_t>(v); return x; }
     static cls_Value MakeReal(double v) { cls_Value x; x.m_kind = Real; x.m_d = v; return x; }
     static cls_Value MakeFloat(float v) { cls_Value x; x.m_kind = Float; x.m_d = v; return x; }
     static cls_Value MakeBool(bool v) { cls_Value x; x.m_kind = Bool; x.m_i = v ? 1 : 0; return x; }
-    static cls_Value MakeText(std::string v) { cls_Value x; x.m_kind = Text; x.m_s = std::move(v); return x; }
-    static cls_Value MakeBlob(std::string bytes) { cls_Value x; x.m_kind = Blob; x.m_s = std::move(bytes); return x; }
+    static cls_Value MakeText(std::string v) { cls_Value x; x.m_kind = Text; x.Heavy().text = std::move(v); return x; }
+    static cls_Value MakeBlob(std::string bytes) { cls_Value x; x.m_kind = Blob; x.Heavy().text = std::move(bytes); return x; }
     static cls_Value MakeRef(std::uint32_t typeId, std::uint64_t oid) { cls_Value x; x.m_kind = Ref; x.m_ref = {typeId, oid}; return x; }
-    static cls_Value MakeList(std::vector<cls_Value> items = {}) { cls_Value x; x.m_kind = List; x.m_items = std::move(items); return x; }
+    static cls_Value MakeList(std::vector<cls_Value> items = {}) { cls_Value x; x.m_kind = List; x.Heavy().items = std::move(items); return x; }
 
     Kind GetKind() const { return m_kind; }
     bool IsNumeric() const { return m_kind == Int || m_kind == Uint || m_kind == Real || m_kind == Float || m_kind == Bool; }
@@ -35,19 +42,28 @@ public:
     std::uint64_t AsUint() const { return static_cast<std::uint64_t>(AsInt()); }
     double AsReal() const;
 
-    const std::string& Bytes() const { return m_s; }   // text or blob
+    const std::string& Bytes() const;   // text or blob
     const cls_Ref& GetRef() const { return m_ref; }
     cls_Ref& GetRef() { return m_ref; }
-    const std::vector<cls_Value>& Items() const { return m_items; }
-    std::vector<cls_Value>& Items() { return m_items; }
+    const std::vector<cls_Value>& Items() const;
+    std::vector<cls_Value>& Items() { return Heavy().items; }
 
     friend bool operator==(const cls_Value& a, const cls_Value& b);
 
 private:
+    // Texts, blobs and lists live apart: a record of a large mesh holds millions of scalar
+    // values in its lists, and each value kept room for a string and a vector of its own.
+    struct Payload {
+        std::string text;
+        std::vector<cls_Value> items;
+    };
+    Payload& Heavy();
+
     Kind m_kind = Null;
-    std::int64_t m_i = 0;
-    double m_d = 0.0;
-    std::string m_s;
+    union {
+        std::int64_t m_i = 0;  // Int, Uint, Bool
+        double m_d;            // Real, Float
+    };
     cls_Ref m_ref;
-    std::vector<cls_Value> m_items;
+    std::unique_ptr<Payload> m_heavy;
 };

@@ -69,6 +69,7 @@ public:
         if (!visitor.StartWrite(cls_ListTypeId, m_Uid)) return;
         visitor.CheckCollectionType(Collection);
         cls_ListWriter writer(visitor);
+        writer.Reserve(m_Items.size());
         for (const V& v : m_Items) {
             if constexpr (std::is_same_v<V, std::string>) {
                 writer.Add(v);

@@ -1,0 +1,252 @@
+#include "tet/impl/tet_MeshImprover.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace {
+
+// Where a node's tetrahedra are: CSR arrays over the nodes.
+struct NodeTets {
+    std::vector<int> start, list;
+    NodeTets(int nodes, const std::vector<int>& tets) : start(static_cast<std::size_t>(nodes) + 1, 0) {
+        for (int v : tets) ++start[static_cast<std::size_t>(v) + 1];
+        for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+        list.resize(tets.size());
+        std::vector<int> fill(start.begin(), start.end() - 1);
+        for (std::size_t i = 0; i < tets.size(); ++i) list[static_cast<std::size_t>(fill[static_cast<std::size_t>(tets[i])]++)] = static_cast<int>(i / 4);
+    }
+};
+
+// The coordinates a float store keeps of p: a move is judged where it will really stand.
+void Round(double* p) {
+    for (int c = 0; c < 3; ++c) p[c] = static_cast<double>(static_cast<float>(p[c]));
+}
+
+class NodeSearch {
+public:
+    NodeSearch(const std::vector<float>& xyz, const std::vector<int>& tets, const NodeTets& around, int node)
+        : m_Xyz(xyz), m_Tets(tets), m_Node(node),
+          m_Begin(around.list.data() + around.start[static_cast<std::size_t>(node)]),
+          m_End(around.list.data() + around.start[static_cast<std::size_t>(node) + 1]) {}
+
+    // The smallest scaled Jacobian around the node with the node at p.
+    double Worst(const double* p) const {
+        double worst = 1.0;
+        for (const int* t = m_Begin; t != m_End; ++t) {
+            double c[4][3];
+            const int* v = &m_Tets[4 * static_cast<std::size_t>(*t)];
+            for (int k = 0; k < 4; ++k)
+                for (int i = 0; i < 3; ++i) c[k][i] = v[k] == m_Node ? p[i] : m_Xyz[3 * static_cast<std::size_t>(v[k]) + i];
+            worst = std::min(worst, tet_MeshImprover::ScaledJacobian(c[0], c[1], c[2], c[3]));
+        }
+        return worst;
+    }
+
+    // The mean distance to the node's neighbours: the scale of the search's steps.
+    double Scale(const double* p) const {
+        double sum = 0.0;
+        int count = 0;
+        for (const int* t = m_Begin; t != m_End; ++t)
+            for (int k = 0; k < 4; ++k) {
+                const int w = m_Tets[4 * static_cast<std::size_t>(*t) + k];
+                if (w == m_Node) continue;
+                double d2 = 0.0;
+                for (int i = 0; i < 3; ++i) {
+                    const double d = m_Xyz[3 * static_cast<std::size_t>(w) + i] - p[i];
+                    d2 += d * d;
+                }
+                sum += std::sqrt(d2);
+                ++count;
+            }
+        return count ? sum / count : 0.0;
+    }
+
+    // The mean of the neighbours' positions (each counted once a tetrahedron).
+    void Centroid(double* out) const {
+        out[0] = out[1] = out[2] = 0.0;
+        int count = 0;
+        for (const int* t = m_Begin; t != m_End; ++t)
+            for (int k = 0; k < 4; ++k) {
+                const int w = m_Tets[4 * static_cast<std::size_t>(*t) + k];
+                if (w == m_Node) continue;
+                for (int i = 0; i < 3; ++i) out[i] += m_Xyz[3 * static_cast<std::size_t>(w) + i];
+                ++count;
+            }
+        for (int i = 0; i < 3; ++i) out[i] /= count ? count : 1;
+    }
+
+    // A search from p: the centroid when it is better, then steps up the slope of the worst
+    // value (a numerical gradient, then the axes when the gradient finds no rise, as where two
+    // tetrahedra are worst at once), each the longest of a halving sequence that raises it.
+    // True when p moved; p and worst are then the new position and value.
+    bool Search(double* p, double& worst, int steps) const {
+        bool moved = false;
+        double c[3];
+        Centroid(c);
+        Round(c);
+        const double atCentroid = Worst(c);
+        if (atCentroid > worst) {
+            std::copy(c, c + 3, p);
+            worst = atCentroid;
+            moved = true;
+        }
+        const double scale = Scale(p);
+        if (!(scale > 0.0)) return moved;
+        for (int step = 0; step < steps; ++step) {
+            double directions[7][3] = {};
+            const double h = 1e-4 * scale;
+            double g[3], norm = 0.0;
+            for (int i = 0; i < 3; ++i) {
+                double a[3] = {p[0], p[1], p[2]}, b[3] = {p[0], p[1], p[2]};
+                a[i] += h;
+                b[i] -= h;
+                g[i] = (Worst(a) - Worst(b)) / (2.0 * h);
+                norm += g[i] * g[i];
+            }
+            norm = std::sqrt(norm);
+            int count = 0;
+            if (norm > 0.0) {
+                for (int i = 0; i < 3; ++i) directions[count][i] = g[i] / norm;
+                ++count;
+            }
+            for (int i = 0; i < 3; ++i, count += 2) {
+                directions[count][i] = 1.0;
+                directions[count + 1][i] = -1.0;
+            }
+            // The gradient's direction over the whole halving sequence first; the axes only
+            // stand in for it where it finds no rise, over a shorter one.
+            bool better = false;
+            for (int d = 0; d < count && !better; ++d) {
+                const bool gradient = d == 0 && norm > 0.0;
+                const double shortest = (gradient ? 1e-3 : 2e-2) * scale;
+                for (double length = 0.25 * scale; length > shortest && !better; length *= 0.5) {
+                    double q[3];
+                    for (int i = 0; i < 3; ++i) q[i] = p[i] + length * directions[d][i];
+                    Round(q);
+                    const double value = Worst(q);
+                    if (value > worst + 1e-9) {
+                        std::copy(q, q + 3, p);
+                        worst = value;
+                        better = moved = true;
+                    }
+                }
+            }
+            if (!better) break;
+        }
+        return moved;
+    }
+
+private:
+    const std::vector<float>& m_Xyz;
+    const std::vector<int>& m_Tets;
+    int m_Node;
+    const int* m_Begin;
+    const int* m_End;
+};
+
+}  // namespace
+
+double tet_MeshImprover::ScaledJacobian(const double* p0, const double* p1, const double* p2, const double* p3) {
+    const double* p[4] = {p0, p1, p2, p3};
+    double e1[3], e2[3], e3[3];
+    for (int c = 0; c < 3; ++c) {
+        e1[c] = p1[c] - p0[c];
+        e2[c] = p2[c] - p0[c];
+        e3[c] = p3[c] - p0[c];
+    }
+    const double det = e1[0] * (e2[1] * e3[2] - e2[2] * e3[1]) - e1[1] * (e2[0] * e3[2] - e2[2] * e3[0]) +
+                       e1[2] * (e2[0] * e3[1] - e2[1] * e3[0]);
+    double length[4][4];
+    for (int a = 0; a < 4; ++a)
+        for (int b = a + 1; b < 4; ++b) {
+            double d2 = 0.0;
+            for (int c = 0; c < 3; ++c) d2 += (p[a][c] - p[b][c]) * (p[a][c] - p[b][c]);
+            length[a][b] = length[b][a] = std::sqrt(d2);
+        }
+    double worst = 1e300;
+    for (int k = 0; k < 4; ++k) {
+        double product = 1.0;
+        for (int j = 0; j < 4; ++j)
+            if (j != k) product *= length[k][j];
+        if (product > 0.0) worst = std::min(worst, std::sqrt(2.0) * det / product);
+    }
+    return worst == 1e300 ? 0.0 : std::clamp(worst, -1.0, 1.0);
+}
+
+tet_MeshImprover::Report tet_MeshImprover::Improve(std::vector<float>& xyz, const std::vector<int>& tets,
+                                                   int fixedNodes) const {
+    Report report;
+    const int nodes = static_cast<int>(xyz.size() / 3);
+    const std::size_t count = tets.size() / 4;
+    for (int v : tets)
+        if (v < 0 || v >= nodes) return report;
+    auto quality = [&](std::size_t t) {
+        double c[4][3];
+        for (int k = 0; k < 4; ++k)
+            for (int i = 0; i < 3; ++i) c[k][i] = xyz[3 * static_cast<std::size_t>(tets[4 * t + k]) + i];
+        return ScaledJacobian(c[0], c[1], c[2], c[3]);
+    };
+    std::vector<double> q(count);
+    for (std::size_t t = 0; t < count; ++t) {
+        q[t] = quality(t);
+        report.worstBefore = std::min(report.worstBefore, q[t]);
+        report.poorBefore += q[t] < m_Settings.target;
+    }
+    report.worstAfter = report.worstBefore;
+    report.poorAfter = report.poorBefore;
+    if (report.poorBefore == 0) return report;
+
+    const NodeTets around(nodes, tets);
+    std::vector<char> moved(static_cast<std::size_t>(nodes), 0), listed(static_cast<std::size_t>(nodes), 0);
+    std::vector<int> free;
+    for (int pass = 0; pass < m_Settings.passes; ++pass) {
+        free.clear();
+        for (std::size_t t = 0; t < count; ++t) {
+            if (q[t] >= m_Settings.target) continue;
+            for (int k = 0; k < 4; ++k) {
+                const int v = tets[4 * t + k];
+                if (v >= fixedNodes && !listed[static_cast<std::size_t>(v)]) {
+                    listed[static_cast<std::size_t>(v)] = 1;
+                    free.push_back(v);
+                }
+            }
+        }
+        // The worst first: their neighbours then move around an already better node.
+        std::vector<double> worstOf(free.size(), 1.0);
+        for (std::size_t i = 0; i < free.size(); ++i) {
+            const int v = free[i];
+            listed[static_cast<std::size_t>(v)] = 0;
+            for (int j = around.start[static_cast<std::size_t>(v)]; j < around.start[static_cast<std::size_t>(v) + 1]; ++j)
+                worstOf[i] = std::min(worstOf[i], q[static_cast<std::size_t>(around.list[static_cast<std::size_t>(j)])]);
+        }
+        std::vector<std::size_t> order(free.size());
+        for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return worstOf[a] < worstOf[b]; });
+        bool any = false;
+        for (std::size_t i : order) {
+            const int v = free[i];
+            const NodeSearch search(xyz, tets, around, v);
+            double p[3] = {xyz[3 * static_cast<std::size_t>(v)], xyz[3 * static_cast<std::size_t>(v) + 1],
+                           xyz[3 * static_cast<std::size_t>(v) + 2]};
+            double worst = search.Worst(p);
+            if (!search.Search(p, worst, m_Settings.steps)) continue;
+            for (int c = 0; c < 3; ++c) xyz[3 * static_cast<std::size_t>(v) + c] = static_cast<float>(p[c]);
+            for (int j = around.start[static_cast<std::size_t>(v)]; j < around.start[static_cast<std::size_t>(v) + 1]; ++j) {
+                const std::size_t t = static_cast<std::size_t>(around.list[static_cast<std::size_t>(j)]);
+                q[t] = quality(t);
+            }
+            moved[static_cast<std::size_t>(v)] = 1;
+            any = true;
+        }
+        if (!any) break;
+    }
+    report.worstAfter = 1.0;
+    report.poorAfter = 0;
+    for (std::size_t t = 0; t < count; ++t) {
+        report.worstAfter = std::min(report.worstAfter, q[t]);
+        report.poorAfter += q[t] < m_Settings.target;
+    }
+    report.movedNodes = static_cast<int>(std::count(moved.begin(), moved.end(), 1));
+    return report;
+}

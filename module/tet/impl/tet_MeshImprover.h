@@ -1,0 +1,39 @@
+#pragma once
+// tet_MeshImprover: raises the worst scaled Jacobian of a linear tetrahedral mesh by moving its
+// free (interior) nodes, after the mesher's own optimisation has done what its flips and
+// smoothing can. Only the nodes of poor tetrahedra move, each by a local search that maximises
+// the smallest scaled Jacobian of the tetrahedra around it: a move is kept only when that
+// smallest value rises, so no tetrahedron gets worse than the worst one it started beside and
+// none turns inside out. The boundary nodes (the first fixedNodes) never move, so the mesh keeps
+// conforming to its surface. The topology is not changed.
+#include <vector>
+
+class tet_MeshImprover {
+public:
+    struct Settings {
+        double target = 0.25;  // tetrahedra below this scaled Jacobian have their free nodes moved
+        int passes = 4;        // passes over the poor tetrahedra
+        int steps = 12;        // search steps per node and pass
+    };
+    struct Report {
+        double worstBefore = 1.0, worstAfter = 1.0;
+        int poorBefore = 0, poorAfter = 0;  // below Settings::target
+        int movedNodes = 0;                 // distinct nodes moved
+    };
+
+    tet_MeshImprover() = default;
+    explicit tet_MeshImprover(const Settings& settings) : m_Settings(settings) {}
+
+    // xyz: 3 coordinates a node; tets: 4 node indices (0-based) a tetrahedron, of positive volume
+    // in the right-hand sense. Nodes below fixedNodes stay where they are. Node indices out of
+    // range leave the mesh untouched (the report then says nothing moved).
+    Report Improve(std::vector<float>& xyz, const std::vector<int>& tets, int fixedNodes) const;
+
+    // Scaled Jacobian of a linear tetrahedron: the smallest over its corners of the Jacobian
+    // determinant over the product of the corner's three edge lengths, scaled to 1 for the
+    // regular tetrahedron; negative when inside out, 0 when degenerate.
+    static double ScaledJacobian(const double* p0, const double* p1, const double* p2, const double* p3);
+
+private:
+    Settings m_Settings;
+};

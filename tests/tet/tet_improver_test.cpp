@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "tet/impl/tet_MeshImprover.h"
+
+namespace {
+
+// A cube of n x n x n cells, each cut into six tetrahedra around its main diagonal (all of
+// positive volume), the boundary nodes numbered first.
+struct Grid {
+    std::vector<float> xyz;
+    std::vector<int> tets;
+    int boundary = 0;
+    std::vector<int> number;  // grid index -> node
+    int n;
+    explicit Grid(int cells) : n(cells) {
+        const int m = n + 1;
+        number.assign(static_cast<std::size_t>(m * m * m), -1);
+        auto onBoundary = [&](int i, int j, int k) { return i == 0 || j == 0 || k == 0 || i == n || j == n || k == n; };
+        for (int pass = 0; pass < 2; ++pass)
+            for (int k = 0; k < m; ++k)
+                for (int j = 0; j < m; ++j)
+                    for (int i = 0; i < m; ++i)
+                        if (onBoundary(i, j, k) == (pass == 0)) {
+                            number[Index(i, j, k)] = static_cast<int>(xyz.size() / 3);
+                            xyz.insert(xyz.end(), {float(i), float(j), float(k)});
+                            if (pass == 0) ++boundary;
+                        }
+        // The six tetrahedra of the cube (0..7 by bits x, y, z) around its diagonal 0-7.
+        static const int kPaths[6][2] = {{1, 3}, {1, 5}, {2, 3}, {2, 6}, {4, 5}, {4, 6}};
+        for (int k = 0; k < n; ++k)
+            for (int j = 0; j < n; ++j)
+                for (int i = 0; i < n; ++i) {
+                    auto corner = [&](int bits) { return number[Index(i + (bits & 1), j + (bits >> 1 & 1), k + (bits >> 2 & 1))]; };
+                    for (const auto& p : kPaths) {
+                        int t[4] = {corner(0), corner(p[0]), corner(p[1]), corner(7)};
+                        if (Volume(t) < 0) std::swap(t[2], t[3]);
+                        tets.insert(tets.end(), t, t + 4);
+                    }
+                }
+    }
+    std::size_t Index(int i, int j, int k) const { return static_cast<std::size_t>((k * (n + 1) + j) * (n + 1) + i); }
+    double Volume(const int* t) const {
+        const float* p[4];
+        for (int c = 0; c < 4; ++c) p[c] = &xyz[3 * static_cast<std::size_t>(t[c])];
+        double u[3], v[3], w[3];
+        for (int c = 0; c < 3; ++c) u[c] = p[1][c] - p[0][c], v[c] = p[2][c] - p[0][c], w[c] = p[3][c] - p[0][c];
+        return u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) + u[2] * (v[0] * w[1] - v[1] * w[0]);
+    }
+    double Worst() const {
+        double worst = 1.0;
+        for (std::size_t t = 0; t < tets.size(); t += 4) {
+            double c[4][3];
+            for (int k = 0; k < 4; ++k)
+                for (int i = 0; i < 3; ++i) c[k][i] = xyz[3 * static_cast<std::size_t>(tets[t + k]) + i];
+            worst = std::min(worst, tet_MeshImprover::ScaledJacobian(c[0], c[1], c[2], c[3]));
+        }
+        return worst;
+    }
+};
+
+TEST(TetMeshImprover, ScaledJacobian) {
+    const double o[3] = {0, 0, 0}, x[3] = {1, 0, 0}, y[3] = {0, 1, 0}, z[3] = {0, 0, 1};
+    const double a[3] = {1, 1, 1}, b[3] = {1, -1, -1}, c[3] = {-1, 1, -1}, d[3] = {-1, -1, 1};
+    const double flat[3] = {0.5, 0.5, 0};
+    struct Case {
+        const double *p0, *p1, *p2, *p3;
+        double want;
+    } cases[] = {
+        {a, b, c, d, -1.0},                  // the regular tetrahedron, inside out in this order
+        {a, b, d, c, 1.0},                   // and turned right
+        // The right-angled corner: worst at x, det 1 over the edges 1, sqrt 2, sqrt 2, times sqrt 2.
+        {o, x, y, z, std::sqrt(2.0) / 2.0},
+        {o, x, y, flat, 0.0},                // flat
+        {o, x, y, o, 0.0},                   // two corners at one point
+    };
+    for (const Case& k : cases) EXPECT_NEAR(k.want, tet_MeshImprover::ScaledJacobian(k.p0, k.p1, k.p2, k.p3), 1e-12);
+}
+
+TEST(TetMeshImprover, RaisesTheWorstWithoutMovingTheBoundary) {
+    Grid g(3);
+    const double start = g.Worst();
+    // An interior node pushed most of the way to its neighbour at (2, 2, 2) and off the
+    // diagonal: poor, still positive tetrahedra around it.
+    const int v = g.number[g.Index(1, 1, 1)];
+    g.xyz[3 * v] = 1.8f, g.xyz[3 * v + 1] = 1.75f, g.xyz[3 * v + 2] = 1.9f;
+    const double poor = g.Worst();
+    ASSERT_LT(poor, 0.1);
+    ASSERT_GT(poor, 0.0);
+    const std::vector<float> before = g.xyz;
+
+    const tet_MeshImprover::Report r = tet_MeshImprover().Improve(g.xyz, g.tets, g.boundary);
+    EXPECT_NEAR(poor, r.worstBefore, 1e-6);
+    EXPECT_NEAR(g.Worst(), r.worstAfter, 1e-9);
+    EXPECT_GT(r.worstAfter, 0.9 * start);  // back near the grid's own worst
+    EXPECT_GT(r.poorBefore, 0);
+    EXPECT_LT(r.poorAfter, r.poorBefore);
+    EXPECT_GE(r.movedNodes, 1);
+    for (int i = 0; i < 3 * g.boundary; ++i) ASSERT_EQ(before[static_cast<std::size_t>(i)], g.xyz[static_cast<std::size_t>(i)]);
+    for (std::size_t t = 0; t < g.tets.size(); t += 4) ASSERT_GT(g.Volume(&g.tets[t]), 0.0);
+
+    // Everything fixed: nothing moves; a node index out of range: the mesh is left as it is.
+    Grid h(3);
+    h.xyz[3 * v] = 1.8f;
+    const std::vector<float> fixedBefore = h.xyz;
+    EXPECT_EQ(0, tet_MeshImprover().Improve(h.xyz, h.tets, static_cast<int>(h.xyz.size() / 3)).movedNodes);
+    EXPECT_EQ(fixedBefore, h.xyz);
+    std::vector<int> bad = h.tets;
+    bad[5] = static_cast<int>(h.xyz.size() / 3);
+    EXPECT_EQ(0, tet_MeshImprover().Improve(h.xyz, bad, h.boundary).movedNodes);
+    EXPECT_EQ(fixedBefore, h.xyz);
+}
+
+}  // namespace
