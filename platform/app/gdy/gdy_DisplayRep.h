@@ -8,27 +8,27 @@
 
 class bmg_MeshDO;
 
-class ftr_DisplayData {
+class gdy_DisplayData {
 public:
-    virtual ~ftr_DisplayData() = default;
+    virtual ~gdy_DisplayData() = default;
     // The mesh display object, null for display data that shows no mesh.
     virtual bmg_MeshDO* GetMeshDO() { return nullptr; }
     virtual const bmg_MeshDO* GetMeshDO() const { return nullptr; }
 };
 
-class ftr_DisplayRep {
+class gdy_DisplayRep {
 public:
-    ftr_DisplayRep() = default;
-    ftr_DisplayRep(const ftr_DisplayRep&) = delete;
-    ftr_DisplayRep& operator=(const ftr_DisplayRep&) = delete;
+    gdy_DisplayRep() = default;
+    gdy_DisplayRep(const gdy_DisplayRep&) = delete;
+    gdy_DisplayRep& operator=(const gdy_DisplayRep&) = delete;
 
     // Files display data under the id (taken over; it replaces what was there; null removes).
-    void AddDisplayData(unsigned id, ftr_DisplayData* data);
-    ftr_DisplayData* GetDisplayData(unsigned id) const;
+    void AddDisplayData(unsigned id, gdy_DisplayData* data);
+    gdy_DisplayData* GetDisplayData(unsigned id) const;
     // The ids that hold display data, ascending (replaces the list's content).
     void GetDisplayDataIds(std::vector<unsigned>& ids) const;
     int NumDisplayData() const { return static_cast<int>(m_Data.size()); }
 
 private:
-    std::map<unsigned, std::unique_ptr<ftr_DisplayData>> m_Data;
+    std::map<unsigned, std::unique_ptr<gdy_DisplayData>> m_Data;
 };

@@ -1,18 +1,18 @@
-#include "app/ftr/ftr_DisplayRep.h"
+#include "app/gdy/gdy_DisplayRep.h"
 
-void ftr_DisplayRep::AddDisplayData(unsigned id, ftr_DisplayData* data) {
+void gdy_DisplayRep::AddDisplayData(unsigned id, gdy_DisplayData* data) {
     if (data)
         m_Data[id].reset(data);
     else
         m_Data.erase(id);
 }
 
-ftr_DisplayData* ftr_DisplayRep::GetDisplayData(unsigned id) const {
+gdy_DisplayData* gdy_DisplayRep::GetDisplayData(unsigned id) const {
     auto it = m_Data.find(id);
     return it == m_Data.end() ? nullptr : it->second.get();
 }
 
-void ftr_DisplayRep::GetDisplayDataIds(std::vector<unsigned>& ids) const {
+void gdy_DisplayRep::GetDisplayDataIds(std::vector<unsigned>& ids) const {
     ids.clear();
     for (const auto& [id, data] : m_Data) ids.push_back(id);
 }
