@@ -13,6 +13,14 @@
 //               each, filled and outlined as triangles are (the shade from the normal at its
 //               first corner).
 //
+// With a camera set on the renderer, the picture is the camera's window (scaled to the picture's
+// size) instead of the fitted view, and depth is the camera's.
+//
+// Texts (DrawText) are <text class="label"> elements at their point, in their colour; the
+// caption (SetTitle) and legend lines are texts too. Every text is escaped (EscapeText), so
+// that recorded names of any content keep the file well-formed. Segments carry their batch's
+// line width.
+//
 // Single markers (drawn outside batches) are circles of diameter size x marker scale pixels, in
 // their colour, tagged with their kind. Single vertices are divided by their weight w (left out
 // when it is 0).
@@ -43,9 +51,15 @@ public:
     // Adds a line of legend under the caption (smaller type); the drawing moves down to make room.
     void AddLegendLine(const std::string& line) { m_Legend.push_back(line); }
 
+    // Text as XML character data (or an attribute value): the markup characters and both quotes
+    // as references, tab, line feed and carriage return as character references, the other
+    // control characters (which XML 1.0 cannot carry at all) and U+FFFE, U+FFFF left out, and
+    // bytes that are not UTF-8 as U+FFFD.
+    static std::string EscapeText(const std::string& text);
+
     // The SVG text of the renderer's recording.
     std::string ToSvg(const gdr_Renderer& renderer) const;
-    // Writes it to the file; false when the file cannot be written.
+    // Writes it to the file; false when the file cannot be written. Only that file is written.
     bool Write(const gdr_Renderer& renderer, const std::string& path) const;
 
 private:
