@@ -105,6 +105,9 @@ public:
     static constexpr int kDoubles = 10;
     // What Order lists.
     enum ItemKind : int { kBatchItem = 0, kMarkerItem = 1, kTextItem = 2 };
+    // The DrawText mode of a caption line: a text of the picture rather than of the model, whose
+    // point is not used (the SVG writer stacks caption lines at the top left in the order drawn).
+    static constexpr int kCaptionText = 1;
     // Width in pixels GetTextWidth gives each character (a code point of UTF-8 text).
     static constexpr float kCharWidth = 8.0f;
 

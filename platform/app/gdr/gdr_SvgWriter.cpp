@@ -173,14 +173,22 @@ std::string gdr_SvgWriter::ToSvg(const gdr_Renderer& renderer) const {
         const gdr_Text* text;
     };
     std::vector<Label> labels;
+    // The caption lines: the writer's title and legend, then the recorded caption texts (the
+    // first of them the caption when the writer has no title).
+    std::string title = m_Title;
+    std::vector<std::string> legend = m_Legend;
     for (const gdr_Text& t : renderer.Texts()) {
+        if (t.mode == gdr_Renderer::kCaptionText) {
+            (title.empty() && legend.empty() ? title : legend.emplace_back()) = t.text;
+            continue;
+        }
         Vec p;
         if (PointOf(t.point, p)) labels.push_back({p, &t});
     }
 
     // Fit the projected points into the picture, or take the camera's window to it.
     const double margin = 0.05 * std::min(m_Width, m_Height);
-    const double top = (m_Title.empty() ? margin : margin + 20.0) + 16.0 * static_cast<double>(m_Legend.size());
+    const double top = (title.empty() ? margin : margin + 20.0) + 16.0 * static_cast<double>(legend.size());
     double scale = 1.0, cx = 0.0, cy = 0.0;
     if (!camera) {
         double x0 = std::numeric_limits<double>::max(), y0 = x0, x1 = -x0, y1 = -x0;
@@ -230,13 +238,13 @@ std::string gdr_SvgWriter::ToSvg(const gdr_Renderer& renderer) const {
         << "<rect width=\"100%\" height=\"100%\" fill=\"" << Rgb(renderer.GetBackgroundColor(), 1.0) << "\"/>\n";
     const g3d_Color ink = g3d_Color(0, 0, 0).GetContrastingColor(renderer.GetBackgroundColor());
     double baseline = margin + 8;
-    if (!m_Title.empty()) {
+    if (!title.empty()) {
         svg << "<text class=\"caption\" x=\"" << margin << "\" y=\"" << baseline
-            << "\" font-family=\"sans-serif\" font-size=\"14\" fill=\"" << Rgb(ink, 1.0) << "\">" << EscapeText(m_Title)
+            << "\" font-family=\"sans-serif\" font-size=\"14\" fill=\"" << Rgb(ink, 1.0) << "\">" << EscapeText(title)
             << "</text>\n";
         baseline += 20.0;
     }
-    for (const std::string& line : m_Legend) {
+    for (const std::string& line : legend) {
         svg << "<text class=\"legend\" x=\"" << margin << "\" y=\"" << baseline
             << "\" font-family=\"sans-serif\" font-size=\"12\" fill=\"" << Rgb(ink, 1.0) << "\">" << EscapeText(line)
             << "</text>\n";

@@ -17,7 +17,9 @@
 // size) instead of the fitted view, and depth is the camera's.
 //
 // Texts (DrawText) are <text class="label"> elements at their point, in their colour; the
-// caption (SetTitle) and legend lines are texts too. Every text is escaped (EscapeText), so
+// caption (SetTitle) and legend lines are texts too, and so are texts recorded in caption mode
+// (gdr_Renderer::kCaptionText): they follow the writer's own lines, the first of them the caption
+// when the writer has none. Every text is escaped (EscapeText), so
 // that recorded names of any content keep the file well-formed. Segments carry their batch's
 // line width.
 //

@@ -174,6 +174,26 @@ TEST(GdrSvgScene, CaptionAndLegendAreEscapedAsWell) {
     EXPECT_EQ(Named(all, "text", "legend")[0].text, "'); import os; os.system('x') #[0m");
 }
 
+// Caption texts are lines of the picture: stacked under the writer's own, not placed in the model.
+TEST(GdrSvgScene, CaptionTextsAreRecordedLinesOfThePicture) {
+    gdr_Renderer r;
+    DrawScene(r);
+    r.DrawText(atr_String("part: <cube>"), g3d_Point(1e9f, 1e9f, 0), gdr_Renderer::kCaptionText);
+    r.DrawText(atr_String("size 2 & more"), g3d_Point(), gdr_Renderer::kCaptionText);
+    const auto all = Parse(gdr_SvgWriter().ToSvg(r));
+    ASSERT_EQ(Named(all, "text", "caption").size(), 1u);
+    EXPECT_EQ(Named(all, "text", "caption")[0].text, "part: <cube>");
+    ASSERT_EQ(Named(all, "text", "legend").size(), 1u);
+    EXPECT_EQ(Named(all, "text", "legend")[0].text, "size 2 & more");
+    EXPECT_EQ(Named(all, "text", "label").size(), 1u);
+    for (const auto& l : Named(all, "line")) EXPECT_LT(std::stod(l.attributes.at("x2")), 800.0) << "the far point is not fitted";
+    gdr_SvgWriter titled;
+    titled.SetTitle("title");
+    const auto again = Parse(titled.ToSvg(r));
+    EXPECT_EQ(Named(again, "text", "caption")[0].text, "title");
+    EXPECT_EQ(Named(again, "text", "legend").size(), 2u);
+}
+
 TEST(GdrSvgScene, ThousandsOfPrimitivesParse) {
     gdr_Renderer r;
     for (int i = 0; i < 3000; ++i) {
