@@ -54,7 +54,6 @@ void gdr_Renderer::EndPrimitive(int value) {
 }
 
 void gdr_Renderer::SetVertexArray(int components, int dataKind, int offset, int count, const double* data) {
-    if (!m_Open) Misuse("gdr_Renderer: a vertex array outside a primitive batch");
     if (components < 1 || offset < 0 || count < 0 || (count > 0 && !data))
         Misuse("gdr_Renderer: bad vertex array");
     if (dataKind != kDoubles) Misuse("gdr_Renderer: unknown vertex data kind");
@@ -80,7 +79,29 @@ void gdr_Renderer::SetVertexArray(int components, int dataKind, int offset, int 
             q[1] = out[1] * s;
             if (components > 2) q[2] = out[2] * s;
         }
+    if (!m_Open) {
+        m_Loose = std::move(array);
+        m_HaveLoose = true;
+        return;
+    }
     m_Batches.back().arrays.push_back(std::move(array));
+}
+
+void gdr_Renderer::EnableVertexArray(int) { m_ArrayEnabled = true; }
+
+void gdr_Renderer::DisableVertexArray(int) { m_ArrayEnabled = false; }
+
+void gdr_Renderer::DrawVertexArray(int primitive, int first, int count) {
+    if (!m_ArrayEnabled || !m_HaveLoose) Misuse("gdr_Renderer: no vertex array enabled to draw");
+    if (first < 0 || count < 0 || first + count > m_Loose.count) Misuse("gdr_Renderer: drawn beyond the vertex array");
+    BeginPrimitive(primitive);
+    gdr_VertexArray part = m_Loose;
+    part.offset = 0;
+    part.count = count;
+    part.data.assign(m_Loose.data.begin() + static_cast<long>(first) * m_Loose.components,
+                     m_Loose.data.begin() + static_cast<long>(first + count) * m_Loose.components);
+    m_Batches.back().arrays.push_back(std::move(part));
+    EndPrimitive(0);
 }
 
 void gdr_Renderer::DrawMarkers(const g3d_Marker& marker, int first, int count) {

@@ -15,7 +15,7 @@
 // order drawn (Order): batches, single markers and texts, each with the state in force.
 //
 // Misuse throws nex_TextException: a batch begun inside another or ended when none is open, a
-// vertex array or marker run outside a batch, a bad array, a marker run beyond the loaded array,
+// marker run outside a batch, an array drawn when none is loaded and enabled, a bad array, a marker run beyond the loaded array,
 // display lists nested or ended when none is open.
 
 #include <cstdint>
@@ -189,6 +189,12 @@ public:
     // Loads `count` points of `components` doubles each (data kind kDoubles), starting `offset`
     // values into `data`; the batch's marker runs refer to the last array loaded.
     void SetVertexArray(int components, int dataKind, int offset, int count, const double* data);
+    // The array drawing of the viewer: EnableVertexArray, then DrawVertexArray(primitive, first,
+    // count) draws points first .. first + count - 1 of the last array loaded as one batch of
+    // that primitive (SetVertexArray outside a batch loads it for this), DisableVertexArray.
+    void EnableVertexArray(int which);
+    void DisableVertexArray(int which);
+    void DrawVertexArray(int primitive, int first, int count);
     // Markers at points first .. first + count - 1 of the current array (nothing for count 0).
     void DrawMarkers(const g3d_Marker& marker, int first, int count);
     // One vertex of the open batch.
@@ -267,6 +273,10 @@ private:
     gdr_Camera m_Camera;
     bool m_HasCamera = false;
     bool m_HaveNormal = false;
+    // The array loaded outside a batch, and whether array drawing is enabled.
+    gdr_VertexArray m_Loose;
+    bool m_HaveLoose = false;
+    bool m_ArrayEnabled = false;
     g3d_Vector m_Normal;
 
     // The open display list: its id and where the recording stood when it began.

@@ -10,7 +10,12 @@
 #include "app/atr/atr_String.h"
 #include "app/g3d/g3d_Plane.h"
 #include "app/g3d/g3d_XFormStack.h"
+#include "app/gdr/gdr_ASelectGC.h"
+#include "app/gdr/gdr_ASelector.h"
+#include "app/gdr/gdr_DraftGC.h"
+#include "app/gdr/gdr_PaintGC.h"
 #include "app/gdr/gdr_Renderer.h"
+#include "app/gdr/gdr_SketchGC.h"
 #include "app/gdr/gdr_SvgWriter.h"
 #include "app/nex/nex_TextException.h"
 #include "fixtures/scratch_folder.h"
@@ -122,6 +127,52 @@ TEST(GdrRecording, TransformStackComposesInDrawingOrder) {
     stack.Reset(grid);
     EXPECT_EQ(stack.Size(), 1);
     EXPECT_EQ(stack.Top(), grid);
+}
+
+// The sketch's strip drawing: an array loaded outside a batch, drawn as a strip through part of
+// it, through the transform in force when it was loaded.
+TEST(GdrRecording, VertexArraysDrawnOutsideBatches) {
+    gdr_Renderer r;
+    const double xyz[] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0};
+    r.SetVertexArray(3, gdr_Renderer::kDoubles, 0, 4, xyz);
+    EXPECT_THROW(r.DrawVertexArray(3, 0, 4), nex_TextException) << "not enabled";
+    r.EnableVertexArray(0);
+    EXPECT_THROW(r.DrawVertexArray(3, 2, 3), nex_TextException) << "beyond the array";
+    r.DrawVertexArray(3, 1, 3);
+    r.DisableVertexArray(0);
+    ASSERT_EQ(r.Batches().size(), 1u);
+    EXPECT_EQ(r.Batches()[0].primitive, 3);
+    EXPECT_EQ(r.Batches()[0].arrays[0].data, (std::vector<double>{1, 0, 0, 1, 1, 0, 0, 1, 0}));
+    EXPECT_TRUE(r.Batches()[0].ended);
+    EXPECT_FALSE(r.InBatch());
+}
+
+TEST(GdrRecording, GraphicContextsSetTheirWholeState) {
+    gdr_ASelector s;
+    s.SetLineWidth(9.0f, 0);
+    s.SetDepthTest(false);
+    gdr_DraftGC draft;
+    draft.lineWidth = 2.0f;
+    draft.lineStyle = 3;
+    draft.Flush(s);
+    EXPECT_EQ(s.LineWidth(), 2.0f);
+    EXPECT_EQ(s.LineStyle(), 3);
+    EXPECT_TRUE(s.DepthTest());
+    const gdr_PaintGC paint;
+    paint.Flush(s);
+    EXPECT_EQ(s.Color(), g3d_Color(1, 1, 1, 1));
+    EXPECT_EQ(s.BackColor(), g3d_Color(0.2f, 0.2f, 0.2f, 1));
+    EXPECT_TRUE(s.TwoSidedLighting() && s.PolygonOffset());
+    EXPECT_EQ(paint.real[0], 30.0f);
+    gdr_SketchGC sketch;
+    sketch.Flush(s);
+    EXPECT_EQ(s.DraftMode(), 1);
+    gdr_ASelectGC select;
+    select.apertureX = 5.0f;
+    select.Flush(s);
+    EXPECT_EQ(s.ApertureWidth(), 5.0f);
+    gdr_Renderer plain;
+    select.Flush(plain);  // no aperture on a plain renderer: nothing to set, nothing thrown
 }
 
 TEST(GdrRecording, PlaneMeetsRays) {
