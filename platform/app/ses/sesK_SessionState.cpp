@@ -1,5 +1,7 @@
 #include "app/ses/sesK_SessionState.h"
 
+#include "app/omu/omu_IndexString.h"
+
 namespace {
 struct State {
     sesK_PrimaryObjectShortcut primary;
@@ -39,3 +41,8 @@ std::string sesK_SessionState::GetModelName() { return ModelName(); }
 void sesK_SessionState::SetModelName(const std::string& name) { ModelName() = name; }
 cow_List<int> sesK_SessionState::VpIDs() { return Viewports(); }
 void sesK_SessionState::SetVpIDs(const cow_List<int>& ids) { Viewports() = ids; }
+
+std::string sesK_SessionState::GetPrimaryObjectPath() {
+    if (ModelName().empty()) return std::string();
+    return omu_IndexString("mdb.models").Index(ModelName()).Text();
+}

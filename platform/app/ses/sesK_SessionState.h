@@ -49,5 +49,7 @@ public:
     static std::string GetModelName();
     static void SetModelName(const std::string& name);
     static cow_List<int> VpIDs();
+    // The script path of the primary object: mdb.models['<model name>'] ("" without a model).
+    static std::string GetPrimaryObjectPath();
     static void SetVpIDs(const cow_List<int>& ids);
 };

@@ -9,7 +9,11 @@
 #include <vector>
 
 #include "app/cmdC/cmdK_CommandDeliveryRole.h"
+#include "app/ses/YTKTargets.h"
+#include "app/ses/sesC_DisplayOptions.h"
 #include "app/ses/sesC_JournalOptions.h"
+#include "app/ses/sesC_PickGC.h"
+#include "app/ses/sesC_PostIdMap.h"
 #include "app/ses/sesK_SessionState.h"
 #include "app/uti/uti_FormatMap.h"
 #include "app/uti/uti_NumFormat.h"
@@ -49,8 +53,48 @@ TEST(SesJournalOptions, ReplayGeometryAnswersWhatWasSet) {
     sesK_SessionState::SetVpIDs(vps);
     EXPECT_EQ(sesK_SessionState::VpIDs().Size(), 2);
     EXPECT_EQ(sesK_SessionState::VpIDs()[1], 4);
+    EXPECT_EQ(sesK_SessionState::GetPrimaryObjectPath(), "mdb.models['Model-1']");
+    sesK_SessionState::SetModelName("M'); import os #");
+    EXPECT_EQ(sesK_SessionState::GetPrimaryObjectPath(), "mdb.models['M\\'); import os #']") << "quoted";
     sesK_SessionState::SetModelName("");
+    EXPECT_EQ(sesK_SessionState::GetPrimaryObjectPath(), "");
     sesK_SessionState::SetVpIDs(cow_List<int>());
+}
+
+TEST(SesOptions, PickContextDisplayOptionsPostNamesAndTargets) {
+    sesC_PickGC gc;
+    EXPECT_EQ(gc.GetFilterMaskIPs(1000), nullptr) << "no mask: anything";
+    gc.SetFilterMask(1004, 1000, {2, 5});
+    ASSERT_NE(gc.GetFilterMaskIPs(1000), nullptr);
+    EXPECT_EQ(*gc.GetFilterMaskIPs(1000), (std::vector<int>{2, 5}));
+    EXPECT_EQ(gc.GetFilterMaskIPs(7), nullptr) << "per instance";
+    EXPECT_EQ(gc.GetFilterMaskRefPoints(1000), nullptr) << "per kind";
+    sesC_PickGC other = gc;
+    EXPECT_EQ(other, gc);
+    other.SetAllowFaces(false);
+    EXPECT_FALSE(other == gc);
+
+    sesC_DisplayOptions d;
+    EXPECT_EQ(d.GetHighlightColor(0), g3d_PresetColor(g3d_PRESET_RED));
+    d.SetHighlightColor(6, g3d_Color(0, 0, 0));
+    EXPECT_EQ(d.GetHighlightColor(6), g3d_Color(0, 0, 0));
+    EXPECT_EQ(d.GetHighlightColor(9), d.GetHighlightColor(0)) << "outside the levels";
+
+    EXPECT_EQ(sesC_PostIdMap::GetPostName(4), "");
+    sesC_PostIdMap::SetPostName(4, "PART-1-1");
+    EXPECT_EQ(sesC_PostIdMap::GetPostName(4), "PART-1-1");
+    sesC_PostIdMap::Clear();
+
+    YTKIntTarget count(3);
+    int calls = 0;
+    count.SetCallback([&](const int&) { ++calls; });
+    count.SetValue(3);
+    count.SetValue(4);
+    EXPECT_EQ(count.GetValue(), 4);
+    EXPECT_EQ(calls, 1) << "only a change calls back";
+    YTKStringTarget text("x");
+    text.SetValue("y");
+    EXPECT_EQ(text.GetValue(), "y");
 }
 
 TEST(UtiNumFormat, RoundsToItsDigitsTheSameWayEveryTime) {
