@@ -2,16 +2,16 @@
 // The viewer's scenes. A scene shows a display representation through the viewer editor; the
 // host makes one scene current (SetCurrentScene) and the picking code finds it through
 // GetCurrentScene (none until the host sets one, and none again once it clears it or the scene
-// goes away).
+// goes away). The scene manager (smg_SceneManagerRole) files scenes by viewport.
+#include "app/smg/smg_Scene.h"
+#include "app/smg/smg_SceneManagerRole.h"
+
 class gdy_DisplayRep;
 class gdy_Editor;
 
-class gdy_BaseScene {
+class gdy_BaseScene : public smg_Scene {
 public:
     gdy_BaseScene() = default;
-    virtual ~gdy_BaseScene() = default;
-    gdy_BaseScene(const gdy_BaseScene&) = delete;
-    gdy_BaseScene& operator=(const gdy_BaseScene&) = delete;
 
     // The scene's display representation and viewer editor (not owned; null when not set).
     gdy_DisplayRep* GetDisplayRepresentation() const { return m_Rep; }
@@ -35,10 +35,9 @@ public:
 };
 
 // The base of a scene's selection control (the context menu of a selection).
-class gdy_SelectionControl {
+class gdy_SelectionControl : public smg_SelectionControl {
 public:
     explicit gdy_SelectionControl(gdy_Scene* scene = nullptr) : m_Scene(scene) {}
-    virtual ~gdy_SelectionControl() = default;
     gdy_Scene* GetScene() const { return m_Scene; }
 
 private:

@@ -10,6 +10,8 @@
 #include "app/gdy/gdy_DisplayRep.h"
 #include "app/gdy/gdy_Scene.h"
 #include "app/gdy/gdy_SingleCompHit.h"
+#include "app/omu/omu_PrimValues.h"
+#include "app/smg/smg_SceneColor.h"
 
 namespace {
 
@@ -88,6 +90,26 @@ TEST(GdyEditors, DisplayDataByTypeAndScenes) {
         EXPECT_EQ(gdy_Scene::GetCurrentScene()->GetDisplayRepresentation(), &rep);
     }
     EXPECT_EQ(gdy_Scene::GetCurrentScene(), nullptr) << "a scene that goes away is current no more";
+
+    gdy_Scene shown;
+    smg_SceneManagerRole& manager = smg_SceneManagerRole::TheSceneManagerRole();
+    manager.SetScene(2, &shown);
+    EXPECT_EQ(manager.getScenePtr(2), &shown);
+    EXPECT_EQ(manager.getScenePtr(3), nullptr);
+    manager.SetScene(2, nullptr);
+    EXPECT_EQ(manager.getScenePtr(2), nullptr);
+    EXPECT_EQ(shown.GetSceneColor(), nullptr);
+    smg_SceneColor colour;
+    EXPECT_TRUE(colour.IsModeActive(0));
+    colour.SetActiveColorModes({17, 3});
+    EXPECT_TRUE(colour.IsModeActive(17));
+    EXPECT_FALSE(colour.IsModeActive(0));
+    omu_PrimTuple reply(2, '(');
+    reply.Put(1);
+    reply.Put("Delete");
+    oslK_SelectionManagerRole::TheRole().SetReplyMessageData(reply);
+    ASSERT_NE(oslK_SelectionManagerRole::TheRole().GetReplyMessageData(), nullptr);
+    EXPECT_EQ(std::string(oslK_SelectionManagerRole::TheRole().GetReplyMessageData()->AsString().CStr()), "(1, 'Delete')");
 }
 
 // A derived step that logs the operations the base calls, and turns down hits of instance 13.
