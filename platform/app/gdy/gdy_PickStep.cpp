@@ -18,10 +18,10 @@ void gdy_PickStep::Activate() {
 void gdy_PickStep::Pick(const gdy_CompositeHitSet& viewerHits) {
     for (int h = 0; h < viewerHits.NumCompositeHits(); ++h) VerifyAndAddCompHit(viewerHits.GetNthHit(h)->Clone());
     if (m_Highlight) FilterAndHighlight(&m_Picks, true);
-    ValueChanged();
+    ValueChanged(nullptr);
 }
 
-void gdy_PickStep::Done() { m_Active = false; }
+void gdy_PickStep::Done(modC_Method*) { m_Active = false; }
 
 void gdy_PickStep::Cancel() {
     ClearHighlights();

@@ -8,20 +8,21 @@
 // The viewer drives it: Activate runs ApplySettings, UpdateEditorHitLists and PrepareDisplay in
 // that order; a pick (Pick) offers each composite hit of the viewer's set to
 // VerifyAndAddCompHit in set order, then runs FilterAndHighlight over the picks when highlights
-// are on, then ValueChanged. The derived step overrides what it needs; the base versions keep
+// are on, then ValueChanged (with no method: the pick itself). The derived step overrides what it needs; the base versions keep
 // the picks as given (united by target).
 #include <memory>
 #include <string>
 
 #include "app/gdy/gdy_CompositeHit.h"
+#include "app/modC/modC_Step.h"
 #include "app/ses/sesC_PickGC.h"
 
 class gdy_Editor;
 
-class gdy_PickStep {
+class gdy_PickStep : public modC_PickStep {
 public:
     gdy_PickStep(gdy_Editor* editor, int stepNumber, bool flag = false, bool flag2 = false);
-    virtual ~gdy_PickStep();
+    ~gdy_PickStep() override;
     gdy_PickStep(const gdy_PickStep&) = delete;
     gdy_PickStep& operator=(const gdy_PickStep&) = delete;
 
@@ -43,7 +44,7 @@ public:
     // --- what the viewer calls
     void Activate();
     void Pick(const gdy_CompositeHitSet& viewerHits);
-    virtual void Done();
+    void Done(modC_Method* method = nullptr) override;
     virtual void Cancel();
     virtual void Suspend() { m_Active = false; }
     virtual void Resume() { m_Active = true; }
@@ -60,7 +61,7 @@ public:
         (void)hits;
         (void)on;
     }
-    virtual void ValueChanged() {}
+    void ValueChanged(modC_Method* method = nullptr) override { (void)method; }
     virtual void ClearHighlights() {}
     virtual bool ReadyToConfirm() const { return m_Picks.NumHits() > 0; }
     virtual int NumPicked() const { return m_Picks.NumHits(); }

@@ -2,6 +2,7 @@
 // the current scene and the composite pick step's editors, contexts, picks and call order.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -137,7 +138,7 @@ public:
     void FilterAndHighlight(gdy_CompositeHitSet* hits, bool on) override {
         log.push_back("FilterAndHighlight " + std::to_string(hits->NumHits()) + (on ? " on" : " off"));
     }
-    void ValueChanged() override { log.push_back("ValueChanged"); }
+    void ValueChanged(modC_Method* method) override { log.push_back(method ? "ValueChanged by method" : "ValueChanged"); }
 };
 
 gdy_SingleCompHit* Hit(unsigned instance, int index) {
@@ -187,6 +188,24 @@ TEST(GdyPickStep, EditorsContextsPicksAndTheOrderOfCalls) {
     EXPECT_EQ(step.GetPreviousSelections().NumHits(), 2);
     step.Cancel();
     EXPECT_FALSE(step.IsActive());
+
+    // A typed point: the factory's point method tells the step when its value changes.
+    step.log.clear();
+    const modC_MethodFactory factory;
+    std::unique_ptr<modC_Method> keyin(factory.CreatePointMethod(&step, 0, 0, 0, -1000000.0, 1000000.0, "Pick Coordinates"));
+    auto* point = dynamic_cast<modC_ScalarMethod*>(keyin.get());
+    ASSERT_NE(point, nullptr);
+    EXPECT_FALSE(point->SetPointValue(1, 2e6, 3)) << "out of bounds";
+    EXPECT_TRUE(point->SetPointValue(1, 2, 3));
+    double x, y, z;
+    point->GetPointValue(x, y, z);
+    EXPECT_EQ(y, 2.0);
+    EXPECT_EQ(step.log, std::vector<std::string>{"ValueChanged by method"});
+    modC_BasicStep basic;
+    modC_Method* owned = new modC_Method(&basic);
+    basic.AdoptMethod(owned);
+    EXPECT_TRUE(basic.OwnsMethod(owned));
+    EXPECT_FALSE(basic.OwnsMethod(keyin.get()));
 }
 
 }  // namespace
