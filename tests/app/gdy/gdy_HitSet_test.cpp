@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/bmg/bmg_HitRecord.h"
 #include "app/gdy/gdy_CompositeHit.h"
+#include "app/gdy/gdy_Reinforcement.h"
 #include "app/gdy/gdy_SingleCompHit.h"
 #include "app/gdy/gdy_ZsortCompHit.h"
 
@@ -169,6 +171,33 @@ TEST(GdyHitSet, DepthSortedHitsAndTheClosest) {
     EXPECT_TRUE(first.HasHit(2));
     EXPECT_EQ(first.Depth(), -1.0);
     EXPECT_EQ(gdy_SingleCompHit(*edges, 3).NumHits(), 0) << "beyond the entries";
+}
+
+// A mesh record's context names its entity kind by composite-hit code, so that a set of such
+// hits unites records of one kind on one instance and side.
+TEST(GdyHitSet, MeshRecordsToContextsAndBack) {
+    struct Case {
+        int entity;
+        int code;
+    };
+    for (const Case& c : {Case{1000, gdy_COMPHIT_NODES}, Case{1001, gdy_COMPHIT_ELEMENT_EDGES},
+                          Case{1002, gdy_COMPHIT_ELEMENT_FACES}, Case{1003, gdy_COMPHIT_ELEMENTS}, Case{0, 0}}) {
+        const bmg_HitRecord record(c.entity, 7, 42, 105);
+        gdy_CompositeHitCTX ctx;
+        ctx.name = cow_String("kept");
+        bmg_HitRecordToGdyCompHitCTX(record, ctx);
+        EXPECT_EQ(ctx.hitRecKind, gdy_HITREC_MESH) << c.entity;
+        EXPECT_EQ(ctx.compHitCode, c.code) << c.entity;
+        EXPECT_EQ(ctx.side, 105);
+        EXPECT_EQ(ctx.instanceId, 7u);
+        EXPECT_EQ(std::string(ctx.name.CStr()), "kept") << "other fields are left";
+        if (c.entity) {
+            EXPECT_EQ(bmg_HitRecord(ctx, 42, 0.0, g3d_Point()), record) << "and back";
+        }
+    }
+    const gdy_Reinforcement a{3, cow_String("Skin-1")}, b{3, cow_String("Skin-1")}, c{4, cow_String("Skin-1")};
+    EXPECT_EQ(a, b);
+    EXPECT_FALSE(a == c);
 }
 
 }  // namespace
