@@ -5,6 +5,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <ostream>
+#include <streambuf>
 #include <string>
 
 #include "app/gdr/gdr_ASelector.h"
@@ -35,6 +37,22 @@ void Record(gdr_Renderer& r, int n) {
     }
 }
 
+// A stream that only counts what it is given: the writer's own cost, without a disk's.
+class CountingBuffer : public std::streambuf {
+public:
+    std::size_t count = 0;
+
+protected:
+    std::streamsize xsputn(const char*, std::streamsize n) override {
+        count += static_cast<std::size_t>(n);
+        return n;
+    }
+    int_type overflow(int_type c) override {
+        ++count;
+        return c;
+    }
+};
+
 gdr_Camera Camera() {
     gdr_Camera c;
     c.SetView(g3d_Point(500, 500, 0), g3d_Vector(0, 0, 1), g3d_Vector(0, 1, 0));
@@ -62,8 +80,10 @@ static void BM_WriteSceneAsSvg(benchmark::State& state) {
     Record(r, n);
     const gdr_SvgWriter writer(1000, 1000);
     for (auto _ : state) {
-        const std::string svg = writer.ToSvg(r);
-        benchmark::DoNotOptimize(svg.data());
+        CountingBuffer buffer;
+        std::ostream out(&buffer);
+        writer.WriteSvg(r, out);
+        benchmark::DoNotOptimize(buffer.count);
     }
     state.SetItemsProcessed(state.iterations() * n);
 }

@@ -1,6 +1,7 @@
 #include "app/gdr/gdr_SvgWriter.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -42,11 +43,12 @@ struct Triangle {
     double shade;
     g3d_Color color;
 };
-struct Segment {
-    Vec a, b;
-    g3d_Color color;
-    float width;
-};
+// Appends a number in the picture's fixed form (two decimals), as the stream writes them.
+void AppendNumber(std::string& out, double v) {
+    char buffer[64];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 2);
+    out.append(buffer, r.ptr);
+}
 struct Spot {
     Vec p;
     double radius;
@@ -121,6 +123,12 @@ std::string gdr_SvgWriter::EscapeText(const std::string& line) {
 }
 
 std::string gdr_SvgWriter::ToSvg(const gdr_Renderer& renderer) const {
+    std::ostringstream out;
+    WriteSvg(renderer, out);
+    return out.str();
+}
+
+void gdr_SvgWriter::WriteSvg(const gdr_Renderer& renderer, std::ostream& out) const {
     // The view frame: `toward` points at the viewer, `up` is the world z axis as seen (y when
     // looking along z). With a camera on the renderer, its window is the picture instead.
     const bool camera = renderer.HasCamera();
@@ -138,7 +146,7 @@ std::string gdr_SvgWriter::ToSvg(const gdr_Renderer& renderer) const {
     };
 
     std::vector<Triangle> triangles;
-    std::vector<Segment> segments;
+    std::size_t segmentCount = 0;
     std::vector<Spot> dots;
     for (const gdr_Batch& batch : renderer.Batches()) {
         gdr_Primitives::ForEachPolygon(batch, [&](const Vec* p, int corners) {
@@ -155,9 +163,8 @@ std::string gdr_SvgWriter::ToSvg(const gdr_Renderer& renderer) const {
             t.color = batch.color;
             triangles.push_back(t);
         });
-        gdr_Primitives::ForEachSegment(batch, [&](const Vec& a, const Vec& b) {
-            segments.push_back({a, b, batch.color, batch.lineWidth});
-        });
+        // Segments are many: they are written straight from the batches below, not held.
+        gdr_Primitives::ForEachSegment(batch, [&](const Vec&, const Vec&) { ++segmentCount; });
         gdr_Primitives::ForEachPoint(batch, [&](const Vec& p, const g3d_Color& color, float size) {
             dots.push_back({p, std::max(1.0, 1.5 * size), color});
         });
@@ -201,10 +208,11 @@ std::string gdr_SvgWriter::ToSvg(const gdr_Renderer& renderer) const {
         };
         for (const Triangle& t : triangles)
             for (int k = 0; k < t.corners; ++k) extend(t.p[k]);
-        for (const Segment& s : segments) {
-            extend(s.a);
-            extend(s.b);
-        }
+        for (const gdr_Batch& batch : renderer.Batches())
+            gdr_Primitives::ForEachSegment(batch, [&](const Vec& a, const Vec& b) {
+                extend(a);
+                extend(b);
+            });
         for (const Spot& d : dots) extend(d.p);
         for (const Label& l : labels) extend(l.p);
         if (x1 >= x0) {
@@ -259,9 +267,33 @@ std::string gdr_SvgWriter::ToSvg(const gdr_Renderer& renderer) const {
         svg << "\" fill=\"" << Rgb(t.color, t.shade) << "\" stroke=\"" << Rgb(t.color, 0.45 * t.shade) << "\"/>\n";
     }
     svg << "</g>\n<g>\n";
-    for (const Segment& s : segments)
-        svg << "<line x1=\"" << px(s.a) << "\" y1=\"" << py(s.a) << "\" x2=\"" << px(s.b) << "\" y2=\"" << py(s.b)
-            << "\" stroke=\"" << Rgb(s.color, 1.0) << "\" stroke-width=\"" << std::max(0.0f, s.width) << "\"/>\n";
+    // The segments go out in chunks through a buffer that stays in the cache, so that a large
+    // scene costs the same per segment as a small one and is never held whole.
+    std::string text = svg.str();
+    svg.str("");
+    constexpr std::size_t kChunk = std::size_t{1} << 16;
+    text.reserve(std::max(text.size(), kChunk) + 256);
+    (void)segmentCount;
+    for (const gdr_Batch& batch : renderer.Batches()) {
+        std::string tail = "\" stroke=\"" + Rgb(batch.color, 1.0) + "\" stroke-width=\"";
+        AppendNumber(tail, std::max(0.0f, batch.lineWidth));
+        tail += "\"/>\n";
+        gdr_Primitives::ForEachSegment(batch, [&](const Vec& a, const Vec& b) {
+            text += "<line x1=\"";
+            AppendNumber(text, px(a));
+            text += "\" y1=\"";
+            AppendNumber(text, py(a));
+            text += "\" x2=\"";
+            AppendNumber(text, px(b));
+            text += "\" y2=\"";
+            AppendNumber(text, py(b));
+            text += tail;
+            if (text.size() >= kChunk) {
+                out.write(text.data(), static_cast<std::streamsize>(text.size()));
+                text.clear();
+            }
+        });
+    }
     svg << "</g>\n<g>\n";
     for (const Spot& d : dots) {
         svg << "<circle cx=\"" << px(d.p) << "\" cy=\"" << py(d.p) << "\" r=\"" << d.radius << "\" fill=\""
@@ -274,13 +306,14 @@ std::string gdr_SvgWriter::ToSvg(const gdr_Renderer& renderer) const {
         svg << "<text class=\"label\" x=\"" << px(l.p) << "\" y=\"" << py(l.p) << "\" fill=\"" << Rgb(l.text->color, 1.0)
             << "\">" << EscapeText(l.text->text) << "</text>\n";
     svg << "</g>\n</svg>\n";
-    return svg.str();
+    text += svg.str();
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 bool gdr_SvgWriter::Write(const gdr_Renderer& renderer, const std::string& path) const {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) return false;
-    out << ToSvg(renderer);
+    WriteSvg(renderer, out);
     out.flush();
     return static_cast<bool>(out);
 }

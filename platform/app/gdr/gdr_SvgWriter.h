@@ -30,6 +30,7 @@
 // two or three components (a third of 0 when absent); batches of another kind, arrays of fewer
 // components and points that are not finite are left out.
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,8 @@ public:
 
     // The SVG text of the renderer's recording.
     std::string ToSvg(const gdr_Renderer& renderer) const;
+    // The same text written to a stream as it is made (a large scene is never held whole).
+    void WriteSvg(const gdr_Renderer& renderer, std::ostream& out) const;
     // Writes it to the file; false when the file cannot be written. Only that file is written.
     bool Write(const gdr_Renderer& renderer, const std::string& path) const;
 
