@@ -13,6 +13,12 @@
 
 class gdy_CompositeHitSet;
 
+// What a page shows of a part: the viewer ids of its visible vertices, edges, faces and cells
+// (an empty set shows none of that kind).
+struct gdy_DisplayGroup {
+    std::vector<int> vertices, edges, faces, cells;
+};
+
 class gdy_CompositeEditor : public gdy_PageGeomEditor {
 public:
     explicit gdy_CompositeEditor(std::string typeName = "gdy_CompositeEditor") : gdy_PageGeomEditor(std::move(typeName)) {}
@@ -33,6 +39,19 @@ public:
     gdy_CompositeHitSet* GetCurrentHitSet() const { return m_Current; }
     void SetCurrentHitSet(gdy_CompositeHitSet* set) { m_Current = set; }
 
+    // The display group of a page (an empty group for a page without one).
+    const gdy_DisplayGroup& ConstGetDisplayGroup(int page) const;
+    void SetDisplayGroup(int page, gdy_DisplayGroup group) { m_Groups[page] = std::move(group); }
+
+    // Highlighting: a copy of each set highlighted (on) is kept until it is switched off or
+    // the highlights are cleared; ClearSelections empties the current hit set.
+    virtual void HighlightHits(const gdy_CompositeHitSet& hits, bool on);
+    int NumHighlightedHits() const;
+    void ClearHighlights() override;
+    void ClearSelections() override;
+    // Re-reads the session's display options (the derived editor redraws what they change).
+    virtual void ProcessDisplayOptions() {}
+
 protected:
     // The derived editor's object for a page (the editor takes it); none by default.
     virtual gdy_PDO* CreatePDO(int page) {
@@ -44,4 +63,6 @@ private:
     std::map<int, std::unique_ptr<gdy_PDO>> m_Pages;
     std::map<int, std::unique_ptr<gdy_PDO>> m_Previews;
     gdy_CompositeHitSet* m_Current = nullptr;
+    std::map<int, gdy_DisplayGroup> m_Groups;
+    std::vector<std::unique_ptr<gdy_CompositeHitSet>> m_Highlighted;
 };

@@ -57,6 +57,29 @@ TEST(GdyEditors, PageTableAndEditorsByType) {
     EXPECT_FALSE(mesh.IsPickable());
     EXPECT_FALSE(viewer.SetPickGeomEditor("no_SuchEditor", true));
     EXPECT_FALSE(gdy_TransientEditor("preview").IsPickable());
+
+    gdy_DisplayGroup group;
+    group.faces = {1, 4};
+    editor.SetDisplayGroup(-2, group);
+    EXPECT_EQ(editor.ConstGetDisplayGroup(-2).faces, (std::vector<int>{1, 4}));
+    EXPECT_TRUE(editor.ConstGetDisplayGroup(5).faces.empty());
+
+    gdy_CompositeHitSet picked;
+    gdy_CompositeHitCTX faces;
+    faces.hitRecKind = gdy_HITREC_GEOMETRY;
+    faces.compHitCode = gdy_COMPHIT_FACES;
+    for (int i : {1, 2}) picked.AddCompositeHit(new gdy_SingleCompHit(faces, i, 0.0, gsl_Point()));
+    editor.HighlightHits(picked, true);
+    EXPECT_EQ(editor.NumHighlightedHits(), 2);
+    gdy_CompositeHitSet one;
+    one.AddCompositeHit(new gdy_SingleCompHit(faces, 2, 0.0, gsl_Point()));
+    editor.HighlightHits(one, false);
+    EXPECT_EQ(editor.NumHighlightedHits(), 1) << "switched off entity by entity";
+    editor.ClearHighlights();
+    EXPECT_EQ(editor.NumHighlightedHits(), 0);
+    editor.SetCurrentHitSet(&picked);
+    editor.ClearSelections();
+    EXPECT_EQ(picked.NumCompositeHits(), 0);
 }
 
 struct Geom : gdy_DisplayData {
