@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/atr/atr_String.h"
 #include "app/g3d/g3d_Color.h"
 #include "app/gdr/gdr_Renderer.h"
 #include "app/gdr/gdr_SvgWriter.h"
@@ -130,8 +131,9 @@ void DrawSurface(const SurfaceMesh& surface, const std::string& path, const std:
         renderer.SetVertexArray(3, gdr_Renderer::kDoubles, 0, static_cast<int>(sides.size() / 3), sides.data());
         renderer.EndPrimitive(0);
     }
+    // The caption and legend are recorded texts of the picture, first line the caption.
+    renderer.SetColor(g3d_Color(0, 0, 0));
+    for (const std::string& line : legend) renderer.DrawText(atr_String(line), g3d_Point(), gdr_Renderer::kCaptionText);
     gdr_SvgWriter writer(900, 700);
-    if (!legend.empty()) writer.SetTitle(legend.front());
-    for (std::size_t i = 1; i < legend.size(); ++i) writer.AddLegendLine(legend[i]);
     if (!writer.Write(renderer, path)) throw JobError("the picture " + path + " could not be written");
 }

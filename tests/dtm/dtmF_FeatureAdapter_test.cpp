@@ -7,7 +7,7 @@
 #include "app/bmg/bmg_HitRecord.h"
 #include "app/dtf/dtf_DatumEditor.h"
 #include "app/dtf/dtf_DisplayDatum.h"
-#include "app/ftr/ftr_DisplayRep.h"
+#include "app/gdy/gdy_DisplayRep.h"
 #include "app/ftr/ftr_FeatureList.h"
 #include "app/gdy/gdy_CompositeHit.h"
 #include "dtm/ftr/impl/dtmF_FeatureAdapter.h"
@@ -19,7 +19,7 @@ namespace {
 // and 22), and the display data of both.
 struct Scene {
     dtf_DatumEditor editor;
-    ftr_DisplayRep rep;
+    gdy_DisplayRep rep;
     ftr_FeatureList list;
     dtf_DatumPDO partPage{{1, 11, 12}};
     dtf_DatumPDO instancePage{{21, 22}};

@@ -8,7 +8,7 @@
 #include "app/bme/bme_MeshAdo.h"
 #include "app/bmg/bmg_MeshDO.h"
 #include "app/cls/cls_Record.h"
-#include "app/ftr/ftr_DisplayRep.h"
+#include "app/gdy/gdy_DisplayRep.h"
 #include "app/gsl/gsl_BBox.h"
 #include "app/gsl/gsl_Matrix.h"
 #include "gme/impl/gme_DefaultElemTypes.h"
@@ -31,7 +31,7 @@ TEST_F(MesEvaluatedMesh, NewEvaluatedMeshHoldsNothing) {
     EXPECT_FALSE(e.HasNativeMesh(0));
     EXPECT_TRUE(e.UpdateNativeMesh(&m_List));
     EXPECT_TRUE(e.GetMeshBBox(0, 0).IsEmpty());
-    ftr_DisplayRep rep;
+    gdy_DisplayRep rep;
     gsl_BBox box;
     e.AppendDisplayData(rep, m_List, 7, box, gsl_Matrix());
     e.UpdateDisplayData(rep, m_List, 7);
@@ -162,7 +162,7 @@ TEST_F(MesEvaluatedMesh, DisplayDataFollowsSuppressionAndPlacement) {
     mes_EvaluatedMesh e(7);
     e.SetNativeMesh(new tst_PartMesh(bme_MESH_ORPHAN), &m_List);
     const gsl_Matrix shift = gsl_Matrix::Translation(gsl_Vector(10, 0, 0));
-    ftr_DisplayRep rep;
+    gdy_DisplayRep rep;
     gsl_BBox box;
     box.Add(gsl_Point(-1, -1, -1));
     m_List.AddFeature(7)->SetSuppressed(true);

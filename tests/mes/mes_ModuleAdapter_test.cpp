@@ -9,7 +9,7 @@
 #include "app/bmg/bmg_MeshEditor.h"
 #include "app/cls/cls_ClassMetadata.h"
 #include "app/dbc/dbc_OldClassRegistrar.h"
-#include "app/ftr/ftr_DisplayRep.h"
+#include "app/gdy/gdy_DisplayRep.h"
 #include "app/gdy/gdy_CompositeHit.h"
 #include "app/omu/omu_Atom.h"
 #include "mes/impl/mes_FeatureAdapter.h"
@@ -134,7 +134,7 @@ protected:
         m_Adapter = std::make_unique<mes_FeatureAdapter>(&m_Editor);
         m_Adapter->SetFeatureList(&m_List);
         m_Adapter->SetDisplayRep(&m_Rep);
-        m_Rep.AddDisplayData(1000, new ftr_DisplayData());
+        m_Rep.AddDisplayData(1000, new gdy_DisplayData());
     }
     // Queues the standard pick: the part (instance 1000) on page 1, instance 7 twice and an empty
     // hit on page 2, and a hit on the invisible page 0.
@@ -152,7 +152,7 @@ protected:
     }
 
     ftr_FeatureList m_List;
-    ftr_DisplayRep m_Rep;
+    gdy_DisplayRep m_Rep;
     tst_Editor m_Editor;
     std::unique_ptr<mes_FeatureAdapter> m_Adapter;
 };
@@ -173,7 +173,7 @@ TEST_F(MesFeatureAdapter, PicksBecomeFeatureSelections) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.expected.size());
         m_Adapter->SetOwnFeatureAllowed(c.ownFeature);
-        m_Rep.AddDisplayData(2000, c.oneDisplay ? nullptr : new ftr_DisplayData());
+        m_Rep.AddDisplayData(2000, c.oneDisplay ? nullptr : new gdy_DisplayData());
         m_List.AddFeature(7)->SetSuppressed(c.suppress7);
         QueuePicks();
         m_Editor.pickedPages.clear();
@@ -250,7 +250,7 @@ TEST_F(MesFeatureAdapter, HighlightingAFeature) {
     EXPECT_EQ(m_Editor.NumHighlightedRecords(), 0);
 
     // With two display data feature 1 is not the part's display.
-    m_Rep.AddDisplayData(2000, new ftr_DisplayData());
+    m_Rep.AddDisplayData(2000, new gdy_DisplayData());
     m_Adapter->HighlightFeature(1, true, 5);
     EXPECT_EQ(m_Editor.MeshHighlight(1000), 0u);
 }

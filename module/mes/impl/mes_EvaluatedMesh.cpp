@@ -12,7 +12,7 @@
 #include "app/cls/cls_ReadVisitor.h"
 #include "app/cls/cls_TypeAdapter.h"
 #include "app/cls/cls_WriteVisitor.h"
-#include "app/ftr/ftr_DisplayRep.h"
+#include "app/gdy/gdy_DisplayRep.h"
 #include "app/nex/nex_DynamicCast.h"
 #include "app/shp/shp_Topology.h"
 #include "gme/impl/gme_DefaultElemTypes.h"
@@ -182,7 +182,7 @@ void mes_EvaluatedMesh::SetTheoryOnGMs(const bdo_Theory& theory) {
     }
 }
 
-void mes_EvaluatedMesh::AppendDisplayData(ftr_DisplayRep& rep, const ftr_FeatureList& list, unsigned id, gsl_BBox& box,
+void mes_EvaluatedMesh::AppendDisplayData(gdy_DisplayRep& rep, const ftr_FeatureList& list, unsigned id, gsl_BBox& box,
                                           const gsl_Matrix& transform) {
     const bme_Mesh* mesh = ConstGetNativeMesh(&list);
     if (!mesh) return;
@@ -194,8 +194,8 @@ void mes_EvaluatedMesh::AppendDisplayData(ftr_DisplayRep& rep, const ftr_Feature
     if (!meshBox.IsEmpty()) box.Add(meshBox.Transform(transform));
 }
 
-void mes_EvaluatedMesh::UpdateDisplayData(ftr_DisplayRep& rep, const ftr_FeatureList& list, unsigned id) {
-    ftr_DisplayData* data = rep.GetDisplayData(id);
+void mes_EvaluatedMesh::UpdateDisplayData(gdy_DisplayRep& rep, const ftr_FeatureList& list, unsigned id) {
+    gdy_DisplayData* data = rep.GetDisplayData(id);
     bmg_MeshDO* display = data ? data->GetMeshDO() : nullptr;
     if (display) display->SetTransform(list.ConstEvaluatedRep().GetTransform(id));
 }

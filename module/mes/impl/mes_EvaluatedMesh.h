@@ -77,9 +77,9 @@ public:
     // Gives every class of an orphan mesh the default element type of its shape under the
     // theory and default control parameters.
     void SetTheoryOnGMs(const bdo_Theory& theory) override;
-    void AppendDisplayData(ftr_DisplayRep& rep, const ftr_FeatureList& list, unsigned id, gsl_BBox& box,
+    void AppendDisplayData(gdy_DisplayRep& rep, const ftr_FeatureList& list, unsigned id, gsl_BBox& box,
                            const gsl_Matrix& transform) override;
-    void UpdateDisplayData(ftr_DisplayRep& rep, const ftr_FeatureList& list, unsigned id) override;
+    void UpdateDisplayData(gdy_DisplayRep& rep, const ftr_FeatureList& list, unsigned id) override;
     // The box of a mesh already read (never reads it), else an empty box.
     gsl_BBox GetMeshBBox(int unused1, int unused2) const override;
     std::uint32_t DynTypeId() const override { return TypeId(); }

@@ -8,7 +8,7 @@
 #include "app/bmg/bmg_HitRecord.h"
 #include "app/bmg/bmg_MeshDO.h"
 #include "app/bmg/bmg_MeshEditor.h"
-#include "app/ftr/ftr_DisplayRep.h"
+#include "app/gdy/gdy_DisplayRep.h"
 #include "app/ftr/ftr_FeatureList.h"
 #include "app/gdy/gdy_CompositeHit.h"
 #include "app/nex/nex_AssertException.h"
@@ -49,7 +49,7 @@ mes_FeatureAdapter::mes_FeatureAdapter(bmg_MeshEditor* editor)
 mes_FeatureAdapter::~mes_FeatureAdapter() = default;
 
 bool mes_FeatureAdapter::HoldsOneDisplayData() const {
-    const ftr_DisplayRep* rep = GetDisplayRep();
+    const gdy_DisplayRep* rep = GetDisplayRep();
     if (!rep) return false;
     std::vector<unsigned> ids;
     rep->GetDisplayDataIds(ids);

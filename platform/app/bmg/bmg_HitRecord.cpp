@@ -43,3 +43,10 @@ int bmg_CTypeFromCompType(int compHitType) {
         default: return 0;
     }
 }
+
+void bmg_HitRecordToGdyCompHitCTX(const bmg_HitRecord& record, gdy_CompositeHitCTX& context) {
+    context.hitRecKind = record.HitRecType();
+    context.compHitCode = bmg_CompTypeFromCType(record.Type());
+    context.side = record.SurfType();
+    context.instanceId = record.InstanceId();
+}

@@ -91,6 +91,9 @@ private:
 bmg_HitRecord bmg_GetMeshHitRecord(int kind, std::uint32_t code, const bme_Mesh* mesh, unsigned instanceId);
 // The viewer's record of an element surface: an element record carrying the surface type.
 bmg_HitRecord bmg_GetMeshSurfHitRecord(const bmg_EncodedSurface& surface, const bme_Mesh* mesh, unsigned instanceId);
+// Fills a pick context from a mesh record: its record kind, the composite-hit code of its entity
+// kind (0 for none), its side and instance; the context's other fields are left as they are.
+void bmg_HitRecordToGdyCompHitCTX(const bmg_HitRecord& record, gdy_CompositeHitCTX& context);
 // The composite hit kind of a mesh entity kind (gdy_CompHitType); 0 for other kinds.
 int bmg_CompTypeFromCType(int kind);
 // The mesh entity kind (bme_CType) a composite hit kind holds; 0 for the kinds of no mesh entity.

@@ -9,7 +9,7 @@ bmg_MeshDO::bmg_MeshDO(const bme_Mesh* mesh, const gsl_Matrix& transform)
 
 bmg_MeshDO::~bmg_MeshDO() = default;
 
-bmg_DisplayMesh::bmg_DisplayMesh(unsigned id, unsigned time, bmg_MeshDO* display, ftr_DisplayRep* rep)
+bmg_DisplayMesh::bmg_DisplayMesh(unsigned id, unsigned time, bmg_MeshDO* display, gdy_DisplayRep* rep)
     : m_Id(id), m_Time(time), m_Display(display), m_Rep(rep) {}
 
 bmg_DisplayMesh::~bmg_DisplayMesh() = default;

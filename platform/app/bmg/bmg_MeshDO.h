@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "app/cow/cow_IntrusiveCountedBase.h"
-#include "app/ftr/ftr_DisplayRep.h"
+#include "app/gdy/gdy_DisplayRep.h"
 #include "app/gsl/gsl_Matrix.h"
 
 class bme_Mesh;
@@ -31,15 +31,15 @@ private:
     gsl_Matrix m_Transform;
 };
 
-class bmg_DisplayMesh : public ftr_DisplayData {
+class bmg_DisplayMesh : public gdy_DisplayData {
 public:
     // Takes over the display object; `rep` is the representation the data is made for.
-    bmg_DisplayMesh(unsigned id, unsigned time, bmg_MeshDO* display, ftr_DisplayRep* rep);
+    bmg_DisplayMesh(unsigned id, unsigned time, bmg_MeshDO* display, gdy_DisplayRep* rep);
     ~bmg_DisplayMesh() override;
 
     unsigned Id() const { return m_Id; }
     unsigned Time() const { return m_Time; }
-    ftr_DisplayRep* Rep() const { return m_Rep; }
+    gdy_DisplayRep* Rep() const { return m_Rep; }
     bmg_MeshDO* GetMeshDO() override { return m_Display.get(); }
     const bmg_MeshDO* GetMeshDO() const override { return m_Display.get(); }
 
@@ -47,5 +47,5 @@ private:
     unsigned m_Id;
     unsigned m_Time;
     std::unique_ptr<bmg_MeshDO> m_Display;
-    ftr_DisplayRep* m_Rep;
+    gdy_DisplayRep* m_Rep;
 };

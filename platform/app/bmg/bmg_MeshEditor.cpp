@@ -5,7 +5,7 @@
 #include "app/bmg/bmg_MeshDO.h"
 #include "app/gdy/gdy_CompositeHit.h"
 
-bmg_MeshEditor::bmg_MeshEditor() = default;
+bmg_MeshEditor::bmg_MeshEditor() : gdy_CompositeEditor("bmg_MeshEditor") {}
 bmg_MeshEditor::~bmg_MeshEditor() = default;
 
 void bmg_MeshEditor::QueuePick(int page, gdy_CompositeHit* hit) {
@@ -17,8 +17,9 @@ void bmg_MeshEditor::PickPage(int page, int) {
     if (it == m_Queued.end()) return;
     std::vector<std::unique_ptr<gdy_CompositeHit>> hits = std::move(it->second);
     m_Queued.erase(it);
-    if (!m_Current) return;
-    for (auto& h : hits) m_Current->AddHit(h.release());
+    gdy_CompositeHitSet* current = GetCurrentHitSet();
+    if (!current) return;
+    for (auto& h : hits) current->AddHit(h.release());
 }
 
 bmg_MeshDO* bmg_MeshEditor::GetPDO(unsigned id) const {

@@ -14,22 +14,12 @@
 
 #include "app/bmg/bmg_HitRecord.h"
 #include "app/gdy/gdy_CompositeEditor.h"
+#include "app/gdy/gdy_Editor.h"
 #include "app/ses/sesC_PickGC.h"
 
 class bmg_MeshDO;
 class gdy_CompositeHit;
 class gdy_CompositeHitSet;
-
-// The pages (viewports) of an editor: page i shows the visible page number (0 for none).
-class gdy_Editor {
-public:
-    int GetNumPages() const { return static_cast<int>(m_Pages.size()); }
-    int GetVisiblePage(int i) const { return i >= 0 && i < GetNumPages() ? m_Pages[static_cast<std::size_t>(i)] : 0; }
-    void SetPages(std::vector<int> pages) { m_Pages = std::move(pages); }
-
-private:
-    std::vector<int> m_Pages;
-};
 
 class bmg_MeshEditor : public gdy_CompositeEditor {
 public:
@@ -41,16 +31,15 @@ public:
     gdy_Editor& GetPageEditor() { return m_Pages; }
     const gdy_Editor& GetPageEditor() const { return m_Pages; }
 
-    // The hit set page picks fill (not owned; null for none).
-    gdy_CompositeHitSet* GetCurrentHitSet() const { return m_Current; }
-    void SetCurrentHitSet(gdy_CompositeHitSet* set) { m_Current = set; }
+    // The hit set page picks fill is the composite editor's (GetCurrentHitSet; null for none).
     // Queues a pick of the pointer device on a page (the hit is taken over).
     void QueuePick(int page, gdy_CompositeHit* hit);
     // Moves the page's queued picks into the current hit set; `argument` is the pick's mode,
     // passed on by the caller (not used by this editor).
     virtual void PickPage(int page, int argument);
 
-    // The display object of a display id (not owned), null when the editor shows none.
+    // The display object of a display id (not owned), null when the editor shows none. (The
+    // mesh editor files its objects by display id, not by page.)
     bmg_MeshDO* GetPDO(unsigned id) const;
     void SetPDO(unsigned id, bmg_MeshDO* display);
 
@@ -63,17 +52,12 @@ public:
     unsigned RecordHighlight(const bmg_HitRecord& record) const;
     int NumHighlightedRecords() const { return static_cast<int>(m_Records.size()); }
 
-    const sesC_PickGC& GetPickGC() const { return m_PickGC; }
-    void SetPickGC(const sesC_PickGC& context) { m_PickGC = context; }
-
 private:
     void SetRecord(const bmg_HitRecord& record, bool on, unsigned mode);
 
     gdy_Editor m_Pages;
-    gdy_CompositeHitSet* m_Current = nullptr;
     std::map<int, std::vector<std::unique_ptr<gdy_CompositeHit>>> m_Queued;
     std::map<unsigned, bmg_MeshDO*> m_Displays;
     std::map<unsigned, unsigned> m_Meshes;
     std::vector<std::pair<bmg_HitRecord, unsigned>> m_Records;
-    sesC_PickGC m_PickGC;
 };

@@ -1,18 +1,21 @@
 #pragma once
 // The display data of the datums of one instance (or of the part itself): the datum records as
 // the viewer shows them, by datum id, owned. The display representation files it under the
-// instance id (ftr_DisplayRep::GetDatum).
+// instance id (gdy_DisplayRep::GetDatum).
 #include <map>
 #include <memory>
+#include <string>
 
 #include "app/dtu/dtu_Datum.h"
-#include "app/ftr/ftr_DisplayRep.h"
+#include "app/gdy/gdy_DisplayRep.h"
 
-class dtf_DisplayDatum : public ftr_DisplayData {
+class dtf_DisplayDatum : public gdy_DisplayData {
 public:
     dtf_DisplayDatum() = default;
     dtf_DisplayDatum(const dtf_DisplayDatum&) = delete;
     dtf_DisplayDatum& operator=(const dtf_DisplayDatum&) = delete;
+
+    std::string TypeName() const override { return "dtf_DisplayDatum"; }
 
     // Takes the record over; it replaces the record of the same datum id.
     void AddDatum(dtu_Datum* datum);

@@ -11,7 +11,7 @@
 #include "app/g3d/g3d_Point.h"
 #include "app/omu/omu_Atom.h"
 
-class ftr_DisplayRep;
+class gdy_DisplayRep;
 class ftr_FeatureList;
 class gdy_CompositeEditor;
 
@@ -45,7 +45,7 @@ public:
     // The n-th selection, null outside the list.
     virtual const ftr_FeatureHitRecord* GetNthFeatureSelection(int n) const;
     virtual void EnableMeshPicking(bool on) = 0;
-    virtual void SetDisplayRep(ftr_DisplayRep* rep) { m_DisplayRep = rep; }
+    virtual void SetDisplayRep(gdy_DisplayRep* rep) { m_DisplayRep = rep; }
     virtual omu_Atom GetAdapterAtom() const = 0;
     virtual void HighlightFeature(unsigned id, bool on, unsigned mode) = 0;
     virtual void SelectFeatures(int argument) = 0;
@@ -53,7 +53,7 @@ public:
     gdy_CompositeEditor* GetCompositeEditor() const { return m_Editor; }
     ftr_FeatureList* GetFeatureList() const { return m_FeatureList; }
     void SetFeatureList(ftr_FeatureList* list) { m_FeatureList = list; }
-    ftr_DisplayRep* GetDisplayRep() const { return m_DisplayRep; }
+    gdy_DisplayRep* GetDisplayRep() const { return m_DisplayRep; }
     // Whether the part's own feature (id 1) may be selected (false unless allowed).
     bool OwnFeatureAllowed() const { return m_OwnFeature; }
     void SetOwnFeatureAllowed(bool allowed) { m_OwnFeature = allowed; }
@@ -72,7 +72,7 @@ protected:
 private:
     gdy_CompositeEditor* m_Editor;
     ftr_FeatureList* m_FeatureList = nullptr;
-    ftr_DisplayRep* m_DisplayRep = nullptr;
+    gdy_DisplayRep* m_DisplayRep = nullptr;
     std::vector<std::unique_ptr<ftr_FeatureHitRecord>> m_Selections;
     std::set<unsigned> m_Pickable;
     bool m_OwnFeature = false;

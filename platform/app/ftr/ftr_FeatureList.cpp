@@ -65,9 +65,9 @@ bme_Mesh* ftr_EvaluatedData::GetOwnedNativeMesh(ftr_FeatureList*) { return nullp
 void ftr_EvaluatedData::SetNativeMesh(bme_Mesh*, const ftr_FeatureList*) {}
 bool ftr_EvaluatedData::HasNativeMesh(int) const { return false; }
 void ftr_EvaluatedData::SetTheoryOnGMs(const bdo_Theory&) {}
-void ftr_EvaluatedData::AppendDisplayData(ftr_DisplayRep&, const ftr_FeatureList&, unsigned, gsl_BBox&,
+void ftr_EvaluatedData::AppendDisplayData(gdy_DisplayRep&, const ftr_FeatureList&, unsigned, gsl_BBox&,
                                           const gsl_Matrix&) {}
-void ftr_EvaluatedData::UpdateDisplayData(ftr_DisplayRep&, const ftr_FeatureList&, unsigned) {}
+void ftr_EvaluatedData::UpdateDisplayData(gdy_DisplayRep&, const ftr_FeatureList&, unsigned) {}
 gsl_BBox ftr_EvaluatedData::GetMeshBBox(int, int) const { return gsl_BBox(); }
 
 void ftr_EvaluatedData::DBWrite(const cls_WriteVisitor& visitor) const {

@@ -28,7 +28,7 @@ class cls_ClassRegistrar;
 class cls_ReadVisitor;
 class cls_WriteVisitor;
 class dep_Graph;
-class ftr_DisplayRep;
+class gdy_DisplayRep;
 class uti_BitSet;
 class ftr_FeatureList;
 
@@ -83,9 +83,9 @@ public:
     virtual bool HasNativeMesh(int unused) const;
     virtual void SetTheoryOnGMs(const bdo_Theory& theory);
     // Adds the data's display to the representation under the id and grows the box.
-    virtual void AppendDisplayData(ftr_DisplayRep& rep, const ftr_FeatureList& list, unsigned id, gsl_BBox& box,
+    virtual void AppendDisplayData(gdy_DisplayRep& rep, const ftr_FeatureList& list, unsigned id, gsl_BBox& box,
                                    const gsl_Matrix& transform);
-    virtual void UpdateDisplayData(ftr_DisplayRep& rep, const ftr_FeatureList& list, unsigned id);
+    virtual void UpdateDisplayData(gdy_DisplayRep& rep, const ftr_FeatureList& list, unsigned id);
     virtual gsl_BBox GetMeshBBox(int unused1, int unused2) const;
     virtual void DBWrite(const cls_WriteVisitor& visitor) const;
 

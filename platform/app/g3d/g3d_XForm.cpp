@@ -51,3 +51,33 @@ bool g3d_XForm::operator==(const g3d_XForm& o) const {
             if (m_M[r][c] != o.m_M[r][c]) return false;
     return true;
 }
+
+g3d_XForm g3d_XForm::Translation(double x, double y, double z) {
+    g3d_XForm t;
+    t.m_M[0][3] = x;
+    t.m_M[1][3] = y;
+    t.m_M[2][3] = z;
+    return t;
+}
+
+g3d_XForm g3d_XForm::Scaling(double x, double y, double z) {
+    g3d_XForm t;
+    t.m_M[0][0] = x;
+    t.m_M[1][1] = y;
+    t.m_M[2][2] = z;
+    return t;
+}
+
+g3d_Point g3d_XForm::Apply(const g3d_Point& p) const {
+    const double v[4] = {p.X(), p.Y(), p.Z(), p.W()};
+    double out[4];
+    for (int r = 0; r < 4; ++r) out[r] = m_M[r][0] * v[0] + m_M[r][1] * v[1] + m_M[r][2] * v[2] + m_M[r][3] * v[3];
+    return {float(out[0]), float(out[1]), float(out[2]), float(out[3])};
+}
+
+bool g3d_XForm::IsIdentity() const {
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            if (m_M[r][c] != (r == c ? 1.0 : 0.0)) return false;
+    return true;
+}

@@ -4,6 +4,8 @@
 // derivatives and the fourth row and column stay those of the identity, so that Determinant is
 // the Jacobian's determinant.
 
+#include "app/g3d/g3d_Point.h"
+
 class g3d_XForm {
 public:
     g3d_XForm();
@@ -13,6 +15,14 @@ public:
     void SetM(int row, int col, double value) {
         if (In(row, col)) m_M[row][col] = value;
     }
+    // Points are columns: a point p goes to M p, so a translation sits in column 3 (rows 0 to 2), as
+    // a gsl_Matrix's AsArray lays it out.
+    static g3d_XForm Translation(double x, double y, double z);
+    static g3d_XForm Scaling(double x, double y, double z);
+    // M p for a point of weight w; the result keeps the weight the fourth row gives.
+    g3d_Point Apply(const g3d_Point& p) const;
+    // Whether this is exactly the identity.
+    bool IsIdentity() const;
     // Determinant of the whole 4 x 4 matrix.
     double Determinant() const;
 

@@ -1,20 +1,23 @@
 #include "app/gdr/gdr_SvgWriter.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
+#include "app/gdr/gdr_Primitives.h"
 #include "app/gdr/gdr_Renderer.h"
 
 namespace {
 
-struct Vec {
-    double x = 0, y = 0, z = 0;
-};
+using gdr_Primitives::P3;
+using Vec = P3;
 
 Vec Sub(const Vec& a, const Vec& b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 Vec Cross(const Vec& a, const Vec& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
@@ -23,15 +26,7 @@ Vec Unit(const Vec& a) {
     const double n = std::sqrt(Dot(a, a));
     return n > 0 ? Vec{a.x / n, a.y / n, a.z / n} : Vec{};
 }
-bool Finite(const Vec& a) { return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z); }
-
-// Point i of an array (two or three components used).
-bool PointOf(const gdr_VertexArray& a, int i, Vec& p) {
-    if (a.components < 2 || i < 0 || i >= a.count) return false;
-    const double* d = a.data.data() + static_cast<std::size_t>(i) * a.components;
-    p = {d[0], d[1], a.components > 2 ? d[2] : 0.0};
-    return Finite(p);
-}
+using gdr_Primitives::Finite;
 
 std::string Rgb(const g3d_Color& c, double shade) {
     auto channel = [&](float v) { return static_cast<int>(std::lround(std::clamp(v * shade, 0.0, 1.0) * 255.0)); };
@@ -48,22 +43,44 @@ struct Triangle {
     double shade;
     g3d_Color color;
 };
-struct Segment {
-    Vec a, b;
-    g3d_Color color;
-};
+// Appends a number in the picture's fixed form (two decimals), as the stream writes them.
+void AppendNumber(std::string& out, double v) {
+    char buffer[64];
+    const auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 2);
+    out.append(buffer, r.ptr);
+}
 struct Spot {
     Vec p;
     double radius;
     g3d_Color color;
     int kind = -1;  // a single marker's kind; -1 for a dot of a marker run
+    float width = 1.0f;
 };
 
-// A single vertex in space (false for a zero weight or a point that is not finite).
+// A single point in space (false for a zero weight or a point that is not finite).
 bool PointOf(const g3d_Point& q, Vec& p) {
     if (q.W() == 0.0f) return false;
     p = {q.X() / static_cast<double>(q.W()), q.Y() / static_cast<double>(q.W()), q.Z() / static_cast<double>(q.W())};
     return Finite(p);
+}
+
+// The code point starting at text[i] and its length in bytes; length 0 for bytes that are not
+// well-formed UTF-8 (a stray continuation, a truncated or overlong sequence, a surrogate, a value
+// beyond U+10FFFF).
+std::pair<unsigned, int> CodePoint(const std::string& text, std::size_t i) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned c = byte(i);
+    if (c < 0x80) return {c, 1};
+    int n = c >= 0xF0 && c <= 0xF4 ? 4 : c >= 0xE0 ? (c < 0xF0 ? 3 : 0) : c >= 0xC2 ? 2 : 0;
+    if (n == 0 || i + n > text.size()) return {0, 0};
+    unsigned v = c & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
+    for (int k = 1; k < n; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return {0, 0};
+        v = (v << 6) | (byte(i + k) & 0x3F);
+    }
+    if ((n == 3 && v < 0x800) || (n == 4 && (v < 0x10000 || v > 0x10FFFF)) || (v >= 0xD800 && v <= 0xDFFF))
+        return {0, 0};
+    return {v, n};
 }
 
 }  // namespace
@@ -79,109 +96,146 @@ void gdr_SvgWriter::SetViewDirection(double x, double y, double z) {
     m_View[2] = z;
 }
 
+std::string gdr_SvgWriter::EscapeText(const std::string& line) {
+    std::string text;
+    text.reserve(line.size());
+    for (std::size_t i = 0; i < line.size();) {
+        const auto [v, n] = CodePoint(line, i);
+        if (n == 0) {
+            text += "\xEF\xBF\xBD";  // a byte that is not UTF-8 shows as the replacement character
+            ++i;
+            continue;
+        }
+        if (v == '<') text += "&lt;";
+        else if (v == '>') text += "&gt;";
+        else if (v == '&') text += "&amp;";
+        else if (v == '"') text += "&quot;";
+        else if (v == '\'') text += "&apos;";
+        else if (v == '\t' || v == '\n' || v == '\r') text += "&#" + std::to_string(v) + ";";
+        else if (v < 0x20 || v == 0xFFFE || v == 0xFFFF) {
+            // XML 1.0 has no form for these, not even as a character reference: left out.
+        } else {
+            text.append(line, i, static_cast<std::size_t>(n));
+        }
+        i += static_cast<std::size_t>(n);
+    }
+    return text;
+}
+
 std::string gdr_SvgWriter::ToSvg(const gdr_Renderer& renderer) const {
+    std::ostringstream out;
+    WriteSvg(renderer, out);
+    return out.str();
+}
+
+void gdr_SvgWriter::WriteSvg(const gdr_Renderer& renderer, std::ostream& out) const {
     // The view frame: `toward` points at the viewer, `up` is the world z axis as seen (y when
-    // looking along z).
+    // looking along z). With a camera on the renderer, its window is the picture instead.
+    const bool camera = renderer.HasCamera();
+    const gdr_Camera& cam = renderer.GetCamera();
     const Vec toward = Unit({m_View[0], m_View[1], m_View[2]});
     Vec worldUp{0, 0, 1};
     if (std::fabs(Dot(toward, worldUp)) > 0.99) worldUp = {0, 1, 0};
     const Vec right = Unit(Cross(worldUp, toward));
     const Vec up = Cross(toward, right);
+    const auto depthOf = [&](const Vec& p) {
+        if (!camera) return Dot(p, toward);
+        double w[3];
+        cam.Project(p.x, p.y, p.z, w);
+        return -w[2];
+    };
 
     std::vector<Triangle> triangles;
-    std::vector<Segment> segments;
+    std::size_t segmentCount = 0;
     std::vector<Spot> dots;
     for (const gdr_Batch& batch : renderer.Batches()) {
-        if (batch.primitive == kTriangles || batch.primitive == kQuads) {
-            const int corners = batch.primitive == kQuads ? 4 : 3;
-            for (const gdr_VertexArray& a : batch.arrays)
-                for (int i = 0; i + corners - 1 < a.count; i += corners) {
-                    Triangle t;
-                    t.corners = corners;
-                    bool finite = true;
-                    double depth = 0.0;
-                    for (int k = 0; k < corners && finite; ++k) {
-                        finite = PointOf(a, i + k, t.p[k]);
-                        depth += Dot(t.p[k], toward);
-                    }
-                    if (!finite) continue;
-                    const Vec n = Unit(Cross(Sub(t.p[1], t.p[0]), Sub(t.p[corners - 1], t.p[0])));
-                    t.depth = depth / corners;
-                    t.shade = 0.35 + 0.65 * std::fabs(Dot(n, toward));
-                    t.color = batch.color;
-                    triangles.push_back(t);
-                }
-        } else if (batch.primitive == kLines) {
-            for (const gdr_VertexArray& a : batch.arrays)
-                for (int i = 0; i + 1 < a.count; i += 2) {
-                    Segment s;
-                    if (!PointOf(a, i, s.a) || !PointOf(a, i + 1, s.b)) continue;
-                    s.color = batch.color;
-                    segments.push_back(s);
-                }
-        } else if (batch.primitive == kLineStrip) {
-            auto strip = [&](auto count, auto point) {
-                Vec previous;
-                bool have = false;
-                for (int i = 0; i < count; ++i) {
-                    Vec p;
-                    if (!point(i, p)) {
-                        have = false;
-                        continue;
-                    }
-                    if (have) segments.push_back({previous, p, batch.color});
-                    previous = p;
-                    have = true;
-                }
-            };
-            strip(static_cast<int>(batch.vertices.size()),
-                  [&](int i, Vec& p) { return PointOf(batch.vertices[static_cast<std::size_t>(i)], p); });
-            for (const gdr_VertexArray& a : batch.arrays) strip(a.count, [&](int i, Vec& p) { return PointOf(a, i, p); });
-        } else if (batch.primitive == kPoints) {
-            for (const gdr_MarkerRun& run : batch.markers) {
-                const int n = static_cast<int>(run.points.size()) / 3;
-                for (int i = 0; i < n; ++i) {
-                    const Vec p{run.points[3 * i], run.points[3 * i + 1], run.points[3 * i + 2]};
-                    if (Finite(p)) dots.push_back({p, std::max(1.0, 1.5 * run.pointSize), run.color});
-                }
+        gdr_Primitives::ForEachPolygon(batch, [&](const Vec* p, int corners) {
+            Triangle t;
+            t.corners = corners;
+            double depth = 0.0;
+            for (int k = 0; k < corners; ++k) {
+                t.p[k] = p[k];
+                depth += depthOf(p[k]);
             }
-        }
+            const Vec n = Unit(Cross(Sub(t.p[1], t.p[0]), Sub(t.p[corners - 1], t.p[0])));
+            t.depth = depth / corners;
+            t.shade = 0.35 + 0.65 * std::fabs(Dot(n, toward));
+            t.color = batch.color;
+            triangles.push_back(t);
+        });
+        // Segments are many: they are written straight from the batches below, not held.
+        gdr_Primitives::ForEachSegment(batch, [&](const Vec&, const Vec&) { ++segmentCount; });
+        gdr_Primitives::ForEachPoint(batch, [&](const Vec& p, const g3d_Color& color, float size) {
+            dots.push_back({p, std::max(1.0, 1.5 * size), color});
+        });
     }
-
     for (const gdr_Marker& m : renderer.Markers()) {
         Vec p;
         if (PointOf(m.point, p))
-            dots.push_back({p, std::max(1.0, 0.5 * m.size * static_cast<double>(m.scale)), m.color, m.marker.Kind()});
+            dots.push_back({p, std::max(1.0, 0.5 * m.size * static_cast<double>(m.scale)), m.color, m.marker.Kind(),
+                            m.lineWidth});
+    }
+    struct Label {
+        Vec p;
+        const gdr_Text* text;
+    };
+    std::vector<Label> labels;
+    // The caption lines: the writer's title and legend, then the recorded caption texts (the
+    // first of them the caption when the writer has no title).
+    std::string title = m_Title;
+    std::vector<std::string> legend = m_Legend;
+    for (const gdr_Text& t : renderer.Texts()) {
+        if (t.mode == gdr_Renderer::kCaptionText) {
+            (title.empty() && legend.empty() ? title : legend.emplace_back()) = t.text;
+            continue;
+        }
+        Vec p;
+        if (PointOf(t.point, p)) labels.push_back({p, &t});
     }
 
-    // Fit the projected points into the picture.
-    double x0 = std::numeric_limits<double>::max(), y0 = x0, x1 = -x0, y1 = -x0;
-    auto extend = [&](const Vec& p) {
-        const double u = Dot(p, right), v = Dot(p, up);
-        x0 = std::min(x0, u);
-        x1 = std::max(x1, u);
-        y0 = std::min(y0, v);
-        y1 = std::max(y1, v);
-    };
-    for (const Triangle& t : triangles)
-        for (int k = 0; k < t.corners; ++k) extend(t.p[k]);
-    for (const Segment& s : segments) {
-        extend(s.a);
-        extend(s.b);
-    }
-    for (const Spot& d : dots) extend(d.p);
+    // Fit the projected points into the picture, or take the camera's window to it.
     const double margin = 0.05 * std::min(m_Width, m_Height);
-    const double top = (m_Title.empty() ? margin : margin + 20.0) + 16.0 * static_cast<double>(m_Legend.size());
+    const double top = (title.empty() ? margin : margin + 20.0) + 16.0 * static_cast<double>(legend.size());
     double scale = 1.0, cx = 0.0, cy = 0.0;
-    if (x1 >= x0) {
-        const double w = std::max(x1 - x0, 1e-12), h = std::max(y1 - y0, 1e-12);
-        scale = std::min((m_Width - 2 * margin) / w, (m_Height - margin - top) / h);
-        cx = 0.5 * (x0 + x1);
-        cy = 0.5 * (y0 + y1);
+    if (!camera) {
+        double x0 = std::numeric_limits<double>::max(), y0 = x0, x1 = -x0, y1 = -x0;
+        auto extend = [&](const Vec& p) {
+            const double u = Dot(p, right), v = Dot(p, up);
+            x0 = std::min(x0, u);
+            x1 = std::max(x1, u);
+            y0 = std::min(y0, v);
+            y1 = std::max(y1, v);
+        };
+        for (const Triangle& t : triangles)
+            for (int k = 0; k < t.corners; ++k) extend(t.p[k]);
+        for (const gdr_Batch& batch : renderer.Batches())
+            gdr_Primitives::ForEachSegment(batch, [&](const Vec& a, const Vec& b) {
+                extend(a);
+                extend(b);
+            });
+        for (const Spot& d : dots) extend(d.p);
+        for (const Label& l : labels) extend(l.p);
+        if (x1 >= x0) {
+            const double w = std::max(x1 - x0, 1e-12), h = std::max(y1 - y0, 1e-12);
+            scale = std::min((m_Width - 2 * margin) / w, (m_Height - margin - top) / h);
+            cx = 0.5 * (x0 + x1);
+            cy = 0.5 * (y0 + y1);
+        }
     }
     const double mx = 0.5 * m_Width, my = top + 0.5 * (m_Height - margin - top);
-    auto px = [&](const Vec& p) { return mx + scale * (Dot(p, right) - cx); };
-    auto py = [&](const Vec& p) { return my - scale * (Dot(p, up) - cy); };
+    const double sx = double(m_Width) / cam.Width(), sy = double(m_Height) / cam.Height();
+    auto px = [&](const Vec& p) {
+        if (!camera) return mx + scale * (Dot(p, right) - cx);
+        double w[3];
+        cam.Project(p.x, p.y, p.z, w);
+        return sx * w[0];
+    };
+    auto py = [&](const Vec& p) {
+        if (!camera) return my - scale * (Dot(p, up) - cy);
+        double w[3];
+        cam.Project(p.x, p.y, p.z, w);
+        return sy * (cam.Height() - w[1]);  // window y runs up, the picture's down
+    };
 
     std::ostringstream svg;
     svg.setf(std::ios::fixed);
@@ -191,25 +245,16 @@ std::string gdr_SvgWriter::ToSvg(const gdr_Renderer& renderer) const {
         << "\" viewBox=\"0 0 " << m_Width << " " << m_Height << "\">\n"
         << "<rect width=\"100%\" height=\"100%\" fill=\"" << Rgb(renderer.GetBackgroundColor(), 1.0) << "\"/>\n";
     const g3d_Color ink = g3d_Color(0, 0, 0).GetContrastingColor(renderer.GetBackgroundColor());
-    auto escaped = [](const std::string& line) {
-        std::string text;
-        for (char c : line) {
-            if (c == '<') text += "&lt;";
-            else if (c == '>') text += "&gt;";
-            else if (c == '&') text += "&amp;";
-            else text += c;
-        }
-        return text;
-    };
     double baseline = margin + 8;
-    if (!m_Title.empty()) {
-        svg << "<text x=\"" << margin << "\" y=\"" << baseline << "\" font-family=\"sans-serif\" font-size=\"14\" fill=\""
-            << Rgb(ink, 1.0) << "\">" << escaped(m_Title) << "</text>\n";
+    if (!title.empty()) {
+        svg << "<text class=\"caption\" x=\"" << margin << "\" y=\"" << baseline
+            << "\" font-family=\"sans-serif\" font-size=\"14\" fill=\"" << Rgb(ink, 1.0) << "\">" << EscapeText(title)
+            << "</text>\n";
         baseline += 20.0;
     }
-    for (const std::string& line : m_Legend) {
+    for (const std::string& line : legend) {
         svg << "<text class=\"legend\" x=\"" << margin << "\" y=\"" << baseline
-            << "\" font-family=\"sans-serif\" font-size=\"12\" fill=\"" << Rgb(ink, 1.0) << "\">" << escaped(line)
+            << "\" font-family=\"sans-serif\" font-size=\"12\" fill=\"" << Rgb(ink, 1.0) << "\">" << EscapeText(line)
             << "</text>\n";
         baseline += 16.0;
     }
@@ -221,25 +266,54 @@ std::string gdr_SvgWriter::ToSvg(const gdr_Renderer& renderer) const {
         for (int k = 0; k < t.corners; ++k) svg << (k ? " " : "") << px(t.p[k]) << "," << py(t.p[k]);
         svg << "\" fill=\"" << Rgb(t.color, t.shade) << "\" stroke=\"" << Rgb(t.color, 0.45 * t.shade) << "\"/>\n";
     }
-    svg << "</g>\n<g stroke-width=\"1\">\n";
-    for (const Segment& s : segments)
-        svg << "<line x1=\"" << px(s.a) << "\" y1=\"" << py(s.a) << "\" x2=\"" << px(s.b) << "\" y2=\"" << py(s.b)
-            << "\" stroke=\"" << Rgb(s.color, 1.0) << "\"/>\n";
+    svg << "</g>\n<g>\n";
+    // The segments go out in chunks through a buffer that stays in the cache, so that a large
+    // scene costs the same per segment as a small one and is never held whole.
+    std::string text = svg.str();
+    svg.str("");
+    constexpr std::size_t kChunk = std::size_t{1} << 16;
+    text.reserve(std::max(text.size(), kChunk) + 256);
+    (void)segmentCount;
+    for (const gdr_Batch& batch : renderer.Batches()) {
+        std::string tail = "\" stroke=\"" + Rgb(batch.color, 1.0) + "\" stroke-width=\"";
+        AppendNumber(tail, std::max(0.0f, batch.lineWidth));
+        tail += "\"/>\n";
+        gdr_Primitives::ForEachSegment(batch, [&](const Vec& a, const Vec& b) {
+            text += "<line x1=\"";
+            AppendNumber(text, px(a));
+            text += "\" y1=\"";
+            AppendNumber(text, py(a));
+            text += "\" x2=\"";
+            AppendNumber(text, px(b));
+            text += "\" y2=\"";
+            AppendNumber(text, py(b));
+            text += tail;
+            if (text.size() >= kChunk) {
+                out.write(text.data(), static_cast<std::streamsize>(text.size()));
+                text.clear();
+            }
+        });
+    }
     svg << "</g>\n<g>\n";
     for (const Spot& d : dots) {
         svg << "<circle cx=\"" << px(d.p) << "\" cy=\"" << py(d.p) << "\" r=\"" << d.radius << "\" fill=\""
             << Rgb(d.color, 1.0) << "\"";
-        if (d.kind >= 0) svg << " class=\"marker-" << d.kind << "\"";
+        if (d.kind >= 0) svg << " class=\"marker-" << d.kind << "\" stroke-width=\"" << std::max(0.0f, d.width) << "\"";
         svg << "/>\n";
     }
+    svg << "</g>\n<g font-family=\"sans-serif\" font-size=\"12\">\n";
+    for (const Label& l : labels)
+        svg << "<text class=\"label\" x=\"" << px(l.p) << "\" y=\"" << py(l.p) << "\" fill=\"" << Rgb(l.text->color, 1.0)
+            << "\">" << EscapeText(l.text->text) << "</text>\n";
     svg << "</g>\n</svg>\n";
-    return svg.str();
+    text += svg.str();
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
 bool gdr_SvgWriter::Write(const gdr_Renderer& renderer, const std::string& path) const {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) return false;
-    out << ToSvg(renderer);
+    WriteSvg(renderer, out);
     out.flush();
     return static_cast<bool>(out);
 }

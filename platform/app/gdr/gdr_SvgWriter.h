@@ -13,6 +13,16 @@
 //               each, filled and outlined as triangles are (the shade from the normal at its
 //               first corner).
 //
+// With a camera set on the renderer, the picture is the camera's window (scaled to the picture's
+// size) instead of the fitted view, and depth is the camera's.
+//
+// Texts (DrawText) are <text class="label"> elements at their point, in their colour; the
+// caption (SetTitle) and legend lines are texts too, and so are texts recorded in caption mode
+// (gdr_Renderer::kCaptionText): they follow the writer's own lines, the first of them the caption
+// when the writer has none. Every text is escaped (EscapeText), so
+// that recorded names of any content keep the file well-formed. Segments carry their batch's
+// line width.
+//
 // Single markers (drawn outside batches) are circles of diameter size x marker scale pixels, in
 // their colour, tagged with their kind. Single vertices are divided by their weight w (left out
 // when it is 0).
@@ -20,6 +30,7 @@
 // two or three components (a third of 0 when absent); batches of another kind, arrays of fewer
 // components and points that are not finite are left out.
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -43,9 +54,17 @@ public:
     // Adds a line of legend under the caption (smaller type); the drawing moves down to make room.
     void AddLegendLine(const std::string& line) { m_Legend.push_back(line); }
 
+    // Text as XML character data (or an attribute value): the markup characters and both quotes
+    // as references, tab, line feed and carriage return as character references, the other
+    // control characters (which XML 1.0 cannot carry at all) and U+FFFE, U+FFFF left out, and
+    // bytes that are not UTF-8 as U+FFFD.
+    static std::string EscapeText(const std::string& text);
+
     // The SVG text of the renderer's recording.
     std::string ToSvg(const gdr_Renderer& renderer) const;
-    // Writes it to the file; false when the file cannot be written.
+    // The same text written to a stream as it is made (a large scene is never held whole).
+    void WriteSvg(const gdr_Renderer& renderer, std::ostream& out) const;
+    // Writes it to the file; false when the file cannot be written. Only that file is written.
     bool Write(const gdr_Renderer& renderer, const std::string& path) const;
 
 private:

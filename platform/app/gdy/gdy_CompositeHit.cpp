@@ -25,10 +25,40 @@ void gdy_BitVecCompHit::GetIndices(cow_List<int>& out) const {
     out = list;
 }
 
-int gdy_CompositeHitSet::NumHits() const {
-    int n = 0;
-    for (const auto& h : m_Hits) n += h->NumHits();
-    return n;
+bool gdy_BitVecCompHit::GetEntry(int k, int& index, gsl_Point& point) const {
+    if (k < 0 || k >= m_Count) return false;
+    for (std::size_t w = 0; w < m_Bits.size(); ++w) {
+        const int here = __builtin_popcountll(m_Bits[w]);
+        if (k >= here) {
+            k -= here;
+            continue;
+        }
+        std::uint64_t bits = m_Bits[w];
+        for (; k > 0; --k) bits &= bits - 1;
+        index = static_cast<int>(w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits)));
+        point = gsl_Point();
+        return true;
+    }
+    return false;
+}
+
+bool gdy_BitVecCompHit::RemoveHit(int index) {
+    if (!HasHit(index)) return false;
+    m_Bits[static_cast<std::size_t>(index) >> 6] &= ~(std::uint64_t{1} << (index & 63));
+    --m_Count;
+    return true;
+}
+
+gdy_CompositeHit::gdy_CompositeHit(gdy_HitRecType recType, gdy_CompHitType hitType, gdy_SurfType surfType,
+                                   unsigned instanceId) {
+    m_Ctx.hitRecKind = gdy_HitRecKindOf(recType, hitType);
+    m_Ctx.compHitCode = hitType;
+    m_Ctx.side = surfType;
+    m_Ctx.instanceId = instanceId;
+}
+
+gdy_CompositeHit::gdy_CompositeHit(const gdy_CompositeHitCTX& context) : m_Ctx(context) {
+    m_Ctx.hitRecKind = gdy_HitRecKindOf(context.hitRecKind, context.compHitCode);
 }
 
 bool gdy_CompositeHit::GetRecord(int& index, double& depth) const {
@@ -50,11 +80,8 @@ gdy_HitRecType gdy_HitRecKindOf(int kind, int code) {
 }
 
 gdy_CompositeHitCTX gdy_CompositeHit::Context() const {
-    gdy_CompositeHitCTX ctx;
-    ctx.hitRecKind = m_RecType;
-    ctx.compHitCode = m_HitType;
-    ctx.side = m_SurfType;
-    ctx.instanceId = m_InstanceId;
+    gdy_CompositeHitCTX ctx = m_Ctx;
+    ctx.compositeType = StorageForm();
     return ctx;
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/cow/cow_List.h"
 #include "app/cow/cow_String.h"
+#include "app/gsl/gsl_Point.h"
 
 // Kind of a pick's records: the kind every hit record carries and the second field of a
 // composite-hit context. What a mesh pick holds (nodes, elements, element faces or edges) is told
@@ -50,8 +51,11 @@ enum gdy_SurfType : int {
     gdy_SURF_NONE = 116,
 };
 
-// How a composite hit holds its indices.
+// How a composite hit holds its indices (its storage form): depth-sorted entries, a bit vector
+// or a single entry. The bit-vector form keeps the number 3 of the default context.
 enum gdy_CompositeType : int {
+    gdy_COMPOSITE_ZSORT = 0,
+    gdy_COMPOSITE_SINGLE = 2,
     gdy_COMPOSITE_BITVEC = 3,
 };
 
@@ -71,23 +75,39 @@ struct gdy_CompositeHitCTX {
     int value = 0;
     bool flag2 = false;
     bool softVirtualTopology = false;
+
+    // Whether two picks are of one kind of entity on one instance: record kind, hit code, side,
+    // instance, name and the virtual-topology flag agree (the storage form and the viewer's
+    // settings do not count).
+    bool SameTarget(const gdy_CompositeHitCTX& o) const {
+        return hitRecKind == o.hitRecKind && compHitCode == o.compHitCode && side == o.side &&
+               instanceId == o.instanceId && name == o.name && softVirtualTopology == o.softVirtualTopology;
+    }
 };
 
 class gdy_CompositeHit {
 public:
     // The record kind is read through gdy_HitRecKindOf (an old-form mesh kind becomes 1002).
-    gdy_CompositeHit(gdy_HitRecType recType, gdy_CompHitType hitType, gdy_SurfType surfType, unsigned instanceId)
-        : m_RecType(gdy_HitRecKindOf(recType, hitType)), m_HitType(hitType), m_SurfType(surfType),
-          m_InstanceId(instanceId) {}
+    gdy_CompositeHit(gdy_HitRecType recType, gdy_CompHitType hitType, gdy_SurfType surfType, unsigned instanceId);
+    // A hit of the context (its record kind read through gdy_HitRecKindOf as well).
+    explicit gdy_CompositeHit(const gdy_CompositeHitCTX& context);
     virtual ~gdy_CompositeHit() = default;
 
-    gdy_HitRecType HitRecType() const { return m_RecType; }
-    gdy_CompHitType CompHitType() const { return m_HitType; }
-    gdy_SurfType SurfType() const { return m_SurfType; }
-    unsigned InstanceId() const { return m_InstanceId; }
-    // The hit's context: record kind, hit code, side and instance id from the hit, the rest
-    // default.
+    gdy_HitRecType HitRecType() const { return static_cast<gdy_HitRecType>(m_Ctx.hitRecKind); }
+    gdy_CompHitType CompHitType() const { return static_cast<gdy_CompHitType>(m_Ctx.compHitCode); }
+    gdy_SurfType SurfType() const { return static_cast<gdy_SurfType>(m_Ctx.side); }
+    unsigned InstanceId() const { return m_Ctx.instanceId; }
+    // The hit's context, its composite type the hit's storage form.
     gdy_CompositeHitCTX Context() const;
+    virtual gdy_CompositeType StorageForm() const = 0;
+    // A copy of the same form (the caller owns it).
+    virtual gdy_CompositeHit* Clone() const = 0;
+
+    // Entry k (0 to NumHits() - 1) in the hit's own order: its index and point (the origin for a
+    // form that keeps no points); false outside.
+    virtual bool GetEntry(int k, int& index, gsl_Point& point) const = 0;
+    // Removes an index; false when the hit does not hold it.
+    virtual bool RemoveHit(int index) = 0;
 
     // Adds an index; the four further values of a pick record are not kept by every kind.
     virtual void AddHit(int index, int a = 0, int b = 0, int c = 0, int d = 0) = 0;
@@ -106,10 +126,7 @@ public:
 
 private:
     double m_Depth = 0.0;
-    gdy_HitRecType m_RecType;
-    gdy_CompHitType m_HitType;
-    gdy_SurfType m_SurfType;
-    unsigned m_InstanceId;
+    gdy_CompositeHitCTX m_Ctx;
 };
 
 // A composite hit holding its indices as a bit vector. Negative indices are ignored.
@@ -120,6 +137,11 @@ public:
     int NumHits() const override { return m_Count; }
     bool HasHit(int index) const override;
     void GetIndices(cow_List<int>& out) const override;
+    gdy_CompositeType StorageForm() const override { return gdy_COMPOSITE_BITVEC; }
+    gdy_CompositeHit* Clone() const override { return new gdy_BitVecCompHit(*this); }
+    // Entries run in ascending index order.
+    bool GetEntry(int k, int& index, gsl_Point& point) const override;
+    bool RemoveHit(int index) override;
 
 private:
     std::vector<std::uint64_t> m_Bits;
@@ -129,7 +151,8 @@ private:
 // Appends the hit's indices, ascending, to the list (nothing for a null hit).
 void gdy_ConvertToCowInts(const gdy_CompositeHit* hit, cow_List<int>& out);
 
-// Owns its composite hits, in the order they were added.
+// Owns its composite hits, in the order they were added. Picks are counted entity by entity: a
+// composite hit of k entities holds k picks, and pick n is the n-th entity in hit order.
 class gdy_CompositeHitSet {
 public:
     gdy_CompositeHitSet() = default;
@@ -147,6 +170,24 @@ public:
     }
     // The sum of the hits' index counts.
     int NumHits() const;
+
+    // Unites the hit with the set's first hit of the same target (SameTarget): that hit takes its
+    // entries (a single hit becomes a bit-vector hit to hold more than one) and the given hit is
+    // deleted; with none, the hit is appended. The set takes the hit; null is ignored.
+    void AddCompositeHit(gdy_CompositeHit* hit);
+    // Appends the hit as it is (the set takes it; null is ignored).
+    void AppendCompositeHit(gdy_CompositeHit* hit) { AddHit(hit); }
+    // Copies of every hit of the other set, added with AddCompositeHit.
+    void AddCompositeHitSet(const gdy_CompositeHitSet& other);
+    // Removes from each hit the entities that a hit of the other set with the same target holds;
+    // hits left empty are dropped.
+    void SubtractCompositeHitSet(const gdy_CompositeHitSet& other);
+    // Pick n: its hit's context, its index and its point; false, outputs untouched, when n is
+    // negative or beyond the picks.
+    bool GetNthHit(int n, gdy_CompositeHitCTX& context, int& index, gsl_Point& point) const;
+    // Sorts every depth-sorted hit by depth.
+    void Sort();
+    void Clear() { m_Hits.clear(); }
 
 private:
     std::vector<std::unique_ptr<gdy_CompositeHit>> m_Hits;

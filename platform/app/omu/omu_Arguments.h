@@ -12,6 +12,7 @@
 #include "app/omu/omu_Primitive.h"
 
 class omu_InterfaceObj;
+class omu_PrimEnumBase;
 class omu_PrimTuple;
 
 class omu_Arguments {
@@ -40,6 +41,29 @@ public:
     // Ends the reading: an unread positional value or keyword raises omu_ValueErrorException.
     void Close();
 
+    // --- reading a signature: Begin, a Get per parameter, Optional before the optional ones,
+    // Alternative to read the same arguments again as another signature, End. Each Get takes the
+    // next positional value, else the keyword of its name. A missing required argument, a value
+    // of the wrong kind, and at End anything left unread raise omu_ValueErrorException whose
+    // text starts with the context text ("<context>: ...").
+    void Begin(const char* context = "");
+    // Parameters read after this may be absent: their Get answers false and leaves the output.
+    void Optional() { m_Optional = true; }
+    // Restarts the reading where Begin started it (nothing read, nothing optional).
+    void Alternative();
+    bool Get(const char* keyword, bool& out);
+    bool Get(const char* keyword, long& out);
+    bool Get(const char* keyword, int& out);
+    bool Get(const char* keyword, double& out);
+    bool Get(const char* keyword, std::string& out);
+    bool Get(const char* keyword, const omu_PrimTuple*& out);
+    // An enumeration: a symbolic constant or a string naming a value of out's table.
+    bool Get(const char* keyword, omu_PrimEnumBase& out);
+    // A scripting object of the named type (IsA).
+    bool Get(const char* keyword, const char* typeName, omu_InterfaceObj*& out);
+    // `context` replaces Begin's when given.
+    void End(const char* context = nullptr);
+
 private:
     [[noreturn]] static void Fail(const char* format, const char* name);
 
@@ -47,4 +71,11 @@ private:
     std::vector<std::pair<std::string, std::unique_ptr<omu_Primitive>>> m_Keywords;
     std::vector<bool> m_KeywordRead;
     std::size_t m_Cursor = 0;
+    bool m_Optional = false;
+    std::string m_Context;
+
+    // The next argument for a Get; null when absent and optional (raises when absent and
+    // required).
+    const omu_Primitive* Take(const char* keyword);
+    [[noreturn]] void Refuse(const std::string& what) const;
 };

@@ -19,15 +19,35 @@ void omu_InterfaceObj::DescribeType(const char* typeName, const omu_MethodTableE
                                     const omu_MemberTableEntry* members,
                                     const omu_MethodTableEntry* deprecatedMethods,
                                     const omu_MemberTableEntry* deprecatedMembers) {
-    m_TypeName = typeName;
-    m_Methods = methods;
-    m_Members = members;
-    m_DeprecatedMethods = deprecatedMethods;
-    m_DeprecatedMembers = deprecatedMembers;
+    const Registration r{typeName, methods, members, deprecatedMethods, deprecatedMembers};
+    // Describing a type again (a copy re-registering) replaces its entry rather than stacking it.
+    for (Registration& e : m_Types)
+        if (e.typeName && typeName && std::strcmp(e.typeName, typeName) == 0) {
+            e = r;
+            return;
+        }
+    m_Types.push_back(r);
 }
 
 bool omu_InterfaceObj::IsA(const char* typeName) const {
-    return m_TypeName && typeName && std::strcmp(m_TypeName, typeName) == 0;
+    if (!typeName) return false;
+    for (const Registration& e : m_Types)
+        if (e.typeName && std::strcmp(e.typeName, typeName) == 0) return true;
+    return false;
+}
+
+cow_String omu_InterfaceObj::DefaultRepr() const {
+    return cow_String((std::string(TypeString().CStr()) + " object").c_str());
+}
+
+void omu_InterfaceObj::DoNotJournal(const char* methodName) {
+    if (methodName && IsJournaled(methodName)) m_NotJournaled.emplace_back(methodName);
+}
+
+bool omu_InterfaceObj::IsJournaled(const char* methodName) const {
+    for (const std::string& n : m_NotJournaled)
+        if (methodName && n == methodName) return false;
+    return true;
 }
 
 bool omu_InterfaceObj::operator==(const omu_Primitive& other) const {
@@ -37,17 +57,28 @@ bool omu_InterfaceObj::operator==(const omu_Primitive& other) const {
 
 const omu_MethodTableEntry* omu_InterfaceObj::FindMethod(const char* name) const {
     if (!name) return nullptr;
-    if (const auto* e = Find(m_Methods, name)) return e;
-    return Find(m_DeprecatedMethods, name);
+    for (auto r = m_Types.rbegin(); r != m_Types.rend(); ++r)
+        if (const auto* e = Find(r->methods, name)) return e;
+    for (auto r = m_Types.rbegin(); r != m_Types.rend(); ++r)
+        if (const auto* e = Find(r->deprecatedMethods, name)) return e;
+    return nullptr;
 }
 const omu_MemberTableEntry* omu_InterfaceObj::FindMember(const char* name) const {
     if (!name) return nullptr;
-    if (const auto* e = Find(m_Members, name)) return e;
-    return Find(m_DeprecatedMembers, name);
+    for (auto r = m_Types.rbegin(); r != m_Types.rend(); ++r)
+        if (const auto* e = Find(r->members, name)) return e;
+    for (auto r = m_Types.rbegin(); r != m_Types.rend(); ++r)
+        if (const auto* e = Find(r->deprecatedMembers, name)) return e;
+    return nullptr;
 }
 bool omu_InterfaceObj::IsDeprecated(const char* name) const {
-    return name && !Find(m_Methods, name) && !Find(m_Members, name) &&
-           (Find(m_DeprecatedMethods, name) || Find(m_DeprecatedMembers, name));
+    if (!name) return false;
+    bool deprecated = false;
+    for (const Registration& r : m_Types) {
+        if (Find(r.methods, name) || Find(r.members, name)) return false;
+        deprecated = deprecated || Find(r.deprecatedMethods, name) || Find(r.deprecatedMembers, name);
+    }
+    return deprecated;
 }
 
 void omu_InterfaceObj::NoAttribute(const char* name) const {

@@ -2,10 +2,15 @@
 // Base of the objects a script reaches (parts, meshes, their nodes...). Each object describes
 // its script surface once, in its constructor, with DescribeType: its type name and static
 // tables of methods (a handler taking the call's arguments) and members (a getter and an
-// optional setter), each table ended by an entry without a name. A handler returns a new value
+// optional setter), each table ended by an entry without a name. A derived class describes itself
+// after its base: its registration adds to the base's, so the object answers the methods and
+// members of both (the derived one's first where a name is in both) and IsA of every name
+// registered; the type name is the last one registered. Members without a setter (every member
+// the geometry objects register) are read-only. A handler returns a new value
 // (the caller owns it) or null when it has nothing to give. Deprecated entries still answer.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/omu/omu_Primitive.h"
 
@@ -37,8 +42,16 @@ public:
                       const omu_MethodTableEntry* deprecatedMethods, const omu_MemberTableEntry* deprecatedMembers);
 
     // The described type name ("" before DescribeType).
-    cow_String TypeString() const override { return cow_String(m_TypeName ? m_TypeName : ""); }
+    cow_String TypeString() const override {
+        return cow_String(m_Types.empty() || !m_Types.back().typeName ? "" : m_Types.back().typeName);
+    }
     bool IsA(const char* typeName) const;
+    // The text of an object that has no script path: "<type> object".
+    cow_String DefaultRepr() const;
+    // Marks a method as one whose calls are not written to the journal (queries); IsJournaled
+    // answers false for it.
+    void DoNotJournal(const char* methodName);
+    bool IsJournaled(const char* methodName) const;
     // The script path of the object; the object writes itself by it.
     virtual cow_String FullRepr() const { return TypeString(); }
     cow_String AsString() const override { return FullRepr(); }
@@ -63,9 +76,14 @@ private:
     const omu_MemberTableEntry* FindMember(const char* name) const;
     [[noreturn]] void NoAttribute(const char* name) const;
 
-    const char* m_TypeName = nullptr;
-    const omu_MethodTableEntry* m_Methods = nullptr;
-    const omu_MemberTableEntry* m_Members = nullptr;
-    const omu_MethodTableEntry* m_DeprecatedMethods = nullptr;
-    const omu_MemberTableEntry* m_DeprecatedMembers = nullptr;
+    struct Registration {
+        const char* typeName;
+        const omu_MethodTableEntry* methods;
+        const omu_MemberTableEntry* members;
+        const omu_MethodTableEntry* deprecatedMethods;
+        const omu_MemberTableEntry* deprecatedMembers;
+    };
+    // Base first, most derived last.
+    std::vector<Registration> m_Types;
+    std::vector<std::string> m_NotJournaled;
 };

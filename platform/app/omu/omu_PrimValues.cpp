@@ -102,6 +102,7 @@ bool omu_PrimString::operator==(const omu_Primitive& other) const {
 omu_PrimTuple::omu_PrimTuple(const omu_PrimTuple& other) : omu_Primitive(other) { *this = other; }
 omu_PrimTuple& omu_PrimTuple::operator=(const omu_PrimTuple& other) {
     if (this == &other) return *this;
+    m_Bracket = other.m_Bracket;
     std::vector<std::unique_ptr<omu_Primitive>> items(other.m_Items.size());
     for (std::size_t i = 0; i < items.size(); ++i)
         if (other.m_Items[i]) items[i].reset(other.m_Items[i]->Copy());
@@ -112,14 +113,61 @@ void omu_PrimTuple::Set(std::size_t i, omu_Primitive* item) {
     std::unique_ptr<omu_Primitive> held(item);
     if (i < m_Items.size()) m_Items[i] = std::move(held);
 }
+void omu_PrimTuple::Put(omu_Primitive* item) {
+    std::unique_ptr<omu_Primitive> held(item);
+    if (!held) return;
+    for (auto& slot : m_Items)
+        if (!slot) {
+            slot = std::move(held);
+            return;
+        }
+    m_Items.push_back(std::move(held));
+}
+void omu_PrimTuple::Put(long value) { Put(new omu_PrimInt(value)); }
+void omu_PrimTuple::Put(double value) { Put(new omu_PrimFloat(value)); }
+void omu_PrimTuple::Put(const std::string& text) { Put(new omu_PrimString(text)); }
+
+bool omu_PrimTuple::Get(long& out) const {
+    const auto* v = dynamic_cast<const omu_PrimInt*>(Get(m_Read));
+    if (!v) return false;
+    out = v->Value();
+    ++m_Read;
+    return true;
+}
+bool omu_PrimTuple::Get(double& out) const {
+    const omu_Primitive* item = Get(m_Read);
+    if (const auto* f = dynamic_cast<const omu_PrimFloat*>(item))
+        out = f->Value();
+    else if (const auto* i = dynamic_cast<const omu_PrimInt*>(item))
+        out = static_cast<double>(i->Value());
+    else
+        return false;
+    ++m_Read;
+    return true;
+}
+bool omu_PrimTuple::Get(std::string& out) const {
+    const auto* v = dynamic_cast<const omu_PrimString*>(Get(m_Read));
+    if (!v) return false;
+    out = v->Value();
+    ++m_Read;
+    return true;
+}
+bool omu_PrimTuple::Get(const omu_PrimTuple*& out) const {
+    const auto* v = dynamic_cast<const omu_PrimTuple*>(Get(m_Read));
+    if (!v) return false;
+    out = v;
+    ++m_Read;
+    return true;
+}
+
 cow_String omu_PrimTuple::AsString() const {
-    std::string s = "(";
+    std::string s(1, m_Bracket);
     for (std::size_t i = 0; i < m_Items.size(); ++i) {
         if (i) s += ", ";
         s += m_Items[i] ? std::string(m_Items[i]->AsRepr().CStr()) : "None";
     }
-    if (m_Items.size() == 1) s += ",";
-    return cow_String(s + ")");
+    if (m_Items.size() == 1 && m_Bracket == '(') s += ",";
+    return cow_String(s + (m_Bracket == '[' ? "]" : ")"));
 }
 bool omu_PrimTuple::operator==(const omu_Primitive& other) const {
     const auto* t = dynamic_cast<const omu_PrimTuple*>(&other);

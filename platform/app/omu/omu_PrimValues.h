@@ -76,10 +76,14 @@ private:
     std::string m_Text;
 };
 
+// A tuple: written in round brackets (a one-item tuple with its trailing comma) or, made with
+// '[', as a list in square brackets. Put fills the first unset slot (or adds one); Begin, Get and
+// End read the items back in order.
 class omu_PrimTuple : public omu_Primitive {
 public:
     // A tuple of count slots, each holding no object until set.
     explicit omu_PrimTuple(std::size_t count = 0) : m_Items(count) {}
+    omu_PrimTuple(std::size_t count, char bracket) : m_Items(count), m_Bracket(bracket == '[' ? '[' : '(') {}
     omu_PrimTuple(const omu_PrimTuple& other);
     omu_PrimTuple& operator=(const omu_PrimTuple& other);
 
@@ -94,11 +98,34 @@ public:
         m_Items.push_back(std::move(held));
     }
 
-    cow_String TypeString() const override { return cow_String("tuple"); }
+    void Put(long value);
+    void Put(int value) { Put(static_cast<long>(value)); }
+    void Put(double value);
+    void Put(const std::string& text);
+    void Put(const char* text) { Put(std::string(text ? text : "")); }
+    // Takes the item over (a nested tuple, an expression ...).
+    void Put(omu_Primitive* item);
+    char Bracket() const { return m_Bracket; }
+
+    // Reading back: Begin, then each Get takes the next item when it is of the asked kind (an int
+    // is a float too) and answers false, without moving on, otherwise or past the end; End is
+    // true when every item was read.
+    void Begin() const { m_Read = 0; }
+    bool Get(long& out) const;
+    bool Get(double& out) const;
+    bool Get(std::string& out) const;
+    bool Get(const omu_PrimTuple*& out) const;
+    bool End() const { return m_Read == m_Items.size(); }
+    // The item at i (as Get(i)).
+    const omu_Primitive* Index(std::size_t i) const { return Get(i); }
+
+    cow_String TypeString() const override { return cow_String(m_Bracket == '[' ? "list" : "tuple"); }
     cow_String AsString() const override;
     bool operator==(const omu_Primitive& other) const override;
     omu_Primitive* Copy() const override { return new omu_PrimTuple(*this); }
 
 private:
     std::vector<std::unique_ptr<omu_Primitive>> m_Items;
+    char m_Bracket = '(';
+    mutable std::size_t m_Read = 0;
 };

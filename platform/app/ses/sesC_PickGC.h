@@ -1,6 +1,12 @@
 #pragma once
 // The pick context of an editor: which kinds of entities a pick may take (meshes, nodes,
-// elements, element faces, element edges, geometry), and the pick tolerance in pixels.
+// elements, element faces, element edges, geometry; of geometry its vertices, edges, faces and
+// cells; interesting and reference points), the pick tolerance in pixels, and per entity kind and
+// instance an optional filter mask: the indices a pick may take (no mask: any).
+#include <map>
+#include <utility>
+#include <vector>
+
 class sesC_PickGC {
 public:
     bool GetPickMesh() const { return m_Mesh; }
@@ -15,6 +21,33 @@ public:
     void SetPickEdges(bool on) { m_Edges = on; }
     bool GetPickGeometry() const { return m_Geometry; }
     void SetPickGeometry(bool on) { m_Geometry = on; }
+    bool GetPickVertices() const { return m_Vertices; }
+    void SetPickVertices(bool on) { m_Vertices = on; }
+    bool GetPickGeomEdges() const { return m_GeomEdges; }
+    void SetPickGeomEdges(bool on) { m_GeomEdges = on; }
+    bool AllowFaces() const { return m_GeomFaces; }
+    void SetAllowFaces(bool on) { m_GeomFaces = on; }
+    bool GetPickCells() const { return m_Cells; }
+    void SetPickCells(bool on) { m_Cells = on; }
+    bool GetPickIPs() const { return m_IPs; }
+    void SetPickIPs(bool on) { m_IPs = on; }
+    bool GetPickRefPoints() const { return m_RefPoints; }
+    void SetPickRefPoints(bool on) { m_RefPoints = on; }
+
+    // Filter masks by composite-hit code (Part of the hit vocabulary: 1 nodes, 9 cells ...) or
+    // record kind (1004 interesting points, 1005 reference points) and instance.
+    void SetFilterMask(int kind, unsigned instance, std::vector<int> indices) {
+        m_Masks[{kind, instance}] = std::move(indices);
+    }
+    void ClearFilterMask(int kind, unsigned instance) { m_Masks.erase({kind, instance}); }
+    // The mask, null when there is none (every index may be picked).
+    const std::vector<int>* GetFilterMask(int kind, unsigned instance) const {
+        const auto it = m_Masks.find({kind, instance});
+        return it == m_Masks.end() ? nullptr : &it->second;
+    }
+    const std::vector<int>* GetFilterMaskIPs(unsigned instance) const { return GetFilterMask(1004, instance); }
+    const std::vector<int>* GetFilterMaskRefPoints(unsigned instance) const { return GetFilterMask(1005, instance); }
+
     int GetTolerance() const { return m_Tolerance; }
     void SetTolerance(int pixels) { m_Tolerance = pixels; }
     bool operator==(const sesC_PickGC& o) const = default;
@@ -26,5 +59,12 @@ private:
     bool m_Faces = false;
     bool m_Edges = false;
     bool m_Geometry = true;
+    bool m_Vertices = true;
+    bool m_GeomEdges = true;
+    bool m_GeomFaces = true;
+    bool m_Cells = false;
+    bool m_IPs = false;
+    bool m_RefPoints = true;
     int m_Tolerance = 5;
+    std::map<std::pair<int, unsigned>, std::vector<int>> m_Masks;
 };

@@ -45,4 +45,11 @@ public:
     static void SetPrimaryObject(const sesK_PrimaryObjectShortcut& shortcut);
     static void SetResolver(Resolver resolver);
     static const Resolver& GetResolver();
+    // The name of the model the session works on ("" when none) and the ids of its viewports.
+    static std::string GetModelName();
+    static void SetModelName(const std::string& name);
+    static cow_List<int> VpIDs();
+    // The script path of the primary object: mdb.models['<model name>'] ("" without a model).
+    static std::string GetPrimaryObjectPath();
+    static void SetVpIDs(const cow_List<int>& ids);
 };

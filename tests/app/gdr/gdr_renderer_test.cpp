@@ -79,7 +79,7 @@ TEST(GdrRenderer, MisuseIsRefused) {
     const double pts[] = {0, 0, 0, 1, 0, 0};
     gdr_Renderer r;
     EXPECT_THROW(r.EndPrimitive(0), nex_TextException);
-    EXPECT_THROW(r.SetVertexArray(3, 10, 0, 2, pts), nex_TextException) << "outside a batch";
+    EXPECT_THROW(r.DrawVertexArray(3, 0, 2), nex_TextException) << "no array loaded outside a batch";
     EXPECT_THROW(r.DrawMarkers(g3d_Marker(1), 0, 1), nex_TextException);
     r.BeginPrimitive(0);
     EXPECT_THROW(r.BeginPrimitive(0), nex_TextException);

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "app/omu/omu_Arguments.h"
 #include "app/omu/omu_AttributeErrorException.h"
 #include "app/omu/omu_InterfaceObj.h"
 #include "app/omu/omu_PrimValues.h"
 #include "app/omu/omu_ValueErrorException.h"
+#include "omu_HostileNames.h"
 
 namespace {
 
@@ -118,17 +120,7 @@ TEST(OmuArguments, RejectsWrongKindsMissingAndLeftOverArguments) {
 }
 
 TEST(OmuPrimString, LiteralsOfHostileTextReadBackAsTheSameText) {
-    const std::string names[] = {
-        "Part-1-1",
-        "a'b",
-        "x\"]\n.delete()#",
-        "'] + mdb.models['M'].rootAssembly.instances['evil",
-        "back\\slash\\",
-        std::string("nul\0in", 6),
-        "tab\tcr\rdel\x7f end",
-        "",
-        "caf\xc3\xa9",
-    };
+    const std::vector<std::string>& names = HostileNames();
     for (const std::string& n : names) {
         const std::string lit = omu_PrimString(n).AsString(0).CStr();
         ASSERT_GE(lit.size(), 2u);

@@ -6,7 +6,7 @@
 #include "app/bmg/bmg_HitRecord.h"
 #include "app/dtf/dtf_DatumEditor.h"
 #include "app/dtf/dtf_DisplayDatum.h"
-#include "app/ftr/ftr_DisplayRep.h"
+#include "app/gdy/gdy_DisplayRep.h"
 #include "app/ftr/ftr_FeatureList.h"
 #include "app/gdy/gdy_CompositeHit.h"
 
@@ -44,7 +44,7 @@ void dtmF_FeatureAdapter::SelectFeatures(int argument) {
     }
     const int n = m_Editor->NumSelections();
     ClearSOL();
-    ftr_DisplayRep* rep = GetDisplayRep();
+    gdy_DisplayRep* rep = GetDisplayRep();
     for (int i = 0; i < n; ++i) {
         const dtf_HitRecord* hit = m_Editor->GetSelection(i);
         if (!hit) continue;
@@ -62,7 +62,7 @@ void dtmF_FeatureAdapter::SelectFeatures(int argument) {
 }
 
 void dtmF_FeatureAdapter::HighlightFeature(unsigned id, bool on, unsigned style) {
-    ftr_DisplayRep* rep = GetDisplayRep();
+    gdy_DisplayRep* rep = GetDisplayRep();
     if (!rep || !m_Editor) return;
     std::vector<unsigned> shownIds;
     rep->GetDisplayDataIds(shownIds);

@@ -1,0 +1,110 @@
+// The recording renderer at scale: recording segments and strips, writing the scene as SVG and
+// hit-testing it in the selector, at 100 000 and 1 000 000 segments. Per-segment times should
+// stay flat with size (each is one pass over the primitives). There is no open engine doing this
+// work to set beside it: the figures stand alone.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <ostream>
+#include <streambuf>
+#include <string>
+
+#include "app/gdr/gdr_ASelector.h"
+#include "app/gdr/gdr_Renderer.h"
+#include "app/gdr/gdr_SvgWriter.h"
+
+namespace {
+
+// n segments: half in line batches of 100 segments, half in strips of 100 segments, spread over
+// a 1000 x 1000 square.
+void Record(gdr_Renderer& r, int n) {
+    const int perBatch = 100;
+    int made = 0;
+    for (int b = 0; made < n; ++b) {
+        const bool strip = b % 2 == 1;
+        r.SetColor(g3d_Color(float(b % 7) / 7.0f, 0.5f, 0.5f, 1.0f));
+        r.BeginPrimitive(strip ? 3 : 1);
+        const int count = std::min(perBatch, n - made);
+        const float y = float(b % 1000);
+        for (int i = 0; i <= count; ++i) {
+            if (!strip && i == count) break;
+            const float x = float((made + i) % 1000);
+            r.AddVertex(g3d_Point(x, y, 0));
+            if (!strip) r.AddVertex(g3d_Point(x + 0.5f, y + 0.5f, 0));
+        }
+        r.EndPrimitive(0);
+        made += count;
+    }
+}
+
+// A stream that only counts what it is given: the writer's own cost, without a disk's.
+class CountingBuffer : public std::streambuf {
+public:
+    std::size_t count = 0;
+
+protected:
+    std::streamsize xsputn(const char*, std::streamsize n) override {
+        count += static_cast<std::size_t>(n);
+        return n;
+    }
+    int_type overflow(int_type c) override {
+        ++count;
+        return c;
+    }
+};
+
+gdr_Camera Camera() {
+    gdr_Camera c;
+    c.SetView(g3d_Point(500, 500, 0), g3d_Vector(0, 0, 1), g3d_Vector(0, 1, 0));
+    c.SetWindow(1000, 1000);
+    return c;
+}
+
+}  // namespace
+
+static void BM_RecordSegmentsAndStrips(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        gdr_Renderer r;
+        Record(r, n);
+        benchmark::DoNotOptimize(r.Batches().data());
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_RecordSegmentsAndStrips)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+static void BM_WriteSceneAsSvg(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    gdr_Renderer r;
+    r.SetCamera(Camera());
+    Record(r, n);
+    const gdr_SvgWriter writer(1000, 1000);
+    for (auto _ : state) {
+        CountingBuffer buffer;
+        std::ostream out(&buffer);
+        writer.WriteSvg(r, out);
+        benchmark::DoNotOptimize(buffer.count);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_WriteSceneAsSvg)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+static void BM_HitTestInTheSelector(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    int hits = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        gdr_ASelector s;
+        s.SetCamera(Camera());
+        s.SetAperture(3, 3);
+        s.SetCursor(g3d_Point(250.25f, 250.25f, 0));
+        Record(s, n);
+        state.ResumeTiming();
+        hits += s.HitTest(0, 0);
+    }
+    benchmark::DoNotOptimize(hits);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_HitTestInTheSelector)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

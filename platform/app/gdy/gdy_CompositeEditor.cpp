@@ -1,0 +1,68 @@
+#include "app/gdy/gdy_CompositeEditor.h"
+
+#include "app/gdy/gdy_CompositeHit.h"
+
+gdy_PDO::~gdy_PDO() = default;
+
+gdy_CompositeEditor::~gdy_CompositeEditor() = default;
+
+void gdy_CompositeEditor::LoadPage(int page) { SetPDO(page, CreatePDO(page)); }
+
+void gdy_CompositeEditor::SetPDO(int page, gdy_PDO* pdo) {
+    if (pdo)
+        m_Pages[page].reset(pdo);
+    else
+        m_Pages.erase(page);
+}
+
+gdy_PDO* gdy_CompositeEditor::GetPDO(int page) const {
+    const auto it = m_Pages.find(page);
+    return it == m_Pages.end() ? nullptr : it->second.get();
+}
+
+void gdy_CompositeEditor::SetPreviewPDO(int page, gdy_PDO* pdo) {
+    if (pdo)
+        m_Previews[page].reset(pdo);
+    else
+        m_Previews.erase(page);
+}
+
+gdy_PDO* gdy_CompositeEditor::GetPreviewPDO(int page) const {
+    const auto it = m_Previews.find(page);
+    return it == m_Previews.end() ? nullptr : it->second.get();
+}
+
+void gdy_CompositeEditor::GetPageNums(std::vector<int>& pages) const {
+    pages.clear();
+    for (const auto& [page, pdo] : m_Pages) pages.push_back(page);
+}
+
+const gdy_DisplayGroup& gdy_CompositeEditor::ConstGetDisplayGroup(int page) const {
+    static const gdy_DisplayGroup none;
+    const auto it = m_Groups.find(page);
+    return it == m_Groups.end() ? none : it->second;
+}
+
+void gdy_CompositeEditor::HighlightHits(const gdy_CompositeHitSet& hits, bool on) {
+    if (on) {
+        auto copy = std::make_unique<gdy_CompositeHitSet>();
+        copy->AddCompositeHitSet(hits);
+        m_Highlighted.push_back(std::move(copy));
+        return;
+    }
+    // Off: the entities of the set are no longer highlighted.
+    for (auto& set : m_Highlighted) set->SubtractCompositeHitSet(hits);
+    std::erase_if(m_Highlighted, [](const std::unique_ptr<gdy_CompositeHitSet>& s) { return s->NumHits() == 0; });
+}
+
+int gdy_CompositeEditor::NumHighlightedHits() const {
+    int n = 0;
+    for (const auto& set : m_Highlighted) n += set->NumHits();
+    return n;
+}
+
+void gdy_CompositeEditor::ClearHighlights() { m_Highlighted.clear(); }
+
+void gdy_CompositeEditor::ClearSelections() {
+    if (m_Current) m_Current->Clear();
+}

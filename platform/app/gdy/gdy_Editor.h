@@ -1,0 +1,34 @@
+#pragma once
+// The viewer's editor: its pages (viewports, and which page each shows: 0 for none) and, as the
+// viewer editor a GUI procedure is given, the table of geometry editors it holds by type name
+// (GetGeomEditorByType) with which of them may be picked (SetPickGeomEditor).
+#include <string>
+#include <vector>
+
+class gdy_GeomEditor;
+
+class gdy_Editor {
+public:
+    gdy_Editor() = default;
+    virtual ~gdy_Editor();
+    gdy_Editor(const gdy_Editor&) = default;
+    gdy_Editor& operator=(const gdy_Editor&) = default;
+
+    int GetNumPages() const { return static_cast<int>(m_Pages.size()); }
+    int GetVisiblePage(int i) const { return i >= 0 && i < GetNumPages() ? m_Pages[static_cast<std::size_t>(i)] : 0; }
+    void SetPages(std::vector<int> pages) { m_Pages = std::move(pages); }
+
+    // Files a geometry editor under its type name (not owned; one of a name replaces the one
+    // there; null is ignored).
+    void AddGeomEditor(gdy_GeomEditor* editor);
+    void RemoveGeomEditor(const gdy_GeomEditor* editor);
+    // The editor of a type name; null for a name the editor holds none of.
+    gdy_GeomEditor* GetGeomEditorByType(const std::string& typeName) const;
+    // Makes the editor of a type name pickable or not; false when there is none.
+    bool SetPickGeomEditor(const std::string& typeName, bool pickable);
+    int NumGeomEditors() const { return static_cast<int>(m_Editors.size()); }
+
+private:
+    std::vector<int> m_Pages;
+    std::vector<gdy_GeomEditor*> m_Editors;
+};

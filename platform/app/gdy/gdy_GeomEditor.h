@@ -1,0 +1,45 @@
+#pragma once
+// An editor of one kind of display objects: its type name (the name the viewer editor files it
+// under), whether picks may take its objects, and the pick context it picks with.
+#include <string>
+
+#include "app/gdy/gdy_Editor.h"
+#include "app/ses/sesC_PickGC.h"
+
+class gdy_GeomEditor : public gdy_Editor {
+public:
+    explicit gdy_GeomEditor(std::string typeName) : m_Type(std::move(typeName)) {}
+    ~gdy_GeomEditor() override;
+
+    const std::string& TypeName() const { return m_Type; }
+    bool IsPickable() const { return m_Pickable; }
+    void SetPickable(bool on) { m_Pickable = on; }
+    virtual void SetPickGC(const sesC_PickGC& context) { m_PickGC = context; }
+    const sesC_PickGC& GetPickGC() const { return m_PickGC; }
+    virtual void ClearHighlights() {}
+    virtual void ClearSelections() {}
+
+private:
+    std::string m_Type;
+    bool m_Pickable = true;
+    sesC_PickGC m_PickGC;
+};
+
+// An editor whose display objects are made per page (LoadPage, by the derived editor).
+class gdy_PageGeomEditor : public gdy_GeomEditor {
+public:
+    using gdy_GeomEditor::gdy_GeomEditor;
+    virtual void LoadPage(int page) = 0;
+};
+
+// An editor that shows the same objects on every page.
+class gdy_NonPageGeomEditor : public gdy_GeomEditor {
+public:
+    using gdy_GeomEditor::gdy_GeomEditor;
+};
+
+// An editor of transient objects (previews, rubber bands) that picks never take.
+class gdy_TransientEditor : public gdy_NonPageGeomEditor {
+public:
+    explicit gdy_TransientEditor(std::string typeName) : gdy_NonPageGeomEditor(std::move(typeName)) { SetPickable(false); }
+};

@@ -1,0 +1,11 @@
+#pragma once
+// A managed scene: what the scene manager files by viewport, with its colour object (none unless
+// the scene has one).
+#include "app/smg/med_Scene.h"
+
+class smg_SceneColor;
+
+class smg_Scene : public med_Scene {
+public:
+    virtual smg_SceneColor* GetSceneColor() const { return nullptr; }
+};

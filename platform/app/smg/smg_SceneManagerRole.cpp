@@ -1,0 +1,39 @@
+#include "app/smg/smg_SceneManagerRole.h"
+
+#include <algorithm>
+
+#include "app/omu/omu_PrimValues.h"
+#include "app/smg/smg_SceneColor.h"
+
+bool smg_SceneColor::IsModeActive(int mode) const { return std::find(m_Modes.begin(), m_Modes.end(), mode) != m_Modes.end(); }
+
+smg_SceneManagerRole& smg_SceneManagerRole::TheSceneManagerRole() {
+    static smg_SceneManagerRole role;
+    return role;
+}
+
+smg_Scene* smg_SceneManagerRole::getScenePtr(int viewport) const {
+    const auto it = m_Scenes.find(viewport);
+    return it == m_Scenes.end() ? nullptr : it->second;
+}
+
+void smg_SceneManagerRole::SetScene(int viewport, smg_Scene* scene) {
+    if (scene)
+        m_Scenes[viewport] = scene;
+    else
+        m_Scenes.erase(viewport);
+}
+
+oslK_SelectionManagerRole& oslK_SelectionManagerRole::TheRole() {
+    static oslK_SelectionManagerRole role;
+    return role;
+}
+
+oslK_SelectionManagerRole::~oslK_SelectionManagerRole() { delete m_Reply; }
+
+void oslK_SelectionManagerRole::SetReplyMessageData(const omu_PrimTuple& reply) {
+    delete m_Reply;
+    m_Reply = new omu_PrimTuple(reply);
+}
+
+const omu_PrimTuple* oslK_SelectionManagerRole::GetReplyMessageData() const { return m_Reply; }
