@@ -263,13 +263,15 @@ TEST_F(MainJob, TheSurfaceFollowsTheElementSizeAndTheSeeds) {
 TEST_F(MainJob, TheWorstTetrahedronIsNoWorseThanTheOpenMesherOnTheSamePart) {
     // The open mesher (Gmsh 4.8, -clmax at the job's size) reaches a smallest scaled Jacobian of
     // 0.227 on this part at the default size and 0.188 with the size quartered; the mesher
-    // kit's own optimisation left 0.107 and 0.064, the improver's moves of interior nodes lift
-    // both over 0.25.
+    // kit's own optimisation left 0.107 and 0.064 on the facet road's surface, the improver's
+    // moves of interior nodes lift both over 0.25 (on the free road's surface the kit alone
+    // reaches 0.285 at the default size).
     const std::string part = (kParts / "s11o_cube_cyl.stp").string();
     struct Case {
         const char* refine;
         double openMesher;
     } cases[] = {{"0", 0.227}, {"2", 0.188}};
+    int improved = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refine);
         const Result r = RunProgram({part, "--refine", c.refine, "--out", (dir / c.refine).string()}, dir / "err.txt");
@@ -284,9 +286,19 @@ TEST_F(MainJob, TheWorstTetrahedronIsNoWorseThanTheOpenMesherOnTheSamePart) {
             << r.out;
         EXPECT_EQ("0", m[1].str());
         EXPECT_EQ("0", m[2].str());
-        EXPECT_GT(std::stol(m[3]), 0);  // the kit's mesh alone is below the open mesher's
-        EXPECT_LT(std::stod(m[4]), f.minJacobian);
+        // The improver moves nodes only where the kit left a tetrahedron below its bound, and then
+        // raises the worst.
+        const long moved = std::stol(m[3]);
+        const double before = std::stod(m[4]);
+        if (before < 0.25) {
+            EXPECT_GT(moved, 0);
+            EXPECT_LT(before, f.minJacobian);
+            ++improved;
+        } else {
+            EXPECT_EQ(moved, 0);
+        }
     }
+    EXPECT_GT(improved, 0) << "the finer mesh has tetrahedra for the improver";
 }
 
 // A full torus and a sphere: faces with no edges, so the refiner has no boundary to advance

@@ -4,6 +4,8 @@
 
 gdy_PDO::~gdy_PDO() = default;
 
+gdy_CompositeEditor::gdy_CompositeEditor(std::string typeName) : gdy_PageGeomEditor(std::move(typeName)) {}
+
 gdy_CompositeEditor::~gdy_CompositeEditor() = default;
 
 void gdy_CompositeEditor::LoadPage(int page) { SetPDO(page, CreatePDO(page)); }

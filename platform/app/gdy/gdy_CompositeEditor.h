@@ -21,7 +21,7 @@ struct gdy_DisplayGroup {
 
 class gdy_CompositeEditor : public gdy_PageGeomEditor {
 public:
-    explicit gdy_CompositeEditor(std::string typeName = "gdy_CompositeEditor") : gdy_PageGeomEditor(std::move(typeName)) {}
+    explicit gdy_CompositeEditor(std::string typeName = "gdy_CompositeEditor");
     ~gdy_CompositeEditor() override;
 
     // Makes and files the page's object through CreatePDO (replacing what was there; a null
