@@ -1,7 +1,8 @@
 #pragma once
 // The viewer's record of a picked datum: its kind, the datum feature's id, the instance it lies
 // in and, for a coordinate system, the axis picked (gdy_CSYS_NO_AXIS when the whole system or
-// another kind was picked).
+// another kind was picked), whether the pick named a coordinate system's origin, and the depth of
+// the pick along the line of sight.
 #include "app/dtu/dtu_Datum.h"
 #include "app/gdy/gdy_HitRecord.h"
 #include "app/gsl/gsl_Vector.h"
@@ -21,12 +22,18 @@ public:
     unsigned GetInstanceId() const { return m_InstanceId; }
     gdy_CsysAxisType GetCsysAxis() const { return m_Axis; }
     void SetCsysAxis(gdy_CsysAxisType axis) { m_Axis = axis; }
+    bool IsOrigin() const { return m_Origin; }
+    void SetOrigin(bool origin) { m_Origin = origin; }
+    double Depth() const { return m_Depth; }
+    void SetDepth(double depth) { m_Depth = depth; }
 
 private:
     dtu_DatumType m_Type;
     unsigned m_DatumId;
     unsigned m_InstanceId;
     gdy_CsysAxisType m_Axis;
+    bool m_Origin = false;
+    double m_Depth = 0.0;
 };
 
 // One axis of a coordinate system (1 X, 2 Y, 3 Z); a zero vector for any other value.

@@ -1,5 +1,7 @@
 #include "app/ftr/ftr_DisplayRep.h"
 
+#include "app/dtf/dtf_DisplayDatum.h"
+
 void ftr_DisplayRep::AddDisplayData(unsigned id, ftr_DisplayData* data) {
     if (data)
         m_Data[id].reset(data);
@@ -16,3 +18,5 @@ void ftr_DisplayRep::GetDisplayDataIds(std::vector<unsigned>& ids) const {
     ids.clear();
     for (const auto& [id, data] : m_Data) ids.push_back(id);
 }
+
+dtf_DisplayDatum* ftr_DisplayRep::GetDatum(unsigned id) const { return dynamic_cast<dtf_DisplayDatum*>(GetDisplayData(id)); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 class bmg_MeshDO;
+class dtf_DisplayDatum;
 
 class ftr_DisplayData {
 public:
@@ -28,6 +29,8 @@ public:
     // The ids that hold display data, ascending (replaces the list's content).
     void GetDisplayDataIds(std::vector<unsigned>& ids) const;
     int NumDisplayData() const { return static_cast<int>(m_Data.size()); }
+    // The display data of the datums under the id, null when the id holds none or other data.
+    dtf_DisplayDatum* GetDatum(unsigned id) const;
 
 private:
     std::map<unsigned, std::unique_ptr<ftr_DisplayData>> m_Data;

@@ -6,6 +6,10 @@
 #include "app/cls/cls_ReadVisitor.h"
 #include "app/cls/cls_TypeAdapter.h"
 #include "app/cls/cls_WriteVisitor.h"
+#include "app/dtu/dtu_DatumAxis.h"
+#include "app/dtu/dtu_DatumCsys.h"
+#include "app/dtu/dtu_DatumPlane.h"
+#include "app/dtu/dtu_DatumPoint.h"
 
 namespace {
 const cls_FieldHandle kDatums(0, "_datums");
@@ -26,6 +30,28 @@ const dtu_Datum* ftr_EvaluatedDatum::GetDatum(unsigned datumId) const {
     auto it = m_Datums.find(datumId);
     return it == m_Datums.end() ? nullptr : it->second.get();
 }
+
+int ftr_EvaluatedDatum::AddPointDatum(const dtu_DatumPoint& datum) {
+    SetDatum(datum.Copy());
+    return 0;
+}
+
+int ftr_EvaluatedDatum::AddAxisDatum(const dtu_DatumAxis& datum) {
+    SetDatum(datum.Copy());
+    return 0;
+}
+
+int ftr_EvaluatedDatum::AddPlaneDatum(const dtu_DatumPlane& datum) {
+    SetDatum(datum.Copy());
+    return 0;
+}
+
+int ftr_EvaluatedDatum::AddCsysDatum(const dtu_DatumCsys& datum) {
+    SetDatum(datum.Copy());
+    return 0;
+}
+
+void ftr_EvaluatedDatum::DeleteDatum(unsigned datumId, bool) { RemoveDatum(datumId); }
 
 void ftr_EvaluatedDatum::SetDatum(dtu_Datum* datum) {
     if (datum) m_Datums[datum->DatumId()].reset(datum);

@@ -9,6 +9,11 @@
 #include "app/dtu/dtu_Datum.h"
 #include "app/ftr/ftr_FeatureList.h"
 
+class dtu_DatumAxis;
+class dtu_DatumCsys;
+class dtu_DatumPlane;
+class dtu_DatumPoint;
+
 class ftr_EvaluatedDatum : public ftr_EvaluatedData {
 public:
     explicit ftr_EvaluatedDatum(unsigned instanceId) : ftr_EvaluatedData(instanceId) {}
@@ -20,8 +25,19 @@ public:
     omu_Atom GetTypeAtom() const override { return Atom(); }
     void DBWrite(const cls_WriteVisitor& visitor) const override;
 
-    // The record of a datum feature, null when there is none.
-    const dtu_Datum* GetDatum(unsigned datumId) const;
+    // What the datum features write and their references read. The store here keeps copies of
+    // the records by datum id; a store over a part's geometry (the evaluated b-rep's) keeps them
+    // on the model instead. The writers answer 0 on success (a status of the flat interface).
+    virtual int AddPointDatum(const dtu_DatumPoint& datum);
+    virtual int AddAxisDatum(const dtu_DatumAxis& datum);
+    virtual int AddPlaneDatum(const dtu_DatumPlane& datum);
+    virtual int AddCsysDatum(const dtu_DatumCsys& datum);
+    // The record of a datum feature, null when there is none; the store owns it (callers copy
+    // it) and it lives until the store changes or is asked again.
+    virtual const dtu_Datum* GetDatum(unsigned datumId) const;
+    // Removes the datum of the id; with the flag also from every intermediate state the store
+    // keeps (none here).
+    virtual void DeleteDatum(unsigned datumId, bool allStates);
     // Files a record under its datum id (taken over; it replaces the one there).
     void SetDatum(dtu_Datum* datum);
     void RemoveDatum(unsigned datumId) { m_Datums.erase(datumId); }

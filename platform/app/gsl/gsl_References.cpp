@@ -1,11 +1,14 @@
 #include "app/gsl/gsl_References.h"
 
+#include <cmath>
+
 #include "app/cls/cls_ClassMetadata.h"
 #include "app/cls/cls_ClassRegistrar.h"
 #include "app/cls/cls_ReadVisitor.h"
 #include "app/cls/cls_TypeAdapter.h"
 #include "app/cls/cls_WriteVisitor.h"
 #include "app/cls/cls_xp1DArrayListUint.h"
+#include "app/gsl/gsl_Util.h"
 
 namespace {
 // gsl_Dot
@@ -124,6 +127,38 @@ gsl_Vector gsl_StLine::DirectionAt(const ftr_FeatureList*, const gsl_Point&) con
 
 void gsl_StLine::DBWrite(const cls_WriteVisitor& visitor) const { WriteBase(visitor, TypeId()); }
 
+bool gsl_StLine::Intersect(const gsl_Plane& plane, gsl_Point& point) const {
+    const double tol = gsl_Util::GetTolerance();
+    if (Direction().IsZero() || plane.Direction().IsZero()) return false;
+    const gsl_Vector d = Direction().NormalizedCopy();
+    const gsl_Vector n = plane.Direction().NormalizedCopy();
+    const double along = n.Dot(d);
+    // A line parallel to the plane meets it nowhere or everywhere: no single point either way.
+    if (std::fabs(along) < tol) return false;
+    const double t = n.Dot(gsl_Vector(PointOn(), plane.PointOn())) / along;
+    point = PointOn() + d * t;
+    return true;
+}
+
+bool gsl_StLine::Intersect(const gsl_StLine& line, gsl_Point& point) const {
+    const double tol = gsl_Util::GetTolerance();
+    if (Direction().IsZero() || line.Direction().IsZero()) return false;
+    const gsl_Vector d1 = Direction().NormalizedCopy();
+    const gsl_Vector d2 = line.Direction().NormalizedCopy();
+    const gsl_Vector w = gsl_Vector(line.PointOn(), PointOn());  // from the other line's point to ours
+    const double b = d1.Dot(d2);
+    const double denom = 1.0 - b * b;
+    if (denom < tol * tol) return false;  // parallel (or the same line): no single point
+    const double d = d1.Dot(w), e = d2.Dot(w);
+    const double s = (b * e - d) / denom;
+    const double t = (e - b * d) / denom;
+    const gsl_Point p1 = PointOn() + d1 * s;
+    const gsl_Point p2 = line.PointOn() + d2 * t;
+    if (p1.GetDistance(p2) > tol) return false;  // skew lines
+    point = p1;
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // gsl_Plane
 
@@ -140,6 +175,8 @@ void gsl_Plane::ResetCentroid(const gsl_Point&, const ftr_FeatureList*) {}
 gdy_HitRecord* gsl_Plane::CreateHitRecord(const ftr_FeatureList*) const { return nullptr; }
 
 void gsl_Plane::DBWrite(const cls_WriteVisitor& visitor) const { WriteBase(visitor, TypeId()); }
+
+bool gsl_PlanesAreParallel(const gsl_Plane& a, const gsl_Plane& b) { return a.Direction().IsOn(b.Direction()); }
 
 // ---------------------------------------------------------------------------------------------
 // Stored layouts of the line and plane levels (the same attributes).

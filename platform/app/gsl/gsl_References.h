@@ -126,6 +126,8 @@ private:
     cls_Uid m_Uid;
 };
 
+class gsl_Plane;
+
 class gsl_StLine : public gsl_OrientedRef {
 public:
     gsl_StLine() = default;
@@ -147,6 +149,12 @@ public:
     virtual void DBWrite(const cls_WriteVisitor& visitor) const;
 
     unsigned InstanceId() const { return GetInstanceId(); }
+
+    // Where the line meets the plane or the other line, within the geometric tolerance. False
+    // (point untouched) when they are parallel, when the lines pass each other without meeting,
+    // or when a direction or normal is degenerate.
+    bool Intersect(const gsl_Plane& plane, gsl_Point& point) const;
+    bool Intersect(const gsl_StLine& line, gsl_Point& point) const;
 
     static constexpr std::uint32_t TypeId() { return (778u << 16) | 6u; }
     static constexpr std::uint32_t ClassVersion() { return 800u; }
@@ -180,3 +188,7 @@ public:
     static constexpr std::uint32_t ClassVersion() { return 800u; }
     static void BuildClassMetadata(cls_ClassRegistrar& registrar);
 };
+
+// True when the normals of the two planes are parallel (same or opposite sense) within the
+// geometric tolerance; a degenerate normal is parallel to nothing.
+bool gsl_PlanesAreParallel(const gsl_Plane& a, const gsl_Plane& b);
