@@ -89,6 +89,11 @@ public:
         SetDcmNode(DCM_add_d(s.GetDcmSystem(), static_cast<skc_Relation*>(this), m_A->GetDcmNode(), m_B->GetDcmNode()));
         return GetDcmNode() != nullptr;
     }
+    void RemapIds(const omi_IntTable<int>&, const omi_IntTable<int>&) override {}
+    void GetLeaderPoints(double, gsl_Point&, gsl_Point&, gsl_Point&, int&) const override {}
+    bool GetExtensionLines(double, gsl_Point&, gsl_Point&, gsl_Point&, gsl_Point&) const override { return false; }
+    void SetTextPosition(const gsl_Point&) override {}
+    atr_String FormatLabel(const cow_String& number) const override { return atr_String(number); }
     bool NeedsUpdate() const override { return m_A->GetMovedFlag() || m_B->GetMovedFlag(); }
     void Update() override { ++updates; }
     int updates = 0;
