@@ -41,13 +41,12 @@ double skc_AngleOf(const gsl_Vector& v, const gsl_Vector& normal, bool fullTurn)
     return kXAxis.AngleWith(v, normal, fullTurn);
 }
 
-cax_EDGE* skc_MakeConicEdge(const gsl_Point& centre, const gsl_Vector& normal, const gsl_Vector& majorAxis,
-                            double ratio, double start, double end) {
+bool skc_ConicRange(double& start, double& end) {
     // The kernel layer takes only increasing ranges of at most a turn. The angles are read on
-    // the periodic circle: the end goes up by whole turns until it lies above the start, and an
+    // the periodic curve: the end goes up by whole turns until it lies above the start, and an
     // end that then meets the start (equal angles, or a start a whole turn above the end) asks
     // for the whole turn from the start.
-    if (!std::isfinite(start) || !std::isfinite(end)) return nullptr;
+    if (!std::isfinite(start) || !std::isfinite(end)) return false;
     if (end - start > kTwoPi) end = start + kTwoPi;
     if (!(end > start)) {
         double span = std::fmod(end - start, kTwoPi);
@@ -55,6 +54,12 @@ cax_EDGE* skc_MakeConicEdge(const gsl_Point& centre, const gsl_Vector& normal, c
         if (span <= 1e-12) span = kTwoPi;
         end = start + span;
     }
+    return true;
+}
+
+cax_EDGE* skc_MakeConicEdge(const gsl_Point& centre, const gsl_Vector& normal, const gsl_Vector& majorAxis,
+                            double ratio, double start, double end) {
+    if (!skc_ConicRange(start, end)) return nullptr;
     cax_Point c = GslToCax(centre);
     cax_Vector n = GslToCax(normal);
     cax_Vector major = GslToCax(majorAxis);

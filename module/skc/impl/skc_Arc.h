@@ -91,5 +91,7 @@ private:
 // give the whole turn from the start. Null when the kernel refuses.
 cax_EDGE* skc_MakeConicEdge(const gsl_Point& centre, const gsl_Vector& normal, const gsl_Vector& majorAxis,
                             double ratio, double start, double end);
+// The range rule of skc_MakeConicEdge applied to the angles; false when one is not finite.
+bool skc_ConicRange(double& start, double& end);
 // The angle from the x axis to v about the normal: full turn [0, 2 pi) or principal (-pi, pi].
 double skc_AngleOf(const gsl_Vector& v, const gsl_Vector& normal, bool fullTurn);
