@@ -11,6 +11,7 @@
 #include "app/gsl/gsl_Util.h"
 #include "app/mem/mem_Alloc.h"
 #include "skc/impl/skc_Callbacks.h"
+#include "skc/impl/skc_DimRad.h"
 #include "skc/impl/skc_Functions.h"
 #include "skc_fixture.h"
 
@@ -288,5 +289,16 @@ TEST(SkcCircle, SolverSlots) {
     ASSERT_TRUE(s.Evaluate(skc_FullEvaluation));
     ASSERT_TRUE(s.DynamicEvaluate({b->GetID()}, skc_Vertex::TypeId(), {gsl_Vector(0, 1, 0)}));
     EXPECT_NEAR(circle->Radius(), 4.0, 1e-6);
+    EXPECT_TRUE(c->Coords().IsOn(gsl_Point(2, 0, 0)));
+
+    // A radius dimension resizes it at the next evaluation, through the start vertex.
+    auto* radius = new skc_DimRad(*circle, gsl_Point(9, 9, 0), skc_DimRadDimType::RADIUS, false);
+    ASSERT_TRUE(s.AddDimension(radius));
+    ASSERT_TRUE(radius->AddToDcm(s));
+    radius->SetValue(1.5);
+    EXPECT_NEAR(circle->Radius(), 4.0, 1e-6);
+    ASSERT_TRUE(s.Evaluate(skc_FullEvaluation));
+    EXPECT_NEAR(circle->Radius(), 1.5, 1e-9);
+    EXPECT_NEAR(b->Coords().GetDistance(c->Coords()), 1.5, 1e-9);
     EXPECT_TRUE(c->Coords().IsOn(gsl_Point(2, 0, 0)));
 }
