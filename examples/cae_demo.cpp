@@ -5,7 +5,7 @@
 // a model database and read it back, write the part to a kernel save file and import it as a geometry file,
 // build the part's geometric model with seeds on its edges and a mesh record of its facets,
 // soften an edge with virtual topology, subdivide a face into quadrilaterals, partition the part's cell with a sheet,
-// sketch a rectangle on a side face and solve and drag it, then stop the library.
+// sketch a rectangle on a side face and solve, drag and dimension it, then stop the library.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -424,7 +424,7 @@ int Run() {
     std::printf("part: block with a hole, %d faces, volume %.4f (expected %.4f)\n", faces.count(),
                 volume, 8000.0 - 20.0 * M_PI * 25.0);
 
-    // A rectangle sketched on the side face at x = 10, solved and dragged.
+    // A rectangle sketched on the side face at x = 10, solved, dragged and dimensioned.
     const bool sketched = RunSketchSteps(cax_BODY{block});
 
     // Display meshes, face by face, through the module's facet manager (boundary mode: each face's
