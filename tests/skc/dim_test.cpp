@@ -302,3 +302,23 @@ TEST(SkcDim, DimensionsDriveARectangle) {
     ExpectAt(r.v[1]->Coords(), 12, 0, "bottom right kept");
     ExpectAt(r.v[3]->Coords(), 0, 4, "top left moved");
 }
+
+TEST(SkcDim, StoredNamesOfTheNewEnumerations) {
+    EXPECT_STREQ(skc_DimHorShapeTypeName(skc_DimHorShapeType::HORBETWEEN), "HORBETWEEN");
+    EXPECT_STREQ(skc_DimVerShapeTypeName(skc_DimVerShapeType::VERLEFT), "VERLEFT");
+    EXPECT_STREQ(skc_DimAngShapeTypeName(skc_DimAngShapeType::FOURTHQUAD), "FOURTHQUAD");
+    EXPECT_STREQ(skc_DimRadDimTypeName(skc_DimRadDimType::MINOR_RADIUS), "MINOR_RADIUS");
+    EXPECT_STREQ(skc_ArcTypeName(skc_ArcType::THREEPOINTSARC), "THREEPOINTSARC");
+    EXPECT_EQ(skc_DimHorShapeTypeName(static_cast<skc_DimHorShapeType>(3)), nullptr);
+    EXPECT_EQ(skc_ArcTypeName(static_cast<skc_ArcType>(-1)), nullptr);
+
+    // A shape outside the table changes nothing.
+    skc_Sketch s;
+    skc_Vertex* a = AddVertex(s, 0, 0);
+    skc_Vertex* b = AddVertex(s, 10, 20);
+    skc_DimHor h(*a, *b, gsl_Point(100, 30, 0), false);
+    h.SetShape(static_cast<skc_DimHorShapeType>(7));
+    EXPECT_EQ(h.GetShape(), skc_DimHorShapeType::HORABOVE);
+    h.SetShape(skc_DimHorShapeType::HORBELOW);
+    ExpectAt(h.GetTextPosition(), 5, -10, "below by the same offset");
+}
