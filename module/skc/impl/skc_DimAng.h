@@ -30,7 +30,8 @@ public:
     bool GetExtensionLines(double size, gsl_Point& p1, gsl_Point& p2, gsl_Point& p3, gsl_Point& p4) const override;
     bool NeedsUpdate() const override;
     void Update() override;
-    // Angles are not scaled by a transformation.
+    // Nothing happens above 180 degrees or without an apex; a parameter-driven angle keeps its
+    // quadrant. Otherwise the quadrant, the arc's radius and the measured value follow the point.
     void SetTextPosition(const gsl_Point& point) override;
     atr_String FormatLabel(const cow_String& number) const override;
     int SolverKind() const override { return 1; }
