@@ -346,3 +346,34 @@ TEST(SkcDim, OneSketchDrivenByEveryKind) {
     EXPECT_NEAR(r.v[2]->Coords().X(), 15, 1e-9);
     EXPECT_NEAR(r.v[2]->Coords().Y(), 4, 1e-9);
 }
+
+TEST(SkcDimAng, DrivesTheSecondLineInItsQuadrant) {
+    // The first line fixed along +x, the second turning about their common vertex.
+    const struct {
+        double start;  // degrees of the second line before the solve
+        double label;  // degrees of the label point
+        bool reversed;  // the second line handed over first
+        double value;
+        double expected;  // the second line's direction after the solve, degrees
+    } cases[] = {{50, 25, false, 30, 30}, {130, -20, false, 30, 150}, {-50, -25, false, 30, -30},
+                 {50, 25, true, 20, 20}};
+    for (const auto& c : cases) {
+        skc_Sketch s;
+        skc_Vertex* o = AddVertex(s, 0, 0);
+        skc_Vertex* a = AddVertex(s, 4, 0);
+        skc_Vertex* b = AddVertex(s, 4 * std::cos(c.start * kPi / 180), 4 * std::sin(c.start * kPi / 180));
+        skc_Line* l1 = AddLine(s, o, a);
+        skc_Line* l2 = AddLine(s, o, b);
+        for (skc_Line* l : {l1, l2})
+            for (int i = 0; i < 2; ++i) Constrain(s, l->GetVertex(i), l, skc_ConstraintType::COINCIDENT, true);
+        Constrain(s, new skc_Constraint(o, skc_ConstraintType::FIXED));
+        Constrain(s, new skc_Constraint(a, skc_ConstraintType::FIXED));
+        auto* d = AddDim(s, c.reversed ? new skc_DimAng(*l2, *l1, At(c.label), false)
+                                       : new skc_DimAng(*l1, *l2, At(c.label), false));
+        d->SetValue(c.value);
+        ASSERT_TRUE(s.Evaluate(skc_FullEvaluation)) << c.start;
+        const double got = std::atan2(b->Coords().Y(), b->Coords().X()) * 180 / kPi;
+        EXPECT_NEAR(got, c.expected, 1e-7) << c.start << " " << c.label;
+        EXPECT_NEAR(d->GetValue(), c.value, 1e-9);
+    }
+}
