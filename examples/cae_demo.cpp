@@ -6,7 +6,8 @@
 // build the part's geometric model with seeds on its edges and a mesh record of its facets,
 // soften an edge with virtual topology, subdivide a face into quadrilaterals, partition the part's cell with a sheet on a
 // datum plane of the part's feature list (at offset 0, then again on a fresh copy after the offset is edited to 2),
-// sketch a rectangle on a side face and solve and drag it, draw the outline of a plate as an old sketch and move
+// sketch a rectangle on a side face and solve, drag and
+// dimension it, draw the outline of a plate as an old sketch and move
 // one of its corners, then stop the library.
 #include <algorithm>
 #include <array>
@@ -446,7 +447,7 @@ int Run() {
     std::printf("part: block with a hole, %d faces, volume %.4f (expected %.4f)\n", faces.count(),
                 volume, 8000.0 - 20.0 * M_PI * 25.0);
 
-    // A rectangle sketched on the side face at x = 10, solved and dragged.
+    // A rectangle sketched on the side face at x = 10, solved, dragged and dimensioned.
     const bool sketched = RunSketchSteps(cax_BODY{block});
 
     // Display meshes, face by face, through the module's facet manager (boundary mode: each face's

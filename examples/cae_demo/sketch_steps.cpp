@@ -12,7 +12,11 @@
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
 #include "kernel/topology.h"
+#include "skc/impl/skc_Circle.h"
 #include "skc/impl/skc_Constraint.h"
+#include "skc/impl/skc_DimHor.h"
+#include "skc/impl/skc_DimRad.h"
+#include "skc/impl/skc_DimVer.h"
 #include "skc/impl/skc_ConstructionLine.h"
 #include "skc/impl/skc_Line.h"
 #include "skc/impl/skc_Sketch.h"
@@ -47,6 +51,24 @@ std::vector<gsl_Point> SideFaceCorners(BODY* block) {
     return {};
 }
 
+// The centre of the block's hole (the point of its axis nearest the block's centre), in model
+// coordinates; false when the block has no cylindrical face.
+bool HoleCentre(BODY* block, SPAposition& centre) {
+    ENTITY_LIST faces;
+    api_get_faces(block, faces);
+    for (ENTITY* f : faces) {
+        const SURFACE* surface = static_cast<FACE*>(f)->geometry();
+        if (!surface || !is_CONE(surface)) continue;
+        const cone& c = static_cast<const CONE*>(surface)->def();
+        const SPAposition base = c.base_centre();
+        const SPAunit_vector axis = c.base().normal();
+        const double t = -((base - SPAposition(0, 0, 0)) % axis);
+        centre = base + t * axis;
+        return true;
+    }
+    return false;
+}
+
 double CornerAngle(const skc_Vertex* before, const skc_Vertex* corner, const skc_Vertex* after) {
     return gsl_Vector(corner->Coords(), before->Coords()).AngleWith(gsl_Vector(corner->Coords(), after->Coords()));
 }
@@ -74,6 +96,71 @@ void PrintSides(const char* title, const std::array<skc_Vertex*, 4>& v) {
     std::printf("\n");
 }
 
+// The face's sides as a horizontal and a vertical dimension, and the hole as a circle about a
+// centre fixed at the hole's centre with a radius dimension; then the width changed.
+bool DimensionSketch(skc_Sketch& s, const std::array<skc_Vertex*, 4>& v, const std::vector<gsl_Point>& face,
+                     BODY* block, skc_ConstructionLine* axis) {
+    SPAposition hole;
+    if (!HoleCentre(block, hole)) {
+        std::printf("sketch: the block has no hole\n");
+        return false;
+    }
+    gsl_Point centre(hole.x(), hole.y(), hole.z());
+    centre.Transform(s.GetInverseTransform());
+    centre.SetZ(0.0);
+    const double width = face[0].GetDistance(face[1]), height = face[1].GetDistance(face[2]);
+    auto* w = new skc_DimHor(*v[0], *v[1], gsl_Point(0, face[0].Y() - 3, 0), false);
+    auto* h = new skc_DimVer(*v[1], *v[2], gsl_Point(face[1].X() + 3, 0, 0), false);
+    bool built = s.AddDimension(w) && w->AddToDcm(s) && s.AddDimension(h) && h->AddToDcm(s);
+    w->SetValue(width);
+    h->SetValue(height);
+
+    skc_Vertex* c = Vertex(s, centre);
+    skc_Vertex* start = Vertex(s, centre + gsl_Vector(4.0, 0.3, 0.0));
+    auto* circle = new skc_Circle(*c, *start);
+    built = s.AddGeom(circle) && built;
+    c->AddOwner(circle->GetID(), circle);
+    start->AddOwner(circle->GetID(), circle);
+    circle->AddToDcm(s);
+    built = Constrain(s, new skc_Constraint(c, skc_ConstraintType::FIXED)) && built;
+    for (auto [entity, type] : {std::pair<skc_Vertex*, skc_ConstraintType>{c, skc_ConstraintType::CONCENTRIC},
+                                {start, skc_ConstraintType::COINCIDENT}}) {
+        auto* k = new skc_Constraint(entity, circle, type);
+        k->SetInternal(true);
+        built = Constrain(s, k) && built;
+    }
+    // The start vertex on the horizontal axis through the centre: nothing left to turn.
+    built = Constrain(s, new skc_Constraint(start, axis, skc_ConstraintType::COINCIDENT)) && built;
+    auto* r = new skc_DimRad(*circle, centre + gsl_Vector(5.0, 5.0, 0.0), skc_DimRadDimType::RADIUS, false);
+    built = s.AddDimension(r) && r->AddToDcm(s) && built;
+    r->SetValue(5.0);
+
+    const bool solved = built && s.Evaluate(skc_FullEvaluation) && !s.IsOverdefined();
+    int freedom = -1, redundant = -1, over = -1;
+    s.GetDegreesofFreedom(freedom, redundant, over);
+    double worst = 0.0;
+    for (int i = 0; i < 4; ++i) worst = std::max(worst, v[i]->Coords().GetDistance(face[static_cast<std::size_t>(i)]));
+    const int precision = s.DisplayOptions()._dimensionPrecision;
+    std::printf("sketch: dimensioned %s, %s and the hole %s about (%.4f, %.4f): Evaluate %s, %d degrees of freedom "
+                "left\n",
+                w->GetLabelText(s, precision, false).c_str(), h->GetLabelText(s, precision, false).c_str(),
+                r->GetLabelText(s, precision, false).c_str(), centre.X(), centre.Y(), solved ? "succeeded" : "FAILED",
+                freedom);
+    std::printf("sketch: largest distance of a solved corner from the face's corner %.1e (%s 1e-9)\n", worst,
+                worst <= 1e-9 ? "within" : "NOT within");
+
+    const gsl_Point circleStart = start->Coords();
+    w->SetValue(width + 5.0);
+    const bool widened = s.Evaluate(skc_FullEvaluation);
+    PrintSides("sketch: width set to 25", v);
+    const bool unmoved = c->Coords().IsOn(centre, 1e-12) && start->Coords().IsOn(circleStart, 1e-9) &&
+                         std::fabs(circle->Radius() - 5.0) < 1e-9;
+    std::printf("sketch: %s, %s; the hole %s (radius %.4f)\n", widened ? "Evaluate succeeded" : "Evaluate FAILED",
+                w->GetLabelText(s, precision, false).c_str(), unmoved ? "unmoved" : "MOVED", circle->Radius());
+    return solved && freedom == 0 && worst <= 1e-9 && widened && unmoved &&
+           std::fabs(v[1]->Coords().GetDistance(v[0]->Coords()) - (width + 5.0)) < 1e-9;
+}
+
 }  // namespace
 
 bool RunSketchSteps(cax_BODY block) {
@@ -94,9 +181,11 @@ bool RunSketchSteps(cax_BODY block) {
     axis->AddToDcm(s);
     bool built = Constrain(s, new skc_Constraint(axis, skc_ConstraintType::FIXED));
     std::array<skc_Vertex*, 4> v{};
+    // The first corner stays on the face's corner (it is fixed there); the others are moved.
     for (int i = 0; i < 4; ++i) {
-        const gsl_Point moved(read[i].X() + 0.35 * std::sin(1.7 * i + 0.4),
-                              read[i].Y() + 0.35 * std::cos(2.3 * i + 1.1), 0.0);
+        const double shift = i == 0 ? 0.0 : 0.35;
+        const gsl_Point moved(read[i].X() + shift * std::sin(1.7 * i + 0.4),
+                              read[i].Y() + shift * std::cos(2.3 * i + 1.1), 0.0);
         v[i] = Vertex(s, moved);
     }
     std::array<skc_Line*, 4> l{};
@@ -142,5 +231,7 @@ bool RunSketchSteps(cax_BODY block) {
     std::printf("sketch: corner %d dragged by (1, 0): %s, moved by (%.6f, %.6f)\n", v[2]->GetID(),
                 dragged ? "succeeded" : "FAILED", dx, dy);
     PrintSides("sketch: sides after the drag", v);
-    return solved && worst <= 1e-9 && freedom == 2 && dragged && std::fabs(dx - 1.0) < 1e-6 && std::fabs(dy) < 1e-6;
+    const bool rectangle =
+        solved && worst <= 1e-9 && freedom == 2 && dragged && std::fabs(dx - 1.0) < 1e-6 && std::fabs(dy) < 1e-6;
+    return DimensionSketch(s, v, read, block.body, axis) && rectangle;
 }

@@ -949,6 +949,27 @@ TEST_F(MainJob, TheDemoSketchesASquareOnTheSideFaceAndDragsIt) {
     EXPECT_NE(r.out.find("dragged by (1, 0): succeeded, moved by (1.000000, 0.000000)"), std::string::npos) << r.out;
 }
 
+// The square's sides dimensioned as the face's and the hole drawn about its centre: nothing left
+// free, the corners on the face's, and a wider square that leaves the hole where it is.
+TEST_F(MainJob, TheDemoDimensionsItsSketchAndWidensIt) {
+    const Result r = RunProgram({}, dir / "err.txt", "", "cae_demo");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("sketch: dimensioned H 20.00, V 20.00 and the hole 5.00 about (0.0000, 0.0000): Evaluate "
+                         "succeeded, 0 degrees of freedom left"),
+              std::string::npos)
+        << r.out;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(from the face's corner ([0-9.e+-]+) \(within 1e-9\))")))
+        << r.out;
+    EXPECT_LE(std::stod(m[1]), 1e-9);
+    EXPECT_NE(r.out.find("sketch: width set to 25: (-10.0000, -10.0000)-(15.0000, -10.0000) 25.0000, (15.0000, "
+                         "-10.0000)-(15.0000, 10.0000) 20.0000"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("sketch: Evaluate succeeded, H 25.00; the hole unmoved (radius 5.0000)"), std::string::npos)
+        << r.out;
+}
+
 // On a terminal the progress line is redrawn in place and taken away before any other text: the
 // screen, with carriage returns and erase-to-end-of-line applied, keeps no trace of it. (Lines
 // printed by a stage once followed the last progress text on the same row.)

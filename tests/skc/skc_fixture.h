@@ -5,7 +5,10 @@
 // between two vertices) for what the sketch does with dimensions.
 #include <gtest/gtest.h>
 
+#include "skc/impl/skc_Arc.h"
+#include "skc/impl/skc_Circle.h"
 #include "skc/impl/skc_Constraint.h"
+#include "skc/impl/skc_ConstructionCircle.h"
 #include "skc/impl/skc_ConstructionLine.h"
 #include "skc/impl/skc_Dim.h"
 #include "skc/impl/skc_Line.h"
@@ -29,6 +32,17 @@ inline skc_Line* AddLine(skc_Sketch& s, skc_Vertex* a, skc_Vertex* b) {
     b->AddOwner(l->GetID(), l);
     l->AddToDcm(s);
     return l;
+}
+
+// A curve added as the geometry factory adds it: to the sketch, as owner of its vertices, to
+// the solver.
+template <class G>
+G* AddCurve(skc_Sketch& s, G* g) {
+    EXPECT_TRUE(s.AddGeom(g));
+    for (int i = 0; i < g->NmrVertices(); ++i)
+        if (skc_Vertex* v = g->GetVertex(i)) v->AddOwner(g->GetID(), g);
+    g->AddToDcm(s);
+    return g;
 }
 
 inline skc_ConstructionLine* AddConstructionLine(skc_Sketch& s, gsl_Point p, gsl_Point q) {
@@ -89,6 +103,11 @@ public:
         SetDcmNode(DCM_add_d(s.GetDcmSystem(), static_cast<skc_Relation*>(this), m_A->GetDcmNode(), m_B->GetDcmNode()));
         return GetDcmNode() != nullptr;
     }
+    void RemapIds(const omi_IntTable<int>&, const omi_IntTable<int>&) override {}
+    void GetLeaderPoints(double, gsl_Point&, gsl_Point&, gsl_Point&, int&) const override {}
+    bool GetExtensionLines(double, gsl_Point&, gsl_Point&, gsl_Point&, gsl_Point&) const override { return false; }
+    void SetTextPosition(const gsl_Point&) override {}
+    atr_String FormatLabel(const cow_String& number) const override { return atr_String(number); }
     bool NeedsUpdate() const override { return m_A->GetMovedFlag() || m_B->GetMovedFlag(); }
     void Update() override { ++updates; }
     int updates = 0;

@@ -28,3 +28,28 @@ const char* skc_ConstraintTypeName(skc_ConstraintType value) {
                                         "SYMMETRY",   "MIDPOINT",       "EQUAL_RADIUS"};
     return Lookup(names, static_cast<int>(value));
 }
+
+const char* skc_DimHorShapeTypeName(skc_DimHorShapeType value) {
+    static const char* const names[] = {"HORABOVE", "HORBELOW", "HORBETWEEN"};
+    return Lookup(names, static_cast<int>(value));
+}
+
+const char* skc_DimVerShapeTypeName(skc_DimVerShapeType value) {
+    static const char* const names[] = {"VERRIGHT", "VERLEFT", "VERBETWEEN"};
+    return Lookup(names, static_cast<int>(value));
+}
+
+const char* skc_DimAngShapeTypeName(skc_DimAngShapeType value) {
+    static const char* const names[] = {"FIRSTQUAD", "SECONDQUAD", "THIRDQUAD", "FOURTHQUAD"};
+    return Lookup(names, static_cast<int>(value));
+}
+
+const char* skc_DimRadDimTypeName(skc_DimRadDimType value) {
+    static const char* const names[] = {"RADIUS", "DIAMETER", "MAJOR_RADIUS", "MINOR_RADIUS"};
+    return Lookup(names, static_cast<int>(value));
+}
+
+const char* skc_ArcTypeName(skc_ArcType value) {
+    static const char* const names[] = {"CENTERSTARTEND", "THREEPOINTSARC"};
+    return Lookup(names, static_cast<int>(value));
+}

@@ -38,8 +38,24 @@ enum skc_EvalEnm : int { skc_FullEvaluation = 0, skc_ReEvaluation = 1, skc_Reset
 // What the solver is asked to favour (translated into its mode code by the sketch).
 enum skc_SolutionType : int { skc_Solution0 = 0, skc_Solution1 = 1, skc_Solution2 = 2, skc_Solution3 = 3 };
 
+// Where the label of a horizontal (vertical) dimension lies against its two vertices.
+enum class skc_DimHorShapeType : int { HORABOVE = 0, HORBELOW = 1, HORBETWEEN = 2 };
+enum class skc_DimVerShapeType : int { VERRIGHT = 0, VERLEFT = 1, VERBETWEEN = 2 };
+// The sector of two lines in which an angle is measured: between +d1 and +d2, +d1 and -d2,
+// -d1 and -d2, -d1 and +d2.
+enum class skc_DimAngShapeType : int { FIRSTQUAD = 0, SECONDQUAD = 1, THIRDQUAD = 2, FOURTHQUAD = 3 };
+// What a radial dimension measures; a diameter holds and shows the radius like RADIUS.
+enum class skc_DimRadDimType : int { RADIUS = 0, DIAMETER = 1, MAJOR_RADIUS = 2, MINOR_RADIUS = 3 };
+// How the three vertices of an arc define it.
+enum class skc_ArcType : int { CENTERSTARTEND = 0, THREEPOINTSARC = 1 };
+
 // The names under which the values are stored; null for a value outside the table.
 const char* skc_StatusName(skc_Status value);
 const char* skc_DrawTypeName(skc_DrawType value);
 const char* skc_RelationStatusName(skc_RelationStatus value);
 const char* skc_ConstraintTypeName(skc_ConstraintType value);
+const char* skc_DimHorShapeTypeName(skc_DimHorShapeType value);
+const char* skc_DimVerShapeTypeName(skc_DimVerShapeType value);
+const char* skc_DimAngShapeTypeName(skc_DimAngShapeType value);
+const char* skc_DimRadDimTypeName(skc_DimRadDimType value);
+const char* skc_ArcTypeName(skc_ArcType value);

@@ -3,7 +3,41 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr int kMaxDigits = 15;
+
+// Drops trailing zeros of the fraction (never of an exponent) and a point left bare.
+std::string TrimZeros(const std::string& text) {
+    const std::size_t exponent = text.find_first_of("eE");
+    std::string mantissa = text.substr(0, exponent);
+    const std::string tail = exponent == std::string::npos ? std::string() : text.substr(exponent);
+    if (mantissa.find('.') == std::string::npos) return text;
+    while (!mantissa.empty() && mantissa.back() == '0') mantissa.pop_back();
+    if (!mantissa.empty() && mantissa.back() == '.') mantissa.pop_back();
+    return mantissa + tail;
+}
+
+}  // namespace
+
+uti_NumFormat::uti_NumFormat(int kind, int second, int third, bool trimZeros)
+    : m_Kind(kind), m_Second(second), m_Third(third), m_Trim(trimZeros) {}
+
+cow_String uti_NumFormat::Format(double value) const {
+    if (!std::isfinite(value)) return cow_String();
+    const int digits = std::clamp(m_Third, 0, kMaxDigits);
+    const bool scientific = m_Second >= 0 && m_Second < 300 && std::fabs(value) >= std::pow(10.0, m_Second);
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, scientific ? "%.*e" : "%.*f", digits, value);
+    std::string text(buffer);
+    // A value that rounds to zero at this precision must not keep its sign ("-0.00").
+    if (text[0] == '-' && text.find_first_of("123456789") == std::string::npos) text.erase(0, 1);
+    return m_Trim ? TrimZeros(text) : text;
+}
 
 uti_NumFormat::uti_NumFormat(int digits) : m_Digits(std::clamp(digits, 1, 17)) {}
 
