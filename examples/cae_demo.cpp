@@ -6,9 +6,8 @@
 // build the part's geometric model with seeds on its edges and a mesh record of its facets,
 // soften an edge with virtual topology, subdivide a face into quadrilaterals, partition the part's cell with a sheet on a
 // datum plane of the part's feature list (at offset 0, then again on a fresh copy after the offset is edited to 2),
-// sketch a rectangle on a side face and solve, drag and
-// dimension it, draw the outline of a plate as an old sketch and move
-// one of its corners, then stop the library.
+// sketch a rectangle on a side face and solve, drag and dimension it, draw the outline of a plate as an old sketch and
+// move one of its corners, then stop the library.
 #include <algorithm>
 #include <array>
 #include <cmath>
