@@ -148,15 +148,17 @@ int RunFolder(const std::string& program, const std::string& folder, const std::
         std::fprintf(stderr, "error: the folder %s holds no STEP file (.step, .stp)\n", folder.c_str());
         return 1;
     }
+    // Ctrl-C is taken over before the first line goes out, so an interrupt at any point ends
+    // the job the same way.
+    struct sigaction forward {}, old {};
+    forward.sa_handler = ForwardInterrupt;
+    sigemptyset(&forward.sa_mask);
+    sigaction(SIGINT, &forward, &old);
     std::error_code ec;
     const fs::path shown = fs::weakly_canonical(folder, ec);
     std::printf("%zu STEP file%s in %s; each part's output in %s/<part>.log\n", files.size(),
                 files.size() == 1 ? "" : "s", ec ? folder.c_str() : shown.c_str(), out.c_str());
     std::fflush(stdout);
-    struct sigaction forward {}, old {};
-    forward.sa_handler = ForwardInterrupt;
-    sigemptyset(&forward.sa_mask);
-    sigaction(SIGINT, &forward, &old);
     int meshed = 0, failed = 0;
     long long tetrahedra = 0;
     double seconds = 0.0;
