@@ -64,11 +64,16 @@ class Mdb {
 public:
     Mdb();
     ~Mdb() { std::filesystem::remove(m_Path); }
+    // Writes one root through the writer, then reads it back as T (the caller owns it).
+    template <class T>
+    T* WriteAndRead(const std::function<void(const cls_WriteVisitor&)>& write) {
+        std::filesystem::remove(m_Path);
+        bas_Mdb::Create(m_Path)->Save({{"root", write}});
+        return bas_Mdb::Open(m_Path)->template LoadRoot<T>("root");
+    }
     template <class T, class S>
     T* RoundTrip(const S& object) {
-        std::filesystem::remove(m_Path);
-        bas_Mdb::Create(m_Path)->Save({{"root", [&](const cls_WriteVisitor& v) { object.DBWrite(v); }}});
-        return bas_Mdb::Open(m_Path)->template LoadRoot<T>("root");
+        return WriteAndRead<T>([&](const cls_WriteVisitor& v) { object.DBWrite(v); });
     }
 
 private:

@@ -6,6 +6,8 @@
 #include "cae/impl/CAE_Module.h"
 #include "cae/impl/CAE_ModuleFrame.h"
 #include "gmu/impl/gmu_Dot.h"
+#include "gmu/impl/gmu_Plane.h"
+#include "gmu/impl/gmu_StLine.h"
 
 namespace {
 
@@ -29,6 +31,8 @@ void gmu_StartUp() {
         r.initClassMetadata(base, 3);
     typ_ArchCompTable::InsertEntry(kComponent, typ_ArchCompEntry(kTypeTable, 6));
     r.initClassMetadata(&gmu_Dot::BuildClassMetadata, 3);
+    r.initClassMetadata(&gmu_Plane::BuildClassMetadata, 3);
+    r.initClassMetadata(&gmu_StLine::BuildClassMetadata, 3);
 }
 
 }  // namespace
