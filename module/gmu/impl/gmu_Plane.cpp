@@ -68,6 +68,17 @@ const gml_FaceGI* gmu_Plane::GetFace(const ftr_FeatureList* featureList) const {
     return d.FindEntity(model);
 }
 
+bool gmu_Plane::ProjectOntoFace(const ftr_FeatureList& list, const gsl_Point& point, gsl_Point& foot) const {
+    const gml_FaceGI* face = GetFace(&list);
+    if (!face) return false;
+    const gsl_Matrix t = list.ConstEvaluatedRep().GetTransform(GetInstanceId());
+    gsl_Point local = point;
+    local.Transform(t.InverseRigidTransform());
+    face->ProjectOntoSurf(local, foot);
+    foot.Transform(t);
+    return true;
+}
+
 bool gmu_Plane::Regenerate(const ftr_FeatureList* featureList) {
     const auto run = [&]() -> bool {
         if (GetMethod() != kFromFace || !featureList || !m_Surf) return false;

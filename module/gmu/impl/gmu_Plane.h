@@ -42,6 +42,9 @@ public:
 
     // The face the descriptor finds in its instance's geometry; null when there is none.
     const gml_FaceGI* GetFace(const ftr_FeatureList* featureList) const;
+    // The foot of the (global) point on the face's surface, in global coordinates; false when
+    // the face is not found.
+    bool ProjectOntoFace(const ftr_FeatureList& list, const gsl_Point& point, gsl_Point& foot) const;
     const geu_SurfDescriptor* SurfDescriptor() const { return m_Surf.get(); }
     const gsl_Point& StoredCentroid() const { return m_Centroid; }
     const std::optional<gsl_Point>& CentroidLocal() const { return m_CentroidLocal; }
