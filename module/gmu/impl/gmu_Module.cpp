@@ -5,7 +5,12 @@
 #include "app/typ/typ_ArchCompTable.h"
 #include "cae/impl/CAE_Module.h"
 #include "cae/impl/CAE_ModuleFrame.h"
+#include "app/cow/cow_CountedHld.h"
+#include "app/dbc/dbc_OldClassRegistrar.h"
+#include "gmu/impl/gmu_Boolean.h"
 #include "gmu/impl/gmu_Dot.h"
+#include "gmu/impl/gmu_Feature.h"
+#include "gmu/impl/gmu_OldVersions.h"
 #include "gmu/impl/gmu_Plane.h"
 #include "gmu/impl/gmu_StLine.h"
 
@@ -30,9 +35,15 @@ void gmu_StartUp() {
                        &gsl_Plane::BuildClassMetadata})
         r.initClassMetadata(base, 3);
     typ_ArchCompTable::InsertEntry(kComponent, typ_ArchCompEntry(kTypeTable, 6));
+    // The module's own classes, in this order.
+    r.initClassMetadata(&gmu_Boolean::BuildClassMetadata, 3);
     r.initClassMetadata(&gmu_Dot::BuildClassMetadata, 3);
+    r.initClassMetadata(&gmu_Feature::BuildClassMetadata, 3);
     r.initClassMetadata(&gmu_Plane::BuildClassMetadata, 3);
     r.initClassMetadata(&gmu_StLine::BuildClassMetadata, 3);
+    dbc_OldClassRegistrar& old = omi_Singleton<dbc_OldClassRegistrar>::Instance();
+    old.Register(cow_CountedHld<dbc_OldClassVersion>(new gmu_Feature_800()), 1);
+    old.Register(cow_CountedHld<dbc_OldClassVersion>(new gmu_Feature_845()), 1);
 }
 
 }  // namespace
