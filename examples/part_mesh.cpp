@@ -418,7 +418,8 @@ int RunJob(const Options& o) {
     std::printf("geometric model: %s\n", model.summary.c_str());
     std::printf("feature list: %d feature%s in regeneration order: %s; saved and read back: %s\n",
                 featureList.features, Plural(featureList.features, "", "s"), featureList.order.c_str(),
-                featureList.same ? "the same model summary" : featureList.difference.c_str());
+                featureList.same ? "the same model summary and datums" : featureList.difference.c_str());
+    std::printf("datums: %s\n", featureList.datums.empty() ? "none" : featureList.datums.c_str());
     std::printf("virtual topology: %s\n", VirtualSummary(virtualFacts).c_str());
     std::printf("controls: element size %.6g, %d elements along %d edges after curvature refinement, "
                 "propagation and matching (%d from the part seed's own counts)\n",
