@@ -12,6 +12,7 @@
 #include "dtm/ftr/impl/dtmF_FeatDatumCsys.h"
 #include "dtm/ftr/impl/dtmF_FeatDatumPoint.h"
 #include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_VertexGI.h"
 #include "gmu/impl/gmu_Dot.h"
 #include "gmu/impl/gmu_Plane.h"
 #include "gmu/impl/gmu_StLine.h"
@@ -70,6 +71,20 @@ TEST(GmuDatumPoint, EditedParametersReachTheModelPoint) {
     // Regenerated again without an edit: the same point.
     part.list.Regenerate();
     EXPECT_TRUE(Near(part.PointOf(*twoEdges)->Point(), 1, 4, 0));
+}
+
+TEST(GmuDatumPoint, APickedVertexHasNoParameters) {
+    DatumPart part;
+    const auto v = part.Vertex(gsl_Point(10, 10, 0));
+    auto* f = static_cast<dtmF_FeatDatumPoint*>(
+        part.list.Insert(new dtmF_FeatDatumPoint(&part.list, new gmu_Dot(v, part.list), 1000)));
+    EXPECT_EQ(f->Method(), DTMPT_FROM_POINT);
+    for (const char* name : {"xValue", "edgeParameter", "dim1", "xOffset"}) EXPECT_FALSE(f->HasParam(name)) << name;
+    EXPECT_EQ(f->NmrParentIDs(), 1);
+    EXPECT_EQ(f->GetNthParentID(1), static_cast<unsigned>(v->GetModOpId(true)));
+    part.list.Regenerate();
+    ASSERT_TRUE(f->IsOk(false));
+    EXPECT_TRUE(Near(part.PointOf(*f)->Point(), 10, 10, 0));
 }
 
 TEST(GmuDatumPoint, EdgesThatLeftTheFaceFailTheTwoEdgePoint) {

@@ -295,4 +295,35 @@ TEST(GmuDot, RecordsAndCopies) {
     }
 }
 
+TEST(GmuDot, ARecordWithoutItsNumbersReadsTheDefaults) {
+    Part part;
+    const gsl_Point d(2, 3, 0);
+    gmu_Dot dot(part.Face(gsl_Point(5, 5, 0)), part.Coedge(O, X), part.Coedge(O, Y), &d, part.list);
+    Mdb mdb;
+    // Only the base and the descriptors, as an older writer left it.
+    std::unique_ptr<gmu_Dot> read(mdb.WriteAndRead<gmu_Dot>([&](const cls_WriteVisitor& v) {
+        if (!v.StartWrite(gmu_Dot::TypeId(), dot.Uid())) return;
+        {
+            cls_WriteVisitor base(v, gsl_Dot::TypeId());
+            dot.gsl_Dot::DBWrite(base);
+        }
+        v.WriteNull(cls_FieldHandle(0, "_vtx_descriptor"), geu_VtxDescriptor::TypeId());
+        v.WriteObject(cls_FieldHandle(1, "_edge1_descriptor"), dot.Edge1Descriptor());
+        v.WriteObject(cls_FieldHandle(2, "_edge2_descriptor"), dot.Edge2Descriptor());
+        v.WriteObject(cls_FieldHandle(3, "_face_descriptor"), dot.FaceDescriptor());
+    }));
+    ASSERT_NE(read, nullptr);
+    EXPECT_FALSE(read->FirstRegen());
+    double a = 1, b = 1, c = 1;
+    read->GetParameters(a, b, c);
+    EXPECT_EQ(a, 0.0);
+    EXPECT_EQ(b, 0.0);
+    EXPECT_EQ(c, 0.0);
+    EXPECT_EQ(read->NumParentIds(), 0);
+    // Without the orientation the stored signs are taken as they are.
+    read->SetParameters(0, 2, 3);
+    ASSERT_TRUE(read->Regenerate(&part.list));
+    EXPECT_EQ(read->GetMethod(), gsl_DOT_FACE_TWO_EDGES);
+}
+
 }  // namespace
