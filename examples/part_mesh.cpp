@@ -437,7 +437,8 @@ int RunJob(const Options& o) {
     std::printf("geometric model: %s\n", model.summary.c_str());
     std::printf("feature list: %d feature%s in regeneration order: %s; saved and read back: %s\n",
                 featureList.features, Plural(featureList.features, "", "s"), featureList.order.c_str(),
-                featureList.same ? "the same model summary" : featureList.difference.c_str());
+                featureList.same ? "the same model summary and datums" : featureList.difference.c_str());
+    std::printf("datums: %s\n", featureList.datums.empty() ? "none" : featureList.datums.c_str());
     std::printf("regions:");
     for (const RegionFacts::Region& g : regionFacts.regions)
         std::printf(" %s (%s) %d face%s, %d found;", g.name.c_str(), g.surface ? "surface" : "set", g.faces,

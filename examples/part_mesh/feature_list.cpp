@@ -12,6 +12,7 @@
 #include "app/cls/cls_WriteVisitor.h"
 #include "app/ftr/ftr_FeatureList.h"
 #include "brp/impl/brp_EvaluatedGeom.h"
+#include "datum_features.h"
 #include "gml/impl/gml_GeometricModel.h"
 
 namespace {
@@ -88,19 +89,22 @@ FeatureListFacts KeepPartInFeatureList(const std::string& database) {
     omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&PartSummaryFeature::Build, 3);
 
     FeatureListFacts facts;
-    std::string summaryBefore, orderBefore;
+    std::string summaryBefore, orderBefore, datumsBefore;
     {
         ftr_FeatureList list;
         std::shared_ptr<bas_Mdb> mdb = bas_Mdb::Open(database);
         InstallPart(list, *mdb);
+        InstallDatumStore(list);
         // The summary depends on the geometry check, though it comes first in the list: the
         // regeneration order puts the check before it.
         ftr_Feature* summary = list.Insert(new PartSummaryFeature(&list, "Model summary"));
         ftr_Feature* check = list.Insert(new PartSummaryFeature(&list, "Part geometry"));
         summary->AppendParentID(check->GetID(), true);
         summary->AppendParentID(1000, true);
+        if (!AddDatumFeatures(list, facts.difference)) return facts;
         Regenerate(list, orderBefore, summaryBefore, facts.difference);
         if (!facts.difference.empty()) return facts;
+        datumsBefore = DatumText(list);
         facts.features = static_cast<int>(list.GetIds().size());
         mdb->Save({{"features", [&list](const cls_WriteVisitor& v) { list.DBWrite(v); }}});
     }
@@ -111,12 +115,16 @@ FeatureListFacts KeepPartInFeatureList(const std::string& database) {
         return facts;
     }
     InstallPart(*read, *mdb);
+    InstallDatumStore(*read);
     Regenerate(*read, facts.order, facts.summary, facts.difference);
     if (!facts.difference.empty()) return facts;
+    facts.datums = DatumText(*read);
     if (facts.order != orderBefore)
         facts.difference = "the regeneration order differs (" + orderBefore + " before)";
     else if (facts.summary != summaryBefore)
         facts.difference = "the model summary differs (" + summaryBefore + " before)";
+    else if (facts.datums != datumsBefore)
+        facts.difference = "the datums differ (" + datumsBefore + " before)";
     facts.same = facts.difference.empty();
     return facts;
 }

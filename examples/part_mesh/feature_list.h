@@ -9,7 +9,8 @@ struct FeatureListFacts {
     int features = 0;
     std::string order;     // the feature names in regeneration order, comma separated
     std::string summary;   // the model summary the regenerated list gives
-    bool same = false;     // the read list regenerates to the same summary
+    bool same = false;     // the read list regenerates to the same summary (and datums)
+    std::string datums;    // the datum point and coordinate system the read list regenerates
     std::string difference;
 };
 

@@ -156,9 +156,9 @@ TEST_F(MainJob, TheSmallestPartIsMeshedCheckedStoredAndDrawn) {
                               "quality", "store", "total"})
         EXPECT_NE(r.out.find(std::string("time: ") + stage), std::string::npos) << stage;
     // The part's feature list regenerates its features after their parents, and read back from
-    // the model database it gives the same summary.
-    EXPECT_NE(r.out.find("feature list: 2 features in regeneration order: Part geometry, Model summary; saved and "
-                         "read back: the same model summary\n"),
+    // the model database it gives the same summary, datum point and datum coordinate system.
+    EXPECT_NE(r.out.find("feature list: 4 features in regeneration order: Part geometry, Model summary, Datum pt-1, "
+                         "Datum csys-1; saved and read back: the same model summary and datums\n"),
               std::string::npos)
         << r.out;
     // Its regions, built from the model's faces before meshing, find every face again when read
@@ -166,6 +166,14 @@ TEST_F(MainJob, TheSmallestPartIsMeshedCheckedStoredAndDrawn) {
     EXPECT_NE(r.out.find("regions: Cylinders (set) 1 face, 1 found; Planes (surface) 7 faces, 7 found; saved, read "
                          "back and regenerated: every face found\n"),
               std::string::npos)
+        << r.out;
+
+    // The datum point lies half-way along a straight edge, and the frame of two edges that meet
+    // has its origin at their vertex with unit axes.
+    std::smatch datums;
+    ASSERT_TRUE(std::regex_search(
+        r.out, datums,
+        std::regex(R"(datums: Datum pt-1 at \(([-0-9.e+]+), ([-0-9.e+]+), ([-0-9.e+]+)\); Datum csys-1 origin \(([-0-9.e+]+), ([-0-9.e+]+), ([-0-9.e+]+)\), X \([^)]*\), Y \([^)]*\), Z \([^)]*\)\n)")))
         << r.out;
 
     // The tetrahedra fill the part.

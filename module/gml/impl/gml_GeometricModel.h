@@ -59,6 +59,8 @@ struct gml_Interesting_point {
     gsl_Point second;
     int extra = 0;
     gml_GeometricComponent* component = nullptr;
+    // The vertex of a vertex taken onto an edge (kind 0; the edge is the component).
+    gml_VertexGI* vertex = nullptr;
 };
 
 class gml_GeometricModel : public cow_IntrusiveCountedBase, public mem_AllocationOperatorsTiny {

@@ -50,8 +50,40 @@ OMU_PRIMENUM_DEFINE_TABLE(gdy_CsysAxisType, 1) = {
     {nullptr, 0},
 };
 
+OMU_PRIMENUM_DEFINE_TABLE(dtmF_DtmptTypeValue, 1) = {
+    {"DTMPT_FROM_POINT", DTMPT_FROM_POINT},
+    {"DTMPT_MIDPT", DTMPT_MIDPT},
+    {"DTMPT_PLANE_POINT", DTMPT_PLANE_POINT},
+    {"DTMPT_LINE_POINT", DTMPT_LINE_POINT},
+    {"DTMPT_POINT_OFFSET", DTMPT_POINT_OFFSET},
+    {"DTMPT_EDGE_PARAM", DTMPT_EDGE_PARAM},
+    {"DTMPT_TWO_EDGES", DTMPT_TWO_EDGES},
+    {nullptr, 0},
+};
+
+OMU_PRIMENUM_DEFINE_TABLE(dtmF_DtmcsysTypeValue, 1) = {
+    {"DTMCSYS_DEFAULT", DTMCSYS_DEFAULT},
+    {"DTMCSYS_3_VTX", DTMCSYS_3_VTX},
+    {"DTMCSYS_ONE_VTX", DTMCSYS_ONE_VTX},
+    {"DTMCSYS_TWO_EDGES", DTMCSYS_TWO_EDGES},
+    {"DTMCSYS_THREE_FACES", DTMCSYS_THREE_FACES},
+    {"DTMCSYS_3_VTX_Y", DTMCSYS_3_VTX_Y},
+    {"DTMCSYS_3_VTX_Z", DTMCSYS_3_VTX_Z},
+    {nullptr, 0},
+};
+
+OMU_PRIMENUM_DEFINE_TABLE(dtu_DatumCsysType, 1) = {
+    {"CSYS_CARTESIAN", dtu_CSYS_CARTESIAN},
+    {"CSYS_CYLINDRICAL", dtu_CSYS_CYLINDRICAL},
+    {"CSYS_SPHERICAL", dtu_CSYS_SPHERICAL},
+    {nullptr, 0},
+};
+
 template class omu_PrimEnum<dtmF_PrincipalPlane, 1>;
 template class omu_PrimEnum<dtmF_PrincipalAxis, 1>;
 template class omu_PrimEnum<dtmF_DtmplTypeValue, 1>;
 template class omu_PrimEnum<dtmF_DtmaxisTypeValue, 1>;
 template class omu_PrimEnum<gdy_CsysAxisType, 1>;
+template class omu_PrimEnum<dtmF_DtmptTypeValue, 1>;
+template class omu_PrimEnum<dtmF_DtmcsysTypeValue, 1>;
+template class omu_PrimEnum<dtu_DatumCsysType, 1>;

@@ -24,31 +24,6 @@ const char* const kMethodTexts[10] = {
 // A line reference made as the axis of a conical or cylindrical face.
 constexpr int kLineOfConeOrCylinder = 2;
 
-// Writes n entries (null ones kept) as an array with the owner's two identities.
-template <class T>
-void WriteArray(const cls_WriteVisitor& visitor, const cls_FieldHandle& field, const std::unique_ptr<T>* items, int n,
-                cls_Uid& arrayUid, cls_Uid& dataUid) {
-    omu_xoObjVarray<T> array(arrayUid, dataUid);
-    for (int i = 0; i < n; ++i) array.append(items[i].get());
-    visitor.WriteObject(field, &array);
-}
-
-// Reads an array into n slots and takes over its identities; entries beyond n are deleted.
-template <class T>
-void ReadArray(const cls_ReadVisitor& visitor, const cls_FieldHandle& field, std::unique_ptr<T>* items, int n,
-               cls_Uid& arrayUid, cls_Uid& dataUid) {
-    std::unique_ptr<omu_xoObjVarray<T>> array(visitor.ReadObject<omu_xoObjVarray<T>>(field));
-    if (!array) return;
-    arrayUid = array->Uid();
-    dataUid = array->DataUid();
-    for (int i = 0; i < array->length(); ++i) {
-        if (i < n)
-            items[i].reset(array->at(i));
-        else
-            delete array->at(i);
-    }
-}
-
 template <class T>
 T* Clone(const std::unique_ptr<T>& p) {
     return p ? p->Copy() : nullptr;
@@ -183,9 +158,9 @@ dtmF_FeatDatumAxis::dtmF_FeatDatumAxis(const cls_ReadVisitor& visitor)
       m_Type(dtmF_DtmaxisType::FromStoredName(visitor.Read(kType, cow_String("0"))).Get()),
       m_PrincAxis(dtmF_PrincipalAxisEnm::FromStoredName(visitor.Read(kPrincAxis, cow_String("0"))).Get()),
       m_RecordUid(visitor.GetUid()) {
-    ReadArray(visitor, kPln, m_Planes, 2, m_ArrayUids[4], m_ArrayUids[5]);
-    ReadArray(visitor, kLine, m_Lines, 2, m_ArrayUids[2], m_ArrayUids[3]);
-    ReadArray(visitor, kDot, m_Dots, 3, m_ArrayUids[0], m_ArrayUids[1]);
+    dtmF_ReadRefArray(visitor, kPln, m_Planes, 2, m_ArrayUids[4], m_ArrayUids[5]);
+    dtmF_ReadRefArray(visitor, kLine, m_Lines, 2, m_ArrayUids[2], m_ArrayUids[3]);
+    dtmF_ReadRefArray(visitor, kDot, m_Dots, 3, m_ArrayUids[0], m_ArrayUids[1]);
 }
 
 // Planes, then points, then lines.
@@ -216,9 +191,9 @@ void dtmF_FeatDatumAxis::DBWrite(const cls_WriteVisitor& visitor) const {
     }
     visitor.Write(kType, dtmF_DtmaxisType(static_cast<dtmF_DtmaxisTypeValue>(m_Type)).GetString());
     visitor.Write(kPrincAxis, dtmF_PrincipalAxisEnm(static_cast<dtmF_PrincipalAxis>(m_PrincAxis)).GetString());
-    WriteArray(visitor, kPln, m_Planes, 2, m_ArrayUids[4], m_ArrayUids[5]);
-    WriteArray(visitor, kLine, m_Lines, 2, m_ArrayUids[2], m_ArrayUids[3]);
-    WriteArray(visitor, kDot, m_Dots, 3, m_ArrayUids[0], m_ArrayUids[1]);
+    dtmF_WriteRefArray(visitor, kPln, m_Planes, 2, m_ArrayUids[4], m_ArrayUids[5]);
+    dtmF_WriteRefArray(visitor, kLine, m_Lines, 2, m_ArrayUids[2], m_ArrayUids[3]);
+    dtmF_WriteRefArray(visitor, kDot, m_Dots, 3, m_ArrayUids[0], m_ArrayUids[1]);
 }
 
 void dtmF_FeatDatumAxis::BuildClassMetadata(cls_ClassRegistrar& registrar) {

@@ -9,12 +9,13 @@
 #include "dtm/ftr/impl/dtmF_Dot.h"
 #include "dtm/ftr/impl/dtmF_FeatDatum.h"
 #include "dtm/ftr/impl/dtmF_FeatDatumAxis.h"
+#include "dtm/ftr/impl/dtmF_FeatDatumCsys.h"
 #include "dtm/ftr/impl/dtmF_FeatDatumPlane.h"
+#include "dtm/ftr/impl/dtmF_FeatDatumPoint.h"
 #include "dtm/ftr/impl/dtmF_FeatureAdapter.h"
 #include "dtm/ftr/impl/dtmF_Plane.h"
 #include "dtm/ftr/impl/dtmF_RefArrays.h"
 #include "dtm/ftr/impl/dtmF_StLine.h"
-#include "dtm/ftr/impl/dtmF_UnbuiltDatums.h"
 
 namespace {
 
@@ -47,9 +48,9 @@ void dtmF_StartUp() {
     r.initClassMetadata(&dtmF_Dot::BuildClassMetadata, 3);
     r.initClassMetadata(&dtmF_FeatDatum::BuildClassMetadata, 3);
     r.initClassMetadata(&dtmF_FeatDatumAxis::BuildClassMetadata, 3);
-    r.initClassMetadata(&dtmF_BuildFeatDatumCsysMetadata, 3);
+    r.initClassMetadata(&dtmF_FeatDatumCsys::BuildClassMetadata, 3);
     r.initClassMetadata(&dtmF_FeatDatumPlane::BuildClassMetadata, 3);
-    r.initClassMetadata(&dtmF_BuildFeatDatumPointMetadata, 3);
+    r.initClassMetadata(&dtmF_FeatDatumPoint::BuildClassMetadata, 3);
     r.initClassMetadata(&dtmF_Plane::BuildClassMetadata, 3);
     r.initClassMetadata(&dtmF_StLine::BuildClassMetadata, 3);
 }
