@@ -11,6 +11,8 @@
 #include "app/omi/omi_Utils.h"
 #include "app/pnt/pnt_DebugPrint.h"
 #include "app/typ/typ_DebugFlags.h"
+#include "ske/impl/ske_Arc.h"
+#include "ske/impl/ske_Circle.h"
 #include "ske/impl/ske_Dim.h"
 #include "ske/impl/ske_InterestingPoint.h"
 #include "ske/impl/ske_Line.h"
@@ -24,19 +26,35 @@ bool Debugging() { return typ_DebugFlags::GetDebugFlags(kDebugFlag) >= 2; }
 
 // A new geometry of the same kind as g (the copy constructor of its kind); null for a kind this
 // sketch does not build.
+template <class Kind>
+bool IsKind(const ske_Geom& g) {
+    return g.DynTypeId() == Kind::TypeId();
+}
+
+template <class Kind>
+void Assign(ske_Geom& target, const ske_Geom& source) {
+    static_cast<Kind&>(target) = static_cast<const Kind&>(source);
+}
+
 ske_Geom* CopyOfKind(const ske_Geom& g) {
-    if (g.DynTypeId() == ske_Line::TypeId()) return new ske_Line(static_cast<const ske_Line&>(g));
+    if (IsKind<ske_Line>(g)) return new ske_Line(static_cast<const ske_Line&>(g));
+    if (IsKind<ske_Arc>(g)) return new ske_Arc(static_cast<const ske_Arc&>(g));
+    if (IsKind<ske_Circle>(g)) return new ske_Circle(static_cast<const ske_Circle&>(g));
     return nullptr;
 }
 
 // Assigns through the assignment of the kind; false when the kinds differ or are unknown.
 bool AssignOfKind(ske_Geom& target, const ske_Geom& source) {
     if (target.DynTypeId() != source.DynTypeId()) return false;
-    if (source.DynTypeId() == ske_Line::TypeId()) {
-        static_cast<ske_Line&>(target) = static_cast<const ske_Line&>(source);
-        return true;
-    }
-    return false;
+    if (IsKind<ske_Line>(source))
+        Assign<ske_Line>(target, source);
+    else if (IsKind<ske_Arc>(source))
+        Assign<ske_Arc>(target, source);
+    else if (IsKind<ske_Circle>(source))
+        Assign<ske_Circle>(target, source);
+    else
+        return false;
+    return true;
 }
 
 ske_Dim* CopyOfKind(const ske_Dim& d) {
