@@ -17,6 +17,7 @@
 #include "ske/impl/ske_InterestingPoint.h"
 #include "ske/impl/ske_Line.h"
 #include "ske/impl/ske_SkVertex.h"
+#include "ske/impl/ske_Spot.h"
 #include "ske/impl/ske_Util.h"
 
 namespace {
@@ -40,6 +41,7 @@ ske_Geom* CopyOfKind(const ske_Geom& g) {
     if (IsKind<ske_Line>(g)) return new ske_Line(static_cast<const ske_Line&>(g));
     if (IsKind<ske_Arc>(g)) return new ske_Arc(static_cast<const ske_Arc&>(g));
     if (IsKind<ske_Circle>(g)) return new ske_Circle(static_cast<const ske_Circle&>(g));
+    if (IsKind<ske_Spot>(g)) return new ske_Spot(static_cast<const ske_Spot&>(g));
     return nullptr;
 }
 
@@ -52,6 +54,8 @@ bool AssignOfKind(ske_Geom& target, const ske_Geom& source) {
         Assign<ske_Arc>(target, source);
     else if (IsKind<ske_Circle>(source))
         Assign<ske_Circle>(target, source);
+    else if (IsKind<ske_Spot>(source))
+        Assign<ske_Spot>(target, source);
     else
         return false;
     return true;
