@@ -14,6 +14,7 @@
 #include "geu/impl/geu_EdgeDescriptor.h"
 #include "geu/impl/geu_VtxDescriptor.h"
 #include "ske/impl/ske_Arc.h"
+#include "ske/impl/ske_Ellipse.h"
 #include "ske/impl/ske_Geom.h"
 
 namespace {
@@ -160,6 +161,8 @@ void ske_SkVertex::SetOwner(ske_Geom* geom, int ordinal) {
         geom->SetHandle2nd(this);
     else if (entry->handleType == -3 && geom->DynTypeId() == ske_Arc::TypeId())
         static_cast<ske_Arc*>(geom)->SetHandleCen(this);
+    else if (entry->handleType == -3 && geom->DynTypeId() == ske_Ellipse::TypeId())
+        static_cast<ske_Ellipse*>(geom)->SetCenterHandle(this);
 }
 
 int ske_SkVertex::UseCountDecr(const ske_Geom* geom) {

@@ -14,6 +14,7 @@
 #include "ske/impl/ske_Arc.h"
 #include "ske/impl/ske_Circle.h"
 #include "ske/impl/ske_Dim.h"
+#include "ske/impl/ske_Ellipse.h"
 #include "ske/impl/ske_InterestingPoint.h"
 #include "ske/impl/ske_Line.h"
 #include "ske/impl/ske_SkVertex.h"
@@ -42,6 +43,7 @@ ske_Geom* CopyOfKind(const ske_Geom& g) {
     if (IsKind<ske_Arc>(g)) return new ske_Arc(static_cast<const ske_Arc&>(g));
     if (IsKind<ske_Circle>(g)) return new ske_Circle(static_cast<const ske_Circle&>(g));
     if (IsKind<ske_Spot>(g)) return new ske_Spot(static_cast<const ske_Spot&>(g));
+    if (IsKind<ske_Ellipse>(g)) return new ske_Ellipse(static_cast<const ske_Ellipse&>(g));
     return nullptr;
 }
 
@@ -56,6 +58,8 @@ bool AssignOfKind(ske_Geom& target, const ske_Geom& source) {
         Assign<ske_Circle>(target, source);
     else if (IsKind<ske_Spot>(source))
         Assign<ske_Spot>(target, source);
+    else if (IsKind<ske_Ellipse>(source))
+        Assign<ske_Ellipse>(target, source);
     else
         return false;
     return true;
