@@ -16,6 +16,7 @@
 #include "ske/impl/ske_Arc.h"
 #include "ske/impl/ske_Ellipse.h"
 #include "ske/impl/ske_Geom.h"
+#include "ske/impl/ske_Spline.h"
 
 namespace {
 
@@ -163,6 +164,8 @@ void ske_SkVertex::SetOwner(ske_Geom* geom, int ordinal) {
         static_cast<ske_Arc*>(geom)->SetHandleCen(this);
     else if (entry->handleType == -3 && geom->DynTypeId() == ske_Ellipse::TypeId())
         static_cast<ske_Ellipse*>(geom)->SetCenterHandle(this);
+    else if (entry->handleType >= 0 && geom->DynTypeId() == ske_Spline::TypeId())
+        static_cast<ske_Spline*>(geom)->SetNthHandle(entry->handleType, this);
 }
 
 int ske_SkVertex::UseCountDecr(const ske_Geom* geom) {

@@ -18,6 +18,7 @@
 #include "ske/impl/ske_InterestingPoint.h"
 #include "ske/impl/ske_Line.h"
 #include "ske/impl/ske_SkVertex.h"
+#include "ske/impl/ske_Spline.h"
 #include "ske/impl/ske_Spot.h"
 #include "ske/impl/ske_Util.h"
 
@@ -44,6 +45,7 @@ ske_Geom* CopyOfKind(const ske_Geom& g) {
     if (IsKind<ske_Circle>(g)) return new ske_Circle(static_cast<const ske_Circle&>(g));
     if (IsKind<ske_Spot>(g)) return new ske_Spot(static_cast<const ske_Spot&>(g));
     if (IsKind<ske_Ellipse>(g)) return new ske_Ellipse(static_cast<const ske_Ellipse&>(g));
+    if (IsKind<ske_Spline>(g)) return new ske_Spline(static_cast<const ske_Spline&>(g));
     return nullptr;
 }
 
@@ -60,6 +62,8 @@ bool AssignOfKind(ske_Geom& target, const ske_Geom& source) {
         Assign<ske_Spot>(target, source);
     else if (IsKind<ske_Ellipse>(source))
         Assign<ske_Ellipse>(target, source);
+    else if (IsKind<ske_Spline>(source))
+        Assign<ske_Spline>(target, source);
     else
         return false;
     return true;
