@@ -1,6 +1,6 @@
 // Start and stop of the old sketch module: the stored schemas of the classes built so far (the
-// vertex and the line with the point, vector and descriptor schemas they refer to, and the
-// geometry base). Only the first start registers; the stop frees the tolerance singleton.
+// vertex, the line and the NURBS curve with the point, vector and descriptor schemas they refer
+// to, and the geometry base). Only the first start registers; the stop frees the tolerance singleton.
 #include "app/cls/cls_MetadataRegistrar.h"
 #include "app/gsl/gsl_PersistentVector.h"
 #include "app/gsl/gsl_Point.h"
@@ -9,6 +9,7 @@
 #include "cae/impl/CAE_ModuleFrame.h"
 #include "ske/impl/ske_Geom.h"
 #include "ske/impl/ske_Line.h"
+#include "ske/impl/ske_Nurbs.h"
 #include "ske/impl/ske_SkVertex.h"
 #include "ske/impl/ske_Util.h"
 
@@ -20,6 +21,7 @@ void ske_StartUp() {
     registrar.initClassMetadata(&gsl_PersistentVector::BuildClassMetadata, 3);
     registrar.initClassMetadata(&ske_Geom::BuildClassMetadata, 3);
     registrar.initClassMetadata(&ske_Line::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&ske_Nurbs::BuildClassMetadata, 3);
     registrar.initClassMetadata(&ske_SkVertex::BuildClassMetadata, 3);
 }
 

@@ -17,6 +17,7 @@
 #include "ske/impl/ske_Ellipse.h"
 #include "ske/impl/ske_InterestingPoint.h"
 #include "ske/impl/ske_Line.h"
+#include "ske/impl/ske_Nurbs.h"
 #include "ske/impl/ske_SkVertex.h"
 #include "ske/impl/ske_Spline.h"
 #include "ske/impl/ske_Spot.h"
@@ -46,6 +47,7 @@ ske_Geom* CopyOfKind(const ske_Geom& g) {
     if (IsKind<ske_Spot>(g)) return new ske_Spot(static_cast<const ske_Spot&>(g));
     if (IsKind<ske_Ellipse>(g)) return new ske_Ellipse(static_cast<const ske_Ellipse&>(g));
     if (IsKind<ske_Spline>(g)) return new ske_Spline(static_cast<const ske_Spline&>(g));
+    if (IsKind<ske_Nurbs>(g)) return new ske_Nurbs(static_cast<const ske_Nurbs&>(g));
     return nullptr;
 }
 
@@ -64,6 +66,8 @@ bool AssignOfKind(ske_Geom& target, const ske_Geom& source) {
         Assign<ske_Ellipse>(target, source);
     else if (IsKind<ske_Spline>(source))
         Assign<ske_Spline>(target, source);
+    else if (IsKind<ske_Nurbs>(source))
+        Assign<ske_Nurbs>(target, source);
     else
         return false;
     return true;
