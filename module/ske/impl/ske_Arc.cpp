@@ -1,11 +1,17 @@
 #include "ske/impl/ske_Arc.h"
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <ostream>
 
 #include "aci/impl/aci_caxEdge.h"
 #include "aci/impl/aci_caxWire.h"
+#include "app/cls/cls_ClassMetadata.h"
+#include "app/cls/cls_ClassRegistrar.h"
+#include "app/cls/cls_ReadVisitor.h"
+#include "app/cls/cls_TypeAdapter.h"
+#include "app/cls/cls_WriteVisitor.h"
 #include "cax/impl/cax_GslConvert.h"
 #include "ske/impl/ske_Circle.h"
 #include "ske/impl/ske_SkVertex.h"
@@ -23,6 +29,27 @@ void SetXY(gsl_Point& p, double x, double y) { p.Set(x, y, 0.0); }
 void CopyXY(gsl_Point& into, const gsl_Point& from) { SetXY(into, from.X(), from.Y()); }
 
 double PlaneLength(double x, double y) { return std::sqrt(x * x + y * y); }
+
+const cls_FieldHandle kStartp(0, "_startp");
+const cls_FieldHandle kEndp(1, "_endp");
+const cls_FieldHandle kStartDirection(2, "_start_direction");
+const cls_FieldHandle kOk(3, "_ok");
+const cls_FieldHandle kStart(4, "_start");
+const cls_FieldHandle kEnd(5, "_end");
+const cls_FieldHandle kCenter(6, "_center");
+const cls_FieldHandle kCenterp(7, "_centerp");
+const cls_FieldHandle kHandleCen(8, "_handleCen");
+const cls_FieldHandle kClockwise(9, "_clockwise");
+const cls_FieldHandle kStartAngle(10, "_start_angle");
+const cls_FieldHandle kEndAngle(11, "_end_angle");
+const cls_FieldHandle kEndDirection(12, "_end_direction");
+const cls_FieldHandle kRadius(13, "_radius");
+
+// A stored point copied into the given storage (an absent one leaves it as it is).
+void ReadPoint(const cls_ReadVisitor& visitor, const cls_FieldHandle& field, gsl_Point& into) {
+    std::unique_ptr<gsl_Point> p(visitor.ReadObject<gsl_Point>(field));
+    if (p) into = *p;
+}
 
 }  // namespace
 
@@ -116,6 +143,74 @@ ske_Arc& ske_Arc::operator=(const ske_Arc& other) {
 }
 
 ske_Arc::~ske_Arc() = default;
+
+ske_Arc::ske_Arc(const cls_ReadVisitor& visitor)
+    : ske_Geom(cls_ReadVisitor(visitor)),
+      _startp(&_start),
+      _endp(&_end),
+      _start_direction(cls_ReadVisitor(visitor, kStartDirection)),
+      _ok(visitor.Read(kOk, false)),
+      _clockwise(visitor.Read(kClockwise, false)),
+      _start_angle(visitor.Read(kStartAngle, 0.0)),
+      _end_angle(visitor.Read(kEndAngle, 0.0)),
+      _end_direction(cls_ReadVisitor(visitor, kEndDirection)),
+      _radius(visitor.Read(kRadius, 0.0)),
+      m_ArcUid(visitor.GetUid()) {
+    ReadPoint(visitor, kStart, _start);
+    ReadPoint(visitor, kEnd, _end);
+    ReadPoint(visitor, kCenter, _center);
+    // The points in use (the vertices' points of a stored sketch) into the arc's own storage.
+    ReadPoint(visitor, kStartp, _start);
+    ReadPoint(visitor, kEndp, _end);
+    ReadPoint(visitor, kCenterp, _center);
+}
+
+void ske_Arc::DBWrite(const cls_WriteVisitor& visitor) const {
+    if (!visitor.StartWrite(TypeId(), m_ArcUid)) return;
+    {
+        cls_WriteVisitor base(visitor, ske_Geom::TypeId());
+        ske_Geom::DBWrite(base);
+    }
+    visitor.WriteObject(kStartp, _startp);
+    visitor.WriteObject(kEndp, _endp);
+    {
+        cls_WriteVisitor sub(visitor, kStartDirection);
+        _start_direction.DBWrite(sub);
+    }
+    visitor.Write(kOk, _ok);
+    visitor.WriteObject(kStart, &_start);
+    visitor.WriteObject(kEnd, &_end);
+    visitor.WriteObject(kCenter, &_center);
+    visitor.WriteObject(kCenterp, _centerp);
+    visitor.WriteObject(kHandleCen, _handleCen);
+    visitor.Write(kClockwise, _clockwise);
+    visitor.Write(kStartAngle, _start_angle);
+    visitor.Write(kEndAngle, _end_angle);
+    {
+        cls_WriteVisitor sub(visitor, kEndDirection);
+        _end_direction.DBWrite(sub);
+    }
+    visitor.Write(kRadius, _radius);
+}
+
+void ske_Arc::BuildClassMetadata(cls_ClassRegistrar& registrar) {
+    const auto point = gsl_Point::TypeId();
+    registrar.AddClassMD(new cls_TypeAdapter<ske_Arc>("ske_Arc", 800, ske_Geom::TypeId()))
+        .AddAttribute(kStartp, cls_AttrObject, point, cls_CollNone)
+        .AddAttribute(kEndp, cls_AttrObject, point, cls_CollNone)
+        .AddAttribute(kStartDirection, cls_AttrObject, gsl_PersistentVector::TypeId(), cls_CollNone)
+        .AddAttribute(kOk, cls_AttrBool, 0, cls_CollNone)
+        .AddAttribute(kStart, cls_AttrObject, point, cls_CollNone)
+        .AddAttribute(kEnd, cls_AttrObject, point, cls_CollNone)
+        .AddAttribute(kCenter, cls_AttrObject, point, cls_CollNone)
+        .AddAttribute(kCenterp, cls_AttrObject, point, cls_CollNone)
+        .AddAttribute(kHandleCen, cls_AttrObject, ske_SkVertex::TypeId(), cls_CollNone)
+        .AddAttribute(kClockwise, cls_AttrBool, 0, cls_CollNone)
+        .AddAttribute(kStartAngle, cls_AttrDouble, 0, cls_CollNone)
+        .AddAttribute(kEndAngle, cls_AttrDouble, 0, cls_CollNone)
+        .AddAttribute(kEndDirection, cls_AttrObject, gsl_PersistentVector::TypeId(), cls_CollNone)
+        .AddAttribute(kRadius, cls_AttrDouble, 0, cls_CollNone);
+}
 
 void ske_Arc::SetCenterPtPtr(gsl_Point* p) {
     _centerp = p;

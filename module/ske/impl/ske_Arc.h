@@ -30,6 +30,11 @@ public:
     // The base part, then the source's values written INTO the points this arc refers to.
     ske_Arc& operator=(const ske_Arc& other);
     ~ske_Arc() override;
+    // Reads a stored arc: the base part, then its own attributes. Its points come back as points
+    // of its own, and the centre handle is not read: the sketch re-links both after reading.
+    explicit ske_Arc(const cls_ReadVisitor& visitor);
+    void DBWrite(const cls_WriteVisitor& visitor) const override;
+    static void BuildClassMetadata(cls_ClassRegistrar& registrar);
 
     bool IsDuplicateOf(const ske_Geom* other) const override;
     int GetPolyline(double* reals) const override;

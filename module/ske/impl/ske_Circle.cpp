@@ -1,11 +1,17 @@
 #include "ske/impl/ske_Circle.h"
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <ostream>
 
 #include "aci/impl/aci_caxEdge.h"
 #include "aci/impl/aci_caxWire.h"
+#include "app/cls/cls_ClassMetadata.h"
+#include "app/cls/cls_ClassRegistrar.h"
+#include "app/cls/cls_ReadVisitor.h"
+#include "app/cls/cls_TypeAdapter.h"
+#include "app/cls/cls_WriteVisitor.h"
 #include "ske/impl/ske_Arc.h"
 #include "ske/impl/ske_SkVertex.h"
 #include "ske/impl/ske_Util.h"
@@ -16,6 +22,21 @@ constexpr double kPi = std::numbers::pi;
 
 // Writes x and y only: the points are the vertices' point objects, whose identity stays.
 void SetXY(gsl_Point& p, double x, double y) { p.Set(x, y, p.Z()); }
+
+const cls_FieldHandle kCenterp(0, "_centerp");
+const cls_FieldHandle kStartp(1, "_startp");
+const cls_FieldHandle kOk(2, "_ok");
+const cls_FieldHandle kCenter(3, "_center");
+const cls_FieldHandle kStart(4, "_start");
+const cls_FieldHandle kStartAngle(5, "_start_angle");
+const cls_FieldHandle kStartDirection(6, "_start_direction");
+const cls_FieldHandle kRadius(7, "_radius");
+
+// A stored point copied into the given storage (an absent one leaves it as it is).
+void ReadPoint(const cls_ReadVisitor& visitor, const cls_FieldHandle& field, gsl_Point& into) {
+    std::unique_ptr<gsl_Point> p(visitor.ReadObject<gsl_Point>(field));
+    if (p) into = *p;
+}
 
 }  // namespace
 
@@ -47,6 +68,52 @@ ske_Circle& ske_Circle::operator=(const ske_Circle& other) {
 }
 
 ske_Circle::~ske_Circle() = default;
+
+ske_Circle::ske_Circle(const cls_ReadVisitor& visitor)
+    : ske_Geom(cls_ReadVisitor(visitor)),
+      _centerp(&_center),
+      _startp(&_start),
+      _ok(visitor.Read(kOk, false)),
+      _start_angle(visitor.Read(kStartAngle, 0.0)),
+      _start_direction(cls_ReadVisitor(visitor, kStartDirection)),
+      _radius(visitor.Read(kRadius, 0.0)),
+      m_CircleUid(visitor.GetUid()) {
+    ReadPoint(visitor, kCenter, _center);
+    ReadPoint(visitor, kStart, _start);
+    ReadPoint(visitor, kCenterp, _center);
+    ReadPoint(visitor, kStartp, _start);
+}
+
+void ske_Circle::DBWrite(const cls_WriteVisitor& visitor) const {
+    if (!visitor.StartWrite(TypeId(), m_CircleUid)) return;
+    {
+        cls_WriteVisitor base(visitor, ske_Geom::TypeId());
+        ske_Geom::DBWrite(base);
+    }
+    visitor.WriteObject(kCenterp, _centerp);
+    visitor.WriteObject(kStartp, _startp);
+    visitor.Write(kOk, _ok);
+    visitor.WriteObject(kCenter, &_center);
+    visitor.WriteObject(kStart, &_start);
+    visitor.Write(kStartAngle, _start_angle);
+    {
+        cls_WriteVisitor sub(visitor, kStartDirection);
+        _start_direction.DBWrite(sub);
+    }
+    visitor.Write(kRadius, _radius);
+}
+
+void ske_Circle::BuildClassMetadata(cls_ClassRegistrar& registrar) {
+    registrar.AddClassMD(new cls_TypeAdapter<ske_Circle>("ske_Circle", 800, ske_Geom::TypeId()))
+        .AddAttribute(kCenterp, cls_AttrObject, gsl_Point::TypeId(), cls_CollNone)
+        .AddAttribute(kStartp, cls_AttrObject, gsl_Point::TypeId(), cls_CollNone)
+        .AddAttribute(kOk, cls_AttrBool, 0, cls_CollNone)
+        .AddAttribute(kCenter, cls_AttrObject, gsl_Point::TypeId(), cls_CollNone)
+        .AddAttribute(kStart, cls_AttrObject, gsl_Point::TypeId(), cls_CollNone)
+        .AddAttribute(kStartAngle, cls_AttrDouble, 0, cls_CollNone)
+        .AddAttribute(kStartDirection, cls_AttrObject, gsl_PersistentVector::TypeId(), cls_CollNone)
+        .AddAttribute(kRadius, cls_AttrDouble, 0, cls_CollNone);
+}
 
 void ske_Circle::Derive() {
     const double dx = _startp->X() - _centerp->X(), dy = _startp->Y() - _centerp->Y();

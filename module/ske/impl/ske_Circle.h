@@ -19,6 +19,11 @@ public:
     // circle over vertices this moves the vertices), then the derived data.
     ske_Circle& operator=(const ske_Circle& other);
     ~ske_Circle() override;
+    // Reads a stored circle: the base part, then its own attributes. Its points come back as points
+    // of its own (the sketch re-points them to its vertices after reading).
+    explicit ske_Circle(const cls_ReadVisitor& visitor);
+    void DBWrite(const cls_WriteVisitor& visitor) const override;
+    static void BuildClassMetadata(cls_ClassRegistrar& registrar);
 
     bool IsDuplicateOf(const ske_Geom* other) const override;
     int GetPolyline(double* reals) const override;

@@ -11,6 +11,11 @@ public:
     // The base part, then the source's point written INTO the point this spot refers to.
     ske_Spot& operator=(const ske_Spot& other);
     ~ske_Spot() override;
+    // Reads a stored spot: the base part, then its own attributes. Its points come back as points
+    // of its own (the sketch re-points them to its vertices after reading).
+    explicit ske_Spot(const cls_ReadVisitor& visitor);
+    void DBWrite(const cls_WriteVisitor& visitor) const override;
+    static void BuildClassMetadata(cls_ClassRegistrar& registrar);
 
     // Equal points, whatever the draw types; never for a BACKGROUND spot; a spot is a duplicate
     // of itself.
