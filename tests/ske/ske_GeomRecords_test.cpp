@@ -1,4 +1,4 @@
-// The stored records of arcs, circles and spots: read back through a model database file with
+// The stored records of arcs, circles, spots and ellipses: read back through a model database file with
 // their values, their points sharing the records of their vertices' points.
 #include <unistd.h>
 
@@ -9,6 +9,8 @@
 #include "app/gsl/gsl_Matrix.h"
 #include "cae/impl/CAE_Module.h"
 #include "geu/impl/geu_EdgeDescriptor.h"
+#include "fixtures/model_start.h"
+#include "ske/impl/ske_Ellipse.h"
 #include "ske/impl/ske_Spot.h"
 #include "ske_test_support.h"
 
@@ -85,6 +87,21 @@ TEST_F(SkeGeomRecords, ArcsCirclesAndSpotsComeBackWithTheirVerticesPoints) {
     EXPECT_TRUE(p->OK());
     EXPECT_TRUE(p->Start() == P(9, 9));
     EXPECT_EQ(p->Start().PersistentId(), spotVertex->Coords().PersistentId());
+}
+
+TEST_F(SkeGeomRecords, AnEllipseComesBackWithItsShapeAndRebuildsItsEdge) {
+    kernel_fixtures::start_modeller_with_attributes(false);
+    const ske_Ellipse arc(P(1, 1), P(3, 1), P(1, 2), P(1, 2), P(3, 1), true, FOREGROUND);
+    ASSERT_TRUE(arc.OK());
+    bas_Mdb::Create(m_Path)->Save("e", arc);
+    std::unique_ptr<ske_Ellipse> back(bas_Mdb::Open(m_Path)->LoadRoot<ske_Ellipse>("e"));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->OK());
+    EXPECT_TRUE(back->ClockWise());
+    EXPECT_FALSE(back->Closed());
+    EXPECT_TRUE(back->MajorAxisPoint() == P(3, 1));
+    EXPECT_DOUBLE_EQ(back->RadiusRatio(), 0.5);
+    for (double t : {0.0, 0.25, 0.5, 1.0}) EXPECT_TRUE(back->PointAtParam(t) == arc.PointAtParam(t)) << t;
 }
 
 }  // namespace

@@ -1,11 +1,17 @@
 #include "ske/impl/ske_Ellipse.h"
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <ostream>
 
 #include "aci/impl/aci_caxEdge.h"
 #include "aci/impl/aci_caxEdgeBuild.h"
+#include "app/cls/cls_ClassMetadata.h"
+#include "app/cls/cls_ClassRegistrar.h"
+#include "app/cls/cls_ReadVisitor.h"
+#include "app/cls/cls_TypeAdapter.h"
+#include "app/cls/cls_WriteVisitor.h"
 #include "app/gsl/gsl_Matrix.h"
 #include "cax/impl/cax_GslConvert.h"
 #include "ske/impl/ske_SkVertex.h"
@@ -16,6 +22,21 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr int kPolylinePoints = 120;
+
+const cls_FieldHandle kCenterPoint(0, "_centerPoint");
+const cls_FieldHandle kMajorAxisPoint(1, "_majorAxisPoint");
+const cls_FieldHandle kMinorAxisPoint(2, "_minorAxisPoint");
+const cls_FieldHandle kClockWise(3, "_clockWise");
+const cls_FieldHandle kClosed(4, "_closed");
+const cls_FieldHandle kOk(5, "_ok");
+const cls_FieldHandle kStartPoint(6, "_startPoint");
+const cls_FieldHandle kEndPoint(7, "_endPoint");
+const cls_FieldHandle kCenterHandle(8, "_centerHandle");
+
+void ReadPoint(const cls_ReadVisitor& visitor, const cls_FieldHandle& field, gsl_Point& into) {
+    std::unique_ptr<gsl_Point> p(visitor.ReadObject<gsl_Point>(field));
+    if (p) into = *p;
+}
 
 gsl_Point Flat(const gsl_Point& p) { return gsl_Point(p.X(), p.Y(), 0.0); }
 
@@ -94,6 +115,50 @@ ske_Ellipse& ske_Ellipse::operator=(const ske_Ellipse& other) {
 }
 
 ske_Ellipse::~ske_Ellipse() = default;
+
+ske_Ellipse::ske_Ellipse(const cls_ReadVisitor& visitor)
+    : ske_Geom(cls_ReadVisitor(visitor)),
+      _clockWise(visitor.Read(kClockWise, false)),
+      _closed(visitor.Read(kClosed, true)),
+      _ok(visitor.Read(kOk, false)),
+      m_EllipseUid(visitor.GetUid()) {
+    ReadPoint(visitor, kCenterPoint, _centerPoint);
+    ReadPoint(visitor, kMajorAxisPoint, _majorAxisPoint);
+    ReadPoint(visitor, kMinorAxisPoint, _minorAxisPoint);
+    ReadPoint(visitor, kStartPoint, _startPoint);
+    ReadPoint(visitor, kEndPoint, _endPoint);
+}
+
+void ske_Ellipse::DBWrite(const cls_WriteVisitor& visitor) const {
+    if (!visitor.StartWrite(TypeId(), m_EllipseUid)) return;
+    {
+        cls_WriteVisitor base(visitor, ske_Geom::TypeId());
+        ske_Geom::DBWrite(base);
+    }
+    visitor.WriteObject(kCenterPoint, &_centerPoint);
+    visitor.WriteObject(kMajorAxisPoint, &_majorAxisPoint);
+    visitor.WriteObject(kMinorAxisPoint, &_minorAxisPoint);
+    visitor.Write(kClockWise, _clockWise);
+    visitor.Write(kClosed, _closed);
+    visitor.Write(kOk, _ok);
+    visitor.WriteObject(kStartPoint, &_startPoint);
+    visitor.WriteObject(kEndPoint, &_endPoint);
+    visitor.WriteObject(kCenterHandle, _centerHandle);
+}
+
+void ske_Ellipse::BuildClassMetadata(cls_ClassRegistrar& registrar) {
+    const auto point = gsl_Point::TypeId();
+    registrar.AddClassMD(new cls_TypeAdapter<ske_Ellipse>("ske_Ellipse", 800, ske_Geom::TypeId()))
+        .AddAttribute(kCenterPoint, cls_AttrObject, point, cls_CollNone)
+        .AddAttribute(kMajorAxisPoint, cls_AttrObject, point, cls_CollNone)
+        .AddAttribute(kMinorAxisPoint, cls_AttrObject, point, cls_CollNone)
+        .AddAttribute(kClockWise, cls_AttrBool, 0, cls_CollNone)
+        .AddAttribute(kClosed, cls_AttrBool, 0, cls_CollNone)
+        .AddAttribute(kOk, cls_AttrBool, 0, cls_CollNone)
+        .AddAttribute(kStartPoint, cls_AttrObject, point, cls_CollNone)
+        .AddAttribute(kEndPoint, cls_AttrObject, point, cls_CollNone)
+        .AddAttribute(kCenterHandle, cls_AttrObject, ske_SkVertex::TypeId(), cls_CollNone);
+}
 
 double ske_Ellipse::RadiusRatio() const {
     const double major = MajorAxis().Length();

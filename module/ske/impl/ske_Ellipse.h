@@ -29,6 +29,11 @@ public:
     ske_Ellipse(const ske_Ellipse& other);
     ske_Ellipse& operator=(const ske_Ellipse& other);
     ~ske_Ellipse() override;
+    // Reads a stored ellipse; the centre handle is re-linked by the sketch and the kernel edge is
+    // made on first need.
+    explicit ske_Ellipse(const cls_ReadVisitor& visitor);
+    void DBWrite(const cls_WriteVisitor& visitor) const override;
+    static void BuildClassMetadata(cls_ClassRegistrar& registrar);
 
     bool IsDuplicateOf(const ske_Geom* other) const override;
     // 120 points at equal steps of the curve parameter: 360, or 0 without an edge.

@@ -1,6 +1,7 @@
 // Start and stop of the old sketch module: the stored schemas of the classes built so far (the
-// vertex, the line, arc, circle, spot and NURBS curve with the point, vector and descriptor schemas they refer
-// to, and the geometry base). Only the first start registers; the stop frees the tolerance singleton.
+// vertex; the line, arc, circle, spot, ellipse and NURBS curve; the point, vector and descriptor
+// schemas they refer to; the geometry base). Only the first start registers; the stop frees the
+// tolerance singleton.
 #include "app/cls/cls_MetadataRegistrar.h"
 #include "app/gsl/gsl_PersistentVector.h"
 #include "app/gsl/gsl_Point.h"
@@ -9,6 +10,7 @@
 #include "cae/impl/CAE_ModuleFrame.h"
 #include "ske/impl/ske_Arc.h"
 #include "ske/impl/ske_Circle.h"
+#include "ske/impl/ske_Ellipse.h"
 #include "ske/impl/ske_Geom.h"
 #include "ske/impl/ske_Line.h"
 #include "ske/impl/ske_Nurbs.h"
@@ -28,6 +30,7 @@ void ske_StartUp() {
     registrar.initClassMetadata(&ske_Arc::BuildClassMetadata, 3);
     registrar.initClassMetadata(&ske_Circle::BuildClassMetadata, 3);
     registrar.initClassMetadata(&ske_Spot::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&ske_Ellipse::BuildClassMetadata, 3);
     registrar.initClassMetadata(&ske_SkVertex::BuildClassMetadata, 3);
 }
 
