@@ -207,7 +207,8 @@ bool ske_Ellipse::Define(const gsl_Point& c, const gsl_Point& major, const gsl_P
                          const gsl_Point& e) {
     if (!SetPoints(c, major, minor, s, e)) return false;
     RebuildEdge();
-    return m_Edge != nullptr;
+    _ok = m_Edge != nullptr;
+    return _ok;
 }
 
 cax_EDGE* ske_Ellipse::EdgeBetween(double s, double e) const {
@@ -229,11 +230,8 @@ cax_EDGE* ske_Ellipse::EdgeBetween(double s, double e) const {
 
 void ske_Ellipse::RebuildEdge() const {
     m_Edge.reset();
-    auto* self = const_cast<ske_Ellipse*>(this);
-    self->_ok = false;
     const double s = StartAngle();
     m_Edge.reset(EdgeBetween(s, _closed ? s + kTwoPi : EndAngle()));
-    self->_ok = m_Edge != nullptr;
 }
 
 void ske_Ellipse::OrderAxes(const gsl_Point& c, gsl_Point& major, gsl_Point& minor) {

@@ -92,6 +92,7 @@ private:
                    const gsl_Point& e);
     bool Define(const gsl_Point& c, const gsl_Point& major, const gsl_Point& minor, const gsl_Point& s,
                 const gsl_Point& e);
+    // The cached edge from the current points (none when they make no ellipse); _ok is Define's.
     void RebuildEdge() const;
     static void OrderAxes(const gsl_Point& c, gsl_Point& major, gsl_Point& minor);
     // The curve parameter of a point: its eccentric angle in the ellipse's frame.

@@ -71,7 +71,9 @@ bool ske_Spline::MoveKnot(int i, const gsl_Vector& v) {
     return true;
 }
 
-bool ske_Spline::RebuildEdge() {
+bool ske_Spline::RebuildEdge() { return EnsureEdge(); }
+
+bool ske_Spline::EnsureEdge() const {
     m_Edge.reset();
     if (_knots.size() < 2) return false;
     std::vector<cax_Point> coordinates;
@@ -126,7 +128,7 @@ bool ske_Spline::IsDuplicateOf(const ske_Geom* other) const {
 }
 
 int ske_Spline::GetPolyline(double* reals) const {
-    if (!m_Edge) const_cast<ske_Spline*>(this)->RebuildEdge();
+    if (!m_Edge) EnsureEdge();
     if (!m_Edge) return 0;
     const int n = std::min(kPointsPerKnot * static_cast<int>(_knots.size()), kMaxPolylinePoints);
     double s = 0.0, e = 0.0;
@@ -143,7 +145,7 @@ int ske_Spline::GetPolyline(double* reals) const {
 }
 
 bool ske_Spline::PointTangent(const gsl_Point& point, gsl_Vector& tangent) const {
-    if (!m_Edge) const_cast<ske_Spline*>(this)->RebuildEdge();
+    if (!m_Edge) EnsureEdge();
     if (!m_Edge) return false;
     cax_Point p = GslToCax(point);
     double t = 0.0;
@@ -156,7 +158,7 @@ bool ske_Spline::PointTangent(const gsl_Point& point, gsl_Vector& tangent) const
 }
 
 gsl_Point ske_Spline::PointAtParam(double t) const {
-    if (!m_Edge) const_cast<ske_Spline*>(this)->RebuildEdge();
+    if (!m_Edge) EnsureEdge();
     if (!m_Edge) return gsl_Point();
     cax_Point p{0.0, 0.0, 0.0};
     double param = 0.0;

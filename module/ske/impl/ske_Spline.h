@@ -55,14 +55,17 @@ public:
     bool RebuildEdge();
 
 private:
+    // RebuildEdge for the const evaluations: it touches only the cache.
+    bool EnsureEdge() const;
     void OwnKnots(int n);
 
     std::vector<gsl_Point*> _knots;
     std::vector<ske_SkVertex*> _handles;
     std::vector<std::unique_ptr<gsl_Point>> m_OwnKnots;
     bool _ok = false;
-    EdgeHolder m_Edge;
-    gsl_Point m_StartCopy;
-    gsl_Point m_EndCopy;
+    // A cache the const evaluations fill when it is missing.
+    mutable EdgeHolder m_Edge;
+    mutable gsl_Point m_StartCopy;
+    mutable gsl_Point m_EndCopy;
     cls_Uid m_SplineUid;
 };
