@@ -141,6 +141,19 @@ TEST_F(SkeNurbs, CurvesFollowTheirEndVertices) {
     ASSERT_TRUE(curve->PointTangent(curve->PointAtParam(0.01), inward));
     EXPECT_LT(t.GetX() * inward.GetX() + t.GetY() * inward.GetY(), 0.0);
 
+    // A closed curve on one vertex: moving the vertex translates the curve.
+    auto* loop = new ske_Nurbs(EdgeThrough({P(10, 0), P(12, 0), P(12, 2), P(10, 2), P(10, 0)}));
+    s.AddGeom(loop);
+    ske_SkVertex* join = s.AddVertex(loop->StartCopy(), -1)->UseCountIncr(-2);
+    join->SetOwner(loop, 0);
+    join->SetOwner(loop, 0);
+    ASSERT_EQ(loop->GetHandle1st(), loop->GetHandle2nd());
+    const gsl_Point mid = loop->PointAtParam(0.4);
+    join->PointPtr()->Set(11, 1, 0);
+    ASSERT_TRUE(loop->Regenerate());
+    ExpectNear(loop->PointAtParam(0.4), P(mid.X() + 1, mid.Y() + 1));
+    ExpectNear(loop->EndCopy(), P(11, 1));
+
     ske_Sketch undo(s, 0u);
     curve->Translate(gsl_Vector(5, 5, 0));
     s = undo;
