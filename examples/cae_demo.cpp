@@ -569,8 +569,8 @@ int Run() {
     BODY* part = PlanarPart();
     const bool partPartitioned = part && RunPartPartition(cax_BODY{part});
 
-    // The outline of one of its plates as an old sketch.
-    const bool oldSketched = RunPlateSketch(kNotchedPlate);
+    // The outline of one of its plates as an old sketch, with its round hole.
+    const bool oldSketched = RunPlateSketch(kNotchedPlate, {85, 9}, 2.5);
 
     api_del_entity(copy);
     api_del_entity(block);

@@ -1,10 +1,16 @@
 #include "old_sketch_steps.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
+#include <numbers>
 #include <string>
 
+#include "aci/impl/aci_caxEdge.h"
 #include "app/gsl/gsl_Matrix.h"
+#include "ske/impl/ske_Arc.h"
+#include "ske/impl/ske_Circle.h"
 #include "ske/impl/ske_Line.h"
 #include "ske/impl/ske_SkVertex.h"
 #include "ske/impl/ske_Sketch.h"
@@ -17,9 +23,68 @@ void PrintEnds(const char* when, const ske_Line& a, const ske_Line& b) {
                 b.End().Y());
 }
 
+// The length of the geometry's kernel edge (mode 0), or -1 without an edge.
+double EdgeLength(const ske_Geom& g) {
+    ske_Geom::EdgeHolder edge(g.MakeEdge(0));
+    double length = -1.0;
+    if (edge) cax_Edge_GetLength(edge.get(), &length);
+    return length;
+}
+
+// What the curve itself says its length is: the distance, 2 pi r, or r times the swept angle.
+double OwnLength(const ske_Geom& g, const char*& kind) {
+    if (g.DynTypeId() == ske_Circle::TypeId()) {
+        kind = "circle";
+        return 2.0 * std::numbers::pi * static_cast<const ske_Circle&>(g).Radius();
+    }
+    if (g.DynTypeId() == ske_Arc::TypeId()) {
+        const auto& arc = static_cast<const ske_Arc&>(g);
+        kind = "arc";
+        return arc.Radius() * arc.SubtendedAngle();
+    }
+    kind = "line";
+    return static_cast<const ske_Line&>(g).GetLength();
+}
+
+// A circle about c through c + (r, 0) on two new vertices (centre, point).
+ske_Circle* AddCircle(ske_Sketch& s, const gsl_Point& c, double r) {
+    ske_SkVertex* centre = s.AddVertex(c, -1);
+    ske_SkVertex* point = s.AddVertex(gsl_Point(c.X() + r, c.Y(), 0.0), -2);
+    auto* circle = new ske_Circle(centre->PointPtr(), point->PointPtr());
+    if (!circle->OK() || s.IsDuplicateGeom(circle)) {
+        delete circle;
+        return nullptr;
+    }
+    circle->SetDrawType(FOREGROUND);
+    s.AddGeom(circle);
+    centre->SetOwner(circle, 0);
+    point->SetOwner(circle, 0);
+    return circle;
+}
+
+// An arc from a to b leaving a along d, on new end vertices and a centre vertex that follows it.
+ske_Arc* AddArc(ske_Sketch& s, const gsl_Point& a, const gsl_Point& b, const gsl_Vector& d) {
+    ske_SkVertex* start = s.AddVertex(a, -1);
+    ske_SkVertex* end = s.AddVertex(b, -2);
+    auto* arc = new ske_Arc(start->PointPtr(), end->PointPtr(), d);
+    if (!arc->OK() || s.IsDuplicateGeom(arc)) {
+        delete arc;
+        return nullptr;
+    }
+    arc->SetDrawType(FOREGROUND);
+    s.AddGeom(arc);
+    start->SetOwner(arc, 0);
+    end->SetOwner(arc, 0);
+    ske_SkVertex* centre = s.AddVertex(arc->Center(), -3);
+    centre->SetOwner(arc, 0);
+    arc->SetCenterPtPtr(centre->PointPtr());
+    return arc;
+}
+
 }  // namespace
 
-bool RunPlateSketch(const std::vector<std::pair<double, double>>& corners) {
+bool RunPlateSketch(const std::vector<std::pair<double, double>>& corners, const std::pair<double, double>& hole,
+                    double holeRadius) {
     const std::size_t n = corners.size();
     if (n < 3) return false;
     const gsl_Matrix placement;
@@ -71,5 +136,27 @@ bool RunPlateSketch(const std::vector<std::pair<double, double>>& corners) {
     const bool followed = regenerated && before->End().X() == x && before->End().Y() == y && after->Start().X() == x &&
                           after->Start().Y() == y;
     std::printf("  both lines follow the corner: %s\n", followed ? "yes" : "no");
-    return followed;
+
+    // The round hole and an arc beside it; then every geometry as a kernel edge.
+    const ske_Circle* circle = AddCircle(*sketch, gsl_Point(hole.first, hole.second, 0.0), holeRadius);
+    const ske_Arc* arc = AddArc(*sketch, gsl_Point(72, 16, 0), gsl_Point(76, 16, 0), gsl_Vector(0, 1, 0));
+    if (!circle || !arc) return false;
+    std::printf("  the hole: circle %u about (%g, %g), radius %g; arc %u from (72, 16) to (76, 16), %s, "
+                "centre (%g, %g), radius %g\n",
+                circle->GetID(), circle->Center().X(), circle->Center().Y(), circle->Radius(), arc->GetID(),
+                arc->ClockWise() ? "clockwise" : "counter-clockwise", arc->Center().X(), arc->Center().Y(),
+                arc->Radius());
+    bool lengthsAgree = true;
+    for (int i = 0; i < sketch->NmrGeoms(); ++i) {
+        const ske_Geom& g = *sketch->GeomAt(i);
+        const char* kind = "";
+        const double own = OwnLength(g, kind);
+        const double edge = EdgeLength(g);
+        const bool agree = std::fabs(edge - own) <= 1e-9 * std::max(1.0, own);
+        lengthsAgree = lengthsAgree && agree;
+        std::printf("  %-6s %2u: edge length %.9f, its own %.9f%s\n", kind, g.GetID(), edge, own,
+                    agree ? "" : "  DIFFERENT");
+    }
+    std::printf("  every edge as long as its curve: %s\n", lengthsAgree ? "yes" : "no");
+    return followed && lengthsAgree;
 }

@@ -3,6 +3,8 @@
 // operations build them (vertices found or added, the line built on their points, added, owned).
 #include <gtest/gtest.h>
 
+#include "ske/impl/ske_Arc.h"
+#include "ske/impl/ske_Circle.h"
 #include "ske/impl/ske_Geom.h"
 #include "ske/impl/ske_Line.h"
 #include "ske/impl/ske_SkVertex.h"
@@ -28,6 +30,35 @@ inline ske_Line* AddLine(ske_Sketch& s, const gsl_Point& a, const gsl_Point& b, 
     va->SetOwner(line, 0);
     vb->SetOwner(line, 0);
     return line;
+}
+
+// An arc from a to b leaving a along d, on shared end vertices and a centre vertex of its own
+// (handle type -3) that follows the derived centre.
+inline ske_Arc* AddArc(ske_Sketch& s, const gsl_Point& a, const gsl_Point& b, const gsl_Vector& d) {
+    s.SetIdKind(FOREGROUND);
+    ske_SkVertex* va = FindOrAdd(s, a, -1);
+    ske_SkVertex* vb = FindOrAdd(s, b, -2);
+    auto* arc = new ske_Arc(va->PointPtr(), vb->PointPtr(), d);
+    s.AddGeom(arc);
+    va->SetOwner(arc, 0);
+    vb->SetOwner(arc, 0);
+    ske_SkVertex* vc = s.AddVertex(arc->Center(), -3);
+    vc->SetOwner(arc, 0);
+    arc->SetCenterPtPtr(vc->PointPtr());
+    return arc;
+}
+
+// A circle about c through p on shared vertices (centre -1, point -2).
+inline ske_Circle* AddCircle(ske_Sketch& s, const gsl_Point& c, const gsl_Point& p, DrawType type = FOREGROUND) {
+    s.SetIdKind(type);
+    ske_SkVertex* vc = FindOrAdd(s, c, -1);
+    ske_SkVertex* vp = FindOrAdd(s, p, -2);
+    auto* circle = new ske_Circle(vc->PointPtr(), vp->PointPtr());
+    circle->SetDrawType(type);
+    s.AddGeom(circle);
+    vc->SetOwner(circle, 0);
+    vp->SetOwner(circle, 0);
+    return circle;
 }
 
 inline gsl_Point P(double x, double y) { return gsl_Point(x, y, 0.0); }

@@ -12,6 +12,8 @@
 #include "app/cls/cls_TypeAdapter.h"
 #include "app/cls/cls_WriteVisitor.h"
 #include "cax/impl/cax_GslConvert.h"
+#include "ske/impl/ske_Arc.h"
+#include "ske/impl/ske_Circle.h"
 #include "ske/impl/ske_SkVertex.h"
 #include "ske/impl/ske_Util.h"
 
@@ -281,6 +283,52 @@ bool ske_Line::IntersectLine(const ske_Line& other, gsl_Point& point, bool& insi
     const double tol = ske_Util::Tol();
     inside = tol < u && u < 1.0 - tol;
     return true;
+}
+
+int ske_Line::IntersectCircle(const ske_Circle& circle, gsl_Point& p1, bool& inside1, gsl_Point& p2,
+                              bool& inside2) const {
+    const double tol = ske_Util::Tol();
+    const double dx = _endp->X() - _startp->X(), dy = _endp->Y() - _startp->Y();
+    const double len2 = dx * dx + dy * dy;
+    const double len = std::sqrt(len2);
+    if (len < tol) return 0;
+    const gsl_Point& c = circle.Center();
+    const double r = circle.Radius();
+    const double u0 = (dx * (c.X() - _startp->X()) + dy * (c.Y() - _startp->Y())) / len2;
+    const double fx = _startp->X() + u0 * dx, fy = _startp->Y() + u0 * dy;
+    const double dist = std::hypot(fx - c.X(), fy - c.Y());
+    if (r < dist) return 0;
+    const auto within = [tol](double u) { return tol < u && u < 1.0 - tol; };
+    if (std::fabs(dist - r) < 1e-8 * dist) {
+        p1.Set(fx, fy, p1.Z());
+        inside1 = within(u0);
+        return 1;
+    }
+    const double h = std::sqrt(r * r - dist * dist) / len;
+    const double u1 = u0 + h, u2 = u0 - h;
+    p1.Set(_startp->X() + u1 * dx, _startp->Y() + u1 * dy, p1.Z());
+    inside1 = within(u1);
+    p2.Set(_startp->X() + u2 * dx, _startp->Y() + u2 * dy, p2.Z());
+    inside2 = within(u2);
+    return 2;
+}
+
+int ske_Line::IntersectArc(const ske_Arc& arc, gsl_Point& p1, bool& inside1, gsl_Point& p2, bool& inside2) const {
+    gsl_Point c = arc.Center(), s = arc.Start();
+    const ske_Circle circle(&c, &s);
+    if (!circle.OK()) return 0;
+    const int n = IntersectCircle(circle, p1, inside1, p2, inside2);
+    if (n == 1) return arc.IsOnArc(p1) ? 1 : 0;
+    if (n != 2) return 0;
+    const bool on1 = arc.IsOnArc(p1), on2 = arc.IsOnArc(p2);
+    if (on1 && on2) return 2;
+    if (on1) return 1;
+    if (on2) {
+        p1 = p2;
+        inside1 = inside2;
+        return 1;
+    }
+    return 0;
 }
 
 int ske_Line::FootPoint(const gsl_Point& p, gsl_Point& foot, bool& inside) const {

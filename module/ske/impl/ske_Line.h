@@ -9,6 +9,9 @@
 #include "app/gsl/gsl_PersistentVector.h"
 #include "ske/impl/ske_Geom.h"
 
+class ske_Arc;
+class ske_Circle;
+
 class ske_Line : public ske_Geom {
 public:
     // Stores the two pointers. _ok when the ends differ by more than the tolerance in x or y.
@@ -72,6 +75,11 @@ public:
     // The crossing with the other line; `inside` is true when it lies strictly inside the OTHER
     // line. False for parallel lines.
     bool IntersectLine(const ske_Line& other, gsl_Point& point, bool& inside) const;
+    // The crossings with the circle, flagged when strictly inside this line: 0, 1 (the line
+    // touches: the foot of the centre) or 2.
+    int IntersectCircle(const ske_Circle& circle, gsl_Point& p1, bool& inside1, gsl_Point& p2, bool& inside2) const;
+    // The crossings that lie strictly inside the arc: 0, 1 (in p1, inside1) or 2.
+    int IntersectArc(const ske_Arc& arc, gsl_Point& p1, bool& inside1, gsl_Point& p2, bool& inside2) const;
     // The foot of p on the infinite line; `inside` when strictly within the segment. 0 for a
     // line shorter than the tolerance, else 1.
     int FootPoint(const gsl_Point& p, gsl_Point& foot, bool& inside) const;

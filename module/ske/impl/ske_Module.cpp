@@ -1,15 +1,21 @@
 // Start and stop of the old sketch module: the stored schemas of the classes built so far (the
-// vertex and the line with the point, vector and descriptor schemas they refer to, and the
-// geometry base). Only the first start registers; the stop frees the tolerance singleton.
+// vertex; the line, arc, circle, spot, ellipse and NURBS curve; the point, vector and descriptor
+// schemas they refer to; the geometry base). Only the first start registers; the stop frees the
+// tolerance singleton.
 #include "app/cls/cls_MetadataRegistrar.h"
 #include "app/gsl/gsl_PersistentVector.h"
 #include "app/gsl/gsl_Point.h"
 #include "app/omi/omi_Singleton.h"
 #include "cae/impl/CAE_Module.h"
 #include "cae/impl/CAE_ModuleFrame.h"
+#include "ske/impl/ske_Arc.h"
+#include "ske/impl/ske_Circle.h"
+#include "ske/impl/ske_Ellipse.h"
 #include "ske/impl/ske_Geom.h"
 #include "ske/impl/ske_Line.h"
+#include "ske/impl/ske_Nurbs.h"
 #include "ske/impl/ske_SkVertex.h"
+#include "ske/impl/ske_Spot.h"
 #include "ske/impl/ske_Util.h"
 
 namespace {
@@ -20,6 +26,11 @@ void ske_StartUp() {
     registrar.initClassMetadata(&gsl_PersistentVector::BuildClassMetadata, 3);
     registrar.initClassMetadata(&ske_Geom::BuildClassMetadata, 3);
     registrar.initClassMetadata(&ske_Line::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&ske_Nurbs::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&ske_Arc::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&ske_Circle::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&ske_Spot::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&ske_Ellipse::BuildClassMetadata, 3);
     registrar.initClassMetadata(&ske_SkVertex::BuildClassMetadata, 3);
 }
 

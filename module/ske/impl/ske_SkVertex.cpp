@@ -13,7 +13,10 @@
 #include "app/dbm/dbm_DatabaseException.h"
 #include "geu/impl/geu_EdgeDescriptor.h"
 #include "geu/impl/geu_VtxDescriptor.h"
+#include "ske/impl/ske_Arc.h"
+#include "ske/impl/ske_Ellipse.h"
 #include "ske/impl/ske_Geom.h"
+#include "ske/impl/ske_Spline.h"
 
 namespace {
 
@@ -152,12 +155,17 @@ void ske_SkVertex::SetOwner(ske_Geom* geom, int ordinal) {
     }
     entry->owner = geom;
     entry->ownerId = geom->GetID();
-    // Centre handles (-3) and spline points (0 .. n-1) hang on the kinds that have them; the
-    // kinds built so far have first and second handles only.
+    // Centre handles (-3) and spline points (0 .. n-1) hang on the kinds that have them.
     if (entry->handleType == -1)
         geom->SetHandle1st(this);
     else if (entry->handleType == -2)
         geom->SetHandle2nd(this);
+    else if (entry->handleType == -3 && geom->DynTypeId() == ske_Arc::TypeId())
+        static_cast<ske_Arc*>(geom)->SetHandleCen(this);
+    else if (entry->handleType == -3 && geom->DynTypeId() == ske_Ellipse::TypeId())
+        static_cast<ske_Ellipse*>(geom)->SetCenterHandle(this);
+    else if (entry->handleType >= 0 && geom->DynTypeId() == ske_Spline::TypeId())
+        static_cast<ske_Spline*>(geom)->SetNthHandle(entry->handleType, this);
 }
 
 int ske_SkVertex::UseCountDecr(const ske_Geom* geom) {

@@ -11,10 +11,16 @@
 #include "app/omi/omi_Utils.h"
 #include "app/pnt/pnt_DebugPrint.h"
 #include "app/typ/typ_DebugFlags.h"
+#include "ske/impl/ske_Arc.h"
+#include "ske/impl/ske_Circle.h"
 #include "ske/impl/ske_Dim.h"
+#include "ske/impl/ske_Ellipse.h"
 #include "ske/impl/ske_InterestingPoint.h"
 #include "ske/impl/ske_Line.h"
+#include "ske/impl/ske_Nurbs.h"
 #include "ske/impl/ske_SkVertex.h"
+#include "ske/impl/ske_Spline.h"
+#include "ske/impl/ske_Spot.h"
 #include "ske/impl/ske_Util.h"
 
 namespace {
@@ -24,19 +30,47 @@ bool Debugging() { return typ_DebugFlags::GetDebugFlags(kDebugFlag) >= 2; }
 
 // A new geometry of the same kind as g (the copy constructor of its kind); null for a kind this
 // sketch does not build.
+template <class Kind>
+bool IsKind(const ske_Geom& g) {
+    return g.DynTypeId() == Kind::TypeId();
+}
+
+template <class Kind>
+void Assign(ske_Geom& target, const ske_Geom& source) {
+    static_cast<Kind&>(target) = static_cast<const Kind&>(source);
+}
+
 ske_Geom* CopyOfKind(const ske_Geom& g) {
-    if (g.DynTypeId() == ske_Line::TypeId()) return new ske_Line(static_cast<const ske_Line&>(g));
+    if (IsKind<ske_Line>(g)) return new ske_Line(static_cast<const ske_Line&>(g));
+    if (IsKind<ske_Arc>(g)) return new ske_Arc(static_cast<const ske_Arc&>(g));
+    if (IsKind<ske_Circle>(g)) return new ske_Circle(static_cast<const ske_Circle&>(g));
+    if (IsKind<ske_Spot>(g)) return new ske_Spot(static_cast<const ske_Spot&>(g));
+    if (IsKind<ske_Ellipse>(g)) return new ske_Ellipse(static_cast<const ske_Ellipse&>(g));
+    if (IsKind<ske_Spline>(g)) return new ske_Spline(static_cast<const ske_Spline&>(g));
+    if (IsKind<ske_Nurbs>(g)) return new ske_Nurbs(static_cast<const ske_Nurbs&>(g));
     return nullptr;
 }
 
 // Assigns through the assignment of the kind; false when the kinds differ or are unknown.
 bool AssignOfKind(ske_Geom& target, const ske_Geom& source) {
     if (target.DynTypeId() != source.DynTypeId()) return false;
-    if (source.DynTypeId() == ske_Line::TypeId()) {
-        static_cast<ske_Line&>(target) = static_cast<const ske_Line&>(source);
-        return true;
-    }
-    return false;
+    if (IsKind<ske_Line>(source))
+        Assign<ske_Line>(target, source);
+    else if (IsKind<ske_Arc>(source))
+        Assign<ske_Arc>(target, source);
+    else if (IsKind<ske_Circle>(source))
+        Assign<ske_Circle>(target, source);
+    else if (IsKind<ske_Spot>(source))
+        Assign<ske_Spot>(target, source);
+    else if (IsKind<ske_Ellipse>(source))
+        Assign<ske_Ellipse>(target, source);
+    else if (IsKind<ske_Spline>(source))
+        Assign<ske_Spline>(target, source);
+    else if (IsKind<ske_Nurbs>(source))
+        Assign<ske_Nurbs>(target, source);
+    else
+        return false;
+    return true;
 }
 
 ske_Dim* CopyOfKind(const ske_Dim& d) {
