@@ -99,14 +99,14 @@ ske_Sketch::ske_Sketch(const ske_Sketch& source, unsigned int)
 }
 
 void ske_Sketch::InitTables(const gsl_Matrix* transform) {
-    _geoms = new ske_Geom*[_geoms_size]();
-    _geom_ids = new unsigned int[_geoms_size]();
-    _vertices = new ske_SkVertex*[_vertices_size]();
-    _vertex_ids = new unsigned int[_vertices_size]();
-    _dims = new ske_Dim*[_dims_size]();
+    _geoms = NewTable<ske_Geom*>(_geoms_size);
+    _geom_ids = NewTable<unsigned int>(_geoms_size);
+    _vertices = NewTable<ske_SkVertex*>(_vertices_size);
+    _vertex_ids = NewTable<unsigned int>(_vertices_size);
+    _dims = NewTable<ske_Dim*>(_dims_size);
     _ips = new ske_InterestingPoint*[_ips_size]();
-    _chain = new ProfileEntry[_geoms_size]();
-    _group = new GroupEntry[_geoms_size]();
+    _chain = NewTable<ProfileEntry>(_geoms_size);
+    _group = NewTable<GroupEntry>(_geoms_size);
     _address_map = new AddressMapEntry[_address_map_size]();
     _profile_sizes = new int[_profiles_size]();
     _profile_chains = new ProfileEntry*[_profiles_size]();
@@ -121,18 +121,18 @@ void ske_Sketch::InitTables(const gsl_Matrix* transform) {
 
 ske_Sketch::~ske_Sketch() {
     for (int i = 0; i < _nmr_geoms; ++i) delete _geoms[i];
-    delete[] _geoms;
-    delete[] _geom_ids;
+    FreeTable(_geoms);
+    FreeTable(_geom_ids);
     for (int i = 0; i < _nmr_vertices; ++i) delete _vertices[i];
-    delete[] _vertices;
-    delete[] _vertex_ids;
+    FreeTable(_vertices);
+    FreeTable(_vertex_ids);
     for (int i = 0; i < _nmr_ips; ++i) delete _ips[i];
     delete[] _ips;
     for (int i = 0; i < _nmr_dims; ++i) delete _dims[i];
-    delete[] _dims;
-    delete[] _chain;
+    FreeTable(_dims);
+    FreeTable(_chain);
     for (int i = 0; i < _nmr_group; ++i) delete[] _group[i].handleFlags;
-    delete[] _group;
+    FreeTable(_group);
     delete[] _profile_sizes;
     for (int i = 0; i < _nmr_profiles; ++i) delete[] _profile_chains[i];
     delete[] _profile_chains;

@@ -16,7 +16,10 @@
 // the shared interface.
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
+#include <type_traits>
 
 #include "app/gsl/gsl_BBox.h"
 #include "app/gsl/gsl_PersistentVector.h"
@@ -231,6 +234,21 @@ private:
     gsl_BBox AutoSizeBox() const;
     template <class T>
     static void GrowTable(T*& table, int count, int& capacity, int n, bool& grown);
+    // The tables grown by GrowTable hold plain entries whose all-zero bytes are their empty
+    // value, so they come zeroed from calloc: a fresh block is zero already and its pages are
+    // touched only as entries are written, where value-initialising a doubled table (the
+    // chain and the group twice over) wrote every page of it on each growth.
+    template <class T>
+    static T* NewTable(int n) {
+        static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+        void* p = std::calloc(static_cast<std::size_t>(n > 0 ? n : 1), sizeof(T));
+        if (!p) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    template <class T>
+    static void FreeTable(T* table) {
+        std::free(table);
+    }
     void DebugGrow(const char* text, int size) const;
 
     bool _duplicate = false;

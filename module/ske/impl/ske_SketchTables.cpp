@@ -124,9 +124,9 @@ void ske_Sketch::GrowTable(T*& table, int count, int& capacity, int n, bool& gro
     // A table never fills its last slot.
     if (count + n < capacity) return;
     const int size = n < capacity ? 2 * capacity : capacity + n;
-    T* bigger = new T[size]();
+    T* bigger = NewTable<T>(size);
     for (int i = 0; i < count; ++i) bigger[i] = table[i];
-    delete[] table;
+    FreeTable(table);
     table = bigger;
     capacity = size;
     grown = true;
