@@ -68,8 +68,9 @@ void BM_SketchLookups(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<long>(geomIds.size() + vertexIds.size()));
 }
 
-// The floor of any lookup that confirms the entity's id: reading every entity's id once, in
-// table order.
+// Reading every entity's id through its object, in table order: what a lookup that confirmed
+// its answer on the entity would pay at least (a cache miss per entity in a long table). The
+// lookups search the id arrays beside the tables instead and stay under it.
 void BM_SketchReadIds(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     auto sketch = Zigzag(n);

@@ -294,3 +294,57 @@ TEST(SkeTables, LookupsStayRightWithMixedKindsAndUnevenIds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lookups search id arrays kept beside the tables: every way an entity of a table takes an
+// id must reach them.
+TEST(SkeTables, LookupsFollowIdsThatTheUndoCopyAndAssignmentBring) {
+    const gsl_Matrix identity;
+    ske_Sketch source(&identity, 100.0, -1.0);
+    ske_Sketch target(&identity, 100.0, -1.0);
+    // The target's ids run one behind the source's: a first vertex of its own takes id 1.
+    target.SetIdKind(FOREGROUND);
+    ske_SkVertex* spare = target.AddVertex(ske_test::P(-1, -1), -1);
+    for (int i = 0; i < 70; ++i) {  // past the first growths of both tables
+        ske_test::AddLine(source, ske_test::P(i, 0), ske_test::P(i, 1));
+        ske_test::AddLine(target, ske_test::P(i, 0), ske_test::P(i, 1));
+    }
+    source.SetIdKind(FOREGROUND);
+    source.AddVertex(ske_test::P(-1, -1), -1);  // the vertex tables as long as each other
+
+    const ske_Sketch copy(source, 0u);
+    for (int i = 0; i < copy.NmrGeoms(); ++i)
+        EXPECT_EQ(copy.GetGeom(static_cast<int>(copy.GeomAt(i)->GetID())), copy.GeomAt(i));
+    for (int i = 0; i < copy.NmrVertices(); ++i)
+        EXPECT_EQ(copy.GetVert(static_cast<int>(copy.VertexAt(i)->GetID())), copy.VertexAt(i));
+
+    const unsigned int firstTargetGeomId = target.GeomAt(0)->GetID();  // 4: the source's third vertex
+    target = copy;
+    for (int i = 0; i < target.NmrGeoms(); ++i) {
+        EXPECT_EQ(target.GeomAt(i)->GetID(), source.GeomAt(i)->GetID());
+        EXPECT_EQ(target.GetGeom(static_cast<int>(source.GeomAt(i)->GetID())), target.GeomAt(i));
+    }
+    for (int i = 0; i < target.NmrVertices(); ++i)
+        EXPECT_EQ(target.GetVert(static_cast<int>(source.VertexAt(i)->GetID())), target.VertexAt(i));
+    // An id that moved from a geometry to a vertex is found in the vertex table only.
+    EXPECT_EQ(target.GetGeom(static_cast<int>(firstTargetGeomId)), nullptr);
+    EXPECT_EQ(target.GetVert(static_cast<int>(firstTargetGeomId)), target.VertexAt(2));
+    EXPECT_EQ(spare->GetID(), source.VertexAt(0)->GetID());
+}
+
+TEST(SkeTables, RefreshIdsTakesIdsSetThroughTheEntities) {
+    const gsl_Matrix identity;
+    ske_Sketch s(&identity, 100.0, -1.0);
+    ske_Line* line = ske_test::AddLine(s, ske_test::P(0, 0), ske_test::P(1, 0));
+    ske_SkVertex* v = line->GetHandle1st();
+    line->SetID(ske_Sketch::kFirstTempId + 500);
+    v->SetID(ske_Sketch::kFirstTempId + 501);
+    s.RefreshIds();
+    EXPECT_EQ(s.GetGeom(static_cast<int>(ske_Sketch::kFirstTempId) + 500), line);
+    EXPECT_EQ(s.GetVert(static_cast<int>(ske_Sketch::kFirstTempId) + 501), v);
+    EXPECT_EQ(s.GetGeom(3), nullptr);
+    EXPECT_EQ(s.GetVert(1), nullptr);
+}
+
+}  // namespace

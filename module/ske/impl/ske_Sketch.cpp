@@ -126,18 +126,21 @@ ske_Sketch::ske_Sketch(const ske_Sketch& source, unsigned int)
     for (int i = 0; i < source._nmr_geoms; ++i)
         if (ske_Geom* g = CopyOfKind(*source._geoms[i])) _geoms[_nmr_geoms++] = g;
     for (int i = 0; i < source._nmr_vertices; ++i) _vertices[_nmr_vertices++] = new ske_SkVertex(*source._vertices[i]);
+    RefreshIds();
     for (int i = 0; i < source._nmr_dims; ++i)
         if (ske_Dim* d = CopyOfKind(*source._dims[i])) _dims[_nmr_dims++] = d;
     _timestamp = source.GetTimeStamp();
 }
 
 void ske_Sketch::InitTables(const gsl_Matrix* transform) {
-    _geoms = new ske_Geom*[_geoms_size]();
-    _vertices = new ske_SkVertex*[_vertices_size]();
-    _dims = new ske_Dim*[_dims_size]();
+    _geoms = NewTable<ske_Geom*>(_geoms_size);
+    _geom_ids = NewTable<unsigned int>(_geoms_size);
+    _vertices = NewTable<ske_SkVertex*>(_vertices_size);
+    _vertex_ids = NewTable<unsigned int>(_vertices_size);
+    _dims = NewTable<ske_Dim*>(_dims_size);
     _ips = new ske_InterestingPoint*[_ips_size]();
-    _chain = new ProfileEntry[_geoms_size]();
-    _group = new GroupEntry[_geoms_size]();
+    _chain = NewTable<ProfileEntry>(_geoms_size);
+    _group = NewTable<GroupEntry>(_geoms_size);
     _address_map = new AddressMapEntry[_address_map_size]();
     _profile_sizes = new int[_profiles_size]();
     _profile_chains = new ProfileEntry*[_profiles_size]();
@@ -152,16 +155,18 @@ void ske_Sketch::InitTables(const gsl_Matrix* transform) {
 
 ske_Sketch::~ske_Sketch() {
     for (int i = 0; i < _nmr_geoms; ++i) delete _geoms[i];
-    delete[] _geoms;
+    FreeTable(_geoms);
+    FreeTable(_geom_ids);
     for (int i = 0; i < _nmr_vertices; ++i) delete _vertices[i];
-    delete[] _vertices;
+    FreeTable(_vertices);
+    FreeTable(_vertex_ids);
     for (int i = 0; i < _nmr_ips; ++i) delete _ips[i];
     delete[] _ips;
     for (int i = 0; i < _nmr_dims; ++i) delete _dims[i];
-    delete[] _dims;
-    delete[] _chain;
+    FreeTable(_dims);
+    FreeTable(_chain);
     for (int i = 0; i < _nmr_group; ++i) delete[] _group[i].handleFlags;
-    delete[] _group;
+    FreeTable(_group);
     delete[] _profile_sizes;
     for (int i = 0; i < _nmr_profiles; ++i) delete[] _profile_chains[i];
     delete[] _profile_chains;
@@ -184,6 +189,7 @@ ske_Sketch& ske_Sketch::operator=(const ske_Sketch& source) {
     for (int i = 0; i < source._nmr_geoms; ++i) {
         // A table shorter than the source's stops the assignment as a kind mismatch does.
         if (i >= _nmr_geoms || !AssignOfKind(*_geoms[i], *source._geoms[i])) return *this;
+        _geom_ids[i] = _geoms[i]->GetID();  // the assignment brings the source's id
         _geoms[i]->UpdateColor();
     }
     for (int i = source._nmr_geoms; i < _nmr_geoms; ++i) _geoms[i]->SetDrawType(DOOMED);
@@ -194,6 +200,7 @@ ske_Sketch& ske_Sketch::operator=(const ske_Sketch& source) {
     for (int i = 0; i < source._nmr_vertices; ++i) {
         if (i >= _nmr_vertices) return *this;
         *_vertices[i] = *source._vertices[i];
+        _vertex_ids[i] = _vertices[i]->GetID();
     }
     for (int i = 0; i < _nmr_geoms; ++i) _geoms[i]->Regenerate();
 

@@ -6,14 +6,20 @@
 // the time stamp of the last change and one undo copy. It implements gml_BaseSketch.
 //
 // Tables: plain arrays of owned pointers with explicit capacities that grow only through their
-// grow operations and always keep one free slot. Ids come from three counters shared by the
+// grow operations and always keep one free slot. Beside the geometry and vertex tables stand
+// arrays of their entities' ids, position for position, which the lookups by id search without
+// touching the entities: an entity in a table takes its id from the sketch (adding, the undo copy,
+// assignment), and whoever sets one through the entity itself calls RefreshIds. Ids come from three counters shared by the
 // three entity tables (user ids from 0, reference ids from 10000000, temporary ids from
 // 20000000), so one id names one entity. ske_Sketch.cpp holds the object and its settings,
 // ske_SketchTables.cpp the tables, ids and lookups, ske_SketchProfiles.cpp the profile side of
 // the shared interface.
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <new>
+#include <type_traits>
 
 #include "app/gsl/gsl_BBox.h"
 #include "app/gsl/gsl_PersistentVector.h"
@@ -203,6 +209,9 @@ public:
     ske_Geom* GeomAt(int i) const { return _geoms[i]; }
     ske_SkVertex* VertexAt(int i) const { return _vertices[i]; }
     ske_Dim* DimAt(int i) const { return _dims[i]; }
+    // Reads every table entity's id again into the id arrays the lookups search, after an id
+    // was set through the entity rather than by the sketch.
+    void RefreshIds();
 
     // --- indicative points: an entity named by a point and an occurrence count
     const ske_SkVertex* FindVertexAtIndicativePoint(const gsl_Point& point, int n) const;
@@ -225,6 +234,21 @@ private:
     gsl_BBox AutoSizeBox() const;
     template <class T>
     static void GrowTable(T*& table, int count, int& capacity, int n, bool& grown);
+    // The tables grown by GrowTable hold plain entries whose all-zero bytes are their empty
+    // value, so they come zeroed from calloc: a fresh block is zero already and its pages are
+    // touched only as entries are written, where value-initialising a doubled table (the
+    // chain and the group twice over) wrote every page of it on each growth.
+    template <class T>
+    static T* NewTable(int n) {
+        static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+        void* p = std::calloc(static_cast<std::size_t>(n > 0 ? n : 1), sizeof(T));
+        if (!p) throw std::bad_alloc();
+        return static_cast<T*>(p);
+    }
+    template <class T>
+    static void FreeTable(T* table) {
+        std::free(table);
+    }
     void DebugGrow(const char* text, int size) const;
 
     bool _duplicate = false;
@@ -253,8 +277,10 @@ private:
     int _address_map_size = 128;
     int _nmr_geoms = 0;
     ske_Geom** _geoms = nullptr;
+    unsigned int* _geom_ids = nullptr;  // _geoms[i]->GetID(), same capacity
     int _nmr_vertices = 0;
     ske_SkVertex** _vertices = nullptr;
+    unsigned int* _vertex_ids = nullptr;  // _vertices[i]->GetID(), same capacity
     int _nmr_dims = 0;
     ske_Dim** _dims = nullptr;
     int _nmr_ips = 0;

@@ -16,35 +16,41 @@ namespace {
 
 bool Debugging() { return typ_DebugFlags::GetDebugFlags(779) >= 2; }
 
-// Bisection while the probed ids are user ids (in table order), then a linear search: the
-// answer is always right, the bisection only makes the common case fast. The first probes are
-// placed by interpolating between the ids at the ends of the range: user ids of one table are
-// nearly evenly spread, so the search ends in one or two probes however long the table is (each
-// probe reads an entity, a cache miss in a long table); plain halving after them keeps the worst
-// case logarithmic.
-template <class T>
-T* FindById(T* const* table, int count, unsigned int lastUserId, unsigned int id) {
+// Searches a table's compact id array (kept in step with its entity pointers), never the
+// entities themselves: a long table's entities are spread over the heap, and reading each probed
+// id through its object was a cache miss that grew with the table. Bisection while the probed ids
+// are user ids (in table order), then a linear search: the answer is always right, the bisection
+// only makes the common case fast. The first probes are placed by interpolating between the ids
+// at the ends of the range: user ids of one table are nearly evenly spread, so the search ends in
+// one or two probes however long the table is; plain halving after them keeps the worst case
+// logarithmic. Returns the position, or -1.
+int FindById(const unsigned int* ids, int count, unsigned int lastUserId, unsigned int id) {
     int lo = 0, hi = count - 1;
-    unsigned int idLo = count > 0 ? table[lo]->GetID() : 0;
-    unsigned int idHi = count > 0 ? table[hi]->GetID() : 0;
+    unsigned int idLo = count > 0 ? ids[lo] : 0;
+    unsigned int idHi = count > 0 ? ids[hi] : 0;
     for (int round = 0; lo <= hi; ++round) {
         int probe = (lo + hi) / 2;
         if (round < 4 && idLo <= lastUserId && idHi <= lastUserId && idLo < idHi && idLo <= id && id <= idHi)
             probe = lo + static_cast<int>(static_cast<double>(id - idLo) * (hi - lo) / (idHi - idLo));
-        const unsigned int probed = table[probe]->GetID();
-        if (probed == id) return table[probe];
+        const unsigned int probed = ids[probe];
+        if (probed == id) return probe;
         if (probed > lastUserId) break;  // a reference or temporary id: order unknown from here
         if (probed > id) {
             hi = probe - 1;
-            if (hi >= lo) idHi = table[hi]->GetID();
+            if (hi >= lo) idHi = ids[hi];
         } else {
             lo = probe + 1;
-            if (lo <= hi) idLo = table[lo]->GetID();
+            if (lo <= hi) idLo = ids[lo];
         }
     }
     for (int i = 0; i < count; ++i)
-        if (table[i]->GetID() == id) return table[i];
-    return nullptr;
+        if (ids[i] == id) return i;
+    return -1;
+}
+
+template <class T>
+T* AtPosition(T* const* table, int position) {
+    return position < 0 ? nullptr : table[position];
 }
 
 }  // namespace
@@ -71,6 +77,7 @@ unsigned int ske_Sketch::NextId() {
 void ske_Sketch::AddGeom(ske_Geom* geom) {
     GrowGeoms(1);
     geom->SetID(NextId());
+    _geom_ids[_nmr_geoms] = geom->GetID();
     _geoms[_nmr_geoms++] = geom;
     if (geom->GetDrawType() != TEMP_CONSTRUCTION) UpdateTimeStamp();
 }
@@ -80,6 +87,7 @@ ske_SkVertex* ske_Sketch::AddVertex(const gsl_Point& point, int handleType) {
     UpdateTimeStamp();
     auto* v = new ske_SkVertex(gsl_Point(point.X(), point.Y(), 0.0), handleType);
     v->SetID(NextId());
+    _vertex_ids[_nmr_vertices] = v->GetID();
     _vertices[_nmr_vertices++] = v;
     return v;
 }
@@ -116,9 +124,9 @@ void ske_Sketch::GrowTable(T*& table, int count, int& capacity, int n, bool& gro
     // A table never fills its last slot.
     if (count + n < capacity) return;
     const int size = n < capacity ? 2 * capacity : capacity + n;
-    T* bigger = new T[size]();
+    T* bigger = NewTable<T>(size);
     for (int i = 0; i < count; ++i) bigger[i] = table[i];
-    delete[] table;
+    FreeTable(table);
     table = bigger;
     capacity = size;
     grown = true;
@@ -134,8 +142,10 @@ void ske_Sketch::GrowGeoms(int n) {
     bool grown = false;
     GrowTable(_geoms, _nmr_geoms, _geoms_size, n, grown);
     if (!grown) return;
-    // The chain and the group share the geometry table's capacity.
+    // The ids, the chain and the group share the geometry table's capacity.
     int size = old;
+    GrowTable(_geom_ids, _nmr_geoms, size, _geoms_size - old, grown);
+    size = old;
     GrowTable(_chain, _nmr_chain, size, _geoms_size - old, grown);
     size = old;
     GrowTable(_group, _nmr_group, size, _geoms_size - old, grown);
@@ -149,9 +159,13 @@ void ske_Sketch::GrowDims(int n) {
 }
 
 void ske_Sketch::GrowVertices(int n) {
+    const int old = _vertices_size;
     bool grown = false;
     GrowTable(_vertices, _nmr_vertices, _vertices_size, n, grown);
-    if (grown) DebugGrow("Grow vertices size to ", _vertices_size);
+    if (!grown) return;
+    int size = old;
+    GrowTable(_vertex_ids, _nmr_vertices, size, _vertices_size - old, grown);
+    DebugGrow("Grow vertices size to ", _vertices_size);
 }
 
 void ske_Sketch::GrowAddressMap(int n) {
@@ -167,15 +181,20 @@ void ske_Sketch::GrowAddressMap(int n) {
 // --- lookups
 
 const ske_Geom* ske_Sketch::GetGeom(int id) const {
-    return FindById(_geoms, _nmr_geoms, _last_user_id, static_cast<unsigned int>(id));
+    return AtPosition(_geoms, FindById(_geom_ids, _nmr_geoms, _last_user_id, static_cast<unsigned int>(id)));
 }
 
 ske_Geom* ske_Sketch::GetGeomForEdit(int id) {
-    return FindById(_geoms, _nmr_geoms, _last_user_id, static_cast<unsigned int>(id));
+    return AtPosition(_geoms, FindById(_geom_ids, _nmr_geoms, _last_user_id, static_cast<unsigned int>(id)));
 }
 
 ske_SkVertex* ske_Sketch::GetVert(int id) const {
-    return FindById(_vertices, _nmr_vertices, _last_user_id, static_cast<unsigned int>(id));
+    return AtPosition(_vertices, FindById(_vertex_ids, _nmr_vertices, _last_user_id, static_cast<unsigned int>(id)));
+}
+
+void ske_Sketch::RefreshIds() {
+    for (int i = 0; i < _nmr_geoms; ++i) _geom_ids[i] = _geoms[i]->GetID();
+    for (int i = 0; i < _nmr_vertices; ++i) _vertex_ids[i] = _vertices[i]->GetID();
 }
 
 const ske_Dim* ske_Sketch::GetDim(int id) const {
