@@ -1,0 +1,57 @@
+#pragma once
+// Free meshing of a face with one singular point (a cone's apex, a sphere's pole), whose
+// parameter plane has no place for it: one side of the plane is the single point. The face is
+// meshed instead in its polar plane about that point: the distance from the point along the
+// surface is the radius, the periodic parameter the angle. Radial lengths are the surface's;
+// the circles keep their share of the turn, so a cone's are shortened by the sine of its half
+// angle and a sphere cap's by little. The face's boundary (its edges other than the seam and the
+// point's own degenerate edge) must wind once round the point; the start mesh is the fan from
+// the point, then the triangle refiner fills it to the size and smooths it. A triangle below the
+// smallest angle on the surface refuses the face (a cone too sharp for the polar plane).
+#include <array>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "app/gsl/gsl_Point.h"
+
+class gml_CoedgeGI;
+class gml_FaceGI;
+
+class tri_ApexFaceRoad {
+public:
+    using SeedMap = std::unordered_map<const gml_CoedgeGI*, std::vector<gsl_Point>>;
+    // The smallest angle on the surface (degrees) of a triangle the road hands over.
+    static constexpr double kSmallestAngle = 10.0;
+
+    tri_ApexFaceRoad(const gml_FaceGI* face, double size, double sag, const SeedMap& seeds)
+        : m_Face(face), m_Size(size), m_Sag(sag), m_Seeds(seeds) {}
+
+    // Nodes on the face, triangles counter-clockwise in the face's parameter plane (as the free
+    // face mesher gives them), whether each node lies on the boundary (the point itself counts:
+    // it is the face's vertex). False with the reason when the face is not of this kind or the
+    // mesh falls short.
+    bool Run(std::vector<gsl_Point>& nodes, std::vector<std::array<int, 3>>& triangles, std::vector<char>& boundary,
+             std::string& why);
+
+private:
+    // A point of the face in the polar plane and back.
+    gsl_Point ToPlane(const gsl_Point& onFace) const;
+    gsl_Point ToFace(const gsl_Point& plane) const;
+    double RadiusAt(double b) const;
+    double ParamAtRadius(double rho) const;
+    bool FindApex(std::string& why);
+    bool BoundaryPoints(std::vector<gsl_Point>& points, std::vector<std::vector<int>>& chains, std::string& why) const;
+
+    const gml_FaceGI* m_Face;
+    double m_Size;
+    double m_Sag;
+    const SeedMap& m_Seeds;
+    // The periodic parameter (0: u, 1: v), its period and the origin of the angle; the radial
+    // parameter runs from m_BApex (the point) to m_BFar.
+    int m_Periodic = 0;
+    double m_Period = 0.0, m_ARef = 0.0, m_BApex = 0.0, m_BFar = 0.0;
+    gsl_Point m_Apex;
+    // The radius (arc length from the point) at equal steps of the radial parameter.
+    std::vector<double> m_Radius;
+};
