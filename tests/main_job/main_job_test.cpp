@@ -744,9 +744,10 @@ TEST_F(MainJob, SolidsApartAndCellsSharingAFaceAreFilledCellByCell) {
 }
 
 // Each face goes its own road first (its free mesh from the boundary seeds in its parameter
-// plane); the facets' fit is only the fallback of a face, and the summary counts both. On the
-// smallest part only the cylinder's closed wall (no single parameter plane) falls back; its
-// surface is no worse than the facet road's (--fit), conforms at the seeds and fills the part.
+// plane, or round its turn for the cylinder's wall, closed round its surface without a seam); the
+// facets' fit is only the fallback of a face, and the summary counts both. On the smallest part
+// no face falls back; its surface is no worse than the facet road's (--fit), conforms at the
+// seeds and fills the part.
 TEST_F(MainJob, EveryFaceGoesItsOwnRoadFirstAndTheFitIsOnlyItsFallback) {
     const std::string part = (kParts / "s11o_cube_cyl.stp").string();
     const Result road = RunProgram({part, "--out", (dir / "road").string()}, dir / "err1.txt");
@@ -754,10 +755,10 @@ TEST_F(MainJob, EveryFaceGoesItsOwnRoadFirstAndTheFitIsOnlyItsFallback) {
     ASSERT_EQ(road.status, 0) << road.out << road.err;
     ASSERT_EQ(fit.status, 0) << fit.out << fit.err;
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(road.out, m, std::regex(R"(Delaunay road: ([0-9]+) faces? from the triangulation, ([0-9]+) fitted from facets \(failed: face ([0-9]+): [^\n]*seam split)")))
+    ASSERT_TRUE(std::regex_search(road.out, m, std::regex(R"(Delaunay road: ([0-9]+) faces? from the triangulation, ([0-9]+) fitted from facets\n)")))
         << road.out;
-    EXPECT_EQ(std::stoi(m[1]), 7) << road.out;
-    EXPECT_EQ(std::stoi(m[2]), 1) << road.out;
+    EXPECT_EQ(std::stoi(m[1]), 8) << road.out;
+    EXPECT_EQ(std::stoi(m[2]), 0) << road.out;
     EXPECT_EQ(fit.out.find("Delaunay road:"), std::string::npos) << "--fit is the facet road alone\n" << fit.out;
     const Figures r = Read(road.out), f = Read(fit.out);
     EXPECT_GE(r.smallest, f.smallest) << road.out << fit.out;

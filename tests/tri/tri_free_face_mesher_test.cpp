@@ -255,6 +255,27 @@ int Turn(const tri_FreeFaceMesher& m, const gml_FaceGI& face) {
     return down == 0 ? 1 : up == 0 ? -1 : 0;
 }
 
+// Triangles counter-clockwise and clockwise in the face's parameter plane, of those whose corners
+// are all `clear` and that do not cross the seam.
+template <class Clear>
+std::pair<int, int> ParameterTurns(const tri_FreeFaceMesher& m, const gml_FaceGI& face, Clear clear) {
+    int ccw = 0, cw = 0;
+    for (const auto& t : m.Triangles()) {
+        gsl_Point uv[3];
+        bool counted = true;
+        for (int k = 0; k < 3; ++k) {
+            face.EvaluateParameters(uv[k], m.Nodes()[t[k]]);
+            counted = counted && clear(m.Nodes()[t[k]]);
+        }
+        for (int k = 0; k < 3; ++k)
+            counted = counted && std::fabs(uv[k].X() - uv[(k + 1) % 3].X()) < 1.0 && std::fabs(uv[k].Y() - uv[(k + 1) % 3].Y()) < 1.0;
+        if (!counted) continue;
+        const double turn = (uv[1].X() - uv[0].X()) * (uv[2].Y() - uv[0].Y()) - (uv[2].X() - uv[0].X()) * (uv[1].Y() - uv[0].Y());
+        (turn > 0.0 ? ccw : cw) += 1;
+    }
+    return {ccw, cw};
+}
+
 // The face of a model with a singular point (a cone's apex, a sphere's pole).
 gml_FaceGI* SingularFace(const gml_GeometricModel& model) {
     for (gml_FaceGI* f : gml_fixtures::FacesOf(model))
@@ -290,20 +311,7 @@ TEST(TriFreeFaceMesher, FacesWithASingularPointAreMeshedRoundIt) {
         EXPECT_NE(Turn(mesher, *face), 0);
         // Counter-clockwise in the parameter plane, as the free face mesher's other road gives
         // them: every triangle clear of the seam and the point.
-        int ccw = 0, cw = 0;
-        for (const auto& t : mesher.Triangles()) {
-            gsl_Point uv[3];
-            bool clear = true;
-            for (int k = 0; k < 3; ++k) {
-                face->EvaluateParameters(uv[k], mesher.Nodes()[t[k]]);
-                clear = clear && std::hypot(mesher.Nodes()[t[k]].X(), mesher.Nodes()[t[k]].Y()) > 0.3;
-            }
-            for (int k = 0; k < 3; ++k)
-                clear = clear && std::fabs(uv[k].X() - uv[(k + 1) % 3].X()) < 1.0 && std::fabs(uv[k].Y() - uv[(k + 1) % 3].Y()) < 1.0;
-            if (!clear) continue;
-            const double turn = (uv[1].X() - uv[0].X()) * (uv[2].Y() - uv[0].Y()) - (uv[2].X() - uv[0].X()) * (uv[1].Y() - uv[0].Y());
-            (turn > 0.0 ? ccw : cw) += 1;
-        }
+        const auto [ccw, cw] = ParameterTurns(mesher, *face, [](const gsl_Point& p) { return std::hypot(p.X(), p.Y()) > 0.3; });
         EXPECT_EQ(cw, 0);
         EXPECT_GT(ccw, static_cast<int>(mesher.Triangles().size()) / 2);
         int boundaryNodes = 0;
@@ -326,6 +334,45 @@ TEST(TriFreeFaceMesher, FacesWithASingularPointAreMeshedRoundIt) {
             EXPECT_NEAR(mesher.Nodes()[a].GetDistance(mesher.Nodes()[b]), side, 1e-6);
         }
     }
+}
+
+// A wall closed round its surface between two circles, with no seam (the walls of a tube), is
+// meshed round its turn: its nodes on the surface, its area the wall's, its boundary the two
+// circles at equal arcs, no triangle below 10 degrees, all turned one way.
+TEST(TriFreeFaceMesher, WallsClosedRoundTheirSurfaceAreMeshedRoundTheTurn) {
+    auto model = gml_fixtures::PlainModelOf(dtr_fixtures::Tube(3.0, 2.0));
+    ASSERT_NE(model, nullptr);
+    int walls = 0;
+    for (gml_FaceGI* face : gml_fixtures::FacesOf(*model)) {
+        if (face->Type() == 1) continue;
+        ++walls;
+        tri_FreeFaceMesher mesher(face);
+        std::string why;
+        ASSERT_TRUE(mesher.Mesh(0.2, why)) << why;
+        const Facts f = Measure(mesher, 2);
+        double radius = 0.0, low = 1e300, high = -1e300;
+        for (const gsl_Point& p : mesher.Nodes()) {
+            radius = std::max(radius, std::hypot(p.X(), p.Y()));
+            low = std::min(low, p.Z()), high = std::max(high, p.Z());
+        }
+        SCOPED_TRACE(radius);
+        for (const gsl_Point& p : mesher.Nodes()) EXPECT_NEAR(std::hypot(p.X(), p.Y()), radius, 1e-7);
+        const double area = 2.0 * M_PI * radius * (high - low);
+        EXPECT_NEAR(f.area, area, 5e-3 * area);
+        EXPECT_GE(f.smallest, 10.0);
+        EXPECT_NE(Turn(mesher, *face), 0);
+        const auto [ccw, cw] = ParameterTurns(mesher, *face, [](const gsl_Point&) { return true; });
+        EXPECT_EQ(cw, 0);
+        EXPECT_GT(ccw, static_cast<int>(mesher.Triangles().size()) / 2);
+        const int perCircle = static_cast<int>(std::lround(2.0 * M_PI * radius / 0.2));
+        EXPECT_GE(static_cast<int>(f.boundary.size()), 2 * perCircle);
+        for (const auto& [a, b] : f.boundary) {
+            const gsl_Point &p = mesher.Nodes()[a], &q = mesher.Nodes()[b];
+            EXPECT_NEAR(p.Z(), q.Z(), 1e-9);
+            EXPECT_TRUE(std::fabs(p.Z() - low) < 1e-9 || std::fabs(p.Z() - high) < 1e-9);
+        }
+    }
+    EXPECT_EQ(walls, 2);
 }
 
 TEST(TriFreeFaceMesher, FailuresSayWhyAndLeaveNoMesh) {

@@ -1,4 +1,4 @@
-#include "tri/impl/tri_ApexFaceRoad.h"
+#include "tri/impl/tri_PolarFaceRoad.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,15 +33,16 @@ bool IsSeam(const gml_CoedgeGI* c, gml_CoedgeGI* const* coedges, int count) {
 
 }  // namespace
 
-double tri_ApexFaceRoad::RadiusAt(double b) const {
+double tri_PolarFaceRoad::RadiusAt(double b) const {
     const double f = (b - m_BApex) / (m_BFar - m_BApex) * kRadiusSteps;
     const int k = std::clamp(static_cast<int>(std::floor(f)), 0, kRadiusSteps - 1);
     // Beyond the ends (a point a rounding outside the face's range) the end steps go on.
-    return m_Radius[static_cast<std::size_t>(k)] +
+    return m_R0 + m_Radius[static_cast<std::size_t>(k)] +
            (f - k) * (m_Radius[static_cast<std::size_t>(k + 1)] - m_Radius[static_cast<std::size_t>(k)]);
 }
 
-double tri_ApexFaceRoad::ParamAtRadius(double rho) const {
+double tri_PolarFaceRoad::ParamAtRadius(double rho) const {
+    rho -= m_R0;
     const auto at = std::upper_bound(m_Radius.begin(), m_Radius.end(), rho);
     const int k = std::clamp(static_cast<int>(at - m_Radius.begin()) - 1, 0, kRadiusSteps - 1);
     const double r0 = m_Radius[static_cast<std::size_t>(k)], r1 = m_Radius[static_cast<std::size_t>(k + 1)];
@@ -49,7 +50,7 @@ double tri_ApexFaceRoad::ParamAtRadius(double rho) const {
     return m_BApex + f / kRadiusSteps * (m_BFar - m_BApex);
 }
 
-gsl_Point tri_ApexFaceRoad::ToPlane(const gsl_Point& onFace) const {
+gsl_Point tri_PolarFaceRoad::ToPlane(const gsl_Point& onFace) const {
     gsl_Point uv;
     m_Face->EvaluateParameters(uv, onFace);
     const double a = m_Periodic == 0 ? uv.X() : uv.Y(), b = m_Periodic == 0 ? uv.Y() : uv.X();
@@ -57,7 +58,7 @@ gsl_Point tri_ApexFaceRoad::ToPlane(const gsl_Point& onFace) const {
     return gsl_Point(rho * std::cos(theta), rho * std::sin(theta), 0.0);
 }
 
-gsl_Point tri_ApexFaceRoad::ToFace(const gsl_Point& plane) const {
+gsl_Point tri_PolarFaceRoad::ToFace(const gsl_Point& plane) const {
     const double rho = std::hypot(plane.X(), plane.Y());
     const double a = m_ARef + std::atan2(plane.Y(), plane.X()) / kTwoPi * m_Period, b = ParamAtRadius(rho);
     gsl_Point p;
@@ -68,7 +69,7 @@ gsl_Point tri_ApexFaceRoad::ToFace(const gsl_Point& plane) const {
 
 // The side of the parameter range that is one point: along it the periodic parameter moves no
 // point of the surface.
-bool tri_ApexFaceRoad::FindApex(std::string& why) {
+bool tri_PolarFaceRoad::FindApex(std::string& why) {
     // The surface's range reaches the point; the face's (from its box) may stop short of it or
     // pass it, and gives the far side.
     double lo[2], hi[2], surfLo[2], surfHi[2];
@@ -126,11 +127,71 @@ bool tri_ApexFaceRoad::FindApex(std::string& why) {
     return true;
 }
 
+// A face closed round its surface between two loops that go round it (a hole's wall, a band of
+// a sphere or a torus): the parameter that goes round is the angle; the other, from the face's
+// one end, the radius beyond an inner radius that gives the circles halfway across their own
+// length in the plane.
+bool tri_PolarFaceRoad::FindRing(std::string& why) {
+    double lo[2], hi[2];
+    m_Face->ParameterRangeUV(lo[0], hi[0], lo[1], hi[1]);
+    int found = 0;
+    for (int periodic = 0; periodic < 2 && !found; ++periodic) {
+        double period = 0.0, other = 0.0;
+        if (!(periodic == 0 ? m_Face->ParamPeriodU(period) : m_Face->ParamPeriodV(period)) || !(period > 0.0)) continue;
+        if (hi[periodic] - lo[periodic] < (1.0 - 1e-6) * period) continue;
+        const int radial = 1 - periodic;
+        // Across the turn the face must not close as well (a whole torus).
+        if ((radial == 0 ? m_Face->ParamPeriodU(other) : m_Face->ParamPeriodV(other)) && other > 0.0 &&
+            hi[radial] - lo[radial] >= (1.0 - 1e-6) * other)
+            continue;
+        found = 1;
+        m_Periodic = periodic;
+        m_Period = period;
+        m_ARef = lo[periodic];
+        m_BApex = lo[radial];
+        m_BFar = hi[radial];
+    }
+    if (!found || !(m_BFar > m_BApex)) {
+        why = "it does not go once round its surface";
+        return false;
+    }
+    m_R0 = 0.0;
+    m_Radius.assign(kRadiusSteps + 1, 0.0);
+    auto at = [&](double a, double b) {
+        gsl_Point p;
+        if (m_Periodic == 0) m_Face->EvaluatePositionAtUV(p, a, b);
+        else m_Face->EvaluatePositionAtUV(p, b, a);
+        return p;
+    };
+    gsl_Point prev = at(m_ARef, m_BApex);
+    for (int k = 1; k <= kRadiusSteps; ++k) {
+        const gsl_Point p = at(m_ARef, m_BApex + (m_BFar - m_BApex) * k / kRadiusSteps);
+        m_Radius[static_cast<std::size_t>(k)] = m_Radius[static_cast<std::size_t>(k - 1)] + p.GetDistance(prev);
+        if (!(m_Radius[static_cast<std::size_t>(k)] > m_Radius[static_cast<std::size_t>(k - 1)])) {
+            why = "its surface does not move across its turn";
+            return false;
+        }
+        prev = p;
+    }
+    // The circle halfway across, its length against the plane's circle there.
+    const double middle = 0.5 * (m_BApex + m_BFar);
+    double around = 0.0;
+    gsl_Point last = at(m_ARef, middle);
+    for (int k = 1; k <= 128; ++k) {
+        const gsl_Point p = at(m_ARef + m_Period * k / 128, middle);
+        around += p.GetDistance(last);
+        last = p;
+    }
+    const double across = m_Radius.back();
+    m_R0 = std::max(around / kTwoPi - 0.5 * across, 0.25 * across);
+    return true;
+}
+
 // The boundary points (each once) and, for each edge, its points in order along it: the seeds
 // given for it, else equal arcs about the size apart, closer where a chord of the size would sag
 // past the limit. The seam and the point's degenerate edge have none: they are inside the polar
 // plane.
-bool tri_ApexFaceRoad::BoundaryPoints(std::vector<gsl_Point>& points, std::vector<std::vector<int>>& chains,
+bool tri_PolarFaceRoad::BoundaryPoints(std::vector<gsl_Point>& points, std::vector<std::vector<int>>& chains,
                                       std::string& why) const {
     const double same = 1e-6 * m_Size;
     auto add = [&](const gsl_Point& p) {
@@ -187,43 +248,76 @@ bool tri_ApexFaceRoad::BoundaryPoints(std::vector<gsl_Point>& points, std::vecto
     return true;
 }
 
-bool tri_ApexFaceRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::array<int, 3>>& triangles,
+bool tri_PolarFaceRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::array<int, 3>>& triangles,
                            std::vector<char>& boundary, std::string& why) {
-    const std::string head = "the face cannot be meshed round its singular point: ";
+    const bool singular = m_Face->HasSingularity();
+    const std::string head = singular ? "the face cannot be meshed round its singular point: "
+                                      : "the face cannot be meshed round its turn: ";
     std::vector<gsl_Point> points;
     std::vector<std::vector<int>> chains;
-    if (!FindApex(why) || !BoundaryPoints(points, chains, why)) {
+    if (!(singular ? FindApex(why) : FindRing(why)) || !BoundaryPoints(points, chains, why)) {
         why = head + why;
         return false;
     }
-    // The boundary in the polar plane, by angle: it must wind once round the point, each edge's
-    // points following one another, for the fan from the point to be the face.
+    // The boundary in the polar plane, by angle: each ring must wind once round the origin, each
+    // edge's points following one another, for the fan from the point (or the band between the
+    // two rings) to be the face.
     const std::size_t m = points.size();
     std::vector<gsl_Point> plane(m);
-    std::vector<std::pair<double, int>> byAngle;
+    std::vector<double> angle(m);
     for (std::size_t i = 0; i < m; ++i) {
         plane[i] = ToPlane(points[i]);
         if (!(std::hypot(plane[i].X(), plane[i].Y()) > 1e-6 * m_Size)) {
             why = head + "its boundary passes through the point";
             return false;
         }
-        byAngle.emplace_back(std::atan2(plane[i].Y(), plane[i].X()), static_cast<int>(i));
+        angle[i] = std::atan2(plane[i].Y(), plane[i].X());
     }
-    std::sort(byAngle.begin(), byAngle.end());
+    // The rings: the points of chains that meet, by angle.
+    std::vector<int> group(m, -1);
+    int groups = 0;
+    for (bool grew = true; grew;) {
+        grew = false;
+        for (const auto& chain : chains) {
+            int g = -1;
+            for (int p : chain) g = std::max(g, group[static_cast<std::size_t>(p)]);
+            if (g < 0) g = groups++;
+            for (int p : chain)
+                if (group[static_cast<std::size_t>(p)] != g) group[static_cast<std::size_t>(p)] = g, grew = true;
+        }
+    }
+    if (groups != (m_R0 > 0.0 ? 2 : 1)) {
+        why = head + (m_R0 > 0.0 ? "it has not two boundaries round its turn" : "its boundary is not one loop round the point");
+        return false;
+    }
+    std::vector<std::vector<int>> rings(static_cast<std::size_t>(groups));
+    std::vector<double> meanRadius(static_cast<std::size_t>(groups), 0.0);
+    for (std::size_t i = 0; i < m; ++i) {
+        rings[static_cast<std::size_t>(group[i])].push_back(static_cast<int>(i));
+        meanRadius[static_cast<std::size_t>(group[i])] += std::hypot(plane[i].X(), plane[i].Y());
+    }
+    if (groups == 2 && meanRadius[0] / rings[0].size() > meanRadius[1] / rings[1].size()) std::swap(rings[0], rings[1]);
     std::vector<int> place(m);
-    for (std::size_t k = 0; k < m; ++k) place[static_cast<std::size_t>(byAngle[k].second)] = static_cast<int>(k);
     bool winds = true;
-    for (std::size_t k = 0; k < m && winds; ++k) {
-        const double gap = k + 1 < m ? byAngle[k + 1].first - byAngle[k].first : byAngle[0].first + kTwoPi - byAngle[k].first;
-        winds = gap > 1e-12 && gap < M_PI;
+    for (auto& ring : rings) {
+        std::sort(ring.begin(), ring.end(), [&](int a, int b) { return angle[static_cast<std::size_t>(a)] < angle[static_cast<std::size_t>(b)]; });
+        const std::size_t n = ring.size();
+        winds = winds && n >= 3;
+        for (std::size_t k = 0; k < n && winds; ++k) {
+            place[static_cast<std::size_t>(ring[k])] = static_cast<int>(k);
+            const double a0 = angle[static_cast<std::size_t>(ring[k])], a1 = angle[static_cast<std::size_t>(ring[(k + 1) % n])];
+            const double gap = k + 1 < n ? a1 - a0 : a1 + kTwoPi - a0;
+            winds = gap > 1e-12 && gap < M_PI;
+        }
     }
     for (const auto& chain : chains)
         for (std::size_t j = 0; j + 1 < chain.size() && winds; ++j) {
+            const int n = static_cast<int>(rings[static_cast<std::size_t>(group[static_cast<std::size_t>(chain[j])])].size());
             const int d = std::abs(place[static_cast<std::size_t>(chain[j])] - place[static_cast<std::size_t>(chain[j + 1])]);
-            winds = d == 1 || d == static_cast<int>(m) - 1;
+            winds = d == 1 || d == n - 1;
         }
     if (!winds) {
-        why = head + "its boundary does not wind once round the point";
+        why = head + "its boundary does not wind once round the turn";
         return false;
     }
     // The size inside, held on a curved face to the sag limit where its boundary bends most.
@@ -234,24 +328,90 @@ bool tri_ApexFaceRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::array
         if (std::isfinite(k1) && std::isfinite(k2)) bend = std::max({bend, std::fabs(k1), std::fabs(k2)});
     }
     const double inside = bend > 0.0 && m_Sag > 0.0 ? std::min(m_Size, std::sqrt(8.0 * m_Sag * m_Size / bend)) : m_Size;
-    // The fan: node 0 the point, nodes 1..m the boundary by angle.
-    auto mesh = std::make_unique<btr_Mesh>(static_cast<int>(m) + 1, static_cast<int>(m));
-    mesh->AddNode(new btr_Node(0.0, 0.0, 0.0));
-    for (const auto& [angle, i] : byAngle) mesh->AddNode(new btr_Node(plane[static_cast<std::size_t>(i)].X(), plane[static_cast<std::size_t>(i)].Y(), 0.0));
-    for (int k = 1; k <= static_cast<int>(m); ++k) mesh->AddElement(new btr_Element(0, k, k % static_cast<int>(m) + 1));
+    // The start mesh. Round a point: node 0 the point, the fan to the ring. Between two rings:
+    // the inner ring's nodes, then the outer's, zipped by angle.
+    std::vector<int> pointOf;  // by node: its boundary point, -1 for the singular point
+    const int apex = m_R0 > 0.0 ? -1 : 0;
+    if (apex == 0) pointOf.push_back(-1);
+    std::vector<std::array<int, 3>> start;
+    const int first = static_cast<int>(pointOf.size());
+    for (int p : rings[0]) pointOf.push_back(p);
+    const int n0 = static_cast<int>(rings[0].size());
+    if (apex == 0) {
+        for (int k = 0; k < n0; ++k) start.push_back({0, first + k, first + (k + 1) % n0});
+    } else {
+        const int n1 = static_cast<int>(rings[1].size()), outer = first + n0;
+        for (int p : rings[1]) pointOf.push_back(p);
+        // The outer ring from the node nearest the inner ring's first in angle; each step takes the
+        // ring whose next node comes first round the turn (angles from the inner ring's first,
+        // the outer ring's unwrapped along it).
+        const double a0 = angle[static_cast<std::size_t>(rings[0][0])];
+        auto turned = [&](int p) {
+            double a = angle[static_cast<std::size_t>(p)] - a0;
+            while (a < 0.0) a += kTwoPi;
+            while (a >= kTwoPi) a -= kTwoPi;
+            return a;
+        };
+        int j0 = 0;
+        for (int k = 0; k < n1; ++k) {
+            const double a = turned(rings[1][static_cast<std::size_t>(k)]), b = turned(rings[1][static_cast<std::size_t>(j0)]);
+            if (std::min(a, kTwoPi - a) < std::min(b, kTwoPi - b)) j0 = k;
+        }
+        int i = 0, j = 0;
+        std::vector<double> outerAngle(static_cast<std::size_t>(n1) + 1);
+        {
+            double last = -kTwoPi;
+            for (int k = 0; k <= n1; ++k) {
+                double a = turned(rings[1][static_cast<std::size_t>((j0 + k) % n1)]);
+                if (k == 0 && a > M_PI) a -= kTwoPi;
+                while (a <= last) a += kTwoPi;
+                outerAngle[static_cast<std::size_t>(k)] = last = a;
+            }
+        }
+        while (i < n0 || j < n1) {
+            const double nextInner = i < n0 ? (i + 1 < n0 ? turned(rings[0][static_cast<std::size_t>(i + 1)]) : kTwoPi) : 1e300;
+            const double nextOuter = j < n1 ? outerAngle[static_cast<std::size_t>(j + 1)] : 1e300;
+            const int in = first + i % n0, out = outer + (j0 + j) % n1;
+            if (nextInner <= nextOuter) {
+                start.push_back({in, out, first + (i + 1) % n0});
+                ++i;
+            } else {
+                start.push_back({in, out, outer + (j0 + j + 1) % n1});
+                ++j;
+            }
+        }
+    }
+    const int count = static_cast<int>(pointOf.size());
+    auto mesh = std::make_unique<btr_Mesh>(count, static_cast<int>(start.size()));
+    for (int p : pointOf) {
+        const gsl_Point x = p < 0 ? gsl_Point(0.0, 0.0, 0.0) : plane[static_cast<std::size_t>(p)];
+        mesh->AddNode(new btr_Node(x.X(), x.Y(), 0.0));
+    }
+    for (const auto& t : start) {
+        const gsl_Point &a = mesh->Node(t[0])->Coord(), &b = mesh->Node(t[1])->Coord(), &c = mesh->Node(t[2])->Coord();
+        if (!((b.X() - a.X()) * (c.Y() - a.Y()) - (c.X() - a.X()) * (b.Y() - a.Y()) > 0.0)) {
+            why = head + "its boundaries do not face each other round the turn";
+            return false;
+        }
+        mesh->AddElement(new btr_Element(t[0], t[1], t[2]));
+    }
     tri_MeshRefiner refiner;
     if (!refiner.Initialize(mesh.get(), true, nullptr)) {
-        why = head + "the triangle refiner could not start on the fan";
+        why = head + "the triangle refiner could not start";
         return false;
     }
-    for (int k = 1; k <= static_cast<int>(m); ++k) {
-        const gsl_Point &p = refiner.NodeCoord(k), &prev = refiner.NodeCoord(k == 1 ? static_cast<int>(m) : k - 1),
-                        &next = refiner.NodeCoord(k % static_cast<int>(m) + 1);
-        refiner.SetNodeType(k, bgm_BOUNDARY_NODE);
-        refiner.SetFixedNode(k, true);
-        refiner.SetElemSize(k, std::min({inside, p.GetDistance(prev), p.GetDistance(next)}));
+    // Each ring's node sized to its spacing on the ring.
+    for (std::size_t r = 0; r < rings.size(); ++r) {
+        const int base = first + (r == 0 ? 0 : n0), n = static_cast<int>(rings[r].size());
+        for (int k = 0; k < n; ++k) {
+            const gsl_Point &p = refiner.NodeCoord(base + k), &prev = refiner.NodeCoord(base + (k + n - 1) % n),
+                            &next = refiner.NodeCoord(base + (k + 1) % n);
+            refiner.SetNodeType(base + k, bgm_BOUNDARY_NODE);
+            refiner.SetFixedNode(base + k, true);
+            refiner.SetElemSize(base + k, std::min({inside, p.GetDistance(prev), p.GetDistance(next)}));
+        }
     }
-    refiner.SetFixedNode(0, true);
+    if (apex == 0) refiner.SetFixedNode(0, true);
     refiner.MakeAllNodesOptimal(tri_DELAUNAY);
     refiner.AssignSizesToInteriorNodes(inside, false);
     if (!refiner.RefineMesh(kRefineIterations)) {
@@ -262,10 +422,10 @@ bool tri_ApexFaceRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::array
     // The point is a boundary node where the face has a vertex there (the end of a seam or of a
     // degenerate edge), else a node inside.
     bool apexVertex = false;
-    {
-        int count = 0;
-        gml_CoedgeGI** coedges = m_Face->Coedges(count);
-        for (int i = 0; i < count && !apexVertex; ++i) {
+    if (apex == 0) {
+        int edges = 0;
+        gml_CoedgeGI** coedges = m_Face->Coedges(edges);
+        for (int i = 0; i < edges && !apexVertex; ++i) {
             gsl_Point s, e;
             coedges[i]->StartPoint(s);
             coedges[i]->EndPoint(e);
@@ -283,11 +443,11 @@ bool tri_ApexFaceRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::array
     for (int n = 0; n <= refiner.LastNode(); ++n) {
         if (!refiner.Node(n) || nodeMap[static_cast<std::size_t>(n)] < 0) continue;
         const auto i = static_cast<std::size_t>(nodeMap[static_cast<std::size_t>(n)]);
-        if (n == 0) {
+        if (n == apex) {
             nodes[i] = m_Apex;
             boundary[i] = apexVertex ? 1 : 0;
-        } else if (n <= static_cast<int>(m)) {
-            nodes[i] = points[static_cast<std::size_t>(byAngle[static_cast<std::size_t>(n - 1)].second)];
+        } else if (n < count) {
+            nodes[i] = points[static_cast<std::size_t>(pointOf[static_cast<std::size_t>(n)])];
             boundary[i] = 1;
         } else {
             nodes[i] = ToFace(refiner.NodeCoord(n));

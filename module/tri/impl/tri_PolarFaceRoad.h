@@ -1,13 +1,16 @@
 #pragma once
-// Free meshing of a face with one singular point (a cone's apex, a sphere's pole), whose
-// parameter plane has no place for it: one side of the plane is the single point. The face is
-// meshed instead in its polar plane about that point: the distance from the point along the
-// surface is the radius, the periodic parameter the angle. Radial lengths are the surface's;
-// the circles keep their share of the turn, so a cone's are shortened by the sine of its half
-// angle and a sphere cap's by little. The face's boundary (its edges other than the seam and the
-// point's own degenerate edge) must wind once round the point; the start mesh is the fan from
-// the point, then the triangle refiner fills it to the size and smooths it. A triangle below the
-// smallest angle on the surface refuses the face (a cone too sharp for the polar plane).
+// Free meshing of the faces that have no parameter plane of their own: a face with one singular
+// point (a cone's apex, a sphere's pole: one side of its parameter plane is that point), and a
+// face closed round its surface between two loops that go round it without a seam (a hole's
+// wall, a band of a sphere or torus). Such a face is meshed in a polar plane: the parameter that
+// goes round is the angle; the distance along the surface across the turn is the radius (from
+// the point, or beyond an inner radius that gives a ring's circles about their own length).
+// Radial lengths are the surface's; the circles keep their share of the turn, so a cone's are
+// shortened by the sine of its half angle, a tall wall's widely: a triangle below the smallest
+// angle on the surface refuses the face. The face's boundary (its edges other than seams and the
+// point's degenerate edge) must wind once round the origin per loop; the start mesh is the fan
+// from the point or the band zipped between the two loops, then the triangle refiner fills it to
+// the size and smooths it.
 #include <array>
 #include <string>
 #include <unordered_map>
@@ -18,13 +21,13 @@
 class gml_CoedgeGI;
 class gml_FaceGI;
 
-class tri_ApexFaceRoad {
+class tri_PolarFaceRoad {
 public:
     using SeedMap = std::unordered_map<const gml_CoedgeGI*, std::vector<gsl_Point>>;
     // The smallest angle on the surface (degrees) of a triangle the road hands over.
     static constexpr double kSmallestAngle = 10.0;
 
-    tri_ApexFaceRoad(const gml_FaceGI* face, double size, double sag, const SeedMap& seeds)
+    tri_PolarFaceRoad(const gml_FaceGI* face, double size, double sag, const SeedMap& seeds)
         : m_Face(face), m_Size(size), m_Sag(sag), m_Seeds(seeds) {}
 
     // Nodes on the face, triangles counter-clockwise in the face's parameter plane (as the free
@@ -41,6 +44,7 @@ private:
     double RadiusAt(double b) const;
     double ParamAtRadius(double rho) const;
     bool FindApex(std::string& why);
+    bool FindRing(std::string& why);
     bool BoundaryPoints(std::vector<gsl_Point>& points, std::vector<std::vector<int>>& chains, std::string& why) const;
 
     const gml_FaceGI* m_Face;
@@ -52,6 +56,8 @@ private:
     int m_Periodic = 0;
     double m_Period = 0.0, m_ARef = 0.0, m_BApex = 0.0, m_BFar = 0.0;
     gsl_Point m_Apex;
-    // The radius (arc length from the point) at equal steps of the radial parameter.
+    // The radius (arc length from the point) at equal steps of the radial parameter; on a ring
+    // the inner radius comes on top.
     std::vector<double> m_Radius;
+    double m_R0 = 0.0;
 };
