@@ -336,43 +336,47 @@ TEST(TriFreeFaceMesher, FacesWithASingularPointAreMeshedRoundIt) {
     }
 }
 
-// A wall closed round its surface between two circles, with no seam (the walls of a tube), is
-// meshed round its turn: its nodes on the surface, its area the wall's, its boundary the two
-// circles at equal arcs, no triangle below 10 degrees, all turned one way.
+// A wall closed round its surface between two circles, with no seam (the walls of a tube, a
+// cylinder twice as tall as its radius), is meshed round its turn: its nodes on the surface, its
+// area the wall's, its boundary the two circles at equal arcs, no triangle below 10 degrees, all
+// turned one way.
 TEST(TriFreeFaceMesher, WallsClosedRoundTheirSurfaceAreMeshedRoundTheTurn) {
-    auto model = gml_fixtures::PlainModelOf(dtr_fixtures::Tube(3.0, 2.0));
-    ASSERT_NE(model, nullptr);
-    int walls = 0;
-    for (gml_FaceGI* face : gml_fixtures::FacesOf(*model)) {
-        if (face->Type() == 1) continue;
-        ++walls;
-        tri_FreeFaceMesher mesher(face);
-        std::string why;
-        ASSERT_TRUE(mesher.Mesh(0.2, why)) << why;
-        const Facts f = Measure(mesher, 2);
-        double radius = 0.0, low = 1e300, high = -1e300;
-        for (const gsl_Point& p : mesher.Nodes()) {
-            radius = std::max(radius, std::hypot(p.X(), p.Y()));
-            low = std::min(low, p.Z()), high = std::max(high, p.Z());
+    for (const auto& [body, count] :
+         {std::pair<cax_BODY, int>{dtr_fixtures::Tube(3.0, 2.0), 2}, {dtr_fixtures::Cone(true), 1}}) {
+        auto model = gml_fixtures::PlainModelOf(body);
+        ASSERT_NE(model, nullptr);
+        int walls = 0;
+        for (gml_FaceGI* face : gml_fixtures::FacesOf(*model)) {
+            if (face->Type() == 1) continue;
+            ++walls;
+            tri_FreeFaceMesher mesher(face);
+            std::string why;
+            ASSERT_TRUE(mesher.Mesh(0.2, why)) << why;
+            const Facts f = Measure(mesher, 2);
+            double radius = 0.0, low = 1e300, high = -1e300;
+            for (const gsl_Point& p : mesher.Nodes()) {
+                radius = std::max(radius, std::hypot(p.X(), p.Y()));
+                low = std::min(low, p.Z()), high = std::max(high, p.Z());
+            }
+            SCOPED_TRACE(radius);
+            for (const gsl_Point& p : mesher.Nodes()) EXPECT_NEAR(std::hypot(p.X(), p.Y()), radius, 1e-7);
+            const double area = 2.0 * M_PI * radius * (high - low);
+            EXPECT_NEAR(f.area, area, 5e-3 * area);
+            EXPECT_GE(f.smallest, 10.0);
+            EXPECT_NE(Turn(mesher, *face), 0);
+            const auto [ccw, cw] = ParameterTurns(mesher, *face, [](const gsl_Point&) { return true; });
+            EXPECT_EQ(cw, 0);
+            EXPECT_GT(ccw, static_cast<int>(mesher.Triangles().size()) / 2);
+            const int perCircle = static_cast<int>(std::lround(2.0 * M_PI * radius / 0.2));
+            EXPECT_GE(static_cast<int>(f.boundary.size()), 2 * perCircle);
+            for (const auto& [a, b] : f.boundary) {
+                const gsl_Point &p = mesher.Nodes()[a], &q = mesher.Nodes()[b];
+                EXPECT_NEAR(p.Z(), q.Z(), 1e-9);
+                EXPECT_TRUE(std::fabs(p.Z() - low) < 1e-9 || std::fabs(p.Z() - high) < 1e-9);
+            }
         }
-        SCOPED_TRACE(radius);
-        for (const gsl_Point& p : mesher.Nodes()) EXPECT_NEAR(std::hypot(p.X(), p.Y()), radius, 1e-7);
-        const double area = 2.0 * M_PI * radius * (high - low);
-        EXPECT_NEAR(f.area, area, 5e-3 * area);
-        EXPECT_GE(f.smallest, 10.0);
-        EXPECT_NE(Turn(mesher, *face), 0);
-        const auto [ccw, cw] = ParameterTurns(mesher, *face, [](const gsl_Point&) { return true; });
-        EXPECT_EQ(cw, 0);
-        EXPECT_GT(ccw, static_cast<int>(mesher.Triangles().size()) / 2);
-        const int perCircle = static_cast<int>(std::lround(2.0 * M_PI * radius / 0.2));
-        EXPECT_GE(static_cast<int>(f.boundary.size()), 2 * perCircle);
-        for (const auto& [a, b] : f.boundary) {
-            const gsl_Point &p = mesher.Nodes()[a], &q = mesher.Nodes()[b];
-            EXPECT_NEAR(p.Z(), q.Z(), 1e-9);
-            EXPECT_TRUE(std::fabs(p.Z() - low) < 1e-9 || std::fabs(p.Z() - high) < 1e-9);
-        }
+        EXPECT_EQ(walls, count);
     }
-    EXPECT_EQ(walls, 2);
 }
 
 TEST(TriFreeFaceMesher, FailuresSayWhyAndLeaveNoMesh) {

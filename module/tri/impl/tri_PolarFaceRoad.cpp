@@ -37,12 +37,11 @@ double tri_PolarFaceRoad::RadiusAt(double b) const {
     const double f = (b - m_BApex) / (m_BFar - m_BApex) * kRadiusSteps;
     const int k = std::clamp(static_cast<int>(std::floor(f)), 0, kRadiusSteps - 1);
     // Beyond the ends (a point a rounding outside the face's range) the end steps go on.
-    return m_R0 + m_Radius[static_cast<std::size_t>(k)] +
+    return m_Radius[static_cast<std::size_t>(k)] +
            (f - k) * (m_Radius[static_cast<std::size_t>(k + 1)] - m_Radius[static_cast<std::size_t>(k)]);
 }
 
 double tri_PolarFaceRoad::ParamAtRadius(double rho) const {
-    rho -= m_R0;
     const auto at = std::upper_bound(m_Radius.begin(), m_Radius.end(), rho);
     const int k = std::clamp(static_cast<int>(at - m_Radius.begin()) - 1, 0, kRadiusSteps - 1);
     const double r0 = m_Radius[static_cast<std::size_t>(k)], r1 = m_Radius[static_cast<std::size_t>(k + 1)];
@@ -128,9 +127,8 @@ bool tri_PolarFaceRoad::FindApex(std::string& why) {
 }
 
 // A face closed round its surface between two loops that go round it (a hole's wall, a band of
-// a sphere or a torus): the parameter that goes round is the angle; the other, from the face's
-// one end, the radius beyond an inner radius that gives the circles halfway across their own
-// length in the plane.
+// a sphere or a torus): the parameter that goes round is the angle, the other runs across from
+// the face's one end.
 bool tri_PolarFaceRoad::FindRing(std::string& why) {
     double lo[2], hi[2];
     m_Face->ParameterRangeUV(lo[0], hi[0], lo[1], hi[1]);
@@ -155,36 +153,65 @@ bool tri_PolarFaceRoad::FindRing(std::string& why) {
         why = "it does not go once round its surface";
         return false;
     }
-    m_R0 = 0.0;
-    m_Radius.assign(kRadiusSteps + 1, 0.0);
+    m_Ring = true;
     auto at = [&](double a, double b) {
         gsl_Point p;
         if (m_Periodic == 0) m_Face->EvaluatePositionAtUV(p, a, b);
         else m_Face->EvaluatePositionAtUV(p, b, a);
         return p;
     };
+    // The circle's radius (its length over the turn) at a radial parameter.
+    auto circle = [&](double b) {
+        constexpr int kChords = 64;
+        double around = 0.0;
+        gsl_Point last = at(m_ARef, b);
+        for (int k = 1; k <= kChords; ++k) {
+            const gsl_Point p = at(m_ARef + m_Period * k / kChords, b);
+            around += p.GetDistance(last);
+            last = p;
+        }
+        return around / kTwoPi;
+    };
+    // The plane radius grows as e^(s / r) along the distance s across the turn, r the circle's
+    // radius there: the map is conformal (a cylinder's wall is the annulus of the logarithm), so
+    // the refiner's angles in the plane are the surface's; lengths scale by R / r, which the
+    // sizes follow. The inner circle keeps its own radius.
+    m_Radius.assign(kRadiusSteps + 1, 0.0);
+    m_Circle.assign(kRadiusSteps + 1, 0.0);
+    m_Circle[0] = circle(m_BApex);
+    m_Radius[0] = m_Circle[0];
+    double logR = std::log(m_Circle[0]);
     gsl_Point prev = at(m_ARef, m_BApex);
     for (int k = 1; k <= kRadiusSteps; ++k) {
-        const gsl_Point p = at(m_ARef, m_BApex + (m_BFar - m_BApex) * k / kRadiusSteps);
-        m_Radius[static_cast<std::size_t>(k)] = m_Radius[static_cast<std::size_t>(k - 1)] + p.GetDistance(prev);
-        if (!(m_Radius[static_cast<std::size_t>(k)] > m_Radius[static_cast<std::size_t>(k - 1)])) {
+        const double b = m_BApex + (m_BFar - m_BApex) * k / kRadiusSteps;
+        const gsl_Point p = at(m_ARef, b);
+        m_Circle[static_cast<std::size_t>(k)] = circle(b);
+        const double r = 0.5 * (m_Circle[static_cast<std::size_t>(k)] + m_Circle[static_cast<std::size_t>(k - 1)]);
+        const double ds = p.GetDistance(prev);
+        if (!(r > 0.0) || !(ds > 0.0)) {
             why = "its surface does not move across its turn";
             return false;
         }
+        logR += ds / r;
+        m_Radius[static_cast<std::size_t>(k)] = std::exp(logR);
         prev = p;
     }
-    // The circle halfway across, its length against the plane's circle there.
-    const double middle = 0.5 * (m_BApex + m_BFar);
-    double around = 0.0;
-    gsl_Point last = at(m_ARef, middle);
-    for (int k = 1; k <= 128; ++k) {
-        const gsl_Point p = at(m_ARef + m_Period * k / 128, middle);
-        around += p.GetDistance(last);
-        last = p;
+    // A wall many times taller than round spans more sizes than the refiner can grade.
+    if (!(m_Radius.back() < 1e4 * m_Radius.front())) {
+        why = "it is too long against the length of its turn";
+        return false;
     }
-    const double across = m_Radius.back();
-    m_R0 = std::max(around / kTwoPi - 0.5 * across, 0.25 * across);
     return true;
+}
+
+// The plane's lengths against the surface's at a radial parameter: 1 round a point (radial
+// lengths are the surface's), R / r on a ring.
+double tri_PolarFaceRoad::ScaleAt(double b) const {
+    if (!m_Ring) return 1.0;
+    const double f = std::clamp((b - m_BApex) / (m_BFar - m_BApex), 0.0, 1.0) * kRadiusSteps;
+    const int k = std::min(static_cast<int>(f), kRadiusSteps - 1);
+    const double r = m_Circle[static_cast<std::size_t>(k)] + (f - k) * (m_Circle[static_cast<std::size_t>(k + 1)] - m_Circle[static_cast<std::size_t>(k)]);
+    return RadiusAt(b) / r;
 }
 
 // The boundary points (each once) and, for each edge, its points in order along it: the seeds
@@ -286,8 +313,8 @@ bool tri_PolarFaceRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::arra
                 if (group[static_cast<std::size_t>(p)] != g) group[static_cast<std::size_t>(p)] = g, grew = true;
         }
     }
-    if (groups != (m_R0 > 0.0 ? 2 : 1)) {
-        why = head + (m_R0 > 0.0 ? "it has not two boundaries round its turn" : "its boundary is not one loop round the point");
+    if (groups != (m_Ring ? 2 : 1)) {
+        why = head + (m_Ring ? "it has not two boundaries round its turn" : "its boundary is not one loop round the point");
         return false;
     }
     std::vector<std::vector<int>> rings(static_cast<std::size_t>(groups));
@@ -331,7 +358,7 @@ bool tri_PolarFaceRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::arra
     // The start mesh. Round a point: node 0 the point, the fan to the ring. Between two rings:
     // the inner ring's nodes, then the outer's, zipped by angle.
     std::vector<int> pointOf;  // by node: its boundary point, -1 for the singular point
-    const int apex = m_R0 > 0.0 ? -1 : 0;
+    const int apex = m_Ring ? -1 : 0;
     if (apex == 0) pointOf.push_back(-1);
     std::vector<std::array<int, 3>> start;
     const int first = static_cast<int>(pointOf.size());
@@ -408,7 +435,10 @@ bool tri_PolarFaceRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::arra
                             &next = refiner.NodeCoord(base + (k + 1) % n);
             refiner.SetNodeType(base + k, bgm_BOUNDARY_NODE);
             refiner.SetFixedNode(base + k, true);
-            refiner.SetElemSize(base + k, std::min({inside, p.GetDistance(prev), p.GetDistance(next)}));
+            gsl_Point uv;
+            m_Face->EvaluateParameters(uv, points[static_cast<std::size_t>(rings[r][static_cast<std::size_t>(k)])]);
+            const double scale = ScaleAt(m_Periodic == 0 ? uv.Y() : uv.X());
+            refiner.SetElemSize(base + k, std::min({inside * scale, p.GetDistance(prev), p.GetDistance(next)}));
         }
     }
     if (apex == 0) refiner.SetFixedNode(0, true);

@@ -2,15 +2,15 @@
 // Free meshing of the faces that have no parameter plane of their own: a face with one singular
 // point (a cone's apex, a sphere's pole: one side of its parameter plane is that point), and a
 // face closed round its surface between two loops that go round it without a seam (a hole's
-// wall, a band of a sphere or torus). Such a face is meshed in a polar plane: the parameter that
-// goes round is the angle; the distance along the surface across the turn is the radius (from
-// the point, or beyond an inner radius that gives a ring's circles about their own length).
-// Radial lengths are the surface's; the circles keep their share of the turn, so a cone's are
-// shortened by the sine of its half angle, a tall wall's widely: a triangle below the smallest
-// angle on the surface refuses the face. The face's boundary (its edges other than seams and the
-// point's degenerate edge) must wind once round the origin per loop; the start mesh is the fan
-// from the point or the band zipped between the two loops, then the triangle refiner fills it to
-// the size and smooths it.
+// wall, a band of a sphere or torus). Such a face is meshed in a polar plane whose angle is the
+// parameter that goes round. Round a point the radius is the distance from it along the surface:
+// radial lengths are the surface's, the circles keep their share of the turn, so a cone's are
+// shortened by the sine of its half angle. On a ring the radius grows as the exponential of the
+// distance across over the circle's radius: the map is conformal, angles are the surface's and
+// sizes follow the map's scale. A triangle below the smallest angle on the surface refuses the
+// face. The face's boundary (its edges other than seams and the point's degenerate edge) must
+// wind once round the origin per loop; the start mesh is the fan from the point or the band
+// zipped between the two loops, then the triangle refiner fills it to the size and smooths it.
 #include <array>
 #include <string>
 #include <unordered_map>
@@ -43,6 +43,7 @@ private:
     gsl_Point ToFace(const gsl_Point& plane) const;
     double RadiusAt(double b) const;
     double ParamAtRadius(double rho) const;
+    double ScaleAt(double b) const;
     bool FindApex(std::string& why);
     bool FindRing(std::string& why);
     bool BoundaryPoints(std::vector<gsl_Point>& points, std::vector<std::vector<int>>& chains, std::string& why) const;
@@ -56,8 +57,9 @@ private:
     int m_Periodic = 0;
     double m_Period = 0.0, m_ARef = 0.0, m_BApex = 0.0, m_BFar = 0.0;
     gsl_Point m_Apex;
-    // The radius (arc length from the point) at equal steps of the radial parameter; on a ring
-    // the inner radius comes on top.
+    // The plane's radius at equal steps of the radial parameter: round a point the arc length
+    // from it; on a ring conformal (below), with the circles' own radii.
     std::vector<double> m_Radius;
-    double m_R0 = 0.0;
+    std::vector<double> m_Circle;
+    bool m_Ring = false;
 };
