@@ -71,15 +71,31 @@ bool MeshFreeFace(const gml_FaceGI& face, double size, double sag, FreeFaceMesh&
     tri_FreeFaceMesher mesher(&face, sag);
     // The seeds of every coedge, and every point a boundary node of a neighbouring face stands
     // at: the seeds (their ends are the vertices) and the vertices of edges without seeds.
+    // A seam's seeds need no node: no other face meets the face there (a face meshed round its
+    // singular point has the seam inside its mesh). Degenerate edges are the singular points,
+    // where the face has no normal.
     std::vector<gsl_Point> anchors;
+    std::vector<char> required;
+    std::vector<gsl_Point> singular;
     int count = 0;
     gml_CoedgeGI** coedges = face.Coedges(count);
     for (int i = 0; i < count; ++i) {
+        bool seam = false;
+        int guard = 0;
+        for (const gml_CoedgeGI* p = coedges[i]->NextOnEdge(); p && p != coedges[i] && guard < 1000 && !seam;
+             p = p->NextOnEdge(), ++guard)
+            seam = std::find(coedges, coedges + count, p) != coedges + count;
+        if (!(coedges[i]->EdgeLength() > 1e-6 * size)) {
+            gsl_Point p;
+            coedges[i]->StartPoint(p);
+            singular.push_back(p);
+        }
         std::vector<double> xyz;
         if (EdgeSeeds(*coedges[i], xyz)) {
             std::vector<gsl_Point> points;
             for (std::size_t k = 0; k + 2 < xyz.size(); k += 3) points.emplace_back(xyz[k], xyz[k + 1], xyz[k + 2]);
             anchors.insert(anchors.end(), points.begin(), points.end());
+            required.resize(anchors.size(), seam ? 0 : 1);
             mesher.SetSeeds(coedges[i], std::move(points));
         }
         for (const gml_VertexGI* v : {coedges[i]->StartVertex(), coedges[i]->EndVertex()})
@@ -87,6 +103,7 @@ bool MeshFreeFace(const gml_FaceGI& face, double size, double sag, FreeFaceMesh&
                 gsl_Point p;
                 v->GetCoords(p);
                 anchors.push_back(p);
+                required.push_back(1);
             }
     }
     if (coedges) mem_Free(coedges);
@@ -138,7 +155,8 @@ bool MeshFreeFace(const gml_FaceGI& face, double size, double sag, FreeFaceMesh&
         out.mesh->AddNode(new btr_Node(p.X(), p.Y(), p.Z()));
     }
     // And every seed has its node, or the face on the edge's other side would meet none there.
-    const int missing = static_cast<int>(std::count(taken.begin(), taken.end(), 0));
+    int missing = 0;
+    for (std::size_t a = 0; a < anchors.size(); ++a) missing += !taken[a] && required[a] ? 1 : 0;
     if (off > 0 || twice > 0 || missing > 0) {
         why = off > 0       ? std::to_string(off) + " boundary node" + (off > 1 ? "s are" : " is") + " at no seed of the face's edges"
               : twice > 0   ? "two boundary nodes stand at one seed of the face's edges"
@@ -159,6 +177,8 @@ bool MeshFreeFace(const gml_FaceGI& face, double size, double sag, FreeFaceMesh&
             const gsl_Vector n = gsl_Vector(b.X() - a.X(), b.Y() - a.Y(), b.Z() - a.Z())
                                      .Cross(gsl_Vector(c.X() - a.X(), c.Y() - a.Y(), c.Z() - a.Z()));
             for (const gsl_Point* p : {&a, &b, &c}) {
+                if (std::any_of(singular.begin(), singular.end(), [&](const gsl_Point& s) { return s.GetDistance(*p) <= near; }))
+                    continue;
                 gsl_Vector f;
                 face.EvaluateNormal(f, *p);
                 const double lengths = std::sqrt(n.SquaredLength() * f.SquaredLength());

@@ -752,9 +752,10 @@ TEST_F(MainJob, SolidsApartAndCellsSharingAFaceAreFilledCellByCell) {
 }
 
 // Each face goes its own road first (its free mesh from the boundary seeds in its parameter
-// plane); the facets' fit is only the fallback of a face, and the summary counts both. On the
-// smallest part only the cylinder's closed wall (no single parameter plane) falls back; its
-// surface is no worse than the facet road's (--fit), conforms at the seeds and fills the part.
+// plane, or round its turn for the cylinder's wall, closed round its surface without a seam); the
+// facets' fit is only the fallback of a face, and the summary counts both. On the smallest part
+// no face falls back; its surface is no worse than the facet road's (--fit), conforms at the
+// seeds and fills the part.
 TEST_F(MainJob, EveryFaceGoesItsOwnRoadFirstAndTheFitIsOnlyItsFallback) {
     const std::string part = (kParts / "s11o_cube_cyl.stp").string();
     const Result road = RunProgram({part, "--out", (dir / "road").string()}, dir / "err1.txt");
@@ -762,10 +763,10 @@ TEST_F(MainJob, EveryFaceGoesItsOwnRoadFirstAndTheFitIsOnlyItsFallback) {
     ASSERT_EQ(road.status, 0) << road.out << road.err;
     ASSERT_EQ(fit.status, 0) << fit.out << fit.err;
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(road.out, m, std::regex(R"(Delaunay road: ([0-9]+) faces? from the triangulation, ([0-9]+) fitted from facets \(failed: face ([0-9]+): [^\n]*seam split)")))
+    ASSERT_TRUE(std::regex_search(road.out, m, std::regex(R"(Delaunay road: ([0-9]+) faces? from the triangulation, ([0-9]+) fitted from facets\n)")))
         << road.out;
-    EXPECT_EQ(std::stoi(m[1]), 7) << road.out;
-    EXPECT_EQ(std::stoi(m[2]), 1) << road.out;
+    EXPECT_EQ(std::stoi(m[1]), 8) << road.out;
+    EXPECT_EQ(std::stoi(m[2]), 0) << road.out;
     EXPECT_EQ(fit.out.find("Delaunay road:"), std::string::npos) << "--fit is the facet road alone\n" << fit.out;
     const Figures r = Read(road.out), f = Read(fit.out);
     EXPECT_GE(r.smallest, f.smallest) << road.out << fit.out;
@@ -812,11 +813,29 @@ TEST_F(MainJob, EverySharedPartMeshesWithEveryRoad) {
     if (tried == 0) GTEST_SKIP() << "no shared part in " << parts;
 }
 
-// Faces both roads refuse end the job with the face and both reasons (small parts made with Open
-// CASCADE's primitives: a cone's apex, a singular point of its parameter plane; a loft from a
-// circle to a thin twisted ellipse, whose spline side's parameter plane is strongly distorted).
-// Neither road meshes these faces yet: the road from the boundary does not handle a singular
-// point or a plane that far from the surface's lengths, and the facets cut across the face.
+// A face with a singular point goes its own road: the cone's side is meshed round its apex in
+// its polar plane, with no triangle below 10 degrees, and the tetrahedra fill the cone.
+TEST_F(MainJob, AConeIsMeshedRoundItsApexOnItsOwnRoad) {
+    const fs::path part = fs::path(CAE_TEST_SOURCE_DIR) / "parts" / "cone_apex_r10_h20.step";
+    const Result r = RunProgram({part.string(), "--out", dir.string()}, dir / "err.txt");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(Delaunay road: ([0-9]+) faces? from the triangulation, ([0-9]+) fitted from facets)")))
+        << r.out;
+    EXPECT_EQ(std::stoi(m[1]), 2) << r.out;
+    EXPECT_EQ(std::stoi(m[2]), 0) << r.out;
+    const Figures f = Read(r.out);
+    EXPECT_EQ(f.below10, 0) << r.out;
+    EXPECT_GE(f.smallest, 10.0) << r.out;
+    EXPECT_GT(f.minJacobian, 0.0) << r.out;
+    EXPECT_NEAR(f.volume, f.partVolume, 0.03 * f.partVolume) << r.out;
+    EXPECT_NE(r.out.find("read back equal"), std::string::npos) << r.out;
+}
+
+// Faces both roads refuse end the job with the face and both reasons (a small part made with
+// Open CASCADE's primitives: a loft from a circle to a thin twisted ellipse, whose spline side's
+// parameter plane is strongly distorted). Neither road meshes it yet: the road from the boundary
+// does not handle a plane that far from the surface's lengths, and the facets cut across the face.
 TEST_F(MainJob, AFaceBothRoadsRefuseIsNamedWithBothReasons) {
     const fs::path parts = fs::path(CAE_TEST_SOURCE_DIR) / "parts";
     struct Case {
@@ -824,8 +843,7 @@ TEST_F(MainJob, AFaceBothRoadsRefuseIsNamedWithBothReasons) {
         const char* surface;
         const char* road;  // why the road from the boundary refused the face
     };
-    for (const Case& c : {Case{"cone_apex_r10_h20.step", "cone", "singular point"},
-                          Case{"loft_circle_ellipse.step", "spline surface", "too far from its surface's lengths"}}) {
+    for (const Case& c : {Case{"loft_circle_ellipse.step", "spline surface", "too far from its surface's lengths"}}) {
         SCOPED_TRACE(c.part);
         const Result r = RunProgram({(parts / c.part).string(), "--out", dir.string()}, dir / "err.txt");
         EXPECT_EQ(r.status, 1) << r.out << r.err;
@@ -839,21 +857,21 @@ TEST_F(MainJob, AFaceBothRoadsRefuseIsNamedWithBothReasons) {
     }
 }
 
-// A face that cannot be meshed (a cone's apex, which neither road meshes yet) at a size coarser
-// than the part's default: the failed face is named with its surface and a point, the hint says
-// the size is coarse, the picture shows the faces meshed before it and the failed one, and the
-// stages done are timed. (The smallest part at --size 15 once failed so; its curved edges now
-// keep their curvature's count through the interval matching, and it meshes.)
+// A face that cannot be meshed (the loft's distorted spline side, which neither road meshes yet)
+// at a size coarser than the part's default: the failed face is named with its surface and a
+// point, the hint says the size is coarse, the picture shows the faces meshed before it and the
+// failed one, and the stages done are timed. (The smallest part at --size 15 once failed so; its
+// curved edges now keep their curvature's count through the interval matching, and it meshes.)
 TEST_F(MainJob, AFailedFaceIsNamedAndDrawn) {
-    const fs::path part = fs::path(CAE_TEST_SOURCE_DIR) / "parts" / "cone_apex_r10_h20.step";
+    const fs::path part = fs::path(CAE_TEST_SOURCE_DIR) / "parts" / "loft_circle_ellipse.step";
     const Result r = RunProgram({part.string(), "--size", "6", "--out", dir.string()}, dir / "err.txt");
     EXPECT_EQ(r.status, 1) << r.out << r.err;
-    EXPECT_TRUE(std::regex_search(r.err, std::regex(R"(error: surface mesh: face [0-9]+ \(cone at \([-0-9.e]+, [-0-9.e]+, [-0-9.e]+\)\): )")))
+    EXPECT_TRUE(std::regex_search(r.err, std::regex(R"(error: surface mesh: face [0-9]+ \(spline surface at \([-0-9.e]+, [-0-9.e]+, [-0-9.e]+\)\): )")))
         << r.err;
     EXPECT_NE(r.err.find("coarse for this part: a smaller --size may mesh"), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("stages done before the surface mesh stage ended the run:"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("time: controls"), std::string::npos) << r.out;
-    std::ifstream svg(dir / "cone_apex_r10_h20.svg");
+    std::ifstream svg(dir / "loft_circle_ellipse.svg");
     std::stringstream text;
     text << svg.rdbuf();
     EXPECT_NE(text.str().find("(red) could not be meshed"), std::string::npos) << text.str().substr(0, 2000);

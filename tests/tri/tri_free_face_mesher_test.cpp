@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -238,6 +239,146 @@ TEST(TriFreeFaceMesher, AConePatchIsMeshedInOneMeanStretch) {
     EXPECT_GE(Measure(mesher, 2).smallest, 15.0);
 }
 
+// The sign of the triangles' normals against the face's (+1 all along it, -1 all against it, 0
+// mixed).
+int Turn(const tri_FreeFaceMesher& m, const gml_FaceGI& face) {
+    int up = 0, down = 0;
+    for (const auto& t : m.Triangles()) {
+        const gsl_Point &a = m.Nodes()[t[0]], &b = m.Nodes()[t[1]], &c = m.Nodes()[t[2]];
+        const gsl_Point mid((a.X() + b.X() + c.X()) / 3, (a.Y() + b.Y() + c.Y()) / 3, (a.Z() + b.Z() + c.Z()) / 3);
+        gsl_Vector n;
+        face.EvaluateNormal(n, mid);
+        const gsl_Vector s = gsl_Vector(b.X() - a.X(), b.Y() - a.Y(), b.Z() - a.Z())
+                                 .Cross(gsl_Vector(c.X() - a.X(), c.Y() - a.Y(), c.Z() - a.Z()));
+        (s.Dot(n) > 0.0 ? up : down) += 1;
+    }
+    return down == 0 ? 1 : up == 0 ? -1 : 0;
+}
+
+// Triangles counter-clockwise and clockwise in the face's parameter plane, of those whose corners
+// are all `clear` and that do not cross the seam.
+template <class Clear>
+std::pair<int, int> ParameterTurns(const tri_FreeFaceMesher& m, const gml_FaceGI& face, Clear clear) {
+    int ccw = 0, cw = 0;
+    for (const auto& t : m.Triangles()) {
+        gsl_Point uv[3];
+        bool counted = true;
+        for (int k = 0; k < 3; ++k) {
+            face.EvaluateParameters(uv[k], m.Nodes()[t[k]]);
+            counted = counted && clear(m.Nodes()[t[k]]);
+        }
+        for (int k = 0; k < 3; ++k)
+            counted = counted && std::fabs(uv[k].X() - uv[(k + 1) % 3].X()) < 1.0 && std::fabs(uv[k].Y() - uv[(k + 1) % 3].Y()) < 1.0;
+        if (!counted) continue;
+        const double turn = (uv[1].X() - uv[0].X()) * (uv[2].Y() - uv[0].Y()) - (uv[2].X() - uv[0].X()) * (uv[1].Y() - uv[0].Y());
+        (turn > 0.0 ? ccw : cw) += 1;
+    }
+    return {ccw, cw};
+}
+
+// The face of a model with a singular point (a cone's apex, a sphere's pole).
+gml_FaceGI* SingularFace(const gml_GeometricModel& model) {
+    for (gml_FaceGI* f : gml_fixtures::FacesOf(model))
+        if (f->HasSingularity()) return f;
+    return nullptr;
+}
+
+// A face with a singular point is meshed round it in its polar plane: the point is one node,
+// the seam lies inside the mesh (the only boundary is the face's other edge, at equal arcs), no
+// triangle is below 10 degrees on the surface, the nodes lie on it, the area is the surface's
+// and the triangles turn as those of a face meshed in its parameter plane.
+TEST(TriFreeFaceMesher, FacesWithASingularPointAreMeshedRoundIt) {
+    struct Case {
+        const char* name;
+        BODY* body;
+        double area;
+    };
+    // The cone: base radius 1, height 2; the hemisphere: radius 2.
+    for (const Case& c : {Case{"cone", mut_test::Frustum(0.0), M_PI * std::sqrt(5.0)},
+                          Case{"hemisphere", mut_test::SpherePatch(0.0, M_PI / 2, 2 * M_PI), 2 * M_PI * 4.0}}) {
+        SCOPED_TRACE(c.name);
+        auto model = gml_fixtures::PlainModelOf(cax_BODY{c.body});
+        ASSERT_NE(model, nullptr);
+        gml_FaceGI* face = SingularFace(*model);
+        ASSERT_NE(face, nullptr);
+        tri_FreeFaceMesher mesher(face);
+        std::string why;
+        const double size = 0.2;
+        ASSERT_TRUE(mesher.Mesh(size, why)) << why;
+        const Facts f = Measure(mesher, 2);
+        EXPECT_GE(f.smallest, 10.0);
+        EXPECT_NEAR(f.area, c.area, 5e-3 * c.area);
+        EXPECT_NE(Turn(mesher, *face), 0);
+        // Counter-clockwise in the parameter plane, as the free face mesher's other road gives
+        // them: every triangle clear of the seam and the point.
+        const auto [ccw, cw] = ParameterTurns(mesher, *face, [](const gsl_Point& p) { return std::hypot(p.X(), p.Y()) > 0.3; });
+        EXPECT_EQ(cw, 0);
+        EXPECT_GT(ccw, static_cast<int>(mesher.Triangles().size()) / 2);
+        int boundaryNodes = 0;
+        for (std::size_t n = 0; n < mesher.Nodes().size(); ++n) {
+            gsl_Point foot;
+            face->ProjectOntoSurf(mesher.Nodes()[n], foot);
+            EXPECT_LT(foot.GetDistance(mesher.Nodes()[n]), 1e-7);
+            boundaryNodes += mesher.OnBoundary()[n] ? 1 : 0;
+        }
+        // The boundary: one closed circle of equal sides, every boundary node on it but the point
+        // (a boundary node where a vertex stands there).
+        std::set<int> onSides;
+        for (const auto& [a, b] : f.boundary) onSides.insert(a), onSides.insert(b);
+        EXPECT_EQ(onSides.size(), f.boundary.size());
+        EXPECT_GE(boundaryNodes, static_cast<int>(f.boundary.size()));
+        EXPECT_LE(boundaryNodes, static_cast<int>(f.boundary.size()) + 1);
+        const double side = mesher.Nodes()[f.boundary[0].first].GetDistance(mesher.Nodes()[f.boundary[0].second]);
+        for (const auto& [a, b] : f.boundary) {
+            EXPECT_TRUE(mesher.OnBoundary()[a] && mesher.OnBoundary()[b]);
+            EXPECT_NEAR(mesher.Nodes()[a].GetDistance(mesher.Nodes()[b]), side, 1e-6);
+        }
+    }
+}
+
+// A wall closed round its surface between two circles, with no seam (the walls of a tube, a
+// cylinder twice as tall as its radius), is meshed round its turn: its nodes on the surface, its
+// area the wall's, its boundary the two circles at equal arcs, no triangle below 10 degrees, all
+// turned one way.
+TEST(TriFreeFaceMesher, WallsClosedRoundTheirSurfaceAreMeshedRoundTheTurn) {
+    for (const auto& [body, count] :
+         {std::pair<cax_BODY, int>{dtr_fixtures::Tube(3.0, 2.0), 2}, {dtr_fixtures::Cone(true), 1}}) {
+        auto model = gml_fixtures::PlainModelOf(body);
+        ASSERT_NE(model, nullptr);
+        int walls = 0;
+        for (gml_FaceGI* face : gml_fixtures::FacesOf(*model)) {
+            if (face->Type() == 1) continue;
+            ++walls;
+            tri_FreeFaceMesher mesher(face);
+            std::string why;
+            ASSERT_TRUE(mesher.Mesh(0.2, why)) << why;
+            const Facts f = Measure(mesher, 2);
+            double radius = 0.0, low = 1e300, high = -1e300;
+            for (const gsl_Point& p : mesher.Nodes()) {
+                radius = std::max(radius, std::hypot(p.X(), p.Y()));
+                low = std::min(low, p.Z()), high = std::max(high, p.Z());
+            }
+            SCOPED_TRACE(radius);
+            for (const gsl_Point& p : mesher.Nodes()) EXPECT_NEAR(std::hypot(p.X(), p.Y()), radius, 1e-7);
+            const double area = 2.0 * M_PI * radius * (high - low);
+            EXPECT_NEAR(f.area, area, 5e-3 * area);
+            EXPECT_GE(f.smallest, 10.0);
+            EXPECT_NE(Turn(mesher, *face), 0);
+            const auto [ccw, cw] = ParameterTurns(mesher, *face, [](const gsl_Point&) { return true; });
+            EXPECT_EQ(cw, 0);
+            EXPECT_GT(ccw, static_cast<int>(mesher.Triangles().size()) / 2);
+            const int perCircle = static_cast<int>(std::lround(2.0 * M_PI * radius / 0.2));
+            EXPECT_GE(static_cast<int>(f.boundary.size()), 2 * perCircle);
+            for (const auto& [a, b] : f.boundary) {
+                const gsl_Point &p = mesher.Nodes()[a], &q = mesher.Nodes()[b];
+                EXPECT_NEAR(p.Z(), q.Z(), 1e-9);
+                EXPECT_TRUE(std::fabs(p.Z() - low) < 1e-9 || std::fabs(p.Z() - high) < 1e-9);
+            }
+        }
+        EXPECT_EQ(walls, count);
+    }
+}
+
 TEST(TriFreeFaceMesher, FailuresSayWhyAndLeaveNoMesh) {
     auto plate = gml_fixtures::FirstFaceOf(SquareWithHoles({{0.0, 0.0, 1.0}}));
     ASSERT_NE(plate.face, nullptr);
@@ -251,13 +392,13 @@ TEST(TriFreeFaceMesher, FailuresSayWhyAndLeaveNoMesh) {
         EXPECT_EQ(why, "the element size must be a positive number");
         EXPECT_TRUE(mesher.Nodes().empty() && mesher.Triangles().empty() && mesher.OnBoundary().empty());
     }
-    // A whole sphere has no parameter plane without a split.
+    // A whole sphere has two singular points: no polar plane holds both.
     auto sphere = gml_fixtures::FirstFaceOf(dtr_fixtures::Sphere());
     ASSERT_NE(sphere.face, nullptr);
     tri_FreeFaceMesher round(sphere.face);
     why.clear();
     EXPECT_FALSE(round.Mesh(0.5, why));
-    EXPECT_EQ(why.rfind("the face cannot be triangulated in its parameter plane", 0), 0u) << why;
+    EXPECT_EQ(why, "the face cannot be meshed round its singular point: it has more than one singular point") << why;
     EXPECT_TRUE(round.Triangles().empty());
 }
 

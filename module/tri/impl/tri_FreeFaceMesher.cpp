@@ -16,6 +16,7 @@
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_VertexGI.h"
+#include "tri/impl/tri_PolarFaceRoad.h"
 #include "tri/impl/tri_MeshRefiner.h"
 
 namespace {
@@ -657,8 +658,23 @@ bool tri_FreeFaceMesher::Mesh(double size, std::string& why) {
         return false;
     }
     try {
-        Road road(m_Face, size, m_Sag, &m_Seeds);
-        if (road.Run(m_Nodes, m_Triangles, m_OnBoundary, why)) return true;
+        // A singular point has no place in the parameter plane: such a face is meshed in its
+        // polar plane about the point.
+        if (m_Face->HasSingularity()) {
+            tri_PolarFaceRoad apex(m_Face, size, m_Sag, m_Seeds);
+            if (apex.Run(m_Nodes, m_Triangles, m_OnBoundary, why)) return true;
+        } else {
+            Road road(m_Face, size, m_Sag, &m_Seeds);
+            if (road.Run(m_Nodes, m_Triangles, m_OnBoundary, why)) return true;
+            // A face closed round its surface without a seam is meshed round its turn instead.
+            if (why.find("seam split") != std::string::npos) {
+                std::string ring;
+                m_Nodes.clear(), m_Triangles.clear(), m_OnBoundary.clear();
+                tri_PolarFaceRoad polar(m_Face, size, m_Sag, m_Seeds);
+                if (polar.Run(m_Nodes, m_Triangles, m_OnBoundary, ring)) return true;
+                why += "; " + ring;
+            }
+        }
     } catch (const uti_InterruptedException&) {
         m_Nodes.clear();
         m_Triangles.clear();
