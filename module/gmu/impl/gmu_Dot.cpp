@@ -10,6 +10,8 @@
 #include "app/nex/nex_TextException.h"
 #include "app/pnt/pnt_DebugPrint.h"
 #include "app/typ/typ_DebugFlags.h"
+#include "brp/impl/brp_HitRecord.h"
+#include "brp/impl/brp_Utils.h"
 #include "geu/impl/geu_EdgeDescriptor.h"
 #include "geu/impl/geu_FaceDescriptor.h"
 #include "geu/impl/geu_VtxDescriptor.h"
@@ -17,6 +19,7 @@
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
+#include "gmu/impl/gmu_IPOnEdge.h"
 #include "gmu/impl/gmu_Owner.h"
 
 namespace {
@@ -157,7 +160,33 @@ unsigned gmu_Dot::GetEntityId() const {
     nex_AssertException(atr_String("\"Invalid call\" == 0")).Throw(kSource, 425);
 }
 
-gdy_HitRecord* gmu_Dot::CreateHitRecord(const ftr_FeatureList*) const { return nullptr; }
+gdy_HitRecord* gmu_Dot::CreateHitRecord(const ftr_FeatureList* featureList) const {
+    if (!featureList) return nullptr;
+    const unsigned inst = GetInstanceId();
+    const gml_GeometricModel* model = brp_ConstGetGM(&featureList->ConstEvaluatedRep(), inst);
+    if (!model) return nullptr;
+    // The lookups refresh what a descriptor records: work on copies.
+    switch (GetMethod()) {
+        case gsl_DOT_MODEL_VERTEX: {
+            if (!m_Vtx) return nullptr;
+            geu_VtxDescriptor d(*m_Vtx);
+            const gml_VertexGI* v = d.FindEntity(model);
+            return v ? new brp_HitRecord(v, inst, 116) : nullptr;
+        }
+        case 8:
+        case 9: {
+            if (!m_Edge1) return nullptr;
+            geu_EdgeDescriptor d(*m_Edge1);
+            bool reversed = false;
+            const gml_CoedgeGI* e = d.FindEdgeUnique(model, reversed, false, false);
+            if (!e) return nullptr;
+            const gmu_IPOnEdgeFinder find = gmu_GetIPOnEdgeFinder();
+            if (!find) return nullptr;
+            return find(inst, featureList->ConstEvaluatedRep(), *e, GetMethod() == 8 ? cax_IP_CENTER : cax_IP_MIDDLE);
+        }
+        default: return nullptr;
+    }
+}
 
 unsigned gmu_Dot::GetParentId(int index) const { return m_ParentIds[static_cast<std::size_t>(index)]; }
 

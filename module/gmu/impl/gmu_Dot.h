@@ -55,7 +55,10 @@ public:
     bool Regenerate(const ftr_FeatureList* featureList) override;
     // Not meaningful for a reference on model geometry: throws nex_AssertException.
     unsigned GetEntityId() const override;
-    // Not built yet for model geometry: null.
+    // A new hit record (the caller owns it) of what the reference is on: the vertex of method 1
+    // (a brp_HitRecord with no side), the edge's interesting point for methods 8 and 9 (through
+    // the lookup the interesting points install, gmu_IPOnEdge.h); null for every other method,
+    // without a model for the instance, or when the entity or the point is not found.
     gdy_HitRecord* CreateHitRecord(const ftr_FeatureList* featureList) const override;
     int NumParentIds() const override { return static_cast<int>(m_ParentIds.Count()); }
     // Outside the list: std::out_of_range.

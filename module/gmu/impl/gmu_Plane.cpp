@@ -6,6 +6,7 @@
 #include "app/cls/cls_WriteVisitor.h"
 #include "app/ftr/ftr_FeatureList.h"
 #include "app/gsl/gsl_Matrix.h"
+#include "brp/impl/brp_HitRecord.h"
 #include "brp/impl/brp_Utils.h"
 #include "geu/impl/geu_SurfDescriptor.h"
 #include "gml/impl/gml_FaceGI.h"
@@ -132,7 +133,10 @@ void gmu_Plane::ResetCentroid(const gsl_Point& point, const ftr_FeatureList* fea
 
 unsigned gmu_Plane::GetInstanceId() const { return m_Surf ? m_Surf->PartInst() : 0; }
 
-gdy_HitRecord* gmu_Plane::CreateHitRecord(const ftr_FeatureList*) const { return nullptr; }
+gdy_HitRecord* gmu_Plane::CreateHitRecord(const ftr_FeatureList* featureList) const {
+    const gml_FaceGI* face = GetFace(featureList);
+    return face ? new brp_HitRecord(face, GetInstanceId(), 116) : nullptr;
+}
 
 void gmu_Plane::DBWrite(const cls_WriteVisitor& visitor) const {
     if (!visitor.StartWrite(TypeId(), m_Uid)) return;

@@ -35,7 +35,8 @@ public:
     // Takes the point as the centroid (in the instance's coordinates when a list is given).
     void ResetCentroid(const gsl_Point& point, const ftr_FeatureList* featureList) override;
     unsigned GetInstanceId() const override;
-    // Not built yet for model geometry: null.
+    // A new hit record (the caller owns it) of the plane's face (GetFace) with no side; null when
+    // the face is not found.
     gdy_HitRecord* CreateHitRecord(const ftr_FeatureList* featureList) const override;
     std::uint32_t DynTypeId() const override { return TypeId(); }
     void DBWrite(const cls_WriteVisitor& visitor) const override;

@@ -13,6 +13,7 @@
 #include "app/nex/nex_TextException.h"
 #include "app/pnt/pnt_DebugPrint.h"
 #include "app/typ/typ_DebugFlags.h"
+#include "brp/impl/brp_HitRecord.h"
 #include "brp/impl/brp_Utils.h"
 #include "geu/impl/geu_EdgeDescriptor.h"
 #include "geu/impl/geu_SurfDescriptor.h"
@@ -190,7 +191,27 @@ unsigned gmu_StLine::GetInstanceId() const {
     return m_SurfDescriptor ? m_SurfDescriptor->PartInst() : 0;
 }
 
-gdy_HitRecord* gmu_StLine::CreateHitRecord(const ftr_FeatureList*) const { return nullptr; }
+gdy_HitRecord* gmu_StLine::CreateHitRecord(const ftr_FeatureList* featureList) const {
+    if (!featureList) return nullptr;
+    const unsigned inst = GetInstanceId();
+    const gml_GeometricModel* model = brp_ConstGetGM(&featureList->ConstEvaluatedRep(), inst);
+    if (!model) return nullptr;
+    // The lookups refresh what a descriptor records: work on copies.
+    const gml_GeometricComponent* entity = nullptr;
+    if (GetMethod() == kFromEdge && m_EdgeDescriptor) {
+        geu_EdgeDescriptor d(*m_EdgeDescriptor);
+        bool reversed = false;
+        entity = d.FindEdgeUnique(model, reversed, false, false);
+        if (!entity) {
+            geu_EdgeDescriptor plain(*m_EdgeDescriptor);
+            entity = plain.FindEntity(model);
+        }
+    } else if (GetMethod() == kFromFace && m_SurfDescriptor) {
+        geu_SurfDescriptor d(*m_SurfDescriptor);
+        entity = d.FindEntity(model);
+    }
+    return entity ? new brp_HitRecord(entity, inst, 116) : nullptr;
+}
 
 gsl_Vector gmu_StLine::DirectionForDatum() const {
     // A line not yet regenerated has no edge to ask: the stored direction.

@@ -35,7 +35,9 @@ public:
     // Finds the edge or face again; false (line kept) when it is gone or no longer fits.
     bool Regenerate(const ftr_FeatureList* featureList) override;
     unsigned GetInstanceId() const override;
-    // Not built yet for model geometry: null.
+    // A new hit record (the caller owns it) of the line's entity with no side: the edge (the
+    // unique lookup without the sense check, else the plain one) or the face; null when there is
+    // no model for the instance or the entity is not found.
     gdy_HitRecord* CreateHitRecord(const ftr_FeatureList* featureList) const override;
     // The stored direction; for an edge line reversed when the edge found last runs against its
     // curve's parameter.

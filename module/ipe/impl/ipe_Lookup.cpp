@@ -19,3 +19,10 @@ ipe_HitRecord ipe_FindIPOnEdge(unsigned instanceId, const ftr_EvaluatedRep& rep,
     }
     return {};
 }
+
+gdy_HitRecord* ipe_NewIPOnEdgeHit(unsigned instanceId, const ftr_EvaluatedRep& rep, const gml_CoedgeGI& edge,
+                                  cax_IPRules rule) {
+    const ipe_HitRecord hit = ipe_FindIPOnEdge(instanceId, rep, edge, rule);
+    // Number 0 names no point: a record of it would name nothing to the caller.
+    return hit.Number() != 0 ? new ipe_HitRecord(hit) : nullptr;
+}

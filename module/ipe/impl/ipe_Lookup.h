@@ -11,3 +11,8 @@ class gml_CoedgeGI;
 // 0. The empty record (all 0) when there is none or the instance has no model.
 ipe_HitRecord ipe_FindIPOnEdge(unsigned instanceId, const ftr_EvaluatedRep& rep, const gml_CoedgeGI& edge,
                                cax_IPRules rule);
+
+// The same lookup as a new record (the caller owns it), null when there is no such point: the
+// form the point references on model geometry call (gmu_IPOnEdge.h), installed at module start.
+gdy_HitRecord* ipe_NewIPOnEdgeHit(unsigned instanceId, const ftr_EvaluatedRep& rep, const gml_CoedgeGI& edge,
+                                  cax_IPRules rule);
