@@ -3,6 +3,8 @@
 #include "app/omi/omi_Singleton.h"
 #include "cae/impl/CAE_Module.h"
 #include "cae/impl/CAE_ModuleFrame.h"
+#include "rgn/ftr/impl/rgnF_DelEdgeSeedProp.h"
+#include "rgn/ftr/impl/rgnF_EdgeSeedProp.h"
 #include "rgn/ftr/impl/rgnF_GeomSet.h"
 #include "rgn/ftr/impl/rgnF_GeomSetOldVersions.h"
 #include "rgn/ftr/impl/rgnF_Property.h"
@@ -20,6 +22,8 @@ void rgnF_StartUp() {
     omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&rgnF_GeomSet::BuildClassMetadata, 3);
     omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&rgnF_SidedSet::BuildClassMetadata, 3);
     omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&rgnF_Property::BuildClassMetadata, 3);
+    omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&rgnF_EdgeSeedProp::BuildClassMetadata, 3);
+    omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&rgnF_DelEdgeSeedProp::BuildClassMetadata, 3);
     rgnF_RegisterSetOldVersions();
     rgnF_RegisterGeomSetOldVersions();
 }

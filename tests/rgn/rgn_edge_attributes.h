@@ -1,0 +1,21 @@
+#pragma once
+// The mesh-control attributes on the kernel edge behind a coedge handle (kept apart from the
+// geometric-model headers, whose component kinds clash with the kernel's).
+#include <vector>
+
+#include "cax/impl/cax_SeedControls.h"
+#include "cax/impl/cax_Handles.h"
+
+namespace rgn_test {
+
+struct EdgeSeedAttr {
+    cax_SeedControls seed;
+    int featureId = 0;
+    unsigned dominance = 0;
+    int kind = 0;
+};
+
+// The edge-seed attributes of the edge (a coedge stands for its edge), in chain order.
+std::vector<EdgeSeedAttr> EdgeSeedsOn(cax_ENTITY handle);
+
+}  // namespace rgn_test
