@@ -3,6 +3,7 @@
 #include "aci/impl/aci_Handles.h"
 #include "aci/impl/aci_Property.h"
 #include "acm/impl/acm_EdgeSeedProp.h"
+#include "acm/impl/acm_ElemTypeProp.h"
 #include "kernel/topology.h"
 
 namespace rgn_test {
@@ -15,6 +16,13 @@ std::vector<EdgeSeedAttr> EdgeSeedsOn(cax_ENTITY handle) {
         if (auto* seed = dynamic_cast<const acm_EdgeSeedProp*>(p))
             seeds.push_back({seed->Seed(), seed->GetFeatureId(0), seed->DominanceLevel(), seed->PropertyKind()});
     return seeds;
+}
+
+std::vector<ElemTypeAttr> ElemTypesOn(cax_ENTITY handle) {
+    std::vector<ElemTypeAttr> out;
+    for (acm_ElemTypeProp* p = acm_ElemTypeProp::First(Acis(&handle)); p; p = acm_ElemTypeProp::Next(p))
+        out.push_back({p->Controls(), p->GetFeatureId(0), p->LayerId(), p->DominanceLevel()});
+    return out;
 }
 
 }  // namespace rgn_test

@@ -3,6 +3,7 @@
 // geometric-model headers, whose component kinds clash with the kernel's).
 #include <vector>
 
+#include "cax/impl/cax_ElemControls.h"
 #include "cax/impl/cax_SeedControls.h"
 #include "cax/impl/cax_Handles.h"
 
@@ -17,5 +18,15 @@ struct EdgeSeedAttr {
 
 // The edge-seed attributes of the edge (a coedge stands for its edge), in chain order.
 std::vector<EdgeSeedAttr> EdgeSeedsOn(cax_ENTITY handle);
+
+struct ElemTypeAttr {
+    cax_ElemControls controls;
+    int featureId = 0;
+    int layerId = 0;
+    unsigned dominance = 0;
+};
+
+// The element-type attributes of the entity, in attribute order.
+std::vector<ElemTypeAttr> ElemTypesOn(cax_ENTITY handle);
 
 }  // namespace rgn_test

@@ -5,6 +5,8 @@
 #include "cae/impl/CAE_ModuleFrame.h"
 #include "rgn/ftr/impl/rgnF_DelEdgeSeedProp.h"
 #include "rgn/ftr/impl/rgnF_EdgeSeedProp.h"
+#include "rgn/ftr/impl/rgnF_ElemTypeProp.h"
+#include "rgn/ftr/impl/rgnF_ElemTypePropOldVersions.h"
 #include "rgn/ftr/impl/rgnF_GeomSet.h"
 #include "rgn/ftr/impl/rgnF_GeomSetOldVersions.h"
 #include "rgn/ftr/impl/rgnF_Property.h"
@@ -24,8 +26,10 @@ void rgnF_StartUp() {
     omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&rgnF_Property::BuildClassMetadata, 3);
     omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&rgnF_EdgeSeedProp::BuildClassMetadata, 3);
     omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&rgnF_DelEdgeSeedProp::BuildClassMetadata, 3);
+    omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&rgnF_ElemTypeProp::BuildClassMetadata, 3);
     rgnF_RegisterSetOldVersions();
     rgnF_RegisterGeomSetOldVersions();
+    rgnF_RegisterElemTypePropOldVersions();
 }
 
 }  // namespace
