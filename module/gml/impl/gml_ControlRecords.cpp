@@ -59,3 +59,16 @@ cax_ElemCtrlParams gml_makeElemCtrlParams(
     p.m_quadraticBulkVisk = quadraticBulkVisk;
     return p;
 }
+
+cax_MeshControls gml_makeMeshControls(cax_MeshTopology meshTopology, cax_MeshTechnique meshTechnique,
+                                      cax_MeshAlgorithm meshAlgorithm, cax_MeshTransition meshTransition,
+                                      cax_AllowStructAlg allowStructAlg, double growthRatio) {
+    cax_MeshControls c;
+    c.m_meshTopology = meshTopology;
+    c.m_meshTechnique = meshTechnique;
+    c.SetMeshAlgorithm(meshAlgorithm);
+    c.m_meshTransition = meshTransition;
+    c.m_allowStructAlg = allowStructAlg;
+    c.m_growthRatio = growthRatio;
+    return c;
+}

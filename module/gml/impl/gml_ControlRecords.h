@@ -4,6 +4,7 @@
 #include "app/cls/cls_xp1DArrayListDouble.h"
 #include "cax/impl/cax_ElemCtrlParams.h"
 #include "cax/impl/cax_Enums.h"
+#include "cax/impl/cax_MeshControls.h"
 #include "app/cow/cow_String.h"
 #include "cax/impl/cax_SeedControls.h"
 
@@ -23,3 +24,9 @@ cax_ElemCtrlParams gml_makeElemCtrlParams(
     cax_DistortionControl distortionCtrl, bool lengthRatioDefined, double lengthRatio, bool maxDegradationDefined,
     bool viscosityDefined, double maxDegradation, double viscosity, cax_ElemDeletion elemDeletion,
     bool linearBulkViskDefined, bool quadraticBulkViskDefined, double linearBulkVisk, double quadraticBulkVisk);
+
+// Zeroed mesh controls with the six fields set; the algorithm through SetMeshAlgorithm, so 0
+// leaves it 0.
+cax_MeshControls gml_makeMeshControls(cax_MeshTopology meshTopology, cax_MeshTechnique meshTechnique,
+                                      cax_MeshAlgorithm meshAlgorithm, cax_MeshTransition meshTransition,
+                                      cax_AllowStructAlg allowStructAlg, double growthRatio);
