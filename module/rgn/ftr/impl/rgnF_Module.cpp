@@ -9,6 +9,7 @@
 #include "rgn/ftr/impl/rgnF_ElemTypePropOldVersions.h"
 #include "rgn/ftr/impl/rgnF_GeomSet.h"
 #include "rgn/ftr/impl/rgnF_GeomSetOldVersions.h"
+#include "rgn/ftr/impl/rgnF_MeshStyleProp.h"
 #include "rgn/ftr/impl/rgnF_Property.h"
 #include "rgn/ftr/impl/rgnF_Set.h"
 #include "rgn/ftr/impl/rgnF_SidedSet.h"
@@ -27,9 +28,11 @@ void rgnF_StartUp() {
     omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&rgnF_EdgeSeedProp::BuildClassMetadata, 3);
     omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&rgnF_DelEdgeSeedProp::BuildClassMetadata, 3);
     omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&rgnF_ElemTypeProp::BuildClassMetadata, 3);
+    omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&rgnF_MeshStyleProp::BuildClassMetadata, 3);
     rgnF_RegisterSetOldVersions();
     rgnF_RegisterGeomSetOldVersions();
     rgnF_RegisterElemTypePropOldVersions();
+    rgnF_MeshStyleProp::RegisterOldVersions();
 }
 
 }  // namespace
