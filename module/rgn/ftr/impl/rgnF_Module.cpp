@@ -4,12 +4,15 @@
 #include "cae/impl/CAE_Module.h"
 #include "cae/impl/CAE_ModuleFrame.h"
 #include "rgn/ftr/impl/rgnF_DelEdgeSeedProp.h"
+#include "rgn/ftr/impl/rgnF_DelPartSeedProp.h"
 #include "rgn/ftr/impl/rgnF_EdgeSeedProp.h"
 #include "rgn/ftr/impl/rgnF_ElemTypeProp.h"
 #include "rgn/ftr/impl/rgnF_ElemTypePropOldVersions.h"
 #include "rgn/ftr/impl/rgnF_GeomSet.h"
 #include "rgn/ftr/impl/rgnF_GeomSetOldVersions.h"
 #include "rgn/ftr/impl/rgnF_MeshStyleProp.h"
+#include "rgn/ftr/impl/rgnF_PartProperty.h"
+#include "rgn/ftr/impl/rgnF_PartSeedProp.h"
 #include "rgn/ftr/impl/rgnF_Property.h"
 #include "rgn/ftr/impl/rgnF_Set.h"
 #include "rgn/ftr/impl/rgnF_SidedSet.h"
@@ -29,6 +32,9 @@ void rgnF_StartUp() {
     omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&rgnF_DelEdgeSeedProp::BuildClassMetadata, 3);
     omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&rgnF_ElemTypeProp::BuildClassMetadata, 3);
     omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&rgnF_MeshStyleProp::BuildClassMetadata, 3);
+    omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&rgnF_PartProperty::BuildClassMetadata, 3);
+    omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&rgnF_PartSeedProp::BuildClassMetadata, 3);
+    omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&rgnF_DelPartSeedProp::BuildClassMetadata, 3);
     rgnF_RegisterSetOldVersions();
     rgnF_RegisterGeomSetOldVersions();
     rgnF_RegisterElemTypePropOldVersions();
