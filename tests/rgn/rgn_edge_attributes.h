@@ -29,4 +29,13 @@ struct ElemTypeAttr {
 // The element-type attributes of the entity, in attribute order.
 std::vector<ElemTypeAttr> ElemTypesOn(cax_ENTITY handle);
 
+struct GenericAttr {
+    std::vector<int> featureIds;
+    int first = 0;
+    int second = 0;
+};
+
+// The generic-control attributes of the entity, in chain order.
+std::vector<GenericAttr> GenericsOn(cax_ENTITY handle);
+
 }  // namespace rgn_test

@@ -6,6 +6,7 @@
 #include "rgn/ftr/impl/rgnF_DelEdgeSeedProp.h"
 #include "rgn/ftr/impl/rgnF_DelPartSeedProp.h"
 #include "rgn/ftr/impl/rgnF_EdgeSeedProp.h"
+#include "rgn/ftr/impl/rgnF_ElemGeomSenseProp.h"
 #include "rgn/ftr/impl/rgnF_ElemTypeProp.h"
 #include "rgn/ftr/impl/rgnF_ElemTypePropOldVersions.h"
 #include "rgn/ftr/impl/rgnF_GeomSet.h"
@@ -14,6 +15,8 @@
 #include "rgn/ftr/impl/rgnF_PartProperty.h"
 #include "rgn/ftr/impl/rgnF_PartSeedProp.h"
 #include "rgn/ftr/impl/rgnF_Property.h"
+#include "rgn/ftr/impl/rgnF_SeamCrackCreateProp.h"
+#include "rgn/ftr/impl/rgnF_SeamCrackDelProp.h"
 #include "rgn/ftr/impl/rgnF_Set.h"
 #include "rgn/ftr/impl/rgnF_SidedSet.h"
 #include "rgn/ftr/impl/rgnF_SetOldVersions.h"
@@ -35,6 +38,9 @@ void rgnF_StartUp() {
     omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&rgnF_PartProperty::BuildClassMetadata, 3);
     omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&rgnF_PartSeedProp::BuildClassMetadata, 3);
     omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&rgnF_DelPartSeedProp::BuildClassMetadata, 3);
+    omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&rgnF_ElemGeomSenseProp::BuildClassMetadata, 3);
+    omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&rgnF_SeamCrackCreateProp::BuildClassMetadata, 3);
+    omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&rgnF_SeamCrackDelProp::BuildClassMetadata, 3);
     rgnF_RegisterSetOldVersions();
     rgnF_RegisterGeomSetOldVersions();
     rgnF_RegisterElemTypePropOldVersions();
