@@ -11,6 +11,7 @@
 #include "rgn/ftr/impl/rgnF_ElemTypePropOldVersions.h"
 #include "rgn/ftr/impl/rgnF_GeomSet.h"
 #include "rgn/ftr/impl/rgnF_GeomSetOldVersions.h"
+#include "rgn/ftr/impl/rgnF_MapRegionProp.h"
 #include "rgn/ftr/impl/rgnF_MeshStyleProp.h"
 #include "rgn/ftr/impl/rgnF_PartProperty.h"
 #include "rgn/ftr/impl/rgnF_PartSeedProp.h"
@@ -19,6 +20,7 @@
 #include "rgn/ftr/impl/rgnF_SeamCrackDelProp.h"
 #include "rgn/ftr/impl/rgnF_Set.h"
 #include "rgn/ftr/impl/rgnF_SidedSet.h"
+#include "rgn/ftr/impl/rgnF_SweepRevRegionProp.h"
 #include "rgn/ftr/impl/rgnF_SetOldVersions.h"
 
 namespace {
@@ -41,6 +43,8 @@ void rgnF_StartUp() {
     omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&rgnF_ElemGeomSenseProp::BuildClassMetadata, 3);
     omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&rgnF_SeamCrackCreateProp::BuildClassMetadata, 3);
     omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&rgnF_SeamCrackDelProp::BuildClassMetadata, 3);
+    omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&rgnF_MapRegionProp::BuildClassMetadata, 3);
+    omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&rgnF_SweepRevRegionProp::BuildClassMetadata, 3);
     rgnF_RegisterSetOldVersions();
     rgnF_RegisterGeomSetOldVersions();
     rgnF_RegisterElemTypePropOldVersions();
