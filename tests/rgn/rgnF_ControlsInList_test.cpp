@@ -21,9 +21,9 @@ TEST(ControlsInList, TheListsRunAttachesEveryControl) {
     if (!p.Ok()) GTEST_SKIP() << "the kernel refused the plate";
     ftr_FeatureList* list = p.list.get();
     const gml_InstanceGC edge(p.moved->GetCoedge(1), p.movedId), face(p.moved->GetFace(1), p.movedId);
-    auto* seed = static_cast<rgnF_EdgeSeedProp*>(
-        list->Insert(new rgnF_EdgeSeedProp(list, cow_List<gml_InstanceGC>{edge}, cax_SeedControls(5, SEED_FIXED, USER_CREATOR),
-                                           SPLIT_COPY, MERGE_CUSTOM, PROPERTY_EDGE_SEED, 1)));
+    auto* seed = static_cast<rgnF_EdgeSeedProp*>(list->Insert(
+        new rgnF_EdgeSeedProp(list, cow_List<gml_InstanceGC>{edge}, cax_SeedControls(5, SEED_FIXED, USER_CREATOR),
+                              SPLIT_COPY, MERGE_CUSTOM, PROPERTY_EDGE_SEED, 1)));
     cax_ElemControls elements;
     elements.m_lineQuadHexParams.SetElemType("S4R");
     auto* types = list->Insert(new rgnF_ElemTypeProp(list, cow_List<gml_InstanceGC>{face}, elements, 0));
@@ -43,10 +43,10 @@ TEST(ControlsInList, TheListsRunAttachesEveryControl) {
     char name[16] = {};
     int i[20] = {};
     double d[20] = {};
-    cax_MeshPropUtils_ElemCtrlParams_GetData(&f, 0, name, &i[0], &i[1], &i[2], &i[3], &i[4], &i[5], &d[0], &d[1],
-                                             &d[2], &i[6], &i[7], &d[3], &i[8], &i[9], &i[10], &i[11], &i[12], &d[4],
-                                             &d[5], &d[6], &d[7], &i[13], &i[14], &i[15], &i[16], &i[17], &d[8], &d[9],
-                                             &i[18], &d[10], &d[11], 0);
+    cax_MeshPropUtils_ElemCtrlParams_GetData(&f, 0, name, &i[0], &i[1], &i[2], &i[3], &i[4], &i[5], &d[0], &d[1], &d[2],
+                                             &i[6], &i[7], &d[3], &i[8], &i[9], &i[10], &i[11], &i[12], &d[4], &d[5],
+                                             &d[6], &d[7], &i[13], &i[14], &i[15], &i[16], &i[17], &d[8], &d[9], &i[18],
+                                             &d[10], &d[11], 0);
     EXPECT_STREQ(name, "S4R");
     ASSERT_EQ(rgn_test::ElemTypesOn(f).size(), 1u);
     EXPECT_EQ(rgn_test::ElemTypesOn(f)[0].featureId, static_cast<int>(types->GetID()));

@@ -44,7 +44,9 @@ protected:
         return static_cast<rgnF_ElemTypeProp*>(
             list->Insert(new rgnF_ElemTypeProp(list, cow_List<gml_InstanceGC>(members), c, layer)));
     }
-    std::vector<rgn_test::ElemTypeAttr> On(const gml_FaceGI* f) { return rgn_test::ElemTypesOn(f->CaxRepresentation()); }
+    std::vector<rgn_test::ElemTypeAttr> On(const gml_FaceGI* f) {
+        return rgn_test::ElemTypesOn(f->CaxRepresentation());
+    }
     std::string Path(const char* tag) {
         m_Paths.push_back(rgn_test::DbPath(tag));
         std::filesystem::remove(m_Paths.back());
@@ -70,9 +72,8 @@ TEST_F(ElemTypeTest, ConstructionRulesAndLayerParents) {
         std::vector<gml_InstanceGC> members;
         bool parent;
     };
-    const Case cases[] = {{"own first", {own, other}, true},
-                          {"instance first", {other, own}, false},
-                          {"empty", {}, false}};
+    const Case cases[] = {
+        {"own first", {own, other}, true}, {"instance first", {other, own}, false}, {"empty", {}, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         cow_List<gml_InstanceGC> members;
@@ -86,8 +87,8 @@ TEST_F(ElemTypeTest, ConstructionRulesAndLayerParents) {
 }
 
 TEST_F(ElemTypeTest, AMissingLayerKeepsTheControlOffThePartsOwnGeometryOnly) {
-    rgnF_ElemTypeProp* prop = Prop({gml_InstanceGC(p.part->GetFace(1), 1000), gml_InstanceGC(p.moved->GetFace(1), p.movedId)},
-                                   Named("S4R"), 4711);
+    rgnF_ElemTypeProp* prop = Prop(
+        {gml_InstanceGC(p.part->GetFace(1), 1000), gml_InstanceGC(p.moved->GetFace(1), p.movedId)}, Named("S4R"), 4711);
     EXPECT_TRUE(prop->Regenerate(list, false));
     EXPECT_TRUE(On(p.part->GetFace(1)).empty());
     const std::vector<rgn_test::ElemTypeAttr> moved = On(p.moved->GetFace(1));
@@ -127,8 +128,8 @@ TEST_F(ElemTypeTest, OneAttributePerLayerTheLaterFeatureWinning) {
 }
 
 TEST_F(ElemTypeTest, DefaultControlsAreStoredByNameAndReadBackTheSame) {
-    rgnF_ElemTypeProp prop(list, cow_List<gml_InstanceGC>{gml_InstanceGC(p.part->GetFace(1), 1000)},
-                           cax_ElemControls(), 0);
+    rgnF_ElemTypeProp prop(list, cow_List<gml_InstanceGC>{gml_InstanceGC(p.part->GetFace(1), 1000)}, cax_ElemControls(),
+                           0);
     const std::string path = Path("elemdefault");
     bas_Mdb::Create(path)->Save("e", prop);
     auto mdb = bas_Mdb::Open(path);
@@ -265,9 +266,9 @@ TEST_F(ElemTypeUpgradeTest, OlderVersionsGainTheirDefaults) {
             record.Erase("_layerId");
             if (version == 800)
                 for (const char* prefix : {"lineQuadHexParams_", "triWedgeParams_", "tetParams_"})
-                    for (const char* f : {"maxDegradationDefined", "viscosityDefined", "maxDegradation", "viscosity",
-                                          "elemDeletion", "linearBulkViskDefined", "quadraticBulkViskDefined",
-                                          "linearBulkVisk", "quadraticBulkVisk"})
+                    for (const char* f :
+                         {"maxDegradationDefined", "viscosityDefined", "maxDegradation", "viscosity", "elemDeletion",
+                          "linearBulkViskDefined", "quadraticBulkViskDefined", "linearBulkVisk", "quadraticBulkVisk"})
                         record.Erase(std::string(prefix) + f);
             mdb->Store().PutEncoded(record.uid, record.typeId, record.version, record.Encode());
         }

@@ -68,7 +68,8 @@ rgnF_EdgeSeedProp& rgnF_EdgeSeedProp::operator=(const rgnF_EdgeSeedProp& other) 
 rgnF_EdgeSeedProp::rgnF_EdgeSeedProp(const cls_ReadVisitor& visitor)
     : rgnF_Property(cls_ReadVisitor(visitor)), m_OwnUid(visitor.GetUid()) {
     cls_xp1DArrayListDouble positions;
-    if (visitor.Has(kPositions)) positions = cls_xp1DArrayListDouble(cls_ReadVisitor(visitor, kPositions), &m_PositionsUid);
+    if (visitor.Has(kPositions))
+        positions = cls_xp1DArrayListDouble(cls_ReadVisitor(visitor, kPositions), &m_PositionsUid);
     // Assigned, not copy-built: the assignment leaves the control without positions.
     m_Seed = ReadSeed(visitor, positions);
 }
@@ -86,7 +87,7 @@ bool rgnF_EdgeSeedProp::IsFlipped(int instanceId, int componentIndex) {
 }
 
 gml_GeometricComponent* rgnF_EdgeSeedProp::RecoverGC(geu_GeomDescriptor* descriptor,
-                                                      const gml_GeometricModel* model) const {
+                                                     const gml_GeometricModel* model) const {
     if (!descriptor || !model) return nullptr;
     if (m_Seed.GetSeedType() != SEED_BIASED || descriptor->DynTypeId() != geu_EdgeDescriptor::TypeId())
         return rgnF_Property::RecoverGC(descriptor, model);
@@ -133,8 +134,8 @@ void rgnF_EdgeSeedProp::DBWrite(const cls_WriteVisitor& visitor) const {
 
 void rgnF_EdgeSeedProp::BuildClassMetadata(cls_ClassRegistrar& registrar) {
     registrar
-        .AddClassMD(new cls_TypeAdapter<rgnF_EdgeSeedProp>("rgnF_EdgeSeedProp", ClassVersion(),
-                                                            rgnF_Property::TypeId()))
+        .AddClassMD(
+            new cls_TypeAdapter<rgnF_EdgeSeedProp>("rgnF_EdgeSeedProp", ClassVersion(), rgnF_Property::TypeId()))
         .AddAttribute(kStatus, cls_AttrEnumName, 0, cls_CollNone)
         .AddAttribute(kType, cls_AttrEnumName, 0, cls_CollNone)
         .AddAttribute(kCreator, cls_AttrEnumName, 0, cls_CollNone)

@@ -55,9 +55,8 @@ bool rgnF_MyProperty::AttachAttribute(gml_GeometricComponent* component, int ins
     const int zero = 0;
     cax_IntArray ids = gml_CowToCax(cow_List<int>{static_cast<int>(GetID()), instanceId});
     cax_ENTITY entity = component->CaxRepresentation();
-    const int status = cax_MyProperty_MyPropertyFirstCreation(&entity, &ids, HowToSplit(), HowToMerge(),
-                                                              PropertyKind(), static_cast<int>(DominanceLevel()),
-                                                              &zero, &zero);
+    const int status = cax_MyProperty_MyPropertyFirstCreation(&entity, &ids, HowToSplit(), HowToMerge(), PropertyKind(),
+                                                              static_cast<int>(DominanceLevel()), &zero, &zero);
     cax_ClearIntArray(&ids);
     return cax_ConvertStatus(status);
 }
@@ -73,7 +72,8 @@ void rgnF_MyProperty::DBWrite(const cls_WriteVisitor& visitor) const {
 }
 
 void rgnF_MyProperty::BuildClassMetadata(cls_ClassRegistrar& registrar) {
-    registrar.AddClassMD(new cls_TypeAdapter<rgnF_MyProperty>("rgnF_MyProperty", ClassVersion(), rgnF_Property::TypeId()))
+    registrar
+        .AddClassMD(new cls_TypeAdapter<rgnF_MyProperty>("rgnF_MyProperty", ClassVersion(), rgnF_Property::TypeId()))
         .AddAttribute(kDensity, cls_AttrUnsigned, 0, cls_CollNone)
         .AddAttribute(kBias, cls_AttrDouble, 0, cls_CollNone);
 }

@@ -11,11 +11,12 @@
 #include "gml/impl/gml_GeometricComponent.h"
 
 rgnF_SeamCrackCreateProp::rgnF_SeamCrackCreateProp(ftr_FeatureList* list, const cow_List<gml_InstanceGC>& components,
-                                                   cax_MigrationType split, cax_MigrationType merge, cax_PropertyKind kind,
-                                                   unsigned dominance)
+                                                   cax_MigrationType split, cax_MigrationType merge,
+                                                   cax_PropertyKind kind, unsigned dominance)
     : rgnF_Property(list, components, split, merge, kind, dominance, false) {}
 
-rgnF_SeamCrackCreateProp::rgnF_SeamCrackCreateProp(const rgnF_SeamCrackCreateProp& other) : rgnF_Property(other), m_OwnUid(other.m_OwnUid) {}
+rgnF_SeamCrackCreateProp::rgnF_SeamCrackCreateProp(const rgnF_SeamCrackCreateProp& other)
+    : rgnF_Property(other), m_OwnUid(other.m_OwnUid) {}
 
 rgnF_SeamCrackCreateProp& rgnF_SeamCrackCreateProp::operator=(const rgnF_SeamCrackCreateProp& other) {
     if (this != &other) rgnF_Property::operator=(other);
@@ -27,7 +28,9 @@ rgnF_SeamCrackCreateProp::rgnF_SeamCrackCreateProp(const cls_ReadVisitor& visito
 
 rgnF_SeamCrackCreateProp::~rgnF_SeamCrackCreateProp() = default;
 
-void rgnF_SeamCrackCreateProp::UpdateTimeStamps() { UpdateTimeStamp(3, false); }
+void rgnF_SeamCrackCreateProp::UpdateTimeStamps() {
+    UpdateTimeStamp(3, false);
+}
 
 bool rgnF_SeamCrackCreateProp::AttachAttribute(gml_GeometricComponent* component, int /*instanceId*/) {
     if (!component) return false;
@@ -47,5 +50,6 @@ void rgnF_SeamCrackCreateProp::DBWrite(const cls_WriteVisitor& visitor) const {
 }
 
 void rgnF_SeamCrackCreateProp::BuildClassMetadata(cls_ClassRegistrar& registrar) {
-    registrar.AddClassMD(new cls_TypeAdapter<rgnF_SeamCrackCreateProp>("rgnF_SeamCrackCreateProp", ClassVersion(), rgnF_Property::TypeId()));
+    registrar.AddClassMD(new cls_TypeAdapter<rgnF_SeamCrackCreateProp>("rgnF_SeamCrackCreateProp", ClassVersion(),
+                                                                       rgnF_Property::TypeId()));
 }

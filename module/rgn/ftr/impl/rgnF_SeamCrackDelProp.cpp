@@ -16,7 +16,8 @@ rgnF_SeamCrackDelProp::rgnF_SeamCrackDelProp(ftr_FeatureList* list, const cow_Li
                                              unsigned dominance)
     : rgnF_Property(list, components, split, merge, kind, dominance, false) {}
 
-rgnF_SeamCrackDelProp::rgnF_SeamCrackDelProp(const rgnF_SeamCrackDelProp& other) : rgnF_Property(other), m_OwnUid(other.m_OwnUid) {}
+rgnF_SeamCrackDelProp::rgnF_SeamCrackDelProp(const rgnF_SeamCrackDelProp& other)
+    : rgnF_Property(other), m_OwnUid(other.m_OwnUid) {}
 
 rgnF_SeamCrackDelProp& rgnF_SeamCrackDelProp::operator=(const rgnF_SeamCrackDelProp& other) {
     if (this != &other) rgnF_Property::operator=(other);
@@ -47,5 +48,6 @@ void rgnF_SeamCrackDelProp::DBWrite(const cls_WriteVisitor& visitor) const {
 }
 
 void rgnF_SeamCrackDelProp::BuildClassMetadata(cls_ClassRegistrar& registrar) {
-    registrar.AddClassMD(new cls_TypeAdapter<rgnF_SeamCrackDelProp>("rgnF_SeamCrackDelProp", ClassVersion(), rgnF_Property::TypeId()));
+    registrar.AddClassMD(
+        new cls_TypeAdapter<rgnF_SeamCrackDelProp>("rgnF_SeamCrackDelProp", ClassVersion(), rgnF_Property::TypeId()));
 }
