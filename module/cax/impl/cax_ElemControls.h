@@ -10,6 +10,11 @@ public:
                      const cax_ElemCtrlParams& tet);
     ~cax_ElemControls() {}
 
+    // Copies of the three groups.
+    cax_ElemCtrlParams GetLineQuadHexParams() const { return m_lineQuadHexParams; }
+    cax_ElemCtrlParams GetTriWedgeParams() const { return m_triWedgeParams; }
+    cax_ElemCtrlParams GetTetParams() const { return m_tetParams; }
+
     const char* GetLineQuadHexElem() const { return m_lineQuadHexParams.m_elemType; }
     const char* GetTriWedgeElem() const { return m_triWedgeParams.m_elemType; }
     const char* GetTetElem() const { return m_tetParams.m_elemType; }
