@@ -50,6 +50,27 @@ inline std::unique_ptr<bme_Mesh> TwoBricks(std::vector<float>& xyz) {
     return std::make_unique<bme_Mesh>(0u, 12u, coords, 1u, &cls, bme_MESH_ORPHAN, 3u, nullptr);
 }
 
+// An n x n x n block of unit hexahedra; node (i, j, k) = i + (n+1) (j + (n+1) k).
+inline std::unique_ptr<bme_Mesh> Block(int n) {
+    const int m = n + 1;
+    std::vector<float> xyz;
+    for (int k = 0; k < m; ++k)
+        for (int j = 0; j < m; ++j)
+            for (int i = 0; i < m; ++i) xyz.insert(xyz.end(), {float(i), float(j), float(k)});
+    auto id = [m](int i, int j, int k) { return i + m * (j + m * k); };
+    std::vector<int> conn;
+    for (int k = 0; k < n; ++k)
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i)
+                conn.insert(conn.end(), {id(i, j, k), id(i + 1, j, k), id(i + 1, j + 1, k), id(i, j + 1, k),
+                                         id(i, j, k + 1), id(i + 1, j, k + 1), id(i + 1, j + 1, k + 1),
+                                         id(i, j + 1, k + 1)});
+    uti_CoordCont3D coords(xyz.data(), static_cast<int>(xyz.size()), 3);
+    bme_ElementClass* cls = bme_ElementClass::ConstructObject(n * n * n, "C3D8", conn.data(), 8u);
+    return std::make_unique<bme_Mesh>(0u, static_cast<unsigned>(m * m * m), coords, 1u, &cls, bme_MESH_ORPHAN, 3u,
+                                      nullptr);
+}
+
 inline gdy_BitVecCompHit* MeshHit(int code, std::vector<int> indices, unsigned instance = 7) {
     auto* h = new gdy_BitVecCompHit(gdy_HITREC_MESH, static_cast<gdy_CompHitType>(code), gdy_SURF_NONE, instance);
     for (int i : indices) h->AddHit(i);

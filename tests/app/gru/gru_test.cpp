@@ -5,6 +5,7 @@
 
 #include "app/g3d/g3d_XFormStack.h"
 #include "app/gdr/gdr_Renderer.h"
+#include "app/gru/gru_DirectionArrow.h"
 #include "app/gru/gru_Glyphs.h"
 #include "app/gru/gru_HitList.h"
 #include "app/gru/gru_Utils.h"
@@ -73,6 +74,22 @@ TEST(GruGlyphs, ArrowsLinesAndTextsDrawIntoTheRenderer) {
     r.SetTransform(&stack.Top());
     id.Draw(r, true, false);
     EXPECT_EQ(r.Texts().back().point, g3d_Point(92, 45, 0)) << "two characters of 8 pixels: 8 back, 5 down";
+}
+
+TEST(GruGlyphs, DirectionArrowsStartAtTheirPoint) {
+    gdr_Renderer r;
+    const gru_DirectionArrow arrow(g3d_Point(1, 2, 3), g3d_Vector(0, 0, 4));
+    EXPECT_EQ(arrow.GetPoint(), g3d_Point(1, 2, 3));
+    EXPECT_FALSE(arrow.IsNull());
+    arrow.DrawWire(r, false);
+    ASSERT_EQ(r.Batches().size(), 1u);
+    const auto& v = r.Batches()[0].vertices;
+    EXPECT_EQ(v[0], g3d_Point(1, 2, 3)) << "the shaft starts at the point";
+    EXPECT_EQ(v[1], g3d_Point(1, 2, 7)) << "and the tip lies a vector's length along";
+    const gru_DirectionArrow none;
+    EXPECT_TRUE(none.IsNull());
+    none.DrawWire(r, false);
+    EXPECT_EQ(r.Batches().size(), 1u);
 }
 
 }  // namespace
