@@ -8,6 +8,7 @@
 #include "app/gru/gru_DirectionArrow.h"
 #include "app/gru/gru_Glyphs.h"
 #include "app/gru/gru_HitList.h"
+#include "app/gru/gru_Sphere.h"
 #include "app/gru/gru_Utils.h"
 #include "app/nex/nex_TextException.h"
 
@@ -90,6 +91,34 @@ TEST(GruGlyphs, DirectionArrowsStartAtTheirPoint) {
     EXPECT_TRUE(none.IsNull());
     none.DrawWire(r, false);
     EXPECT_EQ(r.Batches().size(), 1u);
+}
+
+TEST(GruGlyphs, SpheresDrawMeridiansAndParallelsOnTheirSurface) {
+    gdr_Renderer r;
+    gru_Sphere sphere(g3d_Point(1, 2, 3), 0.2, 6, 4);
+    sphere.SetColor(g3d_Color(0, 1, 0));
+    sphere.DrawWire(r, false);
+    ASSERT_EQ(r.Batches().size(), 10u);  // 6 meridians, 4 parallels
+    for (const gdr_Batch& b : r.Batches()) {
+        EXPECT_EQ(b.primitive, 3);
+        EXPECT_EQ(b.color, g3d_Color(0, 1, 0));
+        for (const g3d_Point& p : b.vertices) {
+            const double d = std::sqrt(std::pow(p.X() - 1.0, 2) + std::pow(p.Y() - 2.0, 2) + std::pow(p.Z() - 3.0, 2));
+            EXPECT_NEAR(d, 0.2, 1e-6);
+        }
+    }
+    EXPECT_NEAR(r.Batches()[0].vertices.front().Z(), 3.2, 1e-6) << "a meridian runs from the pole";
+    EXPECT_NEAR(r.Batches()[0].vertices.back().Z(), 2.8, 1e-6) << "to the other";
+    const auto& ring = r.Batches()[6].vertices;
+    EXPECT_EQ(ring.front(), ring.back()) << "a parallel is closed";
+
+    gdr_Renderer none;
+    gru_Sphere(g3d_Point(), 0.0, 6, 4).DrawWire(none, false);
+    gru_Sphere(g3d_Point(), std::nan(""), 6, 4).DrawWire(none, false);
+    EXPECT_TRUE(none.Batches().empty());
+    const gru_Sphere coarse(g3d_Point(), 1.0, 0, 0);
+    EXPECT_EQ(coarse.Meridians(), 3);
+    EXPECT_EQ(coarse.Parallels(), 1);
 }
 
 }  // namespace
