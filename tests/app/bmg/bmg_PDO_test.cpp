@@ -46,4 +46,11 @@ TEST(BmgPDO, MeshPicksThatThePickContextTakes) {
     ASSERT_NE(pdo, nullptr);
     EXPECT_EQ(pdo->GetPage(), -2);
     EXPECT_EQ(pdo->GetMeshDO(), nullptr);
+    // Its picks use the editor's context.
+    sesC_PickGC edgesOnly = gc;
+    edgesOnly.SetPickEdges(true);
+    editor.SetPickGC(edgesOnly);
+    ASSERT_NE(pdo->PickGC(), nullptr);
+    EXPECT_TRUE(pdo->PickGC()->GetPickEdges());
+    EXPECT_EQ(bmg_PDO(nullptr, 1, nullptr).PickGC(), nullptr);
 }
