@@ -3,9 +3,11 @@
 #include <cmath>
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 
 #include "app/bme/bme_FEMList.h"
 #include "app/bme/bme_Mesh.h"
+#include "app/gdr/gdr_Renderer.h"
 #include "app/shp/shp_Topology.h"
 
 namespace {
@@ -126,4 +128,40 @@ bool bmg_FacetStrips::StripTriangle(int i, int k, int tri[3]) const {
     tri[1] = s[k + (odd ? 0 : 1)];
     tri[2] = s[k + 2];
     return true;
+}
+
+void bmg_FacetStrips::DrawWithVertexNormals(gdr_Renderer& renderer) const {
+    const auto point = [&](int n) {
+        const float* c = &m_Coords[3 * static_cast<std::size_t>(n)];
+        return g3d_Point(c[0], c[1], c[2]);
+    };
+    const auto nodeNormal = [&](int n) {
+        const float* c = &m_Normals[3 * static_cast<std::size_t>(n)];
+        return g3d_Vector(c[0], c[1], c[2]);
+    };
+    for (int s = 0; s < NumStrips(); ++s) {
+        int count = 0;
+        Strip(s, count);
+        if (count < 3) continue;
+        renderer.BeginPrimitive(4);
+        for (int side = 0; side < (m_TwoSided ? 2 : 1); ++side) {
+            for (int k = 0; k + 2 < count; ++k) {
+                int tri[3];
+                if (!StripTriangle(s, k, tri)) continue;
+                if (side) std::swap(tri[1], tri[2]);
+                const g3d_Point a = point(tri[0]), b = point(tri[1]), c = point(tri[2]);
+                const g3d_Vector own = g3d_Vector(b.X() - a.X(), b.Y() - a.Y(), b.Z() - a.Z())
+                                           .Cross(g3d_Vector(c.X() - a.X(), c.Y() - a.Y(), c.Z() - a.Z()))
+                                           .Unit();
+                for (int v = 0; v < 3; ++v) {
+                    // The turned-round triangle's own normal already faces the back.
+                    g3d_Vector n = HasVertexNormals() ? nodeNormal(tri[v]) : own;
+                    if (side && HasVertexNormals()) n = g3d_Vector(-n.X(), -n.Y(), -n.Z());
+                    renderer.SetNormal(n);
+                    renderer.AddVertex(point(tri[v]));
+                }
+            }
+        }
+        renderer.EndPrimitive(0);
+    }
 }

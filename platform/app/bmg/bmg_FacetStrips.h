@@ -8,6 +8,7 @@
 #include <vector>
 
 class bme_FEMFaceList;
+class gdr_Renderer;
 
 class bmg_FacetStrips {
 public:
@@ -31,6 +32,12 @@ public:
     bool HasVertexNormals() const { return !m_Normals.empty(); }
     bool TwoSided() const { return m_TwoSided; }
     void SetTwoSided(bool twoSided) { m_TwoSided = twoSided; }
+
+    // Draws every strip as one batch of triangles (primitive 4), each triangle in its own
+    // winding with a normal before every vertex: the node's normal when the strips keep them,
+    // otherwise the triangle's. Two-sided strips add each triangle again turned round, with the
+    // normals negated, so the back is lit as its own front.
+    void DrawWithVertexNormals(gdr_Renderer& renderer) const;
 
 private:
     std::vector<float> m_Coords;

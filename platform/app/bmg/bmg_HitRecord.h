@@ -7,11 +7,16 @@
 // edge, bme_EncodedEdge, by the kind of the pick), the side of the pick, its depth along the
 // line of sight and the picked point.
 #include <cstdint>
+#include <vector>
 
 #include "app/g3d/g3d_Point.h"
+#include "app/g3d/g3d_Vector.h"
 #include "app/gdy/gdy_HitRecord.h"
 
 struct gdy_CompositeHitCTX;
+class bme_Mesh;
+class gsl_Matrix;
+class gru_DirectionArrow;  // callers of CreateArrow include app/gru/gru_DirectionArrow.h
 
 class bmg_HitRecord : public gdy_HitRecord {
 public:
@@ -47,6 +52,29 @@ public:
     // The picked point: the point the pick reported (the origin when it gave none).
     g3d_Point ComputePoint() const { return m_Point; }
 
+    // Whether the record is a mesh record of a line element (a beam) or of one of its faces or
+    // edges; false without a mesh or for an index outside it.
+    bool IsBeamHit(const bme_Mesh* mesh) const;
+    // Whether the pick needs a side to be told (106 or 107): a mesh record of a surface element
+    // (a shell has two) or of one of its faces; false otherwise, without a mesh and for an index
+    // outside it.
+    bool NeedsSideInfo(const bme_Mesh* mesh) const;
+    // An arrow showing the record's direction, transformed by `transform`; its point and vector
+    // are also appended to `points` and `vectors`.
+    //   element face: the centroid of its corners and its unit normal (reversed on side 107);
+    //   element edge: the point at normalised parameter t from its start, and its unit tangent
+    //     (`tangent`; negated first when `negate`) or the normal of that tangent in the plane
+    //     square to z ((0, 0, 1) x tangent); the tangent runs the way the edge's face goes round
+    //     it with `coedgeTangent`, otherwise from its lower node number to the higher, the same
+    //     for every face that holds the edge; reversed again on side 107;
+    //   node: the node and a zero vector; element: the centroid of its corners, zero vector;
+    //   anything else (another record kind, no mesh, an index outside it): defaultPoint and a
+    //     zero vector.
+    // `reverse` turns the vector round at the end.
+    gru_DirectionArrow CreateArrow(const gsl_Matrix& transform, const bme_Mesh* mesh, std::vector<g3d_Point>& points,
+                                   std::vector<g3d_Vector>& vectors, bool reverse, double t, bool tangent, bool negate,
+                                   bool coedgeTangent, const g3d_Point& defaultPoint) const;
+
     gdy_HitRecord* CopyRecord() const override { return new bmg_HitRecord(*this); }
     int GetSurfType() const override { return m_Side; }
 
@@ -65,8 +93,6 @@ private:
     double m_Depth = 0.0;
     g3d_Point m_Point;
 };
-
-class bme_Mesh;
 
 // An element surface packed in one integer: element code, surface type (100 + local face,
 // 106/107 sides, 116 none) and a flag asking the viewer to draw the element's own faces (set for
@@ -94,6 +120,11 @@ bmg_HitRecord bmg_GetMeshSurfHitRecord(const bmg_EncodedSurface& surface, const 
 // Fills a pick context from a mesh record: its record kind, the composite-hit code of its entity
 // kind (0 for none), its side and instance; the context's other fields are left as they are.
 void bmg_HitRecordToGdyCompHitCTX(const bmg_HitRecord& record, gdy_CompositeHitCTX& context);
+// The record's entity when it lies inside the mesh, away from its free surface: a node on no free
+// face, an element face that coincides with another element's face, an element edge on no free
+// face, an element none of whose faces is free. The result holds the record's index then, and is
+// empty otherwise (also for a record of another kind, without a mesh or for an index outside it).
+std::vector<std::uint32_t> bmg_IsInterior(const bmg_HitRecord& record, const bme_Mesh* mesh);
 // The composite hit kind of a mesh entity kind (gdy_CompHitType); 0 for other kinds.
 int bmg_CompTypeFromCType(int kind);
 // The mesh entity kind (bme_CType) a composite hit kind holds; 0 for the kinds of no mesh entity.

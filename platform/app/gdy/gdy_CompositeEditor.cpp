@@ -4,6 +4,8 @@
 
 gdy_PDO::~gdy_PDO() = default;
 
+const sesC_PickGC* gdy_PDO::PickGC() const { return m_Editor ? &m_Editor->GetPickGC() : nullptr; }
+
 gdy_CompositeEditor::gdy_CompositeEditor(std::string typeName) : gdy_PageGeomEditor(std::move(typeName)) {}
 
 gdy_CompositeEditor::~gdy_CompositeEditor() = default;

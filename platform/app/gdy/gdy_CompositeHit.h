@@ -10,6 +10,8 @@
 #include "app/cow/cow_String.h"
 #include "app/gsl/gsl_Point.h"
 
+class omi_BlkBitVect;
+
 // Kind of a pick's records: the kind every hit record carries and the second field of a
 // composite-hit context. What a mesh pick holds (nodes, elements, element faces or edges) is told
 // by its composite-hit code, not by this kind.
@@ -175,6 +177,10 @@ public:
     // entries (a single hit becomes a bit-vector hit to hold more than one) and the given hit is
     // deleted; with none, the hit is appended. The set takes the hit; null is ignored.
     void AddCompositeHit(gdy_CompositeHit* hit);
+    // A bit-vector hit of the context (its storage form made the bit vector's) holding the set
+    // bits, added with AddCompositeHit. An empty bit set still adds its hit (empty), so a caller
+    // that reports one hit per kind of entity keeps one per kind.
+    void AddBitVecHit(const gdy_CompositeHitCTX& context, const omi_BlkBitVect& bits);
     // Appends the hit as it is (the set takes it; null is ignored).
     void AppendCompositeHit(gdy_CompositeHit* hit) { AddHit(hit); }
     // Copies of every hit of the other set, added with AddCompositeHit.

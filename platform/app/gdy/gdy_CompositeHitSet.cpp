@@ -3,6 +3,7 @@
 
 #include "app/gdy/gdy_CompositeHit.h"
 #include "app/gdy/gdy_ZsortCompHit.h"
+#include "app/omi/omi_BlkBitVect.h"
 
 int gdy_CompositeHitSet::NumHits() const {
     int n = 0;
@@ -43,6 +44,14 @@ void gdy_CompositeHitSet::AddCompositeHit(gdy_CompositeHit* hit) {
         return;
     }
     m_Hits.push_back(std::move(taken));
+}
+
+void gdy_CompositeHitSet::AddBitVecHit(const gdy_CompositeHitCTX& context, const omi_BlkBitVect& bits) {
+    gdy_CompositeHitCTX ctx = context;
+    ctx.compositeType = gdy_COMPOSITE_BITVEC;
+    auto* hit = new gdy_BitVecCompHit(ctx);
+    for (int i = bits.First(); i >= 0; i = bits.Next(i)) hit->AddHit(i);
+    AddCompositeHit(hit);
 }
 
 void gdy_CompositeHitSet::AddCompositeHitSet(const gdy_CompositeHitSet& other) {

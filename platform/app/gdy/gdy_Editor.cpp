@@ -31,3 +31,24 @@ bool gdy_Editor::SetPickGeomEditor(const std::string& typeName, bool pickable) {
     if (e) e->SetPickable(pickable);
     return e != nullptr;
 }
+
+// A geometry editor filed in itself would draw forever; it is skipped.
+void gdy_Editor::Draft(gdr_Renderer& renderer, int page) {
+    for (gdy_GeomEditor* e : m_Editors)
+        if (e != this) e->Draft(renderer, page);
+}
+
+void gdy_Editor::Paint(gdr_Renderer& renderer, int page) {
+    for (gdy_GeomEditor* e : m_Editors)
+        if (e != this) e->Paint(renderer, page);
+}
+
+void gdy_TransientEditor::Draft(gdr_Renderer& renderer, int page) {
+    for (const gru_Sphere& s : m_Spheres) s.DrawWire(renderer, false);
+    gdy_Editor::Draft(renderer, page);
+}
+
+void gdy_TransientEditor::Paint(gdr_Renderer& renderer, int page) {
+    for (const gru_Sphere& s : m_Spheres) s.DrawWire(renderer, false);
+    gdy_Editor::Paint(renderer, page);
+}

@@ -6,6 +6,7 @@
 #include <vector>
 
 class gdy_GeomEditor;
+class gdr_Renderer;
 
 class gdy_Editor {
 public:
@@ -27,6 +28,11 @@ public:
     // Makes the editor of a type name pickable or not; false when there is none.
     bool SetPickGeomEditor(const std::string& typeName, bool pickable);
     int NumGeomEditors() const { return static_cast<int>(m_Editors.size()); }
+
+    // Draws a page in wire form (Draft) or shaded (Paint): here every filed geometry editor, in
+    // filing order, draws the page the same way.
+    virtual void Draft(gdr_Renderer& renderer, int page);
+    virtual void Paint(gdr_Renderer& renderer, int page);
 
 private:
     std::vector<int> m_Pages;

@@ -2,8 +2,10 @@
 // An editor of one kind of display objects: its type name (the name the viewer editor files it
 // under), whether picks may take its objects, and the pick context it picks with.
 #include <string>
+#include <vector>
 
 #include "app/gdy/gdy_Editor.h"
+#include "app/gru/gru_Sphere.h"
 #include "app/ses/sesC_PickGC.h"
 
 class gdy_GeomEditor : public gdy_Editor {
@@ -38,8 +40,19 @@ public:
     using gdy_GeomEditor::gdy_GeomEditor;
 };
 
-// An editor of transient objects (previews, rubber bands) that picks never take.
+// An editor of transient objects (previews, rubber bands, the spheres that mark picked points)
+// that picks never take. It draws its spheres on every page, in wire form whether drafting or
+// painting, before what its filed editors draw.
 class gdy_TransientEditor : public gdy_NonPageGeomEditor {
 public:
     explicit gdy_TransientEditor(std::string typeName) : gdy_NonPageGeomEditor(std::move(typeName)) { SetPickable(false); }
+
+    void AddSphere(const gru_Sphere& sphere) { m_Spheres.push_back(sphere); }
+    void ClearSpheres() { m_Spheres.clear(); }
+    int NumSpheres() const { return static_cast<int>(m_Spheres.size()); }
+    void Draft(gdr_Renderer& renderer, int page) override;
+    void Paint(gdr_Renderer& renderer, int page) override;
+
+private:
+    std::vector<gru_Sphere> m_Spheres;
 };

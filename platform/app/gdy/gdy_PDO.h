@@ -6,6 +6,7 @@ class gdr_Renderer;
 class gdr_ASelector;
 class gdy_CompositeEditor;
 class gdy_CompositeHitSet;
+class sesC_PickGC;
 
 class gdy_PDO {
 public:
@@ -16,6 +17,8 @@ public:
 
     gdy_CompositeEditor* GetEditor() const { return m_Editor; }
     int GetPage() const { return m_Page; }
+    // The pick context the object's picks are made with: its editor's; null without an editor.
+    const sesC_PickGC* PickGC() const;
     virtual void Draw(gdr_Renderer& renderer) { (void)renderer; }
     virtual void Pick(gdr_ASelector& selector, gdy_CompositeHitSet& hits) {
         (void)selector;

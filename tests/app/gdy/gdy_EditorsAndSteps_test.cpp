@@ -9,6 +9,7 @@
 #include "app/gdy/gdy_CompositeEditor.h"
 #include "app/gdy/gdy_CompositePickStep.h"
 #include "app/gdy/gdy_DisplayRep.h"
+#include "app/gdr/gdr_Renderer.h"
 #include "app/gdy/gdy_Scene.h"
 #include "app/gdy/gdy_SingleCompHit.h"
 #include "app/omu/omu_PrimValues.h"
@@ -89,6 +90,25 @@ struct Geom : gdy_DisplayData {
 struct Other : gdy_DisplayData {
     std::string TypeName() const override { return "dtf_DatumDisplay"; }
 };
+
+TEST(GdyEditors, TransientSpheresAreDrawnThroughTheEditor) {
+    gdy_TransientEditor transient("gdy_TransientEditor");
+    gdy_Editor viewer;
+    viewer.AddGeomEditor(&transient);
+    transient.AddGeomEditor(&transient);  // filed in itself: skipped, not drawn forever
+    transient.AddSphere(gru_Sphere(g3d_Point(0, 0, 0), 0.2, 6, 4));
+    transient.AddSphere(gru_Sphere(g3d_Point(5, 0, 0), 0.2, 6, 4));
+    EXPECT_EQ(transient.NumSpheres(), 2);
+    gdr_Renderer drafted, painted;
+    viewer.Draft(drafted, 1);
+    viewer.Paint(painted, 1);
+    EXPECT_EQ(drafted.Batches().size(), 20u);  // ten strips per sphere
+    EXPECT_EQ(painted.Batches().size(), 20u);
+    transient.ClearSpheres();
+    gdr_Renderer cleared;
+    viewer.Draft(cleared, 1);
+    EXPECT_TRUE(cleared.Batches().empty());
+}
 
 TEST(GdyEditors, DisplayDataByTypeAndScenes) {
     gdy_DisplayRep rep;

@@ -11,6 +11,7 @@
 #include "app/gdy/gdy_Reinforcement.h"
 #include "app/gdy/gdy_SingleCompHit.h"
 #include "app/gdy/gdy_ZsortCompHit.h"
+#include "app/omi/omi_BlkBitVect.h"
 
 namespace {
 
@@ -106,6 +107,29 @@ TEST(GdyHitSet, OperationsAsOneTable) {
         EXPECT_EQ(set.NumCompositeHits(), c.hits) << c.what;
         EXPECT_EQ(Picks(set), c.picks) << c.what;
     }
+}
+
+TEST(GdyHitSet, BitVectorHitsFromBitSetsUniteByTarget) {
+    gdy_CompositeHitSet set;
+    omi_BlkBitVect bits;
+    bits.Set(3);
+    bits.Set(700);  // beyond the first block
+    gdy_CompositeHitCTX ctx = Face();
+    ctx.compositeType = gdy_COMPOSITE_SINGLE;  // the hit made is a bit-vector hit whatever the context says
+    set.AddBitVecHit(ctx, bits);
+    ASSERT_EQ(set.NumCompositeHits(), 1);
+    EXPECT_EQ(set.GetNthHit(0)->StorageForm(), gdy_COMPOSITE_BITVEC);
+    EXPECT_EQ(set.GetNthHit(0)->NumHits(), 2);
+    EXPECT_TRUE(set.GetNthHit(0)->HasHit(700));
+
+    omi_BlkBitVect more;
+    more.Set(5);
+    set.AddBitVecHit(Face(), more);               // same target: united
+    set.AddBitVecHit(Edge(), omi_BlkBitVect());  // another target, empty: kept as an empty hit
+    ASSERT_EQ(set.NumCompositeHits(), 2);
+    EXPECT_EQ(set.GetNthHit(0)->NumHits(), 3);
+    EXPECT_EQ(set.GetNthHit(1)->CompHitType(), gdy_COMPHIT_EDGES);
+    EXPECT_TRUE(set.GetNthHit(1)->IsEmpty());
 }
 
 TEST(GdyHitSet, NthHitWalksEntityByEntityAndStopsAtTheEnd) {

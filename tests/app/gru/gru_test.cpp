@@ -5,8 +5,10 @@
 
 #include "app/g3d/g3d_XFormStack.h"
 #include "app/gdr/gdr_Renderer.h"
+#include "app/gru/gru_DirectionArrow.h"
 #include "app/gru/gru_Glyphs.h"
 #include "app/gru/gru_HitList.h"
+#include "app/gru/gru_Sphere.h"
 #include "app/gru/gru_Utils.h"
 #include "app/nex/nex_TextException.h"
 
@@ -73,6 +75,50 @@ TEST(GruGlyphs, ArrowsLinesAndTextsDrawIntoTheRenderer) {
     r.SetTransform(&stack.Top());
     id.Draw(r, true, false);
     EXPECT_EQ(r.Texts().back().point, g3d_Point(92, 45, 0)) << "two characters of 8 pixels: 8 back, 5 down";
+}
+
+TEST(GruGlyphs, DirectionArrowsStartAtTheirPoint) {
+    gdr_Renderer r;
+    const gru_DirectionArrow arrow(g3d_Point(1, 2, 3), g3d_Vector(0, 0, 4));
+    EXPECT_EQ(arrow.GetPoint(), g3d_Point(1, 2, 3));
+    EXPECT_FALSE(arrow.IsNull());
+    arrow.DrawWire(r, false);
+    ASSERT_EQ(r.Batches().size(), 1u);
+    const auto& v = r.Batches()[0].vertices;
+    EXPECT_EQ(v[0], g3d_Point(1, 2, 3)) << "the shaft starts at the point";
+    EXPECT_EQ(v[1], g3d_Point(1, 2, 7)) << "and the tip lies a vector's length along";
+    const gru_DirectionArrow none;
+    EXPECT_TRUE(none.IsNull());
+    none.DrawWire(r, false);
+    EXPECT_EQ(r.Batches().size(), 1u);
+}
+
+TEST(GruGlyphs, SpheresDrawMeridiansAndParallelsOnTheirSurface) {
+    gdr_Renderer r;
+    gru_Sphere sphere(g3d_Point(1, 2, 3), 0.2, 6, 4);
+    sphere.SetColor(g3d_Color(0, 1, 0));
+    sphere.DrawWire(r, false);
+    ASSERT_EQ(r.Batches().size(), 10u);  // 6 meridians, 4 parallels
+    for (const gdr_Batch& b : r.Batches()) {
+        EXPECT_EQ(b.primitive, 3);
+        EXPECT_EQ(b.color, g3d_Color(0, 1, 0));
+        for (const g3d_Point& p : b.vertices) {
+            const double d = std::sqrt(std::pow(p.X() - 1.0, 2) + std::pow(p.Y() - 2.0, 2) + std::pow(p.Z() - 3.0, 2));
+            EXPECT_NEAR(d, 0.2, 1e-6);
+        }
+    }
+    EXPECT_NEAR(r.Batches()[0].vertices.front().Z(), 3.2, 1e-6) << "a meridian runs from the pole";
+    EXPECT_NEAR(r.Batches()[0].vertices.back().Z(), 2.8, 1e-6) << "to the other";
+    const auto& ring = r.Batches()[6].vertices;
+    EXPECT_EQ(ring.front(), ring.back()) << "a parallel is closed";
+
+    gdr_Renderer none;
+    gru_Sphere(g3d_Point(), 0.0, 6, 4).DrawWire(none, false);
+    gru_Sphere(g3d_Point(), std::nan(""), 6, 4).DrawWire(none, false);
+    EXPECT_TRUE(none.Batches().empty());
+    const gru_Sphere coarse(g3d_Point(), 1.0, 0, 0);
+    EXPECT_EQ(coarse.Meridians(), 3);
+    EXPECT_EQ(coarse.Parallels(), 1);
 }
 
 }  // namespace
