@@ -16,6 +16,9 @@
 #include "app/nex/nex_DynamicCast.h"
 #include "app/nex/nex_TextException.h"
 #include "app/typ/typ_DebugFlags.h"
+#include "app/gdy/gdy_DisplayRep.h"
+#include "brp/impl/brp_Body.h"
+#include "brp/impl/brp_DisplayGeom.h"
 #include "geu/impl/geu_SurfDescriptor.h"
 #include "gml/impl/gml_InstanceGC.h"
 #include "gml/impl/gml_IntermediateStates.h"
@@ -146,6 +149,30 @@ void brp_EvaluatedGeom::ClearGeometry() {
     m_Ado = static_cast<gml_GeometricModel*>(nullptr);
     m_Exists = false;
     UpdateTimeStamp();
+}
+
+void brp_EvaluatedGeom::AppendDisplayData(gdy_DisplayRep& rep, const ftr_FeatureList& list, unsigned key,
+                                          gsl_BBox& box, const gsl_Matrix& transform) {
+    auto* display = new brp_DisplayGeom(static_cast<int>(InstanceId()), static_cast<int>(TimeStamp()), &rep);
+    if (const gml_GeometricModel* model = ConstGetGM()) {
+        // The body only reads the model; it holds it as the display code expects.
+        display->AddBody(new brp_Body(const_cast<gml_GeometricModel*>(model), transform, static_cast<int>(InstanceId())));
+        display->SetReinforcements(&list);
+        const gsl_BBox own = model->GetBBox();
+        if (!own.IsEmpty()) box.Add(own.Transform(transform));
+    }
+    rep.AddDisplayData(key, display);
+}
+
+void brp_EvaluatedGeom::UpdateDisplayData(gdy_DisplayRep& rep, const ftr_FeatureList& list, unsigned key) {
+    gml_GeometricModel* model = GetGM();
+    auto* display = model ? dynamic_cast<brp_DisplayGeom*>(rep.GetGeom(key)) : nullptr;
+    if (!display) return;
+    display->SetReinforcements(&list);
+    if (brp_Body* body = display->GetBody(static_cast<unsigned>(model->GetPID()))) {
+        body->SetModel(model);
+        body->SetTransform(list.ConstEvaluatedRep().GetTransform(key));
+    }
 }
 
 omu_Atom brp_EvaluatedGeom::GetTypeAtom() const {

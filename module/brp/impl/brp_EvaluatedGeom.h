@@ -66,6 +66,14 @@ public:
     // Drops the model and advances the time stamp.
     void ClearGeometry();
 
+    // Files under the key a brp_DisplayGeom with one brp_Body of the model under the matrix (no
+    // body without a model) and grows the box by the model's box under the matrix.
+    void AppendDisplayData(gdy_DisplayRep& rep, const ftr_FeatureList& list, unsigned key, gsl_BBox& box,
+                           const gsl_Matrix& transform) override;
+    // Rebuilds the body of the key's display geometry from the model under the instance's
+    // current transform (write access).
+    void UpdateDisplayData(gdy_DisplayRep& rep, const ftr_FeatureList& list, unsigned key) override;
+
     omu_Atom GetTypeAtom() const override;
     omu_Atom GetDisplayAtom() const override;
 
