@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 #include <memory>
 
 #include "aci/impl/aci_caxPersAttrib.h"
@@ -17,6 +19,7 @@
 #include "fixtures/vtp_models.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
+#include "gml/impl/gml_TopologyQuery.h"
 
 namespace {
 
@@ -133,6 +136,17 @@ TEST_F(BrpDisplay, TheBodyAnswersForItsModel) {
     EXPECT_EQ(faces.Count(), model->NumberOfFaces());
     EXPECT_EQ(cells.Count(), 1);
     EXPECT_EQ(vertices.Count(), 8);
+    // Vertices filtered by edges and faces only when both sets are given.
+    omi_BlkBitVect oneFace, noEdges, filtered, unfiltered;
+    oneFace.Set(1);
+    body.GetVertices(filtered, &noEdges, &oneFace);
+    EXPECT_EQ(filtered.Count(), 4);   // a block face's corners
+    body.GetVertices(unfiltered, nullptr, &oneFace);
+    EXPECT_EQ(unfiltered.Count(), 8);
+    omi_BlkBitVect oneEdge, edgeEnds;
+    oneEdge.Set(1);
+    body.GetVertices(edgeEnds, &oneEdge, &noEdges);
+    EXPECT_EQ(edgeEnds.Count(), 2);
     omi_BlkBitVect wires, shellFaces;
     body.GetEdges(wires, 3);
     body.GetFaces(shellFaces, 2);
@@ -162,6 +176,45 @@ TEST_F(BrpDisplay, TheBodyAnswersForItsModel) {
     omu_Varray<int> ofDefault;
     other.FacesOfFeature(9, ofDefault);
     EXPECT_EQ(ofDefault.length(), model->NumberOfFaces());
+}
+
+TEST_F(BrpDisplay, TopologyQueriesGiveNeighboursByNumber) {
+    const gml_TopologyQuery query(model);
+    struct Case {
+        const char* name;
+        std::function<void(omi_BlkBitVect&)> ask;
+        int count;
+    };
+    const unsigned lastEdge = static_cast<unsigned>(model->NumberOfEdges());
+    const std::vector<Case> cases = {
+        {"cell faces", [&](omi_BlkBitVect& s) { query.CellFaces(1, s); }, 6},
+        {"cell edges", [&](omi_BlkBitVect& s) { query.CellEdges(1, s); }, 12},
+        {"cell vertices", [&](omi_BlkBitVect& s) { query.CellVertices(1, s); }, 8},
+        {"face edges", [&](omi_BlkBitVect& s) { query.FaceEdges(1, s); }, 4},
+        {"face vertices", [&](omi_BlkBitVect& s) { query.FaceVertices(1, s); }, 4},
+        {"face cells", [&](omi_BlkBitVect& s) { query.FaceCells(1, s); }, 1},
+        {"edge vertices", [&](omi_BlkBitVect& s) { query.EdgeVertices(lastEdge, s); }, 2},
+        {"coedge vertices", [&](omi_BlkBitVect& s) { query.CoedgeVertices(1, s); }, 2},
+        {"coedge faces", [&](omi_BlkBitVect& s) { query.CoedgeFaces(1, s); }, 2},
+        {"vertex edges", [&](omi_BlkBitVect& s) { query.VertexEdges(1, s); }, 3},
+        {"no cell 2", [&](omi_BlkBitVect& s) { query.CellFaces(2, s); }, 0},
+        {"no face 0", [&](omi_BlkBitVect& s) { query.FaceVertices(0, s); }, 0},
+        {"no edge past the last", [&](omi_BlkBitVect& s) { query.EdgeVertices(lastEdge + 1, s); }, 0},
+        {"no vertex 99", [&](omi_BlkBitVect& s) { query.VertexEdges(99, s); }, 0},
+        {"no model", [&](omi_BlkBitVect& s) { gml_TopologyQuery(nullptr).FaceCells(1, s); }, 0},
+    };
+    for (const Case& c : cases) {
+        omi_BlkBitVect set;
+        c.ask(set);
+        EXPECT_EQ(set.Count(), c.count) << c.name;
+    }
+    // Numbers are edges, not coedges: every edge of a face is one of the model's edges.
+    omi_BlkBitVect edges;
+    query.FaceEdges(2, edges);
+    for (int e = 1; e <= static_cast<int>(lastEdge) + 30; ++e)
+        if (edges.Test(e)) {
+            EXPECT_LE(e, static_cast<int>(lastEdge));
+        }
 }
 
 TEST_F(BrpDisplay, CurvedEdgesAndRoundFacesAreNotStraightOrPlanar) {

@@ -5,6 +5,7 @@
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
+#include "gml/impl/gml_TopologyQuery.h"
 #include "gml/impl/gml_VertexGI.h"
 
 namespace {
@@ -60,6 +61,16 @@ void brp_Body::SetTransform(const gsl_Matrix& transform) {
 }
 
 int brp_Body::RefPointCount() const { return m_Model && m_Model->RefPointExists() ? 1 : 0; }
+
+void brp_Body::GetVertices(omi_BlkBitVect& vertices, const omi_BlkBitVect* edges, const omi_BlkBitVect* faces) const {
+    if (!edges || !faces) {
+        OrInto(vertices, m_Vertices);
+        return;
+    }
+    const gml_TopologyQuery query(m_Model);
+    query.EdgeVertices(*edges, vertices);
+    query.FaceVertices(*faces, vertices);
+}
 
 void brp_Body::GetEdges(omi_BlkBitVect& edges, int edgeClass) const {
     if (edgeClass == 0 || edgeClass == 1) OrInto(edges, m_SolidEdges);

@@ -43,6 +43,8 @@ public:
     void SetTransform(const gsl_Matrix& transform);
 
     virtual int RefPointCount() const;
+    // The vertices of the edges and faces of the two sets when both are given, otherwise all.
+    virtual void GetVertices(omi_BlkBitVect& vertices, const omi_BlkBitVect* edges, const omi_BlkBitVect* faces) const;
     virtual void GetEdges(omi_BlkBitVect& edges, int edgeClass) const;
     virtual void GetFaces(omi_BlkBitVect& faces, int faceClass) const;
     virtual void GetCells(omi_BlkBitVect& cells) const;
