@@ -130,7 +130,18 @@ TEST_F(BrpEvaluatedGeomStates, AStateIsCachedOnceBetweenMilestonesAndReportedAtL
     geom.ResetToLastStoredState(5);
     EXPECT_EQ(Faces(geom.ConstGetGM()), Faces(block.get()));
 
-    // The cache holds copies: changing the model leaves the state alone.
+    // At level five a reset names the states it drops, the last first.
+    geom.AddIntermediateState(3);
+    geom.AddIntermediateState(9);
+    events.seen.clear();
+    typ_DebugFlags::SetDebugFlags(769, 5);
+    geom.ResetToLastStoredState(4);
+    typ_DebugFlags::SetDebugFlags(769, 0);
+    ASSERT_FALSE(events.seen.empty());
+    EXPECT_EQ(events.seen.front().second, "Deleting states for instId = 12 feature ids = 9 5 ");
+    EXPECT_TRUE(geom.StateExists(3));
+
+    geom.AddIntermediateState(5);
     geom.DeleteState(5);
     EXPECT_FALSE(geom.StateExists(5));
     geom.AddIntermediateState(2);
