@@ -56,8 +56,11 @@ TEST(BrpEvaluatedGeom, OwnersWriteSharersOnlyRead) {
     EXPECT_EQ(shared->ConstGetGM(), made);
     EXPECT_FALSE(shared->IsGMOwner());
     EXPECT_EQ(shared->GetGM(), nullptr);
+    // Without sharing: an owner of the model's own instance copy.
     std::unique_ptr<brp_EvaluatedGeom> unshared(empty.Copy(false, 4));
-    EXPECT_EQ(unshared->ConstGetGM(), nullptr);
+    ASSERT_NE(unshared->ConstGetGM(), nullptr);
+    EXPECT_NE(unshared->ConstGetGM(), made);
+    EXPECT_TRUE(unshared->IsGMOwner());
 
     empty.ClearGeometry();
     EXPECT_EQ(empty.ConstGetGM(), nullptr);

@@ -218,6 +218,31 @@ TEST_F(Functions, FacesAroundAnEdge) {
     EXPECT_EQ(n, 0);
 }
 
+}  // namespace
+
+// The shared kernel fixture (its header clashes with the model's kind names).
+namespace kernel_fixtures {
+BODY* make_block_with_inner_face();
+}
+
+namespace {
+
+TEST_F(Functions, ACoedgeIsInsideOnlyAmongSolidFaces) {
+    // A face embedded in a solid has solid on both sides: its edges are inside. Every edge of
+    // a plain block has a boundary face around it.
+    Components block(coedge_test::Block());
+    for (const gml_CoedgeGI* c : block.Coedges()) EXPECT_FALSE(gml_IsCoedgeInside(c));
+    Components embedded(kernel_fixtures::make_block_with_inner_face());
+    int inside = 0;
+    for (const gml_CoedgeGI* c : embedded.Coedges()) inside += gml_IsCoedgeInside(c);
+    EXPECT_EQ(inside, 4);   // the four edges of the embedded square
+    Components sheet(coedge_test::Sheet());
+    EXPECT_FALSE(gml_IsCoedgeInside(sheet.Coedges()[0]));   // a shell face
+    Components wire(coedge_test::Wire({{0, 0, 0}, {1, 0, 0}}));
+    EXPECT_FALSE(gml_IsCoedgeInside(wire.Coedges()[0]));    // no face around it
+    EXPECT_FALSE(gml_IsCoedgeInside(nullptr));
+}
+
 TEST_F(Functions, VertexCoordsCoedgesAndFacets) {
     Components block(coedge_test::Block());
     ASSERT_EQ(block.Vertices().size(), 8u);

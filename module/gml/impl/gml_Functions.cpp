@@ -370,6 +370,16 @@ const gml_FaceGI** gml_GetFacesAroundEdge(const gml_CoedgeGI* coedge, int& n) {
     return NewArray(faces, n);
 }
 
+bool gml_IsCoedgeInside(const gml_CoedgeGI* coedge) {
+    if (!coedge) return false;
+    int n = 0;
+    const gml_FaceGI** faces = gml_GetFacesAroundEdge(coedge, n);
+    bool inside = n > 0;
+    for (int i = 0; i < n && inside; ++i) inside = faces[i] && faces[i]->IsSolidInside();
+    mem_Free(faces);
+    return inside;
+}
+
 const gml_FaceGI** gml_GetCellFaces(const gml_CellGI* cell, int& n) {
     n = 0;
     if (!cell) return nullptr;

@@ -114,6 +114,8 @@ bool gml_SameOriginalGC(const gml_GeometricComponent* a, const gml_GeometricComp
 void gml_GetConnectedFaces(const gml_FaceGI* face, bool first, bool second, double tol, omi_BlkBitVect& faces);
 // The distinct faces of the coedges of the coedge's partner ring, in ring order.
 const gml_FaceGI** gml_GetFacesAroundEdge(const gml_CoedgeGI* coedge, int& n);
+// The edge has a face around it and every face around it is solid inside (false for null).
+bool gml_IsCoedgeInside(const gml_CoedgeGI* coedge);
 const gml_FaceGI** gml_GetCellFaces(const gml_CellGI* cell, int& n);
 // The face has both a front and a back cell.
 bool gml_FaceDoubleSided(const gml_FaceGI* face);

@@ -164,6 +164,8 @@ public:
     const bdo_Theory& GetTheory() const { return m_Theory; }
     void SetTheory(const bdo_Theory& theory) { m_Theory = theory; }
     int GetFacetLevel() const { return m_FacetLevel; }
+    // Keeps the level a model is refaceted at when its contents are replaced wholesale.
+    void SetFacetLevel(int level) { m_FacetLevel = level; }
     bool IsBareCopy() const { return m_BareCopy; }
     void SetAttribHook(att_Attrib* head) { m_Attrib = head; }
     att_Attrib* GetAttrib() const { return m_Attrib; }
