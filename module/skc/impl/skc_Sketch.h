@@ -14,6 +14,7 @@
 #include "app/cow/cow_List.h"
 #include "app/cow/cow_String.h"
 #include "app/gsl/gsl_BBox.h"
+#include "app/cls/cls_xo1DArrayList.h"
 #include "app/gsl/gsl_PersistentVector.h"
 #include "app/omi/omi_BlkBitVect.h"
 #include "cax/impl/cax_EntityList.h"
@@ -192,6 +193,12 @@ public:
 
     // The profile wires made from the curves; discarded with every new time stamp.
     void DeleteProfiles();
+    // Joins the edges of the taking-part curves (the ids given, else all; BG curves only when
+    // asked) into profile wires. False with the reason in `failure` (which may be null).
+    bool MakeProfiles(bool checkSelfIntersection, Failure* failure, bool oneWirePerCurveFallback, bool markCurveIds,
+                      const cow_List<int>* ids, bool includeBackground);
+    // Appends the free ends (and junctions of three or more edges) of the open profiles there are.
+    void FindOpenProfilePoints(cls_xo1DArrayList<gsl_Point>& points) const;
 
 private:
     skc_Sketch(const skc_Sketch& other, bool withSolver);

@@ -1,7 +1,21 @@
 // skc_Sketch: the requests features make through gml_BaseSketch for profiles, paths, sections,
-// centre lines and twist centres. The sketch builds no profile wires yet: every request answers
-// as for a sketch without a profile (false or null, with NoProfile or NoCenterLine where a
-// failure is reported), never as a success.
+// centre lines and twist centres. Profiles, sections and paths are made from the curves' kernel
+// edges; the requests not built yet (shells, tool geometries, centre lines, twist centres)
+// answer as for a sketch without a profile (false or null, with NoProfile or NoCenterLine where
+// a failure is reported), never as a success.
+#include <map>
+
+#include "aci/impl/aci_Handles.h"
+#include "aci/impl/aci_caxBody.h"
+#include "aci/impl/aci_caxBodyCheck.h"
+#include "aci/impl/aci_caxEdgeBuild.h"
+#include "aci/impl/aci_caxEntity.h"
+#include "aci/impl/aci_caxModeling.h"
+#include "aci/impl/aci_caxVertex.h"
+#include "aci/impl/aci_caxWire.h"
+#include "app/mem/mem_Alloc.h"
+#include "cax/impl/cax_GslConvert.h"
+#include "skc/impl/skc_Geom.h"
 #include "skc/impl/skc_Sketch.h"
 
 namespace {
@@ -18,22 +32,172 @@ gml_GeometricModel* skc_Sketch::WireFromSketch(int, bool) { return nullptr; }
 gml_ToolGeometry* skc_Sketch::ShellFromSketch() { return nullptr; }
 bool skc_Sketch::MakeProfile(int) { return false; }
 
-bool skc_Sketch::MakeSection(Failure* failure) {
-    Report(failure, NoProfile);
+namespace {
+
+bool TakesPart(const skc_Geom& curve, bool includeBackground) {
+    const skc_DrawType type = curve.GetDrawType();
+    if (type == skc_DrawType::CONS || type == skc_DrawType::USER_CONS) return false;
+    if (type == skc_DrawType::BG && !includeBackground) return false;
+    return !curve.IsDegenerate();
+}
+
+cax_BODY Profile(const cax_ENTITY_LIST& list, int i) { return CaxBodyFromEntity(list.items[i]); }
+
+bool HasCoedge(cax_BODY wire) {
+    cax_ENTITY_LIST coedges{nullptr, 0};
+    const bool ok = wire.body && cax_Body_GetWireCoedges(&wire, &coedges) == 0 && coedges.count > 0;
+    cax_ClearEntityList(&coedges);
+    return ok;
+}
+
+bool IsOpenWire(cax_BODY wire) {
+    int open = 0;
+    cax_ENTITY e = CaxEntity(wire);
+    cax_Wire_IsOpen(&e, &open);
+    return open != 0;
+}
+
+bool Touch(cax_BODY a, cax_BODY b) {
+    int touch = 0;
+    cax_ENTITY ea = CaxEntity(a), eb = CaxEntity(b);
+    return cax_Body_EntityEntityTouch(&ea, &eb, &touch) == 0 && touch != 0;
+}
+
+}  // namespace
+
+bool skc_Sketch::MakeProfiles(bool checkSelfIntersection, Failure* failure, bool oneWirePerCurveFallback,
+                              bool markCurveIds, const cow_List<int>* ids, bool includeBackground) {
+    DeleteProfiles();
+    const cow_List<int> all = ids ? *ids : GetGeomIds(true);
+    std::vector<skc_Geom*> curves;
+    for (int i = 0; i < all.Length(); ++i)
+        if (skc_Geom* g = GetGeom(all[i]); g && TakesPart(*g, includeBackground)) curves.push_back(g);
+    if (curves.empty()) {
+        Report(failure, NoProfile);
+        return false;
+    }
+    cax_ENTITY_LIST edges = cax_CreateEntityList(static_cast<int>(curves.size()));
+    bool missing = false;
+    for (std::size_t i = 0; i < curves.size(); ++i) {
+        cax_EDGE* made = curves[i]->MakeEdge(0);
+        edges.items[i] = made && made->edge ? CaxEntity(*made).entity : nullptr;
+        if (made) {
+            if (markCurveIds && made->edge) cax_Edge_MarkIntegerAttribute(made, "sketch_geom_id", curves[i]->GetID());
+            mem_Free(made);
+        }
+        missing = missing || !edges.items[i];
+    }
+    auto deleteEdges = [&] {
+        for (int i = 0; i < edges.count; ++i) {
+            cax_EDGE e = CaxEdgeFromEntity(edges.items[i]);
+            if (e.edge) cax_Edge_Delete(&e);
+        }
+    };
+    if (missing) {
+        deleteEdges();
+        cax_ClearEntityList(&edges);
+        Report(failure, CurveWithoutEdge);
+        return false;
+    }
+    int count = 0;
+    const int result = cax_Edge_SortAndMakeWires(&edges, &count, &m_Profiles, 0, checkSelfIntersection ? 1 : 0);
+    if (result == 0) {
+        cax_ClearEntityList(&edges);
+        return true;
+    }
+    cax_ClearEntityList(&m_Profiles);
+    if (oneWirePerCurveFallback || !checkSelfIntersection) {
+        m_Profiles = cax_CreateEntityList(edges.count);
+        for (int i = 0; i < m_Profiles.count; ++i) m_Profiles.items[i] = nullptr;
+        bool all = true;
+        for (int i = 0; i < edges.count && all; ++i) {
+            cax_ENTITY_LIST one = cax_CreateEntityList(1);
+            one.items[0] = edges.items[i];
+            cax_BODY wire{nullptr};
+            all = cax_Wire_MakeWire(&one, &wire, 0) == 0 && wire.body;
+            cax_ClearEntityList(&one);
+            if (all) m_Profiles.items[i] = CaxEntity(wire).entity;
+        }
+        if (all) {
+            cax_ClearEntityList(&edges);
+            return true;
+        }
+    }
+    bool empty = true;
+    for (int i = 0; i < m_Profiles.count; ++i) empty = empty && !m_Profiles.items[i];
+    if (empty) {
+        cax_ClearEntityList(&m_Profiles);
+        deleteEdges();
+    }
+    Report(failure, result == 3 ? ProfilesIntersect : result == 2 ? WireConstructionFailed : NoProfile);
+    cax_ClearEntityList(&edges);
     return false;
+}
+
+bool skc_Sketch::MakeSection(Failure* failure) {
+    if (!MakeProfiles(true, failure, false, false, nullptr, false)) return false;
+    for (int i = 0; i < m_Profiles.count; ++i) {
+        const cax_BODY wire = Profile(m_Profiles, i);
+        if (!HasCoedge(wire)) {
+            Report(failure, NoProfile);
+            return false;
+        }
+        if (IsOpenWire(wire)) {
+            Report(failure, OpenProfile);
+            return false;
+        }
+    }
+    for (int i = 0; i < m_Profiles.count; ++i)
+        for (int j = i + 1; j < m_Profiles.count; ++j)
+            if (Touch(Profile(m_Profiles, i), Profile(m_Profiles, j))) {
+                Report(failure, ProfilesIntersect);
+                return false;
+            }
+    return true;
 }
 
 bool skc_Sketch::MakePath(Failure* failure) {
-    Report(failure, NoProfile);
-    return false;
+    DeleteProfiles();
+    if (!MakeProfiles(true, failure, false, false, nullptr, false)) return false;
+    if (m_Profiles.count == 0) {
+        Report(failure, NoProfile);
+        return false;
+    }
+    if (m_Profiles.count > 1) {
+        Report(failure, SeveralProfiles);
+        return false;
+    }
+    return true;
 }
 
-bool skc_Sketch::MakeSweepPath(Failure* failure) {
-    Report(failure, NoProfile);
-    return false;
+bool skc_Sketch::MakeSweepPath(Failure* failure) { return MakePath(failure); }
+
+int skc_Sketch::MakePaths(MakePathsOptions options) {
+    DeleteProfiles();
+    MakeProfiles(options == TestSelfIntersection, nullptr, true, false, nullptr, false);
+    return m_Profiles.count;
 }
 
-int skc_Sketch::MakePaths(MakePathsOptions) { return 0; }
+void skc_Sketch::FindOpenProfilePoints(cls_xo1DArrayList<gsl_Point>& points) const {
+    for (int i = 0; i < m_Profiles.count; ++i) {
+        cax_BODY wire = Profile(m_Profiles, i);
+        if (!HasCoedge(wire) || !IsOpenWire(wire)) continue;
+        cax_ENTITY_LIST vertices{nullptr, 0};
+        cax_Body_GetVertices(&wire, &vertices);
+        for (int v = 0; v < vertices.count; ++v) {
+            cax_ENTITY e{vertices.items[v]};
+            cax_ENTITY_LIST edges{nullptr, 0};
+            cax_Entity_GetEdges(&e, &edges);
+            if (edges.count != 2) {
+                cax_VERTEX vertex = CaxVertexFromEntity(vertices.items[v]);
+                cax_Point at{};
+                if (cax_Vertex_GetPoint(&vertex, &at) == 0) points.Items().push_back(CaxToGsl(at));
+            }
+            cax_ClearEntityList(&edges);
+        }
+        cax_ClearEntityList(&vertices);
+    }
+}
 
 bool skc_Sketch::IsUniqueCenterLine(Failure* failure) const {
     Report(failure, NoCenterLine);
