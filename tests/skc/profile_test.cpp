@@ -1,9 +1,15 @@
 // Profiles made from a sketch's curves: which curves take part, sections, paths, open ends and
 // the failure each shape reports.
+#include <memory>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "aci/impl/aci_InterfaceState.h"
+#include "aci/impl/aci_caxEntity.h"
+#include "aci/impl/aci_caxFace.h"
+#include "cax/impl/cax_GslConvert.h"
+#include "gml/impl/gml_ToolGeometry.h"
 #include "skc_fixture.h"
 
 using namespace skc_test;
@@ -131,4 +137,63 @@ TEST(SkcProfiles, CrossingTouchingAndOpenShapes) {
         for (const gsl_Point& p : points.Items()) junction = junction || p.IsOn(gsl_Point(0, 0, 0));
         EXPECT_TRUE(junction) << points.Items().size();
     }
+}
+
+namespace {
+
+// The normals of the faces of a body.
+std::vector<gsl_Vector> FaceNormals(const gml_ToolGeometry& tool) {
+    cax_ENTITY whole = CaxEntity(tool.GetCaxBody());
+    cax_ENTITY_LIST faces{nullptr, 0};
+    cax_Entity_GetFaces(&whole, &faces);
+    std::vector<gsl_Vector> normals;
+    for (int i = 0; i < faces.count; ++i) {
+        cax_FACE face = CaxFaceFromEntity(faces.items[i]);
+        cax_Point c{};
+        cax_Vector n{};
+        EXPECT_EQ(cax_Face_GetCentroid(&face, &c, &n, 0.001, nullptr), 0);
+        normals.push_back(CaxToGsl(n).NormalizedCopy());
+    }
+    cax_ClearEntityList(&faces);
+    return normals;
+}
+
+} // namespace
+
+TEST(SkcProfiles, UnitedWiresAndShellsFacingUp) {
+    skc_Sketch s;
+    Square(s, 0, 0, 10);
+    // Drawn clockwise: its face must be turned up too.
+    Polygon(s, {{20, 0, 0}, {20, 5, 0}, {25, 5, 0}, {25, 0, 0}});
+    std::unique_ptr<gml_ToolGeometry> united(s.WireFromSketch1(0, true));
+    ASSERT_NE(united, nullptr);
+    EXPECT_TRUE(united->OK());
+    EXPECT_EQ(s.NmrProfiles(), 0);  // used up
+
+    std::unique_ptr<gml_ToolGeometry> one(s.WireFromSketch1(2, false));
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(s.NmrProfiles(), 2);  // left in place for the next request
+
+    std::unique_ptr<gml_ToolGeometry> shell(s.ShellFromSketch());
+    ASSERT_NE(shell, nullptr);
+    const std::vector<gsl_Vector> normals = FaceNormals(*shell);
+    ASSERT_EQ(normals.size(), 2u);
+    for (const gsl_Vector& n : normals) EXPECT_TRUE(n.IsOn(gsl_Vector(0, 0, 1)));
+    EXPECT_EQ(s.NmrProfiles(), 0);
+
+    // A nested loop clear of the outer one makes a hole: one face.
+    skc_Sketch nested;
+    Square(nested, 0, 0, 10);
+    Square(nested, 3, 3, 2);
+    std::unique_ptr<gml_ToolGeometry> holed(nested.ShellFromSketch());
+    ASSERT_NE(holed, nullptr);
+    EXPECT_EQ(FaceNormals(*holed).size(), 1u);
+
+    // A touching nested loop: no shell, and the reason as the kernel's error text.
+    skc_Sketch touching;
+    Square(touching, 0, 0, 10);
+    Polygon(touching, {{5, 0, 0}, {7, 2, 0}, {5, 4, 0}, {3, 2, 0}});
+    touching.MakeProfiles(false, nullptr, false, false, nullptr, false);
+    EXPECT_EQ(touching.ShellFromSketch(), nullptr);
+    EXPECT_STREQ(cax_GetErrorString(), "Sketch Profiles intersect.");
 }

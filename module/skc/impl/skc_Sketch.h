@@ -197,6 +197,9 @@ public:
     // asked) into profile wires. False with the reason in `failure` (which may be null).
     bool MakeProfiles(bool checkSelfIntersection, Failure* failure, bool oneWirePerCurveFallback, bool markCurveIds,
                       const cow_List<int>* ids, bool includeBackground);
+    // A cleaned copy of profile number `profile` (from 1), owned by the caller; null for 0 or
+    // when the copy fails.
+    gml_ToolGeometry* ProfileToolGeometry(int profile) const;
     // Appends the free ends (and junctions of three or more edges) of the open profiles there are.
     void FindOpenProfilePoints(cls_xo1DArrayList<gsl_Point>& points) const;
 

@@ -10,11 +10,17 @@
 #include "aci/impl/aci_caxBodyCheck.h"
 #include "aci/impl/aci_caxEdgeBuild.h"
 #include "aci/impl/aci_caxEntity.h"
+#include "aci/impl/aci_InterfaceState.h"
+#include "aci/impl/aci_caxFace.h"
+#include "aci/impl/aci_caxFaceFacets.h"
+#include "aci/impl/aci_caxBodyEdit.h"
 #include "aci/impl/aci_caxModeling.h"
 #include "aci/impl/aci_caxVertex.h"
 #include "aci/impl/aci_caxWire.h"
 #include "app/mem/mem_Alloc.h"
 #include "cax/impl/cax_GslConvert.h"
+#include "gml/impl/gml_Construct.h"
+#include "gml/impl/gml_ToolGeometry.h"
 #include "skc/impl/skc_Geom.h"
 #include "skc/impl/skc_Sketch.h"
 
@@ -27,9 +33,7 @@ void Report(F* failure, gml_BaseSketch::Failure value) {
 
 bool skc_Sketch::CheckSection(atr_String&, bool) { return false; }
 bool skc_Sketch::PointAtProfileStart(gsl_Point&) { return false; }
-gml_ToolGeometry* skc_Sketch::WireFromSketch1(int, bool) { return nullptr; }
 gml_GeometricModel* skc_Sketch::WireFromSketch(int, bool) { return nullptr; }
-gml_ToolGeometry* skc_Sketch::ShellFromSketch() { return nullptr; }
 bool skc_Sketch::MakeProfile(int) { return false; }
 
 namespace {
@@ -176,6 +180,87 @@ int skc_Sketch::MakePaths(MakePathsOptions options) {
     DeleteProfiles();
     MakeProfiles(options == TestSelfIntersection, nullptr, true, false, nullptr, false);
     return m_Profiles.count;
+}
+
+gml_ToolGeometry* skc_Sketch::ProfileToolGeometry(int profile) const {
+    if (profile < 1 || profile > m_Profiles.count) return nullptr;
+    cax_BODY wire = Profile(m_Profiles, profile - 1);
+    cax_BODY copy{nullptr};
+    if (!wire.body || cax_Body_CopyBodyAndClean(&wire, 1, 0, 0, 0, &copy) != 0 || !copy.body) return nullptr;
+    return new gml_ToolGeometry(copy);
+}
+
+gml_ToolGeometry* skc_Sketch::WireFromSketch1(int profile, bool checkIntersections) {
+    if (m_Profiles.count == 0 && !MakeProfiles(checkIntersections, nullptr, false, false, nullptr, false))
+        return nullptr;
+    if (profile > 0) return ProfileToolGeometry(profile);
+    if (m_Profiles.count == 0) return nullptr;
+    gml_ToolGeometry* result = nullptr;
+    auto fail = [&](const char* text) -> gml_ToolGeometry* {
+        if (text) cax_SetError(text);
+        delete result;
+        DeleteProfiles();
+        return nullptr;
+    };
+    for (int i = 1; i <= m_Profiles.count; ++i) {
+        gml_ToolGeometry* piece = ProfileToolGeometry(i);
+        if (!piece || !piece->OK()) {
+            delete piece;
+            return fail(nullptr);
+        }
+        if (!result) {
+            result = piece;
+            continue;
+        }
+        if (checkIntersections && Touch(piece->GetCaxBody(), result->GetCaxBody())) {
+            delete piece;
+            return fail("Sketch Profiles intersect.");
+        }
+        cax_BODY tool = piece->GetCaxBody();
+        const bool united = gml_Construct::Boolean(&tool, *result, cax_BOOL_UNION, true, true);
+        delete piece;
+        if (!united) return fail("Sketch Profiles cannot be merged.");
+    }
+    DeleteProfiles();
+    return result;
+}
+
+gml_ToolGeometry* skc_Sketch::ShellFromSketch() {
+    if (m_Profiles.count == 0 && !MakeProfiles(true, nullptr, false, false, nullptr, false)) return nullptr;
+    if (m_Profiles.count == 0) return nullptr;
+    for (int i = 0; i < m_Profiles.count; ++i)
+        for (int j = i + 1; j < m_Profiles.count; ++j)
+            if (Touch(Profile(m_Profiles, i), Profile(m_Profiles, j))) {
+                cax_SetError("Sketch Profiles intersect.");
+                DeleteProfiles();
+                return nullptr;
+            }
+    cax_BODY shell{nullptr};
+    if (cax_Wire_CoverNestedWires(&m_Profiles, &shell) != 0 || !shell.body) return nullptr;
+    // Every face is turned to face the sketch's +Z side.
+    cax_ENTITY whole = CaxEntity(shell);
+    cax_ENTITY_LIST faces{nullptr, 0};
+    cax_Entity_GetFaces(&whole, &faces);
+    std::vector<ENTITY*> wrong;
+    for (int i = 0; i < faces.count; ++i) {
+        cax_FACE face = CaxFaceFromEntity(faces.items[i]);
+        cax_Point centroid{};
+        cax_Vector normal{};
+        if (cax_Face_GetCentroid(&face, &centroid, &normal, 0.001, nullptr) != 0) continue;
+        const gsl_Vector n = CaxToGsl(normal).NormalizedCopy();
+        if (!n.IsOn(gsl_Vector(0, 0, 1))) wrong.push_back(faces.items[i]);
+    }
+    cax_ClearEntityList(&faces);
+    if (!wrong.empty()) {
+        cax_ENTITY_LIST flip = cax_CreateEntityList(static_cast<int>(wrong.size()));
+        for (std::size_t i = 0; i < wrong.size(); ++i) flip.items[i] = wrong[i];
+        cax_Face_FlipNormals(&flip);
+        cax_ClearEntityList(&flip);
+    }
+    // The wires belong to the shell now.
+    for (int i = 0; i < m_Profiles.count; ++i) m_Profiles.items[i] = nullptr;
+    cax_ClearEntityList(&m_Profiles);
+    return new gml_ToolGeometry(shell);
 }
 
 void skc_Sketch::FindOpenProfilePoints(cls_xo1DArrayList<gsl_Point>& points) const {
