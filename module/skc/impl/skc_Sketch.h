@@ -16,7 +16,9 @@
 #include "app/gsl/gsl_BBox.h"
 #include "app/cls/cls_xo1DArrayList.h"
 #include "app/gsl/gsl_PersistentVector.h"
+#include "app/gsl/gsl_Matrix.h"
 #include "app/omi/omi_BlkBitVect.h"
+#include "app/omi/omi_IntTable.h"
 #include "cax/impl/cax_EntityList.h"
 #include "gml/impl/gml_BaseSketch.h"
 #include "skc/impl/skc_DisplayOptions.h"
@@ -190,6 +192,27 @@ public:
     void DummyCall() {}
     // The solver's mode code of a solution type (0, 1, 2, 3 give 1, 3, 0, 2; others pass).
     static int SolverMode(int solutionType);
+
+    // --- copying and transforming selections (skc_SketchTransform.cpp). A selection is a set of
+    // curve ids and, beside them, single vertices that belong to no selected curve.
+    void Translate(const omi_BlkBitVect& geoms, const gsl_Vector& vector, bool copy, const omi_BlkBitVect& vertices);
+    void Rotate(const omi_BlkBitVect& geoms, const gsl_Point& centre, double degrees, bool copy,
+                const omi_BlkBitVect& vertices);
+    void Scale(const omi_BlkBitVect& geoms, const gsl_Point& centre, double factor, bool copy,
+               const omi_BlkBitVect& vertices);
+    // A line that is not straight is refused with an error and nothing changes.
+    void Mirror(const omi_BlkBitVect& geoms, int mirrorLineId, bool copy, const omi_BlkBitVect& vertices);
+    // Copies the selection of `source` (which may be this sketch) into this sketch, transformed;
+    // the maps receive source id -> new id. The whole of another sketch brings its parameters.
+    void CopyTransform(const skc_Sketch* source, const omi_BlkBitVect& geoms, const gsl_Matrix& transform,
+                       skc_TransformOp op, omi_IntTable<int>& vertexMap, omi_IntTable<int>& geomMap,
+                       omi_BlkBitVect vertices, double factor);
+    void TransformInPlace(const omi_BlkBitVect& geoms, const gsl_Matrix& transform, skc_TransformOp op,
+                          omi_BlkBitVect vertices, double factor);
+    void Delete(const omi_BlkBitVect& geoms, omi_BlkBitVect vertices, const omi_BlkBitVect& dimensions,
+                const omi_BlkBitVect& constraints);
+    // The first owner of a that also owns b; null when none.
+    skc_Geom* GetCommonOwner(const skc_Vertex* a, const skc_Vertex* b) const;
 
     // The profile wires made from the curves; discarded with every new time stamp.
     void DeleteProfiles();
