@@ -200,3 +200,36 @@ TEST(SkcTransform, DeletingOneSideKeepsSharedCorners) {
     EXPECT_EQ(b.s.GetCommonOwner(b.v[1], b.v[2]), b.l[1]);
     EXPECT_EQ(b.s.GetCommonOwner(b.v[0], b.v[1]), nullptr);
 }
+
+TEST(SkcTransform, WholeSketchCopyBringsParametersOnce) {
+    Box src;
+    skc_DimFactory f(src.s);
+    const int width = f.CreateHorizontalDimension(*src.v[0], *src.v[1], gsl_Point(5, -2, 0), false);
+    const int height = f.CreateVerticalDimension(*src.v[1], *src.v[2], gsl_Point(12, 2, 0), false);
+    atr_String message;
+    ASSERT_TRUE(f.AddParameter("w", "", cow_String("d[" + std::to_string(width) + "]"), "", message));
+    ASSERT_TRUE(f.AddParameter("h", "w", cow_String("d[" + std::to_string(height) + "]"), "", message));
+
+    Box dst(50, 50);
+    skc_DimFactory g(dst.s);
+    // Three dimensions first, so that the copies get other ids than the source's.
+    for (int i = 0; i < 3; ++i) g.CreateObliqueDimension(*dst.v[0], *dst.v[2], true);
+    ASSERT_TRUE(g.AddParameter("w", "", "", "1", message));
+
+    omi_BlkBitVect all, none;
+    src.s.GetGeomIds(all, true);
+    omi_IntTable<int> vm, gm;
+    Recorder r;
+    dst.s.CopyTransform(&src.s, all, gsl_Matrix::Identity(), skc_Translate, vm, gm, none, 1.0);
+    EXPECT_EQ(r.Count(cmdC_WIPEvent::kWarning,
+                      "The parameter w alreay exists in the destination sketch and will not be copied."),
+              1);
+    ASSERT_EQ(dst.s.NmrParameters(), 2);
+    const skc_Parameter* h = dst.s.GetParameter("h");
+    ASSERT_NE(h, nullptr);
+    ASSERT_NE(h->GetDimension(), nullptr);
+    EXPECT_NE(h->GetDimensionId(), height);
+    EXPECT_EQ(h->GetDimensionPath(), cow_String("d[" + std::to_string(h->GetDimensionId()) + "]"));
+    EXPECT_NEAR(h->GetDimension()->GetValue(), 5.0, 1e-12);
+    EXPECT_NE(h->GetDcmVariable(), nullptr);
+}
