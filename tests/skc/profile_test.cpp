@@ -197,3 +197,20 @@ TEST(SkcProfiles, UnitedWiresAndShellsFacingUp) {
     EXPECT_EQ(touching.ShellFromSketch(), nullptr);
     EXPECT_STREQ(cax_GetErrorString(), "Sketch Profiles intersect.");
 }
+
+TEST(SkcProfiles, StartPointAndTangentPointingBack) {
+    skc_Sketch s;
+    AddLine(s, AddVertex(s, 0, 0), AddVertex(s, 1, 0));
+    gsl_Point p;
+    gsl_Vector t;
+    ASSERT_TRUE(s.TangentAtProfileStart(p, t));
+    EXPECT_TRUE(p.IsOn(gsl_Point(0, 0, 0)));
+    EXPECT_TRUE(t.IsOn(gsl_Vector(-1, 0, 0)));
+    EXPECT_EQ(s.NmrProfiles(), 0);
+    ASSERT_TRUE(s.PointAtProfileStart(p));
+    EXPECT_TRUE(p.IsOn(gsl_Point(0, 0, 0)));
+
+    skc_Sketch none;
+    EXPECT_FALSE(none.TangentAtProfileStart(p, t));
+    EXPECT_FALSE(none.PointAtProfileStart(p));
+}

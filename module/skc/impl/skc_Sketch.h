@@ -65,6 +65,8 @@ public:
     double GetTimeStamp() const override { return m_TimeStamp; }
     bool CheckSection(atr_String& message, bool flag) override;
     bool PointAtProfileStart(gsl_Point& point) override;
+    // The start of the first profile and the tangent there pointing back, away from the profile.
+    bool TangentAtProfileStart(gsl_Point& point, gsl_Vector& tangent) const override;
     bool FindVertex(int id, gsl_Point& point) override;
     gml_ToolGeometry* WireFromSketch1(int profile, bool checkIntersections) override;
     gml_GeometricModel* WireFromSketch(int profile, bool checkIntersections) override;

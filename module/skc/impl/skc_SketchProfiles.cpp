@@ -1,12 +1,14 @@
 // skc_Sketch: the requests features make through gml_BaseSketch for profiles, paths, sections,
 // centre lines and twist centres. Profiles, sections and paths are made from the curves' kernel
-// edges; the requests not built yet (shells, tool geometries, centre lines, twist centres)
+// edges; the requests not built yet (centre lines, twist centres, paths of curve chains)
 // answer as for a sketch without a profile (false or null, with NoProfile or NoCenterLine where
 // a failure is reported), never as a success.
 #include <map>
 
 #include "aci/impl/aci_Handles.h"
 #include "aci/impl/aci_caxBody.h"
+#include "aci/impl/aci_caxCoedge.h"
+#include "aci/impl/aci_caxEdge.h"
 #include "aci/impl/aci_caxBodyCheck.h"
 #include "aci/impl/aci_caxEdgeBuild.h"
 #include "aci/impl/aci_caxEntity.h"
@@ -32,7 +34,6 @@ void Report(F* failure, gml_BaseSketch::Failure value) {
 }  // namespace
 
 bool skc_Sketch::CheckSection(atr_String&, bool) { return false; }
-bool skc_Sketch::PointAtProfileStart(gsl_Point&) { return false; }
 gml_GeometricModel* skc_Sketch::WireFromSketch(int, bool) { return nullptr; }
 bool skc_Sketch::MakeProfile(int) { return false; }
 
@@ -261,6 +262,60 @@ gml_ToolGeometry* skc_Sketch::ShellFromSketch() {
     for (int i = 0; i < m_Profiles.count; ++i) m_Profiles.items[i] = nullptr;
     cax_ClearEntityList(&m_Profiles);
     return new gml_ToolGeometry(shell);
+}
+
+namespace {
+
+// The first coedge of the first profile; null handle when there is none.
+cax_COEDGE FirstCoedge(const cax_ENTITY_LIST& profiles) {
+    cax_COEDGE first{nullptr};
+    if (profiles.count == 0) return first;
+    cax_BODY wire = Profile(profiles, 0);
+    cax_ENTITY_LIST coedges{nullptr, 0};
+    if (wire.body && cax_Body_GetWireCoedges(&wire, &coedges) == 0 && coedges.count > 0)
+        first = CaxCoedgeFromEntity(coedges.items[0]);
+    cax_ClearEntityList(&coedges);
+    return first;
+}
+
+}  // namespace
+
+bool skc_Sketch::PointAtProfileStart(gsl_Point& point) {
+    if (m_Profiles.count == 0 && !MakeProfiles(false, nullptr, false, false, nullptr, false)) return false;
+    cax_COEDGE coedge = FirstCoedge(m_Profiles);
+    cax_VERTEX start{nullptr};
+    cax_Point at{};
+    const bool ok = coedge.coedge && cax_Coedge_GetStartVertex(&coedge, &start) == 0 &&
+                    cax_Vertex_GetPoint(&start, &at) == 0;
+    if (ok) point = CaxToGsl(at);
+    DeleteProfiles();
+    return ok;
+}
+
+bool skc_Sketch::TangentAtProfileStart(gsl_Point& point, gsl_Vector& tangent) const {
+    // The profile list is a cache: building it does not change the sketch.
+    auto* self = const_cast<skc_Sketch*>(this);
+    if (m_Profiles.count == 0 && !self->MakeProfiles(false, nullptr, false, false, nullptr, false)) return false;
+    cax_COEDGE coedge = FirstCoedge(m_Profiles);
+    cax_EDGE edge{nullptr};
+    cax_VERTEX start{nullptr};
+    cax_Point coedgeStart{}, edgeStart{};
+    double t0 = 0, t1 = 0;
+    bool ok = coedge.coedge && cax_Coedge_GetEdge(&coedge, &edge) == 0 &&
+              cax_Coedge_GetStartVertex(&coedge, &start) == 0 && cax_Vertex_GetPoint(&start, &coedgeStart) == 0 &&
+              cax_Edge_GetStartPoint(&edge, &edgeStart) == 0 && cax_Edge_GetStartParam(&edge, &t0) == 0 &&
+              cax_Edge_GetEndParam(&edge, &t1) == 0;
+    cax_Vector along{};
+    if (ok) {
+        const bool forward = CaxToGsl(edgeStart).IsOn(CaxToGsl(coedgeStart));
+        ok = cax_Edge_GetUnitTangent(&edge, forward ? t0 : t1, &along) == 0;
+        point = CaxToGsl(forward ? edgeStart : coedgeStart);
+        gsl_Vector t = CaxToGsl(along);
+        if (!forward) t = -t;
+        tangent = -t;  // pointing back, away from the profile
+    }
+    self->DeleteProfiles();
+    return ok;
 }
 
 void skc_Sketch::FindOpenProfilePoints(cls_xo1DArrayList<gsl_Point>& points) const {
