@@ -107,6 +107,13 @@ TEST(SkcProfiles, CrossingTouchingAndOpenShapes) {
         Failure f = Failure::NoFailure;
         EXPECT_FALSE(s.MakeSection(&f));
         EXPECT_EQ(f, Failure::ProfilesIntersect);
+        // The crossing is reported, the shared corners are not.
+        skc_Sketch open;
+        Polygon(open, {{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}});
+        cls_xo1DArrayList<gsl_Point> crossings;
+        open.FindProfileIntersections(crossings);
+        ASSERT_FALSE(crossings.Items().empty());
+        for (const gsl_Point& p : crossings.Items()) EXPECT_TRUE(p.IsOn(gsl_Point(1, 1, 0)));
         // Without the crossing test each curve may stand alone: a count comes back.
         EXPECT_GE(s.MakePaths(static_cast<gml_BaseSketch::MakePathsOptions>(1)), 1);
     }

@@ -225,6 +225,8 @@ public:
     // A cleaned copy of profile number `profile` (from 1), owned by the caller; null for 0 or
     // when the copy fails.
     gml_ToolGeometry* ProfileToolGeometry(int profile) const;
+    // Appends where profiles cross themselves or touch each other (no shared curve ends).
+    void FindProfileIntersections(cls_xo1DArrayList<gsl_Point>& points) const;
     // Appends the free ends (and junctions of three or more edges) of the open profiles there are.
     void FindOpenProfilePoints(cls_xo1DArrayList<gsl_Point>& points) const;
 

@@ -4,6 +4,7 @@
 // answer as for a sketch without a profile (false or null, with NoProfile or NoCenterLine where
 // a failure is reported), never as a success.
 #include <map>
+#include <vector>
 
 #include "aci/impl/aci_Handles.h"
 #include "aci/impl/aci_caxBody.h"
@@ -316,6 +317,80 @@ bool skc_Sketch::TangentAtProfileStart(gsl_Point& point, gsl_Vector& tangent) co
     }
     self->DeleteProfiles();
     return ok;
+}
+
+namespace {
+
+struct CoedgeInfo {
+    cax_EDGE edge;
+    gsl_Point start, end;
+};
+
+std::vector<CoedgeInfo> Coedges(cax_BODY wire) {
+    std::vector<CoedgeInfo> out;
+    cax_ENTITY_LIST coedges{nullptr, 0};
+    if (wire.body && cax_Body_GetWireCoedges(&wire, &coedges) == 0)
+        for (int i = 0; i < coedges.count; ++i) {
+            cax_COEDGE c = CaxCoedgeFromEntity(coedges.items[i]);
+            CoedgeInfo info{{nullptr}, {}, {}};
+            cax_VERTEX s{nullptr}, e{nullptr};
+            cax_Point ps{}, pe{};
+            if (cax_Coedge_GetEdge(&c, &info.edge) != 0 || cax_Coedge_Get_Vertices(&c, &s, &e) != 0) continue;
+            cax_Vertex_GetPoint(&s, &ps);
+            cax_Vertex_GetPoint(&e, &pe);
+            info.start = CaxToGsl(ps);
+            info.end = CaxToGsl(pe);
+            out.push_back(info);
+        }
+    cax_ClearEntityList(&coedges);
+    return out;
+}
+
+// The crossings of two coedges' edges that are at none of their four ends; how many were added.
+int AddCrossings(const CoedgeInfo& a, const CoedgeInfo& b, std::vector<gsl_Point>& points) {
+    cax_EDGE ea = a.edge, eb = b.edge;
+    cax_Point* hits = nullptr;
+    const int n = cax_Edge_IntersectCurves(&ea, &eb, 1, &hits);
+    int added = 0;
+    for (int i = 0; i < n; ++i) {
+        const gsl_Point p = CaxToGsl(hits[i]);
+        if (p.IsOn(a.start) || p.IsOn(a.end) || p.IsOn(b.start) || p.IsOn(b.end)) continue;
+        points.push_back(p);
+        ++added;
+    }
+    if (hits) mem_Free(hits);
+    return added;
+}
+
+}  // namespace
+
+void skc_Sketch::FindProfileIntersections(cls_xo1DArrayList<gsl_Point>& points) const {
+    auto* self = const_cast<skc_Sketch*>(this);  // the profile list is a cache
+    if (m_Profiles.count == 0 && !self->MakeProfiles(false, nullptr, false, false, nullptr, false)) return;
+    std::vector<std::vector<CoedgeInfo>> all;
+    for (int i = 0; i < m_Profiles.count; ++i) all.push_back(Coedges(Profile(m_Profiles, i)));
+    for (int i = 0; i < m_Profiles.count; ++i) {
+        cax_BODY wire = Profile(m_Profiles, i);
+        int crosses = 0;
+        if (!wire.body || cax_Wire_SelfIntersects(&wire, &crosses) != 0 || !crosses || all[i].size() < 2) continue;
+        for (std::size_t a = 0; a < all[i].size(); ++a)
+            for (std::size_t b = a + 1; b < all[i].size(); ++b) AddCrossings(all[i][a], all[i][b], points.Items());
+    }
+    for (int i = 0; i < m_Profiles.count; ++i)
+        for (int j = i + 1; j < m_Profiles.count; ++j) {
+            const cax_BODY a = Profile(m_Profiles, i), b = Profile(m_Profiles, j);
+            if (!Touch(a, b)) continue;
+            int added = 0;
+            for (const CoedgeInfo& ca : all[i])
+                for (const CoedgeInfo& cb : all[j]) added += AddCrossings(ca, cb, points.Items());
+            if (added == 0) {
+                cax_ENTITY ea = CaxEntity(a), eb = CaxEntity(b);
+                cax_Point pa{}, pb{};
+                double d = 0;
+                cax_Body_EntityEntityDistance(&ea, &eb, &pa, &pb, &d);
+                points.Items().push_back(CaxToGsl(pa));
+            }
+        }
 }
 
 void skc_Sketch::FindOpenProfilePoints(cls_xo1DArrayList<gsl_Point>& points) const {
