@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "aci/impl/aci_caxEdgeBuild.h"
+#include "app/mem/mem_Alloc.h"
 #include "skc/impl/skc_DimFactory.h"
 #include "skc/impl/skc_Functions.h"
 #include "skc/impl/skc_GeomFactory.h"
@@ -121,4 +123,31 @@ TEST(SkcGeomFactory, RectanglesInASketchWithAxes) {
     skc_GeomFactory f(&plain, skc_NotBackground);
     EXPECT_FALSE(f.CreateRectangle(gsl_Point(1, 1, 0), gsl_Point(1, 6, 0), 0));
     EXPECT_EQ(plain.NmrGeoms(true), 0);
+}
+
+TEST(SkcGeomFactory, CurvesFromKernelEdges) {
+    skc_Sketch source;
+    skc_Vertex* a = AddVertex(source, 0, 0);
+    skc_Vertex* b = AddVertex(source, 4, 0);
+    skc_Vertex* top = AddVertex(source, 2, 2);
+    skc_Vertex* centre = AddVertex(source, 2, 0);
+    skc_Line* line = AddLine(source, a, b);
+    skc_Arc* arc = AddCurve(source, new skc_Arc(*b, *a, *centre, skc_ArcType::CENTERSTARTEND, true));
+    skc_Circle* circle = AddCurve(source, new skc_Circle(*centre, *top));
+
+    skc_Sketch s;
+    skc_GeomFactory f(&s, skc_NotBackground);
+    for (skc_Geom* g : std::initializer_list<skc_Geom*>{line, arc, circle}) {
+        cax_EDGE* edge = g->MakeEdge(0);
+        ASSERT_NE(edge, nullptr);
+        const int id = f.CreateGeomFromEdge(*edge, skc_DrawType::FG);
+        ASSERT_GE(id, 0);
+        EXPECT_EQ(typeid(*s.GetGeom(id)), typeid(*g));
+        EXPECT_NEAR(s.GetGeom(id)->Length(), g->Length(), 1e-9);
+        EXPECT_TRUE(s.GetGeom(id)->GetMidPoint().IsOn(g->GetMidPoint()));  // an arc keeps its side
+        cax_Edge_Delete(edge);
+        mem_Free(edge);
+    }
+    // The line's ends and the arc's ends are shared: four vertices in all (centre, two ends, rim).
+    EXPECT_EQ(s.NmrVertices(), 4);
 }

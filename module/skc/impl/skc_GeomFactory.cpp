@@ -4,6 +4,8 @@
 #include <numbers>
 #include <vector>
 
+#include "aci/impl/aci_caxEdge.h"
+#include "cax/impl/cax_GslConvert.h"
 #include "skc/impl/skc_Arc.h"
 #include "skc/impl/skc_Circle.h"
 #include "skc/impl/skc_ConstructionLine.h"
@@ -152,4 +154,27 @@ bool skc_GeomFactory::CreateRectangle(const gsl_Point& p1, const gsl_Point& p2, 
     if (degrees == 0.0 && m_Sketch->X_AXIS())
         f.CreateConstraint(l[1], const_cast<skc_Geom*>(m_Sketch->X_AXIS()), skc_ConstraintType::HORIZONTAL, false);
     return true;
+}
+
+int skc_GeomFactory::CreateGeomFromEdge(cax_EDGE& edge, skc_DrawType type) {
+    int kind = 0;
+    cax_Point cs{}, ce{};
+    if (cax_Edge_GetCurveType(&edge, &kind) != 0 || cax_Edge_GetStartPoint(&edge, &cs) != 0 ||
+        cax_Edge_GetEndPoint(&edge, &ce) != 0)
+        return -1;
+    const gsl_Point s = CaxToGsl(cs), e = CaxToGsl(ce);
+    if (kind == 1) return CreateLine(s, e, type, false);
+    if (kind != 2) return -1;
+    double ratio = 0, a0 = 0, a1 = 0;
+    cax_Point centre{}, mid{};
+    cax_Vector major{}, normal{};
+    if (cax_Edge_GetEllipseData(&edge, &ratio, &centre, &major, &normal, &a0, &a1) != 0) return -1;
+    if (ratio != 1.0) return -1;
+    const gsl_Point c = CaxToGsl(centre);
+    if (s == e) return CreateCircle(c, s, type, false);
+    if (cax_Edge_GetMidPoint(&edge, &mid) != 0) return -1;
+    const gsl_Point m = CaxToGsl(mid);
+    const double cross = (m.X() - s.X()) * (e.Y() - s.Y()) - (m.Y() - s.Y()) * (e.X() - s.X());
+    const bool clockwise = cross <= 0.0;
+    return CreateArcCSE(s, e, c, !clockwise, type, false);
 }

@@ -5,6 +5,7 @@
 // vertices and the solver, and ties the vertices to it with internal constraints. A refused
 // creation answers -1 and leaves no vertex it made behind.
 #include "app/gsl/gsl_Point.h"
+#include "cax/impl/cax_Handles.h"
 #include "skc/impl/skc_Enums.h"
 
 class skc_Geom;
@@ -28,6 +29,10 @@ public:
     // Four lines from corner p1 to the opposite corner p2, the sides at `degrees` to the x axis;
     // false, with nothing made, when the corners leave no area.
     bool CreateRectangle(const gsl_Point& p1, const gsl_Point& p2, double degrees);
+
+    // A curve of the edge's kind over its ends: lines, circles and circular arcs (ellipses and
+    // splines are not made from edges yet: -1).
+    int CreateGeomFromEdge(cax_EDGE& edge, skc_DrawType type);
 
     bool DuplicateFound() const { return m_Duplicate; }
 
