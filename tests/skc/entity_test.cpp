@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "aci/impl/aci_caxEdge.h"
@@ -353,4 +354,25 @@ TEST_F(SkcEntities, VertexConnectedToASingleCurve) {
     EXPECT_TRUE(skc_IsVertexConnectedToSingleGeom(c, &s));  // a BG vertex there does not count
     AddVertex(s, 1, 1);
     EXPECT_FALSE(skc_IsVertexConnectedToSingleGeom(c, &s));
+}
+
+TEST(SkcSketchWithAxes, AxesAreTheFirstInternalFixedCurves) {
+    std::unique_ptr<skc_Sketch> s(skc_CreateSketchWithXYAxis(nullptr));
+    ASSERT_NE(s->X_AXIS(), nullptr);
+    EXPECT_EQ(s->X_AXIS()->GetID(), 0);
+    EXPECT_EQ(s->Y_AXIS()->GetID(), 1);
+    EXPECT_EQ(s->NmrGeoms(false), 0);
+    EXPECT_EQ(s->NmrGeoms(true), 2);
+    for (const skc_Geom* axis : {s->X_AXIS(), s->Y_AXIS()}) {
+        EXPECT_TRUE(axis->IsInternalEntity());
+        EXPECT_EQ(axis->GetDrawType(), skc_DrawType::CONS);
+        EXPECT_EQ(DCM_status_g(s->GetDcmSystem(), axis->GetDcmNode()), 1);  // fixed
+    }
+    EXPECT_TRUE(s->X_AXIS()->GetDirection().IsParallel(gsl_Vector(1, 0, 0), 1e-12));
+    EXPECT_TRUE(s->Y_AXIS()->GetDirection().IsParallel(gsl_Vector(0, 1, 0), 1e-12));
+    // The first user curve follows them; FIXED constraints keep them in place through a solve.
+    skc_Line* l = AddLine(*s, AddVertex(*s, 1, 1), AddVertex(*s, 5, 2));
+    EXPECT_EQ(l->GetID(), 2);
+    ASSERT_TRUE(s->Evaluate(skc_FullEvaluation));
+    EXPECT_EQ(s->NmrGeoms(false), 1);
 }

@@ -168,14 +168,7 @@ void SetParameterValue(double value, void* parameter) { Parameter(parameter)->Se
 
 int ParameterDependent(void* parameter) { return Parameter(parameter)->GetVarNames().IsEmpty() ? 0 : 1; }
 
-int ParameterResidual(void* parameter, double* out) {
-    skc_Parameter* p = Parameter(parameter);
-    const skc_Dim* d = p->GetDimension();
-    const double solved = p->GetDcmVariable() && d ? d->GetValue() : p->CurrentValue();
-    if (d && solved < 0.0) return 1;
-    *out = p->CurrentValue() - solved;
-    return 0;
-}
+int ParameterResidual(void* parameter, double* out) { return Parameter(parameter)->EquationResidual(*out) ? 0 : 1; }
 
 int ParameterStatus(void*, int code, void* parameter) {
     const bool over = code == 3 || (code >= 5 && code <= 9);

@@ -59,3 +59,6 @@ const char* skc_DimVerShapeTypeName(skc_DimVerShapeType value);
 const char* skc_DimAngShapeTypeName(skc_DimAngShapeType value);
 const char* skc_DimRadDimTypeName(skc_DimRadDimType value);
 const char* skc_ArcTypeName(skc_ArcType value);
+
+// The transform of a selection: 0 translate, 1 rotate, 2 scale, 3 mirror.
+enum skc_TransformOp : int { skc_Translate = 0, skc_Rotate = 1, skc_Scale = 2, skc_Mirror = 3 };

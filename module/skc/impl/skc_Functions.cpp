@@ -10,6 +10,8 @@
 #include "app/mem/mem_Alloc.h"
 #include "app/omi/omi_BlkBitVect.h"
 #include "cax/impl/cax_GslConvert.h"
+#include "skc/impl/skc_ConstructionLine.h"
+#include "skc/impl/skc_DimFactory.h"
 #include "skc/impl/skc_Geom.h"
 #include "skc/impl/skc_Sketch.h"
 #include "skc/impl/skc_Vertex.h"
@@ -94,4 +96,21 @@ bool skc_FindClosestPoints(const skc_Geom* a, const skc_Geom* b, gsl_Point& pa, 
         mem_Free(e);
     }
     return ok;
+}
+
+skc_Sketch* skc_CreateSketchWithXYAxis(const gsl_Matrix* placement) {
+    auto* sketch = new skc_Sketch(placement);
+    const gsl_Point origin(0, 0, 0);
+    skc_Geom* axes[2] = {new skc_ConstructionLine(origin, gsl_Point(20, 0, 0)),
+                         new skc_ConstructionLine(origin, gsl_Point(0, 20, 0))};
+    for (skc_Geom* axis : axes) {
+        axis->SetInternal(true);
+        sketch->AddGeom(axis);
+        axis->AddToDcm(*sketch);
+    }
+    sketch->SetAxisIds(static_cast<unsigned>(axes[0]->GetID()), static_cast<unsigned>(axes[1]->GetID()));
+    skc_DimFactory factory(*sketch);
+    for (skc_Geom* axis : axes) factory.CreateConstraint(axis, skc_ConstraintType::FIXED, false);
+    sketch->Evaluate(skc_FullEvaluation);
+    return sketch;
 }

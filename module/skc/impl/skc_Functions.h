@@ -2,6 +2,7 @@
 // Free functions of the sketch on its curves and vertices.
 #include "app/gsl/gsl_Point.h"
 
+class gsl_Matrix;
 class skc_Geom;
 class skc_Sketch;
 class skc_Vertex;
@@ -17,3 +18,6 @@ bool skc_GetPointFromArcLengthDistance(const skc_Geom* curve, const gsl_Point& s
 bool skc_IsVertexConnectedToSingleGeom(const skc_Vertex* vertex, const skc_Sketch* sketch);
 // The closest points of two curves' bounded edges; false when the kernel fails.
 bool skc_FindClosestPoints(const skc_Geom* a, const skc_Geom* b, gsl_Point& pa, gsl_Point& pb);
+// A new sketch with that placement whose first two curves are its axes: internal, fixed
+// construction lines from the origin along x (id 0) and y (id 1); evaluated once.
+skc_Sketch* skc_CreateSketchWithXYAxis(const gsl_Matrix* placement);

@@ -14,8 +14,11 @@
 #include "app/cow/cow_List.h"
 #include "app/cow/cow_String.h"
 #include "app/gsl/gsl_BBox.h"
+#include "app/cls/cls_xo1DArrayList.h"
 #include "app/gsl/gsl_PersistentVector.h"
+#include "app/gsl/gsl_Matrix.h"
 #include "app/omi/omi_BlkBitVect.h"
+#include "app/omi/omi_IntTable.h"
 #include "cax/impl/cax_EntityList.h"
 #include "gml/impl/gml_BaseSketch.h"
 #include "skc/impl/skc_DisplayOptions.h"
@@ -62,6 +65,8 @@ public:
     double GetTimeStamp() const override { return m_TimeStamp; }
     bool CheckSection(atr_String& message, bool flag) override;
     bool PointAtProfileStart(gsl_Point& point) override;
+    // The start of the first profile and the tangent there pointing back, away from the profile.
+    bool TangentAtProfileStart(gsl_Point& point, gsl_Vector& tangent) const override;
     bool FindVertex(int id, gsl_Point& point) override;
     gml_ToolGeometry* WireFromSketch1(int profile, bool checkIntersections) override;
     gml_GeometricModel* WireFromSketch(int profile, bool checkIntersections) override;
@@ -190,8 +195,40 @@ public:
     // The solver's mode code of a solution type (0, 1, 2, 3 give 1, 3, 0, 2; others pass).
     static int SolverMode(int solutionType);
 
+    // --- copying and transforming selections (skc_SketchTransform.cpp). A selection is a set of
+    // curve ids and, beside them, single vertices that belong to no selected curve.
+    void Translate(const omi_BlkBitVect& geoms, const gsl_Vector& vector, bool copy, const omi_BlkBitVect& vertices);
+    void Rotate(const omi_BlkBitVect& geoms, const gsl_Point& centre, double degrees, bool copy,
+                const omi_BlkBitVect& vertices);
+    void Scale(const omi_BlkBitVect& geoms, const gsl_Point& centre, double factor, bool copy,
+               const omi_BlkBitVect& vertices);
+    // A line that is not straight is refused with an error and nothing changes.
+    void Mirror(const omi_BlkBitVect& geoms, int mirrorLineId, bool copy, const omi_BlkBitVect& vertices);
+    // Copies the selection of `source` (which may be this sketch) into this sketch, transformed;
+    // the maps receive source id -> new id. The whole of another sketch brings its parameters.
+    void CopyTransform(const skc_Sketch* source, const omi_BlkBitVect& geoms, const gsl_Matrix& transform,
+                       skc_TransformOp op, omi_IntTable<int>& vertexMap, omi_IntTable<int>& geomMap,
+                       omi_BlkBitVect vertices, double factor);
+    void TransformInPlace(const omi_BlkBitVect& geoms, const gsl_Matrix& transform, skc_TransformOp op,
+                          omi_BlkBitVect vertices, double factor);
+    void Delete(const omi_BlkBitVect& geoms, omi_BlkBitVect vertices, const omi_BlkBitVect& dimensions,
+                const omi_BlkBitVect& constraints);
+    // The first owner of a that also owns b; null when none.
+    skc_Geom* GetCommonOwner(const skc_Vertex* a, const skc_Vertex* b) const;
+
     // The profile wires made from the curves; discarded with every new time stamp.
     void DeleteProfiles();
+    // Joins the edges of the taking-part curves (the ids given, else all; BG curves only when
+    // asked) into profile wires. False with the reason in `failure` (which may be null).
+    bool MakeProfiles(bool checkSelfIntersection, Failure* failure, bool oneWirePerCurveFallback, bool markCurveIds,
+                      const cow_List<int>* ids, bool includeBackground);
+    // A cleaned copy of profile number `profile` (from 1), owned by the caller; null for 0 or
+    // when the copy fails.
+    gml_ToolGeometry* ProfileToolGeometry(int profile) const;
+    // Appends where profiles cross themselves or touch each other (no shared curve ends).
+    void FindProfileIntersections(cls_xo1DArrayList<gsl_Point>& points) const;
+    // Appends the free ends (and junctions of three or more edges) of the open profiles there are.
+    void FindOpenProfilePoints(cls_xo1DArrayList<gsl_Point>& points) const;
 
 private:
     skc_Sketch(const skc_Sketch& other, bool withSolver);
