@@ -60,16 +60,8 @@ void PickAt(geu_EdgeDescriptor* d, const gml_CoedgeGI* coedge, double s) {
     d->SetUsePoint(true);
 }
 
-class EdgeSeedTest : public ::testing::Test {
+class EdgeSeedTest : public rgn_test::PlateTest {
 protected:
-    void SetUp() override {
-        p = rgn_fixtures::MakePartList();
-        if (!p.Ok()) GTEST_SKIP() << "the kernel refused the plate";
-        list = p.list.get();
-    }
-    void TearDown() override {
-        for (const std::string& path : m_Paths) std::filesystem::remove(path);
-    }
     tst_EdgeSeed* Seed(std::initializer_list<gml_InstanceGC> edges, const cax_SeedControls& seed,
                        unsigned dominance = 1) {
         return static_cast<tst_EdgeSeed*>(list->Insert(new tst_EdgeSeed(
@@ -79,17 +71,9 @@ protected:
         return static_cast<rgnF_DelEdgeSeedProp*>(list->Insert(new rgnF_DelEdgeSeedProp(
             list, cow_List<gml_InstanceGC>(edges), SPLIT_COPY, MERGE_CUSTOM, PROPERTY_DEL_EDGE_SEED, 0)));
     }
-    std::string Path(const char* tag) {
-        m_Paths.push_back(rgn_test::DbPath(tag));
-        std::filesystem::remove(m_Paths.back());
-        return m_Paths.back();
-    }
     gml_CoedgeGI* Moved(int i) const { return p.moved->GetCoedge(i); }
     gml_CoedgeGI* Lockable(int i) const { return p.lockable->GetCoedge(i); }
 
-    rgn_fixtures::PartList p;
-    ftr_FeatureList* list = nullptr;
-    std::vector<std::string> m_Paths;
 };
 
 const cax_SeedControls kBiased(8, 0.0, 2.0, SEED_BIASED, SEED_FIXED, USER_CREATOR);

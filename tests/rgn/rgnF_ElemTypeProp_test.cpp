@@ -30,16 +30,8 @@ cax_ElemControls Named(const char* lqh, const char* tet = "C3D4") {
     return c;
 }
 
-class ElemTypeTest : public ::testing::Test {
+class ElemTypeTest : public rgn_test::PlateTest {
 protected:
-    void SetUp() override {
-        p = rgn_fixtures::MakePartList();
-        if (!p.Ok()) GTEST_SKIP() << "the kernel refused the plate";
-        list = p.list.get();
-    }
-    void TearDown() override {
-        for (const std::string& path : m_Paths) std::filesystem::remove(path);
-    }
     rgnF_ElemTypeProp* Prop(std::initializer_list<gml_InstanceGC> members, const cax_ElemControls& c, unsigned layer) {
         return static_cast<rgnF_ElemTypeProp*>(
             list->Insert(new rgnF_ElemTypeProp(list, cow_List<gml_InstanceGC>(members), c, layer)));
@@ -47,15 +39,7 @@ protected:
     std::vector<rgn_test::ElemTypeAttr> On(const gml_FaceGI* f) {
         return rgn_test::ElemTypesOn(f->CaxRepresentation());
     }
-    std::string Path(const char* tag) {
-        m_Paths.push_back(rgn_test::DbPath(tag));
-        std::filesystem::remove(m_Paths.back());
-        return m_Paths.back();
-    }
 
-    rgn_fixtures::PartList p;
-    ftr_FeatureList* list = nullptr;
-    std::vector<std::string> m_Paths;
 };
 
 TEST_F(ElemTypeTest, ConstructionRulesAndLayerParents) {

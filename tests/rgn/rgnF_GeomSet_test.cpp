@@ -30,30 +30,14 @@ using rgn_test::Hits;
 using rgn_test::Names;
 using rgn_test::Set;
 
-class GeomSetTest : public ::testing::Test {
+class GeomSetTest : public rgn_test::PlateTest {
 protected:
-    void SetUp() override {
-        p = rgn_fixtures::MakePartList();
-        if (!p.Ok()) GTEST_SKIP() << "the kernel refused the plate";
-        list = p.list.get();
-    }
-    void TearDown() override {
-        for (const std::string& path : m_Paths) std::filesystem::remove(path);
-    }
-    std::string Path(const char* tag) {
-        m_Paths.push_back(rgn_test::DbPath(tag));
-        std::filesystem::remove(m_Paths.back());
-        return m_Paths.back();
-    }
     // Saves the set and reads it back.
     std::unique_ptr<rgnF_GeomSet> RoundTrip(const rgnF_GeomSet& set, const char* tag) {
         const std::string path = Path(tag);
         bas_Mdb::Create(path)->Save("s", set);
         return std::unique_ptr<rgnF_GeomSet>(bas_Mdb::Open(path)->LoadRoot<rgnF_GeomSet>("s"));
     }
-    rgn_fixtures::PartList p;
-    ftr_FeatureList* list = nullptr;
-    std::vector<std::string> m_Paths;
 };
 
 TEST_F(GeomSetTest, PicksBecomeDescriptorsWithParentsInstancesAndExclusionFlags) {

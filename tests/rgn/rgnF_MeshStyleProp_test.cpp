@@ -36,30 +36,14 @@ cax_MeshControls MesherStyle(const gml_GeometricComponent* gc) {
                                 static_cast<cax_AllowStructAlg>(allow), growth);
 }
 
-class MeshStyleTest : public ::testing::Test {
+class MeshStyleTest : public rgn_test::PlateTest {
 protected:
-    void SetUp() override {
-        p = rgn_fixtures::MakePartList();
-        if (!p.Ok()) GTEST_SKIP() << "the kernel refused the plate";
-        list = p.list.get();
-    }
-    void TearDown() override {
-        for (const std::string& path : m_Paths) std::filesystem::remove(path);
-    }
     rgnF_MeshStyleProp* Style(std::initializer_list<gml_InstanceGC> members, const cax_MeshControls& c,
                               unsigned dominance = 1) {
         return static_cast<rgnF_MeshStyleProp*>(list->Insert(new rgnF_MeshStyleProp(
             list, cow_List<gml_InstanceGC>(members), c, SPLIT_COPY, MERGE_CUSTOM, PROPERTY_MESH, dominance)));
     }
-    std::string Path(const char* tag) {
-        m_Paths.push_back(rgn_test::DbPath(tag));
-        std::filesystem::remove(m_Paths.back());
-        return m_Paths.back();
-    }
 
-    rgn_fixtures::PartList p;
-    ftr_FeatureList* list = nullptr;
-    std::vector<std::string> m_Paths;
 };
 
 TEST_F(MeshStyleTest, TheMeshersFindTheStyleBesideAnElementType) {

@@ -34,29 +34,13 @@ bool HasSeamCrack(const gml_GeometricComponent* gc) {
     return cax_SeamCrackProp_HasSeamCrack(&e, &flag) == 1 && flag == 1;
 }
 
-class OtherControlsTest : public ::testing::Test {
+class OtherControlsTest : public rgn_test::PlateTest {
 protected:
-    void SetUp() override {
-        p = rgn_fixtures::MakePartList();
-        if (!p.Ok()) GTEST_SKIP() << "the kernel refused the plate";
-        list = p.list.get();
-    }
-    void TearDown() override {
-        for (const std::string& path : m_Paths) std::filesystem::remove(path);
-    }
-    std::string Path(const char* tag) {
-        m_Paths.push_back(rgn_test::DbPath(tag));
-        std::filesystem::remove(m_Paths.back());
-        return m_Paths.back();
-    }
     template <class T, class... A>
     T* Add(A&&... args) {
         return static_cast<T*>(list->Insert(new T(list, std::forward<A>(args)...)));
     }
 
-    rgn_fixtures::PartList p;
-    ftr_FeatureList* list = nullptr;
-    std::vector<std::string> m_Paths;
 };
 
 TEST_F(OtherControlsTest, SeamCracksAndTheirDeletion) {

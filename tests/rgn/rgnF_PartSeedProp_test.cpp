@@ -36,16 +36,8 @@ double PartSeedSize(const gml_GeometricModel* model) {
     return size;
 }
 
-class PartSeedTest : public ::testing::Test {
+class PartSeedTest : public rgn_test::PlateTest {
 protected:
-    void SetUp() override {
-        p = rgn_fixtures::MakePartList();
-        if (!p.Ok()) GTEST_SKIP() << "the kernel refused the plate";
-        list = p.list.get();
-    }
-    void TearDown() override {
-        for (const std::string& path : m_Paths) std::filesystem::remove(path);
-    }
     rgnF_PartSeedProp* Seed(unsigned instance, double size) {
         return static_cast<rgnF_PartSeedProp*>(list->Insert(
             new rgnF_PartSeedProp(list, instance, size, 0.1, 0.25, SEED_FREE, PART_PROPERTY_SEED)));
@@ -54,15 +46,7 @@ protected:
         return static_cast<rgnF_DelPartSeedProp*>(
             list->Insert(new rgnF_DelPartSeedProp(list, instance, DEL_PART_PROPERTY_SEED)));
     }
-    std::string Path(const char* tag) {
-        m_Paths.push_back(rgn_test::DbPath(tag));
-        std::filesystem::remove(m_Paths.back());
-        return m_Paths.back();
-    }
 
-    rgn_fixtures::PartList p;
-    ftr_FeatureList* list = nullptr;
-    std::vector<std::string> m_Paths;
 };
 
 TEST_F(PartSeedTest, TheSeedGoesOnTheInstancesBodyUnlessItIsLocked) {

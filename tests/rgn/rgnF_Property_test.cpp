@@ -69,16 +69,12 @@ private:
     cls_Uid m_Uid;
 };
 
-class PropertyTest : public ::testing::Test {
+class PropertyTest : public rgn_test::PlateTest {
 protected:
     void SetUp() override {
-        p = rgn_fixtures::MakePartList();
-        if (!p.Ok()) GTEST_SKIP() << "the kernel refused the plate";
-        list = p.list.get();
+        PlateTest::SetUp();
+        if (IsSkipped()) return;
         omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&tst_Control::Build, 3);
-    }
-    void TearDown() override {
-        for (const std::string& path : m_Paths) std::filesystem::remove(path);
     }
     tst_Control* Control(std::initializer_list<gml_InstanceGC> members, cax_PropertyKind kind = PROPERTY_MESH) {
         return static_cast<tst_Control*>(list->Insert(new tst_Control(list, cow_List<gml_InstanceGC>(members), kind)));
@@ -89,14 +85,6 @@ protected:
         return static_cast<rgn_test::Set*>(list->Insert(new rgn_test::Set(
             list, nullptr, nullptr, &h.f, nullptr, nullptr, "Set", SPLIT_VOLATILE, MERGE_VOLATILE, 0, rgnF_NameMap())));
     }
-    std::string Path(const char* tag) {
-        m_Paths.push_back(rgn_test::DbPath(tag));
-        std::filesystem::remove(m_Paths.back());
-        return m_Paths.back();
-    }
-    rgn_fixtures::PartList p;
-    ftr_FeatureList* list = nullptr;
-    std::vector<std::string> m_Paths;
 };
 
 TEST_F(PropertyTest, NothingFoundMeansNothingAttachedAndStillSuccess) {

@@ -40,21 +40,8 @@ bool HasSweepRegion(const gml_GeometricComponent* gc) {
     return has != 0;
 }
 
-class RegionControlsTest : public ::testing::Test {
+class RegionControlsTest : public rgn_test::PlateTest {
 protected:
-    void SetUp() override {
-        p = rgn_fixtures::MakePartList();
-        if (!p.Ok()) GTEST_SKIP() << "the kernel refused the plate";
-        list = p.list.get();
-    }
-    void TearDown() override {
-        for (const std::string& path : m_Paths) std::filesystem::remove(path);
-    }
-    std::string Path(const char* tag) {
-        m_Paths.push_back(rgn_test::DbPath(tag));
-        std::filesystem::remove(m_Paths.back());
-        return m_Paths.back();
-    }
     // The end vertices of the face's first two coedges as corners of the instance.
     cow_List<gml_InstanceGC> Corners(gml_GeometricModel* model, unsigned instance, int count) {
         cow_List<gml_InstanceGC> out;
@@ -66,9 +53,6 @@ protected:
             new rgnF_MapRegionProp(list, region, corners, SPLIT_COPY, MERGE_CUSTOM, PROPERTY_MAPRGN, 0)));
     }
 
-    rgn_fixtures::PartList p;
-    ftr_FeatureList* list = nullptr;
-    std::vector<std::string> m_Paths;
 };
 
 TEST_F(RegionControlsTest, AMappedRegionNeedsEveryCorner) {

@@ -14,6 +14,7 @@
 #include "geu/impl/geu_EdgeDescriptor.h"
 #include "geu/impl/geu_FaceDescriptor.h"
 #include "gml/impl/gml_GeometricComponent.h"
+#include "fixtures/rgn_part_list.h"
 #include "rgn/ftr/impl/rgnF_GeomSet.h"
 
 namespace rgn_test {
@@ -59,5 +60,30 @@ inline rgnF_NameMap Names(std::initializer_list<std::pair<int, const char*>> ent
 inline std::string DbPath(const char* tag) {
     return ::testing::TempDir() + "cae_rgn_" + tag + "_" + std::to_string(::getpid()) + ".mdb";
 }
+
+// A test over the part list of the imprinted plate (skipped when the kernel refuses the plate),
+// with scratch database paths that are removed after the test.
+class PlateTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        p = rgn_fixtures::MakePartList();
+        if (!p.Ok()) GTEST_SKIP() << "the kernel refused the plate";
+        list = p.list.get();
+    }
+    void TearDown() override {
+        for (const std::string& path : m_Paths) std::filesystem::remove(path);
+    }
+    std::string Path(const char* tag) {
+        m_Paths.push_back(DbPath(tag));
+        std::filesystem::remove(m_Paths.back());
+        return m_Paths.back();
+    }
+
+    rgn_fixtures::PartList p;
+    ftr_FeatureList* list = nullptr;
+
+private:
+    std::vector<std::string> m_Paths;
+};
 
 }  // namespace rgn_test
