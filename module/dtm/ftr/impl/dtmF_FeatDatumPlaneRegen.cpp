@@ -12,27 +12,14 @@
 #include "app/gsl/gsl_References.h"
 #include "app/gsl/gsl_Util.h"
 #include "app/typ/typ_DebugFlags.h"
+#include "dtm/ftr/impl/dtmF_Debug.h"
 #include "dtm/ftr/impl/dtmF_FeatDatumPlane.h"
 
 namespace {
 constexpr double kPi = 3.141592653589793;
 
-bool Debugging() { return typ_DebugFlags::GetDebugFlags(587) > 1; }
-void Debug(const char* text) {
-    if (Debugging()) aio_cerr << text << '\n';
-}
-void Debug(const char* label, const gsl_Point& p) {
-    if (!Debugging()) return;
-    aio_cerr << label;
-    p.Print(aio_cerr);
-    aio_cerr << '\n';
-}
-void Debug(const char* label, const gsl_Vector& v) {
-    if (!Debugging()) return;
-    aio_cerr << label;
-    v.Print(aio_cerr);
-    aio_cerr << '\n';
-}
+using dtmF_debug::Debug;
+using dtmF_debug::Debugging;
 // The direction cosines of a vector.
 gsl_Vector Unit(const gsl_Vector& v) { return {v.GetX(), v.GetY(), v.GetZ()}; }
 }  // namespace

@@ -13,6 +13,7 @@
 #include "app/ftr/ftr_EvaluatedDatum.h"
 #include "app/gsl/gsl_References.h"
 #include "app/typ/typ_DebugFlags.h"
+#include "dtm/ftr/impl/dtmF_Debug.h"
 #include "gmu/impl/gmu_Dot.h"
 #include "gmu/impl/gmu_Plane.h"
 
@@ -32,22 +33,8 @@ T* Clone(const std::unique_ptr<T>& p) {
     return p ? p->Copy() : nullptr;
 }
 
-bool Debugging() { return typ_DebugFlags::GetDebugFlags(587) > 1; }
-void Debug(const char* text) {
-    if (Debugging()) aio_cerr << text << '\n';
-}
-void Debug(const char* label, const gsl_Point& p) {
-    if (!Debugging()) return;
-    aio_cerr << label;
-    p.Print(aio_cerr);
-    aio_cerr << '\n';
-}
-void Debug(const char* label, const gsl_Vector& v) {
-    if (!Debugging()) return;
-    aio_cerr << label;
-    v.Print(aio_cerr);
-    aio_cerr << '\n';
-}
+using dtmF_debug::Debug;
+using dtmF_debug::Debugging;
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
