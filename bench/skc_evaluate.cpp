@@ -13,54 +13,16 @@
 #include "skc/impl/skc_Line.h"
 #include "skc/impl/skc_Sketch.h"
 #include "skc/impl/skc_Vertex.h"
+#include "skc_rectangles.h"
 #include "solver2d/DCM_Solver.h"
 
 namespace {
 
-double Jitter(int i, int k) { return 0.05 * std::sin(12.9898 * i + 78.233 * k); }
-
-// Corner k of rectangle i (4 x 2, on a grid of 10), perturbed.
-void Corner(int i, int k, double& x, double& y) {
-    static const double xs[4] = {0, 4, 4, 0}, ys[4] = {0, 0, 2, 2};
-    x = 10.0 * (i % 100) + xs[k] + Jitter(i, k);
-    y = 10.0 * (i / 100) + ys[k] + Jitter(i, k + 4);
-}
+using skc_bench::Corner;
 
 std::unique_ptr<skc_Sketch> Rectangles(int n) {
     auto sketch = std::make_unique<skc_Sketch>();
-    skc_Sketch& s = *sketch;
-    auto constrain = [&s](skc_Constraint* c) {
-        s.AddConstraint(c);
-        c->AddToDcm(s);
-    };
-    for (int i = 0; i < n; ++i) {
-        skc_Vertex* v[4];
-        skc_Line* l[4];
-        for (int k = 0; k < 4; ++k) {
-            double x, y;
-            Corner(i, k, x, y);
-            v[k] = new skc_Vertex(gsl_Point(x, y, 0));
-            s.AddVertex(v[k]);
-            v[k]->AddToDcm(s);
-        }
-        for (int k = 0; k < 4; ++k) {
-            l[k] = new skc_Line(*v[k], *v[(k + 1) % 4]);
-            s.AddGeom(l[k]);
-            v[k]->AddOwner(l[k]->GetID(), l[k]);
-            v[(k + 1) % 4]->AddOwner(l[k]->GetID(), l[k]);
-            l[k]->AddToDcm(s);
-        }
-        for (int k = 0; k < 4; ++k) {
-            for (skc_Vertex* end : {v[k], v[(k + 1) % 4]}) {
-                auto* c = new skc_Constraint(end, l[k], skc_ConstraintType::COINCIDENT);
-                c->SetInternal(true);
-                constrain(c);
-            }
-        }
-        for (int k = 0; k < 4; ++k)
-            constrain(new skc_Constraint(l[k], l[(k + 1) % 4], skc_ConstraintType::PERPENDICULAR));
-        constrain(new skc_Constraint(v[0], skc_ConstraintType::FIXED));
-    }
+    skc_bench::AddRectangles(*sketch, n, 0.0, false);
     return sketch;
 }
 
