@@ -532,6 +532,10 @@ int RunJob(const Options& o) {
     }
     std::printf("database: %s, %lld bytes, read back %s\n", stored.path.c_str(), stored.bytes,
                 stored.equal ? "equal" : ("DIFFERENT: " + stored.difference).c_str());
+    if (stored.seedsChecked)
+        std::printf("part seed: a feature of the part's feature list, saved with the model, read back and "
+                    "regenerated: every one of the %d edges carries the same seeds\n",
+                    stored.seededEdges);
     std::printf("picture: %s\n", picture.c_str());
     const long elements = static_cast<long>(surface.Triangles()) + surface.Quads() + volume.Tets();
     const long peak = PeakResidentKB();

@@ -6,6 +6,7 @@
 #include "curvature_counts.h"
 #include "face_mesher.h"
 #include "free_face_road.h"
+#include "part_controls.h"
 #include "surface_picture.h"
 
 #include <algorithm>
@@ -45,6 +46,7 @@
 #include "gml/impl/gml_CellGI.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
+#include "gml/impl/gml_GMAdo.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "ips/impl/ips_FaceMatch.h"
 #include "vtp/impl/vtp_Face.h"
@@ -61,9 +63,8 @@
 
 namespace {
 
-// The feature id the part's own seeding stands under, and the curvature limit of the part seed
-// (largest sag of an element against its edge, relative to the element size).
-constexpr int kPartSeedFeature = 3;
+// The curvature limit of the part seed (largest sag of an element against its edge, relative to
+// the element size).
 constexpr double kPartSeedSag = 0.1;
 // The feature id the virtual topology of the job stands under.
 constexpr unsigned kVirtualTopoFeature = 4;
@@ -767,7 +768,9 @@ std::vector<int> SurfaceMesh::BoundaryTriangles(std::vector<int>* faceOf) const 
 
 struct PartJob::Impl {
     cax_BODY body{nullptr};
-    std::unique_ptr<gml_GeometricModel> model;
+    // Counted: the controls' feature list holds the model as its part's evaluated geometry too.
+    gml_GMHandle model;
+    std::unique_ptr<PartControls> controls;
     double volume = 0.0;
     bool fillingOneCell = false;  // MeshVolume on one cell of several
 };
@@ -805,7 +808,7 @@ ModelFacts PartJob::BuildModel() {
     if (cax_Body_MassProps(&m->body, &centroid, &inertia, &facts.volume, 1e-4) != 0) facts.volume = 0.0;
     m->volume = facts.volume;
 
-    m->model = std::make_unique<gml_GeometricModel>(&m->body, valid != 0, valid != 0, PRECISE, 2);
+    m->model = gml_GMHandle(new gml_GeometricModel(&m->body, valid != 0, valid != 0, PRECISE, 2));
     if (!m->model->OK()) throw JobError("the geometric model of the part could not be built");
     // Persistent ids for every entity, as a session gives them (serial number 0 means "no id":
     // the counters start past it).
@@ -874,10 +877,11 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction) {
     if (!(elementSize > 0.0)) throw JobError("the part has no extent to take an element size from");
     facts.elementSize = elementSize;
 
-    // The part seed, curvature-controlled, on the model's body.
-    cax_BODY body = model.GetCaxBody();
-    if (cax_PartSeedPropFirstCreation(&body, kPartSeedFeature, elementSize, kPartSeedSag, -1.0, SEED_FREE) != 0)
-        throw JobError("the part seed was refused");
+    // The part seed, curvature-controlled, a feature of the part's feature list that reaches the
+    // model's body when the list regenerates.
+    m->controls = std::make_unique<PartControls>(m->model.Get());
+    const std::string refused = m->controls->SetElementSize(elementSize, kPartSeedSag);
+    if (!refused.empty()) throw JobError("the part seed was refused: " + refused);
 
     gml_GeometricModel::CompList edges;
     facts.edges = model.GetEdgeCoedges(edges);
@@ -1233,6 +1237,10 @@ StoreFacts PartJob::Store(const std::string& path, const SurfaceMesh* surface, c
     std::vector<bas_Mdb::RootWrite> roots;
     const gml_GeometricModel& model = *m->model;
     roots.push_back({"part", [&model](const cls_WriteVisitor& v) { model.DBWrite(v); }});
+    if (m->controls) {
+        const PartControls& controls = *m->controls;
+        roots.push_back({"part controls", [&controls](const cls_WriteVisitor& v) { controls.DBWrite(v); }});
+    }
     if (surface) {
         surfaceMesh = MakeSurfaceRecord(*surface);
         const gme_Mesh& s = *surfaceMesh;
@@ -1306,6 +1314,16 @@ StoreFacts PartJob::Store(const std::string& path, const SurfaceMesh* surface, c
                 facts.difference = "the associated mesh" + (back ? ": " + why : std::string(" did not come back"));
                 return facts;
             }
+        }
+        // The part seed read back with its feature list and regenerated on the read part.
+        if (m->controls) {
+            facts.seededEdges = m->controls->SeededEdges();
+            facts.seeds = m->controls->CheckReadBack(*mdb, "part controls");
+            if (!facts.seeds.empty()) {
+                facts.difference = "the part seed: " + facts.seeds;
+                return facts;
+            }
+            facts.seedsChecked = true;
         }
         facts.equal = true;
     } catch (const std::exception& e) {

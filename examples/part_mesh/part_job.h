@@ -157,6 +157,11 @@ struct StoreFacts {
     bool equal = false;
     std::string difference;  // what differed, when not equal
     bool associated = false; // the mesh associated with the model was stored
+    // The part seed stored with its feature list, read back and regenerated on the read part:
+    // checked (every edge with the same seeds) or the first difference.
+    bool seedsChecked = false;
+    int seededEdges = 0;
+    std::string seeds;
     AssociationFacts association;
 };
 

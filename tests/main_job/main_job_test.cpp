@@ -23,8 +23,12 @@
 #include "app/bas/bas_Mdb.h"
 #include "app/bme/bme_ElementClass.h"
 #include "app/bme/bme_ElementData.h"
+#include "app/ftr/ftr_FeatureList.h"
 #include "app/gsl/gsl_Point.h"
+#include "brp/impl/brp_EvaluatedGeom.h"
 #include "cae/impl/CAE_Module.h"
+#include "dns/impl/dns_EdgeDensity.h"
+#include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
 #include "msh/impl/msh_DiscreteCell.h"
@@ -37,6 +41,8 @@
 #include "msh/impl/msh_DiscreteVertexArray.h"
 #include "msh/impl/msh_Mesh3D.h"
 #include "msh/impl/msh_NodeData.h"
+#include "rgn/ftr/impl/rgnF_DelPartSeedProp.h"
+#include "rgn/ftr/impl/rgnF_PartSeedProp.h"
 
 namespace {
 
@@ -421,6 +427,70 @@ TEST_F(MainJob, DelaunayRoadOnThePartsConformsAndNamesItsFallbacks) {
 // (its node at the vertex's point), a discrete coedge per edge, a discrete face per face holding
 // only surface elements, one discrete cell of all the tetrahedra, and node kinds that put every
 // surface node on a vertex, edge or face and only the tetrahedra's own nodes inside.
+namespace {
+
+// The part seed's own element counts of a model's edges, summed.
+long PartSeedCounts(const gml_GeometricModel& model) {
+    gml_GeometricModel::CompList edges;
+    long sum = 0;
+    for (int i = 0, n = model.GetEdgeCoedges(edges); i < n; ++i)
+        sum += dns_EdgeDensity(static_cast<const gml_CoedgeGI*>(edges[i])).NumElem();
+    return sum;
+}
+
+}  // namespace
+
+// The global element size is a part seed of the part's feature list: stored with the model in its
+// database, and read back and regenerated on the read part it gives every edge the seeds the job
+// meshed with (the counts the summary gives, found here again without the program).
+TEST_F(MainJob, TheElementSizeIsAPartSeedStoredWithTheModel) {
+    const Result r = RunProgram({(kParts / "s11o_cube_cyl.stp").string(), "--out", dir.string()}, dir / "err.txt");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        r.out, m,
+        std::regex(R"(controls: element size ([0-9.e+]+), [0-9]+ elements along ([0-9]+) edges .*\(([0-9]+) from the part seed's own counts\))")))
+        << r.out;
+    const double size = std::stod(m[1]);
+    const long edges = std::stol(m[2]), ownCounts = std::stol(m[3]);
+    EXPECT_NE(r.out.find("part seed: a feature of the part's feature list, saved with the model, read back and "
+                         "regenerated: every one of the " + std::to_string(edges) + " edges carries the same seeds\n"),
+              std::string::npos)
+        << r.out;
+
+    int components = 0;
+    CAE_Module_initialize(components);
+    {
+        const auto mdb = bas_Mdb::Open((dir / "s11o_cube_cyl.mdb").string());
+        std::unique_ptr<ftr_FeatureList> controls(mdb->LoadRoot<ftr_FeatureList>("part controls"));
+        ASSERT_TRUE(controls);
+        ASSERT_EQ(controls->GetIds().size(), 1u);
+        const auto* seed = dynamic_cast<const rgnF_PartSeedProp*>(controls->Get(controls->GetIds().front()));
+        ASSERT_NE(seed, nullptr);
+        EXPECT_EQ(seed->InstanceId(), 1000u);
+        EXPECT_EQ(seed->Kind(), PART_PROPERTY_SEED);
+        EXPECT_EQ(seed->Status(), SEED_FREE);
+        EXPECT_NEAR(seed->Size(), size, 1e-5 * size);
+        EXPECT_DOUBLE_EQ(seed->MaxRelativeSag(), 0.1);
+
+        // The stored part keeps the seed attribute the job attached; with it deleted (by the
+        // deletion control) the counts differ, and the read control regenerated gives them back.
+        gml_GeometricModel* part = mdb->LoadRoot<gml_GeometricModel>("part");
+        ASSERT_TRUE(part);
+        EXPECT_EQ(PartSeedCounts(*part), ownCounts);
+        ftr_FeatureList clear;
+        clear.AddInstance(1000, bdo_Theory());
+        clear.EvaluatedRep().SetGeom(1000, new brp_EvaluatedGeom(1000, part));
+        clear.Insert(new rgnF_DelPartSeedProp(&clear, 1000, DEL_PART_PROPERTY_SEED));
+        EXPECT_TRUE(clear.Regenerate().failed.empty());
+        EXPECT_NE(PartSeedCounts(*part), ownCounts) << "the part seed deleted";
+        controls->EvaluatedRep().SetGeom(1000, new brp_EvaluatedGeom(1000, part));
+        EXPECT_TRUE(controls->Regenerate().failed.empty());
+        EXPECT_EQ(PartSeedCounts(*part), ownCounts);
+    }
+    CAE_Module_finalize(components);
+}
+
 TEST_F(MainJob, TheFinalMeshIsStoredAssociatedWithThePartsModel) {
     for (const bool quad : {false, true}) {
         std::vector<std::string> args = {(kParts / "s11o_cube_cyl.stp").string(), "--out", dir.string()};
