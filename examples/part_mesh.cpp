@@ -47,6 +47,7 @@
 #include "app/uti/uti_InterruptedException.h"
 #include "cae/impl/CAE_Module.h"
 #include "part_mesh/database_list.h"
+#include "part_mesh/face_sketch.h"
 #include "part_mesh/options.h"
 #include "part_mesh/feature_list.h"
 #include "part_mesh/folder_job.h"
@@ -337,7 +338,10 @@ int RunJob(const Options& o) {
     const double fraction = o.fraction;
     const double halving = std::ldexp(1.0, -o.refine);
     const auto elementSize = [&] { return (size > 0 ? size : fraction * model.partSize) * halving; };
+    FaceSketchFacts faceSketch;
     std::vector<std::pair<const char*, std::function<void()>>> road = {
+        // On the body as read, before the model takes it over.
+        {"sketch", [&] { faceSketch = SketchLargestPlanarFace(body); }},
         {"model", [&] { model = job.BuildModel(); }},
         // Before any work that grows with the size: a size the run could not finish is refused.
         {"estimate",
@@ -410,7 +414,7 @@ int RunJob(const Options& o) {
     };
     // The Delaunay road splits the faces closed round their surface before the seeds are set.
     if (o.delaunay)
-        road.insert(road.begin() + 2,
+        road.insert(road.begin() + 3,
                     {"face splits", [&] {
                          const DelaunaySplitFacts split = job.SplitForDelaunay(model);
                          Say("  %d face%s split along seams: %d faces become %d%s%s\n", split.periodic,
@@ -435,6 +439,7 @@ int RunJob(const Options& o) {
                 Plural(model.vertices, "ex", "ices"), model.cells, Plural(model.cells, "", "s"), model.volume,
                 model.area, model.partSize);
     std::printf("geometric model: %s\n", model.summary.c_str());
+    std::printf("sketch: %s\n", faceSketch.Summary().c_str());
     std::printf("feature list: %d feature%s in regeneration order: %s; saved and read back: %s\n",
                 featureList.features, Plural(featureList.features, "", "s"), featureList.order.c_str(),
                 featureList.same ? "the same model summary and datums" : featureList.difference.c_str());

@@ -12,6 +12,7 @@
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
 #include "kernel/topology.h"
+#include "../part_mesh/face_sketch.h"
 #include "skc/impl/skc_Circle.h"
 #include "skc/impl/skc_Constraint.h"
 #include "skc/impl/skc_DimHor.h"
@@ -164,6 +165,9 @@ bool DimensionSketch(skc_Sketch& s, const std::array<skc_Vertex*, 4>& v, const s
 }  // namespace
 
 bool RunSketchSteps(cax_BODY block) {
+    const FaceSketchFacts face = SketchLargestPlanarFace(block);
+    std::printf("face sketch: %s\n", face.Summary().c_str());
+    const bool faceSketched = face.Matches();
     const std::vector<gsl_Point> read = SideFaceCorners(block.body);
     if (read.size() != 4) {
         std::printf("sketch: no square side face at x = %.0f\n", kSide);
@@ -233,5 +237,5 @@ bool RunSketchSteps(cax_BODY block) {
     PrintSides("sketch: sides after the drag", v);
     const bool rectangle =
         solved && worst <= 1e-9 && freedom == 2 && dragged && std::fabs(dx - 1.0) < 1e-6 && std::fabs(dy) < 1e-6;
-    return DimensionSketch(s, v, read, block.body, axis) && rectangle;
+    return DimensionSketch(s, v, read, block.body, axis) && rectangle && faceSketched;
 }

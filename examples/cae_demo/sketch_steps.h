@@ -8,5 +8,7 @@
 // rectangle through them (each corner moved by up to 0.5) with one corner fixed and one side
 // parallel to a fixed construction line, prints the degrees of freedom, solves it, prints its
 // corner angles, drags the corner opposite the fixed one by (1, 0) and prints the moved sides.
-// True when the sketch was solved square and the drag moved the corner.
+// Before that, the part's largest planar face is redrawn edge by edge in a sketch on its plane
+// and its section covered: the sheet's area must equal the face's.
+// True when the sketch was solved square, the drag moved the corner and the face's sheet matched.
 bool RunSketchSteps(cax_BODY block);

@@ -158,7 +158,15 @@ TEST_F(MainJob, TheSmallestPartIsMeshedCheckedStoredAndDrawn) {
     EXPECT_EQ(r.out.find('\r'), std::string::npos);
     EXPECT_EQ(r.err.find('\r'), std::string::npos) << r.err;
     EXPECT_NE(r.out.find("part: 8 faces, 14 edges, 10 vertices, 1 cell, "), std::string::npos) << r.out;
-    for (const char* stage : {"read", "model", "estimate", "virtual topology", "controls", "surface mesh", "volume mesh",
+    // The largest planar face redrawn in a sketch on its plane covers the face's area exactly.
+    std::smatch sketched;
+    ASSERT_TRUE(std::regex_search(
+        r.out, sketched,
+        std::regex(R"(sketch: largest planar face \(area [0-9.]+, ([0-9]+) edges\) sketched as ([0-9]+) curves, [0-9]+ vertices, [0-9]+ constraints, [0-9]+ degrees of freedom; section made, sheet area [0-9.]+: relative difference ([0-9.e+-]+) \(within 1e-6\))")))
+        << r.out;
+    EXPECT_EQ(sketched[1], sketched[2]);
+    EXPECT_LE(std::stod(sketched[3]), 1e-6);
+    for (const char* stage : {"read", "sketch", "model", "estimate", "virtual topology", "controls", "surface mesh", "volume mesh",
                               "quality", "store", "total"})
         EXPECT_NE(r.out.find(std::string("time: ") + stage), std::string::npos) << stage;
     // The part's feature list regenerates its features after their parents, and read back from
@@ -1043,6 +1051,13 @@ TEST_F(MainJob, TheDemoSketchesASquareOnTheSideFaceAndDragsIt) {
         << r.out;
     EXPECT_NE(r.out.find("sketch: Evaluate succeeded, every corner at 90 degrees within"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("dragged by (1, 0): succeeded, moved by (1.000000, 0.000000)"), std::string::npos) << r.out;
+    // A side face of the block (the largest planar one) redrawn edge by edge: four lines on four
+    // shared corners, each tied by two internal constraints, beside the two fixed axes.
+    EXPECT_NE(r.out.find("face sketch: largest planar face (area 400, 4 edges) sketched as 4 curves, 4 vertices, 10 "
+                         "constraints, 8 degrees of freedom; section made, sheet area 400: relative difference "
+                         "0.0e+00 (within 1e-6)"),
+              std::string::npos)
+        << r.out;
 }
 
 // The square's sides dimensioned as the face's and the hole drawn about its centre: nothing left

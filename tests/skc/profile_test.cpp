@@ -1,5 +1,7 @@
 // Profiles made from a sketch's curves: which curves take part, sections, paths, open ends and
 // the failure each shape reports.
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -9,7 +11,10 @@
 #include "aci/impl/aci_caxEntity.h"
 #include "aci/impl/aci_caxFace.h"
 #include "cax/impl/cax_GslConvert.h"
+#include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_ToolGeometry.h"
+#include "cax/impl/cax_Arrays.h"
+#include "cax/impl/cax_Point.h"
 #include "skc_fixture.h"
 
 using namespace skc_test;
@@ -25,6 +30,12 @@ void Polygon(skc_Sketch& s, const std::vector<gsl_Point>& p, bool closed = true,
     for (const gsl_Point& q : p) v.push_back(AddVertex(s, q.X(), q.Y()));
     const std::size_t n = closed ? v.size() : v.size() - 1;
     for (std::size_t i = 0; i < n; ++i) AddLine(s, v[i], v[(i + 1) % v.size()])->SetDrawType(type);
+}
+
+bool Has(const cow_List<int>& list, int id) {
+    for (int i = 0; i < list.Length(); ++i)
+        if (list[i] == id) return true;
+    return false;
 }
 
 void Square(skc_Sketch& s, double x, double y, double size, skc_DrawType type = skc_DrawType::FG) {
@@ -220,4 +231,107 @@ TEST(SkcProfiles, StartPointAndTangentPointingBack) {
     skc_Sketch none;
     EXPECT_FALSE(none.TangentAtProfileStart(p, t));
     EXPECT_FALSE(none.PointAtProfileStart(p));
+}
+
+TEST(SkcProfiles, WireAsGeometricModelOwnedByCaller) {
+    skc_Sketch s;
+    Square(s, 0, 0, 10);
+    Square(s, 20, 0, 5);
+    std::unique_ptr<gml_GeometricModel> model(s.WireFromSketch(0, true));
+    ASSERT_NE(model, nullptr);
+    EXPECT_TRUE(model->OK());
+    EXPECT_EQ(s.NmrProfiles(), 0);
+
+    skc_Sketch none;
+    EXPECT_EQ(none.WireFromSketch(0, true), nullptr);
+}
+
+TEST(SkcProfiles, CurvesOfEachProfileWithDirectionAndTangents) {
+    skc_Sketch s;
+    Square(s, 0, 0, 10);
+    // The second square has one side drawn against the others.
+    skc_Vertex* a = AddVertex(s, 20, 0);
+    skc_Vertex* b = AddVertex(s, 25, 0);
+    skc_Vertex* c = AddVertex(s, 25, 5);
+    skc_Vertex* d = AddVertex(s, 20, 5);
+    const int ab = AddLine(s, a, b)->GetID();
+    const int cb = AddLine(s, c, b)->GetID();  // reversed
+    const int cd = AddLine(s, c, d)->GetID();
+    const int da = AddLine(s, d, a)->GetID();
+
+    cow_Map<int, cow_List<int>> byProfile;
+    omi_BlkBitVect forward;
+    cax_PointArray points{0, nullptr}, tangents{0, nullptr};
+    ASSERT_TRUE(s.FindGeomsInProfile(byProfile, nullptr, &forward, &points, &tangents));
+    EXPECT_EQ(s.NmrProfiles(), 0);
+    cow_List<int> first, second;
+    ASSERT_TRUE(byProfile.Find(0, first));
+    ASSERT_TRUE(byProfile.Find(1, second));
+    EXPECT_FALSE(byProfile.Contains(2));
+    EXPECT_EQ(first.Length(), 4);
+    ASSERT_EQ(second.Length(), 4);
+    // Profile order is the kernel's: find the one holding the second square.
+    const bool lastIsSmall = Has(second, ab);
+    const cow_List<int>& small = lastIsSmall ? second : first;
+    for (int id : {ab, cb, cd, da}) EXPECT_TRUE(Has(small, id)) << id;
+    // The wire runs one way round: the reversed side is traversed opposite to the other three.
+    EXPECT_NE(forward.Test(cb), forward.Test(ab));
+    EXPECT_EQ(forward.Test(ab), forward.Test(cd));
+    EXPECT_EQ(forward.Test(ab), forward.Test(da));
+
+    // The arrays describe the last profile: a point on each of its sides, the tangent along it.
+    ASSERT_EQ(points.count, 12);
+    ASSERT_EQ(tangents.count, 12);
+    const double lo = lastIsSmall ? 20 : 0, hi = lastIsSmall ? 25 : 10, top = lastIsSmall ? 5 : 10;
+    for (int k = 0; k < 4; ++k) {
+        const gsl_Point p = CaxToGsl(cax_PointArray_Get(points, k));
+        const gsl_Point t = CaxToGsl(cax_PointArray_Get(tangents, k));
+        const bool onVertical = std::abs(p.X() - lo) < 1e-9 || std::abs(p.X() - hi) < 1e-9;
+        const bool onHorizontal = std::abs(p.Y()) < 1e-9 || std::abs(p.Y() - top) < 1e-9;
+        EXPECT_TRUE(onVertical != onHorizontal) << k;
+        EXPECT_NEAR(std::abs(onVertical ? t.Y() : t.X()), 1.0, 1e-9) << k;
+        // A quarter along a side, not at its end.
+        EXPECT_GT(std::min(std::abs(p.X() - lo), std::abs(p.X() - hi)) +
+                      std::min(std::abs(p.Y()), std::abs(p.Y() - top)), 0.1) << k;
+    }
+    cax_ClearPointArray(&points);
+    cax_ClearPointArray(&tangents);
+
+    // Only the curves asked for: one profile.
+    cow_List<int> ids;
+    ids.Append(ab).Append(cb).Append(cd).Append(da);
+    cow_Map<int, cow_List<int>> only;
+    ASSERT_TRUE(s.FindGeomsInProfile(only, &ids, nullptr, nullptr, nullptr));
+    cow_List<int> one;
+    ASSERT_TRUE(only.Find(0, one));
+    EXPECT_EQ(one.Length(), 4);
+    EXPECT_FALSE(only.Contains(1));
+
+    skc_Sketch none;
+    cow_Map<int, cow_List<int>> empty;
+    EXPECT_FALSE(none.FindGeomsInProfile(empty, nullptr, nullptr, nullptr, nullptr));
+}
+
+TEST(SkcProfiles, ChainOfConnectedCurves) {
+    skc_Sketch s;
+    skc_Vertex* a = AddVertex(s, 0, 0);
+    skc_Vertex* b = AddVertex(s, 10, 0);
+    skc_Vertex* c = AddVertex(s, 10, 10);
+    const int ab = AddLine(s, a, b)->GetID();
+    const int bc = AddLine(s, b, c)->GetID();
+    const int apart = AddLine(s, AddVertex(s, 30, 0), AddVertex(s, 40, 0))->GetID();
+
+    const cow_List<int> chain = s.GetGeomChain(ab);
+    EXPECT_EQ(chain.Length(), 2);
+    EXPECT_TRUE(Has(chain, ab));
+    EXPECT_TRUE(Has(chain, bc));
+    EXPECT_FALSE(Has(chain, apart));
+    EXPECT_EQ(s.NmrProfiles(), 0);
+
+    const cow_List<int> alone = s.GetGeomChain(apart);
+    ASSERT_EQ(alone.Length(), 1);
+    EXPECT_EQ(alone[0], apart);
+    EXPECT_EQ(s.GetGeomChain(999).Length(), 0);
+    skc_Sketch none;
+    EXPECT_EQ(none.GetGeomChain(0).Length(), 0);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "aci/impl/aci_caxEdge.h"
+#include "aci/impl/aci_caxEdgeBuild.h"
 #include "cax/impl/cax_GslConvert.h"
 #include "skc/impl/skc_Arc.h"
 #include "skc/impl/skc_Circle.h"
@@ -14,7 +15,8 @@
 #include "skc/impl/skc_Sketch.h"
 #include "skc/impl/skc_Vertex.h"
 
-skc_GeomFactory::Found skc_GeomFactory::FindOrCreateVertex(const gsl_Point& point, skc_DrawType type) {
+skc_GeomFactory::Found skc_GeomFactory::FindOrCreateVertex(const gsl_Point& point, skc_DrawType type,
+                                                            bool tieSpot) {
     skc_Vertex* existing = m_Sketch->FindVertex(point, m_Search);
     if (existing && !existing->IsSpot()) return {existing, false};
     auto* v = new skc_Vertex(point);
@@ -24,8 +26,9 @@ skc_GeomFactory::Found skc_GeomFactory::FindOrCreateVertex(const gsl_Point& poin
         delete v;
         return {};
     }
-    if (existing) skc_DimFactory(*m_Sketch).CreateConstraint(existing, v, skc_ConstraintType::COINCIDENT, false);
-    return {v, true};
+    if (existing && tieSpot)
+        skc_DimFactory(*m_Sketch).CreateConstraint(existing, v, skc_ConstraintType::COINCIDENT, false);
+    return {v, true, existing};
 }
 
 int skc_GeomFactory::Finish(skc_Geom* curve, const Found* found, int count, skc_DrawType type, bool checkDuplicate) {
@@ -164,17 +167,32 @@ int skc_GeomFactory::CreateGeomFromEdge(cax_EDGE& edge, skc_DrawType type) {
         return -1;
     const gsl_Point s = CaxToGsl(cs), e = CaxToGsl(ce);
     if (kind == 1) return CreateLine(s, e, type, false);
+    if (kind == 3) {
+        cax_EDGE piece{nullptr};
+        if (cax_Edge_SubsetSplineCurveToEdgeParamRange(&edge, &piece) != 0 || !piece.edge) {
+            piece = cax_EDGE{nullptr};
+            if (cax_Edge_Copy(&edge, 0, &piece) != 0) piece = cax_EDGE{nullptr};
+        }
+        if (!piece.edge) return -1;
+        return CreateNurb(s, e, piece, type, false);
+    }
     if (kind != 2) return -1;
     double ratio = 0, a0 = 0, a1 = 0;
     cax_Point centre{}, mid{};
     cax_Vector major{}, normal{};
     if (cax_Edge_GetEllipseData(&edge, &ratio, &centre, &major, &normal, &a0, &a1) != 0) return -1;
-    if (ratio != 1.0) return -1;
     const gsl_Point c = CaxToGsl(centre);
+    bool clockwise = false;
+    if (!(s == e)) {
+        if (cax_Edge_GetMidPoint(&edge, &mid) != 0) return -1;
+        const gsl_Point m = CaxToGsl(mid);
+        const double cross = (m.X() - s.X()) * (e.Y() - s.Y()) - (m.Y() - s.Y()) * (e.X() - s.X());
+        clockwise = cross <= 0.0;
+    }
+    if (ratio != 1.0) {
+        if (s == e) return CreateEllipse(c, s, e, type, false);
+        return CreateEllipticalArc(c, s, e, CaxToGsl(major), ratio, clockwise, type, false);
+    }
     if (s == e) return CreateCircle(c, s, type, false);
-    if (cax_Edge_GetMidPoint(&edge, &mid) != 0) return -1;
-    const gsl_Point m = CaxToGsl(mid);
-    const double cross = (m.X() - s.X()) * (e.Y() - s.Y()) - (m.Y() - s.Y()) * (e.X() - s.X());
-    const bool clockwise = cross <= 0.0;
     return CreateArcCSE(s, e, c, !clockwise, type, false);
 }

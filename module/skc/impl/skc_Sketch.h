@@ -12,6 +12,7 @@
 #include "app/cls/cls_xcUintTable.h"
 #include "app/cow/cow_CountedHld.h"
 #include "app/cow/cow_List.h"
+#include "app/cow/cow_Map.h"
 #include "app/cow/cow_String.h"
 #include "app/gsl/gsl_BBox.h"
 #include "app/cls/cls_xo1DArrayList.h"
@@ -20,6 +21,7 @@
 #include "app/omi/omi_BlkBitVect.h"
 #include "app/omi/omi_IntTable.h"
 #include "cax/impl/cax_EntityList.h"
+#include "cax/impl/cax_Types.h"
 #include "gml/impl/gml_BaseSketch.h"
 #include "skc/impl/skc_DisplayOptions.h"
 #include "skc/impl/skc_Enums.h"
@@ -229,6 +231,15 @@ public:
     void FindProfileIntersections(cls_xo1DArrayList<gsl_Point>& points) const;
     // Appends the free ends (and junctions of three or more edges) of the open profiles there are.
     void FindOpenProfilePoints(cls_xo1DArrayList<gsl_Point>& points) const;
+    // The curve ids of each profile's edges in wire order, keyed by profile index (from 0); with
+    // `forward`, the bit of each curve traversed in its own direction; with `points` and
+    // `tangents`, a point a quarter along each edge of the last profile and the tangent there.
+    // Rebuilds the profiles from `ids` (all when null) and drops them again; false when none.
+    bool FindGeomsInProfile(cow_Map<int, cow_List<int>>& byProfile, const cow_List<int>* ids,
+                            omi_BlkBitVect* forward, cax_PointArray* points, cax_PointArray* tangents) const;
+    // The curves reached from `geomId` through the profiles' smooth-enough joints, in the
+    // kernel's order (the curve itself included); empty when it is in no profile.
+    cow_List<int> GetGeomChain(int geomId);
 
 private:
     skc_Sketch(const skc_Sketch& other, bool withSolver);

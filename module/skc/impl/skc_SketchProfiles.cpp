@@ -23,6 +23,7 @@
 #include "app/mem/mem_Alloc.h"
 #include "cax/impl/cax_GslConvert.h"
 #include "gml/impl/gml_Construct.h"
+#include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_ToolGeometry.h"
 #include "skc/impl/skc_Geom.h"
 #include "skc/impl/skc_Sketch.h"
@@ -35,7 +36,6 @@ void Report(F* failure, gml_BaseSketch::Failure value) {
 }  // namespace
 
 bool skc_Sketch::CheckSection(atr_String&, bool) { return false; }
-gml_GeometricModel* skc_Sketch::WireFromSketch(int, bool) { return nullptr; }
 bool skc_Sketch::MakeProfile(int) { return false; }
 
 namespace {
@@ -225,6 +225,16 @@ gml_ToolGeometry* skc_Sketch::WireFromSketch1(int profile, bool checkIntersectio
     }
     DeleteProfiles();
     return result;
+}
+
+gml_GeometricModel* skc_Sketch::WireFromSketch(int profile, bool checkIntersections) {
+    gml_ToolGeometry* tool = WireFromSketch1(profile, checkIntersections);
+    if (!tool) return nullptr;
+    cax_BODY body = tool->GetCaxBody();
+    auto* model = new gml_GeometricModel(&body, true, true, PRECISE, 2);
+    tool->SetCaxBody(cax_BODY{nullptr});  // the model owns the body now
+    delete tool;
+    return model;
 }
 
 gml_ToolGeometry* skc_Sketch::ShellFromSketch() {

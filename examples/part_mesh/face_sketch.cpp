@@ -1,0 +1,118 @@
+#include "face_sketch.h"
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+
+#include "aci/impl/aci_Handles.h"
+#include "aci/impl/aci_caxEdgeBuild.h"
+#include "aci/impl/aci_caxEntity.h"
+#include "app/gsl/gsl_Matrix.h"
+#include "cax/impl/cax_GslConvert.h"
+#include "gml/impl/gml_ToolGeometry.h"
+#include "kernel/entity_list.h"
+#include "kernel/geometry.h"
+#include "kernel/kernel_api.h"
+#include "kernel/topology.h"
+#include "skc/impl/skc_Functions.h"
+#include "skc/impl/skc_GeomFactory.h"
+#include "skc/impl/skc_Sketch.h"
+
+namespace {
+
+double Area(ENTITY* entity) {
+    cax_ENTITY e = CaxEntity(entity);
+    double area = 0.0;
+    return cax_Entity_GetArea(&e, &area, 1e-9) == 0 ? area : -1.0;
+}
+
+// The planar face of largest area (the first of equal ones); null when there is none.
+FACE* LargestPlanarFace(BODY* body, double& area) {
+    ENTITY_LIST faces;
+    api_get_faces(body, faces);
+    FACE* largest = nullptr;
+    area = 0.0;
+    for (ENTITY* e : faces) {
+        auto* f = static_cast<FACE*>(e);
+        if (!f->geometry() || !is_PLANE(f->geometry())) continue;
+        const double a = Area(f);
+        if (a > area * (1.0 + 1e-12)) largest = f, area = a;
+    }
+    return largest;
+}
+
+// Sketch (u, v, w) to model: u and v in the face's plane, w along its normal, the origin at the
+// plane's root point.
+gsl_Matrix PlaneFrame(const FACE* face) {
+    const plane& p = static_cast<const PLANE*>(face->geometry())->def();
+    const SPAunit_vector normal = p.normal();
+    const double n[3] = {normal.x(), normal.y(), normal.z()};
+    const double pick[3] = {std::fabs(n[0]) > 0.9 ? 0.0 : 1.0, std::fabs(n[0]) > 0.9 ? 1.0 : 0.0, 0.0};
+    const double dot = pick[0] * n[0] + pick[1] * n[1] + pick[2] * n[2];
+    double u[3] = {pick[0] - dot * n[0], pick[1] - dot * n[1], pick[2] - dot * n[2]};
+    const double length = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    for (double& c : u) c /= length;
+    const double v[3] = {n[1] * u[2] - n[2] * u[1], n[2] * u[0] - n[0] * u[2], n[0] * u[1] - n[1] * u[0]};
+    const SPAposition o = p.root_point();
+    const double rows[16] = {u[0], v[0], n[0], o.x(), u[1], v[1], n[1], o.y(), u[2], v[2], n[2], o.z(), 0, 0, 0, 1};
+    return gsl_Matrix(rows);
+}
+
+}  // namespace
+
+double FaceSketchFacts::RelativeDifference() const {
+    return faceArea > 0.0 ? std::fabs(sheetArea - faceArea) / faceArea : 1.0;
+}
+
+bool FaceSketchFacts::Matches() const {
+    return planarFace && made == edges && solved && section && RelativeDifference() <= 1e-6;
+}
+
+std::string FaceSketchFacts::Summary() const {
+    if (!planarFace) return "the part has no planar face";
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "largest planar face (area %.9g, %d edge%s) sketched as %d curve%s, %d vert%s, %d constraint%s, "
+                  "%d degree%s of freedom%s; section %s, sheet area %.9g: relative difference %.1e (%s 1e-6)",
+                  faceArea, edges, edges == 1 ? "" : "s", curves, curves == 1 ? "" : "s", vertices,
+                  vertices == 1 ? "ex" : "ices", constraints, constraints == 1 ? "" : "s", freedom,
+                  freedom == 1 ? "" : "s", solved ? "" : " (NOT solved)",
+                  section ? "made" : ("NOT made, failure " + std::to_string(failure)).c_str(), sheetArea,
+                  RelativeDifference(), RelativeDifference() <= 1e-6 ? "within" : "NOT within");
+    return text;
+}
+
+FaceSketchFacts SketchLargestPlanarFace(cax_BODY body) {
+    FaceSketchFacts facts;
+    FACE* face = LargestPlanarFace(static_cast<BODY*>(body.body), facts.faceArea);
+    if (!face) return facts;
+    facts.planarFace = true;
+    const gsl_Matrix frame = PlaneFrame(face);
+    std::unique_ptr<skc_Sketch> sketch(skc_CreateSketchWithXYAxis(&frame));
+    skc_Sketch& s = *sketch;
+    cax_Transform toSketch = GslToCax(s.GetInverseTransform());
+    skc_GeomFactory factory(&s, skc_NotBackground);
+    ENTITY_LIST edges;
+    api_get_edges(face, edges);
+    facts.edges = edges.count();
+    for (ENTITY* e : edges) {
+        cax_EDGE original = CaxEdge(static_cast<EDGE*>(e));
+        cax_EDGE copy{nullptr};
+        if (cax_Edge_Copy(&original, 0, &copy) != 0 || !copy.edge) continue;
+        if (cax_Edge_Transform(&copy, &toSketch) == 0 && factory.CreateGeomFromEdge(copy, skc_DrawType::FG) >= 0)
+            ++facts.made;
+        cax_Edge_Delete(&copy);
+    }
+    facts.solved = s.Evaluate(skc_FullEvaluation) && !s.IsOverdefined();
+    int redundant = -1, over = -1;
+    s.GetDegreesofFreedom(facts.freedom, redundant, over);
+    facts.curves = s.NmrGeoms(false);
+    facts.vertices = s.NmrVertices();
+    facts.constraints = s.NmrConstraints(true);
+    gml_BaseSketch::Failure failure = gml_BaseSketch::NoFailure;
+    facts.section = s.MakeSection(&failure);
+    facts.failure = static_cast<int>(failure);
+    std::unique_ptr<gml_ToolGeometry> sheet(facts.section ? s.ShellFromSketch() : nullptr);
+    if (sheet) facts.sheetArea = Area(static_cast<ENTITY*>(sheet->GetCaxBody().body));
+    return facts;
+}

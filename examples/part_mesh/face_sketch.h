@@ -1,0 +1,29 @@
+#pragma once
+// The part's largest planar face redrawn in a constraint sketch on its plane: every edge of the
+// face's loops, moved into the sketch, becomes a curve of its kind through the geometry factory
+// (ends shared by two edges become one vertex); the sketch's section is then covered into a sheet
+// whose area must equal the face's.
+
+#include <string>
+
+#include "cax/impl/cax_Handles.h"
+
+struct FaceSketchFacts {
+    bool planarFace = false;   // the part has a planar face
+    int edges = 0;             // edges of the face's loops
+    int made = 0;              // curves the factory made from them
+    int curves = 0, vertices = 0, constraints = 0;  // the sketch's user curves, vertices, constraints
+    int freedom = -1;          // degrees of freedom after a full evaluation
+    bool solved = false;       // evaluated without over-definition
+    bool section = false;      // MakeSection succeeded
+    int failure = 0;           // its failure code otherwise
+    double faceArea = 0.0, sheetArea = -1.0;
+
+    double RelativeDifference() const;
+    // Every edge became a curve, the sketch solved, the section was made and its sheet has the
+    // face's area within 1e-6 relative.
+    bool Matches() const;
+    std::string Summary() const;
+};
+
+FaceSketchFacts SketchLargestPlanarFace(cax_BODY body);
