@@ -1,6 +1,14 @@
 #include "brp/impl/brp_HitRecord.h"
 
+#include "app/cow/cow_List.h"
+#include "app/ftr/ftr_FeatureList.h"
+#include "app/mem/mem_Alloc.h"
+#include "brp/impl/brp_HitSampling.h"
+#include "brp/impl/brp_Utils.h"
+#include "gml/impl/gml_CellGI.h"
 #include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_FaceGI.h"
+#include "gml/impl/gml_VertexGI.h"
 #include "gml/impl/gml_GeometricComponent.h"
 #include "gml/impl/gml_GeometricModel.h"
 
@@ -26,17 +34,140 @@ unsigned IndexOf(const gml_GeometricComponent* component) {
     return static_cast<unsigned>(component->GetGCIndex());
 }
 
+// Samples every coedge of an array the kernel layer allocated, then frees it.
+void SampleCoedges(gml_CoedgeGI** coedges, int n, double spacing, int count, const gsl_Matrix& xform,
+                   cow_List<g3d_Point>& points) {
+    for (int i = 0; i < n; ++i) brp_HitSampling::SampleCoedgePoints(coedges[i], spacing, count, xform, points);
+    mem_Free(coedges);
+}
+
 }  // namespace
 
+brp_HitRecord::brp_HitRecord(const gdy_CompositeHitCTX& context, unsigned index, float depth, const g3d_Point& point)
+    : brp_HitRecord(TypeOfCode(context.compHitCode), context.instanceId, 1, index, depth, point, context.side) {
+    m_ContextFlag = context.flag;
+    m_Name = context.name;
+    m_ContextNumber = context.limit;
+    m_SoftVirtTopo = context.softVirtualTopology;
+}
+
 brp_HitRecord::brp_HitRecord(brp_CType type, unsigned instanceId, unsigned bodyId, unsigned index, int side)
-    : m_Type(type), m_InstanceId(instanceId), m_BodyId(bodyId), m_Index(index), m_Side(side), m_Sided(side != kNoSurfType) {}
+    : brp_HitRecord(type, instanceId, bodyId, index, 0.0f, g3d_Point(), side) {}
+
+brp_HitRecord::brp_HitRecord(brp_CType type, unsigned instanceId, unsigned bodyId, unsigned index, float depth, int side)
+    : brp_HitRecord(type, instanceId, bodyId, index, depth, g3d_Point(), side) {}
+
+brp_HitRecord::brp_HitRecord(brp_CType type, unsigned instanceId, unsigned bodyId, unsigned index, float depth,
+                             const g3d_Point& point, int side)
+    : gdy_HitRecord(kKind, depth, point),
+      m_Type(type),
+      m_InstanceId(instanceId),
+      m_BodyId(bodyId),
+      m_Index(index),
+      m_Side(side),
+      m_Sided(side != kNoSurfType) {}
 
 brp_HitRecord::brp_HitRecord(const gml_GeometricComponent* component, unsigned instanceId, int side)
     : brp_HitRecord(TypeOf(component), instanceId, 1, IndexOf(component), side) {}
 
 brp_HitRecord::~brp_HitRecord() = default;
 
+// The picked point and depth say where the pick landed, not what it names: they never count.
 bool brp_HitRecord::operator==(const brp_HitRecord& other) const {
     return m_Type == other.m_Type && m_InstanceId == other.m_InstanceId && m_BodyId == other.m_BodyId &&
-           m_Index == other.m_Index && m_Side == other.m_Side && m_Excluded == other.m_Excluded;
+           m_Index == other.m_Index && m_Side == other.m_Side && m_ContextFlag == other.m_ContextFlag &&
+           m_Name == other.m_Name && m_ContextNumber == other.m_ContextNumber &&
+           m_SoftVirtTopo == other.m_SoftVirtTopo && m_Excluded == other.m_Excluded;
+}
+
+bool brp_HitRecord::IsEqual(const gdy_HitRecord& other) const {
+    if (other.GetKind() != kKind) return false;
+    const auto* hit = dynamic_cast<const brp_HitRecord*>(&other);
+    return hit && *this == *hit;
+}
+
+brp_HitRecord::brp_CType brp_HitRecord::TypeOfCode(int code) {
+    switch (code) {
+        case 12: return VERTEX;
+        case 11: return EDGE;
+        case 10: return FACE;
+        case 9: return CELL;
+        case 8:
+        case 26: return BODY;
+        case 7: return ALL_BODIES;
+        case 13: return REF_POINT;
+        default: return NONE;
+    }
+}
+
+int brp_HitRecord::CodeOfType(brp_CType type) {
+    switch (type) {
+        case VERTEX: return 12;
+        case EDGE: return 11;
+        case FACE: return 10;
+        case CELL: return 9;
+        case BODY: return 8;
+        case ALL_BODIES: return 7;
+        case REF_POINT: return 13;
+        default: return 0;
+    }
+}
+
+cow_String brp_HitRecord::GetTypeName() const {
+    switch (m_Type) {
+        case VERTEX: return "Vertex";
+        case EDGE: return "Edge";
+        case FACE: return "Face";
+        case CELL: return "Cell";
+        case BODY: return "Body";
+        case ALL_BODIES: return "AllBodies";
+        case REF_POINT: return "Ref Point";
+        default: return cow_String();
+    }
+}
+
+gdy_CompositeHitCTX brp_HitRecord::GetCompositeHitCTX(gdy_CompositeType compositeType) const {
+    gdy_CompositeHitCTX context;
+    context.compositeType = compositeType;
+    context.hitRecKind = kKind;
+    context.compHitCode = CodeOfType(m_Type);
+    context.side = m_Side;
+    context.instanceId = m_InstanceId;
+    context.flag = m_ContextFlag;
+    context.name = m_Name;
+    context.limit = m_ContextNumber;
+    context.softVirtualTopology = m_SoftVirtTopo;
+    return context;
+}
+
+void brp_HitRecord::GetPointsOn(const ftr_EvaluatedRep* rep, double spacing, int count, cow_List<g3d_Point>& points,
+                                bool faceInterior) const {
+    if (!rep) return;
+    const gsl_Matrix xform = rep->GetTransform(m_InstanceId);
+    int n = 0;
+    switch (m_Type) {
+        case VERTEX:
+            if (const gml_VertexGI* vertex = brp_GetVertexGI(rep, *this)) {
+                gsl_Point p;
+                vertex->GetCoords(p);
+                points.Append(brp_HitSampling::ToViewer(xform.Transform(p)));
+            }
+            break;
+        case EDGE: brp_HitSampling::SampleCoedgePoints(brp_GetCoedgeGI(rep, *this), spacing, count, xform, points); break;
+        case FACE:
+            if (const gml_FaceGI* face = brp_GetFaceGI(rep, *this)) {
+                if (faceInterior && brp_HitSampling::SampleFaceInteriorPoints(face, spacing, count, xform, points) > 0)
+                    break;
+                gml_CoedgeGI** coedges = face->Coedges(n);
+                SampleCoedges(coedges, n, spacing, count, xform, points);
+            }
+            break;
+        case CELL:
+            if (const gml_CellGI* cell = brp_GetCellGI(rep, *this)) {
+                gml_CoedgeGI** coedges = cell->Coedges(n);
+                SampleCoedges(coedges, n, spacing, count, xform, points);
+            }
+            break;
+        default: break;
+    }
 }
