@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "aci/impl/aci_caxRefNode.h"
 #include "app/ftr/ftr_FeatureList.h"
 #include "brp/impl/brp_EvaluatedGeom.h"
 #include "brp/impl/brp_HitRecord.h"
 #include "brp/impl/brp_HitSampling.h"
+#include "brp/impl/brp_RefHitRecord.h"
 #include "fixtures/vtp_models.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
@@ -187,6 +189,26 @@ TEST_F(BrpHitSamplingOnBlock, AFacesInteriorGridFollowsTheEnvironmentWithinItsCa
     hit.GetPointsOn(rep, 0.0, 3, edges, false);
     EXPECT_EQ(edges.Size(), 4 * 3);
     EXPECT_TRUE(onBottom(edges));
+}
+
+TEST_F(BrpHitSamplingOnBlock, AReferencePointIsTheBodysNodePlacedByTheInstance) {
+    cax_BODY body = model->GetCaxBody();
+    const cax_Point node{1, 2, 3};
+    ASSERT_EQ(cax_RefNodeHolder_Create(&body, 8, &node, "RP-1", -1, ""), 0);
+    const ftr_EvaluatedRep* rep = &list.ConstEvaluatedRep();
+
+    gsl_Point point;
+    EXPECT_TRUE(brp_RefHitRecord(8, 1000, 0.0f).ComputePoint(rep, point));
+    EXPECT_EQ(point, gsl_Point(-2, 1, 3));
+    cow_List<g3d_Point> points;
+    brp_RefHitRecord(8, 1000, 0.0f).GetPointsOn(rep, points);
+    ASSERT_EQ(points.Size(), 1);
+    ExpectNear(points.ConstGet(0), Placed(1, 2, 3));
+
+    // Another id has no node; the point is left as it was.
+    point = gsl_Point(7, 7, 7);
+    EXPECT_FALSE(brp_RefHitRecord(9, 1000, 0.0f).ComputePoint(rep, point));
+    EXPECT_EQ(point, gsl_Point(7, 7, 7));
 }
 
 }  // namespace
