@@ -12,6 +12,7 @@
 #include "brp/impl/brp_HitRecord.h"
 #include "brp/impl/brp_HitSampling.h"
 #include "brp/impl/brp_RefHitRecord.h"
+#include "app/gru/gru_DirectionArrow.h"
 #include "fixtures/vtp_models.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
@@ -189,6 +190,42 @@ TEST_F(BrpHitSamplingOnBlock, AFacesInteriorGridFollowsTheEnvironmentWithinItsCa
     hit.GetPointsOn(rep, 0.0, 3, edges, false);
     EXPECT_EQ(edges.Size(), 4 * 3);
     EXPECT_TRUE(onBottom(edges));
+}
+
+TEST_F(BrpHitSamplingOnBlock, ArrowsOnFacesEdgesAndOtherHits) {
+    const ftr_EvaluatedRep* rep = &list.ConstEvaluatedRep();
+    const auto expectVector = [](const g3d_Vector& got, float x, float y, float z) {
+        EXPECT_NEAR(got.X(), x, 1e-4);
+        EXPECT_NEAR(got.Y(), y, 1e-4);
+        EXPECT_NEAR(got.Z(), z, 1e-4);
+    };
+    // The bottom face of the solid block looks down; the quarter turn leaves z alone.
+    const brp_HitRecord bottom = BottomHit();
+    const gru_DirectionArrow face = bottom.CreateArrow(rep, false, 0.5, false, false, false);
+    ExpectNear(face.GetPoint(), Placed(5, 5, 0));
+    expectVector(face.GetVector(), 0, 0, -1);
+    EXPECT_FALSE(bottom.IsInterior(rep));   // a solid's face is not double-sided
+    const brp_HitRecord otherSide(brp_HitRecord::FACE, 1000, 1, bottom.Index(), gdy_SURF_SIDE2);
+    expectVector(otherSide.CreateArrow(rep, false, 0.5, false, false, false).GetVector(), 0, 0, 1);
+    expectVector(otherSide.CreateArrow(rep, true, 0.5, false, false, false).GetVector(), 0, 0, -1);
+
+    // The edge along x: the turned tangent runs along y; negating it or crossing it with z
+    // turns it.
+    gsl_Point start, end;
+    const brp_HitRecord edge = EdgeHit(gsl_Point(0, 0, 0), gsl_Point(10, 0, 0), start, end);
+    const gru_DirectionArrow along = edge.CreateArrow(rep, false, 0.5, true, false, false);
+    ExpectNear(along.GetPoint(), Placed(5, 0, 0));
+    const float sign = along.GetVector().Y() > 0 ? 1.0f : -1.0f;
+    expectVector(along.GetVector(), 0, sign, 0);
+    expectVector(edge.CreateArrow(rep, false, 0.5, true, true, false).GetVector(), 0, -sign, 0);
+    // The model tangent (s, 0, 0) crossed with z is (0, -s, 0), turned to (s, 0, 0).
+    expectVector(edge.CreateArrow(rep, false, 0.5, false, false, false).GetVector(), sign, 0, 0);
+
+    // A vertex hit gives the origin and no direction.
+    const gru_DirectionArrow vertex =
+        brp_HitRecord(brp_HitRecord::VERTEX, 1000, 1, 1, gdy_HitRecord::kNoSurfType).CreateArrow(rep, true, 0.5, false, false, false);
+    ExpectNear(vertex.GetPoint(), g3d_Point(0, 0, 0));
+    EXPECT_TRUE(vertex.IsNull());
 }
 
 TEST_F(BrpHitSamplingOnBlock, AReferencePointIsTheBodysNodePlacedByTheInstance) {

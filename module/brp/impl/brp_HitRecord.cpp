@@ -1,13 +1,16 @@
 #include "brp/impl/brp_HitRecord.h"
 
 #include "app/cow/cow_List.h"
+#include "app/g3d/g3d_Vector.h"
 #include "app/ftr/ftr_FeatureList.h"
+#include "app/gru/gru_DirectionArrow.h"
 #include "app/mem/mem_Alloc.h"
 #include "brp/impl/brp_HitSampling.h"
 #include "brp/impl/brp_Utils.h"
 #include "gml/impl/gml_CellGI.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
+#include "gml/impl/gml_Functions.h"
 #include "gml/impl/gml_VertexGI.h"
 #include "gml/impl/gml_GeometricComponent.h"
 #include "gml/impl/gml_GeometricModel.h"
@@ -170,4 +173,45 @@ void brp_HitRecord::GetPointsOn(const ftr_EvaluatedRep* rep, double spacing, int
             break;
         default: break;
     }
+}
+
+gru_DirectionArrow brp_HitRecord::CreateArrow(const ftr_EvaluatedRep* rep, bool reverse, double normalisedParameter,
+                                              bool tangent, bool negate, bool coedgeTangent) const {
+    gsl_Point point(0, 0, 0);
+    gsl_Vector vector(0, 0, 0);
+    if (m_Type == FACE) {
+        if (const gml_FaceGI* face = brp_GetFaceGI(rep, *this)) {
+            face->GetCentroidAndNormal(point, vector, 1e-6);
+            if (gml_FaceDoubleSided(face) && !face->Aligned()) vector = -vector;
+            if (m_Side == gdy_SURF_SIDE2) vector = -vector;
+        }
+    } else if (m_Type == EDGE) {
+        if (const gml_CoedgeGI* coedge = brp_GetCoedgeGI(rep, *this)) {
+            const double t = gml_CurveParameterFromNorm(coedge, normalisedParameter);
+            coedge->EvaluatePosition(point, t);
+            gsl_Vector along;
+            if (coedgeTangent)
+                coedge->EvaluateTangent(along, t);
+            else
+                coedge->EvaluateCurveTangent(along, t);
+            if (negate) along = -along;
+            vector = tangent ? along : along.Cross(gsl_Vector(0, 0, 1));
+            if (m_Side == gdy_SURF_SIDE2) vector = -vector;
+        }
+    }
+    if (rep && (m_Type == FACE || m_Type == EDGE)) {
+        const gsl_Matrix xform = rep->GetTransform(m_InstanceId);
+        point = xform.Transform(point);
+        vector = xform.Transform(vector);
+    }
+    if (reverse) vector = -vector;
+    return gru_DirectionArrow(brp_HitSampling::ToViewer(point),
+                              g3d_Vector(static_cast<float>(vector.StoredX()), static_cast<float>(vector.StoredY()),
+                                         static_cast<float>(vector.StoredZ())));
+}
+
+bool brp_HitRecord::IsInterior(const ftr_EvaluatedRep* rep) const {
+    if (m_Type != FACE) return false;
+    const gml_FaceGI* face = brp_GetFaceGI(rep, *this);
+    return face && gml_FaceDoubleSided(face);
 }

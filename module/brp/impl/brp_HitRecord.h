@@ -12,6 +12,7 @@
 #include "app/mem/mem_AllocationOperators.h"
 
 class ftr_EvaluatedRep;
+class gru_DirectionArrow;
 class gml_GeometricComponent;
 template <class T>
 class cow_List;
@@ -68,6 +69,16 @@ public:
     // coedges; a cell's coedges. Nothing when the entity is not found.
     void GetPointsOn(const ftr_EvaluatedRep* rep, double spacing, int count, cow_List<g3d_Point>& points,
                      bool faceInterior) const;
+    // The arrow drawn on the picked entity, in the assembly's frame. A face: its centroid and
+    // normal there (a double-sided face against its surface turned back; turned again on side
+    // 107). An edge: the point at the normalised parameter and the curve's tangent there (the
+    // coedge's with coedgeTangent; negated first with negate), crossed with z unless tangent
+    // asks for the tangent itself; turned on side 107. Anything else: the origin and a zero
+    // vector. reverse turns the final vector.
+    gru_DirectionArrow CreateArrow(const ftr_EvaluatedRep* rep, bool reverse, double normalisedParameter,
+                                   bool tangent, bool negate, bool coedgeTangent) const;
+    // Whether the pick is on an interior entity: a face hit on a double-sided face.
+    bool IsInterior(const ftr_EvaluatedRep* rep) const;
 
     virtual unsigned InstanceId() const { return m_InstanceId; }
     brp_CType Type() const { return m_Type; }
