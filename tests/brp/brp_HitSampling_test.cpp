@@ -192,6 +192,75 @@ TEST_F(BrpHitSamplingOnBlock, AFacesInteriorGridFollowsTheEnvironmentWithinItsCa
     EXPECT_TRUE(onBottom(edges));
 }
 
+TEST_F(BrpHitSamplingOnBlock, EndPicksSampleTheirEndAloneAndSecondSidesTurnNormals) {
+    const ftr_EvaluatedRep* rep = &list.ConstEvaluatedRep();
+    gsl_Point a, b;
+    const brp_HitRecord edge = EdgeHit(gsl_Point(0, 0, 0), gsl_Point(10, 0, 0), a, b);
+    // Both ends, in the coedge's order, from a plain sample of 2 points.
+    cow_List<g3d_Point> ends;
+    cow_List<g3d_Vector> endTangents;
+    edge.GetTangentsOn(rep, 0.0, 2, ends, endTangents, false);
+    ASSERT_EQ(ends.Size(), 2);
+    ASSERT_EQ(endTangents.Size(), 2);
+    EXPECT_NEAR(std::abs(endTangents.ConstGet(0).Y()), 1.0, 1e-4);   // along x, turned to y
+
+    struct Pick {
+        int side;
+        int end;   // index into ends
+    };
+    for (const Pick pick : {Pick{108, 0}, Pick{109, 1}}) {
+        SCOPED_TRACE(pick.side);
+        const brp_HitRecord hit(brp_HitRecord::EDGE, 1000, 1, edge.Index(), pick.side);
+        cow_List<g3d_Point> points;
+        cow_List<g3d_Vector> tangents;
+        hit.GetTangentsOn(rep, 1.0, 7, points, tangents, false);
+        ASSERT_EQ(points.Size(), 1);
+        ASSERT_EQ(tangents.Size(), 1);
+        ExpectNear(points.ConstGet(0), ends.ConstGet(pick.end));
+        cow_List<g3d_Point> normalPoints;
+        cow_List<g3d_Vector> normals;
+        hit.GetNormalsOn(rep, 1.0, 7, normalPoints, normals, false);
+        ASSERT_EQ(normalPoints.Size(), 1);
+        ExpectNear(normalPoints.ConstGet(0), ends.ConstGet(pick.end));
+        // The reverse flag negates the tangent.
+        cow_List<g3d_Point> again;
+        cow_List<g3d_Vector> negated;
+        hit.GetTangentsOn(rep, 1.0, 7, again, negated, true);
+        EXPECT_NEAR(negated.ConstGet(0).Y(), -tangents.ConstGet(0).Y(), 1e-5);
+    }
+    // A vertex and a face have no tangents.
+    cow_List<g3d_Point> none;
+    cow_List<g3d_Vector> noVectors;
+    BottomHit().GetTangentsOn(rep, 0.0, 3, none, noVectors, false);
+    EXPECT_TRUE(none.IsEmpty());
+
+    // The bottom face's normals look down on side 106 and up on side 107 in a 3-D model; on
+    // its edges (four, three samples each) as in its interior.
+    model->SetTheory(bdo_Theory(bdo_SPACE_THREE_D, bdo_ANALYSIS_DEFORMABLE));
+    const brp_HitRecord bottom = BottomHit();
+    for (const bool interior : {false, true}) {
+        SCOPED_TRACE(interior);
+        for (const int side : {106, 107}) {
+            cow_List<g3d_Point> points;
+            cow_List<g3d_Vector> normals;
+            brp_HitRecord(brp_HitRecord::FACE, 1000, 1, bottom.Index(), side).GetNormalsOn(rep, 0.0, 3, points, normals, interior);
+            ASSERT_EQ(points.Size(), normals.Size());
+            if (!interior) {
+                EXPECT_EQ(points.Size(), 4 * 3);
+            }
+            EXPECT_GE(points.Size(), 3);
+            for (int i = 0; i < normals.Size(); ++i) EXPECT_NEAR(normals.ConstGet(i).Z(), side == 106 ? -1.0 : 1.0, 1e-4);
+        }
+    }
+    // Outside a 3-D model the second side keeps the face's own normal.
+    model->SetTheory(bdo_Theory(bdo_SPACE_TWO_D_PLANAR, bdo_ANALYSIS_DEFORMABLE));
+    cow_List<g3d_Point> points;
+    cow_List<g3d_Vector> normals;
+    brp_HitRecord(brp_HitRecord::FACE, 1000, 1, bottom.Index(), 107).GetNormalsOn(rep, 0.0, 3, points, normals, false);
+    ASSERT_FALSE(normals.IsEmpty());
+    EXPECT_NEAR(normals.ConstGet(0).Z(), -1.0, 1e-4);
+}
+
 TEST_F(BrpHitSamplingOnBlock, ArrowsOnFacesEdgesAndOtherHits) {
     const ftr_EvaluatedRep* rep = &list.ConstEvaluatedRep();
     const auto expectVector = [](const g3d_Vector& got, float x, float y, float z) {

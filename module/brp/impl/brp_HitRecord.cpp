@@ -44,6 +44,20 @@ void SampleCoedges(gml_CoedgeGI** coedges, int n, double spacing, int count, con
     mem_Free(coedges);
 }
 
+// The coedge lies on more than one face, or a partner of it lies on its own face: either way
+// another coedge of its partner ring lies on a face.
+bool SharedOrPartnered(const gml_CoedgeGI* coedge) {
+    int guard = 0;
+    for (const gml_CoedgeGI* c = coedge->NextOnEdge(); c && c != coedge && guard < 10000; c = c->NextOnEdge(), ++guard)
+        if (c->GetFacePtr()) return true;
+    return false;
+}
+
+int SpaceOf(const gml_GeometricComponent* component) {
+    const gml_GeometricModel* model = component ? component->Model() : nullptr;
+    return model ? static_cast<int>(model->GetTheory().GetSpace()) : 0;
+}
+
 }  // namespace
 
 brp_HitRecord::brp_HitRecord(const gdy_CompositeHitCTX& context, unsigned index, float depth, const g3d_Point& point)
@@ -214,4 +228,55 @@ bool brp_HitRecord::IsInterior(const ftr_EvaluatedRep* rep) const {
     if (m_Type != FACE) return false;
     const gml_FaceGI* face = brp_GetFaceGI(rep, *this);
     return face && gml_FaceDoubleSided(face);
+}
+
+void brp_HitRecord::GetNormalsOn(const ftr_EvaluatedRep* rep, double spacing, int count, cow_List<g3d_Point>& points,
+                                 cow_List<g3d_Vector>& normals, bool faceInterior) const {
+    if (!rep) return;
+    const gsl_Matrix xform = rep->GetTransform(m_InstanceId);
+    const auto sampleFace = [&](const gml_FaceGI* face) {
+        const bool reverse = SpaceOf(face) == bdo_SPACE_THREE_D && m_Side == gdy_SURF_SIDE2;
+        if (faceInterior &&
+            brp_HitSampling::SampleFaceInteriorNormals(face, spacing, count, reverse, xform, points, normals) > 0)
+            return;
+        int n = 0;
+        gml_CoedgeGI** coedges = face->Coedges(n);
+        for (int i = 0; i < n; ++i)
+            brp_HitSampling::SampleCoedgeVectors(coedges[i], face, spacing, count, m_Side, reverse, xform,
+                                                 brp_HitSampling::FACE_NORMAL, points, normals);
+        mem_Free(coedges);
+    };
+    switch (m_Type) {
+        case EDGE:
+            if (const gml_CoedgeGI* coedge = brp_GetCoedgeGI(rep, *this)) {
+                const int space = SpaceOf(coedge);
+                const bool planar = space == bdo_SPACE_TWO_D_PLANAR || space == bdo_SPACE_AXISYMMETRIC;
+                const bool reverse =
+                    m_Side == gdy_SURF_SIDE1 && (coedge->IsWire() || (planar && SharedOrPartnered(coedge)));
+                brp_HitSampling::SampleCoedgeVectors(coedge, coedge->GetFacePtr(), spacing, count, m_Side, reverse, xform,
+                                                     brp_HitSampling::EDGE_NORMAL, points, normals);
+            }
+            break;
+        case FACE:
+            if (const gml_FaceGI* face = brp_GetFaceGI(rep, *this)) sampleFace(face);
+            break;
+        case CELL:
+            if (const gml_CellGI* cell = brp_GetCellGI(rep, *this)) {
+                int n = 0;
+                gml_FaceGI** faces = cell->Faces(n);
+                for (int i = 0; i < n; ++i) sampleFace(faces[i]);
+                mem_Free(faces);
+            }
+            break;
+        default: break;
+    }
+}
+
+void brp_HitRecord::GetTangentsOn(const ftr_EvaluatedRep* rep, double spacing, int count, cow_List<g3d_Point>& points,
+                                  cow_List<g3d_Vector>& tangents, bool reverse) const {
+    if (!rep || m_Type != EDGE) return;
+    const gml_CoedgeGI* coedge = brp_GetCoedgeGI(rep, *this);
+    if (!coedge) return;
+    brp_HitSampling::SampleCoedgeVectors(coedge, coedge->GetFacePtr(), spacing, count, m_Side, reverse,
+                                         rep->GetTransform(m_InstanceId), brp_HitSampling::TANGENT, points, tangents);
 }

@@ -13,6 +13,7 @@
 
 class ftr_EvaluatedRep;
 class gru_DirectionArrow;
+class g3d_Vector;
 class gml_GeometricComponent;
 template <class T>
 class cow_List;
@@ -69,6 +70,17 @@ public:
     // coedges; a cell's coedges. Nothing when the entity is not found.
     void GetPointsOn(const ftr_EvaluatedRep* rep, double spacing, int count, cow_List<g3d_Point>& points,
                      bool faceInterior) const;
+    // Appends sample points with the normal at each, in the assembly's frame. A vertex: nothing.
+    // An edge: its coedge with the face it lies on, the tangent crossed with the face's normal,
+    // turned on side 106 for a wire, or in a planar or axisymmetric model for an edge on more
+    // than one face or with a partner on its face. A face, or each face of a cell: the interior
+    // grid's normals when asked and it keeps a point, else each coedge with the face's normal;
+    // turned on side 107 in a three-dimensional model.
+    void GetNormalsOn(const ftr_EvaluatedRep* rep, double spacing, int count, cow_List<g3d_Point>& points,
+                      cow_List<g3d_Vector>& normals, bool faceInterior) const;
+    // Edge hits only: the coedge's sample points and curve tangents, negated with reverse.
+    void GetTangentsOn(const ftr_EvaluatedRep* rep, double spacing, int count, cow_List<g3d_Point>& points,
+                       cow_List<g3d_Vector>& tangents, bool reverse) const;
     // The arrow drawn on the picked entity, in the assembly's frame. A face: its centroid and
     // normal there (a double-sided face against its surface turned back; turned again on side
     // 107). An edge: the point at the normalised parameter and the curve's tangent there (the

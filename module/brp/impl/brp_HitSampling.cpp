@@ -75,7 +75,11 @@ namespace {
 
 // One pass over the grid of D divisions; returns the points kept. Rows and points are walked by
 // index with a bound, so a face with an empty parameter range cannot loop for ever.
-int GridPass(const gml_FaceGI* face, int divisions, const gsl_Matrix& xform, cow_List<g3d_Point>& out) {
+// With normals, a point whose normal throws is dropped again and the normal is turned for a
+// double-sided face against its surface and for reverse.
+int GridPass(const gml_FaceGI* face, int divisions, const gsl_Matrix& xform, cow_List<g3d_Point>& out,
+             cow_List<g3d_Vector>* normals, bool reverse) {
+    const bool turn = normals && gml_FaceDoubleSided(face) && !face->Aligned();
     double uLow = 0.0, uHigh = 0.0, vLow = 0.0, vHigh = 0.0;
     face->ParameterRangeUV(uLow, uHigh, vLow, vHigh);
     gsl_BBox box = face->GetBBox();
@@ -102,6 +106,19 @@ int GridPass(const gml_FaceGI* face, int divisions, const gsl_Matrix& xform, cow
             face->EvaluatePositionAtUV(p, swapped ? c : r, swapped ? r : c);
             if (!box.Contains(p) || face->PointContainment(&p) != 0) continue;
             out.Append(brp_HitSampling::ToViewer(xform.Transform(p)));
+            if (normals) {
+                gsl_Vector n;
+                try {
+                    face->EvaluateNormalAtUV(n, swapped ? c : r, swapped ? r : c);
+                } catch (...) {
+                    out.Pop();
+                    continue;
+                }
+                if (turn) n = -n;
+                n = xform.Transform(n);
+                if (reverse) n = -n;
+                normals->Append(brp_HitSampling::ToViewer(n));
+            }
             ++kept;
         }
     }
@@ -110,16 +127,66 @@ int GridPass(const gml_FaceGI* face, int divisions, const gsl_Matrix& xform, cow
 
 }  // namespace
 
+namespace {
+
+int SampleInterior(const gml_FaceGI* face, double spacing, int count, const gsl_Matrix& xform,
+                   cow_List<g3d_Point>& out, cow_List<g3d_Vector>* normals, bool reverse) {
+    if (!face) return 0;
+    // A pass that keeps fewer than 3 points is taken again, finer, while the count stays
+    // within 20: a loop, not a recursion, and bounded by that count.
+    for (int driven = brp_HitSampling::DrivenGridDivisions(spacing == 0.0 ? 0.0 : face->GetBBox().Size(), spacing, count);;
+         driven += 2) {
+        const int divisions = std::max(driven, brp_HitSampling::InteriorPointsFloor());
+        const int before = out.Size();
+        const int beforeNormals = normals ? normals->Size() : 0;
+        const int kept = GridPass(face, divisions, xform, out, normals, reverse);
+        if (kept >= 3 || driven + 2 > brp_HitSampling::kMaxDrivenGridDivisions) return kept;
+        while (out.Size() > before) out.Pop();
+        while (normals && normals->Size() > beforeNormals) normals->Pop();
+    }
+}
+
+}  // namespace
+
 int brp_HitSampling::SampleFaceInteriorPoints(const gml_FaceGI* face, double spacing, int count,
                                               const gsl_Matrix& xform, cow_List<g3d_Point>& out) {
-    if (!face) return 0;
-    const int driven = DrivenGridDivisions(spacing == 0.0 ? 0.0 : face->GetBBox().Size(), spacing, count);
-    const int divisions = std::max(driven, InteriorPointsFloor());
-    const int before = out.Size();
-    const int kept = GridPass(face, divisions, xform, out);
-    if (kept >= 3) return kept;
-    const int next = driven + 2;
-    if (next > kMaxDrivenGridDivisions) return kept;
-    while (out.Size() > before) out.Pop();
-    return SampleFaceInteriorPoints(face, 0.0, next, xform, out);
+    return SampleInterior(face, spacing, count, xform, out, nullptr, false);
+}
+
+int brp_HitSampling::SampleFaceInteriorNormals(const gml_FaceGI* face, double spacing, int count, bool reverse,
+                                               const gsl_Matrix& xform, cow_List<g3d_Point>& points,
+                                               cow_List<g3d_Vector>& normals) {
+    return SampleInterior(face, spacing, count, xform, points, &normals, reverse);
+}
+
+g3d_Vector brp_HitSampling::ToViewer(const gsl_Vector& v) {
+    return g3d_Vector(static_cast<float>(v.StoredX()), static_cast<float>(v.StoredY()), static_cast<float>(v.StoredZ()));
+}
+
+void brp_HitSampling::SampleCoedgeVectors(const gml_CoedgeGI* coedge, const gml_FaceGI* face, double spacing,
+                                          int count, int side, bool reverse, const gsl_Matrix& xform, VectorMode mode,
+                                          cow_List<g3d_Point>& points, cow_List<g3d_Vector>& vectors) {
+    if (!coedge) return;
+    std::vector<double> parameters;
+    if (side == 108)
+        parameters = {0.0};
+    else if (side == 109)
+        parameters = {1.0};
+    else
+        parameters = NormalisedParameters(
+            CoedgeSegments(spacing == 0.0 ? 0.0 : coedge->EdgeLength(), spacing, count), false);
+    for (const double s : parameters) {
+        const double t = gml_CurveParameterFromNorm(coedge, s);
+        gsl_Point p;
+        coedge->EvaluatePosition(p, t);
+        gsl_Vector tangent;
+        coedge->EvaluateCurveTangent(tangent, t);
+        gsl_Vector normal(0, 0, 1);
+        if (face) face->EvaluateNormal(normal, p);
+        gsl_Vector v = mode == TANGENT ? tangent : mode == FACE_NORMAL ? normal : tangent.Cross(normal);
+        v = xform.Transform(v);
+        points.Append(ToViewer(xform.Transform(p)));
+        if (reverse) v = -v;
+        vectors.Append(ToViewer(v));
+    }
 }

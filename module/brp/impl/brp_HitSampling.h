@@ -7,6 +7,7 @@
 
 #include "app/cow/cow_List.h"
 #include "app/g3d/g3d_Point.h"
+#include "app/g3d/g3d_Vector.h"
 #include "app/gsl/gsl_Matrix.h"
 
 class gml_CoedgeGI;
@@ -46,6 +47,23 @@ public:
     // points it appended.
     static int SampleFaceInteriorPoints(const gml_FaceGI* face, double spacing, int count, const gsl_Matrix& xform,
                                         cow_List<g3d_Point>& out);
+    // What a coedge's vectors are: its tangent, the face's normal (z without a face), or the
+    // tangent crossed with that normal.
+    enum VectorMode { TANGENT, FACE_NORMAL, EDGE_NORMAL };
+    // Appends the coedge's sample points and one vector at each, placed by the transform (vectors
+    // rotated only) and negated when reverse. The parameters are those of the points without the
+    // clamp near 1, except that a pick on the start (side 108) samples the start alone and one
+    // on the end (109) the end alone.
+    static void SampleCoedgeVectors(const gml_CoedgeGI* coedge, const gml_FaceGI* face, double spacing, int count,
+                                    int side, bool reverse, const gsl_Matrix& xform, VectorMode mode,
+                                    cow_List<g3d_Point>& points, cow_List<g3d_Vector>& vectors);
+    // The interior grid as SampleFaceInteriorPoints, with the face's normal at each kept point
+    // (turned for a double-sided face against its surface, negated when reverse); a point whose
+    // normal cannot be evaluated is dropped.
+    static int SampleFaceInteriorNormals(const gml_FaceGI* face, double spacing, int count, bool reverse,
+                                         const gsl_Matrix& xform, cow_List<g3d_Point>& points,
+                                         cow_List<g3d_Vector>& normals);
+    static g3d_Vector ToViewer(const gsl_Vector& v);
     // The viewer point of a model point (w = 1).
     static g3d_Point ToViewer(const gsl_Point& p);
 };
