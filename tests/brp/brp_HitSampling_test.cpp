@@ -261,6 +261,33 @@ TEST_F(BrpHitSamplingOnBlock, EndPicksSampleTheirEndAloneAndSecondSidesTurnNorma
     EXPECT_NEAR(normals.ConstGet(0).Z(), -1.0, 1e-4);
 }
 
+TEST_F(BrpHitSamplingOnBlock, SideQueriesFollowTheModelsSpace) {
+    const ftr_EvaluatedRep* rep = &list.ConstEvaluatedRep();
+    const brp_HitRecord solidFace = BottomHit();
+    gsl_Point a, b;
+    const brp_HitRecord solidEdge = EdgeHit(gsl_Point(0, 0, 0), gsl_Point(10, 0, 0), a, b);
+
+    model->SetTheory(bdo_Theory(bdo_SPACE_THREE_D, bdo_ANALYSIS_DEFORMABLE));
+    EXPECT_FALSE(solidFace.NeedsSideInfo(rep));
+    EXPECT_FALSE(solidEdge.NeedsSideInfo(rep));   // edges say their side outside 3-D models only
+    EXPECT_FALSE(solidEdge.NeedsEndInfo(rep));    // not a wire
+    EXPECT_FALSE(solidEdge.IsBeamHit(rep));
+
+    model->SetTheory(bdo_Theory(bdo_SPACE_TWO_D_PLANAR, bdo_ANALYSIS_DEFORMABLE));
+    EXPECT_FALSE(solidFace.NeedsSideInfo(rep));
+    EXPECT_TRUE(solidEdge.NeedsSideInfo(rep));    // the block's edge lies on two faces
+    EXPECT_TRUE(solidEdge.IsInterior(rep));       // and has a partner
+    // Other kinds, and hits on entities that are not there, answer false.
+    const brp_HitRecord vertex(brp_HitRecord::VERTEX, 1000, 1, 1, 116);
+    const brp_HitRecord missing(brp_HitRecord::EDGE, 1000, 1, 999, 116);
+    for (const brp_HitRecord* hit : {&vertex, &missing}) {
+        EXPECT_FALSE(hit->NeedsSideInfo(rep));
+        EXPECT_FALSE(hit->IsInterior(rep));
+        EXPECT_FALSE(hit->NeedsEndInfo(rep));
+        EXPECT_FALSE(hit->IsBeamHit(rep));
+    }
+}
+
 TEST_F(BrpHitSamplingOnBlock, ArrowsOnFacesEdgesAndOtherHits) {
     const ftr_EvaluatedRep* rep = &list.ConstEvaluatedRep();
     const auto expectVector = [](const g3d_Vector& got, float x, float y, float z) {

@@ -225,9 +225,35 @@ gru_DirectionArrow brp_HitRecord::CreateArrow(const ftr_EvaluatedRep* rep, bool 
 }
 
 bool brp_HitRecord::IsInterior(const ftr_EvaluatedRep* rep) const {
-    if (m_Type != FACE) return false;
-    const gml_FaceGI* face = brp_GetFaceGI(rep, *this);
-    return face && gml_FaceDoubleSided(face);
+    if (m_Type == FACE) {
+        const gml_FaceGI* face = brp_GetFaceGI(rep, *this);
+        return face && gml_FaceDoubleSided(face);
+    }
+    if (m_Type != EDGE) return false;
+    const gml_CoedgeGI* coedge = brp_GetCoedgeGI(rep, *this);
+    if (!coedge) return false;
+    return SpaceOf(coedge) == bdo_SPACE_THREE_D ? gml_IsCoedgeInside(coedge) : !coedge->SingleCoedge();
+}
+
+bool brp_HitRecord::NeedsSideInfo(const ftr_EvaluatedRep* rep) const {
+    if (m_Type == FACE) {
+        const gml_FaceGI* face = brp_GetFaceGI(rep, *this);
+        return face && SpaceOf(face) == bdo_SPACE_THREE_D && (face->IsShell() || gml_FaceDoubleSided(face));
+    }
+    if (m_Type != EDGE) return false;
+    const gml_CoedgeGI* coedge = brp_GetCoedgeGI(rep, *this);
+    return coedge && SpaceOf(coedge) != bdo_SPACE_THREE_D && (coedge->IsWire() || SharedOrPartnered(coedge));
+}
+
+bool brp_HitRecord::NeedsEndInfo(const ftr_EvaluatedRep* rep) const {
+    const gml_CoedgeGI* coedge = m_Type == EDGE ? brp_GetCoedgeGI(rep, *this) : nullptr;
+    return coedge && coedge->IsWire() && SpaceOf(coedge) == bdo_SPACE_THREE_D;
+}
+
+bool brp_HitRecord::IsBeamHit(const ftr_EvaluatedRep* rep) const {
+    const gml_CoedgeGI* coedge = m_Type == EDGE ? brp_GetCoedgeGI(rep, *this) : nullptr;
+    const int space = coedge ? SpaceOf(coedge) : 0;
+    return coedge && coedge->IsWire() && (space == bdo_SPACE_THREE_D || space == bdo_SPACE_TWO_D_PLANAR);
 }
 
 void brp_HitRecord::GetNormalsOn(const ftr_EvaluatedRep* rep, double spacing, int count, cow_List<g3d_Point>& points,

@@ -89,8 +89,17 @@ public:
     // vector. reverse turns the final vector.
     gru_DirectionArrow CreateArrow(const ftr_EvaluatedRep* rep, bool reverse, double normalisedParameter,
                                    bool tangent, bool negate, bool coedgeTangent) const;
-    // Whether the pick is on an interior entity: a face hit on a double-sided face.
+    // Whether the pick is on an interior entity: a face hit on a double-sided face; an edge hit
+    // whose coedge lies inside in a three-dimensional model, or has a partner in any other.
     bool IsInterior(const ftr_EvaluatedRep* rep) const;
+    // Whether the pick must say which side it took: a face hit on a sheet or double-sided face
+    // in a three-dimensional model; an edge hit outside one on a wire, an edge shared by faces
+    // or partnered on its face.
+    bool NeedsSideInfo(const ftr_EvaluatedRep* rep) const;
+    // Whether the pick is on a wire edge in a three-dimensional model (NeedsEndInfo), or in a
+    // three-dimensional or planar one (IsBeamHit).
+    bool NeedsEndInfo(const ftr_EvaluatedRep* rep) const;
+    bool IsBeamHit(const ftr_EvaluatedRep* rep) const;
 
     virtual unsigned InstanceId() const { return m_InstanceId; }
     brp_CType Type() const { return m_Type; }
