@@ -4,6 +4,8 @@
 // CreateHitRecord hands them and delete them through this base.
 #include <cstdint>
 
+#include "app/g3d/g3d_Point.h"
+
 // The axis of a datum coordinate system a pick names (none, X, Y, Z).
 enum gdy_CsysAxisType : int {
     gdy_CSYS_NO_AXIS = 0,
@@ -17,7 +19,13 @@ public:
     // gdy_SurfType of a record without a side.
     static constexpr int kNoSurfType = 116;
 
+    // The kind of a record that does not name one (gdy_HitRecType 1008).
+    static constexpr int kNoKind = 1008;
+
     gdy_HitRecord() = default;
+    // A record of the kind (gdy_HitRecType) picked at the point and depth.
+    explicit gdy_HitRecord(int kind, float depth = 0.0f, const g3d_Point& point = g3d_Point())
+        : m_Kind(kind), m_Point(point), m_Depth(depth) {}
     gdy_HitRecord(const gdy_HitRecord&) = default;
     gdy_HitRecord& operator=(const gdy_HitRecord&) = default;
     virtual ~gdy_HitRecord();
@@ -33,4 +41,22 @@ public:
     static constexpr int kExcludedLowerDim = 1;
     // The side of the picked entity (gdy_SurfType; 116: no side).
     virtual int GetSurfType() const { return kNoSurfType; }
+    // Whether the other record names the same picked entity; the picked point and depth never
+    // count. A record of another kind is never equal (false here: a kind that can be compared
+    // says so).
+    virtual bool IsEqual(const gdy_HitRecord& other) const {
+        (void)other;
+        return false;
+    }
+
+    int GetKind() const { return m_Kind; }
+    const g3d_Point& GetPoint() const { return m_Point; }
+    float GetDepth() const { return m_Depth; }
+    void SetPoint(const g3d_Point& point) { m_Point = point; }
+    void SetDepth(float depth) { m_Depth = depth; }
+
+private:
+    int m_Kind = kNoKind;
+    g3d_Point m_Point;
+    float m_Depth = 0.0f;
 };
