@@ -691,33 +691,14 @@ void Measure(gme_Mesh& mesh, cow_List<float>& shape, cow_List<float>& small) {
         throw JobError("the quality measures could not be evaluated");
 }
 
-// Scaled Jacobian of a linear tetrahedron: the smallest over its corners of the Jacobian
-// determinant over the product of the corner's edge lengths, scaled to 1 for the regular
-// tetrahedron; negative when inside out.
+// Scaled Jacobian of a linear tetrahedron of the job's single-precision nodes (the improver's
+// measure: negative when inside out).
 double ScaledJacobian(const float* p0, const float* p1, const float* p2, const float* p3) {
+    double c[4][3];
     const float* p[4] = {p0, p1, p2, p3};
-    auto sub = [](const float* a, const float* b, double* out) {
-        for (int c = 0; c < 3; ++c) out[c] = static_cast<double>(a[c]) - b[c];
-    };
-    double e1[3], e2[3], e3[3];
-    sub(p1, p0, e1);
-    sub(p2, p0, e2);
-    sub(p3, p0, e3);
-    const double det = e1[0] * (e2[1] * e3[2] - e2[2] * e3[1]) - e1[1] * (e2[0] * e3[2] - e2[2] * e3[0]) +
-                       e1[2] * (e2[0] * e3[1] - e2[1] * e3[0]);
-    auto length = [](const float* a, const float* b) {
-        double d[3];
-        for (int c = 0; c < 3; ++c) d[c] = static_cast<double>(a[c]) - b[c];
-        return std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-    };
-    double worst = 1e300;
-    for (int k = 0; k < 4; ++k) {
-        double product = 1.0;
-        for (int j = 0; j < 4; ++j)
-            if (j != k) product *= length(p[k], p[j]);
-        if (product > 0) worst = std::min(worst, std::sqrt(2.0) * det / product);
-    }
-    return worst == 1e300 ? 0.0 : std::clamp(worst, -1.0, 1.0);
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i < 3; ++i) c[k][i] = p[k][i];
+    return tet_MeshImprover::ScaledJacobian(c[0], c[1], c[2], c[3]);
 }
 
 }  // namespace
