@@ -311,6 +311,7 @@ TEST_F(SkcTrim, AutoTrimRemovesTheStretchBetweenTheCrossingsAboutThePick) {
         SCOPED_TRACE(c.name);
         skc_Sketch fresh;
         s = fresh;
+        const int corner = Line(0, 5, 0, 0)->GetVertex(1)->GetID();
         skc_Geom* curve = Line(0, 0, 10, 0);
         if (c.crossers) {
             Line(3, -5, 3, 5);
@@ -341,8 +342,12 @@ TEST_F(SkcTrim, AutoTrimRemovesTheStretchBetweenTheCrossingsAboutThePick) {
         ASSERT_TRUE(engine.AutoTrim(curve, gsl_Point(c.pick, 0.1, 0)));
         EXPECT_EQ(s.GetGeom(curveId), nullptr);
         EXPECT_EQ(LinesFrom(next), c.kept);
+        if (!c.kept.empty() && c.kept[0].rfind("(0,0)", 0) == 0) {  // the piece at the corner joins it
+            EXPECT_EQ(s.ConstGetGeom(next)->ConstGetVertex(0)->GetID(), corner);
+        }
         EXPECT_EQ(s.NmrDimensions(), 0);
         EXPECT_EQ(engine.Intersection(curveId, curveId + 1), nullptr);  // its records went with it
+        EXPECT_NE(s.GetVertex(corner), nullptr);
     }
 }
 
@@ -414,4 +419,23 @@ TEST_F(SkcTrim, ARefusedCreationLeavesTheSketchAsItWas) {
         EXPECT_NE(s.GetGeom(curveId)->GetDcmNode(), nullptr);
         EXPECT_TRUE(s.Evaluate(skc_ReEvaluation));
     }
+}
+
+TEST_F(SkcTrim, AutoTrimOfACircleLeavesTheArcBeyondTheCrossings) {
+    const int circle = f.CreateCircle(gsl_Point(0, 0, 0), gsl_Point(3, 0, 0), skc_DrawType::FG, false);
+    ASSERT_GE(circle, 0);
+    Line(-5, 0, 5, 0);
+    const std::size_t live = Live();
+    skc_TrimExtend engine(&s, true);
+    const int next = s.LastGeomId();
+    ASSERT_TRUE(engine.AutoTrim(s.GetGeom(circle), gsl_Point(0, 3, 0)));
+    EXPECT_EQ(s.GetGeom(circle), nullptr);
+    ASSERT_EQ(s.NmrGeoms(true), 2);
+    const auto* arc = dynamic_cast<const skc_Arc*>(s.ConstGetGeom(next));
+    ASSERT_NE(arc, nullptr);
+    // The lower half: from (-3, 0) round through (0, -3) to (3, 0).
+    EXPECT_TRUE(arc->IsPointOn(gsl_Point(0, -3, 0)));
+    EXPECT_FALSE(arc->IsPointOn(gsl_Point(0, 3, 0)));
+    EXPECT_NEAR(arc->Length(), 3 * 3.14159265358979, 1e-6);
+    EXPECT_EQ(Live(), live);
 }
