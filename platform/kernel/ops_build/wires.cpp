@@ -188,12 +188,13 @@ outcome api_offset_planar_wire(BODY* wire_body, law* dist_law, law* twist_law, c
             // and the face it is given bounds the area inside the wire whichever way the wire
             // runs. The left of the wire seen from the normal is inside when the wire runs
             // counter-clockwise about the normal (a positive distance is then a negative Open
-            // Cascade offset) and outside when it runs clockwise.
+            // Cascade offset) and outside when it runs clockwise. An open wire's positive Open
+            // Cascade offset goes to its right seen from the normal.
             const double left_is_inside = closed && turning_about(w, n) < 0.0 ? -1.0 : 1.0;
             TopoDS_Face face = BRepBuilderAPI_MakeFace(gp_Pln(BRep_Tool::Pnt(v1), n), w, Standard_True).Face();
             BRepOffsetAPI_MakeOffset mo(face, gap_type == sg_arc ? GeomAbs_Arc : GeomAbs_Intersection,
                                         closed ? Standard_False : Standard_True);
-            mo.Perform(closed ? -d * left_is_inside : d);
+            mo.Perform(-d * left_is_inside);
             if (!mo.IsDone()) sys_error(build_err::OFFSET_FAILED);
             TopoDS_Shape res = mo.Shape();
             TopExp_Explorer ex(res, TopAbs_WIRE);

@@ -435,8 +435,8 @@ TEST_F(OpsBuild, OffsetPlanarWireByLawText) {
     l->remove();
 }
 
-// The side of a closed wire's offset follows the wire's sense about the given normal: a positive
-// distance goes to the left seen from the normal, inside a wire counter-clockwise about it and
+// The side of a wire's offset follows the wire's sense about the given normal: a positive distance
+// goes to the left seen from the normal, inside a closed wire counter-clockwise about it and
 // outside one clockwise about it; a reversed wire about the same normal goes the other way.
 TEST_F(OpsBuild, OffsetSideFollowsTheWireSenseAboutTheNormal) {
     struct side_case {
@@ -466,6 +466,19 @@ TEST_F(OpsBuild, OffsetSideFollowsTheWireSenseAboutTheNormal) {
         EXPECT_NEAR(min_x, c.min_x, 1e-6);
         api_del_entity(out);
         api_del_entity(sq);
+    }
+    // An open wire along +x: its left is +y seen from +z and -y seen from -z.
+    for (const double nz : {1.0, -1.0}) {
+        SCOPED_TRACE(nz);
+        BODY* w = wire_body({line(SPAposition(0, 0, 0), SPAposition(10, 0, 0))});
+        BODY* out = nullptr;
+        ASSERT_TRUE(ok(api_offset_planar_wire(w, 1.0, SPAunit_vector(0, 0, nz), out, sg_natural)));
+        ENTITY_LIST vertices;
+        api_get_vertices(out, vertices);
+        ASSERT_GT(vertices.iteration_count(), 0);
+        for (ENTITY* v : vertices) EXPECT_NEAR(static_cast<VERTEX*>(v)->geometry()->coords().y(), nz, 1e-9);
+        api_del_entity(out);
+        api_del_entity(w);
     }
 }
 
