@@ -439,3 +439,27 @@ TEST_F(SkcTrim, AutoTrimOfACircleLeavesTheArcBeyondTheCrossings) {
     EXPECT_NEAR(arc->Length(), 3 * 3.14159265358979, 1e-6);
     EXPECT_EQ(Live(), live);
 }
+
+TEST_F(SkcTrim, CurvesOfAnotherSketchAndAnEngineWithoutSketchAreRefused) {
+    skc_Geom* boundary = Line(6, -5, 6, 5);
+    skc_Sketch other;
+    skc_Geom* stranger = skc_GeomFactory(&other, skc_AnyVertex).CreateLine(gsl_Point(0, 0, 0), gsl_Point(10, 0, 0),
+                                                                          skc_DrawType::FG, false) >= 0
+                             ? other.GetGeom(0)
+                             : nullptr;
+    ASSERT_NE(stranger, nullptr);
+    const std::string before = Signature(s), otherBefore = Signature(other);
+    skc_TrimExtend engine(&s, true);
+    const gsl_Point pick(2, 0, 0), at(6, 0, 0);
+    EXPECT_FALSE(engine.TrimExtend(stranger, boundary, pick, at));
+    EXPECT_FALSE(engine.Break(stranger, boundary, pick, at));
+    EXPECT_FALSE(engine.AutoTrim(stranger, pick));
+    EXPECT_EQ(Signature(s), before);
+    EXPECT_EQ(Signature(other), otherBefore);
+
+    skc_TrimExtend none(nullptr, true);
+    cax_EDGE a{nullptr}, b{nullptr};
+    EXPECT_FALSE(none.AutoTrimFetch(boundary, pick, &a, &b, nullptr));
+    EXPECT_FALSE(none.AutoTrim(boundary, pick));
+    EXPECT_EQ(Signature(s), before);
+}

@@ -219,6 +219,10 @@ int skc_TrimExtend::CreateCurve(cax_EDGE& edge, skc_DrawType type) {
     return factory.CreateGeomFromEdge(edge, type);
 }
 
+bool skc_TrimExtend::Owns(const skc_Geom* curve) const {
+    return m_Sketch && curve && m_Sketch->ConstGetGeom(curve->GetID()) == curve;
+}
+
 bool skc_TrimExtend::Replace(skc_Geom* curve, cax_EDGE* const* pieces, int count) {
     const int id = curve->GetID();
     const bool userCons = curve->GetDrawType() == skc_DrawType::USER_CONS;
@@ -299,6 +303,7 @@ bool skc_TrimExtend::TrimExtendFetch(const skc_Geom* curve, const skc_Geom* boun
 
 bool skc_TrimExtend::TrimExtend(skc_Geom* curve, skc_Geom* boundary, const gsl_Point& pickOnCurve,
                                 const gsl_Point& pickOnBoundary) {
+    if (!Owns(curve)) return false;
     KernelEdge result;
     bool isTrim = false;
     if (!TrimExtendFetch(curve, boundary, pickOnCurve, pickOnBoundary, &result.edge, isTrim)) return false;
@@ -346,6 +351,7 @@ bool skc_TrimExtend::BreakFetch(const skc_Geom* curve, const skc_Geom* cutter, c
 
 bool skc_TrimExtend::Break(skc_Geom* curve, skc_Geom* cutter, const gsl_Point& pickOnCurve,
                            const gsl_Point& pickOnCutter) {
+    if (!Owns(curve)) return false;
     KernelEdge first, second;
     gsl_Point at;
     if (!BreakFetch(curve, cutter, pickOnCurve, pickOnCutter, &first.edge, &second.edge, at)) return false;
@@ -355,7 +361,7 @@ bool skc_TrimExtend::Break(skc_Geom* curve, skc_Geom* cutter, const gsl_Point& p
 
 bool skc_TrimExtend::AutoTrimFetch(const skc_Geom* curve, const gsl_Point& pick, cax_EDGE* kept1, cax_EDGE* kept2,
                                    cax_EDGE* removed) {
-    if (!curve || !kept1 || !kept2) return false;
+    if (!Owns(curve) || !kept1 || !kept2) return false;
     const int id = curve->GetID();
     if (m_Cache[id].empty()) ComputeIntersections(id);
 
@@ -419,6 +425,7 @@ bool skc_TrimExtend::AutoTrimFetch(const skc_Geom* curve, const gsl_Point& pick,
 }
 
 bool skc_TrimExtend::AutoTrim(skc_Geom* curve, const gsl_Point& pick) {
+    if (!Owns(curve)) return false;
     KernelEdge a, b;
     if (!AutoTrimFetch(curve, pick, &a.edge, &b.edge, nullptr)) return false;
     const int id = curve->GetID();

@@ -69,6 +69,9 @@ private:
     // handles only), USER_CONS when the curve was; the sketch as it was and false on a refusal.
     bool Replace(skc_Geom* curve, cax_EDGE* const* pieces, int count);
     void Record(int id, int other, const cax_Point* points, int count);
+    // Whether the curve is the one the sketch holds under its id (the applying forms and auto
+    // trim, which read the sketch's tables, refuse any other).
+    bool Owns(const skc_Geom* curve) const;
 
     skc_Sketch* m_Sketch;
     std::map<int, std::map<int, xion_data>> m_Cache;
