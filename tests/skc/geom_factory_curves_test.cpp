@@ -10,7 +10,9 @@
 
 #include "aci/impl/aci_caxEdgeBuild.h"
 #include "app/atr/atr_String.h"
+#include "cax/impl/cax_Arrays.h"
 #include "cax/impl/cax_GslConvert.h"
+#include "cax/impl/cax_Point.h"
 #include "skc/impl/skc_Dim.h"
 #include "skc/impl/skc_DimFactory.h"
 #include "skc/impl/skc_Ellipse.h"
@@ -231,31 +233,48 @@ TEST(SkcGeomFactoryCurves, OffsetsOfAChainAndTheirRefusal) {
     for (int id : s.GetGeomIds(false)) ids.Set(id);
     const int before = s.NmrGeoms(false);
 
-    // Positive distances go to the left of the profile: inside this anticlockwise square.
+    // Positive distances go to the left of the profile seen from the normal (+z, or -z flipped):
+    // inside the square when its profile wire runs anticlockwise about that normal. `in` is the
+    // sign of a distance that goes inside without the flip.
+    cow_Map<int, cow_List<int>> byProfile;
+    cax_PointArray points{0, nullptr}, tangents{0, nullptr};
+    ASSERT_TRUE(s.FindGeomsInProfile(byProfile, nullptr, nullptr, &points, &tangents));
+    ASSERT_EQ(points.count, 12);
+    double turning = 0;
+    for (int k = 0; k < 4; ++k) {
+        const cax_Point a = cax_PointArray_Get(points, k), b = cax_PointArray_Get(points, (k + 1) % 4);
+        turning += a.x * b.y - a.y * b.x;
+    }
+    cax_ClearPointArray(&points);
+    cax_ClearPointArray(&tangents);
+    const double in = turning > 0 ? 1.0 : -1.0;
     const struct {
         double distance;
+        bool flip;
         bool arcs;
         int made;
         double left;
-    } cases[] = {{1, false, 4, 1}, {1, true, 4, 1}, {-1, false, 4, -1}, {-1, true, 8, -1}};
+    } cases[] = {{1, false, false, 4, 1},  {1, false, true, 4, 1},  {-1, false, false, 4, -1},
+                 {-1, false, true, 8, -1}, {1, true, false, 4, -1}, {1, true, true, 8, -1},
+                 {-1, true, false, 4, 1}};
     for (const auto& c : cases) {
         skc_Sketch t;
         t = s;
-        ASSERT_TRUE(skc_GeomFactory(&t, skc_NotBackground).CreateOffset(ids, c.distance, false, c.arcs,
+        ASSERT_TRUE(skc_GeomFactory(&t, skc_NotBackground).CreateOffset(ids, in * c.distance, c.flip, c.arcs,
                                                                          skc_DrawType::FG));
-        EXPECT_EQ(t.NmrGeoms(false) - before, c.made) << c.distance << c.arcs;
+        EXPECT_EQ(t.NmrGeoms(false) - before, c.made) << c.distance << c.flip << c.arcs;
         double left = 1e9;
         for (int id : t.GetGeomIds(false))
             if (!ids.Test(id))
                 for (int i = 0; i < t.GetGeom(id)->NmrVertices(); ++i)
                     left = std::min(left, t.GetGeom(id)->GetVertex(i)->Coords().X());
-        EXPECT_NEAR(left, c.left, 1e-9) << c.distance << c.arcs;
+        EXPECT_NEAR(left, c.left, 1e-9) << c.distance << c.flip << c.arcs;
     }
     // Refused: nothing to offset, or a square offset inwards by more than half its side.
     const Snapshot kept(s);
     EXPECT_FALSE(f.CreateOffset(omi_BlkBitVect(), 1.0, false, false, skc_DrawType::FG));
     EXPECT_TRUE(Snapshot(s) == kept);
-    EXPECT_FALSE(f.CreateOffset(ids, 6.0, false, false, skc_DrawType::FG));
+    EXPECT_FALSE(f.CreateOffset(ids, in * 6.0, false, false, skc_DrawType::FG));
     EXPECT_TRUE(Snapshot(s) == kept);
     EXPECT_EQ(s.NmrProfiles(), 0);
 }

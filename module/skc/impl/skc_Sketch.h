@@ -119,6 +119,8 @@ public:
     int LastDimId() const { return m_LastDimId; }
     int LastConstraintId() const { return m_LastConstraintId; }
     int LastParameterId() const { return m_LastParameterId; }
+    // This sketch's own persistent id: copies draw a fresh one, the assignment keeps it.
+    const cls_Uid& SketchUid() const { return m_Uid; }
 
     // --- adding (the sketch takes ownership; the entity gets the next id of its kind)
     bool AddGeom(skc_Geom* curve);

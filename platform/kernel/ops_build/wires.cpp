@@ -122,6 +122,40 @@ outcome api_build_wire(BODY* in_body, logical closed, int num_pts, const SPAposi
     return result;
 }
 
+namespace {
+
+// Twice the area the closed wire encloses, signed by its sense about n: positive when it runs
+// counter-clockwise seen from n. Points are taken along each edge in the wire's order and in
+// the edge's sense within the wire.
+double turning_about(const TopoDS_Wire& w, const gp_Dir& n) {
+    gp_Vec sum(0.0, 0.0, 0.0);
+    bool first = true;
+    gp_Pnt start, prev;
+    for (BRepTools_WireExplorer ex(w); ex.More(); ex.Next()) {
+        const TopoDS_Edge& e = ex.Current();
+        double f, l;
+        Handle(Geom_Curve) h = BRep_Tool::Curve(e, f, l);
+        if (h.IsNull()) continue;
+        const bool reversed = e.Orientation() == TopAbs_REVERSED;
+        constexpr int kSteps = 16;
+        for (int i = 0; i <= kSteps; ++i) {
+            const double t = reversed ? l - (l - f) * i / kSteps : f + (l - f) * i / kSteps;
+            const gp_Pnt p = h->Value(t);
+            if (first) {
+                start = prev = p;
+                first = false;
+                continue;
+            }
+            sum += gp_Vec(prev.XYZ()).Crossed(gp_Vec(p.XYZ()));
+            prev = p;
+        }
+    }
+    if (!first) sum += gp_Vec(prev.XYZ()).Crossed(gp_Vec(start.XYZ()));
+    return sum.Dot(gp_Vec(n));
+}
+
+}  // namespace
+
 outcome api_offset_planar_wire(BODY* wire_body, law* dist_law, law* twist_law, const SPAunit_vector& normal,
                                BODY*& offset_wire, sg_gap_type gap_type, logical trim, logical zero_length,
                                AcisOptions*) {
@@ -150,13 +184,17 @@ outcome api_offset_planar_wire(BODY* wire_body, law* dist_law, law* twist_law, c
                     if (pln.Distance(h->Value(f + (l - f) * i / 8.0)) > kernel_tol::linear) sys_error(build_err::NOT_PLANAR);
             }
             const bool closed = !v1.IsNull() && v1.IsSame(v2);
-            // Open Cascade offsets to the outside of a face (the side away from its material):
-            // for a closed wire running counter-clockwise about the plane's normal the left is
-            // inside, so a positive distance (to the left) is a negative Open Cascade offset.
+            // Open Cascade offsets to the outside of a face (the side away from its material),
+            // and the face it is given bounds the area inside the wire whichever way the wire
+            // runs. The left of the wire seen from the normal is inside when the wire runs
+            // counter-clockwise about the normal (a positive distance is then a negative Open
+            // Cascade offset) and outside when it runs clockwise. An open wire's positive Open
+            // Cascade offset goes to its right seen from the normal.
+            const double left_is_inside = closed && turning_about(w, n) < 0.0 ? -1.0 : 1.0;
             TopoDS_Face face = BRepBuilderAPI_MakeFace(gp_Pln(BRep_Tool::Pnt(v1), n), w, Standard_True).Face();
             BRepOffsetAPI_MakeOffset mo(face, gap_type == sg_arc ? GeomAbs_Arc : GeomAbs_Intersection,
                                         closed ? Standard_False : Standard_True);
-            mo.Perform(closed ? -d : d);
+            mo.Perform(-d * left_is_inside);
             if (!mo.IsDone()) sys_error(build_err::OFFSET_FAILED);
             TopoDS_Shape res = mo.Shape();
             TopExp_Explorer ex(res, TopAbs_WIRE);

@@ -435,6 +435,53 @@ TEST_F(OpsBuild, OffsetPlanarWireByLawText) {
     l->remove();
 }
 
+// The side of a wire's offset follows the wire's sense about the given normal: a positive distance
+// goes to the left seen from the normal, inside a closed wire counter-clockwise about it and
+// outside one clockwise about it; a reversed wire about the same normal goes the other way.
+TEST_F(OpsBuild, OffsetSideFollowsTheWireSenseAboutTheNormal) {
+    struct side_case {
+        const char* name;
+        bool reversed;    // the square's corners in clockwise order about +z
+        double nz;        // the normal's z
+        double distance;
+        double min_x;     // of the offset wire's vertices (the square's own is -5)
+    } cases[] = {
+        {"anticlockwise about +z", false, 1, 1, -4},   {"anticlockwise about -z", false, -1, 1, -6},
+        {"clockwise about +z", true, 1, 1, -6},        {"clockwise about -z", true, -1, 1, -4},
+        {"negative, anticlockwise about -z", false, -1, -1, -4},
+    };
+    for (const side_case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double h = 5.0;
+        SPAposition p[4] = {{-h, -h, 0}, {h, -h, 0}, {h, h, 0}, {-h, h, 0}};
+        if (c.reversed) std::swap(p[1], p[3]);
+        BODY* sq = wire_body({line(p[0], p[1]), line(p[1], p[2]), line(p[2], p[3]), line(p[3], p[0])});
+        BODY* out = nullptr;
+        ASSERT_TRUE(ok(api_offset_planar_wire(sq, c.distance, SPAunit_vector(0, 0, c.nz), out, sg_natural)));
+        ENTITY_LIST vertices;
+        api_get_vertices(out, vertices);
+        ASSERT_GT(vertices.iteration_count(), 0);
+        double min_x = 1e9;
+        for (ENTITY* v : vertices) min_x = std::min(min_x, static_cast<VERTEX*>(v)->geometry()->coords().x());
+        EXPECT_NEAR(min_x, c.min_x, 1e-6);
+        api_del_entity(out);
+        api_del_entity(sq);
+    }
+    // An open wire along +x: its left is +y seen from +z and -y seen from -z.
+    for (const double nz : {1.0, -1.0}) {
+        SCOPED_TRACE(nz);
+        BODY* w = wire_body({line(SPAposition(0, 0, 0), SPAposition(10, 0, 0))});
+        BODY* out = nullptr;
+        ASSERT_TRUE(ok(api_offset_planar_wire(w, 1.0, SPAunit_vector(0, 0, nz), out, sg_natural)));
+        ENTITY_LIST vertices;
+        api_get_vertices(out, vertices);
+        ASSERT_GT(vertices.iteration_count(), 0);
+        for (ENTITY* v : vertices) EXPECT_NEAR(static_cast<VERTEX*>(v)->geometry()->coords().y(), nz, 1e-9);
+        api_del_entity(out);
+        api_del_entity(w);
+    }
+}
+
 TEST_F(OpsBuild, LawTexts) {
     struct law_case {
         const char* text;
