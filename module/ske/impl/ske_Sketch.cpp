@@ -401,8 +401,6 @@ void ske_Sketch::Color(int id, int colour) {
     }
 }
 
-void ske_Sketch::RecalculateIPsDims() {}
-
 void ske_Sketch::GetGeomDisplayData(int& n, ske_Geom**& geoms, int*& ids, int*& colours, int*& drawTypes,
                                     int*& ends, double*& polylines) const {
     n = 0;
