@@ -127,8 +127,11 @@ bool DimensionPlate(ske_Sketch& s, const std::vector<ske_SkVertex*>& vertices, c
     const gsl_Point inCorner(lowerRight->Coords().X() - 3, lowerRight->Coords().Y() + 3, 0);
     ske_Line* bottom = lines[(right + n - 1) % n];  // ends at the lower right corner
     ske_Line* side = lines[right];                   // starts there
-    bool ok = AddDimension(s, new ske_DimHor(upperLeft, upperRight, above), "horizontal (length)", whole(length).c_str());
-    ok = AddDimension(s, new ske_DimVer(lowerRight, upperRight, beside), "vertical (width)", whole(height).c_str()) && ok;
+    bool ok = AddDimension(s, new ske_DimHor(upperLeft, upperRight, above), "horizontal (length)",
+                           whole(length).c_str());
+    ok = AddDimension(s, new ske_DimVer(lowerRight, upperRight, beside), "vertical (width)",
+                      whole(height).c_str()) &&
+         ok;
     ok = AddDimension(s, new ske_DimRad(hole, outside), "radial (hole)", "R 2.50") && ok;
     ok = AddDimension(s, new ske_DimAng(bottom, side, inCorner), "angular (corner)", "90\xC2\xBA") && ok;
 

@@ -165,7 +165,8 @@ TEST_F(SkeDimLinear, ObliqueTextReadsUprightWhateverTheDirection) {
     constexpr double pi = std::numbers::pi;
     const struct {
         double x, y, angle;
-    } cases[] = {{1, 1, pi / 4}, {-1, 1, 7 * pi / 4}, {-1, -1, pi / 4}, {1, -1, 7 * pi / 4}, {-1, 0, 2 * pi}, {1, 0, 0}};
+    } cases[] = {{1, 1, pi / 4},          {-1, 1, 7 * pi / 4}, {-1, -1, pi / 4},
+                 {1, -1, 7 * pi / 4},     {-1, 0, 2 * pi},     {1, 0, 0}};
     for (const auto& c : cases) {
         ske_DimObl d(V(0, 0), V(c.x, c.y), P(0, 3));
         EXPECT_NEAR(d.TextAngle(), c.angle, 1e-12) << c.x << ", " << c.y;

@@ -231,7 +231,8 @@ atr_String ske_DimRad::ValueText(int precision) const {
         const auto& e = static_cast<const ske_Ellipse&>(*_radial_geom);
         const double a = e.MajorAxis().Length(), b = e.MinorAxis().Length();
         // Both whole: no decimals; otherwise both with the precision, so the two read alike.
-        const int decimals = Decimals(a, precision) == 0 && Decimals(b, precision) == 0 ? 0 : std::clamp(precision, 0, 15);
+        const bool whole = Decimals(a, precision) == 0 && Decimals(b, precision) == 0;
+        const int decimals = whole ? 0 : std::clamp(precision, 0, 15);
         return atr_TranslateFormat2("R %s, r %s\\@old sketch radius dimension", atr_String(NumberText(a, decimals)),
                                     atr_String(NumberText(b, decimals)));
     }

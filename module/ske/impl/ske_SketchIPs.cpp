@@ -255,7 +255,8 @@ void ske_Sketch::AddCircleIPs(ske_Geom* geom, int start) {
                                         : circle->IsOnCircle(line->End()) ? &line->End()
                                                                           : nullptr;
                 if (meet) {
-                    if (!(*meet == circle->End())) AddInterestingPoint(*meet, INTERSECTION_POINT, line, nullptr, circle);
+                    if (!(*meet == circle->End()))
+                        AddInterestingPoint(*meet, INTERSECTION_POINT, line, nullptr, circle);
                     continue;
                 }
                 gsl_Point p[2];
