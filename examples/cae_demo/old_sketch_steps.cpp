@@ -11,6 +11,11 @@
 #include "app/gsl/gsl_Matrix.h"
 #include "ske/impl/ske_Arc.h"
 #include "ske/impl/ske_Circle.h"
+#include "ske/impl/ske_DimAng.h"
+#include "ske/impl/ske_DimHor.h"
+#include "ske/impl/ske_DimRad.h"
+#include "ske/impl/ske_DimVer.h"
+#include "ske/impl/ske_InterestingPoint.h"
 #include "ske/impl/ske_Line.h"
 #include "ske/impl/ske_SkVertex.h"
 #include "ske/impl/ske_Sketch.h"
@@ -81,6 +86,72 @@ ske_Arc* AddArc(ske_Sketch& s, const gsl_Point& a, const gsl_Point& b, const gsl
     return arc;
 }
 
+// Adds the dimension when it measured, as the sketch's creation does; prints its label and text
+// point. True when it was added with the expected label.
+bool AddDimension(ske_Sketch& s, ske_Dim* dim, const char* what, const char* expected) {
+    if (!dim->OK()) {
+        std::printf("  %s: not measured\n", what);
+        delete dim;
+        return false;
+    }
+    s.SetIdKind(FOREGROUND);
+    s.AddDim(dim);
+    dim->SetDrawType(NORMAL_DIM);
+    const atr_String label = dim->ValueText(s.GetDimensionPrecision());
+    const gsl_Point& t = dim->TextPoint();
+    std::printf("  %-22s %2u: label \"%s\", text at (%g, %g)\n", what, dim->GetID(), label.c_str(), t.X(), t.Y());
+    return std::string(label.c_str()) == expected;
+}
+
+// Dimensions the plate: the length of its upper side, the height of its right side, the radius of
+// the hole and the angle at its lower right corner; then counts its interesting points by kind.
+bool DimensionPlate(ske_Sketch& s, const std::vector<ske_SkVertex*>& vertices, const std::vector<ske_Line*>& lines,
+                    ske_Circle* hole) {
+    const std::size_t n = vertices.size();
+    // The upper side runs from the last corner to the one before it; the right side and the
+    // lower right corner are where x is largest (the first corner of each, by table order).
+    std::size_t right = 0;
+    for (std::size_t i = 1; i < n; ++i)
+        if (vertices[i]->Coords().X() > vertices[right]->Coords().X()) right = i;
+    ske_SkVertex* upperLeft = vertices[n - 1];
+    ske_SkVertex* lowerRight = vertices[right];
+    ske_SkVertex* upperRight = vertices[(right + 1) % n];
+    const double length = std::fabs(upperRight->Coords().X() - upperLeft->Coords().X());
+    const double height = std::fabs(upperRight->Coords().Y() - lowerRight->Coords().Y());
+    const auto whole = [](double v) { return std::to_string(static_cast<long>(std::lround(v))); };
+    const gsl_Point above((upperLeft->Coords().X() + upperRight->Coords().X()) / 2, upperRight->Coords().Y() + 5, 0);
+    const gsl_Point beside(lowerRight->Coords().X() + 5, (lowerRight->Coords().Y() + upperRight->Coords().Y()) / 2, 0);
+    const gsl_Point& c = hole->Center();
+    const double r = hole->Radius() + 3.0;
+    const gsl_Point outside(c.X() + r * std::cos(std::numbers::pi / 4), c.Y() + r * std::sin(std::numbers::pi / 4), 0);
+    const gsl_Point inCorner(lowerRight->Coords().X() - 3, lowerRight->Coords().Y() + 3, 0);
+    ske_Line* bottom = lines[(right + n - 1) % n];  // ends at the lower right corner
+    ske_Line* side = lines[right];                   // starts there
+    bool ok = AddDimension(s, new ske_DimHor(upperLeft, upperRight, above), "horizontal (length)",
+                           whole(length).c_str());
+    ok = AddDimension(s, new ske_DimVer(lowerRight, upperRight, beside), "vertical (width)",
+                      whole(height).c_str()) &&
+         ok;
+    ok = AddDimension(s, new ske_DimRad(hole, outside), "radial (hole)", "R 2.50") && ok;
+    ok = AddDimension(s, new ske_DimAng(bottom, side, inCorner), "angular (corner)", "90\xC2\xBA") && ok;
+
+    s.SetIPCalculationsOn(true);
+    s.RecalculateIPs();
+    int kinds[6] = {0, 0, 0, 0, 0, 0};
+    for (int i = 1; i <= s.NmrInterestingPoints(); ++i) {
+        gsl_Point p, second;
+        int kind = 0, id = 0;
+        ske_Geom* a = nullptr;
+        ske_Geom* b = nullptr;
+        if (s.GetInterestingPoint(i, p, kind, second, id, a, b) && kind >= 0 && kind < 6) ++kinds[kind];
+    }
+    std::printf("  interesting points in mode 1: %d (end points %d, middles %d, intersections %d, extensions %d)\n",
+                s.NmrInterestingPoints(), kinds[END_POINT], kinds[MID_POINT], kinds[INTERSECTION_POINT],
+                kinds[EXTENSION_POINT]);
+    std::printf("  every dimension measured with its label: %s\n", ok ? "yes" : "no");
+    return ok && s.NmrInterestingPoints() > 0;
+}
+
 }  // namespace
 
 bool RunPlateSketch(const std::vector<std::pair<double, double>>& corners, const std::pair<double, double>& hole,
@@ -138,7 +209,7 @@ bool RunPlateSketch(const std::vector<std::pair<double, double>>& corners, const
     std::printf("  both lines follow the corner: %s\n", followed ? "yes" : "no");
 
     // The round hole and an arc beside it; then every geometry as a kernel edge.
-    const ske_Circle* circle = AddCircle(*sketch, gsl_Point(hole.first, hole.second, 0.0), holeRadius);
+    ske_Circle* circle = AddCircle(*sketch, gsl_Point(hole.first, hole.second, 0.0), holeRadius);
     const ske_Arc* arc = AddArc(*sketch, gsl_Point(72, 16, 0), gsl_Point(76, 16, 0), gsl_Vector(0, 1, 0));
     if (!circle || !arc) return false;
     std::printf("  the hole: circle %u about (%g, %g), radius %g; arc %u from (72, 16) to (76, 16), %s, "
@@ -158,5 +229,6 @@ bool RunPlateSketch(const std::vector<std::pair<double, double>>& corners, const
                     agree ? "" : "  DIFFERENT");
     }
     std::printf("  every edge as long as its curve: %s\n", lengthsAgree ? "yes" : "no");
-    return followed && lengthsAgree;
+    const bool dimensioned = DimensionPlate(*sketch, vertices, lines, circle);
+    return followed && lengthsAgree && dimensioned;
 }

@@ -8,6 +8,9 @@
 // sharing their corner vertices), prints its grid size, counts and ids, moves the first corner
 // and prints the ends of its two lines before and after. Then adds the circle of the round hole
 // and an arc, turns every geometry into a kernel edge and prints each edge's length beside the
-// curve's own. True when both lines followed the corner and every length agrees.
+// curve's own. Last it dimensions the plate (the length of its upper side, the height of its
+// right side, the radius of the hole, the angle at its lower right corner), prints each label and
+// text point, and counts the interesting points of each kind in mode 1. True when both lines
+// followed the corner, every length agrees and every dimension gave its label.
 bool RunPlateSketch(const std::vector<std::pair<double, double>>& corners, const std::pair<double, double>& hole,
                     double holeRadius);

@@ -89,6 +89,21 @@ TEST_F(SkeGeomRecords, ArcsCirclesAndSpotsComeBackWithTheirVerticesPoints) {
     EXPECT_EQ(p->Start().PersistentId(), spotVertex->Coords().PersistentId());
 }
 
+// A copied arc holds its points itself: each is stored once, and the arc reads back.
+TEST_F(SkeGeomRecords, AnArcOnPointsOfItsOwnComesBack) {
+    gsl_Point s(0, 0, 0), e(2, 0, 0);
+    const ske_Arc built(&s, &e, gsl_Vector(0, 1, 0));
+    const ske_Arc own(built);
+    bas_Mdb::Create(m_Path)->Save("a", own);
+    std::unique_ptr<ske_Arc> back(bas_Mdb::Open(m_Path)->LoadRoot<ske_Arc>("a"));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->OK());
+    EXPECT_TRUE(back->Start() == P(0, 0));
+    EXPECT_TRUE(back->End() == P(2, 0));
+    EXPECT_TRUE(back->Center() == P(1, 0));
+    EXPECT_DOUBLE_EQ(back->Radius(), 1.0);
+}
+
 TEST_F(SkeGeomRecords, AnEllipseComesBackWithItsShapeAndRebuildsItsEdge) {
     kernel_fixtures::start_modeller_with_attributes(false);
     const ske_Ellipse arc(P(1, 1), P(3, 1), P(1, 2), P(1, 2), P(3, 1), true, FOREGROUND);

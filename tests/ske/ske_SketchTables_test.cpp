@@ -33,7 +33,7 @@ TEST(SkeTables, IdsComeFromTheCounterOfTheDrawType) {
     s->SetIdKind(FOREGROUND);
     ske_SkVertex* v = s->AddVertex(P(0, 0), -1);
     EXPECT_EQ(v->GetID(), 1u);
-    auto* dim = new ske_Dim;
+    auto* dim = new ske_test::TableDim;
     s->AddDim(dim);
     EXPECT_EQ(dim->GetID(), 2u);
     EXPECT_EQ(dim->GetColor(), 2);
@@ -113,7 +113,7 @@ TEST(SkeTables, LookupsFindEveryIdWhateverTheOrderAndOnlyInTheirTable) {
         EXPECT_EQ(s->GetVert(static_cast<int>(l->GetHandle2ndID())), l->GetHandle2nd());
     }
     s->SetIdKind(FOREGROUND);
-    auto* dim = new ske_Dim;
+    auto* dim = new ske_test::TableDim;
     s->AddDim(dim);
     const int lineId = static_cast<int>(lines[0]->GetID());
     const int vertexId = static_cast<int>(lines[0]->GetHandle1stID());
@@ -279,7 +279,7 @@ TEST(SkeTables, LookupsStayRightWithMixedKindsAndUnevenIds) {
         foreground += type == FOREGROUND;
         if (i % 13 == 0) {
             s.SetIdKind(FOREGROUND);
-            for (int k = 0; k < 40; ++k) s.AddDim(new ske_Dim);
+            for (int k = 0; k < 40; ++k) s.AddDim(new ske_test::TableDim);
         }
     }
     for (const ske_Geom* g : geoms) {

@@ -92,7 +92,7 @@ TEST(SkeSketch, ColourGoesToAGeometryOrADimensionAndIgnoresOtherIds) {
     auto s = NewSketch();
     ske_Line* line = AddLine(*s, P(0, 0), P(1, 0));
     s->SetIdKind(FOREGROUND);
-    auto* dim = new ske_Dim;
+    auto* dim = new ske_test::TableDim;
     s->AddDim(dim);
     const double stamp = s->GetTimeStamp();
     s->Color(static_cast<int>(line->GetID()), 7);

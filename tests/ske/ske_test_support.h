@@ -5,6 +5,7 @@
 
 #include "ske/impl/ske_Arc.h"
 #include "ske/impl/ske_Circle.h"
+#include "ske/impl/ske_Dim.h"
 #include "ske/impl/ske_Geom.h"
 #include "ske/impl/ske_Line.h"
 #include "ske/impl/ske_SkVertex.h"
@@ -80,6 +81,26 @@ public:
     const gsl_Point& End() const override { return m_P; }
     void Print(std::ostream&) const override {}
     std::uint32_t DynTypeId() const override { return (779u << 16) | 99u; }
+
+private:
+    gsl_Point m_P;
+};
+
+// A dimension that measures nothing: an entry for the tests of the sketch's dimension table.
+class TableDim : public ske_Dim {
+public:
+    TableDim() : ske_Dim(nullptr, nullptr, nullptr, nullptr) {}
+    bool OK() const override { return true; }
+    atr_String ValueText(int) const override { return atr_String(); }
+    gsl_Point& TextPoint() override { return m_P; }
+    double TextAngle() const override { return 0.0; }
+    double Value() const override { return 0.0; }
+    bool ArrowDirection(const gsl_Point&, gsl_Vector&) override { return false; }
+    void GetDimensionLine(double, gsl_Point&, gsl_Point&, gsl_Point&, int&) const override {}
+    bool GetWitnessLines(double, gsl_Point&, gsl_Point&, gsl_Point&, gsl_Point&) const override { return false; }
+    void Regenerate() override {}
+    void Print(std::ostream&) const override {}
+    std::uint32_t DynTypeId() const override { return (779u << 16) | 98u; }
 
 private:
     gsl_Point m_P;

@@ -171,8 +171,11 @@ void ske_Arc::DBWrite(const cls_WriteVisitor& visitor) const {
         cls_WriteVisitor base(visitor, ske_Geom::TypeId());
         ske_Geom::DBWrite(base);
     }
-    visitor.WriteObject(kStartp, _startp);
-    visitor.WriteObject(kEndp, _endp);
+    // An arc on points of its own (a copy, an arc of a circle, a dimension's arc) writes each
+    // point once, under "_start"/"_end"/"_center": the same point written again as the point in
+    // use would be one stored object with two owners, which no reader accepts.
+    visitor.WriteObject(kStartp, _startp == &_start ? nullptr : _startp);
+    visitor.WriteObject(kEndp, _endp == &_end ? nullptr : _endp);
     {
         cls_WriteVisitor sub(visitor, kStartDirection);
         _start_direction.DBWrite(sub);
@@ -181,7 +184,7 @@ void ske_Arc::DBWrite(const cls_WriteVisitor& visitor) const {
     visitor.WriteObject(kStart, &_start);
     visitor.WriteObject(kEnd, &_end);
     visitor.WriteObject(kCenter, &_center);
-    visitor.WriteObject(kCenterp, _centerp);
+    visitor.WriteObject(kCenterp, _centerp == &_center ? nullptr : _centerp);
     visitor.WriteObject(kHandleCen, _handleCen);
     visitor.Write(kClockwise, _clockwise);
     visitor.Write(kStartAngle, _start_angle);

@@ -1,6 +1,6 @@
 // Start and stop of the old sketch module: the stored schemas of the classes built so far (the
 // vertex; the line, arc, circle, spot, ellipse and NURBS curve; the point, vector and descriptor
-// schemas they refer to; the geometry base). Only the first start registers; the stop frees the
+// schemas they refer to; the geometry base; the dimension base and its five kinds). Only the first start registers; the stop frees the
 // tolerance singleton.
 #include "app/cls/cls_MetadataRegistrar.h"
 #include "app/gsl/gsl_PersistentVector.h"
@@ -10,6 +10,12 @@
 #include "cae/impl/CAE_ModuleFrame.h"
 #include "ske/impl/ske_Arc.h"
 #include "ske/impl/ske_Circle.h"
+#include "ske/impl/ske_Dim.h"
+#include "ske/impl/ske_DimAng.h"
+#include "ske/impl/ske_DimHor.h"
+#include "ske/impl/ske_DimObl.h"
+#include "ske/impl/ske_DimRad.h"
+#include "ske/impl/ske_DimVer.h"
 #include "ske/impl/ske_Ellipse.h"
 #include "ske/impl/ske_Geom.h"
 #include "ske/impl/ske_Line.h"
@@ -32,6 +38,12 @@ void ske_StartUp() {
     registrar.initClassMetadata(&ske_Spot::BuildClassMetadata, 3);
     registrar.initClassMetadata(&ske_Ellipse::BuildClassMetadata, 3);
     registrar.initClassMetadata(&ske_SkVertex::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&ske_Dim::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&ske_DimHor::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&ske_DimVer::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&ske_DimObl::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&ske_DimAng::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&ske_DimRad::BuildClassMetadata, 3);
 }
 
 void ske_ShutDown() { omi_Singleton<ske_Util>::DestroyInstance(); }

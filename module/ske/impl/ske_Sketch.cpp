@@ -14,6 +14,11 @@
 #include "ske/impl/ske_Arc.h"
 #include "ske/impl/ske_Circle.h"
 #include "ske/impl/ske_Dim.h"
+#include "ske/impl/ske_DimAng.h"
+#include "ske/impl/ske_DimHor.h"
+#include "ske/impl/ske_DimObl.h"
+#include "ske/impl/ske_DimRad.h"
+#include "ske/impl/ske_DimVer.h"
 #include "ske/impl/ske_Ellipse.h"
 #include "ske/impl/ske_InterestingPoint.h"
 #include "ske/impl/ske_Line.h"
@@ -73,18 +78,40 @@ bool AssignOfKind(ske_Geom& target, const ske_Geom& source) {
     return true;
 }
 
+template <class D>
+bool IsDimKind(const ske_Dim& d) {
+    return d.DynTypeId() == D::TypeId();
+}
+
 ske_Dim* CopyOfKind(const ske_Dim& d) {
-    if (d.DynTypeId() == ske_Dim::TypeId()) return new ske_Dim(d);
+    if (IsDimKind<ske_DimHor>(d)) return new ske_DimHor(static_cast<const ske_DimHor&>(d));
+    if (IsDimKind<ske_DimVer>(d)) return new ske_DimVer(static_cast<const ske_DimVer&>(d));
+    if (IsDimKind<ske_DimObl>(d)) return new ske_DimObl(static_cast<const ske_DimObl&>(d));
+    if (IsDimKind<ske_DimAng>(d)) return new ske_DimAng(static_cast<const ske_DimAng&>(d));
+    if (IsDimKind<ske_DimRad>(d)) return new ske_DimRad(static_cast<const ske_DimRad&>(d));
     return nullptr;
+}
+
+template <class D>
+void AssignDim(ske_Dim& target, const ske_Dim& source) {
+    static_cast<D&>(target) = static_cast<const D&>(source);
 }
 
 bool AssignOfKind(ske_Dim& target, const ske_Dim& source) {
     if (target.DynTypeId() != source.DynTypeId()) return false;
-    if (source.DynTypeId() == ske_Dim::TypeId()) {
-        target = source;
-        return true;
-    }
-    return false;
+    if (IsDimKind<ske_DimHor>(source))
+        AssignDim<ske_DimHor>(target, source);
+    else if (IsDimKind<ske_DimVer>(source))
+        AssignDim<ske_DimVer>(target, source);
+    else if (IsDimKind<ske_DimObl>(source))
+        AssignDim<ske_DimObl>(target, source);
+    else if (IsDimKind<ske_DimAng>(source))
+        AssignDim<ske_DimAng>(target, source);
+    else if (IsDimKind<ske_DimRad>(source))
+        AssignDim<ske_DimRad>(target, source);
+    else
+        return false;
+    return true;
 }
 
 }  // namespace
@@ -373,8 +400,6 @@ void ske_Sketch::Color(int id, int colour) {
         }
     }
 }
-
-void ske_Sketch::RecalculateIPsDims() {}
 
 void ske_Sketch::GetGeomDisplayData(int& n, ske_Geom**& geoms, int*& ids, int*& colours, int*& drawTypes,
                                     int*& ends, double*& polylines) const {

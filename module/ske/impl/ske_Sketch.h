@@ -30,6 +30,7 @@ class geu_EdgeDescriptor;
 class geu_VtxDescriptor;
 class ske_Dim;
 class ske_Geom;
+class ske_Line;
 class ske_SkVertex;
 struct ske_InterestingPoint;
 
@@ -157,10 +158,36 @@ public:
     void UpdateTimeStamp();
     void Color(int id, int colour);
 
-    // Rebuilds the interesting points and regenerates the dimensions after an edit. The
-    // interesting-point rules and the dimension kinds come later; until then the table stays as
-    // the edits leave it.
+    // --- interesting points (ske_SketchIPs.cpp). Mode (_ip_calculations_on): 0 none; 1 ends,
+    // middles, centres, shared vertices and the crossings of guide lines; 2 crossings only.
+    // Rebuilds the table from nothing (mode 0: empties it).
+    void RecalculateIPs();
+    // After an edit: the interesting points, every dimension regenerated, and DOOMED spread
+    // from doomed geometry to its blends, the vertices only it used and the dimensions on them.
     void RecalculateIPsDims();
+    // Appends an entry (second point absent: the default point); in mode 2 an EXTENSION_POINT is
+    // not kept. Entry ids come from a counter: negative, never repeated within a sketch.
+    void AddInterestingPoint(const gsl_Point& point, int kind, ske_Geom* geomA, const gsl_Point* secondPoint,
+                             ske_Geom* geomB);
+    void ClearInterestingPoints();
+    void RemoveInterestingPoint(int index);
+    // The entry with the id, searched from the last; false, outputs untouched, when none has it.
+    bool FindInterestingPoint(int id, gsl_Point& point, int& kind, gsl_Point& secondPoint) const;
+    void GrowInterestingPoints(int n);
+    int InterestingPointsCapacity() const { return _ips_size; }
+    void AddEndPointIP(const gsl_Point& point, DrawType drawType);
+    // The entries of one geometry by its kind; partners from table position `start` on.
+    void AddGeomIPs(ske_Geom* geom, int start);
+    void AddLineIPs(ske_Geom* line, int start);
+    void AddCircleIPs(ske_Geom* circle, int start);
+    void AddArcIPs(ske_Geom* arc, int start);
+    void AddEllipseIPs(ske_Geom* ellipse, int start);
+    void AddSplineIPs(ske_Geom* spline, int start);
+    void AddNurbsIPs(ske_Geom* nurbs, int start);
+    void AddSpotIPs(ske_Geom* spot, int start);
+    // The centre of the circle, arc or ellipse with the id; false for other kinds.
+    bool GetGeomCenter(int id, gsl_Point& center) const;
+    int GetIPCalculationsMode() const { return _ip_calculations_on; }
 
     // --- display data (the caller frees the arrays with delete[])
     void GetGeomDisplayData(int& n, ske_Geom**& geoms, int*& ids, int*& colours, int*& drawTypes, int*& ends,
@@ -230,6 +257,12 @@ public:
 
 private:
     void InitTables(const gsl_Matrix* transform);
+    // The crossings of a line, circle or arc with one partner (ske_SketchIPs.cpp).
+    void LinePartnerIPs(ske_Line& line, ske_Geom* partner);
+    // Whether geometry g is intersected with its partners in the current mode.
+    bool CalculatesCrossings(const ske_Geom* g, bool isLine) const;
+    // Re-extends the CONSTRUCTION and centre lines to the sheet.
+    void ReclipConstructionLines();
     // The extent that the automatic grid and sheet sizes follow.
     gsl_BBox AutoSizeBox() const;
     template <class T>
@@ -285,6 +318,7 @@ private:
     ske_Dim** _dims = nullptr;
     int _nmr_ips = 0;
     ske_InterestingPoint** _ips = nullptr;
+    int _last_ip_id = 0;  // the entry ids count down from -1
     gsl_BBox _bbox;
     int _nmr_chain = 0;
     ProfileEntry* _chain = nullptr;

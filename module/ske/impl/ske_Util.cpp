@@ -1,5 +1,6 @@
 #include "ske/impl/ske_Util.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "aci/impl/aci_caxEdge.h"
@@ -8,6 +9,9 @@
 #include "app/mem/mem_Alloc.h"
 #include "cax/impl/cax_GslConvert.h"
 #include "ske/impl/ske_Geom.h"
+#include "ske/impl/ske_InterestingPoint.h"
+#include "ske/impl/ske_SkVertex.h"
+#include "ske/impl/ske_Sketch.h"
 
 bool ske_coincidentPoints(const gsl_Point& a, const gsl_Point& b) {
     const ske_Util& u = ske_Util::Instance();
@@ -103,4 +107,68 @@ bool ske_intersectExtendedNearest(const ske_Geom& a, const ske_Geom& b, const gs
     ske_Geom::EdgeHolder eb(b.MakeEdge(3));
     if (!ea || !eb) return false;
     return NearestCrossing(ea.get(), eb.get(), true, reference, result);
+}
+
+namespace {
+
+// The box of a geometry's handle vertices in the plane; false for a geometry without handles.
+bool HandleBox(const ske_Geom& g, double& x0, double& y0, double& x1, double& y1) {
+    bool any = false;
+    for (int i = 0; i < g.NmrHandles(); ++i) {
+        const ske_SkVertex* v = g.GetHandle(i);
+        if (!v) continue;
+        const gsl_Point& p = v->Coords();
+        if (!any) {
+            x0 = x1 = p.X();
+            y0 = y1 = p.Y();
+            any = true;
+            continue;
+        }
+        x0 = std::min(x0, p.X()), x1 = std::max(x1, p.X());
+        y0 = std::min(y0, p.Y()), y1 = std::max(y1, p.Y());
+    }
+    return any;
+}
+
+bool AtAnEnd(const gsl_Point& p, const ske_Geom& g) {
+    return ske_coincidentPoints(p, g.Start()) || ske_coincidentPoints(p, g.End());
+}
+
+}  // namespace
+
+void ske_addIntersectionPoints(ske_Sketch& sketch, ske_Geom* a, ske_Geom* b) {
+    if (!a || !b) return;
+    // Above 30 geometries the handle boxes spare the kernel the pairs that lie apart.
+    if (sketch.NmrGeoms() > 30) {
+        double ax0 = 0, ay0 = 0, ax1 = 0, ay1 = 0, bx0 = 0, by0 = 0, bx1 = 0, by1 = 0;
+        if (HandleBox(*a, ax0, ay0, ax1, ay1) && HandleBox(*b, bx0, by0, bx1, by1) &&
+            (ax1 < bx0 || bx1 < ax0 || ay1 < by0 || by1 < ay0))
+            return;
+    }
+    ske_Geom::EdgeHolder ea(a->MakeEdge(0));
+    ske_Geom::EdgeHolder eb(b->MakeEdge(0));
+    if (!ea || !eb) return;
+    cax_Point* points = nullptr;
+    const int n = cax_Edge_IntersectCurves(ea.get(), eb.get(), 1, &points);
+    ea.reset();
+    eb.reset();
+    for (int i = 0; i < n && points; ++i) {
+        const gsl_Point p = CaxToGsl(points[i]);
+        // Meeting at a common end is no crossing.
+        if (AtAnEnd(p, *a) && AtAnEnd(p, *b)) continue;
+        sketch.AddInterestingPoint(p, INTERSECTION_POINT, a, nullptr, b);
+    }
+    mem_Free(points);
+}
+
+bool ske_geomsShareIntersection(const ske_Sketch& sketch, const ske_Geom* a, const ske_Geom* b) {
+    for (int i = 1; i <= sketch.NmrInterestingPoints(); ++i) {
+        gsl_Point point, second;
+        int kind = 0, id = 0;
+        ske_Geom* ga = nullptr;
+        ske_Geom* gb = nullptr;
+        if (!sketch.GetInterestingPoint(i, point, kind, second, id, ga, gb)) continue;
+        if (kind == INTERSECTION_POINT && ((ga == a && gb == b) || (ga == b && gb == a))) return true;
+    }
+    return false;
 }

@@ -9,6 +9,7 @@
 
 struct cax_EDGE;
 class ske_Geom;
+class ske_Sketch;
 
 // One per process (omi_Singleton<ske_Util>::Instance); the values never change.
 class ske_Util : public omi_Singleton<ske_Util> {
@@ -53,3 +54,11 @@ bool ske_intersectNearest(const ske_Geom& a, const ske_Geom& b, bool bounded, co
 // As ske_intersectNearest, with b extended at both ends (bounded set).
 bool ske_intersectExtendedNearest(const ske_Geom& a, const ske_Geom& b, const gsl_Point& reference,
                                   gsl_Point& result);
+
+// Adds the points where a and b cross to the sketch's interesting points (INTERSECTION_POINT,
+// a first): none where they merely meet at a common end. Above 30 geometries in the sketch, a
+// pair whose handle boxes lie apart is not intersected at all.
+void ske_addIntersectionPoints(ske_Sketch& sketch, ske_Geom* a, ske_Geom* b);
+// Whether one of the sketch's interesting points is an INTERSECTION_POINT of a and b (either
+// order).
+bool ske_geomsShareIntersection(const ske_Sketch& sketch, const ske_Geom* a, const ske_Geom* b);

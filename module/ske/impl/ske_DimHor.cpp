@@ -1,0 +1,185 @@
+#include "ske/impl/ske_DimHor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <ostream>
+
+#include "app/cls/cls_ClassRegistrar.h"
+#include "app/cls/cls_ReadVisitor.h"
+#include "app/cls/cls_TypeAdapter.h"
+#include "app/cls/cls_WriteVisitor.h"
+#include "app/cow/cow_String.h"
+#include "ske/impl/ske_Geom.h"
+#include "ske/impl/ske_SkVertex.h"
+#include "ske/impl/ske_Util.h"
+
+namespace {
+
+const cls_FieldHandle kVstart(0, "_vstart");
+const cls_FieldHandle kVend(1, "_vend");
+const cls_FieldHandle kTextPt(2, "_text_pt");
+const cls_FieldHandle kDirection(3, "_direction");
+const cls_FieldHandle kLength(4, "_horiz_length");
+const cls_FieldHandle kShape(5, "_shape");
+const cls_FieldHandle kOffset(6, "_text_offset");
+const cls_FieldHandle kOk(7, "_ok");
+
+const gsl_Point kOrigin;
+
+}  // namespace
+
+ske_DimHor::ske_DimHor(ske_SkVertex* start, ske_SkVertex* end, const gsl_Point& text)
+    : ske_Dim(nullptr, nullptr, start, end), _vstart(start), _vend(end), _text_pt(text), _ok(true) {
+    const gsl_Point& s = StartCoords();
+    const gsl_Point& e = EndCoords();
+    _text_pt.SetX((s.X() + e.X()) / 2.0);
+    _horiz_length = std::fabs(e.X() - s.X());
+    _direction = gsl_Vector(1.0, 0.0, 0.0);
+    _shape = ChooseShape();
+    _text_offset = ShapeOffset();
+    SetColor(2);
+}
+
+ske_DimHor::ske_DimHor(const ske_DimHor& other) : ske_Dim(other), m_HorUid(other.m_HorUid) { *this = other; }
+
+ske_DimHor& ske_DimHor::operator=(const ske_DimHor& other) {
+    if (this == &other) return *this;
+    ske_Dim::operator=(other);
+    _vstart = other._vstart;
+    _vend = other._vend;
+    _text_pt = other._text_pt;
+    _direction = other._direction;
+    _horiz_length = other._horiz_length;
+    _shape = other._shape;
+    _text_offset = other._text_offset;
+    _ok = other._ok;
+    return *this;
+}
+
+ske_DimHor::~ske_DimHor() = default;
+
+ske_DimHor::ske_DimHor(const cls_ReadVisitor& visitor)
+    : ske_Dim(cls_ReadVisitor(visitor)),
+      _direction(cls_ReadVisitor(visitor, kDirection)),
+      _horiz_length(visitor.Read(kLength, 0.0)),
+      _shape(ske_DimShapeTypeEnum(visitor.Read(kShape, cow_String("HOR_BETWEEN"))).Get()),
+      _text_offset(visitor.Read(kOffset, 0.0)),
+      _ok(visitor.Read(kOk, false)),
+      m_HorUid(visitor.GetUid()) {
+    std::unique_ptr<gsl_Point> p(visitor.ReadObject<gsl_Point>(kTextPt));
+    if (p) _text_pt = *p;
+}
+
+void ske_DimHor::DBWrite(const cls_WriteVisitor& visitor) const {
+    if (!visitor.StartWrite(TypeId(), m_HorUid)) return;
+    WriteBase(visitor);
+    visitor.WriteObject(kVstart, _vstart);
+    visitor.WriteObject(kVend, _vend);
+    visitor.WriteObject(kTextPt, &_text_pt);
+    {
+        cls_WriteVisitor sub(visitor, kDirection);
+        _direction.DBWrite(sub);
+    }
+    visitor.Write(kLength, _horiz_length);
+    visitor.Write(kShape, ske_DimShapeTypeEnum(_shape).AsString());
+    visitor.Write(kOffset, _text_offset);
+    visitor.Write(kOk, _ok);
+}
+
+void ske_DimHor::BuildClassMetadata(cls_ClassRegistrar& registrar) {
+    registrar.AddClassMD(new cls_TypeAdapter<ske_DimHor>("ske_DimHor", 800, ske_Dim::TypeId()))
+        .AddAttribute(kVstart, cls_AttrObject, ske_SkVertex::TypeId(), cls_CollNone)
+        .AddAttribute(kVend, cls_AttrObject, ske_SkVertex::TypeId(), cls_CollNone)
+        .AddAttribute(kTextPt, cls_AttrObject, gsl_Point::TypeId(), cls_CollNone)
+        .AddAttribute(kDirection, cls_AttrObject, gsl_PersistentVector::TypeId(), cls_CollNone)
+        .AddAttribute(kLength, cls_AttrDouble, 0, cls_CollNone)
+        .AddAttribute(kShape, cls_AttrString, 0, cls_CollNone)
+        .AddAttribute(kOffset, cls_AttrDouble, 0, cls_CollNone)
+        .AddAttribute(kOk, cls_AttrBool, 0, cls_CollNone);
+}
+
+void ske_DimHor::SetVertices(ske_SkVertex* start, ske_SkVertex* end) {
+    _vstart = start;
+    _vend = end;
+    SetReferences(nullptr, nullptr, start, end);
+}
+
+const gsl_Point& ske_DimHor::StartCoords() const { return _vstart ? _vstart->Coords() : kOrigin; }
+const gsl_Point& ske_DimHor::EndCoords() const { return _vend ? _vend->Coords() : kOrigin; }
+
+DimShapeType ske_DimHor::ChooseShape() const {
+    const double s = StartCoords().Y(), e = EndCoords().Y(), t = _text_pt.Y();
+    if (t > s && t > e) return HOR_ABOVE;
+    if (t < s && t < e) return HOR_BELOW;
+    return HOR_BETWEEN;
+}
+
+double ske_DimHor::ShapeOffset() const {
+    const double s = StartCoords().Y(), e = EndCoords().Y(), t = _text_pt.Y();
+    if (_shape == HOR_ABOVE) return std::min(t - s, t - e);
+    if (_shape == HOR_BELOW) return std::min(s - t, e - t);
+    return 0.0;
+}
+
+void ske_DimHor::Regenerate() {
+    const gsl_Point& s = StartCoords();
+    const gsl_Point& e = EndCoords();
+    _horiz_length = std::fabs(e.X() - s.X());
+    _ok = _vstart && _vend && _horiz_length > ske_Util::Tol();
+    _direction = gsl_Vector(1.0, 0.0, 0.0);
+    _text_pt.SetX((s.X() + e.X()) / 2.0);
+    if (_shape == HOR_ABOVE) _text_pt.SetY(std::max(s.Y(), e.Y()) + _text_offset);
+    if (_shape == HOR_BELOW) _text_pt.SetY(std::min(s.Y(), e.Y()) - _text_offset);
+}
+
+atr_String ske_DimHor::ValueText(int precision) const {
+    return Label("%s\\@old sketch horizontal dimension", _horiz_length, precision);
+}
+
+bool ske_DimHor::ArrowDirection(const gsl_Point& end, gsl_Vector& dir) {
+    const gsl_Point& s = StartCoords();
+    const gsl_Point& e = EndCoords();
+    const double ds = (end.X() - s.X()) * (end.X() - s.X()) + (end.Y() - s.Y()) * (end.Y() - s.Y());
+    const double de = (end.X() - e.X()) * (end.X() - e.X()) + (end.Y() - e.Y()) * (end.Y() - e.Y());
+    dir = ds < de ? gsl_Vector(-_direction.GetX(), -_direction.GetY(), -_direction.GetZ())
+                  : static_cast<const gsl_Vector&>(_direction);
+    return true;
+}
+
+void ske_DimHor::GetDimensionLine(double size, gsl_Point& lineStart, gsl_Point& lineEnd, gsl_Point& textAnchor,
+                                  int& alignment) const {
+    const double s3 = size / 3.0;
+    const gsl_Point& s = StartCoords();
+    const gsl_Point& e = EndCoords();
+    const double ty = _text_pt.Y();
+    lineStart = ske_dim::Plane(s.X(), ty);
+    lineEnd = ske_dim::Plane(e.X(), ty);
+    textAnchor = ske_dim::Plane(_text_pt.X(), ty - s.Y() > 0.0 ? ty + s3 : ty - s3);
+    alignment = TextAlignment(_text_pt, ske_dim::Plane(_text_pt.X(), s.Y()));
+}
+
+bool ske_DimHor::GetWitnessLines(double size, gsl_Point& a1, gsl_Point& a2, gsl_Point& b1, gsl_Point& b2) const {
+    const double s3 = size / 3.0;
+    const gsl_Point& s = StartCoords();
+    const gsl_Point& e = EndCoords();
+    const double ty = _text_pt.Y();
+    const double c = ty - s.Y() > 0.0 ? s3 : -s3;
+    const double f = ty - e.Y() > 0.0 ? s3 : -s3;
+    a1 = ske_dim::Plane(s.X(), s.Y() + c);
+    a2 = ske_dim::Plane(s.X(), ty + c);
+    b1 = ske_dim::Plane(e.X(), ty + f);
+    b2 = ske_dim::Plane(e.X(), e.Y() + f);
+    return true;
+}
+
+void ske_DimHor::Print(std::ostream& os) const {
+    os << "ske_Sketch horizontal dimension, id:\t" << GetID() << std::endl;
+    os << "\tStart\t";
+    StartCoords().Print(os);
+    os << std::endl << "\tEnd\t";
+    EndCoords().Print(os);
+    os << std::endl << "\tLength\t" << _horiz_length << std::endl;
+    if (ReferenceGeomA()) os << "\t1st reference geom id:\t" << ReferenceGeomA()->GetID() << std::endl;
+    if (ReferenceGeomB()) os << "\t2nd reference geom id:\t" << ReferenceGeomB()->GetID() << std::endl;
+}
