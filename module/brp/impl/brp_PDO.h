@@ -133,6 +133,8 @@ public:
     void DraftPageSilhouettes(gdr_Renderer& r);
     void DrawMarkers(gdr_Renderer& r);
     const gdr_DLId& DisplayList(int which) const { return m_DLs[which]; }
+    // The draft pass's line state (its width is the width of plain edges).
+    gdr_DraftGC& DraftGC() { return m_DraftGC; }
     void DeleteDisplayLists();
 
     // --- picking (brp_PDOPick.cpp): fills the set with this page's hits of the selector's pick.

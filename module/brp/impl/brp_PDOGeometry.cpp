@@ -10,10 +10,20 @@
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 
+namespace {
+// The face's display mesh: the one it keeps, read without a kernel call (every draw and pick
+// reads it), else faceted now (faceting on first use is part of showing a face; the mesh stays
+// the face's).
+const cax_DisplayMesh* FaceMesh(const gml_FaceGI* face) {
+    if (!face) return nullptr;
+    if (const cax_DisplayMesh* kept = face->GetDisplayMesh()) return kept;
+    return const_cast<gml_FaceGI*>(face)->GetFacets(false, nullptr);
+}
+}  // namespace
+
 std::vector<double> brp_PDOGeometry::FaceTriangles(const gml_FaceGI* face) {
     std::vector<double> out;
-    // Faceting on first use is part of showing a face; the mesh stays the face's.
-    const cax_DisplayMesh* mesh = face ? const_cast<gml_FaceGI*>(face)->GetFacets(false, nullptr) : nullptr;
+    const cax_DisplayMesh* mesh = FaceMesh(face);
     if (!mesh || mesh->elementCount <= 0 || !mesh->elements || !mesh->positions) return out;
     out.reserve(static_cast<std::size_t>(mesh->elementCount) * 9);
     for (int t = 0; t < mesh->elementCount; ++t)
@@ -32,7 +42,7 @@ std::vector<double> brp_PDOGeometry::EdgePoints(const gml_CoedgeGI* coedge) {
     std::vector<double> out;
     if (!coedge) return out;
     if (const gml_FaceGI* face = coedge->GetFacePtr()) {
-        const cax_DisplayMesh* mesh = const_cast<gml_FaceGI*>(face)->GetFacets(false, nullptr);
+        const cax_DisplayMesh* mesh = FaceMesh(face);
         const cax_ENTITY entity = coedge->CaxRepresentation();
         cax_IntArray nodes{0, nullptr};
         if (mesh && entity.entity) cax_DisplayMesh_GetEdgeNodes(mesh, entity.entity, &nodes);
