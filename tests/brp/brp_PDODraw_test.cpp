@@ -57,8 +57,10 @@ void WritePage(const gdr_Renderer& r, const std::string& name) {
     const std::string svg = writer.ToSvg(r);
     gdr_test::XmlReader xml;
     EXPECT_TRUE(xml.Read(svg)) << name << ": " << xml.error;
-    std::filesystem::create_directories("brp_pages");
-    std::ofstream("brp_pages/" + name + ".svg") << svg;
+    // Kept for a look after the run, beside the test's other scratch files.
+    const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "brp_pages";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / (name + ".svg")) << svg;
 }
 
 class BrpDraw : public ::testing::Test {
