@@ -114,6 +114,30 @@ TEST_F(BrpDraw, ShadedBoxDraftAndSidedFaces) {
     ASSERT_EQ(strips.size(), 12u);
     for (const gdr_Batch* b : strips) EXPECT_EQ(b->color, kWhite);
 
+    // An edge that is an attachment point: a green marker of kind 8, size 3, at its start.
+    const gml_GeometricModel& m = *part->model;
+    const gml_CoedgeGI* first = m.GetCoedge(m.EdgeToCoedge(1));
+    cax_ENTITY attachment = brp_display::EdgeEntity(first->GetCaxEdge());
+    ASSERT_EQ(cax_BoolMark_CreateAttachmentPt(&attachment), 0);
+    part->editor.SetDisplayVersion(1);   // the page changed
+    gdr_Renderer marked;
+    pdo->DraftPage(marked);
+    EXPECT_EQ(OfKind(marked, P::kLineStrip).size(), 11u);
+    ASSERT_EQ(marked.Markers().size(), 1u);
+    const gdr_Marker& point = marked.Markers()[0];
+    EXPECT_EQ(point.marker.Kind(), 8);
+    EXPECT_EQ(point.size, 3);
+    EXPECT_EQ(point.color, kGreen);
+    gsl_Point start;
+    first->StartPoint(start);
+    gsl_Point end;
+    first->EndPoint(end);
+    const bool atAnEnd = (std::abs(point.point.X() - start.X()) < 1e-4 && std::abs(point.point.Y() - start.Y()) < 1e-4 &&
+                          std::abs(point.point.Z() - start.Z()) < 1e-4) ||
+                         (std::abs(point.point.X() - end.X()) < 1e-4 && std::abs(point.point.Y() - end.Y()) < 1e-4 &&
+                          std::abs(point.point.Z() - end.Z()) < 1e-4);
+    EXPECT_TRUE(atAnEnd);
+
     // Sided faces show the side colours; a flipped one its back-side colour in front.
     SetOptions([](sesC_DisplayOptions& o) { o.SetSideColors(true); });
     const sesC_DisplayOptions& o = part->editor.GetDisplayOptions();
