@@ -167,6 +167,7 @@ TEST_F(BrpDraw, SheetSeamsMarksTransparencyAndSilhouettes) {
     pdo->SetSeamEdges(seams);
     cax_ENTITY marked = brp_display::EdgeEntity(m.GetCoedge(m.EdgeToCoedge(static_cast<unsigned>(circle)))->GetCaxEdge());
     ASSERT_EQ(cax_BoolMark_CreateNonMeshable(&marked), 0);
+    part->editor.SetDisplayVersion(1);   // the model's marks changed
 
     gdr_Renderer paint;
     pdo->PaintPage(paint);
@@ -215,6 +216,7 @@ TEST_F(BrpDraw, MarkersAndHighlights) {
     part->editor.SetMarkVertices(true);
     cax_ENTITY v1 = m.GetVertex(1)->CaxRepresentation();
     ASSERT_EQ(cax_BoolMark_CreateAttachmentPt(&v1), 0);
+    part->editor.SetDisplayVersion(1);
     gdr_Renderer marks;
     pdo->DrawMarkers(marks);
     ASSERT_EQ(marks.Markers().size(), 7u);

@@ -14,6 +14,7 @@
 #include "gml/impl/gml_CellGI.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
+#include "gml/impl/gml_Functions.h"
 #include "gml/impl/gml_GeometricComponent.h"
 #include "gml/impl/gml_VertexGI.h"
 #include "gml/impl/gml_GeometricModel.h"
@@ -118,6 +119,40 @@ const sesC_PickGC& brp_PDO::PickContext() const {
 int brp_PDO::DisplayVersion() const {
     const auto* editor = dynamic_cast<const brp_DisplayEditor*>(GetEditor());
     return editor ? editor->DisplayVersion(GetPage()) : 0;
+}
+
+// --- Boolean marks
+
+void brp_PDO::RefreshMarks() const {
+    const int version = DisplayVersion();
+    const gml_GeometricModel* model = Model();
+    if (!model) return;
+    const int vertices = model->GetComps(VERTEX_TYPE).length(), edges = model->NumberOfEdges();
+    if (m_MarksVersion == version && static_cast<int>(m_VertexMarks.size()) == vertices + 1 &&
+        static_cast<int>(m_EdgeMarks.size()) == edges + 1)
+        return;
+    const auto marks = [](const gml_GeometricComponent* gc) {
+        if (!gc) return 0;
+        return (gml_IsAttachmentPt(gc) ? kAttachmentPt : 0) | (gml_IsAttachmentLine(gc) ? kAttachmentLine : 0) |
+               (gml_HasNonMeshableBoolMark(gc) ? kNonMeshable : 0);
+    };
+    m_VertexMarks.assign(static_cast<std::size_t>(vertices) + 1, 0);
+    for (int v = 1; v <= vertices; ++v) m_VertexMarks[static_cast<std::size_t>(v)] = static_cast<unsigned char>(marks(model->GetVertex(v)));
+    m_EdgeMarks.assign(static_cast<std::size_t>(edges) + 1, 0);
+    for (int e = 1; e <= edges; ++e)
+        m_EdgeMarks[static_cast<std::size_t>(e)] =
+            static_cast<unsigned char>(marks(model->GetCoedge(model->EdgeToCoedge(static_cast<unsigned>(e)))));
+    m_MarksVersion = version;
+}
+
+int brp_PDO::VertexMarks(int vertex) const {
+    RefreshMarks();
+    return vertex > 0 && vertex < static_cast<int>(m_VertexMarks.size()) ? m_VertexMarks[static_cast<std::size_t>(vertex)] : 0;
+}
+
+int brp_PDO::EdgeMarks(int edge) const {
+    RefreshMarks();
+    return edge > 0 && edge < static_cast<int>(m_EdgeMarks.size()) ? m_EdgeMarks[static_cast<std::size_t>(edge)] : 0;
 }
 
 // --- colours

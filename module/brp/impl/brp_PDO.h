@@ -165,6 +165,14 @@ private:
     void ProbeBody(Probe& probe);
     bool HighlightedAbove0(brp_HitRecord::brp_CType kind, int n) const;
 
+    // The Boolean marks of the body's vertices and edges (kAttachmentPt, kAttachmentLine,
+    // kNonMeshable bits), read from the kernel once per display version: every draw and pick
+    // asks them of every candidate, and a changed model comes with a new display version.
+    enum { kAttachmentPt = 1, kAttachmentLine = 2, kNonMeshable = 4 };
+    int VertexMarks(int vertex) const;
+    int EdgeMarks(int edge) const;
+    void RefreshMarks() const;
+
     // Writes v into the given mask for the record's components, by the colour table's rule.
     void MarkRecord(brp_Mask& mask, const brp_HitRecord& hit, int v, bool wire) const;
     void ClearTranslucencyOf(const brp_HitRecord& hit);
@@ -194,4 +202,6 @@ private:
     int m_PickMode = 0;
     std::unique_ptr<omi_BlkBitVect> m_Sided, m_Flipped, m_DoubleSided;
     gdr_DLId m_DLs[kDLs];
+    mutable int m_MarksVersion = -1;
+    mutable std::vector<unsigned char> m_VertexMarks, m_EdgeMarks;
 };

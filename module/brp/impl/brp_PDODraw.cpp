@@ -167,7 +167,8 @@ void brp_PDO::DrawEdges(gdr_Renderer& r, const brp_PDOShown& shown, int edgeClas
         if (!coedge) continue;
         const std::vector<double> points = brp_PDOGeometry::EdgePoints(coedge);
         if (points.size() < 3) continue;
-        if (gml_IsAttachmentPt(coedge)) {
+        const int marks = EdgeMarks(e);
+        if (marks & kAttachmentPt) {
             Marker(r, 8, 3.0f, kGreen, points.data());
             continue;
         }
@@ -175,10 +176,10 @@ void brp_PDO::DrawEdges(gdr_Renderer& r, const brp_PDOShown& shown, int edgeClas
         if (options.GetShowSeams() && m_Seams && m_Seams->Test(e)) {
             r.SetLineWidth(1.0f, 0);
             r.SetLineStyle(0);
-        } else if (gml_HasNonMeshableBoolMark(coedge)) {
+        } else if (marks & kNonMeshable) {
             r.SetLineWidth(0.7f, 0);
             r.SetLineStyle(1);
-        } else if (gml_IsAttachmentLine(coedge)) {
+        } else if (marks & kAttachmentLine) {
             r.SetLineWidth(0.7f, 0);
             r.SetLineStyle(3);
         } else {
@@ -277,8 +278,7 @@ void brp_PDO::DrawMarkers(gdr_Renderer& r) {
             // Hidden vertices first with the depth switch set, then the visible ones.
             std::vector<std::array<double, 3>> hidden, visible;
             for (omi_BlkBitVectTrav t(shown.vertices); t; ++t) {
-                const gml_GeometricComponent* vertex = model.GetVertex(*t);
-                if (!vertex || gml_IsAttachmentPt(vertex)) continue;
+                if (VertexMarks(*t) & kAttachmentPt) continue;
                 float xyz[3];
                 if (!m_Body->GetVertexPoint(*t, xyz)) continue;
                 const g3d_Point p(xyz[0], xyz[1], xyz[2]);
@@ -297,7 +297,7 @@ void brp_PDO::DrawMarkers(gdr_Renderer& r) {
         for (omi_BlkBitVectTrav t(wires); t; ++t) {
             const gml_CoedgeGI* coedge = model.GetCoedge(model.EdgeToCoedge(static_cast<unsigned>(*t)));
             if (!coedge) continue;
-            if (gml_IsAttachmentPt(coedge)) {
+            if (EdgeMarks(*t) & kAttachmentPt) {
                 const std::vector<double> points = brp_PDOGeometry::EdgePoints(coedge);
                 if (!points.empty()) Marker(r, 8, 3.0f, kGreen, points.data());
             }
@@ -305,7 +305,7 @@ void brp_PDO::DrawMarkers(gdr_Renderer& r) {
         if (editor && editor->MarkNonMeshableBooleanEdges()) {
             for (omi_BlkBitVectTrav t(wires); t; ++t) {
                 const gml_CoedgeGI* coedge = model.GetCoedge(model.EdgeToCoedge(static_cast<unsigned>(*t)));
-                if (!coedge || !gml_HasNonMeshableBoolMark(coedge)) continue;
+                if (!coedge || !(EdgeMarks(*t) & kNonMeshable)) continue;
                 const std::vector<double> points = brp_PDOGeometry::EdgePoints(coedge);
                 if (!points.empty() && ScreenLength(r, points) <= 2.0) Marker(r, 10, 1.0f, kYellow, points.data());
             }
@@ -325,7 +325,7 @@ void brp_PDO::DrawHighlightLevel(gdr_Renderer& r, const brp_PDOShown& shown, int
         if (!coedge) return;
         const std::vector<double> points = brp_PDOGeometry::EdgePoints(coedge);
         if (points.empty()) return;
-        if (gml_IsAttachmentPt(coedge)) {
+        if (EdgeMarks(e) & kAttachmentPt) {
             Marker(r, 8, 3.0f, color, points.data());
             return;
         }
@@ -376,7 +376,7 @@ void brp_PDO::DrawHighlightLevel(gdr_Renderer& r, const brp_PDOShown& shown, int
         float xyz[3];
         if (!m_Body->GetVertexPoint(*t, xyz)) continue;
         const double p[3] = {xyz[0], xyz[1], xyz[2]};
-        const bool attachment = gml_IsAttachmentPt(model.GetVertex(*t));
+        const bool attachment = (VertexMarks(*t) & kAttachmentPt) != 0;
         if (attachment) size = 3.0f;
         Marker(r, attachment ? 8 : 10, size, color, p);
     }

@@ -46,16 +46,21 @@ struct brp_PDO::Probe {
         }
     }
     // After a candidate was drawn: its entry when it was hit (always with take-all).
+    // The candidate's drawing is forgotten once it has been answered for: what the selector
+    // holds stays one candidate long, however large the body.
     void Test(int n) {
         if (takeAll) {
             hit->AddHit(n);
+            selector.ClearRecording();
             return;
         }
-        if (!selector.HitTest()) return;
+        const bool hitNow = selector.HitTest() != 0;
         g3d_Point p;
         gsl_Point point;
-        if (selector.GetHitPoint(p)) point = gsl_Point(p.X(), p.Y(), p.Z());
-        static_cast<gdy_ZsortCompHit*>(hit.get())->AddHit(n, selector.GetHitDepth(), point);
+        if (hitNow && selector.GetHitPoint(p)) point = gsl_Point(p.X(), p.Y(), p.Z());
+        const double depth = selector.GetHitDepth();
+        selector.ClearRecording();
+        if (hitNow) static_cast<gdy_ZsortCompHit*>(hit.get())->AddHit(n, depth, point);
     }
     // Files the hit: nothing when empty; a depth-sorted one sorted and cut to its nearest entry
     // unless every hit is kept.
@@ -140,7 +145,6 @@ void brp_PDO::PickHits(gdr_ASelector& selector, gdy_CompositeHitSet& hits, bool 
 }
 
 void brp_PDO::ProbeVertices(Probe& probe) {
-    const gml_GeometricModel& model = *Model();
     omi_BlkBitVect candidates;
     if (probe.shown.hasGroup)
         m_Body->GetVertices(candidates, &probe.shown.edges, &probe.shown.faces);
@@ -148,9 +152,8 @@ void brp_PDO::ProbeVertices(Probe& probe) {
         candidates = probe.shown.vertices;
     probe.Begin(gdy_COMPHIT_VERTICES, m_HitSide, static_cast<unsigned>(GetPage()));
     for (omi_BlkBitVectTrav t(candidates); t; ++t) {
-        const gml_GeometricComponent* vertex = model.GetVertex(*t);
         // Attachment points are picked through their own setting, which this viewer leaves off.
-        if (!vertex || gml_IsAttachmentPt(vertex)) continue;
+        if (VertexMarks(*t) & kAttachmentPt) continue;
         float xyz[3];
         if (!m_Body->GetVertexPoint(*t, xyz)) continue;
         const g3d_Point p(xyz[0], xyz[1], xyz[2]);
@@ -172,7 +175,7 @@ void brp_PDO::ProbeEdges(Probe& probe, int edgeClass, bool inside) {
     for (omi_BlkBitVectTrav t(candidates); t; ++t) {
         if (m_PickMode == 1 && !HighlightedAbove0(brp_HitRecord::EDGE, *t)) continue;
         const gml_CoedgeGI* coedge = model.GetCoedge(model.EdgeToCoedge(static_cast<unsigned>(*t)));
-        if (!coedge || gml_IsAttachmentPt(coedge)) continue;
+        if (!coedge || (EdgeMarks(*t) & kAttachmentPt)) continue;
         if (inside && (!exterior || !interior)) {
             const bool isInside = threeD ? gml_IsCoedgeInside(coedge) : !coedge->SingleCoedge();
             if (isInside ? !interior : !exterior) continue;
