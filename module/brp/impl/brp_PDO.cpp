@@ -11,6 +11,7 @@
 #include "brp/impl/brp_Body.h"
 #include "brp/impl/brp_DisplayEditor.h"
 #include "brp/impl/brp_DisplayGeom.h"
+#include "brp/impl/brp_PDOGeometry.h"
 #include "gml/impl/gml_CellGI.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
@@ -139,10 +140,22 @@ void brp_PDO::RefreshMarks() const {
     m_VertexMarks.assign(static_cast<std::size_t>(vertices) + 1, 0);
     for (int v = 1; v <= vertices; ++v) m_VertexMarks[static_cast<std::size_t>(v)] = static_cast<unsigned char>(marks(model->GetVertex(v)));
     m_EdgeMarks.assign(static_cast<std::size_t>(edges) + 1, 0);
-    for (int e = 1; e <= edges; ++e)
-        m_EdgeMarks[static_cast<std::size_t>(e)] =
-            static_cast<unsigned char>(marks(model->GetCoedge(model->EdgeToCoedge(static_cast<unsigned>(e)))));
+    m_EdgeFaces.assign(static_cast<std::size_t>(edges) + 1, nullptr);
+    for (int e = 1; e <= edges; ++e) {
+        const gml_CoedgeGI* coedge = model->GetCoedge(model->EdgeToCoedge(static_cast<unsigned>(e)));
+        m_EdgeMarks[static_cast<std::size_t>(e)] = static_cast<unsigned char>(marks(coedge));
+        m_EdgeFaces[static_cast<std::size_t>(e)] = coedge ? coedge->GetFacePtr() : nullptr;
+    }
     m_MarksVersion = version;
+}
+
+std::vector<double> brp_PDO::EdgePolyline(int edge) const {
+    const gml_GeometricModel* model = Model();
+    if (!model) return {};
+    RefreshMarks();
+    const gml_CoedgeGI* coedge = model->GetCoedge(model->EdgeToCoedge(static_cast<unsigned>(edge)));
+    const gml_FaceGI* face = edge > 0 && edge < static_cast<int>(m_EdgeFaces.size()) ? m_EdgeFaces[static_cast<std::size_t>(edge)] : nullptr;
+    return brp_PDOGeometry::EdgePoints(coedge, face);
 }
 
 int brp_PDO::VertexMarks(int vertex) const {

@@ -32,6 +32,7 @@ class gdr_ASelector;
 class gdy_CompositeHit;
 class gdy_CompositeHitSet;
 class gdy_DisplayData;
+class gml_FaceGI;
 class gml_GeometricModel;
 class sesC_DisplayOptions;
 class sesC_PickGC;
@@ -172,6 +173,9 @@ private:
     int VertexMarks(int vertex) const;
     int EdgeMarks(int edge) const;
     void RefreshMarks() const;
+    // The edge's polyline (brp_PDOGeometry::EdgePoints) through its first coedge and the face
+    // that coedge lies on, which is asked of the kernel once per display version as well.
+    std::vector<double> EdgePolyline(int edge) const;
 
     // Writes v into the given mask for the record's components, by the colour table's rule.
     void MarkRecord(brp_Mask& mask, const brp_HitRecord& hit, int v, bool wire) const;
@@ -204,4 +208,5 @@ private:
     gdr_DLId m_DLs[kDLs];
     mutable int m_MarksVersion = -1;
     mutable std::vector<unsigned char> m_VertexMarks, m_EdgeMarks;
+    mutable std::vector<const gml_FaceGI*> m_EdgeFaces;
 };

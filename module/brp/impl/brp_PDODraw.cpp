@@ -165,7 +165,7 @@ void brp_PDO::DrawEdges(gdr_Renderer& r, const brp_PDOShown& shown, int edgeClas
             continue;
         const gml_CoedgeGI* coedge = model.GetCoedge(model.EdgeToCoedge(static_cast<unsigned>(e)));
         if (!coedge) continue;
-        const std::vector<double> points = brp_PDOGeometry::EdgePoints(coedge);
+        const std::vector<double> points = EdgePolyline(e);
         if (points.size() < 3) continue;
         const int marks = EdgeMarks(e);
         if (marks & kAttachmentPt) {
@@ -298,7 +298,7 @@ void brp_PDO::DrawMarkers(gdr_Renderer& r) {
             const gml_CoedgeGI* coedge = model.GetCoedge(model.EdgeToCoedge(static_cast<unsigned>(*t)));
             if (!coedge) continue;
             if (EdgeMarks(*t) & kAttachmentPt) {
-                const std::vector<double> points = brp_PDOGeometry::EdgePoints(coedge);
+                const std::vector<double> points = EdgePolyline(*t);
                 if (!points.empty()) Marker(r, 8, 3.0f, kGreen, points.data());
             }
         }
@@ -306,7 +306,7 @@ void brp_PDO::DrawMarkers(gdr_Renderer& r) {
             for (omi_BlkBitVectTrav t(wires); t; ++t) {
                 const gml_CoedgeGI* coedge = model.GetCoedge(model.EdgeToCoedge(static_cast<unsigned>(*t)));
                 if (!coedge || !(EdgeMarks(*t) & kNonMeshable)) continue;
-                const std::vector<double> points = brp_PDOGeometry::EdgePoints(coedge);
+                const std::vector<double> points = EdgePolyline(*t);
                 if (!points.empty() && ScreenLength(r, points) <= 2.0) Marker(r, 10, 1.0f, kYellow, points.data());
             }
         }
@@ -323,7 +323,7 @@ void brp_PDO::DrawHighlightLevel(gdr_Renderer& r, const brp_PDOShown& shown, int
     const auto strip = [&](int e) {
         const gml_CoedgeGI* coedge = model.GetCoedge(model.EdgeToCoedge(static_cast<unsigned>(e)));
         if (!coedge) return;
-        const std::vector<double> points = brp_PDOGeometry::EdgePoints(coedge);
+        const std::vector<double> points = EdgePolyline(e);
         if (points.empty()) return;
         if (EdgeMarks(e) & kAttachmentPt) {
             Marker(r, 8, 3.0f, color, points.data());

@@ -38,10 +38,10 @@ std::vector<double> brp_PDOGeometry::FaceTriangles(const gml_FaceGI* face) {
     return out;
 }
 
-std::vector<double> brp_PDOGeometry::EdgePoints(const gml_CoedgeGI* coedge) {
+std::vector<double> brp_PDOGeometry::EdgePoints(const gml_CoedgeGI* coedge, const gml_FaceGI* face) {
     std::vector<double> out;
     if (!coedge) return out;
-    if (const gml_FaceGI* face = coedge->GetFacePtr()) {
+    if (face) {
         const cax_DisplayMesh* mesh = FaceMesh(face);
         const cax_ENTITY entity = coedge->CaxRepresentation();
         cax_IntArray nodes{0, nullptr};

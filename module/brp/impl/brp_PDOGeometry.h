@@ -15,8 +15,9 @@ class gml_FaceGI;
 namespace brp_PDOGeometry {
 // Three corners per facet; empty without a display mesh.
 std::vector<double> FaceTriangles(const gml_FaceGI* face);
-// The edge's polyline along the coedge; empty when it has none.
-std::vector<double> EdgePoints(const gml_CoedgeGI* coedge);
+// The edge's polyline along the coedge, from the display mesh of the coedge's face (null for a
+// wire coedge: its own facets); empty when it has none.
+std::vector<double> EdgePoints(const gml_CoedgeGI* coedge, const gml_FaceGI* face);
 }  // namespace brp_PDOGeometry
 
 struct brp_PDOShown {

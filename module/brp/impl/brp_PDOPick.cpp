@@ -180,7 +180,7 @@ void brp_PDO::ProbeEdges(Probe& probe, int edgeClass, bool inside) {
             const bool isInside = threeD ? gml_IsCoedgeInside(coedge) : !coedge->SingleCoedge();
             if (isInside ? !interior : !exterior) continue;
         }
-        const std::vector<double> points = brp_PDOGeometry::EdgePoints(coedge);
+        const std::vector<double> points = EdgePolyline(*t);
         if (points.size() < 6) continue;
         DrawInto(probe.selector, gdr_Primitives::kLineStrip, points);
         probe.Test(*t);
@@ -231,7 +231,7 @@ void brp_PDO::ProbeBody(Probe& probe) {
         DrawInto(probe.selector, gdr_Primitives::kTriangles, brp_PDOGeometry::FaceTriangles(model.GetFace(*t)));
     for (omi_BlkBitVectTrav t(probe.shown.edges); t; ++t)
         DrawInto(probe.selector, gdr_Primitives::kLineStrip,
-                 brp_PDOGeometry::EdgePoints(model.GetCoedge(model.EdgeToCoedge(static_cast<unsigned>(*t)))));
+                 EdgePolyline(*t));
     probe.Test(0);
     probe.End();
 }
