@@ -161,7 +161,8 @@ void brp_PDO::DrawEdges(gdr_Renderer& r, const brp_PDOShown& shown, int edgeClas
         const int e = *t;
         const int wire = m_WireMask->GetEdge(static_cast<unsigned>(e));
         if (wire == 255) continue;
-        if (m_Body->EdgeType(e) == brp_Body::kStraightEdge && m_TransparencyMask->GetEdge(static_cast<unsigned>(e)) == 1)
+        // The transparency entry first: the edge's curve kind is a kernel question.
+        if (m_TransparencyMask->GetEdge(static_cast<unsigned>(e)) == 1 && m_Body->EdgeType(e) == brp_Body::kStraightEdge)
             continue;
         const gml_CoedgeGI* coedge = model.GetCoedge(model.EdgeToCoedge(static_cast<unsigned>(e)));
         if (!coedge) continue;
