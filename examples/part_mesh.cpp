@@ -303,6 +303,7 @@ int RunJob(const Options& o) {
     const std::string stem = std::filesystem::path(o.part).stem().string();
     const std::string database = (std::filesystem::path(o.out) / (stem + ".mdb")).string();
     const std::string picture = (std::filesystem::path(o.out) / (stem + ".svg")).string();
+    const std::string geometryPicture = (std::filesystem::path(o.out) / (stem + "-geometry.svg")).string();
 
     // Each run starts a new model database of its own.
     std::filesystem::remove(database, ec);
@@ -339,10 +340,13 @@ int RunJob(const Options& o) {
     const double halving = std::ldexp(1.0, -o.refine);
     const auto elementSize = [&] { return (size > 0 ? size : fraction * model.partSize) * halving; };
     FaceSketchFacts faceSketch;
+    GeometryPictureFacts geometry;
     std::vector<std::pair<const char*, std::function<void()>>> road = {
         // On the body as read, before the model takes it over.
         {"sketch", [&] { faceSketch = SketchLargestPlanarFace(body); }},
         {"model", [&] { model = job.BuildModel(); }},
+        // The part as read, drawn as the viewer shows it.
+        {"geometry picture", [&] { geometry = job.DrawGeometry(geometryPicture); }},
         // Before any work that grows with the size: a size the run could not finish is refused.
         {"estimate",
          [&] {
@@ -439,6 +443,12 @@ int RunJob(const Options& o) {
                 Plural(model.vertices, "ex", "ices"), model.cells, Plural(model.cells, "", "s"), model.volume,
                 model.area, model.partSize);
     std::printf("geometric model: %s\n", model.summary.c_str());
+    std::printf("geometry picture: %d face%s shaded and %d edge%s drawn (%d seam%s) through the display editor, "
+                "%s the model's %d faces and %d edges: %s\n",
+                geometry.faceBatches, Plural(geometry.faceBatches, "", "s"), geometry.edgeBatches,
+                Plural(geometry.edgeBatches, "", "s"), geometry.seams, Plural(geometry.seams, "", "s"),
+                geometry.faceBatches == model.faces && geometry.edgeBatches == model.edges ? "equal to" : "NOT equal to",
+                model.faces, model.edges, geometry.path.c_str());
     std::printf("sketch: %s\n", faceSketch.Summary().c_str());
     std::printf("feature list: %d feature%s in regeneration order: %s; saved and read back: %s\n",
                 featureList.features, Plural(featureList.features, "", "s"), featureList.order.c_str(),

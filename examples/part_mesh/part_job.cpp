@@ -1313,6 +1313,8 @@ StoreFacts PartJob::Store(const std::string& path, const SurfaceMesh* surface, c
     return facts;
 }
 
+GeometryPictureFacts PartJob::DrawGeometry(const std::string& path) { return ::DrawGeometry(*m->model, path); }
+
 void PartJob::Draw(const SurfaceMesh& surface, const std::string& path, const std::vector<std::string>& legend,
                    const FaceFailure* failed) {
     DrawSurface(surface, path, legend, failed);

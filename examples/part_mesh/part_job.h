@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "associated_mesh.h"
+#include "geometry_picture.h"
 #include "delaunay_prep.h"
 #include "cax/impl/cax_Handles.h"
 #include "virtual_topology.h"
@@ -220,6 +221,8 @@ public:
     // legend's lines under the title; with a failed face, that face's display facets in red.
     void Draw(const SurfaceMesh& surface, const std::string& path, const std::vector<std::string>& legend,
               const FaceFailure* failed);
+    // The model as the viewer shows it (geometry_picture.h), written to the path.
+    GeometryPictureFacts DrawGeometry(const std::string& path);
 
 private:
     struct Impl;

@@ -210,6 +210,18 @@ TEST_F(MainJob, TheSmallestPartIsMeshedCheckedStoredAndDrawn) {
     std::size_t lines = 0;
     for (std::size_t at = text.str().find("<line"); at != std::string::npos; at = text.str().find("<line", at + 1)) ++lines;
     EXPECT_EQ(lines, 30u) << "three sides of each of the ten worst triangles";
+
+    // The part as the viewer shows it: a face batch per face and an edge strip per edge, through
+    // the display editor, in a picture of its own.
+    EXPECT_NE(r.out.find("geometry picture: 8 faces shaded and 14 edges drawn (0 seams) through the display "
+                         "editor, equal to the model's 8 faces and 14 edges: "),
+              std::string::npos)
+        << r.out;
+    std::ifstream geometry(dir / "s11o_cube_cyl-geometry.svg");
+    std::stringstream shown;
+    shown << geometry.rdbuf();
+    EXPECT_NE(shown.str().find("<polygon"), std::string::npos);
+    EXPECT_NE(shown.str().find("<line"), std::string::npos);
 }
 
 // Figures of the summary: element counts, the triangles' smallest angles, the solver's failed

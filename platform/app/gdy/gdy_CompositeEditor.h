@@ -42,6 +42,8 @@ public:
     // The display group of a page (an empty group for a page without one).
     const gdy_DisplayGroup& ConstGetDisplayGroup(int page) const;
     void SetDisplayGroup(int page, gdy_DisplayGroup group) { m_Groups[page] = std::move(group); }
+    // Whether the page has a display group (without one the page shows everything).
+    bool HasDisplayGroup(int page) const { return m_Groups.count(page) != 0; }
 
     // Highlighting: a copy of each set highlighted (on) is kept until it is switched off or
     // the highlights are cleared; ClearSelections empties the current hit set.

@@ -48,6 +48,31 @@ public:
     const std::vector<int>* GetFilterMaskIPs(unsigned instance) const { return GetFilterMask(1004, instance); }
     const std::vector<int>* GetFilterMaskRefPoints(unsigned instance) const { return GetFilterMask(1005, instance); }
 
+    // How a geometry pick collects: take every candidate drawn without asking the selector
+    // (take-all), keep every hit rather than the nearest (keep-every-hit), report the picked
+    // point of each hit (ask-for-point), pick whole bodies (the body setting), which sides of
+    // interior and exterior entities a pick may go through (the two pick-through flags: the
+    // first lets exterior entities be picked, the second interior ones; both on by default),
+    // and the pick's code (6: a pick that keeps the highlight display list).
+    bool GetTakeAll() const { return m_TakeAll; }
+    void SetTakeAll(bool on) { m_TakeAll = on; }
+    bool GetKeepEveryHit() const { return m_KeepEveryHit; }
+    void SetKeepEveryHit(bool on) { m_KeepEveryHit = on; }
+    bool GetAskForPoint() const { return m_AskForPoint; }
+    void SetAskForPoint(bool on) { m_AskForPoint = on; }
+    bool GetPickBody() const { return m_Body; }
+    void SetPickBody(bool on) { m_Body = on; }
+    void GetPickThruFlags(bool& exterior, bool& interior) const {
+        exterior = m_ThruExterior;
+        interior = m_ThruInterior;
+    }
+    void SetPickThruFlags(bool exterior, bool interior) {
+        m_ThruExterior = exterior;
+        m_ThruInterior = interior;
+    }
+    int GetPickCode() const { return m_Code; }
+    void SetPickCode(int code) { m_Code = code; }
+
     int GetTolerance() const { return m_Tolerance; }
     void SetTolerance(int pixels) { m_Tolerance = pixels; }
     bool operator==(const sesC_PickGC& o) const = default;
@@ -66,5 +91,12 @@ private:
     bool m_IPs = false;
     bool m_RefPoints = true;
     int m_Tolerance = 5;
+    bool m_TakeAll = false;
+    bool m_KeepEveryHit = false;
+    bool m_AskForPoint = false;
+    bool m_Body = false;
+    bool m_ThruExterior = true;
+    bool m_ThruInterior = true;
+    int m_Code = 0;
     std::map<std::pair<int, unsigned>, std::vector<int>> m_Masks;
 };

@@ -1,0 +1,69 @@
+#include "geometry_picture.h"
+
+#include "app/gdr/gdr_Primitives.h"
+#include "app/gdr/gdr_Renderer.h"
+#include "app/gdr/gdr_SvgWriter.h"
+#include "app/gdy/gdy_DisplayRep.h"
+#include "app/gsl/gsl_Matrix.h"
+#include "app/omu/omu_Varray.h"
+#include "app/ses/sesC_DisplayOptions.h"
+#include "brp/impl/brp_Body.h"
+#include "brp/impl/brp_DisplayEditor.h"
+#include "brp/impl/brp_DisplayGeom.h"
+#include "brp/impl/brp_HitRecord.h"
+#include "brp/impl/brp_PDO.h"
+#include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_GeometricModel.h"
+#include "part_job.h"
+
+GeometryPictureFacts DrawGeometry(gml_GeometricModel& model, const std::string& path) {
+    constexpr unsigned kPart = 1000;
+    // The display representation of the part: its display geometry with the one displayed body.
+    gdy_DisplayRep rep;
+    auto* geom = new brp_DisplayGeom(static_cast<int>(kPart), 0, &rep);
+    geom->AddBody(new brp_Body(&model, gsl_Matrix::Identity(), static_cast<int>(kPart)));
+    rep.AddDisplayData(kPart, geom);
+
+    // The viewer's colours: a light body on a white page, edges in a dark colour of their own.
+    brp_DisplayEditor editor;
+    brp_ColorGC colors(g3d_Color(0.72f, 0.8f, 0.9f, 1));
+    colors.SetRegularColor(1, g3d_Color(0.1f, 0.15f, 0.3f, 1));
+    editor.SetColorGC(colors);
+    sesC_DisplayOptions options;
+    options.SetRenderStyle(sesC_DisplayOptions::kShaded);
+    options.SetEdgesOnShaded(false);
+    editor.SetDisplayOptions(options);
+    g3d_Sphere extent;
+    editor.LoadPage(static_cast<int>(kPart), rep, extent);
+    brp_PDO* pdo = editor.GetBrpPDO(static_cast<int>(kPart));
+    if (!pdo || !pdo->GetBody()) throw JobError("the part has no displayed body");
+
+    GeometryPictureFacts facts;
+    omi_BlkBitVect seams;
+    omu_Varray<void*> edges;
+    for (unsigned e = 1; e <= static_cast<unsigned>(model.NumberOfEdges()); ++e) {
+        edges.append(static_cast<gdy_HitRecord*>(new brp_HitRecord(brp_HitRecord::EDGE, kPart, 1, e, 116)));
+        const gml_CoedgeGI* coedge = model.GetCoedge(model.EdgeToCoedge(e));
+        if (coedge && coedge->IsSeam()) seams.Set(static_cast<int>(e));
+    }
+    pdo->Color(edges, 1, false);
+    pdo->SetSeamEdges(seams);
+    pdo->DraftGC().lineWidth = 2.0f;   // seams are drawn 1 wide: thinner than the true edges
+    facts.seams = seams.Count();
+
+    gdr_Renderer r;
+    r.SetBackgroundColor(g3d_Color(1, 1, 1, 1));
+    editor.Paint(r, static_cast<int>(kPart));
+    editor.Draft(r, static_cast<int>(kPart));
+    for (const gdr_Batch& b : r.Batches()) {
+        if (b.primitive == gdr_Primitives::kTriangles) ++facts.faceBatches;
+        if (b.primitive == gdr_Primitives::kLineStrip) ++facts.edgeBatches;
+    }
+    gdr_SvgWriter writer;
+    writer.SetTitle("the part as the viewer shows it");
+    writer.AddLegendLine(std::to_string(facts.faceBatches) + " faces shaded, " + std::to_string(facts.edgeBatches) +
+                         " edges drawn (" + std::to_string(facts.seams) + " seams, thin)");
+    if (!writer.Write(r, path)) throw JobError("could not write " + path);
+    facts.path = path;
+    return facts;
+}

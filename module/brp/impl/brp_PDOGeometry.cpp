@@ -1,0 +1,87 @@
+#include "brp/impl/brp_PDOGeometry.h"
+
+#include <algorithm>
+
+#include "app/cls/cls_xo1DArrayList.h"
+#include "app/gdy/gdy_CompositeEditor.h"
+#include "brp/impl/brp_Body.h"
+#include "brp/impl/brp_PDO.h"
+#include "cax/impl/cax_DisplayMesh.h"
+#include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_FaceGI.h"
+
+namespace {
+// The face's display mesh: the one it keeps, read without a kernel call (every draw and pick
+// reads it), else faceted now (faceting on first use is part of showing a face; the mesh stays
+// the face's).
+const cax_DisplayMesh* FaceMesh(const gml_FaceGI* face) {
+    if (!face) return nullptr;
+    if (const cax_DisplayMesh* kept = face->GetDisplayMesh()) return kept;
+    return const_cast<gml_FaceGI*>(face)->GetFacets(false, nullptr);
+}
+}  // namespace
+
+std::vector<double> brp_PDOGeometry::FaceTriangles(const gml_FaceGI* face) {
+    std::vector<double> out;
+    const cax_DisplayMesh* mesh = FaceMesh(face);
+    if (!mesh || mesh->elementCount <= 0 || !mesh->elements || !mesh->positions) return out;
+    out.reserve(static_cast<std::size_t>(mesh->elementCount) * 9);
+    for (int t = 0; t < mesh->elementCount; ++t)
+        for (int k = 0; k < 3; ++k) {
+            const int n = mesh->elements[3 * t + k];
+            if (n < 0 || n >= mesh->nodeCount) {
+                out.resize(out.size() - static_cast<std::size_t>(k) * 3);
+                break;
+            }
+            for (int c = 0; c < 3; ++c) out.push_back(mesh->positions[3 * n + c]);
+        }
+    return out;
+}
+
+std::vector<double> brp_PDOGeometry::EdgePoints(const gml_CoedgeGI* coedge, const gml_FaceGI* face) {
+    std::vector<double> out;
+    if (!coedge) return out;
+    if (face) {
+        const cax_DisplayMesh* mesh = FaceMesh(face);
+        const cax_ENTITY entity = coedge->CaxRepresentation();
+        cax_IntArray nodes{0, nullptr};
+        if (mesh && entity.entity) cax_DisplayMesh_GetEdgeNodes(mesh, entity.entity, &nodes);
+        if (nodes.count >= 2 && nodes.items) {
+            for (int i = 0; i < nodes.count; ++i) {
+                const int n = nodes.items[i];
+                if (n < 0 || n >= mesh->nodeCount) continue;
+                for (int c = 0; c < 3; ++c) out.push_back(mesh->positions[3 * n + c]);
+            }
+            if (out.size() >= 6) return out;
+            out.clear();
+        }
+    }
+    cls_xo1DArrayList<gsl_Point> points;
+    coedge->GetFacets(std::max(coedge->EdgeLength() * 0.01, 1e-6), points);
+    for (const gsl_Point& p : points.Items()) out.insert(out.end(), {p.X(), p.Y(), p.Z()});
+    return out;
+}
+
+brp_PDOShown::brp_PDOShown(const brp_PDO& pdo) {
+    const brp_Body* body = pdo.GetBody();
+    if (!body) return;
+    const gdy_CompositeEditor* editor = pdo.GetEditor();
+    hasGroup = editor && editor->HasDisplayGroup(pdo.GetPage());
+    if (!hasGroup) {
+        body->GetAllVertices(vertices);
+        body->GetEdges(edges, 0);
+        body->GetFaces(faces, 0);
+        body->GetCells(cells);
+        return;
+    }
+    const gdy_DisplayGroup& group = editor->ConstGetDisplayGroup(pdo.GetPage());
+    for (int e : group.edges) edges.Set(e);
+    for (int f : group.faces) faces.Set(f);
+    for (int c : group.cells) cells.Set(c);
+    for (int v : group.vertices) vertices.Set(v);
+    omi_BlkBitVect all;
+    body->GetFaces(all, 0);
+    edges &= [&] { omi_BlkBitVect b; body->GetEdges(b, 0); return b; }();
+    faces &= all;
+    hidesFaces = faces.Count() < all.Count();
+}
