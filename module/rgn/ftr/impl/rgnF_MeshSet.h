@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bme/bme_Types.h"
 #include "rgn/ftr/impl/rgnF_Set.h"
 
 class bme_Mesh;
