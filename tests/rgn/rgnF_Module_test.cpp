@@ -2,6 +2,7 @@
 // versions, the counted frame, and a model holding one feature of every region class.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -96,6 +97,20 @@ TEST(RegionModule, TypeTableAtomRecordsAndOlderVersions) {
     rgnF_finalize(counter);
     rgnF_finalize(counter);
     EXPECT_EQ(counter, 0);
+
+    // Only the shut-down that matches the first start-up lowers the caller's counter, once (in a
+    // child process: this one keeps its module started).
+    EXPECT_EXIT(
+        {
+            int c = 0, calls = 0;
+            while (c == 0 && calls < 1000) {
+                rgnF_finalize(c);
+                ++calls;
+            }
+            rgnF_finalize(c);
+            std::exit(c == -1 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 class RegionModelTest : public rgn_test::PlateTest {};
