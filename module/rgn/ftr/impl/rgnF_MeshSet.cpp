@@ -47,17 +47,16 @@ std::vector<int> MembersOfHits(const gdy_CompositeHitSet& hits) {
     return members;
 }
 
-// The element's class and its topology when the element exists, with its index turned back
-// through its label when the class carries user labels (a label the mesh no longer finds fails).
+// The topology of an existing element. (Turning a labelled element's label back into an index
+// always finds an element, the element itself at the latest, so that test is not repeated here:
+// it would search the whole mesh for every member.)
 const shp_Topology* ElementTopology(const bme_Mesh& mesh, unsigned element) {
     const bme_ElementData& elements = mesh.GetElementData();
     if (element >= elements.GetNumElems()) return nullptr;
     unsigned classIndex = 0, indexInClass = 0;
     if (!elements.GetClassAndElemIndex(element, classIndex, indexInClass)) return nullptr;
     const bme_ElementClass* cls = elements.GetClass(classIndex);
-    if (!cls) return nullptr;
-    if (cls->HasLabels() && mesh.GetMeshElemIndexFromLabel(cls->GetLabel(indexInClass)) == -1) return nullptr;
-    return cls->GetShape();
+    return cls ? cls->GetShape() : nullptr;
 }
 }  // namespace
 

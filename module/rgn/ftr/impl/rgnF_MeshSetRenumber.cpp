@@ -2,6 +2,7 @@
 // (positions shift down past every deleted index), and after a mesh was rebuilt (members follow
 // their labels from the snapshot taken before).
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 
 #include "app/bme/bme_Mesh.h"
@@ -105,9 +106,23 @@ void rgnF_MeshSet::UpdateByLabels(unsigned instance, const gme_Mesh* mesh, const
         const int label = data->NodeLabel(static_cast<int>(old));
         return label == -1 ? -1 : nodes.NodeIndexFromLabel(label);
     };
+    // The new mesh's elements by label (the first element of a label, as the mesh's own look-up
+    // finds it), made once: the mesh's look-up walks every element for each label.
+    std::unordered_map<int, int> elementOfLabel;
     auto newElement = [&](unsigned old) {
         const int label = data->ElemLabel(static_cast<int>(old));
-        return label == -1 ? -1 : mesh->GetMeshElemIndexFromLabel(label);
+        if (label == -1) return -1;
+        if (elementOfLabel.empty()) {
+            const bme_ElementData& elements = mesh->GetElementData();
+            elementOfLabel.reserve(elements.GetNumElems());
+            for (unsigned c = 0; c < elements.GetNumClasses(); ++c) {
+                const bme_ElementClass* cls = elements.GetClass(c);
+                for (unsigned i = 0; i < cls->GetNumElems(); ++i)
+                    elementOfLabel.emplace(cls->GetLabel(i), static_cast<int>(cls->GetFirstElemIndex() + i));
+            }
+        }
+        const auto it = elementOfLabel.find(label);
+        return it == elementOfLabel.end() ? -1 : it->second;
     };
     int marked = 0;
     bool changed = false;
