@@ -2,6 +2,7 @@
 // (positions shift down past every deleted index), and after a mesh was rebuilt (members follow
 // their labels from the snapshot taken before).
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 #include <utility>
 
@@ -65,16 +66,19 @@ void rgnF_MeshSet::RemoveEntitiesAndUpdate(const gdy_CompositeHit& hit) {
     // {value, position} of every renumbered member, sorted by value; each value then drops by the
     // number of removed indices below it, and a removed value marks its member.
     std::vector<std::pair<unsigned, int>> pairs;
+    int count = 0;
+    for (int i = 0; i < GetNumEntities(); ++i) count += concerned(i) && Renumbered(Kind(i));
+    pairs.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < GetNumEntities(); ++i)
         if (concerned(i) && Renumbered(Kind(i)))
             pairs.emplace_back(ValueOf(Kind(i), static_cast<unsigned>(Index(i))), static_cast<int>(pairs.size()));
     std::sort(pairs.begin(), pairs.end());
-    std::vector<long long> newValue(pairs.size());
+    std::vector<std::int64_t> newValue(pairs.size());
     std::size_t r = 0;
     for (const auto& [value, position] : pairs) {
         while (r < removed.size() && removed[r] < value) ++r;
         newValue[static_cast<std::size_t>(position)] =
-            r < removed.size() && removed[r] == value ? -1 : static_cast<long long>(value) - static_cast<long long>(r);
+            r < removed.size() && removed[r] == value ? -1 : static_cast<std::int64_t>(value) - static_cast<std::int64_t>(r);
     }
 
     int marked = 0;
@@ -82,7 +86,7 @@ void rgnF_MeshSet::RemoveEntitiesAndUpdate(const gdy_CompositeHit& hit) {
     std::size_t position = 0;
     for (int i = 0; i < GetNumEntities(); ++i) {
         if (!concerned(i) || !Renumbered(Kind(i))) continue;
-        const long long value = newValue[position++];
+        const std::int64_t value = newValue[position++];
         if (value < 0) {
             Instance(i) = -1;
             ++marked;
