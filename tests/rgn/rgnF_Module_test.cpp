@@ -100,17 +100,13 @@ TEST(RegionModule, TypeTableAtomRecordsAndOlderVersions) {
 
     // Only the shut-down that matches the first start-up lowers the caller's counter, once (in a
     // child process: this one keeps its module started).
-    EXPECT_EXIT(
-        {
-            int c = 0, calls = 0;
-            while (c == 0 && calls < 1000) {
-                rgnF_finalize(c);
-                ++calls;
-            }
-            rgnF_finalize(c);
-            std::exit(c == -1 ? 0 : 1);
-        },
-        testing::ExitedWithCode(0), "");
+    auto shutDownToTheEnd = [] {
+        int c = 0;
+        for (int calls = 0; c == 0 && calls < 1000; ++calls) rgnF_finalize(c);
+        rgnF_finalize(c);
+        std::exit(c == -1 ? 0 : 1);
+    };
+    EXPECT_EXIT(shutDownToTheEnd(), testing::ExitedWithCode(0), "");
 }
 
 class RegionModelTest : public rgn_test::PlateTest {};
