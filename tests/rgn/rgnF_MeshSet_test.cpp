@@ -79,6 +79,26 @@ TEST_F(MeshSetTest, ConstructionDropsOnlyMembersMissingFromAnExistingMesh) {
     }
 }
 
+TEST_F(MeshSetTest, MembersFromPicksTakeTheirKindFromTheHitAndTheirSideAndInstanceFromItsContext) {
+    m.SetGrid(1000, Cell::kHex, 2, 1, 1);
+    gdy_CompositeHitSet hits;
+    auto* faces = new gdy_BitVecCompHit(gdy_HITREC_MESH, gdy_COMPHIT_ELEMENT_FACES, gdy_SurfType(103), 1000);
+    faces->AddHit(13);
+    faces->AddHit(3);
+    faces->AddHit(16);   // element 2 does not exist
+    auto* nodes = new gdy_BitVecCompHit(gdy_HITREC_MESH, gdy_COMPHIT_NODES, gdy_SurfType(gdy_SURF_NONE), 1000);
+    nodes->AddHit(7);
+    auto* cells = new gdy_BitVecCompHit(gdy_HITREC_MESH, gdy_COMPHIT_CELLS, gdy_SurfType(gdy_SURF_NONE), 1000);
+    cells->AddHit(1);
+    hits.AppendCompositeHit(faces);
+    hits.AppendCompositeHit(nodes);
+    hits.AppendCompositeHit(cells);
+    auto* s = static_cast<rgnF_MeshSet*>(m.list->Insert(new rgnF_MeshSet(m.list.get(), "Picked", hits, 1, 3)));
+    EXPECT_EQ(s->Members(), Flat({{F, 1000, 3, 103}, {F, 1000, 13, 103}, {N, 1000, 7, 116},
+                                  {rgnF_MESH_KIND_ANY, 1000, 1, 116}}));
+    EXPECT_EQ(s->SetTypeBits(), rgnF_ELEMENTS | rgnF_NODES);
+}
+
 TEST_F(MeshSetTest, RegenerateNeverDropsAndWritingPrunesUnlessRegenerateFoundAllValid) {
     m.SetGrid(1000, Cell::kHex, 3, 1, 1);
     rgnF_MeshSet* s = Set({{E, 1000, 0, 116}, {E, 1000, 2, 116}, {N, 1000, 15, 116}});

@@ -38,11 +38,17 @@ std::vector<int> MembersOfHits(const gdy_CompositeHitSet& hits) {
     for (int h = 0; h < hits.NumCompositeHits(); ++h) {
         const gdy_CompositeHit* hit = hits.GetNthHit(h);
         const int kind = KindOfHit(hit->CompHitType());
+        const int instance = static_cast<int>(hit->InstanceId()), side = static_cast<int>(hit->SurfType());
+        if (hit->StorageForm() == gdy_COMPOSITE_BITVEC) {
+            // A bit vector's entries run in ascending order; finding entry k walks the words.
+            cow_List<int> indices;
+            hit->GetIndices(indices);
+            for (int k = 0; k < indices.Size(); ++k) members.insert(members.end(), {kind, instance, indices[k], side});
+            continue;
+        }
         gsl_Point point;
         int index = 0;
-        for (int k = 0; hit->GetEntry(k, index, point); ++k)
-            members.insert(members.end(),
-                           {kind, static_cast<int>(hit->InstanceId()), index, static_cast<int>(hit->SurfType())});
+        for (int k = 0; hit->GetEntry(k, index, point); ++k) members.insert(members.end(), {kind, instance, index, side});
     }
     return members;
 }
