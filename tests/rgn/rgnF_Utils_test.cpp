@@ -105,6 +105,8 @@ TEST_F(UtilsTest, UniqueSetNames) {
     GeomSet("P1");
     GeomSet("P2");
     Surface("P3");   // a surface's name does not take a set name
+    rgnF_GeomSet* unnamed = GeomSet("");
+    EXPECT_EQ(rgnF_Utils::GetSet(list, cow_String("")), unnamed);   // the bare suffix is its key
     struct Case {
         const char* name;
         const char* prefix;
