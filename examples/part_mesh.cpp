@@ -38,6 +38,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -378,7 +379,14 @@ int RunJob(const Options& o) {
              virtualFacts = job.VirtualTopology(elementSize(), o.virtualTopology);
              PrintChoice(virtualFacts, elementSize());
          }},
-        {"controls", [&] { seeds = job.ApplyControls(size * halving, fraction * halving); }},
+        {"controls",
+         [&] {
+             seeds = job.ApplyControls(size * halving, fraction * halving);
+             // The part's mesh controls as the property manager sums them up.
+             std::istringstream summary(job.ControlsSummary());
+             for (std::string line; std::getline(summary, line);)
+                 if (!line.empty()) Say("  %s\n", line.c_str());
+         }},
         // The model with its seeds is saved before meshing: an interrupted run keeps it.
         {"save model", [&] { job.Store(database, nullptr, nullptr, false); }},
         {"regions", [&] { regions = std::make_unique<PartRegions>(database); }},
@@ -547,6 +555,12 @@ int RunJob(const Options& o) {
     }
     std::printf("database: %s, %lld bytes, read back %s\n", stored.path.c_str(), stored.bytes,
                 stored.equal ? "equal" : ("DIFFERENT: " + stored.difference).c_str());
+    if (stored.meshRegionsChecked) {
+        std::printf("mesh regions on face %d and the worst elements: saved with the mesh, read back with the same "
+                    "members\n",
+                    stored.meshRegions.face);
+        for (const std::string& counts : stored.meshRegions.counts) std::printf("  %s\n", counts.c_str());
+    }
     if (stored.seedsChecked)
         std::printf("part seed: a feature of the part's feature list, saved with the model, read back and "
                     "regenerated: every one of the %d edges carries the same seeds\n",

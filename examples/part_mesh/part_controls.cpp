@@ -13,6 +13,7 @@
 #include "gml/impl/gml_VirtualCompIntegrator.h"
 #include "rgn/ftr/impl/rgnF_DelPartSeedProp.h"
 #include "rgn/ftr/impl/rgnF_PartSeedProp.h"
+#include "rgn/ftr/impl/rgnF_PropertyMgr.h"
 #include "vtp/impl/vtp_ComponentBuilder.h"
 
 namespace {
@@ -89,3 +90,5 @@ std::string PartControls::CheckReadBack(bas_Mdb& mdb, const std::string& root) c
     }
     return {};
 }
+
+std::string PartControls::Summary() const { return rgnF_PropertyMgr(m_List.get()).Summary(); }

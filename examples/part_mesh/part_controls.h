@@ -31,6 +31,8 @@ public:
     // (edges found by persistent id); the first difference, empty when every edge is the same.
     std::string CheckReadBack(bas_Mdb& mdb, const std::string& root) const;
     int SeededEdges() const { return static_cast<int>(m_Counts.size()); }
+    // The property manager's summary of the list's mesh controls.
+    std::string Summary() const;
 
 private:
     std::unique_ptr<ftr_FeatureList> m_List;

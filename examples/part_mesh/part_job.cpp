@@ -42,6 +42,7 @@
 #include "cax/impl/cax_Types.h"
 #include "dns/impl/dns_EdgeDensity.h"
 #include "dns/impl/dns_ElementDensity.h"
+#include "rgn/ftr/impl/rgnF_MeshSet.h"
 #include "gme/impl/gme_Mesh.h"
 #include "gml/impl/gml_CellGI.h"
 #include "gml/impl/gml_CoedgeGI.h"
@@ -844,6 +845,8 @@ VirtualFacts PartJob::VirtualTopology(double elementSize, bool build) {
     return ChooseVirtualTopology(*m->model, IgnoreLimits::ForElementSize(elementSize), build, kVirtualTopoFeature);
 }
 
+std::string PartJob::ControlsSummary() const { return m->controls ? m->controls->Summary() : std::string(); }
+
 SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction) {
     SeedFacts facts;
     gml_GeometricModel& model = *m->model;
@@ -1222,10 +1225,22 @@ StoreFacts PartJob::Store(const std::string& path, const SurfaceMesh* surface, c
         const PartControls& controls = *m->controls;
         roots.push_back({"part controls", [&controls](const cls_WriteVisitor& v) { controls.DBWrite(v); }});
     }
+    std::unique_ptr<PartMeshRegions> meshRegions;
     if (surface) {
         surfaceMesh = MakeSurfaceRecord(*surface);
         const gme_Mesh& s = *surfaceMesh;
         roots.push_back({"surface mesh", [&s](const cls_WriteVisitor& v) { s.DBWrite(v); }});
+        // Regions on the final surface mesh, saved beside it.
+        if (readBack) {
+            cow_List<float> shape, small;
+            Measure(*surfaceMesh, shape, small);
+            meshRegions = std::make_unique<PartMeshRegions>(*surfaceMesh, *surface,
+                                                            std::vector<float>(shape.begin(), shape.end()));
+            for (const PartMeshRegions::Root& root : meshRegions->Roots()) {
+                const rgnF_MeshSet* region = root.region;
+                roots.push_back({root.name, [region](const cls_WriteVisitor& v) { region->DBWrite(v); }});
+            }
+        }
     }
     // The volume's record lives only while it is written: the save holds its arrays, and the
     // read-back is compared with the job's own (the record is made of them unchanged).
@@ -1279,6 +1294,14 @@ StoreFacts PartJob::Store(const std::string& path, const SurfaceMesh* surface, c
                 facts.difference = "the surface mesh" + (back ? ": " + why : std::string(" did not come back"));
                 return facts;
             }
+        }
+        if (meshRegions) {
+            facts.meshRegions = meshRegions->Check(*mdb);
+            if (!facts.meshRegions.same) {
+                facts.difference = "the mesh regions: " + facts.meshRegions.difference;
+                return facts;
+            }
+            facts.meshRegionsChecked = true;
         }
         if (volume) {
             std::unique_ptr<gme_Mesh> back(mdb->LoadRoot<gme_Mesh>("volume mesh"));

@@ -14,6 +14,7 @@
 #include "associated_mesh.h"
 #include "geometry_picture.h"
 #include "delaunay_prep.h"
+#include "mesh_regions.h"
 #include "cax/impl/cax_Handles.h"
 #include "virtual_topology.h"
 
@@ -164,6 +165,10 @@ struct StoreFacts {
     int seededEdges = 0;
     std::string seeds;
     AssociationFacts association;
+    // The mesh set of the worst elements, the node set and the mesh surface of one face, stored
+    // with the mesh and read back (checked: every region with the same members).
+    bool meshRegionsChecked = false;
+    MeshRegionFacts meshRegions;
 };
 
 // A surface mesher stage, face by face.
@@ -204,6 +209,8 @@ public:
     // A global element size (given, or from the part's size) as the part seed with curvature
     // refinement, propagated to every edge, intervals of mapped faces matched.
     SeedFacts ApplyControls(double elementSize, double sizeFraction);
+    // The property manager's summary of the part's mesh controls (empty before ApplyControls).
+    std::string ControlsSummary() const;
     // For the Delaunay road, before the controls: the faces closed round their surface split
     // along their seams (delaunay_prep.h); the facts' counts then follow the split model.
     DelaunaySplitFacts SplitForDelaunay(ModelFacts& facts);

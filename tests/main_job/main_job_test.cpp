@@ -41,7 +41,10 @@
 #include "msh/impl/msh_DiscreteVertexArray.h"
 #include "msh/impl/msh_Mesh3D.h"
 #include "msh/impl/msh_NodeData.h"
+#include "gme/impl/gme_Mesh.h"
 #include "rgn/ftr/impl/rgnF_DelPartSeedProp.h"
+#include "rgn/ftr/impl/rgnF_MeshSet.h"
+#include "rgn/ftr/impl/rgnF_MeshSidedSet.h"
 #include "rgn/ftr/impl/rgnF_PartSeedProp.h"
 
 namespace {
@@ -507,6 +510,44 @@ TEST_F(MainJob, TheElementSizeIsAPartSeedStoredWithTheModel) {
         controls->EvaluatedRep().SetGeom(1000, new brp_EvaluatedGeom(1000, part));
         EXPECT_TRUE(controls->Regenerate().failed.empty());
         EXPECT_EQ(PartSeedCounts(*part), ownCounts);
+    }
+    CAE_Module_finalize(components);
+}
+
+// The final mesh is stored with three regions on it (the worst elements, one face's nodes and
+// that face's elements as a mesh surface), read back with the same members; the controls stage
+// ends with the property manager's summary of the part's mesh controls.
+TEST_F(MainJob, MeshRegionsAreStoredWithTheMeshAndTheControlsAreSummed) {
+    const Result r = RunProgram({(kParts / "s11o_cube_cyl.stp").string(), "--out", dir.string()}, dir / "err.txt");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("  Num mesh ftrs  : 1 (1 carriers)\n  ... Part seed  : 1 (1)\n"), std::string::npos) << r.out;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m,
+                                  std::regex(R"(mesh regions on face ([0-9]+) and the worst elements: saved with the )"
+                                             R"(mesh, read back with the same members\n  worst elements \(10 members\): )"
+                                             R"(Set contains 10 elements\n  face [0-9]+ nodes \(([0-9]+) members\): )"
+                                             R"(Set contains ([0-9]+) nodes\n)")))
+        << r.out;
+    const std::string face = m[1];
+    EXPECT_EQ(m[2], m[3]);
+
+    int components = 0;
+    CAE_Module_initialize(components);
+    {
+        const auto mdb = bas_Mdb::Open((dir / "s11o_cube_cyl.mdb").string());
+        std::unique_ptr<gme_Mesh> surface(mdb->LoadRoot<gme_Mesh>("surface mesh"));
+        std::unique_ptr<rgnF_MeshSet> worst(mdb->LoadRoot<rgnF_MeshSet>("mesh regions: worst elements"));
+        std::unique_ptr<rgnF_MeshSidedSet> skin(mdb->LoadRoot<rgnF_MeshSidedSet>("mesh regions: face " + face + " elements"));
+        ASSERT_TRUE(surface && worst && skin);
+        EXPECT_EQ(worst->GetNumEntities(), 10);
+        EXPECT_GT(skin->GetNumEntities(), 0);
+        // Every member names an element of the stored surface mesh.
+        for (const rgnF_MeshSet* region : {static_cast<const rgnF_MeshSet*>(worst.get()), static_cast<const rgnF_MeshSet*>(skin.get())})
+            for (std::size_t i = 0; i < region->Members().size(); i += 4) {
+                const int element = region->Members()[i] == bme_ELEMENT_FACE ? region->Members()[i + 2] / 8
+                                                                              : region->Members()[i + 2];
+                EXPECT_LT(static_cast<unsigned>(element), surface->GetNumElems());
+            }
     }
     CAE_Module_finalize(components);
 }

@@ -97,6 +97,16 @@ int gme_RegenerationData::NodeIndexFromLabel(int label) const {
     return LookUp(m_nodeLabels, nullptr, m_hasNodeLabels, m_numNodes, *m_nodeLabelTable, label);
 }
 
+int gme_RegenerationData::NodeLabel(int node) const {
+    if (node < 0 || static_cast<unsigned>(node) >= m_numNodes) return -1;
+    return m_hasNodeLabels ? m_nodeLabels[static_cast<std::size_t>(node)] : node + 1;
+}
+
+int gme_RegenerationData::ElemLabel(int element) const {
+    if (element < 0 || static_cast<unsigned>(element) >= m_numElems) return -1;
+    return m_hasElemLabels ? m_elemLabels[static_cast<std::size_t>(element)] : element + 1;
+}
+
 int gme_RegenerationData::ElemLabelTableFills() const { return m_elemLabelTable->fills; }
 
 int gme_RegenerationData::NodeLabelTableFills() const { return m_nodeLabelTable->fills; }

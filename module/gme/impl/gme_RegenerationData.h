@@ -33,6 +33,10 @@ public:
     // no label.
     int ElemIndexFromLabel(int label) const;
     int NodeIndexFromLabel(int label) const;
+    // The label an old index had: the kept label, or index + 1 when none were kept; -1 for an
+    // index outside the snapshot (and for an element of a class that had no labels).
+    int NodeLabel(int node) const;
+    int ElemLabel(int element) const;
 
     // The label tables: made with the snapshot, shared by every copy of it, filled on the
     // first look-up through any of them.

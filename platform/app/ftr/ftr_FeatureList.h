@@ -210,6 +210,8 @@ public:
     const std::vector<unsigned>& GetIds() const { return m_Order; }
     // The id of the feature of that name and id-map suffix; 0 when there is none.
     unsigned FindId(const std::string& name, const std::string& suffix = std::string()) const;
+    // The id map: every feature under its name followed by its id-map suffix, in key order.
+    const std::map<std::string, unsigned>& GetIdMap() const { return m_IdMap; }
     // Calls the feature's PreDelete, then removes the feature, its map entry and its graph node;
     // false for an unknown id. Its id is never given again.
     bool Delete(unsigned id);
