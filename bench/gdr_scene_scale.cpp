@@ -2,12 +2,20 @@
 // hit-testing it in the selector, at 100 000 and 1 000 000 segments. Per-segment times should
 // stay flat with size (each is one pass over the primitives). There is no open engine doing this
 // work to set beside it: the figures stand alone.
+//
+// The hit test is timed alone, on a recording that is not in any cache: recording just before
+// left a 100 000-segment scene (a few megabytes) cached but not a 1 000 000-segment one, and
+// freeing the selector's recording inside the timed loop added the allocator's cost, so the
+// growth with size measured the caches and the heap rather than the selector's walk, and varied
+// from run to run. Compare the CPU times (items_per_second) of repeated runs.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <ostream>
 #include <streambuf>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "app/gdr/gdr_ASelector.h"
 #include "app/gdr/gdr_Renderer.h"
@@ -53,6 +61,13 @@ protected:
     }
 };
 
+// Larger than any processor cache: walking it leaves none of the recording cached.
+constexpr std::size_t kEvictBytes = std::size_t(64) << 20;
+void Evict(std::vector<char>& bytes) {
+    for (std::size_t i = 0; i < bytes.size(); i += 64) bytes[i] = static_cast<char>(bytes[i] + 1);
+    benchmark::DoNotOptimize(bytes.data());
+}
+
 gdr_Camera Camera() {
     gdr_Camera c;
     c.SetView(g3d_Point(500, 500, 0), g3d_Vector(0, 0, 1), g3d_Vector(0, 1, 0));
@@ -92,15 +107,20 @@ BENCHMARK(BM_WriteSceneAsSvg)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMilli
 static void BM_HitTestInTheSelector(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     int hits = 0;
+    std::vector<char> evict(kEvictBytes);
     for (auto _ : state) {
         state.PauseTiming();
-        gdr_ASelector s;
-        s.SetCamera(Camera());
-        s.SetAperture(3, 3);
-        s.SetCursor(g3d_Point(250.25f, 250.25f, 0));
-        Record(s, n);
+        auto s = std::make_unique<gdr_ASelector>();
+        s->SetCamera(Camera());
+        s->SetAperture(3, 3);
+        s->SetCursor(g3d_Point(250.25f, 250.25f, 0));
+        Record(*s, n);
+        Evict(evict);
         state.ResumeTiming();
-        hits += s.HitTest(0, 0);
+        hits += s->HitTest(0, 0);
+        state.PauseTiming();
+        s.reset();
+        state.ResumeTiming();
     }
     benchmark::DoNotOptimize(hits);
     state.SetItemsProcessed(state.iterations() * n);

@@ -48,6 +48,7 @@
 #include "app/uti/uti_InterruptedException.h"
 #include "cae/impl/CAE_Module.h"
 #include "part_mesh/database_list.h"
+#include "part_mesh/evaluated_geometry.h"
 #include "part_mesh/face_sketch.h"
 #include "part_mesh/options.h"
 #include "part_mesh/feature_list.h"
@@ -334,6 +335,7 @@ int RunJob(const Options& o) {
     QualityFacts quality;
     StoreFacts stored;
     FeatureListFacts featureList;
+    EvaluatedGeometryFacts evaluated;
     std::unique_ptr<PartRegions> regions;
     RegionFacts regionFacts;
     const double size = o.size > 0 ? o.size : 0.0;
@@ -420,6 +422,7 @@ int RunJob(const Options& o) {
         {"quality", [&] { quality = job.Evaluate(surface, &volume); }},
         {"store", [&] { stored = job.Store(database, &surface, &volume, true); }},
         {"feature list", [&] { featureList = KeepPartInFeatureList(database); }},
+        {"evaluated geometry", [&] { evaluated = KeepEvaluatedGeometry(database); }},
         {"regions stored", [&] { regionFacts = regions->SaveAndCheck(database); }},
         {"picture",
          [&] { job.Draw(surface, picture, Legend(stem, seeds.elementSize, surface, &volume, &quality, 0), nullptr); }},
@@ -462,6 +465,16 @@ int RunJob(const Options& o) {
                 featureList.features, Plural(featureList.features, "", "s"), featureList.order.c_str(),
                 featureList.same ? "the same model summary and datums" : featureList.difference.c_str());
     std::printf("datums: %s\n", featureList.datums.empty() ? "none" : featureList.datums.c_str());
+    if (evaluated.difference.empty())
+        std::printf("evaluated geometry: stored as a \"%s\" record of the part (instance 1000); read back unread until "
+                    "asked, then %d face%s, %d edge%s, %d vert%s, %d cell%s and the stored box; display data: %d "
+                    "brp_DisplayGeom with %d brp_Body whose box is the model's\n",
+                    evaluated.record.c_str(), evaluated.faces, Plural(evaluated.faces, "", "s"), evaluated.edges,
+                    Plural(evaluated.edges, "", "s"), evaluated.vertices, Plural(evaluated.vertices, "ex", "ices"),
+                    evaluated.cells, Plural(evaluated.cells, "", "s"), evaluated.displayGeoms, evaluated.bodies);
+    else
+        std::printf("evaluated geometry: stored as a \"%s\" record; read back: %s\n", evaluated.record.c_str(),
+                    evaluated.difference.c_str());
     std::printf("regions:");
     for (const RegionFacts::Region& g : regionFacts.regions)
         std::printf(" %s (%s) %d face%s, %d found;", g.name.c_str(), g.surface ? "surface" : "set", g.faces,

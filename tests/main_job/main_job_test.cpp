@@ -178,6 +178,13 @@ TEST_F(MainJob, TheSmallestPartIsMeshedCheckedStoredAndDrawn) {
                          "Datum csys-1; saved and read back: the same model summary and datums\n"),
               std::string::npos)
         << r.out;
+    // The part's model kept as the evaluated geometry of instance 1000: stored as its own record,
+    // read back without reading the model until it is asked for, and shown as one body.
+    EXPECT_NE(r.out.find("evaluated geometry: stored as a \"brp_EvaluatedGeom\" record of the part (instance 1000); "
+                         "read back unread until asked, then 8 faces, 14 edges, 10 vertices, 1 cell and the stored "
+                         "box; display data: 1 brp_DisplayGeom with 1 brp_Body whose box is the model's\n"),
+              std::string::npos)
+        << r.out;
     // Its regions, built from the model's faces before meshing, find every face again when read
     // back with the model and regenerated through their descriptors.
     EXPECT_NE(r.out.find("regions: Cylinders (set) 1 face, 1 found; Planes (surface) 7 faces, 7 found; saved, read "
@@ -200,7 +207,8 @@ TEST_F(MainJob, TheSmallestPartIsMeshedCheckedStoredAndDrawn) {
 
     // The files: the database holds the part, both meshes and the associated mesh; the picture is an SVG of triangles.
     const auto mdb = bas_Mdb::Open((dir / "s11o_cube_cyl.mdb").string());
-    for (const char* root : {"part", "surface mesh", "volume mesh", "associated mesh"}) EXPECT_TRUE(mdb->HasRoot(root)) << root;
+    for (const char* root : {"part", "surface mesh", "volume mesh", "associated mesh", "evaluated geometry"})
+        EXPECT_TRUE(mdb->HasRoot(root)) << root;
     std::ifstream svg(dir / "s11o_cube_cyl.svg");
     std::stringstream text;
     text << svg.rdbuf();

@@ -7,16 +7,35 @@
 //
 // Components are numbered from 1 within their kind, as the model numbers them. Edge classes:
 // 1 solid, 2 shell, 3 wire (0 all); face classes: 1 solid, 2 shell (0 both).
+#include <map>
+#include <memory>
+
+#include "app/cls/cls_xo1DArrayList.h"
+#include "app/cow/cow_List.h"
 #include "app/g3d/g3d_XForm.h"
 #include "app/gsl/gsl_BBox.h"
 #include "app/gsl/gsl_Matrix.h"
 #include "app/mem/mem_AllocationOperators.h"
 #include "app/omu/omu_Varray.h"
+#include "brp/impl/brp_HitRecord.h"
+#include "cax/impl/cax_Types.h"
 
+class bme_Mesh;
+struct cax_DisplayMesh;
+class bmg_FacetStrips;
+class gml_CoedgeGI;
+class gml_FaceGI;
 class gml_GeometricComponent;
 class gml_GeometricModel;
 struct gml_Interesting_point;
 class omi_BlkBitVect;
+
+// The isolines of one face: a point count per isoline, and every isoline's points one after
+// another.
+struct brp_Isolines {
+    cow_List<int> counts;
+    cls_xo1DArrayList<gsl_Point> points;
+};
 
 class brp_Body : public mem_AllocationOperators {
 public:
@@ -60,6 +79,33 @@ public:
     virtual int EdgeType(int edge) const;
     virtual int FaceType(int face) const;
 
+    // Vertex: the virtual (hidden) vertices, or all vertices; Edge: every virtual edge, or the
+    // edges of the class; Face: the faces of the class; Cell: all cells; nothing for other kinds.
+    virtual void GetComps(omi_BlkBitVect& comps, brp_HitRecord::brp_CType kind, int compClass, bool virtualComps) const;
+    // The virtual (soft) edges 1 .. count of the class: 3 those on a wire, and every one of a
+    // model that failed its checks; 2 shell and 1 solid ones, of a good model only; 0 all.
+    virtual void GetVirtualEdges(omi_BlkBitVect& edges, int edgeClass) const;
+    // The virtual vertices 1 .. count.
+    virtual void GetVirtualVertices(omi_BlkBitVect& vertices) const;
+    // The coordinates of virtual vertex n; false for a number the model does not have.
+    virtual bool GetVirtualVertexPoint(int n, float xyz[3]) const;
+    int NumVirtualEdges() const;
+    int NumVirtualVertices() const;
+
+    // Display data of a face (null for a number the model does not have, or when it has none):
+    // its display mesh, the viewer's strips of it and its mesh record.
+    const cax_DisplayMesh* GetFaceDisplayMesh(int face) const;
+    bmg_FacetStrips* GetFacetStrips(int face) const;
+    bme_Mesh* GetFaceBmeMesh(int face) const;
+    // The display mesh that carries an edge and the edge's node list in it (owned by the mesh):
+    // the mesh of its coedge's face, or the coedge's own for a wire or a face without a mesh.
+    // Null and an empty list when neither has the edge. The same for a virtual edge number.
+    const cax_DisplayMesh* GetEdgeDisplayNodes(int edge, cax_IntArray& nodes) const;
+    const cax_DisplayMesh* GetVirtualEdgeDisplayNodes(int edge, cax_IntArray& nodes) const;
+    // The face's isolines, evaluated on the first request and kept for the body's life (also
+    // across SetModel); null for a face the model does not have.
+    const brp_Isolines* GetIsolines(int face);
+
     int NumIPs() const;
     // Interesting point i counted from 0; null when there is none.
     const gml_Interesting_point* GetIP(unsigned i) const;
@@ -72,6 +118,9 @@ private:
     // The feature that made the component when it was made in this body's attribute context,
     // otherwise the default feature id.
     int FeatureIdOf(const gml_GeometricComponent* component) const;
+    const gml_FaceGI* FaceOf(int face) const;
+    const gml_CoedgeGI* SoftCoedgeOf(int edge) const;
+    static const cax_DisplayMesh* EdgeNodesOf(const gml_CoedgeGI* coedge, cax_IntArray& nodes);
 
     int m_Id = 0;
     gml_GeometricModel* m_Model;
@@ -87,4 +136,5 @@ private:
     const omi_BlkBitVect* m_SolidFaces = nullptr;
     const omi_BlkBitVect* m_Vertices = nullptr;
     const omi_BlkBitVect* m_Cells = nullptr;
+    std::map<int, std::unique_ptr<brp_Isolines>> m_Isolines;
 };

@@ -76,7 +76,10 @@ void brp_DisplayGeom::ComputeBBox(gsl_BBox& box, const omi_BlkBitVect* edges, co
 }
 
 void brp_DisplayGeom::ComputeRefPtBBox(gsl_BBox& box, const omi_BlkBitVect* refPoints) const {
-    if (m_Bodies.empty() || !m_Rep) return;
+    // Reference points count towards the box only while the representation shows them.
+    if (m_Bodies.empty() || !m_Rep ||
+        !(m_Rep->GetDisplayFlag(gdy_DISPLAY_REF_POINTS) || m_Rep->GetDisplayFlag(gdy_DISPLAY_REF_POINT_NAMES)))
+        return;
     for (const auto& body : m_Bodies) {
         const gml_GeometricModel* model = body->Model();
         if (!model) continue;

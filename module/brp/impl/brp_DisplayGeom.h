@@ -53,7 +53,8 @@ public:
     // Adds each body's box (of the selected edges and faces when the sets, given both or
     // neither, leave some out) moved by the body's transform.
     void ComputeBBox(gsl_BBox& box, const omi_BlkBitVect* edges, const omi_BlkBitVect* faces) const;
-    // Adds each body's reference-point box (of the selected points; all with a null set).
+    // Adds each body's reference-point box (of the selected points; all with a null set) when
+    // the display data belongs to a representation that shows reference points or their names.
     void ComputeRefPtBBox(gsl_BBox& box, const omi_BlkBitVect* refPoints) const;
 
 private:

@@ -14,6 +14,7 @@
 #include "gml/impl/gml_VertexGI.h"
 #include "gml/impl/gml_GeometricComponent.h"
 #include "gml/impl/gml_GeometricModel.h"
+#include "gml/impl/gml_VirtualCompIntegrator.h"
 
 namespace {
 
@@ -27,11 +28,28 @@ brp_HitRecord::brp_CType TypeOf(const gml_GeometricComponent* component) {
     }
 }
 
-// Edges are named by their number; every other kind by its component index.
+// The model's virtual-component integrator when it holds virtual components, else null.
+const gml_VirtualCompIntegrator* IntegratedOf(const gml_GeometricComponent* component) {
+    const gml_GeometricModel* model = component ? component->Model() : nullptr;
+    const gml_VirtualCompIntegrator* integrator = model ? model->GetVirtualCompIntegrator() : nullptr;
+    return integrator && integrator->HasVirtualComps() ? integrator : nullptr;
+}
+
+// A component that disappeared inside a virtual component of its model. Marks left on the
+// kernel entities of a model whose virtual components are released do not count.
+bool SoftInVirtualModel(const gml_GeometricComponent* component) {
+    return IntegratedOf(component) && gml_IsSoftVirtTopo(component);
+}
+
+// Edges are named by their number (a soft coedge by the soft edge the integrator numbers it);
+// every other kind by its component index.
 unsigned IndexOf(const gml_GeometricComponent* component) {
     if (!component) return 0;
     if (component->CompType() == COEDGE_TYPE && component->Model()) {
-        const int edge = component->Model()->CoedgeToEdge(static_cast<unsigned>(component->GetGCIndex()));
+        const unsigned coedge = static_cast<unsigned>(component->GetGCIndex());
+        const int edge = SoftInVirtualModel(component)
+                             ? IntegratedOf(component)->CoedgeToSoftEdge(static_cast<int>(coedge))
+                             : component->Model()->CoedgeToEdge(coedge);
         if (edge > 0) return static_cast<unsigned>(edge);
     }
     return static_cast<unsigned>(component->GetGCIndex());
@@ -85,7 +103,9 @@ brp_HitRecord::brp_HitRecord(brp_CType type, unsigned instanceId, unsigned bodyI
       m_Sided(side != kNoSurfType) {}
 
 brp_HitRecord::brp_HitRecord(const gml_GeometricComponent* component, unsigned instanceId, int side)
-    : brp_HitRecord(TypeOf(component), instanceId, 1, IndexOf(component), side) {}
+    : brp_HitRecord(TypeOf(component), instanceId, 1, IndexOf(component), side) {
+    m_SoftVirtTopo = SoftInVirtualModel(component);
+}
 
 brp_HitRecord::~brp_HitRecord() = default;
 

@@ -42,8 +42,10 @@ public:
     brp_HitRecord(brp_CType type, unsigned instanceId, unsigned bodyId, unsigned index, float depth, int side);
     brp_HitRecord(brp_CType type, unsigned instanceId, unsigned bodyId, unsigned index, float depth,
                   const g3d_Point& point, int side);
-    // A hit on the component: body id 1, its index (an edge's number for a coedge), the type of
-    // its kind (NONE for null), the code as the side.
+    // A hit on the component: body id 1, its index (an edge's number for a coedge, a soft edge's
+    // for a coedge softened inside a virtual face), the type of its kind (NONE for null), the
+    // code as the side; marked soft virtual topology when the component is soft in a model that
+    // holds virtual components.
     brp_HitRecord(const gml_GeometricComponent* component, unsigned instanceId, int side);
     brp_HitRecord(const brp_HitRecord&) = default;
     brp_HitRecord& operator=(const brp_HitRecord&) = default;

@@ -7,6 +7,7 @@
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_Functions.h"
+#include "vtp/impl/vtp_Face.h"
 
 namespace {
 
@@ -129,9 +130,22 @@ int GridPass(const gml_FaceGI* face, int divisions, const gsl_Matrix& xform, cow
 
 namespace {
 
+// The share of a virtual face's area its sampled children cover.
+constexpr double kDominantAreaFraction = 0.9;
+
 int SampleInterior(const gml_FaceGI* face, double spacing, int count, const gsl_Matrix& xform,
                    cow_List<g3d_Point>& out, cow_List<g3d_Vector>* normals, bool reverse) {
     if (!face) return 0;
+    // A virtual face over several faces has no parameter plane of its own to lay a grid on: its
+    // children that make up most of its area are sampled instead, each as a face of its own.
+    if (const auto* merged = dynamic_cast<const vtp_Face*>(face); merged && merged->IsMultiFace()) {
+        omu_ObjVarray<gml_FaceGI> children;
+        merged->GetAreaDominantChildren(kDominantAreaFraction, children);
+        int kept = 0;
+        for (int i = 0; i < children.length(); ++i)
+            if (children.at(i) != face) kept += SampleInterior(children.at(i), spacing, count, xform, out, normals, reverse);
+        return kept;
+    }
     // A pass that keeps fewer than 3 points is taken again, finer, while the count stays
     // within 20: a loop, not a recursion, and bounded by that count.
     for (int driven = brp_HitSampling::DrivenGridDivisions(spacing == 0.0 ? 0.0 : face->GetBBox().Size(), spacing, count);;

@@ -43,8 +43,9 @@ public:
                                    cow_List<g3d_Point>& out);
     // Appends the points of the face's interior grid that lie on the face (inside its box grown
     // by 1e-6 and inside the face), placed by the transform; a pass that keeps fewer than 3 is
-    // taken again with 2 more divisions while the count stays within 20. Returns how many
-    // points it appended.
+    // taken again with 2 more divisions while the count stays within 20. A virtual face over
+    // several faces samples, in its place, its children that cover 90% of its area. Returns how
+    // many points it appended.
     static int SampleFaceInteriorPoints(const gml_FaceGI* face, double spacing, int count, const gsl_Matrix& xform,
                                         cow_List<g3d_Point>& out);
     // What a coedge's vectors are: its tangent, the face's normal (z without a face), or the

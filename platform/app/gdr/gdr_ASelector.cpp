@@ -58,6 +58,67 @@ bool gdr_ASelector::SegmentHit(const double a[3], const double b[3], double& t, 
     return true;
 }
 
+// The segments of a line batch, each point taken to the window once (a strip's inner points end
+// one segment and start the next). A segment whose two ends lie beyond one side of the pick box
+// is passed over before the clipping: on a large scene nearly every segment is, and the test
+// then costs a few comparisons per point.
+void gdr_ASelector::TestSegments(const gdr_Batch& batch) {
+    const int kind = batch.primitive;
+    if (kind != gdr_Primitives::kLines && kind != gdr_Primitives::kLineLoop && kind != gdr_Primitives::kLineStrip)
+        return;
+    const gdr_Camera& cam = GetCamera();
+    const double lo[2] = {m_Cursor.X() - double(m_ApX), m_Cursor.Y() - double(m_ApY)};
+    const double hi[2] = {m_Cursor.X() + double(m_ApX), m_Cursor.Y() + double(m_ApY)};
+    struct Projected {
+        P3 p;
+        double w[3];
+        int out;   // one bit per side of the box the point lies beyond
+    };
+    const auto project = [&](const P3& p, Projected& q) {
+        q.p = p;
+        cam.Project(p.x, p.y, p.z, q.w);
+        q.out = (q.w[0] < lo[0]) | (q.w[0] > hi[0]) << 1 | (q.w[1] < lo[1]) << 2 | (q.w[1] > hi[1]) << 3;
+    };
+    const auto segment = [&](const Projected& a, const Projected& b) {
+        if (a.out & b.out) return;
+        double t, depth;
+        if (SegmentHit(a.w, b.w, t, depth))
+            Offer(depth, a.p.x + (b.p.x - a.p.x) * t, a.p.y + (b.p.y - a.p.y) * t, a.p.z + (b.p.z - a.p.z) * t);
+    };
+    gdr_Primitives::ForEachSequence(batch, [&](int count, auto&& point) {
+        if (kind == gdr_Primitives::kLines) {
+            for (int i = 0; i + 1 < count; i += 2) {
+                P3 a, b;
+                if (!point(i, a) || !point(i + 1, b)) continue;
+                Projected pa, pb;
+                project(a, pa);
+                project(b, pb);
+                segment(pa, pb);
+            }
+            return;
+        }
+        Projected first, previous;
+        bool have = false, haveFirst = false;
+        for (int i = 0; i < count; ++i) {
+            P3 p;
+            if (!point(i, p)) {
+                have = false;
+                continue;
+            }
+            Projected q;
+            project(p, q);
+            if (have) segment(previous, q);
+            if (i == 0) {
+                first = q;
+                haveFirst = true;
+            }
+            previous = q;
+            have = true;
+        }
+        if (kind == gdr_Primitives::kLineLoop && haveFirst && have && count > 2) segment(previous, first);
+    });
+}
+
 int gdr_ASelector::HitTest(int /*a*/, int /*b*/) {
     m_Hit = false;
     const gdr_Camera& cam = GetCamera();
@@ -79,7 +140,7 @@ int gdr_ASelector::HitTest(int /*a*/, int /*b*/) {
     const std::vector<gdr_Batch>& batches = Batches();
     for (std::size_t i = m_NextBatch; i < batches.size(); ++i) {
         const gdr_Batch& batch = batches[i];
-        gdr_Primitives::ForEachSegment(batch, segment);
+        TestSegments(batch);
         gdr_Primitives::ForEachPoint(batch, [&](const P3& p, const g3d_Color&, float) { point(p); });
         gdr_Primitives::ForEachPolygon(batch, [&](const P3* p, int corners) {
             for (int k = 0; k < corners; ++k) segment(p[k], p[(k + 1) % corners]);

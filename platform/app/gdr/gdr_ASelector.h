@@ -42,6 +42,8 @@ private:
     // its nearest point and `depth` that point's depth.
     bool SegmentHit(const double a[3], const double b[3], double& t, double& depth) const;
     void Offer(double depth, double x, double y, double z);
+    // Tests the segments of a line batch (nothing for other kinds).
+    void TestSegments(const gdr_Batch& batch);
 
     float m_ApX = 3.0f;
     float m_ApY = 3.0f;

@@ -23,6 +23,12 @@ public:
     virtual const bmg_MeshDO* GetMeshDO() const { return nullptr; }
 };
 
+// Display switches of a representation: reference points drawn as symbols, and their names.
+enum gdy_DisplayFlag : int {
+    gdy_DISPLAY_REF_POINTS = 0,
+    gdy_DISPLAY_REF_POINT_NAMES = 1,
+};
+
 class gdy_DisplayRep {
 public:
     gdy_DisplayRep() = default;
@@ -45,6 +51,11 @@ public:
     // The display data of the datums under the id, null when the id holds none.
     dtf_DisplayDatum* GetDatum(unsigned id) const;
 
+    // The switches are off until the viewer sets them.
+    void SetDisplayFlag(gdy_DisplayFlag flag, bool on) { m_Flags[flag == gdy_DISPLAY_REF_POINT_NAMES] = on; }
+    bool GetDisplayFlag(gdy_DisplayFlag flag) const { return m_Flags[flag == gdy_DISPLAY_REF_POINT_NAMES]; }
+
 private:
+    bool m_Flags[2] = {false, false};
     std::map<unsigned, std::vector<std::unique_ptr<gdy_DisplayData>>> m_Data;
 };

@@ -21,12 +21,21 @@ void gdy_PickStep::Pick(const gdy_CompositeHitSet& viewerHits) {
     ValueChanged(nullptr);
 }
 
-void gdy_PickStep::Done(modC_Method*) { m_Active = false; }
+void gdy_PickStep::Execute(const modC_MethodFactory* factory, modC_StepReceiver* receiver) {
+    modC_PickStep::Execute(factory, receiver);
+    Activate();
+}
+
+void gdy_PickStep::Done(modC_Method* method) {
+    m_Active = false;
+    modC_PickStep::Done(method);
+}
 
 void gdy_PickStep::Cancel() {
     ClearHighlights();
     ClearPickList(false);
     m_Active = false;
+    ReportCancelled();
 }
 
 int gdy_PickStep::Backup() {

@@ -42,8 +42,11 @@ public:
     virtual std::string getPrompt() const { return m_Prompt; }
 
     // --- what the viewer calls
+    // Keeps the factory and receiver (modC_Step) and activates the step.
+    void Execute(const modC_MethodFactory* factory, modC_StepReceiver* receiver) override;
     void Activate();
     void Pick(const gdy_CompositeHitSet& viewerHits);
+    // Both end the step and tell the receiver (done, cancelled).
     void Done(modC_Method* method = nullptr) override;
     virtual void Cancel();
     virtual void Suspend() { m_Active = false; }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/modC/modC_StepReceiver.h"
+
 class modC_Method;
 
 class modC_MethodReceiver {
@@ -56,9 +58,30 @@ public:
     }
 };
 
+// A step of a procedure. Execute hands it the factory of its methods and the receiver it reports
+// to; Done tells that receiver the step is done, ReportCancelled that it was given up. A step not
+// executed has no receiver and reports to no one.
 class modC_Step : public modC_MethodReceiver {
 public:
-    virtual void Done(modC_Method* method) { (void)method; }
+    virtual void Execute(const modC_MethodFactory* factory, modC_StepReceiver* receiver) {
+        m_Factory = factory;
+        m_Receiver = receiver;
+    }
+    virtual void Done(modC_Method* method) {
+        (void)method;
+        if (m_Receiver) m_Receiver->StepDone(this);
+    }
+    modC_StepReceiver* GetReceiver() const { return m_Receiver; }
+    const modC_MethodFactory* GetMethodFactory() const { return m_Factory; }
+
+protected:
+    void ReportCancelled() {
+        if (m_Receiver) m_Receiver->StepCancelled(this);
+    }
+
+private:
+    const modC_MethodFactory* m_Factory = nullptr;
+    modC_StepReceiver* m_Receiver = nullptr;
 };
 
 class modC_PickStep : public modC_Step {};

@@ -1,0 +1,21 @@
+#include "brp_side_bodies.h"
+
+#include "fixtures/kernel_fixtures.h"
+#include "fixtures/model_start.h"
+#include "fixtures/sheet_fixtures.h"
+#include "kernel/kernel_api.h"
+
+namespace brp_test {
+cax_BODY SquareSheetBody() {
+    kernel_fixtures::start_modeller_with_attributes(true);
+    // A sheet as the kernel makes it bounds material on one side; made two-dimensional, it is
+    // open on both.
+    BODY* sheet = kernel_fixtures::make_square_sheet(1, 1);
+    if (!sheet || !api_body_to_2d(sheet).ok()) return cax_BODY{nullptr};
+    return Cax(sheet);
+}
+cax_BODY PartitionedBlockBody() {
+    kernel_fixtures::start_modeller_with_attributes(true);
+    return Cax(kernel_fixtures::make_partitioned_block());
+}
+}  // namespace brp_test
