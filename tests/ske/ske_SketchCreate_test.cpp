@@ -148,6 +148,35 @@ TEST(SkeCreate, RefusedCreationsLeaveTheVerticesAsTheyWere) {
     }
 }
 
+TEST(SkeCreate, EllipsesAreRefusedWithoutVerticesAndADuplicateStaysDoomedUntilTidied) {
+    auto s = NewSketch();
+    s->CreateLine(P(0, 0), P(4, 0), FOREGROUND, 0);
+    const auto before = VertexState(*s);
+    gsl_Point first = P(0, 0), second = P(0, 0);
+    EXPECT_EQ(s->CreateEllipse(P(0, 0), first, second, FOREGROUND), 0);
+    EXPECT_EQ(VertexState(*s), before);
+    EXPECT_EQ(s->NmrGeoms(), 1);
+
+    gsl_Point a = P(14, 0), b = P(10, 2);
+    const int id = s->CreateEllipse(P(10, 0), a, b, FOREGROUND_NEW);
+    ASSERT_NE(id, 0);
+    EXPECT_FALSE(s->GetDuplicate());
+    const ske_Geom* e = s->GetGeom(id);
+    EXPECT_EQ(e->GetDrawType(), FOREGROUND);
+    EXPECT_EQ(e->GetHandle(2)->Coords(), P(10, 0));
+    EXPECT_EQ(e->GetHandle1st()->Coords(), e->Start());
+    const int vertices = s->NmrVertices();
+
+    gsl_Point c = P(14, 0), d = P(10, 2);
+    EXPECT_EQ(s->CreateEllipse(P(10, 0), c, d, FOREGROUND), 0);
+    EXPECT_TRUE(s->GetDuplicate());
+    ASSERT_EQ(s->NmrGeoms(), 3);
+    EXPECT_EQ(s->GeomAt(2)->GetDrawType(), DOOMED);
+    s->Tidy(false, false, true, false);
+    EXPECT_EQ(s->NmrGeoms(), 2);
+    EXPECT_EQ(s->NmrVertices(), vertices);
+}
+
 TEST(SkeCreate, CentredArcEndsOnTheStartsRadiusAndRefusesAPointOnTheCentre) {
     auto s = NewSketch();
     EXPECT_EQ(s->CreateArcCSE(P(0, 0), P(0, 0), P(1, 0), gsl_Vector(0, 1, 0), FOREGROUND), 0);

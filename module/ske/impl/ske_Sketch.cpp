@@ -256,6 +256,7 @@ gml_BaseSketch* ske_Sketch::DeepCopy() const {
 gml_BaseSketch* ske_Sketch::DeepCopy(int id) {
     auto* copy = static_cast<ske_Sketch*>(DeepCopy());
     copy->RecalculateIPsDims();
+    copy->Tidy(true, true, true, true);
     copy->SetID(static_cast<unsigned int>(id));
     return copy;
 }

@@ -33,6 +33,7 @@ class geu_VtxDescriptor;
 class ske_Arc;
 class ske_Blend;
 class ske_Dim;
+class ske_Ellipse;
 class ske_Geom;
 class ske_Line;
 class ske_SkVertex;
@@ -209,6 +210,12 @@ public:
                      const gsl_Vector& direction, DrawType type);
     int CreateArc3Points(const gsl_Point& start, const gsl_Point& end, const gsl_Point& through, DrawType type);
     int CreateCircle(const gsl_Point& center, const gsl_Point& rim, DrawType type);
+    // The axis points may be adjusted (see ske_Ellipse). A duplicate stays, DOOMED, and gives 0.
+    int CreateEllipse(const gsl_Point& center, gsl_Point& first, gsl_Point& second, DrawType type);
+    int CreateEllipticalArc(const gsl_Point& center, const gsl_Point& majorPoint, const gsl_Point& minorPoint,
+                            const gsl_Point& start, const gsl_Point& end, bool clockWise, DrawType type);
+    int CreateEllipticalArc(const gsl_Point& center, const gsl_Vector& major, const double& ratio,
+                            const gsl_Point& start, const gsl_Point& end, const gsl_Vector& direction, DrawType type);
     // FOREGROUND and FOREGROUND_NEW give a CONSTRUCTION spot.
     int CreateSpot(const gsl_Point& point, DrawType type);
     // A duplicate spline stays, DOOMED, and its id is returned.
@@ -322,6 +329,7 @@ private:
     ske_SkVertex* HandleVertex(const gsl_Point& point, int handleType, bool share);
     // Drops the free uses of each distinct vertex; one left without uses is deleted.
     void ReleaseVertices(ske_SkVertex* const* vertices, int n);
+    int AcceptEllipse(ske_Ellipse* ellipse, DrawType type);
     int AcceptArc(ske_Arc* arc, ske_SkVertex* vs, ske_SkVertex* ve, DrawType type);
     bool FindDimVertices(int idA, int idB, ske_SkVertex*& a, ske_SkVertex*& b) const;
     int KeepDim(ske_Dim* dim);

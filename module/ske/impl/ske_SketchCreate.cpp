@@ -12,6 +12,7 @@
 #include "ske/impl/ske_DimObl.h"
 #include "ske/impl/ske_DimRad.h"
 #include "ske/impl/ske_DimVer.h"
+#include "ske/impl/ske_Ellipse.h"
 #include "ske/impl/ske_Line.h"
 #include "ske/impl/ske_Nurbs.h"
 #include "ske/impl/ske_SkVertex.h"
@@ -235,6 +236,53 @@ int ske_Sketch::CreateSpot(const gsl_Point& point, DrawType type) {
     spot->SetDrawType(type == FOREGROUND || type == FOREGROUND_NEW ? CONSTRUCTION : type);
     AddSpotIPs(spot, 0);
     return static_cast<int>(spot->GetID());
+}
+
+// --- ellipses
+
+int ske_Sketch::AcceptEllipse(ske_Ellipse* ellipse, DrawType type) {
+    if (!ellipse->OK()) {
+        // Never added: no vertex was made for it.
+        delete ellipse;
+        return 0;
+    }
+    const bool share = Shares(type);
+    ske_SkVertex* vs = HandleVertex(ellipse->Start(), -1, share);
+    ske_SkVertex* ve = HandleVertex(ellipse->End(), -2, share);
+    ske_SkVertex* vc = AddVertex(ellipse->CenterPoint(), -3);
+    AddGeom(ellipse);
+    vs->SetOwner(ellipse, 0);
+    ve->SetOwner(ellipse, 0);
+    vc->SetOwner(ellipse, 0);
+    if (type == FOREGROUND_NEW) ellipse->SetDrawType(FOREGROUND);
+    // The test runs with the ellipse in the table and its real draw type: a duplicate stays,
+    // doomed, until the sketch is tidied.
+    _duplicate = IsDuplicateGeom(ellipse);
+    if (_duplicate) {
+        ellipse->SetDrawType(DOOMED);
+        return 0;
+    }
+    AddEllipseIPs(ellipse, 0);
+    return static_cast<int>(ellipse->GetID());
+}
+
+int ske_Sketch::CreateEllipse(const gsl_Point& center, gsl_Point& first, gsl_Point& second, DrawType type) {
+    SetIdKind(type);
+    return AcceptEllipse(new ske_Ellipse(center, first, second, type), type);
+}
+
+int ske_Sketch::CreateEllipticalArc(const gsl_Point& center, const gsl_Point& majorPoint,
+                                    const gsl_Point& minorPoint, const gsl_Point& start, const gsl_Point& end,
+                                    bool clockWise, DrawType type) {
+    SetIdKind(type);
+    return AcceptEllipse(new ske_Ellipse(center, majorPoint, minorPoint, start, end, clockWise, type), type);
+}
+
+int ske_Sketch::CreateEllipticalArc(const gsl_Point& center, const gsl_Vector& major, const double& ratio,
+                                    const gsl_Point& start, const gsl_Point& end, const gsl_Vector& direction,
+                                    DrawType type) {
+    SetIdKind(type);
+    return AcceptEllipse(new ske_Ellipse(center, major, ratio, start, end, direction, type), type);
 }
 
 // --- splines and NURBS curves
