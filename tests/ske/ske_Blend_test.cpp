@@ -197,6 +197,29 @@ TEST(SkeBlend, SetBlendRadiusRefusesOtherGeometryAndNegativeRadii) {
     EXPECT_EQ(LineOf(*s, b).StartBlend(), s->GetGeom(id));
 }
 
+TEST(SkeBlend, UndoTakesABlendBackAndRedoRestoresIt) {
+    auto s = NewSketch();
+    const int a = s->CreateLine(P(-10, 0), P(0, 0), FOREGROUND, 0);
+    const int b = s->CreateLine(P(0, 0), P(0, 10), FOREGROUND, 0);
+    s->SetUndoMark();
+    const int id = s->CreateBlendArc(a, b, P(-1, 0), P(0, 1), 2.0, FOREGROUND);
+    ASSERT_NE(id, 0);
+    ASSERT_TRUE(s->Undo());
+    EXPECT_EQ(s->GetGeom(id)->GetDrawType(), DOOMED);
+    ExpectAt(LineOf(*s, a).End(), 0, 0);
+    ExpectAt(LineOf(*s, b).Start(), 0, 0);
+    EXPECT_EQ(LineOf(*s, a).GetHandle2nd(), LineOf(*s, b).GetHandle1st());
+    EXPECT_EQ(LineOf(*s, a).EndBlend(), nullptr);
+    EXPECT_EQ(LineOf(*s, b).StartBlend(), nullptr);
+
+    ASSERT_TRUE(s->Undo());
+    EXPECT_EQ(s->GetGeom(id)->GetDrawType(), FOREGROUND);
+    ExpectAt(LineOf(*s, a).End(), -2, 0);
+    ExpectAt(LineOf(*s, b).Start(), 0, 2);
+    EXPECT_EQ(LineOf(*s, a).EndBlend(), s->GetGeom(id));
+    ExpectAt(BlendOf(*s, id).Center(), -2, 2);
+}
+
 // Three lines of a U, both corners rounded: the middle line carries a blend on each end.
 struct TwoBlends {
     std::unique_ptr<ske_Sketch> s = NewSketch();
@@ -216,6 +239,14 @@ TEST(SkeBlend, DeletingALineTakesTheBlendsOnBothItsEnds) {
     TwoBlends u(10.0, 1.0);
     ASSERT_NE(u.first, 0);
     ASSERT_NE(u.second, 0);
+    // Marked for deletion, the line dooms its blends; destroyed, it takes them along.
+    u.s->SetUndoMark();
+    u.s->Delete(u.middle);
+    EXPECT_EQ(u.s->GetGeom(u.first)->GetDrawType(), DOOMED);
+    EXPECT_EQ(u.s->GetGeom(u.second)->GetDrawType(), DOOMED);
+    EXPECT_EQ(u.s->GetGeom(u.left)->GetDrawType(), FOREGROUND);
+    ASSERT_TRUE(u.s->Undo());
+    EXPECT_EQ(u.s->GetGeom(u.first)->GetDrawType(), FOREGROUND);
     u.s->DeleteGeom(u.middle);
     EXPECT_EQ(u.s->NmrGeoms(), 2);
     EXPECT_EQ(u.s->GetGeom(u.first), nullptr);
