@@ -30,6 +30,8 @@ ske_Circle* AsCircle(ske_Geom* g) {
     return g && g->DynTypeId() == ske_Circle::TypeId() ? static_cast<ske_Circle*>(g) : nullptr;
 }
 
+void CopyCoords(gsl_Point& into, const gsl_Point& from) { into.Set(from.X(), from.Y(), from.Z()); }
+
 double Dist(const gsl_Point& a, const gsl_Point& b) { return std::hypot(a.X() - b.X(), a.Y() - b.Y()); }
 
 bool IsConstructionLine(const ske_Line* l) {
@@ -127,6 +129,14 @@ bool ske_Blend::IsDuplicateOf(const ske_Geom* other) const {
 
 // --- construction
 
+void ske_Blend::DeriveArc(const gsl_Point& start, const gsl_Point& end, const gsl_Vector& direction) {
+    // The arc writes the points given into its own (its vertices' points): they keep their identity.
+    gsl_Point s(Start()), e(End());
+    CopyCoords(s, start);
+    CopyCoords(e, end);
+    SetStartEndDirection(&s, &e, direction);
+}
+
 void ske_Blend::FindNearEnds() {
     _near_ptA_at_start = false;
     _near_ptB_at_start = false;
@@ -141,8 +151,10 @@ bool ske_Blend::Build(ske_Geom* a, ske_Geom* b, const gsl_Point& nearA, const gs
     _idA = a ? a->GetID() : 0;
     _geomB = b;
     _idB = b ? b->GetID() : 0;
-    _near_ptA = nearA;
-    _near_ptB = nearB;
+    // Coordinates only: a near point is an object of the blend's own, stored with it, and must not
+    // share the identity of the vertex point it was taken from.
+    CopyCoords(_near_ptA, nearA);
+    CopyCoords(_near_ptB, nearB);
     _near_ptA_at_start = aAtStart;
     _near_ptB_at_start = bAtStart;
     _blend_radius = radius;
@@ -180,7 +192,7 @@ bool ske_Blend::BuildLines(ske_Line* a, ske_Line* b) {
     b->PointTangent(nb, tb);
     if (parallel) {
         Say("Parallel lines ", __LINE__);
-        na = atA ? a->Start() : a->End();
+        CopyCoords(na, atA ? a->Start() : a->End());
         gsl_Point foot;
         b->FootPoint(na, foot, inside);
         nb = gsl_Point(foot.X(), foot.Y(), 0.0);
@@ -204,8 +216,7 @@ bool ske_Blend::BuildLines(ske_Line* a, ske_Line* b) {
         *a = keepA;
         return false;
     }
-    gsl_Point s(na), e(nb);
-    SetStartEndDirection(&s, &e, ta);
+    DeriveArc(na, nb, ta);
     if (OK()) {
         if (parallel || _blend_radius <= 0.0) _blend_radius = Radius();
         a->SetRegenerated(false);
@@ -263,8 +274,7 @@ bool ske_Blend::BuildLineCircle(ske_Line* line, gsl_Point& nl, bool atL, ske_Cir
         *line = keep;
         return false;
     }
-    gsl_Point s(d), t(e);
-    SetStartEndDirection(&s, &t, tl);
+    DeriveArc(d, e, tl);
     if (OK() && FitLine(line)) return true;
     *line = keep;
     return false;
@@ -288,8 +298,7 @@ bool ske_Blend::BuildCircles(ske_Circle* a, ske_Circle* b) {
     if (gsl_Vector(d, e).Dot(ta) < 0.0) ta = -ta;
     _near_ptA = d;
     _near_ptB = e;
-    gsl_Point s(d), t(e);
-    SetStartEndDirection(&s, &t, ta);
+    DeriveArc(d, e, ta);
     return OK();
 }
 
@@ -304,12 +313,11 @@ bool ske_Blend::RefitLines() {
         Say("Error - can't set line B to be tangent", __LINE__);
         return false;
     }
-    _near_ptA = _near_ptA_at_start ? a->Start() : a->End();
-    _near_ptB = _near_ptB_at_start ? b->Start() : b->End();
+    CopyCoords(_near_ptA, _near_ptA_at_start ? a->Start() : a->End());
+    CopyCoords(_near_ptB, _near_ptB_at_start ? b->Start() : b->End());
     gsl_Vector ta;
     a->PointTangent(_near_ptA, ta);
-    gsl_Point s(_near_ptA), e(_near_ptB);
-    SetStartEndDirection(&s, &e, ta);
+    DeriveArc(_near_ptA, _near_ptB, ta);
     if (!OK()) {
         Say("Error - can't create a valid arc", __LINE__);
         return false;

@@ -23,6 +23,11 @@ public:
     ske_Blend(const ske_Blend& other);
     ske_Blend& operator=(const ske_Blend& other);
     ~ske_Blend() override;
+    // Reads a stored blend: the arc part, then the blend's own values. The geometry pointers and
+    // replaced blends are none: the sketch points the blend at the geometries with its ids.
+    explicit ske_Blend(const cls_ReadVisitor& visitor);
+    void DBWrite(const cls_WriteVisitor& visitor) const override;
+    static void BuildClassMetadata(cls_ClassRegistrar& registrar);
 
     static constexpr std::uint32_t TypeId() { return (779u << 16) | 5u; }
     std::uint32_t DynTypeId() const override { return TypeId(); }
@@ -75,6 +80,7 @@ protected:
 
 private:
     void FindNearEnds();
+    void DeriveArc(const gsl_Point& start, const gsl_Point& end, const gsl_Vector& direction);
     bool BuildLines(ske_Line* a, ske_Line* b);
     bool BuildLineCircle(ske_Line* line, gsl_Point& nearLine, bool atLine, ske_Circle* circle, gsl_Point& nearCircle,
                          ske_Geom*& replaced);

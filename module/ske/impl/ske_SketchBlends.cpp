@@ -64,8 +64,11 @@ int ske_Sketch::CreateBlendArc(int idA, int idB, const gsl_Point& nearA, const g
         } else if (uses(la->GetHandle2nd(), lb) && uses(lb->GetHandle2nd(), la)) {
             atA = atB = false;
         }
-        na = atA ? la->Start() : la->End();
-        nb = atB ? lb->Start() : lb->End();
+        // The corners' coordinates: the near points are no vertex points.
+        const gsl_Point& ea = atA ? la->Start() : la->End();
+        const gsl_Point& eb = atB ? lb->Start() : lb->End();
+        na.Set(ea.X(), ea.Y(), 0.0);
+        nb.Set(eb.X(), eb.Y(), 0.0);
     }
     for (auto [line, atStart] : {std::pair{la, atA}, std::pair{lb, atB}}) {
         if (!line) continue;
