@@ -146,6 +146,20 @@ TEST(SkeDelete, TidyRemovesGuidesOnlyWhenAskedAndRepairsLinks) {
     const std::string expected = "Vert " + std::to_string(v->GetID()) + " refers to geom " + std::to_string(other) +
                                  " but geom does not refer to vert";
     EXPECT_NE(out.str().find(expected), std::string::npos) << out.str();
+
+    // A geometry whose handle does not list it is only reported.
+    ske_SkVertex* end = s->GetGeomForEdit(other)->GetHandle2nd();
+    end->UseCountDecr(s->GetGeom(other));
+    std::ostringstream out2;
+    old = pnt_debugPrint.rdbuf(out2.rdbuf());
+    typ_DebugFlags::SetDebugFlags(779, 2);
+    s->Tidy(true, false, false, false);
+    typ_DebugFlags::SetDebugFlags(779, 0);
+    pnt_debugPrint.rdbuf(old);
+    EXPECT_EQ(s->GetGeom(other)->GetHandle2nd(), end);
+    const std::string reported = "Geom " + std::to_string(other) + " refers to vert " + std::to_string(end->GetID()) +
+                                 " but vert does not refer to geom";
+    EXPECT_NE(out2.str().find(reported), std::string::npos) << out2.str();
 }
 
 TEST(SkeDelete, ConstraintReferencesMarkOnlyTheNamedVertices) {
