@@ -11,10 +11,7 @@
 #include "app/gsl/gsl_Matrix.h"
 #include "ske/impl/ske_Arc.h"
 #include "ske/impl/ske_Circle.h"
-#include "ske/impl/ske_DimAng.h"
-#include "ske/impl/ske_DimHor.h"
-#include "ske/impl/ske_DimRad.h"
-#include "ske/impl/ske_DimVer.h"
+#include "ske/impl/ske_Dim.h"
 #include "ske/impl/ske_InterestingPoint.h"
 #include "ske/impl/ske_Line.h"
 #include "ske/impl/ske_SkVertex.h"
@@ -51,52 +48,15 @@ double OwnLength(const ske_Geom& g, const char*& kind) {
     return static_cast<const ske_Line&>(g).GetLength();
 }
 
-// A circle about c through c + (r, 0) on two new vertices (centre, point).
-ske_Circle* AddCircle(ske_Sketch& s, const gsl_Point& c, double r) {
-    ske_SkVertex* centre = s.AddVertex(c, -1);
-    ske_SkVertex* point = s.AddVertex(gsl_Point(c.X() + r, c.Y(), 0.0), -2);
-    auto* circle = new ske_Circle(centre->PointPtr(), point->PointPtr());
-    if (!circle->OK() || s.IsDuplicateGeom(circle)) {
-        delete circle;
-        return nullptr;
-    }
-    circle->SetDrawType(FOREGROUND);
-    s.AddGeom(circle);
-    centre->SetOwner(circle, 0);
-    point->SetOwner(circle, 0);
-    return circle;
-}
-
-// An arc from a to b leaving a along d, on new end vertices and a centre vertex that follows it.
-ske_Arc* AddArc(ske_Sketch& s, const gsl_Point& a, const gsl_Point& b, const gsl_Vector& d) {
-    ske_SkVertex* start = s.AddVertex(a, -1);
-    ske_SkVertex* end = s.AddVertex(b, -2);
-    auto* arc = new ske_Arc(start->PointPtr(), end->PointPtr(), d);
-    if (!arc->OK() || s.IsDuplicateGeom(arc)) {
-        delete arc;
-        return nullptr;
-    }
-    arc->SetDrawType(FOREGROUND);
-    s.AddGeom(arc);
-    start->SetOwner(arc, 0);
-    end->SetOwner(arc, 0);
-    ske_SkVertex* centre = s.AddVertex(arc->Center(), -3);
-    centre->SetOwner(arc, 0);
-    arc->SetCenterPtPtr(centre->PointPtr());
-    return arc;
-}
-
-// Adds the dimension when it measured, as the sketch's creation does; prints its label and text
-// point. True when it was added with the expected label.
-bool AddDimension(ske_Sketch& s, ske_Dim* dim, const char* what, const char* expected) {
-    if (!dim->OK()) {
+// Prints the dimension's label and text point; true when it was made with the expected label.
+bool ReportDimension(const ske_Sketch& s, int id, const char* what, const char* expected) {
+    ske_Dim* dim = nullptr;
+    for (int i = 0; i < s.NmrDimensions() && id; ++i)
+        if (static_cast<int>(s.DimAt(i)->GetID()) == id) dim = s.DimAt(i);
+    if (!dim) {
         std::printf("  %s: not measured\n", what);
-        delete dim;
         return false;
     }
-    s.SetIdKind(FOREGROUND);
-    s.AddDim(dim);
-    dim->SetDrawType(NORMAL_DIM);
     const atr_String label = dim->ValueText(s.GetDimensionPrecision());
     const gsl_Point& t = dim->TextPoint();
     std::printf("  %-22s %2u: label \"%s\", text at (%g, %g)\n", what, dim->GetID(), label.c_str(), t.X(), t.Y());
@@ -127,13 +87,14 @@ bool DimensionPlate(ske_Sketch& s, const std::vector<ske_SkVertex*>& vertices, c
     const gsl_Point inCorner(lowerRight->Coords().X() - 3, lowerRight->Coords().Y() + 3, 0);
     ske_Line* bottom = lines[(right + n - 1) % n];  // ends at the lower right corner
     ske_Line* side = lines[right];                   // starts there
-    bool ok = AddDimension(s, new ske_DimHor(upperLeft, upperRight, above), "horizontal (length)",
-                           whole(length).c_str());
-    ok = AddDimension(s, new ske_DimVer(lowerRight, upperRight, beside), "vertical (width)",
-                      whole(height).c_str()) &&
+    const auto id = [](const auto* entity) { return static_cast<int>(entity->GetID()); };
+    bool ok = ReportDimension(s, s.CreateDimHor(id(upperLeft), id(upperRight), above), "horizontal (length)",
+                              whole(length).c_str());
+    ok = ReportDimension(s, s.CreateDimVer(id(lowerRight), id(upperRight), beside), "vertical (width)",
+                         whole(height).c_str()) &&
          ok;
-    ok = AddDimension(s, new ske_DimRad(hole, outside), "radial (hole)", "R 2.50") && ok;
-    ok = AddDimension(s, new ske_DimAng(bottom, side, inCorner), "angular (corner)", "90\xC2\xBA") && ok;
+    ok = ReportDimension(s, s.CreateDimRad(id(hole), outside), "radial (hole)", "R 2.50") && ok;
+    ok = ReportDimension(s, s.CreateDimAng(id(bottom), id(side), inCorner), "angular (corner)", "90\xC2\xBA") && ok;
 
     s.SetIPCalculationsOn(true);
     s.RecalculateIPs();
@@ -152,6 +113,46 @@ bool DimensionPlate(ske_Sketch& s, const std::vector<ske_SkVertex*>& vertices, c
     return ok && s.NmrInterestingPoints() > 0;
 }
 
+// Rounds the upper corner of the right notch with a blend of radius 2 and prints the blend and the
+// trimmed lines; then marks for undo, deletes the hole, and undoes the deletion.
+bool RoundAndUndo(ske_Sketch& s, const std::vector<ske_Line*>& lines, int circleId) {
+    // The corner where the upper side meets the notch's right side: the end of one line, the start
+    // of the next.
+    std::size_t k = 0;
+    while (k < lines.size() && !(lines[k]->End() == gsl_Point(92, 20, 0))) ++k;
+    if (k == lines.size()) return false;
+    ske_Line* a = lines[k];
+    ske_Line* b = lines[(k + 1) % lines.size()];
+    const int id = s.CreateBlendArc(static_cast<int>(a->GetID()), static_cast<int>(b->GetID()), gsl_Point(92, 20, 0),
+                                    gsl_Point(92, 20, 0), 2.0, FOREGROUND);
+    const auto* blend = id ? static_cast<const ske_Arc*>(s.GetGeom(id)) : nullptr;
+    if (!blend) {
+        std::printf("  the corner at (92, 20) could not be rounded\n");
+        return false;
+    }
+    std::printf("  corner (92, 20) rounded by blend %d of radius %g about (%g, %g), %s\n", id, blend->Radius(),
+                blend->Center().X(), blend->Center().Y(), blend->ClockWise() ? "clockwise" : "counter-clockwise");
+    PrintEnds("the trimmed lines", *a, *b);
+    const bool blended = blend->Center() == gsl_Point(94, 18, 0) && a->End() == gsl_Point(94, 20, 0) &&
+                         b->Start() == gsl_Point(92, 18, 0);
+
+    s.SetUndoMark();
+    const auto counts = [&s](const char* when) {
+        std::printf("  %s: %d visible geometries, %d visible vertices\n", when, s.NmrVisibleGeoms(),
+                    s.NmrVisibleVertices());
+    };
+    counts("at the undo mark");
+    const int geoms = s.NmrVisibleGeoms();
+    s.Delete(circleId);
+    counts("after deleting the hole");
+    const bool deleted = s.GetGeom(circleId)->GetDrawType() == DOOMED && s.NmrVisibleGeoms() == geoms - 1;
+    const bool undone = s.Undo();
+    counts("after the undo");
+    const bool back = undone && s.GetGeom(circleId)->GetDrawType() == FOREGROUND && s.NmrVisibleGeoms() == geoms;
+    std::printf("  the hole is back: %s\n", back ? "yes" : "no");
+    return blended && deleted && back;
+}
+
 }  // namespace
 
 bool RunPlateSketch(const std::vector<std::pair<double, double>>& corners, const std::pair<double, double>& hole,
@@ -162,31 +163,17 @@ bool RunPlateSketch(const std::vector<std::pair<double, double>>& corners, const
     auto sketch = std::make_unique<ske_Sketch>(&placement, 100.0, -1.0);
     sketch->SetID(1);
 
-    // Every corner is one vertex with two uses in the order the sides take them: the end (-2) of
-    // the side before it, then the start (-1) of the next; the first corner starts the first side
-    // and ends the last.
-    sketch->SetIdKind(FOREGROUND);
-    std::vector<ske_SkVertex*> vertices;
-    for (std::size_t i = 0; i < n; ++i) {
-        const gsl_Point p(corners[i].first, corners[i].second, 0.0);
-        vertices.push_back(i == 0 ? sketch->AddVertex(p, -1)->UseCountIncr(-2)
-                                  : sketch->AddVertex(p, -2)->UseCountIncr(-1));
-    }
+    // One line per side; consecutive sides share their corner vertex, found by the creation.
     std::vector<ske_Line*> lines;
     for (std::size_t i = 0; i < n; ++i) {
-        ske_SkVertex* a = vertices[i];
-        ske_SkVertex* b = vertices[(i + 1) % n];
-        auto* line = new ske_Line(a->PointPtr(), b->PointPtr());
-        if (!line->OK() || sketch->IsDuplicateGeom(line)) {
-            delete line;
-            return false;
-        }
-        line->SetDrawType(FOREGROUND);
-        sketch->AddGeom(line);
-        a->SetOwner(line, 0);  // its first free use: the start
-        b->SetOwner(line, 0);  // its first free use: the end
-        lines.push_back(line);
+        const gsl_Point a(corners[i].first, corners[i].second, 0.0);
+        const gsl_Point b(corners[(i + 1) % n].first, corners[(i + 1) % n].second, 0.0);
+        const int id = sketch->CreateLine(a, b, FOREGROUND, 0);
+        if (!id) return false;
+        lines.push_back(static_cast<ske_Line*>(sketch->GetGeomForEdit(id)));
     }
+    std::vector<ske_SkVertex*> vertices;
+    for (const ske_Line* line : lines) vertices.push_back(line->GetHandle1st());
 
     std::printf("old sketch of a plate outline: grid size %g on a sheet of %g, %d lines, %d vertices\n",
                 sketch->GetGridSize(), sketch->GetSheetSize(), sketch->NmrGeoms(), sketch->NmrVertices());
@@ -209,9 +196,12 @@ bool RunPlateSketch(const std::vector<std::pair<double, double>>& corners, const
     std::printf("  both lines follow the corner: %s\n", followed ? "yes" : "no");
 
     // The round hole and an arc beside it; then every geometry as a kernel edge.
-    ske_Circle* circle = AddCircle(*sketch, gsl_Point(hole.first, hole.second, 0.0), holeRadius);
-    const ske_Arc* arc = AddArc(*sketch, gsl_Point(72, 16, 0), gsl_Point(76, 16, 0), gsl_Vector(0, 1, 0));
-    if (!circle || !arc) return false;
+    const int circleId = sketch->CreateCircle(gsl_Point(hole.first, hole.second, 0.0),
+                                              gsl_Point(hole.first + holeRadius, hole.second, 0.0), FOREGROUND);
+    const int arcId = sketch->CreateArcSE(gsl_Point(72, 16, 0), gsl_Point(76, 16, 0), gsl_Vector(0, 1, 0), FOREGROUND);
+    if (!circleId || !arcId) return false;
+    auto* circle = static_cast<ske_Circle*>(sketch->GetGeomForEdit(circleId));
+    const auto* arc = static_cast<const ske_Arc*>(sketch->GetGeom(arcId));
     std::printf("  the hole: circle %u about (%g, %g), radius %g; arc %u from (72, 16) to (76, 16), %s, "
                 "centre (%g, %g), radius %g\n",
                 circle->GetID(), circle->Center().X(), circle->Center().Y(), circle->Radius(), arc->GetID(),
@@ -230,5 +220,6 @@ bool RunPlateSketch(const std::vector<std::pair<double, double>>& corners, const
     }
     std::printf("  every edge as long as its curve: %s\n", lengthsAgree ? "yes" : "no");
     const bool dimensioned = DimensionPlate(*sketch, vertices, lines, circle);
-    return followed && lengthsAgree && dimensioned;
+    const bool rounded = RoundAndUndo(*sketch, lines, circleId);
+    return followed && lengthsAgree && dimensioned && rounded;
 }

@@ -4,13 +4,16 @@
 #include <utility>
 #include <vector>
 
-// Builds an old sketch of the closed outline through the corners (one line per side, the lines
-// sharing their corner vertices), prints its grid size, counts and ids, moves the first corner
+// Builds an old sketch of the closed outline through the corners with the sketch's creations (one
+// line per side, the lines sharing their corner vertices), prints its grid size, counts and ids, moves the first corner
 // and prints the ends of its two lines before and after. Then adds the circle of the round hole
 // and an arc, turns every geometry into a kernel edge and prints each edge's length beside the
 // curve's own. Last it dimensions the plate (the length of its upper side, the height of its
 // right side, the radius of the hole, the angle at its lower right corner), prints each label and
-// text point, and counts the interesting points of each kind in mode 1. True when both lines
-// followed the corner, every length agrees and every dimension gave its label.
+// text point, and counts the interesting points of each kind in mode 1. Then it rounds the corner
+// at (92, 20) with a blend of radius 2, prints the blend's centre and the trimmed lines' ends, sets
+// the undo mark, deletes the hole and undoes that, printing the visible counts at each step. True
+// when both lines followed the corner, every length agrees, every dimension gave its label, the
+// blend sits where it should and the hole came back.
 bool RunPlateSketch(const std::vector<std::pair<double, double>>& corners, const std::pair<double, double>& hole,
                     double holeRadius);

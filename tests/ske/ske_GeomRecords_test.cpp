@@ -10,6 +10,7 @@
 #include "cae/impl/CAE_Module.h"
 #include "geu/impl/geu_EdgeDescriptor.h"
 #include "fixtures/model_start.h"
+#include "ske/impl/ske_Blend.h"
 #include "ske/impl/ske_Ellipse.h"
 #include "ske/impl/ske_Spot.h"
 #include "ske_test_support.h"
@@ -117,6 +118,36 @@ TEST_F(SkeGeomRecords, AnEllipseComesBackWithItsShapeAndRebuildsItsEdge) {
     EXPECT_TRUE(back->MajorAxisPoint() == P(3, 1));
     EXPECT_DOUBLE_EQ(back->RadiusRatio(), 0.5);
     for (double t : {0.0, 0.25, 0.5, 1.0}) EXPECT_TRUE(back->PointAtParam(t) == arc.PointAtParam(t)) << t;
+}
+
+TEST_F(SkeGeomRecords, ABlendComesBackWithItsArcAndItsOwnValuesButNoLinks) {
+    const gsl_Matrix identity;
+    ske_Sketch s(&identity, 100.0, -1.0);
+    const int a = s.CreateLine(P(-10, 0), P(0, 0), FOREGROUND, 0);
+    const int b = s.CreateLine(P(0, 0), P(0, 10), FOREGROUND, 0);
+    const int id = s.CreateBlendArc(a, b, P(-1, 0), P(0, 1), 2.0, FOREGROUND);
+    ASSERT_NE(id, 0);
+    const auto& blend = static_cast<const ske_Blend&>(*s.GetGeom(id));
+    bas_Mdb::Create(m_Path)->Save({{"blend", [&](const cls_WriteVisitor& v) { blend.DBWrite(v); }}});
+    auto db = bas_Mdb::Open(m_Path);
+    std::unique_ptr<ske_Blend> r(db->LoadRoot<ske_Blend>("blend"));
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->DynTypeId(), ske_Blend::TypeId());
+    EXPECT_EQ(static_cast<int>(r->GetID()), id);
+    EXPECT_EQ(static_cast<int>(r->IdA()), a);
+    EXPECT_EQ(static_cast<int>(r->IdB()), b);
+    EXPECT_TRUE(r->NearPtA() == P(-2, 0));
+    EXPECT_TRUE(r->NearPtB() == P(0, 2));
+    EXPECT_FALSE(r->NearPtAAtStart());
+    EXPECT_TRUE(r->NearPtBAtStart());
+    EXPECT_DOUBLE_EQ(r->BlendRadius(), 2.0);
+    EXPECT_EQ(r->ThisId(), blend.ThisId());
+    EXPECT_TRUE(r->BlendOK());
+    EXPECT_TRUE(r->OK());
+    EXPECT_TRUE(r->Center() == P(-2, 2));
+    EXPECT_EQ(r->GetColor(), 4);
+    EXPECT_EQ(r->TrimmedGeomA(), nullptr);
+    EXPECT_EQ(r->TrimmedGeomB(), nullptr);
 }
 
 }  // namespace

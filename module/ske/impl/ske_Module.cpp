@@ -1,5 +1,5 @@
 // Start and stop of the old sketch module: the stored schemas of the classes built so far (the
-// vertex; the line, arc, circle, spot, ellipse and NURBS curve; the point, vector and descriptor
+// vertex; the line, arc, blend, circle, spot, ellipse and NURBS curve; the point, vector and descriptor
 // schemas they refer to; the geometry base; the dimension base and its five kinds). Only the first start registers; the stop frees the
 // tolerance singleton.
 #include "app/cls/cls_MetadataRegistrar.h"
@@ -9,6 +9,7 @@
 #include "cae/impl/CAE_Module.h"
 #include "cae/impl/CAE_ModuleFrame.h"
 #include "ske/impl/ske_Arc.h"
+#include "ske/impl/ske_Blend.h"
 #include "ske/impl/ske_Circle.h"
 #include "ske/impl/ske_Dim.h"
 #include "ske/impl/ske_DimAng.h"
@@ -34,6 +35,7 @@ void ske_StartUp() {
     registrar.initClassMetadata(&ske_Line::BuildClassMetadata, 3);
     registrar.initClassMetadata(&ske_Nurbs::BuildClassMetadata, 3);
     registrar.initClassMetadata(&ske_Arc::BuildClassMetadata, 3);
+    registrar.initClassMetadata(&ske_Blend::BuildClassMetadata, 3);
     registrar.initClassMetadata(&ske_Circle::BuildClassMetadata, 3);
     registrar.initClassMetadata(&ske_Spot::BuildClassMetadata, 3);
     registrar.initClassMetadata(&ske_Ellipse::BuildClassMetadata, 3);

@@ -14,6 +14,7 @@
 #include "geu/impl/geu_EdgeDescriptor.h"
 #include "geu/impl/geu_VtxDescriptor.h"
 #include "ske/impl/ske_Arc.h"
+#include "ske/impl/ske_Blend.h"
 #include "ske/impl/ske_Ellipse.h"
 #include "ske/impl/ske_Geom.h"
 #include "ske/impl/ske_Spline.h"
@@ -160,7 +161,8 @@ void ske_SkVertex::SetOwner(ske_Geom* geom, int ordinal) {
         geom->SetHandle1st(this);
     else if (entry->handleType == -2)
         geom->SetHandle2nd(this);
-    else if (entry->handleType == -3 && geom->DynTypeId() == ske_Arc::TypeId())
+    else if (entry->handleType == -3 &&
+             (geom->DynTypeId() == ske_Arc::TypeId() || geom->DynTypeId() == ske_Blend::TypeId()))
         static_cast<ske_Arc*>(geom)->SetHandleCen(this);
     else if (entry->handleType == -3 && geom->DynTypeId() == ske_Ellipse::TypeId())
         static_cast<ske_Ellipse*>(geom)->SetCenterHandle(this);

@@ -12,6 +12,7 @@
 #include "app/pnt/pnt_DebugPrint.h"
 #include "app/typ/typ_DebugFlags.h"
 #include "ske/impl/ske_Arc.h"
+#include "ske/impl/ske_Blend.h"
 #include "ske/impl/ske_Circle.h"
 #include "ske/impl/ske_Dim.h"
 #include "ske/impl/ske_DimAng.h"
@@ -48,6 +49,7 @@ void Assign(ske_Geom& target, const ske_Geom& source) {
 ske_Geom* CopyOfKind(const ske_Geom& g) {
     if (IsKind<ske_Line>(g)) return new ske_Line(static_cast<const ske_Line&>(g));
     if (IsKind<ske_Arc>(g)) return new ske_Arc(static_cast<const ske_Arc&>(g));
+    if (IsKind<ske_Blend>(g)) return new ske_Blend(static_cast<const ske_Blend&>(g));
     if (IsKind<ske_Circle>(g)) return new ske_Circle(static_cast<const ske_Circle&>(g));
     if (IsKind<ske_Spot>(g)) return new ske_Spot(static_cast<const ske_Spot&>(g));
     if (IsKind<ske_Ellipse>(g)) return new ske_Ellipse(static_cast<const ske_Ellipse&>(g));
@@ -63,6 +65,8 @@ bool AssignOfKind(ske_Geom& target, const ske_Geom& source) {
         Assign<ske_Line>(target, source);
     else if (IsKind<ske_Arc>(source))
         Assign<ske_Arc>(target, source);
+    else if (IsKind<ske_Blend>(source))
+        Assign<ske_Blend>(target, source);
     else if (IsKind<ske_Circle>(source))
         Assign<ske_Circle>(target, source);
     else if (IsKind<ske_Spot>(source))
@@ -252,6 +256,7 @@ gml_BaseSketch* ske_Sketch::DeepCopy() const {
 gml_BaseSketch* ske_Sketch::DeepCopy(int id) {
     auto* copy = static_cast<ske_Sketch*>(DeepCopy());
     copy->RecalculateIPsDims();
+    copy->Tidy(true, true, true, true);
     copy->SetID(static_cast<unsigned int>(id));
     return copy;
 }

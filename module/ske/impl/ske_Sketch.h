@@ -13,7 +13,8 @@
 // three entity tables (user ids from 0, reference ids from 10000000, temporary ids from
 // 20000000), so one id names one entity. ske_Sketch.cpp holds the object and its settings,
 // ske_SketchTables.cpp the tables, ids and lookups, ske_SketchProfiles.cpp the profile side of
-// the shared interface.
+// the shared interface, ske_SketchCreate.cpp the creations, ske_SketchDelete.cpp deleting,
+// tidying and undo, ske_SketchBlends.cpp the blends.
 
 #include <cstdint>
 #include <cstdlib>
@@ -26,13 +27,18 @@
 #include "gml/impl/gml_BaseSketch.h"
 #include "ske/impl/ske_Enums.h"
 
+struct cax_EDGE;
 class geu_EdgeDescriptor;
 class geu_VtxDescriptor;
+class ske_Arc;
+class ske_Blend;
 class ske_Dim;
+class ske_Ellipse;
 class ske_Geom;
 class ske_Line;
 class ske_SkVertex;
 struct ske_InterestingPoint;
+using ske_IPFlavor = int;
 
 class ske_Sketch : public gml_BaseSketch {
 public:
@@ -189,6 +195,70 @@ public:
     bool GetGeomCenter(int id, gsl_Point& center) const;
     int GetIPCalculationsMode() const { return _ip_calculations_on; }
 
+    // --- creating geometry and dimensions (ske_SketchCreate.cpp). Each returns the new entity's
+    // id, or 0 when it refuses; a refusal leaves the sketch as it was apart from _duplicate.
+    int CreateLine(const gsl_Point& start, const gsl_Point& end, DrawType type, ske_IPFlavor flavor);
+    // Four lines on opposite corners with sides at the angle (degrees); the last line's id.
+    int CreateRectangle(const gsl_Point& p1, const gsl_Point& p2, double angle, DrawType type);
+    int Create2ptConstructionLine(const gsl_Point& p1, const gsl_Point& p2);
+    int CreateHorConstructionLine(const gsl_Point& p, double angle);
+    int CreateVerConstructionLine(const gsl_Point& p, double angle);
+    int CreateAngConstructionLine(const gsl_Point& p, double angle);
+    int CreateArcSE(const gsl_Point& start, const gsl_Point& end, const gsl_Vector& direction, DrawType type);
+    // The end only aims the arc's end from the centre: it lies on the start's radius.
+    int CreateArcCSE(const gsl_Point& center, const gsl_Point& start, const gsl_Point& end,
+                     const gsl_Vector& direction, DrawType type);
+    int CreateArc3Points(const gsl_Point& start, const gsl_Point& end, const gsl_Point& through, DrawType type);
+    int CreateCircle(const gsl_Point& center, const gsl_Point& rim, DrawType type);
+    // The axis points may be adjusted (see ske_Ellipse). A duplicate stays, DOOMED, and gives 0.
+    int CreateEllipse(const gsl_Point& center, gsl_Point& first, gsl_Point& second, DrawType type);
+    int CreateEllipticalArc(const gsl_Point& center, const gsl_Point& majorPoint, const gsl_Point& minorPoint,
+                            const gsl_Point& start, const gsl_Point& end, bool clockWise, DrawType type);
+    int CreateEllipticalArc(const gsl_Point& center, const gsl_Vector& major, const double& ratio,
+                            const gsl_Point& start, const gsl_Point& end, const gsl_Vector& direction, DrawType type);
+    // FOREGROUND and FOREGROUND_NEW give a CONSTRUCTION spot.
+    int CreateSpot(const gsl_Point& point, DrawType type);
+    // A duplicate spline stays, DOOMED, and its id is returned.
+    int CreateSpline(int n, const gsl_Point* points, DrawType type);
+    // The vertices sit at the curve's ends; the two points are not read.
+    int CreateNurbs(cax_EDGE* edge, const gsl_Point& start, const gsl_Point& end, DrawType type);
+    int CreateDimHor(int vertexA, int vertexB, const gsl_Point& text);
+    int CreateDimVer(int vertexA, int vertexB, const gsl_Point& text);
+    int CreateDimObl(int vertexA, int vertexB, const gsl_Point& text);
+    int CreateDimRad(int geomId, const gsl_Point& text);
+    int CreateDimAng(int lineA, int lineB, const gsl_Point& text);
+    // The temporary guide lines through the start of a line being drawn.
+    void BeginLine(const gsl_Point& point, int geomId);
+    void NewArcStartDirection(int id, const gsl_Vector& direction);
+    // The first shareable vertex at the point, taking one more use, or a new one.
+    ske_SkVertex* FindOrAddVertex(const gsl_Point& point, int handleType);
+    // 1-based; none outside 1 .. NmrVertices.
+    ske_SkVertex* GetVertexAt(int position) const;
+
+    // --- blends (ske_SketchBlends.cpp)
+    int CreateBlendArc(int idA, int idB, const gsl_Point& nearA, const gsl_Point& nearB, double radius,
+                       DrawType type);
+    bool SetBlendRadius(int id, double radius);
+    bool IsBlendGeom(int id) const;
+
+    // --- deleting, references, tidying and undo (ske_SketchDelete.cpp)
+    void DeleteGeom(int id);
+    void DeleteDim(int id);
+    // Marks geometry DOOMED and dimensions DOOMED_DIM, then recalculates.
+    void Delete(int n, const int* ids);
+    void Delete(int id);
+    void DetachBlend(ske_Blend* blend);
+    void DeleteVertex(int id);
+    void DeleteReferences();
+    void ResetConstraintReferences(int a, int b);
+    void Tidy(bool checkLinks, bool removeTemps, bool removeDoomed, bool removeMarkers);
+    void SetUndoMark();
+    bool Undo();
+    void DeleteUndoMark();
+    bool HasUndoMark() const { return _undo_sketch != nullptr; }
+    // Empties the group of group editing.
+    void GroupClear();
+
     // --- display data (the caller frees the arrays with delete[])
     void GetGeomDisplayData(int& n, ske_Geom**& geoms, int*& ids, int*& colours, int*& drawTypes, int*& ends,
                             double*& polylines) const;
@@ -256,6 +326,18 @@ public:
                                      ske_AxisEndType end);
 
 private:
+    ske_SkVertex* HandleVertex(const gsl_Point& point, int handleType, bool share);
+    // Drops the free uses of each distinct vertex; one left without uses is deleted.
+    void ReleaseVertices(ske_SkVertex* const* vertices, int n);
+    int AcceptEllipse(ske_Ellipse* ellipse, DrawType type);
+    int AcceptArc(ske_Arc* arc, ske_SkVertex* vs, ske_SkVertex* ve, DrawType type);
+    bool FindDimVertices(int idA, int idB, ske_SkVertex*& a, ske_SkVertex*& b) const;
+    int KeepDim(ske_Dim* dim);
+    bool ReferenceInUse(const ske_Geom* g) const;
+    // An entity left a table at the position: the undo mark goes when the copy holds that position.
+    void TakenOut(int position, int copyCount);
+    // A line's blended end gets a vertex of its own.
+    void DetachLineEnd(ske_Line* line, bool atStart);
     void InitTables(const gsl_Matrix* transform);
     // The crossings of a line, circle or arc with one partner (ske_SketchIPs.cpp).
     void LinePartnerIPs(ske_Line& line, ske_Geom* partner);

@@ -8,6 +8,7 @@
 
 #include "app/gsl/gsl_Matrix.h"
 #include "ske/impl/ske_Arc.h"
+#include "ske/impl/ske_Blend.h"
 #include "ske/impl/ske_Circle.h"
 #include "ske/impl/ske_Dim.h"
 #include "ske/impl/ske_Ellipse.h"
@@ -446,7 +447,13 @@ void ske_Sketch::RecalculateIPsDims() {
     RecalculateIPs();
     for (int i = 0; i < _nmr_dims; ++i) _dims[i]->Regenerate();
 
-    // Blends that trim a doomed geometry go with it (none exist yet: no blend kind is built).
+    // Blends that trim a doomed geometry go with it.
+    for (int i = 0; i < _nmr_geoms; ++i) {
+        ske_Geom* g = _geoms[i];
+        if (g->DynTypeId() != ske_Blend::TypeId() || g->GetDrawType() == DOOMED) continue;
+        const auto* b = static_cast<const ske_Blend*>(g);
+        if (IsDoomed(b->TrimmedGeomA()) || IsDoomed(b->TrimmedGeomB())) g->SetDrawType(DOOMED);
+    }
     for (int i = 0; i < _nmr_vertices; ++i) {
         ske_SkVertex* v = _vertices[i];
         v->SetDrawType(NORMAL_VERTEX);

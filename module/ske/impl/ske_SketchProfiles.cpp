@@ -46,4 +46,3 @@ bool ske_Sketch::IsUniqueTwistCenter(Failure* failure) const {
     return false;
 }
 bool ske_Sketch::PointOffLine(const gsl_StLine&, gsl_Point&) { return false; }
-void ske_Sketch::DeleteUnusedReferences(int) {}
