@@ -1010,15 +1010,17 @@ VolumeMesh PartJob::MeshVolume(const SurfaceMesh& surface, const std::string& wh
         out.xyz[3 * i + 1] = y[i];
         out.xyz[3 * i + 2] = z[i];
     }
-    // The mesher's own optimisation leaves a few poor tetrahedra; the improver moves their
-    // interior nodes. The bridges give the surface's nodes first in its order, which stay put.
+    // The mesher's own optimisation leaves a few poor tetrahedra; the improver flips them away or
+    // moves their interior nodes. The bridges give the surface's nodes first in its order, which
+    // stay put.
     const int fixed = surface.Nodes();
     if (nodes >= fixed && std::equal(surface.xyz.begin(), surface.xyz.end(), out.xyz.begin())) {
         const tet_MeshImprover::Report r = tet_MeshImprover().Improve(out.xyz, out.tets, fixed);
         out.improvedNodes = r.movedNodes;
+        out.improverFlips = r.flips23 + r.flips32 + r.flips44;
         out.worstBeforeImproving = r.worstBefore;
     }
-    for (int t = 0; t < tets; ++t) {
+    for (int t = 0; t < out.Tets(); ++t) {
         const float* p[4];
         for (int k = 0; k < 4; ++k) p[k] = &out.xyz[3 * static_cast<std::size_t>(out.tets[4 * t + k])];
         double u[3], v[3], w[3];

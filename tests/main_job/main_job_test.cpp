@@ -303,15 +303,15 @@ TEST_F(MainJob, TheWorstTetrahedronIsNoWorseThanTheOpenMesherOnTheSamePart) {
         std::smatch m;
         ASSERT_TRUE(std::regex_search(r.out, m,
                                       std::regex(R"(poor tetrahedra: scaled jacobian below 0.2 ([0-9]+) \([0-9.]+ %\), )"
-                                                 R"(below 0.1 ([0-9]+); ([0-9]+) interior nodes moved by the improver )"
-                                                 R"(\(worst before ([0-9.e+-]+)\))")))
+                                                 R"(below 0.1 ([0-9]+); ([0-9]+) interior nodes moved and ([0-9]+) flips )"
+                                                 R"(by the improver \(worst before ([0-9.e+-]+)\))")))
             << r.out;
         EXPECT_EQ("0", m[1].str());
         EXPECT_EQ("0", m[2].str());
-        // The improver moves nodes only where the kit left a tetrahedron below its bound, and then
-        // raises the worst.
-        const long moved = std::stol(m[3]);
-        const double before = std::stod(m[4]);
+        // The improver moves nodes or flips only where the kit left a tetrahedron below its
+        // bound, and then raises the worst.
+        const long moved = std::stol(m[3]) + std::stol(m[4]);
+        const double before = std::stod(m[5]);
         if (before < 0.25) {
             EXPECT_GT(moved, 0);
             EXPECT_LT(before, f.minJacobian);

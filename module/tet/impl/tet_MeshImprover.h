@@ -1,11 +1,13 @@
 #pragma once
-// tet_MeshImprover: raises the worst scaled Jacobian of a linear tetrahedral mesh by moving its
-// free (interior) nodes, after the mesher's own optimisation has done what its flips and
-// smoothing can. Only the nodes of poor tetrahedra move, each by a local search that maximises
-// the smallest scaled Jacobian of the tetrahedra around it: a move is kept only when that
-// smallest value rises, so no tetrahedron gets worse than the worst one it started beside and
-// none turns inside out. The boundary nodes (the first fixedNodes) never move, so the mesh keeps
-// conforming to its surface. The topology is not changed.
+// tet_MeshImprover: raises the worst scaled Jacobian of a linear tetrahedral mesh after the
+// mesher's own optimisation has done what it can, by flips and by moving its free (interior)
+// nodes, in turn over a few passes. The flips (tet_MeshFlipper) reach the poor tetrahedra with
+// no free corner, as the slivers whose four corners lie on the surface. Only the nodes of poor
+// tetrahedra move, each by a local search that maximises the smallest scaled Jacobian of the
+// tetrahedra around it. Both keep a change only when the smallest value it touches rises, so no
+// tetrahedron gets worse than the worst one it started beside and none turns inside out. The
+// boundary nodes (the first fixedNodes) never move and the flips keep every surface face, so
+// the mesh keeps conforming to its surface.
 #include <vector>
 
 class tet_MeshImprover {
@@ -14,20 +16,23 @@ public:
         double target = 0.25;  // tetrahedra below this scaled Jacobian have their free nodes moved
         int passes = 4;        // passes over the poor tetrahedra
         int steps = 12;        // search steps per node and pass
+        bool flips = true;     // 2-3, 3-2 and 4-4 flips before each pass's node moves
     };
     struct Report {
         double worstBefore = 1.0, worstAfter = 1.0;
         int poorBefore = 0, poorAfter = 0;  // below Settings::target
         int movedNodes = 0;                 // distinct nodes moved
+        int flips23 = 0, flips32 = 0, flips44 = 0;
     };
 
     tet_MeshImprover() = default;
     explicit tet_MeshImprover(const Settings& settings) : m_Settings(settings) {}
 
     // xyz: 3 coordinates a node; tets: 4 node indices (0-based) a tetrahedron, of positive volume
-    // in the right-hand sense. Nodes below fixedNodes stay where they are. Node indices out of
-    // range leave the mesh untouched (the report then says nothing moved).
-    Report Improve(std::vector<float>& xyz, const std::vector<int>& tets, int fixedNodes) const;
+    // in the right-hand sense; the flips change tets in place (their count changes by one with
+    // each 2-3 or 3-2). Nodes below fixedNodes stay where they are. Node indices out of range
+    // leave the mesh untouched (the report then says nothing moved).
+    Report Improve(std::vector<float>& xyz, std::vector<int>& tets, int fixedNodes) const;
 
     // Scaled Jacobian of a linear tetrahedron: the smallest over its corners of the Jacobian
     // determinant over the product of the corner's three edge lengths, scaled to 1 for the

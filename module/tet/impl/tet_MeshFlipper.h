@@ -1,0 +1,26 @@
+#pragma once
+// tet_MeshFlipper: removes poor tetrahedra of a linear tetrahedral mesh by changing how its nodes
+// are joined, where moving nodes cannot help: a sliver whose four corners all lie on the surface
+// has no free node to move. Three local changes are tried on each poor tetrahedron:
+//   2-3  the face it shares with a neighbour replaced by the edge joining their far corners;
+//   3-2  an inner edge with three tetrahedra around it replaced by the face across it;
+//   4-4  an inner edge with four tetrahedra around it replaced by a diagonal of their ring.
+// Each replaces a cavity by new tetrahedra with the same outer faces, so no node moves, the
+// faces on the surface (those of a single tetrahedron) stay as they are and the volume is kept.
+// A change is made only when the worst scaled Jacobian of the new tetrahedra is above that of
+// the ones they replace, so the mesh's worst never falls and nothing turns inside out.
+#include <vector>
+
+class tet_MeshFlipper {
+public:
+    struct Report {
+        int flips23 = 0, flips32 = 0, flips44 = 0;
+        int Total() const { return flips23 + flips32 + flips44; }
+    };
+
+    // xyz: 3 coordinates a node; tets: 4 node indices (0-based) a tetrahedron, of positive volume
+    // in the right-hand sense, changed in place (the count changes by one with each 2-3 or 3-2).
+    // Tetrahedra below target are the ones flips are tried on, worst first, for at most passes
+    // sweeps. Node indices out of range leave the mesh untouched.
+    static Report Flip(const std::vector<float>& xyz, std::vector<int>& tets, double target, int passes = 4);
+};

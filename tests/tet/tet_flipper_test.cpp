@@ -1,0 +1,179 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "tet/impl/tet_MeshFlipper.h"
+#include "tet/impl/tet_MeshImprover.h"
+
+namespace {
+
+struct Mesh {
+    std::vector<float> xyz;
+    std::vector<int> tets;
+
+    int Add(double x, double y, double z) {
+        xyz.insert(xyz.end(), {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)});
+        return static_cast<int>(xyz.size() / 3) - 1;
+    }
+    // Adds the tetrahedron the right way out.
+    void Tet(int a, int b, int c, int d) {
+        int t[4] = {a, b, c, d};
+        if (Volume(t) < 0) std::swap(t[2], t[3]);
+        tets.insert(tets.end(), t, t + 4);
+    }
+    void Corners(const int* t, double c[4][3]) const {
+        for (int k = 0; k < 4; ++k)
+            for (int i = 0; i < 3; ++i) c[k][i] = xyz[3 * static_cast<std::size_t>(t[k]) + i];
+    }
+    double Volume(const int* t) const {
+        double c[4][3];
+        Corners(t, c);
+        double u[3], v[3], w[3];
+        for (int i = 0; i < 3; ++i) u[i] = c[1][i] - c[0][i], v[i] = c[2][i] - c[0][i], w[i] = c[3][i] - c[0][i];
+        return (u[0] * (v[1] * w[2] - v[2] * w[1]) - u[1] * (v[0] * w[2] - v[2] * w[0]) + u[2] * (v[0] * w[1] - v[1] * w[0])) / 6.0;
+    }
+    double TotalVolume() const {
+        double sum = 0.0;
+        for (std::size_t t = 0; t < tets.size(); t += 4) sum += Volume(&tets[t]);
+        return sum;
+    }
+    double Worst() const {
+        double worst = 1.0;
+        for (std::size_t t = 0; t < tets.size(); t += 4) {
+            double c[4][3];
+            Corners(&tets[t], c);
+            worst = std::min(worst, tet_MeshImprover::ScaledJacobian(c[0], c[1], c[2], c[3]));
+        }
+        return worst;
+    }
+    // The faces of one tetrahedron (the surface); fails the test where a face has more than two.
+    std::set<std::array<int, 3>> Surface() const {
+        std::map<std::array<int, 3>, int> uses;
+        for (std::size_t t = 0; t < tets.size(); t += 4)
+            for (int skip = 0; skip < 4; ++skip) {
+                std::array<int, 3> f{};
+                int n = 0;
+                for (int k = 0; k < 4; ++k)
+                    if (k != skip) f[static_cast<std::size_t>(n++)] = tets[t + static_cast<std::size_t>(k)];
+                std::sort(f.begin(), f.end());
+                ++uses[f];
+            }
+        std::set<std::array<int, 3>> surface;
+        for (const auto& [f, n] : uses) {
+            EXPECT_LE(n, 2);
+            if (n == 1) surface.insert(f);
+        }
+        return surface;
+    }
+};
+
+// Two tetrahedra on a triangle: a flat cap just above it and a sound one below (2-3 fixes the
+// cap); three slivers round an edge that passes close to a side of the triangle of their far
+// corners (3-2 fixes them).
+Mesh TwoOnATriangle(double above, double below, double x, double y) {
+    Mesh m;
+    const int a = m.Add(1, 0, 0), b = m.Add(-0.5, std::sqrt(3.0) / 2, 0), c = m.Add(-0.5, -std::sqrt(3.0) / 2, 0);
+    const int d = m.Add(x, y, above), e = m.Add(x, y, -below);
+    m.Tet(a, b, c, d);
+    m.Tet(a, b, c, e);
+    return m;
+}
+Mesh ThreeRoundAnEdge(double height, double x, double y) {
+    Mesh m;
+    const int a = m.Add(1, 0, 0), b = m.Add(-0.5, std::sqrt(3.0) / 2, 0), c = m.Add(-0.5, -std::sqrt(3.0) / 2, 0);
+    const int d = m.Add(x, y, height), e = m.Add(x, y, -height);
+    m.Tet(d, e, a, b);
+    m.Tet(d, e, b, c);
+    m.Tet(d, e, c, a);
+    return m;
+}
+
+TEST(TetMeshFlipper, FlipsRaiseTheWorstAndKeepTheSurfaceAndVolume) {
+    struct Case {
+        const char* name;
+        Mesh mesh;
+        std::size_t tetsAfter;
+        int flips23, flips32;
+    } cases[] = {
+        {"2-3", TwoOnATriangle(0.05, 1.0, 0.0, 0.0), 3, 1, 0},
+        {"3-2", ThreeRoundAnEdge(1.0, 0.24, 0.42), 2, 0, 1},
+    };
+    for (Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Mesh& m = k.mesh;
+        const double worst = m.Worst(), volume = m.TotalVolume();
+        const auto surface = m.Surface();
+        ASSERT_GT(worst, 0.0);
+        ASSERT_LT(worst, 0.2);
+        const tet_MeshFlipper::Report r = tet_MeshFlipper::Flip(m.xyz, m.tets, 0.25);
+        EXPECT_EQ(k.flips23, r.flips23);
+        EXPECT_EQ(k.flips32, r.flips32);
+        EXPECT_EQ(0, r.flips44);
+        EXPECT_EQ(4 * k.tetsAfter, m.tets.size());
+        EXPECT_GT(m.Worst(), 0.45);
+        EXPECT_NEAR(volume, m.TotalVolume(), 1e-12);
+        EXPECT_EQ(surface, m.Surface());
+    }
+}
+
+TEST(TetMeshFlipper, NothingChangesWhereNoFlipHelps) {
+    // The apexes beside the triangle, not over it: the edge joining them misses the triangle, so
+    // the 2-3 flip would turn a tetrahedron inside out; a lone sliver has no neighbour at all;
+    // and a corner index out of range leaves the mesh as it is.
+    Mesh beside = TwoOnATriangle(0.1, 0.1, 2.0, 0.0);
+    Mesh lone;
+    lone.Tet(lone.Add(0, 0, 0), lone.Add(1, 0, 0), lone.Add(0, 1, 0), lone.Add(0.3, 0.3, 0.01));
+    Mesh outOfRange = TwoOnATriangle(0.05, 1.0, 0.0, 0.0);
+    outOfRange.tets[7] = 5;
+    for (Mesh* m : {&beside, &lone, &outOfRange}) {
+        ASSERT_LT(m->Worst(), 0.2);
+        const std::vector<int> before = m->tets;
+        EXPECT_EQ(0, tet_MeshFlipper::Flip(m->xyz, m->tets, 0.25).Total());
+        EXPECT_EQ(before, m->tets);
+    }
+}
+
+// A cube of 2 x 2 x 2 cells, six tetrahedra a cell round its diagonal, its middle node pushed
+// toward a corner: with every node held (as where all four corners of the poor tetrahedra lie on
+// the surface), only flips can mend the poor tetrahedra; they must keep the surface, the volume
+// and a conforming mesh.
+TEST(TetMeshFlipper, TheImproverFlipsWhereNoNodeMayMove) {
+    Mesh m;
+    std::map<std::array<int, 3>, int> node;
+    for (int k = 0; k <= 2; ++k)
+        for (int j = 0; j <= 2; ++j)
+            for (int i = 0; i <= 2; ++i)
+                node[{i, j, k}] = (i == 1 && j == 1 && k == 1) ? m.Add(1.8, 1.75, 1.9) : m.Add(i, j, k);
+    static const int kPaths[6][2] = {{1, 3}, {1, 5}, {2, 3}, {2, 6}, {4, 5}, {4, 6}};
+    for (int k = 0; k < 2; ++k)
+        for (int j = 0; j < 2; ++j)
+            for (int i = 0; i < 2; ++i) {
+                auto corner = [&](int bits) { return node[{i + (bits & 1), j + (bits >> 1 & 1), k + (bits >> 2 & 1)}]; };
+                for (const auto& p : kPaths) m.Tet(corner(0), corner(p[0]), corner(p[1]), corner(7));
+            }
+    const double worst = m.Worst(), volume = m.TotalVolume();
+    const auto surface = m.Surface();
+    const std::vector<float> xyz = m.xyz;
+    ASSERT_GT(worst, 0.0);
+    ASSERT_LT(worst, 0.1);
+
+    const tet_MeshImprover::Report r = tet_MeshImprover().Improve(m.xyz, m.tets, static_cast<int>(m.xyz.size() / 3));
+    EXPECT_EQ(0, r.movedNodes);
+    EXPECT_GT(r.flips44, 0);  // the rings round the middle node's edges are of four and six
+    EXPECT_NEAR(worst, r.worstBefore, 1e-9);
+    EXPECT_NEAR(m.Worst(), r.worstAfter, 1e-9);
+    // The worst tetrahedron has no improving flip of its own; the poor ones beside it do.
+    EXPECT_GE(r.worstAfter, worst);
+    EXPECT_LT(r.poorAfter, r.poorBefore);
+    EXPECT_EQ(xyz, m.xyz);
+    EXPECT_NEAR(volume, m.TotalVolume(), 1e-9);
+    EXPECT_EQ(surface, m.Surface());
+    for (std::size_t t = 0; t < m.tets.size(); t += 4) EXPECT_GT(m.Volume(&m.tets[t]), 0.0);
+}
+
+}  // namespace
