@@ -243,6 +243,9 @@ struct FaceResult {
     bool complete = true;
 };
 
+// The longest an edge's elements may be against those of an edge it meets on a face.
+constexpr double kEdgeGrading = 3.0;
+
 // A Delaunay-road face whose smallest angle is below this is meshed the fit's way too, and the
 // better of the two kept.
 constexpr double kDelaunayGoodAngle = 20.0;
@@ -890,6 +893,10 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction) {
 
     // Curved edges at their curvature's count before the matching starts from the counts.
     HoldCountsToEdgeCurvature(model);
+    // A straight edge beside them at the coarse size (the seam of a small hole) would leave long
+    // thin triangles on the curved face and flat tetrahedra against it that no flip or node move
+    // mends: graded to three times its neighbours' elements.
+    GradeCountsAtVertices(model, kEdgeGrading);
     // Interval matching over the four-sided faces (those a mapped mesh can take).
     std::vector<const gml_FaceGI*> mapped;
     for (const gml_FaceGI* face : faces)

@@ -891,6 +891,48 @@ TEST_F(MainJob, EverySharedPartMeshesWithEveryRoad) {
     if (tried == 0) GTEST_SKIP() << "no shared part in " << parts;
 }
 
+// The tetrahedra on the shared parts at the default size beside the open mesher's (Gmsh 4.8,
+// -clmax at the job's size, measured by bench/main_job). On i01o_m1 the straight seams of its
+// small holes once stayed at one element beside the arcs' fine seeds: the free road refused the
+// half-cylinders (15.5 degrees), the facet fit gave them triangles of very different sizes, and
+// tetrahedra flat against them with all four corners on the surface reached a scaled Jacobian of
+// 0.006 with 8.6 % below 0.2. Graded seams give every face its own road and the flips mend most
+// of the rest. Where the job is still short of the open mesher the bound is the job's own figure.
+TEST_F(MainJob, TheSharedPartsTetrahedraStandBesideTheOpenMesher) {
+    const char* env = std::getenv("CAE_PARTS_DIR");
+    const fs::path parts = env ? fs::path(env) : fs::path(CAE_TEST_SOURCE_DIR).parent_path().parent_path().parent_path() / "shared" / "parts";
+    if (!fs::is_directory(parts)) GTEST_SKIP() << parts << " is absent (set CAE_PARTS_DIR to the shared parts)";
+    struct Case {
+        const char* part;
+        double worst;       // the least smallest scaled Jacobian held
+        double poorShare;   // the most tetrahedra below 0.2, per cent
+        double openMesher;  // its smallest scaled Jacobian (for the record: short of it where worst is below)
+    } cases[] = {
+        {"i01o_m1.step", 0.11, 1.5, 0.140},          {"i02o_m2.step", 0.05, 2.5, 0.090},
+        {"i14o_s7.step", 0.189, 0.0, 0.189},          {"s09o_bridge.step", 0.188, 0.0, 0.188},
+        {"s11o_cube_cyl.stp", 0.227, 0.0, 0.227},     {"s12o_cube_rounded_1.stp", 0.098, 0.0, 0.098},
+    };
+    int tried = 0;
+    for (const Case& c : cases) {
+        if (!fs::exists(parts / c.part)) continue;
+        SCOPED_TRACE(c.part);
+        const Result r = RunProgram({(parts / c.part).string(), "--out", (dir / c.part).string()}, dir / "err.txt");
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        const Figures q = Read(r.out);
+        EXPECT_GE(q.minJacobian, c.worst) << r.out;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(poor tetrahedra: scaled jacobian below 0.2 ([0-9]+) )"))) << r.out;
+        EXPECT_LE(100.0 * std::stod(m[1]) / static_cast<double>(q.tets), c.poorShare) << r.out;
+        EXPECT_EQ(Number(r.out, "inverted: "), 0) << r.out;
+        if (std::string(c.part) == "i01o_m1.step") {
+            EXPECT_NE(r.out.find("Delaunay road: 42 faces from the triangulation, 0 fitted from facets"), std::string::npos)
+                << r.out;
+        }
+        ++tried;
+    }
+    if (tried == 0) GTEST_SKIP() << "no shared part in " << parts;
+}
+
 // A face with a singular point goes its own road: the cone's side is meshed round its apex in
 // its polar plane, with no triangle below 10 degrees, and the tetrahedra fill the cone.
 TEST_F(MainJob, AConeIsMeshedRoundItsApexOnItsOwnRoad) {
