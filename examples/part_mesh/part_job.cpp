@@ -1024,7 +1024,7 @@ VolumeMesh PartJob::MeshVolume(const SurfaceMesh& surface, const std::string& wh
     if (nodes >= fixed && std::equal(surface.xyz.begin(), surface.xyz.end(), out.xyz.begin())) {
         const tet_MeshImprover::Report r = tet_MeshImprover().Improve(out.xyz, out.tets, fixed);
         out.improvedNodes = r.movedNodes;
-        out.improverFlips = r.flips23 + r.flips32 + r.flips44;
+        out.improverFlips = r.Flips();
         out.worstBeforeImproving = r.worstBefore;
     }
     for (int t = 0; t < out.Tets(); ++t) {

@@ -908,7 +908,7 @@ TEST_F(MainJob, TheSharedPartsTetrahedraStandBesideTheOpenMesher) {
         double poorShare;   // the most tetrahedra below 0.2, per cent
         double openMesher;  // its smallest scaled Jacobian (for the record: short of it where worst is below)
     } cases[] = {
-        {"i01o_m1.step", 0.11, 1.5, 0.140},          {"i02o_m2.step", 0.05, 2.5, 0.090},
+        {"i01o_m1.step", 0.11, 1.5, 0.140},          {"i02o_m2.step", 0.090, 2.5, 0.090},
         {"i14o_s7.step", 0.189, 0.0, 0.189},          {"s09o_bridge.step", 0.188, 0.0, 0.188},
         {"s11o_cube_cyl.stp", 0.227, 0.0, 0.227},     {"s12o_cube_rounded_1.stp", 0.098, 0.0, 0.098},
     };

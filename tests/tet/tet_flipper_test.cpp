@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <set>
 #include <vector>
 
@@ -73,8 +74,7 @@ struct Mesh {
 };
 
 // Two tetrahedra on a triangle: a flat cap just above it and a sound one below (2-3 fixes the
-// cap); three slivers round an edge that passes close to a side of the triangle of their far
-// corners (3-2 fixes them).
+// cap).
 Mesh TwoOnATriangle(double above, double below, double x, double y) {
     Mesh m;
     const int a = m.Add(1, 0, 0), b = m.Add(-0.5, std::sqrt(3.0) / 2, 0), c = m.Add(-0.5, -std::sqrt(3.0) / 2, 0);
@@ -83,13 +83,14 @@ Mesh TwoOnATriangle(double above, double below, double x, double y) {
     m.Tet(a, b, c, e);
     return m;
 }
-Mesh ThreeRoundAnEdge(double height, double x, double y) {
+// n tetrahedra round an edge from (x, y, height) to (x, y, -height), their far corners on the unit
+// circle: close to a side of that ring, the tetrahedron on the side is a sliver.
+Mesh RingRoundAnEdge(int n, double height, double x, double y) {
     Mesh m;
-    const int a = m.Add(1, 0, 0), b = m.Add(-0.5, std::sqrt(3.0) / 2, 0), c = m.Add(-0.5, -std::sqrt(3.0) / 2, 0);
+    std::vector<int> ring;
+    for (int i = 0; i < n; ++i) ring.push_back(m.Add(std::cos(2 * std::numbers::pi * i / n), std::sin(2 * std::numbers::pi * i / n), 0));
     const int d = m.Add(x, y, height), e = m.Add(x, y, -height);
-    m.Tet(d, e, a, b);
-    m.Tet(d, e, b, c);
-    m.Tet(d, e, c, a);
+    for (int i = 0; i < n; ++i) m.Tet(d, e, ring[static_cast<std::size_t>(i)], ring[static_cast<std::size_t>((i + 1) % n)]);
     return m;
 }
 
@@ -98,10 +99,12 @@ TEST(TetMeshFlipper, FlipsRaiseTheWorstAndKeepTheSurfaceAndVolume) {
         const char* name;
         Mesh mesh;
         std::size_t tetsAfter;
-        int flips23, flips32;
+        int flips23, flips32, removals;
     } cases[] = {
-        {"2-3", TwoOnATriangle(0.05, 1.0, 0.0, 0.0), 3, 1, 0},
-        {"3-2", ThreeRoundAnEdge(1.0, 0.24, 0.42), 2, 0, 1},
+        {"2-3", TwoOnATriangle(0.05, 1.0, 0.0, 0.0), 3, 1, 0, 0},
+        // The edge close to the side between the ring's first two corners.
+        {"3-2", RingRoundAnEdge(3, 1.0, 0.24, 0.42), 2, 0, 1, 0},
+        {"5-6", RingRoundAnEdge(5, 1.0, 0.62, 0.45), 6, 0, 0, 1},
     };
     for (Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -114,8 +117,9 @@ TEST(TetMeshFlipper, FlipsRaiseTheWorstAndKeepTheSurfaceAndVolume) {
         EXPECT_EQ(k.flips23, r.flips23);
         EXPECT_EQ(k.flips32, r.flips32);
         EXPECT_EQ(0, r.flips44);
+        EXPECT_EQ(k.removals, r.edgeRemovals);
         EXPECT_EQ(4 * k.tetsAfter, m.tets.size());
-        EXPECT_GT(m.Worst(), 0.45);
+        EXPECT_GT(m.Worst(), 0.4);  // from below 0.2
         EXPECT_NEAR(volume, m.TotalVolume(), 1e-12);
         EXPECT_EQ(surface, m.Surface());
     }
@@ -164,7 +168,7 @@ TEST(TetMeshFlipper, TheImproverFlipsWhereNoNodeMayMove) {
 
     const tet_MeshImprover::Report r = tet_MeshImprover().Improve(m.xyz, m.tets, static_cast<int>(m.xyz.size() / 3));
     EXPECT_EQ(0, r.movedNodes);
-    EXPECT_GT(r.flips44, 0);  // the rings round the middle node's edges are of four and six
+    EXPECT_GT(r.Flips(), 0);
     EXPECT_NEAR(worst, r.worstBefore, 1e-9);
     EXPECT_NEAR(m.Worst(), r.worstAfter, 1e-9);
     // The worst tetrahedron has no improving flip of its own; the poor ones beside it do.

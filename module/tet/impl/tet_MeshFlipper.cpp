@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <functional>
 
 #include "tet/impl/tet_MeshImprover.h"
 
@@ -11,7 +12,18 @@ namespace {
 
 using Tet = std::array<int, 4>;
 
+// The largest ring round an edge that edge removal tries (42 triangulations of its polygon).
+constexpr std::size_t kMaxRing = 7;
+
 class Flipper {
+    // Tetrahedra to replace (old) by new ones (made), with the worst of the new.
+    struct Change {
+        std::vector<int> old;
+        std::vector<Tet> made;
+        int kind = 0;
+        double worst = -2.0;
+    };
+
 public:
     Flipper(const std::vector<float>& xyz, std::vector<int>& tets)
         : m_Xyz(xyz), m_Tets(tets), m_Around(xyz.size() / 3), m_Q(tets.size() / 4) {
@@ -25,8 +37,9 @@ public:
     bool Alive(int t) const { return m_Tets[4 * static_cast<std::size_t>(t)] >= 0; }
     int Count() const { return static_cast<int>(m_Q.size()); }
 
-    // The best improving change that removes tetrahedron t: 23, 32 or 44 when one was made, 0
-    // when none raises the worst of its cavity.
+    // The best improving change that removes tetrahedron t: 23, 32, 44 or 100 + the ring's size
+    // (edge removal round a ring of 5 to 7) when one was made, 0 when none raises the worst of
+    // its cavity.
     int MendOne(int t) {
         Change best, candidate;
         const Tet v = Corners(t);
@@ -48,71 +61,95 @@ public:
                 }
             Keep(candidate, best);
         }
-        // 3-2 and 4-4 round each of its edges.
+        // Edge removal round each of its edges: 3-2, 4-4 and the rings of 5 to 7.
         static const int kEdges[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
         for (const auto& edge : kEdges) {
             const int d = v[static_cast<std::size_t>(edge[0])], e = v[static_cast<std::size_t>(edge[1])];
-            std::vector<int> ring;  // the tetrahedra round d-e
-            for (int r : m_Around[static_cast<std::size_t>(d)])
-                if (Has(r, e)) ring.push_back(r);
-            if (ring.size() != 3 && ring.size() != 4) continue;
-            // The ring's other corners: each must be in exactly two of its tetrahedra, or the
-            // edge is on the surface (an open ring) and stays.
-            std::vector<std::pair<int, int>> pairs;
-            std::vector<int> corners;
-            for (int r : ring) {
-                std::pair<int, int> p{-1, -1};
-                for (int c : Corners(r))
-                    if (c != d && c != e) (p.first < 0 ? p.first : p.second) = c;
-                pairs.push_back(p);
-                corners.push_back(p.first);
-                corners.push_back(p.second);
-            }
-            std::sort(corners.begin(), corners.end());
-            bool closed = true;
-            for (std::size_t i = 0; i < corners.size(); i += 2) closed &= corners[i] == corners[i + 1];
-            corners.erase(std::unique(corners.begin(), corners.end()), corners.end());
-            if (!closed || corners.size() != ring.size()) continue;
-            // New tetrahedra from the old ones containing corner p: d, then e, swapped for q
-            // (each keeps its outer face and its sense).
-            auto fromDiagonal = [&](int p, int q, int kind) {
-                Change c{ring, {}, kind, -2.0};
-                for (std::size_t i = 0; i < ring.size(); ++i) {
-                    if (pairs[i].first != p && pairs[i].second != p) continue;
-                    if (pairs[i].first == q || pairs[i].second == q) continue;
-                    for (int gone : {e, d}) {
-                        Tet made = Corners(ring[i]);
-                        std::replace(made.begin(), made.end(), gone, q);
-                        c.made.push_back(made);
-                    }
-                }
-                Keep(c, best);
-            };
-            if (ring.size() == 3) {
-                // The face of the three ring corners: one old tetrahedron gives both new ones.
-                const int third = corners[0] != pairs[0].first && corners[0] != pairs[0].second ? corners[0]
-                                  : corners[1] != pairs[0].first && corners[1] != pairs[0].second ? corners[1]
-                                                                                                  : corners[2];
-                Change c{ring, {}, 32, -2.0};
-                for (int gone : {e, d}) {
-                    Tet made = Corners(ring[0]);
-                    std::replace(made.begin(), made.end(), gone, third);
-                    c.made.push_back(made);
-                }
-                Keep(c, best);
-            } else {
-                // The two diagonals: a corner and the one it shares no tetrahedron with.
-                for (int p : {corners[0], Neighbour(pairs, corners[0])}) {
-                    int q = -1;
-                    for (int c : corners)
-                        if (c != p && !Adjacent(pairs, p, c)) q = c;
-                    if (q >= 0) fromDiagonal(p, q, 44);
-                }
-            }
+            std::vector<int> ring, around;
+            if (Ring(d, e, ring, around)) RemoveEdge(d, e, ring, around, best);
         }
         if (best.kind == 0) return 0;
         Apply(best);
         return best.kind;
+    }
+
+    // The tetrahedra round the inner edge d-e (around) and their other corners in order round it
+    // (ring), turned so that d, e, ring[i], ring[i + 1] is the right way out. False for an edge on
+    // the surface (an open ring) or a ring of fewer than 3 or more than kMaxRing corners.
+    bool Ring(int d, int e, std::vector<int>& ring, std::vector<int>& around) const {
+        for (int r : m_Around[static_cast<std::size_t>(d)])
+            if (Has(r, e)) around.push_back(r);
+        if (around.size() < 3 || around.size() > kMaxRing) return false;
+        std::vector<std::pair<int, int>> pairs;
+        for (int r : around) {
+            std::pair<int, int> p{-1, -1};
+            for (int c : Corners(r))
+                if (c != d && c != e) (p.first < 0 ? p.first : p.second) = c;
+            pairs.push_back(p);
+        }
+        // Walk from the first pair's second corner round to its first.
+        std::vector<char> used(pairs.size(), 0);
+        ring = {pairs[0].first, pairs[0].second};
+        used[0] = 1;
+        while (ring.size() < pairs.size()) {
+            bool found = false;
+            for (std::size_t i = 0; i < pairs.size() && !found; ++i) {
+                if (used[i]) continue;
+                int next = -1;
+                if (pairs[i].first == ring.back()) next = pairs[i].second;
+                else if (pairs[i].second == ring.back()) next = pairs[i].first;
+                if (next < 0) continue;
+                used[i] = 1;
+                ring.push_back(next);
+                found = true;
+            }
+            if (!found) return false;
+        }
+        // Closed: the last pair joins the last corner to the first, and no corner comes twice.
+        bool closes = false;
+        for (std::size_t i = 0; i < pairs.size(); ++i)
+            if (!used[i]) closes = (pairs[i].first == ring.back() && pairs[i].second == ring.front()) ||
+                                   (pairs[i].second == ring.back() && pairs[i].first == ring.front());
+        std::vector<int> sorted = ring;
+        std::sort(sorted.begin(), sorted.end());
+        if (!closes || std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return false;
+        const int first[4] = {d, e, ring[0], ring[1]};
+        if (Volume(first) < 0.0) std::reverse(ring.begin(), ring.end());
+        return true;
+    }
+
+    // The best triangulation of the ring's polygon, each triangle joined to d and to e, in place
+    // of the tetrahedra round d-e.
+    void RemoveEdge(int d, int e, const std::vector<int>& ring, const std::vector<int>& around, Change& best) const {
+        const int n = static_cast<int>(ring.size());
+        // With d, e, ring[i], ring[i + 1] the right way out, a triangle a < b < c of the ring
+        // (turning clockwise seen from d) gives d, a, b, c and e, a, c, b the right way out.
+        auto made = [&](int a, int b, int c, std::vector<Tet>& out) {
+            out.push_back({d, ring[static_cast<std::size_t>(a)], ring[static_cast<std::size_t>(b)], ring[static_cast<std::size_t>(c)]});
+            out.push_back({e, ring[static_cast<std::size_t>(a)], ring[static_cast<std::size_t>(c)], ring[static_cast<std::size_t>(b)]});
+        };
+        // Every triangulation of the polygon first..last (by the triangle on its side first-last).
+        std::function<std::vector<std::vector<Tet>>(int, int)> triangulations = [&](int first, int last) {
+            std::vector<std::vector<Tet>> out;
+            if (last - first < 2) return std::vector<std::vector<Tet>>{{}};
+            for (int k = first + 1; k < last; ++k) {
+                std::vector<Tet> apex;
+                made(first, k, last, apex);
+                for (const auto& left : triangulations(first, k))
+                    for (const auto& right : triangulations(k, last)) {
+                        std::vector<Tet> one = apex;
+                        one.insert(one.end(), left.begin(), left.end());
+                        one.insert(one.end(), right.begin(), right.end());
+                        out.push_back(std::move(one));
+                    }
+            }
+            return out;
+        };
+        const int kind = n == 3 ? 32 : n == 4 ? 44 : 100 + n;
+        for (auto& tets : triangulations(0, n - 1)) {
+            Change c{around, std::move(tets), kind, -2.0};
+            Keep(c, best);
+        }
     }
 
     // Drops the slots of removed tetrahedra.
@@ -127,13 +164,6 @@ public:
     }
 
 private:
-    struct Change {
-        std::vector<int> old;
-        std::vector<Tet> made;
-        int kind = 0;
-        double worst = -2.0;
-    };
-
     Tet Corners(int t) const {
         const int* v = &m_Tets[4 * static_cast<std::size_t>(t)];
         return {v[0], v[1], v[2], v[3]};
@@ -150,18 +180,6 @@ private:
         for (int n : m_Around[static_cast<std::size_t>(a)])
             if (n != t && Has(n, b) && Has(n, c)) return n;
         return -1;
-    }
-    static bool Adjacent(const std::vector<std::pair<int, int>>& pairs, int a, int b) {
-        for (const auto& p : pairs)
-            if ((p.first == a && p.second == b) || (p.first == b && p.second == a)) return true;
-        return false;
-    }
-    static int Neighbour(const std::vector<std::pair<int, int>>& pairs, int a) {
-        for (const auto& p : pairs) {
-            if (p.first == a) return p.second;
-            if (p.second == a) return p.first;
-        }
-        return a;
     }
 
     void Point(int node, double* p) const {
@@ -259,7 +277,8 @@ tet_MeshFlipper::Report tet_MeshFlipper::Flip(const std::vector<float>& xyz, std
                 case 23: ++report.flips23, ++made; break;
                 case 32: ++report.flips32, ++made; break;
                 case 44: ++report.flips44, ++made; break;
-                default: break;
+                case 0: break;
+                default: ++report.edgeRemovals, ++made; break;
             }
         }
         if (made == 0) break;

@@ -4,7 +4,9 @@
 // has no free node to move. Three local changes are tried on each poor tetrahedron:
 //   2-3  the face it shares with a neighbour replaced by the edge joining their far corners;
 //   3-2  an inner edge with three tetrahedra around it replaced by the face across it;
-//   4-4  an inner edge with four tetrahedra around it replaced by a diagonal of their ring.
+//   4-4  an inner edge with four tetrahedra around it replaced by a diagonal of their ring;
+//   edge removal, the same for an inner edge with 5 to 7 tetrahedra round it: the best
+//        triangulation of their ring's polygon, each triangle joined to both ends of the edge.
 // Each replaces a cavity by new tetrahedra with the same outer faces, so no node moves, the
 // faces on the surface (those of a single tetrahedron) stay as they are and the volume is kept.
 // A change is made only when the worst scaled Jacobian of the new tetrahedra is above that of
@@ -15,7 +17,8 @@ class tet_MeshFlipper {
 public:
     struct Report {
         int flips23 = 0, flips32 = 0, flips44 = 0;
-        int Total() const { return flips23 + flips32 + flips44; }
+        int edgeRemovals = 0;  // inner edges with 5 to 7 tetrahedra round them
+        int Total() const { return flips23 + flips32 + flips44 + edgeRemovals; }
     };
 
     // xyz: 3 coordinates a node; tets: 4 node indices (0-based) a tetrahedron, of positive volume

@@ -256,6 +256,7 @@ tet_MeshImprover::Report tet_MeshImprover::Improve(std::vector<float>& xyz, std:
             report.flips23 += f.flips23;
             report.flips32 += f.flips32;
             report.flips44 += f.flips44;
+            report.edgeRemovals += f.edgeRemovals;
             if (f.Total() > 0) {
                 any = true;
                 double worst;

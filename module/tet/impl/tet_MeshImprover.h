@@ -16,13 +16,15 @@ public:
         double target = 0.25;  // tetrahedra below this scaled Jacobian have their free nodes moved
         int passes = 4;        // passes over the poor tetrahedra
         int steps = 12;        // search steps per node and pass
-        bool flips = true;     // 2-3, 3-2 and 4-4 flips before each pass's node moves
+        bool flips = true;     // flips and edge removal after each pass's node moves
     };
     struct Report {
         double worstBefore = 1.0, worstAfter = 1.0;
         int poorBefore = 0, poorAfter = 0;  // below Settings::target
         int movedNodes = 0;                 // distinct nodes moved
         int flips23 = 0, flips32 = 0, flips44 = 0;
+        int edgeRemovals = 0;  // inner edges with 5 to 7 tetrahedra round them
+        int Flips() const { return flips23 + flips32 + flips44 + edgeRemovals; }
     };
 
     tet_MeshImprover() = default;
