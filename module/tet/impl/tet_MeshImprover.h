@@ -14,7 +14,7 @@ class tet_MeshImprover {
 public:
     struct Settings {
         double target = 0.25;  // tetrahedra below this scaled Jacobian have their free nodes moved
-        int passes = 4;        // passes over the poor tetrahedra
+        int passes = 12;       // passes over the poor tetrahedra (most stop early: nothing changes)
         int steps = 12;        // search steps per node and pass
         bool flips = true;     // flips and edge removal after each pass's node moves
     };
