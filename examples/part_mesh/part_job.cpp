@@ -1017,14 +1017,15 @@ VolumeMesh PartJob::MeshVolume(const SurfaceMesh& surface, const std::string& wh
         out.xyz[3 * i + 1] = y[i];
         out.xyz[3 * i + 2] = z[i];
     }
-    // The mesher's own optimisation leaves a few poor tetrahedra; the improver flips them away or
-    // moves their interior nodes. The bridges give the surface's nodes first in its order, which
-    // stay put.
+    // The mesher's own optimisation leaves a few poor tetrahedra; the improver flips them away,
+    // moves their interior nodes, or splits their inner edges at new interior nodes (added after
+    // the mesher's). The bridges give the surface's nodes first in its order, which stay put.
     const int fixed = surface.Nodes();
     if (nodes >= fixed && std::equal(surface.xyz.begin(), surface.xyz.end(), out.xyz.begin())) {
         const tet_MeshImprover::Report r = tet_MeshImprover().Improve(out.xyz, out.tets, fixed);
         out.improvedNodes = r.movedNodes;
         out.improverFlips = r.Flips();
+        out.improverSplits = r.splits;
         out.worstBeforeImproving = r.worstBefore;
     }
     for (int t = 0; t < out.Tets(); ++t) {

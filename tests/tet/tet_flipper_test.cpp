@@ -143,41 +143,61 @@ TEST(TetMeshFlipper, NothingChangesWhereNoFlipHelps) {
 }
 
 // A cube of 2 x 2 x 2 cells, six tetrahedra a cell round its diagonal, its middle node pushed
-// toward a corner: with every node held (as where all four corners of the poor tetrahedra lie on
-// the surface), only flips can mend the poor tetrahedra; they must keep the surface, the volume
-// and a conforming mesh.
-TEST(TetMeshFlipper, TheImproverFlipsWhereNoNodeMayMove) {
-    Mesh m;
+// toward a corner, every node held (as where all four corners of the poor tetrahedra lie on the
+// surface). Flips alone mend some of the poor tetrahedra but not the worst (it has a short edge
+// no flip or split takes away); the edge splits then add free nodes that mend most of the rest.
+// Either way the held nodes stay, and the surface, the volume and a conforming mesh are kept.
+TEST(TetMeshFlipper, TheImproverFlipsAndSplitsWhereNoNodeMayMove) {
+    Mesh start;
     std::map<std::array<int, 3>, int> node;
     for (int k = 0; k <= 2; ++k)
         for (int j = 0; j <= 2; ++j)
             for (int i = 0; i <= 2; ++i)
-                node[{i, j, k}] = (i == 1 && j == 1 && k == 1) ? m.Add(1.8, 1.75, 1.9) : m.Add(i, j, k);
+                node[{i, j, k}] = (i == 1 && j == 1 && k == 1) ? start.Add(1.8, 1.75, 1.9) : start.Add(i, j, k);
     static const int kPaths[6][2] = {{1, 3}, {1, 5}, {2, 3}, {2, 6}, {4, 5}, {4, 6}};
     for (int k = 0; k < 2; ++k)
         for (int j = 0; j < 2; ++j)
             for (int i = 0; i < 2; ++i) {
                 auto corner = [&](int bits) { return node[{i + (bits & 1), j + (bits >> 1 & 1), k + (bits >> 2 & 1)}]; };
-                for (const auto& p : kPaths) m.Tet(corner(0), corner(p[0]), corner(p[1]), corner(7));
+                for (const auto& p : kPaths) start.Tet(corner(0), corner(p[0]), corner(p[1]), corner(7));
             }
-    const double worst = m.Worst(), volume = m.TotalVolume();
-    const auto surface = m.Surface();
-    const std::vector<float> xyz = m.xyz;
+    const double worst = start.Worst(), volume = start.TotalVolume();
+    const auto surface = start.Surface();
+    const int held = static_cast<int>(start.xyz.size() / 3);
     ASSERT_GT(worst, 0.0);
     ASSERT_LT(worst, 0.1);
 
-    const tet_MeshImprover::Report r = tet_MeshImprover().Improve(m.xyz, m.tets, static_cast<int>(m.xyz.size() / 3));
-    EXPECT_EQ(0, r.movedNodes);
-    EXPECT_GT(r.Flips(), 0);
-    EXPECT_NEAR(worst, r.worstBefore, 1e-9);
-    EXPECT_NEAR(m.Worst(), r.worstAfter, 1e-9);
-    // The worst tetrahedron has no improving flip of its own; the poor ones beside it do.
-    EXPECT_GE(r.worstAfter, worst);
-    EXPECT_LT(r.poorAfter, r.poorBefore);
-    EXPECT_EQ(xyz, m.xyz);
-    EXPECT_NEAR(volume, m.TotalVolume(), 1e-9);
-    EXPECT_EQ(surface, m.Surface());
-    for (std::size_t t = 0; t < m.tets.size(); t += 4) EXPECT_GT(m.Volume(&m.tets[t]), 0.0);
+    int poorByFlips = 0;
+    for (const bool splits : {false, true}) {
+        SCOPED_TRACE(splits ? "flips and splits" : "flips");
+        Mesh m = start;
+        tet_MeshImprover::Settings settings;
+        settings.splits = splits;
+        const tet_MeshImprover::Report r = tet_MeshImprover(settings).Improve(m.xyz, m.tets, held);
+        EXPECT_GT(r.Flips(), 0);
+        EXPECT_NEAR(worst, r.worstBefore, 1e-9);
+        EXPECT_NEAR(m.Worst(), r.worstAfter, 1e-9);
+        EXPECT_LT(r.poorAfter, r.poorBefore);
+        if (splits) {
+            EXPECT_GT(r.splits, 0);
+            EXPECT_EQ(start.xyz.size() + 3 * static_cast<std::size_t>(r.splits), m.xyz.size());
+            // The new nodes are free: the improver moves them.
+            EXPECT_GT(r.movedNodes, 0);
+            EXPECT_GE(r.worstAfter, worst);
+            EXPECT_LT(r.poorAfter, poorByFlips);
+        } else {
+            // The worst tetrahedron has no improving flip of its own; the poor ones beside it do.
+            EXPECT_EQ(0, r.splits);
+            poorByFlips = r.poorAfter;
+            EXPECT_EQ(0, r.movedNodes);
+            EXPECT_GE(r.worstAfter, worst);
+            EXPECT_EQ(start.xyz, m.xyz);
+        }
+        EXPECT_TRUE(std::equal(start.xyz.begin(), start.xyz.end(), m.xyz.begin()));
+        EXPECT_NEAR(volume, m.TotalVolume(), 1e-9);
+        EXPECT_EQ(surface, m.Surface());
+        for (std::size_t t = 0; t < m.tets.size(); t += 4) EXPECT_GT(m.Volume(&m.tets[t]), 0.0);
+    }
 }
 
 }  // namespace

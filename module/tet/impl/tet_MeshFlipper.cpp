@@ -14,6 +14,8 @@ using Tet = std::array<int, 4>;
 
 // The largest ring round an edge that edge removal tries (42 triangulations of its polygon).
 constexpr std::size_t kMaxRing = 7;
+// The largest ring round an edge that a split cuts (two tetrahedra for each).
+constexpr std::size_t kMaxSplitRing = 16;
 
 class Flipper {
     // Tetrahedra to replace (old) by new ones (made), with the worst of the new.
@@ -25,8 +27,9 @@ class Flipper {
     };
 
 public:
-    Flipper(const std::vector<float>& xyz, std::vector<int>& tets)
-        : m_Xyz(xyz), m_Tets(tets), m_Around(xyz.size() / 3), m_Q(tets.size() / 4) {
+    // grow: the same store as xyz where edge splits may add nodes to it.
+    Flipper(const std::vector<float>& xyz, std::vector<int>& tets, std::vector<float>* grow = nullptr)
+        : m_Xyz(xyz), m_Grow(grow), m_Tets(tets), m_Around(xyz.size() / 3), m_Q(tets.size() / 4) {
         for (std::size_t t = 0; t < m_Q.size(); ++t) {
             for (int k = 0; k < 4; ++k) m_Around[static_cast<std::size_t>(m_Tets[4 * t + k])].push_back(static_cast<int>(t));
             m_Q[t] = Quality(&m_Tets[4 * t]);
@@ -66,7 +69,7 @@ public:
         for (const auto& edge : kEdges) {
             const int d = v[static_cast<std::size_t>(edge[0])], e = v[static_cast<std::size_t>(edge[1])];
             std::vector<int> ring, around;
-            if (Ring(d, e, ring, around)) RemoveEdge(d, e, ring, around, best);
+            if (Ring(d, e, ring, around, kMaxRing)) RemoveEdge(d, e, ring, around, best);
         }
         if (best.kind == 0) return 0;
         Apply(best);
@@ -75,11 +78,11 @@ public:
 
     // The tetrahedra round the inner edge d-e (around) and their other corners in order round it
     // (ring), turned so that d, e, ring[i], ring[i + 1] is the right way out. False for an edge on
-    // the surface (an open ring) or a ring of fewer than 3 or more than kMaxRing corners.
-    bool Ring(int d, int e, std::vector<int>& ring, std::vector<int>& around) const {
+    // the surface (an open ring) or a ring of fewer than 3 or more than maxRing corners.
+    bool Ring(int d, int e, std::vector<int>& ring, std::vector<int>& around, std::size_t maxRing) const {
         for (int r : m_Around[static_cast<std::size_t>(d)])
             if (Has(r, e)) around.push_back(r);
-        if (around.size() < 3 || around.size() > kMaxRing) return false;
+        if (around.size() < 3 || around.size() > maxRing) return false;
         std::vector<std::pair<int, int>> pairs;
         for (int r : around) {
             std::pair<int, int> p{-1, -1};
@@ -150,6 +153,57 @@ public:
             Change c{around, std::move(tets), kind, -2.0};
             Keep(c, best);
         }
+    }
+
+    // Splits an inner edge of tetrahedron t at a new node, each tetrahedron round the edge cut in
+    // two there, where that raises the worst of them: the node at the edge's middle or at the
+    // middle of the tetrahedra round it, whichever is better. True when a split was made.
+    bool SplitOne(int t) {
+        if (!m_Grow) return false;
+        const Tet v = Corners(t);
+        const int m = static_cast<int>(m_Xyz.size() / 3);
+        m_Grow->insert(m_Grow->end(), 3, 0.0f);
+        m_Around.emplace_back();
+        Change best;
+        float at[3] = {0, 0, 0};
+        static const int kEdges[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+        for (const auto& edge : kEdges) {
+            const int d = v[static_cast<std::size_t>(edge[0])], e = v[static_cast<std::size_t>(edge[1])];
+            std::vector<int> ring, around;
+            if (!Ring(d, e, ring, around, kMaxSplitRing)) continue;
+            Change c{around, {}, 1, -2.0};
+            for (int r : around)
+                for (int gone : {e, d}) {
+                    Tet made = Corners(r);
+                    std::replace(made.begin(), made.end(), gone, m);
+                    c.made.push_back(made);
+                }
+            double p[3], q[3] = {0, 0, 0};
+            Point(d, p);
+            Point(e, q);
+            const double middle[3] = {(p[0] + q[0]) / 2, (p[1] + q[1]) / 2, (p[2] + q[2]) / 2};
+            double centre[3] = {0, 0, 0};
+            for (int r : ring) {
+                Point(r, p);
+                for (int i = 0; i < 3; ++i) centre[i] += p[i] / static_cast<double>(ring.size());
+            }
+            for (int i = 0; i < 3; ++i) centre[i] = (centre[i] + middle[i]) / 2;
+            for (const double* place : {middle, static_cast<const double*>(centre)}) {
+                for (int i = 0; i < 3; ++i) (*m_Grow)[3 * static_cast<std::size_t>(m) + i] = static_cast<float>(place[i]);
+                const double before = best.worst;
+                Keep(c, best);
+                if (best.worst > before)
+                    for (int i = 0; i < 3; ++i) at[i] = (*m_Grow)[3 * static_cast<std::size_t>(m) + i];
+            }
+        }
+        if (best.kind == 0) {
+            m_Grow->resize(m_Grow->size() - 3);
+            m_Around.pop_back();
+            return false;
+        }
+        std::copy(at, at + 3, m_Grow->begin() + 3 * static_cast<std::ptrdiff_t>(m));
+        Apply(best);
+        return true;
     }
 
     // Drops the slots of removed tetrahedra.
@@ -248,6 +302,7 @@ private:
     }
 
     const std::vector<float>& m_Xyz;
+    std::vector<float>* m_Grow;
     std::vector<int>& m_Tets;
     std::vector<std::vector<int>> m_Around;
     std::vector<double> m_Q;
@@ -282,6 +337,29 @@ tet_MeshFlipper::Report tet_MeshFlipper::Flip(const std::vector<float>& xyz, std
             }
         }
         if (made == 0) break;
+    }
+    flipper.Compact();
+    return report;
+}
+
+tet_MeshFlipper::Report tet_MeshFlipper::Split(std::vector<float>& xyz, std::vector<int>& tets, double target,
+                                               int heldNodes) {
+    Report report;
+    const int nodes = static_cast<int>(xyz.size() / 3);
+    if (tets.size() % 4 != 0) return report;
+    for (int v : tets)
+        if (v < 0 || v >= nodes) return report;
+    Flipper flipper(xyz, tets, &xyz);
+    std::vector<std::pair<double, int>> poor;
+    for (int t = 0; t < flipper.Count(); ++t) {
+        const int* v = &tets[4 * static_cast<std::size_t>(t)];
+        if (flipper.Q(t) < target && v[0] < heldNodes && v[1] < heldNodes && v[2] < heldNodes && v[3] < heldNodes)
+            poor.emplace_back(flipper.Q(t), t);
+    }
+    std::sort(poor.begin(), poor.end());
+    for (const auto& [q, t] : poor) {
+        if (!flipper.Alive(t) || flipper.Q(t) != q) continue;
+        if (flipper.SplitOne(t)) ++report.splits;
     }
     flipper.Compact();
     return report;

@@ -179,7 +179,7 @@ double tet_MeshImprover::ScaledJacobian(const double* p0, const double* p1, cons
 tet_MeshImprover::Report tet_MeshImprover::Improve(std::vector<float>& xyz, std::vector<int>& tets,
                                                    int fixedNodes) const {
     Report report;
-    const int nodes = static_cast<int>(xyz.size() / 3);
+    int nodes = static_cast<int>(xyz.size() / 3);
     if (tets.size() % 4 != 0) return report;
     for (int v : tets)
         if (v < 0 || v >= nodes) return report;
@@ -257,7 +257,18 @@ tet_MeshImprover::Report tet_MeshImprover::Improve(std::vector<float>& xyz, std:
             report.flips32 += f.flips32;
             report.flips44 += f.flips44;
             report.edgeRemovals += f.edgeRemovals;
-            if (f.Total() > 0) {
+            // Slivers with every corner held that no flip mends: an inner edge split at a new
+            // free node, which the next pass moves.
+            const tet_MeshFlipper::Report s = m_Settings.splits
+                                                  ? tet_MeshFlipper::Split(xyz, tets, m_Settings.target, fixedNodes)
+                                                  : tet_MeshFlipper::Report();
+            report.splits += s.splits;
+            if (s.splits > 0) {
+                nodes = static_cast<int>(xyz.size() / 3);
+                moved.resize(static_cast<std::size_t>(nodes), 0);
+                listed.resize(static_cast<std::size_t>(nodes), 0);
+            }
+            if (f.Total() + s.splits > 0) {
                 any = true;
                 double worst;
                 int poor;
