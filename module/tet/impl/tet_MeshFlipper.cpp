@@ -27,12 +27,22 @@ class Flipper {
     };
 
 public:
-    // grow: the same store as xyz where edge splits may add nodes to it.
-    Flipper(const std::vector<float>& xyz, std::vector<int>& tets, std::vector<float>* grow = nullptr)
-        : m_Xyz(xyz), m_Grow(grow), m_Tets(tets), m_Around(xyz.size() / 3), m_Q(tets.size() / 4) {
+    // Holds what the changes round the tetrahedra of poor (quality, index) need: every
+    // tetrahedron with a corner among theirs (a flip or split of t replaces only tetrahedra that
+    // share an edge with it). grow: the same store as xyz where edge splits may add nodes to it.
+    Flipper(const std::vector<float>& xyz, std::vector<int>& tets, const std::vector<std::pair<double, int>>& poor,
+            std::vector<float>* grow = nullptr)
+        : m_Xyz(xyz), m_Grow(grow), m_Tets(tets), m_Around(xyz.size() / 3), m_Q(tets.size() / 4, 2.0) {
+        std::vector<char> near(m_Around.size(), 0);
+        for (const auto& entry : poor)
+            for (int k = 0; k < 4; ++k) near[static_cast<std::size_t>(m_Tets[4 * static_cast<std::size_t>(entry.second) + k])] = 1;
         for (std::size_t t = 0; t < m_Q.size(); ++t) {
-            for (int k = 0; k < 4; ++k) m_Around[static_cast<std::size_t>(m_Tets[4 * t + k])].push_back(static_cast<int>(t));
-            m_Q[t] = Quality(&m_Tets[4 * t]);
+            const int* v = &m_Tets[4 * t];
+            if (!near[static_cast<std::size_t>(v[0])] && !near[static_cast<std::size_t>(v[1])] &&
+                !near[static_cast<std::size_t>(v[2])] && !near[static_cast<std::size_t>(v[3])])
+                continue;
+            for (int k = 0; k < 4; ++k) m_Around[static_cast<std::size_t>(v[k])].push_back(static_cast<int>(t));
+            m_Q[t] = Quality(v);
         }
     }
 
@@ -309,6 +319,23 @@ private:
     std::vector<int> m_Free;
 };
 
+// The tetrahedra below target (with every corner below held, when held >= 0), worst first.
+std::vector<std::pair<double, int>> Poor(const std::vector<float>& xyz, const std::vector<int>& tets, double target,
+                                         int held = -1) {
+    std::vector<std::pair<double, int>> poor;
+    for (std::size_t t = 0; t < tets.size() / 4; ++t) {
+        const int* v = &tets[4 * t];
+        if (held >= 0 && (v[0] >= held || v[1] >= held || v[2] >= held || v[3] >= held)) continue;
+        double c[4][3];
+        for (int k = 0; k < 4; ++k)
+            for (int i = 0; i < 3; ++i) c[k][i] = xyz[3 * static_cast<std::size_t>(v[k]) + i];
+        const double q = tet_MeshImprover::ScaledJacobian(c[0], c[1], c[2], c[3]);
+        if (q < target) poor.emplace_back(q, static_cast<int>(t));
+    }
+    std::sort(poor.begin(), poor.end());
+    return poor;
+}
+
 }  // namespace
 
 tet_MeshFlipper::Report tet_MeshFlipper::Flip(const std::vector<float>& xyz, std::vector<int>& tets, double target,
@@ -318,12 +345,10 @@ tet_MeshFlipper::Report tet_MeshFlipper::Flip(const std::vector<float>& xyz, std
     if (tets.size() % 4 != 0) return report;
     for (int v : tets)
         if (v < 0 || v >= nodes) return report;
-    Flipper flipper(xyz, tets);
     for (int pass = 0; pass < passes; ++pass) {
-        std::vector<std::pair<double, int>> poor;
-        for (int t = 0; t < flipper.Count(); ++t)
-            if (flipper.Alive(t) && flipper.Q(t) < target) poor.emplace_back(flipper.Q(t), t);
-        std::sort(poor.begin(), poor.end());
+        const std::vector<std::pair<double, int>> poor = Poor(xyz, tets, target);
+        if (poor.empty()) break;
+        Flipper flipper(xyz, tets, poor);
         int made = 0;
         for (const auto& [q, t] : poor) {
             // An earlier change may have removed it, or put a new one in its slot.
@@ -336,9 +361,9 @@ tet_MeshFlipper::Report tet_MeshFlipper::Flip(const std::vector<float>& xyz, std
                 default: ++report.edgeRemovals, ++made; break;
             }
         }
+        flipper.Compact();
         if (made == 0) break;
     }
-    flipper.Compact();
     return report;
 }
 
@@ -349,14 +374,9 @@ tet_MeshFlipper::Report tet_MeshFlipper::Split(std::vector<float>& xyz, std::vec
     if (tets.size() % 4 != 0) return report;
     for (int v : tets)
         if (v < 0 || v >= nodes) return report;
-    Flipper flipper(xyz, tets, &xyz);
-    std::vector<std::pair<double, int>> poor;
-    for (int t = 0; t < flipper.Count(); ++t) {
-        const int* v = &tets[4 * static_cast<std::size_t>(t)];
-        if (flipper.Q(t) < target && v[0] < heldNodes && v[1] < heldNodes && v[2] < heldNodes && v[3] < heldNodes)
-            poor.emplace_back(flipper.Q(t), t);
-    }
-    std::sort(poor.begin(), poor.end());
+    const std::vector<std::pair<double, int>> poor = Poor(xyz, tets, target, heldNodes);
+    if (poor.empty()) return report;
+    Flipper flipper(xyz, tets, poor, &xyz);
     for (const auto& [q, t] : poor) {
         if (!flipper.Alive(t) || flipper.Q(t) != q) continue;
         if (flipper.SplitOne(t)) ++report.splits;
