@@ -3,7 +3,6 @@
 #include "part_job.h"
 
 #include "cell_volumes.h"
-#include "curvature_counts.h"
 #include "face_mesher.h"
 #include "free_face_road.h"
 #include "part_controls.h"
@@ -892,11 +891,11 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction) {
     if (!densities.AllDensitiesSet(model)) throw JobError("seed propagation left edges without seeds");
 
     // Curved edges at their curvature's count before the matching starts from the counts.
-    HoldCountsToEdgeCurvature(model);
+    densities.HoldCountsToCurvature(model);
     // A straight edge beside them at the coarse size (the seam of a small hole) would leave long
     // thin triangles on the curved face and flat tetrahedra against it that no flip or node move
     // mends: graded to three times its neighbours' elements.
-    GradeCountsAtVertices(model, kEdgeGrading);
+    densities.GradeCountsAtVertices(model, kEdgeGrading);
     // Interval matching over the four-sided faces (those a mapped mesh can take).
     std::vector<const gml_FaceGI*> mapped;
     for (const gml_FaceGI* face : faces)
