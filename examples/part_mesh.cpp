@@ -538,9 +538,9 @@ int RunJob(const Options& o) {
                 quality.jacobianBins[4], quality.minScaledJacobian, quality.meanScaledJacobian);
     if (volume.Tets())
         std::printf("poor tetrahedra: scaled jacobian below 0.2 %d (%.4f %%), below 0.1 %d; %d interior nodes "
-                    "moved by the improver (worst before %.3g)\n",
+                    "moved, %d flips and %d edge splits by the improver (worst before %.3g)\n",
                     quality.below02, 100.0 * quality.below02 / volume.Tets(), quality.below01, volume.improvedNodes,
-                    volume.worstBeforeImproving);
+                    volume.improverFlips, volume.improverSplits, volume.worstBeforeImproving);
     std::printf("inverted: %d (C3D4 %d, S4 %d)\n", quality.inverted, quality.inverted - quality.invertedQuads,
                 quality.invertedQuads);
     // The solver's checks fail inside-out elements only (a linear tetrahedron has one Jacobian, so

@@ -195,6 +195,10 @@ VolumeMesh MeshEachCell(const std::vector<CellSurface>& cells, const SurfaceMesh
         }
         for (int v : one.tets) out.tets.push_back(global[static_cast<std::size_t>(v)]);
         out.volume += one.volume;
+        out.improvedNodes += one.improvedNodes;
+        out.improverFlips += one.improverFlips;
+        out.improverSplits += one.improverSplits;
+        out.worstBeforeImproving = std::min(out.worstBeforeImproving, one.worstBeforeImproving);
         CellFill fillFacts{cs.cell, one.Tets(), one.volume, cs.volume, static_cast<int>(cs.shared.size())};
         // The triangles of its shared faces that are faces of its tetrahedra: all of them when the
         // cells conform there.

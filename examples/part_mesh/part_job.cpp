@@ -3,7 +3,6 @@
 #include "part_job.h"
 
 #include "cell_volumes.h"
-#include "curvature_counts.h"
 #include "face_mesher.h"
 #include "free_face_road.h"
 #include "part_controls.h"
@@ -243,6 +242,9 @@ struct FaceResult {
     int turn = 1;
     bool complete = true;
 };
+
+// The longest an edge's elements may be against those of an edge it meets on a face.
+constexpr double kEdgeGrading = 3.0;
 
 // A Delaunay-road face whose smallest angle is below this is meshed the fit's way too, and the
 // better of the two kept.
@@ -892,7 +894,11 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction) {
     if (!densities.AllDensitiesSet(model)) throw JobError("seed propagation left edges without seeds");
 
     // Curved edges at their curvature's count before the matching starts from the counts.
-    HoldCountsToEdgeCurvature(model);
+    densities.HoldCountsToCurvature(model);
+    // A straight edge beside them at the coarse size (the seam of a small hole) would leave long
+    // thin triangles on the curved face and flat tetrahedra against it that no flip or node move
+    // mends: graded to three times its neighbours' elements.
+    densities.GradeCountsAtVertices(model, kEdgeGrading);
     // Interval matching over the four-sided faces (those a mapped mesh can take).
     std::vector<const gml_FaceGI*> mapped;
     for (const gml_FaceGI* face : faces)
@@ -1013,15 +1019,18 @@ VolumeMesh PartJob::MeshVolume(const SurfaceMesh& surface, const std::string& wh
         out.xyz[3 * i + 1] = y[i];
         out.xyz[3 * i + 2] = z[i];
     }
-    // The mesher's own optimisation leaves a few poor tetrahedra; the improver moves their
-    // interior nodes. The bridges give the surface's nodes first in its order, which stay put.
+    // The mesher's own optimisation leaves a few poor tetrahedra; the improver flips them away,
+    // moves their interior nodes, or splits their inner edges at new interior nodes (added after
+    // the mesher's). The bridges give the surface's nodes first in its order, which stay put.
     const int fixed = surface.Nodes();
     if (nodes >= fixed && std::equal(surface.xyz.begin(), surface.xyz.end(), out.xyz.begin())) {
         const tet_MeshImprover::Report r = tet_MeshImprover().Improve(out.xyz, out.tets, fixed);
         out.improvedNodes = r.movedNodes;
+        out.improverFlips = r.Flips();
+        out.improverSplits = r.splits;
         out.worstBeforeImproving = r.worstBefore;
     }
-    for (int t = 0; t < tets; ++t) {
+    for (int t = 0; t < out.Tets(); ++t) {
         const float* p[4];
         for (int k = 0; k < 4; ++k) p[k] = &out.xyz[3 * static_cast<std::size_t>(out.tets[4 * t + k])];
         double u[3], v[3], w[3];

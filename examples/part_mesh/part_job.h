@@ -103,9 +103,11 @@ struct VolumeMesh {
     std::vector<int> tets;
     double volume = 0.0;
     std::vector<CellFill> cells;  // parts of several cells: each cell's share, in order
-    // The improver's work after the mesher: interior nodes moved, and the worst scaled Jacobian
-    // the mesher left (1 when the improver did not run).
+    // The improver's work after the mesher: interior nodes moved, flips made, edges split, and
+    // the worst scaled Jacobian the mesher left (1 when the improver did not run).
     int improvedNodes = 0;
+    int improverFlips = 0;
+    int improverSplits = 0;
     double worstBeforeImproving = 1.0;
     int Nodes() const { return static_cast<int>(xyz.size() / 3); }
     int Tets() const { return static_cast<int>(tets.size() / 4); }

@@ -253,6 +253,69 @@ struct CylinderCircle {
     }
 };
 
+// The counts interval matching starts from: the circles raised to their curvature's seeds, then
+// the straight seam beside them graded to three times their elements.
+TEST_F(Balancing, MatchingStartsFromCurvatureCountsAndGradedNeighbours) {
+    const dns_ElementDensity e(6);
+    {
+        CylinderCircle cyl(0.01);
+        ASSERT_TRUE(cyl.onSide);
+        dns_EdgeDensity* circle = dns_GetDensity(cyl.onSide);
+        const int coarse = circle->IntproNumElem();
+        const int raised = e.HoldCountsToCurvature(cyl.m.Get());
+        EXPECT_GT(raised, 0);
+        EXPECT_GT(circle->IntproNumElem(), coarse) << "the seeds' count, not the coarse size's";
+        EXPECT_EQ(circle->IntproNumElem(), circle->NumElem());
+        EXPECT_EQ(e.HoldCountsToCurvature(cyl.m.Get()), 0) << "nothing left to raise";
+    }
+    {
+        CylinderCircle cyl(0.0);
+        EXPECT_EQ(e.HoldCountsToCurvature(cyl.m.Get()), 0) << "no sag, no curvature control";
+    }
+    // A prism over a half ellipse, part seed 5: its straight edges at one element or two, its
+    // arcs held at 18. Graded, no straight edge's elements are longer than ratio times the arcs'
+    // (each meets an arc on the curved face or an end face); ratios of 10 (the arcs' elements are
+    // long enough already) and below 1 raise nothing.
+    for (const double ratio : {3.0, 10.0, 0.5}) {
+        SCOPED_TRACE(ratio);
+        Model m(dns_test::HalfEllipsePrism(2.0, 5.0));
+        ASSERT_EQ(dns_test::SetPartSeed(m.Body(), 5.0, 0.0, -1.0), 0);
+        std::vector<dns_EdgeDensity*> lines;
+        double arc = 0.0;  // the arcs' element length
+        for (gml_CoedgeGI* c : m.Coedges()) {
+            dns_EdgeDensity* d = dns_GetDensity(c) ? dns_GetDensity(c) : SeedFromControls(c);
+            ASSERT_NE(d, nullptr);
+            if (c->Type() == 1) {
+                if (std::find(lines.begin(), lines.end(), d) == lines.end()) lines.push_back(d);
+            } else {
+                d->SetIntproNumElem(18);
+                arc = d->EdgeLength() / 18;
+            }
+        }
+        ASSERT_FALSE(lines.empty());
+        ASSERT_GT(arc, 0.0);
+        int coarse = 0;  // straight edges whose elements are too long before
+        for (dns_EdgeDensity* d : lines) {
+            d->SetIntproNumElem(std::max(1, d->NumElem()));
+            coarse += d->EdgeLength() / d->IntproNumElem() > ratio * arc;
+        }
+        const int raised = e.GradeCountsAtVertices(m.Get(), ratio);
+        if (ratio < 1.0 || ratio == 10.0) {
+            EXPECT_EQ(raised, 0);
+            continue;
+        }
+        EXPECT_GT(coarse, 0);
+        EXPECT_EQ(raised, coarse);
+        for (const dns_EdgeDensity* d : lines) {
+            EXPECT_LE(d->EdgeLength() / d->IntproNumElem(), ratio * arc * (1 + 1e-9));
+            // The fewest that do: one fewer would be too long.
+            if (d->IntproNumElem() > 1) {
+                EXPECT_GT(d->EdgeLength() / (d->IntproNumElem() - 1), ratio * arc);
+            }
+        }
+    }
+}
+
 TEST_F(Balancing, CurvatureRefinementSkipsPlanesAndUnseededCoedges) {
     const dns_ElementDensity e(6);
     {

@@ -326,15 +326,15 @@ TEST_F(MainJob, TheWorstTetrahedronIsNoWorseThanTheOpenMesherOnTheSamePart) {
         std::smatch m;
         ASSERT_TRUE(std::regex_search(r.out, m,
                                       std::regex(R"(poor tetrahedra: scaled jacobian below 0.2 ([0-9]+) \([0-9.]+ %\), )"
-                                                 R"(below 0.1 ([0-9]+); ([0-9]+) interior nodes moved by the improver )"
-                                                 R"(\(worst before ([0-9.e+-]+)\))")))
+                                                 R"(below 0.1 ([0-9]+); ([0-9]+) interior nodes moved, ([0-9]+) flips and )"
+                                                 R"(([0-9]+) edge splits by the improver \(worst before ([0-9.e+-]+)\))")))
             << r.out;
         EXPECT_EQ("0", m[1].str());
         EXPECT_EQ("0", m[2].str());
-        // The improver moves nodes only where the kit left a tetrahedron below its bound, and then
-        // raises the worst.
-        const long moved = std::stol(m[3]);
-        const double before = std::stod(m[4]);
+        // The improver moves nodes or flips only where the kit left a tetrahedron below its
+        // bound, and then raises the worst.
+        const long moved = std::stol(m[3]) + std::stol(m[4]) + std::stol(m[5]);
+        const double before = std::stod(m[6]);
         if (before < 0.25) {
             EXPECT_GT(moved, 0);
             EXPECT_LT(before, f.minJacobian);
@@ -948,6 +948,50 @@ TEST_F(MainJob, EverySharedPartMeshesWithEveryRoad) {
             }
             ++tried;
         }
+    }
+    if (tried == 0) GTEST_SKIP() << "no shared part in " << parts;
+}
+
+// The tetrahedra on the shared parts beside the open mesher's (Gmsh 4.8, -clmax at the job's
+// size, measured by bench/main_job): a smallest scaled Jacobian at least its own. On i01o_m1 the
+// straight seams of its small holes once stayed at one element beside the arcs' fine seeds: the
+// free road refused the half-cylinders (15.5 degrees), the facet fit gave them triangles of very
+// different sizes, and tetrahedra flat against them with all four corners on the surface reached
+// 0.006 with 8.6 % below 0.2. Graded seams give every face its own road; the flips and the splits
+// of the slivers with all corners on the surface mend the rest (i02o_m2 at --refine 1: 0.041).
+TEST_F(MainJob, TheSharedPartsTetrahedraStandBesideTheOpenMesher) {
+    const char* env = std::getenv("CAE_PARTS_DIR");
+    const fs::path parts = env ? fs::path(env) : fs::path(CAE_TEST_SOURCE_DIR).parent_path().parent_path().parent_path() / "shared" / "parts";
+    if (!fs::is_directory(parts)) GTEST_SKIP() << parts << " is absent (set CAE_PARTS_DIR to the shared parts)";
+    struct Case {
+        const char* part;
+        const char* refine;
+        double openMesher;  // its smallest scaled Jacobian
+        double poorShare;   // the most tetrahedra below 0.2, per cent
+    } cases[] = {
+        {"i01o_m1.step", "0", 0.140, 0.5},      {"i02o_m2.step", "0", 0.090, 1.0},
+        {"i02o_m2.step", "1", 0.134, 0.0},      {"i14o_s7.step", "0", 0.189, 0.0},
+        {"s09o_bridge.step", "0", 0.188, 0.0},  {"s11o_cube_cyl.stp", "0", 0.227, 0.0},
+        {"s12o_cube_rounded_1.stp", "0", 0.098, 0.0},
+    };
+    int tried = 0;
+    for (const Case& c : cases) {
+        if (!fs::exists(parts / c.part)) continue;
+        SCOPED_TRACE(std::string(c.part) + " --refine " + c.refine);
+        const Result r = RunProgram({(parts / c.part).string(), "--refine", c.refine, "--out", (dir / c.part).string()},
+                                    dir / "err.txt");
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        const Figures q = Read(r.out);
+        EXPECT_GE(q.minJacobian, c.openMesher) << r.out;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(poor tetrahedra: scaled jacobian below 0.2 ([0-9]+) )"))) << r.out;
+        EXPECT_LE(100.0 * std::stod(m[1]) / static_cast<double>(q.tets), c.poorShare) << r.out;
+        EXPECT_EQ(Number(r.out, "inverted: "), 0) << r.out;
+        if (std::string(c.part) == "i01o_m1.step" && std::string(c.refine) == "0") {
+            EXPECT_NE(r.out.find("Delaunay road: 42 faces from the triangulation, 0 fitted from facets"), std::string::npos)
+                << r.out;
+        }
+        ++tried;
     }
     if (tried == 0) GTEST_SKIP() << "no shared part in " << parts;
 }

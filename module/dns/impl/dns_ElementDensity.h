@@ -89,6 +89,19 @@ public:
     // Raises the coarse side of long thin four-sided faces and of rings between two circles whose
     // other side curvature refinement made far finer.
     void BalanceSeedsInFaces(const omu_ObjVarray<gml_GeometricComponent>& faces) const;
+    // The counts interval matching starts from, after propagation. A part seed's curvature control
+    // refines an edge's size only when its seeds are placed, after the count was taken from the
+    // coarse size, and matching keeps counts near that start (it may lower a free edge to one
+    // element, a half circle then spanning its chord): every edge with a curvature control is
+    // raised to the count of its placed seeds. Returns the edges raised.
+    int HoldCountsToCurvature(const gml_GeometricModel& model) const;
+    // Raises every edge whose elements are more than ratio times as long as those of an edge it
+    // meets at a vertex on a face they both bound (a straight seam of a small hole beside the
+    // curvature's fine arcs: at one element it leaves a long thin triangle on the curved face,
+    // and tetrahedra flat against it with all four corners on the surface). One sweep over the
+    // faces, so a fine edge grades its neighbours, not the whole part; a ratio below 1 raises
+    // nothing. Returns the edges raised.
+    int GradeCountsAtVertices(const gml_GeometricModel& model, double ratio) const;
 
     // --- originals of split edges
     // Copies user seeds of originals onto their pieces; a fixed seed's count is shared out.

@@ -1,9 +1,12 @@
 // dns_ElementDensity: refinement of part seeds against face curvature and the balancing of
 // four-sided and annular faces whose sides that refinement left far apart.
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "app/gsl/gsl_Util.h"
+#include "app/mem/mem_Alloc.h"
 #include "app/gsl/gsl_Vector.h"
 #include "app/omi/omi_BlkBitVect.h"
 #include "app/omu/omu_Varray.h"
@@ -229,4 +232,68 @@ void dns_ElementDensity::BalanceAnnularFace(const gml_FaceGI* face) const {
     const double w = static_cast<double>(std::abs(c1 - c2)) / least;
     if (!(w > 2.5)) return;
     if (BalancePair(*loops[0], *loops[1], c1, c2)) EqualizeTransitions(face);
+}
+
+// --- counts for interval matching ------------------------------------------------------------------------
+
+int dns_ElementDensity::HoldCountsToCurvature(const gml_GeometricModel& model) const {
+    gml_GeometricModel::CompList edges;
+    const int count = model.GetEdgeCoedges(edges);
+    int raised = 0;
+    for (int i = 0; i < count; ++i) {
+        dns_EdgeDensity* d = dns_GetDensity(static_cast<const gml_CoedgeGI*>(edges[i]));
+        if (!d || !d->HasCurvatureControl() || !d->GetUserSeedPosns()) continue;
+        if (d->IntproNumElem() < d->NumElem()) {
+            d->InitIntproSeeds();
+            ++raised;
+        }
+        Poll(i, __LINE__);
+    }
+    return raised;
+}
+
+namespace {
+
+int MatchCount(const dns_EdgeDensity& d) { return std::max(1, d.IntproNumElem() > 0 ? d.IntproNumElem() : d.NumElem()); }
+
+bool Meet(const gml_CoedgeGI* a, const gml_CoedgeGI* b) {
+    return a->StartVertex() == b->StartVertex() || a->StartVertex() == b->EndVertex() ||
+           a->EndVertex() == b->StartVertex() || a->EndVertex() == b->EndVertex();
+}
+
+}  // namespace
+
+int dns_ElementDensity::GradeCountsAtVertices(const gml_GeometricModel& model, double ratio) const {
+    int raised = 0;
+    if (!(ratio >= 1.0)) return raised;
+    const int faces = model.NumberOfFaces();
+    for (int f = 1; f <= faces; ++f) {
+        const gml_FaceGI* face = model.GetFace(f);
+        if (!face) continue;
+        int n = 0;
+        gml_CoedgeGI** coedges = face->UniqueCoedges(n);
+        if (!coedges) continue;
+        std::vector<dns_EdgeDensity*> density(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) density[static_cast<std::size_t>(i)] = dns_GetDensity(coedges[i]);
+        for (int i = 0; i < n; ++i) {
+            dns_EdgeDensity* d = density[static_cast<std::size_t>(i)];
+            if (!d || !(d->EdgeLength() > 0.0)) continue;
+            // The finest elements of the face's edges that meet this one at a vertex.
+            double finest = 0.0;
+            for (int j = 0; j < n; ++j) {
+                const dns_EdgeDensity* e = density[static_cast<std::size_t>(j)];
+                if (j == i || !e || !(e->EdgeLength() > 0.0) || !Meet(coedges[i], coedges[j])) continue;
+                const double length = e->EdgeLength() / MatchCount(*e);
+                if (finest == 0.0 || length < finest) finest = length;
+            }
+            if (finest == 0.0) continue;
+            const double limit = ratio * finest;
+            if (d->EdgeLength() / MatchCount(*d) <= limit) continue;
+            d->SetIntproNumElem(static_cast<int>(std::ceil(d->EdgeLength() / limit - 1e-9)));
+            ++raised;
+        }
+        mem_Free(coedges);
+        Poll(f, __LINE__);
+    }
+    return raised;
 }

@@ -1,5 +1,7 @@
 #include "tet/impl/tet_MeshImprover.h"
 
+#include "tet/impl/tet_MeshFlipper.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -174,11 +176,11 @@ double tet_MeshImprover::ScaledJacobian(const double* p0, const double* p1, cons
     return worst == 1e300 ? 0.0 : std::clamp(worst, -1.0, 1.0);
 }
 
-tet_MeshImprover::Report tet_MeshImprover::Improve(std::vector<float>& xyz, const std::vector<int>& tets,
+tet_MeshImprover::Report tet_MeshImprover::Improve(std::vector<float>& xyz, std::vector<int>& tets,
                                                    int fixedNodes) const {
     Report report;
-    const int nodes = static_cast<int>(xyz.size() / 3);
-    const std::size_t count = tets.size() / 4;
+    int nodes = static_cast<int>(xyz.size() / 3);
+    if (tets.size() % 4 != 0) return report;
     for (int v : tets)
         if (v < 0 || v >= nodes) return report;
     auto quality = [&](std::size_t t) {
@@ -187,20 +189,28 @@ tet_MeshImprover::Report tet_MeshImprover::Improve(std::vector<float>& xyz, cons
             for (int i = 0; i < 3; ++i) c[k][i] = xyz[3 * static_cast<std::size_t>(tets[4 * t + k]) + i];
         return ScaledJacobian(c[0], c[1], c[2], c[3]);
     };
-    std::vector<double> q(count);
-    for (std::size_t t = 0; t < count; ++t) {
-        q[t] = quality(t);
-        report.worstBefore = std::min(report.worstBefore, q[t]);
-        report.poorBefore += q[t] < m_Settings.target;
-    }
+    std::vector<double> q;
+    auto measure = [&](double& worst, int& poor) {
+        q.resize(tets.size() / 4);
+        worst = 1.0;
+        poor = 0;
+        for (std::size_t t = 0; t < q.size(); ++t) {
+            q[t] = quality(t);
+            worst = std::min(worst, q[t]);
+            poor += q[t] < m_Settings.target;
+        }
+    };
+    measure(report.worstBefore, report.poorBefore);
     report.worstAfter = report.worstBefore;
     report.poorAfter = report.poorBefore;
     if (report.poorBefore == 0) return report;
 
-    const NodeTets around(nodes, tets);
     std::vector<char> moved(static_cast<std::size_t>(nodes), 0), listed(static_cast<std::size_t>(nodes), 0);
     std::vector<int> free;
     for (int pass = 0; pass < m_Settings.passes; ++pass) {
+        bool any = false;
+        const NodeTets around(nodes, tets);
+        const std::size_t count = q.size();
         free.clear();
         for (std::size_t t = 0; t < count; ++t) {
             if (q[t] >= m_Settings.target) continue;
@@ -223,7 +233,6 @@ tet_MeshImprover::Report tet_MeshImprover::Improve(std::vector<float>& xyz, cons
         std::vector<std::size_t> order(free.size());
         for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
         std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return worstOf[a] < worstOf[b]; });
-        bool any = false;
         for (std::size_t i : order) {
             const int v = free[i];
             const NodeSearch search(xyz, tets, around, v);
@@ -239,14 +248,36 @@ tet_MeshImprover::Report tet_MeshImprover::Improve(std::vector<float>& xyz, cons
             moved[static_cast<std::size_t>(v)] = 1;
             any = true;
         }
+        // Then flips: they reach the tetrahedra with no free corner, and the next pass moves
+        // nodes among the new neighbours. (Flipping first can lock in a topology that only
+        // suits a node in its poor place.)
+        if (m_Settings.flips) {
+            const tet_MeshFlipper::Report f = tet_MeshFlipper::Flip(xyz, tets, m_Settings.target, 1);
+            report.flips23 += f.flips23;
+            report.flips32 += f.flips32;
+            report.flips44 += f.flips44;
+            report.edgeRemovals += f.edgeRemovals;
+            // Slivers with every corner held that no flip mends: an inner edge split at a new
+            // free node, which the next pass moves.
+            const tet_MeshFlipper::Report s = m_Settings.splits
+                                                  ? tet_MeshFlipper::Split(xyz, tets, m_Settings.target, fixedNodes)
+                                                  : tet_MeshFlipper::Report();
+            report.splits += s.splits;
+            if (s.splits > 0) {
+                nodes = static_cast<int>(xyz.size() / 3);
+                moved.resize(static_cast<std::size_t>(nodes), 0);
+                listed.resize(static_cast<std::size_t>(nodes), 0);
+            }
+            if (f.Total() + s.splits > 0) {
+                any = true;
+                double worst;
+                int poor;
+                measure(worst, poor);
+            }
+        }
         if (!any) break;
     }
-    report.worstAfter = 1.0;
-    report.poorAfter = 0;
-    for (std::size_t t = 0; t < count; ++t) {
-        report.worstAfter = std::min(report.worstAfter, q[t]);
-        report.poorAfter += q[t] < m_Settings.target;
-    }
+    measure(report.worstAfter, report.poorAfter);
     report.movedNodes = static_cast<int>(std::count(moved.begin(), moved.end(), 1));
     return report;
 }

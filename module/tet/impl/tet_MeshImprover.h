@@ -1,33 +1,44 @@
 #pragma once
-// tet_MeshImprover: raises the worst scaled Jacobian of a linear tetrahedral mesh by moving its
-// free (interior) nodes, after the mesher's own optimisation has done what its flips and
-// smoothing can. Only the nodes of poor tetrahedra move, each by a local search that maximises
-// the smallest scaled Jacobian of the tetrahedra around it: a move is kept only when that
-// smallest value rises, so no tetrahedron gets worse than the worst one it started beside and
-// none turns inside out. The boundary nodes (the first fixedNodes) never move, so the mesh keeps
-// conforming to its surface. The topology is not changed.
+// tet_MeshImprover: raises the worst scaled Jacobian of a linear tetrahedral mesh after the
+// mesher's own optimisation has done what it can, by flips and by moving its free (interior)
+// nodes, in turn over a few passes. The flips (tet_MeshFlipper) reach the poor tetrahedra with
+// no free corner, as the slivers whose four corners lie on the surface; where no flip helps such
+// a sliver, one of its inner edges is split at a new interior node. Only the nodes of poor
+// tetrahedra move, each by a local search that maximises the smallest scaled Jacobian of the
+// tetrahedra around it. Both keep a change only when the smallest value it touches rises, so no
+// tetrahedron gets worse than the worst one it started beside and none turns inside out. The
+// boundary nodes (the first fixedNodes) never move and the flips keep every surface face, so
+// the mesh keeps conforming to its surface.
 #include <vector>
 
 class tet_MeshImprover {
 public:
     struct Settings {
         double target = 0.25;  // tetrahedra below this scaled Jacobian have their free nodes moved
-        int passes = 4;        // passes over the poor tetrahedra
+        int passes = 12;       // passes over the poor tetrahedra (most stop early: nothing changes)
         int steps = 12;        // search steps per node and pass
+        bool flips = true;     // flips and edge removal after each pass's node moves
+        bool splits = true;    // and then edge splits of slivers with every corner held
     };
     struct Report {
         double worstBefore = 1.0, worstAfter = 1.0;
         int poorBefore = 0, poorAfter = 0;  // below Settings::target
         int movedNodes = 0;                 // distinct nodes moved
+        int flips23 = 0, flips32 = 0, flips44 = 0;
+        int edgeRemovals = 0;  // inner edges with 5 to 7 tetrahedra round them
+        int splits = 0;        // inner edges of slivers with every corner held split at a new node
+        int Flips() const { return flips23 + flips32 + flips44 + edgeRemovals; }
     };
 
     tet_MeshImprover() = default;
     explicit tet_MeshImprover(const Settings& settings) : m_Settings(settings) {}
 
     // xyz: 3 coordinates a node; tets: 4 node indices (0-based) a tetrahedron, of positive volume
-    // in the right-hand sense. Nodes below fixedNodes stay where they are. Node indices out of
-    // range leave the mesh untouched (the report then says nothing moved).
-    Report Improve(std::vector<float>& xyz, const std::vector<int>& tets, int fixedNodes) const;
+    // in the right-hand sense; the flips change tets in place (their count changes with each
+    // flip) and the splits add nodes after the last of xyz. Nodes below fixedNodes stay where
+    // they are. Node indices out of range leave the mesh untouched (the report then says nothing
+    // moved).
+    Report Improve(std::vector<float>& xyz, std::vector<int>& tets, int fixedNodes) const;
 
     // Scaled Jacobian of a linear tetrahedron: the smallest over its corners of the Jacobian
     // determinant over the product of the corner's three edge lengths, scaled to 1 for the

@@ -1,0 +1,386 @@
+#include "tet/impl/tet_MeshFlipper.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <functional>
+
+#include "tet/impl/tet_MeshImprover.h"
+
+namespace {
+
+using Tet = std::array<int, 4>;
+
+// The largest ring round an edge that edge removal tries (42 triangulations of its polygon).
+constexpr std::size_t kMaxRing = 7;
+// The largest ring round an edge that a split cuts (two tetrahedra for each).
+constexpr std::size_t kMaxSplitRing = 16;
+
+class Flipper {
+    // Tetrahedra to replace (old) by new ones (made), with the worst of the new.
+    struct Change {
+        std::vector<int> old;
+        std::vector<Tet> made;
+        int kind = 0;
+        double worst = -2.0;
+    };
+
+public:
+    // Holds what the changes round the tetrahedra of poor (quality, index) need: every
+    // tetrahedron with a corner among theirs (a flip or split of t replaces only tetrahedra that
+    // share an edge with it). grow: the same store as xyz where edge splits may add nodes to it.
+    Flipper(const std::vector<float>& xyz, std::vector<int>& tets, const std::vector<std::pair<double, int>>& poor,
+            std::vector<float>* grow = nullptr)
+        : m_Xyz(xyz), m_Grow(grow), m_Tets(tets), m_Around(xyz.size() / 3), m_Q(tets.size() / 4, 2.0) {
+        std::vector<char> near(m_Around.size(), 0);
+        for (const auto& entry : poor)
+            for (int k = 0; k < 4; ++k) near[static_cast<std::size_t>(m_Tets[4 * static_cast<std::size_t>(entry.second) + k])] = 1;
+        for (std::size_t t = 0; t < m_Q.size(); ++t) {
+            const int* v = &m_Tets[4 * t];
+            if (!near[static_cast<std::size_t>(v[0])] && !near[static_cast<std::size_t>(v[1])] &&
+                !near[static_cast<std::size_t>(v[2])] && !near[static_cast<std::size_t>(v[3])])
+                continue;
+            for (int k = 0; k < 4; ++k) m_Around[static_cast<std::size_t>(v[k])].push_back(static_cast<int>(t));
+            m_Q[t] = Quality(v);
+        }
+    }
+
+    double Q(int t) const { return m_Q[static_cast<std::size_t>(t)]; }
+    bool Alive(int t) const { return m_Tets[4 * static_cast<std::size_t>(t)] >= 0; }
+    int Count() const { return static_cast<int>(m_Q.size()); }
+
+    // The best improving change that removes tetrahedron t: 23, 32, 44 or 100 + the ring's size
+    // (edge removal round a ring of 5 to 7) when one was made, 0 when none raises the worst of
+    // its cavity.
+    int MendOne(int t) {
+        Change best, candidate;
+        const Tet v = Corners(t);
+        // 2-3 across each face with a neighbour.
+        for (int k = 0; k < 4; ++k) {
+            const int n = Across(t, k);
+            if (n < 0) continue;
+            const Tet w = Corners(n);
+            int e = -1;
+            for (int c : w)
+                if (c != v[0] && c != v[1] && c != v[2] && c != v[3]) e = c;
+            if (e < 0) continue;
+            candidate = Change{{t, n}, {}, 23, -2.0};
+            for (int j = 0; j < 4; ++j)
+                if (j != k) {
+                    Tet made = v;
+                    made[static_cast<std::size_t>(j)] = e;
+                    candidate.made.push_back(made);
+                }
+            Keep(candidate, best);
+        }
+        // Edge removal round each of its edges: 3-2, 4-4 and the rings of 5 to 7.
+        static const int kEdges[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+        for (const auto& edge : kEdges) {
+            const int d = v[static_cast<std::size_t>(edge[0])], e = v[static_cast<std::size_t>(edge[1])];
+            std::vector<int> ring, around;
+            if (Ring(d, e, ring, around, kMaxRing)) RemoveEdge(d, e, ring, around, best);
+        }
+        if (best.kind == 0) return 0;
+        Apply(best);
+        return best.kind;
+    }
+
+    // The tetrahedra round the inner edge d-e (around) and their other corners in order round it
+    // (ring), turned so that d, e, ring[i], ring[i + 1] is the right way out. False for an edge on
+    // the surface (an open ring) or a ring of fewer than 3 or more than maxRing corners.
+    bool Ring(int d, int e, std::vector<int>& ring, std::vector<int>& around, std::size_t maxRing) const {
+        for (int r : m_Around[static_cast<std::size_t>(d)])
+            if (Has(r, e)) around.push_back(r);
+        if (around.size() < 3 || around.size() > maxRing) return false;
+        std::vector<std::pair<int, int>> pairs;
+        for (int r : around) {
+            std::pair<int, int> p{-1, -1};
+            for (int c : Corners(r))
+                if (c != d && c != e) (p.first < 0 ? p.first : p.second) = c;
+            pairs.push_back(p);
+        }
+        // Walk from the first pair's second corner round to its first.
+        std::vector<char> used(pairs.size(), 0);
+        ring = {pairs[0].first, pairs[0].second};
+        used[0] = 1;
+        while (ring.size() < pairs.size()) {
+            bool found = false;
+            for (std::size_t i = 0; i < pairs.size() && !found; ++i) {
+                if (used[i]) continue;
+                int next = -1;
+                if (pairs[i].first == ring.back()) next = pairs[i].second;
+                else if (pairs[i].second == ring.back()) next = pairs[i].first;
+                if (next < 0) continue;
+                used[i] = 1;
+                ring.push_back(next);
+                found = true;
+            }
+            if (!found) return false;
+        }
+        // Closed: the last pair joins the last corner to the first, and no corner comes twice.
+        bool closes = false;
+        for (std::size_t i = 0; i < pairs.size(); ++i)
+            if (!used[i]) closes = (pairs[i].first == ring.back() && pairs[i].second == ring.front()) ||
+                                   (pairs[i].second == ring.back() && pairs[i].first == ring.front());
+        std::vector<int> sorted = ring;
+        std::sort(sorted.begin(), sorted.end());
+        if (!closes || std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return false;
+        const int first[4] = {d, e, ring[0], ring[1]};
+        if (Volume(first) < 0.0) std::reverse(ring.begin(), ring.end());
+        return true;
+    }
+
+    // The best triangulation of the ring's polygon, each triangle joined to d and to e, in place
+    // of the tetrahedra round d-e.
+    void RemoveEdge(int d, int e, const std::vector<int>& ring, const std::vector<int>& around, Change& best) const {
+        const int n = static_cast<int>(ring.size());
+        // With d, e, ring[i], ring[i + 1] the right way out, a triangle a < b < c of the ring
+        // (turning clockwise seen from d) gives d, a, b, c and e, a, c, b the right way out.
+        auto made = [&](int a, int b, int c, std::vector<Tet>& out) {
+            out.push_back({d, ring[static_cast<std::size_t>(a)], ring[static_cast<std::size_t>(b)], ring[static_cast<std::size_t>(c)]});
+            out.push_back({e, ring[static_cast<std::size_t>(a)], ring[static_cast<std::size_t>(c)], ring[static_cast<std::size_t>(b)]});
+        };
+        // Every triangulation of the polygon first..last (by the triangle on its side first-last).
+        std::function<std::vector<std::vector<Tet>>(int, int)> triangulations = [&](int first, int last) {
+            std::vector<std::vector<Tet>> out;
+            if (last - first < 2) return std::vector<std::vector<Tet>>{{}};
+            for (int k = first + 1; k < last; ++k) {
+                std::vector<Tet> apex;
+                made(first, k, last, apex);
+                for (const auto& left : triangulations(first, k))
+                    for (const auto& right : triangulations(k, last)) {
+                        std::vector<Tet> one = apex;
+                        one.insert(one.end(), left.begin(), left.end());
+                        one.insert(one.end(), right.begin(), right.end());
+                        out.push_back(std::move(one));
+                    }
+            }
+            return out;
+        };
+        const int kind = n == 3 ? 32 : n == 4 ? 44 : 100 + n;
+        for (auto& tets : triangulations(0, n - 1)) {
+            Change c{around, std::move(tets), kind, -2.0};
+            Keep(c, best);
+        }
+    }
+
+    // Splits an inner edge of tetrahedron t at a new node, each tetrahedron round the edge cut in
+    // two there, where that raises the worst of them: the node at the edge's middle or at the
+    // middle of the tetrahedra round it, whichever is better. True when a split was made.
+    bool SplitOne(int t) {
+        if (!m_Grow) return false;
+        const Tet v = Corners(t);
+        const int m = static_cast<int>(m_Xyz.size() / 3);
+        m_Grow->insert(m_Grow->end(), 3, 0.0f);
+        m_Around.emplace_back();
+        Change best;
+        float at[3] = {0, 0, 0};
+        static const int kEdges[6][2] = {{0, 1}, {0, 2}, {0, 3}, {1, 2}, {1, 3}, {2, 3}};
+        for (const auto& edge : kEdges) {
+            const int d = v[static_cast<std::size_t>(edge[0])], e = v[static_cast<std::size_t>(edge[1])];
+            std::vector<int> ring, around;
+            if (!Ring(d, e, ring, around, kMaxSplitRing)) continue;
+            Change c{around, {}, 1, -2.0};
+            for (int r : around)
+                for (int gone : {e, d}) {
+                    Tet made = Corners(r);
+                    std::replace(made.begin(), made.end(), gone, m);
+                    c.made.push_back(made);
+                }
+            double p[3], q[3] = {0, 0, 0};
+            Point(d, p);
+            Point(e, q);
+            const double middle[3] = {(p[0] + q[0]) / 2, (p[1] + q[1]) / 2, (p[2] + q[2]) / 2};
+            double centre[3] = {0, 0, 0};
+            for (int r : ring) {
+                Point(r, p);
+                for (int i = 0; i < 3; ++i) centre[i] += p[i] / static_cast<double>(ring.size());
+            }
+            for (int i = 0; i < 3; ++i) centre[i] = (centre[i] + middle[i]) / 2;
+            for (const double* place : {middle, static_cast<const double*>(centre)}) {
+                for (int i = 0; i < 3; ++i) (*m_Grow)[3 * static_cast<std::size_t>(m) + i] = static_cast<float>(place[i]);
+                const double before = best.worst;
+                Keep(c, best);
+                if (best.worst > before)
+                    for (int i = 0; i < 3; ++i) at[i] = (*m_Grow)[3 * static_cast<std::size_t>(m) + i];
+            }
+        }
+        if (best.kind == 0) {
+            m_Grow->resize(m_Grow->size() - 3);
+            m_Around.pop_back();
+            return false;
+        }
+        std::copy(at, at + 3, m_Grow->begin() + 3 * static_cast<std::ptrdiff_t>(m));
+        Apply(best);
+        return true;
+    }
+
+    // Drops the slots of removed tetrahedra.
+    void Compact() {
+        std::size_t out = 0;
+        for (std::size_t i = 0; i < m_Tets.size(); i += 4)
+            if (m_Tets[i] >= 0) {
+                for (int k = 0; k < 4; ++k) m_Tets[out + k] = m_Tets[i + k];
+                out += 4;
+            }
+        m_Tets.resize(out);
+    }
+
+private:
+    Tet Corners(int t) const {
+        const int* v = &m_Tets[4 * static_cast<std::size_t>(t)];
+        return {v[0], v[1], v[2], v[3]};
+    }
+    bool Has(int t, int node) const {
+        const int* v = &m_Tets[4 * static_cast<std::size_t>(t)];
+        return v[0] == node || v[1] == node || v[2] == node || v[3] == node;
+    }
+    // The tetrahedron across the face of t opposite its corner k, or -1 (a surface face).
+    int Across(int t, int k) const {
+        const Tet v = Corners(t);
+        const int a = v[static_cast<std::size_t>((k + 1) % 4)], b = v[static_cast<std::size_t>((k + 2) % 4)],
+                  c = v[static_cast<std::size_t>((k + 3) % 4)];
+        for (int n : m_Around[static_cast<std::size_t>(a)])
+            if (n != t && Has(n, b) && Has(n, c)) return n;
+        return -1;
+    }
+
+    void Point(int node, double* p) const {
+        for (int c = 0; c < 3; ++c) p[c] = m_Xyz[3 * static_cast<std::size_t>(node) + c];
+    }
+    double Quality(const int* v) const {
+        double c[4][3];
+        for (int k = 0; k < 4; ++k) Point(v[k], c[k]);
+        return tet_MeshImprover::ScaledJacobian(c[0], c[1], c[2], c[3]);
+    }
+    double Volume(const int* v) const {
+        double c[4][3];
+        for (int k = 0; k < 4; ++k) Point(v[k], c[k]);
+        double u[3], w[3], x[3];
+        for (int i = 0; i < 3; ++i) u[i] = c[1][i] - c[0][i], w[i] = c[2][i] - c[0][i], x[i] = c[3][i] - c[0][i];
+        return u[0] * (w[1] * x[2] - w[2] * x[1]) - u[1] * (w[0] * x[2] - w[2] * x[0]) + u[2] * (w[0] * x[1] - w[1] * x[0]);
+    }
+
+    // Scores c and keeps it as best when it is an improving change better than best. The new
+    // tetrahedra must all be the right way out and fill the cavity's volume exactly: the same
+    // outer faces in the same sense then mean they tile it.
+    void Keep(Change& c, Change& best) const {
+        double before = 1.0, oldVolume = 0.0, newVolume = 0.0, scale = 0.0;
+        for (int t : c.old) {
+            before = std::min(before, Q(t));
+            const double v = Volume(&m_Tets[4 * static_cast<std::size_t>(t)]);
+            oldVolume += v;
+            scale += std::fabs(v);
+        }
+        double after = 1.0;
+        for (const Tet& m : c.made) {
+            const double q = Quality(m.data());
+            if (!(q > 0.0)) return;
+            after = std::min(after, q);
+            newVolume += Volume(m.data());
+        }
+        if (std::fabs(newVolume - oldVolume) > 1e-9 * scale) return;
+        if (after <= before + 1e-6 || after <= best.worst) return;
+        c.worst = after;
+        best = c;
+    }
+
+    void Apply(const Change& c) {
+        for (int t : c.old) {
+            for (int node : Corners(t)) {
+                auto& list = m_Around[static_cast<std::size_t>(node)];
+                list.erase(std::find(list.begin(), list.end(), t));
+            }
+            m_Tets[4 * static_cast<std::size_t>(t)] = -1;
+            m_Free.push_back(t);
+        }
+        for (const Tet& m : c.made) {
+            int t;
+            if (!m_Free.empty()) {
+                t = m_Free.back();
+                m_Free.pop_back();
+            } else {
+                t = Count();
+                m_Tets.resize(m_Tets.size() + 4);
+                m_Q.push_back(0.0);
+            }
+            std::copy(m.begin(), m.end(), m_Tets.begin() + 4 * static_cast<std::ptrdiff_t>(t));
+            m_Q[static_cast<std::size_t>(t)] = Quality(m.data());
+            for (int node : m) m_Around[static_cast<std::size_t>(node)].push_back(t);
+        }
+    }
+
+    const std::vector<float>& m_Xyz;
+    std::vector<float>* m_Grow;
+    std::vector<int>& m_Tets;
+    std::vector<std::vector<int>> m_Around;
+    std::vector<double> m_Q;
+    std::vector<int> m_Free;
+};
+
+// The tetrahedra below target (with every corner below held, when held >= 0), worst first.
+std::vector<std::pair<double, int>> Poor(const std::vector<float>& xyz, const std::vector<int>& tets, double target,
+                                         int held = -1) {
+    std::vector<std::pair<double, int>> poor;
+    for (std::size_t t = 0; t < tets.size() / 4; ++t) {
+        const int* v = &tets[4 * t];
+        if (held >= 0 && (v[0] >= held || v[1] >= held || v[2] >= held || v[3] >= held)) continue;
+        double c[4][3];
+        for (int k = 0; k < 4; ++k)
+            for (int i = 0; i < 3; ++i) c[k][i] = xyz[3 * static_cast<std::size_t>(v[k]) + i];
+        const double q = tet_MeshImprover::ScaledJacobian(c[0], c[1], c[2], c[3]);
+        if (q < target) poor.emplace_back(q, static_cast<int>(t));
+    }
+    std::sort(poor.begin(), poor.end());
+    return poor;
+}
+
+}  // namespace
+
+tet_MeshFlipper::Report tet_MeshFlipper::Flip(const std::vector<float>& xyz, std::vector<int>& tets, double target,
+                                              int passes) {
+    Report report;
+    const int nodes = static_cast<int>(xyz.size() / 3);
+    if (tets.size() % 4 != 0) return report;
+    for (int v : tets)
+        if (v < 0 || v >= nodes) return report;
+    for (int pass = 0; pass < passes; ++pass) {
+        const std::vector<std::pair<double, int>> poor = Poor(xyz, tets, target);
+        if (poor.empty()) break;
+        Flipper flipper(xyz, tets, poor);
+        int made = 0;
+        for (const auto& [q, t] : poor) {
+            // An earlier change may have removed it, or put a new one in its slot.
+            if (!flipper.Alive(t) || flipper.Q(t) != q) continue;
+            switch (flipper.MendOne(t)) {
+                case 23: ++report.flips23, ++made; break;
+                case 32: ++report.flips32, ++made; break;
+                case 44: ++report.flips44, ++made; break;
+                case 0: break;
+                default: ++report.edgeRemovals, ++made; break;
+            }
+        }
+        flipper.Compact();
+        if (made == 0) break;
+    }
+    return report;
+}
+
+tet_MeshFlipper::Report tet_MeshFlipper::Split(std::vector<float>& xyz, std::vector<int>& tets, double target,
+                                               int heldNodes) {
+    Report report;
+    const int nodes = static_cast<int>(xyz.size() / 3);
+    if (tets.size() % 4 != 0) return report;
+    for (int v : tets)
+        if (v < 0 || v >= nodes) return report;
+    const std::vector<std::pair<double, int>> poor = Poor(xyz, tets, target, heldNodes);
+    if (poor.empty()) return report;
+    Flipper flipper(xyz, tets, poor, &xyz);
+    for (const auto& [q, t] : poor) {
+        if (!flipper.Alive(t) || flipper.Q(t) != q) continue;
+        if (flipper.SplitOne(t)) ++report.splits;
+    }
+    flipper.Compact();
+    return report;
+}
