@@ -12,6 +12,11 @@
 class skc_Spline : public skc_Geom {
 public:
     static constexpr std::uint32_t TypeId() { return 0x3520015u; }
+    // The stored record (skc_StoredEntities.cpp).
+    explicit skc_Spline(const cls_ReadVisitor& visitor);
+    void DBWrite(const cls_WriteVisitor& visitor) const override;
+    // Fresh persistent ids at every class level (a copy takes its source's).
+    void RenewUids() override;
 
     // Empty: no vertices, degree 0, not periodic.
     skc_Spline();

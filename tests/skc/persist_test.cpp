@@ -1,0 +1,415 @@
+// Sketches through a model database file: the stored form of every class, what reading completes,
+// the enumerations by name, the small records, older states and damaged records.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "app/cls/cls_WriteSession.h"
+#include "app/dbm/dbm_DatabaseException.h"
+#include "app/omu/omu_ValueErrorException.h"
+#include "skc/impl/skc_Arc.h"
+#include "skc/impl/skc_Constraint.h"
+#include "skc/impl/skc_DimAng.h"
+#include "skc/impl/skc_DimHor.h"
+#include "skc/impl/skc_DimRad.h"
+#include "skc/impl/skc_Ellipse.h"
+#include "skc/impl/skc_Line.h"
+#include "skc/impl/skc_Nurb.h"
+#include "skc/impl/skc_Spline.h"
+#include "skc/impl/skc_StoredCompare.h"
+#include "persist_fixture.h"
+#include "skc_fixture.h"
+
+using namespace skc_persist;
+
+namespace {
+
+const cls_Value* Field(const cls_Record& r, const char* name) {
+    return r.Find(name);
+}
+
+// The stored record of one class (the first, or the one whose field `name` holds `value`).
+cls_Record StoredRecord(const std::string& path, std::uint32_t typeId) {
+    cls_Record found;
+    EditRecords(path, typeId, [&](cls_Record& r) {
+        if (found.uid == 0) found = r;
+        return false;
+    });
+    return found;
+}
+
+std::vector<double> DisplayPoints(const skc_Sketch& s, const skc_Geom& g) {
+    std::vector<double> points(static_cast<std::size_t>(3 * g.NmrDisplayPoints() + 3));
+    points.resize(static_cast<std::size_t>(g.GetDisplayPoints(points.data(), s)));
+    return points;
+}
+
+}  // namespace
+
+// Every stored value, the classes read back and every value derived once read (label points,
+// ellipse angles and edges, spline edges and display points) match the sketch that was written.
+TEST_F(SkcPersist, FullSketchReadsBackEqualInEveryValue) {
+    const gsl_Matrix placement = Placement();
+    skc_Sketch s(&placement);
+    const Full f = BuildFull(s);
+    ASSERT_GE(f.nurb, 0);
+    ASSERT_GE(f.angle, 0);
+    auto read = RoundTrip(s, "full");
+    ASSERT_TRUE(read);
+
+    std::string difference;
+    EXPECT_TRUE(skc_SameStoredValues(s, *read, &difference)) << difference;
+    EXPECT_EQ(read->GetID(), 17u);
+    EXPECT_EQ(static_cast<int>(read->GetViewType()), 101);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) EXPECT_DOUBLE_EQ(read->RigidTransform()->Get(i, j), placement.Get(i, j));
+    EXPECT_EQ(read->DisplayOptions()._gridFrequency, 3);
+    EXPECT_EQ(read->DisplayOptions()._dimensionPrecision, 4);
+
+    for (int id : s.GetGeomIds(true)) {
+        const skc_Geom* a = s.ConstGetGeom(id);
+        const skc_Geom* b = read->ConstGetGeom(id);
+        ASSERT_NE(b, nullptr) << id;
+        EXPECT_EQ(b->DynTypeId(), a->DynTypeId()) << id;
+        EXPECT_EQ(b->GetDrawType(), a->GetDrawType()) << id;
+        for (int i = 0; i < b->NmrVertices(); ++i)
+            EXPECT_EQ(b->ConstGetVertex(i), read->ConstGetVertex(a->ConstGetVertex(i)->GetID()));
+        EXPECT_NEAR(b->Length(), a->Length(), 1e-9) << id;
+        EXPECT_EQ(DisplayPoints(*read, *b), DisplayPoints(s, *a)) << id;
+    }
+    EXPECT_EQ(read->ConstGetGeom(f.nurb)->DynTypeId(), skc_Nurb::TypeId());
+    EXPECT_EQ(read->ConstGetGeom(f.userLine)->GetDrawType(), skc_DrawType::USER_CONS);
+    for (int id : {f.ellipse, f.ellipticArc}) {
+        const auto* a = static_cast<const skc_Ellipse*>(s.ConstGetGeom(id));
+        const auto* b = static_cast<const skc_Ellipse*>(read->ConstGetGeom(id));
+        EXPECT_DOUBLE_EQ(b->StoredStartAngle(), a->StoredStartAngle());
+        EXPECT_DOUBLE_EQ(b->StoredEndAngle(), a->StoredEndAngle());
+    }
+    EXPECT_TRUE(read->ConstGetGeom(f.line)->IsReferenceGeom());
+    EXPECT_TRUE(read->FindVertex(gsl_Point(70, 70, 0))->IsReferenceVertex());
+    for (int id : s.GetDimensionIds()) {
+        gsl_Point a1, a2, aa, b1, b2, ba;
+        int ca = 0, cb = 0;
+        s.ConstGetDimension(id)->GetLeaderPoints(1.0, a1, a2, aa, ca);
+        read->ConstGetDimension(id)->GetLeaderPoints(1.0, b1, b2, ba, cb);
+        EXPECT_TRUE(b1.IsOn(a1) && b2.IsOn(a2) && ba.IsOn(aa)) << "dimension " << id;
+        EXPECT_EQ(cb, ca) << id;
+        EXPECT_DOUBLE_EQ(read->ConstGetDimension(id)->GetValue(), s.ConstGetDimension(id)->GetValue()) << id;
+    }
+    EXPECT_EQ(static_cast<const skc_DimRad*>(read->ConstGetDimension(f.diameter))->GetDimType(),
+              skc_DimRadDimType::DIAMETER);
+    EXPECT_EQ(read->GetParameter("h")->GetExpression(), s.GetParameter("h")->GetExpression());
+    EXPECT_EQ(read->GetParameter("h")->GetDimension(), read->GetDimension(f.vertical));
+}
+
+// Read back: no dimension system, no profiles, a later time stamp; the first evaluation makes the
+// system and solves as the original does; the counters give the ids the original would give.
+TEST_F(SkcPersist, ReadCompletionAndCounters) {
+    skc_Sketch s;
+    const gsl_Point corners[4] = {gsl_Point(0, 0, 0), gsl_Point(10, 0.3, 0), gsl_Point(10.2, 6, 0),
+                                  gsl_Point(0.1, 5.8, 0)};
+    skc_test::Rectangle r = skc_test::AddRectangle(s, corners);
+    skc_test::Constrain(s, new skc_Constraint(r.v[0], skc_ConstraintType::FIXED));
+    skc_DimFactory d(s);
+    const int width = d.CreateHorizontalDimension(*r.v[0], *r.v[1], gsl_Point(5, -3, 0), false);
+    atr_String message;
+    ASSERT_TRUE(d.AddParameter("w", "", PathOf(width), "12", message)) << message.CStr();
+    ASSERT_TRUE(s.MakeProfiles(false, nullptr, false, false, nullptr, false));
+
+    auto read = RoundTrip(s, "completion");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->GetDcmSystem(), nullptr);
+    EXPECT_EQ(read->NmrProfiles(), 0);
+    EXPECT_GT(read->GetTimeStamp(), s.GetTimeStamp());
+    EXPECT_EQ(read->LastGeomId(), s.LastGeomId());
+    EXPECT_EQ(read->LastVertexId(), s.LastVertexId());
+    EXPECT_EQ(read->LastDimId(), s.LastDimId());
+    EXPECT_EQ(read->LastConstraintId(), s.LastConstraintId());
+    EXPECT_EQ(read->LastParameterId(), s.LastParameterId());
+
+    ASSERT_TRUE(s.Evaluate(skc_FullEvaluation));
+    ASSERT_TRUE(read->Evaluate(skc_FullEvaluation));
+    EXPECT_NE(read->GetDcmSystem(), nullptr);
+    for (int id : s.GetVertexIds())
+        EXPECT_TRUE(read->ConstGetVertex(id)->Coords().IsOn(s.ConstGetVertex(id)->Coords())) << id;
+    EXPECT_NEAR(read->ConstGetVertex(r.v[1]->GetID())->Coords().X(), 12.0, 1e-6);
+
+    // The next entity of every kind gets the id the original gives it.
+    const int nextGeom = s.LastGeomId();
+    for (skc_Sketch* k : {&s, read.get()})
+        EXPECT_EQ(skc_GeomFactory(k, skc_AnyVertex)
+                      .CreateLine(gsl_Point(50, 0, 0), gsl_Point(60, 0, 0), skc_DrawType::FG, false),
+                  nextGeom);
+    EXPECT_EQ(read->LastGeomId(), s.LastGeomId());
+    EXPECT_EQ(read->LastVertexId(), s.LastVertexId());
+    for (skc_Sketch* k : {&s, read.get()}) {
+        skc_DimFactory df(*k);
+        df.CreateObliqueDimension(*k->GetVertex(r.v[2]->GetID()), *k->GetVertex(r.v[3]->GetID()), true);
+        df.CreateConstraint(k->GetGeom(r.l[2]->GetID()), skc_ConstraintType::HORIZONTAL, false);
+        ASSERT_TRUE(df.AddParameter("extra", "w", "", "1", message));
+    }
+    EXPECT_EQ(read->LastDimId(), s.LastDimId());
+    EXPECT_EQ(read->LastConstraintId(), s.LastConstraintId());
+    EXPECT_EQ(read->LastParameterId(), s.LastParameterId());
+    EXPECT_EQ(read->GetParameter("extra")->GetParamId(), s.GetParameter("extra")->GetParamId());
+}
+
+// The stored names: the view by name, a parameter's status, the entity kinds of a constraint
+// and the kind of a radial dimension; a name outside its table stops reading with the
+// enumeration's error.
+TEST_F(SkcPersist, EnumerationsAreStoredByName) {
+    skc_Sketch s;
+    const Full f = BuildFull(s);
+    const std::string path = TempPath("enums");
+    Store(path, s);
+
+    EXPECT_EQ(Field(StoredRecord(path, skc_Sketch::TypeId()), "_viewType")->Bytes(), "AXISYMVIEW");
+    bool vertexLine = false, diameter = false;
+    EditRecords(path, skc_Constraint::TypeId(), [&](cls_Record& r) {
+        if (Field(r, "_constraint_type")->Bytes() == "COINCIDENT")
+            vertexLine =
+                Field(r, "_entityType1")->AsInt() == 0x3520003 && Field(r, "_entityType2")->AsInt() == 0x3520004;
+        return false;
+    });
+    EditRecords(path, skc_DimRad::TypeId(), [&](cls_Record& r) {
+        diameter = diameter || Field(r, "_dimtype")->Bytes() == "DIAMETER";
+        return false;
+    });
+    EXPECT_TRUE(vertexLine);
+    EXPECT_TRUE(diameter);
+
+    auto setStatus = [&](const char* name) {
+        return EditRecords(path, skc_Parameter::TypeId(), [&](cls_Record& r) {
+            if (Field(r, "_name")->Bytes() != "free") return false;
+            r.Set("_status", cls_Value::MakeText(name));
+            return true;
+        });
+    };
+    ASSERT_EQ(setStatus("OD"), 1);
+    {
+        auto read = Load<skc_Sketch>(path);
+        EXPECT_EQ(static_cast<int>(read->GetParameter("free")->GetStatus()), 1);
+        EXPECT_EQ(static_cast<int>(read->GetViewType()), 101);
+        const skc_Constraint* coincident = nullptr;
+        for (int id : read->GetConstraintIds(true))
+            if (read->ConstGetConstraint(id)->GetType() == skc_ConstraintType::COINCIDENT)
+                coincident = read->ConstGetConstraint(id);
+        ASSERT_NE(coincident, nullptr);
+        EXPECT_EQ(coincident->GetEntityType(0), 0x3520003u);
+        EXPECT_EQ(coincident->GetEntityType(1), 0x3520004u);
+        EXPECT_EQ(static_cast<int>(static_cast<const skc_DimRad*>(read->ConstGetDimension(f.diameter))->GetDimType()),
+                  1);
+    }
+    ASSERT_EQ(setStatus("Od"), 1);
+    try {
+        Load<skc_Sketch>(path);
+        ADD_FAILURE() << "a status outside the table was read";
+    } catch (const omu_ValueErrorException& e) {
+        EXPECT_NE(std::string(e.what()).find(
+                      "omu_PrimEnum(const cow_String&) - str not allowed: Od  Permissible: UD, OD, WD"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
+// Display options, a vertex with owners, null shared references and a spline stored periodic as 2.
+TEST_F(SkcPersist, SmallRecords) {
+    skc_DisplayOptions options;
+    options._gridFrequency = 3;
+    options._dimensionPrecision = 4;
+    options._backgroundImage = gdr_Image("picture.png", 3, true);
+    auto readOptions = RoundTrip(options, "options");
+    EXPECT_EQ(readOptions->_gridFrequency, 3);
+    EXPECT_EQ(readOptions->_dimensionPrecision, 4);
+    EXPECT_TRUE(readOptions->_backgroundImage.IsEmpty());
+    EXPECT_EQ(readOptions->_backgroundImage.Channels(), 4);
+    EXPECT_FALSE(readOptions->_backgroundImage.KeepAspect());
+
+    skc_Vertex vertex(gsl_Point(1, 2, 0));
+    vertex.AddOwner(3, nullptr);
+    vertex.AddOwner(7, nullptr);
+    const std::string path = TempPath("vertex");
+    Store(path, vertex);
+    const cls_Record stored = StoredRecord(path, skc_Vertex::TypeId());
+    ASSERT_EQ(Field(stored, "_dot")->GetKind(), cls_Value::Ref);
+    EXPECT_TRUE(Field(stored, "_dot")->GetRef().IsNull());
+    auto readVertex = Load<skc_Vertex>(path);
+    ASSERT_EQ(readVertex->OwnerIdsInOrder().Length(), 2);
+    EXPECT_EQ(readVertex->OwnerIdsInOrder()[0], 3);
+    EXPECT_EQ(readVertex->OwnerIdsInOrder()[1], 7);
+    EXPECT_EQ(readVertex->GetOwner(3), nullptr);
+    EXPECT_EQ(readVertex->GetOwner(7), nullptr);
+    EXPECT_FALSE(readVertex->IsReferenceVertex());
+    EXPECT_TRUE(readVertex->Coords().IsOn(gsl_Point(1, 2, 0)));
+
+    skc_Sketch s;
+    skc_GeomFactory g(&s, skc_AnyVertex);
+    const gsl_Point through[3] = {gsl_Point(0, 0, 0), gsl_Point(4, 3, 0), gsl_Point(8, 0, 0)};
+    const int spline = g.CreateSpline(through, 3, skc_DrawType::FG, false);
+    const std::string sketchPath = TempPath("spline");
+    Store(sketchPath, s);
+    EXPECT_TRUE(Field(StoredRecord(sketchPath, skc_Geom::TypeId()), "_refEdge")->GetRef().IsNull());
+    ASSERT_EQ(EditRecords(sketchPath, skc_Spline::TypeId(),
+                          [](cls_Record& r) {
+                              r.Set("_is_periodic", cls_Value::MakeInt(2));
+                              return true;
+                          }),
+              1);
+    auto read = Load<skc_Sketch>(sketchPath);
+    EXPECT_TRUE(static_cast<const skc_Spline*>(read->ConstGetGeom(spline))->IsPeriodic());
+    EXPECT_FALSE(read->ConstGetGeom(spline)->IsReferenceGeom());
+}
+
+// An empty holder in a table is stored as a null entry of the table's base class and comes back
+// as an empty holder under its id; the counter goes above it.
+TEST_F(SkcPersist, EmptyHolderKeepsItsId) {
+    skc_Sketch s;
+    skc_GeomFactory(&s, skc_AnyVertex).CreateLine(gsl_Point(0, 0, 0), gsl_Point(3, 0, 0), skc_DrawType::FG, false);
+    const std::string path = TempPath("holder");
+    Store(path, s);
+    const std::uint64_t geoms = Field(StoredRecord(path, skc_Sketch::TypeId()), "_geoms")->GetRef().oid;
+    ASSERT_EQ(EditRecords(path, cls_TableTypeId,
+                          [&](cls_Record& r) {
+                              if (r.uid != geoms) return false;
+                              r.Find(cls_KeysField)->Items().push_back(cls_Value::MakeUint(40));
+                              r.Find(cls_ItemsField)->Items().push_back(cls_Value::MakeRef(skc_Geom::TypeId(), 0));
+                              r.Set(cls_CountField, cls_Value::MakeUint(r.Find(cls_ItemsField)->Items().size()));
+                              return true;
+                          }),
+              1);
+    auto read = Load<skc_Sketch>(path);
+    EXPECT_EQ(read->NmrGeoms(true), 2);
+    EXPECT_EQ(read->GetGeom(40), nullptr);
+    EXPECT_EQ(read->LastGeomId(), 41);
+
+    cls_WriteSession again;
+    read->DBWrite(again.RootVisitor("sketch"));
+    const cls_Record* table = again.Find(again.Find(again.Roots()[0].ref.oid)->Find("_geoms")->GetRef().oid);
+    ASSERT_NE(table, nullptr);
+    const auto& keys = table->Find(cls_KeysField)->Items();
+    const auto& items = table->Find(cls_ItemsField)->Items();
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[1].AsUint(), 40u);
+    EXPECT_TRUE(items[1].GetRef().IsNull());
+    EXPECT_EQ(items[1].GetRef().typeId, skc_Geom::TypeId());
+}
+
+// A copy made inside the sketch shares its source's persistent ids; both are stored and read
+// back with their own values.
+TEST_F(SkcPersist, CopiesInsideTheSketchKeepTheirOwnValues) {
+    skc_Sketch s;
+    const int line =
+        skc_GeomFactory(&s, skc_AnyVertex).CreateLine(gsl_Point(0, 0, 0), gsl_Point(3, 0, 0), skc_DrawType::FG, false);
+    omi_BlkBitVect geoms, none;
+    geoms.Set(line);
+    s.Translate(geoms, gsl_Vector(0, 5, 0), true, none);
+    ASSERT_EQ(s.NmrGeoms(true), 2);
+    // Reading ends with an update, which clears the moved flags the copy set.
+    s.UpdateFromSolver(false);
+    auto read = RoundTrip(s, "copies");
+    std::string difference;
+    EXPECT_TRUE(skc_SameStoredValues(s, *read, &difference)) << difference;
+    for (int id : s.GetVertexIds())
+        EXPECT_TRUE(read->ConstGetVertex(id)->Coords().IsOn(s.ConstGetVertex(id)->Coords()));
+}
+
+// Older states: a pending check of spline constraints marks the internal coincidence of a spline
+// and a line automatic once read; an inconsistent sketch loses the owner ids that name no curve.
+TEST_F(SkcPersist, OlderStatesAreCompletedOnReading) {
+    skc_Sketch s;
+    skc_GeomFactory g(&s, skc_AnyVertex);
+    const gsl_Point through[3] = {gsl_Point(0, 0, 0), gsl_Point(4, 3, 0), gsl_Point(8, 0, 0)};
+    skc_Geom* spline = s.GetGeom(g.CreateSpline(through, 3, skc_DrawType::FG, false));
+    skc_Geom* line = s.GetGeom(g.CreateLine(gsl_Point(8, 0, 0), gsl_Point(12, 0, 0), skc_DrawType::FG, false));
+    auto* coincident = new skc_Constraint(spline, line, skc_ConstraintType::COINCIDENT);
+    coincident->SetInternal(true);
+    ASSERT_TRUE(s.AddConstraint(coincident));
+    s.SetCheckAutoConstraint(true);
+    s.GetVertex(0)->AddOwner(555, nullptr);
+    s.SetConsistent(false);
+
+    auto read = RoundTrip(s, "older");
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->ConstGetConstraint(coincident->GetID())->IsAutoConstrained());
+    EXPECT_FALSE(read->GetCheckAutoConstraint());
+    EXPECT_TRUE(read->IsConsistent());
+    EXPECT_EQ(read->ConstGetVertex(0)->GetOwner(555), nullptr);
+    for (int i = 0; i < read->ConstGetVertex(0)->OwnerIdsInOrder().Length(); ++i)
+        EXPECT_NE(read->ConstGetVertex(0)->OwnerIdsInOrder()[i], 555);
+    EXPECT_EQ(read->ConstGetVertex(0)->NmrOwners(), s.ConstGetVertex(0)->NmrOwners() - 1);
+}
+
+// Stored ids are checked: a sketch whose records name what it does not hold is refused with the
+// model database's error; a counter below the ids in use is raised.
+TEST_F(SkcPersist, DamagedIdsAreRefused) {
+    skc_Sketch s;
+    const Full f = BuildFull(s);
+    const std::string base = TempPath("damaged");
+    Store(base, s);
+    struct Case {
+        const char* fault;
+        std::uint32_t typeId;
+        std::function<bool(cls_Record&)> edit;
+        const char* message;
+    };
+    auto setInt = [](const char* field, std::int64_t value, const char* onlyIf = nullptr, std::int64_t was = 0) {
+        return [=](cls_Record& r) {
+            if (onlyIf && (!r.Find(onlyIf) || r.Find(onlyIf)->AsInt() != was)) return false;
+            r.Set(field, cls_Value::MakeInt(value));
+            return true;
+        };
+    };
+    const std::vector<Case> cases = {
+        {"a line names a missing vertex", skc_Line::TypeId(), setInt("_vertexId1", 12345), "names a vertex"},
+        {"a constraint names a missing curve", skc_Constraint::TypeId(), setInt("_entityId2", 999), "names an entity"},
+        {"a constraint's lookup kind is unknown", skc_Constraint::TypeId(), setInt("_entityType1", 77),
+         "names an entity"},
+        {"a radial dimension names a missing curve", skc_DimRad::TypeId(), setInt("_radialGeomId", 999),
+         "names an entity"},
+        {"an angle names a circle", skc_DimAng::TypeId(), setInt("_lineId1", f.circle), "not straight"},
+        {"a parameter names a missing dimension", skc_Parameter::TypeId(),
+         setInt("_dimId", 999, "_dimId", f.horizontal), "names a dimension"},
+        {"an entity's id is not its key", skc_Entity::TypeId(), setInt("_id", 777, "_id", f.arc), "carries the id"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = TempPath("damaged_case");
+        std::filesystem::copy_file(base, path);
+        ASSERT_GE(EditRecords(path, c.typeId, c.edit), 1) << c.fault;
+        try {
+            Load<skc_Sketch>(path);
+            ADD_FAILURE() << c.fault << ": read";
+        } catch (const dbm_DatabaseException& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.fault << ": " << e.what();
+        }
+    }
+
+    // A consistent sketch whose vertex names an owner that is not there (a curve deleted by
+    // itself leaves its vertices so) reads back without that owner.
+    {
+        skc_Sketch owners;
+        skc_GeomFactory(&owners, skc_AnyVertex)
+            .CreateLine(gsl_Point(0, 0, 0), gsl_Point(3, 0, 0), skc_DrawType::FG, false);
+        owners.GetVertex(0)->AddOwner(555, nullptr);
+        auto read = RoundTrip(owners, "owner");
+        EXPECT_EQ(read->ConstGetVertex(0)->NmrOwners(), 1);
+        EXPECT_EQ(read->ConstGetVertex(0)->GetOwner(555), nullptr);
+    }
+
+    // A counter at or below a stored id is raised: the next line does not collide.
+    const std::string path = TempPath("counter");
+    std::filesystem::copy_file(base, path);
+    ASSERT_EQ(EditRecords(path, skc_Sketch::TypeId(),
+                          [](cls_Record& r) {
+                              r.Set("_lastgeomid", cls_Value::MakeUint(0));
+                              r.Set("_lastvertexid", cls_Value::MakeUint(2));
+                              return true;
+                          }),
+              1);
+    auto read = Load<skc_Sketch>(path);
+    EXPECT_EQ(read->LastGeomId(), s.LastGeomId());
+    EXPECT_EQ(read->LastVertexId(), s.LastVertexId());
+    EXPECT_GE(skc_GeomFactory(read.get(), skc_AnyVertex)
+                  .CreateLine(gsl_Point(90, 0, 0), gsl_Point(95, 0, 0), skc_DrawType::FG, false),
+              s.LastGeomId());
+}
