@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "app/cls/cls_MetadataRegistrar.h"
+#include "app/cls/cls_TypeAdapter.h"
 #include "app/cls/cls_WriteSession.h"
 #include "app/dbm/dbm_DatabaseException.h"
 #include "app/omu/omu_ValueErrorException.h"
@@ -412,4 +414,99 @@ TEST_F(SkcPersist, DamagedIdsAreRefused) {
     EXPECT_GE(skc_GeomFactory(read.get(), skc_AnyVertex)
                   .CreateLine(gsl_Point(90, 0, 0), gsl_Point(95, 0, 0), skc_DrawType::FG, false),
               s.LastGeomId());
+}
+
+// The stored schema: class names, versions, bases and adapters of the module's classes, the
+// holder release functions, the writing orders of the entity and ellipse records, and a NURBS
+// curve stored as its own record over its three base records.
+TEST_F(SkcPersist, StoredSchema) {
+    const cls_ClassRegistrar& registry = cls_MetadataRegistrar::ClassRegistrar();
+    struct Row {
+        std::uint32_t number;
+        const char* name;
+        std::uint32_t base;
+        std::uint32_t version;
+        bool concrete;
+        bool releasesHolders;
+    };
+    const Row rows[] = {
+        {1, "skc_Sketch", 0x32E000D, 1043, true, false},
+        {2, "skc_DisplayOptions", 1, 1137, true, false},
+        {3, "skc_Vertex", 0x3520009, 822, true, true},
+        {4, "skc_Geom", 0x3520009, 822, false, true},
+        {5, "skc_Line", 0x3520004, 1134, true, false},
+        {6, "skc_Dim", 0x352000A, 822, false, true},
+        {7, "skc_DimObl", 0x3520006, 822, true, false},
+        {8, "skc_Arc", 0x3520004, 822, true, false},
+        {9, "skc_Entity", 1, 822, false, false},
+        {10, "skc_Relation", 1, 822, false, false},
+        {11, "skc_Constraint", 0x352000A, 1043, true, true},
+        {12, "skc_Circle", 0x3520004, 822, true, false},
+        {13, "skc_Ellipse", 0x3520004, 822, true, false},
+        {14, "skc_DimHor", 0x3520006, 822, true, false},
+        {15, "skc_DimVer", 0x3520006, 822, true, false},
+        {16, "skc_DimRad", 0x3520006, 822, true, false},
+        {17, "skc_ConstructionLine", 0x3520004, 822, true, false},
+        {18, "skc_ConstructionCircle", 0x3520004, 822, true, false},
+        {19, "skc_DimAng", 0x3520006, 822, true, false},
+        {21, "skc_Spline", 0x3520004, 822, true, false},
+        {22, "skc_Nurb", 0x3520015, 822, true, false},
+        {23, "skc_DimDist", 0x3520006, 822, true, false},
+        {24, "skc_Parameter", 1, 822, true, true},
+    };
+    for (const Row& row : rows) {
+        const cls_ClassMetadata* md = registry.Find(0x3520000u + row.number);
+        ASSERT_NE(md, nullptr) << row.name;
+        EXPECT_EQ(md->Name(), row.name);
+        EXPECT_EQ(md->BaseTypeId(), row.base) << row.name;
+        EXPECT_EQ(md->Version(), row.version) << row.name;
+        EXPECT_EQ(md->Dtor() != nullptr, row.releasesHolders) << row.name;
+        // An abstract adapter cannot make an object from a record.
+        EXPECT_EQ(dynamic_cast<const cls_TypeAdapter<skc_Sketch>*>(md) != nullptr, row.number == 1) << row.name;
+        if (!row.concrete) {
+            EXPECT_ANY_THROW(md->Ctor(cls_ReadVisitor(nullptr, nullptr))) << row.name;
+        }
+    }
+    // The release function lowers the holder's count and frees the holder.
+    auto* holder = new cow_CountedHld<skc_Vertex>(new skc_Vertex(gsl_Point(1, 1, 0)));
+    cow_CountedHld<skc_Vertex> kept(*holder);
+    registry.Find(skc_Vertex::TypeId())->Dtor()(holder);
+    EXPECT_EQ(kept.UseCount(), 1);
+    registry.Find(skc_Vertex::TypeId())->Dtor()(nullptr);
+
+    skc_Sketch s;
+    skc_GeomFactory g(&s, skc_AnyVertex);
+    const gsl_Point points[3] = {gsl_Point(0, 0, 0), gsl_Point(4, 3, 0), gsl_Point(8, 0, 0)};
+    const int nurb = g.CreateNurb(points, 3, skc_DrawType::FG, false);
+    const int ellipse =
+        g.CreateEllipse(gsl_Point(50, 0, 0), gsl_Point(56, 0, 0), gsl_Point(50, 3, 0), skc_DrawType::FG, false);
+    cls_WriteSession session;
+    s.DBWrite(session.RootVisitor("sketch"));
+    auto names = [](const cls_Record* r) {
+        std::vector<std::string> out;
+        for (const auto& [name, value] : r->fields)
+            if (name[0] != '#') out.push_back(name);
+        return out;
+    };
+    auto base = [&](const cls_Record* r) { return session.Find(r->Find(cls_BaseField)->GetRef().oid); };
+    const cls_Record* table = session.Find(session.Find(session.Roots()[0].ref.oid)->Find("_geoms")->GetRef().oid);
+    const auto& keys = table->Find(cls_KeysField)->Items();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const cls_Record* top = session.Find(table->Find(cls_ItemsField)->Items()[i].GetRef().oid);
+        std::vector<std::uint32_t> chain;
+        for (const cls_Record* r = top; r; r = r->Find(cls_BaseField) ? base(r) : nullptr) chain.push_back(r->typeId);
+        const cls_Record* entity = top;
+        while (entity->Find(cls_BaseField)) entity = base(entity);
+        EXPECT_EQ(names(entity),
+                  (std::vector<std::string>{"_id", "_ok", "_status", "_internal", "_drawType", "_ismoved"}));
+        if (static_cast<int>(keys[i].AsUint()) == nurb) {
+            EXPECT_EQ(chain, (std::vector<std::uint32_t>{0x3520016, 0x3520015, 0x3520004, 0x3520009}));
+        }
+        if (static_cast<int>(keys[i].AsUint()) == ellipse) {
+            EXPECT_EQ(names(top), (std::vector<std::string>{"_centerVertexId", "_startVertexId", "_endVertexId",
+                                                            "_clockwise", "_majorAxis", "_minorAxis"}));
+        }
+    }
+    auto read = RoundTrip(s, "nurb");
+    EXPECT_EQ(read->ConstGetGeom(nurb)->DynTypeId(), skc_Nurb::TypeId());
 }
