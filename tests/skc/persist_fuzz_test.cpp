@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <random>
 #include <vector>
@@ -132,7 +133,10 @@ TEST_F(SkcPersist, MutatedRecordsGiveAnErrorOrAWholeSketch) {
 
     std::mt19937 rng(20261218);
     int refused = 0, read = 0;
-    for (int round = 0; round < 300; ++round) {
+    // SKC_FUZZ_ROUNDS runs more rounds (the records' order, and so the choices, follow their ids).
+    const char* more = std::getenv("SKC_FUZZ_ROUNDS");
+    const int rounds = more ? std::atoi(more) : 300;
+    for (int round = 0; round < rounds; ++round) {
         const std::string path = TempPath("fuzz");
         std::filesystem::copy_file(base, path);
         const Stored target = all[rng() % all.size()];
@@ -143,6 +147,7 @@ TEST_F(SkcPersist, MutatedRecordsGiveAnErrorOrAWholeSketch) {
             return changed == 1;
         });
         if (!changed) continue;
+        SCOPED_TRACE("round " + std::to_string(round) + ": record of type " + std::to_string(target.typeId));
         try {
             auto sketch = Load<skc_Sketch>(path);
             ASSERT_TRUE(sketch);
