@@ -409,6 +409,7 @@ int RunJob(const Options& o) {
         {"store", [&] { stored = job.Store(database, &surface, &volume, true); }},
         {"feature list", [&] { featureList = KeepPartInFeatureList(database); }},
         {"regions stored", [&] { regionFacts = regions->SaveAndCheck(database); }},
+        {"sketch stored", [&] { StoreFaceSketch(faceSketch, database); }},
         {"picture",
          [&] { job.Draw(surface, picture, Legend(stem, seeds.elementSize, surface, &volume, &quality, 0), nullptr); }},
     };
@@ -440,6 +441,7 @@ int RunJob(const Options& o) {
                 model.area, model.partSize);
     std::printf("geometric model: %s\n", model.summary.c_str());
     std::printf("sketch: %s\n", faceSketch.Summary().c_str());
+    std::printf("sketch stored: %s\n", faceSketch.StoredSummary().c_str());
     std::printf("feature list: %d feature%s in regeneration order: %s; saved and read back: %s\n",
                 featureList.features, Plural(featureList.features, "", "s"), featureList.order.c_str(),
                 featureList.same ? "the same model summary and datums" : featureList.difference.c_str());
