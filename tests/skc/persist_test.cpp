@@ -270,20 +270,28 @@ TEST_F(SkcPersist, EmptyHolderKeepsItsId) {
     skc_GeomFactory(&s, skc_AnyVertex).CreateLine(gsl_Point(0, 0, 0), gsl_Point(3, 0, 0), skc_DrawType::FG, false);
     const std::string path = TempPath("holder");
     Store(path, s);
-    const std::uint64_t geoms = Field(StoredRecord(path, skc_Sketch::TypeId()), "_geoms")->GetRef().oid;
+    const cls_Record sketch = StoredRecord(path, skc_Sketch::TypeId());
+    const std::uint64_t geoms = Field(sketch, "_geoms")->GetRef().oid;
+    const std::uint64_t vertices = Field(sketch, "_vertices")->GetRef().oid;
     ASSERT_EQ(EditRecords(path, cls_TableTypeId,
                           [&](cls_Record& r) {
-                              if (r.uid != geoms) return false;
+                              if (r.uid != geoms && r.uid != vertices) return false;
                               r.Find(cls_KeysField)->Items().push_back(cls_Value::MakeUint(40));
                               r.Find(cls_ItemsField)->Items().push_back(cls_Value::MakeRef(skc_Geom::TypeId(), 0));
                               r.Set(cls_CountField, cls_Value::MakeUint(r.Find(cls_ItemsField)->Items().size()));
                               return true;
                           }),
-              1);
+              2);
     auto read = Load<skc_Sketch>(path);
     EXPECT_EQ(read->NmrGeoms(true), 2);
     EXPECT_EQ(read->GetGeom(40), nullptr);
     EXPECT_EQ(read->LastGeomId(), 41);
+    EXPECT_EQ(read->NmrVertices(), 3);
+    EXPECT_EQ(read->LastVertexId(), 41);
+    // Walks over the ids pass the empty holders by: nothing hands out an id of nothing.
+    EXPECT_EQ(read->GetGeomIds(true).Length(), 1);
+    EXPECT_EQ(read->GetVertexIds().Length(), 2);
+    EXPECT_TRUE(read->Evaluate(skc_FullEvaluation));
 
     cls_WriteSession again;
     read->DBWrite(again.RootVisitor("sketch"));
