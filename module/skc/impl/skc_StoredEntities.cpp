@@ -82,6 +82,15 @@ T* ReadShared(const cls_ReadVisitor& visitor, const cls_FieldHandle& field) {
     return shared ? shared->Copy() : nullptr;
 }
 
+// Starts a curve's own record and writes its skc_Geom part first; false when this curve's
+// record was already written in this save.
+bool StartCurve(const skc_Geom& curve, std::uint32_t typeId, const cls_Uid& uid, const cls_WriteVisitor& visitor) {
+    if (!visitor.StartWrite(typeId, uid)) return false;
+    cls_WriteVisitor base(visitor, skc_Geom::TypeId());
+    curve.skc_Geom::DBWrite(base);
+    return true;
+}
+
 }  // namespace
 
 // --- skc_Entity
@@ -164,13 +173,6 @@ void skc_Vertex::RenewUids() {
 
 // --- curves: the skc_Geom part first, then the class's own attributes
 
-#define SKC_GEOM_LEVEL(Class)                               \
-    if (!visitor.StartWrite(TypeId(), m_ClassUid)) return;  \
-    {                                                       \
-        cls_WriteVisitor base(visitor, skc_Geom::TypeId()); \
-        skc_Geom::DBWrite(base);                            \
-    }
-
 skc_Line::skc_Line(const cls_ReadVisitor& visitor)
     : skc_Geom(cls_ReadVisitor(visitor)),
       m_VertexId1(visitor.Read(kVertexId1, 0)),
@@ -180,7 +182,7 @@ skc_Line::skc_Line(const cls_ReadVisitor& visitor)
       m_ClassUid(visitor.GetUid()) {}
 
 void skc_Line::DBWrite(const cls_WriteVisitor& visitor) const {
-    SKC_GEOM_LEVEL(skc_Line)
+    if (!StartCurve(*this, TypeId(), m_ClassUid, visitor)) return;
     visitor.Write(kVertexId1, m_VertexId1);
     visitor.Write(kVertexId2, m_VertexId2);
     WriteVector(visitor, kDirection, m_Direction);
@@ -201,7 +203,7 @@ skc_ConstructionLine::skc_ConstructionLine(const cls_ReadVisitor& visitor)
       m_ClassUid(visitor.GetUid()) {}
 
 void skc_ConstructionLine::DBWrite(const cls_WriteVisitor& visitor) const {
-    SKC_GEOM_LEVEL(skc_ConstructionLine)
+    if (!StartCurve(*this, TypeId(), m_ClassUid, visitor)) return;
     WritePoint(visitor, kLinePoint1, m_Point1);
     WritePoint(visitor, kLinePoint2, m_Point2);
     WriteVector(visitor, kDirection, m_Direction);
@@ -223,7 +225,7 @@ skc_Arc::skc_Arc(const cls_ReadVisitor& visitor)
       m_ClassUid(visitor.GetUid()) {}
 
 void skc_Arc::DBWrite(const cls_WriteVisitor& visitor) const {
-    SKC_GEOM_LEVEL(skc_Arc)
+    if (!StartCurve(*this, TypeId(), m_ClassUid, visitor)) return;
     visitor.Write(kVertexId1, m_VertexId1);
     visitor.Write(kVertexId2, m_VertexId2);
     visitor.Write(kVertexId3, m_VertexId3);
@@ -243,7 +245,7 @@ skc_Circle::skc_Circle(const cls_ReadVisitor& visitor)
       m_ClassUid(visitor.GetUid()) {}
 
 void skc_Circle::DBWrite(const cls_WriteVisitor& visitor) const {
-    SKC_GEOM_LEVEL(skc_Circle)
+    if (!StartCurve(*this, TypeId(), m_ClassUid, visitor)) return;
     visitor.Write(kCenterVertexId, m_CenterVertexId);
     visitor.Write(kStartVertexId, m_StartVertexId);
 }
@@ -260,7 +262,7 @@ skc_ConstructionCircle::skc_ConstructionCircle(const cls_ReadVisitor& visitor)
       m_ClassUid(visitor.GetUid()) {}
 
 void skc_ConstructionCircle::DBWrite(const cls_WriteVisitor& visitor) const {
-    SKC_GEOM_LEVEL(skc_ConstructionCircle)
+    if (!StartCurve(*this, TypeId(), m_ClassUid, visitor)) return;
     WritePoint(visitor, kCenterPoint, m_Centre);
     WritePoint(visitor, kStartPoint, m_Start);
 }
@@ -283,7 +285,7 @@ skc_Ellipse::skc_Ellipse(const cls_ReadVisitor& visitor)
       m_ClassUid(visitor.GetUid()) {}
 
 void skc_Ellipse::DBWrite(const cls_WriteVisitor& visitor) const {
-    SKC_GEOM_LEVEL(skc_Ellipse)
+    if (!StartCurve(*this, TypeId(), m_ClassUid, visitor)) return;
     visitor.Write(kCenterVertexId, m_CenterVertexId);
     visitor.Write(kStartVertexId, m_StartVertexId);
     visitor.Write(kEndVertexId, m_EndVertexId);
@@ -313,7 +315,7 @@ skc_Spline::skc_Spline(const cls_ReadVisitor& visitor)
 }
 
 void skc_Spline::DBWrite(const cls_WriteVisitor& visitor) const {
-    SKC_GEOM_LEVEL(skc_Spline)
+    if (!StartCurve(*this, TypeId(), m_ClassUid, visitor)) return;
     WriteInts(visitor, kVertexIds, m_VertexIds);
     WritePoints(visitor, kControlPoints, m_ControlPoints);
     WriteDoubles(visitor, kKnots, m_Knots);

@@ -54,6 +54,16 @@ const cls_FieldHandle kRadialGeomId(0, "_radialGeomId");
 const cls_FieldHandle kLeaderAngle(1, "_leader_angle");
 const cls_FieldHandle kDimType(2, "_dimtype");
 
+// Starts a dimension's own record and writes its skc_Dim part first; false when this
+// dimension's record was already written in this save.
+bool StartDimension(const skc_Dim& dimension, std::uint32_t typeId, const cls_Uid& uid,
+                    const cls_WriteVisitor& visitor) {
+    if (!visitor.StartWrite(typeId, uid)) return false;
+    cls_WriteVisitor base(visitor, skc_Dim::TypeId());
+    dimension.skc_Dim::DBWrite(base);
+    return true;
+}
+
 }  // namespace
 
 // --- skc_Relation
@@ -141,13 +151,6 @@ void skc_Dim::RenewUids() {
     m_DimUid.Renew();
 }
 
-#define SKC_DIM_LEVEL()                                    \
-    if (!visitor.StartWrite(TypeId(), m_ClassUid)) return; \
-    {                                                      \
-        cls_WriteVisitor base(visitor, skc_Dim::TypeId()); \
-        skc_Dim::DBWrite(base);                            \
-    }
-
 // --- skc_DimHor, skc_DimVer: the text position waits for the update.
 
 skc_DimAxial::skc_DimAxial(int axis, const cls_ReadVisitor& visitor)
@@ -170,7 +173,7 @@ void skc_DimAxial::WriteAxial(const cls_WriteVisitor& visitor) const {
 skc_DimHor::skc_DimHor(const cls_ReadVisitor& visitor) : skc_DimAxial(0, visitor), m_ClassUid(visitor.GetUid()) {}
 
 void skc_DimHor::DBWrite(const cls_WriteVisitor& visitor) const {
-    SKC_DIM_LEVEL()
+    if (!StartDimension(*this, TypeId(), m_ClassUid, visitor)) return;
     WriteAxial(visitor);
 }
 
@@ -182,7 +185,7 @@ void skc_DimHor::RenewUids() {
 skc_DimVer::skc_DimVer(const cls_ReadVisitor& visitor) : skc_DimAxial(1, visitor), m_ClassUid(visitor.GetUid()) {}
 
 void skc_DimVer::DBWrite(const cls_WriteVisitor& visitor) const {
-    SKC_DIM_LEVEL()
+    if (!StartDimension(*this, TypeId(), m_ClassUid, visitor)) return;
     WriteAxial(visitor);
 }
 
@@ -200,7 +203,7 @@ skc_DimObl::skc_DimObl(const cls_ReadVisitor& visitor)
       m_ClassUid(visitor.GetUid()) {}
 
 void skc_DimObl::DBWrite(const cls_WriteVisitor& visitor) const {
-    SKC_DIM_LEVEL()
+    if (!StartDimension(*this, TypeId(), m_ClassUid, visitor)) return;
     visitor.Write(kVertexId1, m_VertexId1);
     visitor.Write(kVertexId2, m_VertexId2);
 }
@@ -218,7 +221,7 @@ skc_DimDist::skc_DimDist(const cls_ReadVisitor& visitor)
       m_ClassUid(visitor.GetUid()) {}
 
 void skc_DimDist::DBWrite(const cls_WriteVisitor& visitor) const {
-    SKC_DIM_LEVEL()
+    if (!StartDimension(*this, TypeId(), m_ClassUid, visitor)) return;
     visitor.Write(kEntId1, m_EntId1);
     visitor.Write(kEntId2, m_EntId2);
     visitor.Write(kEntType1, static_cast<unsigned>(m_EntityType1));
@@ -240,7 +243,7 @@ skc_DimAng::skc_DimAng(const cls_ReadVisitor& visitor)
       m_ClassUid(visitor.GetUid()) {}
 
 void skc_DimAng::DBWrite(const cls_WriteVisitor& visitor) const {
-    SKC_DIM_LEVEL()
+    if (!StartDimension(*this, TypeId(), m_ClassUid, visitor)) return;
     visitor.Write(kLineId1, m_LineId1);
     visitor.Write(kLineId2, m_LineId2);
     visitor.Write(kIsClockwise, m_IsClockwise);
@@ -262,7 +265,7 @@ skc_DimRad::skc_DimRad(const cls_ReadVisitor& visitor)
       m_ClassUid(visitor.GetUid()) {}
 
 void skc_DimRad::DBWrite(const cls_WriteVisitor& visitor) const {
-    SKC_DIM_LEVEL()
+    if (!StartDimension(*this, TypeId(), m_ClassUid, visitor)) return;
     visitor.Write(kRadialGeomId, m_RadialGeomId);
     visitor.Write(kLeaderAngle, m_LeaderAngle);
     WriteEnum(visitor, kDimType, m_DimType);
