@@ -518,3 +518,19 @@ TEST_F(SkcPersist, StoredSchema) {
     auto read = RoundTrip(s, "nurb");
     EXPECT_EQ(read->ConstGetGeom(nurb)->DynTypeId(), skc_Nurb::TypeId());
 }
+
+// Two sketches read from one open database are two sketches: no entity is shared between them.
+TEST_F(SkcPersist, TwoReadsFromOneDatabaseShareNothing) {
+    skc_Sketch s;
+    skc_GeomFactory(&s, skc_AnyVertex).CreateLine(gsl_Point(0, 0, 0), gsl_Point(3, 0, 0), skc_DrawType::FG, false);
+    const std::string path = TempPath("twice");
+    Store(path, s);
+    auto mdb = bas_Mdb::Open(path);
+    std::unique_ptr<skc_Sketch> first(mdb->LoadRoot<skc_Sketch>("sketch"));
+    std::unique_ptr<skc_Sketch> second(mdb->LoadRoot<skc_Sketch>("sketch"));
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first->GetGeom(0), second->GetGeom(0));
+    EXPECT_NE(first->GetVertex(0), second->GetVertex(0));
+    second->GetVertex(0)->UpdatePoint(gsl_Point(9, 9, 0));
+    EXPECT_TRUE(first->ConstGetVertex(0)->Coords().IsOn(gsl_Point(0, 0, 0)));
+}
