@@ -370,7 +370,7 @@ TEST_F(SkcPersist, DamagedIdsAreRefused) {
             return true;
         };
     };
-    const std::vector<Case> cases = {
+    std::vector<Case> cases = {
         {"a line names a missing vertex", skc_Line::TypeId(), setInt("_vertexId1", 12345), "names a vertex"},
         {"a constraint names a missing curve", skc_Constraint::TypeId(), setInt("_entityId2", 999), "names an entity"},
         {"a constraint's lookup kind is unknown", skc_Constraint::TypeId(), setInt("_entityType1", 77),
@@ -382,6 +382,18 @@ TEST_F(SkcPersist, DamagedIdsAreRefused) {
          setInt("_dimId", 999, "_dimId", f.horizontal), "names a dimension"},
         {"an entity's id is not its key", skc_Entity::TypeId(), setInt("_id", 777, "_id", f.arc), "carries the id"},
     };
+    // A spline whose knots fall short of its points and degree.
+    const std::uint64_t knots = Field(StoredRecord(base, skc_Spline::TypeId()), "_knots")->GetRef().oid;
+    cases.push_back({"a spline lacks knots", cls_ListTypeId,
+                     [knots](cls_Record& r) {
+                         if (r.uid != knots) return false;
+                         auto& items = r.Find(cls_ItemsField)->Items();
+                         items.resize(2);
+                         r.Set(cls_CountField, cls_Value::MakeUint(items.size()));
+                         return true;
+                     },
+                     "cannot make a curve"});
+    cases.push_back({"a spline's degree is out of range", skc_Spline::TypeId(), setInt("_degree", 30), "cannot make a curve"});
     for (const Case& c : cases) {
         const std::string path = TempPath("damaged_case");
         std::filesystem::copy_file(base, path);

@@ -25,6 +25,7 @@
 #include "skc/impl/skc_Geom.h"
 #include "skc/impl/skc_Parameter.h"
 #include "skc/impl/skc_Sketch.h"
+#include "skc/impl/skc_Spline.h"
 #include "skc/impl/skc_StoredEnums.h"
 #include "skc/impl/skc_Vertex.h"
 
@@ -314,6 +315,9 @@ void skc_Sketch::CheckStoredIds() {
     CheckKeys(m_Constraints, "a constraint");
     for (const auto& [key, curve] : m_Geoms.Items()) {
         if (!curve) continue;
+        if (const auto* spline = dynamic_cast<const skc_Spline*>(curve.Get()))
+            if (!spline->HasSoundControlData())
+                Refuse("the control data of the spline " + std::to_string(key) + " cannot make a curve");
         for (int i = 0; i < curve->NmrVertices(); ++i)
             if (!curve->ConstGetVertex(i))
                 Refuse("the curve " + std::to_string(key) + " names a vertex the sketch does not hold");
