@@ -60,6 +60,12 @@ gsl_Matrix PlaneFrame(const FACE* face) {
     return gsl_Matrix(rows);
 }
 
+std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", value);
+    return text;
+}
+
 }  // namespace
 
 double FaceSketchFacts::RelativeDifference() const {
@@ -121,20 +127,24 @@ FaceSketchFacts SketchLargestPlanarFace(cax_BODY body) {
 }
 
 bool FaceSketchFacts::StoredMatches() const {
-    return stored && storedSame && readSolved && sheetArea > 0.0 &&
-           std::fabs(readSheetArea - sheetArea) <= 1e-9 * sheetArea;
+    if (!stored || !storedSame || readSolved != solved) return false;
+    // A section that could not be made before writing cannot be made after reading either.
+    if (sheetArea <= 0.0) return readSheetArea <= 0.0;
+    return std::fabs(readSheetArea - sheetArea) <= 1e-9 * sheetArea;
 }
 
 std::string FaceSketchFacts::StoredSummary() const {
     if (!sketch) return "no sketch to store";
     if (!stored) return "NOT stored: " + storedDifference;
     char text[512];
-    std::snprintf(text, sizeof text,
-                  "stored in the model database and read back: %s; evaluated%s, sheet area %.9g (%s the area "
-                  "before writing)",
+    const std::string area = sheetArea <= 0.0 ? (readSheetArea <= 0.0 ? std::string("no section, as before writing")
+                                                                        : std::string("a section NOT made before writing"))
+                                              : "sheet area " + Number(readSheetArea) +
+                                                    (StoredMatches() ? " (equal to the area before writing)"
+                                                                     : " (NOT equal to the area before writing)");
+    std::snprintf(text, sizeof text, "stored in the model database and read back: %s; evaluated%s, %s",
                   storedSame ? "every stored value equal" : ("DIFFERENT: " + storedDifference).c_str(),
-                  readSolved ? "" : " (NOT solved)", readSheetArea,
-                  StoredMatches() ? "equal to" : "NOT equal to");
+                  readSolved ? "" : " (NOT solved)", area.c_str());
     return text;
 }
 
