@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/bas/bas_Mdb.h"
 #include "app/cls/cls_Record.h"
@@ -27,10 +28,17 @@
 
 namespace skc_persist {
 
+inline std::vector<std::string>& TempFiles() {
+    static std::vector<std::string> files;
+    return files;
+}
+
+// A fresh database path in the test's temporary folder, removed again when the test ends.
 inline std::string TempPath(const std::string& stem) {
     const std::string path = ::testing::TempDir() + "skc_" + std::to_string(::getpid()) + "_" + stem + ".mdb";
     std::filesystem::remove(path);
     std::filesystem::remove(path + "-journal");
+    TempFiles().push_back(path);
     return path;
 }
 
@@ -195,6 +203,14 @@ protected:
     static void SetUpTestSuite() {
         kernel_fixtures::start_modeller();
         skc_RegisterClassMetadata();
+    }
+    void TearDown() override {
+        std::error_code ec;
+        for (const std::string& f : TempFiles()) {
+            std::filesystem::remove(f, ec);
+            std::filesystem::remove(f + "-journal", ec);
+        }
+        TempFiles().clear();
     }
 };
 
