@@ -424,6 +424,7 @@ int RunJob(const Options& o) {
         {"feature list", [&] { featureList = KeepPartInFeatureList(database); }},
         {"evaluated geometry", [&] { evaluated = KeepEvaluatedGeometry(database); }},
         {"regions stored", [&] { regionFacts = regions->SaveAndCheck(database); }},
+        {"sketch stored", [&] { StoreFaceSketch(faceSketch, database); }},
         {"picture",
          [&] { job.Draw(surface, picture, Legend(stem, seeds.elementSize, surface, &volume, &quality, 0), nullptr); }},
     };
@@ -461,6 +462,7 @@ int RunJob(const Options& o) {
                 geometry.faceBatches == model.faces && geometry.edgeBatches == model.edges ? "equal to" : "NOT equal to",
                 model.faces, model.edges, geometry.path.c_str());
     std::printf("sketch: %s\n", faceSketch.Summary().c_str());
+    std::printf("sketch stored: %s\n", faceSketch.StoredSummary().c_str());
     std::printf("feature list: %d feature%s in regeneration order: %s; saved and read back: %s\n",
                 featureList.features, Plural(featureList.features, "", "s"), featureList.order.c_str(),
                 featureList.same ? "the same model summary and datums" : featureList.difference.c_str());

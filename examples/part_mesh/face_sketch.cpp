@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "aci/impl/aci_Handles.h"
+#include "app/bas/bas_Mdb.h"
 #include "aci/impl/aci_caxEdgeBuild.h"
 #include "aci/impl/aci_caxEntity.h"
 #include "app/gsl/gsl_Matrix.h"
@@ -17,6 +18,7 @@
 #include "skc/impl/skc_Functions.h"
 #include "skc/impl/skc_GeomFactory.h"
 #include "skc/impl/skc_Sketch.h"
+#include "skc/impl/skc_StoredCompare.h"
 
 namespace {
 
@@ -58,6 +60,12 @@ gsl_Matrix PlaneFrame(const FACE* face) {
     return gsl_Matrix(rows);
 }
 
+std::string Number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", value);
+    return text;
+}
+
 }  // namespace
 
 double FaceSketchFacts::RelativeDifference() const {
@@ -88,7 +96,8 @@ FaceSketchFacts SketchLargestPlanarFace(cax_BODY body) {
     if (!face) return facts;
     facts.planarFace = true;
     const gsl_Matrix frame = PlaneFrame(face);
-    std::unique_ptr<skc_Sketch> sketch(skc_CreateSketchWithXYAxis(&frame));
+    std::shared_ptr<skc_Sketch> sketch(skc_CreateSketchWithXYAxis(&frame));
+    facts.sketch = sketch;
     skc_Sketch& s = *sketch;
     cax_Transform toSketch = GslToCax(s.GetInverseTransform());
     skc_GeomFactory factory(&s, skc_NotBackground);
@@ -115,4 +124,42 @@ FaceSketchFacts SketchLargestPlanarFace(cax_BODY body) {
     std::unique_ptr<gml_ToolGeometry> sheet(facts.section ? s.ShellFromSketch() : nullptr);
     if (sheet) facts.sheetArea = Area(static_cast<ENTITY*>(sheet->GetCaxBody().body));
     return facts;
+}
+
+bool FaceSketchFacts::StoredMatches() const {
+    if (!stored || !storedSame || readSolved != solved) return false;
+    // A section that could not be made before writing cannot be made after reading either.
+    if (sheetArea <= 0.0) return readSheetArea <= 0.0;
+    return std::fabs(readSheetArea - sheetArea) <= 1e-9 * sheetArea;
+}
+
+std::string FaceSketchFacts::StoredSummary() const {
+    if (!sketch) return "no sketch to store";
+    if (!stored) return "NOT stored: " + storedDifference;
+    char text[512];
+    const std::string area = sheetArea <= 0.0 ? (readSheetArea <= 0.0 ? std::string("no section, as before writing")
+                                                                        : std::string("a section NOT made before writing"))
+                                              : "sheet area " + Number(readSheetArea) +
+                                                    (StoredMatches() ? " (equal to the area before writing)"
+                                                                     : " (NOT equal to the area before writing)");
+    std::snprintf(text, sizeof text, "stored in the model database and read back: %s; evaluated%s, %s",
+                  storedSame ? "every stored value equal" : ("DIFFERENT: " + storedDifference).c_str(),
+                  readSolved ? "" : " (NOT solved)", area.c_str());
+    return text;
+}
+
+void StoreFaceSketch(FaceSketchFacts& facts, const std::string& database) {
+    if (!facts.sketch) return;
+    bas_Mdb::Open(database)->Save("face sketch", *facts.sketch);
+    facts.stored = true;
+    std::unique_ptr<skc_Sketch> read(bas_Mdb::Open(database)->LoadRoot<skc_Sketch>("face sketch"));
+    if (!read) {
+        facts.storedDifference = "the sketch was not read back";
+        return;
+    }
+    facts.storedSame = skc_SameStoredValues(*facts.sketch, *read, &facts.storedDifference);
+    facts.readSolved = read->Evaluate(skc_FullEvaluation) && !read->IsOverdefined();
+    gml_BaseSketch::Failure failure = gml_BaseSketch::NoFailure;
+    std::unique_ptr<gml_ToolGeometry> sheet(read->MakeSection(&failure) ? read->ShellFromSketch() : nullptr);
+    if (sheet) facts.readSheetArea = Area(static_cast<ENTITY*>(sheet->GetCaxBody().body));
 }

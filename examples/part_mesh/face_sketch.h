@@ -4,9 +4,12 @@
 // (ends shared by two edges become one vertex); the sketch's section is then covered into a sheet
 // whose area must equal the face's.
 
+#include <memory>
 #include <string>
 
 #include "cax/impl/cax_Handles.h"
+
+class skc_Sketch;
 
 struct FaceSketchFacts {
     bool planarFace = false;   // the part has a planar face
@@ -18,12 +21,27 @@ struct FaceSketchFacts {
     bool section = false;      // MakeSection succeeded
     int failure = 0;           // its failure code otherwise
     double faceArea = 0.0, sheetArea = -1.0;
+    std::shared_ptr<skc_Sketch> sketch;  // kept for the model database
+
+    // Stored in the part's model database and read back (StoreFaceSketch).
+    bool stored = false;
+    bool storedSame = false;      // every stored value of the sketch read back equal
+    std::string storedDifference; // the first one that is not, or why it was not read
+    bool readSolved = false;      // the sketch read back evaluates
+    double readSheetArea = -1.0;  // and its section covers this area
 
     double RelativeDifference() const;
     // Every edge became a curve, the sketch solved, the section was made and its sheet has the
     // face's area within 1e-6 relative.
     bool Matches() const;
     std::string Summary() const;
+    // The sketch read back keeps every stored value and covers the same area.
+    bool StoredMatches() const;
+    std::string StoredSummary() const;
 };
 
 FaceSketchFacts SketchLargestPlanarFace(cax_BODY body);
+// Saves the sketch in the model database beside what it holds (root "face sketch"), reads it
+// back through a connection of its own, compares every stored value, evaluates the sketch read
+// and covers its section again.
+void StoreFaceSketch(FaceSketchFacts& facts, const std::string& database);

@@ -169,6 +169,10 @@ TEST_F(MainJob, TheSmallestPartIsMeshedCheckedStoredAndDrawn) {
         << r.out;
     EXPECT_EQ(sketched[1], sketched[2]);
     EXPECT_LE(std::stod(sketched[3]), 1e-6);
+    // The sketch stored in the part's model database reads back with every stored value, solves
+    // and covers the same area.
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(sketch stored: stored in the model database and read back: every stored value equal; evaluated, sheet area [0-9.]+ \(equal to the area before writing\))")))
+        << r.out;
     for (const char* stage : {"read", "sketch", "model", "estimate", "virtual topology", "controls", "surface mesh", "volume mesh",
                               "quality", "store", "total"})
         EXPECT_NE(r.out.find(std::string("time: ") + stage), std::string::npos) << stage;

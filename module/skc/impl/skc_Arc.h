@@ -10,6 +10,11 @@
 class skc_Arc : public skc_Geom {
 public:
     static constexpr std::uint32_t TypeId() { return 0x3520008u; }
+    // The stored record (skc_StoredEntities.cpp).
+    explicit skc_Arc(const cls_ReadVisitor& visitor);
+    void DBWrite(const cls_WriteVisitor& visitor) const override;
+    // Fresh persistent ids at every class level (a copy takes its source's).
+    void RenewUids() override;
 
     // CENTERSTARTEND moves vertex 2 radially onto the circle about vertex 3 through vertex 1 (and
     // is OK); THREEPOINTSARC is OK when the three vertices are not collinear.

@@ -9,6 +9,11 @@
 class skc_Circle : public skc_Geom {
 public:
     static constexpr std::uint32_t TypeId() { return 0x352000Cu; }
+    // The stored record (skc_StoredEntities.cpp).
+    explicit skc_Circle(const cls_ReadVisitor& visitor);
+    void DBWrite(const cls_WriteVisitor& visitor) const override;
+    // Fresh persistent ids at every class level (a copy takes its source's).
+    void RenewUids() override;
 
     // OK when the radius is at least the tolerance.
     skc_Circle(skc_Vertex& centre, skc_Vertex& start);

@@ -14,6 +14,12 @@ class skc_Entity;
 class skc_Constraint : public skc_Relation {
 public:
     static constexpr std::uint32_t TypeId() { return 0x352000Bu; }
+    // The stored record (skc_StoredRelations.cpp).
+    explicit skc_Constraint(const cls_ReadVisitor& visitor);
+    void DBWrite(const cls_WriteVisitor& visitor) const override;
+    // Fresh persistent ids at every class level (a copy takes its source's).
+    void RenewUids() override;
+
     static constexpr double kNoHelp = -1.0;
 
     // The number of entities a kind takes (0 outside the table) and the solver's kind code

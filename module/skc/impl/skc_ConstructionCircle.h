@@ -9,6 +9,11 @@
 class skc_ConstructionCircle : public skc_Geom {
 public:
     static constexpr std::uint32_t TypeId() { return 0x3520012u; }
+    // The stored record (skc_StoredEntities.cpp).
+    explicit skc_ConstructionCircle(const cls_ReadVisitor& visitor);
+    void DBWrite(const cls_WriteVisitor& visitor) const override;
+    // Fresh persistent ids at every class level (a copy takes its source's).
+    void RenewUids() override;
 
     // Both points flattened to z = 0; drawn CONS; OK when the radius is at least the tolerance.
     skc_ConstructionCircle(const gsl_Point& centre, const gsl_Point& start);

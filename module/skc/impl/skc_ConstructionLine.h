@@ -9,6 +9,11 @@
 class skc_ConstructionLine : public skc_Geom {
 public:
     static constexpr std::uint32_t TypeId() { return 0x3520011u; }
+    // The stored record (skc_StoredEntities.cpp).
+    explicit skc_ConstructionLine(const cls_ReadVisitor& visitor);
+    void DBWrite(const cls_WriteVisitor& visitor) const override;
+    // Fresh persistent ids at every class level (a copy takes its source's).
+    void RenewUids() override;
 
     // Through (0, 0, 0) and (1, 0, 0); OK.
     skc_ConstructionLine();

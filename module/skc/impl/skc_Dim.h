@@ -19,6 +19,11 @@ class skc_Geom;
 class skc_Dim : public skc_Relation {
 public:
     static constexpr std::uint32_t TypeId() { return 0x3520006u; }
+    // The stored record (skc_StoredRelations.cpp).
+    explicit skc_Dim(const cls_ReadVisitor& visitor);
+    void DBWrite(const cls_WriteVisitor& visitor) const override;
+    // Fresh persistent ids at every class level (a copy takes its source's).
+    void RenewUids() override;
 
     skc_Dim() = default;
     // Every field; the relation part starts without a node (skc_Relation).

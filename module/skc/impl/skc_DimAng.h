@@ -10,6 +10,11 @@ class skc_Geom;
 class skc_DimAng : public skc_Dim {
 public:
     static constexpr std::uint32_t TypeId() { return 0x3520013u; }
+    // The stored record (skc_StoredRelations.cpp).
+    explicit skc_DimAng(const cls_ReadVisitor& visitor);
+    void DBWrite(const cls_WriteVisitor& visitor) const override;
+    // Fresh persistent ids at every class level (a copy takes its source's).
+    void RenewUids() override;
 
     // Both curves must be straight; the label point chooses the quadrant and the arc's radius
     // and the value is measured. Parallel lines leave the value 0 and the label unplaced.

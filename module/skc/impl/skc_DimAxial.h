@@ -36,6 +36,11 @@ protected:
     // axis 0: horizontal, 1: vertical. The value is measured; the label is placed at `label`.
     skc_DimAxial(int axis, skc_Vertex& first, skc_Vertex& second, const gsl_Point& label, bool reference);
     skc_DimAxial(const skc_DimAxial& other);
+    // Reads the vertex ids and the shape from the record of the concrete kind (whose base part
+    // is the skc_Dim record).
+    skc_DimAxial(int axis, const cls_ReadVisitor& visitor);
+    // Writes the vertex ids and the shape into the record of the concrete kind.
+    void WriteAxial(const cls_WriteVisitor& visitor) const;
     int ShapeValue() const { return m_Shape; }
     void SetShapeValue(int shape);
 

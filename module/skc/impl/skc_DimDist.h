@@ -10,6 +10,11 @@ class skc_Geom;
 class skc_DimDist : public skc_Dim {
 public:
     static constexpr std::uint32_t TypeId() { return 0x3520017u; }
+    // The stored record (skc_StoredRelations.cpp).
+    explicit skc_DimDist(const cls_ReadVisitor& visitor);
+    void DBWrite(const cls_WriteVisitor& visitor) const override;
+    // Fresh persistent ids at every class level (a copy takes its source's).
+    void RenewUids() override;
 
     skc_DimDist(skc_Entity& first, skc_Geom& second, const gsl_Point& label, bool reference);
     // Every field but the entity pointers (null) and the solver node.

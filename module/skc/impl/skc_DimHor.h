@@ -6,6 +6,11 @@
 class skc_DimHor : public skc_DimAxial {
 public:
     static constexpr std::uint32_t TypeId() { return 0x352000Eu; }
+    // The stored record (skc_StoredRelations.cpp).
+    explicit skc_DimHor(const cls_ReadVisitor& visitor);
+    void DBWrite(const cls_WriteVisitor& visitor) const override;
+    // Fresh persistent ids at every class level (a copy takes its source's).
+    void RenewUids() override;
 
     skc_DimHor(skc_Vertex& first, skc_Vertex& second, const gsl_Point& label, bool reference);
     // Every field but the vertex pointers (null) and the solver node.

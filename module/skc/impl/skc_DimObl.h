@@ -9,6 +9,11 @@ class skc_Vertex;
 class skc_DimObl : public skc_Dim {
 public:
     static constexpr std::uint32_t TypeId() { return 0x3520007u; }
+    // The stored record (skc_StoredRelations.cpp).
+    explicit skc_DimObl(const cls_ReadVisitor& visitor);
+    void DBWrite(const cls_WriteVisitor& visitor) const override;
+    // Fresh persistent ids at every class level (a copy takes its source's).
+    void RenewUids() override;
 
     skc_DimObl(skc_Vertex& first, skc_Vertex& second, const gsl_Point& label, bool reference);
     // Every field but the vertex pointers (null) and the solver node.

@@ -9,6 +9,11 @@ class skc_Geom;
 class skc_DimRad : public skc_Dim {
 public:
     static constexpr std::uint32_t TypeId() { return 0x3520010u; }
+    // The stored record (skc_StoredRelations.cpp).
+    explicit skc_DimRad(const cls_ReadVisitor& visitor);
+    void DBWrite(const cls_WriteVisitor& visitor) const override;
+    // Fresh persistent ids at every class level (a copy takes its source's).
+    void RenewUids() override;
 
     // A curve of another kind leaves the dimension unplaced with value 0.
     skc_DimRad(skc_Geom& curve, const gsl_Point& label, skc_DimRadDimType type, bool reference);

@@ -8,9 +8,15 @@
 #include "app/gdr/gdr_Image.h"
 #include "app/mem/mem_AllocationOperators.h"
 
+class cls_ReadVisitor;
+class cls_WriteVisitor;
+
 class skc_DisplayOptions : public mem_AllocationOperators {
 public:
     static constexpr std::uint32_t TypeId() { return 0x3520002u; }
+    // The stored record (skc_SketchStore.cpp).
+    explicit skc_DisplayOptions(const cls_ReadVisitor& visitor);
+    void DBWrite(const cls_WriteVisitor& visitor) const;
 
     skc_DisplayOptions();
     // Every option and the picture; a fresh persistent id.

@@ -12,6 +12,11 @@
 class skc_Ellipse : public skc_Geom {
 public:
     static constexpr std::uint32_t TypeId() { return 0x352000Du; }
+    // The stored record (skc_StoredEntities.cpp).
+    explicit skc_Ellipse(const cls_ReadVisitor& visitor);
+    void DBWrite(const cls_WriteVisitor& visitor) const override;
+    // Fresh persistent ids at every class level (a copy takes its source's).
+    void RenewUids() override;
 
     // The major axis runs from the centre to the start; the minor axis ends at the foot of the
     // centre on the line through `p` parallel to it (half the major one, turned a quarter, when

@@ -14,9 +14,17 @@ class gsl_Matrix;
 class gsl_Point;
 class skc_Sketch;
 
+class cls_ReadVisitor;
+class cls_WriteVisitor;
+
 class skc_Entity : public mem_AllocationOperators {
 public:
     static constexpr std::uint32_t TypeId() { return 0x3520009u; }
+    // The stored record (skc_StoredEntities.cpp). A copy keeps its source's persistent ids;
+    // RenewUids gives every class level fresh ones.
+    explicit skc_Entity(const cls_ReadVisitor& visitor);
+    virtual void DBWrite(const cls_WriteVisitor& visitor) const;
+    virtual void RenewUids();
 
     // UD and FG, every flag false, id 0, no node.
     skc_Entity() = default;

@@ -21,6 +21,12 @@ class skc_Vertex;
 class skc_Geom : public skc_Entity {
 public:
     static constexpr std::uint32_t TypeId() { return 0x3520004u; }
+    // The stored record (skc_StoredEntities.cpp).
+    explicit skc_Geom(const cls_ReadVisitor& visitor);
+    void DBWrite(const cls_WriteVisitor& visitor) const override;
+    // Fresh persistent ids at every class level (a copy takes its source's).
+    void RenewUids() override;
+
     // The largest finite single-precision float: the smallest size of a curve without one.
     static constexpr double kNoSize = 3.4028234663852886e38;
 

@@ -10,6 +10,12 @@
 class skc_Line : public skc_Geom {
 public:
     static constexpr std::uint32_t TypeId() { return 0x3520005u; }
+    // The stored record (skc_StoredEntities.cpp).
+    explicit skc_Line(const cls_ReadVisitor& visitor);
+    void DBWrite(const cls_WriteVisitor& visitor) const override;
+    // Fresh persistent ids at every class level (a copy takes its source's).
+    void RenewUids() override;
+
     // Factor by which MakeEdge extends a line beyond an end.
     static constexpr double kExtension = 123456.78;
 

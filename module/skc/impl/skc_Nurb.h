@@ -6,6 +6,11 @@
 class skc_Nurb : public skc_Spline {
 public:
     static constexpr std::uint32_t TypeId() { return 0x3520016u; }
+    // The stored record (skc_StoredEntities.cpp).
+    explicit skc_Nurb(const cls_ReadVisitor& visitor);
+    void DBWrite(const cls_WriteVisitor& visitor) const override;
+    // Fresh persistent ids at every class level (a copy takes its source's).
+    void RenewUids() override;
 
     // Takes the edge over (converted to a spline when it is not one); OK when its control data
     // could be read.

@@ -20,9 +20,18 @@
 class skc_Dim;
 class skc_Sketch;
 
+class cls_ReadVisitor;
+class cls_WriteVisitor;
+
 class skc_Parameter : public mem_AllocationOperators {
 public:
     static constexpr std::uint32_t TypeId() { return 0x3520018u; }
+    // The stored record (skc_SketchStore.cpp).
+    explicit skc_Parameter(const cls_ReadVisitor& visitor);
+    void DBWrite(const cls_WriteVisitor& visitor) const;
+    // Fresh persistent ids (a copy takes its source's).
+    void RenewUids() { m_Uid.Renew(); }
+    const cls_Uid& Uid() const { return m_Uid; }
 
     // A parameter made directly: drives the dimension with that id (-1: none) and, without an
     // expression, holds `value`.

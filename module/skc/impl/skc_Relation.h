@@ -12,9 +12,17 @@
 class skc_Entity;
 class skc_Sketch;
 
+class cls_ReadVisitor;
+class cls_WriteVisitor;
+
 class skc_Relation : public mem_AllocationOperators {
 public:
     static constexpr std::uint32_t TypeId() { return 0x352000Au; }
+    // The stored record (skc_StoredRelations.cpp). A copy keeps its source's persistent ids;
+    // RenewUids gives every class level fresh ones.
+    explicit skc_Relation(const cls_ReadVisitor& visitor);
+    virtual void DBWrite(const cls_WriteVisitor& visitor) const;
+    virtual void RenewUids();
 
     // No node, id -1, VALID.
     skc_Relation() = default;

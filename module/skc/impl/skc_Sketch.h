@@ -50,6 +50,12 @@ public:
     // stamp, every entity cloned) and builds a dimension system with all of it; keeps its own uid.
     skc_Sketch& operator=(const skc_Sketch& other);
     ~skc_Sketch() override;
+    // Reads a stored sketch (skc_SketchStore.cpp) and completes it: every id checked against its
+    // table (a damaged record is refused with the model database's error), counters above the
+    // ids in use, pointers restored, curves and dimensions updated, a new time stamp; no
+    // dimension system until the first evaluation.
+    explicit skc_Sketch(const cls_ReadVisitor& visitor);
+    void DBWrite(const cls_WriteVisitor& visitor) const override;
 
     // A copy (the caller owns it): every id, counter, the parameter order and the time stamp;
     // without the solver it has no dimension system until its first evaluation.
@@ -249,6 +255,12 @@ private:
     void EmptyContents();
     void RecoverPointersFromIds();
     void CreateDcmSystem();
+    // Reading (skc_SketchStore.cpp): what every stored id names must exist; the counters are
+    // raised above the ids in use.
+    void CheckStoredIds();
+    void RaiseCounters();
+    // Every entry takes fresh persistent ids before it is written (copies share their source's).
+    void RenewCopiedUids(const cls_WriteVisitor& visitor) const;
 
     ParameterList m_Parameters;
     GeomTable m_Geoms;

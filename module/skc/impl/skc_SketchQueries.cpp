@@ -61,17 +61,20 @@ void skc_Sketch::GetGeomIds(omi_BlkBitVect& set, bool all) const {
 
 cow_List<int> skc_Sketch::GetVertexIds() const {
     cow_List<int> ids;
-    for (const auto& [id, vertex] : m_Vertices.Items()) ids.Append(static_cast<int>(id));
+    for (const auto& [id, vertex] : m_Vertices.Items())
+        if (vertex) ids.Append(static_cast<int>(id));
     return ids;
 }
 
 void skc_Sketch::GetVertexIds(omi_BlkBitVect& set) const {
-    for (const auto& [id, vertex] : m_Vertices.Items()) set.Set(static_cast<int>(id));
+    for (const auto& [id, vertex] : m_Vertices.Items())
+        if (vertex) set.Set(static_cast<int>(id));
 }
 
 cow_List<int> skc_Sketch::GetDimensionIds() const {
     cow_List<int> ids;
-    for (const auto& [id, dimension] : m_Dimensions.Items()) ids.Append(static_cast<int>(id));
+    for (const auto& [id, dimension] : m_Dimensions.Items())
+        if (dimension) ids.Append(static_cast<int>(id));
     return ids;
 }
 

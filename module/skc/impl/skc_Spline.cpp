@@ -344,7 +344,7 @@ skc_Vertex* skc_Spline::NearestEndVertex(const gsl_Point& point) {
 bool skc_Spline::WrapPeriodic(int degree, std::vector<gsl_Point>& points, std::vector<double>& weights,
                               std::vector<double>& knots) {
     const int count = static_cast<int>(points.size());
-    if (degree < 2 || count < degree) return false;
+    if (degree < 2 || count < degree || (!weights.empty() && weights.size() != points.size())) return false;
     bool wrapped = true;
     for (int i = 0; i <= degree - 2; ++i)
         if (!(points[static_cast<std::size_t>(i)] == points[static_cast<std::size_t>(count - degree + i)]))
@@ -364,12 +364,32 @@ bool skc_Spline::WrapPeriodic(int degree, std::vector<gsl_Point>& points, std::v
     return true;
 }
 
+bool skc_Spline::HasSoundControlData() const {
+    const std::size_t count = m_ControlPoints.size();
+    if (m_Degree < 1 || m_Degree > 25 || count < static_cast<std::size_t>(m_Degree) + 1) return false;
+    if (!m_Weights.empty() && m_Weights.size() != count) return false;
+    if (!m_IsPeriodic && m_Knots.size() < count + static_cast<std::size_t>(m_Degree) + 1) return false;
+    for (double v : m_Knots)
+        if (!std::isfinite(v)) return false;
+    for (double v : m_Weights)
+        if (!std::isfinite(v)) return false;
+    for (const gsl_Point& p : m_ControlPoints)
+        if (!std::isfinite(p.X()) || !std::isfinite(p.Y()) || !std::isfinite(p.Z())) return false;
+    return true;
+}
+
 void skc_Spline::AddToDcm(skc_Sketch& sketch) {
     DCM_system system = sketch.GetDcmSystem();
     SetDcmSystem(system);
     if (!system || m_ControlPoints.empty()) return;
     if (m_IsPeriodic) WrapPeriodic(m_Degree, m_ControlPoints, m_Weights, m_Knots);
     const bool rational = !m_Weights.empty();
+    // The solver reads a knot for every point and one more for each degree and one, and a
+    // weight for every point: data short of that stays out of it.
+    const std::size_t count = m_ControlPoints.size();
+    if (m_Degree < 1 || m_Knots.size() < count + static_cast<std::size_t>(m_Degree) + 1 ||
+        (rational && m_Weights.size() < count))
+        return;
     std::vector<double> xy;
     for (const gsl_Point& p : m_ControlPoints) xy.insert(xy.end(), {p.X(), p.Y()});
     std::vector<double> knots(m_Knots), weights(m_Weights);

@@ -12,6 +12,11 @@
 class skc_Spline : public skc_Geom {
 public:
     static constexpr std::uint32_t TypeId() { return 0x3520015u; }
+    // The stored record (skc_StoredEntities.cpp).
+    explicit skc_Spline(const cls_ReadVisitor& visitor);
+    void DBWrite(const cls_WriteVisitor& visitor) const override;
+    // Fresh persistent ids at every class level (a copy takes its source's).
+    void RenewUids() override;
 
     // Empty: no vertices, degree 0, not periodic.
     skc_Spline();
@@ -74,6 +79,10 @@ public:
     const std::vector<double>& Weights() const { return m_Weights; }
     int Degree() const { return m_Degree; }
     bool IsPeriodic() const { return m_IsPeriodic; }
+    // The control data can make a curve: a degree of 1 to 25, more control points than the
+    // degree, a weight for every point or none, and (not periodic) a knot for every point and
+    // one more for each degree and one; every value finite. What a stored spline must hold.
+    bool HasSoundControlData() const;
 
     // The wrap a periodic spline gets before the solver takes it: unless its control points
     // 0 .. degree - 2 already repeat as count - degree .. count - 2, points (and weights)

@@ -19,6 +19,11 @@ class skc_Geom;
 class skc_Vertex : public skc_Entity {
 public:
     static constexpr std::uint32_t TypeId() { return 0x3520003u; }
+    // The stored record (skc_StoredEntities.cpp).
+    explicit skc_Vertex(const cls_ReadVisitor& visitor);
+    void DBWrite(const cls_WriteVisitor& visitor) const override;
+    // Fresh persistent ids at every class level (a copy takes its source's).
+    void RenewUids() override;
 
     explicit skc_Vertex(const gsl_Point& point);
     // A reference vertex holding a copy of the dot; its position is the default point until updated.
