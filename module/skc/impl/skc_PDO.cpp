@@ -44,13 +44,14 @@ void Segments(gdr_Renderer& r, const std::vector<g3d_Point>& ends) {
 }  // namespace
 
 skc_PDO::skc_PDO(skc_Sketch* sketch, skc_SketchType type) : m_Lists(sketch), m_Painter(this), m_Type(type) {
+    ++s_Live;
     if (sketch) {
         SetSketch(sketch);
         Load();
     }
 }
 
-skc_PDO::~skc_PDO() = default;
+skc_PDO::~skc_PDO() { --s_Live; }
 
 void skc_PDO::SetSketch(skc_Sketch* sketch) {
     m_Sketch = sketch;

@@ -31,6 +31,8 @@ public:
     skc_PDO(skc_Sketch* sketch, skc_SketchType type);
     ~skc_PDO();
     skc_PDO(const skc_PDO&) = delete;
+    // Display objects alive in the process (their owners must delete each exactly once).
+    static int LiveCount() { return s_Live; }
     skc_PDO& operator=(const skc_PDO&) = delete;
 
     void SetSketch(skc_Sketch* sketch);
@@ -111,4 +113,5 @@ private:
     int m_AnchorCount = 0;
     skc_SketchType m_Type = kSketchEditor;
     std::set<int> m_HiddenGeoms, m_HiddenVertices;
+    static inline int s_Live = 0;
 };
