@@ -66,6 +66,7 @@ public:
     // The label font for a dimension text height: the size field is the integer part of 10 h.
     static std::string DimensionFont(double textHeight);
 
+    skc_SymbolPainter& SymbolPainter() { return m_Painter; }
     skc_SketchDO& DisplayLists() { return m_Lists; }
     const skc_SketchDO& DisplayLists() const { return m_Lists; }
     const g3d_XForm& Placement() const { return m_Placement; }
