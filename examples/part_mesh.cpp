@@ -341,7 +341,11 @@ int RunJob(const Options& o) {
     FaceSketchFacts faceSketch;
     std::vector<std::pair<const char*, std::function<void()>>> road = {
         // On the body as read, before the model takes it over.
-        {"sketch", [&] { faceSketch = SketchLargestPlanarFace(body); }},
+        {"sketch",
+         [&] {
+             const std::string drawn = (std::filesystem::path(o.out) / (stem + "_sketch.svg")).string();
+             faceSketch = SketchLargestPlanarFace(body, drawn);
+         }},
         {"model", [&] { model = job.BuildModel(); }},
         // Before any work that grows with the size: a size the run could not finish is refused.
         {"estimate",

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cax/impl/cax_Handles.h"
+#include "sketch_picture.h"
 
 struct FaceSketchFacts {
     bool planarFace = false;   // the part has a planar face
@@ -18,6 +19,7 @@ struct FaceSketchFacts {
     bool section = false;      // MakeSection succeeded
     int failure = 0;           // its failure code otherwise
     double faceArea = 0.0, sheetArea = -1.0;
+    SketchPictureFacts picture;  // the sketch as drawn, when a picture was asked for
 
     double RelativeDifference() const;
     // Every edge became a curve, the sketch solved, the section was made and its sheet has the
@@ -26,4 +28,5 @@ struct FaceSketchFacts {
     std::string Summary() const;
 };
 
-FaceSketchFacts SketchLargestPlanarFace(cax_BODY body);
+// With a picture path, the sketch is also drawn there (DrawSketchPicture).
+FaceSketchFacts SketchLargestPlanarFace(cax_BODY body, const std::string& picturePath = "");
