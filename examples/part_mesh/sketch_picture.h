@@ -2,7 +2,8 @@
 // The sketch of a face drawn as the sketcher's viewport shows it: a sketch editor's display
 // object loads the sketch and drafts it (grid, vertices, curves, dimension texts, constraint
 // symbols) into the recording renderer, looking along the sketch's normal; the recording is
-// written as an SVG picture.
+// written as an SVG picture. The picture's copy of the sketch gets reference dimensions and one
+// fixed curve so that dimension texts and a constraint symbol show; the sketch itself is not changed.
 
 #include <string>
 
