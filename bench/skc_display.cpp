@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "app/gdr/gdr_Renderer.h"
+#include "app/omi/omi_Singleton.h"
+#include "skc/impl/skc_SessionOptions.h"
 #include "skc/impl/skc_PDO.h"
 #include "skc/impl/skc_Sketch.h"
 #include "skc_rectangles.h"
@@ -40,8 +42,13 @@ void BM_Load(benchmark::State& state) {
         benchmark::Counter(double(curves), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// With symbols (argument 1) or without (0): the constraint symbols locate crossings and
+// tangencies through the kernel, the rest of the drawing only reads the display lists.
 void BM_Draft(benchmark::State& state) {
     const int curves = int(state.range(0));
+    bool& symbols = omi_Singleton<skc_SessionOptions>::Instance().m_ShowConstraints;
+    const bool old = symbols;
+    symbols = state.range(1) != 0;
     auto s = MakeSketch(curves);
     skc_PDO pdo(s.get(), skc_PDO::kSketchEditor);
     gdr_Renderer r;
@@ -51,6 +58,7 @@ void BM_Draft(benchmark::State& state) {
         pdo.Draft(r);
         benchmark::DoNotOptimize(r.Batches().size());
     }
+    symbols = old;
     state.counters["us_per_curve"] =
         benchmark::Counter(double(curves), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
@@ -58,5 +66,5 @@ void BM_Draft(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Load)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Draft)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Draft)->Args({5000, 1})->Args({10000, 1})->Args({5000, 0})->Args({10000, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

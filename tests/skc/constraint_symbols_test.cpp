@@ -186,3 +186,19 @@ TEST(ConstraintSymbols, ColourFromTheRecord) {
     EXPECT_EQ(r.Texts()[2].color, g3d_Color(1, 1, 1, 1));
     EXPECT_EQ(r.Texts()[2].text, "V");
 }
+
+TEST(ConstraintSymbols, PerpendicularLinesCrossingBeyondTheirEnds) {
+    // The lines do not reach each other: the box stands where their extensions cross.
+    skc_Sketch s;
+    skc_Line* a = AddLine(s, AddVertex(s, 5, 0), AddVertex(s, 20, 0));
+    skc_Line* b = AddLine(s, AddVertex(s, 0, 20), AddVertex(s, 0, 5));
+    Add(s, a, b, skc_ConstraintType::PERPENDICULAR);
+    skc_PDO pdo(&s, skc_PDO::kSketchEditor);
+    gdr_Renderer r;
+    pdo.Draft(Pixels(r));
+    const auto box = Symbols(r, 5);
+    ASSERT_EQ(box.size(), 1u);
+    EXPECT_EQ(box[0]->vertices[0], g3d_Point(0, 0, 0));
+    EXPECT_NEAR(box[0]->vertices[1].X(), 3.0f, 1e-5) << "toward a's vertex 0";
+    EXPECT_NEAR(box[0]->vertices[3].Y(), 3.0f, 1e-5) << "toward b's vertex 0";
+}

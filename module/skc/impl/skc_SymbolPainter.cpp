@@ -33,6 +33,22 @@ void Direction(const skc_Entity* e, double& dx, double& dy) {
     }
 }
 
+// Where the infinite lines through two straight lines cross; false when they are parallel.
+bool LineCrossing(const skc_Line& a, const skc_Line& b, gsl_Point& at) {
+    const skc_Vertex *a0 = a.ConstGetVertex(0), *a1 = a.ConstGetVertex(1);
+    const skc_Vertex *b0 = b.ConstGetVertex(0), *b1 = b.ConstGetVertex(1);
+    if (!a0 || !a1 || !b0 || !b1) return false;
+    const gsl_Point p = a0->Coords(), q = b0->Coords();
+    const double ux = a1->Coords().X() - p.X(), uy = a1->Coords().Y() - p.Y();
+    const double vx = b1->Coords().X() - q.X(), vy = b1->Coords().Y() - q.Y();
+    const double cross = ux * vy - uy * vx;
+    const double scale = std::hypot(ux, uy) * std::hypot(vx, vy);
+    if (!(scale > 0) || std::fabs(cross) <= 1e-9 * scale) return false;
+    const double t = ((q.X() - p.X()) * vy - (q.Y() - p.Y()) * vx) / cross;
+    at = gsl_Point(p.X() + t * ux, p.Y() + t * uy, 0.0);
+    return true;
+}
+
 void Segment(gdr_Renderer& r, double ax, double ay, double bx, double by) {
     r.BeginPrimitive(1);
     r.AddVertex(G(ax, ay));
@@ -256,7 +272,15 @@ void skc_SymbolPainter::DrawPerpendicular(gdr_Renderer& r, const skc_Constraint&
     const auto* g2 = dynamic_cast<const skc_Geom*>(c.GetEntity2());
     if (!g1 || !g2) return;
     cls_xo1DArrayList<gsl_Point> hits;
-    g1->FindIntersections(g2, false, hits);
+    // Two straight lines that are not parallel cross once: that point needs no kernel curves,
+    // which would otherwise dominate drawing a sketch of many rectangles.
+    const auto* s1 = dynamic_cast<const skc_Line*>(g1);
+    const auto* s2 = dynamic_cast<const skc_Line*>(g2);
+    gsl_Point crossing;
+    if (s1 && s2 && LineCrossing(*s1, *s2, crossing))
+        hits.Items().push_back(crossing);
+    else
+        g1->FindIntersections(g2, false, hits);
     const gsl_Point* at = nullptr;
     if (hits.Count() == 1) {
         at = &hits.Items()[0];
