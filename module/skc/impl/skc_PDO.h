@@ -12,9 +12,13 @@
 #include "app/g3d/g3d_XForm.h"
 #include "app/gsl/gsl_BBox.h"
 #include "app/gsl/gsl_Point.h"
+#include "app/gru/gru_HitList.h"
+#include "app/mem/mem_AllocationOperators.h"
+#include "skc/impl/skc_HitRecord.h"
 #include "skc/impl/skc_SketchDO.h"
 #include "skc/impl/skc_SymbolPainter.h"
 
+class gdr_ASelector;
 class gdr_Renderer;
 class skc_Dim;
 class skc_DisplayOptions;
@@ -81,6 +85,43 @@ public:
     int AnchorCount() const { return m_AnchorCount; }
     const std::vector<gsl_Point>& Anchors() const { return m_Anchors; }
 
+    // --- picking (skc_PDOPick.cpp)
+    // A hit of the viewer's hit list naming one sketch item.
+    class Hit : public gru_HitList::Hit, public mem_AllocationOperators {
+    public:
+        Hit(const skc_HitRecord& record, skc_PDO& pdo) : gru_HitList::Hit(0.0f), m_Record(record), m_PDO(pdo) {}
+        gru_HitList::Hit* Copy() const override { return new Hit(m_Record, m_PDO); }
+        // Appends the record to the selection list, or in deselect mode removes its first match.
+        void Select();
+        void Highlight(bool on, int) { m_PDO.HighlightHit(m_Record, on); }
+        // Whether it names what is pre-selected.
+        bool HitDetected(gdr_ASelector&) const;
+        const skc_HitRecord& Record() const { return m_Record; }
+
+    private:
+        skc_HitRecord m_Record;
+        skc_PDO& m_PDO;
+    };
+
+    void PreSelect(gdr_ASelector& selector);
+    void Pick(gdr_ASelector& selector);
+    void RepopulateHitlist();
+    void Highlight();
+    void HighlightHit(const skc_HitRecord& record, bool on);
+    void AppendSelection(const skc_HitRecord& record);
+    void ClearSelection();
+    const skc_HitRecord& PreSelection() const { return m_PreSelection; }
+    unsigned SnapKind() const { return m_SnapKind; }
+    // The cursor of the selector on the sketch plane, in sketch coordinates.
+    gsl_Point CursorInSketch(const gdr_Renderer& selector) const;
+    // The nearest grid point (grid frame) of a sketch point; with `force` however far, otherwise
+    // only within 3 pixels. A grid size that is not a positive number never moves the point.
+    gsl_Point SnapToGrid(const gdr_Renderer& renderer, const gsl_Point& p, bool force) const;
+
+    std::vector<skc_HitRecord>* _selectionList = nullptr;
+    gru_HitList* _hitList = nullptr;
+    bool _deselectMode = false;
+
     // Public settings of the sketching procedures.
     int _rubberMode = 0;
     bool _suppressOverlay = false;
@@ -96,6 +137,13 @@ private:
     void DrawDimensions(gdr_Renderer& renderer);
     void DrawConstraints(gdr_Renderer& renderer);
     void DrawDebugLabels(gdr_Renderer& renderer);
+    bool GeomPasses(const skc_DisplayGeom& rec) const;
+    bool VertexPasses(const skc_DisplayVertex& rec) const;
+    bool TestGeom(gdr_ASelector& selector, const skc_DisplayGeom& rec);
+    bool TestPoint(gdr_ASelector& selector, const g3d_Point& p);
+    bool ChooseVertex(gdr_ASelector& selector, skc_HitRecord& best);
+    bool CurveSnap(gdr_ASelector& selector);
+    void AddHit(const skc_HitRecord& record);
 
     skc_Sketch* m_Sketch = nullptr;
     const skc_DisplayOptions* m_Options = nullptr;
@@ -114,5 +162,7 @@ private:
     int m_AnchorCount = 0;
     skc_SketchType m_Type = kSketchEditor;
     std::set<int> m_HiddenGeoms, m_HiddenVertices;
+    skc_HitRecord m_PreSelection;
+    unsigned m_SnapKind = 0;
     static inline int s_Live = 0;
 };
