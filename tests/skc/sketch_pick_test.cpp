@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 #include "app/gdr/gdr_ASelector.h"
 #include "app/gru/gru_HitList.h"
 #include "skc/impl/skc_DimHor.h"
+#include "app/omi/omi_Singleton.h"
 #include "skc/impl/skc_PDO.h"
+#include "skc/impl/skc_SessionOptions.h"
 #include "skc_fixture.h"
 
 using namespace skc_test;
@@ -17,10 +20,11 @@ namespace {
 
 // A selector over an 800 x 600 window at one sketch unit a pixel, the cursor at sketch (x, y).
 struct Cursor {
-    Cursor(double x, double y) {
+    Cursor(double x, double y, double pixel = 1.0) {
         gdr_Camera camera;
+        camera.SetPixelSize(pixel);
         s.SetCamera(camera);
-        s.SetCursor(g3d_Point(float(400 + x), float(300 + y), 0));
+        s.SetCursor(g3d_Point(float(400 + x / pixel), float(300 + y / pixel), 0));
     }
     gdr_ASelector s;
 };
@@ -30,6 +34,15 @@ skc_Constraint* Add(skc_Sketch& s, skc_Entity* a, skc_Entity* b, skc_ConstraintT
     EXPECT_TRUE(s.AddConstraint(c));
     return c;
 }
+
+// Grid snapping on the major grid steps alone (no minor divisions) for the duration.
+struct MajorSteps {
+    MajorSteps() : old(omi_Singleton<skc_SessionOptions>::Instance().m_MinorGridDivisions) {
+        omi_Singleton<skc_SessionOptions>::Instance().m_MinorGridDivisions = 1;
+    }
+    ~MajorSteps() { omi_Singleton<skc_SessionOptions>::Instance().m_MinorGridDivisions = old; }
+    int old;
+};
 
 const skc_PDO::Hit& HitAt(const gru_HitList& list, int i) { return *dynamic_cast<const skc_PDO::Hit*>(list.GetHit(i)); }
 
@@ -123,6 +136,7 @@ TEST(SketchPick, PointModeOnCrossingLines) {
 }
 
 TEST(SketchPick, FreeCursorPointSnapsOnlyWithinThreePixels) {
+    MajorSteps major;
     skc_Sketch s;  // grid 5
     skc_PDO pdo(&s, skc_PDO::kSketchEditor);
     pdo.ClearSettings();
@@ -131,7 +145,7 @@ TEST(SketchPick, FreeCursorPointSnapsOnlyWithinThreePixels) {
     gru_HitList hits;
     pdo._hitList = &hits;
     {
-        Cursor c(7.0, 6.0);  // 2.2 pixels from (5, 5)
+        Cursor c(6.0, 5.5, 0.5);  // 2 and 1 pixels from (5, 5)
         pdo.PreSelect(c.s);
         EXPECT_FALSE(pdo.HasPreSelection());
         pdo.Pick(c.s);
@@ -142,14 +156,16 @@ TEST(SketchPick, FreeCursorPointSnapsOnlyWithinThreePixels) {
         EXPECT_NEAR(HitAt(hits, 0).Record().point.Y(), 5.0, 1e-9);
     }
     {
-        Cursor c(7.5, 7.5);  // 3.5 pixels from every grid point
+        Cursor c(7.0, 6.0, 0.5);  // 4 pixels across from (5, 5)
         pdo.Pick(c.s);
         ASSERT_EQ(hits.GetNumHits(), 2);
-        EXPECT_NEAR(HitAt(hits, 1).Record().point.X(), 7.5, 1e-6);
+        EXPECT_NEAR(HitAt(hits, 1).Record().point.X(), 7.0, 1e-5);
+        EXPECT_NEAR(HitAt(hits, 1).Record().point.Y(), 6.0, 1e-5);
     }
 }
 
 TEST(SketchPick, GridSnapOfZeroNeverMovesAndForceAlwaysDoes) {
+    auto major = std::make_unique<MajorSteps>();
     skc_Sketch s;
     skc_PDO pdo(&s, skc_PDO::kSketchEditor);
     gdr_Renderer r;
@@ -159,6 +175,8 @@ TEST(SketchPick, GridSnapOfZeroNeverMovesAndForceAlwaysDoes) {
     EXPECT_NEAR(pdo.SnapToGrid(r, gsl_Point(41.2, 0, 0), false).X(), 40.0, 1e-9);
     EXPECT_NEAR(pdo.SnapToGrid(r, gsl_Point(42.4, 0, 0), true).X(), 40.0, 1e-9) << "forced: however far";
     EXPECT_NEAR(pdo.SnapToGrid(r, gsl_Point(42.4, 0, 0), false).X(), 42.4, 1e-9);
+    major.reset();  // four minor steps a grid step: 1.25
+    EXPECT_NEAR(pdo.SnapToGrid(r, gsl_Point(42.4, 0, 0), true).X(), 42.5, 1e-9);
     s.DisplayOptions()._gridSize = 0.0;
     EXPECT_NEAR(pdo.SnapToGrid(r, gsl_Point(42.4, 1, 0), true).X(), 42.4, 1e-9);
 }

@@ -12,6 +12,7 @@
 #include "app/g3d/g3d_XForm.h"
 #include "app/gsl/gsl_BBox.h"
 #include "app/gsl/gsl_Point.h"
+#include "app/gsl/gsl_Vector.h"
 #include "app/gru/gru_HitList.h"
 #include "app/mem/mem_AllocationOperators.h"
 #include "skc/impl/skc_HitRecord.h"
@@ -22,7 +23,9 @@ class gdr_ASelector;
 class gdr_Renderer;
 class skc_Dim;
 class skc_DisplayOptions;
+class skc_Geom;
 class skc_Sketch;
+class skc_Vertex;
 
 class skc_PDO {
 public:
@@ -118,6 +121,24 @@ public:
     // only within 3 pixels. A grid size that is not a positive number never moves the point.
     gsl_Point SnapToGrid(const gdr_Renderer& renderer, const gsl_Point& p, bool force) const;
 
+    // --- cursor feedback (skc_PDOOverlay.cpp)
+    // The overlay of a cursor move: snap and pre-selection marks, then the rubber-band preview.
+    void Sketch(gdr_Renderer& renderer);
+    gsl_Point MapCursorToSketchGSL(const gdr_Renderer& renderer) const { return CursorInSketch(renderer); }
+    // Mode 28's choice: 15 (vertical) when p is level between the vertices and beside both, 13
+    // (horizontal) when it is between them in x and above or below both, else 20 (aligned).
+    int GetDynamicRubberMode(const gsl_Point& p) const;
+    // The coordinate read-out at the top of the viewport.
+    void DrawXYPos(gdr_Renderer& renderer) const;
+    const gsl_Point& CursorSketchPoint() const { return m_CursorSketch; }
+    bool AntiClockwise() const { return m_AntiClockwise; }
+
+    skc_Vertex* _firstVertex = nullptr;
+    skc_Vertex* _secondVertex = nullptr;
+    skc_Geom* _firstGeom = nullptr;
+    skc_Geom* _secondGeom = nullptr;
+    gsl_Vector _tangent;
+
     std::vector<skc_HitRecord>* _selectionList = nullptr;
     gru_HitList* _hitList = nullptr;
     bool _deselectMode = false;
@@ -162,7 +183,15 @@ private:
     int m_AnchorCount = 0;
     skc_SketchType m_Type = kSketchEditor;
     std::set<int> m_HiddenGeoms, m_HiddenVertices;
+    void DrawRubberBand(gdr_Renderer& renderer);
+    void DrawPreviewCurve(gdr_Renderer& renderer, const skc_Geom& curve) const;
+    void TrackArcDirection(const gdr_Renderer& renderer, const gsl_Point& centre, const gsl_Point& start);
     skc_HitRecord m_PreSelection;
+    gsl_Point m_CursorSketch;
+    bool m_AntiClockwise = false;
+    bool m_Near = true;
+    gsl_Vector m_ArcDirection;
+    static inline int s_ArcCalls = 0;
     unsigned m_SnapKind = 0;
     static inline int s_Live = 0;
 };

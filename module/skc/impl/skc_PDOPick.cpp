@@ -1,6 +1,7 @@
 // skc_PDO picking and pre-selection: each candidate is drawn into the viewer's selector and the
 // selector says whether it was hit; the sketch adds the kind filters, the priorities, the
 // nearest-vertex rule and the snapping of point mode.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -102,12 +103,18 @@ gsl_Point skc_PDO::CursorInSketch(const gdr_Renderer& selector) const {
 
 gsl_Point skc_PDO::SnapToGrid(const gdr_Renderer& renderer, const gsl_Point& p, bool force) const {
     if (!m_Options || !m_Sketch) return p;
-    const double g = m_Options->_gridSize;
-    if (!(std::isfinite(g) && g > 0.0)) return p;
+    double step = m_Options->_gridSize;
+    if (!(std::isfinite(step) && step >= gsl_Util::GetTolerance())) return p;
+    step *= std::max(1, m_Options->_gridFrequency);
+    const int m = Session().m_MinorGridDivisions;
+    if (m > 1) step /= m;
     const gsl_Matrix& toSketch = m_Sketch->SketchToGridTransform();
-    const gsl_Point q = toSketch.InverseRigidTransform().Transform(p);
-    const gsl_Point snapped = toSketch.Transform(gsl_Point(std::round(q.X() / g) * g, std::round(q.Y() / g) * g, 0.0));
-    if (force || Dist(snapped, p) < PixelsToModel(renderer, 3.0, p)) return gsl_Point(snapped.X(), snapped.Y(), 0.0);
+    const bool framed = !toSketch.IsIdentity();
+    const gsl_Point q = framed ? toSketch.InverseRigidTransform().Transform(p) : p;
+    gsl_Point g(step * std::floor((step / 2 + q.X()) / step), step * std::floor((step / 2 + q.Y()) / step), 0.0);
+    if (framed) g = toSketch.Transform(g);
+    const double t3 = PixelsToModel(renderer, 3.0, p);
+    if (force || (std::fabs(p.X() - g.X()) < t3 && std::fabs(p.Y() - g.Y()) < t3)) return gsl_Point(g.X(), g.Y(), 0.0);
     return p;
 }
 

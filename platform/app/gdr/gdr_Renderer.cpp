@@ -145,6 +145,12 @@ void gdr_Renderer::DrawMarker(const g3d_Marker& marker, const g3d_Point& point, 
     m_Markers.push_back(m);
 }
 
+void gdr_Renderer::SetColorIndex(int index) {
+    static const g3d_Color table[] = {{1, 1, 1, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1},
+                                      {0, 1, 1, 1}, {0, 0, 1, 1}, {1, 0, 1, 1}};
+    SetColor(index >= 0 && index < 7 ? table[index] : table[0]);
+}
+
 void gdr_Renderer::DrawImage(const gdr_Image& image) {
     if (!image.IsEmpty()) ++m_Images;
 }

@@ -130,6 +130,9 @@ public:
     void SetPointSize(float size);
     float PointSize() const { return m_PointSize; }
     void SetColor(const g3d_Color& color);
+    // One of the viewer's predefined colours: 0 white, 1 red, 2 yellow, 3 green, 4 cyan, 5 blue,
+    // 6 magenta; other indices white.
+    void SetColorIndex(int index);
     const g3d_Color& Color() const { return m_Color; }
     void SetMarkerScale(float scale);
     float MarkerScale() const { return m_MarkerScale; }
