@@ -166,3 +166,22 @@ TEST(SketchOverlay, PreviewsFromAnchorsAndCursor) {
     pdo.Sketch(v.At(30, 10));
     EXPECT_EQ(Batches(v.s), 0);
 }
+
+TEST(SketchOverlay, RadiusAndGridLinePreviews) {
+    skc_Sketch s;
+    auto* circle = AddCurve(s, new skc_Circle(*AddVertex(s, 0, 0), *AddVertex(s, 10, 0)));
+    skc_PDO pdo(&s, skc_PDO::kSketchEditor);
+    pdo._firstGeom = circle;
+    View v;
+    pdo._rubberMode = 16;
+    pdo.Sketch(v.At(20, 20));
+    EXPECT_EQ(v.s.Texts().size(), 1u) << "a radius label";
+    // A line along the grid's y axis through the cursor, clipped to the sheet.
+    pdo._rubberMode = 23;
+    pdo.Sketch(v.At(7, 3));
+    ASSERT_EQ(Batches(v.s), 1);
+    const auto& d = v.s.Batches()[0].arrays.at(0).data;
+    EXPECT_NEAR(d[0], 7.0, 1e-6);
+    EXPECT_NEAR(d[3], 7.0, 1e-6);
+    EXPECT_GT(std::fabs(d[4] - d[1]), 100.0);
+}

@@ -16,7 +16,10 @@
 #include "skc/impl/skc_Circle.h"
 #include "skc/impl/skc_Constraint.h"
 #include "skc/impl/skc_ConstructionLine.h"
+#include "skc/impl/skc_DimAng.h"
+#include "skc/impl/skc_DimDist.h"
 #include "skc/impl/skc_DimHor.h"
+#include "skc/impl/skc_DimRad.h"
 #include "skc/impl/skc_DimObl.h"
 #include "skc/impl/skc_DimVer.h"
 #include "skc/impl/skc_DisplayOptions.h"
@@ -248,8 +251,53 @@ void skc_PDO::DrawRubberBand(gdr_Renderer& r) {
             DrawDimension(r, *dim, false);
             break;
         }
+        case 16:
+        case 29:
+        case 30: {
+            if (!_firstGeom) break;
+            const skc_DimRadDimType kind = mode == 16   ? skc_DimRadDimType::RADIUS
+                                           : mode == 29 ? skc_DimRadDimType::MAJOR_RADIUS
+                                                        : skc_DimRadDimType::MINOR_RADIUS;
+            skc_DimRad dim(*_firstGeom, C, kind, false);
+            DrawDimension(r, dim, false);
+            break;
+        }
+        case 18: {
+            if (!_firstGeom || !_secondGeom) break;
+            skc_DimAng dim(*_firstGeom, *_secondGeom, C, false);
+            std::vector<double> arc(3 * std::size_t(std::max(0, dim.NmrArcDisplayPoints())));
+            const int n = arc.empty() ? 0 : std::min(dim.GetArcDisplayPoints(arc.data(), *m_Sketch), int(arc.size())) / 3;
+            if (n > 0) {
+                r.BeginPrimitive(3);
+                for (int i = 0; i < n; ++i) r.AddVertex(G(gsl_Point(arc[3 * i], arc[3 * i + 1], 0)));
+                r.EndPrimitive(0);
+            }
+            DrawDimension(r, dim, false);
+            break;
+        }
+        case 31:
+        case 32: {
+            skc_Entity* first = mode == 31 ? static_cast<skc_Entity*>(_firstVertex) : _firstGeom;
+            skc_Geom* second = mode == 31 ? _firstGeom : _secondGeom;
+            if (!first || !second) break;
+            skc_DimDist dim(*first, *second, C, false);
+            DrawDimension(r, dim, false);
+            break;
+        }
         case 21: {
             skc_ConstructionLine line(A1, C);
+            DrawPreviewCurve(r, line);
+            break;
+        }
+        case 22:
+        case 23:
+        case 24: {
+            // A line through the cursor along the grid's x or y axis, or at the angle in degrees
+            // that the first anchor's x holds, measured from the grid's x axis.
+            const gsl_Matrix& grid = m_Sketch->SketchToGridTransform();
+            const double rotation = std::atan2(grid(1, 0), grid(0, 0));
+            const double angle = mode == 22 ? rotation : mode == 23 ? rotation + M_PI / 2 : rotation + A1.X() * M_PI / 180.0;
+            skc_ConstructionLine line(C, gsl_Point(C.X() + std::cos(angle), C.Y() + std::sin(angle), 0.0));
             DrawPreviewCurve(r, line);
             break;
         }
