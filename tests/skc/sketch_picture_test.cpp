@@ -67,4 +67,6 @@ TEST(SketchPicture, EveryKindDrawnAndWritten) {
     svg << in.rdbuf();
     EXPECT_NE(svg.str().find(">H<"), std::string::npos);
     EXPECT_NE(svg.str().find("<line"), std::string::npos);
+    EXPECT_NE(svg.str().find("stroke-dasharray=\"10 3 2 3\""), std::string::npos) << "the axes' centre-line pattern";
+    EXPECT_EQ(svg.str().find("stroke-width=\"0\""), std::string::npos) << "default-width lines stay visible";
 }
