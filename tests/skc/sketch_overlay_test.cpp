@@ -185,3 +185,36 @@ TEST(SketchOverlay, RadiusAndGridLinePreviews) {
     EXPECT_NEAR(d[3], 7.0, 1e-6);
     EXPECT_GT(std::fabs(d[4] - d[1]), 100.0);
 }
+
+TEST(SketchOverlay, TrimPreviews) {
+    skc_Sketch s;
+    skc_Line* a = AddLine(s, AddVertex(s, -20, 0), AddVertex(s, 20, 0));
+    skc_Line* b = AddLine(s, AddVertex(s, 0, -20), AddVertex(s, 0, 20));
+    skc_PDO pdo(&s, skc_PDO::kSketchEditor);
+    pdo.SetPickFilter(2, 0, true);
+    View v;
+    // Auto trim of a's right-hand stretch: the removed piece runs from the crossing to its end.
+    pdo.PreSelect(v.At(10, 0));
+    ASSERT_TRUE(pdo.HasPreSelection());
+    ASSERT_EQ(pdo.PreSelection().index, a->GetID());
+    pdo._rubberMode = 25;
+    pdo.Sketch(v.At(10, 0));
+    ASSERT_EQ(Batches(v.s), 1);
+    const auto& piece = v.s.Batches()[0].vertices;
+    ASSERT_GE(piece.size(), 2u);
+    EXPECT_NEAR(std::min(piece.front().X(), piece.back().X()), 0.0f, 1e-4);
+    EXPECT_NEAR(std::max(piece.front().X(), piece.back().X()), 20.0f, 1e-4);
+    // Break of b by a: a marker at the crossing.
+    pdo._firstGeom = b;
+    pdo._firstAnchor = gsl_Point(0, 10, 0);
+    pdo._rubberMode = 27;
+    pdo.PreSelect(v.At(10, 0));
+    pdo.Sketch(v.At(10, 0));
+    ASSERT_EQ(v.s.Markers().size(), 1u);
+    EXPECT_EQ(v.s.Markers()[0].point, g3d_Point(0, 0, 0));
+    // Without a pre-selection nothing is previewed.
+    pdo.PreSelect(v.At(300, 200));
+    pdo.Sketch(v.At(300, 200));
+    EXPECT_EQ(Batches(v.s), 0);
+    EXPECT_TRUE(v.s.Markers().empty());
+}

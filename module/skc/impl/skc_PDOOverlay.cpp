@@ -5,7 +5,10 @@
 #include <memory>
 #include <vector>
 
+#include "aci/impl/aci_caxEdge.h"
+#include "aci/impl/aci_caxEdgeBuild.h"
 #include "app/atr/atr_Translate.h"
+#include "cax/impl/cax_Arrays.h"
 #include "app/g3d/g3d_Marker.h"
 #include "app/gdr/gdr_Renderer.h"
 #include "app/gsl/gsl_Matrix.h"
@@ -28,6 +31,7 @@
 #include "skc/impl/skc_SessionOptions.h"
 #include "skc/impl/skc_Sketch.h"
 #include "skc/impl/skc_Spline.h"
+#include "skc/impl/skc_TrimExtend.h"
 #include "skc/impl/skc_Vertex.h"
 
 namespace {
@@ -37,6 +41,29 @@ void Strip(gdr_Renderer& r, std::initializer_list<gsl_Point> points, int primiti
     r.BeginPrimitive(primitive);
     for (const gsl_Point& p : points) r.AddVertex(G(p));
     r.EndPrimitive(0);
+}
+
+// Every edge a trim query hands out is ours to delete, whether or not it is drawn.
+struct FetchedEdge {
+    cax_EDGE edge{nullptr};
+    FetchedEdge() = default;
+    FetchedEdge(const FetchedEdge&) = delete;
+    FetchedEdge& operator=(const FetchedEdge&) = delete;
+    ~FetchedEdge() {
+        if (edge.edge) cax_Edge_Delete(&edge);
+    }
+};
+
+// The edge sampled at n points as one strip.
+void DrawEdge(gdr_Renderer& r, cax_EDGE& edge, int n) {
+    if (!edge.edge || n < 2) return;
+    cax_PointArray points = cax_CreatePointArray(3 * n);
+    if (cax_Edge_GetDiscretizedEdge(&edge, &points, n) == 0) {
+        r.BeginPrimitive(3);
+        for (int i = 0; i < n; ++i) r.AddVertex(g3d_Point(float(points.values[3 * i]), float(points.values[3 * i + 1]), 0.0f));
+        r.EndPrimitive(0);
+    }
+    cax_ClearPointArray(&points);
 }
 
 int SnapMarker(unsigned kind) {
@@ -301,8 +328,46 @@ void skc_PDO::DrawRubberBand(gdr_Renderer& r) {
             DrawPreviewCurve(r, line);
             break;
         }
+        case 25:
+        case 26:
+        case 27: {
+            skc_TrimExtend* engine = m_Lists.TrimExtend();
+            if (!engine || !m_PreSelectOn || !m_HasPreSelection || m_PreSelection.type != 2u) break;
+            skc_Geom* picked = m_Sketch->GetGeom(m_PreSelection.index);
+            if (!picked) break;
+            if (mode == 25) {
+                FetchedEdge kept1, kept2, removed;
+                if (!engine->AutoTrimFetch(picked, C, &kept1.edge, &kept2.edge, &removed.edge)) break;
+                r.SetColorIndex(0);
+                r.SetLineWidth(1.0f, 0);
+                if (removed.edge.edge) {
+                    DrawEdge(r, removed.edge, picked->NmrDisplayPoints());
+                } else {  // the whole curve goes
+                    const auto it = m_Lists.Geoms().find(picked->GetID());
+                    if (it != m_Lists.Geoms().end() && it->second->pointCount > 0)
+                        r.DrawPoints(3, it->second->pointCount, it->second->points.data());
+                }
+            } else if (_firstGeom && picked != _firstGeom) {
+                if (mode == 26) {
+                    FetchedEdge result;
+                    bool isTrim = false;
+                    if (engine->TrimExtendFetch(_firstGeom, picked, A1, C, &result.edge, isTrim)) {
+                        r.SetColorIndex(2);
+                        DrawEdge(r, result.edge, _firstGeom->NmrDisplayPoints());
+                    }
+                } else {
+                    FetchedEdge first, second;
+                    gsl_Point at;
+                    if (engine->BreakFetch(_firstGeom, picked, A1, C, &first.edge, &second.edge, at)) {
+                        r.SetMarkerScale(5.0f);
+                        r.DrawMarker(g3d_Marker(4), G(at), 9);
+                    }
+                }
+            }
+            break;
+        }
         default:
-            break;  // the remaining modes have no preview here
+            break;  // 4, 17 and unknown modes draw nothing
     }
 }
 
