@@ -1,12 +1,13 @@
 // The sketch display at scale: loading the display lists and drafting the whole sketch into the
-// recording renderer, for sketches of 5 000 and 10 000 curves (1 250 and 2 500 rectangles: 16 250
-// and 32 500 constraints, 8 of 13 of them internal, and 2 500 and 5 000 dimensions). Both should
+// recording renderer, and pre-selecting at 100 cursor positions, for sketches of 5 000 and 10 000 curves (1 250 and 2 500 rectangles: 16 250
+// and 32 500 constraints, 8 of 13 of them internal, and 2 500 and 5 000 dimensions). All should
 // grow linearly: the per-curve time should stay flat from the smaller sketch to the larger. There
 // is no open engine drawing sketches to set beside it: the figures stand alone.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
+#include "app/gdr/gdr_ASelector.h"
 #include "app/gdr/gdr_Renderer.h"
 #include "app/omi/omi_Singleton.h"
 #include "skc/impl/skc_SessionOptions.h"
@@ -63,8 +64,30 @@ void BM_Draft(benchmark::State& state) {
         benchmark::Counter(double(curves), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// Pre-selection of vertices, curves, dimensions and constraints at 100 cursor positions spread
+// over the sketch.
+void BM_PreSelect(benchmark::State& state) {
+    const int curves = int(state.range(0));
+    auto s = MakeSketch(curves);
+    skc_PDO pdo(s.get(), skc_PDO::kSketchEditor);
+    pdo.SetPickFilter(1 | 2 | 4 | 16, 0, true);
+    gdr_ASelector selector;
+    selector.SetCamera(View());
+    for (auto _ : state) {
+        for (int i = 0; i < 100; ++i) {
+            selector.ClearRecording();
+            selector.SetCursor(g3d_Point(float(7 * i % 1000), float(13 * i % 800), 0));
+            pdo.PreSelect(selector);
+        }
+        benchmark::DoNotOptimize(pdo.HasPreSelection());
+    }
+    state.counters["us_per_curve"] =
+        benchmark::Counter(double(curves), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
+BENCHMARK(BM_PreSelect)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Draft)->Args({5000, 1})->Args({10000, 1})->Args({5000, 0})->Args({10000, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -298,3 +298,28 @@ TEST(SketchPick, GeometryFilters) {
         EXPECT_EQ(got, want) << "flags " << std::hex << k.flags;
     }
 }
+
+TEST(SketchPick, ChainHighlightGivesEveryCurveOfTheChain) {
+    skc_Sketch s;
+    const gsl_Point corners[4] = {gsl_Point(0, 0, 0), gsl_Point(40, 0, 0), gsl_Point(40, 20, 0), gsl_Point(0, 20, 0)};
+    Rectangle r = AddRectangle(s, corners);
+    AddLine(s, AddVertex(s, 100, 100), AddVertex(s, 120, 100));  // not in the chain
+    skc_PDO pdo(&s, skc_PDO::kSketchEditor);
+    gru_HitList hits;
+    pdo._hitList = &hits;
+    pdo._chainHighlight = true;
+    pdo.SetPickFilter(2, 0, true);
+    Cursor c(20, 0);
+    pdo.PreSelect(c.s);
+    ASSERT_TRUE(pdo.HasPreSelection());
+    ASSERT_EQ(pdo.PreSelection().index, r.l[0]->GetID());
+    pdo.Pick(c.s);
+    ASSERT_EQ(hits.GetNumHits(), 4);
+    std::vector<int> got;
+    for (int i = 0; i < 4; ++i) got.push_back(HitAt(hits, i).Record().index);
+    std::sort(got.begin(), got.end());
+    std::vector<int> want;
+    for (skc_Line* l : r.l) want.push_back(l->GetID());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+}
