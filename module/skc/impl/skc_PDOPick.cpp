@@ -248,15 +248,15 @@ void skc_PDO::PreSelect(gdr_ASelector& s) {
     }
     if ((m_PickMask & 4u) && Session().m_ShowDimensions)
         for (const auto& [id, rec] : m_Lists.Dims()) {
-            const skc_Dim* dim = m_Sketch->ConstGetDimension(id);
+            const skc_Dim* dim = rec->dim;
             if (!dim) continue;
             DrawDimension(s, *dim, true);
             if (s.HitTest()) take(4, id);
         }
     if ((m_PickMask & 16u) && Session().m_ShowConstraints)
         for (const auto& [id, rec] : m_Lists.Constraints()) {
-            const skc_Constraint* c = m_Sketch->ConstGetConstraint(id);
-            if (!c) continue;
+            const skc_Constraint* c = rec->constraint;
+            if (!c || rec->internal) continue;
             SetPlacementTransform(s);
             m_Painter.DrawConstraint(s, *c);
             if (s.HitTest()) take(16, id);
@@ -401,15 +401,15 @@ void skc_PDO::Pick(gdr_ASelector& s) {
     }
     if ((m_PickMask & 4u))
         for (const auto& [id, rec] : m_Lists.Dims()) {
-            const skc_Dim* dim = m_Sketch->ConstGetDimension(id);
+            const skc_Dim* dim = rec->dim;
             if (!dim) continue;
             DrawDimension(s, *dim, true);
             if (s.HitTest()) AddHit(record(4, id, P));
         }
     if (m_PickMask & 16u)
         for (const auto& [id, rec] : m_Lists.Constraints()) {
-            const skc_Constraint* c = m_Sketch->ConstGetConstraint(id);
-            if (!c) continue;
+            const skc_Constraint* c = rec->constraint;
+            if (!c || rec->internal) continue;
             SetPlacementTransform(s);
             m_Painter.DrawConstraint(s, *c);
             if (s.HitTest()) AddHit(record(16, id, P));

@@ -110,6 +110,7 @@ void skc_SketchDO::LoadDims(const skc_Sketch& sketch, gsl_BBox& box) {
                 rec->arcPoints.push_back(ToG3d(buffer[3 * i], buffer[3 * i + 1], buffer[3 * i + 2]));
         }
         rec->id = id;
+        rec->dim = dim;
         const skc_Parameter* parameter = sketch.GetParameterName(id);
         const bool overdefined = parameter && parameter->GetStatus() == skc_Status::OD;
         rec->colorCode = (dim->GetStatus() == skc_RelationStatus::INVALID || overdefined) ? 3 : 0;
@@ -134,6 +135,8 @@ void skc_SketchDO::LoadConstraints(const skc_Sketch& sketch) {
         if (!c) continue;
         auto rec = std::make_unique<skc_DisplayConstraint>();
         rec->id = id;
+        rec->constraint = c;
+        rec->internal = c->IsInternal();
         rec->colorCode = c->GetStatus() == skc_RelationStatus::INVALID ? 3 : 0;
         m_Constraints[id] = std::move(rec);
     }

@@ -14,7 +14,9 @@
 #include "app/gsl/gsl_Point.h"
 #include "skc/impl/skc_Enums.h"
 
+class skc_Constraint;
 class skc_ConstructionLine;
+class skc_Dim;
 class skc_Geom;
 class skc_Sketch;
 class skc_TrimExtend;
@@ -41,6 +43,7 @@ struct skc_DisplayVertex {
 };
 
 struct skc_DisplayDim {
+    const skc_Dim* dim = nullptr;  // the sketch's dimension (as fresh as the load)
     std::vector<g3d_Point> arcPoints;  // angular dimensions only
     int arcPointCount = 0;
     g3d_Point textAnchor;
@@ -50,6 +53,8 @@ struct skc_DisplayDim {
 };
 
 struct skc_DisplayConstraint {
+    const skc_Constraint* constraint = nullptr;  // the sketch's constraint (as fresh as the load)
+    bool internal = false;                       // draws nothing and cannot be picked
     int id = 0;
     int colorCode = 0;
     bool highlight = false;
