@@ -346,7 +346,11 @@ int RunJob(const Options& o) {
     GeometryPictureFacts geometry;
     std::vector<std::pair<const char*, std::function<void()>>> road = {
         // On the body as read, before the model takes it over.
-        {"sketch", [&] { faceSketch = SketchLargestPlanarFace(body); }},
+        {"sketch",
+         [&] {
+             const std::string drawn = (std::filesystem::path(o.out) / (stem + "_sketch.svg")).string();
+             faceSketch = SketchLargestPlanarFace(body, drawn);
+         }},
         {"model", [&] { model = job.BuildModel(); }},
         // The part as read, drawn as the viewer shows it.
         {"geometry picture", [&] { geometry = job.DrawGeometry(geometryPicture); }},

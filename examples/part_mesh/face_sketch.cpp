@@ -87,10 +87,10 @@ std::string FaceSketchFacts::Summary() const {
                   freedom == 1 ? "" : "s", solved ? "" : " (NOT solved)",
                   section ? "made" : ("NOT made, failure " + std::to_string(failure)).c_str(), sheetArea,
                   RelativeDifference(), RelativeDifference() <= 1e-6 ? "within" : "NOT within");
-    return text;
+    return picture.path.empty() ? std::string(text) : std::string(text) + "; " + picture.Summary();
 }
 
-FaceSketchFacts SketchLargestPlanarFace(cax_BODY body) {
+FaceSketchFacts SketchLargestPlanarFace(cax_BODY body, const std::string& picturePath) {
     FaceSketchFacts facts;
     FACE* face = LargestPlanarFace(static_cast<BODY*>(body.body), facts.faceArea);
     if (!face) return facts;
@@ -123,6 +123,7 @@ FaceSketchFacts SketchLargestPlanarFace(cax_BODY body) {
     facts.failure = static_cast<int>(failure);
     std::unique_ptr<gml_ToolGeometry> sheet(facts.section ? s.ShellFromSketch() : nullptr);
     if (sheet) facts.sheetArea = Area(static_cast<ENTITY*>(sheet->GetCaxBody().body));
+    facts.picture = DrawSketchPicture(s, picturePath);
     return facts;
 }
 

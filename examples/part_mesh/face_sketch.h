@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cax/impl/cax_Handles.h"
+#include "sketch_picture.h"
 
 class skc_Sketch;
 
@@ -29,6 +30,7 @@ struct FaceSketchFacts {
     std::string storedDifference; // the first one that is not, or why it was not read
     bool readSolved = false;      // the sketch read back evaluates
     double readSheetArea = -1.0;  // and its section covers this area
+    SketchPictureFacts picture;  // the sketch as drawn, when a picture was asked for
 
     double RelativeDifference() const;
     // Every edge became a curve, the sketch solved, the section was made and its sheet has the
@@ -40,7 +42,8 @@ struct FaceSketchFacts {
     std::string StoredSummary() const;
 };
 
-FaceSketchFacts SketchLargestPlanarFace(cax_BODY body);
+// With a picture path, the sketch is also drawn there (DrawSketchPicture).
+FaceSketchFacts SketchLargestPlanarFace(cax_BODY body, const std::string& picturePath = "");
 // Saves the sketch in the model database beside what it holds (root "face sketch"), reads it
 // back through a connection of its own, compares every stored value, evaluates the sketch read
 // and covers its section again.

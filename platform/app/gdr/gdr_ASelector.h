@@ -24,6 +24,9 @@ public:
     float ApertureWidth() const { return m_ApX; }
     float ApertureHeight() const { return m_ApY; }
     void SetCursor(const g3d_Point& window) { m_Cursor = window; }
+    // While set, display objects skip their pre-selection (the viewer is busy elsewhere).
+    void SetSuppressed(bool on) { m_Suppressed = on; }
+    bool Suppressed() const { return m_Suppressed; }
     const g3d_Point& Cursor() const { return m_Cursor; }
 
     // 1 when something drawn since the previous test is hit, else 0. The two arguments are the
@@ -45,6 +48,7 @@ private:
     // Tests the segments of a line batch (nothing for other kinds).
     void TestSegments(const gdr_Batch& batch);
 
+    bool m_Suppressed = false;
     float m_ApX = 3.0f;
     float m_ApY = 3.0f;
     g3d_Point m_Cursor;

@@ -1,5 +1,7 @@
 #include "app/gdr/gdr_Renderer.h"
 
+#include "app/gdr/gdr_Image.h"
+
 #include <utility>
 
 #include "app/atr/atr_String.h"
@@ -40,6 +42,8 @@ void gdr_Renderer::BeginPrimitive(int primitive) {
     batch.pointSize = m_PointSize;
     batch.lineWidth = m_LineWidth;
     batch.lineStyle = m_LineStyle;
+    batch.layer = m_Layer;
+    batch.inGrid = m_InGrid;
     m_Order.emplace_back(kBatchItem, static_cast<int>(m_Batches.size()));
     m_Batches.push_back(std::move(batch));
     m_Open = true;
@@ -136,11 +140,24 @@ void gdr_Renderer::DrawMarker(const g3d_Marker& marker, const g3d_Point& point, 
     m.scale = m_MarkerScale;
     m.color = m_Color;
     m.lineWidth = m_LineWidth;
+    m.layer = m_Layer;
     m_Order.emplace_back(kMarkerItem, static_cast<int>(m_Markers.size()));
     m_Markers.push_back(m);
 }
 
+void gdr_Renderer::SetColorIndex(int index) {
+    static const g3d_Color table[] = {{1, 1, 1, 1}, {1, 0, 0, 1}, {1, 1, 0, 1}, {0, 1, 0, 1},
+                                      {0, 1, 1, 1}, {0, 0, 1, 1}, {1, 0, 1, 1}};
+    SetColor(index >= 0 && index < 7 ? table[index] : table[0]);
+}
+
+void gdr_Renderer::DrawImage(const gdr_Image& image) {
+    if (!image.IsEmpty()) ++m_Images;
+}
+
 void gdr_Renderer::ClearRecording() {
+    m_Images = 0;
+    m_GridBrackets = 0;
     m_Batches.clear();
     m_MarkerScales.clear();
     m_Markers.clear();
@@ -200,6 +217,7 @@ void gdr_Renderer::DrawText(const atr_String& text, const g3d_Point& point, int 
     t.color = m_Color;
     t.lineWidth = m_LineWidth;
     t.font = m_Font;
+    t.layer = m_Layer;
     m_Order.emplace_back(kTextItem, static_cast<int>(m_Texts.size()));
     m_Texts.push_back(std::move(t));
 }

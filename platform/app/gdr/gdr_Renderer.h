@@ -34,6 +34,7 @@
 #include "app/gdr/gdr_Camera.h"
 
 class atr_String;
+class gdr_Image;
 
 // One run of markers at consecutive points of the batch's current vertex array.
 struct gdr_MarkerRun {
@@ -63,6 +64,7 @@ struct gdr_Marker {
     float scale = 1.0f;  // the marker scale when it was drawn
     g3d_Color color;
     float lineWidth = 1.0f;  // the width of its outline
+    int layer = 0;
 };
 
 // A text drawn at a point.
@@ -73,6 +75,7 @@ struct gdr_Text {
     g3d_Color color;
     float lineWidth = 1.0f;
     std::string font;
+    int layer = 0;
 };
 
 // A display list's id: the list number (0: none) and the version it was recorded for.
@@ -87,6 +90,8 @@ struct gdr_Batch {
     float pointSize = 1.0f;
     float lineWidth = 1.0f;
     int lineStyle = 0;
+    int layer = 0;  // the drawing layer in force
+    bool inGrid = false;  // drawn inside the grid bracket
     std::vector<gdr_VertexArray> arrays;
     std::vector<gdr_MarkerRun> markers;
     // Vertices added one by one (AddVertex), in order.
@@ -125,6 +130,9 @@ public:
     void SetPointSize(float size);
     float PointSize() const { return m_PointSize; }
     void SetColor(const g3d_Color& color);
+    // One of the viewer's predefined colours: 0 white, 1 red, 2 yellow, 3 green, 4 cyan, 5 blue,
+    // 6 magenta; other indices white.
+    void SetColorIndex(int index);
     const g3d_Color& Color() const { return m_Color; }
     void SetMarkerScale(float scale);
     float MarkerScale() const { return m_MarkerScale; }
@@ -136,6 +144,18 @@ public:
     void SetLineParameter(float value) { m_LineParameter = value; }
     float LineParameter() const { return m_LineParameter; }
     void SetFont(const std::string& font) { m_Font = font; }
+    // The drawing layer items are recorded on (1 the sketch, 2 its grid; 0 until set).
+    void SetLayer(int layer) { m_Layer = layer; }
+    int Layer() const { return m_Layer; }
+    // The grid bracket: batches begun between BeginGrid and EndGrid are flagged as grid lines.
+    void BeginGrid(int /*mode*/) { m_InGrid = true; ++m_GridBrackets; }
+    void EndGrid() { m_InGrid = false; }
+    int GridBrackets() const { return m_GridBrackets; }
+    // A background picture: recorded as drawn (the pictures themselves are the host's).
+    void DrawImage(const gdr_Image& image);
+    int ImagesDrawn() const { return m_Images; }
+    // Pixels per model unit at a point (the view is orthographic: the same everywhere).
+    float GetPixelScale(const g3d_Point&) const { return GetWindowScaleX(); }
     const std::string& Font() const { return m_Font; }
     void SetDrawMode(int mode) { m_DrawMode = mode; }
     int DrawMode() const { return m_DrawMode; }
@@ -259,6 +279,10 @@ private:
     int m_LineStyle = 0;
     float m_LineParameter = 0.0f;
     std::string m_Font;
+    int m_Layer = 0;
+    bool m_InGrid = false;
+    int m_GridBrackets = 0;
+    int m_Images = 0;
     int m_DrawMode = 0;
     int m_DraftMode = 0;
     g3d_Color m_BackColor{1.0f, 1.0f, 1.0f, 1.0f};

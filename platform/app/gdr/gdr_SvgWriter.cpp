@@ -276,7 +276,11 @@ void gdr_SvgWriter::WriteSvg(const gdr_Renderer& renderer, std::ostream& out) co
     (void)segmentCount;
     for (const gdr_Batch& batch : renderer.Batches()) {
         std::string tail = "\" stroke=\"" + Rgb(batch.color, 1.0) + "\" stroke-width=\"";
-        AppendNumber(tail, std::max(0.0f, batch.lineWidth));
+        // Width 0 is the viewer's default width of one pixel.
+        AppendNumber(tail, batch.lineWidth > 0.0f ? batch.lineWidth : 1.0f);
+        // Line patterns: 1 construction (dashed), 2 background (dotted), 3 centre line.
+        static const char* const kDash[] = {nullptr, "6 3", "2 2", "10 3 2 3"};
+        if (batch.lineStyle > 0 && batch.lineStyle < 4) tail += std::string("\" stroke-dasharray=\"") + kDash[batch.lineStyle];
         tail += "\"/>\n";
         gdr_Primitives::ForEachSegment(batch, [&](const Vec& a, const Vec& b) {
             text += "<line x1=\"";

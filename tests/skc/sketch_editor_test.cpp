@@ -1,0 +1,57 @@
+// The sketch editor: owns one display object and drafts through it.
+#include <gtest/gtest.h>
+
+#include "app/gdr/gdr_Renderer.h"
+#include "skc/impl/skc_PDO.h"
+#include "skc/impl/skc_SketchEditor.h"
+#include "skc_fixture.h"
+
+using namespace skc_test;
+
+TEST(SketchEditor, FreshEditorDraftsNothing) {
+    skc_SketchEditor editor;
+    EXPECT_EQ(editor.TypeName(), "skc_SketchEditor");
+    ASSERT_NE(editor.GetPDO(), nullptr);
+    EXPECT_EQ(editor.GetPDO()->GetSketch(), nullptr);
+    EXPECT_EQ(editor.GetPDO()->SketchType(), skc_PDO::kSketchEditor);
+    gdr_Renderer r;
+    editor.Draft(r, 1);
+    EXPECT_TRUE(r.Order().empty());
+    EXPECT_TRUE(r.Batches().empty());
+}
+
+TEST(SketchEditor, DraftsTheAttachedSketch) {
+    skc_Sketch s;
+    AddLine(s, AddVertex(s, 0, 0), AddVertex(s, 10, 0));
+    skc_SketchEditor editor;
+    editor.GetPDO()->SetSketch(&s);
+    editor.GetPDO()->Rebuild();
+    gdr_Renderer r;
+    editor.Draft(r, 1);
+    EXPECT_EQ(r.Markers().size(), 2u);
+    EXPECT_FALSE(r.Batches().empty());
+}
+
+TEST(SketchEditor, OwnsItsDisplayObjectExactlyOnce) {
+    const int before = skc_PDO::LiveCount();
+    {
+        skc_SketchEditor editor;
+        EXPECT_EQ(skc_PDO::LiveCount(), before + 1);
+        editor.SetPDO(new skc_PDO(nullptr, skc_PDO::kNoVertexMarkers));
+        EXPECT_EQ(skc_PDO::LiveCount(), before + 1) << "the replaced one is deleted";
+        EXPECT_EQ(editor.GetPDO()->SketchType(), skc_PDO::kNoVertexMarkers);
+        editor.SetPDO(editor.GetPDO());  // the same one again: kept, not deleted
+        EXPECT_EQ(skc_PDO::LiveCount(), before + 1);
+    }
+    EXPECT_EQ(skc_PDO::LiveCount(), before);
+}
+
+TEST(SketchEditor, WithoutADisplayObjectDraftingDrawsNothing) {
+    const int before = skc_PDO::LiveCount();
+    skc_SketchEditor editor;
+    editor.SetPDO(nullptr);
+    EXPECT_EQ(skc_PDO::LiveCount(), before);
+    gdr_Renderer r;
+    editor.Draft(r, 1);  // no display object: a no-op rather than a crash
+    EXPECT_TRUE(r.Order().empty());
+}
