@@ -11,10 +11,14 @@
 #include "brp/impl/brp_Query.h"
 #include "brp/impl/brp_Utils.h"
 #include "brp_display_fixtures.h"
+#include "fixtures/vtp_models.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_InstanceGC.h"
+#include "gml/impl/gml_VirtualCompIntegrator.h"
+#include "vtp/impl/vtp_ComponentBuilder.h"
+#include "vtp/impl/vtp_VirtualDomain.h"
 
 namespace {
 
@@ -100,6 +104,41 @@ TEST(BrpQuery, OnlyTheWholeRingOfAFaceIsAValidLoop) {
     gdy_CompositeHitSet hits;
     brp_ConvertGmlToCompHitSet(hits, withFace);
     EXPECT_FALSE(brp_Query::IsValidEdgeLoop(hits, part.list.EvaluatedRep()));
+}
+
+TEST(BrpQuery, VirtualEdgesCountThroughTheEdgesTheyStandFor) {
+    vtp_fixtures::Start();
+    std::unique_ptr<gml_GeometricModel> block = vtp_fixtures::BlockTopSplit(false, true);
+    if (!block) GTEST_SKIP() << "the kernel refused the split block";
+    block->AddAndSynchPersIds(nullptr);
+    vtp_VirtualDomain domain(0);
+    vtp_fixtures::FillSplitDomain(*block, domain);
+    vtp_ComponentBuilder builder;
+    builder.BuildVirtualComps(domain, block.get(), 7);
+    ASSERT_TRUE(block->HasVirtualComps());
+    DisplayedPart part(std::move(block));
+    // A merged face's ring that holds a virtual coedge, picked edge by edge.
+    const auto& faces = part.model->GetVirtualCompIntegrator()->VirtualComps(FACE_TYPE);
+    cow_List<gml_InstanceGC> comps;
+    std::vector<std::unique_ptr<brp_HitRecord>> hits;
+    bool virtualPicked = false;
+    for (int f = 0; f < faces.length() && !virtualPicked; ++f) {
+        int count = 0;
+        gml_CoedgeGI** ring = static_cast<const gml_FaceGI*>(faces[f])->Coedges(count);
+        for (int i = 0; i < count; ++i) virtualPicked = virtualPicked || ring[i]->IsVirtual();
+        for (int i = 0; virtualPicked && i < count; ++i) {
+            comps.Append(gml_InstanceGC(ring[i], 1000));
+            hits.emplace_back(brp_CreateHitRecord(1000, ring[i]));
+        }
+        delete[] ring;
+    }
+    ASSERT_TRUE(virtualPicked);
+    int loops = 0;
+    EXPECT_TRUE(brp_Query::GetNumLoops(static_cast<int>(hits.size()), Raw(hits).data(), &part.rep, loops));
+    EXPECT_EQ(loops, 1);
+    gdy_CompositeHitSet set;
+    brp_ConvertGmlToCompHitSet(set, comps);
+    EXPECT_TRUE(brp_Query::IsValidEdgeLoop(set, part.list.EvaluatedRep()));
 }
 
 TEST(BrpNodeGcRelation, AllThreeFieldsDecideEquality) {
