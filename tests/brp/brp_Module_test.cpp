@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
 
+#include <unistd.h>
+
+#include "app/bas/bas_Mdb.h"
 #include "app/cls/cls_ClassMetadata.h"
 #include "app/cls/cls_MetadataRegistrar.h"
 #include "app/ftr/ftr_EvaluatedDatum.h"
@@ -52,6 +58,27 @@ TEST(BrpModule, StartsOnceRegistersItsTypesAndStopsWithTheLastCaller) {
         EXPECT_EQ(md->Version(), 800u);
     }
     EXPECT_EQ(cls_MetadataRegistrar::ClassRegistrar().Find(brp_EvaluatedDatum::TypeId())->Name(), "brp_EvaluatedDatum");
+
+    // Both records read back with nothing registered by hand.
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("brp_module_" + std::to_string(::getpid()) + ".mdb")).string();
+    std::filesystem::remove(path);
+    {
+        brp_EvaluatedGeom geometry(7);
+        brp_EvaluatedDatum datums(7, &geometry);
+        bas_Mdb::Create(path)->Save({{"geometry", [&](const cls_WriteVisitor& v) { geometry.DBWrite(v); }},
+                                     {"datums", [&](const cls_WriteVisitor& v) { datums.DBWrite(v); }}});
+        auto mdb = bas_Mdb::Open(path);
+        std::unique_ptr<brp_EvaluatedGeom> geom(mdb->LoadRoot<brp_EvaluatedGeom>("geometry"));
+        std::unique_ptr<brp_EvaluatedDatum> read(mdb->LoadRoot<brp_EvaluatedDatum>("datums"));
+        ASSERT_NE(geom, nullptr);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(geom->InstanceId(), 7u);
+        EXPECT_EQ(read->InstanceId(), 7u);
+        ASSERT_NE(read->Geometry(), nullptr);
+        EXPECT_EQ(read->Geometry()->InstanceId(), 7u);
+    }
+    std::filesystem::remove(path);
 
     // A second start only counts (the caller's counter is raised by the first start alone); the
     // format lives until the last stop.
