@@ -18,7 +18,9 @@
 #include "app/dtu/dtu_DatumCsys.h"
 #include "app/dtu/dtu_DatumPlane.h"
 #include "app/dtu/dtu_DatumPoint.h"
+#include "app/dtf/dtf_DisplayDatum.h"
 #include "app/ftr/ftr_EvaluatedDatum.h"
+#include "app/gdy/gdy_DisplayRep.h"
 #include "app/ftr/ftr_FeatureList.h"
 #include "app/omi/omi_Singleton.h"
 #include "aci/impl/aci_caxDatum.h"
@@ -107,6 +109,21 @@ TEST(BrpEvaluatedDatumRecords, RecordsAreRefilledOnlyWhenTheKindMatches) {
     EXPECT_EQ(held->Type(), dtu_DATUM_CSYS);
     EXPECT_EQ(held->InstanceId(), 1000u);
     EXPECT_EQ(part.store->RebuildDatum(77), nullptr);
+}
+
+TEST(BrpEvaluatedDatumRecords, TheDisplayDataHoldsEveryDatumMovedByTheMatrix) {
+    Part part;
+    gdy_DisplayRep rep;
+    gsl_BBox box;
+    part.store->AppendDisplayData(rep, part.list, 12, box, gsl_Matrix::Translation(gsl_Vector(0, 0, 5)));
+    const dtf_DisplayDatum* display = rep.GetDatum(12);
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(display->NumDatums(), 4);
+    const auto* point = dynamic_cast<const dtu_DatumPoint*>(display->GetDatum(3));
+    ASSERT_NE(point, nullptr);
+    EXPECT_TRUE(Near(point->Point(), 100, 2, 8));
+    EXPECT_EQ(point->InstanceId(), 12u);
+    EXPECT_TRUE(box.IsEmpty());
 }
 
 TEST(BrpEvaluatedDatumRecords, DeletionWithTheFlagReachesEveryCachedState) {

@@ -5,6 +5,7 @@
 #include "app/cls/cls_ReadVisitor.h"
 #include "app/cls/cls_TypeAdapter.h"
 #include "app/cls/cls_WriteVisitor.h"
+#include "app/dtf/dtf_DisplayDatum.h"
 #include "app/dtu/dtu_DatumAxis.h"
 #include "app/dtu/dtu_DatumCsys.h"
 #include "app/dtu/dtu_DatumPlane.h"
@@ -222,6 +223,18 @@ gsl_BBox brp_EvaluatedDatum::GetBBox(int kindMask) const {
     }
     if (!(kindMask & 1)) box.Add(model->GetRefPointsBBox());
     return box;
+}
+
+void brp_EvaluatedDatum::AppendDisplayData(gdy_DisplayRep& rep, const ftr_FeatureList&, unsigned key, gsl_BBox&,
+                                           const gsl_Matrix& transform) {
+    std::vector<std::unique_ptr<dtu_Datum>> records;
+    GetDatumRecords(key, 0, records);
+    auto* display = new dtf_DisplayDatum();
+    for (auto& record : records) {
+        record->TransformData(transform);
+        display->AddDatum(record.release());
+    }
+    rep.AddDisplayData(key, display);
 }
 
 void brp_EvaluatedDatum::DBWrite(const cls_WriteVisitor& visitor) const {

@@ -77,6 +77,11 @@ public:
 
     brp_EvaluatedGeom* Geometry() const { return m_Geometry; }
 
+    // Files the body's datums, moved by the matrix, as the instance's datum display data under
+    // the key (replacing what was there). The box is left as it is.
+    void AppendDisplayData(gdy_DisplayRep& rep, const ftr_FeatureList& list, unsigned key, gsl_BBox& box,
+                           const gsl_Matrix& transform) override;
+
     void DBWrite(const cls_WriteVisitor& visitor) const override;
 
     // Component 776, class 3.
