@@ -314,6 +314,16 @@ bool brp_EvaluatedGeom::StateExists(int featureId) const { return m_States->GetS
 
 int brp_EvaluatedGeom::NumStates() const { return m_States->NumStates(); }
 
+std::vector<gml_GeometricModel*> brp_EvaluatedGeom::StateModelsForWrite() {
+    std::vector<gml_GeometricModel*> models;
+    if (!m_Owner) return models;
+    std::vector<int> ids;
+    m_States->GetFeatureIds(ids);
+    for (int id : ids)
+        if (gml_GeometricModel* model = m_States->GetState(id)) models.push_back(model);
+    return models;
+}
+
 bool brp_EvaluatedGeom::SetContext(int context) {
     cax_ModOp_Set(context);
     return true;

@@ -100,6 +100,9 @@ public:
     void DeleteState(int featureId);
     bool StateExists(int featureId) const;
     int NumStates() const;
+    // The model of every cached state, by ascending feature id, for changes that must reach
+    // them too; empty for a sharer (it may change nothing).
+    std::vector<gml_GeometricModel*> StateModelsForWrite();
 
     // The kernel's modelling-operation context and API version.
     bool SetContext(int context);

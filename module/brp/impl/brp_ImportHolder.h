@@ -22,7 +22,7 @@ public:
     brp_ImportHolder();
     brp_ImportHolder(const brp_ImportHolder&) = delete;
     brp_ImportHolder& operator=(const brp_ImportHolder&) = delete;
-    ~brp_ImportHolder();
+    virtual ~brp_ImportHolder();
 
     // Drops what is held, then holds a file of the kind ("sat" or "vda"; any other kind, even
     // in another case, leaves the holder empty). The file is only named here, not yet read.

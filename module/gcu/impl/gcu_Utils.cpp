@@ -1,0 +1,44 @@
+#include "gcu/impl/gcu_Utils.h"
+
+#include <cmath>
+
+#include "app/gsl/gsl_References.h"
+#include "app/nex/nex_TextException.h"
+#include "app/omu/omu_Arguments.h"
+#include "app/omu/omu_PrimValues.h"
+#include "app/omu/omu_ValueErrorException.h"
+
+namespace {
+
+// Where a refused coordinate is reported from; fixed so that the report stays the same
+// whatever moves in this file.
+constexpr int kRangeFailureLine = 212;
+constexpr double kCoordinateLimit = 1e15;
+
+// Exactly the limit is accepted. NaN compares false with everything, so finiteness is asked
+// first: a point at an undefined place is refused as one out of range.
+bool InRange(double v) { return std::isfinite(v) && std::fabs(v) <= kCoordinateLimit; }
+
+}  // namespace
+
+gsl_Dot* gcu_CreateCoordinateDot(omu_Arguments& args, const cow_String& keyword) {
+    const omu_PrimTuple* tuple = nullptr;
+    double x = 0, y = 0, z = 0;
+    bool read = false;
+    try {
+        args.Begin();
+        args.Optional();
+        read = args.Get(keyword.c_str(), tuple) && tuple;
+    } catch (const omu_ValueErrorException&) {
+        read = false;
+    }
+    args.Alternative();
+    if (!read) return nullptr;
+    tuple->Begin();
+    if (!tuple->Get(x) || !tuple->Get(y) || !tuple->Get(z) || !tuple->End()) return nullptr;
+    if (!InRange(x) || !InRange(y) || !InRange(z))
+        nex_TextException(atr_String("Coordiantes out of range")).Throw("gcu/impl/gcu_utils", kRangeFailureLine);
+    auto* dot = new gsl_Dot();
+    dot->SetPoint(gsl_Point(x, y, z));
+    return dot;
+}
