@@ -3,6 +3,7 @@
 // type, fixed flag, one element containing the node (-1 until set) and the other ends of the
 // segments (constrained edges) recorded at the node.
 #include "app/omu/omu_Varray.h"
+#include "btr/impl/btr_BlockPool.h"
 
 // 0 interior node of the region, 1 boundary node, 2 node on a segment inside the region.
 enum bgm_NodeType : int {
@@ -16,6 +17,10 @@ public:
     bgm_NodeInfo() = default;
     bgm_NodeInfo(const bgm_NodeInfo&) = delete;
     bgm_NodeInfo& operator=(const bgm_NodeInfo&) = delete;
+
+    // From the pool of blocks of this size: meshes hold millions of these.
+    static void* operator new(std::size_t size) { return btr_BlockPool::New<bgm_NodeInfo>(size); }
+    static void operator delete(void* p, std::size_t size) { btr_BlockPool::Delete<bgm_NodeInfo>(p, size); }
 
     double ElementSize() const { return m_Size; }
     void SetElementSize(double size) { m_Size = size; }

@@ -2,6 +2,7 @@
 // What the background triangle mesh knows of one element: the element across each side (-1
 // until set, -1000 for a side without neighbour; any negative value means none) and whether the
 // element still takes part (active).
+#include "btr/impl/btr_BlockPool.h"
 
 class bgm_TriElemInfo {
 public:
@@ -13,6 +14,10 @@ public:
     bgm_TriElemInfo(const bgm_TriElemInfo&) = delete;
     bgm_TriElemInfo& operator=(const bgm_TriElemInfo&) = delete;
     virtual ~bgm_TriElemInfo();
+
+    // From the pool of blocks of this size: meshes hold millions of these.
+    static void* operator new(std::size_t size) { return btr_BlockPool::New<bgm_TriElemInfo>(size); }
+    static void operator delete(void* p, std::size_t size) { btr_BlockPool::Delete<bgm_TriElemInfo>(p, size); }
 
     int AdjElem(int side) const { return m_Adj[side]; }
     void SetAdjElem(int side, int e) { m_Adj[side] = e; }

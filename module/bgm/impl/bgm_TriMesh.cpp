@@ -94,6 +94,12 @@ bool DropInfo(omu_ObjVarray<Info>& infos, int i) {
 
 }  // namespace
 
+void bgm_TriMesh::Reserve(int nodes, int elems) {
+    m_Mesh->Reserve(nodes, elems);
+    if (nodes > m_NodeInfo.capacity()) m_NodeInfo.reserve(nodes);
+    if (elems > m_ElemInfo.capacity()) m_ElemInfo.reserve(elems);
+}
+
 int bgm_TriMesh::AddNode(btr_Node* node) {
     if (!m_Mesh->AddNode(node)) return -1;
     const int index = m_Mesh->NodeArrayLength() - 1;
@@ -149,14 +155,7 @@ int bgm_TriMesh::NodeIndexInElem(int n, int e) const {
     return k;
 }
 
-int bgm_TriMesh::ElementSide(int e, int adj) const {
-    static const char* kMessage = "Mesh Error: invalid data input to ElementSide()\n";
-    const bgm_TriElemInfo* info = ElemInfo(e);
-    if (e < 0 || adj < 0 || !info) MeshError(__LINE__, kMessage);
-    for (int k = 0; k < 3; ++k)
-        if (info->AdjElem(k) == adj) return k;
-    MeshError(__LINE__, kMessage);
-}
+void bgm_TriMesh::NoSide(int line) const { MeshError(line, "Mesh Error: invalid data input to ElementSide()\n"); }
 
 void bgm_TriMesh::NoSuchElement(int line) const { MeshError(line, "\n\nERROR: No such element in AdjElem()\n"); }
 

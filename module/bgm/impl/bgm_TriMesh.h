@@ -60,6 +60,9 @@ public:
     bool Planar() const { return m_Planar; }
     int StartElement() const { return m_Start; }
 
+    // Room for at least this many nodes and elements in the triangle mesh and the information.
+    void Reserve(int nodes, int elems);
+
     // Editing.
     bool DeleteNode(int n);
     bool DeleteElement(int e);
@@ -72,7 +75,14 @@ public:
     bgm_NodeInfo* NodeInfo(int n) const { return n >= 0 && n < m_NodeInfo.length() ? m_NodeInfo.at(n) : nullptr; }
     bgm_TriElemInfo* ElemInfo(int e) const { return e >= 0 && e < m_ElemInfo.length() ? m_ElemInfo.at(e) : nullptr; }
     int NodeIndexInElem(int n, int e) const;
-    int ElementSide(int e, int adj) const;
+    // The side of e across which adj lies (the refiner's walks ask it at every step).
+    int ElementSide(int e, int adj) const {
+        const bgm_TriElemInfo* info = ElemInfo(e);
+        if (e >= 0 && adj >= 0 && info)
+            for (int k = 0; k < 3; ++k)
+                if (info->AdjElem(k) == adj) return k;
+        NoSide(__LINE__);
+    }
     int AdjElem(int e, int side) const {
         const bgm_TriElemInfo* info = ElemInfo(e);
         if (side < 0 || side > 2 || !info) NoSuchElement(__LINE__);
@@ -114,6 +124,7 @@ private:
     bool WalkFan(int s, Visit&& visit) const;
     void OrientConsistently();
     [[noreturn]] void NoSuchElement(int line) const;
+    [[noreturn]] void NoSide(int line) const;
     const gsl_Point& P(int n) const { return m_Mesh->Node(n)->Coord(); }
 
     btr_Mesh* m_Mesh;

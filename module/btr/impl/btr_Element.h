@@ -2,6 +2,7 @@
 // One triangle of a btr_Mesh: three node indices in the element's order (-1 when unset). Side k
 // runs from position k to position (k + 1) mod 3; the order gives the element's orientation
 // (right-hand rule on positions 0, 1, 2).
+#include "btr/impl/btr_BlockPool.h"
 
 class btr_Element {
 public:
@@ -9,6 +10,10 @@ public:
     btr_Element(int a, int b, int c) : m_Nodes{a, b, c} {}
     explicit btr_Element(const btr_Element* other)
         : m_Nodes{other->m_Nodes[0], other->m_Nodes[1], other->m_Nodes[2]} {}
+
+    // From the pool of blocks of this size: meshes hold millions of these.
+    static void* operator new(std::size_t size) { return btr_BlockPool::New<btr_Element>(size); }
+    static void operator delete(void* p, std::size_t size) { btr_BlockPool::Delete<btr_Element>(p, size); }
 
     int ElemNode(int k) const { return m_Nodes[k]; }
     void SetNode(int k, int node) { m_Nodes[k] = node; }

@@ -58,6 +58,11 @@ btr_Mesh::~btr_Mesh() {
     m_Nodes.deleteAll();
 }
 
+void btr_Mesh::Reserve(int nodes, int elems) {
+    if (nodes > m_Nodes.capacity()) m_Nodes.reserve(nodes);
+    if (elems > m_Elems.capacity()) m_Elems.reserve(elems);
+}
+
 bool btr_Mesh::AddNode(btr_Node* node) {
     AppendSlot(m_Nodes, node);
     ++m_NumNodes;

@@ -33,6 +33,9 @@ public:
     int ElementArrayLength() const { return m_Elems.length(); }
     int NodeCapacity() const { return m_Nodes.capacity(); }
     int ElementCapacity() const { return m_Elems.capacity(); }
+    // Room for at least this many node and element slots, so that a mesh whose final size is
+    // known roughly grows without copying its arrays (never shrinks).
+    void Reserve(int nodes, int elems);
     bool MeshComplete() const { return m_Complete; }
     void SetMeshComplete(bool complete) { m_Complete = complete; }
 

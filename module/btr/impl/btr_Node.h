@@ -6,6 +6,7 @@
 
 #include "app/gsl/gsl_Point.h"
 #include "app/gsl/gsl_Vector.h"
+#include "btr/impl/btr_BlockPool.h"
 
 // The kind of geometric entity a native node lies on.
 enum btr_ParentType : int {
@@ -24,6 +25,10 @@ public:
     btr_Node(const btr_Node&) = delete;
     btr_Node& operator=(const btr_Node&) = delete;
     virtual ~btr_Node();
+
+    // From the pool of blocks of this size: meshes hold millions of these.
+    static void* operator new(std::size_t size) { return btr_BlockPool::New<btr_Node>(size); }
+    static void operator delete(void* p, std::size_t size) { btr_BlockPool::Delete<btr_Node>(p, size); }
 
     virtual btr_ParentType ParentType() const { return btr_UNKNOWN; }
     virtual bool IsNative() const { return false; }

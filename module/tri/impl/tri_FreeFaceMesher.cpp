@@ -146,6 +146,7 @@ public:
                                                                     : m_VirtualSize));
             }
         m_Refiner.AssignSizesToInteriorNodes(m_InsideSize, false);
+        ReserveForSize();
         if (!m_Refiner.RefineMesh(kRefineIterations)) {
             why = "the refinement did not end";
             return false;
@@ -165,6 +166,7 @@ private:
     // The size inside, in the virtual plane's units: the element size, held on a curved face to
     // the side whose sag against the surface is the limit where the surface bends most.
     double m_InsideSize = 0.0;
+    double m_VirtualArea = 0.0;  // of the start mesh, in the virtual plane
     Plane m_Plane;
     std::unique_ptr<btr_Mesh> m_Mesh;
     tri_MeshRefiner m_Refiner;
@@ -173,6 +175,20 @@ private:
     std::vector<char> m_HasCurvePoint;
     std::vector<double> m_BoundarySize;  // by node, in the virtual plane's units
     std::vector<int> m_Stuck;            // triangulation points on edges that could not move to a place
+
+    // Room for about as many nodes and elements as the refinement will make (equilateral
+    // triangles of the inside size over the start mesh's area, and some more), so that the
+    // mesh's arrays are not copied as they grow: that copying was a tenth of the time at a
+    // million triangles, and the old and new arrays side by side raised the peak memory.
+    void ReserveForSize() {
+        if (!(m_VirtualArea > 0.0) || !(m_InsideSize > 0.0)) return;
+        const double expected = 1.1 * m_VirtualArea / (0.4330127 * m_InsideSize * m_InsideSize);
+        // Only a hint: an absurd size leaves the arrays to grow as they go.
+        if (!(expected < 5.0e7)) return;
+        const int elems = m_Refiner.LastElement() + 1 + static_cast<int>(expected);
+        const int nodes = m_Refiner.LastNode() + 1 + static_cast<int>(0.5 * expected);
+        m_Refiner.BackgroundMesh()->Reserve(nodes, elems);
+    }
 
     // The start mesh: the triangulation's face triangles in the virtual plane, counter-clockwise;
     // node i is the triangulation's point i + 3 (the first three enclose the face).
@@ -240,6 +256,7 @@ private:
                 why = "the face's parameter plane is too distorted for one map (a triangle turns over in it)";
                 return false;
             }
+            m_VirtualArea += 0.5 * std::fabs(mapped);
             if (mapped < 0.0) std::swap(c[1], c[2]);
             m_Mesh->AddElement(new btr_Element(c[0], c[1], c[2]));
             for (int k = 0; k < 3; ++k) {

@@ -75,14 +75,6 @@ void tri_MeshRefiner::PollInterrupt(int line) const { cmdC_WIP::Get().CheckInter
 
 // --- walks around a node
 
-int tri_MeshRefiner::Pos(int node, int elem) const {
-    const btr_Mesh* mesh = TriMesh();
-    if (elem < 0 || elem >= mesh->ElementArrayLength() || !mesh->Element(elem)) UnexpectedMeshError(__LINE__);
-    const int k = mesh->Element(elem)->GetIndex(node);
-    if (k < 0) UnexpectedMeshError(__LINE__);
-    return k;
-}
-
 int tri_MeshRefiner::FanStart(int node, bool& closed) const {
     const int parent = m_Mesh->ParentElem(node);
     if (parent < 0) UnexpectedMeshError(__LINE__);

@@ -13,7 +13,9 @@
 // The operations live in three files: tri_MeshRefiner.cpp (swaps, optimal nodes, edge recovery,
 // normals, projection, the consistency check), tri_MeshRefinerRefine.cpp (refinement, insertion,
 // moves, smoothing, sizes, packing) and tri_MeshRefinerDelete.cpp (node deletion and clean-up).
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <deque>
 #include <vector>
 
@@ -157,8 +159,17 @@ protected:
     [[noreturn]] void UnexpectedMeshError(int line) const;
     void Warn(const char* message) const;
     void PollInterrupt(int line) const;
-    // Position 0..2 of the node in the element (fatal when absent).
-    int Pos(int node, int elem) const;
+    // Position 0..2 of the node in the element (fatal when absent). Inline: every walk round a
+    // node asks it at each step.
+    int Pos(int node, int elem) const {
+        const btr_Mesh* mesh = TriMesh();
+        if (elem >= 0 && elem < mesh->ElementArrayLength())
+            if (const btr_Element* element = mesh->Element(elem)) {
+                const int k = element->GetIndex(node);
+                if (k >= 0) return k;
+            }
+        UnexpectedMeshError(__LINE__);
+    }
     // The side of some element joining the two nodes, with that element in elem; none is the
     // fatal mesh error (after the message, when one is given).
     int SideJoining(int node1, int node2, int& elem, const char* missing) const;
@@ -175,7 +186,13 @@ protected:
     std::vector<int> ReplaceElements(const std::vector<int>& old, const std::vector<std::array<int, 3>>& tris);
     // Records an element that became active, for the next refinement iteration.
     void Touch(int elem) {
-        if (m_TrackActive) m_Touched.push_back(elem);
+        if (!m_TrackActive || elem < 0) return;
+        const auto e = static_cast<std::size_t>(elem);
+        if (e >= m_Listed.size()) m_Listed.resize(std::max(e + 1, 2 * m_Listed.size()), 0);
+        // Each element once: one already on the active list or recorded is not recorded again.
+        if (m_Listed[e]) return;
+        m_Listed[e] = 1;
+        m_Touched.push_back(elem);
     }
 
     bgm_TriMesh* m_Mesh = nullptr;
@@ -200,8 +217,14 @@ private:
 
     static long s_SwapTests;
     static long s_Swaps;
+    // Takes the element off the refinement's list marks (it left the active list).
+    void Unlist(int elem) {
+        if (elem >= 0 && static_cast<std::size_t>(elem) < m_Listed.size()) m_Listed[static_cast<std::size_t>(elem)] = 0;
+    }
     bool m_TrackActive = false;
     std::vector<int> m_Touched;
+    // By element: whether it is on refinement's active list or among the touched ones.
+    std::vector<char> m_Listed;
     // Buffers of the hot paths (neighbours, insertion, node moves), kept between calls.
     mutable std::vector<int> m_NeighbourFan;
     std::vector<int> m_InsertFan;

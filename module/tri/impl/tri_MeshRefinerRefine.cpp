@@ -1,6 +1,7 @@
 // Refinement, insertion, node moves, smoothing, target sizes, aspect ratio and packing.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <memory>
 
 #include "app/gsl/gsl_Util.h"
@@ -101,7 +102,10 @@ int tri_MeshRefiner::MarkActiveElements(std::vector<int>& active) {
     kept.reserve(active.size());
     for (int e : active) {
         bgm_TriElemInfo* info = m_Mesh->ElemInfo(e);
-        if (!info || !info->Active()) continue;
+        if (!info || !info->Active()) {
+            Unlist(e);
+            continue;
+        }
         bool stays = false;
         for (int k = 0; k < 3 && !stays; ++k) {
             const int nb = info->AdjElem(k);
@@ -112,6 +116,7 @@ int tri_MeshRefiner::MarkActiveElements(std::vector<int>& active) {
         }
         info->SetActive(stays);
         if (stays) kept.push_back(e);
+        else Unlist(e);
     }
     active.swap(kept);
     const int n = static_cast<int>(active.size());
@@ -208,8 +213,12 @@ bool tri_MeshRefiner::RefineMesh(int maxIterations) {
     // candidates, and every element that turns active is recorded (Touch), so each iteration
     // looks at the same elements a sweep over every slot would act on.
     std::vector<int> active;
+    m_Listed.assign(static_cast<std::size_t>(LastElement() + 1), 0);
     for (int e = 0; e <= LastElement(); ++e)
-        if (Element(e) && m_Mesh->ElemInfo(e) && m_Mesh->ElemInfo(e)->Active()) active.push_back(e);
+        if (Element(e) && m_Mesh->ElemInfo(e) && m_Mesh->ElemInfo(e)->Active()) {
+            active.push_back(e);
+            m_Listed[static_cast<std::size_t>(e)] = 1;
+        }
     m_TrackActive = true;
     m_Touched.clear();
     struct Untrack {
@@ -217,6 +226,7 @@ bool tri_MeshRefiner::RefineMesh(int maxIterations) {
         ~Untrack() {
             self->m_TrackActive = false;
             self->m_Touched.clear();
+            self->m_Listed = std::vector<char>();
         }
     } untrack{this};
     std::vector<gsl_Point> points;
@@ -224,10 +234,13 @@ bool tri_MeshRefiner::RefineMesh(int maxIterations) {
     for (int iteration = 1; iteration <= maxIterations; ++iteration) {
         PollInterrupt(__LINE__);
         if (!m_Touched.empty()) {
+            // The active list stays in slot order from one iteration to the next: only the
+            // touched elements (each once, none already on the list) are sorted and merged in.
+            std::sort(m_Touched.begin(), m_Touched.end());
+            const auto middle = static_cast<std::ptrdiff_t>(active.size());
             active.insert(active.end(), m_Touched.begin(), m_Touched.end());
             m_Touched.clear();
-            std::sort(active.begin(), active.end());
-            active.erase(std::unique(active.begin(), active.end()), active.end());
+            std::inplace_merge(active.begin(), active.begin() + middle, active.end());
         }
         if (MarkActiveElements(active) == 0) break;
         points.clear();
