@@ -76,6 +76,88 @@ function(cae_only_when_needed target)
   endif()
 endfunction()
 
+# The suites compile as unity sources of a few files each (CAE_UNITY_TESTS): most of a test
+# file's compile time is spent on the headers every file of the suite repeats. A test file keeps
+# its code in the namespace CAE_TEST_FILE, which names a different namespace for each file of a
+# unity source, so that file-local helpers of the same name do not meet (scripts/wrap-tests puts
+# a file's code there). A file without that namespace (a support source, or a test not yet
+# wrapped) is compiled on its own, as before.
+#
+# Headers that cannot share a translation unit: the kernel layer's entity type numbers and the
+# geometric model's component kinds give the same names (FACE_TYPE, ...) two meanings, so no
+# source sees both. A unity source takes only files that see the same ones of these headers,
+# followed through their includes when CMake configures.
+set(CAE_UNITY_APART platform/kernel/entity.h module/gml/impl/gml_Types.h)
+
+# The headers of CAE_UNITY_APART that `file` includes, directly or through other headers of the
+# tree (remembered per file for the whole configure).
+function(cae_headers_apart file out)
+  string(MAKE_C_IDENTIFIER "${file}" key)
+  get_property(known GLOBAL PROPERTY CAE_APART_${key} SET)
+  if(known)
+    get_property(seen GLOBAL PROPERTY CAE_APART_${key})
+    set(${out} "${seen}" PARENT_SCOPE)
+    return()
+  endif()
+  # Marked before the includes are followed, so that a cycle of includes ends.
+  set_property(GLOBAL PROPERTY CAE_APART_${key} "")
+  file(RELATIVE_PATH rel ${CAE_ROOT} ${file})
+  set(seen "")
+  if(rel IN_LIST CAE_UNITY_APART)
+    list(APPEND seen ${rel})
+  endif()
+  get_filename_component(dir ${file} DIRECTORY)
+  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line ${lines})
+    if(NOT line MATCHES "include[ \t]*\"([^\"]+)\"")
+      continue()
+    endif()
+    set(inc ${CMAKE_MATCH_1})
+    foreach(root ${dir} ${CAE_ROOT}/tests ${CAE_INCLUDE_ROOTS})
+      if(EXISTS ${root}/${inc} AND NOT IS_DIRECTORY ${root}/${inc})
+        get_filename_component(path ${root}/${inc} REALPATH)
+        cae_headers_apart(${path} sub)
+        list(APPEND seen ${sub})
+        break()
+      endif()
+    endforeach()
+  endforeach()
+  list(REMOVE_DUPLICATES seen)
+  set_property(GLOBAL PROPERTY CAE_APART_${key} "${seen}")
+  set(${out} "${seen}" PARENT_SCOPE)
+endfunction()
+
+function(cae_test_unity target srcs)
+  if(NOT CAE_UNITY_TESTS)
+    target_compile_definitions(${target} PRIVATE CAE_TEST_FILE=cae_test_file)
+    return()
+  endif()
+  # Groups of at most CAE_UNITY_TESTS files, by the headers of CAE_UNITY_APART they see. A source
+  # given no group is compiled on its own.
+  set(kinds "")
+  foreach(src ${srcs})
+    file(STRINGS ${src} wrapped REGEX "namespace[ \t]+CAE_TEST_FILE")
+    if(NOT wrapped)
+      continue()
+    endif()
+    get_filename_component(path ${src} REALPATH)
+    cae_headers_apart(${path} apart)
+    string(MAKE_C_IDENTIFIER "k_${apart}" kind)
+    if(NOT kind IN_LIST kinds)
+      list(APPEND kinds ${kind})
+      set(count_${kind} 0)
+    endif()
+    math(EXPR batch "${count_${kind}} / ${CAE_UNITY_TESTS}")
+    math(EXPR count_${kind} "${count_${kind}} + 1")
+    set_property(SOURCE ${src} PROPERTY UNITY_GROUP ${kind}_${batch})
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP
+                        UNITY_BUILD_UNIQUE_ID CAE_TEST_FILE)
+  # A test class deriving from a fixture of the file's anonymous namespace is reported once the
+  # file is included by the unity source; within one file that is what the namespace is for.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+endfunction()
+
 # One object library per folder of sources; `folder` (module/<prefix>, platform/<name>) says
 # which layer library takes its objects.
 function(cae_object_library name folder)
@@ -305,6 +387,7 @@ function(cae_build_tests)
     cae_warnings(${name})
     cae_pch(${name} tests)
     cae_test_optimize(${name})
+    cae_test_unity(${name} "${srcs}")
     if(name STREQUAL "test_kernel_parts")
       # Machined parts read from STEP files (CI puts shared/ beside the clone).
       target_link_libraries(${name} PRIVATE cae_occt_step)
