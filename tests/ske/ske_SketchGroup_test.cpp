@@ -195,6 +195,26 @@ TEST(SkeGroup, ASplineMovesExactlyItsFlaggedKnots) {
     ExpectAt(spline.Knot(3), 3, 1);
 }
 
+TEST(SkeGroup, AnOpenNurbsCurveFollowsOneSelectedEndAboutTheOtherOrMovesWhole) {
+    auto s = NewSketch();
+    const gsl_Point pts[] = {P(0, 0), P(3, 2), P(6, -2), P(10, 0)};
+    const int spline = s->CreateSpline(4, pts, FOREGROUND);
+    ASSERT_NE(spline, 0);
+    const int id = s->CreateNurbs(s->GetGeom(spline)->MakeEdge(0), P(0, 0), P(10, 0), FOREGROUND_NEW);
+    ASSERT_NE(id, 0);
+    s->GetGeomForEdit(spline)->SetDrawType(DOOMED);
+    const ske_Geom& nurbs = *s->GetGeom(id);
+    s->GroupAddVertex(static_cast<int>(nurbs.GetHandle2nd()->GetID()));
+    ASSERT_NE(EntryOf(*s, id), nullptr);
+    ASSERT_TRUE(s->GroupRotate(P(0, 0), 90.0, true));
+    ExpectAt(nurbs.Start(), 0, 0);
+    ExpectAt(nurbs.End(), 0, 10);
+    s->GroupAddVertex(static_cast<int>(nurbs.GetHandle1st()->GetID()));
+    ASSERT_TRUE(s->GroupMove(gsl_Vector(1, 1, 0), true));
+    ExpectAt(nurbs.Start(), 1, 1);
+    ExpectAt(nurbs.End(), 1, 11);
+}
+
 TEST(SkeGroup, AGeometryThatCannotFollowFailsTheTransformationThoughLaterOnesMove) {
     auto s = NewSketch();
     auto* stuck = new Stuck;
