@@ -153,6 +153,59 @@ bool RoundAndUndo(ske_Sketch& s, const std::vector<ske_Line*>& lines, int circle
     return blended && deleted && back;
 }
 
+// Dimensions the hole's centre horizontally from the corner and gives the dimension a new value by
+// moving the hole; prints the centre and the label before and after.
+bool MoveHoleByDimension(ske_Sketch& s, const ske_SkVertex& corner, int circleId) {
+    const auto* circle = static_cast<const ske_Circle*>(s.GetGeom(circleId));
+    if (!circle || !circle->GetHandle1st()) return false;
+    const int centre = static_cast<int>(circle->GetHandle1st()->GetID());
+    const gsl_Point text((corner.Coords().X() + circle->Center().X()) / 2, corner.Coords().Y() - 6, 0);
+    const int dimId = s.CreateDimHor(static_cast<int>(corner.GetID()), centre, text);
+    const ske_Dim* dim = dimId ? s.GetDim(dimId) : nullptr;
+    if (!dim) return false;
+    const auto show = [&](const char* when) {
+        std::printf("  %s: hole centre (%g, %g), dimension %d label \"%s\"\n", when, circle->Center().X(),
+                    circle->Center().Y(), dimId, dim->ValueText(s.GetDimensionPrecision()).c_str());
+    };
+    show("dimensioned from the corner");
+    s.GroupClear();
+    s.GroupAddVertex(centre);
+    double value = 0.0, value2 = 0.0;
+    bool sideA = false, sideB = false;
+    const bool valid = s.GroupValidateDimension(dimId, value, value2, sideA, sideB);
+    const double wanted = value + 2.0;
+    const bool moved = valid && s.GroupMoveToDimension(dimId, wanted, value2, true);
+    s.GroupClear();
+    show("after the new value");
+    const bool ok = moved && std::fabs(dim->Value() - wanted) < 1e-9;
+    std::printf("  the hole moved to the new value %g: %s\n", wanted, ok ? "yes" : "no");
+    return ok;
+}
+
+// In a sketch of its own: two crossing lines broken at their crossing, then one of the four pieces
+// trimmed away, with the visible geometry count after each step.
+bool BreakAndTrim() {
+    const gsl_Matrix placement;
+    ske_Sketch s(&placement, 100.0, -1.0);
+    const int a = s.CreateLine(gsl_Point(0, 0, 0), gsl_Point(20, 0, 0), FOREGROUND, 0);
+    const int b = s.CreateLine(gsl_Point(10, -10, 0), gsl_Point(10, 10, 0), FOREGROUND, 0);
+    std::printf("  two crossing lines: %d visible geometries\n", s.NmrVisibleGeoms());
+    const int broken = s.BreakCurve(a, b, gsl_Point(5, 0, 0), gsl_Point(10, 5, 0));
+    const int afterBreak = s.NmrVisibleGeoms();
+    std::printf("  broken at their crossing (%d): %d visible geometries\n", broken, afterBreak);
+    // The upper piece of the second line, picked at (10, 7), goes: nothing crosses it any more.
+    int upper = 0;
+    for (int i = 0; i < s.NmrGeoms() && !upper; ++i) {
+        const ske_Geom* g = s.GeomAt(i);
+        if (g->GetDrawType() != DOOMED && g->Start().X() == 10 && g->End().X() == 10 &&
+            std::min(g->Start().Y(), g->End().Y()) >= 0 - 1e-9 && std::max(g->Start().Y(), g->End().Y()) > 1)
+            upper = static_cast<int>(g->GetID());
+    }
+    const int trimmed = upper ? s.TrimCurve(upper, gsl_Point(10, 7, 0)) : 0;
+    std::printf("  the upper piece trimmed (%d): %d visible geometries\n", trimmed, s.NmrVisibleGeoms());
+    return broken == 1 && afterBreak == 4 && trimmed == 1 && s.NmrVisibleGeoms() == 3;
+}
+
 }  // namespace
 
 bool RunPlateSketch(const std::vector<std::pair<double, double>>& corners, const std::pair<double, double>& hole,
@@ -221,5 +274,7 @@ bool RunPlateSketch(const std::vector<std::pair<double, double>>& corners, const
     std::printf("  every edge as long as its curve: %s\n", lengthsAgree ? "yes" : "no");
     const bool dimensioned = DimensionPlate(*sketch, vertices, lines, circle);
     const bool rounded = RoundAndUndo(*sketch, lines, circleId);
-    return followed && lengthsAgree && dimensioned && rounded;
+    const bool holeMoved = MoveHoleByDimension(*sketch, *corner, circleId);
+    const bool cut = BreakAndTrim();
+    return followed && lengthsAgree && dimensioned && rounded && holeMoved && cut;
 }

@@ -12,8 +12,11 @@
 // right side, the radius of the hole, the angle at its lower right corner), prints each label and
 // text point, and counts the interesting points of each kind in mode 1. Then it rounds the corner
 // at (92, 20) with a blend of radius 2, prints the blend's centre and the trimmed lines' ends, sets
-// the undo mark, deletes the hole and undoes that, printing the visible counts at each step. True
-// when both lines followed the corner, every length agrees, every dimension gave its label, the
-// blend sits where it should and the hole came back.
+// the undo mark, deletes the hole and undoes that, printing the visible counts at each step. Then
+// it dimensions the hole's centre horizontally from the first corner and moves the hole to a new
+// value of that dimension, and in a second sketch breaks two crossing lines and trims one piece.
+// True when both lines followed the corner, every length agrees, every dimension gave its label,
+// the blend sits where it should, the hole came back, moved to the new value, and the break and
+// trim left the expected counts.
 bool RunPlateSketch(const std::vector<std::pair<double, double>>& corners, const std::pair<double, double>& hole,
                     double holeRadius);

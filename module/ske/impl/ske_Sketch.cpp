@@ -249,6 +249,10 @@ bool ske_Sketch::IsIdenticalTo(const ske_Sketch& other) const {
            NmrDimensions() == other.NmrDimensions() && GetTimeStamp() == other.GetTimeStamp();
 }
 
+ske_Geom* ske_Sketch::CopyGeomOfKind(const ske_Geom& g) { return CopyOfKind(g); }
+
+ske_Dim* ske_Sketch::CopyDimOfKind(const ske_Dim& d) { return CopyOfKind(d); }
+
 gml_BaseSketch* ske_Sketch::DeepCopy() const {
     return static_cast<ske_Sketch*>(DDB_DeepCopyPtr(this, DynTypeId()));
 }

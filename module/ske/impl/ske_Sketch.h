@@ -30,6 +30,7 @@
 struct cax_EDGE;
 class geu_EdgeDescriptor;
 class geu_VtxDescriptor;
+class gsl_Matrix;
 class ske_Arc;
 class ske_Blend;
 class ske_Dim;
@@ -49,12 +50,17 @@ public:
     // One geometry of the edit group with the flags of its handles (owned).
     struct GroupEntry {
         ske_Geom* geom = nullptr;
+        bool startSelected = false;
+        bool endSelected = false;
+        bool centerSelected = false;
         int nFlags = 0;
         int* handleFlags = nullptr;
     };
+    // A source entity and its copy: geom for a geometry, copy for a vertex or a dimension.
     struct AddressMapEntry {
         const void* source = nullptr;
         ske_Geom* geom = nullptr;
+        void* copy = nullptr;
     };
     struct OpenEnds {
         int start = 0;
@@ -256,8 +262,63 @@ public:
     bool Undo();
     void DeleteUndoMark();
     bool HasUndoMark() const { return _undo_sketch != nullptr; }
-    // Empties the group of group editing.
+
+    // --- group editing, copying and pasting (ske_SketchGroup.cpp, ske_SketchCopy.cpp). The
+    // group is a set of geometries with the handles of each that are selected; a transformation
+    // moves exactly the selected handles, shared vertices carrying the neighbours along.
+    // Empties the group; every dimension and geometry takes its normal colour again.
     void GroupClear();
+    // The handle of the vertex in its first live owner is selected; later owners join unflagged.
+    void GroupAddVertex(int vertexId);
+    GroupEntry* GroupAddGeom(ske_Geom* geom);
+    int NmrGroup() const { return _nmr_group; }
+    const GroupEntry* GroupEntryAt(int i) const { return i >= 0 && i < _nmr_group ? &_group[i] : nullptr; }
+    // The member's end flags, taking those of the member that first owns each end vertex.
+    void GroupEndFlags(int position, bool& start, bool& end) const;
+    // Kind: 0 move, 1 rotate, 2 mirror, 3 scale. True when an error occurred.
+    bool GroupTransform(const gsl_Matrix& m, int kind, bool recalculate);
+    bool GroupMove(const gsl_Vector& v, bool recalculate);
+    bool GroupRotate(const gsl_Point& center, double degrees, bool recalculate);
+    bool GroupMirror(int lineId, bool recalculate);
+    bool GroupScale(double factor, const gsl_Point& center, bool recalculate);
+    // Snaps the vertices within the distance onto each member's selected handle.
+    bool GroupMerge(double distance, bool, bool);
+    // False when a listed blend goes without one of the geometries it trims.
+    bool IsCopyable(int n, const int* ids) const;
+    // Copies the listed geometries with their handle vertices; the copies become the group.
+    bool CopyAndGroup(int n, const int* ids);
+    bool CopyMove(int n, const int* ids, const gsl_Vector& v);
+    bool CopyRotate(int n, const int* ids, const gsl_Point& center, double degrees);
+    bool CopyMirror(int n, const int* ids, int lineId);
+    bool CopyScale(int n, const int* ids, double factor, const gsl_Point& center);
+    // Copies the other sketch's content into this one; the number of the source's geometries.
+    int Paste(const ske_Sketch* other, bool newIds);
+    void MapRestart();
+    // A new geometry (dimension) of the same kind, by the copy constructor of its kind; none for
+    // a kind the sketch does not build.
+    static ske_Geom* CopyGeomOfKind(const ske_Geom& g);
+    static ske_Dim* CopyDimOfKind(const ske_Dim& d);
+
+    // --- trim, extend and break (ske_SketchTrim.cpp); each 1 when the sketch changed, else 0
+    int TrimCurve(int id, const gsl_Point& pick);
+    int ExtendCurve(int id, int boundaryId, const gsl_Point& pick, const gsl_Point& boundaryPick);
+    int BreakCurve(int idA, int idB, const gsl_Point& pickA, const gsl_Point& pickB);
+    // The geometry itself, or for a spline the NURBS curve that replaces it (the spline DOOMED);
+    // none when the curve could not be made (the spline left as it was).
+    ske_Geom* ConvertSplineToNurbs(ske_Geom* geom);
+
+    // --- dimension-driven moves (ske_SketchDimMoves.cpp)
+    enum ConstrainByDim { HOR_DIM = 0, VER_DIM = 1 };
+    // The dimension's value (and an ellipse's second value) and whether moving the group can
+    // change it: exactly one side selected. Both values -2: a length between two vertices of
+    // one closed ellipse.
+    bool GroupValidateDimension(int dimId, double& value, double& value2, bool& sideA, bool& sideB);
+    bool GroupMoveToDimension(int dimId, double value, double value2, bool recalculate);
+    // The reference vertex through which a horizontal (vertical) dimension ties the sketch to
+    // its BACKGROUND geometry, marked ones first; 0 when none.
+    int SearchForConstrainingDimension(ConstrainByDim direction, bool any) const;
+    // A vertex shared by a BACKGROUND and another geometry, marked ones first; 0 when none.
+    int SearchForConstrainingCoincidence(bool any) const;
 
     // --- display data (the caller frees the arrays with delete[])
     void GetGeomDisplayData(int& n, ske_Geom**& geoms, int*& ids, int*& colours, int*& drawTypes, int*& ends,
@@ -365,6 +426,21 @@ private:
         std::free(table);
     }
     void DebugGrow(const char* text, int size) const;
+    // Points a copied geometry's links at the copies of what they named (none when not copied).
+    void RewireGeom(ske_Geom* g) const;
+    void MapInsertEntity(const void* source, void* copy);
+    void* MapLookupEntity(const void* source) const;
+    // Table appends of a copied entity under the given id.
+    void AppendGeom(ske_Geom* g, unsigned int id);
+    void AppendVertex(ske_SkVertex* v, unsigned int id);
+    void AppendDim(ske_Dim* d, unsigned int id);
+    // Raises the counter of the id's range so that no later id repeats it.
+    void KeepIdsAbove(unsigned int id);
+    // Some group entry selects the vertex (start, end, centre or a flagged spline handle).
+    bool SelectsVertex(const ske_SkVertex* v) const;
+    // Some group entry has the vertex as its first handle with startSelected, or as its second
+    // with endSelected.
+    bool SelectsEnd(const ske_SkVertex* v) const;
 
     bool _duplicate = false;
     unsigned int _last_user_id = 0;

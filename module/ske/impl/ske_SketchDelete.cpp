@@ -264,11 +264,6 @@ void ske_Sketch::Tidy(bool checkLinks, bool removeTemps, bool removeDoomed, bool
 
 // --- undo
 
-void ske_Sketch::GroupClear() {
-    for (int i = 0; i < _nmr_group; ++i) delete[] _group[i].handleFlags;
-    _nmr_group = 0;
-}
-
 void ske_Sketch::SetUndoMark() {
     DeleteUndoMark();
     Tidy(true, true, true, true);
