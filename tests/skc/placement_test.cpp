@@ -8,7 +8,10 @@
 #include "app/cls/cls_WriteVisitor.h"
 #include "app/ftr/ftr_FeatureList.h"
 #include "app/nex/nex_AssertException.h"
+#include "app/dtf/dtf_HitRecord.h"
 #include "cae/impl/CAE_Module.h"
+#include "dtm/ftr/impl/dtmF_StLine.h"
+#include "skc/impl/skc_ConstructionLine.h"
 #include "gmu/impl/gmu_Feature.h"
 #include "persist_fixture.h"
 #include "skc/impl/skc_NewPlacement.h"
@@ -50,6 +53,23 @@ public:
 private:
     bool m_Found;
     gsl_Point m_To;
+};
+
+// A datum axis found again at a set place.
+class FoundAxis : public dtmF_StLine {
+public:
+    FoundAxis(const ftr_FeatureList& list, const gsl_Point& p, const gsl_Vector& d)
+        : dtmF_StLine(list, dtf_HitRecord(dtu_DATUM_AXIS, 3, 0), false), m_P(p), m_D(d) {}
+    gsl_StLine* Copy() const override { return new FoundAxis(*this); }
+    bool Regenerate(const ftr_FeatureList*) override {
+        SetPointOn(m_P);
+        SetDirection(m_D);
+        return true;
+    }
+
+private:
+    gsl_Point m_P;
+    gsl_Vector m_D;
 };
 
 class SkcPlacement : public SkcPersist {
@@ -156,4 +176,28 @@ TEST_F(SkcPlacement, AnOverDefinedSketchFails) {
     ASSERT_TRUE(s->AddDimension(b));
     EXPECT_FALSE(skc_NewPlacement(7).Regenerate(&f, &list));
     EXPECT_EQ(s->GetDcmSystem(), nullptr);
+}
+
+TEST_F(SkcPlacement, DatumAxesBecomeConstructionLines) {
+    struct Case {
+        gsl_Vector direction;
+        gsl_Point second;
+    } cases[] = {{gsl_Vector(0, 0, 1), gsl_Point(2, 4, 0)},   // normal to the sketch: drawn upwards
+                 {gsl_Vector(1, 0, 0), gsl_Point(3, 3, 0)}};
+    for (const Case& c : cases) {
+        ftr_FeatureList list;
+        SketchFeature f(&list);
+        auto* s = new skc_Sketch();
+        s->SetID(7);
+        skc_ConstructionLine* line = skc_test::AddConstructionLine(*s, gsl_Point(0, 0, 0), gsl_Point(1, 0, 0));
+        s->AssociateCoedgeToBackground(line->GetID(), new FoundAxis(list, gsl_Point(2, 3, 5), c.direction));
+        // A datum reference on a curve that is no construction line cannot follow it.
+        skc_Line* plain = skc_test::AddLine(*s, skc_test::AddVertex(*s, 0, 5), skc_test::AddVertex(*s, 1, 5));
+        s->AssociateCoedgeToBackground(plain->GetID(), new FoundAxis(list, gsl_Point(0, 0, 0), c.direction));
+        f.SetSketch(s, 0);
+        EXPECT_TRUE(skc_NewPlacement(7).Regenerate(&f, &list));
+        EXPECT_TRUE(line->GetPoint1().IsOn(gsl_Point(2, 3, 0)));
+        EXPECT_TRUE(line->GetPoint2().IsOn(c.second));
+        EXPECT_FALSE(plain->IsOK());
+    }
 }
