@@ -17,7 +17,8 @@
 // 3 ellipse, 6 any circle or ellipse; dimension kinds 0 distance (points: each with its nearest
 // neighbours; a point and a line: each point with the nearest lines; two lines: neighbouring
 // parallel lines), 1 angle (lines neighbouring in angle), 5 radius (3 for a circle, 10 and 11
-// for an ellipse). Option 8 leaves geometry that is already well-defined out of both searches.
+// for an ellipse). Option 8 leaves free geometry that is already well-defined out of both
+// searches; fixed geometry stays in as the reference others are dimensioned to.
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -118,7 +119,9 @@ std::vector<Geom*> Usable(System& s, DCM_node* nodes, int count, bool& ok) {
             ok = false;
             break;
         }
-        if ((s.options & kOptionSkipDefined) && (g->status == 1 || g->status == 2)) continue;
+        // Fixed geometry stays: it is what well-placed free geometry gets dimensioned to (a
+        // sketch's axes), and no relation can move it.
+        if ((s.options & kOptionSkipDefined) && !g->fixed && (g->status == 1 || g->status == 2)) continue;
         if (std::find(out.begin(), out.end(), g) == out.end()) out.push_back(g);
     }
     return out;

@@ -27,6 +27,8 @@
 #include "skc/impl/skc_Enums.h"
 #include "solver2d/DCM_Solver.h"
 
+class gsl_Dot;
+class gsl_StLine;
 class skc_Constraint;
 class skc_Dim;
 class skc_Entity;
@@ -92,6 +94,13 @@ public:
     bool IsUniqueTwistCenter(Failure* failure) const override;
     bool PointOffLine(const gsl_StLine& line, gsl_Point& point) override;
     void DeleteUnusedReferences(int keep) override;
+    // The two points of the first flagged centre line (skc_SketchCentreLines.cpp); false when
+    // none is flagged.
+    bool GetCenterLinePoints(gsl_Point& first, gsl_Point& second) const;
+    // Whether the sketch suits an analytic rigid surface: one profile of lines, arcs under 180
+    // degrees and three-point splines (and, when asked, a centre line no curve lies on); the
+    // reason, translated, in `message` when not.
+    bool CheckAnalyticRigid(atr_String& message, bool needCenterLine);
     std::uint32_t DynTypeId() const override { return TypeId(); }
 
     // --- accessors
@@ -223,6 +232,15 @@ public:
                           omi_BlkBitVect vertices, double factor);
     void Delete(const omi_BlkBitVect& geoms, omi_BlkBitVect vertices, const omi_BlkBitVect& dimensions,
                 const omi_BlkBitVect& constraints);
+
+    // Background references (skc_SketchReferences.cpp): the link of a vertex to a model point
+    // and of a curve to a model edge (the entity takes the object over); cutting every link
+    // (draw types stay); deleting the background curves (vertices that kept curves end on stay,
+    // as foreground and no longer fixed).
+    void AssociateVertexToBackground(int vertexId, gsl_Dot* dot);
+    void AssociateCoedgeToBackground(int geomId, gsl_StLine* edge);
+    void UnhookReferences();
+    void DeleteAllBackgroundEntities();
     // The first owner of a that also owns b; null when none.
     skc_Geom* GetCommonOwner(const skc_Vertex* a, const skc_Vertex* b) const;
 

@@ -1,8 +1,8 @@
 // skc_Sketch: the requests features make through gml_BaseSketch for profiles, paths, sections,
 // centre lines and twist centres. Profiles, sections and paths are made from the curves' kernel
-// edges; the requests not built yet (centre lines, twist centres, paths of curve chains)
-// answer as for a sketch without a profile (false or null, with NoProfile or NoCenterLine where
-// a failure is reported), never as a success.
+// edges; the requests not built yet (paths of curve chains) answer as for a sketch without a
+// profile (false or null, with NoProfile where a failure is reported), never as a success.
+// Centre lines and twist centres are in skc_SketchCentreLines.cpp.
 #include <map>
 #include <vector>
 
@@ -424,31 +424,3 @@ void skc_Sketch::FindOpenProfilePoints(cls_xo1DArrayList<gsl_Point>& points) con
     }
 }
 
-bool skc_Sketch::IsUniqueCenterLine(Failure* failure) const {
-    Report(failure, NoCenterLine);
-    return false;
-}
-
-bool skc_Sketch::MakeCenterLine(gsl_Point&, gsl_Point&, bool&, Failure* failure, bool) {
-    Report(failure, NoCenterLine);
-    return false;
-}
-
-bool skc_Sketch::TestValidCenterLine(const gsl_Point&, const gsl_Point&, bool&, Failure* failure) const {
-    Report(failure, NoCenterLine);
-    return false;
-}
-
-bool skc_Sketch::MakeTwistCenter(gsl_Point&, Failure* failure) {
-    Report(failure, NoTwistCenter);
-    return false;
-}
-
-bool skc_Sketch::IsUniqueTwistCenter(Failure* failure) const {
-    Report(failure, NoTwistCenter);
-    return false;
-}
-
-bool skc_Sketch::PointOffLine(const gsl_StLine&, gsl_Point&) { return false; }
-
-void skc_Sketch::DeleteUnusedReferences(int) {}

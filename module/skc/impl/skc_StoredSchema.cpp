@@ -28,6 +28,7 @@
 #include "skc/impl/skc_DisplayOptions.h"
 #include "skc/impl/skc_Ellipse.h"
 #include "skc/impl/skc_Line.h"
+#include "skc/impl/skc_NewPlacement.h"
 #include "skc/impl/skc_Nurb.h"
 #include "skc/impl/skc_Parameter.h"
 #include "skc/impl/skc_Sketch.h"
@@ -280,7 +281,7 @@ void skc_RegisterClassMetadata() {
     registrar.initClassMetadata(&gsl_StLine::BuildClassMetadata, 3);
     registrar.initClassMetadata(&gml_PersistentMatrix_BuildMetadata, 3);
     registrar.initClassMetadata(&gml_BaseSketch_BuildMetadata, 3);
-    // The module's classes, in the order of their names (the placement's schema comes with it).
+    // The module's classes, in the order of their names.
     for (auto build : {&BuildArc,
                        &BuildCircle,
                        &BuildConstraint,
@@ -298,6 +299,7 @@ void skc_RegisterClassMetadata() {
                        &BuildEntity,
                        &BuildGeom,
                        &BuildLine,
+                       &skc_NewPlacement::BuildClassMetadata,
                        &BuildNurb,
                        &BuildParameter,
                        &BuildRelation,
