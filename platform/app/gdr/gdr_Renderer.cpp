@@ -141,7 +141,8 @@ void gdr_Renderer::DrawMarker(const g3d_Marker& marker, const g3d_Point& point, 
 }
 
 void gdr_Renderer::ClearRecording() {
-    m_Batches.clear();
+    m_SpareBatches.clear();
+    m_SpareBatches.swap(m_Batches);
     m_MarkerScales.clear();
     m_Markers.clear();
     m_PointSizes.clear();
