@@ -347,6 +347,16 @@ TEST_F(BrpPick, FacesEdgesAndVerticesByTheirNumbers) {
     for (int e = 1; e <= m.NumberOfEdges(); ++e) differ |= m.EdgeToCoedge(static_cast<unsigned>(e)) != e;
     EXPECT_TRUE(differ) << "the fixture should number edges and coedges differently";
 
+    // Picked again from the points the display object kept, and after a new display version
+    // (which drops them): the same face and edge; beside them, nothing is hit.
+    for (int version : {0, 7}) {
+        part->editor.SetDisplayVersion(version);
+        EXPECT_EQ(OnlyIndex(PickAt(2.5, 2.5, 10), gdy_COMPHIT_FACES), face) << version;
+        EXPECT_EQ(OnlyIndex(PickAt(4, 0, 10), gdy_COMPHIT_EDGES), edge) << version;
+        EXPECT_EQ(PickAt(15, 15, 10).NumCompositeHits(), 0) << version;
+    }
+    part->editor.SetDisplayVersion(0);
+
     // Pick mode 1 with nothing highlighted at levels 1 to 6: no edge or face, vertices as ever.
     EXPECT_EQ(PickAt(2.5, 2.5, 10, 1).NumCompositeHits(), 0);
     EXPECT_EQ(PickAt(4, 0, 10, 1).NumCompositeHits(), 0);

@@ -146,6 +146,11 @@ void brp_PDO::RefreshMarks() const {
         m_EdgeMarks[static_cast<std::size_t>(e)] = static_cast<unsigned char>(marks(coedge));
         m_EdgeFaces[static_cast<std::size_t>(e)] = coedge ? coedge->GetFacePtr() : nullptr;
     }
+    m_EdgePoints.assign(static_cast<std::size_t>(edges) + 1, {});
+    m_EdgePointsKept.assign(static_cast<std::size_t>(edges) + 1, 0);
+    const std::size_t faces = static_cast<std::size_t>(model->NumberOfFaces()) + 1;
+    m_FaceTriangles.assign(faces, {});
+    m_FaceTrianglesKept.assign(faces, 0);
     m_MarksVersion = version;
 }
 
@@ -156,6 +161,31 @@ std::vector<double> brp_PDO::EdgePolyline(int edge) const {
     const gml_CoedgeGI* coedge = model->GetCoedge(model->EdgeToCoedge(static_cast<unsigned>(edge)));
     const gml_FaceGI* face = edge > 0 && edge < static_cast<int>(m_EdgeFaces.size()) ? m_EdgeFaces[static_cast<std::size_t>(edge)] : nullptr;
     return brp_PDOGeometry::EdgePoints(coedge, face);
+}
+
+const std::vector<double>& brp_PDO::EdgePolylineView(int edge) const {
+    static const std::vector<double> kNone;
+    RefreshMarks();
+    if (edge <= 0 || edge >= static_cast<int>(m_EdgePoints.size())) return kNone;
+    const auto e = static_cast<std::size_t>(edge);
+    if (!m_EdgePointsKept[e]) {
+        m_EdgePoints[e] = EdgePolyline(edge);
+        m_EdgePointsKept[e] = 1;
+    }
+    return m_EdgePoints[e];
+}
+
+const std::vector<double>& brp_PDO::FaceTrianglesView(int face) const {
+    static const std::vector<double> kNone;
+    RefreshMarks();
+    const gml_GeometricModel* model = Model();
+    if (!model || face <= 0 || face >= static_cast<int>(m_FaceTriangles.size())) return kNone;
+    const auto f = static_cast<std::size_t>(face);
+    if (!m_FaceTrianglesKept[f]) {
+        m_FaceTriangles[f] = brp_PDOGeometry::FaceTriangles(model->GetFace(face));
+        m_FaceTrianglesKept[f] = 1;
+    }
+    return m_FaceTriangles[f];
 }
 
 int brp_PDO::VertexMarks(int vertex) const {

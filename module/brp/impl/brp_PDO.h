@@ -176,6 +176,13 @@ private:
     // The edge's polyline (brp_PDOGeometry::EdgePoints) through its first coedge and the face
     // that coedge lies on, which is asked of the kernel once per display version as well.
     std::vector<double> EdgePolyline(int edge) const;
+    // The same points, and the triangles of face f (brp_PDOGeometry::FaceTriangles), kept per
+    // display version: a pick draws every candidate into the selector, and gathering the points
+    // again from the face's display mesh each time (a search for the edge's nodes, a fresh array
+    // per candidate, meshes spread over the whole heap) made a pick cost more per face on a
+    // larger body. Views stay valid until the display version changes.
+    const std::vector<double>& EdgePolylineView(int edge) const;
+    const std::vector<double>& FaceTrianglesView(int face) const;
 
     // Writes v into the given mask for the record's components, by the colour table's rule.
     void MarkRecord(brp_Mask& mask, const brp_HitRecord& hit, int v, bool wire) const;
@@ -209,4 +216,7 @@ private:
     mutable int m_MarksVersion = -1;
     mutable std::vector<unsigned char> m_VertexMarks, m_EdgeMarks;
     mutable std::vector<const gml_FaceGI*> m_EdgeFaces;
+    // Filled on first use after RefreshMarks; an unfilled entry is marked in the flag vectors.
+    mutable std::vector<std::vector<double>> m_EdgePoints, m_FaceTriangles;
+    mutable std::vector<unsigned char> m_EdgePointsKept, m_FaceTrianglesKept;
 };

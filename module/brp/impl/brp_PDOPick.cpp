@@ -180,7 +180,7 @@ void brp_PDO::ProbeEdges(Probe& probe, int edgeClass, bool inside) {
             const bool isInside = threeD ? gml_IsCoedgeInside(coedge) : !coedge->SingleCoedge();
             if (isInside ? !interior : !exterior) continue;
         }
-        const std::vector<double> points = EdgePolyline(*t);
+        const std::vector<double>& points = EdgePolylineView(*t);
         if (points.size() < 6) continue;
         DrawInto(probe.selector, gdr_Primitives::kLineStrip, points);
         probe.Test(*t);
@@ -203,7 +203,7 @@ void brp_PDO::ProbeFaces(Probe& probe, int faceClass) {
         if (!exterior || !interior) {
             if (face->IsSolidInside() ? !interior : !exterior) continue;
         }
-        const std::vector<double> triangles = brp_PDOGeometry::FaceTriangles(face);
+        const std::vector<double>& triangles = FaceTrianglesView(*t);
         if (triangles.empty()) continue;
         DrawInto(probe.selector, gdr_Primitives::kTriangles, triangles);
         probe.Test(*t);
@@ -218,20 +218,18 @@ void brp_PDO::ProbeCells(Probe& probe) {
         if (m_PickMode == 1 && !HighlightedAbove0(brp_HitRecord::CELL, *t)) continue;
         omu_Varray<int> faces;
         model.CellFaces(static_cast<unsigned>(*t), faces);
-        for (int f : faces) DrawInto(probe.selector, gdr_Primitives::kTriangles, brp_PDOGeometry::FaceTriangles(model.GetFace(f)));
+        for (int f : faces) DrawInto(probe.selector, gdr_Primitives::kTriangles, FaceTrianglesView(f));
         probe.Test(*t);
     }
     probe.End();
 }
 
 void brp_PDO::ProbeBody(Probe& probe) {
-    const gml_GeometricModel& model = *Model();
     probe.Begin(8, m_HitSide, static_cast<unsigned>(GetPage()));
     for (omi_BlkBitVectTrav t(probe.shown.faces); t; ++t)
-        DrawInto(probe.selector, gdr_Primitives::kTriangles, brp_PDOGeometry::FaceTriangles(model.GetFace(*t)));
+        DrawInto(probe.selector, gdr_Primitives::kTriangles, FaceTrianglesView(*t));
     for (omi_BlkBitVectTrav t(probe.shown.edges); t; ++t)
-        DrawInto(probe.selector, gdr_Primitives::kLineStrip,
-                 EdgePolyline(*t));
+        DrawInto(probe.selector, gdr_Primitives::kLineStrip, EdgePolylineView(*t));
     probe.Test(0);
     probe.End();
 }

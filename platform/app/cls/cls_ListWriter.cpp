@@ -27,10 +27,15 @@ void cls_ListWriter::Reserve(std::size_t count) {
 }
 
 std::size_t cls_ListWriter::Append(cls_Value v) {
-    cls_Value& items = Items(*m_Record);
-    items.Items().push_back(std::move(v));
-    const std::size_t index = items.Items().size() - 1;
-    UpdateCount(*m_Record);
+    // A list of a large mesh takes millions of entries: the count is updated in place, without
+    // building and moving a value for it and looking the field up again each time.
+    std::vector<cls_Value>& items = Items(*m_Record).Items();
+    items.push_back(std::move(v));
+    const std::size_t index = items.size() - 1;
+    if (cls_Value* count = m_Record->Find(cls_CountField); count && count->GetKind() == cls_Value::Uint)
+        *count = cls_Value::MakeUint(items.size());
+    else
+        UpdateCount(*m_Record);
     return index;
 }
 

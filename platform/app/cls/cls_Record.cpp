@@ -222,8 +222,16 @@ void cls_Record::CollectRefs(std::vector<std::uint64_t>& out) const {
 }
 
 std::string cls_Record::Encode() const {
+    // Room for the whole record at once: a list of millions of values otherwise grows the text
+    // in steps, each a fresh allocation that is copied into and then given back.
+    std::size_t hint = 16;
+    for (const auto& f : fields) {
+        hint += 16 + f.first.size();
+        if (f.second.GetKind() == cls_Value::List) hint += f.second.Items().size() * 4;
+        else if (f.second.GetKind() == cls_Value::Text || f.second.GetKind() == cls_Value::Blob) hint += f.second.Bytes().size();
+    }
     std::string out;
-    out.reserve(16 + fields.size() * 16);
+    out.reserve(hint);
     out.push_back(static_cast<char>(kMagic));
     out.push_back(static_cast<char>(kFormat));
     PutVarint(out, fields.size());

@@ -108,7 +108,8 @@ void InsertRecord(sqlite3_stmt* ins, std::uint64_t uid, std::uint32_t type, std:
     sqlite3_bind_int64(ins, 2, type);
     sqlite3_bind_int64(ins, 3, version);
     sqlite3_bind_int64(ins, 4, cls_Record::Checksum(uid, type, version, data.data(), data.size()));
-    sqlite3_bind_blob(ins, 5, data.data(), static_cast<int>(data.size()), SQLITE_TRANSIENT);
+    // The caller keeps the bytes until the statement has run: SQLite need not copy them.
+    sqlite3_bind_blob(ins, 5, data.data(), static_cast<int>(data.size()), SQLITE_STATIC);
 }
 
 // One row of the records table as read, before any check.

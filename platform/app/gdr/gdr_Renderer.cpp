@@ -158,7 +158,8 @@ void gdr_Renderer::DrawImage(const gdr_Image& image) {
 void gdr_Renderer::ClearRecording() {
     m_Images = 0;
     m_GridBrackets = 0;
-    m_Batches.clear();
+    m_SpareBatches.clear();
+    m_SpareBatches.swap(m_Batches);
     m_MarkerScales.clear();
     m_Markers.clear();
     m_PointSizes.clear();

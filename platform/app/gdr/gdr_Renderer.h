@@ -268,6 +268,9 @@ private:
     float m_MarkerScale = 1.0f;
     bool m_Open = false;
     std::vector<gdr_Batch> m_Batches;
+    // The batches of the last cleared recording, their storage taken again by a replayed display
+    // list: a repeated paint of an unchanged page then copies its points without allocating.
+    std::vector<gdr_Batch> m_SpareBatches;
     std::vector<float> m_PointSizes;
     std::vector<g3d_Color> m_Colors;
     std::vector<float> m_MarkerScales;

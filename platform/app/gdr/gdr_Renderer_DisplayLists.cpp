@@ -69,7 +69,18 @@ bool gdr_Renderer::CallDL(const gdr_DLId& dl, int version) {
     const StoredList& list = Lists().at(dl.id);
     const int batches = static_cast<int>(m_Batches.size()), markers = static_cast<int>(m_Markers.size()),
               texts = static_cast<int>(m_Texts.size());
-    m_Batches.insert(m_Batches.end(), list.batches.begin(), list.batches.end());
+    m_Batches.reserve(m_Batches.size() + list.batches.size());
+    for (const gdr_Batch& b : list.batches) {
+        if (m_SpareBatches.empty()) {
+            m_Batches.push_back(b);
+            continue;
+        }
+        // Copied into a spare batch: its vectors keep their storage where it is large enough.
+        gdr_Batch& spare = m_SpareBatches.back();
+        spare = b;
+        m_Batches.push_back(std::move(spare));
+        m_SpareBatches.pop_back();
+    }
     m_Markers.insert(m_Markers.end(), list.markers.begin(), list.markers.end());
     m_Texts.insert(m_Texts.end(), list.texts.begin(), list.texts.end());
     for (auto [kind, index] : list.order)

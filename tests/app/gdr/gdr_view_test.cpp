@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "app/atr/atr_String.h"
 #include "app/g3d/g3d_Plane.h"
@@ -117,6 +118,50 @@ TEST(GdrDisplayLists, ReplayForTheirVersionOnly) {
     r.DeleteDL(other);
     EXPECT_EQ(gdr_Renderer::NumDisplayLists(), lists - 2);
     EXPECT_FALSE(r.CallDL(copy, 2));
+}
+
+// A list replayed into a renderer whose cleared recording left batches of other kinds and sizes
+// behind (their storage is taken again): each replay records exactly the list's batches.
+TEST(GdrDisplayLists, ReplayAfterAClearedRecordingGivesTheListsBatches) {
+    const auto drawArray = [](gdr_Renderer& r, const std::vector<double>& xyz) {
+        r.SetVertexArray(3, gdr_Renderer::kDoubles, 0, static_cast<int>(xyz.size() / 3), xyz.data());
+        r.EnableVertexArray(0);
+        r.DrawVertexArray(4, 0, static_cast<int>(xyz.size() / 3));
+        r.DisableVertexArray(0);
+    };
+    const std::vector<double> large = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, 2, 2, 0, 3, 2, 0};
+    const std::vector<double> small = {5, 5, 5, 6, 5, 5, 6, 6, 5};
+    gdr_DLId dl;
+    gdr_Renderer recorder;
+    recorder.BeginDL(dl, 1);
+    drawArray(recorder, small);
+    Square(recorder, 2.0f);
+    drawArray(recorder, large);
+    recorder.EndDL();
+    const std::vector<gdr_Batch> expected = recorder.Batches();
+    ASSERT_EQ(expected.size(), 3u);
+
+    gdr_Renderer r;
+    drawArray(r, large);
+    drawArray(r, large);
+    Square(r, 9.0f);
+    drawArray(r, small);
+    for (int round = 0; round < 3; ++round) {
+        r.ClearRecording();
+        ASSERT_TRUE(r.CallDL(dl, 1));
+        ASSERT_EQ(r.Batches().size(), expected.size()) << round;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const gdr_Batch& got = r.Batches()[i];
+            EXPECT_EQ(got.primitive, expected[i].primitive) << round << " " << i;
+            EXPECT_EQ(got.vertices, expected[i].vertices) << round << " " << i;
+            ASSERT_EQ(got.arrays.size(), expected[i].arrays.size()) << round << " " << i;
+            for (std::size_t k = 0; k < got.arrays.size(); ++k) {
+                EXPECT_EQ(got.arrays[k].data, expected[i].arrays[k].data) << round << " " << i;
+                EXPECT_EQ(got.arrays[k].count, expected[i].arrays[k].count) << round << " " << i;
+            }
+        }
+    }
+    r.DeleteDL(dl);
 }
 
 void Aim(gdr_ASelector& s) {
