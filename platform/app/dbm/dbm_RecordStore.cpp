@@ -40,6 +40,9 @@ std::string WriteFailureCause(const std::string& path, int sysErrno) {
 
 // A load reads the records in one pass once it has fetched kBulkAfterFetches records and at
 // least one in kBulkShare of the file's records.
+// The page cache: large for loads (see the constructor), small while a save writes.
+constexpr const char* kReadCacheSize = "PRAGMA cache_size = -262144";
+constexpr const char* kWriteCacheSize = "PRAGMA cache_size = -4096";
 constexpr std::size_t kBulkAfterFetches = 1024;
 constexpr std::int64_t kBulkShare = 16;
 
@@ -386,7 +389,7 @@ dbm_RecordStore::dbm_RecordStore(const std::string& path, Mode mode) : m(std::ma
     // Large models: keep their pages in memory (up to 256 MB, taken as pages are read). A load
     // follows references, in an order unrelated to the ids: with a cache smaller than the file,
     // pages were read again and again and the load time grew faster than the model.
-    sqlite3_exec(m->db, "PRAGMA cache_size = -262144", nullptr, nullptr, nullptr);
+    sqlite3_exec(m->db, kReadCacheSize, nullptr, nullptr, nullptr);
 
     const bool empty = !exists || sb.st_size == 0;
     if (mode == Mode::Create && empty) {
@@ -413,7 +416,12 @@ std::shared_ptr<const cls_Record> dbm_RecordStore::Fetch(std::uint64_t uid) {
             if (m->readRecordCount < 0) m->readRecordCount = m->QueryInt("SELECT count(*) FROM records");
             if (static_cast<std::int64_t>(n) * kBulkShare >= m->readRecordCount) {
                 auto bulk = std::make_unique<BulkRecords>();
-                if (bulk->Read(m->db, static_cast<std::size_t>(m->readRecordCount))) m->bulk = std::move(bulk);
+                if (bulk->Read(m->db, static_cast<std::size_t>(m->readRecordCount))) {
+                    m->bulk = std::move(bulk);
+                    // The pass has left the file's pages in the cache, a second copy of what
+                    // the held records now answer: let them go.
+                    sqlite3_db_release_memory(m->db);
+                }
             }
         }
         if (m->bulk) {
@@ -519,15 +527,21 @@ void dbm_RecordStore::WriteTransaction(const std::function<void()>& body) {
     EndRead();
     m->Exec("BEGIN IMMEDIATE");
     m->writeTransaction = true;
+    // A save writes its pages once, in order: the large cache kept for loads would hold every
+    // dirty page of the save until the commit (as much memory again as the file). A small one
+    // spills them to the file as the save goes.
+    sqlite3_exec(m->db, kWriteCacheSize, nullptr, nullptr, nullptr);
     try {
         body();
         m->Exec("COMMIT");
     } catch (...) {
         m->writeTransaction = false;
         sqlite3_exec(m->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(m->db, kReadCacheSize, nullptr, nullptr, nullptr);
         throw;
     }
     m->writeTransaction = false;
+    sqlite3_exec(m->db, kReadCacheSize, nullptr, nullptr, nullptr);
     ++m->ownCommits;
 }
 
