@@ -111,7 +111,8 @@ void InsertRecord(sqlite3_stmt* ins, std::uint64_t uid, std::uint32_t type, std:
     sqlite3_bind_int64(ins, 2, type);
     sqlite3_bind_int64(ins, 3, version);
     sqlite3_bind_int64(ins, 4, cls_Record::Checksum(uid, type, version, data.data(), data.size()));
-    sqlite3_bind_blob(ins, 5, data.data(), static_cast<int>(data.size()), SQLITE_TRANSIENT);
+    // The caller keeps the bytes until the row is stepped: a large record is not copied again.
+    sqlite3_bind_blob(ins, 5, data.data(), static_cast<int>(data.size()), SQLITE_STATIC);
 }
 
 // One row of the records table as read, before any check.
@@ -550,9 +551,10 @@ std::uint64_t dbm_RecordStore::ChangeMark() {
     return (m->ownCommits << 32) + static_cast<std::uint64_t>(m->QueryInt("PRAGMA data_version"));
 }
 
-void dbm_RecordStore::ReplaceAll(const std::vector<const cls_Record*>& records, const std::vector<Root>& roots) {
+void dbm_RecordStore::ReplaceAll(const std::vector<const cls_Record*>& records, const std::vector<Root>& roots,
+                                 const std::function<void(const cls_Record*)>& written) {
     if (!m->writeTransaction) {
-        WriteTransaction([&] { ReplaceAll(records, roots); });
+        WriteTransaction([&] { ReplaceAll(records, roots, written); });
         return;
     }
     m->DropReadState();
@@ -576,6 +578,8 @@ void dbm_RecordStore::ReplaceAll(const std::vector<const cls_Record*>& records, 
             InsertRecord(ins.get(), r->uid, r->typeId, r->version, data);
             if (sqlite3_step(ins.get()) != SQLITE_DONE) m->Fail();
             sqlite3_reset(ins.get());
+            sqlite3_clear_bindings(ins.get());
+            if (written) written(r);
             if (++n % 1024 == 0 && m->hook) m->hook(n);
         }
         Statement root(m->db, "INSERT INTO roots(name, type, uid, crc) VALUES (?1, ?2, ?3, ?4)", m->path);
