@@ -43,6 +43,8 @@ std::string WriteFailureCause(const std::string& path, int sysErrno) {
 // The page cache: large for loads (see the constructor), small while a save writes.
 constexpr const char* kReadCacheSize = "PRAGMA cache_size = -262144";
 constexpr const char* kWriteCacheSize = "PRAGMA cache_size = -4096";
+// Rows of this size or more are written in pieces of this size.
+constexpr std::size_t kStreamedRowBytes = std::size_t{1} << 20;
 constexpr std::size_t kBulkAfterFetches = 1024;
 constexpr std::int64_t kBulkShare = 16;
 
@@ -284,6 +286,23 @@ struct dbm_RecordStore::Impl {
         readFetches = 0;
         readRecordCount = -1;
         bulk.reset();
+    }
+
+    // Writes the bytes of the row of uid, whose data column holds as many zeros.
+    void WriteRowData(std::uint64_t uid, const std::string& data) {
+        sqlite3_blob* blob = nullptr;
+        if (sqlite3_blob_open(db, "main", "records", "data", static_cast<sqlite3_int64>(uid), 1, &blob) != SQLITE_OK) {
+            sqlite3_blob_close(blob);
+            Fail();
+        }
+        for (std::size_t at = 0; at < data.size(); at += kStreamedRowBytes) {
+            const std::size_t n = std::min(kStreamedRowBytes, data.size() - at);
+            if (sqlite3_blob_write(blob, data.data() + at, static_cast<int>(n), static_cast<int>(at)) != SQLITE_OK) {
+                sqlite3_blob_close(blob);
+                Fail();
+            }
+        }
+        if (sqlite3_blob_close(blob) != SQLITE_OK) Fail();
     }
 
     [[noreturn]] void Fail() const {
@@ -576,9 +595,14 @@ void dbm_RecordStore::ReplaceAll(const std::vector<const cls_Record*>& records, 
             const std::string data = r->Encode();
             if (data.size() > 0x7FFFFFF0u) DBM_FAIL("A record is too large to be stored.");
             InsertRecord(ins.get(), r->uid, r->typeId, r->version, data);
+            const bool streamed = data.size() >= kStreamedRowBytes;
+            // A large row (a mesh's connectivity) goes in as zeros and is then written in
+            // pieces: SQLite would otherwise build the whole row once more before storing it.
+            if (streamed) sqlite3_bind_zeroblob(ins.get(), 5, static_cast<int>(data.size()));
             if (sqlite3_step(ins.get()) != SQLITE_DONE) m->Fail();
             sqlite3_reset(ins.get());
             sqlite3_clear_bindings(ins.get());
+            if (streamed) m->WriteRowData(r->uid, data);
             if (written) written(r);
             if (++n % 1024 == 0 && m->hook) m->hook(n);
         }

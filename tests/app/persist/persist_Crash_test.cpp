@@ -84,13 +84,16 @@ TEST_F(CrashTest, AFailedSaveLeavesTheEarlierModel) {
 // that fails after that still leaves the earlier records, and a whole one reads back equal.
 TEST_F(CrashTest, ASaveLargerThanItsCacheRollsBackAndCommitsWhole) {
     const std::string path = tst_TempPath("largesave");
-    // 2500 records of 8 KB: about 20 MB, five times the save's cache.
+    // 2500 records of 8 KB and five of 3 MB (rows written in pieces): about 35 MB, many times
+    // the save's cache.
     auto records = [](char fill) {
         std::vector<cls_Record> out(2500);
         for (std::size_t i = 0; i < out.size(); ++i) {
             out[i].uid = i + 1;
             out[i].typeId = cls_NoTypeId;
-            out[i].Set("bytes", cls_Value::MakeBlob(std::string(8192, static_cast<char>(fill + i % 7))));
+            std::string bytes(i % 500 == 7 ? (3u << 20) + 17 : 8192, static_cast<char>(fill + i % 7));
+            for (std::size_t at = 0; at < bytes.size(); at += 4093) bytes[at] = static_cast<char>(at / 4093 + i);
+            out[i].Set("bytes", cls_Value::MakeBlob(std::move(bytes)));
         }
         return out;
     };
