@@ -51,7 +51,8 @@ void bas_Mdb::Save(const std::vector<RootWrite>& roots, const std::vector<std::s
         session.CheckReferences();
         std::vector<dbm_RecordStore::Root> stored;
         for (const auto& r : session.Roots()) stored.push_back({r.name, r.ref.typeId, r.ref.oid});
-        m_Store->ReplaceAll(session.Records(), stored);
+        m_Store->ReplaceAll(session.Records(), stored,
+                            [&session](const cls_Record* r) { session.Release(r->uid); });
     });
 }
 

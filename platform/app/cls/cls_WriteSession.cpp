@@ -28,6 +28,10 @@ cls_WriteSession::Entry* cls_WriteSession::FindEntry(std::uint64_t uid) {
     return at ? &m_Entries[static_cast<std::size_t>(*at)] : nullptr;
 }
 
+void cls_WriteSession::Release(std::uint64_t uid) {
+    if (Entry* e = FindEntry(uid)) std::vector<std::pair<std::string, cls_Value>>().swap(e->record.fields);
+}
+
 const cls_Record* cls_WriteSession::Find(std::uint64_t uid) const {
     const std::uint64_t* at = m_Index.Find(uid);
     return at ? &m_Entries[static_cast<std::size_t>(*at)].record : nullptr;

@@ -33,6 +33,9 @@ public:
     const std::vector<Root>& Roots() const { return m_Roots; }
     std::vector<const cls_Record*> Records() const;
     const cls_Record* Find(std::uint64_t uid) const;
+    // Lets the values of a record that has been stored go (its uid and type stay): a large save
+    // then holds each record's values only until its row is written.
+    void Release(std::uint64_t uid);
     std::size_t Size() const { return m_Entries.size(); }
 
     // Throws dbm_DatabaseException when a record refers to a record that is not in the save.

@@ -40,6 +40,11 @@ std::string WriteFailureCause(const std::string& path, int sysErrno) {
 
 // A load reads the records in one pass once it has fetched kBulkAfterFetches records and at
 // least one in kBulkShare of the file's records.
+// The page cache: large for loads (see the constructor), small while a save writes.
+constexpr const char* kReadCacheSize = "PRAGMA cache_size = -262144";
+constexpr const char* kWriteCacheSize = "PRAGMA cache_size = -4096";
+// Rows of this size or more are written in pieces of this size.
+constexpr std::size_t kStreamedRowBytes = std::size_t{1} << 20;
 constexpr std::size_t kBulkAfterFetches = 1024;
 constexpr std::int64_t kBulkShare = 16;
 
@@ -108,7 +113,7 @@ void InsertRecord(sqlite3_stmt* ins, std::uint64_t uid, std::uint32_t type, std:
     sqlite3_bind_int64(ins, 2, type);
     sqlite3_bind_int64(ins, 3, version);
     sqlite3_bind_int64(ins, 4, cls_Record::Checksum(uid, type, version, data.data(), data.size()));
-    // The caller keeps the bytes until the statement has run: SQLite need not copy them.
+    // The caller keeps the bytes until the row is stepped: SQLite need not copy them.
     sqlite3_bind_blob(ins, 5, data.data(), static_cast<int>(data.size()), SQLITE_STATIC);
 }
 
@@ -283,6 +288,23 @@ struct dbm_RecordStore::Impl {
         bulk.reset();
     }
 
+    // Writes the bytes of the row of uid, whose data column holds as many zeros.
+    void WriteRowData(std::uint64_t uid, const std::string& data) {
+        sqlite3_blob* blob = nullptr;
+        if (sqlite3_blob_open(db, "main", "records", "data", static_cast<sqlite3_int64>(uid), 1, &blob) != SQLITE_OK) {
+            sqlite3_blob_close(blob);
+            Fail();
+        }
+        for (std::size_t at = 0; at < data.size(); at += kStreamedRowBytes) {
+            const std::size_t n = std::min(kStreamedRowBytes, data.size() - at);
+            if (sqlite3_blob_write(blob, data.data() + at, static_cast<int>(n), static_cast<int>(at)) != SQLITE_OK) {
+                sqlite3_blob_close(blob);
+                Fail();
+            }
+        }
+        if (sqlite3_blob_close(blob) != SQLITE_OK) Fail();
+    }
+
     [[noreturn]] void Fail() const {
         Statement::Fail(sqlite3_extended_errcode(db), sqlite3_errmsg(db), path, sqlite3_system_errno(db));
     }
@@ -387,7 +409,7 @@ dbm_RecordStore::dbm_RecordStore(const std::string& path, Mode mode) : m(std::ma
     // Large models: keep their pages in memory (up to 256 MB, taken as pages are read). A load
     // follows references, in an order unrelated to the ids: with a cache smaller than the file,
     // pages were read again and again and the load time grew faster than the model.
-    sqlite3_exec(m->db, "PRAGMA cache_size = -262144", nullptr, nullptr, nullptr);
+    sqlite3_exec(m->db, kReadCacheSize, nullptr, nullptr, nullptr);
 
     const bool empty = !exists || sb.st_size == 0;
     if (mode == Mode::Create && empty) {
@@ -414,7 +436,12 @@ std::shared_ptr<const cls_Record> dbm_RecordStore::Fetch(std::uint64_t uid) {
             if (m->readRecordCount < 0) m->readRecordCount = m->QueryInt("SELECT count(*) FROM records");
             if (static_cast<std::int64_t>(n) * kBulkShare >= m->readRecordCount) {
                 auto bulk = std::make_unique<BulkRecords>();
-                if (bulk->Read(m->db, static_cast<std::size_t>(m->readRecordCount))) m->bulk = std::move(bulk);
+                if (bulk->Read(m->db, static_cast<std::size_t>(m->readRecordCount))) {
+                    m->bulk = std::move(bulk);
+                    // The pass has left the file's pages in the cache, a second copy of what
+                    // the held records now answer: let them go.
+                    sqlite3_db_release_memory(m->db);
+                }
             }
         }
         if (m->bulk) {
@@ -520,15 +547,21 @@ void dbm_RecordStore::WriteTransaction(const std::function<void()>& body) {
     EndRead();
     m->Exec("BEGIN IMMEDIATE");
     m->writeTransaction = true;
+    // A save writes its pages once, in order: the large cache kept for loads would hold every
+    // dirty page of the save until the commit (as much memory again as the file). A small one
+    // spills them to the file as the save goes.
+    sqlite3_exec(m->db, kWriteCacheSize, nullptr, nullptr, nullptr);
     try {
         body();
         m->Exec("COMMIT");
     } catch (...) {
         m->writeTransaction = false;
         sqlite3_exec(m->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(m->db, kReadCacheSize, nullptr, nullptr, nullptr);
         throw;
     }
     m->writeTransaction = false;
+    sqlite3_exec(m->db, kReadCacheSize, nullptr, nullptr, nullptr);
     ++m->ownCommits;
 }
 
@@ -537,9 +570,10 @@ std::uint64_t dbm_RecordStore::ChangeMark() {
     return (m->ownCommits << 32) + static_cast<std::uint64_t>(m->QueryInt("PRAGMA data_version"));
 }
 
-void dbm_RecordStore::ReplaceAll(const std::vector<const cls_Record*>& records, const std::vector<Root>& roots) {
+void dbm_RecordStore::ReplaceAll(const std::vector<const cls_Record*>& records, const std::vector<Root>& roots,
+                                 const std::function<void(const cls_Record*)>& written) {
     if (!m->writeTransaction) {
-        WriteTransaction([&] { ReplaceAll(records, roots); });
+        WriteTransaction([&] { ReplaceAll(records, roots, written); });
         return;
     }
     m->DropReadState();
@@ -561,8 +595,15 @@ void dbm_RecordStore::ReplaceAll(const std::vector<const cls_Record*>& records, 
             const std::string data = r->Encode();
             if (data.size() > 0x7FFFFFF0u) DBM_FAIL("A record is too large to be stored.");
             InsertRecord(ins.get(), r->uid, r->typeId, r->version, data);
+            const bool streamed = data.size() >= kStreamedRowBytes;
+            // A large row (a mesh's connectivity) goes in as zeros and is then written in
+            // pieces: SQLite would otherwise build the whole row once more before storing it.
+            if (streamed) sqlite3_bind_zeroblob(ins.get(), 5, static_cast<int>(data.size()));
             if (sqlite3_step(ins.get()) != SQLITE_DONE) m->Fail();
             sqlite3_reset(ins.get());
+            sqlite3_clear_bindings(ins.get());
+            if (streamed) m->WriteRowData(r->uid, data);
+            if (written) written(r);
             if (++n % 1024 == 0 && m->hook) m->hook(n);
         }
         Statement root(m->db, "INSERT INTO roots(name, type, uid, crc) VALUES (?1, ?2, ?3, ?4)", m->path);

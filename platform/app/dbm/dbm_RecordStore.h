@@ -43,8 +43,10 @@ public:
     std::size_t RecordCount();
 
     // Replaces the stored records and roots in one transaction (the caller's write transaction
-    // when one is open).
-    void ReplaceAll(const std::vector<const cls_Record*>& records, const std::vector<Root>& roots);
+    // when one is open). written, when given, is told of each record once its row is written
+    // (the caller may then let the record's values go).
+    void ReplaceAll(const std::vector<const cls_Record*>& records, const std::vector<Root>& roots,
+                    const std::function<void(const cls_Record*)>& written = {});
     // Runs body in one write transaction (BEGIN IMMEDIATE): no other connection, in this process
     // or another, can commit between what body reads and what it writes. Committed when body
     // returns, rolled back when it throws. A writer waits for another one to finish.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "app/dbm/dbm_DatabaseException.h"
+#include "app/dbm/dbm_RecordStore.h"
 #include "persist_TestUtil.h"
 
 namespace {
@@ -77,6 +78,56 @@ TEST_F(CrashTest, AFailedSaveLeavesTheEarlierModel) {
     std::unique_ptr<tst_Node> read(bas_Mdb::Open(path)->LoadRoot<tst_Node>("model"));
     ASSERT_NE(read, nullptr);
     EXPECT_TRUE(tst_SameNode(*earlier, *read));
+}
+
+// A save larger than the page cache a save keeps writes pages to the file before it commits: one
+// that fails after that still leaves the earlier records, and a whole one reads back equal.
+TEST_F(CrashTest, ASaveLargerThanItsCacheRollsBackAndCommitsWhole) {
+    const std::string path = tst_TempPath("largesave");
+    // 2500 records of 8 KB and five of 3 MB (rows written in pieces): about 35 MB, many times
+    // the save's cache.
+    auto records = [](char fill) {
+        std::vector<cls_Record> out(2500);
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            out[i].uid = i + 1;
+            out[i].typeId = cls_NoTypeId;
+            std::string bytes(i % 500 == 7 ? (3u << 20) + 17 : 8192, static_cast<char>(fill + i % 7));
+            for (std::size_t at = 0; at < bytes.size(); at += 4093) bytes[at] = static_cast<char>(at / 4093 + i);
+            out[i].Set("bytes", cls_Value::MakeBlob(std::move(bytes)));
+        }
+        return out;
+    };
+    auto pointers = [](const std::vector<cls_Record>& rs) {
+        std::vector<const cls_Record*> out;
+        for (const cls_Record& r : rs) out.push_back(&r);
+        return out;
+    };
+    const std::vector<cls_Record> earlier = records('a');
+    const std::vector<cls_Record> later = records('k');
+    auto same = [&](dbm_RecordStore& store, const std::vector<cls_Record>& expected) {
+        ASSERT_EQ(store.RecordCount(), expected.size());
+        for (const cls_Record& r : expected) {
+            const std::shared_ptr<const cls_Record> back = store.Fetch(r.uid);
+            ASSERT_NE(back, nullptr) << r.uid;
+            ASSERT_EQ(back->Encode(), r.Encode()) << r.uid;
+        }
+    };
+    {
+        dbm_RecordStore store(path, dbm_RecordStore::Mode::Create);
+        store.ReplaceAll(pointers(earlier), {{"model", cls_NoTypeId, 1}});
+        // Past 2048 records (16 MB written) the save fails.
+        store.SetSaveProgressHook([](std::size_t n) {
+            if (n >= 2048) throw dbm_DatabaseException("writer failed");
+        });
+        EXPECT_THROW(store.ReplaceAll(pointers(later), {{"model", cls_NoTypeId, 2}}), dbm_DatabaseException);
+        same(store, earlier);
+        store.SetSaveProgressHook(nullptr);
+        store.ReplaceAll(pointers(later), {{"model", cls_NoTypeId, 2}});
+    }
+    dbm_RecordStore again(path, dbm_RecordStore::Mode::Open);
+    same(again, later);
+    ASSERT_EQ(again.Roots().size(), 1u);
+    EXPECT_EQ(again.Roots()[0].uid, 2u);
 }
 
 }  // namespace
