@@ -5,6 +5,8 @@
 #include "aci/impl/aci_DynArray.h"
 #include "app/mem/mem_Alloc.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 std::vector<int> Items(const aci_DynArray<int>& a) {
@@ -166,3 +168,5 @@ TEST(AciDynArray, CopiesReserveAndToArray) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -14,6 +14,8 @@
 #include "kernel/kernel_base.h"
 #include "fixtures/kernel_fixtures.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 int g_pre = 0;
@@ -286,3 +288,5 @@ TEST_F(CallShapes, SplitBracketCommitsOrRollsBack) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -13,6 +13,8 @@
 #include "kernel/kernel_api.h"
 #include "fixtures/kernel_fixtures.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class Handles : public ::testing::Test {
@@ -273,3 +275,5 @@ TEST_F(Handles, OrderEdgeVerticesPutsTheSharedVertexInTheMiddle) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -13,6 +13,8 @@
 #include "kernel/geom/spa_values.h"
 #include "kernel/kernel_base.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 int g_milestones = 0;
@@ -277,3 +279,5 @@ TEST_F(InterfaceState, CountFunctionsMoveTheDepths) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

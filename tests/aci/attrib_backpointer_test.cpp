@@ -19,6 +19,8 @@
 #include "kernel/kernel_api.h"
 #include "kernel/ops_bool/bool_api.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace attrib_test;
 
 namespace {
@@ -302,3 +304,5 @@ TEST(BackPointerCells, SplitCellAnswersTheNeighbourFromTheSameOriginal) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

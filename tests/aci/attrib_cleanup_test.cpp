@@ -14,6 +14,8 @@
 #include "kernel/kernel_attribs.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 int g_hooks = 0;
@@ -131,3 +133,5 @@ TEST_F(AttribCleanup, TakeMarkedFacesAndParking) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

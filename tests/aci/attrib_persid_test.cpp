@@ -17,6 +17,8 @@
 #include "kernel/cells/ct_api.h"
 #include "kernel/kernel_api.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace attrib_test;
 
 namespace {
@@ -281,3 +283,5 @@ TEST_F(PersIds, ResetBodyClearsTheStateOfThreeDimensionalCells) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -21,6 +21,8 @@
 #include "fixtures/text_match.h"
 #include "kernel/kernel_api.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace attrib_test;
 using kernel_fixtures::restore_entities;
 using kernel_fixtures::save_entities;
@@ -311,3 +313,5 @@ TEST(AttribMethods, CallMethodChecksTheArgumentTypeFirst) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -17,6 +17,8 @@
 #include "kernel/io/restore_def.h"
 #include "kernel/kernel_api.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace attrib_test;
 
 // A property leaf with a value and switchable custom rules, built like the system's leaves.
@@ -304,3 +306,5 @@ TEST_F(Rules, AFailedBracketRestoresEveryChange) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

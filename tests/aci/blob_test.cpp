@@ -37,6 +37,8 @@
 #include "kernel/options.h"
 #include "mut/impl/mut_Startup.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace attrib_flat_test;
 
 namespace {
@@ -504,3 +506,5 @@ TEST_F(Blob, DatumsAndReferencePointsTravelWithTheBody) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

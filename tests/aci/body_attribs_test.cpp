@@ -23,6 +23,8 @@
 #include "kernel/kernel_attribs.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 int CountOf(const ENTITY* e, int subtype) {
@@ -213,3 +215,5 @@ TEST_F(BodyAttribs, EntityArraysOfAWireAndOfABlockWithItsCell) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -26,6 +26,8 @@
 #include "kernel/options.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class BodyCheck : public ::testing::Test {
@@ -241,3 +243,5 @@ TEST_F(BodyCheck, PlanarityIsThePlacementsVerdict) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -19,6 +19,8 @@
 #include "kernel/ops_build/build_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 std::vector<int> g_stages;
@@ -238,3 +240,5 @@ TEST_F(BodyChecks, EdgePolylinesCoverExactlyTheStoredEdges) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

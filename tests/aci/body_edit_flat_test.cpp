@@ -25,6 +25,8 @@
 #include "kernel/ops_bool/bool_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 int Colours(const ENTITY* e) {
@@ -324,3 +326,5 @@ TEST_F(BodyEditFlat, ContainmentModOpIdsAndAttachments) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -23,6 +23,8 @@
 #include "kernel/ops_local/local_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 std::vector<ENTITY*> Items(const cax_ENTITY_LIST& l) { return std::vector<ENTITY*>(l.items, l.items + l.count); }
@@ -526,3 +528,5 @@ TEST_F(BodyFlatChecks, PlanarBodies) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

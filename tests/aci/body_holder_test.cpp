@@ -11,6 +11,8 @@
 #include "kernel/kernel_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class BodyHolder : public ::testing::Test {
@@ -94,3 +96,5 @@ TEST_F(BodyHolder, CopyKeepsTheFlagsAndMakesANewBody) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -20,6 +20,8 @@
 #include "kernel/query/query_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class BodyKinds : public ::testing::Test {
@@ -390,3 +392,5 @@ TEST_F(BodyKinds, ApplyAndPositionAndRemoveTransforms) {
     api_del_entity(box);
     api_del_entity(placed);
 }
+
+}  // namespace CAE_TEST_FILE

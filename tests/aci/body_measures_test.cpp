@@ -20,6 +20,8 @@
 #include "kernel/ops_build/build_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 void FreePoints(aci_DynArray<void*>& points) {
@@ -262,3 +264,5 @@ TEST_F(BodyMeasures, PlacementOfPlanarSheets) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

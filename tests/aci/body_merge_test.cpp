@@ -23,6 +23,8 @@
 #include "kernel/ops_build/build_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class BodyMerge : public ::testing::Test {
@@ -179,3 +181,5 @@ TEST_F(BodyMerge, PersistentAndModificationIds) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -17,6 +17,8 @@
 #include "kernel/options.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 int g_pre = 0, g_post = 0, g_done = 0;
@@ -210,3 +212,5 @@ TEST_F(BodyOpFrame, PushedOptionIsRestoredOnEveryExit) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

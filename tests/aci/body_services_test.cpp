@@ -24,6 +24,8 @@
 #include "kernel/ops_bool/bool_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class BodyServices : public ::testing::Test {
@@ -196,3 +198,5 @@ TEST_F(BodyServices, MergeSeamTaggedEdges) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -18,6 +18,8 @@
 #include "kernel/ops_bool/bool_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 struct Walk {
@@ -274,3 +276,5 @@ TEST_F(BodyTraversal, TolerantEntitiesAndNeighbours) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

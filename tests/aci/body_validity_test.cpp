@@ -26,6 +26,8 @@
 #include "kernel/kernel_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class BodyValidity : public ::testing::Test {
@@ -335,3 +337,5 @@ TEST_F(BodyValidity, CellsAfterSplit) {
     EXPECT_FALSE(aci_CheckCellsAfterSplit(cells)) << "an invalid cell fails";
     api_del_entity(block);
 }
+
+}  // namespace CAE_TEST_FILE

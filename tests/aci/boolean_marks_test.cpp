@@ -28,6 +28,8 @@
 #include "kernel/query/query_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class BooleanMarks : public ::testing::Test {
@@ -354,3 +356,5 @@ TEST_F(BooleanMarks, SameOrientedSpheresAndCones) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -10,6 +10,8 @@
 #include "attrib_flat_test_util.h"
 #include "kernel/kernel_api.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace attrib_flat_test;
 
 namespace {
@@ -218,3 +220,5 @@ TEST_P(BoolMarkRecord, SaveAndRestoreKeepPositionAndFlags) {
 INSTANTIATE_TEST_SUITE_P(TextAndBinary, BoolMarkRecord, ::testing::Bool());
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

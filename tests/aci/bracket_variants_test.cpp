@@ -18,6 +18,8 @@
 #include "kernel/kernel_base.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 std::vector<std::string> g_events;
@@ -257,3 +259,5 @@ TEST_F(BracketVariants, InterruptInsideAnInnerBracketRestoresDepthsAndHooks) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

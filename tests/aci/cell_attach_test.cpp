@@ -33,6 +33,8 @@
 #include "kernel/options.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 // A property that notes the cell-validity option whenever its owner is split onto a new piece.
 class CellAttachRecorder : public aci_Property {
     ACI_ATTRIB_FUNCTIONS(CellAttachRecorder, aci_Property, 6, "CellAttachRecorder")
@@ -270,3 +272,5 @@ TEST_F(CellAttach, TrimmedToolStaysInsideTheCellsAndLosesItsMarks) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

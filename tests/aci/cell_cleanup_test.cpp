@@ -18,6 +18,8 @@
 #include "kernel/kernel_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class CellCleanup : public ::testing::Test {
@@ -159,3 +161,5 @@ TEST_F(CellCleanup, NumbersAcrossASplit) {
     aci_InModifyBracket([&](outcome&) { holders[0]->lose(); });
     api_del_entity(old);
 }
+
+}  // namespace CAE_TEST_FILE

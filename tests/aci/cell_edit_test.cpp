@@ -13,6 +13,8 @@
 #include "kernel/kernel_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class CellEdit : public ::testing::Test {
@@ -204,3 +206,5 @@ TEST_F(CellEdit, RemoveFaceFromBothSidesAndVacate) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

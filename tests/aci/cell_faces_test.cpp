@@ -28,6 +28,8 @@
 #include "kernel/options.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class CellFaces : public ::testing::Test {
@@ -346,3 +348,5 @@ TEST_F(CellFaces, RemoveFacesEmptyListUnchangedCountAndUncover) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -19,6 +19,8 @@
 #include "kernel/ops_bool/bool_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 BODY* Box(double x0, double x1) {
@@ -245,3 +247,5 @@ TEST_F(CellInterface, CoedgesRoundTheInternalFaceAndTheSplitFlag) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

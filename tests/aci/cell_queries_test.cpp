@@ -13,6 +13,8 @@
 #include "kernel/ops_bool/bool_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 BODY* Cube(double size, double x, double y, double z) {
@@ -134,3 +136,5 @@ TEST_F(CellQueries, InterfaceObjectWalksPassOverOtherCells) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -19,6 +19,8 @@
 #include "kernel/ops_build/build_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class CellSplitSheet : public ::testing::Test {
@@ -92,3 +94,5 @@ TEST_F(CellSplitSheet, EmptyListNoFaceOrNoCellFailAndChangeNothing) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -18,6 +18,8 @@
 #include "kernel/ops_bool/bool_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class CoedgeInterface : public ::testing::Test {
@@ -525,3 +527,5 @@ TEST_F(CoedgeInterface, NullHandlesAndWireCoedges) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

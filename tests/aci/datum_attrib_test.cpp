@@ -13,6 +13,8 @@
 #include "fixtures/text_match.h"
 #include "kernel/kernel_api.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 void ExpectVec(const cax_Vector& v, double x, double y, double z, const char* what = "") {
@@ -184,3 +186,5 @@ TEST_F(Datums, CopyOntoDuplicatesTheHolderWithItsDatumsButABodyCopyDoesNot) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -11,6 +11,8 @@
 #include "datum_test_start.h"
 #include "fixtures/kernel_fixtures.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class DatumFlat : public ::testing::Test {
@@ -196,3 +198,5 @@ TEST_F(DatumFlat, FailedBracketsAreReportedAndLeaveNothing) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -15,6 +15,8 @@
 #include "kernel/kernel_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class EdgeBuildFlat : public ::testing::Test {
@@ -254,3 +256,5 @@ TEST_F(EdgeBuildFlat, CopyConvertAndProject) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -18,6 +18,8 @@
 #include "kernel/ops_build/build_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class EdgeBuild : public ::testing::Test {
@@ -231,3 +233,5 @@ TEST_F(EdgeBuild, MarkEntitiesPutsBooleanMarks) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

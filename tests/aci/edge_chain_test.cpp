@@ -20,6 +20,8 @@
 #include "kernel/topology.h"
 #include "kernel/ops_local/local_api.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class EdgeChain : public ::testing::Test {
@@ -353,3 +355,5 @@ TEST_F(EdgeChain, MergeEdgeListClearsTheMeshFlagOnlyForEdgesMergedAway) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

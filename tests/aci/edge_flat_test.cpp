@@ -15,6 +15,8 @@
 #include "kernel/kernel_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 int g_postCalls = 0;
@@ -211,3 +213,5 @@ TEST_F(EdgeFlat, EdgesWithoutCurveOrCoedgeAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -22,6 +22,8 @@
 #include "kernel/query/query_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 int g_done = 0;
@@ -342,3 +344,5 @@ TEST_F(EdgeMerge, SelectionCases) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

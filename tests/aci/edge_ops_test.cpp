@@ -24,6 +24,8 @@
 #include "kernel/query/query_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 constexpr double kPi = 3.141592653589793;
@@ -588,3 +590,5 @@ TEST_F(EdgeOps, FaceAnglesFeatureSelectionAndWireNumbers) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

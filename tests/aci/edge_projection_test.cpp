@@ -20,6 +20,8 @@
 #include "kernel/kernel_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // A point set owning its points.
@@ -245,3 +247,5 @@ TEST_F(EdgeProjection, AFailedProjectionLeavesNoNewEdge) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -19,6 +19,8 @@
 #include "kernel/options.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class EdgeRemoval : public ::testing::Test {
@@ -206,3 +208,5 @@ TEST_F(EdgeRemoval, CountingLoops) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -21,6 +21,8 @@
 #include "kernel/query/query_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class EdgeSplit : public ::testing::Test {
@@ -299,3 +301,5 @@ TEST_F(EdgeSplit, CollapseRefusesAWireEdge) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

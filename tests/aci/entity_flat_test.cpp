@@ -23,6 +23,8 @@
 #include "kernel/kernel_attribs.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class EntityFlat : public ::testing::Test {
@@ -258,3 +260,5 @@ TEST_F(EntityFlat, StampPersIdNames) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -17,6 +17,8 @@
 #include "kernel/kernel_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // The planar face of the body whose outward normal is the direction.
@@ -218,3 +220,5 @@ TEST_F(FaceDistance, CurvatureRadiusEqualToTheToleranceStillEnds) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

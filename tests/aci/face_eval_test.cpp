@@ -14,6 +14,8 @@
 #include "kernel/kernel_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using kernel_fixtures::faces_of;
@@ -191,3 +193,5 @@ TEST_F(FaceEval, IsolinesSkipShortLines) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -15,6 +15,8 @@
 #include "kernel/kernel_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 std::vector<COEDGE*> Coedges(FACE* f) { return attrib_test::FaceCoedges(f); }
@@ -209,3 +211,5 @@ TEST_F(FaceFacetsFlat, FlipNormalsFailureRollsEverythingBack) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -18,6 +18,8 @@
 #include "kernel/kernel_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using kernel_fixtures::faces_of;
@@ -240,3 +242,5 @@ TEST_F(FaceFacets, RefinementFromNormalTolerance) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

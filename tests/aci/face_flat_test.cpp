@@ -17,6 +17,8 @@
 #include "kernel/ops_local/local_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class FaceFlat : public ::testing::Test {
@@ -196,3 +198,5 @@ TEST_F(FaceFlat, BoxPointsFollowTheBodysTransformation) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -16,6 +16,8 @@
 #include "kernel/ops_local/local_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 std::vector<ENTITY*> FacesOf(BODY* body) {
@@ -235,3 +237,5 @@ TEST_F(FaceOrientFlat, CopyFaceGivesTheFaceOfANewSheetBody) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -14,6 +14,8 @@
 #include "kernel/topology.h"
 #include "app/mem/mem_Alloc.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // The face of the block lying in the plane z = 10 (its top).
@@ -187,3 +189,5 @@ TEST_F(FaceOverlapFlat, MeshWithoutInteriorNodesFallsBackToTrianglesThenCoedges)
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

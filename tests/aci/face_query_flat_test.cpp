@@ -17,6 +17,8 @@
 #include "kernel/geometry.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class FaceQueryFlat : public ::testing::Test {
@@ -259,3 +261,5 @@ TEST_F(FaceQueryFlat, PrincipalCurvaturesWithDirectionsOnACylinder) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

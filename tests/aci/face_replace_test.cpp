@@ -30,6 +30,8 @@
 #include "kernel/ops_local/local_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class FaceReplace : public ::testing::Test {
@@ -269,3 +271,5 @@ TEST_F(FaceReplace, InteriorPointsAreTheCentroidsOfValidFacetings) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

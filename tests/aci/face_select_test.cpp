@@ -16,6 +16,8 @@
 #include "kernel/ops_local/local_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 FACE* FaceOf(const COEDGE* c) { return c->loop()->face(); }
@@ -301,3 +303,5 @@ TEST_F(FaceSelect, FlatInterface) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -23,6 +23,8 @@
 #include "kernel/ops_bool/bool_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // Gives every entity of the list an interface object of its own (its own address).
@@ -309,3 +311,5 @@ TEST_F(FaceTopology, CopyOfAFaceWithAHoleIntoABodyOfItsOwn) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

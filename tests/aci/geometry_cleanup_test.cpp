@@ -22,6 +22,8 @@
 #include "kernel/ops_bool/bool_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 std::vector<int> g_stages;
@@ -331,3 +333,5 @@ TEST_F(GeometryCleanup, TwoEdgeFaceCollapsesToATolerantVertex) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

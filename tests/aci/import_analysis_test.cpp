@@ -17,6 +17,8 @@
 #include "kernel/kernel_api.h"
 #include "kernel/ops_bool/bool_api.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace attrib_flat_test;
 
 namespace {
@@ -214,3 +216,5 @@ TEST_F(Import, WireAndSingleBodies) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

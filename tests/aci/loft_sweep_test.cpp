@@ -24,6 +24,8 @@
 #include "kernel/ops_bool/bool_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class LoftSweep : public ::testing::Test {
@@ -382,3 +384,5 @@ TEST_F(LoftPath, SectionsMustBeSimpleAndApart) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

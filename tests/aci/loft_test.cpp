@@ -25,6 +25,8 @@
 #include "kernel/options.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -327,3 +329,5 @@ TEST_F(Loft, DebugFilesAndJournals) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -12,6 +12,8 @@
 #include "aci/impl/aci_MbaApproximation.h"
 #include "aci/impl/aci_SplineSurfFairer.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 std::vector<SPAposition> GridNet(int nu, int nv, double (*z)(int, int)) {
@@ -298,3 +300,5 @@ TEST(AciMbaApproximation, ResidualsTrackTheSurfaceAndTheNetFollowsNormalisedCoor
     EXPECT_DOUBLE_EQ(cp[0], -1.0 / m);
     EXPECT_DOUBLE_EQ(cp[((n - 1) * n + (n - 1)) * 3 + 1], 1.0 + 1.0 / m);
 }
+
+}  // namespace CAE_TEST_FILE

@@ -18,6 +18,8 @@
 #include "kernel/query/query_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class MbaSurface : public ::testing::Test {
@@ -153,3 +155,5 @@ TEST_F(MbaSurface, ParaboloidLoopWithInteriorPointsPassesWithinTheToleranceOfEve
   }
   g_scale = 1.0;
 }
+
+}  // namespace CAE_TEST_FILE

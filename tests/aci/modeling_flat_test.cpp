@@ -13,6 +13,8 @@
 #include "kernel/kernel_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class ModelingFlat : public ::testing::Test {
@@ -103,3 +105,5 @@ TEST_F(ModelingFlat, PersistentIdsAreGivenOnceAndFeatureIdsAppended) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -25,6 +25,8 @@
 #include "kernel/ops_build/build_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class ModellingBuildFlat : public ModellingFlatTest {
@@ -253,3 +255,5 @@ TEST_F(ModellingBuildFlat, MergesAndSubtractionsListTheBodiesThatFailed) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -29,6 +29,8 @@
 #include "kernel/kernel_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class ModellingCellsFlat : public ModellingFlatTest {};
@@ -279,3 +281,5 @@ TEST_F(ModellingCellsFlat, DeleteFacesRemovingTheCellsFirst) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -21,6 +21,8 @@
 #include "kernel/options.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class ModellingCleanupFlat : public ModellingFlatTest {};
@@ -254,3 +256,5 @@ TEST_F(ModellingCleanupFlat, EdgesAreSplitWhereTheyMeetTheToolSheet) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

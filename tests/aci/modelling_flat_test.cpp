@@ -28,6 +28,8 @@
 #include "kernel/kernel_start.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class ModellingFlat : public ModellingFlatTest {};
@@ -327,3 +329,5 @@ TEST_F(ModellingFlat, FeatureIdsAreAppended) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

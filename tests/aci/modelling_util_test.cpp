@@ -33,6 +33,8 @@
 #include "kernel/ops_bool/bool_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 ENTITY_LIST All(ENTITY* e, int filter) {
@@ -353,3 +355,5 @@ TEST_F(ModellingUtil, FaceFaceIntersectionGivesAWire) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -22,6 +22,8 @@
 #include "kernel/options.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 std::vector<int> g_stages;
@@ -285,3 +287,5 @@ TEST_F(OlderForms, OlderLoopSearch) {
     api_del_entity(box);
     api_del_entity(sheet);
 }
+
+}  // namespace CAE_TEST_FILE

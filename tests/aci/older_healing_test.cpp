@@ -33,6 +33,8 @@
 #include "kernel/ops_local/local_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 std::vector<int> g_stages;
@@ -252,3 +254,5 @@ TEST_F(OlderHealing, ARefusedFaceRemovalStoresTheKernelErrorAndRollsBack) {
     EXPECT_FALSE(RemoveAndStitchFacesFromBody(none, flag, false));
     api_del_entity(block);
 }
+
+}  // namespace CAE_TEST_FILE

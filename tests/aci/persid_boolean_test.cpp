@@ -20,6 +20,8 @@
 #include "kernel/kernel_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 struct Mark {
@@ -349,3 +351,5 @@ TEST_F(PersIdMerge, CutWhoseToolUnionFailsLeavesTheBlankAlone) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

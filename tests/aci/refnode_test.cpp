@@ -14,6 +14,8 @@
 #include "fixtures/kernel_fixtures.h"
 #include "fixtures/text_match.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class RefNodes : public ::testing::Test {
@@ -218,3 +220,5 @@ TEST_F(RefNodes, SettersAreRolledBackWithTheirBracket) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

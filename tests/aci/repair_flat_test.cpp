@@ -23,6 +23,8 @@
 #include "kernel/ops_local/local_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 bool g_interrupt = false;
@@ -257,3 +259,5 @@ TEST_F(RepairFlat, RollbackToTheMarkUndoesSeveralFlatCalls) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

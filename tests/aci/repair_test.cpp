@@ -31,6 +31,8 @@
 #include "kernel/ops_local/stitch_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 std::vector<int> g_stages;
@@ -862,3 +864,5 @@ TEST_F(Repair, FaceFromPartEdgesMovesOutOrNeedsAValidWire) {
         api_del_entity(block);
     }
 }
+
+}  // namespace CAE_TEST_FILE

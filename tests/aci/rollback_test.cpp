@@ -23,6 +23,8 @@
 #include "kernel/kernel_base.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class Rollback : public ::testing::Test {
@@ -194,3 +196,5 @@ TEST_F(Rollback, AddFaceWithInteriorPointsChangesNothing) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

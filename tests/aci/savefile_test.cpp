@@ -16,6 +16,8 @@
 #include "kernel/kernel_attribs.h"
 #include "kernel/options.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 std::string TempPath(const char* name) { return std::string(::testing::TempDir()) + name; }
@@ -127,3 +129,5 @@ TEST_F(SaveFile, EdgeTagsByDistanceAndLongTags) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -15,6 +15,8 @@
 #include "attrib_flat_test_util.h"
 #include "kernel/kernel_api.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace attrib_flat_test;
 
 namespace {
@@ -299,3 +301,5 @@ TEST_F(MeshMarks, ValidMeshRecordsOfOlderVersionsRestore) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

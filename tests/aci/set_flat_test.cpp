@@ -19,6 +19,8 @@
 #include "kernel/cells/ct_api.h"
 #include "kernel/kernel_api.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace attrib_flat_test;
 
 namespace {
@@ -243,3 +245,5 @@ TEST(EntitySetIds, FirstIdOfEverySetInAttachmentOrder) {
     cax_ClearIntArray(&ids);
     api_del_entity(body);
 }
+
+}  // namespace CAE_TEST_FILE

@@ -29,6 +29,8 @@
 #include "kernel/ops_local/stitch_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 struct Stage {
@@ -506,3 +508,5 @@ TEST_F(SmallFaces, AStitchThatOpensMoreFreeEdgesThanItClosesFails) {
     EXPECT_EQ(free.iteration_count(), 12);
     api_del_entity(sheet);
 }
+
+}  // namespace CAE_TEST_FILE

@@ -20,6 +20,8 @@
 #include "kernel/ops_build/build_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class SweepMarks : public ::testing::Test {
@@ -237,3 +239,5 @@ TEST_F(SweepMarks, SearchesThatCannotSucceedAnswerFalse) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -24,6 +24,8 @@
 #include "kernel/topology.h"
 #include "fixtures/body_measures.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class Sweep : public ::testing::Test {
@@ -273,3 +275,5 @@ TEST_F(Sweep, FailuresLeavePathAndProfileAsTheyWere) {
 
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -14,6 +14,8 @@
 #include "kernel/kernel_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class VertexInterface : public ::testing::Test {
@@ -197,3 +199,5 @@ TEST_F(VertexInterface, CylinderAndConeApex) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

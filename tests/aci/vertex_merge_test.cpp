@@ -20,6 +20,8 @@
 #include "kernel/query/query_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 constexpr double kPi = 3.141592653589793;
@@ -246,3 +248,5 @@ TEST_F(VertexMerge, MergeRemovableVerticesLeavesAlignedLoopsAndInterfaceObjects)
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

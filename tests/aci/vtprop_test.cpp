@@ -14,6 +14,8 @@
 #include "kernel/kernel_api.h"
 #include "kernel/kernel_attribs.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 constexpr int kSplitCopy = 1, kMergeCustom = 6, kSoften = 11;
@@ -347,3 +349,5 @@ TEST_F(VirtTopo, IntersectionRecordsRemoveSoftMarksOfPlainCrossingsOnly) {
     EXPECT_EQ(Marks(Edge(1)), 1);
     EXPECT_EQ(Marks(Edge(2)), 1);
 }
+
+}  // namespace CAE_TEST_FILE

@@ -22,6 +22,8 @@
 #include "kernel/ops_bool/bool_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class WireBuild : public ::testing::Test {
@@ -308,3 +310,5 @@ TEST_F(WireBuild, CoedgeCopiesAndTests) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -13,6 +13,8 @@
 #include "kernel/kernel_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 std::string Error() { return cax_GetErrorString() ? cax_GetErrorString() : ""; }
@@ -258,3 +260,5 @@ TEST_F(WireFlat, CoplanarWires) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -20,6 +20,8 @@
 #include "kernel/ops_bool/bool_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class WireSheets : public ::testing::Test {
@@ -180,3 +182,5 @@ TEST_F(WireSheets, NestedPlanarWiresBecomeOneSheet) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

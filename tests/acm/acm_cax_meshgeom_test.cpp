@@ -29,6 +29,8 @@
 #include "kernel/query/query_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 int g_pre = 0;
@@ -406,3 +408,5 @@ TEST_F(CaxMeshGeom, ToolSheetsComeBackAsBodiesOrNull) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -29,6 +29,8 @@
 #include "kernel/ops_bool/bool_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using acm_shell_test::DebugCapture;
@@ -401,3 +403,5 @@ TEST_F(CellSplit, FailedCoverUndoesTheImprints) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -16,6 +16,8 @@
 #include "kernel/kernel_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class ComputeFacets : public ::testing::Test {
@@ -180,3 +182,5 @@ TEST_F(ComputeFacets, SeveralFacesDropTheBodysCachedPointLists) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -19,6 +19,8 @@
 #include "app/mem/mem_Alloc.h"
 #include "kernel/kernel_api.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class MeshControls : public testing::Test {
@@ -350,3 +352,5 @@ TEST_F(MeshControls, VersionZeroMeshStyleRecordsRestoreTheirAlgorithm) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

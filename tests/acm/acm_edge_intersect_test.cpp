@@ -13,6 +13,8 @@
 #include "kernel/kernel_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // The first coedge of a new wire body on a new edge.
@@ -136,3 +138,5 @@ TEST_F(EdgeIntersect, SphereCrossedTouchedAndFollowed) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

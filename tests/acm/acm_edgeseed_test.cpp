@@ -12,6 +12,8 @@
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 struct DivideCase {
@@ -215,3 +217,5 @@ TEST_F(EdgeSeedKernel, ExplicitSeedRecordRestoresWithoutPositions) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -33,6 +33,8 @@
 #include "acm/impl/acm_Surface.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace acm_shell_test;
@@ -639,3 +641,5 @@ TEST_F(FaceSplit, LoopTypes) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -20,6 +20,8 @@
 #include "kernel/kernel_attribs.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using kernel_fixtures::faces_of;
@@ -509,3 +511,5 @@ TEST_F(FacetManager, GetFacetsBorrowsTheBodyRefinementWhenTheFaceGivesNoMesh) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -24,6 +24,8 @@
 #include "kernel/ops_build/build_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using kernel_fixtures::faces_of;
@@ -872,3 +874,5 @@ TEST_F(MPS2D, SectionAcceptance) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

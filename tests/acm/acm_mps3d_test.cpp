@@ -24,6 +24,8 @@
 #include "kernel/ops_local/stitch_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class MPS3D : public ::testing::Test {
@@ -412,3 +414,5 @@ TEST_F(MPS3D, EndsSharingAnEdgeAreNoPrism) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -28,6 +28,8 @@
 #include "kernel/ops_bool/bool_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 constexpr double kPi = 3.141592653589793;
@@ -318,3 +320,4 @@ TEST_F(AcmSeam, CylinderSplitSearch) {
     api_del_entity(cyl);
 }
 
+}  // namespace CAE_TEST_FILE

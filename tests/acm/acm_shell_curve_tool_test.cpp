@@ -27,6 +27,8 @@
 #include "kernel/ops_build/build_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace acm_shell_test;
@@ -237,3 +239,5 @@ TEST_F(CurveTool, OffsetPointsCheckThePath) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

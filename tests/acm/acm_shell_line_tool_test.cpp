@@ -22,6 +22,8 @@
 #include "kernel/ops_build/build_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace acm_shell_test;
@@ -237,3 +239,5 @@ TEST_F(LineTool, StartAcrossTheSeamMovesByOnePeriod) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

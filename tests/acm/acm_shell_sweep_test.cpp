@@ -19,6 +19,8 @@
 #include "kernel/kernel_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using acm_shell_test::ShellTest;
@@ -174,3 +176,5 @@ TEST_F(ShellSweep, FlatInterfaceAndFailures) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

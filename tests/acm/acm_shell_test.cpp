@@ -24,6 +24,8 @@
 #include "kernel/query/query_api.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace acm_shell_test;
@@ -306,3 +308,5 @@ TEST_F(CuttingWires, SphereBandRefusals) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

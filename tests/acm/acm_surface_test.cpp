@@ -25,6 +25,8 @@
 #include "kernel/ops_build/sweep_options.h"
 #include "kernel/topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class AcmSurface : public ::testing::Test {
@@ -271,3 +273,5 @@ TEST_F(AcmSurface, FlatInterface) {
     EXPECT_EQ(has, 0);
     api_del_entity(cyl);
 }
+
+}  // namespace CAE_TEST_FILE

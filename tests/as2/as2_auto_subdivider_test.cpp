@@ -38,6 +38,8 @@
 #include "max/impl/max_MedialAxis.h"
 #include "mut/impl/mut_MesException.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using mes_reason::Reason;
@@ -750,3 +752,4 @@ TEST(As2Fixtures, LoopsBodyMakesAFaceWithHoles) {
 
 }  // namespace
 
+}  // namespace CAE_TEST_FILE

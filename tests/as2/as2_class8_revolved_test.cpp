@@ -40,6 +40,8 @@
 #include "max/impl/max_MedialAxis.h"
 #include "max/impl/max_MedialAxisNode.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // Opens the working state to the tests.
@@ -645,3 +647,4 @@ TEST(As2AutoSubdividerRvlv3D, ModuleStartAndStopKeepTheCallersCounter) {
     EXPECT_EQ(counter, 0);
 }
 
+}  // namespace CAE_TEST_FILE

@@ -28,6 +28,8 @@
 #include "max/impl/max_MedialAxisNode.h"
 #include "max/impl/max_MedialAxisEdge.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using mut_test::Arc;
@@ -541,3 +543,5 @@ TEST(As2Class7, NoThreeWayCutWithTwoJunctions) {
     EXPECT_EQ(sub.NumSplits(), 0);
     EXPECT_EQ(sub.WorkingFaces().length(), 1);
 }
+
+}  // namespace CAE_TEST_FILE

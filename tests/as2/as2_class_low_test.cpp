@@ -34,6 +34,8 @@
 #include "max/impl/max_MedialAxisNode.h"
 #include "mut/impl/mut_MesException.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using mes_reason::Reason;
@@ -488,3 +490,5 @@ TEST(As2ClassLow, ThreeSidedSearchPutsThePenaltyBackWhenItThrows) {
     EXPECT_EQ(s.sub.Offset(), -6700.0);
     EXPECT_EQ(s.CachedPenalties(), 0);
 }
+
+}  // namespace CAE_TEST_FILE

@@ -28,6 +28,8 @@
 #include "gml/impl/gml_GeometricModel.h"
 #include "mut/impl/mut_MesException.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using vtp_fixtures::ModelOf;
@@ -503,3 +505,5 @@ TEST(As2CurvedSides, ShortSidesAndLongClassFiveArcs) {
     EXPECT_FALSE(q.SplitCurvedSide(disc.face, &whole, discAxis));
     EXPECT_EQ(q.NumSplits(), 0);
 }
+
+}  // namespace CAE_TEST_FILE

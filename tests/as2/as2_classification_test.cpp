@@ -27,6 +27,8 @@
 #include "max/impl/max_MedialAxis.h"
 #include "max/impl/max_MedialAxisNode.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using mes_reason::Reason;
@@ -263,3 +265,5 @@ TEST(As2Classification, AFlatCornerMakesItsJunctionFlat) {
         EXPECT_EQ(t[dtr_E_TYPE], 2);
     }
 }
+
+}  // namespace CAE_TEST_FILE

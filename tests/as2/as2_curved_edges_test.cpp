@@ -37,6 +37,8 @@
 #include "max/impl/max_MedialAxisEdge.h"
 #include "max/impl/max_MedialAxisNode.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using mes_reason::Reason;
@@ -699,3 +701,5 @@ TEST(As2CurvedEdges, InterruptIsCheckedPerFace) {
     ASSERT_EQ(band->NumberOfFaces(), 2);
     for (gml_GeometricComponent* piece : band->GetComps(FACE_TYPE)) EXPECT_EQ(piece->PtrOriginalGC(), ancestor);
 }
+
+}  // namespace CAE_TEST_FILE

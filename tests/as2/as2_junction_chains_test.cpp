@@ -31,6 +31,8 @@
 #include "max/impl/max_MedialAxisEdge.h"
 #include "max/impl/max_MedialAxisNode.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using mes_reason::Reason;
@@ -561,3 +563,5 @@ TEST(As2JunctionChains, VertexCornerIsCutToTheMiddleOfTheOppositeBoundaryPiece) 
     EXPECT_GT(cut, 0);
     EXPECT_GT(refused, 0);
 }
+
+}  // namespace CAE_TEST_FILE

@@ -41,6 +41,8 @@
 #include "max/impl/max_MedialAxisEdge.h"
 #include "max/impl/max_MedialAxisNode.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using mes_reason::Reason;
@@ -918,3 +920,5 @@ TEST(As2Sides, SmallestRadiusWalkOnALongAxis) {
     EXPECT_TRUE(cut.edges[n / 2 - 1]->Visited());
     EXPECT_FALSE(cut.edges[n / 2]->Visited());
 }
+
+}  // namespace CAE_TEST_FILE

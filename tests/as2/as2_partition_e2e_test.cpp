@@ -18,6 +18,8 @@
 #include "gml/impl/gml_GeometricModel.h"
 #include "mut/impl/mut_MesException.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using mut_test::Arc;
@@ -201,3 +203,5 @@ TEST(As2PartitionEndToEnd, FixtureFaces) {
         }
     }
 }
+
+}  // namespace CAE_TEST_FILE

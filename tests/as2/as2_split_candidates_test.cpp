@@ -33,6 +33,8 @@
 #include "max/impl/max_MedialAxis.h"
 #include "mut/impl/mut_MesException.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 const auto ModelOf = gml_fixtures::PlainModelOf;
@@ -577,3 +579,5 @@ TEST(As2ReflexCorners, TheAngleBoundIsStrict) {
     const gml_CoedgeGI* out = nullptr;
     EXPECT_FALSE(s.sub.CornerPointsAbove(s.face, first, &inside, 1, 2, 0.0, angle, out));
 }
+
+}  // namespace CAE_TEST_FILE

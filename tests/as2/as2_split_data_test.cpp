@@ -19,6 +19,8 @@
 #include "dtr/impl/dtr_DelPoint.h"
 #include "dtr/impl/dtr_DelTri.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using Capture = DebugCapture;
@@ -260,3 +262,5 @@ TEST(As2SplitDataForm, PrintAtDebugLevelTwo) {
     EXPECT_EQ(text.find("--- debug as2/impl/as2_SplitDataForm"), 0u);
     EXPECT_EQ(text.substr(at + line.size()), "--- end debug ---\n");
 }
+
+}  // namespace CAE_TEST_FILE

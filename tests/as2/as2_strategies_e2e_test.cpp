@@ -18,6 +18,8 @@
 #include "gml/impl/gml_GeometricModel.h"
 #include "mut/impl/mut_MesException.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using vtp_fixtures::ModelOf;
@@ -146,3 +148,5 @@ TEST(As2StrategiesEndToEnd, SquareFrameRingIsOpened) {
     EXPECT_FALSE(o.ringLeft);
     EXPECT_NEAR(o.total, o.area, 1e-6 * o.area);
 }
+
+}  // namespace CAE_TEST_FILE

@@ -37,6 +37,8 @@
 #include "max/impl/max_MedialAxisEdge.h"
 #include "max/impl/max_MedialAxisNode.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using mes_reason::Reason;
@@ -541,3 +543,5 @@ TEST(As2ThinRingSweeps, ThroughTheDriver) {
         EXPECT_NEAR(sum, area, 1e-6 * area);
     }
 }
+
+}  // namespace CAE_TEST_FILE

@@ -14,6 +14,8 @@
 #include "bgm/impl/bgm_TetMesh.h"
 #include "bgm/impl/bgm_TriMesh.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 struct ClassSpec {
@@ -176,3 +178,5 @@ TEST(BgmAdaptiveSize, NodesAreMappedByTheInverseRigidTransformation) {
     EXPECT_NEAR(tri->Node(2)->Coord().X(), 2.0, 1e-6);
     EXPECT_NEAR(tri->Node(3)->Coord().Y(), 1.0, 1e-6);
 }
+
+}  // namespace CAE_TEST_FILE

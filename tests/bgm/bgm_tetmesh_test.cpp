@@ -9,6 +9,8 @@
 #include "bgm/impl/bgm_TetMesh.h"
 #include "gml/debug_capture.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // The unit corner tetrahedron with node sizes 1, 2, 3, 4, and optionally a second one below
@@ -114,3 +116,5 @@ TEST(BgmTetMesh, ZeroVolumeElementsAreReportedAndNeverFound) {
     // A point in the flat element's plane, beyond the other: never the flat one.
     EXPECT_EQ(mesh->FindEnclosingTet(gsl_Point(0.9, 0.9, 0), w, found), 1);
 }
+
+}  // namespace CAE_TEST_FILE

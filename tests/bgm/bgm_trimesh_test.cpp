@@ -13,6 +13,8 @@
 #include "gml/debug_capture.h"
 #include "mut/impl/mut_MesException.h"
 
+namespace CAE_TEST_FILE {
+
 using bgm_test::Mesh;
 
 namespace {
@@ -409,3 +411,5 @@ TEST(BgmTriMesh, TwoVertexNodesAreSearchedExhaustively) {
         }
     }
 }
+
+}  // namespace CAE_TEST_FILE

@@ -20,6 +20,8 @@
 #include "vtp/impl/vtp_ComponentBuilder.h"
 #include "vtp/impl/vtp_VirtualDomain.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 gsl_Point NodeAt(const cax_DisplayMesh* mesh, int node) {
@@ -203,3 +205,5 @@ TEST(BrpBodyDisplay, VirtualEdgesAndVerticesAreTheOnesVirtualTopologyHid) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -5,6 +5,8 @@
 #include "app/nex/nex_AssertException.h"
 #include "brp/impl/brp_ColorGC.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 const g3d_Color kWhite(1, 1, 1, 1), kYellow(1, 1, 0, 1), kRed(1, 0, 0, 1), kBlack(0, 0, 0, 1), kGrey(0.5f, 0.5f, 0.5f, 1);
@@ -74,3 +76,5 @@ TEST(BrpColorGC, ACopyLeavesColour255BlackAndAnAssignmentKeepsItsOwn) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -15,6 +15,8 @@
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_SetMarks.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class BrpDisplayRefs : public ::testing::Test {
@@ -130,3 +132,5 @@ TEST_F(BrpDisplayRefs, TheReferencePointBoxCountsOnlyWhileTheViewerShowsThem) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

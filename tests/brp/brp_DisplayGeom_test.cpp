@@ -21,6 +21,8 @@
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_TopologyQuery.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 void ExpectBox(const gsl_BBox& box, const gsl_Point& lo, const gsl_Point& hi) {
@@ -229,3 +231,5 @@ TEST_F(BrpDisplay, CurvedEdgesAndRoundFacesAreNotStraightOrPlanar) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -15,6 +15,8 @@
 #include "dtm/ftr/impl/dtmF_Plane.h"
 #include "gml/impl/gml_GeometricModel.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 TEST(BrpEvaluatedDatumFeatures, ADatumPlaneReachesALaterReferenceThroughTheBody) {
@@ -60,3 +62,5 @@ TEST(BrpEvaluatedDatumFeatures, AStoreThatRefusesTheRecordFailsTheFeature) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -30,6 +30,8 @@
 #include "cae/impl/CAE_Module.h"
 #include "gml/impl/gml_GeometricModel.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 bool Near(double a, double b) { return std::fabs(a - b) < 1e-9; }
@@ -241,3 +243,5 @@ TEST(BrpEvaluatedDatumRecords, TheRecordRoundTripsWithItsGeometry) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -16,6 +16,8 @@
 #include "brp_datum_body.h"
 #include "gml/impl/gml_GeometricModel.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 bool Near(const gsl_Point& p, double x, double y, double z) {
@@ -104,3 +106,5 @@ TEST(BrpEvaluatedDatum, WithoutAModelNothingIsWrittenOrRead) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

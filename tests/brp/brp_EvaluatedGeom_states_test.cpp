@@ -25,6 +25,8 @@
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_SetMarks.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // The models the states are told apart by: their numbers of faces.
@@ -311,3 +313,5 @@ TEST_F(BrpEvaluatedGeomStates, AStoredGeometryLoadsItsModelOnFirstAccess) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

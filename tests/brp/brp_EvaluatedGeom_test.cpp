@@ -8,6 +8,8 @@
 #include "brp/impl/brp_EvaluatedGeom.h"
 #include "gml/impl/gml_GeometricModel.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // Evaluated data of another kind.
@@ -70,3 +72,5 @@ TEST(BrpEvaluatedGeom, OwnersWriteSharersOnlyRead) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

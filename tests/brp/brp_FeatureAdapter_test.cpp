@@ -17,6 +17,8 @@
 #include "brp_display_fixtures.h"
 #include "gml/impl/gml_GeometricModel.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // A body whose entities were made by the features the tables give (0 where they give none).
@@ -142,3 +144,5 @@ TEST(BrpFeatureAdapter, HighlightsVerticesOfAVertexFeatureOrTheWholeInstance) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -9,6 +9,8 @@
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class BrpGeomUtils : public ::testing::Test {
@@ -51,3 +53,5 @@ TEST_F(BrpGeomUtils, ThePartnerCoedgeOnASideIsDecidedByAProbeAcrossTheCoedge) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -9,6 +9,8 @@
 #include "brp/impl/brp_HitRecord.h"
 #include "brp/impl/brp_RefHitRecord.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 gdy_CompositeHitCTX Context(int code) {
@@ -155,3 +157,5 @@ TEST(BrpHitContext, ReferencePointHits) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

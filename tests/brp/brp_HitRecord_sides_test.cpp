@@ -22,6 +22,8 @@
 #include "vtp/impl/vtp_Face.h"
 #include "vtp/impl/vtp_VirtualDomain.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // A part model held by instance 1000 of a feature list, placed by a translation so that every
@@ -182,3 +184,5 @@ TEST_F(BrpSides, ARecordOfASoftenedCoedgeIsSoftWhileTheModelHoldsItsVirtualCompo
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -18,6 +18,8 @@
 #include "gml/impl/gml_SetMarks.h"
 #include "gml/impl/gml_VertexGI.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class BrpHitTest : public ::testing::Test {
@@ -121,3 +123,5 @@ TEST_F(BrpHitTest, ReinforcementsOnAnEdgeCountTheOtherCoedgeOnlyWithTheEdgeFlag)
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

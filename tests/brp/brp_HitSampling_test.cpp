@@ -19,6 +19,8 @@
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 TEST(BrpHitSampling, CountsAndTheirCaps) {
@@ -345,3 +347,5 @@ TEST_F(BrpHitSamplingOnBlock, AReferencePointIsTheBodysNodePlacedByTheInstance) 
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

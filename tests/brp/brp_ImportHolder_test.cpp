@@ -16,6 +16,8 @@
 #include "gml/impl/gml_SatFile.h"
 #include "gml/impl/gml_VdaFile.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 void ExpectEmpty(const brp_ImportHolder& holder) {
@@ -107,3 +109,5 @@ TEST(BrpImportHolder, AKernelFileOfTheBoxGivesOneBodyAndItsHeader) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

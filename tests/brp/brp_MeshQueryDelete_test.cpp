@@ -7,6 +7,8 @@
 #include "brp/impl/brp_HitRecord.h"
 #include "brp/impl/brp_MeshQueryDelete.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 struct Fixture {
@@ -82,3 +84,5 @@ TEST(BrpMeshQueryDelete, TheOtherHooksAnswerTheirDefaults) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -22,6 +22,8 @@
 #include "brp/impl/brp_FormatData.h"
 #include "cae/impl/CAE_Module.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 TEST(BrpModule, StartsOnceRegistersItsTypesAndStopsWithTheLastCaller) {
@@ -95,3 +97,5 @@ TEST(BrpModule, StartsOnceRegistersItsTypesAndStopsWithTheLastCaller) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

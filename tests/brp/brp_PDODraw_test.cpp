@@ -24,6 +24,8 @@
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using brp_display::DisplayedPart;
@@ -438,3 +440,5 @@ TEST_F(BrpDraw, RepresentativePages) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -18,6 +18,8 @@
 #include "brp_display_fixtures.h"
 #include "gml/impl/gml_GeometricModel.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using brp_display::DisplayedPart;
@@ -285,3 +287,5 @@ TEST(BrpDisplayEditor, PagesColoursAndSidedFaceData) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -20,6 +20,8 @@
 #include "vtp/impl/vtp_ComponentBuilder.h"
 #include "vtp/impl/vtp_VirtualDomain.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using brp_display::DisplayedPart;
@@ -155,3 +157,5 @@ TEST(BrpNodeGcRelation, AllThreeFieldsDecideEquality) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

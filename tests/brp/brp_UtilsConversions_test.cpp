@@ -26,6 +26,8 @@
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using brp_display::DisplayedPart;
@@ -296,3 +298,5 @@ TEST_F(BrpUtilsL, CopiedBodiesSetIdsAndTheNumberFormat) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -16,6 +16,8 @@
 #include "gml/impl/gml_InstanceGC.h"
 #include "gml/impl/gml_VertexGI.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class BrpUtils : public ::testing::Test {
@@ -92,3 +94,5 @@ TEST_F(BrpUtils, UnconvertibleHitsFailWhileTheOthersAreAppended) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

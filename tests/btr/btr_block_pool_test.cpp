@@ -10,6 +10,8 @@
 #include "btr/impl/btr_Element.h"
 #include "btr/impl/btr_Mesh.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // Blocks are distinct, aligned and writable across several slabs; a freed block is handed out
@@ -74,3 +76,5 @@ TEST(BtrBlockPool, MeshObjectsComeFromThePools) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

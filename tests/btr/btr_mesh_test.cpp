@@ -10,6 +10,8 @@
 #include "cax/impl/cax_DisplayMesh.h"
 #include "gml/debug_capture.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // Five nodes on a line and two triangles over the first four.
@@ -265,3 +267,5 @@ TEST(BtrModule, CountersOnly) {
     btr_finalize(counter);
     EXPECT_EQ(counter, 0);
 }
+
+}  // namespace CAE_TEST_FILE

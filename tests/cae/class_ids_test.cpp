@@ -16,6 +16,8 @@
 #include "cae/impl/CAE_Module.h"
 #include "fixtures/scratch_folder.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class LibraryStarted : public ::testing::Test {
@@ -110,3 +112,5 @@ TEST(ClassRegistrar, RefusesAnotherClassUnderATakenIdAndKeepsTheFirst) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -3,6 +3,8 @@
 #include "app/lib/app_Libraries.h"
 #include "cae/impl/CAE_Module.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // Every case starts and ends with everything stopped; the counters are process-wide.
@@ -75,3 +77,5 @@ TEST(ModuleFrame, ModuleFinalizeWithoutInitializeOnlyMovesItsOwnCounter) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

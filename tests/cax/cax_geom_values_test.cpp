@@ -5,6 +5,8 @@
 
 #include "cax/impl/cax_GeomValues.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -306,3 +308,5 @@ TEST(CaxGeomValues, PersIds) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

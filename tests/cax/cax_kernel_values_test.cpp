@@ -6,6 +6,8 @@
 #include "cax/impl/cax_GeomValues.h"
 #include "cax/impl/cax_KernelValues.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 TEST(CaxKernelValues, PointsVectorsAndUnits) {
@@ -46,3 +48,5 @@ TEST(CaxKernelValues, TransformMapsPointsAlike) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -6,6 +6,8 @@
 #include "app/omu/omu_ValueErrorException.h"
 #include "cax/impl/cax_PrimEnums.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // The stored names of each enumeration, written out here rather than read from the library's
@@ -148,3 +150,5 @@ TEST(CaxPrimEnums, ByValueAndByName) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

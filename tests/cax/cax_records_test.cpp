@@ -6,6 +6,8 @@
 #include "app/mem/mem_Alloc.h"
 #include "cax/impl/cax_MeshControlRecords.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 TEST(CaxSeedControls, ConstructorsAndDefaults) {
@@ -328,3 +330,5 @@ TEST(CaxEnums, StoredNamesAndValues) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -5,6 +5,8 @@
 #include "app/mem/mem_Alloc.h"
 #include "cax/impl/cax_String.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 TEST(CaxString, ConstructionAndInvariant) {
@@ -110,3 +112,5 @@ TEST(CaxString, ExhaustionLeavesTheStringIntact) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -7,6 +7,8 @@
 #include "cax/impl/cax_Arrays.h"
 #include "cax/impl/cax_DisplayMesh.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 ENTITY* FakeEntity(int i) { return reinterpret_cast<ENTITY*>(static_cast<std::uintptr_t>(0x1000 + 16 * i)); }
@@ -301,3 +303,5 @@ TEST(DisplayMesh, NoLeaks) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

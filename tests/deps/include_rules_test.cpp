@@ -10,6 +10,8 @@
 
 #include "include_rules.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -135,3 +137,5 @@ TEST_F(RuleCheck, ASecondRuleForOneFolderIsReported) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

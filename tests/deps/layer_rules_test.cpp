@@ -12,6 +12,8 @@
 
 #include "include_rules.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -121,3 +123,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.what); });
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -15,6 +15,8 @@
 #include "dns/impl/dns_SegmentNodeDistributor.h"
 #include "dns_models.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using dns_test::Model;
@@ -319,3 +321,5 @@ TEST_F(Adaptive, FailuresReleaseTheSamplesAndKeepTheControls) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -13,6 +13,8 @@
 #include "dns_models.h"
 #include "mut/impl/mut_MesException.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using dns_test::Model;
@@ -229,3 +231,5 @@ TEST_F(CurvatureSeeds, MarchesThatCannotAdvanceAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -14,6 +14,8 @@
 #include "gml/impl/gml_CoedgeList.h"
 #include "mut/impl/mut_MesException.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using dns_test::Model;
@@ -450,3 +452,5 @@ TEST_F(EdgeDensity, PropagatesToDerivedCoedges) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

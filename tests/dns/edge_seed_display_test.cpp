@@ -14,6 +14,8 @@
 #include "dns/impl/dns_EdgeDensityPDO.h"
 #include "dns_models.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using dns_test::Model;
@@ -180,3 +182,5 @@ TEST_F(SeedDisplay, AnEdgeSetSkipsEveryOtherEdge) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

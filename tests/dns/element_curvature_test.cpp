@@ -17,6 +17,8 @@
 #include "element_density_access.h"
 #include "mut/impl/mut_GeoServices.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using dns_test::FaceAt;
@@ -742,3 +744,5 @@ TEST_F(Originals, ChainMeetingNeitherEndOfItsOriginalThrows) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -15,6 +15,8 @@
 #include "mut/impl/mut_GeoServices.h"
 #include "mut/impl/mut_MesherServices.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using dns_test::AllSeeded;
@@ -499,3 +501,5 @@ TEST_F(Propagation, ClearingKeepsUserSeedsAndResetsConflicts) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

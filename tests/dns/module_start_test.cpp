@@ -9,6 +9,8 @@
 #include "cae/impl/CAE_Module.h"
 #include "dns/impl/dns_EdgeDensity.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using Init = void (*)(int&);
@@ -58,3 +60,5 @@ TEST(SeedingModules, CountStartsAndRegisterTheSeedingComponentOnce) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -7,6 +7,8 @@
 #include "dns_models.h"
 #include "gml/impl/gml_CellGI.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using dns_test::Model;
@@ -223,3 +225,5 @@ TEST_F(RadialDensity, PiecesOfACopiedOwnerGetNone) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

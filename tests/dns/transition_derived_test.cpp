@@ -12,6 +12,8 @@
 #include "dns_models.h"
 #include "mut/impl/mut_MesException.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using dns_test::Model;
@@ -366,3 +368,5 @@ TEST_F(Derived, BiasSeenAgainstTheOriginalIsReciprocal) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -13,6 +13,8 @@
 #include "dtm/ftr/impl/dtmF_FeatDatumAxis.h"
 #include "dtm_fixtures.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using dtm_test::Near;
@@ -247,3 +249,5 @@ TEST(DtmFeatDatumAxis, ResultsReachLaterLineReferences) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -11,6 +11,8 @@
 #include "dtm/ftr/impl/dtmF_FeatDatumCsys.h"
 #include "dtm_fixtures.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using dtm_test::Near;
@@ -166,3 +168,5 @@ TEST(DtmFeatDatumCsys, DescriptionAndRecord) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -11,6 +11,8 @@
 #include "dtm/ftr/impl/dtmF_FeatDatumPlane.h"
 #include "dtm_fixtures.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using dtm_test::Near;
@@ -264,3 +266,5 @@ TEST(DtmFeatDatumPlane, WithoutAStoreRegenerationFails) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

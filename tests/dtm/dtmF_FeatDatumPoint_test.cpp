@@ -12,6 +12,8 @@
 #include "dtm/ftr/impl/dtmF_FeatDatumPoint.h"
 #include "dtm_fixtures.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using dtm_test::Near;
@@ -166,3 +168,5 @@ TEST(DtmFeatDatumPoint, FailuresDescriptionsAndTheRecord) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -16,6 +16,8 @@
 #include "dtm/ftr/impl/dtmF_FeatureAdapter.h"
 #include "dtm_fixtures.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using dtm_test::PartList;
@@ -185,3 +187,5 @@ TEST(DtmModule, EnumerationsRejectWhatIsOutsideTheirTables) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

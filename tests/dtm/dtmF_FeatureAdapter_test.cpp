@@ -13,6 +13,8 @@
 #include "dtm/ftr/impl/dtmF_FeatureAdapter.h"
 #include "dtm_fixtures.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // An editor showing the part's page (datums 1, 11, 12) and the page of instance 7 (datums 21
@@ -118,3 +120,5 @@ TEST(DtmFeatureAdapter, HighlightingAnInstanceOrADatum) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

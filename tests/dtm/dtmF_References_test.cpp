@@ -9,6 +9,8 @@
 #include "app/gsl/gsl_Matrix.h"
 #include "dtm_fixtures.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using dtm_test::Near;
@@ -267,3 +269,5 @@ TEST(DtmReferences, HitRecords) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -15,6 +15,8 @@
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 std::unique_ptr<dtr_DelPoint> Pt(double u, double v, int index = 0) {
@@ -300,3 +302,5 @@ TEST(DtrDelPoint, BoundaryElementsOnARealFace) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

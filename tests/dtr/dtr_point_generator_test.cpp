@@ -329,6 +329,8 @@ TEST(DtrPointGenerator, ConeStretchGrowsWithTheRadius) {
 #include "gml/impl/gml_Split.h"
 #include "gml/impl/gml_ToolGeometry.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // The model's coedge of the face from a to b (z = 0), or null.
@@ -509,3 +511,5 @@ TEST(DtrPointGeneratorSplit, SegmentsThatCannotBeFoundAgain) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -8,6 +8,8 @@
 #include "dtr/impl/dtr_ExactPredicates.h"
 #include "dtr/impl/dtr_InsertionOrder.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 int Sign128(__int128 v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
@@ -116,3 +118,5 @@ TEST(DtrInsertionOrder, IsAPermutationThatRepeatsAndKeepsNeighboursClose) {
     EXPECT_LT(sx / 50, 80.0);
     EXPECT_TRUE(dtr_InsertionOrder::Order({}, {}).empty());
 }
+
+}  // namespace CAE_TEST_FILE

@@ -37,6 +37,8 @@
 #include "msh/impl/msh_NodeData.h"
 #include "mut/impl/mut_MesException.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 const auto ModelOf = gml_fixtures::PlainModelOf;
@@ -845,3 +847,5 @@ TEST(DtrTriang2D, EncroachedPiecesAreDividedInThree) {
         CheckConforming(t, face);
     }
 }
+
+}  // namespace CAE_TEST_FILE

@@ -14,6 +14,8 @@
 #include "fuzz/fuzz_targets.h"
 #include "kernel/bulletin.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -92,3 +94,5 @@ TEST(FuzzSeeds, WriteWhenAsked) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -5,6 +5,8 @@
 #include "app/typ/typ_ArchCompTable.h"
 #include "cae/impl/CAE_Module.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 TEST(GcuModule, StartsOnceWithItsTypeTableAndAtom) {
@@ -34,3 +36,5 @@ TEST(GcuModule, StartsOnceWithItsTypeTableAndAtom) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

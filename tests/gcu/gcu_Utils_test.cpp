@@ -12,6 +12,8 @@
 #include "app/omu/omu_PrimValues.h"
 #include "gcu/impl/gcu_Utils.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 omu_PrimTuple* Tuple(double x, double y, double z) {
@@ -72,3 +74,5 @@ TEST(GcuUtils, OtherArgumentsGiveNoPointAndStayReadable) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

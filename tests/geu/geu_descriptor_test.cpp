@@ -13,6 +13,8 @@
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace geu_test;
@@ -235,3 +237,5 @@ TEST(GeuThinDescriptors, LookupsOfEachKind) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -6,6 +6,8 @@
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace geu_test;
@@ -158,3 +160,5 @@ TEST_F(GeuEdge, EqualityIgnoresTheSenseAndPoints) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -12,6 +12,8 @@
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace geu_test;
@@ -260,3 +262,5 @@ TEST_F(GeuCell, EqualityAndAssignment) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

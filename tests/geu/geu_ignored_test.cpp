@@ -8,6 +8,8 @@
 #include "gml/impl/gml_VertexGI.h"
 #include "gml/impl/gml_VirtualCompIntegrator.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace geu_test;
@@ -119,3 +121,5 @@ TEST_F(GeuIgnored, WithoutIntegratorAndFromAnInstanceComponent) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

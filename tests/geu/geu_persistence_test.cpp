@@ -26,6 +26,8 @@
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace geu_test;
@@ -478,3 +480,5 @@ TEST_F(GeuStore, ASecondStartOnlyCounts) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -18,6 +18,8 @@
 #include "gml/impl/gml_ToolGeometry.h"
 #include "gml/impl/gml_VertexGI.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace geu_test;
@@ -229,3 +231,5 @@ TEST(GeuShells, NegativeSphereAndFailures) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -7,6 +7,8 @@
 #include "gme/impl/gme_AreaCoordsMeshSmoother.h"
 #include "gme_EditToolMeshes.h"
 
+namespace CAE_TEST_FILE {
+
 using edt::At;
 
 namespace {
@@ -174,3 +176,5 @@ TEST(AreaCoordsMeshSmoother, NodeKeepsItsHeightAboveTheRing) {
     EXPECT_NEAR(At(*mesh, Id(2, 2, 4))[2], 0.05, 3e-3);
     EXPECT_NEAR(At(*mesh, Id(1, 2, 4))[0], 1.3, 3e-3);
 }
+
+}  // namespace CAE_TEST_FILE

@@ -10,6 +10,8 @@
 #include "gme/impl/gme_DefaultElemTypes.h"
 #include "gme_TestMeshes.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 std::string Default(int primitive, bdo_Space space, bdo_Analysis analysis, bool twist = false) {
@@ -213,3 +215,5 @@ TEST(GmeDefaultElemTypes, MeshLiesInXyPlaneOnBothSides) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

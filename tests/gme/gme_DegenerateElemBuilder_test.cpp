@@ -11,6 +11,8 @@
 #include "gme/impl/gme_ElemTopology.h"
 #include "gme_EditToolMeshes.h"
 
+namespace CAE_TEST_FILE {
+
 using edt::Row;
 using edt::SamePlace;
 using edt::Type;
@@ -340,3 +342,5 @@ TEST(DegenerateElemBuilder, WedgesThatDoNotCollapseAndOtherSolids) {
         EXPECT_TRUE(Snapshot(*m) == before);
     }
 }
+
+}  // namespace CAE_TEST_FILE

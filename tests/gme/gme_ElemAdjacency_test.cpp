@@ -11,6 +11,8 @@
 #include "gme/impl/gme_Utils.h"
 #include "gme_CornerMeshes.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 std::unique_ptr<gme_Mesh> Cubes(int nx, int ny, int nz) {
@@ -260,3 +262,5 @@ TEST(GmeElemAdjacency, GasketRuleAnswersFacesHoldingBothEdges) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -6,6 +6,8 @@
 #include "fixtures/mesh_grids.h"
 #include "gme/impl/gme_ElemEdgeSets.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 TEST(GmeElemEdgeSets, EdgesAroundANodeAreTheFaceEdgesEndingThere) {
@@ -74,3 +76,5 @@ TEST(GmeElemEdgeSets, FreeEdgesOfAPatchAreItsBoundary) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

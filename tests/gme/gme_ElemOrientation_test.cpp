@@ -10,6 +10,8 @@
 #include "gme/impl/gme_Utils.h"
 #include "gme_CornerMeshes.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 std::vector<int> Codes(const bme_FEMList& list) {
@@ -196,3 +198,5 @@ TEST(GmeElemOrientation, ColourCodedOrientations) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

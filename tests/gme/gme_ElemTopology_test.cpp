@@ -9,6 +9,8 @@
 #include "gme/impl/gme_ElemTopology.h"
 #include "gme_TestMeshes.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 const bme_ElementClass* Class0(const bme_Mesh& m) { return m.GetElementData().GetClass(0); }
@@ -261,3 +263,5 @@ TEST(GmeElemTopology, SharedNodesOfTwoElements) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -6,6 +6,8 @@
 #include "gme/impl/gme_ElemTypeAssigner.h"
 #include "gme_TestMeshes.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 std::vector<int> Row(const bme_Mesh& m, unsigned cls, unsigned i) {
@@ -155,3 +157,5 @@ TEST(GmeElemTypeAssigner, AcousticInterfaceLines) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -12,6 +12,8 @@
 #include "gme/impl/gme_NormalOffsetEvaluator.h"
 #include "gme_TestMeshes.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 void ExpectVec(const gsl_Vector* v, double x, double y, double z, double tol = 1e-6) {
@@ -165,3 +167,5 @@ TEST(gme_NormalOffsetEvaluator, NormalCombinations) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -16,6 +16,8 @@
 #include "gme_TestMeshes.h"
 #include "mut/impl/mut_MesException.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 struct P3 {
@@ -422,3 +424,5 @@ TEST(gme_GenSweepMesh, InterruptsThrowWithTheirSource) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

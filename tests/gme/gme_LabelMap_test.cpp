@@ -5,6 +5,8 @@
 
 #include "gme/impl/gme_LabelMap.h"
 
+namespace CAE_TEST_FILE {
+
 TEST(GmeLabelMap, KeysAndUnknownKeys) {
     EXPECT_EQ(gme_LabelMap::LabelString("gme_MeshOrderConvError").AsStdString(),
               "Error: Failed to convert mesh order.\nYour mesh may be in a corrupted state");
@@ -51,3 +53,5 @@ TEST(GmeLabelMap, EveryKeyGivesItsTextUnchanged) {
     }
     EXPECT_FALSE(gme_LabelMap::LabelString("").HasBuffer());
 }
+
+}  // namespace CAE_TEST_FILE

@@ -13,6 +13,8 @@
 #include "gme/impl/gme_Utils.h"
 #include "gme_TestMeshes.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 std::string TypeOf(const bme_Mesh& m, unsigned c) { return m.GetElementData().GetClass(c)->GetElemType().c_str(); }
@@ -200,3 +202,5 @@ TEST(GmeMeshCombiner, JoinsNodesAndClasses) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

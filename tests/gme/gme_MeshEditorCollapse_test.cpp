@@ -6,6 +6,8 @@
 #include "app/nex/nex_TextException.h"
 #include "gme_EditorFixture.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 bmg_HitRecord EdgeHit(unsigned element, unsigned edge) { return bmg_HitRecord(1, bme_EncodedEdge(element, 0, edge).Code()); }
@@ -285,3 +287,5 @@ TEST(GmeMeshEditorCollapse, GroupKeysGatherNewTrianglesInOneClass) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -3,6 +3,8 @@
 #include "app/nex/nex_TextException.h"
 #include "gme_EditorFixture.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 TEST(GmeMeshEditorCreate, DefaultElementTypes) {
@@ -123,3 +125,5 @@ TEST(GmeMeshEditorCreate, MidsideNodesOfShells) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -4,6 +4,8 @@
 #include "app/nex/nex_AssertException.h"
 #include "gme_EditorFixture.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 bmg_HitRecord EdgeHit(unsigned element, unsigned edge) { return bmg_HitRecord(1, bme_EncodedEdge(element, 0, edge).Code()); }
@@ -166,3 +168,5 @@ TEST(GmeMeshEditorEdges, ElementsAroundAnEdgeOnceOwnFirst) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

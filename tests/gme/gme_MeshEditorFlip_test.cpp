@@ -9,6 +9,8 @@
 #include "app/uti/uti_InterruptedException.h"
 #include "gme_EditorFixture.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 TEST(GmeMeshEditorFlip, FlippableByClassDimension) {
@@ -223,3 +225,5 @@ TEST(GmeMeshEditorFlip, NodesLeftByANodeDeletion) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -12,6 +12,8 @@
 #include "gme/impl/gme_MeshGeomQueries.h"
 #include "gme_TestMeshes.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 std::vector<int> Listed(const bme_FEMList& list) {
@@ -201,3 +203,5 @@ TEST(GmeShortestEdge, CornerToCornerAndEmptyLists) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -12,6 +12,8 @@
 #include "gme/impl/gme_ReinforcementData.h"
 #include "gme_TestMeshes.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 std::vector<int> Vec(const cow_List<int>& l) { return std::vector<int>(l.begin(), l.end()); }
@@ -198,3 +200,5 @@ TEST(GmeMeshModifier, DeleteNodesWithAssociatedElements) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -12,6 +12,8 @@
 #include "gme/impl/gme_MeshOrderConvertor.h"
 #include "gme_TestMeshes.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 std::vector<int> Row(const bme_Mesh& m, unsigned cls, unsigned i) {
@@ -293,3 +295,5 @@ TEST(GmeGasketConversion, OrderConversionOfGasketClasses) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -8,6 +8,8 @@
 #include "gme/impl/gme_MeshQualityEvaluator.h"
 #include "gme_TestMeshes.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 const float s3 = static_cast<float>(std::sqrt(3.0));
 
@@ -183,3 +185,5 @@ TEST(GmeQuality, PackedRecords) {
     EXPECT_THROW(q.EvaluateAspectRatio(bad, 0, nodes->GetNodeData(), 3), nex_AssertException);
 }
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -10,6 +10,8 @@
 #include "gme/impl/gme_Utils.h"
 #include "gme_CornerMeshes.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 std::vector<int> Codes(const bme_FEMList& list) {
@@ -308,3 +310,5 @@ TEST(GmeMeshSets, ListUtilitiesAndPredicates) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

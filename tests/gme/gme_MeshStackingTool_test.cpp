@@ -11,6 +11,8 @@
 #include "gme_StackMeshes.h"
 #include "gme_TestMeshes.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using T = gme_MeshStackingTool;
@@ -361,3 +363,5 @@ TEST(GmeMeshStackingTool, ProgressOnlyAboveTenThousandElements) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -17,6 +17,8 @@
 #include "gme/impl/gme_Mesh.h"
 #include "gme/impl/gme_MeshUndoStack.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // An undo step that records what happens to it. Every live one is in `s_Live`, so a test can
@@ -387,3 +389,5 @@ TEST_F(GmeMeshUndoStack, WrapperHandsItsObjectOverOnce) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -10,6 +10,8 @@
 #include "gme/impl/gme_MeshUnzipper.h"
 #include "gme_EditToolMeshes.h"
 
+namespace CAE_TEST_FILE {
+
 using edt::Row;
 using edt::SamePlace;
 
@@ -233,3 +235,5 @@ TEST(MeshUnzipper, SolidCutByElementFaces) {
     EXPECT_EQ(copy.GetNumNodes(), 27u);
     EXPECT_EQ(Row(copy, 3), Row(*Block(), 3));
 }
+
+}  // namespace CAE_TEST_FILE

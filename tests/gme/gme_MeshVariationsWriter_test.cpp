@@ -11,6 +11,8 @@
 #include "gme/impl/gme_MeshVariationsWriter.h"
 #include "gme_EditToolMeshes.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 std::string Slurp(const std::filesystem::path& p) {
@@ -78,3 +80,5 @@ TEST(MeshVariationsWriter, StreamFormats) {
     EXPECT_EQ(text.str(), "     42,    -0.000000, 3.250000, 123456789");
     EXPECT_EQ(out.LineWidth(), 131);
 }
+
+}  // namespace CAE_TEST_FILE

@@ -24,6 +24,8 @@
 #include "gme/impl/gme_ReinforcementData.h"
 #include "gme_TestMeshes.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class GmeMesh : public ::testing::Test {
@@ -433,3 +435,5 @@ TEST_F(GmeMesh, DamagedStoredMeshesAreRefused) {
     EXPECT_EQ(gme_Mesh::GetTotalNumberOfMeshesInSession(), before);
 }
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

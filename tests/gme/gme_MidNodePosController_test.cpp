@@ -5,6 +5,8 @@
 #include "gme/impl/gme_MidNodePosController.h"
 #include "gme_EditToolMeshes.h"
 
+namespace CAE_TEST_FILE {
+
 using edt::At;
 
 namespace {
@@ -103,3 +105,5 @@ TEST(MidNodePosController, CopySharingTheNodesIsLeftAlone) {
     EXPECT_EQ(At(*mesh, 6), (std::vector<float>{1, 0, 0}));
     EXPECT_EQ(At(copy, 6), (std::vector<float>{1.3f, .1f, 0}));
 }
+
+}  // namespace CAE_TEST_FILE

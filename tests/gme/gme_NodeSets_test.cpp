@@ -8,6 +8,8 @@
 #include "fixtures/mesh_grids.h"
 #include "gme/impl/gme_Utils.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 TEST(GmeNodeSets, NodeIdsOfElementsAreDistinctAndAscending) {
@@ -34,3 +36,5 @@ TEST(GmeNodeSets, NodeIdsOfElementsAreDistinctAndAscending) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

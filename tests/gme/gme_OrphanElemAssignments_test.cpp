@@ -7,6 +7,8 @@
 #include "gme/impl/gme_Utils.h"
 #include "gme_TestMeshes.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // A strip of n quadrilaterals: nodes (i, 0) = 2i and (i, 1) = 2i + 1.
@@ -192,3 +194,5 @@ TEST(GmeOrphanElemAssignments, CopyGivesEachClassTheDominantAssignment) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

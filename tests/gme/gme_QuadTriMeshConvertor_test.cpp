@@ -8,6 +8,8 @@
 #include "gme/impl/gme_Utils.h"
 #include "gme_EditToolMeshes.h"
 
+namespace CAE_TEST_FILE {
+
 using edt::Row;
 using edt::Type;
 
@@ -145,3 +147,5 @@ TEST(QuadTriMeshConvertor, CopySharingTheDataIsLeftAlone) {
         EXPECT_EQ(m->GetNumElems(), 2 * elems);
     }
 }
+
+}  // namespace CAE_TEST_FILE

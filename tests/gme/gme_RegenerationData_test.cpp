@@ -7,6 +7,8 @@
 #include "gme/impl/gme_RegenerationData.h"
 #include "gme_TestMeshes.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // Six nodes; class 0: two triangles, class 1: one quadrilateral.
@@ -117,3 +119,5 @@ TEST(GmeRegenerationData, CopiesShareTheLabelTablesFilledOnce) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

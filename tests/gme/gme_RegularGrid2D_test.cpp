@@ -8,6 +8,8 @@
 #include "gme/impl/gme_RegularGrid2D.h"
 #include "gme_TestMeshes.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 std::vector<unsigned> V(const cow_List<unsigned>& l) { return std::vector<unsigned>(l.begin(), l.end()); }
@@ -169,3 +171,5 @@ TEST(GmeRegularGrid2D, RingsAndSolidsFail) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

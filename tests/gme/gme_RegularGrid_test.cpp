@@ -10,6 +10,8 @@
 #include "gme_StackMeshes.h"
 #include "gme_TestMeshes.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 std::vector<unsigned> V(const cow_List<unsigned>& l) { return std::vector<unsigned>(l.begin(), l.end()); }
@@ -183,3 +185,5 @@ TEST(GmeRegularSweptGrid, SecondOrderBlockHasMidFronts) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -14,6 +14,8 @@
 #include "gme_StackMeshes.h"
 #include "gme_TestMeshes.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using B = gme_ReinforcementBuilder;
@@ -204,3 +206,5 @@ TEST(GmeReinforcementBuilder, RemovalDeletesReinforcementElementsAndTheirOwnNode
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -14,6 +14,8 @@
 #include "gme/impl/gme_Reinforcement.h"
 #include "gme/impl/gme_ReinforcementData.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 std::vector<unsigned> Indices(const gme_Reinforcement& r) {
@@ -180,3 +182,5 @@ TEST_F(GmeReinforcementNames, NamesOfTheAskedElementsByKind) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -9,6 +9,8 @@
 #include "gme/impl/gme_Utils.h"
 #include "gme_TestMeshes.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 std::vector<float> CubeWithNode6(float x, float y, float z) {
@@ -259,3 +261,5 @@ TEST(GmeSolverChecks, SupportedElementCountAndAcceptance) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

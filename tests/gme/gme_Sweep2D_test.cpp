@@ -14,6 +14,8 @@
 #include "gme/impl/gme_Sweep2D.h"
 #include "gme_TestMeshes.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 std::vector<int> Row(const bme_ElementClass* c, unsigned i) {
@@ -276,3 +278,5 @@ TEST(gme_Revolve2D, AxisTests) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

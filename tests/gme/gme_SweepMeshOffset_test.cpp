@@ -9,6 +9,8 @@
 #include "gme/impl/gme_SweepMeshOffset.h"
 #include "gme_TestMeshes.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 std::unique_ptr<gme_Mesh> Square(const char* type = "S4") {
@@ -198,3 +200,5 @@ TEST(gme_SweepMeshOffset, UnsupportedInputLeavesTheMeshAlone) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -14,6 +14,8 @@
 #include "gml/impl/gml_GCBitVect.h"
 #include "gml/impl/gml_ScopedGCBitVect.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using coedge_test::Components;
@@ -328,3 +330,5 @@ TEST_F(BitSets, ScopedSetsByInstanceId) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

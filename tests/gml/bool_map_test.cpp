@@ -3,6 +3,8 @@
 
 #include "gml/impl/gml_BoolMap.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 TEST(BoolMap, EachKindMapsOldIdsToTheirReplacements) {
@@ -39,3 +41,5 @@ TEST(BoolMap, EachKindMapsOldIdsToTheirReplacements) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

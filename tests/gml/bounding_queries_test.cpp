@@ -11,6 +11,8 @@
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_Functions.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using Comps = omu_ObjVarray<gml_GeometricComponent>;
@@ -80,3 +82,5 @@ TEST(BoundingQueries, TheCellTheFacesBound) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -20,6 +20,8 @@
 #include "app/mem/mem_Alloc.h"
 #include "gml/impl/gml_VertexGI.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 TEST(CellGI, BlockCellCountsAndMeasures) {
@@ -238,3 +240,5 @@ TEST(CellGI, CloneCopiesIdsAndRecordsItsOriginal) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

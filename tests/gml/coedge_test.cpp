@@ -21,6 +21,8 @@
 #include "coedge_fixture.h"
 #include "gml/impl/gml_Functions.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using coedge_test::Components;
@@ -484,3 +486,5 @@ TEST_F(Coedge, StraightnessLinesAndFacetLists) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -12,6 +12,8 @@
 #include "gml/impl/gml_Types.h"
 #include "tool_bodies.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 const double kPi = std::acos(-1.0);
@@ -117,3 +119,5 @@ TEST(Construct, BooleanWorksOnACopyOfTheToolBody) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

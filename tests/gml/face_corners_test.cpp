@@ -17,6 +17,8 @@
 #include "mut/impl/mut_EdgeTurning.h"
 #include "mut/impl/mut_MesherServices.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using coedge_test::Components;
@@ -136,3 +138,5 @@ TEST_F(FaceCorners, SeamedFaceIsNotFitForMapping) {
     const gml_CoedgeGI* c = face->LoopFirstCoedge(1);
     for (int k = 0; k < 4; ++k, c = c->Next()) EXPECT_EQ(mut_GetEdgeSubtendAng(*c, *face, false), 0.0) << k;
 }
+
+}  // namespace CAE_TEST_FILE

@@ -17,6 +17,8 @@
 #include "facet_marks.h"
 #include "gml/impl/gml_FaceGI.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 constexpr double kBig = std::numeric_limits<double>::max();
@@ -212,3 +214,5 @@ TEST_F(EdgeDistance, APolylineOfOnePointGivesNoSegments) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

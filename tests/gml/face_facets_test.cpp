@@ -31,6 +31,8 @@
 #include "btr/impl/btr_Mesh.h"
 #include "gml/impl/gml_VertexGI.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // Collects what the work-in-progress service shows.
@@ -334,3 +336,5 @@ TEST_F(FaceFacets, ComputeTriMeshGivesANewTriangleMeshOfAFreshFaceting) {
     EXPECT_EQ(top->GetFacets(false, nullptr), own);  // the face's own mesh stays
     EXPECT_EQ(top->ComputeTriMesh(0, 2.0), nullptr);  // no faceting type: no mesh
 }
+
+}  // namespace CAE_TEST_FILE

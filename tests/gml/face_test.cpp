@@ -23,6 +23,8 @@
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_VertexGI.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 constexpr double kTol = 1e-6;
@@ -557,3 +559,5 @@ TEST_F(FaceGI, ParameterRangesBeforeTheFirstFaceting) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

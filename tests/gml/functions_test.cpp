@@ -22,6 +22,8 @@
 #include "fixtures/mut_face_bodies.h"
 #include "gml/impl/gml_Functions.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using coedge_test::Components;
@@ -220,10 +222,14 @@ TEST_F(Functions, FacesAroundAnEdge) {
 
 }  // namespace
 
+}  // namespace CAE_TEST_FILE
+
 // The shared kernel fixture (its header clashes with the model's kind names).
 namespace kernel_fixtures {
 BODY* make_block_with_inner_face();
 }
+
+namespace CAE_TEST_FILE {
 
 namespace {
 
@@ -674,3 +680,5 @@ TEST_F(Functions, FaceCoedgesOnSameCurve) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

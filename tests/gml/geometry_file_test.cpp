@@ -25,6 +25,8 @@
 #include "gml/impl/gml_VdaFile.h"
 #include "tool_bodies.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace geometry_file_bodies;
 
 namespace {
@@ -403,3 +405,5 @@ TEST_F(GeometryFile, VdaFilesAreNotRead) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -28,6 +28,8 @@
 #include "gml/impl/gml_VirtualCompIntegrator.h"
 #include "gml_model_test_util.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using Model = std::unique_ptr<gml_GeometricModel>;
@@ -643,3 +645,5 @@ TEST_F(GmlModel, NewComponentNamesItselfCurrentAndKeepsTheOriginal) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

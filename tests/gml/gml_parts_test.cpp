@@ -12,6 +12,8 @@
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_IdChangeMaps.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 int g_deleted = 0;
@@ -92,3 +94,5 @@ TEST(GmlParts, ValueConversionsRoundTrip) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -14,6 +14,8 @@
 #include "gml/impl/gml_VertexGI.h"
 #include "record_roundtrip.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // Components of a model without a body: only their identity matters to the lists.
@@ -243,3 +245,5 @@ TEST(PersIdVector, ASecondListShorterThanTheFirstIsADatabaseError) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -14,6 +14,8 @@
 #include "gml/impl/gml_CoedgeList.h"
 #include "gml/impl/gml_FaceList.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using coedge_test::Components;
@@ -424,3 +426,5 @@ TEST_F(Lists, CommonEdgeWithTheFirstMemberTouched) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -31,6 +31,8 @@
 #include "gml_model_test_util.h"
 #include "model_ids_bodies.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using Model = std::unique_ptr<gml_GeometricModel>;
@@ -546,3 +548,5 @@ TEST_F(GmlModelIds, AttachmentAndUnmeshableEdgesCountOnlyBeforeTheBuilding) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -26,6 +26,8 @@
 #include "fixtures/inert_integrator.h"
 #include "query_bodies.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using CompList = gml_GeometricModel::CompList;
@@ -523,3 +525,5 @@ TEST_F(ModelQueries, VirtualFilter) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

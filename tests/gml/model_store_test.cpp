@@ -45,6 +45,8 @@
 #include "gml/impl/gml_VertexGI.h"
 #include "gml_model_test_util.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using Model = std::unique_ptr<gml_GeometricModel>;
@@ -683,3 +685,5 @@ TEST_F(GmlModelStore, StoredHandleLoadsOnlyWhenDereferencedAndPassesItsRecordThr
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

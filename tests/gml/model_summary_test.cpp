@@ -27,6 +27,8 @@
 #include "gml/impl/gml_GeometricModel.h"
 #include "query_bodies.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using CompList = gml_GeometricModel::CompList;
@@ -259,3 +261,5 @@ TEST_F(ModelSummary, WriteAcisReportsWhetherTheFileWasWritten) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

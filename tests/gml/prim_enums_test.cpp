@@ -8,6 +8,8 @@
 #include "gml/impl/gml_CompTypeEnum.h"
 #include "record_roundtrip.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // The second template argument is part of each exported class's identity.
@@ -141,3 +143,5 @@ TEST(PrimEnums, AStoredEnumerationReadsBackByNameAndAForeignNameIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -18,6 +18,8 @@
 #include "gml/impl/gml_ShapeQueries.h"
 #include "gml/impl/gml_VertexGI.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using Comps = omu_ObjVarray<gml_GeometricComponent>;
@@ -179,3 +181,5 @@ TEST(GmlShapeQueries, ThinStripAndTriangleSides) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

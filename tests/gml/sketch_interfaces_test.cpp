@@ -20,6 +20,8 @@
 
 void gml_initialize(int& counter);
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // A sketch with one stored value; every request of the interface fails.
@@ -242,3 +244,5 @@ TEST_F(SketchInterfaces, SketchOrientationByNameAndValue) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

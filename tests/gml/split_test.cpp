@@ -22,6 +22,8 @@
 #include "gml/impl/gml_ToolGeometry.h"
 #include "tool_bodies.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using Tool = std::unique_ptr<gml_ToolGeometry>;
@@ -266,3 +268,5 @@ TEST(Split, NothingToCutLeavesTheModelUnchanged) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -10,6 +10,8 @@
 #include "gml/impl/gml_ToolGeometry.h"
 #include "tool_bodies.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 TEST(ToolGeometry, OwnsItsBodyAndDeletesItOnce) {
@@ -83,3 +85,5 @@ TEST(ToolGeometry, WriteAcisWritesAFileThatReadsBackToAnEqualBody) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

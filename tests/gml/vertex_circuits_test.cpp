@@ -17,6 +17,8 @@
 #include "gml/impl/gml_VirtualCompIntegrator.h"
 #include "fixtures/inert_integrator.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using vtp_fixtures::CoedgeFromTo;
@@ -182,3 +184,5 @@ TEST_F(Plate, SoftEdgeTablesNumberEachEdgeOnceAndFreeCleanly) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -18,6 +18,8 @@
 #include "gmu/impl/gmu_StLine.h"
 #include "gmu_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace gmu_test;
@@ -127,3 +129,5 @@ TEST(GmuDatumCsys, TwoModelEdgesThatMeetAtAVertex) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -17,6 +17,8 @@
 #include "gmu/impl/gmu_Owner.h"
 #include "gmu_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace gmu_test;
@@ -327,3 +329,5 @@ TEST(GmuDot, ARecordWithoutItsNumbersReadsTheDefaults) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

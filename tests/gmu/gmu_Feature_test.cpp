@@ -21,6 +21,8 @@
 #include "gmu_test_support.h"
 #include "gmu_test_sketch.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace gmu_test;
@@ -278,3 +280,5 @@ TEST(GmuModule, TypeTable) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -18,6 +18,8 @@
 #include "gmu_test_support.h"
 #include "ipe/impl/ipe_HitRecord.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace gmu_test;
@@ -165,3 +167,5 @@ TEST(GmuHitRecord, PlaneOnAFace) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -15,6 +15,8 @@
 #include "gmu/impl/gmu_StLine.h"
 #include "gmu_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace gmu_test;
@@ -249,3 +251,5 @@ TEST(GmuPlane, ARecordWithoutALocalCentroidGetsOneAtItsFirstRegeneration) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -6,6 +6,8 @@
 #include "gmu_test_support.h"
 #include "ipe/impl/ipe_Lookup.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace gmu_test;
@@ -48,3 +50,5 @@ TEST(IpeFindIPOnEdge, TheCentreOfACircle) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

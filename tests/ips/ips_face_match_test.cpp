@@ -24,6 +24,8 @@
 #include "mut/impl/mut_MesException.h"
 #include "mut/impl/mut_MeshOutcome.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using ips_test::Polygon;
@@ -400,3 +402,5 @@ TEST_F(FaceMatch, FacesThatCannotBeMappedOrSeededAreRefusedBeforeAnyChange) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -12,6 +12,8 @@
 #include "ips_sink.h"
 #include "ips/impl/ips_IntervalMatch.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 constexpr int kFree = 1, kFiner = 2, kFixed = 3;
@@ -189,3 +191,5 @@ TEST(IpsIntervalMatch, BadInputIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

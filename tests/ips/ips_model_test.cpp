@@ -13,6 +13,8 @@
 #include "ips/impl/ips_Model.h"
 #include "mut/impl/mut_MesException.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using ips_test::Sink;
@@ -180,3 +182,5 @@ TEST(IpsModule, StartCountsAndRegistersNothing) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -11,6 +11,8 @@
 
 #include "cae/impl/CAE_Module.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 std::string LibraryPath() {
@@ -52,3 +54,5 @@ TEST(IpsSymbols, EngineSymbolsStayOutOfTheExportedTable) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

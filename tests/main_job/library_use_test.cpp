@@ -11,6 +11,8 @@
 
 #include <sys/wait.h>
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -72,3 +74,5 @@ TEST(LibraryUse, AMissingFileEndsWithStatusOne) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -47,6 +47,8 @@
 #include "rgn/ftr/impl/rgnF_MeshSidedSet.h"
 #include "rgn/ftr/impl/rgnF_PartSeedProp.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -1250,3 +1252,5 @@ TEST_F(MainJob, TheProgressLineLeavesNoCharactersOnATerminal) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -36,6 +36,8 @@
 #include "max/impl/max_MedialAxisPDO.h"
 #include "mut/impl/mut_MesException.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // --- real faces --------------------------------------------------------------------------------
@@ -783,3 +785,5 @@ TEST(MaxMedialAxisPDO, RecordedScenes) {
         EXPECT_EQ(r.Markers()[0].marker.Kind(), 0);
     }
 }
+
+}  // namespace CAE_TEST_FILE

@@ -14,6 +14,8 @@
 #include "gme/impl/gme_DefaultElemTypes.h"
 #include "mes_TestSupport.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class MesEvaluatedMesh : public MesTest {
@@ -280,3 +282,5 @@ TEST_F(MesEvaluatedMesh, Version800RecordsReadThroughTheirConversion) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -17,6 +17,8 @@
 #include "mes/impl/mes_MeshAccess.h"
 #include "mes/mes_TestSupport.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using Prim = std::unique_ptr<omu_Primitive>;
@@ -423,3 +425,5 @@ TEST_F(MesItemTest, FaceOfABeamAndCodesOutsideTheMeshGiveNothing) {
             EXPECT_EQ(Call(*item, m) != nullptr, usable) << c.code << m;
     }
 }
+
+}  // namespace CAE_TEST_FILE

@@ -10,6 +10,8 @@
 #include "mes/impl/mes_MeshAccess.h"
 #include "mes_TestSupport.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // An undo step of a given size that records nothing.
@@ -255,3 +257,5 @@ TEST_F(MesMeshAccess, CornerAndPorePressureNodes) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -13,6 +13,8 @@
 #include "mes/impl/mes_MeshRef.h"
 #include "mes_TestSupport.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 constexpr int kNode = 1000, kEdge = 1001, kFace = 1002;
@@ -319,3 +321,5 @@ TEST_F(MesMeshRef, Version800PointReadsWithoutLabels) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

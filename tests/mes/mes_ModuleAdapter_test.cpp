@@ -16,6 +16,8 @@
 #include "mes/impl/mes_MeshRef.h"
 #include "mes_TestSupport.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // --- module start
@@ -270,3 +272,5 @@ TEST_F(MesFeatureAdapter, MeshPickingSwitchesOnlyTheMeshFlag) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

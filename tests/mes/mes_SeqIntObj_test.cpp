@@ -29,6 +29,8 @@
 #include "mes/impl/mes_SeqIntObj.h"
 #include "mes/mes_TestSupport.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // The events the work-in-progress service posts.
@@ -663,3 +665,5 @@ TEST_F(MesSeq, ScriptSurfaceThroughTheDescribedTable) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

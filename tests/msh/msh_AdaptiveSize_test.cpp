@@ -19,6 +19,8 @@
 #include "msh_shell_fixtures.h"
 #include "msh_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -201,3 +203,5 @@ TEST_F(MshAdaptiveSize, AFacesMeshComesFirstOrderWithOneSizePerNode) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -23,6 +23,8 @@
 #include "msh_shell_fixtures.h"
 #include "msh_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 using msh_test::Elements;
 using msh_test::Nodes;
 
@@ -301,3 +303,5 @@ TEST_F(WedgeColumnTest, RefusalsLeaveTheMeshAlone) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -15,6 +15,8 @@
 #include "msh/impl/msh_DiscreteCoedgeArray.h"
 #include "msh_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 using msh_test::Map;
 using msh_test::Nodes;
 using U = std::vector<unsigned>;
@@ -179,3 +181,5 @@ TEST_F(MshDiscreteCoedgeArray, RewireAndOrientSwitchesPointOnCachingOffOnEveryEx
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

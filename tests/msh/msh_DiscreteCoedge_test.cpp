@@ -35,6 +35,8 @@
 #include "mut/impl/mut_MesException.h"
 #include "msh_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 using msh_test::Elements;
 using msh_test::Nodes;
 using U = std::vector<unsigned>;
@@ -647,3 +649,5 @@ TEST_F(MshDiscreteCoedgeStore, EdgeCodesOfAnotherLengthFailTheRead) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

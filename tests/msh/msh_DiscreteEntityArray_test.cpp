@@ -12,6 +12,8 @@
 #include "msh/impl/msh_DiscreteEntityAttrib.h"
 #include "msh_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 using msh_test::Map;
 using msh_test::Nodes;
 using msh_test::PlainEntity;
@@ -148,3 +150,5 @@ TEST(MshDiscreteEntityAttrib, ChainOrderAndRemoval) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -28,6 +28,8 @@
 #include "msh/impl/msh_NodeData.h"
 #include "msh_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 using msh_test::Elements;
 using msh_test::Nodes;
 using U = std::vector<unsigned>;
@@ -513,3 +515,5 @@ TEST(MshDiscreteEntityBuilderLocations, LocationsOrderByXThenYThenZWithinTheTole
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

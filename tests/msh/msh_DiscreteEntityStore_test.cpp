@@ -35,6 +35,8 @@
 #include "msh/impl/msh_Mesh.h"
 #include "msh_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class MshStore : public msh_test::BlockStoreTest {};
@@ -296,3 +298,5 @@ TEST_F(MshStore, DeepCopiesAreTypedIndependentAndEqual) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

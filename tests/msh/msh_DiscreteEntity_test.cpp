@@ -7,6 +7,8 @@
 #include "msh/impl/msh_DiscreteEntity.h"
 #include "msh_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 using msh_test::Elements;
 using msh_test::List;
 using msh_test::Map;
@@ -157,3 +159,5 @@ TEST(MshDiscreteEntity, DebugListingBelowLevelTwoIsUnframed) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -21,6 +21,8 @@
 #include "msh/impl/msh_Mesh.h"
 #include "msh_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 using msh_test::Elements;
 using msh_test::List;
 using msh_test::Map;
@@ -275,3 +277,5 @@ TEST_F(MshDiscreteFace, DebugListingOfTheArray) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

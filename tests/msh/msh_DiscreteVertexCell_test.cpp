@@ -26,6 +26,8 @@
 #include "msh_test_support.h"
 #include "vtp/impl/vtp_Cell.h"
 
+namespace CAE_TEST_FILE {
+
 using msh_test::Elements;
 using msh_test::Map;
 using msh_test::Nodes;
@@ -337,3 +339,5 @@ TEST_F(MshRewire, TheArrayStopsAtTheFirstFailure) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -15,6 +15,8 @@
 #include "msh/impl/msh_EdgeCodes.h"
 #include "msh/impl/msh_NodeData.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 TEST(MshEdgeCodes, HexAndWedgeCodesFromCornerPairs) {
@@ -159,3 +161,5 @@ TEST(MshEdgeCodes, GridFixturesArePositivelyOrientedAndClassified) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

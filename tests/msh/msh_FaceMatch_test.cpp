@@ -35,6 +35,8 @@
 #include "msh_merge_support.h"
 #include "msh_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using msh_test::BlockTest;
@@ -270,3 +272,5 @@ TEST_F(MshFaceMatch, AFaceInTheEntryPointsListBecomesAnInterfaceEvenWhenItConfor
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -15,6 +15,8 @@
 #include "msh_test_support.h"
 #include "mut/impl/mut_MesException.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 bme_ElementClass* MakeClass(const char* type, unsigned per, std::vector<int> conn) {
@@ -142,3 +144,5 @@ TEST(msh_MergedElements, ShapeRuleForJoiningAcrossAFace) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

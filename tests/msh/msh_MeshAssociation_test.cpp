@@ -28,6 +28,8 @@
 #include "msh_line_coedges.h"
 #include "msh_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using msh_test::Elements;
@@ -573,3 +575,5 @@ TEST_F(MshMeshAssociation, ComponentsWithTheSameOriginal) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

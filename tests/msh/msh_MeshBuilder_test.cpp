@@ -21,6 +21,8 @@
 #include "msh_shell_fixtures.h"
 #include "msh_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 using msh_test::Elements;
 using msh_test::Nodes;
 
@@ -309,3 +311,5 @@ TEST_F(MeshBuilderPickTest, NothingToBuildGivesNoMesh) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

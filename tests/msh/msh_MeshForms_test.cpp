@@ -26,6 +26,8 @@
 #include "mut/impl/mut_MesException.h"
 #include "msh_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using P = std::array<float, 3>;
@@ -295,3 +297,5 @@ TEST_F(MshMeshForms, AVertexArrayNamingAMissingNodeFailsTheRead) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

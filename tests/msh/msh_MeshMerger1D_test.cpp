@@ -19,6 +19,8 @@
 #include "msh_merge_fixtures.h"
 #include "msh_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using msh_test::P;
@@ -101,3 +103,5 @@ TEST_F(MshMeshMerger1D, RealSpaceHoldsEveryNodeAndElementInInputOrder) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

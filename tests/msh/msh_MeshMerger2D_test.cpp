@@ -31,6 +31,8 @@
 #include "msh_test_support.h"
 #include "mut/impl/mut_MesException.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using msh_test::P;
@@ -222,3 +224,5 @@ TEST(MshTransitionMerge, AMesherEdgeWithoutParentFails) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

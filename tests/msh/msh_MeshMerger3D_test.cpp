@@ -31,6 +31,8 @@
 #include "msh_test_support.h"
 #include "mut/impl/mut_MesException.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using msh_fixtures::GridMesh;
@@ -156,3 +158,5 @@ TEST_F(MshMeshMerger3D, CellsOnlyOnRequestAndOnlyWithFaces) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -21,6 +21,8 @@
 #include "msh_merge_fixtures.h"
 #include "msh_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using msh_test::P;
@@ -125,3 +127,5 @@ TEST_F(MshMergeSteps, DisplacedCellsAreListedOnceAcrossMerges) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -39,6 +39,8 @@
 #include "msh_merge_support.h"
 #include "msh_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using msh_test::BlockTest;
@@ -430,3 +432,5 @@ TEST_F(MshMeshMerger, InnerNodesOnACurvedEdgeAreAveragedThenProjectedOntoIt) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

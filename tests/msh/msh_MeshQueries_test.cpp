@@ -40,6 +40,8 @@ BODY* make_partitioned_block();
 BODY* make_block_with_inner_face();
 }
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using U = std::vector<unsigned>;
@@ -383,3 +385,5 @@ TEST(MshCut, AFaceInsideOneCellGetsTheFaceOfItsOtherSide) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -36,6 +36,8 @@
 #include "msh/impl/msh_Reinforcement.h"
 #include "msh_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using U = std::vector<unsigned>;
@@ -252,3 +254,5 @@ TEST_F(MshMeshStore, MutatedMeshRecordsFailCleanly) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

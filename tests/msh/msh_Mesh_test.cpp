@@ -39,6 +39,8 @@
 #include "msh/impl/msh_Reinforcement.h"
 #include "msh_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using U = std::vector<unsigned>;
@@ -552,3 +554,5 @@ TEST_F(MshMesh, MovingInterfacesReFindsTheFacesInThisMesh) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -14,6 +14,8 @@
 #include "msh/impl/msh_PolyCurve.h"
 #include "msh_line_coedges.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using msh_test::ExpectNear;
@@ -274,3 +276,5 @@ TEST(MshMesherEdgeParamSpace, StaysInWorldSpaceOnAFaceOfSeveralSurfaces) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -25,6 +25,8 @@
 #include "msh_test_support.h"
 #include "mut/impl/mut_MesException.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using msh_test::LineSet;
@@ -368,3 +370,5 @@ TEST(MshDiscreteMesherEdge, StoredAsAPlainDiscreteCoedge) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

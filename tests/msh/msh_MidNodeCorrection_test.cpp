@@ -15,6 +15,8 @@
 #include "msh/impl/msh_MidNodeCorrection.h"
 #include "msh/impl/msh_NodeData.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class MshMidNodeCorrection : public ::testing::Test {
@@ -99,3 +101,5 @@ TEST_F(MshMidNodeCorrection, MovesThatSpoilTheElementAreUndone) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -22,6 +22,8 @@
 #include "msh/impl/msh_Reinforcement.h"
 #include "msh_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 TEST(MshModule, TypeTableAndStoredLayouts) {
@@ -240,3 +242,5 @@ TEST_F(MshOldVersions, InterfaceAndReinforcementRecordsOf800) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -19,6 +19,8 @@
 #include "msh/impl/msh_NodeConnectivity.h"
 #include "msh_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using msh_test::BlockTest;
@@ -257,3 +259,5 @@ TEST_F(MshNodeConnectivity, ReleaseFreesWhatABuildLeftWhenAnExceptionPasses) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

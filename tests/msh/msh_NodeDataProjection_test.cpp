@@ -19,6 +19,8 @@
 #include "msh/impl/msh_NodeData.h"
 #include "vtp/impl/vtp_Face.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // The top face z = 10 of the block [0, 10]^3.
@@ -205,3 +207,5 @@ TEST_F(MshNodeProjection, CurvesAndAveragingOntoACoedge) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -31,6 +31,8 @@
 #include "mut/impl/mut_MesException.h"
 #include "msh/impl/msh_NodeData.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 void StartMsh() {
@@ -403,3 +405,5 @@ TEST(MshNodeData, MutatedRecordsNeverReadPastTheirData) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

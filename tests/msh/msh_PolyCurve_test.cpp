@@ -17,6 +17,8 @@
 #include "msh_test_support.h"
 #include "mut/impl/mut_MesException.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using msh_test::LineCoedge;
@@ -358,3 +360,5 @@ TEST_F(MshPolyCurve, HandsSeedPointsBackToTheDensities) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

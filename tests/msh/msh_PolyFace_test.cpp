@@ -15,6 +15,8 @@
 #include "msh/impl/msh_PolyCurve.h"
 #include "msh/impl/msh_PolyFace.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using vtp_fixtures::CoedgeFromTo;
@@ -208,3 +210,5 @@ TEST(MshPolyFace, CurveThroughCoedgeChainsTheSetsCoedgesOnItsCurve) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

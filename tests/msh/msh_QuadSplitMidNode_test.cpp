@@ -20,6 +20,8 @@
 #include "msh_shell_fixtures.h"
 #include "msh_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 using msh_test::Elements;
 using msh_test::Nodes;
 
@@ -303,3 +305,5 @@ TEST(MidNodeOnCurve, QuarterPointIsMeasuredAlongTheCurve) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

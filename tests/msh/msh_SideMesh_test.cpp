@@ -32,6 +32,8 @@
 #include "mut/impl/mut_MesException.h"
 #include "msh_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using Pos = std::array<float, 3>;
@@ -354,3 +356,5 @@ TEST_F(MshSideMesh, DistinctParametersOfATransitionSideMesh) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

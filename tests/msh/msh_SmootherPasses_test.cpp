@@ -69,6 +69,8 @@ public:
     }
 };
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 constexpr int kN = 4;  // grid divisions of the sheet
@@ -599,3 +601,5 @@ TEST_F(MshSmootherSolid, RefusedInteriorIsKeptWhole) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

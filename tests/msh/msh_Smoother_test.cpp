@@ -84,6 +84,8 @@ public:
     static std::size_t BoundCount(const msh_Smoother& s) { return s.m_AspectBound.size(); }
 };
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using A = msh_SmootherTestAccess;
@@ -815,3 +817,5 @@ TEST_F(SmootherTest, GeometryTheSmootherLeansOn) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

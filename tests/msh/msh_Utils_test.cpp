@@ -53,6 +53,8 @@ namespace kernel_fixtures {
 BODY* make_partitioned_block();
 }
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using msh_test::Elements;
@@ -667,3 +669,5 @@ TEST_F(MshUtilsRegen, DeletingAssociationsOfAStoredMeshStampsAndStoresIt) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -29,6 +29,8 @@
 #include "fixtures/mes_reason.h"
 #include "fixtures/mut_face_fixture.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace mut_test;
 
 namespace {
@@ -511,3 +513,5 @@ TEST(MutEdgeTurning, IsoCurvesOfCurvedFaces) {
         EXPECT_GE(measured, 3);
     }
 }
+
+}  // namespace CAE_TEST_FILE

@@ -4,6 +4,8 @@
 #include "cae/impl/CAE_Module.h"
 #include "mut/impl/mut_MeshOutcome.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 TEST(MutModule, OutcomeLivesUntilTheLastFinalize) {
@@ -26,3 +28,5 @@ TEST(MutModule, OutcomeLivesUntilTheLastFinalize) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -13,6 +13,8 @@
 #include "mut/impl/mut_Rvector.h"
 #include "mut/impl/mut_VectorUtils.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // Runs f, expecting a meshing failure whose text starts with the reason.
@@ -330,3 +332,5 @@ TEST(MutVectorUtils, InvertAndDeterminant) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -18,6 +18,8 @@
 #include "vtp/impl/vtp_Coedge.h"
 #include "vtp/impl/vtp_Face.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 bool AtX(const gsl_Point& p, double x) { return std::abs(p.X() - x) < 1e-7; }
@@ -103,3 +105,5 @@ TEST(MutEdgeTurning, VirtualEdgeOverTwoArcsTurnsThroughItsMembers) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

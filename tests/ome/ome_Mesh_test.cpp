@@ -19,6 +19,8 @@
 #include "ome/impl/ome_Mesh.h"
 #include "ome/impl/ome_Utils.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class OmeMesh : public ::testing::Test {
@@ -213,3 +215,5 @@ TEST_F(OmeMesh, ModifierDeletionStoresTheSnapshotFirst) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

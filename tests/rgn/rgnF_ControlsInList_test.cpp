@@ -14,6 +14,8 @@
 #include "rgn/ftr/impl/rgnF_PartSeedProp.h"
 #include "rgn_edge_attributes.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 TEST(ControlsInList, TheListsRunAttachesEveryControl) {
@@ -66,3 +68,5 @@ TEST(ControlsInList, TheListsRunAttachesEveryControl) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

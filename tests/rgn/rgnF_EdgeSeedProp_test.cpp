@@ -23,6 +23,8 @@
 #include "rgn_edge_attributes.h"
 #include "rgn_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // An edge seed whose edge descriptors a test may move.
@@ -302,3 +304,5 @@ TEST(SeedRecordBuilder, PositionsOnlyForStatusFourAndAList) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -21,6 +21,8 @@
 #include "rgn_edge_attributes.h"
 #include "rgn_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 cax_ElemControls Named(const char* lqh, const char* tet = "C3D4") {
@@ -281,3 +283,5 @@ TEST_F(ElemTypeUpgradeTest, OlderVersionsGainTheirDefaults) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

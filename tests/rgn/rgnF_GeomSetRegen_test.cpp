@@ -18,6 +18,8 @@
 #include "rgn_test_support.h"
 #include "vtp/impl/vtp_Face.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using rgn_test::Hits;
@@ -307,3 +309,5 @@ TEST_F(GeomSetRegenTest, DeletingOrSuppressingRemovesTheMarksOfUnlockedInstances
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -11,6 +11,8 @@
 #include "rgn/ftr/impl/rgnF_GeomSet.h"
 #include "rgn_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class GeomSetUpgradeTest : public ::testing::Test {
@@ -88,3 +90,5 @@ TEST_F(GeomSetUpgradeTest, OlderVersionsReadUnmappedWithoutNames) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -24,6 +24,8 @@
 #include "gml/impl/gml_VertexGI.h"
 #include "rgn_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using rgn_test::Hits;
@@ -339,3 +341,5 @@ TEST_F(GeomSetTest, AnUnknownRuleNameFailsTheRead) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -12,6 +12,8 @@
 #include "rgn/ftr/impl/rgnF_Utils.h"
 #include "rgn_mesh_lists.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using mesh_grids::Cell;
@@ -168,3 +170,5 @@ TEST_F(MeshSetQueryTest, CountsAndFreeNodes) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -15,6 +15,8 @@
 #include "rgn_mesh_lists.h"
 #include "rgn_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using mesh_grids::Cell;
@@ -275,3 +277,5 @@ TEST_F(MeshSetTest, ADamagedMemberListIsRefusedAndMutatedRecordsNeverCrash) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

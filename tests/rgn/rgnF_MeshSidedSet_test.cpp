@@ -19,6 +19,8 @@
 #include "rgn_mesh_lists.h"
 #include "rgn_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using rgn_test::Flat;
@@ -185,3 +187,5 @@ TEST_F(MeshSurfaceTest, MeshPropertiesAndSurfacesThroughTheDatabaseAndCopy) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

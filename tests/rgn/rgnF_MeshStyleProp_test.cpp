@@ -21,6 +21,8 @@
 #include "rgn_edge_attributes.h"
 #include "rgn_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 const cax_MeshControls kQuadMap(QUAD_TOPO, MAP, MINIMUM_TRANS, ALLOW_STRUCT_ALG, 1.2);
@@ -167,3 +169,5 @@ TEST_F(MeshStyleTest, CopiesAssignmentAndTimeStamps) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

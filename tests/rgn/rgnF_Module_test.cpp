@@ -35,6 +35,8 @@
 #include "rgn/ftr/impl/rgnF_SweepRevRegionProp.h"
 #include "rgn_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 constexpr std::uint32_t Rgn(int k) { return 599u * 65536u + static_cast<std::uint32_t>(k); }
@@ -167,3 +169,5 @@ TEST_F(RegionModelTest, AModelWithEveryRegionClassReadsBackWhole) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

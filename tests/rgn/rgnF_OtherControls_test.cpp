@@ -24,6 +24,8 @@
 #include "rgn_edge_attributes.h"
 #include "rgn_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using rgn_test::Hits;
@@ -174,3 +176,5 @@ TEST_F(OtherControlsTest, TheGenericRecordRoundTrips) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

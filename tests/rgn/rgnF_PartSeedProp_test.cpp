@@ -18,6 +18,8 @@
 #include "rgn/ftr/impl/rgnF_PartSeedProp.h"
 #include "rgn_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 bool HasPartSeed(const gml_GeometricModel* model) {
@@ -158,3 +160,5 @@ TEST_F(PartSeedTest, TheStoredRecords) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

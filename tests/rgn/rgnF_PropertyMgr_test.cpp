@@ -16,6 +16,8 @@
 #include "rgn_mesh_lists.h"
 #include "rgn_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 struct Sink : cmdC_WIPSink {
@@ -179,3 +181,5 @@ TEST_F(PropertyMgrTest, CleanUpByClassAndWhatIsNeverDeleted) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

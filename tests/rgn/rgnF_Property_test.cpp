@@ -25,6 +25,8 @@
 #include "rgn_test_support.h"
 #include "vtp/impl/vtp_Face.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using rgn_test::Hits;
@@ -279,3 +281,5 @@ TEST_F(PropertyTest, AKindOutsideTheTableFailsWritingAndReading) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

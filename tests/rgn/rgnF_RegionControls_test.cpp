@@ -20,6 +20,8 @@
 #include "rgn/ftr/impl/rgnF_SweepRevRegionProp.h"
 #include "rgn_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 bool HasMapRegion(const gml_GeometricComponent* gc, int* corners = nullptr) {
@@ -144,3 +146,5 @@ TEST_F(RegionControlsTest, ASweptRegionWithoutItsPathAttachesNothing) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

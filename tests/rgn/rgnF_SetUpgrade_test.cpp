@@ -15,6 +15,8 @@
 #include "cae/impl/CAE_Module.h"
 #include "rgn/ftr/impl/rgnF_Set.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // The smallest concrete region: stored records of older versions are read as its base part.
@@ -175,3 +177,5 @@ TEST_F(RegionUpgradeTest, Version1012OrsSixteenOnlyIntoNamedSets) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -18,6 +18,8 @@
 #include "cae/impl/CAE_Module.h"
 #include "rgn/ftr/impl/rgnF_Set.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // A concrete region for the tests: its instances are given; its Regenerate stores the number of
@@ -271,3 +273,5 @@ TEST_F(RegionSetTest, AStartedRecordIsWrittenOncePerSave) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -17,6 +17,8 @@
 #include "rgn/ftr/impl/rgnF_SidedSet.h"
 #include "rgn_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using rgn_test::Hits;
@@ -156,3 +158,5 @@ TEST_F(SidedSetTest, ASurfaceReadBackHasTheSameSides) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -15,6 +15,8 @@
 #include "rgn/ftr/impl/rgnF_Utils.h"
 #include "rgn_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using rgn_test::Hits;
@@ -146,3 +148,5 @@ TEST_F(UtilsTest, RemovingAnInstanceFromEveryRegion) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -15,6 +15,8 @@
 #include "skc/impl/skc_Functions.h"
 #include "skc_fixture.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace skc_test;
 
 namespace {
@@ -302,3 +304,5 @@ TEST(SkcCircle, SolverSlots) {
     EXPECT_NEAR(b->Coords().GetDistance(c->Coords()), 1.5, 1e-9);
     EXPECT_TRUE(c->Coords().IsOn(gsl_Point(2, 0, 0)));
 }
+
+}  // namespace CAE_TEST_FILE

@@ -18,6 +18,8 @@
 #include "skc/impl/skc_Spline.h"
 #include "skc_fixture.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace skc_test;
 
 namespace {
@@ -324,3 +326,5 @@ TEST_F(SkcAuto, ARectangleInASketchWithAxesEndsFullyDimensioned) {
     for (int id : s->GetDimensionIds()) EXPECT_EQ(s->GetDimension(id)->GetStatus(), skc_RelationStatus::VALID);
     for (int id : s->GetGeomIds(true)) EXPECT_NE(s->GetGeom(id)->GetStatus(), skc_Status::OD);
 }
+
+}  // namespace CAE_TEST_FILE

@@ -8,6 +8,8 @@
 #include "skc/impl/skc_GeomFactory.h"
 #include "skc_fixture.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace skc_test;
 
 namespace {
@@ -222,3 +224,5 @@ TEST(SkcCentreLine, PointOffLineFromInsideACurvedCoedge) {
     skc_Sketch empty;
     EXPECT_FALSE(empty.PointOffLine(xAxis, p));
 }
+
+}  // namespace CAE_TEST_FILE

@@ -7,6 +7,8 @@
 #include "skc/impl/skc_PDO.h"
 #include "skc_fixture.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace skc_test;
 
 namespace {
@@ -202,3 +204,5 @@ TEST(ConstraintSymbols, PerpendicularLinesCrossingBeyondTheirEnds) {
     EXPECT_NEAR(box[0]->vertices[1].X(), 3.0f, 1e-5) << "toward a's vertex 0";
     EXPECT_NEAR(box[0]->vertices[3].Y(), 3.0f, 1e-5) << "toward b's vertex 0";
 }
+
+}  // namespace CAE_TEST_FILE

@@ -18,6 +18,8 @@
 #include "skc/impl/skc_Parameter.h"
 #include "skc_fixture.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace skc_test;
 
 namespace {
@@ -377,3 +379,5 @@ TEST(SkcDimAng, DrivesTheSecondLineInItsQuadrant) {
         EXPECT_NEAR(d->GetValue(), c.value, 1e-9);
     }
 }
+
+}  // namespace CAE_TEST_FILE

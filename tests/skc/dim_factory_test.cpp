@@ -10,6 +10,8 @@
 #include "skc/impl/skc_Spline.h"
 #include "skc_fixture.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace skc_test;
 
 namespace {
@@ -133,3 +135,5 @@ TEST(SkcDimFactory, SplineHelpValuesByPosition) {
     const int given = f.CreateConstraint(on, spline, skc_ConstraintType::COINCIDENT, false, -1.0, 0.25);
     EXPECT_EQ(s.GetConstraint(given)->GetHelp(1), 0.25);
 }
+
+}  // namespace CAE_TEST_FILE

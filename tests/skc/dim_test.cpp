@@ -14,6 +14,8 @@
 #include "skc/impl/skc_Parameter.h"
 #include "skc_fixture.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace skc_test;
 
 namespace {
@@ -322,3 +324,5 @@ TEST(SkcDim, StoredNamesOfTheNewEnumerations) {
     h.SetShape(skc_DimHorShapeType::HORBELOW);
     ExpectAt(h.GetTextPosition(), 5, -10, "below by the same offset");
 }
+
+}  // namespace CAE_TEST_FILE

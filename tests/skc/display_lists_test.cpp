@@ -12,6 +12,8 @@
 #include "skc/impl/skc_SketchDO.h"
 #include "skc_fixture.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace skc_test;
 
 namespace {
@@ -215,3 +217,5 @@ TEST(DisplayLists, SymbolListsRecordOnlyWhileRecording) {
     EXPECT_TRUE(lists.AlongXSymbols().empty());
     EXPECT_TRUE(lists.AlongCurveSymbols().empty());
 }
+
+}  // namespace CAE_TEST_FILE

@@ -15,6 +15,8 @@
 #include "skc/impl/skc_Ellipse.h"
 #include "skc_fixture.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace skc_test;
 
 namespace {
@@ -202,3 +204,5 @@ TEST(SkcEllipse, Degeneracy) {
     EXPECT_FALSE(fine.IsDegenerate());
     EXPECT_EQ(fine.NearestEndVertex(gsl_Point(0, 0, 0)), b);  // a tie gives the end
 }
+
+}  // namespace CAE_TEST_FILE

@@ -16,6 +16,8 @@
 #include "skc/impl/skc_Functions.h"
 #include "skc_fixture.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace skc_test;
 
 namespace {
@@ -376,3 +378,5 @@ TEST(SkcSketchWithAxes, AxesAreTheFirstInternalFixedCurves) {
     ASSERT_TRUE(s->Evaluate(skc_FullEvaluation));
     EXPECT_EQ(s->NmrGeoms(false), 1);
 }
+
+}  // namespace CAE_TEST_FILE

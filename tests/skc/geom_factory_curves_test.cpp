@@ -20,6 +20,8 @@
 #include "skc/impl/skc_Nurb.h"
 #include "skc_fixture.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace skc_test;
 
 namespace {
@@ -278,3 +280,5 @@ TEST(SkcGeomFactoryCurves, OffsetsOfAChainAndTheirRefusal) {
     EXPECT_TRUE(Snapshot(s) == kept);
     EXPECT_EQ(s.NmrProfiles(), 0);
 }
+
+}  // namespace CAE_TEST_FILE

@@ -11,6 +11,8 @@
 #include "skc/impl/skc_GeomFactory.h"
 #include "skc_fixture.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace skc_test;
 
 namespace {
@@ -151,3 +153,5 @@ TEST(SkcGeomFactory, CurvesFromKernelEdges) {
     // The line's ends and the arc's ends are shared: four vertices in all (centre, two ends, rim).
     EXPECT_EQ(s.NmrVertices(), 4);
 }
+
+}  // namespace CAE_TEST_FILE

@@ -13,6 +13,8 @@
 #include "skc/impl/skc_Line.h"
 #include "skc/impl/skc_UndoRedoStack.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace skc_persist;
 
 TEST(SkcModule, StartsOnceStopsOnTheBalancingCallAndStartsAgain) {
@@ -182,3 +184,5 @@ TEST_F(SkcOldVersions, LinesAndConstraintsOf822) {
         EXPECT_FALSE(c->IsAutoConstrained());
     }
 }
+
+}  // namespace CAE_TEST_FILE

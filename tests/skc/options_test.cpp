@@ -5,6 +5,8 @@
 #include "skc/impl/skc_DisplayOptions.h"
 #include "skc/impl/skc_SessionOptions.h"
 
+namespace CAE_TEST_FILE {
+
 TEST(SkcDisplayOptions, DefaultsAndAutomaticGridSize) {
     skc_DisplayOptions o;
     EXPECT_TRUE(o._showGrid);
@@ -100,3 +102,5 @@ TEST(SkcSessionOptions, OneInstanceWithTheDefaults) {
     EXPECT_EQ(held->Z(), 6.0);
     EXPECT_EQ(held->PersistentId(), second.PersistentId());
 }
+
+}  // namespace CAE_TEST_FILE

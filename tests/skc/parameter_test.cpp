@@ -17,6 +17,8 @@
 #include "skc/impl/skc_Parameter.h"
 #include "skc_fixture.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace skc_test;
 
 namespace {
@@ -314,3 +316,5 @@ TEST(SkcParameter, UnevaluableResidualMarksTheParameterOD) {
     s.Evaluate(skc_FullEvaluation);
     EXPECT_EQ(p->GetStatus(), skc_Status::OD);
 }
+
+}  // namespace CAE_TEST_FILE

@@ -10,6 +10,8 @@
 #include "skc/impl/skc_Patterning.h"
 #include "skc_fixture.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace skc_test;
 
 namespace {
@@ -107,3 +109,5 @@ TEST(SkcPattern, CopiesCarryConstraintsOnTheSelection) {
             EXPECT_EQ(s.GetGeom(id)->GetDrawType() == skc_DrawType::PREVIEW, id != other->GetID()) << id;
     }
 }
+
+}  // namespace CAE_TEST_FILE

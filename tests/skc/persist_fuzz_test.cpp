@@ -14,6 +14,8 @@
 #include "app/nex/nex_Exception.h"
 #include "persist_fixture.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace skc_persist;
 
 namespace {
@@ -163,3 +165,5 @@ TEST_F(SkcPersist, MutatedRecordsGiveAnErrorOrAWholeSketch) {
     EXPECT_GT(refused, 20);
     EXPECT_GT(read, 20);
 }
+
+}  // namespace CAE_TEST_FILE

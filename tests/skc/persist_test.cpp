@@ -23,6 +23,8 @@
 #include "persist_fixture.h"
 #include "skc_fixture.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace skc_persist;
 
 namespace {
@@ -546,3 +548,5 @@ TEST_F(SkcPersist, TwoReadsFromOneDatabaseShareNothing) {
     second->GetVertex(0)->UpdatePoint(gsl_Point(9, 9, 0));
     EXPECT_TRUE(first->ConstGetVertex(0)->Coords().IsOn(gsl_Point(0, 0, 0)));
 }
+
+}  // namespace CAE_TEST_FILE

@@ -17,6 +17,8 @@
 #include "skc/impl/skc_NewPlacement.h"
 #include "skc_fixture.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace skc_persist;
 
 namespace {
@@ -201,3 +203,5 @@ TEST_F(SkcPlacement, DatumAxesBecomeConstructionLines) {
         EXPECT_FALSE(plain->IsOK());
     }
 }
+
+}  // namespace CAE_TEST_FILE

@@ -17,6 +17,8 @@
 #include "cax/impl/cax_Point.h"
 #include "skc_fixture.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace skc_test;
 
 namespace {
@@ -335,3 +337,5 @@ TEST(SkcProfiles, ChainOfConnectedCurves) {
     skc_Sketch none;
     EXPECT_EQ(none.GetGeomChain(0).Length(), 0);
 }
+
+}  // namespace CAE_TEST_FILE

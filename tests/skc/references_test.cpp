@@ -6,6 +6,8 @@
 #include "skc/impl/skc_DimFactory.h"
 #include "skc_fixture.h"
 
+namespace CAE_TEST_FILE {
+
 using skc_test::AddLine;
 using skc_test::AddVertex;
 
@@ -109,3 +111,5 @@ TEST(SkcReferences, UnhookCutsEveryLinkAndFreesInternalFixes) {
     bg->SetDrawType(skc_DrawType::FG);
     EXPECT_FALSE(onLine->IsInternal());
 }
+
+}  // namespace CAE_TEST_FILE

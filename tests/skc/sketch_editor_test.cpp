@@ -6,6 +6,8 @@
 #include "skc/impl/skc_SketchEditor.h"
 #include "skc_fixture.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace skc_test;
 
 TEST(SketchEditor, FreshEditorDraftsNothing) {
@@ -55,3 +57,5 @@ TEST(SketchEditor, WithoutADisplayObjectDraftingDrawsNothing) {
     editor.Draft(r, 1);  // no display object: a no-op rather than a crash
     EXPECT_TRUE(r.Order().empty());
 }
+
+}  // namespace CAE_TEST_FILE

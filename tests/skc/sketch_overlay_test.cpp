@@ -9,6 +9,8 @@
 #include "skc/impl/skc_PDO.h"
 #include "skc_fixture.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace skc_test;
 
 namespace {
@@ -218,3 +220,5 @@ TEST(SketchOverlay, TrimPreviews) {
     EXPECT_EQ(Batches(v.s), 0);
     EXPECT_TRUE(v.s.Markers().empty());
 }
+
+}  // namespace CAE_TEST_FILE

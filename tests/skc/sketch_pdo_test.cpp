@@ -16,6 +16,8 @@
 #include "skc/impl/skc_SessionOptions.h"
 #include "skc_fixture.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace skc_test;
 
 namespace {
@@ -374,3 +376,5 @@ TEST(SketchPDO, RadiusDimensionHasOneArrowAndNoExtensionLines) {
     probe.DrawWire(w.r, false);
     EXPECT_EQ(v.r.Batches().size(), w.r.Batches().size() + 1);
 }
+
+}  // namespace CAE_TEST_FILE

@@ -14,6 +14,8 @@
 #include "skc/impl/skc_SessionOptions.h"
 #include "skc_fixture.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace skc_test;
 
 namespace {
@@ -323,3 +325,5 @@ TEST(SketchPick, ChainHighlightGivesEveryCurveOfTheChain) {
     std::sort(want.begin(), want.end());
     EXPECT_EQ(got, want);
 }
+
+}  // namespace CAE_TEST_FILE

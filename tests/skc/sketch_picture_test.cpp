@@ -19,6 +19,8 @@
 #include "skc/impl/skc_PDO.h"
 #include "skc_fixture.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace skc_test;
 
 TEST(SketchPicture, EveryKindDrawnAndWritten) {
@@ -70,3 +72,5 @@ TEST(SketchPicture, EveryKindDrawnAndWritten) {
     EXPECT_NE(svg.str().find("stroke-dasharray=\"10 3 2 3\""), std::string::npos) << "the axes' centre-line pattern";
     EXPECT_EQ(svg.str().find("stroke-width=\"0\""), std::string::npos) << "default-width lines stay visible";
 }
+
+}  // namespace CAE_TEST_FILE

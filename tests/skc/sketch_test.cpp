@@ -6,6 +6,8 @@
 #include "skc/impl/skc_Parameter.h"
 #include "skc_fixture.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace skc_test;
 
 namespace {
@@ -316,3 +318,5 @@ TEST(SkcSketch, RecoveryDropsStrayOwnersAndMarksSplineCoincidences) {
     EXPECT_FALSE(copy->GetConstraint(plain->GetID())->IsAutoConstrained());
     EXPECT_FALSE(copy->GetConstraint(shown->GetID())->IsAutoConstrained());  // not internal
 }
+
+}  // namespace CAE_TEST_FILE

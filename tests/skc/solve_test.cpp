@@ -11,6 +11,8 @@
 #include "skc/impl/skc_SessionOptions.h"
 #include "skc_fixture.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace skc_test;
 
 namespace {
@@ -424,3 +426,5 @@ TEST(SkcRectangle, SolvedSquareAndDragged) {
     for (int i = 0; i < 4; ++i)
         EXPECT_NEAR(Angle(r.v[(i + 3) % 4], r.v[i], r.v[(i + 1) % 4]), M_PI / 2, 1e-9) << i;
 }
+
+}  // namespace CAE_TEST_FILE

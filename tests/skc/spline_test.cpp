@@ -13,6 +13,8 @@
 #include "skc/impl/skc_Spline.h"
 #include "skc_fixture.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace skc_test;
 
 namespace {
@@ -204,3 +206,5 @@ TEST(SkcSpline, SolvedThroughSlot53) {
     EXPECT_FALSE(loose.ReadSolverData());
     EXPECT_TRUE(loose.HasEdge());
 }
+
+}  // namespace CAE_TEST_FILE

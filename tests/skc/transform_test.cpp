@@ -9,6 +9,8 @@
 #include "skc/impl/skc_Parameter.h"
 #include "skc_fixture.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace skc_test;
 
 namespace {
@@ -233,3 +235,5 @@ TEST(SkcTransform, WholeSketchCopyBringsParametersOnce) {
     EXPECT_NEAR(h->GetDimension()->GetValue(), 5.0, 1e-12);
     EXPECT_NE(h->GetDcmVariable(), nullptr);
 }
+
+}  // namespace CAE_TEST_FILE

@@ -17,6 +17,8 @@
 #include "skc/impl/skc_TrimExtend.h"
 #include "skc_fixture.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 struct ErrorSink : cmdC_WIPSink {
@@ -463,3 +465,5 @@ TEST_F(SkcTrim, CurvesOfAnotherSketchAndAnEngineWithoutSketchAreRefused) {
     EXPECT_FALSE(none.AutoTrim(boundary, pick));
     EXPECT_EQ(Signature(s), before);
 }
+
+}  // namespace CAE_TEST_FILE

@@ -13,6 +13,8 @@
 #include "skc/impl/skc_UndoRedoStack.h"
 #include "skc_fixture.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // Each test starts with a fresh, empty store and recording switched on.
@@ -240,3 +242,5 @@ TEST(SkcUndoModule, StopFreesTheStoreAndTheNextStartMakesAnEmptyOne) {
     skc_finalize(counter);
     EXPECT_EQ(counter, 0);
 }
+
+}  // namespace CAE_TEST_FILE

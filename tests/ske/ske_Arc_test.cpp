@@ -11,6 +11,8 @@
 #include "ske/impl/ske_Util.h"
 #include "ske_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace ske_test;
@@ -281,3 +283,5 @@ TEST(SkeArcSketch, DuplicatesAndTheUndoCopy) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -10,6 +10,8 @@
 #include "ske/impl/ske_Blend.h"
 #include "ske_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace ske_test;
@@ -339,3 +341,5 @@ TEST(SkeBlend, ADuplicateBlendLeavesNoLinkToItself) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -9,6 +9,8 @@
 #include "fixtures/model_start.h"
 #include "ske_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace ske_test;
@@ -207,3 +209,5 @@ TEST_F(SkeCircleEdges, TheEdgeIsTheWholeCircleAndProjectionGoesThroughAnArc) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

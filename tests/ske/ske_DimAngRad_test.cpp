@@ -10,6 +10,8 @@
 #include "ske/impl/ske_DimRad.h"
 #include "ske_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace ske_test;
@@ -188,3 +190,5 @@ TEST_F(SkeDimAngRad, TheUndoCopyOfASketchCopiesEveryKind) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -10,6 +10,8 @@
 #include "ske/impl/ske_DimVer.h"
 #include "ske_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace ske_test;
@@ -174,3 +176,5 @@ TEST_F(SkeDimLinear, ObliqueTextReadsUprightWhateverTheDirection) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -24,6 +24,8 @@
 #include "ske/impl/ske_Ellipse.h"
 #include "ske_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace ske_test;
@@ -257,3 +259,5 @@ TEST_F(SkeDimRecords, AStoredNameOutsideItsTableFailsWithTheEnumerationsMessage)
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -10,6 +10,8 @@
 #include "ske/impl/ske_Ellipse.h"
 #include "ske_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace ske_test;
@@ -177,3 +179,5 @@ TEST_F(SkeEllipse, OnSketchVerticesTheHandlesTravelWithTheEllipse) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -15,6 +15,8 @@
 #include "ske/impl/ske_Spot.h"
 #include "ske_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace ske_test;
@@ -151,3 +153,5 @@ TEST_F(SkeGeomRecords, ABlendComesBackWithItsArcAndItsOwnValuesButNoLinks) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -9,6 +9,8 @@
 #include "fixtures/model_start.h"
 #include "ske_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace ske_test;
@@ -150,3 +152,5 @@ TEST(SkeGeom, BaseProjectionAcceptsAFootWithinTheToleranceOfTheCursor) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

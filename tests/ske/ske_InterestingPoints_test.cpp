@@ -18,6 +18,8 @@
 #include "ske/impl/ske_Util.h"
 #include "ske_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace ske_test;
@@ -306,3 +308,5 @@ TEST_F(SkeIPs, TheCallersRecalculate) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -10,6 +10,8 @@
 #include "ske/impl/ske_Util.h"
 #include "ske_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace ske_test;
@@ -275,3 +277,5 @@ TEST(SkeLine, CopiesReferToPointsOfTheirOwn) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

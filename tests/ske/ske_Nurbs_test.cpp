@@ -24,6 +24,8 @@
 #include "ske/impl/ske_Spline.h"
 #include "ske_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace ske_test;
@@ -279,3 +281,5 @@ TEST_F(SkeNurbsStore, DamagedKernelDataGivesACurveThatIsNotOk) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

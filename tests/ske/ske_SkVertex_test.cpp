@@ -20,6 +20,8 @@
 #include "geu/impl/geu_VtxDescriptor.h"
 #include "ske_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace ske_test;
@@ -391,3 +393,5 @@ TEST_F(SkeVertexStore, DamagedRecordsGiveAClearErrorOrACleanRead) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

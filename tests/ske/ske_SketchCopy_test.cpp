@@ -9,6 +9,8 @@
 #include "ske/impl/ske_DimHor.h"
 #include "ske_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace ske_test;
@@ -133,3 +135,5 @@ TEST(SkePaste, KeptIdsStayAndLaterCreationsDoNotRepeatThem) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

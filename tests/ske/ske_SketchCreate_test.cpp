@@ -14,6 +14,8 @@
 #include "ske/impl/ske_Spot.h"
 #include "ske_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace ske_test;
@@ -285,3 +287,5 @@ TEST(SkeCreate, NurbsVerticesSitAtTheCurvesEnds) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

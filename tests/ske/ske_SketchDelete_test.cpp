@@ -10,6 +10,8 @@
 #include "ske/impl/ske_InterestingPoint.h"
 #include "ske_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace ske_test;
@@ -176,3 +178,5 @@ TEST(SkeDelete, ConstraintReferencesMarkOnlyTheNamedVertices) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -8,6 +8,8 @@
 #include "ske/impl/ske_Ellipse.h"
 #include "ske_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace ske_test;
@@ -176,3 +178,5 @@ TEST(SkeDimMoves, TheSearchesFindTheVertexTiedToTheReferenceGeometry) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

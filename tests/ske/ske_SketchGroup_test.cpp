@@ -8,6 +8,8 @@
 #include "ske/impl/ske_Spline.h"
 #include "ske_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace ske_test;
@@ -265,3 +267,5 @@ TEST(SkeGroup, MergePassesOverTheVerticesOfConstructionLines) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -10,6 +10,8 @@
 #include "ske/impl/ske_Dim.h"
 #include "ske_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace ske_test;
@@ -348,3 +350,5 @@ TEST(SkeTables, RefreshIdsTakesIdsSetThroughTheEntities) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

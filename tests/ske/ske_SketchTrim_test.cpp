@@ -13,6 +13,8 @@
 #include "ske/impl/ske_Spline.h"
 #include "ske_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace ske_test;
@@ -214,3 +216,5 @@ TEST_F(SkeTrim, ASplineWhoseCurveCannotBeMadeIsLeftAsItWas) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

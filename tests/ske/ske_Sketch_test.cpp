@@ -9,6 +9,8 @@
 #include "ske/impl/ske_Dim.h"
 #include "ske_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace ske_test;
@@ -290,3 +292,5 @@ TEST(SkeSketch, GeometryDisplayDataListsTheLiveGeometryWithTheirPolylines) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -9,6 +9,8 @@
 #include "ske/impl/ske_Spline.h"
 #include "ske_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace ske_test;
@@ -140,3 +142,5 @@ TEST_F(SkeSpline, DuplicatesInEitherOrder) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -4,6 +4,8 @@
 #include "ske/impl/ske_Spot.h"
 #include "ske_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace ske_test;
@@ -67,3 +69,5 @@ TEST(SkeSpot, MovesParametersAndTheAbsentEdge) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -5,6 +5,8 @@
 #include "app/gsl/gsl_Matrix.h"
 #include "ske_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace ske_test;
@@ -116,3 +118,5 @@ TEST(SkeUndo, TakingAMarkedEntityOutOfItsTableDropsTheMark) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

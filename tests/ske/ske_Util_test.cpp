@@ -5,6 +5,8 @@
 #include "ske/impl/ske_Util.h"
 #include "ske_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using namespace ske_test;
@@ -109,3 +111,5 @@ TEST_F(SkeUtilEdges, NearestIntersectionsOfBoundedAndExtendedGeometry) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

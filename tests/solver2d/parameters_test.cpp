@@ -5,6 +5,8 @@
 
 #include "solver2d_model.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace s2;
 
 namespace {
@@ -222,3 +224,5 @@ TEST(Splines, EnquiriesAnswerEveryMaskTheSketchUses) {
 }
 
 } // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -8,6 +8,8 @@
 
 #include "solver2d_model.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace s2;
 
 namespace {
@@ -279,3 +281,5 @@ TEST(Relations, PairingsAndKindsTheSolverCannotSolveAreRefused) {
 }
 
 } // namespace
+
+}  // namespace CAE_TEST_FILE

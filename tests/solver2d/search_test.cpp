@@ -7,6 +7,8 @@
 
 #include "solver2d_model.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace s2;
 
 namespace {
@@ -229,3 +231,5 @@ TEST(AutoDimension, ARefusedWeightMakesNothingAndLinesGetDistancesAndAngles) {
 }
 
 } // namespace
+
+}  // namespace CAE_TEST_FILE

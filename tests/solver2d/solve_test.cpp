@@ -7,6 +7,8 @@
 
 #include "solver2d_model.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace s2;
 
 namespace {
@@ -238,3 +240,5 @@ TEST(Chirality, AngleKeepsItsSense) {
 }
 
 } // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -25,6 +25,8 @@
 #include "tet/impl/tet_SimulogMesher.h"
 #include "tetkit/tetkit_Engine.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace tet_fixtures;
 
 namespace {
@@ -458,3 +460,5 @@ TEST_F(Bridges, GhsMeshesALargeMeshOnce) {
     Output o = Read(m, s.triangles());
     EXPECT_NEAR(s.volume, Volume(o), 1e-9 * s.volume);
 }
+
+}  // namespace CAE_TEST_FILE

@@ -11,6 +11,8 @@
 #include "tet/impl/tet_MeshFlipper.h"
 #include "tet/impl/tet_MeshImprover.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 struct Mesh {
@@ -201,3 +203,5 @@ TEST(TetMeshFlipper, TheImproverFlipsAndSplitsWhereNoNodeMayMove) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

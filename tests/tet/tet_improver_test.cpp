@@ -5,6 +5,8 @@
 
 #include "tet/impl/tet_MeshImprover.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // A cube of n x n x n cells, each cut into six tetrahedra around its main diagonal (all of
@@ -114,3 +116,5 @@ TEST(TetMeshImprover, RaisesTheWorstWithoutMovingTheBoundary) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -12,6 +12,8 @@
 #include "tetkit/GHS_Kit.h"
 #include "tetkit/tetkit_Engine.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace tet_fixtures;
 
 namespace {
@@ -223,3 +225,5 @@ TEST_F(GhsKit, FailedAllocationEndsTheRunWithMinus2) {
     Call again(Cube(2), 10000, 40000);
     EXPECT_EQ(0, again.Run());
 }
+
+}  // namespace CAE_TEST_FILE

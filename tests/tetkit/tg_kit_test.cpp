@@ -14,6 +14,8 @@
 #include "tetkit/TG_Kit.h"
 #include "tetkit/tetkit_Engine.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace tet_fixtures;
 
 namespace {
@@ -333,3 +335,5 @@ TEST_F(TgKit, DiagnosticsAndNastranFile) {
     EXPECT_NE(std::string::npos, text.find("CTRIA3,1,2,"));
     std::remove(file);
 }
+
+}  // namespace CAE_TEST_FILE

@@ -20,6 +20,8 @@
 #include "gml/impl/gml_GeometricModel.h"
 #include "tri/impl/tri_FreeFaceMesher.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 struct Circle {
@@ -403,3 +405,5 @@ TEST(TriFreeFaceMesher, FailuresSayWhyAndLeaveNoMesh) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -19,6 +19,8 @@
 #include "tri/impl/tri_MeshFromFacets.h"
 #include "tri_bodies.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using CompList = gml_GeometricModel::CompList;
@@ -172,3 +174,5 @@ TEST(TriModule, CountersOnly) {
     tri_finalize(counter);
     EXPECT_EQ(counter, 0);
 }
+
+}  // namespace CAE_TEST_FILE

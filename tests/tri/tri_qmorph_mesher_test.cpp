@@ -20,6 +20,8 @@
 #include "tri/impl/tri_QMorphSmoother.h"
 #include "tri/tri_refiner_meshes.h"
 
+namespace CAE_TEST_FILE {
+
 using tri_test::Refined;
 
 namespace {
@@ -515,3 +517,5 @@ TEST(TriQMorph, DebugLevelsSevenAndAssertionPicture) {
     std::getline(in, first);
     EXPECT_EQ(first, "%!PS-Adobe-3.0");
 }
+
+}  // namespace CAE_TEST_FILE

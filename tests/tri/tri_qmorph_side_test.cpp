@@ -13,6 +13,8 @@
 #include "tri/impl/tri_QMorphMesher.h"
 #include "tri_refiner_meshes.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using tri_test::Refined;
@@ -454,3 +456,5 @@ TEST(TriQMorphSpecialOps, SeededSquaresMeshThroughSpecialOperationsAndCleanUp) {
         }
     }
 }
+
+}  // namespace CAE_TEST_FILE

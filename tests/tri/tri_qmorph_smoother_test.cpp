@@ -14,6 +14,8 @@
 #include "fixtures/tri_square.h"
 #include "tri_refiner_meshes.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using tri_test::Refined;
@@ -638,3 +640,5 @@ TEST(QMorphCleanup, BoundaryPairEdit) {
         EXPECT_EQ(QuadCorners(m), original);
     }
 }
+
+}  // namespace CAE_TEST_FILE

@@ -14,6 +14,8 @@
 #include "mut/impl/mut_MesException.h"
 #include "tri_refiner_meshes.h"
 
+namespace CAE_TEST_FILE {
+
 using tri_test::Build;
 using tri_test::DebugLevel;
 using tri_test::Refined;
@@ -409,3 +411,5 @@ TEST(TriRefinerErrors, PassesPollTheUserInterrupt) {
         cmdC_WIP::Get().SetSink(nullptr);
     }
 }
+
+}  // namespace CAE_TEST_FILE

@@ -19,6 +19,8 @@
 #include "tri_bodies.h"
 #include "tri_refiner_meshes.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 const auto ModelOf = gml_fixtures::PlainModelOf;
@@ -262,3 +264,5 @@ TEST(TriRefinerFace, VirtualFaceProjectsThroughTheChildTheSizeRuleChooses) {
         EXPECT_NEAR(out.X(), 1.5, 1e-9) << flag;
     }
 }
+
+}  // namespace CAE_TEST_FILE

@@ -12,6 +12,8 @@
 #include "gml/debug_capture.h"
 #include "tri_refiner_meshes.h"
 
+namespace CAE_TEST_FILE {
+
 using tri_test::Build;
 using tri_test::DebugLevel;
 using tri_test::Refined;
@@ -386,3 +388,5 @@ TEST(TriRefinerDelete, FailedInteriorEdgeNodeKeepsItsSegments) {
     EXPECT_EQ(r->NumElements(), 4);
     EXPECT_TRUE(r->CheckMesh());
 }
+
+}  // namespace CAE_TEST_FILE

@@ -30,6 +30,8 @@
 #include "vtp_soft_bodies.h"
 #include "vtp_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using Comps = omu_ObjVarray<gml_GeometricComponent>;
@@ -634,3 +636,5 @@ TEST(VtpAutoBuilder, TheChoiceBuildsOneVirtualFaceOverTheSquare) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

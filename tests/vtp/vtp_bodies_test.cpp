@@ -10,6 +10,8 @@
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 int count_faces(BODY* b) {
@@ -103,3 +105,5 @@ TEST(VtpBodies, PlateBottomEdgeRunsAsThreeEdges) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

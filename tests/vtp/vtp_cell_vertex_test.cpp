@@ -30,6 +30,8 @@
 #include "vtp/impl/vtp_Vertex.h"
 #include "vtp_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using vtp_test_support::Between;
@@ -361,3 +363,5 @@ TEST_F(PlateVertex, KernelFailureWhileLinkingIsCaughtAndConstructionGoesOn) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -12,6 +12,8 @@
 #include "gml/impl/gml_VertexGI.h"
 #include "vtp/impl/vtp_ChildLinks.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 void* Current(const gml_GeometricComponent* gc) { return vtp_fixtures::BackPointerOf(gc); }
@@ -109,3 +111,5 @@ TEST_F(VtpChildLinks, KernelFailureInsideTheBracketIsCaughtAndRolledBack) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

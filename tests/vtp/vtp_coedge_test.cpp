@@ -25,6 +25,8 @@
 #include "vtp/impl/vtp_Coedge.h"
 #include "vtp/impl/vtp_Messages.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 constexpr double kTol = 1e-9;
@@ -647,3 +649,5 @@ TEST(VtpCoedgePartners, PartnerChainsMeetAcrossTheirEdge) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

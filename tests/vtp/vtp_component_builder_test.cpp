@@ -42,6 +42,8 @@
 #include "vtp_build_helpers.h"
 #include "vtp_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using Model = std::unique_ptr<gml_GeometricModel>;
@@ -494,3 +496,5 @@ TEST_F(VtpComponentBuilder, RecoveredFeatureIdComesFromTheNeighbourhood) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

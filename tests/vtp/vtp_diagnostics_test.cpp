@@ -27,6 +27,8 @@
 #include "vtp_face_bodies.h"
 #include "vtp_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using Model = std::unique_ptr<gml_GeometricModel>;
@@ -288,3 +290,5 @@ TEST(VtpDiagnostics, VirtualKindsAreCheckedWhenAskedFor) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -33,6 +33,8 @@
 #include "vtp_stand_ins.h"
 #include "vtp_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using vtp_test_support::Between;
@@ -558,3 +560,5 @@ TEST(VirtualDomain, LoneVirtualComponentsAreKept) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

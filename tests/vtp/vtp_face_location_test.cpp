@@ -18,6 +18,8 @@
 #include "vtp_face_bodies.h"
 #include "vtp_face_models.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using vtp_face_models::Part;
@@ -223,3 +225,5 @@ TEST(VtpFaceLocationLarge, ChildOfManyCoedgesGetsNoInOutTest) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -34,6 +34,8 @@
 #include "vtp_face_bodies.h"
 #include "vtp_face_models.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using vtp_face_models::Part;
@@ -549,3 +551,5 @@ TEST(VtpFace, CompositeAnswersOverChildren) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -19,6 +19,8 @@
 #include "vtp/impl/vtp_Coedge.h"
 #include "vtp/impl/vtp_Face.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using vtp_fixtures::CoedgeFromTo;
@@ -141,3 +143,5 @@ TEST(VtpHostTables, CornersOfASoftenedSquareMapToTheVirtualFace) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

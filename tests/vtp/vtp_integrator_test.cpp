@@ -31,6 +31,8 @@
 #include "vtp/impl/vtp_Vertex.h"
 #include "vtp/impl/vtp_VirtualCompIntegrator.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using vtp_fixtures::CoedgeFromTo;
@@ -616,3 +618,5 @@ TEST_F(IntegratedBlock, KernelFailureInsideABracketEndsThatLoopOnly) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -9,6 +9,8 @@
 #include "vtp/impl/vtp_Messages.h"
 #include "vtp/impl/vtp_Outcome.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 void ExpectNoFlag(const vtp_Outcome& o) {
@@ -119,3 +121,5 @@ TEST(VtpModule, StartRegistersTheTypeTableAndTheOutcomeLivesUntilTheLastStop) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

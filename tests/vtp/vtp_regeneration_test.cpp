@@ -38,6 +38,8 @@
 #include "vtp_build_helpers.h"
 #include "vtp_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using Model = std::unique_ptr<gml_GeometricModel>;
@@ -433,3 +435,5 @@ TEST(VtpRegenerationFailures, DomainFailuresPassThroughToTheCaller) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

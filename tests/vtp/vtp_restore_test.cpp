@@ -21,6 +21,8 @@
 #include "vtp/impl/vtp_RestoreIgnoredGCsBuilder.h"
 #include "vtp_build_helpers.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using Comps = omu_ObjVarray<gml_GeometricComponent>;
@@ -128,3 +130,5 @@ TEST(VtpRestore, AModelWithoutVirtualTopologyIsLeftAlone) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -29,6 +29,8 @@
 #include "vtp_stand_ins.h"
 #include "vtp_test_support.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using vtp_test_support::Between;
@@ -494,3 +496,5 @@ TEST(SoftValidity, HostsAndFlatteningOfAnIntegratedModel) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

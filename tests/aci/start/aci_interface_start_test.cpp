@@ -29,6 +29,8 @@
 #include "kernel/kernel_start_hooks.h"
 #include "kernel/options.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // Child-side check: reports the failed condition and ends the child with status 1.
@@ -273,3 +275,5 @@ TEST(KernelStart, LogFileGoesWhereTheHostSaysAndIsRemovedThereAfterAFolderChange
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

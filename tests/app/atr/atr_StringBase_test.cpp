@@ -9,6 +9,8 @@
 
 #include "app/atr/atr_StringBase.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 TEST(AtrStringBase, RealsReadBackAsTheSameValue) {
@@ -36,3 +38,5 @@ TEST(AtrStringBase, RealsReadBackAsTheSameValue) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

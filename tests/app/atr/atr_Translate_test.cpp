@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace CAE_TEST_FILE {
+
 TEST(AtrTranslate, StripsContextAndSubstitutes) {
     struct Case {
         const char* format;
@@ -42,3 +44,5 @@ TEST(AtrString, ReplaceNonTranslated) {
     EXPECT_TRUE(atr_String().IsEmpty());
     EXPECT_FALSE(atr_String().HasBuffer());
 }
+
+}  // namespace CAE_TEST_FILE

@@ -11,6 +11,8 @@
 #include "app/cls/cls_WriteSession.h"
 #include "app/cls/cls_WriteVisitor.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // Writes the theory as a root record and reads it back from the stored bytes.
@@ -52,3 +54,5 @@ TEST(BdoTheory, GeometryDefaultAndStoredRecordKeepEveryValue) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -10,6 +10,8 @@
 #include "app/bme/bme_Mesh.h"
 #include "app/uti/uti_CoordCont3D.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // An n x n x n block of unit hexahedra; node (i, j, k) = i + (n+1) (j + (n+1) k).
@@ -82,3 +84,5 @@ TEST(BmeListsFromNodes, FacesAndEdgesTouchingNodes) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

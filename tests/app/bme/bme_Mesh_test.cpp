@@ -18,6 +18,8 @@
 #include "app/nex/nex_AssertException.h"
 #include "app/uti/uti_CoordCont3D.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // Two unit quadrilaterals side by side (nodes 0..5) sharing the edge 1-4, plus a triangle class.
@@ -316,3 +318,5 @@ TEST(BmeMesh, StoredRecordRoundTrips) {
     std::filesystem::remove(path);
 }
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -9,6 +9,8 @@
 #include "app/bme/bme_FEMList.h"
 #include "fixtures/mesh_grids.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 std::vector<int> Bits(const bme_FEMList& list) {
@@ -83,3 +85,5 @@ TEST(BmeRecordCodes, FaceEdgeWordKeepsItsTopBit) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

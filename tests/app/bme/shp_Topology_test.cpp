@@ -6,6 +6,8 @@
 
 #include "app/shp/shp_Topology.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 const shp_Topology& Std(int p) { return *shp_Topology::Standard(p); }
 
@@ -251,3 +253,5 @@ TEST(G3dXForm, IdentityEntriesAndDeterminant) {
     EXPECT_NEAR(j.Determinant(), 2.0, 1e-9);
 }
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -8,6 +8,8 @@
 
 #include "app/bmg/bmg_MeshFixture.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace bmg_test;
 
 TEST(BmgExpandSetPick, PicksGrowToTheirElementClasses) {
@@ -64,3 +66,5 @@ TEST(BmgExpandSetPick, RefusedAndEmptyPicks) {
     EXPECT_EQ(bmg_ExpandSetPick(every.get(), s.All(), out), 5);
     EXPECT_EQ(out.NumCompositeHits(), 1);
 }
+
+}  // namespace CAE_TEST_FILE

@@ -8,6 +8,8 @@
 
 #include "app/bmg/bmg_MeshFixture.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace bmg_test;
 
 namespace {
@@ -97,3 +99,5 @@ TEST(BmgFacetStrips, DrawWithVertexNormalsGivesLitTriangles) {
     none.DrawWithVertexNormals(re);
     EXPECT_TRUE(re.Batches().empty());
 }
+
+}  // namespace CAE_TEST_FILE

@@ -12,6 +12,8 @@
 
 #include "app/bmg/bmg_MeshFixture.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace bmg_test;
 
 namespace {
@@ -162,3 +164,5 @@ TEST(BmgHitRecord, ArrowsOfFacesEdgesAndOtherRecords) {
     EXPECT_FLOAT_EQ(points[0].X(), 10.5f);
     ExpectNear(vectors[1], 0, 0, -1);
 }
+
+}  // namespace CAE_TEST_FILE

@@ -11,6 +11,8 @@
 
 #include "app/bmg/bmg_MeshFixture.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace bmg_test;
 
 TEST(BmgHitsByAngle, FacesStopAtACreaseSharperThanTheAngle) {
@@ -176,3 +178,5 @@ TEST(BmgHitsByAngle, AmbiguousSeedsGrowOnceAndHonourThePickThroughSettings) {
     EXPECT_EQ(bmg_AmbiguousHitsByAngle(mesh.get(), nullptr, 10, true, true, nullptr, c, kNoScale, c, untouched), -1);
     EXPECT_EQ(untouched.NumCompositeHits(), 0);
 }
+
+}  // namespace CAE_TEST_FILE

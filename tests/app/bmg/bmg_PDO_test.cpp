@@ -6,6 +6,8 @@
 #include "app/gdy/gdy_SingleCompHit.h"
 #include "app/ses/sesC_PickGC.h"
 
+namespace CAE_TEST_FILE {
+
 TEST(BmgPDO, MeshPicksThatThePickContextTakes) {
     sesC_PickGC gc;
     gc.SetPickMesh(true);
@@ -54,3 +56,5 @@ TEST(BmgPDO, MeshPicksThatThePickContextTakes) {
     EXPECT_TRUE(pdo->PickGC()->GetPickEdges());
     EXPECT_EQ(bmg_PDO(nullptr, 1, nullptr).PickGC(), nullptr);
 }
+
+}  // namespace CAE_TEST_FILE

@@ -6,6 +6,8 @@
 
 #include "app/uti/uti_InterruptedException.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 struct RecordingSink : cmdC_WIPSink {
     std::vector<cmdC_WIPEvent> events;
@@ -49,3 +51,5 @@ TEST(CmdCWIP, HostSinkReceivesEventsAndAnswersThePoll) {
     EXPECT_FALSE(wip.Interrupted());  // the default sink never interrupts
     wip.Milestone("quiet");           // and draws nothing when stderr is not a terminal
 }
+
+}  // namespace CAE_TEST_FILE

@@ -4,6 +4,8 @@
 
 #include "app/cow/cow_COW.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 struct Counted {
     static inline int alive = 0;
@@ -40,3 +42,5 @@ TEST(CowCOW, SharesUntilWrittenAndDeletesWithTheLastHolder) {
     }
     EXPECT_EQ(Counted::alive, 0);
 }
+
+}  // namespace CAE_TEST_FILE

@@ -7,6 +7,8 @@
 #include "app/cow/cow_ListBlock.h"
 #include "app/nex/nex_AssertException.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 struct Counted {
@@ -62,3 +64,5 @@ TEST(CowListBlock, AWriteThroughASharedBlockNeverShowsInTheOtherList) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

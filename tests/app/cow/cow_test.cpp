@@ -8,6 +8,8 @@
 #include "app/cow/cow_String.h"
 #include "app/nex/nex_AssertException.h"
 
+namespace CAE_TEST_FILE {
+
 TEST(CowString, CopiesShareOneBufferUntilReleased) {
     cow_String a("sketch");
     {
@@ -164,3 +166,5 @@ TEST(CowCounted, LastOwnerDeletes) {
     }
     EXPECT_EQ(g_destroyed, 2);
 }
+
+}  // namespace CAE_TEST_FILE

@@ -21,6 +21,8 @@
 #include "app/dtu/dtu_DatumPoint.h"
 #include "app/nex/nex_AssertException.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 constexpr double kTol = 1e-9;
@@ -202,3 +204,5 @@ TEST(DatumRecords, EveryRecordRoundTripsThroughAModelFile) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -6,6 +6,8 @@
 #include "app/eqc/eqc_BasicElemQualChecks.h"
 #include "app/eqc/eqc_ElementQualityChecks.h"
 
+namespace CAE_TEST_FILE {
+
 TEST(EqcJeltvTable, CodesOfTheTypeFamilies) {
     const struct {
         const char* name;
@@ -45,3 +47,5 @@ TEST(EqcQualChecks, WarningFollowsTheImprovedChecksFlag) {
     // A type without interpolators passes whatever it is given.
     EXPECT_EQ(eqc_BasicElemQualChecks().CheckElementQuality(j, eqc_InterpolatorArray(), xyz, params), 0);
 }
+
+}  // namespace CAE_TEST_FILE

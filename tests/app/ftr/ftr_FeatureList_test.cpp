@@ -9,6 +9,8 @@
 #include "app/uti/uti_BitSet.h"
 #include "ftr_TestFeature.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class FeatureListTest : public ::testing::Test {
@@ -330,3 +332,5 @@ TEST_F(FeatureListTest, BareFeaturesByIdKeepWorking) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

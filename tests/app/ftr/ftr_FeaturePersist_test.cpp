@@ -98,6 +98,8 @@ TEST_F(FeaturePersistTest, AListReadBackKeepsEveryFieldAndRegeneratesAlike) {
 #include "app/dtu/dtu_DatumPlane.h"
 #include "app/ftr/ftr_EvaluatedDatum.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 TEST_F(FeaturePersistTest, DatumStoresAreFoundPerInstanceAndStored) {
@@ -121,3 +123,5 @@ TEST_F(FeaturePersistTest, DatumStoresAreFoundPerInstanceAndStored) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -10,6 +10,8 @@
 #include "app/gdr/gdr_Renderer.h"
 #include "app/nex/nex_TextException.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 TEST(G3dColor, ContrastingColorAgainstTheBackground) {
@@ -124,3 +126,5 @@ TEST(GdrRenderer, SingleVerticesAndMarkers) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

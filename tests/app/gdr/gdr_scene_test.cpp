@@ -21,6 +21,8 @@
 #include "fixtures/scratch_folder.h"
 #include "gdr_XmlReader.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // The scene of the recording goals: two segments, a marker and a text, in that order.
@@ -290,3 +292,5 @@ TEST(GdrSvgScene, DrawsThroughTheCameraAndWritesOnlyItsFile) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

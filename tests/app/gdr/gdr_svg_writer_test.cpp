@@ -17,6 +17,8 @@
 #include "app/gdr/gdr_SvgWriter.h"
 #include "fixtures/text_match.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 int Count(const std::string& text, const std::string& what) {
@@ -160,3 +162,5 @@ TEST(GdrSvgWriter, AnEmptyRecordingAndAnUnwritablePath) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -10,6 +10,8 @@
 #include "app/gdr/gdr_Renderer.h"
 #include "app/nex/nex_TextException.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 gdr_Camera DownZ(double pixel) {
@@ -232,3 +234,5 @@ TEST(GdrSelector, ReportsTheNearestDepthAndPoint) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

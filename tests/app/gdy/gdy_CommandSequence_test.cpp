@@ -9,6 +9,8 @@
 #include "app/omi/omi_BlkBitVect.h"
 #include "app/omu/omu_ValueErrorException.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 std::vector<int> Bits(const omi_BlkBitVect& b) {
@@ -120,3 +122,5 @@ TEST(GdyCommandSequence, MalformedMasksAreRejected) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -29,6 +29,8 @@ TEST(GdyCompositeHit, BitVectorHitsAndSets) {
 
 #include "app/bmg/bmg_HitRecord.h"
 
+namespace CAE_TEST_FILE {
+
 // Record kinds: a mesh pick is told from a geometry pick by its kind; picks of the old form, which
 // carried the mesh entity kind there, read as mesh picks; other kinds are kept.
 TEST(GdyCompositeHit, RecordKindsAndOldFormPicks) {
@@ -92,3 +94,5 @@ TEST(GdyCompositeHit, MeshRecordsFromPickContexts) {
     EXPECT_EQ(bmg_HitRecord(1000, 1, 2).HitRecType(), gdy_HITREC_MESH);
     EXPECT_FALSE(bmg_HitRecord(1000, 1, 2) == bmg_HitRecord(gdy_CompositeHitCTX(), 2, 0.0, g3d_Point()));
 }
+
+}  // namespace CAE_TEST_FILE

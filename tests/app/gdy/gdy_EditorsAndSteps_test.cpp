@@ -15,6 +15,8 @@
 #include "app/omu/omu_PrimValues.h"
 #include "app/smg/smg_SceneColor.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class PageEditor : public gdy_CompositeEditor {
@@ -252,3 +254,5 @@ TEST(GdyPickStep, EditorsContextsPicksAndTheOrderOfCalls) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -13,6 +13,8 @@
 #include "app/gdy/gdy_ZsortCompHit.h"
 #include "app/omi/omi_BlkBitVect.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 gdy_CompositeHitCTX Face(unsigned instance = 1000) {
@@ -225,3 +227,5 @@ TEST(GdyHitSet, MeshRecordsToContextsAndBack) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -8,6 +8,8 @@
 #include "app/gdy/gdy_Editor.h"
 #include "app/modC/modC_StepReceiver.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class Receiver : public modC_StepReceiver {
@@ -50,3 +52,5 @@ TEST(GdyStepReceiver, AnExecutedStepTellsItsReceiverHowItEnded) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -11,6 +11,8 @@
 #include "app/nex/nex_AssertException.h"
 #include "app/uti/uti_CoordCont3D.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 TEST(GdyViewerPieces, ContextDefaultsAndHitConversion) {
@@ -67,3 +69,5 @@ TEST(GdyViewerPieces, PresetColoursAndElementColourTable) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

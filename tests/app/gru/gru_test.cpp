@@ -12,6 +12,8 @@
 #include "app/gru/gru_Utils.h"
 #include "app/nex/nex_TextException.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 TEST(GruHitList, OwnsHitsAndSelectsAll) {
@@ -122,3 +124,5 @@ TEST(GruGlyphs, SpheresDrawMeridiansAndParallelsOnTheirSurface) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

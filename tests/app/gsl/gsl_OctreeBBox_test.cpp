@@ -7,6 +7,8 @@
 
 #include "app/gsl/gsl_OctreeBBox.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 gsl_BBox Box(double x0, double y0, double z0, double x1, double y1, double z1) {
@@ -86,3 +88,5 @@ TEST(GslOctreeBBox, EdgeCases) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

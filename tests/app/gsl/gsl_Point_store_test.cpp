@@ -12,6 +12,8 @@
 #include "app/uti/uti_CoordCont3D.h"
 #include "fixtures/scratch_folder.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 TEST(GslPointStore, PointRoundTripsWithItsIdThroughAModelDatabase) {
@@ -56,3 +58,5 @@ TEST(UtiCoordCont3D, AppendsBatchesIncludingItself) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

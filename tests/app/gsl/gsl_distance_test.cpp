@@ -9,6 +9,8 @@
 #include "app/gsl/gsl_Segment.h"
 #include "app/gsl/gsl_Vector.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 constexpr double kBig = std::numeric_limits<double>::max();
@@ -126,3 +128,5 @@ TEST(GslSegment, ShortestSegmentsAndFeet) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

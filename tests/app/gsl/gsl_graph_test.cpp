@@ -4,6 +4,8 @@
 
 #include "app/gsl/gsl_Graph.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // Components of an n-node graph given by its edges (the diagonal set, as callers build it).
@@ -44,3 +46,5 @@ TEST(GslDepthFirstSearch, LabelsComponentsInTheOrderOfTheirFirstNode) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

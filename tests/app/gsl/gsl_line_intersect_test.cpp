@@ -3,6 +3,8 @@
 
 #include "app/gsl/gsl_References.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 gsl_StLine Line(const gsl_Point& p, const gsl_Vector& d) {
@@ -59,3 +61,5 @@ TEST(GslLineIntersect, ParallelPlanes) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

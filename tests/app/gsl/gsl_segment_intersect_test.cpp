@@ -5,6 +5,8 @@
 #include "app/gsl/gsl_References.h"
 #include "app/gsl/gsl_Segment.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 gsl_StLine Line(gsl_Point p, gsl_Vector d) {
     gsl_StLine l;
@@ -43,3 +45,5 @@ TEST(GslSegmentIntersect, CrossingsEndsAndMisses) {
         }
     }
 }
+
+}  // namespace CAE_TEST_FILE

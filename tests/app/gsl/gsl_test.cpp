@@ -10,6 +10,8 @@
 #include "app/gsl/gsl_PersistentVector.h"
 #include "app/gsl/gsl_Util.h"
 
+namespace CAE_TEST_FILE {
+
 using std::numbers::pi;
 
 TEST(GslVector, FourthValueIsTheLengthKeptCurrent) {
@@ -159,3 +161,5 @@ TEST(GslLinearEqnLUDSolver, SolvesAndRejectsSingular) {
     double c[2] = {1, 1};
     EXPECT_FALSE(s.Solve(c));
 }
+
+}  // namespace CAE_TEST_FILE

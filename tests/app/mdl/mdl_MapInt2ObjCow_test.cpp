@@ -2,6 +2,8 @@
 
 #include "app/mdl/mdl_MapInt2ObjCow.h"
 
+namespace CAE_TEST_FILE {
+
 TEST(MdlMapInt2ObjCow, CopiesShareUntilWritten) {
     int a = 1, b = 2, c = 3;
     mdl_MapInt2ObjCow<int> m;
@@ -22,3 +24,5 @@ TEST(MdlMapInt2ObjCow, CopiesShareUntilWritten) {
     EXPECT_EQ(m.Size(), 0);
     EXPECT_EQ(copy.Size(), 1);
 }
+
+}  // namespace CAE_TEST_FILE

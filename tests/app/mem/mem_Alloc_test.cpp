@@ -8,6 +8,8 @@
 #include "app/mem/mem_AllocationOperatorsTiny.h"
 #include "app/mem/mem_Tracker_Interface.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 struct Obj : mem_AllocationOperators {
     int v[4] = {1, 2, 3, 4};
@@ -56,3 +58,5 @@ TEST(MemAlloc, TrackerPhasesNest) {
     EXPECT_EQ(mem_Tracker_Interface::Depth(), 0);
     EXPECT_EQ(mem_Tracker_Interface::PhaseEntries("Acis"), 1);
 }
+
+}  // namespace CAE_TEST_FILE

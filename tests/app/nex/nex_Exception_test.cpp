@@ -14,6 +14,8 @@
 #include "app/uti/uti_IOErrorException.h"
 #include "app/uti/uti_InterruptedException.h"
 
+namespace CAE_TEST_FILE {
+
 TEST(NexException, ThrowRecordsSourceReferenceAndLine) {
     try {
         nex_TextException("Failed to copy model").Throw("/work/x/module/gml/impl/gml_GeometricModel.cpp", 42);
@@ -116,3 +118,5 @@ TEST(NexException, AllocatorExhaustionThrowsOutOfMemory) {
     EXPECT_THROW(new nex_TextException("x"), nex_OutOfMemoryException);  // class operator new
     mem_SimulateExhaustion(0);
 }
+
+}  // namespace CAE_TEST_FILE

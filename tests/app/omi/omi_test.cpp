@@ -7,6 +7,8 @@
 #include "app/omi/omi_Singleton.h"
 #include "app/omi/omi_Utils.h"
 
+namespace CAE_TEST_FILE {
+
 TEST(OmiBlkBitVect, CountFollowsSetAndReset) {
     omi_BlkBitVect v;
     EXPECT_EQ(v.Count(), 0);
@@ -105,3 +107,5 @@ TEST(OmiMisc, TablesPrimesCounterAndBlockedArray) {
     EXPECT_EQ(&first, &arr[0]);  // elements do not move
     EXPECT_THROW(arr[1001], nex_AssertException);
 }
+
+}  // namespace CAE_TEST_FILE

@@ -4,6 +4,8 @@
 
 #include <cfenv>
 
+namespace CAE_TEST_FILE {
+
 TEST(OmnFPE, SwitchesNestAndRestore) {
     const int original = omn_CurrentTrappedFPE();
     feenableexcept(FE_DIVBYZERO | FE_INVALID);
@@ -32,3 +34,5 @@ TEST(OmnFPE, SwitchesNestAndRestore) {
     EXPECT_EQ(omn_FPEDisableDepth(), 0);
     if (original) feenableexcept(original);
 }
+
+}  // namespace CAE_TEST_FILE

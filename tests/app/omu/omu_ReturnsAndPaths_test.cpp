@@ -12,6 +12,8 @@
 #include "app/omu/omu_SimpleSeqShortcutImpl.h"
 #include "app/omu/omu_ValueErrorException.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 std::string Written(omu_Primitive* p) {
@@ -86,3 +88,5 @@ TEST(OmuPrimType, NamesReadExactly) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -21,6 +21,8 @@
 #include "app/omu/omu_ValueErrorException.h"
 #include "omu_HostileNames.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 omu_Primitive* Answer(long v) { return new omu_PrimInt(v); }
@@ -241,3 +243,5 @@ TEST(OmuScriptText, NamesThatCannotBeQuotedAreRefused) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

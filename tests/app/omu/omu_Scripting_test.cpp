@@ -10,6 +10,8 @@
 #include "app/omu/omu_ValueErrorException.h"
 #include "omu_HostileNames.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 bool Same(const omu_Primitive& a, const omu_Primitive& b) { return a == b; }
@@ -164,3 +166,5 @@ TEST(OmuPrimValues, WriteAndCompare) {
     EXPECT_TRUE(Same(copy, one));
     EXPECT_EQ(omu_PrimTuple(2).AsString(), "(None, None)");
 }
+
+}  // namespace CAE_TEST_FILE

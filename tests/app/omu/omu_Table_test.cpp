@@ -3,6 +3,8 @@
 
 #include "app/omu/omu_Table.h"
 
+namespace CAE_TEST_FILE {
+
 TEST(OmuTable, UnsetAndNegativeKeysReadTheDefaultAndSettingGrowsTheTable) {
     omu_Table<int> t(-1);
     EXPECT_EQ(t.Get(0), -1);
@@ -20,3 +22,5 @@ TEST(OmuTable, UnsetAndNegativeKeysReadTheDefaultAndSettingGrowsTheTable) {
     EXPECT_EQ(t.Size(), 0);
     EXPECT_EQ(t.Get(12), -1);
 }
+
+}  // namespace CAE_TEST_FILE

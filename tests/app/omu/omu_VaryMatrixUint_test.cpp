@@ -7,6 +7,8 @@
 #include "app/nex/nex_AssertException.h"
 #include "app/omu/omu_VaryMatrixUint.h"
 
+namespace CAE_TEST_FILE {
+
 TEST(OmuVaryMatrixUint, RowsGrowPastTheirInitialWidth) {
     omu_VaryMatrixUint table(3, 2);
     EXPECT_EQ(table.NumRows(), 3);
@@ -58,3 +60,5 @@ TEST(OmuVaryMatrixUint, RebuiltTableFollowsItsGrowthSettings) {
     EXPECT_EQ(table.InitialRowWidth(), 2);
     EXPECT_THROW(table.Add(5, 1), nex_AssertException);
 }
+
+}  // namespace CAE_TEST_FILE

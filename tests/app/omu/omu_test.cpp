@@ -139,6 +139,8 @@ TEST(OmuListArrayInt, KeysAndAppendOrMerge) {
 #include "app/nex/nex_CommandException.h"
 #include "app/omu/omu_IdSeqIntObj.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 // The id operations of the base, with the sequence protocol left out.
 class tst_IdSeq : public omu_IdSeqIntObj {
@@ -186,3 +188,5 @@ TEST(OmuIdSeqIntObj, PositionsSlicesAndDuplicates) {
     EXPECT_EQ(std::vector<int>(seq.Ids().Entry(0).Ids().begin(), seq.Ids().Entry(0).Ids().end()), (std::vector<int>{10, 11}));
     EXPECT_EQ(tst_IdSeq().GetSingleInstanceId(), -1);
 }
+
+}  // namespace CAE_TEST_FILE

@@ -7,6 +7,8 @@
 #include "app/omi/omi_Singleton.h"
 #include "persist_TestUtil.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // Holds the id of a list it writes through a bound list.
@@ -81,3 +83,5 @@ TEST(BoundList, APersistentVectorRoundTripsItsComponentsAndId) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -11,6 +11,8 @@
 #include "app/dbm/dbm_DatabaseException.h"
 #include "persist_TestUtil.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using NodeHld = cow_CountedHld<tst_Node>;
@@ -107,3 +109,5 @@ TEST_F(CollectionsTest, ShortcutsFetchOneObjectFromTheCurrentDatabase) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

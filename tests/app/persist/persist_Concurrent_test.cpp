@@ -9,6 +9,8 @@
 #include "app/dbm/dbm_DatabaseException.h"
 #include "persist_TestUtil.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class ConcurrentTest : public PersistTest {
@@ -141,3 +143,5 @@ TEST_F(ConcurrentTest, AHandleWhoseRecordAnotherSaveReplacedSaysTheModelChanged)
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -6,6 +6,8 @@
 #include "app/dbm/dbm_RecordStore.h"
 #include "persist_TestUtil.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class CrashTest : public PersistTest {};
@@ -131,3 +133,5 @@ TEST_F(CrashTest, ASaveLargerThanItsCacheRollsBackAndCommitsWhole) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -5,6 +5,8 @@
 #include "app/dbm/dbm_DatabaseException.h"
 #include "persist_TestUtil.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class DamageTest : public PersistTest {
@@ -299,3 +301,5 @@ TEST(RecordChecksum, IsCrc32OfHeaderAndBytesForEveryLengthAndAlignment) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

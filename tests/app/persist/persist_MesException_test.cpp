@@ -7,6 +7,8 @@
 #include "mut/impl/mut_Startup.h"
 #include "persist_TestUtil.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class MesExceptionTest : public PersistTest {};
@@ -127,3 +129,5 @@ TEST_F(MesExceptionTest, StartUpRegistersTheTypeTableAndTheMetadataOnce) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -3,6 +3,8 @@
 #include "app/dbm/dbm_DatabaseException.h"
 #include "persist_TestUtil.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class RoundTripTest : public PersistTest {};
@@ -179,3 +181,5 @@ TEST_F(RoundTripTest, ARootOfAnotherClassIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -7,6 +7,8 @@
 
 #include "app/cls/cls_UidTable.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 TEST(UidTable, AgreesWithAnOrderedMapThroughInsertsAndErases) {
@@ -41,3 +43,5 @@ TEST(UidTable, AgreesWithAnOrderedMapThroughInsertsAndErases) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

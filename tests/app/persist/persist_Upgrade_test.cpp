@@ -2,6 +2,8 @@
 #include "app/dbm/dbm_DatabaseException.h"
 #include "persist_TestUtil.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class UpgradeTest : public PersistTest {
@@ -80,3 +82,5 @@ TEST_F(UpgradeTest, RowsReachReferencesAndTheBaseLinkByName) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -6,6 +6,8 @@
 
 #include "app/cls/cls_Value.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // Values are copied as records are copied (deep copies, kept stores): a copy owns its text and
@@ -56,3 +58,5 @@ TEST(PersistValue, CopiesOwnTheirTextsAndListsAndKeepEveryKind) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

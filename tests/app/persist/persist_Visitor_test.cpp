@@ -4,6 +4,8 @@
 #include "app/dbm/dbm_DatabaseException.h"
 #include "persist_TestUtil.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class VisitorTest : public PersistTest {
@@ -109,3 +111,5 @@ TEST_F(VisitorTest, PlainValueListsKeepTheirEntriesAndTheirId) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -18,6 +18,8 @@
 #include "app/uti/uti_FormatMap.h"
 #include "app/uti/uti_NumFormat.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 TEST(SesCommandDelivery, TheHostsHandlerOrTheJournalNeverRun) {
@@ -132,3 +134,5 @@ TEST(UtiNumFormat, RoundsToItsDigitsTheSameWayEveryTime) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -4,6 +4,8 @@
 
 #include "app/uti/uti_NumFormat.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 struct Case {
@@ -57,3 +59,5 @@ TEST(uti_NumFormat, SettingsChangedAfterConstruction) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -6,6 +6,8 @@
 #include "app/lib/app_Libraries.h"
 #include "cae/impl/CAE_Module.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 TEST(LayeredStart, StartsAndStopsOnlyTheComponentsOfTheLoadedLayers) {
@@ -21,3 +23,5 @@ TEST(LayeredStart, StartsAndStopsOnlyTheComponentsOfTheLoadedLayers) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -20,6 +20,8 @@
 #include "kernel/ops_bool/bool_api.h"
 #include "kernel/options.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 BODY* box(double x0, double x1) {
@@ -615,3 +617,5 @@ TEST_F(CellsTest, DamagedCellRecordsAreRefusedAndBuildNothing) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -17,6 +17,8 @@
 #include "kernel/ops_bool/bool_api.h"
 #include "facet_test_util.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 double dist(const SPAposition& a, const SPAposition& b) { return (a - b).len(); }
@@ -580,3 +582,5 @@ TEST_F(FacetTest, FreeDiskFace) {
     EXPECT_NEAR(area, 3.141592653589793 * 16.0, 0.1);
     api_del_entity(disk);
 }
+
+}  // namespace CAE_TEST_FILE

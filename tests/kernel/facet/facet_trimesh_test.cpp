@@ -7,6 +7,8 @@
 
 #include "kernel/facet/facet_trimesh.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 double len(const facet_trimesh& m, int a, int b) { return (m.nodes[a].X - m.nodes[b].X).len(); }
@@ -156,3 +158,5 @@ TEST(FacetTrimesh, RefinementLimitsFail) {
     EXPECT_THROW(facet_refine_params({0.0, 1.0}, 1e-300, 0.0, 0.0, line), facet_limit_error);
     EXPECT_EQ(facet_refine_params({0.0, 1.0}, 1.0 / 1000, 0.0, 0.0, line).size(), 1001u);
 }
+
+}  // namespace CAE_TEST_FILE

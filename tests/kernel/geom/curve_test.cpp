@@ -6,6 +6,8 @@
 
 #include "kernel/geom/geom_curve.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -313,3 +315,5 @@ TEST(BoundedCurve, CircleArcBecomesIntcurve) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

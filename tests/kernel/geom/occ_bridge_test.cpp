@@ -16,6 +16,8 @@
 
 #include "kernel/geom/geom_occ.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 void expect_pos(const SPAposition& a, const SPAposition& b, double tol = 1e-9) {
@@ -91,3 +93,5 @@ TEST(OccBridge, EllipticConeApproximatedForAlgorithms) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -5,6 +5,8 @@
 #include "kernel/geom/geom_error.h"
 #include "kernel/geom/spa_values.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -175,3 +177,5 @@ TEST(SpaValues, CoordinateTransfMapsFrame) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

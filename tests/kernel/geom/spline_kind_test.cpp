@@ -22,6 +22,8 @@
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 Handle(Geom_Curve) Profile() {
@@ -95,3 +97,5 @@ TEST(SplineKind, DefiningCurveFollowsCopiesTransformsAndSaves) {
         api_del_entity(back[0]);
     }
 }
+
+}  // namespace CAE_TEST_FILE

@@ -7,6 +7,8 @@
 #include "kernel/geom/geom_pcurve.h"
 #include "kernel/geom/geom_surface.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -333,3 +335,5 @@ TEST(Pcurve, LineInParameterSpace) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

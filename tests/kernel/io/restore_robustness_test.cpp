@@ -12,6 +12,8 @@
 #include "kernel/io/save_restore.h"
 #include "kernel/options.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace io_test;
 
 namespace {
@@ -157,3 +159,5 @@ TEST(DamagedFiles, BrokenCoedgeRingIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

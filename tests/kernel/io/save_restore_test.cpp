@@ -17,6 +17,8 @@
 #include "kernel/io/text_file.h"
 #include "kernel/options.h"
 
+namespace CAE_TEST_FILE {
+
 using namespace io_test;
 
 namespace {
@@ -288,3 +290,5 @@ TEST(SaveFile, LongsAreNeverCutShort) {
     EXPECT_THROW(f.read_long(), acis_exception);   // nothing left
 }
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -21,6 +21,8 @@
 #include "kernel/occ/occ_convert.h"
 #include "kernel/query/query_api.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 TEST(FaceKindsTest, FacesOnUnboundedOffsetAndTrimmedSurfacesConvert) {
@@ -55,3 +57,5 @@ TEST(FaceKindsTest, FacesOnUnboundedOffsetAndTrimmedSurfacesConvert) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -31,6 +31,8 @@
 #include "kernel/query/query_api.h"
 #include "kernel/ops_bool/bool_api.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -450,3 +452,5 @@ TEST_F(OccConvertTest, BadInputRaisesKernelErrors) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

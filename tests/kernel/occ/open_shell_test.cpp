@@ -15,6 +15,8 @@
 #include "kernel/occ/occ_convert.h"
 #include "kernel/query/query_api.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // A solid whose shell holds the six faces of a box, each with edges of its own (not sewn).
@@ -63,3 +65,5 @@ TEST(OpenShellTest, UnsewnFacesAreReportedAndHaveNoVolume) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

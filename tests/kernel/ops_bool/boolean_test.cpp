@@ -22,6 +22,8 @@
 #include "kernel/ops_bool/bool_api.h"
 #include "kernel/ops_local/local_api.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using kernel_fixtures::checks_clean;
@@ -449,3 +451,5 @@ TEST_F(BooleanTest, StagedGraphRecordsWhereItMeetsTheBlankFaceBoundary) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -36,6 +36,8 @@
 #include "kernel/options.h"
 #include "kernel/ops_bool/bool_api.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using kernel_fixtures::checks_clean;
@@ -674,3 +676,5 @@ TEST_F(BooleanTopologyTest, LoopsTheResultKeepsStayTheSameEntities) {
     EXPECT_EQ(count(plate, topo_filter::FACE), 9);
     EXPECT_TRUE(checks_clean(plate));
 }
+
+}  // namespace CAE_TEST_FILE

@@ -16,6 +16,8 @@
 #include "kernel/kernel_api.h"
 #include "kernel/ops_bool/bool_api.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class KernelJournal : public ::testing::Test {
@@ -96,3 +98,5 @@ TEST_F(KernelJournal, NothingIsWrittenWithoutAStartedJournal) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -19,6 +19,8 @@
 
 #include "kernel/ops_bool/unify_scan.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 int count(const TopoDS_Shape& s, TopAbs_ShapeEnum t) {
@@ -105,3 +107,5 @@ TEST(UnifyScan, AgreesWithTheUnificationOnSolidsAndWires) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

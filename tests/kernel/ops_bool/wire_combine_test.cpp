@@ -12,6 +12,8 @@
 #include "kernel/query/query_api.h"
 #include "kernel/ops_bool/bool_api.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using kernel_fixtures::count;
@@ -146,3 +148,5 @@ TEST_F(WireCombineTest, UniteEdgesAndCombineEdges) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -16,6 +16,8 @@
 #include "kernel/ops_build/law.h"
 #include "kernel/query/query_api.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using ops_build_test::line;
@@ -237,3 +239,5 @@ TEST_F(LoftFit, SeveralGuidesAreAllFollowed) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

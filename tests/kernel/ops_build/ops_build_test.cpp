@@ -13,6 +13,8 @@
 #include "kernel/query/query_api.h"
 #include "kernel/ops_build/build_api.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using ops_build_test::line;
@@ -856,3 +858,5 @@ TEST_F(OpsBuild, GuidedLoftFollowsGuide) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -18,6 +18,8 @@
 #include "kernel/ops_local/local_api.h"
 #include "kernel/ops_local/stitch_api.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using kernel_fixtures::checks_clean;
@@ -441,3 +443,5 @@ TEST_F(LocalOpsTest, RoundsBetweenCurvedFacesAreRollingBallBlends) {
     EXPECT_EQ(planesAfter, planes);
     EXPECT_TRUE(checks_clean(upright));
 }
+
+}  // namespace CAE_TEST_FILE

@@ -24,6 +24,8 @@
 #include "kernel/ops_local/local_api.h"
 #include "kernel/ops_local/stitch_api.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 using kernel_fixtures::checks_clean;
@@ -268,3 +270,5 @@ TEST_F(StitchHealTest, MergeFacesJoinsFacesOnOnePlane) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

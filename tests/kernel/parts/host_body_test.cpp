@@ -18,6 +18,8 @@
 #include "kernel/host/host_body.h"
 #include "kernel/kernel_api.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class HostBody : public ::testing::Test {
@@ -121,3 +123,5 @@ TEST_F(HostBody, WhatIsNoPartIsRefusedWithoutABody) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

@@ -35,6 +35,8 @@
 #include "kernel/api_bracket.h"
 #include "kernel/options.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 // CAE_PARTS_DIR names the folder of parts (CI sets it to the shared parts beside the clone);
@@ -481,3 +483,5 @@ TEST(RealParts, BooleanLeavingBadEntitiesFailsAndRollsBack) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

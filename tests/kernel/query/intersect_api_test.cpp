@@ -8,6 +8,8 @@
 #include "kernel/kernel_api.h"
 #include "kernel/query/intersect_api.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -154,3 +156,5 @@ TEST_F(OccIntersectTest, IsolinesStayInsideTheFace) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

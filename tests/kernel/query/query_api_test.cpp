@@ -15,6 +15,8 @@
 #include "kernel/ops_local/local_api.h"
 #include "kernel/ops_bool/bool_api.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -515,3 +517,5 @@ TEST_F(OccQueryTest, SameEdgeCurves) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

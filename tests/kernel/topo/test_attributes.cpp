@@ -13,6 +13,8 @@
 #include "kernel/options.h"
 #include "topo_test_util.h"
 
+namespace CAE_TEST_FILE {
+
 using topo_test::event_log;
 using topo_test::TEST_ATTRIB;
 
@@ -423,3 +425,5 @@ TEST_F(AttributeTest, ClassWithoutItsOwnRollBackFunctionsIsRefused) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

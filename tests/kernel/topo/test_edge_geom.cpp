@@ -8,6 +8,8 @@
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 class EdgeGeomTest : public ::testing::Test {
@@ -76,3 +78,5 @@ TEST_F(EdgeGeomTest, EllipseParametersOfEllipsesOnly) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

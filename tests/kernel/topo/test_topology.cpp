@@ -12,6 +12,8 @@
 #include "kernel/kernel_api.h"
 #include "topo_test_util.h"
 
+namespace CAE_TEST_FILE {
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -547,3 +549,5 @@ TEST_F(TopologyTest, SubshellFacesAreInTheCompleteWalkOnly) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE

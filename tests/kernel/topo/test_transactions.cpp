@@ -9,6 +9,8 @@
 #include "kernel/kernel_attribs.h"
 #include "topo_test_util.h"
 
+namespace CAE_TEST_FILE {
+
 using topo_test::event_log;
 using topo_test::snapshot;
 using topo_test::TEST_ATTRIB;
@@ -418,3 +420,5 @@ TEST_F(TransactionTest, WithoutLoggingCommittedWorkIsNotKept) {
 }
 
 }  // namespace
+
+}  // namespace CAE_TEST_FILE
