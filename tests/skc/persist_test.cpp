@@ -172,8 +172,8 @@ TEST_F(SkcPersist, EnumerationsAreStoredByName) {
     bool vertexLine = false, diameter = false;
     EditRecords(path, skc_Constraint::TypeId(), [&](cls_Record& r) {
         if (Field(r, "_constraint_type")->Bytes() == "COINCIDENT")
-            vertexLine =
-                Field(r, "_entityType1")->AsInt() == 0x3520003 && Field(r, "_entityType2")->AsInt() == 0x3520004;
+            vertexLine = vertexLine || (Field(r, "_entityType1")->AsInt() == 0x3520003 &&
+                                        Field(r, "_entityType2")->AsInt() == 0x3520004);
         return false;
     });
     EditRecords(path, skc_DimRad::TypeId(), [&](cls_Record& r) {
