@@ -147,4 +147,36 @@ inline gsl_Point Plane(double x, double y) { return gsl_Point(x, y, 0.0); }
 inline void SetXY(gsl_Point& to, const gsl_Point& p) { to.Set(p.X(), p.Y(), 0.0); }
 // The unit vector of (x, y); the zero vector for a zero one.
 void Unit(double x, double y, double& ux, double& uy);
+
+// A distance measured along one axis of the sketch, the geometry the horizontal (along x, its
+// dimension line at the text's y) and the vertical kind (along y, its line at the text's x)
+// share: A is the coordinate measured, C the one across.
+struct AxisDim {
+    int along;  // 0: x, 1: y
+
+    double A(const gsl_Point& p) const { return along == 0 ? p.X() : p.Y(); }
+    double C(const gsl_Point& p) const { return along == 0 ? p.Y() : p.X(); }
+    gsl_Point At(double a, double c) const { return along == 0 ? Plane(a, c) : Plane(c, a); }
+    void SetA(gsl_Point& p, double a) const { along == 0 ? p.SetX(a) : p.SetY(a); }
+    void SetC(gsl_Point& p, double c) const { along == 0 ? p.SetY(c) : p.SetX(c); }
+
+    // +1 where the text lies beyond both vertices across the line (above, right), -1 before both
+    // (below, left), 0 between them.
+    int TextSide(const gsl_Point& s, const gsl_Point& e, const gsl_Point& t) const;
+    // The text's distance across from the nearer vertex on its side; 0 between them.
+    double SideOffset(int side, const gsl_Point& s, const gsl_Point& e, const gsl_Point& t) const;
+    // Puts the text back after the vertices moved (the middle along; on a side, its offset
+    // across from the nearer vertex) and answers the measured length.
+    double Place(int side, double offset, const gsl_Point& s, const gsl_Point& e, gsl_Point& t) const;
+    // The dimension line at the text, the text's anchor a third of `size` off it, and the point
+    // across from the text at the start vertex that its alignment is taken against.
+    void DimensionLine(double size, const gsl_Point& s, const gsl_Point& e, const gsl_Point& t, gsl_Point& lineStart,
+                       gsl_Point& lineEnd, gsl_Point& textAnchor, gsl_Point& alignmentRef) const;
+    // From each vertex to a third of `size` beyond the dimension line.
+    void WitnessLines(double size, const gsl_Point& s, const gsl_Point& e, const gsl_Point& t, gsl_Point& a1,
+                      gsl_Point& a2, gsl_Point& b1, gsl_Point& b2) const;
+};
+
+// The arrow at `end`: against `direction` at the end nearer the start vertex, along it otherwise.
+gsl_Vector ArrowAlong(const gsl_Point& s, const gsl_Point& e, const gsl_Point& end, const gsl_Vector& direction);
 }  // namespace ske_dim

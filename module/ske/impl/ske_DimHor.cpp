@@ -26,15 +26,16 @@ const cls_FieldHandle kOffset(6, "_text_offset");
 const cls_FieldHandle kOk(7, "_ok");
 
 const gsl_Point kOrigin;
+const ske_dim::AxisDim kAxis{0};
+
+int SideOf(DimShapeType shape) { return shape == HOR_ABOVE ? 1 : shape == HOR_BELOW ? -1 : 0; }
 
 }  // namespace
 
 ske_DimHor::ske_DimHor(ske_SkVertex* start, ske_SkVertex* end, const gsl_Point& text)
     : ske_Dim(nullptr, nullptr, start, end), _vstart(start), _vend(end), _text_pt(text), _ok(true) {
-    const gsl_Point& s = StartCoords();
-    const gsl_Point& e = EndCoords();
-    _text_pt.SetX((s.X() + e.X()) / 2.0);
-    _horiz_length = std::fabs(e.X() - s.X());
+    kAxis.SetA(_text_pt, (kAxis.A(StartCoords()) + kAxis.A(EndCoords())) / 2.0);
+    _horiz_length = std::fabs(kAxis.A(EndCoords()) - kAxis.A(StartCoords()));
     _direction = gsl_Vector(1.0, 0.0, 0.0);
     _shape = ChooseShape();
     _text_offset = ShapeOffset();
@@ -109,28 +110,18 @@ const gsl_Point& ske_DimHor::StartCoords() const { return _vstart ? _vstart->Coo
 const gsl_Point& ske_DimHor::EndCoords() const { return _vend ? _vend->Coords() : kOrigin; }
 
 DimShapeType ske_DimHor::ChooseShape() const {
-    const double s = StartCoords().Y(), e = EndCoords().Y(), t = _text_pt.Y();
-    if (t > s && t > e) return HOR_ABOVE;
-    if (t < s && t < e) return HOR_BELOW;
-    return HOR_BETWEEN;
+    const int side = kAxis.TextSide(StartCoords(), EndCoords(), _text_pt);
+    return side > 0 ? HOR_ABOVE : side < 0 ? HOR_BELOW : HOR_BETWEEN;
 }
 
 double ske_DimHor::ShapeOffset() const {
-    const double s = StartCoords().Y(), e = EndCoords().Y(), t = _text_pt.Y();
-    if (_shape == HOR_ABOVE) return std::min(t - s, t - e);
-    if (_shape == HOR_BELOW) return std::min(s - t, e - t);
-    return 0.0;
+    return kAxis.SideOffset(SideOf(_shape), StartCoords(), EndCoords(), _text_pt);
 }
 
 void ske_DimHor::Regenerate() {
-    const gsl_Point& s = StartCoords();
-    const gsl_Point& e = EndCoords();
-    _horiz_length = std::fabs(e.X() - s.X());
+    _horiz_length = kAxis.Place(SideOf(_shape), _text_offset, StartCoords(), EndCoords(), _text_pt);
     _ok = _vstart && _vend && _horiz_length > ske_Util::Tol();
     _direction = gsl_Vector(1.0, 0.0, 0.0);
-    _text_pt.SetX((s.X() + e.X()) / 2.0);
-    if (_shape == HOR_ABOVE) _text_pt.SetY(std::max(s.Y(), e.Y()) + _text_offset);
-    if (_shape == HOR_BELOW) _text_pt.SetY(std::min(s.Y(), e.Y()) - _text_offset);
 }
 
 atr_String ske_DimHor::ValueText(int precision) const {
@@ -138,38 +129,19 @@ atr_String ske_DimHor::ValueText(int precision) const {
 }
 
 bool ske_DimHor::ArrowDirection(const gsl_Point& end, gsl_Vector& dir) {
-    const gsl_Point& s = StartCoords();
-    const gsl_Point& e = EndCoords();
-    const double ds = (end.X() - s.X()) * (end.X() - s.X()) + (end.Y() - s.Y()) * (end.Y() - s.Y());
-    const double de = (end.X() - e.X()) * (end.X() - e.X()) + (end.Y() - e.Y()) * (end.Y() - e.Y());
-    dir = ds < de ? gsl_Vector(-_direction.GetX(), -_direction.GetY(), -_direction.GetZ())
-                  : static_cast<const gsl_Vector&>(_direction);
+    dir = ske_dim::ArrowAlong(StartCoords(), EndCoords(), end, _direction);
     return true;
 }
 
 void ske_DimHor::GetDimensionLine(double size, gsl_Point& lineStart, gsl_Point& lineEnd, gsl_Point& textAnchor,
                                   int& alignment) const {
-    const double s3 = size / 3.0;
-    const gsl_Point& s = StartCoords();
-    const gsl_Point& e = EndCoords();
-    const double ty = _text_pt.Y();
-    lineStart = ske_dim::Plane(s.X(), ty);
-    lineEnd = ske_dim::Plane(e.X(), ty);
-    textAnchor = ske_dim::Plane(_text_pt.X(), ty - s.Y() > 0.0 ? ty + s3 : ty - s3);
-    alignment = TextAlignment(_text_pt, ske_dim::Plane(_text_pt.X(), s.Y()));
+    gsl_Point alignmentRef;
+    kAxis.DimensionLine(size, StartCoords(), EndCoords(), _text_pt, lineStart, lineEnd, textAnchor, alignmentRef);
+    alignment = TextAlignment(_text_pt, alignmentRef);
 }
 
 bool ske_DimHor::GetWitnessLines(double size, gsl_Point& a1, gsl_Point& a2, gsl_Point& b1, gsl_Point& b2) const {
-    const double s3 = size / 3.0;
-    const gsl_Point& s = StartCoords();
-    const gsl_Point& e = EndCoords();
-    const double ty = _text_pt.Y();
-    const double c = ty - s.Y() > 0.0 ? s3 : -s3;
-    const double f = ty - e.Y() > 0.0 ? s3 : -s3;
-    a1 = ske_dim::Plane(s.X(), s.Y() + c);
-    a2 = ske_dim::Plane(s.X(), ty + c);
-    b1 = ske_dim::Plane(e.X(), ty + f);
-    b2 = ske_dim::Plane(e.X(), e.Y() + f);
+    kAxis.WitnessLines(size, StartCoords(), EndCoords(), _text_pt, a1, a2, b1, b2);
     return true;
 }
 

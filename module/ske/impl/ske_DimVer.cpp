@@ -27,15 +27,16 @@ const cls_FieldHandle kOffset(6, "_text_offset");
 const cls_FieldHandle kOk(7, "_ok");
 
 const gsl_Point kOrigin;
+const ske_dim::AxisDim kAxis{1};
+
+int SideOf(DimShapeType shape) { return shape == VER_RIGHT ? 1 : shape == VER_LEFT ? -1 : 0; }
 
 }  // namespace
 
 ske_DimVer::ske_DimVer(ske_SkVertex* start, ske_SkVertex* end, const gsl_Point& text)
     : ske_Dim(nullptr, nullptr, start, end), _vstart(start), _vend(end), _text_pt(text), _ok(true) {
-    const gsl_Point& s = StartCoords();
-    const gsl_Point& e = EndCoords();
-    _text_pt.SetY((s.Y() + e.Y()) / 2.0);
-    _vert_length = std::fabs(e.Y() - s.Y());
+    kAxis.SetA(_text_pt, (kAxis.A(StartCoords()) + kAxis.A(EndCoords())) / 2.0);
+    _vert_length = std::fabs(kAxis.A(EndCoords()) - kAxis.A(StartCoords()));
     _direction = gsl_Vector(0.0, 1.0, 0.0);
     _shape = ChooseShape();
     _text_offset = ShapeOffset();
@@ -110,28 +111,18 @@ const gsl_Point& ske_DimVer::StartCoords() const { return _vstart ? _vstart->Coo
 const gsl_Point& ske_DimVer::EndCoords() const { return _vend ? _vend->Coords() : kOrigin; }
 
 DimShapeType ske_DimVer::ChooseShape() const {
-    const double s = StartCoords().X(), e = EndCoords().X(), t = _text_pt.X();
-    if (t > s && t > e) return VER_RIGHT;
-    if (t < s && t < e) return VER_LEFT;
-    return VER_BETWEEN;
+    const int side = kAxis.TextSide(StartCoords(), EndCoords(), _text_pt);
+    return side > 0 ? VER_RIGHT : side < 0 ? VER_LEFT : VER_BETWEEN;
 }
 
 double ske_DimVer::ShapeOffset() const {
-    const double s = StartCoords().X(), e = EndCoords().X(), t = _text_pt.X();
-    if (_shape == VER_RIGHT) return std::min(t - s, t - e);
-    if (_shape == VER_LEFT) return std::min(s - t, e - t);
-    return 0.0;
+    return kAxis.SideOffset(SideOf(_shape), StartCoords(), EndCoords(), _text_pt);
 }
 
 void ske_DimVer::Regenerate() {
-    const gsl_Point& s = StartCoords();
-    const gsl_Point& e = EndCoords();
-    _vert_length = std::fabs(e.Y() - s.Y());
+    _vert_length = kAxis.Place(SideOf(_shape), _text_offset, StartCoords(), EndCoords(), _text_pt);
     _ok = _vstart && _vend && _vert_length > ske_Util::Tol();
     _direction = gsl_Vector(0.0, 1.0, 0.0);
-    _text_pt.SetY((s.Y() + e.Y()) / 2.0);
-    if (_shape == VER_RIGHT) _text_pt.SetX(std::max(s.X(), e.X()) + _text_offset);
-    if (_shape == VER_LEFT) _text_pt.SetX(std::min(s.X(), e.X()) - _text_offset);
 }
 
 double ske_DimVer::TextAngle() const { return std::numbers::pi / 2.0; }
@@ -141,38 +132,19 @@ atr_String ske_DimVer::ValueText(int precision) const {
 }
 
 bool ske_DimVer::ArrowDirection(const gsl_Point& end, gsl_Vector& dir) {
-    const gsl_Point& s = StartCoords();
-    const gsl_Point& e = EndCoords();
-    const double ds = (end.X() - s.X()) * (end.X() - s.X()) + (end.Y() - s.Y()) * (end.Y() - s.Y());
-    const double de = (end.X() - e.X()) * (end.X() - e.X()) + (end.Y() - e.Y()) * (end.Y() - e.Y());
-    dir = ds < de ? gsl_Vector(-_direction.GetX(), -_direction.GetY(), -_direction.GetZ())
-                  : static_cast<const gsl_Vector&>(_direction);
+    dir = ske_dim::ArrowAlong(StartCoords(), EndCoords(), end, _direction);
     return true;
 }
 
 void ske_DimVer::GetDimensionLine(double size, gsl_Point& lineStart, gsl_Point& lineEnd, gsl_Point& textAnchor,
                                   int& alignment) const {
-    const double s3 = size / 3.0;
-    const gsl_Point& s = StartCoords();
-    const gsl_Point& e = EndCoords();
-    const double tx = _text_pt.X();
-    lineStart = ske_dim::Plane(tx, s.Y());
-    lineEnd = ske_dim::Plane(tx, e.Y());
-    textAnchor = ske_dim::Plane(tx - s.X() > 0.0 ? tx + s3 : tx - s3, _text_pt.Y());
-    alignment = TextAlignment(_text_pt, ske_dim::Plane(s.X(), _text_pt.Y()));
+    gsl_Point alignmentRef;
+    kAxis.DimensionLine(size, StartCoords(), EndCoords(), _text_pt, lineStart, lineEnd, textAnchor, alignmentRef);
+    alignment = TextAlignment(_text_pt, alignmentRef);
 }
 
 bool ske_DimVer::GetWitnessLines(double size, gsl_Point& a1, gsl_Point& a2, gsl_Point& b1, gsl_Point& b2) const {
-    const double s3 = size / 3.0;
-    const gsl_Point& s = StartCoords();
-    const gsl_Point& e = EndCoords();
-    const double tx = _text_pt.X();
-    const double c = tx - s.X() > 0.0 ? s3 : -s3;
-    const double f = tx - e.X() > 0.0 ? s3 : -s3;
-    a1 = ske_dim::Plane(s.X() + c, s.Y());
-    a2 = ske_dim::Plane(tx + c, s.Y());
-    b1 = ske_dim::Plane(tx + f, e.Y());
-    b2 = ske_dim::Plane(e.X() + f, e.Y());
+    kAxis.WitnessLines(size, StartCoords(), EndCoords(), _text_pt, a1, a2, b1, b2);
     return true;
 }
 
