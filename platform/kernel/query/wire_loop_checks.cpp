@@ -8,8 +8,8 @@
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomAPI_ExtremaCurveCurve.hxx>
+#include <GeomAPI_ProjectPointOnCurve.hxx>
 #include <Geom_Curve.hxx>
-#include <ShapeAnalysis_Curve.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Wire.hxx>
@@ -69,18 +69,23 @@ outcome api_closed_wire(ENTITY* wire_or_body, logical& closed, AcisOptions*) {
 }
 
 namespace {
-// True when two edges meet anywhere but at the shared point (null: they share none).
-bool edges_meet(const TopoDS_Edge& a, const TopoDS_Edge& b, const gp_Pnt* shared, double tol) {
+// True when two edges meet anywhere but at the points they share as chain neighbours (none, one,
+// or both ends of two edges closing a ring, where only an overlap or a crossing away from the
+// ends counts).
+bool edges_meet(const TopoDS_Edge& a, const TopoDS_Edge& b, const std::vector<gp_Pnt>& shared, double tol) {
     double fa, la, fb, lb;
     Handle(Geom_Curve) ca = BRep_Tool::Curve(a, fa, la);
     Handle(Geom_Curve) cb = BRep_Tool::Curve(b, fb, lb);
     if (ca.IsNull() || cb.IsNull()) return false;
-    auto away = [&](const gp_Pnt& p) { return !shared || p.Distance(*shared) > 10.0 * tol; };
-    ShapeAnalysis_Curve sac;
+    auto away = [&](const gp_Pnt& p) {
+        return std::all_of(shared.begin(), shared.end(), [&](const gp_Pnt& q) { return p.Distance(q) > 10.0 * tol; });
+    };
+    // On the edge's own range: a projection onto a periodic curve (the shape analysis tool's) may
+    // land on the rest of the circle, outside the arc.
     auto on = [&](const Handle(Geom_Curve)& c, double f, double l, const gp_Pnt& p) {
-        gp_Pnt proj;
-        double par;
-        return sac.Project(c, p, tol, proj, par, f, l) <= tol;
+        if (p.Distance(c->Value(f)) <= tol || p.Distance(c->Value(l)) <= tol) return true;
+        GeomAPI_ProjectPointOnCurve projection(p, c, f, l);
+        return projection.NbPoints() > 0 && projection.LowerDistance() <= tol;
     };
     // Ends of one lying on the other (touching ends, T-junctions).
     for (const gp_Pnt& p : {cb->Value(fb), cb->Value(lb)})
@@ -124,13 +129,7 @@ outcome api_check_wire_self_inters(ENTITY* wire_or_body, AcisOptions*) {
                     if (cs[j]->end() && cs[j]->end() == cs[i]->start()) shared.push_back(occ_pnt(cs[j]->end_pos()));
                     bool meet = false;
                     ops_occ::guarded([&] {
-                        if (shared.empty()) meet = edges_meet(es[i], es[j], nullptr, SPAresabs);
-                        else if (shared.size() == 1) meet = edges_meet(es[i], es[j], &shared[0], SPAresabs);
-                        else {
-                            // Two edges closing a ring share both ends: only overlaps count.
-                            meet = edges_meet(es[i], es[j], &shared[0], SPAresabs) &&
-                                   edges_meet(es[i], es[j], &shared[1], SPAresabs);
-                        }
+                        meet = edges_meet(es[i], es[j], shared, SPAresabs);
                         return 0;
                     }, kernel_err::API_FAILED, cs[i]->edge());
                     if (meet) sys_error(kernel_err::EDGE_SELF_INTERSECT, cs[i]->edge(), cs[j]->edge());

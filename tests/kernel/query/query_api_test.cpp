@@ -398,6 +398,53 @@ TEST_F(OccQueryTest, WiresClosedAndSelfIntersecting) {
     BODY* bow_w = nullptr;
     ASSERT_TRUE(api_make_wire(nullptr, 5, bow, bow_w).ok());
     EXPECT_EQ(api_check_wire_self_inters(bow_w).error_number(), kernel_err::EDGE_SELF_INTERSECT);
+    // Rings that do not cross themselves, as faces of part files bring them: two edges closing a ring
+    // share both ends (a circle as two half arcs, a lens of arcs of two circles); an edge may end on the
+    // rest of an arc's circle, off the arc. Two edges sharing both ends and running over each other do
+    // cross.
+    auto arc = [](SPAposition centre, double radius, double from, double to) {
+        EDGE* e = nullptr;
+        EXPECT_TRUE(api_mk_ed_ellipse(centre, SPAunit_vector(0, 0, 1), SPAvector(radius, 0, 0), 1.0, from, to, e).ok());
+        return e;
+    };
+    auto line = [](SPAposition a, SPAposition b) {
+        EDGE* e = nullptr;
+        EXPECT_TRUE(api_mk_ed_line(a, b, e).ok());
+        return e;
+    };
+    struct RingCase {
+        const char* what;
+        std::vector<EDGE*> edges;
+        bool crosses;
+    };
+    const double h = std::sqrt(3.0);  // circles of radius 2 round (0, +-1) meet at (+-h, 0)
+    const SPAposition o(0, 0, 0);
+    const RingCase rings[] = {
+        {"circle as two half arcs", {arc(o, 1.0, 0.0, M_PI), arc(o, 1.0, M_PI, 2.0 * M_PI)}, false},
+        {"lens of two arcs",
+         {arc(SPAposition(0, -1, 0), 2.0, M_PI / 6.0, 5.0 * M_PI / 6.0),
+          arc(SPAposition(0, 1, 0), 2.0, 7.0 * M_PI / 6.0, 11.0 * M_PI / 6.0)},
+         false},
+        {"a line ending on the arc's circle, off the arc",
+         {arc(o, 1.0, 1.5 * M_PI, 2.0 * M_PI), line(SPAposition(1, 0, 0), SPAposition(-1, 0, 0)),
+          line(SPAposition(-1, 0, 0), SPAposition(0, -1, 0))},
+         false},
+        {"a segment and the same segment back",
+         {line(o, SPAposition(h, 0, 0)), line(SPAposition(h, 0, 0), o)},
+         true},
+    };
+    for (const RingCase& c : rings) {
+        SCOPED_TRACE(c.what);
+        std::vector<EDGE*> edges = c.edges;
+        BODY* w = nullptr;
+        ASSERT_TRUE(api_make_ewire(static_cast<int>(edges.size()), edges.data(), w).ok());
+        ASSERT_TRUE(api_closed_wire(w, closed).ok());
+        EXPECT_TRUE(closed);
+        if (c.crosses)
+            EXPECT_EQ(api_check_wire_self_inters(w).error_number(), kernel_err::EDGE_SELF_INTERSECT);
+        else
+            EXPECT_TRUE(api_check_wire_self_inters(w).ok());
+    }
     BODY* cube = kernel_fixtures::make_cuboid(1, 1, 1);
     EXPECT_EQ(api_closed_wire(cube, closed).error_number(), kernel_err::WRONG_TYPE);
 }
