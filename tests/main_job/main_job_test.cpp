@@ -951,6 +951,10 @@ TEST_F(MainJob, EverySharedPartMeshesWithEveryRoad) {
             EXPECT_NE(r.out.find("read back equal"), std::string::npos) << r.out;
             if (!*road) {
                 EXPECT_EQ(q.below10, 0) << r.out;
+                // The largest planar face's sketch closes into a section as large as the face, its
+                // holes included (circles come as two half arcs, holes drawn either way round).
+                EXPECT_NE(r.out.find("; section made, sheet area "), std::string::npos) << r.out;
+                EXPECT_NE(r.out.find("(within 1e-6); sketch picture"), std::string::npos) << r.out;
             }
             ++tried;
         }

@@ -10,6 +10,7 @@
 #include <GProp_GProps.hxx>
 #include <Geom_Plane.hxx>
 #include <gp_Pln.hxx>
+#include <ShapeAnalysis.hxx>
 #include <ShapeFix_Face.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -53,6 +54,16 @@ void add_faces_to_body(occ_body_converter& conv, BODY* body, const std::vector<W
     faces_of_body(body, after);
     for (FACE* f : after)
         if (!old.count(f)) new_faces.add(f);
+}
+
+// The wire turned to run as a hole of the planar face: the other way round from the face's outer
+// wire, whichever way it was drawn.
+TopoDS_Wire as_hole(const TopoDS_Face& plain, const TopoDS_Wire& wire) {
+    BRepBuilderAPI_MakeFace alone(BRep_Tool::Surface(plain), wire, Standard_False);
+    if (!alone.IsDone()) return TopoDS::Wire(wire.Reversed());
+    TopoDS_Face face = alone.Face();
+    if (plain.Orientation() == TopAbs_REVERSED) face.Reverse();
+    return ShapeAnalysis::IsOuterBound(face) ? TopoDS::Wire(wire.Reversed()) : wire;
 }
 
 double face_area(const TopoDS_Face& f) {
@@ -188,7 +199,7 @@ outcome api_cover_planar_wires(ENTITY_LIST& wire_bodies, BODY*& sheet_body, ENTI
             if (!o.holes.empty()) {
                 // (A face copy made by the maker is only "done" once a wire has been added.)
                 BRepBuilderAPI_MakeFace mf(o.plain);
-                for (const TopoDS_Wire& h : o.holes) mf.Add(TopoDS::Wire(h.Reversed()));
+                for (const TopoDS_Wire& h : o.holes) mf.Add(as_hole(o.plain, h));
                 if (!mf.IsDone()) sys_error(build_err::COVER_FAILED);
                 base = mf.Face();
             }

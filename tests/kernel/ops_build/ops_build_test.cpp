@@ -121,6 +121,25 @@ TEST_F(OpsBuild, CoverPlanarWiresNestsHolesAndListsUncovered) {
     ASSERT_EQ(uncovered.iteration_count(), 1);
     EXPECT_EQ(uncovered[0], open);
 
+    // A hole becomes one whichever way round its wire was drawn (a part file's faces bring both).
+    for (bool clockwise : {false, true}) {
+        SCOPED_TRACE(clockwise ? "hole drawn clockwise" : "hole drawn anticlockwise");
+        const SPAposition q[4] = {{-2, -2, 0}, {2, -2, 0}, {2, 2, 0}, {-2, 2, 0}};
+        std::vector<EDGE*> ring;
+        for (int i = 0; i < 4; ++i)
+            ring.push_back(clockwise ? line(q[(4 - i) % 4], q[3 - i]) : line(q[i], q[(i + 1) % 4]));
+        ENTITY_LIST both;
+        both.add(square(10.0));
+        both.add(wire_body(ring));
+        BODY* holed = nullptr;
+        ENTITY_LIST none;
+        ASSERT_TRUE(ok(api_cover_planar_wires(both, holed, none, TRUE)));
+        ASSERT_NE(holed, nullptr);
+        EXPECT_EQ(count_faces(holed), 1);
+        EXPECT_NEAR(area(holed), 100.0 - 16.0, 1e-9);
+        EXPECT_EQ(none.iteration_count(), 0);
+    }
+
     // Not nested: two separate faces.
     ENTITY_LIST in2;
     in2.add(square(10.0));
