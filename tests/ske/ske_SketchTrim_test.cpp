@@ -166,13 +166,14 @@ TEST_F(SkeTrim, BreakCutsCrossingLinesAndExtendsTheOtherForTheSearch) {
 TEST_F(SkeTrim, ConstructionGeometryAndBlendsAreNeitherTrimmedExtendedNorBroken) {
     const int guide = Line(0, 0, 10, 0, CONSTRUCTION);
     ASSERT_NE(guide, 0);
+    const int centre = static_cast<int>(AddLine(*s, P(0, 2), P(10, 2), CENTERLINE_CONSTRUCTION)->GetID());
     const int cross = Line(5, -5, 5, 5);
     const int a = Line(-10, 20, 0, 20);
     const int b = Line(0, 20, 0, 30);
     const int blend = s->CreateBlendArc(a, b, P(-0.5, 20), P(0, 20.5), 2.0, FOREGROUND);
     ASSERT_NE(blend, 0);
     const int geoms = s->NmrGeoms();
-    for (int id : {guide, blend}) {
+    for (int id : {guide, centre, blend}) {
         EXPECT_EQ(s->TrimCurve(id, G(id).Start()), 0) << id;
         EXPECT_EQ(s->ExtendCurve(id, cross, G(id).Start(), P(5, 0)), 0) << id;
         EXPECT_EQ(s->BreakCurve(id, cross, G(id).Start(), P(5, 0)), 0) << id;
@@ -200,6 +201,11 @@ TEST_F(SkeTrim, ASplineIsReplacedByANurbsCurveBeforeItIsCut) {
     const int circle = s->CreateCircle(P(30, 30), P(32, 30), FOREGROUND);
     EXPECT_EQ(s->ExtendCurve(circle, second, P(32, 30), P(5, 30)), 0);
     EXPECT_TRUE(Doomed(second));
+    const gsl_Point third[] = {P(0, 60), P(3, 62), P(6, 58), P(10, 60)};
+    const int broken = s->CreateSpline(4, third, FOREGROUND);
+    const int guide = Line(5, 50, 5, 70, CONSTRUCTION);
+    EXPECT_EQ(s->BreakCurve(guide, broken, P(5, 55), P(5, 60)), 0);
+    EXPECT_TRUE(Doomed(broken));
 }
 
 TEST_F(SkeTrim, ASplineWhoseCurveCannotBeMadeIsLeftAsItWas) {
