@@ -2,6 +2,7 @@
 // what each kind of geometry does with its selected handles, a geometry that cannot follow, and
 // merging vertices onto a selected handle.
 #include <memory>
+#include <string>
 
 #include "app/gsl/gsl_Matrix.h"
 #include "ske/impl/ske_Blend.h"
@@ -215,6 +216,39 @@ TEST(SkeGroup, ABlendWithItsLinesFollowsEveryTransformation) {
         for (const gsl_Point& end : {blend.Start(), blend.End()})
             EXPECT_TRUE(end.GetDistance(la.End()) < 1e-9 || end.GetDistance(lb.Start()) < 1e-9) << c.kind;
     }
+}
+
+// An arc selected by its centre goes whole whether the lines on its ends were drawn before it
+// (their entries hold the ends' flags and come first in the walk) or after it.
+TEST(SkeGroup, AnArcByItsCentreCarriesTheEndsItSharesWithLines) {
+    for (bool linesFirst : {true, false})
+        for (bool rotate : {false, true}) {
+            auto s = NewSketch();
+            int l1 = 0, l2 = 0, id = 0;
+            const auto lines = [&] {
+                l1 = s->CreateLine(P(2, -5), P(2, 0), FOREGROUND, 0);
+                l2 = s->CreateLine(P(-5, 2), P(0, 2), FOREGROUND, 0);
+            };
+            if (linesFirst) lines();
+            id = s->CreateArcCSE(P(0, 0), P(2, 0), P(0, 2), gsl_Vector(0, 1, 0), FOREGROUND);
+            if (!linesFirst) lines();
+            ASSERT_NE(id, 0);
+            const auto& arc = static_cast<const ske_Arc&>(*s->GetGeom(id));
+            s->GroupAddVertex(static_cast<int>(arc.HandleCen()->GetID()));
+            // A move by (3, 0) or a quarter turn about (1, 0).
+            ASSERT_TRUE(rotate ? s->GroupRotate(P(1, 0), 90.0, true) : s->GroupMove(gsl_Vector(3, 0, 0), true));
+            const auto image = [rotate](double x, double y) { return rotate ? P(1 - y, x - 1) : P(x + 3, y); };
+            const std::string what = std::string(linesFirst ? "lines first, " : "arc first, ") + (rotate ? "turn" : "move");
+            ExpectAt(arc.Start(), image(2, 0).X(), image(2, 0).Y());
+            ExpectAt(arc.End(), image(0, 2).X(), image(0, 2).Y());
+            ExpectAt(arc.Center(), image(0, 0).X(), image(0, 0).Y());
+            EXPECT_NEAR(arc.Radius(), 2.0, 1e-9) << what;
+            ExpectAt(s->GetGeom(l1)->End(), image(2, 0).X(), image(2, 0).Y());
+            ExpectAt(s->GetGeom(l1)->Start(), 2, -5);
+            ExpectAt(s->GetGeom(l2)->End(), image(0, 2).X(), image(0, 2).Y());
+            ExpectAt(s->GetGeom(l2)->Start(), -5, 2);
+            if (HasFailure()) FAIL() << what;
+        }
 }
 
 TEST(SkeGroup, ASplineMovesExactlyItsFlaggedKnots) {
