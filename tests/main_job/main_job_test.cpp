@@ -1196,6 +1196,23 @@ TEST_F(MainJob, TheDemoDimensionsItsSketchAndWidensIt) {
         << r.out;
 }
 
+// The old plate sketch's hole, dimensioned horizontally from the moved first corner (69, -1) at 16, is
+// moved by giving that dimension the value 18; then two crossing lines are broken into four and
+// the upper piece of one is trimmed away.
+TEST_F(MainJob, TheDemoMovesThePlateHoleByItsDimensionAndBreaksAndTrimsTwoLines) {
+    const Result r = RunProgram({}, dir / "err.txt", "", "cae_demo");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_TRUE(std::regex_search(
+        r.out, std::regex(R"(  dimensioned from the corner: hole centre \(85, 9\), dimension [0-9]+ label "16"\n)"
+                          R"(  after the new value: hole centre \(87, 9\), dimension [0-9]+ label "18"\n)")))
+        << r.out;
+    EXPECT_NE(r.out.find("  two crossing lines: 2 visible geometries\n"
+                         "  broken at their crossing (1): 4 visible geometries\n"
+                         "  the upper piece trimmed (1): 3 visible geometries\n"),
+              std::string::npos)
+        << r.out;
+}
+
 // On a terminal the progress line is redrawn in place and taken away before any other text: the
 // screen, with carriage returns and erase-to-end-of-line applied, keeps no trace of it. (Lines
 // printed by a stage once followed the last progress text on the same row.)

@@ -40,7 +40,9 @@ TEST(SkeCopy, CopyMoveOfTwoLinesGivesTwoLinesOnOneNewSharedVertex) {
     const int ids[] = {s->CreateLine(P(0, 0), P(10, 0), FOREGROUND, 0),
                        s->CreateLine(P(10, 0), P(10, 10), FOREGROUND, 0)};
     ASSERT_EQ(s->NmrVertices(), 3);
+    const double stamp = s->GetTimeStamp();
     ASSERT_TRUE(s->CopyMove(2, ids, gsl_Vector(0, 20, 0)));
+    EXPECT_GT(s->GetTimeStamp(), stamp);
     ASSERT_EQ(s->NmrGeoms(), 4);
     EXPECT_EQ(s->NmrVertices(), 6);
     const ske_Geom* a = s->GeomAt(2);
@@ -82,12 +84,14 @@ TEST(SkeCopy, ABlendIsCopiedOnlyWithTheLinesItTrimsAndThenLinksTheCopies) {
     ExpectAt(copy->Center(), -2, 22);
 }
 
-// A source of two lines with a dimension, a DOOMED line and a temporary line.
+// A source of two lines with a horizontal and an angular dimension, a DOOMED line and a
+// temporary line.
 std::unique_ptr<ske_Sketch> PasteSource(int& dim) {
     auto src = NewSketch();
     const int a = src->CreateLine(P(0, 0), P(10, 0), FOREGROUND, 0);
-    src->CreateLine(P(10, 0), P(10, 10), FOREGROUND, 0);
+    const int b = src->CreateLine(P(10, 0), P(10, 10), FOREGROUND, 0);
     dim = src->CreateDimHor(src->LocateVertexOnGeom(a, P(0, 0)), src->LocateVertexOnGeom(a, P(10, 0)), P(5, 3));
+    src->CreateDimAng(a, b, P(8, 2));
     const int doomed = src->CreateLine(P(20, 20), P(30, 20), FOREGROUND, 0);
     src->GetGeomForEdit(doomed)->SetDrawType(DOOMED);
     AddLine(*src, P(40, 40), P(50, 40), TEMP_CONSTRUCTION);
@@ -105,7 +109,7 @@ TEST(SkePaste, NewIdsPasteWhatATidiedSourceKeepsUnderFreshIds) {
     EXPECT_EQ(s->Paste(src.get(), true), 2);
     EXPECT_EQ(s->NmrGeoms(), 3);
     EXPECT_EQ(s->NmrVertices(), 5);
-    ASSERT_EQ(s->NmrDimensions(), 1);
+    ASSERT_EQ(s->NmrDimensions(), 2);
     EXPECT_TRUE(IdsUnique(*s));
     EXPECT_GT(s->GetTimeStamp(), stamp);
     // The pasted dimension measures the pasted vertices, which the pasted lines use.
@@ -115,6 +119,8 @@ TEST(SkePaste, NewIdsPasteWhatATidiedSourceKeepsUnderFreshIds) {
     EXPECT_EQ(d->ReferenceVertexB(), line->GetHandle2nd());
     EXPECT_EQ(line->GetHandle2nd(), s->GeomAt(2)->GetHandle1st());
     EXPECT_NEAR(static_cast<const ske_DimHor*>(d)->HorizLength(), 10.0, 1e-9);
+    EXPECT_EQ(s->DimAt(1)->ReferenceGeomA(), line);
+    EXPECT_EQ(s->DimAt(1)->ReferenceGeomB(), s->GeomAt(2));
     // The source is untouched.
     EXPECT_EQ(src->NmrGeoms(), sourceGeoms);
     EXPECT_NE(src->GeomAt(0)->GetHandle1st(), line->GetHandle1st());
@@ -123,6 +129,7 @@ TEST(SkePaste, NewIdsPasteWhatATidiedSourceKeepsUnderFreshIds) {
 TEST(SkePaste, KeptIdsStayAndLaterCreationsDoNotRepeatThem) {
     int dim = 0;
     auto src = PasteSource(dim);
+    AddLine(*src, P(0, -20), P(10, -20), BACKGROUND);  // reference ids
     auto s = NewSketch();
     EXPECT_EQ(s->Paste(src.get(), false), src->NmrGeoms());
     for (int i = 0; i < src->NmrGeoms(); ++i) EXPECT_EQ(s->GeomAt(i)->GetID(), src->GeomAt(i)->GetID());
@@ -132,6 +139,8 @@ TEST(SkePaste, KeptIdsStayAndLaterCreationsDoNotRepeatThem) {
     ASSERT_NE(id, 0);
     EXPECT_TRUE(IdsUnique(*s));
     EXPECT_EQ(s->GetGeom(id)->Start().X(), -5.0);
+    AddLine(*s, P(0, -40), P(10, -40), BACKGROUND);
+    EXPECT_TRUE(IdsUnique(*s));
 }
 
 }  // namespace

@@ -112,6 +112,25 @@ TEST(SkeDimMoves, ARadialDimensionOfAnArcChangesItsRadiusAndItsNeighboursFollow)
     EXPECT_NEAR(s->GetDim(dim)->Value(), 3.0, 1e-9);
 }
 
+TEST(SkeDimMoves, ARadialDimensionOfAnEllipseSetsBothAxes) {
+    auto s = NewSketch();
+    gsl_Point first = P(4, 0), second = P(0, 2);
+    const int id = s->CreateEllipse(P(0, 0), first, second, FOREGROUND);
+    ASSERT_NE(id, 0);
+    const int dim = s->CreateDimRad(id, P(5, 5));
+    ASSERT_NE(dim, 0);
+    const Validation v = Validate(*s, dim);
+    EXPECT_TRUE(v.ok);
+    EXPECT_NEAR(v.value, 4.0, 1e-9);
+    EXPECT_NEAR(v.value2, 2.0, 1e-9);
+    EXPECT_EQ(s->NmrGroup(), 0);
+    ASSERT_TRUE(s->GroupMoveToDimension(dim, 6.0, 3.0, true));
+    const auto& e = static_cast<const ske_Ellipse&>(*s->GetGeom(id));
+    EXPECT_NEAR(e.MajorAxis().Length(), 6.0, 1e-9);
+    EXPECT_NEAR(e.MinorAxis().Length(), 3.0, 1e-9);
+    ExpectAt(e.CenterPoint(), 0, 0);
+}
+
 TEST(SkeDimMoves, AnAngleTurnsTheLineWhoseFarEndIsSelected) {
     auto s = NewSketch();
     const int a = s->CreateLine(P(0, 0), P(10, 0), FOREGROUND, 0);
@@ -145,14 +164,20 @@ TEST(SkeDimMoves, ALengthBetweenTwoVerticesOfOneClosedEllipseIsRefusedWithMinusT
     const auto& e = static_cast<const ske_Ellipse&>(*s->GetGeom(id));
     ASSERT_TRUE(e.Closed());
     ASSERT_NE(e.CenterHandle(), nullptr);
-    const int dim = s->CreateDimHor(static_cast<int>(e.CenterHandle()->GetID()),
-                                    static_cast<int>(e.GetHandle1st()->GetID()), P(2, 5));
-    ASSERT_NE(dim, 0);
-    s->GroupAddVertex(static_cast<int>(e.GetHandle1st()->GetID()));
-    const Validation v = Validate(*s, dim);
-    EXPECT_FALSE(v.ok);
-    EXPECT_EQ(v.value, -2.0);
-    EXPECT_EQ(v.value2, -2.0);
+    const int centre = static_cast<int>(e.CenterHandle()->GetID());
+    const int rim = static_cast<int>(e.GetHandle1st()->GetID());
+    s->GroupAddVertex(rim);
+    const int dims[] = {s->CreateDimHor(centre, rim, P(2, 5)), s->CreateDimVer(centre, rim, P(6, 1)),
+                        s->CreateDimObl(centre, rim, P(2, -3))};
+    for (int dim : dims) {
+        ASSERT_NE(dim, 0);
+        const Validation v = Validate(*s, dim);
+        EXPECT_FALSE(v.ok) << dim;
+        EXPECT_EQ(v.value, -2.0) << dim;
+        EXPECT_EQ(v.value2, -2.0) << dim;
+        EXPECT_FALSE(s->GroupMoveToDimension(dim, 7.0, -1.0, true)) << dim;
+    }
+    ExpectAt(e.GetHandle1st()->Coords(), 4, 0);
 }
 
 TEST(SkeDimMoves, TheSearchesFindTheVertexTiedToTheReferenceGeometry) {

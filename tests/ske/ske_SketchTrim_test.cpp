@@ -113,6 +113,42 @@ TEST_F(SkeTrim, ACircleAndAClosedEllipseKeepTheirOtherSide) {
     EXPECT_GT(PolylineDistance(rest, P(0, 32)), 1.0);
 }
 
+TEST_F(SkeTrim, AnArcCrossedOnBothSidesBecomesTwoArcsAndABrokenCircleTwoArcs) {
+    const int arc = s->CreateArcCSE(P(0, 0), P(5, 0), P(-5, 0), gsl_Vector(0, 1, 0), FOREGROUND);
+    ASSERT_NE(arc, 0);
+    Line(-3, -1, -3, 10);
+    Line(3, -1, 3, 10);
+    ASSERT_EQ(s->TrimCurve(arc, P(0, 5)), 1);
+    std::vector<const ske_Arc*> arcs;
+    for (int i = 0; i < s->NmrGeoms(); ++i)
+        if (s->GeomAt(i)->DynTypeId() == ske_Arc::TypeId() && s->GeomAt(i)->GetDrawType() != DOOMED)
+            arcs.push_back(static_cast<const ske_Arc*>(s->GeomAt(i)));
+    ASSERT_EQ(arcs.size(), 2u);
+    for (const ske_Arc* a : arcs) {
+        EXPECT_TRUE(Near(a->Center(), P(0, 0)));
+        EXPECT_NEAR(a->Radius(), 5.0, 1e-9);
+        EXPECT_GT(PolylineDistance(*a, P(0, 5)), 1.0);
+        EXPECT_NEAR(a->SubtendedAngle(), std::acos(0.6), 1e-6);
+    }
+    EXPECT_TRUE(Near(arcs[0]->Start(), P(5, 0)) != Near(arcs[1]->Start(), P(5, 0)));
+
+    const int circle = s->CreateCircle(P(30, 0), P(35, 0), FOREGROUND);
+    const int across = Line(30, -10, 30, 10);
+    ASSERT_EQ(s->BreakCurve(circle, across, P(35, 0), P(30, 8)), 1);
+    EXPECT_TRUE(Doomed(circle));
+    double sweep = 0.0;
+    int pieces = 0;
+    for (int i = 0; i < s->NmrGeoms(); ++i) {
+        const ske_Geom* g = s->GeomAt(i);
+        if (g->DynTypeId() != ske_Arc::TypeId() || g->GetDrawType() == DOOMED || !Near(g->Start(), P(35, 0))) continue;
+        ++pieces;
+        sweep += static_cast<const ske_Arc*>(g)->SubtendedAngle();
+        EXPECT_TRUE(Near(g->End(), P(30, 5)) || Near(g->End(), P(30, -5)));
+    }
+    EXPECT_EQ(pieces, 2);
+    EXPECT_NEAR(sweep, 2 * M_PI, 1e-6);
+}
+
 TEST_F(SkeTrim, TheSearchRestoresTheInterestingPointMode) {
     s->SetIPCalculationsMode(1);
     const int line = Line(0, 0, 10, 0);
@@ -166,13 +202,14 @@ TEST_F(SkeTrim, BreakCutsCrossingLinesAndExtendsTheOtherForTheSearch) {
 TEST_F(SkeTrim, ConstructionGeometryAndBlendsAreNeitherTrimmedExtendedNorBroken) {
     const int guide = Line(0, 0, 10, 0, CONSTRUCTION);
     ASSERT_NE(guide, 0);
+    const int centre = static_cast<int>(AddLine(*s, P(0, 2), P(10, 2), CENTERLINE_CONSTRUCTION)->GetID());
     const int cross = Line(5, -5, 5, 5);
     const int a = Line(-10, 20, 0, 20);
     const int b = Line(0, 20, 0, 30);
     const int blend = s->CreateBlendArc(a, b, P(-0.5, 20), P(0, 20.5), 2.0, FOREGROUND);
     ASSERT_NE(blend, 0);
     const int geoms = s->NmrGeoms();
-    for (int id : {guide, blend}) {
+    for (int id : {guide, centre, blend}) {
         EXPECT_EQ(s->TrimCurve(id, G(id).Start()), 0) << id;
         EXPECT_EQ(s->ExtendCurve(id, cross, G(id).Start(), P(5, 0)), 0) << id;
         EXPECT_EQ(s->BreakCurve(id, cross, G(id).Start(), P(5, 0)), 0) << id;
@@ -200,6 +237,11 @@ TEST_F(SkeTrim, ASplineIsReplacedByANurbsCurveBeforeItIsCut) {
     const int circle = s->CreateCircle(P(30, 30), P(32, 30), FOREGROUND);
     EXPECT_EQ(s->ExtendCurve(circle, second, P(32, 30), P(5, 30)), 0);
     EXPECT_TRUE(Doomed(second));
+    const gsl_Point third[] = {P(0, 60), P(3, 62), P(6, 58), P(10, 60)};
+    const int broken = s->CreateSpline(4, third, FOREGROUND);
+    const int guide = Line(5, 50, 5, 70, CONSTRUCTION);
+    EXPECT_EQ(s->BreakCurve(guide, broken, P(5, 55), P(5, 60)), 0);
+    EXPECT_TRUE(Doomed(broken));
 }
 
 TEST_F(SkeTrim, ASplineWhoseCurveCannotBeMadeIsLeftAsItWas) {

@@ -110,6 +110,16 @@ bool ske_Sketch::GroupTransform(const gsl_Matrix& m, int kind, bool recalculate)
             if (_group[i].geom == g) return i;
         return -1;
     };
+    // An arc goes whole with its centre: its ends join the group before the walk, so that an end
+    // whose flag lands on an owner earlier in the table (a line drawn before the arc) is moved by
+    // that owner; joining when the walk reaches the arc would leave such an end, and so the whole
+    // arc, where it was. The group may grow here, but not beyond the geometry table's capacity.
+    for (int p = 0; p < _nmr_group; ++p) {
+        if (!IsKind<ske_Arc>(_group[p].geom) || !_group[p].centerSelected) continue;
+        const ske_Geom* arc = _group[p].geom;
+        if (arc->GetHandle1st()) GroupAddVertex(static_cast<int>(arc->GetHandle1st()->GetID()));
+        if (arc->GetHandle2nd()) GroupAddVertex(static_cast<int>(arc->GetHandle2nd()->GetID()));
+    }
     for (int i = 0; i < _nmr_geoms; ++i) {
         const int p = position(_geoms[i]);
         if (p >= 0 && IsKind<ske_Blend>(_geoms[i]) && AnyFlag(_group[p]))
@@ -156,19 +166,12 @@ bool ske_Sketch::GroupTransform(const gsl_Matrix& m, int kind, bool recalculate)
             else if (t)
                 ok = g->MoveEnd(Image(m, g->End()));
         } else {
-            if (IsKind<ske_Arc>(g) && _group[p].centerSelected) {
-                auto* arc = static_cast<ske_Arc*>(g);
-                // The whole arc goes with its centre: its ends join the group. The group may
-                // grow here, but not beyond the geometry table's capacity it shares.
-                if (arc->GetHandle1st()) GroupAddVertex(static_cast<int>(arc->GetHandle1st()->GetID()));
-                if (arc->GetHandle2nd()) GroupAddVertex(static_cast<int>(arc->GetHandle2nd()->GetID()));
-            }
-            const GroupEntry& e = _group[position(g)];
+            const GroupEntry& e = _group[p];
             if (e.startSelected) ok = g->MoveStart(Image(m, g->Start())) && ok;
             if (e.endSelected) ok = g->MoveEnd(Image(m, g->End())) && ok;
             if (IsKind<ske_Arc>(g)) {
                 bool s = false, t = false;
-                GroupEndFlags(position(g), s, t);
+                GroupEndFlags(p, s, t);
                 if (s && t) {
                     auto* arc = static_cast<ske_Arc*>(g);
                     const gsl_Vector d = m.Transform(arc->StartDirection());
