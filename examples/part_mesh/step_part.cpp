@@ -2,13 +2,20 @@
 // the host's, the conversion is the library's entry for outside bodies.
 #include "step_part.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <BinTools.hxx>
 #include <IFSelect_ReturnStatus.hxx>
+#include <Interface_InterfaceModel.hxx>
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
 #include <Message_Printer.hxx>
@@ -68,6 +75,138 @@ void SetStepMessages(bool verbose) {
     }
 }
 
+namespace {
+
+// Reads the file and transfers its shape, in the process that calls it. False with the reason.
+bool ReadAndTransfer(const std::string& path, TopoDS_Shape& shape, std::string& error) {
+    try {
+        STEPControl_Reader reader;
+        if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) {
+            error = "the STEP file " + path + " is damaged or is not a STEP file" + Reason();
+            ShowRaw();
+            return false;
+        }
+        if (reader.TransferRoots() <= 0) {
+            error = "the STEP file " + path + " holds no shape the reader can transfer";
+            ShowRaw();
+            return false;
+        }
+        shape = reader.OneShape();
+    } catch (const Standard_Failure& e) {
+        error = "the STEP file " + path + " could not be read: " + (e.GetMessageString() ? e.GetMessageString() : "");
+        return false;
+    }
+    return true;
+}
+
+// The entities the reader could not read (a damaged file names types it does not know, or gives
+// an entity parameters it cannot take); counted only to explain a failed transfer.
+int EntitiesReadWithErrors(const std::string& path) {
+    int count = 0;
+    try {
+        STEPControl_Reader reader;
+        if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) return 0;
+        const Handle(Interface_InterfaceModel) model = reader.Model();
+        for (int i = 1; model && i <= model->NbEntities(); ++i)
+            if (model->IsErrorEntity(i)) ++count;
+    } catch (const Standard_Failure&) {
+    }
+    return count;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string ReadAll(int fd) {
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+}
+
+// The reader's transfer follows the file's references without checking every one: a damaged
+// entity can make it read through a null and end the process. So the reading runs in a worker
+// process, which hands the shape back in the engine's binary form through a temporary file (or
+// the reason it failed through a pipe); the worker's end by a signal is a damaged file, not a
+// crash of the job.
+bool ReadInWorker(const std::string& path, TopoDS_Shape& shape, std::string& error) {
+    std::error_code ec;
+    const std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+    std::string name = (ec ? std::filesystem::path("/tmp") : dir).string() + "/part_mesh_step_XXXXXX";
+    const int file = ::mkstemp(name.data());
+    if (file < 0) return ReadAndTransfer(path, shape, error);
+    ::close(file);
+    struct Remove {
+        std::string name;
+        ~Remove() { std::remove(name.c_str()); }
+    } remove{name};
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return ReadAndTransfer(path, shape, error);
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        return ReadAndTransfer(path, shape, error);
+    }
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        TopoDS_Shape read;
+        std::string why;
+        bool ok = ReadAndTransfer(path, read, why);
+        if (ok && !BinTools::Write(read, name.c_str())) {
+            ok = false;
+            why = "the STEP file " + path + " was read, but its shape could not be handed over";
+        }
+        WriteAll(pipeFds[1], ok ? std::string() : why);
+        ::close(pipeFds[1]);
+        std::fflush(nullptr);
+        ::_exit(ok ? 0 : 1);
+    }
+    ::close(pipeFds[1]);
+    const std::string why = ReadAll(pipeFds[0]);
+    ::close(pipeFds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status)) {
+        const int bad = EntitiesReadWithErrors(path);
+        error = "the STEP file " + path + " is damaged: the reader stopped while transferring its shape" +
+                (bad > 0 ? " (" + std::to_string(bad) + " of its entities could not be read)" : std::string());
+        return false;
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        error = why.empty() ? "the STEP file " + path + " could not be read" : why;
+        return false;
+    }
+    try {
+        if (!BinTools::Read(shape, name.c_str())) {
+            error = "the STEP file " + path + " was read, but its shape could not be taken back";
+            return false;
+        }
+    } catch (const Standard_Failure& e) {
+        error = "the STEP file " + path + " was read, but its shape could not be taken back: " +
+                (e.GetMessageString() ? e.GetMessageString() : "");
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 cax_BODY ReadStepPart(const std::string& path, std::string& error) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec)) {
@@ -84,23 +223,7 @@ cax_BODY ReadStepPart(const std::string& path, std::string& error) {
     }
     if (g_collector) g_collector->lines.clear();
     TopoDS_Shape shape;
-    try {
-        STEPControl_Reader reader;
-        if (reader.ReadFile(path.c_str()) != IFSelect_RetDone) {
-            error = "the STEP file " + path + " is damaged or is not a STEP file" + Reason();
-            ShowRaw();
-            return cax_BODY{nullptr};
-        }
-        if (reader.TransferRoots() <= 0) {
-            error = "the STEP file " + path + " holds no shape the reader can transfer";
-            ShowRaw();
-            return cax_BODY{nullptr};
-        }
-        shape = reader.OneShape();
-    } catch (const Standard_Failure& e) {
-        error = "the STEP file " + path + " could not be read: " + (e.GetMessageString() ? e.GetMessageString() : "");
-        return cax_BODY{nullptr};
-    }
+    if (!ReadInWorker(path, shape, error)) return cax_BODY{nullptr};
     BODY* body = nullptr;
     const outcome result = api_body_from_host_shape(shape, body);
     if (!result.ok()) {

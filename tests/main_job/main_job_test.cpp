@@ -745,6 +745,12 @@ TEST_F(MainJob, BadInputEndsWithAClearErrorAndNoCrash) {
     std::string open = whole;
     open.replace(at, shell.size(), "#33=CLOSED_SHELL('',(#41,#42,#43,#44,#45,#46,#47));");
     std::ofstream(dir / "open.stp", std::ios::binary) << open;
+    // Entities of a type the reader does not know where a line needs its point: the reader's
+    // transfer reads through the missing point (it once ended the job with a segmentation fault).
+    std::string misspelt = whole;
+    for (std::size_t pos = 0, n = 0; n < 3 && (pos = misspelt.find("CARTESIAN_POINT", pos)) != std::string::npos; ++n)
+        misspelt.replace(pos, 15, "CARTESIAN_PIONT");
+    std::ofstream(dir / "misspelt.stp", std::ios::binary) << misspelt;
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -754,6 +760,7 @@ TEST_F(MainJob, BadInputEndsWithAClearErrorAndNoCrash) {
         {{(dir / "half.stp").string()}, 1, "error: read: "},
         {{(dir / "noise.stp").string()}, 1, "is damaged or is not a STEP file"},
         {{(dir / "missing.stp").string()}, 1, "does not exist"},
+        {{(dir / "misspelt.stp").string()}, 1, "is damaged: the reader stopped while transferring its shape (3 of its entities could not be read)"},
         {{(dir / "open.stp").string()}, 1, "error: model: the part is not a valid solid: the kernel's check names 1 entity, not a face"},
         // Options that do not go together, or values out of range: status 2 before any work.
         {{(kParts / "s11o_cube_cyl.stp").string(), "--quad", "--facets"}, 2, "do not go together"},
