@@ -241,6 +241,48 @@ TEST(SketchPDO, ConstructionLineDrawnClippedButNotInTheBox) {
     EXPECT_TRUE(pdo.GetBBox(true).IsEmpty());
 }
 
+TEST(SketchPDO, DraftReadsTheDisplayListsAndEvaluatesNoCurve) {
+    // A line that counts its evaluations (display points and kernel edges).
+    struct Counted : skc_Line {
+        Counted(skc_Vertex& a, skc_Vertex& b, int* n) : skc_Line(a, b), calls(n) {}
+        int GetDisplayPoints(double* points, const skc_Sketch& sketch) const override {
+            ++*calls;
+            return skc_Line::GetDisplayPoints(points, sketch);
+        }
+        cax_EDGE* MakeEdge(int extension) const override {
+            ++*calls;
+            return skc_Line::MakeEdge(extension);
+        }
+        int* calls;
+    };
+    int calls = 0;
+    skc_Sketch s;
+    skc_Vertex* a = AddVertex(s, 0, 0);
+    skc_Vertex* b = AddVertex(s, 10, 0);
+    skc_Vertex* c = AddVertex(s, 10, 10);
+    auto* l1 = AddCurve(s, new Counted(*a, *b, &calls));
+    auto* l2 = AddCurve(s, new Counted(*b, *c, &calls));
+    ASSERT_TRUE(s.AddConstraint(new skc_Constraint(l1, l2, skc_ConstraintType::PERPENDICULAR)));
+    ASSERT_TRUE(s.AddConstraint(new skc_Constraint(l1, l2, skc_ConstraintType::PARALLEL)));
+    s.AddDimension(new skc_DimHor(*a, *b, gsl_Point(5, -6, 0), false));
+    skc_PDO pdo(&s, skc_PDO::kSketchEditor);
+    EXPECT_EQ(calls, 2) << "the load evaluates each curve once";
+    View v;
+    pdo.Draft(v.r);
+    pdo.Draft(v.r);
+    EXPECT_EQ(calls, 2);
+    // A vertex moved after the load is drawn where the load saw it.
+    b->UpdatePoint(gsl_Point(20, 0, 0));
+    View w;
+    pdo.Draft(w.r);
+    bool old = false;
+    for (const gdr_Batch& batch : w.r.Batches())
+        if (!batch.inGrid && batch.primitive == 3 && batch.vertices.size() >= 2)
+            old = old || batch.vertices.back() == g3d_Point(10, 0, 0);
+    EXPECT_TRUE(old);
+    EXPECT_EQ(calls, 2);
+}
+
 TEST(SketchPDO, SpotAndVertexColours) {
     skc_Sketch s;
     skc_Vertex* spot = AddVertex(s, 1, 1);
