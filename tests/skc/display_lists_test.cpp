@@ -161,6 +161,25 @@ TEST(DisplayLists, AngularDimensionKeepsItsArc) {
     EXPECT_EQ(rec.arcPoints[n - 1], g3d_Point(float(direct[3 * n - 3]), float(direct[3 * n - 2]), 0));
 }
 
+TEST(DisplayLists, DegenerateAngularArcKeepsTheSegment) {
+    // Two lines running apart from one vertex: the arc through the ends and the label's middle
+    // has all three on one line, and the record keeps the straight segment between the ends.
+    skc_Sketch s;
+    skc_Vertex* o = AddVertex(s, 0, 0);
+    skc_Line* l1 = AddLine(s, o, AddVertex(s, 10, 0));
+    skc_Line* l2 = AddLine(s, o, AddVertex(s, -10, 0));
+    auto* d = AddDim(s, new skc_DimAng(*l1, *l2, gsl_Point(0, 4, 0), false));
+    skc_SketchDO lists(&s);
+    lists.Load(&s);
+    const skc_DisplayDim& rec = *lists.Dims().at(d->GetID());
+    ASSERT_EQ(rec.arcPointCount, 2);
+    gsl_Point e1, e2, t;
+    int code = 0;
+    d->GetLeaderPoints(s.DisplayOptions()._gridSize, e1, e2, t, code);
+    EXPECT_EQ(rec.arcPoints[0], g3d_Point(float(e1.X()), float(e1.Y()), 0));
+    EXPECT_EQ(rec.arcPoints[1], g3d_Point(float(e2.X()), float(e2.Y()), 0));
+}
+
 TEST(DisplayLists, ConstraintRecordsIncludeInternalOnes) {
     skc_Sketch s;
     const gsl_Point corners[4] = {gsl_Point(0, 0, 0), gsl_Point(10, 0, 0), gsl_Point(10, 5, 0), gsl_Point(0, 5, 0)};

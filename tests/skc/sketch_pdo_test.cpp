@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 
+#include "app/gdr/gdr_Image.h"
 #include "app/gdr/gdr_Renderer.h"
 #include "app/gru/gru_Glyphs.h"
 #include "app/gsl/gsl_Matrix.h"
@@ -190,6 +191,98 @@ TEST(SketchPDO, DraftOrderAndLayers) {
     EXPECT_TRUE(w.r.Markers().empty());
 }
 
+TEST(SketchPDO, BackgroundImageWithOrWithoutGridAndDebugLabelsLast) {
+    skc_Sketch s;
+    skc_Vertex* a = AddVertex(s, 0, 0);
+    skc_Line* l = AddLine(s, a, AddVertex(s, 10, 0));
+    ASSERT_TRUE(s.AddConstraint(new skc_Constraint(l, nullptr, skc_ConstraintType::HORIZONTAL)));
+    s.DisplayOptions()._backgroundImage = gdr_Image("sheet.png", 4, true);
+    s.DisplayOptions()._showGrid = false;
+    skc_PDO pdo(&s, skc_PDO::kSketchEditor);
+    {
+        View v;
+        pdo.Draft(v.r);
+        EXPECT_EQ(v.r.ImagesDrawn(), 1) << "the picture also without the grid";
+        EXPECT_EQ(v.r.GridBrackets(), 0);
+        EXPECT_EQ(v.r.Texts().size(), 1u) << "no id labels without the debug flag";
+    }
+    typ_DebugFlags::SetDebugFlags(814, 3);
+    View v;
+    pdo.Draft(v.r);
+    typ_DebugFlags::SetDebugFlags(814, 0);
+    // The symbol "H", then the line's id in green and the two vertex ids in magenta.
+    ASSERT_EQ(v.r.Texts().size(), 4u);
+    EXPECT_EQ(v.r.Texts()[0].text, "H");
+    EXPECT_EQ(v.r.Texts()[1].text, std::to_string(l->GetID()));
+    EXPECT_EQ(v.r.Texts()[1].color, g3d_Color(0, 1, 0, 1));
+    EXPECT_EQ(v.r.Texts()[2].text, std::to_string(a->GetID()));
+    EXPECT_EQ(v.r.Texts()[2].color, g3d_Color(1, 0, 1, 1));
+    // Centred 4 px above the middle of the line, (5, 0).
+    EXPECT_NEAR(v.r.Texts()[1].point.X(), 5.0 - gdr_Renderer::TextWidth(std::to_string(l->GetID())) / 2, 1e-4);
+    EXPECT_NEAR(v.r.Texts()[1].point.Y(), 4.0, 1e-4);
+    EXPECT_EQ(v.r.Font(), skc_PDO::kSketchFont);
+}
+
+TEST(SketchPDO, ConstructionLineDrawnClippedButNotInTheBox) {
+    skc_Sketch s;
+    auto* cl = AddConstructionLine(s, gsl_Point(0, 0, 0), gsl_Point(1, 1, 0));
+    skc_PDO pdo(&s, skc_PDO::kSketchEditor);
+    View v;
+    pdo.Draft(v.r);
+    std::vector<const gdr_Batch*> curves;
+    for (const gdr_Batch& b : v.r.Batches())
+        if (!b.inGrid && b.primitive == 3) curves.push_back(&b);
+    ASSERT_EQ(curves.size(), 1u);
+    ASSERT_EQ(curves[0]->vertices.size(), 2u);
+    const auto& rec = *pdo.DisplayLists().Geoms().at(cl->GetID());
+    EXPECT_EQ(curves[0]->vertices[0], rec.points[0]);
+    EXPECT_EQ(curves[0]->vertices[1], rec.points[1]);
+    EXPECT_GT(std::fabs(rec.points[1].X() - rec.points[0].X()), 50.0f) << "runs out to the sheet";
+    EXPECT_TRUE(pdo.GetBBox(true).IsEmpty());
+}
+
+TEST(SketchPDO, DraftReadsTheDisplayListsAndEvaluatesNoCurve) {
+    // A line that counts its evaluations (display points and kernel edges).
+    struct Counted : skc_Line {
+        Counted(skc_Vertex& a, skc_Vertex& b, int* n) : skc_Line(a, b), calls(n) {}
+        int GetDisplayPoints(double* points, const skc_Sketch& sketch) const override {
+            ++*calls;
+            return skc_Line::GetDisplayPoints(points, sketch);
+        }
+        cax_EDGE* MakeEdge(int extension) const override {
+            ++*calls;
+            return skc_Line::MakeEdge(extension);
+        }
+        int* calls;
+    };
+    int calls = 0;
+    skc_Sketch s;
+    skc_Vertex* a = AddVertex(s, 0, 0);
+    skc_Vertex* b = AddVertex(s, 10, 0);
+    skc_Vertex* c = AddVertex(s, 10, 10);
+    auto* l1 = AddCurve(s, new Counted(*a, *b, &calls));
+    auto* l2 = AddCurve(s, new Counted(*b, *c, &calls));
+    ASSERT_TRUE(s.AddConstraint(new skc_Constraint(l1, l2, skc_ConstraintType::PERPENDICULAR)));
+    ASSERT_TRUE(s.AddConstraint(new skc_Constraint(l1, l2, skc_ConstraintType::PARALLEL)));
+    s.AddDimension(new skc_DimHor(*a, *b, gsl_Point(5, -6, 0), false));
+    skc_PDO pdo(&s, skc_PDO::kSketchEditor);
+    EXPECT_EQ(calls, 2) << "the load evaluates each curve once";
+    View v;
+    pdo.Draft(v.r);
+    pdo.Draft(v.r);
+    EXPECT_EQ(calls, 2);
+    // A vertex moved after the load is drawn where the load saw it.
+    b->UpdatePoint(gsl_Point(20, 0, 0));
+    View w;
+    pdo.Draft(w.r);
+    bool old = false;
+    for (const gdr_Batch& batch : w.r.Batches())
+        if (!batch.inGrid && batch.primitive == 3 && batch.vertices.size() >= 2)
+            old = old || batch.vertices.back() == g3d_Point(10, 0, 0);
+    EXPECT_TRUE(old);
+    EXPECT_EQ(calls, 2);
+}
+
 TEST(SketchPDO, SpotAndVertexColours) {
     skc_Sketch s;
     skc_Vertex* spot = AddVertex(s, 1, 1);
@@ -331,6 +424,13 @@ int Joining(const gdr_Renderer& r, g3d_Point p, g3d_Point q) {
             ++n;
     return n;
 }
+// Arrows (a shaft and the two sides of its head) whose shaft runs from `tail` to the tip `tip`.
+int Arrows(const gdr_Renderer& r, g3d_Point tail, g3d_Point tip) {
+    int n = 0;
+    for (const gdr_Batch& b : r.Batches())
+        if (b.vertices.size() == 6 && b.vertices[0] == tail && b.vertices[1] == tip) ++n;
+    return n;
+}
 }  // namespace
 
 TEST(SketchPDO, ShortDimensionGetsArrowsOutside) {
@@ -344,17 +444,33 @@ TEST(SketchPDO, ShortDimensionGetsArrowsOutside) {
     int code = 0;
     d->GetLeaderPoints(s.DisplayOptions()._gridSize, e1, e2, t, code);
     const g3d_Point p1(float(e1.X()), float(e1.Y()), 0), p2(float(e2.X()), float(e2.Y()), 0);
+    const float h = float(s.DisplayOptions()._dimensionTextHeight);
     {
         View v(1.0);  // 5 pixels apart
         pdo.DrawDimension(v.r, *d, false);
         EXPECT_EQ(Joining(v.r, p1, p2), 0) << "no line between the ends";
         EXPECT_EQ(Joining(v.r, p1, g3d_Point(p1.X() - 7, p1.Y(), 0)), 1) << "7-pixel tail";
         EXPECT_EQ(Joining(v.r, p2, g3d_Point(p2.X() + 7, p2.Y(), 0)), 1);
+        // The arrows point in at the ends from outside: shafts h long end at E1 and E2.
+        EXPECT_EQ(Arrows(v.r, g3d_Point(p1.X() - h, p1.Y(), 0), p1), 1);
+        EXPECT_EQ(Arrows(v.r, g3d_Point(p2.X() + h, p2.Y(), 0), p2), 1);
+        ASSERT_EQ(v.r.Texts().size(), 1u);
+        EXPECT_EQ(v.r.Texts()[0].alignment, 8) << "the label's placement for arrows outside";
     }
     {
         View v(0.5);  // 10 pixels apart
         pdo.DrawDimension(v.r, *d, false);
         EXPECT_EQ(Joining(v.r, p1, p2), 1);
+        EXPECT_EQ(Arrows(v.r, g3d_Point(p1.X() + h, p1.Y(), 0), p1), 1) << "outward arrows from between the ends";
+        EXPECT_EQ(Arrows(v.r, g3d_Point(p2.X() - h, p2.Y(), 0), p2), 1);
+        ASSERT_EQ(v.r.Texts().size(), 1u);
+        EXPECT_EQ(v.r.Texts()[0].alignment, code);
+        // The heads open across the dimension line, visible when the sketch is seen face on.
+        bool head = false;
+        for (const gdr_Batch& b : v.r.Batches())
+            if (b.vertices.size() == 6)  // an arrow: shaft and the two sides of its head
+                for (const g3d_Point& q : b.vertices) head = head || std::fabs(q.Y() - p1.Y()) > 0.1f;
+        EXPECT_TRUE(head);
     }
 }
 

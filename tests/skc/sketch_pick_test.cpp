@@ -221,6 +221,97 @@ TEST(SketchPick, PickTakesAPreSelectionForItsKind) {
     EXPECT_EQ(hits.GetNumHits(), 2);
 }
 
+TEST(SketchPick, PreSelectedDimensionNeedsItsKindOrThePointKind) {
+    skc_Sketch s;
+    skc_Vertex* a = AddVertex(s, -40, 0);
+    skc_Vertex* b = AddVertex(s, 40, 0);
+    auto* d = new skc_DimHor(*a, *b, gsl_Point(0, 30, 0), false);
+    s.AddDimension(d);
+    skc_PDO pdo(&s, skc_PDO::kSketchEditor);
+    gru_HitList hits;
+    pdo._hitList = &hits;
+    skc_HitRecord dim;
+    dim.type = 4;
+    dim.index = d->GetID();
+    dim.point = gsl_Point(1, 2, 0);
+    Cursor c(0, 30);
+    struct Case {
+        unsigned mask;
+        int hits;
+    };
+    for (const Case& k : {Case{1 | 2 | 16, 0}, Case{1 | 2 | 8, 1}, Case{4, 1}}) {
+        pdo.SetPickFilter(k.mask, 0, true);
+        pdo.SetPreSelection(dim, 0);
+        hits.Clear();
+        pdo.Pick(c.s);
+        ASSERT_EQ(hits.GetNumHits(), k.hits) << "mask " << k.mask;
+        if (k.hits) {
+            EXPECT_EQ(HitAt(hits, 0).Record().type, 4u);
+            EXPECT_EQ(HitAt(hits, 0).Record().index, d->GetID());
+        }
+    }
+}
+
+TEST(SketchPick, DimensionIsNotPickedByItsExtensionLines) {
+    skc_Sketch s;
+    skc_Vertex* a = AddVertex(s, -40, 0);
+    skc_Vertex* b = AddVertex(s, 40, 0);
+    auto* d = new skc_DimHor(*a, *b, gsl_Point(0, 30, 0), false);
+    s.AddDimension(d);
+    skc_PDO pdo(&s, skc_PDO::kSketchEditor);
+    gsl_Point x1, x2, x3, x4, e1, e2, t;
+    int code = 0;
+    ASSERT_TRUE(d->GetExtensionLines(s.DisplayOptions()._gridSize, x1, x2, x3, x4));
+    d->GetLeaderPoints(s.DisplayOptions()._gridSize, e1, e2, t, code);
+    pdo.SetPickFilter(4, 0, true);
+    gru_HitList hits;
+    pdo._hitList = &hits;
+    // Half-way along the first extension line, far from the label and the dimension line.
+    Cursor side((x1.X() + x2.X()) / 2, (x1.Y() + x2.Y()) / 2);
+    pdo.PreSelect(side.s);
+    EXPECT_FALSE(pdo.HasPreSelection());
+    pdo.Pick(side.s);
+    EXPECT_EQ(hits.GetNumHits(), 0);
+    // On the dimension line a quarter of the way along: hit.
+    Cursor line(e1.X() + (e2.X() - e1.X()) / 4, e1.Y());
+    pdo.PreSelect(line.s);
+    ASSERT_TRUE(pdo.HasPreSelection());
+    EXPECT_EQ(pdo.PreSelection().type, 4u);
+}
+
+TEST(SketchPick, VertexFilters) {
+    skc_Sketch s;
+    skc_Vertex* own = AddVertex(s, 0, 0);
+    skc_Vertex* bg = AddVertex(s, 0.5, 0, skc_DrawType::BG);
+    skc_Vertex* spot = AddVertex(s, -0.5, 0);
+    spot->SetSpot(true);
+    skc_PDO pdo(&s, skc_PDO::kSketchEditor);
+    gru_HitList hits;
+    pdo._hitList = &hits;
+    struct Case {
+        unsigned flags;
+        std::vector<int> ids;
+    };
+    Cursor c(0, 0, 0.25);  // the three within 2 pixels of the cursor
+    for (const Case& k : {Case{0x0, {own->GetID(), bg->GetID(), spot->GetID()}}, Case{0x2, {own->GetID(), spot->GetID()}},
+                          Case{0x100, {spot->GetID()}}}) {
+        pdo.SetPickFilter(1, k.flags, true);
+        hits.Clear();
+        pdo.Pick(c.s);
+        std::vector<int> got;
+        for (int i = 0; i < hits.GetNumHits(); ++i) got.push_back(HitAt(hits, i).Record().index);
+        std::sort(got.begin(), got.end());
+        std::vector<int> want = k.ids;
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(got, want) << "flags " << std::hex << k.flags;
+    }
+    // Background vertices are not drawn under 0x2 either.
+    pdo.SetPickFilter(1, 0x2, true);
+    gdr_Renderer r;
+    pdo.Draft(r);
+    EXPECT_EQ(r.Markers().size(), 2u);
+}
+
 TEST(SketchPick, SelectionDeselectAndRepopulate) {
     skc_Sketch s;
     skc_Vertex* v = AddVertex(s, 0, 0);
@@ -270,6 +361,8 @@ TEST(SketchPick, GeometryFilters) {
     bg->SetDrawType(skc_DrawType::BG);
     skc_Line* vertical = AddLine(s, AddVertex(s, 0, -20), AddVertex(s, 0, 20));
     auto* circle = AddCurve(s, new skc_Circle(*AddVertex(s, 0, 2), *AddVertex(s, 2, 2)));
+    skc_Line* user = AddLine(s, AddVertex(s, -20, -2), AddVertex(s, 20, -2));
+    user->SetDrawType(skc_DrawType::USER_CONS);
     skc_PDO pdo(&s, skc_PDO::kSketchEditor);
     gru_HitList hits;
     pdo._hitList = &hits;
@@ -278,14 +371,19 @@ TEST(SketchPick, GeometryFilters) {
         std::vector<int> ids;
     };
     const std::vector<Case> cases = {
-        {0x0, {fg->GetID(), cons->GetID(), bg->GetID(), vertical->GetID(), circle->GetID()}},
+        {0x0, {fg->GetID(), cons->GetID(), bg->GetID(), vertical->GetID(), circle->GetID(), user->GetID()}},
         {0x1, {bg->GetID()}},
-        {0x2, {fg->GetID(), cons->GetID(), vertical->GetID(), circle->GetID()}},
+        {0x2, {fg->GetID(), cons->GetID(), vertical->GetID(), circle->GetID(), user->GetID()}},
         {0x4 | 0x10, {vertical->GetID()}},
-        {0x4 | 0x20, {fg->GetID(), cons->GetID(), bg->GetID()}},
+        {0x4 | 0x20, {fg->GetID(), cons->GetID(), bg->GetID(), user->GetID()}},
         {0x8, {circle->GetID()}},
         {0x40, {cons->GetID()}},
-        {0x80 | 0x800, {fg->GetID(), vertical->GetID(), circle->GetID()}},
+        {0x80, {fg->GetID(), bg->GetID(), vertical->GetID(), circle->GetID()}},
+        {0x80 | 0x800, {fg->GetID(), vertical->GetID(), circle->GetID(), user->GetID()}},
+        {0x200, {user->GetID()}},
+        {0x400, {cons->GetID(), user->GetID()}},
+        {0x40 | 0x400, {cons->GetID(), user->GetID()}},
+        {0x800, {fg->GetID(), cons->GetID(), vertical->GetID(), circle->GetID(), user->GetID()}},
     };
     Cursor c(0, 0);
     for (const Case& k : cases) {

@@ -114,6 +114,13 @@ public:
     void AppendSelection(const skc_HitRecord& record);
     void ClearSelection();
     const skc_HitRecord& PreSelection() const { return m_PreSelection; }
+    // Makes a record the current pre-selection, as PreSelect does when it finds one (a procedure
+    // that puts back what was under the cursor; tests).
+    void SetPreSelection(const skc_HitRecord& record, unsigned snapKind) {
+        m_PreSelection = record;
+        m_SnapKind = snapKind;
+        m_HasPreSelection = true;
+    }
     unsigned SnapKind() const { return m_SnapKind; }
     // The cursor of the selector on the sketch plane, in sketch coordinates.
     gsl_Point CursorInSketch(const gdr_Renderer& selector) const;
@@ -185,6 +192,7 @@ private:
     std::set<int> m_HiddenGeoms, m_HiddenVertices;
     void DrawRubberBand(gdr_Renderer& renderer);
     void DrawPreviewCurve(gdr_Renderer& renderer, const skc_Geom& curve) const;
+    void DrawFlavourMark(gdr_Renderer& renderer);
     void TrackArcDirection(const gdr_Renderer& renderer, const gsl_Point& centre, const gsl_Point& start);
     skc_HitRecord m_PreSelection;
     gsl_Point m_CursorSketch;

@@ -100,6 +100,7 @@ void skc_PDO::Sketch(gdr_Renderer& r) {
             if (m_SnapKind == 7) r.SetMarkerScale(2.0f);
             m_CursorSketch = m_PreSelection.point;
             r.DrawMarker(g3d_Marker(marker), G(m_CursorSketch), 9);
+            if (_rubberMode == 2 || _rubberMode == 21) DrawFlavourMark(r);
         } else if (_rubberMode != 0) {
             if (m_GridSnap) m_CursorSketch = SnapToGrid(r, m_CursorSketch, false);
             r.SetMarkerScale(2.0f);
@@ -149,6 +150,34 @@ void skc_PDO::Sketch(gdr_Renderer& r) {
     }
     DrawRubberBand(r);
     DrawXYPos(r);
+}
+
+// What the temporary construction line under the cursor stands for, marked beside the line
+// being drawn from the first anchor: 2 square to it, 1 parallel, 3 horizontal, 4 vertical.
+void skc_PDO::DrawFlavourMark(gdr_Renderer& r) {
+    const gsl_Point& a = _firstAnchor;
+    const gsl_Point& c = m_CursorSketch;
+    double dx = c.X() - a.X(), dy = c.Y() - a.Y();
+    const double len = std::hypot(dx, dy);
+    if (len > 0) dx /= len, dy /= len;
+    switch (m_PreSelection.flavor) {
+        case 2: {
+            const double leg = PixelsToModel(r, 3.0, a);
+            // The direction and its perpendicular (the direction crossed with z).
+            m_Painter.DrawRightAngle(r, a, gsl_Vector(dx * leg, dy * leg, 0.0), gsl_Vector(dy * leg, -dx * leg, 0.0));
+            break;
+        }
+        case 1: m_Painter.DrawParallelMark(r, a, gsl_Vector(dx, dy, 0.0)); break;
+        case 3:
+        case 4:
+            DrawTextLabel(r,
+                          atr_TranslatedString(m_PreSelection.flavor == 3 ? "H\\@sketch horizontal symbol"
+                                                                          : "V\\@sketch vertical symbol")
+                              .AsStdString(),
+                          c, c.X() - a.X(), c.Y() - a.Y(), 4.0);
+            break;
+        default: break;
+    }
 }
 
 void skc_PDO::DrawPreviewCurve(gdr_Renderer& r, const skc_Geom& curve) const {

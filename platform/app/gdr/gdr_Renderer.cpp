@@ -210,11 +210,12 @@ void gdr_Renderer::DrawPoints(int primitive, int count, const g3d_Point* points,
     EndPrimitive(0);
 }
 
-void gdr_Renderer::DrawText(const atr_String& text, const g3d_Point& point, int mode) {
+void gdr_Renderer::DrawText(const atr_String& text, const g3d_Point& point, int mode, int alignment) {
     gdr_Text t;
     t.text = text.AsStdString();
     t.point = Place(point);
     t.mode = mode;
+    t.alignment = alignment;
     t.color = m_Color;
     t.lineWidth = m_LineWidth;
     t.font = m_Font;

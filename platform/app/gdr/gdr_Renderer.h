@@ -72,6 +72,7 @@ struct gdr_Text {
     std::string text;
     g3d_Point point;
     int mode = 0;
+    int alignment = 0;  // the label placement code of a text glyph (the viewer's meaning)
     g3d_Color color;
     float lineWidth = 1.0f;
     std::string font;
@@ -227,7 +228,7 @@ public:
     void DegenerateVertex(const g3d_Point& point);
     // A batch of `count` points of a primitive kind; the two trailing values are the viewer's.
     void DrawPoints(int primitive, int count, const g3d_Point* points, int a = 0, int b = 0);
-    void DrawText(const atr_String& text, const g3d_Point& point, int mode);
+    void DrawText(const atr_String& text, const g3d_Point& point, int mode, int alignment = 0);
 
     // --- display lists. BeginDL opens a list for the id at a version (giving the id a number when
     // it has none); what is drawn until EndDL is recorded as usual and kept in the list. A list

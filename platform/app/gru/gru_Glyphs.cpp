@@ -18,9 +18,10 @@ void gru_Arrow::DrawWire(gdr_Renderer& renderer, bool) const {
     const double length = v.Length();
     if (!(length > 0.0)) return;
     const g3d_Vector u = v.Unit();
-    // Across the arrow: square to it in the plane of the arrow and z (x when it runs along z).
-    g3d_Vector across = u.Cross(g3d_Vector(0, 0, 1)).Cross(u);
-    if (across.Length() < 1e-6) across = u.Cross(g3d_Vector(1, 0, 0)).Cross(u);
+    // Across the arrow in the drawing plane (square to it and to z; to x when it runs along z),
+    // so that an arrow drawn in a plane seen face on, as a sketch's dimensions are, shows its head.
+    g3d_Vector across = g3d_Vector(0, 0, 1).Cross(u);
+    if (across.Length() < 1e-6) across = g3d_Vector(1, 0, 0).Cross(u);
     across = across.Unit();
     const double head = length * m_HeadPercent / 100.0;
     const g3d_Point tip = m_Point;
@@ -37,7 +38,7 @@ void gru_Arrow::DrawWire(gdr_Renderer& renderer, bool) const {
 void gru_TextGlyph::DrawWire(gdr_Renderer& renderer, bool) const {
     renderer.SetColor(m_Color);
     if (!m_Font.empty()) renderer.SetFont(m_Font);
-    renderer.DrawText(atr_String(m_Text), m_Point, 0);
+    renderer.DrawText(atr_String(m_Text), m_Point, 0, m_Alignment);
 }
 
 g3d_XForm gru_Text3D::CenterAtOrigin(float h) const {

@@ -5,10 +5,11 @@
 //   gru_StLine:    a straight segment between two points (one line batch);
 //   gru_Arrow:     an arrow with its tip at a point, pointing along a vector whose length is the
 //                  arrow's length; its head is HeadRadiusPercent (default 20) percent of the
-//                  length wide, drawn as the shaft and the two sides of the head in the plane
-//                  of the vector and the view's z axis (or x when the vector runs along z);
+//                  length wide, drawn as the shaft and the two sides of the head, which open
+//                  square to the vector and to z (to x when the vector runs along z);
 //   gru_ArrowGlyph: the arrow as a glyph (the flag at construction: the tip at the point);
-//   gru_TextGlyph: a text at a point with a font, colour and alignment code (one DrawText);
+//   gru_TextGlyph: a text at a point with a font, colour and alignment code (one DrawText, which
+//                  records the code);
 //   gru_Text3D:    a text drawn at the origin of the renderer's current transform; CenterAtOrigin
 //                  gives the transform that centres it there for a text height h.
 #include <string>

@@ -55,7 +55,9 @@ TEST(GruGlyphs, ArrowsLinesAndTextsDrawIntoTheRenderer) {
     EXPECT_EQ(v[0], g3d_Point(0, 0, 0)) << "the shaft starts a vector's length behind the tip";
     EXPECT_EQ(v[1], g3d_Point(10, 0, 0));
     EXPECT_NEAR(v[2].X(), 8.0, 1e-6);
-    EXPECT_NEAR(std::fabs(v[2].Y()) + std::fabs(v[2].Z()), 1.0, 1e-6);
+    EXPECT_NEAR(std::fabs(v[2].Y()), 1.0, 1e-6) << "the head opens in the drawing plane, seen face on along z";
+    EXPECT_EQ(v[2].Z(), 0.0f);
+    EXPECT_NEAR(v[4].Y(), -v[2].Y(), 1e-6);
     EXPECT_EQ(r.Batches()[0].color, g3d_Color(1, 0, 0));
     gru_ArrowGlyph(g3d_Point(), g3d_Vector(), true).DrawWire(r, false);
     EXPECT_EQ(r.Batches().size(), 1u) << "a zero vector draws nothing";
@@ -64,8 +66,10 @@ TEST(GruGlyphs, ArrowsLinesAndTextsDrawIntoTheRenderer) {
     EXPECT_EQ(r.Batches().back().vertices.size(), 2u);
     gru_TextGlyph label("12.5", g3d_Point(3, 4, 0));
     label.SetFont("-*-helvetica-medium-r-*-*-*-120-*-*-*-*-iso8859-1");
+    label.SetAlignment(8);
     label.DrawWire(r, false);
     EXPECT_EQ(r.Texts().back().text, "12.5");
+    EXPECT_EQ(r.Texts().back().alignment, 8);
     EXPECT_EQ(r.Texts().back().font, "-*-helvetica-medium-r-*-*-*-120-*-*-*-*-iso8859-1");
 
     // A centred id through a stack: anchor, then centring, as the sketch's labels are drawn.
