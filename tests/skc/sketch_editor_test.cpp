@@ -1,7 +1,10 @@
 // The sketch editor: owns one display object and drafts through it.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/gdr/gdr_Renderer.h"
+#include "app/gru/gru_HitList.h"
 #include "skc/impl/skc_PDO.h"
 #include "skc/impl/skc_SketchEditor.h"
 #include "skc_fixture.h"
@@ -32,6 +35,48 @@ TEST(SketchEditor, DraftsTheAttachedSketch) {
     editor.Draft(r, 1);
     EXPECT_EQ(r.Markers().size(), 2u);
     EXPECT_FALSE(r.Batches().empty());
+}
+
+// The viewer calls every operation of its editor interface; the sketch editor answers the type
+// name and drafting and leaves the others empty: none of them draws the sketch.
+TEST(SketchEditor, OnlyDraftingOfTheViewersOperationsDrawsTheSketch) {
+    skc_Sketch s;
+    AddLine(s, AddVertex(s, 0, 0), AddVertex(s, 10, 0));
+    skc_SketchEditor editor;
+    editor.GetPDO()->SetSketch(&s);
+    editor.GetPDO()->Rebuild();
+    gdy_GeomEditor& viewed = editor;
+    EXPECT_FALSE(viewed.IsPageGeomEditor());
+    EXPECT_EQ(viewed.Copy(), nullptr);
+    struct Operation {
+        const char* name;
+        std::function<void(gdr_Renderer&)> call;
+    };
+    gru_HitList hits;
+    const Operation operations[] = {
+        {"Unload", [&](gdr_Renderer&) { viewed.Unload(); }},
+        {"VolatileDraft", [&](gdr_Renderer& r) { viewed.VolatileDraft(r); }},
+        {"VolatilePaint", [&](gdr_Renderer& r) { viewed.VolatilePaint(r); }},
+        {"PreviewDraft", [&](gdr_Renderer& r) { viewed.PreviewDraft(r); }},
+        {"PreviewPaint", [&](gdr_Renderer& r) { viewed.PreviewPaint(r); }},
+        {"UpdateDisplayOptions", [&](gdr_Renderer&) { viewed.UpdateDisplayOptions(); }},
+        {"ClearAllHighlights", [&](gdr_Renderer&) { viewed.ClearAllHighlights(); }},
+        {"AppendHighlightedItems", [&](gdr_Renderer&) { viewed.AppendHighlightedItems(hits); }},
+        {"DrawAnnotations", [&](gdr_Renderer& r) { viewed.DrawAnnotations(r); }},
+        {"Load", [&](gdr_Renderer&) { viewed.Load(); }},
+        {"Sketch", [&](gdr_Renderer& r) { viewed.Sketch(r); }},
+        {"Highlight", [&](gdr_Renderer& r) { viewed.Highlight(r); }},
+    };
+    for (const Operation& op : operations) {
+        SCOPED_TRACE(op.name);
+        gdr_Renderer r;
+        op.call(r);
+        EXPECT_TRUE(r.Order().empty());
+        EXPECT_TRUE(r.Markers().empty());
+    }
+    gdr_Renderer drafted;
+    viewed.Draft(drafted, 1);
+    EXPECT_EQ(drafted.Markers().size(), 2u) << "the sketch is still attached after every other operation";
 }
 
 TEST(SketchEditor, OwnsItsDisplayObjectExactlyOnce) {

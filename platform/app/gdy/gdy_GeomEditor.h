@@ -8,6 +8,9 @@
 #include "app/gru/gru_Sphere.h"
 #include "app/ses/sesC_PickGC.h"
 
+class gdr_ASelector;
+class gru_HitList;
+
 class gdy_GeomEditor : public gdy_Editor {
 public:
     explicit gdy_GeomEditor(std::string typeName) : m_Type(std::move(typeName)) {}
@@ -21,6 +24,29 @@ public:
     virtual void ClearHighlights() {}
     virtual void ClearSelections() {}
 
+    // The viewer's editor interface, in the order the viewer calls through it. Each operation
+    // does nothing here; an editor overrides the ones it answers. Drafting and painting a page
+    // are gdy_Editor's Draft and Paint.
+    virtual void Unload() {}
+    virtual bool IsPageGeomEditor() const { return false; }
+    virtual void VolatileDraft(gdr_Renderer&) {}
+    virtual void VolatilePaint(gdr_Renderer&) {}
+    virtual void PreviewDraft(gdr_Renderer&) {}
+    virtual void PreviewPaint(gdr_Renderer&) {}
+    virtual void UpdateDisplayOptions() {}
+    // A new editor of the same kind for another viewer (owned by the caller); null when the
+    // editor cannot be copied.
+    virtual gdy_GeomEditor* Copy() const { return nullptr; }
+    virtual void ClearAllHighlights() { ClearHighlights(); }
+    virtual void AppendHighlightedItems(gru_HitList&) {}
+    virtual void DrawAnnotations(gdr_Renderer&) {}
+    virtual void Load() {}
+    virtual void Sketch(gdr_Renderer&) {}
+    // The selection pass: what the editor draws into the selector, which keeps what falls in
+    // its pick window.
+    virtual void Select(gdr_ASelector&) {}
+    virtual void Highlight(gdr_Renderer&) {}
+
 private:
     std::string m_Type;
     bool m_Pickable = true;
@@ -31,6 +57,7 @@ private:
 class gdy_PageGeomEditor : public gdy_GeomEditor {
 public:
     using gdy_GeomEditor::gdy_GeomEditor;
+    bool IsPageGeomEditor() const override { return true; }
     virtual void LoadPage(int page) = 0;
 };
 
