@@ -1162,6 +1162,17 @@ TEST_F(MainJob, TheDemoFillsItsBlockFromTheSizedSurfaceAndSaysWhatTheChecksSee) 
               std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("  both lines follow the corner: yes"), std::string::npos) << r.out;
+    // Its dimensions and interesting points; a corner rounded, the hole deleted and undone.
+    for (const char* line : {"label \"30\", text at (85, 25)", "label \"20\", text at (105, 10)",
+                             "label \"R 2.50\", text at (88.8891, 12.8891)", "label \"90\xC2\xBA\", text at (97, 3)",
+                             "  interesting points in mode 1: 42 (end points 29, middles 13, intersections 0, "
+                             "extensions 0)\n",
+                             " of radius 2 about (94, 18), counter-clockwise\n",
+                             "  the trimmed lines: line 15 (100, 20)-(94, 20), line 17 (92, 18)-(92, 15)\n",
+                             "  at the undo mark: 15 visible geometries, 21 visible vertices\n",
+                             "  after deleting the hole: 14 visible geometries, 19 visible vertices\n",
+                             "  after the undo: 15 visible geometries, 21 visible vertices\n  the hole is back: yes\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 }
 
 // The rectangle sketched on the block's side face: two degrees of freedom left (size), solved

@@ -228,15 +228,21 @@ TEST_F(SkeIPs, LargeSketchesSpareBackgroundAndFarApartPairs) {
     }
     // The half ellipse bulges to y = 2 above the box of its handles (y = 0); the spline's box
     // (y from 1.5 to 1.6) lies apart, yet the curves cross twice.
-    for (int fill : {0, 40}) {
-        auto s = NewSketch(2);
-        Fill(*s, fill);
-        ske_Ellipse* e = AddUpperHalfEllipse(*s);
-        ske_Spline* sp = AddSpline(*s, {P(-3, 1.5), P(0, 1.6), P(3, 1.5)});
-        s->RecalculateIPs();
-        EXPECT_EQ(Count(*s, INTERSECTION_POINT), fill > 30 ? 0 : 2) << fill;
-        EXPECT_EQ(ske_geomsShareIntersection(*s, sp, e), fill <= 30);
-    }
+    // The same with the upper half of the circle of radius 4, whose box of start, end and centre
+    // is flat too; the spline at y = 3.5 crosses it twice. 30 geometries in all still test no box.
+    for (bool arc : {false, true})
+        for (int fill : {0, 28, 40}) {
+            auto s = NewSketch(2);
+            Fill(*s, fill);
+            ske_Geom* curve = arc ? static_cast<ske_Geom*>(AddArc(*s, P(4, 0), P(-4, 0), gsl_Vector(0, 1, 0)))
+                                  : AddUpperHalfEllipse(*s);
+            const double y = arc ? 3.5 : 1.5;
+            ske_Spline* sp = AddSpline(*s, {P(-3, y), P(0, y + 0.1), P(3, y)});
+            ASSERT_EQ(s->NmrGeoms(), fill + 2);
+            s->RecalculateIPs();
+            EXPECT_EQ(Count(*s, INTERSECTION_POINT), fill > 30 ? 0 : 2) << arc << " " << fill;
+            EXPECT_EQ(ske_geomsShareIntersection(*s, sp, curve), fill <= 30) << arc << " " << fill;
+        }
 }
 
 TEST_F(SkeIPs, KernelCurvesMeetingAtACommonEndDoNotCross) {
@@ -257,6 +263,48 @@ TEST_F(SkeIPs, KernelCurvesMeetingAtACommonEndDoNotCross) {
     EXPECT_EQ(x.b, through);
     EXPECT_TRUE(ske_geomsShareIntersection(*s, through, e));
     EXPECT_FALSE(ske_geomsShareIntersection(*s, away, e));
+}
+
+// A blend is an arc to the interesting points: its middle, centre and ends in mode 1, and its
+// crossings with lines in mode 2; its centre is a geometry centre.
+TEST_F(SkeIPs, BlendsHaveThePointsOfAnArc) {
+    auto s = NewSketch(0);
+    const int a = s->CreateLine(P(-10, 0), P(0, 0), FOREGROUND, 0);
+    const int b = s->CreateLine(P(0, 0), P(0, 10), FOREGROUND, 0);
+    const int id = s->CreateBlendArc(a, b, P(-1, 0), P(0, 1), 2.0, FOREGROUND);
+    ASSERT_NE(id, 0);
+    const ske_Geom* blend = s->GetGeom(id);
+    const double h = std::sqrt(2.0);  // the middle at -45 degrees about (-2, 2)
+
+    s->SetIPCalculationsMode(1);
+    s->RecalculateIPs();
+    std::vector<Entry> own;
+    for (const Entry& e : Entries(*s))
+        if (e.a == blend) own.push_back(e);
+    ASSERT_EQ(own.size(), 4u);
+    EXPECT_EQ(own[0].kind, MID_POINT);
+    EXPECT_NEAR(own[0].point.X(), -2 + h, 1e-9);
+    EXPECT_NEAR(own[0].point.Y(), 2 - h, 1e-9);
+    EXPECT_TRUE(own[1].point == P(-2, 2));
+    EXPECT_EQ(own[2].kind, END_POINT);
+
+    // The line y = -x runs through the blend's centre and its middle, and past both trimmed lines.
+    ske_Line* across = AddLine(*s, P(-3, 3), P(3, -3));
+    s->SetIPCalculationsMode(2);
+    s->RecalculateIPs();
+    std::vector<Entry> x;
+    for (const Entry& e : Entries(*s))
+        if (e.kind == INTERSECTION_POINT) x.push_back(e);
+    ASSERT_EQ(x.size(), 1u);
+    EXPECT_EQ(x[0].a, across);
+    EXPECT_EQ(x[0].b, blend);
+    EXPECT_NEAR(x[0].point.X(), -2 + h, 1e-9);
+    EXPECT_NEAR(x[0].point.Y(), 2 - h, 1e-9);
+
+    gsl_Point centre;
+    ASSERT_TRUE(s->GetGeomCenter(id, centre));
+    EXPECT_TRUE(centre == P(-2, 2));
+    EXPECT_FALSE(s->GetGeomCenter(a, centre));
 }
 
 TEST_F(SkeIPs, RecalculatingSpreadsDoomedAndRegeneratesDimensions) {

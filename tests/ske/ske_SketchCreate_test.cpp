@@ -69,6 +69,9 @@ TEST(SkeCreate, APointJoinsAVertexOnlyWithinTheTolerance) {
     EXPECT_EQ(s->NmrVertices(), 3);
     s->CreateLine(P(1e-6, 0), P(3, 3), FOREGROUND, 0);  // exactly one tolerance along x
     EXPECT_EQ(s->NmrVertices(), 5);
+    s->CreateLine(P(-9e-7, -9e-7), P(-3, 3), FOREGROUND, 0);  // within it in x and y, 1.62e-12 squared
+    EXPECT_EQ(s->NmrVertices(), 7);
+    EXPECT_EQ(VertexAtPoint(*s, P(0, 0))->UseCount(), 2);
 }
 
 TEST(SkeCreate, ConstructionLinesKeepTheirEndsConstructionArcsDoNot) {
@@ -92,7 +95,8 @@ TEST(SkeCreate, DuplicateLinesAreRefusedUnlessTheFirstIsConstruction) {
         bool accepted;
     } cases[] = {
         {FOREGROUND, FOREGROUND, false},   {FOREGROUND, CONSTRUCTION, false}, {FOREGROUND, BACKGROUND, false},
-        {CONSTRUCTION, FOREGROUND, true},  {CONSTRUCTION, CONSTRUCTION, true},
+        {BACKGROUND, BACKGROUND, true},    {BACKGROUND, FOREGROUND, true},  // only a FOREGROUND first is matched
+        {CONSTRUCTION, FOREGROUND, true},  {CONSTRUCTION, CONSTRUCTION, true}, {CONSTRUCTION, BACKGROUND, true},
     };
     for (const Case& c : cases) {
         auto s = NewSketch();

@@ -3,6 +3,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/gsl/gsl_Matrix.h"
 #include "app/pnt/pnt_DebugPrint.h"
@@ -21,16 +23,17 @@ std::unique_ptr<ske_Sketch> NewSketch() {
     return std::make_unique<ske_Sketch>(&identity, 100.0, -1.0);
 }
 
-int IPsNaming(const ske_Sketch& s, const ske_Geom* g) {
-    int n = 0;
-    for (int i = 0; i < s.NmrInterestingPoints(); ++i) {
+// The ids of the interesting points, each with whether it names g.
+std::vector<std::pair<int, bool>> IPsOf(const ske_Sketch& s, const ske_Geom* g) {
+    std::vector<std::pair<int, bool>> out;
+    for (int i = 1; i <= s.NmrInterestingPoints(); ++i) {
         gsl_Point p, q;
         int kind = 0, id = 0;
         ske_Geom *a = nullptr, *b = nullptr;
         s.GetInterestingPoint(i, p, kind, q, id, a, b);
-        n += (a == g || b == g) ? 1 : 0;
+        out.emplace_back(id, a == g || b == g);
     }
-    return n;
+    return out;
 }
 
 int Id(const ske_SkVertex* v) { return static_cast<int>(v->GetID()); }
@@ -56,23 +59,29 @@ TEST(SkeDelete, ASharedVertexStaysUntilItsLastOwnerGoesAndTakesItsDimensions) {
 
 TEST(SkeDelete, DeletingAGeometryRemovesExactlyTheInterestingPointsNamingIt) {
     auto s = NewSketch();
-    s->SetIPCalculationsOn(true);
+    s->SetIPCalculationsMode(2);  // crossings too: an entry that names two geometries
     const int a = s->CreateLine(P(0, 0), P(4, 0), FOREGROUND, 0);
-    const int b = s->CreateLine(P(2, -1), P(2, 3), FOREGROUND, 0);
-    const int c = s->CreateCircle(P(10, 0), P(11, 0), FOREGROUND);
-    const ske_Geom* gb = s->GetGeom(b);
-    const ske_Geom* gc = s->GetGeom(c);
+    s->CreateLine(P(2, -1), P(2, 3), FOREGROUND, 0);
+    s->CreateCircle(P(3, 0), P(4.5, 0), FOREGROUND);
+    s->SetIPCalculationsMode(1);
+    s->CreateLine(P(10, 10), P(12, 10), FOREGROUND, 0);  // ends and middle, naming the line alone
     const ske_Geom* ga = s->GetGeom(a);
-    ASSERT_GT(IPsNaming(*s, ga), 0);
-    const int total = s->NmrInterestingPoints();
-    const int naming = IPsNaming(*s, ga);
-    const int ofB = IPsNaming(*s, gb), ofC = IPsNaming(*s, gc);
+    const auto before = IPsOf(*s, ga);
+    std::vector<std::pair<int, bool>> kept;
+    int naming = 0;
+    for (const auto& e : before) {
+        if (e.second)
+            ++naming;
+        else
+            kept.push_back(e);
+    }
+    ASSERT_GE(naming, 2);
+    ASSERT_FALSE(kept.empty());
     s->DeleteGeom(a);
-    EXPECT_EQ(s->NmrInterestingPoints(), total - naming);
-    EXPECT_EQ(IPsNaming(*s, gc), ofC);
-    // The crossing named both lines: B keeps its other entries.
-    EXPECT_LE(IPsNaming(*s, gb), ofB);
-    EXPECT_GT(IPsNaming(*s, gb), 0);
+    std::vector<int> keptIds, afterIds;
+    for (const auto& e : kept) keptIds.push_back(e.first);
+    for (const auto& e : IPsOf(*s, s->GeomAt(0))) afterIds.push_back(e.first);
+    EXPECT_EQ(afterIds, keptIds);  // the others, in their order, with their ids
 }
 
 TEST(SkeDelete, DeleteMarksAndRecalculatesAndPassesOverVertexIds) {

@@ -1,6 +1,9 @@
 // The old sketch's one level of undo: marks, undo and redo alternating, what is not restored, and
 // edits that take entities out of their tables.
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/gsl/gsl_Matrix.h"
 #include "ske_test_support.h"
@@ -115,6 +118,51 @@ TEST(SkeUndo, TakingAMarkedEntityOutOfItsTableDropsTheMark) {
     t->Tidy(true, true, true, true);
     EXPECT_FALSE(t->HasUndoMark());
     EXPECT_EQ(t->NmrGeoms(), 0);
+}
+
+// Every edit that takes out an entity the undo copy holds drops the mark; Undo then changes nothing.
+TEST(SkeUndo, EveryRemovalOfAMarkedEntityDropsTheMark) {
+    struct Fixture {
+        std::unique_ptr<ske_Sketch> s = NewSketch();
+        int line = 0, background = 0, dim = 0, spare = 0;
+        Fixture() {
+            line = s->CreateLine(P(0, 0), P(4, 0), FOREGROUND, 0);
+            background = s->CreateLine(P(0, 9), P(4, 9), BACKGROUND, 0);
+            const ske_Geom* g = s->GetGeom(line);
+            dim = s->CreateDimHor(static_cast<int>(g->GetHandle1st()->GetID()),
+                                  static_cast<int>(g->GetHandle2nd()->GetID()), P(2, 3));
+            spare = static_cast<int>(s->AddVertex(P(7, 7), -1)->GetID());  // owned by nothing
+        }
+    };
+    const std::vector<std::pair<const char*, std::function<void(Fixture&)>>> edits = {
+        {"DeleteGeom", [](Fixture& f) { f.s->DeleteGeom(f.line); }},
+        {"DeleteDim", [](Fixture& f) { f.s->DeleteDim(f.dim); }},
+        {"DeleteVertex", [](Fixture& f) { f.s->DeleteVertex(f.spare); }},
+        {"DeleteReferences", [](Fixture& f) { f.s->DeleteReferences(); }},
+        {"DeleteUnusedReferences", [](Fixture& f) { f.s->DeleteUnusedReferences(0); }},
+        {"Tidy of a doomed line", [](Fixture& f) {
+             f.s->Delete(f.line);
+             f.s->Tidy(false, false, true, false);
+         }},
+    };
+    for (const auto& [what, edit] : edits) {
+        Fixture f;
+        ASSERT_NE(f.dim, 0);
+        f.s->SetUndoMark();
+        ASSERT_TRUE(f.s->HasUndoMark());
+        const int geoms = f.s->NmrGeoms(), vertices = f.s->NmrVertices(), dims = f.s->NmrDimensions();
+        edit(f);
+        EXPECT_FALSE(f.s->HasUndoMark()) << what;
+        const int g = f.s->NmrGeoms(), v = f.s->NmrVertices(), d = f.s->NmrDimensions();
+        EXPECT_LT(g + v + d, geoms + vertices + dims) << what;  // something did go
+        EXPECT_FALSE(f.s->Undo()) << what;
+        EXPECT_EQ(f.s->NmrGeoms(), g) << what;
+        EXPECT_EQ(f.s->NmrVertices(), v) << what;
+        EXPECT_EQ(f.s->NmrDimensions(), d) << what;
+        for (int i = 0; i < f.s->NmrGeoms(); ++i) EXPECT_TRUE(f.s->GeomAt(i)->Regenerate()) << what;
+        for (int i = 0; i < f.s->NmrDimensions(); ++i) f.s->DimAt(i)->Regenerate();
+        f.s->RecalculateIPsDims();
+    }
 }
 
 }  // namespace

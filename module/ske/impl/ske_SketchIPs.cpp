@@ -33,6 +33,14 @@ G* As(ske_Geom* g) {
     return g && g->DynTypeId() == G::TypeId() ? static_cast<G*>(g) : nullptr;
 }
 
+// An arc or a blend (a blend is an arc that trims two geometries): their ends, middles, centres
+// and crossings follow the same rules.
+ske_Arc* AsArcOrBlend(ske_Geom* g) {
+    if (!g) return nullptr;
+    const std::uint32_t k = g->DynTypeId();
+    return k == ske_Arc::TypeId() || k == ske_Blend::TypeId() ? static_cast<ske_Arc*>(g) : nullptr;
+}
+
 // Spline, NURBS curve or ellipse: intersected through their kernel edges.
 bool IsKernelCurve(const ske_Geom* g) {
     const std::uint32_t k = g->DynTypeId();
@@ -114,7 +122,7 @@ bool ske_Sketch::GetGeomCenter(int id, gsl_Point& center) const {
         center = c->Center();
         return true;
     }
-    if (const auto* a = As<ske_Arc>(g)) {
+    if (const auto* a = AsArcOrBlend(g)) {
         center = a->Center();
         return true;
     }
@@ -140,7 +148,7 @@ void ske_Sketch::AddGeomIPs(ske_Geom* geom, int start) {
         AddLineIPs(geom, start);
     else if (k == ske_Circle::TypeId())
         AddCircleIPs(geom, start);
-    else if (k == ske_Arc::TypeId())
+    else if (k == ske_Arc::TypeId() || k == ske_Blend::TypeId())
         AddArcIPs(geom, start);
     else if (k == ske_Ellipse::TypeId())
         AddEllipseIPs(geom, start);
@@ -195,7 +203,7 @@ void ske_Sketch::LinePartnerIPs(ske_Line& line, ske_Geom* partner) {
         }
         return;
     }
-    if (auto* g = As<ske_Arc>(partner)) {
+    if (auto* g = AsArcOrBlend(partner)) {
         if (line.ContainsPoint(g->End())) {
             if (!IsEndOf(g->End(), line)) AddInterestingPoint(g->End(), INTERSECTION_POINT, g, nullptr, &line);
             return;
@@ -271,7 +279,7 @@ void ske_Sketch::AddCircleIPs(ske_Geom* geom, int start) {
                         AddInterestingPoint(p[k], EXTENSION_POINT, line, &end, circle);
                     }
                 }
-            } else if (auto* arc = As<ske_Arc>(g)) {
+            } else if (auto* arc = AsArcOrBlend(g)) {
                 gsl_Point p1, p2;
                 const int n = circle->IntersectArc(arc, p1, p2);
                 if (n >= 1) AddInterestingPoint(p1, INTERSECTION_POINT, arc, nullptr, circle);
@@ -287,7 +295,7 @@ void ske_Sketch::AddCircleIPs(ske_Geom* geom, int start) {
 }
 
 void ske_Sketch::AddArcIPs(ske_Geom* geom, int start) {
-    auto* arc = As<ske_Arc>(geom);
+    auto* arc = AsArcOrBlend(geom);
     if (!arc) return;
     if (_ip_calculations_on == 2 && CalculatesCrossings(arc, false)) {
         for (int i = start; i < _nmr_geoms; ++i) {
@@ -319,7 +327,7 @@ void ske_Sketch::AddArcIPs(ske_Geom* geom, int start) {
                 const int n = circle->IntersectArc(arc, p1, p2);
                 if (n >= 1) AddInterestingPoint(p1, INTERSECTION_POINT, circle, nullptr, arc);
                 if (n == 2) AddInterestingPoint(p2, INTERSECTION_POINT, circle, nullptr, arc);
-            } else if (auto* other = As<ske_Arc>(g)) {
+            } else if (auto* other = As<ske_Arc>(g)) {  // a blend partner is not intersected
                 gsl_Point p1, p2;
                 const int n = arc->IntersectArc(other, p1, p2);
                 if (n >= 1) AddInterestingPoint(p1, INTERSECTION_POINT, other, nullptr, arc);
