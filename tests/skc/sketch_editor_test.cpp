@@ -25,12 +25,20 @@ TEST(SketchEditor, FreshEditorDraftsNothing) {
     EXPECT_TRUE(r.Batches().empty());
 }
 
-TEST(SketchEditor, DraftsTheAttachedSketch) {
+// An editor showing a sketch of one line (two vertex markers).
+struct EditorWithALine {
     skc_Sketch s;
-    AddLine(s, AddVertex(s, 0, 0), AddVertex(s, 10, 0));
     skc_SketchEditor editor;
-    editor.GetPDO()->SetSketch(&s);
-    editor.GetPDO()->Rebuild();
+    EditorWithALine() {
+        AddLine(s, AddVertex(s, 0, 0), AddVertex(s, 10, 0));
+        editor.GetPDO()->SetSketch(&s);
+        editor.GetPDO()->Rebuild();
+    }
+};
+
+TEST(SketchEditor, DraftsTheAttachedSketch) {
+    EditorWithALine shown;
+    skc_SketchEditor& editor = shown.editor;
     gdr_Renderer r;
     editor.Draft(r, 1);
     EXPECT_EQ(r.Markers().size(), 2u);
@@ -40,12 +48,8 @@ TEST(SketchEditor, DraftsTheAttachedSketch) {
 // The viewer calls every operation of its editor interface; the sketch editor answers the type
 // name and drafting and leaves the others empty: none of them draws the sketch.
 TEST(SketchEditor, OnlyDraftingOfTheViewersOperationsDrawsTheSketch) {
-    skc_Sketch s;
-    AddLine(s, AddVertex(s, 0, 0), AddVertex(s, 10, 0));
-    skc_SketchEditor editor;
-    editor.GetPDO()->SetSketch(&s);
-    editor.GetPDO()->Rebuild();
-    gdy_GeomEditor& viewed = editor;
+    EditorWithALine shown;
+    gdy_GeomEditor& viewed = shown.editor;
     EXPECT_FALSE(viewed.IsPageGeomEditor());
     EXPECT_EQ(viewed.Copy(), nullptr);
     struct Operation {
