@@ -6,7 +6,8 @@
 // at most 2.3 times that for 1 000 000.
 //
 // Beside them, the floor any implementation pays for the renumbering: the same removal done on a
-// plain vector of indices (sort, shift by the removed below, compact).
+// plain vector of element values (each shifted by the removed indices below it, found by a binary
+// search, then compacted).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -69,16 +70,12 @@ void BM_PlainVectorRemove(benchmark::State& state) {
     for (int e = 3; e < n / 2; e += 10) removed.push_back(static_cast<unsigned>(e));
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<std::pair<unsigned, int>> pairs;
-        pairs.reserve(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) pairs.emplace_back(static_cast<unsigned>(i / 2), i);
+        std::vector<long long> value(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) value[static_cast<std::size_t>(i)] = i / 2;
         state.ResumeTiming();
-        std::sort(pairs.begin(), pairs.end());
-        std::vector<long long> value(pairs.size());
-        std::size_t r = 0;
-        for (const auto& [v, position] : pairs) {
-            while (r < removed.size() && removed[r] < v) ++r;
-            value[static_cast<std::size_t>(position)] = r < removed.size() && removed[r] == v ? -1 : v - r;
+        for (long long& v : value) {
+            const auto below = std::lower_bound(removed.begin(), removed.end(), static_cast<unsigned>(v));
+            v = below != removed.end() && *below == v ? -1 : v - (below - removed.begin());
         }
         value.erase(std::remove(value.begin(), value.end(), -1LL), value.end());
         benchmark::DoNotOptimize(value.data());

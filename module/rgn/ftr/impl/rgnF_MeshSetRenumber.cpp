@@ -63,36 +63,23 @@ void rgnF_MeshSet::RemoveEntitiesAndUpdate(const gdy_CompositeHit& hit) {
     for (int k = 0; k < removedList.Size(); ++k) removed.push_back(static_cast<unsigned>(removedList[k]));
     std::sort(removed.begin(), removed.end());
 
-    // {value, position} of every renumbered member, sorted by value; each value then drops by the
-    // number of removed indices below it, and a removed value marks its member.
-    std::vector<std::pair<unsigned, int>> pairs;
-    int count = 0;
-    for (int i = 0; i < GetNumEntities(); ++i) count += concerned(i) && Renumbered(Kind(i));
-    pairs.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < GetNumEntities(); ++i)
-        if (concerned(i) && Renumbered(Kind(i)))
-            pairs.emplace_back(ValueOf(Kind(i), static_cast<unsigned>(Index(i))), static_cast<int>(pairs.size()));
-    std::sort(pairs.begin(), pairs.end());
-    std::vector<std::int64_t> newValue(pairs.size());
-    std::size_t r = 0;
-    for (const auto& [value, position] : pairs) {
-        while (r < removed.size() && removed[r] < value) ++r;
-        newValue[static_cast<std::size_t>(position)] =
-            r < removed.size() && removed[r] == value ? -1 : static_cast<std::int64_t>(value) - static_cast<std::int64_t>(r);
-    }
-
+    // Each member's node or element drops by the number of removed indices below it, and a
+    // removed one marks its member: the same answer as walking the members sorted by value beside
+    // the removed indices, found by a binary search in the removed indices instead of a sort of
+    // the members (the members are many, the removed indices fewer).
     int marked = 0;
     bool changed = false;
-    std::size_t position = 0;
     for (int i = 0; i < GetNumEntities(); ++i) {
         if (!concerned(i) || !Renumbered(Kind(i))) continue;
-        const std::int64_t value = newValue[position++];
-        if (value < 0) {
+        const unsigned value = ValueOf(Kind(i), static_cast<unsigned>(Index(i)));
+        const auto below = std::lower_bound(removed.begin(), removed.end(), value);
+        if (below != removed.end() && *below == value) {
             Instance(i) = -1;
             ++marked;
             continue;
         }
-        const int index = WithValue(Kind(i), static_cast<unsigned>(Index(i)), static_cast<unsigned>(value));
+        const unsigned shifted = value - static_cast<unsigned>(below - removed.begin());
+        const int index = WithValue(Kind(i), static_cast<unsigned>(Index(i)), shifted);
         if (index != Index(i)) {
             Index(i) = index;
             changed = true;
