@@ -6,8 +6,8 @@
 // at most 2.3 times that for 1 000 000.
 //
 // Beside them, the floor any implementation pays for the renumbering: the same removal done on a
-// plain vector of element values (each shifted by the removed indices below it, found by a binary
-// search, then compacted).
+// plain vector of ascending element values (a walk beside the removed indices shifts each by the
+// number removed below it, then the removed are compacted away).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -73,9 +73,10 @@ void BM_PlainVectorRemove(benchmark::State& state) {
         std::vector<long long> value(static_cast<std::size_t>(n));
         for (int i = 0; i < n; ++i) value[static_cast<std::size_t>(i)] = i / 2;
         state.ResumeTiming();
+        std::size_t r = 0;
         for (long long& v : value) {
-            const auto below = std::lower_bound(removed.begin(), removed.end(), static_cast<unsigned>(v));
-            v = below != removed.end() && *below == v ? -1 : v - (below - removed.begin());
+            while (r < removed.size() && removed[r] < v) ++r;
+            v = r < removed.size() && removed[r] == v ? -1 : v - static_cast<long long>(r);
         }
         value.erase(std::remove(value.begin(), value.end(), -1LL), value.end());
         benchmark::DoNotOptimize(value.data());

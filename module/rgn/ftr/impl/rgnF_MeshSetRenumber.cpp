@@ -65,20 +65,39 @@ void rgnF_MeshSet::RemoveEntitiesAndUpdate(const gdy_CompositeHit& hit) {
 
     // Each member's node or element drops by the number of removed indices below it, and a
     // removed one marks its member: the same answer as walking the members sorted by value beside
-    // the removed indices, found by a binary search in the removed indices instead of a sort of
-    // the members (the members are many, the removed indices fewer).
+    // the removed indices, without sorting the members. The count is searched from the previous
+    // member's, outward: members mostly come in ascending order, so each search is short.
+    std::size_t from = 0;
+    auto firstNotBelow = [&](unsigned value) {
+        const auto begin = removed.begin();
+        if (from > 0 && removed[from - 1] >= value) {
+            from = static_cast<std::size_t>(std::lower_bound(begin, begin + static_cast<std::ptrdiff_t>(from), value) - begin);
+            return from;
+        }
+        // removed[0 .. from) are all below the value: gallop forward to a bound, then search.
+        std::size_t lo = from, hi = from, step = 1;
+        while (hi < removed.size() && removed[hi] < value) {
+            lo = hi + 1;
+            hi = lo + step;
+            step *= 2;
+        }
+        hi = std::min(hi, removed.size());
+        from = static_cast<std::size_t>(std::lower_bound(begin + static_cast<std::ptrdiff_t>(lo),
+                                                         begin + static_cast<std::ptrdiff_t>(hi), value) - begin);
+        return from;
+    };
     int marked = 0;
     bool changed = false;
     for (int i = 0; i < GetNumEntities(); ++i) {
         if (!concerned(i) || !Renumbered(Kind(i))) continue;
         const unsigned value = ValueOf(Kind(i), static_cast<unsigned>(Index(i)));
-        const auto below = std::lower_bound(removed.begin(), removed.end(), value);
-        if (below != removed.end() && *below == value) {
+        const std::size_t below = firstNotBelow(value);
+        if (below < removed.size() && removed[below] == value) {
             Instance(i) = -1;
             ++marked;
             continue;
         }
-        const unsigned shifted = value - static_cast<unsigned>(below - removed.begin());
+        const unsigned shifted = value - static_cast<unsigned>(below);
         const int index = WithValue(Kind(i), static_cast<unsigned>(Index(i)), shifted);
         if (index != Index(i)) {
             Index(i) = index;
