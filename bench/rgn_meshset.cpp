@@ -6,7 +6,8 @@
 // at most 2.3 times that for 1 000 000.
 //
 // Beside them, the floor any implementation pays for the renumbering: the same removal done on a
-// plain vector of indices (sort, shift by the removed below, compact).
+// plain vector of ascending element values (a walk beside the removed indices shifts each by the
+// number removed below it, then the removed are compacted away).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -69,16 +70,13 @@ void BM_PlainVectorRemove(benchmark::State& state) {
     for (int e = 3; e < n / 2; e += 10) removed.push_back(static_cast<unsigned>(e));
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<std::pair<unsigned, int>> pairs;
-        pairs.reserve(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) pairs.emplace_back(static_cast<unsigned>(i / 2), i);
+        std::vector<long long> value(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) value[static_cast<std::size_t>(i)] = i / 2;
         state.ResumeTiming();
-        std::sort(pairs.begin(), pairs.end());
-        std::vector<long long> value(pairs.size());
         std::size_t r = 0;
-        for (const auto& [v, position] : pairs) {
+        for (long long& v : value) {
             while (r < removed.size() && removed[r] < v) ++r;
-            value[static_cast<std::size_t>(position)] = r < removed.size() && removed[r] == v ? -1 : v - r;
+            v = r < removed.size() && removed[r] == v ? -1 : v - static_cast<long long>(r);
         }
         value.erase(std::remove(value.begin(), value.end(), -1LL), value.end());
         benchmark::DoNotOptimize(value.data());

@@ -2,6 +2,7 @@
 // (deleted entities, rebuilt meshes) and the stored record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <random>
 
@@ -170,6 +171,37 @@ TEST_F(MeshSetTest, RemovingEntitiesRenumbersTheRestAsTheMeshWill) {
                                   {E, o, 6, 116}, {D, 1000, 32 * 5 + 4 * 1 + 2, 102}}));
     EXPECT_GT(Stamp(*s), stamp);
 
+    // Members in no order are renumbered alike.
+    rgnF_MeshSet* mixed = Set({{E, 1000, 6, 116}, {E, 1000, 1, 116}, {F, 1000, 7 * 8 + 1, 101}, {E, 1000, 3, 116},
+                               {E, 1000, 2, 116}, {E, 1000, 0, 116}}, "R");
+    mixed->RemoveEntitiesAndUpdate(hit(gdy_COMPHIT_ELEMENTS, 1000, {5, 2}));
+    EXPECT_EQ(mixed->Members(), Flat({{E, 1000, 4, 116}, {E, 1000, 1, 116}, {F, 1000, 5 * 8 + 1, 101},
+                                      {E, 1000, 2, 116}, {E, 1000, 0, 116}}));
+
+    // Random members and removals against the rule itself: an element drops by the number of
+    // removed elements below it, a removed one goes.
+    m.SetGrid(1000, Cell::kHex, 8, 8, 1);
+    std::mt19937 random(7);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<int> members, expected;
+        std::vector<int> removed;
+        for (int k = 0; k < 6; ++k) removed.push_back(static_cast<int>(random() % 64));
+        std::sort(removed.begin(), removed.end());
+        removed.erase(std::unique(removed.begin(), removed.end()), removed.end());
+        for (int k = 0; k < 50; ++k) {
+            const int e = static_cast<int>(random() % 64);
+            members.insert(members.end(), {E, 1000, e, 116});
+            if (std::count(removed.begin(), removed.end(), e)) continue;
+            const int below = static_cast<int>(std::count_if(removed.begin(), removed.end(), [e](int r) { return r < e; }));
+            expected.insert(expected.end(), {E, 1000, e - below, 116});
+        }
+        rgnF_MeshSet any(m.list.get(), "Any", members, 0, 3);
+        gdy_BitVecCompHit h(gdy_HITREC_MESH, gdy_COMPHIT_ELEMENTS, gdy_SurfType(gdy_SURF_NONE), 1000);
+        for (int r : removed) h.AddHit(r);
+        any.RemoveEntitiesAndUpdate(h);
+        EXPECT_EQ(any.Members(), expected) << "round " << round;
+    }
+
     // Nodes: removing node 0 of a node set shifts every node of that instance down by one.
     rgnF_MeshSet* n = Set({{N, 1000, 0, 116}, {N, 1000, 4, 116}, {N, 1000, 9, 116}}, "N");
     n->RemoveEntitiesAndUpdate(hit(gdy_COMPHIT_NODES, 1000, {0, 9}));
@@ -210,18 +242,21 @@ TEST_F(MeshSetTest, ADamagedMemberListIsRefusedAndMutatedRecordsNeverCrash) {
     rgnF_MeshSet* s = Set({{E, 1000, 0, 116}, {F, 1000, 13, 105}, {N, 1000, 3, 116}});
     const std::string path = Path("damaged");
     bas_Mdb::Create(path)->Save("s", *s);
-    std::shared_ptr<const cls_Record> stored;
+    // The member list's record and the set's own record, mutated in turn.
+    std::shared_ptr<const cls_Record> records[2];
     cls_Uid listUid = s->MemberListUid();
     {
         auto mdb = bas_Mdb::Open(path);
-        stored = mdb->Store().Fetch(listUid.Value());
-        ASSERT_NE(stored, nullptr);
+        records[0] = mdb->Store().Fetch(listUid.Value());
+        records[1] = mdb->Store().Fetch(s->MeshSetUid().Value());
+        ASSERT_NE(records[0], nullptr);
+        ASSERT_NE(records[1], nullptr);
     }
-    const std::string encoded = stored->Encode();
     std::mt19937 random(94);
     int refused = 0, read = 0;
-    for (int round = 0; round < 300; ++round) {
-        std::string bytes = encoded;
+    for (int round = 0; round < 400; ++round) {
+        const std::shared_ptr<const cls_Record>& stored = records[round % 2];
+        std::string bytes = stored->Encode();
         const int edits = 1 + static_cast<int>(random() % 4);
         for (int e = 0; e < edits; ++e) {
             const std::size_t at = random() % bytes.size();
@@ -234,6 +269,8 @@ TEST_F(MeshSetTest, ADamagedMemberListIsRefusedAndMutatedRecordsNeverCrash) {
         }
         {
             auto mdb = bas_Mdb::Open(path);
+            for (const auto& original : records)
+                mdb->Store().PutEncoded(original->uid, original->typeId, original->version, original->Encode());
             mdb->Store().PutEncoded(stored->uid, stored->typeId, stored->version, bytes);
         }
         try {

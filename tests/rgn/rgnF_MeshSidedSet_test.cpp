@@ -110,6 +110,39 @@ TEST_F(MeshSurfaceTest, MembersThatNeedNoTurnOrCannotBeTurnedStay) {
     }
 }
 
+// An element of more nodes than the largest one the stacking tool turns (20) is passed over, even
+// when it comes back turned as that tool turns elements.
+TEST_F(MeshSurfaceTest, AnElementOfMoreThanTwentyNodesIsPassedOver) {
+    gme_Mesh* old = Single("C3D8");
+    bme_ElementClass* cls = old->GetElementDataToModify().GetClassToModify(0);
+    // A class of 27 nodes per element over the hexahedron's shape (resizing lets go of it).
+    const shp_Topology* hexahedron = cls->GetShape();
+    cls->ResetConnectArraySz(27);
+    cls->SetShape(hexahedron);
+    int* row = cls->GetElemConnectivityToModify(0);
+    for (int k = 8; k < 27; ++k) row[k] = k % 8;
+    rgnF_MeshSidedSet* s = Surface({{F, 1000, 3, 103}, {D, 1000, 4 * 2 + 1, 101}});
+    const std::vector<int> before = s->Members();
+    const double stamp = s->GetTimeStamp(ftr_TS_GEOMETRY);
+    const gme_RegenerationData data(*old);
+    ASSERT_EQ(data.NumNodesInElem(0), 27u);
+
+    gme_Mesh* mesh = m.SetMesh(1000, *old);
+    ASSERT_EQ(mesh->GetElementData().GetClass(0)->GetShape(), hexahedron);
+    // The whole row as the stacking tool turns it: a turn the surface would follow, were the
+    // element smaller.
+    int* rebuilt = mesh->GetElementDataToModify().GetClassToModify(0)->GetElemConnectivityToModify(0);
+    const std::vector<int> first(rebuilt, rebuilt + 27);
+    std::vector<int> turned(first);
+    for (unsigned t = 1; t < 6 && turned == first; ++t)
+        gme_MeshStackingTool::GetReorientedElemConnectivity(t, false, first.data(), 27, shp_HEX8, turned.data(), false);
+    ASSERT_NE(turned, first);
+    std::copy(turned.begin(), turned.end(), rebuilt);
+    s->UpdateSurfaceOrientation(1000, mesh, &data, false);
+    EXPECT_EQ(s->Members(), before);
+    EXPECT_EQ(s->GetTimeStamp(ftr_TS_GEOMETRY), stamp);
+}
+
 TEST_F(MeshSurfaceTest, ATwoSidedMemberKeepsFaceZeroAndTakesItsSideFromTheTurn) {
     gme_Mesh* old = Single("C3D8");
     rgnF_MeshSidedSet* s = Surface({{F, 1000, 0, 107}, {F, 1000, 0, 106}});
@@ -178,6 +211,27 @@ TEST_F(MeshSurfaceTest, MeshPropertiesAndSurfacesThroughTheDatabaseAndCopy) {
     m.SetGrid(1000, mesh_grids::Cell::kHex, 1, 1, 1);
     EXPECT_TRUE(prop->Regenerate(m.list.get(), false));
     EXPECT_EQ(prop->GetNumEntities(), 2);
+
+    // Its regeneration does not test the members: one whose element the rebuilt mesh lost is
+    // still written, where a plain mesh set with the same members loses it when written.
+    m.SetGrid(1000, mesh_grids::Cell::kHex, 2, 1, 1);
+    const std::vector<int> members = Flat({{bme_ELEMENT, 1000, 1, 116}, {F, 1000, 2, 102}});
+    auto* kept = static_cast<tst_MeshProp*>(
+        m.list->Insert(new tst_MeshProp(m.list.get(), "Kept", members, {}, 1, 3u, 2u, 3)));
+    auto* plain = static_cast<rgnF_MeshSet*>(m.list->Insert(new rgnF_MeshSet(m.list.get(), "Plain", members, 1, 3)));
+    m.SetGrid(1000, mesh_grids::Cell::kHex, 1, 1, 1);
+    EXPECT_TRUE(kept->Regenerate(m.list.get(), false));
+    EXPECT_TRUE(plain->Regenerate(m.list.get(), false));
+    const std::string again = rgn_test::DbPath("meshprop2");
+    bas_Mdb::Create(again)->Save({{"k", [&](const cls_WriteVisitor& v) { kept->DBWrite(v); }},
+                                  {"p", [&](const cls_WriteVisitor& v) { plain->DBWrite(v); }}});
+    {
+        auto stored = bas_Mdb::Open(again);
+        EXPECT_EQ(std::unique_ptr<tst_MeshProp>(stored->LoadRoot<tst_MeshProp>("k"))->Members(), members);
+        EXPECT_EQ(std::unique_ptr<rgnF_MeshSet>(stored->LoadRoot<rgnF_MeshSet>("p"))->Members(),
+                  Flat({{F, 1000, 2, 102}}));
+    }
+    std::filesystem::remove(again);
 
     std::unique_ptr<ftr_Feature> copy(prop->Copy());
     EXPECT_EQ(copy->DynTypeId(), rgnF_MeshSet::TypeId());

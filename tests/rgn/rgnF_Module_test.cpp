@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "app/bas/bas_Mdb.h"
@@ -75,6 +76,10 @@ TEST(RegionModule, TypeTableAtomRecordsAndOlderVersions) {
         EXPECT_EQ(md->BaseTypeId(), row.base);
     }
     EXPECT_EQ(typ_ArchCompTable::FindEntry(Rgn(21)), nullptr);
+    // Exactly those twenty classes of the module have records.
+    int regionClasses = 0;
+    for (std::uint32_t type : registrar.TypeIds()) regionClasses += type / 65536u == 599u;
+    EXPECT_EQ(regionClasses, 20);
     EXPECT_FALSE(omu_Atom::Find("rgnF_EvaluatedRegion").IsNull());
 
     const cls_ClassRegistrar& old = omi_Singleton<dbc_OldClassRegistrar>::Instance().OldSchemas();
@@ -120,21 +125,24 @@ TEST_F(RegionModelTest, AModelWithEveryRegionClassReadsBackWhole) {
     h.Add(h.f, p.part->GetFace(1), 1000, false, 106);
     h.Add(h.e, p.part->GetCoedge(1), 1000);
     omu_Varray<int> setIds;
-    list->Insert(new rgnF_GeomSet(list, nullptr, nullptr, &h.f, nullptr, nullptr, "Geom", SPLIT_VOLATILE,
-                                  MERGE_VOLATILE, 0, rgnF_NameMap()));
-    list->Insert(new rgnF_SidedSet(list, nullptr, nullptr, &h.f, nullptr, "Skin", SPLIT_VOLATILE, MERGE_VOLATILE));
+    auto* geom = static_cast<rgnF_GeomSet*>(list->Insert(new rgnF_GeomSet(
+        list, nullptr, nullptr, &h.f, nullptr, nullptr, "Geom", SPLIT_VOLATILE, MERGE_VOLATILE, 0, rgnF_NameMap())));
+    auto* skin = static_cast<rgnF_SidedSet*>(
+        list->Insert(new rgnF_SidedSet(list, nullptr, nullptr, &h.f, nullptr, "Skin", SPLIT_VOLATILE, MERGE_VOLATILE)));
     list->Insert(new rgnF_MyProperty(list, nullptr, &h.e, nullptr, nullptr, setIds, cow_String("Generic"), SPLIT_COPY,
                                      MERGE_CUSTOM, PROPERTY_EDGE_SEED, 4, 1.5, 2));
     cax_ElemControls elements;
     elements.m_lineQuadHexParams.SetElemType("S4R");
-    list->Insert(new rgnF_ElemTypeProp(list, faces, elements, 0));
-    list->Insert(new rgnF_MeshStyleProp(list, faces, cax_MeshControls(QUAD_TOPO, FREE, MINIMUM_TRANS, ALLOW_STRUCT_ALG, 0.0),
-                                        SPLIT_COPY, MERGE_CUSTOM, PROPERTY_MESH, 1));
-    list->Insert(new rgnF_EdgeSeedProp(list, edges, cax_SeedControls(5, SEED_FIXED, USER_CREATOR), SPLIT_COPY,
-                                       MERGE_CUSTOM, PROPERTY_EDGE_SEED, 1));
+    auto* type800 = static_cast<rgnF_ElemTypeProp*>(list->Insert(new rgnF_ElemTypeProp(list, faces, elements, 0)));
+    auto* type868 = static_cast<rgnF_ElemTypeProp*>(list->Insert(new rgnF_ElemTypeProp(list, faces, elements, 6)));
+    auto* style = static_cast<rgnF_MeshStyleProp*>(list->Insert(
+        new rgnF_MeshStyleProp(list, faces, cax_MeshControls(QUAD_TOPO, FREE, MINIMUM_TRANS, ALLOW_STRUCT_ALG, 0.0),
+                               SPLIT_COPY, MERGE_CUSTOM, PROPERTY_MESH, 1)));
+    auto* seed = static_cast<rgnF_EdgeSeedProp*>(list->Insert(new rgnF_EdgeSeedProp(
+        list, edges, cax_SeedControls(5, SEED_FIXED, USER_CREATOR), SPLIT_COPY, MERGE_CUSTOM, PROPERTY_EDGE_SEED, 1)));
     list->Insert(new rgnF_DelEdgeSeedProp(list, edges, SPLIT_COPY, MERGE_CUSTOM, PROPERTY_DEL_EDGE_SEED, 1));
-    list->Insert(new rgnF_MapRegionProp(list, face, cow_List<gml_InstanceGC>{}, SPLIT_COPY, MERGE_CUSTOM,
-                                        PROPERTY_MAPRGN, 0));
+    auto* mapped = static_cast<rgnF_MapRegionProp*>(list->Insert(new rgnF_MapRegionProp(
+        list, face, cow_List<gml_InstanceGC>{}, SPLIT_COPY, MERGE_CUSTOM, PROPERTY_MAPRGN, 0)));
     list->Insert(new rgnF_SweepRevRegionProp(list, face, edge, true, SPLIT_COPY, MERGE_CUSTOM, PROPERTY_SWPRGN, 0));
     list->Insert(new rgnF_ElemGeomSenseProp(list, faces, cax_ElemGeomSense(), SPLIT_COPY, MERGE_CUSTOM,
                                             PROPERTY_ELEM_GEOM_SENSE, 0));
@@ -147,6 +155,40 @@ TEST_F(RegionModelTest, AModelWithEveryRegionClassReadsBackWhole) {
 
     const std::string path = Path("every");
     bas_Mdb::Create(path)->Save("features", *list);
+    // Some records rewritten as the older versions wrote them, one of each: the geometry set and
+    // its region rows at 800, the edge seed's region row at 1012, the surface's at 1034, the
+    // mapped region's geometry-set row at 1012, the element types at 800 and 868, the mesh style
+    // at 800.
+    {
+        auto mdb = bas_Mdb::Open(path);
+        auto downgrade = [&](const cls_Uid& uid, std::uint32_t version, std::vector<std::string> erased,
+                             std::function<void(cls_Record&)> more = {}) {
+            std::shared_ptr<const cls_Record> stored = mdb->Store().Fetch(uid.Value());
+            ASSERT_NE(stored, nullptr);
+            cls_Record record = *stored;
+            record.version = version;
+            for (const std::string& name : erased) record.Erase(name);
+            if (more) more(record);
+            mdb->Store().PutEncoded(record.uid, record.typeId, record.version, record.Encode());
+        };
+        const std::vector<std::string> names = {"_reinfNamesKeys", "_reinfNamesValues", "_reinfNamesValSizes"};
+        downgrade(geom->OwnUid(), 800, {"_is_reinforcement", "_is_writeable"});
+        downgrade(geom->GeomSetUid(), 800, {"_is_Mapped", names[0], names[1], names[2]},
+                  [](cls_Record& r) { r.Set("_is_reinforcement", cls_Value::MakeBool(true)); });
+        downgrade(seed->OwnUid(), 1012, {"_is_writeable"});
+        downgrade(skin->OwnUid(), 1034, {"_is_writeable"});
+        downgrade(mapped->GeomSetUid(), 1012, names);
+        std::vector<std::string> since868;
+        for (const char* prefix : {"lineQuadHexParams_", "triWedgeParams_", "tetParams_"})
+            for (const char* f : {"maxDegradationDefined", "viscosityDefined", "maxDegradation", "viscosity",
+                                  "elemDeletion", "linearBulkViskDefined", "quadraticBulkViskDefined",
+                                  "linearBulkVisk", "quadraticBulkVisk"})
+                since868.push_back(std::string(prefix) + f);
+        since868.push_back("_layerId");
+        downgrade(type800->ElemTypeUid(), 800, since868);
+        downgrade(type868->ElemTypeUid(), 868, {"_layerId"});
+        downgrade(style->MeshStyleUid(), 800, {"_mesh_ctrls_growthRatio"});
+    }
     std::unique_ptr<ftr_FeatureList> read(bas_Mdb::Open(path)->LoadRoot<ftr_FeatureList>("features"));
     ASSERT_NE(read, nullptr);
     ASSERT_EQ(read->GetIds(), list->GetIds());
@@ -166,6 +208,15 @@ TEST_F(RegionModelTest, AModelWithEveryRegionClassReadsBackWhole) {
     const auto* meshSurface = dynamic_cast<const rgnF_MeshSidedSet*>(read->Get(list->FindId("Mesh", "!!Surface!!")));
     ASSERT_TRUE(meshSet && meshSurface);
     EXPECT_EQ(meshSurface->Members(), (std::vector<int>{bme_ELEMENT_FACE, 1000, 2, 102}));
+
+    // The older records went through their upgrades.
+    auto as = [&](const ftr_Feature* before) { return read->Get(before->GetID()); };
+    EXPECT_TRUE(static_cast<const rgnF_Set*>(as(geom))->IsReinforcement());
+    for (const ftr_Feature* f : std::initializer_list<const ftr_Feature*>{geom, seed, skin, mapped})
+        EXPECT_TRUE(static_cast<const rgnF_Set*>(as(f))->IsWriteable()) << f->GetName();
+    EXPECT_EQ(static_cast<const rgnF_ElemTypeProp*>(as(type868))->LayerId(), 0u);
+    EXPECT_STREQ(static_cast<const rgnF_ElemTypeProp*>(as(type800))->Controls().GetLineQuadHexElem(), "S4R");
+    EXPECT_EQ(static_cast<const rgnF_MeshStyleProp*>(as(style))->Controls().m_allowStructAlg, DISALLOW_STRUCT_ALG);
 }
 
 }  // namespace

@@ -64,6 +64,9 @@ TEST_F(PropertyMgrTest, SummaryCountsControlsAndCarriersByClassInOrderOfFirstUse
     Seed({1, 2, 3});
     list->Insert(new rgnF_PartSeedProp(list, p.movedId, 0.5, 0.1, 0.2, SEED_FREE, PART_PROPERTY_SEED));
     Seed({4, 5, 6, 7});
+    EXPECT_NE(rgnF_PropertyMgr(list).Summary().find(
+                  "\nNum mesh ftrs  : 3 (8 carriers)\n... Edge seed  : 2 (7)\n... Part seed  : 1 (1)\n"),
+              std::string::npos);
     rgn_test::Hits h;
     h.Add(h.e, p.moved->GetCoedge(1), p.movedId);
     omu_Varray<int> none;

@@ -115,18 +115,21 @@ bool rgnF_MeshSet::IsValidEntry(int i) const { return m_MembersValid || EntryExi
 
 bool rgnF_MeshSet::EntryExists(int i) const {
     const bme_Mesh* mesh = MeshOf(Instance(i));
-    if (!mesh) return false;
+    return mesh && EntryExistsIn(*mesh, i);
+}
+
+bool rgnF_MeshSet::EntryExistsIn(const bme_Mesh& mesh, int i) const {
     const unsigned index = static_cast<unsigned>(Index(i));
     switch (Kind(i)) {
-        case bme_NODE: return index < mesh->GetNodeData().GetNumNodes();
-        case bme_ELEMENT: return index < mesh->GetElementData().GetNumElems();
+        case bme_NODE: return index < mesh.GetNodeData().GetNumNodes();
+        case bme_ELEMENT: return index < mesh.GetElementData().GetNumElems();
         case bme_ELEMENT_FACE: {
-            const shp_Topology* shape = ElementTopology(*mesh, index / 8);
+            const shp_Topology* shape = ElementTopology(mesh, index / 8);
             return shape && static_cast<int>(index % 8) < shape->GetNumFaces();
         }
         case bme_ELEMENT_EDGE: {
             const bme_EncodedEdge edge(index);
-            const shp_Topology* shape = ElementTopology(*mesh, edge.ElementIndex());
+            const shp_Topology* shape = ElementTopology(mesh, edge.ElementIndex());
             const int face = static_cast<int>(edge.FaceIndex());
             return shape && face < shape->GetNumFaces() && static_cast<int>(edge.EdgeIndex()) < shape->NumFaceEdges(face);
         }
@@ -137,8 +140,12 @@ bool rgnF_MeshSet::EntryExists(int i) const {
 void rgnF_MeshSet::ValidateEntries() {
     m_MembersValid = false;
     int marked = 0;
+    // Members of one instance mostly follow each other: its mesh is looked up once per run.
+    int instance = -1;
+    const bme_Mesh* mesh = nullptr;
     for (int i = 0; i < GetNumEntities(); ++i) {
-        if (!MeshOf(Instance(i)) || EntryExists(i)) continue;
+        if (i == 0 || Instance(i) != instance) mesh = MeshOf(instance = Instance(i));
+        if (!mesh || EntryExistsIn(*mesh, i)) continue;
         Instance(i) = -1;
         ++marked;
     }
@@ -173,7 +180,12 @@ void rgnF_MeshSet::UpdateSetTypeBits() {
 
 bool rgnF_MeshSet::Regenerate(ftr_FeatureList*, bool) {
     bool all = true;
-    for (int i = 0; i < GetNumEntities() && all; ++i) all = EntryExists(i);
+    int instance = -1;
+    const bme_Mesh* mesh = nullptr;
+    for (int i = 0; i < GetNumEntities() && all; ++i) {
+        if (i == 0 || Instance(i) != instance) mesh = MeshOf(instance = Instance(i));
+        all = mesh && EntryExistsIn(*mesh, i);
+    }
     m_MembersValid = all;
     UpdateSetTypeBits();
     return true;

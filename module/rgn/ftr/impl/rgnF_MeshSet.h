@@ -123,6 +123,8 @@ protected:
     bool IsValidEntry(int i) const;
     // The mesh test itself, without the validity flag.
     bool EntryExists(int i) const;
+    // The same in the mesh of the member's instance.
+    bool EntryExistsIn(const bme_Mesh& mesh, int i) const;
     void ValidateEntries();
     // Takes out the members marked with instance id -1 (n of them).
     void RemoveMarkedEntries(int n);

@@ -63,36 +63,42 @@ void rgnF_MeshSet::RemoveEntitiesAndUpdate(const gdy_CompositeHit& hit) {
     for (int k = 0; k < removedList.Size(); ++k) removed.push_back(static_cast<unsigned>(removedList[k]));
     std::sort(removed.begin(), removed.end());
 
-    // {value, position} of every renumbered member, sorted by value; each value then drops by the
-    // number of removed indices below it, and a removed value marks its member.
-    std::vector<std::pair<unsigned, int>> pairs;
-    int count = 0;
-    for (int i = 0; i < GetNumEntities(); ++i) count += concerned(i) && Renumbered(Kind(i));
-    pairs.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < GetNumEntities(); ++i)
-        if (concerned(i) && Renumbered(Kind(i)))
-            pairs.emplace_back(ValueOf(Kind(i), static_cast<unsigned>(Index(i))), static_cast<int>(pairs.size()));
-    std::sort(pairs.begin(), pairs.end());
-    std::vector<std::int64_t> newValue(pairs.size());
-    std::size_t r = 0;
-    for (const auto& [value, position] : pairs) {
-        while (r < removed.size() && removed[r] < value) ++r;
-        newValue[static_cast<std::size_t>(position)] =
-            r < removed.size() && removed[r] == value ? -1 : static_cast<std::int64_t>(value) - static_cast<std::int64_t>(r);
-    }
-
+    // Each member's node or element drops by the number of removed indices below it, and a
+    // removed one marks its member: the same answer as walking the members sorted by value beside
+    // the removed indices, without sorting the members. The count is searched from the previous
+    // member's, outward: members mostly come in ascending order, so each search is short.
+    std::size_t from = 0;
+    auto firstNotBelow = [&](unsigned value) {
+        const auto begin = removed.begin();
+        if (from > 0 && removed[from - 1] >= value) {
+            from = static_cast<std::size_t>(std::lower_bound(begin, begin + static_cast<std::ptrdiff_t>(from), value) - begin);
+            return from;
+        }
+        // removed[0 .. from) are all below the value: gallop forward to a bound, then search.
+        std::size_t lo = from, hi = from, step = 1;
+        while (hi < removed.size() && removed[hi] < value) {
+            lo = hi + 1;
+            hi = lo + step;
+            step *= 2;
+        }
+        hi = std::min(hi, removed.size());
+        from = static_cast<std::size_t>(std::lower_bound(begin + static_cast<std::ptrdiff_t>(lo),
+                                                         begin + static_cast<std::ptrdiff_t>(hi), value) - begin);
+        return from;
+    };
     int marked = 0;
     bool changed = false;
-    std::size_t position = 0;
     for (int i = 0; i < GetNumEntities(); ++i) {
         if (!concerned(i) || !Renumbered(Kind(i))) continue;
-        const std::int64_t value = newValue[position++];
-        if (value < 0) {
+        const unsigned value = ValueOf(Kind(i), static_cast<unsigned>(Index(i)));
+        const std::size_t below = firstNotBelow(value);
+        if (below < removed.size() && removed[below] == value) {
             Instance(i) = -1;
             ++marked;
             continue;
         }
-        const int index = WithValue(Kind(i), static_cast<unsigned>(Index(i)), static_cast<unsigned>(value));
+        const unsigned shifted = value - static_cast<unsigned>(below);
+        const int index = WithValue(Kind(i), static_cast<unsigned>(Index(i)), shifted);
         if (index != Index(i)) {
             Index(i) = index;
             changed = true;
