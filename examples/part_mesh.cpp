@@ -351,6 +351,8 @@ int RunJob(const Options& o) {
              const std::string drawn = (std::filesystem::path(o.out) / (stem + "_sketch.svg")).string();
              faceSketch = SketchLargestPlanarFace(body, drawn);
          }},
+        // With axes, constrained and then dimensioned automatically; stored so.
+        {"sketch constrained", [&] { AutoConstrainFaceSketch(faceSketch); }},
         {"model", [&] { model = job.BuildModel(); }},
         // The part as read, drawn as the viewer shows it.
         {"geometry picture", [&] { geometry = job.DrawGeometry(geometryPicture); }},
@@ -466,6 +468,7 @@ int RunJob(const Options& o) {
                 geometry.faceBatches == model.faces && geometry.edgeBatches == model.edges ? "equal to" : "NOT equal to",
                 model.faces, model.edges, geometry.path.c_str());
     std::printf("sketch: %s\n", faceSketch.Summary().c_str());
+    std::printf("sketch constrained: %s\n", faceSketch.AutoSummary().c_str());
     std::printf("sketch stored: %s\n", faceSketch.StoredSummary().c_str());
     std::printf("feature list: %d feature%s in regeneration order: %s; saved and read back: %s\n",
                 featureList.features, Plural(featureList.features, "", "s"), featureList.order.c_str(),

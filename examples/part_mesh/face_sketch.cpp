@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "aci/impl/aci_Handles.h"
 #include "app/bas/bas_Mdb.h"
@@ -15,7 +17,18 @@
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
 #include "kernel/topology.h"
+#include "skc/impl/skc_AutoConstraint.h"
+#include "skc/impl/skc_AutoDimension.h"
+#include "skc/impl/skc_Constraint.h"
+#include "skc/impl/skc_DimAng.h"
+#include "skc/impl/skc_DimDist.h"
+#include "skc/impl/skc_DimHor.h"
+#include "skc/impl/skc_DimObl.h"
+#include "skc/impl/skc_DimRad.h"
+#include "skc/impl/skc_DimVer.h"
+#include "skc/impl/skc_Enums.h"
 #include "skc/impl/skc_Functions.h"
+#include "skc/impl/skc_Geom.h"
 #include "skc/impl/skc_GeomFactory.h"
 #include "skc/impl/skc_Sketch.h"
 #include "skc/impl/skc_StoredCompare.h"
@@ -58,6 +71,24 @@ gsl_Matrix PlaneFrame(const FACE* face) {
     const SPAposition o = p.root_point();
     const double rows[16] = {u[0], v[0], n[0], o.x(), u[1], v[1], n[1], o.y(), u[2], v[2], n[2], o.z(), 0, 0, 0, 1};
     return gsl_Matrix(rows);
+}
+
+// The kind of a dimension as the summary names it.
+std::string DimensionKind(const skc_Dim& d) {
+    if (const auto* r = dynamic_cast<const skc_DimRad*>(&d)) return skc_DimRadDimTypeName(r->GetDimType());
+    if (dynamic_cast<const skc_DimAng*>(&d)) return "ANGULAR";
+    if (dynamic_cast<const skc_DimDist*>(&d)) return "DISTANCE";
+    if (dynamic_cast<const skc_DimHor*>(&d)) return "HORIZONTAL";
+    if (dynamic_cast<const skc_DimVer*>(&d)) return "VERTICAL";
+    if (dynamic_cast<const skc_DimObl*>(&d)) return "OBLIQUE";
+    return "OTHER";
+}
+
+// "KIND n, KIND m" in the kinds' order, or "none".
+std::string ByKind(const std::map<std::string, int>& counts) {
+    std::string out;
+    for (const auto& [kind, n] : counts) out += (out.empty() ? "" : ", ") + kind + " " + std::to_string(n);
+    return out.empty() ? "none" : out;
 }
 
 std::string Number(double value) {
@@ -163,4 +194,77 @@ void StoreFaceSketch(FaceSketchFacts& facts, const std::string& database) {
     gml_BaseSketch::Failure failure = gml_BaseSketch::NoFailure;
     std::unique_ptr<gml_ToolGeometry> sheet(read->MakeSection(&failure) ? read->ShellFromSketch() : nullptr);
     if (sheet) facts.readSheetArea = Area(static_cast<ENTITY*>(sheet->GetCaxBody().body));
+}
+
+void AutoConstrainFaceSketch(FaceSketchFacts& facts) {
+    if (!facts.sketch) return;
+    skc_Sketch& s = *facts.sketch;
+    int redundant = -1, over = -1;
+    s.GetDegreesofFreedom(facts.freedomBefore, redundant, over);
+    std::set<int> constraintsBefore, dimensionsBefore;
+    for (int id : s.GetConstraintIds(true)) constraintsBefore.insert(id);
+    for (int id : s.GetDimensionIds()) dimensionsBefore.insert(id);
+
+    // Every curve, the axes included: the section's position is dimensioned to them.
+    cow_List<int> curves = s.GetGeomIds(true);
+    cow_Map<int, cow_List<int>> groups;
+    groups.Insert(0, curves);
+    skc_AutoConstraint& constrainer = omi_Singleton<skc_AutoConstraint>::Instance();
+    skc_AutoDimension& dimensioner = omi_Singleton<skc_AutoDimension>::Instance();
+    constrainer.SetSketch(&s);
+    const bool constrained = constrainer.AutoConstrain(groups, &curves);
+    constrainer.SetSketch(nullptr);
+    dimensioner.SetSketch(&s);
+    const bool dimensioned = dimensioner.AutoDimension(groups, &curves);
+    dimensioner.SetSketch(nullptr);
+    facts.autoRun = constrained && dimensioned && s.Evaluate(skc_FullEvaluation);
+    s.GetDegreesofFreedom(facts.freedomAfter, redundant, over);
+
+    std::map<std::string, int> constraintKinds, dimensionKinds;
+    for (int id : s.GetConstraintIds(true))
+        if (!constraintsBefore.count(id)) {
+            ++constraintKinds[skc_ConstraintTypeName(s.ConstGetConstraint(id)->GetType())];
+            ++facts.autoConstraintCount;
+        }
+    for (int id : s.GetDimensionIds()) {
+        const skc_Dim* d = s.ConstGetDimension(id);
+        if (d->GetStatus() == skc_RelationStatus::INVALID) ++facts.invalidDimensions;
+        if (dimensionsBefore.count(id)) continue;
+        ++dimensionKinds[DimensionKind(*d)];
+        ++facts.autoDimensionCount;
+    }
+    for (int id : s.GetGeomIds(true))
+        if (s.ConstGetGeom(id)->GetStatus() == skc_Status::OD) ++facts.overDefinedCurves;
+    facts.autoConstraints = ByKind(constraintKinds);
+    facts.autoDimensions = ByKind(dimensionKinds);
+
+    gml_BaseSketch::Failure failure = gml_BaseSketch::NoFailure;
+    std::unique_ptr<gml_ToolGeometry> sheet(s.MakeSection(&failure) ? s.ShellFromSketch() : nullptr);
+    if (sheet) facts.autoSheetArea = Area(static_cast<ENTITY*>(sheet->GetCaxBody().body));
+}
+
+bool FaceSketchFacts::AutoMatches() const {
+    if (!autoRun || invalidDimensions != 0 || overDefinedCurves != 0) return false;
+    if (sheetArea <= 0.0) return autoSheetArea <= 0.0;
+    return std::fabs(autoSheetArea - sheetArea) <= 1e-9 * sheetArea;
+}
+
+std::string FaceSketchFacts::AutoSummary() const {
+    if (!sketch) return "no sketch to constrain";
+    char text[1024];
+    const std::string area =
+        sheetArea <= 0.0 ? (autoSheetArea <= 0.0 ? std::string("no section, as before")
+                                                 : std::string("a section NOT made before"))
+                         : "sheet area " + Number(autoSheetArea) +
+                               (std::fabs(autoSheetArea - sheetArea) <= 1e-9 * sheetArea ? " (unchanged)"
+                                                                                         : " (CHANGED)");
+    std::snprintf(text, sizeof text,
+                  "%s: %d constraint%s made (%s), %d dimension%s made (%s); degrees of freedom %d before, %d after; "
+                  "%d dimension%s INVALID, %d curve%s OD; %s",
+                  autoRun ? "constrained and dimensioned automatically" : "automatic run NOT completed",
+                  autoConstraintCount, autoConstraintCount == 1 ? "" : "s", autoConstraints.c_str(), autoDimensionCount,
+                  autoDimensionCount == 1 ? "" : "s", autoDimensions.c_str(), freedomBefore, freedomAfter,
+                  invalidDimensions, invalidDimensions == 1 ? "" : "s", overDefinedCurves,
+                  overDefinedCurves == 1 ? "" : "s", area.c_str());
+    return text;
 }

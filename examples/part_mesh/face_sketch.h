@@ -32,6 +32,16 @@ struct FaceSketchFacts {
     double readSheetArea = -1.0;  // and its section covers this area
     SketchPictureFacts picture;  // the sketch as drawn, when a picture was asked for
 
+    // Constrained and dimensioned automatically (AutoConstrainFaceSketch).
+    bool autoRun = false;              // both searches ran to their end
+    std::string autoConstraints;       // the constraints made, by kind ("PARALLEL 3, ...")
+    std::string autoDimensions;        // the dimensions made, by kind
+    int autoConstraintCount = 0, autoDimensionCount = 0;
+    int freedomBefore = -1, freedomAfter = -1;
+    int invalidDimensions = 0;         // dimensions left INVALID
+    int overDefinedCurves = 0;         // curves left OD
+    double autoSheetArea = -1.0;       // the section's area afterwards
+
     double RelativeDifference() const;
     // Every edge became a curve, the sketch solved, the section was made and its sheet has the
     // face's area within 1e-6 relative.
@@ -40,6 +50,10 @@ struct FaceSketchFacts {
     // The sketch read back keeps every stored value and covers the same area.
     bool StoredMatches() const;
     std::string StoredSummary() const;
+    // The automatic run left every degree of freedom it could take, no dimension INVALID, no
+    // curve OD, and a section of the same area.
+    bool AutoMatches() const;
+    std::string AutoSummary() const;
 };
 
 // With a picture path, the sketch is also drawn there (DrawSketchPicture).
@@ -48,3 +62,8 @@ FaceSketchFacts SketchLargestPlanarFace(cax_BODY body, const std::string& pictur
 // back through a connection of its own, compares every stored value, evaluates the sketch read
 // and covers its section again.
 void StoreFaceSketch(FaceSketchFacts& facts, const std::string& database);
+// Constrains the sketch automatically, then dimensions it automatically, each search over every
+// curve (the axes included, which the position is dimensioned to) with the session's kinds and
+// tolerances; counts what was made by kind, the degrees of freedom before and after, and covers
+// the section again.
+void AutoConstrainFaceSketch(FaceSketchFacts& facts);

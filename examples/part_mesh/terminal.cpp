@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include <sys/ioctl.h>
@@ -30,7 +31,7 @@ public:
     void Post(const cmdC_WIPEvent& e) override {
         const bool tty = isatty(STDERR_FILENO);
         switch (e.kind) {
-            case cmdC_WIPEvent::kMilestone:
+            case cmdC_WIPEvent::kMilestone: {
                 if (!tty) return;
                 if (std::string_view(e.text.CStr()).find_first_not_of(' ') == std::string_view::npos &&
                     e.percent < 0) {
@@ -38,17 +39,23 @@ public:
                     return;
                 }
                 char line[512];
+                // Messages that end their own line ("Constraint 1 added\n") stay on the row.
+                std::string text(e.text.CStr());
+                while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+                for (char& c : text)
+                    if (c == '\n' || c == '\r') c = ' ';
                 if (e.total > 0)
-                    std::snprintf(line, sizeof line, "  .. %s %d/%d %s", e.text.CStr(), e.done, e.total, e.unit.CStr());
+                    std::snprintf(line, sizeof line, "  .. %s %d/%d %s", text.c_str(), e.done, e.total, e.unit.CStr());
                 else if (e.percent >= 0)
-                    std::snprintf(line, sizeof line, "  .. %s %3.0f%%", e.text.CStr(), e.percent);
+                    std::snprintf(line, sizeof line, "  .. %s %3.0f%%", text.c_str(), e.percent);
                 else
-                    std::snprintf(line, sizeof line, "  .. %s", e.text.CStr());
+                    std::snprintf(line, sizeof line, "  .. %s", text.c_str());
                 // Kept within one row: a line the terminal wraps could not be taken back by a
                 // carriage return.
                 std::fprintf(stderr, "\r%.*s\x1b[K", Columns() - 1, line);
                 m_Open = true;
                 break;
+            }
             case cmdC_WIPEvent::kWarning:
             case cmdC_WIPEvent::kError:
             case cmdC_WIPEvent::kDisplay:

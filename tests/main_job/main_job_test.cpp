@@ -175,7 +175,16 @@ TEST_F(MainJob, TheSmallestPartIsMeshedCheckedStoredAndDrawn) {
     // and covers the same area.
     EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(sketch stored: stored in the model database and read back: every stored value equal; evaluated, sheet area [0-9.]+ \(equal to the area before writing\))")))
         << r.out;
-    for (const char* stage : {"read", "sketch", "model", "estimate", "virtual topology", "controls", "surface mesh", "volume mesh",
+    // Constrained and dimensioned automatically over its axes: something made of each, nothing
+    // INVALID or OD, fewer degrees of freedom and the same area.
+    std::smatch autoRun;
+    ASSERT_TRUE(std::regex_search(
+        r.out, autoRun,
+        std::regex(R"(sketch constrained: constrained and dimensioned automatically: ([0-9]+) constraints? made \([A-Z_ 0-9,]+\), ([0-9]+) dimensions? made \([A-Z_ 0-9,]+\); degrees of freedom ([0-9]+) before, ([0-9]+) after; 0 dimensions INVALID, 0 curves OD; sheet area [0-9.]+ \(unchanged\))")))
+        << r.out;
+    EXPECT_GT(std::stoi(autoRun[2]), 0);
+    EXPECT_LT(std::stoi(autoRun[4]), std::stoi(autoRun[3]));
+    for (const char* stage : {"read", "sketch", "sketch constrained", "model", "estimate", "virtual topology", "controls", "surface mesh", "volume mesh",
                               "quality", "store", "total"})
         EXPECT_NE(r.out.find(std::string("time: ") + stage), std::string::npos) << stage;
     // The part's feature list regenerates its features after their parents, and read back from

@@ -200,6 +200,10 @@ TEST_F(SkcAuto, AxisConstraintsGoToTheFirstAlignedCurves) {
     std::unique_ptr<skc_Sketch> s(skc_CreateSketchWithXYAxis(nullptr));
     skc_GeomFactory f(s.get(), skc_NotBackground);
     const int slanted = f.CreateLine(gsl_Point(0, 5, 0), gsl_Point(3, 9, 0), skc_DrawType::FG, false);
+    // An internal line along x comes first; it is passed by.
+    const int internal = f.CreateLine(gsl_Point(1, -2, 0), gsl_Point(4, -2, 0), skc_DrawType::FG, false);
+    ASSERT_GE(internal, 0);
+    s->GetGeom(internal)->SetInternal(true);
     const int h1 = f.CreateLine(gsl_Point(1, 1, 0), gsl_Point(4, 1, 0), skc_DrawType::FG, false);
     const int h2 = f.CreateLine(gsl_Point(1, 3, 0), gsl_Point(4, 3, 0), skc_DrawType::FG, false);
     const int v1 = f.CreateLine(gsl_Point(7, 1, 0), gsl_Point(7, 4, 0), skc_DrawType::FG, false);
@@ -209,6 +213,8 @@ TEST_F(SkcAuto, AxisConstraintsGoToTheFirstAlignedCurves) {
     ASSERT_NE(s->FindConstraint(s->GetGeom(h1), s->GetGeom(s->X_AXIS()->GetID()), skc_ConstraintType::HORIZONTAL),
               nullptr);
     EXPECT_NE(s->FindConstraint(s->GetGeom(v1), s->GetGeom(s->Y_AXIS()->GetID()), skc_ConstraintType::VERTICAL),
+              nullptr);
+    EXPECT_EQ(s->FindConstraint(s->GetGeom(internal), s->GetGeom(s->X_AXIS()->GetID()), skc_ConstraintType::HORIZONTAL),
               nullptr);
     EXPECT_EQ(Count(*s, skc_ConstraintType::HORIZONTAL, false), 1);
     EXPECT_EQ(Count(*s, skc_ConstraintType::VERTICAL, false), 1);

@@ -3,6 +3,8 @@
 // and answers whether the sketch still holds.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "app/cls/cls_ReadVisitor.h"
 #include "app/cls/cls_TypeAdapter.h"
 #include "app/cls/cls_WriteVisitor.h"
@@ -10,10 +12,15 @@
 #include "app/nex/nex_AssertException.h"
 #include "app/dtf/dtf_HitRecord.h"
 #include "cae/impl/CAE_Module.h"
+#include "aci/impl/aci_caxEdgeBuild.h"
 #include "dtm/ftr/impl/dtmF_StLine.h"
+#include "skc/impl/skc_Ellipse.h"
+#include "skc/impl/skc_Nurb.h"
 #include "skc/impl/skc_ConstructionLine.h"
 #include "gmu/impl/gmu_Feature.h"
 #include "persist_fixture.h"
+#include "placement_bodies.h"
+#include "placement_model.h"
 #include "skc/impl/skc_NewPlacement.h"
 #include "skc_fixture.h"
 
@@ -77,11 +84,14 @@ private:
 class SkcPlacement : public SkcPersist {
 protected:
     void SetUp() override {
+        geu_initialize(m_Counter);
         gmu_initialize(m_Counter);
         skc_initialize(m_Counter);
     }
     void TearDown() override {
         skc_finalize(m_Counter);
+        gmu_finalize(m_Counter);
+        geu_finalize(m_Counter);
         SkcPersist::TearDown();
     }
     int m_Counter = 0;
@@ -128,7 +138,13 @@ TEST_F(SkcPlacement, FindsItsSketchOrRefuses) {
     ftr_FeatureList list;
     PlainFeature plain(&list);
     skc_NewPlacement p(7);
-    EXPECT_THROW(p.GetSketch(&plain), nex_AssertException);
+    try {
+        p.GetSketch(&plain);
+        ADD_FAILURE() << "a plain feature was taken";
+    } catch (const nex_AssertException& e) {
+        EXPECT_EQ(std::string(e.File().CStr()), "skc/impl/skc_NewPlacement");
+        EXPECT_EQ(e.Line(), 520);
+    }
 
     SketchFeature f(&list);
     EXPECT_EQ(p.GetSketch(&f), nullptr);
@@ -201,6 +217,130 @@ TEST_F(SkcPlacement, DatumAxesBecomeConstructionLines) {
         EXPECT_TRUE(line->GetPoint1().IsOn(gsl_Point(2, 3, 0)));
         EXPECT_TRUE(line->GetPoint2().IsOn(c.second));
         EXPECT_FALSE(plain->IsOK());
+    }
+}
+
+// A NURB on a model spline: taken over unchanged (only moved) when the sketch plane is parallel
+// to the spline's, projected when it is tilted; either way the model keeps its edge.
+TEST_F(SkcPlacement, NurbsFollowTheirModelEdgeMovedOrProjected) {
+    skc_model::ModelPart part(skc_bodies::SplineSheet());
+    cax_EDGE model = part.Edge(3, 0.0);
+    ASSERT_NE(model.edge, nullptr);
+    std::vector<double> modelY;
+    {
+        // The model's control points, read through a NURB on a copy of its edge.
+        skc_Sketch probe;
+        cax_EDGE copy{nullptr};
+        ASSERT_EQ(cax_Edge_Copy(&model, 0, &copy), 0);
+        const int id = skc_GeomFactory(&probe, skc_AnyVertex).CreateNurb(gsl_Point(0, 0, 0), gsl_Point(9, 0, 0), copy,
+                                                                          skc_DrawType::FG, false);
+        ASSERT_GE(id, 0);
+        for (const gsl_Point& q : static_cast<const skc_Nurb*>(probe.ConstGetGeom(id))->ControlPoints())
+            modelY.push_back(q.Y());
+    }
+    ASSERT_GE(modelY.size(), 4u);
+    struct Case {
+        const char* what;
+        gsl_Matrix placement;
+        double yScale;  // the control points' y in the sketch, against the model's
+    } cases[] = {
+        {"parallel, 3 below the sketch", gsl_Matrix::Translation(gsl_Vector(0, 0, 3)), 1.0},
+        {"tilted by 60 degrees about x", gsl_Matrix::Rotation(gsl_Point(0, 0, 0), gsl_Vector(1, 0, 0), std::acos(-1.0) / 3),
+         0.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SketchFeature f(&part.list);
+        auto* s = new skc_Sketch(&c.placement);
+        s->SetID(7);
+        // Drawn from the model's edge as it was, then placed.
+        cax_EDGE drawn{nullptr};
+        ASSERT_EQ(cax_Edge_Copy(&model, 0, &drawn), 0);
+        const int nurb = skc_GeomFactory(s, skc_AnyVertex).CreateNurb(gsl_Point(0, 0, 0), gsl_Point(9, 0, 0), drawn,
+                                                                       skc_DrawType::BG, false);
+        ASSERT_GE(nurb, 0);
+        s->AssociateCoedgeToBackground(nurb, part.EdgeLine(3, 0.0));
+        f.SetSketch(s, 0);
+        skc_NewPlacement(7).Regenerate(&f, &part.list);
+        const auto* n = static_cast<const skc_Nurb*>(s->ConstGetGeom(nurb));
+        EXPECT_TRUE(n->IsOK());
+        ASSERT_EQ(n->ControlPoints().size(), modelY.size());
+        for (std::size_t i = 0; i < modelY.size(); ++i) {
+            EXPECT_NEAR(n->ControlPoints()[i].Z(), 0.0, 1e-6) << i;  // solved in the plane
+            EXPECT_NEAR(n->ControlPoints()[i].Y(), c.yScale * modelY[i], 1e-6) << i;
+        }
+        EXPECT_EQ(part.Edge(3, 0.0).edge, model.edge);
+    }
+}
+
+// An ellipse on a model ellipse takes its axes when they still show perpendicular in the
+// sketch; a tilt that skews them marks it not OK and leaves it as it was. A line on the curved
+// edge is marked not OK.
+TEST_F(SkcPlacement, EllipsesFollowTheirModelEdgeWhileItsAxesShowPerpendicular) {
+    skc_model::ModelPart part(skc_bodies::HalfEllipsePrism());
+    ASSERT_NE(part.Edge(2, 0.0).edge, nullptr);
+    struct Case {
+        const char* what;
+        gsl_Matrix placement;
+        bool ok;
+    } cases[] = {
+        {"the edge's own plane", gsl_Matrix(), true},
+        {"tilted about a skew axis", gsl_Matrix::Rotation(gsl_Point(0, 0, 0), gsl_Vector(1, 1, 0), 0.7), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SketchFeature f(&part.list);
+        auto* s = new skc_Sketch(&c.placement);
+        s->SetID(7);
+        skc_GeomFactory g(s, skc_AnyVertex);
+        // Drawn between the model edge's ends, fuller than it: what the regeneration corrects.
+        const int ellipse = g.CreateEllipticalArc(gsl_Point(0, 0, 0), gsl_Point(4, 0, 0), gsl_Point(-4, 0, 0),
+                                                  gsl_Vector(4, 0, 0), 0.8, false, skc_DrawType::BG, false);
+        const int line = g.CreateLine(gsl_Point(10, 0, 0), gsl_Point(12, 0, 0), skc_DrawType::BG, false);
+        ASSERT_GE(ellipse, 0);
+        ASSERT_GE(line, 0);
+        s->AssociateCoedgeToBackground(ellipse, part.EdgeLine(2, 0.0));
+        s->AssociateCoedgeToBackground(line, part.EdgeLine(2, 0.0));
+        f.SetSketch(s, 0);
+        skc_NewPlacement(7).Regenerate(&f, &part.list);
+        const auto* e = static_cast<const skc_Ellipse*>(s->ConstGetGeom(ellipse));
+        EXPECT_EQ(e->IsOK(), c.ok);
+        EXPECT_FALSE(s->ConstGetGeom(line)->IsOK());
+        const gsl_Vector major = e->GetDirection();
+        if (c.ok) {
+            EXPECT_NEAR(std::fabs(major.StoredX()), 4.0, 1e-6);
+            EXPECT_NEAR(major.StoredY(), 0.0, 1e-6);
+            EXPECT_NEAR(e->RadiusRatio(false), 0.5, 1e-6);
+        } else {
+            EXPECT_NEAR(major.StoredX(), 4.0, 1e-6);
+            EXPECT_NEAR(major.StoredY(), 0.0, 1e-6);
+            EXPECT_NEAR(e->RadiusRatio(false), 0.8, 1e-6);
+        }
+    }
+}
+
+// Help values of spline constraints are computed again only while the descriptors' override
+// switch is on.
+TEST_F(SkcPlacement, SplineHelpValuesFollowTheOverrideSwitch) {
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on ? "switch on" : "switch off");
+        ftr_FeatureList list;
+        SketchFeature f(&list);
+        auto* s = new skc_Sketch();
+        s->SetID(7);
+        skc_GeomFactory g(s, skc_AnyVertex);
+        const gsl_Point through[] = {gsl_Point(0, 0, 0), gsl_Point(5, 3, 0), gsl_Point(10, 0, 0)};
+        auto* spline = static_cast<skc_Spline*>(s->GetGeom(g.CreateSpline(through, 3, skc_DrawType::FG, false)));
+        skc_Vertex* apex = skc_test::AddVertex(*s, 5, 3);
+        auto* c = new skc_Constraint(spline, apex, skc_ConstraintType::COINCIDENT, 0.123, -1.0);
+        skc_test::Constrain(*s, c);
+        f.SetSketch(s, 0);
+        skc_model::SetOverRideIndex(on);
+        skc_NewPlacement(7).Regenerate(&f, &list);
+        skc_model::SetOverRideIndex(false);
+        const double expected = on ? spline->GetParamAtPoint(apex->Coords()) : 0.123;
+        EXPECT_NEAR(c->GetHelp(0), expected, 1e-9);
+        EXPECT_NE(spline->GetParamAtPoint(apex->Coords()), 0.123);
     }
 }
 

@@ -1,5 +1,11 @@
 #include "skc/impl/skc_NewPlacement.h"
 
+#include <cmath>
+
+#include "aci/impl/aci_Handles.h"
+#include "aci/impl/aci_caxEdgeBuild.h"
+#include "aci/impl/aci_caxModeling.h"
+#include "aci/impl/aci_caxWire.h"
 #include "app/cls/cls_ClassRegistrar.h"
 #include "app/cls/cls_ReadVisitor.h"
 #include "app/cls/cls_TypeAdapter.h"
@@ -9,10 +15,14 @@
 #include "app/ftr/ftr_FeatureList.h"
 #include "app/gsl/gsl_Matrix.h"
 #include "app/gsl/gsl_References.h"
+#include "app/gsl/gsl_Util.h"
+#include "cax/impl/cax_EntityList.h"
+#include "cax/impl/cax_GslConvert.h"
 #include "app/nex/nex_DynamicCast.h"
 #include "dtm/ftr/impl/dtmF_StLine.h"
 #include "geu/impl/geu_GeomDescriptor.h"
 #include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_VertexGI.h"
 #include "gmu/impl/gmu_Feature.h"
 #include "gmu/impl/gmu_StLine.h"
 #include "skc/impl/skc_Arc.h"
@@ -47,6 +57,98 @@ bool SuitsEdge(const skc_Geom& curve, int edgeType) {
     if (edgeType == kEllipticalEdge)
         return dynamic_cast<const skc_Arc*>(&curve) || dynamic_cast<const skc_Circle*>(&curve) ||
                dynamic_cast<const skc_Ellipse*>(&curve) || dynamic_cast<const skc_Nurb*>(&curve);
+    return true;
+}
+
+// Whether the edge, moved by t, lies in a plane whose normal is the sketch's. The test runs on
+// a copy, which goes with the wire the test makes.
+bool InPlaneOfSketch(const cax_EDGE& edge, const gsl_Matrix& t, const gsl_Vector& sketchNormal) {
+    cax_EDGE source = edge;
+    cax_EDGE copy{nullptr};
+    if (cax_Edge_Copy(&source, 0, &copy) != 0 || !copy.edge) return false;
+    cax_Transform ct = GslToCax(t);
+    cax_Edge_Transform(&copy, &ct);
+    cax_ENTITY_LIST list = cax_CreateEntityList(1);
+    list.items[0] = CaxEntity(copy).entity;
+    cax_Vector normal{0, 0, 0};
+    cax_BODY wire{nullptr};
+    const bool planar = cax_Wire_CoplanarWires(&list, &normal, &wire) == 0;
+    if (wire.body) cax_Modeling_Delete(&wire);
+    cax_ClearEntityList(&list);
+    const gsl_Vector n = CaxToGsl(normal);
+    return planar && n.Length() > gsl_Util::GetTolerance() && sketchNormal.IsParallel(n, 1e-5);
+}
+
+// The NURB takes the model edge again: moved into the sketch when the edge lies in a plane
+// parallel to the sketch's, projected onto the sketch plane otherwise. The model's own edge is
+// never changed or deleted; false when no edge results.
+bool ReprojectNurb(const skc_Sketch& sketch, skc_Nurb& nurb, const gml_CoedgeGI& coedge, const gsl_Matrix& t,
+                   const gsl_Matrix& m) {
+    cax_EDGE k = coedge.GetCaxEdge();
+    if (!k.edge) return false;
+    const gsl_Matrix& place = *sketch.RigidTransform();
+    cax_Transform ct = GslToCax(t), cm = GslToCax(m);
+    const bool parallel = InPlaneOfSketch(k, t, place.NewZAxis());
+    cax_EDGE cut{nullptr};
+    const bool isCut = cax_Edge_SubsetSplineCurveToEdgeParamRange(&k, &cut) == 0 && cut.edge;
+    cax_EDGE made{nullptr};
+    if (parallel) {
+        if (isCut)
+            made = cut;
+        else if (cax_Edge_Copy(&k, 0, &made) != 0)
+            made.edge = nullptr;
+        if (made.edge && (cax_Edge_Transform(&made, &ct) != 0 || cax_Edge_Transform(&made, &cm) != 0)) {
+            cax_Edge_Delete(&made);
+            made.edge = nullptr;
+        }
+    } else {
+        cax_EDGE source = isCut ? cut : k;
+        cax_Point origin = GslToCax(place.NewOrigin());
+        cax_Vector normal = GslToCax(place.NewZAxis());
+        if (cax_Edge_ProjectToPlane(&source, &origin, &normal, &ct, &cm, &made) != 0) made.edge = nullptr;
+        if (isCut) cax_Edge_Delete(&cut);
+    }
+    if (!made.edge) return false;
+    return nurb.SetEdge(made);
+}
+
+// The ellipse takes the model edge's axes, ratio and sense as they show in the sketch; false
+// (nothing changed) when the axes fall along the sketch's normal or no longer show
+// perpendicular.
+bool ReorientEllipse(const skc_Sketch& sketch, skc_Ellipse& ellipse, const gml_CoedgeGI& coedge, const gsl_Matrix& t,
+                     const gsl_Matrix& m) {
+    const double tol = gsl_Util::GetTolerance();
+    const gml_VertexGI* first = coedge.StartVertex();
+    const gml_VertexGI* last = coedge.EndVertex();
+    if (!first || !last) return false;
+    gsl_Point a, b;
+    first->GetCoords(a);
+    last->GetCoords(b);
+    gsl_Vector tangent;
+    coedge.EvaluateTangent(tangent, coedge.EvaluateParameter(a));
+    tangent = m.Transform(t.Transform(tangent));
+    const gsl_Point A = InSketch(a, t, m), B = InSketch(b, t, m);
+    gsl_Vector J, N;
+    gsl_Point C;
+    double ratio = 0.0;
+    if (!coedge.MajorAxis(J) || !coedge.ArcNormal(N) || !coedge.ArcCenter(C) || !coedge.RadiusRatio(ratio))
+        return false;
+    const gsl_Vector minor = N.Cross(J);
+    const gsl_Vector normal = sketch.RigidTransform()->NewZAxis();
+    if (normal.IsParallel(J, 1e-5) || normal.IsParallel(minor, 1e-5) || ratio < tol || J.Length() < tol) return false;
+    const gsl_Vector I = minor.NormalizedCopy() * (J.Length() * ratio);
+    const gsl_Point c = InSketch(C, t, m);
+    const gsl_Vector major(c, InSketch(C + J, t, m));
+    const gsl_Vector other(c, InSketch(C + I, t, m));
+    if (major.Length() < tol || other.Length() < tol || std::fabs(major.Dot(other)) > tol) return false;
+    bool clockwise = true;
+    if (!A.IsOn(B)) {
+        const double side = (A.X() - B.X()) * tangent.GetY() - (A.Y() - B.Y()) * tangent.GetX();
+        if (std::fabs(side) >= tol) clockwise = side < 0;
+    }
+    ellipse.SetMajorAxis(major);
+    ellipse.SetRadiusRatio(other.Length() / major.Length());
+    ellipse.SetClockwise(clockwise);
     return true;
 }
 
@@ -139,7 +241,16 @@ bool skc_NewPlacement::Regenerate(ftr_Feature* feature, ftr_FeatureList* feature
         const gsl_Matrix t = features->ConstEvaluatedRep().GetTransform(ref->InstanceId());
         if (const auto* edgeRef = dynamic_cast<const gmu_StLine*>(ref)) {
             const gml_CoedgeGI* edge = edgeRef->GetEdge();
-            if (edge && !SuitsEdge(*c, edge->Type())) c->SetOK(false);
+            if (!edge) continue;
+            if (!SuitsEdge(*c, edge->Type())) {
+                c->SetOK(false);
+                continue;
+            }
+            if (auto* nurb = dynamic_cast<skc_Nurb*>(c)) {
+                if (!ReprojectNurb(*sketch, *nurb, *edge, t, toSketch)) nurb->SetOK(false);
+            } else if (auto* ellipse = dynamic_cast<skc_Ellipse*>(c)) {
+                if (!ReorientEllipse(*sketch, *ellipse, *edge, t, toSketch)) ellipse->SetOK(false);
+            }
         } else if (dynamic_cast<const dtmF_StLine*>(ref)) {
             auto* line = dynamic_cast<skc_ConstructionLine*>(c);
             if (!line) {
