@@ -63,7 +63,7 @@ PartMeshRegions::PartMeshRegions(const gme_Mesh& record, const SurfaceMesh& surf
     for (rgnF_MeshSet* region :
          {new rgnF_MeshSet(m_List.get(), "worst elements", worst, 1, 2),
           new rgnF_MeshSet(m_List.get(), face + " nodes", nodeMembers, 1, 0),
-          static_cast<rgnF_MeshSet*>(new rgnF_MeshSidedSet(m_List.get(), face + " elements", skin, 1, 2))})
+          static_cast<rgnF_MeshSet*>(new rgnF_MeshSidedSet(m_List.get(), face + " element faces", skin, 1, 2))})
         m_Regions.push_back(static_cast<rgnF_MeshSet*>(m_List->Insert(region)));
 }
 

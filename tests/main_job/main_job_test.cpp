@@ -560,7 +560,7 @@ TEST_F(MainJob, MeshRegionsAreStoredWithTheMeshAndTheControlsAreSummed) {
         const auto mdb = bas_Mdb::Open((dir / "s11o_cube_cyl.mdb").string());
         std::unique_ptr<gme_Mesh> surface(mdb->LoadRoot<gme_Mesh>("surface mesh"));
         std::unique_ptr<rgnF_MeshSet> worst(mdb->LoadRoot<rgnF_MeshSet>("mesh regions: worst elements"));
-        std::unique_ptr<rgnF_MeshSidedSet> skin(mdb->LoadRoot<rgnF_MeshSidedSet>("mesh regions: face " + face + " elements"));
+        std::unique_ptr<rgnF_MeshSidedSet> skin(mdb->LoadRoot<rgnF_MeshSidedSet>("mesh regions: face " + face + " element faces"));
         ASSERT_TRUE(surface && worst && skin);
         EXPECT_EQ(worst->GetNumEntities(), 10);
         EXPECT_GT(skin->GetNumEntities(), 0);
