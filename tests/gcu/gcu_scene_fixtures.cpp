@@ -12,19 +12,26 @@
 
 namespace gcu_test {
 
+// Only the modules the scenes need (the gcu module's own start is the module suite's to test).
 void StartModules() {
     static int counter = 0;
-    if (counter == 0) CAE_Module_initialize(counter);
+    if (counter != 0) return;
+    gme_initialize(counter);
+    mes_initialize(counter);
+    gml_initialize(counter);
+    brp_initialize(counter);
+    dtmF_initialize(counter);
 }
 
-ScenePart::ScenePart(std::vector<unsigned> instances) {
+ScenePart::ScenePart(std::vector<unsigned> instances, std::vector<cax_BODY> bodies) {
     StartModules();
     vtp_fixtures::Start();
     ftr_EvaluatedRep& evaluated = list.GetEvaluatedRep();
-    for (unsigned id : instances) {
+    for (std::size_t i = 0; i < instances.size(); ++i) {
+        const unsigned id = instances[i];
         if (id != 1000) list.AddFeature(id)->SetName("Box-" + std::to_string(id));
         list.AddInstance(id, bdo_Theory());
-        std::unique_ptr<gml_GeometricModel> model = vtp_fixtures::ModelOf(vtp_fixtures::BlockBody(), true);
+        std::unique_ptr<gml_GeometricModel> model = vtp_fixtures::ModelOf(i < bodies.size() ? bodies[i] : vtp_fixtures::BlockBody(), true);
         models.push_back(model.get());
         evaluated.SetGeom(id, new brp_EvaluatedGeom(id, model.release()));
         evaluated.SetTransform(id, gsl_Matrix::Translation(gsl_Vector(id == 4 ? 20.0 : 0.0, 0, 0)));

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "aci/impl/aci_Handles.h"
 #include "app/ftr/ftr_FeatureList.h"
 #include "app/gdy/gdy_DisplayRep.h"
 #include "app/gdy/gdy_Editor.h"
@@ -15,7 +16,7 @@ class gml_GeometricModel;
 
 namespace gcu_test {
 
-// Starts the library's modules once for the process.
+// Starts the modules the scenes need, once for the process.
 void StartModules();
 
 class TestScene : public gcu_Scene {
@@ -32,8 +33,9 @@ private:
 };
 
 struct ScenePart {
-    // The instances to make (1000: the part itself).
-    explicit ScenePart(std::vector<unsigned> instances);
+    // The instances to make (1000: the part itself), the i-th of the body given i-th (the box
+    // for those without one). The scene's editor is set up and its representation built.
+    explicit ScenePart(std::vector<unsigned> instances, std::vector<cax_BODY> bodies = {});
     ~ScenePart();
 
     // A new mesh for the instance, stamped as a mesh change on the list's clock.
