@@ -1,5 +1,7 @@
 #include "gcu/impl/gcu_Scene.h"
 
+#include <algorithm>
+
 #include "app/bmg/bmg_MeshEditor.h"
 #include "app/dtf/dtf_DatumEditor.h"
 #include "app/ftr/ftr_EvaluatedDatum.h"
@@ -46,11 +48,8 @@ bool HasDisplayableFeatures(const ftr_FeatureList& list) {
     return false;
 }
 
-bool IsEvaluated(const std::vector<unsigned>& ids, unsigned id) {
-    for (unsigned e : ids)
-        if (e == id) return true;
-    return false;
-}
+// Both the evaluated ids and the ids of the representation are kept in ascending order.
+bool IsEvaluated(const std::vector<unsigned>& ids, unsigned id) { return std::binary_search(ids.begin(), ids.end(), id); }
 
 // The representation is filled from the list's evaluated data, which append themselves through
 // the non-const list they belong to; the scene changes nothing else of the list.
