@@ -180,6 +180,13 @@ TEST(GcuSelectionControl, MaximumDimensionGivesShellFacesWireEdgesAndCells) {
     hits.reset(p.control.GetCompositeHits(single, false));
     EXPECT_EQ(Summary(*hits), (std::vector<std::vector<int>>{{10, 3, 116}}));
 
+    // Faces picked by the base as well: the shell face is handed out once.
+    sesC_PickGC both = Picked::Asking(true, false);
+    both.SetPickFaces(true);
+    hits.reset(p.control.GetCompositeHits(both, false));
+    EXPECT_EQ(Summary(*hits), (std::vector<std::vector<int>>{{10, 3, 116}, {10, 5, 116}, {11, 4, 116}, {9, 5, 116}}));
+    EXPECT_EQ(hits->NumHits(), 4);
+
     // Neither asked: only the base's hits, here the faces the context picks.
     sesC_PickGC faces = Picked::Asking(false, false);
     faces.SetPickFaces(true);

@@ -214,7 +214,8 @@ gdy_CompositeHitSet* gcu_SelectionControl::GetCompositeHits(const sesC_PickGC& c
             default: break;
         }
         if (!added) continue;
-        hits->AddHit(added);
+        // United with a base hit of the same entities, so that nothing is handed out twice.
+        hits->AddCompositeHit(added);
         if (single) break;
     }
     return hits;
