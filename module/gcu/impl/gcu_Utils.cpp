@@ -30,16 +30,20 @@ bool InRange(double v) { return std::isfinite(v) && std::fabs(v) <= kCoordinateL
 gsl_Dot* gcu_CreateCoordinateDot(omu_Arguments& args, const cow_String& keyword) {
     const omu_PrimTuple* tuple = nullptr;
     double x = 0, y = 0, z = 0;
-    bool read = false;
-    try {
-        args.Begin();
-        args.Optional();
-        read = args.Get(keyword.c_str(), tuple) && tuple;
-    } catch (const omu_ValueErrorException&) {
-        read = false;
+    if (!keyword.IsEmpty()) {
+        // Under its keyword, whatever positional arguments the command has.
+        tuple = dynamic_cast<const omu_PrimTuple*>(args.FindKeyword(keyword.c_str()));
+    } else {
+        try {
+            args.Begin();
+            args.Optional();
+            if (!args.Get("", tuple)) tuple = nullptr;
+        } catch (const omu_ValueErrorException&) {
+            tuple = nullptr;
+        }
+        args.Alternative();
     }
-    args.Alternative();
-    if (!read) return nullptr;
+    if (!tuple) return nullptr;
     tuple->Begin();
     if (!tuple->Get(x) || !tuple->Get(y) || !tuple->Get(z) || !tuple->End()) return nullptr;
     if (!InRange(x) || !InRange(y) || !InRange(z))

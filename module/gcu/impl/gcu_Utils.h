@@ -18,9 +18,9 @@ gcu_Scene* gcu_GetCurrentScene(bool settingUp = false);
 // Nothing for a null scene or one without a primary object.
 void gcu_UpdateSimilarPartScenes(gcu_Scene*& scene);
 
-// The point given as a tuple of three reals, read under the keyword (positionally when it is
-// empty); a new plain point reference (the caller's), or null when the arguments hold no such
-// tuple. The arguments are left ready for the next reading either way. A coordinate beyond 1e15
-// in magnitude, or one that is not a finite number, throws nex_TextException "Coordiantes out
-// of range" and creates nothing.
+// The point given as a tuple of three reals, the keyword's value (the next positional argument
+// when the keyword is empty); a new plain point reference (the caller's), or null when the
+// arguments hold no such tuple. The arguments are left ready for the next reading either way. A
+// coordinate beyond 1e15 in magnitude, or one that is not a finite number, throws
+// nex_TextException "Coordiantes out of range" and creates nothing.
 gsl_Dot* gcu_CreateCoordinateDot(omu_Arguments& args, const cow_String& keyword);
