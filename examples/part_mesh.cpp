@@ -54,6 +54,7 @@
 #include "part_mesh/feature_list.h"
 #include "part_mesh/folder_job.h"
 #include "part_mesh/part_job.h"
+#include "part_mesh/part_scene.h"
 #include "part_mesh/regions.h"
 #include "part_mesh/step_part.h"
 #include "part_mesh/terminal.h"
@@ -336,6 +337,7 @@ int RunJob(const Options& o) {
     StoreFacts stored;
     FeatureListFacts featureList;
     EvaluatedGeometryFacts evaluated;
+    PartSceneFacts partScene;
     std::unique_ptr<PartRegions> regions;
     RegionFacts regionFacts;
     const double size = o.size > 0 ? o.size : 0.0;
@@ -429,6 +431,7 @@ int RunJob(const Options& o) {
         {"store", [&] { stored = job.Store(database, &surface, &volume, true); }},
         {"feature list", [&] { featureList = KeepPartInFeatureList(database); }},
         {"evaluated geometry", [&] { evaluated = KeepEvaluatedGeometry(database); }},
+        {"part scene", [&] { partScene = ShowPartInScene(database); }},
         {"regions stored", [&] { regionFacts = regions->SaveAndCheck(database); }},
         {"sketch stored", [&] { StoreFaceSketch(faceSketch, database); }},
         {"picture",
@@ -484,6 +487,23 @@ int RunJob(const Options& o) {
     else
         std::printf("evaluated geometry: stored as a \"%s\" record; read back: %s\n", evaluated.record.c_str(),
                     evaluated.difference.c_str());
+    if (partScene.difference.empty())
+        std::printf("part scene: the part (instance 1000) shown through its feature list; after meshing the refresh "
+                    "marked only the part's mesh and rebuilt only its mesh display data (the geometry's kept with its "
+                    "time stamp)\n");
+    else
+        std::printf("part scene: %s\n", partScene.difference.c_str());
+    {
+        const bool same = partScene.cells == model.cells && partScene.faces == model.faces &&
+                          partScene.edges == model.edges && partScene.vertices == model.vertices &&
+                          partScene.ips == partScene.modelIPs;
+        std::printf("part queries: %d cell%s, %d face%s, %d edge%s, %d vert%s, %d interesting point%s through the part "
+                    "queries: %s the model summary\n",
+                    partScene.cells, Plural(partScene.cells, "", "s"), partScene.faces, Plural(partScene.faces, "", "s"),
+                    partScene.edges, Plural(partScene.edges, "", "s"), partScene.vertices,
+                    Plural(partScene.vertices, "ex", "ices"), partScene.ips, Plural(partScene.ips, "", "s"),
+                    same ? "equal to" : "NOT equal to");
+    }
     std::printf("regions:");
     for (const RegionFacts::Region& g : regionFacts.regions)
         std::printf(" %s (%s) %d face%s, %d found;", g.name.c_str(), g.surface ? "surface" : "set", g.faces,

@@ -176,6 +176,13 @@ TEST_F(BrpSides, ARecordOfASoftenedCoedgeIsSoftWhileTheModelHoldsItsVirtualCompo
     if (!plain) plain = vtp_fixtures::CoedgeFromTo(*model, gsl_Point(10, 0, 0), gsl_Point(0, 0, 0));
     ASSERT_NE(plain, nullptr);
     EXPECT_FALSE(brp_HitRecord(plain, 1000, 116).SoftVirtualTopology());
+    // A hit code carries the side and the exclusion of lower-dimension entities; a plain side
+    // excludes nothing.
+    const brp_HitRecord excluded(plain, 1000, gdy_HitRecord::MakeHitCode(107, true));
+    EXPECT_EQ(excluded.GetSurfType(), 107);
+    EXPECT_TRUE(excluded.ExcludedLowerDimEntity());
+    EXPECT_FALSE(brp_HitRecord(plain, 1000, 107).ExcludedLowerDimEntity());
+    EXPECT_EQ(brp_HitRecord(plain, 1000, 107).GetSurfType(), 107);
 
     // Once the virtual components are released the mark left on the entity no longer counts.
     integrator->SetReleased(true);

@@ -39,6 +39,17 @@ TEST(GcuUtils, ACoordinateTupleUpToTheLimitMakesAPoint) {
     }
 }
 
+TEST(GcuUtils, AKeywordTupleIsFoundBesidePositionalArguments) {
+    omu_Arguments args;
+    args.Add(new omu_PrimString("Datum pt-1"));
+    args.Add("point", Tuple(4, 5, 6));
+    std::unique_ptr<gsl_Dot> dot(gcu_CreateCoordinateDot(args, "point"));
+    ASSERT_NE(dot, nullptr);
+    EXPECT_EQ(dot->GetPoint().Y(), 5.0);
+    // Positionally the string comes first: no point.
+    EXPECT_EQ(gcu_CreateCoordinateDot(args, ""), nullptr);
+}
+
 TEST(GcuUtils, CoordinatesOutOfRangeOrNotNumbersAreRefused) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();

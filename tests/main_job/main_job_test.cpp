@@ -200,6 +200,15 @@ TEST_F(MainJob, TheSmallestPartIsMeshedCheckedStoredAndDrawn) {
                          "box; display data: 1 brp_DisplayGeom with 1 brp_Body whose box is the model's\n"),
               std::string::npos)
         << r.out;
+    // The part shown in a part scene over its feature list: after meshing, the refresh rebuilds
+    // only the mesh display data; the part queries count what the model summary counts.
+    EXPECT_NE(r.out.find("part scene: the part (instance 1000) shown through its feature list; after meshing the "
+                         "refresh marked only the part's mesh and rebuilt only its mesh display data (the geometry's "
+                         "kept with its time stamp)\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(part queries: 1 cell, 8 faces, 14 edges, 10 vertices, [0-9]+ interesting points? through the part queries: equal to the model summary\n)")))
+        << r.out;
     // Its regions, built from the model's faces before meshing, find every face again when read
     // back with the model and regenerated through their descriptors.
     EXPECT_NE(r.out.find("regions: Cylinders (set) 1 face, 1 found; Planes (surface) 7 faces, 7 found; saved, read "

@@ -102,9 +102,11 @@ brp_HitRecord::brp_HitRecord(brp_CType type, unsigned instanceId, unsigned bodyI
       m_Side(side),
       m_Sided(side != kNoSurfType) {}
 
-brp_HitRecord::brp_HitRecord(const gml_GeometricComponent* component, unsigned instanceId, int side)
-    : brp_HitRecord(TypeOf(component), instanceId, 1, IndexOf(component), side) {
+// The hit code carries the side and the exclusion of lower-dimension entities.
+brp_HitRecord::brp_HitRecord(const gml_GeometricComponent* component, unsigned instanceId, int hitCode)
+    : brp_HitRecord(TypeOf(component), instanceId, 1, IndexOf(component), gdy_HitRecord::GetSurfType(hitCode)) {
     m_SoftVirtTopo = SoftInVirtualModel(component);
+    m_Excluded = gdy_HitRecord::IsExcludedLowerDimEntity(hitCode);
 }
 
 brp_HitRecord::~brp_HitRecord() = default;

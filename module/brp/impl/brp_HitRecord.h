@@ -44,9 +44,10 @@ public:
                   const g3d_Point& point, int side);
     // A hit on the component: body id 1, its index (an edge's number for a coedge, a soft edge's
     // for a coedge softened inside a virtual face), the type of its kind (NONE for null), the
-    // code as the side; marked soft virtual topology when the component is soft in a model that
-    // holds virtual components.
-    brp_HitRecord(const gml_GeometricComponent* component, unsigned instanceId, int side);
+    // hit code's side and exclusion of lower-dimension entities (gdy_HitRecord::MakeHitCode; a
+    // plain side is a code without the exclusion); marked soft virtual topology when the
+    // component is soft in a model that holds virtual components.
+    brp_HitRecord(const gml_GeometricComponent* component, unsigned instanceId, int hitCode);
     brp_HitRecord(const brp_HitRecord&) = default;
     brp_HitRecord& operator=(const brp_HitRecord&) = default;
     ~brp_HitRecord() override;

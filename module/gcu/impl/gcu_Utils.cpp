@@ -2,11 +2,17 @@
 
 #include <cmath>
 
+#include "app/ftr/ftr_FeatureList.h"
+#include "app/gdy/gdy_Editor.h"
 #include "app/gsl/gsl_References.h"
 #include "app/nex/nex_TextException.h"
 #include "app/omu/omu_Arguments.h"
 #include "app/omu/omu_PrimValues.h"
+#include "app/omu/omu_PrimType.h"
 #include "app/omu/omu_ValueErrorException.h"
+#include "app/ses/sesK_SessionState.h"
+#include "app/smg/smg_SceneManagerRole.h"
+#include "gcu/impl/gcu_Scene.h"
 
 namespace {
 
@@ -24,16 +30,20 @@ bool InRange(double v) { return std::isfinite(v) && std::fabs(v) <= kCoordinateL
 gsl_Dot* gcu_CreateCoordinateDot(omu_Arguments& args, const cow_String& keyword) {
     const omu_PrimTuple* tuple = nullptr;
     double x = 0, y = 0, z = 0;
-    bool read = false;
-    try {
-        args.Begin();
-        args.Optional();
-        read = args.Get(keyword.c_str(), tuple) && tuple;
-    } catch (const omu_ValueErrorException&) {
-        read = false;
+    if (!keyword.IsEmpty()) {
+        // Under its keyword, whatever positional arguments the command has.
+        tuple = dynamic_cast<const omu_PrimTuple*>(args.FindKeyword(keyword.c_str()));
+    } else {
+        try {
+            args.Begin();
+            args.Optional();
+            if (!args.Get("", tuple)) tuple = nullptr;
+        } catch (const omu_ValueErrorException&) {
+            tuple = nullptr;
+        }
+        args.Alternative();
     }
-    args.Alternative();
-    if (!read) return nullptr;
+    if (!tuple) return nullptr;
     tuple->Begin();
     if (!tuple->Get(x) || !tuple->Get(y) || !tuple->Get(z) || !tuple->End()) return nullptr;
     if (!InRange(x) || !InRange(y) || !InRange(z))
@@ -41,4 +51,32 @@ gsl_Dot* gcu_CreateCoordinateDot(omu_Arguments& args, const cow_String& keyword)
     auto* dot = new gsl_Dot();
     dot->SetPoint(gsl_Point(x, y, z));
     return dot;
+}
+
+gcu_Scene* gcu_GetCurrentScene(bool) { return dynamic_cast<gcu_Scene*>(gdy_Scene::GetCurrentScene()); }
+
+namespace {
+
+// The same part: the same primary object, or one over the same feature list.
+bool SamePart(const ftr_PrimaryObject* a, const ftr_PrimaryObject* b) {
+    if (!a || !b) return false;
+    return a == b || (a->ConstGetFeatureList() && a->ConstGetFeatureList() == b->ConstGetFeatureList());
+}
+
+}  // namespace
+
+void gcu_UpdateSimilarPartScenes(gcu_Scene*& scene) {
+    const ftr_PrimaryObject* primary = scene ? scene->GetPrimaryObject() : nullptr;
+    if (!primary) return;
+    smg_SceneManagerRole& manager = smg_SceneManagerRole::TheSceneManagerRole();
+    const cow_List<int> viewports = sesK_SessionState::VpIDs();
+    for (int i = 0; i < viewports.Size(); ++i) {
+        const int vp = viewports[i];
+        if (omu_PrimType::ConverStringToType(manager.GetDisplayedObjectType(vp)) != omu_PrimType::kPart) continue;
+        auto* other = dynamic_cast<gcu_Scene*>(manager.getScenePtr(vp));
+        if (!other || other->DynTypeId() != gcu_Scene::TypeId() || !SamePart(other->GetPrimaryObject(), primary))
+            continue;
+        if (gdy_Editor* editor = other->GetGdyEditor()) editor->ProcessDisplayOptions();
+        manager.ExposeVP(vp);
+    }
 }

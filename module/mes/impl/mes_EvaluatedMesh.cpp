@@ -195,7 +195,9 @@ void mes_EvaluatedMesh::AppendDisplayData(gdy_DisplayRep& rep, const ftr_Feature
 }
 
 void mes_EvaluatedMesh::UpdateDisplayData(gdy_DisplayRep& rep, const ftr_FeatureList& list, unsigned id) {
-    gdy_DisplayData* data = rep.GetDisplayData(id);
+    // The instance's mesh display data, wherever it stands among the instance's display data
+    // (the geometry's usually comes first).
+    gdy_DisplayData* data = rep.GetMesh(id);
     bmg_MeshDO* display = data ? data->GetMeshDO() : nullptr;
     if (display) display->SetTransform(list.ConstEvaluatedRep().GetTransform(id));
 }

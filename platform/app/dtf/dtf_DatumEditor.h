@@ -20,7 +20,7 @@ class gdy_CompositeHitSet;
 
 class dtf_DatumEditor : public gdy_CompositeEditor {
 public:
-    dtf_DatumEditor() = default;
+    dtf_DatumEditor() : gdy_CompositeEditor("dtf_DatumEditor") {}
     dtf_DatumEditor(const dtf_DatumEditor&) = delete;
     dtf_DatumEditor& operator=(const dtf_DatumEditor&) = delete;
     ~dtf_DatumEditor() override;

@@ -49,6 +49,9 @@ public:
     virtual omu_Atom GetAdapterAtom() const = 0;
     virtual void HighlightFeature(unsigned id, bool on, unsigned mode) = 0;
     virtual void SelectFeatures(int argument) = 0;
+    // The display editors' names of two of the slots above: the same slot under either name.
+    void SetFeaturePicking(bool on) { EnableMeshPicking(on); }
+    omu_Atom GetName() const { return GetAdapterAtom(); }
 
     gdy_CompositeEditor* GetCompositeEditor() const { return m_Editor; }
     ftr_FeatureList* GetFeatureList() const { return m_FeatureList; }

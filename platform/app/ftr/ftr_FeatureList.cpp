@@ -114,6 +114,13 @@ void ftr_EvaluatedRep::AddId(unsigned id) {
     if (it == m_Ids.end() || *it != id) m_Ids.insert(it, id);
 }
 
+void ftr_EvaluatedRep::RemoveId(unsigned id) {
+    std::erase(m_Ids, id);
+    m_Geoms.erase(id);
+    std::erase_if(m_Data, [id](const auto& entry) { return entry.first.first == id; });
+    m_Transforms.erase(id);
+}
+
 void ftr_EvaluatedRep::SetGeom(unsigned id, ftr_EvaluatedData* geometry) {
     AddId(id);
     if (geometry)

@@ -123,6 +123,9 @@ public:
 
     // Adds an instance id (kept once, in ascending order).
     void AddId(unsigned id);
+    // Removes an instance id with its evaluated geometry, data and placement (an instance
+    // deleted from the assembly); nothing for an unknown id.
+    void RemoveId(unsigned id);
     // Gives an instance its evaluated geometry (taken over; null removes it); the id is added.
     void SetGeom(unsigned id, ftr_EvaluatedData* geometry);
 

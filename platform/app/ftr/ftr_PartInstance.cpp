@@ -47,3 +47,10 @@ void ftr_PartInstance::BuildClassMetadata(cls_ClassRegistrar& registrar) {
     md.AddAttribute(kLock, cls_AttrUnsigned, 1, 0);
     for (int i = 0; i < 16; ++i) md.AddAttribute(MatrixField(i), cls_AttrDouble, 1, 0);
 }
+
+unsigned ftr_InstIdFromName(const ftr_FeatureList& list, const std::string& name) {
+    if (name.empty()) return 0;
+    const unsigned id = list.FindId(name);
+    const ftr_Feature* feature = id ? list.Get(id) : nullptr;
+    return feature && feature->GetFeatureType() == ftr_Feature::kInstanceType ? id : 0;
+}

@@ -31,3 +31,7 @@ private:
     unsigned m_Lock = 0;
     cls_Uid m_OwnUid;
 };
+
+// The id of the list's part instance of that name (a feature of the instance type, 55): 0 when
+// the list has none of that name, or the feature of that name is no instance.
+unsigned ftr_InstIdFromName(const ftr_FeatureList& list, const std::string& name);

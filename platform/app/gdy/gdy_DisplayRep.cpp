@@ -58,3 +58,39 @@ dtf_DisplayDatum* gdy_DisplayRep::GetDatum(unsigned id) const {
         if (auto* datum = dynamic_cast<dtf_DisplayDatum*>(d.get())) return datum;
     return nullptr;
 }
+
+gdy_DisplayRep::gdy_DisplayRep(const sesC_DisplayOptions& options) : m_Options(options) {}
+
+void gdy_DisplayRep::RemoveIf(unsigned id, bool (*match)(const gdy_DisplayData&)) {
+    auto it = m_Data.find(id);
+    if (it == m_Data.end()) return;
+    std::erase_if(it->second, [match](const std::unique_ptr<gdy_DisplayData>& d) { return match(*d); });
+    if (it->second.empty()) m_Data.erase(it);
+}
+
+void gdy_DisplayRep::RemoveInstanceDisplayData(unsigned id) {
+    m_Data.erase(id);
+    m_Names.erase(id);
+}
+
+void gdy_DisplayRep::RemoveGeom(unsigned id) {
+    RemoveIf(id, [](const gdy_DisplayData& d) { return d.IsGeom(); });
+}
+
+void gdy_DisplayRep::RemoveMesh(unsigned id) {
+    RemoveIf(id, [](const gdy_DisplayData& d) { return d.GetMeshDO() != nullptr; });
+}
+
+void gdy_DisplayRep::RemoveDatum(unsigned id) {
+    RemoveIf(id, [](const gdy_DisplayData& d) { return dynamic_cast<const dtf_DisplayDatum*>(&d) != nullptr; });
+}
+
+void gdy_DisplayRep::ClearAllData() {
+    m_Data.clear();
+    m_Names.clear();
+}
+
+std::string gdy_DisplayRep::GetInstanceName(unsigned id) const {
+    const auto it = m_Names.find(id);
+    return it == m_Names.end() ? std::string() : it->second;
+}

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "app/ses/sesC_DisplayOptions.h"
+
 class bmg_MeshDO;
 class dtf_DisplayDatum;
 
@@ -32,6 +34,8 @@ enum gdy_DisplayFlag : int {
 class gdy_DisplayRep {
 public:
     gdy_DisplayRep() = default;
+    // A representation drawn with the given display options (copied).
+    explicit gdy_DisplayRep(const sesC_DisplayOptions& options);
     gdy_DisplayRep(const gdy_DisplayRep&) = delete;
     gdy_DisplayRep& operator=(const gdy_DisplayRep&) = delete;
 
@@ -51,11 +55,37 @@ public:
     // The display data of the datums under the id, null when the id holds none.
     dtf_DisplayDatum* GetDatum(unsigned id) const;
 
+    // Removes display data of an id: all of it, its geometry, its mesh or its datum data
+    // (nothing when the id holds none of that).
+    void RemoveInstanceDisplayData(unsigned id);
+    void RemoveGeom(unsigned id);
+    void RemoveMesh(unsigned id);
+    void RemoveDatum(unsigned id);
+    // Removes the display data of every id and every instance name.
+    void ClearAllData();
+
+    // The name shown for an instance id (empty when none was set).
+    void SetInstanceName(unsigned id, const std::string& name) { m_Names[id] = name; }
+    std::string GetInstanceName(unsigned id) const;
+    bool HasInstanceName(unsigned id) const { return m_Names.count(id) != 0; }
+
+    // When the representation was last brought up to date, on the clock of the feature list it
+    // shows (0 until set): the refresh compares the instances' time stamps with it.
+    double GetTimeStamp() const { return m_TimeStamp; }
+    void ResetTimeStamp(double now) { m_TimeStamp = now; }
+
+    const sesC_DisplayOptions& GetDisplayOptions() const { return m_Options; }
+
     // The switches are off until the viewer sets them.
     void SetDisplayFlag(gdy_DisplayFlag flag, bool on) { m_Flags[flag == gdy_DISPLAY_REF_POINT_NAMES] = on; }
     bool GetDisplayFlag(gdy_DisplayFlag flag) const { return m_Flags[flag == gdy_DISPLAY_REF_POINT_NAMES]; }
 
 private:
+    void RemoveIf(unsigned id, bool (*match)(const gdy_DisplayData&));
+
     bool m_Flags[2] = {false, false};
+    double m_TimeStamp = 0.0;
+    sesC_DisplayOptions m_Options;
+    std::map<unsigned, std::string> m_Names;
     std::map<unsigned, std::vector<std::unique_ptr<gdy_DisplayData>>> m_Data;
 };

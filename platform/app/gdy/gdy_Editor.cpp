@@ -32,6 +32,12 @@ bool gdy_Editor::SetPickGeomEditor(const std::string& typeName, bool pickable) {
     return e != nullptr;
 }
 
+void gdy_Editor::ProcessDisplayOptions() {
+    ++m_OptionsProcessed;
+    for (gdy_GeomEditor* e : m_Editors)
+        if (e != this) e->ProcessDisplayOptions();
+}
+
 // A geometry editor filed in itself would draw forever; it is skipped.
 void gdy_Editor::Draft(gdr_Renderer& renderer, int page) {
     for (gdy_GeomEditor* e : m_Editors)

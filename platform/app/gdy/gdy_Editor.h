@@ -28,6 +28,23 @@ public:
     // Makes the editor of a type name pickable or not; false when there is none.
     bool SetPickGeomEditor(const std::string& typeName, bool pickable);
     int NumGeomEditors() const { return static_cast<int>(m_Editors.size()); }
+    // The i-th filed editor in filing order, null outside.
+    gdy_GeomEditor* GetGeomEditor(int i) const {
+        return i >= 0 && i < NumGeomEditors() ? m_Editors[static_cast<std::size_t>(i)] : nullptr;
+    }
+
+    // Makes the editor of a type name pickable or not (the scene's name for SetPickGeomEditor).
+    bool SetEditorPickable(const std::string& typeName, bool pickable) { return SetPickGeomEditor(typeName, pickable); }
+
+    // Re-reads the session's display options: here every filed geometry editor is asked to
+    // (each counts how often it was asked, so a host sees which editors were refreshed).
+    virtual void ProcessDisplayOptions();
+    int NumDisplayOptionsProcessed() const { return m_OptionsProcessed; }
+    // The pick and display settings a new page starts from are the viewer's defaults once set.
+    void SetDefaultPickFlags() { m_DefaultPick = true; }
+    void SetDefaultDisplayFlags() { m_DefaultDisplay = true; }
+    bool HasDefaultPickFlags() const { return m_DefaultPick; }
+    bool HasDefaultDisplayFlags() const { return m_DefaultDisplay; }
 
     // Draws a page in wire form (Draft) or shaded (Paint): here every filed geometry editor, in
     // filing order, draws the page the same way.
@@ -35,6 +52,9 @@ public:
     virtual void Paint(gdr_Renderer& renderer, int page);
 
 private:
+    int m_OptionsProcessed = 0;
+    bool m_DefaultPick = false;
+    bool m_DefaultDisplay = false;
     std::vector<int> m_Pages;
     std::vector<gdy_GeomEditor*> m_Editors;
 };

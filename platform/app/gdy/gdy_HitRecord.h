@@ -41,6 +41,16 @@ public:
     static constexpr int kExcludedLowerDim = 1;
     // The side of the picked entity (gdy_SurfType; 116: no side).
     virtual int GetSurfType() const { return kNoSurfType; }
+
+    // A pick's hit code: the side of the picked entity in its low 16 bits (0 there: no side, as
+    // 116) and, in bit 16, whether the pick excludes the entities of lower dimension on it. A
+    // plain side (106, 116 ...) is a hit code without the exclusion.
+    static constexpr int kExcludedBit = 1 << 16;
+    static constexpr int MakeHitCode(int side, bool excluded) { return (side & 0xFFFF) | (excluded ? kExcludedBit : 0); }
+    static constexpr int GetSurfType(int hitCode) {
+        return (hitCode & 0xFFFF) == 0 ? kNoSurfType : (hitCode & 0xFFFF);
+    }
+    static constexpr bool IsExcludedLowerDimEntity(int hitCode) { return (hitCode & kExcludedBit) != 0; }
     // Whether the other record names the same picked entity; the picked point and depth never
     // count. A record of another kind is never equal (false here: a kind that can be compared
     // says so).

@@ -99,6 +99,13 @@ void omu_Arguments::Refuse(const std::string& what) const {
     omu_ValueErrorException(atr_String(m_Context.empty() ? what : m_Context + ": " + what)).Throw(__FILE__, __LINE__);
 }
 
+const omu_Primitive* omu_Arguments::FindKeyword(const char* name) const {
+    if (!name) return nullptr;
+    for (const auto& [keyword, value] : m_Keywords)
+        if (keyword == name) return value.get();
+    return nullptr;
+}
+
 const omu_Primitive* omu_Arguments::Take(const char* keyword) {
     const std::string name = keyword ? keyword : "";
     if (m_Cursor < m_Positional.size()) {

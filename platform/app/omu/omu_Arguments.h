@@ -41,6 +41,10 @@ public:
     // Ends the reading: an unread positional value or keyword raises omu_ValueErrorException.
     void Close();
 
+    // The value given under the keyword, null when there is none; reading it so does not count
+    // as reading it for Close or End (a lookup before the signature is read).
+    const omu_Primitive* FindKeyword(const char* name) const;
+
     // --- reading a signature: Begin, a Get per parameter, Optional before the optional ones,
     // Alternative to read the same arguments again as another signature, End. Each Get takes the
     // next positional value, else the keyword of its name. A missing required argument, a value

@@ -73,6 +73,26 @@ public:
     int GetPickCode() const { return m_Code; }
     void SetPickCode(int code) { m_Code = code; }
 
+    // What a selection asks of the scene's selection control: one entity only (single pick), the
+    // entities of the highest dimension of each body (shell faces, wire edges and cells), picks as
+    // sided surfaces, lower-dimension entities left out of a pick, the datum kinds that may be
+    // picked (bits 1 points, 2 axes, 4 planes, 8 coordinate systems; 0 none), whole features
+    // (feature picking) and whole instances.
+    bool GetSinglePick() const { return m_Single; }
+    void SetSinglePick(bool on) { m_Single = on; }
+    bool GetPickMaxDimEntities() const { return m_MaxDim; }
+    void SetPickMaxDimEntities(bool on) { m_MaxDim = on; }
+    bool GetPickSurfaces() const { return m_Surfaces; }
+    void SetPickSurfaces(bool on) { m_Surfaces = on; }
+    bool GetPickExcludeLowerDimEntities() const { return m_ExcludeLower; }
+    void SetPickExcludeLowerDimEntities(bool on) { m_ExcludeLower = on; }
+    int GetPickDatumKinds() const { return m_DatumKinds; }
+    void SetPickDatumKinds(int kinds) { m_DatumKinds = kinds; }
+    bool GetPickFeatures() const { return m_Features; }
+    void SetPickFeatures(bool on) { m_Features = on; }
+    bool GetPickWholeInstances() const { return m_WholeInstances; }
+    void SetPickWholeInstances(bool on) { m_WholeInstances = on; }
+
     int GetTolerance() const { return m_Tolerance; }
     void SetTolerance(int pixels) { m_Tolerance = pixels; }
     bool operator==(const sesC_PickGC& o) const = default;
@@ -98,5 +118,12 @@ private:
     bool m_ThruExterior = true;
     bool m_ThruInterior = true;
     int m_Code = 0;
+    bool m_Single = false;
+    bool m_MaxDim = false;
+    bool m_Surfaces = false;
+    bool m_ExcludeLower = false;
+    int m_DatumKinds = 0;
+    bool m_Features = false;
+    bool m_WholeInstances = false;
     std::map<std::pair<int, unsigned>, std::vector<int>> m_Masks;
 };

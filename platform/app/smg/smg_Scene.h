@@ -8,4 +8,10 @@ class smg_SceneColor;
 class smg_Scene : public med_Scene {
 public:
     virtual smg_SceneColor* GetSceneColor() const { return nullptr; }
+    // Whether the scene shows attribute colours at all (on unless switched off).
+    bool GetShowColors() const { return m_ShowColors; }
+    void SetShowColors(bool on) { m_ShowColors = on; }
+
+private:
+    bool m_ShowColors = true;
 };

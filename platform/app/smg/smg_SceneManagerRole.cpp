@@ -7,6 +7,21 @@
 
 bool smg_SceneColor::IsModeActive(int mode) const { return std::find(m_Modes.begin(), m_Modes.end(), mode) != m_Modes.end(); }
 
+std::string smg_SceneColor::GetModeKeyword(int mode) const {
+    const auto it = m_Keywords.find(mode);
+    return it == m_Keywords.end() ? std::string() : it->second;
+}
+
+void smg_SceneColor::RefreshAttribColorMap(const std::string& keyword) {
+    auto it = m_Contexts.find(keyword);
+    if (it != m_Contexts.end()) ++it->second;
+}
+
+int smg_SceneColor::NumRefreshes(const std::string& keyword) const {
+    const auto it = m_Contexts.find(keyword);
+    return it == m_Contexts.end() ? 0 : it->second;
+}
+
 smg_SceneManagerRole& smg_SceneManagerRole::TheSceneManagerRole() {
     static smg_SceneManagerRole role;
     return role;
@@ -22,6 +37,23 @@ void smg_SceneManagerRole::SetScene(int viewport, smg_Scene* scene) {
         m_Scenes[viewport] = scene;
     else
         m_Scenes.erase(viewport);
+}
+
+void smg_SceneManagerRole::SetDisplayedObjectType(int viewport, const std::string& type) {
+    if (type.empty())
+        m_Types.erase(viewport);
+    else
+        m_Types[viewport] = type;
+}
+
+std::string smg_SceneManagerRole::GetDisplayedObjectType(int viewport) const {
+    const auto it = m_Types.find(viewport);
+    return it == m_Types.end() ? std::string() : it->second;
+}
+
+int smg_SceneManagerRole::NumExposures(int viewport) const {
+    const auto it = m_Exposed.find(viewport);
+    return it == m_Exposed.end() ? 0 : it->second;
 }
 
 oslK_SelectionManagerRole& oslK_SelectionManagerRole::TheRole() {

@@ -3,6 +3,7 @@
 // scene) and the graphics options every scene draws with. One per process
 // (TheSceneManagerRole).
 #include <map>
+#include <string>
 
 class smg_Scene;
 
@@ -17,11 +18,20 @@ public:
     smg_Scene* getScenePtr(int viewport) const;
     // Files a scene under a viewport (not owned; null removes the viewport's scene).
     void SetScene(int viewport, smg_Scene* scene);
+    // The type of the object a viewport displays, as the session names it ("PART", "ASSEMBLY",
+    // "SKETCH"; empty for a viewport without one).
+    void SetDisplayedObjectType(int viewport, const std::string& type);
+    std::string GetDisplayedObjectType(int viewport) const;
+    // Asks for a viewport to be drawn again; the manager counts the requests per viewport.
+    void ExposeVP(int viewport) { ++m_Exposed[viewport]; }
+    int NumExposures(int viewport) const;
     const smg_GraphicsOptions& ConstGetCurrentGraphicsOptions() const { return m_Options; }
     smg_GraphicsOptions& GetCurrentGraphicsOptions() { return m_Options; }
 
 private:
     std::map<int, smg_Scene*> m_Scenes;
+    std::map<int, std::string> m_Types;
+    std::map<int, int> m_Exposed;
     smg_GraphicsOptions m_Options;
 };
 
