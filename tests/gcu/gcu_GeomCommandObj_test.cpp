@@ -16,6 +16,7 @@
 #include "brp/impl/brp_HitRecord.h"
 #include "brp/impl/brp_RefHitRecord.h"
 #include "gcu_command_fixtures.h"
+#include "gcu_scene_fixtures.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 
@@ -211,6 +212,27 @@ TEST(GcuGeomCommandObj, MeshHitsThroughPutPickNeedACurrentScene) {
     gdy_Scene::SetCurrentScene(nullptr);
     gcu_GeomCommandObj::SetPrimaryObjectLookup(nullptr);
     EXPECT_EQ(Items(out), std::vector<std::string>{w.TemporaryName(0x200) + "[17]"});
+}
+
+// Without a lookup of its own the writer takes the current part scene's primary object; a
+// viewer scene that is no part scene shows no part.
+TEST(GcuGeomCommandObj, MeshHitsTakeTheCurrentPartScenesObjectByDefault) {
+    gcu_test::StartModules();
+    Writer w;
+    w.GetTemporaries(0x200);
+    bmg_HitRecord node(1000, 1000, 21);
+    omu_PrimTuple out;
+    cow_List<cow_String> commands;
+    ftr_EvaluatedRep rep;
+    gdy_Scene viewerScene;
+    gdy_Scene::SetCurrentScene(&viewerScene);
+    EXPECT_FALSE(w.PutPick(out, &node, rep, nullptr, commands));
+    ftr_PrimaryObject owner;
+    gcu_test::TestScene partScene(1, &owner);
+    gdy_Scene::SetCurrentScene(&partScene);
+    EXPECT_TRUE(w.PutPick(out, &node, rep, nullptr, commands));
+    gdy_Scene::SetCurrentScene(nullptr);
+    EXPECT_EQ(Items(out), std::vector<std::string>{w.TemporaryName(0x200) + "[21]"});
 }
 
 TEST(GcuGeomCommandObj, AssemblyFormNumbersInstancesAndQuotesTheirNames) {

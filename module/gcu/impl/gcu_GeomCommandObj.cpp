@@ -1,5 +1,8 @@
 #include "gcu/impl/gcu_GeomCommandObj.h"
 
+#include "gcu/impl/gcu_Scene.h"
+#include "gcu/impl/gcu_Utils.h"
+
 #include <algorithm>
 
 #include "app/bmg/bmg_HitRecord.h"
@@ -50,8 +53,14 @@ constexpr int kElemEdge = 1001;
 constexpr int kElemFace = 1002;
 constexpr int kElement = 1003;
 
+// The current part scene's primary object: the default lookup.
+const ftr_PrimaryObject* CurrentPartScenesObject() {
+    const gcu_Scene* scene = gcu_GetCurrentScene(true);
+    return scene ? scene->GetPrimaryObject() : nullptr;
+}
+
 gcu_GeomCommandObj::PrimaryObjectLookup& Lookup() {
-    static gcu_GeomCommandObj::PrimaryObjectLookup lookup = nullptr;
+    static gcu_GeomCommandObj::PrimaryObjectLookup lookup = &CurrentPartScenesObject;
     return lookup;
 }
 
@@ -124,7 +133,9 @@ bool& gcu_GeomCommandObj::UseIndex() {
     return useIndex;
 }
 
-void gcu_GeomCommandObj::SetPrimaryObjectLookup(PrimaryObjectLookup lookup) { Lookup() = lookup; }
+void gcu_GeomCommandObj::SetPrimaryObjectLookup(PrimaryObjectLookup lookup) {
+    Lookup() = lookup ? lookup : &CurrentPartScenesObject;
+}
 
 std::string gcu_GeomCommandObj::TemporaryName(int kind) const {
     auto it = m_Temps.find(kind == IP_EDGES ? EDGES : kind);

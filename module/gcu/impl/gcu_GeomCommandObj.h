@@ -86,8 +86,8 @@ public:
     // Process-wide switch for other libraries; nothing here reads it.
     static bool& UseIndex();
 
-    // How the mesh Puts of PutPick find the current scene's primary object: installed by the
-    // part scene; without it (or when it answers null) mesh hits are not written.
+    // How the Puts of PutPick find the current scene's primary object: by default the current
+    // part scene's (null puts it back); when it answers null, mesh hits are not written.
     using PrimaryObjectLookup = const ftr_PrimaryObject* (*)();
     static void SetPrimaryObjectLookup(PrimaryObjectLookup lookup);
 
