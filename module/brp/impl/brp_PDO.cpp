@@ -139,6 +139,12 @@ void brp_PDO::RefreshMarks() const {
     };
     m_VertexMarks.assign(static_cast<std::size_t>(vertices) + 1, 0);
     for (int v = 1; v <= vertices; ++v) m_VertexMarks[static_cast<std::size_t>(v)] = static_cast<unsigned char>(marks(model->GetVertex(v)));
+    m_VertexPoints.assign(3 * (static_cast<std::size_t>(vertices) + 1), 0.0f);
+    m_VertexPointsKept.assign(static_cast<std::size_t>(vertices) + 1, 0);
+    if (m_Body)
+        for (int v = 1; v <= vertices; ++v)
+            m_VertexPointsKept[static_cast<std::size_t>(v)] =
+                m_Body->GetVertexPoint(v, &m_VertexPoints[3 * static_cast<std::size_t>(v)]) ? 1 : 0;
     m_EdgeMarks.assign(static_cast<std::size_t>(edges) + 1, 0);
     m_EdgeFaces.assign(static_cast<std::size_t>(edges) + 1, nullptr);
     for (int e = 1; e <= edges; ++e) {
@@ -186,6 +192,17 @@ const std::vector<double>& brp_PDO::FaceTrianglesView(int face) const {
         m_FaceTrianglesKept[f] = 1;
     }
     return m_FaceTriangles[f];
+}
+
+bool brp_PDO::VertexPointView(int vertex, float xyz[3]) const {
+    RefreshMarks();
+    if (vertex <= 0 || vertex >= static_cast<int>(m_VertexPointsKept.size())) return false;
+    const auto v = static_cast<std::size_t>(vertex);
+    if (!m_VertexPointsKept[v]) return false;
+    xyz[0] = m_VertexPoints[3 * v];
+    xyz[1] = m_VertexPoints[3 * v + 1];
+    xyz[2] = m_VertexPoints[3 * v + 2];
+    return true;
 }
 
 int brp_PDO::VertexMarks(int vertex) const {

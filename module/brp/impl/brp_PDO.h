@@ -183,6 +183,10 @@ private:
     // larger body. Views stay valid until the display version changes.
     const std::vector<double>& EdgePolylineView(int edge) const;
     const std::vector<double>& FaceTrianglesView(int face) const;
+    // The position of vertex v (brp_Body::GetVertexPoint), kept per display version in one array
+    // for the same reason: reading every vertex of a large body from the kernel on each pick
+    // cost more per vertex the larger the body. False for a vertex the model does not have.
+    bool VertexPointView(int vertex, float xyz[3]) const;
 
     // Writes v into the given mask for the record's components, by the colour table's rule.
     void MarkRecord(brp_Mask& mask, const brp_HitRecord& hit, int v, bool wire) const;
@@ -219,4 +223,8 @@ private:
     // Filled on first use after RefreshMarks; an unfilled entry is marked in the flag vectors.
     mutable std::vector<std::vector<double>> m_EdgePoints, m_FaceTriangles;
     mutable std::vector<unsigned char> m_EdgePointsKept, m_FaceTrianglesKept;
+    // Three coordinates per vertex number, and whether the body gave them; filled whole by
+    // RefreshMarks.
+    mutable std::vector<float> m_VertexPoints;
+    mutable std::vector<unsigned char> m_VertexPointsKept;
 };

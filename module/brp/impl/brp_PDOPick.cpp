@@ -155,7 +155,7 @@ void brp_PDO::ProbeVertices(Probe& probe) {
         // Attachment points are picked through their own setting, which this viewer leaves off.
         if (VertexMarks(*t) & kAttachmentPt) continue;
         float xyz[3];
-        if (!m_Body->GetVertexPoint(*t, xyz)) continue;
+        if (!VertexPointView(*t, xyz)) continue;
         const g3d_Point p(xyz[0], xyz[1], xyz[2]);
         probe.selector.DrawPoints(gdr_Primitives::kPoints, 1, &p);
         probe.Test(*t);
