@@ -152,6 +152,8 @@ void brp_PDO::RefreshMarks() const {
         m_EdgeMarks[static_cast<std::size_t>(e)] = static_cast<unsigned char>(marks(coedge));
         m_EdgeFaces[static_cast<std::size_t>(e)] = coedge ? coedge->GetFacePtr() : nullptr;
     }
+    m_EdgeSpheres.assign(4 * (static_cast<std::size_t>(edges) + 1), -1.0);
+    m_FaceSpheres.assign(4 * (static_cast<std::size_t>(model->NumberOfFaces()) + 1), -1.0);
     m_EdgePoints.assign(static_cast<std::size_t>(edges) + 1, {});
     m_EdgePointsKept.assign(static_cast<std::size_t>(edges) + 1, 0);
     const std::size_t faces = static_cast<std::size_t>(model->NumberOfFaces()) + 1;
@@ -176,9 +178,20 @@ const std::vector<double>& brp_PDO::EdgePolylineView(int edge) const {
     const auto e = static_cast<std::size_t>(edge);
     if (!m_EdgePointsKept[e]) {
         m_EdgePoints[e] = EdgePolyline(edge);
+        brp_PDOGeometry::BoundingSphere(m_EdgePoints[e], &m_EdgeSpheres[4 * e]);
         m_EdgePointsKept[e] = 1;
     }
     return m_EdgePoints[e];
+}
+
+// The spheres are read without the views themselves: a pick asks every candidate's sphere and
+// draws only the few near the cursor.
+const double* brp_PDO::EdgeSphere(int edge) const {
+    RefreshMarks();
+    if (edge <= 0 || edge >= static_cast<int>(m_EdgePointsKept.size())) return nullptr;
+    const auto e = static_cast<std::size_t>(edge);
+    if (!m_EdgePointsKept[e]) EdgePolylineView(edge);
+    return m_EdgeSpheres[4 * e + 3] < 0.0 ? nullptr : &m_EdgeSpheres[4 * e];
 }
 
 const std::vector<double>& brp_PDO::FaceTrianglesView(int face) const {
@@ -189,9 +202,18 @@ const std::vector<double>& brp_PDO::FaceTrianglesView(int face) const {
     const auto f = static_cast<std::size_t>(face);
     if (!m_FaceTrianglesKept[f]) {
         m_FaceTriangles[f] = brp_PDOGeometry::FaceTriangles(model->GetFace(face));
+        brp_PDOGeometry::BoundingSphere(m_FaceTriangles[f], &m_FaceSpheres[4 * f]);
         m_FaceTrianglesKept[f] = 1;
     }
     return m_FaceTriangles[f];
+}
+
+const double* brp_PDO::FaceSphere(int face) const {
+    RefreshMarks();
+    if (face <= 0 || face >= static_cast<int>(m_FaceTrianglesKept.size())) return nullptr;
+    const auto f = static_cast<std::size_t>(face);
+    if (!m_FaceTrianglesKept[f]) FaceTrianglesView(face);
+    return m_FaceSpheres[4 * f + 3] < 0.0 ? nullptr : &m_FaceSpheres[4 * f];
 }
 
 bool brp_PDO::VertexPointView(int vertex, float xyz[3]) const {
