@@ -16,6 +16,7 @@
 #include "brp/impl/brp_DisplayGeom.h"
 #include "brp/impl/brp_EvaluatedGeom.h"
 #include "brp/impl/brp_HitRecord.h"
+#include "fixtures/dtr_faces.h"
 #include "fixtures/vtp_models.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
@@ -228,6 +229,56 @@ TEST_F(BrpDisplay, CurvedEdgesAndRoundFacesAreNotStraightOrPlanar) {
     for (int f = 1; f <= fillet->NumberOfFaces(); ++f) round += body.FaceType(f) == brp_Body::kConeFace;
     EXPECT_GE(curved, 2);   // the fillet's two arcs
     EXPECT_EQ(round, 1);    // its cylinder, a cone to the kernel
+    for (int e = 1; e <= fillet->NumberOfEdges(); ++e)
+        if (body.EdgeType(e) == brp_Body::kCurvedEdge) {
+            EXPECT_EQ(fillet->GetCoedge(fillet->EdgeToCoedge(static_cast<unsigned>(e)))->Type(), 2) << e;   // arcs
+        }
+
+    // Round solids: a sphere's face is of the other kind, a cone's and a cylinder's cones.
+    struct Solid {
+        const char* name;
+        cax_BODY body;
+        int faceType;   // of the curved face
+    };
+    for (const Solid& s : {Solid{"sphere", dtr_fixtures::Sphere(), brp_Body::kOtherFace},
+                           Solid{"cone", dtr_fixtures::Cone(false), brp_Body::kConeFace},
+                           Solid{"cylinder", dtr_fixtures::Cone(true), brp_Body::kConeFace}}) {
+        SCOPED_TRACE(s.name);
+        std::unique_ptr<gml_GeometricModel> round = vtp_fixtures::ModelOf(s.body);
+        ASSERT_NE(round, nullptr);
+        const brp_Body solid(round.get(), gsl_Matrix::Identity(), 1);
+        int curvedFaces = 0, planes = 0;
+        for (int f = 1; f <= round->NumberOfFaces(); ++f) {
+            const int type = solid.FaceType(f);
+            if (type == brp_Body::kPlaneFace) {
+                ++planes;
+            } else {
+                EXPECT_EQ(type, s.faceType) << f;
+                ++curvedFaces;
+            }
+        }
+        EXPECT_EQ(curvedFaces, 1);
+        EXPECT_EQ(planes, round->NumberOfFaces() - 1);
+        EXPECT_EQ(solid.FaceType(round->NumberOfFaces() + 1), brp_Body::kOtherFace);
+    }
+}
+
+TEST_F(BrpDisplay, InterestingPointsAreCountedFromZero) {
+    const brp_Body body(model, gsl_Matrix::Identity(), 1);
+    ASSERT_GT(body.NumIPs(), 0);
+    EXPECT_EQ(body.NumIPs(), model->GetNumIPs());
+    // The body's first point is the model's point 1, and so on to the last.
+    const gml_Interesting_point* first = body.GetIP(0);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first, model->FindInterestingPoint(1));
+    EXPECT_EQ(first->id, -1);
+    const unsigned last = static_cast<unsigned>(body.NumIPs()) - 1;
+    ASSERT_NE(body.GetIP(last), nullptr);
+    EXPECT_EQ(body.GetIP(last), model->FindInterestingPoint(body.NumIPs()));
+    EXPECT_EQ(body.GetIP(last + 1), nullptr);
+    const brp_Body none(nullptr, gsl_Matrix::Identity(), 1);
+    EXPECT_EQ(none.NumIPs(), 0);
+    EXPECT_EQ(none.GetIP(0), nullptr);
 }
 
 }  // namespace

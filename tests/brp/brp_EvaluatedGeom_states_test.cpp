@@ -24,6 +24,9 @@
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_SetMarks.h"
+#include "gml/impl/gml_VirtualCompIntegrator.h"
+#include "vtp/impl/vtp_ComponentBuilder.h"
+#include "vtp/impl/vtp_VirtualDomain.h"
 
 namespace CAE_TEST_FILE {
 
@@ -297,6 +300,45 @@ TEST_F(BrpEvaluatedGeomStates, AStoredGeometryLoadsItsModelOnFirstAccess) {
         std::unique_ptr<brp_EvaluatedGeom> read(mdb->LoadRoot<brp_EvaluatedGeom>("geometry"));
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(Faces(read->ConstGetGM()), Faces(block.get()));
+    }
+    {
+        // A model with virtual topology comes back with its real components only; the first
+        // access builds its virtual components from the marks on its entities, and later
+        // accesses keep those same components.
+        std::unique_ptr<gml_GeometricModel> soft = vtp_fixtures::BlockTopSplit(false, true);
+        ASSERT_NE(soft, nullptr);
+        soft->AddAndSynchPersIds(nullptr);
+        vtp_VirtualDomain domain(0);
+        vtp_fixtures::FillSplitDomain(*soft, domain);
+        vtp_ComponentBuilder().BuildVirtualComps(domain, soft.get(), 7);
+        ASSERT_TRUE(soft->GetVirtualCompIntegrator() && soft->GetVirtualCompIntegrator()->HasVirtualComps());
+        const int faces = soft->NumberOfFaces();
+        const int builtFaces = soft->GetVirtualCompIntegrator()->VirtualComps(FACE_TYPE).length();
+        ASSERT_GE(builtFaces, 1);
+        {
+            brp_EvaluatedGeom geom(1000, soft.release());
+            bas_Mdb::Create(path)->Save("geometry", geom);
+        }
+        auto mdb = bas_Mdb::Open(path);
+        std::unique_ptr<brp_EvaluatedGeom> read(mdb->LoadRoot<brp_EvaluatedGeom>("geometry"));
+        ASSERT_NE(read, nullptr);
+        EXPECT_FALSE(read->IsGeomLoaded());
+        const gml_GeometricModel* model = read->ConstGetGM();
+        ASSERT_NE(model, nullptr);
+        const gml_VirtualCompIntegrator* integrator = model->GetVirtualCompIntegrator();
+        ASSERT_TRUE(integrator && integrator->HasVirtualComps());
+        EXPECT_EQ(model->NumberOfFaces(), faces);
+        const int virtualFaces = integrator->VirtualComps(FACE_TYPE).length();
+        EXPECT_EQ(virtualFaces, builtFaces);
+        const gml_GeometricComponent* merged = virtualFaces > 0 ? integrator->VirtualComps(FACE_TYPE).at(0) : nullptr;
+        EXPECT_EQ(read->ConstGetGM(), model);
+        EXPECT_EQ(read->GetGM(), model);
+        EXPECT_EQ(model->GetVirtualCompIntegrator(), integrator);
+        ASSERT_EQ(integrator->VirtualComps(FACE_TYPE).length(), virtualFaces);
+        if (merged) {
+            EXPECT_EQ(integrator->VirtualComps(FACE_TYPE).at(0), merged);
+        }
+        EXPECT_EQ(model->NumberOfFaces(), faces);
     }
     {
         // A geometry without a model is stored without one and reads back without one.

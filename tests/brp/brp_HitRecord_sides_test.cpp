@@ -11,12 +11,14 @@
 #include "brp/impl/brp_EvaluatedGeom.h"
 #include "brp/impl/brp_HitRecord.h"
 #include "brp/impl/brp_HitSampling.h"
+#include "brp/impl/brp_Utils.h"
 #include "brp_side_bodies.h"
 #include "fixtures/vtp_models.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_Functions.h"
 #include "gml/impl/gml_GeometricModel.h"
+#include "gml/impl/gml_VertexGI.h"
 #include "gml/impl/gml_VirtualCompIntegrator.h"
 #include "vtp/impl/vtp_ComponentBuilder.h"
 #include "vtp/impl/vtp_Face.h"
@@ -183,6 +185,52 @@ TEST_F(BrpSides, ARecordOfASoftenedCoedgeIsSoftWhileTheModelHoldsItsVirtualCompo
     EXPECT_TRUE(excluded.ExcludedLowerDimEntity());
     EXPECT_FALSE(brp_HitRecord(plain, 1000, 107).ExcludedLowerDimEntity());
     EXPECT_EQ(brp_HitRecord(plain, 1000, 107).GetSurfType(), 107);
+
+    // The record finds the soft coedge again through the integrator's numbering; past the
+    // soft-edge count there is none, and the same number without the flag is a plain edge.
+    EXPECT_EQ(brp_GetCoedgeGI(Rep(), softHit), soft);
+    EXPECT_EQ(brp_GetGC(*Rep(), softHit), soft);
+    const int softEdges = integrator->SoftEdgeCount();
+    ASSERT_GE(softEdges, 1);
+    const auto softRecord = [](unsigned index) {
+        gdy_CompositeHitCTX c;
+        c.hitRecKind = 1000;
+        c.compHitCode = gdy_COMPHIT_EDGES;
+        c.instanceId = 1000;
+        c.softVirtualTopology = true;
+        return brp_HitRecord(c, index, 0.0f, g3d_Point());
+    };
+    for (int e = 1; e <= softEdges; ++e) {
+        const gml_CoedgeGI* found = brp_GetCoedgeGI(*model, static_cast<unsigned>(e), true);
+        ASSERT_NE(found, nullptr) << e;
+        EXPECT_TRUE(gml_IsSoftVirtTopo(found)) << e;
+        EXPECT_EQ(integrator->CoedgeToSoftEdge(found->GetGCIndex()), e);
+        EXPECT_EQ(brp_GetGC(*Rep(), softRecord(static_cast<unsigned>(e))), found) << e;
+    }
+    const unsigned past = static_cast<unsigned>(softEdges) + 1;
+    EXPECT_EQ(brp_GetGC(*Rep(), softRecord(past)), nullptr);
+    EXPECT_EQ(brp_GetGC(*Rep(), softRecord(0)), nullptr);
+    EXPECT_EQ(brp_GetGC(*Rep(), brp_HitRecord(brp_HitRecord::EDGE, 1000, 1, past, 116)),
+              model->GetCoedge(model->EdgeToCoedge(past)));
+    // Soft vertices are named by their place among the vertices virtual topology hid, and found
+    // again by it.
+    const int hidden = integrator->SoftVertices().length();
+    ASSERT_GE(hidden, 1);
+    for (int i = 0; i < hidden; ++i) {
+        const auto* vertex = static_cast<const gml_VertexGI*>(integrator->SoftVertices().at(i));
+        const brp_HitRecord hit(vertex, 1000, 116);
+        EXPECT_TRUE(hit.SoftVirtualTopology()) << i;
+        EXPECT_EQ(hit.Index(), static_cast<unsigned>(i + 1));
+        EXPECT_EQ(brp_GetGC(*Rep(), hit), vertex) << i;
+        std::unique_ptr<brp_HitRecord> made(brp_CreateHitRecord(1000, vertex));
+        EXPECT_EQ(made->Index(), hit.Index());
+        EXPECT_TRUE(made->SoftVirtualTopology());
+    }
+    EXPECT_EQ(brp_GetVertexGI(*model, static_cast<unsigned>(hidden) + 1, true), nullptr);
+    // A soft coedge made into a record by the utilities carries its soft edge too.
+    std::unique_ptr<brp_HitRecord> made(brp_CreateHitRecord(1000, soft));
+    EXPECT_EQ(made->Index(), softHit.Index());
+    EXPECT_EQ(brp_GetGC(*Rep(), *made), soft);
 
     // Once the virtual components are released the mark left on the entity no longer counts.
     integrator->SetReleased(true);

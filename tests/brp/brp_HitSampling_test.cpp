@@ -13,6 +13,7 @@
 #include "brp/impl/brp_HitSampling.h"
 #include "brp/impl/brp_RefHitRecord.h"
 #include "app/gru/gru_DirectionArrow.h"
+#include "fixtures/dtr_faces.h"
 #include "fixtures/vtp_models.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
@@ -59,6 +60,70 @@ TEST(BrpHitSampling, CountsAndTheirCaps) {
     EXPECT_EQ(brp_HitSampling::NormalisedParameters(2, true), (std::vector<double>{0.0, 0.5, 1.0}));
     // Thirds do not add up to exactly 1: the clamp makes the last one the end.
     EXPECT_EQ(brp_HitSampling::NormalisedParameters(3, true).back(), 1.0);
+}
+
+// Strips along the diagonal of the square [0, 100]^2, of horizontal width w (0 <= x - y <= w):
+// the staggered grid of a face never puts a point within a quarter of a division of the
+// diagonal, so a narrow strip is missed by coarse grids and a very narrow one by every grid.
+TEST(BrpHitSampling, ANarrowFaceIsSampledFinerAndANeedleFallsBackToItsEdges) {
+    vtp_fixtures::Start();
+    const auto strip = [](double w) {
+        return vtp_fixtures::ModelOf(dtr_fixtures::PolygonSheet({0, 0, w, 0, 100, 100 - w, 100, 100}));
+    };
+    const auto inside = [](const cow_List<g3d_Point>& points, double w) {
+        for (int i = 0; i < points.Size(); ++i) {
+            const double d = points.ConstGet(i).X() - points.ConstGet(i).Y();
+            if (d < -1e-3 || d > w + 1e-3 || std::abs(points.ConstGet(i).Z()) > 1e-4) return false;
+        }
+        return true;
+    };
+    unsetenv("WPJ_INTERIOR_POINTS");
+
+    // Width 9.6: the grids of 3 to 17 divisions miss it, 19 divisions find it. Asked for 3,
+    // the sampling goes on finer until it holds the points of the 19-division grid.
+    std::unique_ptr<gml_GeometricModel> narrow = strip(9.6);
+    ASSERT_NE(narrow, nullptr);
+    ASSERT_EQ(narrow->NumberOfFaces(), 1);
+    const gml_FaceGI* face = narrow->GetFace(1);
+    cow_List<g3d_Point> fromThree;
+    const int kept = brp_HitSampling::SampleFaceInteriorPoints(face, 0.0, 3, gsl_Matrix::Identity(), fromThree);
+    EXPECT_EQ(kept, fromThree.Size());
+    EXPECT_GE(kept, 3);
+    EXPECT_TRUE(inside(fromThree, 9.6));
+    cow_List<g3d_Point> fromNineteen;
+    brp_HitSampling::SampleFaceInteriorPoints(face, 0.0, 19, gsl_Matrix::Identity(), fromNineteen);
+    ASSERT_EQ(fromThree.Size(), fromNineteen.Size());
+    for (int i = 0; i < fromThree.Size(); ++i) EXPECT_EQ(fromThree.ConstGet(i), fromNineteen.ConstGet(i)) << i;
+    // A spacing that asks for 17 divisions and its retries end at the same grid.
+    cow_List<g3d_Point> spaced;
+    brp_HitSampling::SampleFaceInteriorPoints(face, face->GetBBox().Size() / 17.0, 1, gsl_Matrix::Identity(), spaced);
+    EXPECT_EQ(spaced.Size(), fromNineteen.Size());
+    // With normals the same points, each with the sheet's normal.
+    cow_List<g3d_Point> normalPoints;
+    cow_List<g3d_Vector> normals;
+    brp_HitSampling::SampleFaceInteriorNormals(face, 0.0, 3, false, gsl_Matrix::Identity(), normalPoints, normals);
+    EXPECT_EQ(normalPoints.Size(), fromNineteen.Size());
+    ASSERT_EQ(normals.Size(), normalPoints.Size());
+    for (int i = 0; i < normals.Size(); ++i) EXPECT_NEAR(std::abs(normals.ConstGet(i).Z()), 1.0, 1e-6) << i;
+
+    // Width 1: no grid up to 20 divisions finds it; a hit on it gives the points of its four
+    // edges, as if no interior had been asked for.
+    std::unique_ptr<gml_GeometricModel> needle = strip(1.0);
+    ASSERT_NE(needle, nullptr);
+    cow_List<g3d_Point> none;
+    EXPECT_EQ(brp_HitSampling::SampleFaceInteriorPoints(needle->GetFace(1), 0.0, 3, gsl_Matrix::Identity(), none), 0);
+    EXPECT_TRUE(none.IsEmpty());
+    gml_GeometricModel* held = needle.release();
+    ftr_FeatureList list;
+    list.GetEvaluatedRep().SetGeom(1000, new brp_EvaluatedGeom(1000, held));
+    const brp_HitRecord hit(brp_HitRecord::FACE, 1000, 1, 1, gdy_HitRecord::kNoSurfType);
+    cow_List<g3d_Point> interior, edges;
+    hit.GetPointsOn(&list.ConstEvaluatedRep(), 0.0, 3, interior, true);
+    hit.GetPointsOn(&list.ConstEvaluatedRep(), 0.0, 3, edges, false);
+    EXPECT_EQ(edges.Size(), 4 * 3);
+    ASSERT_EQ(interior.Size(), edges.Size());
+    for (int i = 0; i < edges.Size(); ++i) EXPECT_EQ(interior.ConstGet(i), edges.ConstGet(i)) << i;
+    EXPECT_TRUE(inside(interior, 1.0));
 }
 
 class BrpHitSamplingOnBlock : public ::testing::Test {

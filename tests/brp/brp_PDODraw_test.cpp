@@ -3,7 +3,9 @@
 // hits its picks make; a few pages written as SVG that must parse as XML.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
+#include <numbers>
 #include <fstream>
 
 #include "aci/impl/aci_caxBoolMark.h"
@@ -370,6 +372,42 @@ TEST_F(BrpPick, FacesEdgesAndVerticesByTheirNumbers) {
     EXPECT_NEAR(xyz[1], 0, 1e-6);
     pdo->Highlight(Hit(R::FACE, static_cast<unsigned>(face)), true, 1);
     EXPECT_EQ(OnlyIndex(PickAt(2.5, 2.5, 10, 1), gdy_COMPHIT_FACES), face);
+}
+
+TEST_F(BrpPick, APlacedInstanceIsPickedWhereItIsShownUpToTheEndsOfItsEdges) {
+    Load(brp_display::LBlock());
+    const gml_GeometricModel& m = *part->model;
+    const gml_CoedgeGI* top = vtp_fixtures::CoedgeFromTo(m, gsl_Point(0, 0, 10), gsl_Point(10, 0, 10));
+    if (!top) top = vtp_fixtures::CoedgeFromTo(m, gsl_Point(10, 0, 10), gsl_Point(0, 0, 10));
+    ASSERT_NE(top, nullptr);
+    const int edge = m.CoedgeToEdge(static_cast<unsigned>(top->GetGCIndex()));
+    const int face = OnlyIndex(PickAt(2.5, 2.5, 10), gdy_COMPHIT_FACES);
+    ASSERT_GT(face, 0);
+
+    // Twice the size, turned a twelfth about z and moved: the pick box must still reach the far
+    // ends of faces and edges, which lie twice as far from their centres as in the model.
+    gsl_Matrix scale;
+    for (int k = 0; k < 3; ++k) scale.Set(k, k, 2.0);
+    const gsl_Matrix placed = gsl_Matrix::Translation(gsl_Vector(3, 1, -4)) *
+                              gsl_Matrix::Rotation(gsl_Point(0, 0, 0), gsl_Vector(0, 0, 1), std::numbers::pi / 6) * scale;
+    pdo->GetBody()->SetTransform(placed);
+    const auto at = [&](double x, double y, double z) {
+        const gsl_Point p = placed.Transform(gsl_Point(x, y, z));
+        return std::array<double, 3>{p.X(), p.Y(), p.Z()};
+    };
+    for (const double x : {4.0, 0.6, 9.4}) {
+        SCOPED_TRACE(x);
+        const auto p = at(x, 0, 10);
+        EXPECT_EQ(OnlyIndex(PickAt(p[0], p[1], p[2]), gdy_COMPHIT_EDGES), edge);
+    }
+    for (const auto& q : {std::array<double, 2>{2.5, 2.5}, std::array<double, 2>{0.4, 9.6}, std::array<double, 2>{9.6, 0.4}}) {
+        SCOPED_TRACE(q[0]);
+        const auto p = at(q[0], q[1], 10);
+        EXPECT_EQ(OnlyIndex(PickAt(p[0], p[1], p[2]), gdy_COMPHIT_FACES), face);
+    }
+    // Where the block was before it moved nothing is hit any more.
+    const auto away = at(15, 15, 10);
+    EXPECT_EQ(PickAt(away[0], away[1], away[2]).NumCompositeHits(), 0);
 }
 
 TEST_F(BrpPick, TakeAllBodiesAndDisplayGroups) {

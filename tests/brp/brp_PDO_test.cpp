@@ -14,6 +14,7 @@
 #include "app/ses/sesC_PickGC.h"
 #include "app/typ/typ_DebugFlags.h"
 #include "brp/impl/brp_Body.h"
+#include "brp/impl/brp_EvaluatedGeom.h"
 #include "brp/impl/brp_PDO.h"
 #include "brp_display_fixtures.h"
 #include "gml/impl/gml_GeometricModel.h"
@@ -235,20 +236,36 @@ TEST(BrpDisplayEditor, PagesColoursAndSidedFaceData) {
     part.editor.LoadPage(1000, part.rep, extent);
     EXPECT_NEAR(extent.Radius(), std::sqrt(75.0), 1e-3);
 
+    // Display data without a body (an instance without a model) loads the same way.
+    brp_EvaluatedGeom empty(7);
+    gsl_BBox box;
+    empty.AppendDisplayData(part.rep, part.list, 7, box, gsl_Matrix::Identity());
+    g3d_Sphere none;
+    part.editor.LoadPage(7, part.rep, none);
+    brp_PDO* bodiless = part.editor.GetBrpPDO(7);
+    ASSERT_NE(bodiless, nullptr);
+    EXPECT_EQ(bodiless->GetBody(), nullptr);
+    EXPECT_TRUE(none.IsEmpty());
+
     // A display object without a body draws, picks and colours nothing.
     gdr_Renderer r;
-    negative->Color(Hit(R::FACE, 1), 3);
-    negative->Highlight(Hit(R::FACE, 1), true, 1);
-    negative->PaintPage(r);
-    negative->DraftPage(r);
-    negative->DrawMarkers(r);
-    negative->DrawHighlights(r);
+    for (brp_PDO* nothing : {negative, bodiless}) {
+        nothing->Color(Hit(R::FACE, 1), 3);
+        nothing->Highlight(Hit(R::FACE, 1), true, 1);
+        nothing->PaintPage(r);
+        nothing->DraftPage(r);
+        nothing->DrawMarkers(r);
+        nothing->DrawHighlights(r);
+        const brp_Mask* facets = nothing->GetFacetMask();   // none without a body
+        EXPECT_TRUE(!facets || facets->GetFace(1) == 0);
+    }
     EXPECT_TRUE(r.Batches().empty());
     EXPECT_TRUE(r.Markers().empty());
     gdr_ASelector s;
     gdy_CompositeHitSet hits;
     part.editor.SetCurrentHitSet(&hits);
     part.editor.PickPage(-3, s);
+    part.editor.PickPage(7, s);
     part.editor.PickPage(42, s);   // no page at all
     EXPECT_EQ(hits.NumCompositeHits(), 0);
     part.editor.PaintPage(42, r);

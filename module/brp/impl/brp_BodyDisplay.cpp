@@ -5,6 +5,7 @@
 #include "app/pnt/pnt_DebugPrint.h"
 #include "app/typ/typ_DebugFlags.h"
 #include "brp/impl/brp_Body.h"
+#include "brp/impl/brp_Utils.h"
 #include "cax/impl/cax_DisplayMesh.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
@@ -18,11 +19,9 @@ const gml_VirtualCompIntegrator* IntegratorOf(const gml_GeometricModel* model) {
     return model ? model->GetVirtualCompIntegrator() : nullptr;
 }
 
-// The hidden vertex n (1-based) of the integrator, null outside its list.
+// The hidden vertex n (1-based), as the hit records name it.
 const gml_VertexGI* HiddenVertex(const gml_GeometricModel* model, int n) {
-    auto* integrator = const_cast<gml_VirtualCompIntegrator*>(IntegratorOf(model));
-    if (!integrator || n < 1 || n > integrator->SoftVertices().length()) return nullptr;
-    return static_cast<const gml_VertexGI*>(integrator->SoftVertices().at(n - 1));
+    return model && n > 0 ? brp_GetVertexGI(*model, static_cast<unsigned>(n), true) : nullptr;
 }
 
 }  // namespace
@@ -37,16 +36,9 @@ int brp_Body::NumVirtualVertices() const {
     return integrator ? integrator->SoftVertices().length() : 0;
 }
 
-// Soft coedges are out of the model's arrays while integrated: the one of the soft edge's coedge
-// index is looked up in the integrator's soft list.
+// The soft coedge of soft edge n, as the hit records name it.
 const gml_CoedgeGI* brp_Body::SoftCoedgeOf(int edge) const {
-    auto* integrator = const_cast<gml_VirtualCompIntegrator*>(IntegratorOf(m_Model));
-    const int coedge = integrator ? integrator->SoftEdgeToCoedge(edge) : 0;
-    if (coedge <= 0) return nullptr;
-    const gml_VirtualCompIntegrator::CompList& soft = integrator->SoftCoedges();
-    for (int i = 0; i < soft.length(); ++i)
-        if (soft.at(i) && soft.at(i)->GetGCIndex() == coedge) return static_cast<const gml_CoedgeGI*>(soft.at(i));
-    return nullptr;
+    return m_Model && edge > 0 ? brp_GetCoedgeGI(*m_Model, static_cast<unsigned>(edge), true) : nullptr;
 }
 
 void brp_Body::GetVirtualEdges(omi_BlkBitVect& edges, int edgeClass) const {

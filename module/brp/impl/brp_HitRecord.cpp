@@ -41,18 +41,11 @@ bool SoftInVirtualModel(const gml_GeometricComponent* component) {
     return IntegratedOf(component) && gml_IsSoftVirtTopo(component);
 }
 
-// Edges are named by their number (a soft coedge by the soft edge the integrator numbers it);
-// every other kind by its component index.
+// The component's number in the records: brp_GetBrpIds's.
 unsigned IndexOf(const gml_GeometricComponent* component) {
-    if (!component) return 0;
-    if (component->CompType() == COEDGE_TYPE && component->Model()) {
-        const unsigned coedge = static_cast<unsigned>(component->GetGCIndex());
-        const int edge = SoftInVirtualModel(component)
-                             ? IntegratedOf(component)->CoedgeToSoftEdge(static_cast<int>(coedge))
-                             : component->Model()->CoedgeToEdge(coedge);
-        if (edge > 0) return static_cast<unsigned>(edge);
-    }
-    return static_cast<unsigned>(component->GetGCIndex());
+    unsigned body = 1, index = 0;
+    brp_GetBrpIds(component, body, index);
+    return index;
 }
 
 // Samples every coedge of an array the kernel layer allocated, then frees it.

@@ -139,6 +139,12 @@ void brp_PDO::RefreshMarks() const {
     };
     m_VertexMarks.assign(static_cast<std::size_t>(vertices) + 1, 0);
     for (int v = 1; v <= vertices; ++v) m_VertexMarks[static_cast<std::size_t>(v)] = static_cast<unsigned char>(marks(model->GetVertex(v)));
+    m_VertexPoints.assign(3 * (static_cast<std::size_t>(vertices) + 1), 0.0f);
+    m_VertexPointsKept.assign(static_cast<std::size_t>(vertices) + 1, 0);
+    if (m_Body)
+        for (int v = 1; v <= vertices; ++v)
+            m_VertexPointsKept[static_cast<std::size_t>(v)] =
+                m_Body->GetVertexPoint(v, &m_VertexPoints[3 * static_cast<std::size_t>(v)]) ? 1 : 0;
     m_EdgeMarks.assign(static_cast<std::size_t>(edges) + 1, 0);
     m_EdgeFaces.assign(static_cast<std::size_t>(edges) + 1, nullptr);
     for (int e = 1; e <= edges; ++e) {
@@ -146,6 +152,8 @@ void brp_PDO::RefreshMarks() const {
         m_EdgeMarks[static_cast<std::size_t>(e)] = static_cast<unsigned char>(marks(coedge));
         m_EdgeFaces[static_cast<std::size_t>(e)] = coedge ? coedge->GetFacePtr() : nullptr;
     }
+    m_EdgeSpheres.assign(4 * (static_cast<std::size_t>(edges) + 1), -1.0);
+    m_FaceSpheres.assign(4 * (static_cast<std::size_t>(model->NumberOfFaces()) + 1), -1.0);
     m_EdgePoints.assign(static_cast<std::size_t>(edges) + 1, {});
     m_EdgePointsKept.assign(static_cast<std::size_t>(edges) + 1, 0);
     const std::size_t faces = static_cast<std::size_t>(model->NumberOfFaces()) + 1;
@@ -170,9 +178,20 @@ const std::vector<double>& brp_PDO::EdgePolylineView(int edge) const {
     const auto e = static_cast<std::size_t>(edge);
     if (!m_EdgePointsKept[e]) {
         m_EdgePoints[e] = EdgePolyline(edge);
+        brp_PDOGeometry::BoundingSphere(m_EdgePoints[e], &m_EdgeSpheres[4 * e]);
         m_EdgePointsKept[e] = 1;
     }
     return m_EdgePoints[e];
+}
+
+// The spheres are read without the views themselves: a pick asks every candidate's sphere and
+// draws only the few near the cursor.
+const double* brp_PDO::EdgeSphere(int edge) const {
+    RefreshMarks();
+    if (edge <= 0 || edge >= static_cast<int>(m_EdgePointsKept.size())) return nullptr;
+    const auto e = static_cast<std::size_t>(edge);
+    if (!m_EdgePointsKept[e]) EdgePolylineView(edge);
+    return m_EdgeSpheres[4 * e + 3] < 0.0 ? nullptr : &m_EdgeSpheres[4 * e];
 }
 
 const std::vector<double>& brp_PDO::FaceTrianglesView(int face) const {
@@ -183,9 +202,29 @@ const std::vector<double>& brp_PDO::FaceTrianglesView(int face) const {
     const auto f = static_cast<std::size_t>(face);
     if (!m_FaceTrianglesKept[f]) {
         m_FaceTriangles[f] = brp_PDOGeometry::FaceTriangles(model->GetFace(face));
+        brp_PDOGeometry::BoundingSphere(m_FaceTriangles[f], &m_FaceSpheres[4 * f]);
         m_FaceTrianglesKept[f] = 1;
     }
     return m_FaceTriangles[f];
+}
+
+const double* brp_PDO::FaceSphere(int face) const {
+    RefreshMarks();
+    if (face <= 0 || face >= static_cast<int>(m_FaceTrianglesKept.size())) return nullptr;
+    const auto f = static_cast<std::size_t>(face);
+    if (!m_FaceTrianglesKept[f]) FaceTrianglesView(face);
+    return m_FaceSpheres[4 * f + 3] < 0.0 ? nullptr : &m_FaceSpheres[4 * f];
+}
+
+bool brp_PDO::VertexPointView(int vertex, float xyz[3]) const {
+    RefreshMarks();
+    if (vertex <= 0 || vertex >= static_cast<int>(m_VertexPointsKept.size())) return false;
+    const auto v = static_cast<std::size_t>(vertex);
+    if (!m_VertexPointsKept[v]) return false;
+    xyz[0] = m_VertexPoints[3 * v];
+    xyz[1] = m_VertexPoints[3 * v + 1];
+    xyz[2] = m_VertexPoints[3 * v + 2];
+    return true;
 }
 
 int brp_PDO::VertexMarks(int vertex) const {

@@ -183,6 +183,15 @@ private:
     // larger body. Views stay valid until the display version changes.
     const std::vector<double>& EdgePolylineView(int edge) const;
     const std::vector<double>& FaceTrianglesView(int face) const;
+    // The position of vertex v (brp_Body::GetVertexPoint), kept per display version in one array
+    // for the same reason: reading every vertex of a large body from the kernel on each pick
+    // cost more per vertex the larger the body. False for a vertex the model does not have.
+    bool VertexPointView(int vertex, float xyz[3]) const;
+    // A sphere (centre x, y, z and radius, model frame) holding every point of the kept view of
+    // edge or face n; null when the view is empty. A pick passes over a candidate whose sphere
+    // the pick box cannot reach without drawing it.
+    const double* EdgeSphere(int edge) const;
+    const double* FaceSphere(int face) const;
 
     // Writes v into the given mask for the record's components, by the colour table's rule.
     void MarkRecord(brp_Mask& mask, const brp_HitRecord& hit, int v, bool wire) const;
@@ -219,4 +228,10 @@ private:
     // Filled on first use after RefreshMarks; an unfilled entry is marked in the flag vectors.
     mutable std::vector<std::vector<double>> m_EdgePoints, m_FaceTriangles;
     mutable std::vector<unsigned char> m_EdgePointsKept, m_FaceTrianglesKept;
+    // Three coordinates per vertex number, and whether the body gave them; filled whole by
+    // RefreshMarks.
+    mutable std::vector<float> m_VertexPoints;
+    // Four values per edge and per face number, filled with the views (radius -1: empty view).
+    mutable std::vector<double> m_EdgeSpheres, m_FaceSpheres;
+    mutable std::vector<unsigned char> m_VertexPointsKept;
 };

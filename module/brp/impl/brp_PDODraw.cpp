@@ -281,7 +281,7 @@ void brp_PDO::DrawMarkers(gdr_Renderer& r) {
             for (omi_BlkBitVectTrav t(shown.vertices); t; ++t) {
                 if (VertexMarks(*t) & kAttachmentPt) continue;
                 float xyz[3];
-                if (!m_Body->GetVertexPoint(*t, xyz)) continue;
+                if (!VertexPointView(*t, xyz)) continue;
                 const g3d_Point p(xyz[0], xyz[1], xyz[2]);
                 const bool seen = r.DrawMode() != 0 || r.IsPointVisible(r.Transform().Apply(p));
                 (seen ? visible : hidden).push_back({xyz[0], xyz[1], xyz[2]});
@@ -375,7 +375,7 @@ void brp_PDO::DrawHighlightLevel(gdr_Renderer& r, const brp_PDOShown& shown, int
     for (omi_BlkBitVectTrav t(record->vertices); t; ++t) {
         if (!shown.vertices.Test(*t)) continue;
         float xyz[3];
-        if (!m_Body->GetVertexPoint(*t, xyz)) continue;
+        if (!VertexPointView(*t, xyz)) continue;
         const double p[3] = {xyz[0], xyz[1], xyz[2]};
         const bool attachment = (VertexMarks(*t) & kAttachmentPt) != 0;
         if (attachment) size = 3.0f;

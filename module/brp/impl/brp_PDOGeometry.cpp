@@ -1,6 +1,7 @@
 #include "brp/impl/brp_PDOGeometry.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/cls/cls_xo1DArrayList.h"
 #include "app/gdy/gdy_CompositeEditor.h"
@@ -60,6 +61,25 @@ std::vector<double> brp_PDOGeometry::EdgePoints(const gml_CoedgeGI* coedge, cons
     coedge->GetFacets(std::max(coedge->EdgeLength() * 0.01, 1e-6), points);
     for (const gsl_Point& p : points.Items()) out.insert(out.end(), {p.X(), p.Y(), p.Z()});
     return out;
+}
+
+void brp_PDOGeometry::BoundingSphere(const std::vector<double>& xyz, double sphere[4]) {
+    sphere[0] = sphere[1] = sphere[2] = 0.0;
+    sphere[3] = -1.0;
+    if (xyz.size() < 3) return;
+    double lo[3] = {xyz[0], xyz[1], xyz[2]}, hi[3] = {xyz[0], xyz[1], xyz[2]};
+    for (std::size_t i = 0; i + 2 < xyz.size(); i += 3)
+        for (std::size_t k = 0; k < 3; ++k) {
+            lo[k] = std::min(lo[k], xyz[i + k]);
+            hi[k] = std::max(hi[k], xyz[i + k]);
+        }
+    for (int k = 0; k < 3; ++k) sphere[k] = 0.5 * (lo[k] + hi[k]);
+    double r2 = 0.0;
+    for (std::size_t i = 0; i + 2 < xyz.size(); i += 3) {
+        const double dx = xyz[i] - sphere[0], dy = xyz[i + 1] - sphere[1], dz = xyz[i + 2] - sphere[2];
+        r2 = std::max(r2, dx * dx + dy * dy + dz * dz);
+    }
+    sphere[3] = std::sqrt(r2);
 }
 
 brp_PDOShown::brp_PDOShown(const brp_PDO& pdo) {

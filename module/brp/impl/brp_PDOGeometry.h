@@ -18,6 +18,9 @@ std::vector<double> FaceTriangles(const gml_FaceGI* face);
 // The edge's polyline along the coedge, from the display mesh of the coedge's face (null for a
 // wire coedge: its own facets); empty when it has none.
 std::vector<double> EdgePoints(const gml_CoedgeGI* coedge, const gml_FaceGI* face);
+// A sphere holding every point of such a list: the centre of the points' box and the largest
+// distance of a point from it (x, y, z, radius); radius -1 for no points.
+void BoundingSphere(const std::vector<double>& xyz, double sphere[4]);
 }  // namespace brp_PDOGeometry
 
 struct brp_PDOShown {

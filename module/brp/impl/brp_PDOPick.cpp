@@ -1,9 +1,12 @@
 // The pick probes of the presentation display object. Each probe draws its candidates one by one
-// into the selector under the body's transform and asks after each whether it was hit; the hits
+// into the selector under the body's transform and asks after each whether it was hit, passing
+// over, undrawn, a vertex, edge or face whose bounding sphere the pick box cannot reach (so a
+// pick on a large body draws only what lies near the cursor); the hits
 // of a probe make one composite hit of the probe's code (vertex 12, edge 11, face 10, cell 9,
 // body 8) for the page. A pick that takes all accepts every candidate drawn at depth 0 and
 // collects them as a bit vector; otherwise the hit is depth-sorted and, unless every hit is
 // kept, only its nearest entry stays.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -30,6 +33,32 @@ struct brp_PDO::Probe {
     brp_PDOShown shown;
     bool takeAll;
     std::unique_ptr<gdy_CompositeHit> hit;
+    // Where the pick box reaches, to pass over far candidates undrawn: the selector's transform,
+    // the most it stretches a length, the pixel size and the box's half diagonal (pixels). No
+    // candidate is passed over with take-all or without a camera scale.
+    g3d_XForm xform;
+    double stretch = 1.0, pixel = 0.0, reach = 0.0;
+
+    void Prepare() {
+        xform = selector.Transform();
+        pixel = takeAll ? 0.0 : selector.GetCamera().PixelSize();
+        stretch = 0.0;
+        for (int c = 0; c < 3; ++c)
+            stretch = std::max(stretch, std::sqrt(xform.M(0, c) * xform.M(0, c) + xform.M(1, c) * xform.M(1, c) +
+                                                  xform.M(2, c) * xform.M(2, c)));
+        // A pixel of slack for the rounding of window points to floats.
+        reach = std::hypot(double(selector.ApertureWidth()), double(selector.ApertureHeight())) + 1.0;
+    }
+    // False only when no point of the sphere (centre and radius in the model frame) can fall
+    // in the pick box.
+    bool MayHit(const double* sphere) const {
+        if (!sphere) return false;
+        if (!(pixel > 0.0) || !std::isfinite(stretch)) return true;
+        const g3d_Point w = selector.ProjectToWindow(
+            xform.Apply(g3d_Point(float(sphere[0]), float(sphere[1]), float(sphere[2]))));
+        const double away = std::hypot(double(w.X()) - selector.Cursor().X(), double(w.Y()) - selector.Cursor().Y());
+        return away <= sphere[3] * stretch / pixel + reach;
+    }
 
     // Starts the composite hit of a code.
     void Begin(int code, int side, unsigned page) {
@@ -129,7 +158,8 @@ void brp_PDO::PickHits(gdr_ASelector& selector, gdy_CompositeHitSet& hits, bool 
     m_HitSide = gdy_SURF_NONE;
     const g3d_XForm saved = selector.Transform();
     selector.SetTransform(&m_Body->DisplayTransform());
-    Probe probe{selector, hits, pick, brp_PDOShown(*this), takeAll, nullptr};
+    Probe probe{selector, hits, pick, brp_PDOShown(*this), takeAll, nullptr, g3d_XForm(), 1.0, 0.0, 0.0};
+    probe.Prepare();
     if (pick.GetPickBody()) {
         // A root-assembly body is never picked whole.
         if (model->GetTheory().GetType() != bdo_TYPE_ROOT_ASSEMBLY) ProbeBody(probe);
@@ -155,7 +185,9 @@ void brp_PDO::ProbeVertices(Probe& probe) {
         // Attachment points are picked through their own setting, which this viewer leaves off.
         if (VertexMarks(*t) & kAttachmentPt) continue;
         float xyz[3];
-        if (!m_Body->GetVertexPoint(*t, xyz)) continue;
+        if (!VertexPointView(*t, xyz)) continue;
+        const double sphere[4] = {xyz[0], xyz[1], xyz[2], 0.0};
+        if (!probe.MayHit(sphere)) continue;
         const g3d_Point p(xyz[0], xyz[1], xyz[2]);
         probe.selector.DrawPoints(gdr_Primitives::kPoints, 1, &p);
         probe.Test(*t);
@@ -180,6 +212,7 @@ void brp_PDO::ProbeEdges(Probe& probe, int edgeClass, bool inside) {
             const bool isInside = threeD ? gml_IsCoedgeInside(coedge) : !coedge->SingleCoedge();
             if (isInside ? !interior : !exterior) continue;
         }
+        if (!probe.MayHit(EdgeSphere(*t))) continue;
         const std::vector<double>& points = EdgePolylineView(*t);
         if (points.size() < 6) continue;
         DrawInto(probe.selector, gdr_Primitives::kLineStrip, points);
@@ -203,6 +236,7 @@ void brp_PDO::ProbeFaces(Probe& probe, int faceClass) {
         if (!exterior || !interior) {
             if (face->IsSolidInside() ? !interior : !exterior) continue;
         }
+        if (!probe.MayHit(FaceSphere(*t))) continue;
         const std::vector<double>& triangles = FaceTrianglesView(*t);
         if (triangles.empty()) continue;
         DrawInto(probe.selector, gdr_Primitives::kTriangles, triangles);

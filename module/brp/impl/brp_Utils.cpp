@@ -74,13 +74,19 @@ int brp_NumDatums(const ftr_EvaluatedRep* rep, unsigned instanceId) {
 
 // --- model and index
 
+// Soft vertices and coedges are out of the model's arrays while their virtual components are
+// integrated, and their component indices are those they had before: the integrator's own lists
+// number them. A soft vertex is its place in the soft-vertex list; a soft edge is the soft
+// coedge of the list whose index the soft-edge table gives.
 const gml_VertexGI* brp_GetVertexGI(const gml_GeometricModel& model, unsigned vertex, bool soft) {
     if (vertex == 0) return nullptr;
     if (!soft) return model.GetVertex(static_cast<int>(vertex));
-    const gml_VirtualCompIntegrator* vci = model.GetVirtualCompIntegrator();
+    auto* vci = const_cast<gml_VirtualCompIntegrator*>(model.GetVirtualCompIntegrator());
     if (!vci) return nullptr;
-    const auto& virtuals = vci->VirtualComps(VERTEX_TYPE);
-    return static_cast<int>(vertex) <= virtuals.length() ? static_cast<const gml_VertexGI*>(virtuals[static_cast<int>(vertex) - 1]) : nullptr;
+    const gml_VirtualCompIntegrator::CompList& hidden = vci->SoftVertices();
+    return static_cast<int>(vertex) <= hidden.length()
+               ? static_cast<const gml_VertexGI*>(hidden.at(static_cast<int>(vertex) - 1))
+               : nullptr;
 }
 
 const gml_CoedgeGI* brp_GetCoedgeGI(const gml_GeometricModel& model, unsigned edge, bool soft) {
@@ -89,11 +95,14 @@ const gml_CoedgeGI* brp_GetCoedgeGI(const gml_GeometricModel& model, unsigned ed
         const int coedge = model.EdgeToCoedge(edge);
         return coedge > 0 ? model.GetCoedge(coedge) : nullptr;
     }
-    const gml_VirtualCompIntegrator* vci = model.GetVirtualCompIntegrator();
+    auto* vci = const_cast<gml_VirtualCompIntegrator*>(model.GetVirtualCompIntegrator());
     if (!vci || static_cast<int>(edge) > vci->SoftEdgeCount()) return nullptr;
-    const int position = vci->SoftEdgeToCoedge(static_cast<int>(edge));
-    const auto& virtuals = vci->VirtualComps(COEDGE_TYPE);
-    return position > 0 && position <= virtuals.length() ? static_cast<const gml_CoedgeGI*>(virtuals[position - 1]) : nullptr;
+    const int coedge = vci->SoftEdgeToCoedge(static_cast<int>(edge));
+    if (coedge <= 0) return nullptr;
+    const gml_VirtualCompIntegrator::CompList& hidden = vci->SoftCoedges();
+    for (int i = 0; i < hidden.length(); ++i)
+        if (hidden.at(i) && hidden.at(i)->GetGCIndex() == coedge) return static_cast<const gml_CoedgeGI*>(hidden.at(i));
+    return nullptr;
 }
 
 // --- hit record to component, by the evaluated representation
@@ -156,9 +165,18 @@ void brp_GetBrpIds(const gml_GeometricComponent* component, unsigned& bodyId, un
     if (!component) return;
     bodyId = static_cast<unsigned>(model ? model->GetPID() : 1);
     index = static_cast<unsigned>(component->GetGCIndex());
-    if (component->CompType() != COEDGE_TYPE || !model) return;
+    if (!model) return;
     const gml_VirtualCompIntegrator* vci = VirtualIntegrator(*model);
-    if (vci && gml_IsSoftVirtTopo(component)) {
+    const bool soft = vci && gml_IsSoftVirtTopo(component);
+    if (component->CompType() == VERTEX_TYPE && soft) {
+        // Named by its place in the soft-vertex list, as the display and the lookup number it.
+        auto& hidden = const_cast<gml_VirtualCompIntegrator*>(vci)->SoftVertices();
+        for (int i = 0; i < hidden.length(); ++i)
+            if (hidden.at(i) == component) index = static_cast<unsigned>(i + 1);
+        return;
+    }
+    if (component->CompType() != COEDGE_TYPE) return;
+    if (soft) {
         index = static_cast<unsigned>(vci->CoedgeToSoftEdge(component->GetGCIndex()));
         return;
     }

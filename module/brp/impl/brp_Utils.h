@@ -51,8 +51,9 @@ gml_GeometricModel* brp_GetGM(ftr_EvaluatedRep* rep, unsigned instanceId);
 int brp_NumDatums(const ftr_EvaluatedRep* rep, unsigned instanceId);
 
 // --- model and index to component: null for index 0 or beyond the list. With the soft flag the
-// index counts the integrator's virtual vertices, or its soft edges (mapped to a virtual
-// coedge); null without an integrator.
+// index counts the vertices virtual topology hid (the integrator's soft-vertex list), or its
+// soft edges (each the soft coedge the integrator's table names); null without an integrator.
+// The displayed body and the hit records number soft components the same way.
 const gml_VertexGI* brp_GetVertexGI(const gml_GeometricModel& model, unsigned vertex, bool soft = false);
 const gml_CoedgeGI* brp_GetCoedgeGI(const gml_GeometricModel& model, unsigned edge, bool soft = false);
 
@@ -82,7 +83,8 @@ gml_InstanceGC brp_GetInstanceGC(const gdy_DisplayRep* rep, const brp_HitRecord*
 
 // --- component to hit record
 // The body id (the model's persistent id) and the index of the component: an edge's number for a
-// coedge (its soft-edge number when it is soft virtual topology). Outputs untouched for null.
+// coedge (its soft-edge number when it is soft virtual topology), a soft vertex's place in the
+// integrator's soft-vertex list (1-based). Outputs untouched for null.
 void brp_GetBrpIds(const gml_GeometricComponent* component, unsigned& bodyId, unsigned& index);
 // A new record of the component on the instance, no side (the caller owns it); null for null.
 brp_HitRecord* brp_CreateHitRecord(unsigned instanceId, const gml_GeometricComponent* component);
