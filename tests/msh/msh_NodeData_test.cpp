@@ -35,10 +35,15 @@ namespace CAE_TEST_FILE {
 
 namespace {
 
-void StartMsh() {
-    static int counter = 0;
-    if (counter == 0) msh_initialize(counter);
-}
+// The mesh module started for one test and stopped after it, so that the module's own start-up
+// tests, in whatever order the suite runs, find it stopped.
+struct MshStarted {
+    int counter = 0;
+    MshStarted() { msh_initialize(counter); }
+    ~MshStarted() { msh_finalize(counter); }
+    MshStarted(const MshStarted&) = delete;
+    MshStarted& operator=(const MshStarted&) = delete;
+};
 
 void ExpectRecord(const msh_NodeData& d, unsigned i, float u, float v, bool set, msh_MeshNodeType kind) {
     const msh_Node& r = d.GetNode(i);
@@ -289,7 +294,7 @@ msh_NodeData SampleNodes() {
 }
 
 TEST(MshNodeData, StoredRecordRoundTripsThroughAModelDatabase) {
-    StartMsh();
+    const MshStarted msh;
     InScratchFolder scratch("msh_nodedata");
     const msh_NodeData d = SampleNodes();
     {
@@ -314,8 +319,8 @@ TEST(MshNodeData, StoredRecordRoundTripsThroughAModelDatabase) {
 
 // Written records of the sample, editable before they are read back.
 struct StoredNodes {
+    MshStarted msh;
     StoredNodes() {
-        StartMsh();
         cls_WriteSession session;
         {
             cls_WriteVisitor v = session.RootVisitor("root");
