@@ -22,11 +22,13 @@
 #include <new>
 #include <type_traits>
 
+#include "app/cow/cow_List.h"
 #include "app/gsl/gsl_BBox.h"
 #include "app/gsl/gsl_PersistentVector.h"
 #include "gml/impl/gml_BaseSketch.h"
 #include "ske/impl/ske_Enums.h"
 
+struct cax_BODY;
 struct cax_EDGE;
 class geu_EdgeDescriptor;
 class geu_VtxDescriptor;
@@ -328,6 +330,34 @@ public:
     bool GetProfileFailure() const { return _profile_failure; }
     int GetProfileOpenEnd(int profile, bool atEnd) const;
 
+    // --- profiles, sections and paths (ske_SketchProfiles.cpp, ske_SketchPaths.cpp). A profile
+    // is a chain of FOREGROUND geometry joined end to end, each entry with the direction the
+    // chain runs through it. Profile and entry numbers are 1-based; out of range gives 0, null
+    // or false. The store is transient: never stored, copied or undone.
+    int NmrGeomsInProfile(int profile) const;
+    const ske_Geom* GetGeomInProfile(int profile, int entry, bool* reversed) const;
+    bool IsProfileClosed(int profile) const;
+    int ProfileEnclosure(int profile) const;
+    int ProfilesCapacity() const { return _profiles_size; }
+    void ClearProfiles();
+    void GrowProfileTables(int n);
+    // The continuation of the chain under construction at the point; the point becomes its far end.
+    bool NextInChain(const ske_Geom* current, gsl_Point& point, const ske_Geom*& next, bool& reversed);
+    bool BuildChain(int geomId, bool stopAtBranch, bool reverse);
+    // Rebuilds the store from all FOREGROUND geometry (start: the first chain's geometry).
+    bool MakeProfiles(const ske_Geom* start);
+    // The ids of the chain through the geometry in chain order; the store is left empty.
+    cow_List<int> ChainThroughGeom(int geomId);
+    // 0 when profile j (0-based) lies inside profile k, else 1.
+    int TestEnclosure(int j, int k) const;
+    // The tangent of the sketch's geometry at a point (geomId 0: of whatever live geometry meets there).
+    bool PointTangent(int geomId, const gsl_Point& point, gsl_Vector& tangent) const;
+    // --- wires and shells (ske_SketchWires.cpp)
+    bool BuildWires(int profile, cax_BODY& wire, bool reverse, bool checkSelfIntersection);
+    // Signed area of a closed profile, positive counter-clockwise; 0 for an open one.
+    double ProfileArea(int profile) const;
+    bool BuildShell(cax_BODY& body);
+
     // --- ids and adding (ske_SketchTables.cpp)
     void SetIdKind(DrawType drawType);
     unsigned int NextId();
@@ -426,6 +456,14 @@ private:
         std::free(table);
     }
     void DebugGrow(const char* text, int size) const;
+    // Profile helpers (ske_SketchProfiles.cpp).
+    bool InChainOrProfiles(const ske_Geom* g) const;
+    void StoreChainAsProfile();
+    // Marks the crossings of FOREGROUND geometry as PROFILE_POINTs; true when there are any.
+    bool MarkProfileCrossings(Failure* failure);
+    void RecordOpenEnds(int profile);
+    // The valency and contact checks of MakePaths; true when a chain branches, touches or crosses.
+    bool PathsBranch();
     // Points a copied geometry's links at the copies of what they named (none when not copied).
     void RewireGeom(ske_Geom* g) const;
     void MapInsertEntity(const void* source, void* copy);
