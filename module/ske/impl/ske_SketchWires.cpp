@@ -10,6 +10,7 @@
 #include <numbers>
 #include <vector>
 
+#include "aci/impl/aci_Handles.h"
 #include "aci/impl/aci_InterfaceState.h"
 #include "aci/impl/aci_caxEdgeBuild.h"
 #include "aci/impl/aci_caxModeling.h"
@@ -205,31 +206,42 @@ bool ske_Sketch::BuildShell(cax_BODY& body) {
         cax_SetError("Cannot make shell from open profile");
         return false;
     }
-    bool ok = true;
-    for (int i = 1; i <= _nmr_profiles && ok; ++i) {
+    // The wires are oriented as the boundaries of the covered face run (outer boundaries
+    // counter-clockwise, holes clockwise) and covered together, so that a wire inside another
+    // becomes its hole: the flat cover of a united body would give every wire a face of its own.
+    std::vector<cax_BODY> wires;
+    auto release = [&]() {
+        for (cax_BODY& w : wires)
+            if (w.body) cax_Modeling_Delete(&w);
+    };
+    for (int i = 1; i <= _nmr_profiles; ++i) {
         const double a = ProfileArea(i);
         if (std::fabs(a) < ske_Util::Tol2()) {
             cax_SetError("section has invalid area");
-            ok = false;
-            break;
+            release();
+            return false;
         }
         const bool odd = (_profile_enclosure[i - 1] % 2) != 0;
         const bool reverse = (a < 0.0 && !odd) || (a > 0.0 && odd);
         cax_BODY wire{nullptr};
         if (!BuildWires(i, wire, reverse, true)) {
-            ok = false;
-            break;
+            release();
+            return false;
         }
-        int flag = 1;
-        if (cax_Wire_UniteWires(&wire, &body, &flag) != 0) {
-            if (wire.body && wire.body != body.body) cax_Modeling_Delete(&wire);
-            ok = false;
-        }
+        wires.push_back(wire);
     }
-    if (ok && cax_Wire_CoverWires(&body) == 0) return true;
-    if (body.body) cax_Modeling_Delete(&body);
-    body = cax_BODY{nullptr};
-    return false;
+    cax_ENTITY_LIST list = cax_CreateEntityList(static_cast<int>(wires.size()));
+    for (std::size_t i = 0; i < wires.size(); ++i) list.items[i] = CaxEntity(wires[i]).entity;
+    cax_BODY sheet{nullptr};
+    const bool covered = cax_Wire_CoverNestedWires(&list, &sheet) == 0 && sheet.body;
+    cax_ClearEntityList(&list);
+    release();
+    if (!covered) {
+        if (sheet.body) cax_Modeling_Delete(&sheet);
+        return false;
+    }
+    body = sheet;
+    return true;
 }
 
 gml_ToolGeometry* ske_Sketch::ShellFromSketch() {

@@ -188,7 +188,24 @@ outcome api_cover_planar_wires(ENTITY_LIST& wire_bodies, BODY*& sheet_body, ENTI
             if (!o.holes.empty()) {
                 // (A face copy made by the maker is only "done" once a wire has been added.)
                 BRepBuilderAPI_MakeFace mf(o.plain);
-                for (const TopoDS_Wire& h : o.holes) mf.Add(TopoDS::Wire(h.Reversed()));
+                // A hole runs against its face's outer wire: one that runs with it (its own
+                // planar face faces the same way) is reversed, one drawn the other way already
+                // is taken as it is.
+                Handle(Geom_Plane) outerPlane = Handle(Geom_Plane)::DownCast(o.surf);
+                for (const TopoDS_Wire& h : o.holes) {
+                    bool along = true;
+                    BRepBuilderAPI_MakeFace hf(h, Standard_True);
+                    if (hf.IsDone() && !outerPlane.IsNull()) {
+                        Handle(Geom_Plane) hp = Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(hf.Face()));
+                        if (!hp.IsNull()) {
+                            gp_Dir dh = hp->Pln().Axis().Direction(), dout = outerPlane->Pln().Axis().Direction();
+                            if (hf.Face().Orientation() == TopAbs_REVERSED) dh.Reverse();
+                            if (o.plain.Orientation() == TopAbs_REVERSED) dout.Reverse();
+                            along = dh.Dot(dout) > 0.0;
+                        }
+                    }
+                    mf.Add(along ? TopoDS::Wire(h.Reversed()) : h);
+                }
                 if (!mf.IsDone()) sys_error(build_err::COVER_FAILED);
                 base = mf.Face();
             }
