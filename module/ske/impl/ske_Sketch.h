@@ -80,8 +80,14 @@ public:
     // as the source of an assignment back to the sketch it was copied from; the time stamp is the
     // source's.
     ske_Sketch(const ske_Sketch& source, unsigned int);
-    // The complete copy goes through the records (DeepCopy).
-    ske_Sketch(const ske_Sketch&) = delete;
+    // The complete copy: a DeepCopy of the source, recalculated and tidied, whose whole state
+    // this sketch takes over (new entity objects and record ids; the source's time stamp).
+    ske_Sketch(const ske_Sketch& source);
+    // Reads a stored sketch (ske_SketchRecords.cpp): the tables sized once from the stored
+    // counts, the links rebuilt from the stored ids, the interesting points recalculated.
+    // Counts that differ from their lists, and links that name nothing, fail the read with the
+    // model database's error and build nothing.
+    explicit ske_Sketch(const cls_ReadVisitor& visitor);
     ~ske_Sketch() override;
 
     // Assigns the source's values entity by entity, keeping this sketch's entity objects.
@@ -125,6 +131,11 @@ public:
     void DeleteUnusedReferences(int keep) override;
     std::uint32_t DynTypeId() const override { return TypeId(); }
     static constexpr std::uint32_t TypeId() { return (779u << 16) | 1u; }
+    void DBWrite(const cls_WriteVisitor& visitor) const override;
+    static void BuildClassMetadata(cls_ClassRegistrar& registrar);
+    // Rebuilds the handle and owner links from the stored ids after reading.
+    void RestorePointers();
+    const cls_Uid& Uid() const { return m_Uid; }
 
     // --- settings (see the table of which ones stamp)
     void SetGridSize(double size) { _grid_size = size; }
@@ -456,6 +467,8 @@ private:
         std::free(table);
     }
     void DebugGrow(const char* text, int size) const;
+    // Takes over the whole state of the other sketch (ske_SketchRecords.cpp), leaving it ours.
+    void TakeOver(ske_Sketch& other);
     // Profile helpers (ske_SketchProfiles.cpp).
     bool InChainOrProfiles(const ske_Geom* g) const;
     void StoreChainAsProfile();
