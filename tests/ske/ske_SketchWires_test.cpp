@@ -191,6 +191,22 @@ TEST_F(SkeWires, WiresOfEveryProfileOrOfOne) {
     EXPECT_TRUE(unchecked && unchecked->OK());
 }
 
+TEST_F(SkeWires, AnOutlineWithSidesOnOneLineIsNotTakenForACrossing) {
+    // A notch in the lower side: the two pieces of that side lie on one line, apart.
+    ske_Sketch s(&m_Identity, 100.0, -1.0);
+    const gsl_Point c[8] = {P(0, 0), P(8, 0), P(8, 5), P(12, 5), P(12, 0), P(20, 0), P(20, 20), P(0, 20)};
+    for (int i = 0; i < 8; ++i) ASSERT_NE(s.CreateLine(c[i], c[(i + 1) % 8], FOREGROUND, 0), 0);
+    ASSERT_TRUE(s.MakeSection(nullptr));
+    std::unique_ptr<gml_ToolGeometry> wire(s.WireFromSketch1(1, true));
+    EXPECT_TRUE(wire && wire->OK()) << cax_GetErrorString();
+    std::unique_ptr<gml_ToolGeometry> shell(s.ShellFromSketch());
+    ASSERT_TRUE(shell && shell->OK()) << cax_GetErrorString();
+    cax_ENTITY whole = CaxEntity(shell->GetCaxBody());
+    double area = 0.0;
+    ASSERT_EQ(cax_Entity_GetArea(&whole, &area, 1e-6), 0);
+    EXPECT_NEAR(area, 400.0 - 20.0, 1e-6);
+}
+
 TEST_F(SkeWires, CentreLines) {
     // Two chosen centre lines: not unique, yet the first is taken and tested.
     {

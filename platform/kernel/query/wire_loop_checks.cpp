@@ -77,10 +77,15 @@ bool edges_meet(const TopoDS_Edge& a, const TopoDS_Edge& b, const gp_Pnt* shared
     if (ca.IsNull() || cb.IsNull()) return false;
     auto away = [&](const gp_Pnt& p) { return !shared || p.Distance(*shared) > 10.0 * tol; };
     ShapeAnalysis_Curve sac;
+    // On the edge itself, not on the rest of its curve: the projection may land beyond the
+    // edge's range on an unbounded curve (a line), where two collinear edges apart would seem to
+    // meet.
     auto on = [&](const Handle(Geom_Curve)& c, double f, double l, const gp_Pnt& p) {
         gp_Pnt proj;
         double par;
-        return sac.Project(c, p, tol, proj, par, f, l) <= tol;
+        if (sac.Project(c, p, tol, proj, par, f, l) > tol) return false;
+        if (c->IsPeriodic()) return true;
+        return c->Value(std::clamp(par, std::min(f, l), std::max(f, l))).Distance(p) <= tol;
     };
     // Ends of one lying on the other (touching ends, T-junctions).
     for (const gp_Pnt& p : {cb->Value(fb), cb->Value(lb)})
