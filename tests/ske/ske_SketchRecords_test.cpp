@@ -33,6 +33,7 @@
 #include "ske/impl/ske_SketchArray.h"
 #include "ske/impl/ske_Spline.h"
 #include "ske/impl/ske_Spot.h"
+#include "ske/impl/ske_Util.h"
 #include "ske_test_support.h"
 
 namespace CAE_TEST_FILE {
@@ -424,6 +425,24 @@ TEST_F(SkeSketchRecords, TheSketchArrayKeepsItsEmptyEntryAndAUsableGrowth) {
     EXPECT_EQ(back->length(), 43);
     delete back->at(0);
     delete back->at(2);
+}
+
+TEST(SkeModule, StartsOnceAndFreesTheToleranceSingletonAtTheLastStop) {
+    int counter = 0;
+    ske_initialize(counter);
+    ske_initialize(counter);
+    EXPECT_EQ(counter, 1);
+    ASSERT_TRUE(cls_MetadataRegistrar::ClassRegistrar().Find(ske_Sketch::TypeId()));
+    ske_Util::Tol();
+    ASSERT_TRUE(omi_Singleton<ske_Util>::Exists());
+    ske_finalize(counter);
+    EXPECT_TRUE(omi_Singleton<ske_Util>::Exists());
+    EXPECT_EQ(counter, 1);
+    ske_finalize(counter);
+    EXPECT_FALSE(omi_Singleton<ske_Util>::Exists());
+    EXPECT_EQ(counter, 0);
+    EXPECT_EQ(ske_Util::Tol(), 1e-6);  // a later use makes a new one
+    EXPECT_TRUE(omi_Singleton<ske_Util>::Exists());
 }
 
 TEST_F(SkeSketchRecords, TheModuleRegistersOnceWithItsTypeTable) {
