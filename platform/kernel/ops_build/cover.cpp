@@ -154,6 +154,7 @@ outcome api_cover_planar_wires(ENTITY_LIST& wire_bodies, BODY*& sheet_body, ENTI
         struct outer {
             TopoDS_Face plain;   // the outer wire's own face, for classification
             std::vector<TopoDS_Wire> holes;
+            std::vector<TopoDS_Face> holeFaces;  // each hole's own planar face, made once
             TopoDS_Wire wire;
             Handle(Geom_Surface) surf;
         };
@@ -172,15 +173,17 @@ outcome api_cover_planar_wires(ENTITY_LIST& wire_bodies, BODY*& sheet_body, ENTI
                     BRepClass_FaceClassifier in(outers[i].plain, p, kernel_tol::linear);
                     if (in.State() != TopAbs_IN) continue;
                     bool in_hole = false;
-                    for (const TopoDS_Wire& h : outers[i].holes) {
-                        BRepBuilderAPI_MakeFace hf(h, Standard_True);
-                        if (hf.IsDone() && BRepClass_FaceClassifier(hf.Face(), p, kernel_tol::linear).State() == TopAbs_IN) in_hole = true;
-                    }
+                    for (const TopoDS_Face& hf : outers[i].holeFaces)
+                        if (!in_hole && BRepClass_FaceClassifier(hf, p, kernel_tol::linear).State() == TopAbs_IN) in_hole = true;
                     if (!in_hole) host = i;
                 }
             }
-            if (host >= 0) outers[host].holes.push_back(c.wire);
-            else outers.push_back({c.face, {}, c.wire, BRep_Tool::Surface(c.face)});
+            if (host >= 0) {
+                outers[host].holes.push_back(c.wire);
+                outers[host].holeFaces.push_back(c.face);
+            } else {
+                outers.push_back({c.face, {}, {}, c.wire, BRep_Tool::Surface(c.face)});
+            }
         }
         std::vector<TopoDS_Face> faces;
         for (const outer& o : outers) {
@@ -192,14 +195,15 @@ outcome api_cover_planar_wires(ENTITY_LIST& wire_bodies, BODY*& sheet_body, ENTI
                 // planar face faces the same way) is reversed, one drawn the other way already
                 // is taken as it is.
                 Handle(Geom_Plane) outerPlane = Handle(Geom_Plane)::DownCast(o.surf);
-                for (const TopoDS_Wire& h : o.holes) {
+                for (std::size_t k = 0; k < o.holes.size(); ++k) {
+                    const TopoDS_Wire& h = o.holes[k];
+                    const TopoDS_Face& hf = o.holeFaces[k];
                     bool along = true;
-                    BRepBuilderAPI_MakeFace hf(h, Standard_True);
-                    if (hf.IsDone() && !outerPlane.IsNull()) {
-                        Handle(Geom_Plane) hp = Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(hf.Face()));
+                    if (!outerPlane.IsNull()) {
+                        Handle(Geom_Plane) hp = Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(hf));
                         if (!hp.IsNull()) {
                             gp_Dir dh = hp->Pln().Axis().Direction(), dout = outerPlane->Pln().Axis().Direction();
-                            if (hf.Face().Orientation() == TopAbs_REVERSED) dh.Reverse();
+                            if (hf.Orientation() == TopAbs_REVERSED) dh.Reverse();
                             if (o.plain.Orientation() == TopAbs_REVERSED) dout.Reverse();
                             along = dh.Dot(dout) > 0.0;
                         }
