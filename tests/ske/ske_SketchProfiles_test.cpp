@@ -300,9 +300,9 @@ TEST_F(SkeProfiles, PointOffLine) {
     ASSERT_TRUE(s.MakeProfiles(nullptr));
     gsl_Point p(7, 7, 7);
     EXPECT_FALSE(s.PointOffLine(axis, p));
-    // The last point tried: the last entry at the smallest parameter.
-    EXPECT_NEAR(std::fabs(p.GetY()), 0.0, 1e-12);
-    EXPECT_NE(p.GetX(), 7.0);
+    // The last point tried: the last entry at the smallest parameter, 0.015625.
+    const ske_Geom* last = s.GetGeomInProfile(1, s.NmrGeomsInProfile(1), nullptr);
+    EXPECT_TRUE(p == last->PointAtParam(0.015625));
 
     Line(9, 0, 9, 3);
     ASSERT_TRUE(s.MakeProfiles(nullptr));
