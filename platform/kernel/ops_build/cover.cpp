@@ -3,7 +3,9 @@
 #include <unordered_set>
 
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBndLib.hxx>
 #include <BRepClass_FaceClassifier.hxx>
+#include <Bnd_Box.hxx>
 #include <BRepGProp.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -155,6 +157,7 @@ outcome api_cover_planar_wires(ENTITY_LIST& wire_bodies, BODY*& sheet_body, ENTI
             TopoDS_Face plain;   // the outer wire's own face, for classification
             std::vector<TopoDS_Wire> holes;
             std::vector<TopoDS_Face> holeFaces;  // each hole's own planar face, made once
+            std::vector<Bnd_Box> holeBoxes;      // and its box: a point outside it is not in the hole
             TopoDS_Wire wire;
             Handle(Geom_Surface) surf;
         };
@@ -173,16 +176,22 @@ outcome api_cover_planar_wires(ENTITY_LIST& wire_bodies, BODY*& sheet_body, ENTI
                     BRepClass_FaceClassifier in(outers[i].plain, p, kernel_tol::linear);
                     if (in.State() != TopAbs_IN) continue;
                     bool in_hole = false;
-                    for (const TopoDS_Face& hf : outers[i].holeFaces)
-                        if (!in_hole && BRepClass_FaceClassifier(hf, p, kernel_tol::linear).State() == TopAbs_IN) in_hole = true;
+                    for (std::size_t k = 0; k < outers[i].holeFaces.size() && !in_hole; ++k)
+                        if (!outers[i].holeBoxes[k].IsOut(p) &&
+                            BRepClass_FaceClassifier(outers[i].holeFaces[k], p, kernel_tol::linear).State() == TopAbs_IN)
+                            in_hole = true;
                     if (!in_hole) host = i;
                 }
             }
             if (host >= 0) {
                 outers[host].holes.push_back(c.wire);
                 outers[host].holeFaces.push_back(c.face);
+                Bnd_Box box;
+                BRepBndLib::Add(c.face, box);
+                box.Enlarge(kernel_tol::linear);
+                outers[host].holeBoxes.push_back(box);
             } else {
-                outers.push_back({c.face, {}, {}, c.wire, BRep_Tool::Surface(c.face)});
+                outers.push_back({c.face, {}, {}, {}, c.wire, BRep_Tool::Surface(c.face)});
             }
         }
         std::vector<TopoDS_Face> faces;
