@@ -54,6 +54,7 @@
 #include "cae_demo/datum_steps.h"
 #include "cae_demo/model_steps.h"
 #include "cae_demo/partition_steps.h"
+#include "cae_demo/old_sketch_section.h"
 #include "cae_demo/old_sketch_steps.h"
 #include "cae_demo/sketch_steps.h"
 #include "cae_demo/smooth_steps.h"
@@ -571,11 +572,13 @@ int Run() {
 
     // The outline of one of its plates as an old sketch, with its round hole.
     const bool oldSketched = RunPlateSketch(kNotchedPlate, {85, 9}, 2.5);
+    // The same plate as an old sketch's section, covered, partitioned, stored and read back.
+    const bool oldSectioned = RunPlateSection(kNotchedPlate, {85, 9}, 2.5);
 
     api_del_entity(copy);
     api_del_entity(block);
     return std::fabs(volume - (8000.0 - 20.0 * M_PI * 25.0)) < 1e-3 && meshed && modelled && softened && split &&
-                   partitioned && movedPartitioned && smoothed && autoPartitioned && partPartitioned && sketched && oldSketched
+                   partitioned && movedPartitioned && smoothed && autoPartitioned && partPartitioned && sketched && oldSketched && oldSectioned
                ? 0
                : 1;
 }

@@ -27,19 +27,21 @@ class gsl_Vector;
 
 class gml_BaseSketch : public cow_IntrusiveCountedBase, public mem_AllocationOperatorsTiny {
 public:
-    // Why a sketch request failed (carried as an int, no name table). 10 is never reported.
+    // Why a sketch request failed (carried as an int, no name table). The values are stored and
+    // compared by number; the comments say what the old sketch reports under each.
     enum Failure : int {
         NoFailure = 0,
-        NoProfile = 1,               // no curve takes part, wires cannot be joined, no coedge, no path
-        OpenProfile = 2,             // a profile of a section is an open wire
-        ProfilesIntersect = 3,       // a wire crosses itself or two profiles touch
-        SeveralProfiles = 4,         // a path was asked for and more than one profile was made
+        NoProfile = 1,               // no FOREGROUND geometry: no profile (section or path)
+        OpenProfile = 2,             // a profile of a section is not closed
+        ProfilesIntersect = 3,       // two taking-part curves cross or branch
+        SeveralProfiles = 4,         // a path was asked for and more than one chain was made
         NoCenterLine = 5,
         SectionAcrossCenterLine = 6,  // the section is not entirely on one side of the centre line
-        NoCenterLineOnVerticalAxis = 7,
+        NoCenterLineOnVerticalAxis = 7,  // no centre line on the sketch's x axis
         SeveralFlaggedCenterLines = 8,
         SeveralCenterLineCandidates = 9,
-        CurveWithoutEdge = 11,       // a taking-part curve gives no kernel edge
+        PathNotSmooth = 10,          // a closed sweep path has a corner where it closes
+        CurveWithoutEdge = 11,       // the profiles (or a curve's kernel edge) could not be built
         SeveralTwistCenterSpots = 12,
         SeveralFlaggedTwistCenters = 13,
         NoTwistCenter = 14,
@@ -47,7 +49,8 @@ public:
     };
     // Options of MakePaths (carried as an int, no name table).
     enum MakePathsOptions : int {
-        TestSelfIntersection = 0,
+        TestSelfIntersection = 0,  // check the chains; a branch or contact makes every curve a path
+        NoSplit = 1,               // the chains as built, unchecked
     };
 
     static constexpr std::uint32_t TypeId() { return 0x032E000Du; }  // component 814, class 13

@@ -7,6 +7,7 @@
 #include "app/cls/cls_ReadVisitor.h"
 #include "app/cls/cls_TypeAdapter.h"
 #include "app/cls/cls_WriteVisitor.h"
+#include "ske/impl/ske_RecordPoints.h"
 #include "ske/impl/ske_Blend.h"
 
 namespace {
@@ -23,7 +24,7 @@ const cls_FieldHandle kThisId(8, "_this_id");
 const cls_FieldHandle kOk(9, "_ok");
 
 void ReadPoint(const cls_ReadVisitor& visitor, const cls_FieldHandle& field, gsl_Point& into) {
-    std::unique_ptr<gsl_Point> p(visitor.ReadObject<gsl_Point>(field));
+    std::unique_ptr<gsl_Point> p(ske_ReadPointRecord(visitor, field));
     if (p) into = *p;
 }
 

@@ -15,6 +15,7 @@
 #include "ske/impl/ske_Arc.h"
 #include "ske/impl/ske_SkVertex.h"
 #include "ske/impl/ske_Util.h"
+#include "ske/impl/ske_RecordPoints.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ const cls_FieldHandle kRadius(7, "_radius");
 
 // A stored point copied into the given storage (an absent one leaves it as it is).
 void ReadPoint(const cls_ReadVisitor& visitor, const cls_FieldHandle& field, gsl_Point& into) {
-    std::unique_ptr<gsl_Point> p(visitor.ReadObject<gsl_Point>(field));
+    std::unique_ptr<gsl_Point> p(ske_ReadPointRecord(visitor, field));
     if (p) into = *p;
 }
 

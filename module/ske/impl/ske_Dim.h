@@ -82,6 +82,9 @@ public:
     virtual bool GetWitnessLines(double size, gsl_Point& a1, gsl_Point& a2, gsl_Point& b1,
                                  gsl_Point& b2) const = 0;
     virtual void Regenerate() = 0;
+    // After reading: the kind's own links become the references the sketch re-linked from the
+    // stored ids (SetReferences).
+    virtual void FollowReferences() {}
     virtual void Print(std::ostream& os) const = 0;
     virtual std::uint32_t DynTypeId() const = 0;
     virtual void DBWrite(const cls_WriteVisitor& visitor) const;

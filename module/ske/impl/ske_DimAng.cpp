@@ -13,6 +13,7 @@
 #include "ske/impl/ske_Circle.h"
 #include "ske/impl/ske_Line.h"
 #include "ske/impl/ske_Util.h"
+#include "ske/impl/ske_RecordPoints.h"
 
 OMU_PRIMENUM_DEFINE_TABLE(DimAngShapeType, 1) = {
     {"QUAD_A_B", 0}, {"QUAD_AXB", 1}, {"QUAD_BXA", 2}, {"QUAD_XAXB", 3}, {nullptr, 0}};
@@ -40,7 +41,7 @@ const cls_FieldHandle kOffset(15, "_text_offset");
 const cls_FieldHandle kOk(16, "_ok");
 
 void ReadPoint(const cls_ReadVisitor& visitor, const cls_FieldHandle& field, gsl_Point& into) {
-    std::unique_ptr<gsl_Point> p(visitor.ReadObject<gsl_Point>(field));
+    std::unique_ptr<gsl_Point> p(ske_ReadPointRecord(visitor, field));
     if (p) into = *p;
 }
 

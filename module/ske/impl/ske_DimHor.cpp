@@ -13,6 +13,7 @@
 #include "ske/impl/ske_Geom.h"
 #include "ske/impl/ske_SkVertex.h"
 #include "ske/impl/ske_Util.h"
+#include "ske/impl/ske_RecordPoints.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ ske_DimHor::ske_DimHor(const cls_ReadVisitor& visitor)
       _text_offset(visitor.Read(kOffset, 0.0)),
       _ok(visitor.Read(kOk, false)),
       m_HorUid(visitor.GetUid()) {
-    std::unique_ptr<gsl_Point> p(visitor.ReadObject<gsl_Point>(kTextPt));
+    std::unique_ptr<gsl_Point> p(ske_ReadPointRecord(visitor, kTextPt));
     if (p) _text_pt = *p;
 }
 

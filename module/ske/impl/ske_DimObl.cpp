@@ -13,6 +13,7 @@
 #include "ske/impl/ske_Line.h"
 #include "ske/impl/ske_SkVertex.h"
 #include "ske/impl/ske_Util.h"
+#include "ske/impl/ske_RecordPoints.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ const cls_FieldHandle kOk(10, "_ok");
 const gsl_Point kOrigin;
 
 void ReadPoint(const cls_ReadVisitor& visitor, const cls_FieldHandle& field, gsl_Point& into) {
-    std::unique_ptr<gsl_Point> p(visitor.ReadObject<gsl_Point>(field));
+    std::unique_ptr<gsl_Point> p(ske_ReadPointRecord(visitor, field));
     if (p) into = *p;
 }
 

@@ -17,6 +17,7 @@
 #include "ske/impl/ske_Ellipse.h"
 #include "ske/impl/ske_Line.h"
 #include "ske/impl/ske_Util.h"
+#include "ske/impl/ske_RecordPoints.h"
 
 OMU_PRIMENUM_DEFINE_TABLE(ske_DimRad::curveType, 1) = {{"ARC", 0}, {"CIRCLE", 1}, {"ELLIPSE", 2}, {nullptr, 0}};
 OMU_PRIMENUM_DEFINE_TABLE(DimRadShapeType, 1) = {{"INSIDE", 0}, {"OUTSIDE", 1}, {nullptr, 0}};
@@ -37,7 +38,7 @@ const cls_FieldHandle kOffset(8, "_text_offset");
 const cls_FieldHandle kOk(9, "_ok");
 
 void ReadPoint(const cls_ReadVisitor& visitor, const cls_FieldHandle& field, gsl_Point& into) {
-    std::unique_ptr<gsl_Point> p(visitor.ReadObject<gsl_Point>(field));
+    std::unique_ptr<gsl_Point> p(ske_ReadPointRecord(visitor, field));
     if (p) into = *p;
 }
 

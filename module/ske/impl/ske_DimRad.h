@@ -45,6 +45,9 @@ public:
     // No witness lines: false, nothing written.
     bool GetWitnessLines(double, gsl_Point&, gsl_Point&, gsl_Point&, gsl_Point&) const override { return false; }
     void Regenerate() override;
+    void FollowReferences() override {
+        _radial_geom = const_cast<ske_Geom*>(ReferenceGeomA());
+    }
     void Print(std::ostream& os) const override;
     std::uint32_t DynTypeId() const override { return TypeId(); }
     static constexpr std::uint32_t TypeId() { return (779u << 16) | 9u; }

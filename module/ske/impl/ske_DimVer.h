@@ -31,6 +31,10 @@ public:
                           int& alignment) const override;
     bool GetWitnessLines(double size, gsl_Point& a1, gsl_Point& a2, gsl_Point& b1, gsl_Point& b2) const override;
     void Regenerate() override;
+    void FollowReferences() override {
+        _vstart = const_cast<ske_SkVertex*>(ReferenceVertexA());
+        _vend = const_cast<ske_SkVertex*>(ReferenceVertexB());
+    }
     void Print(std::ostream& os) const override;
     std::uint32_t DynTypeId() const override { return TypeId(); }
     static constexpr std::uint32_t TypeId() { return (779u << 16) | 10u; }

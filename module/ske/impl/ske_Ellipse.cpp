@@ -16,6 +16,7 @@
 #include "cax/impl/cax_GslConvert.h"
 #include "ske/impl/ske_SkVertex.h"
 #include "ske/impl/ske_Util.h"
+#include "ske/impl/ske_RecordPoints.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ const cls_FieldHandle kEndPoint(7, "_endPoint");
 const cls_FieldHandle kCenterHandle(8, "_centerHandle");
 
 void ReadPoint(const cls_ReadVisitor& visitor, const cls_FieldHandle& field, gsl_Point& into) {
-    std::unique_ptr<gsl_Point> p(visitor.ReadObject<gsl_Point>(field));
+    std::unique_ptr<gsl_Point> p(ske_ReadPointRecord(visitor, field));
     if (p) into = *p;
 }
 

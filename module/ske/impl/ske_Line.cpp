@@ -16,6 +16,7 @@
 #include "ske/impl/ske_Circle.h"
 #include "ske/impl/ske_SkVertex.h"
 #include "ske/impl/ske_Util.h"
+#include "ske/impl/ske_RecordPoints.h"
 
 ske_Line::ske_Line(gsl_Point* start, gsl_Point* end) : _startp(start), _endp(end) {
     const double tol = ske_Util::Tol();
@@ -63,7 +64,7 @@ constexpr std::uint32_t kBlendTypeId = (779u << 16) | 5u;
 
 // A stored point copied into the line's own storage (an absent one leaves it at the origin).
 void ReadPoint(const cls_ReadVisitor& visitor, const cls_FieldHandle& field, gsl_Point& into) {
-    std::unique_ptr<gsl_Point> p(visitor.ReadObject<gsl_Point>(field));
+    std::unique_ptr<gsl_Point> p(ske_ReadPointRecord(visitor, field));
     if (p) into = *p;
 }
 

@@ -120,6 +120,11 @@ unsigned int ske_SkVertex::GetOwnerId(int ordinal) const {
     return (e && e->owner) ? e->ownerId : 0;
 }
 
+unsigned int ske_SkVertex::StoredOwnerId(int ordinal) const {
+    const OwnerEntry* e = Entry(ordinal);
+    return e ? e->ownerId : 0;
+}
+
 int ske_SkVertex::HandleType(int ordinal) const {
     // Callers stay within 0 .. use count; outside it there is no role to give.
     const OwnerEntry* e = Entry(ordinal);

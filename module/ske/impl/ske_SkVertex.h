@@ -62,6 +62,9 @@ public:
     int Capacity() const { return m_Capacity; }
     ske_Geom* Owner(int ordinal) const;
     unsigned int GetOwnerId(int ordinal) const;
+    // The owner id the entry keeps whether or not its owner is linked (a read vertex, before the
+    // sketch re-links it): what GetOwnerId gives once it is.
+    unsigned int StoredOwnerId(int ordinal) const;
     int HandleType(int ordinal) const;
     int HandleType(const ske_Geom* geom) const;
     bool IsOwnedBy(const ske_Geom* geom) const;

@@ -22,11 +22,13 @@
 #include <new>
 #include <type_traits>
 
+#include "app/cow/cow_List.h"
 #include "app/gsl/gsl_BBox.h"
 #include "app/gsl/gsl_PersistentVector.h"
 #include "gml/impl/gml_BaseSketch.h"
 #include "ske/impl/ske_Enums.h"
 
+struct cax_BODY;
 struct cax_EDGE;
 class geu_EdgeDescriptor;
 class geu_VtxDescriptor;
@@ -78,8 +80,14 @@ public:
     // as the source of an assignment back to the sketch it was copied from; the time stamp is the
     // source's.
     ske_Sketch(const ske_Sketch& source, unsigned int);
-    // The complete copy goes through the records (DeepCopy).
-    ske_Sketch(const ske_Sketch&) = delete;
+    // The complete copy: a DeepCopy of the source, recalculated and tidied, whose whole state
+    // this sketch takes over (new entity objects and record ids; the source's time stamp).
+    ske_Sketch(const ske_Sketch& source);
+    // Reads a stored sketch (ske_SketchRecords.cpp): the tables sized once from the stored
+    // counts, the links rebuilt from the stored ids, the interesting points recalculated.
+    // Counts that differ from their lists, and links that name nothing, fail the read with the
+    // model database's error and build nothing.
+    explicit ske_Sketch(const cls_ReadVisitor& visitor);
     ~ske_Sketch() override;
 
     // Assigns the source's values entity by entity, keeping this sketch's entity objects.
@@ -123,6 +131,11 @@ public:
     void DeleteUnusedReferences(int keep) override;
     std::uint32_t DynTypeId() const override { return TypeId(); }
     static constexpr std::uint32_t TypeId() { return (779u << 16) | 1u; }
+    void DBWrite(const cls_WriteVisitor& visitor) const override;
+    static void BuildClassMetadata(cls_ClassRegistrar& registrar);
+    // Rebuilds the handle and owner links from the stored ids after reading.
+    void RestorePointers();
+    const cls_Uid& Uid() const { return m_Uid; }
 
     // --- settings (see the table of which ones stamp)
     void SetGridSize(double size) { _grid_size = size; }
@@ -328,6 +341,34 @@ public:
     bool GetProfileFailure() const { return _profile_failure; }
     int GetProfileOpenEnd(int profile, bool atEnd) const;
 
+    // --- profiles, sections and paths (ske_SketchProfiles.cpp, ske_SketchPaths.cpp). A profile
+    // is a chain of FOREGROUND geometry joined end to end, each entry with the direction the
+    // chain runs through it. Profile and entry numbers are 1-based; out of range gives 0, null
+    // or false. The store is transient: never stored, copied or undone.
+    int NmrGeomsInProfile(int profile) const;
+    const ske_Geom* GetGeomInProfile(int profile, int entry, bool* reversed) const;
+    bool IsProfileClosed(int profile) const;
+    int ProfileEnclosure(int profile) const;
+    int ProfilesCapacity() const { return _profiles_size; }
+    void ClearProfiles();
+    void GrowProfileTables(int n);
+    // The continuation of the chain under construction at the point; the point becomes its far end.
+    bool NextInChain(const ske_Geom* current, gsl_Point& point, const ske_Geom*& next, bool& reversed);
+    bool BuildChain(int geomId, bool stopAtBranch, bool reverse);
+    // Rebuilds the store from all FOREGROUND geometry (start: the first chain's geometry).
+    bool MakeProfiles(const ske_Geom* start);
+    // The ids of the chain through the geometry in chain order; the store is left empty.
+    cow_List<int> ChainThroughGeom(int geomId);
+    // 0 when profile j (0-based) lies inside profile k, else 1.
+    int TestEnclosure(int j, int k) const;
+    // The tangent of the sketch's geometry at a point (geomId 0: of whatever live geometry meets there).
+    bool PointTangent(int geomId, const gsl_Point& point, gsl_Vector& tangent) const;
+    // --- wires and shells (ske_SketchWires.cpp)
+    bool BuildWires(int profile, cax_BODY& wire, bool reverse, bool checkSelfIntersection);
+    // Signed area of a closed profile, positive counter-clockwise; 0 for an open one.
+    double ProfileArea(int profile) const;
+    bool BuildShell(cax_BODY& body);
+
     // --- ids and adding (ske_SketchTables.cpp)
     void SetIdKind(DrawType drawType);
     unsigned int NextId();
@@ -426,6 +467,16 @@ private:
         std::free(table);
     }
     void DebugGrow(const char* text, int size) const;
+    // Takes over the whole state of the other sketch (ske_SketchRecords.cpp), leaving it ours.
+    void TakeOver(ske_Sketch& other);
+    // Profile helpers (ske_SketchProfiles.cpp).
+    bool InChainOrProfiles(const ske_Geom* g) const;
+    void StoreChainAsProfile();
+    // Marks the crossings of FOREGROUND geometry as PROFILE_POINTs; true when there are any.
+    bool MarkProfileCrossings(Failure* failure);
+    void RecordOpenEnds(int profile);
+    // The valency and contact checks of MakePaths; true when a chain branches, touches or crosses.
+    bool PathsBranch();
     // Points a copied geometry's links at the copies of what they named (none when not copied).
     void RewireGeom(ske_Geom* g) const;
     void MapInsertEntity(const void* source, void* copy);

@@ -18,6 +18,11 @@ public:
     // Knots of its own with the source's coordinates, the source's handle references.
     ske_Spline& operator=(const ske_Spline& other);
     ~ske_Spline() override;
+    // Reads a stored spline (ske_SplineRecord.cpp): knots of its own with the stored values,
+    // no handles (the sketch attaches its vertices), no kernel edge until one is asked for.
+    explicit ske_Spline(const cls_ReadVisitor& visitor);
+    void DBWrite(const cls_WriteVisitor& visitor) const override;
+    static void BuildClassMetadata(cls_ClassRegistrar& registrar);
 
     // Same knots in the same or the opposite order.
     bool IsDuplicateOf(const ske_Geom* other) const override;
@@ -68,4 +73,6 @@ private:
     mutable gsl_Point m_StartCopy;
     mutable gsl_Point m_EndCopy;
     cls_Uid m_SplineUid;
+    cls_Uid m_KnotListUid;
+    cls_Uid m_HandleListUid;
 };

@@ -10,6 +10,7 @@
 #include "app/cls/cls_WriteVisitor.h"
 
 #include "ske/impl/ske_SkVertex.h"
+#include "ske/impl/ske_RecordPoints.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ ske_Spot::ske_Spot(gsl_Point* point) : _pointp(point) {}
 
 ske_Spot::ske_Spot(const cls_ReadVisitor& visitor)
     : ske_Geom(cls_ReadVisitor(visitor)), _pointp(&m_OwnPoint), _ok(visitor.Read(kOk, true)), m_SpotUid(visitor.GetUid()) {
-    std::unique_ptr<gsl_Point> p(visitor.ReadObject<gsl_Point>(kPointp));
+    std::unique_ptr<gsl_Point> p(ske_ReadPointRecord(visitor, kPointp));
     if (p) m_OwnPoint = *p;
 }
 

@@ -50,6 +50,11 @@ bool cls_ListReader::NextIsNull() const {
     return v.GetKind() == cls_Value::Null || (v.GetKind() == cls_Value::Ref && v.GetRef().IsNull());
 }
 
+std::uint64_t cls_ListReader::NextStoredOid() const {
+    const cls_Value& v = Peek();
+    return v.GetKind() == cls_Value::Ref ? v.GetRef().oid : 0;
+}
+
 cls_Ref cls_ListReader::NextRef() {
     const cls_Value& v = Peek();
     // The records of the next entries are brought into the caches a batch at a time.

@@ -21,6 +21,9 @@ public:
     // Key of the next entry of a table.
     std::uint64_t Key() const;
     bool NextIsNull() const;
+    // The stored record id of the next entry's object, without reading it (0 for a null entry):
+    // what the references of other records to that object name.
+    std::uint64_t NextStoredOid() const;
     // The record of the next entry's object (empty level for a null entry).
     cls_ReadVisitor NextVisitor();
     // Creates the next entry's object (caller owns it); null for a null entry.

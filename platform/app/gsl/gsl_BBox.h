@@ -1,10 +1,16 @@
 #pragma once
 // The application's persistent box of two points (minimum and maximum corner). A new box is
 // empty (minimum above maximum); the first point added sets both corners. Copying and
-// assignment copy the corners with their ids.
+// assignment copy the corners with their ids, and the box's own record id.
 
+#include <cstdint>
+
+#include "app/cls/cls_Uid.h"
 #include "app/gsl/gsl_Point.h"
 
+class cls_ClassRegistrar;
+class cls_ReadVisitor;
+class cls_WriteVisitor;
 class gsl_Matrix;
 
 class gsl_BBox {
@@ -40,6 +46,16 @@ public:
     // The box of the eight transformed corners.
     gsl_BBox Transform(const gsl_Matrix& m) const;
 
+    // Stored record (778:7, version 800): the corners "_min" and "_max" as point records under
+    // the box's id (gsl_BBoxRecord.cpp). No record reads as an empty box with a fresh id.
+    explicit gsl_BBox(const cls_ReadVisitor& visitor);
+    void DBWrite(const cls_WriteVisitor& visitor) const;
+    static constexpr std::uint32_t TypeId() { return (778u << 16) | 7u; }
+    static constexpr std::uint32_t ClassVersion() { return 800u; }
+    static void BuildClassMetadata(cls_ClassRegistrar& registrar);
+    const cls_Uid& PersistentId() const { return m_Id; }
+
 private:
     gsl_Point m_Min, m_Max;
+    cls_Uid m_Id;
 };

@@ -3,14 +3,15 @@
 #include <unordered_set>
 
 #include <BRepBuilderAPI_MakeFace.hxx>
+#include <BRepBndLib.hxx>
 #include <BRepClass_FaceClassifier.hxx>
+#include <Bnd_Box.hxx>
 #include <BRepGProp.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GProp_GProps.hxx>
 #include <Geom_Plane.hxx>
 #include <gp_Pln.hxx>
-#include <ShapeAnalysis.hxx>
 #include <ShapeFix_Face.hxx>
 #include <TopExp.hxx>
 #include <TopExp_Explorer.hxx>
@@ -54,16 +55,6 @@ void add_faces_to_body(occ_body_converter& conv, BODY* body, const std::vector<W
     faces_of_body(body, after);
     for (FACE* f : after)
         if (!old.count(f)) new_faces.add(f);
-}
-
-// The wire turned to run as a hole of the planar face: the other way round from the face's outer
-// wire, whichever way it was drawn.
-TopoDS_Wire as_hole(const TopoDS_Face& plain, const TopoDS_Wire& wire) {
-    BRepBuilderAPI_MakeFace alone(BRep_Tool::Surface(plain), wire, Standard_False);
-    if (!alone.IsDone()) return TopoDS::Wire(wire.Reversed());
-    TopoDS_Face face = alone.Face();
-    if (plain.Orientation() == TopAbs_REVERSED) face.Reverse();
-    return ShapeAnalysis::IsOuterBound(face) ? TopoDS::Wire(wire.Reversed()) : wire;
 }
 
 double face_area(const TopoDS_Face& f) {
@@ -165,6 +156,8 @@ outcome api_cover_planar_wires(ENTITY_LIST& wire_bodies, BODY*& sheet_body, ENTI
         struct outer {
             TopoDS_Face plain;   // the outer wire's own face, for classification
             std::vector<TopoDS_Wire> holes;
+            std::vector<TopoDS_Face> holeFaces;  // each hole's own planar face, made once
+            std::vector<Bnd_Box> holeBoxes;      // and its box: a point outside it is not in the hole
             TopoDS_Wire wire;
             Handle(Geom_Surface) surf;
         };
@@ -183,15 +176,23 @@ outcome api_cover_planar_wires(ENTITY_LIST& wire_bodies, BODY*& sheet_body, ENTI
                     BRepClass_FaceClassifier in(outers[i].plain, p, kernel_tol::linear);
                     if (in.State() != TopAbs_IN) continue;
                     bool in_hole = false;
-                    for (const TopoDS_Wire& h : outers[i].holes) {
-                        BRepBuilderAPI_MakeFace hf(h, Standard_True);
-                        if (hf.IsDone() && BRepClass_FaceClassifier(hf.Face(), p, kernel_tol::linear).State() == TopAbs_IN) in_hole = true;
-                    }
+                    for (std::size_t k = 0; k < outers[i].holeFaces.size() && !in_hole; ++k)
+                        if (!outers[i].holeBoxes[k].IsOut(p) &&
+                            BRepClass_FaceClassifier(outers[i].holeFaces[k], p, kernel_tol::linear).State() == TopAbs_IN)
+                            in_hole = true;
                     if (!in_hole) host = i;
                 }
             }
-            if (host >= 0) outers[host].holes.push_back(c.wire);
-            else outers.push_back({c.face, {}, c.wire, BRep_Tool::Surface(c.face)});
+            if (host >= 0) {
+                outers[host].holes.push_back(c.wire);
+                outers[host].holeFaces.push_back(c.face);
+                Bnd_Box box;
+                BRepBndLib::Add(c.face, box);
+                box.Enlarge(kernel_tol::linear);
+                outers[host].holeBoxes.push_back(box);
+            } else {
+                outers.push_back({c.face, {}, {}, {}, c.wire, BRep_Tool::Surface(c.face)});
+            }
         }
         std::vector<TopoDS_Face> faces;
         for (const outer& o : outers) {
@@ -199,7 +200,25 @@ outcome api_cover_planar_wires(ENTITY_LIST& wire_bodies, BODY*& sheet_body, ENTI
             if (!o.holes.empty()) {
                 // (A face copy made by the maker is only "done" once a wire has been added.)
                 BRepBuilderAPI_MakeFace mf(o.plain);
-                for (const TopoDS_Wire& h : o.holes) mf.Add(as_hole(o.plain, h));
+                // A hole runs against its face's outer wire: one that runs with it (its own
+                // planar face faces the same way) is reversed, one drawn the other way already
+                // is taken as it is.
+                Handle(Geom_Plane) outerPlane = Handle(Geom_Plane)::DownCast(o.surf);
+                for (std::size_t k = 0; k < o.holes.size(); ++k) {
+                    const TopoDS_Wire& h = o.holes[k];
+                    const TopoDS_Face& hf = o.holeFaces[k];
+                    bool along = true;
+                    if (!outerPlane.IsNull()) {
+                        Handle(Geom_Plane) hp = Handle(Geom_Plane)::DownCast(BRep_Tool::Surface(hf));
+                        if (!hp.IsNull()) {
+                            gp_Dir dh = hp->Pln().Axis().Direction(), dout = outerPlane->Pln().Axis().Direction();
+                            if (hf.Orientation() == TopAbs_REVERSED) dh.Reverse();
+                            if (o.plain.Orientation() == TopAbs_REVERSED) dout.Reverse();
+                            along = dh.Dot(dout) > 0.0;
+                        }
+                    }
+                    mf.Add(along ? TopoDS::Wire(h.Reversed()) : h);
+                }
                 if (!mf.IsDone()) sys_error(build_err::COVER_FAILED);
                 base = mf.Face();
             }

@@ -70,7 +70,10 @@ outcome api_build_wire(BODY* in_body, logical closed, int num_pts, const SPAposi
                        BODY*& body, AcisOptions*) {
     BODY* out = nullptr;
     API_BEGIN
-        if (num_pts < 2 || !pts) sys_error(kernel_err::BAD_ARGUMENT);
+        // A closed wire of one point is one closed curve (a full circle or ellipse) from the
+        // point round to itself; every other wire needs two points.
+        const bool oneClosedCurve = closed && num_pts == 1 && curves && curves[0];
+        if ((num_pts < 2 && !oneClosedCurve) || !pts) sys_error(kernel_err::BAD_ARGUMENT);
         if (in_body) check_live(in_body);
         const int nseg = closed ? num_pts : num_pts - 1;
         std::vector<VERTEX*> vs;
@@ -79,7 +82,7 @@ outcome api_build_wire(BODY* in_body, logical closed, int num_pts, const SPAposi
         for (int i = 0; i < nseg; ++i) {
             VERTEX* a = vs[i];
             VERTEX* b = vs[(i + 1) % num_pts];
-            if (closed && i == nseg - 1 && same_point(a->position(), vs[0]->position())) break;
+            if (closed && nseg > 1 && i == nseg - 1 && same_point(a->position(), vs[0]->position())) break;
             edges.push_back(segment(a, b, curves ? curves[i] : nullptr));
         }
         if (edges.empty()) sys_error(kernel_err::DEGENERATE);
