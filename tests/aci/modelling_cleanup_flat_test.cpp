@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "aci/impl/aci_CallFrame.h"
@@ -184,8 +185,14 @@ TEST_F(ModellingCleanupFlat, BlendsAndChamfers) {
         {"chamfer", 1.0, 1, 0, 0, 7},
         {"impossible chamfer, fallback fails too", 50.0, 1, 1, 1, 6},
     };
+    // Merging is switched on for the blend only, on every path: off after it as the interface's
+    // start leaves it, and on again where a caller had it on (a blend once left it off for every
+    // later Boolean of the process).
+    const int mergeBefore = MergeOption();
+    for (const int merging : {0, 1})
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(std::string(c.name) + (merging ? ", merging on before" : ", merging off before"));
+        find_option("merge")->set(merging);
         cax_ClearError();
         BODY* block = Keep(Block());
         EDGE* edge = EdgeAlongX(block, 0, 0);
@@ -194,7 +201,7 @@ TEST_F(ModellingCleanupFlat, BlendsAndChamfers) {
         int fallback = -1;
         EXPECT_EQ(cax_Modeling_BlendEdges(&list, c.size, c.chamfer, &fallback), c.status);
         EXPECT_EQ(fallback, c.fallback);
-        EXPECT_EQ(MergeOption(), 0) << "the option is switched off on every path";
+        EXPECT_EQ(MergeOption(), merging) << "the option is back as it was on every path";
         EXPECT_EQ(Faces(block), c.faces);
         int number = 0;
         cax_GetErrorNumber(&number);
@@ -206,6 +213,7 @@ TEST_F(ModellingCleanupFlat, BlendsAndChamfers) {
         }
         cax_ClearEntityList(&list);
     }
+    find_option("merge")->set(mergeBefore);
 }
 
 TEST_F(ModellingCleanupFlat, EdgesAreSplitWhereTheyMeetTheToolSheet) {

@@ -88,7 +88,9 @@ int cax_Modeling_RemoveSlivers(cax_ENTITY_LIST* faces, double* tolerance) {
 
 int cax_Modeling_BlendEdges(cax_ENTITY_LIST* coedges, double size, int chamfer, int* fallbackUsed) {
     aci_CallFrame frame;
+    // Merging is on for the blend's own duration only: the value before comes back after it.
     static option_header* const merge = find_option("merge");
+    const int mergeBefore = merge ? merge->count() : 0;
     if (merge) merge->set(1);
     if (fallbackUsed) *fallbackUsed = 0;
     ENTITY_LIST edges;
@@ -111,7 +113,7 @@ int cax_Modeling_BlendEdges(cax_ENTITY_LIST* coedges, double size, int chamfer, 
         }
     }
     if (!result.ok()) aci_StoreAcisError(result.error_number());
-    if (merge) merge->set(0);
+    if (merge) merge->set(mergeBefore);
     return result.ok() ? 0 : 1;
 }
 
