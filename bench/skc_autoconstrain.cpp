@@ -1,14 +1,14 @@
-// Automatic constraining of sketches of 100 and 200 curves: rows of lines and half-circle
+// Automatic constraining of sketches of 100 to 2 000 curves: rows of lines and half-circle
 // arcs drawn end to end, each end a little off the next curve's start (within the search's
 // linear tolerance, beyond the geometric one, so that the factory keeps the vertices apart) and
 // each line a little off the horizontal (within the angular tolerance). The run (the solver's
-// search over positions and the creation of every proposed coincidence and parallel) should grow
-// at most as n log n: the time for the double size at most 2.3 times the single. The goal sizes
-// are 1 000 and 2 000 curves; the solver's independence test of each proposal (a sparse QR of the
-// merged component, redone for every proposal) makes the run grow about as n^3 today, so the
-// sizes here are the ones that finish in a minute. Beside it, the
-// same proposals found by testing all pairs of curve ends, which grows as n squared. Counters:
-// constraints made, time per curve.
+// search over positions, its independence test of every proposal and the creation of every
+// proposed coincidence and parallel) should grow at most as n log n: the time for the double
+// size at most 2.3 times the single, at 1 000 and 2 000 curves. The independence test is
+// incremental (small blocks factorised once, accepted rows kept as links with the Cholesky
+// factor of their Gram matrix), no longer a factorisation of the merged component per proposal.
+// Beside it, the same coincidences found by testing all pairs of curve ends, which grows as n
+// squared. Counters: constraints made, time per curve.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -102,6 +102,6 @@ void BM_AllPairsEnds(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_AutoConstrain)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity();
+BENCHMARK(BM_AutoConstrain)->Arg(100)->Arg(200)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity();
 BENCHMARK(BM_AllPairsEnds)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK_MAIN();

@@ -5,8 +5,9 @@
 // Candidates come from searches over positions, never from all pairs: points by a grid of
 // cells one tolerance wide, lines by their angles sorted, circles by their centres in a grid
 // and by their radii sorted. A candidate is proposed only when its rows are independent of
-// the rows already there (the same rank test as the solve), so the search adds no
-// over-definition; runs visit candidates in a fixed order and are deterministic.
+// the rows already there (the same rank test as the solve, kept incrementally by
+// dcm_Independence), so the search adds no over-definition; runs visit candidates in a fixed
+// order and are deterministic.
 //
 // Constraint mask bits: 0x01 coincident points (kind 6), 0x08 tangent circles (kind 7),
 // 0x10 parallel lines (kind 4), 0x20 perpendicular lines (kind 5), 0x40 concentric circles
@@ -21,13 +22,11 @@
 // searches; fixed geometry stays in as the reference others are dimensioned to.
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <map>
-#include <memory>
-#include <unordered_map>
 
 #include "solver2d/DCM_Solver.h"
 #include "solver2d/dcm_Evaluate.h"
+#include "solver2d/dcm_Independence.h"
 #include "solver2d/dcm_Internal.h"
 
 using namespace dcm;
@@ -38,76 +37,6 @@ const double kPi = std::acos(-1.0);
 
 constexpr int kOptionChains = 1;
 constexpr int kOptionSkipDefined = 2;
-
-// Tells whether new relations would add rows independent of what the system holds.
-class Checker {
-public:
-    explicit Checker(System& s) : s_(s) { Rebuild(); }
-
-    void Rebuild() {
-        comps_.clear();
-        std::vector<Geom*> fixed;
-        BuildComponents(s_, comps_, fixed);
-        compOf_.clear();
-        for (std::size_t i = 0; i < comps_.size(); ++i)
-            for (Geom* g : comps_[i].geoms) compOf_[g] = static_cast<int>(i);
-        pending_.clear();
-    }
-
-    // True when a relation of `kind` over `gs` (with `value`) adds an independent row; it is
-    // then kept as pending, so that the next test counts it.
-    bool Try(int kind, std::vector<Geom*> gs, double value) {
-        auto d = std::make_unique<Dim>();
-        d->kind = kind;
-        d->ng = static_cast<int>(gs.size());
-        d->radial = d->ng == 1;
-        d->value = value;
-        d->sense = 1;
-        d->ownHelp[0] = d->ownHelp[1] = std::numeric_limits<double>::quiet_NaN();
-        for (int i = 0; i < d->ng; ++i) d->g[i] = gs[i];
-        pending_.push_back(std::move(d));
-        Component merged;
-        std::vector<char> taken(comps_.size(), 0);
-        for (const auto& p : pending_)
-            for (int i = 0; i < p->ng; ++i) {
-                auto it = compOf_.find(p->g[i]);
-                if (it == compOf_.end() || taken[it->second]) continue;
-                const int c = it->second;
-                taken[c] = 1;
-                const Component& from = comps_[c];
-                merged.geoms.insert(merged.geoms.end(), from.geoms.begin(), from.geoms.end());
-                merged.params.insert(merged.params.end(), from.params.begin(), from.params.end());
-                merged.vars.insert(merged.vars.end(), from.vars.begin(), from.vars.end());
-                merged.dims.insert(merged.dims.end(), from.dims.begin(), from.dims.end());
-                merged.eqns.insert(merged.eqns.end(), from.eqns.begin(), from.eqns.end());
-            }
-        for (const auto& p : pending_) merged.dims.push_back(p.get());
-        for (Geom* g : merged.geoms) g->hold = 0;
-        bool independent = false;
-        try {
-            Prepare(s_, merged, 1.0);
-            std::vector<double> r;
-            std::vector<int> ji, jj;
-            std::vector<double> jv;
-            Evaluate(s_, merged, r, &ji, &jj, &jv);
-            const Analysis a = Analyse(merged, ji, jj, jv, false);
-            const int rows = merged.sources.back().rows;
-            independent = rows > 0;
-            for (int k = merged.rows - rows; k < merged.rows; ++k)
-                independent = independent && !a.dependent[k];
-        } catch (...) {
-            independent = false;
-        }
-        if (!independent) pending_.pop_back();
-        return independent;
-    }
-
-private:
-    System& s_;
-    std::vector<Component> comps_;
-    std::vector<std::unique_ptr<Dim>> pending_;
-    std::unordered_map<const Geom*, int> compOf_; // free geometry -> its component
-};
 
 // The geometry of a node list that the search may use.
 std::vector<Geom*> Usable(System& s, DCM_node* nodes, int count, bool& ok) {
@@ -182,7 +111,7 @@ std::vector<std::vector<Geom*>> Runs(std::vector<Geom*> gs, double tol, Key key,
 }
 
 // Proposes relations of `kind` along a run of nodes: as one chain or pair by pair.
-void Propose(System& s, Checker& check, int kind, const std::vector<Geom*>& run) {
+void Propose(System& s, Independence& check, int kind, const std::vector<Geom*>& run) {
     std::vector<Geom*> kept;
     for (std::size_t i = 0; i < run.size(); ++i) {
         if (kept.empty()) {
@@ -192,7 +121,7 @@ void Propose(System& s, Checker& check, int kind, const std::vector<Geom*>& run)
         if (check.Try(kind, {kept.back(), run[i]}, 0)) kept.push_back(run[i]);
     }
     if (kept.size() < 2) {
-        check.Rebuild();
+        check.Sync();
         return;
     }
     if ((s.options & kOptionChains) && kept.size() > 2) {
@@ -206,7 +135,7 @@ void Propose(System& s, Checker& check, int kind, const std::vector<Geom*>& run)
                                                          kept[i + 1]->entity, nullptr, nullptr,
                                                          -1.0, -1.0);
     }
-    check.Rebuild();
+    check.Sync();
 }
 
 
@@ -404,7 +333,7 @@ int DCM_autoconstrain(DCM_system system, double linear, double angular, int mask
             if (g->kind == kLine) lines.push_back(g);
             if (g->kind == kCircle) circles.push_back(g);
         }
-        Checker check(*s);
+        Independence check(*s);
         if (mask & 0x01) {
             // Coincident points, grouped into runs of points that chain together.
             for (const auto& [a, b] : Close(points, linear)) Propose(*s, check, 6, {a, b});
@@ -497,7 +426,7 @@ int DCM_autodimension(DCM_system system) {
                          [](const Candidate& a, const Candidate& b) { return a.weight > b.weight; });
         int freedom = 0;
         if (Balance(*s, &freedom, nullptr, nullptr) != 0) throw Breakdown{};
-        Checker check(*s);
+        Independence check(*s);
         for (const Candidate& c : cands) {
             if (freedom <= 0) break;
             if (!c.a->alive || (c.b != nullptr && !c.b->alive)) continue;
@@ -508,7 +437,7 @@ int DCM_autodimension(DCM_system system) {
                 c.kind, c.value, nullptr, nullptr, c.a->entity,
                 c.b != nullptr ? c.b->entity : nullptr);
             ++made;
-            check.Rebuild();
+            check.Sync();
             if (Balance(*s, &freedom, nullptr, nullptr) != 0) throw Breakdown{};
         }
     } catch (...) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "solver2d_model.h"
@@ -109,6 +110,30 @@ TEST(AutoConstrain, RunsAreDeterministic) {
         }
         EXPECT_EQ(seen, seen2);
     }
+}
+
+// Points that nearly meet pairwise: the pair that would close a loop of coincidences is in the
+// span of the two made before it (their difference), in one run and in a later one; a pair
+// apart from the others still gets its own.
+TEST(AutoConstrain, ALoopOfCoincidencesIsClosedOnlyOnce) {
+    Model m;
+    m.Point(0, 0);
+    m.Point(0.0002, 0);
+    m.Point(0.0001, 0.0002);
+    m.Point(2, 2);
+    m.Point(2.0003, 2);
+    ASSERT_EQ(0, Constrain(m, 0x01, false));
+    std::vector<std::pair<int, int>> pairs;
+    for (const auto& p : m.proposals) {
+        ASSERT_EQ(2u, p.ents.size());
+        pairs.emplace_back(IndexOf(m, p.ents[0]), IndexOf(m, p.ents[1]));
+    }
+    const std::vector<std::pair<int, int>> want = {{0, 1}, {0, 2}, {3, 4}};
+    EXPECT_EQ(want, pairs);
+    EXPECT_EQ(0, m.Evaluate());
+    m.proposals.clear();
+    ASSERT_EQ(0, Constrain(m, 0x01, false));
+    EXPECT_TRUE(m.proposals.empty()) << "a second run over-defines nothing";
 }
 
 // The search's callbacks may add nodes, help parameters and fix them; what they add takes part
