@@ -49,6 +49,7 @@
 #include "cae/impl/CAE_Module.h"
 #include "part_mesh/database_list.h"
 #include "part_mesh/evaluated_geometry.h"
+#include "part_mesh/pick_journal.h"
 #include "part_mesh/face_sketch.h"
 #include "part_mesh/options.h"
 #include "part_mesh/feature_list.h"
@@ -336,6 +337,7 @@ int RunJob(const Options& o) {
     StoreFacts stored;
     FeatureListFacts featureList;
     EvaluatedGeometryFacts evaluated;
+    PickJournalFacts picks;
     std::unique_ptr<PartRegions> regions;
     RegionFacts regionFacts;
     const double size = o.size > 0 ? o.size : 0.0;
@@ -429,6 +431,7 @@ int RunJob(const Options& o) {
         {"store", [&] { stored = job.Store(database, &surface, &volume, true); }},
         {"feature list", [&] { featureList = KeepPartInFeatureList(database); }},
         {"evaluated geometry", [&] { evaluated = KeepEvaluatedGeometry(database); }},
+        {"picks", [&] { picks = JournalPicks(database, stem); }},
         {"regions stored", [&] { regionFacts = regions->SaveAndCheck(database); }},
         {"sketch stored", [&] { StoreFaceSketch(faceSketch, database); }},
         {"picture",
@@ -484,6 +487,16 @@ int RunJob(const Options& o) {
     else
         std::printf("evaluated geometry: stored as a \"%s\" record; read back: %s\n", evaluated.record.c_str(),
                     evaluated.difference.c_str());
+    // The picks as the journal keeps them, in both forms, and the reference point's record.
+    std::printf("picks: %s; %s\n", picks.root.c_str(), picks.temporaries.c_str());
+    std::printf("picks: largest face %d (area %.6g) by index %s, by coordinates %s, %.3g from the face; longest edge "
+                "%d (length %.6g) by index %s, by coordinates %s, %.3g from the edge (within %.3g)%s%s\n",
+                picks.face, picks.faceArea, picks.faceByIndex.c_str(), picks.faceByPoint.c_str(), picks.faceDistance,
+                picks.edge, picks.edgeLength, picks.edgeByIndex.c_str(), picks.edgeByPoint.c_str(), picks.edgeDistance,
+                picks.tolerance, picks.difference.empty() ? "" : ": ", picks.difference.c_str());
+    std::printf("reference point: %d at the box centre (%.6g, %.6g, %.6g) stored as a \"ref_Dot\" record: %s\n",
+                picks.refPoint, picks.centre[0], picks.centre[1], picks.centre[2],
+                picks.refPointBack ? "read back equal" : "NOT read back equal");
     std::printf("regions:");
     for (const RegionFacts::Region& g : regionFacts.regions)
         std::printf(" %s (%s) %d face%s, %d found;", g.name.c_str(), g.surface ? "surface" : "set", g.faces,
