@@ -49,6 +49,7 @@
 #include "cae/impl/CAE_Module.h"
 #include "part_mesh/database_list.h"
 #include "part_mesh/evaluated_geometry.h"
+#include "part_mesh/pick_journal.h"
 #include "part_mesh/face_sketch.h"
 #include "part_mesh/options.h"
 #include "part_mesh/feature_list.h"
@@ -338,6 +339,7 @@ int RunJob(const Options& o) {
     FeatureListFacts featureList;
     EvaluatedGeometryFacts evaluated;
     PartSceneFacts partScene;
+    PickJournalFacts picks;
     std::unique_ptr<PartRegions> regions;
     RegionFacts regionFacts;
     const double size = o.size > 0 ? o.size : 0.0;
@@ -432,6 +434,7 @@ int RunJob(const Options& o) {
         {"feature list", [&] { featureList = KeepPartInFeatureList(database); }},
         {"evaluated geometry", [&] { evaluated = KeepEvaluatedGeometry(database); }},
         {"part scene", [&] { partScene = ShowPartInScene(database); }},
+        {"picks", [&] { picks = JournalPicks(database, stem); }},
         {"regions stored", [&] { regionFacts = regions->SaveAndCheck(database); }},
         {"sketch stored", [&] { StoreFaceSketch(faceSketch, database); }},
         {"picture",
@@ -504,6 +507,16 @@ int RunJob(const Options& o) {
                     Plural(partScene.vertices, "ex", "ices"), partScene.ips, Plural(partScene.ips, "", "s"),
                     same ? "equal to" : "NOT equal to");
     }
+    // The picks as the journal keeps them, in both forms, and the reference point's record.
+    std::printf("picks: %s; %s\n", picks.root.c_str(), picks.temporaries.c_str());
+    std::printf("picks: largest face %d (area %.6g) by index %s, by coordinates %s, %.3g from the face; longest edge "
+                "%d (length %.6g) by index %s, by coordinates %s, %.3g from the edge (within %.3g)%s%s\n",
+                picks.face, picks.faceArea, picks.faceByIndex.c_str(), picks.faceByPoint.c_str(), picks.faceDistance,
+                picks.edge, picks.edgeLength, picks.edgeByIndex.c_str(), picks.edgeByPoint.c_str(), picks.edgeDistance,
+                picks.tolerance, picks.difference.empty() ? "" : ": ", picks.difference.c_str());
+    std::printf("reference point: %d at the box centre (%.6g, %.6g, %.6g) stored as a \"ref_Dot\" record: %s\n",
+                picks.refPoint, picks.centre[0], picks.centre[1], picks.centre[2],
+                picks.refPointBack ? "read back equal" : "NOT read back equal");
     std::printf("regions:");
     for (const RegionFacts::Region& g : regionFacts.regions)
         std::printf(" %s (%s) %d face%s, %d found;", g.name.c_str(), g.surface ? "surface" : "set", g.faces,

@@ -26,6 +26,11 @@
 #include "app/ftr/ftr_FeatureList.h"
 #include "app/gsl/gsl_Point.h"
 #include "brp/impl/brp_EvaluatedGeom.h"
+#include "brp/impl/brp_FormatData.h"
+#include "app/gsl/gsl_Matrix.h"
+#include "app/omu/omu_PrimValues.h"
+#include "gml/impl/gml_FaceGI.h"
+#include "ref/impl/ref_Dot.h"
 #include "cae/impl/CAE_Module.h"
 #include "dns/impl/dns_EdgeDensity.h"
 #include "gml/impl/gml_CoedgeGI.h"
@@ -1309,5 +1314,81 @@ TEST_F(MainJob, TheProgressLineLeavesNoCharactersOnATerminal) {
 }
 
 }  // namespace
+
+// The part's largest face and longest edge journalled as a user's picks would be, by index and
+// by coordinates, and a reference point at the box centre kept as a "ref_Dot" record: checked
+// here against the part read from the program's model database, on every shared part.
+TEST_F(MainJob, PicksAreJournalledInBothFormsAndTheReferencePointIsStored) {
+    const char* env = std::getenv("CAE_PARTS_DIR");
+    const fs::path shared = env ? fs::path(env) : fs::path(CAE_TEST_SOURCE_DIR).parent_path().parent_path().parent_path() / "shared" / "parts";
+    std::vector<fs::path> parts = {kParts / "s11o_cube_cyl.stp"};
+    for (const char* part : {"i01o_m1.step", "i02o_m2.step", "i14o_s7.step", "s09o_bridge.step", "s12o_cube_rounded_1.stp"})
+        if (fs::exists(shared / part)) parts.push_back(shared / part);
+    const std::regex line(R"(picks: (part[0-9]+) = mdb\.models\['Model-1'\]\.parts\[([^\]]+)\]; (face[0-9]+),(edge[0-9]+) = \1\.faces,\1\.edges\n)"
+                          R"(picks: largest face ([0-9]+) \(area [^)]*\) by index \3\[([0-9]+)\], by coordinates \3\.findAt\(coordinates=\(([^)]*)\)(?:, normal=\([^)]*\))?\), [^;]* from the face; )"
+                          R"(longest edge ([0-9]+) \(length [^)]*\) by index \4\[([0-9]+)\], by coordinates \4\.findAt\(coordinates=\(([^)]*)\)\), [^(]*\(within ([0-9.e+-]+)\)\n)"
+                          R"(reference point: ([0-9]+) at the box centre \([^)]*\) stored as a "ref_Dot" record: read back equal\n)");
+    int components = 0;
+    CAE_Module_initialize(components);
+    for (const fs::path& part : parts) {
+        SCOPED_TRACE(part.filename().string());
+        const fs::path out = dir / part.stem();
+        const Result r = RunProgram({part.string(), "--out", out.string()}, dir / "err.txt");
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(r.out, m, line)) << r.out;
+        std::string name;
+        std::size_t at = 0;
+        ASSERT_TRUE(omu_PrimString::ReadLiteral(m[2].str(), at, name));
+        EXPECT_EQ(name, part.stem().string());
+
+        const auto mdb = bas_Mdb::Open((out / (part.stem().string() + ".mdb")).string());
+        std::unique_ptr<gml_GeometricModel> model(mdb->LoadRoot<gml_GeometricModel>("part"));
+        ASSERT_NE(model, nullptr);
+        // The index forms name the largest face and the longest edge (0-based journal numbers).
+        const int face = std::stoi(m[5]), edge = std::stoi(m[8]);
+        EXPECT_EQ(std::stoi(m[6]), face - 1);
+        EXPECT_EQ(std::stoi(m[9]), edge - 1);
+        for (int f = 1; f <= model->NumberOfFaces(); ++f)
+            EXPECT_LE(model->GetFace(f)->GetArea(1e-6), model->GetFace(face)->GetArea(1e-6) * (1 + 1e-9)) << f;
+        const gml_CoedgeGI& longest = *model->GetCoedge(model->EdgeToCoedge(static_cast<unsigned>(edge)));
+        for (int e = 1; e <= model->NumberOfEdges(); ++e)
+            EXPECT_LE(model->GetCoedge(model->EdgeToCoedge(static_cast<unsigned>(e)))->EdgeLength(),
+                      longest.EdgeLength() * (1 + 1e-9)) << e;
+        // The coordinates are in the writer's format and lie on the face and the edge.
+        auto point = [](const std::string& text) {
+            std::vector<double> xyz;
+            std::stringstream in(text);
+            for (std::string item; std::getline(in, item, ',');) {
+                const std::string number = item.substr(item.find_first_not_of(' '));
+                xyz.push_back(std::stod(number));
+                EXPECT_EQ(brp_FormatData::Get().FormatDigits(xyz.back()), number);
+            }
+            EXPECT_EQ(xyz.size(), 3u) << text;
+            xyz.resize(3);
+            return gsl_Point(xyz[0], xyz[1], xyz[2]);
+        };
+        const double within = std::stod(m[11]);
+        double d = -1;
+        ASSERT_TRUE(model->GetFace(face)->GetDistanceFromPoint(point(m[7]), gsl_Matrix::Identity(), d));
+        EXPECT_LE(d, within);
+        const gsl_Point onEdge = point(m[10]);
+        gsl_Point foot;
+        longest.EvaluatePosition(foot, longest.EvaluateParameter(onEdge));
+        EXPECT_LE(onEdge.GetDistance(foot), within);
+        // The reference point reads back at the box's centre, its own parent on the part.
+        std::unique_ptr<ref_Dot> dot(mdb->LoadRoot<ref_Dot>("reference point"));
+        ASSERT_NE(dot, nullptr);
+        const gsl_BBox box = model->GetBBox();
+        EXPECT_NEAR(dot->GetPoint().GetDistance(gsl_Point(0.5 * (box.Min().X() + box.Max().X()), 0.5 * (box.Min().Y() + box.Max().Y()),
+                                                          0.5 * (box.Min().Z() + box.Max().Z()))),
+                    0.0, 1e-9);
+        EXPECT_EQ(dot->GetEntityId(), static_cast<unsigned>(std::stoi(m[12])));
+        EXPECT_EQ(dot->GetInstanceId(), 1000u);
+        ASSERT_EQ(dot->NumParentIds(), 1);
+        EXPECT_EQ(dot->GetParentId(0), dot->GetEntityId());
+    }
+    CAE_Module_finalize(components);
+}
 
 }  // namespace CAE_TEST_FILE

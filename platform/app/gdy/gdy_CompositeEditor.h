@@ -13,10 +13,11 @@
 
 class gdy_CompositeHitSet;
 
-// What a page shows of a part: the viewer ids of its visible vertices, edges, faces and cells
-// (an empty set shows none of that kind).
+// What a page shows of a part: the viewer ids of its visible vertices, edges, faces and cells,
+// and the ids of its shown reference points (an empty set shows none of that kind).
 struct gdy_DisplayGroup {
     std::vector<int> vertices, edges, faces, cells;
+    std::vector<int> refPoints;
 };
 
 class gdy_CompositeEditor : public gdy_PageGeomEditor {

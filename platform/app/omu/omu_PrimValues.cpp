@@ -107,21 +107,27 @@ omu_PrimTuple& omu_PrimTuple::operator=(const omu_PrimTuple& other) {
     for (std::size_t i = 0; i < items.size(); ++i)
         if (other.m_Items[i]) items[i].reset(other.m_Items[i]->Copy());
     m_Items = std::move(items);
+    m_Filled = other.m_Filled;
     return *this;
 }
 void omu_PrimTuple::Set(std::size_t i, omu_Primitive* item) {
     std::unique_ptr<omu_Primitive> held(item);
-    if (i < m_Items.size()) m_Items[i] = std::move(held);
+    if (i >= m_Items.size()) return;
+    if (!held && i < m_Filled) m_Filled = i;
+    m_Items[i] = std::move(held);
 }
 void omu_PrimTuple::Put(omu_Primitive* item) {
     std::unique_ptr<omu_Primitive> held(item);
     if (!held) return;
-    for (auto& slot : m_Items)
-        if (!slot) {
-            slot = std::move(held);
-            return;
-        }
-    m_Items.push_back(std::move(held));
+    // The search starts past the slots known to be set, so that filling a tuple item by item
+    // costs the same per item however long it has grown.
+    while (m_Filled < m_Items.size() && m_Items[m_Filled]) ++m_Filled;
+    if (m_Filled < m_Items.size())
+        m_Items[m_Filled++] = std::move(held);
+    else {
+        m_Items.push_back(std::move(held));
+        m_Filled = m_Items.size();
+    }
 }
 void omu_PrimTuple::Put(long value) { Put(new omu_PrimInt(value)); }
 void omu_PrimTuple::Put(double value) { Put(new omu_PrimFloat(value)); }

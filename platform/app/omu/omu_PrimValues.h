@@ -126,6 +126,8 @@ public:
 
 private:
     std::vector<std::unique_ptr<omu_Primitive>> m_Items;
+    // Every slot before this one holds an item (Put's search starts here).
+    std::size_t m_Filled = 0;
     char m_Bracket = '(';
     mutable std::size_t m_Read = 0;
 };

@@ -155,6 +155,29 @@ TEST(OmuScriptingBase, SignaturesReadWithBeginGetOptionalAlternativeAndEnd) {
     EXPECT_EQ(ErrorOf([&] { objects.Get("target", "Other", got); }), "obj: argument target must be a Other");
 }
 
+// Put fills the first unset slot wherever it is: the slots of a tuple made with a count, a slot
+// emptied by Set after the tuple was filled, and in a copy the same slot as in the original.
+TEST(OmuScriptText, PutFillsTheFirstUnsetSlot) {
+    omu_PrimTuple t(3, '[');
+    t.Set(1, new omu_PrimInt(9));
+    t.Put(1);
+    t.Put(2);
+    t.Put(3);
+    EXPECT_EQ(std::string(t.AsString().CStr()), "[1, 9, 2, 3]");
+    t.Set(2, nullptr);
+    t.Set(0, nullptr);
+    const omu_PrimTuple copy(t);
+    t.Put(4);
+    EXPECT_EQ(std::string(t.AsString().CStr()), "[4, 9, None, 3]");
+    t.Put(5);
+    t.Put(6);
+    EXPECT_EQ(std::string(t.AsString().CStr()), "[4, 9, 5, 3, 6]");
+    omu_PrimTuple again(copy);
+    again.Put(7);
+    again.Put(8);
+    EXPECT_EQ(std::string(again.AsString().CStr()), "[7, 9, 8, 3]");
+}
+
 TEST(OmuScriptText, TuplesPutAndReadBack) {
     omu_PrimTuple t(0, '(');
     t.Put(3);
