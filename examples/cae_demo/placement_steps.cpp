@@ -104,8 +104,8 @@ bool Report(const char* when, const ftr_FeatureList& list, unsigned instance, co
     std::printf("  %s: %s; sketch x axis (%.4f, %.4f, %.4f), y axis (%.4f, %.4f, %.4f), origin (%.4f, %.4f, %.4f)\n",
                 when, feature.ok ? "realigned" : "realignment FAILED", x.StoredX(), x.StoredY(), x.StoredZ(),
                 y.StoredX(), y.StoredY(), y.StoredZ(), o.X(), o.Y(), o.Z());
-    std::printf("  %s: plane centroid (%.4f, %.4f, %.4f), placement offset (%.4f, %.4f, %.4f); tied vertex %d at (%.4f, %.4f, %.4f), model vertex "
-                "(%.4f, %.4f, %.4f): %s\n",
+    std::printf("  %s: plane centroid (%.4f, %.4f, %.4f), placement offset (%.4f, %.4f, %.4f); tied vertex %d at "
+                "(%.4f, %.4f, %.4f), model vertex (%.4f, %.4f, %.4f): %s\n",
                 when, c.X(), c.Y(), c.Z(), offset.StoredX(), offset.StoredY(), offset.StoredZ(), tied, at.X(), at.Y(),
                 at.Z(), model.X(), model.Y(), model.Z(), on ? "on it" : "OFF IT");
     return on;

@@ -87,28 +87,39 @@ TEST(SktBackground, ReferenceVerticesMoveOntoWhatTheyStandForOnTheirOwnInstance)
     ASSERT_NEAR(hi, 25, 0.1);
 
     const unsigned moved = part.movedId;
+    using Tie = std::function<void(ske_Sketch&, int)>;
+    const auto vertex = [&](const gsl_Point& p, unsigned inst) -> Tie {
+        return [&, p, inst](ske_Sketch& s, int v) { s.AssociateVertexToBackground(v, part.VertexAt(p, inst)); };
+    };
+    const auto datum = [](unsigned id, unsigned page) -> Tie {
+        return [=](ske_Sketch& s, int v) { s.AssociateVertexToBackground(v, id, page); };
+    };
+    const auto axis = [](unsigned id, unsigned page, ske_AxisEndType end) -> Tie {
+        return [=](ske_Sketch& s, int v) { s.AssociateVertexToBackground(v, id, page, end); };
+    };
+    const Tie lost = [&](ske_Sketch& s, int v) { s.AssociateVertexToBackground(v, Lost(part, gsl_Point(-5, 5, 1))); };
+    const Tie straight = [&](ske_Sketch& s, int v) {
+        s.AssociateVertexToBackground(v, part.EdgeFromTo(gsl_Point(-5, 5, 1), gsl_Point(5, 5, 1)));
+    };
     struct Case {
         const char* what;
         gsl_Point at;
-        std::function<void(ske_Sketch&, int)> tie;
+        Tie tie;
         double x, y;  // where the vertex ends
     } cases[] = {
-        {"model vertex", P(4, 4), [&](ske_Sketch& s, int v) { s.AssociateVertexToBackground(v, part.VertexAt(gsl_Point(5, 5, 1))); }, 5, 5},
-        {"vertex of the moved instance", P(24, 4),
-         [&](ske_Sketch& s, int v) { s.AssociateVertexToBackground(v, part.VertexAt(gsl_Point(5, 5, 1), moved)); }, 25, 5},
-        {"datum point", P(1, 1), [&](ske_Sketch& s, int v) { s.AssociateVertexToBackground(v, 50u, 1000u); }, 1, 2},
-        {"datum point of the moved instance", P(22, 1),
-         [&](ske_Sketch& s, int v) { s.AssociateVertexToBackground(v, 51u, moved); }, 21, -2},
-        {"axis END1", P(-3, 2), [&](ske_Sketch& s, int v) { s.AssociateVertexToBackground(v, 60u, 1000u, END1); }, lo, 3},
-        {"axis END2", P(3, 2), [&](ske_Sketch& s, int v) { s.AssociateVertexToBackground(v, 60u, 1000u, END2); }, hi, 3},
-        {"moved axis END2", P(13, 2), [&](ske_Sketch& s, int v) { s.AssociateVertexToBackground(v, 61u, moved, END2); }, hi, 3},
+        {"model vertex", P(4, 4), vertex(gsl_Point(5, 5, 1), 1000), 5, 5},
+        {"vertex of the moved instance", P(24, 4), vertex(gsl_Point(5, 5, 1), moved), 25, 5},
+        {"datum point", P(1, 1), datum(50, 1000), 1, 2},
+        {"datum point of the moved instance", P(22, 1), datum(51, moved), 21, -2},
+        {"axis END1", P(-3, 2), axis(60, 1000, END1), lo, 3},
+        {"axis END2", P(3, 2), axis(60, 1000, END2), hi, 3},
+        {"moved axis END2", P(13, 2), axis(61, moved, END2), hi, 3},
         // Failures: the vertex stays, the others still move.
-        {"axis end UNDEFINED", P(0, 2), [&](ske_Sketch& s, int v) { s.AssociateVertexToBackground(v, 60u, 1000u, UNDEFINED); }, 0, 2},
-        {"datum axis of another page", P(-1, 2), [&](ske_Sketch& s, int v) { s.AssociateVertexToBackground(v, 60u, 77u, END1); }, -1, 2},
-        {"missing datum point", P(2, -3), [&](ske_Sketch& s, int v) { s.AssociateVertexToBackground(v, 99u, 1000u); }, 2, -3},
-        {"vertex no longer found", P(-4, 4), [&](ske_Sketch& s, int v) { s.AssociateVertexToBackground(v, Lost(part, gsl_Point(-5, 5, 1))); }, -4, 4},
-        {"straight edge", P(-4, -3),
-         [&](ske_Sketch& s, int v) { s.AssociateVertexToBackground(v, part.EdgeFromTo(gsl_Point(-5, 5, 1), gsl_Point(5, 5, 1))); }, -4, -3},
+        {"axis end UNDEFINED", P(0, 2), axis(60, 1000, UNDEFINED), 0, 2},
+        {"datum axis of another page", P(-1, 2), axis(60, 77, END1), -1, 2},
+        {"missing datum point", P(2, -3), datum(99, 1000), 2, -3},
+        {"vertex no longer found", P(-4, 4), lost, -4, 4},
+        {"straight edge", P(-4, -3), straight, -4, -3},
     };
     ske_Sketch* s = part.NewSketch();
     int ids[std::size(cases)];
@@ -130,7 +141,8 @@ TEST(SktBackground, ReferenceVerticesMoveOntoWhatTheyStandForOnTheirOwnInstance)
     EXPECT_TRUE(Near(s->GetVert(centre)->Coords(), 0, 0, 0)) << "circle centre";
     EXPECT_EQ(s->NmrGeoms(), geoms);  // outside create mode nothing is removed
     EXPECT_EQ(s->NmrGroup(), 0);
-    EXPECT_NE(flag.Text().find("RecalculateBackground - couldn't find vertex using GT\n  vertex id: "), std::string::npos)
+    EXPECT_NE(flag.Text().find("RecalculateBackground - couldn't find vertex using GT\n  vertex id: 2,4245 : -4"),
+              std::string::npos)
         << flag.Text();
 
     // A sketch that is not an old sketch: true, untouched.
