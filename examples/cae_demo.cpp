@@ -7,7 +7,8 @@
 // soften an edge with virtual topology, subdivide a face into quadrilaterals, partition the part's cell with a sheet on a
 // datum plane of the part's feature list (at offset 0, then again on a fresh copy after the offset is edited to 2),
 // sketch a rectangle on a side face and solve, drag and dimension it, draw the outline of a plate as an old sketch and
-// move one of its corners, then stop the library.
+// move one of its corners, place an old sketch on the block's top face by a coincidence with one of
+// its corners and move the block under it, then stop the library.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -55,6 +56,7 @@
 #include "cae_demo/model_steps.h"
 #include "cae_demo/partition_steps.h"
 #include "cae_demo/old_sketch_section.h"
+#include "cae_demo/placement_steps.h"
 #include "cae_demo/old_sketch_steps.h"
 #include "cae_demo/sketch_steps.h"
 #include "cae_demo/smooth_steps.h"
@@ -575,10 +577,17 @@ int Run() {
     // The same plate as an old sketch's section, covered, partitioned, stored and read back.
     const bool oldSectioned = RunPlateSection(kNotchedPlate, {85, 9}, 2.5);
 
+    // An old sketch placed on the block's top face, tied to one of its corners, following the
+    // block when it moves.
+    BODY* placedBody = nullptr;
+    const bool placed = Check(api_copy_body(block, placedBody), "copy for the placed sketch") &&
+                        RunSketchPlacement(cax_BODY{placedBody});
+
     api_del_entity(copy);
     api_del_entity(block);
     return std::fabs(volume - (8000.0 - 20.0 * M_PI * 25.0)) < 1e-3 && meshed && modelled && softened && split &&
-                   partitioned && movedPartitioned && smoothed && autoPartitioned && partPartitioned && sketched && oldSketched && oldSectioned
+                   partitioned && movedPartitioned && smoothed && autoPartitioned && partPartitioned && sketched && oldSketched &&
+                   oldSectioned && placed
                ? 0
                : 1;
 }

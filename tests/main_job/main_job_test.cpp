@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -1251,6 +1252,41 @@ TEST_F(MainJob, TheDemoMovesThePlateHoleByItsDimensionAndBreaksAndTrimsTwoLines)
                          "  broken at their crossing (1): 4 visible geometries\n"
                          "  the upper piece trimmed (1): 3 visible geometries\n"),
               std::string::npos)
+        << r.out;
+}
+
+// The old sketch placed on the block's top face by the plane of that face and an up line along its
+// edge y = 10, its first corner tied to the model vertex (10, -10, 10): the placement's offset
+// brings that corner from the face's centroid onto the vertex, and after the block is moved by
+// (5, -3, 2) and the list regenerated the realigned sketch's corner is on the moved vertex.
+TEST_F(MainJob, TheDemoPlacesAnOldSketchOnTheTopFaceAndItFollowsTheMovedBlock) {
+    const Result r = RunProgram({}, dir / "err.txt", "", "cae_demo");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::string n = R"((-?[0-9]+\.[0-9]{4}))";
+    const std::string p = "\\(" + n + ", " + n + ", " + n + "\\)";
+    const std::regex line("  (placed|block moved by \\(5, -3, 2\\)): plane centroid " + p + ", placement offset " + p +
+                          "; tied vertex ([0-9]+) at " + p + ", model vertex " + p + ": on it\n");
+    struct Expected {
+        double centroid[3], vertex[3];
+    } expected[] = {{{0, 0, 10}, {10, -10, 10}}, {{5, -3, 12}, {15, -13, 12}}};
+    int k = 0;
+    for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), line); it != std::sregex_iterator(); ++it, ++k) {
+        ASSERT_LT(k, 2) << r.out;
+        const std::smatch& m = *it;
+        const auto at = [&](int i) { return std::stod(m[i]); };
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(at(2 + i), expected[k].centroid[i], 1e-4) << m[0];
+            EXPECT_NEAR(at(9 + i), expected[k].vertex[i], 1e-4) << m[0];
+            EXPECT_NEAR(at(12 + i), expected[k].vertex[i], 1e-4) << m[0];
+        }
+        // The offset lies in the sketch plane and is the whole way from the centroid to the
+        // vertex: 10 along the edge and 10 across it.
+        EXPECT_NEAR(std::fabs(at(5)), 10, 1e-4) << m[0];
+        EXPECT_NEAR(std::fabs(at(6)), 10, 1e-4) << m[0];
+        EXPECT_NEAR(at(7), 0, 1e-4) << m[0];
+    }
+    EXPECT_EQ(k, 2) << r.out;
+    EXPECT_NE(r.out.find("  the tied vertex lies on the model vertex before and after the move: yes\n"), std::string::npos)
         << r.out;
 }
 

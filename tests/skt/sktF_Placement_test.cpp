@@ -105,6 +105,37 @@ TEST(SktPlacement, ACoincidenceToAnEdgeTakesTheCentreOfItsCurveOrOfTheArcItSpans
         EXPECT_FALSE(p.CoincidenceTie().found);
         EXPECT_TRUE(Near(p.GetOffset(), 0, 0, 0));
     }
+    {
+        // An open half circle: the arc through its ends along its start tangent is the circle's
+        // own, about the origin. The part's geometry is a half-disc prism here.
+        std::unique_ptr<gml_GeometricModel> prism = vtp_fixtures::ModelOf(skt_fixtures::HalfDiscPrismBody(), true);
+        ASSERT_NE(prism, nullptr);
+        prism->AddAndSynchPersIds(nullptr);
+        const gml_CoedgeGI* arc = nullptr;
+        gsl_Point s0, e0;
+        for (int i = 1; gml_CoedgeGI* c = prism->GetCoedge(i); ++i) {
+            if (c->Type() != 2 || !c->StartVertex() || !c->EndVertex()) continue;
+            c->StartVertex()->GetCoords(s0);
+            c->EndVertex()->GetCoords(e0);
+            if (s0.GetDistance(e0) > 1) arc = c;
+            if (arc) break;
+        }
+        ASSERT_NE(arc, nullptr);
+        ASSERT_NEAR(s0.GetDistance(e0), 6, 1e-6);
+        const double z = s0.Z();
+        auto* geom = new geu_EdgeDescriptor(arc, 1000, false);
+        part.model = prism.release();
+        part.list.GetEvaluatedRep().SetGeom(1000, new brp_EvaluatedGeom(1000, part.model));
+        ske_Sketch* s = part.NewSketch();
+        s->SetRigidTransform(gsl_Matrix::Translation(gsl_Vector(0, 0, z)));
+        const int v = CoincidenceAt(*s, P(0, 0), P(1, 2));
+        s->AssociateVertexToBackground(v, geom);
+        sktF_Placement p(7);
+        ASSERT_TRUE(p.Regenerate(part.feature, &part.list));
+        EXPECT_TRUE(p.IsOk());
+        EXPECT_TRUE(p.CoincidenceTie().found);
+        EXPECT_TRUE(Near(p.GetOffset(), -1, -2, 0, 1e-6));
+    }
 }
 
 TEST(SktPlacement, DimensionTiesMoveByTheirReferences) {

@@ -55,6 +55,15 @@ TEST(SktTransform, TheUpLineLiesOnTheSideTheOrientationNames) {
         const gsl_Point q = m.InverseRigidTransform().Transform(up.PointOn());
         const double side = c.o == ON_RIGHT ? q.X() : c.o == ON_LEFT ? -q.X() : c.o == ON_TOP ? q.Y() : -q.Y();
         EXPECT_GT(side, 0) << c.o;
+        // An up line out of the plane (tilted 45 degrees towards the normal) gives the same
+        // transform as its shadow in the plane, and it stays rigid: unit axes, lengths kept.
+        gsl_Matrix tilted;
+        ASSERT_TRUE(sktF_MakeTransform(plane, LineAt(gsl_Point(5, 0, 0), gsl_Vector(0, 1, 1)), c.o, tilted)) << c.o;
+        EXPECT_TRUE(Near(tilted.NewXAxis(), c.x.StoredX(), c.x.StoredY(), c.x.StoredZ())) << c.o;
+        EXPECT_TRUE(Near(tilted.NewYAxis(), c.y.StoredX(), c.y.StoredY(), c.y.StoredZ())) << c.o;
+        EXPECT_TRUE(Near(tilted.NewZAxis(), 0, 0, 1)) << c.o;
+        const gsl_Point a = tilted.Transform(gsl_Point(0, 0, 0)), b = tilted.Transform(gsl_Point(3, 4, 0));
+        EXPECT_NEAR(a.GetDistance(b), 5, 1e-9) << c.o;
     }
     // Through the centroid no side is enforced.
     gsl_Matrix r, l;

@@ -162,6 +162,47 @@ struct tst_DatumSet {
     }
 };
 
+// The outline of an axis: the piece of its line inside the box, ordered along its direction; a
+// line that passes the box spans the box's corners projected onto it; an empty box or a zero
+// direction leaves both ends at the axis point.
+TEST(DatumRecords, AnAxisOutlineIsThePieceOfItsLineInsideTheBox) {
+    const gsl_BBox box(gsl_Point(0, 0, 0), gsl_Point(10, 10, 10));
+    struct Case {
+        const char* what;
+        gsl_Point point;
+        gsl_Vector direction;
+        gsl_BBox box;
+        gsl_Point first, second;
+    } cases[] = {
+        {"along -x", {2, 3, 4}, {-1, 0, 0}, box, {10, 3, 4}, {0, 3, 4}},
+        {"oblique", {5, 5, 5}, {1, 1, 0}, box, {0, 0, 5}, {10, 10, 5}},
+        {"through a corner's plane", {5, 5, 10}, {0, 0, 3}, box, {5, 5, 0}, {5, 5, 10}},
+        {"passing the box", {0, 20, 5}, {1, 0, 0}, box, {0, 20, 5}, {10, 20, 5}},
+        {"empty box", {1, 2, 3}, {0, 1, 0}, gsl_BBox(), {1, 2, 3}, {1, 2, 3}},
+        {"zero direction", {1, 2, 3}, {0, 0, 0}, box, {1, 2, 3}, {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dtu_DatumAxis axis(1, 1000, c.point, c.direction);
+        gsl_Point a, b;
+        axis.GetDiscreteRep(a, b);  // before any outline: the axis point
+        ExpectPoint(a, c.point.X(), c.point.Y(), c.point.Z());
+        ExpectPoint(b, c.point.X(), c.point.Y(), c.point.Z());
+        axis.UpdateOutline(c.box);
+        axis.GetDiscreteRep(a, b);
+        ExpectPoint(a, c.first.X(), c.first.Y(), c.first.Z());
+        ExpectPoint(b, c.second.X(), c.second.Y(), c.second.Z());
+    }
+    // Moved, the axis is clipped where it now lies.
+    dtu_DatumAxis axis(1, 1000, gsl_Point(5, 5, 5), gsl_Vector(1, 0, 0));
+    axis.TransformData(gsl_Matrix::Translation(gsl_Vector(0, 2, 0)));
+    axis.UpdateOutline(box);
+    gsl_Point a, b;
+    axis.GetDiscreteRep(a, b);
+    ExpectPoint(a, 0, 7, 5);
+    ExpectPoint(b, 10, 7, 5);
+}
+
 TEST(DatumRecords, EveryRecordRoundTripsThroughAModelFile) {
     dtu_Datum::RegisterClasses();
     omi_Singleton<cls_MetadataRegistrar>::Instance().initClassMetadata(&tst_DatumSet::Build, 3);
