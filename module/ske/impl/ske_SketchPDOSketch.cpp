@@ -241,7 +241,10 @@ void ske_SketchPDO::DrawPreview(gdr_Renderer& renderer) {
     const gsl_Matrix s2g = _sketch->Grid2SketchTransform().InverseRigidTransform();
     const double sinT = std::clamp(s2g.Get(1, 0), -1.0, 1.0);
     const double thetaDeg = std::asin(sinT) * 180.0 / M_PI;
-    const double slope = (thetaDeg == 90.0 || thetaDeg == -90.0) ? 0.0 : std::tan(thetaDeg * M_PI / 180.0);
+    // A quarter turn of the grid gives the axis-parallel rectangle again: "exactly" 90 degrees
+    // within the rounding of the stored rotation.
+    const bool quarter = std::fabs(std::fabs(thetaDeg) - 90.0) < 1e-9;
+    const double slope = quarter ? 0.0 : std::tan(thetaDeg * M_PI / 180.0);
     const double thetaRad = thetaDeg * M_PI / 180.0;
     const auto sheetLine = [&](gsl_Point from, gsl_Point to) {
         ske_Line line(&from, &to);
