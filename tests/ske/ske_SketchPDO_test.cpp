@@ -198,6 +198,32 @@ TEST_F(SkePDO, DraftRecordsGridCurvesAndRestoresTheDraftMode) {
     EXPECT_EQ(strips2, 1);
 }
 
+TEST_F(SkePDO, SelectedRecordsAreRedAndBackgroundShowsOnlyWhenSelected) {
+    auto s = NewSketch();
+    s->SetGridDisplayOn(false);
+    ASSERT_NE(s->CreateLine(P(0, 0), P(4, 0), FOREGROUND, 0), 0);
+    AddLine(*s, P(0, 4), P(4, 4), BACKGROUND);
+    ASSERT_NE(s->CreateSpot(P(1, -1), CONSTRUCTION), 0);
+    ske_SketchPDO pdo(*s, ske_SketchPDO::kOrdinary);
+    for (int i = 0; i < pdo.NmrGeoms(); ++i) ske_SketchPDO::Hit({2, i, P(0, 0), 0}, pdo, true).Highlight(true);
+    gdr_Renderer r;
+    pdo.Draft(r);
+    int strips = 0;
+    for (const gdr_Batch& b : r.Batches())
+        if (b.primitive == 3) {
+            ++strips;
+            EXPECT_EQ(b.color, g3d_Color(1, 0, 0, 1));
+        }
+    EXPECT_EQ(strips, 2) << "the selected BACKGROUND line is drawn";
+    int spots = 0;
+    for (const gdr_Marker& m : r.Markers())
+        if (m.marker.Kind() == 8) {
+            ++spots;
+            EXPECT_EQ(m.color, g3d_Color(1, 0, 0, 1));
+        }
+    EXPECT_EQ(spots, 1);
+}
+
 TEST_F(SkePDO, PlainDisplayDrawsNoVerticesAndEveryCurveRedDashed) {
     auto s = NewSketch();
     s->SetGridDisplayOn(false);
