@@ -55,6 +55,7 @@
 #include "cae_demo/datum_steps.h"
 #include "cae_demo/model_steps.h"
 #include "cae_demo/partition_steps.h"
+#include "cae_demo/old_sketch_display.h"
 #include "cae_demo/old_sketch_section.h"
 #include "cae_demo/placement_steps.h"
 #include "cae_demo/old_sketch_steps.h"
@@ -576,6 +577,8 @@ int Run() {
     const bool oldSketched = RunPlateSketch(kNotchedPlate, {85, 9}, 2.5);
     // The same plate as an old sketch's section, covered, partitioned, stored and read back.
     const bool oldSectioned = RunPlateSection(kNotchedPlate, {85, 9}, 2.5);
+    // The same plate drawn and picked through the old sketch's display object.
+    const bool oldDisplayed = RunPlateDisplay(kNotchedPlate, {85, 9}, 2.5);
 
     // An old sketch placed on the block's top face, tied to one of its corners, following the
     // block when it moves.
@@ -587,7 +590,7 @@ int Run() {
     api_del_entity(block);
     return std::fabs(volume - (8000.0 - 20.0 * M_PI * 25.0)) < 1e-3 && meshed && modelled && softened && split &&
                    partitioned && movedPartitioned && smoothed && autoPartitioned && partPartitioned && sketched && oldSketched &&
-                   oldSectioned && placed
+                   oldSectioned && oldDisplayed && placed
                ? 0
                : 1;
 }

@@ -9,6 +9,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "aci/impl/aci_caxEdge.h"
 #include "app/bas/bas_Mdb.h"
 #include "app/cmdC/cmdC_WIP.h"
 #include "app/cls/cls_ClassRegistrar.h"

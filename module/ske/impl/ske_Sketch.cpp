@@ -25,6 +25,7 @@
 #include "ske/impl/ske_Line.h"
 #include "ske/impl/ske_Nurbs.h"
 #include "ske/impl/ske_SkVertex.h"
+#include "ske/impl/ske_SketchPDO.h"
 #include "ske/impl/ske_Spline.h"
 #include "ske/impl/ske_Spot.h"
 #include "ske/impl/ske_Util.h"
@@ -306,14 +307,9 @@ void ske_Sketch::SetSheetGridSize(double sheet, double grid) {
 gsl_BBox ske_Sketch::AutoSizeBox() const {
     gsl_BBox box;
     if (_nmr_geoms > 0) {
-        // The drawn extent of the geometry, as the display object sees it.
-        std::vector<double> reals;
-        for (int i = 0; i < _nmr_geoms; ++i) {
-            if (_geoms[i]->GetDrawType() == DOOMED) continue;
-            reals.assign(3 * static_cast<std::size_t>(std::max(_geoms[i]->MaxPolylinePoints(), 1)), 0.0);
-            const int n = _geoms[i]->GetPolyline(reals.data());
-            for (int k = 0; k + 2 < n; k += 3) box.Add(gsl_Point(reals[k], reals[k + 1], reals[k + 2]));
-        }
+        // The extent the display object shows (its ordinary type), with the base box.
+        const ske_SketchPDO display(*this, ske_SketchPDO::kOrdinary);
+        box.Add(display.GetBBox());
         box.Add(_bbox);
     }
     const gsl_Vector t = _sketch2grid_transform.GetTranslation();
