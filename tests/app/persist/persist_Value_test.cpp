@@ -57,6 +57,28 @@ TEST(PersistValue, CopiesOwnTheirTextsAndListsAndKeepEveryKind) {
     EXPECT_EQ("changed", moved.Items()[1].Bytes());
 }
 
+// A value is 16 bytes (a mesh's lists hold millions): moves hand the text or list over, a
+// reference is set whole, and a value assigned over a list lets the list go.
+TEST(PersistValue, MovesHandTheirPayloadOverAndReferencesAreSetWhole) {
+    static_assert(sizeof(cls_Value) == 16);
+    cls_Value text = cls_Value::MakeText(std::string(100, 'x'));
+    cls_Value moved(std::move(text));
+    EXPECT_EQ(std::string(100, 'x'), moved.Bytes());
+    cls_Value list = cls_Value::MakeList({cls_Value::MakeText("a"), cls_Value::MakeRef(3, 4)});
+    list = std::move(moved);  // the list goes, the text comes
+    EXPECT_EQ(cls_Value::Text, list.GetKind());
+    EXPECT_EQ(100u, list.Bytes().size());
+    EXPECT_TRUE(list.Items().empty());
+    cls_Value ref = cls_Value::MakeInt(5);
+    EXPECT_EQ(0u, ref.GetRef().oid);  // a scalar is no reference
+    ref.SetRef({77, 1ull << 60});
+    EXPECT_EQ(cls_Value::Ref, ref.GetKind());
+    EXPECT_EQ(77u, ref.GetRef().typeId);
+    EXPECT_EQ(1ull << 60, ref.GetRef().oid);
+    EXPECT_EQ(cls_Value::MakeRef(77, 1ull << 60), ref);
+    EXPECT_FALSE(cls_Value::MakeRef(78, 1ull << 60) == ref);
+}
+
 }  // namespace
 
 }  // namespace CAE_TEST_FILE
