@@ -266,6 +266,7 @@ struct dbm_RecordStore::Impl {
     sqlite3* db = nullptr;
     sqlite3_stmt* fetch = nullptr;
     std::function<void(std::size_t)> hook;
+    std::size_t putInSave = 0;  // records written in the current write transaction
     bool readTransaction = false;
     bool writeTransaction = false;
     // Inside a read bracket on a content that cannot change under it: the records it fetched,
@@ -416,6 +417,9 @@ dbm_RecordStore::dbm_RecordStore(const std::string& path, Mode mode) : m(std::ma
         m->CreateSchema();
     }
     m->Validate();
+    // The check has read every page of the file into the cache: the file's size in memory
+    // before any record is loaded. The pages a load needs are read again as it goes.
+    sqlite3_db_release_memory(m->db);
 
     if (sqlite3_prepare_v2(m->db, "SELECT type, version, crc, data FROM records WHERE uid=?1", -1, &m->fetch,
                            nullptr) != SQLITE_OK)
@@ -483,6 +487,9 @@ std::shared_ptr<const cls_Record> dbm_RecordStore::Fetch(std::uint64_t uid) {
         throw;
     }
     sqlite3_reset(st);
+    // A large row's overflow pages serve no other record: kept in the load's large cache, a
+    // mesh's rows held as much memory again as the mesh read from them.
+    if (row.size >= static_cast<int>(kStreamedRowBytes)) sqlite3_db_release_memory(m->db);
     return rec;
 }
 
@@ -547,6 +554,7 @@ void dbm_RecordStore::WriteTransaction(const std::function<void()>& body) {
     EndRead();
     m->Exec("BEGIN IMMEDIATE");
     m->writeTransaction = true;
+    m->putInSave = 0;
     // A save writes its pages once, in order: the large cache kept for loads would hold every
     // dirty page of the save until the commit (as much memory again as the file). A small one
     // spills them to the file as the save goes.
@@ -577,41 +585,77 @@ void dbm_RecordStore::ReplaceAll(const std::vector<const cls_Record*>& records, 
         return;
     }
     m->DropReadState();
+    m->Exec("DELETE FROM records");
+    m->Exec("DELETE FROM roots");
+    InsertRecords(records, written, "INSERT INTO records(uid, type, version, crc, data) VALUES (?1, ?2, ?3, ?4, ?5)");
+    PutRoots(roots);
+}
+
+void dbm_RecordStore::PutRecords(const std::vector<const cls_Record*>& records,
+                                 const std::function<void(const cls_Record*)>& written) {
+    if (!m->writeTransaction) DBM_FAIL("Records are put in pieces only inside a write transaction.");
+    m->DropReadState();
+    InsertRecords(records, written,
+                  "INSERT OR REPLACE INTO records(uid, type, version, crc, data) VALUES (?1, ?2, ?3, ?4, ?5)");
+}
+
+void dbm_RecordStore::KeepOnly(const std::function<bool(std::uint64_t)>& keep, const std::vector<Root>& roots) {
+    if (!m->writeTransaction) DBM_FAIL("Records are put in pieces only inside a write transaction.");
+    m->DropReadState();
+    std::vector<std::int64_t> gone;
     {
-        m->Exec("DELETE FROM records");
-        m->Exec("DELETE FROM roots");
-        Statement ins(m->db, "INSERT INTO records(uid, type, version, crc, data) VALUES (?1, ?2, ?3, ?4, ?5)", m->path);
-        // In uid order: each row goes at the end of the table's tree. In the random order of the
-        // ids, every insert lands on another page, and a large model's pages no longer fit the
-        // cache: the save time grew faster than the model.
-        // The ids are sorted beside their records, so that the sort reads no record.
-        std::vector<std::pair<std::uint64_t, const cls_Record*>> sorted;
-        sorted.reserve(records.size());
-        for (const cls_Record* r : records) sorted.emplace_back(r->uid, r);
-        std::sort(sorted.begin(), sorted.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::size_t n = 0;
-        for (const auto& [uid, r] : sorted) {
-            const std::string data = r->Encode();
-            if (data.size() > 0x7FFFFFF0u) DBM_FAIL("A record is too large to be stored.");
-            InsertRecord(ins.get(), r->uid, r->typeId, r->version, data);
-            const bool streamed = data.size() >= kStreamedRowBytes;
-            // A large row (a mesh's connectivity) goes in as zeros and is then written in
-            // pieces: SQLite would otherwise build the whole row once more before storing it.
-            if (streamed) sqlite3_bind_zeroblob(ins.get(), 5, static_cast<int>(data.size()));
-            if (sqlite3_step(ins.get()) != SQLITE_DONE) m->Fail();
-            sqlite3_reset(ins.get());
-            sqlite3_clear_bindings(ins.get());
-            if (streamed) m->WriteRowData(r->uid, data);
-            if (written) written(r);
-            if (++n % 1024 == 0 && m->hook) m->hook(n);
+        Statement all(m->db, "SELECT uid FROM records", m->path);
+        int rc;
+        while ((rc = sqlite3_step(all.get())) == SQLITE_ROW) {
+            const std::int64_t uid = sqlite3_column_int64(all.get(), 0);
+            if (!keep(static_cast<std::uint64_t>(uid))) gone.push_back(uid);
         }
-        Statement root(m->db, "INSERT INTO roots(name, type, uid, crc) VALUES (?1, ?2, ?3, ?4)", m->path);
-        for (const Root& r : roots) {
-            BindRoot(root.get(), r);
-            if (sqlite3_step(root.get()) != SQLITE_DONE) m->Fail();
-            sqlite3_reset(root.get());
-        }
+        if (rc != SQLITE_DONE) m->Fail();
+    }
+    Statement del(m->db, "DELETE FROM records WHERE uid = ?1", m->path);
+    for (std::int64_t uid : gone) {
+        sqlite3_bind_int64(del.get(), 1, uid);
+        if (sqlite3_step(del.get()) != SQLITE_DONE) m->Fail();
+        sqlite3_reset(del.get());
+    }
+    m->Exec("DELETE FROM roots");
+    PutRoots(roots);
+}
+
+void dbm_RecordStore::PutRoots(const std::vector<Root>& roots) {
+    Statement root(m->db, "INSERT INTO roots(name, type, uid, crc) VALUES (?1, ?2, ?3, ?4)", m->path);
+    for (const Root& r : roots) {
+        BindRoot(root.get(), r);
+        if (sqlite3_step(root.get()) != SQLITE_DONE) m->Fail();
+        sqlite3_reset(root.get());
+    }
+}
+
+void dbm_RecordStore::InsertRecords(const std::vector<const cls_Record*>& records,
+                                    const std::function<void(const cls_Record*)>& written, const char* sql) {
+    Statement ins(m->db, sql, m->path);
+    // In uid order: each row goes at the end of the table's tree. In the random order of the
+    // ids, every insert lands on another page, and a large model's pages no longer fit the
+    // cache: the save time grew faster than the model.
+    // The ids are sorted beside their records, so that the sort reads no record.
+    std::vector<std::pair<std::uint64_t, const cls_Record*>> sorted;
+    sorted.reserve(records.size());
+    for (const cls_Record* r : records) sorted.emplace_back(r->uid, r);
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [uid, r] : sorted) {
+        const std::string data = r->Encode();
+        if (data.size() > 0x7FFFFFF0u) DBM_FAIL("A record is too large to be stored.");
+        InsertRecord(ins.get(), r->uid, r->typeId, r->version, data);
+        const bool streamed = data.size() >= kStreamedRowBytes;
+        // A large row (a mesh's connectivity) goes in as zeros and is then written in
+        // pieces: SQLite would otherwise build the whole row once more before storing it.
+        if (streamed) sqlite3_bind_zeroblob(ins.get(), 5, static_cast<int>(data.size()));
+        if (sqlite3_step(ins.get()) != SQLITE_DONE) m->Fail();
+        sqlite3_reset(ins.get());
+        sqlite3_clear_bindings(ins.get());
+        if (streamed) m->WriteRowData(r->uid, data);
+        if (written) written(r);
+        if (++m->putInSave % 1024 == 0 && m->hook) m->hook(m->putInSave);
     }
 }
 
