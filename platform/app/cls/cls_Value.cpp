@@ -52,7 +52,18 @@ const std::string& cls_Value::Bytes() const {
 
 const std::vector<cls_Value>& cls_Value::Items() const {
     static const std::vector<cls_Value> kNone;
+    if (IsPacked()) Unpack();
     return HasPayload() && m_heavy ? m_heavy->items : kNone;
+}
+
+std::vector<cls_Value>& cls_Value::Items() {
+    if (IsPacked()) Unpack();
+    return Heavy().items;
+}
+
+std::size_t cls_Value::ItemCount() const {
+    if (m_kind != List || !m_heavy) return 0;
+    return m_heavy->packed ? m_heavy->packedCount : m_heavy->items.size();
 }
 
 std::int64_t cls_Value::AsInt() const {
@@ -98,8 +109,10 @@ bool operator==(const cls_Value& a, const cls_Value& b) {
         case cls_Value::Float: return a.m_d == b.m_d || (std::isnan(a.m_d) && std::isnan(b.m_d));
         case cls_Value::Text:
         case cls_Value::Blob: return a.Bytes() == b.Bytes();
+        case cls_Value::List:
+            if (a.IsPacked() && b.IsPacked()) return a.ItemCount() == b.ItemCount() && a.Bytes() == b.Bytes();
+            return a.Items() == b.Items();
         case cls_Value::Ref: return a.m_typeId == b.m_typeId && a.m_oid == b.m_oid;
-        case cls_Value::List: return a.Items() == b.Items();
     }
     return false;
 }

@@ -48,7 +48,17 @@ public:
     // Makes the value the reference given.
     void SetRef(const cls_Ref& ref) { *this = MakeRef(ref.typeId, ref.oid); }
     const std::vector<cls_Value>& Items() const;
-    std::vector<cls_Value>& Items() { return Heavy().items; }
+    std::vector<cls_Value>& Items();
+
+    // Entries added to a list one by one (a list record being written): entries that are not
+    // references or lists are kept as their stored bytes while the list holds nothing else, a
+    // few bytes an entry instead of a value. Items() gives them as values again (made on first
+    // use); the stored form is the same either way.
+    void AppendItem(cls_Value item);
+    std::size_t ItemCount() const;
+    void ReserveBytes(std::size_t n) { Heavy().text.reserve(n); }
+    bool IsPacked() const { return m_kind == List && m_heavy && m_heavy->packed; }
+    const std::string& PackedBytes() const { return Bytes(); }
 
     friend bool operator==(const cls_Value& a, const cls_Value& b);
 
@@ -56,10 +66,13 @@ private:
     // Texts, blobs and lists live apart, and a value is 16 bytes: a record of a large mesh
     // holds millions of scalar values in its lists while it is saved or read.
     struct Payload {
-        std::string text;
-        std::vector<cls_Value> items;
+        std::string text;              // a text's or blob's bytes; a packed list's stored entries
+        std::vector<cls_Value> items;  // a list's entries (an unpacked list)
+        std::size_t packedCount = 0;
+        bool packed = false;
     };
     Payload& Heavy();
+    void Unpack() const;  // cls_Record.cpp: a packed list's entries made values
     bool HasPayload() const { return m_kind == Text || m_kind == Blob || m_kind == List; }
 
     Kind m_kind = Null;

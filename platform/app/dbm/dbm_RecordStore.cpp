@@ -128,7 +128,9 @@ struct StoredRow {
 };
 
 // The record of a stored row, after checking its header and checksum.
-std::shared_ptr<const cls_Record> DecodeRow(const std::string& path, std::uint64_t uid, const StoredRow& row) {
+// owned, when given, holds the row's bytes, which the record may take over.
+std::shared_ptr<const cls_Record> DecodeRow(const std::string& path, std::uint64_t uid, const StoredRow& row,
+                                            std::string* owned = nullptr) {
     if (row.type < 0 || row.type > 0xFFFFFFFFll || row.version < 0 || row.version > 0xFFFFFFFFll || row.size < 0 ||
         !row.isBlob)
         DBM_FAIL("The model database \"" + path + "\" is damaged: record " + std::to_string(uid) +
@@ -139,6 +141,7 @@ std::shared_ptr<const cls_Record> DecodeRow(const std::string& path, std::uint64
     if (static_cast<std::int64_t>(cls_Record::Checksum(uid, t, v, row.data, size)) != row.crc)
         DBM_FAIL("The model database \"" + path + "\" is damaged: record " + std::to_string(uid) +
                  " fails its checksum.");
+    if (owned) return std::make_shared<const cls_Record>(cls_Record::Decode(uid, t, v, std::move(*owned)));
     return std::make_shared<const cls_Record>(cls_Record::Decode(uid, t, v, row.data, size));
 }
 
@@ -290,18 +293,27 @@ struct dbm_RecordStore::Impl {
     }
 
     // Writes the bytes of the row of uid, whose data column holds as many zeros.
-    void WriteRowData(std::uint64_t uid, const std::string& data) {
+    void WriteRowData(std::uint64_t uid, const cls_Record& record, std::size_t size) {
         sqlite3_blob* blob = nullptr;
         if (sqlite3_blob_open(db, "main", "records", "data", static_cast<sqlite3_int64>(uid), 1, &blob) != SQLITE_OK) {
             sqlite3_blob_close(blob);
             Fail();
         }
-        for (std::size_t at = 0; at < data.size(); at += kStreamedRowBytes) {
-            const std::size_t n = std::min(kStreamedRowBytes, data.size() - at);
-            if (sqlite3_blob_write(blob, data.data() + at, static_cast<int>(n), static_cast<int>(at)) != SQLITE_OK) {
-                sqlite3_blob_close(blob);
-                Fail();
+        std::size_t at = 0;
+        bool failed = false;
+        record.EncodeTo([&](const char* p, std::size_t n) {
+            for (std::size_t done = 0; done < n && !failed; done += kStreamedRowBytes) {
+                const std::size_t k = std::min(kStreamedRowBytes, n - done);
+                if (at + k > size ||
+                    sqlite3_blob_write(blob, p + done, static_cast<int>(k), static_cast<int>(at)) != SQLITE_OK)
+                    failed = true;
+                at += k;
             }
+        });
+        if (failed || at != size) {
+            sqlite3_blob_close(blob);
+            if (at > size || (!failed && at != size)) DBM_FAIL("A record changed while it was stored.");
+            Fail();
         }
         if (sqlite3_blob_close(blob) != SQLITE_OK) Fail();
     }
@@ -421,9 +433,14 @@ dbm_RecordStore::dbm_RecordStore(const std::string& path, Mode mode) : m(std::ma
     // before any record is loaded. The pages a load needs are read again as it goes.
     sqlite3_db_release_memory(m->db);
 
-    if (sqlite3_prepare_v2(m->db, "SELECT type, version, crc, data FROM records WHERE uid=?1", -1, &m->fetch,
-                           nullptr) != SQLITE_OK)
+    // A large row's bytes are not read by the statement (length() reads only the row's header):
+    // they are read into memory of our own that the record takes over (Fetch).
+    if (sqlite3_prepare_v2(m->db,
+                           "SELECT type, version, crc, CASE WHEN length(data) < ?2 THEN data END, length(data), "
+                           "typeof(data) = 'blob' FROM records WHERE uid=?1",
+                           -1, &m->fetch, nullptr) != SQLITE_OK)
         m->Fail();
+    sqlite3_bind_int64(m->fetch, 2, static_cast<sqlite3_int64>(kStreamedRowBytes));
 }
 
 dbm_RecordStore::~dbm_RecordStore() = default;
@@ -476,17 +493,44 @@ std::shared_ptr<const cls_Record> dbm_RecordStore::Fetch(std::uint64_t uid) {
     row.type = sqlite3_column_int64(st, 0);
     row.version = sqlite3_column_int64(st, 1);
     row.crc = sqlite3_column_int64(st, 2);
-    row.isBlob = sqlite3_column_type(st, 3) == SQLITE_BLOB;
-    row.data = sqlite3_column_blob(st, 3);
-    row.size = sqlite3_column_bytes(st, 3);
+    const std::int64_t length = sqlite3_column_int64(st, 4);
+    const bool large = sqlite3_column_int(st, 5) != 0 && length >= static_cast<std::int64_t>(kStreamedRowBytes);
     std::shared_ptr<const cls_Record> rec;
-    try {
-        rec = DecodeRow(m->path, uid, row);
-    } catch (...) {
+    if (!large) {
+        row.isBlob = sqlite3_column_type(st, 3) == SQLITE_BLOB;
+        row.data = sqlite3_column_blob(st, 3);
+        row.size = sqlite3_column_bytes(st, 3);
+        try {
+            rec = DecodeRow(m->path, uid, row);
+        } catch (...) {
+            sqlite3_reset(st);
+            throw;
+        }
         sqlite3_reset(st);
-        throw;
+        return rec;
     }
     sqlite3_reset(st);
+    if (length > 0x7FFFFFF0ll)
+        DBM_FAIL("The model database \"" + m->path + "\" is damaged: record " + std::to_string(uid) +
+                 " has an invalid header.");
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    sqlite3_blob* blob = nullptr;
+    if (sqlite3_blob_open(m->db, "main", "records", "data", static_cast<sqlite3_int64>(uid), 0, &blob) != SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        m->Fail();
+    }
+    for (std::size_t at = 0; at < bytes.size(); at += kStreamedRowBytes) {
+        const std::size_t n = std::min(kStreamedRowBytes, bytes.size() - at);
+        if (sqlite3_blob_read(blob, bytes.data() + at, static_cast<int>(n), static_cast<int>(at)) != SQLITE_OK) {
+            sqlite3_blob_close(blob);
+            m->Fail();
+        }
+    }
+    sqlite3_blob_close(blob);
+    row.isBlob = true;
+    row.data = bytes.data();
+    row.size = static_cast<int>(bytes.size());
+    rec = DecodeRow(m->path, uid, row, &bytes);
     // A large row's overflow pages serve no other record: kept in the load's large cache, a
     // mesh's rows held as much memory again as the mesh read from them.
     if (row.size >= static_cast<int>(kStreamedRowBytes)) sqlite3_db_release_memory(m->db);
@@ -642,19 +686,36 @@ void dbm_RecordStore::InsertRecords(const std::vector<const cls_Record*>& record
     sorted.reserve(records.size());
     for (const cls_Record* r : records) sorted.emplace_back(r->uid, r);
     std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [uid, r] : sorted) {
-        const std::string data = r->Encode();
-        if (data.size() > 0x7FFFFFF0u) DBM_FAIL("A record is too large to be stored.");
-        InsertRecord(ins.get(), r->uid, r->typeId, r->version, data);
-        const bool streamed = data.size() >= kStreamedRowBytes;
-        // A large row (a mesh's connectivity) goes in as zeros and is then written in
-        // pieces: SQLite would otherwise build the whole row once more before storing it.
-        if (streamed) sqlite3_bind_zeroblob(ins.get(), 5, static_cast<int>(data.size()));
-        if (sqlite3_step(ins.get()) != SQLITE_DONE) m->Fail();
+    for (const auto& [key, r] : sorted) {
+        // The row's size and checksum first: a large row (a mesh's connectivity) goes in as
+        // zeros and is then written in pieces straight from the record's values, without its
+        // bytes made whole (SQLite would also build the whole row once more before storing it).
+        std::size_t size = 0;
+        std::uint32_t crc = cls_Record::ChecksumBegin(r->uid, r->typeId, r->version);
+        r->EncodeTo([&](const char* p, std::size_t n) {
+            size += n;
+            crc = cls_Record::ChecksumAdd(crc, p, n);
+        });
+        if (size > 0x7FFFFFF0u) DBM_FAIL("A record is too large to be stored.");
+        const std::uint64_t uid = r->uid;
+        if (size < kStreamedRowBytes) {
+            const std::string data = r->Encode();
+            // The row's bytes are all the insert needs: the record's values may go first.
+            if (written) written(r);
+            InsertRecord(ins.get(), uid, r->typeId, r->version, data);
+            if (sqlite3_step(ins.get()) != SQLITE_DONE) m->Fail();
+        } else {
+            sqlite3_bind_int64(ins.get(), 1, static_cast<sqlite3_int64>(uid));
+            sqlite3_bind_int64(ins.get(), 2, r->typeId);
+            sqlite3_bind_int64(ins.get(), 3, r->version);
+            sqlite3_bind_int64(ins.get(), 4, cls_Record::ChecksumEnd(crc));
+            sqlite3_bind_zeroblob(ins.get(), 5, static_cast<int>(size));
+            if (sqlite3_step(ins.get()) != SQLITE_DONE) m->Fail();
+            m->WriteRowData(uid, *r, size);
+            if (written) written(r);
+        }
         sqlite3_reset(ins.get());
         sqlite3_clear_bindings(ins.get());
-        if (streamed) m->WriteRowData(r->uid, data);
-        if (written) written(r);
         if (++m->putInSave % 1024 == 0 && m->hook) m->hook(m->putInSave);
     }
 }

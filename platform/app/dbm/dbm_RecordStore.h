@@ -43,8 +43,9 @@ public:
     std::size_t RecordCount();
 
     // Replaces the stored records and roots in one transaction (the caller's write transaction
-    // when one is open). written, when given, is told of each record once its row is written
-    // (the caller may then let the record's values go).
+    // when one is open). written, when given, is told of each record once its row's bytes are
+    // made, before the row is written (the caller may then let the record's values go; a save
+    // that fails later is rolled back whole).
     void ReplaceAll(const std::vector<const cls_Record*>& records, const std::vector<Root>& roots,
                     const std::function<void(const cls_Record*)>& written = {});
     // A save in pieces, inside a write transaction: PutRecords stores records (replacing rows of

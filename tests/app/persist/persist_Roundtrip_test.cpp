@@ -217,6 +217,26 @@ TEST_F(RoundTripTest, AReferenceToAnObjectNotWrittenFailsTheSaveAfterItsRowsWere
     EXPECT_TRUE(tst_SameNode(*a, *readA));
 }
 
+// Rows of a megabyte and more are written in pieces from the record's values and read back
+// into bytes the record takes over: a blob of a few megabytes and a long list come back whole.
+TEST_F(RoundTripTest, LargeRowsComeBackWhole) {
+    const std::string path = tst_TempPath("large");
+    auto model = tst_MakeModel(1);
+    model->blob.assign(3u << 20, '\0');
+    for (std::size_t i = 0; i < model->blob.size(); ++i) model->blob[i] = static_cast<char>((i * 7919) >> 3);
+    model->list.Items().clear();
+    for (int i = 0; i < 400000; ++i) model->list.Items().push_back(i * 37 - 1000000);
+    model->owned->list = model->list;  // one list, stored once
+    bas_Mdb::Create(path)->Save("model", *model);
+    std::unique_ptr<tst_Node> back(bas_Mdb::Open(path)->LoadRoot<tst_Node>("model"));
+    EXPECT_TRUE(tst_SameNode(*model, *back));
+    // Saved again over itself, with the row kept: the same.
+    auto mdb = bas_Mdb::Open(path);
+    mdb->Save("other", tst_Point(1, 2, 3));
+    std::unique_ptr<tst_Node> kept(bas_Mdb::Open(path)->LoadRoot<tst_Node>("model"));
+    EXPECT_TRUE(tst_SameNode(*model, *kept));
+}
+
 TEST_F(RoundTripTest, ARootOfAnotherClassIsRefused) {
     const std::string path = tst_TempPath("wrongroot");
     tst_Point p(1, 2, 3);
