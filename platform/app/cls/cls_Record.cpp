@@ -335,8 +335,21 @@ std::uint32_t cls_Record::Checksum(std::uint64_t uid, std::uint32_t typeId, std:
     return ChecksumEnd(ChecksumAdd(ChecksumBegin(uid, typeId, version), data, size));
 }
 
+namespace {
+constexpr std::size_t kHandOver = std::size_t{1} << 16;  // bytes EncodeTo hands over as they are
+}
+
+bool cls_Record::HandsValuesOver() const {
+    for (const auto& f : fields) {
+        const cls_Value& v = f.second;
+        if ((v.GetKind() == cls_Value::Text || v.GetKind() == cls_Value::Blob || v.IsPacked()) &&
+            v.Bytes().size() >= kHandOver)
+            return true;
+    }
+    return false;
+}
+
 void cls_Record::EncodeTo(const std::function<void(const char*, std::size_t)>& piece) const {
-    constexpr std::size_t kHandOver = std::size_t{1} << 16;  // bytes handed over as they are
     std::string buffer;
     const auto flush = [&] {
         if (!buffer.empty()) piece(buffer.data(), buffer.size());

@@ -53,6 +53,8 @@ public:
     // The attribute bytes of Encode in pieces, in order, without a copy of the whole: a large
     // text, blob or packed list is handed over from its value.
     void EncodeTo(const std::function<void(const char*, std::size_t)>& piece) const;
+    // Whether EncodeTo hands a value over as it is (a text, blob or packed list of 64 KB or more).
+    bool HandsValuesOver() const;
 
     // Checksum of a stored record (uid, type, version and attribute bytes); the bytes may also
     // be given in pieces: ChecksumEnd(ChecksumAdd(ChecksumBegin(uid, type, version), bytes...)).

@@ -270,6 +270,7 @@ struct dbm_RecordStore::Impl {
     sqlite3_stmt* fetch = nullptr;
     std::function<void(std::size_t)> hook;
     std::size_t putInSave = 0;  // records written in the current write transaction
+    int earlierRows = -1;       // whether the table held rows before PutRecords (-1: not asked yet)
     bool readTransaction = false;
     bool writeTransaction = false;
     // Inside a read bracket on a content that cannot change under it: the records it fetched,
@@ -293,27 +294,33 @@ struct dbm_RecordStore::Impl {
     }
 
     // Writes the bytes of the row of uid, whose data column holds as many zeros.
-    void WriteRowData(std::uint64_t uid, const cls_Record& record, std::size_t size) {
+    // Writes the bytes of a row inserted as zeros, given in order by produce through a piece
+    // function.
+    using Piece = std::function<void(const char*, std::size_t)>;
+    void WriteRowData(std::uint64_t uid, std::size_t size, const std::function<void(const Piece&)>& produce) {
         sqlite3_blob* blob = nullptr;
         if (sqlite3_blob_open(db, "main", "records", "data", static_cast<sqlite3_int64>(uid), 1, &blob) != SQLITE_OK) {
             sqlite3_blob_close(blob);
             Fail();
         }
         std::size_t at = 0;
-        bool failed = false;
-        record.EncodeTo([&](const char* p, std::size_t n) {
-            for (std::size_t done = 0; done < n && !failed; done += kStreamedRowBytes) {
+        bool failed = false, overrun = false;
+        produce([&](const char* p, std::size_t n) {
+            for (std::size_t done = 0; done < n && !failed && !overrun; done += kStreamedRowBytes) {
                 const std::size_t k = std::min(kStreamedRowBytes, n - done);
-                if (at + k > size ||
-                    sqlite3_blob_write(blob, p + done, static_cast<int>(k), static_cast<int>(at)) != SQLITE_OK)
+                if (at + k > size) overrun = true;
+                else if (sqlite3_blob_write(blob, p + done, static_cast<int>(k), static_cast<int>(at)) != SQLITE_OK)
                     failed = true;
                 at += k;
             }
         });
-        if (failed || at != size) {
+        if (failed) {
             sqlite3_blob_close(blob);
-            if (at > size || (!failed && at != size)) DBM_FAIL("A record changed while it was stored.");
             Fail();
+        }
+        if (overrun || at != size) {
+            sqlite3_blob_close(blob);
+            DBM_FAIL("A record changed while it was stored.");
         }
         if (sqlite3_blob_close(blob) != SQLITE_OK) Fail();
     }
@@ -599,6 +606,7 @@ void dbm_RecordStore::WriteTransaction(const std::function<void()>& body) {
     m->Exec("BEGIN IMMEDIATE");
     m->writeTransaction = true;
     m->putInSave = 0;
+    m->earlierRows = -1;
     // A save writes its pages once, in order: the large cache kept for loads would hold every
     // dirty page of the save until the commit (as much memory again as the file). A small one
     // spills them to the file as the save goes.
@@ -639,6 +647,7 @@ void dbm_RecordStore::PutRecords(const std::vector<const cls_Record*>& records,
                                  const std::function<void(const cls_Record*)>& written) {
     if (!m->writeTransaction) DBM_FAIL("Records are put in pieces only inside a write transaction.");
     m->DropReadState();
+    if (m->earlierRows < 0) m->earlierRows = m->QueryInt("SELECT EXISTS(SELECT 1 FROM records)") ? 1 : 0;
     InsertRecords(records, written,
                   "INSERT OR REPLACE INTO records(uid, type, version, crc, data) VALUES (?1, ?2, ?3, ?4, ?5)");
 }
@@ -647,7 +656,8 @@ void dbm_RecordStore::KeepOnly(const std::function<bool(std::uint64_t)>& keep, c
     if (!m->writeTransaction) DBM_FAIL("Records are put in pieces only inside a write transaction.");
     m->DropReadState();
     std::vector<std::int64_t> gone;
-    {
+    // A file that held no rows when the save began holds only rows the save wrote.
+    if (m->earlierRows != 0) {
         Statement all(m->db, "SELECT uid FROM records", m->path);
         int rc;
         while ((rc = sqlite3_step(all.get())) == SQLITE_ROW) {
@@ -687,31 +697,37 @@ void dbm_RecordStore::InsertRecords(const std::vector<const cls_Record*>& record
     for (const cls_Record* r : records) sorted.emplace_back(r->uid, r);
     std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [key, r] : sorted) {
-        // The row's size and checksum first: a large row (a mesh's connectivity) goes in as
-        // zeros and is then written in pieces straight from the record's values, without its
-        // bytes made whole (SQLite would also build the whole row once more before storing it).
-        std::size_t size = 0;
-        std::uint32_t crc = cls_Record::ChecksumBegin(r->uid, r->typeId, r->version);
-        r->EncodeTo([&](const char* p, std::size_t n) {
-            size += n;
-            crc = cls_Record::ChecksumAdd(crc, p, n);
-        });
-        if (size > 0x7FFFFFF0u) DBM_FAIL("A record is too large to be stored.");
         const std::uint64_t uid = r->uid;
-        if (size < kStreamedRowBytes) {
+        if (!r->HandsValuesOver()) {
             const std::string data = r->Encode();
+            if (data.size() > 0x7FFFFFF0u) DBM_FAIL("A record is too large to be stored.");
             // The row's bytes are all the insert needs: the record's values may go first.
             if (written) written(r);
             InsertRecord(ins.get(), uid, r->typeId, r->version, data);
+            // A large row goes in as zeros and is then written in pieces: SQLite would
+            // otherwise build the whole row once more before storing it.
+            const bool streamed = data.size() >= kStreamedRowBytes;
+            if (streamed) sqlite3_bind_zeroblob(ins.get(), 5, static_cast<int>(data.size()));
             if (sqlite3_step(ins.get()) != SQLITE_DONE) m->Fail();
+            if (streamed) m->WriteRowData(uid, data.size(), [&](const Impl::Piece& piece) { piece(data.data(), data.size()); });
         } else {
+            // A record holding a large text, blob or packed list (a mesh's connectivity): its
+            // size and checksum first, then its pieces straight from its values, without its
+            // bytes made whole.
+            std::size_t size = 0;
+            std::uint32_t crc = cls_Record::ChecksumBegin(uid, r->typeId, r->version);
+            r->EncodeTo([&](const char* p, std::size_t n) {
+                size += n;
+                crc = cls_Record::ChecksumAdd(crc, p, n);
+            });
+            if (size > 0x7FFFFFF0u) DBM_FAIL("A record is too large to be stored.");
             sqlite3_bind_int64(ins.get(), 1, static_cast<sqlite3_int64>(uid));
             sqlite3_bind_int64(ins.get(), 2, r->typeId);
             sqlite3_bind_int64(ins.get(), 3, r->version);
             sqlite3_bind_int64(ins.get(), 4, cls_Record::ChecksumEnd(crc));
             sqlite3_bind_zeroblob(ins.get(), 5, static_cast<int>(size));
             if (sqlite3_step(ins.get()) != SQLITE_DONE) m->Fail();
-            m->WriteRowData(uid, *r, size);
+            m->WriteRowData(uid, size, [&](const Impl::Piece& piece) { r->EncodeTo(piece); });
             if (written) written(r);
         }
         sqlite3_reset(ins.get());
