@@ -42,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include "app/nex/nex_Exception.h"
@@ -632,6 +633,13 @@ int RunJob(const Options& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Blocks of 4 MB and more (a mesh's arrays, a stored row's bytes) are mapped on their own and
+    // given back when freed. The allocator otherwise raises that bound to the largest block freed
+    // so far, and the stages' copies of a mesh, freed between stages, stayed resident: about
+    // 10 MB of the peak at a million tetrahedra.
+#ifdef M_MMAP_THRESHOLD
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+#endif
     Options o;
     std::string why;
     if (!ParseOptions(argc, argv, std::string(CAE_EXAMPLES_DIR) + "/parts/i14o_s7.step", o, why)) {

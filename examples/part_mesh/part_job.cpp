@@ -1007,17 +1007,26 @@ VolumeMesh PartJob::MeshVolume(const SurfaceMesh& surface, const std::string& wh
     if (!failed.empty()) out.mesher += " (after the " + failed + " failed)";
     const int nodes = mesher->NumNodes(), tets = mesher->NumElems();
     if (nodes <= 0 || tets <= 0) throw JobError("tetrahedral meshing of cell 1 gave no elements");
-    std::vector<float> x(nodes), y(nodes), z(nodes);
-    out.tets.resize(4 * static_cast<std::size_t>(tets));
-    std::vector<int*> rows(tets);
-    for (int i = 0; i < tets; ++i) rows[i] = &out.tets[4 * static_cast<std::size_t>(i)];
-    if (!mesher->GetNodeCoords(x.data(), y.data(), z.data()) || !mesher->GetConnectivity(rows.data()))
-        throw JobError("the tetrahedra could not be read from the mesher");
-    out.xyz.resize(3 * static_cast<std::size_t>(nodes));
-    for (int i = 0; i < nodes; ++i) {
-        out.xyz[3 * i] = x[i];
-        out.xyz[3 * i + 1] = y[i];
-        out.xyz[3 * i + 2] = z[i];
+    // The job holds one copy of the tetrahedra: the mesher's own arrays and the reading aids go
+    // before the improver runs. The improver's few new tetrahedra fit the room kept here: grown
+    // by doubling, the array would hold twice the mesh to the end of the job.
+    boundary.reset();
+    {
+        std::vector<float> x(nodes), y(nodes), z(nodes);
+        out.tets.reserve(4 * (static_cast<std::size_t>(tets) + static_cast<std::size_t>(tets) / 32 + 1024));
+        out.tets.resize(4 * static_cast<std::size_t>(tets));
+        std::vector<int*> rows(tets);
+        for (int i = 0; i < tets; ++i) rows[i] = &out.tets[4 * static_cast<std::size_t>(i)];
+        if (!mesher->GetNodeCoords(x.data(), y.data(), z.data()) || !mesher->GetConnectivity(rows.data()))
+            throw JobError("the tetrahedra could not be read from the mesher");
+        mesher.reset();
+        out.xyz.reserve(3 * (static_cast<std::size_t>(nodes) + 1024));
+        out.xyz.resize(3 * static_cast<std::size_t>(nodes));
+        for (int i = 0; i < nodes; ++i) {
+            out.xyz[3 * i] = x[i];
+            out.xyz[3 * i + 1] = y[i];
+            out.xyz[3 * i + 2] = z[i];
+        }
     }
     // The mesher's own optimisation leaves a few poor tetrahedra; the improver flips them away,
     // moves their interior nodes, or splits their inner edges at new interior nodes (added after
@@ -1030,6 +1039,9 @@ VolumeMesh PartJob::MeshVolume(const SurfaceMesh& surface, const std::string& wh
         out.improverSplits = r.splits;
         out.worstBeforeImproving = r.worstBefore;
     }
+    // More new tetrahedra than the room kept: the array is brought back to the mesh's size.
+    if (out.tets.capacity() > out.tets.size() + out.tets.size() / 16 + 4096) out.tets.shrink_to_fit();
+    if (out.xyz.capacity() > out.xyz.size() + out.xyz.size() / 16 + 4096) out.xyz.shrink_to_fit();
     for (int t = 0; t < out.Tets(); ++t) {
         const float* p[4];
         for (int k = 0; k < 4; ++k) p[k] = &out.xyz[3 * static_cast<std::size_t>(out.tets[4 * t + k])];
@@ -1257,16 +1269,20 @@ StoreFacts PartJob::Store(const std::string& path, const SurfaceMesh* surface, c
         roots.push_back({"volume mesh", [volume](const cls_WriteVisitor& v) {
                              MakeMesh(2u, volume->xyz, volume->tets, 4, "C3D4")->DBWrite(v);
                          }});
+    // The associated mesh is built when its root is written, after the volume's record has been
+    // stored and let go: the save holds one of the two at a time. Its inverse connectivity (as
+    // large as the tetrahedra), built to describe it, goes before it is written.
     std::unique_ptr<msh_Mesh3D> associated;
-    if (surface && volume) {
-        int fromSeeds = 0;
-        associated = BuildAssociatedMesh(model, *surface, *volume, &fromSeeds);
-        facts.associated = true;
-        facts.association = DescribeAssociation(*associated, surface->Nodes());
-        facts.association.edgesFromSeeds = fromSeeds;
-        const msh_Mesh3D& a = *associated;
-        roots.push_back({"associated mesh", [&a](const cls_WriteVisitor& v) { a.DBWrite(v); }});
-    }
+    if (surface && volume)
+        roots.push_back({"associated mesh", [&](const cls_WriteVisitor& v) {
+                             int fromSeeds = 0;
+                             associated = BuildAssociatedMesh(model, *surface, *volume, &fromSeeds);
+                             facts.associated = true;
+                             facts.association = DescribeAssociation(*associated, surface->Nodes());
+                             facts.association.edgesFromSeeds = fromSeeds;
+                             associated->InvalidateMeshData();
+                             associated->DBWrite(v);
+                         }});
     try {
         bas_Mdb::Create(path)->Save(roots);
         std::error_code ec;

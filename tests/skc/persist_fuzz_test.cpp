@@ -73,7 +73,7 @@ bool Mutate(cls_Record& r, const std::vector<Stored>& all, std::mt19937& rng) {
         }
         case cls_Value::Ref: {
             if (pick(3) == 0) {
-                value.GetRef().oid = 0;
+                value = cls_Value::MakeRef(value.GetRef().typeId, 0);
             } else {
                 const Stored& other = all[pick(all.size())];
                 value = cls_Value::MakeRef(pick(2) ? other.typeId : value.GetRef().typeId, other.uid);

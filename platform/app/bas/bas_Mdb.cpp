@@ -36,23 +36,30 @@ void bas_Mdb::Save(const std::vector<RootWrite>& roots, const std::vector<std::s
     }
     // The stored roots kept are read in the transaction that writes the new content: a save of
     // another program (or another handle) committed before is kept, none can come in between.
+    // Each root's records are stored (and their values let go) as soon as the root is written,
+    // and the kept roots' records one kept root at a time: a save holds the records of one root,
+    // not of the whole model. Rows of the earlier content not written again go at the end.
     m_Store->WriteTransaction([&] {
         cls_WriteSession session;
+        const auto store = [&] {
+            m_Store->PutRecords(session.TakeUnstored(), [&session](const cls_Record* r) { session.Release(r->uid); });
+        };
         for (const RootWrite& r : roots) {
             cls_WriteVisitor v = session.RootVisitor(r.name);
             if (r.write) r.write(v);
+            store();
         }
         for (const auto& stored : m_Store->Roots()) {
             if (names.count(stored.name) ||
                 std::find(dropRoots.begin(), dropRoots.end(), stored.name) != dropRoots.end())
                 continue;
             session.KeepStoredRoot(stored.name, cls_Ref{stored.typeId, stored.uid}, *m_Session);
+            store();
         }
         session.CheckReferences();
         std::vector<dbm_RecordStore::Root> stored;
         for (const auto& r : session.Roots()) stored.push_back({r.name, r.ref.typeId, r.ref.oid});
-        m_Store->ReplaceAll(session.Records(), stored,
-                            [&session](const cls_Record* r) { session.Release(r->uid); });
+        m_Store->KeepOnly([&session](std::uint64_t uid) { return session.Find(uid) != nullptr; }, stored);
     });
 }
 

@@ -13,7 +13,7 @@ cls_Value& Items(cls_Record& r) {
     }
     return *items;
 }
-void UpdateCount(cls_Record& r) { r.Set(cls_CountField, cls_Value::MakeUint(Items(r).Items().size())); }
+void UpdateCount(cls_Record& r) { r.Set(cls_CountField, cls_Value::MakeUint(Items(r).ItemCount())); }
 }  // namespace
 
 cls_ListWriter::cls_ListWriter(const cls_WriteVisitor& v) : m_Session(&v.Session()), m_Record(v.CurrentRecord()) {
@@ -21,22 +21,34 @@ cls_ListWriter::cls_ListWriter(const cls_WriteVisitor& v) : m_Session(&v.Session
 }
 
 void cls_ListWriter::Reserve(std::size_t count) {
-    if (!m_Record) return;
-    std::vector<cls_Value>& items = Items(*m_Record).Items();
-    items.reserve(items.size() + count);
+    // Taken when the first entry comes: room for values, or for stored bytes of entries like it.
+    if (m_Record) m_Reserve += count;
 }
 
 std::size_t cls_ListWriter::Append(cls_Value v) {
     // A list of a large mesh takes millions of entries: the count is updated in place, without
-    // building and moving a value for it and looking the field up again each time.
-    std::vector<cls_Value>& items = Items(*m_Record).Items();
-    items.push_back(std::move(v));
-    const std::size_t index = items.size() - 1;
-    if (cls_Value* count = m_Record->Find(cls_CountField); count && count->GetKind() == cls_Value::Uint)
-        *count = cls_Value::MakeUint(items.size());
+    // building and moving a value for it and looking the field up again each time. Its scalar
+    // entries are kept as stored bytes (cls_Value::AppendItem), a few bytes each.
+    cls_Value& items = Items(*m_Record);
+    if (m_Reserve) {
+        const bool packable = v.GetKind() != cls_Value::Ref && v.GetKind() != cls_Value::List;
+        if (items.ItemCount() == 0 && packable) {
+            cls_Record one;
+            one.fields.emplace_back(std::string(), v);
+            // The first entry's stored size: the record's header and the field's name take 4 bytes.
+            items.ReserveBytes(m_Reserve * (one.Encode().size() - 4));
+        } else if (!items.IsPacked()) {
+            items.Items().reserve(items.Items().size() + m_Reserve);
+        }
+        m_Reserve = 0;
+    }
+    items.AppendItem(std::move(v));
+    const std::size_t count = items.ItemCount();
+    if (cls_Value* c = m_Record->Find(cls_CountField); c && c->GetKind() == cls_Value::Uint)
+        *c = cls_Value::MakeUint(count);
     else
         UpdateCount(*m_Record);
-    return index;
+    return count - 1;
 }
 
 cls_WriteVisitor cls_ListWriter::WriteRequest() {

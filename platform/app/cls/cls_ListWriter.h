@@ -41,4 +41,5 @@ private:
     std::size_t Append(cls_Value v);
     cls_WriteSession* m_Session;
     cls_Record* m_Record;
+    std::size_t m_Reserve = 0;  // entries announced by Reserve, taken at the next entry
 };

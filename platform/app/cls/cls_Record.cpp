@@ -41,7 +41,7 @@ namespace {
 void CollectValueRefs(const cls_Value& v, std::vector<std::uint64_t>& out) {
     if (v.GetKind() == cls_Value::Ref) {
         if (!v.GetRef().IsNull()) out.push_back(v.GetRef().oid);
-    } else if (v.GetKind() == cls_Value::List) {
+    } else if (v.GetKind() == cls_Value::List && !v.IsPacked()) {  // a packed list holds no reference
         for (const auto& item : v.Items()) CollectValueRefs(item, out);
     }
 }
@@ -91,15 +91,20 @@ void EncodeValue(std::string& out, const cls_Value& v) {
             PutVarint(out, v.GetRef().oid);
             break;
         case cls_Value::List:
-            PutVarint(out, v.Items().size());
-            for (const auto& item : v.Items()) EncodeValue(out, item);
+            PutVarint(out, v.ItemCount());
+            if (v.IsPacked()) out.append(v.PackedBytes());
+            else
+                for (const auto& item : v.Items()) EncodeValue(out, item);
             break;
     }
 }
 
 class Decoder {
 public:
-    Decoder(std::uint64_t uid, const unsigned char* p, std::size_t n) : m_uid(uid), m_p(p), m_end(p + n) {}
+    Decoder(std::uint64_t uid, const unsigned char* p, std::size_t n) : m_uid(uid), m_p(p), m_begin(p), m_end(p + n) {}
+    // The bytes decoded are this text, which a large text or blob that ends them may take over
+    // (moved, with the bytes before it erased in place) instead of being copied.
+    void MayAdopt(std::string* bytes) { m_adopt = bytes; }
 
     [[noreturn]] void Fail(const char* what) const {
         DBM_FAIL("The model database is damaged: record " + std::to_string(m_uid) + " " + what + ".");
@@ -158,8 +163,12 @@ public:
                 if (b > 1) Fail("holds an invalid boolean");
                 return cls_Value::MakeBool(b != 0);
             }
-            case cls_Value::Text: return cls_Value::MakeText(Bytes());
-            case cls_Value::Blob: return cls_Value::MakeBlob(Bytes());
+            case cls_Value::Text:
+            case cls_Value::Blob: {
+                std::string bytes = depth == 0 ? Adopted() : std::string();
+                if (bytes.empty()) bytes = Bytes();
+                return kind == cls_Value::Text ? cls_Value::MakeText(std::move(bytes)) : cls_Value::MakeBlob(std::move(bytes));
+            }
             case cls_Value::Ref: {
                 const std::uint64_t type = Varint();
                 if (type > 0xFFFFFFFFull) Fail("holds an invalid type id");
@@ -179,9 +188,28 @@ public:
     }
 
 private:
+    // The adopted bytes of a large text or blob that ends the data (empty when it is not one).
+    std::string Adopted() {
+        if (!m_adopt) return std::string();
+        const unsigned char* at = m_p;
+        const std::uint64_t n = Varint();
+        if (n < (std::uint64_t{1} << 16) || n != Remaining()) {
+            m_p = at;
+            return std::string();
+        }
+        const std::size_t offset = static_cast<std::size_t>(m_p - m_begin);
+        std::string bytes = std::move(*m_adopt);
+        m_adopt = nullptr;
+        bytes.erase(0, offset);
+        m_p = m_end;
+        return bytes;
+    }
+
     std::uint64_t m_uid;
     const unsigned char* m_p;
+    const unsigned char* m_begin;
     const unsigned char* m_end;
+    std::string* m_adopt = nullptr;
 };
 
 // CRC-32 (reflected, polynomial 0xEDB88320) eight bytes a step: tables[k][b] is the CRC of
@@ -227,7 +255,8 @@ std::string cls_Record::Encode() const {
     std::size_t hint = 16;
     for (const auto& f : fields) {
         hint += 16 + f.first.size();
-        if (f.second.GetKind() == cls_Value::List) hint += f.second.Items().size() * 4;
+        if (f.second.IsPacked()) hint += 8 + f.second.PackedBytes().size();
+        else if (f.second.GetKind() == cls_Value::List) hint += f.second.Items().size() * 4;
         else if (f.second.GetKind() == cls_Value::Text || f.second.GetKind() == cls_Value::Blob) hint += f.second.Bytes().size();
     }
     std::string out;
@@ -243,9 +272,22 @@ std::string cls_Record::Encode() const {
     return out;
 }
 
+cls_Record cls_Record::Decode(std::uint64_t uid, std::uint32_t typeId, std::uint32_t version, std::string&& data) {
+    // Taken over only by a text or blob of at least 64 KB that ends the data (the whole of a
+    // blob record): the data is the decoded value, with a few bytes of header erased.
+    const std::string* whole = &data;
+    return Decode(uid, typeId, version, whole->data(), whole->size(), &data);
+}
+
 cls_Record cls_Record::Decode(std::uint64_t uid, std::uint32_t typeId, std::uint32_t version, const void* data,
                               std::size_t size) {
+    return Decode(uid, typeId, version, data, size, nullptr);
+}
+
+cls_Record cls_Record::Decode(std::uint64_t uid, std::uint32_t typeId, std::uint32_t version, const void* data,
+                              std::size_t size, std::string* adopt) {
     Decoder d(uid, static_cast<const unsigned char*>(data), size);
+    d.MayAdopt(adopt);
     if (d.Byte() != kMagic || d.Byte() != kFormat) d.Fail("has an unknown layout");
     cls_Record r;
     r.uid = uid;
@@ -276,14 +318,89 @@ cls_Record cls_Record::Decode(std::uint64_t uid, std::uint32_t typeId, std::uint
     return r;
 }
 
-std::uint32_t cls_Record::Checksum(std::uint64_t uid, std::uint32_t typeId, std::uint32_t version, const void* data,
-                                   std::size_t size) {
+std::uint32_t cls_Record::ChecksumBegin(std::uint64_t uid, std::uint32_t typeId, std::uint32_t version) {
     unsigned char head[16];
     for (int i = 0; i < 8; ++i) head[i] = static_cast<unsigned char>(uid >> (8 * i));
     for (int i = 0; i < 4; ++i) head[8 + i] = static_cast<unsigned char>(typeId >> (8 * i));
     for (int i = 0; i < 4; ++i) head[12 + i] = static_cast<unsigned char>(version >> (8 * i));
-    std::uint32_t crc = 0xFFFFFFFFu;
-    crc = CrcUpdate(crc, head, sizeof head);
-    crc = CrcUpdate(crc, data, size);
-    return crc ^ 0xFFFFFFFFu;
+    return CrcUpdate(0xFFFFFFFFu, head, sizeof head);
+}
+
+std::uint32_t cls_Record::ChecksumAdd(std::uint32_t running, const void* data, std::size_t size) {
+    return CrcUpdate(running, data, size);
+}
+
+std::uint32_t cls_Record::Checksum(std::uint64_t uid, std::uint32_t typeId, std::uint32_t version, const void* data,
+                                   std::size_t size) {
+    return ChecksumEnd(ChecksumAdd(ChecksumBegin(uid, typeId, version), data, size));
+}
+
+namespace {
+constexpr std::size_t kHandOver = std::size_t{1} << 16;  // bytes EncodeTo hands over as they are
+}
+
+bool cls_Record::HandsValuesOver() const {
+    for (const auto& f : fields) {
+        const cls_Value& v = f.second;
+        if ((v.GetKind() == cls_Value::Text || v.GetKind() == cls_Value::Blob || v.IsPacked()) &&
+            v.Bytes().size() >= kHandOver)
+            return true;
+    }
+    return false;
+}
+
+void cls_Record::EncodeTo(const std::function<void(const char*, std::size_t)>& piece) const {
+    std::string buffer;
+    const auto flush = [&] {
+        if (!buffer.empty()) piece(buffer.data(), buffer.size());
+        buffer.clear();
+    };
+    buffer.push_back(static_cast<char>(kMagic));
+    buffer.push_back(static_cast<char>(kFormat));
+    PutVarint(buffer, fields.size());
+    for (const auto& f : fields) {
+        PutVarint(buffer, f.first.size());
+        buffer.append(f.first);
+        const cls_Value& v = f.second;
+        const bool bytes = v.GetKind() == cls_Value::Text || v.GetKind() == cls_Value::Blob;
+        if (bytes && v.Bytes().size() >= kHandOver) {
+            buffer.push_back(static_cast<char>(v.GetKind()));
+            PutVarint(buffer, v.Bytes().size());
+            flush();
+            piece(v.Bytes().data(), v.Bytes().size());
+        } else if (v.IsPacked() && v.PackedBytes().size() >= kHandOver) {
+            buffer.push_back(static_cast<char>(cls_Value::List));
+            PutVarint(buffer, v.ItemCount());
+            flush();
+            piece(v.PackedBytes().data(), v.PackedBytes().size());
+        } else {
+            EncodeValue(buffer, v);
+            if (buffer.size() >= kHandOver) flush();
+        }
+    }
+    flush();
+}
+
+void cls_Value::AppendItem(cls_Value item) {
+    Payload& p = Heavy();
+    const Kind k = item.GetKind();
+    if (k != Ref && k != List && (p.packed || p.items.empty())) {
+        p.packed = true;
+        EncodeValue(p.text, item);
+        ++p.packedCount;
+        return;
+    }
+    Items().push_back(std::move(item));
+}
+
+void cls_Value::Unpack() const {
+    Payload& p = *m_heavy;
+    Decoder in(0, reinterpret_cast<const unsigned char*>(p.text.data()), p.text.size());
+    std::vector<cls_Value> items;
+    items.reserve(p.packedCount);
+    for (std::size_t i = 0; i < p.packedCount; ++i) items.push_back(in.Value(1));
+    p.items.insert(p.items.begin(), std::make_move_iterator(items.begin()), std::make_move_iterator(items.end()));
+    std::string().swap(p.text);
+    p.packedCount = 0;
+    p.packed = false;
 }

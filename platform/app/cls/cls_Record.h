@@ -6,6 +6,7 @@
 //   "##BaseClass"  reference to the record of the object's base-class level
 //   "##Count", "##Collection", "##Items", "##Keys"  content of list and table records
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,8 +46,26 @@ public:
     // (truncated values, counts larger than the data, list counts that disagree with their items).
     static cls_Record Decode(std::uint64_t uid, std::uint32_t typeId, std::uint32_t version,
                              const void* data, std::size_t size);
+    // The same from bytes the record may take over: a large text or blob that ends them becomes
+    // the value without a copy (data is then left empty).
+    static cls_Record Decode(std::uint64_t uid, std::uint32_t typeId, std::uint32_t version, std::string&& data);
 
-    // Checksum of a stored record (uid, type, version and attribute bytes).
+    // The attribute bytes of Encode in pieces, in order, without a copy of the whole: a large
+    // text, blob or packed list is handed over from its value.
+    void EncodeTo(const std::function<void(const char*, std::size_t)>& piece) const;
+    // Whether EncodeTo hands a value over as it is (a text, blob or packed list of 64 KB or more).
+    bool HandsValuesOver() const;
+
+    // Checksum of a stored record (uid, type, version and attribute bytes); the bytes may also
+    // be given in pieces: ChecksumEnd(ChecksumAdd(ChecksumBegin(uid, type, version), bytes...)).
     static std::uint32_t Checksum(std::uint64_t uid, std::uint32_t typeId, std::uint32_t version,
                                   const void* data, std::size_t size);
+private:
+    static cls_Record Decode(std::uint64_t uid, std::uint32_t typeId, std::uint32_t version, const void* data,
+                             std::size_t size, std::string* adopt);
+
+public:
+    static std::uint32_t ChecksumBegin(std::uint64_t uid, std::uint32_t typeId, std::uint32_t version);
+    static std::uint32_t ChecksumAdd(std::uint32_t running, const void* data, std::size_t size);
+    static std::uint32_t ChecksumEnd(std::uint32_t running) { return running ^ 0xFFFFFFFFu; }
 };

@@ -3,10 +3,11 @@
 #include <cmath>
 #include <cstring>
 
-cls_Value::cls_Value(const cls_Value& other)
-    : m_kind(other.m_kind), m_ref(other.m_ref),
-      m_heavy(other.m_heavy ? std::make_unique<Payload>(*other.m_heavy) : nullptr) {
-    std::memcpy(&m_i, &other.m_i, sizeof m_i);  // the whole union: a double's bits as they are
+static_assert(sizeof(cls_Value) == 16, "a stored value is 16 bytes: large lists hold millions of them");
+
+cls_Value::cls_Value(const cls_Value& other) : m_kind(other.m_kind), m_typeId(other.m_typeId) {
+    if (other.HasPayload()) m_heavy = other.m_heavy ? new Payload(*other.m_heavy) : nullptr;
+    else std::memcpy(&m_i, &other.m_i, sizeof m_i);  // the whole union: a double's bits as they are
 }
 
 cls_Value& cls_Value::operator=(const cls_Value& other) {
@@ -14,19 +15,55 @@ cls_Value& cls_Value::operator=(const cls_Value& other) {
     return *this;
 }
 
+cls_Value::cls_Value(cls_Value&& other) noexcept : m_kind(other.m_kind), m_typeId(other.m_typeId) {
+    std::memcpy(&m_i, &other.m_i, sizeof m_i);
+    if (other.HasPayload()) other.m_heavy = nullptr;
+}
+
+cls_Value& cls_Value::operator=(cls_Value&& other) noexcept {
+    if (this != &other) {
+        if (HasPayload()) delete m_heavy;
+        m_kind = other.m_kind;
+        m_typeId = other.m_typeId;
+        std::memcpy(&m_i, &other.m_i, sizeof m_i);
+        if (other.HasPayload()) other.m_heavy = nullptr;
+    }
+    return *this;
+}
+
+cls_Value::~cls_Value() {
+    if (HasPayload()) delete m_heavy;
+}
+
 cls_Value::Payload& cls_Value::Heavy() {
-    if (!m_heavy) m_heavy = std::make_unique<Payload>();
+    if (!HasPayload()) {
+        // A scalar asked for its items or bytes: it becomes an empty list (as it always read empty).
+        m_kind = List;
+        m_heavy = nullptr;
+    }
+    if (!m_heavy) m_heavy = new Payload();
     return *m_heavy;
 }
 
 const std::string& cls_Value::Bytes() const {
     static const std::string kNone;
-    return m_heavy ? m_heavy->text : kNone;
+    return HasPayload() && m_heavy ? m_heavy->text : kNone;
 }
 
 const std::vector<cls_Value>& cls_Value::Items() const {
     static const std::vector<cls_Value> kNone;
-    return m_heavy ? m_heavy->items : kNone;
+    if (IsPacked()) Unpack();
+    return HasPayload() && m_heavy ? m_heavy->items : kNone;
+}
+
+std::vector<cls_Value>& cls_Value::Items() {
+    if (IsPacked()) Unpack();
+    return Heavy().items;
+}
+
+std::size_t cls_Value::ItemCount() const {
+    if (m_kind != List || !m_heavy) return 0;
+    return m_heavy->packed ? m_heavy->packedCount : m_heavy->items.size();
 }
 
 std::int64_t cls_Value::AsInt() const {
@@ -72,8 +109,10 @@ bool operator==(const cls_Value& a, const cls_Value& b) {
         case cls_Value::Float: return a.m_d == b.m_d || (std::isnan(a.m_d) && std::isnan(b.m_d));
         case cls_Value::Text:
         case cls_Value::Blob: return a.Bytes() == b.Bytes();
-        case cls_Value::Ref: return a.m_ref.typeId == b.m_ref.typeId && a.m_ref.oid == b.m_ref.oid;
-        case cls_Value::List: return a.Items() == b.Items();
+        case cls_Value::List:
+            if (a.IsPacked() && b.IsPacked()) return a.ItemCount() == b.ItemCount() && a.Bytes() == b.Bytes();
+            return a.Items() == b.Items();
+        case cls_Value::Ref: return a.m_typeId == b.m_typeId && a.m_oid == b.m_oid;
     }
     return false;
 }

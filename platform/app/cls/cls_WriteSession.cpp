@@ -1,5 +1,7 @@
 #include "app/cls/cls_WriteSession.h"
 
+#include <algorithm>
+
 #include "app/cls/cls_AgentProxy.h"
 #include "app/cls/cls_MetadataRegistrar.h"
 #include "app/cls/cls_ReadSession.h"
@@ -41,6 +43,7 @@ cls_Record* cls_WriteSession::Begin(std::uint32_t typeId, std::uint64_t uid) {
     const auto [at, inserted] = m_Index.Insert(uid, m_Entries.size());
     if (inserted) m_Entries.emplace_back();
     Entry& e = m_Entries[static_cast<std::size_t>(at)];
+    if (inserted || e.raw) m_Unstored.push_back(static_cast<std::size_t>(at));
     if (!inserted) {
         if (!e.raw) {
             if (e.record.typeId != typeId)
@@ -102,6 +105,7 @@ void cls_WriteSession::CopyStored(std::uint64_t first, cls_ReadSession& source) 
             DBM_FAIL("The model database is damaged: object " + std::to_string(oid) +
                      " is referred to but not stored.");
         m_Index.Insert(oid, m_Entries.size());
+        m_Unstored.push_back(m_Entries.size());
         Entry& e = m_Entries.emplace_back();
         e.record = *stored;
         e.raw = true;
@@ -109,7 +113,30 @@ void cls_WriteSession::CopyStored(std::uint64_t first, cls_ReadSession& source) 
     }
 }
 
+std::vector<const cls_Record*> cls_WriteSession::TakeUnstored() {
+    // An entry replaced after it was started (a raw copy the object itself rewrote) is listed
+    // twice: it is taken once.
+    std::sort(m_Unstored.begin(), m_Unstored.end());
+    m_Unstored.erase(std::unique(m_Unstored.begin(), m_Unstored.end()), m_Unstored.end());
+    std::vector<const cls_Record*> out;
+    out.reserve(m_Unstored.size());
+    std::vector<std::uint64_t> refs;
+    for (std::size_t at : m_Unstored) {
+        const cls_Record& r = m_Entries[at].record;
+        out.push_back(&r);
+        refs.clear();
+        r.CollectRefs(refs);
+        for (std::uint64_t to : refs) m_TakenRefs.emplace_back(r.uid, to);
+    }
+    std::vector<std::size_t>().swap(m_Unstored);
+    return out;
+}
+
 void cls_WriteSession::CheckReferences() const {
+    for (const auto& [from, to] : m_TakenRefs)
+        if (!m_Index.Contains(to))
+            DBM_FAIL("The save is incomplete: record " + std::to_string(from) + " refers to object " +
+                     std::to_string(to) + ", which was not written.");
     std::vector<std::uint64_t> refs;
     for (const Entry& e : m_Entries) {
         refs.clear();

@@ -38,7 +38,12 @@ public:
     void Release(std::uint64_t uid);
     std::size_t Size() const { return m_Entries.size(); }
 
-    // Throws dbm_DatabaseException when a record refers to a record that is not in the save.
+    // The records started (or copied, or replaced) since the last call, in the order they were
+    // started: a save stores them root by root and lets each one's values go once its row is
+    // written (Release). Their references are kept for CheckReferences.
+    std::vector<const cls_Record*> TakeUnstored();
+    // Throws dbm_DatabaseException when a record refers to a record that is not in the save
+    // (records already taken are checked by the references they held when taken).
     void CheckReferences() const;
 
     // Used by the visitors.
@@ -58,6 +63,8 @@ private:
     // Entries in the order their records were started (stable addresses), found by uid through
     // the index.
     std::deque<Entry> m_Entries;
+    std::vector<std::size_t> m_Unstored;  // entries started since the last TakeUnstored
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> m_TakenRefs;  // (record, object it refers to)
     cls_UidTable m_Index;
     std::vector<Root> m_Roots;
     cls_ClassRegistrar* m_Registry;

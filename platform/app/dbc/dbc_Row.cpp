@@ -81,11 +81,13 @@ void dbc_Row::SetInt(const rfm_FieldHandle& field, std::int64_t value) {
     }
     cls_Value* v = m_Record.Find(f.attribute);
     if (!v || v->GetKind() != cls_Value::Ref) v = &m_Record.Set(f.attribute, cls_Value::MakeRef(cls_NoTypeId, 0));
+    cls_Ref ref = v->GetRef();
     if (f.part == 1) {
-        v->GetRef().typeId = static_cast<std::uint32_t>(value);
+        ref.typeId = static_cast<std::uint32_t>(value);
     } else {
-        v->GetRef().oid = value <= 0 ? 0 : static_cast<std::uint64_t>(value);
+        ref.oid = value <= 0 ? 0 : static_cast<std::uint64_t>(value);
     }
+    v->SetRef(ref);
 }
 
 void dbc_Row::SetUint(const rfm_FieldHandle& field, std::uint64_t value) {

@@ -128,7 +128,9 @@ struct StoredRow {
 };
 
 // The record of a stored row, after checking its header and checksum.
-std::shared_ptr<const cls_Record> DecodeRow(const std::string& path, std::uint64_t uid, const StoredRow& row) {
+// owned, when given, holds the row's bytes, which the record may take over.
+std::shared_ptr<const cls_Record> DecodeRow(const std::string& path, std::uint64_t uid, const StoredRow& row,
+                                            std::string* owned = nullptr) {
     if (row.type < 0 || row.type > 0xFFFFFFFFll || row.version < 0 || row.version > 0xFFFFFFFFll || row.size < 0 ||
         !row.isBlob)
         DBM_FAIL("The model database \"" + path + "\" is damaged: record " + std::to_string(uid) +
@@ -139,6 +141,7 @@ std::shared_ptr<const cls_Record> DecodeRow(const std::string& path, std::uint64
     if (static_cast<std::int64_t>(cls_Record::Checksum(uid, t, v, row.data, size)) != row.crc)
         DBM_FAIL("The model database \"" + path + "\" is damaged: record " + std::to_string(uid) +
                  " fails its checksum.");
+    if (owned) return std::make_shared<const cls_Record>(cls_Record::Decode(uid, t, v, std::move(*owned)));
     return std::make_shared<const cls_Record>(cls_Record::Decode(uid, t, v, row.data, size));
 }
 
@@ -266,6 +269,8 @@ struct dbm_RecordStore::Impl {
     sqlite3* db = nullptr;
     sqlite3_stmt* fetch = nullptr;
     std::function<void(std::size_t)> hook;
+    std::size_t putInSave = 0;  // records written in the current write transaction
+    int earlierRows = -1;       // whether the table held rows before PutRecords (-1: not asked yet)
     bool readTransaction = false;
     bool writeTransaction = false;
     // Inside a read bracket on a content that cannot change under it: the records it fetched,
@@ -289,18 +294,33 @@ struct dbm_RecordStore::Impl {
     }
 
     // Writes the bytes of the row of uid, whose data column holds as many zeros.
-    void WriteRowData(std::uint64_t uid, const std::string& data) {
+    // Writes the bytes of a row inserted as zeros, given in order by produce through a piece
+    // function.
+    using Piece = std::function<void(const char*, std::size_t)>;
+    void WriteRowData(std::uint64_t uid, std::size_t size, const std::function<void(const Piece&)>& produce) {
         sqlite3_blob* blob = nullptr;
         if (sqlite3_blob_open(db, "main", "records", "data", static_cast<sqlite3_int64>(uid), 1, &blob) != SQLITE_OK) {
             sqlite3_blob_close(blob);
             Fail();
         }
-        for (std::size_t at = 0; at < data.size(); at += kStreamedRowBytes) {
-            const std::size_t n = std::min(kStreamedRowBytes, data.size() - at);
-            if (sqlite3_blob_write(blob, data.data() + at, static_cast<int>(n), static_cast<int>(at)) != SQLITE_OK) {
-                sqlite3_blob_close(blob);
-                Fail();
+        std::size_t at = 0;
+        bool failed = false, overrun = false;
+        produce([&](const char* p, std::size_t n) {
+            for (std::size_t done = 0; done < n && !failed && !overrun; done += kStreamedRowBytes) {
+                const std::size_t k = std::min(kStreamedRowBytes, n - done);
+                if (at + k > size) overrun = true;
+                else if (sqlite3_blob_write(blob, p + done, static_cast<int>(k), static_cast<int>(at)) != SQLITE_OK)
+                    failed = true;
+                at += k;
             }
+        });
+        if (failed) {
+            sqlite3_blob_close(blob);
+            Fail();
+        }
+        if (overrun || at != size) {
+            sqlite3_blob_close(blob);
+            DBM_FAIL("A record changed while it was stored.");
         }
         if (sqlite3_blob_close(blob) != SQLITE_OK) Fail();
     }
@@ -416,10 +436,18 @@ dbm_RecordStore::dbm_RecordStore(const std::string& path, Mode mode) : m(std::ma
         m->CreateSchema();
     }
     m->Validate();
+    // The check has read every page of the file into the cache: the file's size in memory
+    // before any record is loaded. The pages a load needs are read again as it goes.
+    sqlite3_db_release_memory(m->db);
 
-    if (sqlite3_prepare_v2(m->db, "SELECT type, version, crc, data FROM records WHERE uid=?1", -1, &m->fetch,
-                           nullptr) != SQLITE_OK)
+    // A large row's bytes are not read by the statement (length() reads only the row's header):
+    // they are read into memory of our own that the record takes over (Fetch).
+    if (sqlite3_prepare_v2(m->db,
+                           "SELECT type, version, crc, CASE WHEN length(data) < ?2 THEN data END, length(data), "
+                           "typeof(data) = 'blob' FROM records WHERE uid=?1",
+                           -1, &m->fetch, nullptr) != SQLITE_OK)
         m->Fail();
+    sqlite3_bind_int64(m->fetch, 2, static_cast<sqlite3_int64>(kStreamedRowBytes));
 }
 
 dbm_RecordStore::~dbm_RecordStore() = default;
@@ -472,17 +500,47 @@ std::shared_ptr<const cls_Record> dbm_RecordStore::Fetch(std::uint64_t uid) {
     row.type = sqlite3_column_int64(st, 0);
     row.version = sqlite3_column_int64(st, 1);
     row.crc = sqlite3_column_int64(st, 2);
-    row.isBlob = sqlite3_column_type(st, 3) == SQLITE_BLOB;
-    row.data = sqlite3_column_blob(st, 3);
-    row.size = sqlite3_column_bytes(st, 3);
+    const std::int64_t length = sqlite3_column_int64(st, 4);
+    const bool large = sqlite3_column_int(st, 5) != 0 && length >= static_cast<std::int64_t>(kStreamedRowBytes);
     std::shared_ptr<const cls_Record> rec;
-    try {
-        rec = DecodeRow(m->path, uid, row);
-    } catch (...) {
+    if (!large) {
+        row.isBlob = sqlite3_column_type(st, 3) == SQLITE_BLOB;
+        row.data = sqlite3_column_blob(st, 3);
+        row.size = sqlite3_column_bytes(st, 3);
+        try {
+            rec = DecodeRow(m->path, uid, row);
+        } catch (...) {
+            sqlite3_reset(st);
+            throw;
+        }
         sqlite3_reset(st);
-        throw;
+        return rec;
     }
     sqlite3_reset(st);
+    if (length > 0x7FFFFFF0ll)
+        DBM_FAIL("The model database \"" + m->path + "\" is damaged: record " + std::to_string(uid) +
+                 " has an invalid header.");
+    std::string bytes(static_cast<std::size_t>(length), '\0');
+    sqlite3_blob* blob = nullptr;
+    if (sqlite3_blob_open(m->db, "main", "records", "data", static_cast<sqlite3_int64>(uid), 0, &blob) != SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        m->Fail();
+    }
+    for (std::size_t at = 0; at < bytes.size(); at += kStreamedRowBytes) {
+        const std::size_t n = std::min(kStreamedRowBytes, bytes.size() - at);
+        if (sqlite3_blob_read(blob, bytes.data() + at, static_cast<int>(n), static_cast<int>(at)) != SQLITE_OK) {
+            sqlite3_blob_close(blob);
+            m->Fail();
+        }
+    }
+    sqlite3_blob_close(blob);
+    row.isBlob = true;
+    row.data = bytes.data();
+    row.size = static_cast<int>(bytes.size());
+    rec = DecodeRow(m->path, uid, row, &bytes);
+    // A large row's overflow pages serve no other record: kept in the load's large cache, a
+    // mesh's rows held as much memory again as the mesh read from them.
+    if (row.size >= static_cast<int>(kStreamedRowBytes)) sqlite3_db_release_memory(m->db);
     return rec;
 }
 
@@ -547,6 +605,8 @@ void dbm_RecordStore::WriteTransaction(const std::function<void()>& body) {
     EndRead();
     m->Exec("BEGIN IMMEDIATE");
     m->writeTransaction = true;
+    m->putInSave = 0;
+    m->earlierRows = -1;
     // A save writes its pages once, in order: the large cache kept for loads would hold every
     // dirty page of the save until the commit (as much memory again as the file). A small one
     // spills them to the file as the save goes.
@@ -577,41 +637,102 @@ void dbm_RecordStore::ReplaceAll(const std::vector<const cls_Record*>& records, 
         return;
     }
     m->DropReadState();
-    {
-        m->Exec("DELETE FROM records");
-        m->Exec("DELETE FROM roots");
-        Statement ins(m->db, "INSERT INTO records(uid, type, version, crc, data) VALUES (?1, ?2, ?3, ?4, ?5)", m->path);
-        // In uid order: each row goes at the end of the table's tree. In the random order of the
-        // ids, every insert lands on another page, and a large model's pages no longer fit the
-        // cache: the save time grew faster than the model.
-        // The ids are sorted beside their records, so that the sort reads no record.
-        std::vector<std::pair<std::uint64_t, const cls_Record*>> sorted;
-        sorted.reserve(records.size());
-        for (const cls_Record* r : records) sorted.emplace_back(r->uid, r);
-        std::sort(sorted.begin(), sorted.end(),
-                  [](const auto& a, const auto& b) { return a.first < b.first; });
-        std::size_t n = 0;
-        for (const auto& [uid, r] : sorted) {
+    m->Exec("DELETE FROM records");
+    m->Exec("DELETE FROM roots");
+    InsertRecords(records, written, "INSERT INTO records(uid, type, version, crc, data) VALUES (?1, ?2, ?3, ?4, ?5)");
+    PutRoots(roots);
+}
+
+void dbm_RecordStore::PutRecords(const std::vector<const cls_Record*>& records,
+                                 const std::function<void(const cls_Record*)>& written) {
+    if (!m->writeTransaction) DBM_FAIL("Records are put in pieces only inside a write transaction.");
+    m->DropReadState();
+    if (m->earlierRows < 0) m->earlierRows = m->QueryInt("SELECT EXISTS(SELECT 1 FROM records)") ? 1 : 0;
+    InsertRecords(records, written,
+                  "INSERT OR REPLACE INTO records(uid, type, version, crc, data) VALUES (?1, ?2, ?3, ?4, ?5)");
+}
+
+void dbm_RecordStore::KeepOnly(const std::function<bool(std::uint64_t)>& keep, const std::vector<Root>& roots) {
+    if (!m->writeTransaction) DBM_FAIL("Records are put in pieces only inside a write transaction.");
+    m->DropReadState();
+    std::vector<std::int64_t> gone;
+    // A file that held no rows when the save began holds only rows the save wrote.
+    if (m->earlierRows != 0) {
+        Statement all(m->db, "SELECT uid FROM records", m->path);
+        int rc;
+        while ((rc = sqlite3_step(all.get())) == SQLITE_ROW) {
+            const std::int64_t uid = sqlite3_column_int64(all.get(), 0);
+            if (!keep(static_cast<std::uint64_t>(uid))) gone.push_back(uid);
+        }
+        if (rc != SQLITE_DONE) m->Fail();
+    }
+    Statement del(m->db, "DELETE FROM records WHERE uid = ?1", m->path);
+    for (std::int64_t uid : gone) {
+        sqlite3_bind_int64(del.get(), 1, uid);
+        if (sqlite3_step(del.get()) != SQLITE_DONE) m->Fail();
+        sqlite3_reset(del.get());
+    }
+    m->Exec("DELETE FROM roots");
+    PutRoots(roots);
+}
+
+void dbm_RecordStore::PutRoots(const std::vector<Root>& roots) {
+    Statement root(m->db, "INSERT INTO roots(name, type, uid, crc) VALUES (?1, ?2, ?3, ?4)", m->path);
+    for (const Root& r : roots) {
+        BindRoot(root.get(), r);
+        if (sqlite3_step(root.get()) != SQLITE_DONE) m->Fail();
+        sqlite3_reset(root.get());
+    }
+}
+
+void dbm_RecordStore::InsertRecords(const std::vector<const cls_Record*>& records,
+                                    const std::function<void(const cls_Record*)>& written, const char* sql) {
+    Statement ins(m->db, sql, m->path);
+    // In uid order: each row goes at the end of the table's tree. In the random order of the
+    // ids, every insert lands on another page, and a large model's pages no longer fit the
+    // cache: the save time grew faster than the model.
+    // The ids are sorted beside their records, so that the sort reads no record.
+    std::vector<std::pair<std::uint64_t, const cls_Record*>> sorted;
+    sorted.reserve(records.size());
+    for (const cls_Record* r : records) sorted.emplace_back(r->uid, r);
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [key, r] : sorted) {
+        const std::uint64_t uid = r->uid;
+        if (!r->HandsValuesOver()) {
             const std::string data = r->Encode();
             if (data.size() > 0x7FFFFFF0u) DBM_FAIL("A record is too large to be stored.");
-            InsertRecord(ins.get(), r->uid, r->typeId, r->version, data);
+            // The row's bytes are all the insert needs: the record's values may go first.
+            if (written) written(r);
+            InsertRecord(ins.get(), uid, r->typeId, r->version, data);
+            // A large row goes in as zeros and is then written in pieces: SQLite would
+            // otherwise build the whole row once more before storing it.
             const bool streamed = data.size() >= kStreamedRowBytes;
-            // A large row (a mesh's connectivity) goes in as zeros and is then written in
-            // pieces: SQLite would otherwise build the whole row once more before storing it.
             if (streamed) sqlite3_bind_zeroblob(ins.get(), 5, static_cast<int>(data.size()));
             if (sqlite3_step(ins.get()) != SQLITE_DONE) m->Fail();
-            sqlite3_reset(ins.get());
-            sqlite3_clear_bindings(ins.get());
-            if (streamed) m->WriteRowData(r->uid, data);
+            if (streamed) m->WriteRowData(uid, data.size(), [&](const Impl::Piece& piece) { piece(data.data(), data.size()); });
+        } else {
+            // A record holding a large text, blob or packed list (a mesh's connectivity): its
+            // size and checksum first, then its pieces straight from its values, without its
+            // bytes made whole.
+            std::size_t size = 0;
+            std::uint32_t crc = cls_Record::ChecksumBegin(uid, r->typeId, r->version);
+            r->EncodeTo([&](const char* p, std::size_t n) {
+                size += n;
+                crc = cls_Record::ChecksumAdd(crc, p, n);
+            });
+            if (size > 0x7FFFFFF0u) DBM_FAIL("A record is too large to be stored.");
+            sqlite3_bind_int64(ins.get(), 1, static_cast<sqlite3_int64>(uid));
+            sqlite3_bind_int64(ins.get(), 2, r->typeId);
+            sqlite3_bind_int64(ins.get(), 3, r->version);
+            sqlite3_bind_int64(ins.get(), 4, cls_Record::ChecksumEnd(crc));
+            sqlite3_bind_zeroblob(ins.get(), 5, static_cast<int>(size));
+            if (sqlite3_step(ins.get()) != SQLITE_DONE) m->Fail();
+            m->WriteRowData(uid, size, [&](const Impl::Piece& piece) { r->EncodeTo(piece); });
             if (written) written(r);
-            if (++n % 1024 == 0 && m->hook) m->hook(n);
         }
-        Statement root(m->db, "INSERT INTO roots(name, type, uid, crc) VALUES (?1, ?2, ?3, ?4)", m->path);
-        for (const Root& r : roots) {
-            BindRoot(root.get(), r);
-            if (sqlite3_step(root.get()) != SQLITE_DONE) m->Fail();
-            sqlite3_reset(root.get());
-        }
+        sqlite3_reset(ins.get());
+        sqlite3_clear_bindings(ins.get());
+        if (++m->putInSave % 1024 == 0 && m->hook) m->hook(m->putInSave);
     }
 }
 

@@ -43,10 +43,18 @@ public:
     std::size_t RecordCount();
 
     // Replaces the stored records and roots in one transaction (the caller's write transaction
-    // when one is open). written, when given, is told of each record once its row is written
-    // (the caller may then let the record's values go).
+    // when one is open). written, when given, is told of each record once its row's bytes are
+    // made, before the row is written (the caller may then let the record's values go; a save
+    // that fails later is rolled back whole).
     void ReplaceAll(const std::vector<const cls_Record*>& records, const std::vector<Root>& roots,
                     const std::function<void(const cls_Record*)>& written = {});
+    // A save in pieces, inside a write transaction: PutRecords stores records (replacing rows of
+    // the same uid; written as for ReplaceAll), and KeepOnly then deletes every row whose uid
+    // keep refuses and replaces the roots. Between the calls the rows not yet replaced still
+    // hold the earlier content, which the save may read.
+    void PutRecords(const std::vector<const cls_Record*>& records,
+                    const std::function<void(const cls_Record*)>& written = {});
+    void KeepOnly(const std::function<bool(std::uint64_t)>& keep, const std::vector<Root>& roots);
     // Runs body in one write transaction (BEGIN IMMEDIATE): no other connection, in this process
     // or another, can commit between what body reads and what it writes. Committed when body
     // returns, rolled back when it throws. A writer waits for another one to finish.
@@ -64,6 +72,9 @@ public:
     void SetSaveProgressHook(std::function<void(std::size_t)> hook);
 
 private:
+    void InsertRecords(const std::vector<const cls_Record*>& records,
+                       const std::function<void(const cls_Record*)>& written, const char* sql);
+    void PutRoots(const std::vector<Root>& roots);
     struct Impl;
     std::unique_ptr<Impl> m;
 };

@@ -171,6 +171,72 @@ TEST_F(RoundTripTest, SavingOneRootKeepsTheOthersUnlessDropped) {
     EXPECT_LT(mdb->Store().RecordCount(), withB);  // b's records went with it
 }
 
+// A save stores its records root by root over the earlier content: a root's objects shared with
+// a root written before are stored once, rows no root reaches any longer go, and the file holds
+// what a save into a new file holds.
+TEST_F(RoundTripTest, ASaveRootByRootLeavesWhatASaveIntoANewFileLeaves) {
+    const std::string path = tst_TempPath("pieces"), fresh = tst_TempPath("pieces-fresh");
+    const auto a = tst_MakeModel(5);
+    const auto b = tst_MakeModel(2);
+    b->shared = a->shared;  // b reaches an object written under a
+    auto mdb = bas_Mdb::Create(path);
+    mdb->Save({{"a", [&](const cls_WriteVisitor& v) { a->DBWrite(v); }}, {"b", [&](const cls_WriteVisitor& v) { b->DBWrite(v); }}});
+    // The second save writes fewer children: their rows go; b is kept as stored.
+    const auto smaller = tst_MakeModel(1);
+    smaller->shared = a->shared;
+    mdb->Save("a", *smaller);
+    auto other = bas_Mdb::Create(fresh);
+    other->Save({{"a", [&](const cls_WriteVisitor& v) { smaller->DBWrite(v); }}, {"b", [&](const cls_WriteVisitor& v) { b->DBWrite(v); }}});
+    EXPECT_EQ(mdb->Store().RecordCount(), other->Store().RecordCount());
+    auto back = bas_Mdb::Open(path);
+    std::unique_ptr<tst_Node> readA(back->LoadRoot<tst_Node>("a"));
+    std::unique_ptr<tst_Node> readB(back->LoadRoot<tst_Node>("b"));
+    EXPECT_TRUE(tst_SameNode(*smaller, *readA));
+    EXPECT_TRUE(tst_SameNode(*b, *readB));
+    EXPECT_EQ(readA->shared.Get(), readB->shared.Get());  // one object, stored once
+}
+
+// A root that refers to an object no root writes fails the save when its records were already
+// stored before the next root: the file keeps the earlier model.
+TEST_F(RoundTripTest, AReferenceToAnObjectNotWrittenFailsTheSaveAfterItsRowsWereStored) {
+    const std::string path = tst_TempPath("dangling");
+    const auto a = tst_MakeModel(2);
+    auto mdb = bas_Mdb::Create(path);
+    mdb->Save("a", *a);
+    const std::size_t before = mdb->Store().RecordCount();
+    const auto dangling = [](const cls_WriteVisitor& v) {
+        if (!v.StartWrite(tst_Node::TypeId(), cls_Uid::FromValue(987654321))) return;
+        v.CurrentRecord()->Set("m_Shared", cls_Value::MakeRef(tst_Node::TypeId(), 123456789));
+    };
+    const auto later = tst_MakeModel(4);
+    EXPECT_THROW(mdb->Save({{"dangling", dangling}, {"a", [&](const cls_WriteVisitor& v) { later->DBWrite(v); }}}),
+                 dbm_DatabaseException);
+    EXPECT_EQ(mdb->RootNames(), std::vector<std::string>{"a"});
+    EXPECT_EQ(before, mdb->Store().RecordCount());
+    std::unique_ptr<tst_Node> readA(bas_Mdb::Open(path)->LoadRoot<tst_Node>("a"));
+    EXPECT_TRUE(tst_SameNode(*a, *readA));
+}
+
+// Rows of a megabyte and more are written in pieces from the record's values and read back
+// into bytes the record takes over: a blob of a few megabytes and a long list come back whole.
+TEST_F(RoundTripTest, LargeRowsComeBackWhole) {
+    const std::string path = tst_TempPath("large");
+    auto model = tst_MakeModel(1);
+    model->blob.assign(3u << 20, '\0');
+    for (std::size_t i = 0; i < model->blob.size(); ++i) model->blob[i] = static_cast<char>((i * 7919) >> 3);
+    model->list.Items().clear();
+    for (int i = 0; i < 400000; ++i) model->list.Items().push_back(i * 37 - 1000000);
+    model->owned->list = model->list;  // one list, stored once
+    bas_Mdb::Create(path)->Save("model", *model);
+    std::unique_ptr<tst_Node> back(bas_Mdb::Open(path)->LoadRoot<tst_Node>("model"));
+    EXPECT_TRUE(tst_SameNode(*model, *back));
+    // Saved again over itself, with the row kept: the same.
+    auto mdb = bas_Mdb::Open(path);
+    mdb->Save("other", tst_Point(1, 2, 3));
+    std::unique_ptr<tst_Node> kept(bas_Mdb::Open(path)->LoadRoot<tst_Node>("model"));
+    EXPECT_TRUE(tst_SameNode(*model, *kept));
+}
+
 TEST_F(RoundTripTest, ARootOfAnotherClassIsRefused) {
     const std::string path = tst_TempPath("wrongroot");
     tst_Point p(1, 2, 3);
