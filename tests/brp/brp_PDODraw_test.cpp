@@ -159,6 +159,7 @@ TEST_F(BrpDraw, ShadedBoxDraftAndSidedFaces) {
 }
 
 TEST_F(BrpDraw, SheetSeamsMarksTransparencyAndSilhouettes) {
+    vtp_fixtures::Start();   // the kernel started with its attributes, whatever ran before
     Load(vtp_fixtures::ModelOf(vtp_fixtures::SeamedSheetBody(), true));
     const gml_GeometricModel& m = *part->model;
     int seam = 0, circle = 0;
