@@ -127,34 +127,177 @@ function(cae_headers_apart file out)
   set(${out} "${seen}" PARENT_SCOPE)
 endfunction()
 
-function(cae_test_unity target srcs)
-  if(NOT CAE_UNITY_TESTS)
-    target_compile_definitions(${target} PRIVATE CAE_TEST_FILE=cae_test_file)
-    return()
-  endif()
-  # Groups of at most CAE_UNITY_TESTS files, by the headers of CAE_UNITY_APART they see. A source
-  # given no group is compiled on its own.
+# Puts the sources of `target` into unity groups of at most `batch` files each, by the headers
+# of CAE_UNITY_APART they see; a source in `alone` (or, with `wrapped_only`, one without the
+# CAE_TEST_FILE namespace) gets no group and is compiled on its own.
+function(cae_unity_groups target srcs batch wrapped_only alone)
   set(kinds "")
   foreach(src ${srcs})
-    file(STRINGS ${src} wrapped REGEX "namespace[ \t]+CAE_TEST_FILE")
-    if(NOT wrapped)
-      continue()
+    if(wrapped_only)
+      file(STRINGS ${src} wrapped REGEX "namespace[ \t]+CAE_TEST_FILE")
+      if(NOT wrapped)
+        continue()
+      endif()
     endif()
     get_filename_component(path ${src} REALPATH)
+    file(RELATIVE_PATH rel ${CAE_ROOT} ${path})
+    if(rel IN_LIST alone)
+      continue()
+    endif()
     cae_headers_apart(${path} apart)
     string(MAKE_C_IDENTIFIER "k_${apart}" kind)
     if(NOT kind IN_LIST kinds)
       list(APPEND kinds ${kind})
       set(count_${kind} 0)
     endif()
-    math(EXPR batch "${count_${kind}} / ${CAE_UNITY_TESTS}")
+    math(EXPR group "${count_${kind}} / ${batch}")
     math(EXPR count_${kind} "${count_${kind}} + 1")
-    set_property(SOURCE ${src} PROPERTY UNITY_GROUP ${kind}_${batch})
+    set_property(SOURCE ${src} PROPERTY UNITY_GROUP ${kind}_${group})
   endforeach()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP
-                        UNITY_BUILD_UNIQUE_ID CAE_TEST_FILE)
-  # A test class deriving from a fixture of the file's anonymous namespace is reported once the
-  # file is included by the unity source; within one file that is what the namespace is for.
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  # A class that uses a type of its file's anonymous namespace is reported once the file is
+  # included by the unity source; within one file that is what the namespace is for.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+endfunction()
+
+function(cae_test_unity target srcs)
+  if(NOT CAE_UNITY_TESTS)
+    target_compile_definitions(${target} PRIVATE CAE_TEST_FILE=cae_test_file)
+    return()
+  endif()
+  cae_unity_groups(${target} "${srcs}" ${CAE_UNITY_TESTS} TRUE "")
+  set_target_properties(${target} PROPERTIES UNITY_BUILD_UNIQUE_ID CAE_TEST_FILE)
+endfunction()
+
+# The library's folders that compile as unity sources of at most CAE_UNITY_LIBRARY files each:
+# most of a source's compile time is spent on the headers every source of its folder repeats.
+# A library source keeps its helpers in a plain anonymous namespace, and one source of a unity
+# source sees the names of the sources before it, so a unity source takes only files whose
+# file-scope names (cae_file_scope_names) differ: two helpers of one name never meet, where
+# they would be redefined or, worse, overload each other. A using-directive or using-declaration
+# at file scope reaches the sources after it, so sources that have them share a unity source only
+# with sources that have the same ones. A source that defines a macro it does not undefine is
+# compiled on its own, as is any source listed in CAE_UNITY_ALONE (paths from the top of the
+# tree).
+set(CAE_UNITY_FOLDERS
+  module/aci module/acm module/as2 module/att module/bgm module/brp module/btr module/cae
+  module/cax module/dns module/dtm module/dtr module/gcu module/geu module/ghs module/gme
+  module/gml module/gmu module/ipe module/ips module/max module/mes module/msh module/mut
+  module/ome module/psl module/ref module/rgn module/skc module/ske module/skt module/tet
+  module/tgr module/tri module/vtp
+  platform/app platform/kernel platform/solver2d platform/tetkit generated)
+# skc_ExpressionEvaluator compares string views with literals, which the conversions that
+# cow_String.h declares make ambiguous once a source before it has included that header.
+set(CAE_UNITY_ALONE module/skc/impl/skc_ExpressionEvaluator.cpp)
+
+# The names a source declares at file scope (at the start of a line, as the house style writes
+# them: functions, variables, types and aliases, in or out of an anonymous namespace), and what
+# of it reaches the sources after it (`leaks`): its file-scope using-directives and
+# using-declarations, or ALONE for a macro it does not undefine. Names of three or more capitals
+# are macros in use, not declarations; a qualified definition (`A::f`) declares nothing new.
+function(cae_file_scope_names file out_names out_leaks)
+  set(id "[A-Za-z_][A-Za-z0-9_]*")
+  file(STRINGS ${file} lines REGEX "^([A-Za-z_[]|#[ \t]*(define|undef))")
+  set(names "")
+  set(defines "")
+  set(undefs "")
+  set(usings "")
+  set(alone FALSE)
+  foreach(line ${lines})
+    string(REGEX REPLACE "^(\\[\\[[^]]*\\]\\][ \t]*)+" "" line "${line}")
+    if(line MATCHES "^#[ \t]*define[ \t]+(${id})")
+      list(APPEND defines ${CMAKE_MATCH_1})
+    elseif(line MATCHES "^#[ \t]*undef[ \t]+(${id})")
+      list(APPEND undefs ${CMAKE_MATCH_1})
+    elseif(line MATCHES "^using[ \t]+namespace[ \t]" OR line MATCHES "^using[ \t]+[A-Za-z0-9_:]*::")
+      string(REGEX REPLACE "[ \t]+" " " line "${line}")
+      list(APPEND usings "${line}")
+    elseif(line MATCHES "^(namespace|extern|template|return|public|private|protected|case|default|friend|static_assert)([^A-Za-z0-9_]|$)")
+    elseif(line MATCHES "^(struct|class|union|enum)([ \t]+(class|struct))?[ \t]+(${id})")
+      # A definition, not a declaration of a class defined elsewhere.
+      set(name ${CMAKE_MATCH_4})
+      if(line MATCHES "{" OR line MATCHES "${name}[ \t]*(final[ \t]*)?:([^:]|$)")
+        list(APPEND names ${name})
+      endif()
+    elseif(line MATCHES "^([^=(]*[^A-Za-z0-9_:~])?(${id})[ \t]*\\(")
+      list(APPEND names ${CMAKE_MATCH_2})
+    elseif(line MATCHES "^[^=(]*[^A-Za-z0-9_:](${id})[ \t]*(\\[[^]]*\\])?[ \t]*(=|{|$)")
+      list(APPEND names ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+  foreach(d ${defines})
+    if(NOT d IN_LIST undefs)
+      set(alone TRUE)
+    endif()
+  endforeach()
+  if(alone)
+    set(leaks ALONE)
+  else()
+    list(SORT usings)
+    list(REMOVE_DUPLICATES usings)
+    string(REPLACE ";" " " leaks "${usings}")
+  endif()
+  list(FILTER names EXCLUDE REGEX "^[A-Z][A-Z0-9_][A-Z0-9_]+$")
+  list(REMOVE_DUPLICATES names)
+  set(${out_names} "${names}" PARENT_SCOPE)
+  set(${out_leaks} "${leaks}" PARENT_SCOPE)
+endfunction()
+
+function(cae_library_unity target folder srcs)
+  if(NOT CAE_UNITY_LIBRARY OR NOT folder IN_LIST CAE_UNITY_FOLDERS)
+    return()
+  endif()
+  # Each source joins the first unity source of its kind (the headers of CAE_UNITY_APART it
+  # sees and the using lines it has) that has room and none of its names; the sources come in
+  # the order of their paths, so the same tree always gives the same unity sources.
+  set(groups "")
+  foreach(src ${srcs})
+    get_filename_component(path ${src} REALPATH)
+    file(RELATIVE_PATH rel ${CAE_ROOT} ${path})
+    if(rel IN_LIST CAE_UNITY_ALONE)
+      continue()
+    endif()
+    cae_file_scope_names(${path} names leaks)
+    if(leaks STREQUAL "ALONE")
+      continue()
+    endif()
+    cae_headers_apart(${path} apart)
+    string(MAKE_C_IDENTIFIER "k_${apart}" kind)
+    if(leaks)
+      # Named by a hash: the using lines themselves make no file name.
+      string(MD5 hash "${leaks}")
+      string(SUBSTRING ${hash} 0 8 hash)
+      set(kind ${kind}_u${hash})
+    endif()
+    set(chosen "")
+    foreach(g ${groups})
+      if(NOT g MATCHES "^${kind}_[0-9]+$" OR count_${g} GREATER_EQUAL CAE_UNITY_LIBRARY)
+        continue()
+      endif()
+      set(free TRUE)
+      foreach(n ${names})
+        if(n IN_LIST names_${g})
+          set(free FALSE)
+          break()
+        endif()
+      endforeach()
+      if(free)
+        set(chosen ${g})
+        break()
+      endif()
+    endforeach()
+    if(NOT chosen)
+      list(LENGTH groups n)
+      set(chosen ${kind}_${n})
+      list(APPEND groups ${chosen})
+      set(count_${chosen} 0)
+      set(names_${chosen} "")
+    endif()
+    math(EXPR count_${chosen} "${count_${chosen}} + 1")
+    list(APPEND names_${chosen} ${names})
+    set_property(SOURCE ${src} PROPERTY UNITY_GROUP ${chosen})
+  endforeach()
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
   target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 endfunction()
 
@@ -181,6 +324,7 @@ function(cae_object_library name folder)
   elseif(folder STREQUAL "platform/tetkit")
     target_link_libraries(${name} PRIVATE cae_tetgen)
   endif()
+  cae_library_unity(${name} ${folder} "${sources}")
   cae_layer_of(${folder} layer)
   set_property(GLOBAL APPEND PROPERTY CAE_OBJECT_LIBS_${layer} ${name})
   set_property(GLOBAL APPEND PROPERTY CAE_FOLDERS_${layer} ${folder})
