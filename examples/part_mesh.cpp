@@ -50,6 +50,7 @@
 #include "cae/impl/CAE_Module.h"
 #include "part_mesh/database_list.h"
 #include "part_mesh/evaluated_geometry.h"
+#include "part_mesh/geometry_objects.h"
 #include "part_mesh/pick_journal.h"
 #include "part_mesh/face_sketch.h"
 #include "part_mesh/options.h"
@@ -341,6 +342,7 @@ int RunJob(const Options& o) {
     EvaluatedGeometryFacts evaluated;
     PartSceneFacts partScene;
     PickJournalFacts picks;
+    GeometryObjectFacts geometryObjects;
     std::unique_ptr<PartRegions> regions;
     RegionFacts regionFacts;
     const double size = o.size > 0 ? o.size : 0.0;
@@ -436,6 +438,7 @@ int RunJob(const Options& o) {
         {"evaluated geometry", [&] { evaluated = KeepEvaluatedGeometry(database); }},
         {"part scene", [&] { partScene = ShowPartInScene(database); }},
         {"picks", [&] { picks = JournalPicks(database, stem); }},
+        {"geometry objects", [&] { geometryObjects = ReadThroughGeometryObjects(database, stem); }},
         {"regions stored", [&] { regionFacts = regions->SaveAndCheck(database); }},
         {"sketch stored", [&] { StoreFaceSketch(faceSketch, database); }},
         {"picture",
@@ -518,6 +521,27 @@ int RunJob(const Options& o) {
     std::printf("reference point: %d at the box centre (%.6g, %.6g, %.6g) stored as a \"ref_Dot\" record: %s\n",
                 picks.refPoint, picks.centre[0], picks.centre[1], picks.centre[2],
                 picks.refPointBack ? "read back equal" : "NOT read back equal");
+    // The part read through its scripting objects, against the model summary.
+    {
+        const GeometryObjectFacts& g = geometryObjects;
+        const bool same = g.vertices == model.vertices && g.edges == model.edges && g.faces == model.faces &&
+                          g.cells == model.cells;
+        std::string radii;
+        for (std::size_t i = 0; i < g.radii.size() && i < 8; ++i) {
+            char r[32];
+            std::snprintf(r, sizeof r, "%s%.6g", i ? ", " : "", g.radii[i]);
+            radii += r;
+        }
+        if (g.radii.size() > 8) radii += ", ...";
+        std::printf("geometry objects: %s: len(vertices) %d, len(edges) %d, len(faces) %d, len(cells) %d: %s the model "
+                    "summary; getSize of the cell%s %.6g (part volume %.6g); getRadius of %zu circular edge%s%s%s%s; "
+                    "findAt at each face's pointOn gives that face back: %d of %d%s%s\n",
+                    g.path.c_str(), g.vertices, g.edges, g.faces, g.cells, same ? "equal to" : "NOT equal to",
+                    Plural(g.cells, "", "s"), g.cellSize, model.volume, g.radii.size(),
+                    Plural(static_cast<int>(g.radii.size()), "", "s"), radii.empty() ? "" : " (", radii.c_str(),
+                    radii.empty() ? "" : ")", g.facesFoundBack, g.faces, g.difference.empty() ? "" : ": ",
+                    g.difference.c_str());
+    }
     std::printf("regions:");
     for (const RegionFacts::Region& g : regionFacts.regions)
         std::printf(" %s (%s) %d face%s, %d found;", g.name.c_str(), g.surface ? "surface" : "set", g.faces,

@@ -34,6 +34,7 @@
 #include "ref/impl/ref_Dot.h"
 #include "cae/impl/CAE_Module.h"
 #include "dns/impl/dns_EdgeDensity.h"
+#include "gml/impl/gml_CellGI.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
@@ -1423,6 +1424,87 @@ TEST_F(MainJob, PicksAreJournalledInBothFormsAndTheReferencePointIsStored) {
         EXPECT_EQ(dot->GetInstanceId(), 1000u);
         ASSERT_EQ(dot->NumParentIds(), 1);
         EXPECT_EQ(dot->GetParentId(0), dot->GetEntityId());
+    }
+    CAE_Module_finalize(components);
+}
+
+// The part read through its geometry scripting objects: the arrays' lengths are the model
+// summary's counts, the cells' size the kernel's volume, "getRadius" the radius of each circular
+// edge (checked against three points of the edge), and "findAt" at each face's "pointOn" gives
+// that face back; on the default part and every shared part.
+TEST_F(MainJob, GeometryObjectsReadThePartAsAScriptWould) {
+    const char* env = std::getenv("CAE_PARTS_DIR");
+    const fs::path shared = env ? fs::path(env) : fs::path(CAE_TEST_SOURCE_DIR).parent_path().parent_path().parent_path() / "shared" / "parts";
+    std::vector<fs::path> parts = {kParts / "s11o_cube_cyl.stp"};
+    for (const char* part : {"i01o_m1.step", "i02o_m2.step", "i14o_s7.step", "s09o_bridge.step", "s12o_cube_rounded_1.stp"})
+        if (fs::exists(shared / part)) parts.push_back(shared / part);
+    const std::regex summary(R"(\npart: ([0-9]+) faces?, ([0-9]+) edges?, ([0-9]+) vert(?:ex|ices), ([0-9]+) cells?, volume ([-0-9.e+]+))");
+    const std::regex line(R"(geometry objects: mdb\.models\['Model-1'\]\.parts\[([^\]]+)\]: len\(vertices\) ([0-9]+), )"
+                          R"(len\(edges\) ([0-9]+), len\(faces\) ([0-9]+), len\(cells\) ([0-9]+): equal to the model summary; )"
+                          R"(getSize of the cells? ([-0-9.e+]+) \(part volume [^)]*\); getRadius of ([0-9]+) circular edges?)"
+                          R"((?: \(([^)]*)\))?; findAt at each face's pointOn gives that face back: ([0-9]+) of ([0-9]+)\n)");
+    int components = 0;
+    CAE_Module_initialize(components);
+    for (const fs::path& part : parts) {
+        SCOPED_TRACE(part.filename().string());
+        const fs::path out = dir / part.stem();
+        const Result r = RunProgram({part.string(), "--out", out.string()}, dir / "err.txt");
+        ASSERT_EQ(r.status, 0) << r.out << r.err;
+        std::smatch s, m;
+        ASSERT_TRUE(std::regex_search(r.out, s, summary)) << r.out;
+        ASSERT_TRUE(std::regex_search(r.out, m, line)) << r.out;
+        std::string name;
+        std::size_t at = 0;
+        ASSERT_TRUE(omu_PrimString::ReadLiteral(m[1].str(), at, name));
+        EXPECT_EQ(name, part.stem().string());
+        EXPECT_EQ(m[2].str(), s[3].str());  // vertices
+        EXPECT_EQ(m[3].str(), s[2].str());  // edges
+        EXPECT_EQ(m[4].str(), s[1].str());  // faces
+        EXPECT_EQ(m[5].str(), s[4].str());  // cells
+        EXPECT_EQ(m[9].str(), m[10].str());
+        EXPECT_EQ(m[10].str(), m[4].str());
+
+        const auto mdb = bas_Mdb::Open((out / (part.stem().string() + ".mdb")).string());
+        std::unique_ptr<gml_GeometricModel> model(mdb->LoadRoot<gml_GeometricModel>("part"));
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(std::stoi(m[4]), model->NumberOfFaces());
+        EXPECT_EQ(std::stoi(m[3]), model->NumberOfEdges());
+        // The cells' size is the kernel's volume of the part's solid cells.
+        gml_GeometricModel::CompList cells;
+        double volume = 0;
+        for (int c = 0, n = model->GetSolidCells(cells); c < n; ++c) {
+            gsl_Point centroid;
+            double v = 0;
+            ASSERT_TRUE(static_cast<const gml_CellGI*>(cells[c])->GetMassProp(centroid, v, 1e-4));
+            volume += v;
+        }
+        // getSize asks the kernel for a relative accuracy of 1 %.
+        EXPECT_NEAR(std::stod(m[6]), volume, 1e-2 * std::fabs(volume));
+        EXPECT_NEAR(std::stod(m[6]), std::stod(s[5]), 1e-2 * std::fabs(volume));
+        // Every circular edge is counted, and each printed radius is that of its circle through
+        // three of its points.
+        std::vector<double> radii;
+        for (int e = 1; e <= model->NumberOfEdges(); ++e) {
+            const gml_CoedgeGI& c = *model->GetCoedge(model->EdgeToCoedge(static_cast<unsigned>(e)));
+            double ratio = 0;
+            if (c.Type() != 2 || !c.RadiusRatio(ratio) || ratio != 1.0) continue;
+            gsl_Point p[3];
+            double t = 0;
+            for (int k = 0; k < 3; ++k) c.EvaluatePositionNormParam(p[k], t, 0.2 + 0.3 * k);
+            const double a = p[0].GetDistance(p[1]), b = p[1].GetDistance(p[2]), d = p[0].GetDistance(p[2]);
+            const double sp = 0.5 * (a + b + d);
+            radii.push_back(a * b * d / (4 * std::sqrt(sp * (sp - a) * (sp - b) * (sp - d))));
+        }
+        EXPECT_EQ(std::stoul(m[7]), radii.size());
+        std::stringstream printed(m[8].str());
+        std::size_t k = 0;
+        for (std::string item; std::getline(printed, item, ',');) {
+            if (item.find("...") != std::string::npos) break;
+            ASSERT_LT(k, radii.size());
+            EXPECT_NEAR(std::stod(item), radii[k], 1e-5 * radii[k]) << k;
+            ++k;
+        }
+        EXPECT_EQ(k, std::min<std::size_t>(radii.size(), 8));
     }
     CAE_Module_finalize(components);
 }
