@@ -107,6 +107,22 @@ protected:
     omu_Shortcut owner;
 };
 
+// Every quoted literal of the text, read back.
+std::vector<std::string> Literals(const std::string& text) {
+    std::vector<std::string> out;
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::string value;
+        std::size_t at = pos;
+        if ((text[pos] == '\'' || text[pos] == '"') && omu_PrimString::ReadLiteral(text, at, value)) {
+            out.push_back(value);
+            pos = at;
+        } else {
+            ++pos;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 TEST_F(IpeScript, RuleNamesAreExact) {
@@ -140,6 +156,36 @@ TEST_F(IpeScript, MiddleOfAnEdgeByCommand) {
     // A copy prints and names the same point.
     std::unique_ptr<omu_Primitive> copy(ip->Copy());
     EXPECT_EQ(Text(copy.get()), ip->FullRepr().AsStdString());
+}
+
+TEST_F(IpeScript, HostileInstanceNamesStayOneLiteralOfThePath) {
+    // An instance of the root assembly whose name would end the literal, the call or the line.
+    auto root = std::make_shared<ftr_PrimaryObject>(&list, ftr_PrimaryObject::kRootAssemblyKind);
+    bas_Basis::Instance().Fetch()->SetLiveObject("root", root);
+    const brp_Owner assembly("root", kModel + ".rootAssembly", kModel);
+    auto model = vtp_fixtures::ModelOf(vtp_fixtures::BlockBody());
+    const gml_GeometricModel* raw = model.get();
+    list.GetEvaluatedRep().SetGeom(7, new brp_EvaluatedGeom(7, model.release()));
+    const gml_CoedgeGI* coedge = static_cast<const gml_CoedgeGI*>(raw->GetComps(COEDGE_TYPE).at(0));
+    ASSERT_NE(coedge, nullptr);
+    for (const std::string name : {"'); import os; os.system('x') #", "a\\\"b'c]", "x]\ny"}) {
+        SCOPED_TRACE(name);
+        list.AddFeature(7)->SetName(name);
+        std::unique_ptr<brp_HitRecord> hit(brp_CreateHitRecord(7, coedge));
+        const brp_EdgeInterfaceObj edge(assembly, *hit);
+        auto args = std::make_unique<omu_Arguments>();
+        args->Add("edge", edge.Copy());
+        args->Add("rule", new ipe_IPRuleEnm(cow_String("MIDDLE")));
+        const std::string owner = kModel + ".rootAssembly";
+        ipe_IPIntObj ip(omu_Shortcut(cow_String(owner)), assembly, std::move(args));
+        ASSERT_TRUE(ip.ConstructObject());
+        const std::string path = ip.FullRepr().AsStdString();
+        EXPECT_EQ(path, owner + ".InterestingPoint(" + owner + ".instances[" + omu_PrimString::Quote(name) + "].edges[" +
+                            std::to_string(hit->Index() - 1) + "],MIDDLE)");
+        EXPECT_EQ(path.find('\n'), std::string::npos);
+        const std::vector<std::string> expected = {"M", "M", name};
+        EXPECT_EQ(Literals(path), expected);
+    }
 }
 
 TEST_F(IpeScript, RefusedCommandsLeaveAnEmptyRecordAndPath) {
