@@ -477,6 +477,11 @@ int RunJob(const Options& o) {
                 Plural(geometry.edgeBatches, "", "s"), geometry.seams, Plural(geometry.seams, "", "s"),
                 geometry.faceBatches == model.faces && geometry.edgeBatches == model.edges ? "equal to" : "NOT equal to",
                 model.faces, model.edges, geometry.path.c_str());
+    std::printf("interesting points: %d, %d marker%s drawn into the geometry picture (%s the model's count), "
+                "the centres of %d of %d circular edge%s among them: %s\n",
+                geometry.interestingPoints, geometry.markers, Plural(geometry.markers, "", "s"),
+                geometry.markers == geometry.interestingPoints ? "equal to" : "NOT equal to", geometry.centresFound,
+                geometry.circularEdges, Plural(geometry.circularEdges, "", "s"), geometry.pointList.c_str());
     std::printf("sketch: %s\n", faceSketch.Summary().c_str());
     std::printf("sketch constrained: %s\n", faceSketch.AutoSummary().c_str());
     std::printf("sketch stored: %s\n", faceSketch.StoredSummary().c_str());

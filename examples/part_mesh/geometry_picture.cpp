@@ -1,5 +1,9 @@
 #include "geometry_picture.h"
 
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
 #include "app/gdr/gdr_Primitives.h"
 #include "app/gdr/gdr_Renderer.h"
 #include "app/gdr/gdr_SvgWriter.h"
@@ -14,7 +18,51 @@
 #include "brp/impl/brp_PDO.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_GeometricModel.h"
+#include "ipe/impl/ipe_IPEditor.h"
+#include "ipe/impl/ipe_IPRuleEnm.h"
 #include "part_job.h"
+
+namespace {
+
+std::string Coordinate(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", std::fabs(v) < 1e-12 ? 0.0 : v);
+    return text;
+}
+
+// The model's interesting points in their order, and whether the centre of every circular edge
+// is among them.
+void ListInterestingPoints(const gml_GeometricModel& model, GeometryPictureFacts& facts) {
+    facts.interestingPoints = model.GetNumIPs();
+    std::vector<gsl_Point> centres;
+    for (int n = 1; n <= facts.interestingPoints; ++n) {
+        const gml_Interesting_point* ip = model.FindInterestingPoint(n);
+        if (!ip) continue;
+        const char* rule = ipe_RuleName(ip->kind);
+        if (ip->kind == cax_IP_CENTER) {
+            ++facts.centres;
+            centres.push_back(ip->point);
+        }
+        char entry[160];
+        std::snprintf(entry, sizeof entry, "%s#%d %s (%s, %s, %s)", facts.pointList.empty() ? "" : "; ", n,
+                      rule ? rule : "OTHER", Coordinate(ip->point.X()).c_str(), Coordinate(ip->point.Y()).c_str(),
+                      Coordinate(ip->point.Z()).c_str());
+        facts.pointList.append(entry);
+    }
+    for (unsigned e = 1; e <= static_cast<unsigned>(model.NumberOfEdges()); ++e) {
+        const gml_CoedgeGI* coedge = model.GetCoedge(model.EdgeToCoedge(e));
+        gsl_Point centre;
+        if (!coedge || !coedge->ArcCenter(centre)) continue;
+        ++facts.circularEdges;
+        for (const gsl_Point& c : centres)
+            if (c.GetDistance(centre) < 1e-9) {
+                ++facts.centresFound;
+                break;
+            }
+    }
+}
+
+}  // namespace
 
 GeometryPictureFacts DrawGeometry(gml_GeometricModel& model, const std::string& path) {
     constexpr unsigned kPart = 1000;
@@ -55,6 +103,14 @@ GeometryPictureFacts DrawGeometry(gml_GeometricModel& model, const std::string& 
     r.SetBackgroundColor(g3d_Color(1, 1, 1, 1));
     editor.Paint(r, static_cast<int>(kPart));
     editor.Draft(r, static_cast<int>(kPart));
+    ListInterestingPoints(model, facts);
+    // The interesting points as a pick step that asks for them shows them: markers over the edges.
+    ipe_IPEditor points;
+    points.LoadPage(static_cast<int>(kPart), rep, extent);
+    points.SetDisplaySwitch(true);
+    const std::size_t before = r.Markers().size();
+    points.Draft(r, static_cast<int>(kPart));
+    facts.markers = static_cast<int>(r.Markers().size() - before);
     for (const gdr_Batch& b : r.Batches()) {
         if (b.primitive == gdr_Primitives::kTriangles) ++facts.faceBatches;
         if (b.primitive == gdr_Primitives::kLineStrip) ++facts.edgeBatches;
@@ -63,6 +119,8 @@ GeometryPictureFacts DrawGeometry(gml_GeometricModel& model, const std::string& 
     writer.SetTitle("the part as the viewer shows it");
     writer.AddLegendLine(std::to_string(facts.faceBatches) + " faces shaded, " + std::to_string(facts.edgeBatches) +
                          " edges drawn (" + std::to_string(facts.seams) + " seams, thin)");
+    writer.AddLegendLine(std::to_string(facts.markers) + " interesting points marked, " + std::to_string(facts.centres) +
+                         " of them centres of circular edges");
     if (!writer.Write(r, path)) throw JobError("could not write " + path);
     facts.path = path;
     return facts;

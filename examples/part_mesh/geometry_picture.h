@@ -2,7 +2,9 @@
 // The part as a user sees it in the viewer: its geometry shown through the b-rep display editor
 // and the presentation display object of instance 1000 (the paint pass shading the faces in the
 // body colour, the draft pass drawing the edges, seams thinner than the other edges), recorded
-// and written as an SVG picture. Throws JobError when the file cannot be written.
+// and written as an SVG picture. The interesting-point editor marks every interesting point of
+// the model in the same picture, and the facts list them. Throws JobError when the file cannot
+// be written.
 #include <string>
 
 class gml_GeometricModel;
@@ -11,6 +13,13 @@ struct GeometryPictureFacts {
     int faceBatches = 0;   // faces shaded (one triangle batch each)
     int edgeBatches = 0;   // edges drawn (one line strip each)
     int seams = 0;         // of which seams
+    int interestingPoints = 0;   // the model's (gml_GeometricModel::GetNumIPs)
+    int centres = 0;             // of which centres of circular edges
+    int circularEdges = 0;       // edges whose curve is a circle or an arc
+    int centresFound = 0;        // circular edges whose centre is among the points
+    int markers = 0;             // interesting-point markers drawn into the picture
+    // "#n RULE (x, y, z)" of each point, separated by "; ".
+    std::string pointList;
     std::string path;
 };
 

@@ -49,7 +49,7 @@ public:
     std::vector<std::string> drawn;
 };
 
-TEST(GcuScene, SixEditorsInOrderAndThreeFeatureAdapters) {
+TEST(GcuScene, SixEditorsInOrderAndFourFeatureAdapters) {
     ScenePart part({1000});
     const std::vector<std::string> expected = {"bmg_MeshEditor", "dtf_DatumEditor", "brp_DisplayEditor",
                                                "ftr_FeatureEditor", "ipe_IPEditor", "gcu_ColorEditor"};
@@ -61,15 +61,18 @@ TEST(GcuScene, SixEditorsInOrderAndThreeFeatureAdapters) {
     }
     auto* features = dynamic_cast<ftr_FeatureEditor*>(part.viewer.GetGeomEditorByType("ftr_FeatureEditor"));
     ASSERT_NE(features, nullptr);
-    const std::vector<std::string> adapters = {"dtmF_FeatureAdapter", "brp_FeatureAdapter", "mes_FeatureAdapter"};
-    ASSERT_EQ(features->NumFeatureAdapters(), 3);
-    for (int i = 0; i < 3; ++i) {
+    const std::vector<std::string> adapters = {"dtmF_FeatureAdapter", "brp_FeatureAdapter", "mes_FeatureAdapter",
+                                             "ipe_FeatureAdapter"};
+    ASSERT_EQ(features->NumFeatureAdapters(), 4);
+    for (int i = 0; i < 4; ++i) {
         ftr_FeatureAdapter* a = features->GetFeatureAdapter(i);
         EXPECT_EQ(a->GetName(), omu_Atom::Find(adapters[static_cast<std::size_t>(i)].c_str())) << adapters[i];
         EXPECT_FALSE(a->GetName().IsNull());
     }
     EXPECT_EQ(static_cast<gdy_GeomEditor*>(features->GetFeatureAdapter(1)->GetCompositeEditor()),
               part.viewer.GetGeomEditorByType("brp_DisplayEditor"));
+    EXPECT_EQ(static_cast<gdy_GeomEditor*>(features->GetFeatureAdapter(3)->GetCompositeEditor()),
+              part.viewer.GetGeomEditorByType("ipe_IPEditor"));
     EXPECT_TRUE(part.viewer.HasDefaultPickFlags());
     EXPECT_TRUE(part.viewer.HasDefaultDisplayFlags());
     // Setting the editor up again creates nothing more.

@@ -4,7 +4,7 @@
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "gmu_test_support.h"
-#include "ipe/impl/ipe_Lookup.h"
+#include "ipe/impl/ipe_FindIPOnEdge.h"
 
 namespace CAE_TEST_FILE {
 

@@ -264,6 +264,37 @@ TEST_F(MainJob, TheSmallestPartIsMeshedCheckedStoredAndDrawn) {
     shown << geometry.rdbuf();
     EXPECT_NE(shown.str().find("<polygon"), std::string::npos);
     EXPECT_NE(shown.str().find("<line"), std::string::npos);
+
+    // The part's interesting points: the middle of each of its 14 edges and the centre of each
+    // of its two circular edges, listed in the model's order and marked in the geometry picture
+    // (a centre as marker kind 10, a middle as kind 2), as many as the model and the part queries
+    // count.
+    std::smatch ips;
+    ASSERT_TRUE(std::regex_search(
+        r.out, ips,
+        std::regex(R"(interesting points: ([0-9]+), ([0-9]+) markers drawn into the geometry picture \(equal to the model's count\), the centres of 2 of 2 circular edges among them: ([^\n]*)\n)")))
+        << r.out;
+    EXPECT_EQ(ips[1], "16");
+    EXPECT_EQ(ips[2], "16");
+    EXPECT_NE(r.out.find(", 16 interesting points through the part queries"), std::string::npos) << r.out;
+    const std::string list = ips[3];
+    int middles = 0, centres = 0, listed = 0;
+    const std::regex entry(R"(#([0-9]+) (MIDDLE|CENTER) \()");
+    for (std::sregex_iterator it(list.begin(), list.end(), entry), end; it != end; ++it) {
+        EXPECT_EQ(std::stoi((*it)[1]), ++listed);
+        ((*it)[2] == "MIDDLE" ? middles : centres)++;
+    }
+    EXPECT_EQ(listed, 16);
+    EXPECT_EQ(middles, 14);
+    EXPECT_EQ(centres, 2);
+    auto count = [&](const std::string& what) {
+        std::size_t n = 0;
+        for (std::size_t at = shown.str().find(what); at != std::string::npos; at = shown.str().find(what, at + 1)) ++n;
+        return n;
+    };
+    EXPECT_EQ(count("class=\"marker-2\""), 14u);
+    EXPECT_EQ(count("class=\"marker-10\""), 2u);
+    EXPECT_NE(shown.str().find(">16 interesting points marked, 2 of them centres of circular edges</text>"), std::string::npos);
 }
 
 // Figures of the summary: element counts, the triangles' smallest angles, the solver's failed

@@ -18,7 +18,9 @@
 #include "app/omu/omu_PrimExpr.h"
 #include "app/ses/sesC_JournalOptions.h"
 #include "brp/impl/brp_DisplayGeom.h"
-#include "ipe/impl/ipe_Lookup.h"
+#include "ipe/impl/ipe_FindIPOnEdge.h"
+#include "ipe/impl/ipe_GetIP.h"
+#include "ipe/impl/ipe_IPRuleEnm.h"
 #include "brp/impl/brp_FormatData.h"
 #include "brp/impl/brp_HitRecord.h"
 #include "brp/impl/brp_RefHitRecord.h"
@@ -466,14 +468,13 @@ bool gcu_GeomCommandObj::PutIP(omu_PrimTuple& out, const gdy_HitRecord* hit, con
                                const gdy_DisplayRep* drep, const cow_String& keyword) {
     const auto* ip = dynamic_cast<const ipe_HitRecord*>(hit);
     if (!ip || ip->Number() == 0) return false;
-    const gml_GeometricModel* model = brp_ConstGetGM(&rep, ip->InstanceId());
-    if (!model) return false;
-    const gml_Interesting_point* point = model->FindInterestingPoint(static_cast<int>(ip->Number()));
+    // The display representation knows the viewer's records (body of the pick); a record of an
+    // edge lookup names the model's body, which the evaluated representation finds.
+    const gml_Interesting_point* point = drep ? ipe_GetIP(*drep, ip) : nullptr;
+    if (!point) point = ipe_GetIP(rep, *ip);
     if (!point || !point->component || point->component->CompType() != COEDGE_TYPE) return false;
-    const char* rule = nullptr;
-    if (point->kind == cax_IP_MIDDLE) rule = "MIDDLE";
-    else if (point->kind == cax_IP_CENTER) rule = "CENTER";
-    else return false;
+    const char* rule = ipe_RuleName(point->kind);
+    if (!rule) return false;
     std::unique_ptr<brp_HitRecord> edgeHit(brp_CreateHitRecord(ip->InstanceId(), point->component));
     omu_PrimTuple edge;
     if (!edgeHit || !PutEdge(edge, edgeHit.get(), rep, drep, cow_String())) return false;

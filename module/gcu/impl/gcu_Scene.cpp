@@ -17,6 +17,7 @@
 #include "brp/impl/brp_FeatureAdapter.h"
 #include "dtm/ftr/impl/dtmF_FeatureAdapter.h"
 #include "gcu/impl/gcu_ColorEditor.h"
+#include "ipe/impl/ipe_FeatureAdapter.h"
 #include "ipe/impl/ipe_IPEditor.h"
 #include "mes/impl/mes_FeatureAdapter.h"
 
@@ -104,13 +105,15 @@ void gcu_Scene::InitEditors() {
     m_Editors.emplace_back(datum);
     m_Editors.emplace_back(display);
     m_Editors.emplace_back(feature);
-    m_Editors.emplace_back(new ipe_IPEditor());
+    auto* ips = new ipe_IPEditor();
+    m_Editors.emplace_back(ips);
     m_Editors.emplace_back(new gcu_ColorEditor(this));
     for (const auto& e : m_Editors) editor->AddGeomEditor(e.get());
 
     m_Adapters.emplace_back(new dtmF_FeatureAdapter(datum));
     m_Adapters.emplace_back(new brp_FeatureAdapter(display));
     m_Adapters.emplace_back(new mes_FeatureAdapter(mesh));
+    m_Adapters.emplace_back(new ipe_FeatureAdapter(ips));
     for (const auto& a : m_Adapters) feature->AddFeatureAdapter(a.get());
 
     editor->SetDefaultPickFlags();

@@ -1,10 +1,9 @@
-#include "ipe/impl/ipe_Lookup.h"
+#include "ipe/impl/ipe_FindIPOnEdge.h"
 
 #include "brp/impl/brp_Utils.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 
-ipe_HitRecord::~ipe_HitRecord() = default;
 
 ipe_HitRecord ipe_FindIPOnEdge(unsigned instanceId, const ftr_EvaluatedRep& rep, const gml_CoedgeGI& edge,
                                cax_IPRules rule) {
