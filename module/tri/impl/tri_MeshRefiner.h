@@ -229,4 +229,7 @@ private:
     mutable std::vector<int> m_NeighbourFan;
     std::vector<int> m_InsertFan;
     std::vector<int> m_MoveFan;
+    // The node whose fan m_NeighbourFan holds while smoothing moves it (-1 otherwise): the move
+    // then takes that fan, as nothing changed the mesh between the walk and the move.
+    int m_WalkedNode = -1;
 };

@@ -90,7 +90,10 @@ bool tri_MeshRefiner::TooCloseToNearbyNodes(const gsl_Point* p, int elem, double
     for (int i = 0; i < count; ++i) {
         const int n = nodes[i];
         if (n == sideNode1 || n == sideNode2) continue;
-        if (NodeCoord(n).GetDistance(*p) < 0.7 * MeanSize(ElemSize(n), size)) return true;
+        const gsl_Point& q = NodeCoord(n);
+        const double dx = q.X() - p->X(), dy = q.Y() - p->Y(), dz = q.Z() - p->Z();
+        const double near = 0.7 * MeanSize(ElemSize(n), size);
+        if (dx * dx + dy * dy + dz * dz < near * near) return true;
     }
     return false;
 }
@@ -405,11 +408,38 @@ bool tri_MeshRefiner::MoveEdgeNode(int node, const gsl_Point* p) {
 }
 
 bool tri_MeshRefiner::MoveInteriorNode(int node, const gsl_Point* p) {
+    // Smoothing has just walked round the node for its neighbours: that fan serves here too.
+    const bool walked = node == m_WalkedNode;
+    std::vector<int>& fan = walked ? m_NeighbourFan : m_MoveFan;
+    bool closed = walked;
+    if (!walked) Fan(node, fan, closed);
+    if (closed && m_Planar && p->Z() == 0.0 && NodeCoord(node).Z() == 0.0) {
+        // A surrounded node in the plane z = 0: the move folds no element when every element
+        // round the node keeps one strict turn at the new place. That is the test below on each
+        // pair of neighbouring elements (their far nodes on either side of the side they share),
+        // since round a closed fan the turns cannot all flip at once; it reads only the fan's
+        // own elements, not their neighbours across the sides.
+        int sign = 0;
+        bool planeFan = true;
+        for (int e : fan) {
+            const int k = Pos(node, e);
+            const gsl_Point &c = NodeCoord(ElemNode(e, (k + 1) % 3)), &d = NodeCoord(ElemNode(e, (k + 2) % 3));
+            if (c.Z() != 0.0 || d.Z() != 0.0) {
+                planeFan = false;
+                break;
+            }
+            const double turn = (c.X() - p->X()) * (d.Y() - p->Y()) - (c.Y() - p->Y()) * (d.X() - p->X());
+            const int s = turn > 0.0 ? 1 : turn < 0.0 ? -1 : 0;
+            if (s == 0 || (sign != 0 && s != sign)) return false;
+            sign = s;
+        }
+        if (planeFan) {
+            Node(node)->SetCoord(*p);
+            return true;
+        }
+    }
     const gsl_Point old = NodeCoord(node);
     Node(node)->SetCoord(*p);
-    std::vector<int>& fan = m_MoveFan;
-    bool closed = false;
-    Fan(node, fan, closed);
     for (int e : fan) {
         const int k = Pos(node, e);
         const int nb = m_Mesh->AdjElem(e, k);
@@ -429,6 +459,10 @@ bool tri_MeshRefiner::MoveInteriorNode(int node, const gsl_Point* p) {
 
 void tri_MeshRefiner::SmoothAllInteriorNodes() {
     std::vector<int> around;
+    struct Forget {
+        int& node;
+        ~Forget() { node = -1; }
+    } forget{m_WalkedNode};
     for (int pass = 1; pass <= 3; ++pass) {
         if (m_Debug) pnt_debugPrint << "Smoothing iteration: " << pass;
         PollInterrupt(__LINE__);
@@ -444,7 +478,8 @@ void tri_MeshRefiner::SmoothAllInteriorNodes() {
             for (int j : around) {
                 const gsl_Point& q = NodeCoord(j);
                 gx += q.X(), gy += q.Y(), gz += q.Z();
-                l += p.GetDistance(q);
+                const double dx = q.X() - p.X(), dy = q.Y() - p.Y(), dz = q.Z() - p.Z();
+                l += std::sqrt(dx * dx + dy * dy + dz * dz);
             }
             const double count = static_cast<double>(around.size());
             const gsl_Point g(gx / count, gy / count, gz / count);
@@ -455,7 +490,9 @@ void tri_MeshRefiner::SmoothAllInteriorNodes() {
                                << std::fabs(l - size) / size;
             if (m_Planar) {
                 if (g.GetDistance(p) > 0.1 * l) converged = false;
+                m_WalkedNode = n;
                 MoveInteriorNode(n, &g);
+                m_WalkedNode = -1;
                 continue;
             }
             if (g.GetDistance(p) < 0.05 * l) continue;
