@@ -455,64 +455,6 @@ bool tri_MeshRefiner::MoveInteriorNode(int node, const gsl_Point* p) {
     return true;
 }
 
-// --- smoothing
-
-void tri_MeshRefiner::SmoothAllInteriorNodes() {
-    std::vector<int> around;
-    struct Forget {
-        int& node;
-        ~Forget() { node = -1; }
-    } forget{m_WalkedNode};
-    for (int pass = 1; pass <= 3; ++pass) {
-        if (m_Debug) pnt_debugPrint << "Smoothing iteration: " << pass;
-        PollInterrupt(__LINE__);
-        bool converged = true;
-        for (int n = 0; n <= LastNode(); ++n) {
-            if (!Node(n) || m_Mesh->NodeType(n) != bgm_INTERIOR_NODE || m_Mesh->FixedNode(n)) continue;
-            if (m_Mesh->ParentElem(n) < 0) continue;
-            bool closed = false;
-            Neighbours(n, around, closed);
-            if (!closed) UnexpectedMeshError(__LINE__);
-            const gsl_Point& p = NodeCoord(n);
-            double gx = 0, gy = 0, gz = 0, l = 0;
-            for (int j : around) {
-                const gsl_Point& q = NodeCoord(j);
-                gx += q.X(), gy += q.Y(), gz += q.Z();
-                const double dx = q.X() - p.X(), dy = q.Y() - p.Y(), dz = q.Z() - p.Z();
-                l += std::sqrt(dx * dx + dy * dy + dz * dz);
-            }
-            const double count = static_cast<double>(around.size());
-            const gsl_Point g(gx / count, gy / count, gz / count);
-            l /= count;
-            const double size = ElemSize(n);
-            if (pass == 1 && m_Debug && size > 0.0 && std::fabs(l - size) / size > 0.7)
-                pnt_debugPrint << "Mesh Warning: node " << n << " has a large size mismatch factor of "
-                               << std::fabs(l - size) / size;
-            if (m_Planar) {
-                if (g.GetDistance(p) > 0.1 * l) converged = false;
-                m_WalkedNode = n;
-                MoveInteriorNode(n, &g);
-                m_WalkedNode = -1;
-                continue;
-            }
-            if (g.GetDistance(p) < 0.05 * l) continue;
-            gsl_Point projected;
-            ProjectOntoFace(&g, &projected, size, false);
-            if (projected.GetDistance(p) > 0.1 * l) {
-                converged = false;
-                if (g.GetDistance(projected) > 0.3 * l) {
-                    if (m_Debug)
-                        pnt_debugPrint << "Mesh Warning: node " << n
-                                       << " is not moved by smoothing, to avoid excessive projection.\n";
-                    continue;
-                }
-            }
-            MoveInteriorNode(n, &projected);
-        }
-        if (converged) break;
-    }
-}
-
 // --- sizes
 
 void tri_MeshRefiner::AssignSizesToInteriorNodes(double size, bool noSmoothing) {
