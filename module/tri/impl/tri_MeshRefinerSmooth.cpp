@@ -28,6 +28,11 @@ bool tri_MeshRefiner::SmoothPlaneNodes() {
     // neighbours next to each other (the last and the first too) are an element's far side.
     std::vector<int> moving, start{0}, ring;
     std::vector<int> around;
+    // Room held but not written takes no memory: enough for the usual six neighbours and more,
+    // so that the rings are not copied as they grow.
+    moving.reserve(static_cast<std::size_t>(NumNodes()));
+    start.reserve(static_cast<std::size_t>(NumNodes()) + 1);
+    ring.reserve(8 * static_cast<std::size_t>(NumNodes()));
     for (int n = 0; n <= last; ++n) {
         if (!Node(n) || m_Mesh->NodeType(n) != bgm_INTERIOR_NODE || m_Mesh->FixedNode(n)) continue;
         if (m_Mesh->ParentElem(n) < 0) continue;
