@@ -55,6 +55,15 @@ TEST(TriRefinerRefine, CandidateTests) {
     const gsl_Point near(1, 0.4, 0), far(1, 0.2, 0);  // 0.6 and 0.8 from node 4 at (1, 1)
     EXPECT_TRUE(r->TooCloseToNearbyNodes(&near, 0, 1.0, 0, 1));
     EXPECT_FALSE(r->TooCloseToNearbyNodes(&far, 0, 1.0, 0, 1));
+    // A larger size at node 4 widens the reach to at most 1.25 times the candidate's (0.875);
+    // a node whose size is unset is near no candidate.
+    r->SetElemSize(4, 10.0);
+    const gsl_Point beyond(1, 0.1, 0);  // 0.9 from node 4
+    EXPECT_TRUE(r->TooCloseToNearbyNodes(&far, 0, 1.0, 0, 1));
+    EXPECT_FALSE(r->TooCloseToNearbyNodes(&beyond, 0, 1.0, 0, 1));
+    r->SetElemSize(4, -1.0);
+    EXPECT_FALSE(r->TooCloseToNearbyNodes(&near, 0, 1.0, 0, 1));
+    r->SetElemSize(4, 1.0);
     const int nodes = r->NumNodes();
     EXPECT_FALSE(r->TryInsertPoint(&low, 0, 0, 1));
     EXPECT_FALSE(r->TryInsertPoint(&near, 0, 0, 1));

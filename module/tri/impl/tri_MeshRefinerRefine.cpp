@@ -87,13 +87,20 @@ bool tri_MeshRefiner::TooCloseToNearbyNodes(const gsl_Point* p, int elem, double
             }
         }
     }
+    // Squared distances against the squared bound of a positive mean (a node whose size is
+    // unset gives a negative mean, and no distance is below it). The mean is at most 1.25 times
+    // the candidate's size: a node beyond 0.875 of that is not near whatever its own size, and
+    // that size (another look-up per node) is not read.
+    const double reach = 0.7 * 1.25 * size;
     for (int i = 0; i < count; ++i) {
         const int n = nodes[i];
         if (n == sideNode1 || n == sideNode2) continue;
         const gsl_Point& q = NodeCoord(n);
         const double dx = q.X() - p->X(), dy = q.Y() - p->Y(), dz = q.Z() - p->Z();
+        const double d2 = dx * dx + dy * dy + dz * dz;
+        if (!(d2 < reach * reach)) continue;
         const double near = 0.7 * MeanSize(ElemSize(n), size);
-        if (dx * dx + dy * dy + dz * dz < near * near) return true;
+        if (near > 0.0 && d2 < near * near) return true;
     }
     return false;
 }
