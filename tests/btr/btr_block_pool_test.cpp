@@ -14,20 +14,32 @@ namespace CAE_TEST_FILE {
 
 namespace {
 
-// Blocks are distinct, aligned and writable across several slabs; a freed block is handed out
-// again; the slabs go back once the last block is freed, and the pool starts afresh after.
+// Blocks are distinct, aligned for an object of their size (whose alignment divides it) and
+// writable across several slabs; a freed block is handed out again, also one whose link sits
+// off a pointer's alignment; the slabs go back once the last block is freed, and the pool
+// starts afresh after.
 TEST(BtrBlockPool, BlocksAcrossSlabsReuseAndRelease) {
     btr_BlockPool pool(20);
-    EXPECT_EQ(pool.BlockSize(), 24u);
+    EXPECT_EQ(pool.BlockSize(), 20u);
+    EXPECT_EQ(btr_BlockPool(4).BlockSize(), sizeof(void*));
     std::vector<void*> blocks;
     for (int i = 0; i < 10000; ++i) {
         void* b = pool.Allocate();
-        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(b) % alignof(void*), 0u);
-        std::fill_n(static_cast<char*>(b), 24, static_cast<char>(i));
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(b) % 4u, 0u);
+        std::fill_n(static_cast<char*>(b), 20, static_cast<char>(i));
         blocks.push_back(b);
     }
     EXPECT_EQ(std::set<void*>(blocks.begin(), blocks.end()).size(), blocks.size());
-    for (int i = 0; i < 10000; ++i) ASSERT_EQ(static_cast<char*>(blocks[i])[23], static_cast<char>(i));
+    for (int i = 0; i < 10000; ++i) {
+        ASSERT_EQ(static_cast<char*>(blocks[i])[0], static_cast<char>(i));
+        ASSERT_EQ(static_cast<char*>(blocks[i])[19], static_cast<char>(i));
+    }
+    // Neighbouring blocks do not overlap, and freed blocks come back last freed first.
+    EXPECT_EQ(static_cast<char*>(blocks[1]) - static_cast<char*>(blocks[0]), 20);
+    pool.Release(blocks[1]);
+    pool.Release(blocks[2]);
+    EXPECT_EQ(pool.Allocate(), blocks[2]);
+    EXPECT_EQ(pool.Allocate(), blocks[1]);
     EXPECT_EQ(pool.Live(), 10000u);
     EXPECT_GT(pool.Slabs(), 1u);
 

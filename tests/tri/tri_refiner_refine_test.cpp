@@ -55,6 +55,15 @@ TEST(TriRefinerRefine, CandidateTests) {
     const gsl_Point near(1, 0.4, 0), far(1, 0.2, 0);  // 0.6 and 0.8 from node 4 at (1, 1)
     EXPECT_TRUE(r->TooCloseToNearbyNodes(&near, 0, 1.0, 0, 1));
     EXPECT_FALSE(r->TooCloseToNearbyNodes(&far, 0, 1.0, 0, 1));
+    // A larger size at node 4 widens the reach to at most 1.25 times the candidate's (0.875);
+    // a node whose size is unset is near no candidate.
+    r->SetElemSize(4, 10.0);
+    const gsl_Point beyond(1, 0.1, 0);  // 0.9 from node 4
+    EXPECT_TRUE(r->TooCloseToNearbyNodes(&far, 0, 1.0, 0, 1));
+    EXPECT_FALSE(r->TooCloseToNearbyNodes(&beyond, 0, 1.0, 0, 1));
+    r->SetElemSize(4, -1.0);
+    EXPECT_FALSE(r->TooCloseToNearbyNodes(&near, 0, 1.0, 0, 1));
+    r->SetElemSize(4, 1.0);
     const int nodes = r->NumNodes();
     EXPECT_FALSE(r->TryInsertPoint(&low, 0, 0, 1));
     EXPECT_FALSE(r->TryInsertPoint(&near, 0, 0, 1));
@@ -211,6 +220,53 @@ TEST(TriRefinerSmooth, InteriorFreeNodesOnlyAtMostThreePasses) {
     }
     EXPECT_GT(moved, 10);
     EXPECT_TRUE(r->CheckMesh());
+}
+
+// A subclass takes the walk round each node for every move; the refiner itself smooths a mesh
+// in the plane z = 0 over flat copies. Both must move the same nodes to the same places.
+class WalkingRefiner : public tri_MeshRefiner {};
+
+TEST(TriRefinerSmooth, FlatPassesMoveAsTheWalkDoes) {
+    DebugLevel level(0);
+    struct Case {
+        const char* name;
+        std::vector<double> xyz;
+        std::vector<std::array<int, 3>> tris;
+        bool centreMoves;
+    };
+    // Node 0 inside a ring whose mean lies past the reflex corner (0.3, 0.3): the move would
+    // fold the element 0 (0.3, 0.3) (-1, 1), so the node stays.
+    const Case cases[] = {
+        {"fold refused",
+         {0, 0, 0, 4, -1, 0, 4, 1, 0, 0.3, 0.3, 0, -1, 1, 0, -1, -1, 0, 0.3, -0.3, 0},
+         {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 5}, {0, 5, 6}, {0, 6, 1}},
+         false},
+        {"convex ring", {0, 0, 0, 1, -1, 0, 2, 0, 0, 1, 1, 0, -1, 1, 0, -1, -1, 0},
+         {{0, 1, 2}, {0, 2, 3}, {0, 3, 4}, {0, 4, 5}, {0, 5, 1}}, true},
+    };
+    for (const Case& c : cases) {
+        auto flat = Build(c.xyz, c.tris);
+        auto walk = Build(c.xyz, c.tris, true, new WalkingRefiner);
+        flat->SmoothAllInteriorNodes();
+        walk->SmoothAllInteriorNodes();
+        EXPECT_EQ(flat->NodeCoord(0).GetDistance(gsl_Point(0, 0, 0)) > 0.0, c.centreMoves) << c.name;
+        for (int n = 0; n <= flat->LastNode(); ++n) {
+            EXPECT_EQ(flat->NodeCoord(n).X(), walk->NodeCoord(n).X()) << c.name << " node " << n;
+            EXPECT_EQ(flat->NodeCoord(n).Y(), walk->NodeCoord(n).Y()) << c.name << " node " << n;
+        }
+    }
+    // A jittered grid: every free node moves, each after its neighbours before it in order.
+    auto flat = tri_test::Grid(12, 12, 1.0, 0.3);
+    auto walk = tri_test::Grid(12, 12, 1.0, 0.3, new WalkingRefiner);
+    AllSizes(flat, 1.0);
+    AllSizes(walk, 1.0);
+    flat->SmoothAllInteriorNodes();
+    walk->SmoothAllInteriorNodes();
+    for (int n = 0; n <= flat->LastNode(); ++n) {
+        EXPECT_EQ(flat->NodeCoord(n).X(), walk->NodeCoord(n).X()) << "grid node " << n;
+        EXPECT_EQ(flat->NodeCoord(n).Y(), walk->NodeCoord(n).Y()) << "grid node " << n;
+    }
+    EXPECT_TRUE(flat->CheckMesh());
 }
 
 TEST(TriRefinerSizes, AssignSmoothAspectAndPacking) {

@@ -527,13 +527,23 @@ bgm_TriMesh::containment bgm_TriMesh::TestPointAgainstElementSide(int a, int b, 
 }
 
 bgm_TriMesh::containment bgm_TriMesh::TestPointAgainstElementSide(int a, int b, int c, const gsl_Point* p) const {
+    const gsl_Point &pa = P(a), &pb = P(b), &pc = P(c);
+    if (m_Planar && pa.Z() == 0.0 && pb.Z() == 0.0 && pc.Z() == 0.0 && p->Z() == 0.0) {
+        // Only the side of the line is asked: the signs of the two turns, no length (the walks
+        // to a point's element ask this at every step).
+        const double ux = pb.X() - pa.X(), uy = pb.Y() - pa.Y();
+        const double turn = ux * (pc.Y() - pa.Y()) - uy * (pc.X() - pa.X());
+        if (turn == 0.0) return DEGENERATE;
+        const double cross = ux * (p->Y() - pa.Y()) - uy * (p->X() - pa.X());
+        const double s = turn > 0.0 ? cross : -cross;
+        return s > 0.0 ? INSIDE : s < 0.0 ? OUTSIDE : ON_SIDE;
+    }
     double s = 0.0;
     return TestPointAgainstElementSide(a, b, c, p, s);
 }
 
 bgm_TriMesh::containment bgm_TriMesh::TestPointAgainstElementSide(int a, int b, int c, int node) const {
-    double s = 0.0;
-    return TestPointAgainstElementSide(a, b, c, &P(node), s);
+    return TestPointAgainstElementSide(a, b, c, &P(node));
 }
 
 bool bgm_TriMesh::DistanceFromNearestElementIsSmall(int e, double d) const {

@@ -1,6 +1,7 @@
 #include "btr/impl/btr_BlockPool.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -11,7 +12,10 @@ std::size_t RoundUp(std::size_t n, std::size_t to) { return (n + to - 1) / to * 
 
 }  // namespace
 
-btr_BlockPool::btr_BlockPool(std::size_t size) : m_Size(RoundUp(size < sizeof(Free) ? sizeof(Free) : size, sizeof(void*))) {}
+// A block is the object's own size (at least a link's): an object's alignment divides its size,
+// so blocks laid end to end after an aligned start keep every object aligned. A triangle's 12
+// bytes stay 12, not the 16 that rounding to a pointer's size gave.
+btr_BlockPool::btr_BlockPool(std::size_t size) : m_Size(size < sizeof(Free) ? sizeof(Free) : size) {}
 
 btr_BlockPool::~btr_BlockPool() {
     // Blocks still out at the end of the process stay valid until it ends.
@@ -22,8 +26,9 @@ void* btr_BlockPool::Allocate() {
     Lock();
     void* block = nullptr;
     if (m_Free) {
+        // A free block's link may sit off a pointer's alignment: it is copied, not read in place.
         block = m_Free;
-        m_Free = m_Free->next;
+        std::memcpy(&m_Free, block, sizeof(Free*));
     } else {
         if (m_Next == nullptr || m_Next + m_Size > m_End) {
             // The slab's link sits in its first bytes, the blocks after it.
@@ -50,9 +55,8 @@ void* btr_BlockPool::Allocate() {
 void btr_BlockPool::Release(void* block) {
     if (!block) return;
     Lock();
-    auto* freed = static_cast<Free*>(block);
-    freed->next = m_Free;
-    m_Free = freed;
+    std::memcpy(block, &m_Free, sizeof(Free*));
+    m_Free = static_cast<Free*>(block);
     if (--m_Live == 0) ReleaseAllSlabs();
     Unlock();
 }

@@ -12,7 +12,7 @@
 
 class btr_BlockPool {
 public:
-    // The pool of blocks of Size bytes (rounded up to the size of a pointer). It is never
+    // The pool of blocks of Size bytes (at least a pointer's size). It is never
     // destroyed, so that objects freed while the process ends still find it.
     template <std::size_t Size>
     static btr_BlockPool& Of() {

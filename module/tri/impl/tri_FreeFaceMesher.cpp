@@ -634,10 +634,13 @@ private:
     // The packed result: boundary nodes at their curve points, the others mapped to the surface.
     void Pack(std::vector<gsl_Point>& nodes, std::vector<std::array<int, 3>>& triangles, std::vector<char>& boundary) {
         tri_MeshRefiner& r = m_Refiner;
-        std::vector<int> nodeMap(static_cast<std::size_t>(r.LastNode() + 1));
-        std::vector<int> elemMap(static_cast<std::size_t>(r.LastElement() + 1));
-        r.ComputeMappingsForMeshPacking(nodeMap.data(), elemMap.data());
-        nodes.assign(static_cast<std::size_t>(r.NumNodes()), gsl_Point(0, 0, 0));
+        // The packed numbers of the nodes in slot order (the refiner's packing map); the elements
+        // are numbered as they come, so that no map of them sits beside the mesh at the peak.
+        std::vector<int> nodeMap(static_cast<std::size_t>(r.LastNode() + 1), -1);
+        int packed = 0;
+        for (int n = 0; n <= r.LastNode(); ++n)
+            if (r.Node(n)) nodeMap[static_cast<std::size_t>(n)] = packed++;
+        nodes.assign(static_cast<std::size_t>(packed), gsl_Point(0, 0, 0));
         boundary.assign(nodes.size(), 0);
         for (int n = 0; n <= r.LastNode(); ++n) {
             if (!r.Node(n) || nodeMap[n] < 0) continue;
@@ -651,12 +654,13 @@ private:
                 m_Face->EvaluatePositionAtUV(nodes[i], m_Plane.U(x.X()), m_Plane.V(x.Y()));
             }
         }
-        triangles.assign(static_cast<std::size_t>(r.NumElements()), {-1, -1, -1});
-        for (int e = 0; e <= r.LastElement(); ++e) {
-            if (!r.Element(e) || elemMap[e] < 0) continue;
-            auto& row = triangles[static_cast<std::size_t>(elemMap[e])];
-            for (int k = 0; k < 3; ++k) row[k] = nodeMap[r.ElemNode(e, k)];
-        }
+        triangles.clear();
+        triangles.reserve(static_cast<std::size_t>(r.NumElements()));
+        for (int e = 0; e <= r.LastElement(); ++e)
+            if (r.Element(e))
+                triangles.push_back({nodeMap[static_cast<std::size_t>(r.ElemNode(e, 0))],
+                                     nodeMap[static_cast<std::size_t>(r.ElemNode(e, 1))],
+                                     nodeMap[static_cast<std::size_t>(r.ElemNode(e, 2))]});
     }
 };
 

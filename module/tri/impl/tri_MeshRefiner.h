@@ -10,9 +10,10 @@
 // "\nUnexpected Mesh Error.\n" at a non-zero debug level, then mut_MesException with an empty
 // reason. Long passes poll the user interrupt and throw uti_InterruptedException (kind 2).
 //
-// The operations live in three files: tri_MeshRefiner.cpp (swaps, optimal nodes, edge recovery,
+// The operations live in four files: tri_MeshRefiner.cpp (swaps, optimal nodes, edge recovery,
 // normals, projection, the consistency check), tri_MeshRefinerRefine.cpp (refinement, insertion,
-// moves, smoothing, sizes, packing) and tri_MeshRefinerDelete.cpp (node deletion and clean-up).
+// moves, sizes, packing), tri_MeshRefinerSmooth.cpp (smoothing) and tri_MeshRefinerDelete.cpp
+// (node deletion and clean-up).
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -124,6 +125,9 @@ public:
     int SplitElementInsertInteriorEdgeNode(int node1, int node2, int elem, const gsl_Point* p);
     bool MoveEdgeNode(int node, const gsl_Point* p);
     void SmoothAllInteriorNodes();
+    // SmoothAllInteriorNodes in the plane z = 0 over flat copies; false (nothing done) where it
+    // does not apply.
+    bool SmoothPlaneNodes();
     void AssignSizesToInteriorNodes(double size, bool noSmoothing);
     void SmoothInteriorSizes();
     void AdjustSizesByCurvature();
@@ -229,4 +233,7 @@ private:
     mutable std::vector<int> m_NeighbourFan;
     std::vector<int> m_InsertFan;
     std::vector<int> m_MoveFan;
+    // The node whose fan m_NeighbourFan holds while smoothing moves it (-1 otherwise): the move
+    // then takes that fan, as nothing changed the mesh between the walk and the move.
+    int m_WalkedNode = -1;
 };

@@ -87,10 +87,20 @@ bool tri_MeshRefiner::TooCloseToNearbyNodes(const gsl_Point* p, int elem, double
             }
         }
     }
+    // Squared distances against the squared bound of a positive mean (a node whose size is
+    // unset gives a negative mean, and no distance is below it). The mean is at most 1.25 times
+    // the candidate's size: a node beyond 0.875 of that is not near whatever its own size, and
+    // that size (another look-up per node) is not read.
+    const double reach = 0.7 * 1.25 * size;
     for (int i = 0; i < count; ++i) {
         const int n = nodes[i];
         if (n == sideNode1 || n == sideNode2) continue;
-        if (NodeCoord(n).GetDistance(*p) < 0.7 * MeanSize(ElemSize(n), size)) return true;
+        const gsl_Point& q = NodeCoord(n);
+        const double dx = q.X() - p->X(), dy = q.Y() - p->Y(), dz = q.Z() - p->Z();
+        const double d2 = dx * dx + dy * dy + dz * dz;
+        if (!(d2 < reach * reach)) continue;
+        const double near = 0.7 * MeanSize(ElemSize(n), size);
+        if (near > 0.0 && d2 < near * near) return true;
     }
     return false;
 }
@@ -405,11 +415,38 @@ bool tri_MeshRefiner::MoveEdgeNode(int node, const gsl_Point* p) {
 }
 
 bool tri_MeshRefiner::MoveInteriorNode(int node, const gsl_Point* p) {
+    // Smoothing has just walked round the node for its neighbours: that fan serves here too.
+    const bool walked = node == m_WalkedNode;
+    std::vector<int>& fan = walked ? m_NeighbourFan : m_MoveFan;
+    bool closed = walked;
+    if (!walked) Fan(node, fan, closed);
+    if (closed && m_Planar && p->Z() == 0.0 && NodeCoord(node).Z() == 0.0) {
+        // A surrounded node in the plane z = 0: the move folds no element when every element
+        // round the node keeps one strict turn at the new place. That is the test below on each
+        // pair of neighbouring elements (their far nodes on either side of the side they share),
+        // since round a closed fan the turns cannot all flip at once; it reads only the fan's
+        // own elements, not their neighbours across the sides.
+        int sign = 0;
+        bool planeFan = true;
+        for (int e : fan) {
+            const int k = Pos(node, e);
+            const gsl_Point &c = NodeCoord(ElemNode(e, (k + 1) % 3)), &d = NodeCoord(ElemNode(e, (k + 2) % 3));
+            if (c.Z() != 0.0 || d.Z() != 0.0) {
+                planeFan = false;
+                break;
+            }
+            const double turn = (c.X() - p->X()) * (d.Y() - p->Y()) - (c.Y() - p->Y()) * (d.X() - p->X());
+            const int s = turn > 0.0 ? 1 : turn < 0.0 ? -1 : 0;
+            if (s == 0 || (sign != 0 && s != sign)) return false;
+            sign = s;
+        }
+        if (planeFan) {
+            Node(node)->SetCoord(*p);
+            return true;
+        }
+    }
     const gsl_Point old = NodeCoord(node);
     Node(node)->SetCoord(*p);
-    std::vector<int>& fan = m_MoveFan;
-    bool closed = false;
-    Fan(node, fan, closed);
     for (int e : fan) {
         const int k = Pos(node, e);
         const int nb = m_Mesh->AdjElem(e, k);
@@ -423,57 +460,6 @@ bool tri_MeshRefiner::MoveInteriorNode(int node, const gsl_Point* p) {
         }
     }
     return true;
-}
-
-// --- smoothing
-
-void tri_MeshRefiner::SmoothAllInteriorNodes() {
-    std::vector<int> around;
-    for (int pass = 1; pass <= 3; ++pass) {
-        if (m_Debug) pnt_debugPrint << "Smoothing iteration: " << pass;
-        PollInterrupt(__LINE__);
-        bool converged = true;
-        for (int n = 0; n <= LastNode(); ++n) {
-            if (!Node(n) || m_Mesh->NodeType(n) != bgm_INTERIOR_NODE || m_Mesh->FixedNode(n)) continue;
-            if (m_Mesh->ParentElem(n) < 0) continue;
-            bool closed = false;
-            Neighbours(n, around, closed);
-            if (!closed) UnexpectedMeshError(__LINE__);
-            const gsl_Point& p = NodeCoord(n);
-            double gx = 0, gy = 0, gz = 0, l = 0;
-            for (int j : around) {
-                const gsl_Point& q = NodeCoord(j);
-                gx += q.X(), gy += q.Y(), gz += q.Z();
-                l += p.GetDistance(q);
-            }
-            const double count = static_cast<double>(around.size());
-            const gsl_Point g(gx / count, gy / count, gz / count);
-            l /= count;
-            const double size = ElemSize(n);
-            if (pass == 1 && m_Debug && size > 0.0 && std::fabs(l - size) / size > 0.7)
-                pnt_debugPrint << "Mesh Warning: node " << n << " has a large size mismatch factor of "
-                               << std::fabs(l - size) / size;
-            if (m_Planar) {
-                if (g.GetDistance(p) > 0.1 * l) converged = false;
-                MoveInteriorNode(n, &g);
-                continue;
-            }
-            if (g.GetDistance(p) < 0.05 * l) continue;
-            gsl_Point projected;
-            ProjectOntoFace(&g, &projected, size, false);
-            if (projected.GetDistance(p) > 0.1 * l) {
-                converged = false;
-                if (g.GetDistance(projected) > 0.3 * l) {
-                    if (m_Debug)
-                        pnt_debugPrint << "Mesh Warning: node " << n
-                                       << " is not moved by smoothing, to avoid excessive projection.\n";
-                    continue;
-                }
-            }
-            MoveInteriorNode(n, &projected);
-        }
-        if (converged) break;
-    }
 }
 
 // --- sizes
