@@ -1,7 +1,10 @@
+#include "app/cls/cls_MetadataRegistrar.h"
+#include "app/omi/omi_Singleton.h"
 #include "app/omu/omu_Atom.h"
 #include "app/typ/typ_ArchCompTable.h"
 #include "cae/impl/CAE_Module.h"
 #include "cae/impl/CAE_ModuleFrame.h"
+#include "gcu/impl/gcu_Transform.h"
 
 namespace {
 
@@ -19,6 +22,9 @@ const typ_Entry kTypeTable[4] = {
 void gcu_StartUp() {
     typ_ArchCompTable::InsertEntry(836, typ_ArchCompEntry(kTypeTable, 4));
     omu_Atom::CreateAtom("gcu_ColorEditor");
+    cls_MetadataRegistrar& registrar = omi_Singleton<cls_MetadataRegistrar>::Instance();
+    registrar.initClassMetadata(&gcu_Transform::BuildClassMetadata, 836);
+    registrar.initClassMetadata(&gcu_TransformArray::BuildClassMetadata, 836);
 }
 
 }  // namespace

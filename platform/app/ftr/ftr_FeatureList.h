@@ -49,10 +49,21 @@ public:
     const ftr_FeatureList* ConstGetFeatureList() const { return m_Features; }
     void SetFeatureList(ftr_FeatureList* features) { m_Features = features; }
     int Kind() const { return m_Kind; }
+    // The feature list of the part an instance shows (looked up in the named model): a part
+    // shows itself as instance 1000; an assembly's instances are those filed with
+    // SetInstancePart. Null when the part is not known.
+    const ftr_FeatureList* InstancePartList(unsigned instanceId, const std::string& modelName) const {
+        (void)modelName;
+        if (m_Kind != kRootAssemblyKind) return instanceId == 1000 ? m_Features : nullptr;
+        const auto it = m_InstanceParts.find(instanceId);
+        return it == m_InstanceParts.end() ? nullptr : it->second;
+    }
+    void SetInstancePart(unsigned instanceId, const ftr_FeatureList* part) { m_InstanceParts[instanceId] = part; }
 
 private:
     ftr_FeatureList* m_Features = nullptr;
     int m_Kind = 0;
+    std::map<unsigned, const ftr_FeatureList*> m_InstanceParts;
 };
 
 // Evaluated data of one instance (such as its evaluated geometry or its mesh): the instance id

@@ -44,6 +44,10 @@ public:
     // The value given under the keyword, null when there is none; reading it so does not count
     // as reading it for Close or End (a lookup before the signature is read).
     const omu_Primitive* FindKeyword(const char* name) const;
+    // The next positional value, left unread (null when none is left); Next takes it.
+    const omu_Primitive* PeekPositional() const {
+        return m_Cursor < m_Positional.size() ? m_Positional[m_Cursor].get() : nullptr;
+    }
 
     // --- reading a signature: Begin, a Get per parameter, Optional before the optional ones,
     // Alternative to read the same arguments again as another signature, End. Each Get takes the

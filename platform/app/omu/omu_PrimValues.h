@@ -116,6 +116,12 @@ public:
     bool Get(std::string& out) const;
     bool Get(const omu_PrimTuple*& out) const;
     bool End() const { return m_Read == m_Items.size(); }
+    // The next unread item (null past the end or for an unset slot), left unread; Skip moves past
+    // it. Lookups that take an item only when it is of their type read the tuple so.
+    const omu_Primitive* Peek() const { return Get(m_Read); }
+    void Skip() const {
+        if (m_Read < m_Items.size()) ++m_Read;
+    }
     // The item at i (as Get(i)).
     const omu_Primitive* Index(std::size_t i) const { return Get(i); }
 
