@@ -1,6 +1,8 @@
 #include "psl/impl/psl_Utils.h"
 
 #include "app/atr/atr_Translate.h"
+#include "app/bme/bme_FEMList.h"
+#include "app/bmg/bmg_FEMListSetFromComposite.h"
 #include "app/bmg/bmg_HitRecord.h"
 #include "app/dtf/dtf_HitRecord.h"
 #include "app/dtu/dtu_DatumCsys.h"
@@ -23,7 +25,10 @@
 #include "dtm/ftr/impl/dtmF_Plane.h"
 #include "dtm/ftr/impl/dtmF_StLine.h"
 #include "gcu/impl/gcu_Utils.h"
+#include "app/omi/omi_BlkBitVect.h"
 #include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_FaceGI.h"
+#include "gml/impl/gml_Functions.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
 #include "gmu/impl/gmu_Dot.h"
@@ -281,4 +286,48 @@ void psl_CopyRegionHitRecords(const omu_Varray<void*>& from, omu_Varray<void*>& 
 void psl_DeleteHitRecords(omu_Varray<void*>& records) {
     for (int i = 0; i < records.length(); ++i) delete static_cast<gdy_HitRecord*>(records.at(i));
     records.clear();
+}
+
+void psl_FindNeighboringFaces(const ftr_FeatureList& list, const gdy_CompositeHitSet& picks,
+                              gdy_CompositeHitSet& neighbours) {
+    const ftr_EvaluatedRep& rep = list.ConstEvaluatedRep();
+    for (int h = 0; h < picks.NumCompositeHits(); ++h) {
+        const gdy_CompositeHit& hit = *picks.GetNthHit(h);
+        if (hit.IsEmpty()) continue;
+        const gdy_CompositeHitCTX context = hit.Context();
+        if (hit.HitRecType() == gdy_HITREC_GEOMETRY && hit.CompHitType() == gdy_COMPHIT_FACES) {
+            for (int k = 0; k < hit.NumHits(); ++k) {
+                int index = 0;
+                gsl_Point point;
+                if (!hit.GetEntry(k, index, point)) continue;
+                const brp_HitRecord record(context, static_cast<unsigned>(index), static_cast<float>(hit.Depth()),
+                                           g3d_Point(static_cast<float>(point.X()), static_cast<float>(point.Y()),
+                                                     static_cast<float>(point.Z())));
+                const auto* face = dynamic_cast<const gml_FaceGI*>(brp_GetGC(rep, record));
+                if (!face) continue;
+                omi_BlkBitVect connected;
+                gml_GetConnectedFaces(face, true, true, 0.02, connected);
+                neighbours.AddBitVecHit(context, connected);
+            }
+        } else if (hit.HitRecType() == gdy_HITREC_MESH && hit.CompHitType() == gdy_COMPHIT_ELEMENT_FACES) {
+            const bme_Mesh* mesh = list.MeshExists(hit.InstanceId())
+                                       ? mes_ConstGetMesh(list, static_cast<int>(hit.InstanceId()))
+                                       : nullptr;
+            if (!mesh) continue;
+            bme_FEMNodeList pickedNodes(mesh), nodes(mesh);
+            bme_FEMElemList elements(mesh);
+            bme_FEMFaceList picked(mesh), around(mesh);
+            bme_FEMEdgeList edges(mesh);
+            bmg_FEMListSetFromComposite(hit, 1, pickedNodes, elements, picked, edges);
+            nodes.SetFromFaceList(picked);
+            around.SetFromNodeList(nodes);
+            around -= picked;
+            for (int f = around.First(); f >= 0; f = around.Next(f)) {
+                auto* face = new gdy_BitVecCompHit(gdy_HITREC_MESH, gdy_COMPHIT_ELEMENT_FACES,
+                                                   static_cast<gdy_SurfType>(100 + f % 8), hit.InstanceId());
+                face->AddHit(f);
+                neighbours.AddCompositeHit(face);
+            }
+        }
+    }
 }

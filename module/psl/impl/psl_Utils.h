@@ -81,3 +81,10 @@ bool psl_GetNode(const ftr_FeatureList& list, const gsl_Dot& point, int& instanc
 void psl_CopyRegionHitRecords(const omu_Varray<void*>& from, omu_Varray<void*>& to);
 // Deletes every record present and empties the array.
 void psl_DeleteHitRecords(omu_Varray<void*>& records);
+
+// Adds to `neighbours` the faces next to the picked faces: for picked model faces their
+// connected faces (one bit-vector hit in the picked hit's context); for picked element faces
+// of an instance with a mesh every element face sharing a node with them, the picked ones left
+// out (side 100 + the local face number). Other picks add nothing.
+void psl_FindNeighboringFaces(const ftr_FeatureList& list, const gdy_CompositeHitSet& picks,
+                              gdy_CompositeHitSet& neighbours);
