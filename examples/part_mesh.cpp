@@ -56,6 +56,7 @@
 #include "part_mesh/folder_job.h"
 #include "part_mesh/part_job.h"
 #include "part_mesh/part_scene.h"
+#include "part_mesh/pick_step.h"
 #include "part_mesh/regions.h"
 #include "part_mesh/step_part.h"
 #include "part_mesh/terminal.h"
@@ -340,6 +341,7 @@ int RunJob(const Options& o) {
     EvaluatedGeometryFacts evaluated;
     PartSceneFacts partScene;
     PickJournalFacts picks;
+    PickStepFacts pickStep;
     std::unique_ptr<PartRegions> regions;
     RegionFacts regionFacts;
     const double size = o.size > 0 ? o.size : 0.0;
@@ -435,6 +437,7 @@ int RunJob(const Options& o) {
         {"evaluated geometry", [&] { evaluated = KeepEvaluatedGeometry(database); }},
         {"part scene", [&] { partScene = ShowPartInScene(database); }},
         {"picks", [&] { picks = JournalPicks(database, stem); }},
+        {"pick step", [&] { pickStep = RunPickStep(database); }},
         {"regions stored", [&] { regionFacts = regions->SaveAndCheck(database); }},
         {"sketch stored", [&] { StoreFaceSketch(faceSketch, database); }},
         {"picture",
@@ -517,6 +520,11 @@ int RunJob(const Options& o) {
     std::printf("reference point: %d at the box centre (%.6g, %.6g, %.6g) stored as a \"ref_Dot\" record: %s\n",
                 picks.refPoint, picks.centre[0], picks.centre[1], picks.centre[2],
                 picks.refPointBack ? "read back equal" : "NOT read back equal");
+    std::printf("pick step: largest planar face %d, looking down its normal: picked face %d (%d pick%s), "
+                "arguments %s after %s%s%s\n",
+                pickStep.face, pickStep.picked, pickStep.picks, Plural(pickStep.picks, "", "s"),
+                pickStep.argument.c_str(), pickStep.temporaries.c_str(), pickStep.difference.empty() ? "" : ": ",
+                pickStep.difference.c_str());
     std::printf("regions:");
     for (const RegionFacts::Region& g : regionFacts.regions)
         std::printf(" %s (%s) %d face%s, %d found;", g.name.c_str(), g.surface ? "surface" : "set", g.faces,
