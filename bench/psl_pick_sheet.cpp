@@ -94,7 +94,23 @@ void BM_PickSheet(benchmark::State& st) {
     const gdy_SingleCompHit seed(context, 1, 0.0, gsl_Point());
     std::size_t written = 0;
     int grownFaces = 0;
-    for (auto _ : st) {
+    if (st.range(1) == 2) {
+        // The writing alone, over the picks of one grown step.
+        psl_PickStep step(&sheet->viewer, 1);
+        step.SetPickFaces(psl_ALL_FACES, true);
+        step.Execute(&factory, nullptr);
+        gdy_CompositeHitSet grown;
+        step.PropagateHitsByAngle(20.0, seed, 10, grown);
+        grownFaces = grown.NumHits();
+        step.Pick(grown);
+        for (auto _ : st) {
+            omu_PrimTuple value;
+            if (!step.WritePicks(value)) return st.SkipWithError("the picks were not written");
+            const auto* picks = dynamic_cast<const omu_PrimTuple*>(value.Get(1));
+            written = picks ? picks->Size() : 0;
+        }
+    } else {
+        for (auto _ : st) {
         psl_PickStep step(&sheet->viewer, 1);
         step.SetPickFaces(psl_ALL_FACES, true);
         step.Execute(&factory, nullptr);
@@ -110,6 +126,7 @@ void BM_PickSheet(benchmark::State& st) {
         if (!step.WritePicks(value)) return st.SkipWithError("the picks were not written");
         const auto* picks = dynamic_cast<const omu_PrimTuple*>(value.Get(1));
         written = picks ? picks->Size() : 0;
+        }
     }
     sesC_JournalOptions::SetReplayGeometry(old);
     gdy_Scene::SetCurrentScene(nullptr);
@@ -122,7 +139,7 @@ void BM_PickSheet(benchmark::State& st) {
 
 }  // namespace
 
-// range(1): 0 the whole step, 1 the growth and the picks alone (no writing).
-BENCHMARK(BM_PickSheet)->ArgsProduct({{20, 60}, {0, 1}})->Unit(benchmark::kMillisecond);
+// range(1): 0 the whole step, 1 the growth and the picks alone (no writing), 2 the writing alone.
+BENCHMARK(BM_PickSheet)->ArgsProduct({{20, 60}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();
