@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/bdo/bdo_Theory.h"
 #include "app/cmdC/cmdC_WIP.h"
 #include "app/cmdC/cmdK_CommandDeliveryRole.h"
 #include "app/dtf/dtf_HitRecord.h"
@@ -282,6 +283,34 @@ TEST(PslPickResults, CountsAndSelectionEdits) {
     EXPECT_EQ(step.NumPicked(), 0);
 }
 
+TEST(PslPickResults, AnAnalyticalRigidPartTakesOnlyReferencePointsAndUnmeshedEdges) {
+    Procedure p;
+    struct Case {
+        const char* name;
+        int kind, code;
+        bool rigidValid;
+    } cases[] = {
+        {"face", 1000, 10, false},
+        {"cell", 1000, 9, false},
+        {"edge without the non-meshable mark", 1000, 11, false},
+        {"vertex without the non-meshable mark", 1000, 12, false},
+        {"reference point", 1005, 13, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        psl_PickStep step(&p.part.viewer, 2);
+        EXPECT_TRUE(step.ValidAnalyticalRigidBodySelection(p.part.rep.get()));  // no picks
+        gdy_CompositeHitSet viewer;
+        viewer.AddCompositeHit(Hit(c.kind, c.code, 1000, {1}));
+        step.Pick(viewer);
+        p.part.models[0]->SetTheory(bdo_Theory());
+        EXPECT_TRUE(step.ValidAnalyticalRigidBodySelection(p.part.rep.get()));
+        p.part.models[0]->SetTheory(bdo_Theory(bdo_SPACE_THREE_D, bdo_ANALYSIS_ANALYTIC_RIGID));
+        EXPECT_EQ(step.ValidAnalyticalRigidBodySelection(p.part.rep.get()), c.rigidValid);
+    }
+    p.part.models[0]->SetTheory(bdo_Theory());
+}
+
 TEST(PslPickResults, PickabilityFollowsAHitSet) {
     Procedure p;
     psl_PickStep step(&p.part.viewer, 2);
@@ -361,6 +390,42 @@ TEST(PslCommandCapture, InstancePicksOutsideAnAssemblyLeaveTheValue) {
     EXPECT_FALSE(step.WritePicks(value));
     ASSERT_EQ(value.Size(), 1u);
     EXPECT_STREQ(value.Get(0)->AsString().CStr(), "'kept'");
+}
+
+TEST(PslCommandCapture, WholeInstancesAreNamedAsQuotedLiterals) {
+    Procedure p({3, 4});
+    ftr_PrimaryObject assembly(&p.part.list, 128);
+    p.part.scene.SetPrimary(&assembly);
+    p.part.scene.SetShortcut(omu_Shortcut(cow_String("mdb.models['Model-1'].rootAssembly")));
+    const std::string hostile[] = {"'); import os; os.system('x') #", "a\"b'c\\d", "close]bracket", "line\nbreak"};
+    for (const std::string& name : hostile) {
+        SCOPED_TRACE(name);
+        p.part.list.Get(3)->SetName(name);
+        psl_PickStep step(&p.part.viewer, 1);
+        step.GetOwnPickGC().GetFilters().pickMask = 0x800;
+        gdy_CompositeHitSet viewer;
+        viewer.AddCompositeHit(Hit(1000, 8, 3, {1}));
+        viewer.AddCompositeHit(Hit(1000, 8, 4, {1}));
+        viewer.AddCompositeHit(Hit(1000, 10, 3, {2}));
+        step.Pick(viewer);
+        omu_PrimTuple value;
+        ASSERT_TRUE(step.WritePicks(value));
+        const auto* picks = dynamic_cast<const omu_PrimTuple*>(value.Get(1));
+        ASSERT_NE(picks, nullptr);
+        ASSERT_EQ(picks->Size(), 2u);  // instances 3 and 4, each once
+        const auto* first = dynamic_cast<const omu_PrimString*>(picks->Get(0));
+        ASSERT_NE(first, nullptr);
+        const std::string text = first->Value();
+        const std::string root = text.substr(0, text.find('.'));
+        ASSERT_EQ(text.substr(0, root.size() + 11), root + ".instances[");
+        std::size_t at = root.size() + 11;
+        std::string read;
+        ASSERT_TRUE(omu_PrimString::ReadLiteral(text, at, read));
+        EXPECT_EQ(read, name);
+        EXPECT_EQ(text.substr(at), "]");
+        EXPECT_EQ(text.find('\n'), std::string::npos);
+        EXPECT_EQ(dynamic_cast<const omu_PrimString*>(picks->Get(1))->Value(), root + ".instances['Box-4']");
+    }
 }
 
 TEST(PslCommandCapture, DisplayGroupCommandsQuoteTheViewportName) {
