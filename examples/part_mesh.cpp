@@ -58,6 +58,7 @@
 #include "part_mesh/folder_job.h"
 #include "part_mesh/part_job.h"
 #include "part_mesh/part_scene.h"
+#include "part_mesh/pick_step.h"
 #include "part_mesh/regions.h"
 #include "part_mesh/step_part.h"
 #include "part_mesh/terminal.h"
@@ -343,6 +344,7 @@ int RunJob(const Options& o) {
     PartSceneFacts partScene;
     PickJournalFacts picks;
     GeometryObjectFacts geometryObjects;
+    PickStepFacts pickStep;
     std::unique_ptr<PartRegions> regions;
     RegionFacts regionFacts;
     const double size = o.size > 0 ? o.size : 0.0;
@@ -439,6 +441,7 @@ int RunJob(const Options& o) {
         {"part scene", [&] { partScene = ShowPartInScene(database); }},
         {"picks", [&] { picks = JournalPicks(database, stem); }},
         {"geometry objects", [&] { geometryObjects = ReadThroughGeometryObjects(database, stem); }},
+        {"pick step", [&] { pickStep = RunPickStep(database); }},
         {"regions stored", [&] { regionFacts = regions->SaveAndCheck(database); }},
         {"sketch stored", [&] { StoreFaceSketch(faceSketch, database); }},
         {"picture",
@@ -547,6 +550,11 @@ int RunJob(const Options& o) {
                     radii.empty() ? "" : ")", g.facesFoundBack, g.faces, g.difference.empty() ? "" : ": ",
                     g.difference.c_str());
     }
+    std::printf("pick step: largest planar face %d, looking down its normal: picked face %d (%d pick%s), "
+                "arguments %s after %s%s%s\n",
+                pickStep.face, pickStep.picked, pickStep.picks, Plural(pickStep.picks, "", "s"),
+                pickStep.argument.c_str(), pickStep.temporaries.c_str(), pickStep.difference.empty() ? "" : ": ",
+                pickStep.difference.c_str());
     std::printf("regions:");
     for (const RegionFacts::Region& g : regionFacts.regions)
         std::printf(" %s (%s) %d face%s, %d found;", g.name.c_str(), g.surface ? "surface" : "set", g.faces,

@@ -1540,4 +1540,33 @@ TEST_F(MainJob, GeometryObjectsReadThePartAsAScriptWould) {
     CAE_Module_finalize(components);
 }
 
+// A pick step run on the part as a GUI procedure runs it: the camera looking down the normal of
+// the largest planar face and the cursor over a point inside it; the step's record is that face
+// and its command argument names it by index.
+TEST_F(MainJob, APickStepPicksTheLargestPlanarFaceUnderTheCursor) {
+    const fs::path part = kParts / "s11o_cube_cyl.stp";
+    const fs::path out = dir / part.stem();
+    const Result r = RunProgram({part.string(), "--out", out.string()}, dir / "err.txt");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const std::regex line(R"(pick step: largest planar face ([0-9]+), looking down its normal: picked face \1 \(1 pick\), )"
+                          R"(arguments (face[0-9]+)\[([0-9]+)\] after \2 = p[0-9]+\.faces\n)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, line)) << r.out;
+    const int face = std::stoi(m[1]);
+    EXPECT_EQ(std::stoi(m[3]), face - 1);
+    int components = 0;
+    CAE_Module_initialize(components);
+    {
+        const auto mdb = bas_Mdb::Open((out / (part.stem().string() + ".mdb")).string());
+        std::unique_ptr<gml_GeometricModel> model(mdb->LoadRoot<gml_GeometricModel>("part"));
+        ASSERT_NE(model, nullptr);
+        ASSERT_EQ(model->GetFace(face)->Type(), 1);
+        for (int f = 1; f <= model->NumberOfFaces(); ++f) {
+            if (model->GetFace(f)->Type() != 1) continue;
+            EXPECT_LE(model->GetFace(f)->GetArea(1e-6), model->GetFace(face)->GetArea(1e-6) * (1 + 1e-9)) << f;
+        }
+    }
+    CAE_Module_finalize(components);
+}
+
 }  // namespace CAE_TEST_FILE

@@ -19,13 +19,14 @@ namespace {
 // Where a refused coordinate is reported from; fixed so that the report stays the same
 // whatever moves in this file.
 constexpr int kRangeFailureLine = 212;
-constexpr double kCoordinateLimit = 1e15;
+
+bool InRange(double v) { return gcu_CoordinateInRange(v); }
+
+}  // namespace
 
 // Exactly the limit is accepted. NaN compares false with everything, so finiteness is asked
 // first: a point at an undefined place is refused as one out of range.
-bool InRange(double v) { return std::isfinite(v) && std::fabs(v) <= kCoordinateLimit; }
-
-}  // namespace
+bool gcu_CoordinateInRange(double v) { return std::isfinite(v) && std::fabs(v) <= gcu_kCoordinateLimit; }
 
 gsl_Dot* gcu_CreateCoordinateDot(omu_Arguments& args, const cow_String& keyword) {
     const omu_PrimTuple* tuple = nullptr;

@@ -24,3 +24,8 @@ void gcu_UpdateSimilarPartScenes(gcu_Scene*& scene);
 // coordinate beyond 1e15 in magnitude, or one that is not a finite number, throws
 // nex_TextException "Coordiantes out of range" and creates nothing.
 gsl_Dot* gcu_CreateCoordinateDot(omu_Arguments& args, const cow_String& keyword);
+
+// The limit of a coordinate given by a user or a script, and the one test of it that every
+// reader of typed coordinates shares: finite and at most the limit in magnitude.
+inline constexpr double gcu_kCoordinateLimit = 1e15;
+bool gcu_CoordinateInRange(double value);

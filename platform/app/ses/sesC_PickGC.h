@@ -93,6 +93,68 @@ public:
     bool GetPickWholeInstances() const { return m_WholeInstances; }
     void SetPickWholeInstances(bool on) { m_WholeInstances = on; }
 
+    // The pick steps' filters on top of the kinds above: geometry edges only straight, wire or
+    // not wire; faces only planar, conical or of shells; skins and stringers (with their two
+    // class arguments); ignored edges and vertices; geometry surfaces; 3-D shell edge surfaces;
+    // element classes by dimension; mesh surfaces; the native pick permission; entities that do
+    // not mesh (Boolean edges and vertices); attachment points and lines; two further point
+    // settings; the pick mask (bit 0x800: whole instances); picking faces by angle; and the
+    // colour number picks are highlighted with.
+    struct Filters {
+        bool straightEdges = false, wireEdges = false, nonWireEdges = false;
+        bool planarFaces = false, conicalFaces = false, shellFaces = false;
+        bool skins = false, stringers = false;
+        unsigned skinArgs[2] = {0, 0}, stringerArgs[2] = {0, 0};
+        bool ignoredEdges = false, ignoredVertices = false, geomSurfaces = false;
+        bool shellEdgeSurfaces3D = false, onlyShellEdgeSurfaces3D = false;
+        bool solidElements = true, shellElements = true, wireElements = true, pointElements = true;
+        bool meshSurfaces = false, nativePermission = false;
+        bool nonMeshableEdges = false, nonMeshableVertices = false;
+        bool attachmentPoints = false, attachmentLines = false;
+        bool furtherPoint1 = false, furtherPoint2 = false;
+        int pickMask = 0;
+        bool facesByAngle = false;
+        int highlightColour = 0;
+        bool operator==(const Filters&) const = default;
+    };
+    Filters& GetFilters() { return m_Filters; }
+    const Filters& GetFilters() const { return m_Filters; }
+
+    // Pick-through: on or off, and when on its mode (0 interior only, 1 exterior only, 2 both).
+    bool GetPickThru() const { return m_ThruOn; }
+    int GetPickThruMode() const { return m_ThruMode; }
+    void SetPickThruOn(bool on) { m_ThruOn = on; }
+    void SetPickThru(int mode) { m_ThruMode = mode; }
+
+    // The filter the user chose from the filter list (a single bit among bits 0 to 18; 0 none).
+    int GetFilterMask() const { return m_FilterBits; }
+    void SetFilterMask(int bits) { m_FilterBits = bits; }
+
+    // A point typed in: whether it is allowed, the two flags the point method takes, and the
+    // default point offered.
+    void AllowPointKeyin(bool on, double x, double y, double z, bool flag) {
+        m_Keyin = on;
+        m_KeyinPoint[0] = x;
+        m_KeyinPoint[1] = y;
+        m_KeyinPoint[2] = z;
+        m_KeyinFlag2 = flag;
+    }
+    bool GetKeyinAllowed() const { return m_Keyin; }
+    bool GetKeyinFlag1() const { return m_KeyinFlag1; }
+    void SetKeyinFlag1(bool on) { m_KeyinFlag1 = on; }
+    bool GetKeyinFlag2() const { return m_KeyinFlag2; }
+    const double* GetKeyinPoint() const { return m_KeyinPoint; }
+
+    // Whether a pick can take anything at all: a mesh kind, a geometry kind, datums, reference
+    // or interesting points, or entities that do not mesh.
+    bool AllowsPicking() const {
+        const bool mesh = m_Mesh || m_Nodes || m_Elements || m_Faces || m_Edges;
+        const bool geometry = m_Geometry && (m_Vertices || m_GeomEdges || m_GeomFaces || m_Cells || m_Body);
+        return mesh || geometry || m_DatumKinds != 0 || m_RefPoints || m_IPs || m_Filters.nonMeshableEdges ||
+               m_Filters.attachmentPoints || m_Filters.attachmentLines;
+    }
+    bool AllowGeometryPicking() const { return m_Geometry; }
+
     int GetTolerance() const { return m_Tolerance; }
     void SetTolerance(int pixels) { m_Tolerance = pixels; }
     bool operator==(const sesC_PickGC& o) const = default;
@@ -126,4 +188,12 @@ private:
     bool m_Features = false;
     bool m_WholeInstances = false;
     std::map<std::pair<int, unsigned>, std::vector<int>> m_Masks;
+    Filters m_Filters;
+    bool m_ThruOn = true;
+    int m_ThruMode = 2;
+    int m_FilterBits = 0;
+    bool m_Keyin = false;
+    bool m_KeyinFlag1 = false;
+    bool m_KeyinFlag2 = false;
+    double m_KeyinPoint[3] = {0, 0, 0};
 };

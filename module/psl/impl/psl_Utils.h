@@ -1,0 +1,90 @@
+#pragma once
+// Free functions of the picking procedures: point, line and plane references made from a pick
+// or from a command's arguments, the count of edges lying in a plane, the mesh node of a point
+// reference, and copying and releasing arrays of picks.
+//
+// Arrays of picks are omu_Varray<void*> whose entries are gdy_HitRecord pointers: geometry
+// (brp_HitRecord), datum (dtf_HitRecord), mesh (bmg_HitRecord), interesting point
+// (ipe_HitRecord), reference point (brp_RefHitRecord), or a whole composite hit set standing as
+// one entry (psl_HitSetRecord). The record's dynamic type decides what is done with it. Every
+// reference and record made here is new and belongs to the caller.
+#include <memory>
+
+#include "app/cow/cow_String.h"
+#include "app/gdy/gdy_CompositeHit.h"
+#include "app/gdy/gdy_HitRecord.h"
+#include "app/omu/omu_Varray.h"
+
+class ftr_EvaluatedRep;
+class ftr_FeatureList;
+class ftr_PrimaryObject;
+class gdy_DisplayRep;
+class gsl_Dot;
+class gsl_Plane;
+class gsl_StLine;
+class omu_Arguments;
+
+// A composite hit set carried in an array of picks as one entry (record kind 1008). The entry
+// owns its set.
+class psl_HitSetRecord : public gdy_HitRecord {
+public:
+    psl_HitSetRecord() : gdy_HitRecord(kNoKind) {}
+    psl_HitSetRecord(const psl_HitSetRecord& other);
+    ~psl_HitSetRecord() override;
+    gdy_HitRecord* CopyRecord() const override { return new psl_HitSetRecord(*this); }
+    gdy_CompositeHitSet& Set() { return m_Set; }
+    const gdy_CompositeHitSet& Set() const { return m_Set; }
+
+private:
+    gdy_CompositeHitSet m_Set;
+};
+
+// --- references from a pick; null for an absent record and every case not listed
+// Geometry: a vertex pick gives its vertex reference (an edge or face pick none); datum: a datum
+// point or coordinate system gives a point at it; mesh: a node pick a point at the node;
+// interesting point: a point at it; reference point: a point at it.
+gsl_Dot* psl_CreateGslDot(const ftr_FeatureList* list, const gdy_DisplayRep* rep, const gdy_HitRecord* hit);
+// Geometry: an edge pick; datum: an axis or a coordinate system (its picked axis); mesh: an
+// element edge of an instance with a mesh.
+gsl_StLine* psl_CreateGslLine(const ftr_FeatureList* list, const gdy_DisplayRep* rep, const gdy_HitRecord* hit);
+// Geometry: a face pick (flip with `a`, planar faces only with `b`); datum: a plane; mesh: an
+// element face of an instance with a mesh (flipped with `a`).
+gsl_Plane* psl_CreateGslPlane(const ftr_FeatureList* list, const gdy_DisplayRep* rep, const gdy_HitRecord* hit,
+                              bool a, bool b);
+
+// --- a point from a command's arguments (under the keyword, positionally when it is empty)
+// The first kind present decides: a vertex object, a mesh node object (on an instance with a
+// mesh), a reference point object, then three coordinates. Coordinates above 1e15 in magnitude
+// or not finite throw nex_TextException "Coordinates out of range." from psl/impl/psl_Utils
+// line 295 and make nothing. Null without a primary object or when no kind is present.
+gsl_Dot* psl_CreateGslDot(const ftr_PrimaryObject* primary, omu_Arguments& args, const cow_String& keyword);
+inline constexpr int psl_kCoordinateRangeLine = 295;
+
+// --- queries
+// The number of edges (each edge once) whose two end vertices lie on the plane, over every
+// instance of the representation; counting stops as soon as the count passes the threshold
+// (exceeded true). A single instance with fewer coedges than the threshold answers 0 at once.
+// featureLimit -1 counts edges of every feature; otherwise edges made or touched by a feature
+// of that id or a later one are passed over.
+int psl_GetApproxNumberOfCoplanarEdges(const ftr_EvaluatedRep& rep, const gsl_Plane& plane, int threshold,
+                                       bool& exceeded, int featureLimit);
+
+// The mesh node a point reference stands at: instance := the dot's instance. A vertex reference
+// answers the node of the part mesh's discrete vertex on that vertex; a mesh-node reference the
+// node's label (with `label`) or its index (without). False for any other reference or when no
+// node is found.
+bool psl_GetNode(const ftr_FeatureList& list, const gsl_Dot& point, int& instance, int& node, bool label);
+
+// --- arrays of picks
+// Appends a copy of every geometry, reference-point and datum record and of every hit-set entry;
+// mesh and interesting-point records are not copied.
+void psl_CopyRegionHitRecords(const omu_Varray<void*>& from, omu_Varray<void*>& to);
+// Deletes every record present and empties the array.
+void psl_DeleteHitRecords(omu_Varray<void*>& records);
+
+// Adds to `neighbours` the faces next to the picked faces: for picked model faces their
+// connected faces (one bit-vector hit in the picked hit's context); for picked element faces
+// of an instance with a mesh every element face sharing a node with them, the picked ones left
+// out (side 100 + the local face number). Other picks add nothing.
+void psl_FindNeighboringFaces(const ftr_FeatureList& list, const gdy_CompositeHitSet& picks,
+                              gdy_CompositeHitSet& neighbours);
