@@ -149,7 +149,7 @@ TEST_F(BrpGeomScriptObjects, FaceNormalSideVectorAndSides) {
     Call(Obj(top), "getNodes", {}, {{"faceSide", new omu_PrimString("SIDE1")}});
     Call(Obj(top), "getNodes");
     brp_SetFaceMeshQuery(old);
-    EXPECT_EQ(asked, (std::vector<std::pair<int, bool>>{{111, false}, {111, false}, {106, true}, {111, true}}));
+    EXPECT_EQ(asked, (std::vector<std::pair<int, bool>>{{116, false}, {116, false}, {106, true}, {116, true}}));
 }
 
 TEST_F(BrpGeomScriptObjects, ClosestOfTwoAtEqualDistanceIsTheOneEnteredFirst) {

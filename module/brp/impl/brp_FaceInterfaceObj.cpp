@@ -286,7 +286,7 @@ omu_Primitive* brp_FaceInterfaceObj::GetCells() const {
 }
 
 omu_Primitive* brp_FaceInterfaceObj::GetMeshEntities(int side, bool nodes) const {
-    const int surf = side == brp_SIDE1 ? 106 : side == brp_SIDE2 ? 107 : 111;  // NONE asks for both
+    const int surf = side == brp_SIDE1 ? 106 : side == brp_SIDE2 ? 107 : 116;  // NONE asks for both
     const int id = Face().GetGdyGCId();
     return g_MeshQuery ? g_MeshQuery(Owner(), InstanceId(), id, surf, nodes) : nullptr;
 }

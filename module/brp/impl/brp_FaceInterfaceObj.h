@@ -12,7 +12,8 @@ class gml_FaceGI;
 
 // The mesh element faces or nodes on one side of a face, as the application's mesh layer
 // answers them (a sequence object, or null for none): side is the viewer's side value (106 first
-// side, 107 second side, 111 both). Installed by the mesh scripting layer; none by default.
+// side, 107 second side, 116 both: no side, as the mesh's queries by component take it).
+// Installed by the mesh module at its start (msh_FaceMeshEntities); none by default.
 using brp_FaceMeshQuery = omu_Primitive* (*)(const brp_Owner& owner, unsigned instanceId, int gdyFaceId, int side,
                                             bool nodes);
 void brp_SetFaceMeshQuery(brp_FaceMeshQuery query);

@@ -1,7 +1,7 @@
 // Start-up of the mesh module (component 800): its type table, the class metadata of its
 // persistent classes and of the stored objects they embed, and the readers of older stored
-// versions (registered once per process). Only the first start registers; a stop only counts
-// down and withdraws nothing.
+// versions (registered once per process), and the face objects' mesh query. Only the first start
+// registers; the last stop withdraws the mesh query (the registered types stay).
 #include "app/bme/bme_NodeData.h"
 #include "app/cls/cls_MetadataRegistrar.h"
 #include "app/gsl/gsl_Point.h"
@@ -21,6 +21,7 @@
 #include "msh/impl/msh_DiscreteFaceArray.h"
 #include "msh/impl/msh_DiscreteVertex.h"
 #include "msh/impl/msh_DiscreteVertexArray.h"
+#include "msh/impl/msh_FaceMeshQuery.h"
 #include "msh/impl/msh_Interface.h"
 #include "msh/impl/msh_InterfaceList.h"
 #include "msh/impl/msh_Mesh.h"
@@ -87,8 +88,14 @@ void msh_StartUp() {
     registrar.initClassMetadata(&msh_NodeData::BuildClassMetadata, 3);
     registrar.initClassMetadata(&msh_Reinforcement::BuildClassMetadata, 3);
     msh_RegisterOldVersions();
+    brp_SetFaceMeshQuery(&msh_FaceMeshEntities);
+}
+
+// Withdraws the query only while it is still this module's own.
+void msh_ShutDown() {
+    if (brp_GetFaceMeshQuery() == &msh_FaceMeshEntities) brp_SetFaceMeshQuery(nullptr);
 }
 
 }  // namespace
 
-CAE_MODULE_FRAME(msh, msh_StartUp, cae_NoModuleWork)
+CAE_MODULE_FRAME(msh, msh_StartUp, msh_ShutDown)
