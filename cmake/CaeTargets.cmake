@@ -715,19 +715,26 @@ function(cae_build_benchmarks)
 endfunction()
 
 # One program per examples/<name>.cpp, with the sources of examples/<name>/ beside it (steps that
-# need a translation unit of their own).
+# need a translation unit of their own). The part job (examples/part_mesh/) is compiled once, as
+# an object library that both its own program and the demonstration link: the demonstration fills
+# its block from the surface the part job makes.
 function(cae_build_examples)
+  file(GLOB job_srcs CONFIGURE_DEPENDS ${CAE_ROOT}/examples/part_mesh/*.cpp)
+  add_library(cae_part_job OBJECT ${job_srcs})
+  # Hosts read parts with Open CASCADE's STEP reader; examples/parts/ holds the parts they mesh.
+  target_link_libraries(cae_part_job PUBLIC cae cae_occt_step)
+  cae_warnings(cae_part_job)
   file(GLOB example_srcs CONFIGURE_DEPENDS ${CAE_ROOT}/examples/*.cpp)
   foreach(src ${example_srcs})
     get_filename_component(stem ${src} NAME_WE)
-    file(GLOB extra CONFIGURE_DEPENDS ${CAE_ROOT}/examples/${stem}/*.cpp)
-    if(stem STREQUAL "cae_demo")
-      # The demonstration fills its block from the surface the part job makes.
-      file(GLOB job CONFIGURE_DEPENDS ${CAE_ROOT}/examples/part_mesh/*.cpp)
-      list(APPEND extra ${job})
+    set(extra "")
+    if(NOT stem STREQUAL "part_mesh")
+      file(GLOB extra CONFIGURE_DEPENDS ${CAE_ROOT}/examples/${stem}/*.cpp)
     endif()
     add_executable(${stem} ${src} ${extra})
-    # Hosts read parts with Open CASCADE's STEP reader; examples/parts/ holds the parts they mesh.
+    if(stem STREQUAL "part_mesh" OR stem STREQUAL "cae_demo")
+      target_link_libraries(${stem} PRIVATE cae_part_job)
+    endif()
     target_link_libraries(${stem} PRIVATE cae cae_occt_step)
     target_compile_definitions(${stem} PRIVATE "CAE_EXAMPLES_DIR=\"${CAE_ROOT}/examples\"")
     # The main-job test runs them: in the sanitizer build they carry the tests' settings.
