@@ -711,6 +711,7 @@ function(cae_build_benchmarks)
       target_link_libraries(bench_${stem} PRIVATE ${CAE_SLVS_LIB})
     endif()
     cae_warnings(bench_${stem})
+    cae_pch(bench_${stem} bench)
   endforeach()
 endfunction()
 
