@@ -185,7 +185,7 @@ set(CAE_UNITY_FOLDERS
   module/gml module/gmu module/ipe module/ips module/max module/mes module/msh module/mut
   module/ome module/psl module/ref module/rgn module/skc module/ske module/skt module/tet
   module/tgr module/tri module/vtp
-  platform/app platform/kernel platform/solver2d platform/tetkit generated)
+  platform/app platform/kernel platform/solver2d platform/tetkit generated examples/part_mesh)
 # skc_ExpressionEvaluator compares string views with literals, which the conversions that
 # cow_String.h declares make ambiguous once a source before it has included that header.
 set(CAE_UNITY_ALONE module/skc/impl/skc_ExpressionEvaluator.cpp)
@@ -725,6 +725,7 @@ function(cae_build_examples)
   # Hosts read parts with Open CASCADE's STEP reader; examples/parts/ holds the parts they mesh.
   target_link_libraries(cae_part_job PUBLIC cae cae_occt_step)
   cae_warnings(cae_part_job)
+  cae_library_unity(cae_part_job examples/part_mesh "${job_srcs}")
   file(GLOB example_srcs CONFIGURE_DEPENDS ${CAE_ROOT}/examples/*.cpp)
   foreach(src ${example_srcs})
     get_filename_component(stem ${src} NAME_WE)
