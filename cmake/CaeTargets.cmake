@@ -185,7 +185,7 @@ set(CAE_UNITY_FOLDERS
   module/gml module/gmu module/ipe module/ips module/max module/mes module/msh module/mut
   module/ome module/psl module/ref module/rgn module/skc module/ske module/skt module/tet
   module/tgr module/tri module/vtp
-  platform/app platform/kernel platform/solver2d platform/tetkit generated)
+  platform/app platform/kernel platform/solver2d platform/tetkit generated examples/part_mesh)
 # skc_ExpressionEvaluator compares string views with literals, which the conversions that
 # cow_String.h declares make ambiguous once a source before it has included that header.
 set(CAE_UNITY_ALONE module/skc/impl/skc_ExpressionEvaluator.cpp)
@@ -711,23 +711,32 @@ function(cae_build_benchmarks)
       target_link_libraries(bench_${stem} PRIVATE ${CAE_SLVS_LIB})
     endif()
     cae_warnings(bench_${stem})
+    cae_pch(bench_${stem} bench)
   endforeach()
 endfunction()
 
 # One program per examples/<name>.cpp, with the sources of examples/<name>/ beside it (steps that
-# need a translation unit of their own).
+# need a translation unit of their own). The part job (examples/part_mesh/) is compiled once, as
+# an object library that both its own program and the demonstration link: the demonstration fills
+# its block from the surface the part job makes.
 function(cae_build_examples)
+  file(GLOB job_srcs CONFIGURE_DEPENDS ${CAE_ROOT}/examples/part_mesh/*.cpp)
+  add_library(cae_part_job OBJECT ${job_srcs})
+  # Hosts read parts with Open CASCADE's STEP reader; examples/parts/ holds the parts they mesh.
+  target_link_libraries(cae_part_job PUBLIC cae cae_occt_step)
+  cae_warnings(cae_part_job)
+  cae_library_unity(cae_part_job examples/part_mesh "${job_srcs}")
   file(GLOB example_srcs CONFIGURE_DEPENDS ${CAE_ROOT}/examples/*.cpp)
   foreach(src ${example_srcs})
     get_filename_component(stem ${src} NAME_WE)
-    file(GLOB extra CONFIGURE_DEPENDS ${CAE_ROOT}/examples/${stem}/*.cpp)
-    if(stem STREQUAL "cae_demo")
-      # The demonstration fills its block from the surface the part job makes.
-      file(GLOB job CONFIGURE_DEPENDS ${CAE_ROOT}/examples/part_mesh/*.cpp)
-      list(APPEND extra ${job})
+    set(extra "")
+    if(NOT stem STREQUAL "part_mesh")
+      file(GLOB extra CONFIGURE_DEPENDS ${CAE_ROOT}/examples/${stem}/*.cpp)
     endif()
     add_executable(${stem} ${src} ${extra})
-    # Hosts read parts with Open CASCADE's STEP reader; examples/parts/ holds the parts they mesh.
+    if(stem STREQUAL "part_mesh" OR stem STREQUAL "cae_demo")
+      target_link_libraries(${stem} PRIVATE cae_part_job)
+    endif()
     target_link_libraries(${stem} PRIVATE cae cae_occt_step)
     target_compile_definitions(${stem} PRIVATE "CAE_EXAMPLES_DIR=\"${CAE_ROOT}/examples\"")
     # The main-job test runs them: in the sanitizer build they carry the tests' settings.
