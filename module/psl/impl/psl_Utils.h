@@ -13,6 +13,7 @@
 #include "app/cow/cow_String.h"
 #include "app/gdy/gdy_CompositeHit.h"
 #include "app/gdy/gdy_HitRecord.h"
+#include "app/gsl/gsl_Vector.h"
 #include "app/omu/omu_Varray.h"
 
 class ftr_EvaluatedRep;
@@ -23,6 +24,7 @@ class gsl_Dot;
 class gsl_Plane;
 class gsl_StLine;
 class omu_Arguments;
+class omu_PrimTuple;
 
 // A composite hit set carried in an array of picks as one entry (record kind 1008). The entry
 // owns its set.
@@ -79,6 +81,13 @@ bool psl_GetNode(const ftr_FeatureList& list, const gsl_Dot& point, int& instanc
 // Appends a copy of every geometry, reference-point and datum record and of every hit-set entry;
 // mesh and interesting-point records are not copied.
 void psl_CopyRegionHitRecords(const omu_Varray<void*>& from, omu_Varray<void*>& to);
+// Adds every record to the set as a bit-vector hit of its context: geometry and interesting
+// points by their index, datums and reference points by their feature id, mesh records by their
+// entity index; a hit-set entry's set whole. Null entries are passed over. (psl_UtilsRecords.cpp)
+void psl_ConvertVarrayToHitSet(const omu_Varray<void*>& records, gdy_CompositeHitSet& set);
+// The vector of the tuple's first three reals, read from its start; a missing or non-real
+// component is 0 and ends the reading.
+gsl_Vector psl_CreateVector(const omu_PrimTuple& args);
 // Deletes every record present and empties the array.
 void psl_DeleteHitRecords(omu_Varray<void*>& records);
 
