@@ -55,6 +55,7 @@
 #include "part_mesh/face_sketch.h"
 #include "part_mesh/options.h"
 #include "part_mesh/feature_list.h"
+#include "part_mesh/sketch_transform.h"
 #include "part_mesh/folder_job.h"
 #include "part_mesh/part_job.h"
 #include "part_mesh/part_scene.h"
@@ -340,6 +341,7 @@ int RunJob(const Options& o) {
     QualityFacts quality;
     StoreFacts stored;
     FeatureListFacts featureList;
+    SketchTransformFacts sketchTransform;
     EvaluatedGeometryFacts evaluated;
     PartSceneFacts partScene;
     PickJournalFacts picks;
@@ -444,6 +446,7 @@ int RunJob(const Options& o) {
         {"pick step", [&] { pickStep = RunPickStep(database); }},
         {"regions stored", [&] { regionFacts = regions->SaveAndCheck(database); }},
         {"sketch stored", [&] { StoreFaceSketch(faceSketch, database); }},
+        {"sketch transform", [&] { sketchTransform = KeepSketchTransform(database); }},
         {"picture",
          [&] { job.Draw(surface, picture, Legend(stem, seeds.elementSize, surface, &volume, &quality, 0), nullptr); }},
     };
@@ -488,6 +491,12 @@ int RunJob(const Options& o) {
     std::printf("sketch: %s\n", faceSketch.Summary().c_str());
     std::printf("sketch constrained: %s\n", faceSketch.AutoSummary().c_str());
     std::printf("sketch stored: %s\n", faceSketch.StoredSummary().c_str());
+    if (sketchTransform.onFace)
+        std::printf("sketch transform: on the largest planar face %d, stored as a \"gcu_Transform\" record, read back "
+                    "and regenerated on the part: the sketch lies on the face, orientation %s\n",
+                    sketchTransform.face, sketchTransform.orientation.c_str());
+    else
+        std::printf("sketch transform: %s\n", sketchTransform.difference.c_str());
     std::printf("feature list: %d feature%s in regeneration order: %s; saved and read back: %s\n",
                 featureList.features, Plural(featureList.features, "", "s"), featureList.order.c_str(),
                 featureList.same ? "the same model summary and datums" : featureList.difference.c_str());
