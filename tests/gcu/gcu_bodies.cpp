@@ -20,3 +20,11 @@ cax_BODY WireBody() {
     return Cax(wire);
 }
 }  // namespace gcu_test
+
+namespace gcu_test {
+cax_BODY CylinderBody() {
+    kernel_fixtures::start_modeller_with_attributes(true);
+    BODY* cylinder = kernel_fixtures::make_cylinder(2.0, 5.0);
+    return cylinder ? Cax(cylinder) : cax_BODY{nullptr};
+}
+}  // namespace gcu_test

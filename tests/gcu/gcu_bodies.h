@@ -9,3 +9,8 @@ cax_BODY SheetBody();
 // A wire body of one straight edge from (0, 0, 0) to (5, 0, 0).
 cax_BODY WireBody();
 }  // namespace gcu_test
+
+namespace gcu_test {
+// A closed circular cylinder of radius 2 and height 5 on z = 0: one cylindrical face, two planar.
+cax_BODY CylinderBody();
+}  // namespace gcu_test

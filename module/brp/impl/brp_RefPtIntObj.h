@@ -15,6 +15,7 @@ public:
     ~brp_RefPtIntObj() override;
     omu_Primitive* Copy() const override { return new brp_RefPtIntObj(*this); }
     const brp_RefHitRecord& Hit() const { return m_Hit; }
+    const brp_Owner& Owner() const { return m_Owner; }
     // Owner path + ".referencePoints[" + feature id + "]".
     cow_String FullRepr() const override;
     cow_String PathSuffix() const;

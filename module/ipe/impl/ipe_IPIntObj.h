@@ -30,6 +30,8 @@ public:
     omu_Primitive* Copy() const override { return new ipe_IPIntObj(*this); }
 
     const ipe_HitRecord& Hit() const { return m_Hit; }
+    // The part (or root assembly) the point belongs to.
+    const brp_Owner& Part() const { return m_Part; }
     cow_String FullRepr() const override { return m_Path; }
     // Finds the point the creation arguments name; false (reported) when there is none.
     bool ConstructObject();
