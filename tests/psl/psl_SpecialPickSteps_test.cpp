@@ -313,6 +313,85 @@ TEST(PslBasicPickStep, TheSwitchOrdersEveryPairOfOperations) {
     }
 }
 
+// An unconfirmed Done: the receiver's own handling when it takes over and decides, an edit when
+// it takes over without deciding, the pick step's Done otherwise. Basic-step methods are the
+// basic step's values.
+TEST(PslBasicPickStep, UnconfirmedDoneAndValuesGoWhereTheReceiverSays) {
+    struct Case {
+        const char* name;
+        bool takesOver, decides, basicMethod;
+        std::vector<std::string> log;
+        int status;
+        bool activeAfter;
+    } cases[] = {
+        {"not taken over", false, true, false, {}, 0, false},
+        {"receiver decides", true, true, false, {"handled"}, 0, true},
+        {"edit by a basic method", true, false, true, {"changed"}, 0, true},
+        {"edit by another method", true, false, false, {"changed"}, 6, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Procedure p(false);
+        psl_BasicPickStep step(&p.procedure, &p.part.viewer, 2, false);
+        EXPECT_TRUE(step.ReceiverDecides());
+        step.SetReceiverDecides(c.decides);
+        p.receiver.takesOver = c.takesOver;
+        auto* field = new modC_Method(&step);
+        step.GetBasicStep().AdoptMethod(field);
+        modC_Method other(&step);
+        std::vector<std::string> trace;
+        step.GetBasicStep().SetTrace([&](const char* what) { trace.emplace_back(what); });
+        step.Execute(&p.factory, &p.receiver);
+        trace.clear();
+        step.Done(c.basicMethod ? field : &other);
+        EXPECT_EQ(p.receiver.log, c.log);
+        EXPECT_EQ(step.GetBasicStep().GetStatus(), c.status);
+        EXPECT_EQ(step.IsActive(), c.activeAfter);
+        EXPECT_EQ(trace, c.basicMethod ? std::vector<std::string>{"ValueChanged"} : std::vector<std::string>{});
+    }
+
+    // A value of a basic-step field goes to the basic step and the receiver hears of it; a pick
+    // goes to the pick step.
+    Procedure p(false);
+    psl_BasicPickStep step(&p.procedure, &p.part.viewer, 2, false);
+    auto* field = new modC_Method(&step);
+    step.GetBasicStep().AdoptMethod(field);
+    std::vector<std::string> trace;
+    step.GetBasicStep().SetTrace([&](const char* what) { trace.emplace_back(what); });
+    step.Execute(&p.factory, &p.receiver);
+    field->Notify();
+    EXPECT_EQ(trace, (std::vector<std::string>{"Execute", "ValueChanged"}));
+    EXPECT_EQ(p.receiver.log, std::vector<std::string>{"changed"});
+    gdy_CompositeHitSet viewer;
+    viewer.AddCompositeHit(DatumHit(1000, kPartCsys));
+    step.Pick(viewer);
+    EXPECT_EQ(trace.size(), 2u);
+    EXPECT_EQ(step.NumPicks(), 1);
+}
+
+// With both immediate-confirmation flags set a step confirms itself when executed; the third
+// flag is cleared by every execution.
+TEST(PslSpecialPickSteps, ImmediateConfirmationDoneRunsAtExecute) {
+    Procedure p(false);
+    psl_PointPickStep point(&p.procedure, "point", &p.part.viewer, 2);
+    point.SetImmediateConfirm(0, true);
+    point.SetImmediateConfirm(1, true);
+    point.SetImmediateConfirm(2, true);
+    point.Execute(&p.factory, &p.receiver);
+    EXPECT_FALSE(point.GetImmediateConfirm(2));
+    EXPECT_EQ(point.Button(), nullptr);
+    EXPECT_FALSE(point.IsActive());
+    EXPECT_EQ(p.receiver.log, std::vector<std::string>{"done"});
+
+    // The coordinate-system step has no value yet: its Done is unconfirmed and keeps the button.
+    psl_CsysPickStep csys(&p.procedure, &p.part.viewer, 3, true, false);
+    csys.SetImmediateConfirm(0, true);
+    csys.SetImmediateConfirm(1, true);
+    csys.Execute(&p.factory, &p.receiver);
+    EXPECT_NE(csys.Button(), nullptr);
+    EXPECT_NE(p.procedure.GetPromptOption(1), nullptr);
+}
+
 }  // namespace
 
 }  // namespace CAE_TEST_FILE
