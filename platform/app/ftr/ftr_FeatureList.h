@@ -319,4 +319,6 @@ struct ftr_Accessor<ftr_Feature> {
         const ftr_Feature* f = list.Get(id);
         return f ? f->GetName() : std::string();
     }
+    // The id of the list's feature of that name; 0 when the list has none.
+    static unsigned GetId(const ftr_FeatureList& list, const std::string& name) { return list.FindId(name); }
 };

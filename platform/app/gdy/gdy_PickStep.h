@@ -72,6 +72,17 @@ public:
     virtual void SetHighlightHits(bool on) { m_Highlight = on; }
     bool GetHighlightHits() const { return m_Highlight; }
 
+    // The three immediate-confirmation flags (0 to 2): with the first two set a step confirms
+    // itself as soon as it is executed; the third is the step's own and steps clear it on
+    // Execute. An index outside 0 to 2 reads false and sets nothing.
+    bool GetImmediateConfirm(int i) const { return i >= 0 && i < 3 && m_Immediate[i]; }
+    void SetImmediateConfirm(int i, bool on) {
+        if (i >= 0 && i < 3) m_Immediate[i] = on;
+    }
+    // The method that gave the step its last value (none for a pick).
+    modC_Method* GetCurrentMethod() const { return m_CurrentMethod; }
+    void SetCurrentMethod(modC_Method* method) { m_CurrentMethod = method; }
+
 private:
     gdy_Editor* m_Editor;
     int m_Number;
@@ -85,4 +96,6 @@ private:
     gdy_CompositeHitSet m_Excluded;
     gdy_CompositeHitSet m_Previous;
     std::string m_Prompt;
+    bool m_Immediate[3] = {false, false, false};
+    modC_Method* m_CurrentMethod = nullptr;
 };

@@ -31,3 +31,27 @@ bool modC_BasicStep::OwnsMethod(const modC_Method* method) const {
         if (m.get() == method) return true;
     return false;
 }
+
+void modC_BasicStep::Execute(const modC_MethodFactory* factory, modC_StepReceiver* receiver) {
+    Trace("Execute");
+    modC_Step::Execute(factory, receiver);
+}
+
+void modC_BasicStep::Done(modC_Method* method) {
+    Trace("Done");
+    modC_Step::Done(method);
+}
+
+void modC_BasicStep::ValueChanged(modC_Method* method) {
+    (void)method;
+    Trace("ValueChanged");
+}
+
+void modC_BasicStep::Cancel() {
+    Trace("Cancel");
+    ReportCancelled();
+}
+
+void modC_BasicStep::Suspend() { Trace("Suspend"); }
+
+void modC_BasicStep::Resume() { Trace("Resume"); }

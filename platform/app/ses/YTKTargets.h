@@ -4,9 +4,27 @@
 #include <functional>
 #include <string>
 #include <utility>
+#include <vector>
+
+// Any object of the toolkit that a form can be handed.
+class FXObject {
+public:
+    virtual ~FXObject() = default;
+};
+
+// The toolkit's list of objects handed to a form (not owned), in the order appended.
+class FXObjectList {
+public:
+    void append(FXObject* object) { m_Objects.push_back(object); }
+    int no() const { return static_cast<int>(m_Objects.size()); }
+    FXObject* operator[](int i) const { return i >= 0 && i < no() ? m_Objects[static_cast<std::size_t>(i)] : nullptr; }
+
+private:
+    std::vector<FXObject*> m_Objects;
+};
 
 template <class T>
-class YTKTarget {
+class YTKTarget : public FXObject {
 public:
     explicit YTKTarget(T value = T()) : m_Value(std::move(value)) {}
     const T& GetValue() const { return m_Value; }
