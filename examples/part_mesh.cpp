@@ -50,6 +50,7 @@
 #include "cae/impl/CAE_Module.h"
 #include "part_mesh/database_list.h"
 #include "part_mesh/evaluated_geometry.h"
+#include "part_mesh/datum_objects.h"
 #include "part_mesh/geometry_objects.h"
 #include "part_mesh/pick_journal.h"
 #include "part_mesh/face_sketch.h"
@@ -346,6 +347,7 @@ int RunJob(const Options& o) {
     PartSceneFacts partScene;
     PickJournalFacts picks;
     GeometryObjectFacts geometryObjects;
+    DatumObjectFacts datumObjects;
     PickStepFacts pickStep;
     std::unique_ptr<PartRegions> regions;
     RegionFacts regionFacts;
@@ -443,6 +445,7 @@ int RunJob(const Options& o) {
         {"part scene", [&] { partScene = ShowPartInScene(database); }},
         {"picks", [&] { picks = JournalPicks(database, stem); }},
         {"geometry objects", [&] { geometryObjects = ReadThroughGeometryObjects(database, stem); }},
+        {"datum objects", [&] { datumObjects = ReadDatumThroughObjects(database, stem); }},
         {"pick step", [&] { pickStep = RunPickStep(database); }},
         {"regions stored", [&] { regionFacts = regions->SaveAndCheck(database); }},
         {"sketch stored", [&] { StoreFaceSketch(faceSketch, database); }},
@@ -558,6 +561,14 @@ int RunJob(const Options& o) {
                     Plural(static_cast<int>(g.radii.size()), "", "s"), radii.empty() ? "" : " (", radii.c_str(),
                     radii.empty() ? "" : ")", g.facesFoundBack, g.faces, g.difference.empty() ? "" : ": ",
                     g.difference.c_str());
+    }
+    {
+        const DatumObjectFacts& d = datumObjects;
+        std::printf("datum objects: a coordinate system at the box corner (%.6g, %.6g, %.6g) is %s, its first axis %s; "
+                    "brp_ReadDatum of the object: %s, origin (%.6g, %.6g, %.6g)%s%s\n",
+                    d.corner[0], d.corner[1], d.corner[2], d.csysPath.c_str(), d.axisPath.c_str(),
+                    d.sameDatum ? "the same datum" : "NOT the same datum", d.origin[0], d.origin[1], d.origin[2],
+                    d.difference.empty() ? "" : ": ", d.difference.c_str());
     }
     std::printf("pick step: largest planar face %d, looking down its normal: picked face %d (%d pick%s), "
                 "arguments %s after %s%s%s\n",

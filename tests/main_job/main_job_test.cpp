@@ -1463,6 +1463,26 @@ TEST_F(MainJob, PicksAreJournalledInBothFormsAndTheReferencePointIsStored) {
 // summary's counts, the cells' size the kernel's volume, "getRadius" the radius of each circular
 // edge (checked against three points of the edge), and "findAt" at each face's "pointOn" gives
 // that face back; on the default part and every shared part.
+// A datum coordinate system at the corner of the part's box, read through its scripting object:
+// the paths of the system and of its first axis, and brp_ReadDatum of the object naming the
+// same datum, whose record lies at the corner.
+TEST_F(MainJob, ADatumAtTheBoxCornerIsReadThroughItsScriptingObject) {
+    const Result r = RunProgram({(kParts / "s11o_cube_cyl.stp").string(), "--out", dir.string()}, dir / "err.txt");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(
+        r.out, m,
+        std::regex(R"(datum objects: a coordinate system at the box corner \(([-0-9.e+]+), ([-0-9.e+]+), ([-0-9.e+]+)\) is )"
+                   R"((mdb\.models\['Model-1'\]\.parts\['s11o_cube_cyl'\]\.datums\[([0-9]+)\]), its first axis (\S+); )"
+                   R"(brp_ReadDatum of the object: the same datum, origin \(([-0-9.e+]+), ([-0-9.e+]+), ([-0-9.e+]+)\)\n)")))
+        << r.out;
+    EXPECT_EQ(m[6].str(), m[4].str() + ".axis1");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(std::stod(m[1 + i]), 0.0, 1e-6) << "the cube's box starts at the origin";
+        EXPECT_NEAR(std::stod(m[7 + i]), std::stod(m[1 + i]), 1e-9) << "the record lies at the corner";
+    }
+}
+
 TEST_F(MainJob, GeometryObjectsReadThePartAsAScriptWould) {
     const char* env = std::getenv("CAE_PARTS_DIR");
     const fs::path shared = env ? fs::path(env) : fs::path(CAE_TEST_SOURCE_DIR).parent_path().parent_path().parent_path() / "shared" / "parts";
