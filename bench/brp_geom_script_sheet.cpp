@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -142,16 +143,20 @@ void BM_EdgePoints(benchmark::State& st) {
     const gml_GeometricModel* model = brp_ConstGetGM(&sheet->list.ConstEvaluatedRep(), 1000);
     omu_ObjVarray<gml_GeometricComponent> edges;
     model->GetGMComps(COEDGE_TYPE, edges);
+    // range(1): how many of the coedges each pass takes (0: all), the first ones in the model's
+    // order. Taking as many of the 60 x 60 sheet as the 20 x 20 one has separates the size of the
+    // body from the amount of kernel data one pass walks through.
+    const int count = st.range(1) > 0 ? std::min<int>(static_cast<int>(st.range(1)), edges.length()) : edges.length();
     for (auto _ : st)
-        for (int i = 0; i < edges.length(); ++i) benchmark::DoNotOptimize(edges[i]->GetArbitraryPointIn());
-    st.counters["edges"] = edges.length();
-    st.counters["per_edge"] = benchmark::Counter(double(st.iterations()) * edges.length(),
+        for (int i = 0; i < count; ++i) benchmark::DoNotOptimize(edges[i]->GetArbitraryPointIn());
+    st.counters["edges"] = count;
+    st.counters["per_edge"] = benchmark::Counter(double(st.iterations()) * count,
                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace
 
-BENCHMARK(BM_EdgePoints)->Arg(20)->Arg(60)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EdgePoints)->Args({20, 0})->Args({60, 0})->Args({60, 1600})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetClosest)->Arg(20)->Arg(60)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EdgeSequenceText)->ArgsProduct({{20, 60}, {1, 0}})->Unit(benchmark::kMillisecond);
 
