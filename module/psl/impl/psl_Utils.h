@@ -20,7 +20,11 @@ class ftr_EvaluatedRep;
 class ftr_FeatureList;
 class ftr_PrimaryObject;
 class gdy_DisplayRep;
+class dtu_DatumPlane;
+class gml_FaceGI;
+class gru_DirectionArrow;
 class gsl_Dot;
+class gsl_Matrix;
 class gsl_Plane;
 class gsl_StLine;
 class omu_Arguments;
@@ -97,3 +101,32 @@ void psl_DeleteHitRecords(omu_Varray<void*>& records);
 // out (side 100 + the local face number). Other picks add nothing.
 void psl_FindNeighboringFaces(const ftr_FeatureList& list, const gdy_CompositeHitSet& picks,
                               gdy_CompositeHitSet& neighbours);
+
+// --- single picks (psl_UtilsQueries.cpp)
+// The signed distance of the point from the face's plane (carried through the transform) or from
+// the datum plane; 0 for a face that is not planar. The flag is always set false and the
+// tolerance is not used (the forms without it take the application's tolerance).
+double psl_DistanceBetweenPlaneAndPoint(const gml_FaceGI* face, const gsl_Matrix& transform, const gsl_Dot* point,
+                                        bool& flag, double tolerance);
+double psl_DistanceBetweenPlaneAndPoint(const gml_FaceGI* face, const gsl_Matrix& transform, const gsl_Dot* point,
+                                        bool& flag);
+double psl_DistanceBetweenPlaneAndPoint(const dtu_DatumPlane* plane, const gsl_Dot* point, bool& flag,
+                                        double tolerance);
+double psl_DistanceBetweenPlaneAndPoint(const dtu_DatumPlane* plane, const gsl_Dot* point, bool& flag);
+// The feature that owns the pick: a locked instance (not the part) itself; otherwise the feature
+// that made the picked component (geometry, interesting point), the picked datum or reference
+// point feature on the part (the instance elsewhere), the instance of a mesh pick; 0 else.
+int psl_GetOwnerFeatId(const gdy_HitRecord* hit, const ftr_FeatureList& list);
+// Whether the pick must say which side it took: geometry by its entity (models of the current
+// scene), every datum, a mesh pick by the mesh the representation shows for its instance.
+bool psl_HitNeedsSideInfo(const gdy_HitRecord* hit, gdy_DisplayRep* rep);
+// Whether the pick lies inside: geometry by its entity, a mesh pick or any mesh entity of a
+// hit-set entry inside the instance's mesh.
+bool psl_HitIsInterior(const gdy_HitRecord* hit, const ftr_FeatureList* list);
+// Whether any record is a beam: a geometry pick of a wire edge, or a hit-set entry holding a line
+// element (or one of its faces or edges) of an instance's mesh.
+bool psl_HitsContainBeams(const ftr_FeatureList* list, const gdy_DisplayRep* rep, const omu_Varray<void*>& hits);
+// The arrow drawn on a geometry or mesh pick (mid-parameter on edges; `a` turns it, `b` takes the
+// edge's tangent itself); a null arrow for any other record.
+gru_DirectionArrow psl_CreateArrow(const gdy_HitRecord& hit, const ftr_FeatureList& list, const gdy_DisplayRep& rep,
+                                   bool a, bool b);
