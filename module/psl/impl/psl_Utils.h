@@ -65,6 +65,17 @@ gsl_Plane* psl_CreateGslPlane(const ftr_FeatureList* list, const gdy_DisplayRep*
 // line 295 and make nothing. Null without a primary object or when no kind is present.
 gsl_Dot* psl_CreateGslDot(const ftr_PrimaryObject* primary, omu_Arguments& args, const cow_String& keyword);
 inline constexpr int psl_kCoordinateRangeLine = 295;
+// A line or plane from the arguments, read as the scene utilities read them (gcu_CreateGslLine,
+// gcu_CreateGslPlane): `path` receives the argument's script path and side; the forms without
+// it drop the path. (psl_UtilsArguments.cpp)
+gsl_StLine* psl_CreateGslLine(const ftr_PrimaryObject* primary, omu_Arguments& args, const cow_String& keyword,
+                              const cow_String& sideKeyword, cow_String& path, bool side);
+gsl_StLine* psl_CreateGslLine(const ftr_PrimaryObject* primary, omu_Arguments& args, const cow_String& keyword,
+                              const cow_String& sideKeyword, bool side);
+gsl_Plane* psl_CreateGslPlane(const ftr_PrimaryObject* primary, omu_Arguments& args, const cow_String& keyword,
+                              const cow_String& sideKeyword, cow_String& path, bool side, bool planarOnly);
+gsl_Plane* psl_CreateGslPlane(const ftr_PrimaryObject* primary, omu_Arguments& args, const cow_String& keyword,
+                              const cow_String& sideKeyword, bool side, bool planarOnly);
 
 // --- queries
 // The number of edges (each edge once) whose two end vertices lie on the plane, over every
