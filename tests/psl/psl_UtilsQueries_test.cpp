@@ -18,7 +18,9 @@
 #include "brp/impl/brp_Utils.h"
 #include "fixtures/mesh_grids.h"
 #include "gml/impl/gml_FaceGI.h"
+#include "fixtures/vtp_models.h"
 #include "gml/impl/gml_GeometricModel.h"
+#include "gml/impl/gml_VertexGI.h"
 #include "mes/impl/mes_EvaluatedMesh.h"
 #include "psl/impl/psl_Utils.h"
 #include "psl_fixtures.h"
@@ -204,6 +206,32 @@ TEST(PslUtilsQueries, TheArrowOfAFacePickStandsOnItsNormal) {
     // A record of a kind without an arrow gives the null arrow.
     OtherRecord other;
     EXPECT_TRUE(psl_CreateArrow(other, part.list, *part.rep, false, false).IsNull());
+}
+
+TEST(PslUtilsQueries, ADisplayPointIsThatOfAPickedReferenceOutsideTheExcludedInstances) {
+    psl_test::ScenePart part({3, 4});
+    // The reference finds its vertex again by the persistent ids of the model.
+    part.models[1]->AddAndSynchPersIds(nullptr);
+    const gml_VertexGI* corner = vtp_fixtures::VertexAt(*part.models[1], gsl_Point(10, 10, 10));
+    ASSERT_NE(corner, nullptr);
+    const brp_HitRecord vertex(brp_HitRecord::VERTEX, 4, 1, static_cast<unsigned>(corner->GetGCIndex()), 116);
+    std::unique_ptr<gsl_Dot> dot(psl_CreateGslDot(&part.list, part.rep.get(), &vertex));
+    ASSERT_NE(dot, nullptr);
+    cow_List<cow_String> other, mine;
+    other.Append(cow_String("Box-3"));
+    mine.Append(cow_String("Box-3"));
+    mine.Append(cow_String("Box-4"));
+    g3d_Point out(-1, -1, -1, 0);
+    // Instance 4 is moved by 20 in x.
+    ASSERT_TRUE(psl_GetGslDotDisplayPoint(part.list, dot.get(), other, out));
+    EXPECT_EQ(out, g3d_Point(30, 10, 10, 1));
+    g3d_Point kept(-1, -1, -1, 0);
+    EXPECT_FALSE(psl_GetGslDotDisplayPoint(part.list, dot.get(), mine, kept));
+    // A point of coordinates names no pick.
+    gsl_Dot coordinates = DotAt(1, 2, 3);
+    EXPECT_FALSE(psl_GetGslDotDisplayPoint(part.list, &coordinates, other, kept));
+    EXPECT_FALSE(psl_GetGslDotDisplayPoint(part.list, nullptr, other, kept));
+    EXPECT_EQ(kept, g3d_Point(-1, -1, -1, 0));
 }
 
 }  // namespace CAE_TEST_FILE

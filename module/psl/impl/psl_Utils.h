@@ -10,7 +10,9 @@
 // reference and record made here is new and belongs to the caller.
 #include <memory>
 
+#include "app/cow/cow_List.h"
 #include "app/cow/cow_String.h"
+#include "app/g3d/g3d_Point.h"
 #include "app/gdy/gdy_CompositeHit.h"
 #include "app/gdy/gdy_HitRecord.h"
 #include "app/gsl/gsl_Vector.h"
@@ -124,6 +126,10 @@ double psl_DistanceBetweenPlaneAndPoint(const gml_FaceGI* face, const gsl_Matrix
 double psl_DistanceBetweenPlaneAndPoint(const dtu_DatumPlane* plane, const gsl_Dot* point, bool& flag,
                                         double tolerance);
 double psl_DistanceBetweenPlaneAndPoint(const dtu_DatumPlane* plane, const gsl_Dot* point, bool& flag);
+// The point a reference shows at, once it regenerates and names a pick; false when it does not,
+// or when its instance (an active one, not the part) has a name in `excluded`.
+bool psl_GetGslDotDisplayPoint(const ftr_FeatureList& list, gsl_Dot* point, const cow_List<cow_String>& excluded,
+                               g3d_Point& out);
 // The feature that owns the pick: a locked instance (not the part) itself; otherwise the feature
 // that made the picked component (geometry, interesting point), the picked datum or reference
 // point feature on the part (the instance elsewhere), the instance of a mesh pick; 0 else.

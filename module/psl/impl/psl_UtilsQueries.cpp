@@ -1,10 +1,13 @@
 // Queries on single picks: a point's distance from a plane, the feature that owns a pick, the
 // side, interior and beam tests and the direction arrow of a pick. Each hands the record to the
 // test of its own kind (geometry, datum, mesh, interesting point, reference point).
+#include <memory>
+
 #include "app/bmg/bmg_HitRecord.h"
 #include "app/bmg/bmg_MeshDO.h"
 #include "app/dtf/dtf_HitRecord.h"
 #include "app/dtu/dtu_DatumPlane.h"
+#include "app/ftr/ftr_Feature.h"
 #include "app/ftr/ftr_FeatureList.h"
 #include "app/gdy/gdy_DisplayRep.h"
 #include "app/gru/gru_DirectionArrow.h"
@@ -35,6 +38,16 @@ const bme_Mesh* DisplayedMesh(const gdy_DisplayRep* rep, unsigned instance) {
     const gdy_DisplayData* data = rep ? rep->GetMesh(instance) : nullptr;
     const bmg_MeshDO* display = data ? data->GetMeshDO() : nullptr;
     return display ? display->GetMesh() : nullptr;
+}
+
+// The instance a record lies in; 0 for a record of no known kind.
+unsigned InstanceOf(const gdy_HitRecord& hit) {
+    if (const auto* r = dynamic_cast<const brp_HitRecord*>(&hit)) return r->InstanceId();
+    if (const auto* r = dynamic_cast<const dtf_HitRecord*>(&hit)) return r->GetInstanceId();
+    if (const auto* r = dynamic_cast<const bmg_HitRecord*>(&hit)) return r->InstanceId();
+    if (const auto* r = dynamic_cast<const ipe_HitRecord*>(&hit)) return r->InstanceId();
+    if (const auto* r = dynamic_cast<const brp_RefHitRecord*>(&hit)) return r->InstanceId();
+    return 0;
 }
 
 // The mesh record of one entity of a composite hit, no particular side.
@@ -174,4 +187,25 @@ gru_DirectionArrow psl_CreateArrow(const gdy_HitRecord& hit, const ftr_FeatureLi
                                  vectors, a, 0.5, b, false, false, g3d_Point());
     }
     return gru_DirectionArrow();
+}
+
+bool psl_GetGslDotDisplayPoint(const ftr_FeatureList& list, gsl_Dot* point, const cow_List<cow_String>& excluded,
+                               g3d_Point& out) {
+    if (!point || !point->Regenerate(&list)) return false;
+    std::unique_ptr<gdy_HitRecord> record(point->CreateHitRecord(&list));
+    if (!record) return false;
+    const unsigned instance = InstanceOf(*record);
+    record.reset();
+    if (instance != kPartId) {
+        // Only an active (not suppressed) instance is named; a hidden one's name is never
+        // excluded.
+        const ftr_Feature* feature = list.Get(instance);
+        if (feature && !feature->IsSuppressed()) {
+            for (int i = 0; i < excluded.Size(); ++i)
+                if (excluded[i].View() == feature->GetName()) return false;
+        }
+    }
+    const gsl_Point& p = point->GetPoint();
+    out = g3d_Point(static_cast<float>(p.X()), static_cast<float>(p.Y()), static_cast<float>(p.Z()), 1.0f);
+    return true;
 }
