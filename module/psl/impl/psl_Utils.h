@@ -22,6 +22,7 @@ class ftr_EvaluatedRep;
 class ftr_FeatureList;
 class ftr_PrimaryObject;
 class gdy_DisplayRep;
+class gdy_Editor;
 class dtu_DatumPlane;
 class gml_FaceGI;
 class gru_DirectionArrow;
@@ -147,3 +148,16 @@ bool psl_HitsContainBeams(const ftr_FeatureList* list, const gdy_DisplayRep* rep
 // edge's tangent itself); a null arrow for any other record.
 gru_DirectionArrow psl_CreateArrow(const gdy_HitRecord& hit, const ftr_FeatureList& list, const gdy_DisplayRep& rep,
                                    bool a, bool b);
+
+// --- highlighting (psl_Highlight.cpp); `editor` is the viewer editor, `colour` the highlight
+// level. A refresh asks the current scene to be drawn again when it shows that editor.
+// Every record present to the editor of its kind, a hit-set entry to every editor.
+void psl_HighlightHits(omu_Varray<void*>& records, gdy_Editor* editor, bool on, bool refresh, int colour);
+// The whole instance in the b-rep display and in the mesh editor.
+void psl_HighlightInstance(int instance, gdy_Editor* editor, bool on, bool refresh, int colour);
+// The entity the point stands at, in the current scene; a point of coordinates is marked with a
+// sphere of radius 0.2 in the scene's transient editor (off clears the spheres).
+void psl_HighlightDot(gsl_Dot* point, bool on, int colour);
+// Clears the level in the b-rep display and every highlight of the other editors; a refresh also
+// clears the spheres of the current scene.
+void psl_ClearHighlights(gdy_Editor* editor, int colour, bool refresh);
