@@ -11,6 +11,7 @@
 #include "app/bmg/bmg_HitRecord.h"
 #include "app/cow/cow_List.h"
 #include "app/dtf/dtf_HitRecord.h"
+#include "app/gdy/gdy_CompositeEditor.h"
 #include "app/gdy/gdy_Scene.h"
 #include "app/gdy/gdy_SingleCompHit.h"
 #include "app/gsl/gsl_Matrix.h"
@@ -231,6 +232,17 @@ TEST(PslHitUtils, AFacePickPropagatesOverTheFacesWithinTheAngle) {
     psl_PropagateHitsByAngle(95.0, seed, 10, wide, pickContext);
     EXPECT_EQ(IndicesOf(narrow, 10), (std::vector<int>{1}));
     EXPECT_EQ(IndicesOf(wide, 10).size(), 6u);
+    // A display group that shows three faces keeps the growth on them.
+    auto* editor = dynamic_cast<gdy_CompositeEditor*>(part.scene.GetEditor("brp_DisplayEditor"));
+    ASSERT_NE(editor, nullptr);
+    gdy_DisplayGroup group;
+    group.faces = {1, 2, 3};
+    editor->SetDisplayGroup(1000, group);
+    gdy_CompositeHitSet shown;
+    psl_PropagateHitsByAngle(95.0, seed, 10, shown, pickContext);
+    const std::vector<int> grown = IndicesOf(shown, 10);
+    EXPECT_FALSE(grown.empty());
+    for (int f : grown) EXPECT_TRUE(f >= 1 && f <= 3) << f;
     gdy_Scene::SetCurrentScene(nullptr);
 }
 

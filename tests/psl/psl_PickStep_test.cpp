@@ -283,6 +283,61 @@ TEST(PslPickResults, CountsAndSelectionEdits) {
     EXPECT_EQ(step.NumPicked(), 0);
 }
 
+TEST(PslPickResults, VerifiedHitsAreThoseTheStepsOwnFiltersTake) {
+    Procedure p;
+    psl_PickStep step(&p.part.viewer, 2);
+    auto only = [](std::function<void(sesC_PickGC&)> set) {
+        return [set](sesC_PickGC& c) {
+            c = sesC_PickGC();
+            c.SetPickVertices(false);
+            c.SetPickGeomEdges(false);
+            c.SetAllowFaces(false);
+            c.SetPickCells(false);
+            c.SetPickMesh(false);
+            c.SetPickRefPoints(false);
+            set(c);
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void(sesC_PickGC&)> set;
+        std::vector<int> kept;  // the composite-hit codes that pass, in input order
+    } cases[] = {
+        // A vertex filter takes every geometry hit that holds vertices; a cell filter only cells.
+        {"vertices", only([](sesC_PickGC& c) { c.SetPickVertices(true); }), {12, 10, 9}},
+        {"cells", only([](sesC_PickGC& c) { c.SetPickCells(true); }), {9}},
+        {"mesh nodes", only([](sesC_PickGC& c) { c.SetPickMesh(true); c.SetPickNodes(true); }), {1}},
+        {"reference points", only([](sesC_PickGC& c) { c.SetPickRefPoints(true); }), {13}},
+        {"nothing", only([](sesC_PickGC&) {}), {}},
+    };
+    gdy_CompositeHitSet in;
+    in.AddCompositeHit(Hit(1000, 12, 1000, {1}));
+    in.AddCompositeHit(Hit(1000, 10, 1000, {2, 3}));
+    in.AddCompositeHit(Hit(1000, 9, 1000, {1}));
+    in.AddCompositeHit(Hit(1002, 1, 1000, {4}));
+    in.AddCompositeHit(Hit(1005, 13, 1000, {7}));
+    in.AddCompositeHit(Hit(1001, 14, 1000, {5}));  // datums are never taken
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.set(step.GetOwnPickGC());
+        gdy_CompositeHitSet out;
+        step.VerifyAndAddCompHit(&in, out);
+        std::vector<int> kept;
+        for (int h = 0; h < out.NumCompositeHits(); ++h) kept.push_back(out.GetNthHit(h)->CompHitType());
+        EXPECT_EQ(kept, c.kept);
+    }
+    // A face filter takes faces and cells, the faces with both their entities; no set adds
+    // nothing.
+    step.GetOwnPickGC().SetAllowFaces(true);
+    gdy_CompositeHitSet out;
+    step.VerifyAndAddCompHit(&in, out);
+    ASSERT_EQ(out.NumCompositeHits(), 2);
+    EXPECT_EQ(out.GetNthHit(0)->CompHitType(), 10);
+    EXPECT_EQ(out.GetNthHit(0)->NumHits(), 2);
+    step.VerifyAndAddCompHit(nullptr, out);
+    EXPECT_EQ(out.NumCompositeHits(), 2);
+}
+
 TEST(PslPickResults, AnAnalyticalRigidPartTakesOnlyReferencePointsAndUnmeshedEdges) {
     Procedure p;
     struct Case {

@@ -18,7 +18,10 @@
 #include "app/omu/omu_PrimValues.h"
 #include "brp/impl/brp_HitRecord.h"
 #include "brp/impl/brp_RefHitRecord.h"
+#include "brp/impl/brp_EdgeInterfaceObj.h"
+#include "brp/impl/brp_FaceInterfaceObj.h"
 #include "brp/impl/brp_VertexInterfaceObj.h"
+#include "gcu/impl/gcu_References.h"
 #include "fixtures/vtp_models.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
@@ -122,6 +125,56 @@ TEST(PslUtils, CoordinatesOutOfRangeOrNotFiniteAreRefused) {
             }
         }
     }
+}
+
+TEST(PslUtils, LinesAndPlanesFromArgumentsAreTheSceneUtilitiesOnes) {
+    psl_test::ScenePart part({1000});
+    const brp_Owner owner("part", "mdb.models['Model-1'].parts['Box']", "mdb.models['Model-1']");
+    const brp_HitRecord edge(brp_HitRecord::EDGE, 1000, 1, 1, 116);
+    const brp_HitRecord face(brp_HitRecord::FACE, 1000, 1, 1, 116);
+    gsl_Vector unturnedNormal;
+    std::string unturnedPath;
+    for (bool turned : {false, true}) {
+        SCOPED_TRACE(turned);
+        omu_Arguments args;
+        args.Add("edge", new brp_EdgeInterfaceObj(owner, edge));
+        args.Add("face", new brp_FaceInterfaceObj(owner, face));
+        if (turned) args.Add("side", new omu_PrimString("SIDE2"));
+        cow_String linePath, planePath, gcuLinePath, gcuPlanePath;
+        std::unique_ptr<gsl_StLine> line(psl_CreateGslLine(&part.primary, args, "edge", "side", linePath, true));
+        std::unique_ptr<gsl_StLine> gcuLine(gcu_CreateGslLine(&part.primary, args, "edge", "side", gcuLinePath, true));
+        std::unique_ptr<gsl_StLine> pathless(psl_CreateGslLine(&part.primary, args, "edge", "side", true));
+        std::unique_ptr<gsl_Plane> plane(psl_CreateGslPlane(&part.primary, args, "face", "side", planePath, true, true));
+        std::unique_ptr<gsl_Plane> gcuPlane(
+            gcu_CreateGslPlane(&part.primary, args, "face", "side", gcuPlanePath, true, true));
+        std::unique_ptr<gsl_Plane> pathlessPlane(psl_CreateGslPlane(&part.primary, args, "face", "side", true, true));
+        ASSERT_NE(line, nullptr);
+        ASSERT_NE(gcuLine, nullptr);
+        ASSERT_NE(pathless, nullptr);
+        ASSERT_NE(plane, nullptr);
+        ASSERT_NE(gcuPlane, nullptr);
+        ASSERT_NE(pathlessPlane, nullptr);
+        EXPECT_FALSE(linePath.IsEmpty());
+        EXPECT_EQ(std::string(linePath.CStr()), std::string(gcuLinePath.CStr()));
+        EXPECT_EQ(std::string(planePath.CStr()), std::string(gcuPlanePath.CStr()));
+        auto cosine = [](const gsl_Vector& a, const gsl_Vector& b) { return a.Dot(b) / (a.Length() * b.Length()); };
+        for (const gsl_StLine* l : {pathless.get(), gcuLine.get()})
+            EXPECT_NEAR(cosine(l->Direction(), line->Direction()), 1.0, 1e-9);
+        for (const gsl_Plane* p : {pathlessPlane.get(), gcuPlane.get()})
+            EXPECT_NEAR(cosine(p->Normal(), plane->Normal()), 1.0, 1e-9);
+        // The side turns the plane and is named in its path.
+        if (turned) {
+            EXPECT_NEAR(cosine(plane->Normal(), unturnedNormal), -1.0, 1e-9);
+            EXPECT_NE(std::string(planePath.CStr()), unturnedPath);
+        } else {
+            unturnedNormal = plane->Normal();
+            unturnedPath = planePath.CStr();
+        }
+    }
+    // An edge is no plane.
+    omu_Arguments edgeOnly;
+    edgeOnly.Add("face", new brp_EdgeInterfaceObj(owner, edge));
+    EXPECT_EQ(psl_CreateGslPlane(&part.primary, edgeOnly, "face", "", false, false), nullptr);
 }
 
 TEST(PslUtils, AVertexObjectIsTakenBeforeCoordinates) {

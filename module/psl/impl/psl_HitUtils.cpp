@@ -12,6 +12,7 @@
 #include "app/gdy/gdy_SingleCompHit.h"
 #include "app/gsl/gsl_References.h"
 #include "app/mem/mem_Alloc.h"
+#include "app/gdy/gdy_CompositeEditor.h"
 #include "app/omi/omi_BlkBitVect.h"
 #include "app/ses/sesC_PickGC.h"
 #include "app/uti/uti_FormatMap.h"
@@ -340,8 +341,15 @@ void psl_PropagateHitsByAngle(double angle, const gdy_SingleCompHit& hit, int co
     if (hit.CompHitType() != gdy_COMPHIT_FACES && hit.CompHitType() != gdy_COMPHIT_EDGES) return;
     const gml_GeometricModel* model = ModelOf(*list, hit.InstanceId());
     if (!model) return;
-    // Without a display group every entity is shown: the selection is not restricted.
-    const omu_Varray<cax_ENTITY> shown;
+    // The growth stays on the entities the display group shows of the kind; without a group
+    // every entity is shown and the list stays empty, which does not restrict it.
+    omu_Varray<cax_ENTITY> shown;
+    const auto* editor = dynamic_cast<const gdy_CompositeEditor*>(scene->GetEditor("brp_DisplayEditor"));
+    if (const std::vector<int>* ids = psl_DisplayedEntitiesOfKind(editor, hit.InstanceId(), compHitCode)) {
+        omi_BlkBitVect bits;
+        for (int id : *ids) bits.Set(id);
+        brp_GetAcisEntities(&bits, compHitCode, *model, shown);
+    }
     bool exterior = true, interior = true;
     context.GetPickThruFlags(exterior, interior);
     brp_propagateHitsByAngle(*model, angle, hit, interior, exterior, false, scene->GetDisplayRepresentation(),

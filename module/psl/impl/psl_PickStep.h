@@ -163,6 +163,9 @@ public:
     void RemoveMeshSelections();
     void AddPrevGeomSelections(omu_Varray<void*>& records);
     bool ValidAnalyticalRigidBodySelection(const gdy_DisplayRep* rep) const;
+    // Adds to `out` every hit of `in` that the geometry, mesh or reference-point display objects
+    // accept under the step's own pick context (psl_PickVerify.cpp); nothing for no set.
+    void VerifyAndAddCompHit(const gdy_CompositeHitSet* in, gdy_CompositeHitSet& out);
 
     // --- pickability: false, nothing changed, for no hits or a hit of code 0, 2 or 7
     virtual bool SetPickableHits(const gdy_CompositeHitSet* hits);

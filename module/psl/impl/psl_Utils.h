@@ -10,7 +10,9 @@
 // reference and record made here is new and belongs to the caller.
 #include <memory>
 
+#include "app/cow/cow_List.h"
 #include "app/cow/cow_String.h"
+#include "app/g3d/g3d_Point.h"
 #include "app/gdy/gdy_CompositeHit.h"
 #include "app/gdy/gdy_HitRecord.h"
 #include "app/gsl/gsl_Vector.h"
@@ -20,7 +22,12 @@ class ftr_EvaluatedRep;
 class ftr_FeatureList;
 class ftr_PrimaryObject;
 class gdy_DisplayRep;
+class gdy_Editor;
+class dtu_DatumPlane;
+class gml_FaceGI;
+class gru_DirectionArrow;
 class gsl_Dot;
+class gsl_Matrix;
 class gsl_Plane;
 class gsl_StLine;
 class omu_Arguments;
@@ -61,6 +68,17 @@ gsl_Plane* psl_CreateGslPlane(const ftr_FeatureList* list, const gdy_DisplayRep*
 // line 295 and make nothing. Null without a primary object or when no kind is present.
 gsl_Dot* psl_CreateGslDot(const ftr_PrimaryObject* primary, omu_Arguments& args, const cow_String& keyword);
 inline constexpr int psl_kCoordinateRangeLine = 295;
+// A line or plane from the arguments, read as the scene utilities read them (gcu_CreateGslLine,
+// gcu_CreateGslPlane): `path` receives the argument's script path and side; the forms without
+// it drop the path. (psl_UtilsArguments.cpp)
+gsl_StLine* psl_CreateGslLine(const ftr_PrimaryObject* primary, omu_Arguments& args, const cow_String& keyword,
+                              const cow_String& sideKeyword, cow_String& path, bool side);
+gsl_StLine* psl_CreateGslLine(const ftr_PrimaryObject* primary, omu_Arguments& args, const cow_String& keyword,
+                              const cow_String& sideKeyword, bool side);
+gsl_Plane* psl_CreateGslPlane(const ftr_PrimaryObject* primary, omu_Arguments& args, const cow_String& keyword,
+                              const cow_String& sideKeyword, cow_String& path, bool side, bool planarOnly);
+gsl_Plane* psl_CreateGslPlane(const ftr_PrimaryObject* primary, omu_Arguments& args, const cow_String& keyword,
+                              const cow_String& sideKeyword, bool side, bool planarOnly);
 
 // --- queries
 // The number of edges (each edge once) whose two end vertices lie on the plane, over every
@@ -97,3 +115,49 @@ void psl_DeleteHitRecords(omu_Varray<void*>& records);
 // out (side 100 + the local face number). Other picks add nothing.
 void psl_FindNeighboringFaces(const ftr_FeatureList& list, const gdy_CompositeHitSet& picks,
                               gdy_CompositeHitSet& neighbours);
+
+// --- single picks (psl_UtilsQueries.cpp)
+// The signed distance of the point from the face's plane (carried through the transform) or from
+// the datum plane; 0 for a face that is not planar. The flag is always set false and the
+// tolerance is not used (the forms without it take the application's tolerance).
+double psl_DistanceBetweenPlaneAndPoint(const gml_FaceGI* face, const gsl_Matrix& transform, const gsl_Dot* point,
+                                        bool& flag, double tolerance);
+double psl_DistanceBetweenPlaneAndPoint(const gml_FaceGI* face, const gsl_Matrix& transform, const gsl_Dot* point,
+                                        bool& flag);
+double psl_DistanceBetweenPlaneAndPoint(const dtu_DatumPlane* plane, const gsl_Dot* point, bool& flag,
+                                        double tolerance);
+double psl_DistanceBetweenPlaneAndPoint(const dtu_DatumPlane* plane, const gsl_Dot* point, bool& flag);
+// The point a reference shows at, once it regenerates and names a pick; false when it does not,
+// or when its instance (an active one, not the part) has a name in `excluded`.
+bool psl_GetGslDotDisplayPoint(const ftr_FeatureList& list, gsl_Dot* point, const cow_List<cow_String>& excluded,
+                               g3d_Point& out);
+// The feature that owns the pick: a locked instance (not the part) itself; otherwise the feature
+// that made the picked component (geometry, interesting point), the picked datum or reference
+// point feature on the part (the instance elsewhere), the instance of a mesh pick; 0 else.
+int psl_GetOwnerFeatId(const gdy_HitRecord* hit, const ftr_FeatureList& list);
+// Whether the pick must say which side it took: geometry by its entity (models of the current
+// scene), every datum, a mesh pick by the mesh the representation shows for its instance.
+bool psl_HitNeedsSideInfo(const gdy_HitRecord* hit, gdy_DisplayRep* rep);
+// Whether the pick lies inside: geometry by its entity, a mesh pick or any mesh entity of a
+// hit-set entry inside the instance's mesh.
+bool psl_HitIsInterior(const gdy_HitRecord* hit, const ftr_FeatureList* list);
+// Whether any record is a beam: a geometry pick of a wire edge, or a hit-set entry holding a line
+// element (or one of its faces or edges) of an instance's mesh.
+bool psl_HitsContainBeams(const ftr_FeatureList* list, const gdy_DisplayRep* rep, const omu_Varray<void*>& hits);
+// The arrow drawn on a geometry or mesh pick (mid-parameter on edges; `a` turns it, `b` takes the
+// edge's tangent itself); a null arrow for any other record.
+gru_DirectionArrow psl_CreateArrow(const gdy_HitRecord& hit, const ftr_FeatureList& list, const gdy_DisplayRep& rep,
+                                   bool a, bool b);
+
+// --- highlighting (psl_Highlight.cpp); `editor` is the viewer editor, `colour` the highlight
+// level. A refresh asks the current scene to be drawn again when it shows that editor.
+// Every record present to the editor of its kind, a hit-set entry to every editor.
+void psl_HighlightHits(omu_Varray<void*>& records, gdy_Editor* editor, bool on, bool refresh, int colour);
+// The whole instance in the b-rep display and in the mesh editor.
+void psl_HighlightInstance(int instance, gdy_Editor* editor, bool on, bool refresh, int colour);
+// The entity the point stands at, in the current scene; a point of coordinates is marked with a
+// sphere of radius 0.2 in the scene's transient editor (off clears the spheres).
+void psl_HighlightDot(gsl_Dot* point, bool on, int colour);
+// Clears the level in the b-rep display and every highlight of the other editors; a refresh also
+// clears the spheres of the current scene.
+void psl_ClearHighlights(gdy_Editor* editor, int colour, bool refresh);

@@ -64,6 +64,12 @@ unsigned bmg_MeshEditor::MeshHighlight(unsigned id) const {
     return it == m_Meshes.end() ? 0u : it->second;
 }
 
+void bmg_MeshEditor::ClearHighlights() {
+    m_Meshes.clear();
+    m_Records.clear();
+    gdy_CompositeEditor::ClearHighlights();
+}
+
 unsigned bmg_MeshEditor::RecordHighlight(const bmg_HitRecord& record) const {
     for (const auto& r : m_Records)
         if (r.first == record) return r.second;

@@ -51,6 +51,8 @@ public:
     unsigned MeshHighlight(unsigned id) const;
     unsigned RecordHighlight(const bmg_HitRecord& record) const;
     int NumHighlightedRecords() const { return static_cast<int>(m_Records.size()); }
+    // Switches off the lit meshes and records as well as the highlighted hit sets.
+    void ClearHighlights() override;
 
 private:
     void SetRecord(const bmg_HitRecord& record, bool on, unsigned mode);
