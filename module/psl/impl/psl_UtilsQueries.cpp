@@ -175,10 +175,12 @@ bool psl_HitsContainBeams(const ftr_FeatureList* list, const gdy_DisplayRep* /*r
     return false;
 }
 
-gru_DirectionArrow psl_CreateArrow(const gdy_HitRecord& hit, const ftr_FeatureList& list, const gdy_DisplayRep& /*rep*/,
+gru_DirectionArrow psl_CreateArrow(const gdy_HitRecord& hit, const ftr_FeatureList& list, const gdy_DisplayRep& rep,
                                    bool a, bool b) {
     if (const auto* geom = dynamic_cast<const brp_HitRecord*>(&hit))
         return geom->CreateArrow(&list.ConstEvaluatedRep(), a, 0.5, b, false, false);
+    if (const auto* datum = dynamic_cast<const dtf_HitRecord*>(&hit))
+        return datum->CreateArrow(&list.ConstEvaluatedRep(), rep, a, b);
     if (const auto* mesh = dynamic_cast<const bmg_HitRecord*>(&hit)) {
         std::vector<g3d_Point> points;
         std::vector<g3d_Vector> vectors;

@@ -8,6 +8,9 @@
 #include "app/gsl/gsl_Vector.h"
 
 class dtu_DatumCsys;
+class ftr_EvaluatedRep;
+class gdy_DisplayRep;
+class gru_DirectionArrow;  // callers of CreateArrow include app/gru/gru_DirectionArrow.h
 
 class dtf_HitRecord : public gdy_HitRecord {
 public:
@@ -26,6 +29,14 @@ public:
     void SetOrigin(bool origin) { m_Origin = origin; }
     double Depth() const { return m_Depth; }
     void SetDepth(double depth) { m_Depth = depth; }
+
+    // The arrow that shows the picked datum's direction, as the display representation shows the
+    // datum: an axis (or a coordinate system's picked axis) from its point along its direction, a
+    // plane from its point along its normal, each of unit length and turned by reverse; a point,
+    // a whole coordinate system or a datum the display does not show gives the default arrow.
+    // The evaluated representation and the last flag are not needed by these kinds.
+    gru_DirectionArrow CreateArrow(const ftr_EvaluatedRep* rep, const gdy_DisplayRep& display, bool reverse,
+                                   bool flag) const;
 
 private:
     dtu_DatumType m_Type;
