@@ -43,7 +43,7 @@ struct PointSpec {
     std::string text;
 };
 
-// One specification from its coordinates and optional normal; false when either is no tuple of
+// One requested point from its coordinates and optional normal; false when either is no tuple of
 // three numbers.
 bool ReadSpec(const omu_Primitive* coordinates, const omu_Primitive* normal, PointSpec& spec) {
     double c[3], n[3];

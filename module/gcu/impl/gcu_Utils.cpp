@@ -28,9 +28,8 @@ bool InRange(double v) { return gcu_CoordinateInRange(v); }
 // first: a point at an undefined place is refused as one out of range.
 bool gcu_CoordinateInRange(double v) { return std::isfinite(v) && std::fabs(v) <= gcu_kCoordinateLimit; }
 
-gsl_Dot* gcu_CreateCoordinateDot(omu_Arguments& args, const cow_String& keyword) {
+bool gcu_ReadCoordinates(omu_Arguments& args, const cow_String& keyword, double& x, double& y, double& z) {
     const omu_PrimTuple* tuple = nullptr;
-    double x = 0, y = 0, z = 0;
     if (!keyword.IsEmpty()) {
         // Under its keyword, whatever positional arguments the command has.
         tuple = dynamic_cast<const omu_PrimTuple*>(args.FindKeyword(keyword.c_str()));
@@ -44,9 +43,14 @@ gsl_Dot* gcu_CreateCoordinateDot(omu_Arguments& args, const cow_String& keyword)
         }
         args.Alternative();
     }
-    if (!tuple) return nullptr;
+    if (!tuple) return false;
     tuple->Begin();
-    if (!tuple->Get(x) || !tuple->Get(y) || !tuple->Get(z) || !tuple->End()) return nullptr;
+    return tuple->Get(x) && tuple->Get(y) && tuple->Get(z) && tuple->End();
+}
+
+gsl_Dot* gcu_CreateCoordinateDot(omu_Arguments& args, const cow_String& keyword) {
+    double x = 0, y = 0, z = 0;
+    if (!gcu_ReadCoordinates(args, keyword, x, y, z)) return nullptr;
     if (!InRange(x) || !InRange(y) || !InRange(z))
         nex_TextException(atr_String("Coordiantes out of range")).Throw("gcu/impl/gcu_utils", kRangeFailureLine);
     auto* dot = new gsl_Dot();

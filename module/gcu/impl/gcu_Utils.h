@@ -24,6 +24,10 @@ void gcu_UpdateSimilarPartScenes(gcu_Scene*& scene);
 // coordinate beyond 1e15 in magnitude, or one that is not a finite number, throws
 // nex_TextException "Coordiantes out of range" and creates nothing.
 gsl_Dot* gcu_CreateCoordinateDot(omu_Arguments& args, const cow_String& keyword);
+// The three numbers of the coordinate tuple under the keyword, or of the first positional
+// argument when the keyword is empty; false when there is no such tuple of three numbers. The
+// range is the caller's to check (each command reports its own refusal).
+bool gcu_ReadCoordinates(omu_Arguments& args, const cow_String& keyword, double& x, double& y, double& z);
 
 // The limit of a coordinate given by a user or a script, and the one test of it that every
 // reader of typed coordinates shares: finite and at most the limit in magnitude.

@@ -80,23 +80,8 @@ const omu_InterfaceObj* FindObject(omu_Arguments& args, const cow_String& keywor
 
 // Three coordinates given as a tuple; null when there is none. Refused coordinates throw.
 gsl_Dot* CoordinateDot(omu_Arguments& args, const cow_String& keyword) {
-    const omu_PrimTuple* tuple = nullptr;
-    if (!keyword.IsEmpty()) {
-        tuple = dynamic_cast<const omu_PrimTuple*>(args.FindKeyword(keyword.c_str()));
-    } else {
-        try {
-            args.Begin();
-            args.Optional();
-            if (!args.Get("", tuple)) tuple = nullptr;
-        } catch (const omu_ValueErrorException&) {
-            tuple = nullptr;
-        }
-        args.Alternative();
-    }
-    if (!tuple) return nullptr;
     double x = 0, y = 0, z = 0;
-    tuple->Begin();
-    if (!tuple->Get(x) || !tuple->Get(y) || !tuple->Get(z) || !tuple->End()) return nullptr;
+    if (!gcu_ReadCoordinates(args, keyword, x, y, z)) return nullptr;
     // The limit (and the refusal of NaN and infinities) is the one every reader of typed
     // coordinates shares.
     if (!gcu_CoordinateInRange(x) || !gcu_CoordinateInRange(y) || !gcu_CoordinateInRange(z))
