@@ -6,14 +6,14 @@
 #include "app/smg/smg_SceneColor.h"
 #include "gcu/impl/gcu_ColorEditor.h"
 #include "gcu/impl/gcu_Utils.h"
-#include "gcu_scene_fixtures.h"
+#include "fixtures/part_scene.h"
 
 namespace CAE_TEST_FILE {
 
 namespace {
 
-using gcu_test::ScenePart;
-using gcu_test::TestScene;
+using part_scene::ScenePart;
+using part_scene::TestScene;
 
 // A viewer scene of another kind.
 class OtherScene : public gdy_Scene {};

@@ -16,7 +16,7 @@
 #include "brp/impl/brp_HitRecord.h"
 #include "brp/impl/brp_RefHitRecord.h"
 #include "gcu_command_fixtures.h"
-#include "gcu_scene_fixtures.h"
+#include "fixtures/part_scene.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 
@@ -217,7 +217,7 @@ TEST(GcuGeomCommandObj, MeshHitsThroughPutPickNeedACurrentScene) {
 // Without a lookup of its own the writer takes the current part scene's primary object; a
 // viewer scene that is no part scene shows no part.
 TEST(GcuGeomCommandObj, MeshHitsTakeTheCurrentPartScenesObjectByDefault) {
-    gcu_test::StartModules();
+    part_scene::StartModules();
     Writer w;
     w.GetTemporaries(0x200);
     bmg_HitRecord node(1000, 1000, 21);
@@ -228,7 +228,7 @@ TEST(GcuGeomCommandObj, MeshHitsTakeTheCurrentPartScenesObjectByDefault) {
     gdy_Scene::SetCurrentScene(&viewerScene);
     EXPECT_FALSE(w.PutPick(out, &node, rep, nullptr, commands));
     ftr_PrimaryObject owner;
-    gcu_test::TestScene partScene(1, &owner);
+    part_scene::TestScene partScene(1, &owner);
     gdy_Scene::SetCurrentScene(&partScene);
     EXPECT_TRUE(w.PutPick(out, &node, rep, nullptr, commands));
     gdy_Scene::SetCurrentScene(nullptr);

@@ -37,7 +37,7 @@
 #include "fixtures/vtp_models.h"
 #include "gcu/impl/gcu_References.h"
 #include "gcu_bodies.h"
-#include "gcu_scene_fixtures.h"
+#include "fixtures/part_scene.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
@@ -68,7 +68,7 @@ double Dot(const gsl_Vector& a, const gsl_Vector& b) {
 class GcuReferencesModel : public ::testing::Test {
 protected:
     void SetUp() override {
-        gcu_test::StartModules();
+        part_scene::StartModules();
         vtp_fixtures::Start();
         m_Path = ::testing::TempDir() + "cae_gcu_refs_" + std::to_string(::getpid()) + ".mdb";
         std::filesystem::remove(m_Path);

@@ -11,7 +11,7 @@
 #include "app/omu/omu_Arguments.h"
 #include "app/omu/omu_PrimValues.h"
 #include "gcu/impl/gcu_References.h"
-#include "gcu_scene_fixtures.h"
+#include "fixtures/part_scene.h"
 #include "gme/gme_TestMeshes.h"
 #include "mes/impl/mes_EvaluatedMesh.h"
 #include "mes/impl/mes_ItemIntObj.h"
@@ -27,7 +27,7 @@ struct Meshed {
     ftr_FeatureList list;
     ftr_PrimaryObject part{&list};
     Meshed() {
-        gcu_test::StartModules();
+        part_scene::StartModules();
         list.AddInstance(1000, bdo_Theory());
         list.EvaluatedRep().SetData(1000, new mes_EvaluatedMesh(1000));
         mes_SetMesh(list, 1000, tst_GmeMesh(tst_UnitCube(), {{"C3D8R", {0, 1, 2, 3, 4, 5, 6, 7}}}).release());

@@ -14,14 +14,14 @@
 #include "app/gdr/gdr_Renderer.h"
 #include "app/omi/omi_BlkBitVect.h"
 #include "brp/impl/brp_DisplayGeom.h"
-#include "gcu_scene_fixtures.h"
+#include "fixtures/part_scene.h"
 
 namespace CAE_TEST_FILE {
 
 namespace {
 
-using gcu_test::ScenePart;
-using gcu_test::TestScene;
+using part_scene::ScenePart;
+using part_scene::TestScene;
 
 std::vector<int> Bits(const omi_BlkBitVect& v) {
     std::vector<int> bits;

@@ -13,14 +13,14 @@
 #include "brp/impl/brp_DisplayEditor.h"
 #include "gcu/impl/gcu_SelectionControl.h"
 #include "gcu_bodies.h"
-#include "gcu_scene_fixtures.h"
+#include "fixtures/part_scene.h"
 #include "gml/impl/gml_GeometricModel.h"
 
 namespace CAE_TEST_FILE {
 
 namespace {
 
-using gcu_test::ScenePart;
+using part_scene::ScenePart;
 
 gdy_CompositeHit* Hit(int code, unsigned instance, std::vector<int> indices, int kind = gdy_HITREC_GEOMETRY) {
     gdy_CompositeHitCTX context;

@@ -18,7 +18,7 @@
 #include "brp/impl/brp_PDO.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "psl/impl/psl_Utils.h"
-#include "psl_fixtures.h"
+#include "fixtures/part_scene.h"
 
 namespace CAE_TEST_FILE {
 
@@ -41,7 +41,7 @@ struct Shown {
         return lit ? lit->faces.Count() : -1;
     }
 
-    psl_test::ScenePart part{{1000}};
+    part_scene::ScenePart part{{1000}};
     brp_DisplayEditor* display;
     bmg_MeshEditor* mesh;
     dtf_DatumEditor* datum;

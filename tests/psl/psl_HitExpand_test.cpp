@@ -19,31 +19,15 @@
 #include "msh/impl/msh_DiscreteVertexArray.h"
 #include "msh/impl/msh_Mesh.h"
 #include "psl/impl/psl_HitUtils.h"
-#include "psl_fixtures.h"
+#include "fixtures/part_scene.h"
+#include "psl_hits.h"
 
 namespace CAE_TEST_FILE {
 
 namespace {
 
-gdy_BitVecCompHit* Hit(int kind, int code, unsigned instance, std::initializer_list<int> indices) {
-    auto* hit = new gdy_BitVecCompHit(static_cast<gdy_HitRecType>(kind), static_cast<gdy_CompHitType>(code),
-                                      gdy_SURF_NONE, instance);
-    for (int i : indices) hit->AddHit(i);
-    return hit;
-}
-
-std::vector<int> IndicesOf(const gdy_CompositeHitSet& set, int code) {
-    std::vector<int> all;
-    for (int h = 0; h < set.NumCompositeHits(); ++h) {
-        if (set.GetNthHit(h)->CompHitType() != code) continue;
-        cow_List<int> ids;
-        set.GetNthHit(h)->GetIndices(ids);
-        for (int k = 0; k < ids.Length(); ++k) all.push_back(ids[k]);
-    }
-    std::sort(all.begin(), all.end());
-    all.erase(std::unique(all.begin(), all.end()), all.end());
-    return all;
-}
+using psl_hits::Hit;
+using psl_hits::IndicesOf;
 
 // The edge numbers of a face of the box.
 std::vector<int> EdgesOfFace(const gml_GeometricModel& model, unsigned face) {
@@ -86,7 +70,7 @@ TEST(PslHitExpand, TheDisplayGroupAnswersTheSetOfEachKind) {
 }
 
 TEST(PslHitExpand, ACurvaturePickOfABoxFaceStaysOnThatFace) {
-    psl_test::ScenePart part({1000});
+    part_scene::ScenePart part({1000});
     CurrentScene current(&part.scene);
     gdy_CompositeHitSet empty, in, out;
     out.AddCompositeHit(Hit(1000, 11, 1000, {1}));
@@ -100,7 +84,7 @@ TEST(PslHitExpand, ACurvaturePickOfABoxFaceStaysOnThatFace) {
 }
 
 TEST(PslHitExpand, AmbiguousFaceSeedsGrowOnceEach) {
-    psl_test::ScenePart part({1000});
+    part_scene::ScenePart part({1000});
     CurrentScene current(&part.scene);
     gdy_CompositeHitSet propagated, seeds;
     std::unique_ptr<gdy_CompositeHit> hit(Hit(1000, 10, 1000, {1, 2}));
@@ -116,7 +100,7 @@ TEST(PslHitExpand, AmbiguousFaceSeedsGrowOnceEach) {
 }
 
 TEST(PslHitExpand, BoundingEntitiesAreTheEdgesOfThePickedFace) {
-    psl_test::ScenePart part({1000});
+    part_scene::ScenePart part({1000});
     CurrentScene current(&part.scene);
     const gml_GeometricModel& model = *part.models[0];
     const std::vector<int> own = EdgesOfFace(model, 1);
@@ -146,7 +130,7 @@ TEST(PslHitExpand, BoundingEntitiesAreTheEdgesOfThePickedFace) {
 }
 
 TEST(PslHitExpand, VerticesOfEveryKindOfPick) {
-    psl_test::ScenePart part({1000});
+    part_scene::ScenePart part({1000});
     struct Case {
         int code;
         std::vector<int> picked;
@@ -169,7 +153,7 @@ TEST(PslHitExpand, VerticesOfEveryKindOfPick) {
 }
 
 TEST(PslHitExpand, PickedVerticesBringTheirMeshNodes) {
-    psl_test::ScenePart part({1000});
+    part_scene::ScenePart part({1000});
     const gml_GeometricModel& model = *part.models[0];
     // A part mesh of the box's eight corners, node k on vertex k + 1.
     std::vector<float> xyz;
@@ -199,7 +183,7 @@ TEST(PslHitExpand, PickedVerticesBringTheirMeshNodes) {
 }
 
 TEST(PslHitExpand, EdgeEndPointsComeInStepInGlobalCoordinates) {
-    psl_test::ScenePart part({3, 4});
+    part_scene::ScenePart part({3, 4});
     const gml_GeometricModel& model = *part.models[1];
     const std::vector<int> edges = EdgesOfFace(model, 1);
     gdy_CompositeHitSet in;
@@ -221,7 +205,7 @@ TEST(PslHitExpand, EdgeEndPointsComeInStepInGlobalCoordinates) {
 }
 
 TEST(PslHitExpand, ThePointNameOfAPick) {
-    psl_test::ScenePart part({1000});
+    part_scene::ScenePart part({1000});
     CurrentScene current(&part.scene);
     part.models[0]->AddAndSynchPersIds(nullptr);
     const int third = static_cast<int>(part.models[0]->GetVertex(3)->GetGdyGCId());

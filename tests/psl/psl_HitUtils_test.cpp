@@ -27,42 +27,25 @@
 #include "mes/impl/mes_MeshRef.h"
 #include "psl/impl/psl_HitUtils.h"
 #include "psl/impl/psl_Utils.h"
-#include "psl_fixtures.h"
+#include "fixtures/part_scene.h"
+#include "psl_hits.h"
 
 namespace CAE_TEST_FILE {
 
 namespace {
 
-gdy_BitVecCompHit* Hit(int kind, int code, unsigned instance, std::initializer_list<int> indices) {
-    auto* hit = new gdy_BitVecCompHit(static_cast<gdy_HitRecType>(kind), static_cast<gdy_CompHitType>(code),
-                                      gdy_SURF_NONE, instance);
-    for (int i : indices) hit->AddHit(i);
-    return hit;
-}
-
-// The indices of the set's hits of the code, united.
-std::vector<int> IndicesOf(const gdy_CompositeHitSet& set, int code) {
-    std::vector<int> all;
-    for (int h = 0; h < set.NumCompositeHits(); ++h) {
-        if (set.GetNthHit(h)->CompHitType() != code) continue;
-        cow_List<int> ids;
-        set.GetNthHit(h)->GetIndices(ids);
-        for (int k = 0; k < ids.Length(); ++k) all.push_back(ids[k]);
-    }
-    std::sort(all.begin(), all.end());
-    all.erase(std::unique(all.begin(), all.end()), all.end());
-    return all;
-}
+using psl_hits::Hit;
+using psl_hits::IndicesOf;
 
 // The part's mesh replaced by the mesh.
-void InstallMesh(psl_test::ScenePart& part, bme_Mesh* mesh) {
+void InstallMesh(part_scene::ScenePart& part, bme_Mesh* mesh) {
     auto* data = static_cast<mes_EvaluatedMesh*>(
         part.list.GetEvaluatedRep().GetDataByType(1000, ftr_FeatureList::MeshDataAtom()));
     data->SetNativeMesh(mesh, &part.list);
 }
 
 TEST(PslHitUtils, AnEmptyPickLeavesEveryOutputUntouched) {
-    psl_test::ScenePart part({1000});
+    part_scene::ScenePart part({1000});
     gdy_Scene::SetCurrentScene(&part.scene);
     gdy_CompositeHitSet empty, out;
     out.AddCompositeHit(Hit(1000, 10, 1000, {3}));
@@ -101,7 +84,7 @@ TEST(PslHitUtils, EveryEntityBecomesOneRecordOfItsKind) {
 }
 
 TEST(PslHitUtils, AWholeInstanceIsBoundedByAllItsEntities) {
-    psl_test::ScenePart part({1000});
+    part_scene::ScenePart part({1000});
     gdy_CompositeHitSet set, out;
     set.AddCompositeHit(Hit(1000, 8, 1000, {1}));
     psl_GetLowerDimEntities(part.list, set, out);
@@ -112,7 +95,7 @@ TEST(PslHitUtils, AWholeInstanceIsBoundedByAllItsEntities) {
 }
 
 TEST(PslHitUtils, RemovingLowerEntitiesLeavesTheFaceOfItsEdges) {
-    psl_test::ScenePart part({1000});
+    part_scene::ScenePart part({1000});
     omu_Varray<int> edges;
     ASSERT_TRUE(part.models[0]->FaceEdges(1, edges));
     ASSERT_EQ(edges.length(), 4);
@@ -125,7 +108,7 @@ TEST(PslHitUtils, RemovingLowerEntitiesLeavesTheFaceOfItsEdges) {
 }
 
 TEST(PslHitUtils, VertexPicksDoNotWidenTheBox) {
-    psl_test::ScenePart part({1000});
+    part_scene::ScenePart part({1000});
     gdy_CompositeHitSet vertices;
     vertices.AddCompositeHit(Hit(1000, 12, 1000, {1, 2, 3}));
     EXPECT_TRUE(psl_GetBBox(vertices, part.list).IsEmpty());
@@ -137,7 +120,7 @@ TEST(PslHitUtils, VertexPicksDoNotWidenTheBox) {
 }
 
 TEST(PslHitUtils, ElementPicksBecomeTheirNodes) {
-    psl_test::ScenePart part({1000});
+    part_scene::ScenePart part({1000});
     mesh_grids::Grid grid(mesh_grids::Cell::kHex, 2, 1, 1);
     InstallMesh(part, grid.Release().release());
     // Every face of the first element: exactly its eight corners.
@@ -163,7 +146,7 @@ TEST(PslHitUtils, ElementPicksBecomeTheirNodes) {
 }
 
 TEST(PslHitUtils, NeighbouringElementFacesLeaveThePickedOnesOut) {
-    psl_test::ScenePart part({1000});
+    part_scene::ScenePart part({1000});
     mesh_grids::Grid grid(mesh_grids::Cell::kHex, 2, 1, 1);
     InstallMesh(part, grid.Release().release());
     for (int f = 0; f < 6; ++f) {
@@ -180,7 +163,7 @@ TEST(PslHitUtils, NeighbouringElementFacesLeaveThePickedOnesOut) {
 }
 
 TEST(PslHitUtils, PointNamesFollowTheKindOfReference) {
-    psl_test::ScenePart part({1000});
+    part_scene::ScenePart part({1000});
     std::vector<float> coords(3 * 4, 1.0f);
     InstallMesh(part, new bme_Mesh(1, new bme_NodeData(coords, {10, 11, 12, 13}), nullptr, bme_MESH_PART, nullptr));
     const bme_Mesh* mesh = part.list.ConstGetMesh(1000);
@@ -198,7 +181,7 @@ TEST(PslHitUtils, PointNamesFollowTheKindOfReference) {
 }
 
 TEST(PslHitUtils, RegionKindsOfSolidPicks) {
-    psl_test::ScenePart part({1000});
+    part_scene::ScenePart part({1000});
     struct Case {
         int code;
         int index;
@@ -219,7 +202,7 @@ TEST(PslHitUtils, RegionKindsOfSolidPicks) {
 }
 
 TEST(PslHitUtils, AFacePickPropagatesOverTheFacesWithinTheAngle) {
-    psl_test::ScenePart part({1000});
+    part_scene::ScenePart part({1000});
     gdy_Scene::SetCurrentScene(&part.scene);
     gdy_CompositeHitCTX context;
     context.hitRecKind = 1000;

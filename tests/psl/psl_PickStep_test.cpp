@@ -25,18 +25,15 @@
 #include "gcu/impl/gcu_GeomCommandObj.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "psl/impl/psl_PickStep.h"
-#include "psl_fixtures.h"
+#include "fixtures/part_scene.h"
+#include "psl_hits.h"
 
 namespace CAE_TEST_FILE {
 
 namespace {
 
-gdy_BitVecCompHit* Hit(int kind, int code, unsigned instance, std::initializer_list<int> indices) {
-    auto* hit = new gdy_BitVecCompHit(static_cast<gdy_HitRecType>(kind), static_cast<gdy_CompHitType>(code),
-                                      gdy_SURF_NONE, instance);
-    for (int i : indices) hit->AddHit(i);
-    return hit;
-}
+using psl_hits::Hit;
+using psl_hits::IndicesOf;
 
 // Collects the warnings of the work-in-progress service while it lives.
 struct Warnings : cmdC_WIPSink {
@@ -63,7 +60,7 @@ struct Procedure {
         gdy_Scene::SetCurrentScene(&part.scene);
     }
     ~Procedure() { gdy_Scene::SetCurrentScene(nullptr); }
-    psl_test::ScenePart part;
+    part_scene::ScenePart part;
     modC_MethodFactory factory;
 };
 

@@ -14,7 +14,7 @@
 #include "psl/impl/psl_BasicPickStep.h"
 #include "psl/impl/psl_CsysPickStep.h"
 #include "psl/impl/psl_PointPickStep.h"
-#include "psl_fixtures.h"
+#include "fixtures/part_scene.h"
 
 namespace CAE_TEST_FILE {
 
@@ -60,7 +60,7 @@ struct Procedure {
     dtf_DatumEditor* Datums() const {
         return dynamic_cast<dtf_DatumEditor*>(const_cast<gdy_Editor&>(part.viewer).GetGeomEditorByType("dtf_DatumEditor"));
     }
-    psl_test::ScenePart part;
+    part_scene::ScenePart part;
     ftr_FeatureList shown;
     ftr_PrimaryObject assemblyObject{&part.list, ftr_PrimaryObject::kRootAssemblyKind};
     modC_MethodFactory factory;

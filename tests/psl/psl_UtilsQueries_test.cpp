@@ -23,7 +23,7 @@
 #include "gml/impl/gml_VertexGI.h"
 #include "mes/impl/mes_EvaluatedMesh.h"
 #include "psl/impl/psl_Utils.h"
-#include "psl_fixtures.h"
+#include "fixtures/part_scene.h"
 
 namespace CAE_TEST_FILE {
 
@@ -37,7 +37,7 @@ gsl_Dot DotAt(double x, double y, double z) {
 
 // The number of the box face whose plane has the normal along the axis (0 x, 1 y, 2 z) at the
 // given coordinate, in the instance's own frame; 0 when none.
-unsigned FaceOn(const psl_test::ScenePart& part, unsigned instance, int axis, double at) {
+unsigned FaceOn(const part_scene::ScenePart& part, unsigned instance, int axis, double at) {
     for (unsigned f = 1; f <= 6; ++f) {
         const gml_FaceGI* face =
             brp_GetFaceGI(&part.list.ConstEvaluatedRep(), brp_HitRecord(brp_HitRecord::FACE, instance, 1, f, 116));
@@ -57,7 +57,7 @@ struct OtherRecord : gdy_HitRecord {
     gdy_HitRecord* CopyRecord() const override { return new OtherRecord(*this); }
 };
 
-void InstallMesh(psl_test::ScenePart& part, unsigned instance, bme_Mesh* mesh) {
+void InstallMesh(part_scene::ScenePart& part, unsigned instance, bme_Mesh* mesh) {
     static_cast<mes_EvaluatedMesh*>(
         part.list.GetEvaluatedRep().GetDataByType(instance, ftr_FeatureList::MeshDataAtom()))
         ->SetNativeMesh(mesh, &part.list);
@@ -66,7 +66,7 @@ void InstallMesh(psl_test::ScenePart& part, unsigned instance, bme_Mesh* mesh) {
 }  // namespace
 
 TEST(PslUtilsQueries, DistancesAreSignedAndFollowThePlacement) {
-    psl_test::ScenePart part({3, 4});
+    part_scene::ScenePart part({3, 4});
     const ftr_EvaluatedRep& evaluated = part.list.ConstEvaluatedRep();
     const unsigned top = FaceOn(part, 4, 2, 10.0);
     const unsigned side = FaceOn(part, 4, 0, 10.0);
@@ -110,8 +110,8 @@ TEST(PslUtilsQueries, DistancesAreSignedAndFollowThePlacement) {
 }
 
 TEST(PslUtilsQueries, TheOwnerOfAPickFollowsItsKindAndTheLock) {
-    psl_test::ScenePart assembly({3, 4});
-    psl_test::ScenePart part({1000});
+    part_scene::ScenePart assembly({3, 4});
+    part_scene::ScenePart part({1000});
     const unsigned face = FaceOn(part, 1000, 2, 10.0);
     const brp_HitRecord partFace(brp_HitRecord::FACE, 1000, 1, face, 116);
     const gml_GeometricComponent* gc = brp_GetGC(part.list.ConstEvaluatedRep(), partFace);
@@ -152,7 +152,7 @@ TEST(PslUtilsQueries, TheOwnerOfAPickFollowsItsKindAndTheLock) {
 }
 
 TEST(PslUtilsQueries, SideInteriorAndBeamTestsAskTheRecordsOwnKind) {
-    psl_test::ScenePart part({1000});
+    part_scene::ScenePart part({1000});
     mesh_grids::Grid grid(mesh_grids::Cell::kHex, 2, 1, 1);
     InstallMesh(part, 1000, grid.Release().release());
     const brp_HitRecord face(brp_HitRecord::FACE, 1000, 1, FaceOn(part, 1000, 2, 10.0), 116);
@@ -195,7 +195,7 @@ TEST(PslUtilsQueries, SideInteriorAndBeamTestsAskTheRecordsOwnKind) {
 }
 
 TEST(PslUtilsQueries, TheArrowOfAFacePickStandsOnItsNormal) {
-    psl_test::ScenePart part({1000});
+    part_scene::ScenePart part({1000});
     const brp_HitRecord face(brp_HitRecord::FACE, 1000, 1, FaceOn(part, 1000, 2, 10.0), 116);
     const gru_DirectionArrow arrow = psl_CreateArrow(face, part.list, *part.rep, false, false);
     const gru_DirectionArrow turned = psl_CreateArrow(face, part.list, *part.rep, true, false);
@@ -209,7 +209,7 @@ TEST(PslUtilsQueries, TheArrowOfAFacePickStandsOnItsNormal) {
 }
 
 TEST(PslUtilsQueries, ADisplayPointIsThatOfAPickedReferenceOutsideTheExcludedInstances) {
-    psl_test::ScenePart part({3, 4});
+    part_scene::ScenePart part({3, 4});
     // The reference finds its vertex again by the persistent ids of the model.
     part.models[1]->AddAndSynchPersIds(nullptr);
     const gml_VertexGI* corner = vtp_fixtures::VertexAt(*part.models[1], gsl_Point(10, 10, 10));

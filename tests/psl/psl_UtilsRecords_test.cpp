@@ -10,16 +10,14 @@
 #include "psl/impl/psl_HitUtils.h"
 #include "psl/impl/psl_Utils.h"
 
+#include "psl_hits.h"
+
 namespace CAE_TEST_FILE {
 
 namespace {
 
-gdy_BitVecCompHit* Hit(int kind, int code, unsigned instance, std::initializer_list<int> indices) {
-    auto* hit = new gdy_BitVecCompHit(static_cast<gdy_HitRecType>(kind), static_cast<gdy_CompHitType>(code),
-                                      gdy_SURF_NONE, instance);
-    for (int i : indices) hit->AddHit(i);
-    return hit;
-}
+using psl_hits::Hit;
+using psl_hits::IndicesOf;
 
 // Each hit as "kind/code/instance:indices".
 std::vector<std::string> Describe(const gdy_CompositeHitSet& set) {

@@ -30,7 +30,7 @@
 #include "mes/impl/mes_EvaluatedMesh.h"
 #include "psl/impl/psl_Errors.h"
 #include "psl/impl/psl_Utils.h"
-#include "psl_fixtures.h"
+#include "fixtures/part_scene.h"
 
 namespace CAE_TEST_FILE {
 
@@ -45,13 +45,13 @@ omu_PrimTuple* Tuple(double x, double y, double z) {
 }
 
 // The box's vertex at the point, as a geometry pick of the part.
-brp_HitRecord VertexPick(const psl_test::ScenePart& part, const gsl_Point& p) {
+brp_HitRecord VertexPick(const part_scene::ScenePart& part, const gsl_Point& p) {
     const gml_VertexGI* v = vtp_fixtures::VertexAt(*part.models[0], p);
     return brp_HitRecord(brp_HitRecord::VERTEX, 1000, 1, static_cast<unsigned>(v->GetGCIndex()), 116);
 }
 
 TEST(PslUtils, ReferencesFromPicksFollowTheKindOfTheRecord) {
-    psl_test::ScenePart part({1000});
+    part_scene::ScenePart part({1000});
     const brp_HitRecord vertex = VertexPick(part, gsl_Point(10, 10, 10));
     const brp_HitRecord edge(brp_HitRecord::EDGE, 1000, 1, 1, 116);
     const brp_HitRecord face(brp_HitRecord::FACE, 1000, 1, 1, 116);
@@ -81,7 +81,7 @@ TEST(PslUtils, ReferencesFromPicksFollowTheKindOfTheRecord) {
 }
 
 TEST(PslUtils, AnInterestingPointPickGivesAPointAtIt) {
-    psl_test::ScenePart part({1000});
+    part_scene::ScenePart part({1000});
     const gml_GeometricModel& model = *part.models[0];
     ASSERT_GT(model.GetNumIPs(), 0);
     const ipe_HitRecord hit(1000, 1, 1, 0.0f);
@@ -94,7 +94,7 @@ TEST(PslUtils, AnInterestingPointPickGivesAPointAtIt) {
 }
 
 TEST(PslUtils, CoordinatesUpToTheLimitMakeAPoint) {
-    psl_test::ScenePart part({1000});
+    part_scene::ScenePart part({1000});
     omu_Arguments args;
     args.Add("point", Tuple(1e15, 0, -1e15));
     std::unique_ptr<gsl_Dot> dot(psl_CreateGslDot(&part.primary, args, "point"));
@@ -105,7 +105,7 @@ TEST(PslUtils, CoordinatesUpToTheLimitMakeAPoint) {
 }
 
 TEST(PslUtils, CoordinatesOutOfRangeOrNotFiniteAreRefused) {
-    psl_test::ScenePart part({1000});
+    part_scene::ScenePart part({1000});
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     for (double bad : {1.0000001e15, -2e15, nan, inf, -inf}) {
@@ -128,7 +128,7 @@ TEST(PslUtils, CoordinatesOutOfRangeOrNotFiniteAreRefused) {
 }
 
 TEST(PslUtils, LinesAndPlanesFromArgumentsAreTheSceneUtilitiesOnes) {
-    psl_test::ScenePart part({1000});
+    part_scene::ScenePart part({1000});
     const brp_Owner owner("part", "mdb.models['Model-1'].parts['Box']", "mdb.models['Model-1']");
     const brp_HitRecord edge(brp_HitRecord::EDGE, 1000, 1, 1, 116);
     const brp_HitRecord face(brp_HitRecord::FACE, 1000, 1, 1, 116);
@@ -178,7 +178,7 @@ TEST(PslUtils, LinesAndPlanesFromArgumentsAreTheSceneUtilitiesOnes) {
 }
 
 TEST(PslUtils, AVertexObjectIsTakenBeforeCoordinates) {
-    psl_test::ScenePart part({1000});
+    part_scene::ScenePart part({1000});
     const brp_HitRecord vertex = VertexPick(part, gsl_Point(0, 10, 0));
     for (const char* keyword : {"", "point"}) {
         SCOPED_TRACE(keyword);
@@ -199,7 +199,7 @@ TEST(PslUtils, AVertexObjectIsTakenBeforeCoordinates) {
 }
 
 TEST(PslUtils, CoplanarEdgesAreCountedUntilTheThresholdIsPassed) {
-    psl_test::ScenePart part({1000});
+    part_scene::ScenePart part({1000});
     const ftr_EvaluatedRep& rep = part.list.ConstEvaluatedRep();
     gsl_Plane top;
     top.SetPointOn(gsl_Point(0, 0, 10));
@@ -227,7 +227,7 @@ TEST(PslUtils, CoplanarEdgesAreCountedUntilTheThresholdIsPassed) {
 }
 
 TEST(PslUtils, TheNodeOfAMeshNodeReferenceIsItsLabelOrIndex) {
-    psl_test::ScenePart part({1000});
+    part_scene::ScenePart part({1000});
     std::vector<float> coords(3 * 8, 0.0f);
     auto* mesh = static_cast<mes_EvaluatedMesh*>(
         part.list.GetEvaluatedRep().GetDataByType(1000, ftr_FeatureList::MeshDataAtom()));
