@@ -40,6 +40,7 @@
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
+#include "fixtures/script_literals.h"
 
 namespace CAE_TEST_FILE {
 
@@ -51,20 +52,7 @@ const std::string kModel = "mdb.models['M']";
 constexpr unsigned kInst = 3;
 constexpr unsigned kPoint = 5, kAxis = 6, kCsys = 7, kPlane = 8, kOdd = 9;
 
-std::vector<std::string> Literals(const std::string& text) {
-    std::vector<std::string> out;
-    for (std::size_t pos = 0; pos < text.size();) {
-        std::string value;
-        std::size_t at = pos;
-        if ((text[pos] == '\'' || text[pos] == '"') && omu_PrimString::ReadLiteral(text, at, value)) {
-            out.push_back(value);
-            pos = at;
-        } else {
-            ++pos;
-        }
-    }
-    return out;
-}
+using script_literals::Literals;
 std::vector<double> Xyz(const std::unique_ptr<omu_Primitive>& p) {
     const auto* t = dynamic_cast<const omu_PrimTuple*>(p.get());
     std::vector<double> out;

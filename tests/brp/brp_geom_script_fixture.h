@@ -40,6 +40,7 @@
 #include "brp_script_bodies.h"
 #include "fixtures/vtp_models.h"
 #include "gml/impl/gml_GeometricModel.h"
+#include "fixtures/script_literals.h"
 
 namespace brp_geom_script {
 
@@ -59,21 +60,7 @@ inline const std::string kPart = "mdb.models['M'].parts['P']";
 inline const std::string kModel = "mdb.models['M']";
 inline constexpr unsigned kInst = 7;
 
-// Every quoted literal of the text, read back.
-inline std::vector<std::string> Literals(const std::string& text) {
-    std::vector<std::string> out;
-    for (std::size_t pos = 0; pos < text.size();) {
-        std::string value;
-        std::size_t at = pos;
-        if ((text[pos] == '\'' || text[pos] == '"') && omu_PrimString::ReadLiteral(text, at, value)) {
-            out.push_back(value);
-            pos = at;
-        } else {
-            ++pos;
-        }
-    }
-    return out;
-}
+using script_literals::Literals;
 
 inline std::string Text(const omu_Primitive* p) { return p ? p->AsString().AsStdString() : std::string("<null>"); }
 inline double Num(const omu_Primitive* p) {

@@ -8,6 +8,7 @@
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
+#include "fixtures/script_literals.h"
 
 namespace gcu_command {
 
@@ -58,22 +59,5 @@ std::vector<std::string> Items(const omu_PrimTuple& tuple) {
     return out;
 }
 
-std::vector<std::string> Literals(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        if (text[pos] == '\'' || text[pos] == '"') {
-            std::string value;
-            std::size_t at = pos;
-            if (omu_PrimString::ReadLiteral(text, at, value)) {
-                out.push_back(value);
-                pos = at;
-                continue;
-            }
-        }
-        ++pos;
-    }
-    return out;
-}
 
 }  // namespace gcu_command

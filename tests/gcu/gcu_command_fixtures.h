@@ -11,6 +11,7 @@
 #include "app/gdy/gdy_DisplayRep.h"
 #include "app/gsl/gsl_Matrix.h"
 #include "gcu/impl/gcu_GeomCommandObj.h"
+#include "fixtures/script_literals.h"
 
 class gml_GeometricModel;
 class brp_HitRecord;
@@ -49,6 +50,6 @@ private:
 // The texts of a tuple's items.
 std::vector<std::string> Items(const omu_PrimTuple& tuple);
 // Every quoted literal in the text, read back (the text from each opening quote on).
-std::vector<std::string> Literals(const std::string& text);
+using script_literals::Literals;
 
 }  // namespace gcu_command

@@ -33,6 +33,7 @@
 #include "ipe/impl/ipe_IPRuleEnm.h"
 #include "ipe/impl/ipe_InterfaceObj.h"
 #include "ipe/impl/ipe_SeqIntObj.h"
+#include "fixtures/script_literals.h"
 
 namespace CAE_TEST_FILE {
 
@@ -107,21 +108,7 @@ protected:
     omu_Shortcut owner;
 };
 
-// Every quoted literal of the text, read back.
-std::vector<std::string> Literals(const std::string& text) {
-    std::vector<std::string> out;
-    for (std::size_t pos = 0; pos < text.size();) {
-        std::string value;
-        std::size_t at = pos;
-        if ((text[pos] == '\'' || text[pos] == '"') && omu_PrimString::ReadLiteral(text, at, value)) {
-            out.push_back(value);
-            pos = at;
-        } else {
-            ++pos;
-        }
-    }
-    return out;
-}
+using script_literals::Literals;
 
 }  // namespace
 
