@@ -102,6 +102,6 @@ void BM_AllPairsEnds(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_AutoConstrain)->Arg(100)->Arg(200)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity();
+BENCHMARK(BM_AutoConstrain)->Arg(100)->Arg(200)->Arg(1000)->Arg(2000)->Arg(4000)->Unit(benchmark::kMillisecond)->Iterations(1)->Complexity();
 BENCHMARK(BM_AllPairsEnds)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK_MAIN();

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_set>
 
 #include "solver2d/DCM_Solver.h"
 #include "solver2d/dcm_Evaluate.h"
@@ -41,6 +42,7 @@ constexpr int kOptionSkipDefined = 2;
 // The geometry of a node list that the search may use.
 std::vector<Geom*> Usable(System& s, DCM_node* nodes, int count, bool& ok) {
     std::vector<Geom*> out;
+    std::unordered_set<const Geom*> taken; // a list of thousands: no search of `out` per node
     ok = count >= 0 && (count == 0 || nodes != nullptr);
     for (int i = 0; ok && i < count; ++i) {
         Geom* g = s.Find<Geom>(nodes[i], NodeType::Geom);
@@ -51,7 +53,7 @@ std::vector<Geom*> Usable(System& s, DCM_node* nodes, int count, bool& ok) {
         // Fixed geometry stays: it is what well-placed free geometry gets dimensioned to (a
         // sketch's axes), and no relation can move it.
         if ((s.options & kOptionSkipDefined) && !g->fixed && (g->status == 1 || g->status == 2)) continue;
-        if (std::find(out.begin(), out.end(), g) == out.end()) out.push_back(g);
+        if (taken.insert(g).second) out.push_back(g);
     }
     return out;
 }

@@ -85,7 +85,12 @@ double Dot(const std::vector<double>& a, const std::vector<double>& b) {
 
 } // namespace
 
-Independence::Independence(System& s) : s_(s) { Reset(); }
+Independence::Independence(System& s) : s_(s), local_(std::make_unique<LocalSpan>(s)) {
+    syncedNodes_ = s_.nodes.size();
+    syncedLive_ = s_.live.size();
+    syncedStructure_ = s_.structure;
+    syncedGeneration_ = s_.generation;
+}
 
 Independence::~Independence() = default;
 
@@ -421,16 +426,31 @@ void Independence::PopLink() {
     links_.pop_back();
 }
 
-bool Independence::Try(int kind, const std::vector<Geom*>& gs, double value) {
+Dim Independence::Relation(const Proposal& p) {
     Dim d;
-    d.kind = kind;
-    d.ng = static_cast<int>(gs.size());
+    d.kind = p.kind;
+    d.ng = static_cast<int>(p.gs.size());
     d.radial = d.ng == 1;
-    d.value = value;
+    d.value = p.value;
     d.sense = 1;
     d.ownHelp[0] = d.ownHelp[1] = std::numeric_limits<double>::quiet_NaN();
-    for (int i = 0; i < d.ng && i < 4; ++i) d.g[i] = gs[i];
-    if (d.ng > 4) return false;
+    for (int i = 0; i < d.ng && i < 4; ++i) d.g[i] = p.gs[i];
+    return d;
+}
+
+void Independence::Build() {
+    if (built_) return;
+    Reset();
+    built_ = true;
+    std::vector<Row> rows;
+    for (const Proposal& p : pending_) {
+        Dim d = Relation(p);
+        if (!Rows(d, rows)) continue;
+        for (Row& r : rows) Append(std::move(r));
+    }
+}
+
+bool Independence::FullTry(Dim& d) {
     std::vector<Row> rows;
     if (!Rows(d, rows)) return false;
     const std::size_t before = links_.size();
@@ -442,42 +462,91 @@ bool Independence::Try(int kind, const std::vector<Geom*>& gs, double value) {
     return true;
 }
 
-void Independence::Sync() {
+bool Independence::Try(int kind, const std::vector<Geom*>& gs, double value) {
+    if (gs.size() > 4) return false;
+    const Proposal p{kind, gs, value};
+    Dim d = Relation(p);
+    std::vector<Geom*> free;
+    for (Geom* g : gs) {
+        if (g == nullptr || !g->alive) return false;
+        if (!g->fixed && std::find(free.begin(), free.end(), g) == free.end()) free.push_back(g);
+    }
+    std::vector<LocalSpan::Row> rows;
+    const bool local = local_ != nullptr && local_->Covers(free);
+    if (local) {
+        // As Rows: a relation that cannot be evaluated, needs a help value of its own or has a
+        // zero row is refused.
+        if (!LocalSpan::RowsOf(s_, d, rows) || rows.empty()) return false;
+        for (const LocalSpan::Row& r : rows) {
+            if (r.empty()) return false;
+            for (const auto& [k, v] : r)
+                if (k.k < 0) return false;
+        }
+        switch (local_->Test(free, rows)) {
+        case LocalSpan::Answer::Dependent: return false;
+        case LocalSpan::Answer::Independent:
+            local_->AddPending(free, rows);
+            pending_.push_back(p);
+            // The blocks and links no longer hold the span: built again when next needed.
+            built_ = false;
+            blocks_.clear();
+            links_.clear();
+            return true;
+        case LocalSpan::Answer::Unknown: break;
+        }
+    }
+    Build();
+    if (!FullTry(d)) return false;
+    if (local) local_->AddPending(free, rows);
+    pending_.push_back(p);
+    return true;
+}
+
+bool Independence::Made(std::vector<Dim*>& made) const {
     // What may have happened since: the caller created relations (new Dim nodes, one change of
     // structure each). Anything else starts again from the system's components.
+    made.clear();
     bool ok = s_.generation == syncedGeneration_ && s_.nodes.size() >= syncedNodes_ &&
               s_.structure - syncedStructure_ == s_.nodes.size() - syncedNodes_;
-    std::vector<Dim*> made;
     for (std::size_t i = syncedNodes_; ok && i < s_.nodes.size(); ++i) {
         DCM_node_t* n = s_.nodes[i].get();
         if (!n->alive) continue;
-        if (n->type != NodeType::Dim) {
-            ok = false;
-            break;
-        }
+        if (n->type != NodeType::Dim) return false;
         auto* d = static_cast<Dim*>(n);
         if (d->var != nullptr || d->help[0] != nullptr || d->help[1] != nullptr) ok = false;
         made.push_back(d);
     }
-    ok = ok && s_.live.size() == syncedLive_ + made.size();
-    if (!ok) {
-        Reset();
-        return;
-    }
-    while (links_.size() > syncedLinks_) PopLink();
-    std::vector<Row> rows;
-    for (Dim* d : made) {
-        if (!Rows(*d, rows)) {
-            Reset();
-            return;
+    return ok && s_.live.size() == syncedLive_ + made.size();
+}
+
+void Independence::Sync() {
+    pending_.clear();
+    std::vector<Dim*> made;
+    const bool ok = Made(made);
+    if (!ok || local_ == nullptr || !local_->Sync(made)) local_ = std::make_unique<LocalSpan>(s_);
+    if (built_ && ok) {
+        while (links_.size() > syncedLinks_) PopLink();
+        std::vector<Row> rows;
+        for (Dim* d : made) {
+            if (!Rows(*d, rows)) {
+                built_ = false;
+                break;
+            }
+            // A dependent row adds nothing to the span: it is left out, as the analysis would.
+            for (Row& r : rows) Append(std::move(r));
         }
-        // A dependent row adds nothing to the span: it is left out, as the analysis would.
-        for (Row& r : rows) Append(std::move(r));
+        syncedLinks_ = links_.size();
+    } else {
+        built_ = false;
     }
-    syncedLinks_ = links_.size();
+    if (!built_) {
+        blocks_.clear();
+        links_.clear();
+    }
     syncedNodes_ = s_.nodes.size();
     syncedLive_ = s_.live.size();
     syncedStructure_ = s_.structure;
+    syncedGeneration_ = s_.generation;
 }
 
 } // namespace dcm

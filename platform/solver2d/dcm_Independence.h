@@ -17,12 +17,20 @@
 // per proposal. When the caller has created what was accepted, Sync replaces the links taken
 // for pending by the relations the system now holds; any other change of the system (geometry
 // moved by an evaluation, nodes erased or of other kinds) rebuilds the blocks.
+//
+// Before any of that, the local bounds of dcm_LocalSpan answer from the relations around the
+// proposal; blocks and links are built only when those leave a proposal open, and dropped again
+// when a proposal accepted on the local answer changes the span (rebuilt, with the pending
+// proposals, when next needed). In a long run of parallels the links' factor fills along the
+// whole run, so that keeping it up to date per proposal would cost the run's length each.
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <unordered_map>
 #include <vector>
 
+#include "solver2d/dcm_LocalSpan.h"
 #include "solver2d/dcm_Nodes.h"
 
 namespace dcm {
@@ -83,6 +91,18 @@ private:
         std::vector<int> parent_, size_, undo_;
     };
 
+    struct Proposal {
+        int kind;
+        std::vector<Geom*> gs;
+        double value;
+    };
+    static Dim Relation(const Proposal& p);
+    // The blocks and links of the system with the pending proposals, when not built.
+    void Build();
+    // The proposal against blocks and links; on success its rows are pending links.
+    bool FullTry(Dim& d);
+    // The relations the caller made since the last Sync; false when anything else changed.
+    bool Made(std::vector<Dim*>& made) const;
     void Reset();
     bool Prepared(int b);
     // The rows of a relation over the blocks' columns, unit length; false when they cannot be
@@ -93,6 +113,9 @@ private:
     void PopLink();
 
     System& s_;
+    std::unique_ptr<LocalSpan> local_;
+    std::vector<Proposal> pending_; // accepted since the last Sync
+    bool built_ = false;            // blocks and links hold the system and the pending proposals
     std::vector<Block> blocks_;
     std::vector<Link> links_;
     std::vector<int> base_;    // per block: its first column in the numbering of all columns
