@@ -16,6 +16,7 @@
 #include <string>
 
 #include "aci/impl/aci_Handles.h"
+#include "aci/impl/aci_caxCoedge.h"
 #include "app/bas/bas_Basis.h"
 #include "app/bas/bas_Mdb.h"
 #include "app/ftr/ftr_FeatureList.h"
@@ -108,17 +109,28 @@ void BM_GetClosest(benchmark::State& st) {
         benchmark::Counter(double(st.iterations()) * kQueries, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// range(1): the journal form, 1 by index, 0 by coordinates.
+// range(1): the journal form, 1 by index, 0 by coordinates. range(2): 1 when the model changes
+// (untimed) before every print, so that the print reads every edge's point from the kernel
+// again, as the first print after a regeneration does; 0 when the points kept from the print
+// before serve, as a script printing its selections again finds them.
 void BM_EdgeSequenceText(benchmark::State& st) {
     const int n = static_cast<int>(st.range(0));
     const int form = static_cast<int>(st.range(1));
+    const bool fresh = st.range(2) != 0;
     Sheet* sheet = SheetPart(n);
     if (!sheet->part) return st.SkipWithError("the sheet could not be built");
     brp_EdgeArrayIntObj all(omu_Shortcut(), sheet->owner, 1000, false);
+    auto* model = const_cast<gml_GeometricModel*>(brp_ConstGetGM(&sheet->list.ConstEvaluatedRep(), 1000));
     const int old = sesC_JournalOptions::GetRecoverGeometry();
     sesC_JournalOptions::SetRecoverGeometry(form);
     std::size_t length = 0;
     for (auto _ : st) {
+        if (fresh) {
+            st.PauseTiming();
+            // The model's transform set anew (it stays the identity): a change of the model.
+            model->ClearTransform();
+            st.ResumeTiming();
+        }
         // Every edge as an explicit sequence (a slice of the whole array, as a script's
         // selection), made afresh so that no text printed before is reused.
         std::unique_ptr<omu_Primitive> every(all.Slice(0, all.Length()));
@@ -135,7 +147,9 @@ void BM_EdgeSequenceText(benchmark::State& st) {
 }
 
 // The part of the coordinate form that is the kernel's: a point of every edge, as the text's
-// elements take them, without the scripting objects around them.
+// elements take them (kept once read), without the scripting objects around them. range(2): 1
+// reads each from the kernel through the flat interface (its coedge, edge and curve), as the
+// first read does.
 void BM_EdgePoints(benchmark::State& st) {
     const int n = static_cast<int>(st.range(0));
     Sheet* sheet = SheetPart(n);
@@ -147,8 +161,20 @@ void BM_EdgePoints(benchmark::State& st) {
     // order. Taking as many of the 60 x 60 sheet as the 20 x 20 one has separates the size of the
     // body from the amount of kernel data one pass walks through.
     const int count = st.range(1) > 0 ? std::min<int>(static_cast<int>(st.range(1)), edges.length()) : edges.length();
+    const bool kernel = st.range(2) != 0;
     for (auto _ : st)
-        for (int i = 0; i < count; ++i) benchmark::DoNotOptimize(edges[i]->GetArbitraryPointIn());
+        for (int i = 0; i < count; ++i) {
+            if (kernel) {
+                cax_COEDGE c = CaxCoedgeFromEntity(edges[i]->CaxRepresentation().entity);
+                double a = 0.0, b = 0.0;
+                cax_Point p{0, 0, 0};
+                cax_Coedge_GetParamRange(&c, &a, &b);
+                cax_Coedge_EvalPosition(&c, &p, a + 0.25 * (b - a));
+                benchmark::DoNotOptimize(p);
+            } else {
+                benchmark::DoNotOptimize(edges[i]->GetArbitraryPointIn());
+            }
+        }
     st.counters["edges"] = count;
     st.counters["per_edge"] = benchmark::Counter(double(st.iterations()) * count,
                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -156,8 +182,14 @@ void BM_EdgePoints(benchmark::State& st) {
 
 }  // namespace
 
-BENCHMARK(BM_EdgePoints)->Args({20, 0})->Args({60, 0})->Args({60, 1600})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EdgePoints)
+    ->ArgsProduct({{20}, {0}, {0, 1}})
+    ->ArgsProduct({{60}, {0, 1600}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GetClosest)->Arg(20)->Arg(60)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EdgeSequenceText)->ArgsProduct({{20, 60}, {1, 0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EdgeSequenceText)
+    ->ArgsProduct({{20, 60}, {1}, {0}})
+    ->ArgsProduct({{20, 60}, {0}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

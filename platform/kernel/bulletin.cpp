@@ -204,6 +204,7 @@ void BULLETIN_BOARD::note_create(ENTITY* e) {
 void BULLETIN_BOARD::note_delete(ENTITY* e) { deleted_.push_back(e); }
 
 void BULLETIN_BOARD::discard() {
+    ++kernel_change_counter();
     for (auto it = changed_.rbegin(); it != changed_.rend(); ++it) {
         it->entity->roll_assign(*it->saved);
         kernel_history::set_entity_serial(it->entity, it->prev_serial);
@@ -242,6 +243,7 @@ void BULLETIN_BOARD::merge_into(BULLETIN_BOARD* parent) {
 }
 
 void BULLETIN_BOARD::roll(bool backward) {
+    ++kernel_change_counter();
     auto swap_state = [](record& r) {
         ENTITY* now = r.entity->roll_copy();
         r.entity->roll_assign(*r.saved);

@@ -61,6 +61,8 @@ private:
 };
 
 BULLETIN_BOARD* current_bb();
+// The counter behind kernel_change_count (entity.h), for the rolls of the boards.
+std::uint64_t& kernel_change_counter();
 // The observer update_from_bb calls with the open board.
 typedef void (*bb_update_hook)(const BULLETIN_BOARD* board);
 bb_update_hook set_update_from_bb_hook(bb_update_hook hook);

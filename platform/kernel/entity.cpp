@@ -33,10 +33,18 @@ namespace {
 std::uint64_t g_state_stamp = 0;
 }
 
+std::uint64_t& kernel_change_counter() {
+    static std::uint64_t count = 0;
+    return count;
+}
+
+std::uint64_t kernel_change_count() { return kernel_change_counter(); }
+
 // The copy of a live graph maps every entity to one of its own class: nothing to refuse.
 void entity_copy_map::check_target(const ENTITY*, int) const {}
 
 ENTITY::ENTITY() : serial_(++g_entity_serial), state_(++g_state_stamp) {
+    ++kernel_change_counter();
     kernel_count_entity(1);
     kernel_record_create(this);
 }
@@ -52,6 +60,7 @@ ENTITY& ENTITY::operator=(const ENTITY& other) {
 
 ENTITY::~ENTITY() {
     if (serial_ == 0) return;   // a roll-back copy
+    ++kernel_change_counter();
     kernel_count_entity(-1);
     // A board holds a record of it: the history did not free it, so it forgets it now.
     if (bb_serial_ != 0) kernel_forget_entity(this);
@@ -61,6 +70,7 @@ void ENTITY::backup() {
     // A roll-back copy is never recorded; nor is a deleted entity: its state until the
     // deletion is recorded already, and only a roll-back of that deletion brings it back.
     if (serial_ == 0 || is_deleted()) return;
+    ++kernel_change_counter();
     kernel_record_change(this);
     state_ = ++g_state_stamp;
 }
@@ -83,6 +93,7 @@ ENTITY* ENTITY::adopt_copy(ENTITY* c) {
     c->rolled_out_ = false;
     c->bb_serial_ = 0;
     c->state_ = ++g_state_stamp;
+    ++kernel_change_counter();
     kernel_count_entity(1);
     kernel_record_create(c);
     return c;

@@ -191,6 +191,13 @@ private:
     std::uint64_t state_ = 0;
 };
 
+// A number that moves whenever any entity of the process may have changed: made, backed up
+// (attribute chain edits included), freed, or moved by a roll of the history. Caches of what is
+// derived from many entities compare this one number instead of the stamps of each entity;
+// every change of an entity is preceded by backup(), so an unchanged number means an unchanged
+// entity model.
+std::uint64_t kernel_change_count();
+
 // Map from source entities to their copies, used by the copy of entity graphs. The restore of a
 // save file links its records through such a map too: there, every target is checked for the
 // class the link needs before it is used (check_target raises the file error).

@@ -10,6 +10,7 @@
 #include "fixtures/model_start.h"
 #include "kernel/cells/cellular_topology.h"
 #include "kernel/cells/ct_api.h"
+#include "kernel/delta_state.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
 #include "kernel/ops_bool/bool_api.h"
@@ -117,6 +118,13 @@ bool MakeFirstEdgeTolerant(BODY* body, double tolerance) {
 
 bool MoveGeometry(BODY* body, double dx, double dy, double dz) {
     return api_transform_entity(body, translate_transf(SPAvector(dx, dy, dz))).ok();
+}
+
+bool MoveGeometryThenRollBack(BODY* body, double dx, double dy, double dz) {
+    api_bb_begin();
+    const bool moved = MoveGeometry(body, dx, dy, dz);
+    api_bb_end(outcome(kernel_err::BAD_STATE));
+    return moved;
 }
 
 void MarkFacetingFailed(ENTITY* entity) { aci_Face::MarkFacetingAttempted(entity, false); }

@@ -50,6 +50,9 @@ std::vector<ENTITY*> Cells(BODY* body);
 bool MakeFirstEdgeTolerant(BODY* body, double tolerance);
 // Moves the body's geometry.
 bool MoveGeometry(BODY* body, double dx, double dy, double dz);
+// Moves the body's geometry inside a bracket that then fails, so that the kernel rolls the move
+// back; true when the move itself succeeded.
+bool MoveGeometryThenRollBack(BODY* body, double dx, double dy, double dz);
 // Gives the entity a faceting record in state 1 (failed), not attempted.
 void MarkFacetingFailed(ENTITY* entity);
 

@@ -8,10 +8,13 @@
 #include <map>
 #include <sstream>
 
+#include "aci/impl/aci_caxCoedge.h"
+#include "aci/impl/aci_caxEntity.h"
 #include "aci/impl/aci_caxFaceFacets.h"
 #include "app/atr/atr_Translate.h"
 #include "app/cls/cls_xo1DArrayList.h"
 #include "app/cow/cow_List.h"
+#include "app/gsl/gsl_Matrix.h"
 #include "app/gsl/gsl_Util.h"
 #include "app/gsl/gsl_Vector.h"
 #include "app/mem/mem_Alloc.h"
@@ -320,6 +323,83 @@ TEST_F(Coedge, CachedPointIsEvaluatedOnce) {
     EXPECT_EQ(probe.calls, 1);
     EXPECT_LT(first.GetDistance(second), 1e-12);
     EXPECT_GT(probe.GetArbitraryPointIn().GetDistance(first), 1.0);
+}
+
+// The quarter point and the parameter range are kept once read: each change of the kernel's
+// entities or of the model, made after a read, gives the new ones at the next read.
+TEST_F(Coedge, KeptPointAndRangeFollowTheBodyTheModelAndTheEntity) {
+    BODY* block = Keep(coedge_test::Block());
+    Components comps(block);
+    gml_CoedgeGI* c = comps.Coedges()[0];
+    gml_CoedgeGI* other = comps.Coedges()[5];
+    // What the kernel answers now, read past anything kept: the quarter of the straight edge
+    // between its end points and the range.
+    const auto fromKernel = [&](gsl_Point& quarter, double& a, double& b) {
+        gsl_Point s, e;
+        c->StartPoint(s);
+        c->EndPoint(e);
+        quarter = s + gsl_Vector(s, e) * 0.25;
+        cax_COEDGE h = CaxCoedgeFromEntity(c->CaxRepresentation().entity);
+        ASSERT_EQ(cax_Coedge_GetParamRange(&h, &a, &b), 0);
+    };
+    const auto expectKernelAnswer = [&](const char* after) {
+        gsl_Point quarter;
+        double a = 0, b = 0;
+        fromKernel(quarter, a, b);
+        EXPECT_LT(c->GetArbitraryPointIn().GetDistance(quarter), 1e-9) << after;
+        gsl_Point range;
+        c->ParameterRange(range);
+        EXPECT_NEAR(range.X(), a, 1e-12) << after;
+        EXPECT_NEAR(range.Y(), b, 1e-12) << after;
+    };
+    expectKernelAnswer("the first read");
+    const gsl_Point first = c->GetArbitraryPointIn();
+    // Reading changes nothing in the kernel, so what is read stays kept.
+    std::uint64_t before = 0, after = 0;
+    cax_Entity_GetChangeCount(&before);
+    c->GetArbitraryPointIn();
+    gsl_Point range;
+    c->ParameterRange(range);
+    cax_Entity_GetChangeCount(&after);
+    EXPECT_EQ(before, after);
+
+    struct Case {
+        const char* change;
+        std::function<bool()> make;
+        double movedX;   // of the quarter point from the first read, along x
+    };
+    const gsl_Matrix up = gsl_Matrix::Translation(gsl_Vector(0, 0, 4));
+    const std::vector<Case> cases = {
+        {"the kernel moves the body, the model is not told", [&] { return coedge_test::MoveGeometry(block, 3, 0, 0); },
+         3.0},
+        {"a move the kernel rolls back", [&] { return coedge_test::MoveGeometryThenRollBack(block, 7, 0, 0); }, 3.0},
+        {"the model applies its transform",
+         [&] {
+             comps.Model().Transform(up);
+             comps.Model().ApplyTransform();
+             return true;
+         },
+         3.0},
+    };
+    for (const Case& k : cases) {
+        c->GetArbitraryPointIn();   // read, so that something is kept before the change
+        cax_Entity_GetChangeCount(&before);
+        ASSERT_TRUE(k.make()) << k.change;
+        cax_Entity_GetChangeCount(&after);
+        EXPECT_NE(before, after) << k.change;
+        expectKernelAnswer(k.change);
+        EXPECT_NEAR(c->GetArbitraryPointIn().X() - first.X(), k.movedX, 1e-9) << k.change;
+    }
+    EXPECT_NEAR(c->GetArbitraryPointIn().Z() - first.Z(), 4.0, 1e-9) << "the model's transform moved it up";
+
+    // The object made to stand for another entity answers for that one.
+    const cax_ENTITY own = c->CaxRepresentation();
+    const gsl_Point others = other->GetArbitraryPointIn();
+    c->GetArbitraryPointIn();
+    c->SetCaxEntity(other->CaxRepresentation());
+    EXPECT_LT(c->GetArbitraryPointIn().GetDistance(others), 1e-12);
+    c->SetCaxEntity(own);
+    expectKernelAnswer("standing for its own entity again");
 }
 
 TEST_F(Coedge, WireFacetsKeptRefusedAndRewired) {

@@ -15,6 +15,7 @@
 #include "app/mem/mem_Alloc.h"
 #include "kernel/api_bracket.h"
 #include "kernel/cells/cellular_topology.h"
+#include "kernel/entity.h"
 #include "kernel/entity_list.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
@@ -158,6 +159,11 @@ int cax_Entity_GetSetIds(cax_ENTITY* entity, cax_IntArray* out) {
     aci_DynArray<int> ids;
     aci_GetSetIds(ids, Ent(entity));
     if (out) *out = aci_ToCaxIntArray(ids);
+    return 0;
+}
+
+int cax_Entity_GetChangeCount(std::uint64_t* out) {
+    if (out) *out = kernel_change_count();
     return 0;
 }
 

@@ -3,6 +3,8 @@
 // distances and the kernel's entity check, Boolean marks read as persistent ids, named
 // attributes, and the ids of the sets attached to an entity. Status 0 unless said otherwise.
 
+#include <cstdint>
+
 #include "aci/impl/aci_EntityList.h"
 #include "aci/impl/aci_Handles.h"
 #include "cax/impl/cax_Types.h"
@@ -36,6 +38,10 @@ int cax_Entity_Check_Entity(cax_ENTITY* entity, cax_ENTITY_LIST* out, char** fil
 // A new array of the first feature id of every set on the entity, in attachment order (0 for a
 // set without id); {0, null} when none.
 int cax_Entity_GetSetIds(cax_ENTITY* entity, cax_IntArray* out);
+// A number that moves whenever any kernel entity may have changed (made, changed, freed, or
+// moved by an undo or redo); equal numbers mean an unchanged entity model, so a value derived
+// from entities may be kept while it stays. Always 0 (status).
+int cax_Entity_GetChangeCount(std::uint64_t* out);
 
 // --- Boolean marks (value 2 is the tag)
 int cax_Entity_CreateBoolMark(cax_ENTITY* entity, int value0, int value1, int tag);

@@ -167,13 +167,17 @@ omu_Primitive* brp_GeomSeqIntObj::Element(int instanceId, int index) const {
     const ftr_EvaluatedRep* rep = brp_OwnerRep(m_Owner);
     const gml_GeometricComponent* component = rep ? brp_GetGC(*rep, hit) : nullptr;
     if (!component) throw omu_IndexErrorException(atr_String(std::to_string(index + 1).c_str()));
-    const gsl_Matrix placement = rep->GetTransform(static_cast<unsigned>(instanceId));
-    const gsl_Point inPart = component->GetArbitraryPointIn();
+    return MakeElement(hit, *component, rep->GetTransform(static_cast<unsigned>(instanceId)),
+                       component->GetArbitraryPointIn());
+}
+
+omu_Primitive* brp_GeomSeqIntObj::MakeElement(const brp_HitRecord& hit, const gml_GeometricComponent& component,
+                                              const gsl_Matrix& placement, const gsl_Point& inPart) const {
     gsl_Point point = inPart;
     point.Transform(placement);
     gsl_Vector side(0, 0, 0);
     if (m_Kind == brp_HitRecord::FACE && sesC_JournalOptions::GetRecoverGeometry() == 0) {
-        const auto* face = static_cast<const gml_FaceGI*>(component);
+        const auto* face = static_cast<const gml_FaceGI*>(&component);
         if (face->TwoSided()) {
             try {
                 gsl_Vector normal;
@@ -232,11 +236,28 @@ cow_String brp_GeomSeqIntObj::MyRepr() const {
             const omu_IntAndArrayInt& entry = m_Ids.Entry(e);
             if (entry.Size() == 0) continue;
             const std::string path = ArrayPath(entry.Key()).CStr();
+            // The owner's representation and the instance's placement once per instance; the
+            // components and their points in one pass before the text, so that the kernel's
+            // reads of a long sequence follow one another.
+            const ftr_EvaluatedRep* rep = brp_OwnerRep(m_Owner);
+            const gsl_Matrix placement = rep ? rep->GetTransform(static_cast<unsigned>(entry.Key())) : gsl_Matrix();
+            std::vector<const gml_GeometricComponent*> components(static_cast<std::size_t>(entry.Size()));
+            std::vector<gsl_Point> points(components.size());
+            for (int m = 0; m < entry.Size(); ++m) {
+                const brp_HitRecord hit = brp_MakeSeqHit(m_Kind, entry.Key(), entry.Ids()[m], m_Ignored);
+                const gml_GeometricComponent* component = rep ? brp_GetGC(*rep, hit) : nullptr;
+                if (!component) throw omu_IndexErrorException(atr_String(std::to_string(entry.Ids()[m] + 1).c_str()));
+                components[static_cast<std::size_t>(m)] = component;
+                points[static_cast<std::size_t>(m)] = component->GetArbitraryPointIn();
+            }
             for (int k = 0; k < entry.Size(); k += kFindAtChunk) {
                 if (!out.empty()) out += "+";
                 out += path + ".findAt(";
                 for (int m = k; m < entry.Size() && m < k + kFindAtChunk; ++m) {
-                    std::unique_ptr<omu_Primitive> element(Element(entry.Key(), entry.Ids()[m]));
+                    const auto at = static_cast<std::size_t>(m);
+                    std::unique_ptr<omu_Primitive> element(
+                        MakeElement(brp_MakeSeqHit(m_Kind, entry.Key(), entry.Ids()[m], m_Ignored), *components[at],
+                                    placement, points[at]));
                     const cow_String suffix = static_cast<const brp_GeomInterfaceObj&>(*element).PathSuffix();
                     out.append(suffix.View().substr(suffix.Length() > 7 ? 7 : suffix.Length()));
                     out += ",";

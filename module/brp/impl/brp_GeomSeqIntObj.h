@@ -26,6 +26,7 @@
 #include "gml/impl/gml_InstanceGC.h"
 
 class gml_GeometricComponent;
+class gsl_Matrix;
 class omu_Arguments;
 
 class brp_GeomSeqIntObj : public omu_IdSeqIntObj {
@@ -99,6 +100,10 @@ private:
     void Candidates(const gml_GeometricModel& model, omu_ObjVarray<gml_GeometricComponent>& out) const;
     // One element at an index of the instance: raises omu_IndexErrorException when gone.
     omu_Primitive* Element(int instanceId, int index) const;
+    // The element object of the hit's existing component placed by the instance's transform, at
+    // the component's point in the part's frame.
+    omu_Primitive* MakeElement(const brp_HitRecord& hit, const gml_GeometricComponent& component,
+                               const gsl_Matrix& placement, const gsl_Point& inPart) const;
     // The number of entries of the id list, counting only those with ids.
     int InstanceCount() const;
 

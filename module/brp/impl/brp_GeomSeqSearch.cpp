@@ -2,8 +2,12 @@
 // member "pointsOn" (brp_GeomSeqIntObj.cpp). Points a script gives are in the owner's frame and
 // are taken into the part's frame by the inverse of the instance placement; points given back
 // are mapped out again.
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/cmdC/cmdC_WIP.h"
@@ -35,6 +39,21 @@ bool ThreeNumbers(const omu_Primitive* value, double xyz[3]) {
     if (!t || t->Size() != 3) return false;
     t->Begin();
     return t->Get(xyz[0]) && t->Get(xyz[1]) && t->Get(xyz[2]) && t->End();
+}
+
+// The distance from p to the box (0 inside it); infinite for an empty box, which bounds
+// nothing.
+double BoxDistance(const gsl_BBox& box, const gsl_Point& p) {
+    if (box.IsEmpty()) return std::numeric_limits<double>::infinity();
+    const double q[3] = {p.X(), p.Y(), p.Z()};
+    const double lo[3] = {box.Min().X(), box.Min().Y(), box.Min().Z()};
+    const double hi[3] = {box.Max().X(), box.Max().Y(), box.Max().Z()};
+    double sum = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        const double d = q[i] < lo[i] ? lo[i] - q[i] : q[i] > hi[i] ? q[i] - hi[i] : 0.0;
+        sum += d * d;
+    }
+    return std::sqrt(sum);
 }
 
 struct PointSpec {
@@ -242,23 +261,40 @@ omu_Primitive* brp_GeomSeqIntObj::GetClosest(omu_Arguments& args) const {
     GetComponents(candidates);
     if (tolerance == -1.0) tolerance = 0.5 * model->GetBBox().Size();
     gsl_OctreeBBox octree(model->GetBBox(), 5, 0, true);
-    for (int i = 0; i < candidates.Size(); ++i) octree.Classify(i, candidates[i].Component()->GetBBox(), tolerance, true);
+    std::vector<gsl_BBox> boxes;
+    boxes.reserve(static_cast<std::size_t>(candidates.Size()));
+    for (int i = 0; i < candidates.Size(); ++i) {
+        boxes.push_back(candidates[i].Component()->GetBBox());
+        octree.Classify(i, boxes.back(), tolerance, true);
+    }
 
     const gsl_Matrix placement = rep->GetTransform(static_cast<unsigned>(instanceId));
     const gsl_Matrix inverse = placement.InverseRigidTransform();
     auto* out = new omu_PrimDictionary;
     std::vector<int> near;
+    std::vector<std::pair<double, int>> byBox;
     for (std::size_t k = 0; k < points.size(); ++k) {
         gsl_Point p = points[k];
         p.Transform(inverse);
         octree.Intersect(gsl_BBox(p, p), tolerance, near);
+        // The nearest entity closer than the tolerance, of equal ones the one entered first. An
+        // entity lies no nearer than its box (the octree's sorting relies on that too): taken
+        // nearest box first, the search ends at the first box farther than the best distance
+        // found, so a point is measured against the few entities round it however many the
+        // octree's cell holds.
+        byBox.clear();
+        for (int id : near) byBox.emplace_back(BoxDistance(boxes[static_cast<std::size_t>(id)], p), id);
+        std::sort(byBox.begin(), byBox.end());
         double best = tolerance;
         int bestId = -1;
         gsl_Point bestPoint;
-        for (int id : near) {
+        for (const auto& [boxDistance, id] : byBox) {
+            if (boxDistance > best) break;
             gsl_Point c;
-            if (candidates[id].Component()->GetClosestPoint(p, c) && p.GetDistance(c) < best) {
-                best = p.GetDistance(c);
+            if (!candidates[id].Component()->GetClosestPoint(p, c)) continue;
+            const double d = p.GetDistance(c);
+            if (d < best || (d == best && bestId >= 0 && id < bestId)) {
+                best = d;
                 bestId = id;
                 bestPoint = c;
             }

@@ -11,6 +11,7 @@
 #include "aci/impl/aci_caxCell.h"
 #include "aci/impl/aci_caxCoedge.h"
 #include "aci/impl/aci_caxEdge.h"
+#include "aci/impl/aci_caxEntity.h"
 #include "aci/impl/aci_caxFace.h"
 #include "aci/impl/aci_caxFaceCells.h"
 #include "aci/impl/aci_caxFaceFacets.h"
@@ -170,9 +171,57 @@ void gml_CoedgeGI::CopyPersIds(const gml_GeometricComponent* other) {
     }
 }
 
+gml_CoedgeGI::KeptGeometry& gml_CoedgeGI::Kept() const {
+    std::uint64_t changes = 0;
+    cax_Entity_GetChangeCount(&changes);
+    const std::uint64_t generation = Model() ? Model()->Generation() : 0;
+    const void* entity = CaxRepresentation().entity;
+    if (m_Kept.kernelChanges != changes || m_Kept.modelGeneration != generation || m_Kept.entity != entity) {
+        m_Kept = KeptGeometry();
+        m_Kept.kernelChanges = changes;
+        m_Kept.modelGeneration = generation;
+        m_Kept.entity = entity;
+    }
+    return m_Kept;
+}
+
+bool gml_CoedgeGI::ReadParameterRange(double& start, double& end) const {
+    KeptGeometry& kept = Kept();
+    if (!kept.hasRange) {
+        cax_COEDGE c = CaxCoedge();
+        double a = 0.0, b = 0.0;
+        if (cax_Coedge_GetParamRange(&c, &a, &b) != 0) {
+            start = a;
+            end = b;
+            return false;
+        }
+        kept.start = a;
+        kept.end = b;
+        kept.hasRange = true;
+    }
+    start = kept.start;
+    end = kept.end;
+    return true;
+}
+
 gsl_Point gml_CoedgeGI::GetArbitraryPointIn() const {
-    gsl_Point p;
-    EvaluatePosition(p, gml_CurveParameterFromNorm(this, 0.25));
+    KeptGeometry& kept = Kept();
+    if (kept.hasPoint) return gsl_Point(kept.point[0], kept.point[1], kept.point[2]);
+    // The parameter as gml_CurveParameterFromNorm gives it, through this class's own range and
+    // evaluation (a derived coedge reaches here only where it answers as this class does).
+    double a = 0.0, b = 0.0;
+    const bool rangeRead = ReadParameterRange(a, b);
+    cax_COEDGE c = CaxCoedge();
+    cax_Point out = kOrigin;
+    const bool evaluated = cax_Coedge_EvalPosition(&c, &out, a + 0.25 * (b - a)) == 0;
+    const gsl_Point p = CaxToGsl(out);
+    // Kept only when no stamp moved during the reads (Kept() empties what a moved one left).
+    if (rangeRead && evaluated && Kept().hasRange) {
+        kept.point[0] = p.X();
+        kept.point[1] = p.Y();
+        kept.point[2] = p.Z();
+        kept.hasPoint = true;
+    }
     return p;
 }
 
@@ -497,9 +546,8 @@ double gml_CoedgeGI::EvaluateParameter(const gsl_Point& p) const {
 }
 
 void gml_CoedgeGI::ParameterRange(gsl_Point& range) const {
-    cax_COEDGE c = CaxCoedge();
     double a = 0.0, b = 0.0;
-    cax_Coedge_GetParamRange(&c, &a, &b);
+    ReadParameterRange(a, b);
     range.Set(a, b, 0.0);
 }
 

@@ -7,6 +7,8 @@
 // Neighbours (next in loop, partners, vertices, face) are found through the back pointers of
 // their kernel entities; an entity without an interface object gives null.
 
+#include <cstdint>
+
 #include "app/atr/atr_String.h"
 #include "app/gsl/gsl_Point.h"
 #include "gml/impl/gml_GeometricComponent.h"
@@ -53,7 +55,8 @@ public:
     bool IsVirtual() const override { return false; }
     bool IsComposite() const override { return false; }
     bool IsBodyCandidate() const override { return IsWire(); }
-    // The point at a quarter of the coedge (normalised parameter 0.25).
+    // The point at a quarter of the coedge (normalised parameter 0.25). Kept once read (see
+    // ParameterRange).
     gsl_Point GetArbitraryPointIn() const override;
     int PointContainment(const gsl_Point* point) const override;
     // The mid point (normalised 0.5) and the edge's length; the tolerance is not used.
@@ -113,7 +116,11 @@ public:
     void EvaluateCurveTangent(gsl_Vector& v, double t) const;      // along the edge's curve
     virtual void EvaluateCurvature(gsl_Vector& v, double t) const;
     virtual double EvaluateParameter(const gsl_Point& p) const;
-    // Start parameter in x, end parameter in y.
+    // Start parameter in x, end parameter in y. The range and the quarter point are kept once
+    // read, while the coedge stands for the same entity and neither the kernel's entities
+    // (cax_Entity_GetChangeCount) nor the model (gml_GeometricModel::Generation) changed: a
+    // sequence printed again reads them without walking the kernel's coedge, edge and curve. A
+    // read the flat interface failed is not kept.
     virtual void ParameterRange(gsl_Point& range) const;
     virtual bool IncreasingParameter() const;
     virtual bool HasPcurve() const;
@@ -196,10 +203,26 @@ protected:
     bool VertexCoords(gsl_Point& start, gsl_Point& end) const;
 
 private:
+    // What is kept of the kernel's coedge, and the stamps it was read under.
+    struct KeptGeometry {
+        std::uint64_t kernelChanges = 0;
+        std::uint64_t modelGeneration = 0;
+        const void* entity = nullptr;
+        bool hasRange = false;
+        bool hasPoint = false;
+        double start = 0.0, end = 0.0;
+        double point[3] = {0.0, 0.0, 0.0};
+    };
+    // The kept geometry, emptied first when a stamp moved since it was read.
+    KeptGeometry& Kept() const;
+    // The range read from the kernel; false when the flat interface failed.
+    bool ReadParameterRange(double& start, double& end) const;
+
     cax_PersId m_StartPersId{0, 0};
     cax_PersId m_EndPersId{0, 0};
     mutable bool m_HasCachedPoint = false;
     mutable gsl_Point m_CachedPoint;
+    mutable KeptGeometry m_Kept;
     cls_Uid m_Uid;
 
     static bool s_PointOnCaching;

@@ -283,6 +283,7 @@ void gml_GeometricModel::CountLiveModel(int delta) { s_LiveModels += delta; }
 gml_GeometricModel* gml_GeometricModel::Copy(bool bare) const { return new gml_GeometricModel(*this, bare); }
 
 void gml_GeometricModel::CopyFrom(const gml_GeometricModel& other) {
+    ++m_Generation;
     m_IdChangeMaps = other.m_IdChangeMaps;
     // A model whose stored body could not be read hands its stored bytes on to its copies.
     m_UnreadBody = other.m_UnreadBody;
@@ -372,6 +373,7 @@ void gml_GeometricModel::CopyFrom(const gml_GeometricModel& other) {
 }
 
 void gml_GeometricModel::CopyComponents(const gml_GeometricModel& other, cax_BODY body, bool) {
+    ++m_Generation;
     // A model whose integrator is not released keeps its soft and child components out of its
     // arrays: the copy mirrors them. A released one (its children named by their entities
     // again) copies as a plain model; its integrator's clone holds nothing.
@@ -482,6 +484,7 @@ void gml_GeometricModel::CopyIntegratedComponents(const gml_GeometricModel& othe
 }
 
 void gml_GeometricModel::Clear(int* kernelError) {
+    ++m_Generation;
     int error = 0;
     CleanTransientAttribs();
     m_ManageSplitAffected = false;
@@ -547,6 +550,7 @@ bool gml_GeometricModel::Recreate() {
 
 void gml_GeometricModel::SetBodyAndBBox(cax_BODY* body, bool goodBody, bool kernelGoodBody,
                                         cax_BodyPrecision precision, bool facets) {
+    ++m_Generation;
     if (m_Body.body) cax_Modeling_Delete(&m_Body);
     m_Body = body ? *body : cax_BODY{nullptr};
     m_GoodBody = goodBody;
@@ -625,6 +629,7 @@ int gml_GeometricModel::GetGMComps(gml_CompType kind, CompList& list) const {
 
 void gml_GeometricModel::GenerateComponents(bool renew, bool usePerFacePoints, bool facets) {
     if (m_Integrator && m_Integrator->HasVirtualComps()) throw gml_NOT_FOUND;
+    ++m_Generation;
     m_IdChangeMaps.Clear();
     SynchOriginalGCIndices();
 
@@ -688,6 +693,9 @@ void gml_GeometricModel::GenerateComponents(bool renew, bool usePerFacePoints, b
     }
     if (m_Integrator) m_Integrator->DeletePendingComps();
     ComputeBitSets();
+    // Also after: a point kept while the components were being rebuilt stands for the body
+    // half way.
+    ++m_Generation;
 }
 
 void gml_GeometricModel::RegenerateKind(gml_CompType kind, const cax_ENTITY_LIST& entities, bool renew,
@@ -891,11 +899,18 @@ void gml_GeometricModel::CleanTransientAttribs() {
 
 // --- transform and box -----------------------------------------------------------------------
 
-void gml_GeometricModel::Transform(const gsl_Matrix& matrix) { m_RigidTransform.Concatenate(matrix); }
+void gml_GeometricModel::Transform(const gsl_Matrix& matrix) {
+    ++m_Generation;
+    m_RigidTransform.Concatenate(matrix);
+}
 
-void gml_GeometricModel::ClearTransform() { m_RigidTransform = gsl_PersistentMatrix(); }
+void gml_GeometricModel::ClearTransform() {
+    ++m_Generation;
+    m_RigidTransform = gsl_PersistentMatrix();
+}
 
 void gml_GeometricModel::ApplyTransform() {
+    ++m_Generation;
     if (m_RigidTransform.IsIdentity()) return;
     for (int i = 0; i < m_InterestingPoints.length(); ++i) {
         gml_Interesting_point* p = m_InterestingPoints.at(i);
@@ -1095,6 +1110,7 @@ void gml_GeometricModel::IntegrateVirtualComponents() {
 }
 
 void gml_GeometricModel::IntegrateFromBody() {
+    ++m_Generation;
     gml_VirtualCompIntegrator& integrator = *m_Integrator;
     integrator.Init();
     integrator.SetModel(this);

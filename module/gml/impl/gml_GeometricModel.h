@@ -117,6 +117,12 @@ public:
     static int GetCurrentAcisVersion() { return 17000; }
     cax_BODY GetCaxBody() const { return m_Body; }
 
+    // A number that moves whenever the model regenerates, takes another body, is cleared or
+    // copied into, integrates its virtual components or changes its transform: what a component
+    // keeps from its entity (gml_CoedgeGI's point and parameter range) is kept while both this
+    // and the kernel's change count (cax_Entity_GetChangeCount) stay.
+    std::uint64_t Generation() const { return m_Generation; }
+
     // --- components
     // (Re)builds the interface objects from the body. Throws gml_NotFoundException while the
     // integrator's virtual components are integrated (HasVirtualComps: release them first). With
@@ -424,6 +430,7 @@ private:
     omu_Table<int> m_CoedgeToEdge{0};
     omu_ObjVarray<omu_Varray<int>> m_EdgeCoedges;
     int m_FacetLevel = 2;
+    std::uint64_t m_Generation = 0;
     bool m_GoodBody = true;
     mutable bool m_InterestingPointsBuilt = false;
     bool m_BareCopy = false;
