@@ -63,7 +63,7 @@ struct Independence::Link {
     std::vector<std::pair<int, double>> row; // L: entries left of the diagonal, ascending
     double diag = 1;
     std::vector<std::pair<int, double>> col; // L: entries below the diagonal, ascending
-    bool joined = false;                     // joined two classes of columns (see Differences)
+    bool joined = false;                     // joined two classes of columns (see ColumnClasses)
 };
 
 namespace {
@@ -252,26 +252,19 @@ bool Independence::Prepared(int b) {
 
 bool Independence::Rows(Dim& d, std::vector<Row>& rows) {
     rows.clear();
-    Component tiny;
+    // Every free geometry must sit in a block of a component the factor holds.
     for (int i = 0; i < d.ng; ++i) {
         Geom* g = d.g[i];
         if (g == nullptr || !g->alive) return false;
-        if (g->fixed || std::find(tiny.geoms.begin(), tiny.geoms.end(), g) != tiny.geoms.end()) continue;
+        if (g->fixed) continue;
         auto it = where_.find(g);
         if (it == where_.end() || broken_[blocks_[it->second.first].owner]) return false;
-        tiny.geoms.push_back(g);
     }
-    tiny.dims.push_back(&d);
+    Component tiny;
     std::vector<double> r;
     std::vector<int> ji, jj;
     std::vector<double> jv;
-    try {
-        for (Geom* g : tiny.geoms) g->hold = 0;
-        Prepare(s_, tiny, 1.0);
-        Evaluate(s_, tiny, r, &ji, &jj, &jv);
-    } catch (...) {
-        return false;
-    }
+    if (!EvaluateAlone(s_, d, tiny, r, ji, jj, jv)) return false;
     // Local column -> block and column there; a column of the relation's own (a help value)
     // belongs to no block.
     std::vector<std::pair<int, int>> at(tiny.column.size(), {-1, -1});

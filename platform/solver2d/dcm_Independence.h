@@ -30,6 +30,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "solver2d/dcm_ColumnClasses.h"
 #include "solver2d/dcm_LocalSpan.h"
 #include "solver2d/dcm_Nodes.h"
 
@@ -54,42 +55,6 @@ private:
     struct Link;
     // A row over the blocks' columns: per block touched, its dense part.
     using Row = std::vector<std::pair<int, std::vector<double>>>;
-
-    // Classes of columns tied by rows of the form s (e_i - e_j) (coincident coordinates,
-    // parallel directions): union by size, no path compression, so that the joins of pending
-    // links are undone in reverse.
-    class Differences {
-    public:
-        void Reset(int n) {
-            parent_.resize(n);
-            size_.assign(n, 1);
-            for (int i = 0; i < n; ++i) parent_[i] = i;
-            undo_.clear();
-        }
-        int Root(int i) const {
-            while (parent_[i] != i) i = parent_[i];
-            return i;
-        }
-        bool Same(int i, int j) const { return Root(i) == Root(j); }
-        bool Join(int i, int j) {
-            i = Root(i), j = Root(j);
-            if (i == j) return false;
-            if (size_[i] < size_[j]) std::swap(i, j);
-            parent_[j] = i;
-            size_[i] += size_[j];
-            undo_.push_back(j);
-            return true;
-        }
-        void Undo() {
-            const int j = undo_.back();
-            undo_.pop_back();
-            size_[parent_[j]] -= size_[j];
-            parent_[j] = j;
-        }
-
-    private:
-        std::vector<int> parent_, size_, undo_;
-    };
 
     struct Proposal {
         int kind;
@@ -119,7 +84,7 @@ private:
     std::vector<Block> blocks_;
     std::vector<Link> links_;
     std::vector<int> base_;    // per block: its first column in the numbering of all columns
-    Differences classes_;
+    ColumnClasses classes_;
     std::vector<char> broken_; // per component of the system: some row cannot be evaluated
     std::unordered_map<const Geom*, std::pair<int, int>> where_; // free geometry -> block, column
     std::vector<std::uint64_t> mark_; // scratch of the solves with the links' factor

@@ -57,23 +57,10 @@ std::vector<double> SpanDistances(const Eigen::MatrixXd& basis, const std::vecto
 bool LocalSpan::RowsOf(System& s, Dim& d, std::vector<Row>& rows) {
     rows.clear();
     Component tiny;
-    for (int i = 0; i < d.ng; ++i) {
-        Geom* g = d.g[i];
-        if (g == nullptr || !g->alive) return false;
-        if (g->fixed || std::find(tiny.geoms.begin(), tiny.geoms.end(), g) != tiny.geoms.end()) continue;
-        tiny.geoms.push_back(g);
-    }
-    tiny.dims.push_back(&d);
     std::vector<double> r;
     std::vector<int> ji, jj;
     std::vector<double> jv;
-    try {
-        for (Geom* g : tiny.geoms) g->hold = 0;
-        Prepare(s, tiny, 1.0);
-        Evaluate(s, tiny, r, &ji, &jj, &jv);
-    } catch (...) {
-        return false;
-    }
+    if (!EvaluateAlone(s, d, tiny, r, ji, jj, jv)) return false;
     std::vector<Key> at(tiny.column.size());
     for (Geom* g : tiny.geoms)
         for (std::size_t k = 0; k < g->p.size(); ++k) at[g->col + k] = {g, static_cast<int>(k)};
@@ -112,7 +99,7 @@ LocalSpan::LocalSpan(System& s) : s_(s) {
             for (const Row& r : Of(d).rows) TakeDifference(r);
         }
     }
-    undo_.clear(); // the relations' classes stay
+    classes_.Commit(); // the relations' classes stay
 }
 
 const LocalSpan::Relation& LocalSpan::Of(Dim* d) {
@@ -140,38 +127,22 @@ bool LocalSpan::Covers(const std::vector<Geom*>& free) const {
 }
 
 int LocalSpan::Id(const Key& k) {
-    auto [it, fresh] = ids_.emplace(k, static_cast<int>(parent_.size()));
-    if (fresh) {
-        parent_.push_back(it->second);
-        size_.push_back(1);
-    }
-    return it->second;
-}
-
-int LocalSpan::Root(int i) const {
-    while (parent_[i] != i) i = parent_[i];
+    auto it = ids_.find(k);
+    if (it != ids_.end()) return it->second;
+    const int i = classes_.Add();
+    ids_.emplace(k, i);
     return i;
-}
-
-bool LocalSpan::Join(int i, int j) {
-    i = Root(i), j = Root(j);
-    if (i == j) return false;
-    if (size_[i] < size_[j]) std::swap(i, j);
-    parent_[j] = i;
-    size_[i] += size_[j];
-    undo_.push_back(j);
-    return true;
 }
 
 bool LocalSpan::TakeDifference(const Row& r) {
     if (r.size() != 2 || !OppositeEntries(r[0].second, r[1].second)) return false;
-    return Join(Id(r[0].first), Id(r[1].first));
+    return classes_.Join(Id(r[0].first), Id(r[1].first));
 }
 
 bool LocalSpan::SameClass(const Row& r) {
     if (r.size() != 2 || !OppositeEntries(r[0].second, r[1].second)) return false;
     auto a = ids_.find(r[0].first), b = ids_.find(r[1].first);
-    return a != ids_.end() && b != ids_.end() && Root(a->second) == Root(b->second);
+    return a != ids_.end() && b != ids_.end() && classes_.Same(a->second, b->second);
 }
 
 LocalSpan::Answer LocalSpan::Test(const std::vector<Geom*>& free, const std::vector<Row>& rows) {
@@ -282,19 +253,14 @@ void LocalSpan::TakeIn(Dim* d) {
 }
 
 bool LocalSpan::Sync(const std::vector<Dim*>& made) {
-    while (!undo_.empty()) {
-        const int j = undo_.back();
-        undo_.pop_back();
-        size_[parent_[j]] -= size_[j];
-        parent_[j] = j;
-    }
+    classes_.UndoAll();
     pending_.clear();
     pendingOf_.clear();
     for (Dim* d : made) {
         if (!Of(d).ok) return false;
         TakeIn(d);
     }
-    undo_.clear();
+    classes_.Commit();
     return true;
 }
 

@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "solver2d/dcm_ColumnClasses.h"
 #include "solver2d/dcm_Nodes.h"
 
 namespace dcm {
@@ -74,8 +75,6 @@ private:
         bool ok = false;
     };
     int Id(const Key& k);
-    int Root(int i) const;
-    bool Join(int i, int j);
     // Joins the two columns of a difference row; true when it joined two classes.
     bool TakeDifference(const Row& r);
     bool SameClass(const Row& r);
@@ -89,7 +88,7 @@ private:
     std::vector<int> compParent_;
     std::vector<char> compOk_;
     std::unordered_map<Key, int, KeyHash> ids_;
-    std::vector<int> parent_, size_, undo_;      // classes of columns, pending joins undone
+    ColumnClasses classes_;                      // pending joins undone at Sync
     std::vector<Pending> pending_;
     std::unordered_map<const Geom*, std::vector<int>> pendingOf_;
 };

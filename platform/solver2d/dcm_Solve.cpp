@@ -123,6 +123,25 @@ void Prepare(System& s, Component& c, double heavy) {
     }
 }
 
+bool EvaluateAlone(System& s, Dim& d, Component& tiny, std::vector<double>& r, std::vector<int>& ji,
+                   std::vector<int>& jj, std::vector<double>& jv) {
+    for (int i = 0; i < d.ng; ++i) {
+        Geom* g = d.g[i];
+        if (g == nullptr || !g->alive) return false;
+        if (g->fixed || std::find(tiny.geoms.begin(), tiny.geoms.end(), g) != tiny.geoms.end()) continue;
+        tiny.geoms.push_back(g);
+    }
+    tiny.dims.push_back(&d);
+    try {
+        for (Geom* g : tiny.geoms) g->hold = 0;
+        Prepare(s, tiny, 1.0);
+        Evaluate(s, tiny, r, &ji, &jj, &jv);
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
 void Evaluate(System& s, const Component& c, std::vector<double>& r, std::vector<int>* ji,
               std::vector<int>* jj, std::vector<double>* jv) {
     r.assign(c.rows, 0.0);

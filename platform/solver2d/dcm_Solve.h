@@ -53,6 +53,11 @@ void Prepare(System& s, Component& c, double heavy);
 // Residuals and the Jacobian (triplets row, column, value) at the current values.
 void Evaluate(System& s, const Component& c, std::vector<double>& r,
               std::vector<int>* ji, std::vector<int>* jj, std::vector<double>* jv);
+// One relation alone: its free geometry (each once) in `tiny`, prepared with every geometry
+// free, and its residuals and Jacobian there. False when a geometry is gone or the relation
+// cannot be evaluated.
+bool EvaluateAlone(System& s, Dim& d, Component& tiny, std::vector<double>& r, std::vector<int>& ji,
+                   std::vector<int>& jj, std::vector<double>& jv);
 // Rank analysis of the rows in order (a row is dependent when it lies in the span of the rows
 // before it, rows scaled to unit length, threshold kRankThreshold); `determined` only when
 // asked.
