@@ -67,6 +67,16 @@ function(cae_test_optimize target)
   endif()
 endfunction()
 
+# In a sanitizer build the test programs' own code (suites and fixtures) carries the address
+# sanitizer only: the undefined-behaviour checks guard the library, where they stay, and at -O0
+# they add about a third to the compile of the GoogleTest assertions. A test that reads memory
+# the library freed or overran is still caught in its own code.
+function(cae_test_sanitize target)
+  if(CAE_SANITIZE)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
+  endif()
+endfunction()
+
 # A build of some suites only (CAE_TEST_DIRS, as in CI's sanitizer pass) compiles the layers those
 # suites link and nothing above them: the library's targets are then built only as something
 # needs them.
@@ -479,6 +489,7 @@ function(cae_build_tests)
     target_include_directories(cae_fixtures PUBLIC ${CAE_ROOT}/tests ${CAE_INCLUDE_ROOTS})
     target_link_libraries(cae_fixtures PUBLIC Eigen3::Eigen cae_occt cae_lpsolve)
     cae_warnings(cae_fixtures)
+    cae_test_sanitize(cae_fixtures)
   endif()
   cae_scan_fixtures()
 
@@ -531,6 +542,7 @@ function(cae_build_tests)
     cae_warnings(${name})
     cae_pch(${name} tests)
     cae_test_optimize(${name})
+    cae_test_sanitize(${name})
     cae_test_unity(${name} "${srcs}")
     if(name STREQUAL "test_kernel_parts")
       # Machined parts read from STEP files (CI puts shared/ beside the clone).
