@@ -7,7 +7,9 @@
 //
 // Workloads: the square [-50, 50]^2 as a sheet, and the plate [-50, 50]^2 with a 10 x 10 grid of
 // round holes of radius 1.5 (its planar face with holes), at uniform size for about 100 000 and
-// 1 000 000 triangles. The kernel builds the bodies outside the timing.
+// 1 000 000 triangles; the plate also with an area bound of 1e-4 (closer nodes on the circles, the
+// sizes growing back to the element size round them). The kernel builds the bodies outside the
+// timing.
 //
 // Counters: triangles made, triangles per second, the smallest angle (degrees), the share of
 // triangles with an angle below 30 degrees, the meshed area against the true one (relative) and the
@@ -150,7 +152,7 @@ void Report(benchmark::State& state, const Result& res, double seconds, double p
     state.counters["peak_bytes_per_triangle"] = triangles > 0.0 ? peakBytes / triangles : 0.0;
 }
 
-void Road(benchmark::State& state, Face& face) {
+void Road(benchmark::State& state, Face& face, double areaBound = 0.0) {
     if (face.face == nullptr) {
         state.SkipWithError("the kernel refused the face");
         return;
@@ -163,7 +165,7 @@ void Road(benchmark::State& state, Face& face) {
         const long before = PeakBytes();
         rusage r0{}, r1{};
         getrusage(RUSAGE_SELF, &r0);
-        tri_FreeFaceMesher mesher(face.face);
+        tri_FreeFaceMesher mesher(face.face, 0.1, areaBound);
         std::string why;
         const bool ok = mesher.Mesh(h, why);
         getrusage(RUSAGE_SELF, &r1);
@@ -470,6 +472,9 @@ void Outside(benchmark::State& state, Face& face, Program program) {
 
 void BM_RoadSquare(benchmark::State& state) { Road(state, Square()); }
 void BM_RoadHoledSquare(benchmark::State& state) { Road(state, Holed()); }
+// The plate held to a meshed area within 1e-4 of its own: closer nodes on the circles, the sizes
+// growing back to the element size round them.
+void BM_RoadHoledSquareAreaBound(benchmark::State& state) { Road(state, Holed(), 1e-4); }
 void BM_TriangleSquare(benchmark::State& state) { Outside(state, Square(), Program::kTriangle); }
 void BM_TriangleHoledSquare(benchmark::State& state) { Outside(state, Holed(), Program::kTriangle); }
 void BM_GmshSquare(benchmark::State& state) { Outside(state, Square(), Program::kGmsh); }
@@ -481,6 +486,7 @@ BENCHMARK(BM_RoadSquare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_TriangleSquare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GmshSquare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RoadHoledSquare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RoadHoledSquareAreaBound)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TriangleHoledSquare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GmshHoledSquare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -127,8 +127,11 @@ TEST(TriFreeFaceMesher, HolesAreMeshedOnTheirCirclesAtTheSize) {
 // A plate with round holes large against the size's chords (the benchmark's plate of a hundred
 // holes, scaled): chords of the size would cut 3e-4 of its area off; its area bound brings the
 // nodes on the circles closer, all at equal arcs, each on its circle within the kernel's
-// tolerance, and the triangles keep their quality. The walls of a tube (a cylinder's face) keep
-// their boundary nodes on their circles within that tolerance too.
+// tolerance, and the triangles keep their quality. The sizes grow back to the element size
+// round the holes: the plate takes only a band of triangles more than without the bound (the
+// closer spacing spread over the whole plate would make it about three times as many). The
+// walls of a tube (a cylinder's face) keep their boundary nodes on their circles within that
+// tolerance too.
 TEST(TriFreeFaceMesher, MeshedAreaOfAHoledPlateIsHeldToItsBound) {
     std::vector<Circle> holes;
     for (const double x : {-2.5, 2.5})
@@ -138,7 +141,14 @@ TEST(TriFreeFaceMesher, MeshedAreaOfAHoledPlateIsHeldToItsBound) {
     double area = 100.0;
     for (const Circle& c : holes) area -= M_PI * c.r * c.r;
     const double size = 0.1, tol = gsl_Util::GetTolerance();
-    for (const double bound : {1e-4, 5e-5}) {
+    // Without the bound (the default) the chords stay at the size and miss it.
+    tri_FreeFaceMesher loose(plate.face);
+    std::string why;
+    ASSERT_TRUE(loose.Mesh(size, why)) << why;
+    EXPECT_GT(std::fabs(Measure(loose, 2).area - area) / area, 1e-4);
+    const double unbounded = static_cast<double>(loose.Triangles().size());
+    // The bound with the most triangles it may cost against the plate without it.
+    for (const auto& [bound, growth] : {std::pair{1e-4, 1.3}, std::pair{5e-5, 1.6}}) {
         SCOPED_TRACE(bound);
         tri_FreeFaceMesher mesher(plate.face, 0.1, bound);
         std::string why;
@@ -147,6 +157,7 @@ TEST(TriFreeFaceMesher, MeshedAreaOfAHoledPlateIsHeldToItsBound) {
         EXPECT_TRUE(f.up == 0 || f.down == 0);
         EXPECT_LT(std::fabs(f.area - area) / area, bound) << f.area << " against " << area;
         EXPECT_GE(f.smallest, 30.0);
+        EXPECT_LT(static_cast<double>(mesher.Triangles().size()), growth * unbounded);
         std::vector<std::vector<double>> arcs(holes.size());
         for (const auto& [a, b] : f.boundary) {
             const gsl_Point &p = mesher.Nodes()[a], &q = mesher.Nodes()[b];
@@ -166,11 +177,6 @@ TEST(TriFreeFaceMesher, MeshedAreaOfAHoledPlateIsHeldToItsBound) {
             EXPECT_LT(*hi, size) << "circle " << i;
         }
     }
-    // Without the bound (the default) the chords stay at the size and miss it.
-    tri_FreeFaceMesher loose(plate.face);
-    std::string why;
-    ASSERT_TRUE(loose.Mesh(size, why)) << why;
-    EXPECT_GT(std::fabs(Measure(loose, 2).area - area) / area, 1e-4);
 
     auto model = gml_fixtures::PlainModelOf(dtr_fixtures::Tube(3.0, 2.0));
     ASSERT_NE(model, nullptr);

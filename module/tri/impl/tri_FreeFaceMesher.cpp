@@ -16,14 +16,23 @@
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_VertexGI.h"
-#include "tri/impl/tri_PolarFaceRoad.h"
+#include "tri/impl/tri_GradedSize.h"
 #include "tri/impl/tri_MeshRefiner.h"
+#include "tri/impl/tri_PolarFaceRoad.h"
 
 namespace {
 
 // Refinement iterations: each advances the inserted points about one element from the boundary,
 // so far above the elements across any face.
 constexpr int kRefineIterations = 1000000;
+
+// The rate at which the size grows back to the element size away from boundary sides whose
+// nodes lie closer (per unit of distance): gentle enough that the triangles between keep their
+// angles, steep enough that a finely noded hole costs only a band around it.
+// On the plate of a hundred holes held to an area bound of 1e-4 at a hundred thousand triangles a
+// rate of 0.25 keeps every angle above 30 degrees; 0.3 lets a few fall to 28. The smoothing moves
+// the nodes of a graded mesh off the Delaunay swaps, which are made again after it (Run).
+constexpr double kSizeGrowth = 0.25;
 
 // The affine map between a face's parameters and its virtual plane: X = (u - Ou) * Su (the
 // unwrapping translate of a periodic face is part of u here), the same for every point.
@@ -146,6 +155,7 @@ public:
                                                                     : m_VirtualSize));
             }
         m_Refiner.AssignSizesToInteriorNodes(m_InsideSize, false);
+        Grade();
         ReserveForSize();
         if (!m_Refiner.RefineMesh(kRefineIterations)) {
             why = "the refinement did not end";
@@ -153,6 +163,8 @@ public:
         }
         HoldToSurface();
         m_Refiner.SmoothAllInteriorNodes();
+        // A graded mesh's smoothed nodes can leave a triangle below the angles the swaps give.
+        if (!m_Graded.Empty()) m_Refiner.MakeAllNodesOptimal(tri_DELAUNAY);
         Pack(nodes, triangles, boundary);
         return true;
     }
@@ -179,6 +191,30 @@ private:
     std::vector<char> m_HasCurvePoint;
     std::vector<double> m_BoundarySize;  // by node, in the virtual plane's units
     std::vector<int> m_Stuck;            // triangulation points on edges that could not move to a place
+    tri_GradedSize m_Graded{0.0, kSizeGrowth};
+
+    // Where boundary sides are shorter than the inside size, the sizes inside grow back from them
+    // to it (tri_GradedSize): the start mesh's inside nodes take that size, the refiner's new
+    // nodes too. Without such sides the refiner interpolates as ever.
+    void Grade() {
+        m_Graded = tri_GradedSize(m_InsideSize, kSizeGrowth);
+        const bgm_TriMesh* mesh = m_Refiner.BackgroundMesh();
+        for (int e = 0; e <= m_Refiner.LastElement(); ++e) {
+            if (!m_Refiner.Element(e)) continue;
+            for (int k = 0; k < 3; ++k) {
+                if (mesh->AdjElem(e, k) >= 0) continue;
+                const int a = m_Refiner.ElemNode(e, k), b = m_Refiner.ElemNode(e, (k + 1) % 3);
+                m_Graded.AddSide(m_Refiner.NodeCoord(a), m_Refiner.NodeCoord(b),
+                                 std::min(m_Refiner.ElemSize(a), m_Refiner.ElemSize(b)));
+            }
+        }
+        m_Graded.Build();
+        if (m_Graded.Empty()) return;
+        for (int n = 0; n <= m_Refiner.LastNode(); ++n)
+            if (m_Refiner.Node(n) && mesh->NodeType(n) == bgm_INTERIOR_NODE)
+                m_Refiner.SetElemSize(n, m_Graded.SizeAt(m_Refiner.NodeCoord(n)));
+        m_Refiner.SetSizeField(&m_Graded);
+    }
 
     // Room for about as many nodes and elements as the refinement will make (equilateral
     // triangles of the inside size over the start mesh's area, and some more), so that the
@@ -365,10 +401,11 @@ private:
 
     // The chords' sag: the sag limit of the size; on a plane also no more than its area bound
     // allows. A chord l of a curve of radius r cuts off a segment of about (2/3) l s, s = l^2/(8 r)
-    // its sag: chords that all sag s along curved edges of length P cut off (2/3) s P. Half the
-    // bound goes to that sum, the rest covers the rounding of the node counts and the start
-    // mesh's area (its holes are the triangulation's polygons) against the face's. Edges with
-    // seeds keep their seeds and take none of it.
+    // its sag: chords that all sag s along curved edges of length P cut off (2/3) s P. Four
+    // fifths of the bound go to that sum, the rest covers the estimate's error for wider chords
+    // (the segment is a little more than (2/3) l s) and the start mesh's area (its holes are the
+    // triangulation's polygons) against the face's. Edges with seeds keep their seeds and take
+    // none of it.
     void HoldChordsToArea(gml_CoedgeGI* const* coedges, int count, const std::vector<std::vector<Piece>>& pieces) {
         m_ChordSag = m_Sag > 0.0 ? m_Sag * m_Size : 0.0;
         if (m_Face->Type() != 1 || !(m_Area > 0.0) || !(m_VirtualSize > 0.0)) return;
@@ -385,7 +422,7 @@ private:
         if (!(curved > 0.0)) return;
         const double scale = m_Size / m_VirtualSize;
         const double area = m_VirtualArea * scale * scale;
-        const double allowed = 0.5 * m_Area * area / ((2.0 / 3.0) * curved);
+        const double allowed = 0.8 * m_Area * area / ((2.0 / 3.0) * curved);
         m_ChordSag = m_ChordSag > 0.0 ? std::min(m_ChordSag, allowed) : allowed;
     }
 

@@ -28,10 +28,10 @@ public:
     // segments its curved edges' chords cut off; 0, the default, for no bound): the chords of
     // every curved edge without seeds sag alike, no more than that share allows. Without it a
     // round hole costs the plate its chords' segments at the size: 1.2e-3 of a plate with a
-    // hundred holes of radius 1.5 at a hundred thousand triangles, 1.2e-4 at a million. The bound
-    // is not the default: the boundary nodes' closer sizes spread over the start mesh's triangles
-    // (they span from boundary to boundary), so that such a plate comes out far finer inside than
-    // the size asks (1.7 M triangles for 0.1 M at a bound of 1e-4).
+    // hundred holes of radius 1.5 at a hundred thousand triangles, 1.2e-4 at a million. The sizes
+    // inside grow back from the closer boundary nodes to the element size over a band around
+    // each hole; the bound is not the default as that band costs such a plate 71 % more triangles
+    // at a hundred thousand (none at a million) for a bound of 1e-4.
     explicit tri_FreeFaceMesher(const gml_FaceGI* face, double sag = 0.1, double area = 0.0)
         : m_Face(face), m_Sag(sag), m_Area(area) {}
 
