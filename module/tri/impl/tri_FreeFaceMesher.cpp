@@ -195,8 +195,11 @@ private:
 
     // Where boundary sides are shorter than the inside size, the sizes inside grow back from them
     // to it (tri_GradedSize): the start mesh's inside nodes take that size, the refiner's new
-    // nodes too. Without such sides the refiner interpolates as ever.
+    // nodes too. Without such sides the refiner interpolates as ever. Only a planar face held to
+    // an area bound is graded so far: the parts' faces at the default (a tight curve's sag limit)
+    // keep the interpolated sizes their solid meshes were measured with.
     void Grade() {
+        if (m_Face->Type() != 1 || !(m_Area > 0.0)) return;
         m_Graded = tri_GradedSize(m_InsideSize, kSizeGrowth);
         const bgm_TriMesh* mesh = m_Refiner.BackgroundMesh();
         for (int e = 0; e <= m_Refiner.LastElement(); ++e) {
