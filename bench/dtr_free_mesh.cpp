@@ -7,12 +7,18 @@
 //
 // Workloads: the square [-50, 50]^2 as a sheet, and the plate [-50, 50]^2 with a 10 x 10 grid of
 // round holes of radius 1.5 (its planar face with holes), at uniform size for about 100 000 and
-// 1 000 000 triangles. The kernel builds the bodies outside the timing.
+// 1 000 000 triangles; the plate also with an area bound of 1e-4 (closer nodes on the circles, the
+// sizes growing back to the element size round them). The kernel builds the bodies outside the
+// timing.
 //
-// Counters: triangles made, triangles per second (on the process's CPU time for the outside
-// programs, on the benchmark's for ours), the smallest angle (degrees), the share of triangles with
-// an angle below 30 degrees, the meshed area against the true one (relative) and the peak memory
-// (bytes per triangle; the outside programs' whole peak, ours the rise of this process's peak).
+// Counters: triangles made, triangles per second, the smallest angle (degrees), the share of
+// triangles with an angle below 30 degrees, the meshed area against the true one (relative) and the
+// peak memory (bytes per triangle; the outside programs' whole peak, ours the rise of this process's
+// peak). The time is the meshing alone, as each program reports its own: ours on the benchmark's
+// CPU clock up to the packed arrays in memory; Triangle's "Total running" less its "Output"
+// milliseconds (its -V report: the files it writes, a third to a half of its run at a million
+// triangles, are no part of the meshing); Gmsh's CPU seconds of its 1-D and 2-D meshing (its log).
+// Each outside run's whole CPU time, files and start-up included, is given beside it.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -146,7 +152,7 @@ void Report(benchmark::State& state, const Result& res, double seconds, double p
     state.counters["peak_bytes_per_triangle"] = triangles > 0.0 ? peakBytes / triangles : 0.0;
 }
 
-void Road(benchmark::State& state, Face& face) {
+void Road(benchmark::State& state, Face& face, double areaBound = 0.0) {
     if (face.face == nullptr) {
         state.SkipWithError("the kernel refused the face");
         return;
@@ -159,7 +165,7 @@ void Road(benchmark::State& state, Face& face) {
         const long before = PeakBytes();
         rusage r0{}, r1{};
         getrusage(RUSAGE_SELF, &r0);
-        tri_FreeFaceMesher mesher(face.face);
+        tri_FreeFaceMesher mesher(face.face, 0.1, areaBound);
         std::string why;
         const bool ok = mesher.Mesh(h, why);
         getrusage(RUSAGE_SELF, &r1);
@@ -201,11 +207,11 @@ long PeakOf(pid_t pid) {
     return 0;
 }
 
-// Runs the program with its arguments (no shell), its output to /dev/null; the CPU seconds and
-// the peak memory (bytes) of the child. False when it could not run or failed. The peak is read
-// from the running program: the kernel's own record of a child's peak starts from the copy of
-// this process the child was before it ran the program.
-bool RunChild(const std::vector<std::string>& args, double& seconds, double& peakBytes) {
+// Runs the program with its arguments (no shell), its standard output to the file `log`; the CPU
+// seconds and the peak memory (bytes) of the child. False when it could not run or failed. The
+// peak is read from the running program: the kernel's own record of a child's peak starts from the
+// copy of this process the child was before it ran the program.
+bool RunChild(const std::vector<std::string>& args, const std::string& log, double& seconds, double& peakBytes) {
     std::vector<char*> argv;
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -214,7 +220,7 @@ bool RunChild(const std::vector<std::string>& args, double& seconds, double& pea
     const pid_t pid = fork();
     if (pid < 0) return false;
     if (pid == 0) {
-        if (!std::freopen("/dev/null", "w", stdout)) _exit(127);
+        if (!std::freopen(log.c_str(), "w", stdout)) _exit(127);
         execvp(argv[0], argv.data());
         _exit(127);
     }
@@ -371,6 +377,40 @@ bool ReadMsh(const std::string& file, std::vector<std::array<int, 3>>& tris, std
     return !tris.empty();
 }
 
+// The milliseconds of Triangle's own -V report: its whole run less the writing of its files;
+// negative when the report has no times.
+double TriangleMeshingSeconds(const std::string& log) {
+    std::ifstream in(log);
+    std::string line;
+    double total = -1.0, output = 0.0;
+    auto value = [&](const char* label, double& into) {
+        if (line.rfind(label, 0) == 0) into = std::atof(line.c_str() + std::string(label).size());
+    };
+    while (std::getline(in, line)) {
+        value("Total running milliseconds:", total);
+        value("Output milliseconds:", output);
+    }
+    return total < 0.0 ? -1.0 : 1e-3 * (total - output);
+}
+
+// The CPU seconds of Gmsh's 1-D and 2-D meshing from its log ("Done meshing 2D (Wall .., CPU ..s)");
+// negative when the log has none.
+double GmshMeshingSeconds(const std::string& log) {
+    std::ifstream in(log);
+    std::string line;
+    double sum = 0.0;
+    bool found = false;
+    while (std::getline(in, line)) {
+        if (line.find("Done meshing 1D") == std::string::npos && line.find("Done meshing 2D") == std::string::npos)
+            continue;
+        const std::size_t cpu = line.find("CPU ");
+        if (cpu == std::string::npos) continue;
+        sum += std::atof(line.c_str() + cpu + 4);
+        found = true;
+    }
+    return found ? sum : -1.0;
+}
+
 enum class Program { kTriangle, kGmsh };
 
 void Outside(benchmark::State& state, Face& face, Program program) {
@@ -386,8 +426,9 @@ void Outside(benchmark::State& state, Face& face, Program program) {
         return;
     }
     Result res;
-    double seconds = 0.0, peak = 0.0;
+    double seconds = 0.0, whole = 0.0, peak = 0.0;
     bool ok = true;
+    const std::string log = dir + "/log.txt";
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<std::string> args;
@@ -399,15 +440,20 @@ void Outside(benchmark::State& state, Face& face, Program program) {
             // Triangle's area bound is a largest area: its triangles average about 0.6 of it, so
             // the bound is set for about as many triangles as the others make.
             area << 1.6 * std::sqrt(3.0) / 4.0 * h * h;
-            args = {"triangle", "-pq30Qa" + area.str(), dir + "/d.poly"};
+            // -V for the report of its own times (no per-vertex output: that is -VV).
+            args = {"triangle", "-pq30Va" + area.str(), dir + "/d.poly"};
         } else {
             WriteGeo(dir + "/d.geo", face.holed, h);
             out = dir + "/d.msh";
             args = {"gmsh", "-2", "-nt", "1", "-format", "msh22", "-o", out, dir + "/d.geo"};
         }
         state.ResumeTiming();
-        ok = RunChild(args, seconds, peak);
+        ok = RunChild(args, log, whole, peak);
         state.PauseTiming();
+        if (ok) {
+            seconds = program == Program::kTriangle ? TriangleMeshingSeconds(log) : GmshMeshingSeconds(log);
+            ok = seconds > 0.0;
+        }
         std::vector<std::array<int, 3>> tris;
         std::vector<gsl_Point> xy;
         if (ok) ok = program == Program::kTriangle ? ReadTriangle(dir + "/d.1", tris, xy) : ReadMsh(out, tris, xy);
@@ -421,10 +467,14 @@ void Outside(benchmark::State& state, Face& face, Program program) {
         return;
     }
     Report(state, res, seconds, peak);
+    state.counters["process_triangles_per_second"] = whole > 0.0 ? static_cast<double>(res.triangles) / whole : 0.0;
 }
 
 void BM_RoadSquare(benchmark::State& state) { Road(state, Square()); }
 void BM_RoadHoledSquare(benchmark::State& state) { Road(state, Holed()); }
+// The plate held to a meshed area within 1e-4 of its own: closer nodes on the circles, the sizes
+// growing back to the element size round them.
+void BM_RoadHoledSquareAreaBound(benchmark::State& state) { Road(state, Holed(), 1e-4); }
 void BM_TriangleSquare(benchmark::State& state) { Outside(state, Square(), Program::kTriangle); }
 void BM_TriangleHoledSquare(benchmark::State& state) { Outside(state, Holed(), Program::kTriangle); }
 void BM_GmshSquare(benchmark::State& state) { Outside(state, Square(), Program::kGmsh); }
@@ -436,6 +486,7 @@ BENCHMARK(BM_RoadSquare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_TriangleSquare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GmshSquare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RoadHoledSquare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RoadHoledSquareAreaBound)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TriangleHoledSquare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GmshHoledSquare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -13,6 +13,7 @@
 #include "fixtures/dtr_faces.h"
 #include "fixtures/gml_plain_model.h"
 #include "fixtures/mut_face_bodies.h"
+#include "app/gsl/gsl_Util.h"
 #include "app/gsl/gsl_Vector.h"
 #include "app/mem/mem_Alloc.h"
 #include "gml/impl/gml_CoedgeGI.h"
@@ -120,6 +121,80 @@ TEST(TriFreeFaceMesher, HolesAreMeshedOnTheirCirclesAtTheSize) {
         const auto [lo, hi] = std::minmax_element(arcs[i].begin(), arcs[i].end());
         EXPECT_LT(*hi - *lo, 1e-6 * size) << "circle " << i;
         EXPECT_NEAR(*hi, size, 0.05 * size) << "circle " << i;
+    }
+}
+
+// A plate with round holes large against the size's chords (the benchmark's plate of a hundred
+// holes, scaled): chords of the size would cut 3e-4 of its area off; its area bound brings the
+// nodes on the circles closer, all at equal arcs, each on its circle within the kernel's
+// tolerance, and the triangles keep their quality. The sizes grow back to the element size
+// round the holes: the plate takes only a band of triangles more than without the bound (the
+// closer spacing spread over the whole plate would make it about three times as many). The
+// walls of a tube (a cylinder's face) keep their boundary nodes on their circles within that
+// tolerance too.
+TEST(TriFreeFaceMesher, MeshedAreaOfAHoledPlateIsHeldToItsBound) {
+    std::vector<Circle> holes;
+    for (const double x : {-2.5, 2.5})
+        for (const double y : {-2.5, 2.5}) holes.push_back({x, y, 1.5});
+    auto plate = gml_fixtures::FirstFaceOf(SquareWithHoles(holes));
+    ASSERT_NE(plate.face, nullptr);
+    double area = 100.0;
+    for (const Circle& c : holes) area -= M_PI * c.r * c.r;
+    const double size = 0.1, tol = gsl_Util::GetTolerance();
+    // Without the bound (the default) the chords stay at the size and miss it.
+    tri_FreeFaceMesher loose(plate.face);
+    std::string why;
+    ASSERT_TRUE(loose.Mesh(size, why)) << why;
+    EXPECT_GT(std::fabs(Measure(loose, 2).area - area) / area, 1e-4);
+    const double unbounded = static_cast<double>(loose.Triangles().size());
+    // The bound with the most triangles it may cost against the plate without it.
+    for (const auto& [bound, growth] : {std::pair{1e-4, 1.3}, std::pair{5e-5, 1.6}}) {
+        SCOPED_TRACE(bound);
+        tri_FreeFaceMesher mesher(plate.face, 0.1, bound);
+        std::string why;
+        ASSERT_TRUE(mesher.Mesh(size, why)) << why;
+        const Facts f = Measure(mesher, 2);
+        EXPECT_TRUE(f.up == 0 || f.down == 0);
+        EXPECT_LT(std::fabs(f.area - area) / area, bound) << f.area << " against " << area;
+        EXPECT_GE(f.smallest, 30.0);
+        EXPECT_LT(static_cast<double>(mesher.Triangles().size()), growth * unbounded);
+        std::vector<std::vector<double>> arcs(holes.size());
+        for (const auto& [a, b] : f.boundary) {
+            const gsl_Point &p = mesher.Nodes()[a], &q = mesher.Nodes()[b];
+            for (std::size_t i = 0; i < holes.size(); ++i) {
+                const double dp = std::hypot(p.X() - holes[i].x, p.Y() - holes[i].y) - holes[i].r;
+                const double dq = std::hypot(q.X() - holes[i].x, q.Y() - holes[i].y) - holes[i].r;
+                if (std::fabs(dp) > 0.05 || std::fabs(dq) > 0.05) continue;
+                EXPECT_LT(std::fabs(dp), tol) << "node off its circle";
+                EXPECT_LT(std::fabs(dq), tol) << "node off its circle";
+                arcs[i].push_back(p.GetDistance(q));
+            }
+        }
+        for (std::size_t i = 0; i < holes.size(); ++i) {
+            ASSERT_FALSE(arcs[i].empty());
+            const auto [lo, hi] = std::minmax_element(arcs[i].begin(), arcs[i].end());
+            EXPECT_LT(*hi - *lo, 1e-6 * size) << "circle " << i;
+            EXPECT_LT(*hi, size) << "circle " << i;
+        }
+    }
+
+    auto model = gml_fixtures::PlainModelOf(dtr_fixtures::Tube(3.0, 2.0));
+    ASSERT_NE(model, nullptr);
+    for (gml_FaceGI* face : gml_fixtures::FacesOf(*model)) {
+        if (face->Type() == 1) continue;
+        tri_FreeFaceMesher wall(face);
+        ASSERT_TRUE(wall.Mesh(0.2, why)) << why;
+        double radius = 0.0, low = 1e300, high = -1e300;
+        for (const gsl_Point& p : wall.Nodes()) {
+            radius = std::max(radius, std::hypot(p.X(), p.Y()));
+            low = std::min(low, p.Z()), high = std::max(high, p.Z());
+        }
+        for (std::size_t n = 0; n < wall.Nodes().size(); ++n) {
+            if (!wall.OnBoundary()[n]) continue;
+            const gsl_Point& p = wall.Nodes()[n];
+            EXPECT_LT(std::fabs(std::hypot(p.X(), p.Y()) - radius), tol);
+            EXPECT_LT(std::min(std::fabs(p.Z() - low), std::fabs(p.Z() - high)), tol);
+        }
     }
 }
 

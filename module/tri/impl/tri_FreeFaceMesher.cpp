@@ -16,14 +16,23 @@
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_VertexGI.h"
-#include "tri/impl/tri_PolarFaceRoad.h"
+#include "tri/impl/tri_GradedSize.h"
 #include "tri/impl/tri_MeshRefiner.h"
+#include "tri/impl/tri_PolarFaceRoad.h"
 
 namespace {
 
 // Refinement iterations: each advances the inserted points about one element from the boundary,
 // so far above the elements across any face.
 constexpr int kRefineIterations = 1000000;
+
+// The rate at which the size grows back to the element size away from boundary sides whose
+// nodes lie closer (per unit of distance): gentle enough that the triangles between keep their
+// angles, steep enough that a finely noded hole costs only a band around it.
+// On the plate of a hundred holes held to an area bound of 1e-4 at a hundred thousand triangles a
+// rate of 0.25 keeps every angle above 30 degrees; 0.3 lets a few fall to 28. The smoothing moves
+// the nodes of a graded mesh off the Delaunay swaps, which are made again after it (Run).
+constexpr double kSizeGrowth = 0.25;
 
 // The affine map between a face's parameters and its virtual plane: X = (u - Ou) * Su (the
 // unwrapping translate of a periodic face is part of u here), the same for every point.
@@ -112,8 +121,8 @@ double ParamAlong(const gml_CoedgeGI* c, double lo, double hi, double length, do
 class Road {
 public:
     using SeedMap = std::unordered_map<const gml_CoedgeGI*, std::vector<gsl_Point>>;
-    Road(const gml_FaceGI* face, double size, double sag, const SeedMap* seeds)
-        : m_Face(face), m_Size(size), m_Sag(sag), m_Seeds(seeds) {}
+    Road(const gml_FaceGI* face, double size, double sag, double area, const SeedMap* seeds)
+        : m_Face(face), m_Size(size), m_Sag(sag), m_Area(area), m_Seeds(seeds) {}
 
     bool Run(std::vector<gsl_Point>& nodes, std::vector<std::array<int, 3>>& triangles, std::vector<char>& boundary,
              std::string& why) {
@@ -146,6 +155,7 @@ public:
                                                                     : m_VirtualSize));
             }
         m_Refiner.AssignSizesToInteriorNodes(m_InsideSize, false);
+        Grade();
         ReserveForSize();
         if (!m_Refiner.RefineMesh(kRefineIterations)) {
             why = "the refinement did not end";
@@ -153,6 +163,8 @@ public:
         }
         HoldToSurface();
         m_Refiner.SmoothAllInteriorNodes();
+        // A graded mesh's smoothed nodes can leave a triangle below the angles the swaps give.
+        if (!m_Graded.Empty()) m_Refiner.MakeAllNodesOptimal(tri_DELAUNAY);
         Pack(nodes, triangles, boundary);
         return true;
     }
@@ -161,7 +173,11 @@ private:
     const gml_FaceGI* m_Face;
     double m_Size;
     double m_Sag;
+    double m_Area;
     const SeedMap* m_Seeds;
+    // The largest sag of a boundary chord (model units): the sag limit of the size, held on a
+    // planar face to what its area bound allows (Boundary).
+    double m_ChordSag = 0.0;
     double m_VirtualSize = 0.0;
     // The size inside, in the virtual plane's units: the element size, held on a curved face to
     // the side whose sag against the surface is the limit where the surface bends most.
@@ -175,6 +191,33 @@ private:
     std::vector<char> m_HasCurvePoint;
     std::vector<double> m_BoundarySize;  // by node, in the virtual plane's units
     std::vector<int> m_Stuck;            // triangulation points on edges that could not move to a place
+    tri_GradedSize m_Graded{0.0, kSizeGrowth};
+
+    // Where boundary sides are shorter than the inside size, the sizes inside grow back from them
+    // to it (tri_GradedSize): the start mesh's inside nodes take that size, the refiner's new
+    // nodes too. Without such sides the refiner interpolates as ever. Only a planar face held to
+    // an area bound is graded so far: the parts' faces at the default (a tight curve's sag limit)
+    // keep the interpolated sizes their solid meshes were measured with.
+    void Grade() {
+        if (m_Face->Type() != 1 || !(m_Area > 0.0)) return;
+        m_Graded = tri_GradedSize(m_InsideSize, kSizeGrowth);
+        const bgm_TriMesh* mesh = m_Refiner.BackgroundMesh();
+        for (int e = 0; e <= m_Refiner.LastElement(); ++e) {
+            if (!m_Refiner.Element(e)) continue;
+            for (int k = 0; k < 3; ++k) {
+                if (mesh->AdjElem(e, k) >= 0) continue;
+                const int a = m_Refiner.ElemNode(e, k), b = m_Refiner.ElemNode(e, (k + 1) % 3);
+                m_Graded.AddSide(m_Refiner.NodeCoord(a), m_Refiner.NodeCoord(b),
+                                 std::min(m_Refiner.ElemSize(a), m_Refiner.ElemSize(b)));
+            }
+        }
+        m_Graded.Build();
+        if (m_Graded.Empty()) return;
+        for (int n = 0; n <= m_Refiner.LastNode(); ++n)
+            if (m_Refiner.Node(n) && mesh->NodeType(n) == bgm_INTERIOR_NODE)
+                m_Refiner.SetElemSize(n, m_Graded.SizeAt(m_Refiner.NodeCoord(n)));
+        m_Refiner.SetSizeField(&m_Graded);
+    }
 
     // Room for about as many nodes and elements as the refinement will make (equilateral
     // triangles of the inside size over the start mesh's area, and some more), so that the
@@ -334,6 +377,7 @@ private:
             }
             pieces[static_cast<std::size_t>(i)].push_back({s.first, s.second, ta, tb});
         }
+        if (ok) HoldChordsToArea(coedges, count, pieces);
         for (int i = 0; i < count && ok; ++i)
             if (!pieces[static_cast<std::size_t>(i)].empty()) ok = Chain(t, coedges[i], pieces[static_cast<std::size_t>(i)], why);
         if (coedges) mem_Free(coedges);
@@ -343,6 +387,46 @@ private:
             ok = false;
         }
         return ok;
+    }
+
+    // The largest curvature of a coedge over its pieces (at their middles) and its length there.
+    static double Bend(const gml_CoedgeGI* c, const std::vector<Piece>& pieces, double& length) {
+        double curvature = 0.0;
+        length = 0.0;
+        for (const Piece& p : pieces) {
+            length += c->EdgeLength(std::min(p.ta, p.tb), std::max(p.ta, p.tb));
+            gsl_Vector k;
+            c->EvaluateCurvature(k, 0.5 * (p.ta + p.tb));
+            curvature = std::max(curvature, k.Length());
+        }
+        return curvature;
+    }
+
+    // The chords' sag: the sag limit of the size; on a plane also no more than its area bound
+    // allows. A chord l of a curve of radius r cuts off a segment of about (2/3) l s, s = l^2/(8 r)
+    // its sag: chords that all sag s along curved edges of length P cut off (2/3) s P. Four
+    // fifths of the bound go to that sum, the rest covers the estimate's error for wider chords
+    // (the segment is a little more than (2/3) l s) and the start mesh's area (its holes are the
+    // triangulation's polygons) against the face's. Edges with seeds keep their seeds and take
+    // none of it.
+    void HoldChordsToArea(gml_CoedgeGI* const* coedges, int count, const std::vector<std::vector<Piece>>& pieces) {
+        m_ChordSag = m_Sag > 0.0 ? m_Sag * m_Size : 0.0;
+        if (m_Face->Type() != 1 || !(m_Area > 0.0) || !(m_VirtualSize > 0.0)) return;
+        double curved = 0.0;
+        for (int i = 0; i < count; ++i) {
+            const auto& chain = pieces[static_cast<std::size_t>(i)];
+            if (chain.empty() || m_Seeds->count(coedges[i])) continue;
+            double length = 0.0;
+            const double k = Bend(coedges[i], chain, length);
+            // A curve that bends less than a chord of the size would show (a sag of a millionth
+            // of the size) counts as straight.
+            if (k * m_Size * m_Size > 8e-6 * m_Size) curved += length;
+        }
+        if (!(curved > 0.0)) return;
+        const double scale = m_Size / m_VirtualSize;
+        const double area = m_VirtualArea * scale * scale;
+        const double allowed = 0.8 * m_Area * area / ((2.0 / 3.0) * curved);
+        m_ChordSag = m_ChordSag > 0.0 ? std::min(m_ChordSag, allowed) : allowed;
     }
 
     void Record(int node, const gsl_Point& at, double size) {
@@ -408,8 +492,8 @@ private:
             return places;
         }
         int n = std::max(1, static_cast<int>(std::lround(total / m_Size)));
-        if (curvature > 0.0 && m_Sag > 0.0)
-            n = std::max(n, static_cast<int>(std::ceil(total / std::sqrt(8.0 * m_Sag * m_Size / curvature))));
+        if (curvature > 0.0 && m_ChordSag > 0.0)
+            n = std::max(n, static_cast<int>(std::ceil(total / std::sqrt(8.0 * m_ChordSag / curvature))));
         for (int j = 1; j < n; ++j) places.push_back(total * j / n);
         places.push_back(total);
         exact.assign(places.size(), nullptr);
@@ -425,15 +509,13 @@ private:
         const std::size_t last = pieces.size();
         std::vector<int> nodes{pieces[0].a};
         std::vector<double> along{0.0}, param{pieces[0].ta};
-        double curvature = 0.0;
         for (const Piece& p : pieces) {
             nodes.push_back(p.b);
             along.push_back(along.back() + c->EdgeLength(std::min(p.ta, p.tb), std::max(p.ta, p.tb)));
             param.push_back(p.tb);
-            gsl_Vector k;
-            c->EvaluateCurvature(k, 0.5 * (p.ta + p.tb));
-            curvature = std::max(curvature, k.Length());
         }
+        double length = 0.0;
+        const double curvature = Bend(c, pieces, length);
         const double total = along.back();
         if (!(total > 0.0)) return true;
         std::vector<const gsl_Point*> exact;
@@ -685,7 +767,7 @@ bool tri_FreeFaceMesher::Mesh(double size, std::string& why) {
             tri_PolarFaceRoad apex(m_Face, size, m_Sag, m_Seeds);
             if (apex.Run(m_Nodes, m_Triangles, m_OnBoundary, why)) return true;
         } else {
-            Road road(m_Face, size, m_Sag, &m_Seeds);
+            Road road(m_Face, size, m_Sag, m_Area, &m_Seeds);
             if (road.Run(m_Nodes, m_Triangles, m_OnBoundary, why)) return true;
             // A face closed round its surface without a seam is meshed round its turn instead.
             if (why.find("seam split") != std::string::npos) {

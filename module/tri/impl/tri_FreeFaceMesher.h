@@ -24,7 +24,16 @@ class tri_FreeFaceMesher {
 public:
     // sag: the limit of a boundary chord's distance from its curve, as a fraction of the element
     // size; boundary nodes come closer than the size where the curve bends more.
-    explicit tri_FreeFaceMesher(const gml_FaceGI* face, double sag = 0.1) : m_Face(face), m_Sag(sag) {}
+    // area: on a planar face, the largest share of its area the meshed area may miss (the
+    // segments its curved edges' chords cut off; 0, the default, for no bound): the chords of
+    // every curved edge without seeds sag alike, no more than that share allows. Without it a
+    // round hole costs the plate its chords' segments at the size: 1.2e-3 of a plate with a
+    // hundred holes of radius 1.5 at a hundred thousand triangles, 1.2e-4 at a million. The sizes
+    // inside grow back from the closer boundary nodes to the element size over a band around
+    // each hole; the bound is not the default as that band costs such a plate 71 % more triangles
+    // at a hundred thousand (none at a million) for a bound of 1e-4.
+    explicit tri_FreeFaceMesher(const gml_FaceGI* face, double sag = 0.1, double area = 0.0)
+        : m_Face(face), m_Sag(sag), m_Area(area) {}
 
     // The seeds of one of the face's coedges: points on its edge's curve (its ends may be left
     // out), where that edge's nodes go in place of equal arcs. Kept for later calls.
@@ -42,6 +51,7 @@ public:
 private:
     const gml_FaceGI* m_Face;
     double m_Sag;
+    double m_Area;
     std::unordered_map<const gml_CoedgeGI*, std::vector<gsl_Point>> m_Seeds;
     std::vector<gsl_Point> m_Nodes;
     std::vector<std::array<int, 3>> m_Triangles;

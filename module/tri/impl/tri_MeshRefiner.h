@@ -26,6 +26,7 @@
 
 class gml_FaceGI;
 class omi_BlkBitVect;
+class tri_GradedSize;
 
 // 0 Delaunay, 1 surface curvature, 2 unconditional (whenever geometrically valid).
 enum tri_swap_criterion : int {
@@ -137,6 +138,9 @@ public:
     btr_Node* CreateNode(const gsl_Point* p) const;
     static double MeanSize(double a, double b);
     double InterpolatedElemSize(const gsl_Point* p, int elem) const;
+    // A size field (kept by the caller, null for none) that refinement's new nodes take in place
+    // of the size interpolated from their element's nodes.
+    void SetSizeField(const tri_GradedSize* field) { m_SizeField = field; }
     bool TooCloseToBoundarySide(const gsl_Point* p, int elem) const;
     bool TooCloseToNearbyNodes(const gsl_Point* p, int elem, double size, int sideNode1, int sideNode2) const;
     bool TryInsertPoint(const gsl_Point* p, int elem, int sideNode1, int sideNode2);
@@ -200,6 +204,7 @@ protected:
     }
 
     bgm_TriMesh* m_Mesh = nullptr;
+    const tri_GradedSize* m_SizeField = nullptr;
     bool m_Planar = false;
     const gml_FaceGI* m_Face = nullptr;
     int m_Debug = 0;

@@ -8,6 +8,7 @@
 #include "app/omi/omi_BlkBitVect.h"
 #include "app/pnt/pnt_DebugPrint.h"
 #include "gml/impl/gml_FaceGI.h"
+#include "tri/impl/tri_GradedSize.h"
 #include "tri/impl/tri_MeshRefiner.h"
 #include "tri/impl/tri_RefinerGeom.h"
 
@@ -188,7 +189,7 @@ bool tri_MeshRefiner::TryInsertPoint(const gsl_Point* p, int elem, int sideNode1
         std::unique_ptr<gsl_Point> foot(TriMesh()->ProjectPointOntoElement(p, e, dist));
         q = *foot;
     }
-    const double size = InterpolatedElemSize(&q, e);
+    const double size = m_SizeField ? m_SizeField->SizeAt(q) : InterpolatedElemSize(&q, e);
     if (!m_Planar && 0.5 * size < dist) {
         Warn("Mesh Warning: projection distance too large\n");
         return false;
