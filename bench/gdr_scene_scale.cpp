@@ -1,4 +1,5 @@
-// The recording renderer at scale: recording segments and strips, writing the scene as SVG and
+// The recording renderer at scale: recording segments and strips, writing the scene as SVG (and
+// a shaded mesh of as many triangles with the sides of its cells as segments among them) and
 // hit-testing it in the selector, at 100 000 and 1 000 000 segments. Per-segment times should
 // stay flat with size (each is one pass over the primitives). There is no open engine doing this
 // work to set beside it: the figures stand alone.
@@ -11,6 +12,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <ostream>
 #include <streambuf>
 #include <memory>
@@ -103,6 +106,46 @@ static void BM_WriteSceneAsSvg(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_WriteSceneAsSvg)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// A shaded surface of n triangles (a wavy grid, seen from above at a slant) with every side of
+// its cells drawn as a segment: the segments go among the triangles at their depth.
+static void BM_WriteShadedMeshWithEdgesAsSvg(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const int side = static_cast<int>(std::sqrt(n / 2.0)) + 1;
+    const auto at = [&](int i, int j, std::vector<double>& out) {
+        const double x = i, y = j;
+        out.insert(out.end(), {x, y, 20.0 * std::sin(x / 40.0) * std::cos(y / 30.0)});
+    };
+    std::vector<double> triangles, sides;
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j) {
+            for (const auto& [a, b] : {std::make_pair(0, 0), std::make_pair(1, 0), std::make_pair(1, 1),
+                                       std::make_pair(0, 0), std::make_pair(1, 1), std::make_pair(0, 1)})
+                at(i + a, j + b, triangles);
+            for (const auto& [a, b] : {std::make_pair(0, 0), std::make_pair(1, 0), std::make_pair(0, 0),
+                                       std::make_pair(0, 1)})
+                at(i + a, j + b, sides);
+        }
+    gdr_Renderer r;
+    r.SetColor(g3d_Color(0.6f, 0.7f, 0.9f, 1.0f));
+    r.BeginPrimitive(gdr_SvgWriter::kTriangles);
+    r.SetVertexArray(3, gdr_Renderer::kDoubles, 0, static_cast<int>(triangles.size() / 3), triangles.data());
+    r.EndPrimitive(0);
+    r.SetColor(g3d_Color(0.1f, 0.1f, 0.3f, 1.0f));
+    r.BeginPrimitive(gdr_SvgWriter::kLines);
+    r.SetVertexArray(3, gdr_Renderer::kDoubles, 0, static_cast<int>(sides.size() / 3), sides.data());
+    r.EndPrimitive(0);
+    gdr_SvgWriter writer(1000, 1000);
+    writer.SetViewDirection(0.3, -1, 1);
+    for (auto _ : state) {
+        CountingBuffer buffer;
+        std::ostream out(&buffer);
+        writer.WriteSvg(r, out);
+        benchmark::DoNotOptimize(buffer.count);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(triangles.size() / 9));
+}
+BENCHMARK(BM_WriteShadedMeshWithEdgesAsSvg)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 static void BM_HitTestInTheSelector(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));

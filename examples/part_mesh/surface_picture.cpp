@@ -113,7 +113,8 @@ void DrawSurface(const SurfaceMesh& surface, const std::string& path, const std:
         renderer.SetVertexArray(3, gdr_Renderer::kDoubles, 0, static_cast<int>(xyz.size() / 3), xyz.data());
         renderer.EndPrimitive(0);
     }
-    // The worst ten outlined: their sides as segments, drawn over the elements.
+    // The worst ten outlined: their sides as segments, drawn over the elements they bound and
+    // hidden, as the elements are, where nearer elements cover them.
     const std::size_t worst = std::min<std::size_t>(10, ranked.size());
     std::partial_sort(ranked.begin(), ranked.begin() + static_cast<std::ptrdiff_t>(worst), ranked.end(),
                       [](const auto& a, const auto& b) { return a.first < b.first; });

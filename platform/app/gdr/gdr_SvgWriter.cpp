@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -43,6 +46,12 @@ struct Triangle {
     double shade;
     g3d_Color color;
 };
+// A segment of a line batch, with the depth it is drawn at and the batch that gives its attributes.
+struct Segment {
+    Vec a, b;
+    double depth;
+    std::uint32_t batch;
+};
 // Appends a number in the picture's fixed form (two decimals), as the stream writes them.
 void AppendNumber(std::string& out, double v) {
     char buffer[64];
@@ -56,6 +65,90 @@ struct Spot {
     int kind = -1;  // a single marker's kind; -1 for a dot of a marker run
     float width = 1.0f;
 };
+
+// Whether the segment leaving corner k of polygon t along d runs over t: in its plane and
+// between its two sides at that corner (both within about a degree).
+bool RunsOver(const Triangle& t, int k, const Vec& d) {
+    constexpr double kAngle = 0.02;
+    const Vec e1 = Sub(t.p[(k + 1) % t.corners], t.p[k]), e2 = Sub(t.p[(k + t.corners - 1) % t.corners], t.p[k]);
+    const Vec n = Cross(e1, e2);
+    const double nn = Dot(n, n), dd = Dot(d, d);
+    if (!(nn > 0.0) || !(dd > 0.0)) return false;
+    const double off = Dot(d, n);
+    if (off * off > kAngle * kAngle * dd * nn) return false;
+    // d's part in the plane as a e1 + b e2; the Gram determinant is |n|^2.
+    const double g11 = Dot(e1, e1), g12 = Dot(e1, e2), g22 = Dot(e2, e2), r1 = Dot(d, e1), r2 = Dot(d, e2);
+    const double a = (r1 * g22 - r2 * g12) / nn, b = (r2 * g11 - r1 * g12) / nn;
+    const double slack = -kAngle * std::sqrt(dd);
+    return a * std::sqrt(g11) >= slack && b * std::sqrt(g22) >= slack;
+}
+
+// A point as a key of its exact coordinates (-0 and 0 the same).
+struct PointKey {
+    double x, y, z;
+    bool operator==(const PointKey&) const = default;
+};
+struct PointHash {
+    std::size_t operator()(const PointKey& p) const {
+        const auto bits = [](double v) {
+            v += 0.0;
+            std::uint64_t u;
+            std::memcpy(&u, &v, sizeof u);
+            return u;
+        };
+        std::uint64_t h = bits(p.x) * 0x9E3779B97F4A7C15ull;
+        h = (h ^ (h >> 29) ^ bits(p.y)) * 0xBF58476D1CE4E5B9ull;
+        h = (h ^ (h >> 31) ^ bits(p.z)) * 0x94D049BB133111EBull;
+        return static_cast<std::size_t>(h ^ (h >> 32));
+    }
+};
+
+// The place of each segment in the painter's order of the triangles (sorted farthest first):
+// the number of triangles drawn before it. By depth, a segment comes after every triangle no
+// nearer than its nearer end. A segment that starts at a corner of a polygon and runs over it (an
+// edge of the face, a side of an element) comes after that polygon too, however the two compare
+// by depth: a face leaning towards the viewer from its edge would otherwise cover the edge.
+std::vector<std::uint32_t> Slots(const std::vector<Triangle>& triangles, const std::vector<Segment>& segments) {
+    std::vector<std::uint32_t> slot(segments.size());
+    {
+        std::vector<double> depths(triangles.size());
+        for (std::size_t i = 0; i < triangles.size(); ++i) depths[i] = triangles[i].depth;
+        for (std::size_t i = 0; i < segments.size(); ++i)
+            slot[i] = static_cast<std::uint32_t>(std::upper_bound(depths.begin(), depths.end(), segments[i].depth) -
+                                                 depths.begin());
+    }
+    if (segments.empty() || triangles.empty()) return slot;
+    // The segments' ends, each with the segments that end there (end 2i + 0 or 1 of segment i).
+    std::unordered_map<PointKey, std::uint32_t, PointHash> endOf;
+    endOf.reserve(2 * segments.size());
+    std::vector<std::uint32_t> endAt(2 * segments.size());
+    for (std::size_t i = 0; i < segments.size(); ++i)
+        for (int e = 0; e < 2; ++e) {
+            const Vec& p = e ? segments[i].b : segments[i].a;
+            endAt[2 * i + e] = endOf.try_emplace(PointKey{p.x, p.y, p.z}, static_cast<std::uint32_t>(endOf.size()))
+                                   .first->second;
+        }
+    std::vector<std::uint32_t> first(endOf.size() + 1, 0), ends(endAt.size());
+    for (std::uint32_t at : endAt) ++first[at + 1];
+    for (std::size_t k = 1; k < first.size(); ++k) first[k] += first[k - 1];
+    {
+        std::vector<std::uint32_t> next(first.begin(), first.end() - 1);
+        for (std::size_t k = 0; k < endAt.size(); ++k) ends[next[endAt[k]]++] = static_cast<std::uint32_t>(k);
+    }
+    for (std::size_t t = 0; t < triangles.size(); ++t)
+        for (int k = 0; k < triangles[t].corners; ++k) {
+            const Vec& p = triangles[t].p[k];
+            const auto it = endOf.find(PointKey{p.x, p.y, p.z});
+            if (it == endOf.end()) continue;
+            for (std::uint32_t e = first[it->second]; e < first[it->second + 1]; ++e) {
+                const Segment& s = segments[ends[e] / 2];
+                const Vec& other = ends[e] % 2 ? s.a : s.b;
+                std::uint32_t& at = slot[ends[e] / 2];
+                if (at <= t && RunsOver(triangles[t], k, Sub(other, p))) at = static_cast<std::uint32_t>(t + 1);
+            }
+        }
+    return slot;
+}
 
 // A single point in space (false for a zero weight or a point that is not finite).
 bool PointOf(const g3d_Point& q, Vec& p) {
@@ -146,9 +239,10 @@ void gdr_SvgWriter::WriteSvg(const gdr_Renderer& renderer, std::ostream& out) co
     };
 
     std::vector<Triangle> triangles;
-    std::size_t segmentCount = 0;
+    std::vector<Segment> segments;
     std::vector<Spot> dots;
-    for (const gdr_Batch& batch : renderer.Batches()) {
+    for (std::size_t b = 0; b < renderer.Batches().size(); ++b) {
+        const gdr_Batch& batch = renderer.Batches()[b];
         gdr_Primitives::ForEachPolygon(batch, [&](const Vec* p, int corners) {
             Triangle t;
             t.corners = corners;
@@ -163,8 +257,9 @@ void gdr_SvgWriter::WriteSvg(const gdr_Renderer& renderer, std::ostream& out) co
             t.color = batch.color;
             triangles.push_back(t);
         });
-        // Segments are many: they are written straight from the batches below, not held.
-        gdr_Primitives::ForEachSegment(batch, [&](const Vec&, const Vec&) { ++segmentCount; });
+        gdr_Primitives::ForEachSegment(batch, [&](const Vec& a, const Vec& c) {
+            segments.push_back({a, c, 0.0, static_cast<std::uint32_t>(b)});
+        });
         gdr_Primitives::ForEachPoint(batch, [&](const Vec& p, const g3d_Color& color, float size) {
             dots.push_back({p, std::max(1.0, 1.5 * size), color});
         });
@@ -208,11 +303,10 @@ void gdr_SvgWriter::WriteSvg(const gdr_Renderer& renderer, std::ostream& out) co
         };
         for (const Triangle& t : triangles)
             for (int k = 0; k < t.corners; ++k) extend(t.p[k]);
-        for (const gdr_Batch& batch : renderer.Batches())
-            gdr_Primitives::ForEachSegment(batch, [&](const Vec& a, const Vec& b) {
-                extend(a);
-                extend(b);
-            });
+        for (const Segment& s : segments) {
+            extend(s.a);
+            extend(s.b);
+        }
         for (const Spot& d : dots) extend(d.p);
         for (const Label& l : labels) extend(l.p);
         if (x1 >= x0) {
@@ -260,20 +354,23 @@ void gdr_SvgWriter::WriteSvg(const gdr_Renderer& renderer, std::ostream& out) co
     }
     std::stable_sort(triangles.begin(), triangles.end(),
                      [](const Triangle& a, const Triangle& b) { return a.depth < b.depth; });
-    svg << "<g stroke-width=\"0.5\" stroke-linejoin=\"round\">\n";
-    for (const Triangle& t : triangles) {
-        svg << "<polygon points=\"";
-        for (int k = 0; k < t.corners; ++k) svg << (k ? " " : "") << px(t.p[k]) << "," << py(t.p[k]);
-        svg << "\" fill=\"" << Rgb(t.color, t.shade) << "\" stroke=\"" << Rgb(t.color, 0.45 * t.shade) << "\"/>\n";
+    // Each segment's place among the triangles (the number drawn before it), then the segments
+    // grouped by place, each group in recorded order.
+    // A segment's depth is that of its nearer end (wanted only to place it among triangles).
+    if (!triangles.empty())
+        for (Segment& s : segments) s.depth = std::max(depthOf(s.a), depthOf(s.b));
+    const std::vector<std::uint32_t> slot = Slots(triangles, segments);
+    std::vector<std::size_t> start(triangles.size() + 2, 0);
+    for (std::uint32_t at : slot) ++start[at + 1];
+    for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+    std::vector<std::uint32_t> order(segments.size());
+    {
+        std::vector<std::size_t> next(start.begin(), start.end() - 1);
+        for (std::size_t i = 0; i < segments.size(); ++i) order[next[slot[i]]++] = static_cast<std::uint32_t>(i);
     }
-    svg << "</g>\n<g>\n";
-    // The segments go out in chunks through a buffer that stays in the cache, so that a large
-    // scene costs the same per segment as a small one and is never held whole.
-    std::string text = svg.str();
-    svg.str("");
-    constexpr std::size_t kChunk = std::size_t{1} << 16;
-    text.reserve(std::max(text.size(), kChunk) + 256);
-    (void)segmentCount;
+    // Each batch's attributes of its segments, made once.
+    std::vector<std::string> tails;
+    tails.reserve(renderer.Batches().size());
     for (const gdr_Batch& batch : renderer.Batches()) {
         std::string tail = "\" stroke=\"" + Rgb(batch.color, 1.0) + "\" stroke-width=\"";
         // Width 0 is the viewer's default width of one pixel.
@@ -282,22 +379,54 @@ void gdr_SvgWriter::WriteSvg(const gdr_Renderer& renderer, std::ostream& out) co
         static const char* const kDash[] = {nullptr, "6 3", "2 2", "10 3 2 3"};
         if (batch.lineStyle > 0 && batch.lineStyle < 4) tail += std::string("\" stroke-dasharray=\"") + kDash[batch.lineStyle];
         tail += "\"/>\n";
-        gdr_Primitives::ForEachSegment(batch, [&](const Vec& a, const Vec& b) {
-            text += "<line x1=\"";
-            AppendNumber(text, px(a));
-            text += "\" y1=\"";
-            AppendNumber(text, py(a));
-            text += "\" x2=\"";
-            AppendNumber(text, px(b));
-            text += "\" y2=\"";
-            AppendNumber(text, py(b));
-            text += tail;
-            if (text.size() >= kChunk) {
-                out.write(text.data(), static_cast<std::streamsize>(text.size()));
-                text.clear();
-            }
-        });
+        tails.push_back(std::move(tail));
     }
+
+    // The shapes go out in chunks through a buffer that stays in the cache, so that a large
+    // scene costs the same per shape as a small one and its text is never held whole.
+    svg << "<g stroke-width=\"0.5\" stroke-linejoin=\"round\">\n";
+    std::string text = svg.str();
+    svg.str("");
+    constexpr std::size_t kChunk = std::size_t{1} << 16;
+    text.reserve(std::max(text.size(), kChunk) + 256);
+    const auto flush = [&] {
+        if (text.size() < kChunk) return;
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        text.clear();
+    };
+    const auto segmentsBefore = [&](std::size_t triangle) {
+        for (std::size_t k = start[triangle]; k < start[triangle + 1]; ++k) {
+            const Segment& s = segments[order[k]];
+            text += "<line x1=\"";
+            AppendNumber(text, px(s.a));
+            text += "\" y1=\"";
+            AppendNumber(text, py(s.a));
+            text += "\" x2=\"";
+            AppendNumber(text, px(s.b));
+            text += "\" y2=\"";
+            AppendNumber(text, py(s.b));
+            text += tails[s.batch];
+            flush();
+        }
+    };
+    for (std::size_t i = 0; i < triangles.size(); ++i) {
+        segmentsBefore(i);
+        const Triangle& t = triangles[i];
+        text += "<polygon points=\"";
+        for (int k = 0; k < t.corners; ++k) {
+            if (k) text += ' ';
+            AppendNumber(text, px(t.p[k]));
+            text += ',';
+            AppendNumber(text, py(t.p[k]));
+        }
+        text += "\" fill=\"";
+        text += Rgb(t.color, t.shade);
+        text += "\" stroke=\"";
+        text += Rgb(t.color, 0.45 * t.shade);
+        text += "\"/>\n";
+        flush();
+    }
+    segmentsBefore(triangles.size());
     svg << "</g>\n<g>\n";
     for (const Spot& d : dots) {
         svg << "<circle cx=\"" << px(d.p) << "\" cy=\"" << py(d.p) << "\" r=\"" << d.radius << "\" fill=\""

@@ -26,9 +26,13 @@
 // Single markers (drawn outside batches) are circles of diameter size x marker scale pixels, in
 // their colour, tagged with their kind. Single vertices are divided by their weight w (left out
 // when it is 0).
-// Triangles and quads are drawn farthest first (painter's order), then lines, then points. Points come in
-// two or three components (a third of 0 when absent); batches of another kind, arrays of fewer
-// components and points that are not finite are left out.
+// Triangles and quads are drawn farthest first (painter's order, by the depth of their centre) and
+// each segment among them at the depth of its nearer end: after every triangle no nearer than
+// that, before every nearer one, so that a face nearer the viewer hides the edges behind it while
+// the edges lying on a face are drawn over it. Segments between the same two triangles keep their
+// recorded order. Points and texts come last, over everything. Points come in two or three
+// components (a third of 0 when absent); batches of another kind, arrays of fewer components and
+// points that are not finite are left out.
 
 #include <iosfwd>
 #include <string>

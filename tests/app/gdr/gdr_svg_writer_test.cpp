@@ -1,5 +1,5 @@
 // The SVG picture of a recording: what each batch kind becomes, the painter's order of
-// triangles and quads, the fit into the picture, and what is left out.
+// triangles, quads and segments, the fit into the picture, and what is left out.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -100,6 +100,70 @@ TEST(GdrSvgWriter, EachBatchKindIsDrawnAndTrianglesFarthestFirst) {
     EXPECT_GT(back.find("fill=\"#0000ff\""), back.find("fill=\"#ff0000\""));
     writer.SetViewDirection(0, 0, 0);  // refused: the view stays
     EXPECT_EQ(writer.ToSvg(r), back);
+}
+
+// Segments go in the painter's order of the triangles: under a triangle nearer than both their
+// ends, over one they are nearer than, and over the face they lie on even where its triangle
+// leans towards the viewer from them. Looking down z, so that depth is z; each scene is one red
+// triangle and one green segment, recorded in both orders.
+TEST(GdrSvgWriter, SegmentsAreDrawnAtTheirDepthAmongTheTriangles) {
+    const std::vector<double> flat = {0, 0, 5, 10, 0, 5, 0, 10, 5};
+    const std::vector<double> leaning = {0, 0, 0, 10, 0, 0, 0, 10, 6};  // centre at depth 2
+    struct Case {
+        const char* what;
+        const std::vector<double>* triangle;
+        std::vector<double> segment;
+        bool over;
+    };
+    const Case cases[] = {
+        {"a far edge under a nearer triangle", &flat, {1, 1, 0, 3, 3, 0}, false},
+        {"a far edge whose nearer end is still behind the triangle", &flat, {1, 1, 0, 3, 3, 4.9}, false},
+        {"a near edge over a farther triangle", &flat, {1, 1, 8, 3, 1, 8}, true},
+        {"an edge as deep as the triangle", &flat, {1, 1, 5, 3, 1, 5}, true},
+        {"an edge reaching nearer than the triangle", &flat, {1, 1, 0, 3, 1, 6}, true},
+        {"the edge of a face leaning towards the viewer", &leaning, {0, 0, 0, 10, 0, 0}, true},
+        {"part of that edge, from the face's corner", &leaning, {0, 0, 0, 4, 0, 0}, true},
+        {"an edge leaving the face's corner behind it", &leaning, {0, 0, 0, 3, 3, -4}, false},
+    };
+    for (const Case& c : cases)
+        for (bool segmentFirst : {false, true}) {
+            gdr_Renderer r;
+            const auto segment = [&] {
+                r.SetColor(g3d_Color(0, 1, 0));
+                r.BeginPrimitive(gdr_SvgWriter::kLines);
+                r.SetVertexArray(3, gdr_Renderer::kDoubles, 0, 2, c.segment.data());
+                r.EndPrimitive(0);
+            };
+            if (segmentFirst) segment();
+            Triangles(r, g3d_Color(1, 0, 0), *c.triangle);
+            if (!segmentFirst) segment();
+            gdr_SvgWriter writer;
+            writer.SetViewDirection(0, 0, 1);
+            const std::string svg = writer.ToSvg(r);
+            const std::size_t polygon = svg.find("<polygon"), line = svg.find("<line");
+            ASSERT_NE(polygon, std::string::npos) << c.what;
+            ASSERT_NE(line, std::string::npos) << c.what;
+            EXPECT_EQ(line > polygon, c.over) << c.what << (segmentFirst ? ", segment recorded first" : "");
+            EXPECT_LT(line, svg.find("</g>")) << "the segment is among the triangles";
+        }
+}
+
+// Segments that fall between the same two triangles keep the order they were recorded in,
+// whatever their depths: a picture without triangles draws its lines as recorded.
+TEST(GdrSvgWriter, SegmentsWithoutTrianglesBetweenThemKeepTheirRecordedOrder) {
+    gdr_Renderer r;
+    const double near[] = {0, 0, 9, 1, 0, 9}, far[] = {0, 1, -9, 1, 1, -9};
+    for (const auto& [colour, xyz] : {std::make_pair(g3d_Color(1, 0, 0), near), std::make_pair(g3d_Color(0, 0, 1), far)}) {
+        r.SetColor(colour);
+        r.BeginPrimitive(gdr_SvgWriter::kLines);
+        r.SetVertexArray(3, gdr_Renderer::kDoubles, 0, 2, xyz);
+        r.EndPrimitive(0);
+    }
+    gdr_SvgWriter writer;
+    writer.SetViewDirection(0, 0, 1);
+    const std::string svg = writer.ToSvg(r);
+    ASSERT_NE(svg.find("stroke=\"#0000ff\""), std::string::npos);
+    EXPECT_LT(svg.find("stroke=\"#ff0000\""), svg.find("stroke=\"#0000ff\""));
 }
 
 // A line strip: one segment per consecutive pair of its single vertices (divided by their

@@ -1,0 +1,221 @@
+// The part job's road: its stages in order, from the STEP file to the picture of the mesh.
+#include "job_road.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "job_summary.h"
+#include "stages.h"
+#include "step_part.h"
+
+namespace {
+
+// More tetrahedra than this are refused unless forced: a mesh that size takes hours and more
+// memory than a workstation has.
+constexpr double kMostTetrahedra = 20e6;
+
+// Element counts expected at element size h from the part's area and volume: equilateral
+// triangles of side h cover the surface, and the tetrahedra of a mesh graded from such a surface
+// come out about 1.5 times as many as regular ones of side h filling the volume (measured on the
+// parts of examples/parts, a sphere and a torus: 1.2 to 2.5 times).
+struct Estimate {
+    double triangles, tetrahedra;
+};
+// A count for reading: whole below a million, else in millions.
+std::string Count(double n) {
+    char text[64];
+    if (n < 1e6) std::snprintf(text, sizeof text, "%.0f", std::max(1.0, std::round(n)));
+    else std::snprintf(text, sizeof text, "%.3g million", n / 1e6);
+    return text;
+}
+
+Estimate EstimateCounts(const ModelFacts& model, double h) {
+    const double triangle = std::sqrt(3.0) / 4.0 * h * h;
+    const double tetrahedron = h * h * h / (6.0 * std::sqrt(2.0));
+    return {model.area / triangle, 1.5 * model.volume / tetrahedron};
+}
+
+}  // namespace
+
+int RunJob(const Options& o) {
+    std::error_code ec;
+    const std::string stem = std::filesystem::path(o.part).stem().string();
+    const std::string database = (std::filesystem::path(o.out) / (stem + ".mdb")).string();
+    const std::string picture = (std::filesystem::path(o.out) / (stem + ".svg")).string();
+    const std::string geometryPicture = (std::filesystem::path(o.out) / (stem + "-geometry.svg")).string();
+
+    // Each run starts a new model database of its own.
+    std::filesystem::remove(database, ec);
+
+    std::string why;
+    std::unique_ptr<SurfaceMesher> surfaceMesher = MakeSurfaceMesher(o.quad, o.facets, why, o.delaunay, o.fit);
+    if (!surfaceMesher) {
+        std::fprintf(stderr, "error: %s\n", why.c_str());
+        return 1;
+    }
+
+    Stages stages;
+    cax_BODY body{nullptr};
+    Outcome r = stages.Run("read", [&] {
+        std::string error;
+        body = ReadStepPart(o.part, error);
+        if (!body.body) throw JobError(error);
+    });
+    if (r != Outcome::kDone) return Status(r);
+
+    PartJob job(body);
+    // What the stages find, for the summary.
+    JobFacts facts;
+    ModelFacts& model = facts.model;
+    VirtualFacts& virtualFacts = facts.virtualFacts;
+    SeedFacts& seeds = facts.seeds;
+    SurfaceMesh& surface = facts.surface;
+    VolumeMesh& volume = facts.volume;
+    QualityFacts& quality = facts.quality;
+    StoreFacts& stored = facts.stored;
+    FeatureListFacts& featureList = facts.featureList;
+    SketchTransformFacts& sketchTransform = facts.sketchTransform;
+    EvaluatedGeometryFacts& evaluated = facts.evaluated;
+    PartSceneFacts& partScene = facts.partScene;
+    PickJournalFacts& picks = facts.picks;
+    GeometryObjectFacts& geometryObjects = facts.geometryObjects;
+    DatumObjectFacts& datumObjects = facts.datumObjects;
+    PickStepFacts& pickStep = facts.pickStep;
+    std::unique_ptr<PartRegions> regions;
+    RegionFacts& regionFacts = facts.regionFacts;
+    const double size = o.size > 0 ? o.size : 0.0;
+    const double fraction = o.fraction;
+    const double halving = std::ldexp(1.0, -o.refine);
+    const auto elementSize = [&] { return (size > 0 ? size : fraction * model.partSize) * halving; };
+    FaceSketchFacts& faceSketch = facts.faceSketch;
+    GeometryPictureFacts& geometry = facts.geometry;
+    std::vector<std::pair<const char*, std::function<void()>>> road = {
+        // On the body as read, before the model takes it over.
+        {"sketch",
+         [&] {
+             const std::string drawn = (std::filesystem::path(o.out) / (stem + "_sketch.svg")).string();
+             faceSketch = SketchLargestPlanarFace(body, drawn);
+         }},
+        // With axes, constrained and then dimensioned automatically; stored so.
+        {"sketch constrained", [&] { AutoConstrainFaceSketch(faceSketch); }},
+        {"model", [&] { model = job.BuildModel(); }},
+        // The part as read, drawn as the viewer shows it.
+        {"geometry picture", [&] { geometry = job.DrawGeometry(geometryPicture); }},
+        // Before any work that grows with the size: a size the run could not finish is refused.
+        {"estimate",
+         [&] {
+             const double h = elementSize();
+             const Estimate e = EstimateCounts(model, h);
+             Say("  at element size %.6g: about %s surface triangle%s and %s tetrahedr%s (area %.6g, "
+                         "volume %.6g)\n",
+                         h, Count(e.triangles).c_str(), Plural(std::lround(std::max(1.0, e.triangles)), "", "s"), Count(e.tetrahedra).c_str(),
+                         Plural(std::lround(std::max(1.0, e.tetrahedra)), "on", "a"), model.area, model.volume);
+             if (h >= model.partSize) {
+                 char text[256];
+                 std::snprintf(text, sizeof text,
+                               "element size %.6g is larger than the part itself (the diagonal of its bounding box "
+                               "is %.6g): give a --size below that (the default is a tenth of it, %.6g)",
+                               h, model.partSize, 0.1 * model.partSize);
+                 throw Refusal(text);
+             }
+             if (e.tetrahedra > kMostTetrahedra && !o.force) {
+                 char text[256];
+                 std::snprintf(text, sizeof text,
+                               "element size %.6g would make about %s tetrahedra, more than the %s this job "
+                               "takes; give a larger --size, or --force to mesh it all the same",
+                               h, Count(e.tetrahedra).c_str(), Count(kMostTetrahedra).c_str());
+                 throw Refusal(text);
+             }
+         }},
+        {"virtual topology",
+         [&] {
+             virtualFacts = job.VirtualTopology(elementSize(), o.virtualTopology);
+             PrintVirtualChoice(virtualFacts, elementSize());
+         }},
+        {"controls",
+         [&] {
+             seeds = job.ApplyControls(size * halving, fraction * halving);
+             // The part's mesh controls as the property manager sums them up.
+             std::istringstream summary(job.ControlsSummary());
+             for (std::string line; std::getline(summary, line);)
+                 if (!line.empty()) Say("  %s\n", line.c_str());
+         }},
+        // The model with its seeds is saved before meshing: an interrupted run keeps it.
+        {"save model", [&] { job.Store(database, nullptr, nullptr, false); }},
+        {"regions", [&] { regions = std::make_unique<PartRegions>(database); }},
+        {"surface mesh",
+         [&] {
+             try {
+                 surface = job.MeshSurface(*surfaceMesher, seeds.elementSize);
+             } catch (const FaceFailure& e) {
+                 // The faces meshed so far, with the failed one marked, for the user to see where.
+                 try {
+                     job.Draw(e.Done(), picture, Legend(stem, seeds.elementSize, e.Done(), nullptr, nullptr, e.Face()), &e);
+                     std::fprintf(stderr, "the picture %s shows the faces meshed so far and face %d in red\n",
+                                  picture.c_str(), e.Face());
+                 } catch (const JobError&) {
+                 }
+                 // Coarser than the default size, the faces may be too small for their elements.
+                 const double usual = 0.1 * model.partSize;
+                 if (seeds.elementSize > 1.5 * usual) {
+                     char hint[200];
+                     std::snprintf(hint, sizeof hint,
+                                   "; the element size %.4g is %.3g times the default %.4g, coarse for this part: a "
+                                   "smaller --size may mesh",
+                                   seeds.elementSize, seeds.elementSize / usual, usual);
+                     throw JobError(e.what() + std::string(hint));
+                 }
+                 throw;
+             }
+             Say("  %d nodes, %d triangles, %d quads\n", surface.Nodes(), surface.Triangles(), surface.Quads());
+         }},
+        {"volume mesh", [&] { volume = job.MeshVolume(surface, o.mesher); }},
+        {"quality", [&] { quality = job.Evaluate(surface, &volume); }},
+        {"store", [&] { stored = job.Store(database, &surface, &volume, true); }},
+        {"feature list", [&] { featureList = KeepPartInFeatureList(database); }},
+        {"evaluated geometry", [&] { evaluated = KeepEvaluatedGeometry(database); }},
+        {"part scene", [&] { partScene = ShowPartInScene(database); }},
+        {"picks", [&] { picks = JournalPicks(database, stem); }},
+        {"geometry objects", [&] { geometryObjects = ReadThroughGeometryObjects(database, stem); }},
+        {"datum objects", [&] { datumObjects = ReadDatumThroughObjects(database, stem); }},
+        {"pick step", [&] { pickStep = RunPickStep(database); }},
+        {"regions stored", [&] { regionFacts = regions->SaveAndCheck(database); }},
+        {"sketch stored", [&] { StoreFaceSketch(faceSketch, database); }},
+        {"sketch transform", [&] { sketchTransform = KeepSketchTransform(database); }},
+        {"picture",
+         [&] { job.Draw(surface, picture, Legend(stem, seeds.elementSize, surface, &volume, &quality, 0), nullptr); }},
+    };
+    // The Delaunay road splits the faces closed round their surface before the seeds are set.
+    if (o.delaunay)
+        road.insert(road.begin() + 3,
+                    {"face splits", [&] {
+                         const DelaunaySplitFacts split = job.SplitForDelaunay(model);
+                         Say("  %d face%s split along seams: %d faces become %d%s%s\n", split.periodic,
+                                     split.periodic == 1 ? "" : "s", split.facesBefore, split.facesAfter,
+                                     split.refused.empty() ? "" : "; the kernel refused faces ", split.refused.c_str());
+                     }});
+    for (const auto& [name, work] : road) {
+        r = stages.Run(name, work);
+        if (r != Outcome::kDone) {
+            if (r == Outcome::kInterrupted && std::filesystem::exists(database))
+                std::fprintf(stderr, "the model database %s keeps the last saved model\n", database.c_str());
+            std::fflush(stderr);
+            std::printf("\nstages done before the %s stage ended the run:\n", name);
+            PrintTimes(stages);
+            return Status(r);
+        }
+    }
+
+    PrintSummary(o.part, facts, picture);
+    PrintTimes(stages);
+    return stored.equal && quality.inverted == 0 ? 0 : 1;
+}
