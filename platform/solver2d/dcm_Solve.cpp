@@ -12,6 +12,7 @@
 #include <Eigen/SparseQR>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace dcm {
 
@@ -132,14 +133,32 @@ bool EvaluateAlone(System& s, Dim& d, Component& tiny, std::vector<double>& r, s
         tiny.geoms.push_back(g);
     }
     tiny.dims.push_back(&d);
+    // A relation not solved yet has no sense and no help values of its own: it is evaluated
+    // with those its first solve will take from the same geometry (a sense of 0 would make a
+    // distance's row vanish), and keeps none of them.
+    bool placed[2] = {false, false};
+    bool ok = true;
     try {
         for (Geom* g : tiny.geoms) g->hold = 0;
         Prepare(s, tiny, 1.0);
+        Source& src = tiny.sources.front();
+        std::vector<double> lv(src.value.size());
+        for (std::size_t i = 0; i < lv.size(); ++i) lv[i] = *src.value[i];
+        for (int w = 0; w < 2; ++w)
+            if (d.helpCol[w] >= 0 && std::isnan(d.ownHelp[w])) {
+                d.ownHelp[w] = PlaceHelp(src.view, lv.data(), w);
+                lv[src.view.help[w]] = d.ownHelp[w];
+                placed[w] = true;
+            }
+        if (d.sense == 0)
+            src.view.sense = HasSense(d.kind, d.ng, src.view.gk) ? CaptureSense(src.view, lv.data()) : 1.0;
         Evaluate(s, tiny, r, &ji, &jj, &jv);
     } catch (...) {
-        return false;
+        ok = false;
     }
-    return true;
+    for (int w = 0; w < 2; ++w)
+        if (placed[w]) d.ownHelp[w] = std::numeric_limits<double>::quiet_NaN();
+    return ok;
 }
 
 void Evaluate(System& s, const Component& c, std::vector<double>& r, std::vector<int>* ji,

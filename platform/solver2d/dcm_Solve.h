@@ -54,8 +54,9 @@ void Prepare(System& s, Component& c, double heavy);
 void Evaluate(System& s, const Component& c, std::vector<double>& r,
               std::vector<int>* ji, std::vector<int>* jj, std::vector<double>* jv);
 // One relation alone: its free geometry (each once) in `tiny`, prepared with every geometry
-// free, and its residuals and Jacobian there. False when a geometry is gone or the relation
-// cannot be evaluated.
+// free, and its residuals and Jacobian there, with the sense and help values its first solve
+// would take where it has none yet (the relation keeps none of them). False when a geometry is
+// gone or the relation cannot be evaluated.
 bool EvaluateAlone(System& s, Dim& d, Component& tiny, std::vector<double>& r, std::vector<int>& ji,
                    std::vector<int>& jj, std::vector<double>& jv);
 // Rank analysis of the rows in order (a row is dependent when it lies in the span of the rows

@@ -226,6 +226,11 @@ TEST(PslHitUtils, AFacePickPropagatesOverTheFacesWithinTheAngle) {
     const std::vector<int> grown = IndicesOf(shown, 10);
     EXPECT_FALSE(grown.empty());
     for (int f : grown) EXPECT_TRUE(f >= 1 && f <= 3) << f;
+    // Kept to reinforcements, the growth over a part that carries none takes nothing, and the
+    // set holds nothing of an earlier growth.
+    pickContext.GetFilters().reinforcementsOnly = true;
+    psl_PropagateHitsByAngle(95.0, seed, 10, shown, pickContext);
+    EXPECT_EQ(shown.NumCompositeHits(), 0);
     gdy_Scene::SetCurrentScene(nullptr);
 }
 

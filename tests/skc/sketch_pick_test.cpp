@@ -8,6 +8,7 @@
 
 #include "app/gdr/gdr_ASelector.h"
 #include "app/gru/gru_HitList.h"
+#include "skc/impl/skc_ConstructionLine.h"
 #include "skc/impl/skc_DimHor.h"
 #include "app/omi/omi_Singleton.h"
 #include "skc/impl/skc_PDO.h"
@@ -163,6 +164,57 @@ TEST(SketchPick, FreeCursorPointSnapsOnlyWithinThreePixels) {
         ASSERT_EQ(hits.GetNumHits(), 2);
         EXPECT_NEAR(HitAt(hits, 1).Record().point.X(), 7.0, 1e-5);
         EXPECT_NEAR(HitAt(hits, 1).Record().point.Y(), 6.0, 1e-5);
+    }
+}
+
+// With grid snapping on, one curve under the cursor snaps to its crossing with a grid line
+// through the nearest grid point when that lies within 3 pixels; a guide line along the grid
+// (flavour 4, horizontal) takes the foot of the cursor pulled onto the grid line; anything else
+// falls back to the nearest point of the curve. Grid 5, half a unit a pixel: 3 pixels are 1.5.
+TEST(SketchPick, PointModeOnOneCurveSnapsToTheGridLines) {
+    MajorSteps major;
+    skc_Sketch s;
+    AddLine(s, AddVertex(s, -20, -5), AddVertex(s, 20, 7));  // y = 0.3 x + 1
+    skc_PDO pdo(&s, skc_PDO::kSketchEditor);
+    pdo.ClearSettings();
+    ASSERT_TRUE(pdo.GridSnap());
+    pdo.SetPickFilter(8, 0, true);
+    struct Case {
+        double x, y;      // the cursor, on the line
+        unsigned kind;
+        double px, py;    // the point pre-selected
+    } cases[] = {
+        {5.6, 2.68, 8u, 5.0, 2.5},  // the vertical grid line x = 5 crosses 0.63 away
+        {8.0, 3.4, 7u, 8.0, 3.4},   // nearest grid point (10, 5): both crossings beyond 1.5
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.x);
+        Cursor c(k.x, k.y, 0.5);
+        pdo.PreSelect(c.s);
+        ASSERT_TRUE(pdo.HasPreSelection());
+        EXPECT_EQ(pdo.SnapKind(), k.kind);
+        EXPECT_NEAR(pdo.PreSelection().point.X(), k.px, 1e-5);  // the cursor is in single precision
+        EXPECT_NEAR(pdo.PreSelection().point.Y(), k.py, 1e-5);
+    }
+
+    // A shallow guide y = 0.1 x + 4.2 alone: the cursor (3, 4.5) is 0.5 below the grid line
+    // y = 5, whose crossing (8, 5) is far; pulled to (3, 5), its foot on the guide is the point.
+    skc_Sketch bare;
+    skc_PDO guide(&bare, skc_PDO::kSketchEditor);
+    guide.ClearSettings();
+    guide.SetPickFilter(8, 0, true);
+    const double foot = 3.0 + 0.05 / 1.01;
+    for (const int flavour : {4, 0}) {
+        SCOPED_TRACE(flavour);
+        guide.Load();
+        guide.DisplayLists().AddTempConstructionLine(
+            new skc_ConstructionLine(gsl_Point(-40, 0.2, 0), gsl_Point(40, 8.2, 0)), 1000, flavour, &bare);
+        Cursor c(3.0, 4.5, 0.5);
+        guide.PreSelect(c.s);
+        ASSERT_TRUE(guide.HasPreSelection());
+        EXPECT_EQ(guide.SnapKind(), flavour == 4 ? 8u : 7u);
+        EXPECT_NEAR(guide.PreSelection().point.X(), flavour == 4 ? foot : 3.0, 1e-5);
+        EXPECT_NEAR(guide.PreSelection().point.Y(), flavour == 4 ? 0.1 * foot + 4.2 : 4.5, 1e-5);
     }
 }
 

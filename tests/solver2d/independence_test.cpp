@@ -75,6 +75,11 @@ public:
         Eigen::Index used = static_cast<Eigen::Index>(all.size());
         for (const LocalSpan::Row& r : mine) {
             const Eigen::VectorXd x = dense(r);
+            if (used == 0) {
+                if (x.norm() < dcm::kRankThreshold) return false;
+                span.col(used++) = x;
+                continue;
+            }
             Eigen::JacobiSVD<Eigen::MatrixXd> svd(span.leftCols(used), Eigen::ComputeFullU);
             Eigen::Index rank = 0;
             for (Eigen::Index i = 0; i < svd.singularValues().size(); ++i)
@@ -179,6 +184,44 @@ TEST(Independence, ADependenceThroughALongChainAnswersAsTheFullRank) {
               {4, 0, {5, 35}, true},
               {0, 2, {38, 40}, true}},
              {false, true, false, true});
+}
+
+// A distance between two lines is the distance of the first line's placement point from the
+// second line. The same distance again is dependent; the other way round it measures the second
+// line's point from the first, a point elsewhere along the lines, so it is independent, and the
+// two together hold the lines parallel: a parallel after them is dependent. Relations made while
+// the search runs (not solved yet, so without a sense of their own) count with the sense their
+// first solve will take: the same distance or right angle made again is dependent.
+TEST(Independence, RelationsBetweenTwoLinesAnswerAsTheFullRank) {
+    {
+        Model m;
+        m.Line(0, 0, 1, 0);
+        m.Line(3, 1, 1, 0);
+        m.Relate(0, 1, {&m.ents[0], &m.ents[1]});
+        ASSERT_EQ(0, m.Evaluate()); // the solver's copy of the geometry read
+        Script run(m);
+        dcm::Independence check(*dcm::SystemOf(m.sys));
+        run.Play(check,
+                 {{0, 1, {0, 1}, true}, {0, 1, {1, 0}, true}, {0, 1, {1, 0}, true}, {4, 0, {0, 1}, true}},
+                 {false, true, false, false});
+    }
+    {
+        Model m;
+        m.Line(0, 0, 1, 0);
+        m.Line(3, 1, 0, 1);
+        m.Line(0, 5, 1, 0);
+        ASSERT_EQ(0, m.Evaluate());
+        const double right = std::acos(-1.0) / 2;
+        Script run(m);
+        dcm::Independence check(*dcm::SystemOf(m.sys));
+        run.Play(check,
+                 {{1, right, {0, 1}, true},
+                  {1, right, {0, 1}, true},
+                  {0, 2, {2, 1}, true},
+                  {0, 2, {2, 1}, true},
+                  {0, 5, {0, 2}, true}},
+                 {true, false, true, false, true});
+    }
 }
 
 } // namespace CAE_TEST_FILE

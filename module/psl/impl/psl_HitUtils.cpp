@@ -352,6 +352,6 @@ void psl_PropagateHitsByAngle(double angle, const gdy_SingleCompHit& hit, int co
     }
     bool exterior = true, interior = true;
     context.GetPickThruFlags(exterior, interior);
-    brp_propagateHitsByAngle(*model, angle, hit, interior, exterior, false, scene->GetDisplayRepresentation(),
-                             compHitCode, out, shown);
+    brp_propagateHitsByAngle(*model, angle, hit, interior, exterior, context.GetFilters().reinforcementsOnly,
+                             scene->GetDisplayRepresentation(), compHitCode, out, shown);
 }

@@ -171,6 +171,11 @@ private:
     bool TestPoint(gdr_ASelector& selector, const g3d_Point& p);
     bool ChooseVertex(gdr_ASelector& selector, skc_HitRecord& best);
     bool CurveSnap(gdr_ASelector& selector);
+    // A point of the curve on a grid line through the grid point nearest P (the cursor), or
+    // the foot of P pulled onto a grid line for a guide line along it; false when neither is
+    // within 3 pixels.
+    bool GridPointOnCurve(const gdr_Renderer& renderer, const skc_DisplayGeom& rec, const gsl_Point& P, double s3,
+                          gsl_Point& at) const;
     void AddHit(const skc_HitRecord& record);
 
     skc_Sketch* m_Sketch = nullptr;

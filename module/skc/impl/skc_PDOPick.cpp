@@ -13,6 +13,7 @@
 #include "skc/impl/skc_Arc.h"
 #include "skc/impl/skc_Circle.h"
 #include "skc/impl/skc_Constraint.h"
+#include "skc/impl/skc_ConstructionLine.h"
 #include "skc/impl/skc_ConstructionCircle.h"
 #include "skc/impl/skc_Dim.h"
 #include "skc/impl/skc_DisplayOptions.h"
@@ -322,10 +323,55 @@ bool skc_PDO::CurveSnap(gdr_ASelector& s) {
     const skc_DisplayGeom& last = *under.back();
     gsl_Point at;
     if (midPoint(last, at) && Dist(at, P) < s3) return snap(last, at, 2);
+    if (m_GridSnap && GridPointOnCurve(s, last, P, s3, at)) return snap(last, at, 8);
     double t;
     gsl_Point foot;
     if (last.curve && last.curve->GetParamFromPoint(P, false, t, foot)) return snap(last, foot, 7);
     return false;
+}
+
+// The grid lines through the grid point G nearest P run 10 sheet sizes either way in the grid's
+// frame. A crossing of the curve with one of them within s3 of P is the point; failing that, a
+// horizontal guide line (flavour 4) crossing the horizontal grid line, or a vertical one
+// (flavour 3) crossing the vertical, pulls P onto that grid line when it is within s3 of it, and
+// the foot of the pulled P on the guide line is the point.
+bool skc_PDO::GridPointOnCurve(const gdr_Renderer& renderer, const skc_DisplayGeom& rec, const gsl_Point& P,
+                               double s3, gsl_Point& at) const {
+    if (!rec.curve || !m_Sketch) return false;
+    const gsl_Point G = SnapToGrid(renderer, P, true);
+    const gsl_Matrix& toSketch = m_Sketch->SketchToGridTransform();
+    const bool framed = !toSketch.IsIdentity();
+    const gsl_Point g = framed ? toSketch.InverseRigidTransform().Transform(G) : G;
+    const double L = 10.0 * m_Sketch->GetSheetSize();
+    auto sketchPoint = [&](double x, double y) {
+        const gsl_Point q(x, y, 0.0);
+        return framed ? toSketch.Transform(q) : q;
+    };
+    auto gridPoint = [&](const gsl_Point& q) { return framed ? toSketch.InverseRigidTransform().Transform(q) : q; };
+    // A construction line runs on far past the two points it is given, in proportion to their
+    // distance: it is given a unit step along the grid line, and a crossing counts only within
+    // the grid line's own span.
+    const skc_ConstructionLine horizontal(sketchPoint(g.X(), g.Y()), sketchPoint(g.X() + 1.0, g.Y()));
+    const skc_ConstructionLine vertical(sketchPoint(g.X(), g.Y()), sketchPoint(g.X(), g.Y() + 1.0));
+    gsl_Point h, v;
+    const bool onH = rec.curve->FindNearestIntersection(&horizontal, true, P, h) && std::fabs(gridPoint(h).X()) <= L;
+    const bool onV = rec.curve->FindNearestIntersection(&vertical, true, P, v) && std::fabs(gridPoint(v).Y()) <= L;
+    if (onH || onV) {
+        const gsl_Point c = onH && onV ? (Dist(v, P) < Dist(h, P) ? v : h) : (onH ? h : v);
+        if (Dist(c, P) < s3) {
+            at = gsl_Point(c.X(), c.Y(), 0.0);
+            return true;
+        }
+    }
+    gsl_Point pulled = P;
+    if (onH && rec.flavor == 4 && std::fabs(P.Y() - G.Y()) < s3) pulled = gsl_Point(P.X(), G.Y(), 0.0);
+    else if (onV && rec.flavor == 3 && std::fabs(P.X() - G.X()) < s3) pulled = gsl_Point(G.X(), P.Y(), 0.0);
+    else return false;
+    double t;
+    gsl_Point foot;
+    if (!rec.curve->GetParamFromPoint(pulled, false, t, foot)) return false;
+    at = gsl_Point(foot.X(), foot.Y(), 0.0);
+    return true;
 }
 
 // --- pick

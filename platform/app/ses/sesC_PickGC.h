@@ -98,8 +98,9 @@ public:
     // class arguments); ignored edges and vertices; geometry surfaces; 3-D shell edge surfaces;
     // element classes by dimension; mesh surfaces; the native pick permission; entities that do
     // not mesh (Boolean edges and vertices); attachment points and lines; two further point
-    // settings; the pick mask (bit 0x800: whole instances); picking faces by angle; and the
-    // colour number picks are highlighted with.
+    // settings; the pick mask (bit 0x800: whole instances); picking faces by angle; growth of a
+    // pick by angle kept to the faces and edges that carry a reinforcement (reinforcements
+    // only); and the colour number picks are highlighted with.
     struct Filters {
         bool straightEdges = false, wireEdges = false, nonWireEdges = false;
         bool planarFaces = false, conicalFaces = false, shellFaces = false;
@@ -114,6 +115,7 @@ public:
         bool furtherPoint1 = false, furtherPoint2 = false;
         int pickMask = 0;
         bool facesByAngle = false;
+        bool reinforcementsOnly = false;
         int highlightColour = 0;
         bool operator==(const Filters&) const = default;
     };

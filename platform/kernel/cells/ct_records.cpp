@@ -44,7 +44,8 @@ const bool registered_at_load = (ct_register_restore_defs(), true);
 }  // namespace
 
 void ct_register_restore_defs() {
-    static ct_defs* defs = make_defs();
+    // Held for the whole process; `used` keeps the holder an optimised build would drop.
+    [[gnu::used]] static ct_defs* defs = make_defs();
     (void)defs;
     (void)registered_at_load;
 }

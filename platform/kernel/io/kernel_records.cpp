@@ -304,7 +304,9 @@ struct kernel_defs {
 }  // namespace
 
 void kernel_register_restore_defs() {
-    static kernel_defs* k = [] {
+    // The definitions live as long as the process. Nothing reads the holder, so without `used`
+    // an optimised build drops it and the block it points at counts as lost.
+    [[gnu::used]] static kernel_defs* k = [] {
         auto* d = new kernel_defs;
         subtype_list& top = kernel_top_subtypes();
         auto add = [&](subtype_list& base, const char* id, restore_fn_t fn, subtype_list& own) {
