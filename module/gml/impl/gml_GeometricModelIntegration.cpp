@@ -1,14 +1,108 @@
-// gml_GeometricModel: the selective integration of new virtual components. The walk of the body
-// (gml_GeometricModel.cpp) fills the integrator's lists for the whole model; the arrays are then
-// put back in their order before the call, so that components the new virtual components do not
-// replace keep their place and, up to the slots that left before them, their index.
+// gml_GeometricModel: the interesting points' release, the virtual-component integrator, the walk
+// of the body that integrates the virtual components, and the selective integration of new
+// virtual components. For the selective integration the walk of the body fills the integrator's
+// lists for the whole model; the arrays are then put back in their order before the call, so that
+// components the new virtual components do not replace keep their place and, up to the slots that
+// left before them, their index.
 
 #include <unordered_set>
 
 #include "app/cow/cow_List.h"
+#include "gml/impl/gml_Functions.h"
 #include "gml/impl/gml_GeometricComponent.h"
 #include "gml/impl/gml_GeometricModel.h"
+#include "gml/impl/gml_ModelSupport.h"
 #include "gml/impl/gml_VirtualCompIntegrator.h"
+
+using namespace gml_model;
+
+// --- interesting points and virtual components ------------------------------------------------
+
+void gml_GeometricModel::DeleteInterestingPoints() {
+    m_InterestingPoints.deleteAll();
+    m_InterestingPointsBuilt = false;
+}
+
+void gml_GeometricModel::SetVirtualCompIntegrator(gml_VirtualCompIntegrator* integrator) {
+    if (integrator == m_Integrator) return;
+    delete m_Integrator;
+    m_Integrator = integrator;
+    if (m_Integrator) m_Integrator->SetModel(this);
+}
+
+void gml_GeometricModel::ReleaseVirtualEntities() {
+    if (m_Integrator) m_Integrator->ReleaseVirtualEntities();
+}
+
+void gml_GeometricModel::UpdateVirtualComps() {
+    if (m_Integrator) m_Integrator->RefreshVirtualComps();
+}
+
+void gml_GeometricModel::IntegrateVirtualComponents() {
+    if (!m_Integrator) return;
+    IntegrateFromBody();
+    FinishIntegration();
+}
+
+void gml_GeometricModel::IntegrateFromBody() {
+    ++m_Generation;
+    gml_VirtualCompIntegrator& integrator = *m_Integrator;
+    integrator.Init();
+    integrator.SetModel(this);
+    std::unordered_set<const gml_GeometricComponent*> placed;
+    bool foundVirtual = false;
+    {
+        BodyLists lists(m_Body);
+        InBracket([&] {
+            for (gml_CompType kind : kIndexOrder) {
+                CompList& array = Array(kind);
+                array.clear();
+                const cax_ENTITY_LIST& entities = lists.Of(kind);
+                for (int i = 0; i < entities.count; ++i) {
+                    const cax_ENTITY e = EntityAt(entities, i);
+                    gml_GeometricComponent* gc = gml_GeometricComponent::GetFromBackPointer(e, false);
+                    if (!gc || gc->Model() != this) continue;
+                    if (gc->IsVirtual()) {
+                        gml_GeometricComponent* child = VirtualChildComponent(e);
+                        if (gc->GetGCIndex() >= 0) {
+                            if (placed.insert(gc).second) {
+                                Append(gc);
+                                integrator.VirtualComps(kind).append(gc);
+                                foundVirtual = true;
+                            }
+                            if (child && child != gc && child->Model() == this && !child->IsVirtual()) {
+                                CompList& children = integrator.ChildComps(kind);
+                                if (children.findFirst(child) == children.length()) children.append(child);
+                                child->SetGCIndex(i + 1);
+                            }
+                            continue;
+                        }
+                        // Passed over: its child stands for the entity.
+                        if (!child || child->IsVirtual() || child->Model() != this) continue;
+                        gc = child;
+                    }
+                    if ((kind == VERTEX_TYPE || kind == COEDGE_TYPE) && gml_IsSoftVirtTopo(gc)) {
+                        CompList& soft = integrator.SoftComps(kind);
+                        if (soft.findFirst(gc) == soft.length()) soft.append(gc);
+                        gc->SetGCIndex(i + 1);
+                    } else if (placed.insert(gc).second) {
+                        Append(gc);
+                    }
+                }
+            }
+        });
+    }
+    integrator.SetHasVirtualComps(foundVirtual);
+}
+
+void gml_GeometricModel::FinishIntegration() {
+    BuildEdgeTables();
+    m_Integrator->RebuildSoftEdgeTables();
+    RebuildSplitAffectedList();
+    ComputeBitSets();
+}
+
+// --- selective integration -------------------------------------------------------------------
 
 namespace {
 

@@ -1,0 +1,27 @@
+#pragma once
+// What the part job's sources share (for those sources only): the job's state, the curvature
+// limit of the part seed and the text of a library exception.
+
+#include <memory>
+#include <string>
+
+#include "part_controls.h"
+#include "part_job.h"
+#include "app/nex/nex_Exception.h"
+#include "cax/impl/cax_Handles.h"
+#include "gml/impl/gml_GMAdo.h"
+
+// The curvature limit of the part seed (largest sag of an element against its edge, relative to
+// the element size).
+constexpr double kPartSeedSag = 0.1;
+
+inline std::string Text(const nex_Exception& e) { return e.AsString().CStr(); }
+
+struct PartJob::Impl {
+    cax_BODY body{nullptr};
+    // Counted: the controls' feature list holds the model as its part's evaluated geometry too.
+    gml_GMHandle model;
+    std::unique_ptr<PartControls> controls;
+    double volume = 0.0;
+    bool fillingOneCell = false;  // MeshVolume on one cell of several
+};

@@ -1,0 +1,123 @@
+// The quality stage of the part job: histograms, the worst elements and the solver's checks.
+#include "part_job.h"
+
+#include "mesh_records.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "app/bme/bme_FEMList.h"
+#include "app/cow/cow_List.h"
+#include "app/omu/omu_Varray.h"
+#include "gme/impl/gme_Mesh.h"
+#include "btr/impl/btr_Mesh.h"
+
+QualityFacts PartJob::Evaluate(const SurfaceMesh& surface, const VolumeMesh* volume) {
+    QualityFacts q;
+    // The five of lowest shape factor so far (not every element: a record with a name for each
+    // of a million tetrahedra took more memory than the mesh).
+    std::vector<WorstElement> all;
+    auto keepWorst = [&all](WorstElement e) {
+        if (all.size() < 5) {
+            all.push_back(std::move(e));
+            return;
+        }
+        auto best = std::max_element(all.begin(), all.end(),
+                                     [](const WorstElement& a, const WorstElement& b) { return a.shape < b.shape; });
+        if (e.shape < best->shape) *best = std::move(e);
+    };
+    // The shape factor ranks triangles and tetrahedra; it has no meaning for quads, which the
+    // angular deviation ranks instead.
+    auto take = [&](gme_Mesh& mesh, TypeQuality& t, const char* type, const std::vector<int>* faceOf) {
+        cow_List<float> shape, small;
+        Measure(mesh, shape, small);
+        t.type = type;
+        t.count = shape.Size();
+        const bool quads = std::string(type) == "S4";
+        for (int i = 0; i < shape.Size(); ++i) {
+            const float f = shape[i];
+            ++t.shapeBins[std::min(4, std::max(0, static_cast<int>(f * 5.0f)))];
+            ++t.angleBins[std::min(4, std::max(0, static_cast<int>(small[i] / 10.0f)))];
+            t.worstShape = std::min(t.worstShape, f);
+            t.smallestAngle = std::min(t.smallestAngle, small[i]);
+            if (!quads) keepWorst({type, i + 1, faceOf ? (*faceOf)[i] : 0, f, small[i]});
+        }
+        omu_Varray<int> failures, warnings;
+        bool unsupported = false;
+        mesh.GetSolverQualityChecks(failures, warnings, unsupported, false, false);
+        q.solverFailures += failures.length();
+    };
+    if (surface.Triangles() > 0) {
+        std::unique_ptr<gme_Mesh> mesh = MakeMesh(1u, surface.xyz, surface.triangles, 3, "S3");
+        take(*mesh, q.triangles, "S3", &surface.faceOfTriangle);
+    }
+    if (surface.Quads() > 0) {
+        std::unique_ptr<gme_Mesh> mesh = MakeMesh(1u, surface.xyz, surface.quads, 4, "S4");
+        take(*mesh, q.quads, "S4", &surface.faceOfQuad);
+        bme_FEMElemList every(mesh.get());
+        every.SetAll();
+        cow_List<float> deviation, large, aspect;
+        if (!mesh->GetQuality(MQM_ANGULAR_DEVIATION, every, deviation) || !mesh->GetQuality(MQM_LARGE_ANGLE, every, large) ||
+            !mesh->GetQuality(MQM_ASPECT_RATIO, every, aspect))
+            throw JobError("the quad quality measures could not be evaluated");
+        QuadQuality& k = q.quadShape;
+        std::vector<WorstElement> quads;
+        for (int i = 0; i < deviation.Size(); ++i) {
+            const float d = deviation[i];
+            ++k.deviationBins[d < 10 ? 0 : d < 20 ? 1 : d < 30 ? 2 : d < 45 ? 3 : 4];
+            k.largestDeviation = std::max(k.largestDeviation, d);
+            k.largestAngle = std::max(k.largestAngle, large[i]);
+            k.largestAspectRatio = std::max(k.largestAspectRatio, aspect[i]);
+            quads.push_back({"S4", i + 1, surface.faceOfQuad[static_cast<std::size_t>(i)], d, 0.0f});
+        }
+        // A corner turned against the quad's normal (the cross product of its diagonals) makes
+        // the quad folded or not convex: inverted for analysis.
+        for (int i = 0; i < surface.Quads(); ++i) {
+            const float* p[4];
+            for (int c = 0; c < 4; ++c) p[c] = &surface.xyz[3 * static_cast<std::size_t>(surface.quads[4 * i + c])];
+            double d1[3], d2[3];
+            for (int c = 0; c < 3; ++c) d1[c] = p[2][c] - p[0][c], d2[c] = p[3][c] - p[1][c];
+            const double normal[3] = {d1[1] * d2[2] - d1[2] * d2[1], d1[2] * d2[0] - d1[0] * d2[2], d1[0] * d2[1] - d1[1] * d2[0]};
+            bool folded = false;
+            for (int c = 0; c < 4 && !folded; ++c) {
+                const float *a = p[(c + 3) % 4], *b = p[c], *e = p[(c + 1) % 4];
+                double u[3], w[3];
+                for (int x = 0; x < 3; ++x) u[x] = b[x] - a[x], w[x] = e[x] - b[x];
+                const double turn[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+                folded = turn[0] * normal[0] + turn[1] * normal[1] + turn[2] * normal[2] <= 0.0;
+            }
+            if (folded) ++q.invertedQuads;
+        }
+        q.inverted += q.invertedQuads;
+        const std::size_t n = std::min<std::size_t>(3, quads.size());
+        std::partial_sort(quads.begin(), quads.begin() + static_cast<std::ptrdiff_t>(n), quads.end(),
+                          [](const WorstElement& a, const WorstElement& b) { return a.shape > b.shape; });
+        quads.resize(n);
+        k.worst = quads;
+    }
+    if (volume) {
+        std::unique_ptr<gme_Mesh> mesh = MakeMesh(2u, volume->xyz, volume->tets, 4, "C3D4");
+        take(*mesh, q.tets, "C3D4", nullptr);
+        double sum = 0.0;
+        for (int t = 0; t < volume->Tets(); ++t) {
+            const int* c = &volume->tets[4 * static_cast<std::size_t>(t)];
+            const double j = ScaledJacobian(&volume->xyz[3 * static_cast<std::size_t>(c[0])],
+                                            &volume->xyz[3 * static_cast<std::size_t>(c[1])],
+                                            &volume->xyz[3 * static_cast<std::size_t>(c[2])],
+                                            &volume->xyz[3 * static_cast<std::size_t>(c[3])]);
+            q.minScaledJacobian = std::min(q.minScaledJacobian, j);
+            sum += j;
+            if (j <= 0.0) ++q.inverted;
+            q.below02 += j < 0.2;
+            q.below01 += j < 0.1;
+            ++q.jacobianBins[std::min(4, std::max(0, static_cast<int>(j * 5.0)))];
+        }
+        q.meanScaledJacobian = volume->Tets() ? sum / volume->Tets() : 0.0;
+    }
+    std::partial_sort(all.begin(), all.begin() + std::min<std::size_t>(5, all.size()), all.end(),
+                      [](const WorstElement& a, const WorstElement& b) { return a.shape < b.shape; });
+    all.resize(std::min<std::size_t>(5, all.size()));
+    q.worst = all;
+    return q;
+}

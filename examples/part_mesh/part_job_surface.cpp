@@ -1,0 +1,511 @@
+// The job's surface mesher: the faces meshed one by one, each on its own road first, the fit of
+// its facets to the seeds as the fallback, and the boundary triangles of a surface mesh.
+#include "part_job.h"
+
+#include "display_facets.h"
+#include "face_mesher.h"
+#include "free_face_road.h"
+#include "part_job_impl.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <utility>
+
+#include "app/atr/atr_String.h"
+#include "app/cmdC/cmdC_WIP.h"
+#include "app/uti/uti_InterruptedException.h"
+#include "cax/impl/cax_DisplayMesh.h"
+#include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_FaceGI.h"
+#include "gml/impl/gml_GeometricModel.h"
+#include "vtp/impl/vtp_Face.h"
+#include "tri/impl/tri_MeshRefiner.h"
+#include "tri/impl/tri_QMorphMesher.h"
+#include "btr/impl/btr_Mesh.h"
+
+namespace {
+
+// --- the surface mesher ----------------------------------------------------------------------
+
+// The way the faceter turned the facets against their normals, taken by majority: 1 along, -1
+// against.
+int FacetTurn(const cax_DisplayMesh& facets) {
+    int along = 0;
+    for (int t = 0; t < facets.elementCount; ++t) {
+        double x[3][3], normal[3] = {0, 0, 0};
+        for (int k = 0; k < 3; ++k) {
+            const int n = facets.elements[3 * t + k];
+            for (int c = 0; c < 3; ++c) {
+                x[k][c] = facets.positions[3 * n + c];
+                normal[c] += facets.normals[3 * n + c];
+            }
+        }
+        double a[3], b[3];
+        for (int c = 0; c < 3; ++c) a[c] = x[1][c] - x[0][c], b[c] = x[2][c] - x[0][c];
+        const double dot = (a[1] * b[2] - a[2] * b[1]) * normal[0] + (a[2] * b[0] - a[0] * b[2]) * normal[1] +
+                           (a[0] * b[1] - a[1] * b[0]) * normal[2];
+        along += dot >= 0 ? 1 : -1;
+    }
+    return along >= 0 ? 1 : -1;
+}
+
+// One face's mesh as the refiner (or the QMorph mesher, a refiner too) left it, with the mesh it
+// started from and the way its elements turn against the facets'.
+struct FaceResult {
+    std::unique_ptr<btr_Mesh> start;
+    std::unique_ptr<tri_MeshRefiner> refiner;
+    tri_QMorphMesher* qmorph = nullptr;
+    int turn = 1;
+    bool complete = true;
+};
+
+// A Delaunay-road face whose smallest angle is below this is meshed the fit's way too, and the
+// better of the two kept.
+constexpr double kDelaunayGoodAngle = 20.0;
+
+// The faces meshed one by one. Triangles: each face's coarse facets (planes: as few as cover
+// the face; curved faces: bounded by the sag of the curvature seeding) go to the triangle
+// refiner, which puts the boundary nodes at the seeds and fills the inside to the element size
+// (FitFaceToSeeds). Quad-dominant: the same on the QMorph mesher, whose fronts then turn the
+// triangles into quads, triangles left where a quad does not fit, and whose smoother cleans up.
+// Facets only: the display facets at the element size as they are.
+class FaceSurfaceMesher : public SurfaceMesher {
+public:
+    enum Kind { kFacets, kTriangles, kQuadDominant };
+    FaceSurfaceMesher(Kind kind, bool fitFirst) : m_Kind(kind), m_FitFirst(fitFirst) {}
+
+    std::string Name() const override {
+        switch (m_Kind) {
+            case kFacets: return "display facets of the faces (not sized to the seeds)";
+            case kTriangles:
+                return "free triangles at the element size, boundary nodes at the edge seeds (triangle refiner)";
+            case kQuadDominant:
+                return "quad-dominant at the element size, boundary nodes at the edge seeds (QMorph mesher)";
+        }
+        return "";
+    }
+
+    SurfaceMesh Mesh(gml_GeometricModel& model, double size) override {
+        SurfaceMesh out;
+        out.method = Name();
+        out.smoothing = m_Kind == kFacets ? "none (the display facets are taken as they are)"
+                        : m_Kind == kTriangles
+                            ? "Delaunay diagonal swaps and smoothing of the nodes inside each face"
+                            : "Delaunay swaps and smoothing of the triangles, then the QMorph smoother and "
+                              "topological clean-up of the quads";
+        SurfaceJoiner join(out);
+        std::vector<int> partial, delaunay, fitted;
+        std::vector<std::string> delaunayFailures;
+        const int faces = model.NumberOfFaces();
+        for (int f = 1; f <= faces; ++f) {
+            cmdC_WIP::Get().Milestone(atr_String(m_Kind == kFacets ? "Faceting" : "Meshing"), atr_String("faces"), f,
+                                      faces);
+            cmdC_WIP::Get().CheckInterrupt(__FILE__, __LINE__);
+            gml_FaceGI* face = model.GetFace(f);
+            if (m_Kind == kFacets) {
+                bool planar = false;
+                cax_DisplayMesh* mesh = FacetsOf(face, size, planar, Facets::kDisplay);
+                if (!mesh) throw JobError("face " + std::to_string(f) + " could not be faceted");
+                join.AddFacets(f, *mesh);
+                cax_DisplayMesh_Delete(mesh);
+                continue;
+            }
+            // The face's own road first: its free mesh from the boundary in its parameter plane
+            // (with --fit, skipped). The fit of its facets is the fallback where that road fails,
+            // turns triangles over or comes out worse: from coarse facets, thinned; a face that
+            // fails so (triangles cutting across a face that closes round on itself) is meshed
+            // again from fine facets, thinned, and at last from fine facets filled before their
+            // edge nodes go.
+            std::string why, freeWhy;
+            FaceResult byDelaunay;
+            FaceQuality delaunayQuality;
+            if (!m_FitFirst) {
+                const State road = MeshByDelaunay(f, face, size, byDelaunay, freeWhy);
+                if (road != kFailed) {
+                    delaunayQuality = JudgeFace(*byDelaunay.refiner);
+                    if (delaunayQuality.turnedOver == 0 && delaunayQuality.smallestAngle >= kDelaunayGoodAngle) {
+                        if (road == kPartial) partial.push_back(f);
+                        Emit(f, byDelaunay, join);
+                        delaunay.push_back(f);
+                        continue;
+                    }
+                    if (delaunayQuality.turnedOver > 0) {
+                        byDelaunay = FaceResult();
+                        freeWhy = std::to_string(delaunayQuality.turnedOver) + " triangle" +
+                                  (delaunayQuality.turnedOver > 1 ? "s" : "") + " turned over";
+                    }
+                } else {
+                    byDelaunay = FaceResult();
+                }
+                if (!byDelaunay.refiner) delaunayFailures.push_back("face " + std::to_string(f) + ": " + freeWhy);
+            }
+            // The first attempt that succeeds; on the Delaunay road, where the fit stands in for
+            // the triangulation, the best of the attempts by smallest angle unless one is good.
+            FaceResult fit;
+            double fitAngle = -1.0;
+            bool done = false;
+            // A face with no boundary (a full sphere or torus) gives the refiner no front to start
+            // from: from coarse facets it would keep them, whatever the size.
+            const Facets first = face->CoedgeCount() == 0 ? Facets::kClosed : Facets::kCoarse;
+            const std::pair<Facets, bool> attempts[] = {{first, false}, {Facets::kFine, false}, {Facets::kFine, true}};
+            for (const auto& [how, fillFirst] : attempts) {
+                bool planar = false;
+                cax_DisplayMesh* mesh = FacetsOf(face, size, planar, how);
+                if (!mesh) throw JobError("face " + std::to_string(f) + " could not be faceted");
+                FaceResult attempt;
+                bool ok = false;
+                try {
+                    ok = Refine(f, face, std::make_unique<btr_Mesh>(mesh), FacetTurn(*mesh), planar, size, fillFirst,
+                                attempt, why) != kFailed;
+                } catch (...) {
+                    cax_DisplayMesh_Delete(mesh);
+                    throw;
+                }
+                cax_DisplayMesh_Delete(mesh);
+                if (ok) {
+                    const double angle = byDelaunay.refiner ? JudgeFace(*attempt.refiner).smallestAngle : 0.0;
+                    if (!done || angle > fitAngle) {
+                        fit = std::move(attempt);
+                        fitAngle = angle;
+                    }
+                    done = true;
+                    if (!byDelaunay.refiner || fitAngle >= kDelaunayGoodAngle) break;
+                }
+                if (how == first && !ok) ++m_Retried;
+            }
+            if (byDelaunay.refiner) {
+                // The free mesh of the face came out with a small angle: the fit replaces it only
+                // when better, so that no face is worse than the fit would make it.
+                if (!done || fitAngle <= delaunayQuality.smallestAngle) {
+                    Emit(f, byDelaunay, join);
+                    delaunay.push_back(f);
+                    continue;
+                }
+                char text[96];
+                std::snprintf(text, sizeof text, "face %d: smallest angle %.1f deg, the fit's %.1f", f,
+                              delaunayQuality.smallestAngle, fitAngle);
+                delaunayFailures.push_back(text);
+            }
+            if (!m_FitFirst) fitted.push_back(f);
+            if (done && !fit.complete) partial.push_back(f);
+            if (done) Emit(f, fit, join);
+            // Both roads refused the face: it ends the surface with both reasons.
+            if (!done && !m_FitFirst) why = "from the boundary: " + freeWhy + "; from the facets: " + why;
+            if (!done) Fail(f, *face, size, why, out);
+        }
+        if (m_Kind != kFacets) {
+            // Every seed inside every edge is a node of the surface (the end seeds are the
+            // vertices, whose nodes stand at the vertex points).
+            gml_GeometricModel::CompList edges;
+            const int count = model.GetEdgeCoedges(edges);
+            std::vector<double> xyz;
+            for (int i = 0; i < count; ++i) {
+                if (!EdgeSeeds(*static_cast<const gml_CoedgeGI*>(edges[i]), xyz)) continue;
+                for (std::size_t k = 3; k + 5 < xyz.size(); k += 3) {
+                    ++out.edgeSeeds;
+                    if (join.Has(&xyz[k])) ++out.seedNodes;
+                }
+            }
+        }
+        if (m_Kind != kFacets && !m_FitFirst) {
+            out.delaunayRoad = true;
+            out.delaunayFaces = static_cast<int>(delaunay.size());
+            out.fittedFaces = fitted;
+            out.delaunayFailures = delaunayFailures;
+        }
+        if (m_Retried) out.method += "; " + std::to_string(m_Retried) + " face" + (m_Retried > 1 ? "s" : "") + " from fine facets";
+        if (!partial.empty()) {
+            std::string list;
+            for (int f : partial) list += (list.empty() ? "" : ", ") + std::to_string(f);
+            out.method += "; the fronts gave up early on face" + std::string(partial.size() > 1 ? "s " : " ") + list +
+                          " (more triangles there)";
+        }
+        return out;
+    }
+
+private:
+    Kind m_Kind;
+    bool m_FitFirst;  // the facets' fit alone, without the face's own road
+
+    // Ends the surface with the face named by its number, its surface type and a point on it
+    // (a corner of its display facets), the faces meshed so far kept for the picture.
+    [[noreturn]] static void Fail(int f, gml_FaceGI& face, double size, const std::string& why, const SurfaceMesh& done) {
+        bool planar = false;
+        std::vector<float> corners;
+        if (cax_DisplayMesh* facets = FacetsOf(&face, size, planar, Facets::kDisplay)) {
+            for (int t = 0; t < facets->elementCount; ++t)
+                for (int k = 0; k < 3; ++k) {
+                    const float* p = &facets->positions[3 * facets->elements[3 * t + k]];
+                    corners.insert(corners.end(), p, p + 3);
+                }
+            cax_DisplayMesh_Delete(facets);
+        }
+        std::string where;
+        if (corners.size() >= 3) {
+            char text[96];
+            std::snprintf(text, sizeof text, " at (%.4g, %.4g, %.4g)", corners[0], corners[1], corners[2]);
+            where = text;
+        }
+        throw FaceFailure("face " + std::to_string(f) + " (" + SurfaceName(face) + where + "): " + why, f, done,
+                          std::move(corners));
+    }
+
+    enum State { kFailed, kPartial, kDone };
+
+    // A face from its boundary (free_face_road.h): the free face mesher's triangles in the
+    // face's parameter plane, then for quad-dominant meshes the QMorph mesher on them; kFailed
+    // (the reason in why) when the road cannot mesh the face, which then goes the facets' way.
+    State MeshByDelaunay(int f, gml_FaceGI* face, double size, FaceResult& out, std::string& why) const {
+        (void)f;
+        out = FaceResult();
+        bool planar = false;
+        cax_DisplayMesh* facets = FacetsOf(face, size, planar, Facets::kCoarse);
+        if (!facets) {
+            why = "the face could not be faceted";
+            return kFailed;
+        }
+        // The facets' middles and their normals turned as the fit's elements turn (FacetTurn):
+        // the way the face's elements must turn.
+        std::vector<double> at, normals;
+        const int facetTurn = FacetTurn(*facets);
+        for (int t = 0; t < facets->elementCount; ++t) {
+            const float* x[3];
+            for (int k = 0; k < 3; ++k) x[k] = &facets->positions[3 * facets->elements[3 * t + k]];
+            double a[3], b[3];
+            for (int c = 0; c < 3; ++c) {
+                a[c] = x[1][c] - x[0][c], b[c] = x[2][c] - x[0][c];
+                at.push_back((static_cast<double>(x[0][c]) + x[1][c] + x[2][c]) / 3.0);
+            }
+            normals.push_back(facetTurn * (a[1] * b[2] - a[2] * b[1]));
+            normals.push_back(facetTurn * (a[2] * b[0] - a[0] * b[2]));
+            normals.push_back(facetTurn * (a[0] * b[1] - a[1] * b[0]));
+        }
+        cax_DisplayMesh_Delete(facets);
+        FreeFaceMesh free;
+        if (!MeshFreeFace(*face, size, kPartSeedSag, free, why)) return kFailed;
+        if (m_Kind == kQuadDominant) {
+            auto q = std::make_unique<tri_QMorphMesher>();
+            out.qmorph = q.get();
+            out.refiner = std::move(q);
+        } else {
+            out.refiner = std::make_unique<tri_MeshRefiner>();
+        }
+        out.start = std::move(free.mesh);
+        tri_MeshRefiner& r = *out.refiner;
+        if (!r.Initialize(out.start.get(), planar, face)) {
+            why = "the triangle refiner could not start on the face's free mesh";
+            out = FaceResult();
+            return kFailed;
+        }
+        // The free mesh's boundary nodes stay where they are (at the seeds); sizes as the free
+        // mesher made them: the boundary sides' lengths on the boundary, the element size inside.
+        std::vector<double> sum(static_cast<std::size_t>(r.LastNode() + 1), 0.0);
+        std::vector<int> sides(sum.size(), 0);
+        for (int e = 0; e <= r.LastElement(); ++e) {
+            if (!r.Element(e)) continue;
+            for (int k = 0; k < 3; ++k) {
+                if (r.BackgroundMesh()->AdjElem(e, k) >= 0) continue;
+                const int a = r.ElemNode(e, k), b = r.ElemNode(e, (k + 1) % 3);
+                const double len = r.NodeCoord(a).GetDistance(r.NodeCoord(b));
+                sum[static_cast<std::size_t>(a)] += len, sum[static_cast<std::size_t>(b)] += len;
+                ++sides[static_cast<std::size_t>(a)], ++sides[static_cast<std::size_t>(b)];
+            }
+        }
+        for (int n = 0; n <= r.LastNode(); ++n) {
+            if (!r.Node(n)) continue;
+            const auto i = static_cast<std::size_t>(n);
+            if (sides[i] > 0) {
+                r.SetNodeType(n, bgm_BOUNDARY_NODE);
+                r.SetFixedNode(n, true);
+                r.SetElemSize(n, std::min(size, sum[i] / sides[i]));
+            } else {
+                r.SetElemSize(n, size);
+            }
+        }
+        try {
+            // Swaps to Delaunay on the face itself: a triangle the snap of its corners to the
+            // seeds left flat along an edge goes, as do triangles the plane's stretch left long
+            // on the surface.
+            for (int round = 0; round < 3; ++round)
+                if (r.MakeAllNodesOptimal(tri_DELAUNAY) == 0) break;
+            if (out.qmorph) {
+                out.complete = out.qmorph->QMorph(true);
+                out.qmorph->SmoothAndCleanup(true);
+            }
+        } catch (const uti_InterruptedException&) {
+            throw;
+        } catch (const nex_Exception& e) {
+            why = std::string(out.qmorph ? "the QMorph mesher" : "the triangle refiner") + " failed on the face's free mesh" + (Text(e).empty() ? std::string() : ": " + Text(e));
+            out = FaceResult();
+            return kFailed;
+        }
+        // The triangles all turn one way: the facets' normals' way, by majority.
+        out.turn = TurnAgainst(r, at, normals);
+        return out.complete ? kDone : kPartial;
+    }
+
+    // 1 when the mesh's triangles (all turned one way) turn as the normals at the nearest of the
+    // points do, -1 otherwise.
+    static int TurnAgainst(tri_MeshRefiner& r, const std::vector<double>& at, const std::vector<double>& normals) {
+        double along = 0.0;
+        const std::size_t points = at.size() / 3;
+        for (int e = 0; e <= r.LastElement(); ++e) {
+            if (!r.Element(e)) continue;
+            const gsl_Point &a = r.NodeCoord(r.ElemNode(e, 0)), &b = r.NodeCoord(r.ElemNode(e, 1)),
+                            &c = r.NodeCoord(r.ElemNode(e, 2));
+            const double u[3] = {b.X() - a.X(), b.Y() - a.Y(), b.Z() - a.Z()};
+            const double w[3] = {c.X() - a.X(), c.Y() - a.Y(), c.Z() - a.Z()};
+            const double n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+            const double m[3] = {(a.X() + b.X() + c.X()) / 3, (a.Y() + b.Y() + c.Y()) / 3, (a.Z() + b.Z() + c.Z()) / 3};
+            std::size_t best = 0;
+            double nearest = 1e300;
+            for (std::size_t p = 0; p < points; ++p) {
+                double d = 0.0;
+                for (int k = 0; k < 3; ++k) d += (at[3 * p + k] - m[k]) * (at[3 * p + k] - m[k]);
+                if (d < nearest) nearest = d, best = p;
+            }
+            if (points == 0) break;
+            const double dot = n[0] * normals[3 * best] + n[1] * normals[3 * best + 1] + n[2] * normals[3 * best + 2];
+            along += dot > 0.0 ? 1.0 : dot < 0.0 ? -1.0 : 0.0;
+        }
+        return along >= 0.0 ? 1 : -1;
+    }
+    int m_Retried = 0;
+
+    // Meshes the face from a start mesh whose elements turn the `turn` way of the facets' into
+    // `out`: kPartial when QMorph gave up before the end (what it made stays), kFailed (the reason
+    // in why) when the refiner could not fit the start to the seeds. An interrupt goes on.
+    State Refine(int f, gml_FaceGI* face, std::unique_ptr<btr_Mesh> mesh, int turn, bool planar, double size,
+                 bool fillFirst, FaceResult& out, std::string& why) const {
+        (void)f;
+        out = FaceResult();
+        out.turn = turn;
+        if (m_Kind == kQuadDominant) {
+            auto q = std::make_unique<tri_QMorphMesher>();
+            out.qmorph = q.get();
+            out.refiner = std::move(q);
+        } else {
+            out.refiner = std::make_unique<tri_MeshRefiner>();
+        }
+        out.start = std::move(mesh);
+        if (!out.refiner->Initialize(out.start.get(), planar, face)) {
+            why = "the triangle refiner could not start on its facets";
+            out = FaceResult();
+            return kFailed;
+        }
+        try {
+            if (!FitFaceToSeeds(*out.refiner, *face, size, kPartSeedSag, fillFirst, why)) {
+                out = FaceResult();
+                return kFailed;
+            }
+            if (out.qmorph) {
+                out.complete = out.qmorph->QMorph(true);
+                out.qmorph->SmoothAndCleanup(true);
+            }
+        } catch (const uti_InterruptedException&) {
+            throw;
+        } catch (const nex_Exception& e) {
+            why = std::string("the ") + (out.qmorph ? "QMorph mesher" : "triangle refiner") + " failed" +
+                  (Text(e).empty() ? std::string() : ": " + Text(e));
+            out = FaceResult();
+            return kFailed;
+        }
+        return out.complete ? kDone : kPartial;
+    }
+
+    // The face's nodes into the joiner, then its elements turned the facets' way.
+    void Emit(int f, const FaceResult& result, SurfaceJoiner& join) const {
+        tri_MeshRefiner* refiner = result.refiner.get();
+        tri_QMorphMesher* qmorph = result.qmorph;
+        const int turn = result.turn;
+        const std::string name = "face " + std::to_string(f) + ": ";
+        // The nodes of the face in the joiner, then its elements turned the facets' way.
+        std::vector<int> ids(static_cast<std::size_t>(refiner->LastNode() + 1), -1);
+        for (int n = 0; n <= refiner->LastNode(); ++n) {
+            if (!refiner->Node(n)) continue;
+            const gsl_Point& p = refiner->NodeCoord(n);
+            const double xyz[3] = {p.X(), p.Y(), p.Z()};
+            ids[static_cast<std::size_t>(n)] = join.Node(xyz);
+        }
+        for (int e = 0; e <= refiner->LastElement(); ++e) {
+            if (!refiner->Element(e)) continue;
+            int corners[4] = {-1, -1, -1, -1};
+            int count = 3;
+            if (qmorph) {
+                const tri_QMorphElemInfo* info = qmorph->QElemInfo(e);
+                if (info && info->Paired()) {
+                    if (info->Partner() < e) continue;  // the quad came with its other half
+                    count = 4;
+                }
+                if (!qmorph->ElemConnect(e, corners)) throw JobError(name + "an element of the quad mesh has no corners");
+            } else {
+                for (int k = 0; k < 3; ++k) corners[k] = refiner->ElemNode(e, k);
+            }
+            int v[4];
+            for (int k = 0; k < count; ++k) v[k] = ids[static_cast<std::size_t>(corners[k])];
+            // The turn of the element is the facets': the normal that turn stands for.
+            const gsl_Point &p0 = refiner->NodeCoord(corners[0]), &p1 = refiner->NodeCoord(corners[1]),
+                            &p2 = refiner->NodeCoord(corners[2]);
+            const gsl_Point& pl = refiner->NodeCoord(corners[count - 1]);
+            // Triangles: (p1 - p0) x (p2 - p0); quads: diagonal (p2 - p0) x (p3 - p1).
+            double u[3], w[3];
+            if (count == 3) {
+                u[0] = p1.X() - p0.X(), u[1] = p1.Y() - p0.Y(), u[2] = p1.Z() - p0.Z();
+                w[0] = p2.X() - p0.X(), w[1] = p2.Y() - p0.Y(), w[2] = p2.Z() - p0.Z();
+            } else {
+                u[0] = p2.X() - p0.X(), u[1] = p2.Y() - p0.Y(), u[2] = p2.Z() - p0.Z();
+                w[0] = pl.X() - p1.X(), w[1] = pl.Y() - p1.Y(), w[2] = pl.Z() - p1.Z();
+            }
+            double normal[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+            if (turn < 0)
+                for (double& c : normal) c = -c;
+            if (count == 3) join.Triangle(f, v[0], v[1], v[2], normal);
+            else join.Quad(f, v, normal);
+        }
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<SurfaceMesher> MakeSurfaceMesher(bool quadDominant, bool facetsOnly, std::string& why, bool delaunay,
+                                                 bool fitFirst) {
+    if (quadDominant && facetsOnly) {
+        why = "--quad and --facets do not go together: the display facets are triangles";
+        return nullptr;
+    }
+    if (delaunay && (quadDominant || facetsOnly)) {
+        why = "--delaunay goes with free triangles only, not with --quad or --facets";
+        return nullptr;
+    }
+    if (fitFirst && (delaunay || facetsOnly)) {
+        why = "--fit goes with the sized surface only, not with --delaunay or --facets";
+        return nullptr;
+    }
+    return std::make_unique<FaceSurfaceMesher>(facetsOnly     ? FaceSurfaceMesher::kFacets
+                                               : quadDominant ? FaceSurfaceMesher::kQuadDominant
+                                                              : FaceSurfaceMesher::kTriangles,
+                                               fitFirst);
+}
+
+std::vector<int> SurfaceMesh::BoundaryTriangles(std::vector<int>* faceOf) const {
+    std::vector<int> out(triangles);
+    if (faceOf) *faceOf = faceOfTriangle;
+    auto length2 = [&](int a, int b) {
+        double d = 0.0;
+        for (int c = 0; c < 3; ++c) {
+            const double x = static_cast<double>(xyz[3 * static_cast<std::size_t>(a) + c]) - xyz[3 * static_cast<std::size_t>(b) + c];
+            d += x * x;
+        }
+        return d;
+    };
+    for (int q = 0; q < Quads(); ++q) {
+        const int* v = &quads[4 * static_cast<std::size_t>(q)];
+        if (length2(v[0], v[2]) <= length2(v[1], v[3]))
+            out.insert(out.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
+        else
+            out.insert(out.end(), {v[1], v[2], v[3], v[1], v[3], v[0]});
+        if (faceOf) faceOf->insert(faceOf->end(), {faceOfQuad[q], faceOfQuad[q]});
+    }
+    return out;
+}
