@@ -769,8 +769,10 @@ bool tri_FreeFaceMesher::Mesh(double size, std::string& why) {
         } else {
             Road road(m_Face, size, m_Sag, m_Area, &m_Seeds);
             if (road.Run(m_Nodes, m_Triangles, m_OnBoundary, why)) return true;
-            // A face closed round its surface without a seam is meshed round its turn instead.
-            if (why.find("seam split") != std::string::npos) {
+            // A face closed round its surface without a seam is meshed round its turn instead; one
+            // that reaches its surface's singular point unflagged (its parameter plane then too
+            // distorted, or needing a seam split) round that point.
+            if (why.rfind("the face cannot be triangulated in its parameter plane", 0) == 0) {
                 std::string ring;
                 m_Nodes.clear(), m_Triangles.clear(), m_OnBoundary.clear();
                 tri_PolarFaceRoad polar(m_Face, size, m_Sag, m_Seeds);
