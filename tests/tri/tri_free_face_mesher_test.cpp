@@ -237,24 +237,29 @@ TEST(TriFreeFaceMesher, SeedsOfAnEdgeAreItsNodes) {
     ASSERT_NE(bottom, nullptr);
     std::vector<gsl_Point> seeds;
     for (int j = 7; j >= 1; --j) seeds.emplace_back(-5.0 + 10.0 * (j / 8.0) * (j / 8.0), -5.0, 0.0);
-    tri_FreeFaceMesher mesher(square.face);
-    mesher.SetSeeds(bottom, seeds);
-    std::string why;
-    ASSERT_TRUE(mesher.Mesh(1.0, why)) << why;
-    std::vector<double> xs;
-    for (std::size_t i = 0; i < mesher.Nodes().size(); ++i)
-        if (std::fabs(mesher.Nodes()[i].Y() + 5.0) < 1e-9) xs.push_back(mesher.Nodes()[i].X());
-    std::sort(xs.begin(), xs.end());
-    ASSERT_EQ(xs.size(), seeds.size() + 2);
-    EXPECT_NEAR(xs.front(), -5.0, 1e-9);
-    EXPECT_NEAR(xs.back(), 5.0, 1e-9);
-    for (std::size_t j = 1; j + 1 < xs.size(); ++j) EXPECT_NEAR(xs[j], -5.0 + 10.0 * (j / 8.0) * (j / 8.0), 1e-9);
-    // The other sides keep equal arcs at the size.
-    const Facts f = Measure(mesher, 2);
-    EXPECT_EQ(static_cast<int>(f.boundary.size()), 8 + 30);
-    EXPECT_TRUE(f.up == 0 || f.down == 0);
-    // The corner at (-5, -5) joins a side of 0.16 to one of 1 (both fixed): no 30 degrees there.
-    EXPECT_GE(f.smallest, 15.0);
+    // Either way of handing the places to the triangulation's points puts the nodes at the seeds.
+    for (const bool claim : {false, true}) {
+        SCOPED_TRACE(claim);
+        tri_FreeFaceMesher mesher(square.face);
+        mesher.SetSeeds(bottom, seeds);
+        mesher.SetOneClaimPerPlace(claim);
+        std::string why;
+        ASSERT_TRUE(mesher.Mesh(1.0, why)) << why;
+        std::vector<double> xs;
+        for (std::size_t i = 0; i < mesher.Nodes().size(); ++i)
+            if (std::fabs(mesher.Nodes()[i].Y() + 5.0) < 1e-9) xs.push_back(mesher.Nodes()[i].X());
+        std::sort(xs.begin(), xs.end());
+        ASSERT_EQ(xs.size(), seeds.size() + 2);
+        EXPECT_NEAR(xs.front(), -5.0, 1e-9);
+        EXPECT_NEAR(xs.back(), 5.0, 1e-9);
+        for (std::size_t j = 1; j + 1 < xs.size(); ++j) EXPECT_NEAR(xs[j], -5.0 + 10.0 * (j / 8.0) * (j / 8.0), 1e-9);
+        // The other sides keep equal arcs at the size.
+        const Facts f = Measure(mesher, 2);
+        EXPECT_EQ(static_cast<int>(f.boundary.size()), 8 + 30);
+        EXPECT_TRUE(f.up == 0 || f.down == 0);
+        // The corner at (-5, -5) joins a side of 0.16 to one of 1 (both fixed): no 30 degrees there.
+        EXPECT_GE(f.smallest, 15.0);
+    }
 }
 
 TEST(TriFreeFaceMesher, HalfCylinderNodesLieOnTheSurface) {
