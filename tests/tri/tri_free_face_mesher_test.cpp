@@ -237,24 +237,29 @@ TEST(TriFreeFaceMesher, SeedsOfAnEdgeAreItsNodes) {
     ASSERT_NE(bottom, nullptr);
     std::vector<gsl_Point> seeds;
     for (int j = 7; j >= 1; --j) seeds.emplace_back(-5.0 + 10.0 * (j / 8.0) * (j / 8.0), -5.0, 0.0);
-    tri_FreeFaceMesher mesher(square.face);
-    mesher.SetSeeds(bottom, seeds);
-    std::string why;
-    ASSERT_TRUE(mesher.Mesh(1.0, why)) << why;
-    std::vector<double> xs;
-    for (std::size_t i = 0; i < mesher.Nodes().size(); ++i)
-        if (std::fabs(mesher.Nodes()[i].Y() + 5.0) < 1e-9) xs.push_back(mesher.Nodes()[i].X());
-    std::sort(xs.begin(), xs.end());
-    ASSERT_EQ(xs.size(), seeds.size() + 2);
-    EXPECT_NEAR(xs.front(), -5.0, 1e-9);
-    EXPECT_NEAR(xs.back(), 5.0, 1e-9);
-    for (std::size_t j = 1; j + 1 < xs.size(); ++j) EXPECT_NEAR(xs[j], -5.0 + 10.0 * (j / 8.0) * (j / 8.0), 1e-9);
-    // The other sides keep equal arcs at the size.
-    const Facts f = Measure(mesher, 2);
-    EXPECT_EQ(static_cast<int>(f.boundary.size()), 8 + 30);
-    EXPECT_TRUE(f.up == 0 || f.down == 0);
-    // The corner at (-5, -5) joins a side of 0.16 to one of 1 (both fixed): no 30 degrees there.
-    EXPECT_GE(f.smallest, 15.0);
+    // Either way of handing the places to the triangulation's points puts the nodes at the seeds.
+    for (const bool claim : {false, true}) {
+        SCOPED_TRACE(claim);
+        tri_FreeFaceMesher mesher(square.face);
+        mesher.SetSeeds(bottom, seeds);
+        mesher.SetOneClaimPerPlace(claim);
+        std::string why;
+        ASSERT_TRUE(mesher.Mesh(1.0, why)) << why;
+        std::vector<double> xs;
+        for (std::size_t i = 0; i < mesher.Nodes().size(); ++i)
+            if (std::fabs(mesher.Nodes()[i].Y() + 5.0) < 1e-9) xs.push_back(mesher.Nodes()[i].X());
+        std::sort(xs.begin(), xs.end());
+        ASSERT_EQ(xs.size(), seeds.size() + 2);
+        EXPECT_NEAR(xs.front(), -5.0, 1e-9);
+        EXPECT_NEAR(xs.back(), 5.0, 1e-9);
+        for (std::size_t j = 1; j + 1 < xs.size(); ++j) EXPECT_NEAR(xs[j], -5.0 + 10.0 * (j / 8.0) * (j / 8.0), 1e-9);
+        // The other sides keep equal arcs at the size.
+        const Facts f = Measure(mesher, 2);
+        EXPECT_EQ(static_cast<int>(f.boundary.size()), 8 + 30);
+        EXPECT_TRUE(f.up == 0 || f.down == 0);
+        // The corner at (-5, -5) joins a side of 0.16 to one of 1 (both fixed): no 30 degrees there.
+        EXPECT_GE(f.smallest, 15.0);
+    }
 }
 
 TEST(TriFreeFaceMesher, HalfCylinderNodesLieOnTheSurface) {
@@ -410,6 +415,56 @@ TEST(TriFreeFaceMesher, FacesWithASingularPointAreMeshedRoundIt) {
             EXPECT_TRUE(mesher.OnBoundary()[a] && mesher.OnBoundary()[b]);
             EXPECT_NEAR(mesher.Nodes()[a].GetDistance(mesher.Nodes()[b]), side, 1e-6);
         }
+    }
+}
+
+// A sphere patch whose edges meet at its pole (a rounded block's corner, a wedge of the turn) is
+// meshed round the pole, whether or not the kernel flags the point: the pole is a boundary node
+// at the vertex, every boundary node on the patch's edges, no triangle below 10 degrees on the
+// surface, the area the patch's, all turned one way. Latitudes over longitudes 0 to the sweep.
+TEST(TriFreeFaceMesher, WedgesWhoseEdgesMeetAtThePoleAreMeshedRoundIt) {
+    struct Case {
+        const char* name;
+        double lat0, lat1, sweep;
+    };
+    for (const Case& c : {Case{"north octant", 0.0, M_PI / 2, M_PI / 2}, Case{"south octant", -M_PI / 2, 0.0, M_PI / 2},
+                          Case{"three quarters round", 0.0, M_PI / 2, 1.5 * M_PI}, Case{"polar cap", M_PI / 6, M_PI / 2, M_PI / 3}}) {
+        SCOPED_TRACE(c.name);
+        auto model = gml_fixtures::PlainModelOf(cax_BODY{mut_test::SpherePatch(c.lat0, c.lat1, c.sweep)});
+        ASSERT_NE(model, nullptr);
+        const auto faces = gml_fixtures::FacesOf(*model);
+        ASSERT_EQ(faces.size(), 1u);
+        gml_FaceGI* face = faces[0];
+        tri_FreeFaceMesher mesher(face);
+        std::string why;
+        const double size = 0.25;
+        ASSERT_TRUE(mesher.Mesh(size, why)) << why;
+        const Facts f = Measure(mesher, 2);
+        EXPECT_GE(f.smallest, 10.0);
+        const double area = 4.0 * c.sweep * (std::sin(c.lat1) - std::sin(c.lat0));
+        EXPECT_NEAR(f.area, area, 1e-2 * area);
+        EXPECT_NE(Turn(mesher, *face), 0);
+        const gsl_Point pole(0.0, 0.0, c.lat1 > 0.0 ? 2.0 : -2.0);
+        int atPole = 0;
+        for (std::size_t n = 0; n < mesher.Nodes().size(); ++n) {
+            const gsl_Point& p = mesher.Nodes()[n];
+            EXPECT_NEAR(std::hypot(std::hypot(p.X(), p.Y()), p.Z()), 2.0, 1e-7);
+            if (p.GetDistance(pole) < 1e-9) {
+                ++atPole;
+                EXPECT_TRUE(mesher.OnBoundary()[n]);
+            }
+        }
+        EXPECT_EQ(atPole, 1);
+        // The boundary: the two meridians and the parallel, each node on one of them.
+        for (const auto& [a, b] : f.boundary)
+            for (const int n : {a, b}) {
+                EXPECT_TRUE(mesher.OnBoundary()[static_cast<std::size_t>(n)]);
+                const gsl_Point& p = mesher.Nodes()[static_cast<std::size_t>(n)];
+                const double lon = std::atan2(p.Y(), p.X()), lat = std::asin(std::clamp(p.Z() / 2.0, -1.0, 1.0));
+                const double toMeridian = std::min(std::fabs(std::remainder(lon, 2 * M_PI)), std::fabs(std::remainder(lon - c.sweep, 2 * M_PI)));
+                const double toParallel = std::min(std::fabs(lat - c.lat0), std::fabs(lat - c.lat1));
+                EXPECT_TRUE(toMeridian < 1e-7 || toParallel < 1e-7 || std::hypot(p.X(), p.Y()) < 1e-7) << p.X() << " " << p.Y() << " " << p.Z();
+            }
     }
 }
 

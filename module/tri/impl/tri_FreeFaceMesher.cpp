@@ -121,8 +121,8 @@ double ParamAlong(const gml_CoedgeGI* c, double lo, double hi, double length, do
 class Road {
 public:
     using SeedMap = std::unordered_map<const gml_CoedgeGI*, std::vector<gsl_Point>>;
-    Road(const gml_FaceGI* face, double size, double sag, double area, const SeedMap* seeds)
-        : m_Face(face), m_Size(size), m_Sag(sag), m_Area(area), m_Seeds(seeds) {}
+    Road(const gml_FaceGI* face, double size, double sag, double area, const SeedMap* seeds, bool claim)
+        : m_Face(face), m_Size(size), m_Sag(sag), m_Area(area), m_Seeds(seeds), m_Claim(claim) {}
 
     bool Run(std::vector<gsl_Point>& nodes, std::vector<std::array<int, 3>>& triangles, std::vector<char>& boundary,
              std::string& why) {
@@ -175,6 +175,7 @@ private:
     double m_Sag;
     double m_Area;
     const SeedMap* m_Seeds;
+    bool m_Claim;
     // The largest sag of a boundary chord (model units): the sag limit of the size, held on a
     // planar face to what its area bound allows (Boundary).
     double m_ChordSag = 0.0;
@@ -191,6 +192,7 @@ private:
     std::vector<char> m_HasCurvePoint;
     std::vector<double> m_BoundarySize;  // by node, in the virtual plane's units
     std::vector<int> m_Stuck;            // triangulation points on edges that could not move to a place
+    std::vector<std::pair<int, gsl_Point>> m_OffPlace;  // nodes put on a chord, with their places
     tri_GradedSize m_Graded{0.0, kSizeGrowth};
 
     // Where boundary sides are shorter than the inside size, the sizes inside grow back from them
@@ -572,9 +574,18 @@ private:
         seedOf.back() = n;
         std::vector<double> at(along);
         std::vector<int> stuck;
+        // With m_Claim each place goes to the point nearest it of those whose nearest place it
+        // is: a point sent to a place further on would pass over the points between (an edge the
+        // triangulation graded finely towards its ends, with few seeds).
+        std::vector<std::size_t> claim(static_cast<std::size_t>(n) + 1, 0);
+        for (std::size_t i = 1; i + 1 < nodes.size(); ++i) {
+            const auto j = static_cast<std::size_t>(nearest(along[i]));
+            if (claim[j] == 0 || std::fabs(along[i] - places[j]) < std::fabs(along[claim[j]] - places[j])) claim[j] = i;
+        }
         int taken = 0;
         for (std::size_t i = 1; i + 1 < nodes.size(); ++i) {
-            const int j = std::max(nearest(along[i]), taken + 1);
+            const int nearestPlace = nearest(along[i]);
+            const int j = !m_Claim || claim[static_cast<std::size_t>(nearestPlace)] == i ? std::max(nearestPlace, taken + 1) : n;
             const bool there = j < n && std::fabs(along[i] - places[j]) < 0.01 * (places[j + 1] - places[j - 1]);
             gsl_Point curve, plane;
             if (j < n) seed(j, curve, plane);
@@ -600,7 +611,18 @@ private:
             for (int j = first; j <= end; ++j) {
                 gsl_Point curve, plane;
                 seed(j, curve, plane);
-                const int node = m_Refiner.InsertExteriorEdgeNode(prev, nodes[i + 1], &plane);
+                int node = m_Refiner.InsertExteriorEdgeNode(prev, nodes[i + 1], &plane);
+                // A place beyond the triangle on the chord (a chord of a tight arc whose triangle
+                // has an obtuse corner at its end) goes in on the chord first: the swaps after the
+                // split give it other neighbours, from which it can move onto its place.
+                if (node < 0) {
+                    const gsl_Point &a = m_Refiner.NodeCoord(prev), &b = m_Refiner.NodeCoord(nodes[i + 1]);
+                    const double dx = b.X() - a.X(), dy = b.Y() - a.Y(), l2 = dx * dx + dy * dy;
+                    const double f = l2 > 0.0 ? std::clamp(((plane.X() - a.X()) * dx + (plane.Y() - a.Y()) * dy) / l2, 0.1, 0.9) : 0.5;
+                    const gsl_Point onChord(a.X() + f * dx, a.Y() + f * dy, 0.0);
+                    node = m_Refiner.InsertExteriorEdgeNode(prev, nodes[i + 1], &onChord);
+                    if (node >= 0 && !MoveOntoCurve(node, plane)) m_OffPlace.emplace_back(node, plane);
+                }
                 if (node < 0) {
                     why = "a node on an edge's curve could not be put on the face's boundary";
                     return false;
@@ -622,6 +644,11 @@ private:
     // The points left off the seeds go (they would leave short sides on the edges), in passes
     // while some go, as one deletion can free another; false when some stay.
     bool DeleteStuck() {
+        // The nodes put on a chord move onto their places now that every edge has its nodes;
+        // one that still cannot keeps its curve point on the surface (as a node within a
+        // hundredth of the spacing does).
+        for (const auto& [node, plane] : m_OffPlace) MoveOntoCurve(node, plane);
+        m_OffPlace.clear();
         while (!m_Stuck.empty()) {
             std::vector<int> left;
             for (int node : m_Stuck) {
@@ -767,10 +794,21 @@ bool tri_FreeFaceMesher::Mesh(double size, std::string& why) {
             tri_PolarFaceRoad apex(m_Face, size, m_Sag, m_Seeds);
             if (apex.Run(m_Nodes, m_Triangles, m_OnBoundary, why)) return true;
         } else {
-            Road road(m_Face, size, m_Sag, m_Area, &m_Seeds);
+            Road road(m_Face, size, m_Sag, m_Area, &m_Seeds, m_OneClaimPerPlace);
             if (road.Run(m_Nodes, m_Triangles, m_OnBoundary, why)) return true;
-            // A face closed round its surface without a seam is meshed round its turn instead.
-            if (why.find("seam split") != std::string::npos) {
+            // A boundary whose points could not all be put at their places may go when each
+            // place takes only its nearest point.
+            const bool plane = why.rfind("the face cannot be triangulated in its parameter plane", 0) == 0;
+            if (!plane && !m_OneClaimPerPlace) {
+                m_Nodes.clear(), m_Triangles.clear(), m_OnBoundary.clear();
+                Road claimed(m_Face, size, m_Sag, m_Area, &m_Seeds, true);
+                std::string again;
+                if (claimed.Run(m_Nodes, m_Triangles, m_OnBoundary, again)) return true;
+            }
+            // A face closed round its surface without a seam is meshed round its turn instead; one
+            // that reaches its surface's singular point unflagged (its parameter plane then too
+            // distorted, or needing a seam split) round that point.
+            if (plane) {
                 std::string ring;
                 m_Nodes.clear(), m_Triangles.clear(), m_OnBoundary.clear();
                 tri_PolarFaceRoad polar(m_Face, size, m_Sag, m_Seeds);

@@ -39,6 +39,11 @@ public:
     // out), where that edge's nodes go in place of equal arcs. Kept for later calls.
     void SetSeeds(const gml_CoedgeGI* coedge, std::vector<gsl_Point> points) { m_Seeds[coedge] = std::move(points); }
 
+    // Whether each place on an edge (a seed or an equal arc) takes only the triangulation point
+    // nearest it, the others deleted, rather than the points in turn taking the next free place.
+    // Off by default; a face whose boundary fails the other way is tried again with it on.
+    void SetOneClaimPerPlace(bool on) { m_OneClaimPerPlace = on; }
+
     // Meshes the face at element size `size` (model units); false with the reason in why when the
     // face cannot be triangulated or the refiner fails. An earlier result is dropped first.
     bool Mesh(double size, std::string& why);
@@ -52,6 +57,7 @@ private:
     const gml_FaceGI* m_Face;
     double m_Sag;
     double m_Area;
+    bool m_OneClaimPerPlace = false;
     std::unordered_map<const gml_CoedgeGI*, std::vector<gsl_Point>> m_Seeds;
     std::vector<gsl_Point> m_Nodes;
     std::vector<std::array<int, 3>> m_Triangles;

@@ -31,6 +31,90 @@ bool IsSeam(const gml_CoedgeGI* c, gml_CoedgeGI* const* coedges, int count) {
     return false;
 }
 
+// Whether one of the face's coedges starts or ends within `near` of the point.
+bool HasVertexAt(const gml_FaceGI* face, const gsl_Point& at, double near) {
+    int count = 0;
+    gml_CoedgeGI** coedges = face->Coedges(count);
+    bool found = false;
+    for (int i = 0; i < count && !found; ++i) {
+        gsl_Point s, e;
+        coedges[i]->StartPoint(s);
+        coedges[i]->EndPoint(e);
+        found = s.GetDistance(at) <= near || e.GetDistance(at) <= near;
+    }
+    if (coedges) mem_Free(coedges);
+    return found;
+}
+
+// The face's one boundary loop from its edges' chains of points (each chain's last point the
+// next one's first, in either sense), closed: its last point is not its first again. Empty when
+// the chains do not close into one loop.
+std::vector<int> Loop(const std::vector<std::vector<int>>& chains) {
+    std::vector<int> loop;
+    if (chains.empty()) return loop;
+    std::vector<char> used(chains.size(), 0);
+    loop = chains[0];
+    used[0] = 1;
+    for (std::size_t joined = 1; joined < chains.size(); ++joined) {
+        bool found = false;
+        for (std::size_t i = 0; i < chains.size() && !found; ++i) {
+            if (used[i]) continue;
+            if (chains[i].front() == loop.back()) loop.insert(loop.end(), chains[i].begin() + 1, chains[i].end());
+            else if (chains[i].back() == loop.back()) loop.insert(loop.end(), chains[i].rbegin() + 1, chains[i].rend());
+            else continue;
+            used[i] = 1, found = true;
+        }
+        if (!found) return {};
+    }
+    if (loop.size() < 4 || loop.front() != loop.back()) return {};
+    loop.pop_back();
+    return loop;
+}
+
+double Cross(const gsl_Point& a, const gsl_Point& b, const gsl_Point& c) {
+    return (b.X() - a.X()) * (c.Y() - a.Y()) - (c.X() - a.X()) * (b.Y() - a.Y());
+}
+
+// A simple polygon's triangles, counter-clockwise, by cutting its ears (a convex corner with no
+// other corner inside its triangle), the fattest first so that the start mesh the swaps begin
+// from has few slivers. Empty when the polygon is not simple.
+std::vector<std::array<int, 3>> Ears(const std::vector<gsl_Point>& at, std::vector<int> polygon) {
+    std::vector<std::array<int, 3>> out;
+    double area = 0.0;
+    for (std::size_t k = 0; k < polygon.size(); ++k)
+        area += Cross(gsl_Point(0, 0, 0), at[static_cast<std::size_t>(polygon[k])], at[static_cast<std::size_t>(polygon[(k + 1) % polygon.size()])]);
+    if (area < 0.0) std::reverse(polygon.begin(), polygon.end());
+    auto p = [&](int i) -> const gsl_Point& { return at[static_cast<std::size_t>(i)]; };
+    while (polygon.size() > 3) {
+        const std::size_t n = polygon.size();
+        std::size_t best = n;
+        double fattest = -1.0;
+        for (std::size_t k = 0; k < n; ++k) {
+            const int a = polygon[(k + n - 1) % n], b = polygon[k], c = polygon[(k + 1) % n];
+            const double turn = Cross(p(a), p(b), p(c));
+            if (!(turn > 0.0)) continue;
+            bool empty = true;
+            for (std::size_t j = 0; j < n && empty; ++j) {
+                const int q = polygon[j];
+                if (q == a || q == b || q == c) continue;
+                empty = !(Cross(p(a), p(b), p(q)) >= 0.0 && Cross(p(b), p(c), p(q)) >= 0.0 && Cross(p(c), p(a), p(q)) >= 0.0);
+            }
+            if (!empty) continue;
+            // Fatness: twice the area over the sum of the squared sides (the best is equilateral).
+            const double sides = p(a).GetDistance(p(b)) * p(a).GetDistance(p(b)) + p(b).GetDistance(p(c)) * p(b).GetDistance(p(c)) +
+                                 p(c).GetDistance(p(a)) * p(c).GetDistance(p(a));
+            const double fat = turn / sides;
+            if (fat > fattest) fattest = fat, best = k;
+        }
+        if (best == n) return {};
+        out.push_back({polygon[(best + n - 1) % n], polygon[best], polygon[(best + 1) % n]});
+        polygon.erase(polygon.begin() + static_cast<std::ptrdiff_t>(best));
+    }
+    if (!(Cross(p(polygon[0]), p(polygon[1]), p(polygon[2])) > 0.0)) return {};
+    out.push_back({polygon[0], polygon[1], polygon[2]});
+    return out;
+}
+
 }  // namespace
 
 double tri_PolarFaceRoad::RadiusAt(double b) const {
@@ -91,7 +175,8 @@ bool tri_PolarFaceRoad::FindApex(std::string& why) {
             if (spread > 1e-9 * m_Size) continue;
             // The surface's point, when the face reaches it (a sphere cap has one of its two).
             const bool low = b == surfLo[radial];
-            if (m_Face->PointContainment(&p[0]) == 1) continue;
+            // The kernel may call a vertex at the point outside the face: a vertex there counts.
+            if (m_Face->PointContainment(&p[0]) == 1 && !HasVertexAt(m_Face, p[0], 1e-6 * m_Size)) continue;
             const double far = low ? hi[radial] : lo[radial];
             if (!((far - b) * (low ? 1.0 : -1.0) > 0.0)) continue;
             ++found;
@@ -277,12 +362,18 @@ bool tri_PolarFaceRoad::BoundaryPoints(std::vector<gsl_Point>& points, std::vect
 
 bool tri_PolarFaceRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::array<int, 3>>& triangles,
                            std::vector<char>& boundary, std::string& why) {
-    const bool singular = m_Face->HasSingularity();
+    // The kernel does not flag every face that reaches its surface's singular point (a sphere's
+    // corner patch with the pole at a vertex): a side of the parameter plane that is one point
+    // of the face makes it one too.
+    std::string apexWhy;
+    const bool apexFound = FindApex(apexWhy);
+    const bool singular = apexFound || m_Face->HasSingularity();
     const std::string head = singular ? "the face cannot be meshed round its singular point: "
                                       : "the face cannot be meshed round its turn: ";
     std::vector<gsl_Point> points;
     std::vector<std::vector<int>> chains;
-    if (!(singular ? FindApex(why) : FindRing(why)) || !BoundaryPoints(points, chains, why)) {
+    if (singular && !apexFound) why = apexWhy;
+    if (!(singular ? apexFound : FindRing(why)) || !BoundaryPoints(points, chains, why)) {
         why = head + why;
         return false;
     }
@@ -292,14 +383,21 @@ bool tri_PolarFaceRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::arra
     const std::size_t m = points.size();
     std::vector<gsl_Point> plane(m);
     std::vector<double> angle(m);
+    // A boundary through the point (the face a wedge of the turn, its edges meeting there) is
+    // one loop through the origin: its start mesh is that polygon's, cut into triangles.
+    int through = 0;
     for (std::size_t i = 0; i < m; ++i) {
         plane[i] = ToPlane(points[i]);
         if (!(std::hypot(plane[i].X(), plane[i].Y()) > 1e-6 * m_Size)) {
-            why = head + "its boundary passes through the point";
-            return false;
+            if (!singular || ++through > 1) {
+                why = head + "its boundary passes through the point";
+                return false;
+            }
+            plane[i] = gsl_Point(0.0, 0.0, 0.0);
         }
         angle[i] = std::atan2(plane[i].Y(), plane[i].X());
     }
+    const bool wedge = through == 1;
     // The rings: the points of chains that meet, by angle.
     std::vector<int> group(m, -1);
     int groups = 0;
@@ -326,7 +424,15 @@ bool tri_PolarFaceRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::arra
     if (groups == 2 && meanRadius[0] / rings[0].size() > meanRadius[1] / rings[1].size()) std::swap(rings[0], rings[1]);
     std::vector<int> place(m);
     bool winds = true;
+    if (wedge) {
+        rings[0] = Loop(chains);
+        if (rings[0].size() != m) {
+            why = head + "its boundary is not one loop through the point";
+            return false;
+        }
+    }
     for (auto& ring : rings) {
+        if (wedge) break;
         std::sort(ring.begin(), ring.end(), [&](int a, int b) { return angle[static_cast<std::size_t>(a)] < angle[static_cast<std::size_t>(b)]; });
         const std::size_t n = ring.size();
         winds = winds && n >= 3;
@@ -338,7 +444,7 @@ bool tri_PolarFaceRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::arra
         }
     }
     for (const auto& chain : chains)
-        for (std::size_t j = 0; j + 1 < chain.size() && winds; ++j) {
+        for (std::size_t j = 0; j + 1 < chain.size() && winds && !wedge; ++j) {
             const int n = static_cast<int>(rings[static_cast<std::size_t>(group[static_cast<std::size_t>(chain[j])])].size());
             const int d = std::abs(place[static_cast<std::size_t>(chain[j])] - place[static_cast<std::size_t>(chain[j + 1])]);
             winds = d == 1 || d == n - 1;
@@ -358,13 +464,22 @@ bool tri_PolarFaceRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::arra
     // The start mesh. Round a point: node 0 the point, the fan to the ring. Between two rings:
     // the inner ring's nodes, then the outer's, zipped by angle.
     std::vector<int> pointOf;  // by node: its boundary point, -1 for the singular point
-    const int apex = m_Ring ? -1 : 0;
+    const int apex = m_Ring || wedge ? -1 : 0;
     if (apex == 0) pointOf.push_back(-1);
     std::vector<std::array<int, 3>> start;
     const int first = static_cast<int>(pointOf.size());
     for (int p : rings[0]) pointOf.push_back(p);
     const int n0 = static_cast<int>(rings[0].size());
-    if (apex == 0) {
+    if (wedge) {
+        std::vector<gsl_Point> corner;
+        std::vector<int> polygon;
+        for (int k = 0; k < n0; ++k) corner.push_back(plane[static_cast<std::size_t>(rings[0][static_cast<std::size_t>(k)])]), polygon.push_back(k);
+        start = Ears(corner, polygon);
+        if (start.empty()) {
+            why = head + "its boundary through the point is not a simple loop round the face";
+            return false;
+        }
+    } else if (apex == 0) {
         for (int k = 0; k < n0; ++k) start.push_back({0, first + k, first + (k + 1) % n0});
     } else {
         const int n1 = static_cast<int>(rings[1].size()), outer = first + n0;
@@ -451,18 +566,7 @@ bool tri_PolarFaceRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::arra
     refiner.SmoothAllInteriorNodes();
     // The point is a boundary node where the face has a vertex there (the end of a seam or of a
     // degenerate edge), else a node inside.
-    bool apexVertex = false;
-    if (apex == 0) {
-        int edges = 0;
-        gml_CoedgeGI** coedges = m_Face->Coedges(edges);
-        for (int i = 0; i < edges && !apexVertex; ++i) {
-            gsl_Point s, e;
-            coedges[i]->StartPoint(s);
-            coedges[i]->EndPoint(e);
-            apexVertex = s.GetDistance(m_Apex) <= 1e-6 * m_Size || e.GetDistance(m_Apex) <= 1e-6 * m_Size;
-        }
-        if (coedges) mem_Free(coedges);
-    }
+    const bool apexVertex = apex == 0 && HasVertexAt(m_Face, m_Apex, 1e-6 * m_Size);
     // Packed: the boundary nodes at their own points, the point at the surface's, the others
     // mapped back to the face.
     std::vector<int> nodeMap(static_cast<std::size_t>(refiner.LastNode() + 1));
