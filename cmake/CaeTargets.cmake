@@ -479,6 +479,11 @@ set(CAE_TEST_SOURCE_DIR_SUITES fuzz deps main_job)
 # they make to the kernel's roll-back log, and one case discards that log, after which the leak
 # checker reports them.
 set(CAE_TEST_PER_CASE_SUITES kernel/topo)
+# Suites whose cases take seconds each (real parts read and meshed, the part job run): ctest
+# starts their shards first, so that none of them is left running alone at the end of a run on
+# few cores (on two cores the sanitizer pass's tests took 138 s in file order, 128 s so; smaller
+# shards of them took 148 s, each process start costing more than the balance gained).
+set(CAE_TEST_SLOW_SUITES kernel/parts main_job kernel/ops_bool kernel/cells)
 
 function(cae_build_tests)
   file(GLOB_RECURSE fixture_srcs CONFIGURE_DEPENDS ${CAE_ROOT}/tests/fixtures/*.cpp)
@@ -685,6 +690,10 @@ function(cae_register_suite name rel srcs)
       list(LENGTH lines n)
       math(EXPR cases "${cases} + ${n}")
     endforeach()
+    set(cost 0)
+    if(rel IN_LIST CAE_TEST_SLOW_SUITES)
+      set(cost 1000)
+    endif()
     math(EXPR shards "(${cases} + ${CAE_TEST_SHARD_SIZE} - 1) / ${CAE_TEST_SHARD_SIZE}")
     if(shards LESS 1)
       set(shards 1)
@@ -692,7 +701,7 @@ function(cae_register_suite name rel srcs)
     math(EXPR last "${shards} - 1")
     foreach(i RANGE ${last})
       add_test(NAME ${name}:${i} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-      set_tests_properties(${name}:${i} PROPERTIES TIMEOUT 900
+      set_tests_properties(${name}:${i} PROPERTIES TIMEOUT 900 COST ${cost}
                            ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
     endforeach()
   else()
