@@ -229,6 +229,29 @@ TEST_F(Blob, RoundTripKeepsTheBodyAttributesAndCells) {
     EXPECT_EQ(cfaces, 6);
 }
 
+// Tolerant edges and vertices (a Boolean's result keeps the engine's widened tolerances on them)
+// come back from a blob tolerant, with their tolerances.
+TEST_F(Blob, RoundTripKeepsTolerantEdgesAndVerticesWithTheirTolerances) {
+    ENTITY_LIST edges = attrib_test::Edges(body_);
+    TEDGE* te = nullptr;
+    ASSERT_TRUE(api_replace_edge_with_tedge(static_cast<EDGE*>(edges[0]), te, 1.5e-4).ok());
+    TVERTEX* tv = nullptr;
+    ASSERT_TRUE(api_replace_vertex_with_tvertex(te->start(), tv, 2.5e-4).ok());
+    MemoryBlob blob;
+    ASSERT_EQ(WriteBody(body_, blob), 1);
+    BODY* back = nullptr;
+    ASSERT_EQ(ReadBody(blob, back), 1);
+    ASSERT_NE(back, nullptr);
+    ENTITY_LIST tedges, tvertices;
+    ASSERT_TRUE(api_get_tedges(back, tedges).ok());
+    ASSERT_TRUE(api_get_tvertices(back, tvertices).ok());
+    ASSERT_EQ(tedges.iteration_count(), 1);
+    ASSERT_EQ(tvertices.iteration_count(), 1);
+    EXPECT_DOUBLE_EQ(static_cast<EDGE*>(tedges[0])->get_tolerance(), 1.5e-4);
+    EXPECT_DOUBLE_EQ(static_cast<VERTEX*>(tvertices[0])->get_tolerance(), 2.5e-4);
+    EXPECT_EQ(attrib_test::Edges(back).iteration_count(), edges.iteration_count());
+}
+
 TEST_F(Blob, WritingAnEntityWritesItsBodyAndANullBodyAnEmptyList) {
     ENTITY_LIST edges = attrib_test::Edges(body_);
     MemoryBlob blob;

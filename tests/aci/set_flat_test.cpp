@@ -224,6 +224,33 @@ TEST_F(SetFlat, LoopCreatorsUseOneBracketAndNeverReadPastTheSides) {
     cax_ClearEntityList(&list);
 }
 
+// The loop removal takes off each listed entity the sided sets of the id alone: a sided set of
+// two ids, a plain set and a sided set of another id stay, and so do the marks of an entity not
+// listed; a null entry is passed over.
+TEST_F(SetFlat, LoopRemovalTakesOnlyTheSidedSetsOfTheIdAlone) {
+    ENTITY_LIST faces = attrib_test::Faces(body_);
+    new aci_SidedSet(faces[0], 30, SPLIT_COPY, MERGE_EXPAND, 1);
+    new aci_SidedSet(faces[0], 30, SPLIT_COPY, MERGE_EXPAND, -1);   // a stacked duplicate
+    aci_SidedSet* twoIds = new aci_SidedSet(faces[0], 30, SPLIT_COPY, MERGE_EXPAND, 1);
+    twoIds->AddFeatureId(31);
+    new aci_Set(faces[0], 30, SPLIT_COPY, MERGE_EXPAND);
+    new aci_SidedSet(faces[0], 32, SPLIT_COPY, MERGE_EXPAND, 1);
+    new aci_SidedSet(faces[1], 30, SPLIT_COPY, MERGE_EXPAND, 1);
+    new aci_SidedSet(faces[2], 30, SPLIT_COPY, MERGE_EXPAND, 1);
+    cax_ENTITY_LIST list = cax_CreateEntityList(3);
+    list.items[0] = faces[0];
+    list.items[1] = nullptr;
+    list.items[2] = faces[1];
+    cax_SidedSet_Delete_Loop(&list, 30);
+    EXPECT_EQ(Count<aci_SidedSet>(faces[0]), 2);   // [30, 31] and 32
+    EXPECT_EQ(Count<aci_Set>(faces[0]), 1);        // the plain set of 30
+    EXPECT_EQ(IsFrom(faces[0], {30, 31}), 1);
+    EXPECT_EQ(IsFrom(faces[0], {32}), 1);
+    EXPECT_EQ(Count<aci_SidedSet>(faces[1]), 0);
+    EXPECT_EQ(Count<aci_SidedSet>(faces[2]), 1);
+    cax_ClearEntityList(&list);
+}
+
 }  // namespace
 
 TEST(EntitySetIds, FirstIdOfEverySetInAttachmentOrder) {

@@ -3,7 +3,10 @@
 // reinforcement names, following splits and Booleans, deleted instances and the kernel marks.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "aci/impl/aci_caxEntity.h"
+#include "aci/impl/aci_caxSidedSet.h"
 #include "app/ftr/ftr_PartInstance.h"
 #include "app/nex/nex_OutOfMemoryException.h"
 #include "cax/impl/cax_Arrays.h"
@@ -277,6 +280,63 @@ TEST_F(GeomSetRegenTest, DeletingInstancesDropsExactlyTheirMembersAndKeepsNamesW
     EXPECT_TRUE(set->InstanceSet().Test(static_cast<int>(p.lockableId)));
     ASSERT_EQ(set->ReinforcementNames().Size(), 1);
     EXPECT_EQ(*set->ReinforcementNames().ConstGet(0), cow_List<cow_String>{cow_String("B")});
+}
+
+// A set regenerated again and again on a body that did not change marks each of its members
+// once: the marks of the earlier installation are replaced, never stacked. Each member's
+// entity carries the set's id once, the retrieval gives each member once with its own value
+// (an excluded face its exclusion code), and another set's mark on the same face stays.
+TEST_F(GeomSetRegenTest, RegeneratingOnAnUnchangedBodyMarksEachMemberOnce) {
+    Hits h;
+    h.Add(h.v, p.part->GetVertex(1), 1000);
+    h.Add(h.e, p.part->GetCoedge(1), 1000);
+    h.Add(h.f, p.part->GetFace(1), 1000);
+    h.Add(h.f, p.part->GetFace(2), 1000, true);
+    Set* set = Insert(new Set(list, &h.v, &h.e, &h.f, nullptr, nullptr, "Twice", SPLIT_COPY, MERGE_EXPAND, 0,
+                              rgnF_NameMap()));
+    Set* other = FaceSet("Other", {{p.part->GetFace(1), 1000}});
+    const int id = static_cast<int>(set->GetID()), otherId = static_cast<int>(other->GetID());
+    const std::vector<const gml_GeometricComponent*> members = {p.part->GetVertex(1), p.part->GetCoedge(1),
+                                                                p.part->GetFace(1), p.part->GetFace(2)};
+    auto times = [](const cow_List<int>& ids, int wanted) {
+        int n = 0;
+        for (int i = 0; i < ids.Size(); ++i) n += ids[i] == wanted ? 1 : 0;
+        return n;
+    };
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(testing::Message() << "regeneration " << run + 1);
+        ftr_RegenerationResult r = list->Regenerate();
+        EXPECT_TRUE(r.failed.empty());
+        for (const gml_GeometricComponent* gc : members) EXPECT_EQ(times(gml_ComponentSetIds(gc), id), 1);
+        EXPECT_EQ(times(gml_ComponentSetIds(p.part->GetFace(1)), otherId), 1);
+        EXPECT_EQ(times(gml_ComponentSetIds(p.part->GetFace(3)), id), 0);
+
+        omu_ObjVarray<gml_GeometricComponent> carriers;
+        omu_Varray<int> ids;
+        ids.append(id);
+        gml_RetrieveCarriers(p.part, ids, carriers, false);
+        ASSERT_EQ(carriers.length(), static_cast<int>(members.size()));
+        for (const gml_GeometricComponent* gc : members) {
+            int n = 0;
+            for (int i = 0; i < carriers.length(); ++i) n += carriers[i] == gc ? 1 : 0;
+            EXPECT_EQ(n, 1);
+        }
+        // The values: the excluded face keeps its exclusion code, the others none.
+        cax_BODY body = p.part->GetCaxBody();
+        cax_IntArray wanted = cax_CreateIntArray(1);
+        wanted.items[0] = id;
+        cax_ENTITY_LIST found{nullptr, 0};
+        cax_IntArray sides{0, nullptr};
+        cax_SidedSet_RetrieveCarriers(&body, &wanted, &found, &sides, 0);
+        ASSERT_EQ(sides.count, found.count);
+        const ENTITY* excluded = p.part->GetFace(2)->CaxRepresentation().entity;
+        for (int i = 0; i < found.count; ++i)
+            EXPECT_EQ(sides.items[i], found.items[i] == excluded ? gdy_HitRecord::kExcludedLowerDim
+                                                                 : gdy_HitRecord::kNotExcluded);
+        cax_ClearEntityList(&found);
+        cax_ClearIntArray(&sides);
+        cax_ClearIntArray(&wanted);
+    }
 }
 
 TEST_F(GeomSetRegenTest, DeletingOrSuppressingRemovesTheMarksOfUnlockedInstances) {

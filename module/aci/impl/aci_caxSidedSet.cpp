@@ -25,6 +25,24 @@ int cax_SidedSet_Create_Loop(cax_ENTITY_LIST* list, int featureId, int splitRule
     return 0;
 }
 
+int cax_SidedSet_Delete_Loop(cax_ENTITY_LIST* list, int featureId) {
+    aci_CallFrame frame;
+    if (!list || !list->items) return 0;
+    aci_InModifyBracket([&](outcome&) {
+        for (int i = 0; i < list->count; ++i) {
+            ENTITY* e = list->items[i];
+            if (!e) continue;
+            aci_Set* s = aci_Set::FirstSet(e);
+            while (s) {
+                aci_Set* next = aci_Set::NextSet(s);
+                if (is_aci_SidedSet(s) && s->HasIds(&featureId, 1)) s->lose();
+                s = next;
+            }
+        }
+    });
+    return 0;
+}
+
 int cax_SidedSet_RetrieveCarriers(cax_BODY* body, cax_IntArray* ids, cax_ENTITY_LIST* carriers, cax_IntArray* sides,
                                   int originalOnly) {
     aci_CallFrame frame;

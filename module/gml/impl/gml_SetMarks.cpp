@@ -46,6 +46,10 @@ void gml_InstallSidedSet(const omu_ObjVarray<gml_GeometricComponent>& components
                 cax_Entity_SetStringAttribute(&entity, attrib.c_str(), (*list)[k].CStr());
         }
     }
+    // The marks of an earlier installation on an entity that survived it (a regeneration on an
+    // unchanged body) are replaced, not stacked: each entity carries the set's mark once, with
+    // the value given now.
+    cax_SidedSet_Delete_Loop(&entities, setId);
     cax_IntArray sides = ToCax(values);
     cax_SidedSet_Create_Loop(&entities, setId, splitType, mergeType, &sides);
     cax_Rollback_CleanDeltaState();

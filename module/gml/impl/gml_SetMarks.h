@@ -24,9 +24,11 @@ std::string gml_ReinforcementAttribName(int setId);
 
 // Converts the components to kernel entities; when the names are not empty, attaches to the
 // entity of component i one text attribute per name stored under key i (named by
-// gml_ReinforcementAttribName; texts an earlier installation left are removed first); then marks entity i with the set id, the two rules and values[i]
-// (cax_SidedSet_Create_Loop: entities beyond the values get no mark), and commits the kernel's
-// delta state. Null components are passed over with their value.
+// gml_ReinforcementAttribName; texts an earlier installation left are removed first); then marks
+// entity i with the set id, the two rules and values[i] (cax_SidedSet_Create_Loop: entities beyond
+// the values get no mark), replacing the set id's marks an earlier installation left on the
+// entities (each entity carries the mark once), and commits the kernel's delta state. Null
+// components are passed over with their value.
 void gml_InstallSidedSet(const omu_ObjVarray<gml_GeometricComponent>& components, int setId,
                          const omu_Varray<int>& values, int splitType, int mergeType, const gml_ReinfNames& names);
 

@@ -153,6 +153,7 @@ void result_apply::run(const TopoDS_Shape& result_world) {
     keep_wires(result_keys);
     link_partners();
     drop_old();
+    carry_tolerances();
     store_shapes();
 }
 

@@ -27,7 +27,8 @@ public:
 
     // The phases, in order: the body's former coedges, the result in the body's frame, the
     // originals of each result sub-shape, the faces shell by shell, lumps and shells, the kept
-    // wires, partner rings and vertex edges, then merges and what is lost.
+    // wires, partner rings and vertex edges, then merges and what is lost, and last the
+    // engine's enlarged tolerances of edges and vertices.
     void run(const TopoDS_Shape& result_world);
     // INTERNAL edges of a face that join two of its loops become slits (see occ_result_builder).
     void set_slits(bool on) { slits_ = on; }
@@ -96,6 +97,7 @@ private:
     void keep_wires(const std::unordered_set<const void*>& result_keys);
     void link_partners();
     void drop_old();
+    void carry_tolerances();
     void store_shapes();
     template <class LOCATED>
     bool split_in_conversion(ENTITY* ent, const TopoDS_Shape& shp, const std::unordered_set<const void*>& result_keys,

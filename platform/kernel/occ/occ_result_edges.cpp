@@ -45,6 +45,7 @@
 #include <TopoDS_Solid.hxx>
 #include <TopoDS_Wire.hxx>
 
+#include "kernel/api_bracket.h"
 #include "kernel/attrib.h"
 #include "kernel/entity_list.h"
 #include "kernel/geom/geom_occ.h"
@@ -304,6 +305,96 @@ EDGE* result_apply::edge_for(const TopoDS_Edge& e) {
     build_edge(out, e);
     if (!en) inherit_attribs(fa.origin, out);
     return out;
+}
+
+// The engine widens the tolerance of an edge or vertex it could build only within a gap (an
+// intersection curve that misses a face, or ends off its vertex), and its own check accepts the
+// shape within that tolerance. The entity then becomes a tolerant one carrying it (a tolerant one
+// raises its own), so that our check accepts what the engine built. A tolerance at or below the
+// resolution leaves the entity exact. Only what the operation touched is looked at: the edges
+// and vertices it made or changed, and the vertices of those edges (an unchanged vertex where a
+// new edge ends may have been widened in place). An untouched edge or vertex keeps what it was:
+// its shape's tolerance may only be the one the conversion gave it to cover a gap of its own,
+// which stays a fault of the body. Runs when the new structure is linked (the replacements take
+// over coedges, vertex lists and attributes) and before the shapes are stored, so that the
+// tolerant entities keep the engine's shapes. Entities are visited in the body's order, which
+// keeps the replacements the same from one run to the next.
+void result_apply::carry_tolerances() {
+    std::unordered_map<const ENTITY*, double> engine_tol;
+    auto take = [&](const ENTITY* ent, double t) {
+        double& got = engine_tol[ent];
+        got = std::max(got, t);
+    };
+    for (const auto& [k, ent] : built_) {
+        auto f = fates_.find(k);
+        if (f == fates_.end() || f->second.kept || !is_EDGE(ent)) continue;
+        auto s = shapes_.find(k);
+        if (s == shapes_.end() || s->second.IsNull() || s->second.ShapeType() != TopAbs_EDGE) continue;
+        const TopoDS_Edge& e = TopoDS::Edge(s->second);
+        take(ent, BRep_Tool::Tolerance(e));
+        TopoDS_Vertex v1, v2;
+        TopExp::Vertices(e, v1, v2);
+        const EDGE* ed = static_cast<const EDGE*>(ent);
+        for (const TopoDS_Vertex& v : {v1, v2}) {
+            if (v.IsNull()) continue;
+            auto b = built_.find(key_of(v));
+            if (b != built_.end() && (b->second == ed->start() || b->second == ed->end()))
+                take(b->second, BRep_Tool::Tolerance(v));
+        }
+    }
+    for (const auto& [k, ent] : built_) {
+        auto f = fates_.find(k);
+        if (f == fates_.end() || f->second.kept || !is_VERTEX(ent)) continue;
+        auto s = shapes_.find(k);
+        if (s != shapes_.end() && !s->second.IsNull() && s->second.ShapeType() == TopAbs_VERTEX)
+            take(ent, BRep_Tool::Tolerance(TopoDS::Vertex(s->second)));
+    }
+    auto wanted = [&](ENTITY* e, double own) {
+        auto it = engine_tol.find(e);
+        if (it == engine_tol.end() || !live_.count(e) || e->is_deleted()) return 0.0;
+        return it->second > SPAresabs && it->second > own ? it->second : 0.0;
+    };
+    std::unordered_map<ENTITY*, ENTITY*> replaced;
+    ENTITY_LIST edges;
+    check_outcome(api_get_edges(body_, edges));
+    for (ENTITY* x : edges) {
+        EDGE* e = static_cast<EDGE*>(x);
+        const double t = wanted(e, e->get_tolerance());
+        if (t <= 0.0) continue;
+        if (is_TEDGE(e)) {
+            static_cast<TEDGE*>(e)->set_tolerance(t);
+            continue;
+        }
+        TEDGE* te = nullptr;
+        check_outcome(api_replace_edge_with_tedge(e, te, t));
+        // The vertices list the tolerant edge in place of the old one.
+        if (te->start()) te->start()->add_edge(te);
+        if (te->end()) te->end()->add_edge(te);
+        replaced[e] = te;
+    }
+    ENTITY_LIST vertices;
+    check_outcome(api_get_vertices(body_, vertices));
+    for (ENTITY* x : vertices) {
+        VERTEX* v = static_cast<VERTEX*>(x);
+        const double t = wanted(v, v->get_tolerance());
+        if (t <= 0.0) continue;
+        if (is_TVERTEX(v)) {
+            static_cast<TVERTEX*>(v)->set_tolerance(t);
+            continue;
+        }
+        TVERTEX* tv = nullptr;
+        check_outcome(api_replace_vertex_with_tvertex(v, tv, t));
+        replaced[v] = tv;
+    }
+    if (replaced.empty()) return;
+    for (auto& [k, ent] : built_) {
+        auto r = replaced.find(ent);
+        if (r != replaced.end()) ent = r->second;
+    }
+    for (const auto& [old, made] : replaced) {
+        live_.erase(old);
+        live_.insert(made);
+    }
 }
 
 }  // namespace occ_detail

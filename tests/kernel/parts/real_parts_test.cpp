@@ -1,8 +1,10 @@
 // Machined parts read from STEP files: each comes into the entity model and goes through the
 // check, mass properties, faceting, a text and a binary save/restore round trip and a Boolean
-// with a small box at a corner of its bounding box, with volumes compared to Open CASCADE's own.
+// with a small box at a corner of its bounding box, with volumes compared to Open CASCADE's own;
+// Booleans the engine builds only within widened tolerances, and Booleans refused as faulty.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -10,8 +12,12 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -403,83 +409,234 @@ int faults_of(BODY* b) {
     return bad.iteration_count();
 }
 
-// A small sphere united with the part at a corner of its base meets the part's faces in curves
-// the engine builds within a tolerance of about 1e-3, which the result brought back into the
-// entity model does not keep: an edge of the union ends 1.5e-4 from its vertex, and the check
-// names that edge and vertex. Such a union fails with BOOL_BAD_RESULT and leaves the part and the
-// sphere as they were. Only faults the Boolean made count: a fault the part already had (a vertex
-// moved off its edges at the far corner) does not excuse the new one, and does not fail a clean
-// cut elsewhere, whose result keeps it.
+// The shape of a STEP file (null when the file is absent).
+TopoDS_Shape read_step(const std::string& path) {
+    if (!std::filesystem::exists(path)) return TopoDS_Shape();
+    STEPControl_Reader rd;
+    EXPECT_EQ(rd.ReadFile(path.c_str()), IFSelect_RetDone);
+    EXPECT_GT(rd.TransferRoots(), 0);
+    return rd.OneShape();
+}
+
+// The widest gap of the body's edges and vertices (an edge: its curve off its faces; a vertex:
+// its edges' ends off its point), and whether each lies within the entity's own tolerance (or
+// the resolution).
+struct gaps {
+    double widest = 0.0;
+    bool within = true;
+};
+gaps gaps_of(BODY* b) {
+    gaps g;
+    auto take = [&](double gap, double tol) {
+        g.widest = std::max(g.widest, gap);
+        if (gap > std::max(tol, SPAresabs)) g.within = false;
+    };
+    ENTITY_LIST es, vs;
+    EXPECT_TRUE(api_get_edges(b, es).ok());
+    EXPECT_TRUE(api_get_vertices(b, vs).ok());
+    for (ENTITY* e : es) {
+        double gap = 0.0;
+        EXPECT_TRUE(api_calculate_edge_tolerance(static_cast<EDGE*>(e), gap).ok());
+        take(gap, static_cast<EDGE*>(e)->get_tolerance());
+    }
+    for (ENTITY* v : vs) {
+        double gap = 0.0;
+        EXPECT_TRUE(api_calculate_vertex_tolerance(static_cast<VERTEX*>(v), gap).ok());
+        take(gap, static_cast<VERTEX*>(v)->get_tolerance());
+    }
+    return g;
+}
+
+// The tolerances of the body's tolerant edges, then of its tolerant vertices, in the body's order.
+std::vector<double> tolerances_of(BODY* b) {
+    std::vector<double> out;
+    ENTITY_LIST es, vs;
+    EXPECT_TRUE(api_get_tedges(b, es).ok());
+    EXPECT_TRUE(api_get_tvertices(b, vs).ok());
+    for (ENTITY* e : es) out.push_back(static_cast<EDGE*>(e)->get_tolerance());
+    out.push_back(-1.0);   // between the edges and the vertices
+    for (ENTITY* v : vs) out.push_back(static_cast<VERTEX*>(v)->get_tolerance());
+    return out;
+}
+
+// Booleans of a small sphere with a part that the engine builds only within tolerances it widens
+// (intersection curves that end off their vertices by up to about 1e-4). The result keeps those
+// tolerances on its edges and vertices, so it checks as sound as the engine's own result and the
+// Boolean is done (such Booleans were once refused as faulty). A save and restore, text and
+// binary, keeps the tolerant entities and their tolerances, and the restored body checks clean.
+struct widened_case {
+    const char* file;
+    SPAposition centre;
+    double radius;
+    BOOL_TYPE type;
+};
+void PrintTo(const widened_case& c, std::ostream* os) { *os << c.file << " type " << static_cast<int>(c.type); }
+
+class WidenedToleranceTest : public ::testing::TestWithParam<widened_case> {
+protected:
+    void SetUp() override { kernel_fixtures::start_modeller(); }
+};
+
+TEST_P(WidenedToleranceTest, TheResultKeepsTheEnginesTolerancesAndIsDone) {
+    const widened_case& c = GetParam();
+    const TopoDS_Shape shape = read_step(parts_dir() + "/" + c.file);
+    if (shape.IsNull()) GTEST_SKIP() << c.file << " is absent";
+    // The engine's own Boolean on a shape of its own: it may widen its arguments' tolerances in
+    // place, which must not reach the part the layer is given.
+    const TopoDS_Shape engine_part = read_step(parts_dir() + "/" + c.file);
+    const TopoDS_Shape ball_shape = BRepPrimAPI_MakeSphere(gp_Pnt(c.centre.x(), c.centre.y(), c.centre.z()), c.radius).Shape();
+    TopoDS_Shape occ_result;
+    if (c.type == UNION) {
+        BRepAlgoAPI_Fuse op(engine_part, ball_shape);
+        ASSERT_TRUE(op.IsDone());
+        occ_result = op.Shape();
+    } else {
+        BRepAlgoAPI_Cut op(engine_part, ball_shape);
+        ASSERT_TRUE(op.IsDone());
+        occ_result = op.Shape();
+    }
+    ASSERT_TRUE(BRepCheck_Analyzer(occ_result).IsValid());
+
+    BODY* body = body_of(shape);
+    ASSERT_NE(body, nullptr);
+    ASSERT_EQ(faults_of(body), 0);
+    BODY* ball = nullptr;
+    ASSERT_TRUE(api_make_sphere(c.radius, ball).ok());
+    ASSERT_TRUE(api_apply_transf(ball, translate_transf(c.centre - SPAposition(0, 0, 0))).ok());
+    const outcome o = api_boolean(ball, body, c.type);
+    ASSERT_TRUE(o.ok()) << "error " << o.error_number();
+    EXPECT_TRUE(ball->is_deleted());
+    EXPECT_EQ(faults_of(body), 0);
+    const double v = occ_volume(occ_result);
+    EXPECT_NEAR(kernel_fixtures::volume_of(body), v, 1e-6 * v);
+    // The case needs the widened tolerances: some gap is far above the resolution, and each lies
+    // within its entity's tolerance.
+    const gaps g = gaps_of(body);
+    EXPECT_GT(g.widest, 10.0 * SPAresabs);
+    EXPECT_TRUE(g.within);
+    const std::vector<double> tols = tolerances_of(body);
+    ASSERT_GT(tols.size(), 1u);
+
+    for (bool text : {true, false}) {
+        SCOPED_TRACE(text ? "text" : "binary");
+        BODY* back = round_trip(body, text);
+        ASSERT_NE(back, nullptr);
+        const std::vector<double> got = tolerances_of(back);
+        ASSERT_EQ(got.size(), tols.size());
+        for (std::size_t i = 0; i < tols.size(); ++i) EXPECT_NEAR(got[i], tols[i], 1e-12 * std::fabs(tols[i]));
+        EXPECT_EQ(faults_of(back), 0);
+        EXPECT_NEAR(kernel_fixtures::volume_of(back), v, 1e-6 * v);
+        api_del_entity(back);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Parts, WidenedToleranceTest,
+    ::testing::Values(widened_case{"i14o_s7.step", SPAposition(30 - 0.11, -35 + 0.07, -0.05), 0.9, UNION},
+                      widened_case{"i14o_s7.step", SPAposition(30 - 0.11, -35 + 0.07, -0.05), 0.9, SUBTRACTION}),
+    [](const ::testing::TestParamInfo<widened_case>& i) {
+        return std::string(i.param.type == UNION ? "Union" : "Subtraction") + std::to_string(i.index);
+    });
+
+// A small sphere united with the part at one of its vertices gives a result that the layer does
+// not bring back soundly (the engine's own union is sound; the result with the faces the
+// unification joined has the wrong volume and an unorientable shell). Such a union fails with
+// BOOL_BAD_RESULT and leaves the part and the sphere as they were. Only faults the Boolean made
+// count: a fault the part already had (a vertex moved off its edges at one end) does not excuse
+// the new one, and does not fail a clean cut elsewhere, whose result has no fault beyond it (the
+// engine may rebuild the edges at that vertex and give them a tolerance that covers the gap).
+// Each Boolean runs on a part of its own.
 TEST(RealParts, BooleanLeavingBadEntitiesFailsAndRollsBack) {
     kernel_fixtures::start_modeller();
-    const std::string path = parts_dir() + "/i14o_s7.step";
-    if (!std::filesystem::exists(path)) GTEST_SKIP() << path << " is absent";
-    STEPControl_Reader rd;
-    ASSERT_EQ(rd.ReadFile(path.c_str()), IFSelect_RetDone);
-    ASSERT_GT(rd.TransferRoots(), 0);
-    const TopoDS_Shape shape = rd.OneShape();
-    const SPAposition corner(30, -35, 0);
-    auto sphere_at_corner = [&] {
+    const TopoDS_Shape shape = read_step(parts_dir() + "/i02o_m2.step");
+    if (shape.IsNull()) GTEST_SKIP() << "i02o_m2.step is absent";
+    BODY* body = body_of(shape);
+    ASSERT_NE(body, nullptr);
+    const SPAposition near(0, 1.86612, -0.468023);
+    const SPAposition at = vertex_near(body, near)->position();
+    ASSERT_LT((at - near).len(), 1e-4);
+    const SPAposition centre = at - SPAvector(0.11, -0.07, 0.05);
+    const double radius = 0.3;
+    auto sphere_at = [&] {
         BODY* ball = nullptr;
-        EXPECT_TRUE(api_make_sphere(0.9, ball).ok());
-        EXPECT_TRUE(api_apply_transf(ball, translate_transf(corner - SPAposition(0.11, -0.07, 0.05))).ok());
+        EXPECT_TRUE(api_make_sphere(radius, ball).ok());
+        EXPECT_TRUE(api_apply_transf(ball, translate_transf(centre - SPAposition(0, 0, 0))).ok());
         return ball;
     };
-    auto expect_refused = [&](BODY* body, int old_faults) {
-        const figures before = figures_of(body);
-        const std::vector<FACE*> faces = kernel_fixtures::faces_of(body);
-        BODY* ball = sphere_at_corner();
+    auto expect_refused = [&](BODY* part, int old_faults) {
+        const figures before = figures_of(part);
+        const std::vector<FACE*> faces = kernel_fixtures::faces_of(part);
+        BODY* ball = sphere_at();
         const double ball_volume = kernel_fixtures::volume_of(ball);
-        const outcome o = api_boolean(ball, body, UNION);
+        const outcome o = api_boolean(ball, part, UNION);
         EXPECT_FALSE(o.ok());
         EXPECT_EQ(o.error_number(), kernel_err::BOOL_BAD_RESULT);
         EXPECT_FALSE(ball->is_deleted());
         EXPECT_NEAR(kernel_fixtures::volume_of(ball), ball_volume, 1e-9 * ball_volume);
-        expect_same(figures_of(body), before);
-        EXPECT_EQ(kernel_fixtures::faces_of(body), faces);
-        EXPECT_EQ(faults_of(body), old_faults);
+        // The entities come back as they were; the volume is measured again on the part's
+        // shapes, which the run that was rolled back touched (to about 1e-8 of it).
+        const figures after = figures_of(part);
+        EXPECT_NEAR(after.volume, before.volume, 1e-7 * before.volume);
+        EXPECT_EQ(after.faces, before.faces);
+        EXPECT_EQ(after.edges, before.edges);
+        EXPECT_EQ(after.vertices, before.vertices);
+        EXPECT_EQ(kernel_fixtures::faces_of(part), faces);
+        EXPECT_EQ(faults_of(part), old_faults);
         api_del_entity(ball);
     };
 
-    BODY* body = body_of(shape);
-    ASSERT_NE(body, nullptr);
-    ASSERT_LT((vertex_near(body, corner)->position() - corner).len(), 1e-6);
     ASSERT_EQ(faults_of(body), 0);
     expect_refused(body, 0);
     EXPECT_STREQ(find_err_ident(kernel_err::BOOL_BAD_RESULT), "BOOL_BAD_RESULT");
 
-    // Unchecked, the same union returns the faulty body: the refusal is no false alarm.
+    // Unchecked, the same union returns a faulty body whose volume is not the engine's: the
+    // refusal is no false alarm. (The engine's union is made on a part read afresh: its Booleans
+    // may change their arguments' shapes in place.)
     {
         BODY* copy = body_of(shape);
         ASSERT_TRUE(api_set_int_option("bool_check_result", 0).ok());
-        const outcome o = api_boolean(sphere_at_corner(), copy, UNION);
+        const outcome o = api_boolean(sphere_at(), copy, UNION);
         ASSERT_TRUE(api_set_int_option("bool_check_result", 1).ok());
         ASSERT_TRUE(o.ok());
         EXPECT_GT(faults_of(copy), 0);
+        BRepAlgoAPI_Fuse occ_union(read_step(parts_dir() + "/i02o_m2.step"),
+                                   BRepPrimAPI_MakeSphere(gp_Pnt(centre.x(), centre.y(), centre.z()), radius).Shape());
+        ASSERT_TRUE(occ_union.IsDone());
+        EXPECT_TRUE(BRepCheck_Analyzer(occ_union.Shape()).IsValid());
+        const double v = occ_volume(occ_union.Shape());
+        EXPECT_GT(std::fabs(kernel_fixtures::volume_of(copy) - v), 1e-3 * v);
     }
 
-    // A fault of the part's own at the far corner of its base.
-    VERTEX* far = vertex_near(body, SPAposition(-30, 35, 0));
-    {
+    // A fault of the part's own at a corner of its other end.
+    auto with_old_fault = [&] {
+        BODY* part = body_of(read_step(parts_dir() + "/i02o_m2.step"));
+        VERTEX* far = part ? vertex_near(part, SPAposition(-3.175, -0.762, 10.1717)) : nullptr;
+        if (!far) return part;
         API_BEGIN
             far->geometry()->set_coords(far->position() + SPAvector(0, 0, 0.01));
         API_END
-        ASSERT_TRUE(result.ok());
-    }
-    const int old_faults = faults_of(body);
+        EXPECT_TRUE(result.ok());
+        return part;
+    };
+    BODY* faulty = with_old_fault();
+    ASSERT_NE(faulty, nullptr);
+    const int old_faults = faults_of(faulty);
     ASSERT_GT(old_faults, 0);
-    expect_refused(body, old_faults);
+    expect_refused(faulty, old_faults);
 
-    // A box cut at the corner of the base across from both leaves the old fault and is done.
-    const double v = kernel_fixtures::volume_of(body);
+    // A box cut at a corner away from both is done and adds no fault.
+    BODY* cut = with_old_fault();
+    ASSERT_NE(cut, nullptr);
+    ASSERT_EQ(faults_of(cut), old_faults);
+    const double v = kernel_fixtures::volume_of(cut);
     BODY* tool = nullptr;
     ASSERT_TRUE(api_make_cuboid(2, 2, 2, tool).ok());
-    ASSERT_TRUE(api_apply_transf(tool, translate_transf(vertex_near(body, SPAposition(-30, -35, 0))->position() -
+    ASSERT_TRUE(api_apply_transf(tool, translate_transf(vertex_near(cut, SPAposition(-3.175, -0.762, -10.1717))->position() -
                                                          SPAposition(0, 0, 0)))
                     .ok());
-    ASSERT_TRUE(api_boolean(tool, body, SUBTRACTION).ok());
-    EXPECT_LT(kernel_fixtures::volume_of(body), v);
-    EXPECT_EQ(faults_of(body), old_faults);
+    ASSERT_TRUE(api_boolean(tool, cut, SUBTRACTION).ok());
+    EXPECT_LT(kernel_fixtures::volume_of(cut), v);
+    EXPECT_LE(faults_of(cut), old_faults);
 }
 
 }  // namespace
