@@ -47,6 +47,18 @@ gsl_Point IdealPointOnSide(const btr_Mesh& mesh, int elem, int side, double size
     return Moved(mid, Scale(n, 0.866025 * size));
 }
 
+// Whether the element's angle at position k is below the angle whose tangent is given (an angle
+// below a right one): the angle is atan2(|u x v|, u.v) of its two sides, so it is below when the
+// dot product is positive and the cross product's length is below the dot product times the
+// tangent; no arc tangent. A collapsed side gives the angle 0.
+bool AngleBelow(const btr_Mesh& mesh, int elem, int k, double tangent) {
+    const gsl_Point& p = mesh.ElemPoint(elem, k);
+    const V3 u = Sub(mesh.ElemPoint(elem, k + 1), p), v = Sub(mesh.ElemPoint(elem, k + 2), p);
+    if (Dot(u, u) == 0.0 || Dot(v, v) == 0.0) return true;
+    const double dot = Dot(u, v);
+    return dot > 0.0 && Len(Cross(u, v)) < dot * tangent;
+}
+
 }  // namespace
 
 bool tri_MeshRefiner::TooCloseToBoundarySide(const gsl_Point* p, int elem) const {
@@ -61,9 +73,26 @@ bool tri_MeshRefiner::TooCloseToBoundarySide(const gsl_Point* p, int elem) const
 
 bool tri_MeshRefiner::TooCloseToNearbyNodes(const gsl_Point* p, int elem, double size, int sideNode1,
                                             int sideNode2) const {
-    int nodes[24];
-    int count = 0;
-    for (int k = 0; k < 3; ++k) nodes[count++] = ElemNode(elem, k);
+    // Squared distances against the squared bound of a positive mean (a node whose size is
+    // unset gives a negative mean, and no distance is below it). The mean is at most 1.25 times
+    // the candidate's size: a node beyond 0.875 of that is not near whatever its own size, and
+    // that size (another look-up per node) is not read.
+    const double reach = 0.7 * 1.25 * size, reach2 = reach * reach;
+    const double px = p->X(), py = p->Y(), pz = p->Z();
+    auto near = [&](int n) {
+        if (n == sideNode1 || n == sideNode2) return false;
+        const gsl_Point& q = NodeCoord(n);
+        const double dx = q.X() - px, dy = q.Y() - py, dz = q.Z() - pz;
+        const double d2 = dx * dx + dy * dy + dz * dz;
+        if (!(d2 < reach2)) return false;
+        const double bound = 0.7 * MeanSize(ElemSize(n), size);
+        return bound > 0.0 && d2 < bound * bound;
+    };
+    // The element's nodes, then the apexes of three rings of neighbours across its sides. Each
+    // node is tested as the walk reaches it: most rejected candidates are near a node of their
+    // own element or of its first ring, and the rest of the walk is then not made.
+    for (int k = 0; k < 3; ++k)
+        if (near(ElemNode(elem, k))) return true;
     // The apex of the neighbour across `side` of `e`, and that neighbour with the side it faces.
     auto apex = [&](int e, int side, int& nb, int& back) {
         nb = m_Mesh->AdjElem(e, side);
@@ -71,42 +100,36 @@ bool tri_MeshRefiner::TooCloseToNearbyNodes(const gsl_Point* p, int elem, double
         back = m_Mesh->ElementSide(nb, e);
         return ElemNode(nb, (back + 2) % 3);
     };
+    int n1[3], b1[3];
     for (int k = 0; k < 3; ++k) {
-        int n1 = -1, b1 = -1;
-        const int a1 = apex(elem, k, n1, b1);
-        if (a1 < 0) continue;
-        nodes[count++] = a1;
-        for (int k2 : {(b1 + 1) % 3, (b1 + 2) % 3}) {
+        const int a1 = apex(elem, k, n1[k], b1[k]);
+        if (a1 < 0) n1[k] = -1;
+        else if (near(a1)) return true;
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (n1[k] < 0) continue;
+        for (int k2 : {(b1[k] + 1) % 3, (b1[k] + 2) % 3}) {
             int n2 = -1, b2 = -1;
-            const int a2 = apex(n1, k2, n2, b2);
+            const int a2 = apex(n1[k], k2, n2, b2);
             if (a2 < 0) continue;
-            nodes[count++] = a2;
+            if (near(a2)) return true;
             for (int k3 : {(b2 + 1) % 3, (b2 + 2) % 3}) {
                 int n3 = -1, b3 = -1;
                 const int a3 = apex(n2, k3, n3, b3);
-                if (a3 >= 0) nodes[count++] = a3;
+                if (a3 >= 0 && near(a3)) return true;
             }
         }
-    }
-    // Squared distances against the squared bound of a positive mean (a node whose size is
-    // unset gives a negative mean, and no distance is below it). The mean is at most 1.25 times
-    // the candidate's size: a node beyond 0.875 of that is not near whatever its own size, and
-    // that size (another look-up per node) is not read.
-    const double reach = 0.7 * 1.25 * size;
-    for (int i = 0; i < count; ++i) {
-        const int n = nodes[i];
-        if (n == sideNode1 || n == sideNode2) continue;
-        const gsl_Point& q = NodeCoord(n);
-        const double dx = q.X() - p->X(), dy = q.Y() - p->Y(), dz = q.Z() - p->Z();
-        const double d2 = dx * dx + dy * dy + dz * dz;
-        if (!(d2 < reach * reach)) continue;
-        const double near = 0.7 * MeanSize(ElemSize(n), size);
-        if (near > 0.0 && d2 < near * near) return true;
     }
     return false;
 }
 
 // --- refinement
+
+namespace {
+// tan(1.22): a corner between two front sides sharper than 1.22 radians (70 degrees) takes no
+// candidate.
+const double kTan122 = std::tan(1.22);
+}  // namespace
 
 int tri_MeshRefiner::MarkActiveElements(std::vector<int>& active) {
     std::vector<int> kept;
@@ -163,7 +186,7 @@ void tri_MeshRefiner::GenerateCandidatePoints(const std::vector<int>& active, st
             int s1 = front[0], s2 = front[1];
             // The position the two sides share.
             const int common = (s1 + 1) % 3 == s2 ? s2 : s1;
-            if (TriMesh()->ElementAngle(e, common) < 1.22) {
+            if (AngleBelow(*TriMesh(), e, common, kTan122)) {
                 info->SetActive(false);
                 continue;
             }
