@@ -477,7 +477,7 @@ bool tri_MeshRefiner::Swap(int elemA, int elemB, int side, tri_swap_criterion cr
         // f and h strictly on either side of the new diagonal. A node on the diagonal's line
         // may come out a rounding error off it: within a relative 1e-10 it counts as on the
         // line, so that no collapsed element is made.
-        const double tol = 1e-10 * NodeCoord(l).GetDistance(NodeCoord(o));
+        const double tol = 1e-10 * PointDistance(NodeCoord(l), NodeCoord(o));
         double sf = 0.0, sh = 0.0;
         if (m_Mesh->TestPointAgainstElementSide(l, o, h, &NodeCoord(f), sf) != bgm_TriMesh::OUTSIDE ||
             m_Mesh->TestPointAgainstElementSide(o, l, f, &NodeCoord(h), sh) != bgm_TriMesh::OUTSIDE ||

@@ -38,13 +38,14 @@ double tri_MeshRefiner::InterpolatedElemSize(const gsl_Point* p, int elem) const
 namespace {
 
 // The apex of the equilateral triangle of the given side length on side `side` of the element,
-// towards its third node.
-gsl_Point IdealPointOnSide(const btr_Mesh& mesh, int elem, int side, double size) {
+// towards its third node. Plain coordinates: a point would draw an id, and only the candidate
+// made of one or two of these is kept.
+V3 IdealPointOnSide(const btr_Mesh& mesh, int elem, int side, double size) {
     const gsl_Point &a = mesh.ElemPoint(elem, side), &b = mesh.ElemPoint(elem, side + 1), &c = mesh.ElemPoint(elem, side + 2);
     const V3 ab = Sub(b, a);
     const V3 n = Unit(Cross(Cross(ab, Sub(c, a)), ab));
-    const gsl_Point mid((a.X() + b.X()) / 2.0, (a.Y() + b.Y()) / 2.0, (a.Z() + b.Z()) / 2.0);
-    return Moved(mid, Scale(n, 0.866025 * size));
+    const V3 mid{(a.X() + b.X()) / 2.0, (a.Y() + b.Y()) / 2.0, (a.Z() + b.Z()) / 2.0};
+    return Add(mid, Scale(n, 0.866025 * size));
 }
 
 // Whether the element's angle at position k is below the angle whose tangent is given (an angle
@@ -146,7 +147,7 @@ int tri_MeshRefiner::MarkActiveElements(std::vector<int>& active) {
             if (nb < 0 || !m_Mesh->ElemInfo(nb)->Active()) continue;
             const int a = ElemNode(e, k), b = ElemNode(e, (k + 1) % 3);
             if (m_Mesh->Segment(a, b)) continue;
-            stays = TriMesh()->SideLength(e, k) > 1.5 * MeanSize(ElemSize(a), ElemSize(b));
+            stays = PointDistance(NodeCoord(a), NodeCoord(b)) > 1.5 * MeanSize(ElemSize(a), ElemSize(b));
         }
         info->SetActive(stays);
         if (stays) kept.push_back(e);
@@ -176,7 +177,7 @@ void tri_MeshRefiner::GenerateCandidatePoints(const std::vector<int>& active, st
             info->SetActive(false);
             continue;
         }
-        gsl_Point point;
+        V3 point;
         double size = 0.0;
         int side = front[0];
         if (fronts == 1) {
@@ -191,14 +192,17 @@ void tri_MeshRefiner::GenerateCandidatePoints(const std::vector<int>& active, st
                 continue;
             }
             const double t1 = m_Mesh->TargetSideLength(e, s1), t2 = m_Mesh->TargetSideLength(e, s2);
-            const gsl_Point p1 = IdealPointOnSide(*TriMesh(), e, s1, t1), p2 = IdealPointOnSide(*TriMesh(), e, s2, t2);
-            point = gsl_Point((p1.X() + p2.X()) / 2.0, (p1.Y() + p2.Y()) / 2.0, (p1.Z() + p2.Z()) / 2.0);
+            const V3 p1 = IdealPointOnSide(*TriMesh(), e, s1, t1), p2 = IdealPointOnSide(*TriMesh(), e, s2, t2);
+            point = V3{(p1.x + p2.x) / 2.0, (p1.y + p2.y) / 2.0, (p1.z + p2.z) / 2.0};
             size = (t1 + t2) / 2.0;
             side = t1 > t2 ? s2 : s1;
         }
-        gsl_Point projected;
-        ProjectOntoFace(&point, &projected, size, false);
-        points.push_back(projected);
+        points.emplace_back(point.x, point.y, point.z);
+        // Off a plane the candidate goes onto the face (in the plane it stays where it is).
+        if (m_Face && !m_Planar) {
+            const gsl_Point onPlane = points.back();
+            ProjectOntoFace(&onPlane, &points.back(), size, false);
+        }
         owners.push_back({e, ElemNode(e, side), ElemNode(e, (side + 1) % 3)});
     }
 }
