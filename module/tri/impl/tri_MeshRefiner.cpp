@@ -470,8 +470,11 @@ bool tri_MeshRefiner::Swap(int elemA, int elemB, int side, tri_swap_criterion cr
         UnexpectedMeshError(__LINE__);
     }
     ++s_SwapTests;
-    if (m_Mesh->Segment(f, h)) return false;
+    // The Delaunay test first: it reads the four nodes' places, which the test of the side's own
+    // nodes and the swap need anyway, and refuses most swaps, whose segment look-up (a node's
+    // information elsewhere in memory) is then not made.
     if (criterion == tri_DELAUNAY && !DelaunaySwappable(l, f, o, h)) return false;
+    if (m_Mesh->Segment(f, h)) return false;
     if (criterion == tri_SURF_CURVATURE && !SurfCurvatureSwappable(l, f, o, h, elemA, elemB)) return false;
     if (criterion != tri_SURF_CURVATURE) {
         // f and h strictly on either side of the new diagonal. A node on the diagonal's line
