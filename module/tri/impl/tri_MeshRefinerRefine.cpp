@@ -24,6 +24,21 @@ double tri_MeshRefiner::InterpolatedElemSize(const gsl_Point* p, int elem) const
     const double ha = ElemSize(na), hb = ElemSize(nb), hc = ElemSize(nc);
     if (ha <= 0.0 || hb <= 0.0 || hc <= 0.0) UnexpectedMeshError(__LINE__);
     const gsl_Point &a = NodeCoord(na), &b = NodeCoord(nb), &c = NodeCoord(nc);
+    if (a.Z() == 0.0 && b.Z() == 0.0 && c.Z() == 0.0 && p->Z() == 0.0) {
+        // In the plane z = 0 the cross products have only their z component, and the length of
+        // each is that component's magnitude (the square root of a square gives it back
+        // exactly): the same coordinates without six square roots.
+        auto turn = [](const gsl_Point& o, const gsl_Point& u, const gsl_Point& v) {
+            const double ux = u.X() - o.X(), uy = u.Y() - o.Y(), vx = v.X() - o.X(), vy = v.Y() - o.Y();
+            return std::fabs(ux * vy - uy * vx);
+        };
+        const double kc = turn(a, b, *p) / turn(a, c, b);
+        const double ka = turn(b, c, *p) / turn(b, a, c);
+        const double kb = turn(c, a, *p) / turn(c, b, a);
+        const double sum = ka + kb + kc;
+        if (!(sum > 1.0)) return ha * ka + hb * kb + hc * kc;
+        return (ha * ka + hb * kb + hc * kc) / sum;
+    }
     const double kc = Len(Cross(Sub(b, a), Sub(*p, a))) / Len(Cross(Sub(c, a), Sub(b, a)));
     const double ka = Len(Cross(Sub(c, b), Sub(*p, b))) / Len(Cross(Sub(b, a), Sub(c, b)));
     const double kb = Len(Cross(Sub(a, c), Sub(*p, c))) / Len(Cross(Sub(c, b), Sub(a, c)));
