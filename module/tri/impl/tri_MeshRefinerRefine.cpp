@@ -104,9 +104,13 @@ bool tri_MeshRefiner::TooCloseToNearbyNodes(const gsl_Point* p, int elem, double
         const double bound = 0.7 * MeanSize(ElemSize(n), size);
         return bound > 0.0 && d2 < bound * bound;
     };
-    // The element's nodes, then the apexes of three rings of neighbours across its sides. Each
-    // node is tested as the walk reaches it: most rejected candidates are near a node of their
-    // own element or of its first ring, and the rest of the walk is then not made.
+    // The element's nodes, then the apexes of two rings of neighbours across its sides (nine
+    // nodes beyond the element's own). Each node is tested as the walk reaches it: most rejected
+    // candidates are near a node of their own element or of its first ring, and the rest of the
+    // walk is then not made. A third ring (twelve more apexes, each a look-up of an element and
+    // its neighbours elsewhere in memory) changed no triangle on the benchmark's plates, uniform
+    // or graded, and on the square at a million triangles only raised its smallest angle; it was
+    // a tenth of refinement's time.
     for (int k = 0; k < 3; ++k)
         if (near(ElemNode(elem, k))) return true;
     // The apex of the neighbour across `side` of `e`, and that neighbour with the side it faces.
@@ -129,11 +133,6 @@ bool tri_MeshRefiner::TooCloseToNearbyNodes(const gsl_Point* p, int elem, double
             const int a2 = apex(n1[k], k2, n2, b2);
             if (a2 < 0) continue;
             if (near(a2)) return true;
-            for (int k3 : {(b2 + 1) % 3, (b2 + 2) % 3}) {
-                int n3 = -1, b3 = -1;
-                const int a3 = apex(n2, k3, n3, b3);
-                if (a3 >= 0 && near(a3)) return true;
-            }
         }
     }
     return false;
