@@ -323,6 +323,11 @@ function(cae_object_library name folder)
   target_include_directories(${name} PUBLIC ${CAE_INCLUDE_ROOTS})
   target_link_libraries(${name} PUBLIC Eigen3::Eigen cae_lpsolve)
   target_compile_definitions(${name} PRIVATE CAE_BUILDING_LIBRARY)
+  # A call between two functions of one layer library is bound inside it and may be inlined:
+  # without this, g++ keeps every exported function interposable, so each such call goes through
+  # the procedure linkage table and none is inlined. Nothing replaces a library's function from
+  # outside (no program defines one of the library's names).
+  target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-fno-semantic-interposition>)
   cae_warnings(${name})
   if(name STREQUAL "cae_kernel")
     cae_pch(${name} kernel)

@@ -126,13 +126,6 @@ bool bgm_TriMesh::DeleteElement(int e) {
     return true;
 }
 
-bool bgm_TriMesh::SetAdjElem(int e, int side, int adj) {
-    bgm_TriElemInfo* info = ElemInfo(e);
-    if (!info || side < 0 || side > 2) return false;
-    info->SetAdjElem(side, adj);
-    return true;
-}
-
 void bgm_TriMesh::AddSegment(int a, int b) {
     if (Segment(a, b)) return;
     if (bgm_NodeInfo* info = NodeInfo(std::min(a, b))) info->AddLinkedNode(std::max(a, b));
@@ -140,11 +133,6 @@ void bgm_TriMesh::AddSegment(int a, int b) {
 
 void bgm_TriMesh::DeleteSegment(int a, int b) {
     if (bgm_NodeInfo* info = NodeInfo(std::min(a, b))) info->RemoveLinkedNode(std::max(a, b));
-}
-
-bool bgm_TriMesh::Segment(int a, int b) const {
-    const bgm_NodeInfo* info = NodeInfo(std::min(a, b));
-    return info && info->HasLinkedNode(std::max(a, b));
 }
 
 int bgm_TriMesh::NodeIndexInElem(int n, int e) const {
@@ -159,30 +147,16 @@ void bgm_TriMesh::NoSide(int line) const { MeshError(line, "Mesh Error: invalid 
 
 void bgm_TriMesh::NoSuchElement(int line) const { MeshError(line, "\n\nERROR: No such element in AdjElem()\n"); }
 
-bgm_NodeType bgm_TriMesh::NodeType(int n) const {
-    const bgm_NodeInfo* info = NodeInfo(n);
-    if (!info) MeshError(__LINE__);
-    return info->NodeType();
-}
+void bgm_TriMesh::NoNodeInfo(int line) const { MeshError(line); }
 
 bool bgm_TriMesh::InsideNode(int n) const {
     const bgm_NodeType type = NodeType(n);
     return type == bgm_INTERIOR_NODE || type == bgm_SEGMENT_NODE;
 }
 
-bool bgm_TriMesh::FixedNode(int n) const {
-    const bgm_NodeInfo* info = NodeInfo(n);
-    return info && info->Fixed();
-}
-
 bool bgm_TriMesh::InteriorFaceOrVertexNode(int n) const {
     const bgm_NodeType type = NodeType(n);
     return type == bgm_INTERIOR_NODE || (type == bgm_SEGMENT_NODE && m_Mesh->Node(n)->ParentType() == btr_VERTEX);
-}
-
-int bgm_TriMesh::ParentElem(int n) const {
-    const bgm_NodeInfo* info = NodeInfo(n);
-    return info ? info->ParentElem() : -1;
 }
 
 double bgm_TriMesh::TargetSideLength(int e, int side) const {
@@ -502,44 +476,16 @@ bool bgm_TriMesh::ElementsFromNodes(int a, int b, int& e1, int& i1, int& e2, int
 
 // --- point location
 
-bgm_TriMesh::containment bgm_TriMesh::TestPointAgainstElementSide(int a, int b, int c, const gsl_Point* p,
-                                                                  double& s) const {
+bgm_TriMesh::containment bgm_TriMesh::SideInSpace(const gsl_Point& pa, const gsl_Point& pb, const gsl_Point& pc,
+                                                  const gsl_Point& p, double& s) {
     s = 0.0;
-    const gsl_Point& pa = P(a);
-    const gsl_Point &pb = P(b), &pc = P(c);
-    if (m_Planar && pa.Z() == 0.0 && pb.Z() == 0.0 && pc.Z() == 0.0 && p->Z() == 0.0) {
-        // In the plane z = 0 (the free mesher's virtual plane) the same distance in two
-        // dimensions: the side's normal towards c is the turn of the side's direction.
-        const double ux = pb.X() - pa.X(), uy = pb.Y() - pa.Y();
-        const double turn = ux * (pc.Y() - pa.Y()) - uy * (pc.X() - pa.X());
-        if (turn == 0.0) return DEGENERATE;
-        const double cross = ux * (p->Y() - pa.Y()) - uy * (p->X() - pa.X());
-        s = (turn > 0.0 ? cross : -cross) / std::sqrt(ux * ux + uy * uy);
-        return s > 0.0 ? INSIDE : s < 0.0 ? OUTSIDE : ON_SIDE;
-    }
     const V3 u = Sub(pb, pa);
     const V3 m = Cross(u, Sub(pc, pa));
     if (Len(m) == 0.0) return DEGENERATE;
     V3 n = Cross(m, u);
     Unit(n);
-    s = Dot(n, Sub(*p, pa));
+    s = Dot(n, Sub(p, pa));
     return s > 0.0 ? INSIDE : s < 0.0 ? OUTSIDE : ON_SIDE;
-}
-
-bgm_TriMesh::containment bgm_TriMesh::TestPointAgainstElementSide(int a, int b, int c, const gsl_Point* p) const {
-    const gsl_Point &pa = P(a), &pb = P(b), &pc = P(c);
-    if (m_Planar && pa.Z() == 0.0 && pb.Z() == 0.0 && pc.Z() == 0.0 && p->Z() == 0.0) {
-        // Only the side of the line is asked: the signs of the two turns, no length (the walks
-        // to a point's element ask this at every step).
-        const double ux = pb.X() - pa.X(), uy = pb.Y() - pa.Y();
-        const double turn = ux * (pc.Y() - pa.Y()) - uy * (pc.X() - pa.X());
-        if (turn == 0.0) return DEGENERATE;
-        const double cross = ux * (p->Y() - pa.Y()) - uy * (p->X() - pa.X());
-        const double s = turn > 0.0 ? cross : -cross;
-        return s > 0.0 ? INSIDE : s < 0.0 ? OUTSIDE : ON_SIDE;
-    }
-    double s = 0.0;
-    return TestPointAgainstElementSide(a, b, c, p, s);
 }
 
 bgm_TriMesh::containment bgm_TriMesh::TestPointAgainstElementSide(int a, int b, int c, int node) const {

@@ -8,6 +8,7 @@
 // level, then mut_MesException with an empty reason. Searches that give up (too many visits,
 // cycling, a point beyond the boundary) do not throw. Long searches poll the user interrupt every
 // 100 steps and throw uti_InterruptedException (kind 2).
+#include <cmath>
 #include <vector>
 
 #include "bgm/impl/bgm_BackgroundMesh.h"
@@ -66,12 +67,21 @@ public:
     // Editing.
     bool DeleteNode(int n);
     bool DeleteElement(int e);
-    bool SetAdjElem(int e, int side, int adj);
+    bool SetAdjElem(int e, int side, int adj) {
+        bgm_TriElemInfo* info = ElemInfo(e);
+        if (!info || side < 0 || side > 2) return false;
+        info->SetAdjElem(side, adj);
+        return true;
+    }
     void AddSegment(int a, int b);
     void DeleteSegment(int a, int b);
-    bool Segment(int a, int b) const;
+    bool Segment(int a, int b) const {
+        const bgm_NodeInfo* info = NodeInfo(a < b ? a : b);
+        return info && info->HasLinkedNode(a < b ? b : a);
+    }
 
-    // Queries (the per-slot ones inline: the refiner asks them in its innermost loops).
+    // Queries (the per-slot ones inline: the refiner, in another library, asks them in its
+    // innermost loops, and a call through the library boundary costs more than the query).
     bgm_NodeInfo* NodeInfo(int n) const { return n >= 0 && n < m_NodeInfo.length() ? m_NodeInfo.at(n) : nullptr; }
     bgm_TriElemInfo* ElemInfo(int e) const { return e >= 0 && e < m_ElemInfo.length() ? m_ElemInfo.at(e) : nullptr; }
     int NodeIndexInElem(int n, int e) const;
@@ -88,11 +98,21 @@ public:
         if (side < 0 || side > 2 || !info) NoSuchElement(__LINE__);
         return info->AdjElem(side);
     }
-    bgm_NodeType NodeType(int n) const;
+    bgm_NodeType NodeType(int n) const {
+        const bgm_NodeInfo* info = NodeInfo(n);
+        if (!info) NoNodeInfo(__LINE__);
+        return info->NodeType();
+    }
     bool InsideNode(int n) const;
-    bool FixedNode(int n) const;
+    bool FixedNode(int n) const {
+        const bgm_NodeInfo* info = NodeInfo(n);
+        return info && info->Fixed();
+    }
     bool InteriorFaceOrVertexNode(int n) const;
-    int ParentElem(int n) const;
+    int ParentElem(int n) const {
+        const bgm_NodeInfo* info = NodeInfo(n);
+        return info ? info->ParentElem() : -1;
+    }
     double TargetSideLength(int e, int side) const;
     bool FullySurroundedByElems(int n) const;
     int Valency(int n, int& first, int& last) const;
@@ -102,8 +122,36 @@ public:
     // The element in which the side runs from a to b (b at position ia + 1 mod 3).
     bool ElementContainingTwoNodes(int a, int b, int& e, int& ia) const;
     bool ElementsFromNodes(int a, int b, int& e1, int& i1, int& e2, int& i2) const;
-    containment TestPointAgainstElementSide(int a, int b, int c, const gsl_Point* p, double& s) const;
-    containment TestPointAgainstElementSide(int a, int b, int c, const gsl_Point* p) const;
+    // In the plane z = 0 (the free mesher's virtual plane) the side of the line in two
+    // dimensions, inline; elsewhere the distance from the side's plane through the normal.
+    containment TestPointAgainstElementSide(int a, int b, int c, const gsl_Point* p, double& s) const {
+        const gsl_Point &pa = P(a), &pb = P(b), &pc = P(c);
+        if (!(m_Planar && pa.Z() == 0.0 && pb.Z() == 0.0 && pc.Z() == 0.0 && p->Z() == 0.0))
+            return SideInSpace(pa, pb, pc, *p, s);
+        // The side's normal towards c is the turn of the side's direction.
+        s = 0.0;
+        const double ux = pb.X() - pa.X(), uy = pb.Y() - pa.Y();
+        const double turn = ux * (pc.Y() - pa.Y()) - uy * (pc.X() - pa.X());
+        if (turn == 0.0) return DEGENERATE;
+        const double cross = ux * (p->Y() - pa.Y()) - uy * (p->X() - pa.X());
+        s = (turn > 0.0 ? cross : -cross) / std::sqrt(ux * ux + uy * uy);
+        return s > 0.0 ? INSIDE : s < 0.0 ? OUTSIDE : ON_SIDE;
+    }
+    containment TestPointAgainstElementSide(int a, int b, int c, const gsl_Point* p) const {
+        const gsl_Point &pa = P(a), &pb = P(b), &pc = P(c);
+        if (!(m_Planar && pa.Z() == 0.0 && pb.Z() == 0.0 && pc.Z() == 0.0 && p->Z() == 0.0)) {
+            double s = 0.0;
+            return SideInSpace(pa, pb, pc, *p, s);
+        }
+        // Only the side of the line is asked: the signs of the two turns, no length (the walks
+        // to a point's element ask this at every step).
+        const double ux = pb.X() - pa.X(), uy = pb.Y() - pa.Y();
+        const double turn = ux * (pc.Y() - pa.Y()) - uy * (pc.X() - pa.X());
+        if (turn == 0.0) return DEGENERATE;
+        const double cross = ux * (p->Y() - pa.Y()) - uy * (p->X() - pa.X());
+        const double s = turn > 0.0 ? cross : -cross;
+        return s > 0.0 ? INSIDE : s < 0.0 ? OUTSIDE : ON_SIDE;
+    }
     containment TestPointAgainstElementSide(int a, int b, int c, int node) const;
     bool DistanceFromNearestElementIsSmall(int e, double d) const;
     int EnclosingElementByFastAndExactMatch(const gsl_Point* p, int start) const;
@@ -125,6 +173,11 @@ private:
     void OrientConsistently();
     [[noreturn]] void NoSuchElement(int line) const;
     [[noreturn]] void NoSide(int line) const;
+    [[noreturn]] void NoNodeInfo(int line) const;
+    // The position of p against side ab of triangle abc in space: s the signed distance from the
+    // plane through the side at right angles to the triangle, positive towards c.
+    static containment SideInSpace(const gsl_Point& pa, const gsl_Point& pb, const gsl_Point& pc, const gsl_Point& p,
+                                   double& s);
     const gsl_Point& P(int n) const { return m_Mesh->Node(n)->Coord(); }
 
     btr_Mesh* m_Mesh;

@@ -470,14 +470,17 @@ bool tri_MeshRefiner::Swap(int elemA, int elemB, int side, tri_swap_criterion cr
         UnexpectedMeshError(__LINE__);
     }
     ++s_SwapTests;
-    if (m_Mesh->Segment(f, h)) return false;
+    // The Delaunay test first: it reads the four nodes' places, which the test of the side's own
+    // nodes and the swap need anyway, and refuses most swaps, whose segment look-up (a node's
+    // information elsewhere in memory) is then not made.
     if (criterion == tri_DELAUNAY && !DelaunaySwappable(l, f, o, h)) return false;
+    if (m_Mesh->Segment(f, h)) return false;
     if (criterion == tri_SURF_CURVATURE && !SurfCurvatureSwappable(l, f, o, h, elemA, elemB)) return false;
     if (criterion != tri_SURF_CURVATURE) {
         // f and h strictly on either side of the new diagonal. A node on the diagonal's line
         // may come out a rounding error off it: within a relative 1e-10 it counts as on the
         // line, so that no collapsed element is made.
-        const double tol = 1e-10 * NodeCoord(l).GetDistance(NodeCoord(o));
+        const double tol = 1e-10 * PointDistance(NodeCoord(l), NodeCoord(o));
         double sf = 0.0, sh = 0.0;
         if (m_Mesh->TestPointAgainstElementSide(l, o, h, &NodeCoord(f), sf) != bgm_TriMesh::OUTSIDE ||
             m_Mesh->TestPointAgainstElementSide(o, l, f, &NodeCoord(h), sh) != bgm_TriMesh::OUTSIDE ||

@@ -139,7 +139,7 @@ bool tri_QMorphFrontEdge::Register(bool on) {
 
 double tri_QMorphFrontEdge::Length() {
     if (m_Length >= 0.0) return m_Length;
-    int a, b;
+    int a = -1, b = -1;
     m_Mesher->QMorphAssert(Nodes(a, b));
     m_Length = m_Mesher->NodeCoord(a).GetDistance(m_Mesher->NodeCoord(b));
     return m_Length;

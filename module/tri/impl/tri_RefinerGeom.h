@@ -31,6 +31,12 @@ inline double Angle(const V3& a, const V3& b) {
     if (la == 0.0 || lb == 0.0) return 0.0;
     return ClampedAcos(Dot(a, b) / (la * lb));
 }
+// The distance of two points as gsl_Point::GetDistance gives it, here inline: the refiner asks
+// it at every swap and for every side it weighs.
+inline double PointDistance(const gsl_Point& a, const gsl_Point& b) {
+    const double dx = a.X() - b.X(), dy = a.Y() - b.Y(), dz = a.Z() - b.Z();
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
 inline gsl_Point Moved(const gsl_Point& p, const V3& v) { return {p.X() + v.x, p.Y() + v.y, p.Z() + v.z}; }
 inline V3 FromVector(const gsl_Vector& v) { return {v.StoredX(), v.StoredY(), v.StoredZ()}; }
 inline gsl_Vector ToVector(const V3& v) { return {v.x, v.y, v.z}; }

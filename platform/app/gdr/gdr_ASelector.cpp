@@ -97,7 +97,7 @@ void gdr_ASelector::TestSegments(const gdr_Batch& batch) {
             }
             return;
         }
-        Projected first, previous;
+        Projected first{}, previous{};
         bool have = false, haveFirst = false;
         for (int i = 0; i < count; ++i) {
             P3 p;
