@@ -58,6 +58,14 @@ struct FaceResult {
     tri_QMorphMesher* qmorph = nullptr;
     int turn = 1;
     bool complete = true;
+
+    // Quad-dominant: the QMorph fronts turn the face's triangles into quads, and its smoother
+    // cleans up (nothing for triangles).
+    void MakeQuads() {
+        if (!qmorph) return;
+        complete = qmorph->QMorph(true);
+        qmorph->SmoothAndCleanup(true);
+    }
 };
 
 // A Delaunay-road face whose smallest angle is below this is meshed the fit's way too, and the
@@ -329,10 +337,7 @@ private:
             // on the surface.
             for (int round = 0; round < 3; ++round)
                 if (r.MakeAllNodesOptimal(tri_DELAUNAY) == 0) break;
-            if (out.qmorph) {
-                out.complete = out.qmorph->QMorph(true);
-                out.qmorph->SmoothAndCleanup(true);
-            }
+            out.MakeQuads();
         } catch (const uti_InterruptedException&) {
             throw;
         } catch (const nex_Exception& e) {
@@ -399,10 +404,7 @@ private:
                 out = FaceResult();
                 return kFailed;
             }
-            if (out.qmorph) {
-                out.complete = out.qmorph->QMorph(true);
-                out.qmorph->SmoothAndCleanup(true);
-            }
+            out.MakeQuads();
         } catch (const uti_InterruptedException&) {
             throw;
         } catch (const nex_Exception& e) {
