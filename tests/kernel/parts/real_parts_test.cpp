@@ -674,14 +674,12 @@ TEST(RealParts, BooleanLeavingBadEntitiesFailsAndRollsBack) {
     EXPECT_LE(faults_of(cut), old_faults);
 }
 
-// Disabled until the face unification leaves the operands' shapes alone. The refused union of
-// BooleanLeavingBadEntitiesFailsAndRollsBack gives back the part's entities exactly (its save is
-// the same), but the unification after the engine's union rewrites, in place, the p-curves of two
-// faces the union kept (a cone's halves: each measures -3 times its area after it); those shapes
-// are the part's cached shapes and the host's own. The part then measures 4e-9 off its volume,
-// the host's shape about 11 %, and the same union again on the part never ends (inside the
-// unification of faces).
-TEST(RealParts, DISABLED_RefusedBooleanLeavesThePartAndTheHostShapeAsTheyWere) {
+// The refused union of BooleanLeavingBadEntitiesFailsAndRollsBack on a part a host handed over.
+// The face unification after the engine's union rewrites, in place, the p-curves of two faces the
+// union kept (a cone's halves): the part must come back as it was, its entities (the save) and its
+// shapes (the volume, to rounding) alike, the host's shape must not change at all, and the same
+// union again must be refused the same way (on the changed shapes it never ended).
+TEST(RealParts, RefusedBooleanLeavesThePartAndTheHostShapeAsTheyWere) {
     kernel_fixtures::start_modeller();
     const TopoDS_Shape shape = read_step(parts_dir() + "/i02o_m2.step");
     if (shape.IsNull()) GTEST_SKIP() << "i02o_m2.step is absent";
@@ -700,6 +698,9 @@ TEST(RealParts, DISABLED_RefusedBooleanLeavesThePartAndTheHostShapeAsTheyWere) {
     EXPECT_NEAR(kernel_fixtures::volume_of(body), volume, 1e-12 * volume);
     EXPECT_EQ(tolerances_in(shape), host_tolerances);
     EXPECT_NEAR(occ_volume(shape), host_volume, 1e-12 * host_volume);
+    EXPECT_EQ(api_boolean(ball, body, UNION).error_number(), kernel_err::BOOL_BAD_RESULT);
+    EXPECT_TRUE(saved_text(body) == saved);
+    EXPECT_NEAR(kernel_fixtures::volume_of(body), volume, 1e-12 * volume);
 }
 
 }  // namespace
