@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include <BRepBuilderAPI_Copy.hxx>
 #include <BRepBuilderAPI_MakeSolid.hxx>
 #include <BRepBuilderAPI_Sewing.hxx>
 #include <BRepLib.hxx>
@@ -118,6 +119,17 @@ BODY* cells_body(const host_volumes& v) {
     return out;
 }
 
+// The host's shape with TShapes and geometry of its own. The body's faces, edges and vertices
+// keep the shapes they were made from and hand them to the engine as operands, and the engine
+// changes operands in place (the face unification after a Boolean rewrites p-curves of the
+// faces it keeps, even when the Boolean is then refused): nothing done to the body may reach
+// the host's shape.
+TopoDS_Shape own_copy(const TopoDS_Shape& shape) {
+    BRepBuilderAPI_Copy dup(shape, Standard_True, Standard_False);
+    if (!dup.IsDone()) sys_error(kernel_err::API_FAILED);
+    return dup.Shape();
+}
+
 }  // namespace
 
 outcome api_body_from_host_shape(const TopoDS_Shape& shape, BODY*& body) {
@@ -127,9 +139,10 @@ outcome api_body_from_host_shape(const TopoDS_Shape& shape, BODY*& body) {
         if (shape.IsNull()) sys_error(kernel_err::NULL_ENTITY);
         if (!TopExp_Explorer(shape, TopAbs_FACE).More() && !TopExp_Explorer(shape, TopAbs_EDGE).More())
             sys_error(kernel_err::BAD_ARGUMENT);
-        const host_volumes v = ops_occ::guarded([&] { return volumes_of(shape); });
+        const TopoDS_Shape own = ops_occ::guarded([&] { return own_copy(shape); });
+        const host_volumes v = ops_occ::guarded([&] { return volumes_of(own); });
         // One volume or none: the shape as it is, faces and all.
-        if (v.solids.size() <= 1) made = ops_occ::guarded([&] { return occ_body_from_shape(shape); });
+        if (v.solids.size() <= 1) made = ops_occ::guarded([&] { return occ_body_from_shape(own); });
         else made = cells_body(v);
         if (!made) sys_error(kernel_err::API_FAILED);
     API_END

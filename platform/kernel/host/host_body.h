@@ -14,7 +14,8 @@ class TopoDS_Shape;
 // coordinates. A shape of several volumes (solids, closed shells, and loose faces that sew into
 // closed shells) gives one body whose lump holds a 3-D cell per region of material, with cells
 // attached: solids that touch share the face between them, and a volume the shape holds twice
-// over (as a solid and again as a shell or as faces) is one cell. Fails, with `body` null and the model unchanged, with NULL_ENTITY for a null
+// over (as a solid and again as a shell or as faces) is one cell. The body holds copies of the
+// shape's data: nothing done to the body later changes the host's shape. Fails, with `body` null and the model unchanged, with NULL_ENTITY for a null
 // shape, BAD_ARGUMENT for a shape holding no face and no edge, and the kernel's error for a
 // shape the conversion cannot take (a face without a surface, an edge without a curve).
 outcome api_body_from_host_shape(const TopoDS_Shape& shape, BODY*& body);

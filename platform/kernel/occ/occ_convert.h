@@ -128,5 +128,25 @@ bool occ_edge_geometry(const TopoDS_Edge& edge, CURVE*& curve, bool& reversed, S
 // has no curve.
 EDGE* occ_make_edge(const TopoDS_Edge& edge);
 
+// The engine shapes kept for some bodies' faces, edges and vertices, as they were when this was
+// made (copies of their own), for an operation that hands them to the engine and may be rolled
+// back: the engine changes its operands in place (the face unification after a Boolean rewrites
+// p-curves of the faces it keeps), and the roll-back gives the entities back the stamps the kept
+// shapes are checked by. restore() puts the copies back; an entity that had none loses what the
+// operation left it. A shape rebuilt from the entities instead would measure differently where
+// it came from outside (its p-curves projected anew).
+class occ_kept_shapes {
+public:
+    explicit occ_kept_shapes(const std::vector<BODY*>& bodies);
+    ~occ_kept_shapes();
+    occ_kept_shapes(const occ_kept_shapes&) = delete;
+    occ_kept_shapes& operator=(const occ_kept_shapes&) = delete;
+    void restore();
+
+private:
+    struct entries;
+    std::unique_ptr<entries> kept_;
+};
+
 // Builds a new, unattached body from a shape (no history; nothing reused).
 BODY* occ_body_from_shape(const TopoDS_Shape& shape);

@@ -169,3 +169,84 @@ void store_cached(ENTITY* e, const TopoDS_Shape& shape, bool flip, const std::fu
 }
 
 }  // namespace occ_detail
+
+// ---------------------------------------------------------------------------------------------
+namespace {
+
+// The faces, edges and vertices of a body (those of its wires too), each once.
+void members_of(BODY* body, std::vector<ENTITY*>& out, std::unordered_set<const ENTITY*>& seen) {
+    auto add = [&](ENTITY* e) {
+        if (e && seen.insert(e).second) out.push_back(e);
+    };
+    auto add_coedges = [&](const std::vector<COEDGE*>& coedges) {
+        for (COEDGE* ce : coedges)
+            if (EDGE* e = ce->edge()) {
+                add(e);
+                add(e->start());
+                add(e->end());
+            }
+    };
+    for (LUMP* l = body->lump(); l; l = l->next())
+        for (SHELL* sh = l->shell(); sh; sh = sh->next()) {
+            for (FACE* f = sh->first_face(); f; f = f->next_face()) {
+                add(f);
+                for (LOOP* lp = f->loop(); lp; lp = lp->next()) add_coedges(coedge_chain(lp->start()));
+            }
+            for (WIRE* w = sh->wire(); w; w = w->next()) add_coedges(wire_coedges(w));
+        }
+    for (WIRE* w = body->wire(); w; w = w->next()) add_coedges(wire_coedges(w));
+}
+
+}  // namespace
+
+struct occ_kept_shapes::entries {
+    std::vector<ENTITY*> members;
+    std::unordered_map<const ENTITY*, occ_detail::cached_shape> copies;
+};
+
+occ_kept_shapes::occ_kept_shapes(const std::vector<BODY*>& bodies) : kept_(std::make_unique<entries>()) {
+    std::unordered_set<const ENTITY*> seen;
+    for (BODY* b : bodies)
+        if (b && !b->is_deleted()) members_of(b, kept_->members, seen);
+    std::vector<std::pair<ENTITY*, const occ_detail::cached_shape*>> sources;
+    BRep_Builder bb;
+    TopoDS_Compound all;
+    bb.MakeCompound(all);
+    for (ENTITY* e : kept_->members)
+        if (const occ_detail::cached_shape* cs = occ_detail::cached(e)) {
+            sources.emplace_back(e, cs);
+            bb.Add(all, cs->shape);
+        }
+    if (sources.empty()) return;
+    try {
+        // Geometry copied too: the copies share nothing the engine could change.
+        BRepBuilderAPI_Copy dup(all, Standard_True, Standard_False);
+        if (!dup.IsDone()) return;
+        auto copied = [&](const TopoDS_Shape& s) { return dup.ModifiedShape(s).Oriented(s.Orientation()); };
+        for (const auto& [e, cs] : sources) {
+            occ_detail::cached_shape out;
+            out.shape = copied(cs->shape);
+            out.flip = cs->flip;
+            out.deps = cs->deps;
+            for (const auto& [x, sh] : cs->subs) out.subs.emplace_back(x, copied(sh));
+            kept_->copies.emplace(e, std::move(out));
+        }
+    } catch (const Standard_Failure&) {
+        kept_->copies.clear();   // nothing kept: restore() drops the entries
+    }
+}
+
+occ_kept_shapes::~occ_kept_shapes() = default;
+
+void occ_kept_shapes::restore() {
+    auto& c = occ_detail::shape_cache();
+    for (ENTITY* e : kept_->members) {
+        auto k = kept_->copies.find(e);
+        if (k == kept_->copies.end() || e->is_deleted() || !occ_detail::deps_hold(e, k->second.deps)) {
+            c.erase(e);
+            continue;
+        }
+        c[e] = std::move(k->second);
+        kept_->copies.erase(k);
+    }
+}

@@ -302,10 +302,16 @@ void record_intersections(BODY* graph, const std::vector<FACE*>& faces) {
 // The Boolean in a bracket of its own (see do_boolean for the faults).
 outcome boolean_in_bracket(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, BODY*& out, AcisOptions* ao,
                            std::vector<SPAbox>* faults) {
+    // The operands' shapes go to the engine, which changes them in place (the face unification
+    // rewrites p-curves of the faces it keeps): a refused Boolean gives them back as they were.
+    std::vector<BODY*> operands;
+    if (is_live(tool) && is_live(blank) && tool != blank) operands = {tool, blank};
+    occ_kept_shapes kept(operands);
     API_BEGIN
         acis_version_span vs(ao ? ao->get_version() : nullptr);
         out = do_boolean(tool, blank, type, keep, faults);
     API_END
+    if (!result.ok()) kept.restore();
     return result;
 }
 

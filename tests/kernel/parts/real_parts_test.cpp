@@ -27,6 +27,8 @@
 #include <GProp_GProps.hxx>
 #include <STEPControl_Reader.hxx>
 #include <TopExp_Explorer.hxx>
+#include <BRep_Tool.hxx>
+#include <TopoDS.hxx>
 
 #include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
@@ -84,6 +86,39 @@ BODY* round_trip(BODY* b, bool text) {
     for (ENTITY* e : back)
         if (is_BODY(e)) return static_cast<BODY*>(e);
     return nullptr;
+}
+
+// The text save of a body, from its first record on (the header holds the time of the save).
+std::string saved_text(BODY* b) {
+    ENTITY_LIST out;
+    out.add(b);
+    FILE* fp = std::tmpfile();
+    EXPECT_TRUE(api_save_entity_list(fp, true, out).ok());
+    std::string text;
+    std::rewind(fp);
+    for (int ch; (ch = std::fgetc(fp)) != EOF;) text.push_back(static_cast<char>(ch));
+    std::fclose(fp);
+    const std::size_t body = text.find("\n-0 ");
+    return body == std::string::npos ? text : text.substr(body);
+}
+
+// The tolerances of a shape's vertices, faces and their edges, and which edges have a p-curve on
+// each face, in the order the engine walks them: what a change to the shape in place changes.
+std::vector<double> tolerances_in(const TopoDS_Shape& s) {
+    std::vector<double> t;
+    for (TopExp_Explorer ex(s, TopAbs_VERTEX); ex.More(); ex.Next())
+        t.push_back(BRep_Tool::Tolerance(TopoDS::Vertex(ex.Current())));
+    for (TopExp_Explorer f(s, TopAbs_FACE); f.More(); f.Next()) {
+        const TopoDS_Face& face = TopoDS::Face(f.Current());
+        t.push_back(BRep_Tool::Tolerance(face));
+        for (TopExp_Explorer ex(face, TopAbs_EDGE); ex.More(); ex.Next()) {
+            const TopoDS_Edge& e = TopoDS::Edge(ex.Current());
+            double a = 0.0, b = 0.0;
+            t.push_back(BRep_Tool::Tolerance(e));
+            t.push_back(BRep_Tool::CurveOnSurface(e, face, a, b).IsNull() ? 0.0 : 1.0);
+        }
+    }
+    return t;
 }
 
 struct part {
@@ -637,6 +672,35 @@ TEST(RealParts, BooleanLeavingBadEntitiesFailsAndRollsBack) {
     ASSERT_TRUE(api_boolean(tool, cut, SUBTRACTION).ok());
     EXPECT_LT(kernel_fixtures::volume_of(cut), v);
     EXPECT_LE(faults_of(cut), old_faults);
+}
+
+// The refused union of BooleanLeavingBadEntitiesFailsAndRollsBack on a part a host handed over.
+// The face unification after the engine's union rewrites, in place, the p-curves of two faces the
+// union kept (a cone's halves): the part must come back as it was, its entities (the save) and its
+// shapes (the volume, to rounding) alike, the host's shape must not change at all, and the same
+// union again must be refused the same way (on the changed shapes it never ended).
+TEST(RealParts, RefusedBooleanLeavesThePartAndTheHostShapeAsTheyWere) {
+    kernel_fixtures::start_modeller();
+    const TopoDS_Shape shape = read_step(parts_dir() + "/i02o_m2.step");
+    if (shape.IsNull()) GTEST_SKIP() << "i02o_m2.step is absent";
+    BODY* body = body_of(shape);
+    ASSERT_NE(body, nullptr);
+    const SPAposition centre = vertex_near(body, SPAposition(0, 1.86612, -0.468023))->position() - SPAvector(0.11, -0.07, 0.05);
+    const double volume = kernel_fixtures::volume_of(body);
+    const std::string saved = saved_text(body);
+    const std::vector<double> host_tolerances = tolerances_in(shape);
+    const double host_volume = occ_volume(shape);
+    BODY* ball = nullptr;
+    ASSERT_TRUE(api_make_sphere(0.3, ball).ok());
+    ASSERT_TRUE(api_apply_transf(ball, translate_transf(centre - SPAposition(0, 0, 0))).ok());
+    ASSERT_EQ(api_boolean(ball, body, UNION).error_number(), kernel_err::BOOL_BAD_RESULT);
+    EXPECT_TRUE(saved_text(body) == saved);
+    EXPECT_NEAR(kernel_fixtures::volume_of(body), volume, 1e-12 * volume);
+    EXPECT_EQ(tolerances_in(shape), host_tolerances);
+    EXPECT_NEAR(occ_volume(shape), host_volume, 1e-12 * host_volume);
+    EXPECT_EQ(api_boolean(ball, body, UNION).error_number(), kernel_err::BOOL_BAD_RESULT);
+    EXPECT_TRUE(saved_text(body) == saved);
+    EXPECT_NEAR(kernel_fixtures::volume_of(body), volume, 1e-12 * volume);
 }
 
 }  // namespace
