@@ -292,13 +292,7 @@ private:
         cax_DisplayMesh_Delete(facets);
         FreeFaceMesh free;
         if (!MeshFreeFace(*face, size, kPartSeedSag, free, why)) return kFailed;
-        if (m_Kind == kQuadDominant) {
-            auto q = std::make_unique<tri_QMorphMesher>();
-            out.qmorph = q.get();
-            out.refiner = std::move(q);
-        } else {
-            out.refiner = std::make_unique<tri_MeshRefiner>();
-        }
+        NewRefiner(out);
         out.start = std::move(free.mesh);
         tri_MeshRefiner& r = *out.refiner;
         if (!r.Initialize(out.start.get(), planar, face)) {
@@ -378,6 +372,17 @@ private:
     }
     int m_Retried = 0;
 
+    // The refiner of the face's result: the QMorph mesher (a refiner too) for quad-dominant meshes.
+    void NewRefiner(FaceResult& out) const {
+        if (m_Kind == kQuadDominant) {
+            auto q = std::make_unique<tri_QMorphMesher>();
+            out.qmorph = q.get();
+            out.refiner = std::move(q);
+        } else {
+            out.refiner = std::make_unique<tri_MeshRefiner>();
+        }
+    }
+
     // Meshes the face from a start mesh whose elements turn the `turn` way of the facets' into
     // `out`: kPartial when QMorph gave up before the end (what it made stays), kFailed (the reason
     // in why) when the refiner could not fit the start to the seeds. An interrupt goes on.
@@ -386,13 +391,7 @@ private:
         (void)f;
         out = FaceResult();
         out.turn = turn;
-        if (m_Kind == kQuadDominant) {
-            auto q = std::make_unique<tri_QMorphMesher>();
-            out.qmorph = q.get();
-            out.refiner = std::move(q);
-        } else {
-            out.refiner = std::make_unique<tri_MeshRefiner>();
-        }
+        NewRefiner(out);
         out.start = std::move(mesh);
         if (!out.refiner->Initialize(out.start.get(), planar, face)) {
             why = "the triangle refiner could not start on its facets";
