@@ -269,6 +269,90 @@ TEST(TriRefinerSmooth, FlatPassesMoveAsTheWalkDoes) {
     EXPECT_TRUE(flat->CheckMesh());
 }
 
+// In the plane z = 0 the refiner itself refines over flat arrays and puts the result back into
+// the mesh (or hands it out with the smoothing done too); the walking subclass takes every step on
+// the mesh. Each must leave the same mesh to the last bit: the same nodes at the same places in
+// the same slots, the same elements with the same neighbours.
+TEST(TriRefinerRefine, FlatRefinementMakesTheMeshTheWalksMake) {
+    DebugLevel level(0);
+    struct Case {
+        const char* name;
+        double jitter;
+        // The element size at a node's place, and whether a diagonal inside is a segment.
+        double (*size)(double x, double y);
+        bool segment;
+    };
+    const Case cases[] = {
+        {"uniform", 0.0, [](double, double) { return 0.025; }, false},
+        {"graded, jittered", 0.25, [](double x, double y) { return 0.02 + 0.02 * x + 0.01 * y; }, false},
+        {"graded with a segment inside", 0.25, [](double x, double) { return 0.02 + 0.015 * x; }, true},
+    };
+    for (const Case& c : cases) {
+        auto make = [&](tri_MeshRefiner* refiner) {
+            auto r = tri_test::Grid(20, 20, 0.05, c.jitter, refiner);
+            for (int n = 0; n <= r->LastNode(); ++n) r->SetElemSize(n, c.size(r->NodeCoord(n).X(), r->NodeCoord(n).Y()));
+            // The diagonal of cell (1, 1): nodes 22 and 44.
+            if (c.segment) r->AddSegment(22, 44);
+            return r;
+        };
+        auto walk = make(new WalkingRefiner);
+        auto flat = make(nullptr);
+        auto handed = make(nullptr);
+        ASSERT_TRUE(walk->RefineMesh(100) && flat->RefineMesh(100)) << c.name;
+        ASSERT_GT(walk->NumNodes(), 2 * 441) << c.name;
+        ASSERT_EQ(flat->LastNode(), walk->LastNode()) << c.name;
+        ASSERT_EQ(flat->LastElement(), walk->LastElement()) << c.name;
+        auto same = [&](const char* stage) {
+            for (int n = 0; n <= walk->LastNode(); ++n) {
+                ASSERT_EQ(flat->Node(n) != nullptr, walk->Node(n) != nullptr) << c.name << stage << " node " << n;
+                if (!walk->Node(n)) continue;
+                EXPECT_EQ(flat->NodeCoord(n).X(), walk->NodeCoord(n).X()) << c.name << stage << " node " << n;
+                EXPECT_EQ(flat->NodeCoord(n).Y(), walk->NodeCoord(n).Y()) << c.name << stage << " node " << n;
+                EXPECT_EQ(flat->ElemSize(n), walk->ElemSize(n)) << c.name << stage << " node " << n;
+            }
+            for (int e = 0; e <= walk->LastElement(); ++e)
+                for (int k = 0; k < 3; ++k) {
+                    EXPECT_EQ(flat->ElemNode(e, k), walk->ElemNode(e, k)) << c.name << stage << " element " << e;
+                    EXPECT_EQ(flat->BackgroundMesh()->AdjElem(e, k), walk->BackgroundMesh()->AdjElem(e, k))
+                        << c.name << stage << " element " << e;
+                }
+        };
+        same(", refined:");
+        EXPECT_TRUE(flat->CheckMesh()) << c.name;
+        if (c.segment) {
+            EXPECT_TRUE(tri_test::HasSide(*flat.refiner, 22, 44) || tri_test::HasSide(*flat.refiner, 44, 22));
+        }
+        walk->SmoothAllInteriorNodes();
+        flat->SmoothAllInteriorNodes();
+        same(", smoothed:");
+        // Handed out: the same result, the mesh as it was.
+        const int before = handed->NumNodes();
+        tri_MeshRefiner::PlaneMesh plane;
+        ASSERT_TRUE(handed->RefineAndSmoothPlane(100, plane)) << c.name;
+        EXPECT_EQ(handed->NumNodes(), before) << c.name;
+        ASSERT_EQ(static_cast<int>(plane.places.size()), walk->LastNode() + 1) << c.name;
+        ASSERT_EQ(static_cast<int>(plane.elements.size()), walk->LastElement() + 1) << c.name;
+        for (int n = 0; n <= walk->LastNode(); ++n) {
+            ASSERT_EQ(plane.present[static_cast<std::size_t>(n)] != 0, walk->Node(n) != nullptr) << c.name << " node " << n;
+            if (!walk->Node(n)) continue;
+            EXPECT_EQ(plane.places[static_cast<std::size_t>(n)][0], walk->NodeCoord(n).X()) << c.name << " node " << n;
+            EXPECT_EQ(plane.places[static_cast<std::size_t>(n)][1], walk->NodeCoord(n).Y()) << c.name << " node " << n;
+        }
+        for (int e = 0; e <= walk->LastElement(); ++e)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_EQ(plane.elements[static_cast<std::size_t>(e)][static_cast<std::size_t>(k)], walk->ElemNode(e, k))
+                    << c.name << " element " << e;
+    }
+    // A subclass, or a node off the plane, is not taken by the flat passes.
+    tri_MeshRefiner::PlaneMesh plane;
+    auto subclass = tri_test::Grid(2, 2, 1.0, 0.0, new WalkingRefiner);
+    EXPECT_FALSE(subclass->RefineAndSmoothPlane(100, plane));
+    auto lifted = Build({0, 0, 0, 1, 0, 0, 1, 1, 0.5, 0, 1, 0}, {{0, 1, 2}, {0, 2, 3}});
+    AllSizes(lifted, 0.1);
+    EXPECT_FALSE(lifted->RefineAndSmoothPlane(100, plane));
+    EXPECT_TRUE(plane.places.empty());
+}
+
 TEST(TriRefinerSizes, AssignSmoothAspectAndPacking) {
     {
         auto r = tri_test::Grid(4, 4, 1.0);

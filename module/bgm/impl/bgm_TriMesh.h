@@ -128,14 +128,7 @@ public:
         const gsl_Point &pa = P(a), &pb = P(b), &pc = P(c);
         if (!(m_Planar && pa.Z() == 0.0 && pb.Z() == 0.0 && pc.Z() == 0.0 && p->Z() == 0.0))
             return SideInSpace(pa, pb, pc, *p, s);
-        // The side's normal towards c is the turn of the side's direction.
-        s = 0.0;
-        const double ux = pb.X() - pa.X(), uy = pb.Y() - pa.Y();
-        const double turn = ux * (pc.Y() - pa.Y()) - uy * (pc.X() - pa.X());
-        if (turn == 0.0) return DEGENERATE;
-        const double cross = ux * (p->Y() - pa.Y()) - uy * (p->X() - pa.X());
-        s = (turn > 0.0 ? cross : -cross) / std::sqrt(ux * ux + uy * uy);
-        return s > 0.0 ? INSIDE : s < 0.0 ? OUTSIDE : ON_SIDE;
+        return SideInPlane(pa.X(), pa.Y(), pb.X(), pb.Y(), pc.X(), pc.Y(), p->X(), p->Y(), s);
     }
     containment TestPointAgainstElementSide(int a, int b, int c, const gsl_Point* p) const {
         const gsl_Point &pa = P(a), &pb = P(b), &pc = P(c);
@@ -143,12 +136,29 @@ public:
             double s = 0.0;
             return SideInSpace(pa, pb, pc, *p, s);
         }
-        // Only the side of the line is asked: the signs of the two turns, no length (the walks
-        // to a point's element ask this at every step).
-        const double ux = pb.X() - pa.X(), uy = pb.Y() - pa.Y();
-        const double turn = ux * (pc.Y() - pa.Y()) - uy * (pc.X() - pa.X());
+        return SideInPlane(pa.X(), pa.Y(), pb.X(), pb.Y(), pc.X(), pc.Y(), p->X(), p->Y());
+    }
+    // The position of p against side ab of triangle abc in the plane z = 0: s the signed distance
+    // from the side's line, positive towards c (the side's normal towards c is the turn of the
+    // side's direction).
+    static containment SideInPlane(double ax, double ay, double bx, double by, double cx, double cy, double px,
+                                   double py, double& s) {
+        s = 0.0;
+        const double ux = bx - ax, uy = by - ay;
+        const double turn = ux * (cy - ay) - uy * (cx - ax);
         if (turn == 0.0) return DEGENERATE;
-        const double cross = ux * (p->Y() - pa.Y()) - uy * (p->X() - pa.X());
+        const double cross = ux * (py - ay) - uy * (px - ax);
+        s = (turn > 0.0 ? cross : -cross) / std::sqrt(ux * ux + uy * uy);
+        return s > 0.0 ? INSIDE : s < 0.0 ? OUTSIDE : ON_SIDE;
+    }
+    // Only the side of the line: the signs of the two turns, no length (the walks to a point's
+    // element ask this at every step).
+    static containment SideInPlane(double ax, double ay, double bx, double by, double cx, double cy, double px,
+                                   double py) {
+        const double ux = bx - ax, uy = by - ay;
+        const double turn = ux * (cy - ay) - uy * (cx - ax);
+        if (turn == 0.0) return DEGENERATE;
+        const double cross = ux * (py - ay) - uy * (px - ax);
         const double s = turn > 0.0 ? cross : -cross;
         return s > 0.0 ? INSIDE : s < 0.0 ? OUTSIDE : ON_SIDE;
     }

@@ -519,36 +519,10 @@ bool tri_MeshRefiner::Swap(int elemA, int elemB, int side, tri_swap_criterion cr
 bool tri_MeshRefiner::DelaunaySwappable(int node1, int node2, int node3, int node4) const {
     const gsl_Point &p1 = NodeCoord(node1), &p2 = NodeCoord(node2), &p3 = NodeCoord(node3), &p4 = NodeCoord(node4);
     if (m_Planar && p1.Z() == 0.0 && p2.Z() == 0.0 && p3.Z() == 0.0 && p4.Z() == 0.0) {
-        // The same test in the plane z = 0 without normalising the four directions: the angles
-        // A at node1 and B at node3 from their dot and cross products, one square root in all.
-        const double ax = p2.X() - p1.X(), ay = p2.Y() - p1.Y(), bx = p4.X() - p1.X(), by = p4.Y() - p1.Y();
-        const double cx = p4.X() - p3.X(), cy = p4.Y() - p3.Y(), dx = p2.X() - p3.X(), dy = p2.Y() - p3.Y();
-        const double lengths = (ax * ax + ay * ay) * (bx * bx + by * by) * (cx * cx + cy * cy) * (dx * dx + dy * dy);
-        if (lengths > 0.0) {
-            const double dotA = ax * bx + ay * by, dotB = cx * dx + cy * dy;
-            if (dotA < 0.0 && dotB < 0.0) return true;
-            if (dotA >= 0.0 && dotB >= 0.0) return false;
-            const double crossA = ax * by - ay * bx, crossB = cx * dy - cy * dx;
-            if (crossA * crossB < 0.0) return true;
-            // sin(A + B) below -0.01.
-            return std::fabs(crossA) * dotB + std::fabs(crossB) * dotA < -0.01 * std::sqrt(lengths);
-        }
+        const int swap = PlaneDelaunaySwap(p1.X(), p1.Y(), p2.X(), p2.Y(), p3.X(), p3.Y(), p4.X(), p4.Y());
+        if (swap >= 0) return swap == 1;
     }
-    const V3 u1 = Unit(Sub(p2, p1)), t1 = Unit(Sub(p4, p1)), u3 = Unit(Sub(p4, p3)), t3 = Unit(Sub(p2, p3));
-    const double cosA = Dot(u1, t1), cosB = Dot(u3, t3);
-    if (cosA < 0.0 && cosB < 0.0) return true;
-    if (m_Planar && cosA >= 0.0 && cosB >= 0.0) return false;
-    const V3 w1 = Cross(u1, t1), w3 = Cross(u3, t3);
-    if (Dot(w1, w3) < 0.0) return true;
-    const double sinA = Len(w1), sinB = Len(w3);
-    const double s = sinA * cosB + sinB * cosA;
-    if (s < -0.01) return true;
-    if (m_Planar) return false;
-    if (cosA * cosB - sinA * sinB >= 0.0) return false;
-    const V3 u2 = Unit(Sub(p1, p2)), t2 = Unit(Sub(p3, p2)), u4 = Unit(Sub(p1, p4)), t4 = Unit(Sub(p3, p4));
-    const double cosC = Dot(u2, t2), sinC = Len(Cross(u2, t2)), cosD = Dot(u4, t4), sinD = Len(Cross(u4, t4));
-    const double t = sinD * cosC + sinC * cosD;
-    return t > 0.0 && t > s;
+    return DelaunaySwapInSpace(At(p1), At(p2), At(p3), At(p4), m_Planar);
 }
 
 double tri_MeshRefiner::SpanningAngleReductionBySwap(int node1, int node2, int node3, int node4) {

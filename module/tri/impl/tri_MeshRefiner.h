@@ -18,6 +18,7 @@
 #include <array>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "app/gsl/gsl_Point.h"
@@ -126,6 +127,19 @@ public:
     int SplitElementInsertInteriorEdgeNode(int node1, int node2, int elem, const gsl_Point* p);
     bool MoveEdgeNode(int node, const gsl_Point* p);
     void SmoothAllInteriorNodes();
+    // The nodes' places and the elements' nodes by slot, as the mesh's slots would be after the
+    // passes of RefineAndSmoothPlane (the mesh's own slots first, then the ones made, in the
+    // order made); an empty node slot is not present, an empty element slot has nodes -1.
+    struct PlaneMesh {
+        std::vector<std::array<double, 2>> places;
+        std::vector<char> present;
+        std::vector<std::array<int, 3>> elements;
+    };
+    // RefineMesh and then SmoothAllInteriorNodes in the plane z = 0 over flat arrays, their
+    // result handed out and the mesh left as it was: for a caller that only reads the result. The
+    // result is the mesh those two calls would leave. False (nothing done) where the flat passes
+    // do not apply (a subclass, a node off the plane, a segment that is no side).
+    bool RefineAndSmoothPlane(int maxIterations, PlaneMesh& result);
     // SmoothAllInteriorNodes in the plane z = 0 over flat copies; false (nothing done) where it
     // does not apply.
     bool SmoothPlaneNodes();
@@ -210,6 +224,13 @@ protected:
     int m_Debug = 0;
 
 private:
+    // RefineMesh in the plane z = 0 over flat arrays (tri_MeshRefinerPlane.cpp); false (nothing
+    // done) where it does not apply.
+    class PlaneRefinement;
+    bool RefinePlane(int maxIterations);
+    // The smoothing passes over flat copies (tri_MeshRefinerSmooth.cpp).
+    void SmoothRings(std::vector<double>& xy, const std::vector<int>& moving, const std::vector<int>& start,
+                     const std::vector<int>& ring, const std::function<double(int)>& sizeOf) const;
     bool FindFirstIntersectingEdge(int node1, int node2, double x, bool& exists, int& elem,
                                    std::deque<std::array<int, 2>>& list);
     bool CollectIntersectingEdges(int node1, int node2, int elem, double x, std::deque<std::array<int, 2>>& list);

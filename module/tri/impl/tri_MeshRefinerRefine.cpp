@@ -24,21 +24,8 @@ double tri_MeshRefiner::InterpolatedElemSize(const gsl_Point* p, int elem) const
     const double ha = ElemSize(na), hb = ElemSize(nb), hc = ElemSize(nc);
     if (ha <= 0.0 || hb <= 0.0 || hc <= 0.0) UnexpectedMeshError(__LINE__);
     const gsl_Point &a = NodeCoord(na), &b = NodeCoord(nb), &c = NodeCoord(nc);
-    if (a.Z() == 0.0 && b.Z() == 0.0 && c.Z() == 0.0 && p->Z() == 0.0) {
-        // In the plane z = 0 the cross products have only their z component, and the length of
-        // each is that component's magnitude (the square root of a square gives it back
-        // exactly): the same coordinates without six square roots.
-        auto turn = [](const gsl_Point& o, const gsl_Point& u, const gsl_Point& v) {
-            const double ux = u.X() - o.X(), uy = u.Y() - o.Y(), vx = v.X() - o.X(), vy = v.Y() - o.Y();
-            return std::fabs(ux * vy - uy * vx);
-        };
-        const double kc = turn(a, b, *p) / turn(a, c, b);
-        const double ka = turn(b, c, *p) / turn(b, a, c);
-        const double kb = turn(c, a, *p) / turn(c, b, a);
-        const double sum = ka + kb + kc;
-        if (!(sum > 1.0)) return ha * ka + hb * kb + hc * kc;
-        return (ha * ka + hb * kb + hc * kc) / sum;
-    }
+    if (a.Z() == 0.0 && b.Z() == 0.0 && c.Z() == 0.0 && p->Z() == 0.0)
+        return PlaneInterpolatedSize(a.X(), a.Y(), b.X(), b.Y(), c.X(), c.Y(), p->X(), p->Y(), ha, hb, hc);
     const double kc = Len(Cross(Sub(b, a), Sub(*p, a))) / Len(Cross(Sub(c, a), Sub(b, a)));
     const double ka = Len(Cross(Sub(c, b), Sub(*p, b))) / Len(Cross(Sub(b, a), Sub(c, b)));
     const double kb = Len(Cross(Sub(a, c), Sub(*p, c))) / Len(Cross(Sub(c, b), Sub(a, c)));
@@ -52,27 +39,9 @@ double tri_MeshRefiner::InterpolatedElemSize(const gsl_Point* p, int elem) const
 
 namespace {
 
-// The apex of the equilateral triangle of the given side length on side `side` of the element,
-// towards its third node. Plain coordinates: a point would draw an id, and only the candidate
-// made of one or two of these is kept.
-V3 IdealPointOnSide(const btr_Mesh& mesh, int elem, int side, double size) {
-    const gsl_Point &a = mesh.ElemPoint(elem, side), &b = mesh.ElemPoint(elem, side + 1), &c = mesh.ElemPoint(elem, side + 2);
-    const V3 ab = Sub(b, a);
-    const V3 n = Unit(Cross(Cross(ab, Sub(c, a)), ab));
-    const V3 mid{(a.X() + b.X()) / 2.0, (a.Y() + b.Y()) / 2.0, (a.Z() + b.Z()) / 2.0};
-    return Add(mid, Scale(n, 0.866025 * size));
-}
-
-// Whether the element's angle at position k is below the angle whose tangent is given (an angle
-// below a right one): the angle is atan2(|u x v|, u.v) of its two sides, so it is below when the
-// dot product is positive and the cross product's length is below the dot product times the
-// tangent; no arc tangent. A collapsed side gives the angle 0.
-bool AngleBelow(const btr_Mesh& mesh, int elem, int k, double tangent) {
-    const gsl_Point& p = mesh.ElemPoint(elem, k);
-    const V3 u = Sub(mesh.ElemPoint(elem, k + 1), p), v = Sub(mesh.ElemPoint(elem, k + 2), p);
-    if (Dot(u, u) == 0.0 || Dot(v, v) == 0.0) return true;
-    const double dot = Dot(u, v);
-    return dot > 0.0 && Len(Cross(u, v)) < dot * tangent;
+V3 IdealPointOnElementSide(const btr_Mesh& mesh, int elem, int side, double size) {
+    return IdealPointOnSide(At(mesh.ElemPoint(elem, side)), At(mesh.ElemPoint(elem, side + 1)),
+                            At(mesh.ElemPoint(elem, side + 2)), size);
 }
 
 }  // namespace
@@ -80,9 +49,7 @@ bool AngleBelow(const btr_Mesh& mesh, int elem, int k, double tangent) {
 bool tri_MeshRefiner::TooCloseToBoundarySide(const gsl_Point* p, int elem) const {
     for (int k = 0; k < 3; ++k) {
         if (!ConstrainedElemEdge(elem, k)) continue;
-        const gsl_Point &a = TriMesh()->ElemPoint(elem, k), &b = TriMesh()->ElemPoint(elem, k + 1);
-        if (Len(Cross(Unit(Sub(b, a)), Unit(Sub(*p, a)))) < 0.5 || Len(Cross(Unit(Sub(*p, b)), Unit(Sub(a, b)))) < 0.5)
-            return true;
+        if (CloseToSide(At(TriMesh()->ElemPoint(elem, k)), At(TriMesh()->ElemPoint(elem, k + 1)), At(*p))) return true;
     }
     return false;
 }
@@ -196,17 +163,18 @@ void tri_MeshRefiner::GenerateCandidatePoints(const std::vector<int>& active, st
         int side = front[0];
         if (fronts == 1) {
             size = m_Mesh->TargetSideLength(e, side);
-            point = IdealPointOnSide(*TriMesh(), e, side, size);
+            point = IdealPointOnElementSide(*TriMesh(), e, side, size);
         } else {
             int s1 = front[0], s2 = front[1];
             // The position the two sides share.
             const int common = (s1 + 1) % 3 == s2 ? s2 : s1;
-            if (AngleBelow(*TriMesh(), e, common, kTan122)) {
+            if (AngleBelow(At(TriMesh()->ElemPoint(e, common)), At(TriMesh()->ElemPoint(e, common + 1)),
+                           At(TriMesh()->ElemPoint(e, common + 2)), kTan122)) {
                 info->SetActive(false);
                 continue;
             }
             const double t1 = m_Mesh->TargetSideLength(e, s1), t2 = m_Mesh->TargetSideLength(e, s2);
-            const V3 p1 = IdealPointOnSide(*TriMesh(), e, s1, t1), p2 = IdealPointOnSide(*TriMesh(), e, s2, t2);
+            const V3 p1 = IdealPointOnElementSide(*TriMesh(), e, s1, t1), p2 = IdealPointOnElementSide(*TriMesh(), e, s2, t2);
             point = V3{(p1.x + p2.x) / 2.0, (p1.y + p2.y) / 2.0, (p1.z + p2.z) / 2.0};
             size = (t1 + t2) / 2.0;
             side = t1 > t2 ? s2 : s1;
@@ -261,6 +229,7 @@ bool tri_MeshRefiner::TryInsertPoint(const gsl_Point* p, int elem, int sideNode1
 }
 
 bool tri_MeshRefiner::RefineMesh(int maxIterations) {
+    if (RefinePlane(maxIterations)) return true;
     // The elements refinement works on, in slot order. Only active elements can stay or become
     // candidates, and every element that turns active is recorded (Touch), so each iteration
     // looks at the same elements a sweep over every slot would act on.

@@ -1,11 +1,61 @@
 // Smoothing: every free interior node moves to the mean of its neighbours, three passes at most.
 #include <cmath>
 #include <cstddef>
+#include <functional>
 #include <typeinfo>
 #include <vector>
 
 #include "app/pnt/pnt_DebugPrint.h"
 #include "tri/impl/tri_MeshRefiner.h"
+
+// The passes over the flat copies: xy two coordinates a node slot, the moving nodes in order with
+// each one's ring (from start[i] to start[i + 1] in ring) in the order of its fan, so that two
+// neighbours next to each other (the last and the first too) are an element's far side. sizeOf
+// gives a node's element size for the debug output.
+void tri_MeshRefiner::SmoothRings(std::vector<double>& xy, const std::vector<int>& moving, const std::vector<int>& start,
+                                  const std::vector<int>& ring, const std::function<double(int)>& sizeOf) const {
+    for (int pass = 1; pass <= 3; ++pass) {
+        if (m_Debug) pnt_debugPrint << "Smoothing iteration: " << pass;
+        PollInterrupt(__LINE__);
+        bool converged = true;
+        for (std::size_t i = 0; i < moving.size(); ++i) {
+            const auto n = static_cast<std::size_t>(moving[i]);
+            const double px = xy[2 * n], py = xy[2 * n + 1];
+            double gx = 0, gy = 0, l = 0;
+            const int* first = ring.data() + start[i];
+            const int count = start[i + 1] - start[i];
+            for (int j = 0; j < count; ++j) {
+                const double qx = xy[2 * static_cast<std::size_t>(first[j])], qy = xy[2 * static_cast<std::size_t>(first[j]) + 1];
+                gx += qx, gy += qy;
+                l += std::sqrt((qx - px) * (qx - px) + (qy - py) * (qy - py));
+            }
+            gx /= count, gy /= count, l /= count;
+            if (pass == 1 && m_Debug) {
+                const double size = sizeOf(moving[i]);
+                if (size > 0.0 && std::fabs(l - size) / size > 0.7)
+                    pnt_debugPrint << "Mesh Warning: node " << moving[i] << " has a large size mismatch factor of "
+                                   << std::fabs(l - size) / size;
+            }
+            if (std::sqrt((gx - px) * (gx - px) + (gy - py) * (gy - py)) > 0.1 * l) converged = false;
+            // The move folds no element when the turns of the elements round the node at the new
+            // place are all one strict sign (as MoveInteriorNode decides for a closed fan).
+            int sign = 0;
+            bool folds = false;
+            for (int j = 0; j < count && !folds; ++j) {
+                // The fan's element j + 1 has c its next neighbour and d this one.
+                const auto c = static_cast<std::size_t>(first[(j + 1) % count]), d = static_cast<std::size_t>(first[j]);
+                const double turn = (xy[2 * c] - gx) * (xy[2 * d + 1] - gy) - (xy[2 * c + 1] - gy) * (xy[2 * d] - gx);
+                const int s = turn > 0.0 ? 1 : turn < 0.0 ? -1 : 0;
+                folds = s == 0 || (sign != 0 && s != sign);
+                sign = s;
+            }
+            if (folds) continue;
+            xy[2 * n] = gx;
+            xy[2 * n + 1] = gy;
+        }
+        if (converged) break;
+    }
+}
 
 // In the plane z = 0 (the free mesher's virtual plane) the passes run over a copy of the nodes'
 // places and of each free node's ring of neighbours, made with one walk round each node: the
@@ -43,47 +93,7 @@ bool tri_MeshRefiner::SmoothPlaneNodes() {
         ring.insert(ring.end(), around.begin(), around.end());
         start.push_back(static_cast<int>(ring.size()));
     }
-    for (int pass = 1; pass <= 3; ++pass) {
-        if (m_Debug) pnt_debugPrint << "Smoothing iteration: " << pass;
-        PollInterrupt(__LINE__);
-        bool converged = true;
-        for (std::size_t i = 0; i < moving.size(); ++i) {
-            const auto n = static_cast<std::size_t>(moving[i]);
-            const double px = xy[2 * n], py = xy[2 * n + 1];
-            double gx = 0, gy = 0, l = 0;
-            const int* first = ring.data() + start[i];
-            const int count = start[i + 1] - start[i];
-            for (int j = 0; j < count; ++j) {
-                const double qx = xy[2 * static_cast<std::size_t>(first[j])], qy = xy[2 * static_cast<std::size_t>(first[j]) + 1];
-                gx += qx, gy += qy;
-                l += std::sqrt((qx - px) * (qx - px) + (qy - py) * (qy - py));
-            }
-            gx /= count, gy /= count, l /= count;
-            if (pass == 1 && m_Debug) {
-                const double size = ElemSize(moving[i]);
-                if (size > 0.0 && std::fabs(l - size) / size > 0.7)
-                    pnt_debugPrint << "Mesh Warning: node " << moving[i] << " has a large size mismatch factor of "
-                                   << std::fabs(l - size) / size;
-            }
-            if (std::sqrt((gx - px) * (gx - px) + (gy - py) * (gy - py)) > 0.1 * l) converged = false;
-            // The move folds no element when the turns of the elements round the node at the new
-            // place are all one strict sign (as MoveInteriorNode decides for a closed fan).
-            int sign = 0;
-            bool folds = false;
-            for (int j = 0; j < count && !folds; ++j) {
-                // The fan's element j + 1 has c its next neighbour and d this one.
-                const auto c = static_cast<std::size_t>(first[(j + 1) % count]), d = static_cast<std::size_t>(first[j]);
-                const double turn = (xy[2 * c] - gx) * (xy[2 * d + 1] - gy) - (xy[2 * c + 1] - gy) * (xy[2 * d] - gx);
-                const int s = turn > 0.0 ? 1 : turn < 0.0 ? -1 : 0;
-                folds = s == 0 || (sign != 0 && s != sign);
-                sign = s;
-            }
-            if (folds) continue;
-            xy[2 * n] = gx;
-            xy[2 * n + 1] = gy;
-        }
-        if (converged) break;
-    }
+    SmoothRings(xy, moving, start, ring, [this](int n) { return ElemSize(n); });
     for (int n : moving) {
         const auto i = static_cast<std::size_t>(n);
         if (xy[2 * i] != NodeCoord(n).X() || xy[2 * i + 1] != NodeCoord(n).Y())

@@ -1,0 +1,641 @@
+// Refinement in the plane z = 0 (the free mesher's virtual plane) over flat arrays.
+//
+// RefineMesh's passes read and write the mesh through three objects a node or an element (the
+// triangle mesh's node and element, the background mesh's information), each reached through an
+// array of pointers: a step of a walk waits on two or three loads one after the other. Here the
+// same passes run over a copy in two flat arrays, one record a node (place, size, parent element)
+// and one an element (nodes, neighbours, segment sides, the active mark), and the result goes back
+// into the mesh at the end, in the same slots the passes on the mesh would have filled: the same
+// tests in the same order on the same coordinates (tri_RefinerGeom.h's, and the background mesh's
+// side test), so that the mesh comes out the same to the last bit.
+//
+// It applies to the refiner and background mesh of their own classes only (a subclass's
+// operations, such as QMorph's swaps, keep more than these arrays hold), with every node in the
+// plane z = 0 and every segment a side of some element. An error in the passes (the fatal mesh
+// error, the user's interrupt) leaves the mesh as it was before them.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <typeinfo>
+#include <vector>
+
+#include "app/pnt/pnt_DebugPrint.h"
+#include "tri/impl/tri_GradedSize.h"
+#include "tri/impl/tri_MeshRefiner.h"
+#include "tri/impl/tri_RefinerGeom.h"
+
+using namespace tri_geom;
+
+namespace {
+// As the passes on the mesh (tri_MeshRefiner.cpp, tri_MeshRefinerRefine.cpp).
+constexpr int kMaxSwaps = 100000;
+const double kTan122 = std::tan(1.22);
+}  // namespace
+
+class tri_MeshRefiner::PlaneRefinement {
+public:
+    explicit PlaneRefinement(tri_MeshRefiner& r) : m_R(r) {}
+
+    // The copy of the refiner's mesh; false where the flat passes do not apply.
+    bool Load();
+    void Refine(int maxIterations);
+    // SmoothAllInteriorNodes over the arrays.
+    void Smooth();
+    // The passes' result into the mesh (the arrays are emptied as they go).
+    void Store();
+    // The passes' result handed out, the mesh untouched (the arrays emptied).
+    void Handout(PlaneMesh& out);
+
+private:
+    struct Node {
+        double x, y, size;
+        int parent;
+        std::uint8_t present, type, fixed;
+    };
+    enum : std::uint8_t { kSegment0 = 1, kActive = 8, kExists = 16 };
+    struct Tri {
+        int n[3];
+        int adj[3];
+        std::uint8_t flags;
+    };
+
+    bool Active(int e) const { return (m_T[static_cast<std::size_t>(e)].flags & kActive) != 0; }
+    void SetActive(int e, bool on) {
+        std::uint8_t& f = m_T[static_cast<std::size_t>(e)].flags;
+        f = on ? f | kActive : f & ~kActive;
+    }
+    bool SegmentSide(const Tri& t, int k) const { return (t.flags & (kSegment0 << k)) != 0; }
+    Tri& T(int e) { return m_T[static_cast<std::size_t>(e)]; }
+    const Tri& T(int e) const { return m_T[static_cast<std::size_t>(e)]; }
+    Node& N(int n) { return m_N[static_cast<std::size_t>(n)]; }
+    const Node& N(int n) const { return m_N[static_cast<std::size_t>(n)]; }
+    V3 P(int n) const { return {N(n).x, N(n).y, 0.0}; }
+
+    int Pos(int node, int e) const {
+        const Tri& t = T(e);
+        for (int k = 0; k < 3; ++k)
+            if (t.n[k] == node) return k;
+        m_R.UnexpectedMeshError(__LINE__);
+    }
+    int Side(int e, int adj) const {
+        if (adj >= 0) {
+            const Tri& t = T(e);
+            for (int k = 0; k < 3; ++k)
+                if (t.adj[k] == adj) return k;
+        }
+        m_R.UnexpectedMeshError(__LINE__);
+    }
+    void Touch(int e) {
+        const auto i = static_cast<std::size_t>(e);
+        if (i >= m_Listed.size()) m_Listed.resize(std::max(i + 1, 2 * m_Listed.size()), 0);
+        if (m_Listed[i]) return;
+        m_Listed[i] = 1;
+        m_Touched.push_back(e);
+    }
+    void Unlist(int e) {
+        if (static_cast<std::size_t>(e) < m_Listed.size()) m_Listed[static_cast<std::size_t>(e)] = 0;
+    }
+
+    int MarkActive(std::vector<int>& active);
+    void Candidates(const std::vector<int>& active);
+    bool TryInsert(const V3& p, int owner, int sideNode1, int sideNode2);
+    int Locate(const V3& p, int start) const;
+    bool TooCloseToNodes(const V3& p, int elem, double size, int sideNode1, int sideNode2) const;
+    int Insert(const V3& p, int elem, double size);
+    void OptimalByOppSwaps(int node);
+    bool Swap(int elemA, int elemB, int side);
+
+    tri_MeshRefiner& m_R;
+    std::vector<Node> m_N;
+    std::vector<Tri> m_T;
+    int m_LoadedNodes = 0;
+    int m_LoadedElems = 0;
+    std::vector<int> m_Touched;
+    std::vector<char> m_Listed;
+    struct Candidate {
+        V3 p;
+        int owner, side1, side2;
+    };
+    std::vector<Candidate> m_Candidates;
+};
+
+bool tri_MeshRefiner::PlaneRefinement::Load() {
+    const bgm_TriMesh* mesh = m_R.m_Mesh;
+    const btr_Mesh* tm = mesh->Mesh();
+    m_LoadedNodes = tm->NodeArrayLength();
+    m_LoadedElems = tm->ElementArrayLength();
+    // The room the caller made in the mesh for the refinement's nodes and elements is the hint
+    // for the arrays (room not written takes no memory).
+    m_N.reserve(static_cast<std::size_t>(std::max(m_LoadedNodes, tm->NodeCapacity())));
+    m_T.reserve(static_cast<std::size_t>(std::max(m_LoadedElems, tm->ElementCapacity())));
+    long segments = 0;
+    for (int n = 0; n < m_LoadedNodes; ++n) {
+        const btr_Node* node = tm->Node(n);
+        const bgm_NodeInfo* info = mesh->NodeInfo(n);
+        if (!node) {
+            m_N.push_back({0.0, 0.0, -1.0, -1, 0, 0, 0});
+            continue;
+        }
+        if (!info || node->Coord().Z() != 0.0) return false;
+        m_N.push_back({node->Coord().X(), node->Coord().Y(), info->ElementSize(), info->ParentElem(), 1,
+                       static_cast<std::uint8_t>(info->NodeType()), static_cast<std::uint8_t>(info->Fixed() ? 1 : 0)});
+        segments += info->NumLinkedNodes();
+    }
+    long sides = 0;
+    for (int e = 0; e < m_LoadedElems; ++e) {
+        const btr_Element* element = tm->Element(e);
+        Tri t{{-1, -1, -1}, {-1, -1, -1}, 0};
+        if (element) {
+            const bgm_TriElemInfo* info = mesh->ElemInfo(e);
+            if (!info) return false;
+            t.flags = kExists | (info->Active() ? kActive : 0);
+            for (int k = 0; k < 3; ++k) {
+                t.n[k] = element->ElemNode(k);
+                t.adj[k] = info->AdjElem(k);
+                if (t.n[k] < 0 || t.n[k] >= m_LoadedNodes || !tm->Node(t.n[k])) return false;
+                if (t.adj[k] >= m_LoadedElems) return false;
+            }
+            for (int k = 0; k < 3; ++k)
+                if (mesh->Segment(t.n[k], t.n[(k + 1) % 3])) {
+                    t.flags |= static_cast<std::uint8_t>(kSegment0 << k);
+                    if (t.adj[k] < 0 || e < t.adj[k]) ++sides;
+                }
+        }
+        m_T.push_back(t);
+    }
+    // A segment that is no side yet could become one by a swap, which these marks would miss.
+    return sides == segments;
+}
+
+int tri_MeshRefiner::PlaneRefinement::MarkActive(std::vector<int>& active) {
+    std::vector<int> kept;
+    kept.reserve(active.size());
+    for (int e : active) {
+        Tri& t = T(e);
+        if (!(t.flags & kExists) || !(t.flags & kActive)) {
+            Unlist(e);
+            continue;
+        }
+        bool stays = false;
+        for (int k = 0; k < 3 && !stays; ++k) {
+            const int nb = t.adj[k];
+            if (nb < 0 || !Active(nb)) continue;
+            if (SegmentSide(t, k)) continue;
+            const Node &a = N(t.n[k]), &b = N(t.n[(k + 1) % 3]);
+            const double dx = a.x - b.x, dy = a.y - b.y;
+            stays = std::sqrt(dx * dx + dy * dy) > 1.5 * MeanSize(a.size, b.size);
+        }
+        SetActive(e, stays);
+        if (stays) kept.push_back(e);
+        else Unlist(e);
+    }
+    active.swap(kept);
+    const int n = static_cast<int>(active.size());
+    if (m_R.m_Debug >= 15 && m_R.m_Debug <= 19) pnt_debugPrint << "Number of active elems : " << n;
+    return n;
+}
+
+void tri_MeshRefiner::PlaneRefinement::Candidates(const std::vector<int>& active) {
+    int visited = 0;
+    auto target = [&](const Tri& t, int side) {
+        const double a = N(t.n[side]).size, b = N(t.n[(side + 1) % 3]).size;
+        if (a <= 0.0 || b <= 0.0) m_R.UnexpectedMeshError(__LINE__);
+        return (a + b) / 2.0;
+    };
+    auto ideal = [&](const Tri& t, int side, double size) {
+        return IdealPointOnSide(P(t.n[side]), P(t.n[(side + 1) % 3]), P(t.n[(side + 2) % 3]), size);
+    };
+    for (int e : active) {
+        if (visited++ % 100 == 0) m_R.PollInterrupt(__LINE__);
+        Tri& t = T(e);
+        if (!(t.flags & kExists) || !(t.flags & kActive)) continue;
+        int front[3], fronts = 0;
+        for (int k = 0; k < 3; ++k) {
+            const int nb = t.adj[k];
+            if (nb < 0 || SegmentSide(t, k) || !Active(nb)) front[fronts++] = k;
+        }
+        if (fronts == 0) continue;
+        if (fronts == 3) {
+            SetActive(e, false);
+            continue;
+        }
+        V3 point;
+        int side = front[0];
+        if (fronts == 1) {
+            point = ideal(t, side, target(t, side));
+        } else {
+            const int s1 = front[0], s2 = front[1];
+            const int common = (s1 + 1) % 3 == s2 ? s2 : s1;
+            if (AngleBelow(P(t.n[common]), P(t.n[(common + 1) % 3]), P(t.n[(common + 2) % 3]), kTan122)) {
+                SetActive(e, false);
+                continue;
+            }
+            const double t1 = target(t, s1), t2 = target(t, s2);
+            const V3 p1 = ideal(t, s1, t1), p2 = ideal(t, s2, t2);
+            point = V3{(p1.x + p2.x) / 2.0, (p1.y + p2.y) / 2.0, (p1.z + p2.z) / 2.0};
+            side = t1 > t2 ? s2 : s1;
+        }
+        m_Candidates.push_back({point, e, t.n[side], t.n[(side + 1) % 3]});
+    }
+}
+
+int tri_MeshRefiner::PlaneRefinement::Locate(const V3& p, int start) const {
+    // bgm_TriMesh::EnclosingElementByFastAndExactMatch over the arrays.
+    using C = bgm_TriMesh::containment;
+    int cur = start, entry = -1, visits = 0;
+    int pivot1 = -1, pivot1Elem = -1, pivot2 = -1, pivot2Elem = -1;
+    std::vector<int> remembered;
+    for (;;) {
+        ++visits;
+        if (visits > 10000) return -1;
+        if (visits % 100 == 0) m_R.PollInterrupt(__LINE__);
+        if (visits > 300) {
+            if (std::find(remembered.begin(), remembered.end(), cur) != remembered.end()) return -1;
+            if (remembered.size() < 100) remembered.push_back(cur);
+        }
+        const Tri& t = T(cur);
+        bool beyondBoundary = false;
+        int next = -1, a = -1, b = -1;
+        for (int k = 0; k < 3 && next < 0; ++k) {
+            if (k == entry) continue;
+            const int na = t.n[k], nb = t.n[(k + 1) % 3];
+            const Node &A = N(na), &B = N(nb), &Cn = N(t.n[(k + 2) % 3]);
+            const C where = bgm_TriMesh::SideInPlane(A.x, A.y, B.x, B.y, Cn.x, Cn.y, p.x, p.y);
+            if (where == bgm_TriMesh::DEGENERATE) m_R.UnexpectedMeshError(__LINE__);
+            if (where != bgm_TriMesh::OUTSIDE) continue;
+            const int adj = t.adj[k];
+            if (adj < 0) {
+                beyondBoundary = true;
+                continue;
+            }
+            next = adj;
+            a = na;
+            b = nb;
+        }
+        if (next < 0) return beyondBoundary ? -1 : cur;
+        if (a != pivot1) {
+            pivot1 = a;
+            pivot1Elem = cur;
+        } else if (next == pivot1Elem) {
+            return next;
+        }
+        if (b != pivot2) {
+            pivot2 = b;
+            pivot2Elem = cur;
+        } else if (next == pivot2Elem) {
+            return next;
+        }
+        if (next == start) return -1;
+        if (!(T(next).flags & kExists)) m_R.UnexpectedMeshError(__LINE__);
+        entry = Side(next, cur);
+        cur = next;
+    }
+}
+
+bool tri_MeshRefiner::PlaneRefinement::TooCloseToNodes(const V3& p, int elem, double size, int sideNode1,
+                                                       int sideNode2) const {
+    // TooCloseToNearbyNodes over the arrays: the element's nodes, then the apexes of two rings of
+    // neighbours across its sides.
+    const double reach = 0.7 * 1.25 * size, reach2 = reach * reach;
+    auto near = [&](int n) {
+        if (n == sideNode1 || n == sideNode2) return false;
+        const Node& q = N(n);
+        const double dx = q.x - p.x, dy = q.y - p.y;
+        const double d2 = dx * dx + dy * dy;
+        if (!(d2 < reach2)) return false;
+        const double bound = 0.7 * MeanSize(q.size, size);
+        return bound > 0.0 && d2 < bound * bound;
+    };
+    const Tri& t = T(elem);
+    for (int k = 0; k < 3; ++k)
+        if (near(t.n[k])) return true;
+    auto apex = [&](int e, int side, int& nb, int& back) {
+        nb = T(e).adj[side];
+        if (nb < 0) return -1;
+        back = Side(nb, e);
+        return T(nb).n[(back + 2) % 3];
+    };
+    int n1[3], b1[3];
+    for (int k = 0; k < 3; ++k) {
+        const int a1 = apex(elem, k, n1[k], b1[k]);
+        if (a1 < 0) n1[k] = -1;
+        else if (near(a1)) return true;
+    }
+    for (int k = 0; k < 3; ++k) {
+        if (n1[k] < 0) continue;
+        for (int k2 : {(b1[k] + 1) % 3, (b1[k] + 2) % 3}) {
+            int n2 = -1, b2 = -1;
+            const int a2 = apex(n1[k], k2, n2, b2);
+            if (a2 < 0) continue;
+            if (near(a2)) return true;
+        }
+    }
+    return false;
+}
+
+int tri_MeshRefiner::PlaneRefinement::Insert(const V3& p, int elem, double size) {
+    // InsertPoint: elem split into three at the new node.
+    const Tri old = T(elem);
+    const int a = old.n[0], b = old.n[1], c = old.n[2];
+    const int gab = old.adj[0], gbc = old.adj[1], gca = old.adj[2];
+    const int node = static_cast<int>(m_N.size());
+    m_N.push_back({p.x, p.y, size, elem, 1, bgm_INTERIOR_NODE, 0});
+    const int x = static_cast<int>(m_T.size()), y = x + 1;
+    // The sides kept from the old element keep their segment marks: ab in elem, bc in x, ca in y.
+    const auto seg = [&](int k) { return static_cast<std::uint8_t>((old.flags & (kSegment0 << k)) ? kSegment0 << 1 : 0); };
+    m_T.push_back({{node, b, c}, {elem, gbc, y}, static_cast<std::uint8_t>(kExists | kActive | seg(1))});
+    m_T.push_back({{node, c, a}, {x, gca, elem}, static_cast<std::uint8_t>(kExists | kActive | seg(2))});
+    T(elem) = {{node, a, b}, {y, gab, x}, static_cast<std::uint8_t>(kExists | kActive | seg(0))};
+    if (gbc >= 0) T(gbc).adj[Side(gbc, elem)] = x;
+    if (gca >= 0) T(gca).adj[Side(gca, elem)] = y;
+    Touch(elem);
+    Touch(x);
+    Touch(y);
+    if (N(c).parent == elem) N(c).parent = x;
+    return node;
+}
+
+bool tri_MeshRefiner::PlaneRefinement::Swap(int elemA, int elemB, int side) {
+    // Swap under the Delaunay criterion in the plane.
+    if (T(elemA).adj[side] != elemB) m_R.UnexpectedMeshError(__LINE__);
+    const int e = Side(elemB, elemA);
+    Tri &A = T(elemA), &B = T(elemB);
+    const int f = A.n[side], h = A.n[(side + 1) % 3], l = A.n[(side + 2) % 3];
+    const int o = B.n[(e + 2) % 3];
+    if (B.n[(e + 1) % 3] != f || B.n[e] != h) m_R.UnexpectedMeshError(__LINE__);
+    ++s_SwapTests;
+    const Node &nl = N(l), &nf = N(f), &no = N(o), &nh = N(h);
+    const int plane = PlaneDelaunaySwap(nl.x, nl.y, nf.x, nf.y, no.x, no.y, nh.x, nh.y);
+    if (!(plane >= 0 ? plane == 1 : DelaunaySwapInSpace(P(l), P(f), P(o), P(h), true))) return false;
+    if (SegmentSide(A, side)) return false;
+    {
+        const double dx = nl.x - no.x, dy = nl.y - no.y;
+        const double tol = 1e-10 * std::sqrt(dx * dx + dy * dy);
+        double sf = 0.0, sh = 0.0;
+        if (bgm_TriMesh::SideInPlane(nl.x, nl.y, no.x, no.y, nh.x, nh.y, nf.x, nf.y, sf) != bgm_TriMesh::OUTSIDE ||
+            bgm_TriMesh::SideInPlane(no.x, no.y, nl.x, nl.y, nf.x, nf.y, nh.x, nh.y, sh) != bgm_TriMesh::OUTSIDE ||
+            std::fabs(sf) <= tol || std::fabs(sh) <= tol)
+            return false;
+    }
+    ++s_Swaps;
+    const int outerB1 = B.adj[(e + 1) % 3], outerB2 = B.adj[(e + 2) % 3];
+    const int outerA1 = A.adj[(side + 1) % 3];
+    // Segment marks: A's side `side` becomes f-o (B's side e + 1), A's side + 2 stays l-f; B's
+    // side 1 becomes o-h (B's side e + 2) and its side 2 h-l (A's side + 1); the diagonal l-o is
+    // none (a segment is never swapped and every segment is a side).
+    const bool segFO = SegmentSide(B, (e + 1) % 3), segLF = SegmentSide(A, (side + 2) % 3);
+    const bool segOH = SegmentSide(B, (e + 2) % 3), segHL = SegmentSide(A, (side + 1) % 3);
+    A.n[side] = f;
+    A.n[(side + 1) % 3] = o;
+    A.n[(side + 2) % 3] = l;
+    A.adj[side] = outerB1;
+    A.adj[(side + 1) % 3] = elemB;
+    A.flags = static_cast<std::uint8_t>(kExists | kActive | (segFO ? kSegment0 << side : 0) |
+                                        (segLF ? kSegment0 << ((side + 2) % 3) : 0));
+    B.n[0] = l;
+    B.n[1] = o;
+    B.n[2] = h;
+    B.adj[0] = elemA;
+    B.adj[1] = outerB2;
+    B.adj[2] = outerA1;
+    B.flags = static_cast<std::uint8_t>(kExists | kActive | (segOH ? kSegment0 << 1 : 0) | (segHL ? kSegment0 << 2 : 0));
+    if (outerB1 >= 0) T(outerB1).adj[Side(outerB1, elemB)] = elemA;
+    if (outerA1 >= 0) T(outerA1).adj[Side(outerA1, elemA)] = elemB;
+    Touch(elemA);
+    Touch(elemB);
+    if (N(f).parent == elemB) N(f).parent = elemA;
+    if (N(h).parent == elemA) N(h).parent = elemB;
+    return true;
+}
+
+void tri_MeshRefiner::PlaneRefinement::OptimalByOppSwaps(int node) {
+    // MakeNodeOptimalByOppSwaps: FanStart, then round the node swapping each opposite side.
+    const int parent = N(node).parent;
+    if (parent < 0) m_R.UnexpectedMeshError(__LINE__);
+    const long elems = static_cast<long>(m_T.size());
+    int start = parent;
+    {
+        int cur = parent;
+        bool found = false;
+        for (long steps = 0; steps <= elems + 1 && !found; ++steps) {
+            const int nb = T(cur).adj[(Pos(node, cur) + 2) % 3];
+            if (nb < 0 || nb == parent) {
+                start = nb < 0 ? cur : parent;
+                found = true;
+            } else {
+                cur = nb;
+            }
+        }
+        if (!found) m_R.UnexpectedMeshError(__LINE__);
+    }
+    int cur = start, swaps = 0;
+    const long limit = 4L * elems + 16;
+    for (long steps = 0;; ++steps) {
+        if (steps > limit + 2L * swaps) m_R.UnexpectedMeshError(__LINE__);
+        const int k = Pos(node, cur);
+        const int opposite = (k + 1) % 3;
+        const int nb = T(cur).adj[opposite];
+        if (nb >= 0 && Swap(cur, nb, opposite)) {
+            if (++swaps >= kMaxSwaps) {
+                if (m_R.m_Debug) pnt_debugPrint << "\nMesh Error: excessive swaps (unfinished) at node " << node << "\n";
+                m_R.UnexpectedMeshError(__LINE__);
+            }
+            if (cur == start) start = nb;
+            cur = nb;
+            continue;
+        }
+        const int next = T(cur).adj[k];
+        if (next < 0 || next == start) return;
+        cur = next;
+    }
+}
+
+bool tri_MeshRefiner::PlaneRefinement::TryInsert(const V3& p, int owner, int sideNode1, int sideNode2) {
+    const int e = Locate(p, owner);
+    if (e < 0 || !Active(e)) return false;
+    const Tri& t = T(e);
+    double size = 0.0;
+    if (m_R.m_SizeField) {
+        size = m_R.m_SizeField->SizeAt(gsl_Point(p.x, p.y, p.z));
+    } else {
+        const Node &a = N(t.n[0]), &b = N(t.n[1]), &c = N(t.n[2]);
+        if (a.size <= 0.0 || b.size <= 0.0 || c.size <= 0.0) m_R.UnexpectedMeshError(__LINE__);
+        size = PlaneInterpolatedSize(a.x, a.y, b.x, b.y, c.x, c.y, p.x, p.y, a.size, b.size, c.size);
+    }
+    for (int k = 0; k < 3; ++k)
+        if ((t.adj[k] < 0 || SegmentSide(t, k)) && CloseToSide(P(t.n[k]), P(t.n[(k + 1) % 3]), p)) return false;
+    if (TooCloseToNodes(p, e, size, sideNode1, sideNode2)) return false;
+    // A candidate on a side of its element would make a collapsed element.
+    for (int k = 0; k < 3; ++k) {
+        const Node &a = N(t.n[k]), &b = N(t.n[(k + 1) % 3]), &c = N(t.n[(k + 2) % 3]);
+        double s = 0.0;
+        bgm_TriMesh::SideInPlane(a.x, a.y, b.x, b.y, c.x, c.y, p.x, p.y, s);
+        if (std::fabs(s) <= 1e-10 * size) return false;
+    }
+    const int node = Insert(p, e, size);
+    OptimalByOppSwaps(node);
+    // The element of the new node on the owner's front side leaves the front: the walk round the
+    // node forward from its parent element, and on meeting the boundary backward from it (the
+    // node's elements as Fan gives them; the side is in one of them at most).
+    const int parent = N(node).parent;
+    const long limit = static_cast<long>(m_T.size()) + 1;
+    for (const int way : {0, 2}) {
+        int cur = parent;
+        for (long steps = 0;; ++steps) {
+            if (steps > limit) m_R.UnexpectedMeshError(__LINE__);
+            const int k = Pos(node, cur);
+            const Tri& f = T(cur);
+            if (f.n[(k + 1) % 3] == sideNode1 && f.n[(k + 2) % 3] == sideNode2) {
+                SetActive(cur, false);
+                return true;
+            }
+            const int nb = f.adj[(k + way) % 3];
+            if (nb == parent) return true;
+            if (nb < 0) break;
+            cur = nb;
+        }
+    }
+    return true;
+}
+
+void tri_MeshRefiner::PlaneRefinement::Refine(int maxIterations) {
+    std::vector<int> active;
+    m_Listed.assign(m_T.size(), 0);
+    for (int e = 0; e < static_cast<int>(m_T.size()); ++e)
+        if ((T(e).flags & kExists) && Active(e)) {
+            active.push_back(e);
+            m_Listed[static_cast<std::size_t>(e)] = 1;
+        }
+    for (int iteration = 1; iteration <= maxIterations; ++iteration) {
+        m_R.PollInterrupt(__LINE__);
+        if (!m_Touched.empty()) {
+            std::sort(m_Touched.begin(), m_Touched.end());
+            const auto middle = static_cast<std::ptrdiff_t>(active.size());
+            active.insert(active.end(), m_Touched.begin(), m_Touched.end());
+            m_Touched.clear();
+            std::inplace_merge(active.begin(), active.begin() + middle, active.end());
+        }
+        if (MarkActive(active) == 0) break;
+        m_Candidates.clear();
+        Candidates(active);
+        if (m_R.m_Debug)
+            pnt_debugPrint << "\nRefinement iter: " << iteration << "\n" << m_Candidates.size() << "  points created\n";
+        int inserted = 0;
+        for (std::size_t i = 0; i < m_Candidates.size(); ++i) {
+            if (i % 100 == 0) m_R.PollInterrupt(__LINE__);
+            const Candidate& c = m_Candidates[i];
+            if (TryInsert(c.p, c.owner, c.side1, c.side2)) ++inserted;
+        }
+        if (m_R.m_Debug) pnt_debugPrint << inserted << " points inserted\n";
+        if (inserted == 0) break;
+    }
+    m_Candidates = std::vector<Candidate>();
+    m_Listed = std::vector<char>();
+    m_Touched = std::vector<int>();
+}
+
+void tri_MeshRefiner::PlaneRefinement::Store() {
+    bgm_TriMesh* mesh = m_R.m_Mesh;
+    btr_Mesh* tm = mesh->Mesh();
+    // The elements first, and their array freed before the nodes' objects are made: the two
+    // arrays and the mesh's objects are not all at their full size at once.
+    for (int e = 0; e < static_cast<int>(m_T.size()); ++e) {
+        const Tri& t = T(e);
+        if (!(t.flags & kExists)) continue;
+        if (e < m_LoadedElems) {
+            btr_Element* element = tm->Element(e);
+            for (int k = 0; k < 3; ++k) element->SetNode(k, t.n[k]);
+        } else if (mesh->AddElement(new btr_Element(t.n[0], t.n[1], t.n[2])) != e) {
+            m_R.UnexpectedMeshError(__LINE__);
+        }
+        bgm_TriElemInfo* info = mesh->ElemInfo(e);
+        for (int k = 0; k < 3; ++k) info->SetAdjElem(k, t.adj[k]);
+        info->SetActive((t.flags & kActive) != 0);
+    }
+    m_T = std::vector<Tri>();
+    for (int n = 0; n < static_cast<int>(m_N.size()); ++n) {
+        const Node& node = N(n);
+        if (n < m_LoadedNodes) {
+            if (tm->Node(n)) mesh->NodeInfo(n)->SetParentElem(node.parent);
+            continue;
+        }
+        const gsl_Point p(node.x, node.y, 0.0);
+        if (mesh->AddNode(m_R.CreateNode(&p)) != n) m_R.UnexpectedMeshError(__LINE__);
+        bgm_NodeInfo* info = mesh->NodeInfo(n);
+        info->SetElementSize(node.size);
+        info->SetParentElem(node.parent);
+        info->SetFixed(false);
+    }
+    m_N = std::vector<Node>();
+}
+
+void tri_MeshRefiner::PlaneRefinement::Smooth() {
+    // SmoothPlaneNodes with the rings walked over the arrays.
+    std::vector<double> xy(2 * m_N.size(), 0.0);
+    std::vector<int> moving, start{0}, ring;
+    moving.reserve(m_N.size());
+    start.reserve(m_N.size() + 1);
+    ring.reserve(8 * m_N.size());
+    for (int n = 0; n < static_cast<int>(m_N.size()); ++n) {
+        const Node& node = N(n);
+        if (!node.present) continue;
+        xy[2 * static_cast<std::size_t>(n)] = node.x;
+        xy[2 * static_cast<std::size_t>(n) + 1] = node.y;
+        if (node.type != bgm_INTERIOR_NODE || node.fixed || node.parent < 0) continue;
+        // Neighbours: the fan forward from the parent element, which must come back to it.
+        const long limit = static_cast<long>(m_T.size()) + 1;
+        int cur = node.parent;
+        for (long steps = 0;; ++steps) {
+            if (steps > limit) m_R.UnexpectedMeshError(__LINE__);
+            const int k = Pos(n, cur);
+            ring.push_back(T(cur).n[(k + 1) % 3]);
+            const int nb = T(cur).adj[k];
+            if (nb < 0) m_R.UnexpectedMeshError(__LINE__);
+            if (nb == node.parent) break;
+            cur = nb;
+        }
+        moving.push_back(n);
+        start.push_back(static_cast<int>(ring.size()));
+    }
+    m_R.SmoothRings(xy, moving, start, ring, [this](int n) { return N(n).size; });
+    for (int n : moving) {
+        N(n).x = xy[2 * static_cast<std::size_t>(n)];
+        N(n).y = xy[2 * static_cast<std::size_t>(n) + 1];
+    }
+}
+
+void tri_MeshRefiner::PlaneRefinement::Handout(PlaneMesh& out) {
+    out.elements.resize(m_T.size());
+    for (std::size_t e = 0; e < m_T.size(); ++e) {
+        const Tri& t = m_T[e];
+        out.elements[e] = (t.flags & kExists) ? std::array<int, 3>{t.n[0], t.n[1], t.n[2]} : std::array<int, 3>{-1, -1, -1};
+    }
+    m_T = std::vector<Tri>();
+    out.places.resize(m_N.size());
+    out.present.resize(m_N.size());
+    for (std::size_t n = 0; n < m_N.size(); ++n) {
+        out.places[n] = {m_N[n].x, m_N[n].y};
+        out.present[n] = static_cast<char>(m_N[n].present);
+    }
+    m_N = std::vector<Node>();
+}
+
+bool tri_MeshRefiner::RefinePlane(int maxIterations) {
+    if (!m_Planar || typeid(*this) != typeid(tri_MeshRefiner) || typeid(*m_Mesh) != typeid(bgm_TriMesh)) return false;
+    PlaneRefinement flat(*this);
+    if (!flat.Load()) return false;
+    flat.Refine(maxIterations);
+    flat.Store();
+    return true;
+}
+
+bool tri_MeshRefiner::RefineAndSmoothPlane(int maxIterations, PlaneMesh& result) {
+    if (!m_Planar || typeid(*this) != typeid(tri_MeshRefiner) || typeid(*m_Mesh) != typeid(bgm_TriMesh)) return false;
+    PlaneRefinement flat(*this);
+    if (!flat.Load()) return false;
+    flat.Refine(maxIterations);
+    flat.Smooth();
+    flat.Handout(result);
+    return true;
+}
