@@ -157,6 +157,17 @@ public:
         m_Refiner.AssignSizesToInteriorNodes(m_InsideSize, false);
         Grade();
         ReserveForSize();
+        // Where no step stands between refining and smoothing (nothing to hold to a curved
+        // surface, no swaps after a graded smoothing) the refiner hands the two passes' result
+        // out from its flat arrays, and only that is packed: the mesh's objects for a million
+        // triangles are neither made nor freed.
+        if (!HoldsToSurface() && m_Graded.Empty()) {
+            tri_MeshRefiner::PlaneMesh plane;
+            if (m_Refiner.RefineAndSmoothPlane(kRefineIterations, plane)) {
+                Pack(PlaneSource{m_Refiner, plane}, nodes, triangles, boundary);
+                return true;
+            }
+        }
         if (!m_Refiner.RefineMesh(kRefineIterations)) {
             why = "the refinement did not end";
             return false;
@@ -165,7 +176,7 @@ public:
         m_Refiner.SmoothAllInteriorNodes();
         // A graded mesh's smoothed nodes can leave a triangle below the angles the swaps give.
         if (!m_Graded.Empty()) m_Refiner.MakeAllNodesOptimal(tri_DELAUNAY);
-        Pack(nodes, triangles, boundary);
+        Pack(MeshSource{m_Refiner}, nodes, triangles, boundary);
         return true;
     }
 
@@ -672,8 +683,11 @@ private:
     // stand off the surface (a half cylinder between two straight edges, whose two triangles span
     // the half circle). A triangle whose middle lies clearly further from the surface than the
     // sag limit of the size gets a node there, in passes, each followed by Delaunay swaps.
+    // Whether HoldToSurface has anything to do: a curved face held to a sag.
+    bool HoldsToSurface() const { return m_Face->Type() != 1 && m_Sag > 0.0; }
+
     void HoldToSurface() {
-        if (m_Face->Type() == 1 || !(m_Sag > 0.0)) return;
+        if (!HoldsToSurface()) return;
         // Triangles sized to the curvature's limit sag about that much at their middles; only
         // those that stand clearly further off (half as far again) were missed by the sizes.
         const double limit = 1.5 * m_Sag * m_Size;
@@ -741,32 +755,63 @@ private:
     }
 
     // The packed result: boundary nodes at their curve points, the others mapped to the surface.
-    void Pack(std::vector<gsl_Point>& nodes, std::vector<std::array<int, 3>>& triangles, std::vector<char>& boundary) {
-        tri_MeshRefiner& r = m_Refiner;
+    // What Pack reads: the refiner's mesh, or the result its flat passes handed out (the mesh's
+    // own slots first, the same nodes in them, then the interior nodes made).
+    struct MeshSource {
+        const tri_MeshRefiner& r;
+        int LastNode() const { return r.LastNode(); }
+        bool Present(int n) const { return r.Node(n) != nullptr; }
+        bool Interior(int n) const { return r.BackgroundMesh()->NodeType(n) == bgm_INTERIOR_NODE; }
+        double X(int n) const { return r.NodeCoord(n).X(); }
+        double Y(int n) const { return r.NodeCoord(n).Y(); }
+        int LastElement() const { return r.LastElement(); }
+        int Elements() const { return r.NumElements(); }
+        bool HasElement(int e) const { return r.Element(e) != nullptr; }
+        int ElemNode(int e, int k) const { return r.ElemNode(e, k); }
+    };
+    struct PlaneSource {
+        const tri_MeshRefiner& r;
+        const tri_MeshRefiner::PlaneMesh& m;
+        int LastNode() const { return static_cast<int>(m.places.size()) - 1; }
+        bool Present(int n) const { return m.present[static_cast<std::size_t>(n)] != 0; }
+        bool Interior(int n) const { return n > r.LastNode() || r.BackgroundMesh()->NodeType(n) == bgm_INTERIOR_NODE; }
+        double X(int n) const { return m.places[static_cast<std::size_t>(n)][0]; }
+        double Y(int n) const { return m.places[static_cast<std::size_t>(n)][1]; }
+        int LastElement() const { return static_cast<int>(m.elements.size()) - 1; }
+        int Elements() const {
+            return static_cast<int>(std::count_if(m.elements.begin(), m.elements.end(),
+                                                  [](const std::array<int, 3>& t) { return t[0] >= 0; }));
+        }
+        bool HasElement(int e) const { return m.elements[static_cast<std::size_t>(e)][0] >= 0; }
+        int ElemNode(int e, int k) const { return m.elements[static_cast<std::size_t>(e)][static_cast<std::size_t>(k)]; }
+    };
+
+    template <class Source>
+    void Pack(const Source& r, std::vector<gsl_Point>& nodes, std::vector<std::array<int, 3>>& triangles,
+              std::vector<char>& boundary) {
         // The packed numbers of the nodes in slot order (the refiner's packing map); the elements
         // are numbered as they come, so that no map of them sits beside the mesh at the peak.
         std::vector<int> nodeMap(static_cast<std::size_t>(r.LastNode() + 1), -1);
         int packed = 0;
         for (int n = 0; n <= r.LastNode(); ++n)
-            if (r.Node(n)) nodeMap[static_cast<std::size_t>(n)] = packed++;
+            if (r.Present(n)) nodeMap[static_cast<std::size_t>(n)] = packed++;
         nodes.assign(static_cast<std::size_t>(packed), gsl_Point(0, 0, 0));
         boundary.assign(nodes.size(), 0);
         for (int n = 0; n <= r.LastNode(); ++n) {
-            if (!r.Node(n) || nodeMap[n] < 0) continue;
-            const auto i = static_cast<std::size_t>(nodeMap[n]);
+            if (!r.Present(n) || nodeMap[static_cast<std::size_t>(n)] < 0) continue;
+            const auto i = static_cast<std::size_t>(nodeMap[static_cast<std::size_t>(n)]);
             if (static_cast<std::size_t>(n) < m_HasCurvePoint.size() && m_HasCurvePoint[static_cast<std::size_t>(n)] &&
-                r.BackgroundMesh()->NodeType(n) != bgm_INTERIOR_NODE) {
+                !r.Interior(n)) {
                 nodes[i] = m_OnCurve[static_cast<std::size_t>(n)];
                 boundary[i] = 1;
             } else {
-                const gsl_Point& x = r.NodeCoord(n);
-                m_Face->EvaluatePositionAtUV(nodes[i], m_Plane.U(x.X()), m_Plane.V(x.Y()));
+                m_Face->EvaluatePositionAtUV(nodes[i], m_Plane.U(r.X(n)), m_Plane.V(r.Y(n)));
             }
         }
         triangles.clear();
-        triangles.reserve(static_cast<std::size_t>(r.NumElements()));
+        triangles.reserve(static_cast<std::size_t>(r.Elements()));
         for (int e = 0; e <= r.LastElement(); ++e)
-            if (r.Element(e))
+            if (r.HasElement(e))
                 triangles.push_back({nodeMap[static_cast<std::size_t>(r.ElemNode(e, 0))],
                                      nodeMap[static_cast<std::size_t>(r.ElemNode(e, 1))],
                                      nodeMap[static_cast<std::size_t>(r.ElemNode(e, 2))]});
