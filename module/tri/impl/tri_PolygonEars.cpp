@@ -25,12 +25,19 @@ bool Crosses(const gsl_Point& p, const gsl_Point& q, const gsl_Point& a, const g
     return ((d1 > 0.0 && d2 < 0.0) || (d1 < 0.0 && d2 > 0.0)) && ((d3 > 0.0 && d4 < 0.0) || (d3 < 0.0 && d4 > 0.0));
 }
 
-// Whether the segment from corner m to corner p crosses a side of any loop.
+// Whether the segment from corner m to corner p crosses a side of any loop or passes through a
+// corner (along a side of its own loop, say).
 bool Blocked(const std::vector<gsl_Point>& at, int m, int p, const std::vector<const std::vector<int>*>& loops) {
     const gsl_Point &a = at[static_cast<std::size_t>(m)], &b = at[static_cast<std::size_t>(p)];
+    const double dx = b.X() - a.X(), dy = b.Y() - a.Y(), l2 = dx * dx + dy * dy;
     for (const std::vector<int>* loop : loops)
         for (std::size_t k = 0; k < loop->size(); ++k) {
             const int s = (*loop)[k], t = (*loop)[(k + 1) % loop->size()];
+            if (s != m && s != p) {
+                const gsl_Point& q = at[static_cast<std::size_t>(s)];
+                const double f = ((q.X() - a.X()) * dx + (q.Y() - a.Y()) * dy) / l2;
+                if (f > 0.0 && f < 1.0 && std::fabs(Cross(a, b, q)) <= 1e-12 * l2) return true;
+            }
             if (s == m || s == p || t == m || t == p) continue;
             if (Crosses(a, b, at[static_cast<std::size_t>(s)], at[static_cast<std::size_t>(t)])) return true;
         }
