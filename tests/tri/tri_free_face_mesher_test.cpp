@@ -511,6 +511,69 @@ TEST(TriFreeFaceMesher, WallsClosedRoundTheirSurfaceAreMeshedRoundTheTurn) {
     }
 }
 
+// The boundary sides' loops: the number of closed chains they make.
+int BoundaryLoops(const std::vector<std::pair<int, int>>& sides) {
+    std::map<int, std::vector<int>> next;
+    for (const auto& [a, b] : sides) next[a].push_back(b), next[b].push_back(a);
+    std::set<int> seen;
+    int loops = 0;
+    for (const auto& [start, ends] : next) {
+        if (seen.count(start)) continue;
+        ++loops;
+        std::vector<int> stack{start};
+        while (!stack.empty()) {
+            const int n = stack.back();
+            stack.pop_back();
+            if (!seen.insert(n).second) continue;
+            for (int m : next[n]) stack.push_back(m);
+        }
+    }
+    return loops;
+}
+
+// A hole's wall at a size near its radius (i14o_s7's two hole walls: lengths 4.6 and 4.7 radii,
+// sizes 0.94 and 1.09 radii) and a wall too long for the conformal plane round its turn: meshed in
+// the band cut along a seam, every angle on the surface at least 35 degrees (round the turn such
+// walls came out at 15 to 19), the nodes on the cylinder, the boundary the two circles only (the
+// seam's nodes joined inside the face), all turned one way.
+TEST(TriFreeFaceMesher, CoarseHoleWallsKeepTheirAnglesInTheirUnrolledBand) {
+    struct Case {
+        const char* name;
+        double length, size;
+    };
+    for (const Case& c : {Case{"short, sized as its radius", 4.57, 0.94}, Case{"short, sized past its radius", 4.67, 1.09},
+                          Case{"twelve radii long", 12.0, 0.5}}) {
+        SCOPED_TRACE(c.name);
+        auto model = gml_fixtures::PlainModelOf(dtr_fixtures::DrilledBar(1.0, c.length, 0, 0.0));
+        ASSERT_NE(model, nullptr);
+        int walls = 0;
+        for (gml_FaceGI* face : gml_fixtures::FacesOf(*model)) {
+            if (face->Type() == 1) continue;
+            ++walls;
+            tri_FreeFaceMesher mesher(face);
+            std::string why;
+            ASSERT_TRUE(mesher.Mesh(c.size, why)) << why;
+            const Facts f = Measure(mesher, 2);
+            EXPECT_GE(f.smallest, 35.0);
+            for (const gsl_Point& p : mesher.Nodes()) EXPECT_NEAR(std::hypot(p.X(), p.Y()), 1.0, 1e-7);
+            // The chords of the circles cut the area a little: a few hundredths at these sizes.
+            const double area = 2.0 * M_PI * c.length;
+            EXPECT_NEAR(f.area, area, 4e-2 * area);
+            EXPECT_EQ(BoundaryLoops(f.boundary), 2);
+            for (const auto& [a, b] : f.boundary)
+                for (const int n : {a, b}) {
+                    const double z = mesher.Nodes()[static_cast<std::size_t>(n)].Z();
+                    EXPECT_TRUE(std::fabs(z) < 1e-9 || std::fabs(z - c.length) < 1e-9) << z;
+                }
+            EXPECT_NE(Turn(mesher, *face), 0);
+            const auto [ccw, cw] = ParameterTurns(mesher, *face, [](const gsl_Point&) { return true; });
+            EXPECT_EQ(cw, 0);
+            EXPECT_GT(ccw, 0);
+        }
+        EXPECT_EQ(walls, 1);
+    }
+}
+
 TEST(TriFreeFaceMesher, FailuresSayWhyAndLeaveNoMesh) {
     auto plate = gml_fixtures::FirstFaceOf(SquareWithHoles({{0.0, 0.0, 1.0}}));
     ASSERT_NE(plate.face, nullptr);

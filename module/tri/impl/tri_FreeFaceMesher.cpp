@@ -19,6 +19,7 @@
 #include "tri/impl/tri_GradedSize.h"
 #include "tri/impl/tri_MeshRefiner.h"
 #include "tri/impl/tri_PolarFaceRoad.h"
+#include "tri/impl/tri_SeamBandRoad.h"
 
 namespace {
 
@@ -116,6 +117,19 @@ double ParamAlong(const gml_CoedgeGI* c, double lo, double hi, double length, do
         if (t >= lo - slack && t <= hi + slack) return std::clamp(t, lo, hi);
     }
     return lo + (hi - lo) * length / total;
+}
+
+// The smallest angle (degrees) of the triangles on the surface.
+double SmallestAngle(const std::vector<gsl_Point>& nodes, const std::vector<std::array<int, 3>>& triangles) {
+    double smallest = 180.0;
+    for (const auto& t : triangles)
+        for (int k = 0; k < 3; ++k) {
+            const gsl_Point &a = nodes[static_cast<std::size_t>(t[k])], &b = nodes[static_cast<std::size_t>(t[(k + 1) % 3])],
+                            &c = nodes[static_cast<std::size_t>(t[(k + 2) % 3])];
+            const gsl_Vector u(b.X() - a.X(), b.Y() - a.Y(), b.Z() - a.Z()), v(c.X() - a.X(), c.Y() - a.Y(), c.Z() - a.Z());
+            smallest = std::min(smallest, std::atan2(u.Cross(v).Length(), u.Dot(v)) * 180.0 / M_PI);
+        }
+    return smallest;
 }
 
 class Road {
@@ -850,15 +864,32 @@ bool tri_FreeFaceMesher::Mesh(double size, std::string& why) {
                 std::string again;
                 if (claimed.Run(m_Nodes, m_Triangles, m_OnBoundary, again)) return true;
             }
-            // A face closed round its surface without a seam is meshed round its turn instead; one
-            // that reaches its surface's singular point unflagged (its parameter plane then too
-            // distorted, or needing a seam split) round that point.
+            // A face closed round its surface without a seam is meshed in its band cut along a
+            // seam and round its turn, the better of the two kept (the unrolled band keeps a
+            // wall's lengths, the conformal turn its angles where its radius changes along it);
+            // one that reaches its surface's singular point unflagged (its parameter plane then
+            // too distorted, or needing a seam split) round that point.
             if (plane) {
-                std::string ring;
+                std::vector<gsl_Point> bandNodes;
+                std::vector<std::array<int, 3>> bandTriangles;
+                std::vector<char> bandBoundary;
+                std::string band, ring;
+                tri_SeamBandRoad cut(m_Face, size, m_Sag, m_Seeds);
+                bool banded = false;
+                try {
+                    banded = cut.Run(bandNodes, bandTriangles, bandBoundary, band);
+                } catch (const nex_Exception& e) {
+                    band = std::string("the triangle refiner failed in the band cut along a seam: ") + e.AsString().CStr();
+                }
                 m_Nodes.clear(), m_Triangles.clear(), m_OnBoundary.clear();
                 tri_PolarFaceRoad polar(m_Face, size, m_Sag, m_Seeds);
-                if (polar.Run(m_Nodes, m_Triangles, m_OnBoundary, ring)) return true;
-                why += "; " + ring;
+                const bool turned = polar.Run(m_Nodes, m_Triangles, m_OnBoundary, ring);
+                if (banded && (!turned || SmallestAngle(bandNodes, bandTriangles) >= SmallestAngle(m_Nodes, m_Triangles))) {
+                    m_Nodes.swap(bandNodes), m_Triangles.swap(bandTriangles), m_OnBoundary.swap(bandBoundary);
+                    return true;
+                }
+                if (turned) return true;
+                why += "; " + band + "; " + ring;
             }
         }
     } catch (const uti_InterruptedException&) {

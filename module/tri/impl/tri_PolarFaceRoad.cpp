@@ -9,7 +9,9 @@
 #include "btr/impl/btr_Mesh.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
+#include "tri/impl/tri_FaceBoundaryPoints.h"
 #include "tri/impl/tri_MeshRefiner.h"
+#include "tri/impl/tri_PolygonEars.h"
 
 namespace {
 
@@ -20,15 +22,6 @@ constexpr double kTwoPi = 2.0 * M_PI;
 double Angle(const gsl_Point& a, const gsl_Point& b, const gsl_Point& c) {
     const gsl_Vector u(b.X() - a.X(), b.Y() - a.Y(), b.Z() - a.Z()), v(c.X() - a.X(), c.Y() - a.Y(), c.Z() - a.Z());
     return std::atan2(u.Cross(v).Length(), u.Dot(v)) * 180.0 / M_PI;
-}
-
-// Whether the coedge's edge bounds the face on both sides (a seam): another coedge of the
-// face runs on it.
-bool IsSeam(const gml_CoedgeGI* c, gml_CoedgeGI* const* coedges, int count) {
-    int guard = 0;
-    for (const gml_CoedgeGI* p = c->NextOnEdge(); p && p != c && guard < 1000; p = p->NextOnEdge(), ++guard)
-        if (std::find(coedges, coedges + count, p) != coedges + count) return true;
-    return false;
 }
 
 // Whether one of the face's coedges starts or ends within `near` of the point.
@@ -44,75 +37,6 @@ bool HasVertexAt(const gml_FaceGI* face, const gsl_Point& at, double near) {
     }
     if (coedges) mem_Free(coedges);
     return found;
-}
-
-// The face's one boundary loop from its edges' chains of points (each chain's last point the
-// next one's first, in either sense), closed: its last point is not its first again. Empty when
-// the chains do not close into one loop.
-std::vector<int> Loop(const std::vector<std::vector<int>>& chains) {
-    std::vector<int> loop;
-    if (chains.empty()) return loop;
-    std::vector<char> used(chains.size(), 0);
-    loop = chains[0];
-    used[0] = 1;
-    for (std::size_t joined = 1; joined < chains.size(); ++joined) {
-        bool found = false;
-        for (std::size_t i = 0; i < chains.size() && !found; ++i) {
-            if (used[i]) continue;
-            if (chains[i].front() == loop.back()) loop.insert(loop.end(), chains[i].begin() + 1, chains[i].end());
-            else if (chains[i].back() == loop.back()) loop.insert(loop.end(), chains[i].rbegin() + 1, chains[i].rend());
-            else continue;
-            used[i] = 1, found = true;
-        }
-        if (!found) return {};
-    }
-    if (loop.size() < 4 || loop.front() != loop.back()) return {};
-    loop.pop_back();
-    return loop;
-}
-
-double Cross(const gsl_Point& a, const gsl_Point& b, const gsl_Point& c) {
-    return (b.X() - a.X()) * (c.Y() - a.Y()) - (c.X() - a.X()) * (b.Y() - a.Y());
-}
-
-// A simple polygon's triangles, counter-clockwise, by cutting its ears (a convex corner with no
-// other corner inside its triangle), the fattest first so that the start mesh the swaps begin
-// from has few slivers. Empty when the polygon is not simple.
-std::vector<std::array<int, 3>> Ears(const std::vector<gsl_Point>& at, std::vector<int> polygon) {
-    std::vector<std::array<int, 3>> out;
-    double area = 0.0;
-    for (std::size_t k = 0; k < polygon.size(); ++k)
-        area += Cross(gsl_Point(0, 0, 0), at[static_cast<std::size_t>(polygon[k])], at[static_cast<std::size_t>(polygon[(k + 1) % polygon.size()])]);
-    if (area < 0.0) std::reverse(polygon.begin(), polygon.end());
-    auto p = [&](int i) -> const gsl_Point& { return at[static_cast<std::size_t>(i)]; };
-    while (polygon.size() > 3) {
-        const std::size_t n = polygon.size();
-        std::size_t best = n;
-        double fattest = -1.0;
-        for (std::size_t k = 0; k < n; ++k) {
-            const int a = polygon[(k + n - 1) % n], b = polygon[k], c = polygon[(k + 1) % n];
-            const double turn = Cross(p(a), p(b), p(c));
-            if (!(turn > 0.0)) continue;
-            bool empty = true;
-            for (std::size_t j = 0; j < n && empty; ++j) {
-                const int q = polygon[j];
-                if (q == a || q == b || q == c) continue;
-                empty = !(Cross(p(a), p(b), p(q)) >= 0.0 && Cross(p(b), p(c), p(q)) >= 0.0 && Cross(p(c), p(a), p(q)) >= 0.0);
-            }
-            if (!empty) continue;
-            // Fatness: twice the area over the sum of the squared sides (the best is equilateral).
-            const double sides = p(a).GetDistance(p(b)) * p(a).GetDistance(p(b)) + p(b).GetDistance(p(c)) * p(b).GetDistance(p(c)) +
-                                 p(c).GetDistance(p(a)) * p(c).GetDistance(p(a));
-            const double fat = turn / sides;
-            if (fat > fattest) fattest = fat, best = k;
-        }
-        if (best == n) return {};
-        out.push_back({polygon[(best + n - 1) % n], polygon[best], polygon[(best + 1) % n]});
-        polygon.erase(polygon.begin() + static_cast<std::ptrdiff_t>(best));
-    }
-    if (!(Cross(p(polygon[0]), p(polygon[1]), p(polygon[2])) > 0.0)) return {};
-    out.push_back({polygon[0], polygon[1], polygon[2]});
-    return out;
 }
 
 }  // namespace
@@ -299,67 +223,6 @@ double tri_PolarFaceRoad::ScaleAt(double b) const {
     return RadiusAt(b) / r;
 }
 
-// The boundary points (each once) and, for each edge, its points in order along it: the seeds
-// given for it, else equal arcs about the size apart, closer where a chord of the size would sag
-// past the limit. The seam and the point's degenerate edge have none: they are inside the polar
-// plane.
-bool tri_PolarFaceRoad::BoundaryPoints(std::vector<gsl_Point>& points, std::vector<std::vector<int>>& chains,
-                                      std::string& why) const {
-    const double same = 1e-6 * m_Size;
-    auto add = [&](const gsl_Point& p) {
-        for (std::size_t i = 0; i < points.size(); ++i)
-            if (points[i].GetDistance(p) <= same) return static_cast<int>(i);
-        points.push_back(p);
-        return static_cast<int>(points.size()) - 1;
-    };
-    int count = 0;
-    gml_CoedgeGI** coedges = m_Face->Coedges(count);
-    for (int i = 0; i < count; ++i) {
-        const gml_CoedgeGI* c = coedges[i];
-        const double length = c->EdgeLength();
-        if (!(length > same) || IsSeam(c, coedges, count)) continue;
-        gsl_Point start, end, range;
-        c->StartPoint(start);
-        c->EndPoint(end);
-        c->ParameterRange(range);
-        const double lo = std::min(range.X(), range.Y()), hi = std::max(range.X(), range.Y());
-        std::vector<std::pair<double, gsl_Point>> inside;  // by curve parameter
-        const auto given = m_Seeds.find(c);
-        if (given != m_Seeds.end()) {
-            for (const gsl_Point& p : given->second)
-                if (p.GetDistance(start) > same && p.GetDistance(end) > same) inside.emplace_back(c->EvaluateParameter(p), p);
-        } else {
-            int n = std::max(1, static_cast<int>(std::lround(length / m_Size)));
-            gsl_Vector k;
-            c->EvaluateCurvature(k, 0.5 * (lo + hi));
-            if (k.Length() > 0.0 && m_Sag > 0.0)
-                n = std::max(n, static_cast<int>(std::ceil(length / std::sqrt(8.0 * m_Sag * m_Size / k.Length()))));
-            for (int j = 1; j < n; ++j) {
-                double t = c->LengthParam(lo, length * j / n);
-                if (!(t >= lo && t <= hi)) t = c->LengthParam(lo, -length * j / n);
-                if (!(t >= lo && t <= hi)) t = lo + (hi - lo) * j / n;
-                gsl_Point p;
-                c->EvaluatePosition(p, t);
-                inside.emplace_back(t, p);
-            }
-        }
-        std::sort(inside.begin(), inside.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-        // The coedge starts at the low end of its curve's range or at the high one.
-        const double t0 = c->EvaluateParameter(start);
-        if (std::fabs(t0 - lo) > std::fabs(t0 - hi)) std::reverse(inside.begin(), inside.end());
-        std::vector<int> chain{add(start)};
-        for (const auto& [t, p] : inside) chain.push_back(add(p));
-        chain.push_back(add(end));
-        chains.push_back(std::move(chain));
-    }
-    if (coedges) mem_Free(coedges);
-    if (points.size() < 3) {
-        why = "it has too few boundary points round its singular point";
-        return false;
-    }
-    return true;
-}
-
 bool tri_PolarFaceRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::array<int, 3>>& triangles,
                            std::vector<char>& boundary, std::string& why) {
     // The kernel does not flag every face that reaches its surface's singular point (a sphere's
@@ -373,7 +236,7 @@ bool tri_PolarFaceRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::arra
     std::vector<gsl_Point> points;
     std::vector<std::vector<int>> chains;
     if (singular && !apexFound) why = apexWhy;
-    if (!(singular ? apexFound : FindRing(why)) || !BoundaryPoints(points, chains, why)) {
+    if (!(singular ? apexFound : FindRing(why)) || !tri_FaceBoundaryPoints(m_Face, m_Size, m_Sag, m_Seeds, points, chains, why)) {
         why = head + why;
         return false;
     }
@@ -425,7 +288,8 @@ bool tri_PolarFaceRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::arra
     std::vector<int> place(m);
     bool winds = true;
     if (wedge) {
-        rings[0] = Loop(chains);
+        const auto loops = tri_FaceLoops(chains);
+        rings[0] = loops.size() == 1 ? loops[0] : std::vector<int>();
         if (rings[0].size() != m) {
             why = head + "its boundary is not one loop through the point";
             return false;
@@ -474,7 +338,7 @@ bool tri_PolarFaceRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::arra
         std::vector<gsl_Point> corner;
         std::vector<int> polygon;
         for (int k = 0; k < n0; ++k) corner.push_back(plane[static_cast<std::size_t>(rings[0][static_cast<std::size_t>(k)])]), polygon.push_back(k);
-        start = Ears(corner, polygon);
+        start = tri_PolygonEars(corner, polygon);
         if (start.empty()) {
             why = head + "its boundary through the point is not a simple loop round the face";
             return false;

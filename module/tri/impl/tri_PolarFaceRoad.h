@@ -46,7 +46,6 @@ private:
     double ScaleAt(double b) const;
     bool FindApex(std::string& why);
     bool FindRing(std::string& why);
-    bool BoundaryPoints(std::vector<gsl_Point>& points, std::vector<std::vector<int>>& chains, std::string& why) const;
 
     const gml_FaceGI* m_Face;
     double m_Size;

@@ -1,0 +1,106 @@
+#include "tri/impl/tri_FaceBoundaryPoints.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "app/gsl/gsl_Vector.h"
+#include "app/mem/mem_Alloc.h"
+#include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_FaceGI.h"
+
+namespace {
+
+// Whether the coedge's edge bounds the face on both sides (a seam): another coedge of the
+// face runs on it.
+bool IsSeam(const gml_CoedgeGI* c, gml_CoedgeGI* const* coedges, int count) {
+    int guard = 0;
+    for (const gml_CoedgeGI* p = c->NextOnEdge(); p && p != c && guard < 1000; p = p->NextOnEdge(), ++guard)
+        if (std::find(coedges, coedges + count, p) != coedges + count) return true;
+    return false;
+}
+
+}  // namespace
+
+bool tri_FaceBoundaryPoints(const gml_FaceGI* face, double size, double sag, const tri_SeedMap& seeds,
+                            std::vector<gsl_Point>& points, std::vector<std::vector<int>>& chains, std::string& why) {
+    const double same = 1e-6 * size;
+    auto add = [&](const gsl_Point& p) {
+        for (std::size_t i = 0; i < points.size(); ++i)
+            if (points[i].GetDistance(p) <= same) return static_cast<int>(i);
+        points.push_back(p);
+        return static_cast<int>(points.size()) - 1;
+    };
+    int count = 0;
+    gml_CoedgeGI** coedges = face->Coedges(count);
+    for (int i = 0; i < count; ++i) {
+        const gml_CoedgeGI* c = coedges[i];
+        const double length = c->EdgeLength();
+        if (!(length > same) || IsSeam(c, coedges, count)) continue;
+        gsl_Point start, end, range;
+        c->StartPoint(start);
+        c->EndPoint(end);
+        c->ParameterRange(range);
+        const double lo = std::min(range.X(), range.Y()), hi = std::max(range.X(), range.Y());
+        std::vector<std::pair<double, gsl_Point>> inside;  // by curve parameter
+        const auto given = seeds.find(c);
+        if (given != seeds.end()) {
+            for (const gsl_Point& p : given->second)
+                if (p.GetDistance(start) > same && p.GetDistance(end) > same) inside.emplace_back(c->EvaluateParameter(p), p);
+        } else {
+            int n = std::max(1, static_cast<int>(std::lround(length / size)));
+            gsl_Vector k;
+            c->EvaluateCurvature(k, 0.5 * (lo + hi));
+            if (k.Length() > 0.0 && sag > 0.0)
+                n = std::max(n, static_cast<int>(std::ceil(length / std::sqrt(8.0 * sag * size / k.Length()))));
+            for (int j = 1; j < n; ++j) {
+                double t = c->LengthParam(lo, length * j / n);
+                if (!(t >= lo && t <= hi)) t = c->LengthParam(lo, -length * j / n);
+                if (!(t >= lo && t <= hi)) t = lo + (hi - lo) * j / n;
+                gsl_Point p;
+                c->EvaluatePosition(p, t);
+                inside.emplace_back(t, p);
+            }
+        }
+        std::sort(inside.begin(), inside.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        // The coedge starts at the low end of its curve's range or at the high one.
+        const double t0 = c->EvaluateParameter(start);
+        if (std::fabs(t0 - lo) > std::fabs(t0 - hi)) std::reverse(inside.begin(), inside.end());
+        std::vector<int> chain{add(start)};
+        for (const auto& [t, p] : inside) chain.push_back(add(p));
+        chain.push_back(add(end));
+        chains.push_back(std::move(chain));
+    }
+    if (coedges) mem_Free(coedges);
+    if (points.size() < 3) {
+        why = "it has too few boundary points";
+        return false;
+    }
+    return true;
+}
+
+
+std::vector<std::vector<int>> tri_FaceLoops(const std::vector<std::vector<int>>& chains) {
+    std::vector<std::vector<int>> loops;
+    std::vector<char> used(chains.size(), 0);
+    for (std::size_t start = 0; start < chains.size(); ++start) {
+        if (used[start]) continue;
+        std::vector<int> loop = chains[start];
+        used[start] = 1;
+        while (loop.size() < 2 || loop.front() != loop.back()) {
+            bool found = false;
+            for (std::size_t i = 0; i < chains.size() && !found; ++i) {
+                if (used[i]) continue;
+                if (chains[i].front() == loop.back()) loop.insert(loop.end(), chains[i].begin() + 1, chains[i].end());
+                else if (chains[i].back() == loop.back()) loop.insert(loop.end(), chains[i].rbegin() + 1, chains[i].rend());
+                else continue;
+                used[i] = 1, found = true;
+            }
+            if (!found) return {};
+        }
+        if (loop.size() < 4) return {};
+        loop.pop_back();
+        loops.push_back(std::move(loop));
+    }
+    return loops;
+}

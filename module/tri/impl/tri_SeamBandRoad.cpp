@@ -1,0 +1,385 @@
+#include "tri/impl/tri_SeamBandRoad.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "app/gsl/gsl_Vector.h"
+#include "btr/impl/btr_Mesh.h"
+#include "gml/impl/gml_FaceGI.h"
+#include "tri/impl/tri_MeshRefiner.h"
+#include "tri/impl/tri_PolygonEars.h"
+
+namespace {
+
+constexpr int kAcrossSteps = 256;
+constexpr int kRefineIterations = 1000000;
+
+double Angle(const gsl_Point& a, const gsl_Point& b, const gsl_Point& c) {
+    const gsl_Vector u(b.X() - a.X(), b.Y() - a.Y(), b.Z() - a.Z()), v(c.X() - a.X(), c.Y() - a.Y(), c.Z() - a.Z());
+    return std::atan2(u.Cross(v).Length(), u.Dot(v)) * 180.0 / M_PI;
+}
+
+// A share of the turn brought into [-1/2, 1/2).
+double Wrapped(double t) { return t - std::floor(t + 0.5); }
+
+// How far round the turn (as a share of it) the share t lies from the arc from s over d.
+double FromArc(double t, double s, double d) {
+    const double x = Wrapped(t - s);
+    if ((d >= 0.0 && x >= 0.0 && x <= d) || (d < 0.0 && x <= 0.0 && x >= d)) return 0.0;
+    return std::min(std::fabs(x), std::fabs(Wrapped(x - d)));
+}
+
+}  // namespace
+
+double tri_SeamBandRoad::AcrossAt(double b) const {
+    const double f = std::clamp((b - m_BLow) / (m_BHigh - m_BLow), 0.0, 1.0) * kAcrossSteps;
+    const int k = std::min(static_cast<int>(f), kAcrossSteps - 1);
+    return m_Across[static_cast<std::size_t>(k)] + (f - k) * (m_Across[static_cast<std::size_t>(k + 1)] - m_Across[static_cast<std::size_t>(k)]);
+}
+
+double tri_SeamBandRoad::ParamAcross(double y) const {
+    const auto at = std::upper_bound(m_Across.begin(), m_Across.end(), y);
+    const int k = std::clamp(static_cast<int>(at - m_Across.begin()) - 1, 0, kAcrossSteps - 1);
+    const double y0 = m_Across[static_cast<std::size_t>(k)], y1 = m_Across[static_cast<std::size_t>(k + 1)];
+    const double f = std::clamp(k + (y - y0) / (y1 - y0), 0.0, static_cast<double>(kAcrossSteps));
+    return m_BLow + f / kAcrossSteps * (m_BHigh - m_BLow);
+}
+
+gsl_Point tri_SeamBandRoad::ToFace(const gsl_Point& plane) const {
+    const double t = plane.X() / m_Turn + m_Cut;
+    const double a = m_ARef + m_Period * (t - std::floor(t)), b = ParamAcross(plane.Y());
+    gsl_Point p;
+    if (m_Periodic == 0) m_Face->EvaluatePositionAtUV(p, a, b);
+    else m_Face->EvaluatePositionAtUV(p, b, a);
+    return p;
+}
+
+// The parameter that goes once round (the face spans its whole period), the other not closed.
+bool tri_SeamBandRoad::FindBand(std::string& why) {
+    double lo[2], hi[2];
+    m_Face->ParameterRangeUV(lo[0], hi[0], lo[1], hi[1]);
+    bool found = false;
+    for (int periodic = 0; periodic < 2 && !found; ++periodic) {
+        double period = 0.0, other = 0.0;
+        if (!(periodic == 0 ? m_Face->ParamPeriodU(period) : m_Face->ParamPeriodV(period)) || !(period > 0.0)) continue;
+        if (hi[periodic] - lo[periodic] < (1.0 - 1e-6) * period) continue;
+        const int across = 1 - periodic;
+        if ((across == 0 ? m_Face->ParamPeriodU(other) : m_Face->ParamPeriodV(other)) && other > 0.0 &&
+            hi[across] - lo[across] >= (1.0 - 1e-6) * other)
+            continue;
+        found = true;
+        m_Periodic = periodic;
+        m_Period = period;
+        m_ARef = lo[periodic];
+        m_BLow = lo[across];
+        m_BHigh = hi[across];
+    }
+    if (!found || !(m_BHigh > m_BLow)) {
+        why = "it does not go once round its surface";
+        return false;
+    }
+    auto at = [&](double a, double b) {
+        gsl_Point p;
+        if (m_Periodic == 0) m_Face->EvaluatePositionAtUV(p, a, b);
+        else m_Face->EvaluatePositionAtUV(p, b, a);
+        return p;
+    };
+    // The arc length across at the angle's origin; the circles' mean length round the turn.
+    m_Across.assign(kAcrossSteps + 1, 0.0);
+    gsl_Point prev = at(m_ARef, m_BLow);
+    for (int k = 1; k <= kAcrossSteps; ++k) {
+        const gsl_Point p = at(m_ARef, m_BLow + (m_BHigh - m_BLow) * k / kAcrossSteps);
+        m_Across[static_cast<std::size_t>(k)] = m_Across[static_cast<std::size_t>(k - 1)] + p.GetDistance(prev);
+        if (!(m_Across[static_cast<std::size_t>(k)] > m_Across[static_cast<std::size_t>(k - 1)])) {
+            why = "its surface does not move across its turn";
+            return false;
+        }
+        prev = p;
+    }
+    constexpr int kCircles = 9, kChords = 64;
+    m_Turn = 0.0;
+    for (int c = 0; c < kCircles; ++c) {
+        const double b = m_BLow + (m_BHigh - m_BLow) * c / (kCircles - 1);
+        gsl_Point last = at(m_ARef, b);
+        for (int k = 1; k <= kChords; ++k) {
+            const gsl_Point p = at(m_ARef + m_Period * k / kChords, b);
+            m_Turn += p.GetDistance(last) / kCircles;
+            last = p;
+        }
+    }
+    if (!(m_Turn > 0.0)) {
+        why = "its circles round the turn have no length";
+        return false;
+    }
+    return true;
+}
+
+// The seam's inside nodes are boundary nodes of the cut band, kept where they were put on its
+// straight line: each moves to the middle of its neighbours on both sides of the seam (those on
+// the right side a turn back), its two copies alike, where no triangle round either turns over;
+// then the nodes inside are smoothed and swapped to Delaunay again, in a few rounds.
+void tri_SeamBandRoad::SmoothSeam(tri_MeshRefiner& refiner, const std::vector<int>& left, const std::vector<int>& right) const {
+    if (left.empty()) return;
+    constexpr int kRounds = 3;
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<std::vector<int>> around(left.size() + right.size());
+        std::vector<int> slot(static_cast<std::size_t>(refiner.LastNode() + 1), -1);
+        for (std::size_t k = 0; k < left.size(); ++k)
+            slot[static_cast<std::size_t>(left[k])] = static_cast<int>(k),
+                slot[static_cast<std::size_t>(right[k])] = static_cast<int>(left.size() + k);
+        for (int e = 0; e <= refiner.LastElement(); ++e) {
+            if (!refiner.Element(e)) continue;
+            for (int k = 0; k < 3; ++k) {
+                const int n = refiner.ElemNode(e, k), s = slot[static_cast<std::size_t>(n)];
+                if (s < 0) continue;
+                for (int j : {refiner.ElemNode(e, (k + 1) % 3), refiner.ElemNode(e, (k + 2) % 3)}) {
+                    auto& list = around[static_cast<std::size_t>(s)];
+                    if (std::find(list.begin(), list.end(), j) == list.end()) list.push_back(j);
+                }
+            }
+        }
+        int moved = 0;
+        for (std::size_t k = 0; k < left.size(); ++k) {
+            double x = 0.0, y = 0.0;
+            int n = 0;
+            for (int side = 0; side < 2; ++side)
+                for (int j : around[side == 0 ? k : left.size() + k]) {
+                    const gsl_Point& q = refiner.NodeCoord(j);
+                    x += q.X() - (side == 0 ? 0.0 : m_Turn), y += q.Y(), ++n;
+                }
+            if (n == 0) continue;
+            const gsl_Point was = refiner.NodeCoord(left[k]), to(x / n, y / n, 0.0), toRight(x / n + m_Turn, y / n, 0.0);
+            if (!refiner.MoveEdgeNode(left[k], &to)) continue;
+            if (!refiner.MoveEdgeNode(right[k], &toRight)) {
+                refiner.MoveEdgeNode(left[k], &was);
+                continue;
+            }
+            ++moved;
+        }
+        if (moved == 0) break;
+        refiner.SmoothAllInteriorNodes();
+        refiner.MakeAllNodesOptimal(tri_DELAUNAY);
+    }
+}
+
+bool tri_SeamBandRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::array<int, 3>>& triangles,
+                           std::vector<char>& boundary, std::string& why) {
+    const std::string head = "the face cannot be meshed in its band cut along a seam: ";
+    nodes.clear(), triangles.clear(), boundary.clear();
+    if (m_Face->HasSingularity()) {
+        why = head + "it has a singular point";
+        return false;
+    }
+    std::vector<gsl_Point> points;
+    std::vector<std::vector<int>> chains;
+    if (!FindBand(why) || !tri_FaceBoundaryPoints(m_Face, m_Size, m_Sag, m_Seeds, points, chains, why)) {
+        why = head + why;
+        return false;
+    }
+    std::vector<std::vector<int>> loops = tri_FaceLoops(chains);
+    if (loops.empty()) {
+        why = head + "its edges do not close into loops";
+        return false;
+    }
+    // Each point's share of the turn from the face's start, and its arc length across.
+    const std::size_t m = points.size();
+    std::vector<double> turn(m), across(m);
+    for (std::size_t i = 0; i < m; ++i) {
+        gsl_Point uv;
+        m_Face->EvaluateParameters(uv, points[i]);
+        const double a = m_Periodic == 0 ? uv.X() : uv.Y(), b = m_Periodic == 0 ? uv.Y() : uv.X();
+        const double t = (a - m_ARef) / m_Period;
+        turn[i] = t - std::floor(t);
+        across[i] = AcrossAt(b);
+    }
+    auto tOf = [&](int p) { return turn[static_cast<std::size_t>(p)]; };
+    auto yOf = [&](int p) { return across[static_cast<std::size_t>(p)]; };
+    // The loops round the turn (winding once) and those inside the band (not at all).
+    std::vector<std::vector<int>> rings, holes;
+    for (auto& loop : loops) {
+        double wind = 0.0;
+        for (std::size_t k = 0; k < loop.size(); ++k) wind += Wrapped(tOf(loop[(k + 1) % loop.size()]) - tOf(loop[k]));
+        const long w = std::lround(wind);
+        if (w == 0) holes.push_back(loop);
+        else if (std::labs(w) == 1) rings.push_back(w > 0 ? loop : std::vector<int>(loop.rbegin(), loop.rend()));
+        else {
+            why = head + "a loop of it winds more than once round the turn";
+            return false;
+        }
+    }
+    if (rings.size() != 2) {
+        why = head + "it has not two loops round its turn";
+        return false;
+    }
+    auto meanAcross = [&](const std::vector<int>& loop) {
+        double sum = 0.0;
+        for (int p : loop) sum += yOf(p);
+        return sum / static_cast<double>(loop.size());
+    };
+    if (meanAcross(rings[0]) > meanAcross(rings[1])) std::swap(rings[0], rings[1]);
+    // The size inside, held on a curved face to the sag limit where its boundary bends most.
+    double bend = 0.0;
+    for (const gsl_Point& p : points) {
+        double k1 = 0.0, k2 = 0.0;
+        m_Face->EvalPrincipalCurvature(p, k1, k2);
+        if (std::isfinite(k1) && std::isfinite(k2)) bend = std::max({bend, std::fabs(k1), std::fabs(k2)});
+    }
+    const double inside = bend > 0.0 && m_Sag > 0.0 ? std::min(m_Size, std::sqrt(8.0 * m_Sag * m_Size / bend)) : m_Size;
+    // The cut: from a node of the first ring to the second's nearest it round the turn, a size
+    // clear of the loops inside when some such line is, else as clear as any; the least slanted.
+    std::size_t cutA = 0, cutB = 0;
+    double bestClear = -1.0, bestSlant = 0.0;
+    for (std::size_t i = 0; i < rings[0].size(); ++i) {
+        const double ti = tOf(rings[0][i]);
+        std::size_t j = 0;
+        for (std::size_t k = 1; k < rings[1].size(); ++k)
+            if (std::fabs(Wrapped(tOf(rings[1][k]) - ti)) < std::fabs(Wrapped(tOf(rings[1][j]) - ti))) j = k;
+        const double d = Wrapped(tOf(rings[1][j]) - ti);
+        double clear = 1.0;
+        for (const auto& hole : holes)
+            for (int p : hole) clear = std::min(clear, FromArc(tOf(p), ti, d));
+        const double clearLength = std::min(clear * m_Turn, inside);
+        const bool better = clearLength > bestClear || (clearLength == bestClear && std::fabs(d) < bestSlant);
+        if (better) bestClear = clearLength, bestSlant = std::fabs(d), cutA = i, cutB = j;
+    }
+    if (!(bestClear > 0.0)) {
+        why = head + "no seam line between its loops round the turn clears the loops inside";
+        return false;
+    }
+    std::rotate(rings[0].begin(), rings[0].begin() + static_cast<std::ptrdiff_t>(cutA), rings[0].end());
+    std::rotate(rings[1].begin(), rings[1].begin() + static_cast<std::ptrdiff_t>(cutB), rings[1].end());
+    const int a0 = rings[0][0], b0 = rings[1][0];
+    m_Cut = tOf(a0);
+    const double tCut = m_Cut, yA = yOf(a0), yB = yOf(b0), xB = Wrapped(tOf(b0) - tCut) * m_Turn;
+    // The plane: the cut band from the seam's left side (x 0 at the first ring) to its right
+    // one a turn further. Ring points unwrapped along their ring from the cut, the points of a
+    // loop inside along that loop from its first, placed between the seam's sides.
+    std::vector<gsl_Point> at(m);
+    auto along = [&](const std::vector<int>& loop, double x0) {
+        double x = x0;
+        for (std::size_t k = 0; k < loop.size(); ++k) {
+            if (k > 0) x += Wrapped(tOf(loop[k]) - tOf(loop[k - 1])) * m_Turn;
+            at[static_cast<std::size_t>(loop[k])] = gsl_Point(x, yOf(loop[k]), 0.0);
+        }
+    };
+    along(rings[0], 0.0);
+    along(rings[1], xB);
+    for (const auto& hole : holes) {
+        const int p = hole[0];
+        const double f = yB != yA ? std::clamp((yOf(p) - yA) / (yB - yA), 0.0, 1.0) : 0.0;
+        const double left = f * xB;
+        double x = (tOf(p) - tCut - std::floor(tOf(p) - tCut)) * m_Turn;
+        if (x < left) x += m_Turn;
+        else if (x >= left + m_Turn) x -= m_Turn;
+        along(hole, x);
+    }
+    // The seam's nodes: its ends' right copies, then its inside nodes on the left and right.
+    std::vector<int> mate(m, -1), pointOf(m);
+    for (std::size_t i = 0; i < m; ++i) pointOf[i] = static_cast<int>(i);
+    auto add = [&](const gsl_Point& p, int left, int point) {
+        at.push_back(p), mate.push_back(left), pointOf.push_back(point);
+        return static_cast<int>(at.size()) - 1;
+    };
+    const int a1 = add(gsl_Point(m_Turn, yA, 0.0), a0, a0), b1 = add(gsl_Point(xB + m_Turn, yB, 0.0), b0, b0);
+    const int steps = std::max(1, static_cast<int>(std::lround(std::hypot(xB, yB - yA) / inside)));
+    std::vector<int> seamLeft, seamRight;
+    for (int k = 1; k < steps; ++k) {
+        const double f = static_cast<double>(k) / steps;
+        const int l = add(gsl_Point(f * xB, yA + f * (yB - yA), 0.0), -1, -1);
+        seamLeft.push_back(l);
+        seamRight.push_back(add(gsl_Point(m_Turn + f * xB, yA + f * (yB - yA), 0.0), l, -1));
+    }
+    // Round the cut band: along the first ring, up the right side, back along the second ring,
+    // down the left side.
+    std::vector<int> polygon(rings[0]);
+    polygon.push_back(a1);
+    polygon.insert(polygon.end(), seamRight.begin(), seamRight.end());
+    polygon.push_back(b1);
+    polygon.insert(polygon.end(), rings[1].rbegin(), rings[1].rend() - 1);
+    polygon.push_back(b0);
+    polygon.insert(polygon.end(), seamLeft.rbegin(), seamLeft.rend());
+    const std::vector<std::array<int, 3>> start = tri_PolygonEars(at, polygon, holes);
+    if (start.empty()) {
+        why = head + "its band cut along the seam is not one polygon round the loops inside";
+        return false;
+    }
+    const int count = static_cast<int>(at.size());
+    auto mesh = std::make_unique<btr_Mesh>(count, static_cast<int>(start.size()));
+    for (const gsl_Point& p : at) mesh->AddNode(new btr_Node(p.X(), p.Y(), 0.0));
+    for (const auto& t : start) mesh->AddElement(new btr_Element(t[0], t[1], t[2]));
+    tri_MeshRefiner refiner;
+    if (!refiner.Initialize(mesh.get(), true, nullptr)) {
+        why = head + "the triangle refiner could not start";
+        return false;
+    }
+    // Each node of the polygon and the loops inside sized to its spacing along them.
+    std::vector<const std::vector<int>*> sides{&polygon};
+    for (const auto& hole : holes) sides.push_back(&hole);
+    for (const std::vector<int>* loop : sides) {
+        const std::size_t n = loop->size();
+        for (std::size_t k = 0; k < n; ++k) {
+            const int node = (*loop)[k];
+            const gsl_Point &p = at[static_cast<std::size_t>(node)], &prev = at[static_cast<std::size_t>((*loop)[(k + n - 1) % n])],
+                            &next = at[static_cast<std::size_t>((*loop)[(k + 1) % n])];
+            refiner.SetNodeType(node, bgm_BOUNDARY_NODE);
+            refiner.SetFixedNode(node, true);
+            refiner.SetElemSize(node, std::min({inside, p.GetDistance(prev), p.GetDistance(next)}));
+        }
+    }
+    refiner.MakeAllNodesOptimal(tri_DELAUNAY);
+    refiner.AssignSizesToInteriorNodes(inside, false);
+    if (!refiner.RefineMesh(kRefineIterations)) {
+        why = head + "the refinement did not end";
+        return false;
+    }
+    refiner.SmoothAllInteriorNodes();
+    SmoothSeam(refiner, seamLeft, seamRight);
+    // Packed, the seam's right side joined to its left: boundary nodes at their own points, the
+    // seam's and the others mapped back to the face.
+    std::vector<int> nodeMap(static_cast<std::size_t>(refiner.LastNode() + 1), -1);
+    int packed = 0;
+    for (int n = 0; n <= refiner.LastNode(); ++n)
+        if (refiner.Node(n) && !(n < count && mate[static_cast<std::size_t>(n)] >= 0)) nodeMap[static_cast<std::size_t>(n)] = packed++;
+    for (int n = 0; n < count; ++n)
+        if (mate[static_cast<std::size_t>(n)] >= 0) nodeMap[static_cast<std::size_t>(n)] = nodeMap[static_cast<std::size_t>(mate[static_cast<std::size_t>(n)])];
+    nodes.assign(static_cast<std::size_t>(packed), gsl_Point(0, 0, 0));
+    boundary.assign(nodes.size(), 0);
+    for (int n = 0; n <= refiner.LastNode(); ++n) {
+        if (!refiner.Node(n) || (n < count && mate[static_cast<std::size_t>(n)] >= 0)) continue;
+        const auto i = static_cast<std::size_t>(nodeMap[static_cast<std::size_t>(n)]);
+        const int point = n < count ? pointOf[static_cast<std::size_t>(n)] : -1;
+        if (point >= 0) {
+            nodes[i] = points[static_cast<std::size_t>(point)];
+            boundary[i] = 1;
+        } else {
+            nodes[i] = ToFace(refiner.NodeCoord(n));
+        }
+    }
+    // Counter-clockwise in the plane (round the turn, then across) is counter-clockwise in a
+    // (u, v) plane whose turn is u, clockwise in one whose turn is v.
+    const bool flip = m_Periodic == 1;
+    int thin = 0;
+    for (int e = 0; e <= refiner.LastElement(); ++e) {
+        if (!refiner.Element(e)) continue;
+        std::array<int, 3> row{};
+        for (int k = 0; k < 3; ++k) row[static_cast<std::size_t>(k)] = nodeMap[static_cast<std::size_t>(refiner.ElemNode(e, k))];
+        if (flip) std::swap(row[1], row[2]);
+        if (row[0] < 0 || row[1] < 0 || row[2] < 0 || row[0] == row[1] || row[1] == row[2] || row[2] == row[0]) {
+            why = head + "a triangle spans the band from one side of the seam to the other";
+            nodes.clear(), triangles.clear(), boundary.clear();
+            return false;
+        }
+        const gsl_Point &a = nodes[static_cast<std::size_t>(row[0])], &b = nodes[static_cast<std::size_t>(row[1])],
+                        &c = nodes[static_cast<std::size_t>(row[2])];
+        if (std::min({Angle(a, b, c), Angle(b, c, a), Angle(c, a, b)}) < kSmallestAngle) ++thin;
+        triangles.push_back(row);
+    }
+    if (thin > 0) {
+        why = head + std::to_string(thin) + " triangle" + (thin > 1 ? "s have" : " has") + " an angle below " +
+              std::to_string(static_cast<int>(kSmallestAngle)) + " degrees on the surface";
+        nodes.clear(), triangles.clear(), boundary.clear();
+        return false;
+    }
+    return true;
+}

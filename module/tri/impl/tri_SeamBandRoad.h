@@ -1,0 +1,61 @@
+#pragma once
+// Free meshing of a face closed round its surface between two loops that go round it, with no
+// seam edge (a hole's wall, a band of a torus), and any number of loops inside the band (a slot
+// through the wall), in its unrolled plane: the angle round the turn times the mean circle's
+// length over the turn across, the arc length across the other way. On a cylinder that plane is
+// the surface's own lengths. The band is cut along a seam line from a node of one loop to the
+// node of the other nearest it round the turn, clear of the loops inside; the cut band is one
+// polygon whose holes are those loops, the seam's nodes on both of its sides at the same places;
+// its ears are the start mesh, the triangle refiner fills it to the size and smooths it, and the
+// seam's two sides are joined again into one line of nodes inside the face.
+//
+// The polar road's conformal plane (tri_PolarFaceRoad) holds the angles only for triangles small
+// against the circle's radius: its scale grows as the exponential of the distance across over
+// that radius, 2.5 times across one triangle of a size equal to it, where the unrolled plane
+// keeps a cylinder's lengths at any size.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "app/gsl/gsl_Point.h"
+#include "tri/impl/tri_FaceBoundaryPoints.h"
+
+class gml_FaceGI;
+class tri_MeshRefiner;
+
+class tri_SeamBandRoad {
+public:
+    // The smallest angle on the surface (degrees) of a triangle the road hands over.
+    static constexpr double kSmallestAngle = 10.0;
+
+    tri_SeamBandRoad(const gml_FaceGI* face, double size, double sag, const tri_SeedMap& seeds)
+        : m_Face(face), m_Size(size), m_Sag(sag), m_Seeds(seeds) {}
+
+    // Nodes on the face, triangles counter-clockwise in the face's parameter plane, whether each
+    // node lies on the boundary (the seam's nodes do not). False with the reason when the face
+    // is not of this kind or the mesh falls short.
+    bool Run(std::vector<gsl_Point>& nodes, std::vector<std::array<int, 3>>& triangles, std::vector<char>& boundary,
+             std::string& why);
+
+private:
+    bool FindBand(std::string& why);
+    double AcrossAt(double b) const;
+    double ParamAcross(double y) const;
+    gsl_Point ToFace(const gsl_Point& plane) const;
+    void SmoothSeam(tri_MeshRefiner& refiner, const std::vector<int>& left, const std::vector<int>& right) const;
+
+    const gml_FaceGI* m_Face;
+    double m_Size;
+    double m_Sag;
+    const tri_SeedMap& m_Seeds;
+    // The parameter round the turn (0: u, 1: v), its period and the start of the face's range;
+    // the other parameter's range across.
+    int m_Periodic = 0;
+    double m_Period = 0.0, m_ARef = 0.0, m_BLow = 0.0, m_BHigh = 0.0;
+    // The plane's length of one turn, and the arc length across at equal steps of the other
+    // parameter.
+    double m_Turn = 0.0;
+    // The share of the turn at the cut, where the plane's x is 0.
+    double m_Cut = 0.0;
+    std::vector<double> m_Across;
+};
