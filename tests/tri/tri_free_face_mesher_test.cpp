@@ -574,6 +574,40 @@ TEST(TriFreeFaceMesher, CoarseHoleWallsKeepTheirAnglesInTheirUnrolledBand) {
     }
 }
 
+// A plane's inside nodes are placed by an affine map of its parameters: on a sheet turned about
+// a skew axis and moved far from the origin they must still lie on the plane, inside the sheet,
+// and cover its area.
+TEST(TriFreeFaceMesher, NodesOfAPlaneTurnedAndMovedFarLieOnIt) {
+    const double axis[3] = {1, 2, 3}, move[3] = {1.0e3, -2.0e3, 5.0e2};
+    double frame[9];
+    cax_BODY body = dtr_fixtures::MovedPolygonSheet({0, 0, 6, 0, 6, 4, 0, 4}, 0.7, axis, move, frame);
+    ASSERT_NE(body.body, nullptr);
+    gml_GeometricModel model(&body);
+    const auto& faces = model.GetComps(FACE_TYPE);
+    ASSERT_EQ(faces.length(), 1);
+    const auto* face = static_cast<const gml_FaceGI*>(faces.at(0));
+    tri_FreeFaceMesher mesher(face, 0.1);
+    std::string why;
+    ASSERT_TRUE(mesher.Mesh(0.2, why)) << why;
+    ASSERT_GT(mesher.Nodes().size(), 300u);
+    // The sheet's frame where the transform put it.
+    const gsl_Point o(frame[0], frame[1], frame[2]), ex(frame[3], frame[4], frame[5]), ey(frame[6], frame[7], frame[8]);
+    const gsl_Vector u(ex.X() - o.X(), ex.Y() - o.Y(), ex.Z() - o.Z()), v(ey.X() - o.X(), ey.Y() - o.Y(), ey.Z() - o.Z());
+    const gsl_Vector n = u.Cross(v);
+    for (const gsl_Point& p : mesher.Nodes()) {
+        const gsl_Vector d(p.X() - o.X(), p.Y() - o.Y(), p.Z() - o.Z());
+        EXPECT_LT(std::fabs(d.Dot(n)), 1e-9);
+        // Back in the sheet's own frame: inside [0, 6] x [0, 4].
+        EXPECT_GT(d.Dot(u), -1e-9);
+        EXPECT_LT(d.Dot(u), 6 + 1e-9);
+        EXPECT_GT(d.Dot(v), -1e-9);
+        EXPECT_LT(d.Dot(v), 4 + 1e-9);
+    }
+    const Facts f = Measure(mesher, 2);
+    EXPECT_NEAR(f.area, 24.0, 1e-8);
+    EXPECT_GT(f.smallest, 25.0);
+}
+
 TEST(TriFreeFaceMesher, FailuresSayWhyAndLeaveNoMesh) {
     auto plate = gml_fixtures::FirstFaceOf(SquareWithHoles({{0.0, 0.0, 1.0}}));
     ASSERT_NE(plate.face, nullptr);

@@ -330,18 +330,24 @@ TEST(TriRefinerRefine, FlatRefinementMakesTheMeshTheWalksMake) {
         tri_MeshRefiner::PlaneMesh plane;
         ASSERT_TRUE(handed->RefineAndSmoothPlane(100, plane)) << c.name;
         EXPECT_EQ(handed->NumNodes(), before) << c.name;
-        ASSERT_EQ(static_cast<int>(plane.places.size()), walk->LastNode() + 1) << c.name;
+        ASSERT_EQ(static_cast<int>(plane.nodes.size()), walk->LastNode() + 1) << c.name;
         ASSERT_EQ(static_cast<int>(plane.elements.size()), walk->LastElement() + 1) << c.name;
         for (int n = 0; n <= walk->LastNode(); ++n) {
-            ASSERT_EQ(plane.present[static_cast<std::size_t>(n)] != 0, walk->Node(n) != nullptr) << c.name << " node " << n;
+            const tri_MeshRefiner::PlaneNode& node = plane.nodes[static_cast<std::size_t>(n)];
+            ASSERT_EQ(node.present != 0, walk->Node(n) != nullptr) << c.name << " node " << n;
             if (!walk->Node(n)) continue;
-            EXPECT_EQ(plane.places[static_cast<std::size_t>(n)][0], walk->NodeCoord(n).X()) << c.name << " node " << n;
-            EXPECT_EQ(plane.places[static_cast<std::size_t>(n)][1], walk->NodeCoord(n).Y()) << c.name << " node " << n;
+            EXPECT_EQ(node.x, walk->NodeCoord(n).X()) << c.name << " node " << n;
+            EXPECT_EQ(node.y, walk->NodeCoord(n).Y()) << c.name << " node " << n;
+            EXPECT_EQ(node.type, walk->BackgroundMesh()->NodeType(n)) << c.name << " node " << n;
         }
-        for (int e = 0; e <= walk->LastElement(); ++e)
-            for (int k = 0; k < 3; ++k)
-                EXPECT_EQ(plane.elements[static_cast<std::size_t>(e)][static_cast<std::size_t>(k)], walk->ElemNode(e, k))
-                    << c.name << " element " << e;
+        for (int e = 0; e <= walk->LastElement(); ++e) {
+            const tri_MeshRefiner::PlaneElem& elem = plane.elements[static_cast<std::size_t>(e)];
+            ASSERT_EQ(elem.Exists(), walk->Element(e) != nullptr) << c.name << " element " << e;
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(elem.n[k], walk->ElemNode(e, k)) << c.name << " element " << e;
+                EXPECT_EQ(elem.adj[k], walk->BackgroundMesh()->AdjElem(e, k)) << c.name << " element " << e;
+            }
+        }
     }
     // A subclass, or a node off the plane, is not taken by the flat passes.
     tri_MeshRefiner::PlaneMesh plane;
@@ -350,7 +356,7 @@ TEST(TriRefinerRefine, FlatRefinementMakesTheMeshTheWalksMake) {
     auto lifted = Build({0, 0, 0, 1, 0, 0, 1, 1, 0.5, 0, 1, 0}, {{0, 1, 2}, {0, 2, 3}});
     AllSizes(lifted, 0.1);
     EXPECT_FALSE(lifted->RefineAndSmoothPlane(100, plane));
-    EXPECT_TRUE(plane.places.empty());
+    EXPECT_TRUE(plane.nodes.empty());
 }
 
 TEST(TriRefinerSizes, AssignSmoothAspectAndPacking) {

@@ -786,19 +786,52 @@ private:
     struct PlaneSource {
         const tri_MeshRefiner& r;
         const tri_MeshRefiner::PlaneMesh& m;
-        int LastNode() const { return static_cast<int>(m.places.size()) - 1; }
-        bool Present(int n) const { return m.present[static_cast<std::size_t>(n)] != 0; }
-        bool Interior(int n) const { return n > r.LastNode() || r.BackgroundMesh()->NodeType(n) == bgm_INTERIOR_NODE; }
-        double X(int n) const { return m.places[static_cast<std::size_t>(n)][0]; }
-        double Y(int n) const { return m.places[static_cast<std::size_t>(n)][1]; }
+        const tri_MeshRefiner::PlaneNode& N(int n) const { return m.nodes[static_cast<std::size_t>(n)]; }
+        const tri_MeshRefiner::PlaneElem& E(int e) const { return m.elements[static_cast<std::size_t>(e)]; }
+        int LastNode() const { return static_cast<int>(m.nodes.size()) - 1; }
+        bool Present(int n) const { return N(n).present != 0; }
+        bool Interior(int n) const { return N(n).type == bgm_INTERIOR_NODE; }
+        double X(int n) const { return N(n).x; }
+        double Y(int n) const { return N(n).y; }
         int LastElement() const { return static_cast<int>(m.elements.size()) - 1; }
         int Elements() const {
             return static_cast<int>(std::count_if(m.elements.begin(), m.elements.end(),
-                                                  [](const std::array<int, 3>& t) { return t[0] >= 0; }));
+                                                  [](const tri_MeshRefiner::PlaneElem& t) { return t.Exists(); }));
         }
-        bool HasElement(int e) const { return m.elements[static_cast<std::size_t>(e)][0] >= 0; }
-        int ElemNode(int e, int k) const { return m.elements[static_cast<std::size_t>(e)][static_cast<std::size_t>(k)]; }
+        bool HasElement(int e) const { return E(e).Exists(); }
+        int ElemNode(int e, int k) const { return E(e).n[k]; }
     };
+
+    // A plane's points are an affine map of its parameters: from three of the kernel's points
+    // over the range the inside nodes span, checked against the kernel at its fourth corner and
+    // its middle; the kernel's own evaluation for every node (a call through the flat interface
+    // each) was a twentieth of the road at a million triangles. False where the map does not hold
+    // (a face that is no plane, or a plane whose parameters are not affine).
+    struct AffineSurface {
+        gsl_Point o{0, 0, 0};
+        double du[3] = {0, 0, 0}, dv[3] = {0, 0, 0};
+        gsl_Point At(double u, double v) const {
+            return {o.X() + u * du[0] + v * dv[0], o.Y() + u * du[1] + v * dv[1], o.Z() + u * du[2] + v * dv[2]};
+        }
+    };
+    bool AffineOver(double u0, double u1, double v0, double v1, AffineSurface& map) const {
+        if (m_Face->Type() != 1 || !(u1 > u0) || !(v1 > v0)) return false;
+        gsl_Point a(0, 0, 0), b(0, 0, 0), c(0, 0, 0);
+        m_Face->EvaluatePositionAtUV(a, u0, v0);
+        m_Face->EvaluatePositionAtUV(b, u1, v0);
+        m_Face->EvaluatePositionAtUV(c, u0, v1);
+        const double bu[3] = {(b.X() - a.X()) / (u1 - u0), (b.Y() - a.Y()) / (u1 - u0), (b.Z() - a.Z()) / (u1 - u0)};
+        const double bv[3] = {(c.X() - a.X()) / (v1 - v0), (c.Y() - a.Y()) / (v1 - v0), (c.Z() - a.Z()) / (v1 - v0)};
+        for (int k = 0; k < 3; ++k) map.du[k] = bu[k], map.dv[k] = bv[k];
+        map.o = gsl_Point(a.X() - u0 * bu[0] - v0 * bv[0], a.Y() - u0 * bu[1] - v0 * bv[1], a.Z() - u0 * bu[2] - v0 * bv[2]);
+        const double span = a.GetDistance(b) + a.GetDistance(c) + std::fabs(a.X()) + std::fabs(a.Y()) + std::fabs(a.Z());
+        for (const auto& [u, v] : {std::pair{u1, v1}, std::pair{0.5 * (u0 + u1), 0.5 * (v0 + v1)}, std::pair{u1, 0.5 * (v0 + v1)}}) {
+            gsl_Point k(0, 0, 0);
+            m_Face->EvaluatePositionAtUV(k, u, v);
+            if (!(k.GetDistance(map.At(u, v)) <= 1e-13 * span)) return false;
+        }
+        return true;
+    }
 
     template <class Source>
     void Pack(const Source& r, std::vector<gsl_Point>& nodes, std::vector<std::array<int, 3>>& triangles,
@@ -811,13 +844,26 @@ private:
             if (r.Present(n)) nodeMap[static_cast<std::size_t>(n)] = packed++;
         nodes.assign(static_cast<std::size_t>(packed), gsl_Point(0, 0, 0));
         boundary.assign(nodes.size(), 0);
+        auto onCurve = [&](int n) {
+            return static_cast<std::size_t>(n) < m_HasCurvePoint.size() && m_HasCurvePoint[static_cast<std::size_t>(n)] &&
+                   !r.Interior(n);
+        };
+        double u0 = 1e300, u1 = -1e300, v0 = 1e300, v1 = -1e300;
+        for (int n = 0; n <= r.LastNode(); ++n)
+            if (r.Present(n) && !onCurve(n)) {
+                const double u = m_Plane.U(r.X(n)), v = m_Plane.V(r.Y(n));
+                u0 = std::min(u0, u), u1 = std::max(u1, u), v0 = std::min(v0, v), v1 = std::max(v1, v);
+            }
+        AffineSurface map;
+        const bool affine = packed > 64 && AffineOver(u0, u1, v0, v1, map);
         for (int n = 0; n <= r.LastNode(); ++n) {
             if (!r.Present(n) || nodeMap[static_cast<std::size_t>(n)] < 0) continue;
             const auto i = static_cast<std::size_t>(nodeMap[static_cast<std::size_t>(n)]);
-            if (static_cast<std::size_t>(n) < m_HasCurvePoint.size() && m_HasCurvePoint[static_cast<std::size_t>(n)] &&
-                !r.Interior(n)) {
+            if (onCurve(n)) {
                 nodes[i] = m_OnCurve[static_cast<std::size_t>(n)];
                 boundary[i] = 1;
+            } else if (affine) {
+                nodes[i] = map.At(m_Plane.U(r.X(n)), m_Plane.V(r.Y(n)));
             } else {
                 m_Face->EvaluatePositionAtUV(nodes[i], m_Plane.U(r.X(n)), m_Plane.V(r.Y(n)));
             }

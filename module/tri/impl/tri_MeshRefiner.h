@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <vector>
@@ -127,13 +128,26 @@ public:
     int SplitElementInsertInteriorEdgeNode(int node1, int node2, int elem, const gsl_Point* p);
     bool MoveEdgeNode(int node, const gsl_Point* p);
     void SmoothAllInteriorNodes();
-    // The nodes' places and the elements' nodes by slot, as the mesh's slots would be after the
-    // passes of RefineAndSmoothPlane (the mesh's own slots first, then the ones made, in the
-    // order made); an empty node slot is not present, an empty element slot has nodes -1.
+    // The flat records of refinement in the plane: a node (place, element size, parent element,
+    // type and fixed mark; an empty slot not present) and an element (nodes, neighbours, a mark
+    // a side that is a segment, the active mark; an empty slot not there).
+    struct PlaneNode {
+        double x, y, size;
+        int parent;
+        std::uint8_t present, type, fixed;
+    };
+    struct PlaneElem {
+        enum : std::uint8_t { kSegment0 = 1, kActive = 8, kExists = 16 };
+        int n[3];
+        int adj[3];
+        std::uint8_t flags;
+        bool Exists() const { return (flags & kExists) != 0; }
+    };
+    // The result of RefineAndSmoothPlane by slot, as the mesh's slots would be after its passes
+    // (the mesh's own slots first, then the ones made, in the order made).
     struct PlaneMesh {
-        std::vector<std::array<double, 2>> places;
-        std::vector<char> present;
-        std::vector<std::array<int, 3>> elements;
+        std::vector<PlaneNode> nodes;
+        std::vector<PlaneElem> elements;
     };
     // RefineMesh and then SmoothAllInteriorNodes in the plane z = 0 over flat arrays, their
     // result handed out and the mesh left as it was: for a caller that only reads the result. The

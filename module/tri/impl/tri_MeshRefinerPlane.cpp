@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "app/pnt/pnt_DebugPrint.h"
@@ -48,17 +49,9 @@ public:
     void Handout(PlaneMesh& out);
 
 private:
-    struct Node {
-        double x, y, size;
-        int parent;
-        std::uint8_t present, type, fixed;
-    };
-    enum : std::uint8_t { kSegment0 = 1, kActive = 8, kExists = 16 };
-    struct Tri {
-        int n[3];
-        int adj[3];
-        std::uint8_t flags;
-    };
+    using Node = PlaneNode;
+    using Tri = PlaneElem;
+    static constexpr std::uint8_t kSegment0 = Tri::kSegment0, kActive = Tri::kActive, kExists = Tri::kExists;
 
     bool Active(int e) const { return (m_T[static_cast<std::size_t>(e)].flags & kActive) != 0; }
     void SetActive(int e, bool on) {
@@ -606,19 +599,10 @@ void tri_MeshRefiner::PlaneRefinement::Smooth() {
 }
 
 void tri_MeshRefiner::PlaneRefinement::Handout(PlaneMesh& out) {
-    out.elements.resize(m_T.size());
-    for (std::size_t e = 0; e < m_T.size(); ++e) {
-        const Tri& t = m_T[e];
-        out.elements[e] = (t.flags & kExists) ? std::array<int, 3>{t.n[0], t.n[1], t.n[2]} : std::array<int, 3>{-1, -1, -1};
-    }
-    m_T = std::vector<Tri>();
-    out.places.resize(m_N.size());
-    out.present.resize(m_N.size());
-    for (std::size_t n = 0; n < m_N.size(); ++n) {
-        out.places[n] = {m_N[n].x, m_N[n].y};
-        out.present[n] = static_cast<char>(m_N[n].present);
-    }
+    out.nodes = std::move(m_N);
+    out.elements = std::move(m_T);
     m_N = std::vector<Node>();
+    m_T = std::vector<Tri>();
 }
 
 bool tri_MeshRefiner::RefinePlane(int maxIterations) {

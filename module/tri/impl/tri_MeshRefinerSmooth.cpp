@@ -21,22 +21,31 @@ void tri_MeshRefiner::SmoothRings(std::vector<double>& xy, const std::vector<int
         for (std::size_t i = 0; i < moving.size(); ++i) {
             const auto n = static_cast<std::size_t>(moving[i]);
             const double px = xy[2 * n], py = xy[2 * n + 1];
-            double gx = 0, gy = 0, l = 0;
+            double gx = 0, gy = 0;
             const int* first = ring.data() + start[i];
             const int count = start[i + 1] - start[i];
             for (int j = 0; j < count; ++j) {
-                const double qx = xy[2 * static_cast<std::size_t>(first[j])], qy = xy[2 * static_cast<std::size_t>(first[j]) + 1];
-                gx += qx, gy += qy;
-                l += std::sqrt((qx - px) * (qx - px) + (qy - py) * (qy - py));
+                gx += xy[2 * static_cast<std::size_t>(first[j])];
+                gy += xy[2 * static_cast<std::size_t>(first[j]) + 1];
             }
-            gx /= count, gy /= count, l /= count;
-            if (pass == 1 && m_Debug) {
-                const double size = sizeOf(moving[i]);
-                if (size > 0.0 && std::fabs(l - size) / size > 0.7)
-                    pnt_debugPrint << "Mesh Warning: node " << moving[i] << " has a large size mismatch factor of "
-                                   << std::fabs(l - size) / size;
+            gx /= count, gy /= count;
+            // The mean length of the node's sides decides only whether the pass converged (and
+            // the debug output): once a node of the pass has moved far, the rest need it not.
+            if (converged || (pass == 1 && m_Debug)) {
+                double l = 0;
+                for (int j = 0; j < count; ++j) {
+                    const double qx = xy[2 * static_cast<std::size_t>(first[j])], qy = xy[2 * static_cast<std::size_t>(first[j]) + 1];
+                    l += std::sqrt((qx - px) * (qx - px) + (qy - py) * (qy - py));
+                }
+                l /= count;
+                if (pass == 1 && m_Debug) {
+                    const double size = sizeOf(moving[i]);
+                    if (size > 0.0 && std::fabs(l - size) / size > 0.7)
+                        pnt_debugPrint << "Mesh Warning: node " << moving[i] << " has a large size mismatch factor of "
+                                       << std::fabs(l - size) / size;
+                }
+                if (std::sqrt((gx - px) * (gx - px) + (gy - py) * (gy - py)) > 0.1 * l) converged = false;
             }
-            if (std::sqrt((gx - px) * (gx - px) + (gy - py) * (gy - py)) > 0.1 * l) converged = false;
             // The move folds no element when the turns of the elements round the node at the new
             // place are all one strict sign (as MoveInteriorNode decides for a closed fan).
             int sign = 0;

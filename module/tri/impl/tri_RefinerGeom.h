@@ -95,11 +95,14 @@ inline double PlaneInterpolatedSize(double ax, double ay, double bx, double by, 
 inline int PlaneDelaunaySwap(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4) {
     const double ax = x2 - x1, ay = y2 - y1, bx = x4 - x1, by = y4 - y1;
     const double cx = x4 - x3, cy = y4 - y3, dx = x2 - x3, dy = y2 - y3;
-    const double lengths = (ax * ax + ay * ay) * (bx * bx + by * by) * (cx * cx + cy * cy) * (dx * dx + dy * dy);
-    if (!(lengths > 0.0)) return -1;
+    // Two obtuse angles swap, two acute (or right) ones keep, whatever the lengths: the test in
+    // space decides these alike from the same signs, a zero side included (its direction is
+    // zero, and so its cosine). Only a mixed pair needs the lengths.
     const double dotA = ax * bx + ay * by, dotB = cx * dx + cy * dy;
     if (dotA < 0.0 && dotB < 0.0) return 1;
     if (dotA >= 0.0 && dotB >= 0.0) return 0;
+    const double lengths = (ax * ax + ay * ay) * (bx * bx + by * by) * (cx * cx + cy * cy) * (dx * dx + dy * dy);
+    if (!(lengths > 0.0)) return -1;
     const double crossA = ax * by - ay * bx, crossB = cx * dy - cy * dx;
     if (crossA * crossB < 0.0) return 1;
     // sin(A + B) below -0.01.
