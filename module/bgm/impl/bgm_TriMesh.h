@@ -143,12 +143,22 @@ public:
     // side's direction).
     static containment SideInPlane(double ax, double ay, double bx, double by, double cx, double cy, double px,
                                    double py, double& s) {
+        return SideInPlane(ax, ay, bx, by, cx, cy, px, py, SideLengthInPlane(ax, ay, bx, by), s);
+    }
+    // The same with the side's length given (SideLengthInPlane of a and b, or of b and a: the
+    // same value), for a caller that asks several tests of one side.
+    static double SideLengthInPlane(double ax, double ay, double bx, double by) {
+        const double ux = bx - ax, uy = by - ay;
+        return std::sqrt(ux * ux + uy * uy);
+    }
+    static containment SideInPlane(double ax, double ay, double bx, double by, double cx, double cy, double px,
+                                   double py, double length, double& s) {
         s = 0.0;
         const double ux = bx - ax, uy = by - ay;
         const double turn = ux * (cy - ay) - uy * (cx - ax);
         if (turn == 0.0) return DEGENERATE;
         const double cross = ux * (py - ay) - uy * (px - ax);
-        s = (turn > 0.0 ? cross : -cross) / std::sqrt(ux * ux + uy * uy);
+        s = (turn > 0.0 ? cross : -cross) / length;
         return s > 0.0 ? INSIDE : s < 0.0 ? OUTSIDE : ON_SIDE;
     }
     // Only the side of the line: the signs of the two turns, no length (the walks to a point's

@@ -65,6 +65,11 @@ private:
     const Node& N(int n) const { return m_N[static_cast<std::size_t>(n)]; }
     V3 P(int n) const { return {N(n).x, N(n).y, 0.0}; }
 
+    // The Delaunay test in space, for the rare quadrilateral the plane's test leaves undecided
+    // (a side of zero length): out of line, so that the swap's own path stays short.
+    [[gnu::noinline]] bool SwapInSpace(int l, int f, int o, int h) const {
+        return DelaunaySwapInSpace(P(l), P(f), P(o), P(h), true);
+    }
     int Pos(int node, int e) const {
         const Tri& t = T(e);
         for (int k = 0; k < 3; ++k)
@@ -360,14 +365,16 @@ bool tri_MeshRefiner::PlaneRefinement::Swap(int elemA, int elemB, int side) {
     ++s_SwapTests;
     const Node &nl = N(l), &nf = N(f), &no = N(o), &nh = N(h);
     const int plane = PlaneDelaunaySwap(nl.x, nl.y, nf.x, nf.y, no.x, no.y, nh.x, nh.y);
-    if (!(plane >= 0 ? plane == 1 : DelaunaySwapInSpace(P(l), P(f), P(o), P(h), true))) return false;
+    if (!(plane >= 0 ? plane == 1 : SwapInSpace(l, f, o, h))) return false;
     if (SegmentSide(A, side)) return false;
     {
-        const double dx = nl.x - no.x, dy = nl.y - no.y;
-        const double tol = 1e-10 * std::sqrt(dx * dx + dy * dy);
+        // f and h strictly on either side of the new diagonal l-o (Swap's test): its length,
+        // one square root, serves both side tests and the tolerance (the distance of l and o).
+        const double length = bgm_TriMesh::SideLengthInPlane(nl.x, nl.y, no.x, no.y);
+        const double tol = 1e-10 * length;
         double sf = 0.0, sh = 0.0;
-        if (bgm_TriMesh::SideInPlane(nl.x, nl.y, no.x, no.y, nh.x, nh.y, nf.x, nf.y, sf) != bgm_TriMesh::OUTSIDE ||
-            bgm_TriMesh::SideInPlane(no.x, no.y, nl.x, nl.y, nf.x, nf.y, nh.x, nh.y, sh) != bgm_TriMesh::OUTSIDE ||
+        if (bgm_TriMesh::SideInPlane(nl.x, nl.y, no.x, no.y, nh.x, nh.y, nf.x, nf.y, length, sf) != bgm_TriMesh::OUTSIDE ||
+            bgm_TriMesh::SideInPlane(no.x, no.y, nl.x, nl.y, nf.x, nf.y, nh.x, nh.y, length, sh) != bgm_TriMesh::OUTSIDE ||
             std::fabs(sf) <= tol || std::fabs(sh) <= tol)
             return false;
     }
