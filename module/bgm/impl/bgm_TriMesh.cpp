@@ -9,6 +9,7 @@
 #include "app/cmdC/cmdC_WIP.h"
 #include "app/omu/omu_VaryMatrixUint.h"
 #include "app/pnt/pnt_DebugPrint.h"
+#include "bgm/impl/bgm_EnclosingWalk.h"
 #include "mut/impl/mut_MesException.h"
 
 namespace {
@@ -498,63 +499,21 @@ bool bgm_TriMesh::DistanceFromNearestElementIsSmall(int e, double d) const {
 
 int bgm_TriMesh::EnclosingElementByFastAndExactMatch(const gsl_Point* p, int start) const {
     if (start < 0 || !ElemInfo(start) || !m_Mesh->Element(start)) MeshError(__LINE__);
-    int cur = start, entry = -1, visits = 0;
-    int pivot1 = -1, pivot1Elem = -1, pivot2 = -1, pivot2Elem = -1;
-    std::vector<int> remembered;
-    for (;;) {
-        ++visits;
-        if (visits > 10000) {
-            Warn("Mesh Warning: 10,000 elems visited while searching for enclosing elem.\n");
-            return -1;
+    struct Access {
+        const bgm_TriMesh& mesh;
+        const gsl_Point* p;
+        void Corners(int e, int nodes[3]) const {
+            for (int k = 0; k < 3; ++k) nodes[k] = mesh.m_Mesh->NodeId(e, k);
         }
-        if (visits % 100 == 0) PollInterrupt(__LINE__);
-        if (visits > 300) {
-            if (std::find(remembered.begin(), remembered.end(), cur) != remembered.end()) {
-                Warn("\nMesh Warning: large-scale cycling detected while locating enclosing element.\n");
-                return -1;
-            }
-            if (remembered.size() < 100) remembered.push_back(cur);
-        }
-        bool beyondBoundary = false;
-        int next = -1, a = -1, b = -1;
-        for (int k = 0; k < 3 && next < 0; ++k) {
-            if (k == entry) continue;
-            const int na = m_Mesh->NodeId(cur, k), nb = m_Mesh->NodeId(cur, (k + 1) % 3);
-            const containment where = TestPointAgainstElementSide(na, nb, m_Mesh->NodeId(cur, (k + 2) % 3), p);
-            if (where == DEGENERATE) MeshError(__LINE__, "Mesh Error: collapsed element detected\n");
-            if (where != OUTSIDE) continue;
-            const int adj = AdjElem(cur, k);
-            if (adj < 0) {
-                beyondBoundary = true;
-                continue;
-            }
-            next = adj;
-            a = na;
-            b = nb;
-        }
-        if (next < 0) return beyondBoundary ? -1 : cur;
-        if (a != pivot1) {
-            pivot1 = a;
-            pivot1Elem = cur;
-        } else if (next == pivot1Elem) {
-            Warn("\nMesh Warning: simple cycling around node detected while locating enclosing element\n");
-            return next;
-        }
-        if (b != pivot2) {
-            pivot2 = b;
-            pivot2Elem = cur;
-        } else if (next == pivot2Elem) {
-            Warn("\nMesh Warning: simple cycling around node detected while locating enclosing element\n");
-            return next;
-        }
-        if (next == start) {
-            Warn("\nMesh Warning: cycling detected while locating enclosing element\n");
-            return -1;
-        }
-        if (!ElemInfo(next) || !m_Mesh->Element(next)) MeshError(__LINE__);
-        entry = ElementSide(next, cur);
-        cur = next;
-    }
+        int Adj(int e, int k) const { return mesh.AdjElem(e, k); }
+        int SideTo(int e, int adj) const { return mesh.ElementSide(e, adj); }
+        containment Test(int a, int b, int c) const { return mesh.TestPointAgainstElementSide(a, b, c, p); }
+        bool Exists(int e) const { return mesh.ElemInfo(e) && mesh.m_Mesh->Element(e); }
+        void Poll(int line) const { PollInterrupt(line); }
+        void Warn(const char* message) const { ::Warn(message); }
+        [[noreturn]] void Error(int line, const char* message) const { MeshError(line, message); }
+    };
+    return bgm_EnclosingWalk(Access{*this, p}, start);
 }
 
 int bgm_TriMesh::NearestWalk(const gsl_Point& p, int start, std::vector<char>& visited, bool& inside,

@@ -22,8 +22,10 @@
 #include <vector>
 
 #include "app/pnt/pnt_DebugPrint.h"
+#include "bgm/impl/bgm_EnclosingWalk.h"
 #include "tri/impl/tri_GradedSize.h"
 #include "tri/impl/tri_MeshRefiner.h"
+#include "tri/impl/tri_NearbyNodes.h"
 #include "tri/impl/tri_RefinerGeom.h"
 
 using namespace tri_geom;
@@ -239,97 +241,44 @@ void tri_MeshRefiner::PlaneRefinement::Candidates(const std::vector<int>& active
 }
 
 int tri_MeshRefiner::PlaneRefinement::Locate(const V3& p, int start) const {
-    // bgm_TriMesh::EnclosingElementByFastAndExactMatch over the arrays.
-    using C = bgm_TriMesh::containment;
-    int cur = start, entry = -1, visits = 0;
-    int pivot1 = -1, pivot1Elem = -1, pivot2 = -1, pivot2Elem = -1;
-    std::vector<int> remembered;
-    for (;;) {
-        ++visits;
-        if (visits > 10000) return -1;
-        if (visits % 100 == 0) m_R.PollInterrupt(__LINE__);
-        if (visits > 300) {
-            if (std::find(remembered.begin(), remembered.end(), cur) != remembered.end()) return -1;
-            if (remembered.size() < 100) remembered.push_back(cur);
+    // EnclosingElementByFastAndExactMatch over the arrays (its warnings are the background
+    // mesh's debug output, which the refinement on the mesh would print).
+    struct Access {
+        const PlaneRefinement& f;
+        const V3& p;
+        void Corners(int e, int nodes[3]) const {
+            const Tri& t = f.T(e);
+            nodes[0] = t.n[0], nodes[1] = t.n[1], nodes[2] = t.n[2];
         }
-        const Tri& t = T(cur);
-        bool beyondBoundary = false;
-        int next = -1, a = -1, b = -1;
-        for (int k = 0; k < 3 && next < 0; ++k) {
-            if (k == entry) continue;
-            const int na = t.n[k], nb = t.n[(k + 1) % 3];
-            const Node &A = N(na), &B = N(nb), &Cn = N(t.n[(k + 2) % 3]);
-            const C where = bgm_TriMesh::SideInPlane(A.x, A.y, B.x, B.y, Cn.x, Cn.y, p.x, p.y);
-            if (where == bgm_TriMesh::DEGENERATE) m_R.UnexpectedMeshError(__LINE__);
-            if (where != bgm_TriMesh::OUTSIDE) continue;
-            const int adj = t.adj[k];
-            if (adj < 0) {
-                beyondBoundary = true;
-                continue;
-            }
-            next = adj;
-            a = na;
-            b = nb;
+        int Adj(int e, int k) const { return f.T(e).adj[k]; }
+        int SideTo(int e, int adj) const { return f.Side(e, adj); }
+        bgm_TriMesh::containment Test(int a, int b, int c) const {
+            const PlaneNode &A = f.N(a), &B = f.N(b), &C = f.N(c);
+            return bgm_TriMesh::SideInPlane(A.x, A.y, B.x, B.y, C.x, C.y, p.x, p.y);
         }
-        if (next < 0) return beyondBoundary ? -1 : cur;
-        if (a != pivot1) {
-            pivot1 = a;
-            pivot1Elem = cur;
-        } else if (next == pivot1Elem) {
-            return next;
+        bool Exists(int e) const { return f.T(e).Exists(); }
+        void Poll(int line) const { f.m_R.PollInterrupt(line); }
+        void Warn(const char* message) const {
+            if (bgm_TriMesh::DebugLevel()) pnt_debugPrint << message;
         }
-        if (b != pivot2) {
-            pivot2 = b;
-            pivot2Elem = cur;
-        } else if (next == pivot2Elem) {
-            return next;
-        }
-        if (next == start) return -1;
-        if (!(T(next).flags & kExists)) m_R.UnexpectedMeshError(__LINE__);
-        entry = Side(next, cur);
-        cur = next;
-    }
+        [[noreturn]] void Error(int line, const char*) const { f.m_R.UnexpectedMeshError(line); }
+    };
+    return bgm_EnclosingWalk(Access{*this, p}, start);
 }
 
 bool tri_MeshRefiner::PlaneRefinement::TooCloseToNodes(const V3& p, int elem, double size, int sideNode1,
                                                        int sideNode2) const {
-    // TooCloseToNearbyNodes over the arrays: the element's nodes, then the apexes of two rings of
-    // neighbours across its sides.
-    const double reach = 0.7 * 1.25 * size, reach2 = reach * reach;
-    auto near = [&](int n) {
-        if (n == sideNode1 || n == sideNode2) return false;
-        const Node& q = N(n);
-        const double dx = q.x - p.x, dy = q.y - p.y;
-        const double d2 = dx * dx + dy * dy;
-        if (!(d2 < reach2)) return false;
-        const double bound = 0.7 * MeanSize(q.size, size);
-        return bound > 0.0 && d2 < bound * bound;
+    struct Access {
+        const PlaneRefinement& f;
+        int Node(int e, int k) const { return f.T(e).n[k]; }
+        int Adj(int e, int k) const { return f.T(e).adj[k]; }
+        int SideTo(int e, int adj) const { return f.Side(e, adj); }
+        double X(int n) const { return f.N(n).x; }
+        double Y(int n) const { return f.N(n).y; }
+        double Z(int) const { return 0.0; }
+        double Size(int n) const { return f.N(n).size; }
     };
-    const Tri& t = T(elem);
-    for (int k = 0; k < 3; ++k)
-        if (near(t.n[k])) return true;
-    auto apex = [&](int e, int side, int& nb, int& back) {
-        nb = T(e).adj[side];
-        if (nb < 0) return -1;
-        back = Side(nb, e);
-        return T(nb).n[(back + 2) % 3];
-    };
-    int n1[3], b1[3];
-    for (int k = 0; k < 3; ++k) {
-        const int a1 = apex(elem, k, n1[k], b1[k]);
-        if (a1 < 0) n1[k] = -1;
-        else if (near(a1)) return true;
-    }
-    for (int k = 0; k < 3; ++k) {
-        if (n1[k] < 0) continue;
-        for (int k2 : {(b1[k] + 1) % 3, (b1[k] + 2) % 3}) {
-            int n2 = -1, b2 = -1;
-            const int a2 = apex(n1[k], k2, n2, b2);
-            if (a2 < 0) continue;
-            if (near(a2)) return true;
-        }
-    }
-    return false;
+    return tri_TooCloseToNearbyNodes(Access{*this}, p.x, p.y, 0.0, elem, size, sideNode1, sideNode2);
 }
 
 int tri_MeshRefiner::PlaneRefinement::Insert(const V3& p, int elem, double size) {
