@@ -261,6 +261,16 @@ private:
 
     static long s_SwapTests;
     static long s_Swaps;
+    // Merges the touched elements (each once, none already on the list; emptied) into the
+    // active list, which stays in slot order from one refinement iteration to the next.
+    static void MergeTouched(std::vector<int>& active, std::vector<int>& touched) {
+        if (touched.empty()) return;
+        std::sort(touched.begin(), touched.end());
+        const auto middle = static_cast<std::ptrdiff_t>(active.size());
+        active.insert(active.end(), touched.begin(), touched.end());
+        touched.clear();
+        std::inplace_merge(active.begin(), active.begin() + middle, active.end());
+    }
     // Takes the element off the refinement's list marks (it left the active list).
     void Unlist(int elem) {
         if (elem >= 0 && static_cast<std::size_t>(elem) < m_Listed.size()) m_Listed[static_cast<std::size_t>(elem)] = 0;

@@ -458,13 +458,7 @@ void tri_MeshRefiner::PlaneRefinement::Refine(int maxIterations) {
         }
     for (int iteration = 1; iteration <= maxIterations; ++iteration) {
         m_R.PollInterrupt(__LINE__);
-        if (!m_Touched.empty()) {
-            std::sort(m_Touched.begin(), m_Touched.end());
-            const auto middle = static_cast<std::ptrdiff_t>(active.size());
-            active.insert(active.end(), m_Touched.begin(), m_Touched.end());
-            m_Touched.clear();
-            std::inplace_merge(active.begin(), active.begin() + middle, active.end());
-        }
+        MergeTouched(active, m_Touched);
         if (MarkActive(active) == 0) break;
         m_Candidates.clear();
         Candidates(active);

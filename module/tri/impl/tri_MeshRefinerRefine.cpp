@@ -219,15 +219,7 @@ bool tri_MeshRefiner::RefineMesh(int maxIterations) {
     std::vector<std::array<int, 3>> owners;
     for (int iteration = 1; iteration <= maxIterations; ++iteration) {
         PollInterrupt(__LINE__);
-        if (!m_Touched.empty()) {
-            // The active list stays in slot order from one iteration to the next: only the
-            // touched elements (each once, none already on the list) are sorted and merged in.
-            std::sort(m_Touched.begin(), m_Touched.end());
-            const auto middle = static_cast<std::ptrdiff_t>(active.size());
-            active.insert(active.end(), m_Touched.begin(), m_Touched.end());
-            m_Touched.clear();
-            std::inplace_merge(active.begin(), active.begin() + middle, active.end());
-        }
+        MergeTouched(active, m_Touched);
         if (MarkActiveElements(active) == 0) break;
         points.clear();
         owners.clear();
