@@ -532,7 +532,8 @@ int BoundaryLoops(const std::vector<std::pair<int, int>>& sides) {
 }
 
 // A hole's wall at a size near its radius (i14o_s7's two hole walls: lengths 4.6 and 4.7 radii,
-// sizes 0.94 and 1.09 radii) and a wall too long for the conformal plane round its turn: meshed in
+// sizes 0.94 and 1.09 radii) and walls too long for the conformal plane round its turn (up to a
+// hundred radii: no limit of their length stands on this road): meshed in
 // the band cut along a seam, every angle on the surface at least 35 degrees (round the turn such
 // walls came out at 15 to 19), the nodes on the cylinder, the boundary the two circles only (the
 // seam's nodes joined inside the face), all turned one way.
@@ -542,7 +543,8 @@ TEST(TriFreeFaceMesher, CoarseHoleWallsKeepTheirAnglesInTheirUnrolledBand) {
         double length, size;
     };
     for (const Case& c : {Case{"short, sized as its radius", 4.57, 0.94}, Case{"short, sized past its radius", 4.67, 1.09},
-                          Case{"twelve radii long", 12.0, 0.5}}) {
+                          Case{"twelve radii long", 12.0, 0.5}, Case{"forty radii long", 40.0, 0.5},
+                          Case{"a hundred radii long", 100.0, 1.0}}) {
         SCOPED_TRACE(c.name);
         auto model = gml_fixtures::PlainModelOf(dtr_fixtures::DrilledBar(1.0, c.length, 0, 0.0));
         ASSERT_NE(model, nullptr);
