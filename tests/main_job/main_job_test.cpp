@@ -411,7 +411,9 @@ TEST_F(MainJob, TheWorstTetrahedronIsNoWorseThanTheOpenMesherOnTheSamePart) {
 // A full torus and a sphere: faces with no edges, so the refiner has no boundary to advance
 // from and the surface once stayed at its facets whatever the size (on the torus, 2 832 triangles
 // at sizes 2 and 1.5, and more triangles at size 8 than at 6). Halving the size must grow the
-// surface about four times on both.
+// surface about four times on both. Both go the road from the boundary, cut across their turn
+// (none fitted from facets), no triangle below 35 degrees (measured 38.3 on the torus, 39.8 on
+// the sphere).
 TEST_F(MainJob, ClosedFacesWithoutEdgesGrowWithTheSize) {
     const fs::path parts = fs::path(CAE_TEST_SOURCE_DIR) / "parts";
     struct Case {
@@ -429,10 +431,14 @@ TEST_F(MainJob, ClosedFacesWithoutEdgesGrowWithTheSize) {
         ASSERT_EQ(fine.status, 0) << fine.out << fine.err;
         const Figures c = Read(coarse.out), f = Read(fine.out);
         ASSERT_GT(c.triangles, 100) << coarse.out;
-        // Measured: torus 1 378 to 5 708 triangles, sphere 742 to 2 948.
+        // Measured: torus 1 342 to 5 028 triangles, sphere 718 to 2 870.
         EXPECT_GT(f.triangles, 3.3 * c.triangles) << fine.out;
         EXPECT_LT(f.triangles, 5.0 * c.triangles) << fine.out;
-        EXPECT_GE(f.smallest, 20.0) << fine.out;
+        for (const Result* r : {&coarse, &fine})
+            EXPECT_NE(r->out.find("Delaunay road: 1 face from the triangulation, 0 fitted from facets"), std::string::npos)
+                << r->out;
+        EXPECT_GE(c.smallest, 35.0) << coarse.out;
+        EXPECT_GE(f.smallest, 35.0) << fine.out;
         EXPECT_NEAR(f.volume, f.partVolume, 0.03 * f.partVolume) << fine.out;
     }
 }

@@ -532,7 +532,8 @@ int BoundaryLoops(const std::vector<std::pair<int, int>>& sides) {
 }
 
 // A hole's wall at a size near its radius (i14o_s7's two hole walls: lengths 4.6 and 4.7 radii,
-// sizes 0.94 and 1.09 radii) and a wall too long for the conformal plane round its turn: meshed in
+// sizes 0.94 and 1.09 radii) and walls too long for the conformal plane round its turn (up to a
+// hundred radii: no limit of their length stands on this road): meshed in
 // the band cut along a seam, every angle on the surface at least 35 degrees (round the turn such
 // walls came out at 15 to 19), the nodes on the cylinder, the boundary the two circles only (the
 // seam's nodes joined inside the face), all turned one way.
@@ -542,7 +543,8 @@ TEST(TriFreeFaceMesher, CoarseHoleWallsKeepTheirAnglesInTheirUnrolledBand) {
         double length, size;
     };
     for (const Case& c : {Case{"short, sized as its radius", 4.57, 0.94}, Case{"short, sized past its radius", 4.67, 1.09},
-                          Case{"twelve radii long", 12.0, 0.5}}) {
+                          Case{"twelve radii long", 12.0, 0.5}, Case{"forty radii long", 40.0, 0.5},
+                          Case{"a hundred radii long", 100.0, 1.0}}) {
         SCOPED_TRACE(c.name);
         auto model = gml_fixtures::PlainModelOf(dtr_fixtures::DrilledBar(1.0, c.length, 0, 0.0));
         ASSERT_NE(model, nullptr);
@@ -621,14 +623,78 @@ TEST(TriFreeFaceMesher, FailuresSayWhyAndLeaveNoMesh) {
         EXPECT_EQ(why, "the element size must be a positive number");
         EXPECT_TRUE(mesher.Nodes().empty() && mesher.Triangles().empty() && mesher.OnBoundary().empty());
     }
-    // A whole sphere has two singular points: no polar plane holds both.
-    auto sphere = gml_fixtures::FirstFaceOf(dtr_fixtures::Sphere());
-    ASSERT_NE(sphere.face, nullptr);
-    tri_FreeFaceMesher round(sphere.face);
-    why.clear();
-    EXPECT_FALSE(round.Mesh(0.5, why));
-    EXPECT_EQ(why, "the face cannot be meshed round its singular point: it has more than one singular point") << why;
-    EXPECT_TRUE(round.Triangles().empty());
+}
+
+// A face with no edges of its own: a whole sphere (two caps round its poles over its middle
+// circle) and a whole torus (a band cut along one circle round its axis), meshed from coarse (an
+// octahedron's few triangles) to fine. The mesh is one closed surface: every side in two
+// triangles, once each way (all turned alike), as many nodes less sides plus triangles as the
+// surface's Euler characteristic (2, 0: the cut's copies joined), every node on the surface, the
+// area the surface's less its chords' share, the sides about the size.
+TEST(TriFreeFaceMesher, ClosedFacesWithoutEdgesAreMeshedInPiecesCutAcrossTheirTurn) {
+    struct Case {
+        const char* name;
+        cax_BODY (*body)();
+        double sag, size;
+        double area;      // of the surface
+        double loss;  // the largest share of it the chords may cut off
+        int euler;
+    };
+    auto sphere = [] { return dtr_fixtures::Sphere(); };
+    auto ring = [] { return dtr_fixtures::Torus(3.0, 1.0); };
+    auto fat = [] { return dtr_fixtures::Torus(3.0, 2.0); };
+    const double sphereArea = 4 * M_PI * 4.0, ringArea = 4 * M_PI * M_PI * 3.0, fatArea = 4 * M_PI * M_PI * 6.0;
+    const Case cases[] = {
+        {"sphere, four round", sphere, 0.0, 3.0, sphereArea, 0.5, 2},
+        {"sphere, coarse", sphere, 0.1, 1.0, sphereArea, 0.05, 2},
+        {"sphere", sphere, 0.1, 0.4, sphereArea, 0.01, 2},
+        {"sphere, fine", sphere, 0.1, 0.1, sphereArea, 1e-3, 2},
+        {"torus, coarse", ring, 0.0, 1.5, ringArea, 0.3, 0},
+        {"torus", ring, 0.1, 0.4, ringArea, 0.02, 0},
+        {"torus, fine", ring, 0.1, 0.1, ringArea, 2e-3, 0},
+        {"fat torus", fat, 0.1, 0.3, fatArea, 0.02, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto model = gml_fixtures::PlainModelOf(c.body());
+        ASSERT_NE(model, nullptr);
+        const auto faces = gml_fixtures::FacesOf(*model);
+        ASSERT_EQ(faces.size(), 1u);
+        gml_FaceGI* face = faces[0];
+        tri_FreeFaceMesher mesher(face, c.sag);
+        std::string why;
+        ASSERT_TRUE(mesher.Mesh(c.size, why)) << why;
+        const Facts f = Measure(mesher, 2);
+        // Measured: 33.5 degrees at the least (the coarse torus), 37.6 to 60 on the sphere.
+        EXPECT_GE(f.smallest, 30.0);
+        EXPECT_TRUE(f.boundary.empty()) << f.boundary.size() << " sides in one triangle";
+        std::map<std::pair<int, int>, int> directed;
+        double longest = 0.0, total = 0.0;
+        for (const auto& t : mesher.Triangles())
+            for (int k = 0; k < 3; ++k) {
+                ++directed[{t[k], t[(k + 1) % 3]}];
+                const double l = mesher.Nodes()[t[k]].GetDistance(mesher.Nodes()[t[(k + 1) % 3]]);
+                longest = std::max(longest, l), total += l;
+            }
+        int once = 0;
+        for (const auto& [side, uses] : directed) once += uses == 1 && directed.count({side.second, side.first}) ? 1 : 0;
+        EXPECT_EQ(once, static_cast<int>(directed.size())) << "a side not in two triangles turned alike";
+        const int sides = static_cast<int>(directed.size()) / 2;
+        EXPECT_EQ(static_cast<int>(mesher.Nodes().size()) - sides + static_cast<int>(mesher.Triangles().size()), c.euler);
+        EXPECT_NE(Turn(mesher, *face), 0);
+        for (std::size_t n = 0; n < mesher.Nodes().size(); ++n) {
+            gsl_Point foot;
+            face->ProjectOntoSurf(mesher.Nodes()[n], foot);
+            EXPECT_LT(foot.GetDistance(mesher.Nodes()[n]), 1e-7);
+            EXPECT_FALSE(mesher.OnBoundary()[n]);
+        }
+        EXPECT_LE(f.area, c.area * (1.0 + 1e-9));
+        EXPECT_GT(f.area, c.area * (1.0 - c.loss)) << f.area << " against " << c.area;
+        const double mean = total / (3.0 * static_cast<double>(mesher.Triangles().size()));
+        EXPECT_LT(longest, 1.5 * c.size);
+        EXPECT_GT(mean, 0.8 * c.size);
+        EXPECT_LT(mean, 1.05 * c.size);
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_VertexGI.h"
+#include "tri/impl/tri_ClosedFaceRoad.h"
 #include "tri/impl/tri_GradedSize.h"
 #include "tri/impl/tri_MeshRefiner.h"
 #include "tri/impl/tri_PolarFaceRoad.h"
@@ -892,7 +893,14 @@ bool tri_FreeFaceMesher::Mesh(double size, std::string& why) {
         why = "the element size must be a positive number";
         return false;
     }
+    std::string closedWhy;
     try {
+        // A face with no boundary of its own (a whole sphere, a whole torus) is meshed in pieces
+        // cut across its turn; the other roads are tried only when that fails.
+        if (tri_ClosedFaceRoad::Applies(m_Face, size)) {
+            tri_ClosedFaceRoad closed(m_Face, size, m_Sag);
+            if (closed.Run(m_Nodes, m_Triangles, m_OnBoundary, closedWhy)) return true;
+        }
         // A singular point has no place in the parameter plane: such a face is meshed in its
         // polar plane about the point.
         if (m_Face->HasSingularity()) {
@@ -947,6 +955,7 @@ bool tri_FreeFaceMesher::Mesh(double size, std::string& why) {
         const std::string text = e.AsString().CStr();
         why = "the triangle refiner failed" + (text.empty() ? std::string() : ": " + text);
     }
+    if (!closedWhy.empty()) why = closedWhy + "; " + why;
     m_Nodes.clear();
     m_Triangles.clear();
     m_OnBoundary.clear();
