@@ -10,6 +10,8 @@
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_VertexGI.h"
+#include "tri/impl/tri_FaceBoundaryPoints.h"
+#include "tri/impl/tri_FaceTurn.h"
 #include "tri/impl/tri_MeshRefiner.h"
 
 namespace {
@@ -72,24 +74,10 @@ bool tri_ClosedFaceRoad::Applies(const gml_FaceGI* face, double size) {
     return !own;
 }
 
-gsl_Point tri_ClosedFaceRoad::At(double a, double b) const {
-    gsl_Point p;
-    if (m_Periodic == 0) m_Face->EvaluatePositionAtUV(p, a, b);
-    else m_Face->EvaluatePositionAtUV(p, b, a);
-    return p;
-}
+gsl_Point tri_ClosedFaceRoad::At(double a, double b) const { return Turn().At(a, b); }
 
 // The circle's radius (its length over the turn) at a radial parameter.
-double tri_ClosedFaceRoad::CircleRadius(double b) const {
-    double around = 0.0;
-    gsl_Point last = At(m_ARef, b);
-    for (int k = 1; k <= kChords; ++k) {
-        const gsl_Point p = At(m_ARef + m_Period * k / kChords, b);
-        around += p.GetDistance(last);
-        last = p;
-    }
-    return around / kTwoPi;
-}
+double tri_ClosedFaceRoad::CircleRadius(double b) const { return Turn().CircleRadius(b, kChords); }
 
 // The turn, the range across, the cut; a sphere's ends must be points.
 bool tri_ClosedFaceRoad::FindShape(std::string& why) {
@@ -431,8 +419,7 @@ bool tri_ClosedFaceRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::arr
         boundary[at] = 1;
     }
     if (thin > 0) {
-        why = head + std::to_string(thin) + " triangle" + (thin > 1 ? "s have" : " has") + " an angle below " +
-              std::to_string(static_cast<int>(kSmallestAngle)) + " degrees on the surface";
+        why = head + tri_ThinTriangles(thin, kSmallestAngle);
         nodes.clear(), triangles.clear(), boundary.clear();
         return false;
     }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/gsl/gsl_Point.h"
+#include "tri/impl/tri_FaceTurn.h"
 
 class gml_FaceGI;
 
@@ -42,6 +43,7 @@ private:
     };
     bool FindShape(std::string& why);
     bool MeshPiece(double bStart, double bEnd, bool fromPoint, Piece& piece, std::string& why) const;
+    tri_FaceTurn Turn() const { return {m_Face, m_Periodic, m_Period, m_ARef, m_BLow, m_BHigh}; }
     gsl_Point At(double a, double b) const;
     double CircleRadius(double b) const;
 

@@ -104,3 +104,18 @@ std::vector<std::vector<int>> tri_FaceLoops(const std::vector<std::vector<int>>&
     }
     return loops;
 }
+
+std::string tri_ThinTriangles(int thin, double angle) {
+    return std::to_string(thin) + " triangle" + (thin > 1 ? "s have" : " has") + " an angle below " +
+           std::to_string(static_cast<int>(angle)) + " degrees on the surface";
+}
+
+double tri_InsideSize(const gml_FaceGI* face, const std::vector<gsl_Point>& points, double size, double sag) {
+    double bend = 0.0;
+    for (const gsl_Point& p : points) {
+        double k1 = 0.0, k2 = 0.0;
+        face->EvalPrincipalCurvature(p, k1, k2);
+        if (std::isfinite(k1) && std::isfinite(k2)) bend = std::max({bend, std::fabs(k1), std::fabs(k2)});
+    }
+    return bend > 0.0 && sag > 0.0 ? std::min(size, std::sqrt(8.0 * sag * size / bend)) : size;
+}

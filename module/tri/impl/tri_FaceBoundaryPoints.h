@@ -23,3 +23,10 @@ bool tri_FaceBoundaryPoints(const gml_FaceGI* face, double size, double sag, con
 // The closed loops the chains make (each chain's last point the next one's first, in either
 // sense), each loop's last point not its first again. Empty when some chains do not close.
 std::vector<std::vector<int>> tri_FaceLoops(const std::vector<std::vector<int>>& chains);
+
+// The reason a road refuses its mesh: "N triangles have an angle below A degrees on the surface".
+std::string tri_ThinTriangles(int thin, double angle);
+
+// The element size inside a face meshed off its parameter plane: the size, held on a curved face
+// to the side whose chord sags `sag` times the size where the surface bends most at the points.
+double tri_InsideSize(const gml_FaceGI* face, const std::vector<gsl_Point>& points, double size, double sag);

@@ -10,6 +10,7 @@
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "tri/impl/tri_FaceBoundaryPoints.h"
+#include "tri/impl/tri_FaceTurn.h"
 #include "tri/impl/tri_MeshRefiner.h"
 #include "tri/impl/tri_PolygonEars.h"
 
@@ -139,48 +140,19 @@ bool tri_PolarFaceRoad::FindApex(std::string& why) {
 // a sphere or a torus): the parameter that goes round is the angle, the other runs across from
 // the face's one end.
 bool tri_PolarFaceRoad::FindRing(std::string& why) {
-    double lo[2], hi[2];
-    m_Face->ParameterRangeUV(lo[0], hi[0], lo[1], hi[1]);
-    int found = 0;
-    for (int periodic = 0; periodic < 2 && !found; ++periodic) {
-        double period = 0.0, other = 0.0;
-        if (!(periodic == 0 ? m_Face->ParamPeriodU(period) : m_Face->ParamPeriodV(period)) || !(period > 0.0)) continue;
-        if (hi[periodic] - lo[periodic] < (1.0 - 1e-6) * period) continue;
-        const int radial = 1 - periodic;
-        // Across the turn the face must not close as well (a whole torus).
-        if ((radial == 0 ? m_Face->ParamPeriodU(other) : m_Face->ParamPeriodV(other)) && other > 0.0 &&
-            hi[radial] - lo[radial] >= (1.0 - 1e-6) * other)
-            continue;
-        found = 1;
-        m_Periodic = periodic;
-        m_Period = period;
-        m_ARef = lo[periodic];
-        m_BApex = lo[radial];
-        m_BFar = hi[radial];
-    }
-    if (!found || !(m_BFar > m_BApex)) {
+    tri_FaceTurn turn;
+    if (!tri_FindTurn(m_Face, turn) || !(turn.bHigh > turn.bLow)) {
         why = "it does not go once round its surface";
         return false;
     }
+    m_Periodic = turn.periodic;
+    m_Period = turn.period;
+    m_ARef = turn.aRef;
+    m_BApex = turn.bLow;
+    m_BFar = turn.bHigh;
     m_Ring = true;
-    auto at = [&](double a, double b) {
-        gsl_Point p;
-        if (m_Periodic == 0) m_Face->EvaluatePositionAtUV(p, a, b);
-        else m_Face->EvaluatePositionAtUV(p, b, a);
-        return p;
-    };
-    // The circle's radius (its length over the turn) at a radial parameter.
-    auto circle = [&](double b) {
-        constexpr int kChords = 64;
-        double around = 0.0;
-        gsl_Point last = at(m_ARef, b);
-        for (int k = 1; k <= kChords; ++k) {
-            const gsl_Point p = at(m_ARef + m_Period * k / kChords, b);
-            around += p.GetDistance(last);
-            last = p;
-        }
-        return around / kTwoPi;
-    };
+    auto at = [&](double a, double b) { return turn.At(a, b); };
+    auto circle = [&](double b) { return turn.CircleRadius(b, 64); };
     // The plane radius grows as e^(s / r) along the distance s across the turn, r the circle's
     // radius there: the map is conformal (a cylinder's wall is the annulus of the logarithm), so
     // the refiner's angles in the plane are the surface's; lengths scale by R / r, which the
@@ -318,13 +290,7 @@ bool tri_PolarFaceRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::arra
         return false;
     }
     // The size inside, held on a curved face to the sag limit where its boundary bends most.
-    double bend = 0.0;
-    for (const gsl_Point& p : points) {
-        double k1 = 0.0, k2 = 0.0;
-        m_Face->EvalPrincipalCurvature(p, k1, k2);
-        if (std::isfinite(k1) && std::isfinite(k2)) bend = std::max({bend, std::fabs(k1), std::fabs(k2)});
-    }
-    const double inside = bend > 0.0 && m_Sag > 0.0 ? std::min(m_Size, std::sqrt(8.0 * m_Sag * m_Size / bend)) : m_Size;
+    const double inside = tri_InsideSize(m_Face, points, m_Size, m_Sag);
     // The start mesh. Round a point: node 0 the point, the fan to the ring. Between two rings:
     // the inner ring's nodes, then the outer's, zipped by angle.
     std::vector<int> pointOf;  // by node: its boundary point, -1 for the singular point
@@ -467,8 +433,7 @@ bool tri_PolarFaceRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::arra
         if (std::min({Angle(a, b, c), Angle(b, c, a), Angle(c, a, b)}) < kSmallestAngle) ++thin;
     }
     if (thin > 0) {
-        why = head + std::to_string(thin) + " triangle" + (thin > 1 ? "s have" : " has") + " an angle below " +
-              std::to_string(static_cast<int>(kSmallestAngle)) + " degrees on the surface";
+        why = head + tri_ThinTriangles(thin, kSmallestAngle);
         nodes.clear(), triangles.clear(), boundary.clear();
         return false;
     }

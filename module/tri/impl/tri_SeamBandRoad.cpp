@@ -7,6 +7,7 @@
 #include "app/gsl/gsl_Vector.h"
 #include "btr/impl/btr_Mesh.h"
 #include "gml/impl/gml_FaceGI.h"
+#include "tri/impl/tri_FaceTurn.h"
 #include "tri/impl/tri_MeshRefiner.h"
 #include "tri/impl/tri_PolygonEars.h"
 
@@ -33,7 +34,7 @@ double FromArc(double t, double s, double d) {
 }  // namespace
 
 double tri_SeamBandRoad::AcrossAt(double b) const {
-    const double f = std::clamp((b - m_BLow) / (m_BHigh - m_BLow), 0.0, 1.0) * kAcrossSteps;
+    const double f = std::clamp((b - m_Band.bLow) / (m_Band.bHigh - m_Band.bLow), 0.0, 1.0) * kAcrossSteps;
     const int k = std::min(static_cast<int>(f), kAcrossSteps - 1);
     return m_Across[static_cast<std::size_t>(k)] + (f - k) * (m_Across[static_cast<std::size_t>(k + 1)] - m_Across[static_cast<std::size_t>(k)]);
 }
@@ -43,53 +44,25 @@ double tri_SeamBandRoad::ParamAcross(double y) const {
     const int k = std::clamp(static_cast<int>(at - m_Across.begin()) - 1, 0, kAcrossSteps - 1);
     const double y0 = m_Across[static_cast<std::size_t>(k)], y1 = m_Across[static_cast<std::size_t>(k + 1)];
     const double f = std::clamp(k + (y - y0) / (y1 - y0), 0.0, static_cast<double>(kAcrossSteps));
-    return m_BLow + f / kAcrossSteps * (m_BHigh - m_BLow);
+    return m_Band.bLow + f / kAcrossSteps * (m_Band.bHigh - m_Band.bLow);
 }
 
 gsl_Point tri_SeamBandRoad::ToFace(const gsl_Point& plane) const {
     const double t = plane.X() / m_Turn + m_Cut;
-    const double a = m_ARef + m_Period * (t - std::floor(t)), b = ParamAcross(plane.Y());
-    gsl_Point p;
-    if (m_Periodic == 0) m_Face->EvaluatePositionAtUV(p, a, b);
-    else m_Face->EvaluatePositionAtUV(p, b, a);
-    return p;
+    return m_Band.At(m_Band.aRef + m_Band.period * (t - std::floor(t)), ParamAcross(plane.Y()));
 }
 
 // The parameter that goes once round (the face spans its whole period), the other not closed.
 bool tri_SeamBandRoad::FindBand(std::string& why) {
-    double lo[2], hi[2];
-    m_Face->ParameterRangeUV(lo[0], hi[0], lo[1], hi[1]);
-    bool found = false;
-    for (int periodic = 0; periodic < 2 && !found; ++periodic) {
-        double period = 0.0, other = 0.0;
-        if (!(periodic == 0 ? m_Face->ParamPeriodU(period) : m_Face->ParamPeriodV(period)) || !(period > 0.0)) continue;
-        if (hi[periodic] - lo[periodic] < (1.0 - 1e-6) * period) continue;
-        const int across = 1 - periodic;
-        if ((across == 0 ? m_Face->ParamPeriodU(other) : m_Face->ParamPeriodV(other)) && other > 0.0 &&
-            hi[across] - lo[across] >= (1.0 - 1e-6) * other)
-            continue;
-        found = true;
-        m_Periodic = periodic;
-        m_Period = period;
-        m_ARef = lo[periodic];
-        m_BLow = lo[across];
-        m_BHigh = hi[across];
-    }
-    if (!found || !(m_BHigh > m_BLow)) {
+    if (!tri_FindTurn(m_Face, m_Band) || !(m_Band.bHigh > m_Band.bLow)) {
         why = "it does not go once round its surface";
         return false;
     }
-    auto at = [&](double a, double b) {
-        gsl_Point p;
-        if (m_Periodic == 0) m_Face->EvaluatePositionAtUV(p, a, b);
-        else m_Face->EvaluatePositionAtUV(p, b, a);
-        return p;
-    };
     // The arc length across at the angle's origin; the circles' mean length round the turn.
     m_Across.assign(kAcrossSteps + 1, 0.0);
-    gsl_Point prev = at(m_ARef, m_BLow);
+    gsl_Point prev = m_Band.At(m_Band.aRef, m_Band.bLow);
     for (int k = 1; k <= kAcrossSteps; ++k) {
-        const gsl_Point p = at(m_ARef, m_BLow + (m_BHigh - m_BLow) * k / kAcrossSteps);
+        const gsl_Point p = m_Band.At(m_Band.aRef, m_Band.bLow + (m_Band.bHigh - m_Band.bLow) * k / kAcrossSteps);
         m_Across[static_cast<std::size_t>(k)] = m_Across[static_cast<std::size_t>(k - 1)] + p.GetDistance(prev);
         if (!(m_Across[static_cast<std::size_t>(k)] > m_Across[static_cast<std::size_t>(k - 1)])) {
             why = "its surface does not move across its turn";
@@ -99,15 +72,8 @@ bool tri_SeamBandRoad::FindBand(std::string& why) {
     }
     constexpr int kCircles = 9, kChords = 64;
     m_Turn = 0.0;
-    for (int c = 0; c < kCircles; ++c) {
-        const double b = m_BLow + (m_BHigh - m_BLow) * c / (kCircles - 1);
-        gsl_Point last = at(m_ARef, b);
-        for (int k = 1; k <= kChords; ++k) {
-            const gsl_Point p = at(m_ARef + m_Period * k / kChords, b);
-            m_Turn += p.GetDistance(last) / kCircles;
-            last = p;
-        }
-    }
+    for (int c = 0; c < kCircles; ++c)
+        m_Turn += 2.0 * M_PI * m_Band.CircleRadius(m_Band.bLow + (m_Band.bHigh - m_Band.bLow) * c / (kCircles - 1), kChords) / kCircles;
     if (!(m_Turn > 0.0)) {
         why = "its circles round the turn have no length";
         return false;
@@ -188,8 +154,8 @@ bool tri_SeamBandRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::array
     for (std::size_t i = 0; i < m; ++i) {
         gsl_Point uv;
         m_Face->EvaluateParameters(uv, points[i]);
-        const double a = m_Periodic == 0 ? uv.X() : uv.Y(), b = m_Periodic == 0 ? uv.Y() : uv.X();
-        const double t = (a - m_ARef) / m_Period;
+        const double a = m_Band.periodic == 0 ? uv.X() : uv.Y(), b = m_Band.periodic == 0 ? uv.Y() : uv.X();
+        const double t = (a - m_Band.aRef) / m_Band.period;
         turn[i] = t - std::floor(t);
         across[i] = AcrossAt(b);
     }
@@ -219,13 +185,7 @@ bool tri_SeamBandRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::array
     };
     if (meanAcross(rings[0]) > meanAcross(rings[1])) std::swap(rings[0], rings[1]);
     // The size inside, held on a curved face to the sag limit where its boundary bends most.
-    double bend = 0.0;
-    for (const gsl_Point& p : points) {
-        double k1 = 0.0, k2 = 0.0;
-        m_Face->EvalPrincipalCurvature(p, k1, k2);
-        if (std::isfinite(k1) && std::isfinite(k2)) bend = std::max({bend, std::fabs(k1), std::fabs(k2)});
-    }
-    const double inside = bend > 0.0 && m_Sag > 0.0 ? std::min(m_Size, std::sqrt(8.0 * m_Sag * m_Size / bend)) : m_Size;
+    const double inside = tri_InsideSize(m_Face, points, m_Size, m_Sag);
     // The cut: from a node of the first ring to the second's nearest it round the turn, a size
     // clear of the loops inside when some such line is, else as clear as any; the least slanted.
     std::size_t cutA = 0, cutB = 0;
@@ -358,7 +318,7 @@ bool tri_SeamBandRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::array
     }
     // Counter-clockwise in the plane (round the turn, then across) is counter-clockwise in a
     // (u, v) plane whose turn is u, clockwise in one whose turn is v.
-    const bool flip = m_Periodic == 1;
+    const bool flip = m_Band.periodic == 1;
     int thin = 0;
     for (int e = 0; e <= refiner.LastElement(); ++e) {
         if (!refiner.Element(e)) continue;
@@ -376,8 +336,7 @@ bool tri_SeamBandRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::array
         triangles.push_back(row);
     }
     if (thin > 0) {
-        why = head + std::to_string(thin) + " triangle" + (thin > 1 ? "s have" : " has") + " an angle below " +
-              std::to_string(static_cast<int>(kSmallestAngle)) + " degrees on the surface";
+        why = head + tri_ThinTriangles(thin, kSmallestAngle);
         nodes.clear(), triangles.clear(), boundary.clear();
         return false;
     }

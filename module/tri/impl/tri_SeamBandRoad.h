@@ -19,6 +19,7 @@
 
 #include "app/gsl/gsl_Point.h"
 #include "tri/impl/tri_FaceBoundaryPoints.h"
+#include "tri/impl/tri_FaceTurn.h"
 
 class gml_FaceGI;
 class tri_MeshRefiner;
@@ -50,8 +51,7 @@ private:
     const tri_SeedMap& m_Seeds;
     // The parameter round the turn (0: u, 1: v), its period and the start of the face's range;
     // the other parameter's range across.
-    int m_Periodic = 0;
-    double m_Period = 0.0, m_ARef = 0.0, m_BLow = 0.0, m_BHigh = 0.0;
+    tri_FaceTurn m_Band;
     // The plane's length of one turn, and the arc length across at equal steps of the other
     // parameter.
     double m_Turn = 0.0;
