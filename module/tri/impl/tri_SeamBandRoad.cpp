@@ -72,8 +72,17 @@ bool tri_SeamBandRoad::FindBand(std::string& why) {
     }
     constexpr int kCircles = 9, kChords = 64;
     m_Turn = 0.0;
-    for (int c = 0; c < kCircles; ++c)
-        m_Turn += 2.0 * M_PI * m_Band.CircleRadius(m_Band.bLow + (m_Band.bHigh - m_Band.bLow) * c / (kCircles - 1), kChords) / kCircles;
+    // The mean taken chord by chord (as the meshes of the shared parts were measured with: the
+    // solid meshes follow the band's scale to its last bit).
+    for (int c = 0; c < kCircles; ++c) {
+        const double b = m_Band.bLow + (m_Band.bHigh - m_Band.bLow) * c / (kCircles - 1);
+        gsl_Point last = m_Band.At(m_Band.aRef, b);
+        for (int k = 1; k <= kChords; ++k) {
+            const gsl_Point p = m_Band.At(m_Band.aRef + m_Band.period * k / kChords, b);
+            m_Turn += p.GetDistance(last) / kCircles;
+            last = p;
+        }
+    }
     if (!(m_Turn > 0.0)) {
         why = "its circles round the turn have no length";
         return false;
