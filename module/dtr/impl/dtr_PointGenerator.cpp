@@ -205,7 +205,6 @@ bool dtr_PointGenerator::RunCheck() {
     m_Face->SurfParamRange(m_Umin, m_Umax, m_Vmin, m_Vmax);
 
     GenerateBoundaryPoints();
-
     if (m_Face->Type() == kPlane) {
         double diag = m_Face->GetBBox().Size();
         // A face whose box was never computed: the box of its boundary points stands for it.
@@ -828,6 +827,13 @@ void dtr_PointGenerator::AddPoint(dtr_DelPoint* point, dtr_SegLink* segment, boo
     m_Points.push_back(point);
     if (segment) InsertIntoSegment(segment, index);
     if (applyVirtual && m_Face->Type() != kPlane) {
+        // The kernel gives a point on the surface's seam either end of the period; the boundary
+        // points took the start (SeamFix) and were shifted from there. Taken at the other end, a
+        // point of a face that touches the seam from one side only (a wall cut in halves along
+        // its seam) would land a period away from its neighbours on the same edge.
+        double u = point->x(false), v = point->y(false);
+        SeamFix(u, v);
+        point->SetParams(u, v);
         ShiftOne(point);
         point->SetOriginTranslate(m_Ou, m_Ov);
         double fu = 1.0, fv = 1.0;
