@@ -32,6 +32,9 @@ DelaunaySplitFacts SplitFacesForDelaunay(gml_GeometricModel& model) {
     facts.facesBefore = model.NumberOfFaces();
     // Kernel faces the split was refused on (the interface objects change with every split).
     std::set<const void*> refused;
+    // The kernel faces no split touched: at the end, every other face is a piece.
+    std::set<const void*> untouched;
+    for (int f = 1; f <= model.NumberOfFaces(); ++f) untouched.insert(model.GetFace(f)->CaxRepresentation().entity);
     // A split makes a few pieces, none of which needs another: the cap only keeps a kernel that
     // splits without end from looping.
     const int cap = 8 * facts.facesBefore + 8;
@@ -48,6 +51,7 @@ DelaunaySplitFacts SplitFacesForDelaunay(gml_GeometricModel& model) {
                 facts.refused += (facts.refused.empty() ? "" : ", ") + std::to_string(f);
                 continue;
             }
+            untouched.erase(kernel);
             ++facts.periodic;
             ++splits;
             split = true;
@@ -55,5 +59,10 @@ DelaunaySplitFacts SplitFacesForDelaunay(gml_GeometricModel& model) {
         if (!split) break;
     }
     facts.facesAfter = model.NumberOfFaces();
+    if (facts.periodic > 0)
+        for (int f = 1; f <= facts.facesAfter; ++f) {
+            const void* kernel = model.GetFace(f)->CaxRepresentation().entity;
+            if (!untouched.count(kernel)) facts.pieces.insert(kernel);
+        }
     return facts;
 }

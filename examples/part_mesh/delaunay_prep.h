@@ -7,6 +7,7 @@
 // whole: split around the point they keep it in a small face of their own, which the fit meshes
 // as well as the whole.
 
+#include <set>
 #include <string>
 
 class gml_GeometricModel;
@@ -15,6 +16,9 @@ struct DelaunaySplitFacts {
     int periodic = 0;     // faces split along their seams
     std::string refused;  // the faces (numbered as at their turn) the kernel would not split
     int facesBefore = 0, facesAfter = 0;
+    // The kernel faces of the pieces (the faces the splits made, each split face's own piece
+    // among them): four-sided by the seam edges alone, they are no mapped faces of the part.
+    std::set<const void*> pieces;
 };
 
 // Splits every face of the model whose Delaunay triangulation asks for a seam split, until none is

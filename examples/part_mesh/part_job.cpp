@@ -129,6 +129,7 @@ ModelFacts PartJob::BuildModel() {
 
 DelaunaySplitFacts PartJob::SplitForDelaunay(ModelFacts& facts) {
     DelaunaySplitFacts split = SplitFacesForDelaunay(*m->model);
+    m->seamPieces = split.pieces;
     if (split.periodic == 0) return split;
     if (!m->model->OK()) throw JobError("the part's model was lost in the split of its faces for the Delaunay road");
     // The pieces get persistent ids as the first entities did.
@@ -194,10 +195,16 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction) {
     // thin triangles on the curved face and flat tetrahedra against it that no flip or node move
     // mends: graded to three times its neighbours' elements.
     densities.GradeCountsAtVertices(model, kEdgeGrading);
-    // Interval matching over the four-sided faces (those a mapped mesh can take).
+    // Interval matching over the four-sided faces (those a mapped mesh can take). The pieces of
+    // a face split along its seams are four-sided by their seam edges alone: matched, a piece
+    // would pass the count of one end's circle to the other's, where the part itself has no
+    // mapped face (on i14o the end circle's half raised a half circle that meets a line
+    // tangentially from 4 elements to 7, and the triangle in that corner fell from 22.5 to 12.9
+    // degrees).
     std::vector<const gml_FaceGI*> mapped;
     for (const gml_FaceGI* face : faces)
-        if (mut_FaceFourSided(*face, 30.0, 36.0)) mapped.push_back(face);
+        if (!m->seamPieces.count(face->CaxRepresentation().entity) && mut_FaceFourSided(*face, 30.0, 36.0))
+            mapped.push_back(face);
     facts.mappedFaces = static_cast<int>(mapped.size());
     if (!mapped.empty()) {
         try {

@@ -3,6 +3,7 @@
 // limit of the part seed and the text of a library exception.
 
 #include <memory>
+#include <set>
 #include <string>
 
 #include "part_controls.h"
@@ -24,4 +25,6 @@ struct PartJob::Impl {
     std::unique_ptr<PartControls> controls;
     double volume = 0.0;
     bool fillingOneCell = false;  // MeshVolume on one cell of several
+    // The kernel faces of the pieces of faces split along their seams (SplitForDelaunay).
+    std::set<const void*> seamPieces;
 };

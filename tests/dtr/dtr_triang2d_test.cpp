@@ -849,3 +849,93 @@ TEST(DtrTriang2D, EncroachedPiecesAreDividedInThree) {
 }
 
 }  // namespace CAE_TEST_FILE
+
+namespace CAE_TEST_FILE {
+
+// A hole's wall split in halves along its seam: each half touches the surface's seam from one
+// side, and the kernel gives a point on the seam line its parameter at either end of the period
+// (at a hole centred at z = 60, a rounding below the end). The boundary points took the start;
+// a point added later on the seam edge must stand with them in the virtual plane, or the
+// recovery splits the piece between them without end ("Points are overlapping in parameter
+// space", as on one half of the second case before).
+namespace {
+
+// The block's hole wall split along its seam, and the model holding the halves.
+std::unique_ptr<gml_GeometricModel> SplitWall(double w, double t, double r, double z) {
+    auto model = ModelOf(dtr_fixtures::HoledBlock(w, t, r, z));
+    if (!model) return nullptr;
+    gml_FaceGI* wall = FaceOfType(*model, 2);
+    if (!wall || wall->LoopCount() != 2 || !gml_Split::PeriodicFace(wall, false)) return nullptr;
+    return model;
+}
+
+}  // namespace
+
+TEST(DtrTriang2D, HalvesOfAWallSplitAlongItsSeamAreTriangulated) {
+    struct Case {
+        double w, t, r, z;   // block width, hole length (the block's thickness), radius, height
+    };
+    const Case cases[] = {{60, 70, 15, 60}, {20, 40, 2, 60}, {40, 10, 15, 60}, {20, 40, 2, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.t) + " long, radius " + std::to_string(c.r) + " at " + std::to_string(c.z));
+        auto model = SplitWall(c.w, c.t, c.r, c.z);
+        ASSERT_TRUE(model);
+        int halves = 0;
+        for (gml_FaceGI* face : Faces(*model)) {
+            if (face->Type() != 2) continue;
+            ++halves;
+            dtr_Triang2D t(face, 40 * std::max(1, face->CoedgeCount()), false);
+            ASSERT_TRUE(t.Triangable());
+            try {
+                t.Triangulate();
+            } catch (const mut_MesException& e) {
+                ADD_FAILURE() << "half " << halves << ": " << Reason(e);
+                continue;
+            }
+            // The domain triangles cover the half's unrolled rectangle (the stretch keeps a
+            // cylinder's lengths): its length times half the circle.
+            double area = 0.0;
+            for (const dtr_DelTri* tri : t.GetDomainTriangles(face)) {
+                const dtr_DelPoint *a = tri->GetDPoint(0), *b = tri->GetDPoint(1), *p = tri->GetDPoint(2);
+                area += 0.5 * std::fabs((b->x(true) - a->x(true)) * (p->y(true) - a->y(true)) -
+                                        (p->x(true) - a->x(true)) * (b->y(true) - a->y(true)));
+            }
+            EXPECT_NEAR(area, M_PI * c.r * c.t, 1e-6 * M_PI * c.r * c.t) << "half " << halves;
+        }
+        EXPECT_EQ(halves, 2);
+    }
+}
+
+// The same on the point generator alone: on each half, a point added on the seam edge with its
+// parameter just below the period's end lands on the edge's line in the virtual plane.
+TEST(DtrPointGenerator, APointAtTheSeamsOtherEndStandsWithItsEdge) {
+    auto model = SplitWall(20, 40, 2, 0);
+    ASSERT_TRUE(model);
+    int checked = 0;
+    for (gml_FaceGI* face : Faces(*model)) {
+        if (face->Type() != 2) continue;
+        dtr_PointGenerator g(face, 100);
+        ASSERT_TRUE(g.Triangable());
+        double umin = 0, umax = 0, vmin = 0, vmax = 0;
+        face->SurfParamRange(umin, umax, vmin, vmax);
+        // The straight segment on the seam: its points at the start of the v period.
+        for (int j = 0; j < g.NumEdgeSegments(); ++j) {
+            dtr_SegLink* s = g.EdgeSegment(j);
+            if (s->GetCoedge()->Type() != 1 || s->NoPtsOnEdge() < 4) continue;
+            const dtr_DelPoint* first = g.GetDPoint(s->DelPt(1));
+            const dtr_DelPoint* next = g.GetDPoint(s->DelPt(2));
+            if (std::fabs(first->y(false) - vmin) > 1e-9) continue;
+            const double t = 0.5 * (first->GetCoedgeParam() + next->GetCoedgeParam());
+            gsl_Point at, uv;
+            s->GetCoedge()->EvaluatePosition(at, t);
+            face->EvaluateParameters(uv, at);
+            const dtr_DelPoint* added = g.AddPointOnSegment(uv.X(), vmax - 1e-12, t, at, dtr_DPOnEdge, s->GetCoedge(), s, true);
+            EXPECT_NEAR(added->y(true), first->y(true), 1e-6) << "segment " << j;
+            EXPECT_NEAR(added->x(true), 0.5 * (first->x(true) + next->x(true)), 1e-6) << "segment " << j;
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 2);   // the seam edge of each half
+}
+
+}  // namespace CAE_TEST_FILE

@@ -471,17 +471,23 @@ TEST_F(MainJob, QuadDominantSurfaceWithConformingTetrahedra) {
 // --delaunay on the three parts: planar and curved faces start from their Delaunay triangulation
 // in the parameter plane (faces closed round their surface split along their seams first); the
 // faces that road fails on go the facets' way and are named with the reason. The surface still
-// conforms at the seeds, closes so the tetrahedra build, and the database reads back equal.
+// conforms at the seeds, closes so the tetrahedra build, and the database reads back equal. The
+// pieces of a split face take no part in the interval matching (as many mapped faces matched as
+// without the split), so that the seeds and the smallest angle are those of the whole part: on
+// i14o both halves of each wall come from the triangulation, and no corner where a half circle
+// meets a line tangentially is sharpened by the count of the circle at the wall's other end.
 TEST_F(MainJob, DelaunayRoadOnThePartsConformsAndNamesItsFallbacks) {
     struct Case {
         const char* part;
         int seamSplits;     // faces split along their seams
-        int leastDelaunay;  // faces from the triangulation, at least (measured: 9, 18, 12)
+        int leastDelaunay;  // faces from the triangulation, at least (measured: 9, 26, 14)
+        int mapped;         // four-sided faces matched (those of the part before the split)
+        double leastAngle;  // smallest triangle angle, degrees (measured: 35.1, 34.2, 22.5)
     };
     const Case cases[] = {
-        {"s11o_cube_cyl.stp", 1, 9},          // the cylinder's wall in two, all faces by Delaunay
-        {"s12o_cube_rounded_1.stp", 0, 18},   // the 12 fillets (curved) and 6 sides; corner patches fitted
-        {"i14o_s7.step", 3, 12},              // three walls in halves
+        {"s11o_cube_cyl.stp", 1, 9, 5, 35.0},          // the cylinder's wall in two, all faces by Delaunay
+        {"s12o_cube_rounded_1.stp", 0, 18, 18, 34.0},  // the 12 fillets (curved), 6 sides, corner patches
+        {"i14o_s7.step", 3, 14, 3, 22.4},              // three walls in halves, all faces by Delaunay
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.part);
@@ -514,6 +520,9 @@ TEST_F(MainJob, DelaunayRoadOnThePartsConformsAndNamesItsFallbacks) {
         const std::ptrdiff_t named =
             std::distance(std::sregex_iterator(reasons.begin(), reasons.end(), face), std::sregex_iterator());
         EXPECT_EQ(named, fitted) << r.out;
+        EXPECT_EQ(Number(r.out, "intervals: "), c.mapped) << r.out;
+        EXPECT_EQ(q.below10, 0) << r.out;
+        EXPECT_GE(q.smallest, c.leastAngle) << r.out;
     }
     // --delaunay goes with free triangles only.
     const Result bad = RunProgram({(kParts / "s11o_cube_cyl.stp").string(), "--delaunay", "--quad", "--out", dir.string()},

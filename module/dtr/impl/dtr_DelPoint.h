@@ -76,6 +76,12 @@ public:
     double GetOriginTranslateU() const { return m_OrigTransU; }
     double GetOriginTranslateV() const { return m_OrigTransV; }
 
+    // The parametric (u, v) of the point's place (the generator puts a seam's parameters on one
+    // side of it).
+    void SetParams(double u, double v) {
+        m_U = u;
+        m_V = v;
+    }
     void SetStretch(double s) { m_StretchU = m_StretchV = s; }
     // The stretches become (su, sv) when the u stretch is 0 (within 1e-8), else they are
     // multiplied by them; returns whether the u stretch was 0.

@@ -205,7 +205,6 @@ bool dtr_PointGenerator::RunCheck() {
     m_Face->SurfParamRange(m_Umin, m_Umax, m_Vmin, m_Vmax);
 
     GenerateBoundaryPoints();
-
     if (m_Face->Type() == kPlane) {
         double diag = m_Face->GetBBox().Size();
         // A face whose box was never computed: the box of its boundary points stands for it.
@@ -828,6 +827,16 @@ void dtr_PointGenerator::AddPoint(dtr_DelPoint* point, dtr_SegLink* segment, boo
     m_Points.push_back(point);
     if (segment) InsertIntoSegment(segment, index);
     if (applyVirtual && m_Face->Type() != kPlane) {
+        // The kernel gives a point on the surface's seam either end of the period. Where the
+        // chain walk found no jump across the seam (a wall cut in halves along its seam, touching
+        // the seam from one side), every point moves by the period together and the boundary
+        // points on the seam took its start (SeamFix): a point taken at the end would land a
+        // period away from its neighbours on the same edge. Across a seam with a jump the cut
+        // sends either end to the same place already.
+        double u = point->x(false), v = point->y(false);
+        if (!m_HasUSeam && m_ClosedInU && Near(u, m_Umax, kParamTol)) u = m_Umin;
+        if (!m_HasVSeam && m_ClosedInV && Near(v, m_Vmax, kParamTol)) v = m_Vmin;
+        point->SetParams(u, v);
         ShiftOne(point);
         point->SetOriginTranslate(m_Ou, m_Ov);
         double fu = 1.0, fv = 1.0;
