@@ -360,6 +360,15 @@ bool acm_Face::GetLoopType(LOOP* loop, int* type) {
 
 bool acm_Face::FaceHasLoopOfType(FACE* face, const int* type) {
     if (!face || !type) return false;
+    // A loop goes round a period (the u, v and uv separation kinds) only on a surface periodic
+    // that way: on any other no loop is of these kinds, and each loop's type is not asked (each
+    // answer classifies all the face's wires anew, which on a plate with a hundred holes was the
+    // most of its triangulation's time).
+    if (*type >= static_cast<int>(loop_u_separation)) {
+        if (!face->geometry()) return false;
+        const surface& s = face->geometry()->equation();
+        if (!s.periodic_u() && !s.periodic_v()) return false;
+    }
     for (LOOP* loop = face->loop(); loop; loop = loop->next()) {
         int kind = 0;
         GetLoopType(loop, &kind);
