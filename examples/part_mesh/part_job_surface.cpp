@@ -69,8 +69,12 @@ struct FaceResult {
 };
 
 // A Delaunay-road face whose smallest angle is below this is meshed the fit's way too, and the
-// better of the two kept.
+// better of the two kept. A plane is held to more: the fit's rounds of smoothing and swaps from
+// its few coarse facets often end above the free mesh's angles next to a plane's boundary (37-41
+// degrees against 29-35 on the shared parts' planes), and the part's smallest angle and its
+// tetrahedra feel the worst face.
 constexpr double kDelaunayGoodAngle = 20.0;
+constexpr double kDelaunayGoodPlaneAngle = 35.0;
 
 // The faces meshed one by one. Triangles: each face's coarse facets (planes: as few as cover
 // the face; curved faces: bounded by the sag of the curvature seeding) go to the triangle
@@ -128,11 +132,12 @@ public:
             std::string why, freeWhy;
             FaceResult byDelaunay;
             FaceQuality delaunayQuality;
+            const double good = face->Type() == 1 ? kDelaunayGoodPlaneAngle : kDelaunayGoodAngle;
             if (!m_FitFirst) {
                 const State road = MeshByDelaunay(f, face, size, byDelaunay, freeWhy);
                 if (road != kFailed) {
                     delaunayQuality = JudgeFace(*byDelaunay.refiner);
-                    if (delaunayQuality.turnedOver == 0 && delaunayQuality.smallestAngle >= kDelaunayGoodAngle) {
+                    if (delaunayQuality.turnedOver == 0 && delaunayQuality.smallestAngle >= good) {
                         if (road == kPartial) partial.push_back(f);
                         Emit(f, byDelaunay, join);
                         delaunay.push_back(f);
@@ -178,7 +183,7 @@ public:
                         fitAngle = angle;
                     }
                     done = true;
-                    if (!byDelaunay.refiner || fitAngle >= kDelaunayGoodAngle) break;
+                    if (!byDelaunay.refiner || fitAngle >= good) break;
                 }
                 if (how == first && !ok) ++m_Retried;
             }

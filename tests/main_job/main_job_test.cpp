@@ -474,20 +474,23 @@ TEST_F(MainJob, QuadDominantSurfaceWithConformingTetrahedra) {
 // conforms at the seeds, closes so the tetrahedra build, and the database reads back equal. The
 // pieces of a split face take no part in the interval matching (as many mapped faces matched as
 // without the split), so that the seeds and the smallest angle are those of the whole part: on
-// i14o both halves of each wall come from the triangulation, and no corner where a half circle
-// meets a line tangentially is sharpened by the count of the circle at the wall's other end.
+// i14o both halves of each wall come from the triangulation (of its 14 faces one plane keeps the
+// fit, which makes it at 37.8 degrees against 30.2, as by default), and no corner where a half
+// circle meets a line tangentially is sharpened by the count of the circle at the wall's other
+// end.
 TEST_F(MainJob, DelaunayRoadOnThePartsConformsAndNamesItsFallbacks) {
     struct Case {
         const char* part;
         int seamSplits;     // faces split along their seams
-        int leastDelaunay;  // faces from the triangulation, at least (measured: 9, 26, 14)
+        int leastDelaunay;  // faces from the triangulation, at least (measured: 9, 23, 13)
         int mapped;         // four-sided faces matched (those of the part before the split)
-        double leastAngle;  // smallest triangle angle, degrees (measured: 35.1, 34.2, 22.5)
+        double leastAngle;  // smallest triangle angle, degrees (measured: 35.1, 36.8, 22.5; s12o 34.2 with
+                            // its planes not held to the fit's angle)
     };
     const Case cases[] = {
         {"s11o_cube_cyl.stp", 1, 9, 5, 35.0},          // the cylinder's wall in two, all faces by Delaunay
-        {"s12o_cube_rounded_1.stp", 0, 18, 18, 34.0},  // the 12 fillets (curved), 6 sides, corner patches
-        {"i14o_s7.step", 3, 14, 3, 22.4},              // three walls in halves, all faces by Delaunay
+        {"s12o_cube_rounded_1.stp", 0, 18, 18, 36.5},  // the 12 fillets (curved), 6 sides, corner patches
+        {"i14o_s7.step", 3, 13, 3, 22.4},              // three walls in halves by Delaunay, a plane fitted
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.part);
