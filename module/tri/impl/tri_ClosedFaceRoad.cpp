@@ -18,7 +18,6 @@ namespace {
 
 constexpr int kAcrossSteps = 256;
 constexpr int kChords = 128;
-constexpr int kRefineIterations = 1000000;
 constexpr double kTwoPi = 2.0 * M_PI;
 // The rows of the start mesh are this share of the size apart across: equilateral rows.
 constexpr double kRowHeight = 0.8660254037844386;
@@ -298,13 +297,10 @@ bool tri_ClosedFaceRoad::MeshPiece(double bStart, double bEnd, bool fromPoint, P
         }
         refiner.SetElemSize(n, size[static_cast<std::size_t>(n)]);
     }
-    refiner.MakeAllNodesOptimal(tri_DELAUNAY);
-    refiner.AssignSizesToInteriorNodes(h, true);
-    if (!refiner.RefineMesh(kRefineIterations)) {
+    if (!tri_FillStartMesh(refiner, h, true)) {
         why = "the refinement did not end";
         return false;
     }
-    refiner.SmoothAllInteriorNodes();
     refiner.MakeAllNodesOptimal(tri_DELAUNAY);
     // Packed: the start mesh's fixed nodes at their own points, the others mapped to the face.
     std::vector<int> nodeMap(static_cast<std::size_t>(refiner.LastNode() + 1));

@@ -8,6 +8,7 @@
 #include "app/mem/mem_Alloc.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
+#include "tri/impl/tri_MeshRefiner.h"
 
 namespace {
 
@@ -118,4 +119,13 @@ double tri_InsideSize(const gml_FaceGI* face, const std::vector<gsl_Point>& poin
         if (std::isfinite(k1) && std::isfinite(k2)) bend = std::max({bend, std::fabs(k1), std::fabs(k2)});
     }
     return bend > 0.0 && sag > 0.0 ? std::min(size, std::sqrt(8.0 * sag * size / bend)) : size;
+}
+
+bool tri_FillStartMesh(tri_MeshRefiner& refiner, double inside, bool noSizeSmoothing) {
+    constexpr int kRefineIterations = 1000000;
+    refiner.MakeAllNodesOptimal(tri_DELAUNAY);
+    refiner.AssignSizesToInteriorNodes(inside, noSizeSmoothing);
+    if (!refiner.RefineMesh(kRefineIterations)) return false;
+    refiner.SmoothAllInteriorNodes();
+    return true;
 }

@@ -13,6 +13,7 @@
 
 class gml_CoedgeGI;
 class gml_FaceGI;
+class tri_MeshRefiner;
 
 using tri_SeedMap = std::unordered_map<const gml_CoedgeGI*, std::vector<gsl_Point>>;
 
@@ -30,3 +31,8 @@ std::string tri_ThinTriangles(int thin, double angle);
 // The element size inside a face meshed off its parameter plane: the size, held on a curved face
 // to the side whose chord sags `sag` times the size where the surface bends most at the points.
 double tri_InsideSize(const gml_FaceGI* face, const std::vector<gsl_Point>& points, double size, double sag);
+
+// The roads' fill of a start mesh whose boundary nodes are fixed: Delaunay swaps, the inside
+// nodes' sizes (smoothed unless told), refinement to them and smoothing. False when the
+// refinement does not end.
+bool tri_FillStartMesh(tri_MeshRefiner& refiner, double inside, bool noSizeSmoothing);

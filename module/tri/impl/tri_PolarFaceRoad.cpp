@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int kRadiusSteps = 256;
-constexpr int kRefineIterations = 1000000;
 constexpr double kTwoPi = 2.0 * M_PI;
 
 double Angle(const gsl_Point& a, const gsl_Point& b, const gsl_Point& c) {
@@ -387,13 +386,10 @@ bool tri_PolarFaceRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::arra
         }
     }
     if (apex == 0) refiner.SetFixedNode(0, true);
-    refiner.MakeAllNodesOptimal(tri_DELAUNAY);
-    refiner.AssignSizesToInteriorNodes(inside, false);
-    if (!refiner.RefineMesh(kRefineIterations)) {
+    if (!tri_FillStartMesh(refiner, inside, false)) {
         why = head + "the refinement did not end";
         return false;
     }
-    refiner.SmoothAllInteriorNodes();
     // The point is a boundary node where the face has a vertex there (the end of a seam or of a
     // degenerate edge), else a node inside.
     const bool apexVertex = apex == 0 && HasVertexAt(m_Face, m_Apex, 1e-6 * m_Size);

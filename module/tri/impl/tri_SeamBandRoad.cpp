@@ -14,7 +14,6 @@
 namespace {
 
 constexpr int kAcrossSteps = 256;
-constexpr int kRefineIterations = 1000000;
 
 double Angle(const gsl_Point& a, const gsl_Point& b, const gsl_Point& c) {
     const gsl_Vector u(b.X() - a.X(), b.Y() - a.Y(), b.Z() - a.Z()), v(c.X() - a.X(), c.Y() - a.Y(), c.Z() - a.Z());
@@ -296,13 +295,10 @@ bool tri_SeamBandRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::array
             refiner.SetElemSize(node, std::min({inside, p.GetDistance(prev), p.GetDistance(next)}));
         }
     }
-    refiner.MakeAllNodesOptimal(tri_DELAUNAY);
-    refiner.AssignSizesToInteriorNodes(inside, false);
-    if (!refiner.RefineMesh(kRefineIterations)) {
+    if (!tri_FillStartMesh(refiner, inside, false)) {
         why = head + "the refinement did not end";
         return false;
     }
-    refiner.SmoothAllInteriorNodes();
     SmoothSeam(refiner, seamLeft, seamRight);
     // Packed, the seam's right side joined to its left: boundary nodes at their own points, the
     // seam's and the others mapped back to the face.
