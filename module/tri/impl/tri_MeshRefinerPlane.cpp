@@ -3,11 +3,13 @@
 // RefineMesh's passes read and write the mesh through three objects a node or an element (the
 // triangle mesh's node and element, the background mesh's information), each reached through an
 // array of pointers: a step of a walk waits on two or three loads one after the other. Here the
-// same passes run over a copy in two flat arrays, one record a node (place, size, parent element)
-// and one an element (nodes, neighbours, segment sides, the active mark), and the result goes back
-// into the mesh at the end, in the same slots the passes on the mesh would have filled: the same
-// tests in the same order on the same coordinates (tri_RefinerGeom.h's, and the background mesh's
-// side test), so that the mesh comes out the same to the last bit.
+// same passes run over a copy in two flat arrays, one record a node (place, size, parent element,
+// type and fixed mark) and one an element (nodes, neighbours, segment sides, the active mark), and
+// the result goes back into the mesh at the end (or, with the smoothing done over the arrays too,
+// is handed out), in the same slots the passes on the mesh would have filled: the same tests in
+// the same order on the same coordinates (tri_RefinerGeom.h's, the background mesh's side test,
+// and one walk to a point's element and one nearby-node test for both stores), so that the mesh
+// comes out the same to the last bit.
 //
 // It applies to the refiner and background mesh of their own classes only (a subclass's
 // operations, such as QMorph's swaps, keep more than these arrays hold), with every node in the
