@@ -22,11 +22,6 @@ constexpr double kTwoPi = 2.0 * M_PI;
 // The rows of the start mesh are this share of the size apart across: equilateral rows.
 constexpr double kRowHeight = 0.8660254037844386;
 
-double Angle(const gsl_Point& a, const gsl_Point& b, const gsl_Point& c) {
-    const gsl_Vector u(b.X() - a.X(), b.Y() - a.Y(), b.Z() - a.Z()), v(c.X() - a.X(), c.Y() - a.Y(), c.Z() - a.Z());
-    return std::atan2(u.Cross(v).Length(), u.Dot(v)) * 180.0 / M_PI;
-}
-
 // ys at x in the table (xs increasing), held to its ends.
 double Lerp(const std::vector<double>& xs, const std::vector<double>& ys, double x) {
     const auto at = std::upper_bound(xs.begin(), xs.end(), x);
@@ -398,7 +393,7 @@ bool tri_ClosedFaceRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::arr
         for (int& n : t) n = packed[static_cast<std::size_t>(n)];
         const gsl_Point &a = nodes[static_cast<std::size_t>(t[0])], &b = nodes[static_cast<std::size_t>(t[1])],
                         &c = nodes[static_cast<std::size_t>(t[2])];
-        if (t[0] == t[1] || t[1] == t[2] || t[2] == t[0] || std::min({Angle(a, b, c), Angle(b, c, a), Angle(c, a, b)}) < kSmallestAngle) ++thin;
+        if (t[0] == t[1] || t[1] == t[2] || t[2] == t[0] || tri_SmallestAngle(a, b, c) < kSmallestAngle) ++thin;
     }
     // The face's vertices are its boundary nodes.
     boundary.assign(nodes.size(), 0);

@@ -129,3 +129,19 @@ bool tri_FillStartMesh(tri_MeshRefiner& refiner, double inside, bool noSizeSmoot
     refiner.SmoothAllInteriorNodes();
     return true;
 }
+
+double tri_SmallestAngle(const gsl_Point& a, const gsl_Point& b, const gsl_Point& c) {
+    auto angle = [](const gsl_Point& p, const gsl_Point& q, const gsl_Point& r) {
+        const gsl_Vector u(q.X() - p.X(), q.Y() - p.Y(), q.Z() - p.Z()), v(r.X() - p.X(), r.Y() - p.Y(), r.Z() - p.Z());
+        return std::atan2(u.Cross(v).Length(), u.Dot(v)) * 180.0 / M_PI;
+    };
+    return std::min({angle(a, b, c), angle(b, c, a), angle(c, a, b)});
+}
+
+double tri_SmallestAngle(const std::vector<gsl_Point>& nodes, const std::vector<std::array<int, 3>>& triangles) {
+    double smallest = 180.0;
+    for (const auto& t : triangles)
+        smallest = std::min(smallest, tri_SmallestAngle(nodes[static_cast<std::size_t>(t[0])], nodes[static_cast<std::size_t>(t[1])],
+                                                        nodes[static_cast<std::size_t>(t[2])]));
+    return smallest;
+}

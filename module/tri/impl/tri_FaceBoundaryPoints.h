@@ -5,6 +5,7 @@
 // the size would sag past the limit. Seams and degenerate edges (a singular point's) have none:
 // such faces have them inside their meshes. The chains of one loop meet end to end, so that the
 // loops follow from them (tri_FaceLoops).
+#include <array>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -36,3 +37,7 @@ double tri_InsideSize(const gml_FaceGI* face, const std::vector<gsl_Point>& poin
 // nodes' sizes (smoothed unless told), refinement to them and smoothing. False when the
 // refinement does not end.
 bool tri_FillStartMesh(tri_MeshRefiner& refiner, double inside, bool noSizeSmoothing);
+
+// The smallest angle (degrees) of the triangle abc, and of the triangles on the surface.
+double tri_SmallestAngle(const gsl_Point& a, const gsl_Point& b, const gsl_Point& c);
+double tri_SmallestAngle(const std::vector<gsl_Point>& nodes, const std::vector<std::array<int, 3>>& triangles);

@@ -17,6 +17,7 @@
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_VertexGI.h"
 #include "tri/impl/tri_ClosedFaceRoad.h"
+#include "tri/impl/tri_FaceBoundaryPoints.h"
 #include "tri/impl/tri_GradedSize.h"
 #include "tri/impl/tri_MeshRefiner.h"
 #include "tri/impl/tri_PolarFaceRoad.h"
@@ -120,18 +121,6 @@ double ParamAlong(const gml_CoedgeGI* c, double lo, double hi, double length, do
     return lo + (hi - lo) * length / total;
 }
 
-// The smallest angle (degrees) of the triangles on the surface.
-double SmallestAngle(const std::vector<gsl_Point>& nodes, const std::vector<std::array<int, 3>>& triangles) {
-    double smallest = 180.0;
-    for (const auto& t : triangles)
-        for (int k = 0; k < 3; ++k) {
-            const gsl_Point &a = nodes[static_cast<std::size_t>(t[k])], &b = nodes[static_cast<std::size_t>(t[(k + 1) % 3])],
-                            &c = nodes[static_cast<std::size_t>(t[(k + 2) % 3])];
-            const gsl_Vector u(b.X() - a.X(), b.Y() - a.Y(), b.Z() - a.Z()), v(c.X() - a.X(), c.Y() - a.Y(), c.Z() - a.Z());
-            smallest = std::min(smallest, std::atan2(u.Cross(v).Length(), u.Dot(v)) * 180.0 / M_PI);
-        }
-    return smallest;
-}
 
 class Road {
 public:
@@ -938,7 +927,7 @@ bool tri_FreeFaceMesher::Mesh(double size, std::string& why) {
                 m_Nodes.clear(), m_Triangles.clear(), m_OnBoundary.clear();
                 tri_PolarFaceRoad polar(m_Face, size, m_Sag, m_Seeds);
                 const bool turned = polar.Run(m_Nodes, m_Triangles, m_OnBoundary, ring);
-                if (banded && (!turned || SmallestAngle(bandNodes, bandTriangles) >= SmallestAngle(m_Nodes, m_Triangles))) {
+                if (banded && (!turned || tri_SmallestAngle(bandNodes, bandTriangles) >= tri_SmallestAngle(m_Nodes, m_Triangles))) {
                     m_Nodes.swap(bandNodes), m_Triangles.swap(bandTriangles), m_OnBoundary.swap(bandBoundary);
                     return true;
                 }

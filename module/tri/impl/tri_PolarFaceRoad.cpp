@@ -19,11 +19,6 @@ namespace {
 constexpr int kRadiusSteps = 256;
 constexpr double kTwoPi = 2.0 * M_PI;
 
-double Angle(const gsl_Point& a, const gsl_Point& b, const gsl_Point& c) {
-    const gsl_Vector u(b.X() - a.X(), b.Y() - a.Y(), b.Z() - a.Z()), v(c.X() - a.X(), c.Y() - a.Y(), c.Z() - a.Z());
-    return std::atan2(u.Cross(v).Length(), u.Dot(v)) * 180.0 / M_PI;
-}
-
 // Whether one of the face's coedges starts or ends within `near` of the point.
 bool HasVertexAt(const gml_FaceGI* face, const gsl_Point& at, double near) {
     int count = 0;
@@ -426,7 +421,7 @@ bool tri_PolarFaceRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::arra
         if (flip) std::swap(row[1], row[2]);
         const gsl_Point &a = nodes[static_cast<std::size_t>(row[0])], &b = nodes[static_cast<std::size_t>(row[1])],
                         &c = nodes[static_cast<std::size_t>(row[2])];
-        if (std::min({Angle(a, b, c), Angle(b, c, a), Angle(c, a, b)}) < kSmallestAngle) ++thin;
+        if (tri_SmallestAngle(a, b, c) < kSmallestAngle) ++thin;
     }
     if (thin > 0) {
         why = head + tri_ThinTriangles(thin, kSmallestAngle);

@@ -15,11 +15,6 @@ namespace {
 
 constexpr int kAcrossSteps = 256;
 
-double Angle(const gsl_Point& a, const gsl_Point& b, const gsl_Point& c) {
-    const gsl_Vector u(b.X() - a.X(), b.Y() - a.Y(), b.Z() - a.Z()), v(c.X() - a.X(), c.Y() - a.Y(), c.Z() - a.Z());
-    return std::atan2(u.Cross(v).Length(), u.Dot(v)) * 180.0 / M_PI;
-}
-
 // A share of the turn brought into [-1/2, 1/2).
 double Wrapped(double t) { return t - std::floor(t + 0.5); }
 
@@ -337,7 +332,7 @@ bool tri_SeamBandRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::array
         }
         const gsl_Point &a = nodes[static_cast<std::size_t>(row[0])], &b = nodes[static_cast<std::size_t>(row[1])],
                         &c = nodes[static_cast<std::size_t>(row[2])];
-        if (std::min({Angle(a, b, c), Angle(b, c, a), Angle(c, a, b)}) < kSmallestAngle) ++thin;
+        if (tri_SmallestAngle(a, b, c) < kSmallestAngle) ++thin;
         triangles.push_back(row);
     }
     if (thin > 0) {
