@@ -29,6 +29,11 @@ public:
         if (bin) f.Binary(v);
         else f.Real(v).Char(end);
     }
+    // A node coordinate: the record's float, in text as the float's shortest form.
+    void Coord(float v, char end = ' ') {
+        if (bin) f.Binary(double(v));
+        else f.Real(v).Char(end);
+    }
     void EndData() {
         if (bin) f.Char('\n');
     }
@@ -169,9 +174,9 @@ void mwr_WriteMsh(const mwr_ExportMesh& mesh, const std::string& path, bool bina
         for (int n : nodesOf[i]) out.Size(static_cast<std::size_t>(n) + 1, '\n');
         for (int n : nodesOf[i]) {
             const float* p = mesh.Coord(unsigned(n));
-            out.Real(p[0]);
-            out.Real(p[1]);
-            out.Real(p[2], '\n');
+            out.Coord(p[0]);
+            out.Coord(p[1]);
+            out.Coord(p[2], '\n');
         }
     }
     out.EndData();

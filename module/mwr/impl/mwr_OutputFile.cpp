@@ -79,6 +79,12 @@ mwr_OutputFile& mwr_OutputFile::Real(double value) {
     return Bytes(text, static_cast<std::size_t>(r.ptr - text));
 }
 
+mwr_OutputFile& mwr_OutputFile::Real(float value) {
+    char text[32];
+    const auto r = std::to_chars(text, text + sizeof text, value);
+    return Bytes(text, static_cast<std::size_t>(r.ptr - text));
+}
+
 void mwr_OutputFile::Commit() {
     Flush();
     const bool flushed = std::fflush(m_File) == 0 && !m_Failed;

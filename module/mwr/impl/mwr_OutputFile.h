@@ -21,8 +21,10 @@ public:
     mwr_OutputFile& Text(const char* text);
     mwr_OutputFile& Text(const std::string& text) { return Bytes(text.data(), text.size()); }
     mwr_OutputFile& Int(long long value);
-    // Shortest text that reads back to the same double.
+    // Shortest text that reads back to the same double, and to the same float: a float's is at
+    // most 15 characters, within the field width of the solver decks (20).
     mwr_OutputFile& Real(double value);
+    mwr_OutputFile& Real(float value);
     mwr_OutputFile& Char(char c);
     mwr_OutputFile& Bytes(const void* data, std::size_t count);
     template <class T>
