@@ -218,6 +218,57 @@ TEST_F(ExportToSolver, EverySharedPartRunsUnderItsOwnWeight) {
     if (tried == 0) GTEST_SKIP() << "no shared part in " << parts;
 }
 
+// A part of two cells sharing a face, exported in every format at both orders and read back by
+// meshio (and the MSH files by gmsh): the job's node and element counts, the two cells as two
+// volume entities with the nodes of their shared face held by both, every tetrahedron of
+// positive volume and the mid-side nodes of the flat faces at their edges' middles.
+TEST_F(ExportToSolver, APartOfTwoCellsIsReadBackWithItsCellsAndSharedNodes) {
+    const std::string readback = "/usr/bin/python3 " + (fs::path(CAE_TEST_SOURCE_DIR).parent_path() / "mwr" / "readback.py").string();
+    const char* files[] = {"m.inp", "m.msh", "m.bin.msh", "m.vtu", "m.stl"};
+    for (const char* order : {"1", "2"}) {
+        SCOPED_TRACE(std::string("order ") + order);
+        std::string command = PartMesh().string() + " '" + (fs::path(CAE_TEST_SOURCE_DIR) / "parts" / "split_block.step").string() +
+                              "' --out out --order " + order;
+        for (const char* f : files) command += std::string(" --export ") + f;
+        const ShellResult job = Shell(command, dir);
+        ASSERT_EQ(job.status, 0) << job.out;
+        int triangles = 0, quads = 0, tets = 0, nodes = 0, elements = 0;
+        ASSERT_NE(job.out.find("elements: S3"), std::string::npos);
+        std::sscanf(job.out.c_str() + job.out.find("elements: S3"), "elements: S3 %d, S4 %d, C3D4 %d", &triangles, &quads, &tets);
+        std::sscanf(job.out.c_str() + job.out.find("(", job.out.find("wrote ")), "(%d nodes, %d elements)", &nodes, &elements);
+        ASSERT_EQ(elements, triangles + quads + tets);
+        const std::string tet = order[0] == '2' ? "tetra10" : "tetra", tri = order[0] == '2' ? "triangle6" : "triangle";
+        std::string shared;
+        for (const char* f : files)
+            for (const char* reader : {"meshio", "gmsh"}) {
+                const std::string name = f;
+                if (std::string(reader) == "gmsh" && name.find(".msh") == std::string::npos) continue;
+                SCOPED_TRACE(name + " read by " + reader);
+                const ShellResult r = Shell(readback + " " + reader + " " + name + " .", dir);
+                ASSERT_EQ(r.status, 0) << r.out;
+                std::map<std::string, std::string> facts;
+                std::istringstream in(r.out);
+                for (std::string line; std::getline(in, line);)
+                    if (const auto last = line.rfind(' '); last != std::string::npos) facts[line.substr(0, last)] = line.substr(last + 1);
+                if (name == "m.stl") {
+                    EXPECT_EQ(facts["cells triangle"], std::to_string(triangles));
+                    continue;
+                }
+                EXPECT_EQ(facts["points"], std::to_string(nodes));
+                EXPECT_EQ(facts["cells " + tet], std::to_string(tets));
+                // The deck leaves the surface elements out of a solid mesh.
+                EXPECT_EQ(facts["cells " + tri], name == "m.inp" ? "" : std::to_string(triangles));
+                EXPECT_GT(std::stod(facts["minvolume"]), 0.0);
+                EXPECT_LT(std::stod(facts["midnodes"]), 1e-4);
+                if (name == "m.inp") continue;
+                EXPECT_EQ(facts["volumes"], "2");
+                EXPECT_GT(std::stoi(facts["shared"]), 0);
+                if (shared.empty()) shared = facts["shared"];
+                EXPECT_EQ(facts["shared"], shared);
+            }
+    }
+}
+
 // An export the run could not write is refused before anything is meshed (status 2, no model
 // database made).
 TEST_F(ExportToSolver, AnUnknownFormatOrUnwritablePathIsRefusedBeforeMeshing) {

@@ -1,8 +1,9 @@
 """Reads a mesh file with an independent reader and prints what it found, a fact a line:
 points N / coords SUM (sum of x + 2y + 3z) / cells TYPE COUNT / minvolume V (tetrahedra,
 corner volume in the reader's node order) / midnodes WORST (largest distance of a mid-side
-node from its edge's midpoint, in the reader's order) / set NAME (point sets, cell sets and
-physical names).
+node from its edge's midpoint, in the reader's order) / volumes N and shared M (the solid
+elements' volume entities as the file tags them, and the nodes used by the solids of two or
+more of them) / set NAME (point sets, cell sets and physical names).
 
 usage: readback.py meshio FILE | readback.py gmsh FILE WORKDIR
 The gmsh road has the gmsh program read FILE and write it again as MSH 2.2 text, which meshio
@@ -46,6 +47,17 @@ def main():
                 mid = d[:, CORNERS[block.type] + k]
                 gap = np.linalg.norm(p[mid] - 0.5 * (p[d[:, i]] + p[d[:, j]]), axis=1)
                 worst_mid = max(worst_mid, float(gap.max()))
+    tag_key = "gmsh:geometrical" if "gmsh:geometrical" in mesh.cell_data else "entity" if "entity" in mesh.cell_data else None
+    if tag_key:
+        owners = {}
+        for block, tags in zip(mesh.cells, mesh.cell_data[tag_key]):
+            if block.type not in ("tetra", "tetra10"):
+                continue
+            for row, tag in zip(block.data, tags):
+                for n in row:
+                    owners.setdefault(int(n), set()).add(int(tag))
+        print("volumes", len(set().union(*owners.values())) if owners else 0)
+        print("shared", sum(1 for o in owners.values() if len(o) > 1))
     for t in sorted(counts):
         print("cells", t, counts[t])
     if min_volume is not None:
