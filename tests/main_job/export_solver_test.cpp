@@ -173,6 +173,14 @@ TEST_F(ExportToSolver, ThePlateHolePeakStressFollowsTheConcentrationFactor) {
     const std::string left = deck.FaceWhere([](const auto& p) { return std::abs(p[0]) < 1e-6; });
     const std::string right = deck.FaceWhere([](const auto& p) { return std::abs(p[0] - 100) < 1e-6; });
     ASSERT_FALSE(left.empty() || right.empty());
+    // The hole's face: every node of it, mid-side nodes too, on the cylinder of radius 5 (the
+    // second order's mid-side nodes were put on the geometry, not left on the chords).
+    const auto radius = [](const std::array<double, 3>& p) { return std::hypot(p[0] - 50, p[1] - 20); };
+    const std::string hole = deck.FaceWhere([&](const auto& p) { return std::abs(radius(p) - 5) < 0.05; });
+    ASSERT_FALSE(hole.empty());
+    double off = 0;
+    for (int id : deck.sets.at(hole)) off = std::max(off, std::abs(radius(deck.nodes.at(id)) - 5));
+    EXPECT_LT(off, 1e-4) << hole;
     // The left end held along x only; two of its corners hold the plate's rigid moves across.
     auto nearest = [&](double x, double y, double z) {
         int best = 0;
