@@ -4,6 +4,8 @@
 // and report no element it could not integrate (a Jacobian of zero or below).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -275,6 +277,18 @@ TEST_F(ExportToSolver, APartOfTwoCellsIsReadBackWithItsCellsAndSharedNodes) {
                 EXPECT_EQ(facts["shared"], shared);
             }
     }
+}
+
+// A folder run writes one file a part, named after the part, in the export file's folder and
+// with its extensions.
+TEST_F(ExportToSolver, AFolderRunWritesOneFileAPart) {
+    fs::create_directories(dir / "meshes");
+    const ShellResult r = Shell(PartMesh().string() + " '" + kSolverParts.string() + "' --out out --export meshes/m.bin.msh", dir);
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::vector<std::string> written;
+    for (const auto& e : fs::directory_iterator(dir / "meshes")) written.push_back(e.path().filename().string());
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(written, (std::vector<std::string>{"beam_100x10x10.bin.msh", "plate_hole_100x40x2_d10.bin.msh"}));
 }
 
 // An export the run could not write is refused before anything is meshed (status 2, no model
