@@ -270,7 +270,13 @@ TEST_F(ExportToSolver, APartOfTwoCellsIsReadBackWithItsCellsAndSharedNodes) {
                 EXPECT_EQ(facts["cells " + tri], name == "m.inp" ? "" : std::to_string(triangles));
                 EXPECT_GT(std::stod(facts["minvolume"]), 0.0);
                 EXPECT_LT(std::stod(facts["midnodes"]), 1e-4);
-                if (name == "m.inp") continue;
+                if (name == "m.inp") {
+                    // The part's surface of its planar faces (a region feature) as element faces.
+                    std::ifstream deck(dir / name);
+                    const std::string text((std::istreambuf_iterator<char>(deck)), {});
+                    EXPECT_NE(text.find("*SURFACE, NAME=Planes, TYPE=ELEMENT\n"), std::string::npos);
+                    continue;
+                }
                 EXPECT_EQ(facts["volumes"], "2");
                 EXPECT_GT(std::stoi(facts["shared"]), 0);
                 if (shared.empty()) shared = facts["shared"];
