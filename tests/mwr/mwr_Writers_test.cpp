@@ -120,7 +120,7 @@ mwr_ExportMesh Export(const gme_Mesh& record, const TwoCells& m) {
             if (at < 0 || m.faceOf[t] - 1 < at) at = m.faceOf[t] - 1;
         }
     out.SetEntities(std::move(entities), std::move(nodeEntity), std::move(elementEntity));
-    mwr_AddPartFaceRegions(out);
+    mwr_AddPartRegions(out);
     mwr_AddEntityRegion(out, "Left cube", {{3, 1}}, false);
     mwr_AddEntityRegion(out, "Ends", {{2, 1}, {2, 2}}, true);
     return out;
@@ -182,7 +182,7 @@ TEST_F(MeshWriters, EveryFormatReadsBackInTheIndependentReaders) {
         // The gmsh program has no reader of decks (it takes a .inp for a script): the solver reads
         // them in the solver tests.
         const std::vector<Case> cases = {
-            {"m.inp", "meshio", false, {"FACE1", "FACE7", "Left_cube"}},
+            {"m.inp", "meshio", false, {"FACE1", "FACE7", "CELL2", "Left_cube"}},
             {"m.msh", "meshio", true, {"FACE1", "FACE7", "Left_cube", "Ends"}},
             {"m.bin.msh", "meshio", true, {"FACE1", "Left_cube", "Ends"}},
             {"m.msh", "gmsh", true, {}},

@@ -71,13 +71,13 @@ bool mwr_AddEntityRegion(mwr_ExportMesh& mesh, const std::string& name, const st
     return true;
 }
 
-void mwr_AddPartFaceRegions(mwr_ExportMesh& mesh) {
+void mwr_AddPartRegions(mwr_ExportMesh& mesh) {
     const auto byEntity = mwr_SolidFacesByEntity(mesh);
     std::vector<std::vector<int>> nodes(mesh.Entities().size()), elements(mesh.Entities().size());
     const bme_ElementData& data = mesh.Record().GetElementData();
     for (unsigned e = 0; e < mesh.NumElements(); ++e) {
         const auto at = static_cast<std::size_t>(mesh.ElementEntity(e));
-        if (mesh.Entities()[at].dim != 2 || mesh.Entities()[at].tag <= 0) continue;
+        if (mesh.Entities()[at].dim < 2) continue;
         elements[at].push_back(static_cast<int>(e));
         const int* row = data.GetElemConnectivity(e);
         nodes[at].insert(nodes[at].end(), row, row + data.GetElemClass(e)->NumNodesPerElem());
@@ -85,10 +85,10 @@ void mwr_AddPartFaceRegions(mwr_ExportMesh& mesh) {
     for (std::size_t i = 0; i < mesh.Entities().size(); ++i) {
         if (elements[i].empty()) continue;
         const mwr_Entity entity = mesh.Entities()[i];
-        const std::string name = "FACE" + std::to_string(entity.tag);
+        const std::string name = (entity.dim == 2 ? "FACE" : "CELL") + std::to_string(entity.tag);
         Unique(nodes[i]);
         mesh.Sets().push_back({name, std::move(nodes[i]), std::move(elements[i]), {entity}});
-        if (!byEntity[i].empty()) mesh.Surfaces().push_back({name + "_S", byEntity[i], {entity}});
+        if (entity.dim == 2 && !byEntity[i].empty()) mesh.Surfaces().push_back({name + "_S", byEntity[i], {entity}});
     }
 }
 

@@ -16,8 +16,8 @@ class ftr_FeatureList;
 // Returns false, adding nothing, when none of them carries elements.
 bool mwr_AddEntityRegion(mwr_ExportMesh& mesh, const std::string& name, const std::vector<mwr_Entity>& entities,
                          bool surface);
-// A set "FACE<n>" and a surface "FACE<n>_S" for every part face with elements on it, so that a
-// deck can name any face of the part.
-void mwr_AddPartFaceRegions(mwr_ExportMesh& mesh);
+// A set "FACE<n>" and a surface "FACE<n>_S" for every part face with elements on it, and a set
+// "CELL<n>" for every cell, so that a deck can name any face and any cell of the part.
+void mwr_AddPartRegions(mwr_ExportMesh& mesh);
 // The regions of the feature list whose members lie on the part instance.
 void mwr_AddRegions(mwr_ExportMesh& mesh, const ftr_FeatureList& list, int instance, std::vector<std::string>& notes);

@@ -22,7 +22,7 @@ ExportFacts PartJob::Export(const SurfaceMesh& surface, const VolumeMesh& volume
             facts.keptStraight = second.keptStraight;
         }
         mwr_ExportMesh exported = mwr_ExportMesh::FromAssociated(*mesh);
-        mwr_AddPartFaceRegions(exported);
+        mwr_AddPartRegions(exported);
         // The regions' members are the surface record's and the model's: surface node and
         // element i are node and element i of the associated mesh.
         if (regions) mwr_AddRegions(exported, *regions, 1000, facts.notes);
