@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -125,19 +124,20 @@ void BM_Write(benchmark::State& state) {
     state.counters["peakMB"] = PeakGrowthMB(*c.mesh, file);
 }
 
-// gmsh's run reading our MSH file and writing one format, and its peak resident size.
+// gmsh's run reading our MSH file and writing one format, and its peak resident size. A small
+// Python process starts gmsh and reports its child's peak: a process forked from this one would
+// carry this one's peak (the mesh) as its own through the exec.
 double GmshSeconds(const std::string& args, long& peakKB) {
+    const std::string command =
+        "/usr/bin/python3 -c 'import resource, subprocess, sys; subprocess.run(sys.argv[1:], stdout=subprocess.DEVNULL, "
+        "stderr=subprocess.DEVNULL); print(resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss)' gmsh " + args;
     const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const std::string command = "exec gmsh " + args + " > /dev/null 2>&1";
-        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
+    FILE* p = ::popen(command.c_str(), "r");
+    peakKB = 0;
+    if (p) {
+        if (std::fscanf(p, "%ld", &peakKB) != 1) peakKB = 0;
+        ::pclose(p);
     }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    peakKB = usage.ru_maxrss;
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -155,18 +155,15 @@ void BM_GmshWrite(benchmark::State& state) {
     static const char* const kFormat[][2] = {
         {"-format inp", "g.inp"}, {"-format msh41", "g.msh"}, {"-format msh41 -bin", "g.bin.msh"}, {"-format vtk", "g.vtk"}};
     const int k = static_cast<int>(state.range(1));
-    std::string read = "'";
-    read += source.string();
-    read += "' -0 -o '";
+    // The paths hold no quote or space: the bench's own temporary folder.
+    std::string read = source.string();
+    read += " -0 -o ";
     read += (Folder() / "g.geo_unrolled").string();
-    read += "'";
-    std::string write = "'";
-    write += source.string();
-    write += "' -0 ";
+    std::string write = source.string();
+    write += " -0 ";
     write += kFormat[k][0];
-    write += " -o '";
+    write += " -o ";
     write += (Folder() / kFormat[k][1]).string();
-    write += "'";
     for (auto _ : state) {
         long readPeak = 0, writePeak = 0;
         const double readOnly = GmshSeconds(read, readPeak);
