@@ -34,7 +34,7 @@ namespace CAE_TEST_FILE {
 // x=0, x=2, y=0, y=1, z=0, z=1) and of the shared side (face 7); the cubes are cells 1 and 2.
 struct TwoCells {
     std::vector<float> xyz;
-    std::vector<int> tets, cellOf, tris, faceOf;
+    std::vector<int> tets, cellOf, tris, faceOf, quads, faceOfQuad;
 };
 
 int FaceAt(const float* a, const float* b, const float* c) {
@@ -47,7 +47,8 @@ int FaceAt(const float* a, const float* b, const float* c) {
     return 0;
 }
 
-TwoCells MakeTwoCells() {
+// With quadEnd, the end x = 0 is one quad in place of its two triangles.
+TwoCells MakeTwoCells(bool quadEnd = false) {
     TwoCells m;
     for (int k = 0; k < 2; ++k)
         for (int j = 0; j < 2; ++j)
@@ -82,23 +83,30 @@ TwoCells MakeTwoCells() {
             const int face = FaceAt(&m.xyz[3 * a], &m.xyz[3 * b], &m.xyz[3 * c]);
             std::array<int, 3> key{a, b, c};
             std::sort(key.begin(), key.end());
-            if (face == 0 || !seen.insert(key).second) continue;
+            if (face == 0 || (quadEnd && face == 1) || !seen.insert(key).second) continue;
             m.tris.insert(m.tris.end(), {a, b, c});
             m.faceOf.push_back(face);
         }
+    if (quadEnd) {
+        m.quads = {id(0, 0, 0), id(0, 0, 1), id(0, 1, 1), id(0, 1, 0)};  // turned towards -x
+        m.faceOfQuad = {1};
+    }
     return m;
 }
 
+// Triangles, quads (when any), tetrahedra: one class each, in that order.
 std::unique_ptr<gme_Mesh> Record(const TwoCells& m, bool quadratic) {
-    std::vector<bme_ElementClass*> classes = {
-        bme_ElementClass::ConstructObject(int(m.tris.size() / 3), "S3", m.tris.data(), 3),
-        bme_ElementClass::ConstructObject(int(m.tets.size() / 4), "C3D4", m.tets.data(), 4)};
+    std::vector<bme_ElementClass*> classes = {bme_ElementClass::ConstructObject(int(m.tris.size() / 3), "S3", m.tris.data(), 3)};
+    if (!m.quads.empty()) classes.push_back(bme_ElementClass::ConstructObject(int(m.quads.size() / 4), "S4", m.quads.data(), 4));
+    classes.push_back(bme_ElementClass::ConstructObject(int(m.tets.size() / 4), "C3D4", m.tets.data(), 4));
     uti_CoordCont3D coords(m.xyz.data(), int(m.xyz.size()), 3);
-    auto mesh = std::make_unique<gme_Mesh>(1u, unsigned(m.xyz.size() / 3), coords, 2u, classes.data(), bme_MESH_ORPHAN,
-                                           3u, nullptr);
+    auto mesh = std::make_unique<gme_Mesh>(1u, unsigned(m.xyz.size() / 3), coords, unsigned(classes.size()), classes.data(),
+                                           bme_MESH_ORPHAN, 3u, nullptr);
     if (quadratic) {
-        gme_MeshOrderConvertor(mesh.get(), cow_List<int>{0, 1}).ConvertToSecondOrder();
-        mesh->GetElementDataToModify().GetClassToModify(1)->SetElemType("C3D10");
+        cow_List<int> all;
+        for (int c = 0; c < int(classes.size()); ++c) all.Append(c);
+        gme_MeshOrderConvertor(mesh.get(), all).ConvertToSecondOrder();
+        mesh->GetElementDataToModify().GetClassToModify(unsigned(classes.size() - 1))->SetElemType("C3D10");
     }
     return mesh;
 }
@@ -112,13 +120,18 @@ mwr_ExportMesh Export(const gme_Mesh& record, const TwoCells& m) {
     entities.push_back({3, 2});
     std::vector<int> elementEntity;
     for (int f : m.faceOf) elementEntity.push_back(f - 1);
+    for (int f : m.faceOfQuad) elementEntity.push_back(f - 1);
     for (int c : m.cellOf) elementEntity.push_back(6 + c);
     std::vector<int> nodeEntity(record.GetNumNodes(), -1);
-    for (std::size_t t = 0; t < m.faceOf.size(); ++t)
-        for (int k = 0; k < 3; ++k) {
-            int& at = nodeEntity[unsigned(m.tris[3 * t + k])];
-            if (at < 0 || m.faceOf[t] - 1 < at) at = m.faceOf[t] - 1;
-        }
+    auto onFace = [&](const std::vector<int>& rows, const std::vector<int>& faceOf, int per) {
+        for (std::size_t t = 0; t < faceOf.size(); ++t)
+            for (int k = 0; k < per; ++k) {
+                int& at = nodeEntity[unsigned(rows[per * t + k])];
+                if (at < 0 || faceOf[t] - 1 < at) at = faceOf[t] - 1;
+            }
+    };
+    onFace(m.tris, m.faceOf, 3);
+    onFace(m.quads, m.faceOfQuad, 4);
     out.SetEntities(std::move(entities), std::move(nodeEntity), std::move(elementEntity));
     mwr_AddPartRegions(out);
     mwr_AddEntityRegion(out, "Left cube", {{3, 1}}, false);
@@ -163,14 +176,16 @@ protected:
 };
 
 TEST_F(MeshWriters, EveryFormatReadsBackInTheIndependentReaders) {
-    const TwoCells m = MakeTwoCells();
-    for (bool quadratic : {false, true}) {
+    for (int variant = 0; variant < 4; ++variant) {
+        const bool quadratic = variant % 2 == 1, quadEnd = variant >= 2;
+        const TwoCells m = MakeTwoCells(quadEnd);
         const auto record = Record(m, quadratic);
         const mwr_ExportMesh mesh = Export(*record, m);
         double coords = 0;
         for (unsigned n = 0; n < mesh.NumNodes(); ++n) coords += mesh.Coord(n)[0] + 2 * mesh.Coord(n)[1] + 3 * mesh.Coord(n)[2];
         const std::string tet = quadratic ? "tetra10" : "tetra", tri = quadratic ? "triangle6" : "triangle";
-        const std::string triangles = std::to_string(m.tris.size() / 3);
+        const std::string quad = quadratic ? "quad8" : "quad";
+        const std::string triangles = std::to_string(m.tris.size() / 3), quads = quadEnd ? "1" : "";
         struct Case {
             const char* file;
             const char* reader;
@@ -190,7 +205,8 @@ TEST_F(MeshWriters, EveryFormatReadsBackInTheIndependentReaders) {
             {"m.vtu", "meshio", true, {}},
         };
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.file) + " read by " + c.reader + (quadratic ? ", quadratic" : ", linear"));
+            SCOPED_TRACE(std::string(c.file) + " read by " + c.reader + (quadratic ? ", quadratic" : ", linear") +
+                         (quadEnd ? ", a quad at one end" : ""));
             std::vector<std::string> notes;
             mwr_WriteMesh(mesh, (dir / c.file).string(), notes);
             EXPECT_TRUE(notes.empty()) << notes.front();
@@ -200,15 +216,16 @@ TEST_F(MeshWriters, EveryFormatReadsBackInTheIndependentReaders) {
             EXPECT_NEAR(std::stod(facts["coords"]), coords, 1e-6);
             EXPECT_EQ(facts["cells " + tet], "12");
             EXPECT_EQ(facts["cells " + tri], c.surfaceElements ? triangles : "");
+            EXPECT_EQ(facts["cells " + quad], c.surfaceElements ? quads : "");
             EXPECT_GT(std::stod(facts["minvolume"]), 1.0 / 6 - 1e-6);
             EXPECT_LT(std::stod(facts["midnodes"]), 1e-6);
             for (const std::string& set : c.sets) EXPECT_EQ(facts["set " + set], "1") << set;
         }
-        // STL: the surface triangles, their corners only.
+        // STL: the surface triangles and the quads' halves, their corners only.
         std::vector<std::string> notes;
         mwr_WriteMesh(mesh, (dir / "m.stl").string(), notes);
         auto facts = Read("meshio", dir / "m.stl");
-        EXPECT_EQ(facts["cells triangle"], triangles);
+        EXPECT_EQ(facts["cells triangle"], std::to_string(m.tris.size() / 3 + 2 * m.quads.size() / 4));
         EXPECT_EQ(facts["points"], "12");
     }
 }
@@ -217,37 +234,40 @@ TEST_F(MeshWriters, EveryFormatReadsBackInTheIndependentReaders) {
 // corners (1,2,3), (1,4,2), (2,4,3), (3,4,1) for k = 1..4. Every face of the surface of the ends
 // must lie on x = 0 or x = 2, and there are four of them (two triangles on each end).
 TEST_F(MeshWriters, TheDeckNamesSurfaceFacesInItsOwnNumbering) {
-    const TwoCells m = MakeTwoCells();
-    const auto record = Record(m, false);
-    const mwr_ExportMesh mesh = Export(*record, m);
-    std::vector<std::string> notes;
-    mwr_WriteMesh(mesh, (dir / "m.inp").string(), notes);
-    std::ifstream in(dir / "m.inp");
-    const int corners[4][3] = {{0, 1, 2}, {0, 3, 1}, {1, 3, 2}, {2, 3, 0}};
-    std::map<int, std::array<int, 4>> elements;
-    std::string line, block;
-    int faces = 0;
-    while (std::getline(in, line)) {
-        if (line[0] == '*') {
-            block = line;
-            continue;
+    for (bool quadEnd : {false, true}) {
+        SCOPED_TRACE(quadEnd ? "the end x = 0 one quad over the tetrahedra's two faces" : "triangles at both ends");
+        const TwoCells m = MakeTwoCells(quadEnd);
+        const auto record = Record(m, false);
+        const mwr_ExportMesh mesh = Export(*record, m);
+        std::vector<std::string> notes;
+        mwr_WriteMesh(mesh, (dir / "m.inp").string(), notes);
+        std::ifstream in(dir / "m.inp");
+        const int corners[4][3] = {{0, 1, 2}, {0, 3, 1}, {1, 3, 2}, {2, 3, 0}};
+        std::map<int, std::array<int, 4>> elements;
+        std::string line, block;
+        int faces = 0;
+        while (std::getline(in, line)) {
+            if (line[0] == '*') {
+                block = line;
+                continue;
+            }
+            if (block.rfind("*ELEMENT, TYPE=C3D4", 0) == 0) {
+                std::array<int, 5> v{};
+                std::sscanf(line.c_str(), "%d, %d, %d, %d, %d", &v[0], &v[1], &v[2], &v[3], &v[4]);
+                elements[v[0]] = {v[1] - 1, v[2] - 1, v[3] - 1, v[4] - 1};
+            }
+            if (block == "*SURFACE, NAME=Ends, TYPE=ELEMENT") {
+                int element = 0, face = 0;
+                ASSERT_EQ(std::sscanf(line.c_str(), "%d, S%d", &element, &face), 2) << line;
+                ASSERT_TRUE(face >= 1 && face <= 4 && elements.count(element)) << line;
+                float x[3];
+                for (int k = 0; k < 3; ++k) x[k] = m.xyz[3 * elements[element][corners[face - 1][k]]];
+                EXPECT_TRUE((x[0] == 0 && x[1] == 0 && x[2] == 0) || (x[0] == 2 && x[1] == 2 && x[2] == 2)) << line;
+                ++faces;
+            }
         }
-        if (block.rfind("*ELEMENT, TYPE=C3D4", 0) == 0) {
-            std::array<int, 5> v{};
-            std::sscanf(line.c_str(), "%d, %d, %d, %d, %d", &v[0], &v[1], &v[2], &v[3], &v[4]);
-            elements[v[0]] = {v[1] - 1, v[2] - 1, v[3] - 1, v[4] - 1};
-        }
-        if (block == "*SURFACE, NAME=Ends, TYPE=ELEMENT") {
-            int element = 0, face = 0;
-            ASSERT_EQ(std::sscanf(line.c_str(), "%d, S%d", &element, &face), 2) << line;
-            ASSERT_TRUE(face >= 1 && face <= 4 && elements.count(element)) << line;
-            float x[3];
-            for (int k = 0; k < 3; ++k) x[k] = m.xyz[3 * elements[element][corners[face - 1][k]]];
-            EXPECT_TRUE((x[0] == 0 && x[1] == 0 && x[2] == 0) || (x[0] == 2 && x[1] == 2 && x[2] == 2)) << line;
-            ++faces;
-        }
+        EXPECT_EQ(faces, 4);
     }
-    EXPECT_EQ(faces, 4);
 }
 
 // What the writers refuse, and that a refused or failed write leaves the file that stood there.

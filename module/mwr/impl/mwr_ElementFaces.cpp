@@ -69,8 +69,17 @@ std::vector<std::vector<std::pair<int, int>>> mwr_SolidFacesByEntity(const mwr_E
     std::unordered_map<Key, int, KeyHash> surface;
     ForEachClass(mesh, 2, [&](const bme_ElementClass& cls) {
         const int corners = cls.GetShape()->GetNumCorners();
-        for (unsigned i = 0; i < cls.GetNumElems(); ++i)
-            surface.emplace(Sorted(cls.GetElemConnectivity(i), corners), mesh.ElementEntity(cls.GetFirstElemIndex() + i));
+        for (unsigned i = 0; i < cls.GetNumElems(); ++i) {
+            const int* row = cls.GetElemConnectivity(i);
+            const int entity = mesh.ElementEntity(cls.GetFirstElemIndex() + i);
+            surface.emplace(Sorted(row, corners), entity);
+            // Tetrahedra under a quad stand on its two halves, split along either diagonal.
+            if (corners == 4)
+                for (int k = 0; k < 4; ++k) {
+                    const int half[3] = {row[k], row[(k + 1) % 4], row[(k + 2) % 4]};
+                    surface.emplace(Sorted(half, 3), entity);
+                }
+        }
     });
     if (surface.empty()) return out;
     ForEachSolidFace(mesh, [&](int element, int face, const Key& key) {

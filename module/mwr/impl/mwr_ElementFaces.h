@@ -13,8 +13,9 @@ class mwr_ExportMesh;
 int mwr_SolidFaceCorners(const mwr_ExportMesh& mesh, unsigned element, int face, std::array<int, 4>& corners);
 
 // For each entity of the mesh (by index), the (solid element, face) pairs under the surface
-// elements on it; entities with no surface elements get none. A face between two cells is listed
-// once for each side.
+// elements on it (under a quad: the solids' faces on either of its halves, or the quad's own);
+// entities with no surface elements get none. A face between two cells is listed once for each
+// side.
 std::vector<std::vector<std::pair<int, int>>> mwr_SolidFacesByEntity(const mwr_ExportMesh& mesh);
 
 // The (solid element, face) pairs of faces no other solid shares.
