@@ -193,15 +193,16 @@ TEST_F(MeshWriters, EveryFormatReadsBackInTheIndependentReaders) {
             std::vector<std::string> sets;
         };
         // The deck leaves the surface elements out of a solid mesh (the solver would take them for
-        // shells); MSH names its physical groups; meshio reads the deck's node and element sets.
+        // shells); MSH names its physical groups, which gmsh keeps when it writes the mesh again;
+        // meshio reads the deck's node and element sets.
         // The gmsh program has no reader of decks (it takes a .inp for a script): the solver reads
         // them in the solver tests.
         const std::vector<Case> cases = {
             {"m.inp", "meshio", false, {"FACE1", "FACE7", "CELL2", "Left_cube"}},
             {"m.msh", "meshio", true, {"FACE1", "FACE7", "Left_cube", "Ends"}},
             {"m.bin.msh", "meshio", true, {"FACE1", "Left_cube", "Ends"}},
-            {"m.msh", "gmsh", true, {}},
-            {"m.bin.msh", "gmsh", true, {}},
+            {"m.msh", "gmsh", true, {"FACE7", "CELL2", "Left_cube", "Ends"}},
+            {"m.bin.msh", "gmsh", true, {"FACE1", "Left_cube"}},
             {"m.vtu", "meshio", true, {}},
         };
         for (const Case& c : cases) {
