@@ -24,6 +24,7 @@
 #include "mwr/impl/mwr_ElementKinds.h"
 #include "mwr/impl/mwr_Export.h"
 #include "mwr/impl/mwr_Regions.h"
+#include "mwr/impl/mwr_Writers.h"
 
 namespace fs = std::filesystem;
 
@@ -317,6 +318,13 @@ TEST_F(MeshWriters, RefusalsNameTheirCauseAndLeaveTheOldFile) {
     const std::string written((std::istreambuf_iterator<char>(deck)), {});
     EXPECT_EQ(written.find("Stray"), std::string::npos);
     EXPECT_NE(written.find("*NSET, NSET=FACE7"), std::string::npos);
+
+    // Names reach the keyword lines only as the solver reads them: no line break or comma can
+    // start a keyword of its own or end the name.
+    const struct {
+        std::string name, safe;
+    } names[] = {{"Ends\n*BOUNDARY", "Ends__BOUNDARY"}, {"a, b", "a__b"}, {"3rd", "_3rd"}, {std::string(90, 'x'), std::string(80, 'x')}};
+    for (const auto& n : names) EXPECT_EQ(mwr_SafeName(n.name), n.safe);
 }
 
 }  // namespace CAE_TEST_FILE

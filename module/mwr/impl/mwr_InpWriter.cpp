@@ -26,6 +26,8 @@ std::string mwr_SafeName(const std::string& name) {
     std::string out;
     for (char c : name) out += std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' ? c : '_';
     if (out.empty() || std::isdigit(static_cast<unsigned char>(out[0]))) out = "_" + out;
+    // The solver takes names of up to 80 characters.
+    if (out.size() > 80) out.resize(80);
     return out;
 }
 

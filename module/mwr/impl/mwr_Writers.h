@@ -23,5 +23,5 @@ void mwr_WriteVtu(const mwr_ExportMesh& mesh, const std::string& path, std::vect
 void mwr_WriteStl(const mwr_ExportMesh& mesh, const std::string& path, std::vector<std::string>& notes);
 
 // A set or surface name as a keyword line can hold it: letters, digits, '_' and '-' kept, any
-// other character '_', a leading digit prefixed by '_'.
+// other character '_', a leading digit prefixed by '_', at most 80 characters.
 std::string mwr_SafeName(const std::string& name);
