@@ -199,7 +199,7 @@ TEST_F(MeshWriters, EveryFormatReadsBackInTheIndependentReaders) {
         // The gmsh program has no reader of decks (it takes a .inp for a script): the solver reads
         // them in the solver tests.
         const std::vector<Case> cases = {
-            {"m.inp", "meshio", false, {"FACE1", "FACE7", "CELL2", "Left_cube"}},
+            {"m.inp", "meshio", false, {"FACE1", "FACE7", "CELL2", "Left_cube", "EALL"}},
             {"m.msh", "meshio", true, {"FACE1", "FACE7", "Left_cube", "Ends"}},
             {"m.bin.msh", "meshio", true, {"FACE1", "Left_cube", "Ends"}},
             {"m.msh", "gmsh", true, {"FACE7", "CELL2", "Left_cube", "Ends"}},

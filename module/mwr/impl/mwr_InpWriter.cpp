@@ -44,16 +44,17 @@ void mwr_WriteInp(const mwr_ExportMesh& mesh, const std::string& path, std::vect
         const float* p = mesh.Coord(n);
         out.Int(n + 1).Text(", ").Real(p[0]).Text(", ").Real(p[1]).Text(", ").Real(p[2]).Char('\n');
     }
-    std::vector<int> all;
+    // The written classes' element ranges, each consecutive in the record.
+    std::vector<std::pair<unsigned, unsigned>> ranges;
     for (unsigned c = 0; c < elements.GetNumClasses(); ++c) {
         const bme_ElementClass* cls = elements.GetClass(c);
         if (cls->GetNumElems() == 0 || cls->GetShape()->GetDimension() != top) continue;
         out.Text("*ELEMENT, TYPE=").Text(cls->GetElemType().c_str()).Char('\n');
         const unsigned per = cls->NumNodesPerElem();
+        ranges.emplace_back(cls->GetFirstElemIndex() + 1, cls->GetFirstElemIndex() + cls->GetNumElems());
         for (unsigned i = 0; i < cls->GetNumElems(); ++i) {
             const unsigned el = cls->GetFirstElemIndex() + i;
             written[el] = 1;
-            all.push_back(static_cast<int>(el));
             const int* row = cls->GetElemConnectivity(i);
             out.Int(el + 1);
             // A data line holds 16 entries: the ten-node tetrahedron's id and nodes fit one.
@@ -61,8 +62,8 @@ void mwr_WriteInp(const mwr_ExportMesh& mesh, const std::string& path, std::vect
             out.Char('\n');
         }
     }
-    out.Text("*ELSET, ELSET=EALL\n");
-    WriteIds(out, all);
+    out.Text("*ELSET, ELSET=EALL, GENERATE\n");
+    for (const auto& [first, last] : ranges) out.Int(first).Text(", ").Int(last).Text(", 1\n");
     for (const mwr_Set& set : mesh.Sets()) {
         const std::string name = mwr_SafeName(set.name);
         std::vector<int> nodes, elems;
