@@ -61,6 +61,24 @@ TEST(BrpEvaluatedDatumFeatures, AStoreThatRefusesTheRecordFailsTheFeature) {
     EXPECT_TRUE(plane->IsFailed());
 }
 
+// The datum planes are clipped to this box: it must be the body's, not that of a mesh the
+// geometry does not hold.
+TEST(BrpEvaluatedDatumFeatures, TheListsGeometryBoxIsTheModelsBox) {
+    ftr_FeatureList list;
+    cax_BODY body = brp_test::DatumBody();
+    auto* model = new gml_GeometricModel(&body);
+    list.GetEvaluatedRep().SetGeom(1000, new brp_EvaluatedGeom(1000, model));
+    const gsl_BBox box = list.GetGeomBBox(1000);
+    ASSERT_FALSE(box.IsEmpty());
+    const gsl_BBox own = model->GetBBox();
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_DOUBLE_EQ(box.Min()[axis], own.Min()[axis]) << axis;
+        EXPECT_DOUBLE_EQ(box.Max()[axis], own.Max()[axis]) << axis;
+    }
+    EXPECT_NEAR(box.Max()[2] - box.Min()[2], 30.0, 1e-6);
+    EXPECT_TRUE(list.GetGeomBBox(5).IsEmpty());  // no geometry for that instance
+}
+
 }  // namespace
 
 }  // namespace CAE_TEST_FILE
