@@ -182,6 +182,10 @@ public:
     }
     bool AllowGeometryPicking() const { return m_Geometry; }
 
+    // Whether picks are taken as samples of the viewer's pick (the step's pick-sample flag).
+    bool GetPickSample() const { return m_PickSample; }
+    void SetPickSample(bool on) { m_PickSample = on; }
+
     int GetTolerance() const { return m_Tolerance; }
     void SetTolerance(int pixels) { m_Tolerance = pixels; }
     bool operator==(const sesC_PickGC& o) const = default;
@@ -200,6 +204,7 @@ private:
     bool m_IPs = false;
     bool m_RefPoints = true;
     int m_Tolerance = 5;
+    bool m_PickSample = false;
     bool m_TakeAll = false;
     bool m_KeepEveryHit = false;
     bool m_AskForPoint = false;
