@@ -158,6 +158,12 @@ private:
     void DrawFaces(gdr_Renderer& r, const brp_PDOShown& shown, bool silhouettes);
     void DrawEdges(gdr_Renderer& r, const brp_PDOShown& shown, int edgeClass, const g3d_Color* color, float width);
     void DrawHighlightLevel(gdr_Renderer& r, const brp_PDOShown& shown, int level);
+    // The face's cached isolines, a line strip each.
+    void DrawIsolines(gdr_Renderer& r, int face);
+    // Virtual edges as line strips in the colour and dash pattern; those a page shows, dashed
+    // blue, when the display options show virtual edges.
+    void DrawVirtualEdges(gdr_Renderer& r, const omi_BlkBitVect& edges, const g3d_Color& color, int style);
+    void DrawShownVirtualEdges(gdr_Renderer& r, const brp_PDOShown& shown);
     // Picking steps (brp_PDOPick.cpp).
     struct Probe;
     struct Reinforcements;
@@ -177,8 +183,8 @@ private:
     bool PassesInsideTest(const Probe& probe, const gml_CoedgeGI& coedge) const;
     // The virtual edges a page shows (all without a display group; else those on shown faces)
     // and whether a virtual vertex at the point is shown with them.
-    omi_BlkBitVect ShownVirtualEdges(const Probe& probe) const;
-    bool VirtualVertexShown(const Probe& probe, const omi_BlkBitVect& shownEdges, const float xyz[3]) const;
+    omi_BlkBitVect ShownVirtualEdges(const brp_PDOShown& shown) const;
+    bool VirtualVertexShown(const brp_PDOShown& shown, const omi_BlkBitVect& shownEdges, const float xyz[3]) const;
 
     // The Boolean marks of the body's vertices and edges (kAttachmentPt, kAttachmentLine,
     // kNonMeshable bits), read from the kernel once per display version: every draw and pick

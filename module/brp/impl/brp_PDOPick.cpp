@@ -299,48 +299,18 @@ void brp_PDO::ProbeVertices(Probe& probe) {
 }
 
 void brp_PDO::ProbeVirtualVertices(Probe& probe) {
-    const omi_BlkBitVect shownEdges = ShownVirtualEdges(probe);
+    const omi_BlkBitVect shownEdges = ShownVirtualEdges(probe.shown);
     probe.Begin(gdy_COMPHIT_VERTICES, m_HitSide, static_cast<unsigned>(GetPage()), true);
     omi_BlkBitVect vertices;
     m_Body->GetVirtualVertices(vertices);
     for (omi_BlkBitVectTrav t(vertices); t; ++t) {
         float xyz[3];
-        if (!m_Body->GetVirtualVertexPoint(*t, xyz) || !VirtualVertexShown(probe, shownEdges, xyz)) continue;
+        if (!m_Body->GetVirtualVertexPoint(*t, xyz) || !VirtualVertexShown(probe.shown, shownEdges, xyz)) continue;
         const g3d_Point p(xyz[0], xyz[1], xyz[2]);
         probe.selector.DrawPoints(gdr_Primitives::kPoints, 1, &p);
         probe.Test(*t);
     }
     probe.End();
-}
-
-omi_BlkBitVect brp_PDO::ShownVirtualEdges(const Probe& probe) const {
-    omi_BlkBitVect edges;
-    m_Body->GetVirtualEdges(edges, 0);
-    if (!probe.shown.hasGroup) return edges;
-    omi_BlkBitVect shown;
-    for (omi_BlkBitVectTrav t(edges); t; ++t) {
-        const gml_CoedgeGI* coedge = m_Body->SoftCoedgeOf(*t);
-        const gml_FaceGI* face = coedge ? coedge->GetFacePtr() : nullptr;
-        if (face && probe.shown.faces.Test(face->GetGCIndex())) shown.Set(*t);
-    }
-    return shown;
-}
-
-bool brp_PDO::VirtualVertexShown(const Probe& probe, const omi_BlkBitVect& shownEdges, const float xyz[3]) const {
-    if (!probe.shown.hasGroup) return true;
-    // A hidden vertex is shown with a shown virtual edge it ends.
-    const double tol = 1e-6 * std::max(1.0, m_Body->BBox().Size());
-    for (omi_BlkBitVectTrav t(shownEdges); t; ++t) {
-        const gml_CoedgeGI* coedge = m_Body->SoftCoedgeOf(*t);
-        if (!coedge) continue;
-        for (const gml_VertexGI* v : {coedge->StartVertex(), coedge->EndVertex()}) {
-            gsl_Point at;
-            if (!v) continue;
-            v->GetCoords(at);
-            if (at.GetDistance(gsl_Point(xyz[0], xyz[1], xyz[2])) <= tol) return true;
-        }
-    }
-    return false;
 }
 
 bool brp_PDO::PassesInsideTest(const Probe& probe, const gml_CoedgeGI& coedge) const {
@@ -396,7 +366,7 @@ void brp_PDO::ProbeEdges(Probe& probe, int edgeClass, bool inside) {
 }
 
 void brp_PDO::ProbeVirtualEdges(Probe& probe, bool inside) {
-    const omi_BlkBitVect edges = ShownVirtualEdges(probe);
+    const omi_BlkBitVect edges = ShownVirtualEdges(probe.shown);
     probe.Begin(gdy_COMPHIT_EDGES, m_HitSide, static_cast<unsigned>(GetPage()), true);
     for (omi_BlkBitVectTrav t(edges); t; ++t) {
         if (m_PickMode == 1 && !HighlightedAbove0(brp_HitRecord::EDGE, *t)) continue;

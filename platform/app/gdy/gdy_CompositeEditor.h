@@ -50,6 +50,10 @@ public:
     // the highlights are cleared; ClearSelections empties the current hit set.
     virtual void HighlightHits(const gdy_CompositeHitSet& hits, bool on);
     int NumHighlightedHits() const;
+    // The single-level switch: while on, the display objects draw only the highlight level 6
+    // (a transient highlight over the others), uncached.
+    bool GetSingleLevelHighlight() const { return m_SingleLevel; }
+    void SetSingleLevelHighlight(bool on) { m_SingleLevel = on; }
     void ClearHighlights() override;
     void ClearSelections() override;
     // Re-reads the session's display options (the derived editor redraws what they change).
@@ -67,5 +71,6 @@ private:
     std::map<int, std::unique_ptr<gdy_PDO>> m_Previews;
     gdy_CompositeHitSet* m_Current = nullptr;
     std::map<int, gdy_DisplayGroup> m_Groups;
+    bool m_SingleLevel = false;
     std::vector<std::unique_ptr<gdy_CompositeHitSet>> m_Highlighted;
 };
