@@ -23,9 +23,6 @@
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
-#include "gml/impl/gml_SetMarks.h"
-#include "vtp/impl/vtp_ComponentBuilder.h"
-#include "vtp/impl/vtp_VirtualDomain.h"
 
 namespace CAE_TEST_FILE {
 
@@ -76,14 +73,8 @@ protected:
         pdo = part->Pdo();
     }
     void LoadSplitBlock() {
-        vtp_fixtures::Start();
-        std::unique_ptr<gml_GeometricModel> model = vtp_fixtures::BlockTopSplit(false, true);
+        std::unique_ptr<gml_GeometricModel> model = vtp_fixtures::SoftSplitBlock();
         if (!model) GTEST_SKIP() << "the kernel refused the split block";
-        model->AddAndSynchPersIds(nullptr);
-        vtp_VirtualDomain domain(0);
-        vtp_fixtures::FillSplitDomain(*model, domain);
-        vtp_ComponentBuilder builder;
-        builder.BuildVirtualComps(domain, model.get(), 7);
         ASSERT_TRUE(model->HasVirtualComps());
         Load(std::move(model));
     }
@@ -134,11 +125,7 @@ TEST_F(BrpDrawMore, ReinforcedEdgesAreWideAndInTheirWireColourUnderColourMode17)
     std::unique_ptr<gml_GeometricModel> model = brp_display::Turned();
     if (!model) GTEST_SKIP() << "the kernel refused the part";
     model->AddAndSynchPersIds(nullptr);
-    omu_ObjVarray<gml_GeometricComponent> marked;
-    marked.append(model->GetCoedge(model->EdgeToCoedge(1)));
-    omu_Varray<int> values;
-    values.append(0);
-    gml_InstallSidedSet(marked, 51, values, SPLIT_VOLATILE, MERGE_VOLATILE, gml_ReinfNames());
+    brp_display::MarkReinforcement(model->GetCoedge(model->EdgeToCoedge(1)), 51);
     Load(std::move(model), [](ftr_FeatureList& list) {
         list.SetReinforcements(1000, {gdy_Reinforcement{51, cow_String("Stringer")}});
     });

@@ -20,10 +20,7 @@
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
-#include "gml/impl/gml_SetMarks.h"
 #include "gml/impl/gml_VertexGI.h"
-#include "vtp/impl/vtp_ComponentBuilder.h"
-#include "vtp/impl/vtp_VirtualDomain.h"
 
 namespace CAE_TEST_FILE {
 
@@ -177,14 +174,8 @@ TEST_F(BrpPickFilters, EachFilterAdmitsExactlyWhatItNames) {
 }
 
 TEST_F(BrpPickFilters, VirtualOnlyTakesTheVirtualEdgeAndShownVirtualVertices) {
-    vtp_fixtures::Start();
-    std::unique_ptr<gml_GeometricModel> model = vtp_fixtures::BlockTopSplit(false, true);
+    std::unique_ptr<gml_GeometricModel> model = vtp_fixtures::SoftSplitBlock();
     if (!model) GTEST_SKIP() << "the kernel refused the split block";
-    model->AddAndSynchPersIds(nullptr);
-    vtp_VirtualDomain domain(0);
-    vtp_fixtures::FillSplitDomain(*model, domain);
-    vtp_ComponentBuilder builder;
-    builder.BuildVirtualComps(domain, model.get(), 7);
     ASSERT_TRUE(model->HasVirtualComps());
     Load(std::move(model));
 
@@ -215,22 +206,14 @@ TEST_F(BrpPickFilters, VirtualOnlyTakesTheVirtualEdgeAndShownVirtualVertices) {
     EXPECT_FALSE(shown.vertices.empty());
 }
 
-void Mark(const gml_GeometricComponent* gc, int setId) {
-    omu_ObjVarray<gml_GeometricComponent> components;
-    components.append(const_cast<gml_GeometricComponent*>(gc));
-    omu_Varray<int> values;
-    values.append(0);
-    gml_InstallSidedSet(components, setId, values, SPLIT_VOLATILE, MERGE_VOLATILE, gml_ReinfNames());
-}
-
 TEST_F(BrpPickFilters, SkinsAndStringersComeBackUnderTheirNames) {
     std::unique_ptr<gml_GeometricModel> model = brp_display::Turned();
     if (!model) GTEST_SKIP() << "the kernel refused the part";
     model->AddAndSynchPersIds(nullptr);
     const int skinFace = *PlanarFaces(*model).begin();
     const int stringerEdge = *StraightEdges(*model).begin();
-    Mark(model->GetFace(skinFace), 52);
-    Mark(model->GetCoedge(model->EdgeToCoedge(static_cast<unsigned>(stringerEdge))), 51);
+    brp_display::MarkReinforcement(model->GetFace(skinFace), 52);
+    brp_display::MarkReinforcement(model->GetCoedge(model->EdgeToCoedge(static_cast<unsigned>(stringerEdge))), 51);
     Load(std::move(model), [](ftr_FeatureList& list) {
         list.SetReinforcements(1000, {gdy_Reinforcement{52, cow_String("Skin")}, gdy_Reinforcement{51, cow_String("Stringer")}});
     });

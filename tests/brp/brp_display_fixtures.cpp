@@ -6,6 +6,7 @@
 #include "brp/impl/brp_PDO.h"
 #include "fixtures/vtp_models.h"
 #include "gml/impl/gml_GeometricModel.h"
+#include "gml/impl/gml_SetMarks.h"
 
 namespace brp_display {
 
@@ -31,6 +32,14 @@ std::unique_ptr<gml_GeometricModel> Sheet(int nx, int ny) {
 std::unique_ptr<gml_GeometricModel> Turned() {
     vtp_fixtures::Start();
     return vtp_fixtures::ModelOf(TurnedBody(), true);
+}
+
+void MarkReinforcement(const gml_GeometricComponent* component, int setId) {
+    omu_ObjVarray<gml_GeometricComponent> components;
+    components.append(const_cast<gml_GeometricComponent*>(component));
+    omu_Varray<int> values;
+    values.append(0);
+    gml_InstallSidedSet(components, setId, values, SPLIT_VOLATILE, MERGE_VOLATILE, gml_ReinfNames());
 }
 
 DisplayedPart::DisplayedPart(std::unique_ptr<gml_GeometricModel> m, unsigned pageNumber)

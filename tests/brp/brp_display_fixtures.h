@@ -14,6 +14,7 @@
 
 class brp_PDO;
 class gdr_Renderer;
+class gml_GeometricComponent;
 class gml_GeometricModel;
 
 namespace brp_display {
@@ -26,6 +27,8 @@ std::unique_ptr<gml_GeometricModel> Sheet(int nx, int ny);
 // plate's six and the top at z = 8), a cylinder and a cone; the plate's twelve edges straight,
 // three circles.
 std::unique_ptr<gml_GeometricModel> Turned();
+// Puts the component into the reinforcement set of the id (the list's reinforcements name it).
+void MarkReinforcement(const gml_GeometricComponent* component, int setId);
 
 // The kernel edge as an entity handle (for marking it).
 cax_ENTITY EdgeEntity(cax_EDGE edge);
