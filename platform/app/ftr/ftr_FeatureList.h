@@ -210,7 +210,8 @@ public:
     ftr_EvaluatedRep& EvaluatedRep() { return m_Rep; }
     const ftr_EvaluatedRep& ConstEvaluatedRep() const { return m_Rep; }
     ftr_EvaluatedRep& GetEvaluatedRep() { return m_Rep; }
-    // The box of an instance's evaluated geometry (empty when it has none).
+    // The box of an instance's evaluated geometry where the instance lies (placed by its
+    // transform; empty when it has none).
     gsl_BBox GetGeomBBox(unsigned id) const;
 
     // --- features
