@@ -143,12 +143,16 @@ TEST(PslPickStepDisplay, HighlightInternalEntitiesPickedPointAndHooks) {
     viewer.AddCompositeHit(Hit(1000, 10, 1000, {2}));
     step.Pick(viewer);
     const int before = p.Exposures();
+    step.GetOwnPickGC().GetFilters().highlightColour = 4;
     step.Highlight(true, false);
     EXPECT_EQ(p.Exposures(), before);
+    EXPECT_EQ(p.Display()->NumHighlightedHits(), 1);
+    EXPECT_EQ(p.Display()->HighlightColourOf(0), 4);  // in the step's highlight colour
     step.Highlight(true, true);
     EXPECT_EQ(p.Exposures(), before + 1);
     step.Highlight(false, true);
     EXPECT_EQ(p.Exposures(), before + 2);
+    EXPECT_EQ(p.Display()->NumHighlightedHits(), 0);
 
     for (const bool interior : {true, false}) {
         step.SetPickThru(true, interior);

@@ -52,8 +52,8 @@ gcu_Scene* SceneOf(const gdy_Editor* viewer) {
     return scene && scene->GetGdyEditor() == viewer ? scene : nullptr;
 }
 
-void Expose(const gcu_Scene* scene) {
-    if (scene) smg_SceneManagerRole::TheSceneManagerRole().ExposeVP(scene->GetViewport());
+void Expose(gcu_Scene* scene) {
+    if (scene) scene->Refresh();
 }
 
 }  // namespace
@@ -79,7 +79,7 @@ void psl_HighlightHits(omu_Varray<void*>& records, gdy_Editor* editor, bool on, 
                                               static_cast<gdy_CompositeEditor*>(e.datum),
                                               static_cast<gdy_CompositeEditor*>(e.ip),
                                               static_cast<gdy_CompositeEditor*>(e.refPoint)})
-                if (each) each->HighlightHits(set->Set(), on);
+                if (each) each->HighlightHits(set->Set(), on, colour);
         }
     }
     if (refresh) Expose(SceneOf(editor));

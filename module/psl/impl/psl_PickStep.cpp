@@ -86,7 +86,8 @@ void psl_PickStep::RefreshScene() {
 
 void psl_PickStep::Highlight(bool on, bool refresh) {
     for (const char* name : kEditors)
-        if (gdy_CompositeEditor* e = GetEditor(name)) e->HighlightHits(GetPicks(), on);
+        if (gdy_CompositeEditor* e = GetEditor(name))
+            e->HighlightHits(GetPicks(), on, GetOwnPickGC().GetFilters().highlightColour);
     // The editors all draw in the step's one scene: it is drawn again once.
     if (refresh) RefreshScene();
 }
