@@ -11,7 +11,6 @@
 #include "app/gdy/gdy_Editor.h"
 #include "app/gru/gru_Sphere.h"
 #include "app/gsl/gsl_References.h"
-#include "app/smg/smg_SceneManagerRole.h"
 #include "brp/impl/brp_DisplayEditor.h"
 #include "brp/impl/brp_HitRecord.h"
 #include "brp/impl/brp_PDO.h"
