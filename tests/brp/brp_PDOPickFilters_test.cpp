@@ -278,6 +278,23 @@ TEST_F(BrpPickFilters, PlanarAndCombinedSettings) {
     PickAt(planar, onTop.X(), onTop.Y(), onTop.Z());
     EXPECT_EQ(sided(gdy_SURF_SIDE1), Range(m.NumberOfFaces()));
     m.SetTheory(theory);
+    // Planar setting three on a 3-D part takes shell edges only and stops there: a solid gives
+    // nothing, though faces are pickable.
+    planar.GetFilters().planar3 = true;
+    PickAt(planar, onTop.X(), onTop.Y(), onTop.Z());
+    EXPECT_EQ(hits.NumCompositeHits(), 0);
+    // A planar part: every edge on side 106.
+    m.SetTheory(bdo_Theory(bdo_SPACE_TWO_D_PLANAR, theory.GetAnalysis(), theory.GetType()));
+    sesC_PickGC flat = All();
+    flat.SetPickGeomEdges(false);
+    flat.SetAllowFaces(false);
+    flat.GetFilters().planar1 = true;
+    PickAt(flat);
+    ASSERT_EQ(hits.NumCompositeHits(), 1);
+    EXPECT_EQ(hits.GetNthHit(0)->CompHitType(), gdy_COMPHIT_EDGES);
+    EXPECT_EQ(hits.GetNthHit(0)->Context().side, gdy_SURF_SIDE1);
+    EXPECT_EQ(hits.GetNthHit(0)->NumHits(), m.NumberOfEdges());
+    m.SetTheory(theory);
 
     sesC_PickGC combined = All();
     combined.SetPickGeomEdges(false);
