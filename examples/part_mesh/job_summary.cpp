@@ -247,7 +247,7 @@ void PrintSummary(const std::string& part, const JobFacts& facts, const std::str
         std::printf("Delaunay road: %d face%s from the triangulation, %zu fitted from facets", surface.delaunayFaces,
                     surface.delaunayFaces == 1 ? "" : "s", surface.fittedFaces.size());
         std::string failed;
-        for (const std::string& f : surface.delaunayFailures) failed += (failed.empty() ? "" : "; ") + f;
+        for (const FaceRoadFailure& f : surface.delaunayFailures) failed += (failed.empty() ? "" : "; ") + f.Text();
         std::printf("%s%s%s\n", failed.empty() ? "" : " (failed: ", failed.c_str(), failed.empty() ? "" : ")");
     }
     if (surface.edgeSeeds > 0)
