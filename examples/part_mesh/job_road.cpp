@@ -98,15 +98,24 @@ int RunJob(const Options& o) {
     const auto elementSize = [&] { return (size > 0 ? size : fraction * model.partSize) * halving; };
     FaceSketchFacts& faceSketch = facts.faceSketch;
     GeometryPictureFacts& geometry = facts.geometry;
-    std::vector<std::pair<const char*, std::function<void()>>> road = {
+    // The stages in order; those of the tour (what the library does beyond meshing) run only when
+    // asked for, each in time linear in the part's size.
+    struct Stage {
+        const char* name;
+        std::function<void()> work;
+        bool tour = false;
+    };
+    constexpr bool kTour = true;
+    std::vector<Stage> road = {
         // On the body as read, before the model takes it over.
         {"sketch",
          [&] {
              const std::string drawn = (std::filesystem::path(o.out) / (stem + "_sketch.svg")).string();
              faceSketch = SketchLargestPlanarFace(body, drawn);
-         }},
+         },
+         kTour},
         // With axes, constrained and then dimensioned automatically; stored so.
-        {"sketch constrained", [&] { AutoConstrainFaceSketch(faceSketch); }},
+        {"sketch constrained", [&] { AutoConstrainFaceSketch(faceSketch); }, kTour},
         {"model", [&] { model = job.BuildModel(); }},
         // The part as read, drawn as the viewer shows it.
         {"geometry picture", [&] { geometry = job.DrawGeometry(geometryPicture); }},
@@ -151,7 +160,7 @@ int RunJob(const Options& o) {
          }},
         // The model with its seeds is saved before meshing: an interrupted run keeps it.
         {"save model", [&] { job.Store(database, nullptr, nullptr, false); }},
-        {"regions", [&] { regions = std::make_unique<PartRegions>(database); }},
+        {"regions", [&] { regions = std::make_unique<PartRegions>(database); }, kTour},
         {"surface mesh",
          [&] {
              try {
@@ -181,22 +190,22 @@ int RunJob(const Options& o) {
         {"volume mesh", [&] { volume = job.MeshVolume(surface, o.mesher); }},
         {"quality", [&] { quality = job.Evaluate(surface, &volume); }},
         {"store", [&] { stored = job.Store(database, &surface, &volume, true); }},
-        {"feature list", [&] { featureList = KeepPartInFeatureList(database); }},
-        {"evaluated geometry", [&] { evaluated = KeepEvaluatedGeometry(database); }},
-        {"part scene", [&] { partScene = ShowPartInScene(database); }},
-        {"picks", [&] { picks = JournalPicks(database, stem); }},
-        {"geometry objects", [&] { geometryObjects = ReadThroughGeometryObjects(database, stem); }},
-        {"datum objects", [&] { datumObjects = ReadDatumThroughObjects(database, stem); }},
-        {"pick step", [&] { pickStep = RunPickStep(database); }},
-        {"regions stored", [&] { regionFacts = regions->SaveAndCheck(database); }},
-        {"sketch stored", [&] { StoreFaceSketch(faceSketch, database); }},
-        {"sketch transform", [&] { sketchTransform = KeepSketchTransform(database); }},
+        {"feature list", [&] { featureList = KeepPartInFeatureList(database); }, kTour},
+        {"evaluated geometry", [&] { evaluated = KeepEvaluatedGeometry(database); }, kTour},
+        {"part scene", [&] { partScene = ShowPartInScene(database); }, kTour},
+        {"picks", [&] { picks = JournalPicks(database, stem); }, kTour},
+        {"geometry objects", [&] { geometryObjects = ReadThroughGeometryObjects(database, stem); }, kTour},
+        {"datum objects", [&] { datumObjects = ReadDatumThroughObjects(database, stem); }, kTour},
+        {"pick step", [&] { pickStep = RunPickStep(database); }, kTour},
+        {"regions stored", [&] { regionFacts = regions->SaveAndCheck(database); }, kTour},
+        {"sketch stored", [&] { StoreFaceSketch(faceSketch, database); }, kTour},
+        {"sketch transform", [&] { sketchTransform = KeepSketchTransform(database); }, kTour},
         {"picture",
          [&] { job.Draw(surface, picture, Legend(stem, seeds.elementSize, surface, &volume, &quality, 0), nullptr); }},
     };
     // The final mesh to the files asked for, right after it is stored.
     if (!o.exports.empty())
-        road.insert(std::find_if(road.begin(), road.end(), [](const auto& stage) { return std::string(stage.first) == "store"; }) + 1,
+        road.insert(std::find_if(road.begin(), road.end(), [](const auto& stage) { return std::string(stage.name) == "store"; }) + 1,
                     {"export", [&] {
              const ExportFacts e = job.Export(surface, volume, o.exports, o.order, regions ? &regions->Regenerated() : nullptr);
              if (o.order == 2)
@@ -214,7 +223,9 @@ int RunJob(const Options& o) {
                                      split.periodic == 1 ? "" : "s", split.facesBefore, split.facesAfter,
                                      split.refused.empty() ? "" : "; the kernel refused faces ", split.refused.c_str());
                      }});
-    for (const auto& [name, work] : road) {
+    facts.tour = o.tour;
+    for (const auto& [name, work, tour] : road) {
+        if (tour && !o.tour) continue;
         r = stages.Run(name, work);
         if (r != Outcome::kDone) {
             if (r == Outcome::kInterrupted && std::filesystem::exists(database))

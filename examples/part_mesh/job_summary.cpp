@@ -97,16 +97,12 @@ std::vector<std::string> Legend(const std::string& stem, double h, const Surface
     return lines;
 }
 
-void PrintSummary(const std::string& part, const JobFacts& facts, const std::string& picture) {
+namespace {
+
+// The tour's lines: what the library's other capabilities made of the part.
+void PrintTour(const JobFacts& facts) {
     const ModelFacts& model = facts.model;
-    const GeometryPictureFacts& geometry = facts.geometry;
     const FaceSketchFacts& faceSketch = facts.faceSketch;
-    const VirtualFacts& virtualFacts = facts.virtualFacts;
-    const SeedFacts& seeds = facts.seeds;
-    const SurfaceMesh& surface = facts.surface;
-    const VolumeMesh& volume = facts.volume;
-    const QualityFacts& quality = facts.quality;
-    const StoreFacts& stored = facts.stored;
     const FeatureListFacts& featureList = facts.featureList;
     const SketchTransformFacts& sketchTransform = facts.sketchTransform;
     const EvaluatedGeometryFacts& evaluated = facts.evaluated;
@@ -116,23 +112,6 @@ void PrintSummary(const std::string& part, const JobFacts& facts, const std::str
     const DatumObjectFacts& datumObjects = facts.datumObjects;
     const PickStepFacts& pickStep = facts.pickStep;
     const RegionFacts& regionFacts = facts.regionFacts;
-    std::printf("\nsummary of %s\n", part.c_str());
-    std::printf("part: %d face%s, %d edge%s, %d vert%s, %d cell%s, volume %.6g, area %.6g, size %.6g\n", model.faces,
-                Plural(model.faces, "", "s"), model.edges, Plural(model.edges, "", "s"), model.vertices,
-                Plural(model.vertices, "ex", "ices"), model.cells, Plural(model.cells, "", "s"), model.volume,
-                model.area, model.partSize);
-    std::printf("geometric model: %s\n", model.summary.c_str());
-    std::printf("geometry picture: %d face%s shaded and %d edge%s drawn (%d seam%s) through the display editor, "
-                "%s the model's %d faces and %d edges: %s\n",
-                geometry.faceBatches, Plural(geometry.faceBatches, "", "s"), geometry.edgeBatches,
-                Plural(geometry.edgeBatches, "", "s"), geometry.seams, Plural(geometry.seams, "", "s"),
-                geometry.faceBatches == model.faces && geometry.edgeBatches == model.edges ? "equal to" : "NOT equal to",
-                model.faces, model.edges, geometry.path.c_str());
-    std::printf("interesting points: %d, %d marker%s drawn into the geometry picture (%s the model's count), "
-                "the centres of %d of %d circular edge%s among them: %s\n",
-                geometry.interestingPoints, geometry.markers, Plural(geometry.markers, "", "s"),
-                geometry.markers == geometry.interestingPoints ? "equal to" : "NOT equal to", geometry.centresFound,
-                geometry.circularEdges, Plural(geometry.circularEdges, "", "s"), geometry.pointList.c_str());
     std::printf("sketch: %s\n", faceSketch.Summary().c_str());
     std::printf("sketch constrained: %s\n", faceSketch.AutoSummary().c_str());
     std::printf("sketch stored: %s\n", faceSketch.StoredSummary().c_str());
@@ -222,6 +201,37 @@ void PrintSummary(const std::string& part, const JobFacts& facts, const std::str
         std::printf(" %s (%s) %d face%s, %d found;", g.name.c_str(), g.surface ? "surface" : "set", g.faces,
                     Plural(g.faces, "", "s"), g.found);
     std::printf(" saved, read back and regenerated: %s\n", regionFacts.same ? "every face found" : regionFacts.difference.c_str());
+}
+
+}  // namespace
+
+void PrintSummary(const std::string& part, const JobFacts& facts, const std::string& picture) {
+    const ModelFacts& model = facts.model;
+    const GeometryPictureFacts& geometry = facts.geometry;
+    const VirtualFacts& virtualFacts = facts.virtualFacts;
+    const SeedFacts& seeds = facts.seeds;
+    const SurfaceMesh& surface = facts.surface;
+    const VolumeMesh& volume = facts.volume;
+    const QualityFacts& quality = facts.quality;
+    const StoreFacts& stored = facts.stored;
+    std::printf("\nsummary of %s\n", part.c_str());
+    std::printf("part: %d face%s, %d edge%s, %d vert%s, %d cell%s, volume %.6g, area %.6g, size %.6g\n", model.faces,
+                Plural(model.faces, "", "s"), model.edges, Plural(model.edges, "", "s"), model.vertices,
+                Plural(model.vertices, "ex", "ices"), model.cells, Plural(model.cells, "", "s"), model.volume,
+                model.area, model.partSize);
+    std::printf("geometric model: %s\n", model.summary.c_str());
+    std::printf("geometry picture: %d face%s shaded and %d edge%s drawn (%d seam%s) through the display editor, "
+                "%s the model's %d faces and %d edges: %s\n",
+                geometry.faceBatches, Plural(geometry.faceBatches, "", "s"), geometry.edgeBatches,
+                Plural(geometry.edgeBatches, "", "s"), geometry.seams, Plural(geometry.seams, "", "s"),
+                geometry.faceBatches == model.faces && geometry.edgeBatches == model.edges ? "equal to" : "NOT equal to",
+                model.faces, model.edges, geometry.path.c_str());
+    std::printf("interesting points: %d, %d marker%s drawn into the geometry picture (%s the model's count), "
+                "the centres of %d of %d circular edge%s among them: %s\n",
+                geometry.interestingPoints, geometry.markers, Plural(geometry.markers, "", "s"),
+                geometry.markers == geometry.interestingPoints ? "equal to" : "NOT equal to", geometry.centresFound,
+                geometry.circularEdges, Plural(geometry.circularEdges, "", "s"), geometry.pointList.c_str());
+    if (facts.tour) PrintTour(facts);
     std::printf("virtual topology: %s\n", VirtualSummary(virtualFacts).c_str());
     std::printf("controls: element size %.6g, %d elements along %d edges after curvature refinement, "
                 "propagation and matching (%d from the part seed's own counts)\n",
@@ -237,7 +247,7 @@ void PrintSummary(const std::string& part, const JobFacts& facts, const std::str
         std::printf("Delaunay road: %d face%s from the triangulation, %zu fitted from facets", surface.delaunayFaces,
                     surface.delaunayFaces == 1 ? "" : "s", surface.fittedFaces.size());
         std::string failed;
-        for (const std::string& f : surface.delaunayFailures) failed += (failed.empty() ? "" : "; ") + f;
+        for (const FaceRoadFailure& f : surface.delaunayFailures) failed += (failed.empty() ? "" : "; ") + f.Text();
         std::printf("%s%s%s\n", failed.empty() ? "" : " (failed: ", failed.c_str(), failed.empty() ? "" : ")");
     }
     if (surface.edgeSeeds > 0)

@@ -19,6 +19,7 @@
 
 // The facts of one run, each filled by its stage.
 struct JobFacts {
+    bool tour = false;  // the tour's stages ran, and their facts below are filled
     ModelFacts model;
     GeometryPictureFacts geometry;
     FaceSketchFacts faceSketch;

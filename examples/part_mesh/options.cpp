@@ -15,7 +15,7 @@ bool ParseNumber(const char* text, double& value) {
 
 const char* UsageLine() {
     return "usage: part_mesh [PART.step] [--size H | --fraction F] [--refine N] [--mesher ghs|tgrid|auto]\n"
-           "                 [--quad | --facets | --delaunay] [--fit] [--virtual] [--force] [--verbose] [--out DIR]\n"
+           "                 [--quad | --facets | --delaunay] [--fit] [--virtual] [--tour] [--force] [--verbose] [--out DIR]\n"
            "                 [--export FILE]... [--order 1|2]\n"
            "       part_mesh FOLDER [options]\n"
            "       part_mesh --list FILE.mdb\n"
@@ -47,6 +47,11 @@ const char* HelpText() {
            "                     and fits the facets only where it fails); not with --delaunay or --facets\n"
            "--virtual            build the virtual faces and edges the automatic virtual topology chooses\n"
            "                     and mesh on them (seeds, surface, tetrahedra and the stored model)\n"
+           "--tour               after the mesh, tour the library's other capabilities on the part: the\n"
+           "                     largest planar face sketched and constrained, regions, the feature list,\n"
+           "                     the evaluated geometry, the part scene, picks, the scripting and datum\n"
+           "                     objects, the pick step and the sketch transform (the job only meshes\n"
+           "                     without it)\n"
            "--force              mesh even when the estimate is over 20 million tetrahedra\n"
            "--verbose            show the STEP reader's own messages\n"
            "--out DIR            the folder of the database DIR/PART.mdb and the picture DIR/PART.svg\n"
@@ -117,6 +122,8 @@ bool ParseOptions(int argc, char** argv, const std::string& defaultPart, Options
             o.fit = true;
         } else if (a == "--virtual") {
             o.virtualTopology = true;
+        } else if (a == "--tour") {
+            o.tour = true;
         } else if (a == "--verbose") {
             o.verbose = true;
         } else if (a == "--force") {

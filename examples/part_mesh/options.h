@@ -14,6 +14,7 @@ struct Options {
     bool delaunay = false;
     bool fit = false;  // the facet road: each face fitted from its display facets only
     bool virtualTopology = false;
+    bool tour = false;  // the tour of the library's other capabilities after the mesh
     bool verbose = false;
     bool force = false;
     bool help = false;

@@ -615,8 +615,23 @@ TEST_F(Functions, MatchingComponentByPoint) {
     EXPECT_EQ(gml_GetMatchingComponent(faces, gsl_Point(5, 0, 10), top->GetGCIndex()), top);
     EXPECT_EQ(gml_GetMatchingComponent(faces, gsl_Point(5, 0, 10), front->GetGCIndex()), front);
     EXPECT_EQ(gml_GetMatchingComponent(faces, gsl_Point(5, 0, 10), front), front);
-    const gml_GeometricComponent* either = gml_GetMatchingComponent(faces, gsl_Point(5, 0, 10));
-    EXPECT_TRUE(either == top || either == front);
+    // Without a hint, the first of the two in the list, whichever is tried first.
+    int topAt = -1, frontAt = -1;
+    for (int i = 0; i < faces.length(); ++i) {
+        if (faces[i] == top) topAt = i;
+        if (faces[i] == front) frontAt = i;
+    }
+    EXPECT_EQ(gml_GetMatchingComponent(faces, gsl_Point(5, 0, 10)), topAt < frontAt ? top : front);
+    // Each face's centre finds that face, the list in either order.
+    gml_GeometricModel::CompList reversed;
+    for (int i = faces.length() - 1; i >= 0; --i) reversed.append(faces[i]);
+    for (const gml_GeometricModel::CompList* list : {&faces, &reversed})
+        for (int i = 0; i < faces.length(); ++i) {
+            gsl_Point centre;
+            gsl_Vector normal;
+            static_cast<const gml_FaceGI*>(faces[i])->GetCentroidAndNormal(centre, normal, 1e-6);
+            EXPECT_EQ(gml_GetMatchingComponent(*list, centre), faces[i]) << i;
+        }
 
     const gml_VertexGI* corner = block.VertexAt(gsl_Point(10, 10, 10));
     EXPECT_EQ(gml_GetMatchingComponent(vertices, gsl_Point(10, 10, 10)), corner);

@@ -135,7 +135,8 @@ protected:
 };
 
 TEST_F(MainJob, TheSmallestPartIsMeshedCheckedStoredAndDrawn) {
-    const Result r = RunProgram({(kParts / "s11o_cube_cyl.stp").string(), "--out", dir.string()}, dir / "err.txt");
+    const Result r =
+        RunProgram({(kParts / "s11o_cube_cyl.stp").string(), "--tour", "--out", dir.string()}, dir / "err.txt");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_GT(Number(r.out, "part: "), 0) << "faces";
     std::smatch m;
@@ -326,6 +327,28 @@ Figures Read(const std::string& out) {
         f.seeds = std::stol(m[2]);
     }
     return f;
+}
+
+// Without --tour the job only meshes: its stages are those of the mesh, in order, and nothing of
+// the tour is run, printed or stored.
+TEST_F(MainJob, TheDefaultJobRunsOnlyTheMeshingStages) {
+    const Result r = RunProgram({(kParts / "s11o_cube_cyl.stp").string(), "--out", dir.string()}, dir / "err.txt");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    std::vector<std::string> stages;
+    const std::regex stage(R"((^|\n)stage: ([^\n]+))");
+    for (auto it = std::sregex_iterator(r.out.begin(), r.out.end(), stage); it != std::sregex_iterator(); ++it)
+        stages.push_back((*it)[2]);
+    const std::vector<std::string> meshing = {"read",         "model",       "geometry picture", "estimate",
+                                              "virtual topology", "controls", "save model",      "surface mesh",
+                                              "volume mesh",  "quality",     "store",            "picture"};
+    EXPECT_EQ(stages, meshing) << r.out;
+    for (const char* tourLine : {"\nsketch", "\nfeature list:", "\nevaluated geometry:", "\npart scene:", "\npicks:",
+                                 "\ngeometry objects:", "\ndatum objects:", "\npick step:", "\nregions:"})
+        EXPECT_EQ(r.out.find(tourLine), std::string::npos) << tourLine << r.out;
+    EXPECT_NE(r.out.find("\ntime: total"), std::string::npos) << r.out;
+    const auto mdb = bas_Mdb::Open((dir / "s11o_cube_cyl.mdb").string());
+    EXPECT_TRUE(mdb->HasRoot("associated mesh"));
+    EXPECT_FALSE(mdb->HasRoot("evaluated geometry")) << "stored by the tour only";
 }
 
 TEST_F(MainJob, TheSurfaceFollowsTheElementSizeAndTheSeeds) {
@@ -1022,7 +1045,7 @@ TEST_F(MainJob, EverySharedPartMeshesWithEveryRoad) {
         for (const char* road : {"", "--quad", "--delaunay"}) {
             SCOPED_TRACE(std::string(part) + " " + road);
             std::vector<std::string> args = {(parts / part).string(), "--out", (dir / part).string()};
-            if (*road) args.emplace_back(road);
+            args.emplace_back(*road ? road : "--tour");
             const Result r = RunProgram(args, dir / "err.txt");
             ASSERT_EQ(r.status, 0) << r.out << r.err;
             const Figures q = Read(r.out);
@@ -1170,7 +1193,7 @@ TEST_F(MainJob, HelpAndDatabaseListing) {
     const Result help = RunProgram({"--help"}, dir / "err.txt");
     EXPECT_EQ(help.status, 0);
     for (const char* term : {"--size", "--fraction", "--refine", "--mesher", "--quad", "--facets", "--delaunay",
-                             "--virtual", "--force", "--verbose", "--out", "--list", "Exit status", "130",
+                             "--virtual", "--tour", "--force", "--verbose", "--out", "--list", "Exit status", "130",
                              "shape factor", "scaled Jacobian", "angular deviation", "GHS3D", "TGrid", "QMorph"})
         EXPECT_NE(help.out.find(term), std::string::npos) << term;
     EXPECT_EQ(help.out.find("stage:"), std::string::npos) << "the help runs nothing";
@@ -1419,7 +1442,7 @@ TEST_F(MainJob, PicksAreJournalledInBothFormsAndTheReferencePointIsStored) {
     for (const fs::path& part : parts) {
         SCOPED_TRACE(part.filename().string());
         const fs::path out = dir / part.stem();
-        const Result r = RunProgram({part.string(), "--out", out.string()}, dir / "err.txt");
+        const Result r = RunProgram({part.string(), "--tour", "--out", out.string()}, dir / "err.txt");
         ASSERT_EQ(r.status, 0) << r.out << r.err;
         std::smatch m;
         ASSERT_TRUE(std::regex_search(r.out, m, line)) << r.out;
@@ -1485,7 +1508,7 @@ TEST_F(MainJob, PicksAreJournalledInBothFormsAndTheReferencePointIsStored) {
 // the paths of the system and of its first axis, and brp_ReadDatum of the object naming the
 // same datum, whose record lies at the corner.
 TEST_F(MainJob, ADatumAtTheBoxCornerIsReadThroughItsScriptingObject) {
-    const Result r = RunProgram({(kParts / "s11o_cube_cyl.stp").string(), "--out", dir.string()}, dir / "err.txt");
+    const Result r = RunProgram({(kParts / "s11o_cube_cyl.stp").string(), "--tour", "--out", dir.string()}, dir / "err.txt");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     std::smatch m;
     ASSERT_TRUE(std::regex_search(
@@ -1517,7 +1540,7 @@ TEST_F(MainJob, GeometryObjectsReadThePartAsAScriptWould) {
     for (const fs::path& part : parts) {
         SCOPED_TRACE(part.filename().string());
         const fs::path out = dir / part.stem();
-        const Result r = RunProgram({part.string(), "--out", out.string()}, dir / "err.txt");
+        const Result r = RunProgram({part.string(), "--tour", "--out", out.string()}, dir / "err.txt");
         ASSERT_EQ(r.status, 0) << r.out << r.err;
         std::smatch s, m;
         ASSERT_TRUE(std::regex_search(r.out, s, summary)) << r.out;
@@ -1584,7 +1607,7 @@ TEST_F(MainJob, GeometryObjectsReadThePartAsAScriptWould) {
 TEST_F(MainJob, APickStepPicksTheLargestPlanarFaceUnderTheCursor) {
     const fs::path part = kParts / "s11o_cube_cyl.stp";
     const fs::path out = dir / part.stem();
-    const Result r = RunProgram({part.string(), "--out", out.string()}, dir / "err.txt");
+    const Result r = RunProgram({part.string(), "--tour", "--out", out.string()}, dir / "err.txt");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const std::regex line(R"(pick step: largest planar face ([0-9]+), looking down its normal: picked face \1 \(1 pick\), )"
                           R"(arguments (face[0-9]+)\[([0-9]+)\] after \2 = p[0-9]+\.faces\n)");

@@ -29,7 +29,8 @@ namespace fs = std::filesystem;
 std::string RunJob(const fs::path& part, const fs::path& out, int& status) {
     const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "part_mesh";
     std::string text;
-    const std::string command = "'" + program.string() + "' '" + part.string() + "' --out '" + out.string() + "' 2>&1";
+    const std::string command =
+        "'" + program.string() + "' '" + part.string() + "' --tour --out '" + out.string() + "' 2>&1";
     FILE* p = popen(command.c_str(), "r");
     if (!p) return text;
     char buffer[4096];

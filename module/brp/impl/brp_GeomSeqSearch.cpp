@@ -41,21 +41,6 @@ bool ThreeNumbers(const omu_Primitive* value, double xyz[3]) {
     return t->Get(xyz[0]) && t->Get(xyz[1]) && t->Get(xyz[2]) && t->End();
 }
 
-// The distance from p to the box (0 inside it); infinite for an empty box, which bounds
-// nothing.
-double BoxDistance(const gsl_BBox& box, const gsl_Point& p) {
-    if (box.IsEmpty()) return std::numeric_limits<double>::infinity();
-    const double q[3] = {p.X(), p.Y(), p.Z()};
-    const double lo[3] = {box.Min().X(), box.Min().Y(), box.Min().Z()};
-    const double hi[3] = {box.Max().X(), box.Max().Y(), box.Max().Z()};
-    double sum = 0.0;
-    for (int i = 0; i < 3; ++i) {
-        const double d = q[i] < lo[i] ? lo[i] - q[i] : q[i] > hi[i] ? q[i] - hi[i] : 0.0;
-        sum += d * d;
-    }
-    return std::sqrt(sum);
-}
-
 struct PointSpec {
     gsl_Point point;
     gsl_Vector normal{0, 0, 0};
@@ -283,7 +268,7 @@ omu_Primitive* brp_GeomSeqIntObj::GetClosest(omu_Arguments& args) const {
         // found, so a point is measured against the few entities round it however many the
         // octree's cell holds.
         byBox.clear();
-        for (int id : near) byBox.emplace_back(BoxDistance(boxes[static_cast<std::size_t>(id)], p), id);
+        for (int id : near) byBox.emplace_back(boxes[static_cast<std::size_t>(id)].Distance(p), id);
         std::sort(byBox.begin(), byBox.end());
         double best = tolerance;
         int bestId = -1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "aci/impl/aci_CaxArrays.h"
@@ -16,6 +17,7 @@
 #include "aci/impl/aci_caxSet.h"
 #include "aci/impl/aci_caxVirtualTopoProp.h"
 #include "app/cow/cow_List.h"
+#include "app/gsl/gsl_BBox.h"
 #include "app/gsl/gsl_Point.h"
 #include "app/gsl/gsl_Util.h"
 #include "app/gsl/gsl_Vector.h"
@@ -627,21 +629,37 @@ int MatchLevel(const gml_GeometricComponent& c, const gsl_Point& p) {
     return containment == 0 ? 2 : containment == 2 ? 1 : 0;
 }
 
+// The component the point lies in (the hint first), else the first in the list on whose
+// boundary it lies. The containment test is exact and costly, so the faces are tried nearest box
+// first (their boxes are kept, those of other components are not and count as near): the face
+// holding the point comes among the first, where in list order a search of every face of a part
+// cost as many tests as it has faces. The components of one kind meet only on their boundaries,
+// so the order does not change which one holds the point; the boundary match stays the first in
+// the list, every component having been tried when none holds the point.
 gml_GeometricComponent* Match(const omu_ObjVarray<gml_GeometricComponent>& components, const gsl_Point& point,
                               gml_GeometricComponent* hint) {
-    gml_GeometricComponent* weaker = nullptr;
-    auto test = [&](gml_GeometricComponent* c) {
-        if (!c) return false;
-        const int level = MatchLevel(*c, point);
-        if (level == 1 && !weaker) weaker = c;
-        return level == 2;
-    };
-    if (test(hint)) return hint;
+    const int hintLevel = hint ? MatchLevel(*hint, point) : 0;
+    if (hintLevel == 2) return hint;
+    std::vector<std::pair<double, int>> order;
+    order.reserve(static_cast<std::size_t>(components.length()));
     for (int i = 0; i < components.length(); ++i) {
-        gml_GeometricComponent* c = components[i];
-        if (c != hint && test(c)) return c;
+        const gml_GeometricComponent* c = components[i];
+        if (!c || c == hint) continue;
+        const auto* face = dynamic_cast<const gml_FaceGI*>(c);
+        const gsl_BBox box = face ? face->GetBBox() : gsl_BBox();
+        order.emplace_back(box.IsEmpty() ? 0.0 : box.Distance(point), i);
     }
-    return weaker;
+    std::stable_sort(order.begin(), order.end(),
+                     [](const std::pair<double, int>& a, const std::pair<double, int>& b) { return a.first < b.first; });
+    // The list index of the first boundary match; -1: the hint's.
+    int weaker = hintLevel == 1 ? -1 : components.length();
+    for (const auto& [distance, i] : order) {
+        const int level = MatchLevel(*components[i], point);
+        if (level == 2) return components[i];
+        if (level == 1 && weaker >= 0) weaker = std::min(weaker, i);
+    }
+    if (weaker < 0) return hint;
+    return weaker < components.length() ? components[weaker] : nullptr;
 }
 
 }  // namespace

@@ -44,6 +44,14 @@ struct SeedFacts {
     std::string matchMessage;        // the solver's text when it found no solution
 };
 
+// A face a road of the surface mesher refused: its number (1-based), its surface type and why.
+struct FaceRoadFailure {
+    int face = 0;
+    std::string surface;
+    std::string reason;
+    std::string Text() const { return "face " + std::to_string(face) + ": " + reason; }
+};
+
 // A surface mesh of triangles and quads: nodes shared between faces, elements turned outward,
 // and the model face (1-based) of each element.
 struct SurfaceMesh {
@@ -61,7 +69,7 @@ struct SurfaceMesh {
     bool delaunayRoad = false;
     int delaunayFaces = 0;
     std::vector<int> fittedFaces;
-    std::vector<std::string> delaunayFailures;
+    std::vector<FaceRoadFailure> delaunayFailures;
     int Nodes() const { return static_cast<int>(xyz.size() / 3); }
     int Triangles() const { return static_cast<int>(triangles.size() / 3); }
     int Quads() const { return static_cast<int>(quads.size() / 4); }
@@ -74,15 +82,17 @@ struct SurfaceMesh {
 // drawn with the failed face marked by its display facets).
 class FaceFailure : public JobError {
 public:
-    FaceFailure(const std::string& text, int face, SurfaceMesh done, std::vector<float> facets)
-        : JobError(text), m_Face(face), m_Done(std::move(done)), m_Facets(std::move(facets)) {}
-    int Face() const { return m_Face; }
+    FaceFailure(const std::string& text, FaceRoadFailure face, SurfaceMesh done, std::vector<float> facets)
+        : JobError(text), m_Face(std::move(face)), m_Done(std::move(done)), m_Facets(std::move(facets)) {}
+    int Face() const { return m_Face.face; }
+    // The face with its surface type and the reasons of every road that refused it.
+    const FaceRoadFailure& Failure() const { return m_Face; }
     const SurfaceMesh& Done() const { return m_Done; }
     // Corners of the failed face's display facets, nine coordinates a triangle.
     const std::vector<float>& Facets() const { return m_Facets; }
 
 private:
-    int m_Face;
+    FaceRoadFailure m_Face;
     SurfaceMesh m_Done;
     std::vector<float> m_Facets;
 };

@@ -108,7 +108,7 @@ public:
                               "topological clean-up of the quads";
         SurfaceJoiner join(out);
         std::vector<int> partial, delaunay, fitted;
-        std::vector<std::string> delaunayFailures;
+        std::vector<FaceRoadFailure> delaunayFailures;
         const int faces = model.NumberOfFaces();
         for (int f = 1; f <= faces; ++f) {
             cmdC_WIP::Get().Milestone(atr_String(m_Kind == kFacets ? "Faceting" : "Meshing"), atr_String("faces"), f,
@@ -151,7 +151,7 @@ public:
                 } else {
                     byDelaunay = FaceResult();
                 }
-                if (!byDelaunay.refiner) delaunayFailures.push_back("face " + std::to_string(f) + ": " + freeWhy);
+                if (!byDelaunay.refiner) delaunayFailures.push_back({f, SurfaceName(*face), freeWhy});
             }
             // The first attempt that succeeds; on the Delaunay road, where the fit stands in for
             // the triangulation, the best of the attempts by smallest angle unless one is good.
@@ -196,9 +196,9 @@ public:
                     continue;
                 }
                 char text[96];
-                std::snprintf(text, sizeof text, "face %d: smallest angle %.1f deg, the fit's %.1f", f,
-                              delaunayQuality.smallestAngle, fitAngle);
-                delaunayFailures.push_back(text);
+                std::snprintf(text, sizeof text, "smallest angle %.1f deg, the fit's %.1f", delaunayQuality.smallestAngle,
+                              fitAngle);
+                delaunayFailures.push_back({f, SurfaceName(*face), text});
             }
             if (!m_FitFirst) fitted.push_back(f);
             if (done && !fit.complete) partial.push_back(f);
@@ -260,8 +260,8 @@ private:
             std::snprintf(text, sizeof text, " at (%.4g, %.4g, %.4g)", corners[0], corners[1], corners[2]);
             where = text;
         }
-        throw FaceFailure("face " + std::to_string(f) + " (" + SurfaceName(face) + where + "): " + why, f, done,
-                          std::move(corners));
+        throw FaceFailure("face " + std::to_string(f) + " (" + SurfaceName(face) + where + "): " + why,
+                          {f, SurfaceName(face), why}, done, std::move(corners));
     }
 
     enum State { kFailed, kPartial, kDone };

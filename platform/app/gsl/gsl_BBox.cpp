@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "app/gsl/gsl_Matrix.h"
 
@@ -75,6 +76,19 @@ bool gsl_BBox::Contains(const gsl_Point& p, double tol) const {
     if (IsEmpty()) return false;
     return p.X() >= m_Min.X() - tol && p.X() <= m_Max.X() + tol && p.Y() >= m_Min.Y() - tol &&
            p.Y() <= m_Max.Y() + tol && p.Z() >= m_Min.Z() - tol && p.Z() <= m_Max.Z() + tol;
+}
+
+double gsl_BBox::Distance(const gsl_Point& p) const {
+    if (IsEmpty()) return std::numeric_limits<double>::infinity();
+    const double q[3] = {p.X(), p.Y(), p.Z()};
+    const double lo[3] = {m_Min.X(), m_Min.Y(), m_Min.Z()};
+    const double hi[3] = {m_Max.X(), m_Max.Y(), m_Max.Z()};
+    double sum = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        const double d = q[i] < lo[i] ? lo[i] - q[i] : q[i] > hi[i] ? q[i] - hi[i] : 0.0;
+        sum += d * d;
+    }
+    return std::sqrt(sum);
 }
 
 gsl_BBox gsl_BBox::Transform(const gsl_Matrix& m) const {

@@ -43,6 +43,9 @@ public:
     // True when the boxes overlap (touching within tol counts); empty boxes meet nothing.
     bool Intersect(const gsl_BBox& o, double tol = 0.0) const;
     bool Contains(const gsl_Point& p, double tol = 0.0) const;
+    // The distance from p to the box (0 inside it); infinite for an empty box, which bounds
+    // nothing.
+    double Distance(const gsl_Point& p) const;
     // The box of the eight transformed corners.
     gsl_BBox Transform(const gsl_Matrix& m) const;
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -52,9 +53,86 @@ std::vector<side> sorted_sides(const region& r) {
     return all;
 }
 
+// The sides of a shell that is closed and turned one way: every edge of it bounds exactly two
+// of its coedges, of opposite senses, and every face is single-sided, its material behind it.
+// Empty when the shell is anything else (open, non-manifold, with wires, sheet or internal faces).
+std::vector<side> closed_shell_sides(SHELL* shell) {
+    if (shell->wire()) return {};
+    struct uses {
+        int coedges = 0;
+        int turn = 0;  // forward coedges less reversed ones
+    };
+    std::unordered_map<const EDGE*, uses> by_edge;
+    std::vector<side> sides;
+    for (FACE* f = shell->first_face(); f; f = f->next_face()) {
+        if (f->sides() != SINGLE_SIDED || !f->geometry()) return {};
+        for (COEDGE* c : topo_edit::face_coedges(f)) {
+            if (!c->edge()) return {};
+            uses& u = by_edge[c->edge()];
+            ++u.coedges;
+            u.turn += c->sense() == FORWARD ? 1 : -1;
+        }
+        sides.push_back({f, FORWARD});
+    }
+    for (const auto& [e, u] : by_edge)
+        if (u.coedges != 2 || u.turn != 0) return {};
+    // Breadth first from the shell's first face across its edges, the order in which the volume
+    // maker gathers a shell's faces: the cell's faces keep the order they had, and with it the
+    // meshes made from them.
+    std::vector<side> walked;
+    std::unordered_set<FACE*> seen;
+    for (const side& start : sides) {
+        if (!seen.insert(start.face).second) continue;
+        walked.push_back(start);
+        for (std::size_t i = walked.size() - 1; i < walked.size(); ++i)
+            for (COEDGE* c : topo_edit::face_coedges(walked[i].face))
+                for (COEDGE* p = c->partner(); p && p != c; p = p->partner()) {
+                    FACE* g = p->loop() ? p->loop()->face() : nullptr;
+                    if (g && seen.insert(g).second) walked.push_back({g, FORWARD});
+                }
+    }
+    return walked;
+}
+
+// The one region of a lump whose shells are all closed and turned one way, one of them round
+// the material (a positive volume enclosed) and any others round voids in it (negative): a solid
+// as a file of solids brings it. Such a lump needs no volume maker, whose intersection of every
+// face with every other grows with the square of the faces and took seconds on parts of a few
+// hundred faces. Empty for any other lump, which goes through the volume maker.
+std::vector<region> closed_shells_region(LUMP* lump) {
+    region r;
+    for (SHELL* sh = lump->shell(); sh; sh = sh->next()) {
+        std::vector<side> sides = closed_shell_sides(sh);
+        if (sides.empty()) return {};
+        r.push_back(std::move(sides));
+    }
+    if (r.empty()) return {};
+    if (r.size() > 1) {
+        occ_body_converter conv;
+        int outer = 0;
+        for (SHELL* sh = lump->shell(); sh; sh = sh->next()) {
+            BRep_Builder bb;
+            TopoDS_Shell ts;
+            bb.MakeShell(ts);
+            for (FACE* f = sh->first_face(); f; f = f->next_face()) bb.Add(ts, conv.to_face(f, true));
+            GProp_GProps g;
+            try {
+                BRepGProp::VolumeProperties(ts, g);
+            } catch (const Standard_Failure&) {
+                return {};
+            }
+            if (g.Mass() > 0.0) ++outer;
+            else if (!(g.Mass() < 0.0)) return {};
+        }
+        if (outer != 1) return {};
+    }
+    return {r};
+}
+
 // The regions of material the lump's single-sided and internal faces bound.
 std::vector<region> material_regions(LUMP* lump) {
-    std::vector<region> out;
+    std::vector<region> out = closed_shells_region(lump);
+    if (!out.empty()) return out;
     occ_body_converter conv;
     std::unordered_map<const void*, std::pair<FACE*, TopAbs_Orientation>> by_tshape;
     TopTools_ListOfShape args;

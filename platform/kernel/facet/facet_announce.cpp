@@ -146,7 +146,9 @@ void facet_run::finish_face(int fi) {
 SPApar_pos facet_run::our_uv(const face_rec& r, double U, double V, const SPAposition& X) const {
     if (!r.eq) return SPApar_pos(U, V);
     if (r.same_handle) return r.eq->impl().from_occ(U, V);
-    return r.eq->param(X);
+    r.last_uv = r.eq->param(X, r.has_last_uv ? &r.last_uv : nullptr);
+    r.has_last_uv = true;
+    return r.last_uv;
 }
 
 void* facet_run::announce_node(int inode, int fi, run_node& n) {

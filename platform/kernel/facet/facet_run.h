@@ -79,6 +79,10 @@ struct face_rec {
     std::vector<int> edges;     // edge records in face order (each once)
     const surface* eq = nullptr;
     bool same_handle = false;   // the face's Open CASCADE surface is our equation's handle
+    // Otherwise the parameters of the face's last node found on our equation: the start of the
+    // search for the next one, which is mostly near it.
+    mutable SPApar_pos last_uv;
+    mutable bool has_last_uv = false;
     SPAtransf xf;               // the body's transformation (body frame to world)
     bool has_xf = false;
     // Announced triangles turn over when the transformation reflects.

@@ -14,6 +14,7 @@
 #include <Geom_SphericalSurface.hxx>
 #include <Geom_ToroidalSurface.hxx>
 #include <Precision.hxx>
+#include <Standard_Failure.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColStd_Array2OfReal.hxx>
@@ -116,6 +117,29 @@ void surface::point_perp(const SPAposition& p, SPAposition& foot, SPAunit_vector
     };
     std::vector<SPApar_pos> own;
     const bool closed_form = foot_candidates(p, own);
+    if (guess && !closed_form) {
+        // A point on the surface reached from the guess is its own foot: no foot can be nearer,
+        // and the global search (a projection over the whole surface, costly on splines for
+        // every node of a face's facets) is not needed.
+        double U, V;
+        m.to_occ(*guess, U, V);
+        bool refined = true;
+        try {
+            refine_foot(m.h, P, U, V, b, per_U, per_V);
+        } catch (const Standard_Failure&) {
+            refined = false;
+        }
+        if (refined) {
+            add_occ(U, V);
+            if (!cands.empty() && distance_to_point(eval_position(cands.back()), p) <= SPAresabs) {
+                foot = eval_position(cands.back());
+                normal = eval_normal(cands.back());
+                if (param_actual) *param_actual = cands.back();
+                return;
+            }
+            cands.clear();
+        }
+    }
     for (SPApar_pos q : own) {
         if (pu > 0.0) q.u = reduce_to_range(ur, pu, q.u);
         if (pv > 0.0) q.v = reduce_to_range(vr, pv, q.v);

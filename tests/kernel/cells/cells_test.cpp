@@ -314,6 +314,34 @@ TEST_F(CellsTest, SolidWithACavityIsOneCellWithTwoShells) {
     EXPECT_EQ(classify(cells[0], 1, 1, 1), point_inside);
 }
 
+// Solids of one closed shell (seams, curved faces, a hole through) get their one cell without the
+// volume maker: every face bounds it on its front, and the cell holds the solid's volume.
+TEST_F(CellsTest, EachClosedSolidIsOneCellOnTheFrontOfEveryFace) {
+    struct Case {
+        const char* what;
+        BODY* body;
+        double volume;
+    };
+    const double pi = std::acos(-1.0);
+    for (const Case& c : {Case{"box", kernel_fixtures::make_cuboid(10, 20, 30), 6000.0},
+                          Case{"cylinder, a seam on its side", kernel_fixtures::make_cylinder(2.0, 5.0), pi * 4.0 * 5.0},
+                          Case{"plate with a hole", kernel_fixtures::make_plate_with_hole(),
+                               kernel_fixtures::volume_of(kernel_fixtures::make_plate_with_hole())}}) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.body, nullptr);
+        ASSERT_TRUE(api_ct_attach(c.body).ok());
+        const std::vector<CELL3D*> cells = cells_of(c.body);
+        ASSERT_EQ(cells.size(), 1u);
+        EXPECT_EQ(cells[0]->count_cshells(), 1);
+        int cfaces = 0;
+        for (CSHELL* sh = cells[0]->cshell(); sh; sh = sh->next())
+            for (CFACE* f = sh->cface(); f; f = f->next(), ++cfaces) EXPECT_EQ(f->sense(), FORWARD);
+        EXPECT_EQ(cfaces, static_cast<int>(faces_of(c.body).size()));
+        EXPECT_NEAR(volume(cells[0]), c.volume, 1e-6 * c.volume);
+        EXPECT_EQ(check_faults(c.body), 0);
+    }
+}
+
 TEST_F(CellsTest, ReattachKeepsValidCellsAndReplacesInvalidOnes) {
     BODY* b = split_block({4.0});
     ASSERT_TRUE(api_ct_attach(b).ok());

@@ -276,6 +276,36 @@ TEST(Spline, BilinearPatch) {
     EXPECT_FALSE(s == moved);
 }
 
+// The foot from a guess: a point on the surface is found where it lies whatever the guess; a
+// point off it gets the nearest foot, not the one nearer the guess (an arch with a foot on each
+// side of a point under it, the nearer on the right, the guess on the left).
+TEST(Spline, FootFromAGuessIsTheNearest) {
+    const SPAposition cps[] = {SPAposition(0, 0, 0), SPAposition(0, 1, 0), SPAposition(1, 0, 4),
+                               SPAposition(1, 1, 4), SPAposition(2, 0, 0), SPAposition(2, 1, 0)};
+    const double ku[] = {0, 0, 0, 1, 1, 1}, kv[] = {0, 0, 1, 1};
+    bs3_surface bs = bs3_surface_from_ctrlpts(2, false, 3, 1, false, 2, cps, nullptr, 6, ku, 4, kv);
+    ASSERT_NE(bs, nullptr);
+    const spline arch(bs);
+    bs3_surface_delete(bs);
+    const SPApar_pos left(0.05, 0.5);
+    struct Case {
+        const char* what;
+        SPAposition p;
+    };
+    for (const Case& c : {Case{"on the arch, across from the guess", arch.eval_position(SPApar_pos(0.8, 0.3))},
+                          Case{"under the arch, nearer its right side", SPAposition(1.3, 0.5, 1.0)},
+                          Case{"above the apex", SPAposition(1.0, 0.5, 3.0)}}) {
+        SCOPED_TRACE(c.what);
+        const SPApar_pos nearest = arch.param(c.p);
+        const SPApar_pos guessed = arch.param(c.p, &left);
+        expect_pos(arch.eval_position(guessed), arch.eval_position(nearest), 1e-7);
+        EXPECT_NEAR((arch.eval_position(guessed) - c.p).len(), (arch.eval_position(nearest) - c.p).len(), 1e-9);
+    }
+    // The point on the arch is its own foot.
+    const SPAposition on = arch.eval_position(SPApar_pos(0.8, 0.3));
+    expect_pos(arch.eval_position(arch.param(on, &left)), on, 1e-9);
+}
+
 TEST(Surface, ParameterLinesAndTransforms) {
     const cone cyl = cone::make_cylinder(SPAposition(), SPAunit_vector(0, 0, 1), 2.0);
     std::unique_ptr<curve> circle(cyl.v_param_line(3.0));

@@ -1,0 +1,94 @@
+#pragma once
+// One call meshes a part: the library's part mesh job for a host application. The host hands
+// over a body (for a part read from a file, the body `api_body_from_host_shape` made of it), the
+// options, and callbacks for progress and for the interrupt poll; the job builds the part's
+// geometric model, sets the mesh controls (a global element size as a curvature-refined part seed,
+// propagated to every edge, intervals of four-sided faces matched), meshes the surface face by
+// face along the road asked for, fills it with tetrahedra, measures the quality and, given a
+// path, stores the model and meshes in a model database and reads them back. The result gives
+// the counts, the quality, the faces the surface roads refused and why, and each stage's time.
+//
+// The library must be started (CAE_Module_initialize) before the call. Nothing here names the
+// kernel's own headers: a host includes this header and links libcae.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct cax_BODY;
+
+// The surface mesh: each face first from its boundary in its parameter plane, the fit of its
+// display facets where that fails (kFree); the same with quads by the QMorph mesher (kQuad); the
+// faces closed round their surface split along their seams first (kDelaunay); the facets' fit
+// alone (kFit); the display facets as they are (kFacets).
+enum class pmj_SurfaceRoad { kFree, kQuad, kDelaunay, kFit, kFacets };
+
+struct pmj_JobOptions {
+    // The element size: a length, or (when 0) sizeFraction times the diagonal of the part's
+    // bounding box; halved `refine` times.
+    double elementSize = 0.0;
+    double sizeFraction = 0.1;
+    int refine = 0;
+    pmj_SurfaceRoad road = pmj_SurfaceRoad::kFree;
+    // The tetrahedral mesher bridge: "ghs", "tgrid", or "auto" (ghs, then tgrid if it fails).
+    std::string tetMesher = "auto";
+    // Build the virtual faces and edges the automatic virtual topology chooses at the element
+    // size, and mesh on them.
+    bool virtualTopology = false;
+    // The model database to write (replaced when it exists); empty: nothing is stored.
+    std::string database;
+};
+
+struct pmj_JobCallbacks {
+    // The stage under way, and within it a milestone: its text, and done of total (-1 when the
+    // milestone has no count).
+    std::function<void(const std::string& stage, const std::string& text, int done, int total)> progress;
+    // Polled while the job works: true ends it at the next poll (the result says interrupted).
+    std::function<bool()> interrupted;
+};
+
+// A face a road of the surface could not mesh. meshed: another road (the facets' fit) meshed it
+// instead; not meshed, the surface and the job ended on it.
+struct pmj_FaceFailure {
+    int face = 0;  // 1-based, in the order of the part's geometric model
+    std::string surface;  // plane, cylinder, cone, sphere, torus, spline, ...
+    std::string reason;
+    bool meshed = false;
+};
+
+struct pmj_StageTime {
+    std::string stage;
+    double seconds = 0.0;
+};
+
+struct pmj_JobQuality {
+    float worstTriangleShape = 1.0f;    // shape factor, 0 (degenerate) to 1 (equilateral)
+    float smallestTriangleAngle = 180.0f;  // degrees
+    double minScaledJacobian = 1.0;     // of the tetrahedra
+    double meanScaledJacobian = 0.0;
+    int tetsBelow02 = 0;                // tetrahedra of scaled Jacobian below 0.2
+    int inverted = 0;                   // tetrahedra and quads turned inside out
+};
+
+struct pmj_JobResult {
+    bool done = false;          // every stage ran; the mesh passed its checks (nothing inverted,
+                                // the database read back equal)
+    bool interrupted = false;   // the interrupt poll ended it
+    std::string failedStage;    // the stage that ended the job, when not done
+    std::string error;          // why, for the user
+    int faces = 0, edges = 0, vertices = 0, cells = 0;
+    double elementSize = 0.0;
+    int surfaceNodes = 0, volumeNodes = 0;
+    int triangles = 0, quads = 0, tetrahedra = 0;
+    double partVolume = 0.0, tetVolume = 0.0;
+    pmj_JobQuality quality;
+    std::vector<pmj_FaceFailure> failures;
+    bool stored = false;  // written to the database and read back equal
+    std::vector<pmj_StageTime> times;
+};
+
+// Meshes the body. Bad options come back at once (failedStage "options") and the body stays the
+// caller's; otherwise the job takes the body over (it is deleted with the job's model). A body
+// that is not a valid solid, a face no road meshes and an interrupt come back as a result with the
+// error, never as an exception.
+pmj_JobResult pmj_MeshBody(const cax_BODY& body, const pmj_JobOptions& options, const pmj_JobCallbacks& callbacks = {});

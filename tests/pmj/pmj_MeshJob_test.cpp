@@ -1,0 +1,145 @@
+// The host's one call: a body in, the counts, quality, failures and stage times out; bad options
+// and an interrupt come back in the result.
+#include "pmj/pmj_MeshJob.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/bas/bas_Mdb.h"
+#include "cae/impl/CAE_Module.h"
+#include "cax/impl/cax_Handles.h"
+#include "fixtures/kernel_fixtures.h"
+#include "fixtures/scratch_folder.h"
+#include "kernel/kernel_api.h"
+
+namespace CAE_TEST_FILE {
+
+namespace {
+
+class PmjMeshJob : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { CAE_Module_initialize(s_Components); }
+    static void TearDownTestSuite() { CAE_Module_finalize(s_Components); }
+    static int s_Components;
+    // The library's working files go to the scratch folder.
+    InScratchFolder m_Scratch{"cae_pmj_mesh_job"};
+};
+int PmjMeshJob::s_Components = 0;
+
+std::vector<std::string> StageNames(const pmj_JobResult& r) {
+    std::vector<std::string> names;
+    for (const pmj_StageTime& t : r.times) names.push_back(t.stage);
+    return names;
+}
+
+}  // namespace
+
+// Each road meshes the solids whole: tetrahedra filling the volume, nothing inverted, every face
+// meshed, the stages timed in order, and (given a path) the database written and read back.
+TEST_F(PmjMeshJob, EachRoadMeshesTheSolidAndStoresIt) {
+    const double pi = std::acos(-1.0);
+    struct Case {
+        const char* what;
+        BODY* body;
+        pmj_SurfaceRoad road;
+        double volume;
+        int faces;
+        bool quads;
+    } cases[] = {
+        {"box, free triangles", kernel_fixtures::make_cuboid(10, 20, 30), pmj_SurfaceRoad::kFree, 6000.0, 6, false},
+        {"cylinder, quad-dominant", kernel_fixtures::make_cylinder(2.0, 5.0), pmj_SurfaceRoad::kQuad, pi * 20.0, 3, true},
+        {"box, the facets' fit", kernel_fixtures::make_cuboid(10, 10, 10), pmj_SurfaceRoad::kFit, 1000.0, 6, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.body, nullptr);
+        pmj_JobOptions o;
+        o.road = c.road;
+        o.database = (m_Scratch.path() / "part.mdb").string();
+        std::vector<std::string> announced;
+        pmj_JobCallbacks callbacks;
+        callbacks.progress = [&](const std::string& stage, const std::string&, int, int) {
+            if (announced.empty() || announced.back() != stage) announced.push_back(stage);
+        };
+        const pmj_JobResult r = pmj_MeshBody(cax_BODY{c.body}, o, callbacks);
+        ASSERT_TRUE(r.done) << r.failedStage << ": " << r.error;
+        EXPECT_FALSE(r.interrupted);
+        EXPECT_EQ(r.faces, c.faces);
+        EXPECT_EQ(r.cells, 1);
+        EXPECT_GT(r.elementSize, 0.0);
+        EXPECT_GT(r.triangles, 0);
+        EXPECT_EQ(r.quads > 0, c.quads);
+        EXPECT_GT(r.tetrahedra, 0);
+        EXPECT_GT(r.volumeNodes, r.surfaceNodes);
+        EXPECT_NEAR(r.partVolume, c.volume, 1e-6 * c.volume);
+        EXPECT_NEAR(r.tetVolume, c.volume, 0.02 * c.volume);
+        EXPECT_EQ(r.quality.inverted, 0);
+        EXPECT_GT(r.quality.minScaledJacobian, 0.0);
+        EXPECT_GT(r.quality.smallestTriangleAngle, 0.0f);
+        for (const pmj_FaceFailure& f : r.failures) EXPECT_TRUE(f.meshed) << "face " << f.face << ": " << f.reason;
+        const std::vector<std::string> stages = {"model", "controls", "save model", "surface mesh", "volume mesh",
+                                                 "quality", "store"};
+        EXPECT_EQ(StageNames(r), stages);
+        EXPECT_EQ(announced, stages);
+        EXPECT_TRUE(r.stored);
+        const auto mdb = bas_Mdb::Open(o.database);
+        for (const char* root : {"part", "surface mesh", "volume mesh", "associated mesh"})
+            EXPECT_TRUE(mdb->HasRoot(root)) << root;
+    }
+}
+
+// Options the job cannot mesh with end it before anything is done, the body left to the caller.
+TEST_F(PmjMeshJob, BadOptionsComeBackWithTheReason) {
+    struct Case {
+        const char* what;
+        pmj_JobOptions options;
+        const char* said;
+    };
+    pmj_JobOptions mesher, refine, fraction, negative, roads;
+    mesher.tetMesher = "delaunay3d";
+    refine.refine = 7;
+    fraction.sizeFraction = 1.5;
+    negative.elementSize = -1.0;
+    for (const Case& c : {Case{"unknown tetrahedral mesher", mesher, "ghs, tgrid or auto"},
+                          Case{"refined too often", refine, "0 to 6"},
+                          Case{"fraction above 1", fraction, "between 0 and 1"},
+                          Case{"negative size", negative, "positive length"}}) {
+        SCOPED_TRACE(c.what);
+        BODY* body = kernel_fixtures::make_cuboid(10, 10, 10);
+        ASSERT_NE(body, nullptr);
+        int calls = 0;
+        pmj_JobCallbacks callbacks;
+        callbacks.progress = [&](const std::string&, const std::string&, int, int) { ++calls; };
+        const pmj_JobResult r = pmj_MeshBody(cax_BODY{body}, c.options, callbacks);
+        EXPECT_FALSE(r.done);
+        EXPECT_EQ(r.failedStage, "options");
+        EXPECT_NE(r.error.find(c.said), std::string::npos) << r.error;
+        EXPECT_TRUE(r.times.empty());
+        EXPECT_EQ(calls, 0);
+        EXPECT_TRUE(api_del_entity(body).ok()) << "the body is still the caller's";
+    }
+}
+
+// The host's poll ends the job in the stage under way; the stages before it keep their times
+// and nothing after it runs.
+TEST_F(PmjMeshJob, TheInterruptPollEndsTheStageUnderWay) {
+    BODY* body = kernel_fixtures::make_cylinder(2.0, 5.0);
+    ASSERT_NE(body, nullptr);
+    std::string stage;
+    pmj_JobCallbacks callbacks;
+    callbacks.progress = [&](const std::string& s, const std::string&, int, int) { stage = s; };
+    callbacks.interrupted = [&] { return stage == "surface mesh"; };
+    const pmj_JobResult r = pmj_MeshBody(cax_BODY{body}, pmj_JobOptions{}, callbacks);
+    EXPECT_FALSE(r.done);
+    EXPECT_TRUE(r.interrupted);
+    EXPECT_EQ(r.failedStage, "surface mesh");
+    EXPECT_EQ(StageNames(r), (std::vector<std::string>{"model", "controls", "surface mesh"}));
+    EXPECT_EQ(r.tetrahedra, 0);
+    EXPECT_EQ(r.faces, 3);
+}
+
+}  // namespace CAE_TEST_FILE
