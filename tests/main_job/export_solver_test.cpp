@@ -238,7 +238,7 @@ TEST_F(ExportToSolver, APartOfTwoCellsIsReadBackWithItsCellsAndSharedNodes) {
     for (const char* order : {"1", "2"}) {
         SCOPED_TRACE(std::string("order ") + order);
         std::string command = PartMesh().string() + " '" + (fs::path(CAE_TEST_SOURCE_DIR) / "parts" / "split_block.step").string() +
-                              "' --out out --order " + order;
+                              "' --out out --tour --order " + order;
         for (const char* f : files) command += std::string(" --export ") + f;
         const ShellResult job = Shell(command, dir);
         ASSERT_EQ(job.status, 0) << job.out;
@@ -271,7 +271,8 @@ TEST_F(ExportToSolver, APartOfTwoCellsIsReadBackWithItsCellsAndSharedNodes) {
                 EXPECT_GT(std::stod(facts["minvolume"]), 0.0);
                 EXPECT_LT(std::stod(facts["midnodes"]), 1e-4);
                 if (name == "m.inp") {
-                    // The part's surface of its planar faces (a region feature) as element faces.
+                    // The part's surface of its planar faces (a region feature the tour makes) as
+                    // element faces.
                     std::ifstream deck(dir / name);
                     const std::string text((std::istreambuf_iterator<char>(deck)), {});
                     EXPECT_NE(text.find("*SURFACE, NAME=Planes, TYPE=ELEMENT\n"), std::string::npos);
