@@ -255,6 +255,46 @@ bool merge_on() {
     return !o || o->on();
 }
 
+namespace {
+
+// Whether every face of the edge, converted afresh, has the edge's own shape among its edges. A
+// face on a periodic surface whose parameter cut the edge crosses is built with the edge split
+// there, while the face on the other side takes it whole: the two no longer share an edge and
+// the shell comes out unorientable.
+bool faces_keep_edge(EDGE* e) {
+    std::vector<COEDGE*> ring;
+    e->coedges(ring);
+    bool periodic = false;
+    for (COEDGE* c : ring) {
+        FACE* f = c->loop() ? c->loop()->face() : nullptr;
+        if (f && f->geometry() && (f->geometry()->equation().periodic_u() || f->geometry()->equation().periodic_v()))
+            periodic = true;
+    }
+    if (!periodic) return true;
+    occ_body_converter conv;
+    const TopoDS_Shape edge = conv.to_shape(e, false);
+    for (COEDGE* c : ring) {
+        FACE* f = c->loop() ? c->loop()->face() : nullptr;
+        if (!f) continue;
+        bool found = false;
+        for (TopExp_Explorer ex(conv.to_shape(f, false), TopAbs_EDGE); ex.More() && !found; ex.Next())
+            found = ex.Current().IsSame(edge);
+        if (!found) return false;
+    }
+    return true;
+}
+
+// Joins b onto a (a ends where b starts), undone when a face of the joined edge would not keep it.
+bool merge_where_faces_keep_it(EDGE* a, EDGE* b) {
+    API_BEGIN
+        check_outcome(api_merge_edges(a, b));
+        if (!ops_occ::guarded([&] { return faces_keep_edge(a); })) sys_error(kernel_err::BAD_TOPOLOGY, a);
+    API_END
+    return result.ok();
+}
+
+}  // namespace
+
 // Joins the two edges at every vertex that only they use, when they lie on one curve and run
 // the same way (the pieces of a circle a periodic surface's parameter cut had split, edges the
 // engine left split at a point where nothing else meets).
@@ -288,7 +328,7 @@ void merge_edges_at_two_edge_vertices(BODY* body) {
         if (a->end() != v) std::swap(a, b);
         if (a->end() != v || b->start() != v || a->start() == v || b->end() == v || a->sense() != b->sense()) continue;
         if (a->geometry() != b->geometry() && !a->geometry()->equation().same_curve(b->geometry()->equation())) continue;
-        if (!api_merge_edges(a, b).ok()) continue;
+        if (!merge_where_faces_keep_it(a, b)) continue;
         // b is gone: its far vertex now ends a.
         if (VERTEX* far = a->end()) {
             at_vertex& fe = at[far];
