@@ -144,6 +144,8 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, unif
     occ_body_converter conv;
     const TopoDS_Shape a = conv.to_shape(target);
     const TopoDS_Shape b = conv.to_shape(src_tool);
+    // What the result check leaves out: the blank's faces the Boolean leaves as they were.
+    const blank_shapes blank_before = faults ? shapes_as_converted(conv, target) : blank_shapes();
     TopoDS_Shape res;
     Handle(BRepTools_History) hist;
     // The Boolean or splitter set up with the blank as argument and the tool as tool, built and
@@ -241,7 +243,8 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, unif
     acis_check_interrupt("boolean");
     check_outcome(api_del_entity(src_tool));
     if (faults && (type == UNION || type == INTERSECTION || type == SUBTRACTION)) {
-        *faults = body_faults(target);
+        // The cells' refresh may change faces the result kept: a body with cells is checked whole.
+        *faults = ct_body_has_cells(target) ? body_faults(target) : changed_face_faults(target, blank_before);
         if (!faults->empty()) sys_error(kernel_err::BOOL_BAD_RESULT, blank);
     }
     return target;
