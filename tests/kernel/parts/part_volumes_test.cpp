@@ -1,0 +1,101 @@
+// Files of several volumes through the conversion a host may call directly: the bridge's file
+// holds its part three times over (a solid, a closed shell and loose faces that share no edges)
+// and gives one closed lump of the engine's volume (it once gave eleven lumps, most of them open
+// faces the check passed); files of several separate or touching solids give a lump per solid,
+// each of that solid's volume, and a body that checks clean.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+#include <STEPControl_Reader.hxx>
+#include <TopExp_Explorer.hxx>
+
+#include "fixtures/body_measures.h"
+#include "fixtures/kernel_fixtures.h"
+#include "kernel/kernel_api.h"
+#include "kernel/ops_bool/bool_api.h"
+#include "kernel/occ/occ_convert.h"
+#include "kernel/query/query_api.h"
+#include "kernel/topology.h"
+
+namespace CAE_TEST_FILE {
+
+namespace {
+
+std::string parts_dir() {
+    if (const char* env = std::getenv("CAE_PARTS_DIR")) return env;
+    return CAE_PARTS_DIR;
+}
+
+double volume_of_shape(const TopoDS_Shape& s) {
+    GProp_GProps g;
+    BRepGProp::VolumeProperties(s, g);
+    return g.Mass();
+}
+
+struct part {
+    const char* file;
+    int volumes;   // distinct volumes the file holds
+};
+void PrintTo(const part& p, std::ostream* os) { *os << p.file; }
+
+class PartVolumesTest : public ::testing::TestWithParam<part> {
+protected:
+    void SetUp() override { kernel_fixtures::start_modeller(); }
+};
+
+TEST_P(PartVolumesTest, EachVolumeIsOneClosedLump) {
+    const std::string path = parts_dir() + "/" + GetParam().file;
+    if (!std::filesystem::is_regular_file(path))
+        GTEST_SKIP() << GetParam().file << " is not in " << parts_dir() << " (set CAE_PARTS_DIR to the shared parts)";
+    STEPControl_Reader rd;
+    ASSERT_EQ(rd.ReadFile(path.c_str()), IFSelect_RetDone);
+    ASSERT_GT(rd.TransferRoots(), 0);
+    const TopoDS_Shape shape = rd.OneShape();
+    // The engine's figures: the volume of each solid the file holds, the first of each repeat.
+    std::vector<double> want;
+    for (TopExp_Explorer ex(shape, TopAbs_SOLID); ex.More(); ex.Next()) want.push_back(volume_of_shape(ex.Current()));
+    ASSERT_FALSE(want.empty());
+    std::sort(want.begin(), want.end());
+    BODY* body = occ_body_from_shape(shape);
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(kernel_fixtures::checks_clean(body));
+    EXPECT_EQ(kernel_fixtures::count(body, topo_filter::LUMP), GetParam().volumes);
+    // Each lump measured as a body of its own.
+    int n = 0;
+    BODY** pieces = nullptr;
+    ASSERT_TRUE(api_separate_body(body, n, pieces).ok());
+    std::vector<double> got;
+    for (int i = 0; i < n; ++i) got.push_back(kernel_fixtures::volume_of(pieces[i]));
+    delete[] pieces;
+    std::sort(got.begin(), got.end());
+    ASSERT_EQ(static_cast<int>(got.size()), GetParam().volumes);
+    if (static_cast<int>(want.size()) == GetParam().volumes)
+        for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-9 * want.back());
+    else
+        EXPECT_NEAR(got.front(), want.front(), 1e-9 * want.front());
+}
+
+std::string part_name(const testing::TestParamInfo<part>& i) {
+    std::string n = std::filesystem::path(i.param.file).stem().string();
+    for (char& c : n)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, PartVolumesTest,
+                         ::testing::Values(part{"s09o_bridge.step", 1},
+                                           part{"components/BarrelJack_CUI_PJ-063AH_Horizontal.step", 2},
+                                           part{"components/LEM_LTSR-NP.step", 12}),
+                         part_name);
+
+}  // namespace
+
+}  // namespace CAE_TEST_FILE
