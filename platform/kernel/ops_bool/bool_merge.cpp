@@ -3,13 +3,18 @@
 #include "kernel/ops_bool/bool_internal.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
 
 #include <BRepAlgoAPI_BuilderAlgo.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
@@ -338,6 +343,37 @@ void merge_edges_at_two_edge_vertices(BODY* body) {
     }
 }
 
+namespace {
+
+void join_faces_across(EDGE* e, COEDGE* c1, COEDGE* c2, FACE* f1, FACE* f2, bool alone1, bool alone2);
+
+// The area of the faces as the engine measures them (0 when one cannot be converted).
+double faces_area(std::initializer_list<FACE*> faces) {
+    return ops_occ::guarded([&] {
+        occ_body_converter conv;
+        double a = 0.0;
+        for (FACE* f : faces) {
+            GProp_GProps g;
+            BRepGProp::SurfaceProperties(conv.to_shape(f, false), g);
+            a += g.Mass();
+        }
+        return a;
+    });
+}
+
+// Whether the face converts to a shape the engine finds valid, of the given area.
+bool face_sound_with_area(FACE* f, double area) {
+    return ops_occ::guarded([&] {
+        occ_body_converter conv;
+        const TopoDS_Shape s = conv.to_shape(f, false);
+        GProp_GProps g;
+        BRepGProp::SurfaceProperties(s, g);
+        return BRepCheck_Analyzer(s).IsValid() && std::fabs(g.Mass() - area) <= 1e-6 * area;
+    });
+}
+
+}  // namespace
+
 // Joins two faces on one surface that meet along an edge the Boolean's unification left between
 // them (a torus's band the engine split where the torus's parameter cut ran, and cannot join
 // across it). The edge goes; its two coedges' loops become one loop of the survivor (a loop that
@@ -367,7 +403,27 @@ void merge_faces_across_edges(BODY* body) {
         if (f1->sense() == REVERSED) n1 = -n1;
         if (f2->sense() == REVERSED) n2 = -n2;
         if ((n1 % n2) <= 0.0) continue;
-        // The loops round e become one (in l1); a loop of e alone drops out.
+        // The join is kept when the joined face comes out sound and as large as the two were: on
+        // a periodic surface the two may lie apart across its parameter cut, and the loops of
+        // the joined face then bound nothing of it.
+        const double area = faces_area({f1, f2});
+        if (area <= 0.0) continue;
+        API_BEGIN
+            join_faces_across(e, c1, c2, f1, f2, alone1, alone2);
+            if (!face_sound_with_area(f1, area)) sys_error(kernel_err::BAD_TOPOLOGY, f1);
+        API_END
+    }
+}
+
+namespace {
+
+// The joined face: the loops round e become one (in f1's loop l1); a loop of e alone drops out;
+// f2 goes.
+void join_faces_across(EDGE* e, COEDGE* c1, COEDGE* c2, FACE* f1, FACE* f2, bool alone1, bool alone2) {
+    (void)e;
+    LOOP* l1 = c1->loop();
+    LOOP* l2 = c2->loop();
+    {
         LOOP* joined = nullptr;
         auto unlink = [](COEDGE* c, LOOP* l) {
             COEDGE* pv = c->previous();
@@ -433,5 +489,7 @@ void merge_faces_across_edges(BODY* body) {
         topo_edit::remove_face(f2);
     }
 }
+
+}  // namespace
 
 }  // namespace bool_detail

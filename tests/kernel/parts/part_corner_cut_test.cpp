@@ -3,8 +3,9 @@
 // removes and leaves a body that checks clean. The parts are those whose cut was once refused as
 // faulty while the engine's was sound: a unification after the cut that failed half-way and left
 // the result without shared edges (FV1206), and circles joined again across a periodic face's
-// parameter cut, which the face then took apart (HMB-06, RV disc); beside them parts whose cut
-// always went through.
+// parameter cut, which the face then took apart (HMB-06, RV disc), and two pieces of a cylinder
+// joined into a face whose loops bound nothing of it, the cut body measuring no volume and yet
+// checking clean (S7); beside them parts whose cut always went through.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -124,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Parts, PartCornerCutTest,
                                            part{"components/Crystal_HC33-U_Horizontal_1EP_style1.step"},
                                            part{"components/BarrelJack_CUI_PJ-063AH_Horizontal.step"},
                                            part{"s09o_bridge.step"}, part{"s11o_cube_cyl.stp"},
-                                           part{"s12o_cube_rounded_1.stp"}, part{"i01o_m1.step"}),
+                                           part{"s12o_cube_rounded_1.stp"}, part{"i01o_m1.step"}, part{"i14o_s7.step"}),
                          part_name);
 
 }  // namespace
