@@ -8,7 +8,6 @@
 // checking clean (S7); beside them parts whose cut always went through.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -16,12 +15,9 @@
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepCheck_Analyzer.hxx>
-#include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRep_Builder.hxx>
 #include <Bnd_Box.hxx>
-#include <GProp_GProps.hxx>
-#include <STEPControl_Reader.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS_Compound.hxx>
 
@@ -30,16 +26,14 @@
 #include "kernel/host/host_body.h"
 #include "kernel/kernel_api.h"
 #include "kernel/ops_bool/bool_api.h"
+#include "kernel/parts/step_parts.h"
 #include "kernel/query/query_api.h"
 
 namespace CAE_TEST_FILE {
 
 namespace {
 
-std::string parts_dir() {
-    if (const char* env = std::getenv("CAE_PARTS_DIR")) return env;
-    return CAE_PARTS_DIR;
-}
+using namespace step_parts;
 
 // The solids of a shape, one compound (what the engine's cut is given).
 TopoDS_Shape solids_of(const TopoDS_Shape& s) {
@@ -48,23 +42,6 @@ TopoDS_Shape solids_of(const TopoDS_Shape& s) {
     bb.MakeCompound(c);
     for (TopExp_Explorer ex(s, TopAbs_SOLID); ex.More(); ex.Next()) bb.Add(c, ex.Current());
     return c;
-}
-
-double occ_volume(const TopoDS_Shape& s) {
-    double v = 0.0;
-    for (TopExp_Explorer ex(s, TopAbs_SOLID); ex.More(); ex.Next()) {
-        GProp_GProps g;
-        BRepGProp::VolumeProperties(ex.Current(), g);
-        v += g.Mass();
-    }
-    return v;
-}
-
-TopoDS_Shape read_step(const std::string& path) {
-    STEPControl_Reader rd;
-    EXPECT_EQ(rd.ReadFile(path.c_str()), IFSelect_RetDone) << path;
-    EXPECT_GT(rd.TransferRoots(), 0);
-    return rd.OneShape();
 }
 
 struct part {
@@ -94,8 +71,8 @@ TEST_P(PartCornerCutTest, RemovesWhatTheEngineRemovesAndChecksClean) {
     BRepAlgoAPI_Cut occ_cut(engine_part, BRepPrimAPI_MakeBox(gp_Pnt(x0 - out, y0 - out, z0 - out), dx, dy, dz).Shape());
     ASSERT_TRUE(occ_cut.IsDone());
     ASSERT_TRUE(BRepCheck_Analyzer(occ_cut.Shape()).IsValid());
-    const double part_volume = occ_volume(engine_part);
-    const double removed_occ = part_volume - occ_volume(occ_cut.Shape());
+    const double part_volume = solids_volume(engine_part);
+    const double removed_occ = part_volume - solids_volume(occ_cut.Shape());
     ASSERT_GT(removed_occ, 0.0);
 
     BODY* body = nullptr;
@@ -110,13 +87,6 @@ TEST_P(PartCornerCutTest, RemovesWhatTheEngineRemovesAndChecksClean) {
     EXPECT_TRUE(kernel_fixtures::checks_clean(body));
 }
 
-std::string part_name(const testing::TestParamInfo<part>& i) {
-    std::string n = std::filesystem::path(i.param.file).stem().string();
-    for (char& c : n)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return n;
-}
-
 INSTANTIATE_TEST_SUITE_P(Parts, PartCornerCutTest,
                          ::testing::Values(part{"components/Filter_Mini-Circuits_FV1206-5.step"},
                                            part{"components/MagneticBuzzer_StarMicronics_HMB-06_HMB-12.step"},
@@ -126,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(Parts, PartCornerCutTest,
                                            part{"components/BarrelJack_CUI_PJ-063AH_Horizontal.step"},
                                            part{"s09o_bridge.step"}, part{"s11o_cube_cyl.stp"},
                                            part{"s12o_cube_rounded_1.stp"}, part{"i01o_m1.step"}, part{"i14o_s7.step"}),
-                         part_name);
+                         [](const testing::TestParamInfo<part>& i) { return test_name(i.param.file); });
 
 }  // namespace
 

@@ -4,15 +4,11 @@
 // face three times over, is not one of them.)
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
 
 #include <BRepBuilderAPI_Copy.hxx>
-#include <BRepGProp.hxx>
-#include <GProp_GProps.hxx>
-#include <STEPControl_Reader.hxx>
 #include <TopExp_Explorer.hxx>
 
 #include "fixtures/body_measures.h"
@@ -21,15 +17,11 @@
 #include "kernel/kernel_api.h"
 #include "kernel/ops_local/heal_api.h"
 #include "kernel/ops_local/stitch_api.h"
+#include "kernel/parts/step_parts.h"
 
 namespace CAE_TEST_FILE {
 
 namespace {
-
-std::string parts_dir() {
-    if (const char* env = std::getenv("CAE_PARTS_DIR")) return env;
-    return CAE_PARTS_DIR;
-}
 
 struct part {
     const char* file;
@@ -41,25 +33,18 @@ protected:
     void SetUp() override { kernel_fixtures::start_modeller(); }
 
     TopoDS_Shape read_part() {
-        const std::string path = parts_dir() + "/" + GetParam().file;
+        const std::string path = step_parts::parts_dir() + "/" + GetParam().file;
         if (!std::filesystem::is_regular_file(path)) return TopoDS_Shape();
-        STEPControl_Reader rd;
-        EXPECT_EQ(rd.ReadFile(path.c_str()), IFSelect_RetDone);
-        EXPECT_GT(rd.TransferRoots(), 0);
-        return rd.OneShape();
+        return step_parts::read_step(path);
     }
 };
 
 TEST_P(PartStitchTest, LooseFacesStitchIntoTheClosedPart) {
     const TopoDS_Shape shape = read_part();
-    if (shape.IsNull()) GTEST_SKIP() << GetParam().file << " is not in " << parts_dir() << " (set CAE_PARTS_DIR to the shared parts)";
-    double volume = 0.0;
+    if (shape.IsNull()) GTEST_SKIP() << GetParam().file << " is not in " << step_parts::parts_dir() << " (set CAE_PARTS_DIR to the shared parts)";
+    const double volume = step_parts::solids_volume(shape);
     int solids = 0;
-    for (TopExp_Explorer ex(shape, TopAbs_SOLID); ex.More(); ex.Next(), ++solids) {
-        GProp_GProps g;
-        BRepGProp::VolumeProperties(ex.Current(), g);
-        volume += g.Mass();
-    }
+    for (TopExp_Explorer ex(shape, TopAbs_SOLID); ex.More(); ex.Next()) ++solids;
     ASSERT_GT(solids, 0);
     ENTITY_LIST faces;
     for (TopExp_Explorer ex(shape, TopAbs_FACE); ex.More(); ex.Next()) {
@@ -85,7 +70,7 @@ TEST_P(PartStitchTest, LooseFacesStitchIntoTheClosedPart) {
 
 TEST_P(PartStitchTest, HealingASoundPartLeavesItSound) {
     const TopoDS_Shape shape = read_part();
-    if (shape.IsNull()) GTEST_SKIP() << GetParam().file << " is not in " << parts_dir() << " (set CAE_PARTS_DIR to the shared parts)";
+    if (shape.IsNull()) GTEST_SKIP() << GetParam().file << " is not in " << step_parts::parts_dir() << " (set CAE_PARTS_DIR to the shared parts)";
     BODY* b = nullptr;
     ASSERT_TRUE(api_body_from_host_shape(shape, b).ok());
     ASSERT_TRUE(kernel_fixtures::checks_clean(b));
@@ -100,13 +85,6 @@ TEST_P(PartStitchTest, HealingASoundPartLeavesItSound) {
     EXPECT_NEAR(kernel_fixtures::volume_of(b), volume, 1e-6 * volume);
 }
 
-std::string part_name(const testing::TestParamInfo<part>& i) {
-    std::string n = std::filesystem::path(i.param.file).stem().string();
-    for (char& c : n)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return n;
-}
-
 INSTANTIATE_TEST_SUITE_P(Parts, PartStitchTest,
                          ::testing::Values(part{"i02o_m2.step"}, part{"i14o_s7.step"},
                                            part{"s12o_cube_rounded_1.stp"},
@@ -114,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Parts, PartStitchTest,
                                            part{"components/MagneticBuzzer_StarMicronics_HMB-06_HMB-12.step"},
                                            part{"components/Crystal_HC33-U_Horizontal_1EP_style1.step"},
                                            part{"components/Finder_34.81.step"}),
-                         part_name);
+                         [](const testing::TestParamInfo<part>& i) { return step_parts::test_name(i.param.file); });
 
 }  // namespace
 

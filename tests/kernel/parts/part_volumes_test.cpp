@@ -6,21 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include <BRepGProp.hxx>
-#include <GProp_GProps.hxx>
-#include <STEPControl_Reader.hxx>
 #include <TopExp_Explorer.hxx>
 
 #include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/kernel_api.h"
 #include "kernel/ops_bool/bool_api.h"
+#include "kernel/parts/step_parts.h"
 #include "kernel/occ/occ_convert.h"
 #include "kernel/query/query_api.h"
 #include "kernel/topology.h"
@@ -28,17 +25,6 @@
 namespace CAE_TEST_FILE {
 
 namespace {
-
-std::string parts_dir() {
-    if (const char* env = std::getenv("CAE_PARTS_DIR")) return env;
-    return CAE_PARTS_DIR;
-}
-
-double volume_of_shape(const TopoDS_Shape& s) {
-    GProp_GProps g;
-    BRepGProp::VolumeProperties(s, g);
-    return g.Mass();
-}
 
 struct part {
     const char* file;
@@ -52,16 +38,14 @@ protected:
 };
 
 TEST_P(PartVolumesTest, EachVolumeIsOneClosedLump) {
-    const std::string path = parts_dir() + "/" + GetParam().file;
+    const std::string path = step_parts::parts_dir() + "/" + GetParam().file;
     if (!std::filesystem::is_regular_file(path))
-        GTEST_SKIP() << GetParam().file << " is not in " << parts_dir() << " (set CAE_PARTS_DIR to the shared parts)";
-    STEPControl_Reader rd;
-    ASSERT_EQ(rd.ReadFile(path.c_str()), IFSelect_RetDone);
-    ASSERT_GT(rd.TransferRoots(), 0);
-    const TopoDS_Shape shape = rd.OneShape();
+        GTEST_SKIP() << GetParam().file << " is not in " << step_parts::parts_dir() << " (set CAE_PARTS_DIR to the shared parts)";
+    const TopoDS_Shape shape = step_parts::read_step(path);
+    ASSERT_FALSE(shape.IsNull());
     // The engine's figures: the volume of each solid the file holds, the first of each repeat.
     std::vector<double> want;
-    for (TopExp_Explorer ex(shape, TopAbs_SOLID); ex.More(); ex.Next()) want.push_back(volume_of_shape(ex.Current()));
+    for (TopExp_Explorer ex(shape, TopAbs_SOLID); ex.More(); ex.Next()) want.push_back(step_parts::solids_volume(ex.Current()));
     ASSERT_FALSE(want.empty());
     std::sort(want.begin(), want.end());
     BODY* body = occ_body_from_shape(shape);
@@ -83,18 +67,11 @@ TEST_P(PartVolumesTest, EachVolumeIsOneClosedLump) {
         EXPECT_NEAR(got.front(), want.front(), 1e-9 * want.front());
 }
 
-std::string part_name(const testing::TestParamInfo<part>& i) {
-    std::string n = std::filesystem::path(i.param.file).stem().string();
-    for (char& c : n)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return n;
-}
-
 INSTANTIATE_TEST_SUITE_P(Parts, PartVolumesTest,
                          ::testing::Values(part{"s09o_bridge.step", 1},
                                            part{"components/BarrelJack_CUI_PJ-063AH_Horizontal.step", 2},
                                            part{"components/LEM_LTSR-NP.step", 12}),
-                         part_name);
+                         [](const testing::TestParamInfo<part>& i) { return step_parts::test_name(i.param.file); });
 
 }  // namespace
 
