@@ -420,7 +420,15 @@ namespace {
 // The joined face: the loops round e become one (in f1's loop l1); a loop of e alone drops out;
 // f2 goes.
 void join_faces_across(EDGE* e, COEDGE* c1, COEDGE* c2, FACE* f1, FACE* f2, bool alone1, bool alone2) {
-    (void)e;
+    // e goes with f2: its vertices must know the edges of the joined loop that use them, or a
+    // vertex that knew only e would go with it and leave those edges ending nowhere.
+    for (COEDGE* c : {c1, c2})
+        for (COEDGE* n : {c->next(), c->previous()}) {
+            EDGE* ne = n ? n->edge() : nullptr;
+            if (!ne || ne == e) continue;
+            for (VERTEX* v : {e->start(), e->end()})
+                if (v && (ne->start() == v || ne->end() == v)) v->add_edge(ne);
+        }
     LOOP* l1 = c1->loop();
     LOOP* l2 = c2->loop();
     {

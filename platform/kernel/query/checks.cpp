@@ -98,7 +98,8 @@ void check_structure(ENTITY* ent, ENTITY_LIST& bad, FILE* report) {
             if (!static_cast<FACE*>(e)->geometry()) fail(e, "face without surface");
         } else if (is_EDGE(e)) {
             EDGE* ed = static_cast<EDGE*>(e);
-            if (!ed->start() || !ed->end()) fail(e, "edge without vertices");
+            if (!ed->start() || !ed->end() || ed->start()->is_deleted() || ed->end()->is_deleted())
+                fail(e, "edge without vertices");
             else if (!ed->geometry() && ed->start() != ed->end()) fail(e, "edge without curve");
             else if (ed->geometry()) {
                 // The curve must end at the vertices (within the tolerances).

@@ -15,6 +15,7 @@
 
 #include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
+#include "kernel/host/host_body.h"
 #include "kernel/kernel_api.h"
 #include "kernel/ops_bool/bool_api.h"
 #include "kernel/parts/step_parts.h"
@@ -65,6 +66,25 @@ TEST_P(PartVolumesTest, EachVolumeIsOneClosedLump) {
         for (std::size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-9 * want.back());
     else
         EXPECT_NEAR(got.front(), want.front(), 1e-9 * want.front());
+}
+
+// The host's body of the file and a copy of it check alike (the copy of a body whose cells were
+// joined across an edge once lost the vertices its edges shared with the edge that went, and
+// failed the next Boolean).
+TEST_P(PartVolumesTest, ACopyOfTheHostBodyChecksAsTheBody) {
+    const std::string path = step_parts::parts_dir() + "/" + GetParam().file;
+    if (!std::filesystem::is_regular_file(path))
+        GTEST_SKIP() << GetParam().file << " is not in " << step_parts::parts_dir() << " (set CAE_PARTS_DIR to the shared parts)";
+    BODY* body = nullptr;
+    ASSERT_TRUE(api_body_from_host_shape(step_parts::read_step(path), body).ok());
+    ENTITY* copy = nullptr;
+    ASSERT_TRUE(api_copy_entity(body, copy).ok());
+    ENTITY_LIST bad_body, bad_copy;
+    ASSERT_TRUE(api_check_entity(body, &bad_body).ok());
+    ASSERT_TRUE(api_check_entity(copy, &bad_copy).ok());
+    EXPECT_EQ(bad_copy.iteration_count(), bad_body.iteration_count());
+    EXPECT_NEAR(kernel_fixtures::volume_of(static_cast<BODY*>(copy)), kernel_fixtures::volume_of(body),
+                1e-9 * kernel_fixtures::volume_of(body));
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, PartVolumesTest,
