@@ -62,8 +62,11 @@ void CornerCut(benchmark::State& st, const Part* p, bool checked) {
         st.ResumeTiming();
         const outcome o = api_boolean(tool, static_cast<BODY*>(copy), SUBTRACTION);
         st.PauseTiming();
-        if (!o.ok()) st.SkipWithError("the cut failed");
         api_del_entity(copy);
+        if (!o.ok()) {
+            st.SkipWithError(("the cut failed: error " + std::to_string(o.error_number())).c_str());
+            break;
+        }
         st.ResumeTiming();
     }
     api_set_int_option("bool_check_result", 1);
