@@ -42,29 +42,18 @@
 #include "kernel/geometry.h"
 #include "kernel/api_bracket.h"
 #include "kernel/options.h"
+#include "kernel/parts/step_parts.h"
 
 namespace CAE_TEST_FILE {
 
 namespace {
 
-// CAE_PARTS_DIR names the folder of parts (CI sets it to the shared parts beside the clone);
-// without it the parts kept in examples/parts are read, and the others skip, saying so.
-std::string parts_dir() {
-    if (const char* env = std::getenv("CAE_PARTS_DIR")) return env;
-    return CAE_PARTS_DIR;
-}
+// The parts folder; a part missing from it skips, saying so.
+std::string parts_dir() { return step_parts::parts_dir(); }
 
 // The engine's figure for the shape's solids (a file may hold its part as a solid and again as
 // loose faces, which read as one volume).
-double occ_volume(const TopoDS_Shape& s) {
-    double v = 0.0;
-    for (TopExp_Explorer ex(s, TopAbs_SOLID); ex.More(); ex.Next()) {
-        GProp_GProps g;
-        BRepGProp::VolumeProperties(ex.Current(), g);
-        v += g.Mass();
-    }
-    return v;
-}
+double occ_volume(const TopoDS_Shape& s) { return step_parts::solids_volume(s); }
 
 // The part as a host hands it over.
 BODY* body_of(const TopoDS_Shape& s) {
