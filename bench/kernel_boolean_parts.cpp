@@ -1,5 +1,5 @@
 // What the check of a regular Boolean's result costs on real parts: on each part of the parts
-// folder (CAE_PARTS_DIR, else examples/parts of the source tree) a box a tenth of the part's
+// folder and its folders (CAE_PARTS_DIR, else examples/parts of the source tree) a box a tenth of the part's
 // size cut at a corner of the part (the vertex farthest along -(1, 1, 1)), with the result check on (the default) and off
 // ("bool_check_result" 0), and the body check of the part alone; Open CASCADE's own cut of the
 // same shapes beside them.
@@ -62,8 +62,11 @@ void CornerCut(benchmark::State& st, const Part* p, bool checked) {
         st.ResumeTiming();
         const outcome o = api_boolean(tool, static_cast<BODY*>(copy), SUBTRACTION);
         st.PauseTiming();
-        if (!o.ok()) st.SkipWithError("the cut failed");
         api_del_entity(copy);
+        if (!o.ok()) {
+            st.SkipWithError(("the cut failed: error " + std::to_string(o.error_number())).c_str());
+            break;
+        }
         st.ResumeTiming();
     }
     api_set_int_option("bool_check_result", 1);
@@ -92,12 +95,13 @@ int main(int argc, char** argv) {
     kernel_fixtures::start_modeller();
     std::vector<std::unique_ptr<Part>> parts;
     std::vector<fs::path> files;
-    for (const fs::directory_entry& e : fs::directory_iterator(PartsDir()))
+    // The folder's parts and those of its folders (the shared parts keep the components apart).
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(PartsDir()))
         if (e.path().extension() == ".step" || e.path().extension() == ".stp") files.push_back(e.path());
     std::sort(files.begin(), files.end());
     for (const fs::path& f : files) {
         auto p = std::make_unique<Part>();
-        p->name = f.stem().string();
+        p->name = fs::relative(f, PartsDir()).replace_extension().string();
         STEPControl_Reader rd;
         if (rd.ReadFile(f.string().c_str()) != IFSelect_RetDone || rd.TransferRoots() == 0) continue;
         p->shape = rd.OneShape();

@@ -148,5 +148,7 @@ private:
     std::unique_ptr<entries> kept_;
 };
 
-// Builds a new, unattached body from a shape (no history; nothing reused).
+// Builds a new, unattached body from a shape (no history; nothing reused). A shape that holds a
+// volume more than once (a solid and again a closed shell or loose faces of it) gives each volume
+// once, one lump each (see occ_each_volume_once).
 BODY* occ_body_from_shape(const TopoDS_Shape& shape);

@@ -2,6 +2,7 @@
 // structure phase by phase (see occ_result_apply.h).
 #include "kernel/occ/occ_convert.h"
 #include "kernel/occ/occ_result_apply.h"
+#include "kernel/occ/occ_volumes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -461,5 +462,5 @@ BODY* occ_result_builder::make_body(const TopoDS_Shape& result, const Handle(BRe
 BODY* occ_body_from_shape(const TopoDS_Shape& shape) {
     occ_body_converter conv;
     occ_result_builder rb(conv);
-    return rb.make_body(shape, Handle(BRepTools_History)());
+    return rb.make_body(occ_each_volume_once(shape), Handle(BRepTools_History)());
 }

@@ -20,6 +20,8 @@
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomConvert.hxx>
+#include <Precision.hxx>
+#include <ShapeUpgrade_UnifySameDomain.hxx>
 #include <GeomConvert_CompCurveToBSplineCurve.hxx>
 #include <Geom_BSplineCurve.hxx>
 #include <Geom_TrimmedCurve.hxx>
@@ -58,9 +60,42 @@ void check_tool_and_blank(BODY* tool, BODY* blank) {
     if (tool == blank) sys_error(kernel_err::BAD_ARGUMENT, tool);
 }
 
+// How much of a Boolean's result the same-domain unification joins, and whether it failed.
+enum unify_level { unify_none, unify_edges, unify_faces_and_edges };
+struct unify_run {
+    unify_level level = unify_faces_and_edges;
+    bool failed = false;
+};
+
+// Joins the faces on one surface meeting along an edge (with faces) and the edges on one curve
+// through a vertex of two edges, as the engine's own simplification of a Boolean's result does,
+// the history going on; false when the unification fails. The unifier is asked to work on
+// copies of what it changes, but one that fails half-way may still leave shapes of its input
+// changed (faces without the edges their neighbours have).
+bool unify_same_domain(TopoDS_Shape& res, Handle(BRepTools_History)& hist, double fuzzy, bool faces) {
+    try {
+        ShapeUpgrade_UnifySameDomain usd(res, Standard_True, faces ? Standard_True : Standard_False, Standard_True);
+        usd.SetLinearTolerance(fuzzy);
+        usd.SetAngularTolerance(Precision::Angular());
+        usd.SetSafeInputMode(Standard_True);
+        usd.AllowInternalEdges(Standard_False);
+        usd.Build();
+        if (usd.Shape().IsNull()) return false;
+        Handle(BRepTools_History) joined = new BRepTools_History();
+        if (!hist.IsNull()) joined->Merge(hist);
+        joined->Merge(usd.History());
+        res = usd.Shape();
+        hist = joined;
+        return true;
+    } catch (const Standard_Failure&) {
+        return false;
+    }
+}
+
 // The Boolean proper, inside the caller's bracket. With faults given, a regular Boolean of
 // bodies that are not wires checks its result: faults found are put there and fail it.
-BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, std::vector<SPAbox>* faults = nullptr) {
+BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, unify_run& unify,
+                 std::vector<SPAbox>* faults = nullptr) {
     check_tool_and_blank(tool, blank);
     if (type < UNION || type > SPLIT) sys_error(kernel_err::BAD_OPTION);
     const bool keep_blank = keep == NDBOOL_KEEP_BLANK || keep == NDBOOL_KEEP_BOTH;
@@ -109,6 +144,8 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, std:
     occ_body_converter conv;
     const TopoDS_Shape a = conv.to_shape(target);
     const TopoDS_Shape b = conv.to_shape(src_tool);
+    // What the result check leaves out: the blank's faces the Boolean leaves as they were.
+    const blank_shapes blank_before = faults ? shapes_as_converted(conv, target) : blank_shapes();
     TopoDS_Shape res;
     Handle(BRepTools_History) hist;
     // The Boolean or splitter set up with the blank as argument and the tool as tool, built and
@@ -129,20 +166,18 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, std:
         // (Nothing to join is the common case: then the unification, a walk over the whole
         // result, is left out.)
         // The unification can fail where the engine's own result is sound (the halves of a
-        // torus's band split at its parameter cut): the faces are then unified alone, or the
-        // result stays as the Boolean made it; edges and closed seams are joined below.
-        if (merge_on() && ops_occ::guarded([&] { return ops_occ::may_unify(op.Shape(), true, true); })) {
-            try {
-                op.SimplifyResult(Standard_True, Standard_True);
-            } catch (const Standard_Failure&) {
-                try {
-                    op.SimplifyResult(Standard_True, Standard_False);
-                } catch (const Standard_Failure&) {
-                }
-            }
-        }
+        // torus's band split at its parameter cut), and a failed one may have changed shapes
+        // of the result and of the operands in place: the Boolean is then made again on the
+        // operands as they were, with the edges unified alone, or with the result as the
+        // Boolean made it; edges and closed seams are joined below.
         res = op.Shape();
         hist = op.History();
+        if (unify.level != unify_none && merge_on() &&
+            ops_occ::guarded([&] { return ops_occ::may_unify(res, true, true); }) &&
+            !unify_same_domain(res, hist, op.FuzzyValue(), unify.level == unify_faces_and_edges)) {
+            unify.failed = true;
+            sys_error(kernel_err::API_FAILED, blank);
+        }
     };
     switch (type) {
         case UNION: {
@@ -208,7 +243,8 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, std:
     acis_check_interrupt("boolean");
     check_outcome(api_del_entity(src_tool));
     if (faults && (type == UNION || type == INTERSECTION || type == SUBTRACTION)) {
-        *faults = body_faults(target);
+        // The cells' refresh may change faces the result kept: a body with cells is checked whole.
+        *faults = ct_body_has_cells(target) ? body_faults(target) : changed_face_faults(target, blank_before);
         if (!faults->empty()) sys_error(kernel_err::BOOL_BAD_RESULT, blank);
     }
     return target;
@@ -306,13 +342,19 @@ outcome boolean_in_bracket(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP 
     // rewrites p-curves of the faces it keeps): a refused Boolean gives them back as they were.
     std::vector<BODY*> operands;
     if (is_live(tool) && is_live(blank) && tool != blank) operands = {tool, blank};
-    occ_kept_shapes kept(operands);
-    API_BEGIN
-        acis_version_span vs(ao ? ao->get_version() : nullptr);
-        out = do_boolean(tool, blank, type, keep, faults);
-    API_END
-    if (!result.ok()) kept.restore();
-    return result;
+    unify_run unify;
+    for (;;) {
+        // Made again for a second run: restore() hands the kept copies over.
+        occ_kept_shapes kept(operands);
+        API_BEGIN
+            acis_version_span vs(ao ? ao->get_version() : nullptr);
+            out = do_boolean(tool, blank, type, keep, unify, faults);
+        API_END
+        if (!result.ok()) kept.restore();
+        if (!unify.failed || unify.level == unify_none) return result;
+        unify.level = unify.level == unify_faces_and_edges ? unify_edges : unify_none;
+        unify.failed = false;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // bool_imprint.cpp). Private to ops_bool/: it pulls in Open CASCADE headers.
 #pragma once
 
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <BRepTools_History.hxx>
@@ -77,6 +79,18 @@ bool result_check_on();
 // The places (world boxes of the entities) of the faults the body check finds in the body; a
 // body the check cannot take at all is one fault everywhere.
 std::vector<SPAbox> body_faults(BODY* body);
+// The engine shapes (TShapes) of a body's faces, each by its face, and of its edges, as the
+// converter made them.
+struct blank_shapes {
+    std::unordered_map<const ENTITY*, const void*> faces;
+    std::unordered_set<const void*> edges;
+};
+blank_shapes shapes_as_converted(occ_body_converter& conv, BODY* body);
+// The places of the faults the check finds where the body changed since `before`: its new faces,
+// its faces whose engine shape is another now (their loops with a new edge), and the shells that
+// hold them (see query_occ::check_changed_faces); a body the check cannot take is one fault
+// everywhere.
+std::vector<SPAbox> changed_face_faults(BODY* body, const blank_shapes& before);
 // Whether every fault after meets a fault before.
 bool faults_carried_over(const std::vector<SPAbox>& after, const std::vector<SPAbox>& before);
 

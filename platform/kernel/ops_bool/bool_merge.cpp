@@ -3,13 +3,18 @@
 #include "kernel/ops_bool/bool_internal.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
 
 #include <BRepAlgoAPI_BuilderAlgo.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
 #include <BRepAlgoAPI_Common.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
@@ -255,6 +260,46 @@ bool merge_on() {
     return !o || o->on();
 }
 
+namespace {
+
+// Whether every face of the edge, converted afresh, has the edge's own shape among its edges. A
+// face on a periodic surface whose parameter cut the edge crosses is built with the edge split
+// there, while the face on the other side takes it whole: the two no longer share an edge and
+// the shell comes out unorientable.
+bool faces_keep_edge(EDGE* e) {
+    std::vector<COEDGE*> ring;
+    e->coedges(ring);
+    bool periodic = false;
+    for (COEDGE* c : ring) {
+        FACE* f = c->loop() ? c->loop()->face() : nullptr;
+        if (f && f->geometry() && (f->geometry()->equation().periodic_u() || f->geometry()->equation().periodic_v()))
+            periodic = true;
+    }
+    if (!periodic) return true;
+    occ_body_converter conv;
+    const TopoDS_Shape edge = conv.to_shape(e, false);
+    for (COEDGE* c : ring) {
+        FACE* f = c->loop() ? c->loop()->face() : nullptr;
+        if (!f) continue;
+        bool found = false;
+        for (TopExp_Explorer ex(conv.to_shape(f, false), TopAbs_EDGE); ex.More() && !found; ex.Next())
+            found = ex.Current().IsSame(edge);
+        if (!found) return false;
+    }
+    return true;
+}
+
+// Joins b onto a (a ends where b starts), undone when a face of the joined edge would not keep it.
+bool merge_where_faces_keep_it(EDGE* a, EDGE* b) {
+    API_BEGIN
+        check_outcome(api_merge_edges(a, b));
+        if (!ops_occ::guarded([&] { return faces_keep_edge(a); })) sys_error(kernel_err::BAD_TOPOLOGY, a);
+    API_END
+    return result.ok();
+}
+
+}  // namespace
+
 // Joins the two edges at every vertex that only they use, when they lie on one curve and run
 // the same way (the pieces of a circle a periodic surface's parameter cut had split, edges the
 // engine left split at a point where nothing else meets).
@@ -288,7 +333,7 @@ void merge_edges_at_two_edge_vertices(BODY* body) {
         if (a->end() != v) std::swap(a, b);
         if (a->end() != v || b->start() != v || a->start() == v || b->end() == v || a->sense() != b->sense()) continue;
         if (a->geometry() != b->geometry() && !a->geometry()->equation().same_curve(b->geometry()->equation())) continue;
-        if (!api_merge_edges(a, b).ok()) continue;
+        if (!merge_where_faces_keep_it(a, b)) continue;
         // b is gone: its far vertex now ends a.
         if (VERTEX* far = a->end()) {
             at_vertex& fe = at[far];
@@ -297,6 +342,37 @@ void merge_edges_at_two_edge_vertices(BODY* body) {
         }
     }
 }
+
+namespace {
+
+void join_faces_across(EDGE* e, COEDGE* c1, COEDGE* c2, FACE* f1, FACE* f2, bool alone1, bool alone2);
+
+// The area of the faces as the engine measures them (0 when one cannot be converted).
+double faces_area(std::initializer_list<FACE*> faces) {
+    return ops_occ::guarded([&] {
+        occ_body_converter conv;
+        double a = 0.0;
+        for (FACE* f : faces) {
+            GProp_GProps g;
+            BRepGProp::SurfaceProperties(conv.to_shape(f, false), g);
+            a += g.Mass();
+        }
+        return a;
+    });
+}
+
+// Whether the face converts to a shape the engine finds valid, of the given area.
+bool face_sound_with_area(FACE* f, double area) {
+    return ops_occ::guarded([&] {
+        occ_body_converter conv;
+        const TopoDS_Shape s = conv.to_shape(f, false);
+        GProp_GProps g;
+        BRepGProp::SurfaceProperties(s, g);
+        return BRepCheck_Analyzer(s).IsValid() && std::fabs(g.Mass() - area) <= 1e-6 * area;
+    });
+}
+
+}  // namespace
 
 // Joins two faces on one surface that meet along an edge the Boolean's unification left between
 // them (a torus's band the engine split where the torus's parameter cut ran, and cannot join
@@ -327,7 +403,35 @@ void merge_faces_across_edges(BODY* body) {
         if (f1->sense() == REVERSED) n1 = -n1;
         if (f2->sense() == REVERSED) n2 = -n2;
         if ((n1 % n2) <= 0.0) continue;
-        // The loops round e become one (in l1); a loop of e alone drops out.
+        // The join is kept when the joined face comes out sound and as large as the two were: on
+        // a periodic surface the two may lie apart across its parameter cut, and the loops of
+        // the joined face then bound nothing of it.
+        const double area = faces_area({f1, f2});
+        if (area <= 0.0) continue;
+        API_BEGIN
+            join_faces_across(e, c1, c2, f1, f2, alone1, alone2);
+            if (!face_sound_with_area(f1, area)) sys_error(kernel_err::BAD_TOPOLOGY, f1);
+        API_END
+    }
+}
+
+namespace {
+
+// The joined face: the loops round e become one (in f1's loop l1); a loop of e alone drops out;
+// f2 goes.
+void join_faces_across(EDGE* e, COEDGE* c1, COEDGE* c2, FACE* f1, FACE* f2, bool alone1, bool alone2) {
+    // e goes with f2: its vertices must know the edges of the joined loop that use them, or a
+    // vertex that knew only e would go with it and leave those edges ending nowhere.
+    for (COEDGE* c : {c1, c2})
+        for (COEDGE* n : {c->next(), c->previous()}) {
+            EDGE* ne = n ? n->edge() : nullptr;
+            if (!ne || ne == e) continue;
+            for (VERTEX* v : {e->start(), e->end()})
+                if (v && (ne->start() == v || ne->end() == v)) v->add_edge(ne);
+        }
+    LOOP* l1 = c1->loop();
+    LOOP* l2 = c2->loop();
+    {
         LOOP* joined = nullptr;
         auto unlink = [](COEDGE* c, LOOP* l) {
             COEDGE* pv = c->previous();
@@ -393,5 +497,7 @@ void merge_faces_across_edges(BODY* body) {
         topo_edit::remove_face(f2);
     }
 }
+
+}  // namespace
 
 }  // namespace bool_detail

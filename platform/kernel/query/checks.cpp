@@ -10,13 +10,21 @@
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepCheck_ListOfStatus.hxx>
 #include <BRepCheck_Result.hxx>
+#include <BRepCheck_Shell.hxx>
+#include <BRepTools.hxx>
+#include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
 #include <GeomAPI_ExtremaCurveCurve.hxx>
 #include <Geom_Curve.hxx>
 #include <ShapeAnalysis_Edge.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
 #include <TopTools_IndexedMapOfShape.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <TopoDS_Wire.hxx>
 
 #include "kernel/api_bracket.h"
 #include "kernel/geometry.h"
@@ -90,7 +98,8 @@ void check_structure(ENTITY* ent, ENTITY_LIST& bad, FILE* report) {
             if (!static_cast<FACE*>(e)->geometry()) fail(e, "face without surface");
         } else if (is_EDGE(e)) {
             EDGE* ed = static_cast<EDGE*>(e);
-            if (!ed->start() || !ed->end()) fail(e, "edge without vertices");
+            if (!ed->start() || !ed->end() || ed->start()->is_deleted() || ed->end()->is_deleted())
+                fail(e, "edge without vertices");
             else if (!ed->geometry() && ed->start() != ed->end()) fail(e, "edge without curve");
             else if (ed->geometry()) {
                 // The curve must end at the vertices (within the tolerances).
@@ -213,6 +222,73 @@ double edge_gap(const TopoDS_Edge& e) {
 }
 
 }  // namespace
+
+void query_occ::check_changed_faces(BODY* body, const changed_parts& changed, ENTITY_LIST& bad) {
+    check_live(body);
+    for (EDGE* e : open_shell_edges(body)) bad.add(e);
+    occ_body_converter conv;
+    try {
+        conv.to_shape(body, false);
+    } catch (const acis_exception&) {
+        sys_error(kernel_err::CHECK_INSANE, body);
+    }
+    ENTITY_LIST faces;
+    api_get_faces(body, faces);
+    std::vector<std::pair<FACE*, TopoDS_Shape>> picked;
+    std::vector<SHELL*> shells;
+    ENTITY_LIST structural;
+    for (ENTITY* fe : faces) {
+        FACE* f = static_cast<FACE*>(fe);
+        const TopoDS_Shape fs = conv.shape_of(f);
+        if (fs.IsNull()) continue;
+        const face_change how = changed.face(f, fs);
+        if (how == face_change::none) continue;
+        check_structure(f, structural, nullptr);
+        if (SHELL* sh = f->shell(); sh && std::find(shells.begin(), shells.end(), sh) == shells.end()) shells.push_back(sh);
+        if (how == face_change::whole) {
+            picked.emplace_back(f, fs);
+            continue;
+        }
+        // A face the operation went on from: its outer loop and the loops that hold a new edge
+        // (a face of a plate drilled a hundred times is not checked a hundred times over).
+        try {
+            const TopoDS_Face face = TopoDS::Face(fs);
+            const TopoDS_Wire outer = BRepTools::OuterWire(face);
+            TopoDS_Face part = TopoDS::Face(face.EmptyCopied());
+            BRep_Builder bb;
+            int wires = 0, kept = 0;
+            for (TopoDS_Iterator it(face); it.More(); it.Next(), ++wires) {
+                bool take = it.Value().IsSame(outer);
+                for (TopExp_Explorer ex(it.Value(), TopAbs_EDGE); ex.More() && !take; ex.Next())
+                    take = changed.new_edge(ex.Current());
+                if (!take) continue;
+                bb.Add(part, it.Value());
+                ++kept;
+            }
+            picked.emplace_back(f, kept == wires ? fs : TopoDS_Shape(part));
+        } catch (const Standard_Failure&) {
+            picked.emplace_back(f, fs);
+        }
+    }
+    if (structural.iteration_count() > 0) {
+        bad.add(structural);
+        return;
+    }
+    try {
+        for (const auto& [f, s] : picked) check_occ(conv, f, s, bad, nullptr);
+        // An open shell is told by its free edges above; what else the engine finds in the way
+        // the shell's faces use their edges (an edge used the same way by two faces) counts.
+        for (SHELL* sh : shells) {
+            const TopoDS_Shape ss = conv.shape_of(sh);
+            if (ss.IsNull() || ss.ShapeType() != TopAbs_SHELL) continue;
+            BRepCheck_Shell chk(TopoDS::Shell(ss));
+            const BRepCheck_Status st = chk.Orientation();
+            if (st != BRepCheck_NoError && st != BRepCheck_NotClosed) bad.add(sh);
+        }
+    } catch (const Standard_Failure&) {
+        sys_error(kernel_err::CHECK_INSANE, body);
+    }
+}
 
 outcome api_check_entity(ENTITY* ent, ENTITY_LIST* insanes, FILE* report, AcisOptions*) {
     ENTITY_LIST bad;

@@ -3,6 +3,7 @@
 // shapes in world position, boxes, distances, classification in a face, the targets of a ray
 // and the free edges of a solid's lumps.
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -14,8 +15,11 @@
 #include "kernel/geom/spa_values.h"
 #include "kernel/query/query_api.h"
 
+class BODY;
 class ENTITY;
 class EDGE;
+class FACE;
+class ENTITY_LIST;
 class occ_body_converter;
 
 namespace query_occ {
@@ -44,5 +48,19 @@ std::vector<std::pair<ENTITY*, TopoDS_Shape>> sub_entities_of(occ_body_converter
                                                                TopAbs_ShapeEnum kind);
 // The free edges of the lumps of an entity that are meant to be solids.
 std::vector<EDGE*> open_shell_edges(ENTITY* ent);
+// How an operation changed a face of a body: not at all, throughout (a new face), or on from
+// the face it had (the face it had, with new edges).
+enum class face_change { none, whole, on_from };
+// What an operation changed in a body, as engine shapes.
+struct changed_parts {
+    std::function<face_change(FACE*, const TopoDS_Shape&)> face;
+    std::function<bool(const TopoDS_Shape&)> new_edge;   // an edge the body did not have
+};
+// The body check where an operation changed the body: over its faces the operation changed (of
+// a face it went on from, the outer loop and the loops that hold a new edge) and the orientation
+// of the shells that hold them, with the free edges of the body's solid lumps; at a cost that
+// grows with what changed rather than with the body. Faults go to bad as the check's own do; a
+// body the engine cannot take at all raises CHECK_INSANE.
+void check_changed_faces(BODY* body, const changed_parts& changed, ENTITY_LIST& bad);
 
 }  // namespace query_occ

@@ -17,6 +17,8 @@
 #include "kernel/cells/ct_api.h"
 #include "kernel/host/host_body.h"
 #include "kernel/kernel_api.h"
+#include "kernel/occ/occ_convert.h"
+#include "kernel/query/query_api.h"
 
 namespace CAE_TEST_FILE {
 
@@ -119,6 +121,51 @@ TEST_F(HostBody, WhatIsNoPartIsRefusedWithoutABody) {
         const outcome result = api_body_from_host_shape(k.shape, body);
         EXPECT_EQ(result.error_number(), k.error);
         EXPECT_EQ(body, nullptr);
+    }
+}
+
+// A shape that holds one volume several times over (a solid, its faces again as loose faces that
+// share no edges) converts to that volume once, closed; separate solids stay one lump each, and a
+// shape that holds faces in one way only converts as it is (loose faces alone: one lump, which
+// the check finds open).
+TEST_F(HostBody, TheConversionTakesEachVolumeOnce) {
+    const TopoDS_Shape box = BRepPrimAPI_MakeBox(2.0, 3.0, 4.0).Shape();
+    const TopoDS_Shape other = BRepPrimAPI_MakeBox(gp_Pnt(5, 0, 0), 1.0, 1.0, 1.0).Shape();
+    BRep_Builder bb;
+    auto compound = [&](std::initializer_list<TopoDS_Shape> parts) {
+        TopoDS_Compound c;
+        bb.MakeCompound(c);
+        for (const TopoDS_Shape& p : parts) bb.Add(c, p);
+        return c;
+    };
+    // The box's faces, each with edges of its own.
+    TopoDS_Compound loose;
+    bb.MakeCompound(loose);
+    for (TopExp_Explorer ex(box, TopAbs_FACE); ex.More(); ex.Next()) bb.Add(loose, BRepBuilderAPI_Copy(ex.Current()).Shape());
+    struct Case {
+        const char* what;
+        TopoDS_Shape shape;
+        int lumps, faces;
+        double volume;
+    };
+    const Case cases[] = {
+        {"a solid and its faces", compound({box, loose}), 1, 6, 24.0},
+        {"a solid twice and its faces", compound({box, BRepBuilderAPI_Copy(box).Shape(), loose}), 1, 6, 24.0},
+        {"two solids and the faces of one", compound({box, other, loose}), 2, 12, 25.0},
+        {"two solids", compound({box, other}), 2, 12, 25.0},
+        {"loose faces alone", loose, 1, 6, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BODY* b = occ_body_from_shape(c.shape);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(kernel_fixtures::count(b, topo_filter::LUMP), c.lumps);
+        EXPECT_EQ(kernel_fixtures::count(b, topo_filter::FACE), c.faces);
+        if (c.volume > 0.0) {
+            EXPECT_NEAR(kernel_fixtures::volume_of(b), c.volume, 1e-9 * c.volume);
+        }
+        EXPECT_EQ(kernel_fixtures::checks_clean(b), c.volume > 0.0);
+        api_del_entity(b);
     }
 }
 

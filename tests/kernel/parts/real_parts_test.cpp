@@ -42,29 +42,18 @@
 #include "kernel/geometry.h"
 #include "kernel/api_bracket.h"
 #include "kernel/options.h"
+#include "kernel/parts/step_parts.h"
 
 namespace CAE_TEST_FILE {
 
 namespace {
 
-// CAE_PARTS_DIR names the folder of parts (CI sets it to the shared parts beside the clone);
-// without it the parts kept in examples/parts are read, and the others skip, saying so.
-std::string parts_dir() {
-    if (const char* env = std::getenv("CAE_PARTS_DIR")) return env;
-    return CAE_PARTS_DIR;
-}
+// The parts folder; a part missing from it skips, saying so.
+std::string parts_dir() { return step_parts::parts_dir(); }
 
 // The engine's figure for the shape's solids (a file may hold its part as a solid and again as
 // loose faces, which read as one volume).
-double occ_volume(const TopoDS_Shape& s) {
-    double v = 0.0;
-    for (TopExp_Explorer ex(s, TopAbs_SOLID); ex.More(); ex.Next()) {
-        GProp_GProps g;
-        BRepGProp::VolumeProperties(ex.Current(), g);
-        v += g.Mass();
-    }
-    return v;
-}
+double occ_volume(const TopoDS_Shape& s) { return step_parts::solids_volume(s); }
 
 // The part as a host hands it over.
 BODY* body_of(const TopoDS_Shape& s) {
@@ -587,7 +576,7 @@ TEST(RealParts, BooleanLeavingBadEntitiesFailsAndRollsBack) {
     if (shape.IsNull()) GTEST_SKIP() << "i02o_m2.step is absent";
     BODY* body = body_of(shape);
     ASSERT_NE(body, nullptr);
-    const SPAposition near(0, 1.86612, -0.468023);
+    const SPAposition near(0, 5.81743, -5.9819);
     const SPAposition at = vertex_near(body, near)->position();
     ASSERT_LT((at - near).len(), 1e-4);
     const SPAposition centre = at - SPAvector(0.11, -0.07, 0.05);
@@ -675,8 +664,8 @@ TEST(RealParts, BooleanLeavingBadEntitiesFailsAndRollsBack) {
 }
 
 // The refused union of BooleanLeavingBadEntitiesFailsAndRollsBack on a part a host handed over.
-// The face unification after the engine's union rewrites, in place, the p-curves of two faces the
-// union kept (a cone's halves): the part must come back as it was, its entities (the save) and its
+// The engine's union and the face unification after it may change, in place, shapes of faces the
+// union kept (tolerances, p-curves): the part must come back as it was, its entities (the save) and its
 // shapes (the volume, to rounding) alike, the host's shape must not change at all, and the same
 // union again must be refused the same way (on the changed shapes it never ended).
 TEST(RealParts, RefusedBooleanLeavesThePartAndTheHostShapeAsTheyWere) {
@@ -685,7 +674,7 @@ TEST(RealParts, RefusedBooleanLeavesThePartAndTheHostShapeAsTheyWere) {
     if (shape.IsNull()) GTEST_SKIP() << "i02o_m2.step is absent";
     BODY* body = body_of(shape);
     ASSERT_NE(body, nullptr);
-    const SPAposition centre = vertex_near(body, SPAposition(0, 1.86612, -0.468023))->position() - SPAvector(0.11, -0.07, 0.05);
+    const SPAposition centre = vertex_near(body, SPAposition(0, 5.81743, -5.9819))->position() - SPAvector(0.11, -0.07, 0.05);
     const double volume = kernel_fixtures::volume_of(body);
     const std::string saved = saved_text(body);
     const std::vector<double> host_tolerances = tolerances_in(shape);

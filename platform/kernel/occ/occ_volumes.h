@@ -1,0 +1,26 @@
+// The volumes a shape read from outside holds, and the shape with each volume once. Private to
+// the kernel: it pulls in Open CASCADE headers.
+#pragma once
+
+#include <vector>
+
+#include <TopoDS_Compound.hxx>
+#include <TopoDS_Shape.hxx>
+
+// The volumes of a shape: its solids, its closed shells outside solids (as solids), and the
+// closed shells its loose faces sew into (as solids); with what holds faces and closes nothing
+// (the loose faces as they were read, or the open shells the sewing left).
+struct occ_volumes {
+    std::vector<TopoDS_Shape> solids;
+    TopoDS_Compound rest;
+    bool any_rest = false;
+};
+occ_volumes occ_volumes_of(const TopoDS_Shape& shape);
+
+// The shape with each of its volumes once: a file may hold a part as a solid and again as a
+// closed shell or as loose faces, which the conversion would make lumps of their own, open
+// where the faces share no edges. A shape that holds its faces in one way only (solids alone,
+// shells alone, faces alone) comes back as it is; otherwise a compound of its distinct volumes
+// (two volumes of one measure, centre and box are one) and the faces that close nothing, with
+// loose edges and points left out.
+TopoDS_Shape occ_each_volume_once(const TopoDS_Shape& shape);

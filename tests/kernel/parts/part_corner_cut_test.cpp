@@ -1,0 +1,103 @@
+// An eighth of a part's bounding box cut away at its low corner, by the layer and by Open
+// CASCADE's own cut of the same shapes: the layer's cut is done, removes what the engine's
+// removes and leaves a body that checks clean. The parts are those whose cut was once refused as
+// faulty while the engine's was sound: a unification after the cut that failed half-way and left
+// the result without shared edges (FV1206), and circles joined again across a periodic face's
+// parameter cut, which the face then took apart (HMB-06, RV disc), and two pieces of a cylinder
+// joined into a face whose loops bound nothing of it, the cut body measuring no volume and yet
+// checking clean (S7); beside them parts whose cut always went through.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepBndLib.hxx>
+#include <BRepCheck_Analyzer.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRep_Builder.hxx>
+#include <Bnd_Box.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS_Compound.hxx>
+
+#include "fixtures/body_measures.h"
+#include "fixtures/kernel_fixtures.h"
+#include "kernel/host/host_body.h"
+#include "kernel/kernel_api.h"
+#include "kernel/ops_bool/bool_api.h"
+#include "kernel/parts/step_parts.h"
+#include "kernel/query/query_api.h"
+
+namespace CAE_TEST_FILE {
+
+namespace {
+
+using namespace step_parts;
+
+// The solids of a shape, one compound (what the engine's cut is given).
+TopoDS_Shape solids_of(const TopoDS_Shape& s) {
+    TopoDS_Compound c;
+    BRep_Builder bb;
+    bb.MakeCompound(c);
+    for (TopExp_Explorer ex(s, TopAbs_SOLID); ex.More(); ex.Next()) bb.Add(c, ex.Current());
+    return c;
+}
+
+struct part {
+    const char* file;   // under the parts folder
+};
+void PrintTo(const part& p, std::ostream* os) { *os << p.file; }
+
+class PartCornerCutTest : public ::testing::TestWithParam<part> {
+protected:
+    void SetUp() override { kernel_fixtures::start_modeller(); }
+};
+
+TEST_P(PartCornerCutTest, RemovesWhatTheEngineRemovesAndChecksClean) {
+    const std::string path = parts_dir() + "/" + GetParam().file;
+    if (!std::filesystem::is_regular_file(path))
+        GTEST_SKIP() << GetParam().file << " is not in " << parts_dir() << " (set CAE_PARTS_DIR to the shared parts)";
+    const TopoDS_Shape shape = read_step(path);
+    ASSERT_FALSE(shape.IsNull());
+    Bnd_Box bb;
+    BRepBndLib::Add(shape, bb);
+    double x0, y0, z0, x1, y1, z1;
+    bb.Get(x0, y0, z0, x1, y1, z1);
+    // The box starts just outside the part, so that none of its faces lies on one of the part's.
+    const double dx = (x1 - x0) / 2, dy = (y1 - y0) / 2, dz = (z1 - z0) / 2, out = 1e-3;
+    // The engine's cut, on a shape read apart (its Booleans may change their arguments in place).
+    const TopoDS_Shape engine_part = solids_of(read_step(path));
+    BRepAlgoAPI_Cut occ_cut(engine_part, BRepPrimAPI_MakeBox(gp_Pnt(x0 - out, y0 - out, z0 - out), dx, dy, dz).Shape());
+    ASSERT_TRUE(occ_cut.IsDone());
+    ASSERT_TRUE(BRepCheck_Analyzer(occ_cut.Shape()).IsValid());
+    const double part_volume = solids_volume(engine_part);
+    const double removed_occ = part_volume - solids_volume(occ_cut.Shape());
+    ASSERT_GT(removed_occ, 0.0);
+
+    BODY* body = nullptr;
+    ASSERT_TRUE(api_body_from_host_shape(shape, body).ok());
+    const double before = kernel_fixtures::volume_of(body);
+    BODY* tool = nullptr;
+    ASSERT_TRUE(api_make_cuboid(dx, dy, dz, tool).ok());
+    ASSERT_TRUE(api_apply_transf(tool, translate_transf(SPAvector(x0 - out + dx / 2, y0 - out + dy / 2, z0 - out + dz / 2))).ok());
+    const outcome o = api_boolean(tool, body, SUBTRACTION);
+    ASSERT_TRUE(o.ok()) << "error " << o.error_number();
+    EXPECT_NEAR(before - kernel_fixtures::volume_of(body), removed_occ, 1e-6 * part_volume);
+    EXPECT_TRUE(kernel_fixtures::checks_clean(body));
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, PartCornerCutTest,
+                         ::testing::Values(part{"components/Filter_Mini-Circuits_FV1206-5.step"},
+                                           part{"components/MagneticBuzzer_StarMicronics_HMB-06_HMB-12.step"},
+                                           part{"components/RV_Disc_D21.5mm_W8.4mm_P10mm.step"},
+                                           part{"components/D_DO-35_SOD27_P5.08mm_Vertical_AnodeUp.step"},
+                                           part{"components/Crystal_HC33-U_Horizontal_1EP_style1.step"},
+                                           part{"components/BarrelJack_CUI_PJ-063AH_Horizontal.step"},
+                                           part{"s09o_bridge.step"}, part{"s11o_cube_cyl.stp"},
+                                           part{"s12o_cube_rounded_1.stp"}, part{"i01o_m1.step"}, part{"i14o_s7.step"}),
+                         [](const testing::TestParamInfo<part>& i) { return test_name(i.param.file); });
+
+}  // namespace
+
+}  // namespace CAE_TEST_FILE

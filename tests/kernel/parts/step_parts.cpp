@@ -1,0 +1,48 @@
+#include "kernel/parts/step_parts.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include <BRepGProp.hxx>
+#include <GProp_GProps.hxx>
+#include <STEPControl_Reader.hxx>
+#include <TopExp_Explorer.hxx>
+
+namespace step_parts {
+
+std::string parts_dir() {
+    if (const char* env = std::getenv("CAE_PARTS_DIR")) return env;
+    return CAE_PARTS_DIR;
+}
+
+TopoDS_Shape read_step(const std::string& path) {
+    STEPControl_Reader rd;
+    if (rd.ReadFile(path.c_str()) != IFSelect_RetDone) {
+        ADD_FAILURE() << "cannot read " << path;
+        return TopoDS_Shape();
+    }
+    EXPECT_GT(rd.TransferRoots(), 0) << path;
+    return rd.OneShape();
+}
+
+double solids_volume(const TopoDS_Shape& s) {
+    double v = 0.0;
+    for (TopExp_Explorer ex(s, TopAbs_SOLID); ex.More(); ex.Next()) {
+        GProp_GProps g;
+        BRepGProp::VolumeProperties(ex.Current(), g);
+        v += g.Mass();
+    }
+    return v;
+}
+
+std::string test_name(const std::string& file) {
+    std::string n = std::filesystem::path(file).stem().string();
+    for (char& c : n)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return n;
+}
+
+}  // namespace step_parts

@@ -1,0 +1,21 @@
+// What the tests over the shared parts share: where the parts are, a part read as the engine's
+// STEP reader gives it, the engine's volume of its solids, and a test name for a part's file.
+#pragma once
+
+#include <string>
+
+#include <TopoDS_Shape.hxx>
+
+namespace step_parts {
+
+// CAE_PARTS_DIR names the folder of parts (CI sets it to the shared parts beside the clone);
+// without it the parts kept in examples/parts are read.
+std::string parts_dir();
+// The shape of a STEP file (a failed read is a test failure and gives a null shape).
+TopoDS_Shape read_step(const std::string& path);
+// The engine's volume of the shape's solids, one after the other.
+double solids_volume(const TopoDS_Shape& s);
+// The file's name without folders and extension, with what a test name cannot hold as '_'.
+std::string test_name(const std::string& file);
+
+}  // namespace step_parts
