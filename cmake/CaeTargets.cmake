@@ -437,8 +437,11 @@ function(cae_build_library)
       endif()
       target_include_directories(${target} PUBLIC ${CAE_INCLUDE_ROOTS})
       target_link_libraries(${target} PUBLIC Eigen3::Eigen ${link_targets} PRIVATE ${engines})
-      # A call into a layer this one does not link fails here rather than in a program.
-      if(NOT layer IN_LIST CAE_LAYERS_CALLING_THE_PROGRAM)
+      # A call into a layer this one does not link fails here rather than in a program. clang
+      # links the sanitizer runtimes into programs only, so with the sanitizers a layer's calls
+      # into them stay open until the program is linked.
+      if(NOT layer IN_LIST CAE_LAYERS_CALLING_THE_PROGRAM AND
+         NOT (CAE_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
         target_link_options(${target} PRIVATE "LINKER:--no-undefined")
       endif()
       if(cae_lpsolve IN_LIST engines)
