@@ -1,6 +1,7 @@
 // The main job keeps an earlier result until the new one is whole: a rerun killed at any moment
-// leaves a model database that opens with every root (the earlier one or the new one), and a run
-// on a file it cannot read leaves the earlier one as it was.
+// leaves a model database that opens with every root (the earlier one or the new one), a run on
+// a file it cannot read leaves the earlier one as it was, and a STEP file without a volume is
+// refused, saying what it holds, before anything is written.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -138,6 +139,64 @@ TEST_F(ResultKept, AnUnusableFileLeavesTheEarlierDatabase) {
     EXPECT_NE(Text(dir / "bad.log").find("the earlier model database"), std::string::npos) << Text(dir / "bad.log");
     EXPECT_EQ(Text(dir / "s11o_cube_cyl.mdb"), before);
     EXPECT_EQ(WholeRoots(dir / "s11o_cube_cyl.mdb"), roots);
+}
+
+// The head and tail of a STEP file around its data (millimetres).
+std::string Step(const std::string& representation, const std::string& data) {
+    return "ISO-10303-21;\nHEADER;\nFILE_DESCRIPTION((''),'2;1');\nFILE_NAME('','',(''),(''),'','','');\n"
+           "FILE_SCHEMA(('AUTOMOTIVE_DESIGN { 1 0 10303 214 1 1 1 1 }'));\nENDSEC;\nDATA;\n"
+           "#1 = APPLICATION_PROTOCOL_DEFINITION('international standard','automotive_design',2000,#2);\n"
+           "#2 = APPLICATION_CONTEXT('core data for automotive mechanical design processes');\n"
+           "#3 = SHAPE_DEFINITION_REPRESENTATION(#4,#10);\n#4 = PRODUCT_DEFINITION_SHAPE('','',#5);\n"
+           "#5 = PRODUCT_DEFINITION('design','',#6,#9);\n#6 = PRODUCT_DEFINITION_FORMATION('','',#7);\n"
+           "#7 = PRODUCT('p','p','',(#8));\n#8 = PRODUCT_CONTEXT('',#2,'mechanical');\n"
+           "#9 = PRODUCT_DEFINITION_CONTEXT('part definition',#2,'design');\n"
+           "#10 = " + representation + "('',(#11,#15),#40);\n"
+           "#11 = AXIS2_PLACEMENT_3D('',#12,#13,#14);\n#12 = CARTESIAN_POINT('',(0.,0.,0.));\n"
+           "#13 = DIRECTION('',(0.,0.,1.));\n#14 = DIRECTION('',(1.,0.,0.));\n" + data +
+           "#40 = ( GEOMETRIC_REPRESENTATION_CONTEXT(3) GLOBAL_UNCERTAINTY_ASSIGNED_CONTEXT((#44)) "
+           "GLOBAL_UNIT_ASSIGNED_CONTEXT((#41,#42,#43)) REPRESENTATION_CONTEXT('c','3D') );\n"
+           "#41 = ( LENGTH_UNIT() NAMED_UNIT(*) SI_UNIT(.MILLI.,.METRE.) );\n"
+           "#42 = ( NAMED_UNIT(*) PLANE_ANGLE_UNIT() SI_UNIT($,.RADIAN.) );\n"
+           "#43 = ( NAMED_UNIT(*) SI_UNIT($,.STERADIAN.) SOLID_ANGLE_UNIT() );\n"
+           "#44 = UNCERTAINTY_MEASURE_WITH_UNIT(LENGTH_MEASURE(1.E-07),#41,'distance_accuracy_value','c');\n"
+           "ENDSEC;\nEND-ISO-10303-21;\n";
+}
+
+// A circle of radius 10 about the origin, and the disc it bounds.
+const char* kCircle = "#21 = EDGE_CURVE('',#22,#22,#24,.T.);\n#22 = VERTEX_POINT('',#23);\n"
+                      "#23 = CARTESIAN_POINT('',(10.,0.,0.));\n#24 = CIRCLE('',#11,10.);\n";
+
+TEST_F(ResultKept, AStepFileWithoutAVolumeIsRefusedBeforeAnythingIsWritten) {
+    const struct {
+        const char* name;
+        std::string step;
+        const char* holds;
+    } cases[] = {
+        {"one_face",
+         Step("MANIFOLD_SURFACE_SHAPE_REPRESENTATION",
+              std::string("#15 = SHELL_BASED_SURFACE_MODEL('',(#16));\n#16 = OPEN_SHELL('',(#17));\n"
+                          "#17 = ADVANCED_FACE('',(#18),#30,.T.);\n#18 = FACE_OUTER_BOUND('',#19,.T.);\n"
+                          "#19 = EDGE_LOOP('',(#20));\n#20 = ORIENTED_EDGE('',*,*,#21,.T.);\n") +
+                  kCircle + "#30 = PLANE('',#11);\n"),
+         "holds no solid and no closed shell (it holds only 1 open shell)"},
+        {"curves",
+         Step("GEOMETRICALLY_BOUNDED_WIREFRAME_SHAPE_REPRESENTATION",
+              "#15 = GEOMETRIC_CURVE_SET('',(#24,#25));\n#24 = CIRCLE('',#11,10.);\n"
+              "#25 = CIRCLE('',#11,5.);\n"),
+         "holds no solid and no closed shell (it holds only 2 curves)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path out = dir / c.name;
+        fs::create_directories(out);
+        const fs::path part = dir / (std::string(c.name) + ".step");
+        std::ofstream(part) << c.step;
+        const int status = Wait(Start(part, out, dir / "log.txt"));
+        EXPECT_EQ(status, 1);
+        EXPECT_NE(Text(dir / "log.txt").find(c.holds), std::string::npos) << Text(dir / "log.txt");
+        EXPECT_TRUE(fs::is_empty(out)) << "written before the refusal";
+    }
 }
 
 }  // namespace
