@@ -775,13 +775,20 @@ function(cae_build_examples)
 endfunction()
 
 # libFuzzer targets: one program per reader, fuzz_<target>, from tests/fuzz (clang, CAE_FUZZ=ON).
+# The targets' sources are compiled once, for every program.
 function(cae_build_fuzzers)
   set(fuzz_dir ${CAE_ROOT}/tests/fuzz)
-  foreach(target kernel_text kernel_binary flat_restore blob model_database)
-    add_executable(fuzz_${target} ${fuzz_dir}/libfuzzer_entry.cc ${fuzz_dir}/fuzz_targets.cpp)
+  file(GLOB target_srcs CONFIGURE_DEPENDS ${fuzz_dir}/fuzz_*targets.cpp)
+  add_library(cae_fuzz_targets OBJECT ${target_srcs})
+  target_include_directories(cae_fuzz_targets PRIVATE ${CAE_ROOT}/tests)
+  target_link_libraries(cae_fuzz_targets PUBLIC cae_fixtures cae cae_occt)
+  cae_warnings(cae_fuzz_targets)
+  foreach(target kernel_text kernel_binary flat_restore blob model_database ske_sketch skc_sketch expression
+                 feature_list model_file import_holder)
+    add_executable(fuzz_${target} ${fuzz_dir}/libfuzzer_entry.cc)
     target_include_directories(fuzz_${target} PRIVATE ${CAE_ROOT}/tests)
     target_compile_definitions(fuzz_${target} PRIVATE CAE_FUZZ_TARGET=${target})
-    target_link_libraries(fuzz_${target} PRIVATE cae_fixtures cae cae_occt)
+    target_link_libraries(fuzz_${target} PRIVATE cae_fuzz_targets)
     target_link_options(fuzz_${target} PRIVATE -fsanitize=fuzzer)
     cae_sanitizer_options(fuzz_${target})
     cae_warnings(fuzz_${target})
