@@ -232,13 +232,14 @@ std::string Things(int n, const char* one, const char* many) { return std::to_st
 // it holds instead.
 std::string NotAVolume(const TopoDS_Shape& shape) {
     if (CountShapes(shape, TopAbs_SOLID, TopAbs_SHAPE) > 0) return "";
-    int open = 0;
+    int open = 0, shellFaces = 0;
     for (TopExp_Explorer e(shape, TopAbs_SHELL); e.More(); e.Next()) {
         if (IsClosedShell(e.Current())) return "";
         ++open;
+        shellFaces += CountShapes(e.Current(), TopAbs_FACE, TopAbs_SHAPE);
     }
     std::vector<std::string> parts;
-    if (open > 0) parts.push_back(Things(open, "open shell", "open shells"));
+    if (open > 0) parts.push_back(Things(open, "open shell", "open shells") + " of " + Things(shellFaces, "face", "faces"));
     if (const int faces = CountShapes(shape, TopAbs_FACE, TopAbs_SHELL)) parts.push_back(Things(faces, "face", "faces"));
     if (open == 0 && parts.empty()) {
         if (const int curves = CountShapes(shape, TopAbs_EDGE, TopAbs_FACE)) parts.push_back(Things(curves, "curve", "curves"));

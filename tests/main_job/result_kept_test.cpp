@@ -179,7 +179,7 @@ TEST_F(ResultKept, AStepFileWithoutAVolumeIsRefusedBeforeAnythingIsWritten) {
                           "#17 = ADVANCED_FACE('',(#18),#30,.T.);\n#18 = FACE_OUTER_BOUND('',#19,.T.);\n"
                           "#19 = EDGE_LOOP('',(#20));\n#20 = ORIENTED_EDGE('',*,*,#21,.T.);\n") +
                   kCircle + "#30 = PLANE('',#11);\n"),
-         "holds no solid and no closed shell (it holds only 1 open shell)"},
+         "holds no solid and no closed shell (it holds only 1 open shell of 1 face)"},
         {"curves",
          Step("GEOMETRICALLY_BOUNDED_WIREFRAME_SHAPE_REPRESENTATION",
               "#15 = GEOMETRIC_CURVE_SET('',(#24,#25));\n#24 = CIRCLE('',#11,10.);\n"
