@@ -78,6 +78,19 @@ std::unique_ptr<Sketch> ReadSketch(const std::uint8_t* data, std::size_t size, c
     }
 }
 
+// Reads the sketch, does the work on it and saves it again; false when the reader refused it.
+template <class Sketch, class Work>
+bool SketchTarget(const std::uint8_t* data, std::size_t size, const char* stem, const char* what, Work work) {
+    start();
+    StartSketches();
+    const HistoryCleared cleared;
+    std::unique_ptr<Sketch> sketch = ReadSketch<Sketch>(data, size, stem);
+    if (!sketch) return false;
+    work(*sketch);
+    SavedSketchOpensAgain(*sketch, what);
+    return true;
+}
+
 std::string SavedBytes(const std::function<void(const std::string&)>& save) {
     TempFile file(nullptr, 0, "seed");
     save(file.path());
@@ -140,27 +153,17 @@ std::string ConstraintSketchSeed() {
 }  // namespace
 
 bool ske_sketch(const std::uint8_t* data, std::size_t size) {
-    start();
-    const HistoryCleared cleared;
-    StartSketches();
-    std::unique_ptr<ske_Sketch> sketch = ReadSketch<ske_Sketch>(data, size, "ske");
-    if (!sketch) return false;
     // The work that once freed a vertex still in use after a damaged read.
-    sketch->MakeSection(nullptr);
-    sketch->MakePaths(gml_BaseSketch::TestSelfIntersection);
-    SavedSketchOpensAgain(*sketch, "old sketch");
-    return true;
+    return SketchTarget<ske_Sketch>(data, size, "ske", "old sketch", [](ske_Sketch& sketch) {
+        sketch.MakeSection(nullptr);
+        sketch.MakePaths(gml_BaseSketch::TestSelfIntersection);
+    });
 }
 
 bool skc_sketch(const std::uint8_t* data, std::size_t size) {
-    start();
-    const HistoryCleared cleared;
-    StartSketches();
-    std::unique_ptr<skc_Sketch> sketch = ReadSketch<skc_Sketch>(data, size, "skc");
-    if (!sketch) return false;
-    sketch->MakeProfiles(false, nullptr, false, false, nullptr, false);
-    SavedSketchOpensAgain(*sketch, "constraint sketch");
-    return true;
+    return SketchTarget<skc_Sketch>(data, size, "skc", "constraint sketch", [](skc_Sketch& sketch) {
+        sketch.MakeProfiles(false, nullptr, false, false, nullptr, false);
+    });
 }
 
 // The text is an expression over the parameters w (3) and n (-2). The evaluator, the stored
