@@ -39,6 +39,7 @@ namespace {
 void StartModel() {
     static const bool started = [] {
         vtp_fixtures::Start();
+        start_sketches();   // a part's database holds its sketches
         int geu = 0, rgn = 0, dtm = 0;
         geu_initialize(geu);
         rgnF_initialize(rgn);

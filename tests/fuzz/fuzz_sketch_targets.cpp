@@ -34,19 +34,6 @@ namespace {
     std::abort();
 }
 
-void StartSketches() {
-    static const bool started = [] {
-        kernel_fixtures::start_modeller_with_attributes(false);
-        int gml = 0, geu = 0, ske = 0;
-        gml_initialize(gml);
-        geu_initialize(geu);
-        ske_initialize(ske);
-        skc_RegisterClassMetadata();
-        return true;
-    }();
-    (void)started;
-}
-
 gsl_Point P(double x, double y) { return gsl_Point(x, y, 0.0); }
 
 const gsl_Matrix& Identity() {
@@ -82,7 +69,7 @@ std::unique_ptr<Sketch> ReadSketch(const std::uint8_t* data, std::size_t size, c
 template <class Sketch, class Work>
 bool SketchTarget(const std::uint8_t* data, std::size_t size, const char* stem, const char* what, Work work) {
     start();
-    StartSketches();
+    start_sketches();
     const HistoryCleared cleared;
     std::unique_ptr<Sketch> sketch = ReadSketch<Sketch>(data, size, stem);
     if (!sketch) return false;
@@ -172,7 +159,7 @@ bool skc_sketch(const std::uint8_t* data, std::size_t size) {
 bool expression(const std::uint8_t* data, std::size_t size) {
     start();
     const HistoryCleared cleared;
-    StartSketches();
+    start_sketches();
     const std::string text(reinterpret_cast<const char*>(data), size);
     double value = 0.0;
     const bool evaluated = skc_ExpressionEvaluator::Evaluate(text, value);
@@ -197,8 +184,21 @@ bool expression(const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
+void start_sketches() {
+    static const bool started = [] {
+        kernel_fixtures::start_modeller_with_attributes(false);
+        int gml = 0, geu = 0, ske = 0;
+        gml_initialize(gml);
+        geu_initialize(geu);
+        ske_initialize(ske);
+        skc_RegisterClassMetadata();
+        return true;
+    }();
+    (void)started;
+}
+
 std::string sketch_seed(const std::string& target) {
-    StartSketches();
+    start_sketches();
     if (target == "ske_sketch") return OldSketchSeed();
     if (target == "skc_sketch") return ConstraintSketchSeed();
     if (target == "expression") return "sin(w)*2^-n + (w/2)**2 - 1e-3";

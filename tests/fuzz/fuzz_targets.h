@@ -61,6 +61,9 @@ struct HistoryCleared {
     ~HistoryCleared() { clear_kernel_history(); }
 };
 
+// Starts the modules of the sketches and registers their stored classes; idempotent.
+void start_sketches();
+
 // Starts what the targets need (the modeller, the attribute and persistent classes); idempotent.
 void start();
 
