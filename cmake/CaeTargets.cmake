@@ -437,8 +437,11 @@ function(cae_build_library)
       endif()
       target_include_directories(${target} PUBLIC ${CAE_INCLUDE_ROOTS})
       target_link_libraries(${target} PUBLIC Eigen3::Eigen ${link_targets} PRIVATE ${engines})
-      # A call into a layer this one does not link fails here rather than in a program.
-      if(NOT layer IN_LIST CAE_LAYERS_CALLING_THE_PROGRAM)
+      # A call into a layer this one does not link fails here rather than in a program. clang
+      # links the sanitizer runtimes into programs only, so with the sanitizers a layer's calls
+      # into them stay open until the program is linked.
+      if(NOT layer IN_LIST CAE_LAYERS_CALLING_THE_PROGRAM AND
+         NOT (CAE_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
         target_link_options(${target} PRIVATE "LINKER:--no-undefined")
       endif()
       if(cae_lpsolve IN_LIST engines)
@@ -772,13 +775,20 @@ function(cae_build_examples)
 endfunction()
 
 # libFuzzer targets: one program per reader, fuzz_<target>, from tests/fuzz (clang, CAE_FUZZ=ON).
+# The targets' sources are compiled once, for every program.
 function(cae_build_fuzzers)
   set(fuzz_dir ${CAE_ROOT}/tests/fuzz)
-  foreach(target kernel_text kernel_binary flat_restore blob model_database)
-    add_executable(fuzz_${target} ${fuzz_dir}/libfuzzer_entry.cc ${fuzz_dir}/fuzz_targets.cpp)
+  file(GLOB target_srcs CONFIGURE_DEPENDS ${fuzz_dir}/fuzz_*targets.cpp)
+  add_library(cae_fuzz_targets OBJECT ${target_srcs})
+  target_include_directories(cae_fuzz_targets PRIVATE ${CAE_ROOT}/tests)
+  target_link_libraries(cae_fuzz_targets PUBLIC cae_fixtures cae cae_occt)
+  cae_warnings(cae_fuzz_targets)
+  foreach(target kernel_text kernel_binary flat_restore blob model_database ske_sketch skc_sketch expression
+                 feature_list model_file import_holder)
+    add_executable(fuzz_${target} ${fuzz_dir}/libfuzzer_entry.cc)
     target_include_directories(fuzz_${target} PRIVATE ${CAE_ROOT}/tests)
     target_compile_definitions(fuzz_${target} PRIVATE CAE_FUZZ_TARGET=${target})
-    target_link_libraries(fuzz_${target} PRIVATE cae_fixtures cae cae_occt)
+    target_link_libraries(fuzz_${target} PRIVATE cae_fuzz_targets)
     target_link_options(fuzz_${target} PRIVATE -fsanitize=fuzzer)
     cae_sanitizer_options(fuzz_${target})
     cae_warnings(fuzz_${target})

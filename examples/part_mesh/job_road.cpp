@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "database_swap.h"
 #include "job_summary.h"
 #include "stages.h"
 #include "step_part.h"
@@ -47,14 +48,12 @@ Estimate EstimateCounts(const ModelFacts& model, double h) {
 }  // namespace
 
 int RunJob(const Options& o) {
-    std::error_code ec;
     const std::string stem = std::filesystem::path(o.part).stem().string();
-    const std::string database = (std::filesystem::path(o.out) / (stem + ".mdb")).string();
+    // The run writes its database beside an earlier one, which stays until this one is whole.
+    DatabaseSwap swap((std::filesystem::path(o.out) / (stem + ".mdb")).string());
+    const std::string& database = swap.Path();
     const std::string picture = (std::filesystem::path(o.out) / (stem + ".svg")).string();
     const std::string geometryPicture = (std::filesystem::path(o.out) / (stem + "-geometry.svg")).string();
-
-    // Each run starts a new model database of its own.
-    std::filesystem::remove(database, ec);
 
     std::string why;
     std::unique_ptr<SurfaceMesher> surfaceMesher = MakeSurfaceMesher(o.quad, o.facets, why, o.delaunay, o.fit);
@@ -70,7 +69,7 @@ int RunJob(const Options& o) {
         body = ReadStepPart(o.part, error);
         if (!body.body) throw JobError(error);
     });
-    if (r != Outcome::kDone) return Status(r);
+    if (r != Outcome::kDone) return swap.Finish(Status(r));
 
     PartJob job(body);
     // What the stages find, for the summary.
@@ -228,16 +227,19 @@ int RunJob(const Options& o) {
         if (tour && !o.tour) continue;
         r = stages.Run(name, work);
         if (r != Outcome::kDone) {
-            if (r == Outcome::kInterrupted && std::filesystem::exists(database))
-                std::fprintf(stderr, "the model database %s keeps the last saved model\n", database.c_str());
+            regions.reset();
+            const int status = swap.Finish(Status(r));
             std::fflush(stderr);
             std::printf("\nstages done before the %s stage ended the run:\n", name);
             PrintTimes(stages);
-            return Status(r);
+            return status;
         }
     }
 
+    regions.reset();
+    const int status = swap.Finish(stored.equal && quality.inverted == 0 ? 0 : 1);
+    if (!swap.Written()) stored.path = swap.Target();   // moved into place
     PrintSummary(o.part, facts, picture);
     PrintTimes(stages);
-    return stored.equal && quality.inverted == 0 ? 0 : 1;
+    return status;
 }

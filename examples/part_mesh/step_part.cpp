@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <BRep_Tool.hxx>
 #include <BinTools.hxx>
 #include <IFSelect_ReturnStatus.hxx>
 #include <Interface_InterfaceModel.hxx>
@@ -22,6 +23,10 @@
 #include <Message_PrinterOStream.hxx>
 #include <STEPControl_Reader.hxx>
 #include <Standard_Failure.hxx>
+#include <TopExp.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopTools_IndexedDataMapOfShapeListOfShape.hxx>
+#include <TopoDS.hxx>
 #include <TopoDS_Shape.hxx>
 
 #include "kernel/host/host_body.h"
@@ -205,6 +210,49 @@ bool ReadInWorker(const std::string& path, TopoDS_Shape& shape, std::string& err
     return true;
 }
 
+// A shell closes a volume when every edge of it that is not degenerate bounds two of its faces
+// (a seam twice the same one).
+bool IsClosedShell(const TopoDS_Shape& shell) {
+    TopTools_IndexedDataMapOfShapeListOfShape faces;
+    TopExp::MapShapesAndAncestors(shell, TopAbs_EDGE, TopAbs_FACE, faces);
+    for (int i = 1; i <= faces.Extent(); ++i)
+        if (!BRep_Tool::Degenerated(TopoDS::Edge(faces.FindKey(i))) && faces(i).Extent() != 2) return false;
+    return true;
+}
+
+int CountShapes(const TopoDS_Shape& shape, TopAbs_ShapeEnum kind, TopAbs_ShapeEnum outside) {
+    int n = 0;
+    for (TopExp_Explorer e(shape, kind, outside); e.More(); e.Next()) ++n;
+    return n;
+}
+
+std::string Things(int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
+
+// Empty when the shape holds a solid or a closed shell, the volumes this job meshes; else what
+// it holds instead.
+std::string NotAVolume(const TopoDS_Shape& shape) {
+    if (CountShapes(shape, TopAbs_SOLID, TopAbs_SHAPE) > 0) return "";
+    int open = 0, shellFaces = 0;
+    for (TopExp_Explorer e(shape, TopAbs_SHELL); e.More(); e.Next()) {
+        if (IsClosedShell(e.Current())) return "";
+        ++open;
+        shellFaces += CountShapes(e.Current(), TopAbs_FACE, TopAbs_SHAPE);
+    }
+    std::vector<std::string> parts;
+    if (open > 0) parts.push_back(Things(open, "open shell", "open shells") + " of " + Things(shellFaces, "face", "faces"));
+    if (const int faces = CountShapes(shape, TopAbs_FACE, TopAbs_SHELL)) parts.push_back(Things(faces, "face", "faces"));
+    if (open == 0 && parts.empty()) {
+        if (const int curves = CountShapes(shape, TopAbs_EDGE, TopAbs_FACE)) parts.push_back(Things(curves, "curve", "curves"));
+        if (const int points = CountShapes(shape, TopAbs_VERTEX, TopAbs_EDGE)) parts.push_back(Things(points, "point", "points"));
+    } else if (const int curves = CountShapes(shape, TopAbs_EDGE, TopAbs_FACE)) {
+        parts.push_back(Things(curves, "loose curve", "loose curves"));
+    }
+    std::string what;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        what += (i == 0 ? "" : i + 1 == parts.size() ? " and " : ", ") + parts[i];
+    return what.empty() ? "nothing" : "only " + what;
+}
+
 }  // namespace
 
 cax_BODY ReadStepPart(const std::string& path, std::string& error) {
@@ -224,6 +272,12 @@ cax_BODY ReadStepPart(const std::string& path, std::string& error) {
     if (g_collector) g_collector->lines.clear();
     TopoDS_Shape shape;
     if (!ReadInWorker(path, shape, error)) return cax_BODY{nullptr};
+    const std::string holds = NotAVolume(shape);
+    if (!holds.empty()) {
+        error = "the STEP file " + path + " holds no solid and no closed shell (it holds " + holds +
+                "): the job meshes a part's volume";
+        return cax_BODY{nullptr};
+    }
     BODY* body = nullptr;
     const outcome result = api_body_from_host_shape(shape, body);
     if (!result.ok()) {

@@ -40,6 +40,8 @@ protected:
 TEST_P(FuzzReplay, FreshSeedIsAccepted) {
     const std::string seed = cae_fuzz::make_seed(GetParam().name);
     ASSERT_FALSE(seed.empty());
+    // What the seed's writer deleted counts no more.
+    cae_fuzz::clear_kernel_history();
     const std::size_t live = kernel_live_entity_count();
     EXPECT_TRUE(Feed(GetParam(), seed));
     EXPECT_EQ(kernel_live_entity_count(), live) << "the target left entities behind";
@@ -55,6 +57,7 @@ TEST_P(FuzzReplay, CorpusRunsWithoutCrashOrLeftovers) {
     int accepted = 0;
     for (const fs::path& f : files) {
         SCOPED_TRACE(f.filename().string());
+        cae_fuzz::clear_kernel_history();
         const std::size_t live = kernel_live_entity_count();
         accepted += Feed(GetParam(), ReadAll(f)) ? 1 : 0;
         EXPECT_EQ(kernel_live_entity_count(), live) << "the target left entities behind";
@@ -68,6 +71,7 @@ TEST_P(FuzzReplay, CorpusRunsWithoutCrashOrLeftovers) {
 // Damage of the fresh seed at every 97th byte: refused or read, never a crash.
 TEST_P(FuzzReplay, ByteFlipsOfTheSeedFailCleanly) {
     const std::string seed = cae_fuzz::make_seed(GetParam().name);
+    cae_fuzz::clear_kernel_history();
     const std::size_t live = kernel_live_entity_count();
     for (std::size_t p = 1; p < seed.size(); p += 97) {
         std::string d = seed;

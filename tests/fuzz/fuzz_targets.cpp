@@ -15,6 +15,7 @@
 #include "app/bas/bas_Mdb.h"
 #include "app/dbm/dbm_DatabaseException.h"
 #include "fixtures/kernel_fixtures.h"
+#include "fuzz/fuzz_files.h"
 #include "fixtures/persist_classes.h"
 #include "fixtures/save_fixtures.h"
 #include "kernel/bulletin.h"
@@ -25,32 +26,6 @@
 
 namespace cae_fuzz {
 namespace {
-
-// A temporary file holding the bytes (removed when the holder goes).
-class TempFile {
-public:
-    TempFile(const std::uint8_t* data, std::size_t size, const char* stem) {
-        std::string name = "cae_fuzz_";
-        name += stem;
-        name += '_';
-        name += std::to_string(::getpid());
-        path_ = (std::filesystem::temp_directory_path() / name).string();
-        remove();
-        if (std::FILE* f = std::fopen(path_.c_str(), "wb")) {
-            if (size) std::fwrite(data, 1, size, f);
-            std::fclose(f);
-        }
-    }
-    ~TempFile() { remove(); }
-    const std::string& path() const { return path_; }
-
-private:
-    void remove() {
-        std::error_code ec;
-        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) std::filesystem::remove(path_ + suffix, ec);
-    }
-    std::string path_;
-};
 
 // Deletes what a reader built and frees it (the history keeps deleted entities until then), so
 // that the live entity count shows anything left behind.
@@ -102,6 +77,14 @@ unsigned int blob_read(void* ctx, void* buffer, unsigned int length, int) {
 
 }  // namespace
 
+void clear_kernel_history() { kernel_clear_history(); }
+
+void delete_body(const cax_BODY& body) {
+    ENTITY_LIST made;
+    if (body.body) made.add(body.body);
+    delete_all(made);
+}
+
 void start() {
     kernel_fixtures::start_modeller();
     static const bool started = [] {
@@ -141,9 +124,7 @@ bool blob(const std::uint8_t* data, std::size_t size) {
     b.bytes.assign(reinterpret_cast<const char*>(data) + 1, size - 1);
     cax_BODY body{nullptr};
     const int status = cax_ReadBodyFromDatabase(&body, &b, blob_read, data[0] % 16);
-    ENTITY_LIST made;
-    made.add(body.body);
-    delete_all(made);
+    delete_body(body);
     return status == 1;
 }
 
@@ -165,6 +146,8 @@ bool model_database(const std::uint8_t* data, std::size_t size) {
 std::string make_seed(const char* target) {
     start();
     const std::string t = target;
+    for (auto* other : {sketch_seed, model_seed})
+        if (std::string seed = other(t); !seed.empty()) return seed;
     if (t == "model_database") {
         TempFile file(nullptr, 0, "seed");
         {
@@ -175,12 +158,7 @@ std::string make_seed(const char* target) {
             root.list.Items() = {1, 2, 3};
             bas_Mdb::Create(file.path())->Save("model", root);
         }
-        std::FILE* f = std::fopen(file.path().c_str(), "rb");
-        std::string bytes;
-        char buf[4096];
-        for (std::size_t n; f && (n = std::fread(buf, 1, sizeof buf, f)) > 0;) bytes.append(buf, n);
-        if (f) std::fclose(f);
-        return bytes;
+        return file.bytes();
     }
     BODY* b = seed_body();
     ENTITY_LIST list;

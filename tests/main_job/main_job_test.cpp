@@ -835,7 +835,7 @@ TEST_F(MainJob, BadInputEndsWithAClearErrorAndNoCrash) {
     std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::ofstream(dir / "half.stp", std::ios::binary) << whole.substr(0, whole.size() / 2);
     std::ofstream(dir / "noise.stp") << "this is not a part\n";
-    // A part that cannot be meshed: one face left out of the closed shell.
+    // A part that cannot be meshed: one face left out of the closed shell, which leaves an open one.
     const std::string shell = "#33=CLOSED_SHELL('',(#41,#42,#43,#44,#45,#46,#47,#48));";
     const std::size_t at = whole.find(shell);
     ASSERT_NE(at, std::string::npos);
@@ -851,14 +851,15 @@ TEST_F(MainJob, BadInputEndsWithAClearErrorAndNoCrash) {
     struct Case {
         std::vector<std::string> args;
         int status;
-        const char* message;
+        std::string message;
     };
     const std::vector<Case> cases = {
         {{(dir / "half.stp").string()}, 1, "error: read: "},
         {{(dir / "noise.stp").string()}, 1, "is damaged or is not a STEP file"},
         {{(dir / "missing.stp").string()}, 1, "does not exist"},
         {{(dir / "misspelt.stp").string()}, 1, "is damaged: the reader stopped while transferring its shape (3 of its entities could not be read)"},
-        {{(dir / "open.stp").string()}, 1, "error: model: the part is not a valid solid: the kernel's check names 1 entity, not a face"},
+        {{(dir / "open.stp").string()}, 1, "error: read: the STEP file " + (dir / "open.stp").string() +
+                                               " holds no solid and no closed shell (it holds only 1 open shell of 7 faces)"},
         // Options that do not go together, or values out of range: status 2 before any work.
         {{(kParts / "s11o_cube_cyl.stp").string(), "--quad", "--facets"}, 2, "do not go together"},
         {{(kParts / "s11o_cube_cyl.stp").string(), "--delaunay", "--quad"}, 2, "--delaunay goes with free triangles"},

@@ -162,6 +162,49 @@ TEST_F(SkcPersist, ReadCompletionAndCounters) {
 // The stored names: the view by name, a parameter's status, the entity kinds of a constraint
 // and the kind of a radial dimension; a name outside its table stops reading with the
 // enumeration's error.
+// An expression is taken only when the stored sketch's reader takes it back: "2w" was once
+// evaluated as "23.0" (the value of w written after the 2) and the sketch saved with it could not
+// be opened again. Every expression taken reads back with its value.
+TEST_F(SkcPersist, OnlyExpressionsTheReaderTakesBackAreAccepted) {
+    const struct {
+        const char* text;
+        bool accepted;
+    } cases[] = {
+        {"2w", false},      {"1w", false},       {"2 w", false},       {".5w", false},      {"w2", false},
+        {"2e", false},      {"w w", false},      {"2(w)", false},      {"w 2", false},      {"2*w", true},
+        {"-w^2", true},     {"w**2", true},      {"1e5+w", true},      {"sin(w)+w/2", true}, {"(w)*(w)", true},
+        {"2.5", true},      {"w-2e-1", true},    {"2^-w", true},       {"abs(0-w)", true},   {"n^2", true},
+    };
+    skc_Sketch s;
+    skc_DimFactory d(s);
+    atr_String message;
+    ASSERT_TRUE(d.AddParameter("w", "", "", "3", message)) << message.CStr();
+    ASSERT_TRUE(d.AddParameter("n", "w", "", "0-3", message)) << message.CStr();
+    std::vector<std::string> taken;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string name = "p" + std::to_string(i);
+        const bool accepted = d.AddParameter(name.c_str(), "n", "", cases[i].text, message);
+        EXPECT_EQ(accepted, cases[i].accepted) << cases[i].text << ": " << message.CStr();
+        if (accepted) {
+            taken.push_back(name);
+        } else {
+            EXPECT_EQ(s.GetParameter(name.c_str()), nullptr) << cases[i].text;
+        }
+    }
+    auto read = RoundTrip(s, "expressions");
+    ASSERT_TRUE(read);
+    ASSERT_TRUE(s.Evaluate(skc_FullEvaluation));
+    for (const std::string& name : taken) {
+        const skc_Parameter* p = read->GetParameter(name.c_str());
+        ASSERT_NE(p, nullptr) << name;
+        EXPECT_EQ(p->GetExpression(), s.GetParameter(name.c_str())->GetExpression());
+        EXPECT_NEAR(p->GetValue(), s.GetParameter(name.c_str())->GetValue(), 1e-9) << p->GetExpression().AsStdString();
+    }
+    // -w^2 is the square's negative; n^2 of n = -3 is 9, the value written into the slot whole.
+    EXPECT_DOUBLE_EQ(read->GetParameter("p10")->GetValue(), -9.0);
+    EXPECT_DOUBLE_EQ(read->GetParameter("p19")->GetValue(), 9.0);
+}
+
 TEST_F(SkcPersist, EnumerationsAreStoredByName) {
     skc_Sketch s;
     const Full f = BuildFull(s);

@@ -80,10 +80,10 @@ TEST(SkcReferences, DeletingBackgroundKeepsTheVertexAForegroundLineEndsOn) {
     skc_Line* fg = AddLine(s, shared, AddVertex(s, 10, 10));
     Constrain(s, shared, skc_ConstraintType::FIXED, true);
     Constrain(s, other, skc_ConstraintType::FIXED, true);
-    const int fgId = fg->GetID();
+    const int fgId = fg->GetID(), bgId = bg->GetID();
 
     s.DeleteAllBackgroundEntities();
-    EXPECT_EQ(s.GetGeom(bg->GetID()), nullptr);
+    EXPECT_EQ(s.GetGeom(bgId), nullptr);
     ASSERT_NE(s.GetGeom(fgId), nullptr);
     ASSERT_NE(s.GetVertex(sharedId), nullptr);
     EXPECT_EQ(s.GetVertex(sharedId)->GetDrawType(), skc_DrawType::FG);

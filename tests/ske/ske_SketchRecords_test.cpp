@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <filesystem>
 #include <random>
 #include <sstream>
@@ -266,7 +267,9 @@ TEST_F(SkeSketchRecords, TablesAreSizedFromTheStoredCountsAndEmptyListsReadEmpty
     EXPECT_EQ(none->GeomsCapacity(), 32);
 }
 
-TEST_F(SkeSketchRecords, AnOwnerThatIsNotInTheSketchIsLeftOutAndTold) {
+// A vertex whose owner is not in the sketch would keep an entry the sketch cannot follow: the
+// read refuses it by name.
+TEST_F(SkeSketchRecords, AnOwnerThatIsNotInTheSketchFailsTheRead) {
     ske_Sketch s(&m_Identity, 100.0, -1.0);
     ske_Line* line = AddLine(s, P(0, 0), P(1, 0));
     ske_SkVertex* v = line->GetHandle1st();
@@ -275,17 +278,15 @@ TEST_F(SkeSketchRecords, AnOwnerThatIsNotInTheSketchIsLeftOutAndTold) {
     v->UseCountIncr(-1);
     v->SetOwner(&stranger, v->UseCount());
     line->SetHandle1st(v);  // the stranger took the handle over
-    DebugCapture debug;
-    auto back = RoundTrip(s);
-    ASSERT_TRUE(back);
-    const ske_SkVertex* w = back->GetVert(static_cast<int>(v->GetID()));
-    ASSERT_TRUE(w);
-    EXPECT_EQ(w->UseCount(), 2);
-    EXPECT_EQ(w->Owner(2), nullptr);
-    EXPECT_EQ(w->Owner(1), back->GeomAt(0));
-    EXPECT_NE(debug.Text().find("Vertex id " + std::to_string(v->GetID()) + " is missing an owner 777"),
-              std::string::npos)
-        << debug.Text();
+    try {
+        RoundTrip(s);
+        ADD_FAILURE() << "read";
+    } catch (const dbm_DatabaseException& e) {
+        EXPECT_NE(std::string(e.what()).find("vertex " + std::to_string(v->GetID()) +
+                                             " of a sketch names the owner geometry 777"),
+                  std::string::npos)
+            << e.what();
+    }
 }
 
 class SkeDamagedSketch : public SkeSketchRecords {
@@ -384,6 +385,68 @@ TEST_F(SkeDamagedSketch, CountsAndLinksThatDoNotHoldFailTheRead) {
     EXPECT_EQ(clean + failed, 300);
     EXPECT_GT(clean, 0);
     EXPECT_GT(failed, 0);
+}
+
+// Ids that link up wrongly: each was read once, and the sketch's later MakeSection or MakePaths
+// freed a vertex still in use. Each is refused with the record it is in named, and what was
+// read of it goes.
+TEST_F(SkeDamagedSketch, IdsThatDoNotLinkUpAreRefusedByName) {
+    auto s = EveryKind(m_Identity);
+    bas_Mdb::Create(m_Path)->Save("sketch", *s);
+    const std::uint64_t root = s->Uid().Value();
+    const auto stored = Records(root);
+    std::vector<std::uint64_t> geoms, vertices;
+    for (const auto& [uid, r] : stored) {
+        if (r.typeId == ske_Geom::TypeId()) geoms.push_back(uid);
+        if (r.typeId == ske_SkVertex::TypeId()) vertices.push_back(uid);
+    }
+    std::sort(geoms.begin(), geoms.end());
+    std::sort(vertices.begin(), vertices.end());
+    ASSERT_GE(geoms.size(), 3u);
+    ASSERT_GE(vertices.size(), 2u);
+    using Records = std::unordered_map<std::uint64_t, cls_Record>;
+    const auto id = [](const Records& records, std::uint64_t uid) { return records.at(uid).Find("_id")->AsUint(); };
+    // The owner-id list of a vertex.
+    const auto ownerIds = [](Records& records, std::uint64_t vertex) -> std::vector<cls_Value>& {
+        return records.at(records.at(vertex).Find("ownerId")->GetRef().oid).Find(cls_ItemsField)->Items();
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Records&)> change;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a geometry without its id", [&](Records& r) { r.at(geoms[0]).Erase("_id"); }, "a geometry record of a sketch has no id"},
+        {"two geometries of one id", [&](Records& r) { r.at(geoms[1]).Set("_id", *r.at(geoms[0]).Find("_id")); },
+         "two geometry records of a sketch have the id"},
+        {"a vertex without its id", [&](Records& r) { r.at(vertices[0]).Erase("_id"); }, "a vertex record of a sketch has no id"},
+        // One id of an owner list changed to another geometry that the sketch holds.
+        {"an owner id changed",
+         [&](Records& r) {
+             auto& items = ownerIds(r, vertices[0]);
+             const std::uint64_t mine = items.at(0).AsUint();
+             for (std::uint64_t g : geoms)
+                 if (id(r, g) != mine) {
+                     items[0] = cls_Value::MakeUint(id(r, g));
+                     return;
+                 }
+         },
+         "of a sketch"},
+        {"an owner id that names nothing",
+         [&](Records& r) { ownerIds(r, vertices[1]).at(0) = cls_Value::MakeUint(id(r, vertices[0]) + 100000); },
+         "names the owner geometry"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto records = stored;
+        c.change(records);
+        try {
+            Read(records, root);
+            ADD_FAILURE() << "read";
+        } catch (const dbm_DatabaseException& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST_F(SkeSketchRecords, TheSketchArrayKeepsItsEmptyEntryAndAUsableGrowth) {

@@ -8,6 +8,7 @@ static_assert(!std::is_trivially_copyable_v<gml_InstanceGC>);
 static_assert(!std::is_trivially_copyable_v<gml_CellIGC>);
 static_assert(!std::is_trivially_copyable_v<gml_VertexIGC>);
 
+#if !defined(__clang__) || __clang_major__ >= 15
 template class cow_List<gml_InstanceGC>;
 template class cow_ListIter<gml_InstanceGC>;
 template class cow_List<gml_CellIGC>;
@@ -18,3 +19,4 @@ template class cow_List<gml_CoedgeIGC>;
 template class cow_ListIter<gml_CoedgeIGC>;
 template class cow_List<gml_VertexIGC>;
 template class cow_ListIter<gml_VertexIGC>;
+#endif

@@ -80,6 +80,10 @@ using gml_CoedgeIGC = gml_BaseIGC<gml_CoedgeGI>;
 using gml_VertexIGC = gml_BaseIGC<gml_VertexGI>;
 
 // The exported list instances (built once, in gml_InstanceGC.cpp).
+// clang before 15 instantiates, in an explicit instantiation, also the members whose constraints
+// the element type does not meet (the comparisons of elements that have none): there these lists
+// are instantiated where they are used.
+#if !defined(__clang__) || __clang_major__ >= 15
 extern template class cow_List<gml_InstanceGC>;
 extern template class cow_ListIter<gml_InstanceGC>;
 extern template class cow_List<gml_CellIGC>;
@@ -90,3 +94,4 @@ extern template class cow_List<gml_CoedgeIGC>;
 extern template class cow_ListIter<gml_CoedgeIGC>;
 extern template class cow_List<gml_VertexIGC>;
 extern template class cow_ListIter<gml_VertexIGC>;
+#endif

@@ -10,8 +10,10 @@
 // GetCArray of the id list hands out a block of the application allocator (freed with mem_Free).
 static_assert(std::is_trivially_copyable_v<cax_PersId>);
 
+#if !defined(__clang__) || __clang_major__ >= 15
 template class cow_List<cax_PersId>;
 template class cow_ListIter<cax_PersId>;
+#endif
 
 void WritePersIdVector(const cls_WriteVisitor& firstVisitor, const cls_Uid& firstUid,
                        const cls_WriteVisitor& secondVisitor, const cls_Uid& secondUid, const cow_List<cax_PersId>& ids) {

@@ -9,8 +9,13 @@ class cls_ReadVisitor;
 class cls_Uid;
 class cls_WriteVisitor;
 
+// clang before 15 instantiates, in an explicit instantiation, also the members whose constraints
+// the element type does not meet (the comparisons of elements that have none): there these lists
+// are instantiated where they are used.
+#if !defined(__clang__) || __clang_major__ >= 15
 extern template class cow_List<cax_PersId>;
 extern template class cow_ListIter<cax_PersId>;
+#endif
 
 // Writes the first integers of the ids through firstVisitor under firstUid and the second
 // integers through secondVisitor under secondUid, in list order.

@@ -41,7 +41,7 @@ struct mes_FaceHandlers {
         if (!at.mesh) return false;
         at.element = self.Code() / 8u;
         unsigned in = 0;
-        at.cls = mes_ItemIntObj::ElementClass(*at.mesh, at.element, in);
+        at.cls = mes_ElemFaceIntObj::ElementClass(*at.mesh, at.element, in);
         at.shape = at.cls ? at.cls->GetShape() : nullptr;
         if (!at.shape || static_cast<int>(Face(self)) >= at.shape->GetNumFaces() || at.shape->GetDimension() < 2)
             return false;
@@ -52,7 +52,7 @@ struct mes_FaceHandlers {
     static omu_Primitive* Label(const omu_InterfaceObj& o) {
         ElementAt at;
         if (!Usable(Self(o), at)) return nullptr;
-        return new omu_PrimInt(mes_ItemIntObj::ElementLabel(*at.mesh, at.element));
+        return new omu_PrimInt(mes_ElemFaceIntObj::ElementLabel(*at.mesh, at.element));
     }
     static omu_Primitive* FaceType(const omu_InterfaceObj& o) {
         return new gdy_SurfTypeEnum(static_cast<gdy_SurfType>(100 + static_cast<int>(Face(Self(o)))));
@@ -129,7 +129,7 @@ struct mes_EdgeHandlers {
         face = static_cast<int>(code.FaceIndex());
         edge = static_cast<int>(code.EdgeIndex());
         unsigned in = 0;
-        at.cls = mes_ItemIntObj::ElementClass(*at.mesh, at.element, in);
+        at.cls = mes_ElemEdgeIntObj::ElementClass(*at.mesh, at.element, in);
         at.shape = at.cls ? at.cls->GetShape() : nullptr;
         if (!at.shape || face >= at.shape->GetNumFaces() || edge >= at.shape->NumFaceEdges(face)) return false;
         at.row = at.cls->GetElemConnectivity(in);

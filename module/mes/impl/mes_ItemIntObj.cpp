@@ -201,7 +201,7 @@ struct mes_ElementHandlers {
     // The element's class and position in it; null without a mesh or past the element count.
     static const bme_ElementClass* Class(const mes_ElementIntObj& self, const bme_Mesh*& mesh, unsigned& at) {
         mesh = self.Mesh();
-        return mesh ? mes_ItemIntObj::ElementClass(*mesh, self.Code(), at) : nullptr;
+        return mesh ? mes_ElementIntObj::ElementClass(*mesh, self.Code(), at) : nullptr;
     }
 
     // Reads the element's class with f(class, position); no object without a class or when
@@ -220,7 +220,7 @@ struct mes_ElementHandlers {
 
     static omu_Primitive* Label(const omu_InterfaceObj& o) {
         return FromClass(o, [&](const bme_Mesh& mesh, const bme_ElementClass&, unsigned) -> omu_Primitive* {
-            return new omu_PrimInt(mes_ItemIntObj::ElementLabel(mesh, Self(o).Code()));
+            return new omu_PrimInt(mes_ElementIntObj::ElementLabel(mesh, Self(o).Code()));
         });
     }
     static omu_Primitive* Connectivity(const omu_InterfaceObj& o) {

@@ -27,6 +27,12 @@ int ReplaceSlot(std::string& text, std::size_t from, const std::string& by) {
     return static_cast<int>(at + by.size());
 }
 
+// A value written into a slot: a negative one in parentheses, so that "%f^2" of -3 is 9.
+std::string SlotText(double value) {
+    const std::string text = skc_ParameterNumberText(value).AsStdString();
+    return value < 0.0 ? "(" + text + ")" : text;
+}
+
 int CountSlots(std::string_view text) {
     int n = 0;
     for (std::size_t at = text.find(kSlot); at != std::string_view::npos; at = text.find(kSlot, at + 2)) ++n;
@@ -116,12 +122,15 @@ double skc_Parameter::GetValue() const {
 
 bool skc_Parameter::EvaluateUser(double& value) const {
     value = 0.0;
+    // The template is read in the language the stored sketch is read back in: a name run into a
+    // number ("2w", "2%f") would otherwise become another number ("23.0").
+    if (!skc_ExpressionEvaluator::IsWellFormed(m_Expression.View(), true)) return false;
     std::string text = m_Expression.AsStdString();
     std::size_t from = 0;
     for (int i = 0; i < m_VarNames.Length(); ++i) {
         const skc_Parameter* named = m_Sketch ? m_Sketch->ConstGetParameter(m_VarNames[i]) : nullptr;
         if (!named) return false;
-        const int next = ReplaceSlot(text, from, skc_ParameterNumberText(named->GetValue()).AsStdString());
+        const int next = ReplaceSlot(text, from, SlotText(named->GetValue()));
         if (next < 0) return false;
         from = static_cast<std::size_t>(next);
     }
@@ -228,7 +237,7 @@ void skc_Parameter::RecreateOriginalExpression(const cow_List<cow_String>& newNa
 bool skc_Parameter::ReplaceVariableByValue(const cow_String& name) {
     if (!m_VarNames.IsMember(name)) return false;
     const skc_Parameter* deleted = m_Sketch ? m_Sketch->ConstGetParameter(name) : nullptr;
-    const cow_String number = skc_ParameterNumberText(deleted ? deleted->GetValue() : 0.0);
+    const cow_String number(SlotText(deleted ? deleted->GetValue() : 0.0));
     cow_List<cow_String> edited;
     cow_List<cow_String> kept;
     std::string text = m_Expression.AsStdString();
@@ -305,7 +314,8 @@ bool skc_Parameter::IsExpressionValid(atr_String& message) const {
     }
     if (m_Expression.IsEmpty()) return true;
     double value;
-    if (!EvaluateUser(value)) {
+    // Only what the stored sketch's reader takes back is accepted (IsStoredExpressionSound).
+    if (!IsStoredExpressionSound(m_Expression, m_OriginalExpression, m_VarNames) || !EvaluateUser(value)) {
         message = atr_String("Expression \"%s\" is invalid").ReplaceNonTranslated("%s", atr_String(m_OriginalExpression));
         return false;
     }

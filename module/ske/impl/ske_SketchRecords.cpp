@@ -4,9 +4,9 @@
 // the references of dimensions, the geometries a blend trims) and recalculates the interesting
 // points. Also the complete copy, which goes through the records.
 //
-// What holds after a read: every table entry is a live entity; every handle id and every link of
-// a blend names an entity of the sketch; the counts are the lengths of the lists. A record that
-// breaks one of these fails with the model database's error and builds nothing.
+// What holds after a read: every table entry is a live entity; the links between the records
+// hold (ske_RecordLinks.h); the counts are the lengths of the lists. A record that breaks one of
+// these fails with the model database's error and builds nothing.
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -33,6 +33,7 @@
 #include "ske/impl/ske_Geom.h"
 #include "ske/impl/ske_InterestingPoint.h"
 #include "ske/impl/ske_Line.h"
+#include "ske/impl/ske_RecordLinks.h"
 #include "ske/impl/ske_SkVertex.h"
 #include "ske/impl/ske_Sketch.h"
 #include "ske/impl/ske_Spot.h"
@@ -202,23 +203,14 @@ ske_Sketch::ske_Sketch(const cls_ReadVisitor& visitor) : gml_BaseSketch(cls_Read
                                                ske_SkVertex::TypeId(), "vertices");
     auto dims = ske_readList<ske_Dim>(m_DimListUid, cls_ReadVisitor(visitor, kDims), nDims, ske_Dim::TypeId(),
                                       "dimensions");
-    std::unordered_map<unsigned int, ske_SkVertex*> vertexById;
-    std::unordered_map<unsigned int, ske_Geom*> geomById;
-    for (auto& v : vertices) vertexById.emplace(v.entity->GetID(), v.entity.get());
-    for (auto& g : geoms) geomById.emplace(g.entity->GetID(), g.entity.get());
-    auto damaged = [](const std::string& text) { DBM_FAIL("The model database is damaged: " + text); };
-    for (auto& g : geoms) {
-        for (unsigned int handle : {g.entity->GetHandle1stID(), g.entity->GetHandle2ndID()})
-            if (handle != 0 && !vertexById.count(handle))
-                damaged("geometry " + std::to_string(g.entity->GetID()) + " of a sketch names vertex " +
-                        std::to_string(handle) + ", which the sketch does not hold.");
-        if (g.entity->DynTypeId() == ske_Blend::TypeId()) {
-            const auto* blend = static_cast<const ske_Blend*>(g.entity.get());
-            for (unsigned int trimmed : {blend->IdA(), blend->IdB()})
-                if (trimmed != 0 && !geomById.count(trimmed))
-                    damaged("blend " + std::to_string(blend->GetID()) + " of a sketch trims geometry " +
-                            std::to_string(trimmed) + ", which the sketch does not hold.");
-        }
+    {
+        std::vector<ske_StoredEntity<ske_Geom>> storedGeoms;
+        std::vector<ske_StoredEntity<ske_SkVertex>> storedVertices;
+        std::vector<const ske_Dim*> storedDims;
+        for (auto& g : geoms) storedGeoms.push_back({g.entity.get(), g.storedOid});
+        for (auto& v : vertices) storedVertices.push_back({v.entity.get(), v.storedOid});
+        for (auto& d : dims) storedDims.push_back(d.entity.get());
+        ske_CheckRecordLinks(storedGeoms, storedVertices, storedDims);
     }
 
     // The tables at their final size, once.

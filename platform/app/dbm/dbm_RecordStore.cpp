@@ -696,7 +696,9 @@ void dbm_RecordStore::InsertRecords(const std::vector<const cls_Record*>& record
     sorted.reserve(records.size());
     for (const cls_Record* r : records) sorted.emplace_back(r->uid, r);
     std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (const auto& [key, r] : sorted) {
+    for (const auto& entry : sorted) {
+        // A plain name rather than a structured binding: lambdas below capture it.
+        const cls_Record* r = entry.second;
         const std::uint64_t uid = r->uid;
         if (!r->HandsValuesOver()) {
             const std::string data = r->Encode();

@@ -188,6 +188,7 @@ void check_owned_chain(T* first, Next next, Owner owner_of, const O* owner, std:
 // from (a cell in one lump's list only); the cell faces of a face's attribute lie on that face.
 void check_cells(const std::vector<ENTITY*>& ents, std::size_t limit) {
     std::unordered_set<const CELL*> listed;
+    std::unordered_set<const SUPERCELL*> held;   // in the tree of a lump's cell attribute
     for (ENTITY* e : ents) {
         if (is_ATTRIB_CELL(e)) {
             auto* a = static_cast<ATTRIB_CELL*>(e);
@@ -208,6 +209,7 @@ void check_cells(const std::vector<ENTITY*>& ents, std::size_t limit) {
                     todo.pop_back();
                     if (!seen.insert(x).second || seen.size() > limit)
                         kernel_io_error(kernel_io_err::BAD_TOPOLOGY, "cyclic supercells");
+                    held.insert(x);
                     for (SUPERCELL* c = x->child(); c; c = c->sibling()) {
                         if (c->parent() != x) kernel_io_error(kernel_io_err::BAD_TOPOLOGY, "supercell links");
                         todo.push_back(c);
@@ -246,6 +248,13 @@ void check_cells(const std::vector<ENTITY*>& ents, std::size_t limit) {
                               [](SUPERCELL* c) { return c->parent(); }, s, limit, "supercell links");
         }
     }
+    // Cells and supercells belong to the cell attribute of their lump, which loses them: one that
+    // no such attribute holds (its attribute of a kind the kernel does not know, read as its base)
+    // would outlive its body.
+    for (ENTITY* e : ents)
+        if ((is_CELL(e) && !listed.count(static_cast<const CELL*>(e))) ||
+            (is_SUPERCELL(e) && !held.count(static_cast<const SUPERCELL*>(e))))
+            kernel_io_error(kernel_io_err::BAD_TOPOLOGY, "a cell that no lump's cell attribute holds");
 }
 
 // Checks that the restored links form rings and lists the kernel's walks can follow.
@@ -256,16 +265,23 @@ void check_topology(const std::vector<ENTITY*>& ents) {
         switch (e->identity(1)) {
         case BODY_TYPE: {
             auto* b = static_cast<BODY*>(e);
-            check_chain(b->lump(), [](LUMP* l) { return l->next(); }, limit);
+            // A member owned elsewhere would be lost to both: its owner's deletion frees it
+            // while this one still lists it, and what it held stays behind.
+            check_owned_chain(b->lump(), [](LUMP* l) { return l->next(); }, [](LUMP* l) { return l->body(); }, b,
+                              limit, "lumps of a body owned elsewhere");
             check_chain(b->wire(), [](WIRE* w) { return w->next(); }, limit);
             break;
         }
-        case LUMP_TYPE:
-            check_chain(static_cast<LUMP*>(e)->shell(), [](SHELL* s) { return s->next(); }, limit);
+        case LUMP_TYPE: {
+            auto* l = static_cast<LUMP*>(e);
+            check_owned_chain(l->shell(), [](SHELL* s) { return s->next(); }, [](SHELL* s) { return s->lump(); }, l,
+                              limit, "shells of a lump owned elsewhere");
             break;
+        }
         case SHELL_TYPE: {
             auto* s = static_cast<SHELL*>(e);
-            check_chain(s->face(), [](FACE* f) { return f->next(); }, limit);
+            check_owned_chain(s->face(), [](FACE* f) { return f->next(); }, [](FACE* f) { return f->shell(); }, s,
+                              limit, "faces of a shell owned elsewhere");
             check_chain(s->wire(), [](WIRE* w) { return w->next(); }, limit);
             // Subshell tree: every node reached once.
             std::unordered_set<SUBSHELL*> seen;
@@ -281,9 +297,12 @@ void check_topology(const std::vector<ENTITY*>& ents) {
             }
             break;
         }
-        case FACE_TYPE:
-            check_chain(static_cast<FACE*>(e)->loop(), [](LOOP* l) { return l->next(); }, limit);
+        case FACE_TYPE: {
+            auto* f = static_cast<FACE*>(e);
+            check_owned_chain(f->loop(), [](LOOP* l) { return l->next(); }, [](LOOP* l) { return l->face(); }, f,
+                              limit, "loops of a face owned elsewhere");
             break;
+        }
         case LOOP_TYPE: {
             auto* l = static_cast<LOOP*>(e);
             COEDGE* c = l->start();
