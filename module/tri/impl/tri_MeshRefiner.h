@@ -177,7 +177,8 @@ public:
     // filled at about that edge's length, a million triangles where a hundred would do.
     void SetSmallestSize(double size) { m_SmallestSize = size > 0.0 && std::isfinite(size) ? size : 0.0; }
     double SmallestSize() const { return m_SmallestSize; }
-    double HeldSize(double size) const { return size < m_SmallestSize ? m_SmallestSize : size; }
+    // A size of 0 or less stays: it marks a node whose size is not set.
+    double HeldSize(double size) const { return size > 0.0 && size < m_SmallestSize ? m_SmallestSize : size; }
     bool TooCloseToBoundarySide(const gsl_Point* p, int elem) const;
     bool TooCloseToNearbyNodes(const gsl_Point* p, int elem, double size, int sideNode1, int sideNode2) const;
     bool TryInsertPoint(const gsl_Point* p, int elem, int sideNode1, int sideNode2);
