@@ -155,6 +155,7 @@ int RunJob(const Options& o) {
         {"surface mesh",
          [&] {
              try {
+                 if (getenv("SIZES_MIN")) surfaceMesher->SetSmallestSize(atof(getenv("SIZES_MIN")) * seeds.elementSize);
                  surface = job.MeshSurface(*surfaceMesher, seeds.elementSize);
              } catch (const FaceFailure& e) {
                  // The faces meshed so far, with the failed one marked, for the user to see where.
