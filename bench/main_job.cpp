@@ -35,6 +35,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "fixtures/command_output.h"
 #include "tet/impl/tet_MeshImprover.h"
 
 namespace {
@@ -85,14 +86,8 @@ struct Run {
 Run RunCommand(const std::string& command) {
     Run r;
     const auto start = std::chrono::steady_clock::now();
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-    const int status = pclose(pipe);
+    r.status = command_fixtures::RunCommand(command, r.out);
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
     return r;
 }
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
+#include "fixtures/command_output.h"
 
 namespace CAE_TEST_FILE {
 
@@ -56,13 +56,7 @@ JobRun RunJob(const fs::path& part, const std::string& road, const fs::path& out
     std::string command = "timeout " + std::to_string(seconds) + " '" + program.string() + "' '" + part.string() +
                           "' --out '" + out.string() + "' " + road + " 2>&1";
     JobRun r;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-    const int status = pclose(pipe);
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    r.status = command_fixtures::RunCommand(command, r.out);
     return r;
 }
 

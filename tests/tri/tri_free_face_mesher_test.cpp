@@ -221,19 +221,25 @@ TEST(TriFreeFaceMesher, SagLimitBringsNodesCloserOnTightCurves) {
     EXPECT_TRUE(f.up == 0 || f.down == 0);
 }
 
-TEST(TriFreeFaceMesher, SeedsOfAnEdgeAreItsNodes) {
-    auto square = gml_fixtures::FirstFaceOf(SquareWithHoles({}));
-    ASSERT_NE(square.face, nullptr);
-    // The side y = -5, seeded more densely towards x = -5.
+// The side y = -5 of the square.
+const gml_CoedgeGI* BottomSide(const gml_FaceGI& square) {
     const gml_CoedgeGI* bottom = nullptr;
     int count = 0;
-    gml_CoedgeGI** coedges = square.face->Coedges(count);
+    gml_CoedgeGI** coedges = square.Coedges(count);
     for (int i = 0; i < count; ++i) {
         gsl_Point mid;
         coedges[i]->EvaluateMidPoint(mid);
         if (std::fabs(mid.Y() + 5.0) < 1e-9) bottom = coedges[i];
     }
     if (coedges) mem_Free(coedges);
+    return bottom;
+}
+
+TEST(TriFreeFaceMesher, SeedsOfAnEdgeAreItsNodes) {
+    auto square = gml_fixtures::FirstFaceOf(SquareWithHoles({}));
+    ASSERT_NE(square.face, nullptr);
+    // The side y = -5, seeded more densely towards x = -5.
+    const gml_CoedgeGI* bottom = BottomSide(*square.face);
     ASSERT_NE(bottom, nullptr);
     std::vector<gsl_Point> seeds;
     for (int j = 7; j >= 1; --j) seeds.emplace_back(-5.0 + 10.0 * (j / 8.0) * (j / 8.0), -5.0, 0.0);
@@ -268,15 +274,7 @@ TEST(TriFreeFaceMesher, SeedsOfAnEdgeAreItsNodes) {
 TEST(TriFreeFaceMesher, ASmallestSizeKeepsShortSidesFromFillingTheFace) {
     auto square = gml_fixtures::FirstFaceOf(SquareWithHoles({}));
     ASSERT_NE(square.face, nullptr);
-    const gml_CoedgeGI* bottom = nullptr;
-    int count = 0;
-    gml_CoedgeGI** coedges = square.face->Coedges(count);
-    for (int i = 0; i < count; ++i) {
-        gsl_Point mid;
-        coedges[i]->EvaluateMidPoint(mid);
-        if (std::fabs(mid.Y() + 5.0) < 1e-9) bottom = coedges[i];
-    }
-    if (coedges) mem_Free(coedges);
+    const gml_CoedgeGI* bottom = BottomSide(*square.face);
     ASSERT_NE(bottom, nullptr);
     const double size = 1.0;
     std::vector<gsl_Point> seeds;
