@@ -7,12 +7,14 @@
 // 0..3 halvings; quad-dominant and the Delaunay road 0..2.
 //
 // When the open mesher (gmsh) is on the PATH, the default road's rows carry its figures on the
-// same file at the same size (gmsh -3 -clmax <size>) under gmsh_<name>_<h>, the scaled Jacobian
-// measured the same way; it is not needed otherwise (CI has none). After the run a table of
-// both goes to standard output.
+// same file at the same size with curvature sizing (gmsh -3 -clmax <size> -clcurv 8) under
+// gmsh_<name>_<h>, the scaled Jacobian measured the same way, its time and peak memory; it is
+// not needed otherwise (CI has none: the table then says it is absent). After the run a table of
+// both goes to standard output, with the job's estimate from the seeds and its tetrahedra over
+// the open mesher's.
 //
 // The program is looked for beside this benchmark (both are built into the build folder); the
-// parts are those of examples/parts and ../shared/parts beside the source tree (or the folders
+// parts are those of examples/parts, ../shared/parts and its components beside the source tree (or the folders
 // of CAE_MAIN_JOB_PARTS, separated by ':'), each file name once.
 #include <benchmark/benchmark.h>
 
@@ -33,6 +35,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "fixtures/command_output.h"
 #include "tet/impl/tet_MeshImprover.h"
 
 namespace {
@@ -55,7 +58,7 @@ std::vector<fs::path> PartsDirs() {
     fs::path source(__FILE__);
     if (source.is_relative()) source = BuildDir() / source;
     const fs::path root = source.parent_path().parent_path();
-    return {root / "examples" / "parts", root / ".." / "shared" / "parts"};
+    return {root / "examples" / "parts", root / ".." / "shared" / "parts", root / ".." / "shared" / "parts" / "components"};
 }
 
 std::vector<fs::path> Parts() {
@@ -83,14 +86,8 @@ struct Run {
 Run RunCommand(const std::string& command) {
     Run r;
     const auto start = std::chrono::steady_clock::now();
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return r;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) r.out.append(buffer, n);
-    const int status = pclose(pipe);
+    r.status = command_fixtures::RunCommand(command, r.out);
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
     return r;
 }
 
@@ -119,8 +116,13 @@ Figures JobFigures(const Run& run) {
         f["sj<0.2"] = std::stod(m[1]);
         f["sj<0.1"] = std::stod(m[2]);
     }
-    if (std::regex_search(text, m, std::regex(R"(memory: peak resident ([0-9.]+) MB, ([0-9.]+) bytes per element)")))
+    if (std::regex_search(text, m, std::regex(R"(memory: peak resident ([0-9.]+) MB, ([0-9.]+) bytes per element)"))) {
+        f["MB"] = std::stod(m[1]);
         f["Bpe"] = std::stod(m[2]);
+    }
+    // The tetrahedra expected from the seeds before meshing.
+    if (std::regex_search(text, m, std::regex(R"(estimate from the seeds: [0-9]+ surface triangles, ([0-9]+) tetrahedra)")))
+        f["E"] = std::stod(m[1]);
     // The size: from the summary, or where the run failed from the estimate stage's line.
     if (std::regex_search(text, m, std::regex(R"(controls: element size ([0-9.e+-]+))")) ||
         std::regex_search(text, m, std::regex(R"(at element size ([0-9.e+-]+):)")))
@@ -141,10 +143,16 @@ Figures OpenMesherFigures(const fs::path& part, double h, const fs::path& scratc
     const fs::path msh = scratch / "open.msh";
     char size[32];
     std::snprintf(size, sizeof size, "%.9g", h);
-    const Run run = RunCommand("gmsh -3 -clmax " + std::string(size) + " " + Quote(part.string()) +
-                               " -format msh22 -o " + Quote(msh.string()) + " >/dev/null 2>&1");
+    // With curvature sizing at 8 elements a turn: the job's sag limit of a tenth of the element
+    // size gives elements of 0.8 times the radius, 7.9 a turn.
+    // Its peak memory where the time program is there to measure it.
+    const std::string timed = fs::exists("/usr/bin/time") ? "/usr/bin/time -f 'peak %M' " : "";
+    const Run run = RunCommand(timed + "gmsh -3 -clmax " + std::string(size) + " -clcurv 8 " +
+                               Quote(part.string()) + " -format msh22 -o " + Quote(msh.string()) + " 2>&1 >/dev/null");
     f["ok"] = 0;
     f["t"] = run.seconds;
+    std::smatch peak;
+    if (std::regex_search(run.out, peak, std::regex(R"(peak ([0-9]+))"))) f["MB"] = std::stod(peak[1]) / 1024.0;
     std::ifstream in(msh);
     if (run.status != 0 || !in) return f;
     std::string line;
@@ -256,9 +264,10 @@ std::string Cell(const Figures& f, const char* name, const char* format) {
 }
 
 void PrintTable() {
-    std::printf("\n| part | road | refine | job | time s | surface | tetrahedra | min SJ | SJ<0.2 | SJ<0.1 | B/element |"
-                " gmsh | time s | surface | tetrahedra | min SJ | SJ<0.2 |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    if (!OpenMesherPresent()) std::printf("\ngmsh is not on the PATH: the table has the job's figures only\n");
+    std::printf("\n| part | road | refine | job | time s | MB | surface | tetrahedra | estimate | min SJ | SJ<0.2 | SJ<0.1 |"
+                " B/element | gmsh | time s | MB | surface | tetrahedra | min SJ | SJ<0.2 | tets/gmsh |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (const Row& r : Rows())
         for (std::size_t h = 0; h < std::max(r.job.size(), r.open.size()); ++h) {
             const Figures none;
@@ -267,13 +276,17 @@ void PrintTable() {
             auto ok = [](const Figures& f) {
                 return f.empty() ? std::string("-") : f.count("ok") && f.at("ok") > 0 ? std::string("ok") : std::string("FAILED");
             };
-            std::printf("| %s | %s | %zu | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n",
+            Figures ratio;
+            if (j.count("T") && o.count("T") && o.at("T") > 0) ratio["r"] = j.at("T") / o.at("T");
+            std::printf("| %s | %s | %zu | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | "
+                        "%s | %s |\n",
                         r.part.c_str(), r.road.c_str(), h, ok(j).c_str(), Cell(j, "t", "%.2f").c_str(),
-                        Cell(j, "S", "%.0f").c_str(), Cell(j, "T", "%.0f").c_str(), Cell(j, "sj", "%.3f").c_str(),
-                        Cell(j, "sj<0.2", "%.0f").c_str(), Cell(j, "sj<0.1", "%.0f").c_str(),
-                        Cell(j, "Bpe", "%.0f").c_str(), r.open.empty() ? "-" : ok(o).c_str(),
-                        Cell(o, "t", "%.2f").c_str(), Cell(o, "S", "%.0f").c_str(), Cell(o, "T", "%.0f").c_str(),
-                        Cell(o, "sj", "%.3f").c_str(), Cell(o, "sj<0.2", "%.0f").c_str());
+                        Cell(j, "MB", "%.0f").c_str(), Cell(j, "S", "%.0f").c_str(), Cell(j, "T", "%.0f").c_str(),
+                        Cell(j, "E", "%.0f").c_str(), Cell(j, "sj", "%.3f").c_str(), Cell(j, "sj<0.2", "%.0f").c_str(),
+                        Cell(j, "sj<0.1", "%.0f").c_str(), Cell(j, "Bpe", "%.0f").c_str(),
+                        r.open.empty() ? "-" : ok(o).c_str(), Cell(o, "t", "%.2f").c_str(), Cell(o, "MB", "%.0f").c_str(),
+                        Cell(o, "S", "%.0f").c_str(), Cell(o, "T", "%.0f").c_str(), Cell(o, "sj", "%.3f").c_str(),
+                        Cell(o, "sj<0.2", "%.0f").c_str(), Cell(ratio, "r", "%.2f").c_str());
         }
 }
 

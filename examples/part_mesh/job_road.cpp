@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "database_swap.h"
+#include "dns/impl/dns_MeshEstimate.h"
 #include "job_summary.h"
 #include "stages.h"
 #include "step_part.h"
@@ -24,25 +25,12 @@ namespace {
 // memory than a workstation has.
 constexpr double kMostTetrahedra = 20e6;
 
-// Element counts expected at element size h from the part's area and volume: equilateral
-// triangles of side h cover the surface, and the tetrahedra of a mesh graded from such a surface
-// come out about 1.5 times as many as regular ones of side h filling the volume (measured on the
-// parts of examples/parts, a sphere and a torus: 1.2 to 2.5 times).
-struct Estimate {
-    double triangles, tetrahedra;
-};
 // A count for reading: whole below a million, else in millions.
 std::string Count(double n) {
     char text[64];
     if (n < 1e6) std::snprintf(text, sizeof text, "%.0f", std::max(1.0, std::round(n)));
     else std::snprintf(text, sizeof text, "%.3g million", n / 1e6);
     return text;
-}
-
-Estimate EstimateCounts(const ModelFacts& model, double h) {
-    const double triangle = std::sqrt(3.0) / 4.0 * h * h;
-    const double tetrahedron = h * h * h / (6.0 * std::sqrt(2.0));
-    return {model.area / triangle, 1.5 * model.volume / tetrahedron};
 }
 
 }  // namespace
@@ -122,7 +110,8 @@ int RunJob(const Options& o) {
         {"estimate",
          [&] {
              const double h = elementSize();
-             const Estimate e = EstimateCounts(model, h);
+             // From the area and volume alone: the seeds are not set yet.
+             const dns_MeshEstimate e = dns_EstimateMesh(model.area, model.volume, {}, h, 0.0);
              Say("  at element size %.6g: about %s surface triangle%s and %s tetrahedr%s (area %.6g, "
                          "volume %.6g)\n",
                          h, Count(e.triangles).c_str(), Plural(std::lround(std::max(1.0, e.triangles)), "", "s"), Count(e.tetrahedra).c_str(),
@@ -151,7 +140,19 @@ int RunJob(const Options& o) {
          }},
         {"controls",
          [&] {
-             seeds = job.ApplyControls(size * halving, fraction * halving);
+             seeds = job.ApplyControls(size * halving, fraction * halving, o.minSize);
+             // The estimate again with what the seeds cost where features are small.
+             Say("  with the seeds, at smallest size %.6g: about %s surface triangle%s and %s tetrahedr%s\n",
+                 seeds.smallestSize, Count(seeds.triangles).c_str(), Plural(std::lround(std::max(1.0, seeds.triangles)), "", "s"),
+                 Count(seeds.tetrahedra).c_str(), Plural(std::lround(std::max(1.0, seeds.tetrahedra)), "on", "a"));
+             if (seeds.tetrahedra > kMostTetrahedra && !o.force) {
+                 char text[256];
+                 std::snprintf(text, sizeof text,
+                               "with its seeds the part would make about %s tetrahedra, more than the %s this job "
+                               "takes; give a larger --size or --min-size, or --force to mesh it all the same",
+                               Count(seeds.tetrahedra).c_str(), Count(kMostTetrahedra).c_str());
+                 throw Refusal(text);
+             }
              // The part's mesh controls as the property manager sums them up.
              std::istringstream summary(job.ControlsSummary());
              for (std::string line; std::getline(summary, line);)
@@ -163,6 +164,7 @@ int RunJob(const Options& o) {
         {"surface mesh",
          [&] {
              try {
+                 surfaceMesher->SetSmallestSize(seeds.smallestSize);
                  surface = job.MeshSurface(*surfaceMesher, seeds.elementSize);
              } catch (const FaceFailure& e) {
                  // The faces meshed so far, with the failed one marked, for the user to see where.
@@ -185,6 +187,19 @@ int RunJob(const Options& o) {
                  throw;
              }
              Say("  %d nodes, %d triangles, %d quads\n", surface.Nodes(), surface.Triangles(), surface.Quads());
+         }},
+        // Both bridges refuse a surface that crosses itself: its crossing faces are meshed
+        // another way first.
+        {"surface check",
+         [&] {
+             facts.crossings = job.MendCrossings(*surfaceMesher, surface, seeds.elementSize);
+             const CrossingFacts& c = facts.crossings;
+             if (!c.checked) Say("  not checked: %s\n", c.why.c_str());
+             else if (c.faces.empty()) Say("  no triangles cross\n");
+             else
+                 Say("  triangles of %zu face%s crossed; meshed again %d time%s: %d nodes, %d triangles, %d quads\n",
+                     c.faces.size(), c.faces.size() == 1 ? "" : "s", c.rounds, c.rounds == 1 ? "" : "s",
+                     surface.Nodes(), surface.Triangles(), surface.Quads());
          }},
         {"volume mesh", [&] { volume = job.MeshVolume(surface, o.mesher); }},
         {"quality", [&] { quality = job.Evaluate(surface, &volume); }},

@@ -236,6 +236,12 @@ void PrintSummary(const std::string& part, const JobFacts& facts, const std::str
     std::printf("controls: element size %.6g, %d elements along %d edges after curvature refinement, "
                 "propagation and matching (%d from the part seed's own counts)\n",
                 seeds.elementSize, seeds.elementsAlongEdges, seeds.edges, seeds.elementsBeforeCurvature);
+    std::printf("smallest size: %.6g (curvature seeds and the sizes inside faces no smaller)\n", seeds.smallestSize);
+    std::printf("estimate from the seeds: %.0f surface triangles, %.0f tetrahedra; made %d and %d (%.2g and %.2g "
+                "times)\n",
+                seeds.triangles, seeds.tetrahedra, surface.Triangles() + 2 * surface.Quads(), volume.Tets(),
+                seeds.triangles > 0 ? (surface.Triangles() + 2 * surface.Quads()) / seeds.triangles : 0.0,
+                seeds.tetrahedra > 0 ? volume.Tets() / seeds.tetrahedra : 0.0);
     if (seeds.matchMessage.empty())
         std::printf("intervals: %d mapped faces matched\n", seeds.mappedFaces);
     else
@@ -252,6 +258,15 @@ void PrintSummary(const std::string& part, const JobFacts& facts, const std::str
     }
     if (surface.edgeSeeds > 0)
         std::printf("edge seeds: %d of %d inside the edges are surface nodes\n", surface.seedNodes, surface.edgeSeeds);
+    const CrossingFacts& crossings = facts.crossings;
+    if (!crossings.checked)
+        std::printf("self-intersection: not checked (%s); left to the tetrahedral bridges\n", crossings.why.c_str());
+    else if (crossings.faces.empty())
+        std::printf("self-intersection: none (checked before the tetrahedra)\n");
+    else
+        std::printf("self-intersection: triangles of face%s %s crossed; meshed again %d time%s, none cross now\n",
+                    crossings.faces.size() > 1 ? "s" : "", List(crossings.faces).c_str(), crossings.rounds,
+                    crossings.rounds == 1 ? "" : "s");
     std::printf("volume mesh: %s, tetrahedra%s\n", volume.mesher.c_str(),
                 surface.Quads() ? " from the surface's triangles and its quads split along their shorter diagonals "
                                   "(surface and volume conform: each quad is two tetrahedron faces)"
@@ -300,6 +315,18 @@ void PrintSummary(const std::string& part, const JobFacts& facts, const std::str
     std::printf("solver element checks: %d failed (they fail inside-out elements; shape and angles are not "
                 "checked there)\n",
                 quality.solverFailures);
+    if (quality.sharpFaces.empty()) {
+        if (quality.triangles.count) std::printf("sharp triangles: none below %.0f deg\n", kSharpAngle);
+    } else {
+        std::string list;
+        for (const auto& [face, angle] : quality.sharpFaces) {
+            char text[48];
+            std::snprintf(text, sizeof text, "%sface %d (%.2f deg)", list.empty() ? "" : ", ", face, angle);
+            list += text;
+        }
+        std::printf("sharp triangles: below %.0f deg on %zu face%s: %s\n", kSharpAngle, quality.sharpFaces.size(),
+                    quality.sharpFaces.size() == 1 ? "" : "s", list.c_str());
+    }
     for (const WorstElement& w : quality.worst) {
         if (w.face)
             std::printf("worst: %s %d on face %d, shape factor %.3g, smallest angle %.2f deg\n", w.type.c_str(),

@@ -26,6 +26,7 @@ struct JobFacts {
     VirtualFacts virtualFacts;
     SeedFacts seeds;
     SurfaceMesh surface;
+    CrossingFacts crossings;
     VolumeMesh volume;
     QualityFacts quality;
     StoreFacts stored;

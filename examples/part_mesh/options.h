@@ -8,6 +8,7 @@ struct Options {
     double size = 0.0;
     double fraction = 0.1;
     int refine = 0;
+    double minSize = 0.0;  // the smallest size; 0 for a tenth of the element size
     std::string mesher = "auto";
     bool quad = false;
     bool facets = false;

@@ -1083,7 +1083,7 @@ void Run(const Surface& s, const Options& o, Hooks& h, Result& r) {
         // result counts only once the check has found nothing.
         ChildSignalGuard childGuard;
         Worker check, mesh;
-        if (!check.Start(in, detail::kCheckOnly) || !mesh.Start(in, detail::kMeshOnly)) {
+        if (!check.Start(in, detail::kCheckOnly) || (!o.checkOnly && !mesh.Start(in, detail::kMeshOnly))) {
             r.status = kEngineFailed;
             return;
         }
@@ -1092,7 +1092,7 @@ void Run(const Surface& s, const Options& o, Hooks& h, Result& r) {
         Reader checkReader(scratch, o, checkResult), meshReader(scratch, o, r);
         LineReader lines(h, o.verbosity);
         Reader::State checkState = Reader::kReading, meshState = Reader::kReading;
-        bool checkOpen = true, meshOpen = true, textOpen = true;
+        bool checkOpen = true, meshOpen = !o.checkOnly, textOpen = !o.checkOnly;
         auto waiting = [&](Reader::State st, bool open) { return st == Reader::kReading && open; };
         while (waiting(checkState, checkOpen) || waiting(meshState, meshOpen)) {
             if (h.Interrupted()) {
@@ -1134,6 +1134,10 @@ void Run(const Surface& s, const Options& o, Hooks& h, Result& r) {
             r.status = checkReader.engineError ? kEngineFailed : kWorkerDied;
             r.engineCode = checkResult.engineCode;
             r.termSignal = WIFSIGNALED(checkStatus) ? WTERMSIG(checkStatus) : 0;
+            return;
+        }
+        if (o.checkOnly) {
+            r.status = kOk;
             return;
         }
         if (meshState == Reader::kOverLimit) {

@@ -79,6 +79,9 @@ struct Options {
                                     // (TetGen o/, degrees), 0 for TetGen's own
     bool tolerant = false;          // the tolerant settings (see tetkit_Engine.cpp)
     bool singleVolume = false;      // the surface must bound one connected volume
+    // The self-intersection check alone, no meshing worker: kOk (no tetrahedra) when no two
+    // triangles cross, kSurfaceFault with the crossing triangles in the fault otherwise.
+    bool checkOnly = false;
     long maxNodes = 0;              // 0 for no limit
     long maxTets = 0;
     int verbosity = 0;

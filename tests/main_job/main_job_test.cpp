@@ -866,6 +866,8 @@ TEST_F(MainJob, BadInputEndsWithAClearErrorAndNoCrash) {
         {{(kParts / "s11o_cube_cyl.stp").string(), "--size", "2", "--fraction", "0.2"}, 2, "do not go together"},
         {{"--size", "-1"}, 2, "--size needs a positive length"},
         {{"--mesher", "fast"}, 2, "--mesher needs tgrid, ghs or auto"},
+        {{"--min-size", "0"}, 2, "--min-size needs a positive length"},
+        {{(kParts / "s11o_cube_cyl.stp").string(), "--min-size", "50"}, 1, "is not below the element size"},
         // Sizes that could not finish, or are larger than the part, are refused after the model.
         {{(kParts / "s11o_cube_cyl.stp").string(), "--size", "0.01"}, 2, "or --force to mesh it all the same"},
         {{(kParts / "s11o_cube_cyl.stp").string(), "--size", "1000"}, 2, "is larger than the part itself"},

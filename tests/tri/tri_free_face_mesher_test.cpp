@@ -221,19 +221,25 @@ TEST(TriFreeFaceMesher, SagLimitBringsNodesCloserOnTightCurves) {
     EXPECT_TRUE(f.up == 0 || f.down == 0);
 }
 
-TEST(TriFreeFaceMesher, SeedsOfAnEdgeAreItsNodes) {
-    auto square = gml_fixtures::FirstFaceOf(SquareWithHoles({}));
-    ASSERT_NE(square.face, nullptr);
-    // The side y = -5, seeded more densely towards x = -5.
+// The side y = -5 of the square.
+const gml_CoedgeGI* BottomSide(const gml_FaceGI& square) {
     const gml_CoedgeGI* bottom = nullptr;
     int count = 0;
-    gml_CoedgeGI** coedges = square.face->Coedges(count);
+    gml_CoedgeGI** coedges = square.Coedges(count);
     for (int i = 0; i < count; ++i) {
         gsl_Point mid;
         coedges[i]->EvaluateMidPoint(mid);
         if (std::fabs(mid.Y() + 5.0) < 1e-9) bottom = coedges[i];
     }
     if (coedges) mem_Free(coedges);
+    return bottom;
+}
+
+TEST(TriFreeFaceMesher, SeedsOfAnEdgeAreItsNodes) {
+    auto square = gml_fixtures::FirstFaceOf(SquareWithHoles({}));
+    ASSERT_NE(square.face, nullptr);
+    // The side y = -5, seeded more densely towards x = -5.
+    const gml_CoedgeGI* bottom = BottomSide(*square.face);
     ASSERT_NE(bottom, nullptr);
     std::vector<gsl_Point> seeds;
     for (int j = 7; j >= 1; --j) seeds.emplace_back(-5.0 + 10.0 * (j / 8.0) * (j / 8.0), -5.0, 0.0);
@@ -260,6 +266,51 @@ TEST(TriFreeFaceMesher, SeedsOfAnEdgeAreItsNodes) {
         // The corner at (-5, -5) joins a side of 0.16 to one of 1 (both fixed): no 30 degrees there.
         EXPECT_GE(f.smallest, 15.0);
     }
+}
+
+// A side seeded a hundredth of the size apart at one corner (as a small edge beside it would
+// be): unbounded, the seeds' spacing spreads over the face; with a smallest size the sizes
+// grown from them start there, and the seeds stay nodes either way.
+TEST(TriFreeFaceMesher, ASmallestSizeKeepsShortSidesFromFillingTheFace) {
+    auto square = gml_fixtures::FirstFaceOf(SquareWithHoles({}));
+    ASSERT_NE(square.face, nullptr);
+    const gml_CoedgeGI* bottom = BottomSide(*square.face);
+    ASSERT_NE(bottom, nullptr);
+    const double size = 1.0;
+    std::vector<gsl_Point> seeds;
+    for (int j = 8; j >= 1; --j) seeds.emplace_back(-4.0 + j, -5.0, 0.0);
+    for (int j = 10; j >= 1; --j) seeds.emplace_back(-5.0 + 0.01 * j * size, -5.0, 0.0);
+    std::vector<int> triangles;
+    std::vector<double> shortestInside;
+    for (const double smallest : {0.0, 0.1 * size, 0.25 * size}) {
+        SCOPED_TRACE(smallest);
+        tri_FreeFaceMesher mesher(square.face);
+        mesher.SetSeeds(bottom, seeds);
+        mesher.SetSmallestSize(smallest);
+        std::string why;
+        ASSERT_TRUE(mesher.Mesh(size, why)) << why;
+        int onSide = 0;
+        for (const gsl_Point& p : mesher.Nodes()) onSide += std::fabs(p.Y() + 5.0) < 1e-9;
+        EXPECT_EQ(onSide, static_cast<int>(seeds.size()) + 2);
+        const Facts f = Measure(mesher, 2);
+        EXPECT_TRUE(f.up == 0 || f.down == 0);
+        // The shortest side between two nodes inside the face.
+        double shortest = 1e300;
+        for (const auto& t : mesher.Triangles())
+            for (int k = 0; k < 3; ++k) {
+                const int a = t[k], b = t[(k + 1) % 3];
+                if (!mesher.OnBoundary()[a] && !mesher.OnBoundary()[b])
+                    shortest = std::min(shortest, mesher.Nodes()[a].GetDistance(mesher.Nodes()[b]));
+            }
+        triangles.push_back(static_cast<int>(mesher.Triangles().size()));
+        shortestInside.push_back(shortest);
+        if (smallest > 0.0) {
+            EXPECT_GT(shortest, 0.5 * smallest);
+        }
+    }
+    // Unbounded, nodes inside come about as close as the seeds.
+    EXPECT_LT(shortestInside[0], 0.05 * size);
+    EXPECT_LT(triangles[1], triangles[0]);
 }
 
 TEST(TriFreeFaceMesher, HalfCylinderNodesLieOnTheSurface) {

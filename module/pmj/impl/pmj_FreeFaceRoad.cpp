@@ -68,25 +68,28 @@ void DropFlatBoundaryTriangles(const btr_Mesh& mesh, const std::vector<char>& bo
 
 namespace {
 
-bool MeshFreeFaceOnce(const gml_FaceGI& face, double size, double sag, bool claim, FreeFaceMesh& out, std::string& why);
+bool MeshFreeFaceOnce(const gml_FaceGI& face, double size, double sag, double smallest, bool claim, FreeFaceMesh& out,
+                      std::string& why);
 
 }  // namespace
 
 // A face whose boundary nodes miss its seeds is tried again with each seed taking only the
 // triangulation point nearest it (the first reason is the one reported).
-bool MeshFreeFace(const gml_FaceGI& face, double size, double sag, FreeFaceMesh& out, std::string& why) {
-    if (MeshFreeFaceOnce(face, size, sag, false, out, why)) return true;
+bool MeshFreeFace(const gml_FaceGI& face, double size, double sag, FreeFaceMesh& out, std::string& why, double smallest) {
+    if (MeshFreeFaceOnce(face, size, sag, smallest, false, out, why)) return true;
     if (why.find("seed") == std::string::npos) return false;
     std::string again;
-    return MeshFreeFaceOnce(face, size, sag, true, out, again);
+    return MeshFreeFaceOnce(face, size, sag, smallest, true, out, again);
 }
 
 namespace {
 
-bool MeshFreeFaceOnce(const gml_FaceGI& face, double size, double sag, bool claim, FreeFaceMesh& out, std::string& why) {
+bool MeshFreeFaceOnce(const gml_FaceGI& face, double size, double sag, double smallest, bool claim, FreeFaceMesh& out,
+                      std::string& why) {
     out = FreeFaceMesh();
     tri_FreeFaceMesher mesher(&face, sag);
     mesher.SetOneClaimPerPlace(claim);
+    mesher.SetSmallestSize(smallest);
     // The seeds of every coedge, and every point a boundary node of a neighbouring face stands
     // at: the seeds (their ends are the vertices) and the vertices of edges without seeds.
     // A seam's seeds need no node: no other face meets the face there (a face meshed round its

@@ -22,5 +22,6 @@ struct FreeFaceMesh {
 // an edge has none, at the size within the sag limit). A boundary node at a seed or vertex is put
 // exactly at that point, so that the faces on either side of an edge share its nodes. False, with
 // the reason, when the face cannot be meshed so (no parameter plane for it, the refiner fails);
-// an interrupt goes on.
-bool MeshFreeFace(const gml_FaceGI& face, double size, double sag, FreeFaceMesh& out, std::string& why);
+// an interrupt goes on. Sizes inside are no smaller than `smallest` (0: no bound).
+bool MeshFreeFace(const gml_FaceGI& face, double size, double sag, FreeFaceMesh& out, std::string& why,
+                  double smallest = 0.0);

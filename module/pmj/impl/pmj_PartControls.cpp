@@ -38,9 +38,10 @@ PartControls::PartControls(gml_GeometricModel* model) : m_List(std::make_unique<
 
 PartControls::~PartControls() = default;
 
-std::string PartControls::SetElementSize(double size, double maxRelativeSag) {
-    auto* seed = m_List->Insert(
-        new rgnF_PartSeedProp(m_List.get(), kPart, size, maxRelativeSag, -1.0, SEED_FREE, PART_PROPERTY_SEED));
+std::string PartControls::SetElementSize(double size, double maxRelativeSag, double minSizeFactor) {
+    auto* seed = m_List->Insert(new rgnF_PartSeedProp(m_List.get(), kPart, size, maxRelativeSag,
+                                                      minSizeFactor > 0.0 ? minSizeFactor : -1.0, SEED_FREE,
+                                                      PART_PROPERTY_SEED));
     seed->SetName("Global element size");
     std::string failed = Regenerate(*m_List);
     m_Counts.clear();

@@ -23,7 +23,9 @@ public:
     // Inserts the part seed (element size and curvature limit, status free) and regenerates the
     // list; the reason when the regeneration failed, empty otherwise. The part seed's own element
     // counts of the model's edges are kept for the read-back check.
-    std::string SetElementSize(double size, double maxRelativeSag);
+    // minSizeFactor: the smallest curvature seed as a fraction of the size (0 or less: the
+    // seeds' default, a tenth).
+    std::string SetElementSize(double size, double maxRelativeSag, double minSizeFactor = -1.0);
     void DBWrite(const cls_WriteVisitor& visitor) const;
 
     // Reads the part stored under "part" and the controls stored under `root` back, regenerates

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <string>
@@ -27,6 +28,7 @@
 #include "cax/impl/cax_EntityList.h"
 #include "dns/impl/dns_EdgeDensity.h"
 #include "dns/impl/dns_ElementDensity.h"
+#include "dns/impl/dns_MeshEstimate.h"
 #include "rgn/ftr/impl/rgnF_MeshSet.h"
 #include "gme/impl/gme_Mesh.h"
 #include "gml/impl/gml_CellGI.h"
@@ -145,7 +147,7 @@ VirtualFacts PartJob::VirtualTopology(double elementSize, bool build) {
 
 std::string PartJob::ControlsSummary() const { return m->controls ? m->controls->Summary() : std::string(); }
 
-SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction) {
+SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction, double smallestSize) {
     SeedFacts facts;
     gml_GeometricModel& model = *m->model;
     cax_BBox box{0, 0, 0, 0, 0, 0};
@@ -158,11 +160,21 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction) {
     }
     if (!(elementSize > 0.0)) throw JobError("the part has no extent to take an element size from");
     facts.elementSize = elementSize;
+    // The smallest size bounds the curvature seeds and, in the surface mesher, the sizes inside
+    // the faces: by default a tenth of the element size, the curvature seeds' own default.
+    facts.smallestSize = smallestSize > 0.0 ? smallestSize : kSmallestSizeFraction * elementSize;
+    if (!(facts.smallestSize < elementSize)) {
+        char text[160];
+        std::snprintf(text, sizeof text, "the smallest size %.6g is not below the element size %.6g",
+                      facts.smallestSize, elementSize);
+        throw JobError(text);
+    }
 
     // The part seed, curvature-controlled, a feature of the part's feature list that reaches the
     // model's body when the list regenerates.
     m->controls = std::make_unique<PartControls>(m->model.Get());
-    const std::string refused = m->controls->SetElementSize(elementSize, kPartSeedSag);
+    const std::string refused =
+        m->controls->SetElementSize(elementSize, kPartSeedSag, facts.smallestSize / elementSize);
     if (!refused.empty()) throw JobError("the part seed was refused: " + refused);
 
     gml_GeometricModel::CompList edges;
@@ -219,6 +231,9 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction) {
         const dns_EdgeDensity* d = dns_GetDensity(static_cast<const gml_CoedgeGI*>(edges[i]));
         if (d) facts.elementsAlongEdges += d->IntproNumElem() > 0 ? d->IntproNumElem() : d->NumElem();
     }
+    const dns_MeshEstimate expected = dns_EstimateMesh(model, m->volume, elementSize, facts.smallestSize);
+    facts.triangles = expected.triangles;
+    facts.tetrahedra = expected.tetrahedra;
     return facts;
 }
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pmj/impl/pmj_AssociatedMesh.h"
@@ -42,6 +43,9 @@ struct SeedFacts {
     int mappedFaces = 0;             // four-sided faces handed to interval matching
     std::vector<int> conflictFaces;  // faces whose sides could not be matched
     std::string matchMessage;        // the solver's text when it found no solution
+    double smallestSize = 0.0;       // the bound of the curvature seeds and of the sizes inside faces
+    double triangles = 0.0;          // the counts expected from the area, volume and seeds
+    double tetrahedra = 0.0;
 };
 
 // A face a road of the surface mesher refused: its number (1-based), its surface type and why.
@@ -164,7 +168,12 @@ struct QualityFacts {
     int invertedQuads = 0;     // quads with a corner turned against the others (folded or reflex)
     int solverFailures = 0;    // the solver's element checks
     std::vector<WorstElement> worst;
+    // The faces with a surface triangle below kSharpAngle, each with its smallest angle.
+    std::vector<std::pair<int, float>> sharpFaces;
 };
+
+// A surface triangle below this many degrees is named with its face in the summary.
+constexpr float kSharpAngle = 5.0f;
 
 struct StoreFacts {
     std::string path;
@@ -197,6 +206,16 @@ public:
     virtual ~SurfaceMesher() = default;
     virtual std::string Name() const = 0;
     virtual SurfaceMesh Mesh(gml_GeometricModel& model, double elementSize) = 0;
+    // The smallest size inside a face (0: no bound): short boundary sides keep their length,
+    // the sizes grown from them start no smaller.
+    void SetSmallestSize(double size) { m_Smallest = size; }
+    double SmallestSize() const { return m_Smallest; }
+    // The faces to mesh another way on the next Mesh (where the surface crosses itself); false
+    // when the mesher has no other way left for any of them.
+    virtual bool MeshAgain(const std::vector<int>& faces) { return false; }
+
+private:
+    double m_Smallest = 0.0;
 };
 // The surface mesher of the job: triangles at the element size with the boundary nodes at the
 // seeds, or quad-dominant (those triangles turned into quads by the QMorph mesher), or with
@@ -210,6 +229,15 @@ public:
 // do not go together.
 std::unique_ptr<SurfaceMesher> MakeSurfaceMesher(bool quadDominant, bool facetsOnly, std::string& why,
                                                  bool delaunay = false, bool fitFirst = false);
+
+// The self-intersection check of the surface before the tetrahedra (the mesher kits' own, on
+// each cell's boundary) and the faces it made the surface mesher mesh again.
+struct CrossingFacts {
+    bool checked = false;     // the check ran on every cell's boundary
+    std::string why;          // why it did not, when it did not
+    std::vector<int> faces;   // the faces of the crossing triangles the first check found
+    int rounds = 0;           // surfaces meshed again over such faces until none crossed
+};
 
 class PartJob {
 public:
@@ -228,13 +256,20 @@ public:
     VirtualFacts VirtualTopology(double elementSize, bool build);
     // A global element size (given, or from the part's size) as the part seed with curvature
     // refinement, propagated to every edge, intervals of mapped faces matched.
-    SeedFacts ApplyControls(double elementSize, double sizeFraction);
+    // Curvature seeds and the sizes inside faces are bounded by smallestSize (0 or less: a tenth
+    // of the element size); the facts carry the counts expected from the seeds.
+    SeedFacts ApplyControls(double elementSize, double sizeFraction, double smallestSize = 0.0);
     // The property manager's summary of the part's mesh controls (empty before ApplyControls).
     std::string ControlsSummary() const;
     // For the Delaunay road, before the controls: the faces closed round their surface split
     // along their seams (delaunay_prep.h); the facts' counts then follow the split model.
     DelaunaySplitFacts SplitForDelaunay(ModelFacts& facts);
     SurfaceMesh MeshSurface(SurfaceMesher& mesher, double elementSize);
+    // Checks the surface for triangles crossing each other (both bridges refuse such a
+    // surface) and, where some do, has the mesher mesh their faces another way (MeshAgain) and
+    // the surface made again, until none cross; throws JobError naming the faces when the
+    // mesher has no way left. A surface the check cannot take is left to the bridges.
+    CrossingFacts MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface, double elementSize);
     // "tgrid" or "ghs": the two tetrahedral mesher bridges.
     VolumeMesh MeshVolume(const SurfaceMesh& surface, const std::string& mesher);
     QualityFacts Evaluate(const SurfaceMesh& surface, const VolumeMesh* volume);

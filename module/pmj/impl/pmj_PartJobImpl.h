@@ -16,6 +16,12 @@
 // the element size).
 constexpr double kPartSeedSag = 0.1;
 
+// The default smallest size, as a fraction of the element size: the curvature seeds' own
+// default. On the shared components it holds every part that meshes within 10 times the
+// estimate from the seeds, where without it the faces beside edges a thousandth of the size
+// took up to 7 000 times the area's estimate.
+constexpr double kSmallestSizeFraction = 0.1;
+
 inline std::string Text(const nex_Exception& e) { return e.AsString().CStr(); }
 
 struct PartJob::Impl {

@@ -42,6 +42,12 @@ QualityFacts PartJob::Evaluate(const SurfaceMesh& surface, const VolumeMesh* vol
             t.worstShape = std::min(t.worstShape, f);
             t.smallestAngle = std::min(t.smallestAngle, small[i]);
             if (!quads) keepWorst({type, i + 1, faceOf ? (*faceOf)[i] : 0, f, small[i]});
+            if (!quads && faceOf && small[i] < kSharpAngle) {
+                const int face = (*faceOf)[i];
+                auto at = std::find_if(q.sharpFaces.begin(), q.sharpFaces.end(), [face](const auto& p) { return p.first == face; });
+                if (at == q.sharpFaces.end()) q.sharpFaces.emplace_back(face, small[i]);
+                else at->second = std::min(at->second, small[i]);
+            }
         }
         omu_Varray<int> failures, warnings;
         bool unsupported = false;
@@ -119,5 +125,6 @@ QualityFacts PartJob::Evaluate(const SurfaceMesh& surface, const VolumeMesh* vol
                       [](const WorstElement& a, const WorstElement& b) { return a.shape < b.shape; });
     all.resize(std::min<std::size_t>(5, all.size()));
     q.worst = all;
+    std::sort(q.sharpFaces.begin(), q.sharpFaces.end());
     return q;
 }

@@ -8,7 +8,9 @@
 #include "pmj/impl/pmj_PartJobImpl.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <utility>
 
@@ -98,7 +100,31 @@ public:
         return "";
     }
 
-    SurfaceMesh Mesh(gml_GeometricModel& model, double size) override {
+    // The faces named here go another way on the next Mesh: first the other road (the fit for a
+    // face the boundary road meshed; the boundary road for a fitted face of the facet road),
+    // then their own road at half the size inside, then at a quarter and an eighth (the seeds
+    // stay). False when every face named has been through all of them already (or the display
+    // facets are taken as they are).
+    bool MeshAgain(const std::vector<int>& faces) override {
+        if (m_Kind == kFacets) return false;
+        bool any = false;
+        for (int f : faces) {
+            int& round = m_Again[f];
+            if (round == 0) {
+                const auto road = m_Free.find(f);
+                // A face the fit took on the default road: the boundary road already failed it.
+                const bool other = road != m_Free.end() && (road->second || m_FitFirst);
+                round = other ? 1 : 2;
+                any = true;
+            } else if (round < kFinestRound) {
+                ++round;
+                any = true;
+            }
+        }
+        return any;
+    }
+
+    SurfaceMesh Mesh(gml_GeometricModel& model, double elementSize) override {
         SurfaceMesh out;
         out.method = Name();
         out.smoothing = m_Kind == kFacets ? "none (the display facets are taken as they are)"
@@ -115,6 +141,11 @@ public:
                                       faces);
             cmdC_WIP::Get().CheckInterrupt(__FILE__, __LINE__);
             gml_FaceGI* face = model.GetFace(f);
+            const auto again = m_Again.find(f);
+            const int round = again == m_Again.end() ? 0 : again->second;
+            const double size = round >= 2 ? std::ldexp(elementSize, 1 - round) : elementSize;
+            const auto road = m_Free.find(f);
+            const bool fitFirst = round == 1 && road != m_Free.end() ? road->second : m_FitFirst;
             if (m_Kind == kFacets) {
                 bool planar = false;
                 cax_DisplayMesh* mesh = FacetsOf(face, size, planar, Facets::kDisplay);
@@ -133,12 +164,13 @@ public:
             FaceResult byDelaunay;
             FaceQuality delaunayQuality;
             const double good = face->Type() == 1 ? kDelaunayGoodPlaneAngle : kDelaunayGoodAngle;
-            if (!m_FitFirst) {
-                const State road = MeshByDelaunay(f, face, size, byDelaunay, freeWhy);
-                if (road != kFailed) {
+            if (!fitFirst) {
+                const State state = MeshByDelaunay(f, face, size, byDelaunay, freeWhy);
+                if (state != kFailed) {
                     delaunayQuality = JudgeFace(*byDelaunay.refiner);
                     if (delaunayQuality.turnedOver == 0 && delaunayQuality.smallestAngle >= good) {
-                        if (road == kPartial) partial.push_back(f);
+                        if (state == kPartial) partial.push_back(f);
+                        m_Free[f] = true;
                         Emit(f, byDelaunay, join);
                         delaunay.push_back(f);
                         continue;
@@ -191,6 +223,7 @@ public:
                 // The free mesh of the face came out with a small angle: the fit replaces it only
                 // when better, so that no face is worse than the fit would make it.
                 if (!done || fitAngle <= delaunayQuality.smallestAngle) {
+                    m_Free[f] = true;
                     Emit(f, byDelaunay, join);
                     delaunay.push_back(f);
                     continue;
@@ -202,9 +235,10 @@ public:
             }
             if (!m_FitFirst) fitted.push_back(f);
             if (done && !fit.complete) partial.push_back(f);
+            if (done) m_Free[f] = false;
             if (done) Emit(f, fit, join);
             // Both roads refused the face: it ends the surface with both reasons.
-            if (!done && !m_FitFirst) why = "from the boundary: " + freeWhy + "; from the facets: " + why;
+            if (!done && !fitFirst) why = "from the boundary: " + freeWhy + "; from the facets: " + why;
             if (!done) Fail(f, *face, size, why, out);
         }
         if (m_Kind != kFacets) {
@@ -240,6 +274,10 @@ public:
 private:
     Kind m_Kind;
     bool m_FitFirst;  // the facets' fit alone, without the face's own road
+    std::map<int, bool> m_Free;  // by face: the boundary road meshed it last (else the fit)
+    // By face: 1 the other road next, 2 and on its own at the size halved round - 1 times.
+    std::map<int, int> m_Again;
+    static constexpr int kFinestRound = 4;
 
     // Ends the surface with the face named by its number, its surface type and a point on it
     // (a corner of its display facets), the faces meshed so far kept for the picture.
@@ -296,7 +334,7 @@ private:
         }
         cax_DisplayMesh_Delete(facets);
         FreeFaceMesh free;
-        if (!MeshFreeFace(*face, size, kPartSeedSag, free, why)) return kFailed;
+        if (!MeshFreeFace(*face, size, kPartSeedSag, free, why, SmallestSize())) return kFailed;
         NewRefiner(out);
         out.start = std::move(free.mesh);
         tri_MeshRefiner& r = *out.refiner;
@@ -386,6 +424,7 @@ private:
         } else {
             out.refiner = std::make_unique<tri_MeshRefiner>();
         }
+        out.refiner->SetSmallestSize(SmallestSize());
     }
 
     // Meshes the face from a start mesh whose elements turn the `turn` way of the facets' into

@@ -125,8 +125,9 @@ double ParamAlong(const gml_CoedgeGI* c, double lo, double hi, double length, do
 class Road {
 public:
     using SeedMap = std::unordered_map<const gml_CoedgeGI*, std::vector<gsl_Point>>;
-    Road(const gml_FaceGI* face, double size, double sag, double area, const SeedMap* seeds, bool claim)
-        : m_Face(face), m_Size(size), m_Sag(sag), m_Area(area), m_Seeds(seeds), m_Claim(claim) {}
+    Road(const gml_FaceGI* face, double size, double sag, double area, const SeedMap* seeds, bool claim,
+         double smallest)
+        : m_Face(face), m_Size(size), m_Sag(sag), m_Area(area), m_Seeds(seeds), m_Claim(claim), m_Smallest(smallest) {}
 
     bool Run(std::vector<gsl_Point>& nodes, std::vector<std::array<int, 3>>& triangles, std::vector<char>& boundary,
              std::string& why) {
@@ -191,6 +192,7 @@ private:
     double m_Area;
     const SeedMap* m_Seeds;
     bool m_Claim;
+    double m_Smallest;  // model units
     // The largest sag of a boundary chord (model units): the sag limit of the size, held on a
     // planar face to what its area bound allows (Boundary).
     double m_ChordSag = 0.0;
@@ -350,6 +352,7 @@ private:
             why = "the triangle refiner could not start on the triangulation";
             return false;
         }
+        m_Refiner.SetSmallestSize(m_Smallest * virt / surface);
         m_OnCurve.assign(static_cast<std::size_t>(count), gsl_Point(0, 0, 0));
         m_HasCurvePoint.assign(static_cast<std::size_t>(count), 0);
         m_BoundarySize.assign(static_cast<std::size_t>(count), 0.0);
@@ -896,14 +899,14 @@ bool tri_FreeFaceMesher::Mesh(double size, std::string& why) {
             tri_PolarFaceRoad apex(m_Face, size, m_Sag, m_Seeds);
             if (apex.Run(m_Nodes, m_Triangles, m_OnBoundary, why)) return true;
         } else {
-            Road road(m_Face, size, m_Sag, m_Area, &m_Seeds, m_OneClaimPerPlace);
+            Road road(m_Face, size, m_Sag, m_Area, &m_Seeds, m_OneClaimPerPlace, m_Smallest);
             if (road.Run(m_Nodes, m_Triangles, m_OnBoundary, why)) return true;
             // A boundary whose points could not all be put at their places may go when each
             // place takes only its nearest point.
             const bool plane = why.rfind("the face cannot be triangulated in its parameter plane", 0) == 0;
             if (!plane && !m_OneClaimPerPlace) {
                 m_Nodes.clear(), m_Triangles.clear(), m_OnBoundary.clear();
-                Road claimed(m_Face, size, m_Sag, m_Area, &m_Seeds, true);
+                Road claimed(m_Face, size, m_Sag, m_Area, &m_Seeds, true, m_Smallest);
                 std::string again;
                 if (claimed.Run(m_Nodes, m_Triangles, m_OnBoundary, again)) return true;
             }

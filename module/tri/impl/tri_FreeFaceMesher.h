@@ -44,6 +44,11 @@ public:
     // Off by default; a face whose boundary fails the other way is tried again with it on.
     void SetOneClaimPerPlace(bool on) { m_OneClaimPerPlace = on; }
 
+    // The smallest size inside the face (model units; 0, the default, for none): the sizes the
+    // refiner grows from short boundary sides start no smaller (see tri_MeshRefiner's
+    // SetSmallestSize). The boundary nodes stay at their seeds whatever their spacing.
+    void SetSmallestSize(double size) { m_Smallest = size; }
+
     // Meshes the face at element size `size` (model units); false with the reason in why when the
     // face cannot be triangulated or the refiner fails. An earlier result is dropped first.
     bool Mesh(double size, std::string& why);
@@ -58,6 +63,7 @@ private:
     double m_Sag;
     double m_Area;
     bool m_OneClaimPerPlace = false;
+    double m_Smallest = 0.0;
     std::unordered_map<const gml_CoedgeGI*, std::vector<gsl_Point>> m_Seeds;
     std::vector<gsl_Point> m_Nodes;
     std::vector<std::array<int, 3>> m_Triangles;

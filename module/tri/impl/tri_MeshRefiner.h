@@ -16,6 +16,7 @@
 // (node deletion and clean-up).
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -77,7 +78,7 @@ public:
     // --- node and element data (forwarded to the background mesh; indices trusted)
     void SetNodeType(int node, bgm_NodeType type) { m_Mesh->NodeInfo(node)->SetNodeType(type); }
     void SetFixedNode(int node, bool fixed) { m_Mesh->NodeInfo(node)->SetFixed(fixed); }
-    void SetElemSize(int node, double size) { m_Mesh->NodeInfo(node)->SetElementSize(size); }
+    void SetElemSize(int node, double size) { m_Mesh->NodeInfo(node)->SetElementSize(HeldSize(size)); }
     void SetParentElem(int node, int elem) { m_Mesh->NodeInfo(node)->SetParentElem(elem); }
     void AddSegment(int node1, int node2) { m_Mesh->AddSegment(node1, node2); }
     void SetAdjElem(int elem, int side, int adj) { m_Mesh->SetAdjElem(elem, side, adj); }
@@ -169,6 +170,15 @@ public:
     // A size field (kept by the caller, null for none) that refinement's new nodes take in place
     // of the size interpolated from their element's nodes.
     void SetSizeField(const tri_GradedSize* field) { m_SizeField = field; }
+    // The smallest size the refiner aims at (0, the default: none), in its mesh's units: every
+    // node's size and the size field's are held to it. A short boundary side (a small edge, the
+    // seeds of a tight curve) then stays as it is, but its length no longer spreads over the
+    // face: without the bound a plane with one edge a thousandth of the element size long is
+    // filled at about that edge's length, a million triangles where a hundred would do.
+    void SetSmallestSize(double size) { m_SmallestSize = size > 0.0 && std::isfinite(size) ? size : 0.0; }
+    double SmallestSize() const { return m_SmallestSize; }
+    // A size of 0 or less stays: it marks a node whose size is not set.
+    double HeldSize(double size) const { return size > 0.0 && size < m_SmallestSize ? m_SmallestSize : size; }
     bool TooCloseToBoundarySide(const gsl_Point* p, int elem) const;
     bool TooCloseToNearbyNodes(const gsl_Point* p, int elem, double size, int sideNode1, int sideNode2) const;
     bool TryInsertPoint(const gsl_Point* p, int elem, int sideNode1, int sideNode2);
@@ -233,6 +243,7 @@ protected:
 
     bgm_TriMesh* m_Mesh = nullptr;
     const tri_GradedSize* m_SizeField = nullptr;
+    double m_SmallestSize = 0.0;
     bool m_Planar = false;
     const gml_FaceGI* m_Face = nullptr;
     int m_Debug = 0;

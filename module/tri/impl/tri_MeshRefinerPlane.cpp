@@ -408,7 +408,7 @@ bool tri_MeshRefiner::PlaneRefinement::TryInsert(const V3& p, int owner, int sid
     const Tri& t = T(e);
     double size = 0.0;
     if (m_R.m_SizeField) {
-        size = m_R.m_SizeField->SizeAt(gsl_Point(p.x, p.y, p.z));
+        size = m_R.HeldSize(m_R.m_SizeField->SizeAt(gsl_Point(p.x, p.y, p.z)));
     } else {
         const Node &a = N(t.n[0]), &b = N(t.n[1]), &c = N(t.n[2]);
         if (a.size <= 0.0 || b.size <= 0.0 || c.size <= 0.0) m_R.UnexpectedMeshError(__LINE__);

@@ -163,7 +163,7 @@ bool tri_MeshRefiner::TryInsertPoint(const gsl_Point* p, int elem, int sideNode1
         std::unique_ptr<gsl_Point> foot(TriMesh()->ProjectPointOntoElement(p, e, dist));
         q = *foot;
     }
-    const double size = m_SizeField ? m_SizeField->SizeAt(q) : InterpolatedElemSize(&q, e);
+    const double size = m_SizeField ? HeldSize(m_SizeField->SizeAt(q)) : InterpolatedElemSize(&q, e);
     if (!m_Planar && 0.5 * size < dist) {
         Warn("Mesh Warning: projection distance too large\n");
         return false;

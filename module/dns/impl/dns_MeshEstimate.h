@@ -1,0 +1,45 @@
+#pragma once
+// The element counts a model's mesh is expected to take, from its area, its volume and the seeds
+// of its edges, before any face is meshed: a run can be refused or sized on it, and a mesh far
+// over it points at sizes that were not held.
+//
+// Equilateral triangles of side h cover the area and tetrahedra about 1.5 times as many as
+// regular ones of side h fill the volume. Where an edge's elements are shorter than h (a small
+// edge, a tight curve), the faces on either side grade from them back to h: each such element
+// of length s adds a band of triangles of about kBandTriangles (1 - s / h), and every extra
+// surface triangle about kTetrahedraPerTriangle tetrahedra under it. Element lengths below the
+// smallest size count at the smallest size, since the meshers' sizes start no lower.
+#include <vector>
+
+class gml_GeometricModel;
+
+struct dns_MeshEstimate {
+    double triangles = 0.0;
+    double tetrahedra = 0.0;
+    // The shares of area and volume alone, without the bands along short elements.
+    double uniformTriangles = 0.0;
+    double uniformTetrahedra = 0.0;
+};
+
+// One edge: its length and its number of elements.
+struct dns_EdgeElements {
+    double length = 0.0;
+    int elements = 0;
+};
+
+// Measured on the 22 shared parts that mesh with the free triangles and the GHS3D bridge at a
+// smallest size of a tenth of the element size: the band along a short element, both faces
+// together, and the tetrahedra per extra triangle (fewer on thin parts, more on thick ones).
+// The counts made then come out 0.3 to 3.4 times the estimate's triangles and 0.08 to 4.8 times
+// its tetrahedra, 0.7 and 0.5 times in the median.
+constexpr double kBandTriangles = 10.0;
+constexpr double kTetrahedraPerTriangle = 10.0;
+
+// From plain figures. Zero counts when the size is not positive; a smallest size of 0 or less
+// bounds nothing.
+dns_MeshEstimate dns_EstimateMesh(double area, double volume, const std::vector<dns_EdgeElements>& edges, double size,
+                                  double smallest);
+
+// From the model's face areas and its edges' seeds (the matched counts where interval
+// matching gave an edge some), with the given volume.
+dns_MeshEstimate dns_EstimateMesh(const gml_GeometricModel& model, double volume, double size, double smallest);

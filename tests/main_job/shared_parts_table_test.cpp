@@ -1,0 +1,222 @@
+// The main job on every shared part, a case per part and road: it meshes (the surface closed and
+// turned outward, no tetrahedron of non-positive volume, the tetrahedra filling the part, no
+// more elements than ten times the estimate from the seeds, every triangle below 5 degrees named
+// with its face), or, for the parts listed as known failures, it still ends at the face named
+// with its reason. The free triangles run on every part; quad-dominant and the Delaunay road on
+// the smaller ones (each run a few seconds), to keep the suite within CI's time.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "fixtures/command_output.h"
+
+namespace CAE_TEST_FILE {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path PartsDir() {
+    if (const char* env = std::getenv("CAE_PARTS_DIR")) return env;
+    return fs::path(CAE_TEST_SOURCE_DIR).parent_path().parent_path().parent_path() / "shared" / "parts";
+}
+
+struct Case {
+    const char* part;   // under the shared parts folder
+    const char* road;   // "", "--quad" or "--delaunay"
+    // Empty: the part meshes. Otherwise the job still ends on it, its error holding this text
+    // (a face no road meshes yet, another piece of work).
+    const char* knownFailure = "";
+    // Not run, for this reason: longer than a test may take.
+    const char* tooLong = "";
+    // How far the tetrahedra's volume may be from the part's, as a share of it.
+    double volumeShare = 0.05;
+};
+
+std::string Name(const ::testing::TestParamInfo<Case>& info) {
+    std::string name = fs::path(info.param.part).stem().string() + (*info.param.road ? info.param.road + 2 : "");
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+}
+
+struct JobRun {
+    int status = -1;
+    std::string out;
+};
+
+// The job on the part, its standard output and error together; ended after `seconds`.
+JobRun RunJob(const fs::path& part, const std::string& road, const fs::path& out, int seconds) {
+    const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "part_mesh";
+    std::string command = "timeout " + std::to_string(seconds) + " '" + program.string() + "' '" + part.string() +
+                          "' --out '" + out.string() + "' " + road + " 2>&1";
+    JobRun r;
+    r.status = command_fixtures::RunCommand(command, r.out);
+    return r;
+}
+
+double Figure(const std::string& out, const std::string& pattern, int group = 1) {
+    std::smatch m;
+    if (!std::regex_search(out, m, std::regex(pattern))) return -1.0;
+    return std::stod(m[group]);
+}
+
+class SharedParts : public ::testing::TestWithParam<Case> {};
+
+TEST_P(SharedParts, MeshesWithinTheEstimateOrFailsAsKnown) {
+    const Case& c = GetParam();
+    const fs::path part = PartsDir() / c.part;
+    if (!fs::exists(part)) GTEST_SKIP() << part << " is absent (set CAE_PARTS_DIR to the shared parts)";
+    if (*c.tooLong) GTEST_SKIP() << "known failure, not run: " << c.tooLong;
+    const fs::path out = fs::temp_directory_path() / ("cae_shared_parts_" + std::to_string(getpid()) + "_" + Name({c, 0}));
+    const JobRun r = RunJob(part, c.road, out, 240);
+    fs::remove_all(out);
+    if (*c.knownFailure) {
+        // Still failing for the reason listed; once it meshes it passes the checks below, and
+        // the table should say so.
+        if (r.status != 0) {
+            EXPECT_EQ(r.status, 1) << r.out;
+            EXPECT_NE(r.out.find(c.knownFailure), std::string::npos) << r.out;
+            return;
+        }
+        ADD_FAILURE() << c.part << " " << c.road << " meshes now: move it among the parts that mesh\n" << r.out;
+    }
+    ASSERT_EQ(r.status, 0) << r.out;
+    // The bridges fill only a closed surface turned outward; the tetrahedra's volume is the
+    // part's when it is, and none is inverted or flat.
+    const double tets = Figure(r.out, R"(elements: S3 [0-9]+, S4 [0-9]+, C3D4 ([0-9]+))");
+    ASSERT_GT(tets, 0.0) << r.out;
+    EXPECT_EQ(Figure(r.out, R"(\ninverted: ([0-9]+))"), 0.0) << r.out;
+    EXPECT_GT(Figure(r.out, R"(scaled jacobian C3D4:[^\n]*min ([0-9.e+-]+))"), 0.0) << r.out;
+    const double volume = Figure(r.out, R"(tetrahedra volume: ([0-9.e+-]+) \(part)");
+    const double partVolume = Figure(r.out, R"(tetrahedra volume: [0-9.e+-]+ \(part ([0-9.e+-]+)\))");
+    ASSERT_GT(partVolume, 0.0) << r.out;
+    EXPECT_NEAR(volume, partVolume, c.volumeShare * partVolume) << r.out;
+    EXPECT_NE(r.out.find("self-intersection: "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("self-intersection: not checked"), std::string::npos) << r.out;
+    // No more than ten times the estimate made from the seeds before meshing.
+    const std::string estimate = R"(estimate from the seeds: ([0-9]+) surface triangles, ([0-9]+) tetrahedra; made ([0-9]+) and ([0-9]+))";
+    const double expectedTriangles = Figure(r.out, estimate, 1), expectedTets = Figure(r.out, estimate, 2);
+    ASSERT_GT(expectedTets, 0.0) << r.out;
+    EXPECT_LE(Figure(r.out, estimate, 3), 10.0 * expectedTriangles) << r.out;
+    EXPECT_LE(Figure(r.out, estimate, 4), 10.0 * expectedTets) << r.out;
+    // A surface triangle below 5 degrees is not passed over: its face is named.
+    const double smallest = Figure(r.out, R"(smallest angle S3: [^\n]*smallest ([0-9.e+-]+) deg)");
+    ASSERT_GE(smallest, 0.0) << r.out;
+    const bool named = r.out.find("sharp triangles: below 5 deg on") != std::string::npos;
+    EXPECT_EQ(named, smallest < 5.0) << r.out;
+    EXPECT_EQ(r.out.find("sharp triangles: none below 5 deg") != std::string::npos, !named) << r.out;
+}
+
+// A larger smallest size than the default tenth of the element size coarsens the small
+// features: the summary reports it, the estimate from the seeds and the surface made both drop.
+TEST(SharedPartsSizes, TheSmallestSizeIsSettableAndBoundsTheRefinement) {
+    const fs::path part = PartsDir() / "components" / "Bosch_LGA-8_2.5x2.5mm_P0.65mm_ClockwisePinNumbering.step";
+    if (!fs::exists(part)) GTEST_SKIP() << part << " is absent (set CAE_PARTS_DIR to the shared parts)";
+    const fs::path out = fs::temp_directory_path() / ("cae_shared_parts_sizes_" + std::to_string(getpid()));
+    const JobRun usual = RunJob(part, "", out, 240);
+    ASSERT_EQ(usual.status, 0) << usual.out;
+    const double h = Figure(usual.out, R"(controls: element size ([0-9.e+-]+))");
+    ASSERT_GT(h, 0.0) << usual.out;
+    EXPECT_NEAR(Figure(usual.out, R"(\nsmallest size: ([0-9.e+-]+))"), 0.1 * h, 1e-4 * h) << usual.out;
+    char given[32];
+    std::snprintf(given, sizeof given, "%.6g", 0.4 * h);
+    const JobRun coarse = RunJob(part, std::string("--min-size ") + given, out, 240);
+    fs::remove_all(out);
+    ASSERT_EQ(coarse.status, 0) << coarse.out;
+    EXPECT_NEAR(Figure(coarse.out, R"(\nsmallest size: ([0-9.e+-]+))"), 0.4 * h, 1e-4 * h) << coarse.out;
+    const std::string estimate = R"(estimate from the seeds: ([0-9]+) surface triangles, ([0-9]+) tetrahedra; made ([0-9]+))";
+    EXPECT_LT(Figure(coarse.out, estimate, 2), Figure(usual.out, estimate, 2));
+    EXPECT_LT(Figure(coarse.out, estimate, 3), Figure(usual.out, estimate, 3));
+}
+
+// A face the surface mesher cannot mesh yet ends the job at that face.
+constexpr const char* kFaceFails = "error: surface mesh: face ";
+
+// The free triangles on every part (the slowest, the pin rows and packages of many leads, take
+// 35 to 55 s each); quad-dominant and the Delaunay road on the parts that take a few seconds.
+const Case kCases[] = {
+    {"i01o_m1.step", ""},
+    {"i02o_m2.step", ""},
+    {"i14o_s7.step", ""},
+    {"s09o_bridge.step", ""},
+    {"s11o_cube_cyl.stp", ""},
+    {"s12o_cube_rounded_1.stp", ""},
+    {"components/BGA-100_11.0x11.0mm_Layout10x10_P1.0mm_Ball0.5mm_Pad0.4mm_NSMD.step", ""},
+    {"components/Balun_Johanson_0896BM15A0001.step", ""},
+    {"components/Bosch_LGA-8_2.5x2.5mm_P0.65mm_ClockwisePinNumbering.step", ""},
+    // A known fault: its tetrahedra fill 13.8 of the part's 16.0 (the open mesher's 15.2).
+    {"components/D_DO-35_SOD27_P5.08mm_Vertical_AnodeUp.step", "", "", "", 0.15},
+    {"components/Filter_Mini-Circuits_FV1206-5.step", ""},
+    {"components/Finder_34.81.step", ""},
+    {"components/LQFP-32_7x7mm_P0.8mm.step", ""},
+    {"components/L_0201_0603Metric.step", ""},
+    {"components/PhoenixContact_MSTBA_2,5_6-G-5,08_1x06_P5.08mm_Horizontal.step", ""},
+    {"components/PinHeader_2x12_P2.54mm_Vertical.step", ""},
+    {"components/PinSocket_1x13_P1.27mm_Vertical_SMD_Pin1Right.step", ""},
+    {"components/PinSocket_1x14_P1.00mm_Vertical_SMD_Pin1Left.step", ""},
+    {"components/Pin_D1.1mm_L8.5mm_W2.5mm_FlatFork.step", ""},
+    {"components/QFN-12-1EP_3x3mm_P0.5mm_EP1.65x1.65mm.step", ""},
+    {"components/SW_DIP_SPSTx09_Slide_KingTek_DSHP09TJ_W5.25mm_P1.27mm_JPin.step", ""},
+    {"components/TSSOP-30_4.4x7.8mm_P0.5mm.step", ""},
+    // Known failures. Planes whose boundary road puts two nodes at one seed and whose facets do
+    // not fit the seeds: face 5 of AG12864E, face 4 of the barrel jack, face 9 of CP_EIA.
+    {"components/AG12864E.step", "", kFaceFails},
+    {"components/BarrelJack_CUI_PJ-063AH_Horizontal.step", "", kFaceFails},
+    {"components/CP_EIA-3528-21_Kemet-B.step", "", kFaceFails},
+    // Tori closed round their turn that neither the band cut along a seam nor the turn meshes.
+    {"components/Converter_ACDC_TRACO_TMLM-04_THT.step", "", kFaceFails},
+    {"components/DSUB-44-HD_Male_Horizontal_P2.29x1.98mm_EdgePinOffset9.40mm.step", "", kFaceFails},
+    {"components/MagneticBuzzer_StarMicronics_HMB-06_HMB-12.step", "", kFaceFails},
+    // Cylinders on which both roads cut triangles across the face.
+    {"components/Crystal_HC33-U_Horizontal_1EP_style1.step", "", kFaceFails},
+    {"components/LEM_LTSR-NP.step", "", kFaceFails},
+    {"components/PhoenixContact_GMSTB_2,5_6-GF-7,62_1x06_P7.62mm_Horizontal_ThreadedFlange.step", "", kFaceFails},
+    {"components/RV_Disc_D21.5mm_W8.4mm_P10mm.step", "", kFaceFails},
+    {"components/R_Axial_Shunt_L22.2mm_W9.5mm_PS14.30mm_P25.40mm.step", "", kFaceFails},
+    // Four faces whose meshes do not meet their neighbours' along an edge.
+    {"components/microSD_HC_Hirose_DM3D-SF.step", "", "the surface mesh is not closed"},
+    // Triangles of 28 faces cross, and still do with those faces meshed by the other road and at
+    // an eighth of the size.
+    {"components/TerminalBlock_Phoenix_MKDS-1,5-4_1x04_P5.00mm_Horizontal.step", "", "the surface crosses itself"},
+    // Edges a four-hundredth of the size: with the smallest size its surface is 60 000
+    // triangles (3.8 million without), but the GHS3D bridge takes over two minutes on it.
+    {"components/Johanson_2450AT43F0100.step", "", "", "the tetrahedra take over two minutes"},
+    // The other roads.
+    {"i01o_m1.step", "--quad"},
+    {"i02o_m2.step", "--quad"},
+    {"i14o_s7.step", "--quad"},
+    {"s09o_bridge.step", "--quad"},
+    {"s11o_cube_cyl.stp", "--quad"},
+    {"s12o_cube_rounded_1.stp", "--quad"},
+    {"components/Balun_Johanson_0896BM15A0001.step", "--quad"},
+    {"components/Bosch_LGA-8_2.5x2.5mm_P0.65mm_ClockwisePinNumbering.step", "--quad"},
+    {"components/Filter_Mini-Circuits_FV1206-5.step", "--quad"},
+    {"components/Finder_34.81.step", "--quad"},
+    {"components/L_0201_0603Metric.step", "--quad"},
+    {"components/Pin_D1.1mm_L8.5mm_W2.5mm_FlatFork.step", "--quad"},
+    {"i01o_m1.step", "--delaunay"},
+    {"i02o_m2.step", "--delaunay"},
+    {"i14o_s7.step", "--delaunay"},
+    {"s09o_bridge.step", "--delaunay"},
+    {"s11o_cube_cyl.stp", "--delaunay"},
+    {"s12o_cube_rounded_1.stp", "--delaunay"},
+    {"components/Balun_Johanson_0896BM15A0001.step", "--delaunay"},
+    {"components/Bosch_LGA-8_2.5x2.5mm_P0.65mm_ClockwisePinNumbering.step", "--delaunay"},
+    {"components/Filter_Mini-Circuits_FV1206-5.step", "--delaunay"},
+    {"components/Finder_34.81.step", "--delaunay"},
+    {"components/L_0201_0603Metric.step", "--delaunay"},
+    {"components/Pin_D1.1mm_L8.5mm_W2.5mm_FlatFork.step", "--delaunay"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, SharedParts, ::testing::ValuesIn(kCases), Name);
+
+}  // namespace
+
+}  // namespace CAE_TEST_FILE
+
