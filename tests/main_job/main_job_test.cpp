@@ -340,7 +340,8 @@ TEST_F(MainJob, TheDefaultJobRunsOnlyTheMeshingStages) {
         stages.push_back((*it)[2]);
     const std::vector<std::string> meshing = {"read",         "model",       "geometry picture", "estimate",
                                               "virtual topology", "controls", "save model",      "surface mesh",
-                                              "volume mesh",  "quality",     "store",            "picture"};
+                                              "surface check", "volume mesh", "quality",         "store",
+                                              "picture"};
     EXPECT_EQ(stages, meshing) << r.out;
     for (const char* tourLine : {"\nsketch", "\nfeature list:", "\nevaluated geometry:", "\npart scene:", "\npicks:",
                                  "\ngeometry objects:", "\ndatum objects:", "\npick step:", "\nregions:"})
