@@ -1,6 +1,7 @@
 #include "tri/impl/tri_FineFaceRoad.h"
 
 #include <algorithm>
+#include <map>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -30,10 +31,11 @@ double Distance(const tri_Vec3& a, const tri_Vec3& b) {
     return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
 }
 
-double SegmentDistance(const tri_Vec3& p, const tri_Vec3& a, const tri_Vec3& b) {
+double SegmentDistance(const tri_Vec3& p, const tri_Vec3& a, const tri_Vec3& b, double* along = nullptr) {
     double ab2 = 0.0, dot = 0.0;
     for (int c = 0; c < 3; ++c) ab2 += (b[c] - a[c]) * (b[c] - a[c]), dot += (b[c] - a[c]) * (p[c] - a[c]);
     const double t = ab2 > 0.0 ? std::clamp(dot / ab2, 0.0, 1.0) : 0.0;
+    if (along) *along = t;
     return Distance(p, {a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2])});
 }
 
@@ -59,6 +61,40 @@ public:
 private:
     const gml_FaceGI& m_Face;
 };
+
+// Turns the triangles alike: each the way of a neighbour across a side it shares, from the
+// first of each connected piece.
+void TurnAlike(std::vector<std::array<int, 3>>& triangles) {
+    std::map<std::pair<int, int>, std::vector<int>> bySide;
+    for (std::size_t t = 0; t < triangles.size(); ++t)
+        for (int k = 0; k < 3; ++k) {
+            const int a = triangles[t][k], b = triangles[t][(k + 1) % 3];
+            bySide[{std::min(a, b), std::max(a, b)}].push_back(static_cast<int>(t));
+        }
+    std::vector<char> seen(triangles.size(), 0);
+    for (std::size_t start = 0; start < triangles.size(); ++start) {
+        if (seen[start]) continue;
+        seen[start] = 1;
+        std::vector<int> stack{static_cast<int>(start)};
+        while (!stack.empty()) {
+            const int t = stack.back();
+            stack.pop_back();
+            for (int k = 0; k < 3; ++k) {
+                const int a = triangles[t][k], b = triangles[t][(k + 1) % 3];
+                const auto& across = bySide[{std::min(a, b), std::max(a, b)}];
+                if (across.size() != 2) continue;
+                const int o = across[0] == t ? across[1] : across[0];
+                if (seen[o]) continue;
+                seen[o] = 1;
+                // The neighbour runs the side b -> a when turned alike.
+                const auto& c = triangles[o];
+                for (int m = 0; m < 3; ++m)
+                    if (c[m] == a && c[(m + 1) % 3] == b) std::swap(triangles[o][1], triangles[o][2]);
+                stack.push_back(o);
+            }
+        }
+    }
+}
 
 // The triangulation's nodes at one point (a seam's two sides, a pole's fan) joined into one.
 void Weld(std::vector<tri_Vec3>& nodes, std::vector<std::array<int, 3>>& triangles, double tol) {
@@ -128,9 +164,13 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
         if (btr_Element* t = fine->Element(e)) triangles.push_back({t->ElemNode(0), t->ElemNode(1), t->ElemNode(2)});
     fine.reset();
     Weld(nodes, triangles, 1e-6 * size);
+    TurnAlike(triangles);
 
     const FaceSurface surface(*m_Face);
     tri_SurfaceRemesher r(surface, std::move(nodes), std::move(triangles));
+    // Where the kernel's triangulation itself strays from the surface (a spline whose parameter
+    // plane overlaps itself folds it), the reason says so.
+    const int strayAtStart = r.StrayTriangles();
     // A pole stays where it is: the surface has no normal there to smooth it by.
     for (const tri_Vec3& s : SingularPoints(*m_Face, size)) {
         int best = -1;
@@ -155,19 +195,32 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
         int best = -1;
         double nearest = std::numeric_limits<double>::max();
         std::pair<int, int> side{-1, -1};
-        double sideDistance = std::numeric_limits<double>::max();
+        double sideDistance = std::numeric_limits<double>::max(), along = 0.0;
         for (const auto& [x, y] : sides) {
             for (int n : {x, y})
                 if (!r.Fixed(n) && Distance(r.Position(n), p) < nearest) nearest = Distance(r.Position(n), p), best = n;
-            const double d = SegmentDistance(p, r.Position(x), r.Position(y));
-            if (d < sideDistance) sideDistance = d, side = {x, y};
+            double t = 0.0;
+            const double d = SegmentDistance(p, r.Position(x), r.Position(y), &t);
+            if (d < sideDistance) sideDistance = d, side = {x, y}, along = t;
         }
+        // A node close by is moved onto the seed; else the nearest side is split there when the
+        // seed falls within it; else the nearest free end of that side is moved there.
         int node = -1;
-        if (best >= 0 && nearest < spacing[a] / 3.0) {
-            node = best;
-            r.MoveTo(node, p);
-        } else if (side.first >= 0) {
+        if (best >= 0 && nearest < spacing[a] / 3.0 && r.Relocate(best, p)) node = best;
+        if (node < 0 && side.first >= 0 && along > 1e-3 && along < 1.0 - 1e-3)
             node = r.SplitAt(side.first, side.second, p, true);
+        if (node < 0 && side.first >= 0)
+            for (int end : along < 0.5 ? std::array<int, 2>{side.first, side.second} : std::array<int, 2>{side.second, side.first})
+                if (node < 0 && !r.Fixed(end) && r.Relocate(end, p)) node = end;
+        if (node < 0 && best >= 0 && r.Relocate(best, p)) node = best;
+        // A seed outside the triangulation past a node already taken (the faceter cut the corner
+        // of a short edge): joined to one of the sides nearest it by a triangle of its own.
+        if (node < 0) {
+            std::vector<std::pair<double, std::pair<int, int>>> near;
+            for (const auto& [x, y] : sides) near.push_back({SegmentDistance(p, r.Position(x), r.Position(y)), {x, y}});
+            std::sort(near.begin(), near.end());
+            for (std::size_t i = 0; i < near.size() && i < 4 && node < 0; ++i)
+                node = r.AttachAt(near[i].second.first, near[i].second.second, p);
         }
         if (node < 0) {
             why = "a seed of the face's edges could not be put on the boundary of its fine triangulation";
@@ -190,7 +243,11 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
             });
             bool done = false;
             for (int m : next)
-                if (!done && r.CollapseOnto(n, m)) done = true;
+                if (!done && r.CollapseOnto(n, m, true)) done = true;
+            // Its fan in the way: its inside sides flipped away first.
+            if (!done && attempt > 0 && r.ClearFan(n) > 0)
+                for (int m : next)
+                    if (!done && r.CollapseOnto(n, m, true)) done = true;
             done ? ++gone : ++left;
         }
         if (left == 0) break;
@@ -228,14 +285,24 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
     // limit), graded up from the seeds' spacing at the boundary.
     std::vector<std::pair<tri_Vec3, double>> anchors;
     for (std::size_t a = 0; a < points.size(); ++a) anchors.emplace_back(Of(points[a]), spacing[a]);
+    // Where the surface bends more inside than at its boundary (a loft's tight end), the sag
+    // limit holds there too, down to a quarter of the size inside (towards a cone's apex the
+    // bend grows without end).
     const auto want = [&](const tri_Vec3& x) {
         double h = inside;
+        if (!planar && m_Sag > 0.0) {
+            double k1 = 0.0, k2 = 0.0;
+            m_Face->EvalPrincipalCurvature(At(x), k1, k2);
+            const double bend = std::max(std::fabs(k1), std::fabs(k2));
+            if (std::isfinite(bend) && bend > 0.0) h = std::min(h, std::max(0.25 * inside, std::sqrt(8.0 * m_Sag * size / bend)));
+        }
         for (const auto& [p, s] : anchors) h = std::min(h, s + kGrading * Distance(x, p));
         return h;
     };
     r.Remesh(want, kRemeshRounds);
     if (const int stray = r.StrayTriangles()) {
-        why = std::to_string(stray) + " triangle" + (stray > 1 ? "s" : "") + " stray from the face's surface";
+        why = std::to_string(stray) + " triangle" + (stray > 1 ? "s" : "") + " stray from the face's surface" +
+              (strayAtStart > 0 ? " (" + std::to_string(strayAtStart) + " of its fine triangulation did)" : "");
         return false;
     }
 

@@ -202,7 +202,34 @@ int tri_SurfaceRemesher::SplitAt(int a, int b, const tri_Vec3& p, bool loose) {
     return m;
 }
 
-bool tri_SurfaceRemesher::CollapseOnto(int from, int to) {
+int tri_SurfaceRemesher::AttachAt(int a, int b, const tri_Vec3& p) {
+    const std::vector<int> ts = SideTriangles(a, b);
+    if (ts.size() != 1) return -1;
+    const auto& c = m_T[ts[0]];
+    const tri_Vec3 before = Normal(m_X[c[0]], m_X[c[1]], m_X[c[2]]);
+    const tri_Vec3 now = Normal(m_X[b], m_X[a], p);
+    const double longest = std::max({Distance(m_X[a], m_X[b]), Distance(m_X[a], p), Distance(m_X[b], p)});
+    if (!(Dot(now, before) > 1e-6 * longest * longest * Length(before))) return -1;
+    const int m = NodeCount();
+    NewNode(p);
+    if (!m_Size.empty()) m_Size.push_back(0.5 * (m_Size[a] + m_Size[b]));
+    AddTriangle({b, a, m});
+    return m;
+}
+
+bool tri_SurfaceRemesher::Relocate(int n, const tri_Vec3& p) {
+    for (int t : m_Around[static_cast<std::size_t>(n)]) {
+        const auto& c = m_T[t];
+        tri_Vec3 q[3];
+        for (int k = 0; k < 3; ++k) q[k] = c[k] == n ? p : m_X[static_cast<std::size_t>(c[k])];
+        const tri_Vec3 now = Normal(q[0], q[1], q[2]);
+        if (!(Dot(now, Normal(m_X[c[0]], m_X[c[1]], m_X[c[2]])) > 0.0)) return false;
+    }
+    MoveTo(n, p);
+    return true;
+}
+
+bool tri_SurfaceRemesher::CollapseOnto(int from, int to, bool loose) {
     if (Fixed(from)) return false;
     const std::vector<int> shared = SideTriangles(from, to);
     if (shared.empty()) return false;
@@ -221,7 +248,8 @@ bool tri_SurfaceRemesher::CollapseOnto(int from, int to) {
         const tri_Vec3 before = Normal(m_X[c[0]], m_X[c[1]], m_X[c[2]]);
         for (int& k : c)
             if (k == from) k = to;
-        if (!Acceptable(c, nullptr, -1, before)) return false;
+        const bool ok = loose ? Dot(Normal(m_X[c[0]], m_X[c[1]], m_X[c[2]]), before) > 0.0 : Acceptable(c, nullptr, -1, before);
+        if (!ok) return false;
         changed.emplace_back(t, c);
     }
     for (int t : shared) KillTriangle(t);
@@ -229,7 +257,21 @@ bool tri_SurfaceRemesher::CollapseOnto(int from, int to) {
     return true;
 }
 
-bool tri_SurfaceRemesher::Flip(int a, int b) {
+int tri_SurfaceRemesher::ClearFan(int n) {
+    int flips = 0;
+    for (bool again = true; again;) {
+        again = false;
+        for (int x : Ring(n))
+            if (SideTriangles(n, x).size() == 2 && Flip(n, x, true)) {
+                ++flips;
+                again = true;
+                break;
+            }
+    }
+    return flips;
+}
+
+bool tri_SurfaceRemesher::Flip(int a, int b, bool loose, bool anyAngle) {
     const std::vector<int> ts = SideTriangles(a, b);
     if (ts.size() != 2) return false;
     auto opposite = [&](int t) {
@@ -248,14 +290,24 @@ bool tri_SurfaceRemesher::Flip(int a, int b) {
     const int c = opposite(t1), d = opposite(t2);
     if (c < 0 || d < 0 || c == d || !SideTriangles(c, d).empty()) return false;
     const tri_Vec3 &pa = m_X[a], &pb = m_X[b], &pc = m_X[c], &pd = m_X[d];
-    // Delaunay on the surface: the angles across the side sum to more than half a turn.
-    if (AngleAt(pc, pa, pb) + AngleAt(pd, pb, pa) <= M_PI + 1e-9) return false;
     const std::array<int, 3> n1 = {a, d, c}, n2 = {d, b, c};
     const tri_Vec3 before = Normal(pa, pb, pc);
+    if (loose) {
+        // Only the turns kept (the pair must be convex across the new side).
+        const tri_Vec3 after = Normal(pb, pa, pd);
+        if (!(Dot(Normal(pa, pd, pc), before) > 0.0 && Dot(Normal(pd, pb, pc), before) > 0.0 &&
+              Dot(Normal(pa, pd, pc), after) > 0.0 && Dot(Normal(pd, pb, pc), after) > 0.0))
+            return false;
+        Replace(t1, n1);
+        Replace(t2, n2);
+        return true;
+    }
+    // Delaunay on the surface: the angles across the side sum to more than half a turn.
+    if (!anyAngle && AngleAt(pc, pa, pb) + AngleAt(pd, pb, pa) <= M_PI + 1e-9) return false;
     if (!Acceptable(n1, nullptr, -1, before) || !Acceptable(n2, nullptr, -1, before)) return false;
     // The flip must not make the worst angle of the pair worse.
     const double was = std::min(SmallestOf(pa, pb, pc), SmallestOf(pb, pa, pd));
-    if (std::min(SmallestOf(pa, pd, pc), SmallestOf(pd, pb, pc)) < was) return false;
+    if (!anyAngle && std::min(SmallestOf(pa, pd, pc), SmallestOf(pd, pb, pc)) < was) return false;
     Replace(t1, n1);
     Replace(t2, n2);
     return true;
@@ -280,7 +332,7 @@ double tri_SurfaceRemesher::WorstAngleAround(int n, const tri_Vec3& at) const {
 
 // An inside node moves towards the area-weighted middle of its triangles, along the surface,
 // when no triangle turns over and the worst angle round it gets no worse.
-bool tri_SurfaceRemesher::Smooth(int n) {
+bool tri_SurfaceRemesher::Smooth(int n, bool anyAngle) {
     if (Fixed(n) || OnBoundary(n)) return false;
     tri_Vec3 sum = {0, 0, 0};
     double weight = 0.0;
@@ -295,7 +347,7 @@ bool tri_SurfaceRemesher::Smooth(int n) {
     tri_Vec3 target = {sum[0] / weight, sum[1] / weight, sum[2] / weight};
     tri_Vec3 foot, normal;
     if (!m_Surface.Project(target, foot)) return false;
-    if (WorstAngleAround(n, foot) < WorstAngleAround(n, m_X[n]) - 1e-12) return false;
+    if (!anyAngle && WorstAngleAround(n, foot) < WorstAngleAround(n, m_X[n]) - 1e-12) return false;
     const bool hasNormal = m_Surface.Normal(foot, normal);
     for (int t : m_Around[static_cast<std::size_t>(n)]) {
         const auto& c = m_T[t];
@@ -367,6 +419,7 @@ void tri_SurfaceRemesher::Remesh(const std::function<double(const tri_Vec3&)>& s
         if (changes == 0) break;
     }
     Improve(3);
+    if (Repair() > 0) Improve(1);
 }
 
 void tri_SurfaceRemesher::Pack(std::vector<tri_Vec3>& nodes, std::vector<std::array<int, 3>>& triangles,
@@ -383,21 +436,41 @@ void tri_SurfaceRemesher::Pack(std::vector<tri_Vec3>& nodes, std::vector<std::ar
         if (t[0] >= 0) triangles.push_back({renumber[t[0]], renumber[t[1]], renumber[t[2]]});
 }
 
+bool tri_SurfaceRemesher::Stray(int id) const {
+    const auto& t = m_T[id];
+    if (t[0] < 0) return false;
+    const tri_Vec3 n = Normal(m_X[t[0]], m_X[t[1]], m_X[t[2]]);
+    for (int k = 0; k < 3; ++k) {
+        const auto i = static_cast<std::size_t>(t[k]);
+        if (m_HasNormal[i] && m_Sign * Dot(n, m_Normal[i]) < kAcross * Length(n)) return true;
+    }
+    return false;
+}
+
 int tri_SurfaceRemesher::StrayTriangles() const {
     int stray = 0;
-    for (const auto& t : m_T) {
-        if (t[0] < 0) continue;
-        const tri_Vec3 n = Normal(m_X[t[0]], m_X[t[1]], m_X[t[2]]);
-        for (int k = 0; k < 3; ++k) {
-            const auto i = static_cast<std::size_t>(t[k]);
-            if (!m_HasNormal[i]) continue;
-            if (m_Sign * Dot(n, m_Normal[i]) < kAcross * Length(n)) {
-                ++stray;
-                break;
-            }
-        }
-    }
+    for (std::size_t t = 0; t < m_T.size(); ++t) stray += Stray(static_cast<int>(t)) ? 1 : 0;
     return stray;
+}
+
+// Triangles the boundary's clean-up left off the surface: a side of theirs flipped whatever the
+// angles, or a free corner moved to its ring's middle, where every triangle made lies along it.
+int tri_SurfaceRemesher::Repair() {
+    int mended = 0;
+    for (int pass = 0; pass < 4; ++pass) {
+        int now = 0;
+        for (std::size_t t = 0; t < m_T.size(); ++t) {
+            if (!Stray(static_cast<int>(t))) continue;
+            const auto c = m_T[t];
+            bool done = false;
+            for (int k = 0; k < 3 && !done; ++k) done = Flip(c[k], c[(k + 1) % 3], false, true);
+            for (int k = 0; k < 3 && !done; ++k) done = Smooth(c[k], true);
+            now += done ? 1 : 0;
+        }
+        mended += now;
+        if (now == 0) break;
+    }
+    return mended;
 }
 
 double tri_SurfaceRemesher::SmallestAngle() const {

@@ -55,7 +55,16 @@ public:
     void MoveTo(int n, const tri_Vec3& p);
     // Moves node `from` onto node `to` along their side; false (nothing changed) when that would
     // turn a triangle over or leave the mesh other than a manifold.
-    bool CollapseOnto(int from, int to);
+    // A new node at p outside the boundary side a -> b (in the triangles' turn), joined to it by
+    // a triangle turned as the one on the side; -1 when p is not beyond the side.
+    int AttachAt(int a, int b, const tri_Vec3& p);
+    // Loose as for a split.
+    bool CollapseOnto(int from, int to, bool loose = false);
+    // Flips the inside sides at a boundary node away from it while the triangles keep their
+    // turns, down to the one triangle on its two boundary sides where it can; the flips made.
+    int ClearFan(int n);
+    // Moves the node to p when its triangles keep their turns; false (nothing changed) otherwise.
+    bool Relocate(int n, const tri_Vec3& p);
 
     // Remeshes to the size field (the length a side wants at a point): splits of sides longer
     // than 4/3 of it, collapses of sides shorter than 4/5, flips towards Delaunay on the surface,
@@ -94,8 +103,10 @@ private:
     void Replace(int t, const std::array<int, 3>& corners);
     std::vector<int> Ring(int n) const;
     std::vector<std::pair<int, int>> Sides() const;
-    bool Flip(int a, int b);
-    bool Smooth(int n);
+    bool Flip(int a, int b, bool loose = false, bool anyAngle = false);
+    bool Stray(int t) const;
+    int Repair();
+    bool Smooth(int n, bool anyAngle = false);
     int FlipPass();
     void SmoothPass();
     double WorstAngleAround(int n, const tri_Vec3& at) const;
