@@ -194,7 +194,7 @@ set(CAE_UNITY_FOLDERS
   module/cax module/dns module/dtm module/dtr module/gcu module/geu module/ghs module/gme
   module/gml module/gmu module/ipe module/ips module/max module/mes module/msh module/mut
   module/ome module/psl module/ref module/rgn module/skc module/ske module/skt module/tet
-  module/tgr module/tri module/vtp
+  module/pmj module/tgr module/tri module/vtp
   platform/app platform/kernel platform/solver2d platform/tetkit generated examples/part_mesh)
 # skc_ExpressionEvaluator compares string views with literals, which the conversions that
 # cow_String.h declares make ambiguous once a source before it has included that header.

@@ -61,7 +61,7 @@
 #include "cae_demo/old_sketch_steps.h"
 #include "cae_demo/sketch_steps.h"
 #include "cae_demo/smooth_steps.h"
-#include "part_mesh/part_job.h"
+#include "pmj/impl/pmj_PartJob.h"
 
 namespace {
 

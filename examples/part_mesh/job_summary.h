@@ -10,7 +10,7 @@
 #include "face_sketch.h"
 #include "feature_list.h"
 #include "geometry_objects.h"
-#include "part_job.h"
+#include "pmj/impl/pmj_PartJob.h"
 #include "part_scene.h"
 #include "pick_journal.h"
 #include "pick_step.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "part_job.h"
+#include "pmj/impl/pmj_PartJob.h"
 
 // A line of a stage on standard output: the progress line on the terminal is ended first, so
 // that none of its characters stay in front of the text.

@@ -1,6 +1,6 @@
 // The virtual-topology stage over the library's automatic builder, virtual domain and component
 // builder.
-#include "virtual_topology.h"
+#include "pmj/impl/pmj_VirtualTopology.h"
 
 #include <algorithm>
 #include <limits>
@@ -15,7 +15,7 @@
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
-#include "part_job.h"
+#include "pmj/impl/pmj_PartJob.h"
 #include "vtp/impl/vtp_AutoVirtualTopoBuilder.h"
 #include "vtp/impl/vtp_ComponentBuilder.h"
 #include "vtp/impl/vtp_VirtualDomain.h"

@@ -1,4 +1,4 @@
-#include "associated_mesh.h"
+#include "pmj/impl/pmj_AssociatedMesh.h"
 
 #include <array>
 #include <cmath>
@@ -24,8 +24,8 @@
 #include "msh/impl/msh_Mesh2D.h"
 #include "msh/impl/msh_Mesh3D.h"
 #include "msh/impl/msh_NodeData.h"
-#include "face_mesher.h"
-#include "part_job.h"
+#include "pmj/impl/pmj_FaceMesher.h"
+#include "pmj/impl/pmj_PartJob.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "part_controls.h"
+#include "pmj/impl/pmj_PartControls.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "geometry_picture.h"
+#include "pmj/impl/pmj_GeometryPicture.h"
 
 #include <cmath>
 #include <cstdio>
@@ -20,7 +20,7 @@
 #include "gml/impl/gml_GeometricModel.h"
 #include "ipe/impl/ipe_IPEditor.h"
 #include "ipe/impl/ipe_IPRuleEnm.h"
-#include "part_job.h"
+#include "pmj/impl/pmj_PartJob.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "mesh_records.h"
+#include "pmj/impl/pmj_MeshRecords.h"
 
 #include "app/bme/bme_ElementClass.h"
 #include "app/bme/bme_FEMList.h"

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "associated_mesh.h"
-#include "geometry_picture.h"
-#include "delaunay_prep.h"
-#include "mesh_regions.h"
+#include "pmj/impl/pmj_AssociatedMesh.h"
+#include "pmj/impl/pmj_GeometryPicture.h"
+#include "pmj/impl/pmj_DelaunayPrep.h"
+#include "pmj/impl/pmj_MeshRegions.h"
 #include "cax/impl/cax_Handles.h"
-#include "virtual_topology.h"
+#include "pmj/impl/pmj_VirtualTopology.h"
 
 class gml_GeometricModel;
 

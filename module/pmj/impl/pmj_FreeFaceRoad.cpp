@@ -1,5 +1,5 @@
 // The face's own road through the library's free face mesher.
-#include "free_face_road.h"
+#include "pmj/impl/pmj_FreeFaceRoad.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 #include "app/nex/nex_Exception.h"
 #include "app/uti/uti_InterruptedException.h"
 #include "btr/impl/btr_Mesh.h"
-#include "face_mesher.h"
+#include "pmj/impl/pmj_FaceMesher.h"
 #include "app/gsl/gsl_Vector.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"

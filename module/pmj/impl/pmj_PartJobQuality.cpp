@@ -1,7 +1,7 @@
 // The quality stage of the part job: histograms, the worst elements and the solver's checks.
-#include "part_job.h"
+#include "pmj/impl/pmj_PartJob.h"
 
-#include "mesh_records.h"
+#include "pmj/impl/pmj_MeshRecords.h"
 
 #include <algorithm>
 #include <utility>

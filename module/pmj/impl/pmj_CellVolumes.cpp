@@ -1,4 +1,4 @@
-#include "cell_volumes.h"
+#include "pmj/impl/pmj_CellVolumes.h"
 
 #include <algorithm>
 #include <array>

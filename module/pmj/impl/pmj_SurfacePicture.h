@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "part_job.h"
+#include "pmj/impl/pmj_PartJob.h"
 
 void DrawSurface(const SurfaceMesh& surface, const std::string& path, const std::vector<std::string>& legend,
                  const FaceFailure* failed);

@@ -1,5 +1,5 @@
 // The boundary of a face's facets brought onto the seeds of its edges, then the inside sized.
-#include "face_mesher.h"
+#include "pmj/impl/pmj_FaceMesher.h"
 
 #include <algorithm>
 #include <array>

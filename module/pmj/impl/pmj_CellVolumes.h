@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "part_job.h"
+#include "pmj/impl/pmj_PartJob.h"
 
 class gml_GeometricModel;
 

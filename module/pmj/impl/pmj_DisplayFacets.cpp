@@ -1,4 +1,4 @@
-#include "display_facets.h"
+#include "pmj/impl/pmj_DisplayFacets.h"
 
 #include <cmath>
 #include <string>

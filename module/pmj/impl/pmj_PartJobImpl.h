@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
-#include "part_controls.h"
-#include "part_job.h"
+#include "pmj/impl/pmj_PartControls.h"
+#include "pmj/impl/pmj_PartJob.h"
 #include "app/nex/nex_Exception.h"
 #include "cax/impl/cax_Handles.h"
 #include "gml/impl/gml_GMAdo.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <utility>
 
-#include "part_job.h"
+#include "pmj/impl/pmj_PartJob.h"
 #include "cax/impl/cax_DisplayMesh.h"
 
 class gml_FaceGI;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "part_job.h"
+#include "pmj/impl/pmj_PartJob.h"
 #include "app/cow/cow_List.h"
 
 class gme_Mesh;

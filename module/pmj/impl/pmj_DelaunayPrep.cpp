@@ -1,5 +1,5 @@
 // Seam splits of the faces the Delaunay road cannot triangulate whole.
-#include "delaunay_prep.h"
+#include "pmj/impl/pmj_DelaunayPrep.h"
 
 #include <set>
 

@@ -2,13 +2,13 @@
 // quality measures, model database and recording renderer: here the model, the controls, the
 // surface and volume meshes and the pictures; the surface mesher (part_job_surface.cpp), the
 // quality (part_job_quality.cpp) and the store (part_job_store.cpp) have sources of their own.
-#include "part_job.h"
+#include "pmj/impl/pmj_PartJob.h"
 
-#include "cell_volumes.h"
-#include "mesh_records.h"
-#include "part_controls.h"
-#include "part_job_impl.h"
-#include "surface_picture.h"
+#include "pmj/impl/pmj_CellVolumes.h"
+#include "pmj/impl/pmj_MeshRecords.h"
+#include "pmj/impl/pmj_PartControls.h"
+#include "pmj/impl/pmj_PartJobImpl.h"
+#include "pmj/impl/pmj_SurfacePicture.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "mesh_regions.h"
+#include "pmj/impl/pmj_MeshRegions.h"
 
 #include <algorithm>
 #include <map>
@@ -9,7 +9,7 @@
 #include "app/bas/bas_Mdb.h"
 #include "app/ftr/ftr_FeatureList.h"
 #include "gme/impl/gme_Mesh.h"
-#include "part_job.h"
+#include "pmj/impl/pmj_PartJob.h"
 #include "rgn/ftr/impl/rgnF_MeshSet.h"
 #include "rgn/ftr/impl/rgnF_MeshSidedSet.h"
 

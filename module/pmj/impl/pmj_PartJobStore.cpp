@@ -1,11 +1,11 @@
 // The store stage of the part job: the model, the meshes, the part seed and the mesh regions
 // written to the model database and, with readBack, read again and compared.
-#include "part_job.h"
+#include "pmj/impl/pmj_PartJob.h"
 
-#include "associated_mesh.h"
-#include "mesh_regions.h"
-#include "mesh_records.h"
-#include "part_job_impl.h"
+#include "pmj/impl/pmj_AssociatedMesh.h"
+#include "pmj/impl/pmj_MeshRegions.h"
+#include "pmj/impl/pmj_MeshRecords.h"
+#include "pmj/impl/pmj_PartJobImpl.h"
 
 #include <filesystem>
 #include <string>

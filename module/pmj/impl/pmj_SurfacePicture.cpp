@@ -1,5 +1,5 @@
 // The surface mesh drawn through the recording renderer and written as SVG.
-#include "surface_picture.h"
+#include "pmj/impl/pmj_SurfacePicture.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
 // The job's surface mesher: the faces meshed one by one, each on its own road first, the fit of
 // its facets to the seeds as the fallback, and the boundary triangles of a surface mesh.
-#include "part_job.h"
+#include "pmj/impl/pmj_PartJob.h"
 
-#include "display_facets.h"
-#include "face_mesher.h"
-#include "free_face_road.h"
-#include "part_job_impl.h"
+#include "pmj/impl/pmj_DisplayFacets.h"
+#include "pmj/impl/pmj_FaceMesher.h"
+#include "pmj/impl/pmj_FreeFaceRoad.h"
+#include "pmj/impl/pmj_PartJobImpl.h"
 
 #include <algorithm>
 #include <cstdio>
