@@ -22,6 +22,8 @@ namespace {
 // Remeshing passes: each moves the sizes about one step towards the target; the fine start is
 // within a factor of a few of it.
 constexpr int kRemeshRounds = 10;
+// The most a side may turn the surface's normal, radians.
+constexpr double kTurn = 0.5;
 // How fast the size may grow away from the boundary, per unit of distance.
 constexpr double kGrading = 0.5;
 
@@ -39,17 +41,47 @@ double SegmentDistance(const tri_Vec3& p, const tri_Vec3& a, const tri_Vec3& b, 
     return Distance(p, {a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2])});
 }
 
-// The face as the remesher sees it: feet and normals from the geometric model.
+// The face as the remesher sees it: feet and normals on its surface from the geometric model,
+// through the surface's parameters (a plane's at once). The foot is not classified against the
+// face: every move the remesher takes keeps its triangles turned, so a node stays within the
+// triangles round it, which cover the face; and the kernel's classification costs as much as
+// the rest of the remeshing on a face of many edges.
+// A virtual face of several has no one parameter plane: its feet come from its own projection.
 class FaceSurface : public tri_RemeshSurface {
 public:
-    explicit FaceSurface(const gml_FaceGI& face) : m_Face(face) {}
+    explicit FaceSurface(const gml_FaceGI& face) : m_Face(face) {
+        gsl_Point root;
+        gsl_Vector normal;
+        if (!face.IsMultiFace() && face.Type() == 1 && face.GetPlaneSurfaceData(root, normal) && normal.Length() > 0.0) {
+            m_Plane = true;
+            const double l = normal.Length();
+            m_Root = Of(root);
+            m_Normal = {normal.StoredX() / l, normal.StoredY() / l, normal.StoredZ() / l};
+        }
+    }
     bool Project(const tri_Vec3& point, tri_Vec3& foot) const override {
-        gsl_Point f;
-        const bool inside = m_Face.ProjectOntoFace(At(point), f);
+        if (m_Plane) {
+            const double d = (point[0] - m_Root[0]) * m_Normal[0] + (point[1] - m_Root[1]) * m_Normal[1] +
+                             (point[2] - m_Root[2]) * m_Normal[2];
+            foot = {point[0] - d * m_Normal[0], point[1] - d * m_Normal[1], point[2] - d * m_Normal[2]};
+            return true;
+        }
+        gsl_Point uv, f;
+        if (m_Face.IsMultiFace()) {
+            // A virtual face of several: the foot on the nearest of its faces.
+            m_Face.ProjectOntoSurf(At(point), f);
+        } else {
+            m_Face.EvaluateParameters(uv, At(point));
+            m_Face.EvaluatePositionAtUV(f, uv.X(), uv.Y());
+        }
         foot = Of(f);
-        return inside;
+        return std::isfinite(foot[0]) && std::isfinite(foot[1]) && std::isfinite(foot[2]);
     }
     bool Normal(const tri_Vec3& point, tri_Vec3& normal) const override {
+        if (m_Plane) {
+            normal = m_Normal;
+            return true;
+        }
         gsl_Vector n;
         if (m_Face.EvaluateNormal(n, At(point)) == 0) return false;
         const double l = n.Length();
@@ -60,6 +92,8 @@ public:
 
 private:
     const gml_FaceGI& m_Face;
+    bool m_Plane = false;
+    tri_Vec3 m_Root{}, m_Normal{};
 };
 
 // Turns the triangles alike: each the way of a neighbour across a side it shares, from the
@@ -248,6 +282,7 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
             if (!done && attempt > 0 && r.ClearFan(n) > 0)
                 for (int m : next)
                     if (!done && r.CollapseOnto(n, m, true)) done = true;
+            if (!done && attempt > 0) done = r.CutEar(n);
             done ? ++gone : ++left;
         }
         if (left == 0) break;
@@ -286,15 +321,17 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
     std::vector<std::pair<tri_Vec3, double>> anchors;
     for (std::size_t a = 0; a < points.size(); ++a) anchors.emplace_back(Of(points[a]), spacing[a]);
     // Where the surface bends more inside than at its boundary (a loft's tight end), the sag
-    // limit holds there too, down to a quarter of the size inside (towards a cone's apex the
-    // bend grows without end).
+    // limit holds there too, and a side turns the normal by no more than kTurn (on a radius far
+    // below the size the sag alone lets a side go round a third of the circle); down to a
+    // quarter of the size inside (towards a cone's apex the bend grows without end).
     const auto want = [&](const tri_Vec3& x) {
         double h = inside;
         if (!planar && m_Sag > 0.0) {
             double k1 = 0.0, k2 = 0.0;
             m_Face->EvalPrincipalCurvature(At(x), k1, k2);
             const double bend = std::max(std::fabs(k1), std::fabs(k2));
-            if (std::isfinite(bend) && bend > 0.0) h = std::min(h, std::max(0.25 * inside, std::sqrt(8.0 * m_Sag * size / bend)));
+            if (std::isfinite(bend) && bend > 0.0)
+                h = std::min(h, std::max(0.25 * inside, std::min(std::sqrt(8.0 * m_Sag * size / bend), kTurn / bend)));
         }
         for (const auto& [p, s] : anchors) h = std::min(h, s + kGrading * Distance(x, p));
         return h;

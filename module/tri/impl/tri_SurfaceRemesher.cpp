@@ -161,6 +161,22 @@ bool tri_SurfaceRemesher::Acceptable(const std::array<int, 3>& t, const tri_Vec3
     return any || Dot(n, before) > 0.0;
 }
 
+double tri_SurfaceRemesher::Alignment(const std::array<int, 3>& t) const {
+    const tri_Vec3 &a = m_X[t[0]], &b = m_X[t[1]], &c = m_X[t[2]];
+    const tri_Vec3 n = Normal(a, b, c);
+    const double longest = std::max({Distance(a, b), Distance(b, c), Distance(c, a)});
+    const double area = Length(n);
+    if (!(area > 1e-10 * longest * longest)) return -2.0;
+    double least = 1.0;
+    for (int k = 0; k < 3; ++k) {
+        const auto i = static_cast<std::size_t>(t[k]);
+        if (m_HasNormal[i]) least = std::min(least, m_Sign * Dot(n, m_Normal[i]) / area);
+    }
+    tri_Vec3 f;
+    if (m_Surface.Normal(Middle(a, b, c), f)) least = std::min(least, m_Sign * Dot(n, f) / area);
+    return least;
+}
+
 int tri_SurfaceRemesher::SplitAt(int a, int b, const tri_Vec3& p, bool loose) {
     const std::vector<int> ts = SideTriangles(a, b);
     if (ts.empty() || ts.size() > 2) return -1;
@@ -170,6 +186,7 @@ int tri_SurfaceRemesher::SplitAt(int a, int b, const tri_Vec3& p, bool loose) {
     // Each triangle (x, y, c) with the side x-y becomes (x, m, c) and (m, y, c).
     std::vector<std::array<int, 3>> made;
     std::vector<tri_Vec3> normals;
+    std::vector<double> aligned;
     for (int t : ts) {
         const auto c = m_T[t];
         int k = 0;
@@ -180,11 +197,16 @@ int tri_SurfaceRemesher::SplitAt(int a, int b, const tri_Vec3& p, bool loose) {
         const tri_Vec3 n = Normal(m_X[c[0]], m_X[c[1]], m_X[c[2]]);
         normals.push_back(n);
         normals.push_back(n);
+        const double was = Alignment(c);
+        aligned.push_back(was);
+        aligned.push_back(was);
     }
     for (std::size_t i = 0; i < made.size(); ++i) {
         const auto& c = made[i];
         const tri_Vec3 n = Normal(m_X[c[0]], m_X[c[1]], m_X[c[2]]);
-        const bool ok = loose ? Dot(n, normals[i]) > 0.0 : Acceptable(c, nullptr, -1, normals[i]);
+        // A triangle off the surface already may be split into ones less off it.
+        const bool ok = loose ? Dot(n, normals[i]) > 0.0
+                              : Acceptable(c, nullptr, -1, normals[i]) || (aligned[i] > -2.0 && Alignment(c) > aligned[i] + 1e-9);
         if (!ok) {
             m_X.pop_back();
             m_Fixed.pop_back();
@@ -257,6 +279,18 @@ bool tri_SurfaceRemesher::CollapseOnto(int from, int to, bool loose) {
     return true;
 }
 
+bool tri_SurfaceRemesher::CutEar(int n) {
+    const auto& around = m_Around[static_cast<std::size_t>(n)];
+    if (Fixed(n) || around.size() != 1) return false;
+    const int t = around.front();
+    int other[2], k = 0;
+    for (int c : m_T[t])
+        if (c != n) other[k++] = c;
+    if (SideTriangles(other[0], other[1]).size() != 2) return false;
+    KillTriangle(t);
+    return true;
+}
+
 int tri_SurfaceRemesher::ClearFan(int n) {
     int flips = 0;
     for (bool again = true; again;) {
@@ -304,7 +338,10 @@ bool tri_SurfaceRemesher::Flip(int a, int b, bool loose, bool anyAngle) {
     }
     // Delaunay on the surface: the angles across the side sum to more than half a turn.
     if (!anyAngle && AngleAt(pc, pa, pb) + AngleAt(pd, pb, pa) <= M_PI + 1e-9) return false;
-    if (!Acceptable(n1, nullptr, -1, before) || !Acceptable(n2, nullptr, -1, before)) return false;
+    const bool along = Acceptable(n1, nullptr, -1, before) && Acceptable(n2, nullptr, -1, before);
+    // Repairing, a pair off the surface may turn into one less off it.
+    const bool better = anyAngle && std::min(Alignment(n1), Alignment(n2)) > std::min(Alignment(m_T[t1]), Alignment(m_T[t2])) + 1e-9;
+    if (!along && !better) return false;
     // The flip must not make the worst angle of the pair worse.
     const double was = std::min(SmallestOf(pa, pb, pc), SmallestOf(pb, pa, pd));
     if (!anyAngle && std::min(SmallestOf(pa, pd, pc), SmallestOf(pd, pb, pc)) < was) return false;
@@ -440,9 +477,26 @@ bool tri_SurfaceRemesher::Stray(int id) const {
     const auto& t = m_T[id];
     if (t[0] < 0) return false;
     const tri_Vec3 n = Normal(m_X[t[0]], m_X[t[1]], m_X[t[2]]);
+    // A boundary side whose chord leaves the surface's tangent plane steeply (seeds a third of
+    // a small circle apart) tilts every triangle on it as much: the limit at its ends is that
+    // tilt's, less a margin, where it is steeper than the usual one.
+    double limit[3] = {kAcross, kAcross, kAcross};
+    for (int k = 0; k < 3; ++k) {
+        const int a = t[k], b = t[(k + 1) % 3];
+        if (SideTriangles(a, b).size() != 1) continue;
+        const tri_Vec3 d = Sub(m_X[b], m_X[a]);
+        const double l = Length(d);
+        if (!(l > 0.0)) continue;
+        for (const auto& [end, at] : {std::pair<int, int>{a, k}, std::pair<int, int>{b, (k + 1) % 3}}) {
+            const auto i = static_cast<std::size_t>(end);
+            if (!m_HasNormal[i]) continue;
+            const double tilt = std::fabs(Dot(d, m_Normal[i])) / l;
+            limit[at] = std::min(limit[at], std::sqrt(std::max(0.0, 1.0 - tilt * tilt)) - 0.05);
+        }
+    }
     for (int k = 0; k < 3; ++k) {
         const auto i = static_cast<std::size_t>(t[k]);
-        if (m_HasNormal[i] && m_Sign * Dot(n, m_Normal[i]) < kAcross * Length(n)) return true;
+        if (m_HasNormal[i] && m_Sign * Dot(n, m_Normal[i]) < limit[k] * Length(n)) return true;
     }
     return false;
 }

@@ -63,6 +63,9 @@ public:
     // Flips the inside sides at a boundary node away from it while the triangles keep their
     // turns, down to the one triangle on its two boundary sides where it can; the flips made.
     int ClearFan(int n);
+    // Drops the node's one triangle when the side across it is an inside side (the node then
+    // goes, that side on the boundary); false otherwise.
+    bool CutEar(int n);
     // Moves the node to p when its triangles keep their turns; false (nothing changed) otherwise.
     bool Relocate(int n, const tri_Vec3& p);
 
@@ -76,8 +79,9 @@ public:
     // The living nodes renumbered from 0 (old number to new in `renumber`, -1 for gone ones) and
     // their triangles, turned as the mesh.
     void Pack(std::vector<tri_Vec3>& nodes, std::vector<std::array<int, 3>>& triangles, std::vector<int>& renumber) const;
-    // The triangles that stray from the surface: more than 60 degrees off its normal at a corner,
-    // or turned against it (corners where it has none left out).
+    // The triangles that stray from the surface: more than 60 degrees off its normal at a corner
+    // (more than the tilt of a boundary side's chord there, where that is steeper), or turned
+    // against it (corners where it has none left out).
     int StrayTriangles() const;
     // The smallest angle, degrees, of the living triangles.
     double SmallestAngle() const;
@@ -96,6 +100,9 @@ private:
     std::vector<int> SideTriangles(int a, int b) const;
     bool Acceptable(const std::array<int, 3>& t, const tri_Vec3* moved, int movedNode, const tri_Vec3& before,
                     const tri_Vec3* movedNormal = nullptr) const;
+    // How well the triangle lies along the surface: the least cosine of its normal against the
+    // surface's at its corners and middle; -2 when it has no area.
+    double Alignment(const std::array<int, 3>& t) const;
     void NewNode(const tri_Vec3& p);
     void Resample(int n);
     int AddTriangle(const std::array<int, 3>& t);
