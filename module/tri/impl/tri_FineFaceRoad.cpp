@@ -22,6 +22,8 @@ namespace {
 // Remeshing passes: each moves the sizes about one step towards the target; the fine start is
 // within a factor of a few of it.
 constexpr int kRemeshRounds = 10;
+// The least cosine of a kept triangle's normal against the surface's at a corner.
+constexpr double kKeptAcross = 0.26;
 // The most a side may turn the surface's normal, radians.
 constexpr double kTurn = 0.5;
 // How fast the size may grow away from the boundary, per unit of distance.
@@ -201,10 +203,16 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
     TurnAlike(triangles);
 
     const FaceSurface surface(*m_Face);
+    const std::size_t triangleCount = triangles.size();
     tri_SurfaceRemesher r(surface, std::move(nodes), std::move(triangles));
     // Where the kernel's triangulation itself strays from the surface (a spline whose parameter
     // plane overlaps itself folds it), the reason says so.
     const int strayAtStart = r.StrayTriangles();
+    if (strayAtStart > std::max(20, static_cast<int>(triangleCount / 20))) {
+        why = "its fine triangulation folds over itself (" + std::to_string(strayAtStart) + " of its " +
+              std::to_string(triangleCount) + " triangles stray from the surface)";
+        return false;
+    }
     // A pole stays where it is: the surface has no normal there to smooth it by.
     for (const tri_Vec3& s : SingularPoints(*m_Face, size)) {
         int best = -1;
@@ -337,7 +345,10 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
         return h;
     };
     r.Remesh(want, kRemeshRounds);
-    if (const int stray = r.StrayTriangles()) {
+    // The steps hold every triangle within 60 degrees of the surface; the few the boundary's
+    // clean-up left past that and the repair could not bring back are kept up to 75 degrees
+    // (still turned along the surface), past that the face is refused.
+    if (const int stray = r.StrayTriangles(kKeptAcross)) {
         why = std::to_string(stray) + " triangle" + (stray > 1 ? "s" : "") + " stray from the face's surface" +
               (strayAtStart > 0 ? " (" + std::to_string(strayAtStart) + " of its fine triangulation did)" : "");
         return false;

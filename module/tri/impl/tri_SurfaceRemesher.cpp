@@ -147,7 +147,8 @@ bool tri_SurfaceRemesher::Acceptable(const std::array<int, 3>& t, const tri_Vec3
     const double longest = std::max({Distance(p[0], p[1]), Distance(p[1], p[2]), Distance(p[2], p[0])});
     const double area = Length(n);
     if (!(area > 1e-10 * longest * longest)) return false;
-    // At the corners (where the surface has a normal) and at the middle.
+    // At the corners (where the surface has a normal; their normals are kept with the nodes), at
+    // the middle only where none has one.
     bool any = false;
     for (int k = 0; k < 3; ++k) {
         const auto i = static_cast<std::size_t>(t[k]);
@@ -156,9 +157,10 @@ bool tri_SurfaceRemesher::Acceptable(const std::array<int, 3>& t, const tri_Vec3
         if (m_Sign * Dot(n, *f) <= kAcross * area) return false;
         any = true;
     }
+    if (any) return true;
     tri_Vec3 f;
     if (m_Surface.Normal(Middle(p[0], p[1], p[2]), f)) return m_Sign * Dot(n, f) > kAcross * area;
-    return any || Dot(n, before) > 0.0;
+    return Dot(n, before) > 0.0;
 }
 
 double tri_SurfaceRemesher::Alignment(const std::array<int, 3>& t) const {
@@ -172,8 +174,6 @@ double tri_SurfaceRemesher::Alignment(const std::array<int, 3>& t) const {
         const auto i = static_cast<std::size_t>(t[k]);
         if (m_HasNormal[i]) least = std::min(least, m_Sign * Dot(n, m_Normal[i]) / area);
     }
-    tri_Vec3 f;
-    if (m_Surface.Normal(Middle(a, b, c), f)) least = std::min(least, m_Sign * Dot(n, f) / area);
     return least;
 }
 
@@ -473,14 +473,14 @@ void tri_SurfaceRemesher::Pack(std::vector<tri_Vec3>& nodes, std::vector<std::ar
         if (t[0] >= 0) triangles.push_back({renumber[t[0]], renumber[t[1]], renumber[t[2]]});
 }
 
-bool tri_SurfaceRemesher::Stray(int id) const {
+bool tri_SurfaceRemesher::Stray(int id, double least) const {
     const auto& t = m_T[id];
     if (t[0] < 0) return false;
     const tri_Vec3 n = Normal(m_X[t[0]], m_X[t[1]], m_X[t[2]]);
     // A boundary side whose chord leaves the surface's tangent plane steeply (seeds a third of
     // a small circle apart) tilts every triangle on it as much: the limit at its ends is that
     // tilt's, less a margin, where it is steeper than the usual one.
-    double limit[3] = {kAcross, kAcross, kAcross};
+    double limit[3] = {least, least, least};
     for (int k = 0; k < 3; ++k) {
         const int a = t[k], b = t[(k + 1) % 3];
         if (SideTriangles(a, b).size() != 1) continue;
@@ -501,15 +501,20 @@ bool tri_SurfaceRemesher::Stray(int id) const {
     return false;
 }
 
-int tri_SurfaceRemesher::StrayTriangles() const {
+int tri_SurfaceRemesher::StrayTriangles(double limit) const {
     int stray = 0;
-    for (std::size_t t = 0; t < m_T.size(); ++t) stray += Stray(static_cast<int>(t)) ? 1 : 0;
+    for (std::size_t t = 0; t < m_T.size(); ++t) stray += Stray(static_cast<int>(t), limit) ? 1 : 0;
     return stray;
 }
 
 // Triangles the boundary's clean-up left off the surface: a side of theirs flipped whatever the
 // angles, or a free corner moved to its ring's middle, where every triangle made lies along it.
 int tri_SurfaceRemesher::Repair() {
+    // A mesh off its surface all over (a start that folds over itself) is past mending: the
+    // tries would cost a surface evaluation each for nothing.
+    int living = 0;
+    for (const auto& t : m_T) living += t[0] >= 0 ? 1 : 0;
+    if (StrayTriangles() > std::max(20, living / 20)) return 0;
     int mended = 0;
     for (int pass = 0; pass < 4; ++pass) {
         int now = 0;

@@ -7,8 +7,8 @@
 // or collapsed, so a boundary made of the edges' seeds comes out as it went in.
 //
 // A change is taken only when every triangle it makes stays within 60 degrees of the surface's
-// normal at its middle (where the surface has one; of the triangle it replaces elsewhere), keeps
-// an area, and leaves the mesh a manifold.
+// normal at its corners (at its middle where no corner has one; of the triangle it replaces
+// where the surface has none there either), keeps an area, and leaves the mesh a manifold.
 #include <array>
 #include <functional>
 #include <vector>
@@ -82,7 +82,8 @@ public:
     // The triangles that stray from the surface: more than 60 degrees off its normal at a corner
     // (more than the tilt of a boundary side's chord there, where that is steeper), or turned
     // against it (corners where it has none left out).
-    int StrayTriangles() const;
+    // `limit`: the least cosine a corner keeps (the remesher's own steps keep a half).
+    int StrayTriangles(double limit = 0.5) const;
     // The smallest angle, degrees, of the living triangles.
     double SmallestAngle() const;
 
@@ -101,7 +102,7 @@ private:
     bool Acceptable(const std::array<int, 3>& t, const tri_Vec3* moved, int movedNode, const tri_Vec3& before,
                     const tri_Vec3* movedNormal = nullptr) const;
     // How well the triangle lies along the surface: the least cosine of its normal against the
-    // surface's at its corners and middle; -2 when it has no area.
+    // surface's at its corners; -2 when it has no area.
     double Alignment(const std::array<int, 3>& t) const;
     void NewNode(const tri_Vec3& p);
     void Resample(int n);
@@ -111,7 +112,7 @@ private:
     std::vector<int> Ring(int n) const;
     std::vector<std::pair<int, int>> Sides() const;
     bool Flip(int a, int b, bool loose = false, bool anyAngle = false);
-    bool Stray(int t) const;
+    bool Stray(int t, double limit = 0.5) const;
     int Repair();
     bool Smooth(int n, bool anyAngle = false);
     int FlipPass();
