@@ -28,13 +28,6 @@ namespace CAE_TEST_FILE {
 
 namespace {
 
-bool IsSeam(const gml_CoedgeGI* c, gml_CoedgeGI* const* coedges, int count) {
-    int guard = 0;
-    for (const gml_CoedgeGI* p = c->NextOnEdge(); p && p != c && guard < 1000; p = p->NextOnEdge(), ++guard)
-        if (std::find(coedges, coedges + count, p) != coedges + count) return true;
-    return false;
-}
-
 // Seeds on every edge of the face but its seams and poles, graded (closer towards the coedge's
 // end, as a biased density would put them) so that none falls at an equal arc the
 // triangulation could have a point at.
@@ -45,7 +38,7 @@ std::vector<std::pair<const gml_CoedgeGI*, std::vector<gsl_Point>>> GradedSeeds(
     for (int i = 0; i < count; ++i) {
         const gml_CoedgeGI* c = coedges[i];
         const double length = c->EdgeLength();
-        if (!(length > 1e-6) || IsSeam(c, coedges, count)) continue;
+        if (!(length > 1e-6) || tri_IsSeam(c, coedges, count)) continue;
         gsl_Point range;
         c->ParameterRange(range);
         const double lo = std::min(range.X(), range.Y()), hi = std::max(range.X(), range.Y());
