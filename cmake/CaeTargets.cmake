@@ -479,7 +479,7 @@ function(cae_build_library)
 endfunction()
 
 # The suites (folders of tests/) whose sources name their own folder with CAE_TEST_SOURCE_DIR.
-set(CAE_TEST_SOURCE_DIR_SUITES fuzz deps main_job)
+set(CAE_TEST_SOURCE_DIR_SUITES fuzz deps main_job mwr)
 # Suites whose cases must each run in a fresh process. kernel/topo: many cases leave the entities
 # they make to the kernel's roll-back log, and one case discards that log, after which the leak
 # checker reports them.

@@ -47,6 +47,7 @@
 #include "part_mesh/folder_job.h"
 #include "part_mesh/job_road.h"
 #include "part_mesh/options.h"
+#include "mwr/impl/mwr_Export.h"
 #include "part_mesh/step_part.h"
 #include "part_mesh/terminal.h"
 
@@ -60,6 +61,7 @@ bool EnterOutputFolder(Options& o) {
     std::error_code ec;
     o.part = std::filesystem::absolute(o.part, ec).string();
     o.out = std::filesystem::absolute(o.out, ec).string();
+    for (std::string& file : o.exports) file = std::filesystem::absolute(file, ec).string();
     if (std::filesystem::exists(o.out, ec) && !std::filesystem::is_directory(o.out, ec)) {
         std::fprintf(stderr, "error: the output folder %s is a file, not a folder\n", o.out.c_str());
         return false;
@@ -78,6 +80,14 @@ bool EnterOutputFolder(Options& o) {
     if (!written) {
         std::fprintf(stderr, "error: the output folder %s cannot be written\n", o.out.c_str());
         return false;
+    }
+    // The export files' formats and folders, before anything is meshed.
+    for (const std::string& file : o.exports) {
+        std::string why;
+        if (!mwr_CheckExportPath(file, why)) {
+            std::fprintf(stderr, "error: --export %s\n", why.c_str());
+            return false;
+        }
     }
     return true;
 }

@@ -85,6 +85,11 @@ std::vector<std::string> PartRunArguments(int argc, char** argv, const std::stri
         const std::string a = argv[i];
         if (a == "--out") {
             ++i;
+        } else if (a == "--export" && i + 1 < argc) {
+            // Each part's run works in the output folder: its files are named from where the
+            // job was started.
+            std::error_code ec;
+            args.insert(args.end(), {a, fs::absolute(argv[++i], ec).string()});
         } else if (!folderSeen && a == folder) {
             folderSeen = true;
         } else {
@@ -169,6 +174,15 @@ int RunFolder(const std::string& program, const std::string& folder, const std::
         std::vector<std::string> partArgs = {file};
         partArgs.insert(partArgs.end(), args.begin(), args.end());
         partArgs.insert(partArgs.end(), {"--out", out});
+        // One export file a part: FILE's folder, the part's name, FILE's extensions.
+        for (std::size_t i = 1; i + 1 < partArgs.size(); ++i)
+            if (partArgs[i] == "--export") {
+                const fs::path file(partArgs[++i]);
+                const std::string name = file.filename().string();
+                const std::size_t dot = name.find('.');
+                const std::string extensions = dot == std::string::npos ? "" : name.substr(dot);
+                partArgs[i] = (file.parent_path() / (fs::path(r.part).stem().string() + extensions)).string();
+            }
         const std::string log = (fs::path(out) / (fs::path(file).stem().string() + ".log")).string();
         const auto start = std::chrono::steady_clock::now();
         r.status = RunLogged(program, partArgs, log);

@@ -29,7 +29,7 @@ void ReadPartOutput(const std::string& output, FolderPartResult& r);
 std::string FolderLine(const FolderPartResult& r);
 
 // The program's arguments for each part's run: all but the folder (the argument `folder` as
-// given) and --out with its value.
+// given) and --out with its value; --export files made absolute (RunFolder names one a part).
 std::vector<std::string> PartRunArguments(int argc, char** argv, const std::string& folder);
 
 // Meshes every STEP file of the folder with the program at `program`, passing it `args` (the

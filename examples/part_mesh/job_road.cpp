@@ -194,6 +194,17 @@ int RunJob(const Options& o) {
         {"picture",
          [&] { job.Draw(surface, picture, Legend(stem, seeds.elementSize, surface, &volume, &quality, 0), nullptr); }},
     };
+    // The final mesh to the files asked for, right after it is stored.
+    if (!o.exports.empty())
+        road.insert(std::find_if(road.begin(), road.end(), [](const auto& stage) { return std::string(stage.first) == "store"; }) + 1,
+                    {"export", [&] {
+             const ExportFacts e = job.Export(surface, volume, o.exports, o.order, regions ? &regions->Regenerated() : nullptr);
+             if (o.order == 2)
+                 Say("  second order: %d mid-side nodes, %d of them moved onto the part's faces, %d kept straight\n",
+                     e.midNodes, e.projected, e.keptStraight);
+             for (const std::string& file : e.files) Say("  wrote %s (%d nodes, %d elements)\n", file.c_str(), e.nodes, e.elements);
+             for (const std::string& note : e.notes) Say("  %s\n", note.c_str());
+         }});
     // The Delaunay road splits the faces closed round their surface before the seeds are set.
     if (o.delaunay)
         road.insert(road.begin() + 3,

@@ -16,6 +16,7 @@ bool ParseNumber(const char* text, double& value) {
 const char* UsageLine() {
     return "usage: part_mesh [PART.step] [--size H | --fraction F] [--refine N] [--mesher ghs|tgrid|auto]\n"
            "                 [--quad | --facets | --delaunay] [--fit] [--virtual] [--force] [--verbose] [--out DIR]\n"
+           "                 [--export FILE]... [--order 1|2]\n"
            "       part_mesh FOLDER [options]\n"
            "       part_mesh --list FILE.mdb\n"
            "       part_mesh --help\n";
@@ -50,6 +51,15 @@ const char* HelpText() {
            "--verbose            show the STEP reader's own messages\n"
            "--out DIR            the folder of the database DIR/PART.mdb and the picture DIR/PART.svg\n"
            "                     (default main_job_out; made when missing; checked before meshing)\n"
+           "--export FILE        write the final mesh to FILE, the format from its extension: .inp (solver\n"
+           "                     deck), .msh (MSH 4.1 text), .bin.msh (MSH 4.1 binary), .vtu (XML\n"
+           "                     unstructured grid), .stl (the surface); may be given more than once. Every\n"
+           "                     part face has a node set FACE<n> and a surface FACE<n>_S, every cell a set\n"
+           "                     CELL<n>. In a folder run, each part writes FILE's folder/<part>.<extension>.\n"
+           "                     The paths are checked before meshing; a file is written whole or not at\n"
+           "                     all\n"
+           "--order N            1 (default) or 2: the exported mesh second order (C3D10 and six-node\n"
+           "                     triangles, the mid-side nodes of the surface on the part's faces)\n"
            "--list FILE.mdb      list a model database: its roots and stored objects by class\n"
            "--help, -h           this text\n"
            "\n"
@@ -113,6 +123,14 @@ bool ParseOptions(int argc, char** argv, const std::string& defaultPart, Options
             o.force = true;
         } else if (a == "--out") {
             if (!text(o.out)) return why = "--out needs a folder", false;
+        } else if (a == "--export") {
+            std::string file;
+            if (!text(file)) return why = "--export needs a file", false;
+            o.exports.push_back(file);
+        } else if (a == "--order") {
+            double n = 0;
+            if (!value(n) || (n != 1 && n != 2)) return why = "--order needs 1 or 2", false;
+            o.order = static_cast<int>(n);
         } else if (a == "--list") {
             if (!text(o.list)) return why = "--list needs a model database file", false;
         } else if (a == "--help" || a == "-h") {
@@ -133,6 +151,7 @@ bool ParseOptions(int argc, char** argv, const std::string& defaultPart, Options
         return why = "--delaunay goes with free triangles only, not with --quad or --facets", false;
     if (o.fit && (o.delaunay || o.facets))
         return why = "--fit goes with the sized surface only, not with --delaunay or --facets", false;
+    if (o.order == 2 && o.exports.empty()) return why = "--order 2 shapes the exported mesh: give --export FILE too", false;
     if (!o.list.empty() && (argc > 3 + (o.verbose ? 1 : 0)))
         return why = "--list takes only the database file", false;
     return true;

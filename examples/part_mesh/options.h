@@ -1,6 +1,7 @@
 #pragma once
 // The part job's command line: the options, their checks and the help text.
 #include <string>
+#include <vector>
 
 struct Options {
     std::string part;
@@ -18,6 +19,8 @@ struct Options {
     bool help = false;
     std::string list;  // a model database to list instead of meshing
     std::string out = "main_job_out";
+    std::vector<std::string> exports;  // files to write the final mesh to (--export)
+    int order = 1;                     // 2: the exported mesh is second order
 };
 
 // Reads the arguments into `o` (the part defaults to `defaultPart`); false with the reason in

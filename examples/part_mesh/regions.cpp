@@ -50,6 +50,11 @@ PartRegions::PartRegions(const std::string& database) : m_List(std::make_unique<
 
 PartRegions::~PartRegions() = default;
 
+const ftr_FeatureList& PartRegions::Regenerated() {
+    m_List->Regenerate();
+    return *m_List;
+}
+
 RegionFacts PartRegions::SaveAndCheck(const std::string& database) {
     RegionFacts facts;
     {

@@ -32,6 +32,9 @@ public:
     PartRegions(const PartRegions&) = delete;
     PartRegions& operator=(const PartRegions&) = delete;
 
+    // The feature list holding the two regions (on the part instance 1000), regenerated so that
+    // the regions' marks stand on the part's faces.
+    const ftr_FeatureList& Regenerated();
     // Saves the regions under the root "regions", reads them and the part back and regenerates.
     RegionFacts SaveAndCheck(const std::string& database);
 

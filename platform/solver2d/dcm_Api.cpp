@@ -163,7 +163,7 @@ void DCM_delete_dimension_system(DCM_system system) {
 int DCM_enquire_frustum_functions(DCM_system system, DCM_frustum_functions* table) {
     System* s = SystemOf(system);
     if (s == nullptr || table == nullptr) return -1;
-    Defaults(*table);
+    *table = s->table; // the defaults until a table is registered
     return 0;
 }
 

@@ -8,6 +8,8 @@
 
 #include "app/dtu/dtu_DatumPlane.h"
 #include "app/ftr/ftr_FeatureList.h"
+#include "app/gsl/gsl_Matrix.h"
+#include "app/gsl/gsl_Vector.h"
 #include "brp/impl/brp_EvaluatedDatum.h"
 #include "brp/impl/brp_EvaluatedGeom.h"
 #include "brp_datum_body.h"
@@ -59,6 +61,31 @@ TEST(BrpEvaluatedDatumFeatures, AStoreThatRefusesTheRecordFailsTheFeature) {
     list.Regenerate();
     EXPECT_FALSE(plane->IsOk(false));
     EXPECT_TRUE(plane->IsFailed());
+}
+
+// The datum planes are clipped to this box: it must be the body's, not that of a mesh the
+// geometry does not hold.
+TEST(BrpEvaluatedDatumFeatures, TheListsGeometryBoxIsTheModelsBox) {
+    ftr_FeatureList list;
+    cax_BODY body = brp_test::DatumBody();
+    auto* model = new gml_GeometricModel(&body);
+    list.GetEvaluatedRep().SetGeom(1000, new brp_EvaluatedGeom(1000, model));
+    const gsl_BBox box = list.GetGeomBBox(1000);
+    ASSERT_FALSE(box.IsEmpty());
+    const gsl_BBox own = model->GetBBox();
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_DOUBLE_EQ(box.Min()[axis], own.Min()[axis]) << axis;
+        EXPECT_DOUBLE_EQ(box.Max()[axis], own.Max()[axis]) << axis;
+    }
+    EXPECT_NEAR(box.Max()[2] - box.Min()[2], 30.0, 1e-6);
+    EXPECT_TRUE(list.GetGeomBBox(5).IsEmpty());  // no geometry for that instance
+    // An instance sharing the model, moved by 20 in x: its box lies where it is placed.
+    list.GetEvaluatedRep().SetGeom(7, brp_EvaluatedGeom::Cast(list.GetEvaluatedRep().GetGeom(1000))->Copy(true, 7));
+    list.GetEvaluatedRep().SetTransform(7, gsl_Matrix::Translation(gsl_Vector(20, 0, 0)));
+    const gsl_BBox placed = list.GetGeomBBox(7);
+    EXPECT_NEAR(placed.Min().X(), own.Min().X() + 20, 1e-9);
+    EXPECT_NEAR(placed.Max().X(), own.Max().X() + 20, 1e-9);
+    EXPECT_NEAR(placed.Min().Y(), own.Min().Y(), 1e-9);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Geometry scripting objects driven through their described tables: script paths in each journal
 // form (hostile instance names read back unchanged), sequences, the element objects' queries and
 // the searches, over a part and an assembly instance placed by a translation and a rotation.
+#include "app/gdy/gdy_CompositeHit.h"
 #include "brp_geom_script_fixture.h"
 
 namespace CAE_TEST_FILE {
@@ -171,6 +172,33 @@ TEST_F(BrpGeomScript, MembersIndexingAndReportedErrors) {
         return ids;
     }(), false);
     EXPECT_THROW(twoInstances.ArrayPath(-1), omu_AccessErrorException);
+}
+
+// One hit per instance, of the sequence's kind and the given side, holding entity numbers.
+TEST_F(BrpGeomScript, SequenceAsAHitSet) {
+    Put(1000, brp_display::Box());
+    omu_ListArrayInt ids = Ids(1000, {0, 4});
+    ids.Append(omu_IntAndArrayInt(static_cast<int>(kInst), cow_List<int>{2}));
+    brp_FaceArrayIntObj faces(root, ids);
+    gdy_CompositeHitSet hits;
+    faces.GetCompositeHits(hits, gdy_SURF_SIDE2);
+    ASSERT_EQ(hits.NumCompositeHits(), 2);
+    struct Want { unsigned instance; std::vector<int> numbers; };
+    const Want want[] = {{1000, {1, 5}}, {kInst, {3}}};
+    for (int h = 0; h < 2; ++h) {
+        const gdy_CompositeHit& hit = *hits.GetNthHit(h);
+        EXPECT_EQ(hit.InstanceId(), want[h].instance) << h;
+        EXPECT_EQ(hit.SurfType(), gdy_SURF_SIDE2) << h;
+        EXPECT_EQ(hit.Context().compHitCode, brp_HitRecord::CodeOfType(brp_HitRecord::FACE)) << h;
+        cow_List<int> got;
+        hit.GetIndices(got);
+        std::vector<int> numbers;
+        for (int i = 0; i < got.Size(); ++i) numbers.push_back(got[i]);
+        EXPECT_EQ(numbers, want[h].numbers) << h;
+    }
+    gdy_CompositeHitSet none;
+    brp_EdgeArrayIntObj(part, Ids(1000, {}), false).GetCompositeHits(none, gdy_SURF_NONE);
+    EXPECT_EQ(none.NumCompositeHits(), 0);
 }
 
 TEST_F(BrpGeomScript, GoneEntitiesRaiseWithTheirNumber) {

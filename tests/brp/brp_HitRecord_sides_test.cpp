@@ -20,9 +20,7 @@
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_VertexGI.h"
 #include "gml/impl/gml_VirtualCompIntegrator.h"
-#include "vtp/impl/vtp_ComponentBuilder.h"
 #include "vtp/impl/vtp_Face.h"
-#include "vtp/impl/vtp_VirtualDomain.h"
 
 namespace CAE_TEST_FILE {
 
@@ -114,22 +112,8 @@ TEST_F(BrpSides, TheInnerFaceOfAPartitionedBlockIsInteriorAndAsksForItsSide) {
     EXPECT_NEAR(second.GetVector().X(), -first.GetVector().X(), 1e-5);
 }
 
-// The block whose top face is split at x = 3, with the split made soft: its top is one virtual
-// face over the two faces.
-std::unique_ptr<gml_GeometricModel> SoftSplitBlock() {
-    vtp_fixtures::Start();
-    auto model = vtp_fixtures::BlockTopSplit(false, true);
-    if (!model) return model;
-    model->AddAndSynchPersIds(nullptr);
-    vtp_VirtualDomain domain(0);
-    vtp_fixtures::FillSplitDomain(*model, domain);
-    vtp_ComponentBuilder builder;
-    builder.BuildVirtualComps(domain, model.get(), 7);
-    return model;
-}
-
 TEST_F(BrpSides, AVirtualFaceIsSampledThroughTheFacesThatMakeUpItsArea) {
-    if (!Hold(SoftSplitBlock())) GTEST_SKIP() << "the kernel refused the split block";
+    if (!Hold(vtp_fixtures::SoftSplitBlock())) GTEST_SKIP() << "the kernel refused the split block";
     const auto* top = dynamic_cast<const vtp_Face*>(vtp_fixtures::FaceContaining(*model, gsl_Point(5, 5, 10)));
     ASSERT_TRUE(top && top->IsMultiFace());
     omu_ObjVarray<gml_FaceGI> dominant;
@@ -159,7 +143,7 @@ TEST_F(BrpSides, AVirtualFaceIsSampledThroughTheFacesThatMakeUpItsArea) {
 }
 
 TEST_F(BrpSides, ARecordOfASoftenedCoedgeIsSoftWhileTheModelHoldsItsVirtualComponents) {
-    if (!Hold(SoftSplitBlock())) GTEST_SKIP() << "the kernel refused the split block";
+    if (!Hold(vtp_fixtures::SoftSplitBlock())) GTEST_SKIP() << "the kernel refused the split block";
     gml_VirtualCompIntegrator* integrator = model->GetVirtualCompIntegrator();
     ASSERT_TRUE(integrator && integrator->HasVirtualComps());
     ASSERT_FALSE(integrator->SoftCoedges().isEmpty());

@@ -17,8 +17,6 @@
 #include "gml/impl/gml_GeometricModel.h"
 #include "gml/impl/gml_InstanceGC.h"
 #include "gml/impl/gml_VirtualCompIntegrator.h"
-#include "vtp/impl/vtp_ComponentBuilder.h"
-#include "vtp/impl/vtp_VirtualDomain.h"
 
 namespace CAE_TEST_FILE {
 
@@ -109,14 +107,8 @@ TEST(BrpQuery, OnlyTheWholeRingOfAFaceIsAValidLoop) {
 }
 
 TEST(BrpQuery, VirtualEdgesCountThroughTheEdgesTheyStandFor) {
-    vtp_fixtures::Start();
-    std::unique_ptr<gml_GeometricModel> block = vtp_fixtures::BlockTopSplit(false, true);
+    std::unique_ptr<gml_GeometricModel> block = vtp_fixtures::SoftSplitBlock();
     if (!block) GTEST_SKIP() << "the kernel refused the split block";
-    block->AddAndSynchPersIds(nullptr);
-    vtp_VirtualDomain domain(0);
-    vtp_fixtures::FillSplitDomain(*block, domain);
-    vtp_ComponentBuilder builder;
-    builder.BuildVirtualComps(domain, block.get(), 7);
     ASSERT_TRUE(block->HasVirtualComps());
     DisplayedPart part(std::move(block));
     // A merged face's ring that holds a virtual coedge, picked edge by edge.

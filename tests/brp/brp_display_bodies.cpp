@@ -22,6 +22,20 @@ cax_BODY SheetBody(int nx, int ny) {
     return Cax(sheet);
 }
 
+cax_BODY TurnedBody() {
+    BODY* cylinder = kernel_fixtures::make_cylinder(4, 5);
+    BODY* frustum = nullptr;
+    if (!cylinder || !api_make_frustum(3, 4, 4, 2, frustum).ok() ||
+        !api_apply_transf(frustum, translate_transf(SPAvector(0, 0, 5))).ok())
+        return cax_BODY{nullptr};
+    BODY* plate = kernel_fixtures::make_cuboid(10, 10, 1);
+    if (!plate || !api_apply_transf(plate, translate_transf(SPAvector(0, 0, -0.5))).ok()) return cax_BODY{nullptr};
+    if (!api_unite(frustum, cylinder).ok() || !api_unite(plate, cylinder).ok() ||
+        !api_change_body_trans(cylinder, nullptr).ok())
+        return cax_BODY{nullptr};
+    return Cax(cylinder);
+}
+
 cax_ENTITY EdgeEntity(cax_EDGE edge) { return CaxEntity(Acis(&edge)); }
 
 }  // namespace brp_display

@@ -6,11 +6,13 @@
 #include "brp/impl/brp_PDO.h"
 #include "fixtures/vtp_models.h"
 #include "gml/impl/gml_GeometricModel.h"
+#include "gml/impl/gml_SetMarks.h"
 
 namespace brp_display {
 
 cax_BODY LBlockBody();
 cax_BODY SheetBody(int nx, int ny);
+cax_BODY TurnedBody();
 
 std::unique_ptr<gml_GeometricModel> Box() {
     vtp_fixtures::Start();
@@ -27,8 +29,27 @@ std::unique_ptr<gml_GeometricModel> Sheet(int nx, int ny) {
     return vtp_fixtures::ModelOf(SheetBody(nx, ny), true);
 }
 
-DisplayedPart::DisplayedPart(std::unique_ptr<gml_GeometricModel> m, unsigned pageNumber) : page(pageNumber) {
+std::unique_ptr<gml_GeometricModel> Turned() {
+    vtp_fixtures::Start();
+    return vtp_fixtures::ModelOf(TurnedBody(), true);
+}
+
+void MarkReinforcement(const gml_GeometricComponent* component, int setId) {
+    omu_ObjVarray<gml_GeometricComponent> components;
+    components.append(const_cast<gml_GeometricComponent*>(component));
+    omu_Varray<int> values;
+    values.append(0);
+    gml_InstallSidedSet(components, setId, values, SPLIT_VOLATILE, MERGE_VOLATILE, gml_ReinfNames());
+}
+
+DisplayedPart::DisplayedPart(std::unique_ptr<gml_GeometricModel> m, unsigned pageNumber)
+    : DisplayedPart(std::move(m), [](ftr_FeatureList&) {}, pageNumber) {}
+
+DisplayedPart::DisplayedPart(std::unique_ptr<gml_GeometricModel> m, const std::function<void(ftr_FeatureList&)>& prepare,
+                             unsigned pageNumber)
+    : page(pageNumber) {
     model = m.get();
+    prepare(list);
     if (m) {
         list.GetEvaluatedRep().SetGeom(page, new brp_EvaluatedGeom(static_cast<int>(page), m.release()));
         gsl_BBox box;

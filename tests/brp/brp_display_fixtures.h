@@ -4,6 +4,7 @@
 // and the editor's page of that instance loaded. Models: the unit box [0, 10]^3, the L-block (the
 // box less the corner [5, 10] x [5, 10] in z, whose edge and coedge numbers differ) and a sheet
 // of n x m unit squares in z = 0, each with its display meshes.
+#include <functional>
 #include <memory>
 
 #include "app/ftr/ftr_FeatureList.h"
@@ -13,6 +14,7 @@
 
 class brp_PDO;
 class gdr_Renderer;
+class gml_GeometricComponent;
 class gml_GeometricModel;
 
 namespace brp_display {
@@ -20,6 +22,13 @@ namespace brp_display {
 std::unique_ptr<gml_GeometricModel> Box();
 std::unique_ptr<gml_GeometricModel> LBlock();
 std::unique_ptr<gml_GeometricModel> Sheet(int nx, int ny);
+// A turned part on a plate: the cylinder of radius 4 over z in [0, 5] under a frustum narrowing
+// to radius 2 at z = 8, standing on the plate [-5, 5]^2 x [-1, 0]. Seven planar faces (the
+// plate's six and the top at z = 8), a cylinder and a cone; the plate's twelve edges straight,
+// three circles.
+std::unique_ptr<gml_GeometricModel> Turned();
+// Puts the component into the reinforcement set of the id (the list's reinforcements name it).
+void MarkReinforcement(const gml_GeometricComponent* component, int setId);
 
 // The kernel edge as an entity handle (for marking it).
 cax_ENTITY EdgeEntity(cax_EDGE edge);
@@ -27,6 +36,9 @@ cax_ENTITY EdgeEntity(cax_EDGE edge);
 struct DisplayedPart {
     // Null model: the page has no display geometry.
     explicit DisplayedPart(std::unique_ptr<gml_GeometricModel> model, unsigned page = 1000);
+    // The same, the list prepared (reinforcements set, say) before the display data is made.
+    DisplayedPart(std::unique_ptr<gml_GeometricModel> model, const std::function<void(ftr_FeatureList&)>& prepare,
+                  unsigned page = 1000);
     brp_PDO* Pdo() const;
 
     ftr_FeatureList list;

@@ -14,6 +14,7 @@
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
 #include "kernel/ops_bool/bool_api.h"
+#include "kernel/ops_local/local_api.h"
 
 namespace coedge_test {
 
@@ -58,6 +59,13 @@ BODY* Cone() {
 }
 
 BODY* Cylinder() { return Settled(kernel_fixtures::make_cylinder(2, 5), true); }
+
+BODY* SplitCylinder() {
+    BODY* b = kernel_fixtures::make_cylinder(2, 5);
+    if (!b) return nullptr;
+    sg_split_periodic_faces(b);
+    return Settled(b, true);
+}
 
 BODY* Wire(const std::vector<Xyz>& points) {
     std::vector<SPAposition> p;

@@ -24,6 +24,8 @@ BODY* Block();
 BODY* LBlock();
 // A cylinder of radius 2 and height 5, base at z = 0; its cell attached.
 BODY* Cylinder();
+// The cylinder of Cylinder() whose side is split along the axis into two half faces.
+BODY* SplitCylinder();
 // The block [0, 10]^3 partitioned at x = 4 into two cells sharing the face x = 4.
 BODY* PartitionedBlock();
 // The block [0, 10]^3 whose top and bottom faces (and the sides across x = 4) stay split into

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
 #include "aci/impl/aci_CaxArrays.h"
 #include "aci/impl/aci_caxBoolMark.h"
@@ -521,6 +523,51 @@ TEST_F(Functions, ConnectedFacesBySurfaceAndCurvature) {
     omi_BlkBitVect untouched;
     gml_GetConnectedFaces(nullptr, true, true, 0.02, untouched);
     EXPECT_TRUE(untouched.IsEmpty());
+}
+
+// A face of the given principal curvatures that shares its surface with no other face.
+class CurvedFace : public gml_FaceGI {
+public:
+    CurvedFace(gml_GeometricModel& model, cax_ENTITY entity, double k1, double k2)
+        : gml_FaceGI(model, entity), m_K1(k1), m_K2(k2) {}
+    using gml_FaceGI::EvalPrincipalCurvature;
+    void EvalPrincipalCurvature(const gsl_Point&, double& k1, double& k2) const override {
+        k1 = m_K1;
+        k2 = m_K2;
+    }
+    bool CommonSurface(const gml_FaceGI&) const override { return false; }
+
+private:
+    double m_K1, m_K2;
+};
+
+// Half a cylinder of radius 2 (curvatures 1/2 and 0) beside a face as curved on average but
+// curved alike both ways (1/4 and 1/4): joined by the mean curvature alone, parted once the
+// secondary curvature is asked for.
+TEST_F(Functions, ConnectedFacesWithTheSecondaryCurvature) {
+    Components split(coedge_test::SplitCylinder());
+    std::vector<gml_FaceGI*> halves;
+    for (gml_FaceGI* f : split.Faces()) {
+        double k1 = 0, k2 = 0;
+        f->EvalPrincipalCurvature(f->GetArbitraryPointIn(), k1, k2);
+        if (std::fabs(k1) + std::fabs(k2) > 0.1) halves.push_back(f);
+    }
+    ASSERT_EQ(halves.size(), 2u);
+    cax_ENTITY entity = halves[0]->CaxRepresentation();
+    coedge_test::BackPointerGuard guard(entity);
+    struct Case { double k1, k2; bool secondary; int count; };
+    const Case cases[] = {{0.25, 0.25, false, 2}, {0.25, 0.25, true, 1}, {0.5, 0.0, true, 2}, {0.5, 0.4, false, 1}};
+    for (const Case& c : cases) {
+        CurvedFace start(split.Model(), entity, c.k1, c.k2);
+        start.SetGCIndex(halves[0]->GetGCIndex());
+        if (c.secondary) setenv("ZVR_CURV_SECONDARY", "1", 1);
+        omi_BlkBitVect bits;
+        gml_GetConnectedFaces(&start, true, true, 0.02, bits);
+        unsetenv("ZVR_CURV_SECONDARY");
+        EXPECT_EQ(bits.Count(), c.count) << c.k1 << " " << c.k2 << " " << c.secondary;
+        EXPECT_TRUE(bits.Test(halves[0]->GetGCIndex()));
+        EXPECT_EQ(bits.Test(halves[1]->GetGCIndex()), c.count == 2);
+    }
 }
 
 TEST_F(Functions, HighestDimensionComponents) {

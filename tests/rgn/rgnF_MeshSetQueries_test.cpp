@@ -137,6 +137,25 @@ TEST_F(MeshSetQueryTest, LabelsAndSideNames) {
     EXPECT_EQ(rgnF_Utils::GetUserElementLabels(shells, 1), 12);
 }
 
+// Edges of an element that is no three-dimensional shell keep their side code: every code from
+// 108 to 115 must come back as a name that reads back as the same code.
+TEST_F(MeshSetQueryTest, EdgeSidesOffShellsHaveNames) {
+    m.SetMesh(1000, *mesh_grids::SingleElement("GK3D8"));
+    struct Case { int edge, side; const char* name; };
+    const Case cases[] = {{0, 112, "EDGE1"}, {1, 113, "EDGE2"}, {2, 114, "EDGE3"}, {3, 115, "EDGE4"}};
+    for (const Case& c : cases) {
+        rgnF_MeshSet* s = Set({{D, 1000, c.edge, c.side}});
+        std::map<int, std::vector<int>> byLabel;
+        std::map<int, std::vector<std::string>> bySide;
+        ASSERT_NO_THROW(s->GetLabelAndSideMaps(byLabel, bySide, 1000, false, rgnF_MESH_KIND_ANY)) << c.side;
+        EXPECT_EQ(bySide[1000], (std::vector<std::string>{c.name})) << c.side;
+    }
+    for (int side = 108; side <= 116; ++side) {
+        const cow_String name = gdy_SurfTypeEnum(static_cast<gdy_SurfType>(side)).AsString();
+        EXPECT_EQ(static_cast<int>(gdy_SurfTypeEnum(name).Get()), side) << name.CStr();
+    }
+}
+
 TEST_F(MeshSetQueryTest, CountsAndFreeNodes) {
     // Every node of the grid belongs to an element; node 16 is one added to the node data.
     gme_Mesh* mesh = m.SetGrid(1000, Cell::kHex, 3, 1, 1);

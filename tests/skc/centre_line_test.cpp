@@ -18,6 +18,11 @@ using F = gml_BaseSketch::Failure;
 
 struct Fixture {
     skc_Sketch s;
+    // The check as a feature reaches it: the sketch interface's section check.
+    bool Check(atr_String& message, bool needCenterLine) {
+        gml_BaseSketch& asked = s;
+        return asked.CheckSection(message, needCenterLine);
+    }
     skc_GeomFactory f{&s, skc_NotBackground};
     int Line(double x0, double y0, double x1, double y1) {
         const int id = f.CreateLine(gsl_Point(x0, y0, 0), gsl_Point(x1, y1, 0), skc_DrawType::FG, false);
@@ -163,7 +168,7 @@ TEST(SkcCentreLine, AnalyticRigidCheck) {
                   0);
         t.Line(-10, 0, 10, 0);
         atr_String message;
-        EXPECT_FALSE(t.s.CheckAnalyticRigid(message, false));
+        EXPECT_FALSE(t.Check(message, false));
         EXPECT_EQ(message.AsStdString(), head + "This sketch contains an arc greater than 180 degrees.");
     }
     for (int count : {3, 4}) {
@@ -174,15 +179,15 @@ TEST(SkcCentreLine, AnalyticRigidCheck) {
         t.Line(8, 0, 2, 0);
         atr_String message;
         if (count == 3) {
-            EXPECT_TRUE(t.s.CheckAnalyticRigid(message, false));
+            EXPECT_TRUE(t.Check(message, false));
             EXPECT_TRUE(message.IsEmpty());
-            EXPECT_FALSE(t.s.CheckAnalyticRigid(message, true));
+            EXPECT_FALSE(t.Check(message, true));
             EXPECT_EQ(message.AsStdString(), "This sketch does not have a centerline.");
             t.Cons(0, 0, 0, 1)->SetCenterLine(true);
             message = atr_String();
-            EXPECT_TRUE(t.s.CheckAnalyticRigid(message, true)) << message.AsStdString();
+            EXPECT_TRUE(t.Check(message, true)) << message.AsStdString();
         } else {
-            EXPECT_FALSE(t.s.CheckAnalyticRigid(message, false));
+            EXPECT_FALSE(t.Check(message, false));
             EXPECT_EQ(message.AsStdString(),
                       head + "This sketch contains a spline that is not a parabola(the spline has more than three "
                              "vertices).");
@@ -195,7 +200,7 @@ TEST(SkcCentreLine, AnalyticRigidCheck) {
         t.Line(4, 0, 0, 0);
         t.Cons(0, -1, 0, 1)->SetCenterLine(true);
         atr_String message;
-        EXPECT_FALSE(t.s.CheckAnalyticRigid(message, true));
+        EXPECT_FALSE(t.Check(message, true));
         EXPECT_EQ(message.AsStdString(), "An analytic rigid part sketch cannot have entities which lie on the centerline.");
     }
 }

@@ -235,6 +235,37 @@ TEST(SkcProfiles, StartPointAndTangentPointingBack) {
     EXPECT_FALSE(none.PointAtProfileStart(p));
 }
 
+// Reached through the sketch interface, as a feature asks for a tangent and a profile.
+TEST(SkcProfiles, TangentAtPointByCurveOrTheVertexsFirstOwner) {
+    skc_Sketch s;
+    skc_Vertex* a = AddVertex(s, 0, 0);
+    skc_Vertex* b = AddVertex(s, 4, 0);
+    skc_Vertex* c = AddVertex(s, 4, 3);
+    const int first = AddLine(s, a, b)->GetID();
+    const int second = AddLine(s, b, c)->GetID();
+    AddVertex(s, 7, 7);  // a vertex no curve owns
+    const int noCurve = 9999;
+    struct Case { int id; gsl_Point at; bool found; gsl_Vector along; };
+    const Case cases[] = {
+        {second, gsl_Point(4, 1.5, 0), true, gsl_Vector(0, 1, 0)},
+        {first, gsl_Point(2, 0, 0), true, gsl_Vector(1, 0, 0)},
+        {noCurve, gsl_Point(4, 0, 0), true, gsl_Vector(1, 0, 0)},  // b's first owner: the first line
+        {noCurve, gsl_Point(4, 3, 0), true, gsl_Vector(0, 1, 0)},
+        {noCurve, gsl_Point(7, 7, 0), false, gsl_Vector()},
+        {noCurve, gsl_Point(20, 20, 0), false, gsl_Vector()},
+    };
+    for (const Case& k : cases) {
+        gsl_Vector t;
+        ASSERT_EQ(s.TangentAtPoint(k.id, k.at, t), k.found) << k.at.X() << "," << k.at.Y();
+        if (k.found) {
+            EXPECT_TRUE(t.IsParallel(k.along)) << k.at.X() << "," << k.at.Y();
+        }
+    }
+    gml_BaseSketch& asked = s;
+    EXPECT_TRUE(asked.MakeProfile(first));
+    EXPECT_EQ(s.NmrProfiles(), 0);  // nothing else happens
+}
+
 TEST(SkcProfiles, WireAsGeometricModelOwnedByCaller) {
     skc_Sketch s;
     Square(s, 0, 0, 10);

@@ -52,6 +52,20 @@ TEST(SketchOverlay, DynamicDimensionModeUsesStrictComparisons) {
     for (const auto& c : cases) EXPECT_EQ(pdo.GetDynamicRubberMode(gsl_Point(c.x, c.y, 0)), c.mode) << c.x << ", " << c.y;
 }
 
+TEST(SketchOverlay, CursorInSketchInBothPrecisions) {
+    skc_Sketch s;
+    skc_PDO pdo(&s, skc_PDO::kSketchEditor);
+    View v;
+    const struct { double x, y; } cases[] = {{0, 0}, {12.5, -7}, {-250, 199}};
+    for (const auto& c : cases) {
+        const gsl_Point wide = pdo.MapCursorToSketchGSL(v.At(c.x, c.y));
+        const g3d_Point narrow = pdo.MapCursorToSketchG3D(v.At(c.x, c.y));
+        EXPECT_NEAR(wide.X(), c.x, 1e-4) << c.x;
+        EXPECT_NEAR(wide.Y(), c.y, 1e-4) << c.y;
+        EXPECT_EQ(narrow, g3d_Point(float(wide.X()), float(wide.Y()), float(wide.Z()), 1.0f)) << c.x << ", " << c.y;
+    }
+}
+
 TEST(SketchOverlay, RotatedGridRectangleAndReadOut) {
     skc_Sketch s;
     gsl_Matrix rot;

@@ -36,7 +36,7 @@ TEST_F(SkeEllipse, ConstructionsAndTheirRefusals) {
     // Constructor 1: the second point lies 3 from the line of the first, which is 1 from the
     // centre: the major axis ends at F = (0, 3), the minor at the first point.
     gsl_Point first(1, 0, 0), second(0.5, 3, 0);
-    ske_Ellipse e1(P(0, 0), first, second, FOREGROUND);
+    ske_Ellipse e1(P(0, 0), first, second, nullptr, FOREGROUND);
     ASSERT_TRUE(e1.OK());
     ExpectPoint(e1.MajorAxisPoint(), 0, 3);
     ExpectPoint(e1.MinorAxisPoint(), 1, 0);
@@ -45,7 +45,31 @@ TEST_F(SkeEllipse, ConstructionsAndTheirRefusals) {
     EXPECT_TRUE(e1.Closed());
     EXPECT_NEAR(e1.RadiusRatio(), 1.0 / 3.0, 1e-12);
     gsl_Point f2(1, 0, 0), onLine(3, 0, 0);
-    EXPECT_FALSE(ske_Ellipse(P(0, 0), f2, onLine, FOREGROUND).OK());
+    EXPECT_FALSE(ske_Ellipse(P(0, 0), f2, onLine, nullptr, FOREGROUND).OK());
+
+    // Both points the same: a preview without a sketch shows the ellipse of ratio one half
+    // (its minor axis half the first point's distance, a quarter turn counter-clockwise); in a
+    // sketch the same input stays refused.
+    const gsl_Matrix identity;
+    ske_Sketch sketch(&identity, 100.0, -1.0);
+    struct Same {
+        gsl_Point centre, at;
+        bool inSketch, ok;
+        gsl_Point minor;
+    };
+    const Same same[] = {{P(0, 0), P(4, 0), false, true, P(0, 2)},
+                         {P(1, 1), P(1, 5), false, true, P(-1, 1)},
+                         {P(0, 0), P(-2, -2), false, true, P(1, -1)},
+                         {P(0, 0), P(4, 0), true, false, P(0, 0)}};
+    for (const Same& c : same) {
+        gsl_Point first = c.at, second = c.at;
+        const ske_Ellipse e(c.centre, first, second, c.inSketch ? &sketch : nullptr, FOREGROUND);
+        ASSERT_EQ(e.OK(), c.ok) << c.at.X() << "," << c.at.Y();
+        if (!c.ok) continue;
+        EXPECT_NEAR(e.RadiusRatio(), 0.5, 1e-12);
+        ExpectPoint(e.MajorAxisPoint(), c.at.X(), c.at.Y());
+        ExpectPoint(e.MinorAxisPoint(), c.minor.X(), c.minor.Y());
+    }
 
     struct Case {
         const char* what;

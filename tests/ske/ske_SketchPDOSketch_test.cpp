@@ -2,6 +2,7 @@
 // read-out, the pre-selection's marker, and the rubber-band previews, read back from the
 // recording renderer; two scenes are written as SVG (kept in the test's working folder) and
 // read back with the strict XML reader.
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -253,6 +254,28 @@ TEST_F(SkePDOSketch, SplineAndAngledLinePreviews) {
         EXPECT_NEAR((p.X() - 1) * std::sin(a) - (p.Y() - 1) * std::cos(a), 0.0, 1e-6);
         EXPECT_NEAR(std::max(std::fabs(p.X()), std::fabs(p.Y())), 50.0, 1e-6);
     }
+}
+
+// Mode 11 has only the centre and the cursor: it previews the ellipse of ratio one half.
+TEST_F(SkePDOSketch, EllipsePreviewBeforeTheSecondPoint) {
+    auto s = NewSketch(100.0, 1.0);
+    ske_SketchPDO pdo(*s, ske_SketchPDO::kOrdinary);
+    pdo._anchor1 = P(0, 0);
+    pdo._mode = 11;
+    AimAt(pdo, 4, 0);
+    View v;
+    pdo.Sketch(v.r);
+    const std::vector<gsl_Point> pts = LastArray(v.r);
+    ASSERT_GT(pts.size(), 10u);
+    double far = 0.0, near = 1e9;
+    for (const gsl_Point& p : pts) {
+        const double r = std::hypot(p.X(), p.Y());
+        far = std::max(far, r);
+        near = std::min(near, r);
+        EXPECT_NEAR(p.X() * p.X() / 16 + p.Y() * p.Y() / 4, 1.0, 1e-3) << p.X() << "," << p.Y();
+    }
+    EXPECT_NEAR(far, 4.0, 1e-3);
+    EXPECT_NEAR(near, 2.0, 0.05);
 }
 
 TEST_F(SkePDOSketch, PreviewsThatDrawNothing) {

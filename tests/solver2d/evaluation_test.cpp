@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <utility>
 
 #include "solver2d_model.h"
 
@@ -172,6 +173,17 @@ TEST(CallbackTable, DefaultsFillEverySlotAndAnEmptySlotIsRefused) {
     int dummy = 0;
     EXPECT_EQ(nullptr, DCM_add_g(bare, &dummy));
     DCM_delete_dimension_system(bare);
+}
+
+TEST(CallbackTable, EnquiryAnswersTheRegisteredTable) {
+    Model m;
+    DCM_frustum_functions mine{};
+    ASSERT_EQ(0, DCM_enquire_frustum_functions(m.sys, &mine));
+    std::swap(mine.slot[5], mine.slot[6]);  // any change a caller makes must come back
+    ASSERT_EQ(0, DCM_register_frustum_functions(m.sys, &mine));
+    DCM_frustum_functions back{};
+    ASSERT_EQ(0, DCM_enquire_frustum_functions(m.sys, &back));
+    for (int i = 0; i < DCM_FRUSTUM_SLOTS; ++i) EXPECT_EQ(mine.slot[i], back.slot[i]) << i;
 }
 
 TEST(Drag, TheNodeMovesByTheTranslationAndOthersOnlyAsFarAsNeeded) {

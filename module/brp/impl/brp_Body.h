@@ -111,6 +111,8 @@ public:
     const gml_Interesting_point* GetIP(unsigned i) const;
     int CoedgeToEdge(int coedge) const;
     int EdgeToCoedge(int edge) const;
+    // The hidden coedge behind virtual edge number n (null when there is none).
+    const gml_CoedgeGI* SoftCoedgeOf(int edge) const;
 
 private:
     void TakeSets();
@@ -119,7 +121,6 @@ private:
     // otherwise the default feature id.
     int FeatureIdOf(const gml_GeometricComponent* component) const;
     const gml_FaceGI* FaceOf(int face) const;
-    const gml_CoedgeGI* SoftCoedgeOf(int edge) const;
     static const cax_DisplayMesh* EdgeNodesOf(const gml_CoedgeGI* coedge, cax_IntArray& nodes);
 
     int m_Id = 0;

@@ -88,6 +88,7 @@ public:
     bool HasContents(bool withRefPoints) const;
     // The model's box, empty without a model; the arguments play no part.
     gsl_BBox GetBBox(int kindMask = 0, bool outline = false) const;
+    gsl_BBox GetGeomBBox() const override { return GetBBox(); }
     bool HasBadBody() const;
     void SetGranularity(int granularity);
 

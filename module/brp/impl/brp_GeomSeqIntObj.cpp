@@ -6,6 +6,7 @@
 #include "app/cmdC/cmdC_WIP.h"
 #include "app/ftr/ftr_FeatureList.h"
 #include "app/gdy/gdy_CommandSequence.h"
+#include "app/gdy/gdy_CompositeHit.h"
 #include "app/gsl/gsl_Matrix.h"
 #include "app/gsl/gsl_Vector.h"
 #include "app/omi/omi_BlkBitVect.h"
@@ -370,6 +371,16 @@ void brp_GeomSeqIntObj::GetComponents(cow_List<gml_InstanceGC>& components) cons
         for (int k = 0; k < m_Ids.Entry(e).Size(); ++k)
             if (const gml_GeometricComponent* c = Component(m_Ids.Entry(e).Key(), m_Ids.Entry(e).Ids()[k]))
                 components.Append(gml_InstanceGC(c, static_cast<std::uint32_t>(m_Ids.Entry(e).Key())));
+}
+
+void brp_GeomSeqIntObj::GetCompositeHits(gdy_CompositeHitSet& hits, int side) const {
+    for (int e = 0; e < m_Ids.NumEntries(); ++e)
+        for (int k = 0; k < m_Ids.Entry(e).Size(); ++k) {
+            const brp_HitRecord hit = brp_MakeSeqHit(m_Kind, m_Ids.Entry(e).Key(), m_Ids.Entry(e).Ids()[k], m_Ignored, side);
+            auto* composite = new gdy_BitVecCompHit(hit.GetCompositeHitCTX(gdy_COMPOSITE_BITVEC));
+            composite->AddHit(static_cast<int>(hit.Index()));
+            hits.AddCompositeHit(composite);  // joins the instance's hit of the same kind and side
+        }
 }
 
 void brp_GeomSeqIntObj::GetGeomIds(int instanceId, omi_BlkBitVect& bits) const {

@@ -25,6 +25,7 @@
 #include "brp/impl/brp_GeomInterfaceObj.h"
 #include "gml/impl/gml_InstanceGC.h"
 
+class gdy_CompositeHitSet;
 class gml_GeometricComponent;
 class gsl_Matrix;
 class omu_Arguments;
@@ -78,6 +79,9 @@ public:
     void GetInstanceIds(cow_List<int>& ids) const { m_Ids.GetKeys(ids); }
     // The existing components with their instances, in position order.
     void GetComponents(cow_List<gml_InstanceGC>& components) const;
+    // The sequence as a hit set: per instance one hit of the kind on the side (a gdy_SurfType)
+    // holding every position's entity number (index + 1).
+    void GetCompositeHits(gdy_CompositeHitSet& hits, int side) const;
     // Sets bit index + 1 for every index of the instance.
     void GetGeomIds(int instanceId, omi_BlkBitVect& bits) const;
 

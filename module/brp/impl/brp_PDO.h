@@ -32,6 +32,7 @@ class gdr_ASelector;
 class gdy_CompositeHit;
 class gdy_CompositeHitSet;
 class gdy_DisplayData;
+class gml_CoedgeGI;
 class gml_FaceGI;
 class gml_GeometricModel;
 class sesC_DisplayOptions;
@@ -157,14 +158,33 @@ private:
     void DrawFaces(gdr_Renderer& r, const brp_PDOShown& shown, bool silhouettes);
     void DrawEdges(gdr_Renderer& r, const brp_PDOShown& shown, int edgeClass, const g3d_Color* color, float width);
     void DrawHighlightLevel(gdr_Renderer& r, const brp_PDOShown& shown, int level);
+    // The face's cached isolines, a line strip each.
+    void DrawIsolines(gdr_Renderer& r, int face);
+    // Virtual edges as line strips in the colour and dash pattern; those a page shows, dashed
+    // blue, when the display options show virtual edges.
+    void DrawVirtualEdges(gdr_Renderer& r, const omi_BlkBitVect& edges, const g3d_Color& color, int style);
+    void DrawShownVirtualEdges(gdr_Renderer& r, const brp_PDOShown& shown);
     // Picking steps (brp_PDOPick.cpp).
     struct Probe;
+    struct Reinforcements;
+    // The probes the pick context's settings and filters ask for, in their order.
+    void ProbeByFilters(Probe& probe, bool suppress);
     void ProbeVertices(Probe& probe);
+    void ProbeVirtualVertices(Probe& probe);
     void ProbeEdges(Probe& probe, int edgeClass, bool inside);
+    void ProbeVirtualEdges(Probe& probe, bool inside);
     void ProbeFaces(Probe& probe, int faceClass);
     void ProbeCells(Probe& probe);
     void ProbeBody(Probe& probe);
     bool HighlightedAbove0(brp_HitRecord::brp_CType kind, int n) const;
+    bool FaceOfHighlightedCell(int face) const;
+    // The pick-through flags' verdict on an edge: inside edges need the second flag, others the
+    // first.
+    bool PassesInsideTest(const Probe& probe, const gml_CoedgeGI& coedge) const;
+    // The virtual edges a page shows (all without a display group; else those on shown faces)
+    // and whether a virtual vertex at the point is shown with them.
+    omi_BlkBitVect ShownVirtualEdges(const brp_PDOShown& shown) const;
+    bool VirtualVertexShown(const brp_PDOShown& shown, const omi_BlkBitVect& shownEdges, const float xyz[3]) const;
 
     // The Boolean marks of the body's vertices and edges (kAttachmentPt, kAttachmentLine,
     // kNonMeshable bits), read from the kernel once per display version: every draw and pick

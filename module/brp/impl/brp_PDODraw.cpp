@@ -12,11 +12,14 @@
 #include "app/g3d/g3d_Sphere.h"
 #include "app/gdr/gdr_Primitives.h"
 #include "app/gdy/gdy_CompositeEditor.h"
+#include "app/gdy/gdy_Scene.h"
 #include "app/ses/sesC_DisplayOptions.h"
 #include "app/ses/sesC_PickGC.h"
+#include "app/smg/smg_SceneColor.h"
 #include "app/smg/smg_SceneManagerRole.h"
 #include "brp/impl/brp_Body.h"
 #include "brp/impl/brp_DisplayEditor.h"
+#include "brp/impl/brp_DisplayGeom.h"
 #include "brp/impl/brp_PDO.h"
 #include "brp/impl/brp_PDOGeometry.h"
 #include "gml/impl/gml_CoedgeGI.h"
@@ -30,6 +33,16 @@ namespace {
 const g3d_Color kBlack(0, 0, 0, 1);
 const g3d_Color kGreen(0, 1, 0, 1);
 const g3d_Color kYellow(1, 1, 0, 1);
+// Virtual edges and vertices.
+const g3d_Color kVirtualBlue(30.0f / 255.0f, 144.0f / 255.0f, 1, 1);
+
+// Whether the current scene colours by reinforcement (colour mode 17): reinforced edges are
+// drawn wider and keep their wire colour over shaded faces then.
+bool ReinforcementsColoured() {
+    const gdy_Scene* scene = gdy_Scene::GetCurrentScene();
+    const smg_SceneColor* color = scene ? scene->GetSceneColor() : nullptr;
+    return color && color->IsModeActive(17);
+}
 
 bool DisplayListsOn() { return smg_SceneManagerRole::TheSceneManagerRole().ConstGetCurrentGraphicsOptions().displayLists; }
 bool ModeOneFrame(const gdr_Renderer& r) {
@@ -157,6 +170,7 @@ void brp_PDO::DrawEdges(gdr_Renderer& r, const brp_PDOShown& shown, int edgeClas
     omi_BlkBitVect edges;
     m_Body->GetEdges(edges, edgeClass);
     edges &= shown.edges;
+    const auto* geom = ReinforcementsColoured() ? dynamic_cast<const brp_DisplayGeom*>(m_Data) : nullptr;
     for (omi_BlkBitVectTrav t(edges); t; ++t) {
         const int e = *t;
         const int wire = m_WireMask->GetEdge(static_cast<unsigned>(e));
@@ -173,7 +187,8 @@ void brp_PDO::DrawEdges(gdr_Renderer& r, const brp_PDOShown& shown, int edgeClas
             Marker(r, 8, 3.0f, kGreen, points.data());
             continue;
         }
-        r.SetColor(color ? *color : RegularColor(static_cast<unsigned>(wire)));
+        const bool reinforced = geom && !geom->GetReinforcementNames(coedge).IsEmpty();
+        r.SetColor(color && !reinforced ? *color : RegularColor(static_cast<unsigned>(wire)));
         if (options.GetShowSeams() && m_Seams && m_Seams->Test(e)) {
             r.SetLineWidth(1.0f, 0);
             r.SetLineStyle(0);
@@ -183,6 +198,9 @@ void brp_PDO::DrawEdges(gdr_Renderer& r, const brp_PDOShown& shown, int edgeClas
         } else if (marks & kAttachmentLine) {
             r.SetLineWidth(0.7f, 0);
             r.SetLineStyle(3);
+        } else if (reinforced) {
+            r.SetLineWidth(1.0f, 0);
+            r.SetLineStyle(0);
         } else {
             r.SetLineWidth(width, 0);
             r.SetLineStyle(0);
@@ -190,6 +208,22 @@ void brp_PDO::DrawEdges(gdr_Renderer& r, const brp_PDOShown& shown, int edgeClas
         DrawArray(r, gdr_Primitives::kLineStrip, points);
     }
     r.SetLineStyle(0);
+}
+
+void brp_PDO::DrawVirtualEdges(gdr_Renderer& r, const omi_BlkBitVect& edges, const g3d_Color& color, int style) {
+    r.SetColor(color);
+    r.SetLineStyle(style);
+    for (omi_BlkBitVectTrav t(edges); t; ++t) {
+        const gml_CoedgeGI* coedge = m_Body->SoftCoedgeOf(*t);
+        if (!coedge) continue;
+        DrawArray(r, gdr_Primitives::kLineStrip, brp_PDOGeometry::EdgePoints(coedge, coedge->GetFacePtr()));
+    }
+    r.SetLineStyle(0);
+}
+
+void brp_PDO::DrawShownVirtualEdges(gdr_Renderer& r, const brp_PDOShown& shown) {
+    if (!Model()->HasVirtualComps() || !DisplayOptions().GetShowVirtualEdges()) return;
+    DrawVirtualEdges(r, ShownVirtualEdges(shown), kVirtualBlue, 1);
 }
 
 void brp_PDO::DraftPage(gdr_Renderer& r) {
@@ -200,6 +234,7 @@ void brp_PDO::DraftPage(gdr_Renderer& r) {
             const g3d_Color body = RegularColor(0);
             r.SetColor(body);
             DrawEdges(r, shown, 0, nullptr, m_DraftGC.lineWidth);
+            DrawShownVirtualEdges(r, shown);
         });
     });
 }
@@ -223,6 +258,7 @@ void brp_PDO::PaintPage(gdr_Renderer& r) {
                     r.SetDepthTest(true);
                 }
                 DrawEdges(r, shown, 0, &body, 1.0f);
+                DrawShownVirtualEdges(r, shown);
                 return;
             }
             DrawFaces(r, shown, false);
@@ -235,6 +271,7 @@ void brp_PDO::PaintPage(gdr_Renderer& r) {
             if (m_Translucent) r.SetTranslucencyMode(1);
             DrawEdges(r, shown, 3, &body, 1.0f);
             if (m_Translucent) r.SetTranslucencyMode(0);
+            DrawShownVirtualEdges(r, shown);
         });
     });
 }
@@ -291,6 +328,17 @@ void brp_PDO::DrawMarkers(gdr_Renderer& r) {
             r.SetDepthTest(true);
             for (const auto& p : visible) Marker(r, 10, 1.0f, kYellow, p.data());
         }
+        if (m_VertexMark != 0 && DisplayOptions().GetShowVirtualVertices()) {
+            const omi_BlkBitVect hosts = ShownVirtualEdges(shown);
+            omi_BlkBitVect vertices;
+            m_Body->GetVirtualVertices(vertices);
+            for (omi_BlkBitVectTrav t(vertices); t; ++t) {
+                float xyz[3];
+                if (!m_Body->GetVirtualVertexPoint(*t, xyz) || !VirtualVertexShown(shown, hosts, xyz)) continue;
+                const double p[3] = {xyz[0], xyz[1], xyz[2]};
+                Marker(r, 10, 2.0f, kVirtualBlue, p);
+            }
+        }
         omi_BlkBitVect wires;
         m_Body->GetEdges(wires, 3);
         wires &= shown.edges;
@@ -321,6 +369,7 @@ void brp_PDO::DrawHighlightLevel(gdr_Renderer& r, const brp_PDOShown& shown, int
     const sesC_DisplayOptions& options = DisplayOptions();
     const g3d_Color color = HighlightColor(level);
     const float width = level > 0 ? options.GetHighlightWidth(level) : 0.7f;
+    const int pattern = level > 0 ? 0 : options.GetLevel0LinePattern();
     const auto strip = [&](int e) {
         const gml_CoedgeGI* coedge = model.GetCoedge(model.EdgeToCoedge(static_cast<unsigned>(e)));
         if (!coedge) return;
@@ -332,11 +381,25 @@ void brp_PDO::DrawHighlightLevel(gdr_Renderer& r, const brp_PDOShown& shown, int
         }
         r.SetColor(color);
         r.SetLineWidth(width, 0);
+        r.SetLineStyle(pattern);
         DrawArray(r, gdr_Primitives::kLineStrip, points);
         if (ScreenLength(r, points) <= 2.0) Marker(r, 10, 2.0f, color, points.data());
     };
+    // Outside the shaded style the highlighted faces also show their silhouettes.
+    const bool silhouettes = options.GetSilhouettes() && options.GetRenderStyle() != sesC_DisplayOptions::kShaded &&
+                             !ModeOneFrame(r);
+    const auto drawSilhouettes = [&](const omi_BlkBitVect& faces) {
+        if (!silhouettes) return;
+        brp_PDOShown only = shown;
+        only.faces &= faces;
+        const g3d_Color saved = r.GetSilhouetteColor();
+        r.SilhouetteColor(color);
+        DrawFaces(r, only, true);
+        r.SilhouetteColor(saved);
+    };
     if (m_LevelFlags[level] == 1) {
         for (omi_BlkBitVectTrav t(shown.edges); t; ++t) strip(*t);
+        drawSilhouettes(shown.faces);
     } else {
         omi_BlkBitVect edges = record->edges;
         for (omi_BlkBitVectTrav c(record->cells); c; ++c) {
@@ -350,26 +413,37 @@ void brp_PDO::DrawHighlightLevel(gdr_Renderer& r, const brp_PDOShown& shown, int
         }
         const int style = options.GetFaceHighlightStyle();
         const bool fill = level != 6 && !ModeOneFrame(r) && !options.GetSideColors() && style != 3;
+        const bool isolines = PickContext().GetFilters().faceIsolines;
         for (omi_BlkBitVectTrav t(record->faces); t; ++t) {
             omu_Varray<int> fe;
             model.FaceEdges(static_cast<unsigned>(*t), fe);
             for (int e : fe) edges.Set(e);
             if (!fill || !shown.faces.Test(*t)) continue;
-            const std::vector<double> triangles = brp_PDOGeometry::FaceTriangles(model.GetFace(*t));
             r.SetColor(Blend(r.GetBackgroundColor(), color));
             if (style == 0) {
+                const std::vector<double> triangles = brp_PDOGeometry::FaceTriangles(model.GetFace(*t));
                 r.SetPolygonOffset(true);
                 r.SetDepthTest(false);
                 DrawArray(r, gdr_Primitives::kTriangles, triangles);
                 r.SetPolygonOffset(false);
                 r.SetDepthTest(true);
-            } else if (style == 1 && r.DrawMode() == 0) {
+            } else if (r.DrawMode() != 0) {
+                continue;  // outlines and isolines are not drawn in flagged frames
+            } else if (style == 1) {
+                const std::vector<double> triangles = brp_PDOGeometry::FaceTriangles(model.GetFace(*t));
                 for (std::size_t i = 0; i + 8 < triangles.size(); i += 9)
                     DrawArray(r, gdr_Primitives::kLineLoop, std::vector<double>(triangles.begin() + long(i), triangles.begin() + long(i) + 9));
+            } else if (isolines) {
+                DrawIsolines(r, *t);
             }
         }
+        drawSilhouettes(record->faces);
         edges &= shown.edges;
         for (omi_BlkBitVectTrav t(edges); t; ++t) strip(*t);
+        omi_BlkBitVect virtualEdges = record->virtualEdges;
+        virtualEdges &= ShownVirtualEdges(shown);
+        r.SetLineWidth(width, 0);
+        DrawVirtualEdges(r, virtualEdges, color, pattern);
     }
     float size = 2.0f;
     for (omi_BlkBitVectTrav t(record->vertices); t; ++t) {
@@ -381,11 +455,43 @@ void brp_PDO::DrawHighlightLevel(gdr_Renderer& r, const brp_PDOShown& shown, int
         if (attachment) size = 3.0f;
         Marker(r, attachment ? 8 : 10, size, color, p);
     }
+    if (m_LevelFlags[level] != 1) {
+        const omi_BlkBitVect hosts = ShownVirtualEdges(shown);
+        for (omi_BlkBitVectTrav t(record->virtualVertices); t; ++t) {
+            float xyz[3];
+            if (!m_Body->GetVirtualVertexPoint(*t, xyz) || !VirtualVertexShown(shown, hosts, xyz)) continue;
+            const double p[3] = {xyz[0], xyz[1], xyz[2]};
+            Marker(r, 10, size, color, p);
+        }
+    }
     r.SetLineWidth(1.0f, 0);
+    r.SetLineStyle(0);
+}
+
+void brp_PDO::DrawIsolines(gdr_Renderer& r, int face) {
+    const brp_Isolines* lines = m_Body->GetIsolines(face);
+    if (!lines) return;
+    const std::vector<gsl_Point>& points = lines->points.Items();
+    std::size_t at = 0;
+    for (int k = 0; k < lines->counts.Size(); ++k) {
+        std::vector<double> xyz;
+        for (int i = 0; i < lines->counts[k] && at < points.size(); ++i, ++at) {
+            const gsl_Point& p = points[at];
+            xyz.insert(xyz.end(), {p.X(), p.Y(), p.Z()});
+        }
+        if (xyz.size() >= 6) DrawArray(r, gdr_Primitives::kLineStrip, xyz);
+    }
 }
 
 void brp_PDO::DrawHighlights(gdr_Renderer& r) {
+    const auto* editor = dynamic_cast<const gdy_CompositeEditor*>(GetEditor());
+    const bool singleLevel = editor && editor->GetSingleLevelHighlight();
     InView(r, m_Body, [&] {
+        if (singleLevel) {
+            // The transient level alone, never from the list.
+            DrawHighlightLevel(r, brp_PDOShown(*this), 6);
+            return;
+        }
         const bool cache = DisplayListsOn() && r.DrawMode() != 0;
         Cached(r, m_DLs[kHighlightDL], DisplayVersion(), cache, [&] {
             const brp_PDOShown shown(*this);

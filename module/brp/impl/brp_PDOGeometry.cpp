@@ -10,6 +10,7 @@
 #include "cax/impl/cax_DisplayMesh.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
+#include "gml/impl/gml_VertexGI.h"
 
 namespace {
 // The face's display mesh: the one it keeps, read without a kernel call (every draw and pick
@@ -104,4 +105,34 @@ brp_PDOShown::brp_PDOShown(const brp_PDO& pdo) {
     edges &= [&] { omi_BlkBitVect b; body->GetEdges(b, 0); return b; }();
     faces &= all;
     hidesFaces = faces.Count() < all.Count();
+}
+
+omi_BlkBitVect brp_PDO::ShownVirtualEdges(const brp_PDOShown& shown) const {
+    omi_BlkBitVect edges;
+    m_Body->GetVirtualEdges(edges, 0);
+    if (!shown.hasGroup) return edges;
+    omi_BlkBitVect onShownFaces;
+    for (omi_BlkBitVectTrav t(edges); t; ++t) {
+        const gml_CoedgeGI* coedge = m_Body->SoftCoedgeOf(*t);
+        const gml_FaceGI* face = coedge ? coedge->GetFacePtr() : nullptr;
+        if (face && shown.faces.Test(face->GetGCIndex())) onShownFaces.Set(*t);
+    }
+    return onShownFaces;
+}
+
+bool brp_PDO::VirtualVertexShown(const brp_PDOShown& shown, const omi_BlkBitVect& shownEdges, const float xyz[3]) const {
+    if (!shown.hasGroup) return true;
+    // A hidden vertex is shown with a shown virtual edge it ends.
+    const double tol = 1e-6 * std::max(1.0, m_Body->BBox().Size());
+    for (omi_BlkBitVectTrav t(shownEdges); t; ++t) {
+        const gml_CoedgeGI* coedge = m_Body->SoftCoedgeOf(*t);
+        if (!coedge) continue;
+        for (const gml_VertexGI* v : {coedge->StartVertex(), coedge->EndVertex()}) {
+            gsl_Point at;
+            if (!v) continue;
+            v->GetCoords(at);
+            if (at.GetDistance(gsl_Point(xyz[0], xyz[1], xyz[2])) <= tol) return true;
+        }
+    }
+    return false;
 }

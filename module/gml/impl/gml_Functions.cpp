@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "aci/impl/aci_CaxArrays.h"
@@ -519,11 +520,26 @@ const gml_CoedgeGI** gml_ReOrderCoedges(const gml_CoedgeGI* const* coedges, int 
 
 namespace {
 
-// The curvature measure of the face at p: the mean of its absolute principal curvatures.
-double CurvatureMeasure(const gml_FaceGI& face, const gsl_Point& p) {
+// The face's curvature at p: the mean of its absolute principal curvatures (primary) and the
+// smaller of them (secondary).
+struct Curvature {
+    double primary = 0.0, secondary = 0.0;
+};
+
+Curvature CurvatureAt(const gml_FaceGI& face, const gsl_Point& p) {
     double k1 = 0.0, k2 = 0.0;
     face.EvalPrincipalCurvature(p, k1, k2);
-    return (std::fabs(k1) + std::fabs(k2)) / 2.0;
+    return {(std::fabs(k1) + std::fabs(k2)) / 2.0, std::min(std::fabs(k1), std::fabs(k2))};
+}
+
+bool Within25Percent(double a, double b) { return std::fabs(a - b) <= 0.25 * std::max(a, b); }
+
+// With ZVR_CURV_SECONDARY set, two faces of one mean curvature but different shape (a cylinder
+// and a sphere of twice its radius) no longer count as one smooth surface: the smaller principal
+// curvatures must agree as well.
+bool SecondaryCurvatureAsked() {
+    const char* value = std::getenv("ZVR_CURV_SECONDARY");
+    return value && *value;
 }
 
 // Whether g joins f across the coedge's edge in the selection by curvature.
@@ -534,8 +550,9 @@ bool JoinsSmoothly(const gml_FaceGI& f, const gml_FaceGI& g, const gml_CoedgeGI&
     gsl_Vector nf, ng;
     if (!FaceNormal(f, mid, nf) || !FaceNormal(g, mid, ng)) return false;
     if (nf.AngleWith(ng) > 20.0 * M_PI / 180.0) return false;
-    const double a = CurvatureMeasure(f, mid), b = CurvatureMeasure(g, mid);
-    return std::fabs(a - b) <= 0.25 * std::max(a, b);
+    const Curvature a = CurvatureAt(f, mid), b = CurvatureAt(g, mid);
+    if (!Within25Percent(a.primary, b.primary)) return false;
+    return !SecondaryCurvatureAsked() || Within25Percent(a.secondary, b.secondary);
 }
 
 }  // namespace

@@ -109,8 +109,10 @@ bool gml_SameOriginalGC(const gml_GeometricComponent* a, const gml_GeometricComp
 // --- neighbours
 // Sets in `faces` (bit = face index) the face and, recursively across the edges of every face
 // selected, each neighbour that shares the face's surface or whose normal at the edge's mid
-// point is within 20 degrees of the face's and whose curvature there agrees within 25 per cent.
-// The two flags and the tolerance do not change the result. Nothing for a null face.
+// point is within 20 degrees of the face's and whose curvature there agrees within 25 per cent
+// (the mean of the absolute principal curvatures and, with ZVR_CURV_SECONDARY set, the smaller
+// of them as well). The two flags and the tolerance do not change the result. Nothing for a
+// null face.
 void gml_GetConnectedFaces(const gml_FaceGI* face, bool first, bool second, double tol, omi_BlkBitVect& faces);
 // The distinct faces of the coedges of the coedge's partner ring, in ring order.
 const gml_FaceGI** gml_GetFacesAroundEdge(const gml_CoedgeGI* coedge, int& n);

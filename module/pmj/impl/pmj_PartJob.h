@@ -19,6 +19,7 @@
 #include "pmj/impl/pmj_VirtualTopology.h"
 
 class gml_GeometricModel;
+class ftr_FeatureList;
 
 class JobError : public std::runtime_error {
 public:
@@ -173,6 +174,13 @@ struct StoreFacts {
     MeshRegionFacts meshRegions;
 };
 
+struct ExportFacts {
+    std::vector<std::string> files;  // the files written, in order
+    std::vector<std::string> notes;  // the sets and surfaces left out, and why
+    int nodes = 0, elements = 0;
+    int midNodes = 0, projected = 0, keptStraight = 0;  // order 2 (mwr_SecondOrderFacts)
+};
+
 // A surface mesher stage, face by face.
 class SurfaceMesher {
 public:
@@ -232,6 +240,12 @@ public:
               const FaceFailure* failed);
     // The model as the viewer shows it (geometry_picture.h), written to the path.
     GeometryPictureFacts DrawGeometry(const std::string& path);
+    // Writes the final mesh (associated with the model, as Store keeps it) to each path in the
+    // format of its extension (mwr_Export.h), with a node set and a surface of every part face
+    // and the sets and surfaces of the regions given; order 2 writes its second-order form
+    // (mwr_SecondOrder.h). JobError when a file cannot be written or holds no such elements.
+    ExportFacts Export(const SurfaceMesh& surface, const VolumeMesh& volume, const std::vector<std::string>& paths,
+                       int order, const ftr_FeatureList* regions);
 
 private:
     struct Impl;

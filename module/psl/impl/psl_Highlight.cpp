@@ -11,7 +11,6 @@
 #include "app/gdy/gdy_Editor.h"
 #include "app/gru/gru_Sphere.h"
 #include "app/gsl/gsl_References.h"
-#include "app/smg/smg_SceneManagerRole.h"
 #include "brp/impl/brp_DisplayEditor.h"
 #include "brp/impl/brp_HitRecord.h"
 #include "brp/impl/brp_PDO.h"
@@ -52,8 +51,8 @@ gcu_Scene* SceneOf(const gdy_Editor* viewer) {
     return scene && scene->GetGdyEditor() == viewer ? scene : nullptr;
 }
 
-void Expose(const gcu_Scene* scene) {
-    if (scene) smg_SceneManagerRole::TheSceneManagerRole().ExposeVP(scene->GetViewport());
+void Expose(gcu_Scene* scene) {
+    if (scene) scene->Refresh();
 }
 
 }  // namespace
@@ -79,7 +78,7 @@ void psl_HighlightHits(omu_Varray<void*>& records, gdy_Editor* editor, bool on, 
                                               static_cast<gdy_CompositeEditor*>(e.datum),
                                               static_cast<gdy_CompositeEditor*>(e.ip),
                                               static_cast<gdy_CompositeEditor*>(e.refPoint)})
-                if (each) each->HighlightHits(set->Set(), on);
+                if (each) each->HighlightHits(set->Set(), on, colour);
         }
     }
     if (refresh) Expose(SceneOf(editor));

@@ -197,6 +197,13 @@ gsl_Dot* psl_PickStep::GetPoint() const {
     return psl_CreateGslDot(scene->ConstGetFeatureList(), scene->GetDisplayRepresentation(), hit.get());
 }
 
+g3d_Point psl_PickStep::GetPickedPoint() const {
+    std::unique_ptr<gsl_Dot> dot(GetPoint());
+    if (!dot) return g3d_Point();
+    const gsl_Point p = dot->GetPoint();
+    return g3d_Point(static_cast<float>(p.X()), static_cast<float>(p.Y()), static_cast<float>(p.Z()), 1.0f);
+}
+
 // --- selection edits
 
 void psl_PickStep::RemoveAllSelections() { const_cast<gdy_CompositeHitSet&>(GetPicks()).Clear(); }
@@ -398,6 +405,23 @@ int psl_PickStep::ExpandSetPick(const gdy_CompositeHitSet& in, gdy_CompositeHitS
 void psl_PickStep::PropagateHitsByAngle(double angle, const gdy_SingleCompHit& hit, int code,
                                         gdy_CompositeHitSet& out) {
     psl_PropagateHitsByAngle(angle, hit, code, out, GetAppliedPickGC());
+}
+
+void psl_PickStep::ExpandCurvaturePick(const gdy_CompositeHitSet& in, gdy_CompositeHitSet& out, bool a, bool b) {
+    psl_ExpandCurvaturePick(in, out, a, b);
+}
+
+void psl_PickStep::AmbiguousHitsByAngle(double angle, bool a, bool b, const gdy_CompositeHit& hit,
+                                        gdy_CompositeHitSet& candidates, gdy_CompositeHitSet& out) {
+    psl_AmbiguousHitsByAngle(angle, a, b, GetAppliedPickGC().GetFilters().reinforcementsOnly, hit, candidates, out);
+}
+
+int psl_PickStep::FindBoundingHits(const gdy_CompositeHitSet& first, const gdy_CompositeHitSet& second,
+                                   gdy_CompositeHitSet& out) {
+    if (NumBrpHits() == 0) return 0;
+    const int before = out.NumCompositeHits();
+    psl_FindBoundingEntities(first, second, out);
+    return out.NumCompositeHits() - before;
 }
 
 // --- command capture

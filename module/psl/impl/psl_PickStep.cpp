@@ -5,9 +5,11 @@
 #include "app/ftr/ftr_FeatureList.h"
 #include "app/gdy/gdy_CompositeEditor.h"
 #include "app/gdy/gdy_Editor.h"
+#include "app/gdy/gdy_Scene.h"
 #include "app/modC/modC_Step.h"
 #include "app/nex/nex_AssertException.h"
 #include "app/omu/omu_PrimValues.h"
+#include "app/ses/sesC_DisplayOptions.h"
 #include "app/ses/sesC_PickOptions.h"
 #include "app/ses/sesK_SessionState.h"
 #include "brp/impl/brp_DisplayEditor.h"
@@ -70,8 +72,30 @@ void psl_PickStep::WrongSetting(int line) {
     nex_AssertException(atr_String("\"Wrong pick setting\" == 0")).Throw("psl/impl/psl_PickStep", line);
 }
 
-void psl_PickStep::Reapply() {
-    if (IsActive()) ApplySettings();
+void psl_PickStep::Reapply(bool withOptions) {
+    if (!IsActive()) return;
+    ApplySettings();
+    if (withOptions) UpdateOptionMethod();
+    ResetFilterMethod();
+}
+
+void psl_PickStep::RefreshScene() {
+    gdy_Scene* scene = gdy_Scene::GetCurrentScene();
+    if (scene && scene->GetGdyEditor() == GdyEditor()) scene->Refresh();
+}
+
+void psl_PickStep::Highlight(bool on, bool refresh) {
+    for (const char* name : kEditors)
+        if (gdy_CompositeEditor* e = GetEditor(name))
+            e->HighlightHits(GetPicks(), on, GetOwnPickGC().GetFilters().highlightColour);
+    // The editors all draw in the step's one scene: it is drawn again once.
+    if (refresh) RefreshScene();
+}
+
+bool psl_PickStep::areInternalEntitiesSelectable() const {
+    bool exterior = true, interior = true;
+    GetAppliedPickGC().GetPickThruFlags(exterior, interior);
+    return interior;
 }
 
 // --- typed filters
@@ -108,7 +132,7 @@ void psl_PickStep::SetPickEdges(psl_PickType type, bool on) {
     } else {
         WrongSetting(kEdgesLine);
     }
-    Reapply();
+    Reapply(true);
 }
 
 void psl_PickStep::SetPickWireEdges(psl_PickType type, bool on) {
@@ -117,7 +141,7 @@ void psl_PickStep::SetPickWireEdges(psl_PickType type, bool on) {
     c.SetPickGeomEdges(on);
     if (type == psl_STRAIGHT_EDGES) c.GetFilters().straightEdges = on;
     c.GetFilters().wireEdges = on;
-    Reapply();
+    Reapply(true);
 }
 
 void psl_PickStep::SetPickNonWireEdges(psl_PickType type, bool on) {
@@ -126,7 +150,7 @@ void psl_PickStep::SetPickNonWireEdges(psl_PickType type, bool on) {
     c.SetPickGeomEdges(on);
     if (type == psl_STRAIGHT_EDGES) c.GetFilters().straightEdges = on;
     c.GetFilters().nonWireEdges = on;
-    Reapply();
+    Reapply(true);
 }
 
 void psl_PickStep::SetPickFaces(psl_PickType type, bool on) {
@@ -136,7 +160,7 @@ void psl_PickStep::SetPickFaces(psl_PickType type, bool on) {
     c.SetAllowFaces(on);
     if (type == psl_PLANAR_FACES) c.GetFilters().planarFaces = on;
     if (type == psl_CONICAL_FACES) c.GetFilters().conicalFaces = on;
-    Reapply();
+    Reapply(true);
 }
 
 void psl_PickStep::SetPickShellFaces(psl_PickType type, bool on) {
@@ -147,7 +171,7 @@ void psl_PickStep::SetPickShellFaces(psl_PickType type, bool on) {
     c.GetFilters().shellFaces = on;
     if (type == psl_PLANAR_FACES) c.GetFilters().planarFaces = on;
     if (type == psl_CONICAL_FACES) c.GetFilters().conicalFaces = on;
-    Reapply();
+    Reapply(true);
 }
 
 // --- plain filters
@@ -324,6 +348,7 @@ void psl_PickStep::SelectQuikPick(int selection) {
     SetKind(QuickKind(selection));
     ClearPickList(false);
     ClearHighlights();
+    RefreshScene();
     m_FacesByAngleState = 0;
     m_FacesByAngle = true;
     sesC_PickGC& c = GetOwnPickGC();
@@ -433,6 +458,9 @@ void psl_PickStep::ApplySettings() {
         editor->SetPickGeomEditor("ipe_IPEditor", own.GetPickIPs());
         editor->SetPickGeomEditor("ref_RefPointEditor", true);
     }
+    AppliedPickGC().SetPickSample(GetPickSample());
+    for (const char* name : kEditors)
+        if (gdy_CompositeEditor* e = GetEditor(name)) e->SetPickGC(GetAppliedPickGC());
     m_IPDisplay = own.GetPickIPs();
     if (brp_DisplayEditor* display = DisplayEditor()) {
         const auto& f = own.GetFilters();
@@ -443,16 +471,30 @@ void psl_PickStep::ApplySettings() {
 }
 
 void psl_PickStep::PrepareDisplay() {
+    const sesC_PickGC& own = GetOwnPickGC();
+    gdy_Scene* scene = gdy_Scene::GetCurrentScene();
+    if (scene && scene->GetGdyEditor() == GdyEditor()) {
+        // Level 0, the picks' own, takes the colour the step highlights its picks with.
+        sesC_DisplayOptions options = scene->GetDisplayOptions();
+        options.SetHighlightColor(0, options.GetHighlightColor(own.GetFilters().highlightColour));
+        scene->SetDisplayOptions(options);
+    }
     UpdateEditorHitLists();
     for (const char* name : {"brp_DisplayEditor", "dtf_DatumEditor", "ipe_IPEditor"})
         if (gdy_CompositeEditor* e = GetEditor(name)) e->ClearSelections();
-    const sesC_PickGC& own = GetOwnPickGC();
     m_IPDisplay = own.GetPickIPs();
+    bool markedBefore = false, markedNow = false;
     if (brp_DisplayEditor* display = DisplayEditor()) {
         display->SetMarkVertices(own.GetPickVertices() || own.GetFilters().furtherPoint2 || m_MarkVertices);
-        display->SetMarkNonMeshableBooleanEdges(own.GetFilters().nonMeshableEdges);
+        markedBefore = display->MarkNonMeshableBooleanEdges();
+        markedNow = own.GetFilters().nonMeshableEdges;
+        display->SetMarkNonMeshableBooleanEdges(markedNow);
     }
     SetHighlightHits(true);
+    // Nothing shown changed: no marks, no picks, the same edge marking.
+    const bool quiet = !own.GetPickIPs() && !own.GetPickVertices() && !m_MarkVertices && GetPicks().NumHits() == 0 &&
+                       GetPreviousSelections().NumHits() == 0 && markedBefore == markedNow;
+    if (!quiet) RefreshScene();
 }
 
 void psl_PickStep::Execute(const modC_MethodFactory* factory, modC_StepReceiver* receiver) {
@@ -470,7 +512,14 @@ void psl_PickStep::Cancel() {
 
 void psl_PickStep::Resume() {
     gdy_CompositePickStep::Resume();
+    const brp_DisplayEditor* display = DisplayEditor();
+    const bool markedBefore = display && display->MarkNonMeshableBooleanEdges();
     ApplySettings();
+    const bool markedNow = display && display->MarkNonMeshableBooleanEdges();
+    const sesC_PickGC& own = GetOwnPickGC();
+    if (own.GetPickVertices() || m_MarkVertices || own.GetPickIPs() || own.GetFilters().furtherPoint2 ||
+        markedBefore != markedNow)
+        RefreshScene();
 }
 
 int psl_PickStep::Backup() {

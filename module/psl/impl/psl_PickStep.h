@@ -18,6 +18,7 @@
 #include "app/cow/cow_List.h"
 #include "app/cow/cow_String.h"
 #include "app/gdy/gdy_CompositePickStep.h"
+#include "app/g3d/g3d_Point.h"
 #include "app/gsl/gsl_Point.h"
 #include "app/omu/omu_Varray.h"
 
@@ -128,6 +129,10 @@ public:
     bool ReadyToConfirm() const override;
     void ValueChanged(modC_Method* method = nullptr) override;
     void ClearVxAndIpDisplay();
+    // Every editor highlights the picks (or stops); with refresh the scene is drawn again.
+    void Highlight(bool on, bool refresh);
+    // Whether interior entities may be picked: the applied context's second pick-through flag.
+    bool areInternalEntitiesSelectable() const;
     bool FilterChosen() const { return m_FilterChosen; }
     bool GeometryPick() const { return GetAppliedPickGC().AllowGeometryPicking(); }
     bool PickFacesByAngleAllowed() const { return m_FacesByAngle; }
@@ -155,6 +160,8 @@ public:
     // The typed point when a value was given, else the point reference of the first pick in the
     // current scene; null when none can be made.
     gsl_Dot* GetPoint() const;
+    // The same point in single precision (weight 1); the origin when there is none.
+    virtual g3d_Point GetPickedPoint() const;
     virtual int NumPicks() const { return NumPicked(); }
 
     // --- selection edits and checks
@@ -178,6 +185,14 @@ public:
     // --- hooks of the viewer
     virtual int ExpandSetPick(const gdy_CompositeHitSet& in, gdy_CompositeHitSet& out);
     virtual void PropagateHitsByAngle(double angle, const gdy_SingleCompHit& hit, int code, gdy_CompositeHitSet& out);
+    virtual void ExpandCurvaturePick(const gdy_CompositeHitSet& in, gdy_CompositeHitSet& out, bool a, bool b);
+    // Grown by the angle with the applied context's reinforcements-only setting.
+    virtual void AmbiguousHitsByAngle(double angle, bool a, bool b, const gdy_CompositeHit& hit,
+                                      gdy_CompositeHitSet& candidates, gdy_CompositeHitSet& out);
+    // The bounding entities of the second set among the first's (psl_FindBoundingEntities) when
+    // the step holds geometry picks; the number of hits added (0 without a search).
+    virtual int FindBoundingHits(const gdy_CompositeHitSet& first, const gdy_CompositeHitSet& second,
+                                 gdy_CompositeHitSet& out);
 
     // --- command capture
     // Writes the picks as command arguments: the value tuple becomes (temporaries, picks), two
@@ -195,9 +210,11 @@ public:
     static void SetWriterFactory(WriterFactory factory);
 
 private:
-    // Runs ApplySettings while the step is active (the base's filter method reset needs no
-    // work here).
-    void Reapply();
+    // While the step is active: ApplySettings, the option method updated when asked, the filter
+    // method reset.
+    void Reapply(bool withOptions = false);
+    // Has the scene of the step's editor drawn again (nothing when another scene is current).
+    void RefreshScene();
     void SetKind(int kind) { m_QuickPickKind = kind; }
     [[noreturn]] static void WrongSetting(int line);
     brp_DisplayEditor* DisplayEditor() const;

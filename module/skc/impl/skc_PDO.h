@@ -9,6 +9,7 @@
 
 #include "app/g3d/g3d_Color.h"
 #include "app/g3d/g3d_Plane.h"
+#include "app/g3d/g3d_Point.h"
 #include "app/g3d/g3d_XForm.h"
 #include "app/gsl/gsl_BBox.h"
 #include "app/gsl/gsl_Point.h"
@@ -132,6 +133,11 @@ public:
     // The overlay of a cursor move: snap and pre-selection marks, then the rubber-band preview.
     void Sketch(gdr_Renderer& renderer);
     gsl_Point MapCursorToSketchGSL(const gdr_Renderer& renderer) const { return CursorInSketch(renderer); }
+    // The same point in the viewer's single precision (weight 1).
+    g3d_Point MapCursorToSketchG3D(const gdr_Renderer& renderer) const {
+        const gsl_Point p = CursorInSketch(renderer);
+        return g3d_Point(static_cast<float>(p.X()), static_cast<float>(p.Y()), static_cast<float>(p.Z()), 1.0f);
+    }
     // Mode 28's choice: 15 (vertical) when p is level between the vertices and beside both, 13
     // (horizontal) when it is between them in x and above or below both, else 20 (aligned).
     int GetDynamicRubberMode(const gsl_Point& p) const;

@@ -257,6 +257,9 @@ public:
     void FindProfileIntersections(cls_xo1DArrayList<gsl_Point>& points) const;
     // Appends the free ends (and junctions of three or more edges) of the open profiles there are.
     void FindOpenProfilePoints(cls_xo1DArrayList<gsl_Point>& points) const;
+    // The tangent at the point of the curve with the geometry id; for an id that names no curve,
+    // that of the first owner curve of the vertex at the point. False when neither answers.
+    bool TangentAtPoint(int geomId, const gsl_Point& point, gsl_Vector& tangent) const;
     // The curve ids of each profile's edges in wire order, keyed by profile index (from 0); with
     // `forward`, the bit of each curve traversed in its own direction; with `points` and
     // `tangents`, a point a quarter along each edge of the last profile and the tangent there.

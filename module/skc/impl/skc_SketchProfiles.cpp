@@ -27,6 +27,7 @@
 #include "gml/impl/gml_ToolGeometry.h"
 #include "skc/impl/skc_Geom.h"
 #include "skc/impl/skc_Sketch.h"
+#include "skc/impl/skc_Vertex.h"
 
 namespace {
 template <class F>
@@ -35,8 +36,22 @@ void Report(F* failure, gml_BaseSketch::Failure value) {
 }
 }  // namespace
 
-bool skc_Sketch::CheckSection(atr_String&, bool) { return false; }
-bool skc_Sketch::MakeProfile(int) { return false; }
+// The interface's section check is the analytic-rigid check.
+bool skc_Sketch::CheckSection(atr_String& message, bool needCenterLine) {
+    return CheckAnalyticRigid(message, needCenterLine);
+}
+
+// Callers ask for a profile before they build from the sketch; the profiles themselves are made
+// by the requests that need them, so there is nothing to do here.
+bool skc_Sketch::MakeProfile(int) { return true; }
+
+bool skc_Sketch::TangentAtPoint(int geomId, const gsl_Point& point, gsl_Vector& tangent) const {
+    if (const skc_Geom* curve = ConstGetGeom(geomId)) return curve->GetTangentAt(point, tangent);
+    const skc_Vertex* vertex = FindVertex(point);
+    if (!vertex || vertex->OwnerIdsInOrder().IsEmpty()) return false;
+    const skc_Geom* owner = vertex->GetOwner(vertex->OwnerIdsInOrder()[0]);
+    return owner && owner->GetTangentAt(point, tangent);
+}
 
 namespace {
 

@@ -49,12 +49,16 @@ double Wrap(double a) {
 
 }  // namespace
 
-ske_Ellipse::ske_Ellipse(const gsl_Point& center, gsl_Point& first, gsl_Point& second, DrawType type) {
+ske_Ellipse::ske_Ellipse(const gsl_Point& center, gsl_Point& first, gsl_Point& second, const ske_Sketch* sketch,
+                         DrawType type) {
     SetDrawType(type);
     const gsl_Vector cp(center, first);
     const double theta = AxisAngle(cp);
     gsl_Point f;
-    if (theta == kPi / 2 || theta == -kPi / 2 || theta == 3 * kPi / 2) {
+    if (!sketch && first == second) {
+        const double hx = (first.X() - center.X()) / 2.0, hy = (first.Y() - center.Y()) / 2.0;
+        f = gsl_Point(center.X() - hy, center.Y() + hx, 0.0);
+    } else if (theta == kPi / 2 || theta == -kPi / 2 || theta == 3 * kPi / 2) {
         f = gsl_Point(second.X(), center.Y(), 0.0);
     } else {
         const double h = std::tan(theta);

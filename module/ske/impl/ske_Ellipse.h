@@ -17,8 +17,11 @@ public:
     // A whole counter-clockwise ellipse about the centre with its first axis ending at `first`
     // and the other at the foot F of `second` on the perpendicular to it through the centre.
     // `second` comes back as F; the two exchange coordinates when F lies farther from the centre
-    // (the major axis is the longer one).
-    ske_Ellipse(const gsl_Point& center, gsl_Point& first, gsl_Point& second, DrawType type);
+    // (the major axis is the longer one). Without a sketch, a `second` equal to `first` is the
+    // preview before the second point is picked: F is then half way to the centre, a quarter
+    // turn counter-clockwise about it, so the preview shows an ellipse of ratio one half.
+    ske_Ellipse(const gsl_Point& center, gsl_Point& first, gsl_Point& second, const ske_Sketch* sketch,
+                DrawType type);
     // An elliptical arc from its axis points (used as given), closed when start equals end.
     ske_Ellipse(const gsl_Point& center, const gsl_Point& majorPoint, const gsl_Point& minorPoint,
                 const gsl_Point& start, const gsl_Point& end, bool clockWise, DrawType type);

@@ -268,7 +268,7 @@ int ske_Sketch::AcceptEllipse(ske_Ellipse* ellipse, DrawType type) {
 
 int ske_Sketch::CreateEllipse(const gsl_Point& center, gsl_Point& first, gsl_Point& second, DrawType type) {
     SetIdKind(type);
-    return AcceptEllipse(new ske_Ellipse(center, first, second, type), type);
+    return AcceptEllipse(new ske_Ellipse(center, first, second, this, type), type);
 }
 
 int ske_Sketch::CreateEllipticalArc(const gsl_Point& center, const gsl_Point& majorPoint,

@@ -324,7 +324,7 @@ void ske_SketchPDO::DrawPreview(gdr_Renderer& renderer) {
         case 10:
         case 11: {
             gsl_Point first = _mode == 10 ? a2 : c, second = c;
-            ske_Ellipse ellipse(a1, first, second, FOREGROUND);
+            ske_Ellipse ellipse(a1, first, second, nullptr, FOREGROUND);
             curve(ellipse, ellipse.OK());
             break;
         }

@@ -242,7 +242,7 @@ bool ftr_FeatureList::IsLocked(unsigned id, unsigned bits) const {
 
 gsl_BBox ftr_FeatureList::GetGeomBBox(unsigned id) const {
     const ftr_EvaluatedData* geom = m_Rep.GetGeom(id);
-    return geom ? geom->GetMeshBBox(0, 0) : gsl_BBox();
+    return geom ? geom->GetGeomBBox().Transform(m_Rep.GetTransform(id)) : gsl_BBox();
 }
 
 ftr_Feature* ftr_FeatureList::Get(unsigned id) {

@@ -98,6 +98,9 @@ public:
                                    const gsl_Matrix& transform);
     virtual void UpdateDisplayData(gdy_DisplayRep& rep, const ftr_FeatureList& list, unsigned id);
     virtual gsl_BBox GetMeshBBox(int unused1, int unused2) const;
+    // The box of the evaluated geometry the data stands for: in the base, that of its mesh;
+    // data that holds a model answers the model's box.
+    virtual gsl_BBox GetGeomBBox() const { return GetMeshBBox(0, 0); }
     virtual void DBWrite(const cls_WriteVisitor& visitor) const;
 
     unsigned InstanceId() const { return m_InstanceId; }
@@ -207,7 +210,8 @@ public:
     ftr_EvaluatedRep& EvaluatedRep() { return m_Rep; }
     const ftr_EvaluatedRep& ConstEvaluatedRep() const { return m_Rep; }
     ftr_EvaluatedRep& GetEvaluatedRep() { return m_Rep; }
-    // The box of an instance's evaluated geometry (empty when it has none).
+    // The box of an instance's evaluated geometry where the instance lies (placed by its
+    // transform; empty when it has none).
     gsl_BBox GetGeomBBox(unsigned id) const;
 
     // --- features

@@ -47,16 +47,25 @@ const gdy_DisplayGroup& gdy_CompositeEditor::ConstGetDisplayGroup(int page) cons
     return it == m_Groups.end() ? none : it->second;
 }
 
-void gdy_CompositeEditor::HighlightHits(const gdy_CompositeHitSet& hits, bool on) {
+void gdy_CompositeEditor::HighlightHits(const gdy_CompositeHitSet& hits, bool on, int colour) {
     if (on) {
         auto copy = std::make_unique<gdy_CompositeHitSet>();
         copy->AddCompositeHitSet(hits);
         m_Highlighted.push_back(std::move(copy));
+        m_HighlightColours.push_back(colour);
         return;
     }
-    // Off: the entities of the set are no longer highlighted.
-    for (auto& set : m_Highlighted) set->SubtractCompositeHitSet(hits);
-    std::erase_if(m_Highlighted, [](const std::unique_ptr<gdy_CompositeHitSet>& s) { return s->NumHits() == 0; });
+    // Off: the entities of the set are no longer highlighted, in whatever colour.
+    for (std::size_t i = m_Highlighted.size(); i-- > 0;) {
+        m_Highlighted[i]->SubtractCompositeHitSet(hits);
+        if (m_Highlighted[i]->NumHits() != 0) continue;
+        m_Highlighted.erase(m_Highlighted.begin() + static_cast<long>(i));
+        m_HighlightColours.erase(m_HighlightColours.begin() + static_cast<long>(i));
+    }
+}
+
+int gdy_CompositeEditor::HighlightColourOf(int i) const {
+    return i >= 0 && i < static_cast<int>(m_HighlightColours.size()) ? m_HighlightColours[static_cast<std::size_t>(i)] : -1;
 }
 
 int gdy_CompositeEditor::NumHighlightedHits() const {
@@ -65,7 +74,10 @@ int gdy_CompositeEditor::NumHighlightedHits() const {
     return n;
 }
 
-void gdy_CompositeEditor::ClearHighlights() { m_Highlighted.clear(); }
+void gdy_CompositeEditor::ClearHighlights() {
+    m_Highlighted.clear();
+    m_HighlightColours.clear();
+}
 
 void gdy_CompositeEditor::ClearSelections() {
     if (m_Current) m_Current->Clear();

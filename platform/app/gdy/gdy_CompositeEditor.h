@@ -48,8 +48,15 @@ public:
 
     // Highlighting: a copy of each set highlighted (on) is kept until it is switched off or
     // the highlights are cleared; ClearSelections empties the current hit set.
-    virtual void HighlightHits(const gdy_CompositeHitSet& hits, bool on);
+    // The colour is the highlight colour number the set is shown in (0 the picks' own).
+    virtual void HighlightHits(const gdy_CompositeHitSet& hits, bool on, int colour = 0);
     int NumHighlightedHits() const;
+    // The colour number of the i-th highlighted set, -1 outside.
+    int HighlightColourOf(int i) const;
+    // The single-level switch: while on, the display objects draw only the highlight level 6
+    // (a transient highlight over the others), uncached.
+    bool GetSingleLevelHighlight() const { return m_SingleLevel; }
+    void SetSingleLevelHighlight(bool on) { m_SingleLevel = on; }
     void ClearHighlights() override;
     void ClearSelections() override;
     // Re-reads the session's display options (the derived editor redraws what they change).
@@ -67,5 +74,7 @@ private:
     std::map<int, std::unique_ptr<gdy_PDO>> m_Previews;
     gdy_CompositeHitSet* m_Current = nullptr;
     std::map<int, gdy_DisplayGroup> m_Groups;
+    bool m_SingleLevel = false;
     std::vector<std::unique_ptr<gdy_CompositeHitSet>> m_Highlighted;
+    std::vector<int> m_HighlightColours;  // one per highlighted set
 };

@@ -72,6 +72,17 @@ public:
     virtual void SetHighlightHits(bool on) { m_Highlight = on; }
     bool GetHighlightHits() const { return m_Highlight; }
 
+    // The step's filter method (the prompt area's list of pick filters) and option method (its
+    // pick options) show the applied context as it was when they were last reset or updated:
+    // the filter method its filter mask, the option method the whole context.
+    virtual void ResetFilterMethod() { m_ShownFilterMask = m_Applied.GetFilterMask(); }
+    virtual void UpdateOptionMethod() { m_ShownOptions = m_Applied; }
+    int ShownFilterMask() const { return m_ShownFilterMask; }
+    const sesC_PickGC& ShownOptions() const { return m_ShownOptions; }
+    // Whether picks are taken as samples (handed to the applied context by the derived step).
+    bool GetPickSample() const { return m_PickSample; }
+    void SetPickSample(bool on) { m_PickSample = on; }
+
     // The three immediate-confirmation flags (0 to 2): with the first two set a step confirms
     // itself as soon as it is executed; the third is the step's own and steps clear it on
     // Execute. An index outside 0 to 2 reads false and sets nothing.
@@ -82,6 +93,9 @@ public:
     // The method that gave the step its last value (none for a pick).
     modC_Method* GetCurrentMethod() const { return m_CurrentMethod; }
     void SetCurrentMethod(modC_Method* method) { m_CurrentMethod = method; }
+
+protected:
+    sesC_PickGC& AppliedPickGC() { return m_Applied; }
 
 private:
     gdy_Editor* m_Editor;
@@ -98,4 +112,7 @@ private:
     std::string m_Prompt;
     bool m_Immediate[3] = {false, false, false};
     modC_Method* m_CurrentMethod = nullptr;
+    int m_ShownFilterMask = 0;
+    sesC_PickGC m_ShownOptions;
+    bool m_PickSample = false;
 };

@@ -48,6 +48,8 @@ public:
     void SetCenterFlag(bool on) { m_Center = on; }
     // The editor of transient objects (previews, marked points), the scene's own.
     gdy_TransientEditor& GetTransientEditor() { return m_Transient; }
+    // Has the viewport that shows the scene drawn again.
+    void Refresh() { smg_SceneManagerRole::TheSceneManagerRole().ExposeVP(GetViewport()); }
 
 protected:
     // Creates the scene's geometry editors in its viewer editor; none in the base.

@@ -47,6 +47,9 @@ public:
     void SetShowVirtualEdges(bool on) { m_VirtualEdges = on; }
     int GetFaceHighlightStyle() const { return m_FaceHighlight; }
     void SetFaceHighlightStyle(int style) { m_FaceHighlight = style; }
+    // The dash pattern of level 0's highlighted edges (0 solid).
+    int GetLevel0LinePattern() const { return m_Level0Pattern; }
+    void SetLevel0LinePattern(int pattern) { m_Level0Pattern = pattern; }
     float GetHighlightWidth(int level) const { return level >= 0 && level < kLevels ? m_Widths[level] : m_Widths[0]; }
     void SetHighlightWidth(int level, float w) {
         if (level >= 0 && level < kLevels) m_Widths[level] = w;
@@ -68,5 +71,6 @@ private:
     bool m_VirtualVertices = false;
     bool m_VirtualEdges = false;
     int m_FaceHighlight = 0;
+    int m_Level0Pattern = 0;
     float m_Widths[kLevels] = {2, 2, 2, 2, 2, 2, 2};
 };

@@ -117,10 +117,35 @@ public:
         bool facesByAngle = false;
         bool reinforcementsOnly = false;
         int highlightColour = 0;
+        // Geometry picks of the planar and rigid paths: virtual edges and vertices only; the
+        // three planar settings (edges and faces of a planar or axisymmetric part as its
+        // boundary); the combined pick of cells, shell faces and wire edges at once; faces of the
+        // cells highlighted while only highlighted entities are picked; faces highlighted by
+        // their isolines.
+        bool virtualOnly = false;
+        bool planar1 = false, planar2 = false, planar3 = false;
+        bool combined = false;
+        bool facesOfHighlightedCells = false;
+        bool faceIsolines = false;
         bool operator==(const Filters&) const = default;
     };
     Filters& GetFilters() { return m_Filters; }
     const Filters& GetFilters() const { return m_Filters; }
+
+    // Entities of a page a pick must pass over, by kind (0 vertices, 1 edges, 2 faces, 3 cells)
+    // as entity numbers; none unless set.
+    enum { kExcludedVertices, kExcludedEdges, kExcludedFaces, kExcludedCells, kExcludedKinds };
+    void SetExcluded(int kind, unsigned page, std::vector<int> numbers) {
+        if (kind >= 0 && kind < kExcludedKinds) m_Excluded[{kind, page}] = std::move(numbers);
+    }
+    void ClearExcluded() { m_Excluded.clear(); }
+    bool IsExcluded(int kind, unsigned page, int number) const {
+        const auto it = m_Excluded.find({kind, page});
+        if (it == m_Excluded.end()) return false;
+        for (int n : it->second)
+            if (n == number) return true;
+        return false;
+    }
 
     // Pick-through: on or off, and when on its mode (0 interior only, 1 exterior only, 2 both).
     bool GetPickThru() const { return m_ThruOn; }
@@ -157,6 +182,10 @@ public:
     }
     bool AllowGeometryPicking() const { return m_Geometry; }
 
+    // Whether picks are taken as samples of the viewer's pick (the step's pick-sample flag).
+    bool GetPickSample() const { return m_PickSample; }
+    void SetPickSample(bool on) { m_PickSample = on; }
+
     int GetTolerance() const { return m_Tolerance; }
     void SetTolerance(int pixels) { m_Tolerance = pixels; }
     bool operator==(const sesC_PickGC& o) const = default;
@@ -175,6 +204,7 @@ private:
     bool m_IPs = false;
     bool m_RefPoints = true;
     int m_Tolerance = 5;
+    bool m_PickSample = false;
     bool m_TakeAll = false;
     bool m_KeepEveryHit = false;
     bool m_AskForPoint = false;
@@ -190,6 +220,7 @@ private:
     bool m_Features = false;
     bool m_WholeInstances = false;
     std::map<std::pair<int, unsigned>, std::vector<int>> m_Masks;
+    std::map<std::pair<int, unsigned>, std::vector<int>> m_Excluded;
     Filters m_Filters;
     bool m_ThruOn = true;
     int m_ThruMode = 2;

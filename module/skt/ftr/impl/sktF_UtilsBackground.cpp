@@ -45,18 +45,11 @@ std::string EntityDetail(const char* what, const geu_GeomDescriptor& d, const gs
            std::to_string(d.EntityId().first) + " : " + std::to_string(at.X()) + " , " + std::to_string(at.Y());
 }
 
-// The box the datum axes are clipped to: the list's boxes of the instances' geometry, or, for an
-// instance whose evaluated geometry keeps no box, its model's box where the instance lies.
+// The box the datum axes are clipped to: the list's boxes of the instances' geometry.
 gsl_BBox GeometryBox(const ftr_FeatureList& list) {
     gsl_BBox box;
-    const ftr_EvaluatedRep& rep = list.ConstEvaluatedRep();
-    for (unsigned id : rep.GetIds()) {
-        gsl_BBox b = list.GetGeomBBox(id);
-        if (b.IsEmpty()) {
-            const gml_GeometricModel* model = brp_ConstGetGM(&rep, id);
-            if (!model) continue;
-            b = model->GetBBox().Transform(rep.GetTransform(id));
-        }
+    for (unsigned id : list.ConstEvaluatedRep().GetIds()) {
+        const gsl_BBox b = list.GetGeomBBox(id);
         if (!b.IsEmpty()) box.Add(b);
     }
     return box;
