@@ -15,6 +15,7 @@
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_VertexGI.h"
+#include "tri/impl/tri_FineFaceRoad.h"
 #include "tri/impl/tri_FreeFaceMesher.h"
 
 namespace {
@@ -71,15 +72,51 @@ namespace {
 bool MeshFreeFaceOnce(const gml_FaceGI& face, double size, double sag, double smallest, bool claim, FreeFaceMesh& out,
                       std::string& why);
 
+// The face remeshed on its surface from its fine triangulation, its boundary nodes at the seeds.
+bool MeshFineFace(const gml_FaceGI& face, double size, double sag, FreeFaceMesh& out, std::string& why) {
+    out = FreeFaceMesh();
+    tri_FineFaceRoad road(&face, sag);
+    int count = 0;
+    gml_CoedgeGI** coedges = face.Coedges(count);
+    for (int i = 0; i < count; ++i) {
+        std::vector<double> xyz;
+        if (!EdgeSeeds(*coedges[i], xyz)) continue;
+        std::vector<gsl_Point> points;
+        for (std::size_t k = 0; k + 2 < xyz.size(); k += 3) points.emplace_back(xyz[k], xyz[k + 1], xyz[k + 2]);
+        road.SetSeeds(coedges[i], std::move(points));
+    }
+    if (coedges) mem_Free(coedges);
+    try {
+        if (!road.Mesh(size, why)) return false;
+    } catch (const uti_InterruptedException&) {
+        throw;
+    } catch (const nex_Exception& e) {
+        why = std::string("the remesher failed: ") + e.AsString().CStr();
+        return false;
+    }
+    out.mesh = std::make_unique<btr_Mesh>(static_cast<int>(road.Nodes().size()), static_cast<int>(road.Triangles().size()));
+    for (const gsl_Point& p : road.Nodes()) out.mesh->AddNode(new btr_Node(p.X(), p.Y(), p.Z()));
+    for (const auto& t : road.Triangles()) out.mesh->AddElement(new btr_Element(t[0], t[1], t[2]));
+    out.boundary = road.OnBoundary();
+    out.remeshed = true;
+    return true;
+}
+
 }  // namespace
 
 // A face whose boundary nodes miss its seeds is tried again with each seed taking only the
-// triangulation point nearest it (the first reason is the one reported).
+// triangulation point nearest it; one the parameter plane fails on is remeshed on its surface
+// from its fine triangulation (the first reason and that road's are reported).
 bool MeshFreeFace(const gml_FaceGI& face, double size, double sag, FreeFaceMesh& out, std::string& why, double smallest) {
     if (MeshFreeFaceOnce(face, size, sag, smallest, false, out, why)) return true;
-    if (why.find("seed") == std::string::npos) return false;
-    std::string again;
-    return MeshFreeFaceOnce(face, size, sag, smallest, true, out, again);
+    if (why.find("seed") != std::string::npos) {
+        std::string again;
+        if (MeshFreeFaceOnce(face, size, sag, smallest, true, out, again)) return true;
+    }
+    std::string fine;
+    if (MeshFineFace(face, size, sag, out, fine)) return true;
+    why += "; remeshed on its surface: " + fine;
+    return false;
 }
 
 namespace {

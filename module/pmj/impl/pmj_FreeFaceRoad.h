@@ -16,6 +16,9 @@ struct FreeFaceMesh {
     // that all turn one way on the face.
     std::unique_ptr<btr_Mesh> mesh;
     std::vector<char> boundary;  // by node: on an edge or at a vertex
+    // Remeshed on the surface from the face's fine triangulation (the parameter plane failed):
+    // then the facets' fit is measured against it whatever its angles.
+    bool remeshed = false;
 };
 
 // Meshes the face at the element size with its boundary nodes at the seeds of its edges (where

@@ -89,8 +89,7 @@ pmj_JobResult pmj_MeshBody(const cax_BODY& body, const pmj_JobOptions& o, const 
             r.interrupted = true;
             r.error = std::string("interrupted during the ") + name + " stage";
         } catch (const FaceFailure& e) {
-            const FaceRoadFailure& f = e.Failure();
-            r.failures.push_back({f.face, f.surface, f.reason, false});
+            for (const FaceRoadFailure& f : e.Failures()) r.failures.push_back({f.face, f.surface, f.reason, false});
             r.error = e.what();
         } catch (const nex_Exception& e) {
             r.error = e.AsString().CStr();

@@ -86,17 +86,19 @@ struct SurfaceMesh {
 // drawn with the failed face marked by its display facets).
 class FaceFailure : public JobError {
 public:
-    FaceFailure(const std::string& text, FaceRoadFailure face, SurfaceMesh done, std::vector<float> facets)
-        : JobError(text), m_Face(std::move(face)), m_Done(std::move(done)), m_Facets(std::move(facets)) {}
-    int Face() const { return m_Face.face; }
-    // The face with its surface type and the reasons of every road that refused it.
-    const FaceRoadFailure& Failure() const { return m_Face; }
+    FaceFailure(const std::string& text, std::vector<FaceRoadFailure> faces, SurfaceMesh done, std::vector<float> facets)
+        : JobError(text), m_Faces(std::move(faces)), m_Done(std::move(done)), m_Facets(std::move(facets)) {}
+    // The first face no road meshed (the one drawn).
+    int Face() const { return m_Faces.front().face; }
+    const FaceRoadFailure& Failure() const { return m_Faces.front(); }
+    // Every face no road meshed, with its surface type and the reasons of every road that refused it.
+    const std::vector<FaceRoadFailure>& Failures() const { return m_Faces; }
     const SurfaceMesh& Done() const { return m_Done; }
     // Corners of the failed face's display facets, nine coordinates a triangle.
     const std::vector<float>& Facets() const { return m_Facets; }
 
 private:
-    FaceRoadFailure m_Face;
+    std::vector<FaceRoadFailure> m_Faces;  // never empty
     SurfaceMesh m_Done;
     std::vector<float> m_Facets;
 };

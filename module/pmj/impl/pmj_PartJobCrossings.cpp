@@ -75,7 +75,9 @@ CrossingFacts PartJob::MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface
                 surface = MeshSurface(mesher, elementSize);
                 break;
             } catch (const FaceFailure& e) {
-                if (tries >= kMostRounds || !mesher.MeshAgain({e.Face()})) throw;
+                std::vector<int> refused;
+                for (const FaceRoadFailure& f : e.Failures()) refused.push_back(f.face);
+                if (tries >= kMostRounds || !mesher.MeshAgain(refused)) throw;
             }
         }
         ++facts.rounds;

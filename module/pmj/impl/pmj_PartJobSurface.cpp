@@ -60,6 +60,7 @@ struct FaceResult {
     tri_QMorphMesher* qmorph = nullptr;
     int turn = 1;
     bool complete = true;
+    bool remeshed = false;  // from the fine triangulation, on the surface
 
     // Quad-dominant: the QMorph fronts turn the face's triangles into quads, and its smoother
     // cleans up (nothing for triangles).
@@ -76,6 +77,8 @@ struct FaceResult {
 // degrees against 29-35 on the shared parts' planes), and the part's smallest angle and its
 // tetrahedra feel the worst face.
 constexpr double kDelaunayGoodAngle = 20.0;
+// The faces no road meshed after which the surface gives up.
+constexpr int kMostFailedFaces = 10;
 constexpr double kDelaunayGoodPlaneAngle = 35.0;
 
 // The faces meshed one by one. Triangles: each face's coarse facets (planes: as few as cover
@@ -135,6 +138,7 @@ public:
         SurfaceJoiner join(out);
         std::vector<int> partial, delaunay, fitted;
         std::vector<FaceRoadFailure> delaunayFailures;
+        std::vector<std::pair<int, std::string>> failed;  // faces no road meshed, with the reasons
         const int faces = model.NumberOfFaces();
         for (int f = 1; f <= faces; ++f) {
             cmdC_WIP::Get().Milestone(atr_String(m_Kind == kFacets ? "Faceting" : "Meshing"), atr_String("faces"), f,
@@ -168,7 +172,9 @@ public:
                 const State state = MeshByDelaunay(f, face, size, byDelaunay, freeWhy);
                 if (state != kFailed) {
                     delaunayQuality = JudgeFace(*byDelaunay.refiner);
-                    if (delaunayQuality.turnedOver == 0 && delaunayQuality.smallestAngle >= good) {
+                    // A face remeshed on its surface always meets the fit, the better kept: on
+                    // the shared parts the fit's faces give the better tetrahedra at like angles.
+                    if (delaunayQuality.turnedOver == 0 && delaunayQuality.smallestAngle >= good && !byDelaunay.remeshed) {
                         if (state == kPartial) partial.push_back(f);
                         m_Free[f] = true;
                         Emit(f, byDelaunay, join);
@@ -239,8 +245,16 @@ public:
             if (done) Emit(f, fit, join);
             // Both roads refused the face: it ends the surface with both reasons.
             if (!done && !fitFirst) why = "from the boundary: " + freeWhy + "; from the facets: " + why;
-            if (!done) Fail(f, *face, size, why, out);
+            if (!done) failed.push_back({f, why});
+            // A model that fails face after face (a broken import) is not tried to its end: each
+            // failed face costs every road.
+            if (static_cast<int>(failed.size()) >= kMostFailedFaces && f < faces) {
+                failed.push_back({-1, "faces " + std::to_string(f + 1) + " to " + std::to_string(faces) + " were not tried"});
+                break;
+            }
         }
+        // Every face the roads refused is named, the first one drawn.
+        if (!failed.empty()) Fail(model, failed, elementSize, out);
         if (m_Kind != kFacets) {
             // Every seed inside every edge is a node of the surface (the end seeds are the
             // vertices, whose nodes stand at the vertex points).
@@ -279,11 +293,11 @@ private:
     std::map<int, int> m_Again;
     static constexpr int kFinestRound = 4;
 
-    // Ends the surface with the face named by its number, its surface type and a point on it
-    // (a corner of its display facets), the faces meshed so far kept for the picture.
-    [[noreturn]] static void Fail(int f, gml_FaceGI& face, double size, const std::string& why, const SurfaceMesh& done) {
+    // The face named by its number, its surface type and a point on it (a corner of its display
+    // facets), with the reason; the corners of its facets in `corners`.
+    static std::string Describe(int f, gml_FaceGI& face, double size, const std::string& why, std::vector<float>& corners) {
         bool planar = false;
-        std::vector<float> corners;
+        corners.clear();
         if (cax_DisplayMesh* facets = FacetsOf(&face, size, planar, Facets::kDisplay)) {
             for (int t = 0; t < facets->elementCount; ++t)
                 for (int k = 0; k < 3; ++k) {
@@ -298,8 +312,27 @@ private:
             std::snprintf(text, sizeof text, " at (%.4g, %.4g, %.4g)", corners[0], corners[1], corners[2]);
             where = text;
         }
-        throw FaceFailure("face " + std::to_string(f) + " (" + SurfaceName(face) + where + "): " + why,
-                          {f, SurfaceName(face), why}, done, std::move(corners));
+        return "face " + std::to_string(f) + " (" + SurfaceName(face) + where + "): " + why;
+    }
+
+    // Ends the surface with every face no road meshed, each with its surface type and reasons,
+    // the first one's facets kept for the picture with the faces meshed.
+    [[noreturn]] static void Fail(gml_GeometricModel& model, const std::vector<std::pair<int, std::string>>& failed,
+                                  double size, const SurfaceMesh& done) {
+        std::vector<float> first, corners;
+        std::vector<FaceRoadFailure> records;
+        std::string text = Describe(failed.front().first, *model.GetFace(failed.front().first), size, failed.front().second, first);
+        for (const auto& [f, why] : failed)
+            if (f >= 0) records.push_back({f, SurfaceName(*model.GetFace(f)), why});
+        const auto more = std::count_if(failed.begin() + 1, failed.end(), [](const auto& x) { return x.first >= 0; });
+        if (more > 0) text += "; " + std::to_string(more) + " more face" + (more > 1 ? "s" : "") + " could not be meshed:";
+        if (failed.size() > 1) {
+            for (std::size_t i = 1; i < failed.size(); ++i)
+                text += (i > 1 ? "; " : " ") + (failed[i].first < 0 ? failed[i].second
+                                                : Describe(failed[i].first, *model.GetFace(failed[i].first), size,
+                                                           failed[i].second, corners));
+        }
+        throw FaceFailure(text, std::move(records), done, std::move(first));
     }
 
     enum State { kFailed, kPartial, kDone };
@@ -335,8 +368,10 @@ private:
         cax_DisplayMesh_Delete(facets);
         FreeFaceMesh free;
         if (!MeshFreeFace(*face, size, kPartSeedSag, free, why, SmallestSize())) return kFailed;
+        const bool remeshed = free.remeshed;
         NewRefiner(out);
         out.start = std::move(free.mesh);
+        out.remeshed = remeshed;
         tri_MeshRefiner& r = *out.refiner;
         if (!r.Initialize(out.start.get(), planar, face)) {
             why = "the triangle refiner could not start on the face's free mesh";

@@ -10,18 +10,12 @@
 #include "gml/impl/gml_FaceGI.h"
 #include "tri/impl/tri_MeshRefiner.h"
 
-namespace {
-
-// Whether the coedge's edge bounds the face on both sides (a seam): another coedge of the
-// face runs on it.
-bool IsSeam(const gml_CoedgeGI* c, gml_CoedgeGI* const* coedges, int count) {
+bool tri_IsSeam(const gml_CoedgeGI* c, gml_CoedgeGI* const* coedges, int count) {
     int guard = 0;
     for (const gml_CoedgeGI* p = c->NextOnEdge(); p && p != c && guard < 1000; p = p->NextOnEdge(), ++guard)
         if (std::find(coedges, coedges + count, p) != coedges + count) return true;
     return false;
 }
-
-}  // namespace
 
 bool tri_FaceBoundaryPoints(const gml_FaceGI* face, double size, double sag, const tri_SeedMap& seeds,
                             std::vector<gsl_Point>& points, std::vector<std::vector<int>>& chains, std::string& why) {
@@ -37,7 +31,7 @@ bool tri_FaceBoundaryPoints(const gml_FaceGI* face, double size, double sag, con
     for (int i = 0; i < count; ++i) {
         const gml_CoedgeGI* c = coedges[i];
         const double length = c->EdgeLength();
-        if (!(length > same) || IsSeam(c, coedges, count)) continue;
+        if (!(length > same) || tri_IsSeam(c, coedges, count)) continue;
         gsl_Point start, end, range;
         c->StartPoint(start);
         c->EndPoint(end);

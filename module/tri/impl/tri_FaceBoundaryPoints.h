@@ -18,6 +18,10 @@ class tri_MeshRefiner;
 
 using tri_SeedMap = std::unordered_map<const gml_CoedgeGI*, std::vector<gsl_Point>>;
 
+// Whether the coedge's edge bounds the face on both sides (a seam): another of the face's
+// coedges runs on it.
+bool tri_IsSeam(const gml_CoedgeGI* coedge, gml_CoedgeGI* const* coedges, int count);
+
 // False with the reason when the face has fewer than three such points.
 bool tri_FaceBoundaryPoints(const gml_FaceGI* face, double size, double sag, const tri_SeedMap& seeds,
                             std::vector<gsl_Point>& points, std::vector<std::vector<int>>& chains, std::string& why);

@@ -1,0 +1,370 @@
+#include "tri/impl/tri_FineFaceRoad.h"
+
+#include <algorithm>
+#include <map>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <numeric>
+#include <set>
+#include <utility>
+
+#include "app/gsl/gsl_Vector.h"
+#include "app/mem/mem_Alloc.h"
+#include "btr/impl/btr_Mesh.h"
+#include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_FaceGI.h"
+#include "tri/impl/tri_FaceBoundaryPoints.h"
+#include "tri/impl/tri_SurfaceRemesher.h"
+
+namespace {
+
+// Remeshing passes: each moves the sizes about one step towards the target; the fine start is
+// within a factor of a few of it.
+constexpr int kRemeshRounds = 10;
+// The least cosine of a kept triangle's normal against the surface's at a corner.
+constexpr double kKeptAcross = 0.26;
+// The most a side may turn the surface's normal, radians.
+constexpr double kTurn = 0.5;
+// How fast the size may grow away from the boundary, per unit of distance.
+constexpr double kGrading = 0.5;
+
+tri_Vec3 Of(const gsl_Point& p) { return {p.X(), p.Y(), p.Z()}; }
+gsl_Point At(const tri_Vec3& p) { return gsl_Point(p[0], p[1], p[2]); }
+double Distance(const tri_Vec3& a, const tri_Vec3& b) {
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+double SegmentDistance(const tri_Vec3& p, const tri_Vec3& a, const tri_Vec3& b, double* along = nullptr) {
+    double ab2 = 0.0, dot = 0.0;
+    for (int c = 0; c < 3; ++c) ab2 += (b[c] - a[c]) * (b[c] - a[c]), dot += (b[c] - a[c]) * (p[c] - a[c]);
+    const double t = ab2 > 0.0 ? std::clamp(dot / ab2, 0.0, 1.0) : 0.0;
+    if (along) *along = t;
+    return Distance(p, {a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2])});
+}
+
+// The face as the remesher sees it: feet and normals on its surface from the geometric model,
+// through the surface's parameters (a plane's at once). The foot is not classified against the
+// face: every move the remesher takes keeps its triangles turned, so a node stays within the
+// triangles round it, which cover the face; and the kernel's classification costs as much as
+// the rest of the remeshing on a face of many edges.
+// A virtual face of several has no one parameter plane: its feet come from its own projection.
+class FaceSurface : public tri_RemeshSurface {
+public:
+    explicit FaceSurface(const gml_FaceGI& face) : m_Face(face) {
+        gsl_Point root;
+        gsl_Vector normal;
+        if (!face.IsMultiFace() && face.Type() == 1 && face.GetPlaneSurfaceData(root, normal) && normal.Length() > 0.0) {
+            m_Plane = true;
+            const double l = normal.Length();
+            m_Root = Of(root);
+            m_Normal = {normal.StoredX() / l, normal.StoredY() / l, normal.StoredZ() / l};
+        }
+    }
+    bool Project(const tri_Vec3& point, tri_Vec3& foot) const override {
+        if (m_Plane) {
+            const double d = (point[0] - m_Root[0]) * m_Normal[0] + (point[1] - m_Root[1]) * m_Normal[1] +
+                             (point[2] - m_Root[2]) * m_Normal[2];
+            foot = {point[0] - d * m_Normal[0], point[1] - d * m_Normal[1], point[2] - d * m_Normal[2]};
+            return true;
+        }
+        gsl_Point uv, f;
+        if (m_Face.IsMultiFace()) {
+            // A virtual face of several: the foot on the nearest of its faces.
+            m_Face.ProjectOntoSurf(At(point), f);
+        } else {
+            m_Face.EvaluateParameters(uv, At(point));
+            m_Face.EvaluatePositionAtUV(f, uv.X(), uv.Y());
+        }
+        foot = Of(f);
+        return std::isfinite(foot[0]) && std::isfinite(foot[1]) && std::isfinite(foot[2]);
+    }
+    bool Normal(const tri_Vec3& point, tri_Vec3& normal) const override {
+        if (m_Plane) {
+            normal = m_Normal;
+            return true;
+        }
+        gsl_Vector n;
+        if (m_Face.EvaluateNormal(n, At(point)) == 0) return false;
+        const double l = n.Length();
+        if (!(l > 0.0)) return false;
+        normal = {n.StoredX() / l, n.StoredY() / l, n.StoredZ() / l};
+        return true;
+    }
+
+private:
+    const gml_FaceGI& m_Face;
+    bool m_Plane = false;
+    tri_Vec3 m_Root{}, m_Normal{};
+};
+
+// Turns the triangles alike: each the way of a neighbour across a side it shares, from the
+// first of each connected piece.
+void TurnAlike(std::vector<std::array<int, 3>>& triangles) {
+    std::map<std::pair<int, int>, std::vector<int>> bySide;
+    for (std::size_t t = 0; t < triangles.size(); ++t)
+        for (int k = 0; k < 3; ++k) {
+            const int a = triangles[t][k], b = triangles[t][(k + 1) % 3];
+            bySide[{std::min(a, b), std::max(a, b)}].push_back(static_cast<int>(t));
+        }
+    std::vector<char> seen(triangles.size(), 0);
+    for (std::size_t start = 0; start < triangles.size(); ++start) {
+        if (seen[start]) continue;
+        seen[start] = 1;
+        std::vector<int> stack{static_cast<int>(start)};
+        while (!stack.empty()) {
+            const int t = stack.back();
+            stack.pop_back();
+            for (int k = 0; k < 3; ++k) {
+                const int a = triangles[t][k], b = triangles[t][(k + 1) % 3];
+                const auto& across = bySide[{std::min(a, b), std::max(a, b)}];
+                if (across.size() != 2) continue;
+                const int o = across[0] == t ? across[1] : across[0];
+                if (seen[o]) continue;
+                seen[o] = 1;
+                // The neighbour runs the side b -> a when turned alike.
+                const auto& c = triangles[o];
+                for (int m = 0; m < 3; ++m)
+                    if (c[m] == a && c[(m + 1) % 3] == b) std::swap(triangles[o][1], triangles[o][2]);
+                stack.push_back(o);
+            }
+        }
+    }
+}
+
+// The triangulation's nodes at one point (a seam's two sides, a pole's fan) joined into one.
+void Weld(std::vector<tri_Vec3>& nodes, std::vector<std::array<int, 3>>& triangles, double tol) {
+    std::vector<int> order(nodes.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return nodes[a][0] < nodes[b][0]; });
+    std::vector<int> to(nodes.size());
+    std::iota(to.begin(), to.end(), 0);
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        const int a = order[i];
+        if (to[a] != a) continue;
+        for (std::size_t j = i + 1; j < order.size() && nodes[order[j]][0] - nodes[a][0] <= tol; ++j)
+            if (to[order[j]] == order[j] && Distance(nodes[a], nodes[order[j]]) <= tol) to[order[j]] = a;
+    }
+    std::vector<std::array<int, 3>> kept;
+    for (auto t : triangles) {
+        for (int& k : t) k = to[static_cast<std::size_t>(k)];
+        if (t[0] != t[1] && t[1] != t[2] && t[0] != t[2]) kept.push_back(t);
+    }
+    triangles = std::move(kept);
+}
+
+// The singular points of the face: the points of its degenerate edges.
+std::vector<tri_Vec3> SingularPoints(const gml_FaceGI& face, double size) {
+    std::vector<tri_Vec3> out;
+    int count = 0;
+    gml_CoedgeGI** coedges = face.Coedges(count);
+    for (int i = 0; i < count; ++i)
+        if (!(coedges[i]->EdgeLength() > 1e-6 * size)) {
+            gsl_Point p;
+            coedges[i]->StartPoint(p);
+            out.push_back(Of(p));
+        }
+    if (coedges) mem_Free(coedges);
+    return out;
+}
+
+}  // namespace
+
+bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
+    m_Nodes.clear();
+    m_Triangles.clear();
+    m_OnBoundary.clear();
+    if (!(size > 0.0)) {
+        why = "the element size is not positive";
+        return false;
+    }
+    // The boundary points: every seed and vertex once, each edge's in order along it. A face
+    // with no edges of its own (a whole sphere) has none, and is remeshed all the same.
+    std::vector<gsl_Point> points;
+    std::vector<std::vector<int>> chains;
+    if (!tri_FaceBoundaryPoints(m_Face, size, m_Sag, m_Seeds, points, chains, why) && !points.empty()) return false;
+    const bool planar = m_Face->Type() == 1;
+    // Faceted at the size inside (held to the sag limit on a curved face): the start already
+    // lies along the surface as closely as the mesh will.
+    const double inside = tri_InsideSize(m_Face, points, size, m_Sag);
+    std::unique_ptr<btr_Mesh> fine(m_Face->ComputeTriMesh(planar ? 3 : 1, inside));
+    if (!fine || fine->NumElements() == 0) {
+        why = "the face cannot be faceted";
+        return false;
+    }
+    std::vector<tri_Vec3> nodes(static_cast<std::size_t>(fine->NodeArrayLength()), tri_Vec3{0, 0, 0});
+    for (int n = 0; n < fine->NodeArrayLength(); ++n)
+        if (btr_Node* node = fine->Node(n)) nodes[static_cast<std::size_t>(n)] = Of(node->Coord());
+    std::vector<std::array<int, 3>> triangles;
+    for (int e = 0; e < fine->ElementArrayLength(); ++e)
+        if (btr_Element* t = fine->Element(e)) triangles.push_back({t->ElemNode(0), t->ElemNode(1), t->ElemNode(2)});
+    fine.reset();
+    Weld(nodes, triangles, 1e-6 * size);
+    TurnAlike(triangles);
+
+    const FaceSurface surface(*m_Face);
+    const std::size_t triangleCount = triangles.size();
+    tri_SurfaceRemesher r(surface, std::move(nodes), std::move(triangles));
+    // Where the kernel's triangulation itself strays from the surface (a spline whose parameter
+    // plane overlaps itself folds it), the reason says so.
+    const int strayAtStart = r.StrayTriangles();
+    if (strayAtStart > std::max(20, static_cast<int>(triangleCount / 20))) {
+        why = "its fine triangulation folds over itself (" + std::to_string(strayAtStart) + " of its " +
+              std::to_string(triangleCount) + " triangles stray from the surface)";
+        return false;
+    }
+    // A pole stays where it is: the surface has no normal there to smooth it by.
+    for (const tri_Vec3& s : SingularPoints(*m_Face, size)) {
+        int best = -1;
+        double nearest = 1e-3 * size;
+        for (int n = 0; n < r.NodeCount(); ++n)
+            if (r.Alive(n) && Distance(r.Position(n), s) <= nearest) nearest = Distance(r.Position(n), s), best = n;
+        if (best >= 0) r.MoveTo(best, s), r.Fix(best);
+    }
+
+    // Each boundary point takes a boundary node of the triangulation close to it (closer than a
+    // third of its spacing, not taken already) or splits the boundary side nearest it.
+    std::vector<double> spacing(points.size(), size);
+    for (const auto& c : chains)
+        for (std::size_t i = 0; i < c.size(); ++i)
+            for (std::size_t j : {i - 1, i + 1})
+                if (j < c.size())
+                    spacing[c[i]] = std::min(spacing[c[i]], points[c[i]].GetDistance(points[c[j]]));
+    std::vector<int> nodeOf(points.size(), -1);
+    for (std::size_t a = 0; a < points.size(); ++a) {
+        const tri_Vec3 p = Of(points[a]);
+        const auto sides = r.BoundarySides();
+        int best = -1;
+        double nearest = std::numeric_limits<double>::max();
+        std::pair<int, int> side{-1, -1};
+        double sideDistance = std::numeric_limits<double>::max(), along = 0.0;
+        for (const auto& [x, y] : sides) {
+            for (int n : {x, y})
+                if (!r.Fixed(n) && Distance(r.Position(n), p) < nearest) nearest = Distance(r.Position(n), p), best = n;
+            double t = 0.0;
+            const double d = SegmentDistance(p, r.Position(x), r.Position(y), &t);
+            if (d < sideDistance) sideDistance = d, side = {x, y}, along = t;
+        }
+        // A node close by is moved onto the seed; else the nearest side is split there when the
+        // seed falls within it; else the nearest free end of that side is moved there.
+        int node = -1;
+        if (best >= 0 && nearest < spacing[a] / 3.0 && r.Relocate(best, p)) node = best;
+        if (node < 0 && side.first >= 0 && along > 1e-3 && along < 1.0 - 1e-3)
+            node = r.SplitAt(side.first, side.second, p, true);
+        if (node < 0 && side.first >= 0)
+            for (int end : along < 0.5 ? std::array<int, 2>{side.first, side.second} : std::array<int, 2>{side.second, side.first})
+                if (node < 0 && !r.Fixed(end) && r.Relocate(end, p)) node = end;
+        if (node < 0 && best >= 0 && r.Relocate(best, p)) node = best;
+        // A seed outside the triangulation past a node already taken (the faceter cut the corner
+        // of a short edge): joined to one of the sides nearest it by a triangle of its own.
+        if (node < 0) {
+            std::vector<std::pair<double, std::pair<int, int>>> near;
+            for (const auto& [x, y] : sides) near.push_back({SegmentDistance(p, r.Position(x), r.Position(y)), {x, y}});
+            std::sort(near.begin(), near.end());
+            for (std::size_t i = 0; i < near.size() && i < 4 && node < 0; ++i)
+                node = r.AttachAt(near[i].second.first, near[i].second.second, p);
+        }
+        if (node < 0) {
+            why = "a seed of the face's edges could not be put on the boundary of its fine triangulation";
+            return false;
+        }
+        r.Fix(node);
+        nodeOf[a] = node;
+    }
+
+    // The triangulation's own boundary points go, each onto a neighbour along the boundary;
+    // passes repeat while some go (one going frees another), with the inside smoothed between.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        int left = 0, gone = 0;
+        for (int n = 0; n < r.NodeCount(); ++n) {
+            if (!r.Alive(n) || r.Fixed(n)) continue;
+            std::vector<int> next = r.BoundaryNeighbours(n);
+            if (next.empty()) continue;
+            std::sort(next.begin(), next.end(), [&](int a, int b) {
+                return Distance(r.Position(a), r.Position(n)) < Distance(r.Position(b), r.Position(n));
+            });
+            bool done = false;
+            for (int m : next)
+                if (!done && r.CollapseOnto(n, m, true)) done = true;
+            // Its fan in the way: its inside sides flipped away first.
+            if (!done && attempt > 0 && r.ClearFan(n) > 0)
+                for (int m : next)
+                    if (!done && r.CollapseOnto(n, m, true)) done = true;
+            if (!done && attempt > 0) done = r.CutEar(n);
+            done ? ++gone : ++left;
+        }
+        if (left == 0) break;
+        if (gone == 0 && attempt == 3) {
+            why = std::to_string(left) + " point" + (left > 1 ? "s" : "") +
+                  " of the fine triangulation on the face's edges could not be taken off";
+            return false;
+        }
+        r.Improve(1);
+    }
+    for (int n = 0; n < r.NodeCount(); ++n)
+        if (r.Alive(n) && !r.Fixed(n) && r.OnBoundary(n)) {
+            why = "points of the fine triangulation on the face's edges could not be taken off";
+            return false;
+        }
+    // The boundary is now the chains' sides and nothing else.
+    std::set<std::pair<int, int>> wanted;
+    for (const auto& c : chains)
+        for (std::size_t i = 0; i + 1 < c.size(); ++i) {
+            const int a = nodeOf[c[i]], b = nodeOf[c[i + 1]];
+            wanted.emplace(std::min(a, b), std::max(a, b));
+        }
+    for (const auto& [a, b] : r.BoundarySides())
+        if (!wanted.erase({std::min(a, b), std::max(a, b)})) {
+            why = "the boundary of the face's fine triangulation does not follow its edges";
+            return false;
+        }
+    if (!wanted.empty()) {
+        why = "the boundary of the face's fine triangulation misses " + std::to_string(wanted.size()) +
+              " side" + (wanted.size() > 1 ? "s" : "") + " between seeds of its edges";
+        return false;
+    }
+
+    // The size wanted at a point: the element size inside (held on a curved face to the sag
+    // limit), graded up from the seeds' spacing at the boundary.
+    std::vector<std::pair<tri_Vec3, double>> anchors;
+    for (std::size_t a = 0; a < points.size(); ++a) anchors.emplace_back(Of(points[a]), spacing[a]);
+    // Where the surface bends more inside than at its boundary (a loft's tight end), the sag
+    // limit holds there too, and a side turns the normal by no more than kTurn (on a radius far
+    // below the size the sag alone lets a side go round a third of the circle); down to a
+    // quarter of the size inside (towards a cone's apex the bend grows without end).
+    const auto want = [&](const tri_Vec3& x) {
+        double h = inside;
+        if (!planar && m_Sag > 0.0) {
+            double k1 = 0.0, k2 = 0.0;
+            m_Face->EvalPrincipalCurvature(At(x), k1, k2);
+            const double bend = std::max(std::fabs(k1), std::fabs(k2));
+            if (std::isfinite(bend) && bend > 0.0)
+                h = std::min(h, std::max(0.25 * inside, std::min(std::sqrt(8.0 * m_Sag * size / bend), kTurn / bend)));
+        }
+        for (const auto& [p, s] : anchors) h = std::min(h, s + kGrading * Distance(x, p));
+        return h;
+    };
+    r.Remesh(want, kRemeshRounds);
+    // The steps hold every triangle within 60 degrees of the surface; the few the boundary's
+    // clean-up left past that and the repair could not bring back are kept up to 75 degrees
+    // (still turned along the surface), past that the face is refused.
+    if (const int stray = r.StrayTriangles(kKeptAcross)) {
+        why = std::to_string(stray) + " triangle" + (stray > 1 ? "s" : "") + " stray from the face's surface" +
+              (strayAtStart > 0 ? " (" + std::to_string(strayAtStart) + " of its fine triangulation did)" : "");
+        return false;
+    }
+
+    std::vector<tri_Vec3> packed;
+    std::vector<int> renumber;
+    r.Pack(packed, m_Triangles, renumber);
+    if (m_Triangles.empty()) {
+        why = "the remeshed triangulation has no triangles";
+        return false;
+    }
+    for (const tri_Vec3& p : packed) m_Nodes.push_back(At(p));
+    m_OnBoundary.assign(m_Nodes.size(), 0);
+    for (int n : nodeOf) m_OnBoundary[static_cast<std::size_t>(renumber[static_cast<std::size_t>(n)])] = 1;
+    m_Sign = r.NormalSign();
+    m_Smallest = r.SmallestAngle();
+    return true;
+}

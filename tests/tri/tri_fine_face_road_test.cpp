@@ -1,0 +1,181 @@
+// Faces meshed off their fine triangulation, remeshed on the surface: the faces the parameter
+// plane's road fails on (a cylinder patch whose chords cut across it, a seam face, a cone and a
+// sphere through their poles, a spline face, a face of many short edges), each checked for its
+// seeds as boundary nodes, its nodes on the surface and inside the face, its triangles turned
+// one way along the surface's normal and their angles.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fixtures/gml_plain_model.h"
+#include "fixtures/mut_face_bodies.h"
+#include "app/gsl/gsl_Vector.h"
+#include "app/mem/mem_Alloc.h"
+#include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_FaceGI.h"
+#include "gml/impl/gml_GeometricModel.h"
+#include "tri/impl/tri_FaceBoundaryPoints.h"
+#include "tri/impl/tri_FineFaceRoad.h"
+
+namespace CAE_TEST_FILE {
+
+namespace {
+
+// Seeds on every edge of the face but its seams and poles, graded (closer towards the coedge's
+// end, as a biased density would put them) so that none falls at an equal arc the
+// triangulation could have a point at.
+std::vector<std::pair<const gml_CoedgeGI*, std::vector<gsl_Point>>> GradedSeeds(const gml_FaceGI& face, double size) {
+    std::vector<std::pair<const gml_CoedgeGI*, std::vector<gsl_Point>>> out;
+    int count = 0;
+    gml_CoedgeGI** coedges = face.Coedges(count);
+    for (int i = 0; i < count; ++i) {
+        const gml_CoedgeGI* c = coedges[i];
+        const double length = c->EdgeLength();
+        if (!(length > 1e-6) || tri_IsSeam(c, coedges, count)) continue;
+        gsl_Point range;
+        c->ParameterRange(range);
+        const double lo = std::min(range.X(), range.Y()), hi = std::max(range.X(), range.Y());
+        const int n = std::max(2, static_cast<int>(std::ceil(length / size)));
+        std::vector<gsl_Point> seeds;
+        for (int j = 0; j <= n; ++j) {
+            const double s = std::pow(static_cast<double>(j) / n, 1.15) * length;
+            // The curve's length parameter may run against its parameter.
+            double t = c->LengthParam(lo, s);
+            if (!(t >= lo - 1e-12 && t <= hi + 1e-12)) t = c->LengthParam(lo, -s);
+            EXPECT_TRUE(t >= lo - 1e-9 && t <= hi + 1e-9) << "no parameter at length " << s;
+            gsl_Point p;
+            c->EvaluatePosition(p, std::clamp(t, lo, hi));
+            seeds.push_back(p);
+        }
+        out.emplace_back(c, std::move(seeds));
+    }
+    if (coedges) mem_Free(coedges);
+    return out;
+}
+
+struct Case {
+    const char* name;
+    std::function<BODY*()> body;
+    int type;     // the face's surface type to mesh (the first such face)
+    double size;
+    double angle;  // the smallest angle the mesh must keep
+};
+
+// Meshes the case's face and checks every promise of the road.
+void Check(const Case& c) {
+    SCOPED_TRACE(c.name);
+    auto model = gml_fixtures::PlainModelOf(cax_BODY{c.body()});
+    ASSERT_NE(model, nullptr);
+    gml_FaceGI* face = nullptr;
+    for (gml_FaceGI* f : gml_fixtures::FacesOf(*model))
+        if (!face && f->Type() == c.type) face = f;
+    ASSERT_NE(face, nullptr);
+    tri_FineFaceRoad road(face);
+    const auto seeds = GradedSeeds(*face, c.size);
+    for (const auto& [coedge, points] : seeds) road.SetSeeds(coedge, points);
+    std::string why;
+    ASSERT_TRUE(road.Mesh(c.size, why)) << why;
+    const auto& nodes = road.Nodes();
+    const auto& triangles = road.Triangles();
+    ASSERT_FALSE(triangles.empty());
+
+    // Every seed is one boundary node, exactly at it, and no node stands at two seeds.
+    std::map<int, int> seedsAt;
+    int seedCount = 0;
+    for (const auto& [coedge, points] : seeds)
+        for (const gsl_Point& s : points) {
+            std::size_t best = 0;
+            for (std::size_t n = 1; n < nodes.size(); ++n)
+                if (nodes[n].GetDistance(s) < nodes[best].GetDistance(s)) best = n;
+            EXPECT_LT(nodes[best].GetDistance(s), 1e-12 * (1.0 + c.size)) << "a seed without its node";
+            EXPECT_TRUE(road.OnBoundary()[best]);
+            seedsAt[static_cast<int>(best)] += 1;
+            ++seedCount;
+        }
+    // A vertex ends two coedges: its seed is listed twice, at one node.
+    std::set<std::pair<long, long>> distinct;
+    for (const auto& [coedge, points] : seeds)
+        for (const gsl_Point& s : points) distinct.emplace(std::lround(s.X() * 1e6) * 1000003 + std::lround(s.Y() * 1e6), std::lround(s.Z() * 1e6));
+    EXPECT_EQ(seedsAt.size(), distinct.size()) << seedCount << " seeds listed";
+    // The boundary sides are the seeds' sides and no others.
+    std::map<std::pair<int, int>, int> uses;
+    for (const auto& t : triangles)
+        for (int k = 0; k < 3; ++k) ++uses[{std::min(t[k], t[(k + 1) % 3]), std::max(t[k], t[(k + 1) % 3])}];
+    for (const auto& [side, count] : uses) {
+        EXPECT_LE(count, 2);
+        if (count == 1) {
+            EXPECT_TRUE(seedsAt.count(side.first) && seedsAt.count(side.second)) << "a boundary side off the seeds";
+        }
+    }
+
+    // On the surface and inside the face; turned one way, along the surface's normal.
+    for (std::size_t n = 0; n < nodes.size(); ++n) {
+        gsl_Point foot;
+        face->ProjectOntoSurf(nodes[n], foot);
+        EXPECT_LT(foot.GetDistance(nodes[n]), 1e-6 * c.size) << "node " << n << " off the surface";
+        if (!road.OnBoundary()[n]) {
+            EXPECT_NE(face->PointContainment(&nodes[n]), 1) << "node " << n << " outside the face";
+        }
+    }
+    int against = 0;
+    double smallest = 180.0, area = 0.0;
+    for (const auto& t : triangles) {
+        const gsl_Point &a = nodes[t[0]], &b = nodes[t[1]], &p = nodes[t[2]];
+        const gsl_Vector n = gsl_Vector(b.X() - a.X(), b.Y() - a.Y(), b.Z() - a.Z()).Cross(gsl_Vector(p.X() - a.X(), p.Y() - a.Y(), p.Z() - a.Z()));
+        area += 0.5 * n.Length();
+        smallest = std::min(smallest, tri_SmallestAngle(a, b, p));
+        const gsl_Point mid((a.X() + b.X() + p.X()) / 3, (a.Y() + b.Y() + p.Y()) / 3, (a.Z() + b.Z() + p.Z()) / 3);
+        gsl_Vector f;
+        if (face->EvaluateNormal(f, mid) && road.NormalSign() * n.Dot(f) <= 0.0) ++against;
+    }
+    EXPECT_EQ(against, 0);
+    EXPECT_GE(smallest, c.angle);
+    EXPECT_NEAR(smallest, road.SmallestAngle(), 1e-9);
+    EXPECT_NEAR(area, face->GetArea(1e-6), 0.02 * face->GetArea(1e-6));
+}
+
+// A face whose one side is forty short straight edges, each a tenth of the size.
+BODY* ShortEdges() {
+    std::vector<std::pair<double, double>> corners = {{0, 0}, {4, 0}};
+    for (int i = 0; i <= 40; ++i) corners.emplace_back(4.0 - 0.1 * i, 3.0 + (i % 2 ? 0.05 : 0.0));
+    return mut_test::BoundaryBody(mut_test::Polygon(corners));
+}
+
+}  // namespace
+
+TEST(TriFineFaceRoad, MeshesTheFacesTheParameterPlaneFailsOn) {
+    const Case cases[] = {
+        // A half cylinder of radius 2 at an element size near its radius: chords across it.
+        {"cylinder patch, coarse", [] { return mut_test::SurfaceFace(0); }, 2, 1.6, 20.0},
+        {"cylinder patch", [] { return mut_test::SurfaceFace(0); }, 2, 0.3, 22.0},
+        {"seam face of a cylinder", [] { return mut_test::Frustum(1.0); }, 2, 0.25, 25.0},
+        {"cone through its apex", [] { return mut_test::Frustum(0.0); }, 2, 0.25, 15.0},
+        {"sphere through its pole", [] { return mut_test::SpherePatch(-M_PI / 2, 0.6, M_PI); }, 3, 0.3, 15.0},
+        {"torus patch", [] { return mut_test::SurfaceFace(4); }, 4, 0.3, 25.0},
+        {"spline surface", [] { return mut_test::SurfaceFace(9); }, 5, 0.3, 25.0},
+        // The zigzag's seeds a fifth of the size apart next to the inside's size: the triangles
+        // that grade between them keep less.
+        {"many short edges", ShortEdges, 1, 0.5, 8.0},
+    };
+    for (const Case& c : cases) Check(c);
+}
+
+// A face the kernel cannot facet, or a size of nothing, is refused with the reason.
+TEST(TriFineFaceRoad, RefusesWithTheReason) {
+    auto model = gml_fixtures::PlainModelOf(cax_BODY{mut_test::SurfaceFace(0)});
+    ASSERT_NE(model, nullptr);
+    tri_FineFaceRoad road(gml_fixtures::FacesOf(*model).front());
+    std::string why;
+    EXPECT_FALSE(road.Mesh(0.0, why));
+    EXPECT_NE(why.find("size"), std::string::npos) << why;
+    EXPECT_TRUE(road.Triangles().empty());
+}
+
+}  // namespace CAE_TEST_FILE
