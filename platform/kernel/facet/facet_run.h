@@ -78,7 +78,7 @@ struct face_rec {
     std::vector<int> run_of_local;
     std::vector<int> edges;     // edge records in face order (each once)
     const surface* eq = nullptr;
-    bool same_handle = false;   // the face's Open CASCADE surface is our equation's handle
+    bool same_handle = false;   // the face's Open CASCADE surface is our equation's handle, or evaluates as it
     SPAtransf xf;               // the body's transformation (body frame to world)
     bool has_xf = false;
     // Announced triangles turn over when the transformation reflects.
