@@ -1,0 +1,122 @@
+// Faceting real parts: on each part of the parts folder and of its components folder
+// (CAE_PARTS_DIR, else examples/parts of the source tree), the kernel layer's faceting of the
+// part's body at the default refinement (conversion, BRepMesh, our refinement checks and the
+// global mesh-manager protocol into a plain store) against BRepMesh called directly on the very
+// shape the layer's conversion makes, with the parameters the layer gives it (a deflection of a
+// hundredth of the largest face's box diagonal, 15 degrees), read out into the same store. The
+// goal: the layer costs at most 1.2 times the direct call.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <BRepBndLib.hxx>
+#include <Bnd_Box.hxx>
+#include <STEPControl_Reader.hxx>
+
+#include "fixtures/kernel_fixtures.h"
+#include "kernel_facet_store.h"
+#include "kernel/host/host_body.h"
+#include "kernel/kernel_api.h"
+#include "kernel/occ/occ_convert.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using bench_facet::mesh_direct;
+using bench_facet::store;
+using bench_facet::store_manager;
+
+constexpr double kAngleDeg = 15.0;   // the layer's normal tolerance without a refinement
+
+fs::path PartsDir() {
+    if (const char* env = std::getenv("CAE_PARTS_DIR")) return env;
+    fs::path source(__FILE__);
+    if (source.is_relative()) source = fs::read_symlink("/proc/self/exe").parent_path() / source;
+    return source.parent_path().parent_path() / "examples" / "parts";
+}
+
+struct Part {
+    std::string name;
+    BODY* body = nullptr;
+    TopoDS_Shape shape;        // the layer's conversion of the body
+    double deflection = 0.0;   // the layer's: a hundredth of the largest face's box diagonal
+};
+
+void KernelLayer(benchmark::State& st, const Part* p) {
+    store s;
+    store_manager mm(s);
+    MESH_MANAGER* prev = nullptr;
+    api_get_mesh_manager(prev);
+    api_set_mesh_manager(&mm);
+    for (auto _ : st) {
+        s.clear();
+        if (!api_facet_entity(p->body).ok()) st.SkipWithError("faceting failed");
+        benchmark::DoNotOptimize(s.tri.data());
+    }
+    st.counters["triangles"] = static_cast<double>(s.tri.size() / 3);
+    api_set_mesh_manager(prev);
+}
+
+void OpenCascadeDirect(benchmark::State& st, const Part* p) {
+    store s;
+    for (auto _ : st) {
+        mesh_direct(p->shape, s, p->deflection, kAngleDeg);
+        benchmark::DoNotOptimize(s.tri.data());
+    }
+    st.counters["triangles"] = static_cast<double>(s.tri.size() / 3);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    kernel_fixtures::start_modeller();
+    std::vector<std::unique_ptr<Part>> parts;
+    std::vector<fs::path> files;
+    for (const fs::path& dir : {PartsDir(), PartsDir() / "components"}) {
+        if (!fs::is_directory(dir)) continue;
+        for (const fs::directory_entry& e : fs::directory_iterator(dir))
+            if (e.path().extension() == ".step" || e.path().extension() == ".stp") files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end());
+    bool warm = false;
+    for (const fs::path& f : files) {
+        auto p = std::make_unique<Part>();
+        p->name = f.stem().string();
+        STEPControl_Reader rd;
+        if (rd.ReadFile(f.string().c_str()) != IFSelect_RetDone || rd.TransferRoots() == 0) continue;
+        if (!api_body_from_host_shape(rd.OneShape(), p->body).ok()) continue;
+        {
+            occ_body_converter conv;
+            p->shape = conv.to_shape(p->body, true);
+        }
+        double diag = 0.0;
+        for (TopExp_Explorer ex(p->shape, TopAbs_FACE); ex.More(); ex.Next()) {
+            Bnd_Box box;
+            BRepBndLib::Add(ex.Current(), box);
+            if (!box.IsVoid()) diag = std::max(diag, std::sqrt(box.SquareExtent()));
+        }
+        p->deflection = 0.01 * diag;
+        if (!warm) {   // the first faceting of a process pays Open CASCADE's start-up: untimed
+            store s;
+            mesh_direct(p->shape, s, p->deflection, kAngleDeg);
+            warm = true;
+        }
+        const Part* part = p.get();
+        benchmark::RegisterBenchmark(("FacetKernelLayer/" + p->name).c_str(), KernelLayer, part)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("FacetOpenCascadeDirect/" + p->name).c_str(), OpenCascadeDirect, part)
+            ->Unit(benchmark::kMillisecond);
+        parts.push_back(std::move(p));
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

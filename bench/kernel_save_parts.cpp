@@ -1,0 +1,117 @@
+// Save and restore of real parts: on each part of the parts folder and of its components folder
+// (CAE_PARTS_DIR, else examples/parts of the source tree), the kernel's text and binary save of
+// the part's body followed by its restore, against Open CASCADE's own text (BRepTools) and
+// binary (BinTools) write and read of the same shape, each through a file of its own.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <BRepTools.hxx>
+#include <BRep_Builder.hxx>
+#include <BinTools.hxx>
+#include <STEPControl_Reader.hxx>
+
+#include "fixtures/kernel_fixtures.h"
+#include "kernel/host/host_body.h"
+#include "kernel/io/save_restore.h"
+#include "kernel/kernel_api.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path PartsDir() {
+    if (const char* env = std::getenv("CAE_PARTS_DIR")) return env;
+    fs::path source(__FILE__);
+    if (source.is_relative()) source = fs::read_symlink("/proc/self/exe").parent_path() / source;
+    return source.parent_path().parent_path() / "examples" / "parts";
+}
+
+struct Part {
+    std::string name;
+    TopoDS_Shape shape;
+    BODY* body = nullptr;
+};
+
+std::string Scratch(const char* what) {
+    return (fs::temp_directory_path() / ("kernel_save_parts_" + std::to_string(::getpid()) + what)).string();
+}
+
+void KernelSaveRestore(benchmark::State& st, const Part* p, bool text) {
+    const std::string path = Scratch(text ? ".txt" : ".bin");
+    ENTITY_LIST out;
+    out.add(p->body);
+    for (auto _ : st) {
+        FILE* fp = std::fopen(path.c_str(), "w+b");
+        if (!fp || !api_save_entity_list(fp, text, out).ok()) st.SkipWithError("the save failed");
+        std::rewind(fp);
+        ENTITY_LIST back;
+        if (!api_restore_entity_list(fp, text, back).ok()) st.SkipWithError("the restore failed");
+        std::fclose(fp);
+        st.PauseTiming();
+        for (ENTITY* e : back) api_del_entity(e);
+        st.ResumeTiming();
+    }
+    fs::remove(path);
+}
+
+void OpenCascadeWriteRead(benchmark::State& st, const Part* p, bool text) {
+    const std::string path = Scratch(text ? ".brep" : ".bbin");
+    for (auto _ : st) {
+        TopoDS_Shape back;
+        bool ok = false;
+        if (text) {
+            BRep_Builder bb;
+            ok = BRepTools::Write(p->shape, path.c_str()) && BRepTools::Read(back, path.c_str(), bb);
+        } else {
+            ok = BinTools::Write(p->shape, path.c_str()) && BinTools::Read(back, path.c_str());
+        }
+        if (!ok) st.SkipWithError("the write or read failed");
+        benchmark::DoNotOptimize(back);
+    }
+    fs::remove(path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    kernel_fixtures::start_modeller();
+    std::vector<std::unique_ptr<Part>> parts;
+    std::vector<fs::path> files;
+    for (const fs::path& dir : {PartsDir(), PartsDir() / "components"}) {
+        if (!fs::is_directory(dir)) continue;
+        for (const fs::directory_entry& e : fs::directory_iterator(dir))
+            if (e.path().extension() == ".step" || e.path().extension() == ".stp") files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const fs::path& f : files) {
+        auto p = std::make_unique<Part>();
+        p->name = f.stem().string();
+        STEPControl_Reader rd;
+        if (rd.ReadFile(f.string().c_str()) != IFSelect_RetDone || rd.TransferRoots() == 0) continue;
+        p->shape = rd.OneShape();
+        if (!api_body_from_host_shape(p->shape, p->body).ok()) continue;
+        const Part* part = p.get();
+        for (bool text : {true, false}) {
+            const std::string form = text ? "/text" : "/binary";
+            benchmark::RegisterBenchmark(("KernelSaveRestore/" + p->name + form).c_str(), KernelSaveRestore, part, text)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(("OpenCascadeWriteRead/" + p->name + form).c_str(), OpenCascadeWriteRead, part,
+                                         text)
+                ->Unit(benchmark::kMillisecond);
+        }
+        parts.push_back(std::move(p));
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
