@@ -327,6 +327,16 @@ void merge_faces_across_edges(BODY* body) {
         if (f1->sense() == REVERSED) n1 = -n1;
         if (f2->sense() == REVERSED) n2 = -n2;
         if ((n1 % n2) <= 0.0) continue;
+        // e's vertices stay with the edges beside it in the loops: e goes with f2, and with its
+        // coedges in a loop of their own it finds no neighbour to hand a vertex to, so a vertex
+        // whose list held e alone went with it while the joined loop's edges still end there.
+        for (COEDGE* c : {c1, c2})
+            for (COEDGE* n : {c->next(), c->previous()}) {
+                EDGE* ne = n ? n->edge() : nullptr;
+                if (!ne || ne == e) continue;
+                for (VERTEX* v : {e->start(), e->end()})
+                    if (v && (ne->start() == v || ne->end() == v)) v->add_edge(ne);
+            }
         // The loops round e become one (in l1); a loop of e alone drops out.
         LOOP* joined = nullptr;
         auto unlink = [](COEDGE* c, LOOP* l) {

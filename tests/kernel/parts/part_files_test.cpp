@@ -66,7 +66,7 @@ std::pair<double, double> occ_volume(const TopoDS_Shape& s) {
     return {filled, std::fabs(filled - whole) > 1e-9 * whole ? 1e-8 : 1e-9};
 }
 
-// Edges of the body whose start or end is a deleted vertex: links the save cannot write.
+// Edges of the body whose start or end is a deleted vertex.
 int edges_to_deleted_vertices(BODY* b) {
     ENTITY_LIST es;
     EXPECT_TRUE(api_get_edges(b, es).ok());
@@ -133,20 +133,15 @@ protected:
         ASSERT_FALSE(shape_.IsNull());
         ASSERT_TRUE(api_body_from_host_shape(shape_, body_).ok());
         ASSERT_NE(body_, nullptr);
-        dangling_ = edges_to_deleted_vertices(body_);
-    }
-    // A fault of the import of several volumes as one body: the save cannot write a link to a
-    // deleted vertex, nor a body check pass the restored edge without it.
-    void skip_if_dangling() {
-        if (dangling_) GTEST_SKIP() << GetParam() << " imports with " << dangling_ << " edges ending at deleted vertices";
     }
     TopoDS_Shape shape_;
     BODY* body_ = nullptr;
-    int dangling_ = 0;
 };
 
 TEST_P(PartFilesTest, TextAndBinarySavesRestoreThePartExactly) {
-    skip_if_dangling();
+    // A link to a deleted vertex the save cannot write (the faces a Boolean joined once took
+    // vertices other edges still ended at).
+    EXPECT_EQ(edges_to_deleted_vertices(body_), 0);
     const figures orig = figures_of(body_);
     for (bool text : {true, false}) {
         SCOPED_TRACE(text ? "text" : "binary");
@@ -163,7 +158,6 @@ TEST_P(PartFilesTest, TextAndBinarySavesRestoreThePartExactly) {
 }
 
 TEST_P(PartFilesTest, VolumeIsTheEnginesAndATurnedCopyKeepsIt) {
-    skip_if_dangling();
     const auto [v, rel] = occ_volume(shape_);
     ASSERT_GT(v, 0.0);
     mass_props mp;
