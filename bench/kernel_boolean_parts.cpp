@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,11 +16,10 @@
 #include <BRepBndLib.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <Bnd_Box.hxx>
-#include <STEPControl_Reader.hxx>
 
+#include "bench_parts.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/geometry.h"
-#include "kernel/host/host_body.h"
 #include "kernel/kernel_api.h"
 #include "kernel/options.h"
 #include "kernel/ops_bool/bool_api.h"
@@ -31,12 +29,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path PartsDir() {
-    if (const char* env = std::getenv("CAE_PARTS_DIR")) return env;
-    fs::path source(__FILE__);
-    if (source.is_relative()) source = fs::read_symlink("/proc/self/exe").parent_path() / source;
-    return source.parent_path().parent_path() / "examples" / "parts";
-}
 
 struct Part {
     std::string name;
@@ -91,17 +83,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     kernel_fixtures::start_modeller();
     std::vector<std::unique_ptr<Part>> parts;
-    std::vector<fs::path> files;
-    for (const fs::directory_entry& e : fs::directory_iterator(PartsDir()))
-        if (e.path().extension() == ".step" || e.path().extension() == ".stp") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    for (const fs::path& f : files) {
+    for (const fs::path& f : bench_parts::PartFiles(false)) {
         auto p = std::make_unique<Part>();
         p->name = f.stem().string();
-        STEPControl_Reader rd;
-        if (rd.ReadFile(f.string().c_str()) != IFSelect_RetDone || rd.TransferRoots() == 0) continue;
-        p->shape = rd.OneShape();
-        if (!api_body_from_host_shape(p->shape, p->body).ok()) continue;
+        if (!bench_parts::ReadPart(f, p->shape, p->body)) continue;
         Bnd_Box bb;
         BRepBndLib::Add(p->shape, bb);
         double x1, y1, z1;

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,11 +16,10 @@
 
 #include <BRepBndLib.hxx>
 #include <Bnd_Box.hxx>
-#include <STEPControl_Reader.hxx>
 
+#include "bench_parts.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel_facet_store.h"
-#include "kernel/host/host_body.h"
 #include "kernel/kernel_api.h"
 #include "kernel/occ/occ_convert.h"
 
@@ -35,12 +33,6 @@ using bench_facet::store_manager;
 
 constexpr double kAngleDeg = 15.0;   // the layer's normal tolerance without a refinement
 
-fs::path PartsDir() {
-    if (const char* env = std::getenv("CAE_PARTS_DIR")) return env;
-    fs::path source(__FILE__);
-    if (source.is_relative()) source = fs::read_symlink("/proc/self/exe").parent_path() / source;
-    return source.parent_path().parent_path() / "examples" / "parts";
-}
 
 struct Part {
     std::string name;
@@ -56,6 +48,11 @@ void KernelLayer(benchmark::State& st, const Part* p) {
     api_get_mesh_manager(prev);
     api_set_mesh_manager(&mm);
     for (auto _ : st) {
+        // The body's faces keep the engine's triangulation of the last run: dropped, as the
+        // direct call drops its own, so that both mesh afresh.
+        st.PauseTiming();
+        BRepTools::Clean(p->shape);
+        st.ResumeTiming();
         s.clear();
         if (!api_facet_entity(p->body).ok()) st.SkipWithError("faceting failed");
         benchmark::DoNotOptimize(s.tri.data());
@@ -79,20 +76,12 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     kernel_fixtures::start_modeller();
     std::vector<std::unique_ptr<Part>> parts;
-    std::vector<fs::path> files;
-    for (const fs::path& dir : {PartsDir(), PartsDir() / "components"}) {
-        if (!fs::is_directory(dir)) continue;
-        for (const fs::directory_entry& e : fs::directory_iterator(dir))
-            if (e.path().extension() == ".step" || e.path().extension() == ".stp") files.push_back(e.path());
-    }
-    std::sort(files.begin(), files.end());
     bool warm = false;
-    for (const fs::path& f : files) {
+    for (const fs::path& f : bench_parts::PartFiles(true)) {
         auto p = std::make_unique<Part>();
         p->name = f.stem().string();
-        STEPControl_Reader rd;
-        if (rd.ReadFile(f.string().c_str()) != IFSelect_RetDone || rd.TransferRoots() == 0) continue;
-        if (!api_body_from_host_shape(rd.OneShape(), p->body).ok()) continue;
+        TopoDS_Shape read;
+        if (!bench_parts::ReadPart(f, read, p->body)) continue;
         {
             occ_body_converter conv;
             p->shape = conv.to_shape(p->body, true);

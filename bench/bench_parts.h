@@ -1,0 +1,48 @@
+#pragma once
+// What the benchmarks on real parts share: the parts folder (CAE_PARTS_DIR, else examples/parts
+// of the source tree), its STEP files, and a part read as a host reads it (Open CASCADE's STEP
+// reader, then the kernel's entry for outside bodies).
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+#include <STEPControl_Reader.hxx>
+
+#include "kernel/host/host_body.h"
+
+namespace bench_parts {
+
+namespace fs = std::filesystem;
+
+inline fs::path PartsDir() {
+    if (const char* env = std::getenv("CAE_PARTS_DIR")) return env;
+    fs::path source(__FILE__);
+    if (source.is_relative()) source = fs::read_symlink("/proc/self/exe").parent_path() / source;
+    return source.parent_path().parent_path() / "examples" / "parts";
+}
+
+// The STEP files of the parts folder (and of its components folder when asked), sorted.
+inline std::vector<fs::path> PartFiles(bool with_components) {
+    std::vector<fs::path> files;
+    std::vector<fs::path> dirs{PartsDir()};
+    if (with_components) dirs.push_back(PartsDir() / "components");
+    for (const fs::path& dir : dirs) {
+        if (!fs::is_directory(dir)) continue;
+        for (const fs::directory_entry& e : fs::directory_iterator(dir))
+            if (e.path().extension() == ".step" || e.path().extension() == ".stp") files.push_back(e.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// The shape of the file and the body made from it; false when either fails.
+inline bool ReadPart(const fs::path& file, TopoDS_Shape& shape, BODY*& body) {
+    STEPControl_Reader rd;
+    if (rd.ReadFile(file.string().c_str()) != IFSelect_RetDone || rd.TransferRoots() == 0) return false;
+    shape = rd.OneShape();
+    return api_body_from_host_shape(shape, body).ok();
+}
+
+}  // namespace bench_parts
