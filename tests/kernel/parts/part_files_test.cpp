@@ -24,6 +24,7 @@
 #include "kernel/facet/facet_test_util.h"
 #include "kernel/host/host_body.h"
 #include "kernel/io/save_restore.h"
+#include "kernel/parts/part_measures.h"
 #include "kernel/kernel_api.h"
 #include "kernel/query/query_api.h"
 
@@ -37,15 +38,8 @@ std::string shared_parts() {
     return env ? env : "";
 }
 
-double solid_volume(const TopoDS_Shape& s) {
-    double v = 0.0;
-    for (TopExp_Explorer ex(s, TopAbs_SOLID); ex.More(); ex.Next()) {
-        GProp_GProps g;
-        BRepGProp::VolumeProperties(ex.Current(), g);
-        v += g.Mass();
-    }
-    return v;
-}
+using part_measures::round_trip;
+using part_measures::solid_volume;
 
 // The engine's volume of the space the shape's solids fill, and how closely a body of them
 // must give it. Solids that overlap (a pin through a housing) count once, as in the body, whose
@@ -103,20 +97,6 @@ void expect_same(const figures& got, const figures& want) {
     EXPECT_EQ(got.faults, want.faults);
 }
 
-BODY* round_trip(BODY* b, bool text) {
-    ENTITY_LIST out;
-    out.add(b);
-    FILE* fp = std::tmpfile();
-    EXPECT_TRUE(api_save_entity_list(fp, text, out).ok());
-    std::rewind(fp);
-    ENTITY_LIST back;
-    const outcome o = api_restore_entity_list(fp, text, back);
-    EXPECT_TRUE(o.ok()) << "restore failed: " << o.error_number();
-    std::fclose(fp);
-    for (ENTITY* e : back)
-        if (is_BODY(e)) return static_cast<BODY*>(e);
-    return nullptr;
-}
 
 class PartFilesTest : public ::testing::TestWithParam<const char*> {
 protected:

@@ -36,6 +36,7 @@
 #include "kernel/facet/facet_test_util.h"
 #include "kernel/host/host_body.h"
 #include "kernel/io/save_restore.h"
+#include "kernel/parts/part_measures.h"
 #include "kernel/kernel_api.h"
 #include "kernel/query/query_api.h"
 #include "kernel/ops_bool/bool_api.h"
@@ -56,15 +57,7 @@ std::string parts_dir() {
 
 // The engine's figure for the shape's solids (a file may hold its part as a solid and again as
 // loose faces, which read as one volume).
-double occ_volume(const TopoDS_Shape& s) {
-    double v = 0.0;
-    for (TopExp_Explorer ex(s, TopAbs_SOLID); ex.More(); ex.Next()) {
-        GProp_GProps g;
-        BRepGProp::VolumeProperties(ex.Current(), g);
-        v += g.Mass();
-    }
-    return v;
-}
+double occ_volume(const TopoDS_Shape& s) { return part_measures::solid_volume(s); }
 
 // The part as a host hands it over.
 BODY* body_of(const TopoDS_Shape& s) {
@@ -74,19 +67,7 @@ BODY* body_of(const TopoDS_Shape& s) {
     return result.ok() ? b : nullptr;
 }
 
-BODY* round_trip(BODY* b, bool text) {
-    ENTITY_LIST out;
-    out.add(b);
-    FILE* fp = std::tmpfile();
-    EXPECT_TRUE(api_save_entity_list(fp, text, out).ok());
-    std::rewind(fp);
-    ENTITY_LIST back;
-    EXPECT_TRUE(api_restore_entity_list(fp, text, back).ok());
-    std::fclose(fp);
-    for (ENTITY* e : back)
-        if (is_BODY(e)) return static_cast<BODY*>(e);
-    return nullptr;
-}
+using part_measures::round_trip;
 
 // The text save of a body, from its first record on (the header holds the time of the save).
 std::string saved_text(BODY* b) {
