@@ -72,30 +72,9 @@ int edges_to_deleted_vertices(BODY* b) {
     return n;
 }
 
-struct figures {
-    double volume = 0.0;
-    int faces = 0, edges = 0, vertices = 0, faults = 0;
-};
-
-figures figures_of(BODY* b) {
-    figures f;
-    f.volume = kernel_fixtures::volume_of(b);
-    f.faces = kernel_fixtures::count(b, topo_filter::FACE);
-    f.edges = kernel_fixtures::count(b, topo_filter::EDGE);
-    f.vertices = kernel_fixtures::count(b, topo_filter::VERTEX);
-    ENTITY_LIST bad;
-    EXPECT_TRUE(api_check_entity(b, &bad).ok());
-    f.faults = bad.iteration_count();
-    return f;
-}
-
-void expect_same(const figures& got, const figures& want) {
-    EXPECT_NEAR(got.volume, want.volume, 1e-12 * std::fabs(want.volume));
-    EXPECT_EQ(got.faces, want.faces);
-    EXPECT_EQ(got.edges, want.edges);
-    EXPECT_EQ(got.vertices, want.vertices);
-    EXPECT_EQ(got.faults, want.faults);
-}
+using part_measures::figures;
+using part_measures::figures_of;
+void expect_same(const figures& got, const figures& want) { part_measures::expect_same(got, want, 1e-12); }
 
 
 class PartFilesTest : public ::testing::TestWithParam<const char*> {

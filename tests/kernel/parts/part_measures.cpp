@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 
 #include <BRepGProp.hxx>
 #include <GProp_GProps.hxx>
 #include <TopExp_Explorer.hxx>
 
+#include "fixtures/body_measures.h"
 #include "kernel/entity_list.h"
+#include "kernel/query/query_api.h"
 #include "kernel/io/save_restore.h"
 #include "kernel/topology.h"
 
@@ -39,6 +42,26 @@ BODY* round_trip(BODY* b, bool text) {
     for (ENTITY* e : back)
         if (is_BODY(e)) return static_cast<BODY*>(e);
     return nullptr;
+}
+
+figures figures_of(BODY* b) {
+    figures f;
+    f.volume = kernel_fixtures::volume_of(b);
+    f.faces = kernel_fixtures::count(b, topo_filter::FACE);
+    f.edges = kernel_fixtures::count(b, topo_filter::EDGE);
+    f.vertices = kernel_fixtures::count(b, topo_filter::VERTEX);
+    ENTITY_LIST bad;
+    EXPECT_TRUE(api_check_entity(b, &bad).ok());
+    f.faults = bad.iteration_count();
+    return f;
+}
+
+void expect_same(const figures& got, const figures& want, double rel) {
+    EXPECT_NEAR(got.volume, want.volume, rel * std::fabs(want.volume));
+    EXPECT_EQ(got.faces, want.faces);
+    EXPECT_EQ(got.edges, want.edges);
+    EXPECT_EQ(got.vertices, want.vertices);
+    EXPECT_EQ(got.faults, want.faults);
 }
 
 }  // namespace part_measures

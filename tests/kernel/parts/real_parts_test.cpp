@@ -126,26 +126,9 @@ protected:
     }
 };
 
-struct figures {
-    double volume = 0.0;
-    int faces = 0, edges = 0, vertices = 0;
-};
-
-figures figures_of(BODY* b) {
-    figures f;
-    f.volume = kernel_fixtures::volume_of(b);
-    f.faces = kernel_fixtures::count(b, topo_filter::FACE);
-    f.edges = kernel_fixtures::count(b, topo_filter::EDGE);
-    f.vertices = kernel_fixtures::count(b, topo_filter::VERTEX);
-    return f;
-}
-
-void expect_same(const figures& got, const figures& want) {
-    EXPECT_NEAR(got.volume, want.volume, 1e-9 * std::fabs(want.volume));
-    EXPECT_EQ(got.faces, want.faces);
-    EXPECT_EQ(got.edges, want.edges);
-    EXPECT_EQ(got.vertices, want.vertices);
-}
+using part_measures::figures;
+using part_measures::figures_of;
+void expect_same(const figures& got, const figures& want) { part_measures::expect_same(got, want, 1e-9); }
 
 // The vertex farthest along -(1, 1, 1): a corner of the part.
 SPAposition low_corner(BODY* b) {
