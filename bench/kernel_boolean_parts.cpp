@@ -29,11 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
-struct Part {
-    std::string name;
-    TopoDS_Shape shape;
-    BODY* body = nullptr;
+struct Part : bench_parts::part {
     double x0 = 0, y0 = 0, z0 = 0, side = 0;   // the low corner of the cut's box and its side
 };
 
@@ -80,13 +76,8 @@ void OpenCascadeCut(benchmark::State& st, const Part* p) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    kernel_fixtures::start_modeller();
-    std::vector<std::unique_ptr<Part>> parts;
-    for (const fs::path& f : bench_parts::PartFiles(false)) {
-        auto p = std::make_unique<Part>();
-        p->name = f.stem().string();
-        if (!bench_parts::ReadPart(f, p->shape, p->body)) continue;
+    return bench_parts::RunOnParts<Part>(argc, argv, false, [](Part& part) {
+        Part* const p = &part;
         Bnd_Box bb;
         BRepBndLib::Add(p->shape, bb);
         double x1, y1, z1;
@@ -107,17 +98,13 @@ int main(int argc, char** argv) {
         p->x0 = low.x() - p->side / 2;
         p->y0 = low.y() - p->side / 2;
         p->z0 = low.z() - p->side / 2;
-        const Part* part = p.get();
-        benchmark::RegisterBenchmark(("CornerCut/" + p->name + "/checked").c_str(), CornerCut, part, true)
+        benchmark::RegisterBenchmark(("CornerCut/" + p->name + "/checked").c_str(), CornerCut, p, true)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("CornerCut/" + p->name + "/unchecked").c_str(), CornerCut, part, false)
+        benchmark::RegisterBenchmark(("CornerCut/" + p->name + "/unchecked").c_str(), CornerCut, p, false)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BodyCheck/" + p->name).c_str(), CheckOnly, part)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("OpenCascadeCut/" + p->name).c_str(), OpenCascadeCut, part)
+        benchmark::RegisterBenchmark(("BodyCheck/" + p->name).c_str(), CheckOnly, p)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("OpenCascadeCut/" + p->name).c_str(), OpenCascadeCut, p)
             ->Unit(benchmark::kMillisecond);
-        parts.push_back(std::move(p));
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+        return true;
+    });
 }

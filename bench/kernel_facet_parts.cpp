@@ -34,10 +34,8 @@ using bench_facet::store_manager;
 constexpr double kAngleDeg = 15.0;   // the layer's normal tolerance without a refinement
 
 
-struct Part {
-    std::string name;
-    BODY* body = nullptr;
-    TopoDS_Shape shape;        // the layer's conversion of the body
+struct Part : bench_parts::part {
+    TopoDS_Shape meshed;       // the layer's conversion of the body
     double deflection = 0.0;   // the layer's: a hundredth of the largest face's box diagonal
 };
 
@@ -51,7 +49,7 @@ void KernelLayer(benchmark::State& st, const Part* p) {
         // The body's faces keep the engine's triangulation of the last run: dropped, as the
         // direct call drops its own, so that both mesh afresh.
         st.PauseTiming();
-        BRepTools::Clean(p->shape);
+        BRepTools::Clean(p->meshed);
         st.ResumeTiming();
         s.clear();
         if (!api_facet_entity(p->body).ok()) st.SkipWithError("faceting failed");
@@ -64,7 +62,7 @@ void KernelLayer(benchmark::State& st, const Part* p) {
 void OpenCascadeDirect(benchmark::State& st, const Part* p) {
     store s;
     for (auto _ : st) {
-        mesh_direct(p->shape, s, p->deflection, kAngleDeg);
+        mesh_direct(p->meshed, s, p->deflection, kAngleDeg);
         benchmark::DoNotOptimize(s.tri.data());
     }
     st.counters["triangles"] = static_cast<double>(s.tri.size() / 3);
@@ -73,39 +71,28 @@ void OpenCascadeDirect(benchmark::State& st, const Part* p) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    kernel_fixtures::start_modeller();
-    std::vector<std::unique_ptr<Part>> parts;
     bool warm = false;
-    for (const fs::path& f : bench_parts::PartFiles(true)) {
-        auto p = std::make_unique<Part>();
-        p->name = f.stem().string();
-        TopoDS_Shape read;
-        if (!bench_parts::ReadPart(f, read, p->body)) continue;
+    return bench_parts::RunOnParts<Part>(argc, argv, true, [&warm](Part& p) {
         {
             occ_body_converter conv;
-            p->shape = conv.to_shape(p->body, true);
+            p.meshed = conv.to_shape(p.body, true);
         }
         double diag = 0.0;
-        for (TopExp_Explorer ex(p->shape, TopAbs_FACE); ex.More(); ex.Next()) {
+        for (TopExp_Explorer ex(p.meshed, TopAbs_FACE); ex.More(); ex.Next()) {
             Bnd_Box box;
             BRepBndLib::Add(ex.Current(), box);
             if (!box.IsVoid()) diag = std::max(diag, std::sqrt(box.SquareExtent()));
         }
-        p->deflection = 0.01 * diag;
+        p.deflection = 0.01 * diag;
         if (!warm) {   // the first faceting of a process pays Open CASCADE's start-up: untimed
             store s;
-            mesh_direct(p->shape, s, p->deflection, kAngleDeg);
+            mesh_direct(p.meshed, s, p.deflection, kAngleDeg);
             warm = true;
         }
-        const Part* part = p.get();
-        benchmark::RegisterBenchmark(("FacetKernelLayer/" + p->name).c_str(), KernelLayer, part)
+        benchmark::RegisterBenchmark(("FacetKernelLayer/" + p.name).c_str(), KernelLayer, &p)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("FacetOpenCascadeDirect/" + p->name).c_str(), OpenCascadeDirect, part)
+        benchmark::RegisterBenchmark(("FacetOpenCascadeDirect/" + p.name).c_str(), OpenCascadeDirect, &p)
             ->Unit(benchmark::kMillisecond);
-        parts.push_back(std::move(p));
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+        return true;
+    });
 }

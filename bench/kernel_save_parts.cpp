@@ -26,12 +26,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
-struct Part {
-    std::string name;
-    TopoDS_Shape shape;
-    BODY* body = nullptr;
-};
+using Part = bench_parts::part;
 
 std::string Scratch(const char* what) {
     return (fs::temp_directory_path() / ("kernel_save_parts_" + std::to_string(::getpid()) + what)).string();
@@ -75,25 +70,15 @@ void OpenCascadeWriteRead(benchmark::State& st, const Part* p, bool text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    kernel_fixtures::start_modeller();
-    std::vector<std::unique_ptr<Part>> parts;
-    for (const fs::path& f : bench_parts::PartFiles(true)) {
-        auto p = std::make_unique<Part>();
-        p->name = f.stem().string();
-        if (!bench_parts::ReadPart(f, p->shape, p->body)) continue;
-        const Part* part = p.get();
+    return bench_parts::RunOnParts<Part>(argc, argv, true, [](const Part& p) {
         for (bool text : {true, false}) {
             const std::string form = text ? "/text" : "/binary";
-            benchmark::RegisterBenchmark(("KernelSaveRestore/" + p->name + form).c_str(), KernelSaveRestore, part, text)
+            benchmark::RegisterBenchmark(("KernelSaveRestore/" + p.name + form).c_str(), KernelSaveRestore, &p, text)
                 ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(("OpenCascadeWriteRead/" + p->name + form).c_str(), OpenCascadeWriteRead, part,
+            benchmark::RegisterBenchmark(("OpenCascadeWriteRead/" + p.name + form).c_str(), OpenCascadeWriteRead, &p,
                                          text)
                 ->Unit(benchmark::kMillisecond);
         }
-        parts.push_back(std::move(p));
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+        return true;
+    });
 }
