@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -17,11 +16,10 @@
 #include <BRepBndLib.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <Bnd_Box.hxx>
-#include <STEPControl_Reader.hxx>
 
+#include "bench_parts.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/geometry.h"
-#include "kernel/host/host_body.h"
 #include "kernel/kernel_api.h"
 #include "kernel/options.h"
 #include "kernel/ops_bool/bool_api.h"
@@ -31,17 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path PartsDir() {
-    if (const char* env = std::getenv("CAE_PARTS_DIR")) return env;
-    fs::path source(__FILE__);
-    if (source.is_relative()) source = fs::read_symlink("/proc/self/exe").parent_path() / source;
-    return source.parent_path().parent_path() / "examples" / "parts";
-}
-
-struct Part {
-    std::string name;
-    TopoDS_Shape shape;
-    BODY* body = nullptr;
+struct Part : bench_parts::part {
     double x0 = 0, y0 = 0, z0 = 0, side = 0;   // the low corner of the cut's box and its side
 };
 
@@ -91,21 +79,8 @@ void OpenCascadeCut(benchmark::State& st, const Part* p) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    kernel_fixtures::start_modeller();
-    std::vector<std::unique_ptr<Part>> parts;
-    std::vector<fs::path> files;
-    // The folder's parts and those of its folders (the shared parts keep the components apart).
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(PartsDir()))
-        if (e.path().extension() == ".step" || e.path().extension() == ".stp") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    for (const fs::path& f : files) {
-        auto p = std::make_unique<Part>();
-        p->name = fs::relative(f, PartsDir()).replace_extension().string();
-        STEPControl_Reader rd;
-        if (rd.ReadFile(f.string().c_str()) != IFSelect_RetDone || rd.TransferRoots() == 0) continue;
-        p->shape = rd.OneShape();
-        if (!api_body_from_host_shape(p->shape, p->body).ok()) continue;
+    return bench_parts::RunOnParts<Part>(argc, argv, true, [](Part& part) {
+        Part* const p = &part;
         Bnd_Box bb;
         BRepBndLib::Add(p->shape, bb);
         double x1, y1, z1;
@@ -126,17 +101,13 @@ int main(int argc, char** argv) {
         p->x0 = low.x() - p->side / 2;
         p->y0 = low.y() - p->side / 2;
         p->z0 = low.z() - p->side / 2;
-        const Part* part = p.get();
-        benchmark::RegisterBenchmark(("CornerCut/" + p->name + "/checked").c_str(), CornerCut, part, true)
+        benchmark::RegisterBenchmark(("CornerCut/" + p->name + "/checked").c_str(), CornerCut, p, true)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("CornerCut/" + p->name + "/unchecked").c_str(), CornerCut, part, false)
+        benchmark::RegisterBenchmark(("CornerCut/" + p->name + "/unchecked").c_str(), CornerCut, p, false)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BodyCheck/" + p->name).c_str(), CheckOnly, part)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("OpenCascadeCut/" + p->name).c_str(), OpenCascadeCut, part)
+        benchmark::RegisterBenchmark(("BodyCheck/" + p->name).c_str(), CheckOnly, p)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("OpenCascadeCut/" + p->name).c_str(), OpenCascadeCut, p)
             ->Unit(benchmark::kMillisecond);
-        parts.push_back(std::move(p));
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+        return true;
+    });
 }

@@ -42,8 +42,15 @@ GEOMETRY_BASE* geometry_of(ENTITY* e) {
 }
 
 copy_listener g_copy_listener = nullptr;
+transform_listener g_transform_listener = nullptr;
 
 }  // namespace
+
+transform_listener set_transform_listener(transform_listener l) {
+    transform_listener old = g_transform_listener;
+    g_transform_listener = l;
+    return old;
+}
 
 copy_listener set_copy_listener(copy_listener l) {
     copy_listener old = g_copy_listener;
@@ -368,7 +375,8 @@ outcome api_remove_transf(BODY* body) {
 outcome api_transform_entity(ENTITY* ent, const SPAtransf& t) {
     API_BEGIN
         if (!ent) sys_error(kernel_err::NULL_ENTITY);
-        transform_geometry(ent, t, true);
+        if (g_transform_listener) g_transform_listener(ent, t, [&] { transform_geometry(ent, t, true); });
+        else transform_geometry(ent, t, true);
     API_END
     return result;
 }

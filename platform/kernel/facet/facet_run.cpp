@@ -15,6 +15,7 @@
 #include <BRepBndLib.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRep_Builder.hxx>
+#include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <GCPnts_QuasiUniformDeflection.hxx>
@@ -50,6 +51,28 @@ namespace {
 // The shortest facet edge, as a part of the face's bounding-box diagonal: keeps the refinement
 // finite even without a grid-line limit.
 constexpr double kMinLenOfDiagonal = 1e-6;
+
+// Whether the face's surface handle and the equation's engine handle are one surface in one
+// parametrisation: the same handle, or handles that evaluate alike (to rounding) on a grid over
+// the face's parameter box. A face whose shape was kept through a save or a Boolean holds a
+// surface of its own with the entity's very geometry; the mesh's parameters then map onto the
+// equation's at once, where a search for each node's foot costs tens of times the meshing.
+bool one_parametrisation(const TopoDS_Face& F, const Handle(Geom_Surface)& h, const Handle(Geom_Surface)& mine) {
+    if (h.IsNull() || mine.IsNull()) return false;
+    if (h.get() == mine.get()) return true;
+    if (h->DynamicType() != mine->DynamicType()) return false;
+    double u0 = 0.0, u1 = 0.0, v0 = 0.0, v1 = 0.0;
+    BRepTools::UVBounds(F, u0, u1, v0, v1);
+    constexpr int kGrid = 4;
+    for (int i = 0; i <= kGrid; ++i)
+        for (int j = 0; j <= kGrid; ++j) {
+            const double u = u0 + (u1 - u0) * i / kGrid, v = v0 + (v1 - v0) * j / kGrid;
+            const gp_Pnt a = h->Value(u, v), b = mine->Value(u, v);
+            const double scale = 1.0 + std::fabs(a.X()) + std::fabs(a.Y()) + std::fabs(a.Z());
+            if (a.Distance(b) > kernel_tol::rounding * scale) return false;
+        }
+    return true;
+}
 
 }  // namespace
 
@@ -133,7 +156,7 @@ void facet_run::convert() {
             r.eq = &r.face->geometry()->equation();
             TopLoc_Location l;
             Handle(Geom_Surface) h = BRep_Tool::Surface(r.F, l);
-            r.same_handle = !h.IsNull() && h.get() == occ_surface(*r.eq).get();
+            r.same_handle = one_parametrisation(r.F, h, occ_surface(*r.eq));
         }
     }
 }

@@ -78,7 +78,7 @@ struct face_rec {
     std::vector<int> run_of_local;
     std::vector<int> edges;     // edge records in face order (each once)
     const surface* eq = nullptr;
-    bool same_handle = false;   // the face's Open CASCADE surface is our equation's handle
+    bool same_handle = false;   // the face's Open CASCADE surface is our equation's handle, or evaluates as it
     // Otherwise the parameters of the face's last node found on our equation: the start of the
     // search for the next one, which is mostly near it.
     mutable SPApar_pos last_uv;

@@ -20,6 +20,7 @@
 #include "kernel/io/restore_def.h"
 #include "kernel/io/text_file.h"
 #include "kernel/options.h"
+#include "kernel/saved_shape_hooks.h"
 #include "kernel/topology.h"
 
 class kernel_file_info_access {
@@ -41,6 +42,10 @@ namespace {
 int g_save_version = 1700;   // major * 100 + minor
 
 int kernel_version_code() { return get_major_version() * 100 + get_minor_version(); }
+
+// The record of the engine shapes, after the entity records and before the end marker (saves at
+// the kernel's own version only: a reader of an earlier version does not know it).
+const char* const kEngineShapes = "Engine-shapes";
 
 FileInfo& restored_info() {
     static FileInfo f;
@@ -145,6 +150,14 @@ void save_all(FileInterface* file, const ENTITY_LIST& list) {
     for (std::size_t i = 0; i < order.size(); ++i) {
         ctx.current_index = static_cast<long>(i);
         save_one(order[i]);
+    }
+    if (g_save_version == kernel_version_code() && saved_shapes().save) {
+        const std::string shapes = saved_shapes().save(order);
+        if (!shapes.empty()) {
+            file->write_id(kEngineShapes, 1);
+            file->write_string(shapes.data(), shapes.size());
+            file->write_terminator();
+        }
     }
     file->write_id(kernel_end_of_data_marker, 1);
     file->write_terminator();
@@ -430,9 +443,21 @@ void restore_all(FileInterface* file, ENTITY_LIST& list) {
 
     // Every record, before anything is made.
     std::vector<io_record> records;
+    std::string shapes;
+    bool has_shapes = false;
     for (long k = 0;; ++k) {
         io_record r;
         r.chain = file->read_record_start(k);
+        if (r.chain == kEngineShapes && k == nrec && !has_shapes) {
+            io_value v;
+            if (!file->read_value(v) || v.kind != io_value::string)
+                kernel_io_error(kernel_io_err::BAD_VALUE, "engine shapes");
+            shapes = std::move(v.s);
+            if (file->read_value(v)) kernel_io_error(kernel_io_err::BAD_VALUE, "engine shapes");
+            has_shapes = true;
+            --k;   // the end marker follows at the same index
+            continue;
+        }
         if (r.chain == kernel_end_of_data_marker) {
             io_value v;
             if (file->read_value(v)) kernel_io_error(kernel_io_err::BAD_VALUE, "data after the end marker");
@@ -501,6 +526,8 @@ void restore_all(FileInterface* file, ENTITY_LIST& list) {
     }
     check_topology(ents);
     check_all_reached(records, ents, top, ctx.attrib_owner);
+    if (has_shapes && saved_shapes().restore && !saved_shapes().restore(shapes, ents))
+        kernel_io_error(kernel_io_err::BAD_VALUE, "engine shapes damaged or not of the saved entities");
 
     FileInfo& ri = restored_info();
     ri.reset();
@@ -513,6 +540,11 @@ void restore_all(FileInterface* file, ENTITY_LIST& list) {
 }  // namespace
 
 const FileInfo& last_restored_file_info() { return restored_info(); }
+
+saved_shape_hooks& saved_shapes() {
+    static saved_shape_hooks h;
+    return h;
+}
 
 outcome api_save_version(int major_version, int minor_version) {
     const int code = major_version * 100 + minor_version;

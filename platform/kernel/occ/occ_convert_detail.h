@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -75,6 +76,9 @@ bool cache_holds(ENTITY* e, const TopoDS_Shape& shape, bool flip);
 // Stores the shape of a face, edge or vertex with the shapes of its mapped edges and vertices
 // (given by find); nothing when one of them is not inside the shape.
 void store_cached(ENTITY* e, const TopoDS_Shape& shape, bool flip, const std::function<TopoDS_Shape(ENTITY*)>& find);
+
+// The faces, edges and vertices of a body (those of its wires too), each once, added to out.
+void members_of(BODY* body, std::vector<ENTITY*>& out, std::unordered_set<const ENTITY*>& seen);
 
 }  // namespace occ_detail
 

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include <BRepBuilderAPI_Copy.hxx>
+#include <BRepBuilderAPI_Transform.hxx>
 #include <BRep_Builder.hxx>
 #include <Standard_Failure.hxx>
 #include <TopExp.hxx>
@@ -11,6 +12,7 @@
 #include <TopTools_IndexedMapOfShape.hxx>
 
 #include "kernel/copy_hooks.h"
+#include "kernel/geom/geom_occ.h"
 #include "kernel/geometry.h"
 #include "kernel/helpers/coedge_walk.h"
 #include "kernel/topology.h"
@@ -116,6 +118,44 @@ void share_with_copies(const std::vector<std::pair<ENTITY*, ENTITY*>>& pairs) {
 
 const bool shares_with_copies = (set_copy_listener(&share_with_copies), true);
 
+// A body whose geometry is moved in place keeps its shapes, moved the same way: rebuilt from its
+// loops, an imported face would get p-curves of its own and measure differently from the part
+// it was (by up to 8e-4 of a volume). The shapes' geometry is transformed, not located, as the
+// entities' geometry is; a transformation that scales or mirrors drops the entries.
+void keep_through_transform(ENTITY* root, const SPAtransf& t, const std::function<void()>& apply) {
+    std::vector<std::pair<ENTITY*, cached_shape>> before;
+    if (is_BODY(root) && rigid(t)) {
+        std::vector<ENTITY*> members;
+        std::unordered_set<const ENTITY*> seen;
+        members_of(static_cast<BODY*>(root), members, seen);
+        for (ENTITY* e : members)
+            if (const cached_shape* cs = cached(e)) before.emplace_back(e, *cs);
+    }
+    apply();
+    if (before.empty()) return;
+    BRep_Builder bb;
+    TopoDS_Compound all;
+    bb.MakeCompound(all);
+    for (const auto& [e, cs] : before) bb.Add(all, cs.shape);
+    try {
+        BRepBuilderAPI_Transform xf(all, occ_trsf(t), Standard_True);
+        if (!xf.IsDone()) return;
+        auto moved = [&](const TopoDS_Shape& s) { return xf.ModifiedShape(s).Oriented(s.Orientation()); };
+        for (const auto& [e, cs] : before) {
+            std::unordered_map<const ENTITY*, TopoDS_Shape> subs;
+            for (const auto& [x, sh] : cs.subs) subs[x] = moved(sh);
+            store_cached(e, moved(cs.shape), cs.flip, [&](ENTITY* x) {
+                auto it = subs.find(x);
+                return it == subs.end() ? TopoDS_Shape() : it->second;
+            });
+        }
+    } catch (const Standard_Failure&) {
+        // No entries: the body is converted from its loops.
+    }
+}
+
+const bool keeps_through_transforms = (set_transform_listener(&keep_through_transform), true);
+
 }  // namespace
 
 // The valid entry of an entity, or null.
@@ -171,7 +211,7 @@ void store_cached(ENTITY* e, const TopoDS_Shape& shape, bool flip, const std::fu
 }  // namespace occ_detail
 
 // ---------------------------------------------------------------------------------------------
-namespace {
+namespace occ_detail {
 
 // The faces, edges and vertices of a body (those of its wires too), each once.
 void members_of(BODY* body, std::vector<ENTITY*>& out, std::unordered_set<const ENTITY*>& seen) {
@@ -197,7 +237,9 @@ void members_of(BODY* body, std::vector<ENTITY*>& out, std::unordered_set<const 
     for (WIRE* w = body->wire(); w; w = w->next()) add_coedges(wire_coedges(w));
 }
 
-}  // namespace
+}  // namespace occ_detail
+
+using occ_detail::members_of;
 
 struct occ_kept_shapes::entries {
     std::vector<ENTITY*> members;

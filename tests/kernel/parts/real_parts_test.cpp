@@ -36,6 +36,7 @@
 #include "kernel/facet/facet_test_util.h"
 #include "kernel/host/host_body.h"
 #include "kernel/io/save_restore.h"
+#include "kernel/parts/part_measures.h"
 #include "kernel/kernel_api.h"
 #include "kernel/query/query_api.h"
 #include "kernel/ops_bool/bool_api.h"
@@ -63,19 +64,7 @@ BODY* body_of(const TopoDS_Shape& s) {
     return result.ok() ? b : nullptr;
 }
 
-BODY* round_trip(BODY* b, bool text) {
-    ENTITY_LIST out;
-    out.add(b);
-    FILE* fp = std::tmpfile();
-    EXPECT_TRUE(api_save_entity_list(fp, text, out).ok());
-    std::rewind(fp);
-    ENTITY_LIST back;
-    EXPECT_TRUE(api_restore_entity_list(fp, text, back).ok());
-    std::fclose(fp);
-    for (ENTITY* e : back)
-        if (is_BODY(e)) return static_cast<BODY*>(e);
-    return nullptr;
-}
+using part_measures::round_trip;
 
 // The text save of a body, from its first record on (the header holds the time of the save).
 std::string saved_text(BODY* b) {
@@ -134,26 +123,9 @@ protected:
     }
 };
 
-struct figures {
-    double volume = 0.0;
-    int faces = 0, edges = 0, vertices = 0;
-};
-
-figures figures_of(BODY* b) {
-    figures f;
-    f.volume = kernel_fixtures::volume_of(b);
-    f.faces = kernel_fixtures::count(b, topo_filter::FACE);
-    f.edges = kernel_fixtures::count(b, topo_filter::EDGE);
-    f.vertices = kernel_fixtures::count(b, topo_filter::VERTEX);
-    return f;
-}
-
-void expect_same(const figures& got, const figures& want) {
-    EXPECT_NEAR(got.volume, want.volume, 1e-9 * std::fabs(want.volume));
-    EXPECT_EQ(got.faces, want.faces);
-    EXPECT_EQ(got.edges, want.edges);
-    EXPECT_EQ(got.vertices, want.vertices);
-}
+using part_measures::figures;
+using part_measures::figures_of;
+void expect_same(const figures& got, const figures& want) { part_measures::expect_same(got, want, 1e-9); }
 
 // The vertex farthest along -(1, 1, 1): a corner of the part.
 SPAposition low_corner(BODY* b) {
