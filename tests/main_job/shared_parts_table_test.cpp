@@ -164,6 +164,8 @@ const Case kCases[] = {
     {"components/QFN-12-1EP_3x3mm_P0.5mm_EP1.65x1.65mm.step", ""},
     {"components/SW_DIP_SPSTx09_Slide_KingTek_DSHP09TJ_W5.25mm_P1.27mm_JPin.step", ""},
     {"components/TSSOP-30_4.4x7.8mm_P0.5mm.step", ""},
+    {"components/R_Axial_Shunt_L22.2mm_W9.5mm_PS14.30mm_P25.40mm.step", ""},
+    {"components/PhoenixContact_GMSTB_2,5_6-GF-7,62_1x06_P7.62mm_Horizontal_ThreadedFlange.step", ""},
     // Known failures. Planes whose boundary road puts two nodes at one seed and whose facets do
     // not fit the seeds: face 5 of AG12864E, face 4 of the barrel jack, face 9 of CP_EIA.
     {"components/AG12864E.step", "", kFaceFails},
@@ -176,9 +178,7 @@ const Case kCases[] = {
     // Cylinders on which both roads cut triangles across the face.
     {"components/Crystal_HC33-U_Horizontal_1EP_style1.step", "", kFaceFails},
     {"components/LEM_LTSR-NP.step", "", kFaceFails},
-    {"components/PhoenixContact_GMSTB_2,5_6-GF-7,62_1x06_P7.62mm_Horizontal_ThreadedFlange.step", "", kFaceFails},
     {"components/RV_Disc_D21.5mm_W8.4mm_P10mm.step", "", kFaceFails},
-    {"components/R_Axial_Shunt_L22.2mm_W9.5mm_PS14.30mm_P25.40mm.step", "", kFaceFails},
     // Four faces whose meshes do not meet their neighbours' along an edge.
     {"components/microSD_HC_Hirose_DM3D-SF.step", "", "the surface mesh is not closed"},
     // Triangles of 28 faces cross, and still do with those faces meshed by the other road and at
