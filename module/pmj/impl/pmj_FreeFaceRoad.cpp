@@ -17,6 +17,7 @@
 #include "gml/impl/gml_VertexGI.h"
 #include "tri/impl/tri_FineFaceRoad.h"
 #include "tri/impl/tri_FreeFaceMesher.h"
+#include "tri/impl/tri_PointGrid.h"
 
 namespace {
 
@@ -191,23 +192,24 @@ bool MeshFreeFaceOnce(const gml_FaceGI& face, double size, double sag, double sm
     const double near = 1e-3 * size;
     int off = 0, twice = 0;
     std::vector<char> taken(anchors.size(), 0);
+    tri_PointGrid grid(near);
+    for (std::size_t a = 0; a < anchors.size(); ++a) grid.Add(anchors[a], a);
     for (std::size_t n = 0; n < nodes.size(); ++n) {
         gsl_Point p = nodes[n];
         if (n < boundary.size() && boundary[n] && !anchors.empty()) {
+            // The nearest point within reach, the first listed of equally near ones.
             double best = std::numeric_limits<double>::max();
-            std::size_t at = 0;
-            for (std::size_t a = 0; a < anchors.size(); ++a) {
-                const double d = anchors[a].GetDistance(nodes[n]);
-                if (d < best) best = d, at = a;
-            }
+            std::size_t at = anchors.size();
+            grid.ForNear(nodes[n], near, [&](std::size_t a, double d) {
+                if (d < best || (d == best && a < at)) best = d, at = a;
+            });
             // The same point listed twice (a vertex and the seed at the end of an edge) counts
             // as one place: two nodes there would be joined into one with the neighbours.
-            if (best > near) {
+            if (at == anchors.size()) {
                 ++off;
             } else {
                 p = anchors[at];
-                for (std::size_t a = 0; a < anchors.size(); ++a)
-                    if (anchors[a].GetDistance(p) <= near) twice += taken[a] ? 1 : 0, taken[a] = 1;
+                grid.ForNear(p, near, [&](std::size_t a, double) { twice += taken[a] ? 1 : 0, taken[a] = 1; });
             }
         }
         out.mesh->AddNode(new btr_Node(p.X(), p.Y(), p.Z()));

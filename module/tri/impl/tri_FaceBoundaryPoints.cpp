@@ -9,6 +9,7 @@
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "tri/impl/tri_MeshRefiner.h"
+#include "tri/impl/tri_PointGrid.h"
 
 bool tri_IsSeam(const gml_CoedgeGI* c, gml_CoedgeGI* const* coedges, int count) {
     int guard = 0;
@@ -20,9 +21,13 @@ bool tri_IsSeam(const gml_CoedgeGI* c, gml_CoedgeGI* const* coedges, int count) 
 bool tri_FaceBoundaryPoints(const gml_FaceGI* face, double size, double sag, const tri_SeedMap& seeds,
                             std::vector<gsl_Point>& points, std::vector<std::vector<int>>& chains, std::string& why) {
     const double same = 1e-6 * size;
+    // A point within `same` of one listed is that one (the first listed of them).
+    tri_PointGrid grid(same);
+    for (std::size_t i = 0; i < points.size(); ++i) grid.Add(points[i], i);
     auto add = [&](const gsl_Point& p) {
-        for (std::size_t i = 0; i < points.size(); ++i)
-            if (points[i].GetDistance(p) <= same) return static_cast<int>(i);
+        const std::size_t at = grid.FirstNear(p, same, points.size());
+        if (at < points.size()) return static_cast<int>(at);
+        grid.Add(p, points.size());
         points.push_back(p);
         return static_cast<int>(points.size()) - 1;
     };

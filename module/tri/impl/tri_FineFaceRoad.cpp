@@ -231,9 +231,12 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
                 if (j < c.size())
                     spacing[c[i]] = std::min(spacing[c[i]], points[c[i]].GetDistance(points[c[j]]));
     std::vector<int> nodeOf(points.size(), -1);
+    // The boundary's sides change only where a seed splits a side or is attached by a triangle of
+    // its own; a node moved onto a seed leaves them as they were (a pass over every triangle per
+    // seed is what a face of thousands of seeds cannot afford).
+    std::vector<std::pair<int, int>> sides = r.BoundarySides();
     for (std::size_t a = 0; a < points.size(); ++a) {
         const tri_Vec3 p = Of(points[a]);
-        const auto sides = r.BoundarySides();
         int best = -1;
         double nearest = std::numeric_limits<double>::max();
         std::pair<int, int> side{-1, -1};
@@ -249,8 +252,9 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
         // seed falls within it; else the nearest free end of that side is moved there.
         int node = -1;
         if (best >= 0 && nearest < spacing[a] / 3.0 && r.Relocate(best, p)) node = best;
+        bool reshaped = false;
         if (node < 0 && side.first >= 0 && along > 1e-3 && along < 1.0 - 1e-3)
-            node = r.SplitAt(side.first, side.second, p, true);
+            reshaped = (node = r.SplitAt(side.first, side.second, p, true)) >= 0;
         if (node < 0 && side.first >= 0)
             for (int end : along < 0.5 ? std::array<int, 2>{side.first, side.second} : std::array<int, 2>{side.second, side.first})
                 if (node < 0 && !r.Fixed(end) && r.Relocate(end, p)) node = end;
@@ -263,6 +267,7 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
             std::sort(near.begin(), near.end());
             for (std::size_t i = 0; i < near.size() && i < 4 && node < 0; ++i)
                 node = r.AttachAt(near[i].second.first, near[i].second.second, p);
+            reshaped = node >= 0;
         }
         if (node < 0) {
             why = "a seed of the face's edges could not be put on the boundary of its fine triangulation";
@@ -270,6 +275,7 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
         }
         r.Fix(node);
         nodeOf[a] = node;
+        if (reshaped) sides = r.BoundarySides();
     }
 
     // The triangulation's own boundary points go, each onto a neighbour along the boundary;
