@@ -253,8 +253,18 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
         int node = -1;
         if (best >= 0 && nearest < spacing[a] / 3.0 && r.Relocate(best, p)) node = best;
         bool reshaped = false;
-        if (node < 0 && side.first >= 0 && along > 1e-3 && along < 1.0 - 1e-3)
-            reshaped = (node = r.SplitAt(side.first, side.second, p, true)) >= 0;
+        if (node < 0 && side.first >= 0 && along > 1e-3 && along < 1.0 - 1e-3) {
+            node = r.SplitAt(side.first, side.second, p, true);
+            // The side's one triangle (x, y, o) became (x, m, o) and (m, y, o): the boundary
+            // side x-y is now x-m and m-y, the same way round, and no other side changed.
+            const auto at = std::find(sides.begin(), sides.end(), side);
+            if (node >= 0 && at != sides.end()) {
+                *at = {side.first, node};
+                sides.insert(at + 1, {node, side.second});
+            } else if (node >= 0) {
+                reshaped = true;
+            }
+        }
         if (node < 0 && side.first >= 0)
             for (int end : along < 0.5 ? std::array<int, 2>{side.first, side.second} : std::array<int, 2>{side.second, side.first})
                 if (node < 0 && !r.Fixed(end) && r.Relocate(end, p)) node = end;

@@ -25,6 +25,7 @@
 #include "kernel/host/host_body.h"
 #include "kernel/io/save_restore.h"
 #include "kernel/parts/part_measures.h"
+#include "kernel/parts/step_parts.h"
 #include "kernel/kernel_api.h"
 #include "kernel/query/query_api.h"
 
@@ -39,7 +40,7 @@ std::string shared_parts() {
 }
 
 using part_measures::round_trip;
-using part_measures::solid_volume;
+using step_parts::solids_volume;
 
 // The engine's volume of the space the shape's solids fill, and how closely a body of them
 // must give it. Solids that overlap (a pin through a housing) count once, as in the body, whose
@@ -49,14 +50,14 @@ using part_measures::solid_volume;
 std::pair<double, double> occ_volume(const TopoDS_Shape& s) {
     TopTools_ListOfShape first, rest;
     for (TopExp_Explorer ex(s, TopAbs_SOLID); ex.More(); ex.Next()) (first.IsEmpty() ? first : rest).Append(ex.Current());
-    const double whole = solid_volume(s);
+    const double whole = solids_volume(s);
     if (rest.IsEmpty()) return {whole, 1e-9};
     BRepAlgoAPI_Fuse fuse;
     fuse.SetArguments(first);
     fuse.SetTools(rest);
     fuse.Build();
     EXPECT_TRUE(fuse.IsDone());
-    const double filled = solid_volume(fuse.Shape());
+    const double filled = solids_volume(fuse.Shape());
     return {filled, std::fabs(filled - whole) > 1e-9 * whole ? 1e-8 : 1e-9};
 }
 

@@ -17,16 +17,6 @@
 
 namespace part_measures {
 
-double solid_volume(const TopoDS_Shape& s) {
-    double v = 0.0;
-    for (TopExp_Explorer ex(s, TopAbs_SOLID); ex.More(); ex.Next()) {
-        GProp_GProps g;
-        BRepGProp::VolumeProperties(ex.Current(), g);
-        v += g.Mass();
-    }
-    return v;
-}
-
 BODY* round_trip(BODY* b, bool text) {
     ENTITY_LIST out;
     out.add(b);

@@ -1,15 +1,13 @@
 #pragma once
-// What the real-parts tests share: the engine's volume of a shape's solids, a body saved and
-// restored through a file, and a body's figures (volume, counts, the check's faults).
+// What the real-parts tests share: a body saved and restored through a file, and a body's
+// figures (volume, counts, the check's faults). The engine's volume of a shape's solids is
+// step_parts::solids_volume.
 
 #include <TopoDS_Shape.hxx>
 
 class BODY;
 
 namespace part_measures {
-
-// The engine's figure for the shape's solids, added up.
-double solid_volume(const TopoDS_Shape& s);
 
 // The body saved (text or binary) and restored; the restored body, or null (a failed save or
 // restore is a test failure).
