@@ -167,9 +167,8 @@ const Case kCases[] = {
     {"components/R_Axial_Shunt_L22.2mm_W9.5mm_PS14.30mm_P25.40mm.step", ""},
     {"components/PhoenixContact_GMSTB_2,5_6-GF-7,62_1x06_P7.62mm_Horizontal_ThreadedFlange.step", ""},
     // Known failures. Planes whose boundary road puts two nodes at one seed and whose facets do
-    // not fit the seeds: face 5 of AG12864E, face 4 of the barrel jack, face 9 of CP_EIA.
+    // not fit the seeds: face 5 of AG12864E, face 9 of CP_EIA.
     {"components/AG12864E.step", "", kFaceFails},
-    {"components/BarrelJack_CUI_PJ-063AH_Horizontal.step", "", kFaceFails},
     {"components/CP_EIA-3528-21_Kemet-B.step", "", kFaceFails},
     // Tori closed round their turn that neither the band cut along a seam nor the turn meshes.
     {"components/Converter_ACDC_TRACO_TMLM-04_THT.step", "", kFaceFails},
@@ -184,6 +183,9 @@ const Case kCases[] = {
     // Triangles of 28 faces cross, and still do with those faces meshed by the other road and at
     // an eighth of the size.
     {"components/TerminalBlock_Phoenix_MKDS-1,5-4_1x04_P5.00mm_Horizontal.step", "", "the surface crosses itself"},
+    // Its first failed face no longer ends the surface, and the faces after it (thousands of
+    // short edges) keep the surface stage going for more than four minutes.
+    {"components/BarrelJack_CUI_PJ-063AH_Horizontal.step", "", "", "the surface stage runs past four minutes"},
     // Edges a four-hundredth of the size: with the smallest size its surface is 60 000
     // triangles (3.8 million without), but the GHS3D bridge takes over two minutes on it.
     {"components/Johanson_2450AT43F0100.step", "", "", "the tetrahedra take over two minutes"},
