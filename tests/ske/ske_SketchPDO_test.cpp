@@ -144,7 +144,10 @@ TEST_F(SkePDO, DraftRecordsGridCurvesAndRestoresTheDraftMode) {
     AddLine(*s, P(0, 3), P(4, 3), TEMP_CONSTRUCTION);
     AddLine(*s, P(0, 4), P(4, 4), BACKGROUND);
     ASSERT_NE(s->CreateSpot(P(1, -1), CONSTRUCTION), 0);
-    const ske_SketchPDO pdo(*s, ske_SketchPDO::kOrdinary);
+    ske_SketchPDO pdo(*s, ske_SketchPDO::kOrdinary);
+    // Vertex picking is one setting of every sketch display object: a pick filter another test
+    // left set would draw the vertices as pickable.
+    pdo.SetPickFilter(0, 0, 0);
     gdr_Renderer r;
     r.SetCamera(Camera());
     r.SetDraftMode(7);
