@@ -395,21 +395,30 @@ TEST_F(SkeDamagedSketch, IdsThatDoNotLinkUpAreRefusedByName) {
     bas_Mdb::Create(m_Path)->Save("sketch", *s);
     const std::uint64_t root = s->Uid().Value();
     const auto stored = Records(root);
+    // The sketch's geometries and vertices by their ids: uids are drawn at random, and a geometry
+    // of id 0 is none of the sketch's table (a helper a record holds of its own).
     std::vector<std::uint64_t> geoms, vertices;
+    const auto idOf = [&](std::uint64_t uid) { return stored.at(uid).Find("_id")->AsUint(); };
     for (const auto& [uid, r] : stored) {
-        if (r.typeId == ske_Geom::TypeId()) geoms.push_back(uid);
+        if (r.typeId == ske_Geom::TypeId() && idOf(uid) != 0) geoms.push_back(uid);
         if (r.typeId == ske_SkVertex::TypeId()) vertices.push_back(uid);
     }
-    std::sort(geoms.begin(), geoms.end());
-    std::sort(vertices.begin(), vertices.end());
+    std::sort(geoms.begin(), geoms.end(), [&](std::uint64_t a, std::uint64_t b) { return idOf(a) < idOf(b); });
+    std::sort(vertices.begin(), vertices.end(), [&](std::uint64_t a, std::uint64_t b) { return idOf(a) < idOf(b); });
     ASSERT_GE(geoms.size(), 3u);
-    ASSERT_GE(vertices.size(), 2u);
     using Records = std::unordered_map<std::uint64_t, cls_Record>;
     const auto id = [](const Records& records, std::uint64_t uid) { return records.at(uid).Find("_id")->AsUint(); };
     // The owner-id list of a vertex.
     const auto ownerIds = [](Records& records, std::uint64_t vertex) -> std::vector<cls_Value>& {
         return records.at(records.at(vertex).Find("ownerId")->GetRef().oid).Find(cls_ItemsField)->Items();
     };
+    // The cases change owner lists: only vertices some geometry owns.
+    {
+        auto copy = stored;
+        vertices.erase(std::remove_if(vertices.begin(), vertices.end(), [&](std::uint64_t v) { return ownerIds(copy, v).empty(); }),
+                       vertices.end());
+    }
+    ASSERT_GE(vertices.size(), 2u);
     struct Case {
         const char* what;
         std::function<void(Records&)> change;
