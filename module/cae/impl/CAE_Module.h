@@ -6,6 +6,19 @@
 void CAE_Module_initialize(int& counter);
 void CAE_Module_finalize(int& counter);
 
+// A host program that includes this header keeps libcae, and with it every layer library, among
+// the libraries it loads, whatever its linker does with a library it calls nothing of by name
+// (`--as-needed` drops it): every file of the host refers to the anchor that libcae alone
+// defines, so the start finds every module and a stored model reads back with all its classes.
+// The library's own sources and its test programs, which link only the layers they use, are
+// built with CAE_IN_TREE and leave the anchor out.
+#ifndef CAE_IN_TREE
+extern "C" const int cae_whole_library;
+namespace {
+[[gnu::used]] const int* const cae_keeps_the_whole_library = &cae_whole_library;
+}
+#endif
+
 // Number of components a start brings up: the library itself, its application libraries and
 // the modules whose layer libraries the program loads (all of them in a host linking libcae).
 int CAE_Module_ComponentCount();
