@@ -226,6 +226,7 @@ int RunJob(const Options& o) {
                  Say("  second order: %d mid-side nodes, %d of them moved onto the part's faces, %d kept straight\n",
                      e.midNodes, e.projected, e.keptStraight);
              for (const std::string& file : e.files) Say("  wrote %s (%d nodes, %d elements)\n", file.c_str(), e.nodes, e.elements);
+             facts.exported = e.files;
              for (const std::string& note : e.notes) Say("  %s\n", note.c_str());
          }});
     // The Delaunay road splits the faces closed round their surface before the seeds are set.

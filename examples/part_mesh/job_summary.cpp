@@ -203,6 +203,40 @@ void PrintTour(const JobFacts& facts) {
     std::printf(" saved, read back and regenerated: %s\n", regionFacts.same ? "every face found" : regionFacts.difference.c_str());
 }
 
+// What a user came for, first: the mesh's counts, its quality, the files written and the faces
+// that needed another road or carry sharp triangles. Every figure here is repeated in the details
+// below, which follow under their own heading.
+void PrintLead(const JobFacts& facts, const std::string& picture) {
+    const SurfaceMesh& surface = facts.surface;
+    const VolumeMesh& volume = facts.volume;
+    const QualityFacts& quality = facts.quality;
+    std::printf("mesh: %d triangles, %d quads, %d tetrahedra; %d nodes (%d on the surface)\n", surface.Triangles(),
+                surface.Quads(), volume.Tets(), volume.Nodes(), surface.Nodes());
+    if (volume.Tets())
+        std::printf("quality: scaled Jacobian min %.3g, mean %.3f, %d below 0.2 (%.4f %%); smallest triangle angle "
+                    "%.2f deg; %d inverted\n",
+                    quality.minScaledJacobian, quality.meanScaledJacobian, quality.below02,
+                    100.0 * quality.below02 / volume.Tets(), quality.triangles.smallestAngle, quality.inverted);
+    else
+        std::printf("quality: smallest triangle angle %.2f deg; %d inverted\n", quality.triangles.smallestAngle,
+                    quality.inverted);
+    std::string files = facts.stored.path + (facts.stored.equal ? " (read back equal)" : " (read back DIFFERENT)");
+    files += ", " + picture;
+    for (const std::string& f : facts.exported) files += ", " + f;
+    std::printf("files: %s\n", files.c_str());
+    if (surface.fittedFaces.empty())
+        std::printf("faces: every face meshed by its own road\n");
+    else
+        std::printf("faces: %zu meshed from their display facets, their own road having refused them: %s\n",
+                    surface.fittedFaces.size(), List(surface.fittedFaces).c_str());
+    if (!quality.sharpFaces.empty()) {
+        std::vector<int> faces;
+        for (const auto& entry : quality.sharpFaces) faces.push_back(entry.first);
+        std::printf("sharp triangles: below %.0f deg on face%s %s\n", kSharpAngle, faces.size() == 1 ? "" : "s",
+                    List(faces).c_str());
+    }
+}
+
 }  // namespace
 
 void PrintSummary(const std::string& part, const JobFacts& facts, const std::string& picture) {
@@ -215,6 +249,8 @@ void PrintSummary(const std::string& part, const JobFacts& facts, const std::str
     const QualityFacts& quality = facts.quality;
     const StoreFacts& stored = facts.stored;
     std::printf("\nsummary of %s\n", part.c_str());
+    PrintLead(facts, picture);
+    std::printf("\ndetails:\n");
     std::printf("part: %d face%s, %d edge%s, %d vert%s, %d cell%s, volume %.6g, area %.6g, size %.6g\n", model.faces,
                 Plural(model.faces, "", "s"), model.edges, Plural(model.edges, "", "s"), model.vertices,
                 Plural(model.vertices, "ex", "ices"), model.cells, Plural(model.cells, "", "s"), model.volume,

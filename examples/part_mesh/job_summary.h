@@ -39,6 +39,7 @@ struct JobFacts {
     DatumObjectFacts datumObjects;
     PickStepFacts pickStep;
     RegionFacts regionFacts;
+    std::vector<std::string> exported;  // the files the export stage wrote
 };
 
 // `one` when n is 1, else `many` (the word endings of the counts printed).

@@ -11,7 +11,7 @@
 #include "terminal.h"
 
 void Say(const char* format, ...) {
-    EndProgressLine();
+    TerminalHold hold;
     std::va_list args;
     va_start(args, format);
     std::vprintf(format, args);
@@ -33,6 +33,7 @@ long PeakResidentKB() {
 Outcome Stages::Run(const char* name, const std::function<void()>& work) {
     if (InterruptRequested()) return Interrupted(name);
     Say("stage: %s\n", name);
+    StageStarted(name);
     const auto start = std::chrono::steady_clock::now();
     Outcome result = Outcome::kDone;
     try {
@@ -51,6 +52,7 @@ Outcome Stages::Run(const char* name, const std::function<void()>& work) {
     } catch (const std::exception& e) {
         result = Failed(name, e.what());
     }
+    StageStarted("");
     EndProgressLine();
     m_Times.push_back({name, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
                        PeakResidentKB()});

@@ -1,9 +1,13 @@
 #include "terminal.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -26,9 +30,16 @@ extern "C" void OnInterrupt(int) {
     std::signal(SIGINT, SIG_DFL);  // a second Ctrl-C ends the program
 }
 
+using Clock = std::chrono::steady_clock;
+
+// The terminal's state, shared by the program's thread and the ticker: one lock guards it and
+// every write of the progress line.
+std::mutex g_lock;
+
 class Sink : public cmdC_WIPSink {
 public:
     void Post(const cmdC_WIPEvent& e) override {
+        std::lock_guard<std::mutex> hold(g_lock);
         const bool tty = isatty(STDERR_FILENO);
         switch (e.kind) {
             case cmdC_WIPEvent::kMilestone: {
@@ -50,10 +61,8 @@ public:
                     std::snprintf(line, sizeof line, "  .. %s %3.0f%%", text.c_str(), e.percent);
                 else
                     std::snprintf(line, sizeof line, "  .. %s", text.c_str());
-                // Kept within one row: a line the terminal wraps could not be taken back by a
-                // carriage return.
-                std::fprintf(stderr, "\r%.*s\x1b[K", Columns() - 1, line);
-                m_Open = true;
+                m_Text = line + 5;  // without the leading "  .. "
+                Draw();
                 break;
             }
             case cmdC_WIPEvent::kWarning:
@@ -74,25 +83,89 @@ public:
         std::fflush(stderr);
     }
     bool Interrupted() override { return g_interrupted != 0; }
+    // The lock is held by the caller of the three below.
     void End() {
         if (m_Open) std::fputs("\r\x1b[K", stderr);
         m_Open = false;
     }
+    void StageStarted(const std::string& name) {
+        m_Stage = name;
+        m_Text.clear();
+        m_Start = Clock::now();
+    }
+    // Once a stage has run a second, its line shows it and its time, and is drawn again each
+    // second, milestone or not: a long stage is never silent.
+    void Tick() {
+        if (m_Stage.empty() || !isatty(STDERR_FILENO)) return;
+        const auto now = Clock::now();
+        if (now - m_Start < std::chrono::seconds(1) || now - m_Drawn < std::chrono::seconds(1)) return;
+        Draw();
+        std::fflush(stderr);
+    }
 
 private:
+    void Draw() {
+        char line[640];
+        const double seconds = std::chrono::duration<double>(Clock::now() - m_Start).count();
+        if (seconds >= 1.0 && !m_Stage.empty())
+            std::snprintf(line, sizeof line, "  .. %s %.0f s%s%s", m_Stage.c_str(), seconds, m_Text.empty() ? "" : ": ",
+                          m_Text.c_str());
+        else
+            std::snprintf(line, sizeof line, "  .. %s", m_Text.c_str());
+        // Kept within one row: a line the terminal wraps could not be taken back by a carriage
+        // return.
+        std::fprintf(stderr, "\r%.*s\x1b[K", Columns() - 1, line);
+        m_Open = true;
+        m_Drawn = Clock::now();
+    }
+
     bool m_Open = false;
+    std::string m_Stage;  // the stage under way ("" between stages)
+    std::string m_Text;   // its last milestone
+    Clock::time_point m_Start{}, m_Drawn{};
 };
 
 Sink g_sink;
+
+// The ticker: a thread of the program (not of the library) that lets the line show a stage's
+// time while the stage works.
+// Made on the heap: a program that ends by exit() while it runs must not meet the destructor of
+// a thread still joinable.
+std::thread* g_ticker = nullptr;
+std::condition_variable g_tickerWake;
+bool g_tickerStop = false;
+
+void TickerLoop() {
+    std::unique_lock<std::mutex> hold(g_lock);
+    while (!g_tickerStop) {
+        g_tickerWake.wait_for(hold, std::chrono::milliseconds(250));
+        if (!g_tickerStop) g_sink.Tick();
+    }
+}
 
 }  // namespace
 
 void InstallTerminal() {
     cmdC_WIP::Get().SetSink(&g_sink);
     std::signal(SIGINT, OnInterrupt);
+    if (isatty(STDERR_FILENO) && !g_ticker) {
+        g_tickerStop = false;
+        g_ticker = new std::thread(TickerLoop);
+    }
 }
 
 void UninstallTerminal() {
+    if (g_ticker) {
+        {
+            std::lock_guard<std::mutex> hold(g_lock);
+            g_tickerStop = true;
+        }
+        g_tickerWake.notify_all();
+        g_ticker->join();
+        delete g_ticker;
+        g_ticker = nullptr;
+    }
+    std::lock_guard<std::mutex> hold(g_lock);
     g_sink.End();
     cmdC_WIP::Get().SetSink(nullptr);
     std::signal(SIGINT, SIG_DFL);
@@ -100,4 +173,14 @@ void UninstallTerminal() {
 
 bool InterruptRequested() { return g_interrupted != 0; }
 
-void EndProgressLine() { g_sink.End(); }
+void EndProgressLine() {
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_sink.End();
+}
+
+void StageStarted(const std::string& name) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_sink.StageStarted(name);
+}
+
+TerminalHold::TerminalHold() : m_Hold(g_lock) { g_sink.End(); }

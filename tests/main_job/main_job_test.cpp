@@ -331,6 +331,32 @@ Figures Read(const std::string& out) {
 
 // Without --tour the job only meshes: its stages are those of the mesh, in order, and nothing of
 // the tour is run, printed or stored.
+// The summary's first lines say what a user came for; the details follow under their heading.
+TEST_F(MainJob, TheSummaryLeadsWithTheMeshItsQualityAndItsFiles) {
+    const fs::path vtu = dir / "part.vtu";
+    const Result r = RunProgram({(kParts / "s11o_cube_cyl.stp").string(), "--out", dir.string(), "--export", vtu.string()},
+                                dir / "err.txt");
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const auto at = r.out.find("\nsummary of ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    std::istringstream summary(r.out.substr(at + 1));
+    std::string lead;
+    std::string line;
+    for (int i = 0; i < 10 && std::getline(summary, line); ++i) lead += line + "\n";
+    std::smatch mesh, elements;
+    ASSERT_TRUE(std::regex_search(lead, mesh, std::regex(R"(\nmesh: ([0-9]+) triangles, ([0-9]+) quads, ([0-9]+) tetrahedra; )")))
+        << lead;
+    ASSERT_TRUE(std::regex_search(r.out, elements, std::regex(R"(elements: S3 ([0-9]+), S4 ([0-9]+), C3D4 ([0-9]+))")));
+    for (int k : {1, 2, 3}) EXPECT_EQ(mesh[k], elements[k]) << lead;
+    EXPECT_GT(std::stol(mesh[3]), 0);
+    EXPECT_NE(lead.find("\nquality: scaled Jacobian min 0."), std::string::npos) << lead;
+    EXPECT_NE(lead.find("; 0 inverted\n"), std::string::npos) << lead;
+    EXPECT_NE(lead.find("s11o_cube_cyl.mdb (read back equal), "), std::string::npos) << lead;
+    EXPECT_NE(lead.find(vtu.string()), std::string::npos) << lead;
+    EXPECT_NE(lead.find("\nfaces: every face meshed by its own road\n"), std::string::npos) << lead;
+    EXPECT_NE(lead.find("\ndetails:\n"), std::string::npos) << lead;
+}
+
 TEST_F(MainJob, TheDefaultJobRunsOnlyTheMeshingStages) {
     const Result r = RunProgram({(kParts / "s11o_cube_cyl.stp").string(), "--out", dir.string()}, dir / "err.txt");
     ASSERT_EQ(r.status, 0) << r.out << r.err;
