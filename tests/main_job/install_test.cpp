@@ -4,14 +4,14 @@
 // that drops every library it calls nothing of by name.
 #include <gtest/gtest.h>
 
-#include <array>
+#include "main_job/command_output.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace CAE_TEST_FILE {
@@ -29,14 +29,8 @@ struct Outcome {
 
 // The command's standard output and error, and its exit status.
 Outcome Shell(const std::string& command) {
-    Outcome run;
-    FILE* p = popen((command + " 2>&1").c_str(), "r");
-    if (!p) return run;
-    std::array<char, 512> buf{};
-    while (fgets(buf.data(), buf.size(), p)) run.out += buf.data();
-    const int status = pclose(p);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    const auto [out, status] = CommandOutput(command + " 2>&1");
+    return {out, status};
 }
 
 std::string Quote(const fs::path& p) { return "'" + p.string() + "'"; }

@@ -3,14 +3,14 @@
 // the one call and stops with the mesh's counts.
 #include <gtest/gtest.h>
 
-#include <array>
+#include "main_job/command_output.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#include <sys/wait.h>
 
 namespace CAE_TEST_FILE {
 
@@ -30,13 +30,7 @@ std::string ReadAll(const fs::path& p) {
 // Output and exit status of the example with the arguments (standard error dropped).
 std::pair<std::string, int> RunExample(const std::string& args) {
     const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "library_use";
-    FILE* p = popen((program.string() + " " + args + " 2>/dev/null").c_str(), "r");
-    if (!p) return {"", -1};
-    std::string out;
-    std::array<char, 256> buf{};
-    while (fgets(buf.data(), buf.size(), p)) out += buf.data();
-    const int status = pclose(p);
-    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    return CommandOutput(program.string() + " " + args + " 2>/dev/null");
 }
 
 // The file as the README shows it: indented four spaces, from its first include (or its first

@@ -2,12 +2,12 @@
 // option or a missing file come from the job at once, with the job's statuses.
 #include <gtest/gtest.h>
 
-#include <array>
+#include "main_job/command_output.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
-#include <sys/wait.h>
 
 namespace CAE_TEST_FILE {
 
@@ -21,13 +21,7 @@ std::pair<std::string, int> RunScript(const std::string& args) {
     const fs::path build = fs::read_symlink("/proc/self/exe").parent_path();
     const std::string command =
         "BUILD_DIR='" + build.string() + "' bash '" + (kTop / "scripts" / "run").string() + "' " + args + " 2>&1";
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return {"", -1};
-    std::string out;
-    std::array<char, 512> buf{};
-    while (fgets(buf.data(), buf.size(), p)) out += buf.data();
-    const int status = pclose(p);
-    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+    return CommandOutput(command);
 }
 
 TEST(RunScript, APartOrAnOptionGoesToThePartJobAlone) {
