@@ -474,7 +474,7 @@ void BM_RoadSquare(benchmark::State& state) { Road(state, Square()); }
 void BM_RoadHoledSquare(benchmark::State& state) { Road(state, Holed()); }
 // The plate held to a meshed area within 1e-4 of its own: closer nodes on the circles, the sizes
 // growing back to the element size round them.
-void BM_RoadHoledSquareAreaBound(benchmark::State& state) { Road(state, Holed(), 1e-4); }
+void BM_RoadHoledSquareAreaBound(benchmark::State& state) { Road(state, Holed(), 1e-5); }
 void BM_TriangleSquare(benchmark::State& state) { Outside(state, Square(), Program::kTriangle); }
 void BM_TriangleHoledSquare(benchmark::State& state) { Outside(state, Holed(), Program::kTriangle); }
 void BM_GmshSquare(benchmark::State& state) { Outside(state, Square(), Program::kGmsh); }
@@ -486,7 +486,7 @@ BENCHMARK(BM_RoadSquare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_TriangleSquare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GmshSquare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_RoadHoledSquare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_RoadHoledSquareAreaBound)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RoadHoledSquareAreaBound)->Arg(100000)->Arg(500000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_TriangleHoledSquare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GmshHoledSquare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -287,6 +287,7 @@ TEST(TriRefinerRefine, FlatRefinementMakesTheMeshTheWalksMake) {
         {"graded, jittered", 0.25, [](double x, double y) { return 0.02 + 0.02 * x + 0.01 * y; }, false},
         {"graded with a segment inside", 0.25, [](double x, double) { return 0.02 + 0.015 * x; }, true},
     };
+    int swaps = 0;
     for (const Case& c : cases) {
         auto make = [&](tri_MeshRefiner* refiner) {
             auto r = tri_test::Grid(20, 20, 0.05, c.jitter, refiner);
@@ -325,30 +326,41 @@ TEST(TriRefinerRefine, FlatRefinementMakesTheMeshTheWalksMake) {
         walk->SmoothAllInteriorNodes();
         flat->SmoothAllInteriorNodes();
         same(", smoothed:");
-        // Handed out: the same result, the mesh as it was.
+        // Handed out: the same result, the mesh as it was; with the Delaunay swaps after the
+        // smoothing, the mesh MakeAllNodesOptimal makes of it.
+        auto handedSame = [&](tri_MeshRefiner::PlaneMesh& plane, const char* stage) {
+            ASSERT_EQ(static_cast<int>(plane.nodes.size()), walk->LastNode() + 1) << c.name << stage;
+            ASSERT_EQ(static_cast<int>(plane.elements.size()), walk->LastElement() + 1) << c.name << stage;
+            for (int n = 0; n <= walk->LastNode(); ++n) {
+                const tri_MeshRefiner::PlaneNode& node = plane.nodes[static_cast<std::size_t>(n)];
+                ASSERT_EQ(node.present != 0, walk->Node(n) != nullptr) << c.name << stage << " node " << n;
+                if (!walk->Node(n)) continue;
+                EXPECT_EQ(node.x, walk->NodeCoord(n).X()) << c.name << stage << " node " << n;
+                EXPECT_EQ(node.y, walk->NodeCoord(n).Y()) << c.name << stage << " node " << n;
+                EXPECT_EQ(node.type, walk->BackgroundMesh()->NodeType(n)) << c.name << stage << " node " << n;
+                EXPECT_EQ(node.parent, walk->BackgroundMesh()->ParentElem(n)) << c.name << stage << " node " << n;
+            }
+            for (int e = 0; e <= walk->LastElement(); ++e) {
+                const tri_MeshRefiner::PlaneElem& elem = plane.elements[static_cast<std::size_t>(e)];
+                ASSERT_EQ(elem.Exists(), walk->Element(e) != nullptr) << c.name << stage << " element " << e;
+                for (int k = 0; k < 3; ++k) {
+                    EXPECT_EQ(elem.n[k], walk->ElemNode(e, k)) << c.name << stage << " element " << e;
+                    EXPECT_EQ(elem.adj[k], walk->BackgroundMesh()->AdjElem(e, k)) << c.name << stage << " element " << e;
+                }
+            }
+        };
         const int before = handed->NumNodes();
         tri_MeshRefiner::PlaneMesh plane;
         ASSERT_TRUE(handed->RefineAndSmoothPlane(100, plane)) << c.name;
         EXPECT_EQ(handed->NumNodes(), before) << c.name;
-        ASSERT_EQ(static_cast<int>(plane.nodes.size()), walk->LastNode() + 1) << c.name;
-        ASSERT_EQ(static_cast<int>(plane.elements.size()), walk->LastElement() + 1) << c.name;
-        for (int n = 0; n <= walk->LastNode(); ++n) {
-            const tri_MeshRefiner::PlaneNode& node = plane.nodes[static_cast<std::size_t>(n)];
-            ASSERT_EQ(node.present != 0, walk->Node(n) != nullptr) << c.name << " node " << n;
-            if (!walk->Node(n)) continue;
-            EXPECT_EQ(node.x, walk->NodeCoord(n).X()) << c.name << " node " << n;
-            EXPECT_EQ(node.y, walk->NodeCoord(n).Y()) << c.name << " node " << n;
-            EXPECT_EQ(node.type, walk->BackgroundMesh()->NodeType(n)) << c.name << " node " << n;
-        }
-        for (int e = 0; e <= walk->LastElement(); ++e) {
-            const tri_MeshRefiner::PlaneElem& elem = plane.elements[static_cast<std::size_t>(e)];
-            ASSERT_EQ(elem.Exists(), walk->Element(e) != nullptr) << c.name << " element " << e;
-            for (int k = 0; k < 3; ++k) {
-                EXPECT_EQ(elem.n[k], walk->ElemNode(e, k)) << c.name << " element " << e;
-                EXPECT_EQ(elem.adj[k], walk->BackgroundMesh()->AdjElem(e, k)) << c.name << " element " << e;
-            }
-        }
+        handedSame(plane, ", handed out:");
+        tri_MeshRefiner::PlaneMesh swapped;
+        ASSERT_TRUE(handed->RefineAndSmoothPlane(100, swapped, true)) << c.name;
+        swaps += walk->MakeAllNodesOptimal(tri_DELAUNAY);
+        handedSame(swapped, ", swapped after smoothing:");
     }
+    // The smoothing left some side to swap, or the swaps' comparison shows nothing.
+    EXPECT_GT(swaps, 0);
     // A subclass, or a node off the plane, is not taken by the flat passes.
     tri_MeshRefiner::PlaneMesh plane;
     auto subclass = tri_test::Grid(2, 2, 1.0, 0.0, new WalkingRefiner);

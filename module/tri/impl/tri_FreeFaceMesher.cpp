@@ -163,12 +163,12 @@ public:
         Grade();
         ReserveForSize();
         // Where no step stands between refining and smoothing (nothing to hold to a curved
-        // surface, no swaps after a graded smoothing) the refiner hands the two passes' result
-        // out from its flat arrays, and only that is packed: the mesh's objects for a million
-        // triangles are neither made nor freed.
-        if (!HoldsToSurface() && m_Graded.Empty()) {
+        // surface) the refiner hands the passes' result out from its flat arrays, the swaps a
+        // graded smoothing asks for made there too, and only that is packed: the mesh's objects
+        // for a million triangles are neither made nor freed.
+        if (!HoldsToSurface()) {
             tri_MeshRefiner::PlaneMesh plane;
-            if (m_Refiner.RefineAndSmoothPlane(kRefineIterations, plane)) {
+            if (m_Refiner.RefineAndSmoothPlane(kRefineIterations, plane, !m_Graded.Empty())) {
                 Pack(PlaneSource{m_Refiner, plane}, nodes, triangles, boundary);
                 return true;
             }

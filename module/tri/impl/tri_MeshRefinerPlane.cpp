@@ -47,6 +47,8 @@ public:
     void Refine(int maxIterations);
     // SmoothAllInteriorNodes over the arrays.
     void Smooth();
+    // MakeAllNodesOptimal(tri_DELAUNAY) over the arrays.
+    void AllOptimal();
     // The passes' result into the mesh (the arrays are emptied as they go).
     void Store();
     // The passes' result handed out, the mesh untouched (the arrays emptied).
@@ -89,6 +91,7 @@ private:
         m_R.UnexpectedMeshError(__LINE__);
     }
     void Touch(int e) {
+        if (!m_Track) return;
         const auto i = static_cast<std::size_t>(e);
         if (i >= m_Listed.size()) m_Listed.resize(std::max(i + 1, 2 * m_Listed.size()), 0);
         if (m_Listed[i]) return;
@@ -105,7 +108,7 @@ private:
     int Locate(const V3& p, int start) const;
     bool TooCloseToNodes(const V3& p, int elem, double size, int sideNode1, int sideNode2) const;
     int Insert(const V3& p, int elem, double size);
-    void OptimalByOppSwaps(int node);
+    int OptimalByOppSwaps(int node);
     bool Swap(int elemA, int elemB, int side);
 
     tri_MeshRefiner& m_R;
@@ -115,6 +118,8 @@ private:
     int m_LoadedElems = 0;
     std::vector<int> m_Touched;
     std::vector<char> m_Listed;
+    // Whether swaps record their elements for the next refinement iteration (not after it).
+    bool m_Track = true;
     struct Candidate {
         V3 p;
         int owner, side1, side2;
@@ -360,7 +365,7 @@ bool tri_MeshRefiner::PlaneRefinement::Swap(int elemA, int elemB, int side) {
     return true;
 }
 
-void tri_MeshRefiner::PlaneRefinement::OptimalByOppSwaps(int node) {
+int tri_MeshRefiner::PlaneRefinement::OptimalByOppSwaps(int node) {
     // MakeNodeOptimalByOppSwaps: FanStart, then round the node swapping each opposite side.
     const int parent = N(node).parent;
     if (parent < 0) m_R.UnexpectedMeshError(__LINE__);
@@ -397,8 +402,34 @@ void tri_MeshRefiner::PlaneRefinement::OptimalByOppSwaps(int node) {
             continue;
         }
         const int next = T(cur).adj[k];
-        if (next < 0 || next == start) return;
+        if (next < 0 || next == start) return swaps;
         cur = next;
+    }
+}
+
+void tri_MeshRefiner::PlaneRefinement::AllOptimal() {
+    // The passes of MakeAllNodesOptimal, node by node in slot order, to the same end.
+    m_Track = false;
+    int previous = -1, repeats = 0, pass = 0;
+    bool ended = false;
+    while (!ended && pass < 100) {
+        int sum = 0;
+        for (int n = 0; n < static_cast<int>(m_N.size()); ++n) {
+            if (n % 100 == 0) m_R.PollInterrupt(__LINE__);
+            if (!N(n).present || N(n).parent < 0) continue;
+            sum += OptimalByOppSwaps(n);
+        }
+        ++pass;
+        if (sum == previous && ++repeats >= 6) {
+            m_R.Warn("Mesh Warning: optimal swaps do not converge; cycling detected.\n");
+            ended = true;
+        }
+        previous = sum;
+        if (sum <= 0) ended = true;
+    }
+    if (!ended) {
+        m_R.Warn("Mesh Error: optimal swaps do not converge\n");
+        m_R.UnexpectedMeshError(__LINE__);
     }
 }
 
@@ -566,12 +597,13 @@ bool tri_MeshRefiner::RefinePlane(int maxIterations) {
     return true;
 }
 
-bool tri_MeshRefiner::RefineAndSmoothPlane(int maxIterations, PlaneMesh& result) {
+bool tri_MeshRefiner::RefineAndSmoothPlane(int maxIterations, PlaneMesh& result, bool delaunayAfter) {
     if (!m_Planar || typeid(*this) != typeid(tri_MeshRefiner) || typeid(*m_Mesh) != typeid(bgm_TriMesh)) return false;
     PlaneRefinement flat(*this);
     if (!flat.Load()) return false;
     flat.Refine(maxIterations);
     flat.Smooth();
+    if (delaunayAfter) flat.AllOptimal();
     flat.Handout(result);
     return true;
 }
