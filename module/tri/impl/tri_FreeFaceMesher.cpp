@@ -37,6 +37,11 @@ constexpr int kRefineIterations = 1000000;
 // the nodes of a graded mesh off the Delaunay swaps, which are made again after it (Run).
 constexpr double kSizeGrowth = 0.25;
 
+// The quality bound of the free meshes: an element the smoothing leaves with an angle below it
+// is swapped with a neighbour where the Delaunay criterion asks (one in a few million, at the
+// meeting of two fronts).
+constexpr double kMendBelowDegrees = 30.0;
+
 // The affine map between a face's parameters and its virtual plane: X = (u - Ou) * Su (the
 // unwrapping translate of a periodic face is part of u here), the same for every point.
 struct Plane {
@@ -168,7 +173,7 @@ public:
         // for a million triangles are neither made nor freed.
         if (!HoldsToSurface()) {
             tri_MeshRefiner::PlaneMesh plane;
-            if (m_Refiner.RefineAndSmoothPlane(kRefineIterations, plane, !m_Graded.Empty())) {
+            if (m_Refiner.RefineAndSmoothPlane(kRefineIterations, plane, !m_Graded.Empty(), kMendBelowDegrees)) {
                 Pack(PlaneSource{m_Refiner, plane}, nodes, triangles, boundary);
                 return true;
             }

@@ -49,6 +49,9 @@ public:
     void Smooth();
     // MakeAllNodesOptimal(tri_DELAUNAY) over the arrays.
     void AllOptimal();
+    // Swaps under the Delaunay criterion at the sides of the elements with an angle below
+    // `degrees`; the number of swaps.
+    int MendThin(double degrees);
     // The passes' result into the mesh (the arrays are emptied as they go).
     void Store();
     // The passes' result handed out, the mesh untouched (the arrays emptied).
@@ -597,13 +600,55 @@ bool tri_MeshRefiner::RefinePlane(int maxIterations) {
     return true;
 }
 
-bool tri_MeshRefiner::RefineAndSmoothPlane(int maxIterations, PlaneMesh& result, bool delaunayAfter) {
+int tri_MeshRefiner::PlaneRefinement::MendThin(double degrees) {
+    // The smallest angle is the one opposite the shortest side a: below the limit where its
+    // cosine (b^2 + c^2 - a^2) / (2 b c) is above the limit's.
+    const double limit = std::cos(degrees * M_PI / 180.0);
+    auto thin = [&](const Tri& t) {
+        double q[3];
+        for (int k = 0; k < 3; ++k) {
+            const Node &a = N(t.n[k]), &b = N(t.n[(k + 1) % 3]);
+            q[k] = (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
+        }
+        const int s = q[0] <= q[1] ? (q[0] <= q[2] ? 0 : 2) : (q[1] <= q[2] ? 1 : 2);
+        const double b2 = q[(s + 1) % 3], c2 = q[(s + 2) % 3];
+        return b2 + c2 - q[s] > 2.0 * limit * std::sqrt(b2 * c2);
+    };
+    m_Track = false;
+    int swaps = 0;
+    std::vector<int> look;
+    for (int e = 0; e < static_cast<int>(m_T.size()); ++e)
+        if (T(e).Exists() && thin(T(e))) look.push_back(e);
+    // A swap makes the pair's smallest angle larger; the two new elements are looked at again, a
+    // few rounds at most (each round is only the thin elements left).
+    for (int round = 0; round < 4 && !look.empty(); ++round) {
+        std::vector<int> again;
+        for (const int e : look) {
+            if (!T(e).Exists() || !thin(T(e))) continue;
+            for (int k = 0; k < 3; ++k) {
+                const int nb = T(e).adj[k];
+                if (nb >= 0 && Swap(e, nb, k)) {
+                    ++swaps;
+                    again.push_back(e);
+                    again.push_back(nb);
+                    break;
+                }
+            }
+        }
+        look.swap(again);
+    }
+    return swaps;
+}
+
+bool tri_MeshRefiner::RefineAndSmoothPlane(int maxIterations, PlaneMesh& result, bool delaunayAfter,
+                                           double mendBelowDegrees) {
     if (!m_Planar || typeid(*this) != typeid(tri_MeshRefiner) || typeid(*m_Mesh) != typeid(bgm_TriMesh)) return false;
     PlaneRefinement flat(*this);
     if (!flat.Load()) return false;
     flat.Refine(maxIterations);
     flat.Smooth();
     if (delaunayAfter) flat.AllOptimal();
+    if (mendBelowDegrees > 0.0) flat.MendThin(mendBelowDegrees);
     flat.Handout(result);
     return true;
 }
