@@ -287,7 +287,6 @@ TEST(TriRefinerRefine, FlatRefinementMakesTheMeshTheWalksMake) {
         {"graded, jittered", 0.25, [](double x, double y) { return 0.02 + 0.02 * x + 0.01 * y; }, false},
         {"graded with a segment inside", 0.25, [](double x, double) { return 0.02 + 0.015 * x; }, true},
     };
-    int swaps = 0;
     for (const Case& c : cases) {
         auto make = [&](tri_MeshRefiner* refiner) {
             auto r = tri_test::Grid(20, 20, 0.05, c.jitter, refiner);
@@ -326,8 +325,7 @@ TEST(TriRefinerRefine, FlatRefinementMakesTheMeshTheWalksMake) {
         walk->SmoothAllInteriorNodes();
         flat->SmoothAllInteriorNodes();
         same(", smoothed:");
-        // Handed out: the same result, the mesh as it was; with the Delaunay swaps after the
-        // smoothing, the mesh MakeAllNodesOptimal makes of it.
+        // Handed out: the same result, the mesh as it was.
         auto handedSame = [&](tri_MeshRefiner::PlaneMesh& plane, const char* stage) {
             ASSERT_EQ(static_cast<int>(plane.nodes.size()), walk->LastNode() + 1) << c.name << stage;
             ASSERT_EQ(static_cast<int>(plane.elements.size()), walk->LastElement() + 1) << c.name << stage;
@@ -354,13 +352,7 @@ TEST(TriRefinerRefine, FlatRefinementMakesTheMeshTheWalksMake) {
         ASSERT_TRUE(handed->RefineAndSmoothPlane(100, plane)) << c.name;
         EXPECT_EQ(handed->NumNodes(), before) << c.name;
         handedSame(plane, ", handed out:");
-        tri_MeshRefiner::PlaneMesh swapped;
-        ASSERT_TRUE(handed->RefineAndSmoothPlane(100, swapped, true)) << c.name;
-        swaps += walk->MakeAllNodesOptimal(tri_DELAUNAY);
-        handedSame(swapped, ", swapped after smoothing:");
     }
-    // The smoothing left some side to swap, or the swaps' comparison shows nothing.
-    EXPECT_GT(swaps, 0);
     // A subclass, or a node off the plane, is not taken by the flat passes.
     tri_MeshRefiner::PlaneMesh plane;
     auto subclass = tri_test::Grid(2, 2, 1.0, 0.0, new WalkingRefiner);
@@ -384,7 +376,7 @@ TEST(TriRefinerRefine, ThinElementsLeftAfterSmoothingAreSwapped) {
         auto r = Build({0, 0, 0, 1, -0.4, 0, 2, 0, 0, 1, 0.4, 0}, {{0, 1, 2}, {0, 2, 3}});
         AllSizes(r, 10.0);
         tri_MeshRefiner::PlaneMesh plane;
-        ASSERT_TRUE(r->RefineAndSmoothPlane(100, plane, false, c.limit)) << c.limit;
+        ASSERT_TRUE(r->RefineAndSmoothPlane(100, plane, c.limit)) << c.limit;
         ASSERT_EQ(plane.elements.size(), 2u) << c.limit;
         double smallest = 180.0;
         bool longDiagonal = false;

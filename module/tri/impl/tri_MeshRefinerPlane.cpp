@@ -47,8 +47,6 @@ public:
     void Refine(int maxIterations);
     // SmoothAllInteriorNodes over the arrays.
     void Smooth();
-    // MakeAllNodesOptimal(tri_DELAUNAY) over the arrays.
-    void AllOptimal();
     // Swaps under the Delaunay criterion at the sides of the elements with an angle below
     // `degrees`; the number of swaps.
     int MendThin(double degrees);
@@ -410,32 +408,6 @@ int tri_MeshRefiner::PlaneRefinement::OptimalByOppSwaps(int node) {
     }
 }
 
-void tri_MeshRefiner::PlaneRefinement::AllOptimal() {
-    // The passes of MakeAllNodesOptimal, node by node in slot order, to the same end.
-    m_Track = false;
-    int previous = -1, repeats = 0, pass = 0;
-    bool ended = false;
-    while (!ended && pass < 100) {
-        int sum = 0;
-        for (int n = 0; n < static_cast<int>(m_N.size()); ++n) {
-            if (n % 100 == 0) m_R.PollInterrupt(__LINE__);
-            if (!N(n).present || N(n).parent < 0) continue;
-            sum += OptimalByOppSwaps(n);
-        }
-        ++pass;
-        if (sum == previous && ++repeats >= 6) {
-            m_R.Warn("Mesh Warning: optimal swaps do not converge; cycling detected.\n");
-            ended = true;
-        }
-        previous = sum;
-        if (sum <= 0) ended = true;
-    }
-    if (!ended) {
-        m_R.Warn("Mesh Error: optimal swaps do not converge\n");
-        m_R.UnexpectedMeshError(__LINE__);
-    }
-}
-
 bool tri_MeshRefiner::PlaneRefinement::TryInsert(const V3& p, int owner, int sideNode1, int sideNode2) {
     const int e = Locate(p, owner);
     if (e < 0 || !Active(e)) return false;
@@ -640,14 +612,12 @@ int tri_MeshRefiner::PlaneRefinement::MendThin(double degrees) {
     return swaps;
 }
 
-bool tri_MeshRefiner::RefineAndSmoothPlane(int maxIterations, PlaneMesh& result, bool delaunayAfter,
-                                           double mendBelowDegrees) {
+bool tri_MeshRefiner::RefineAndSmoothPlane(int maxIterations, PlaneMesh& result, double mendBelowDegrees) {
     if (!m_Planar || typeid(*this) != typeid(tri_MeshRefiner) || typeid(*m_Mesh) != typeid(bgm_TriMesh)) return false;
     PlaneRefinement flat(*this);
     if (!flat.Load()) return false;
     flat.Refine(maxIterations);
     flat.Smooth();
-    if (delaunayAfter) flat.AllOptimal();
     if (mendBelowDegrees > 0.0) flat.MendThin(mendBelowDegrees);
     flat.Handout(result);
     return true;
