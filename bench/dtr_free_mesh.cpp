@@ -566,7 +566,7 @@ void BM_GmshHoledSquare(benchmark::State& state) { Gmsh(state, Holed()); }
 }  // namespace
 
 BENCHMARK(BM_SideBySideSquare)->Arg(100000)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_SideBySideHoledSquare)->Arg(100000)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SideBySideHoledSquare)->Arg(100000)->Arg(500000)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_SideBySideHoledSquareAreaBound)
     ->Arg(100000)
     ->Arg(500000)
