@@ -396,6 +396,7 @@ void SideBySide(benchmark::State& state, Face& face, double areaBound = 0.0) {
     RoadRun road;
     TriangleRun other;
     std::string failed;
+    bool triangleFailed = false;
     for (auto _ : state) {
         for (int round = 0; round < kRounds && failed.empty(); ++round) {
             RoadRun run;
@@ -412,10 +413,8 @@ void SideBySide(benchmark::State& state, Face& face, double areaBound = 0.0) {
             if (round == 0) WriteBoundaryPoly(dir + "/d.poly", run.triangles, run.nodes, face.holed);
             state.ResumeTiming();
             TriangleRun t;
-            if (!RunTriangle(dir, h, face.area, t)) {
-                failed = "triangle failed on the domain";
-                break;
-            }
+            if (!triangleFailed && !RunTriangle(dir, h, face.area, t)) triangleFailed = true;
+            if (triangleFailed) continue;
             mesh.push_back(t.meshing);
             whole.push_back(t.whole);
             theirPeak.push_back(t.peak);
@@ -429,8 +428,10 @@ void SideBySide(benchmark::State& state, Face& face, double areaBound = 0.0) {
     }
     const double ourSeconds = Median(ours);
     Report(state, road.res, ourSeconds, Median(oursPeak));
-    if (mesh.empty()) {
-        state.SetLabel("triangle is not on the PATH: no side-by-side figures");
+    // The road's figures stand without Triangle's where it is missing or fails.
+    if (triangleFailed || mesh.empty()) {
+        state.SetLabel(triangleFailed ? "triangle failed on the domain: no side-by-side figures"
+                                      : "triangle is not on the PATH: no side-by-side figures");
         return;
     }
     Report(state, other.res, Median(mesh), Median(theirPeak), "triangle_");
