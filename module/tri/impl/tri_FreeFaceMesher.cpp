@@ -33,8 +33,9 @@ constexpr int kRefineIterations = 1000000;
 // nodes lie closer (per unit of distance): gentle enough that the triangles between keep their
 // angles, steep enough that a finely noded hole costs only a band around it.
 // On the plate of a hundred holes held to an area bound of 1e-4 at a hundred thousand triangles a
-// rate of 0.25 keeps every angle above 30 degrees; 0.3 lets a few fall to 28. The smoothing moves
-// the nodes of a graded mesh off the Delaunay swaps, which are made again after it (Run).
+// rate of 0.25 keeps every angle above 30 degrees; 0.3 lets a few fall to 28. Held to 1e-5 the
+// same: 0.3 leaves a few at 28 degrees at a hundred thousand, 0.35 one at 29.97 at half a
+// million, after the swaps of the thin elements the smoothing leaves (Run).
 constexpr double kSizeGrowth = 0.25;
 
 // The quality bound of the free meshes: an element the smoothing leaves with an angle below it
