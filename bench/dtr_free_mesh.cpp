@@ -3,22 +3,31 @@
 // refinement to that size, smoothing, packing), side by side with two stand-alone 2-D quality
 // meshers when they are on the PATH: `triangle -pq30a<area>` and `gmsh -2` with its Delaunay
 // algorithm, each run as a separate process on the same domain (their input written outside the
-// timing, their output read after it). A program that is missing is said so and skipped.
+// timing, their output read after it). A program that is missing is said so (the road's figures
+// stay, without a ratio).
 //
 // Workloads: the square [-50, 50]^2 as a sheet, and the plate [-50, 50]^2 with a 10 x 10 grid of
-// round holes of radius 1.5 (its planar face with holes), at uniform size for about 100 000 and
-// 1 000 000 triangles; the plate also with an area bound of 1e-4 (closer nodes on the circles, the
-// sizes growing back to the element size round them). The kernel builds the bodies outside the
-// timing.
+// round holes of radius 1.5 (its planar face with holes), at uniform size for about 100 000,
+// 1 000 000 and 4 000 000 triangles; the plate also with an area bound of 1e-5 (closer nodes on
+// the circles, the sizes growing back to the element size round them) at 500 000 and 1 000 000,
+// where the chords of the size would miss 4.6e-4 and 1.2e-4 of its area. The kernel builds the
+// bodies outside the timing.
+//
+// Side by side (BM_SideBySide*): the road and Triangle run in turn, three rounds interleaved, so
+// that a change of the machine's load touches both; each figure is the median of its three.
+// Triangle meshes the same boundary as the road: the road's boundary sides (its nodes on the
+// circles) are Triangle's segments, with a hole point in each circle. Two times for Triangle, both
+// given, each with its ratio: its meshing alone ("Total running" less "Output" milliseconds of its
+// -V report: the files it writes are no part of the meshing) and its whole process's CPU time
+// (start-up, reading the .poly, writing the .node and .ele files). The road's time is its whole
+// Mesh call on the CPU clock: the face's triangulation, the boundary nodes, refinement,
+// smoothing and packing into arrays in memory (no file written). A ratio above 1 is the road
+// faster.
 //
 // Counters: triangles made, triangles per second, the smallest angle (degrees), the share of
-// triangles with an angle below 30 degrees, the meshed area against the true one (relative) and the
-// peak memory (bytes per triangle; the outside programs' whole peak, ours the rise of this process's
-// peak). The time is the meshing alone, as each program reports its own: ours on the benchmark's
-// CPU clock up to the packed arrays in memory; Triangle's "Total running" less its "Output"
-// milliseconds (its -V report: the files it writes, a third to a half of its run at a million
-// triangles, are no part of the meshing); Gmsh's CPU seconds of its 1-D and 2-D meshing (its log).
-// Each outside run's whole CPU time, files and start-up included, is given beside it.
+// triangles with an angle below 30 degrees, the meshed area against the true one (relative) and
+// the peak memory (bytes per triangle; Triangle's whole peak, ours the rise of this process's
+// peak over the call).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -142,49 +151,47 @@ void ResetPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
-void Report(benchmark::State& state, const Result& res, double seconds, double peakBytes) {
+void Report(benchmark::State& state, const Result& res, double seconds, double peakBytes, const std::string& prefix = "") {
     const double triangles = static_cast<double>(res.triangles);
-    state.counters["triangles"] = triangles;
-    state.counters["triangles_per_second"] = seconds > 0.0 ? triangles / seconds : 0.0;
-    state.counters["smallest_angle_deg"] = res.smallest;
-    state.counters["share_below_30deg"] = res.below30;
-    state.counters["area_error"] = res.areaError;
-    state.counters["peak_bytes_per_triangle"] = triangles > 0.0 ? peakBytes / triangles : 0.0;
+    state.counters[prefix + "triangles"] = triangles;
+    state.counters[prefix + "triangles_per_second"] = seconds > 0.0 ? triangles / seconds : 0.0;
+    state.counters[prefix + "smallest_angle_deg"] = res.smallest;
+    state.counters[prefix + "share_below_30deg"] = res.below30;
+    state.counters[prefix + "area_error"] = res.areaError;
+    state.counters[prefix + "peak_bytes_per_triangle"] = triangles > 0.0 ? peakBytes / triangles : 0.0;
 }
 
-void Road(benchmark::State& state, Face& face, double areaBound = 0.0) {
-    if (face.face == nullptr) {
-        state.SkipWithError("the kernel refused the face");
-        return;
-    }
-    const double h = SizeFor(face.area, state.range(0));
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// One run of the road: its mesh measured, its CPU seconds and the rise of the peak memory.
+struct RoadRun {
     Result res;
     double seconds = 0.0, peak = 0.0;
-    for (auto _ : state) {
-        ResetPeak();
-        const long before = PeakBytes();
-        rusage r0{}, r1{};
-        getrusage(RUSAGE_SELF, &r0);
-        tri_FreeFaceMesher mesher(face.face, 0.1, areaBound);
-        std::string why;
-        const bool ok = mesher.Mesh(h, why);
-        getrusage(RUSAGE_SELF, &r1);
-        state.PauseTiming();
-        if (!ok) {
-            state.SkipWithError(("the road failed: " + why).c_str());
-            return;
-        }
-        seconds = (r1.ru_utime.tv_sec - r0.ru_utime.tv_sec) + 1e-6 * (r1.ru_utime.tv_usec - r0.ru_utime.tv_usec) +
+    std::vector<std::array<int, 3>> triangles;
+    std::vector<gsl_Point> nodes;
+    std::string why;
+};
+
+bool RunRoad(Face& face, double h, double areaBound, RoadRun& run) {
+    ResetPeak();
+    const long before = PeakBytes();
+    rusage r0{}, r1{};
+    getrusage(RUSAGE_SELF, &r0);
+    tri_FreeFaceMesher mesher(face.face, 0.1, areaBound);
+    const bool ok = mesher.Mesh(h, run.why);
+    getrusage(RUSAGE_SELF, &r1);
+    if (!ok) return false;
+    run.seconds = (r1.ru_utime.tv_sec - r0.ru_utime.tv_sec) + 1e-6 * (r1.ru_utime.tv_usec - r0.ru_utime.tv_usec) +
                   (r1.ru_stime.tv_sec - r0.ru_stime.tv_sec) + 1e-6 * (r1.ru_stime.tv_usec - r0.ru_stime.tv_usec);
-        peak = static_cast<double>(PeakBytes() - before);
-        res = Measure(mesher.Triangles(), mesher.Nodes(), face.area);
-        state.ResumeTiming();
-    }
-    if (!res.ok) {
-        state.SkipWithError("the packed mesh is not a valid cover of the face");
-        return;
-    }
-    Report(state, res, seconds, peak);
+    run.peak = static_cast<double>(PeakBytes() - before);
+    run.res = Measure(mesher.Triangles(), mesher.Nodes(), face.area);
+    run.triangles = mesher.Triangles();
+    run.nodes = mesher.Nodes();
+    return run.res.ok;
 }
 
 // --- the outside programs
@@ -270,37 +277,40 @@ std::vector<std::array<double, 2>> HoleCentres() {
     return c;
 }
 
-// Triangle's planar straight-line graph: the square's sides and each circle divided at the size.
-void WritePoly(const std::string& file, bool holed, double h) {
-    std::vector<std::array<double, 2>> pts = {{-50, -50}, {50, -50}, {50, 50}, {-50, 50}};
-    std::vector<std::array<int, 2>> segs;
-    // The square's sides at the size too, as the road puts its nodes.
-    std::vector<std::array<double, 2>> outer;
-    const int per = std::max(1, static_cast<int>(std::lround(100.0 / h)));
-    for (int s = 0; s < 4; ++s)
-        for (int k = 0; k < per; ++k) {
-            const auto &a = pts[s], &b = pts[(s + 1) % 4];
-            const double f = static_cast<double>(k) / per;
-            outer.push_back({a[0] + f * (b[0] - a[0]), a[1] + f * (b[1] - a[1])});
-        }
-    pts = outer;
-    for (int i = 0; i < static_cast<int>(pts.size()); ++i) segs.push_back({i, (i + 1) % static_cast<int>(pts.size())});
-    const auto centres = holed ? HoleCentres() : std::vector<std::array<double, 2>>{};
-    const int around = std::max(8, static_cast<int>(std::lround(2 * M_PI * kHoleRadius / h)));
-    for (const auto& c : centres) {
-        const int first = static_cast<int>(pts.size());
-        for (int k = 0; k < around; ++k) {
-            const double a = 2 * M_PI * k / around;
-            pts.push_back({c[0] + kHoleRadius * std::cos(a), c[1] + kHoleRadius * std::sin(a)});
-            segs.push_back({first + k, first + (k + 1) % around});
-        }
+
+// Triangle's planar straight-line graph of a mesh's boundary: the sides of one triangle only
+// (their nodes those of the mesh, in its numbering kept compact), a hole point in each circle.
+void WriteBoundaryPoly(const std::string& file, const std::vector<std::array<int, 3>>& tris,
+                       const std::vector<gsl_Point>& nodes, bool holed) {
+    std::vector<std::pair<int, int>> sides;
+    sides.reserve(3 * tris.size());
+    for (const auto& t : tris)
+        for (int k = 0; k < 3; ++k) sides.emplace_back(std::min(t[k], t[(k + 1) % 3]), std::max(t[k], t[(k + 1) % 3]));
+    std::sort(sides.begin(), sides.end());
+    std::vector<std::pair<int, int>> once;
+    for (std::size_t i = 0; i < sides.size();) {
+        std::size_t j = i;
+        while (j < sides.size() && sides[j] == sides[i]) ++j;
+        if (j - i == 1) once.push_back(sides[i]);
+        i = j;
     }
+    std::vector<int> index(nodes.size(), -1);
+    std::vector<int> used;
+    for (const auto& [a, b] : once)
+        for (const int n : {a, b})
+            if (index[static_cast<std::size_t>(n)] < 0) {
+                index[static_cast<std::size_t>(n)] = static_cast<int>(used.size());
+                used.push_back(n);
+            }
+    const auto centres = holed ? HoleCentres() : std::vector<std::array<double, 2>>{};
     std::ofstream out(file);
     out.precision(17);
-    out << pts.size() << " 2 0 0\n";
-    for (std::size_t i = 0; i < pts.size(); ++i) out << i << ' ' << pts[i][0] << ' ' << pts[i][1] << '\n';
-    out << segs.size() << " 0\n";
-    for (std::size_t i = 0; i < segs.size(); ++i) out << i << ' ' << segs[i][0] << ' ' << segs[i][1] << '\n';
+    out << used.size() << " 2 0 0\n";
+    for (std::size_t i = 0; i < used.size(); ++i)
+        out << i << ' ' << nodes[static_cast<std::size_t>(used[i])].X() << ' ' << nodes[static_cast<std::size_t>(used[i])].Y() << '\n';
+    out << once.size() << " 0\n";
+    for (std::size_t i = 0; i < once.size(); ++i)
+        out << i << ' ' << index[static_cast<std::size_t>(once[i].first)] << ' ' << index[static_cast<std::size_t>(once[i].second)] << '\n';
     out << centres.size() << '\n';
     for (std::size_t i = 0; i < centres.size(); ++i) out << i << ' ' << centres[i][0] << ' ' << centres[i][1] << '\n';
 }
@@ -327,6 +337,113 @@ bool ReadTriangle(const std::string& stem, std::vector<std::array<int, 3>>& tris
         for (long k = 3; k < corners + attrs; ++k) elems >> skip;
     }
     return static_cast<bool>(elems);
+}
+
+// The milliseconds of Triangle's own -V report: its whole run less the writing of its files;
+// negative when the report has no times.
+double TriangleMeshingSeconds(const std::string& log) {
+    std::ifstream in(log);
+    std::string line;
+    double total = -1.0, output = 0.0;
+    auto value = [&](const char* label, double& into) {
+        if (line.rfind(label, 0) == 0) into = std::atof(line.c_str() + std::string(label).size());
+    };
+    while (std::getline(in, line)) {
+        value("Total running milliseconds:", total);
+        value("Output milliseconds:", output);
+    }
+    return total < 0.0 ? -1.0 : 1e-3 * (total - output);
+}
+
+// One run of Triangle on the poly file in dir: its mesh measured, its own meshing seconds, its
+// whole process's CPU seconds and its peak memory.
+struct TriangleRun {
+    Result res;
+    double meshing = 0.0, whole = 0.0, peak = 0.0;
+};
+
+bool RunTriangle(const std::string& dir, double h, double area, TriangleRun& run) {
+    std::ostringstream bound;
+    bound.precision(10);
+    // Triangle's area bound is a largest area: its triangles average about 0.6 of it, so the
+    // bound is set for about as many triangles as the road makes at the size.
+    bound << 1.6 * std::sqrt(3.0) / 4.0 * h * h;
+    // -V for the report of its own times (no per-vertex output: that is -VV).
+    const std::vector<std::string> args = {"triangle", "-pq30Va" + bound.str(), dir + "/d.poly"};
+    const std::string log = dir + "/log.txt";
+    if (!RunChild(args, log, run.whole, run.peak)) return false;
+    run.meshing = TriangleMeshingSeconds(log);
+    if (!(run.meshing > 0.0)) return false;
+    std::vector<std::array<int, 3>> tris;
+    std::vector<gsl_Point> xy;
+    if (!ReadTriangle(dir + "/d.1", tris, xy)) return false;
+    run.res = Measure(tris, xy, area);
+    return run.res.ok;
+}
+
+constexpr int kRounds = 3;
+
+// The road and Triangle in turn, kRounds rounds; the medians of each.
+void SideBySide(benchmark::State& state, Face& face, double areaBound = 0.0) {
+    if (face.face == nullptr) {
+        state.SkipWithError("the kernel refused the face");
+        return;
+    }
+    const double h = SizeFor(face.area, state.range(0));
+    const bool triangle = OnPath("triangle");
+    const std::string dir = triangle ? ScratchDir() : std::string();
+    std::vector<double> ours, oursPeak, mesh, whole, theirPeak;
+    RoadRun road;
+    TriangleRun other;
+    std::string failed;
+    bool triangleFailed = false;
+    for (auto _ : state) {
+        for (int round = 0; round < kRounds && failed.empty(); ++round) {
+            RoadRun run;
+            if (!RunRoad(face, h, areaBound, run)) {
+                failed = "the road failed" + (run.why.empty() ? std::string(" to cover the face") : ": " + run.why);
+                break;
+            }
+            ours.push_back(run.seconds);
+            oursPeak.push_back(run.peak);
+            road.res = run.res;
+            if (!triangle || dir.empty()) continue;
+            state.PauseTiming();
+            // The same boundary as the road's, written outside the timing.
+            if (round == 0) WriteBoundaryPoly(dir + "/d.poly", run.triangles, run.nodes, face.holed);
+            state.ResumeTiming();
+            TriangleRun t;
+            if (!triangleFailed && !RunTriangle(dir, h, face.area, t)) triangleFailed = true;
+            if (triangleFailed) continue;
+            mesh.push_back(t.meshing);
+            whole.push_back(t.whole);
+            theirPeak.push_back(t.peak);
+            other.res = t.res;
+        }
+    }
+    RemoveDir(dir);
+    if (!failed.empty()) {
+        state.SkipWithError(failed.c_str());
+        return;
+    }
+    const double ourSeconds = Median(ours);
+    Report(state, road.res, ourSeconds, Median(oursPeak));
+    // The road's figures stand without Triangle's where it is missing or fails.
+    if (triangleFailed || mesh.empty()) {
+        state.SetLabel(triangleFailed ? "triangle failed on the domain: no side-by-side figures"
+                                      : "triangle is not on the PATH: no side-by-side figures");
+        return;
+    }
+    Report(state, other.res, Median(mesh), Median(theirPeak), "triangle_");
+    const double theirTriangles = static_cast<double>(other.res.triangles);
+    const double wholeSeconds = Median(whole);
+    state.counters["triangle_process_triangles_per_second"] = wholeSeconds > 0.0 ? theirTriangles / wholeSeconds : 0.0;
+    // Triangles per second against Triangle's: its meshing alone, and its whole process.
+    const double our = ourSeconds > 0.0 ? static_cast<double>(road.res.triangles) / ourSeconds : 0.0;
+    const double their = Median(mesh) > 0.0 ? theirTriangles / Median(mesh) : 0.0;
+    state.counters["ratio_to_triangle_meshing"] = their > 0.0 ? our / their : 0.0;
+    state.counters["ratio_to_triangle_process"] =
+        wholeSeconds > 0.0 && theirTriangles > 0.0 ? our / (theirTriangles / wholeSeconds) : 0.0;
 }
 
 void WriteGeo(const std::string& file, bool holed, double h) {
@@ -377,21 +494,6 @@ bool ReadMsh(const std::string& file, std::vector<std::array<int, 3>>& tris, std
     return !tris.empty();
 }
 
-// The milliseconds of Triangle's own -V report: its whole run less the writing of its files;
-// negative when the report has no times.
-double TriangleMeshingSeconds(const std::string& log) {
-    std::ifstream in(log);
-    std::string line;
-    double total = -1.0, output = 0.0;
-    auto value = [&](const char* label, double& into) {
-        if (line.rfind(label, 0) == 0) into = std::atof(line.c_str() + std::string(label).size());
-    };
-    while (std::getline(in, line)) {
-        value("Total running milliseconds:", total);
-        value("Output milliseconds:", output);
-    }
-    return total < 0.0 ? -1.0 : 1e-3 * (total - output);
-}
 
 // The CPU seconds of Gmsh's 1-D and 2-D meshing from its log ("Done meshing 2D (Wall .., CPU ..s)");
 // negative when the log has none.
@@ -411,12 +513,11 @@ double GmshMeshingSeconds(const std::string& log) {
     return found ? sum : -1.0;
 }
 
-enum class Program { kTriangle, kGmsh };
 
-void Outside(benchmark::State& state, Face& face, Program program) {
-    const char* name = program == Program::kTriangle ? "triangle" : "gmsh";
-    if (!OnPath(name)) {
-        state.SkipWithError((std::string(name) + " is not on the PATH: no side-by-side figures").c_str());
+// Gmsh from the same geometry (its own boundary nodes at the size), one run.
+void Gmsh(benchmark::State& state, Face& face) {
+    if (!OnPath("gmsh")) {
+        state.SkipWithError("gmsh is not on the PATH: no side-by-side figures");
         return;
     }
     const double h = SizeFor(face.area, state.range(0));
@@ -428,66 +529,52 @@ void Outside(benchmark::State& state, Face& face, Program program) {
     Result res;
     double seconds = 0.0, whole = 0.0, peak = 0.0;
     bool ok = true;
-    const std::string log = dir + "/log.txt";
+    const std::string log = dir + "/log.txt", out = dir + "/d.msh";
     for (auto _ : state) {
         state.PauseTiming();
-        std::vector<std::string> args;
-        std::string out;
-        if (program == Program::kTriangle) {
-            WritePoly(dir + "/d.poly", face.holed, h);
-            std::ostringstream area;
-            area.precision(10);
-            // Triangle's area bound is a largest area: its triangles average about 0.6 of it, so
-            // the bound is set for about as many triangles as the others make.
-            area << 1.6 * std::sqrt(3.0) / 4.0 * h * h;
-            // -V for the report of its own times (no per-vertex output: that is -VV).
-            args = {"triangle", "-pq30Va" + area.str(), dir + "/d.poly"};
-        } else {
-            WriteGeo(dir + "/d.geo", face.holed, h);
-            out = dir + "/d.msh";
-            args = {"gmsh", "-2", "-nt", "1", "-format", "msh22", "-o", out, dir + "/d.geo"};
-        }
+        WriteGeo(dir + "/d.geo", face.holed, h);
+        const std::vector<std::string> args = {"gmsh", "-2", "-nt", "1", "-format", "msh22", "-o", out, dir + "/d.geo"};
         state.ResumeTiming();
         ok = RunChild(args, log, whole, peak);
         state.PauseTiming();
         if (ok) {
-            seconds = program == Program::kTriangle ? TriangleMeshingSeconds(log) : GmshMeshingSeconds(log);
+            seconds = GmshMeshingSeconds(log);
             ok = seconds > 0.0;
         }
         std::vector<std::array<int, 3>> tris;
         std::vector<gsl_Point> xy;
-        if (ok) ok = program == Program::kTriangle ? ReadTriangle(dir + "/d.1", tris, xy) : ReadMsh(out, tris, xy);
+        if (ok) ok = ReadMsh(out, tris, xy);
         if (ok) res = Measure(tris, xy, face.area);
         state.ResumeTiming();
         if (!ok) break;
     }
     RemoveDir(dir);
     if (!ok || !res.ok) {
-        state.SkipWithError((std::string(name) + " failed on the domain").c_str());
+        state.SkipWithError("gmsh failed on the domain");
         return;
     }
     Report(state, res, seconds, peak);
     state.counters["process_triangles_per_second"] = whole > 0.0 ? static_cast<double>(res.triangles) / whole : 0.0;
 }
 
-void BM_RoadSquare(benchmark::State& state) { Road(state, Square()); }
-void BM_RoadHoledSquare(benchmark::State& state) { Road(state, Holed()); }
-// The plate held to a meshed area within 1e-4 of its own: closer nodes on the circles, the sizes
-// growing back to the element size round them.
-void BM_RoadHoledSquareAreaBound(benchmark::State& state) { Road(state, Holed(), 1e-4); }
-void BM_TriangleSquare(benchmark::State& state) { Outside(state, Square(), Program::kTriangle); }
-void BM_TriangleHoledSquare(benchmark::State& state) { Outside(state, Holed(), Program::kTriangle); }
-void BM_GmshSquare(benchmark::State& state) { Outside(state, Square(), Program::kGmsh); }
-void BM_GmshHoledSquare(benchmark::State& state) { Outside(state, Holed(), Program::kGmsh); }
+void BM_SideBySideSquare(benchmark::State& state) { SideBySide(state, Square()); }
+void BM_SideBySideHoledSquare(benchmark::State& state) { SideBySide(state, Holed()); }
+// The plate held to a meshed area within 1e-5 of its own.
+void BM_SideBySideHoledSquareAreaBound(benchmark::State& state) { SideBySide(state, Holed(), 1e-5); }
+void BM_GmshSquare(benchmark::State& state) { Gmsh(state, Square()); }
+void BM_GmshHoledSquare(benchmark::State& state) { Gmsh(state, Holed()); }
 
 }  // namespace
 
-BENCHMARK(BM_RoadSquare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_TriangleSquare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SideBySideSquare)->Arg(100000)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SideBySideHoledSquare)->Arg(100000)->Arg(500000)->Arg(1000000)->Arg(4000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SideBySideHoledSquareAreaBound)
+    ->Arg(100000)
+    ->Arg(500000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 BENCHMARK(BM_GmshSquare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_RoadHoledSquare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_RoadHoledSquareAreaBound)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_TriangleHoledSquare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_GmshHoledSquare)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

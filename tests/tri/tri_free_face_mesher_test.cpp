@@ -129,7 +129,8 @@ TEST(TriFreeFaceMesher, HolesAreMeshedOnTheirCirclesAtTheSize) {
 // nodes on the circles closer, all at equal arcs, each on its circle within the kernel's
 // tolerance, and the triangles keep their quality. The sizes grow back to the element size
 // round the holes: the plate takes only a band of triangles more than without the bound (the
-// closer spacing spread over the whole plate would make it about three times as many). The
+// closer spacing spread over the whole plate would make it about three times as many at 5e-5,
+// thirty times at 1e-5, where the band about doubles the plate's triangles). The
 // walls of a tube (a cylinder's face) keep their boundary nodes on their circles within that
 // tolerance too.
 TEST(TriFreeFaceMesher, MeshedAreaOfAHoledPlateIsHeldToItsBound) {
@@ -148,7 +149,7 @@ TEST(TriFreeFaceMesher, MeshedAreaOfAHoledPlateIsHeldToItsBound) {
     EXPECT_GT(std::fabs(Measure(loose, 2).area - area) / area, 1e-4);
     const double unbounded = static_cast<double>(loose.Triangles().size());
     // The bound with the most triangles it may cost against the plate without it.
-    for (const auto& [bound, growth] : {std::pair{1e-4, 1.3}, std::pair{5e-5, 1.6}}) {
+    for (const auto& [bound, growth] : {std::pair{1e-4, 1.3}, std::pair{5e-5, 1.6}, std::pair{1e-5, 2.4}}) {
         SCOPED_TRACE(bound);
         tri_FreeFaceMesher mesher(plate.face, 0.1, bound);
         std::string why;

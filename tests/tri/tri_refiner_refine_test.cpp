@@ -326,28 +326,32 @@ TEST(TriRefinerRefine, FlatRefinementMakesTheMeshTheWalksMake) {
         flat->SmoothAllInteriorNodes();
         same(", smoothed:");
         // Handed out: the same result, the mesh as it was.
+        auto handedSame = [&](tri_MeshRefiner::PlaneMesh& plane, const char* stage) {
+            ASSERT_EQ(static_cast<int>(plane.nodes.size()), walk->LastNode() + 1) << c.name << stage;
+            ASSERT_EQ(static_cast<int>(plane.elements.size()), walk->LastElement() + 1) << c.name << stage;
+            for (int n = 0; n <= walk->LastNode(); ++n) {
+                const tri_MeshRefiner::PlaneNode& node = plane.nodes[static_cast<std::size_t>(n)];
+                ASSERT_EQ(node.present != 0, walk->Node(n) != nullptr) << c.name << stage << " node " << n;
+                if (!walk->Node(n)) continue;
+                EXPECT_EQ(node.x, walk->NodeCoord(n).X()) << c.name << stage << " node " << n;
+                EXPECT_EQ(node.y, walk->NodeCoord(n).Y()) << c.name << stage << " node " << n;
+                EXPECT_EQ(node.type, walk->BackgroundMesh()->NodeType(n)) << c.name << stage << " node " << n;
+                EXPECT_EQ(node.parent, walk->BackgroundMesh()->ParentElem(n)) << c.name << stage << " node " << n;
+            }
+            for (int e = 0; e <= walk->LastElement(); ++e) {
+                const tri_MeshRefiner::PlaneElem& elem = plane.elements[static_cast<std::size_t>(e)];
+                ASSERT_EQ(elem.Exists(), walk->Element(e) != nullptr) << c.name << stage << " element " << e;
+                for (int k = 0; k < 3; ++k) {
+                    EXPECT_EQ(elem.n[k], walk->ElemNode(e, k)) << c.name << stage << " element " << e;
+                    EXPECT_EQ(elem.adj[k], walk->BackgroundMesh()->AdjElem(e, k)) << c.name << stage << " element " << e;
+                }
+            }
+        };
         const int before = handed->NumNodes();
         tri_MeshRefiner::PlaneMesh plane;
         ASSERT_TRUE(handed->RefineAndSmoothPlane(100, plane)) << c.name;
         EXPECT_EQ(handed->NumNodes(), before) << c.name;
-        ASSERT_EQ(static_cast<int>(plane.nodes.size()), walk->LastNode() + 1) << c.name;
-        ASSERT_EQ(static_cast<int>(plane.elements.size()), walk->LastElement() + 1) << c.name;
-        for (int n = 0; n <= walk->LastNode(); ++n) {
-            const tri_MeshRefiner::PlaneNode& node = plane.nodes[static_cast<std::size_t>(n)];
-            ASSERT_EQ(node.present != 0, walk->Node(n) != nullptr) << c.name << " node " << n;
-            if (!walk->Node(n)) continue;
-            EXPECT_EQ(node.x, walk->NodeCoord(n).X()) << c.name << " node " << n;
-            EXPECT_EQ(node.y, walk->NodeCoord(n).Y()) << c.name << " node " << n;
-            EXPECT_EQ(node.type, walk->BackgroundMesh()->NodeType(n)) << c.name << " node " << n;
-        }
-        for (int e = 0; e <= walk->LastElement(); ++e) {
-            const tri_MeshRefiner::PlaneElem& elem = plane.elements[static_cast<std::size_t>(e)];
-            ASSERT_EQ(elem.Exists(), walk->Element(e) != nullptr) << c.name << " element " << e;
-            for (int k = 0; k < 3; ++k) {
-                EXPECT_EQ(elem.n[k], walk->ElemNode(e, k)) << c.name << " element " << e;
-                EXPECT_EQ(elem.adj[k], walk->BackgroundMesh()->AdjElem(e, k)) << c.name << " element " << e;
-            }
-        }
+        handedSame(plane, ", handed out:");
     }
     // A subclass, or a node off the plane, is not taken by the flat passes.
     tri_MeshRefiner::PlaneMesh plane;
@@ -357,6 +361,40 @@ TEST(TriRefinerRefine, FlatRefinementMakesTheMeshTheWalksMake) {
     AllSizes(lifted, 0.1);
     EXPECT_FALSE(lifted->RefineAndSmoothPlane(100, plane));
     EXPECT_TRUE(plane.nodes.empty());
+}
+
+// After refining and smoothing over flat arrays, an element with an angle below the limit given
+// has its sides swapped where the Delaunay criterion asks: the rhombus split along its long
+// diagonal (angles of 21.8 degrees at its ends) takes the short one (43.6 degrees the smallest),
+// under a limit above 21.8 degrees only.
+TEST(TriRefinerRefine, ThinElementsLeftAfterSmoothingAreSwapped) {
+    const struct {
+        double limit;
+        bool swapped;
+    } cases[] = {{0.0, false}, {20.0, false}, {30.0, true}};
+    for (const auto& c : cases) {
+        auto r = Build({0, 0, 0, 1, -0.4, 0, 2, 0, 0, 1, 0.4, 0}, {{0, 1, 2}, {0, 2, 3}});
+        AllSizes(r, 10.0);
+        tri_MeshRefiner::PlaneMesh plane;
+        ASSERT_TRUE(r->RefineAndSmoothPlane(100, plane, c.limit)) << c.limit;
+        ASSERT_EQ(plane.elements.size(), 2u) << c.limit;
+        double smallest = 180.0;
+        bool longDiagonal = false;
+        for (const auto& e : plane.elements) {
+            ASSERT_TRUE(e.Exists());
+            const bool has0 = std::find(e.n, e.n + 3, 0) != e.n + 3, has2 = std::find(e.n, e.n + 3, 2) != e.n + 3;
+            longDiagonal = longDiagonal || (has0 && has2);
+            for (int k = 0; k < 3; ++k) {
+                const auto &a = plane.nodes[e.n[k]], &b = plane.nodes[e.n[(k + 1) % 3]], &d = plane.nodes[e.n[(k + 2) % 3]];
+                const double ux = b.x - a.x, uy = b.y - a.y, vx = d.x - a.x, vy = d.y - a.y;
+                smallest = std::min(smallest, std::fabs(std::atan2(ux * vy - uy * vx, ux * vx + uy * vy)) * 180.0 / M_PI);
+            }
+            // Each element's neighbour is the other one across the diagonal.
+            EXPECT_EQ(std::count_if(e.adj, e.adj + 3, [](int n) { return n >= 0; }), 1) << c.limit;
+        }
+        EXPECT_EQ(longDiagonal, !c.swapped) << c.limit;
+        EXPECT_NEAR(smallest, c.swapped ? 43.6 : 21.8, 0.1) << c.limit;
+    }
 }
 
 TEST(TriRefinerSizes, AssignSmoothAspectAndPacking) {

@@ -33,9 +33,15 @@ constexpr int kRefineIterations = 1000000;
 // nodes lie closer (per unit of distance): gentle enough that the triangles between keep their
 // angles, steep enough that a finely noded hole costs only a band around it.
 // On the plate of a hundred holes held to an area bound of 1e-4 at a hundred thousand triangles a
-// rate of 0.25 keeps every angle above 30 degrees; 0.3 lets a few fall to 28. The smoothing moves
-// the nodes of a graded mesh off the Delaunay swaps, which are made again after it (Run).
+// rate of 0.25 keeps every angle above 30 degrees; 0.3 lets a few fall to 28. Held to 1e-5 the
+// same: 0.3 leaves a few at 28 degrees at a hundred thousand, 0.35 one at 29.97 at half a
+// million, after the swaps of the thin elements the smoothing leaves (Run).
 constexpr double kSizeGrowth = 0.25;
+
+// The quality bound of the free meshes: an element the smoothing leaves with an angle below it
+// is swapped with a neighbour where the Delaunay criterion asks (one in a few million, at the
+// meeting of two fronts).
+constexpr double kMendBelowDegrees = 30.0;
 
 // The affine map between a face's parameters and its virtual plane: X = (u - Ou) * Su (the
 // unwrapping translate of a periodic face is part of u here), the same for every point.
@@ -163,12 +169,14 @@ public:
         Grade();
         ReserveForSize();
         // Where no step stands between refining and smoothing (nothing to hold to a curved
-        // surface, no swaps after a graded smoothing) the refiner hands the two passes' result
-        // out from its flat arrays, and only that is packed: the mesh's objects for a million
-        // triangles are neither made nor freed.
-        if (!HoldsToSurface() && m_Graded.Empty()) {
+        // surface) the refiner hands the passes' result out from its flat arrays, and only that
+        // is packed: the mesh's objects for a million triangles are neither made nor freed. The
+        // elements a smoothing leaves thin, graded or not, are swapped there: on the graded plate
+        // that holds every angle above 30 degrees as making the whole mesh Delaunay again did,
+        // for a fifth of the time less.
+        if (!HoldsToSurface()) {
             tri_MeshRefiner::PlaneMesh plane;
-            if (m_Refiner.RefineAndSmoothPlane(kRefineIterations, plane)) {
+            if (m_Refiner.RefineAndSmoothPlane(kRefineIterations, plane, kMendBelowDegrees)) {
                 Pack(PlaneSource{m_Refiner, plane}, nodes, triangles, boundary);
                 return true;
             }

@@ -31,7 +31,8 @@ public:
     // hundred holes of radius 1.5 at a hundred thousand triangles, 1.2e-4 at a million. The sizes
     // inside grow back from the closer boundary nodes to the element size over a band around
     // each hole; the bound is not the default as that band costs such a plate 71 % more triangles
-    // at a hundred thousand (none at a million) for a bound of 1e-4.
+    // at a hundred thousand (none at a million) for a bound of 1e-4, and for 1e-5 49 % more at
+    // half a million, 19 % at a million.
     explicit tri_FreeFaceMesher(const gml_FaceGI* face, double sag = 0.1, double area = 0.0)
         : m_Face(face), m_Sag(sag), m_Area(area) {}
 

@@ -61,7 +61,13 @@ double tri_GradedSize::SizeAt(const gsl_Point& p) const {
         const double dx = s.bx - s.ax, dy = s.by - s.ay, len2 = dx * dx + dy * dy;
         double t = len2 > 0.0 ? ((p.X() - s.ax) * dx + (p.Y() - s.ay) * dy) / len2 : 0.0;
         t = std::clamp(t, 0.0, 1.0);
-        const double d = std::hypot(p.X() - s.ax - t * dx, p.Y() - s.ay - t * dy);
+        const double ex = p.X() - s.ax - t * dx, ey = p.Y() - s.ay - t * dy;
+        // A side farther than the distance at which it would match the best is passed over on
+        // the squared distance (with room for rounding far above the measure's own): most sides
+        // a cell lists are, and their exact measure could not lower the best.
+        const double within = (best - s.size) / m_Growth;
+        if (ex * ex + ey * ey > within * within * (1.0 + 1e-9)) continue;
+        const double d = std::hypot(ex, ey);
         best = std::min(best, s.size + m_Growth * d);
     }
     return best;

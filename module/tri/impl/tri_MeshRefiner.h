@@ -152,9 +152,12 @@ public:
     };
     // RefineMesh and then SmoothAllInteriorNodes in the plane z = 0 over flat arrays, their
     // result handed out and the mesh left as it was: for a caller that only reads the result. The
-    // result is the mesh those two calls would leave. False (nothing done) where the flat passes
-    // do not apply (a subclass, a node off the plane, a segment that is no side).
-    bool RefineAndSmoothPlane(int maxIterations, PlaneMesh& result);
+    // result is the mesh those two calls would leave. With mendBelowDegrees above 0, an element
+    // left with an angle below it (a smoothed node can leave one) then has its sides swapped
+    // under the Delaunay criterion, which makes the pair's smallest angle larger. False (nothing
+    // done) where the flat passes do not apply (a subclass, a node off the plane, a segment that
+    // is no side).
+    bool RefineAndSmoothPlane(int maxIterations, PlaneMesh& result, double mendBelowDegrees = 0.0);
     // SmoothAllInteriorNodes in the plane z = 0 over flat copies; false (nothing done) where it
     // does not apply.
     bool SmoothPlaneNodes();

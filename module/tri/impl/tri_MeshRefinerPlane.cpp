@@ -47,6 +47,9 @@ public:
     void Refine(int maxIterations);
     // SmoothAllInteriorNodes over the arrays.
     void Smooth();
+    // Swaps under the Delaunay criterion at the sides of the elements with an angle below
+    // `degrees`; the number of swaps.
+    int MendThin(double degrees);
     // The passes' result into the mesh (the arrays are emptied as they go).
     void Store();
     // The passes' result handed out, the mesh untouched (the arrays emptied).
@@ -89,6 +92,7 @@ private:
         m_R.UnexpectedMeshError(__LINE__);
     }
     void Touch(int e) {
+        if (!m_Track) return;
         const auto i = static_cast<std::size_t>(e);
         if (i >= m_Listed.size()) m_Listed.resize(std::max(i + 1, 2 * m_Listed.size()), 0);
         if (m_Listed[i]) return;
@@ -105,7 +109,7 @@ private:
     int Locate(const V3& p, int start) const;
     bool TooCloseToNodes(const V3& p, int elem, double size, int sideNode1, int sideNode2) const;
     int Insert(const V3& p, int elem, double size);
-    void OptimalByOppSwaps(int node);
+    int OptimalByOppSwaps(int node);
     bool Swap(int elemA, int elemB, int side);
 
     tri_MeshRefiner& m_R;
@@ -115,6 +119,8 @@ private:
     int m_LoadedElems = 0;
     std::vector<int> m_Touched;
     std::vector<char> m_Listed;
+    // Whether swaps record their elements for the next refinement iteration (not after it).
+    bool m_Track = true;
     struct Candidate {
         V3 p;
         int owner, side1, side2;
@@ -360,7 +366,7 @@ bool tri_MeshRefiner::PlaneRefinement::Swap(int elemA, int elemB, int side) {
     return true;
 }
 
-void tri_MeshRefiner::PlaneRefinement::OptimalByOppSwaps(int node) {
+int tri_MeshRefiner::PlaneRefinement::OptimalByOppSwaps(int node) {
     // MakeNodeOptimalByOppSwaps: FanStart, then round the node swapping each opposite side.
     const int parent = N(node).parent;
     if (parent < 0) m_R.UnexpectedMeshError(__LINE__);
@@ -397,7 +403,7 @@ void tri_MeshRefiner::PlaneRefinement::OptimalByOppSwaps(int node) {
             continue;
         }
         const int next = T(cur).adj[k];
-        if (next < 0 || next == start) return;
+        if (next < 0 || next == start) return swaps;
         cur = next;
     }
 }
@@ -566,12 +572,53 @@ bool tri_MeshRefiner::RefinePlane(int maxIterations) {
     return true;
 }
 
-bool tri_MeshRefiner::RefineAndSmoothPlane(int maxIterations, PlaneMesh& result) {
+int tri_MeshRefiner::PlaneRefinement::MendThin(double degrees) {
+    // The smallest angle is the one opposite the shortest side a: below the limit where its
+    // cosine (b^2 + c^2 - a^2) / (2 b c) is above the limit's.
+    const double limit = std::cos(degrees * M_PI / 180.0);
+    auto thin = [&](const Tri& t) {
+        double q[3];
+        for (int k = 0; k < 3; ++k) {
+            const Node &a = N(t.n[k]), &b = N(t.n[(k + 1) % 3]);
+            q[k] = (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y);
+        }
+        const int s = q[0] <= q[1] ? (q[0] <= q[2] ? 0 : 2) : (q[1] <= q[2] ? 1 : 2);
+        const double b2 = q[(s + 1) % 3], c2 = q[(s + 2) % 3];
+        return b2 + c2 - q[s] > 2.0 * limit * std::sqrt(b2 * c2);
+    };
+    m_Track = false;
+    int swaps = 0;
+    std::vector<int> look;
+    for (int e = 0; e < static_cast<int>(m_T.size()); ++e)
+        if (T(e).Exists() && thin(T(e))) look.push_back(e);
+    // A swap makes the pair's smallest angle larger; the two new elements are looked at again, a
+    // few rounds at most (each round is only the thin elements left).
+    for (int round = 0; round < 4 && !look.empty(); ++round) {
+        std::vector<int> again;
+        for (const int e : look) {
+            if (!T(e).Exists() || !thin(T(e))) continue;
+            for (int k = 0; k < 3; ++k) {
+                const int nb = T(e).adj[k];
+                if (nb >= 0 && Swap(e, nb, k)) {
+                    ++swaps;
+                    again.push_back(e);
+                    again.push_back(nb);
+                    break;
+                }
+            }
+        }
+        look.swap(again);
+    }
+    return swaps;
+}
+
+bool tri_MeshRefiner::RefineAndSmoothPlane(int maxIterations, PlaneMesh& result, double mendBelowDegrees) {
     if (!m_Planar || typeid(*this) != typeid(tri_MeshRefiner) || typeid(*m_Mesh) != typeid(bgm_TriMesh)) return false;
     PlaneRefinement flat(*this);
     if (!flat.Load()) return false;
     flat.Refine(maxIterations);
     flat.Smooth();
+    if (mendBelowDegrees > 0.0) flat.MendThin(mendBelowDegrees);
     flat.Handout(result);
     return true;
 }
