@@ -6,7 +6,8 @@
 //   meshing                  p Y z, then        (the worker's progress lines are read, so no Q)
 //     q<ratio>/<angle>       with interior nodes: radius-edge ratio 1.414, minimum dihedral 18
 //     a<volume>              when a maximum volume is set, or the volume of the regular
-//                            tetrahedron whose edge is the size factor x the mean boundary edge
+//                            tetrahedron whose edge is the size factor x the larger of the
+//                            mean boundary edge and the element size (SizeBoundEdge)
 //     O7/7 or O7/3           optimisation with node smoothing, or with flips only, at the
 //                            highest level but two (TetGen's level 2 leaves about 0.15 % of a
 //                            large mesh below a scaled Jacobian of 0.2)
