@@ -13,6 +13,8 @@
 // both goes to standard output, with the job's estimate from the seeds and its tetrahedra over
 // the open mesher's.
 //
+// CAE_MAIN_JOB_LEVELS=N runs only the first N sizes of each road (1: the default size alone).
+//
 // The program is looked for beside this benchmark (both are built into the build folder); the
 // parts are those of examples/parts, ../shared/parts and its components beside the source tree (or the folders
 // of CAE_MAIN_JOB_PARTS, separated by ':'), each file name once.
@@ -228,7 +230,10 @@ void Count(benchmark::State& state, const std::string& prefix, const std::vector
 void MainJob(benchmark::State& state, const fs::path& part, int road) {
     const fs::path scratch = fs::temp_directory_path() / ("cae_bench_main_job_" + std::to_string(getpid()));
     fs::create_directories(scratch);
-    const int levels = road == 0 ? 4 : 3;
+    // CAE_MAIN_JOB_LEVELS=N keeps to the first N levels (the table at the default size alone: 1).
+    int levels = road == 0 ? 4 : 3;
+    if (const char* env = std::getenv("CAE_MAIN_JOB_LEVELS"))
+        if (const int n = std::atoi(env); n > 0) levels = std::min(levels, n);
     Row row{part.filename().string(), kRoadNames[road], {}, {}};
     for (auto _ : state) {
         row.job.clear();

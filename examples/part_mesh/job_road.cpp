@@ -201,7 +201,7 @@ int RunJob(const Options& o) {
                      c.faces.size(), c.faces.size() == 1 ? "" : "s", c.rounds, c.rounds == 1 ? "" : "s",
                      surface.Nodes(), surface.Triangles(), surface.Quads());
          }},
-        {"volume mesh", [&] { volume = job.MeshVolume(surface, o.mesher); }},
+        {"volume mesh", [&] { volume = job.MeshVolume(surface, o.mesher, seeds.elementSize); }},
         {"quality", [&] { quality = job.Evaluate(surface, &volume); }},
         {"store", [&] { stored = job.Store(database, &surface, &volume, true); }},
         {"feature list", [&] { featureList = KeepPartInFeatureList(database); }, kTour},

@@ -2,6 +2,7 @@
 #include "tetkit/GHS_Kit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -112,7 +113,9 @@ extern "C" void GHS_GENTETMESH(int* triangles, int* triangleCount, float* coordi
         o.maxNodes = static_cast<long>(*nodeLimit);
         o.maxTets = static_cast<long>(*tetLimit);
         o.verbosity = verbosity ? *verbosity : 0;
-        (void)nodeSizes;
+        if (nodeSizes)
+            for (int i = 0; i < n; ++i)
+                if (std::isfinite(nodeSizes[i])) o.elementSize = std::max(o.elementSize, static_cast<double>(nodeSizes[i]));
         tetkit::Run(surface, o, hooks, r);
     }
     if (g_memoryFailure && r.status != tetkit::kOk) r.status = tetkit::kOutOfMemory;

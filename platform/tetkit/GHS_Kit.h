@@ -16,10 +16,13 @@
 //   triangleCount  in
 //   coordinates    in/out  3 floats per node, room for nodeLimit nodes; the boundary nodes
 //                          first; the kit appends its interior nodes (boundary entries kept)
-//   nodeSizes      in      nodeLimit floats; not used (sizes follow the boundary triangles)
+//   nodeSizes      in      nodeLimit floats (may be null): the size the interior is meant to
+//                          reach at each boundary node, 0 where none is given
 //   nodeCount      in/out  the boundary nodes given; on success the total
 //   size           in      the interior size: tetrahedra are no larger than the regular one
-//                          whose edge is size x the mean boundary edge (TetGen a)
+//                          whose edge is size x the larger of the mean boundary edge and the
+//                          largest of the boundary nodes' sizes (TetGen a); near small
+//                          boundary triangles the quality refinement grades them down
 //   nodeLimit      in/out  nodes the coordinates have room for; raised to the need (2000)
 //   tetLimit       in/out  tetrahedra the tetrahedra have room for; raised to the need (4000)
 //   recovery       in      1 selects the tolerant settings (TetGen M, q2.0 with no dihedral

@@ -6,7 +6,8 @@
 //   meshing                  p Y z, then        (the worker's progress lines are read, so no Q)
 //     q<ratio>/<angle>       with interior nodes: radius-edge ratio 1.414, minimum dihedral 18
 //     a<volume>              when a maximum volume is set, or the volume of the regular
-//                            tetrahedron whose edge is the size factor x the mean boundary edge
+//                            tetrahedron whose edge is the size factor x the larger of the
+//                            mean boundary edge and the element size (SizeBoundEdge)
 //     O7/7 or O7/3           optimisation with node smoothing, or with flips only, at the
 //                            highest level but two (TetGen's level 2 leaves about 0.15 % of a
 //                            large mesh below a scaled Jacobian of 0.2)
@@ -970,6 +971,20 @@ void CheckResult(const Surface& s, const SurfaceData& d, Scratch& scratch, Resul
 
 }  // namespace
 
+double SizeBoundEdge(const Surface& s, const Options& o) {
+    if (!(o.sizeFactor > 0.0) || s.triangleCount <= 0 || !s.xyz || !s.triangles) return 0.0;
+    double sum = 0.0;
+    for (int t = 0; t < s.triangleCount; ++t)
+        for (int k = 0; k < 3; ++k) {
+            double e[3];
+            Sub(P(s, T(s, t)[(k + 1) % 3]), P(s, T(s, t)[k]), e);
+            sum += Norm(e);
+        }
+    const double mean = sum / (3.0 * s.triangleCount);
+    const double size = std::isfinite(o.elementSize) ? std::max(mean, o.elementSize) : mean;
+    return o.sizeFactor * size;
+}
+
 void Run(const Surface& s, const Options& o, Hooks& h, Result& r) {
     r = Result();
     auto start = std::chrono::steady_clock::now();
@@ -1064,16 +1079,9 @@ void Run(const Surface& s, const Options& o, Hooks& h, Result& r) {
         char checkSwitches[32], meshSwitches[128];
         std::snprintf(checkSwitches, sizeof checkSwitches, "pdzQ%s", o.tolerant ? "M" : "");
         Options sized = o;
-        if (o.sizeFactor > 0.0 && o.maxVolume <= 0.0) {
-            double sum = 0.0;
-            for (int t = 0; t < s.triangleCount; ++t)
-                for (int k = 0; k < 3; ++k) {
-                    double e[3];
-                    Sub(P(s, T(s, t)[(k + 1) % 3]), P(s, T(s, t)[k]), e);
-                    sum += Norm(e);
-                }
-            double h = o.sizeFactor * sum / (3.0 * s.triangleCount);
-            sized.maxVolume = h * h * h / (6.0 * std::sqrt(2.0));
+        if (o.maxVolume <= 0.0) {
+            const double h = SizeBoundEdge(s, o);
+            if (h > 0.0) sized.maxVolume = h * h * h / (6.0 * std::sqrt(2.0));
         }
         Switches(sized, d.holeCount > 0, meshSwitches, sizeof meshSwitches);
         detail::WorkerInput in{s.nodeCount, s.xyz,          s.triangleCount, s.triangles,   d.holeCount,

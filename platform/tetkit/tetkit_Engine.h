@@ -74,6 +74,12 @@ struct Options {
     // Interior size from the boundary: above 0, tetrahedra no larger than the regular one whose
     // edge is sizeFactor x the mean boundary edge (TetGen a); the mesh is about uniform.
     double sizeFactor = 0.0;
+    // The element size the interior is meant to reach: above 0 (with sizeFactor), the bound's
+    // edge is sizeFactor x the larger of it and the mean boundary edge. A surface refined at
+    // small features (thin pads, pin rows) has a mean edge far below the element size, and the
+    // whole interior would be filled at that small size otherwise; near the fine triangles the
+    // quality refinement still grades the tetrahedra down to them.
+    double elementSize = 0.0;
     bool smoothing = true;          // optimisation with node smoothing (O/7) or flips only (O/3)
     double maxDihedral = 140.0;     // the optimisation's aim for the largest dihedral angle
                                     // (TetGen o/, degrees), 0 for TetGen's own
@@ -150,6 +156,11 @@ struct Result {
     double seconds = 0.0;
     long workerPeakKB = 0;  // the largest peak resident size of the workers so far
 };
+
+// The edge of the regular tetrahedron that bounds every tetrahedron's volume under these
+// options (sizeFactor x the larger of the element size and the surface's mean edge); 0 when
+// nothing bounds it (no sizeFactor, or a surface without triangles).
+double SizeBoundEdge(const Surface& surface, const Options& options);
 
 // Runs the engine. The result arrays stay in the allocator until released by the caller.
 void Run(const Surface& surface, const Options& options, Hooks& hooks, Result& result);

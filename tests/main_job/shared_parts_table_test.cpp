@@ -187,8 +187,10 @@ const Case kCases[] = {
     // short edges) keep the surface stage going for more than four minutes.
     {"components/BarrelJack_CUI_PJ-063AH_Horizontal.step", "", "", "the surface stage runs past four minutes"},
     // Edges a four-hundredth of the size: with the smallest size its surface is 60 000
-    // triangles (3.8 million without), but the GHS3D bridge takes over two minutes on it.
-    {"components/Johanson_2450AT43F0100.step", "", "", "the tetrahedra take over two minutes"},
+    // triangles (3.8 million without); with the interior bounded by the element size it meshes,
+    // 270 000 tetrahedra (6.7 times the estimate), but the GHS3D bridge takes 75 s of the job's
+    // 100 s, more than a case here may.
+    {"components/Johanson_2450AT43F0100.step", "", "", "the tetrahedra take over a minute"},
     // The other roads.
     {"i01o_m1.step", "--quad"},
     {"i02o_m2.step", "--quad"},

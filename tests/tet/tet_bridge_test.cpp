@@ -433,6 +433,37 @@ TEST_F(Bridges, GhsRetries) {
     }
 }
 
+// The element size reaches the kit: above the boundary's mean edge it bounds the interior (far
+// fewer tetrahedra, the same volume), below it it changes nothing; the first limits follow it.
+TEST_F(Bridges, GhsElementSizeBoundsTheInterior) {
+    const Surface s = Cube(8);
+    auto mesh = MakeMesh(s);
+    struct Case {
+        double size;
+        bool coarser;  // than without a size
+    } cases[] = {{0.0, false}, {0.05, false}, {0.5, true}};
+    int plain = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.size);
+        tet_SimulogMesher m;
+        m.SetElementSize(k.size);
+        ASSERT_TRUE(m.Generate(mesh.get(), true));
+        EXPECT_NEAR(s.volume, Volume(Read(m, s.triangles())), 1e-6 * s.volume);
+        if (k.size == 0.0) plain = m.NumElems();
+        else if (k.coarser) EXPECT_LT(m.NumElems(), plain / 2);
+        else EXPECT_EQ(plain, m.NumElems());
+    }
+    // 12 x 12 squares a side on a cube of 12: the volume's estimate is over the node count's.
+    const Surface big = Cube(12, 12.0);
+    auto bigMesh = MakeMesh(big);
+    unsigned nodes = 0, tets = 0, coarseNodes = 0, coarseTets = 0;
+    tet_SimulogMesher::EstimateLimits(*bigMesh, 1.05f, nodes, tets);
+    tet_SimulogMesher::EstimateLimits(*bigMesh, 1.05f, coarseNodes, coarseTets, 4.0);
+    EXPECT_GT(coarseTets, 0u);
+    EXPECT_LT(8 * coarseTets, tets);
+    EXPECT_LT(coarseNodes, nodes);
+}
+
 TEST_F(Bridges, GhsMeshesALargeMeshOnce) {
     // 25 x 25 squares a side: the mesh needs more tetrahedra than 4 x max(6 N, 10000), the
     // limits from the node count alone; the volume's estimate gives room enough for one run.

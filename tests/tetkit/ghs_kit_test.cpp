@@ -1,7 +1,9 @@
 // The GHS3D kit through GHS_GENTETMESH, with the program's own callbacks (module ghs).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <vector>
 
 #include "app/cmdC/cmdC_WIP.h"
@@ -128,6 +130,46 @@ TEST_F(GhsKit, LimitsTooSmallRaiseTheArgumentsAndNothingIsWrittenPastThem) {
     Call tooFew(s, s.nodes() - 1, 1000);
     EXPECT_EQ(1003, tooFew.Run());
     EXPECT_EQ(static_cast<unsigned>(s.nodes()), tooFew.nodeLimit);
+}
+
+// A surface finer than the size the interior is meant to reach: the nodes' sizes, not the
+// mean boundary edge, bound the tetrahedra (a size below that edge changes nothing), every
+// boundary triangle still meshed and the volume filled.
+TEST_F(GhsKit, NodeSizesBoundTheInteriorAboveAFineSurface) {
+    const Surface s = Cube(8);
+    std::vector<double> xyz(s.xyz);
+    tetkit::Surface plain;
+    plain.nodeCount = s.nodes();
+    plain.xyz = xyz.data();
+    plain.triangleCount = s.triangles();
+    plain.triangles = s.tris.data();
+    tetkit::Options o;
+    o.sizeFactor = 1.05;
+    const double meanEdge = tetkit::SizeBoundEdge(plain, o) / o.sizeFactor;
+    ASSERT_NEAR((2.0 + std::sqrt(2.0)) / 3.0 / 8.0, meanEdge, 1e-12);
+    struct Case {
+        float size;  // every node's; 0 for none
+        double edge;  // the bound's edge over the size factor
+    } cases[] = {{0.0f, meanEdge}, {0.05f, meanEdge}, {0.5f, 0.5}};
+    int tetsAtMeanEdge = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.size);
+        o.elementSize = k.size;
+        EXPECT_NEAR(1.05 * k.edge, tetkit::SizeBoundEdge(plain, o), 1e-6);
+        Call c(s, 20000, 80000);
+        std::fill(c.sizes.begin(), c.sizes.begin() + s.nodes(), k.size);
+        ASSERT_EQ(0, c.Run());
+        EXPECT_NEAR(s.volume, TetVolumeSum(c.xyz.data(), c.tets.data(), c.tetCount, 1), 1e-6 * s.volume);
+        const double edge = 1.05 * k.edge, bound = edge * edge * edge / (6.0 * std::sqrt(2.0));
+        double largest = 0.0;
+        for (int t = 0; t < c.tetCount; ++t) largest = std::max(largest, TetVolumeSum(c.xyz.data(), c.tets.data() + 4 * t, 1, 1));
+        // The optimisation after the refinement moves nodes, and the tetrahedra on boundary
+        // triangles keep their apex: a little over the bound, far from the next case's.
+        EXPECT_LE(largest, 1.5 * bound);
+        if (k.size == 0.0f) tetsAtMeanEdge = c.tetCount;
+        else if (k.edge == meanEdge) EXPECT_EQ(tetsAtMeanEdge, c.tetCount);
+        else EXPECT_LT(c.tetCount, tetsAtMeanEdge / 2);
+    }
 }
 
 TEST_F(GhsKit, SurfaceFaultsAreClassifiedWithTheirReport) {

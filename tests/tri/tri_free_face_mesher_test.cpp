@@ -19,6 +19,7 @@
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
+#include "tri/impl/tri_FaceBoundaryPoints.h"
 #include "tri/impl/tri_FreeFaceMesher.h"
 
 namespace CAE_TEST_FILE {
@@ -747,6 +748,51 @@ TEST(TriFreeFaceMesher, ClosedFacesWithoutEdgesAreMeshedInPiecesCutAcrossTheirTu
         EXPECT_GT(mean, 0.8 * c.size);
         EXPECT_LT(mean, 1.05 * c.size);
     }
+}
+
+// The sag limit inside a face off its parameter plane, held to the smallest size: at most the
+// size, at least the smallest size (itself at most the size), the sag's own figure between.
+TEST(TriFreeFaceMesher, TheSagLimitInsideStopsAtTheSmallestSize) {
+    struct Case {
+        double bend, size, sag, smallest, expected;
+    } cases[] = {
+        {0.0, 2.0, 0.1, 0.0, 2.0},                            // flat: the size
+        {10.0, 1.0, 0.1, 0.0, std::sqrt(0.08)},               // a tight curve: the sag's side
+        {10.0, 1.0, 0.1, 0.1, std::sqrt(0.08)},               // a bound below it changes nothing
+        {10.0, 1.0, 0.1, 0.5, 0.5},                           // a bound above it holds
+        {10.0, 1.0, 0.1, 5.0, 1.0},                           // a bound over the size: the size
+        {1e6, 1.0, 0.1, std::nan(""), std::sqrt(0.8e-6)},      // no bound
+    };
+    for (const Case& c : cases) EXPECT_NEAR(tri_SagLimitedSize(c.bend, c.size, c.sag, c.smallest), c.expected, 1e-12);
+}
+
+// A whole torus whose turn bends tighter than the size: its sides follow the sag limit, or the
+// smallest size where that is larger, with fewer triangles and the surface still closed.
+TEST(TriFreeFaceMesher, ClosedFacesHoldTheirInsideSizeToTheSmallestSize) {
+    auto model = gml_fixtures::PlainModelOf(dtr_fixtures::Torus(3.0, 1.0));
+    ASSERT_NE(model, nullptr);
+    gml_FaceGI* face = gml_fixtures::FacesOf(*model)[0];
+    const double size = 1.5, sag = 0.1;
+    const double sagSide = std::sqrt(8.0 * sag * size);  // curvature 1 across the tube
+    std::vector<std::size_t> triangles;
+    for (const double smallest : {0.0, 1.4}) {
+        SCOPED_TRACE(smallest);
+        tri_FreeFaceMesher mesher(face, sag);
+        mesher.SetSmallestSize(smallest);
+        std::string why;
+        ASSERT_TRUE(mesher.Mesh(size, why)) << why;
+        const Facts f = Measure(mesher, 2);
+        EXPECT_TRUE(f.boundary.empty());
+        double total = 0.0;
+        for (const auto& t : mesher.Triangles())
+            for (int k = 0; k < 3; ++k) total += mesher.Nodes()[t[k]].GetDistance(mesher.Nodes()[t[(k + 1) % 3]]);
+        const double mean = total / (3.0 * static_cast<double>(mesher.Triangles().size()));
+        const double inside = std::max(sagSide, smallest);
+        EXPECT_GT(mean, 0.8 * inside);
+        EXPECT_LT(mean, 1.05 * inside);
+        triangles.push_back(mesher.Triangles().size());
+    }
+    EXPECT_LT(triangles[1], triangles[0]);
 }
 
 }  // namespace

@@ -27,13 +27,14 @@ struct dns_EdgeElements {
     int elements = 0;
 };
 
-// Measured on the 22 shared parts that mesh with the free triangles and the GHS3D bridge at a
+// Measured on the 24 shared parts that mesh with the free triangles and the GHS3D bridge at a
 // smallest size of a tenth of the element size: the band along a short element, both faces
-// together, and the tetrahedra per extra triangle (fewer on thin parts, more on thick ones).
-// The counts made then come out 0.3 to 3.4 times the estimate's triangles and 0.08 to 4.8 times
-// its tetrahedra, 0.7 and 0.5 times in the median.
+// together, and the tetrahedra per extra triangle (fewer on thin parts, more on thick ones),
+// the bridge's interior bounded by the element size and graded down only near the small
+// triangles. The counts made then come out 0.3 to 3.3 times the estimate's triangles and 0.25
+// to 2.3 times its tetrahedra, 0.6 and 0.7 times in the median.
 constexpr double kBandTriangles = 10.0;
-constexpr double kTetrahedraPerTriangle = 10.0;
+constexpr double kTetrahedraPerTriangle = 3.0;
 
 // From plain figures. Zero counts when the size is not positive; a smallest size of 0 or less
 // bounds nothing.

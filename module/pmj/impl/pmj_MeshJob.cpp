@@ -130,7 +130,7 @@ pmj_JobResult pmj_MeshBody(const cax_BODY& body, const pmj_JobOptions& o, const 
     r.triangles = surface.Triangles();
     r.quads = surface.Quads();
     VolumeMesh volume;
-    stage("volume mesh", [&] { volume = job.MeshVolume(surface, o.tetMesher); });
+    stage("volume mesh", [&] { volume = job.MeshVolume(surface, o.tetMesher, seeds.elementSize); });
     r.volumeNodes = volume.Nodes();
     r.tetrahedra = volume.Tets();
     r.tetVolume = volume.volume;

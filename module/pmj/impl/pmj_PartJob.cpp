@@ -269,7 +269,7 @@ SurfaceMesh PartJob::MeshSurface(SurfaceMesher& mesher, double elementSize) {
     return surface;
 }
 
-VolumeMesh PartJob::MeshVolume(const SurfaceMesh& surface, const std::string& which) {
+VolumeMesh PartJob::MeshVolume(const SurfaceMesh& surface, const std::string& which, double elementSize) {
     gml_GeometricModel::CompList cells;
     if (m->model->GetSolidCells(cells) == 0)
         throw JobError("the part has no closed cell to fill with tetrahedra");
@@ -278,7 +278,7 @@ VolumeMesh PartJob::MeshVolume(const SurfaceMesh& surface, const std::string& wh
         const std::vector<CellSurface> parts = CellSurfaces(*m->model, surface);
         m->fillingOneCell = true;
         try {
-            VolumeMesh out = MeshEachCell(parts, surface, [&](const SurfaceMesh& s) { return MeshVolume(s, which); });
+            VolumeMesh out = MeshEachCell(parts, surface, [&](const SurfaceMesh& s) { return MeshVolume(s, which, elementSize); });
             m->fillingOneCell = false;
             return out;
         } catch (...) {
@@ -302,6 +302,7 @@ VolumeMesh PartJob::MeshVolume(const SurfaceMesh& surface, const std::string& wh
         if (name == "ghs") mesher = std::make_unique<tet_SimulogMesher>();
         else mesher = std::make_unique<tet_FluentMesher>();
         out.mesher = name == "ghs" ? "GHS3D bridge" : "TGrid bridge";
+        mesher->SetElementSize(elementSize);
         if (mesher->Generate(boundary.get(), true)) break;
         if (cmdC_WIP::Get().Interrupted()) uti_InterruptedException(2).Throw(__FILE__, __LINE__);
         failed += (failed.empty() ? "" : ", ") + out.mesher;

@@ -272,8 +272,10 @@ public:
     // the surface made again, until none cross; throws JobError naming the faces when the
     // mesher has no way left. A surface the check cannot take is left to the bridges.
     CrossingFacts MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface, double elementSize);
-    // "tgrid" or "ghs": the two tetrahedral mesher bridges.
-    VolumeMesh MeshVolume(const SurfaceMesh& surface, const std::string& mesher);
+    // "tgrid" or "ghs": the two tetrahedral mesher bridges. The element size (0: none) bounds
+    // the interior's tetrahedra where the bridge takes it; otherwise they follow the surface's
+    // mean edge, which on parts with small features is far below the element size.
+    VolumeMesh MeshVolume(const SurfaceMesh& surface, const std::string& mesher, double elementSize = 0.0);
     QualityFacts Evaluate(const SurfaceMesh& surface, const VolumeMesh* volume);
     // Stores the model (and the meshes when given) in the model database file; with readBack,
     // reads everything again and compares. With both meshes it also stores them as one mesh

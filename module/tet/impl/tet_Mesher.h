@@ -34,6 +34,12 @@ public:
 
     int DebugLevel() const { return m_DebugLevel; }
 
+    // The element size the interior is meant to reach (0, the default, for none): a bridge that
+    // takes it bounds its tetrahedra by it rather than by the boundary's mean edge alone, so
+    // that a surface refined at small features does not fill the whole volume at their size.
+    void SetElementSize(double size) { m_ElementSize = size > 0.0 ? size : 0.0; }
+    double ElementSize() const { return m_ElementSize; }
+
 protected:
     // Marks the input nodes that no element uses (none when the mesh record's type is not 0);
     // returns how many.
@@ -44,6 +50,7 @@ protected:
     static void ForEachTriangle(const bme_Mesh& mesh, F&& f);
 
     int m_DebugLevel;
+    double m_ElementSize = 0.0;
 };
 
 #include "app/bme/bme_ElementClass.h"

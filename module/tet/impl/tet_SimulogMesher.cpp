@@ -108,7 +108,7 @@ float tet_SimulogMesher::SizeFactor() const {
 }
 
 void tet_SimulogMesher::EstimateLimits(const bme_Mesh& mesh, float sizeFactor, unsigned& nodeLimit,
-                                       unsigned& tetLimit) {
+                                       unsigned& tetLimit, double elementSize) {
     const int n = static_cast<int>(mesh.GetNumNodes());
     const bme_NodeData& nd = mesh.GetNodeData();
     double volume = 0.0, edges = 0.0;
@@ -132,11 +132,12 @@ void tet_SimulogMesher::EstimateLimits(const bme_Mesh& mesh, float sizeFactor, u
         }
     });
     if (sides == 0) return;
-    // The kit bounds a tetrahedron by the regular one on sizeFactor x the mean boundary edge;
-    // quality refinement and the graded layers at the boundary give 2.1 to 2.6 times as many
-    // tetrahedra as that bound divides the volume into (3 taken), and about 5.4 tetrahedra a
-    // node.
-    const double h = sizeFactor * edges / static_cast<double>(sides);
+    // The kit bounds a tetrahedron by the regular one on sizeFactor x the larger of the mean
+    // boundary edge and the element size; quality refinement and the graded layers at the
+    // boundary give 2.1 to 2.6 times as many tetrahedra as that bound divides the volume into (3
+    // taken), and about 5.4 tetrahedra a node. The graded layers along a fine surface are left to
+    // the first limits, from the node count.
+    const double h = sizeFactor * std::max(edges / static_cast<double>(sides), elementSize);
     const double bound = h * h * h / (6.0 * std::sqrt(2.0));
     if (!(bound > 0.0)) return;
     const double m = std::max(static_cast<double>(n), 10000.0);
@@ -153,7 +154,7 @@ int tet_SimulogMesher::GenerateTetMesh(const bme_Mesh* mesh) {
     ChooseLimits(n, true, nodeLimit, tetLimit, 0, 0);
     // Limits from the node count alone are far below what a fine interior needs, and a run over
     // its limits is a whole meshing thrown away: the first limits follow the mesh's estimate.
-    EstimateLimits(*mesh, SizeFactor(), nodeLimit, tetLimit);
+    EstimateLimits(*mesh, SizeFactor(), nodeLimit, tetLimit, ElementSize());
     bool recovery = m_DebugLevel == 5;
     for (;;) {
         int cls = GenerateTetMesh(mesh, nodeLimit, tetLimit, recovery);
@@ -226,6 +227,8 @@ int tet_SimulogMesher::GenerateTetMesh(const bme_Mesh* mesh, unsigned nodeLimit,
         m_NumNodes = used;
         sizes = Allocate<float>(nodeLimit);
         std::fill(sizes, sizes + nodeLimit, 0.0f);
+        // Every boundary node asks for the element size: the kit bounds the interior by it.
+        std::fill(sizes, sizes + used, static_cast<float>(ElementSize()));
         m_NumTriangles = static_cast<int>(mesh->GetNumElems());
         m_Triangles = Allocate<int>(3 * static_cast<std::size_t>(m_NumTriangles));
         ForEachTriangle(*mesh, [&](unsigned e, const int* v, unsigned) {

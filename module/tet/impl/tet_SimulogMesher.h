@@ -29,9 +29,11 @@ public:
     static bool ChooseLimits(int numInputNodes, bool first, unsigned& nodeLimit, unsigned& tetLimit,
                              unsigned requestedNodes, unsigned requestedTets);
     // Raises the limits to what meshing the closed surface of `mesh` is expected to need, the
-    // kit sizing its interior by sizeFactor x the mean boundary edge; untouched when the surface
-    // gives no estimate. Capped where ChooseLimits stops growing them.
-    static void EstimateLimits(const bme_Mesh& mesh, float sizeFactor, unsigned& nodeLimit, unsigned& tetLimit);
+    // kit sizing its interior by sizeFactor x the larger of the mean boundary edge and the
+    // element size (0: none); untouched when the surface gives no estimate. Capped where
+    // ChooseLimits stops growing them.
+    static void EstimateLimits(const bme_Mesh& mesh, float sizeFactor, unsigned& nodeLimit, unsigned& tetLimit,
+                               double elementSize = 0.0);
     // The class of a failed run (1 boundary or memory, 2 limits, -1 other), filling the failed
     // nodes (kit number - 1) and triangles (0-based) from the kit's report; `triangles` holds
     // three kit node numbers per boundary triangle.

@@ -161,7 +161,7 @@ bool tri_ClosedFaceRoad::FindShape(std::string& why) {
             m_Face->EvalPrincipalCurvature(At(m_ARef + m_Period * j / 8, m_BLow + (m_BHigh - m_BLow) * k / 16), k1, k2);
             if (std::isfinite(k1) && std::isfinite(k2)) bend = std::max({bend, std::fabs(k1), std::fabs(k2)});
         }
-    m_Inside = bend > 0.0 && m_Sag > 0.0 ? std::min(m_Size, std::sqrt(8.0 * m_Sag * m_Size / bend)) : m_Size;
+    m_Inside = tri_SagLimitedSize(bend, m_Size, m_Sag, m_Smallest);
     return true;
 }
 

@@ -25,6 +25,9 @@ public:
 
     tri_ClosedFaceRoad(const gml_FaceGI* face, double size, double sag) : m_Face(face), m_Size(size), m_Sag(sag) {}
 
+    // The smallest size (0: none): the size inside is held to the sag limit no further down.
+    void SetSmallestSize(double size) { m_Smallest = size > 0.0 ? size : 0.0; }
+
     // Whether the face has no edge other than seams and degenerate edges.
     static bool Applies(const gml_FaceGI* face, double size);
 
@@ -50,6 +53,7 @@ private:
     const gml_FaceGI* m_Face;
     double m_Size;
     double m_Sag;
+    double m_Smallest = 0.0;
     // The parameter round the turn (0: u, 1: v), its period and the angle's origin; the other's
     // range across, and for a torus its period (0 for a sphere).
     int m_Periodic = 0;

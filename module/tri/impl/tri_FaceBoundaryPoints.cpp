@@ -110,14 +110,20 @@ std::string tri_ThinTriangles(int thin, double angle) {
            std::to_string(static_cast<int>(angle)) + " degrees on the surface";
 }
 
-double tri_InsideSize(const gml_FaceGI* face, const std::vector<gsl_Point>& points, double size, double sag) {
+double tri_SagLimitedSize(double bend, double size, double sag, double smallest) {
+    const double held = bend > 0.0 && sag > 0.0 ? std::min(size, std::sqrt(8.0 * sag * size / bend)) : size;
+    return smallest > 0.0 && std::isfinite(smallest) ? std::max(held, std::min(smallest, size)) : held;
+}
+
+double tri_InsideSize(const gml_FaceGI* face, const std::vector<gsl_Point>& points, double size, double sag,
+                      double smallest) {
     double bend = 0.0;
     for (const gsl_Point& p : points) {
         double k1 = 0.0, k2 = 0.0;
         face->EvalPrincipalCurvature(p, k1, k2);
         if (std::isfinite(k1) && std::isfinite(k2)) bend = std::max({bend, std::fabs(k1), std::fabs(k2)});
     }
-    return bend > 0.0 && sag > 0.0 ? std::min(size, std::sqrt(8.0 * sag * size / bend)) : size;
+    return tri_SagLimitedSize(bend, size, sag, smallest);
 }
 
 bool tri_FillStartMesh(tri_MeshRefiner& refiner, double inside, bool noSizeSmoothing) {

@@ -34,8 +34,14 @@ std::vector<std::vector<int>> tri_FaceLoops(const std::vector<std::vector<int>>&
 std::string tri_ThinTriangles(int thin, double angle);
 
 // The element size inside a face meshed off its parameter plane: the size, held on a curved face
-// to the side whose chord sags `sag` times the size where the surface bends most at the points.
-double tri_InsideSize(const gml_FaceGI* face, const std::vector<gsl_Point>& points, double size, double sag);
+// to the side whose chord sags `sag` times the size where the surface bends most at the points,
+// and never below the smallest size (0: no bound).
+double tri_InsideSize(const gml_FaceGI* face, const std::vector<gsl_Point>& points, double size, double sag,
+                      double smallest = 0.0);
+// The same from the largest curvature `bend` (1 / length): the side whose chord sags `sag` times
+// the size, at most the size and at least the smallest size (itself at most the size). A tight
+// fillet would otherwise take elements far below the size the part's seeds are bounded by.
+double tri_SagLimitedSize(double bend, double size, double sag, double smallest = 0.0);
 
 // The roads' fill of a start mesh whose boundary nodes are fixed: Delaunay swaps, the inside
 // nodes' sizes (smoothed unless told), refinement to them and smoothing. False when the

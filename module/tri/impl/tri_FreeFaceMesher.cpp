@@ -899,12 +899,14 @@ bool tri_FreeFaceMesher::Mesh(double size, std::string& why) {
         // cut across its turn; the other roads are tried only when that fails.
         if (tri_ClosedFaceRoad::Applies(m_Face, size)) {
             tri_ClosedFaceRoad closed(m_Face, size, m_Sag);
+            closed.SetSmallestSize(m_Smallest);
             if (closed.Run(m_Nodes, m_Triangles, m_OnBoundary, closedWhy)) return true;
         }
         // A singular point has no place in the parameter plane: such a face is meshed in its
         // polar plane about the point.
         if (m_Face->HasSingularity()) {
             tri_PolarFaceRoad apex(m_Face, size, m_Sag, m_Seeds);
+            apex.SetSmallestSize(m_Smallest);
             if (apex.Run(m_Nodes, m_Triangles, m_OnBoundary, why)) return true;
         } else {
             Road road(m_Face, size, m_Sag, m_Area, &m_Seeds, m_OneClaimPerPlace, m_Smallest);
@@ -929,6 +931,7 @@ bool tri_FreeFaceMesher::Mesh(double size, std::string& why) {
                 std::vector<char> bandBoundary;
                 std::string band, ring;
                 tri_SeamBandRoad cut(m_Face, size, m_Sag, m_Seeds);
+                cut.SetSmallestSize(m_Smallest);
                 bool banded = false;
                 try {
                     banded = cut.Run(bandNodes, bandTriangles, bandBoundary, band);
@@ -937,6 +940,7 @@ bool tri_FreeFaceMesher::Mesh(double size, std::string& why) {
                 }
                 m_Nodes.clear(), m_Triangles.clear(), m_OnBoundary.clear();
                 tri_PolarFaceRoad polar(m_Face, size, m_Sag, m_Seeds);
+                polar.SetSmallestSize(m_Smallest);
                 const bool turned = polar.Run(m_Nodes, m_Triangles, m_OnBoundary, ring);
                 if (banded && (!turned || tri_SmallestAngle(bandNodes, bandTriangles) >= tri_SmallestAngle(m_Nodes, m_Triangles))) {
                     m_Nodes.swap(bandNodes), m_Triangles.swap(bandTriangles), m_OnBoundary.swap(bandBoundary);

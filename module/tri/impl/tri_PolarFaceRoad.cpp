@@ -284,7 +284,7 @@ bool tri_PolarFaceRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::arra
         return false;
     }
     // The size inside, held on a curved face to the sag limit where its boundary bends most.
-    const double inside = tri_InsideSize(m_Face, points, m_Size, m_Sag);
+    const double inside = tri_InsideSize(m_Face, points, m_Size, m_Sag, m_Smallest);
     // The start mesh. Round a point: node 0 the point, the fan to the ring. Between two rings:
     // the inner ring's nodes, then the outer's, zipped by angle.
     std::vector<int> pointOf;  // by node: its boundary point, -1 for the singular point

@@ -30,6 +30,9 @@ public:
     tri_PolarFaceRoad(const gml_FaceGI* face, double size, double sag, const SeedMap& seeds)
         : m_Face(face), m_Size(size), m_Sag(sag), m_Seeds(seeds) {}
 
+    // The smallest size (0: none): the size inside is held to the sag limit no further down.
+    void SetSmallestSize(double size) { m_Smallest = size > 0.0 ? size : 0.0; }
+
     // Nodes on the face, triangles counter-clockwise in the face's parameter plane (as the free
     // face mesher gives them), whether each node lies on the boundary (the point itself counts:
     // it is the face's vertex). False with the reason when the face is not of this kind or the
@@ -50,6 +53,7 @@ private:
     const gml_FaceGI* m_Face;
     double m_Size;
     double m_Sag;
+    double m_Smallest = 0.0;
     const SeedMap& m_Seeds;
     // The periodic parameter (0: u, 1: v), its period and the origin of the angle; the radial
     // parameter runs from m_BApex (the point) to m_BFar.

@@ -188,7 +188,7 @@ bool tri_SeamBandRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::array
     };
     if (meanAcross(rings[0]) > meanAcross(rings[1])) std::swap(rings[0], rings[1]);
     // The size inside, held on a curved face to the sag limit where its boundary bends most.
-    const double inside = tri_InsideSize(m_Face, points, m_Size, m_Sag);
+    const double inside = tri_InsideSize(m_Face, points, m_Size, m_Sag, m_Smallest);
     // The cut: from a node of the first ring to the second's nearest it round the turn, a size
     // clear of the loops inside when some such line is, else as clear as any; the least slanted.
     std::size_t cutA = 0, cutB = 0;

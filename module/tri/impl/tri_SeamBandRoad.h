@@ -32,6 +32,9 @@ public:
     tri_SeamBandRoad(const gml_FaceGI* face, double size, double sag, const tri_SeedMap& seeds)
         : m_Face(face), m_Size(size), m_Sag(sag), m_Seeds(seeds) {}
 
+    // The smallest size (0: none): the size inside is held to the sag limit no further down.
+    void SetSmallestSize(double size) { m_Smallest = size > 0.0 ? size : 0.0; }
+
     // Nodes on the face, triangles counter-clockwise in the face's parameter plane, whether each
     // node lies on the boundary (the seam's nodes do not). False with the reason when the face
     // is not of this kind or the mesh falls short.
@@ -48,6 +51,7 @@ private:
     const gml_FaceGI* m_Face;
     double m_Size;
     double m_Sag;
+    double m_Smallest = 0.0;
     const tri_SeedMap& m_Seeds;
     // The parameter round the turn (0: u, 1: v), its period and the start of the face's range;
     // the other parameter's range across.
