@@ -172,12 +172,15 @@ protected:
 
 // A steel beam 100 x 10 x 10 clamped at x = 0 through its face's node set, a shear load of
 // 1000 N on the other end spread over that face's surface: the tip deflection of the beam with
-// shear is PL^3/3EI + PL/(kGA).
+// shear is PL^3/3EI + PL/(kGA). The default size puts two elements across the section; the
+// solid's answer converges to some 0.7 % below the beam's (the clamped face cannot contract
+// sideways), so what is left of the 2 % is the mesh's own stiffness.
 TEST_F(ExportToSolver, TheCantileverTipDeflectionApproachesTheBeamValue) {
     const double E = 210000, nu = 0.3, G = E / (2 * (1 + nu)), L = 100, b = 10, P = 1000;
     const double I = b * b * b * b / 12, beam = P * L * L * L / (3 * E * I) + P * L / (5.0 / 6 * G * b * b);
     std::vector<double> errors;
-    for (int refine = 0; refine <= 2; ++refine) {
+    // A second halving takes the solver minutes: one shows the error shrinking.
+    for (int refine = 0; refine <= 1; ++refine) {
         SCOPED_TRACE("refine " + std::to_string(refine));
         ASSERT_NO_FATAL_FAILURE(
             MeshAndExport(kSolverParts / "beam_100x10x10.step", dir, {"--order", "2", "--refine", std::to_string(refine)}));
@@ -208,9 +211,8 @@ TEST_F(ExportToSolver, TheCantileverTipDeflectionApproachesTheBeamValue) {
         std::printf("cantilever, C3D10, --refine %d: %zu nodes, tip deflection %.5f against %.5f, error %.2f %%\n", refine,
                     deck.nodes.size(), deflection, beam, 100 * errors.back());
     }
+    EXPECT_LT(errors[0], 0.02);
     EXPECT_LT(errors[1], errors[0]);
-    EXPECT_LT(errors[2], errors[1]);
-    EXPECT_LT(errors[1], 0.02);
 }
 
 // A plate 100 x 40 x 2 with a central hole of 10 pulled at 100 MPa: the peak stress at the hole
