@@ -8,8 +8,9 @@
 //   part_mesh FOLDER [options]            (every STEP file in it: a line per part, a total)
 //   part_mesh --list FILE.mdb
 //
-// Default part: examples/parts/i14o_s7.step. The element size is H, or F (default 0.1) times
-// the diagonal of the part's bounding box, halved N times. The tetrahedra come from the GHS3D
+// Default part: examples/parts/i14o_s7.step. The element size is H, or F times the diagonal of
+// the part's bounding box (without either, a tenth of it but at most half the box's smallest
+// extent), halved N times. The tetrahedra come from the GHS3D
 // bridge, or the TGrid bridge when that one fails (auto, the default), or from the one named. The
 // surface mesh is made face by face at the element size, its boundary nodes at the edge seeds:
 // each face first from its boundary in its parameter plane (the library's free face mesher), and

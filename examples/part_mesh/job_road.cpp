@@ -33,6 +33,11 @@ std::string Count(double n) {
     return text;
 }
 
+// The element size when none is given: a tenth of the part's diagonal, but no more than half its
+// smallest extent, so that a bar or a plate gets at least two elements across its thickness (a
+// quadratic tetrahedron alone across a bent section is markedly too stiff).
+double DefaultSize(const ModelFacts& model) { return std::min(0.1 * model.partSize, 0.5 * model.thinnest); }
+
 }  // namespace
 
 int RunJob(const Options& o) {
@@ -79,7 +84,7 @@ int RunJob(const Options& o) {
     PickStepFacts& pickStep = facts.pickStep;
     std::unique_ptr<PartRegions> regions;
     RegionFacts& regionFacts = facts.regionFacts;
-    const double size = o.size > 0 ? o.size : 0.0;
+    double size = o.size > 0 ? o.size : 0.0;
     const double fraction = o.fraction;
     const double halving = std::ldexp(1.0, -o.refine);
     const auto elementSize = [&] { return (size > 0 ? size : fraction * model.partSize) * halving; };
@@ -103,7 +108,16 @@ int RunJob(const Options& o) {
          kTour},
         // With axes, constrained and then dimensioned automatically; stored so.
         {"sketch constrained", [&] { AutoConstrainFaceSketch(faceSketch); }, kTour},
-        {"model", [&] { model = job.BuildModel(); }},
+        {"model",
+         [&] {
+             model = job.BuildModel();
+             if (size > 0 || o.fractionGiven || !(model.thinnest > 0)) return;
+             size = DefaultSize(model);
+             if (size < 0.1 * model.partSize)
+                 Say("  element size %.6g: half the part's smallest extent %.6g (a tenth of its diagonal, %.6g, "
+                     "would put fewer than two elements across it)\n",
+                     size, model.thinnest, 0.1 * model.partSize);
+         }},
         // The part as read, drawn as the viewer shows it.
         {"geometry picture", [&] { geometry = job.DrawGeometry(geometryPicture); }},
         // Before any work that grows with the size: a size the run could not finish is refused.
@@ -120,8 +134,8 @@ int RunJob(const Options& o) {
                  char text[256];
                  std::snprintf(text, sizeof text,
                                "element size %.6g is larger than the part itself (the diagonal of its bounding box "
-                               "is %.6g): give a --size below that (the default is a tenth of it, %.6g)",
-                               h, model.partSize, 0.1 * model.partSize);
+                               "is %.6g): give a --size below that (the default is %.6g)",
+                               h, model.partSize, DefaultSize(model));
                  throw Refusal(text);
              }
              if (e.tetrahedra > kMostTetrahedra && !o.force) {

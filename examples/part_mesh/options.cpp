@@ -31,9 +31,11 @@ const char* HelpText() {
            "                     the options given: one line per part (meshed or the error, time, elements,\n"
            "                     the smallest scaled Jacobian), a total, each run's output in DIR/PART.log;\n"
            "                     status 1 when any part failed\n"
-           "--size H             element size H (a length in the part's units)\n"
+           "--size H             element size H (a length in the part's units); without --size or\n"
+           "                     --fraction, a tenth of the diagonal of the part's bounding box but no\n"
+           "                     more than half the box's smallest extent (two elements across a bar)\n"
            "--fraction F         element size F times the diagonal of the part's bounding box\n"
-           "                     (0 < F < 1, default 0.1); not with --size\n"
+           "                     (0 < F < 1); not with --size\n"
            "--refine N           halve the element size N times (0 to 6)\n"
            "--min-size S         the smallest size (a length): curvature seeds and the sizes inside the\n"
            "                     faces no smaller, short edges kept as they are (default: a tenth of the\n"
@@ -63,7 +65,8 @@ const char* HelpText() {
            "                     deck), .msh (MSH 4.1 text), .bin.msh (MSH 4.1 binary), .vtu (XML\n"
            "                     unstructured grid), .stl (the surface); may be given more than once. Every\n"
            "                     part face has a node set FACE<n> and a surface FACE<n>_S, every cell a set\n"
-           "                     CELL<n>. In a folder run, each part writes FILE's folder/<part>.<extension>.\n"
+           "                     CELL<n>; the job's mesh regions (a face's nodes and element faces) go too.\n"
+           "                     In a folder run, each part writes FILE's folder/<part>.<extension>.\n"
            "                     The paths are checked before meshing; a file is written whole or not at\n"
            "                     all\n"
            "--order N            1 (default) or 2: the exported mesh second order (C3D10 and six-node\n"
@@ -107,7 +110,7 @@ bool ParseOptions(int argc, char** argv, const std::string& defaultPart, Options
             sizeGiven = true;
         } else if (a == "--fraction") {
             if (!value(o.fraction) || o.fraction <= 0 || o.fraction >= 1) return why = "--fraction needs 0 < F < 1", false;
-            fractionGiven = true;
+            fractionGiven = o.fractionGiven = true;
         } else if (a == "--refine") {
             double n = 0;
             if (!value(n) || n < 0 || n > 6 || n != std::floor(n)) return why = "--refine needs 0 to 6", false;

@@ -7,6 +7,7 @@ struct Options {
     std::string part;
     double size = 0.0;
     double fraction = 0.1;
+    bool fractionGiven = false;  // without --size or --fraction the job picks the size (DefaultSize)
     int refine = 0;
     double minSize = 0.0;  // the smallest size; 0 for a tenth of the element size
     std::string mesher = "auto";

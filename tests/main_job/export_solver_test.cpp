@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -105,6 +106,52 @@ void Solve(const fs::path& dir, const std::string& deck) {
     EXPECT_NE(r.out.find("Job finished"), std::string::npos) << r.out.substr(0, 4000);
 }
 
+// The element faces of a deck's surface (first-order or ten-node tetrahedra, the library's face
+// numbering: Sk of a tetrahedron is corners (1,2,3), (1,4,2), (2,4,3), (3,4,1)), and how many of
+// them have a corner outside the node set.
+struct SkinFacts {
+    int faces = 0, off = 0;
+};
+
+SkinFacts ReadSkin(const fs::path& file, const std::string& nodeSet, const std::string& surface) {
+    std::ifstream in(file);
+    std::map<int, std::vector<int>> elements;
+    std::set<int> nodes;
+    std::vector<std::pair<int, int>> faces;
+    std::string line, block;
+    while (std::getline(in, line)) {
+        if (line.empty()) continue;
+        if (line[0] == '*') {
+            block = line;
+            continue;
+        }
+        std::replace(line.begin(), line.end(), ',', ' ');
+        std::istringstream values(line);
+        if (block.rfind("*ELEMENT, TYPE=C3D", 0) == 0) {
+            int id;
+            values >> id;
+            for (int n; values >> n;) elements[id].push_back(n);
+        } else if (block == "*NSET, NSET=" + nodeSet) {
+            for (int n; values >> n;) nodes.insert(n);
+        } else if (block == "*SURFACE, NAME=" + surface + ", TYPE=ELEMENT") {
+            int id;
+            std::string side;
+            values >> id >> side;
+            faces.emplace_back(id, std::atoi(side.c_str() + 1));
+        }
+    }
+    const int corners[4][3] = {{0, 1, 2}, {0, 3, 1}, {1, 3, 2}, {2, 3, 0}};
+    SkinFacts facts;
+    for (const auto& [id, k] : faces) {
+        ++facts.faces;
+        const auto it = elements.find(id);
+        bool inside = it != elements.end() && k >= 1 && k <= 4;
+        for (int c = 0; inside && c < 3; ++c) inside = nodes.count(it->second[corners[k - 1][c]]) > 0;
+        facts.off += inside ? 0 : 1;
+    }
+    return facts;
+}
+
 const char* kSteel = "*MATERIAL, NAME=STEEL\n*ELASTIC\n210000., 0.3\n*DENSITY\n7.85e-9\n"
                      "*SOLID SECTION, ELSET=EALL, MATERIAL=STEEL\n";
 
@@ -125,12 +172,15 @@ protected:
 
 // A steel beam 100 x 10 x 10 clamped at x = 0 through its face's node set, a shear load of
 // 1000 N on the other end spread over that face's surface: the tip deflection of the beam with
-// shear is PL^3/3EI + PL/(kGA).
+// shear is PL^3/3EI + PL/(kGA). The default size puts two elements across the section; the
+// solid's answer converges to some 0.7 % below the beam's (the clamped face cannot contract
+// sideways), so what is left of the 2 % is the mesh's own stiffness.
 TEST_F(ExportToSolver, TheCantileverTipDeflectionApproachesTheBeamValue) {
     const double E = 210000, nu = 0.3, G = E / (2 * (1 + nu)), L = 100, b = 10, P = 1000;
     const double I = b * b * b * b / 12, beam = P * L * L * L / (3 * E * I) + P * L / (5.0 / 6 * G * b * b);
     std::vector<double> errors;
-    for (int refine = 0; refine <= 2; ++refine) {
+    // A second halving takes the solver minutes: one shows the error shrinking.
+    for (int refine = 0; refine <= 1; ++refine) {
         SCOPED_TRACE("refine " + std::to_string(refine));
         ASSERT_NO_FATAL_FAILURE(
             MeshAndExport(kSolverParts / "beam_100x10x10.step", dir, {"--order", "2", "--refine", std::to_string(refine)}));
@@ -161,9 +211,8 @@ TEST_F(ExportToSolver, TheCantileverTipDeflectionApproachesTheBeamValue) {
         std::printf("cantilever, C3D10, --refine %d: %zu nodes, tip deflection %.5f against %.5f, error %.2f %%\n", refine,
                     deck.nodes.size(), deflection, beam, 100 * errors.back());
     }
+    EXPECT_LT(errors[0], 0.02);
     EXPECT_LT(errors[1], errors[0]);
-    EXPECT_LT(errors[2], errors[1]);
-    EXPECT_LT(errors[1], 0.02);
 }
 
 // A plate 100 x 40 x 2 with a central hole of 10 pulled at 100 MPa: the peak stress at the hole
@@ -247,6 +296,13 @@ TEST_F(ExportToSolver, APartOfTwoCellsIsReadBackWithItsCellsAndSharedNodes) {
         std::sscanf(job.out.c_str() + job.out.find("elements: S3"), "elements: S3 %d, S4 %d, C3D4 %d", &triangles, &quads, &tets);
         std::sscanf(job.out.c_str() + job.out.find("(", job.out.find("wrote ")), "(%d nodes, %d elements)", &nodes, &elements);
         ASSERT_EQ(elements, triangles + quads + tets);
+        // The job's own mesh regions: the node set and the element faces of its face, and the
+        // worst elements, surface elements that a deck of solids has no place for.
+        int face = 0;
+        ASSERT_NE(job.out.find("mesh regions on face "), std::string::npos) << job.out;
+        std::sscanf(job.out.c_str() + job.out.find("mesh regions on face "), "mesh regions on face %d", &face);
+        const std::string faceNodes = "face_" + std::to_string(face) + "_nodes", faceSkin = "face_" + std::to_string(face) + "_element_faces";
+        EXPECT_NE(job.out.find("set worst elements holds no node and no element the deck holds"), std::string::npos) << job.out;
         const std::string tet = order[0] == '2' ? "tetra10" : "tetra", tri = order[0] == '2' ? "triangle6" : "triangle";
         std::string shared;
         for (const char* f : files)
@@ -257,9 +313,11 @@ TEST_F(ExportToSolver, APartOfTwoCellsIsReadBackWithItsCellsAndSharedNodes) {
                 const ShellResult r = Shell(readback + " " + reader + " " + name + " .", dir);
                 ASSERT_EQ(r.status, 0) << r.out;
                 std::map<std::string, std::string> facts;
+                std::set<std::string> names;
                 std::istringstream in(r.out);
                 for (std::string line; std::getline(in, line);)
-                    if (const auto last = line.rfind(' '); last != std::string::npos) facts[line.substr(0, last)] = line.substr(last + 1);
+                    if (line.rfind("set ", 0) == 0) names.insert(line.substr(4));
+                    else if (const auto last = line.rfind(' '); last != std::string::npos) facts[line.substr(0, last)] = line.substr(last + 1);
                 if (name == "m.stl") {
                     EXPECT_EQ(facts["cells triangle"], std::to_string(triangles));
                     continue;
@@ -276,7 +334,17 @@ TEST_F(ExportToSolver, APartOfTwoCellsIsReadBackWithItsCellsAndSharedNodes) {
                     std::ifstream deck(dir / name);
                     const std::string text((std::istreambuf_iterator<char>(deck)), {});
                     EXPECT_NE(text.find("*SURFACE, NAME=Planes, TYPE=ELEMENT\n"), std::string::npos);
+                    EXPECT_TRUE(names.count(faceNodes)) << faceNodes;
+                    // Every element face of the job's face surface has its corners in the face's
+                    // node set: the surface elements became the faces of the solids under them.
+                    const SkinFacts skin = ReadSkin(dir / name, faceNodes, faceSkin);
+                    EXPECT_GT(skin.faces, 0);
+                    EXPECT_EQ(skin.off, 0);
                     continue;
+                }
+                // The element faces of the whole face are that face's physical group.
+                if (name.find(".msh") != std::string::npos) {
+                    EXPECT_TRUE(names.count(faceSkin)) << faceSkin;
                 }
                 EXPECT_EQ(facts["volumes"], "2");
                 EXPECT_GT(std::stoi(facts["shared"]), 0);

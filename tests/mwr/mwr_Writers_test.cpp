@@ -16,15 +16,20 @@
 #include <string>
 #include <vector>
 
+#include "app/bdo/bdo_Theory.h"
 #include "app/bme/bme_ElementClass.h"
 #include "app/bme/bme_ElementData.h"
+#include "app/ftr/ftr_FeatureList.h"
 #include "app/uti/uti_CoordCont3D.h"
 #include "gme/impl/gme_Mesh.h"
 #include "gme/impl/gme_MeshOrderConvertor.h"
+#include "mwr/impl/mwr_ElementFaces.h"
 #include "mwr/impl/mwr_ElementKinds.h"
 #include "mwr/impl/mwr_Export.h"
 #include "mwr/impl/mwr_Regions.h"
 #include "mwr/impl/mwr_Writers.h"
+#include "rgn/ftr/impl/rgnF_MeshSet.h"
+#include "rgn/ftr/impl/rgnF_MeshSidedSet.h"
 
 namespace fs = std::filesystem;
 
@@ -270,6 +275,69 @@ TEST_F(MeshWriters, TheDeckNamesSurfaceFacesInItsOwnNumbering) {
         }
         EXPECT_EQ(faces, 4);
     }
+}
+
+// Mesh regions on the part's mesh: element sets and surfaces that make up whole part faces are
+// those faces too (MSH physical groups), others only their members; a surface of surface
+// elements becomes the solids' faces under them, on both sides of the face between the cells.
+TEST_F(MeshWriters, MeshRegionsOfWholeFacesBecomeGroupsAndSurfacesLieOnTheSolids) {
+    const TwoCells m = MakeTwoCells();
+    const auto record = Record(m, false);
+    mwr_ExportMesh mesh = Export(*record, m);
+    const std::size_t partSets = mesh.Sets().size(), partSurfaces = mesh.Surfaces().size();
+    constexpr int kPart = 1000, kNoSide = 116;
+    std::vector<int> face1, face7, someOf1, nodes;
+    for (std::size_t t = 0; t < m.faceOf.size(); ++t) {
+        const int e = static_cast<int>(t);
+        if (m.faceOf[t] == 1) face1.insert(face1.end(), {bme_ELEMENT, kPart, e, kNoSide});
+        if (m.faceOf[t] == 7) face7.insert(face7.end(), {bme_ELEMENT_FACE, kPart, e * 8, 100});
+    }
+    someOf1.assign(face1.begin(), face1.begin() + 4);
+    nodes = {bme_NODE, kPart, 0, kNoSide};
+    std::vector<int> stray = {bme_ELEMENT, kPart + 1, 0, kNoSide};
+    ftr_FeatureList list;
+    list.AddInstance(kPart, bdo_Theory());
+    list.SetMesh(kPart, new gme_Mesh(*record, 0u));
+    list.Insert(new rgnF_MeshSet(&list, "Face one", face1, 1, 2));
+    list.Insert(new rgnF_MeshSet(&list, "Half of face one", someOf1, 1, 2));
+    list.Insert(new rgnF_MeshSet(&list, "A node", nodes, 1, 0));
+    list.Insert(new rgnF_MeshSidedSet(&list, "Between", face7, 1, 2));
+    list.Insert(new rgnF_MeshSet(&list, "Elsewhere", stray, 1, 2));
+    std::vector<std::string> notes;
+    mwr_AddRegions(mesh, list, kPart, notes);
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_NE(notes[0].find("Elsewhere"), std::string::npos) << notes[0];
+
+    std::map<std::string, const mwr_Set*> sets;
+    for (std::size_t i = partSets; i < mesh.Sets().size(); ++i) sets[mesh.Sets()[i].name] = &mesh.Sets()[i];
+    ASSERT_EQ(sets.size(), 3u);
+    EXPECT_EQ(sets["Face one"]->entities, (std::vector<mwr_Entity>{{2, 1}}));
+    EXPECT_TRUE(sets["Half of face one"]->entities.empty());
+    EXPECT_TRUE(sets["A node"]->entities.empty());
+    ASSERT_EQ(mesh.Surfaces().size(), partSurfaces + 1);
+    const mwr_Surface& between = mesh.Surfaces().back();
+    EXPECT_EQ(between.entities, (std::vector<mwr_Entity>{{2, 7}}));
+    // Face 7 is two triangles: a tetrahedron of each cube stands on each of them.
+    std::set<int> cells;
+    for (const auto& [e, f] : between.faces) {
+        ASSERT_GE(e, static_cast<int>(m.tris.size() / 3));
+        cells.insert(m.cellOf[static_cast<std::size_t>(e) - m.tris.size() / 3]);
+        std::array<int, 4> corners;
+        ASSERT_EQ(mwr_SolidFaceCorners(mesh, unsigned(e), f, corners), 3);
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(m.xyz[3 * corners[k]], 1.0f);
+    }
+    EXPECT_EQ(between.faces.size(), 4u);
+    EXPECT_EQ(cells, (std::set<int>{1, 2}));
+
+    // MSH: the whole faces are physical groups; the rest are left out, each with a line.
+    notes.clear();
+    mwr_WriteMesh(mesh, (dir / "m.msh").string(), notes);
+    EXPECT_EQ(notes.size(), 2u);
+    for (const std::string& note : notes) EXPECT_TRUE(note.find("Half of face one") != std::string::npos || note.find("A node") != std::string::npos) << note;
+    auto facts = Read("gmsh", dir / "m.msh");
+    EXPECT_EQ(facts["set Face_one"], "1");
+    EXPECT_EQ(facts["set Between"], "1");
+    EXPECT_EQ(facts["cells triangle"], std::to_string(m.tris.size() / 3));
 }
 
 // What the writers refuse, and that a refused or failed write leaves the file that stood there.

@@ -200,7 +200,8 @@ void gme_ElemTypeAssigner::Assign(const cow_String names[3], const bme_ElemCtrlP
         bme_ElementClass* cls = out.GetClassToModify(static_cast<unsigned>(ci));
         const int fam = cls->GetShape() ? Family(cls->GetShape()->Primitive()) : -1;
         const int f = fam >= 0 ? fam : 0;
-        cls->SetElemType(names[f]);
+        // An edge collapse names its collapsed quadrilaterals as triangles.
+        cls->SetDegenerateElemType(names[f]);
         cls->SetElemControlParams(params[f]);
     }
     // 11.

@@ -64,20 +64,25 @@ int mwr_SolidFaceCorners(const mwr_ExportMesh& mesh, unsigned element, int face,
     return count;
 }
 
-std::vector<std::vector<std::pair<int, int>>> mwr_SolidFacesByEntity(const mwr_ExportMesh& mesh) {
-    std::vector<std::vector<std::pair<int, int>>> out(mesh.Entities().size());
+namespace {
+
+// For each group, the solid faces under the surface elements given that group (-1: none).
+std::vector<std::vector<std::pair<int, int>>> SolidFacesUnder(const mwr_ExportMesh& mesh, const std::vector<int>& groupOf,
+                                                               std::size_t groups) {
+    std::vector<std::vector<std::pair<int, int>>> out(groups);
     std::unordered_map<Key, int, KeyHash> surface;
     ForEachClass(mesh, 2, [&](const bme_ElementClass& cls) {
         const int corners = cls.GetShape()->GetNumCorners();
         for (unsigned i = 0; i < cls.GetNumElems(); ++i) {
+            const int group = groupOf[cls.GetFirstElemIndex() + i];
+            if (group < 0) continue;
             const int* row = cls.GetElemConnectivity(i);
-            const int entity = mesh.ElementEntity(cls.GetFirstElemIndex() + i);
-            surface.emplace(Sorted(row, corners), entity);
+            surface.emplace(Sorted(row, corners), group);
             // Tetrahedra under a quad stand on its two halves, split along either diagonal.
             if (corners == 4)
                 for (int k = 0; k < 4; ++k) {
                     const int half[3] = {row[k], row[(k + 1) % 4], row[(k + 2) % 4]};
-                    surface.emplace(Sorted(half, 3), entity);
+                    surface.emplace(Sorted(half, 3), group);
                 }
         }
     });
@@ -86,6 +91,21 @@ std::vector<std::vector<std::pair<int, int>>> mwr_SolidFacesByEntity(const mwr_E
         if (auto it = surface.find(key); it != surface.end()) out[static_cast<std::size_t>(it->second)].emplace_back(element, face);
     });
     return out;
+}
+
+}  // namespace
+
+std::vector<std::vector<std::pair<int, int>>> mwr_SolidFacesByEntity(const mwr_ExportMesh& mesh) {
+    std::vector<int> groupOf(mesh.NumElements());
+    for (unsigned e = 0; e < mesh.NumElements(); ++e) groupOf[e] = mesh.ElementEntity(e);
+    return SolidFacesUnder(mesh, groupOf, mesh.Entities().size());
+}
+
+std::vector<std::pair<int, int>> mwr_SolidFacesUnder(const mwr_ExportMesh& mesh, const std::vector<int>& surfaceElements) {
+    std::vector<int> groupOf(mesh.NumElements(), -1);
+    for (int e : surfaceElements)
+        if (e >= 0 && unsigned(e) < mesh.NumElements()) groupOf[unsigned(e)] = 0;
+    return SolidFacesUnder(mesh, groupOf, 1)[0];
 }
 
 std::vector<std::pair<int, int>> mwr_SkinFaces(const mwr_ExportMesh& mesh) {

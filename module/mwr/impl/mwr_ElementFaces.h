@@ -18,5 +18,9 @@ int mwr_SolidFaceCorners(const mwr_ExportMesh& mesh, unsigned element, int face,
 // side.
 std::vector<std::vector<std::pair<int, int>>> mwr_SolidFacesByEntity(const mwr_ExportMesh& mesh);
 
+// The (solid element, face) pairs under the given surface elements (those of no solid's face
+// give none).
+std::vector<std::pair<int, int>> mwr_SolidFacesUnder(const mwr_ExportMesh& mesh, const std::vector<int>& surfaceElements);
+
 // The (solid element, face) pairs of faces no other solid shares.
 std::vector<std::pair<int, int>> mwr_SkinFaces(const mwr_ExportMesh& mesh);

@@ -88,7 +88,8 @@ void mwr_WriteInp(const mwr_ExportMesh& mesh, const std::string& path, std::vect
             out.Text("*ELSET, ELSET=").Text(name).Char('\n');
             WriteIds(out, elems);
         }
-        if (nodes.empty() && elems.empty()) notes.push_back("set " + set.name + " holds nothing of the mesh: left out of " + path);
+        if (nodes.empty() && elems.empty()) notes.push_back("set " + set.name + " holds no node and no element the deck holds (it leaves the surface "
+                                                              "elements of a solid mesh out): left out of " + path);
     }
     for (const mwr_Surface& surface : mesh.Surfaces()) {
         bool foreign = surface.faces.empty();

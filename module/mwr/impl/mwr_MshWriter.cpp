@@ -58,8 +58,11 @@ void mwr_WriteMsh(const mwr_ExportMesh& mesh, const std::string& path, bool bina
     const std::size_t numEntities = entities.size();
     const unsigned numNodes = mesh.NumNodes(), numElements = mesh.NumElements();
 
-    // Physical groups: each set or surface made of part entities, one group per dimension it
-    // spans. A mesh set (elements, no entities) has no place among them.
+    // Physical groups: each set or surface made of whole part entities, one group per dimension
+    // it spans. A set of some of an entity's elements or nodes has no place among them: the file
+    // holds each element and node on one entity only, so an entity of the set's own would take
+    // them off the part's face or cell that readers find them on, and a copy of them would be
+    // more mesh.
     struct Group {
         int dim, tag;
         std::string name;
@@ -70,7 +73,8 @@ void mwr_WriteMsh(const mwr_ExportMesh& mesh, const std::string& path, bool bina
     for (std::size_t i = 0; i < numEntities; ++i) indexOf[entities[i]] = static_cast<int>(i);
     auto addGroup = [&](const std::string& name, const std::vector<mwr_Entity>& members, const char* what) {
         if (members.empty()) {
-            notes.push_back(std::string(what) + " " + name + " is not made of part entities: left out of the physical groups of " + path);
+            notes.push_back(std::string(what) + " " + name +
+                            " is not made of whole faces or cells of the part: left out of the physical groups of " + path);
             return;
         }
         std::map<int, int> tagOfDim;

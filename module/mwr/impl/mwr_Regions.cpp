@@ -49,6 +49,45 @@ std::vector<int> IndicesOf(const mwr_ExportMesh& mesh, const std::vector<mwr_Ent
     return out;
 }
 
+// The part entities the elements make up whole (every element of each, and no other element);
+// none when they do not.
+std::vector<mwr_Entity> WholeEntities(const mwr_ExportMesh& mesh, std::vector<int> elements) {
+    Unique(elements);
+    if (elements.empty()) return {};
+    std::vector<int> count(mesh.Entities().size(), 0), held(mesh.Entities().size(), 0);
+    for (unsigned e = 0; e < mesh.NumElements(); ++e) ++count[static_cast<std::size_t>(mesh.ElementEntity(e))];
+    for (int e : elements) ++held[static_cast<std::size_t>(mesh.ElementEntity(unsigned(e)))];
+    std::vector<mwr_Entity> out;
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        if (held[i] == 0) continue;
+        if (held[i] != count[i]) return {};
+        out.push_back(mesh.Entities()[i]);
+    }
+    return out;
+}
+
+// A surface's faces of surface elements in a solid mesh become the solid faces under them, as
+// a solver deck names a solid's surface; faces of solids stay, and so do the surface elements
+// when no solid stands under any of them.
+std::vector<std::pair<int, int>> OnSolids(const mwr_ExportMesh& mesh, const std::vector<std::pair<int, int>>& faces) {
+    const bme_ElementData& data = mesh.Record().GetElementData();
+    std::vector<std::pair<int, int>> out, shells;
+    std::vector<int> surfaceElements;
+    for (const auto& [e, f] : faces) {
+        const shp_Topology* shape = data.GetElemClass(unsigned(e))->GetShape();
+        if (shape && shape->GetDimension() == 2) {
+            shells.emplace_back(e, f);
+            surfaceElements.push_back(e);
+        } else {
+            out.emplace_back(e, f);
+        }
+    }
+    if (surfaceElements.empty()) return out;
+    const std::vector<std::pair<int, int>> under = mwr_SolidFacesUnder(mesh, surfaceElements);
+    out.insert(out.end(), (under.empty() ? shells : under).begin(), (under.empty() ? shells : under).end());
+    return out;
+}
+
 }  // namespace
 
 bool mwr_AddEntityRegion(mwr_ExportMesh& mesh, const std::string& name, const std::vector<mwr_Entity>& entities,
@@ -136,11 +175,24 @@ void mwr_AddRegions(mwr_ExportMesh& mesh, const ftr_FeatureList& list, int insta
                             " members of no mesh of the part: left out");
             continue;
         }
+        // Members that make up whole part entities are those entities too: the formats that
+        // group entities can then carry them.
+        std::vector<int> shells;
+        for (const auto& [e, f] : surface.faces) shells.push_back(e);
         if (meshSet->IsSurfaceRegion()) {
             if (surface.faces.empty())
-                for (int e : set.elements) surface.faces.emplace_back(e, 0);
+                for (int e : set.elements) surface.faces.emplace_back(e, 0), shells.push_back(e);
+            const bme_ElementData& elements = mesh.Record().GetElementData();
+            const bool allShells = std::all_of(shells.begin(), shells.end(), [&](int e) {
+                const shp_Topology* shape = elements.GetElemClass(unsigned(e))->GetShape();
+                return shape && shape->GetDimension() == 2;
+            });
+            if (allShells) surface.entities = WholeEntities(mesh, shells);
+            if (mesh.TopDimension() == 3) surface.faces = OnSolids(mesh, surface.faces);
             mesh.Surfaces().push_back(std::move(surface));
         } else {
+            // A node of the set may lie off its elements: only a set of elements alone.
+            if (set.nodes.empty()) set.entities = WholeEntities(mesh, set.elements);
             mesh.Sets().push_back(std::move(set));
         }
     }

@@ -36,6 +36,9 @@ public:
         const rgnF_MeshSet* region;
     };
     std::vector<Root> Roots() const;
+    // The feature list holding the three, on part instance 1000 whose mesh is the surface
+    // record's copy: what the writers take as the job's own regions.
+    const ftr_FeatureList& List() const { return *m_List; }
     // Reads the three back from the database and compares their members.
     MeshRegionFacts Check(bas_Mdb& mdb) const;
 

@@ -84,6 +84,7 @@ ModelFacts PartJob::BuildModel() {
     facts.partSize = std::sqrt((box.maxX - box.minX) * (box.maxX - box.minX) +
                                (box.maxY - box.minY) * (box.maxY - box.minY) +
                                (box.maxZ - box.minZ) * (box.maxZ - box.minZ));
+    facts.thinnest = std::min({box.maxX - box.minX, box.maxY - box.minY, box.maxZ - box.minZ});
     cax_Point centroid{0, 0, 0};
     cax_Transform inertia{};
     if (cax_Body_MassProps(&m->body, &centroid, &inertia, &facts.volume, 1e-4) != 0) facts.volume = 0.0;

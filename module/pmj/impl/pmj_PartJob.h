@@ -32,6 +32,7 @@ struct ModelFacts {
     double volume = 0.0;
     double area = 0.0;      // of all faces
     double partSize = 0.0;  // diagonal of the bounding box
+    double thinnest = 0.0;  // smallest extent of the bounding box
     std::string summary;    // the model's one-line summary
 };
 

@@ -26,6 +26,8 @@ ExportFacts PartJob::Export(const SurfaceMesh& surface, const VolumeMesh& volume
         // The regions' members are the surface record's and the model's: surface node and
         // element i are node and element i of the associated mesh.
         if (regions) mwr_AddRegions(exported, *regions, 1000, facts.notes);
+        // The job's own mesh regions, made on the surface record when the mesh was stored.
+        if (m->meshRegions) mwr_AddRegions(exported, m->meshRegions->List(), 1000, facts.notes);
         facts.nodes = static_cast<int>(exported.NumNodes());
         facts.elements = static_cast<int>(exported.NumElements());
         for (const std::string& path : paths) {

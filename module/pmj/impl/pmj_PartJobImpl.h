@@ -33,4 +33,6 @@ struct PartJob::Impl {
     bool fillingOneCell = false;  // MeshVolume on one cell of several
     // The kernel faces of the pieces of faces split along their seams (SplitForDelaunay).
     std::set<const void*> seamPieces;
+    // The mesh regions the last Store with both meshes made, for Export to write.
+    std::unique_ptr<PartMeshRegions> meshRegions;
 };

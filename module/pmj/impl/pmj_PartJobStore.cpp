@@ -103,6 +103,7 @@ StoreFacts PartJob::Store(const std::string& path, const SurfaceMesh* surface, c
         roots.push_back({"part controls", [&controls](const cls_WriteVisitor& v) { controls.DBWrite(v); }});
     }
     std::unique_ptr<PartMeshRegions> meshRegions;
+    m->meshRegions.reset();
     if (surface) {
         surfaceMesh = MakeSurfaceRecord(*surface);
         const gme_Mesh& s = *surfaceMesh;
@@ -183,6 +184,7 @@ StoreFacts PartJob::Store(const std::string& path, const SurfaceMesh* surface, c
                 return facts;
             }
             facts.meshRegionsChecked = true;
+            m->meshRegions = std::move(meshRegions);
         }
         if (volume) {
             std::unique_ptr<gme_Mesh> back(mdb->LoadRoot<gme_Mesh>("volume mesh"));

@@ -128,8 +128,24 @@ void bme_ElementClass::SetLabels(const int* labels, unsigned count) {
 }
 
 void bme_ElementClass::SetElemType(const cow_String& typeName) {
+    // A known name of another node count would leave the class named for one shape and built
+    // of another: refused, the class unchanged.
+    const shp_Topology* known = shp_ShapeDictionary::Instance().GetShape(typeName);
+    if (known && static_cast<unsigned>(known->NumNodes()) != m_NodesPerElem)
+        Fail("type \"" + std::string(typeName.c_str()) + "\" has " + std::to_string(known->NumNodes()) +
+             " nodes, the class's elements " + std::to_string(m_NodesPerElem));
     m_TypeName = typeName;
-    if (const shp_Topology* s = ShapeFor(typeName, m_NodesPerElem)) m_Shape = s;
+    if (known) m_Shape = known;
+}
+
+void bme_ElementClass::SetDegenerateElemType(const cow_String& typeName) {
+    const shp_Topology* named = shp_ShapeDictionary::Instance().GetShape(typeName);
+    if (named && m_Shape && named->GetDimension() == m_Shape->GetDimension() &&
+        static_cast<unsigned>(named->NumNodes()) < m_NodesPerElem) {
+        m_TypeName = typeName;
+        return;
+    }
+    SetElemType(typeName);
 }
 
 bool bme_ElementClass::IsGasket() const {

@@ -58,9 +58,14 @@ public:
     void ClearLabels() { m_Labels.clear(); }
 
     const cow_String& GetElemType() const { return m_TypeName; }
-    // Sets the type name; the shape follows the name when the dictionary knows it with this
-    // class's node count, otherwise the shape stays.
+    // Sets the type name; the shape follows the name when the dictionary knows it. A name the
+    // dictionary knows with another node count throws nex_AssertException and changes nothing;
+    // a name it does not know is set and the shape stays.
     void SetElemType(const cow_String& typeName);
+    // Names elements that degenerate to a smaller shape of the same dimension (a quadrilateral
+    // with a repeated corner named as a triangle, as an edge collapse leaves it): the class keeps
+    // its shape and node count. Any other name goes as SetElemType takes it.
+    void SetDegenerateElemType(const cow_String& typeName);
     const bme_ElemCtrlParams& GetElemControlParams() const { return m_Params; }
     void SetElemControlParams(const bme_ElemCtrlParams& params) { m_Params = params; }
     // Further settings carried with the class (copied with it).

@@ -221,6 +221,36 @@ TEST(BmeMesh, CopiesShareUntilWritten) {
     EXPECT_EQ(std::string(mesh->GetElementData().GetClass(1)->GetElemType().c_str()), "S3");
 }
 
+// A type name sets the shape it names, keeps the shape when the dictionary does not know it,
+// and is refused, the class unchanged, when it names a shape of another node count.
+TEST(BmeMesh, ATypeNameOfAnotherNodeCountIsRefused) {
+    // The quadrilaterals' shape stays in every case: the names of known four-node shapes
+    // name quadrilaterals too.
+    const std::pair<const char*, const char*> kept[] = {{"S4", "S4"}, {"CPS4", "CPS4"}, {"NOSUCH4", "NOSUCH4"},
+                                                        {"S3", "S4R"}, {"S8R", "S4R"}, {"C3D10", "S4R"}};
+    for (const auto& [type, nameAfter] : kept) {
+        SCOPED_TRACE(type);
+        auto mesh = TwoQuadsAndTriangle();
+        bme_ElementClass* quads = mesh->GetElementDataToModify().GetClassToModify(0);
+        const bool refused = std::string(nameAfter) != type;
+        if (refused) EXPECT_THROW(quads->SetElemType(type), nex_AssertException);
+        else EXPECT_NO_THROW(quads->SetElemType(type));
+        EXPECT_EQ(std::string(quads->GetElemType().c_str()), nameAfter);
+        ASSERT_NE(quads->GetShape(), nullptr);
+        EXPECT_EQ(quads->GetShape()->Primitive(), shp_QUAD4);
+    }
+    // A collapsed quadrilateral may be named as the triangle it degenerates to, keeping its
+    // shape; a name of more nodes or another dimension is still refused.
+    auto mesh = TwoQuadsAndTriangle();
+    bme_ElementClass* quads = mesh->GetElementDataToModify().GetClassToModify(0);
+    quads->SetDegenerateElemType("S3");
+    EXPECT_EQ(std::string(quads->GetElemType().c_str()), "S3");
+    EXPECT_EQ(quads->GetShape()->Primitive(), shp_QUAD4);
+    EXPECT_THROW(quads->SetDegenerateElemType("S8R"), nex_AssertException);
+    EXPECT_THROW(quads->SetDegenerateElemType("T3D2"), nex_AssertException);
+    EXPECT_EQ(std::string(quads->GetElemType().c_str()), "S3");
+}
+
 TEST(BmeMesh, DeleteNodesAndRemoveElementsRenumber) {
     auto mesh = TwoQuadsAndTriangle();
     bme_FEMElemList gone(mesh.get());
