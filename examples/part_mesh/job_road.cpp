@@ -33,11 +33,6 @@ std::string Count(double n) {
     return text;
 }
 
-// The element size when none is given: a tenth of the part's diagonal, but no more than half its
-// smallest extent, so that a bar or a plate gets at least two elements across its thickness (a
-// quadratic tetrahedron alone across a bent section is markedly too stiff).
-double DefaultSize(const ModelFacts& model) { return std::min(0.1 * model.partSize, 0.5 * model.thinnest); }
-
 }  // namespace
 
 int RunJob(const Options& o) {
@@ -112,7 +107,7 @@ int RunJob(const Options& o) {
          [&] {
              model = job.BuildModel();
              if (size > 0 || o.fractionGiven || !(model.thinnest > 0)) return;
-             size = DefaultSize(model);
+             size = DefaultElementSize(model);
              if (size < 0.1 * model.partSize)
                  Say("  element size %.6g: half the part's smallest extent %.6g (a tenth of its diagonal, %.6g, "
                      "would put fewer than two elements across it)\n",
@@ -135,7 +130,7 @@ int RunJob(const Options& o) {
                  std::snprintf(text, sizeof text,
                                "element size %.6g is larger than the part itself (the diagonal of its bounding box "
                                "is %.6g): give a --size below that (the default is %.6g)",
-                               h, model.partSize, DefaultSize(model));
+                               h, model.partSize, DefaultElementSize(model));
                  throw Refusal(text);
              }
              if (e.tetrahedra > kMostTetrahedra && !o.force) {

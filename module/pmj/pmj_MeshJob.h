@@ -25,9 +25,11 @@ enum class pmj_SurfaceRoad { kFree, kQuad, kDelaunay, kFit, kFacets };
 
 struct pmj_JobOptions {
     // The element size: a length, or (when 0) sizeFraction times the diagonal of the part's
-    // bounding box; halved `refine` times.
+    // bounding box, or (when both are 0) the job's default: a tenth of that diagonal, but no more
+    // than half the box's smallest extent, so that a bar or a plate gets two elements across its
+    // thickness. Halved `refine` times.
     double elementSize = 0.0;
-    double sizeFraction = 0.1;
+    double sizeFraction = 0.0;
     int refine = 0;
     pmj_SurfaceRoad road = pmj_SurfaceRoad::kFree;
     // The tetrahedral mesher bridge: "ghs", "tgrid", or "auto" (ghs, then tgrid if it fails).

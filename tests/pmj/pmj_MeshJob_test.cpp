@@ -92,6 +92,30 @@ TEST_F(PmjMeshJob, EachRoadMeshesTheSolidAndStoresIt) {
     }
 }
 
+// Without a size or a fraction the job puts two elements across a bar's thickness, where a tenth
+// of the diagonal would put one; a fraction given is taken as it is.
+TEST_F(PmjMeshJob, TheDefaultSizePutsTwoElementsAcrossABar) {
+    const double diagonal = std::sqrt(30.0 * 30.0 + 2 * 3.0 * 3.0);
+    struct Case {
+        const char* what;
+        double w, d, t;
+        double fraction;
+        double size;
+    } cases[] = {
+        {"bar, default", 30, 3, 3, 0.0, 1.5},
+        {"bar, a tenth of the diagonal asked for", 30, 3, 3, 0.1, 0.1 * diagonal},
+        {"cube, default", 10, 10, 10, 0.0, 0.1 * std::sqrt(300.0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pmj_JobOptions o;
+        o.sizeFraction = c.fraction;
+        const pmj_JobResult r = pmj_MeshBody(cax_BODY{kernel_fixtures::make_cuboid(c.w, c.d, c.t)}, o);
+        ASSERT_TRUE(r.done) << r.failedStage << ": " << r.error;
+        EXPECT_NEAR(r.elementSize, c.size, 1e-6 * c.size);  // the bounding box carries the tolerance
+    }
+}
+
 // Options the job cannot mesh with end it before anything is done, the body left to the caller.
 TEST_F(PmjMeshJob, BadOptionsComeBackWithTheReason) {
     struct Case {

@@ -54,7 +54,7 @@ std::unique_ptr<SurfaceMesher> Mesher(pmj_SurfaceRoad road, std::string& why) {
 // Why the options cannot be meshed with; empty when they can.
 std::string OptionError(const pmj_JobOptions& o) {
     if (!(o.elementSize >= 0.0) || !std::isfinite(o.elementSize)) return "the element size must be a positive length";
-    if (o.elementSize == 0.0 && !(o.sizeFraction > 0.0 && o.sizeFraction < 1.0))
+    if (o.elementSize == 0.0 && !(o.sizeFraction >= 0.0 && o.sizeFraction < 1.0))
         return "the size fraction must lie between 0 and 1";
     if (o.refine < 0 || o.refine > 6) return "refine must be 0 to 6";
     if (o.tetMesher != "auto" && o.tetMesher != "ghs" && o.tetMesher != "tgrid")
@@ -110,11 +110,13 @@ pmj_JobResult pmj_MeshBody(const cax_BODY& body, const pmj_JobOptions& o, const 
     r.cells = model.cells;
     r.partVolume = model.volume;
     const double halving = std::ldexp(1.0, -o.refine);
+    // Neither a size nor a fraction: the job's default size for the part.
+    const double size = o.elementSize > 0 || o.sizeFraction > 0 ? o.elementSize : DefaultElementSize(model);
     if (o.virtualTopology)
         stage("virtual topology",
-              [&] { job.VirtualTopology((o.elementSize > 0 ? o.elementSize : o.sizeFraction * model.partSize) * halving, true); });
+              [&] { job.VirtualTopology((size > 0 ? size : o.sizeFraction * model.partSize) * halving, true); });
     SeedFacts seeds;
-    stage("controls", [&] { seeds = job.ApplyControls(o.elementSize * halving, o.sizeFraction * halving); });
+    stage("controls", [&] { seeds = job.ApplyControls(size * halving, o.sizeFraction * halving); });
     r.elementSize = seeds.elementSize;
     // A new database of its own, with the model and its seeds saved before meshing.
     if (!o.database.empty())

@@ -75,6 +75,11 @@ void CountModel(gml_GeometricModel& model, ModelFacts& facts) {
 
 }  // namespace
 
+double DefaultElementSize(const ModelFacts& model) {
+    const double tenth = 0.1 * model.partSize;
+    return model.thinnest > 0 ? std::min(tenth, 0.5 * model.thinnest) : tenth;
+}
+
 ModelFacts PartJob::BuildModel() {
     ModelFacts facts;
     int valid = 0;

@@ -36,6 +36,11 @@ struct ModelFacts {
     std::string summary;    // the model's one-line summary
 };
 
+// The element size when none is given: a tenth of the part's diagonal, but no more than half its
+// smallest extent, so that a bar or a plate gets at least two elements across its thickness (a
+// quadratic tetrahedron alone across a bent section is markedly too stiff).
+double DefaultElementSize(const ModelFacts& model);
+
 struct SeedFacts {
     double elementSize = 0.0;
     int edges = 0;
