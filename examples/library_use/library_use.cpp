@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     pmj_JobOptions options;
-    options.elementSize = argc > 2 ? std::atof(argv[2]) : 0.0;  // 0: a tenth of the part's diagonal
+    options.elementSize = argc > 2 ? std::atof(argv[2]) : 0.0;  // 0: the job's default size
     int components = 0, status = 1;
     CAE_Module_initialize(components);
     STEPControl_Reader reader;
