@@ -243,6 +243,7 @@ struct CrossingFacts {
     std::string why;          // why it did not, when it did not
     std::vector<int> faces;   // the faces of the crossing triangles the first check found
     int rounds = 0;           // surfaces meshed again over such faces until none crossed
+    int reseededEdges = 0;    // edges seeded finer because their seeds made a crossing
 };
 
 class PartJob {

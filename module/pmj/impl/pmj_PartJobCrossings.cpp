@@ -1,25 +1,59 @@
-// The part job's check that its surface does not cross itself, and the faces meshed again where
-// it does, before the tetrahedral bridges (which refuse such a surface) see it.
+// The part job's check that its surface does not cross itself, and the mend where it does, before
+// the tetrahedral bridges (which refuse such a surface) see it: only the crossing faces are meshed
+// again, and where an edge's seeds themselves make the crossing, that edge is seeded finer and
+// the faces on it meshed again.
 #include "pmj/impl/pmj_PartJob.h"
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "dns/impl/dns_EdgeDensity.h"
+#include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_FaceGI.h"
+#include "gml/impl/gml_GeometricModel.h"
 #include "pmj/impl/pmj_CellVolumes.h"
+#include "pmj/impl/pmj_FaceMesher.h"
 #include "pmj/impl/pmj_PartJobImpl.h"
+#include "pmj/impl/pmj_SeedCrossings.h"
 #include "tet/impl/tet_CrossingCheck.h"
 
 namespace {
 
 // At most this many surfaces are made again: each round takes every crossing face one way
 // further (the other road, then a half, a quarter and an eighth of the size), so four rounds
-// exhaust the faces of the first.
-constexpr int kMostRounds = 5;
+// exhaust the faces of the first; an edge seeded again takes a round of its own.
+constexpr int kMostRounds = 8;
+// An edge whose seeds make the crossing is seeded at twice its elements at most this many times.
+constexpr int kMostReseeds = 3;
 
-// The faces of the crossing triangles of each cell's boundary; false (the reason in why) when
-// the check could not run on one.
-bool CrossingFaces(gml_GeometricModel& model, const SurfaceMesh& surface, std::set<int>& faces, std::string& why) {
+// The model's edges (one coedge each) with their seeds.
+struct SeededEdges {
+    std::vector<const gml_CoedgeGI*> coedges;
+    std::vector<std::vector<double>> seeds;
+};
+
+SeededEdges EdgesWithSeeds(gml_GeometricModel& model) {
+    SeededEdges out;
+    gml_GeometricModel::CompList edges;
+    const int count = model.GetEdgeCoedges(edges);
+    for (int i = 0; i < count; ++i) {
+        const auto* coedge = static_cast<const gml_CoedgeGI*>(edges[i]);
+        std::vector<double> xyz;
+        if (!EdgeSeeds(*coedge, xyz)) continue;
+        out.coedges.push_back(coedge);
+        out.seeds.push_back(std::move(xyz));
+    }
+    return out;
+}
+
+// The faces of the crossing triangles of each cell's boundary, and the edges (indices into
+// `edges`) whose seed segments pass through another face's crossing triangles; false (the reason
+// in why) when the check could not run on one.
+bool CrossingFaces(gml_GeometricModel& model, const SurfaceMesh& surface, const SeededEdges& edges, std::set<int>& faces,
+                   std::set<int>& seedEdges, std::string& why) {
     std::vector<CellSurface> cells;
     if (SolidCellCount(model) > 1) cells = CellSurfaces(model, surface);
     std::vector<const SurfaceMesh*> boundaries;
@@ -36,8 +70,25 @@ bool CrossingFaces(gml_GeometricModel& model, const SurfaceMesh& surface, std::s
         }
         for (int t : check.triangles)
             if (t >= 0 && static_cast<std::size_t>(t) < faceOf.size()) faces.insert(faceOf[static_cast<std::size_t>(t)]);
+        if (check.triangles.empty()) continue;
+        for (int e : SeedSegmentsThroughFaces(b->xyz, triangles, faceOf, check.triangles, edges.seeds)) seedEdges.insert(e);
     }
     return true;
+}
+
+// The model faces (1-based) the coedge's edge bounds.
+std::vector<int> FacesOnEdge(gml_GeometricModel& model, const gml_CoedgeGI& coedge) {
+    std::map<const gml_FaceGI*, int> number;
+    for (int f = 1; f <= model.NumberOfFaces(); ++f) number[model.GetFace(f)] = f;
+    std::vector<int> faces;
+    const gml_CoedgeGI* c = &coedge;
+    for (int guard = 0; c && guard < 1000; ++guard) {
+        const auto it = number.find(c->GetFacePtr());
+        if (it != number.end() && std::find(faces.begin(), faces.end(), it->second) == faces.end()) faces.push_back(it->second);
+        c = c->NextOnEdge();
+        if (c == &coedge) break;
+    }
+    return faces;
 }
 
 std::string Names(const std::set<int>& faces) {
@@ -51,10 +102,12 @@ std::string Names(const std::set<int>& faces) {
 CrossingFacts PartJob::MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface, double elementSize) {
     CrossingFacts facts;
     std::set<int> first;
+    std::map<const gml_CoedgeGI*, int> reseeds;  // by edge: the times it was seeded finer
     for (int round = 0;; ++round) {
-        std::set<int> faces;
+        std::set<int> faces, seedEdges;
         std::string why;
-        if (!CrossingFaces(*m->model, surface, faces, why)) {
+        const SeededEdges edges = EdgesWithSeeds(*m->model);
+        if (!CrossingFaces(*m->model, surface, edges, faces, seedEdges, why)) {
             facts.why = why;
             return facts;
         }
@@ -64,7 +117,26 @@ CrossingFacts PartJob::MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface
             facts.faces.assign(faces.begin(), faces.end());
         }
         if (faces.empty()) return facts;
-        if (round >= kMostRounds || !mesher.MeshAgain(std::vector<int>(faces.begin(), faces.end())))
+        // The crossing made by the seeds themselves: meshing the faces again on them would
+        // cross again, so those edges go to twice their elements and the faces on them are
+        // meshed again on their roads. The other crossing faces go another way.
+        std::set<int> reseeded;
+        if (round < kMostRounds)
+            for (int e : seedEdges) {
+                const gml_CoedgeGI* coedge = edges.coedges[static_cast<std::size_t>(e)];
+                dns_EdgeDensity* density = dns_GetDensity(coedge);
+                int& times = reseeds[coedge];
+                if (!density || times >= kMostReseeds) continue;
+                const int elements = std::max(1, density->IntproNumElem() > 0 ? density->IntproNumElem() : density->NumElem());
+                density->SetIntproNumElem(2 * elements);
+                ++times;
+                ++facts.reseededEdges;
+                for (int f : FacesOnEdge(*m->model, *coedge)) reseeded.insert(f);
+            }
+        // Seeds first: the other faces' crossings may be those same segments'.
+        if (!reseeded.empty()) mesher.Reseeded(std::vector<int>(reseeded.begin(), reseeded.end()));
+        const bool again = reseeded.empty() && mesher.MeshAgain(std::vector<int>(faces.begin(), faces.end()));
+        if (round >= kMostRounds || (reseeded.empty() && !again))
             throw JobError("the surface crosses itself at " + Names(faces) +
                            (round == 0 ? std::string(", and the surface mesher has no other way to mesh them")
                                        : "; meshed again " + std::to_string(round) + " time" + (round > 1 ? "s" : "") +
