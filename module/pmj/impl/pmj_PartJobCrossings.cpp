@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/mem/mem_Alloc.h"
 #include "dns/impl/dns_EdgeDensity.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
@@ -102,7 +103,22 @@ std::string Names(const std::set<int>& faces) {
 CrossingFacts PartJob::MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface, double elementSize) {
     CrossingFacts facts;
     std::set<int> first;
-    std::map<const gml_CoedgeGI*, int> reseeds;  // by edge: the times it was seeded finer
+    std::map<const dns_EdgeDensity*, int> reseeds;  // by edge: the times it was seeded finer
+    std::map<int, int> named;                       // by face: the times it was meshed another way
+    // The coedge's edge at twice its elements, the faces on it into `faces`; false when it has
+    // no seeds of its own to refine or was refined kMostReseeds times.
+    auto finer = [&](const gml_CoedgeGI& coedge, std::set<int>& faces) {
+        dns_EdgeDensity* density = dns_GetDensity(&coedge);
+        if (!density) return false;
+        int& times = reseeds[density];
+        if (times >= kMostReseeds) return false;
+        const int elements = std::max(1, density->IntproNumElem() > 0 ? density->IntproNumElem() : density->NumElem());
+        density->SetIntproNumElem(2 * elements);
+        ++times;
+        ++facts.reseededEdges;
+        for (int f : FacesOnEdge(*m->model, coedge)) faces.insert(f);
+        return true;
+    };
     for (int round = 0;; ++round) {
         std::set<int> faces, seedEdges;
         std::string why;
@@ -119,23 +135,30 @@ CrossingFacts PartJob::MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface
         if (faces.empty()) return facts;
         // The crossing made by the seeds themselves: meshing the faces again on them would
         // cross again, so those edges go to twice their elements and the faces on them are
-        // meshed again on their roads. The other crossing faces go another way.
+        // meshed again on their roads, before the other crossing faces go another way (their
+        // crossings may be those same segments').
         std::set<int> reseeded;
         if (round < kMostRounds)
-            for (int e : seedEdges) {
-                const gml_CoedgeGI* coedge = edges.coedges[static_cast<std::size_t>(e)];
-                dns_EdgeDensity* density = dns_GetDensity(coedge);
-                int& times = reseeds[coedge];
-                if (!density || times >= kMostReseeds) continue;
-                const int elements = std::max(1, density->IntproNumElem() > 0 ? density->IntproNumElem() : density->NumElem());
-                density->SetIntproNumElem(2 * elements);
-                ++times;
-                ++facts.reseededEdges;
-                for (int f : FacesOnEdge(*m->model, *coedge)) reseeded.insert(f);
+            for (int e : seedEdges) finer(*edges.coedges[static_cast<std::size_t>(e)], reseeded);
+        bool again = false;
+        if (reseeded.empty()) {
+            // A face meshed another way before and crossing still is next meshed at a smaller
+            // size inside; its edges go finer with it, or the chords along them (two faces a
+            // gap apart narrower than their sag) keep crossing.
+            std::set<int> neighbours;
+            for (int f : faces) {
+                if (named[f]++ == 0 || round >= kMostRounds) continue;
+                int count = 0;
+                gml_CoedgeGI** coedges = m->model->GetFace(f)->UniqueCoedges(count);
+                for (int i = 0; i < count; ++i) finer(*coedges[i], neighbours);
+                if (coedges) mem_Free(coedges);
             }
-        // Seeds first: the other faces' crossings may be those same segments'.
-        if (!reseeded.empty()) mesher.Reseeded(std::vector<int>(reseeded.begin(), reseeded.end()));
-        const bool again = reseeded.empty() && mesher.MeshAgain(std::vector<int>(faces.begin(), faces.end()));
+            for (int f : faces) neighbours.erase(f);
+            if (!neighbours.empty()) mesher.Reseeded(std::vector<int>(neighbours.begin(), neighbours.end()));
+            again = mesher.MeshAgain(std::vector<int>(faces.begin(), faces.end()));
+        } else {
+            mesher.Reseeded(std::vector<int>(reseeded.begin(), reseeded.end()));
+        }
         if (round >= kMostRounds || (reseeded.empty() && !again))
             throw JobError("the surface crosses itself at " + Names(faces) +
                            (round == 0 ? std::string(", and the surface mesher has no other way to mesh them")
