@@ -169,10 +169,11 @@ const Case kCases[] = {
     // Pins in holes a tenth of a millimetre wider: the crossing faces and their edges meshed
     // finer until none cross.
     {"components/TerminalBlock_Phoenix_MKDS-1,5-4_1x04_P5.00mm_Horizontal.step", ""},
-    // Known failures. Planes whose boundary road puts two nodes at one seed and whose facets do
-    // not fit the seeds: face 5 of AG12864E, face 9 of CP_EIA.
+    // Known failures. A plane whose boundary road leaves a triangulation point on an edge.
     {"components/AG12864E.step", "", kFaceFails},
-    {"components/CP_EIA-3528-21_Kemet-B.step", "", kFaceFails},
+    // Its seeds now stay on its edges and every face meshes, but its tetrahedra are 16 times the
+    // estimate from the seeds (1.5 million, 45 s in the volume stage).
+    {"components/CP_EIA-3528-21_Kemet-B.step", "", "", "the tetrahedra are 16 times the estimate and take 45 s"},
     // Tori closed round their turn that neither the band cut along a seam nor the turn meshes.
     {"components/Converter_ACDC_TRACO_TMLM-04_THT.step", "", kFaceFails},
     {"components/DSUB-44-HD_Male_Horizontal_P2.29x1.98mm_EdgePinOffset9.40mm.step", "", kFaceFails},
