@@ -182,8 +182,8 @@ const Case kCases[] = {
     {"components/Crystal_HC33-U_Horizontal_1EP_style1.step", "", kFaceFails},
     {"components/LEM_LTSR-NP.step", "", kFaceFails},
     {"components/RV_Disc_D21.5mm_W8.4mm_P10mm.step", "", kFaceFails},
-    // Two pieces touch along a line, four faces meeting along one edge: the bridges take no such
-    // surface.
+    // The part touches itself along a line, four faces meeting along one edge: the bridges take
+    // no such surface.
     {"components/microSD_HC_Hirose_DM3D-SF.step", "", "the surface is pinched: faces 146, 196, 210, 289"},
     // Its first failed face no longer ends the surface, and the faces after it (thousands of
     // short edges) keep the surface stage going for more than four minutes.

@@ -1,4 +1,4 @@
-// Whether a surface is closed, and where it is pinched (two pieces touching along a line) rather
+// Whether a surface is closed, and where it is pinched (the part touching itself along a line) rather
 // than open: the job names the faces either way, in different words.
 #include "pmj/impl/pmj_SurfaceSides.h"
 
@@ -48,7 +48,7 @@ TEST(PmjSurfaceSides, TellsClosedOpenAndPinchedSurfacesApart) {
     }
     {
         // The same pinch, but two of the four triangles on the line of one face: a face's mesh
-        // folded onto itself, not two pieces.
+        // folded onto itself, not two corners of the solid.
         Case c{"the pinch's triangles of too few faces: open", {}, {}, {1, 5, 6}, {}};
         Tetrahedron(c.triangles, c.faceOf, 0, 1, 2, 3, 1);
         Tetrahedron(c.triangles, c.faceOf, 1, 0, 4, 5, 5);

@@ -260,9 +260,9 @@ SurfaceMesh PartJob::MeshSurface(SurfaceMesher& mesher, double elementSize) {
                        " are not shared by exactly two elements");
     if (!sides.pinchedFaces.empty())
         throw JobError("the surface is pinched: " + names(sides.pinchedFaces) +
-                       " meet along one edge, two pieces of the part touching along a line there (each closed round "
-                       "it); the tetrahedral bridges take only a surface whose element sides are each shared by two "
-                       "elements");
+                       " meet along one edge, where the part touches itself along a line (two corners of its solid "
+                       "against each other); the tetrahedral bridges take only a surface whose element sides are "
+                       "each shared by two elements");
     return surface;
 }
 
