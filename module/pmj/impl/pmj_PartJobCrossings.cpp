@@ -23,10 +23,13 @@
 
 namespace {
 
-// At most this many surfaces are made again: each round takes every crossing face one way
+// At most this many surfaces are made again. Each round takes every crossing face one way
 // further (the other road, then a half, a quarter and an eighth of the size), so four rounds
-// exhaust the faces of the first; an edge seeded again takes a round of its own.
-constexpr int kMostRounds = 8;
+// exhaust a face, and an edge seeded again takes a round of its own; but the check names only
+// its first crossings, so the crossings of one place show once those before them are mended,
+// and a part with many like places (a row of pins in holes) takes rounds for each. The rounds
+// mesh only the faces named, so the cap is high: it ends a mend that makes no headway.
+constexpr int kMostRounds = 40;
 // An edge whose seeds make the crossing is seeded at twice its elements at most this many times.
 constexpr int kMostReseeds = 3;
 
