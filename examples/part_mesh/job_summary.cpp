@@ -300,9 +300,10 @@ void PrintSummary(const std::string& part, const JobFacts& facts, const std::str
     else if (crossings.faces.empty())
         std::printf("self-intersection: none (checked before the tetrahedra)\n");
     else
-        std::printf("self-intersection: triangles of face%s %s crossed; meshed again %d time%s, none cross now\n",
+        std::printf("self-intersection: triangles of face%s %s crossed; meshed again %d time%s (%d edge%s seeded finer), "
+                    "none cross now\n",
                     crossings.faces.size() > 1 ? "s" : "", List(crossings.faces).c_str(), crossings.rounds,
-                    crossings.rounds == 1 ? "" : "s");
+                    crossings.rounds == 1 ? "" : "s", crossings.reseededEdges, crossings.reseededEdges == 1 ? "" : "s");
     std::printf("volume mesh: %s, tetrahedra%s\n", volume.mesher.c_str(),
                 surface.Quads() ? " from the surface's triangles and its quads split along their shorter diagonals "
                                   "(surface and volume conform: each quad is two tetrahedron faces)"

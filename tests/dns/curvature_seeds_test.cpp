@@ -192,6 +192,16 @@ TEST_F(CurvatureSeeds, FitToLength) {
         EXPECT_DOUBLE_EQ(l[1], 4.0);
         EXPECT_DOUBLE_EQ(l[2], 4.0);
     }
+    {   // Two user lengths padded to 24 for a matched count (9.84 over an edge of 0.82): the
+        // trailing elements within the tail cannot take the deficit without going negative,
+        // which put the seeds of a short edge metres off it; all shrink in proportion instead.
+        cow_List<double> l;
+        for (int i = 0; i < 24; ++i) l.Append(0.41);
+        dns_EdgeDensity::FitToLength(l, 0.82, 1e-5, false, 0.82);
+        ASSERT_EQ(l.Length(), 24);
+        for (int i = 0; i < 24; ++i) EXPECT_NEAR(l[i], 0.82 / 24, 1e-12) << i;
+        EXPECT_NEAR(Sum(l), 0.82, 1e-12);
+    }
 }
 
 TEST_F(CurvatureSeeds, StraightMarchEndsFittedToTheLength) {

@@ -166,10 +166,14 @@ const Case kCases[] = {
     {"components/TSSOP-30_4.4x7.8mm_P0.5mm.step", ""},
     {"components/R_Axial_Shunt_L22.2mm_W9.5mm_PS14.30mm_P25.40mm.step", ""},
     {"components/PhoenixContact_GMSTB_2,5_6-GF-7,62_1x06_P7.62mm_Horizontal_ThreadedFlange.step", ""},
-    // Known failures. Planes whose boundary road puts two nodes at one seed and whose facets do
-    // not fit the seeds: face 5 of AG12864E, face 9 of CP_EIA.
+    // Pins in holes a tenth of a millimetre wider: the crossing faces and their edges meshed
+    // finer until none cross.
+    {"components/TerminalBlock_Phoenix_MKDS-1,5-4_1x04_P5.00mm_Horizontal.step", ""},
+    // Known failures. A plane whose boundary road leaves a triangulation point on an edge.
     {"components/AG12864E.step", "", kFaceFails},
-    {"components/CP_EIA-3528-21_Kemet-B.step", "", kFaceFails},
+    // Its seeds now stay on its edges and every face meshes, but its tetrahedra are 16 times the
+    // estimate from the seeds (1.5 million, 45 s in the volume stage).
+    {"components/CP_EIA-3528-21_Kemet-B.step", "", "", "the tetrahedra are 16 times the estimate and take 45 s"},
     // Tori closed round their turn that neither the band cut along a seam nor the turn meshes.
     {"components/Converter_ACDC_TRACO_TMLM-04_THT.step", "", kFaceFails},
     {"components/DSUB-44-HD_Male_Horizontal_P2.29x1.98mm_EdgePinOffset9.40mm.step", "", kFaceFails},
@@ -178,11 +182,9 @@ const Case kCases[] = {
     {"components/Crystal_HC33-U_Horizontal_1EP_style1.step", "", kFaceFails},
     {"components/LEM_LTSR-NP.step", "", kFaceFails},
     {"components/RV_Disc_D21.5mm_W8.4mm_P10mm.step", "", kFaceFails},
-    // Four faces whose meshes do not meet their neighbours' along an edge.
-    {"components/microSD_HC_Hirose_DM3D-SF.step", "", "the surface mesh is not closed"},
-    // Triangles of 28 faces cross, and still do with those faces meshed by the other road and at
-    // an eighth of the size.
-    {"components/TerminalBlock_Phoenix_MKDS-1,5-4_1x04_P5.00mm_Horizontal.step", "", "the surface crosses itself"},
+    // The part touches itself along a line, four faces meeting along one edge: the bridges take
+    // no such surface.
+    {"components/microSD_HC_Hirose_DM3D-SF.step", "", "the surface is pinched: faces 146, 196, 210, 289"},
     // Its first failed face no longer ends the surface, and the faces after it (thousands of
     // short edges) keep the surface stage going for more than four minutes.
     {"components/BarrelJack_CUI_PJ-063AH_Horizontal.step", "", "", "the surface stage runs past four minutes"},

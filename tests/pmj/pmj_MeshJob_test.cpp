@@ -81,8 +81,8 @@ TEST_F(PmjMeshJob, EachRoadMeshesTheSolidAndStoresIt) {
         EXPECT_GT(r.quality.minScaledJacobian, 0.0);
         EXPECT_GT(r.quality.smallestTriangleAngle, 0.0f);
         for (const pmj_FaceFailure& f : r.failures) EXPECT_TRUE(f.meshed) << "face " << f.face << ": " << f.reason;
-        const std::vector<std::string> stages = {"model", "controls", "save model", "surface mesh", "volume mesh",
-                                                 "quality", "store"};
+        const std::vector<std::string> stages = {"model",         "controls",    "save model", "surface mesh",
+                                                 "surface check", "volume mesh", "quality",    "store"};
         EXPECT_EQ(StageNames(r), stages);
         EXPECT_EQ(announced, stages);
         EXPECT_TRUE(r.stored);

@@ -1,5 +1,6 @@
 // The edge density: curvature-controlled part seeds (element lengths that follow the radius of
 // curvature under a maximum relative sag and a minimum element size).
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -449,6 +450,15 @@ void dns_EdgeDensity::FitToLength(cow_List<double>& list, double length, double 
         } else {
             for (int i = from; i < n; ++i) use[static_cast<std::size_t>(i)] = true;
             r = ratio;
+        }
+        // A deficit the chosen elements cannot take (a list padded to many more elements than
+        // the user seeds, the trailing ones no longer than the edge) would leave them at or below
+        // zero length, and the seeds from them off the edge: then every element shrinks in
+        // proportion, which keeps each one positive and the sum the length.
+        if (r <= -1.0) {
+            from = 0;
+            std::fill(use.begin(), use.end(), true);
+            r = f / sum;
         }
     }
     for (int i = from; i < n; ++i)

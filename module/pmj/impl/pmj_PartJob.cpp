@@ -9,6 +9,7 @@
 #include "pmj/impl/pmj_PartControls.h"
 #include "pmj/impl/pmj_PartJobImpl.h"
 #include "pmj/impl/pmj_SurfacePicture.h"
+#include "pmj/impl/pmj_SurfaceSides.h"
 
 #include <algorithm>
 #include <cmath>
@@ -254,24 +255,20 @@ SurfaceMesh PartJob::MeshSurface(SurfaceMesher& mesher, double elementSize) {
     // A closed surface: every side of the boundary the tetrahedra will see (the quads split) is
     // shared by exactly two triangles.
     std::vector<int> faceOf;
-    const std::vector<int> boundary = surface.BoundaryTriangles(&faceOf);
-    std::map<std::pair<int, int>, std::vector<int>> sides;
-    for (std::size_t t = 0; t < faceOf.size(); ++t)
-        for (std::size_t k = 0; k < 3; ++k) {
-            const int a = boundary[3 * t + k], b = boundary[3 * t + (k + 1) % 3];
-            sides[{std::min(a, b), std::max(a, b)}].push_back(static_cast<int>(t));
-        }
-    std::map<int, int> openFaces;
-    for (const auto& [side, triangles] : sides)
-        if (triangles.size() != 2)
-            for (int t : triangles) ++openFaces[faceOf[static_cast<std::size_t>(t)]];
-    if (!openFaces.empty()) {
-        std::string names;
-        for (const auto& [face, n] : openFaces) names += (names.empty() ? "" : ", ") + std::to_string(face);
-        throw JobError("the surface mesh is not closed: element sides of face" +
-                       std::string(openFaces.size() > 1 ? "s " : " ") + names +
+    const SurfaceSides sides = CheckSurfaceSides(surface.BoundaryTriangles(&faceOf), faceOf);
+    auto names = [](const std::set<int>& faces) {
+        std::string list;
+        for (int face : faces) list += (list.empty() ? "" : ", ") + std::to_string(face);
+        return std::string(faces.size() > 1 ? "faces " : "face ") + list;
+    };
+    if (!sides.openFaces.empty())
+        throw JobError("the surface mesh is not closed: element sides of " + names(sides.openFaces) +
                        " are not shared by exactly two elements");
-    }
+    if (!sides.pinchedFaces.empty())
+        throw JobError("the surface is pinched: " + names(sides.pinchedFaces) +
+                       " meet along one edge, where the part touches itself along a line (two corners of its solid "
+                       "against each other); the tetrahedral bridges take only a surface whose element sides are "
+                       "each shared by two elements");
     return surface;
 }
 

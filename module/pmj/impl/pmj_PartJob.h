@@ -221,6 +221,10 @@ public:
     // The faces to mesh another way on the next Mesh (where the surface crosses itself); false
     // when the mesher has no other way left for any of them.
     virtual bool MeshAgain(const std::vector<int>& faces) { return false; }
+    // The faces whose edges were seeded again: meshed again on the next Mesh, each on the road
+    // it took last. After MeshAgain or this, the next Mesh at the same size may keep the other
+    // faces' elements as they were.
+    virtual void Reseeded(const std::vector<int>& faces) { (void)faces; }
 
 private:
     double m_Smallest = 0.0;
@@ -245,6 +249,7 @@ struct CrossingFacts {
     std::string why;          // why it did not, when it did not
     std::vector<int> faces;   // the faces of the crossing triangles the first check found
     int rounds = 0;           // surfaces meshed again over such faces until none crossed
+    int reseededEdges = 0;    // edges seeded finer because their seeds made a crossing
 };
 
 class PartJob {

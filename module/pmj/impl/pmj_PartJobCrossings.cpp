@@ -1,25 +1,63 @@
-// The part job's check that its surface does not cross itself, and the faces meshed again where
-// it does, before the tetrahedral bridges (which refuse such a surface) see it.
+// The part job's check that its surface does not cross itself, and the mend where it does, before
+// the tetrahedral bridges (which refuse such a surface) see it: only the crossing faces are meshed
+// again, and where an edge's seeds themselves make the crossing, that edge is seeded finer and
+// the faces on it meshed again.
 #include "pmj/impl/pmj_PartJob.h"
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "app/mem/mem_Alloc.h"
+#include "dns/impl/dns_EdgeDensity.h"
+#include "gml/impl/gml_CoedgeGI.h"
+#include "gml/impl/gml_FaceGI.h"
+#include "gml/impl/gml_GeometricModel.h"
 #include "pmj/impl/pmj_CellVolumes.h"
+#include "pmj/impl/pmj_FaceMesher.h"
 #include "pmj/impl/pmj_PartJobImpl.h"
+#include "pmj/impl/pmj_SeedCrossings.h"
 #include "tet/impl/tet_CrossingCheck.h"
 
 namespace {
 
-// At most this many surfaces are made again: each round takes every crossing face one way
+// At most this many surfaces are made again. Each round takes every crossing face one way
 // further (the other road, then a half, a quarter and an eighth of the size), so four rounds
-// exhaust the faces of the first.
-constexpr int kMostRounds = 5;
+// exhaust a face, and an edge seeded again takes a round of its own; but the check names only
+// its first crossings, so the crossings of one place show once those before them are mended,
+// and a part with many like places (a row of pins in holes) takes rounds for each. The rounds
+// mesh only the faces named, so the cap is high: it ends a mend that makes no headway.
+constexpr int kMostRounds = 40;
+// An edge whose seeds make the crossing is seeded at twice its elements at most this many times.
+constexpr int kMostReseeds = 3;
 
-// The faces of the crossing triangles of each cell's boundary; false (the reason in why) when
-// the check could not run on one.
-bool CrossingFaces(gml_GeometricModel& model, const SurfaceMesh& surface, std::set<int>& faces, std::string& why) {
+// The model's edges (one coedge each) with their seeds.
+struct SeededEdges {
+    std::vector<const gml_CoedgeGI*> coedges;
+    std::vector<std::vector<double>> seeds;
+};
+
+SeededEdges EdgesWithSeeds(gml_GeometricModel& model) {
+    SeededEdges out;
+    gml_GeometricModel::CompList edges;
+    const int count = model.GetEdgeCoedges(edges);
+    for (int i = 0; i < count; ++i) {
+        const auto* coedge = static_cast<const gml_CoedgeGI*>(edges[i]);
+        std::vector<double> xyz;
+        if (!EdgeSeeds(*coedge, xyz)) continue;
+        out.coedges.push_back(coedge);
+        out.seeds.push_back(std::move(xyz));
+    }
+    return out;
+}
+
+// The faces of the crossing triangles of each cell's boundary, and the edges (indices into
+// `edges`) whose seed segments pass through another face's crossing triangles; false (the reason
+// in why) when the check could not run on one.
+bool CrossingFaces(gml_GeometricModel& model, const SurfaceMesh& surface, const SeededEdges& edges, std::set<int>& faces,
+                   std::set<int>& seedEdges, std::string& why) {
     std::vector<CellSurface> cells;
     if (SolidCellCount(model) > 1) cells = CellSurfaces(model, surface);
     std::vector<const SurfaceMesh*> boundaries;
@@ -36,8 +74,25 @@ bool CrossingFaces(gml_GeometricModel& model, const SurfaceMesh& surface, std::s
         }
         for (int t : check.triangles)
             if (t >= 0 && static_cast<std::size_t>(t) < faceOf.size()) faces.insert(faceOf[static_cast<std::size_t>(t)]);
+        if (check.triangles.empty()) continue;
+        for (int e : SeedSegmentsThroughFaces(b->xyz, triangles, faceOf, check.triangles, edges.seeds)) seedEdges.insert(e);
     }
     return true;
+}
+
+// The model faces (1-based) the coedge's edge bounds.
+std::vector<int> FacesOnEdge(gml_GeometricModel& model, const gml_CoedgeGI& coedge) {
+    std::map<const gml_FaceGI*, int> number;
+    for (int f = 1; f <= model.NumberOfFaces(); ++f) number[model.GetFace(f)] = f;
+    std::vector<int> faces;
+    const gml_CoedgeGI* c = &coedge;
+    for (int guard = 0; c && guard < 1000; ++guard) {
+        const auto it = number.find(c->GetFacePtr());
+        if (it != number.end() && std::find(faces.begin(), faces.end(), it->second) == faces.end()) faces.push_back(it->second);
+        c = c->NextOnEdge();
+        if (c == &coedge) break;
+    }
+    return faces;
 }
 
 std::string Names(const std::set<int>& faces) {
@@ -51,10 +106,27 @@ std::string Names(const std::set<int>& faces) {
 CrossingFacts PartJob::MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface, double elementSize) {
     CrossingFacts facts;
     std::set<int> first;
+    std::map<const dns_EdgeDensity*, int> reseeds;  // by edge: the times it was seeded finer
+    std::map<int, int> named;                       // by face: the times it was meshed another way
+    // The coedge's edge at twice its elements, the faces on it into `faces`; false when it has
+    // no seeds of its own to refine or was refined kMostReseeds times.
+    auto finer = [&](const gml_CoedgeGI& coedge, std::set<int>& faces) {
+        dns_EdgeDensity* density = dns_GetDensity(&coedge);
+        if (!density) return false;
+        int& times = reseeds[density];
+        if (times >= kMostReseeds) return false;
+        const int elements = std::max(1, density->IntproNumElem() > 0 ? density->IntproNumElem() : density->NumElem());
+        density->SetIntproNumElem(2 * elements);
+        ++times;
+        ++facts.reseededEdges;
+        for (int f : FacesOnEdge(*m->model, coedge)) faces.insert(f);
+        return true;
+    };
     for (int round = 0;; ++round) {
-        std::set<int> faces;
+        std::set<int> faces, seedEdges;
         std::string why;
-        if (!CrossingFaces(*m->model, surface, faces, why)) {
+        const SeededEdges edges = EdgesWithSeeds(*m->model);
+        if (!CrossingFaces(*m->model, surface, edges, faces, seedEdges, why)) {
             facts.why = why;
             return facts;
         }
@@ -64,7 +136,33 @@ CrossingFacts PartJob::MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface
             facts.faces.assign(faces.begin(), faces.end());
         }
         if (faces.empty()) return facts;
-        if (round >= kMostRounds || !mesher.MeshAgain(std::vector<int>(faces.begin(), faces.end())))
+        // The crossing made by the seeds themselves: meshing the faces again on them would
+        // cross again, so those edges go to twice their elements and the faces on them are
+        // meshed again on their roads, before the other crossing faces go another way (their
+        // crossings may be those same segments').
+        std::set<int> reseeded;
+        if (round < kMostRounds)
+            for (int e : seedEdges) finer(*edges.coedges[static_cast<std::size_t>(e)], reseeded);
+        bool again = false;
+        if (reseeded.empty()) {
+            // A face meshed another way before and crossing still is next meshed at a smaller
+            // size inside; its edges go finer with it, or the chords along them (two faces a
+            // gap apart narrower than their sag) keep crossing.
+            std::set<int> neighbours;
+            for (int f : faces) {
+                if (named[f]++ == 0 || round >= kMostRounds) continue;
+                int count = 0;
+                gml_CoedgeGI** coedges = m->model->GetFace(f)->UniqueCoedges(count);
+                for (int i = 0; i < count; ++i) finer(*coedges[i], neighbours);
+                if (coedges) mem_Free(coedges);
+            }
+            for (int f : faces) neighbours.erase(f);
+            if (!neighbours.empty()) mesher.Reseeded(std::vector<int>(neighbours.begin(), neighbours.end()));
+            again = mesher.MeshAgain(std::vector<int>(faces.begin(), faces.end()));
+        } else {
+            mesher.Reseeded(std::vector<int>(reseeded.begin(), reseeded.end()));
+        }
+        if (round >= kMostRounds || (reseeded.empty() && !again))
             throw JobError("the surface crosses itself at " + Names(faces) +
                            (round == 0 ? std::string(", and the surface mesher has no other way to mesh them")
                                        : "; meshed again " + std::to_string(round) + " time" + (round > 1 ? "s" : "") +

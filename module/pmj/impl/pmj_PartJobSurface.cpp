@@ -5,12 +5,14 @@
 #include "pmj/impl/pmj_DisplayFacets.h"
 #include "pmj/impl/pmj_FaceMesher.h"
 #include "pmj/impl/pmj_FreeFaceRoad.h"
+#include "pmj/impl/pmj_KeptFaces.h"
 #include "pmj/impl/pmj_PartJobImpl.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -111,7 +113,9 @@ public:
     bool MeshAgain(const std::vector<int>& faces) override {
         if (m_Kind == kFacets) return false;
         bool any = false;
+        m_Mending = true;
         for (int f : faces) {
+            m_Kept.Forget(f);
             int& round = m_Again[f];
             if (round == 0) {
                 const auto road = m_Free.find(f);
@@ -127,7 +131,18 @@ public:
         return any;
     }
 
+    void Reseeded(const std::vector<int>& faces) override {
+        m_Mending = true;
+        for (int f : faces) m_Kept.Forget(f);
+    }
+
     SurfaceMesh Mesh(gml_GeometricModel& model, double elementSize) override {
+        // Only a mend (MeshAgain, Reseeded) at the same size keeps the faces it does not name.
+        const bool keep = m_Mending && elementSize == m_KeptSize && m_Kind != kFacets;
+        if (!keep) m_Kept.Clear();
+        m_Mending = false;
+        m_KeptSize = elementSize;
+        std::set<int> replayed;
         SurfaceMesh out;
         out.method = Name();
         out.smoothing = m_Kind == kFacets ? "none (the display facets are taken as they are)"
@@ -145,6 +160,15 @@ public:
                                       faces);
             cmdC_WIP::Get().CheckInterrupt(__FILE__, __LINE__);
             gml_FaceGI* face = model.GetFace(f);
+            FaceRoadNotes notes;
+            if (keep && m_Kept.Replay(f, join, out, notes)) {
+                if (notes.delaunay) delaunay.push_back(f);
+                if (notes.fitted) fitted.push_back(f);
+                if (notes.partial) partial.push_back(f);
+                delaunayFailures.insert(delaunayFailures.end(), notes.refusals.begin(), notes.refusals.end());
+                replayed.insert(f);
+                continue;
+            }
             const auto again = m_Again.find(f);
             const int round = again == m_Again.end() ? 0 : again->second;
             const double size = round >= 2 ? std::ldexp(elementSize, 1 - round) : elementSize;
@@ -253,6 +277,7 @@ public:
                 break;
             }
         }
+        if (m_Kind != kFacets) m_Kept.KeepMeshed(out, replayed, {partial, delaunay, fitted, delaunayFailures});
         // Every face the roads refused is named, the first one drawn.
         if (!failed.empty()) Fail(model, failed, elementSize, out);
         if (m_Kind != kFacets) {
@@ -292,6 +317,10 @@ private:
     // By face: 1 the other road next, 2 and on its own at the size halved round - 1 times.
     std::map<int, int> m_Again;
     static constexpr int kFinestRound = 4;
+    KeptFaces m_Kept;          // the faces' meshes of the last surface, for a mend
+    bool m_Mending = false;    // MeshAgain or Reseeded since the last surface
+    double m_KeptSize = 0.0;   // the element size of the faces kept
+
 
     // The face named by its number, its surface type and a point on it (a corner of its display
     // facets), with the reason; the corners of its facets in `corners`.
