@@ -159,6 +159,16 @@ void BM_TetGenDirect(benchmark::State& state) {
     }
 }
 
+// The fixture's surface as the kit takes it (pointing into the fixture's arrays).
+tetkit::Surface KitSurface(const tet_fixtures::Surface& s) {
+    tetkit::Surface surface;
+    surface.nodeCount = s.nodes();
+    surface.xyz = s.xyz.data();
+    surface.triangleCount = s.triangles();
+    surface.triangles = s.tris.data();
+    return surface;
+}
+
 class BenchHooks : public tetkit::Hooks {
 public:
     tetkit::Allocator& Arrays() override { return arrays; }
@@ -171,11 +181,7 @@ void BM_KitLayer(benchmark::State& state) {
     const auto& s = Box();
     tetkit::Options options = KitOptions();
     options.sizeFactor = state.range(0) / 100.0;
-    tetkit::Surface surface;
-    surface.nodeCount = s.nodes();
-    surface.xyz = s.xyz.data();
-    surface.triangleCount = s.triangles();
-    surface.triangles = s.tris.data();
+    const tetkit::Surface surface = KitSurface(s);
     for (auto _ : state) {
         BenchHooks hooks;
         tetkit::Result r;
@@ -284,11 +290,7 @@ void BM_KitAgainstProgram(benchmark::State& state) {
         state.SkipWithError("the surface could not be written");
         return;
     }
-    tetkit::Surface surface;
-    surface.nodeCount = s.nodes();
-    surface.xyz = s.xyz.data();
-    surface.triangleCount = s.triangles();
-    surface.triangles = s.tris.data();
+    const tetkit::Surface surface = KitSurface(s);
 
     for (auto _ : state) {
         std::vector<double> programReal, programCpu, kitReal, kitCpu;
@@ -310,7 +312,7 @@ void BM_KitAgainstProgram(benchmark::State& state) {
             kitReal.push_back(Now() - t0);
             kitCpu.push_back(ChildrenCpu() + SelfCpu() - c0);
             if (r.status != tetkit::kOk) {
-                state.SkipWithError("kit run failed");
+                state.SkipWithError(("kit run failed with status " + std::to_string(r.status)).c_str());
                 break;
             }
         }
