@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <map>
 #include <set>
 #include <vector>
 
@@ -127,24 +126,11 @@ public:
     tetkit::PlainAllocator arrays;
 };
 
-// The faces of exactly one tetrahedron, each as its sorted node triple; a face of more than two
-// fails the test.
+// The faces of exactly one tetrahedron; a face of more than two fails the test.
 std::set<std::array<int, 3>> OuterFaces(const std::vector<int>& tets) {
-    std::map<std::array<int, 3>, int> uses;
-    for (std::size_t t = 0; t < tets.size(); t += 4)
-        for (int skip = 0; skip < 4; ++skip) {
-            std::array<int, 3> f{};
-            int n = 0;
-            for (int k = 0; k < 4; ++k)
-                if (k != skip) f[static_cast<std::size_t>(n++)] = tets[t + static_cast<std::size_t>(k)];
-            std::sort(f.begin(), f.end());
-            ++uses[f];
-        }
-    std::set<std::array<int, 3>> outer;
-    for (const auto& [f, n] : uses) {
-        EXPECT_LE(n, 2);
-        if (n == 1) outer.insert(f);
-    }
+    int overShared = 0;
+    auto outer = tet_fixtures::OuterFaces(tets, overShared);
+    EXPECT_EQ(0, overShared);
     return outer;
 }
 
