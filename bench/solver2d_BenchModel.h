@@ -7,8 +7,14 @@
 
 #include <slvs.h>
 
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <deque>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "solver2d/DCM_Solver.h"
@@ -144,6 +150,7 @@ struct Slvs {
     std::vector<Slvs_hConstraint> failed;
     Slvs_hGroup group = 2;
     Slvs_hEntity workplane = 0;
+    Slvs_hParam dragged[4] = {0, 0, 0, 0};  // the parameters the caller moved, kept nearest
 
     Slvs() {
         // Group 1: the workplane (origin and normal), held.
@@ -190,11 +197,13 @@ struct Slvs {
         sys.failed = failed.data();
         sys.faileds = static_cast<int>(failed.size());
         sys.calculateFaileds = 0;
+        std::copy(dragged, dragged + 4, sys.dragged);
         Slvs_Solve(&sys, group);
         return sys.result;
     }
 
-    void Rectangle(int i) {
+    // Returns the entity of each corner, in AddRectangle's order.
+    std::vector<Slvs_hEntity> Rectangle(int i) {
         const double ox = 10.0 * (i % 100), oy = 10.0 * (i / 100);
         const double xs[4] = {0, 4, 4, 0}, ys[4] = {0, 0, 2, 2};
         Slvs_hEntity p[4], l[4];
@@ -209,7 +218,9 @@ struct Slvs {
         for (int k = 0; k < 3; ++k) Constrain(SLVS_C_PERPENDICULAR, 0, 0, 0, l[k], l[k + 1]);
         Constrain(SLVS_C_PT_PT_DISTANCE, 4, p[0], p[1], 0, 0);
         Constrain(SLVS_C_PT_PT_DISTANCE, 2, p[1], p[2], 0, 0);
+        return {p[0], p[1], p[2], p[3]};
     }
+    Slvs_Param& ParamOf(Slvs_hEntity point, int k) { return params[entities[point - 1].param[k] - 1]; }
 
     void Chain(int n) {
         std::vector<Slvs_hEntity> pts, segs;
@@ -231,5 +242,49 @@ struct Slvs {
         }
     }
 };
+
+// CPU seconds of this process so far.
+inline double ProcessCpu() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The median CPU seconds of `rounds` runs of work(); prepare() runs untimed before each. work()
+// returns false when it failed.
+template <class Prepare, class Work>
+double MedianCpu(int rounds, Prepare&& prepare, Work&& work, bool& ok) {
+    std::vector<double> t;
+    for (int r = 0; r < rounds; ++r) {
+        prepare();
+        const double c = ProcessCpu();
+        ok = work() && ok;
+        t.push_back(ProcessCpu() - c);
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+// Our time and libslvs's on the same n-item system, measured in this run: both, their ratio, and
+// each one's growth from the previous size of the same family (log of the time ratio over log of
+// the size ratio: 1 is linear).
+inline void SideBySide(benchmark::State& state, const std::string& family, int n, double ours, double theirs) {
+    struct Last {
+        int n;
+        double ours, theirs;
+    };
+    static std::map<std::string, Last> last;
+    state.SetIterationTime(ours);
+    state.counters["ours ms"] = 1e3 * ours;
+    state.counters["libslvs ms"] = 1e3 * theirs;
+    state.counters["ours/libslvs %"] = theirs > 0 ? 100.0 * ours / theirs : 0.0;
+    auto it = last.find(family);
+    if (it != last.end() && it->second.n != n && ours > 0 && theirs > 0 && it->second.ours > 0 && it->second.theirs > 0) {
+        const double lr = std::log(static_cast<double>(n) / it->second.n);
+        state.counters["ours growth"] = std::log(ours / it->second.ours) / lr;
+        state.counters["libslvs growth"] = std::log(theirs / it->second.theirs) / lr;
+    }
+    last[family] = {n, ours, theirs};
+}
 
 } // namespace bench2d

@@ -1,31 +1,54 @@
-// Filling a cube surface (40 x 40 squares a side, 19 200 triangles) with about 1 000 000
-// tetrahedra at uniform size: TetGen called directly in this process with the same surface and
-// switches, then the same request through the kit layer (surface checks, forked worker,
-// self-intersection check, result checks and copying) and through each bridge. The goal: the
-// kit layer costs at most 1.1 times the direct call, and each bridge at most 1.1 times the kit
-// making the same tetrahedra (the GHS3D bridge's size factor is 1.05). Reported per run: seconds, tetrahedra,
-// peak resident memory of the process that ran TetGen, and the share of tetrahedra whose
-// scaled Jacobian is below 0.2, and the CPU time of the kit's workers (with the caller's CPU
-// time, what the run costs whatever the machine's load). Run one at a time, in one process:
-//   bench_tet_kit --benchmark_filter=. (each benchmark runs once)
+// The kit against TetGen's own program, and the quality after the job's improver.
+//
+// BM_KitAgainstProgram fills a closed cube or sphere surface (of about one volume, triangles of
+// about one size) with about 100 k, 1 M or 4 M tetrahedra at uniform size: TetGen's program
+// (`tetgen`, from the distribution; the run is skipped, saying so, when it is not installed)
+// reading the surface from a .smesh file and writing its .node/.ele/.face files, and the kit
+// (surface checks, forked workers, the self-intersection check, result checks and copying) on
+// the same surface with the same switches. Three rounds, the two interleaved in each; the
+// medians are reported (real and CPU seconds of each, their ratios, the load average), then
+// the kit's result goes through tet_MeshImprover as the job runs it and the share of tetrahedra
+// whose scaled Jacobian is below 0.2 is given before and after, with the improver's time.
+// The goals: the kit at most 1.05 times the program; at most 0.01 % below 0.2 after the improver.
+//
+// BM_TetGenDirect, BM_KitLayer and BM_Bridge: the 1 M cube (40 x 40 squares a side) by TetGen's
+// library called in this process, through the kit layer and through each bridge. The goals
+// there: the kit layer at most 1.1 times the direct call, each bridge at most 1.1 times the kit
+// making the same tetrahedra (the GHS3D bridge's size factor is 1.05: BM_KitLayer/105). Reported
+// per run: seconds, tetrahedra, the peak resident memory of the process that ran TetGen, the
+// share below 0.2, and the CPU time of the kit's workers (with the caller's, what the run costs
+// whatever the machine's load). Run one at a time, in one process:
+//   bench_tet_kit --benchmark_filter=KitAgainstProgram (each benchmark runs once)
 #include <benchmark/benchmark.h>
 
 #include <tetgen.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <spawn.h>
+#include <string>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "app/bme/bme_ElementClass.h"
 #include "app/bme/bme_Mesh.h"
 #include "app/uti/uti_CoordCont3D.h"
 #include "fixtures/tet_surfaces.h"
+#include "tet/impl/tet_MeshImprover.h"
 #include "tet/impl/tet_FluentMesher.h"
 #include "tet/impl/tet_SimulogMesher.h"
 #include "tetkit/tetkit_Engine.h"
+
+extern char** environ;
 
 namespace {
 
@@ -136,6 +159,16 @@ void BM_TetGenDirect(benchmark::State& state) {
     }
 }
 
+// The fixture's surface as the kit takes it (pointing into the fixture's arrays).
+tetkit::Surface KitSurface(const tet_fixtures::Surface& s) {
+    tetkit::Surface surface;
+    surface.nodeCount = s.nodes();
+    surface.xyz = s.xyz.data();
+    surface.triangleCount = s.triangles();
+    surface.triangles = s.tris.data();
+    return surface;
+}
+
 class BenchHooks : public tetkit::Hooks {
 public:
     tetkit::Allocator& Arrays() override { return arrays; }
@@ -148,11 +181,7 @@ void BM_KitLayer(benchmark::State& state) {
     const auto& s = Box();
     tetkit::Options options = KitOptions();
     options.sizeFactor = state.range(0) / 100.0;
-    tetkit::Surface surface;
-    surface.nodeCount = s.nodes();
-    surface.xyz = s.xyz.data();
-    surface.triangleCount = s.triangles();
-    surface.triangles = s.tris.data();
+    const tetkit::Surface surface = KitSurface(s);
     for (auto _ : state) {
         BenchHooks hooks;
         tetkit::Result r;
@@ -164,6 +193,157 @@ void BM_KitLayer(benchmark::State& state) {
         Report(state, r.tetCount, BadShare(r.xyz, r.tets, r.tetCount, 0), r.workerPeakKB);
         state.ResumeTiming();
     }
+}
+
+// The surfaces of BM_KitAgainstProgram: range(0) 0 the cube, 1 the sphere of the cube's volume;
+// range(1) the tetrahedra wanted, in thousands. Both have 6 k^2 quadrilaterals; the sphere's k is
+// the cube's times the square root of the ratio of their areas, so that edges match.
+tet_fixtures::Surface Shape(int shape, int kiloTets) {
+    const int cubeK = static_cast<int>(std::lround(40.0 * std::cbrt(kiloTets / 1000.0)));
+    if (shape == 0) return tet_fixtures::Cube(cubeK);
+    const double r = std::cbrt(3.0 / (16.0 * std::atan(1.0)));
+    const double area = 16.0 * std::atan(1.0) * r * r;
+    return tet_fixtures::Sphere(static_cast<int>(std::lround(cubeK * std::sqrt(area / 6.0))), r);
+}
+
+std::string Program() {
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "/usr/bin:/bin";
+    for (std::size_t b = 0; b <= dirs.size();) {
+        std::size_t e = dirs.find(':', b);
+        if (e == std::string::npos) e = dirs.size();
+        const std::string file = dirs.substr(b, e - b) + "/tetgen";
+        if (e > b && ::access(file.c_str(), X_OK) == 0) return file;
+        b = e + 1;
+    }
+    return {};
+}
+
+// The surface as the program's .smesh input: nodes numbered from 0, one facet per triangle,
+// marked with its index + 1 as the kit marks them (TetGen merges coplanar facets of one marker,
+// so unmarked facets would make a different mesh).
+bool WriteSmesh(const tet_fixtures::Surface& s, const std::string& file) {
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    if (!f) return false;
+    std::fprintf(f, "%d 3 0 0\n", s.nodes());
+    for (int n = 0; n < s.nodes(); ++n) std::fprintf(f, "%d %.17g %.17g %.17g\n", n, s.xyz[3 * n], s.xyz[3 * n + 1], s.xyz[3 * n + 2]);
+    std::fprintf(f, "%d 1\n", s.triangles());
+    for (int t = 0; t < s.triangles(); ++t)
+        std::fprintf(f, "3 %d %d %d %d\n", s.tris[3 * t], s.tris[3 * t + 1], s.tris[3 * t + 2], t + 1);
+    std::fprintf(f, "0\n0\n");
+    return std::fclose(f) == 0;
+}
+
+// Runs the program on the file with the switches, its output thrown away; true when it exited 0.
+bool RunProgram(const std::string& program, const std::string& switches, const std::string& file) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    const std::string flag = "-" + switches;
+    char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(flag.c_str()), const_cast<char*>(file.c_str()),
+                    nullptr};
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return false;
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+
+double SelfCpu() {
+    rusage ru{};
+    getrusage(RUSAGE_SELF, &ru);
+    return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + 1e-6 * (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec);
+}
+
+void BM_KitAgainstProgram(benchmark::State& state) {
+    const tet_fixtures::Surface s = Shape(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const std::string program = Program();
+    if (program.empty()) {
+        state.SkipWithError("TetGen's program (tetgen) is not installed: no comparison");
+        return;
+    }
+    // The switches the kit's run uses, from the same options.
+    tetkit::Options options = KitOptions();
+    const double h = options.sizeFactor * MeanEdge(s);
+    tetkit::Options sized = options;
+    sized.maxVolume = h * h * h / (6.0 * std::sqrt(2.0));
+    char switches[128];
+    tetkit::Switches(sized, false, switches, sizeof switches);
+    char dir[] = "/tmp/bench_tet_kit_XXXXXX";
+    if (!::mkdtemp(dir)) {
+        state.SkipWithError("no scratch folder");
+        return;
+    }
+    const std::string file = std::string(dir) + "/surface.smesh";
+    if (!WriteSmesh(s, file)) {
+        state.SkipWithError("the surface could not be written");
+        return;
+    }
+    const tetkit::Surface surface = KitSurface(s);
+
+    for (auto _ : state) {
+        std::vector<double> programReal, programCpu, kitReal, kitCpu;
+        BenchHooks hooks;
+        tetkit::Result r;
+        for (int round = 0; round < 3; ++round) {
+            double t0 = Now(), c0 = ChildrenCpu();
+            const bool ran = RunProgram(program, switches, file);
+            programReal.push_back(Now() - t0);
+            programCpu.push_back(ChildrenCpu() - c0);
+            if (!ran) {
+                state.SkipWithError("TetGen's program failed");
+                break;
+            }
+            hooks.arrays.ReleaseAll();
+            t0 = Now();
+            c0 = ChildrenCpu() + SelfCpu();
+            tetkit::Run(surface, options, hooks, r);
+            kitReal.push_back(Now() - t0);
+            kitCpu.push_back(ChildrenCpu() + SelfCpu() - c0);
+            if (r.status != tetkit::kOk) {
+                state.SkipWithError(("kit run failed with status " + std::to_string(r.status)).c_str());
+                break;
+            }
+        }
+        if (r.status != tetkit::kOk || kitReal.size() < 3) break;
+        state.SetIterationTime(Median(kitReal));
+        state.counters["program s"] = Median(programReal);
+        state.counters["kit s"] = Median(kitReal);
+        state.counters["kit/program"] = Median(kitReal) / Median(programReal);
+        state.counters["program CPU s"] = Median(programCpu);
+        state.counters["kit CPU s"] = Median(kitCpu);
+        state.counters["kit/program CPU"] = Median(kitCpu) / Median(programCpu);
+        double load[1] = {0};
+        if (::getloadavg(load, 1) == 1) state.counters["load1"] = load[0];
+        state.counters["tets"] = r.tetCount;
+        state.counters["jacobian<0.2 % kit"] = BadShare(r.xyz, r.tets, r.tetCount, 0);
+        // The improver as the job runs it: float coordinates, the surface's nodes held.
+        std::vector<float> xyz(r.xyz, r.xyz + 3 * static_cast<std::size_t>(r.nodeCount));
+        std::vector<int> tets(r.tets, r.tets + 4 * static_cast<std::size_t>(r.tetCount));
+        const double t0 = Now();
+        const tet_MeshImprover::Report report = tet_MeshImprover().Improve(xyz, tets, s.nodes());
+        state.counters["improver s"] = Now() - t0;
+        const int count = static_cast<int>(tets.size() / 4);
+        state.counters["jacobian<0.2 % improved"] = BadShare(xyz.data(), tets.data(), count, 0);
+        state.counters["worst improved"] = report.worstAfter;
+        const double volume = tet_fixtures::TetVolumeSum(xyz.data(), tets.data(), count, 0);
+        state.counters["volume error"] = std::fabs(volume - s.volume) / s.volume;
+    }
+    for (const char* ext : {"smesh", "1.node", "1.ele", "1.face", "1.edge"})
+        std::remove((std::string(dir) + "/surface." + ext).c_str());
+    ::rmdir(dir);
+    state.SetLabel(std::string(state.range(0) == 0 ? "cube " : "sphere ") + switches);
 }
 
 std::unique_ptr<bme_Mesh> BoxMesh() {
@@ -200,6 +380,12 @@ void BM_Bridge(benchmark::State& state) {
 
 }  // namespace
 
+BENCHMARK(BM_KitAgainstProgram)
+    ->ArgsProduct({{0, 1}, {100, 1000, 4000}})
+    ->ArgNames({"shape", "ktets"})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseManualTime();
 BENCHMARK(BM_TetGenDirect)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK(BM_KitLayer)->Arg(100)->Arg(105)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 BENCHMARK_TEMPLATE(BM_Bridge, tet_FluentMesher)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();

@@ -107,17 +107,20 @@ void Fault::AddTriangle(int t) {
 namespace {
 double g_timeFloor = kDefaultTimeFloor;
 double g_timePerTriangle = kDefaultTimePerTriangle;
+double g_timePerTetrahedron = kDefaultTimePerTetrahedron;
 WorkerFault g_workerFault = kWorkerNormal;
 }  // namespace
 
-void SetTimeLimit(double floorSeconds, double perTriangleSeconds) {
+void SetTimeLimit(double floorSeconds, double perTriangleSeconds, double perTetrahedronSeconds) {
     g_timeFloor = floorSeconds;
     g_timePerTriangle = perTriangleSeconds;
+    g_timePerTetrahedron = perTetrahedronSeconds;
 }
 
-void GetTimeLimit(double& floorSeconds, double& perTriangleSeconds) {
+void GetTimeLimit(double& floorSeconds, double& perTriangleSeconds, double& perTetrahedronSeconds) {
     floorSeconds = g_timeFloor;
     perTriangleSeconds = g_timePerTriangle;
+    perTetrahedronSeconds = g_timePerTetrahedron;
 }
 
 void SetWorkerFault(WorkerFault fault) { g_workerFault = fault; }
@@ -1095,7 +1098,8 @@ void Run(const Surface& s, const Options& o, Hooks& h, Result& r) {
             r.status = kEngineFailed;
             return;
         }
-        const double limit = g_timeFloor + g_timePerTriangle * s.triangleCount;
+        const double askedTets = sized.maxVolume > 0.0 ? 3.0 * d.enclosed / sized.maxVolume : 0.0;
+        const double limit = g_timeFloor + g_timePerTriangle * s.triangleCount + g_timePerTetrahedron * askedTets;
         Result checkResult;
         Reader checkReader(scratch, o, checkResult), meshReader(scratch, o, r);
         LineReader lines(h, o.verbosity);

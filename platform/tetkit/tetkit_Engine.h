@@ -165,11 +165,16 @@ double SizeBoundEdge(const Surface& surface, const Options& options);
 // Runs the engine. The result arrays stay in the allocator until released by the caller.
 void Run(const Surface& surface, const Options& options, Hooks& hooks, Result& result);
 
-// The time limit of a run: floor + perTriangle x triangle count, in seconds.
-void SetTimeLimit(double floorSeconds, double perTriangleSeconds);
-void GetTimeLimit(double& floorSeconds, double& perTriangleSeconds);
+// The time limit of a run, in seconds: floor + perTriangle x triangle count + perTetrahedron x
+// the tetrahedra a volume bound asks for (three times the enclosed volume over the bound: the
+// tetrahedra come out smaller than it). The work of a run sized by its volume grows with the
+// tetrahedra, not with the boundary: a million of them from 15 000 triangles take a minute or
+// more on a loaded machine, and must not be taken for an endless run.
+void SetTimeLimit(double floorSeconds, double perTriangleSeconds, double perTetrahedronSeconds = 0.0);
+void GetTimeLimit(double& floorSeconds, double& perTriangleSeconds, double& perTetrahedronSeconds);
 constexpr double kDefaultTimeFloor = 60.0;
 constexpr double kDefaultTimePerTriangle = 0.002;
+constexpr double kDefaultTimePerTetrahedron = 1e-4;
 
 // Test hook: what the next workers do instead of meshing (kWorkerNormal restores).
 enum WorkerFault { kWorkerNormal, kWorkerSegfault, kWorkerHang, kWorkerNoTets, kWorkerExitEarly };

@@ -104,7 +104,7 @@ protected:
         cmdC_WIP::Get().SetSink(nullptr);
         typ_DebugFlags::SetDebugFlags(825, 0);
         tetkit::SetWorkerFault(tetkit::kWorkerNormal);
-        tetkit::SetTimeLimit(tetkit::kDefaultTimeFloor, tetkit::kDefaultTimePerTriangle);
+        tetkit::SetTimeLimit(tetkit::kDefaultTimeFloor, tetkit::kDefaultTimePerTriangle, tetkit::kDefaultTimePerTetrahedron);
         unsetenv("ZELVAR_TEST_TET_FAILURE");
         EXPECT_TRUE(NoChildren());
     }

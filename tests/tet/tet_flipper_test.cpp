@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "fixtures/tet_surfaces.h"
 #include "tet/impl/tet_MeshFlipper.h"
 #include "tet/impl/tet_MeshImprover.h"
 
@@ -56,21 +57,9 @@ struct Mesh {
     }
     // The faces of one tetrahedron (the surface); fails the test where a face has more than two.
     std::set<std::array<int, 3>> Surface() const {
-        std::map<std::array<int, 3>, int> uses;
-        for (std::size_t t = 0; t < tets.size(); t += 4)
-            for (int skip = 0; skip < 4; ++skip) {
-                std::array<int, 3> f{};
-                int n = 0;
-                for (int k = 0; k < 4; ++k)
-                    if (k != skip) f[static_cast<std::size_t>(n++)] = tets[t + static_cast<std::size_t>(k)];
-                std::sort(f.begin(), f.end());
-                ++uses[f];
-            }
-        std::set<std::array<int, 3>> surface;
-        for (const auto& [f, n] : uses) {
-            EXPECT_LE(n, 2);
-            if (n == 1) surface.insert(f);
-        }
+        int overShared = 0;
+        auto surface = tet_fixtures::OuterFaces(tets, overShared);
+        EXPECT_EQ(0, overShared);
         return surface;
     }
 };

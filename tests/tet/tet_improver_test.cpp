@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <set>
 #include <vector>
 
+#include "fixtures/tet_surfaces.h"
 #include "tet/impl/tet_MeshImprover.h"
+#include "tetkit/tetkit_Engine.h"
 
 namespace CAE_TEST_FILE {
 
@@ -113,6 +118,71 @@ TEST(TetMeshImprover, RaisesTheWorstWithoutMovingTheBoundary) {
     bad[5] = static_cast<int>(h.xyz.size() / 3);
     EXPECT_EQ(0, tet_MeshImprover().Improve(h.xyz, bad, h.boundary).movedNodes);
     EXPECT_EQ(fixedBefore, h.xyz);
+}
+
+class PlainHooks : public tetkit::Hooks {
+public:
+    tetkit::Allocator& Arrays() override { return arrays; }
+    tetkit::PlainAllocator arrays;
+};
+
+// The faces of exactly one tetrahedron; a face of more than two fails the test.
+std::set<std::array<int, 3>> OuterFaces(const std::vector<int>& tets) {
+    int overShared = 0;
+    auto outer = tet_fixtures::OuterFaces(tets, overShared);
+    EXPECT_EQ(0, overShared);
+    return outer;
+}
+
+// What the kit itself leaves (its own optimisation done) on a flat-sided and on a curved
+// surface: the improver, run as the job runs it (float coordinates, the surface's nodes held),
+// takes every tetrahedron to a scaled Jacobian of at least 0.2, and keeps the volume, the
+// boundary faces and nodes, and every tetrahedron the right way out.
+TEST(TetMeshImprover, MendsThePoorTetrahedraTheKitLeaves) {
+    struct Case {
+        const char* name;
+        tet_fixtures::Surface surface;
+    } cases[] = {{"cube", tet_fixtures::Cube(14)}, {"sphere", tet_fixtures::Sphere(12)}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const tet_fixtures::Surface& s = k.surface;
+        tetkit::Surface in;
+        in.nodeCount = s.nodes();
+        in.xyz = s.xyz.data();
+        in.triangleCount = s.triangles();
+        in.triangles = s.tris.data();
+        tetkit::Options o;
+        o.sizeFactor = 1.0;
+        PlainHooks hooks;
+        tetkit::Result r;
+        tetkit::Run(in, o, hooks, r);
+        ASSERT_EQ(tetkit::kOk, r.status);
+        std::vector<float> xyz(r.xyz, r.xyz + 3 * static_cast<std::size_t>(r.nodeCount));
+        std::vector<int> tets(r.tets, r.tets + 4 * static_cast<std::size_t>(r.tetCount));
+        const std::vector<float> start = xyz;
+        const auto outer = OuterFaces(tets);
+        ASSERT_EQ(static_cast<std::size_t>(s.triangles()), outer.size());
+
+        tet_MeshImprover::Settings settings;
+        settings.target = 0.2;
+        const tet_MeshImprover::Report report = tet_MeshImprover(settings).Improve(xyz, tets, s.nodes());
+        ASSERT_GT(report.poorBefore, 0) << "the fixture no longer shows poor tetrahedra";
+        EXPECT_EQ(0, report.poorAfter);
+        EXPECT_GE(report.worstAfter, 0.2);
+        EXPECT_TRUE(std::equal(start.begin(), start.begin() + 3 * static_cast<std::ptrdiff_t>(s.nodes()), xyz.begin()));
+        EXPECT_EQ(outer, OuterFaces(tets));
+        const int count = static_cast<int>(tets.size() / 4);
+        double worst = 1.0;
+        for (int t = 0; t < count; ++t) {
+            double c[4][3];
+            for (int j = 0; j < 4; ++j)
+                for (int i = 0; i < 3; ++i) c[j][i] = xyz[3 * static_cast<std::size_t>(tets[4 * static_cast<std::size_t>(t) + j]) + i];
+            worst = std::min(worst, tet_MeshImprover::ScaledJacobian(c[0], c[1], c[2], c[3]));
+        }
+        EXPECT_GE(worst, 0.2);
+        EXPECT_NEAR(s.volume, tet_fixtures::TetVolumeSum(xyz.data(), tets.data(), count, 0), 1e-6 * s.volume);
+        hooks.arrays.ReleaseAll();
+    }
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ protected:
     void TearDown() override {
         cmdC_WIP::Get().SetSink(nullptr);
         tetkit::SetWorkerFault(tetkit::kWorkerNormal);
-        tetkit::SetTimeLimit(tetkit::kDefaultTimeFloor, tetkit::kDefaultTimePerTriangle);
+        tetkit::SetTimeLimit(tetkit::kDefaultTimeFloor, tetkit::kDefaultTimePerTriangle, tetkit::kDefaultTimePerTetrahedron);
         ghs_CleanUpMemory();
         EXPECT_EQ(0, ghs_ArrayCount());
         EXPECT_TRUE(NoChildren());

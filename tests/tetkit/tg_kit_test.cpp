@@ -100,7 +100,7 @@ class TgKit : public ::testing::Test {
 protected:
     void TearDown() override {
         tetkit::SetWorkerFault(tetkit::kWorkerNormal);
-        tetkit::SetTimeLimit(tetkit::kDefaultTimeFloor, tetkit::kDefaultTimePerTriangle);
+        tetkit::SetTimeLimit(tetkit::kDefaultTimeFloor, tetkit::kDefaultTimePerTriangle, tetkit::kDefaultTimePerTetrahedron);
         TG_SetInterruptFunction(nullptr);
         TG_SetProgressFunction(nullptr);
         g_interruptAfterMs = -1;
@@ -205,6 +205,36 @@ TEST_F(TgKit, WorkerFaultsAreFailuresAndLeaveNoProcess) {
         EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(3));
         TG_Domain_Extract(&dom.d, dom.d.id);
         EXPECT_EQ(0, dom.d.cellCount);
+        EXPECT_TRUE(NoChildren());
+    }
+}
+
+// A run sized by a volume bound gets time for the tetrahedra the bound asks for (three times the
+// enclosed volume over it), beside the floor; without a bound, the floor alone ends a hang.
+TEST_F(TgKit, TheTimeLimitGrowsWithTheTetrahedraAsked) {
+    struct Hooks : tetkit::Hooks {
+        tetkit::Allocator& Arrays() override { return arrays; }
+        tetkit::PlainAllocator arrays;
+    };
+    struct Case {
+        double maxVolume;
+        double atLeast, below;  // seconds
+    } cases[] = {{0.0, 0.2, 0.9}, {1e-3, 1.2, 3.0}};
+    const Surface cube = Cube(2);
+    const tetkit::Surface in{cube.nodes(), cube.xyz.data(), cube.triangles(), cube.tris.data()};
+    // 0.2 s floor and, for the bound of 1e-3 on the unit cube, 3000 tetrahedra asked: 1 s more.
+    tetkit::SetTimeLimit(0.2, 0.0, 1.0 / 3000.0);
+    tetkit::SetWorkerFault(tetkit::kWorkerHang);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.maxVolume);
+        tetkit::Options o;
+        o.maxVolume = c.maxVolume;
+        Hooks hooks;
+        tetkit::Result r;
+        tetkit::Run(in, o, hooks, r);
+        EXPECT_EQ(tetkit::kTimedOut, r.status);
+        EXPECT_GE(r.seconds, c.atLeast);
+        EXPECT_LT(r.seconds, c.below);
         EXPECT_TRUE(NoChildren());
     }
 }

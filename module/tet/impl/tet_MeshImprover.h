@@ -15,7 +15,11 @@ class tet_MeshImprover {
 public:
     struct Settings {
         double target = 0.25;  // tetrahedra below this scaled Jacobian have their free nodes moved
-        int passes = 12;       // passes over the poor tetrahedra (most stop early: nothing changes)
+        // Passes over the poor tetrahedra (most stop early: nothing changes). Mending one poor
+        // tetrahedron may leave a neighbour poor (a move or flip only has to raise the worst it
+        // touches), which a later pass takes up: on curved surfaces of a million tetrahedra the
+        // poor ones run out after 20 to 30 passes.
+        int passes = 40;
         int steps = 12;        // search steps per node and pass
         bool flips = true;     // flips and edge removal after each pass's node moves
         bool splits = true;    // and then edge splits of slivers with every corner held
