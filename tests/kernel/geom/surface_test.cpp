@@ -276,17 +276,23 @@ TEST(Spline, BilinearPatch) {
     EXPECT_FALSE(s == moved);
 }
 
-// The foot from a guess: a point on the surface is found where it lies whatever the guess; a
-// point off it gets the nearest foot, not the one nearer the guess (an arch with a foot on each
-// side of a point under it, the nearer on the right, the guess on the left).
-TEST(Spline, FootFromAGuessIsTheNearest) {
+// A quadratic arch over x in 0..2, its apex at height 2 over x = 1, straight along y in 0..1.
+spline Arch() {
     const SPAposition cps[] = {SPAposition(0, 0, 0), SPAposition(0, 1, 0), SPAposition(1, 0, 4),
                                SPAposition(1, 1, 4), SPAposition(2, 0, 0), SPAposition(2, 1, 0)};
     const double ku[] = {0, 0, 0, 1, 1, 1}, kv[] = {0, 0, 1, 1};
     bs3_surface bs = bs3_surface_from_ctrlpts(2, false, 3, 1, false, 2, cps, nullptr, 6, ku, 4, kv);
-    ASSERT_NE(bs, nullptr);
-    const spline arch(bs);
+    EXPECT_NE(bs, nullptr);
+    spline arch(bs);
     bs3_surface_delete(bs);
+    return arch;
+}
+
+// The foot from a guess: a point on the surface is found where it lies whatever the guess; a
+// point off it gets the nearest foot, not the one nearer the guess (an arch with a foot on each
+// side of a point under it, the nearer on the right, the guess on the left).
+TEST(Spline, FootFromAGuessIsTheNearest) {
+    const spline arch = Arch();
     const SPApar_pos left(0.05, 0.5);
     struct Case {
         const char* what;
@@ -309,13 +315,7 @@ TEST(Spline, FootFromAGuessIsTheNearest) {
 // The projection onto a surface is kept between feet: a surface moved in place, a copy moved,
 // and more surfaces in turn than are kept at once must each still give their own foot.
 TEST(Spline, KeptProjectionFollowsTheSurface) {
-    const SPAposition cps[] = {SPAposition(0, 0, 0), SPAposition(0, 1, 0), SPAposition(1, 0, 4),
-                               SPAposition(1, 1, 4), SPAposition(2, 0, 0), SPAposition(2, 1, 0)};
-    const double ku[] = {0, 0, 0, 1, 1, 1}, kv[] = {0, 0, 1, 1};
-    bs3_surface bs = bs3_surface_from_ctrlpts(2, false, 3, 1, false, 2, cps, nullptr, 6, ku, 4, kv);
-    ASSERT_NE(bs, nullptr);
-    const spline arch(bs);
-    bs3_surface_delete(bs);
+    const spline arch = Arch();
     // Above the apex: no guess, so the engine's projection over the whole surface answers.
     const SPAposition above(1.0, 0.5, 3.0);
     SPAposition foot;
