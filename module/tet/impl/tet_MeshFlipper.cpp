@@ -398,17 +398,27 @@ std::vector<std::pair<double, int>> Poor(const std::vector<float>& xyz, const st
     return poor;
 }
 
+// The same from the tetrahedra's qualities as they stand.
+std::vector<std::pair<double, int>> Poor(const std::vector<double>& quality, double target) {
+    std::vector<std::pair<double, int>> poor;
+    for (std::size_t t = 0; t < quality.size(); ++t)
+        if (quality[t] < target) poor.emplace_back(quality[t], static_cast<int>(t));
+    std::sort(poor.begin(), poor.end());
+    return poor;
+}
+
 }  // namespace
 
 tet_MeshFlipper::Report tet_MeshFlipper::Flip(const std::vector<float>& xyz, std::vector<int>& tets, double target,
-                                              int passes) {
+                                              int passes, const std::vector<double>* quality) {
     Report report;
     const int nodes = static_cast<int>(xyz.size() / 3);
     if (tets.size() % 4 != 0) return report;
     for (int v : tets)
         if (v < 0 || v >= nodes) return report;
     for (int pass = 0; pass < passes; ++pass) {
-        const std::vector<std::pair<double, int>> poor = Poor(xyz, tets, target);
+        const std::vector<std::pair<double, int>> poor =
+            pass == 0 && quality && quality->size() == tets.size() / 4 ? Poor(*quality, target) : Poor(xyz, tets, target);
         if (poor.empty()) break;
         Flipper flipper(xyz, tets, poor);
         int made = 0;

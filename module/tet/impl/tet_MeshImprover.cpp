@@ -314,7 +314,8 @@ tet_MeshImprover::Report tet_MeshImprover::Improve(std::vector<float>& xyz, std:
         // nodes among the new neighbours. (Flipping first can lock in a topology that only
         // suits a node in its poor place.)
         if (m_Settings.flips) {
-            const tet_MeshFlipper::Report f = tet_MeshFlipper::Flip(xyz, tets, m_Settings.target, 1);
+            // q is exact here: a move measures again every tetrahedron round the node it moved.
+            const tet_MeshFlipper::Report f = tet_MeshFlipper::Flip(xyz, tets, m_Settings.target, 1, &q);
             report.flips23 += f.flips23;
             report.flips32 += f.flips32;
             report.flips44 += f.flips44;
