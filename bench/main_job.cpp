@@ -10,8 +10,9 @@
 // same file at the same size with curvature sizing (gmsh -3 -clmax <size> -clcurv 8) under
 // gmsh_<name>_<h>, the scaled Jacobian measured the same way, its time and peak memory; it is
 // not needed otherwise (CI has none: the table then says it is absent). After the run a table of
-// both goes to standard output, with the job's estimate from the seeds and its tetrahedra over
-// the open mesher's.
+// both goes to standard output, with the job's estimate from the seeds, its tetrahedra over the
+// open mesher's, the program's wall time (start-up and reading included) over the open
+// mesher's, and per refinement level the median of that ratio over the parts both meshed.
 //
 // CAE_MAIN_JOB_LEVELS=N runs only the first N sizes of each road (1: the default size alone).
 //
@@ -109,6 +110,8 @@ Figures JobFigures(const Run& run) {
     const std::string& text = run.out;
     std::smatch m;
     if (std::regex_search(text, m, std::regex(R"(time: total\s+([0-9.]+) s)"))) f["t"] = std::stod(m[1]);
+    // The program's wall time as a user waits for it: start-up and the STEP reader included.
+    f["w"] = run.seconds;
     if (std::regex_search(text, m, std::regex(R"(elements: S3 ([0-9]+), S4 ([0-9]+), C3D4 ([0-9]+))"))) {
         f["S"] = std::stod(m[1]) + std::stod(m[2]);
         f["T"] = std::stod(m[3]);
@@ -270,9 +273,11 @@ std::string Cell(const Figures& f, const char* name, const char* format) {
 
 void PrintTable() {
     if (!OpenMesherPresent()) std::printf("\ngmsh is not on the PATH: the table has the job's figures only\n");
-    std::printf("\n| part | road | refine | job | time s | MB | surface | tetrahedra | estimate | min SJ | SJ<0.2 | SJ<0.1 |"
-                " B/element | gmsh | time s | MB | surface | tetrahedra | min SJ | SJ<0.2 | tets/gmsh |\n");
-    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("\n| part | road | refine | job | wall s | time s | MB | surface | tetrahedra | estimate | min SJ | SJ<0.2 | SJ<0.1 |"
+                " B/element | gmsh | time s | MB | surface | tetrahedra | min SJ | SJ<0.2 | tets/gmsh | wall/gmsh |\n");
+    std::printf("|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    // The wall-time ratios of the rows both meshed, by refinement level.
+    std::map<std::size_t, std::vector<double>> ratios;
     for (const Row& r : Rows())
         for (std::size_t h = 0; h < std::max(r.job.size(), r.open.size()); ++h) {
             const Figures none;
@@ -283,16 +288,28 @@ void PrintTable() {
             };
             Figures ratio;
             if (j.count("T") && o.count("T") && o.at("T") > 0) ratio["r"] = j.at("T") / o.at("T");
-            std::printf("| %s | %s | %zu | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | "
-                        "%s | %s |\n",
-                        r.part.c_str(), r.road.c_str(), h, ok(j).c_str(), Cell(j, "t", "%.2f").c_str(),
+            if (ok(j) == "ok" && ok(o) == "ok" && o.at("t") > 0) {
+                ratio["w"] = j.at("w") / o.at("t");
+                ratios[h].push_back(ratio["w"]);
+            }
+            std::printf("| %s | %s | %zu | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | "
+                        "%s | %s | %s |\n",
+                        r.part.c_str(), r.road.c_str(), h, ok(j).c_str(), Cell(j, "w", "%.2f").c_str(), Cell(j, "t", "%.2f").c_str(),
                         Cell(j, "MB", "%.0f").c_str(), Cell(j, "S", "%.0f").c_str(), Cell(j, "T", "%.0f").c_str(),
                         Cell(j, "E", "%.0f").c_str(), Cell(j, "sj", "%.3f").c_str(), Cell(j, "sj<0.2", "%.0f").c_str(),
                         Cell(j, "sj<0.1", "%.0f").c_str(), Cell(j, "Bpe", "%.0f").c_str(),
                         r.open.empty() ? "-" : ok(o).c_str(), Cell(o, "t", "%.2f").c_str(), Cell(o, "MB", "%.0f").c_str(),
                         Cell(o, "S", "%.0f").c_str(), Cell(o, "T", "%.0f").c_str(), Cell(o, "sj", "%.3f").c_str(),
-                        Cell(o, "sj<0.2", "%.0f").c_str(), Cell(ratio, "r", "%.2f").c_str());
+                        Cell(o, "sj<0.2", "%.0f").c_str(), Cell(ratio, "r", "%.2f").c_str(), Cell(ratio, "w", "%.2f").c_str());
         }
+    for (auto& [level, list] : ratios) {
+        std::sort(list.begin(), list.end());
+        const std::size_t n = list.size();
+        const double median = n % 2 ? list[n / 2] : (list[n / 2 - 1] + list[n / 2]) / 2.0;
+        std::printf("\nrefine %zu: wall time over the open mesher's on the %zu parts both meshed: median %.2f, from %.2f to "
+                    "%.2f\n",
+                    level, n, median, list.front(), list.back());
+    }
 }
 
 }  // namespace

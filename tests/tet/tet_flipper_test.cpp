@@ -104,7 +104,21 @@ TEST(TetMeshFlipper, FlipsRaiseTheWorstAndKeepTheSurfaceAndVolume) {
         const auto surface = m.Surface();
         ASSERT_GT(worst, 0.0);
         ASSERT_LT(worst, 0.2);
+        // The same flips from the qualities a caller keeps, and from a list of the wrong length
+        // (not used).
+        Mesh given = m, wrong = m;
+        std::vector<double> quality;
+        for (std::size_t t = 0; t < m.tets.size(); t += 4) {
+            double c[4][3];
+            m.Corners(&m.tets[t], c);
+            quality.push_back(tet_MeshImprover::ScaledJacobian(c[0], c[1], c[2], c[3]));
+        }
+        const std::vector<double> shortList(quality.begin(), quality.end() - 1);
+        tet_MeshFlipper::Flip(given.xyz, given.tets, 0.25, 4, &quality);
+        tet_MeshFlipper::Flip(wrong.xyz, wrong.tets, 0.25, 4, &shortList);
         const tet_MeshFlipper::Report r = tet_MeshFlipper::Flip(m.xyz, m.tets, 0.25);
+        EXPECT_EQ(m.tets, given.tets);
+        EXPECT_EQ(m.tets, wrong.tets);
         EXPECT_EQ(k.flips23, r.flips23);
         EXPECT_EQ(k.flips32, r.flips32);
         EXPECT_EQ(0, r.flips44);

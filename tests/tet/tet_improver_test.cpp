@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -84,6 +85,51 @@ TEST(TetMeshImprover, ScaledJacobian) {
         {o, x, y, o, 0.0},                   // two corners at one point
     };
     for (const Case& k : cases) EXPECT_NEAR(k.want, tet_MeshImprover::ScaledJacobian(k.p0, k.p1, k.p2, k.p3), 1e-12);
+}
+
+// The measure taken corner by corner as it is defined: each corner's ratio, the smallest kept.
+double ScaledJacobianByCorners(const double* const p[4]) {
+    double e[3][3];
+    for (int k = 0; k < 3; ++k)
+        for (int c = 0; c < 3; ++c) e[k][c] = p[k + 1][c] - p[0][c];
+    const double det = e[0][0] * (e[1][1] * e[2][2] - e[1][2] * e[2][1]) - e[0][1] * (e[1][0] * e[2][2] - e[1][2] * e[2][0]) +
+                       e[0][2] * (e[1][0] * e[2][1] - e[1][1] * e[2][0]);
+    double worst = 1e300;
+    for (int k = 0; k < 4; ++k) {
+        double product = 1.0;
+        for (int j = 0; j < 4; ++j) {
+            if (j == k) continue;
+            double d2 = 0.0;
+            for (int c = 0; c < 3; ++c) d2 += (p[std::min(j, k)][c] - p[std::max(j, k)][c]) * (p[std::min(j, k)][c] - p[std::max(j, k)][c]);
+            product *= std::sqrt(d2);
+        }
+        if (product > 0.0) worst = std::min(worst, std::sqrt(2.0) * det / product);
+    }
+    return worst == 1e300 ? 0.0 : std::clamp(worst, -1.0, 1.0);
+}
+
+// The one division the measure makes gives the corner-by-corner smallest to the bit, for
+// tetrahedra of every shape and sense: the improver's decisions hang on exact comparisons.
+TEST(TetMeshImprover, ScaledJacobianIsTheSmallestCornerToTheBit) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> coordinate(-1.0, 1.0);
+    for (int trial = 0; trial < 20000; ++trial) {
+        double c[4][3];
+        for (auto& corner : c)
+            for (double& x : corner) x = coordinate(random);
+        // Slivers, needles and coincident corners as well as general shapes.
+        const int squash = trial % 4;
+        for (int i = 0; i < 3; ++i) {
+            if (squash == 1) c[3][i] = 0.5 * (c[0][i] + c[1][i]) + 1e-9 * c[3][i];  // near the edge 0-1
+            if (squash == 2) c[2][i] = c[1][i] + 1e-7 * c[2][i];                  // a needle edge 1-2
+            if (squash == 3 && trial % 8 == 3) c[3][i] = c[0][i];                 // corners 0 and 3 as one
+        }
+        const double* p[4] = {c[0], c[1], c[2], c[3]};
+        const double want = ScaledJacobianByCorners(p);
+        const double got = tet_MeshImprover::ScaledJacobian(c[0], c[1], c[2], c[3]);
+        ASSERT_EQ(std::signbit(want), std::signbit(got)) << trial;
+        ASSERT_EQ(want, got) << trial;
+    }
 }
 
 TEST(TetMeshImprover, RaisesTheWorstWithoutMovingTheBoundary) {

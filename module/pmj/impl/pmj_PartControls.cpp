@@ -10,11 +10,9 @@
 #include "dns/impl/dns_EdgeDensity.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_GeometricModel.h"
-#include "gml/impl/gml_VirtualCompIntegrator.h"
 #include "rgn/ftr/impl/rgnF_DelPartSeedProp.h"
 #include "rgn/ftr/impl/rgnF_PartSeedProp.h"
 #include "rgn/ftr/impl/rgnF_PropertyMgr.h"
-#include "vtp/impl/vtp_ComponentBuilder.h"
 
 namespace {
 
@@ -53,15 +51,14 @@ std::string PartControls::SetElementSize(double size, double maxRelativeSag, dou
 
 void PartControls::DBWrite(const cls_WriteVisitor& visitor) const { m_List->DBWrite(visitor); }
 
-std::string PartControls::CheckReadBack(bas_Mdb& mdb, const std::string& root) const {
+std::string PartControls::CheckReadBack(bas_Mdb& mdb, const std::string& root,
+                                        std::unique_ptr<gml_GeometricModel> readPart) const {
+    if (!readPart) return "the part did not come back";
     std::unique_ptr<ftr_FeatureList> read(mdb.LoadRoot<ftr_FeatureList>(root));
     if (!read) return "the controls did not come back";
-    gml_GeometricModel* part = mdb.LoadRoot<gml_GeometricModel>("part");
-    if (!part) return "the part did not come back";
     // The list owns the read part from here on.
+    gml_GeometricModel* part = readPart.release();
     read->EvaluatedRep().SetGeom(kPart, new brp_EvaluatedGeom(kPart, part));
-    if (m_Model->GetVirtualCompIntegrator() && m_Model->GetVirtualCompIntegrator()->HasVirtualComps())
-        vtp_ComponentBuilder().BuildVirtualComps(part);
     // The stored body keeps the part seed the job attached: it is deleted first, so the seeds
     // compared below come from the read control alone.
     {

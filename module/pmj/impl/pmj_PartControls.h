@@ -28,10 +28,12 @@ public:
     std::string SetElementSize(double size, double maxRelativeSag, double minSizeFactor = -1.0);
     void DBWrite(const cls_WriteVisitor& visitor) const;
 
-    // Reads the part stored under "part" and the controls stored under `root` back, regenerates
-    // the read controls on the read part and compares the part seed's element counts edge by edge
-    // (edges found by persistent id); the first difference, empty when every edge is the same.
-    std::string CheckReadBack(bas_Mdb& mdb, const std::string& root) const;
+    // Reads the controls stored under `root` back, regenerates them on the part read back from
+    // the same database (readPart: read from its "part" root, its virtual faces and edges built
+    // again where the job's model has some; taken over) and compares the part seed's element
+    // counts edge by edge (edges found by persistent id); the first difference, empty when every
+    // edge is the same.
+    std::string CheckReadBack(bas_Mdb& mdb, const std::string& root, std::unique_ptr<gml_GeometricModel> readPart) const;
     int SeededEdges() const { return static_cast<int>(m_Counts.size()); }
     // The property manager's summary of the list's mesh controls.
     std::string Summary() const;

@@ -205,7 +205,8 @@ StoreFacts PartJob::Store(const std::string& path, const SurfaceMesh* surface, c
         // The part seed read back with its feature list and regenerated on the read part.
         if (m->controls) {
             facts.seededEdges = m->controls->SeededEdges();
-            facts.seeds = m->controls->CheckReadBack(*mdb, "part controls");
+            // On the part read above: a second read would facet every face again.
+            facts.seeds = m->controls->CheckReadBack(*mdb, "part controls", std::move(part));
             if (!facts.seeds.empty()) {
                 facts.difference = "the part seed: " + facts.seeds;
                 return facts;

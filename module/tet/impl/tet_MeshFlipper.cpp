@@ -17,6 +17,34 @@ constexpr std::size_t kMaxRing = 7;
 // The largest ring round an edge that a split cuts (two tetrahedra for each).
 constexpr std::size_t kMaxSplitRing = 16;
 
+// A triangle of a ring's polygon by its corners' places a < b < c round the ring.
+using Triangle = std::array<int, 3>;
+
+// Every triangulation of the convex polygon 0..n-1, each by the triangle on its side 0..n-1
+// first and then those of the two polygons it leaves (left, then right), each side in turn from
+// the first: the order the best change is chosen in where two tie.
+const std::vector<std::vector<Triangle>>& Triangulations(int n) {
+    static const auto tables = [] {
+        std::vector<std::vector<std::vector<Triangle>>> all(kMaxRing + 1);
+        std::function<std::vector<std::vector<Triangle>>(int, int)> of = [&](int first, int last) {
+            if (last - first < 2) return std::vector<std::vector<Triangle>>{{}};
+            std::vector<std::vector<Triangle>> out;
+            for (int k = first + 1; k < last; ++k)
+                for (const auto& left : of(first, k))
+                    for (const auto& right : of(k, last)) {
+                        std::vector<Triangle> one{{first, k, last}};
+                        one.insert(one.end(), left.begin(), left.end());
+                        one.insert(one.end(), right.begin(), right.end());
+                        out.push_back(std::move(one));
+                    }
+            return out;
+        };
+        for (int size = 3; size <= static_cast<int>(kMaxRing); ++size) all[static_cast<std::size_t>(size)] = of(0, size - 1);
+        return all;
+    }();
+    return tables[static_cast<std::size_t>(n)];
+}
+
 class Flipper {
     // Tetrahedra to replace (old) by new ones (made), with the worst of the new.
     struct Change {
@@ -132,36 +160,55 @@ public:
     }
 
     // The best triangulation of the ring's polygon, each triangle joined to d and to e, in place
-    // of the tetrahedra round d-e.
+    // of the tetrahedra round d-e. A triangle's two tetrahedra are scored once, however many of
+    // the triangulations hold it; each triangulation is then judged as Keep judges a change,
+    // its tetrahedra taken in the same order.
     void RemoveEdge(int d, int e, const std::vector<int>& ring, const std::vector<int>& around, Change& best) const {
         const int n = static_cast<int>(ring.size());
         // With d, e, ring[i], ring[i + 1] the right way out, a triangle a < b < c of the ring
         // (turning clockwise seen from d) gives d, a, b, c and e, a, c, b the right way out.
-        auto made = [&](int a, int b, int c, std::vector<Tet>& out) {
-            out.push_back({d, ring[static_cast<std::size_t>(a)], ring[static_cast<std::size_t>(b)], ring[static_cast<std::size_t>(c)]});
-            out.push_back({e, ring[static_cast<std::size_t>(a)], ring[static_cast<std::size_t>(c)], ring[static_cast<std::size_t>(b)]});
+        auto made = [&](const Triangle& t, int side) -> Tet {
+            const int a = ring[static_cast<std::size_t>(t[0])], b = ring[static_cast<std::size_t>(t[1])],
+                      c = ring[static_cast<std::size_t>(t[2])];
+            return side == 0 ? Tet{d, a, b, c} : Tet{e, a, c, b};
         };
-        // Every triangulation of the polygon first..last (by the triangle on its side first-last).
-        std::function<std::vector<std::vector<Tet>>(int, int)> triangulations = [&](int first, int last) {
-            std::vector<std::vector<Tet>> out;
-            if (last - first < 2) return std::vector<std::vector<Tet>>{{}};
-            for (int k = first + 1; k < last; ++k) {
-                std::vector<Tet> apex;
-                made(first, k, last, apex);
-                for (const auto& left : triangulations(first, k))
-                    for (const auto& right : triangulations(k, last)) {
-                        std::vector<Tet> one = apex;
-                        one.insert(one.end(), left.begin(), left.end());
-                        one.insert(one.end(), right.begin(), right.end());
-                        out.push_back(std::move(one));
-                    }
-            }
-            return out;
+        const Cavity cavity = CavityOf(around);
+        // Per triangle of the ring (indexed a * kMaxRing^2 + b * kMaxRing + c): its tetrahedra's
+        // quality and volume, once asked.
+        struct Scored {
+            double q[2], v[2];
         };
+        std::array<Scored, kMaxRing * kMaxRing * kMaxRing> scored;
+        std::array<bool, kMaxRing * kMaxRing * kMaxRing> done{};
         const int kind = n == 3 ? 32 : n == 4 ? 44 : 100 + n;
-        for (auto& tets : triangulations(0, n - 1)) {
-            Change c{around, std::move(tets), kind, -2.0};
-            Keep(c, best);
+        for (const std::vector<Triangle>& triangulation : Triangulations(n)) {
+            double after = 1.0, newVolume = 0.0;
+            bool inverted = false;
+            for (const Triangle& t : triangulation) {
+                const std::size_t slot = (static_cast<std::size_t>(t[0]) * kMaxRing + static_cast<std::size_t>(t[1])) * kMaxRing +
+                                         static_cast<std::size_t>(t[2]);
+                Scored& s = scored[slot];
+                if (!done[slot]) {
+                    for (int side = 0; side < 2; ++side) {
+                        const Tet m = made(t, side);
+                        s.q[side] = Quality(m.data());
+                        s.v[side] = Volume(m.data());
+                    }
+                    done[slot] = true;
+                }
+                for (int side = 0; side < 2 && !inverted; ++side) {
+                    if (!(s.q[side] > 0.0)) inverted = true;
+                    else {
+                        after = std::min(after, s.q[side]);
+                        newVolume += s.v[side];
+                    }
+                }
+                if (inverted) break;
+            }
+            if (inverted || !Improves(cavity, after, newVolume, best)) continue;
+            best = Change{around, {}, kind, after};
+            for (const Triangle& t : triangulation)
+                for (int side = 0; side < 2; ++side) best.made.push_back(made(t, side));
         }
     }
 
@@ -262,26 +309,41 @@ private:
         return u[0] * (w[1] * x[2] - w[2] * x[1]) - u[1] * (w[0] * x[2] - w[2] * x[0]) + u[2] * (w[0] * x[1] - w[1] * x[0]);
     }
 
-    // Scores c and keeps it as best when it is an improving change better than best. The new
-    // tetrahedra must all be the right way out and fill the cavity's volume exactly: the same
-    // outer faces in the same sense then mean they tile it.
-    void Keep(Change& c, Change& best) const {
-        double before = 1.0, oldVolume = 0.0, newVolume = 0.0, scale = 0.0;
-        for (int t : c.old) {
-            before = std::min(before, Q(t));
+    // What a change of the tetrahedra old is judged against: their worst quality, their summed
+    // signed volume and the sum of its magnitudes.
+    struct Cavity {
+        double before = 1.0, volume = 0.0, scale = 0.0;
+    };
+    Cavity CavityOf(const std::vector<int>& old) const {
+        Cavity c;
+        for (int t : old) {
+            c.before = std::min(c.before, Q(t));
             const double v = Volume(&m_Tets[4 * static_cast<std::size_t>(t)]);
-            oldVolume += v;
-            scale += std::fabs(v);
+            c.volume += v;
+            c.scale += std::fabs(v);
         }
-        double after = 1.0;
+        return c;
+    }
+
+    // New tetrahedra, every one the right way out, of worst quality after and summed volume
+    // newVolume: an improving change better than best when they fill the cavity's volume exactly
+    // (the same outer faces in the same sense then mean they tile it) and raise its worst.
+    static bool Improves(const Cavity& cavity, double after, double newVolume, const Change& best) {
+        if (std::fabs(newVolume - cavity.volume) > 1e-9 * cavity.scale) return false;
+        return !(after <= cavity.before + 1e-6 || after <= best.worst);
+    }
+
+    // Scores c and keeps it as best when it is an improving change better than best.
+    void Keep(Change& c, Change& best) const {
+        const Cavity cavity = CavityOf(c.old);
+        double after = 1.0, newVolume = 0.0;
         for (const Tet& m : c.made) {
             const double q = Quality(m.data());
             if (!(q > 0.0)) return;
             after = std::min(after, q);
             newVolume += Volume(m.data());
         }
-        if (std::fabs(newVolume - oldVolume) > 1e-9 * scale) return;
-        if (after <= before + 1e-6 || after <= best.worst) return;
+        if (!Improves(cavity, after, newVolume, best)) return;
         c.worst = after;
         best = c;
     }
@@ -336,17 +398,27 @@ std::vector<std::pair<double, int>> Poor(const std::vector<float>& xyz, const st
     return poor;
 }
 
+// The same from the tetrahedra's qualities as they stand.
+std::vector<std::pair<double, int>> Poor(const std::vector<double>& quality, double target) {
+    std::vector<std::pair<double, int>> poor;
+    for (std::size_t t = 0; t < quality.size(); ++t)
+        if (quality[t] < target) poor.emplace_back(quality[t], static_cast<int>(t));
+    std::sort(poor.begin(), poor.end());
+    return poor;
+}
+
 }  // namespace
 
 tet_MeshFlipper::Report tet_MeshFlipper::Flip(const std::vector<float>& xyz, std::vector<int>& tets, double target,
-                                              int passes) {
+                                              int passes, const std::vector<double>* quality) {
     Report report;
     const int nodes = static_cast<int>(xyz.size() / 3);
     if (tets.size() % 4 != 0) return report;
     for (int v : tets)
         if (v < 0 || v >= nodes) return report;
     for (int pass = 0; pass < passes; ++pass) {
-        const std::vector<std::pair<double, int>> poor = Poor(xyz, tets, target);
+        const std::vector<std::pair<double, int>> poor =
+            pass == 0 && quality && quality->size() == tets.size() / 4 ? Poor(*quality, target) : Poor(xyz, tets, target);
         if (poor.empty()) break;
         Flipper flipper(xyz, tets, poor);
         int made = 0;

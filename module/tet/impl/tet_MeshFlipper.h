@@ -27,8 +27,11 @@ public:
     // xyz: 3 coordinates a node; tets: 4 node indices (0-based) a tetrahedron, of positive volume
     // in the right-hand sense, changed in place (the count changes by one with each 2-3 or 3-2).
     // Tetrahedra below target are the ones flips are tried on, worst first, for at most passes
-    // sweeps. Node indices out of range leave the mesh untouched.
-    static Report Flip(const std::vector<float>& xyz, std::vector<int>& tets, double target, int passes = 4);
+    // sweeps. Node indices out of range leave the mesh untouched. quality: the scaled Jacobian of
+    // each tetrahedron as it stands, where the caller keeps them (the first sweep then measures
+    // nothing); of another count it is not used.
+    static Report Flip(const std::vector<float>& xyz, std::vector<int>& tets, double target, int passes = 4,
+                       const std::vector<double>* quality = nullptr);
 
     // Where no flip helps a tetrahedron below target whose four corners are all held (nodes below
     // heldNodes: on the surface), splits one of its inner edges at a new node added to xyz (a free

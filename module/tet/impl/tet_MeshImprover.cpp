@@ -8,6 +8,42 @@
 
 namespace {
 
+// The length of the edge ab.
+double EdgeLength(const double* a, const double* b) {
+    double d2 = 0.0;
+    for (int c = 0; c < 3; ++c) d2 += (a[c] - b[c]) * (a[c] - b[c]);
+    return std::sqrt(d2);
+}
+
+// The scaled Jacobian of the tetrahedron p with its edge lengths given (length[a][b] for a != b).
+// The smallest of sqrt(2) det over the corners' products is one division: a correctly rounded
+// quotient of a fixed numerator falls as its divisor grows, so for det >= 0 the largest product
+// gives the smallest, and for det < 0 the smallest one does, to the last bit.
+double ScaledJacobianOf(const double* const p[4], const double length[4][4]) {
+    double e1[3], e2[3], e3[3];
+    for (int c = 0; c < 3; ++c) {
+        e1[c] = p[1][c] - p[0][c];
+        e2[c] = p[2][c] - p[0][c];
+        e3[c] = p[3][c] - p[0][c];
+    }
+    const double det = e1[0] * (e2[1] * e3[2] - e2[2] * e3[1]) - e1[1] * (e2[0] * e3[2] - e2[2] * e3[0]) +
+                       e1[2] * (e2[0] * e3[1] - e2[1] * e3[0]);
+    const double numerator = std::sqrt(2.0) * det;
+    double largest = 0.0, smallest = 0.0;
+    bool any = false;
+    for (int k = 0; k < 4; ++k) {
+        double product = 1.0;
+        for (int j = 0; j < 4; ++j)
+            if (j != k) product *= length[k][j];
+        if (!(product > 0.0)) continue;
+        largest = any ? std::max(largest, product) : product;
+        smallest = any ? std::min(smallest, product) : product;
+        any = true;
+    }
+    if (!any || std::isnan(numerator)) return 0.0;
+    return std::clamp(numerator / (numerator >= 0.0 ? largest : smallest), -1.0, 1.0);
+}
+
 // Where a node's tetrahedra are: CSR arrays over the nodes.
 struct NodeTets {
     std::vector<int> start, list;
@@ -25,22 +61,48 @@ void Round(double* p) {
     for (int c = 0; c < 3; ++c) p[c] = static_cast<double>(static_cast<float>(p[c]));
 }
 
+// The search round one node: its tetrahedra with their other corners and the lengths of the
+// edges away from the node kept, so that a trial position costs only the node's own edges.
 class NodeSearch {
 public:
     NodeSearch(const std::vector<float>& xyz, const std::vector<int>& tets, const NodeTets& around, int node)
         : m_Xyz(xyz), m_Tets(tets), m_Node(node),
           m_Begin(around.list.data() + around.start[static_cast<std::size_t>(node)]),
-          m_End(around.list.data() + around.start[static_cast<std::size_t>(node) + 1]) {}
+          m_End(around.list.data() + around.start[static_cast<std::size_t>(node) + 1]) {
+        m_Around.resize(static_cast<std::size_t>(m_End - m_Begin));
+        for (std::size_t i = 0; i < m_Around.size(); ++i) {
+            Around& a = m_Around[i];
+            const int* v = &m_Tets[4 * static_cast<std::size_t>(m_Begin[i])];
+            for (int k = 0; k < 4; ++k) {
+                if (v[k] == m_Node) a.slot = k;
+                for (int c = 0; c < 3; ++c) a.corner[k][c] = m_Xyz[3 * static_cast<std::size_t>(v[k]) + c];
+            }
+            for (int x = 0; x < 4; ++x)
+                for (int y = x + 1; y < 4; ++y)
+                    if (x != a.slot && y != a.slot) a.length[x][y] = a.length[y][x] = EdgeLength(a.corner[x], a.corner[y]);
+        }
+    }
 
     // The smallest scaled Jacobian around the node with the node at p.
     double Worst(const double* p) const {
         double worst = 1.0;
-        for (const int* t = m_Begin; t != m_End; ++t) {
-            double c[4][3];
-            const int* v = &m_Tets[4 * static_cast<std::size_t>(*t)];
-            for (int k = 0; k < 4; ++k)
-                for (int i = 0; i < 3; ++i) c[k][i] = v[k] == m_Node ? p[i] : m_Xyz[3 * static_cast<std::size_t>(v[k]) + i];
-            worst = std::min(worst, tet_MeshImprover::ScaledJacobian(c[0], c[1], c[2], c[3]));
+        for (const Around& a : m_Around) worst = std::min(worst, Value(a, p));
+        return worst;
+    }
+
+    // Worst(p) where it is above bound; otherwise some value at most bound (the first tetrahedron
+    // found at or below it, the one that held the last such answer tried first).
+    double WorstAbove(const double* p, double bound) const {
+        double worst = 1.0;
+        const std::size_t n = m_Around.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::size_t j = (m_Last + i) % n;
+            const double value = Value(m_Around[j], p);
+            if (value <= bound) {
+                m_Last = j;
+                return value;
+            }
+            worst = std::min(worst, value);
         }
         return worst;
     }
@@ -87,7 +149,7 @@ public:
         double c[3];
         Centroid(c);
         Round(c);
-        const double atCentroid = Worst(c);
+        const double atCentroid = WorstAbove(c, worst);
         if (atCentroid > worst) {
             std::copy(c, c + 3, p);
             worst = atCentroid;
@@ -126,7 +188,7 @@ public:
                     double q[3];
                     for (int i = 0; i < 3; ++i) q[i] = p[i] + length * directions[d][i];
                     Round(q);
-                    const double value = Worst(q);
+                    const double value = WorstAbove(q, worst + 1e-9);
                     if (value > worst + 1e-9) {
                         std::copy(q, q + 3, p);
                         worst = value;
@@ -140,40 +202,40 @@ public:
     }
 
 private:
+    struct Around {
+        double corner[4][3];
+        double length[4][4];
+        int slot = 0;  // the node's corner
+    };
+
+    // The scaled Jacobian of the tetrahedron with the node at p.
+    static double Value(const Around& a, const double* p) {
+        double length[4][4];
+        const double* c[4];
+        for (int k = 0; k < 4; ++k) c[k] = k == a.slot ? p : a.corner[k];
+        for (int x = 0; x < 4; ++x)
+            for (int y = x + 1; y < 4; ++y)
+                length[x][y] = length[y][x] = x == a.slot || y == a.slot ? EdgeLength(c[x], c[y]) : a.length[x][y];
+        return ScaledJacobianOf(c, length);
+    }
+
     const std::vector<float>& m_Xyz;
     const std::vector<int>& m_Tets;
     int m_Node;
     const int* m_Begin;
     const int* m_End;
+    std::vector<Around> m_Around;
+    mutable std::size_t m_Last = 0;
 };
 
 }  // namespace
 
 double tet_MeshImprover::ScaledJacobian(const double* p0, const double* p1, const double* p2, const double* p3) {
     const double* p[4] = {p0, p1, p2, p3};
-    double e1[3], e2[3], e3[3];
-    for (int c = 0; c < 3; ++c) {
-        e1[c] = p1[c] - p0[c];
-        e2[c] = p2[c] - p0[c];
-        e3[c] = p3[c] - p0[c];
-    }
-    const double det = e1[0] * (e2[1] * e3[2] - e2[2] * e3[1]) - e1[1] * (e2[0] * e3[2] - e2[2] * e3[0]) +
-                       e1[2] * (e2[0] * e3[1] - e2[1] * e3[0]);
     double length[4][4];
     for (int a = 0; a < 4; ++a)
-        for (int b = a + 1; b < 4; ++b) {
-            double d2 = 0.0;
-            for (int c = 0; c < 3; ++c) d2 += (p[a][c] - p[b][c]) * (p[a][c] - p[b][c]);
-            length[a][b] = length[b][a] = std::sqrt(d2);
-        }
-    double worst = 1e300;
-    for (int k = 0; k < 4; ++k) {
-        double product = 1.0;
-        for (int j = 0; j < 4; ++j)
-            if (j != k) product *= length[k][j];
-        if (product > 0.0) worst = std::min(worst, std::sqrt(2.0) * det / product);
-    }
-    return worst == 1e300 ? 0.0 : std::clamp(worst, -1.0, 1.0);
+        for (int b = a + 1; b < 4; ++b) length[a][b] = length[b][a] = EdgeLength(p[a], p[b]);
+    return ScaledJacobianOf(p, length);
 }
 
 tet_MeshImprover::Report tet_MeshImprover::Improve(std::vector<float>& xyz, std::vector<int>& tets,
@@ -252,7 +314,8 @@ tet_MeshImprover::Report tet_MeshImprover::Improve(std::vector<float>& xyz, std:
         // nodes among the new neighbours. (Flipping first can lock in a topology that only
         // suits a node in its poor place.)
         if (m_Settings.flips) {
-            const tet_MeshFlipper::Report f = tet_MeshFlipper::Flip(xyz, tets, m_Settings.target, 1);
+            // q is exact here: a move measures again every tetrahedron round the node it moved.
+            const tet_MeshFlipper::Report f = tet_MeshFlipper::Flip(xyz, tets, m_Settings.target, 1, &q);
             report.flips23 += f.flips23;
             report.flips32 += f.flips32;
             report.flips44 += f.flips44;

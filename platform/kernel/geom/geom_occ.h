@@ -20,6 +20,7 @@
 #include <gp_Vec.hxx>
 #include <gp_Vec2d.hxx>
 
+#include <memory>
 #include <vector>
 
 #include "kernel/geom/geom_curve.h"
@@ -38,8 +39,33 @@ struct geom_curve_impl {
     double from_occ(double s) const { return (s - b) / a; }
 };
 
+class GeomAPI_ProjectPointOnSurf;
+
+// The engine's projection onto one handle within fixed bounds, kept between feet: its search
+// grid over the surface is built on the first point and serves every later one. A grid is
+// large, so only the surfaces projected onto most recently keep theirs (geom_surface_foot.cpp
+// holds the list); a copy starts empty.
+struct geom_projector_cache {
+    const Geom_Surface* of = nullptr;  // the handle it was made for
+    double U1 = 0, U2 = 0, V1 = 0, V2 = 0;
+    std::shared_ptr<GeomAPI_ProjectPointOnSurf> projector;
+
+    geom_projector_cache() = default;
+    geom_projector_cache(const geom_projector_cache&) {}
+    geom_projector_cache& operator=(const geom_projector_cache&) {
+        clear();
+        return *this;
+    }
+    ~geom_projector_cache() { clear(); }
+    // Drops the projection (and this cache's place in the recent list).
+    void clear();
+};
+
 struct geom_surface_impl {
     Handle(Geom_Surface) h;
+    // Emptied whenever the handle may change (a transform, a new handle, a copy): see
+    // surface::impl() and the transforms.
+    mutable geom_projector_cache projection;
     bool swap = false;
     double su = 1.0, ou = 0.0, sv = 1.0, ov = 0.0;
     double nsign = 1.0;

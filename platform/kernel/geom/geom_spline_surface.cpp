@@ -70,6 +70,7 @@ surface* spline::make_copy() const { return new spline(*this); }
 
 surface& spline::operator*=(const SPAtransf& t) {
     if (t.identity()) return *this;
+    impl_->projection = {};
     occ_guard(geom_error::eval_failed, "spline transform", [&] {
         for (int i = 1; i <= bs_->h->NbUPoles(); ++i)
             for (int j = 1; j <= bs_->h->NbVPoles(); ++j)

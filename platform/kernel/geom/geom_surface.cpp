@@ -68,8 +68,14 @@ SPAinterval map_interval(double s1, double s2, double k, double o) {
 surface::surface(std::unique_ptr<geom_surface_impl> impl) : impl_(std::move(impl)) {}
 surface::surface(const surface& other) : impl_(std::make_unique<geom_surface_impl>(*other.impl_)) {
     if (!impl_->h.IsNull()) impl_->h = Handle(Geom_Surface)::DownCast(impl_->h->Copy());
+    impl_->projection = {};
 }
 surface::~surface() = default;
+
+geom_surface_impl& surface::impl() {
+    impl_->projection = {};
+    return *impl_;
+}
 
 surface& surface::negate() {
     impl_->nsign = -impl_->nsign;
@@ -79,6 +85,7 @@ bool surface::reversed() const { return impl_->nsign < 0.0; }
 
 surface& surface::operator*=(const SPAtransf& t) {
     const gp_Trsf tr = occ_trsf(t);
+    impl_->projection = {};
     occ_guard(geom_error::eval_failed, "surface transform", [&] { impl_->h->Transform(tr); });
     return *this;
 }

@@ -131,7 +131,8 @@ public:
 
     virtual void debug(std::ostream& os) const;
 
-    geom_surface_impl& impl() { return *impl_; }
+    // The writable form lets the handle change, so it drops what was kept of the old one.
+    geom_surface_impl& impl();
     const geom_surface_impl& impl() const { return *impl_; }
 
 protected:

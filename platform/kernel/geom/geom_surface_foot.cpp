@@ -88,7 +88,49 @@ void refine_foot(const Handle(Geom_Surface)& h, const gp_Pnt& p, double& U, doub
     }
 }
 
+// The caches holding a projection, the most recent last: past kKeptProjections the oldest lets
+// its go.
+constexpr std::size_t kKeptProjections = 64;
+// Never destroyed: surfaces still alive at exit leave it after the statics have gone.
+std::vector<geom_projector_cache*>& recent_projections() {
+    static auto* recent = new std::vector<geom_projector_cache*>;
+    return *recent;
+}
+
+// The engine's projection onto the handle within b (the handle's own bounds, infinite ones
+// included, as its projection of a single point takes them), made on the first foot asked and
+// kept while the handle and the bounds stay the same.
+GeomAPI_ProjectPointOnSurf& projector(const geom_surface_impl& m, const occ_bounds& b) {
+    geom_projector_cache& c = m.projection;
+    std::vector<geom_projector_cache*>& recent = recent_projections();
+    const bool same = c.projector && c.of == m.h.get() && c.U1 == b.U1 && c.U2 == b.U2 && c.V1 == b.V1 && c.V2 == b.V2;
+    if (same) {
+        if (recent.back() != &c) {
+            recent.erase(std::find(recent.begin(), recent.end(), &c));
+            recent.push_back(&c);
+        }
+        return *c.projector;
+    }
+    c.clear();
+    while (recent.size() >= kKeptProjections) recent.front()->clear();
+    auto proj = std::make_shared<GeomAPI_ProjectPointOnSurf>();
+    proj->Init(m.h, b.U1, b.U2, b.V1, b.V2);
+    c.of = m.h.get();
+    c.U1 = b.U1, c.U2 = b.U2, c.V1 = b.V1, c.V2 = b.V2;
+    c.projector = std::move(proj);
+    recent.push_back(&c);
+    return *c.projector;
+}
+
 }  // namespace
+
+void geom_projector_cache::clear() {
+    if (!projector) return;
+    projector.reset();
+    of = nullptr;
+    std::vector<geom_projector_cache*>& recent = recent_projections();
+    recent.erase(std::find(recent.begin(), recent.end(), this));
+}
 
 SPAunit_vector surface::point_normal(const SPAposition& p, const SPApar_pos* guess) const {
     return eval_normal(param(p, guess));
@@ -161,11 +203,8 @@ void surface::point_perp(const SPAposition& p, SPAposition& foot, SPAunit_vector
             }
             return;
         }
-        GeomAPI_ProjectPointOnSurf proj;
-        if (unbounded(b.U1) || unbounded(b.U2) || unbounded(b.V1) || unbounded(b.V2))
-            proj.Init(P, m.h);
-        else
-            proj.Init(P, m.h, b.U1, b.U2, b.V1, b.V2);
+        GeomAPI_ProjectPointOnSurf& proj = projector(m, b);
+        proj.Perform(P);
         for (int i = 1; i <= proj.NbPoints(); ++i) {
             double U, V;
             proj.Parameters(i, U, V);

@@ -276,17 +276,23 @@ TEST(Spline, BilinearPatch) {
     EXPECT_FALSE(s == moved);
 }
 
-// The foot from a guess: a point on the surface is found where it lies whatever the guess; a
-// point off it gets the nearest foot, not the one nearer the guess (an arch with a foot on each
-// side of a point under it, the nearer on the right, the guess on the left).
-TEST(Spline, FootFromAGuessIsTheNearest) {
+// A quadratic arch over x in 0..2, its apex at height 2 over x = 1, straight along y in 0..1.
+spline Arch() {
     const SPAposition cps[] = {SPAposition(0, 0, 0), SPAposition(0, 1, 0), SPAposition(1, 0, 4),
                                SPAposition(1, 1, 4), SPAposition(2, 0, 0), SPAposition(2, 1, 0)};
     const double ku[] = {0, 0, 0, 1, 1, 1}, kv[] = {0, 0, 1, 1};
     bs3_surface bs = bs3_surface_from_ctrlpts(2, false, 3, 1, false, 2, cps, nullptr, 6, ku, 4, kv);
-    ASSERT_NE(bs, nullptr);
-    const spline arch(bs);
+    EXPECT_NE(bs, nullptr);
+    spline arch(bs);
     bs3_surface_delete(bs);
+    return arch;
+}
+
+// The foot from a guess: a point on the surface is found where it lies whatever the guess; a
+// point off it gets the nearest foot, not the one nearer the guess (an arch with a foot on each
+// side of a point under it, the nearer on the right, the guess on the left).
+TEST(Spline, FootFromAGuessIsTheNearest) {
+    const spline arch = Arch();
     const SPApar_pos left(0.05, 0.5);
     struct Case {
         const char* what;
@@ -304,6 +310,42 @@ TEST(Spline, FootFromAGuessIsTheNearest) {
     // The point on the arch is its own foot.
     const SPAposition on = arch.eval_position(SPApar_pos(0.8, 0.3));
     expect_pos(arch.eval_position(arch.param(on, &left)), on, 1e-9);
+}
+
+// The projection onto a surface is kept between feet: a surface moved in place, a copy moved,
+// and more surfaces in turn than are kept at once must each still give their own foot.
+TEST(Spline, KeptProjectionFollowsTheSurface) {
+    const spline arch = Arch();
+    // Above the apex: no guess, so the engine's projection over the whole surface answers.
+    const SPAposition above(1.0, 0.5, 3.0);
+    SPAposition foot;
+    arch.point_perp(above, foot);
+    const SPAposition apex = foot;
+    EXPECT_GT(apex.z(), 1.9);
+
+    const SPAtransf shifts[] = {translate_transf(SPAvector(0, 0, 5)), translate_transf(SPAvector(3, -2, 0)),
+                                rotate_transf(0.7, SPAvector(0, 0, 1))};
+    for (const SPAtransf& t : shifts) {
+        spline moved = arch;
+        moved.point_perp(above, foot);  // the copy's own projection, before it moves
+        expect_pos(foot, apex, 1e-7);
+        moved *= t;
+        moved.point_perp(above * t, foot);
+        expect_pos(foot, apex * t, 1e-7);
+        arch.point_perp(above, foot);  // the original is as it was
+        expect_pos(foot, apex, 1e-7);
+    }
+
+    std::vector<spline> many;
+    for (int i = 0; i < 150; ++i) {
+        many.push_back(arch);
+        many.back() *= translate_transf(SPAvector(0, 0, i));
+    }
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < static_cast<int>(many.size()); ++i) {
+            many[static_cast<std::size_t>(i)].point_perp(above * translate_transf(SPAvector(0, 0, i)), foot);
+            ASSERT_NEAR((foot - apex).len(), i, 1e-7) << "surface " << i << ", round " << round;
+        }
 }
 
 TEST(Surface, ParameterLinesAndTransforms) {
