@@ -15,6 +15,7 @@
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "tri/impl/tri_FaceBoundaryPoints.h"
+#include "tri/impl/tri_FaceSurface.h"
 #include "tri/impl/tri_SurfaceRemesher.h"
 
 namespace {
@@ -24,10 +25,6 @@ namespace {
 constexpr int kRemeshRounds = 10;
 // The least cosine of a kept triangle's normal against the surface's at a corner.
 constexpr double kKeptAcross = 0.26;
-// The most a side may turn the surface's normal, radians.
-constexpr double kTurn = 0.5;
-// How fast the size may grow away from the boundary, per unit of distance.
-constexpr double kGrading = 0.5;
 
 tri_Vec3 Of(const gsl_Point& p) { return {p.X(), p.Y(), p.Z()}; }
 gsl_Point At(const tri_Vec3& p) { return gsl_Point(p[0], p[1], p[2]); }
@@ -42,61 +39,6 @@ double SegmentDistance(const tri_Vec3& p, const tri_Vec3& a, const tri_Vec3& b, 
     if (along) *along = t;
     return Distance(p, {a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2])});
 }
-
-// The face as the remesher sees it: feet and normals on its surface from the geometric model,
-// through the surface's parameters (a plane's at once). The foot is not classified against the
-// face: every move the remesher takes keeps its triangles turned, so a node stays within the
-// triangles round it, which cover the face; and the kernel's classification costs as much as
-// the rest of the remeshing on a face of many edges.
-// A virtual face of several has no one parameter plane: its feet come from its own projection.
-class FaceSurface : public tri_RemeshSurface {
-public:
-    explicit FaceSurface(const gml_FaceGI& face) : m_Face(face) {
-        gsl_Point root;
-        gsl_Vector normal;
-        if (!face.IsMultiFace() && face.Type() == 1 && face.GetPlaneSurfaceData(root, normal) && normal.Length() > 0.0) {
-            m_Plane = true;
-            const double l = normal.Length();
-            m_Root = Of(root);
-            m_Normal = {normal.StoredX() / l, normal.StoredY() / l, normal.StoredZ() / l};
-        }
-    }
-    bool Project(const tri_Vec3& point, tri_Vec3& foot) const override {
-        if (m_Plane) {
-            const double d = (point[0] - m_Root[0]) * m_Normal[0] + (point[1] - m_Root[1]) * m_Normal[1] +
-                             (point[2] - m_Root[2]) * m_Normal[2];
-            foot = {point[0] - d * m_Normal[0], point[1] - d * m_Normal[1], point[2] - d * m_Normal[2]};
-            return true;
-        }
-        gsl_Point uv, f;
-        if (m_Face.IsMultiFace()) {
-            // A virtual face of several: the foot on the nearest of its faces.
-            m_Face.ProjectOntoSurf(At(point), f);
-        } else {
-            m_Face.EvaluateParameters(uv, At(point));
-            m_Face.EvaluatePositionAtUV(f, uv.X(), uv.Y());
-        }
-        foot = Of(f);
-        return std::isfinite(foot[0]) && std::isfinite(foot[1]) && std::isfinite(foot[2]);
-    }
-    bool Normal(const tri_Vec3& point, tri_Vec3& normal) const override {
-        if (m_Plane) {
-            normal = m_Normal;
-            return true;
-        }
-        gsl_Vector n;
-        if (m_Face.EvaluateNormal(n, At(point)) == 0) return false;
-        const double l = n.Length();
-        if (!(l > 0.0)) return false;
-        normal = {n.StoredX() / l, n.StoredY() / l, n.StoredZ() / l};
-        return true;
-    }
-
-private:
-    const gml_FaceGI& m_Face;
-    bool m_Plane = false;
-    tri_Vec3 m_Root{}, m_Normal{};
-};
 
 // Turns the triangles alike: each the way of a neighbour across a side it shares, from the
 // first of each connected piece.
@@ -202,7 +144,7 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
     Weld(nodes, triangles, 1e-6 * size);
     TurnAlike(triangles);
 
-    const FaceSurface surface(*m_Face);
+    const tri_FaceSurface surface(*m_Face);
     const std::size_t triangleCount = triangles.size();
     tri_SurfaceRemesher r(surface, std::move(nodes), std::move(triangles));
     // Where the kernel's triangulation itself strays from the surface (a spline whose parameter
@@ -224,12 +166,8 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
 
     // Each boundary point takes a boundary node of the triangulation close to it (closer than a
     // third of its spacing, not taken already) or splits the boundary side nearest it.
-    std::vector<double> spacing(points.size(), size);
-    for (const auto& c : chains)
-        for (std::size_t i = 0; i < c.size(); ++i)
-            for (std::size_t j : {i - 1, i + 1})
-                if (j < c.size())
-                    spacing[c[i]] = std::min(spacing[c[i]], points[c[i]].GetDistance(points[c[j]]));
+    const tri_FaceSizeField want(*m_Face, size, m_Sag, inside, points, chains);
+    const std::vector<double>& spacing = want.Spacing();
     std::vector<int> nodeOf(points.size(), -1);
     // The boundary's sides change only where a seed splits a side or is attached by a triangle of
     // its own; a node moved onto a seed leaves them as they were (a pass over every triangle per
@@ -342,24 +280,6 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
 
     // The size wanted at a point: the element size inside (held on a curved face to the sag
     // limit), graded up from the seeds' spacing at the boundary.
-    std::vector<std::pair<tri_Vec3, double>> anchors;
-    for (std::size_t a = 0; a < points.size(); ++a) anchors.emplace_back(Of(points[a]), spacing[a]);
-    // Where the surface bends more inside than at its boundary (a loft's tight end), the sag
-    // limit holds there too, and a side turns the normal by no more than kTurn (on a radius far
-    // below the size the sag alone lets a side go round a third of the circle); down to a
-    // quarter of the size inside (towards a cone's apex the bend grows without end).
-    const auto want = [&](const tri_Vec3& x) {
-        double h = inside;
-        if (!planar && m_Sag > 0.0) {
-            double k1 = 0.0, k2 = 0.0;
-            m_Face->EvalPrincipalCurvature(At(x), k1, k2);
-            const double bend = std::max(std::fabs(k1), std::fabs(k2));
-            if (std::isfinite(bend) && bend > 0.0)
-                h = std::min(h, std::max(0.25 * inside, std::min(std::sqrt(8.0 * m_Sag * size / bend), kTurn / bend)));
-        }
-        for (const auto& [p, s] : anchors) h = std::min(h, s + kGrading * Distance(x, p));
-        return h;
-    };
     r.Remesh(want, kRemeshRounds);
     // The steps hold every triangle within 60 degrees of the surface; the few the boundary's
     // clean-up left past that and the repair could not bring back are kept up to 75 degrees
