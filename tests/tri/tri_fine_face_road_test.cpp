@@ -23,6 +23,7 @@
 #include "gml/impl/gml_GeometricModel.h"
 #include "tri/impl/tri_FaceBoundaryPoints.h"
 #include "tri/impl/tri_FineFaceRoad.h"
+#include "tri/impl/tri_FrontFaceRoad.h"
 
 namespace CAE_TEST_FILE {
 
@@ -69,6 +70,7 @@ struct Case {
 };
 
 // Meshes the case's face and checks every promise of the road.
+template <class Road>
 void Check(const Case& c) {
     SCOPED_TRACE(c.name);
     auto model = gml_fixtures::PlainModelOf(cax_BODY{c.body()});
@@ -77,7 +79,7 @@ void Check(const Case& c) {
     for (gml_FaceGI* f : gml_fixtures::FacesOf(*model))
         if (!face && f->Type() == c.type) face = f;
     ASSERT_NE(face, nullptr);
-    tri_FineFaceRoad road(face);
+    Road road(face);
     const auto seeds = GradedSeeds(*face, c.size);
     for (const auto& [coedge, points] : seeds) road.SetSeeds(coedge, points);
     std::string why;
@@ -148,26 +150,49 @@ BODY* ShortEdges() {
     return mut_test::BoundaryBody(mut_test::Polygon(corners));
 }
 
+// The faces the parameter plane's road fails on, with the smallest angle each road must keep.
+struct RoadCase {
+    Case face;
+    double frontAngle;  // the advancing front's
+};
+const RoadCase* Cases(std::size_t& count) {
+    static const RoadCase cases[] = {
+        // A half cylinder of radius 2 at an element size near its radius: chords across it.
+        {{"cylinder patch, coarse", [] { return mut_test::SurfaceFace(0); }, 2, 1.6, 20.0}, 15.0},
+        {{"cylinder patch", [] { return mut_test::SurfaceFace(0); }, 2, 0.3, 22.0}, 15.0},
+        {{"seam face of a cylinder", [] { return mut_test::Frustum(1.0); }, 2, 0.25, 25.0}, 15.0},
+        {{"cone through its apex", [] { return mut_test::Frustum(0.0); }, 2, 0.25, 15.0}, 15.0},
+        {{"sphere through its pole", [] { return mut_test::SpherePatch(-M_PI / 2, 0.6, M_PI); }, 3, 0.3, 15.0}, 15.0},
+        {{"torus patch", [] { return mut_test::SurfaceFace(4); }, 4, 0.3, 25.0}, 15.0},
+        {{"spline surface", [] { return mut_test::SurfaceFace(9); }, 5, 0.3, 25.0}, 15.0},
+        // The zigzag's seeds a fifth of the size apart next to the inside's size: the triangles
+        // that grade between them keep less.
+        {{"many short edges", ShortEdges, 1, 0.5, 8.0}, 8.0},
+    };
+    count = std::size(cases);
+    return cases;
+}
+
 }  // namespace
 
 TEST(TriFineFaceRoad, MeshesTheFacesTheParameterPlaneFailsOn) {
-    const Case cases[] = {
-        // A half cylinder of radius 2 at an element size near its radius: chords across it.
-        {"cylinder patch, coarse", [] { return mut_test::SurfaceFace(0); }, 2, 1.6, 20.0},
-        {"cylinder patch", [] { return mut_test::SurfaceFace(0); }, 2, 0.3, 22.0},
-        {"seam face of a cylinder", [] { return mut_test::Frustum(1.0); }, 2, 0.25, 25.0},
-        {"cone through its apex", [] { return mut_test::Frustum(0.0); }, 2, 0.25, 15.0},
-        {"sphere through its pole", [] { return mut_test::SpherePatch(-M_PI / 2, 0.6, M_PI); }, 3, 0.3, 15.0},
-        {"torus patch", [] { return mut_test::SurfaceFace(4); }, 4, 0.3, 25.0},
-        {"spline surface", [] { return mut_test::SurfaceFace(9); }, 5, 0.3, 25.0},
-        // The zigzag's seeds a fifth of the size apart next to the inside's size: the triangles
-        // that grade between them keep less.
-        {"many short edges", ShortEdges, 1, 0.5, 8.0},
-    };
-    for (const Case& c : cases) Check(c);
+    std::size_t count = 0;
+    const RoadCase* cases = Cases(count);
+    for (std::size_t i = 0; i < count; ++i) Check<tri_FineFaceRoad>(cases[i].face);
 }
 
-// A face the kernel cannot facet, or a size of nothing, is refused with the reason.
+// The same faces from their boundary nodes by the advancing front.
+TEST(TriFrontFaceRoad, MeshesTheFacesTheParameterPlaneFailsOn) {
+    std::size_t count = 0;
+    const RoadCase* cases = Cases(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        Case c = cases[i].face;
+        c.angle = cases[i].frontAngle;
+        Check<tri_FrontFaceRoad>(c);
+    }
+}
+
+// A size of nothing is refused with the reason.
 TEST(TriFineFaceRoad, RefusesWithTheReason) {
     auto model = gml_fixtures::PlainModelOf(cax_BODY{mut_test::SurfaceFace(0)});
     ASSERT_NE(model, nullptr);

@@ -1,0 +1,362 @@
+#include "tri/impl/tri_FrontFaceRoad.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cmath>
+#include <map>
+#include <queue>
+#include <utility>
+
+#include "gml/impl/gml_FaceGI.h"
+#include "tri/impl/tri_FaceBoundaryPoints.h"
+#include "tri/impl/tri_FaceSurface.h"
+#include "tri/impl/tri_PolarFaceRoad.h"
+#include "tri/impl/tri_SurfaceRemesher.h"
+
+namespace {
+
+using V = tri_Vec3;
+
+// The least cosine of a kept triangle's normal against the surface's at a corner.
+constexpr double kKeptAcross = 0.26;
+// Rounds of flips and smoothing once the front has closed.
+constexpr int kImproveRounds = 3;
+// The smallest angle a triangle of the front may have, degrees; a side that finds none so tries
+// again later with less, down to the last.
+constexpr double kLeastAngle[] = {20.0, 8.0, 2.0, 0.5};
+constexpr int kTries = 4;
+// The least cosine of a new triangle's normal against the surface's at its corners, by try: the
+// last tries take any triangle turned the surface's way, for the remesher's flips to mend.
+constexpr double kAcross[] = {kKeptAcross, kKeptAcross, 0.1, 0.0};
+
+V Sub(const V& a, const V& b) { return {a[0] - b[0], a[1] - b[1], a[2] - b[2]}; }
+V Plus(const V& a, const V& b) { return {a[0] + b[0], a[1] + b[1], a[2] + b[2]}; }
+V Times(const V& a, double s) { return {a[0] * s, a[1] * s, a[2] * s}; }
+double Dot(const V& a, const V& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+V Cross(const V& a, const V& b) { return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]}; }
+double Length(const V& a) { return std::sqrt(Dot(a, a)); }
+double Distance(const V& a, const V& b) { return Length(Sub(a, b)); }
+V Unit(const V& a) {
+    const double l = Length(a);
+    return l > 0.0 ? Times(a, 1.0 / l) : V{0, 0, 0};
+}
+V Of(const gsl_Point& p) { return {p.X(), p.Y(), p.Z()}; }
+
+// The smallest angle of the triangle abc, degrees.
+double LeastAngle(const V& a, const V& b, const V& c) {
+    const V* p[3] = {&a, &b, &c};
+    double least = 180.0;
+    for (int k = 0; k < 3; ++k) {
+        const V u = Sub(*p[(k + 1) % 3], *p[k]), w = Sub(*p[(k + 2) % 3], *p[k]);
+        const double l = Length(u) * Length(w);
+        if (!(l > 0.0)) return 0.0;
+        least = std::min(least, std::acos(std::clamp(Dot(u, w) / l, -1.0, 1.0)) * 180.0 / M_PI);
+    }
+    return least;
+}
+
+// Whether the 2-D segments p-q and r-s cross at a point inside both (touching ends do not).
+bool Cross2(const double p[2], const double q[2], const double r[2], const double s[2]) {
+    auto side = [](const double a[2], const double b[2], const double c[2]) {
+        return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+    };
+    const double d1 = side(r, s, p), d2 = side(r, s, q), d3 = side(p, q, r), d4 = side(p, q, s);
+    return ((d1 > 0 && d2 < 0) || (d1 < 0 && d2 > 0)) && ((d3 > 0 && d4 < 0) || (d3 < 0 && d4 > 0));
+}
+
+class Front {
+public:
+    Front(const tri_FaceSurface& surface, const tri_FaceSizeField& size, const std::vector<gsl_Point>& points)
+        : m_Surface(surface), m_Size(size) {
+        for (const gsl_Point& p : points) NewNode(Of(p));
+    }
+
+    // A singular point inside the face (a cone's apex): a node the front reaches, as the surface
+    // has no normal there to put a new point by.
+    void AddPole(const V& p) { m_Pole[static_cast<std::size_t>(NewNode(p))] = 1; }
+
+    // The loop's side a -> b, the face on its left seen from the surface's normal.
+    void AddSide(int a, int b) { Push(a, b, 0); }
+
+    // Grows triangles off the shortest side until the front has closed.
+    bool Run(std::string& why) {
+        const std::size_t cap = 400000;
+        while (!m_Queue.empty()) {
+            if (m_Triangles.size() > cap) {
+                why = "the front made more than " + std::to_string(cap) + " triangles without closing";
+                return false;
+            }
+            const Entry e = m_Queue.top();
+            m_Queue.pop();
+            const auto at = m_Alive.find({e.a, e.b});
+            if (at == m_Alive.end() || at->second != e.tries) continue;
+            if (Advance(e.a, e.b, e.tries)) continue;
+            if (e.tries + 1 >= kTries) {
+                why = "the front could not close (no triangle fits on a side at " + Where(e.a) + ")";
+                return false;
+            }
+            Drop(e.a, e.b);
+            Push(e.a, e.b, e.tries + 1);
+        }
+        return true;
+    }
+
+    std::vector<V>& Nodes() { return m_X; }
+    std::vector<std::array<int, 3>>& Triangles() { return m_Triangles; }
+
+private:
+    struct Entry {
+        double key;
+        int a, b, tries;
+        bool operator<(const Entry& o) const { return key > o.key; }  // the shortest first
+    };
+
+    const tri_FaceSurface& m_Surface;
+    const tri_FaceSizeField& m_Size;
+    std::vector<V> m_X, m_N;
+    std::vector<char> m_HasN;
+    std::vector<char> m_Pole;   // a singular point of the surface: a node before any side reaches it
+    std::vector<int> m_Degree;  // the front's sides at each node
+    std::map<std::pair<int, int>, int> m_Alive;  // the front's sides, each with its tries
+    std::map<std::pair<int, int>, int> m_Used;   // the triangles' sides, undirected
+    std::priority_queue<Entry> m_Queue;
+    std::vector<std::array<int, 3>> m_Triangles;
+
+    std::string Where(int n) const {
+        char text[96];
+        std::snprintf(text, sizeof text, "(%.4g, %.4g, %.4g)", m_X[n][0], m_X[n][1], m_X[n][2]);
+        return text;
+    }
+
+    int NewNode(const V& p) {
+        m_X.push_back(p);
+        V n{0, 0, 0};
+        const bool has = m_Surface.Normal(p, n);
+        m_N.push_back(n);
+        m_HasN.push_back(has ? 1 : 0);
+        m_Degree.push_back(0);
+        m_Pole.push_back(0);
+        return static_cast<int>(m_X.size()) - 1;
+    }
+
+    void Push(int a, int b, int tries) {
+        m_Alive[{a, b}] = tries;
+        ++m_Degree[a], ++m_Degree[b];
+        // A side put back waits behind the sides of its length and some longer.
+        m_Queue.push({Distance(m_X[a], m_X[b]) * (1.0 + tries), a, b, tries});
+    }
+    void Drop(int a, int b) {
+        m_Alive.erase({a, b});
+        --m_Degree[a], --m_Degree[b];
+    }
+    static std::pair<int, int> Key(int a, int b) { return {std::min(a, b), std::max(a, b)}; }
+
+    // Whether the triangle a, b, c (c at p, a node or not yet) may be made off the front's side
+    // a -> b: turned along the surface, not too thin, its new sides crossing no side of the front
+    // and no node of the front inside it, seen in the plane along the surface at the side.
+    bool Fits(int a, int b, int c, const V& p, const V& n, const V& e1, const V& e2, const V& origin, double reach,
+              double least, double acrossLeast) const {
+        const V nt = Unit(Cross(Sub(m_X[b], m_X[a]), Sub(p, m_X[a])));
+        // The last triangle of a loop of the front is taken whatever its shape, when turned the
+        // surface's way: flips and smoothing make it over after.
+        const bool closing = c >= 0 && m_Alive.count({b, c}) && m_Alive.count({c, a});
+        const double across = closing ? 0.0 : acrossLeast;
+        if (Dot(nt, n) <= across) return false;
+        for (int k : {a, b, c})
+            if (k >= 0 && m_HasN[k] && Dot(nt, m_N[k]) <= across) return false;
+        if (c < 0) {
+            V np;
+            if (m_Surface.Normal(p, np) && Dot(nt, np) <= across) return false;
+        }
+        if (!closing && LeastAngle(m_X[a], m_X[b], p) < least) return false;
+        // A side the triangle shares with the mesh is a side of the front it closes.
+        if (c >= 0)
+            for (auto [x, y] : {std::pair<int, int>{b, c}, std::pair<int, int>{c, a}})
+                if (m_Used.count(Key(x, y)) && !m_Alive.count({x, y})) return false;
+        auto flat = [&](const V& q, double out[2]) {
+            const V d = Sub(q, origin);
+            out[0] = Dot(d, e1), out[1] = Dot(d, e2);
+        };
+        double pa[2], pb[2], pc[2];
+        flat(m_X[a], pa), flat(m_X[b], pb), flat(p, pc);
+        auto near = [&](int q) {
+            return Distance(m_X[q], origin) <= reach && (!m_HasN[q] || Dot(m_N[q], n) > 0.0);
+        };
+        for (const auto& [side, tries] : m_Alive) {
+            (void)tries;
+            const auto [u, v] = side;
+            if (!near(u) && !near(v)) continue;
+            double pu[2], pv[2];
+            flat(m_X[u], pu), flat(m_X[v], pv);
+            if (u != a && v != a && u != c && v != c && Cross2(pa, pc, pu, pv)) return false;
+            if (u != b && v != b && u != c && v != c && Cross2(pb, pc, pu, pv)) return false;
+        }
+        // No front node inside the triangle (a loop of the front swallowed whole).
+        auto side = [](const double x[2], const double y[2], const double z[2]) {
+            return (y[0] - x[0]) * (z[1] - x[1]) - (y[1] - x[1]) * (z[0] - x[0]);
+        };
+        const double turn = side(pa, pb, pc);
+        for (int q = 0; q < static_cast<int>(m_X.size()); ++q) {
+            if ((m_Degree[q] == 0 && !m_Pole[q]) || q == a || q == b || q == c || !near(q)) continue;
+            double pq[2];
+            flat(m_X[q], pq);
+            if (side(pa, pb, pq) * turn > 0 && side(pb, pc, pq) * turn > 0 && side(pc, pa, pq) * turn > 0) return false;
+        }
+        return true;
+    }
+
+    bool Advance(int a, int b, int tries) {
+        const V& xa = m_X[a];
+        const V& xb = m_X[b];
+        const double L = Distance(xa, xb);
+        if (!(L > 0.0)) return false;
+        V mid = Times(Plus(xa, xb), 0.5), foot;
+        if (!m_Surface.Project(mid, foot)) foot = mid;
+        V n;
+        if (!m_Surface.Normal(foot, n)) n = Unit(Plus(m_HasN[a] ? m_N[a] : V{0, 0, 0}, m_HasN[b] ? m_N[b] : V{0, 0, 0}));
+        if (!(Length(n) > 0.0)) return false;
+        const V e1 = Unit(Sub(xb, xa));
+        const V e2 = Unit(Cross(n, e1));
+        if (!(Length(e2) > 0.0)) return false;
+        const double h = m_Size(foot);
+        const double rho = std::clamp(h, 0.7 * L, 1.6 * L);
+        const double height = std::sqrt(rho * rho - 0.25 * L * L);
+        V p;
+        if (!m_Surface.Project(Plus(mid, Times(e2, height)), p)) return false;
+        const double reach = 2.0 * rho + L;
+        const double least = kLeastAngle[std::min(tries, kTries - 1)];
+        const double across = kAcross[std::min(tries, kTries - 1)];
+        // The front's nodes about: those near the new point first, nearest first; then the new
+        // point itself; then the rest by the triangle they make.
+        std::vector<std::pair<double, int>> close, others;
+        for (int q = 0; q < static_cast<int>(m_X.size()); ++q) {
+            if ((m_Degree[q] == 0 && !m_Pole[q]) || q == a || q == b) continue;
+            if (Distance(m_X[q], mid) > reach) continue;
+            if (Dot(Sub(m_X[q], mid), e2) <= 0.0) continue;
+            const double d = Distance(m_X[q], p);
+            if (d < 0.5 * rho) close.emplace_back(d, q);
+            else others.emplace_back(-LeastAngle(xa, xb, m_X[q]), q);
+        }
+        std::sort(close.begin(), close.end());
+        std::sort(others.begin(), others.end());
+        for (const auto& [d, q] : close)
+            if (Fits(a, b, q, m_X[q], n, e1, e2, mid, reach, least, across)) return Make(a, b, q);
+        // A new point no nearer than a third of the size to the front's sides.
+        if (close.empty() && Fits(a, b, -1, p, n, e1, e2, mid, reach, least, across)) {
+            bool room = true;
+            for (const auto& [side, t] : m_Alive) {
+                (void)t;
+                const auto [u, v] = side;
+                if (u == a && v == b) continue;
+                const V& xu = m_X[u];
+                const V uv = Sub(m_X[v], xu);
+                const double l2 = Dot(uv, uv);
+                const double s = l2 > 0.0 ? std::clamp(Dot(Sub(p, xu), uv) / l2, 0.0, 1.0) : 0.0;
+                if (Distance(p, Plus(xu, Times(uv, s))) < 0.35 * rho) room = false;
+            }
+            if (room) return Make(a, b, NewNode(p));
+        }
+        for (const auto& [q0, q] : others)
+            if (Fits(a, b, q, m_X[q], n, e1, e2, mid, reach, least, across)) return Make(a, b, q);
+        return false;
+    }
+
+    bool Make(int a, int b, int c) {
+        Drop(a, b);
+        m_Triangles.push_back({a, b, c});
+        for (auto [x, y] : {std::pair<int, int>{a, b}, std::pair<int, int>{b, c}, std::pair<int, int>{c, a}})
+            ++m_Used[Key(x, y)];
+        // The triangle's side b -> c closes a front side b -> c, or is one the other way.
+        if (m_Alive.count({b, c})) Drop(b, c);
+        else Push(c, b, 0);
+        if (m_Alive.count({c, a})) Drop(c, a);
+        else Push(a, c, 0);
+        return true;
+    }
+};
+
+// The loop's turn: +1 when the face lies on the left of its sides seen from the surface's
+// normal, -1 on the right, 0 when the face's classification of points beside its sides does
+// not tell.
+int LoopTurn(const gml_FaceGI& face, const tri_FaceSurface& surface, const std::vector<gsl_Point>& points,
+             const std::vector<int>& loop) {
+    int votes = 0;
+    const std::size_t step = std::max<std::size_t>(1, loop.size() / 16);
+    for (std::size_t i = 0; i < loop.size(); i += step) {
+        const V a = Of(points[loop[i]]), b = Of(points[loop[(i + 1) % loop.size()]]);
+        const double L = Distance(a, b);
+        V mid = Times(Plus(a, b), 0.5), foot, n;
+        if (!surface.Project(mid, foot) || !surface.Normal(foot, n) || !(L > 0.0)) continue;
+        const V left = Unit(Cross(n, Sub(b, a)));
+        for (double s : {0.2, -0.2}) {
+            V q;
+            if (!surface.Project(Plus(mid, Times(left, s * L)), q)) continue;
+            const gsl_Point g(q[0], q[1], q[2]);
+            const int in = face.PointContainment(&g);
+            // Inside on the left, or outside on the right, says left.
+            if (in == 0) votes += s > 0 ? 1 : -1;
+            if (in == 1) votes += s > 0 ? -1 : 1;
+        }
+    }
+    return votes > 0 ? 1 : votes < 0 ? -1 : 0;
+}
+
+}  // namespace
+
+bool tri_FrontFaceRoad::Mesh(double size, std::string& why) {
+    m_Nodes.clear();
+    m_Triangles.clear();
+    m_OnBoundary.clear();
+    if (!(size > 0.0)) {
+        why = "the element size is not positive";
+        return false;
+    }
+    std::vector<gsl_Point> points;
+    std::vector<std::vector<int>> chains;
+    if (!tri_FaceBoundaryPoints(m_Face, size, m_Sag, m_Seeds, points, chains, why)) return false;
+    const std::vector<std::vector<int>> loops = tri_FaceLoops(chains);
+    if (loops.empty()) {
+        why = "the front has no closed loops of boundary points to start from";
+        return false;
+    }
+    const tri_FaceSurface surface(*m_Face);
+    const double inside = tri_InsideSize(m_Face, points, size, m_Sag);
+    const tri_FaceSizeField want(*m_Face, size, m_Sag, inside, points, chains);
+    Front front(surface, want, points);
+    // A singular point not on the boundary (a cone's apex inside the face).
+    gsl_Point pole;
+    if (m_Face->HasSingularity() && tri_PolarFaceRoad(m_Face, size, m_Sag, m_Seeds).SingularPoint(pole) &&
+        std::none_of(points.begin(), points.end(), [&](const gsl_Point& q) { return q.GetDistance(pole) <= 1e-6 * size; }))
+        front.AddPole(Of(pole));
+    for (const auto& loop : loops) {
+        const int turn = LoopTurn(*m_Face, surface, points, loop);
+        if (turn == 0) {
+            why = "the side of a boundary loop the face lies on cannot be told";
+            return false;
+        }
+        for (std::size_t i = 0; i < loop.size(); ++i) {
+            const int a = loop[i], b = loop[(i + 1) % loop.size()];
+            turn > 0 ? front.AddSide(a, b) : front.AddSide(b, a);
+        }
+    }
+    if (!front.Run(why)) return false;
+
+    const std::size_t boundary = points.size();
+    tri_SurfaceRemesher r(surface, std::move(front.Nodes()), std::move(front.Triangles()));
+    for (std::size_t n = 0; n < boundary; ++n) r.Fix(static_cast<int>(n));
+    r.Improve(kImproveRounds);
+    if (const int stray = r.StrayTriangles(kKeptAcross)) {
+        why = std::to_string(stray) + " triangle" + (stray > 1 ? "s" : "") + " of the front stray from the face's surface";
+        return false;
+    }
+    std::vector<tri_Vec3> packed;
+    std::vector<int> renumber;
+    r.Pack(packed, m_Triangles, renumber);
+    for (const tri_Vec3& p : packed) m_Nodes.push_back(gsl_Point(p[0], p[1], p[2]));
+    m_OnBoundary.assign(m_Nodes.size(), 0);
+    for (std::size_t n = 0; n < boundary; ++n)
+        if (renumber[n] >= 0) m_OnBoundary[static_cast<std::size_t>(renumber[n])] = 1;
+    m_Sign = r.NormalSign();
+    m_Smallest = r.SmallestAngle();
+    return !m_Triangles.empty();
+}
