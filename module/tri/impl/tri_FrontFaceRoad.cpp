@@ -229,10 +229,22 @@ private:
         // The front's nodes about: those near the new point first, nearest first; then the new
         // point itself; then the rest by the triangle they make.
         std::vector<std::pair<double, int>> close, others;
+        // The front's neighbours of the side's ends are candidates however far (a long side of
+        // the boundary next to a short one); the reach of the checks grows to take them in.
+        std::vector<char> beside(m_X.size(), 0);
+        double far = reach;
+        for (const auto& [side, t] : m_Alive) {
+            (void)t;
+            for (auto [x, y] : {side, std::pair<int, int>{side.second, side.first}})
+                if ((x == a || x == b) && y != a && y != b) {
+                    beside[static_cast<std::size_t>(y)] = 1;
+                    far = std::max(far, 1.05 * Distance(m_X[y], mid));
+                }
+        }
         for (int q = 0; q < static_cast<int>(m_X.size()); ++q) {
             if ((m_Degree[q] == 0 && !m_Pole[q]) || q == a || q == b) continue;
-            if (Distance(m_X[q], mid) > reach) continue;
-            if (Dot(Sub(m_X[q], mid), e2) <= 0.0) continue;
+            if (Distance(m_X[q], mid) > reach && !beside[static_cast<std::size_t>(q)]) continue;
+            if (Dot(Sub(m_X[q], mid), e2) <= 0.0 && !beside[static_cast<std::size_t>(q)]) continue;
             const double d = Distance(m_X[q], p);
             if (d < 0.5 * rho) close.emplace_back(d, q);
             else others.emplace_back(-LeastAngle(xa, xb, m_X[q]), q);
@@ -240,9 +252,9 @@ private:
         std::sort(close.begin(), close.end());
         std::sort(others.begin(), others.end());
         for (const auto& [d, q] : close)
-            if (Fits(a, b, q, m_X[q], n, e1, e2, mid, reach, least, across)) return Make(a, b, q);
+            if (Fits(a, b, q, m_X[q], n, e1, e2, mid, far, least, across)) return Make(a, b, q);
         // A new point no nearer than a third of the size to the front's sides.
-        if (close.empty() && Fits(a, b, -1, p, n, e1, e2, mid, reach, least, across)) {
+        if (close.empty() && Fits(a, b, -1, p, n, e1, e2, mid, far, least, across)) {
             bool room = true;
             for (const auto& [side, t] : m_Alive) {
                 (void)t;
@@ -257,7 +269,7 @@ private:
             if (room) return Make(a, b, NewNode(p));
         }
         for (const auto& [q0, q] : others)
-            if (Fits(a, b, q, m_X[q], n, e1, e2, mid, reach, least, across)) return Make(a, b, q);
+            if (Fits(a, b, q, m_X[q], n, e1, e2, mid, far, least, across)) return Make(a, b, q);
         return false;
     }
 
@@ -347,6 +359,11 @@ bool tri_FrontFaceRoad::Mesh(double size, std::string& why) {
     r.Improve(kImproveRounds);
     if (const int stray = r.StrayTriangles(kKeptAcross)) {
         why = std::to_string(stray) + " triangle" + (stray > 1 ? "s" : "") + " of the front stray from the face's surface";
+        return false;
+    }
+    // The closing triangles are taken whatever their shape; one the flips left flat goes back.
+    if (!(r.SmallestAngle() > 1e-3)) {
+        why = "the front left a triangle of no area";
         return false;
     }
     std::vector<tri_Vec3> packed;
