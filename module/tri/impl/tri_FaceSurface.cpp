@@ -13,11 +13,6 @@ constexpr double kTurn = 0.5;
 // How fast the size may grow away from the boundary, per unit of distance.
 constexpr double kGrading = 0.5;
 
-tri_Vec3 Of(const gsl_Point& p) { return {p.X(), p.Y(), p.Z()}; }
-gsl_Point At(const tri_Vec3& p) { return gsl_Point(p[0], p[1], p[2]); }
-double Distance(const tri_Vec3& a, const tri_Vec3& b) {
-    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
-}
 
 }  // namespace
 
@@ -27,7 +22,7 @@ tri_FaceSurface::tri_FaceSurface(const gml_FaceGI& face) : m_Face(face) {
     if (!face.IsMultiFace() && face.Type() == 1 && face.GetPlaneSurfaceData(root, normal) && normal.Length() > 0.0) {
         m_Plane = true;
         const double l = normal.Length();
-        m_Root = Of(root);
+        m_Root = tri_Of(root);
         m_Normal = {normal.StoredX() / l, normal.StoredY() / l, normal.StoredZ() / l};
     }
 }
@@ -42,12 +37,12 @@ bool tri_FaceSurface::Project(const tri_Vec3& point, tri_Vec3& foot) const {
     gsl_Point uv, f;
     if (m_Face.IsMultiFace()) {
         // A virtual face of several: the foot on the nearest of its faces.
-        m_Face.ProjectOntoSurf(At(point), f);
+        m_Face.ProjectOntoSurf(tri_At(point), f);
     } else {
-        m_Face.EvaluateParameters(uv, At(point));
+        m_Face.EvaluateParameters(uv, tri_At(point));
         m_Face.EvaluatePositionAtUV(f, uv.X(), uv.Y());
     }
-    foot = Of(f);
+    foot = tri_Of(f);
     return std::isfinite(foot[0]) && std::isfinite(foot[1]) && std::isfinite(foot[2]);
 }
 
@@ -57,7 +52,7 @@ bool tri_FaceSurface::Normal(const tri_Vec3& point, tri_Vec3& normal) const {
         return true;
     }
     gsl_Vector n;
-    if (m_Face.EvaluateNormal(n, At(point)) == 0) return false;
+    if (m_Face.EvaluateNormal(n, tri_At(point)) == 0) return false;
     const double l = n.Length();
     if (!(l > 0.0)) return false;
     normal = {n.StoredX() / l, n.StoredY() / l, n.StoredZ() / l};
@@ -72,7 +67,7 @@ tri_FaceSizeField::tri_FaceSizeField(const gml_FaceGI& face, double size, double
             for (std::size_t j : {i - 1, i + 1})
                 if (j < c.size())
                     m_Spacing[c[i]] = std::min(m_Spacing[c[i]], points[c[i]].GetDistance(points[c[j]]));
-    for (std::size_t a = 0; a < points.size(); ++a) m_Anchors.emplace_back(Of(points[a]), m_Spacing[a]);
+    for (std::size_t a = 0; a < points.size(); ++a) m_Anchors.emplace_back(tri_Of(points[a]), m_Spacing[a]);
 }
 
 double tri_FaceSizeField::operator()(const tri_Vec3& x) const {
@@ -80,11 +75,11 @@ double tri_FaceSizeField::operator()(const tri_Vec3& x) const {
     // On a radius far below the size the sag alone lets a side go round a third of the circle.
     if (!m_Planar && m_Sag > 0.0) {
         double k1 = 0.0, k2 = 0.0;
-        m_Face.EvalPrincipalCurvature(At(x), k1, k2);
+        m_Face.EvalPrincipalCurvature(tri_At(x), k1, k2);
         const double bend = std::max(std::fabs(k1), std::fabs(k2));
         if (std::isfinite(bend) && bend > 0.0)
             h = std::min(h, std::max(0.25 * m_Inside, std::min(std::sqrt(8.0 * m_Sag * m_Size / bend), kTurn / bend)));
     }
-    for (const auto& [p, s] : m_Anchors) h = std::min(h, s + kGrading * Distance(x, p));
+    for (const auto& [p, s] : m_Anchors) h = std::min(h, s + kGrading * tri_Distance(x, p));
     return h;
 }

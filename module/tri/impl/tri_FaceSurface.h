@@ -2,6 +2,7 @@
 // A face as the surface roads see it (tri_FineFaceRoad, tri_FrontFaceRoad): feet and normals on
 // its surface from the geometric model, through the surface's parameters (a plane's at once),
 // and the size a side wants at a point of it.
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -9,6 +10,12 @@
 #include "tri/impl/tri_SurfaceRemesher.h"
 
 class gml_FaceGI;
+
+inline tri_Vec3 tri_Of(const gsl_Point& p) { return {p.X(), p.Y(), p.Z()}; }
+inline gsl_Point tri_At(const tri_Vec3& p) { return gsl_Point(p[0], p[1], p[2]); }
+inline double tri_Distance(const tri_Vec3& a, const tri_Vec3& b) {
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
 
 // The foot is not classified against the face: the roads keep their triangles turned along the
 // surface, so a node stays within the triangles round it, which cover the face; and the kernel's

@@ -26,18 +26,13 @@ constexpr int kRemeshRounds = 10;
 // The least cosine of a kept triangle's normal against the surface's at a corner.
 constexpr double kKeptAcross = 0.26;
 
-tri_Vec3 Of(const gsl_Point& p) { return {p.X(), p.Y(), p.Z()}; }
-gsl_Point At(const tri_Vec3& p) { return gsl_Point(p[0], p[1], p[2]); }
-double Distance(const tri_Vec3& a, const tri_Vec3& b) {
-    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
-}
 
 double SegmentDistance(const tri_Vec3& p, const tri_Vec3& a, const tri_Vec3& b, double* along = nullptr) {
     double ab2 = 0.0, dot = 0.0;
     for (int c = 0; c < 3; ++c) ab2 += (b[c] - a[c]) * (b[c] - a[c]), dot += (b[c] - a[c]) * (p[c] - a[c]);
     const double t = ab2 > 0.0 ? std::clamp(dot / ab2, 0.0, 1.0) : 0.0;
     if (along) *along = t;
-    return Distance(p, {a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2])});
+    return tri_Distance(p, {a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2])});
 }
 
 // Turns the triangles alike: each the way of a neighbour across a side it shares, from the
@@ -85,7 +80,7 @@ void Weld(std::vector<tri_Vec3>& nodes, std::vector<std::array<int, 3>>& triangl
         const int a = order[i];
         if (to[a] != a) continue;
         for (std::size_t j = i + 1; j < order.size() && nodes[order[j]][0] - nodes[a][0] <= tol; ++j)
-            if (to[order[j]] == order[j] && Distance(nodes[a], nodes[order[j]]) <= tol) to[order[j]] = a;
+            if (to[order[j]] == order[j] && tri_Distance(nodes[a], nodes[order[j]]) <= tol) to[order[j]] = a;
     }
     std::vector<std::array<int, 3>> kept;
     for (auto t : triangles) {
@@ -104,7 +99,7 @@ std::vector<tri_Vec3> SingularPoints(const gml_FaceGI& face, double size) {
         if (!(coedges[i]->EdgeLength() > 1e-6 * size)) {
             gsl_Point p;
             coedges[i]->StartPoint(p);
-            out.push_back(Of(p));
+            out.push_back(tri_Of(p));
         }
     if (coedges) mem_Free(coedges);
     return out;
@@ -113,13 +108,7 @@ std::vector<tri_Vec3> SingularPoints(const gml_FaceGI& face, double size) {
 }  // namespace
 
 bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
-    m_Nodes.clear();
-    m_Triangles.clear();
-    m_OnBoundary.clear();
-    if (!(size > 0.0)) {
-        why = "the element size is not positive";
-        return false;
-    }
+    if (!Start(size, why)) return false;
     // The boundary points: every seed and vertex once, each edge's in order along it. A face
     // with no edges of its own (a whole sphere) has none, and is remeshed all the same.
     std::vector<gsl_Point> points;
@@ -136,7 +125,7 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
     }
     std::vector<tri_Vec3> nodes(static_cast<std::size_t>(fine->NodeArrayLength()), tri_Vec3{0, 0, 0});
     for (int n = 0; n < fine->NodeArrayLength(); ++n)
-        if (btr_Node* node = fine->Node(n)) nodes[static_cast<std::size_t>(n)] = Of(node->Coord());
+        if (btr_Node* node = fine->Node(n)) nodes[static_cast<std::size_t>(n)] = tri_Of(node->Coord());
     std::vector<std::array<int, 3>> triangles;
     for (int e = 0; e < fine->ElementArrayLength(); ++e)
         if (btr_Element* t = fine->Element(e)) triangles.push_back({t->ElemNode(0), t->ElemNode(1), t->ElemNode(2)});
@@ -160,7 +149,7 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
         int best = -1;
         double nearest = 1e-3 * size;
         for (int n = 0; n < r.NodeCount(); ++n)
-            if (r.Alive(n) && Distance(r.Position(n), s) <= nearest) nearest = Distance(r.Position(n), s), best = n;
+            if (r.Alive(n) && tri_Distance(r.Position(n), s) <= nearest) nearest = tri_Distance(r.Position(n), s), best = n;
         if (best >= 0) r.MoveTo(best, s), r.Fix(best);
     }
 
@@ -174,14 +163,14 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
     // seed is what a face of thousands of seeds cannot afford).
     std::vector<std::pair<int, int>> sides = r.BoundarySides();
     for (std::size_t a = 0; a < points.size(); ++a) {
-        const tri_Vec3 p = Of(points[a]);
+        const tri_Vec3 p = tri_Of(points[a]);
         int best = -1;
         double nearest = std::numeric_limits<double>::max();
         std::pair<int, int> side{-1, -1};
         double sideDistance = std::numeric_limits<double>::max(), along = 0.0;
         for (const auto& [x, y] : sides) {
             for (int n : {x, y})
-                if (!r.Fixed(n) && Distance(r.Position(n), p) < nearest) nearest = Distance(r.Position(n), p), best = n;
+                if (!r.Fixed(n) && tri_Distance(r.Position(n), p) < nearest) nearest = tri_Distance(r.Position(n), p), best = n;
             double t = 0.0;
             const double d = SegmentDistance(p, r.Position(x), r.Position(y), &t);
             if (d < sideDistance) sideDistance = d, side = {x, y}, along = t;
@@ -235,7 +224,7 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
             std::vector<int> next = r.BoundaryNeighbours(n);
             if (next.empty()) continue;
             std::sort(next.begin(), next.end(), [&](int a, int b) {
-                return Distance(r.Position(a), r.Position(n)) < Distance(r.Position(b), r.Position(n));
+                return tri_Distance(r.Position(a), r.Position(n)) < tri_Distance(r.Position(b), r.Position(n));
             });
             bool done = false;
             for (int m : next)
@@ -290,17 +279,5 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
         return false;
     }
 
-    std::vector<tri_Vec3> packed;
-    std::vector<int> renumber;
-    r.Pack(packed, m_Triangles, renumber);
-    if (m_Triangles.empty()) {
-        why = "the remeshed triangulation has no triangles";
-        return false;
-    }
-    for (const tri_Vec3& p : packed) m_Nodes.push_back(At(p));
-    m_OnBoundary.assign(m_Nodes.size(), 0);
-    for (int n : nodeOf) m_OnBoundary[static_cast<std::size_t>(renumber[static_cast<std::size_t>(n)])] = 1;
-    m_Sign = r.NormalSign();
-    m_Smallest = r.SmallestAngle();
-    return true;
+    return Finish(r, nodeOf, why);
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cmath>
 #include <map>
+#include <numeric>
 #include <queue>
 #include <utility>
 
@@ -35,12 +36,10 @@ V Times(const V& a, double s) { return {a[0] * s, a[1] * s, a[2] * s}; }
 double Dot(const V& a, const V& b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 V Cross(const V& a, const V& b) { return {a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0]}; }
 double Length(const V& a) { return std::sqrt(Dot(a, a)); }
-double Distance(const V& a, const V& b) { return Length(Sub(a, b)); }
 V Unit(const V& a) {
     const double l = Length(a);
     return l > 0.0 ? Times(a, 1.0 / l) : V{0, 0, 0};
 }
-V Of(const gsl_Point& p) { return {p.X(), p.Y(), p.Z()}; }
 
 // The smallest angle of the triangle abc, degrees.
 double LeastAngle(const V& a, const V& b, const V& c) {
@@ -68,7 +67,7 @@ class Front {
 public:
     Front(const tri_FaceSurface& surface, const tri_FaceSizeField& size, const std::vector<gsl_Point>& points)
         : m_Surface(surface), m_Size(size) {
-        for (const gsl_Point& p : points) NewNode(Of(p));
+        for (const gsl_Point& p : points) NewNode(tri_Of(p));
     }
 
     // A singular point inside the face (a cone's apex): a node the front reaches, as the surface
@@ -143,7 +142,7 @@ private:
         m_Alive[{a, b}] = tries;
         ++m_Degree[a], ++m_Degree[b];
         // A side put back waits behind the sides of its length and some longer.
-        m_Queue.push({Distance(m_X[a], m_X[b]) * (1.0 + tries), a, b, tries});
+        m_Queue.push({tri_Distance(m_X[a], m_X[b]) * (1.0 + tries), a, b, tries});
     }
     void Drop(int a, int b) {
         m_Alive.erase({a, b});
@@ -180,7 +179,7 @@ private:
         double pa[2], pb[2], pc[2];
         flat(m_X[a], pa), flat(m_X[b], pb), flat(p, pc);
         auto near = [&](int q) {
-            return Distance(m_X[q], origin) <= reach && (!m_HasN[q] || Dot(m_N[q], n) > 0.0);
+            return tri_Distance(m_X[q], origin) <= reach && (!m_HasN[q] || Dot(m_N[q], n) > 0.0);
         };
         for (const auto& [side, tries] : m_Alive) {
             (void)tries;
@@ -208,7 +207,7 @@ private:
     bool Advance(int a, int b, int tries) {
         const V& xa = m_X[a];
         const V& xb = m_X[b];
-        const double L = Distance(xa, xb);
+        const double L = tri_Distance(xa, xb);
         if (!(L > 0.0)) return false;
         V mid = Times(Plus(xa, xb), 0.5), foot;
         if (!m_Surface.Project(mid, foot)) foot = mid;
@@ -238,14 +237,14 @@ private:
             for (auto [x, y] : {side, std::pair<int, int>{side.second, side.first}})
                 if ((x == a || x == b) && y != a && y != b) {
                     beside[static_cast<std::size_t>(y)] = 1;
-                    far = std::max(far, 1.05 * Distance(m_X[y], mid));
+                    far = std::max(far, 1.05 * tri_Distance(m_X[y], mid));
                 }
         }
         for (int q = 0; q < static_cast<int>(m_X.size()); ++q) {
             if ((m_Degree[q] == 0 && !m_Pole[q]) || q == a || q == b) continue;
-            if (Distance(m_X[q], mid) > reach && !beside[static_cast<std::size_t>(q)]) continue;
+            if (tri_Distance(m_X[q], mid) > reach && !beside[static_cast<std::size_t>(q)]) continue;
             if (Dot(Sub(m_X[q], mid), e2) <= 0.0 && !beside[static_cast<std::size_t>(q)]) continue;
-            const double d = Distance(m_X[q], p);
+            const double d = tri_Distance(m_X[q], p);
             if (d < 0.5 * rho) close.emplace_back(d, q);
             else others.emplace_back(-LeastAngle(xa, xb, m_X[q]), q);
         }
@@ -264,7 +263,7 @@ private:
                 const V uv = Sub(m_X[v], xu);
                 const double l2 = Dot(uv, uv);
                 const double s = l2 > 0.0 ? std::clamp(Dot(Sub(p, xu), uv) / l2, 0.0, 1.0) : 0.0;
-                if (Distance(p, Plus(xu, Times(uv, s))) < 0.35 * rho) room = false;
+                if (tri_Distance(p, Plus(xu, Times(uv, s))) < 0.35 * rho) room = false;
             }
             if (room) return Make(a, b, NewNode(p));
         }
@@ -295,8 +294,8 @@ int LoopTurn(const gml_FaceGI& face, const tri_FaceSurface& surface, const std::
     int votes = 0;
     const std::size_t step = std::max<std::size_t>(1, loop.size() / 16);
     for (std::size_t i = 0; i < loop.size(); i += step) {
-        const V a = Of(points[loop[i]]), b = Of(points[loop[(i + 1) % loop.size()]]);
-        const double L = Distance(a, b);
+        const V a = tri_Of(points[loop[i]]), b = tri_Of(points[loop[(i + 1) % loop.size()]]);
+        const double L = tri_Distance(a, b);
         V mid = Times(Plus(a, b), 0.5), foot, n;
         if (!surface.Project(mid, foot) || !surface.Normal(foot, n) || !(L > 0.0)) continue;
         const V left = Unit(Cross(n, Sub(b, a)));
@@ -316,13 +315,7 @@ int LoopTurn(const gml_FaceGI& face, const tri_FaceSurface& surface, const std::
 }  // namespace
 
 bool tri_FrontFaceRoad::Mesh(double size, std::string& why) {
-    m_Nodes.clear();
-    m_Triangles.clear();
-    m_OnBoundary.clear();
-    if (!(size > 0.0)) {
-        why = "the element size is not positive";
-        return false;
-    }
+    if (!Start(size, why)) return false;
     std::vector<gsl_Point> points;
     std::vector<std::vector<int>> chains;
     if (!tri_FaceBoundaryPoints(m_Face, size, m_Sag, m_Seeds, points, chains, why)) return false;
@@ -339,7 +332,7 @@ bool tri_FrontFaceRoad::Mesh(double size, std::string& why) {
     gsl_Point pole;
     if (m_Face->HasSingularity() && tri_PolarFaceRoad(m_Face, size, m_Sag, m_Seeds).SingularPoint(pole) &&
         std::none_of(points.begin(), points.end(), [&](const gsl_Point& q) { return q.GetDistance(pole) <= 1e-6 * size; }))
-        front.AddPole(Of(pole));
+        front.AddPole(tri_Of(pole));
     for (const auto& loop : loops) {
         const int turn = LoopTurn(*m_Face, surface, points, loop);
         if (turn == 0) {
@@ -366,14 +359,7 @@ bool tri_FrontFaceRoad::Mesh(double size, std::string& why) {
         why = "the front left a triangle of no area";
         return false;
     }
-    std::vector<tri_Vec3> packed;
-    std::vector<int> renumber;
-    r.Pack(packed, m_Triangles, renumber);
-    for (const tri_Vec3& p : packed) m_Nodes.push_back(gsl_Point(p[0], p[1], p[2]));
-    m_OnBoundary.assign(m_Nodes.size(), 0);
-    for (std::size_t n = 0; n < boundary; ++n)
-        if (renumber[n] >= 0) m_OnBoundary[static_cast<std::size_t>(renumber[n])] = 1;
-    m_Sign = r.NormalSign();
-    m_Smallest = r.SmallestAngle();
-    return !m_Triangles.empty();
+    std::vector<int> onBoundary(boundary);
+    std::iota(onBoundary.begin(), onBoundary.end(), 0);
+    return Finish(r, onBoundary, why);
 }
