@@ -54,6 +54,13 @@ double LeastAngle(const V& a, const V& b, const V& c) {
     return least;
 }
 
+double SegmentDistance(const V& p, const V& a, const V& b) {
+    const V ab = Sub(b, a);
+    const double l2 = Dot(ab, ab);
+    const double t = l2 > 0.0 ? std::clamp(Dot(Sub(p, a), ab) / l2, 0.0, 1.0) : 0.0;
+    return tri_Distance(p, Plus(a, Times(ab, t)));
+}
+
 // Whether the 2-D segments p-q and r-s cross at a point inside both (touching ends do not).
 bool Cross2(const double p[2], const double q[2], const double r[2], const double s[2]) {
     auto side = [](const double a[2], const double b[2], const double c[2]) {
@@ -72,7 +79,7 @@ public:
 
     // A singular point inside the face (a cone's apex): a node the front reaches, as the surface
     // has no normal there to put a new point by.
-    void AddPole(const V& p) { m_Pole[static_cast<std::size_t>(NewNode(p))] = 1; }
+    void AddPole(const V& p) { m_Poles.push_back(NewNode(p)); }
 
     // The loop's side a -> b, the face on its left seen from the surface's normal.
     void AddSide(int a, int b) { Push(a, b, 0); }
@@ -114,8 +121,7 @@ private:
     const tri_FaceSizeField& m_Size;
     std::vector<V> m_X, m_N;
     std::vector<char> m_HasN;
-    std::vector<char> m_Pole;   // a singular point of the surface: a node before any side reaches it
-    std::vector<int> m_Degree;  // the front's sides at each node
+    std::vector<int> m_Poles;   // singular points of the surface: nodes before any side reaches them
     std::map<std::pair<int, int>, int> m_Alive;  // the front's sides, each with its tries
     std::map<std::pair<int, int>, int> m_Used;   // the triangles' sides, undirected
     std::priority_queue<Entry> m_Queue;
@@ -133,28 +139,25 @@ private:
         const bool has = m_Surface.Normal(p, n);
         m_N.push_back(n);
         m_HasN.push_back(has ? 1 : 0);
-        m_Degree.push_back(0);
-        m_Pole.push_back(0);
         return static_cast<int>(m_X.size()) - 1;
     }
 
     void Push(int a, int b, int tries) {
         m_Alive[{a, b}] = tries;
-        ++m_Degree[a], ++m_Degree[b];
         // A side put back waits behind the sides of its length and some longer.
         m_Queue.push({tri_Distance(m_X[a], m_X[b]) * (1.0 + tries), a, b, tries});
     }
     void Drop(int a, int b) {
         m_Alive.erase({a, b});
-        --m_Degree[a], --m_Degree[b];
     }
     static std::pair<int, int> Key(int a, int b) { return {std::min(a, b), std::max(a, b)}; }
 
     // Whether the triangle a, b, c (c at p, a node or not yet) may be made off the front's side
     // a -> b: turned along the surface, not too thin, its new sides crossing no side of the front
     // and no node of the front inside it, seen in the plane along the surface at the side.
-    bool Fits(int a, int b, int c, const V& p, const V& n, const V& e1, const V& e2, const V& origin, double reach,
-              double least, double acrossLeast) const {
+    bool Fits(int a, int b, int c, const V& p, const V& n, const V& e1, const V& e2, const V& origin,
+              const std::vector<std::pair<int, int>>& sides, const std::vector<int>& nodes, double least,
+              double acrossLeast) const {
         const V nt = Unit(Cross(Sub(m_X[b], m_X[a]), Sub(p, m_X[a])));
         // The last triangle of a loop of the front is taken whatever its shape, when turned the
         // surface's way: flips and smoothing make it over after.
@@ -178,12 +181,10 @@ private:
         };
         double pa[2], pb[2], pc[2];
         flat(m_X[a], pa), flat(m_X[b], pb), flat(p, pc);
-        auto near = [&](int q) {
-            return tri_Distance(m_X[q], origin) <= reach && (!m_HasN[q] || Dot(m_N[q], n) > 0.0);
-        };
-        for (const auto& [side, tries] : m_Alive) {
-            (void)tries;
-            const auto [u, v] = side;
+        // The front about the side, on the surface's side seen from here (not across a thin
+        // cylinder's far wall).
+        auto near = [&](int q) { return !m_HasN[q] || Dot(m_N[q], n) > 0.0; };
+        for (const auto& [u, v] : sides) {
             if (!near(u) && !near(v)) continue;
             double pu[2], pv[2];
             flat(m_X[u], pu), flat(m_X[v], pv);
@@ -195,8 +196,8 @@ private:
             return (y[0] - x[0]) * (z[1] - x[1]) - (y[1] - x[1]) * (z[0] - x[0]);
         };
         const double turn = side(pa, pb, pc);
-        for (int q = 0; q < static_cast<int>(m_X.size()); ++q) {
-            if ((m_Degree[q] == 0 && !m_Pole[q]) || q == a || q == b || q == c || !near(q)) continue;
+        for (int q : nodes) {
+            if (q == a || q == b || q == c || !near(q)) continue;
             double pq[2];
             flat(m_X[q], pq);
             if (side(pa, pb, pq) * turn > 0 && side(pb, pc, pq) * turn > 0 && side(pc, pa, pq) * turn > 0) return false;
@@ -230,20 +231,36 @@ private:
         std::vector<std::pair<double, int>> close, others;
         // The front's neighbours of the side's ends are candidates however far (a long side of
         // the boundary next to a short one); the reach of the checks grows to take them in.
-        std::vector<char> beside(m_X.size(), 0);
+        std::vector<int> beside;
         double far = reach;
         for (const auto& [side, t] : m_Alive) {
             (void)t;
             for (auto [x, y] : {side, std::pair<int, int>{side.second, side.first}})
                 if ((x == a || x == b) && y != a && y != b) {
-                    beside[static_cast<std::size_t>(y)] = 1;
+                    beside.push_back(y);
                     far = std::max(far, 1.05 * tri_Distance(m_X[y], mid));
                 }
         }
-        for (int q = 0; q < static_cast<int>(m_X.size()); ++q) {
-            if ((m_Degree[q] == 0 && !m_Pole[q]) || q == a || q == b) continue;
-            if (tri_Distance(m_X[q], mid) > reach && !beside[static_cast<std::size_t>(q)]) continue;
-            if (Dot(Sub(m_X[q], mid), e2) <= 0.0 && !beside[static_cast<std::size_t>(q)]) continue;
+        // The front's sides and nodes within that reach: the checks look at nothing else.
+        std::vector<std::pair<int, int>> sides;
+        std::vector<int> nodes;
+        for (const auto& [side, t] : m_Alive) {
+            (void)t;
+            const bool u = tri_Distance(m_X[side.first], mid) <= far, v = tri_Distance(m_X[side.second], mid) <= far;
+            // A long side may pass near with both its ends far.
+            if (u || v || SegmentDistance(mid, m_X[side.first], m_X[side.second]) <= far) sides.push_back(side);
+            if (u) nodes.push_back(side.first);
+            if (v) nodes.push_back(side.second);
+        }
+        for (int q : m_Poles)
+            if (tri_Distance(m_X[q], mid) <= far) nodes.push_back(q);
+        std::sort(nodes.begin(), nodes.end());
+        nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
+        for (int q : nodes) {
+            if (q == a || q == b) continue;
+            const bool next = std::find(beside.begin(), beside.end(), q) != beside.end();
+            if (tri_Distance(m_X[q], mid) > reach && !next) continue;
+            if (Dot(Sub(m_X[q], mid), e2) <= 0.0 && !next) continue;
             const double d = tri_Distance(m_X[q], p);
             if (d < 0.5 * rho) close.emplace_back(d, q);
             else others.emplace_back(-LeastAngle(xa, xb, m_X[q]), q);
@@ -251,24 +268,18 @@ private:
         std::sort(close.begin(), close.end());
         std::sort(others.begin(), others.end());
         for (const auto& [d, q] : close)
-            if (Fits(a, b, q, m_X[q], n, e1, e2, mid, far, least, across)) return Make(a, b, q);
+            if (Fits(a, b, q, m_X[q], n, e1, e2, mid, sides, nodes, least, across)) return Make(a, b, q);
         // A new point no nearer than a third of the size to the front's sides.
-        if (close.empty() && Fits(a, b, -1, p, n, e1, e2, mid, far, least, across)) {
+        if (close.empty() && Fits(a, b, -1, p, n, e1, e2, mid, sides, nodes, least, across)) {
             bool room = true;
-            for (const auto& [side, t] : m_Alive) {
-                (void)t;
-                const auto [u, v] = side;
+            for (const auto& [u, v] : sides) {
                 if (u == a && v == b) continue;
-                const V& xu = m_X[u];
-                const V uv = Sub(m_X[v], xu);
-                const double l2 = Dot(uv, uv);
-                const double s = l2 > 0.0 ? std::clamp(Dot(Sub(p, xu), uv) / l2, 0.0, 1.0) : 0.0;
-                if (tri_Distance(p, Plus(xu, Times(uv, s))) < 0.35 * rho) room = false;
+                if (SegmentDistance(p, m_X[u], m_X[v]) < 0.35 * rho) room = false;
             }
             if (room) return Make(a, b, NewNode(p));
         }
         for (const auto& [q0, q] : others)
-            if (Fits(a, b, q, m_X[q], n, e1, e2, mid, far, least, across)) return Make(a, b, q);
+            if (Fits(a, b, q, m_X[q], n, e1, e2, mid, sides, nodes, least, across)) return Make(a, b, q);
         return false;
     }
 
