@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <numeric>
 #include <queue>
@@ -145,6 +146,7 @@ private:
     void Push(int a, int b, int tries) {
         m_Alive[{a, b}] = tries;
         // A side put back waits behind the sides of its length and some longer.
+        // A side put back waits behind the sides of its length and some longer.
         m_Queue.push({tri_Distance(m_X[a], m_X[b]) * (1.0 + tries), a, b, tries});
     }
     void Drop(int a, int b) {
@@ -191,7 +193,7 @@ private:
             if (u != a && v != a && u != c && v != c && Cross2(pa, pc, pu, pv)) return false;
             if (u != b && v != b && u != c && v != c && Cross2(pb, pc, pu, pv)) return false;
         }
-        // No front node inside the triangle (a loop of the front swallowed whole).
+        // No front node inside the triangle or on its sides (a loop of the front swallowed whole).
         auto side = [](const double x[2], const double y[2], const double z[2]) {
             return (y[0] - x[0]) * (z[1] - x[1]) - (y[1] - x[1]) * (z[0] - x[0]);
         };
@@ -200,7 +202,9 @@ private:
             if (q == a || q == b || q == c || !near(q)) continue;
             double pq[2];
             flat(m_X[q], pq);
-            if (side(pa, pb, pq) * turn > 0 && side(pb, pc, pq) * turn > 0 && side(pc, pa, pq) * turn > 0) return false;
+            // On a side counts: a new side through a node of the front would overlap its sides.
+            const double on = -1e-9 * std::fabs(turn);
+            if (side(pa, pb, pq) * turn >= on && side(pb, pc, pq) * turn >= on && side(pc, pa, pq) * turn >= on) return false;
         }
         return true;
     }
@@ -223,7 +227,9 @@ private:
         const double height = std::sqrt(rho * rho - 0.25 * L * L);
         V p;
         if (!m_Surface.Project(Plus(mid, Times(e2, height)), p)) return false;
-        const double reach = 2.0 * rho + L;
+        // The last tries look at the whole front: a side between a long side of the boundary and
+        // the inside may close only on that long side's far end.
+        const double reach = tries >= 2 ? std::numeric_limits<double>::infinity() : 2.0 * rho + L;
         const double least = kLeastAngle[std::min(tries, kTries - 1)];
         const double across = kAcross[std::min(tries, kTries - 1)];
         // The front's nodes about: those near the new point first, nearest first; then the new
@@ -272,10 +278,8 @@ private:
         // A new point no nearer than a third of the size to the front's sides.
         if (close.empty() && Fits(a, b, -1, p, n, e1, e2, mid, sides, nodes, least, across)) {
             bool room = true;
-            for (const auto& [u, v] : sides) {
-                if (u == a && v == b) continue;
-                if (SegmentDistance(p, m_X[u], m_X[v]) < 0.35 * rho) room = false;
-            }
+            for (const auto& [u, v] : sides)
+                if (!(u == a && v == b) && SegmentDistance(p, m_X[u], m_X[v]) < 0.35 * rho) room = false;
             if (room) return Make(a, b, NewNode(p));
         }
         for (const auto& [q0, q] : others)
