@@ -309,14 +309,18 @@ int LoopTurn(const gml_FaceGI& face, const tri_FaceSurface& surface, const std::
     int votes = 0;
     const std::size_t step = std::max<std::size_t>(1, loop.size() / 16);
     for (std::size_t i = 0; i < loop.size(); i += step) {
-        const V a = tri_Of(points[loop[i]]), b = tri_Of(points[loop[(i + 1) % loop.size()]]);
-        const double L = tri_Distance(a, b);
-        V mid = Times(Plus(a, b), 0.5), foot, n;
-        if (!surface.Project(mid, foot) || !surface.Normal(foot, n) || !(L > 0.0)) continue;
+        // Beside a boundary point, along the normal's turn of the loop's way there: a chord's
+        // middle on a circle of three points lies too far inside it to classify points by.
+        const std::size_t m = loop.size();
+        const V a = tri_Of(points[loop[(i + m - 1) % m]]), b = tri_Of(points[loop[(i + 1) % m]]);
+        const double L = 0.5 * tri_Distance(a, b);
+        const V at = tri_Of(points[loop[i]]);
+        V n;
+        if (!surface.Normal(at, n) || !(L > 0.0)) continue;
         const V left = Unit(Cross(n, Sub(b, a)));
         for (double s : {0.2, -0.2}) {
             V q;
-            if (!surface.Project(Plus(mid, Times(left, s * L)), q)) continue;
+            if (!surface.Project(Plus(at, Times(left, s * L)), q)) continue;
             const gsl_Point g(q[0], q[1], q[2]);
             const int in = face.PointContainment(&g);
             // Inside on the left, or outside on the right, says left.
