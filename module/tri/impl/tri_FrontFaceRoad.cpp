@@ -27,6 +27,10 @@ constexpr int kImproveRounds = 3;
 // again later with less, down to the last.
 constexpr double kLeastAngle[] = {20.0, 8.0, 2.0, 0.5};
 constexpr int kTries = 4;
+// The most the front's length may grow to, in lengths of the face's boundary.
+constexpr double kLongestFront = 8.0;
+// The most nodes of the front past the new point's reach that a step tries.
+constexpr std::size_t kMostOthers = 48;
 // The least cosine of a new triangle's normal against the surface's at its corners, by try: the
 // last tries take any triangle turned the surface's way, for the remesher's flips to mend.
 constexpr double kAcross[] = {kKeptAcross, kKeptAcross, 0.1, 0.0};
@@ -86,11 +90,20 @@ public:
     void AddSide(int a, int b) { Push(a, b, 0); }
 
     // Grows triangles off the shortest side until the front has closed.
-    bool Run(std::string& why) {
-        const std::size_t cap = 400000;
+    // cap: the most triangles it may make; a front past that has left the face (over a surface
+    // that goes on beyond it) and does not close.
+    bool Run(std::size_t cap, std::string& why) {
+        // A front filling its face shortens as it goes, its loops drawn in and joined; one that
+        // grows to many times the boundary's length runs over the surface beyond the face.
+        const double boundary = m_Length;
         while (!m_Queue.empty()) {
+            if (m_Length > kLongestFront * boundary) {
+                why = "the front grew to " + std::to_string(static_cast<int>(kLongestFront)) +
+                      " times the boundary's length without closing (it ran off the face)";
+                return false;
+            }
             if (m_Triangles.size() > cap) {
-                why = "the front made more than " + std::to_string(cap) + " triangles without closing";
+                why = "the front made more than " + std::to_string(cap) + " triangles, more than the face holds, without closing";
                 return false;
             }
             const Entry e = m_Queue.top();
@@ -126,6 +139,7 @@ private:
     std::map<std::pair<int, int>, int> m_Alive;  // the front's sides, each with its tries
     std::map<std::pair<int, int>, int> m_Used;   // the triangles' sides, undirected
     std::priority_queue<Entry> m_Queue;
+    double m_Length = 0.0;  // of the front's sides
     std::vector<std::array<int, 3>> m_Triangles;
 
     std::string Where(int n) const {
@@ -145,12 +159,14 @@ private:
 
     void Push(int a, int b, int tries) {
         m_Alive[{a, b}] = tries;
+        m_Length += tri_Distance(m_X[a], m_X[b]);
         // A side put back waits behind the sides of its length and some longer.
         // A side put back waits behind the sides of its length and some longer.
         m_Queue.push({tri_Distance(m_X[a], m_X[b]) * (1.0 + tries), a, b, tries});
     }
     void Drop(int a, int b) {
         m_Alive.erase({a, b});
+        m_Length -= tri_Distance(m_X[a], m_X[b]);
     }
     static std::pair<int, int> Key(int a, int b) { return {std::min(a, b), std::max(a, b)}; }
 
@@ -227,9 +243,9 @@ private:
         const double height = std::sqrt(rho * rho - 0.25 * L * L);
         V p;
         if (!m_Surface.Project(Plus(mid, Times(e2, height)), p)) return false;
-        // The last tries look at the whole front: a side between a long side of the boundary and
+        // The last try looks at the whole front: a side between a long side of the boundary and
         // the inside may close only on that long side's far end.
-        const double reach = tries >= 2 ? std::numeric_limits<double>::infinity() : 2.0 * rho + L;
+        const double reach = tries + 1 >= kTries ? std::numeric_limits<double>::infinity() : 2.0 * rho + L;
         const double least = kLeastAngle[std::min(tries, kTries - 1)];
         const double across = kAcross[std::min(tries, kTries - 1)];
         // The front's nodes about: those near the new point first, nearest first; then the new
@@ -282,6 +298,9 @@ private:
                 if (!(u == a && v == b) && SegmentDistance(p, m_X[u], m_X[v]) < 0.35 * rho) room = false;
             if (room) return Make(a, b, NewNode(p));
         }
+        // The best of the others by the triangle they make: a step over the whole front checks
+        // no more than these.
+        if (others.size() > kMostOthers) others.resize(kMostOthers);
         for (const auto& [q0, q] : others)
             if (Fits(a, b, q, m_X[q], n, e1, e2, mid, sides, nodes, least, across)) return Make(a, b, q);
         return false;
@@ -363,7 +382,13 @@ bool tri_FrontFaceRoad::Mesh(double size, std::string& why) {
             turn > 0 ? front.AddSide(a, b) : front.AddSide(b, a);
         }
     }
-    if (!front.Run(why)) return false;
+    // Four times the triangles of the face's area at its least size, the boundary's spacing or a
+    // quarter of the inside's size.
+    double least = 0.25 * inside;
+    for (double s : want.Spacing()) least = std::min(least, s);
+    const double area = m_Face->GetArea(1e-3 * least);
+    const double most = 4.0 * area / (0.433 * least * least) + 100.0 * static_cast<double>(points.size()) + 1000.0;
+    if (!front.Run(std::isfinite(most) ? static_cast<std::size_t>(std::min(most, 4e6)) : 4000000, why)) return false;
 
     const std::size_t boundary = points.size();
     tri_SurfaceRemesher r(surface, std::move(front.Nodes()), std::move(front.Triangles()));
