@@ -166,18 +166,23 @@ const Case kCases[] = {
     {"components/TSSOP-30_4.4x7.8mm_P0.5mm.step", ""},
     {"components/R_Axial_Shunt_L22.2mm_W9.5mm_PS14.30mm_P25.40mm.step", ""},
     {"components/PhoenixContact_GMSTB_2,5_6-GF-7,62_1x06_P7.62mm_Horizontal_ThreadedFlange.step", ""},
-    // Known failures. Planes whose boundary road puts two nodes at one seed and whose facets do
-    // not fit the seeds: face 5 of AG12864E, face 9 of CP_EIA.
+    {"components/MagneticBuzzer_StarMicronics_HMB-06_HMB-12.step", ""},
+    {"components/RV_Disc_D21.5mm_W8.4mm_P10mm.step", ""},
+    // Known failures. Planes the boundary road and the fine road leave points on the edges of or
+    // put two nodes at one seed of, and on which the front finds no triangle at a side: thin
+    // strips between long single-element edges (face 372 of AG12864E), face 9 of CP_EIA.
     {"components/AG12864E.step", "", kFaceFails},
     {"components/CP_EIA-3528-21_Kemet-B.step", "", kFaceFails},
-    // Tori closed round their turn that neither the band cut along a seam nor the turn meshes.
+    // Pins whose end circles have too few seeds: a torus whose chains close into no loop, a plane
+    // of fewer than three boundary points, and cylinders of three seeds round on which every road
+    // leaves a triangle across the face.
     {"components/Converter_ACDC_TRACO_TMLM-04_THT.step", "", kFaceFails},
     {"components/DSUB-44-HD_Male_Horizontal_P2.29x1.98mm_EdgePinOffset9.40mm.step", "", kFaceFails},
-    {"components/MagneticBuzzer_StarMicronics_HMB-06_HMB-12.step", "", kFaceFails},
-    // Cylinders on which both roads cut triangles across the face.
+    // Spline bands whose fine triangulation folds and on which the front finds no triangle at a
+    // side's end.
     {"components/Crystal_HC33-U_Horizontal_1EP_style1.step", "", kFaceFails},
-    {"components/LEM_LTSR-NP.step", "", kFaceFails},
-    {"components/RV_Disc_D21.5mm_W8.4mm_P10mm.step", "", kFaceFails},
+    // Its faces mesh; the tetrahedra do not fill one of its cells.
+    {"components/LEM_LTSR-NP.step", "", "error: volume mesh: cell "},
     // Four faces whose meshes do not meet their neighbours' along an edge.
     {"components/microSD_HC_Hirose_DM3D-SF.step", "", "the surface mesh is not closed"},
     // Triangles of 28 faces cross, and still do with those faces meshed by the other road and at
