@@ -169,19 +169,27 @@ const Case kCases[] = {
     // Pins in holes a tenth of a millimetre wider: the crossing faces and their edges meshed
     // finer until none cross.
     {"components/TerminalBlock_Phoenix_MKDS-1,5-4_1x04_P5.00mm_Horizontal.step", ""},
-    // Known failures. A plane whose boundary road leaves a triangulation point on an edge.
-    {"components/AG12864E.step", "", kFaceFails},
+    {"components/MagneticBuzzer_StarMicronics_HMB-06_HMB-12.step", ""},
+    // A known fault, not yet traced: its tetrahedra fill 2430 of the part's 2611 (the Delaunay
+    // road's 2565, the quad-dominant road's 2524).
+    {"components/RV_Disc_D21.5mm_W8.4mm_P10mm.step", "", "", "", 0.08},
     // Its seeds now stay on its edges and every face meshes, but its tetrahedra are 16 times the
     // estimate from the seeds (1.5 million, 45 s in the volume stage).
     {"components/CP_EIA-3528-21_Kemet-B.step", "", "", "the tetrahedra are 16 times the estimate and take 45 s"},
-    // Tori closed round their turn that neither the band cut along a seam nor the turn meshes.
+    // Known failures. Planes the boundary road and the fine road leave points on the edges of or
+    // put two nodes at one seed of, and on which the front finds no triangle at a side: thin
+    // strips between long single-element edges (face 372 of AG12864E).
+    {"components/AG12864E.step", "", kFaceFails},
+    // Pins whose end circles have too few seeds: a torus whose chains close into no loop, a plane
+    // of fewer than three boundary points, and cylinders of three seeds round on which every road
+    // leaves a triangle across the face.
     {"components/Converter_ACDC_TRACO_TMLM-04_THT.step", "", kFaceFails},
     {"components/DSUB-44-HD_Male_Horizontal_P2.29x1.98mm_EdgePinOffset9.40mm.step", "", kFaceFails},
-    {"components/MagneticBuzzer_StarMicronics_HMB-06_HMB-12.step", "", kFaceFails},
-    // Cylinders on which both roads cut triangles across the face.
+    // Spline bands whose fine triangulation folds and on which the front finds no triangle at a
+    // side's end.
     {"components/Crystal_HC33-U_Horizontal_1EP_style1.step", "", kFaceFails},
-    {"components/LEM_LTSR-NP.step", "", kFaceFails},
-    {"components/RV_Disc_D21.5mm_W8.4mm_P10mm.step", "", kFaceFails},
+    // Its faces mesh; the tetrahedra do not fill one of its cells.
+    {"components/LEM_LTSR-NP.step", "", "error: volume mesh: cell "},
     // The part touches itself along a line, four faces meeting along one edge: the bridges take
     // no such surface.
     {"components/microSD_HC_Hirose_DM3D-SF.step", "", "the surface is pinched: faces 146, 196, 210, 289"},
@@ -206,6 +214,7 @@ const Case kCases[] = {
     {"components/Finder_34.81.step", "--quad"},
     {"components/L_0201_0603Metric.step", "--quad"},
     {"components/Pin_D1.1mm_L8.5mm_W2.5mm_FlatFork.step", "--quad"},
+    {"components/RV_Disc_D21.5mm_W8.4mm_P10mm.step", "--quad"},
     {"i01o_m1.step", "--delaunay"},
     {"i02o_m2.step", "--delaunay"},
     {"i14o_s7.step", "--delaunay"},

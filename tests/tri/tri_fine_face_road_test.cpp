@@ -23,6 +23,7 @@
 #include "gml/impl/gml_GeometricModel.h"
 #include "tri/impl/tri_FaceBoundaryPoints.h"
 #include "tri/impl/tri_FineFaceRoad.h"
+#include "tri/impl/tri_FrontFaceRoad.h"
 
 namespace CAE_TEST_FILE {
 
@@ -66,9 +67,11 @@ struct Case {
     int type;     // the face's surface type to mesh (the first such face)
     double size;
     double angle;  // the smallest angle the mesh must keep
+    double areaShare = 0.02;  // how far the mesh's area may be from the face's, as a share of it
 };
 
 // Meshes the case's face and checks every promise of the road.
+template <class Road>
 void Check(const Case& c) {
     SCOPED_TRACE(c.name);
     auto model = gml_fixtures::PlainModelOf(cax_BODY{c.body()});
@@ -77,7 +80,7 @@ void Check(const Case& c) {
     for (gml_FaceGI* f : gml_fixtures::FacesOf(*model))
         if (!face && f->Type() == c.type) face = f;
     ASSERT_NE(face, nullptr);
-    tri_FineFaceRoad road(face);
+    Road road(face);
     const auto seeds = GradedSeeds(*face, c.size);
     for (const auto& [coedge, points] : seeds) road.SetSeeds(coedge, points);
     std::string why;
@@ -138,7 +141,7 @@ void Check(const Case& c) {
     EXPECT_EQ(against, 0);
     EXPECT_GE(smallest, c.angle);
     EXPECT_NEAR(smallest, road.SmallestAngle(), 1e-9);
-    EXPECT_NEAR(area, face->GetArea(1e-6), 0.02 * face->GetArea(1e-6));
+    EXPECT_NEAR(area, face->GetArea(1e-6), c.areaShare * face->GetArea(1e-6));
 }
 
 // A face whose one side is forty short straight edges, each a tenth of the size.
@@ -148,26 +151,53 @@ BODY* ShortEdges() {
     return mut_test::BoundaryBody(mut_test::Polygon(corners));
 }
 
+// The faces the parameter plane's road fails on, with the smallest angle each road must keep.
+struct RoadCase {
+    Case face;
+    double frontAngle;  // the advancing front's
+};
+const RoadCase* Cases(std::size_t& count) {
+    static const RoadCase cases[] = {
+        // A half cylinder of radius 2 at an element size near its radius: chords across it.
+        {{"cylinder patch, coarse", [] { return mut_test::SurfaceFace(0); }, 2, 1.6, 20.0}, 15.0},
+        {{"cylinder patch", [] { return mut_test::SurfaceFace(0); }, 2, 0.3, 22.0}, 15.0},
+        {{"seam face of a cylinder", [] { return mut_test::Frustum(1.0); }, 2, 0.25, 25.0}, 15.0},
+        {{"cone through its apex", [] { return mut_test::Frustum(0.0); }, 2, 0.25, 15.0}, 15.0},
+        {{"sphere through its pole", [] { return mut_test::SpherePatch(-M_PI / 2, 0.6, M_PI); }, 3, 0.3, 15.0}, 15.0},
+        {{"torus patch", [] { return mut_test::SurfaceFace(4); }, 4, 0.3, 25.0}, 15.0},
+        {{"spline surface", [] { return mut_test::SurfaceFace(9); }, 5, 0.3, 25.0}, 15.0},
+        // The zigzag's seeds a fifth of the size apart next to the inside's size: the triangles
+        // that grade between them keep less.
+        {{"many short edges", ShortEdges, 1, 0.5, 8.0}, 8.0},
+    };
+    count = std::size(cases);
+    return cases;
+}
+
 }  // namespace
 
 TEST(TriFineFaceRoad, MeshesTheFacesTheParameterPlaneFailsOn) {
-    const Case cases[] = {
-        // A half cylinder of radius 2 at an element size near its radius: chords across it.
-        {"cylinder patch, coarse", [] { return mut_test::SurfaceFace(0); }, 2, 1.6, 20.0},
-        {"cylinder patch", [] { return mut_test::SurfaceFace(0); }, 2, 0.3, 22.0},
-        {"seam face of a cylinder", [] { return mut_test::Frustum(1.0); }, 2, 0.25, 25.0},
-        {"cone through its apex", [] { return mut_test::Frustum(0.0); }, 2, 0.25, 15.0},
-        {"sphere through its pole", [] { return mut_test::SpherePatch(-M_PI / 2, 0.6, M_PI); }, 3, 0.3, 15.0},
-        {"torus patch", [] { return mut_test::SurfaceFace(4); }, 4, 0.3, 25.0},
-        {"spline surface", [] { return mut_test::SurfaceFace(9); }, 5, 0.3, 25.0},
-        // The zigzag's seeds a fifth of the size apart next to the inside's size: the triangles
-        // that grade between them keep less.
-        {"many short edges", ShortEdges, 1, 0.5, 8.0},
-    };
-    for (const Case& c : cases) Check(c);
+    std::size_t count = 0;
+    const RoadCase* cases = Cases(count);
+    for (std::size_t i = 0; i < count; ++i) Check<tri_FineFaceRoad>(cases[i].face);
 }
 
-// A face the kernel cannot facet, or a size of nothing, is refused with the reason.
+// The same faces from their boundary nodes by the advancing front.
+TEST(TriFrontFaceRoad, MeshesTheFacesTheParameterPlaneFailsOn) {
+    std::size_t count = 0;
+    const RoadCase* cases = Cases(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        Case c = cases[i].face;
+        c.angle = cases[i].frontAngle;
+        Check<tri_FrontFaceRoad>(c);
+    }
+    // An end disc of the cylinder with three seeds round: points beside a chord's middle lie
+    // inside the disc on both sides, and tell nothing of the loop's side. The three chords cut
+    // off three fifths of the disc.
+    Check<tri_FrontFaceRoad>({"disc of three seeds round", [] { return mut_test::Frustum(1.0); }, 1, 2.1, 20.0, 0.62});
+}
+
+// A size of nothing is refused with the reason.
 TEST(TriFineFaceRoad, RefusesWithTheReason) {
     auto model = gml_fixtures::PlainModelOf(cax_BODY{mut_test::SurfaceFace(0)});
     ASSERT_NE(model, nullptr);

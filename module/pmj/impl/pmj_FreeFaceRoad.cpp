@@ -17,6 +17,7 @@
 #include "gml/impl/gml_VertexGI.h"
 #include "tri/impl/tri_FineFaceRoad.h"
 #include "tri/impl/tri_FreeFaceMesher.h"
+#include "tri/impl/tri_FrontFaceRoad.h"
 #include "tri/impl/tri_PointGrid.h"
 
 namespace {
@@ -73,10 +74,13 @@ namespace {
 bool MeshFreeFaceOnce(const gml_FaceGI& face, double size, double sag, double smallest, bool claim, FreeFaceMesh& out,
                       std::string& why);
 
-// The face remeshed on its surface from its fine triangulation, its boundary nodes at the seeds.
-bool MeshFineFace(const gml_FaceGI& face, double size, double sag, FreeFaceMesh& out, std::string& why) {
+// The face meshed on its surface by a road of the kind of tri_FineFaceRoad (its fine
+// triangulation remeshed) or tri_FrontFaceRoad (an advancing front from its boundary nodes),
+// its boundary nodes at the seeds.
+template <class Road>
+bool MeshOnSurface(const gml_FaceGI& face, double size, double sag, FreeFaceMesh& out, std::string& why) {
     out = FreeFaceMesh();
-    tri_FineFaceRoad road(&face, sag);
+    Road road(&face, sag);
     int count = 0;
     gml_CoedgeGI** coedges = face.Coedges(count);
     for (int i = 0; i < count; ++i) {
@@ -92,7 +96,7 @@ bool MeshFineFace(const gml_FaceGI& face, double size, double sag, FreeFaceMesh&
     } catch (const uti_InterruptedException&) {
         throw;
     } catch (const nex_Exception& e) {
-        why = std::string("the remesher failed: ") + e.AsString().CStr();
+        why = std::string("the road failed: ") + e.AsString().CStr();
         return false;
     }
     out.mesh = std::make_unique<btr_Mesh>(static_cast<int>(road.Nodes().size()), static_cast<int>(road.Triangles().size()));
@@ -107,16 +111,18 @@ bool MeshFineFace(const gml_FaceGI& face, double size, double sag, FreeFaceMesh&
 
 // A face whose boundary nodes miss its seeds is tried again with each seed taking only the
 // triangulation point nearest it; one the parameter plane fails on is remeshed on its surface
-// from its fine triangulation (the first reason and that road's are reported).
+// from its fine triangulation, and failing that meshed by an advancing front from its boundary
+// nodes (the first reason and those roads' are reported).
 bool MeshFreeFace(const gml_FaceGI& face, double size, double sag, FreeFaceMesh& out, std::string& why, double smallest) {
     if (MeshFreeFaceOnce(face, size, sag, smallest, false, out, why)) return true;
     if (why.find("seed") != std::string::npos) {
         std::string again;
         if (MeshFreeFaceOnce(face, size, sag, smallest, true, out, again)) return true;
     }
-    std::string fine;
-    if (MeshFineFace(face, size, sag, out, fine)) return true;
-    why += "; remeshed on its surface: " + fine;
+    std::string fine, front;
+    if (MeshOnSurface<tri_FineFaceRoad>(face, size, sag, out, fine)) return true;
+    if (MeshOnSurface<tri_FrontFaceRoad>(face, size, sag, out, front)) return true;
+    why += "; remeshed on its surface: " + fine + "; by a front from its boundary: " + front;
     return false;
 }
 

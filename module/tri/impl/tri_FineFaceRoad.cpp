@@ -15,6 +15,7 @@
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
 #include "tri/impl/tri_FaceBoundaryPoints.h"
+#include "tri/impl/tri_FaceSurface.h"
 #include "tri/impl/tri_SurfaceRemesher.h"
 
 namespace {
@@ -24,79 +25,15 @@ namespace {
 constexpr int kRemeshRounds = 10;
 // The least cosine of a kept triangle's normal against the surface's at a corner.
 constexpr double kKeptAcross = 0.26;
-// The most a side may turn the surface's normal, radians.
-constexpr double kTurn = 0.5;
-// How fast the size may grow away from the boundary, per unit of distance.
-constexpr double kGrading = 0.5;
 
-tri_Vec3 Of(const gsl_Point& p) { return {p.X(), p.Y(), p.Z()}; }
-gsl_Point At(const tri_Vec3& p) { return gsl_Point(p[0], p[1], p[2]); }
-double Distance(const tri_Vec3& a, const tri_Vec3& b) {
-    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
-}
 
 double SegmentDistance(const tri_Vec3& p, const tri_Vec3& a, const tri_Vec3& b, double* along = nullptr) {
     double ab2 = 0.0, dot = 0.0;
     for (int c = 0; c < 3; ++c) ab2 += (b[c] - a[c]) * (b[c] - a[c]), dot += (b[c] - a[c]) * (p[c] - a[c]);
     const double t = ab2 > 0.0 ? std::clamp(dot / ab2, 0.0, 1.0) : 0.0;
     if (along) *along = t;
-    return Distance(p, {a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2])});
+    return tri_Distance(p, {a[0] + t * (b[0] - a[0]), a[1] + t * (b[1] - a[1]), a[2] + t * (b[2] - a[2])});
 }
-
-// The face as the remesher sees it: feet and normals on its surface from the geometric model,
-// through the surface's parameters (a plane's at once). The foot is not classified against the
-// face: every move the remesher takes keeps its triangles turned, so a node stays within the
-// triangles round it, which cover the face; and the kernel's classification costs as much as
-// the rest of the remeshing on a face of many edges.
-// A virtual face of several has no one parameter plane: its feet come from its own projection.
-class FaceSurface : public tri_RemeshSurface {
-public:
-    explicit FaceSurface(const gml_FaceGI& face) : m_Face(face) {
-        gsl_Point root;
-        gsl_Vector normal;
-        if (!face.IsMultiFace() && face.Type() == 1 && face.GetPlaneSurfaceData(root, normal) && normal.Length() > 0.0) {
-            m_Plane = true;
-            const double l = normal.Length();
-            m_Root = Of(root);
-            m_Normal = {normal.StoredX() / l, normal.StoredY() / l, normal.StoredZ() / l};
-        }
-    }
-    bool Project(const tri_Vec3& point, tri_Vec3& foot) const override {
-        if (m_Plane) {
-            const double d = (point[0] - m_Root[0]) * m_Normal[0] + (point[1] - m_Root[1]) * m_Normal[1] +
-                             (point[2] - m_Root[2]) * m_Normal[2];
-            foot = {point[0] - d * m_Normal[0], point[1] - d * m_Normal[1], point[2] - d * m_Normal[2]};
-            return true;
-        }
-        gsl_Point uv, f;
-        if (m_Face.IsMultiFace()) {
-            // A virtual face of several: the foot on the nearest of its faces.
-            m_Face.ProjectOntoSurf(At(point), f);
-        } else {
-            m_Face.EvaluateParameters(uv, At(point));
-            m_Face.EvaluatePositionAtUV(f, uv.X(), uv.Y());
-        }
-        foot = Of(f);
-        return std::isfinite(foot[0]) && std::isfinite(foot[1]) && std::isfinite(foot[2]);
-    }
-    bool Normal(const tri_Vec3& point, tri_Vec3& normal) const override {
-        if (m_Plane) {
-            normal = m_Normal;
-            return true;
-        }
-        gsl_Vector n;
-        if (m_Face.EvaluateNormal(n, At(point)) == 0) return false;
-        const double l = n.Length();
-        if (!(l > 0.0)) return false;
-        normal = {n.StoredX() / l, n.StoredY() / l, n.StoredZ() / l};
-        return true;
-    }
-
-private:
-    const gml_FaceGI& m_Face;
-    bool m_Plane = false;
-    tri_Vec3 m_Root{}, m_Normal{};
-};
 
 // Turns the triangles alike: each the way of a neighbour across a side it shares, from the
 // first of each connected piece.
@@ -143,7 +80,7 @@ void Weld(std::vector<tri_Vec3>& nodes, std::vector<std::array<int, 3>>& triangl
         const int a = order[i];
         if (to[a] != a) continue;
         for (std::size_t j = i + 1; j < order.size() && nodes[order[j]][0] - nodes[a][0] <= tol; ++j)
-            if (to[order[j]] == order[j] && Distance(nodes[a], nodes[order[j]]) <= tol) to[order[j]] = a;
+            if (to[order[j]] == order[j] && tri_Distance(nodes[a], nodes[order[j]]) <= tol) to[order[j]] = a;
     }
     std::vector<std::array<int, 3>> kept;
     for (auto t : triangles) {
@@ -162,7 +99,7 @@ std::vector<tri_Vec3> SingularPoints(const gml_FaceGI& face, double size) {
         if (!(coedges[i]->EdgeLength() > 1e-6 * size)) {
             gsl_Point p;
             coedges[i]->StartPoint(p);
-            out.push_back(Of(p));
+            out.push_back(tri_Of(p));
         }
     if (coedges) mem_Free(coedges);
     return out;
@@ -171,13 +108,7 @@ std::vector<tri_Vec3> SingularPoints(const gml_FaceGI& face, double size) {
 }  // namespace
 
 bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
-    m_Nodes.clear();
-    m_Triangles.clear();
-    m_OnBoundary.clear();
-    if (!(size > 0.0)) {
-        why = "the element size is not positive";
-        return false;
-    }
+    if (!Start(size, why)) return false;
     // The boundary points: every seed and vertex once, each edge's in order along it. A face
     // with no edges of its own (a whole sphere) has none, and is remeshed all the same.
     std::vector<gsl_Point> points;
@@ -194,7 +125,7 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
     }
     std::vector<tri_Vec3> nodes(static_cast<std::size_t>(fine->NodeArrayLength()), tri_Vec3{0, 0, 0});
     for (int n = 0; n < fine->NodeArrayLength(); ++n)
-        if (btr_Node* node = fine->Node(n)) nodes[static_cast<std::size_t>(n)] = Of(node->Coord());
+        if (btr_Node* node = fine->Node(n)) nodes[static_cast<std::size_t>(n)] = tri_Of(node->Coord());
     std::vector<std::array<int, 3>> triangles;
     for (int e = 0; e < fine->ElementArrayLength(); ++e)
         if (btr_Element* t = fine->Element(e)) triangles.push_back({t->ElemNode(0), t->ElemNode(1), t->ElemNode(2)});
@@ -202,7 +133,7 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
     Weld(nodes, triangles, 1e-6 * size);
     TurnAlike(triangles);
 
-    const FaceSurface surface(*m_Face);
+    const tri_FaceSurface surface(*m_Face);
     const std::size_t triangleCount = triangles.size();
     tri_SurfaceRemesher r(surface, std::move(nodes), std::move(triangles));
     // Where the kernel's triangulation itself strays from the surface (a spline whose parameter
@@ -218,32 +149,28 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
         int best = -1;
         double nearest = 1e-3 * size;
         for (int n = 0; n < r.NodeCount(); ++n)
-            if (r.Alive(n) && Distance(r.Position(n), s) <= nearest) nearest = Distance(r.Position(n), s), best = n;
+            if (r.Alive(n) && tri_Distance(r.Position(n), s) <= nearest) nearest = tri_Distance(r.Position(n), s), best = n;
         if (best >= 0) r.MoveTo(best, s), r.Fix(best);
     }
 
     // Each boundary point takes a boundary node of the triangulation close to it (closer than a
     // third of its spacing, not taken already) or splits the boundary side nearest it.
-    std::vector<double> spacing(points.size(), size);
-    for (const auto& c : chains)
-        for (std::size_t i = 0; i < c.size(); ++i)
-            for (std::size_t j : {i - 1, i + 1})
-                if (j < c.size())
-                    spacing[c[i]] = std::min(spacing[c[i]], points[c[i]].GetDistance(points[c[j]]));
+    const tri_FaceSizeField want(*m_Face, size, m_Sag, inside, points, chains);
+    const std::vector<double>& spacing = want.Spacing();
     std::vector<int> nodeOf(points.size(), -1);
     // The boundary's sides change only where a seed splits a side or is attached by a triangle of
     // its own; a node moved onto a seed leaves them as they were (a pass over every triangle per
     // seed is what a face of thousands of seeds cannot afford).
     std::vector<std::pair<int, int>> sides = r.BoundarySides();
     for (std::size_t a = 0; a < points.size(); ++a) {
-        const tri_Vec3 p = Of(points[a]);
+        const tri_Vec3 p = tri_Of(points[a]);
         int best = -1;
         double nearest = std::numeric_limits<double>::max();
         std::pair<int, int> side{-1, -1};
         double sideDistance = std::numeric_limits<double>::max(), along = 0.0;
         for (const auto& [x, y] : sides) {
             for (int n : {x, y})
-                if (!r.Fixed(n) && Distance(r.Position(n), p) < nearest) nearest = Distance(r.Position(n), p), best = n;
+                if (!r.Fixed(n) && tri_Distance(r.Position(n), p) < nearest) nearest = tri_Distance(r.Position(n), p), best = n;
             double t = 0.0;
             const double d = SegmentDistance(p, r.Position(x), r.Position(y), &t);
             if (d < sideDistance) sideDistance = d, side = {x, y}, along = t;
@@ -297,7 +224,7 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
             std::vector<int> next = r.BoundaryNeighbours(n);
             if (next.empty()) continue;
             std::sort(next.begin(), next.end(), [&](int a, int b) {
-                return Distance(r.Position(a), r.Position(n)) < Distance(r.Position(b), r.Position(n));
+                return tri_Distance(r.Position(a), r.Position(n)) < tri_Distance(r.Position(b), r.Position(n));
             });
             bool done = false;
             for (int m : next)
@@ -342,24 +269,6 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
 
     // The size wanted at a point: the element size inside (held on a curved face to the sag
     // limit), graded up from the seeds' spacing at the boundary.
-    std::vector<std::pair<tri_Vec3, double>> anchors;
-    for (std::size_t a = 0; a < points.size(); ++a) anchors.emplace_back(Of(points[a]), spacing[a]);
-    // Where the surface bends more inside than at its boundary (a loft's tight end), the sag
-    // limit holds there too, and a side turns the normal by no more than kTurn (on a radius far
-    // below the size the sag alone lets a side go round a third of the circle); down to a
-    // quarter of the size inside (towards a cone's apex the bend grows without end).
-    const auto want = [&](const tri_Vec3& x) {
-        double h = inside;
-        if (!planar && m_Sag > 0.0) {
-            double k1 = 0.0, k2 = 0.0;
-            m_Face->EvalPrincipalCurvature(At(x), k1, k2);
-            const double bend = std::max(std::fabs(k1), std::fabs(k2));
-            if (std::isfinite(bend) && bend > 0.0)
-                h = std::min(h, std::max(0.25 * inside, std::min(std::sqrt(8.0 * m_Sag * size / bend), kTurn / bend)));
-        }
-        for (const auto& [p, s] : anchors) h = std::min(h, s + kGrading * Distance(x, p));
-        return h;
-    };
     r.Remesh(want, kRemeshRounds);
     // The steps hold every triangle within 60 degrees of the surface; the few the boundary's
     // clean-up left past that and the repair could not bring back are kept up to 75 degrees
@@ -370,17 +279,5 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
         return false;
     }
 
-    std::vector<tri_Vec3> packed;
-    std::vector<int> renumber;
-    r.Pack(packed, m_Triangles, renumber);
-    if (m_Triangles.empty()) {
-        why = "the remeshed triangulation has no triangles";
-        return false;
-    }
-    for (const tri_Vec3& p : packed) m_Nodes.push_back(At(p));
-    m_OnBoundary.assign(m_Nodes.size(), 0);
-    for (int n : nodeOf) m_OnBoundary[static_cast<std::size_t>(renumber[static_cast<std::size_t>(n)])] = 1;
-    m_Sign = r.NormalSign();
-    m_Smallest = r.SmallestAngle();
-    return true;
+    return Finish(r, nodeOf, why);
 }

@@ -40,6 +40,15 @@ public:
     bool Run(std::vector<gsl_Point>& nodes, std::vector<std::array<int, 3>>& triangles, std::vector<char>& boundary,
              std::string& why);
 
+    // The face's one singular point where its parameter plane closes to a point (a cone's apex, a
+    // sphere's pole) and the face reaches it; false when it has none or more than one.
+    bool SingularPoint(gsl_Point& point) {
+        std::string why;
+        if (!FindApex(why)) return false;
+        point = m_Apex;
+        return true;
+    }
+
 private:
     // A point of the face in the polar plane and back.
     gsl_Point ToPlane(const gsl_Point& onFace) const;

@@ -1,0 +1,57 @@
+#pragma once
+// A face as the surface roads see it (tri_FineFaceRoad, tri_FrontFaceRoad): feet and normals on
+// its surface from the geometric model, through the surface's parameters (a plane's at once),
+// and the size a side wants at a point of it.
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "app/gsl/gsl_Point.h"
+#include "tri/impl/tri_SurfaceRemesher.h"
+
+class gml_FaceGI;
+
+inline tri_Vec3 tri_Of(const gsl_Point& p) { return {p.X(), p.Y(), p.Z()}; }
+inline gsl_Point tri_At(const tri_Vec3& p) { return gsl_Point(p[0], p[1], p[2]); }
+inline double tri_Distance(const tri_Vec3& a, const tri_Vec3& b) {
+    return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) + (a[2] - b[2]) * (a[2] - b[2]));
+}
+
+// The foot is not classified against the face: the roads keep their triangles turned along the
+// surface, so a node stays within the triangles round it, which cover the face; and the kernel's
+// classification costs as much as the rest of the meshing on a face of many edges. A virtual
+// face of several has no one parameter plane: its feet come from its own projection.
+class tri_FaceSurface : public tri_RemeshSurface {
+public:
+    explicit tri_FaceSurface(const gml_FaceGI& face);
+    bool Project(const tri_Vec3& point, tri_Vec3& foot) const override;
+    bool Normal(const tri_Vec3& point, tri_Vec3& normal) const override;
+
+private:
+    const gml_FaceGI& m_Face;
+    bool m_Plane = false;
+    tri_Vec3 m_Root{}, m_Normal{};
+};
+
+// The size a side wants at a point of a face: `inside` (the element size, held on a curved face to
+// the sag limit), held where the surface bends more than at its boundary to the sag limit too and
+// to a turn of the normal of at most half a radian per side (down to a quarter of `inside`:
+// towards a cone's apex the bend grows without end), and graded up from the spacing of the
+// boundary points at half a unit of size per unit of distance.
+class tri_FaceSizeField {
+public:
+    // The boundary points and, for each edge, its points in order (tri_FaceBoundaryPoints).
+    tri_FaceSizeField(const gml_FaceGI& face, double size, double sag, double inside, const std::vector<gsl_Point>& points,
+                      const std::vector<std::vector<int>>& chains);
+    double operator()(const tri_Vec3& x) const;
+    // Each boundary point's spacing: the distance to its nearest neighbour along its edges, at
+    // most the size.
+    const std::vector<double>& Spacing() const { return m_Spacing; }
+
+private:
+    const gml_FaceGI& m_Face;
+    double m_Size, m_Sag, m_Inside;
+    bool m_Planar;
+    std::vector<double> m_Spacing;
+    std::vector<std::pair<tri_Vec3, double>> m_Anchors;
+};

@@ -1,0 +1,31 @@
+#include "tri/impl/tri_SurfaceRoad.h"
+
+#include "tri/impl/tri_SurfaceRemesher.h"
+
+bool tri_SurfaceRoad::Start(double size, std::string& why) {
+    m_Nodes.clear();
+    m_Triangles.clear();
+    m_OnBoundary.clear();
+    if (!(size > 0.0)) {
+        why = "the element size is not positive";
+        return false;
+    }
+    return true;
+}
+
+bool tri_SurfaceRoad::Finish(const tri_SurfaceRemesher& r, const std::vector<int>& boundary, std::string& why) {
+    std::vector<tri_Vec3> packed;
+    std::vector<int> renumber;
+    r.Pack(packed, m_Triangles, renumber);
+    if (m_Triangles.empty()) {
+        why = "the remeshed triangulation has no triangles";
+        return false;
+    }
+    for (const tri_Vec3& p : packed) m_Nodes.emplace_back(p[0], p[1], p[2]);
+    m_OnBoundary.assign(m_Nodes.size(), 0);
+    for (int n : boundary)
+        if (renumber[static_cast<std::size_t>(n)] >= 0) m_OnBoundary[static_cast<std::size_t>(renumber[static_cast<std::size_t>(n)])] = 1;
+    m_Sign = r.NormalSign();
+    m_Smallest = r.SmallestAngle();
+    return true;
+}
