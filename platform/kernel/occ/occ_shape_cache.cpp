@@ -1,5 +1,6 @@
 // The cache of shapes already built for faces, edges and vertices (see occ_convert_detail.h).
 #include "kernel/occ/occ_convert_detail.h"
+#include "kernel/occ/occ_tshape_state.h"
 
 #include <unordered_set>
 
@@ -243,38 +244,25 @@ using occ_detail::members_of;
 
 struct occ_kept_shapes::entries {
     std::vector<ENTITY*> members;
-    std::unordered_map<const ENTITY*, occ_detail::cached_shape> copies;
+    std::unordered_map<const ENTITY*, occ_detail::cached_shape> kept;
+    occ_tshape_state state;
 };
 
+// The entries are kept as they are, sharing their shapes; what the engine may change in those
+// shapes is noted (occ_tshape_state), not copied: a deep copy of every operand's shapes at every
+// Boolean cost more, on a body of many faces, than the Boolean itself.
 occ_kept_shapes::occ_kept_shapes(const std::vector<BODY*>& bodies) : kept_(std::make_unique<entries>()) {
     std::unordered_set<const ENTITY*> seen;
     for (BODY* b : bodies)
         if (b && !b->is_deleted()) members_of(b, kept_->members, seen);
-    std::vector<std::pair<ENTITY*, const occ_detail::cached_shape*>> sources;
-    BRep_Builder bb;
-    TopoDS_Compound all;
-    bb.MakeCompound(all);
-    for (ENTITY* e : kept_->members)
-        if (const occ_detail::cached_shape* cs = occ_detail::cached(e)) {
-            sources.emplace_back(e, cs);
-            bb.Add(all, cs->shape);
-        }
-    if (sources.empty()) return;
     try {
-        // Geometry copied too: the copies share nothing the engine could change.
-        BRepBuilderAPI_Copy dup(all, Standard_True, Standard_False);
-        if (!dup.IsDone()) return;
-        auto copied = [&](const TopoDS_Shape& s) { return dup.ModifiedShape(s).Oriented(s.Orientation()); };
-        for (const auto& [e, cs] : sources) {
-            occ_detail::cached_shape out;
-            out.shape = copied(cs->shape);
-            out.flip = cs->flip;
-            out.deps = cs->deps;
-            for (const auto& [x, sh] : cs->subs) out.subs.emplace_back(x, copied(sh));
-            kept_->copies.emplace(e, std::move(out));
-        }
+        for (ENTITY* e : kept_->members)
+            if (const occ_detail::cached_shape* cs = occ_detail::cached(e)) {
+                kept_->state.add(cs->shape);
+                kept_->kept.emplace(e, *cs);
+            }
     } catch (const Standard_Failure&) {
-        kept_->copies.clear();   // nothing kept: restore() drops the entries
+        kept_->kept.clear();   // nothing kept: restore() drops the entries
     }
 }
 
@@ -282,13 +270,15 @@ occ_kept_shapes::~occ_kept_shapes() = default;
 
 void occ_kept_shapes::restore() {
     auto& c = occ_detail::shape_cache();
+    if (!kept_->kept.empty()) kept_->state.restore();
     for (ENTITY* e : kept_->members) {
-        auto k = kept_->copies.find(e);
-        if (k == kept_->copies.end() || e->is_deleted() || !occ_detail::deps_hold(e, k->second.deps)) {
+        auto k = kept_->kept.find(e);
+        if (k == kept_->kept.end() || e->is_deleted() || !occ_detail::deps_hold(e, k->second.deps)) {
             c.erase(e);
             continue;
         }
-        c[e] = std::move(k->second);
-        kept_->copies.erase(k);
+        c[e] = k->second;
     }
 }
+
+std::size_t occ_kept_shapes::noted_shapes() const { return kept_->state.size(); }
