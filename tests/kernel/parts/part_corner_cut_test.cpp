@@ -47,6 +47,27 @@ TopoDS_Shape solids_of(const TopoDS_Shape& s) {
     return c;
 }
 
+// The low eighth of a shape's bounding box, started just outside the part, so that none of its
+// faces lies on one of the part's: as the engine's box, and as our cuboid.
+struct corner {
+    double x0, y0, z0, dx, dy, dz;
+};
+corner corner_of(const TopoDS_Shape& shape) {
+    Bnd_Box bb;
+    BRepBndLib::Add(shape, bb);
+    double x0, y0, z0, x1, y1, z1;
+    bb.Get(x0, y0, z0, x1, y1, z1);
+    const double out = 1e-3;
+    return {x0 - out, y0 - out, z0 - out, (x1 - x0) / 2, (y1 - y0) / 2, (z1 - z0) / 2};
+}
+TopoDS_Shape engine_box(const corner& c) { return BRepPrimAPI_MakeBox(gp_Pnt(c.x0, c.y0, c.z0), c.dx, c.dy, c.dz).Shape(); }
+BODY* our_box(const corner& c) {
+    BODY* tool = nullptr;
+    EXPECT_TRUE(api_make_cuboid(c.dx, c.dy, c.dz, tool).ok());
+    EXPECT_TRUE(api_apply_transf(tool, translate_transf(SPAvector(c.x0 + c.dx / 2, c.y0 + c.dy / 2, c.z0 + c.dz / 2))).ok());
+    return tool;
+}
+
 struct part {
     const char* file;   // under the parts folder
 };
@@ -63,15 +84,10 @@ TEST_P(PartCornerCutTest, RemovesWhatTheEngineRemovesAndChecksClean) {
         GTEST_SKIP() << GetParam().file << " is not in " << parts_dir() << " (set CAE_PARTS_DIR to the shared parts)";
     const TopoDS_Shape shape = read_step(path);
     ASSERT_FALSE(shape.IsNull());
-    Bnd_Box bb;
-    BRepBndLib::Add(shape, bb);
-    double x0, y0, z0, x1, y1, z1;
-    bb.Get(x0, y0, z0, x1, y1, z1);
-    // The box starts just outside the part, so that none of its faces lies on one of the part's.
-    const double dx = (x1 - x0) / 2, dy = (y1 - y0) / 2, dz = (z1 - z0) / 2, out = 1e-3;
+    const corner c = corner_of(shape);
     // The engine's cut, on a shape read apart (its Booleans may change their arguments in place).
     const TopoDS_Shape engine_part = solids_of(read_step(path));
-    BRepAlgoAPI_Cut occ_cut(engine_part, BRepPrimAPI_MakeBox(gp_Pnt(x0 - out, y0 - out, z0 - out), dx, dy, dz).Shape());
+    BRepAlgoAPI_Cut occ_cut(engine_part, engine_box(c));
     ASSERT_TRUE(occ_cut.IsDone());
     ASSERT_TRUE(BRepCheck_Analyzer(occ_cut.Shape()).IsValid());
     const double part_volume = solids_volume(engine_part);
@@ -81,10 +97,7 @@ TEST_P(PartCornerCutTest, RemovesWhatTheEngineRemovesAndChecksClean) {
     BODY* body = nullptr;
     ASSERT_TRUE(api_body_from_host_shape(shape, body).ok());
     const double before = kernel_fixtures::volume_of(body);
-    BODY* tool = nullptr;
-    ASSERT_TRUE(api_make_cuboid(dx, dy, dz, tool).ok());
-    ASSERT_TRUE(api_apply_transf(tool, translate_transf(SPAvector(x0 - out + dx / 2, y0 - out + dy / 2, z0 - out + dz / 2))).ok());
-    const outcome o = api_boolean(tool, body, SUBTRACTION);
+    const outcome o = api_boolean(our_box(c), body, SUBTRACTION);
     ASSERT_TRUE(o.ok()) << "error " << o.error_number();
     EXPECT_NEAR(before - kernel_fixtures::volume_of(body), removed_occ, 1e-6 * part_volume);
     EXPECT_TRUE(kernel_fixtures::checks_clean(body));
@@ -125,12 +138,8 @@ TEST(PartCornerCut, OverlappingSolidsLoseWhatTheEnginesCutOfTheirFuseLoses) {
     for (TopExp_Explorer ex(fuse.Shape(), TopAbs_SOLID); ex.More(); ex.Next()) ++regions;
     ASSERT_LT(filled, solids_volume(shape));   // the solids do overlap
 
-    Bnd_Box bb;
-    BRepBndLib::Add(shape, bb);
-    double x0, y0, z0, x1, y1, z1;
-    bb.Get(x0, y0, z0, x1, y1, z1);
-    const double dx = (x1 - x0) / 2, dy = (y1 - y0) / 2, dz = (z1 - z0) / 2, out = 1e-3;
-    BRepAlgoAPI_Cut occ_cut(fuse.Shape(), BRepPrimAPI_MakeBox(gp_Pnt(x0 - out, y0 - out, z0 - out), dx, dy, dz).Shape());
+    const corner c = corner_of(shape);
+    BRepAlgoAPI_Cut occ_cut(fuse.Shape(), engine_box(c));
     ASSERT_TRUE(occ_cut.IsDone());
     const double removed_occ = filled - solids_volume(occ_cut.Shape());
     ASSERT_GT(removed_occ, 0.0);
@@ -143,10 +152,7 @@ TEST(PartCornerCut, OverlappingSolidsLoseWhatTheEnginesCutOfTheirFuseLoses) {
     EXPECT_EQ(cells.iteration_count(), regions);
     const double before = kernel_fixtures::volume_of(body);
     EXPECT_NEAR(before, filled, 1e-8 * filled);
-    BODY* tool = nullptr;
-    ASSERT_TRUE(api_make_cuboid(dx, dy, dz, tool).ok());
-    ASSERT_TRUE(api_apply_transf(tool, translate_transf(SPAvector(x0 - out + dx / 2, y0 - out + dy / 2, z0 - out + dz / 2))).ok());
-    const outcome o = api_boolean(tool, body, SUBTRACTION);
+    const outcome o = api_boolean(our_box(c), body, SUBTRACTION);
     ASSERT_TRUE(o.ok()) << "error " << o.error_number();
     EXPECT_NEAR(before - kernel_fixtures::volume_of(body), removed_occ, 1e-6 * filled);
 }
