@@ -243,8 +243,10 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, unif
     acis_check_interrupt("boolean");
     check_outcome(api_del_entity(src_tool));
     if (faults && (type == UNION || type == INTERSECTION || type == SUBTRACTION)) {
-        // The cells' refresh may change faces the result kept: a body with cells is checked whole.
-        *faults = ct_body_has_cells(target) ? body_faults(target) : changed_face_faults(target, blank_before);
+        // A face the cells' refresh changed after the result was applied is converted afresh
+        // for the check, and so is checked as a changed face: a body with cells is checked, as
+        // any other, where it changed.
+        *faults = changed_face_faults(target, blank_before);
         if (!faults->empty()) sys_error(kernel_err::BOOL_BAD_RESULT, blank);
     }
     return target;
