@@ -129,10 +129,11 @@ bool occ_edge_geometry(const TopoDS_Edge& edge, CURVE*& curve, bool& reversed, S
 EDGE* occ_make_edge(const TopoDS_Edge& edge);
 
 // The engine shapes kept for some bodies' faces, edges and vertices, as they were when this was
-// made (copies of their own), for an operation that hands them to the engine and may be rolled
-// back: the engine changes its operands in place (the face unification after a Boolean rewrites
-// p-curves of the faces it keeps), and the roll-back gives the entities back the stamps the kept
-// shapes are checked by. restore() puts the copies back; an entity that had none loses what the
+// made, for an operation that hands them to the engine and may be rolled back: the engine
+// changes its operands in place (tolerances widened, p-curves added, and a face unification that
+// fails half-way rewrites wires of the faces it keeps), and the roll-back gives the entities back
+// the stamps the kept shapes are checked by. restore() puts the shapes back in the state they
+// were noted in and the entries back in the cache; an entity that had none loses what the
 // operation left it. A shape rebuilt from the entities instead would measure differently where
 // it came from outside (its p-curves projected anew).
 class occ_kept_shapes {
@@ -142,6 +143,8 @@ public:
     occ_kept_shapes(const occ_kept_shapes&) = delete;
     occ_kept_shapes& operator=(const occ_kept_shapes&) = delete;
     void restore();
+    // How many engine shapes (TShapes) the keeping noted.
+    std::size_t noted_shapes() const;
 
 private:
     struct entries;

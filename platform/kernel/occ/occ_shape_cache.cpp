@@ -1,6 +1,8 @@
 // The cache of shapes already built for faces, edges and vertices (see occ_convert_detail.h).
 #include "kernel/occ/occ_convert_detail.h"
+#include "kernel/occ/occ_tshape_state.h"
 
+#include <memory>
 #include <unordered_set>
 
 #include <BRepBuilderAPI_Copy.hxx>
@@ -21,8 +23,11 @@ namespace occ_detail {
 
 namespace {
 
-std::unordered_map<const ENTITY*, cached_shape>& shape_cache() {
-    static std::unordered_map<const ENTITY*, cached_shape> c;
+// Entries are shared, never changed once stored: the roll-back keeps an entity's entry by holding
+// it, not by copying it.
+using cache_map = std::unordered_map<const ENTITY*, std::shared_ptr<const cached_shape>>;
+cache_map& shape_cache() {
+    static cache_map c;
     return c;
 }
 
@@ -109,7 +114,7 @@ void share_with_copies(const std::vector<std::pair<ENTITY*, ENTITY*>>& pairs) {
                 }
                 out.subs.emplace_back(it->second, copied(sh));
             }
-            if (whole) shape_cache()[copy_of[src]] = std::move(out);
+            if (whole) shape_cache()[copy_of[src]] = std::make_shared<const cached_shape>(std::move(out));
         }
     } catch (const Standard_Failure&) {
         // No entries: the copies are converted from their loops.
@@ -163,19 +168,19 @@ const cached_shape* cached(ENTITY* e) {
     auto& c = shape_cache();
     auto it = c.find(e);
     if (it == c.end()) return nullptr;
-    if (e->is_deleted() || !deps_hold(e, it->second.deps)) {
+    if (e->is_deleted() || !deps_hold(e, it->second->deps)) {
         c.erase(it);
         return nullptr;
     }
-    return &it->second;
+    return it->second.get();
 }
 
 // Whether the entry of an entity holds this shape and is still valid (nothing to store again).
 bool cache_holds(ENTITY* e, const TopoDS_Shape& shape, bool flip) {
     auto& c = shape_cache();
     auto it = c.find(e);
-    return it != c.end() && it->second.flip == flip && it->second.shape.IsEqual(shape) && !e->is_deleted() &&
-           deps_hold(e, it->second.deps);
+    return it != c.end() && it->second->flip == flip && it->second->shape.IsEqual(shape) && !e->is_deleted() &&
+           deps_hold(e, it->second->deps);
 }
 
 // Stores the shape of a face, edge or vertex with the shapes of its mapped edges and vertices
@@ -205,7 +210,7 @@ void store_cached(ENTITY* e, const TopoDS_Shape& shape, bool flip, const std::fu
             cs.subs.emplace_back(de, sub);
         }
     }
-    c[e] = std::move(cs);
+    c[e] = std::make_shared<const cached_shape>(std::move(cs));
 }
 
 }  // namespace occ_detail
@@ -243,38 +248,27 @@ using occ_detail::members_of;
 
 struct occ_kept_shapes::entries {
     std::vector<ENTITY*> members;
-    std::unordered_map<const ENTITY*, occ_detail::cached_shape> copies;
+    std::unordered_map<const ENTITY*, std::shared_ptr<const occ_detail::cached_shape>> kept;
+    occ_tshape_state state;
 };
 
+// The entries are held as they are, sharing their shapes; what the engine may change in those
+// shapes is noted (occ_tshape_state), not copied: a deep copy of every operand's shapes at every
+// Boolean cost more, on a body of many faces, than the Boolean itself. An entry that no longer
+// holds is kept all the same: restore() tells it by the entity's stamps.
 occ_kept_shapes::occ_kept_shapes(const std::vector<BODY*>& bodies) : kept_(std::make_unique<entries>()) {
     std::unordered_set<const ENTITY*> seen;
     for (BODY* b : bodies)
         if (b && !b->is_deleted()) members_of(b, kept_->members, seen);
-    std::vector<std::pair<ENTITY*, const occ_detail::cached_shape*>> sources;
-    BRep_Builder bb;
-    TopoDS_Compound all;
-    bb.MakeCompound(all);
-    for (ENTITY* e : kept_->members)
-        if (const occ_detail::cached_shape* cs = occ_detail::cached(e)) {
-            sources.emplace_back(e, cs);
-            bb.Add(all, cs->shape);
-        }
-    if (sources.empty()) return;
+    auto& c = occ_detail::shape_cache();
     try {
-        // Geometry copied too: the copies share nothing the engine could change.
-        BRepBuilderAPI_Copy dup(all, Standard_True, Standard_False);
-        if (!dup.IsDone()) return;
-        auto copied = [&](const TopoDS_Shape& s) { return dup.ModifiedShape(s).Oriented(s.Orientation()); };
-        for (const auto& [e, cs] : sources) {
-            occ_detail::cached_shape out;
-            out.shape = copied(cs->shape);
-            out.flip = cs->flip;
-            out.deps = cs->deps;
-            for (const auto& [x, sh] : cs->subs) out.subs.emplace_back(x, copied(sh));
-            kept_->copies.emplace(e, std::move(out));
-        }
+        for (ENTITY* e : kept_->members)
+            if (auto it = c.find(e); it != c.end()) {
+                kept_->state.add(it->second->shape);
+                kept_->kept.emplace(e, it->second);
+            }
     } catch (const Standard_Failure&) {
-        kept_->copies.clear();   // nothing kept: restore() drops the entries
+        kept_->kept.clear();   // nothing kept: restore() drops the entries
     }
 }
 
@@ -282,13 +276,15 @@ occ_kept_shapes::~occ_kept_shapes() = default;
 
 void occ_kept_shapes::restore() {
     auto& c = occ_detail::shape_cache();
+    if (!kept_->kept.empty()) kept_->state.restore();
     for (ENTITY* e : kept_->members) {
-        auto k = kept_->copies.find(e);
-        if (k == kept_->copies.end() || e->is_deleted() || !occ_detail::deps_hold(e, k->second.deps)) {
+        auto k = kept_->kept.find(e);
+        if (k == kept_->kept.end() || e->is_deleted() || !occ_detail::deps_hold(e, k->second->deps)) {
             c.erase(e);
             continue;
         }
-        c[e] = std::move(k->second);
-        kept_->copies.erase(k);
+        c[e] = k->second;
     }
 }
+
+std::size_t occ_kept_shapes::noted_shapes() const { return kept_->state.size(); }

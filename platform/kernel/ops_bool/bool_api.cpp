@@ -243,8 +243,10 @@ BODY* do_boolean(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, unif
     acis_check_interrupt("boolean");
     check_outcome(api_del_entity(src_tool));
     if (faults && (type == UNION || type == INTERSECTION || type == SUBTRACTION)) {
-        // The cells' refresh may change faces the result kept: a body with cells is checked whole.
-        *faults = ct_body_has_cells(target) ? body_faults(target) : changed_face_faults(target, blank_before);
+        // A face the cells' refresh changed after the result was applied is converted afresh
+        // for the check, and so is checked as a changed face: a body with cells is checked, as
+        // any other, where it changed.
+        *faults = changed_face_faults(target, blank_before);
         if (!faults->empty()) sys_error(kernel_err::BOOL_BAD_RESULT, blank);
     }
     return target;
@@ -338,18 +340,31 @@ void record_intersections(BODY* graph, const std::vector<FACE*>& faces) {
 // The Boolean in a bracket of its own (see do_boolean for the faults).
 outcome boolean_in_bracket(BODY* tool, BODY* blank, BOOL_TYPE type, NDBOOL_KEEP keep, BODY*& out, AcisOptions* ao,
                            std::vector<SPAbox>* faults) {
-    // The operands' shapes go to the engine, which changes them in place (the face unification
-    // rewrites p-curves of the faces it keeps): a refused Boolean gives them back as they were.
+    // The operands' shapes go to the engine, which changes them in place (tolerances widened,
+    // p-curves added, wires of faces a failed unification worked on): a refused or interrupted
+    // Boolean gives them back as they were.
     std::vector<BODY*> operands;
     if (is_live(tool) && is_live(blank) && tool != blank) operands = {tool, blank};
     unify_run unify;
     for (;;) {
-        // Made again for a second run: restore() hands the kept copies over.
+        // Noted again for a second run, on the shapes as the first one's restore left them.
         occ_kept_shapes kept(operands);
-        API_BEGIN
-            acis_version_span vs(ao ? ao->get_version() : nullptr);
-            out = do_boolean(tool, blank, type, keep, unify, faults);
-        API_END
+        // An interrupt leaves the bracket as an exception, after the roll-back: the shapes are
+        // given back on that road too.
+        auto run = [&] {
+            API_BEGIN
+                acis_version_span vs(ao ? ao->get_version() : nullptr);
+                out = do_boolean(tool, blank, type, keep, unify, faults);
+            API_END
+            return result;
+        };
+        outcome result;
+        try {
+            result = run();
+        } catch (...) {
+            kept.restore();
+            throw;
+        }
         if (!result.ok()) kept.restore();
         if (!unify.failed || unify.level == unify_none) return result;
         unify.level = unify.level == unify_faces_and_edges ? unify_edges : unify_none;

@@ -5,12 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <BRepCheck_Analyzer.hxx>
 #include <BRepCheck_ListOfStatus.hxx>
 #include <BRepCheck_Result.hxx>
-#include <BRepCheck_Shell.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Builder.hxx>
 #include <BRep_Tool.hxx>
@@ -136,6 +137,34 @@ int status_code(BRepCheck_Status s) {
         case BRepCheck_InvalidImbricationOfWires: return check_bad_topology;
         default: return check_bad_geometry;
     }
+}
+
+// Whether every edge of the given faces that two or more faces of the shell use is used as often
+// forward as reversed (each face as the shell holds it); an edge only one face uses is the shell's
+// border, told apart as a free edge.
+bool edges_used_both_ways(const TopoDS_Shell& shell, const std::unordered_set<const TopoDS_TShape*>& faces) {
+    struct uses {
+        int forward = 0, reversed = 0;
+    };
+    std::unordered_map<const TopoDS_TShape*, uses> edges;
+    std::vector<TopoDS_Shape> shell_faces;
+    for (TopoDS_Iterator it(shell); it.More(); it.Next()) {
+        shell_faces.push_back(it.Value());
+        if (!faces.count(it.Value().TShape().get())) continue;
+        for (TopExp_Explorer ex(it.Value(), TopAbs_EDGE); ex.More(); ex.Next())
+            if (!BRep_Tool::Degenerated(TopoDS::Edge(ex.Current()))) edges.emplace(ex.Current().TShape().get(), uses());
+    }
+    if (edges.empty()) return true;
+    for (const TopoDS_Shape& f : shell_faces)
+        for (TopExp_Explorer ex(f, TopAbs_EDGE); ex.More(); ex.Next()) {
+            auto u = edges.find(ex.Current().TShape().get());
+            if (u == edges.end()) continue;
+            if (ex.Current().Orientation() == TopAbs_FORWARD) ++u->second.forward;
+            else if (ex.Current().Orientation() == TopAbs_REVERSED) ++u->second.reversed;
+        }
+    for (const auto& [e, u] : edges)
+        if (u.forward + u.reversed >= 2 && u.forward != u.reversed) return false;
+    return true;
 }
 
 void check_occ(occ_body_converter& conv, ENTITY* ent, const TopoDS_Shape& s, ENTITY_LIST& bad, FILE* report,
@@ -276,14 +305,16 @@ void query_occ::check_changed_faces(BODY* body, const changed_parts& changed, EN
     }
     try {
         for (const auto& [f, s] : picked) check_occ(conv, f, s, bad, nullptr);
-        // An open shell is told by its free edges above; what else the engine finds in the way
-        // the shell's faces use their edges (an edge used the same way by two faces) counts.
+        // An open shell is told by its free edges above; what else counts is an edge of a face
+        // that changed used the same way by two faces of its shell. Only those edges are looked
+        // at: the engine's check of the shell's orientation goes over the whole shell, which on
+        // a body built Boolean by Boolean costs more than the Boolean.
+        std::unordered_set<const TopoDS_TShape*> changed_faces;
+        for (const auto& [f, s] : picked) changed_faces.insert(conv.shape_of(f).TShape().get());
         for (SHELL* sh : shells) {
             const TopoDS_Shape ss = conv.shape_of(sh);
             if (ss.IsNull() || ss.ShapeType() != TopAbs_SHELL) continue;
-            BRepCheck_Shell chk(TopoDS::Shell(ss));
-            const BRepCheck_Status st = chk.Orientation();
-            if (st != BRepCheck_NoError && st != BRepCheck_NotClosed) bad.add(sh);
+            if (!edges_used_both_ways(TopoDS::Shell(ss), changed_faces)) bad.add(sh);
         }
     } catch (const Standard_Failure&) {
         sys_error(kernel_err::CHECK_INSANE, body);

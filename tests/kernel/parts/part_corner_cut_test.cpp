@@ -12,6 +12,7 @@
 #include <ostream>
 #include <string>
 
+#include <BRepAlgoAPI_BuilderAlgo.hxx>
 #include <BRepAlgoAPI_Cut.hxx>
 #include <BRepBndLib.hxx>
 #include <BRepCheck_Analyzer.hxx>
@@ -19,11 +20,13 @@
 #include <BRep_Builder.hxx>
 #include <Bnd_Box.hxx>
 #include <TopExp_Explorer.hxx>
+#include <TopTools_ListOfShape.hxx>
 #include <TopoDS_Compound.hxx>
 
 #include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/host/host_body.h"
+#include "kernel/cells/ct_api.h"
 #include "kernel/kernel_api.h"
 #include "kernel/ops_bool/bool_api.h"
 #include "kernel/parts/step_parts.h"
@@ -44,6 +47,27 @@ TopoDS_Shape solids_of(const TopoDS_Shape& s) {
     return c;
 }
 
+// The low eighth of a shape's bounding box, started just outside the part, so that none of its
+// faces lies on one of the part's: as the engine's box, and as our cuboid.
+struct corner {
+    double x0, y0, z0, dx, dy, dz;
+};
+corner corner_of(const TopoDS_Shape& shape) {
+    Bnd_Box bb;
+    BRepBndLib::Add(shape, bb);
+    double x0, y0, z0, x1, y1, z1;
+    bb.Get(x0, y0, z0, x1, y1, z1);
+    const double out = 1e-3;
+    return {x0 - out, y0 - out, z0 - out, (x1 - x0) / 2, (y1 - y0) / 2, (z1 - z0) / 2};
+}
+TopoDS_Shape engine_box(const corner& c) { return BRepPrimAPI_MakeBox(gp_Pnt(c.x0, c.y0, c.z0), c.dx, c.dy, c.dz).Shape(); }
+BODY* our_box(const corner& c) {
+    BODY* tool = nullptr;
+    EXPECT_TRUE(api_make_cuboid(c.dx, c.dy, c.dz, tool).ok());
+    EXPECT_TRUE(api_apply_transf(tool, translate_transf(SPAvector(c.x0 + c.dx / 2, c.y0 + c.dy / 2, c.z0 + c.dz / 2))).ok());
+    return tool;
+}
+
 struct part {
     const char* file;   // under the parts folder
 };
@@ -60,15 +84,10 @@ TEST_P(PartCornerCutTest, RemovesWhatTheEngineRemovesAndChecksClean) {
         GTEST_SKIP() << GetParam().file << " is not in " << parts_dir() << " (set CAE_PARTS_DIR to the shared parts)";
     const TopoDS_Shape shape = read_step(path);
     ASSERT_FALSE(shape.IsNull());
-    Bnd_Box bb;
-    BRepBndLib::Add(shape, bb);
-    double x0, y0, z0, x1, y1, z1;
-    bb.Get(x0, y0, z0, x1, y1, z1);
-    // The box starts just outside the part, so that none of its faces lies on one of the part's.
-    const double dx = (x1 - x0) / 2, dy = (y1 - y0) / 2, dz = (z1 - z0) / 2, out = 1e-3;
+    const corner c = corner_of(shape);
     // The engine's cut, on a shape read apart (its Booleans may change their arguments in place).
     const TopoDS_Shape engine_part = solids_of(read_step(path));
-    BRepAlgoAPI_Cut occ_cut(engine_part, BRepPrimAPI_MakeBox(gp_Pnt(x0 - out, y0 - out, z0 - out), dx, dy, dz).Shape());
+    BRepAlgoAPI_Cut occ_cut(engine_part, engine_box(c));
     ASSERT_TRUE(occ_cut.IsDone());
     ASSERT_TRUE(BRepCheck_Analyzer(occ_cut.Shape()).IsValid());
     const double part_volume = solids_volume(engine_part);
@@ -78,10 +97,7 @@ TEST_P(PartCornerCutTest, RemovesWhatTheEngineRemovesAndChecksClean) {
     BODY* body = nullptr;
     ASSERT_TRUE(api_body_from_host_shape(shape, body).ok());
     const double before = kernel_fixtures::volume_of(body);
-    BODY* tool = nullptr;
-    ASSERT_TRUE(api_make_cuboid(dx, dy, dz, tool).ok());
-    ASSERT_TRUE(api_apply_transf(tool, translate_transf(SPAvector(x0 - out + dx / 2, y0 - out + dy / 2, z0 - out + dz / 2))).ok());
-    const outcome o = api_boolean(tool, body, SUBTRACTION);
+    const outcome o = api_boolean(our_box(c), body, SUBTRACTION);
     ASSERT_TRUE(o.ok()) << "error " << o.error_number();
     EXPECT_NEAR(before - kernel_fixtures::volume_of(body), removed_occ, 1e-6 * part_volume);
     EXPECT_TRUE(kernel_fixtures::checks_clean(body));
@@ -97,6 +113,49 @@ INSTANTIATE_TEST_SUITE_P(Parts, PartCornerCutTest,
                                            part{"s09o_bridge.step"}, part{"s11o_cube_cyl.stp"},
                                            part{"s12o_cube_rounded_1.stp"}, part{"i01o_m1.step"}, part{"i14o_s7.step"}),
                          [](const testing::TestParamInfo<part>& i) { return test_name(i.param.file); });
+
+// A file of solids that overlap (the current sensor's pins through its housing): the body holds
+// the space they fill, one 3-D cell per region of the engine's general fuse, and a corner cut
+// removes what the engine's cut of that fuse removes. The engine's own cut of the solids as read
+// is no measure here: an argument whose solids overlap is outside what its Booleans take (it
+// removes 21.5 of a corner the fuse loses 503 of), and the sum of the solids' volumes counts the
+// overlaps twice. (The body's shell of cells is not yet one the engine's check calls connected.)
+TEST(PartCornerCut, OverlappingSolidsLoseWhatTheEnginesCutOfTheirFuseLoses) {
+    kernel_fixtures::start_modeller();
+    const std::string path = parts_dir() + "/components/LEM_LTSR-NP.step";
+    if (!std::filesystem::is_regular_file(path)) GTEST_SKIP() << path << " is absent (set CAE_PARTS_DIR to the shared parts)";
+    const TopoDS_Shape shape = read_step(path);
+    ASSERT_FALSE(shape.IsNull());
+    TopTools_ListOfShape solids;
+    for (TopExp_Explorer ex(shape, TopAbs_SOLID); ex.More(); ex.Next()) solids.Append(ex.Current());
+    ASSERT_GT(solids.Extent(), 1);
+    BRepAlgoAPI_BuilderAlgo fuse;
+    fuse.SetArguments(solids);
+    fuse.Build();
+    ASSERT_TRUE(fuse.IsDone());
+    const double filled = solids_volume(fuse.Shape());
+    int regions = 0;
+    for (TopExp_Explorer ex(fuse.Shape(), TopAbs_SOLID); ex.More(); ex.Next()) ++regions;
+    ASSERT_LT(filled, solids_volume(shape));   // the solids do overlap
+
+    const corner c = corner_of(shape);
+    BRepAlgoAPI_Cut occ_cut(fuse.Shape(), engine_box(c));
+    ASSERT_TRUE(occ_cut.IsDone());
+    const double removed_occ = filled - solids_volume(occ_cut.Shape());
+    ASSERT_GT(removed_occ, 0.0);
+
+    BODY* body = nullptr;
+    ASSERT_TRUE(api_body_from_host_shape(shape, body).ok());
+    ENTITY_LIST bodies, cells;
+    bodies.add(body);
+    ASSERT_TRUE(api_ct_get_all_cells(bodies, cells).ok());
+    EXPECT_EQ(cells.iteration_count(), regions);
+    const double before = kernel_fixtures::volume_of(body);
+    EXPECT_NEAR(before, filled, 1e-8 * filled);
+    const outcome o = api_boolean(our_box(c), body, SUBTRACTION);
+    ASSERT_TRUE(o.ok()) << "error " << o.error_number();
+    EXPECT_NEAR(before - kernel_fixtures::volume_of(body), removed_occ, 1e-6 * filled);
+}
 
 }  // namespace
 

@@ -154,35 +154,46 @@ std::string part_name(const testing::TestParamInfo<const char*>& i) {
     return n;
 }
 
+// Under the sanitizers (CI's second pass, which may have two cores) the table runs the parts that
+// stand for each kind of fault it caught: a vertex off its edges (m2), one volume held as a solid,
+// a shell and loose faces (bridge), analytic faces (cube and cylinder), pieces of one cylinder
+// (s7), revolved faces held as B-splines (crystal), two separate volumes (barrel jack), solids that
+// overlap and become cells (LEM), circles across a periodic face's parameter cut (buzzer) and a
+// unification that failed half-way (FV1206). The normal pass runs every part.
 INSTANTIATE_TEST_SUITE_P(
     Shared, PartFilesTest,
-    ::testing::Values("i01o_m1.step", "i02o_m2.step", "i14o_s7.step", "s09o_bridge.step", "s11o_cube_cyl.stp",
-                      "s12o_cube_rounded_1.stp", "components/AG12864E.step",
-                      "components/BGA-100_11.0x11.0mm_Layout10x10_P1.0mm_Ball0.5mm_Pad0.4mm_NSMD.step",
-                      "components/Balun_Johanson_0896BM15A0001.step",
-                      "components/BarrelJack_CUI_PJ-063AH_Horizontal.step",
-                      "components/Bosch_LGA-8_2.5x2.5mm_P0.65mm_ClockwisePinNumbering.step",
-                      "components/CP_EIA-3528-21_Kemet-B.step", "components/Converter_ACDC_TRACO_TMLM-04_THT.step",
-                      "components/Crystal_HC33-U_Horizontal_1EP_style1.step",
-                      "components/DSUB-44-HD_Male_Horizontal_P2.29x1.98mm_EdgePinOffset9.40mm.step",
-                      "components/D_DO-35_SOD27_P5.08mm_Vertical_AnodeUp.step",
-                      "components/Filter_Mini-Circuits_FV1206-5.step", "components/Finder_34.81.step",
-                      "components/Johanson_2450AT43F0100.step", "components/LEM_LTSR-NP.step",
-                      "components/LQFP-32_7x7mm_P0.8mm.step", "components/L_0201_0603Metric.step",
-                      "components/MagneticBuzzer_StarMicronics_HMB-06_HMB-12.step",
-                      "components/PhoenixContact_GMSTB_2,5_6-GF-7,62_1x06_P7.62mm_Horizontal_ThreadedFlange.step",
-                      "components/PhoenixContact_MSTBA_2,5_6-G-5,08_1x06_P5.08mm_Horizontal.step",
-                      "components/PinHeader_2x12_P2.54mm_Vertical.step",
-                      "components/PinSocket_1x13_P1.27mm_Vertical_SMD_Pin1Right.step",
-                      "components/PinSocket_1x14_P1.00mm_Vertical_SMD_Pin1Left.step",
-                      "components/Pin_D1.1mm_L8.5mm_W2.5mm_FlatFork.step",
-                      "components/QFN-12-1EP_3x3mm_P0.5mm_EP1.65x1.65mm.step",
-                      "components/RV_Disc_D21.5mm_W8.4mm_P10mm.step",
-                      "components/R_Axial_Shunt_L22.2mm_W9.5mm_PS14.30mm_P25.40mm.step",
-                      "components/SW_DIP_SPSTx09_Slide_KingTek_DSHP09TJ_W5.25mm_P1.27mm_JPin.step",
-                      "components/TSSOP-30_4.4x7.8mm_P0.5mm.step",
-                      "components/TerminalBlock_Phoenix_MKDS-1,5-4_1x04_P5.00mm_Horizontal.step",
-                      "components/microSD_HC_Hirose_DM3D-SF.step"),
+    ::testing::ValuesIn(step_parts::for_this_build(
+        {"i01o_m1.step", "i02o_m2.step", "i14o_s7.step", "s09o_bridge.step", "s11o_cube_cyl.stp",
+         "s12o_cube_rounded_1.stp", "components/AG12864E.step",
+         "components/BGA-100_11.0x11.0mm_Layout10x10_P1.0mm_Ball0.5mm_Pad0.4mm_NSMD.step",
+         "components/Balun_Johanson_0896BM15A0001.step",
+         "components/BarrelJack_CUI_PJ-063AH_Horizontal.step",
+         "components/Bosch_LGA-8_2.5x2.5mm_P0.65mm_ClockwisePinNumbering.step",
+         "components/CP_EIA-3528-21_Kemet-B.step", "components/Converter_ACDC_TRACO_TMLM-04_THT.step",
+         "components/Crystal_HC33-U_Horizontal_1EP_style1.step",
+         "components/DSUB-44-HD_Male_Horizontal_P2.29x1.98mm_EdgePinOffset9.40mm.step",
+         "components/D_DO-35_SOD27_P5.08mm_Vertical_AnodeUp.step",
+         "components/Filter_Mini-Circuits_FV1206-5.step", "components/Finder_34.81.step",
+         "components/Johanson_2450AT43F0100.step", "components/LEM_LTSR-NP.step",
+         "components/LQFP-32_7x7mm_P0.8mm.step", "components/L_0201_0603Metric.step",
+         "components/MagneticBuzzer_StarMicronics_HMB-06_HMB-12.step",
+         "components/PhoenixContact_GMSTB_2,5_6-GF-7,62_1x06_P7.62mm_Horizontal_ThreadedFlange.step",
+         "components/PhoenixContact_MSTBA_2,5_6-G-5,08_1x06_P5.08mm_Horizontal.step",
+         "components/PinHeader_2x12_P2.54mm_Vertical.step",
+         "components/PinSocket_1x13_P1.27mm_Vertical_SMD_Pin1Right.step",
+         "components/PinSocket_1x14_P1.00mm_Vertical_SMD_Pin1Left.step",
+         "components/Pin_D1.1mm_L8.5mm_W2.5mm_FlatFork.step",
+         "components/QFN-12-1EP_3x3mm_P0.5mm_EP1.65x1.65mm.step",
+         "components/RV_Disc_D21.5mm_W8.4mm_P10mm.step",
+         "components/R_Axial_Shunt_L22.2mm_W9.5mm_PS14.30mm_P25.40mm.step",
+         "components/SW_DIP_SPSTx09_Slide_KingTek_DSHP09TJ_W5.25mm_P1.27mm_JPin.step",
+         "components/TSSOP-30_4.4x7.8mm_P0.5mm.step",
+         "components/TerminalBlock_Phoenix_MKDS-1,5-4_1x04_P5.00mm_Horizontal.step",
+         "components/microSD_HC_Hirose_DM3D-SF.step"},
+        {"i02o_m2.step", "i14o_s7.step", "s09o_bridge.step", "s11o_cube_cyl.stp",
+         "components/Crystal_HC33-U_Horizontal_1EP_style1.step", "components/BarrelJack_CUI_PJ-063AH_Horizontal.step",
+         "components/LEM_LTSR-NP.step", "components/MagneticBuzzer_StarMicronics_HMB-06_HMB-12.step",
+         "components/Filter_Mini-Circuits_FV1206-5.step"})),
     part_name);
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "kernel/parts/step_parts.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -43,6 +44,23 @@ std::string test_name(const std::string& file) {
     for (char& c : n)
         if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
     return n;
+}
+
+std::vector<const char*> for_this_build(std::initializer_list<const char*> all, std::initializer_list<const char*> sanitized) {
+    if (!kSanitized) return std::vector<const char*>(all);
+    std::vector<const char*> out;
+    for (const char* s : sanitized) {
+        bool listed = false;
+        for (const char* a : all) listed = listed || std::string(a) == s;
+        // A part of the subset that the whole table lacks is a slip in the table, not a part to
+        // run under the sanitizers alone (the tables are made before any test runs).
+        if (!listed) {
+            std::fprintf(stderr, "%s is in the sanitizers' subset but not in the table\n", s);
+            std::abort();
+        }
+        out.push_back(s);
+    }
+    return out;
 }
 
 }  // namespace step_parts

@@ -1,0 +1,199 @@
+// The noted in-place state of TShapes (see occ_tshape_state.h).
+#include "kernel/occ/occ_tshape_state.h"
+
+#include <unordered_set>
+#include <vector>
+
+#include <BRep_CurveRepresentation.hxx>
+#include <BRep_ListOfCurveRepresentation.hxx>
+#include <BRep_ListOfPointRepresentation.hxx>
+#include <BRep_PointRepresentation.hxx>
+#include <BRep_TEdge.hxx>
+#include <BRep_TFace.hxx>
+#include <BRep_TVertex.hxx>
+#include <Geom_Surface.hxx>
+#include <TopLoc_Location.hxx>
+#include <TopoDS_Builder.hxx>
+#include <TopoDS_Iterator.hxx>
+#include <TopoDS_TShape.hxx>
+#include <gp_Pnt.hxx>
+
+namespace {
+
+enum flag_bit : unsigned {
+    f_free = 1u << 0,
+    f_modified = 1u << 1,
+    f_checked = 1u << 2,
+    f_orientable = 1u << 3,
+    f_closed = 1u << 4,
+    f_infinite = 1u << 5,
+    f_convex = 1u << 6,
+    f_locked = 1u << 7,
+};
+
+unsigned flags_of(const TopoDS_TShape& t) {
+    unsigned f = 0;
+    if (t.Free()) f |= f_free;
+    if (t.Modified()) f |= f_modified;
+    if (t.Checked()) f |= f_checked;
+    if (t.Orientable()) f |= f_orientable;
+    if (t.Closed()) f |= f_closed;
+    if (t.Infinite()) f |= f_infinite;
+    if (t.Convex()) f |= f_convex;
+    if (t.Locked()) f |= f_locked;
+    return f;
+}
+
+void set_flags(TopoDS_TShape& t, unsigned f) {
+    t.Free((f & f_free) != 0);
+    t.Modified((f & f_modified) != 0);   // before Checked: marking modified clears it
+    t.Checked((f & f_checked) != 0);
+    t.Orientable((f & f_orientable) != 0);
+    t.Closed((f & f_closed) != 0);
+    t.Infinite((f & f_infinite) != 0);
+    t.Convex((f & f_convex) != 0);
+    t.Locked((f & f_locked) != 0);
+}
+
+// The sub-shapes as the TShape holds them (their own orientation and location).
+std::vector<TopoDS_Shape> children_of(const TopoDS_Shape& holder) {
+    std::vector<TopoDS_Shape> out;
+    for (TopoDS_Iterator it(holder, Standard_False, Standard_False); it.More(); it.Next()) out.push_back(it.Value());
+    return out;
+}
+
+struct edge_state {
+    double tol = 0.0;
+    bool same_parameter = false, same_range = false, degenerated = false;
+    // Copies: a representation's range and p-curves are set in place.
+    std::vector<Handle(BRep_CurveRepresentation)> curves;
+};
+
+struct vertex_state {
+    double tol = 0.0;
+    gp_Pnt pnt;
+    std::vector<std::pair<Handle(BRep_PointRepresentation), double>> points;
+};
+
+struct face_state {
+    double tol = 0.0;
+    Handle(Geom_Surface) surface;
+    TopLoc_Location location;
+    bool natural = false;
+};
+
+struct tshape_record {
+    Handle(TopoDS_TShape) tshape;
+    unsigned flags = 0;
+    std::vector<TopoDS_Shape> children;
+    std::unique_ptr<edge_state> edge;
+    std::unique_ptr<vertex_state> vertex;
+    std::unique_ptr<face_state> face;
+};
+
+// A shape of the TShape alone, forward and unlocated: the builder then adds and removes the
+// sub-shapes as they are stored.
+TopoDS_Shape holder_of(const Handle(TopoDS_TShape)& t) {
+    TopoDS_Shape h;
+    h.TShape(t);
+    h.Orientation(TopAbs_FORWARD);
+    return h;
+}
+
+bool same_children(const std::vector<TopoDS_Shape>& a, const std::vector<TopoDS_Shape>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (!a[i].IsEqual(b[i])) return false;
+    return true;
+}
+
+}  // namespace
+
+struct occ_tshape_state::records {
+    std::vector<tshape_record> list;
+    std::unordered_set<const TopoDS_TShape*> seen;
+};
+
+occ_tshape_state::occ_tshape_state() : r_(std::make_unique<records>()) {}
+occ_tshape_state::~occ_tshape_state() = default;
+
+std::size_t occ_tshape_state::size() const { return r_->list.size(); }
+
+void occ_tshape_state::add(const TopoDS_Shape& shape) {
+    if (shape.IsNull()) return;
+    std::vector<Handle(TopoDS_TShape)> todo{shape.TShape()};
+    while (!todo.empty()) {
+        Handle(TopoDS_TShape) t = todo.back();
+        todo.pop_back();
+        if (t.IsNull() || !r_->seen.insert(t.get()).second) continue;
+        tshape_record rec;
+        rec.tshape = t;
+        rec.flags = flags_of(*t);
+        rec.children = children_of(holder_of(t));
+        for (const TopoDS_Shape& c : rec.children) todo.push_back(c.TShape());
+        if (auto* e = dynamic_cast<BRep_TEdge*>(t.get())) {
+            rec.edge = std::make_unique<edge_state>();
+            rec.edge->tol = e->Tolerance();
+            rec.edge->same_parameter = e->SameParameter();
+            rec.edge->same_range = e->SameRange();
+            rec.edge->degenerated = e->Degenerated();
+            for (BRep_ListOfCurveRepresentation::Iterator it(e->Curves()); it.More(); it.Next())
+                rec.edge->curves.push_back(it.Value()->Copy());
+        } else if (auto* v = dynamic_cast<BRep_TVertex*>(t.get())) {
+            rec.vertex = std::make_unique<vertex_state>();
+            rec.vertex->tol = v->Tolerance();
+            rec.vertex->pnt = v->Pnt();
+            for (BRep_ListOfPointRepresentation::Iterator it(v->Points()); it.More(); it.Next())
+                rec.vertex->points.emplace_back(it.Value(), it.Value()->Parameter());
+        } else if (auto* f = dynamic_cast<BRep_TFace*>(t.get())) {
+            rec.face = std::make_unique<face_state>();
+            rec.face->tol = f->Tolerance();
+            rec.face->surface = f->Surface();
+            rec.face->location = f->Location();
+            rec.face->natural = f->NaturalRestriction();
+        }
+        r_->list.push_back(std::move(rec));
+    }
+}
+
+void occ_tshape_state::restore() const {
+    TopoDS_Builder bb;
+    for (const tshape_record& rec : r_->list) {
+        TopoDS_TShape& t = *rec.tshape;
+        TopoDS_Shape holder = holder_of(rec.tshape);
+        const std::vector<TopoDS_Shape> now = children_of(holder);
+        if (!same_children(now, rec.children)) {
+            t.Free(Standard_True);
+            for (const TopoDS_Shape& c : now) bb.Remove(holder, c);
+            for (const TopoDS_Shape& c : rec.children) bb.Add(holder, c);
+        }
+        if (rec.edge) {
+            auto& e = static_cast<BRep_TEdge&>(t);
+            e.Tolerance(rec.edge->tol);
+            e.SameParameter(rec.edge->same_parameter);
+            e.SameRange(rec.edge->same_range);
+            e.Degenerated(rec.edge->degenerated);
+            BRep_ListOfCurveRepresentation& curves = e.ChangeCurves();
+            curves.Clear();
+            // Copies again: the noted ones stay as they were for a later restore.
+            for (const Handle(BRep_CurveRepresentation)& c : rec.edge->curves) curves.Append(c->Copy());
+        } else if (rec.vertex) {
+            auto& v = static_cast<BRep_TVertex&>(t);
+            v.Tolerance(rec.vertex->tol);
+            v.Pnt(rec.vertex->pnt);
+            BRep_ListOfPointRepresentation& points = v.ChangePoints();
+            points.Clear();
+            for (const auto& [p, param] : rec.vertex->points) {
+                p->Parameter(param);
+                points.Append(p);
+            }
+        } else if (rec.face) {
+            auto& f = static_cast<BRep_TFace&>(t);
+            f.Tolerance(rec.face->tol);
+            f.Surface(rec.face->surface);
+            f.Location(rec.face->location);
+            f.NaturalRestriction(rec.face->natural);
+        }
+        set_flags(t, rec.flags);
+    }
+}
