@@ -170,6 +170,9 @@ const Case kCases[] = {
     // finer until none cross.
     {"components/TerminalBlock_Phoenix_MKDS-1,5-4_1x04_P5.00mm_Horizontal.step", ""},
     {"components/MagneticBuzzer_StarMicronics_HMB-06_HMB-12.step", ""},
+    // The part touches itself along a line (four faces meeting along one edge): the bridges pair
+    // the four triangles on each side there round it.
+    {"components/microSD_HC_Hirose_DM3D-SF.step", ""},
     // A known fault, not yet traced: its tetrahedra fill 2430 of the part's 2611 (the Delaunay
     // road's 2565, the quad-dominant road's 2524).
     {"components/RV_Disc_D21.5mm_W8.4mm_P10mm.step", "", "", "", 0.08},
@@ -190,9 +193,6 @@ const Case kCases[] = {
     {"components/Crystal_HC33-U_Horizontal_1EP_style1.step", "", kFaceFails},
     // Its faces mesh; the tetrahedra do not fill one of its cells.
     {"components/LEM_LTSR-NP.step", "", "error: volume mesh: cell "},
-    // The part touches itself along a line, four faces meeting along one edge: the bridges take
-    // no such surface.
-    {"components/microSD_HC_Hirose_DM3D-SF.step", "", "the surface is pinched: faces 146, 196, 210, 289"},
     // Its first failed face no longer ends the surface, and the faces after it (thousands of
     // short edges) keep the surface stage going for more than four minutes.
     {"components/BarrelJack_CUI_PJ-063AH_Horizontal.step", "", "", "the surface stage runs past four minutes"},
