@@ -218,6 +218,37 @@ void collect_faces(SHELL* s, std::vector<FACE*>& out) {
 
 // A face with material on both sides: it sits inside its lump's solid as an INTERNAL face.
 bool is_internal_face(const FACE* f) { return f->sides() == DOUBLE_SIDED && f->cont() == BOTH_INSIDE; }
+
+// The faces as shells of faces joined through shared edges, a shell per connected piece: the
+// faces between the cells of a lump lie in as many pieces as there are separate meetings of
+// cells, and the engine holds a shell whose faces do not all join for an invalid one.
+std::vector<TopoDS_Shell> connected_shells(const std::vector<TopoDS_Shape>& faces) {
+    std::vector<std::size_t> up(faces.size());
+    for (std::size_t i = 0; i < up.size(); ++i) up[i] = i;
+    auto root = [&](std::size_t i) {
+        while (up[i] != i) i = up[i] = up[up[i]];
+        return i;
+    };
+    std::unordered_map<const TopoDS_TShape*, std::size_t> first_face_of_edge;
+    for (std::size_t i = 0; i < faces.size(); ++i)
+        for (TopExp_Explorer ex(faces[i], TopAbs_EDGE); ex.More(); ex.Next()) {
+            if (BRep_Tool::Degenerated(TopoDS::Edge(ex.Current()))) continue;
+            const auto [at, fresh] = first_face_of_edge.emplace(ex.Current().TShape().get(), i);
+            if (!fresh) up[root(i)] = root(at->second);
+        }
+    BRep_Builder bb;
+    std::vector<TopoDS_Shell> out;
+    std::unordered_map<std::size_t, std::size_t> shell_of_root;
+    for (std::size_t i = 0; i < faces.size(); ++i) {
+        const auto [at, fresh] = shell_of_root.emplace(root(i), out.size());
+        if (fresh) {
+            out.emplace_back();
+            bb.MakeShell(out.back());
+        }
+        bb.Add(out[at->second], faces[i]);
+    }
+    return out;
+}
 }  // namespace
 
 TopoDS_Shape occ_converter_state::shell(SHELL* s) {
@@ -268,11 +299,10 @@ TopoDS_Shape occ_converter_state::shell(SHELL* s) {
     }
     sh.Closed(BRep_Tool::IsClosed(sh));
     if (any_internal && sh.Closed()) {
-        TopoDS_Shell in;
-        bb.MakeShell(in);
+        std::vector<TopoDS_Shape> in;
         for (FACE* f : faces)
-            if (is_internal_face(f)) bb.Add(in, find(f).Oriented(TopAbs_INTERNAL));
-        internal_shell[s] = in;
+            if (is_internal_face(f)) in.push_back(find(f).Oriented(TopAbs_INTERNAL));
+        internal_shell[s] = connected_shells(in);
     } else if (any_internal) {
         bb.MakeShell(sh);
         for (FACE* f : faces) bb.Add(sh, find(f));
@@ -311,7 +341,7 @@ TopoDS_Shape occ_converter_state::lump(LUMP* l) {
     std::vector<TopoDS_Shape> inner;
     for (SHELL* s = l->shell(); s; s = s->next()) {
         auto it = internal_shell.find(s);
-        if (it != internal_shell.end()) inner.push_back(it->second);
+        if (it != internal_shell.end()) inner.insert(inner.end(), it->second.begin(), it->second.end());
     }
     if (all_closed) {
         TopoDS_Solid so;
@@ -366,14 +396,14 @@ TopoDS_Shape occ_body_converter::to_shape(ENTITY* ent, bool world) {
         else if (is_LUMP(ent)) s = st.lump(static_cast<LUMP*>(ent));
         else if (is_SHELL(ent)) {
             s = st.shell(static_cast<SHELL*>(ent));
-            // With internal faces: the bounding shell and the shell of the internal faces.
+            // With internal faces: the bounding shell and the shells of the internal faces.
             auto it = st.internal_shell.find(static_cast<SHELL*>(ent));
             if (it != st.internal_shell.end()) {
                 BRep_Builder bb;
                 TopoDS_Compound co;
                 bb.MakeCompound(co);
                 bb.Add(co, s);
-                bb.Add(co, it->second);
+                for (const TopoDS_Shell& in : it->second) bb.Add(co, in);
                 s = co;
             }
         }

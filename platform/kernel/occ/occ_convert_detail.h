@@ -96,9 +96,9 @@ public:
     std::unordered_map<const BODY*, SPAtransf> body_tr;
     // The location of each rigidly placed body's shapes.
     std::unordered_map<const BODY*, TopLoc_Location> body_loc;
-    // Shells whose internal faces went into a separate shell (of INTERNAL faces) beside the
-    // bounding shell (the one mapped to the entity).
-    std::unordered_map<const SHELL*, TopoDS_Shell> internal_shell;
+    // Shells whose internal faces went into shells of their own (of INTERNAL faces, one per
+    // edge-connected piece) beside the bounding shell (the one mapped to the entity).
+    std::unordered_map<const SHELL*, std::vector<TopoDS_Shell>> internal_shell;
     // Replacements made while fixing faces (edges copied to take a seam p-curve ...).
     Handle(ShapeBuild_ReShape) ctx = new ShapeBuild_ReShape;
     // Whether the repair path ran (only then can ctx hold replacements).

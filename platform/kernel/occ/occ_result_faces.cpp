@@ -11,6 +11,7 @@
 #include <ElSLib.hxx>
 #include <Geom2d_Line.hxx>
 #include <Geom_Circle.hxx>
+#include <Geom_ElementarySurface.hxx>
 #include <Geom_ConicalSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
 #include <Geom_Line.hxx>
@@ -165,9 +166,12 @@ void result_apply::build_face(FACE* ent, const TopoDS_Face& f) {
     Handle(Geom_Surface) hs = BRep_Tool::Surface(f, loc);
     if (hs.IsNull()) occ_fail(ent);
     if (!loc.IsIdentity()) hs = Handle(Geom_Surface)::DownCast(hs->Transformed(loc.Transformation()));
+    // The face's parameter box bounds only a surface unbounded in a direction; planes, cones,
+    // spheres and tori need none, and the box is a walk over every loop of the face.
     double uv[4] = {0, 0, 0, 0};
-    BRepTools::UVBounds(f, uv[0], uv[1], uv[2], uv[3]);
-    std::unique_ptr<surface> s(make_surface_from_occ(hs, uv));
+    const bool elementary = !Handle(Geom_ElementarySurface)::DownCast(hs).IsNull();
+    if (!elementary) BRepTools::UVBounds(f, uv[0], uv[1], uv[2], uv[3]);
+    std::unique_ptr<surface> s(make_surface_from_occ(hs, elementary ? nullptr : uv));
     gp_Pnt p;
     gp_Dir n;
     bool reversed = (f.Orientation() == TopAbs_REVERSED) != (s->impl().nsign < 0);
@@ -215,7 +219,43 @@ void result_apply::build_face(FACE* ent, const TopoDS_Face& f) {
         if (c != it->second) return nullptr;   // the old loop is longer
         return l;
     };
+    auto take_loop = [&](LOOP* l) {
+        reused.insert(l);
+        live_.insert(l);
+        for (COEDGE* c : coedge_chain(l->start())) live_.insert(c);
+        if (prev) {
+            if (prev->next() != l) prev->set_next(l);
+        } else
+            first = l;
+        prev = l;
+    };
+    // A wire that is one of the face's loops as it was (every edge an edge of that loop, used
+    // the same way, as many as the loop has): taken from its edges alone, without walking the
+    // wire in order on the face. Seams and degenerate edges take the walk below.
+    auto unchanged_loop = [&](const TopoDS_Wire& w) -> LOOP* {
+        LOOP* l = nullptr;
+        std::size_t n = 0;
+        for (TopoDS_Iterator it(w); it.More(); it.Next(), ++n) {
+            if (it.Value().ShapeType() != TopAbs_EDGE) return nullptr;
+            const TopoDS_Edge& e = TopoDS::Edge(it.Value());
+            const TopAbs_Orientation o = e.Orientation();
+            if ((o != TopAbs_FORWARD && o != TopAbs_REVERSED) || BRep_Tool::Degenerated(e) || BRep_Tool::IsClosed(e, f))
+                return nullptr;
+            EDGE* ed = edge_for(e);
+            auto at = old_at.find(ed);
+            if (at == old_at.end()) return nullptr;
+            const REVBIT sense = ((o == TopAbs_FORWARD) != edge_flip_[key_of(e)]) ? FORWARD : REVERSED;
+            if (at->second->sense() != sense || (l && at->second->loop() != l)) return nullptr;
+            l = at->second->loop();
+        }
+        if (!l || reused.count(l) || coedge_chain(l->start()).size() != n) return nullptr;
+        return l;
+    };
     for (const TopoDS_Wire& w : wires) {
+        if (LOOP* l = unchanged_loop(w)) {
+            take_loop(l);
+            continue;
+        }
         std::vector<oriented_edge> kept;
         // A seam is used twice by the face; an edge on the cut that bounds the face only once
         // (a cut along the seam's iso-line) is a real boundary.
@@ -236,14 +276,7 @@ void result_apply::build_face(FACE* ent, const TopoDS_Face& f) {
             }
             if (uses.empty()) continue;
             if (LOOP* l = same_loop(uses)) {
-                reused.insert(l);
-                live_.insert(l);
-                for (COEDGE* c : coedge_chain(l->start())) live_.insert(c);
-                if (prev) {
-                    if (prev->next() != l) prev->set_next(l);
-                }
-                else first = l;
-                prev = l;
+                take_loop(l);
                 continue;
             }
             std::vector<COEDGE*> cs;

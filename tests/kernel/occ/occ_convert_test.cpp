@@ -362,6 +362,37 @@ TEST_F(OccConvertTest, LumpWithInternalFacesBecomesOneSolid) {
     EXPECT_NEAR(volume(s2), 1000.0, 1e-6);
 }
 
+TEST_F(OccConvertTest, InternalFacesApartGoInShellsOfTheirOwn) {
+    // The block [0,10] x [0,10] x [0,10] of three slabs in one lump, with internal faces at
+    // x = 4 and x = 6 that share no edge: the engine takes a shell only when its faces join.
+    BODY* b = kernel_fixtures::make_cuboid(4, 10, 10);
+    BODY* mid = kernel_fixtures::make_cuboid(2, 10, 10);
+    BODY* t = kernel_fixtures::make_cuboid(4, 10, 10);
+    ASSERT_TRUE(api_apply_transf(b, translate_transf(SPAvector(2, 5, 5))).ok());
+    ASSERT_TRUE(api_apply_transf(mid, translate_transf(SPAvector(5, 5, 5))).ok());
+    ASSERT_TRUE(api_apply_transf(t, translate_transf(SPAvector(8, 5, 5))).ok());
+    ASSERT_TRUE(api_boolean(mid, b, NONREG_UNION).ok());
+    ASSERT_TRUE(api_boolean(t, b, NONREG_UNION).ok());
+    ASSERT_NE(b->lump(), nullptr);
+    ASSERT_EQ(b->lump()->next(), nullptr);
+    ASSERT_EQ(internal_faces(b), 2);
+
+    occ_body_converter conv;
+    const TopoDS_Shape s = conv.to_shape(b);
+    EXPECT_EQ(conv.shape_of(b->lump()).ShapeType(), TopAbs_SOLID);
+    EXPECT_EQ(solid_faces(s).first, 2);
+    EXPECT_TRUE(BRepCheck_Analyzer(s).IsValid());
+    EXPECT_NEAR(volume(s), 1000.0, 1e-6);
+    ENTITY_LIST bad;
+    ASSERT_TRUE(api_check_entity(b, &bad).ok());
+    EXPECT_EQ(bad.iteration_count(), 0);
+    // The shell asked for alone: its bounding shell and a shell per piece of internal faces.
+    int shells = 0;
+    for (TopExp_Explorer ex(occ_body_converter().to_shape(b->lump()->shell()), TopAbs_SHELL); ex.More(); ex.Next())
+        ++shells;
+    EXPECT_EQ(shells, 3);
+}
+
 TEST_F(OccConvertTest, SheetFacesStillMakeNoSolid) {
     // A double-sided face with nothing inside (a sheet) leaves the lump a compound of shells.
     BODY* b = kernel_fixtures::make_cuboid(2, 2, 2);

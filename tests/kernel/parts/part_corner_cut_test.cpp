@@ -119,7 +119,8 @@ INSTANTIATE_TEST_SUITE_P(Parts, PartCornerCutTest,
 // removes what the engine's cut of that fuse removes. The engine's own cut of the solids as read
 // is no measure here: an argument whose solids overlap is outside what its Booleans take (it
 // removes 21.5 of a corner the fuse loses 503 of), and the sum of the solids' volumes counts the
-// overlaps twice. (The body's shell of cells is not yet one the engine's check calls connected.)
+// overlaps twice. The body checks clean before and after (its faces between cells once went to
+// the engine as one shell not connected through edges).
 TEST(PartCornerCut, OverlappingSolidsLoseWhatTheEnginesCutOfTheirFuseLoses) {
     // The engine's general fuse of its solids alone takes over a minute under the sanitizers;
     // the part tables of that build read and cut LEM through the kernel all the same.
@@ -155,9 +156,11 @@ TEST(PartCornerCut, OverlappingSolidsLoseWhatTheEnginesCutOfTheirFuseLoses) {
     EXPECT_EQ(cells.iteration_count(), regions);
     const double before = kernel_fixtures::volume_of(body);
     EXPECT_NEAR(before, filled, 1e-8 * filled);
+    EXPECT_TRUE(kernel_fixtures::checks_clean(body));
     const outcome o = api_boolean(our_box(c), body, SUBTRACTION);
     ASSERT_TRUE(o.ok()) << "error " << o.error_number();
     EXPECT_NEAR(before - kernel_fixtures::volume_of(body), removed_occ, 1e-6 * filled);
+    EXPECT_TRUE(kernel_fixtures::checks_clean(body));
 }
 
 }  // namespace

@@ -68,7 +68,7 @@ TEST_P(PartVolumesTest, EachVolumeIsOneClosedLump) {
         EXPECT_NEAR(got.front(), want.front(), 1e-9 * want.front());
 }
 
-// The host's body of the file and a copy of it check alike (the copy of a body whose cells were
+// The host's body of the file and a copy of it check clean alike (the copy of a body whose cells were
 // joined across an edge once lost the vertices its edges shared with the edge that went, and
 // failed the next Boolean).
 TEST_P(PartVolumesTest, ACopyOfTheHostBodyChecksAsTheBody) {
@@ -82,6 +82,9 @@ TEST_P(PartVolumesTest, ACopyOfTheHostBodyChecksAsTheBody) {
     ENTITY_LIST bad_body, bad_copy;
     ASSERT_TRUE(api_check_entity(body, &bad_body).ok());
     ASSERT_TRUE(api_check_entity(copy, &bad_copy).ok());
+    // Clean, the engine's check included: a lump whose faces between cells lie in several
+    // pieces once handed them to the engine as one shell of internal faces, not connected.
+    EXPECT_EQ(bad_body.iteration_count(), 0);
     EXPECT_EQ(bad_copy.iteration_count(), bad_body.iteration_count());
     EXPECT_NEAR(kernel_fixtures::volume_of(static_cast<BODY*>(copy)), kernel_fixtures::volume_of(body),
                 1e-9 * kernel_fixtures::volume_of(body));
