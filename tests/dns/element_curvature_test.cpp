@@ -318,6 +318,63 @@ TEST_F(Balancing, MatchingStartsFromCurvatureCountsAndGradedNeighbours) {
     }
 }
 
+// Closed edges come to at least three elements, four where a face on them is curved: the
+// cylinder's circles (length 4 pi) at part seeds giving them 1, 2, 3 and 6 elements, a free
+// circle of wire, and a circle whose fixed seed is the user's and stays.
+TEST_F(Balancing, ClosedEdgesGetEnoughElementsToBoundAFace) {
+    const dns_ElementDensity e(6);
+    struct Case {
+        double size;
+        int before, after;
+    };
+    for (const Case& k : {Case{20.0, 1, 4}, Case{8.0, 2, 4}, Case{4.2, 3, 4}, Case{2.0, 6, 6}}) {
+        SCOPED_TRACE(k.size);
+        Model m(dns_test::Cylinder(2.0, 5.0));
+        ASSERT_EQ(dns_test::SetPartSeed(m.Body(), k.size, 0.0, -1.0), 0);
+        std::vector<dns_EdgeDensity*> circles, lines;
+        for (gml_CoedgeGI* c : m.Coedges()) {
+            dns_EdgeDensity* d = dns_GetDensity(c) ? dns_GetDensity(c) : SeedFromControls(c);
+            ASSERT_NE(d, nullptr);
+            auto& list = c->StartVertex() == c->EndVertex() ? circles : lines;
+            if (std::find(list.begin(), list.end(), d) == list.end()) list.push_back(d);
+        }
+        ASSERT_EQ(circles.size(), 2u);
+        std::vector<int> lineCounts;
+        for (dns_EdgeDensity* d : lines) lineCounts.push_back(d->IntproNumElem());
+        for (dns_EdgeDensity* d : circles) ASSERT_EQ(d->IntproNumElem(), k.before);
+        EXPECT_EQ(e.FloorClosedEdges(m.Get()), k.after > k.before ? 2 : 0);
+        for (dns_EdgeDensity* d : circles) {
+            EXPECT_EQ(d->IntproNumElem(), k.after);
+            ASSERT_NE(d->GetIntproSeedPosns(), nullptr) << "the raised count's seeds are placed";
+        }
+        for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i]->IntproNumElem(), lineCounts[i]) << "open edges stay";
+        EXPECT_EQ(e.FloorClosedEdges(m.Get()), 0) << "nothing left to raise";
+    }
+    {
+        Model wire(dns_test::ArcWire(2.0, 0.0, 2.0 * M_PI));
+        ASSERT_EQ(dns_test::SetPartSeed(wire.Body(), 20.0, 0.0, -1.0), 0);
+        ASSERT_EQ(wire.Coedges().size(), 1u);
+        dns_EdgeDensity* d = SeedFromControls(wire.Coedges()[0]);
+        ASSERT_EQ(d->IntproNumElem(), 1);
+        EXPECT_EQ(e.FloorClosedEdges(wire.Get()), 1);
+        EXPECT_EQ(d->IntproNumElem(), 3) << "no curved face: three make a loop";
+    }
+    {
+        Model m(dns_test::Cylinder(2.0, 5.0));
+        ASSERT_EQ(dns_test::SetPartSeed(m.Body(), 20.0, 0.0, -1.0), 0);
+        gml_CoedgeGI* circle = nullptr;
+        for (gml_CoedgeGI* c : m.Coedges())
+            if (!circle && c->StartVertex() == c->EndVertex()) circle = c;
+        ASSERT_NE(circle, nullptr);
+        ASSERT_EQ(dns_test::SetEdgeSeed(circle->CaxRepresentation(), cax_SeedControls(2, SEED_FIXED, USER_CREATOR)), 0);
+        for (gml_CoedgeGI* c : m.Coedges())
+            if (!dns_GetDensity(c)) SeedFromControls(c);
+        ASSERT_EQ(dns_GetDensity(circle)->EDStatus(), SEED_FIXED);
+        EXPECT_EQ(e.FloorClosedEdges(m.Get()), 1) << "the other circle only";
+        EXPECT_EQ(dns_GetDensity(circle)->IntproNumElem(), 2);
+    }
+}
+
 TEST_F(Balancing, CurvatureRefinementSkipsPlanesAndUnseededCoedges) {
     const dns_ElementDensity e(6);
     {

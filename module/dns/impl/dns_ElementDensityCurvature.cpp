@@ -297,3 +297,37 @@ int dns_ElementDensity::GradeCountsAtVertices(const gml_GeometricModel& model, d
     }
     return raised;
 }
+
+namespace {
+
+// The fewest elements a closed edge takes: four when a face on it is curved, else three.
+int ClosedEdgeFloor(const gml_CoedgeGI* coedge) {
+    const gml_CoedgeGI* c = coedge;
+    for (int guard = 0; c && guard < kMaxLoopWalk; ++guard) {
+        if (const gml_FaceGI* face = c->GetFacePtr(); face && face->Type() != 1) return 4;
+        c = c->NextOnEdge();
+        if (c == coedge) break;
+    }
+    return 3;
+}
+
+}  // namespace
+
+int dns_ElementDensity::FloorClosedEdges(const gml_GeometricModel& model) const {
+    gml_GeometricModel::CompList edges;
+    const int count = model.GetEdgeCoedges(edges);
+    int raised = 0;
+    for (int i = 0; i < count; ++i) {
+        const auto* c = static_cast<const gml_CoedgeGI*>(edges[i]);
+        dns_EdgeDensity* d = dns_GetDensity(c);
+        if (!d || !(d->EdgeLength() > 0.0) || d->NumElem() == 0 || !c->StartVertex() || c->StartVertex() != c->EndVertex()) continue;
+        // A fixed count is the user's own: it stays, short as it may be.
+        if (d->EDStatus() == SEED_FIXED) continue;
+        const int least = ClosedEdgeFloor(c);
+        if (MatchCount(*d) >= least) continue;
+        d->SetIntproNumElem(least);
+        ++raised;
+        Poll(i, __LINE__);
+    }
+    return raised;
+}
