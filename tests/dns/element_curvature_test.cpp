@@ -318,10 +318,10 @@ TEST_F(Balancing, MatchingStartsFromCurvatureCountsAndGradedNeighbours) {
     }
 }
 
-// Closed edges come to at least three elements, four where a face on them is curved: the
-// cylinder's circles (length 4 pi) at part seeds giving them 1, 2, 3 and 6 elements, a free
-// circle of wire, and a circle whose fixed seed is the user's and stays.
-TEST_F(Balancing, ClosedEdgesGetEnoughElementsToBoundAFace) {
+// Edges come to elements that turn through at most a quarter turn each, closed edges to at least
+// three: the cylinder's circles (length 4 pi) at part seeds giving them 1, 2, 3 and 6 elements,
+// and a circle whose fixed seed is the user's and stays.
+TEST_F(Balancing, EdgesGetEnoughElementsForTheirTurn) {
     const dns_ElementDensity e(6);
     struct Case {
         double size;
@@ -342,22 +342,13 @@ TEST_F(Balancing, ClosedEdgesGetEnoughElementsToBoundAFace) {
         std::vector<int> lineCounts;
         for (dns_EdgeDensity* d : lines) lineCounts.push_back(d->IntproNumElem());
         for (dns_EdgeDensity* d : circles) ASSERT_EQ(d->IntproNumElem(), k.before);
-        EXPECT_EQ(e.FloorClosedEdges(m.Get()), k.after > k.before ? 2 : 0);
+        EXPECT_EQ(e.FloorEdgesToTheirTurn(m.Get()), k.after > k.before ? 2 : 0);
         for (dns_EdgeDensity* d : circles) {
             EXPECT_EQ(d->IntproNumElem(), k.after);
             ASSERT_NE(d->GetIntproSeedPosns(), nullptr) << "the raised count's seeds are placed";
         }
-        for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i]->IntproNumElem(), lineCounts[i]) << "open edges stay";
-        EXPECT_EQ(e.FloorClosedEdges(m.Get()), 0) << "nothing left to raise";
-    }
-    {
-        Model wire(dns_test::ArcWire(2.0, 0.0, 2.0 * M_PI));
-        ASSERT_EQ(dns_test::SetPartSeed(wire.Body(), 20.0, 0.0, -1.0), 0);
-        ASSERT_EQ(wire.Coedges().size(), 1u);
-        dns_EdgeDensity* d = SeedFromControls(wire.Coedges()[0]);
-        ASSERT_EQ(d->IntproNumElem(), 1);
-        EXPECT_EQ(e.FloorClosedEdges(wire.Get()), 1);
-        EXPECT_EQ(d->IntproNumElem(), 3) << "no curved face: three make a loop";
+        for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i]->IntproNumElem(), lineCounts[i]) << "straight edges stay";
+        EXPECT_EQ(e.FloorEdgesToTheirTurn(m.Get()), 0) << "nothing left to raise";
     }
     {
         Model m(dns_test::Cylinder(2.0, 5.0));
@@ -370,9 +361,28 @@ TEST_F(Balancing, ClosedEdgesGetEnoughElementsToBoundAFace) {
         for (gml_CoedgeGI* c : m.Coedges())
             if (!dns_GetDensity(c)) SeedFromControls(c);
         ASSERT_EQ(dns_GetDensity(circle)->EDStatus(), SEED_FIXED);
-        EXPECT_EQ(e.FloorClosedEdges(m.Get()), 1) << "the other circle only";
+        EXPECT_EQ(e.FloorEdgesToTheirTurn(m.Get()), 1) << "the other circle only";
         EXPECT_EQ(dns_GetDensity(circle)->IntproNumElem(), 2);
     }
+}
+
+// The floor of a wire's edge by its turn: a quarter turn a element, three on a closed edge.
+TEST_F(Balancing, EdgeFloorFollowsTheTurn) {
+    struct Case {
+        double a0, a1;  // the arc's angles (radians)
+        int least;
+    };
+    const double pi = std::acos(-1.0);
+    for (const Case& k : {Case{0, 2 * pi, 4}, Case{0, pi, 2}, Case{0, 0.5 * pi, 1}, Case{0, 0.6 * pi, 2}, Case{0, 1.6 * pi, 4}}) {
+        SCOPED_TRACE(k.a1);
+        Model wire(dns_test::ArcWire(2.0, k.a0, k.a1));
+        ASSERT_EQ(wire.Coedges().size(), 1u);
+        EXPECT_EQ(dns_EdgeFloor(*wire.Coedges()[0]), k.least);
+    }
+    const double a[3] = {0, 0, 0}, b[3] = {30, 0, 0};
+    Model line(dns_test::LineWire(a, b));
+    ASSERT_EQ(line.Coedges().size(), 1u);
+    EXPECT_EQ(dns_EdgeFloor(*line.Coedges()[0]), 1);
 }
 
 TEST_F(Balancing, CurvatureRefinementSkipsPlanesAndUnseededCoedges) {
