@@ -186,8 +186,9 @@ const Case kCases[] = {
     // Spline bands whose fine triangulation folds and on which the front finds no triangle at a
     // side's end.
     {"components/Crystal_HC33-U_Horizontal_1EP_style1.step", "", kFaceFails},
-    // Its faces mesh; the tetrahedra do not fill one of its cells.
-    {"components/LEM_LTSR-NP.step", "", "error: volume mesh: cell "},
+    // Its faces mesh and, with its circles at four elements or more, its surface has no
+    // triangle of no area; the tetrahedra of its cells then run past four minutes.
+    {"components/LEM_LTSR-NP.step", "", "", "the volume stage runs past four minutes"},
     // The part touches itself along a line, four faces meeting along one edge: the bridges take
     // no such surface.
     {"components/microSD_HC_Hirose_DM3D-SF.step", "", "the surface is pinched: faces 146, 196, 210, 289"},
