@@ -318,6 +318,73 @@ TEST_F(Balancing, MatchingStartsFromCurvatureCountsAndGradedNeighbours) {
     }
 }
 
+// Edges come to elements that turn through at most a quarter turn each, closed edges to at least
+// three: the cylinder's circles (length 4 pi) at part seeds giving them 1, 2, 3 and 6 elements,
+// and a circle whose fixed seed is the user's and stays.
+TEST_F(Balancing, EdgesGetEnoughElementsForTheirTurn) {
+    const dns_ElementDensity e(6);
+    struct Case {
+        double size;
+        int before, after;
+    };
+    for (const Case& k : {Case{20.0, 1, 4}, Case{8.0, 2, 4}, Case{4.2, 3, 4}, Case{2.0, 6, 6}}) {
+        SCOPED_TRACE(k.size);
+        Model m(dns_test::Cylinder(2.0, 5.0));
+        ASSERT_EQ(dns_test::SetPartSeed(m.Body(), k.size, 0.0, -1.0), 0);
+        std::vector<dns_EdgeDensity*> circles, lines;
+        for (gml_CoedgeGI* c : m.Coedges()) {
+            dns_EdgeDensity* d = dns_GetDensity(c) ? dns_GetDensity(c) : SeedFromControls(c);
+            ASSERT_NE(d, nullptr);
+            auto& list = c->StartVertex() == c->EndVertex() ? circles : lines;
+            if (std::find(list.begin(), list.end(), d) == list.end()) list.push_back(d);
+        }
+        ASSERT_EQ(circles.size(), 2u);
+        std::vector<int> lineCounts;
+        for (dns_EdgeDensity* d : lines) lineCounts.push_back(d->IntproNumElem());
+        for (dns_EdgeDensity* d : circles) ASSERT_EQ(d->IntproNumElem(), k.before);
+        EXPECT_EQ(e.FloorEdgesToTheirTurn(m.Get()), k.after > k.before ? 2 : 0);
+        for (dns_EdgeDensity* d : circles) {
+            EXPECT_EQ(d->IntproNumElem(), k.after);
+            ASSERT_NE(d->GetIntproSeedPosns(), nullptr) << "the raised count's seeds are placed";
+        }
+        for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i]->IntproNumElem(), lineCounts[i]) << "straight edges stay";
+        EXPECT_EQ(e.FloorEdgesToTheirTurn(m.Get()), 0) << "nothing left to raise";
+    }
+    {
+        Model m(dns_test::Cylinder(2.0, 5.0));
+        ASSERT_EQ(dns_test::SetPartSeed(m.Body(), 20.0, 0.0, -1.0), 0);
+        gml_CoedgeGI* circle = nullptr;
+        for (gml_CoedgeGI* c : m.Coedges())
+            if (!circle && c->StartVertex() == c->EndVertex()) circle = c;
+        ASSERT_NE(circle, nullptr);
+        ASSERT_EQ(dns_test::SetEdgeSeed(circle->CaxRepresentation(), cax_SeedControls(2, SEED_FIXED, USER_CREATOR)), 0);
+        for (gml_CoedgeGI* c : m.Coedges())
+            if (!dns_GetDensity(c)) SeedFromControls(c);
+        ASSERT_EQ(dns_GetDensity(circle)->EDStatus(), SEED_FIXED);
+        EXPECT_EQ(e.FloorEdgesToTheirTurn(m.Get()), 1) << "the other circle only";
+        EXPECT_EQ(dns_GetDensity(circle)->IntproNumElem(), 2);
+    }
+}
+
+// The floor of a wire's edge by its turn: a quarter turn a element, three on a closed edge.
+TEST_F(Balancing, EdgeFloorFollowsTheTurn) {
+    struct Case {
+        double a0, a1;  // the arc's angles (radians)
+        int least;
+    };
+    const double pi = std::acos(-1.0);
+    for (const Case& k : {Case{0, 2 * pi, 4}, Case{0, pi, 2}, Case{0, 0.5 * pi, 1}, Case{0, 0.6 * pi, 2}, Case{0, 1.6 * pi, 4}}) {
+        SCOPED_TRACE(k.a1);
+        Model wire(dns_test::ArcWire(2.0, k.a0, k.a1));
+        ASSERT_EQ(wire.Coedges().size(), 1u);
+        EXPECT_EQ(dns_EdgeFloor(*wire.Coedges()[0]), k.least);
+    }
+    const double a[3] = {0, 0, 0}, b[3] = {30, 0, 0};
+    Model line(dns_test::LineWire(a, b));
+    ASSERT_EQ(line.Coedges().size(), 1u);
+    EXPECT_EQ(dns_EdgeFloor(*line.Coedges()[0]), 1);
+}
+
 TEST_F(Balancing, CurvatureRefinementSkipsPlanesAndUnseededCoedges) {
     const dns_ElementDensity e(6);
     {

@@ -27,6 +27,11 @@ ips_MatchEdge Edge(int count, int status = kFree, bool systemFixed = false) {
     return e;
 }
 
+ips_MatchEdge Least(ips_MatchEdge e, int least) {
+    e.least = least;
+    return e;
+}
+
 // Faces as four side lists each, turned into the arrays of ips_MatchInput.
 struct Problem {
     std::vector<ips_MatchEdge> edges;
@@ -77,6 +82,9 @@ TEST(IpsIntervalMatch, OppositeSidesComeToAgree) {
         {"2 + 3 against 4", {Edge(2), Edge(3), Edge(4), Edge(4), Edge(4)}, {{{0, 1}, {3}, {2}, {4}}}, {}, 4, 5},
         {"two faces sharing edge 1", {Edge(3), Edge(5), Edge(7), Edge(4), Edge(4), Edge(4), Edge(4)},
          {{{0}, {3}, {1}, {4}}, {{1}, {5}, {2}, {6}}}, {}, 3, 7},
+        // Lowering the 2 is cheaper than raising the 1, unless 2 is the edge's floor (a half circle).
+        {"free 2 against free 1", {Edge(2), Edge(1), Edge(4), Edge(4)}, {{{0}, {2}, {1}, {3}}}, {1, 1, 4, 4}},
+        {"floor 2 against free 1", {Least(Edge(2), 2), Edge(1), Edge(4), Edge(4)}, {{{0}, {2}, {1}, {3}}}, {2, 2, 4, 4}},
         {"already matched", {Edge(6), Edge(2), Edge(4), Edge(6), Edge(4), Edge(2)}, {{{0}, {1, 2}, {3}, {4, 5}}},
          {6, 2, 4, 6, 4, 2}},
     };

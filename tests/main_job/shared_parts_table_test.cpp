@@ -179,20 +179,19 @@ const Case kCases[] = {
     // Its seeds now stay on its edges and every face meshes, but its tetrahedra are 16 times the
     // estimate from the seeds (1.5 million, 45 s in the volume stage).
     {"components/CP_EIA-3528-21_Kemet-B.step", "", "", "the tetrahedra are 16 times the estimate and take 45 s"},
-    // Known failures. Planes the boundary road and the fine road leave points on the edges of or
-    // put two nodes at one seed of, and on which the front finds no triangle at a side: thin
-    // strips between long single-element edges (face 372 of AG12864E).
-    {"components/AG12864E.step", "", kFaceFails},
-    // Pins whose end circles have too few seeds: a torus whose chains close into no loop, a plane
-    // of fewer than three boundary points, and cylinders of three seeds round on which every road
-    // leaves a triangle across the face.
-    {"components/Converter_ACDC_TRACO_TMLM-04_THT.step", "", kFaceFails},
-    {"components/DSUB-44-HD_Male_Horizontal_P2.29x1.98mm_EdgePinOffset9.40mm.step", "", kFaceFails},
+    // Pins whose end circles took one or two elements at the coarse size, now four.
+    {"components/Converter_ACDC_TRACO_TMLM-04_THT.step", ""},
+    {"components/DSUB-44-HD_Male_Horizontal_P2.29x1.98mm_EdgePinOffset9.40mm.step", ""},
+    // Known failures. Its faces mesh since its half rings' half circles keep two elements; the
+    // surface keeps triangles of no area (three nodes of one short straight edge) that the
+    // tetrahedra do not take.
+    {"components/AG12864E.step", "", "error: volume mesh: "},
     // Spline bands whose fine triangulation folds and on which the front finds no triangle at a
     // side's end.
     {"components/Crystal_HC33-U_Horizontal_1EP_style1.step", "", kFaceFails},
-    // Its faces mesh; the tetrahedra do not fill one of its cells.
-    {"components/LEM_LTSR-NP.step", "", "error: volume mesh: cell "},
+    // Its faces mesh and, with its circles at four elements or more, its surface has no
+    // triangle of no area; the tetrahedra of its cells then run past four minutes.
+    {"components/LEM_LTSR-NP.step", "", "", "the volume stage runs past four minutes"},
     // Its first failed face no longer ends the surface, and the faces after it (thousands of
     // short edges) keep the surface stage going for more than four minutes.
     {"components/BarrelJack_CUI_PJ-063AH_Horizontal.step", "", "", "the surface stage runs past four minutes"},
@@ -215,6 +214,7 @@ const Case kCases[] = {
     {"components/L_0201_0603Metric.step", "--quad"},
     {"components/Pin_D1.1mm_L8.5mm_W2.5mm_FlatFork.step", "--quad"},
     {"components/RV_Disc_D21.5mm_W8.4mm_P10mm.step", "--quad"},
+    {"components/Converter_ACDC_TRACO_TMLM-04_THT.step", "--quad"},
     {"i01o_m1.step", "--delaunay"},
     {"i02o_m2.step", "--delaunay"},
     {"i14o_s7.step", "--delaunay"},
@@ -227,6 +227,7 @@ const Case kCases[] = {
     {"components/Finder_34.81.step", "--delaunay"},
     {"components/L_0201_0603Metric.step", "--delaunay"},
     {"components/Pin_D1.1mm_L8.5mm_W2.5mm_FlatFork.step", "--delaunay"},
+    {"components/Converter_ACDC_TRACO_TMLM-04_THT.step", "--delaunay"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SharedParts, ::testing::ValuesIn(kCases), Name);

@@ -199,3 +199,6 @@ int dns_NumUserElemsInSide(gml_CoedgeList* side);
 void dns_SynchronizeSeeds(const gml_GeometricModel* model);
 // Rounds halves up (|integer part|, plus one for a fraction of at least 0.5), at least 1.
 int dns_RoundCount(double quotient);
+// The fewest elements the edge of the coedge takes: enough that none turns through more than a
+// quarter turn (a circle four, a half circle two), and three on a closed edge.
+int dns_EdgeFloor(const gml_CoedgeGI& coedge);

@@ -102,6 +102,14 @@ public:
     // faces, so a fine edge grades its neighbours, not the whole part; a ratio below 1 raises
     // nothing. Returns the edges raised.
     int GradeCountsAtVertices(const gml_GeometricModel& model, double ratio) const;
+    // Raises every edge to elements that each turn through at most a quarter turn, and a closed
+    // edge (its start vertex its end vertex) to at least three. A small circle at the coarse size
+    // takes one element, a single node on the loop, or two, a loop of two coincident sides:
+    // neither bounds a face. Three round a face that turns with the loop (a cylinder's end) make
+    // flat sides whose normals stand 60 degrees off the surface's at their nodes, at the limit of
+    // a triangle lying on the face. A half circle of one element spans its chord straight across
+    // a thin half ring beside it. Returns the edges raised.
+    int FloorEdgesToTheirTurn(const gml_GeometricModel& model) const;
 
     // --- originals of split edges
     // Copies user seeds of originals onto their pieces; a fixed seed's count is shared out.

@@ -13,6 +13,7 @@
 #include "dns/impl/dns_EdgeDensity.h"
 #include "dns/impl/dns_ElementDensity.h"
 #include "dns/impl/dns_ElementDensityInternal.h"
+#include "dns/impl/dns_Internal.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_CoedgeList.h"
 #include "gml/impl/gml_FaceGI.h"
@@ -294,6 +295,60 @@ int dns_ElementDensity::GradeCountsAtVertices(const gml_GeometricModel& model, d
         }
         mem_Free(coedges);
         Poll(f, __LINE__);
+    }
+    return raised;
+}
+
+namespace {
+
+constexpr int kTurnSamples = 64;
+constexpr double kQuarterTurn = 1.5707963267948966;
+
+// How far the coedge's tangent turns along it (radians), from the tangents at evenly spaced
+// parameters: 2 pi round a circle, pi along a half circle, 0 along a line.
+double Turn(const gml_CoedgeGI& c) {
+    if (c.Type() == 1) return 0.0;
+    double t0 = 0.0, t1 = 0.0;
+    dns_internal::Range(&c, t0, t1);
+    if (!(t1 != t0) || !std::isfinite(t0) || !std::isfinite(t1)) return 0.0;
+    double turn = 0.0;
+    gsl_Vector previous;
+    bool any = false;
+    for (int k = 0; k <= kTurnSamples; ++k) {
+        gsl_Vector v;
+        c.EvaluateTangent(v, t0 + (t1 - t0) * k / kTurnSamples);
+        const double length2 = v.SquaredLength();
+        if (!(length2 > 0.0) || !std::isfinite(length2)) continue;
+        v = v * (1.0 / std::sqrt(length2));
+        if (any) turn += std::acos(std::clamp(previous.Dot(v), -1.0, 1.0));
+        previous = v;
+        any = true;
+    }
+    return turn;
+}
+
+}  // namespace
+
+int dns_EdgeFloor(const gml_CoedgeGI& c) {
+    const int byTurn = static_cast<int>(std::ceil(Turn(c) / kQuarterTurn - 1e-6));
+    return std::max(c.StartVertex() && c.StartVertex() == c.EndVertex() ? 3 : 1, byTurn);
+}
+
+int dns_ElementDensity::FloorEdgesToTheirTurn(const gml_GeometricModel& model) const {
+    gml_GeometricModel::CompList edges;
+    const int count = model.GetEdgeCoedges(edges);
+    int raised = 0;
+    for (int i = 0; i < count; ++i) {
+        const auto* c = static_cast<const gml_CoedgeGI*>(edges[i]);
+        dns_EdgeDensity* d = dns_GetDensity(c);
+        if (!d || !(d->EdgeLength() > 0.0) || d->NumElem() == 0 || !c->StartVertex()) continue;
+        // A fixed count is the user's own: it stays, coarse as it may be.
+        if (d->EDStatus() == SEED_FIXED) continue;
+        const int least = dns_EdgeFloor(*c);
+        if (MatchCount(*d) >= least) continue;
+        d->SetIntproNumElem(least);
+        ++raised;
+        Poll(i, __LINE__);
     }
     return raised;
 }

@@ -57,6 +57,8 @@ int EdgeIndex(Problem& p, std::unordered_map<dns_EdgeDensity*, int>& index, cons
         e.userCount = d->NumElem();
         e.status = static_cast<int>(d->EDStatus());
         e.systemFixed = d->SystemFixed();
+        // A half circle matched down to one element would span its chord across the face.
+        e.least = dns_EdgeFloor(*coedge);
         p.edges.push_back(e);
         const gml_GeometricModel* model = coedge->Model();
         p.edgeIds.push_back(model ? model->CoedgeToEdge(static_cast<unsigned>(coedge->GetGCIndex())) : it->second);

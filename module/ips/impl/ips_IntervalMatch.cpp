@@ -158,9 +158,9 @@ std::unique_ptr<ips_Model> ips_IntervalMatch::BuildProgram(const Group& group, b
         if (Fixed(e))
             model->SetBounds(i, e.count, e.count);
         else if (e.status == 2)
-            model->SetLowerBound(i, std::max(e.userCount, 1));
+            model->SetLowerBound(i, std::max({e.userCount, e.least, 1}));
         else
-            model->SetLowerBound(i, 1);
+            model->SetLowerBound(i, std::max(e.least, 1));
     }
 
     int next = n;

@@ -25,6 +25,8 @@ struct ips_MatchEdge {
     int userCount = 1;
     int status = 1;
     bool systemFixed = false;
+    // The fewest elements a count that may change takes (a curved edge's floor).
+    int least = 1;
 };
 
 struct ips_MatchInput {

@@ -210,6 +210,9 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction, double
 
     // Curved edges at their curvature's count before the matching starts from the counts.
     densities.HoldCountsToCurvature(model);
+    // A small circle (a pin's end) or a half circle at the coarse size takes one or two elements
+    // and bounds no face, or cuts across the face it bounds.
+    densities.FloorEdgesToTheirTurn(model);
     // A straight edge beside them at the coarse size (the seam of a small hole) would leave long
     // thin triangles on the curved face and flat tetrahedra against it that no flip or node move
     // mends: graded to three times its neighbours' elements.
