@@ -70,10 +70,10 @@ struct FaceResult {
     // triangles' boundary or one is folded: the face is then meshed as triangles.
     bool MakeQuads(std::string& why) {
         if (!qmorph) return true;
-        const auto before = FreeSides(*refiner, FaceElements(*refiner, nullptr));
+        const auto before = FreeSides(FaceNodes(*refiner), FaceElements(*refiner, nullptr));
         complete = qmorph->QMorph(true);
         qmorph->SmoothAndCleanup(true);
-        why = QuadFaceFault(*refiner, *qmorph, before);
+        why = QuadFaceFault(FaceNodes(*refiner), FaceElements(*refiner, qmorph), before);
         return why.empty();
     }
 };

@@ -30,7 +30,7 @@ namespace {
 // By side (the smaller end first): how many triangles have it, and how many run it from the
 // smaller end; a quad split as the tetrahedra see it. In floats, as the surface joins the faces'
 // nodes.
-std::map<std::array<double, 6>, std::pair<int, int>> SideUses(const tri_MeshRefiner& refiner,
+std::map<std::array<double, 6>, std::pair<int, int>> SideUses(const std::vector<std::array<double, 3>>& nodes,
                                                               const std::vector<std::array<int, 4>>& elements) {
     std::map<std::array<double, 6>, std::pair<int, int>> uses;
     auto add = [&](const std::array<float, 3>& a, const std::array<float, 3>& b) {
@@ -45,8 +45,8 @@ std::map<std::array<double, 6>, std::pair<int, int>> SideUses(const tri_MeshRefi
         const int count = c[3] < 0 ? 3 : 4;
         std::array<std::array<float, 3>, 4> x;
         for (int k = 0; k < count; ++k) {
-            const gsl_Point& g = refiner.NodeCoord(c[static_cast<std::size_t>(k)]);
-            x[static_cast<std::size_t>(k)] = {float(g.X()), float(g.Y()), float(g.Z())};
+            const std::array<double, 3>& g = nodes[static_cast<std::size_t>(c[static_cast<std::size_t>(k)])];
+            x[static_cast<std::size_t>(k)] = {float(g[0]), float(g[1]), float(g[2])};
         }
         std::vector<std::array<int, 3>> triangles = {{0, 1, 2}};
         if (count == 4) {
@@ -62,22 +62,43 @@ std::map<std::array<double, 6>, std::pair<int, int>> SideUses(const tri_MeshRefi
 
 }  // namespace
 
-std::set<std::array<double, 6>> FreeSides(const tri_MeshRefiner& refiner, const std::vector<std::array<int, 4>>& elements) {
+std::vector<std::array<double, 3>> FaceNodes(const tri_MeshRefiner& refiner) {
+    std::vector<std::array<double, 3>> out(static_cast<std::size_t>(refiner.LastNode() + 1), {0.0, 0.0, 0.0});
+    for (int n = 0; n <= refiner.LastNode(); ++n)
+        if (refiner.Node(n)) {
+            const gsl_Point& p = refiner.NodeCoord(n);
+            out[static_cast<std::size_t>(n)] = {p.X(), p.Y(), p.Z()};
+        }
+    return out;
+}
+
+std::set<std::array<double, 6>> FreeSides(const std::vector<std::array<double, 3>>& nodes,
+                                          const std::vector<std::array<int, 4>>& elements) {
     std::set<std::array<double, 6>> out;
-    for (const auto& [side, n] : SideUses(refiner, elements))
+    for (const auto& [side, n] : SideUses(nodes, elements))
         if (n.first == 1) out.insert(side);
     return out;
 }
 
-std::string QuadFaceFault(const tri_MeshRefiner& refiner, const tri_QMorphMesher& qmorph,
+std::string QuadFaceFault(const std::vector<std::array<double, 3>>& nodes, const std::vector<std::array<int, 4>>& elements,
                           const std::set<std::array<double, 6>>& before) {
-    const std::vector<std::array<int, 4>> elements = FaceElements(refiner, &qmorph);
     if (elements.empty()) return "an element of the quad mesh has no corners";
-    // Inside, each side is two triangles', turned opposite ways: a node two corners stand at, or
-    // two quads on two sides of one node split along the same diagonal, leave the surface open.
+    // Two corners at one point (in floats, as the surface joins the nodes): the element is
+    // flat and the sides round it are not what they seem.
+    for (const auto& c : elements) {
+        const int count = c[3] < 0 ? 3 : 4;
+        for (int i = 0; i < count; ++i)
+            for (int j = i + 1; j < count; ++j) {
+                const auto &p = nodes[static_cast<std::size_t>(c[static_cast<std::size_t>(i)])],
+                           &q = nodes[static_cast<std::size_t>(c[static_cast<std::size_t>(j)])];
+                if (float(p[0]) == float(q[0]) && float(p[1]) == float(q[1]) && float(p[2]) == float(q[2]))
+                    return "an element has two corners at one point";
+            }
+    }
+    // Inside, each side is two triangles', turned opposite ways: two quads on two sides of one
+    // node, split along the same diagonal, leave the surface open.
     std::set<std::array<double, 6>> free;
-    for (const auto& [side, n] : SideUses(refiner, elements)) {
-        if (side[0] == side[3] && side[1] == side[4] && side[2] == side[5]) return "a quad has two corners at one point";
+    for (const auto& [side, n] : SideUses(nodes, elements)) {
         if (n.first == 1) free.insert(side);
         else if (n.first != 2 || n.second != 1) return "a side of the quads, split, is not shared by two triangles turned opposite ways";
     }
@@ -85,13 +106,8 @@ std::string QuadFaceFault(const tri_MeshRefiner& refiner, const tri_QMorphMesher
     int folded = 0;
     for (const auto& c : elements) {
         if (c[3] < 0) continue;
-        double xyz[4][3];
         const double* p[4];
-        for (int k = 0; k < 4; ++k) {
-            const gsl_Point& x = refiner.NodeCoord(c[static_cast<std::size_t>(k)]);
-            xyz[k][0] = x.X(), xyz[k][1] = x.Y(), xyz[k][2] = x.Z();
-            p[k] = xyz[k];
-        }
+        for (int k = 0; k < 4; ++k) p[k] = nodes[static_cast<std::size_t>(c[static_cast<std::size_t>(k)])].data();
         folded += QuadFolded(p) ? 1 : 0;
     }
     if (folded > 0) return std::to_string(folded) + " quad" + (folded > 1 ? "s" : "") + " folded";

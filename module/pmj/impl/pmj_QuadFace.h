@@ -15,9 +15,13 @@ class tri_QMorphMesher;
 // null: triangles only); the fourth corner of a triangle is -1.
 std::vector<std::array<int, 4>> FaceElements(const tri_MeshRefiner& refiner, const tri_QMorphMesher* qmorph);
 
+// The refiner's node coordinates by node id (a deleted node's are zero).
+std::vector<std::array<double, 3>> FaceNodes(const tri_MeshRefiner& refiner);
+
 // The sides that only one of the elements has, each by its ends' coordinates (the smaller end
 // first): the face's boundary as the neighbouring faces see it.
-std::set<std::array<double, 6>> FreeSides(const tri_MeshRefiner& refiner, const std::vector<std::array<int, 4>>& elements);
+std::set<std::array<double, 6>> FreeSides(const std::vector<std::array<double, 3>>& nodes,
+                                          const std::vector<std::array<int, 4>>& elements);
 
 // Whether a quad (corners in order) has a corner turned against its normal, the cross product of
 // its diagonals: folded or not convex, inverted for analysis.
@@ -48,7 +52,7 @@ bool SplitAlong02(const P* const p[4]) {
     return d02 <= d13;
 }
 
-// Why the quads of a face cannot stand (empty when they can): `before` is FreeSides of its
-// triangles before the QMorph mesher ran.
-std::string QuadFaceFault(const tri_MeshRefiner& refiner, const tri_QMorphMesher& qmorph,
+// Why the quad-dominant elements of a face cannot stand (empty when they can): `before` is
+// FreeSides of its triangles before the QMorph mesher ran.
+std::string QuadFaceFault(const std::vector<std::array<double, 3>>& nodes, const std::vector<std::array<int, 4>>& elements,
                           const std::set<std::array<double, 6>>& before);
