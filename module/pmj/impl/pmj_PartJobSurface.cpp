@@ -70,10 +70,16 @@ struct FaceResult {
     // triangles' boundary or one is folded: the face is then meshed as triangles.
     bool MakeQuads(std::string& why) {
         if (!qmorph) return true;
-        const auto before = FreeSides(FaceNodes(*refiner), FaceElements(*refiner, nullptr));
+        std::vector<std::array<int, 4>> elements;
+        FaceElements(*refiner, nullptr, elements);
+        const auto before = FreeSides(FaceNodes(*refiner), elements);
         complete = qmorph->QMorph(true);
         qmorph->SmoothAndCleanup(true);
-        why = QuadFaceFault(FaceNodes(*refiner), FaceElements(*refiner, qmorph), before);
+        if (!FaceElements(*refiner, qmorph, elements)) {
+            why = "an element of the quad mesh has no corners";
+            return false;
+        }
+        why = QuadFaceFault(FaceNodes(*refiner), elements, before);
         return why.empty();
     }
 };
@@ -582,8 +588,8 @@ private:
             const double xyz[3] = {p.X(), p.Y(), p.Z()};
             ids[static_cast<std::size_t>(n)] = join.Node(xyz);
         }
-        const std::vector<std::array<int, 4>> elements = FaceElements(*refiner, qmorph);
-        if (elements.empty()) throw JobError(name + "an element of the quad mesh has no corners");
+        std::vector<std::array<int, 4>> elements;
+        if (!FaceElements(*refiner, qmorph, elements)) throw JobError(name + "an element of the quad mesh has no corners");
         for (const std::array<int, 4>& corners : elements) {
             const int count = corners[3] < 0 ? 3 : 4;
             int v[4];

@@ -7,22 +7,22 @@
 #include "tri/impl/tri_QMorphElemInfo.h"
 #include "tri/impl/tri_QMorphMesher.h"
 
-std::vector<std::array<int, 4>> FaceElements(const tri_MeshRefiner& refiner, const tri_QMorphMesher* qmorph) {
-    std::vector<std::array<int, 4>> out;
+bool FaceElements(const tri_MeshRefiner& refiner, const tri_QMorphMesher* qmorph, std::vector<std::array<int, 4>>& out) {
+    out.clear();
     for (int e = 0; e <= refiner.LastElement(); ++e) {
         if (!refiner.Element(e)) continue;
         std::array<int, 4> corners = {-1, -1, -1, -1};
         if (qmorph) {
             const tri_QMorphElemInfo* info = qmorph->QElemInfo(e);
             if (info && info->Paired() && info->Partner() < e) continue;  // the quad came with its other half
-            if (!qmorph->ElemConnect(e, corners.data())) return {};
+            if (!qmorph->ElemConnect(e, corners.data())) return false;
             if (!(info && info->Paired())) corners[3] = -1;
         } else {
             for (int k = 0; k < 3; ++k) corners[static_cast<std::size_t>(k)] = refiner.ElemNode(e, k);
         }
         out.push_back(corners);
     }
-    return out;
+    return true;
 }
 
 namespace {
@@ -82,7 +82,6 @@ std::set<std::array<double, 6>> FreeSides(const std::vector<std::array<double, 3
 
 std::string QuadFaceFault(const std::vector<std::array<double, 3>>& nodes, const std::vector<std::array<int, 4>>& elements,
                           const std::set<std::array<double, 6>>& before) {
-    if (elements.empty()) return "an element of the quad mesh has no corners";
     // Two corners at one point (in floats, as the surface joins the nodes): the element is
     // flat and the sides round it are not what they seem.
     for (const auto& c : elements) {

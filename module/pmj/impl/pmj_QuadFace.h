@@ -11,9 +11,10 @@
 class tri_MeshRefiner;
 class tri_QMorphMesher;
 
-// The refiner's elements as corner lists, a quad once for its two triangles (qmorph may be
-// null: triangles only); the fourth corner of a triangle is -1.
-std::vector<std::array<int, 4>> FaceElements(const tri_MeshRefiner& refiner, const tri_QMorphMesher* qmorph);
+// The refiner's elements as corner lists in `out`, a quad once for its two triangles (qmorph
+// may be null: triangles only); the fourth corner of a triangle is -1. False when the QMorph
+// mesher gives an element no corners.
+bool FaceElements(const tri_MeshRefiner& refiner, const tri_QMorphMesher* qmorph, std::vector<std::array<int, 4>>& out);
 
 // The refiner's node coordinates by node id (a deleted node's are zero).
 std::vector<std::array<double, 3>> FaceNodes(const tri_MeshRefiner& refiner);
