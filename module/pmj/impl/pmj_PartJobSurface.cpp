@@ -10,6 +10,7 @@
 #include "pmj/impl/pmj_QuadFace.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -208,10 +209,14 @@ public:
             // again from fine facets, thinned, and at last from fine facets filled before their
             // edge nodes go.
             std::string why;
+            const std::array<std::size_t, 4> sizes = {partial.size(), delaunay.size(), fitted.size(), delaunayFailures.size()};
             bool done = MeshFace(f, face, size, fitFirst, m_Kind == kQuadDominant, join, lists, why);
             if (!done && m_Kind == kQuadDominant) {
                 // A face the QMorph mesher cannot do (it fails, leaves the boundary or folds a
-                // quad) is meshed as triangles rather than failing the part.
+                // quad) is meshed as triangles rather than failing the part; it is listed as the
+                // triangles' roads meshed it.
+                partial.resize(sizes[0]), delaunay.resize(sizes[1]), fitted.resize(sizes[2]);
+                delaunayFailures.resize(sizes[3]);
                 std::string asTriangles;
                 done = MeshFace(f, face, size, fitFirst, false, join, lists, asTriangles);
                 if (done) lists.triangles.push_back(f);
