@@ -345,6 +345,15 @@ void PrintSummary(const std::string& part, const JobFacts& facts, const std::str
                     "moved, %d flips and %d edge splits by the improver (worst before %.3g)\n",
                     quality.below02, 100.0 * quality.below02 / volume.Tets(), quality.below01, volume.improvedNodes,
                     volume.improverFlips, volume.improverSplits, volume.worstBeforeImproving);
+    if (quality.poorOnShortSides > 0) {
+        std::string faces;
+        for (const auto& [face, count] : quality.shortSideFaces)
+            faces += (faces.empty() ? "" : ", ") + std::to_string(face) + " (" + std::to_string(count) + ")";
+        std::printf("poor tetrahedra on short surface sides: %d of the %d below 0.2 have a surface element side under a "
+                    "quarter of their longest edge as their shortest (%d sides; the surface holds them there); most on "
+                    "faces %s\n",
+                    quality.poorOnShortSides, quality.below02, quality.shortSides, faces.c_str());
+    }
     std::printf("inverted: %d (C3D4 %d, S4 %d)\n", quality.inverted, quality.inverted - quality.invertedQuads,
                 quality.invertedQuads);
     // The solver's checks fail inside-out elements only (a linear tetrahedron has one Jacobian, so

@@ -279,6 +279,11 @@ struct SurfaceData {
     int holeCount = 0;
     double* holes = nullptr;
     double scale = 1.0;  // bounding-box diagonal
+    // Where the solid touches itself along an edge (PairPinchedSides): null when nowhere; else
+    // per node, 1 on such an edge (CheckNodes then turns it into offsets of its triangles, the
+    // triangles listed in pinchedTris).
+    int* pinchedAt = nullptr;
+    int* pinchedTris = nullptr;
 };
 
 const double* P(const Surface& s, int n) { return s.xyz + 3 * static_cast<std::size_t>(n); }
@@ -311,6 +316,56 @@ bool CheckFlat(const Surface& s, Fault& f) {
     return f.code == kFaultNone;
 }
 
+// An edge where the solid touches itself along a line: four triangle sides, two running each
+// way, two corners of material meeting there. Round the edge (from its low node to its high
+// one) a triangle running low to high has the material on its side of smaller angle, one
+// running high to low on its side of greater angle; so each high-to-low side is paired with the
+// next side round, which must run low to high. Pairing them otherwise would join the two
+// corners' surfaces across the empty wedges between them. False when the four do not alternate
+// or lie at no clear angles (a side along another), which stays an edge fault.
+bool PairPinchedSides(const Surface& s, const HalfEdge* sides, int* nb) {
+    const double *a = P(s, sides[0].a), *b = P(s, sides[0].b);
+    double e[3];
+    Sub(b, a, e);
+    const double len = Norm(e);
+    if (!(len > 0.0)) return false;
+    for (double& x : e) x /= len;
+    double u[3] = {0, 0, 0}, w[3];
+    double angle[4];
+    for (int k = 0; k < 4; ++k) {
+        const int side = sides[k].code >> 1;
+        const int* v = T(s, side / 3);
+        const int apex = v[(side % 3 + 2) % 3];
+        double r[3];
+        Sub(P(s, apex), a, r);
+        const double along = Dot(r, e);
+        for (int m = 0; m < 3; ++m) r[m] -= along * e[m];
+        const double rn = Norm(r);
+        if (!(rn > 1e-12 * len)) return false;
+        if (k == 0) {
+            for (int m = 0; m < 3; ++m) u[m] = r[m] / rn;
+            Cross(e, u, w);
+        }
+        angle[k] = std::atan2(Dot(r, w), Dot(r, u));
+        if (angle[k] < 0.0) angle[k] += 2.0 * M_PI;
+    }
+    int order[4] = {0, 1, 2, 3};
+    std::sort(order, order + 4, [&](int x, int y) { return angle[x] < angle[y]; });
+    for (int k = 1; k < 4; ++k)
+        if (!(angle[order[k]] - angle[order[k - 1]] > 1e-9)) return false;
+    if (!(2.0 * M_PI - angle[order[3]] + angle[order[0]] > 1e-9)) return false;
+    auto lowToHigh = [&](int k) { return (sides[order[k % 4]].code & 1) != 0; };
+    for (int k = 0; k < 4; ++k)
+        if (lowToHigh(k) == lowToHigh(k + 1)) return false;
+    for (int k = 0; k < 4; ++k) {
+        if (lowToHigh(k)) continue;
+        const int x = sides[order[k]].code >> 1, y = sides[order[(k + 1) % 4]].code >> 1;
+        nb[x] = y / 3;
+        nb[y] = x / 3;
+    }
+    return true;
+}
+
 bool CheckEdges(const Surface& s, Scratch& scratch, SurfaceData& d, Fault& f) {
     const int nt = s.triangleCount;
     HalfEdge* he = scratch.Get<HalfEdge>("tetkit_edges", 3 * static_cast<std::size_t>(nt));
@@ -335,6 +390,12 @@ bool CheckEdges(const Surface& s, Scratch& scratch, SurfaceData& d, Fault& f) {
             int x = he[i].code >> 1, y = he[i + 1].code >> 1;
             d.nb[x] = y / 3;
             d.nb[y] = x / 3;
+        } else if (j - i == 4 && PairPinchedSides(s, he + i, d.nb)) {
+            if (!d.pinchedAt) {
+                d.pinchedAt = scratch.Get<int>("tetkit_pinched_at", static_cast<std::size_t>(s.nodeCount) + 1);
+                std::fill(d.pinchedAt, d.pinchedAt + s.nodeCount + 1, 0);
+            }
+            d.pinchedAt[he[i].a] = d.pinchedAt[he[i].b] = 1;
         } else {
             if (f.code == kFaultNone) {
                 f.code = kFaultEdge;
@@ -362,17 +423,62 @@ bool CheckNodes(const Surface& s, Scratch& scratch, SurfaceData& d, Fault& f) {
             ++degree[v];
             if (first[v] < 0) first[v] = t;
         }
-    // Every node one fan of triangles.
-    for (int v = 0; v < nn; ++v) {
-        if (first[v] < 0) continue;
-        int t = first[v], steps = 0;
+    // Nodes on an edge where the solid touches itself: their triangles, listed, since such a node
+    // has a second fan that the walk from its first triangle does not reach.
+    int* pinchedAt = d.pinchedAt;
+    int* pinchedTris = nullptr;
+    if (pinchedAt) {
+        int total = 0;
+        for (int v = 0; v < nn; ++v) {
+            const int here = pinchedAt[v] ? degree[v] : 0;
+            pinchedAt[v] = total;
+            total += here;
+        }
+        pinchedAt[nn] = total;
+        pinchedTris = d.pinchedTris = scratch.Get<int>("tetkit_pinched_tris", total);
+        int* fill = scratch.Get<int>("tetkit_pinched_fill", nn);
+        std::copy(pinchedAt, pinchedAt + nn, fill);
+        for (int t = 0; t < nt; ++t)
+            for (int k = 0; k < 3; ++k) {
+                const int v = T(s, t)[k];
+                if (pinchedAt[v + 1] > pinchedAt[v]) pinchedTris[fill[v]++] = t;
+            }
+    }
+    // The fan of v from triangle `start`: its triangle count; `closed` when it comes round.
+    auto fan = [&](int v, int start, bool& closed) {
+        int t = start, steps = 0;
         do {
             const int* tv = T(s, t);
             int k = tv[0] == v ? 0 : tv[1] == v ? 1 : 2;
             t = d.nb[3 * t + k];
             ++steps;
-        } while (t >= 0 && t != first[v] && steps <= degree[v]);
-        if (steps != degree[v] || t != first[v]) {
+        } while (t >= 0 && t != start && steps <= degree[v]);
+        closed = t == start;
+        return steps;
+    };
+    auto inFan = [&](int v, int start, int t) {
+        int u = start;
+        for (int steps = 0; steps <= degree[v]; ++steps) {
+            if (u == t) return true;
+            const int* tv = T(s, u);
+            u = d.nb[3 * u + (tv[0] == v ? 0 : tv[1] == v ? 1 : 2)];
+            if (u < 0 || u == start) return false;
+        }
+        return false;
+    };
+    // Every node one fan of triangles, or two on an edge where the solid touches itself.
+    for (int v = 0; v < nn; ++v) {
+        if (first[v] < 0) continue;
+        bool closed = false;
+        int steps = fan(v, first[v], closed);
+        if (closed && steps < degree[v] && pinchedAt && pinchedAt[v + 1] > pinchedAt[v]) {
+            for (int i = pinchedAt[v]; i < pinchedAt[v + 1]; ++i) {
+                if (inFan(v, first[v], pinchedTris[i])) continue;
+                steps += fan(v, pinchedTris[i], closed);
+                break;
+            }
+        }
+        if (steps != degree[v] || !closed) {
             if (f.code == kFaultNone) {
                 f.code = kFaultNodeFans;
                 const int* tv = T(s, first[v]);
@@ -505,11 +611,38 @@ void FindShells(const Surface& s, Scratch& scratch, SurfaceData& d) {
     // Nesting: a shell inside an odd number of others bounds a cavity.
     d.enclosed = 0.0;
     for (int sh = 0; sh < shells; ++sh) {
-        const double* p = P(s, T(s, d.shellTris[d.shellStart[sh]])[0]);
+        // Probed at a triangle's centre: a node may lie on another shell, where the solid
+        // touches itself.
+        const int* tv = T(s, d.shellTris[d.shellStart[sh]]);
+        double p[3];
+        for (int k = 0; k < 3; ++k) p[k] = (P(s, tv[0])[k] + P(s, tv[1])[k] + P(s, tv[2])[k]) / 3.0;
         d.shellDepth[sh] = shells > 1 ? Depth(s, d, p, sh) : 0;
         double v = std::fabs(d.shellVolume[sh]);
         d.enclosed += d.shellDepth[sh] % 2 == 0 ? v : -v;
     }
+}
+
+// How many outer shells are one solid with another: the corners of a solid that touches itself
+// along an edge close each on their own, yet bound one volume.
+int JoinedAtPinches(const Surface& s, Scratch& scratch, const SurfaceData& d) {
+    if (!d.pinchedAt || !d.pinchedTris) return 0;
+    int* root = scratch.Get<int>("tetkit_shell_root", d.shellCount);
+    for (int sh = 0; sh < d.shellCount; ++sh) root[sh] = sh;
+    auto find = [&](int x) {
+        while (root[x] != x) x = root[x] = root[root[x]];
+        return x;
+    };
+    int joined = 0;
+    for (int v = 0; v < s.nodeCount; ++v)
+        for (int i = d.pinchedAt[v] + 1; i < d.pinchedAt[v + 1]; ++i) {
+            const int x = d.shellOf[d.pinchedTris[d.pinchedAt[v]]], y = d.shellOf[d.pinchedTris[i]];
+            if (d.shellDepth[x] % 2 != 0 || d.shellDepth[y] % 2 != 0) continue;
+            const int rx = find(x), ry = find(y);
+            if (rx == ry) continue;
+            root[rx] = ry;
+            ++joined;
+        }
+    return joined;
 }
 
 // A point inside every cavity, so that TetGen leaves it empty.
@@ -1069,6 +1202,7 @@ void Run(const Surface& s, const Options& o, Hooks& h, Result& r) {
         if (o.singleVolume) {
             int solids = 0;
             for (int sh = 0; sh < d.shellCount; ++sh) solids += d.shellDepth[sh] % 2 == 0;
+            solids -= JoinedAtPinches(s, scratch, d);
             if (solids > 1) {
                 r.status = kBadInput;
                 return;

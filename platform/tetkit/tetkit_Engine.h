@@ -4,7 +4,9 @@
 // A run fills the region bounded by a closed triangle surface with tetrahedra:
 //   1. The surface is checked in the calling process: every edge in exactly two triangles of
 //      opposite sense, every node a single fan (manifold), no zero-area or needle triangle, no
-//      repeated node. Shells are found, their enclosed volumes and nesting measured, and a hole
+//      repeated node. Where the solid touches itself along an edge (four triangles on it, two
+//      running each way, alternating round it), they are paired so that each pair bounds
+//      material, and the nodes along it have two fans. Shells are found, their enclosed volumes and nesting measured, and a hole
 //      point placed in every cavity (inner shells at odd depth stay empty).
 //   2. Two worker processes are forked; each runs TetGen only, on data prepared before the
 //      fork: one the self-intersection check (switch d), the other the boundary-preserving

@@ -173,6 +173,9 @@ const Case kCases[] = {
     // A curved face whose remesh on its surface left points on a straight edge (triangles of no
     // area there) goes to the front instead.
     {"components/LEM_LTSR-NP.step", ""},
+    // The part touches itself along a line (four faces meeting along one edge): the bridges pair
+    // the four triangles on each side there round it.
+    {"components/microSD_HC_Hirose_DM3D-SF.step", ""},
     // A known fault, not yet traced: its tetrahedra fill 2430 of the part's 2611 (the Delaunay
     // road's 2565, the quad-dominant road's 2524).
     {"components/RV_Disc_D21.5mm_W8.4mm_P10mm.step", "", "", "", 0.08},
@@ -191,9 +194,6 @@ const Case kCases[] = {
     // Spline bands whose fine triangulation folds and on which the front finds no triangle at a
     // side's end.
     {"components/Crystal_HC33-U_Horizontal_1EP_style1.step", "", kFaceFails},
-    // The part touches itself along a line, four faces meeting along one edge: the bridges take
-    // no such surface.
-    {"components/microSD_HC_Hirose_DM3D-SF.step", "", "the surface is pinched: faces 146, 196, 210, 289"},
     // Its first failed face no longer ends the surface, and the faces after it (thousands of
     // short edges) keep the surface stage going for more than four minutes.
     {"components/BarrelJack_CUI_PJ-063AH_Horizontal.step", "", "", "the surface stage runs past four minutes"},

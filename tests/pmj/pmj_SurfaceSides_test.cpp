@@ -1,5 +1,5 @@
 // Whether a surface is closed, and where it is pinched (the part touching itself along a line) rather
-// than open: the job names the faces either way, in different words.
+// than open: a pinched surface is closed, an open one names its faces.
 #include "pmj/impl/pmj_SurfaceSides.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +68,7 @@ TEST(PmjSurfaceSides, TellsClosedOpenAndPinchedSurfacesApart) {
         const SurfaceSides s = CheckSurfaceSides(c.triangles, c.faceOf);
         EXPECT_EQ(s.openFaces, c.open);
         EXPECT_EQ(s.pinchedFaces, c.pinched);
-        EXPECT_EQ(s.Closed(), c.open.empty() && c.pinched.empty());
+        EXPECT_EQ(s.Closed(), c.open.empty());
     }
 }
 

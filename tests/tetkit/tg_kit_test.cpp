@@ -114,7 +114,10 @@ TEST_F(TgKit, MeshesClosedSurfacesWithCavitiesLeftEmpty) {
     struct Case {
         const char* name;
         Surface s;
-    } cases[] = {{"cube", Cube(1)}, {"fine cube", Cube(6)}, {"cube with cavity", CubeWithCavity(4, 2)}};
+    } cases[] = {{"cube", Cube(1)},
+                 {"fine cube", Cube(6)},
+                 {"cube with cavity", CubeWithCavity(4, 2)},
+                 {"cubes touching along an edge", CubesAlongEdge(3)}};
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         Domain dom(c.s);
@@ -166,6 +169,8 @@ TEST_F(TgKit, BadSurfacesFailWithTheNodesAtTheFault) {
         {"hole", OpenCube(), 2, {}},
         {"node pushed through", PushedCube(), 2, {1}},
         {"slab 1e-11 thick", Slab(1e-11), 2, {}},
+        // Four sides on one edge that do not alternate round it bound no material pairwise.
+        {"cubes along an edge, one inside out", CubesAlongEdge(2, true), 2, {}},
     };
     // The hole: the nodes of the removed triangle's open edges.
     Surface open = OpenCube();
@@ -311,13 +316,23 @@ TEST_F(TgKit, ParametersByNameAndWhatTheySelect) {
         TG_Domain_Extract(&dom.d, dom.d.id);
         EXPECT_LE(dom.d.nodeCount, s.nodes() + 8);
     }
-    // Two separate solids are refused with Single_Volume and meshed without it.
-    Surface two = Join(Cube(1), Cube(1, 1.0, 3.0));
-    for (int single : {1, 0}) {
-        Domain dom(two);
-        TG_Mesh_Set_Int_Parameter("Single_Volume", single);
-        EXPECT_EQ(single ? 1 : 0, TG_Mesh_Domain(&dom.d, 0, 0, 2));
+    // Two separate solids are refused with Single_Volume and meshed without it; two corners of
+    // one solid touching along an edge are one volume.
+    struct Case {
+        const char* name;
+        Surface s;
+        int single, result;
+    } volumes[] = {{"two solids", Join(Cube(1), Cube(1, 1.0, 3.0)), 1, 1},
+                   {"two solids", Join(Cube(1), Cube(1, 1.0, 3.0)), 0, 0},
+                   {"touching along an edge", CubesAlongEdge(2), 1, 0},
+                   {"touching along an edge, and a third apart", Join(CubesAlongEdge(2), Cube(1, 1.0, 3.0)), 1, 1}};
+    for (auto& c : volumes) {
+        SCOPED_TRACE(c.name);
+        Domain dom(c.s);
+        TG_Mesh_Set_Int_Parameter("Single_Volume", c.single);
+        EXPECT_EQ(c.result, TG_Mesh_Domain(&dom.d, 0, 0, 2));
     }
+    TG_Mesh_Set_Int_Parameter("Single_Volume", 0);
     char sw[128];
     tetkit::Options o;
     tetkit::Switches(o, false, sw, sizeof sw);

@@ -253,7 +253,8 @@ SurfaceMesh PartJob::MeshSurface(SurfaceMesher& mesher, double elementSize) {
         return surface;
     }
     // A closed surface: every side of the boundary the tetrahedra will see (the quads split) is
-    // shared by exactly two triangles.
+    // shared by exactly two triangles, or, where the part touches itself along a line, by four
+    // of four faces (the tetrahedral bridges pair them round the line).
     std::vector<int> faceOf;
     const SurfaceSides sides = CheckSurfaceSides(surface.BoundaryTriangles(&faceOf), faceOf);
     auto names = [](const std::set<int>& faces) {
@@ -264,11 +265,6 @@ SurfaceMesh PartJob::MeshSurface(SurfaceMesher& mesher, double elementSize) {
     if (!sides.openFaces.empty())
         throw JobError("the surface mesh is not closed: element sides of " + names(sides.openFaces) +
                        " are not shared by exactly two elements");
-    if (!sides.pinchedFaces.empty())
-        throw JobError("the surface is pinched: " + names(sides.pinchedFaces) +
-                       " meet along one edge, where the part touches itself along a line (two corners of its solid "
-                       "against each other); the tetrahedral bridges take only a surface whose element sides are "
-                       "each shared by two elements");
     return surface;
 }
 

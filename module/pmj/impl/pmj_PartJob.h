@@ -172,6 +172,11 @@ struct QualityFacts {
     int jacobianBins[5] = {0, 0, 0, 0, 0};
     double minScaledJacobian = 1.0, meanScaledJacobian = 0.0;
     int below02 = 0, below01 = 0;  // tetrahedra of scaled Jacobian below 0.2 and below 0.1
+    // Of those below 0.2, the ones whose shortest edge is a surface side under a quarter of
+    // their longest (tet_ShortEdgeCensus: the surface bounds them), the distinct sides, and the
+    // faces of those sides with their counts, most first (at most five).
+    int poorOnShortSides = 0, shortSides = 0;
+    std::vector<std::pair<int, int>> shortSideFaces;
     int inverted = 0;          // tetrahedra of non-positive Jacobian and invertedQuads
     int invertedQuads = 0;     // quads with a corner turned against the others (folded or reflex)
     int solverFailures = 0;    // the solver's element checks

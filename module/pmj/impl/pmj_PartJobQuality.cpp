@@ -13,6 +13,7 @@
 #include "app/omu/omu_Varray.h"
 #include "gme/impl/gme_Mesh.h"
 #include "btr/impl/btr_Mesh.h"
+#include "tet/impl/tet_ShortEdgeCensus.h"
 
 QualityFacts PartJob::Evaluate(const SurfaceMesh& surface, const VolumeMesh* volume) {
     QualityFacts q;
@@ -110,6 +111,16 @@ QualityFacts PartJob::Evaluate(const SurfaceMesh& surface, const VolumeMesh* vol
             ++q.jacobianBins[std::min(4, std::max(0, static_cast<int>(j * 5.0)))];
         }
         q.meanScaledJacobian = volume->Tets() ? sum / volume->Tets() : 0.0;
+        // The volume's first nodes are the surface's (the bridges keep its order).
+        if (q.below02 > 0 && volume->xyz.size() >= surface.xyz.size() &&
+            std::equal(surface.xyz.begin(), surface.xyz.end(), volume->xyz.begin())) {
+            std::vector<int> faceOf;
+            const std::vector<int> triangles = surface.BoundaryTriangles(&faceOf);
+            const tet_ShortEdgeCensus census = tet_ShortEdgeCensus::Take(volume->xyz, volume->tets, triangles, faceOf);
+            q.poorOnShortSides = census.onShort;
+            q.shortSides = census.shortSides;
+            q.shortSideFaces.assign(census.faces.begin(), census.faces.begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(5, census.faces.size())));
+        }
     }
     std::partial_sort(all.begin(), all.begin() + std::min<std::size_t>(5, all.size()), all.end(),
                       [](const WorstElement& a, const WorstElement& b) { return a.shape < b.shape; });

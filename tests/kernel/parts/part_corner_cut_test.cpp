@@ -121,6 +121,9 @@ INSTANTIATE_TEST_SUITE_P(Parts, PartCornerCutTest,
 // removes 21.5 of a corner the fuse loses 503 of), and the sum of the solids' volumes counts the
 // overlaps twice. (The body's shell of cells is not yet one the engine's check calls connected.)
 TEST(PartCornerCut, OverlappingSolidsLoseWhatTheEnginesCutOfTheirFuseLoses) {
+    // The engine's general fuse of its solids alone takes over a minute under the sanitizers;
+    // the part tables of that build read and cut LEM through the kernel all the same.
+    if (kSanitized) GTEST_SKIP() << "the engine's fuse of LEM's solids is too slow under the sanitizers";
     kernel_fixtures::start_modeller();
     const std::string path = parts_dir() + "/components/LEM_LTSR-NP.step";
     if (!std::filesystem::is_regular_file(path)) GTEST_SKIP() << path << " is absent (set CAE_PARTS_DIR to the shared parts)";

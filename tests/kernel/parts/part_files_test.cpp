@@ -157,9 +157,11 @@ std::string part_name(const testing::TestParamInfo<const char*>& i) {
 // Under the sanitizers (CI's second pass, which may have two cores) the table runs the parts that
 // stand for each kind of fault it caught: a vertex off its edges (m2), one volume held as a solid,
 // a shell and loose faces (bridge), analytic faces (cube and cylinder), pieces of one cylinder
-// (s7), revolved faces held as B-splines (crystal), two separate volumes (barrel jack), solids that
-// overlap and become cells (LEM), circles across a periodic face's parameter cut (buzzer) and a
-// unification that failed half-way (FV1206). The normal pass runs every part.
+// (s7), revolved faces held as B-splines (crystal), two separate volumes (barrel jack), circles
+// across a periodic face's parameter cut (buzzer) and a unification that failed half-way
+// (FV1206). Solids that overlap and become cells (LEM) take about a minute a case there (the
+// engine's fuse on reading): the volumes table reads LEM through the kernel in that build. The
+// normal pass runs every part.
 INSTANTIATE_TEST_SUITE_P(
     Shared, PartFilesTest,
     ::testing::ValuesIn(step_parts::for_this_build(
@@ -192,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
          "components/microSD_HC_Hirose_DM3D-SF.step"},
         {"i02o_m2.step", "i14o_s7.step", "s09o_bridge.step", "s11o_cube_cyl.stp",
          "components/Crystal_HC33-U_Horizontal_1EP_style1.step", "components/BarrelJack_CUI_PJ-063AH_Horizontal.step",
-         "components/LEM_LTSR-NP.step", "components/MagneticBuzzer_StarMicronics_HMB-06_HMB-12.step",
+         "components/MagneticBuzzer_StarMicronics_HMB-06_HMB-12.step",
          "components/Filter_Mini-Circuits_FV1206-5.step"})),
     part_name);
 
