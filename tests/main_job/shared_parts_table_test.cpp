@@ -170,6 +170,9 @@ const Case kCases[] = {
     // finer until none cross.
     {"components/TerminalBlock_Phoenix_MKDS-1,5-4_1x04_P5.00mm_Horizontal.step", ""},
     {"components/MagneticBuzzer_StarMicronics_HMB-06_HMB-12.step", ""},
+    // A curved face whose remesh on its surface left points on a straight edge (triangles of no
+    // area there) goes to the front instead.
+    {"components/LEM_LTSR-NP.step", ""},
     // The part touches itself along a line (four faces meeting along one edge): the bridges pair
     // the four triangles on each side there round it.
     {"components/microSD_HC_Hirose_DM3D-SF.step", ""},
@@ -189,9 +192,6 @@ const Case kCases[] = {
     // Spline bands whose fine triangulation folds and on which the front finds no triangle at a
     // side's end.
     {"components/Crystal_HC33-U_Horizontal_1EP_style1.step", "", kFaceFails},
-    // Its faces mesh and, with its circles at four elements or more, its surface has no
-    // triangle of no area; the tetrahedra of its cells then run past four minutes.
-    {"components/LEM_LTSR-NP.step", "", "", "the volume stage runs past four minutes"},
     // Its first failed face no longer ends the surface, and the faces after it (thousands of
     // short edges) keep the surface stage going for more than four minutes.
     {"components/BarrelJack_CUI_PJ-063AH_Horizontal.step", "", "", "the surface stage runs past four minutes"},
@@ -215,6 +215,11 @@ const Case kCases[] = {
     {"components/Pin_D1.1mm_L8.5mm_W2.5mm_FlatFork.step", "--quad"},
     {"components/RV_Disc_D21.5mm_W8.4mm_P10mm.step", "--quad"},
     {"components/Converter_ACDC_TRACO_TMLM-04_THT.step", "--quad"},
+    // Faces whose quads open the surface (two quads round a node of two elements), fold or fail
+    // are meshed as triangles.
+    {"components/BGA-100_11.0x11.0mm_Layout10x10_P1.0mm_Ball0.5mm_Pad0.4mm_NSMD.step", "--quad"},
+    {"components/D_DO-35_SOD27_P5.08mm_Vertical_AnodeUp.step", "--quad", "", "", 0.15},
+    {"components/MagneticBuzzer_StarMicronics_HMB-06_HMB-12.step", "--quad"},
     {"i01o_m1.step", "--delaunay"},
     {"i02o_m2.step", "--delaunay"},
     {"i14o_s7.step", "--delaunay"},

@@ -22,32 +22,37 @@
 
 namespace {
 
+// The longest side k (from t[k] to t[k + 1]) of a triangle whose height over it is a millionth
+// of it or less, or -1 when the triangle is not that flat.
+int FlatSide(const btr_Mesh& mesh, const std::array<int, 3>& t) {
+    auto at = [&](int n) { return mesh.Node(n)->Coord(); };
+    int k = 0;
+    double longest = -1.0;
+    for (int j = 0; j < 3; ++j) {
+        const double l = at(t[j]).GetDistance(at(t[(j + 1) % 3]));
+        if (l > longest) longest = l, k = j;
+    }
+    const gsl_Point pa = at(t[k]), pb = at(t[(k + 1) % 3]), pm = at(t[(k + 2) % 3]);
+    const double u[3] = {pb.X() - pa.X(), pb.Y() - pa.Y(), pb.Z() - pa.Z()};
+    const double w[3] = {pm.X() - pa.X(), pm.Y() - pa.Y(), pm.Z() - pa.Z()};
+    const double c[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+    const double height = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) / std::max(longest, 1e-300);
+    return !(longest > 0.0) || height > 1e-6 * longest ? -1 : k;
+}
+
 // A triangle of three boundary nodes on one straight edge, the middle one a little inside the
 // chord of the others in the parameter plane, goes flat when its nodes are put at their seeds.
 // Its neighbour across the chord is split at the middle node instead, and the flat one goes.
 void DropFlatBoundaryTriangles(const btr_Mesh& mesh, const std::vector<char>& boundary,
                                std::vector<std::array<int, 3>>& triangles) {
-    auto at = [&](int n) { return mesh.Node(n)->Coord(); };
     for (std::size_t i = 0; i < triangles.size(); ++i) {
         const auto t = triangles[i];
         if (t[0] < 0 || !boundary[static_cast<std::size_t>(t[0])] || !boundary[static_cast<std::size_t>(t[1])] ||
             !boundary[static_cast<std::size_t>(t[2])])
             continue;
-        // The longest side a-b and the node m across it.
-        int k = 0;
-        double longest = -1.0;
-        for (int j = 0; j < 3; ++j) {
-            const double l = at(t[j]).GetDistance(at(t[(j + 1) % 3]));
-            if (l > longest) longest = l, k = j;
-        }
+        const int k = FlatSide(mesh, t);
+        if (k < 0) continue;
         const int a = t[k], b = t[(k + 1) % 3], m = t[(k + 2) % 3];
-        // The height of m over a-b, against the side: flat when a millionth of it.
-        const gsl_Point pa = at(a), pb = at(b), pm = at(m);
-        const double u[3] = {pb.X() - pa.X(), pb.Y() - pa.Y(), pb.Z() - pa.Z()};
-        const double w[3] = {pm.X() - pa.X(), pm.Y() - pa.Y(), pm.Z() - pa.Z()};
-        const double c[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
-        const double height = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) / std::max(longest, 1e-300);
-        if (!(longest > 0.0) || height > 1e-6 * longest) continue;
         // The neighbour across a-b runs b -> a.
         for (std::size_t o = 0; o < triangles.size(); ++o) {
             auto& n = triangles[o];
@@ -101,8 +106,17 @@ bool MeshOnSurface(const gml_FaceGI& face, double size, double sag, FreeFaceMesh
     }
     out.mesh = std::make_unique<btr_Mesh>(static_cast<int>(road.Nodes().size()), static_cast<int>(road.Triangles().size()));
     for (const gsl_Point& p : road.Nodes()) out.mesh->AddNode(new btr_Node(p.X(), p.Y(), p.Z()));
-    for (const auto& t : road.Triangles()) out.mesh->AddElement(new btr_Element(t[0], t[1], t[2]));
     out.boundary = road.OnBoundary();
+    const std::vector<std::array<int, 3>>& kept = road.Triangles();
+    // Points of the road left on a straight edge without being its boundary nodes make triangles
+    // of no area there, which no swap mends and the tetrahedra refuse: the next road goes.
+    const auto flat = std::count_if(kept.begin(), kept.end(), [&](const auto& t) { return FlatSide(*out.mesh, t) >= 0; });
+    if (flat > 0) {
+        why = std::to_string(flat) + " triangle" + (flat > 1 ? "s" : "") + " of no area";
+        out = FreeFaceMesh();
+        return false;
+    }
+    for (const auto& t : kept) out.mesh->AddElement(new btr_Element(t[0], t[1], t[2]));
     out.remeshed = true;
     return true;
 }

@@ -2,6 +2,7 @@
 #include "pmj/impl/pmj_PartJob.h"
 
 #include "pmj/impl/pmj_MeshRecords.h"
+#include "pmj/impl/pmj_QuadFace.h"
 
 #include <algorithm>
 #include <utility>
@@ -78,22 +79,11 @@ QualityFacts PartJob::Evaluate(const SurfaceMesh& surface, const VolumeMesh* vol
             k.largestAspectRatio = std::max(k.largestAspectRatio, aspect[i]);
             quads.push_back({"S4", i + 1, surface.faceOfQuad[static_cast<std::size_t>(i)], d, 0.0f});
         }
-        // A corner turned against the quad's normal (the cross product of its diagonals) makes
-        // the quad folded or not convex: inverted for analysis.
+        // A folded or not convex quad is inverted for analysis.
         for (int i = 0; i < surface.Quads(); ++i) {
             const float* p[4];
             for (int c = 0; c < 4; ++c) p[c] = &surface.xyz[3 * static_cast<std::size_t>(surface.quads[4 * i + c])];
-            double d1[3], d2[3];
-            for (int c = 0; c < 3; ++c) d1[c] = p[2][c] - p[0][c], d2[c] = p[3][c] - p[1][c];
-            const double normal[3] = {d1[1] * d2[2] - d1[2] * d2[1], d1[2] * d2[0] - d1[0] * d2[2], d1[0] * d2[1] - d1[1] * d2[0]};
-            bool folded = false;
-            for (int c = 0; c < 4 && !folded; ++c) {
-                const float *a = p[(c + 3) % 4], *b = p[c], *e = p[(c + 1) % 4];
-                double u[3], w[3];
-                for (int x = 0; x < 3; ++x) u[x] = b[x] - a[x], w[x] = e[x] - b[x];
-                const double turn[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
-                folded = turn[0] * normal[0] + turn[1] * normal[1] + turn[2] * normal[2] <= 0.0;
-            }
+            const bool folded = QuadFolded(p);
             if (folded) ++q.invertedQuads;
         }
         q.inverted += q.invertedQuads;

@@ -7,8 +7,10 @@
 #include "pmj/impl/pmj_FreeFaceRoad.h"
 #include "pmj/impl/pmj_KeptFaces.h"
 #include "pmj/impl/pmj_PartJobImpl.h"
+#include "pmj/impl/pmj_QuadFace.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -65,12 +67,29 @@ struct FaceResult {
     bool remeshed = false;  // from the fine triangulation, on the surface
 
     // Quad-dominant: the QMorph fronts turn the face's triangles into quads, and its smoother
-    // cleans up (nothing for triangles).
-    void MakeQuads() {
-        if (!qmorph) return;
+    // cleans up (nothing for triangles). False, the reason in why, when the quads do not keep the
+    // triangles' boundary or one is folded: the face is then meshed as triangles.
+    bool MakeQuads(std::string& why) {
+        if (!qmorph) return true;
+        std::vector<std::array<int, 4>> elements;
+        FaceElements(*refiner, nullptr, elements);
+        const auto before = FreeSides(FaceNodes(*refiner), elements);
         complete = qmorph->QMorph(true);
         qmorph->SmoothAndCleanup(true);
+        if (!FaceElements(*refiner, qmorph, elements)) {
+            why = "an element of the quad mesh has no corners";
+            return false;
+        }
+        why = QuadFaceFault(FaceNodes(*refiner), elements, before);
+        return why.empty();
     }
+};
+
+// The faces of a surface by how they were meshed, for its summary.
+struct FaceLists {
+    std::vector<int> partial, delaunay, fitted;
+    std::vector<FaceRoadFailure> delaunayFailures;
+    std::vector<int> triangles;  // quad-dominant faces meshed as triangles
 };
 
 // A Delaunay-road face whose smallest angle is below this is meshed the fit's way too, and the
@@ -151,8 +170,9 @@ public:
                             : "Delaunay swaps and smoothing of the triangles, then the QMorph smoother and "
                               "topological clean-up of the quads";
         SurfaceJoiner join(out);
-        std::vector<int> partial, delaunay, fitted;
-        std::vector<FaceRoadFailure> delaunayFailures;
+        FaceLists lists;
+        std::vector<int>&partial = lists.partial, &delaunay = lists.delaunay, &fitted = lists.fitted;
+        std::vector<FaceRoadFailure>& delaunayFailures = lists.delaunayFailures;
         std::vector<std::pair<int, std::string>> failed;  // faces no road meshed, with the reasons
         const int faces = model.NumberOfFaces();
         for (int f = 1; f <= faces; ++f) {
@@ -188,87 +208,20 @@ public:
             // fails so (triangles cutting across a face that closes round on itself) is meshed
             // again from fine facets, thinned, and at last from fine facets filled before their
             // edge nodes go.
-            std::string why, freeWhy;
-            FaceResult byDelaunay;
-            FaceQuality delaunayQuality;
-            const double good = face->Type() == 1 ? kDelaunayGoodPlaneAngle : kDelaunayGoodAngle;
-            if (!fitFirst) {
-                const State state = MeshByDelaunay(f, face, size, byDelaunay, freeWhy);
-                if (state != kFailed) {
-                    delaunayQuality = JudgeFace(*byDelaunay.refiner);
-                    // A face remeshed on its surface always meets the fit, the better kept: on
-                    // the shared parts the fit's faces give the better tetrahedra at like angles.
-                    if (delaunayQuality.turnedOver == 0 && delaunayQuality.smallestAngle >= good && !byDelaunay.remeshed) {
-                        if (state == kPartial) partial.push_back(f);
-                        m_Free[f] = true;
-                        Emit(f, byDelaunay, join);
-                        delaunay.push_back(f);
-                        continue;
-                    }
-                    if (delaunayQuality.turnedOver > 0) {
-                        byDelaunay = FaceResult();
-                        freeWhy = std::to_string(delaunayQuality.turnedOver) + " triangle" +
-                                  (delaunayQuality.turnedOver > 1 ? "s" : "") + " turned over";
-                    }
-                } else {
-                    byDelaunay = FaceResult();
-                }
-                if (!byDelaunay.refiner) delaunayFailures.push_back({f, SurfaceName(*face), freeWhy});
+            std::string why;
+            const std::array<std::size_t, 4> sizes = {partial.size(), delaunay.size(), fitted.size(), delaunayFailures.size()};
+            bool done = MeshFace(f, face, size, fitFirst, m_Kind == kQuadDominant, join, lists, why);
+            if (!done && m_Kind == kQuadDominant) {
+                // A face the QMorph mesher cannot do (it fails, leaves the boundary or folds a
+                // quad) is meshed as triangles rather than failing the part; it is listed as the
+                // triangles' roads meshed it.
+                partial.resize(sizes[0]), delaunay.resize(sizes[1]), fitted.resize(sizes[2]);
+                delaunayFailures.resize(sizes[3]);
+                std::string asTriangles;
+                done = MeshFace(f, face, size, fitFirst, false, join, lists, asTriangles);
+                if (done) lists.triangles.push_back(f);
+                else why += "; as triangles: " + asTriangles;
             }
-            // The first attempt that succeeds; on the Delaunay road, where the fit stands in for
-            // the triangulation, the best of the attempts by smallest angle unless one is good.
-            FaceResult fit;
-            double fitAngle = -1.0;
-            bool done = false;
-            // A face with no boundary (a full sphere or torus) gives the refiner no front to start
-            // from: from coarse facets it would keep them, whatever the size.
-            const Facets first = face->CoedgeCount() == 0 ? Facets::kClosed : Facets::kCoarse;
-            const std::pair<Facets, bool> attempts[] = {{first, false}, {Facets::kFine, false}, {Facets::kFine, true}};
-            for (const auto& [how, fillFirst] : attempts) {
-                bool planar = false;
-                cax_DisplayMesh* mesh = FacetsOf(face, size, planar, how);
-                if (!mesh) throw JobError("face " + std::to_string(f) + " could not be faceted");
-                FaceResult attempt;
-                bool ok = false;
-                try {
-                    ok = Refine(f, face, std::make_unique<btr_Mesh>(mesh), FacetTurn(*mesh), planar, size, fillFirst,
-                                attempt, why) != kFailed;
-                } catch (...) {
-                    cax_DisplayMesh_Delete(mesh);
-                    throw;
-                }
-                cax_DisplayMesh_Delete(mesh);
-                if (ok) {
-                    const double angle = byDelaunay.refiner ? JudgeFace(*attempt.refiner).smallestAngle : 0.0;
-                    if (!done || angle > fitAngle) {
-                        fit = std::move(attempt);
-                        fitAngle = angle;
-                    }
-                    done = true;
-                    if (!byDelaunay.refiner || fitAngle >= good) break;
-                }
-                if (how == first && !ok) ++m_Retried;
-            }
-            if (byDelaunay.refiner) {
-                // The free mesh of the face came out with a small angle: the fit replaces it only
-                // when better, so that no face is worse than the fit would make it.
-                if (!done || fitAngle <= delaunayQuality.smallestAngle) {
-                    m_Free[f] = true;
-                    Emit(f, byDelaunay, join);
-                    delaunay.push_back(f);
-                    continue;
-                }
-                char text[96];
-                std::snprintf(text, sizeof text, "smallest angle %.1f deg, the fit's %.1f", delaunayQuality.smallestAngle,
-                              fitAngle);
-                delaunayFailures.push_back({f, SurfaceName(*face), text});
-            }
-            if (!m_FitFirst) fitted.push_back(f);
-            if (done && !fit.complete) partial.push_back(f);
-            if (done) m_Free[f] = false;
-            if (done) Emit(f, fit, join);
-            // Both roads refused the face: it ends the surface with both reasons.
-            if (!done && !fitFirst) why = "from the boundary: " + freeWhy + "; from the facets: " + why;
             if (!done) failed.push_back({f, why});
             // A model that fails face after face (a broken import) is not tried to its end: each
             // failed face costs every road.
@@ -301,6 +254,11 @@ public:
             out.delaunayFailures = delaunayFailures;
         }
         if (m_Retried) out.method += "; " + std::to_string(m_Retried) + " face" + (m_Retried > 1 ? "s" : "") + " from fine facets";
+        if (!lists.triangles.empty()) {
+            std::string list;
+            for (int f : lists.triangles) list += (list.empty() ? "" : ", ") + std::to_string(f);
+            out.method += "; as triangles, the quads failing there: face" + std::string(lists.triangles.size() > 1 ? "s " : " ") + list;
+        }
         if (!partial.empty()) {
             std::string list;
             for (int f : partial) list += (list.empty() ? "" : ", ") + std::to_string(f);
@@ -365,6 +323,97 @@ private:
     }
 
     enum State { kFailed, kPartial, kDone };
+
+    // One face on the roads of the mesher (triangles only when `quads` is false): true when its
+    // mesh went into the joiner, else the reasons in why.
+    bool MeshFace(int f, gml_FaceGI* face, double size, bool fitFirst, bool quads, SurfaceJoiner& join,
+                  FaceLists& lists, std::string& why) {
+        m_Quads = quads;
+        std::vector<int>&partial = lists.partial, &delaunay = lists.delaunay, &fitted = lists.fitted;
+        std::vector<FaceRoadFailure>& delaunayFailures = lists.delaunayFailures;
+        std::string freeWhy;
+        FaceResult byDelaunay;
+        FaceQuality delaunayQuality;
+        const double good = face->Type() == 1 ? kDelaunayGoodPlaneAngle : kDelaunayGoodAngle;
+        if (!fitFirst) {
+            const State state = MeshByDelaunay(f, face, size, byDelaunay, freeWhy);
+            if (state != kFailed) {
+                delaunayQuality = JudgeFace(*byDelaunay.refiner);
+                // A face remeshed on its surface always meets the fit, the better kept: on
+                // the shared parts the fit's faces give the better tetrahedra at like angles.
+                if (delaunayQuality.turnedOver == 0 && delaunayQuality.smallestAngle >= good && !byDelaunay.remeshed) {
+                    if (state == kPartial) partial.push_back(f);
+                    m_Free[f] = true;
+                    Emit(f, byDelaunay, join);
+                    delaunay.push_back(f);
+                    return true;
+                }
+                if (delaunayQuality.turnedOver > 0) {
+                    byDelaunay = FaceResult();
+                    freeWhy = std::to_string(delaunayQuality.turnedOver) + " triangle" +
+                              (delaunayQuality.turnedOver > 1 ? "s" : "") + " turned over";
+                }
+            } else {
+                byDelaunay = FaceResult();
+            }
+            if (!byDelaunay.refiner) delaunayFailures.push_back({f, SurfaceName(*face), freeWhy});
+        }
+        // The first attempt that succeeds; on the Delaunay road, where the fit stands in for
+        // the triangulation, the best of the attempts by smallest angle unless one is good.
+        FaceResult fit;
+        double fitAngle = -1.0;
+        bool done = false;
+        // A face with no boundary (a full sphere or torus) gives the refiner no front to start
+        // from: from coarse facets it would keep them, whatever the size.
+        const Facets first = face->CoedgeCount() == 0 ? Facets::kClosed : Facets::kCoarse;
+        const std::pair<Facets, bool> attempts[] = {{first, false}, {Facets::kFine, false}, {Facets::kFine, true}};
+        for (const auto& [how, fillFirst] : attempts) {
+            bool planar = false;
+            cax_DisplayMesh* mesh = FacetsOf(face, size, planar, how);
+            if (!mesh) throw JobError("face " + std::to_string(f) + " could not be faceted");
+            FaceResult attempt;
+            bool ok = false;
+            try {
+                ok = Refine(f, face, std::make_unique<btr_Mesh>(mesh), FacetTurn(*mesh), planar, size, fillFirst,
+                            attempt, why) != kFailed;
+            } catch (...) {
+                cax_DisplayMesh_Delete(mesh);
+                throw;
+            }
+            cax_DisplayMesh_Delete(mesh);
+            if (ok) {
+                const double angle = byDelaunay.refiner ? JudgeFace(*attempt.refiner).smallestAngle : 0.0;
+                if (!done || angle > fitAngle) {
+                    fit = std::move(attempt);
+                    fitAngle = angle;
+                }
+                done = true;
+                if (!byDelaunay.refiner || fitAngle >= good) break;
+            }
+            if (how == first && !ok) ++m_Retried;
+        }
+        if (byDelaunay.refiner) {
+            // The free mesh of the face came out with a small angle: the fit replaces it only
+            // when better, so that no face is worse than the fit would make it.
+            if (!done || fitAngle <= delaunayQuality.smallestAngle) {
+                m_Free[f] = true;
+                Emit(f, byDelaunay, join);
+                delaunay.push_back(f);
+                return true;
+            }
+            char text[96];
+            std::snprintf(text, sizeof text, "smallest angle %.1f deg, the fit's %.1f", delaunayQuality.smallestAngle,
+                          fitAngle);
+            delaunayFailures.push_back({f, SurfaceName(*face), text});
+        }
+        if (!m_FitFirst) fitted.push_back(f);
+        if (done && !fit.complete) partial.push_back(f);
+        if (done) m_Free[f] = false;
+        if (done) Emit(f, fit, join);
+        // Both roads refused the face: it ends the surface with both reasons.
+        if (!done && !fitFirst) why = "from the boundary: " + freeWhy + "; from the facets: " + why;
+        return done;
+    }
 
     // A face from its boundary (free_face_road.h): the free face mesher's triangles in the
     // face's parameter plane, then for quad-dominant meshes the QMorph mesher on them; kFailed
@@ -438,7 +487,10 @@ private:
             // on the surface.
             for (int round = 0; round < 3; ++round)
                 if (r.MakeAllNodesOptimal(tri_DELAUNAY) == 0) break;
-            out.MakeQuads();
+            if (!out.MakeQuads(why)) {
+                out = FaceResult();
+                return kFailed;
+            }
         } catch (const uti_InterruptedException&) {
             throw;
         } catch (const nex_Exception& e) {
@@ -478,10 +530,11 @@ private:
         return along >= 0.0 ? 1 : -1;
     }
     int m_Retried = 0;
+    bool m_Quads = false;  // the face in hand meshed quad-dominant
 
     // The refiner of the face's result: the QMorph mesher (a refiner too) for quad-dominant meshes.
     void NewRefiner(FaceResult& out) const {
-        if (m_Kind == kQuadDominant) {
+        if (m_Quads) {
             auto q = std::make_unique<tri_QMorphMesher>();
             out.qmorph = q.get();
             out.refiner = std::move(q);
@@ -511,7 +564,10 @@ private:
                 out = FaceResult();
                 return kFailed;
             }
-            out.MakeQuads();
+            if (!out.MakeQuads(why)) {
+                out = FaceResult();
+                return kFailed;
+            }
         } catch (const uti_InterruptedException&) {
             throw;
         } catch (const nex_Exception& e) {
@@ -537,20 +593,10 @@ private:
             const double xyz[3] = {p.X(), p.Y(), p.Z()};
             ids[static_cast<std::size_t>(n)] = join.Node(xyz);
         }
-        for (int e = 0; e <= refiner->LastElement(); ++e) {
-            if (!refiner->Element(e)) continue;
-            int corners[4] = {-1, -1, -1, -1};
-            int count = 3;
-            if (qmorph) {
-                const tri_QMorphElemInfo* info = qmorph->QElemInfo(e);
-                if (info && info->Paired()) {
-                    if (info->Partner() < e) continue;  // the quad came with its other half
-                    count = 4;
-                }
-                if (!qmorph->ElemConnect(e, corners)) throw JobError(name + "an element of the quad mesh has no corners");
-            } else {
-                for (int k = 0; k < 3; ++k) corners[k] = refiner->ElemNode(e, k);
-            }
+        std::vector<std::array<int, 4>> elements;
+        if (!FaceElements(*refiner, qmorph, elements)) throw JobError(name + "an element of the quad mesh has no corners");
+        for (const std::array<int, 4>& corners : elements) {
+            const int count = corners[3] < 0 ? 3 : 4;
             int v[4];
             for (int k = 0; k < count; ++k) v[k] = ids[static_cast<std::size_t>(corners[k])];
             // The turn of the element is the facets': the normal that turn stands for.
@@ -600,17 +646,11 @@ std::unique_ptr<SurfaceMesher> MakeSurfaceMesher(bool quadDominant, bool facetsO
 std::vector<int> SurfaceMesh::BoundaryTriangles(std::vector<int>* faceOf) const {
     std::vector<int> out(triangles);
     if (faceOf) *faceOf = faceOfTriangle;
-    auto length2 = [&](int a, int b) {
-        double d = 0.0;
-        for (int c = 0; c < 3; ++c) {
-            const double x = static_cast<double>(xyz[3 * static_cast<std::size_t>(a) + c]) - xyz[3 * static_cast<std::size_t>(b) + c];
-            d += x * x;
-        }
-        return d;
-    };
     for (int q = 0; q < Quads(); ++q) {
         const int* v = &quads[4 * static_cast<std::size_t>(q)];
-        if (length2(v[0], v[2]) <= length2(v[1], v[3]))
+        const float* p[4];
+        for (int c = 0; c < 4; ++c) p[c] = &xyz[3 * static_cast<std::size_t>(v[c])];
+        if (SplitAlong02(p))
             out.insert(out.end(), {v[0], v[1], v[2], v[0], v[2], v[3]});
         else
             out.insert(out.end(), {v[1], v[2], v[3], v[1], v[3], v[0]});

@@ -1,0 +1,77 @@
+// The checks a face's quad-dominant mesh passes before it stands in the surface, on small meshes
+// of the faults the QMorph mesher was seen to leave: a folded quad, two quads round a node of two
+// elements (split for the tetrahedra along one diagonal, the surface opens there), a corner
+// repeated, a boundary moved off the triangles'.
+#include "pmj/impl/pmj_QuadFace.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace CAE_TEST_FILE {
+
+namespace {
+
+using Nodes = std::vector<std::array<double, 3>>;
+using Elements = std::vector<std::array<int, 4>>;
+
+// A unit square 0 1 2 3 (counter-clockwise) with a node 4 inside, off its diagonals, as four
+// triangles round it: the triangles before the quads.
+const Nodes kSquare = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.4, 0.6, 0}};
+const Elements kFan = {{0, 1, 4, -1}, {1, 2, 4, -1}, {2, 3, 4, -1}, {3, 0, 4, -1}};
+
+}  // namespace
+
+TEST(PmjQuadFace, RefusesTheQuadsTheSurfaceCannotTake) {
+    struct Case {
+        const char* what;
+        Nodes nodes;
+        Elements elements;
+        const char* fault;  // part of the reason; empty: the quads stand
+    };
+    Nodes moved = kSquare;
+    moved[1] = {1.1, 0, 0};
+    // Two quads a d c b and d e b c round c, a node of theirs alone: both split along b-d.
+    const Nodes doublet = {{0, 0, 0}, {1, 2, 0}, {1.5, 1.5, 0}, {2, 1, 0}, {3, 3, 0}};
+    const Case cases[] = {
+        {"the fan's triangles as they were", kSquare, kFan, ""},
+        {"a quad and two triangles", kSquare, {{0, 1, 2, 4}, {2, 3, 4, -1}, {3, 0, 4, -1}}, ""},
+        {"two quads, one of them not convex", kSquare, {{0, 1, 2, 4}, {2, 3, 0, 4}}, "1 quad folded"},
+        {"two quads round a node of two elements", doublet, {{0, 3, 2, 1}, {3, 4, 1, 2}}, "not shared"},
+        {"a corner moved off the boundary", moved, kFan, "boundary"},
+        {"a quad with a corner twice", kSquare, {{0, 1, 1, 4}, {1, 2, 4, -1}, {2, 3, 4, -1}, {3, 0, 4, -1}}, "two corners"},
+        {"a triangle turned over", kSquare, {{0, 1, 4, -1}, {1, 4, 2, -1}, {2, 3, 4, -1}, {3, 0, 4, -1}}, "turned"},
+    };
+    const auto before = FreeSides(kSquare, kFan);
+    ASSERT_EQ(before.size(), 4u);
+    for (const Case& c : cases) {
+        const std::string fault = QuadFaceFault(c.nodes, c.elements, before);
+        if (*c.fault) EXPECT_NE(fault.find(c.fault), std::string::npos) << c.what << ": " << fault;
+        else EXPECT_EQ(fault, "") << c.what;
+    }
+}
+
+TEST(PmjQuadFace, FoldsAndSplitsAsTheTetrahedraSeeThem) {
+    struct Case {
+        const char* what;
+        std::array<std::array<double, 3>, 4> corners;
+        bool folded, along02;
+    };
+    const Case cases[] = {
+        {"a square", {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}}, false, true},
+        {"a rhombus long from 0 to 2", {{{0, 0, 0}, {2, 0.9, 0}, {3, 3, 0}, {0.9, 2, 0}}}, false, false},
+        {"a rhombus long from 1 to 3", {{{1, 0, 0}, {3, 1, 0}, {1, 2, 0}, {-1, 1, 0}}}, false, true},
+        {"a dart", {{{0, 0, 0}, {2, 0, 0}, {0.5, 0.5, 0}, {0, 2, 0}}}, true, true},
+        {"a bow tie", {{{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}}}, true, true},
+        {"a square bent along its diagonal", {{{0, 0, 0}, {1, 0, 0.3}, {1, 1, 0}, {0, 1, 0.3}}}, false, true},
+    };
+    for (const Case& c : cases) {
+        const double* p[4] = {c.corners[0].data(), c.corners[1].data(), c.corners[2].data(), c.corners[3].data()};
+        EXPECT_EQ(QuadFolded(p), c.folded) << c.what;
+        EXPECT_EQ(SplitAlong02(p), c.along02) << c.what;
+    }
+}
+
+}  // namespace CAE_TEST_FILE
