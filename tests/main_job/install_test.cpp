@@ -66,7 +66,7 @@ TEST_F(InstalledLibrary, TheReadmeProjectBuildsThereAndMeshesAPart) {
     ASSERT_EQ(install_.status, 0) << install_.out;
     const fs::path project = root_ / "library_use";
     fs::copy(kTop / "examples" / "library_use", project, fs::copy_options::recursive);
-    const Outcome configure = Shell("cmake -S " + Quote(project) + " -B " + Quote(project / "build") +
+    const Outcome configure = Shell("cmake -S " + Quote(project) + " -B " + Quote(project / "build") + " -G Ninja" +
                                 " -DCMAKE_BUILD_TYPE=Release -DCMAKE_PREFIX_PATH=" + Quote(root_ / "prefix"));
     ASSERT_EQ(configure.status, 0) << configure.out;
     const Outcome build = Shell("cmake --build " + Quote(project / "build"));
