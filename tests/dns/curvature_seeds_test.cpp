@@ -202,6 +202,17 @@ TEST_F(CurvatureSeeds, FitToLength) {
         for (int i = 0; i < 24; ++i) EXPECT_NEAR(l[i], 0.82 / 24, 1e-12) << i;
         EXPECT_NEAR(Sum(l), 0.82, 1e-12);
     }
+    {   // A short first element and the padding longer than the whole edge (a virtual edge of
+        // three pieces seeded 5 over 1.86): no trailing run fits within the tail, and the last
+        // element alone would have taken -4.77. Every element stays positive and the sum holds.
+        cow_List<double> l;
+        l.Append(0.235542);
+        for (int i = 0; i < 4; ++i) l.Append(1.60087);
+        dns_EdgeDensity::FitToLength(l, 1.86386, 1e-5, false, 1.86386);
+        ASSERT_EQ(l.Length(), 5);
+        for (int i = 0; i < 5; ++i) EXPECT_GT(l[i], 0.0) << i;
+        EXPECT_NEAR(Sum(l), 1.86386, 1e-12);
+    }
 }
 
 TEST_F(CurvatureSeeds, StraightMarchEndsFittedToTheLength) {

@@ -426,9 +426,15 @@ void dns_EdgeDensity::FitToLength(cow_List<double>& list, double length, double 
             total += list[from - 1];
             --from;
         }
+        // The last element alone takes the difference, unless a deficit larger than it would
+        // leave it at or below zero length (seeds then run back past the edge's end): the
+        // elements then share it in proportion below.
         if (from == n - 1) {
-            list.Set(n - 1, list[n - 1] + f);
-            return;
+            if (list[n - 1] + f > 0.0) {
+                list.Set(n - 1, list[n - 1] + f);
+                return;
+            }
+            from = 0;
         }
     }
     double chosen = 0.0;
