@@ -215,6 +215,23 @@ TEST_F(CurvatureSeeds, FitToLength) {
     }
 }
 
+TEST_F(CurvatureSeeds, StepFromTheEndOfAStretchAdvances) {
+    // A march whose last step ended exactly at the end of a stretch of the curvature scan (a
+    // virtual edge of an arc between two flats, scanned at 1.3472, 1.4272 and its end) must go on
+    // in the next stretch: a step of zero there made the seeding refuse the edge.
+    const double a[3] = {0, 0, 0}, b[3] = {1.52387435, 0, 0};
+    Model m(dns_test::LineWire(a, b));
+    dns_EdgeDensity d(m.Coedges().front());
+    cow_List<double> points, radii;
+    points.Append(1.34720059).Append(1.42720059).Append(1.52387435);
+    radii.Append(0.05).Append(0.05).Append(0.05);
+    int index = 1;
+    const double step = d.StepAlongDecomposition(1.42720059, 0.07, 0.12, index, 0.1, 1.2, points, radii);
+    EXPECT_GT(step, 0.0);
+    EXPECT_LE(1.42720059 + step, 1.52387435 + 1e-12);
+    EXPECT_EQ(index, 2);
+}
+
 TEST_F(CurvatureSeeds, StraightMarchEndsFittedToTheLength) {
     // A straight march of target 4 over 10: an element of 4.8 is placed (steps of 1.2) and the
     // march stops 1.6 before the end; the rest (3.6 + 1.6) is more than a quarter of the target

@@ -382,6 +382,9 @@ double dns_EdgeDensity::StepAlongDecomposition(double travelled, double elemLen,
     if (g > elemLen) m = std::min(m, g - elemLen);
     const int C = points.Length();
     if (index >= C) index = C - 1;
+    // A march that ended its last step exactly on a stretch's end goes on in the next stretch:
+    // a step of zero towards an end already reached would never advance.
+    while (index < C - 1 && !(points[index] > travelled)) ++index;
     const double next = points[index];
     const double prev = index == 0 ? 0.0 : points[index - 1];
     const double stretch = next - prev;
