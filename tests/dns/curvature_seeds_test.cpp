@@ -202,6 +202,34 @@ TEST_F(CurvatureSeeds, FitToLength) {
         for (int i = 0; i < 24; ++i) EXPECT_NEAR(l[i], 0.82 / 24, 1e-12) << i;
         EXPECT_NEAR(Sum(l), 0.82, 1e-12);
     }
+    {   // A short first element and the padding longer than the whole edge (a virtual edge of
+        // three pieces seeded 5 over 1.86): no trailing run fits within the tail, and the last
+        // element alone would have taken -4.77. Every element stays positive and the sum holds.
+        cow_List<double> l;
+        l.Append(0.235542);
+        for (int i = 0; i < 4; ++i) l.Append(1.60087);
+        dns_EdgeDensity::FitToLength(l, 1.86386, 1e-5, false, 1.86386);
+        ASSERT_EQ(l.Length(), 5);
+        for (int i = 0; i < 5; ++i) EXPECT_GT(l[i], 0.0) << i;
+        EXPECT_NEAR(Sum(l), 1.86386, 1e-12);
+    }
+}
+
+TEST_F(CurvatureSeeds, StepFromTheEndOfAStretchAdvances) {
+    // A march whose last step ended exactly at the end of a stretch of the curvature scan (a
+    // virtual edge of an arc between two flats, scanned at 1.3472, 1.4272 and its end) must go on
+    // in the next stretch: a step of zero there made the seeding refuse the edge.
+    const double a[3] = {0, 0, 0}, b[3] = {1.52387435, 0, 0};
+    Model m(dns_test::LineWire(a, b));
+    dns_EdgeDensity d(m.Coedges().front());
+    cow_List<double> points, radii;
+    points.Append(1.34720059).Append(1.42720059).Append(1.52387435);
+    radii.Append(0.05).Append(0.05).Append(0.05);
+    int index = 1;
+    const double step = d.StepAlongDecomposition(1.42720059, 0.07, 0.12, index, 0.1, 1.2, points, radii);
+    EXPECT_GT(step, 0.0);
+    EXPECT_LE(1.42720059 + step, 1.52387435 + 1e-12);
+    EXPECT_EQ(index, 2);
 }
 
 TEST_F(CurvatureSeeds, StraightMarchEndsFittedToTheLength) {

@@ -405,7 +405,12 @@ TEST_F(PlateChain, FootParamBesideAndBeyondTheChain) {
     };
     const Case cases[] = {{gsl_Point(5, 3, 0), true, 0.5, 5},     {gsl_Point(1, -2, 0), true, 0.1, 1},
                           {gsl_Point(9.5, 0, 1), true, 0.95, 9.5}, {gsl_Point(11, 0, 0), false, 0, 0},
-                          {gsl_Point(-1, 0.5, 0), false, 0, 0},   {gsl_Point(3.5, 0, 0), true, 0.35, 3.5}};
+                          {gsl_Point(-1, 0.5, 0), false, 0, 0},   {gsl_Point(3.5, 0, 0), true, 0.35, 3.5},
+                          // Past an end by less than the point tolerance: the child's foot, which
+                          // the chain takes as its end, though the child's own parameter is a
+                          // little beyond its range.
+                          {gsl_Point(10 + 5e-7, 0.2, 0), true, 1.0, 10 + 5e-7},
+                          {gsl_Point(-5e-7, 0.3, 0), true, 0.0, -5e-7}};
     for (int start : {0, 1, 2})
         for (const Case& c : cases) {
             vtp_Coedge::SetCachedChildIndex(start);

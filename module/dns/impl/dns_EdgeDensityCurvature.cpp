@@ -382,6 +382,9 @@ double dns_EdgeDensity::StepAlongDecomposition(double travelled, double elemLen,
     if (g > elemLen) m = std::min(m, g - elemLen);
     const int C = points.Length();
     if (index >= C) index = C - 1;
+    // A march that ended its last step exactly on a stretch's end goes on in the next stretch:
+    // a step of zero towards an end already reached would never advance.
+    while (index < C - 1 && !(points[index] > travelled)) ++index;
     const double next = points[index];
     const double prev = index == 0 ? 0.0 : points[index - 1];
     const double stretch = next - prev;
@@ -426,9 +429,15 @@ void dns_EdgeDensity::FitToLength(cow_List<double>& list, double length, double 
             total += list[from - 1];
             --from;
         }
+        // The last element alone takes the difference, unless a deficit larger than it would
+        // leave it at or below zero length (seeds then run back past the edge's end): the
+        // elements then share it in proportion below.
         if (from == n - 1) {
-            list.Set(n - 1, list[n - 1] + f);
-            return;
+            if (list[n - 1] + f > 0.0) {
+                list.Set(n - 1, list[n - 1] + f);
+                return;
+            }
+            from = 0;
         }
     }
     double chosen = 0.0;

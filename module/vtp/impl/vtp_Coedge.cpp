@@ -541,6 +541,19 @@ const gml_CoedgeGI* vtp_Coedge::FindFoot(const gsl_Point& p, const gsl_Point& gu
     } else if (!accepted && best > 1e10) {
         return nullptr;
     }
+    // A foot at one end of a child (IsFootOnChild takes it there) may have its parameter a
+    // rounding past that end, which the virtual parameter would refuse: it is the end's.
+    const double u = UnitOnChild(result, param);
+    if (u < 0.0 || u > 1.0) {
+        gsl_Point range, a, b;
+        result->ParameterRange(range);
+        result->StartPoint(a);
+        result->EndPoint(b);
+        if (foot.GetDistance(a) < T0())
+            param = range.X();
+        else if (foot.GetDistance(b) < T0())
+            param = range.Y();
+    }
     param = EvaluateParameter(result, param);
     return result;
 }
