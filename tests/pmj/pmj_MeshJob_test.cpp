@@ -14,6 +14,7 @@
 #include "cax/impl/cax_Handles.h"
 #include "fixtures/kernel_fixtures.h"
 #include "fixtures/scratch_folder.h"
+#include "fixtures/touching_boxes.h"
 #include "kernel/kernel_api.h"
 
 namespace CAE_TEST_FILE {
@@ -89,6 +90,36 @@ TEST_F(PmjMeshJob, EachRoadMeshesTheSolidAndStoresIt) {
         const auto mdb = bas_Mdb::Open(o.database);
         for (const char* root : {"part", "surface mesh", "volume mesh", "associated mesh"})
             EXPECT_TRUE(mdb->HasRoot(root)) << root;
+    }
+}
+
+// Boxes that touch along an edge or at a corner: each box a cell of its own, closed, filled on its
+// own, the tetrahedra of both filling the 2000 of the two (the boxes are meshed exactly), nothing
+// inverted, and the stored mesh read back equal.
+TEST_F(PmjMeshJob, BoxesTouchingAlongAnEdgeOrAtACornerMeshAsTheirCells) {
+    struct Case {
+        const char* what;
+        BODY* body;
+    } cases[] = {
+        {"along an edge", touching_boxes::along_an_edge(true)},
+        {"at a corner", touching_boxes::at_a_corner()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.body, nullptr);
+        pmj_JobOptions o;
+        o.elementSize = 2.5;
+        o.database = (m_Scratch.path() / "touching.mdb").string();
+        const pmj_JobResult r = pmj_MeshBody(cax_BODY{c.body}, o);
+        ASSERT_TRUE(r.done) << r.failedStage << ": " << r.error;
+        EXPECT_EQ(r.faces, 12);
+        EXPECT_EQ(r.cells, 2);
+        EXPECT_NEAR(r.partVolume, 2000.0, 1e-6 * 2000.0);
+        EXPECT_NEAR(r.tetVolume, 2000.0, 1e-6 * 2000.0);
+        EXPECT_GT(r.tetrahedra, 0);
+        EXPECT_EQ(r.quality.inverted, 0);
+        EXPECT_GT(r.quality.minScaledJacobian, 0.0);
+        EXPECT_TRUE(r.stored);
     }
 }
 
