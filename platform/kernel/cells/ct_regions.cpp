@@ -55,15 +55,15 @@ std::vector<side> sorted_sides(const region& r) {
     return all;
 }
 
-// Where a solid touches itself along an edge (two corners of material against each other, or
-// two solids of one lump meeting edge to edge), four coedges of its shell run along the edge, two
-// each way. Round the edge, taken along its own direction, each face leaves it at an angle (the
-// direction into the face, the face normal crossed with the coedge's direction); a coedge running
-// with the edge has its face's material on the side of smaller angle, one running against it on
-// the side of greater angle. The shell closes round the edge when, in the order of those angles,
-// the coedges alternate: each wedge of material then lies between a coedge running against the
-// edge and the next one round, running with it. False when they do not alternate, or two faces
-// leave the edge at no clear angle apart (tangent there), which is left to the volume maker.
+// Where a solid touches itself along an edge (two corners of its material against each other,
+// one shell running round both), four coedges of its shell run along the edge, two each way.
+// Round the edge, taken along its own direction, each face leaves it at an angle (the direction
+// into the face, the face normal crossed with the coedge's direction); a coedge running with the
+// edge has its face's material on the side of smaller angle, one running against it on the side
+// of greater angle. The shell closes round the edge when, in the order of those angles, the
+// coedges alternate: each wedge of material then lies between a coedge running against the edge
+// and the next one round, running with it. False when they do not alternate, or two faces leave
+// the edge at no clear angle apart (tangent there), which is left to the volume maker.
 bool pinched_edge_closes(EDGE* e, const std::vector<COEDGE*>& cs) {
     if (cs.size() < 4 || cs.size() % 2 || !e->geometry()) return false;
     try {
