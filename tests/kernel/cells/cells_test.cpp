@@ -572,6 +572,21 @@ TEST_F(CellsTest, BoxesTouchingAlongAnEdgeOrAtACornerGetACellOfEachClosedPiece) 
     }
 }
 
+// One shell round two boxes whose second is turned inside out: round the edge the four faces
+// meet along, the coedges no longer alternate, the shell does not close there (taken whole it
+// would be a cell of no volume), and of the two boxes only the first is material.
+TEST_F(CellsTest, AShellThatDoesNotCloseRoundItsPinchedEdgeIsNotOneCell) {
+    BODY* b = touching_boxes::along_an_edge(false, true);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(api_ct_attach(b).ok());
+    const std::vector<CELL3D*> cells = cells_of(b);
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_NEAR(volume(cells[0]), 1000.0, 1e-6 * 1000.0);
+    EXPECT_EQ(classify(cells[0], 5, 5, 5), point_inside);
+    EXPECT_EQ(classify(cells[0], 15, 15, 5), point_outside);
+    EXPECT_EQ(check_faults(b), 0);
+}
+
 // A third box overlapping the second of two that touch along an edge, joined without
 // regularising: the first box, the second less the third, their common part and the third less
 // the second, cells whose volumes add up to the union's.
