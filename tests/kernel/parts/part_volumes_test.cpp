@@ -36,16 +36,26 @@ struct part {
 };
 void PrintTo(const part& p, std::ostream* os) { *os << p.file; }
 
+// Each case skips when its file is absent; m_Path is the file's path.
 class PartVolumesTest : public ::testing::TestWithParam<part> {
 protected:
-    void SetUp() override { kernel_fixtures::start_modeller(); }
+    void SetUp() override {
+        kernel_fixtures::start_modeller();
+        m_Path = step_parts::parts_dir() + "/" + GetParam().file;
+        if (!std::filesystem::is_regular_file(m_Path))
+            GTEST_SKIP() << GetParam().file << " is not in " << step_parts::parts_dir() << " (set CAE_PARTS_DIR to the shared parts)";
+    }
+    // The host's body of the file.
+    BODY* HostBody() const {
+        BODY* body = nullptr;
+        EXPECT_TRUE(api_body_from_host_shape(step_parts::read_step(m_Path), body).ok());
+        return body;
+    }
+    std::string m_Path;
 };
 
 TEST_P(PartVolumesTest, EachVolumeIsOneClosedLump) {
-    const std::string path = step_parts::parts_dir() + "/" + GetParam().file;
-    if (!std::filesystem::is_regular_file(path))
-        GTEST_SKIP() << GetParam().file << " is not in " << step_parts::parts_dir() << " (set CAE_PARTS_DIR to the shared parts)";
-    const TopoDS_Shape shape = step_parts::read_step(path);
+    const TopoDS_Shape shape = step_parts::read_step(m_Path);
     ASSERT_FALSE(shape.IsNull());
     // The engine's figures: the volume of each solid the file holds, the first of each repeat.
     std::vector<double> want;
@@ -75,11 +85,8 @@ TEST_P(PartVolumesTest, EachVolumeIsOneClosedLump) {
 // joined across an edge once lost the vertices its edges shared with the edge that went, and
 // failed the next Boolean).
 TEST_P(PartVolumesTest, ACopyOfTheHostBodyChecksAsTheBody) {
-    const std::string path = step_parts::parts_dir() + "/" + GetParam().file;
-    if (!std::filesystem::is_regular_file(path))
-        GTEST_SKIP() << GetParam().file << " is not in " << step_parts::parts_dir() << " (set CAE_PARTS_DIR to the shared parts)";
-    BODY* body = nullptr;
-    ASSERT_TRUE(api_body_from_host_shape(step_parts::read_step(path), body).ok());
+    BODY* body = HostBody();
+    ASSERT_NE(body, nullptr);
     ENTITY* copy = nullptr;
     ASSERT_TRUE(api_copy_entity(body, copy).ok());
     ENTITY_LIST bad_body, bad_copy;
@@ -98,11 +105,8 @@ TEST_P(PartVolumesTest, ACopyOfTheHostBodyChecksAsTheBody) {
 // another once took that lump's faces too; a part that touches itself along an edge is one cell
 // closed round it).
 TEST_P(PartVolumesTest, TheHostBodysCellsFillItOnce) {
-    const std::string path = step_parts::parts_dir() + "/" + GetParam().file;
-    if (!std::filesystem::is_regular_file(path))
-        GTEST_SKIP() << GetParam().file << " is not in " << step_parts::parts_dir() << " (set CAE_PARTS_DIR to the shared parts)";
-    BODY* body = nullptr;
-    ASSERT_TRUE(api_body_from_host_shape(step_parts::read_step(path), body).ok());
+    BODY* body = HostBody();
+    ASSERT_NE(body, nullptr);
     if (kernel_fixtures::cells3d_of(body).empty()) {
         ASSERT_TRUE(api_ct_attach(body).ok());
     }
