@@ -14,7 +14,9 @@
 #include "cax/impl/cax_Handles.h"
 #include "fixtures/kernel_fixtures.h"
 #include "fixtures/scratch_folder.h"
+#include "fixtures/touching_boxes.h"
 #include "kernel/kernel_api.h"
+#include "kernel/ops_bool/bool_api.h"
 
 namespace CAE_TEST_FILE {
 
@@ -89,6 +91,44 @@ TEST_F(PmjMeshJob, EachRoadMeshesTheSolidAndStoresIt) {
         const auto mdb = bas_Mdb::Open(o.database);
         for (const char* root : {"part", "surface mesh", "volume mesh", "associated mesh"})
             EXPECT_TRUE(mdb->HasRoot(root)) << root;
+    }
+}
+
+// Boxes that touch along an edge or at a corner: each box a cell of its own, closed, filled on its
+// own, the tetrahedra of both filling the 2000 of the two (the boxes are meshed exactly), nothing
+// inverted, and the stored mesh read back equal. A third box overlapping the second, joined
+// without regularising, makes four cells, those it cuts conforming on the faces they share.
+TEST_F(PmjMeshJob, BoxesTouchingAlongAnEdgeOrAtACornerMeshAsTheirCells) {
+    BODY* three = touching_boxes::along_an_edge(true);
+    BODY* third = touching_boxes::box(15, 25, 15, 25, 0, 10);
+    ASSERT_TRUE(three && third);
+    ASSERT_TRUE(api_boolean(third, three, NONREG_UNION).ok());
+    struct Case {
+        const char* what;
+        BODY* body;
+        int faces, cells;
+        double volume;
+    } cases[] = {
+        {"along an edge", touching_boxes::along_an_edge(true), 12, 2, 2000.0},
+        {"at a corner", touching_boxes::at_a_corner(), 12, 2, 2000.0},
+        {"a third box overlapping the second", three, 24, 4, 2750.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.body, nullptr);
+        pmj_JobOptions o;
+        o.elementSize = 2.5;
+        o.database = (m_Scratch.path() / "touching.mdb").string();
+        const pmj_JobResult r = pmj_MeshBody(cax_BODY{c.body}, o);
+        ASSERT_TRUE(r.done) << r.failedStage << ": " << r.error;
+        EXPECT_EQ(r.faces, c.faces);
+        EXPECT_EQ(r.cells, c.cells);
+        EXPECT_NEAR(r.partVolume, c.volume, 1e-6 * c.volume);
+        EXPECT_NEAR(r.tetVolume, c.volume, 1e-6 * c.volume);
+        EXPECT_GT(r.tetrahedra, 0);
+        EXPECT_EQ(r.quality.inverted, 0);
+        EXPECT_GT(r.quality.minScaledJacobian, 0.0);
+        EXPECT_TRUE(r.stored);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <utility>
 #include <vector>
@@ -69,6 +70,91 @@ TEST(PmjSurfaceSides, TellsClosedOpenAndPinchedSurfacesApart) {
         EXPECT_EQ(s.openFaces, c.open);
         EXPECT_EQ(s.pinchedFaces, c.pinched);
         EXPECT_EQ(s.Closed(), c.open.empty());
+    }
+}
+
+// One cell's faces turned so that its triangles face out of it: a face turned over on its own is
+// turned back; where the cell touches itself along a line (two tetrahedra sharing only an edge)
+// each corner is turned to enclose a positive volume, however the faces came (the faces of a
+// cell whose normals point into it, as on a face it shares with another cell); an open surface
+// turns nothing.
+TEST(PmjSurfaceSides, TurnsEachFaceOfACellOutward) {
+    // Nodes 0 and 1 are the line the two tetrahedra touch along: the first lies where y, z >= 0,
+    // the second where y, z <= 0.
+    const std::vector<float> xyz = {0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 0, -1, 1, -1, 0};
+    struct Case {
+        const char* what;
+        std::vector<int> triangles, faceOf;
+        std::vector<std::size_t> flipped;   // triangles turned over before turning
+        std::map<int, int> turn;
+        std::set<int> open, bad;
+    };
+    std::vector<Case> cases;
+    {
+        Case c{"a tetrahedron turned outward", {}, {}, {}, {{1, 1}, {2, 1}, {3, 1}, {4, 1}}, {}, {}};
+        Tetrahedron(c.triangles, c.faceOf, 0, 1, 2, 3, 1);
+        cases.push_back(c);
+    }
+    {
+        Case c{"one face turned over", {}, {}, {2}, {{1, 1}, {2, 1}, {3, -1}, {4, 1}}, {}, {}};
+        Tetrahedron(c.triangles, c.faceOf, 0, 1, 2, 3, 1);
+        cases.push_back(c);
+    }
+    {
+        Case c{"two tetrahedra sharing only an edge", {}, {}, {},
+               {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {7, 1}, {8, 1}}, {}, {}};
+        Tetrahedron(c.triangles, c.faceOf, 0, 1, 2, 3, 1);
+        Tetrahedron(c.triangles, c.faceOf, 1, 0, 4, 5, 5);
+        cases.push_back(c);
+    }
+    {
+        Case c{"the second of them inside out", {}, {}, {4, 5, 6, 7},
+               {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, -1}, {6, -1}, {7, -1}, {8, -1}}, {}, {}};
+        Tetrahedron(c.triangles, c.faceOf, 0, 1, 2, 3, 1);
+        Tetrahedron(c.triangles, c.faceOf, 1, 0, 4, 5, 5);
+        cases.push_back(c);
+    }
+    {
+        Case c{"the first inside out and a face of the second turned over", {}, {}, {0, 1, 2, 3, 6},
+               {{1, -1}, {2, -1}, {3, -1}, {4, -1}, {5, 1}, {6, 1}, {7, -1}, {8, 1}}, {}, {}};
+        Tetrahedron(c.triangles, c.faceOf, 0, 1, 2, 3, 1);
+        Tetrahedron(c.triangles, c.faceOf, 1, 0, 4, 5, 5);
+        cases.push_back(c);
+    }
+    {
+        // Two triangles of one face on a side, running it the same way: the one turned over
+        // disagrees with the other and with the faces across its other sides.
+        Case c{"a face whose own triangles disagree", {}, {}, {}, {}, {}, {1, 3, 4}};
+        Tetrahedron(c.triangles, c.faceOf, 0, 1, 2, 3, 1);
+        c.faceOf[1] = 1;
+        std::swap(c.triangles[4], c.triangles[5]);
+        cases.push_back(c);
+    }
+    {
+        Case c{"a triangle missing", {}, {}, {}, {}, {1, 2, 3}, {}};
+        Tetrahedron(c.triangles, c.faceOf, 0, 1, 2, 3, 1);
+        c.triangles.resize(9);
+        c.faceOf.resize(3);
+        cases.push_back(c);
+    }
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (std::size_t t : c.flipped) std::swap(c.triangles[3 * t + 1], c.triangles[3 * t + 2]);
+        const FaceTurns got = TurnFacesOutward(c.triangles, c.faceOf, xyz);
+        EXPECT_EQ(got.open, c.open);
+        EXPECT_EQ(got.bad, c.bad);
+        if (c.bad.empty()) {
+            EXPECT_EQ(got.turn, c.turn);
+        }
+        if (!c.open.empty() || !c.bad.empty()) continue;
+        // Turned, the surface encloses the volume of its tetrahedra (a sixth each).
+        double volume = 0.0;
+        for (std::size_t t = 0; t < c.faceOf.size(); ++t) {
+            const int* v = &c.triangles[3 * t];
+            const int s = got.turn.at(c.faceOf[t]);
+            volume += s * TetrahedronVolume(&xyz[3 * v[0]], &xyz[3 * v[1]], &xyz[3 * v[2]]);
+        }
+        EXPECT_NEAR(volume, static_cast<double>(c.faceOf.size() / 4) / 6.0, 1e-9);
     }
 }
 

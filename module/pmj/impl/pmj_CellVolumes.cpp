@@ -1,4 +1,5 @@
 #include "pmj/impl/pmj_CellVolumes.h"
+#include "pmj/impl/pmj_SurfaceSides.h"
 
 #include <algorithm>
 #include <array>
@@ -40,14 +41,10 @@ std::set<int> FacesOfCell(gml_GeometricModel& model, const gml_CellGI& cell) {
 // Signed volume of the closed triangle surface (positive when its triangles turn outward).
 double SignedVolume(const std::vector<float>& xyz, const std::vector<int>& triangles) {
     double v = 0.0;
-    for (std::size_t t = 0; t + 2 < triangles.size(); t += 3) {
-        const float* a = &xyz[3 * static_cast<std::size_t>(triangles[t])];
-        const float* b = &xyz[3 * static_cast<std::size_t>(triangles[t + 1])];
-        const float* c = &xyz[3 * static_cast<std::size_t>(triangles[t + 2])];
-        v += (double(a[0]) * (double(b[1]) * c[2] - double(b[2]) * c[1]) -
-              double(a[1]) * (double(b[0]) * c[2] - double(b[2]) * c[0]) +
-              double(a[2]) * (double(b[0]) * c[1] - double(b[1]) * c[0])) / 6.0;
-    }
+    for (std::size_t t = 0; t + 2 < triangles.size(); t += 3)
+        v += TetrahedronVolume(&xyz[3 * static_cast<std::size_t>(triangles[t])],
+                               &xyz[3 * static_cast<std::size_t>(triangles[t + 1])],
+                               &xyz[3 * static_cast<std::size_t>(triangles[t + 2])]);
     return v;
 }
 
@@ -85,56 +82,12 @@ std::vector<CellSurface> CellSurfaces(gml_GeometricModel& model, const SurfaceMe
                 triFace.push_back(faceOf[t]);
             }
         if (tris.empty()) throw JobError("cell " + std::to_string(cs.cell) + " has no surface elements");
-        std::map<std::pair<int, int>, std::vector<std::pair<int, bool>>> sides;   // triangle, runs a->b low to high
-        for (std::size_t t = 0; t < triFace.size(); ++t)
-            for (int k = 0; k < 3; ++k) {
-                const int a = tris[3 * t + k], b = tris[3 * t + (k + 1) % 3];
-                sides[{std::min(a, b), std::max(a, b)}].push_back({static_cast<int>(t), a < b});
-            }
-        std::set<int> open;
-        for (const auto& [side, uses] : sides)
-            if (uses.size() != 2)
-                for (const auto& u : uses) open.insert(triFace[static_cast<std::size_t>(u.first)]);
-        if (!open.empty())
+        const FaceTurns turned = TurnFacesOutward(tris, triFace, surface.xyz);
+        if (!turned.open.empty())
             throw JobError("the surface mesh of cell " + std::to_string(cs.cell) + " is not closed: element sides of " +
-                           FaceList(open) + " are not shared by exactly two of its elements");
-        // Faces turned as a whole: across a side two faces share, a face runs it against the
-        // other. A face whose own triangles disagree, or a pair of faces that cannot agree,
-        // leaves the cell without an outside. The pairs of faces meeting along a side are
-        // gathered once (per side, with whether both run it the same way), then walked.
-        std::map<int, std::vector<std::pair<int, bool>>> across;   // face -> (other face, same way)
-        std::set<int> bad;
-        for (const auto& [side, uses] : sides) {
-            const int fa = triFace[static_cast<std::size_t>(uses[0].first)];
-            const int fb = triFace[static_cast<std::size_t>(uses[1].first)];
-            const bool same = uses[0].second == uses[1].second;
-            if (fa == fb) {
-                if (same) bad.insert(fa);
-                continue;
-            }
-            across[fa].push_back({fb, same});
-            across[fb].push_back({fa, same});
-        }
-        std::map<int, int> turn;   // face -> +1 kept, -1 flipped
-        for (int start : faces[c]) {
-            if (turn.count(start)) continue;
-            turn[start] = 1;
-            std::deque<int> queue = {start};
-            while (!queue.empty()) {
-                const int f = queue.front();
-                queue.pop_front();
-                for (const auto& [other, same] : across[f]) {
-                    const int want = same ? -turn[f] : turn[f];
-                    const auto known = turn.find(other);
-                    if (known == turn.end()) {
-                        turn[other] = want;
-                        queue.push_back(other);
-                    } else if (known->second != want) {
-                        bad.insert(other);
-                    }
-                }
-            }
-        }
+                           FaceList(turned.open) + " are not shared by exactly two of its elements");
+        const std::set<int>& bad = turned.bad;
+        const std::map<int, int>& turn = turned.turn;
         if (!bad.empty())
             throw JobError("the surface mesh of cell " + std::to_string(cs.cell) + " cannot be turned outward at " +
                            FaceList(bad));
@@ -142,7 +95,7 @@ std::vector<CellSurface> CellSurfaces(gml_GeometricModel& model, const SurfaceMe
         std::map<int, int> local;
         for (std::size_t t = 0; t < triFace.size(); ++t) {
             int v[3] = {tris[3 * t], tris[3 * t + 1], tris[3 * t + 2]};
-            if (turn[triFace[t]] < 0) std::swap(v[1], v[2]);
+            if (turn.at(triFace[t]) < 0) std::swap(v[1], v[2]);
             for (int k : v) {
                 auto [at, added] = local.emplace(k, static_cast<int>(cs.node.size()));
                 if (added) {

@@ -2,29 +2,136 @@
 #include "pmj/impl/pmj_SurfaceSides.h"
 
 #include <algorithm>
+#include <deque>
 #include <map>
 #include <utility>
 
-SurfaceSides CheckSurfaceSides(const std::vector<int>& triangles, const std::vector<int>& faceOf) {
-    // By side (low node, high node): each triangle on it, and whether it runs low to high.
-    std::map<std::pair<int, int>, std::vector<std::pair<int, bool>>> sides;
+namespace {
+
+// Each triangle on a side, by the side (low node, high node), and whether it runs low to high.
+using TrianglesOnSide = std::vector<std::pair<int, bool>>;
+std::map<std::pair<int, int>, TrianglesOnSide> TrianglesBySide(const std::vector<int>& triangles, const std::vector<int>& faceOf) {
+    std::map<std::pair<int, int>, TrianglesOnSide> sides;
     for (std::size_t t = 0; t < faceOf.size() && 3 * t + 2 < triangles.size(); ++t)
         for (std::size_t k = 0; k < 3; ++k) {
             const int a = triangles[3 * t + k], b = triangles[3 * t + (k + 1) % 3];
             sides[{std::min(a, b), std::max(a, b)}].push_back({static_cast<int>(t), a < b});
         }
+    return sides;
+}
+
+// Whether a side that is not of two triangles may be one the surface touches itself along: an
+// even count of four or more, of as many faces (given the faces of its triangles).
+bool MayBePinched(const TrianglesOnSide& uses, const std::set<int>& faces) {
+    return uses.size() >= 4 && uses.size() % 2 == 0 && faces.size() == uses.size();
+}
+
+std::set<int> FacesOfTriangles(const TrianglesOnSide& uses, const std::vector<int>& faceOf) {
+    std::set<int> faces;
+    for (const auto& u : uses) faces.insert(faceOf[static_cast<std::size_t>(u.first)]);
+    return faces;
+}
+
+}  // namespace
+
+SurfaceSides CheckSurfaceSides(const std::vector<int>& triangles, const std::vector<int>& faceOf) {
     SurfaceSides out;
+    for (const auto& [side, uses] : TrianglesBySide(triangles, faceOf)) {
+        if (uses.size() == 2) continue;
+        // Pinched: half of them running each way.
+        const std::set<int> faces = FacesOfTriangles(uses, faceOf);
+        std::size_t along = 0;
+        for (const auto& u : uses) along += u.second ? 1 : 0;
+        const bool pinched = MayBePinched(uses, faces) && 2 * along == uses.size();
+        (pinched ? out.pinchedFaces : out.openFaces).insert(faces.begin(), faces.end());
+    }
+    return out;
+}
+
+double TetrahedronVolume(const float* a, const float* b, const float* c) {
+    return (double(a[0]) * (double(b[1]) * c[2] - double(b[2]) * c[1]) -
+            double(a[1]) * (double(b[0]) * c[2] - double(b[2]) * c[0]) +
+            double(a[2]) * (double(b[0]) * c[1] - double(b[1]) * c[0])) / 6.0;
+}
+
+FaceTurns TurnFacesOutward(const std::vector<int>& triangles, const std::vector<int>& faceOf,
+                           const std::vector<float>& xyz) {
+    FaceTurns out;
+    const std::map<std::pair<int, int>, TrianglesOnSide> sides = TrianglesBySide(triangles, faceOf);
+    // A side of two triangles joins them; one of four or more, each of its own face, is where
+    // the cell touches itself along a line; any other is open.
+    std::vector<const TrianglesOnSide*> pinched;
     for (const auto& [side, uses] : sides) {
         if (uses.size() == 2) continue;
-        // Pinched: an even count of four or more, of as many faces, half running each way.
-        std::set<int> faces;
-        std::size_t along = 0;
-        for (const auto& [t, up] : uses) {
-            faces.insert(faceOf[static_cast<std::size_t>(t)]);
-            along += up ? 1 : 0;
+        const std::set<int> faces = FacesOfTriangles(uses, faceOf);
+        if (MayBePinched(uses, faces)) pinched.push_back(&uses);
+        else out.open.insert(faces.begin(), faces.end());
+    }
+    if (!out.open.empty()) return out;
+    // A face whose own triangles disagree, or a pair of faces that cannot agree, leaves the
+    // cell without an outside. The pairs of faces meeting along a side are gathered once (per
+    // side, with whether both run it the same way), then walked.
+    std::map<int, std::vector<std::pair<int, bool>>> across;   // face -> (other face, same way)
+    std::set<int>& bad = out.bad;
+    for (const auto& [side, uses] : sides) {
+        if (uses.size() != 2) continue;
+        const int fa = faceOf[static_cast<std::size_t>(uses[0].first)];
+        const int fb = faceOf[static_cast<std::size_t>(uses[1].first)];
+        const bool same = uses[0].second == uses[1].second;
+        if (fa == fb) {
+            if (same) bad.insert(fa);
+            continue;
         }
-        const bool pinched = uses.size() >= 4 && uses.size() % 2 == 0 && faces.size() == uses.size() && 2 * along == uses.size();
-        (pinched ? out.pinchedFaces : out.openFaces).insert(faces.begin(), faces.end());
+        across[fa].push_back({fb, same});
+        across[fb].push_back({fa, same});
+    }
+    std::map<int, int>& turn = out.turn;
+    std::map<int, int> piece;  // face -> the face the walk that turned it started from
+    for (int start : std::set<int>(faceOf.begin(), faceOf.end())) {
+        if (turn.count(start)) continue;
+        turn[start] = 1;
+        piece[start] = start;
+        std::deque<int> queue = {start};
+        while (!queue.empty()) {
+            const int f = queue.front();
+            queue.pop_front();
+            for (const auto& [other, same] : across[f]) {
+                const int want = same ? -turn[f] : turn[f];
+                const auto known = turn.find(other);
+                if (known == turn.end()) {
+                    turn[other] = want;
+                    piece[other] = start;
+                    queue.push_back(other);
+                } else if (known->second != want) {
+                    bad.insert(other);
+                }
+            }
+        }
+    }
+    // Pieces that meet only where the cell touches itself share no side that could turn one
+    // against the other: each is a corner of the cell's material closed on its own, turned
+    // so that it encloses a positive volume.
+    if (!pinched.empty()) {
+        std::set<int> corners;
+        for (const auto* uses : pinched)
+            for (const auto& u : *uses) corners.insert(piece[faceOf[static_cast<std::size_t>(u.first)]]);
+        std::map<int, double> enclosed;
+        for (std::size_t t = 0; t < faceOf.size(); ++t) {
+            const int p = piece[faceOf[t]];
+            if (!corners.count(p)) continue;
+            const float* v[3];
+            for (int k = 0; k < 3; ++k) v[k] = &xyz[3 * static_cast<std::size_t>(triangles[3 * t + k])];
+            enclosed[p] += turn[faceOf[t]] * TetrahedronVolume(v[0], v[1], v[2]);
+        }
+        for (auto& [f, t] : turn)
+            if (corners.count(piece[f]) && enclosed[piece[f]] < 0) t = -t;
+        // Turned, half the triangles on each such side run along it each way.
+        for (const auto* uses : pinched) {
+            std::size_t up = 0;
+            for (const auto& u : *uses) up += (u.second == (turn[faceOf[static_cast<std::size_t>(u.first)]] > 0)) ? 1 : 0;
+            if (2 * up != uses->size())
+                for (const auto& u : *uses) bad.insert(faceOf[static_cast<std::size_t>(u.first)]);
+        }
     }
     return out;
 }

@@ -4,8 +4,10 @@
 // along a line (four of its faces meet along one edge, two corners of its solid against each
 // other), the side there is shared by four triangles of four faces, two running along it each
 // way, and the surface closes round each corner on its own. The tetrahedral bridges take such a
-// surface (they pair the four round the edge), not an open one.
+// surface (they pair the four round the edge), not an open one. Of one cell of several, the faces
+// are turned here so that the triangles face out of it.
 
+#include <map>
 #include <set>
 #include <vector>
 
@@ -17,3 +19,23 @@ struct SurfaceSides {
 
 // triangles: 3 node indices a triangle; faceOf: the face of each.
 SurfaceSides CheckSurfaceSides(const std::vector<int>& triangles, const std::vector<int>& faceOf);
+
+// The signed volume of the tetrahedron of the triangle a b c (three coordinates each) and the
+// origin: summed over a closed triangle surface, its volume (positive when turned outward).
+double TetrahedronVolume(const float* a, const float* b, const float* c);
+
+// How to turn each face of one cell's boundary so that its triangles face out of the cell.
+struct FaceTurns {
+    std::set<int> open;        // faces with a side neither joined nor pinched: nothing is turned
+    std::set<int> bad;         // faces that cannot be turned to agree with their neighbours
+    std::map<int, int> turn;   // face -> +1 kept, -1 flipped
+};
+
+// Faces are turned as a whole: across a side two faces share, one runs it against the other. A
+// side of four or more triangles of as many faces, where the cell touches itself along a line,
+// joins no two of them: the pieces meeting only there are corners of the cell closed each on its
+// own, each turned to enclose a positive volume, and turned, half the triangles on such a side
+// run along it each way (the tetrahedral bridges pair them round it). The turns leave the cell's
+// surface as a whole to be turned outward by its volume. xyz: 3 coordinates per node.
+FaceTurns TurnFacesOutward(const std::vector<int>& triangles, const std::vector<int>& faceOf,
+                           const std::vector<float>& xyz);

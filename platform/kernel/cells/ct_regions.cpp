@@ -32,6 +32,8 @@
 #include "kernel/helpers/entity_checks.h"
 #include "kernel/helpers/topo_edit.h"
 #include "kernel/options.h"
+#include "kernel/geom/tolerances.h"
+#include "kernel/geometry.h"
 
 namespace ct_detail {
 
@@ -53,32 +55,90 @@ std::vector<side> sorted_sides(const region& r) {
     return all;
 }
 
+// Where a solid touches itself along an edge (two corners of its material against each other,
+// one shell running round both), four coedges of its shell run along the edge, two each way.
+// Round the edge, taken along its own direction, each face leaves it at an angle (the direction
+// into the face, the face normal crossed with the coedge's direction); a coedge running with the
+// edge has its face's material on the side of smaller angle, one running against it on the side
+// of greater angle. The shell closes round the edge when, in the order of those angles, the
+// coedges alternate: each wedge of material then lies between a coedge running against the edge
+// and the next one round, running with it. False when they do not alternate, or two faces leave
+// the edge at no clear angle apart (tangent there), which is left to the volume maker.
+bool pinched_edge_closes(EDGE* e, const std::vector<COEDGE*>& cs) {
+    if (cs.size() < 4 || cs.size() % 2 || !e->geometry()) return false;
+    try {
+        const SPAposition p = e->mid_pos();
+        SPAposition foot;
+        SPAunit_vector t;
+        e->geometry()->equation().point_perp(p, foot, t);
+        SPAvector along = t;
+        if (e->sense() == REVERSED) along = -along;
+        if (!(along.len() > 0.0)) return false;
+        along = along / along.len();
+        SPAvector u, w;
+        std::vector<std::pair<double, bool>> round;   // angle, runs with the edge
+        for (COEDGE* c : cs) {
+            FACE* f = c->loop() ? c->loop()->face() : nullptr;
+            if (!f || !f->geometry()) return false;
+            SPAvector n = f->geometry()->equation().point_normal(p);
+            if (f->sense() == REVERSED) n = -n;
+            const bool with = c->sense() == FORWARD;
+            SPAvector into = n * (with ? along : -along);
+            into = into - (into % along) * along;
+            const double len = into.len();
+            if (!(len > kernel_tol::angle)) return false;
+            into = into / len;
+            if (round.empty()) {
+                u = into;
+                w = along * u;
+            }
+            double a = std::atan2(into % w, into % u);
+            if (a < 0.0) a += 2.0 * M_PI;
+            round.push_back({a, with});
+        }
+        std::sort(round.begin(), round.end());
+        for (std::size_t k = 0; k < round.size(); ++k) {
+            const auto& here = round[k];
+            const auto& next = round[(k + 1) % round.size()];
+            const double gap = k + 1 < round.size() ? next.first - here.first : next.first + 2.0 * M_PI - here.first;
+            if (!(gap > kernel_tol::angle) || here.second == next.second) return false;
+        }
+        return true;
+    } catch (const geom_error&) {
+        return false;
+    }
+}
+
 // The sides of a shell that is closed and turned one way: every edge of it bounds exactly two
-// of its coedges, of opposite senses, and every face is single-sided, its material behind it.
-// Empty when the shell is anything else (open, non-manifold, with wires, sheet or internal faces).
+// of its coedges, of opposite senses, or closes round an edge the shell touches itself along
+// (pinched_edge_closes), and every face is single-sided, its material behind it. Empty when the
+// shell is anything else (open, non-manifold, with wires, sheet or internal faces).
 std::vector<side> closed_shell_sides(SHELL* shell) {
     if (shell->wire()) return {};
     struct uses {
-        int coedges = 0;
+        std::vector<COEDGE*> coedges;
         int turn = 0;  // forward coedges less reversed ones
     };
-    std::unordered_map<const EDGE*, uses> by_edge;
+    std::unordered_map<EDGE*, uses> by_edge;
     std::vector<side> sides;
+    std::unordered_set<FACE*> own;
     for (FACE* f = shell->first_face(); f; f = f->next_face()) {
         if (f->sides() != SINGLE_SIDED || !f->geometry()) return {};
         for (COEDGE* c : topo_edit::face_coedges(f)) {
             if (!c->edge()) return {};
             uses& u = by_edge[c->edge()];
-            ++u.coedges;
+            u.coedges.push_back(c);
             u.turn += c->sense() == FORWARD ? 1 : -1;
         }
         sides.push_back({f, FORWARD});
+        own.insert(f);
     }
     for (const auto& [e, u] : by_edge)
-        if (u.coedges != 2 || u.turn != 0) return {};
+        if (u.turn != 0 || (u.coedges.size() != 2 && !pinched_edge_closes(e, u.coedges))) return {};
     // Breadth first from the shell's first face across its edges, the order in which the volume
     // maker gathers a shell's faces: the cell's faces keep the order they had, and with it the
-    // meshes made from them.
+    // meshes made from them. The partner ring of an edge two lumps share holds the other lump's
+    // coedges too: the walk stays on the shell's own faces.
     std::vector<side> walked;
     std::unordered_set<FACE*> seen;
     for (const side& start : sides) {
@@ -88,7 +148,7 @@ std::vector<side> closed_shell_sides(SHELL* shell) {
             for (COEDGE* c : topo_edit::face_coedges(walked[i].face))
                 for (COEDGE* p = c->partner(); p && p != c; p = p->partner()) {
                     FACE* g = p->loop() ? p->loop()->face() : nullptr;
-                    if (g && seen.insert(g).second) walked.push_back({g, FORWARD});
+                    if (g && own.count(g) && seen.insert(g).second) walked.push_back({g, FORWARD});
                 }
     }
     return walked;

@@ -7,10 +7,12 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <algorithm>
 #include <vector>
 
 #include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
+#include "fixtures/touching_boxes.h"
 #include "kernel/api_bracket.h"
 #include "kernel/bulletin.h"
 #include "kernel/cells/ct_api.h"
@@ -518,6 +520,102 @@ TEST_F(CellsTest, RegularBooleansThroughThePartitionKeepOneLumpAndItsCells) {
             EXPECT_EQ(g_cell_losses, 1);
             EXPECT_NEAR(volume(static_cast<CELL3D*>(kept)), r.left, 1e-6 * r.left);
         }
+    }
+}
+
+// Boxes that touch along an edge or at a corner: the union leaves a lump of each box, the edge or
+// corner shared, and each lump gets one cell of its own box (its walk across the shared edge once
+// reached the other lump's faces: two cells of all twelve faces, 2000 each); one shell running
+// round both boxes, as a file of such a part brings it, closes round the edge the four faces
+// meet along and is one cell of both.
+TEST_F(CellsTest, BoxesTouchingAlongAnEdgeOrAtACornerGetACellOfEachClosedPiece) {
+    struct Case {
+        const char* what;
+        BODY* body;
+        int lumps;
+        std::vector<double> volumes;   // of the cells, smallest first
+        SPAposition in_a, in_b;        // inside the first box, inside the second
+    };
+    const Case cases[] = {
+        {"united along an edge", touching_boxes::along_an_edge(true), 2, {1000, 1000}, {5, 5, 5}, {15, 15, 5}},
+        {"one shell round both", touching_boxes::along_an_edge(false), 1, {2000}, {5, 5, 5}, {15, 15, 5}},
+        {"united at a corner", touching_boxes::at_a_corner(), 2, {1000, 1000}, {5, 5, 5}, {15, 15, 15}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NE(c.body, nullptr);
+        EXPECT_EQ(lump_count(c.body), c.lumps);
+        ASSERT_TRUE(api_ct_attach(c.body).ok());
+        std::vector<CELL3D*> cells = cells_of(c.body);
+        std::vector<double> volumes;
+        for (CELL3D* cell : cells) {
+            volumes.push_back(volume(cell));
+            // A cell bounds faces of its own lump only, each once.
+            std::set<FACE*> seen;
+            for (CSHELL* sh = cell->cshell(); sh; sh = sh->next())
+                for (CFACE* f = sh->cface(); f; f = f->next()) {
+                    EXPECT_EQ(f->face()->shell()->lump(), cell->lump());
+                    EXPECT_TRUE(seen.insert(f->face()).second);
+                }
+        }
+        std::sort(volumes.begin(), volumes.end());
+        ASSERT_EQ(volumes.size(), c.volumes.size());
+        for (std::size_t i = 0; i < volumes.size(); ++i) EXPECT_NEAR(volumes[i], c.volumes[i], 1e-6 * c.volumes[i]);
+        EXPECT_EQ(check_faults(c.body), 0);
+        if (c.lumps > 1) {
+            EXPECT_TRUE(kernel_fixtures::checks_clean(c.body));
+        }
+        CELL3D* a = cell_at(c.body, c.in_a.x(), c.in_a.y(), c.in_a.z());
+        CELL3D* b = cell_at(c.body, c.in_b.x(), c.in_b.y(), c.in_b.z());
+        ASSERT_TRUE(a && b);
+        EXPECT_EQ(a == b, cells.size() == 1);
+    }
+}
+
+// One shell round two boxes whose second is turned inside out: round the edge the four faces
+// meet along, the coedges no longer alternate, the shell does not close there (taken whole it
+// would be a cell of no volume), and of the two boxes only the first is material.
+TEST_F(CellsTest, AShellThatDoesNotCloseRoundItsPinchedEdgeIsNotOneCell) {
+    BODY* b = touching_boxes::along_an_edge(false, true);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(api_ct_attach(b).ok());
+    const std::vector<CELL3D*> cells = cells_of(b);
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_NEAR(volume(cells[0]), 1000.0, 1e-6 * 1000.0);
+    EXPECT_EQ(classify(cells[0], 5, 5, 5), point_inside);
+    EXPECT_EQ(classify(cells[0], 15, 15, 5), point_outside);
+    EXPECT_EQ(check_faults(b), 0);
+}
+
+// A third box overlapping the second of two that touch along an edge, joined without
+// regularising: the first box, the second less the third, their common part and the third less
+// the second, cells whose volumes add up to the union's.
+TEST_F(CellsTest, AThirdBoxOverlappingOneOfTwoTouchingAlongAnEdgeGivesCellsThatAddUp) {
+    for (bool united : {true, false}) {
+        SCOPED_TRACE(united ? "united along an edge" : "one shell round both");
+        BODY* b = touching_boxes::along_an_edge(united);
+        ASSERT_NE(b, nullptr);
+        BODY* third = touching_boxes::box(15, 25, 15, 25, 0, 10);
+        ASSERT_NE(third, nullptr);
+        ASSERT_TRUE(api_boolean(third, b, NONREG_UNION).ok());
+        ASSERT_TRUE(api_ct_attach(b).ok());
+        EXPECT_EQ(check_faults(b), 0);
+        struct Where {
+            double x, y, z, volume;
+        };
+        const Where where[] = {{5, 5, 5, 1000}, {12, 12, 5, 750}, {17, 17, 5, 250}, {22, 22, 5, 750}};
+        double total = 0.0;
+        for (CELL3D* c : cells_of(b)) total += volume(c);
+        EXPECT_NEAR(total, 2750.0, 1e-6 * 2750.0);
+        std::set<CELL3D*> found;
+        for (const Where& w : where) {
+            CELL3D* c = cell_at(b, w.x, w.y, w.z);
+            ASSERT_NE(c, nullptr) << w.x << " " << w.y;
+            EXPECT_NEAR(volume(c), w.volume, 1e-6 * w.volume);
+            found.insert(c);
+        }
+        EXPECT_EQ(found.size(), 4u);
+        EXPECT_EQ(cells_of(b).size(), 4u);
     }
 }
 

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
+#include <utility>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -15,6 +17,7 @@
 
 #include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
+#include "kernel/cells/ct_api.h"
 #include "kernel/host/host_body.h"
 #include "kernel/kernel_api.h"
 #include "kernel/ops_bool/bool_api.h"
@@ -33,16 +36,26 @@ struct part {
 };
 void PrintTo(const part& p, std::ostream* os) { *os << p.file; }
 
+// Each case skips when its file is absent; m_Path is the file's path.
 class PartVolumesTest : public ::testing::TestWithParam<part> {
 protected:
-    void SetUp() override { kernel_fixtures::start_modeller(); }
+    void SetUp() override {
+        kernel_fixtures::start_modeller();
+        m_Path = step_parts::parts_dir() + "/" + GetParam().file;
+        if (!std::filesystem::is_regular_file(m_Path))
+            GTEST_SKIP() << GetParam().file << " is not in " << step_parts::parts_dir() << " (set CAE_PARTS_DIR to the shared parts)";
+    }
+    // The host's body of the file.
+    BODY* HostBody() const {
+        BODY* body = nullptr;
+        EXPECT_TRUE(api_body_from_host_shape(step_parts::read_step(m_Path), body).ok());
+        return body;
+    }
+    std::string m_Path;
 };
 
 TEST_P(PartVolumesTest, EachVolumeIsOneClosedLump) {
-    const std::string path = step_parts::parts_dir() + "/" + GetParam().file;
-    if (!std::filesystem::is_regular_file(path))
-        GTEST_SKIP() << GetParam().file << " is not in " << step_parts::parts_dir() << " (set CAE_PARTS_DIR to the shared parts)";
-    const TopoDS_Shape shape = step_parts::read_step(path);
+    const TopoDS_Shape shape = step_parts::read_step(m_Path);
     ASSERT_FALSE(shape.IsNull());
     // The engine's figures: the volume of each solid the file holds, the first of each repeat.
     std::vector<double> want;
@@ -72,11 +85,8 @@ TEST_P(PartVolumesTest, EachVolumeIsOneClosedLump) {
 // joined across an edge once lost the vertices its edges shared with the edge that went, and
 // failed the next Boolean).
 TEST_P(PartVolumesTest, ACopyOfTheHostBodyChecksAsTheBody) {
-    const std::string path = step_parts::parts_dir() + "/" + GetParam().file;
-    if (!std::filesystem::is_regular_file(path))
-        GTEST_SKIP() << GetParam().file << " is not in " << step_parts::parts_dir() << " (set CAE_PARTS_DIR to the shared parts)";
-    BODY* body = nullptr;
-    ASSERT_TRUE(api_body_from_host_shape(step_parts::read_step(path), body).ok());
+    BODY* body = HostBody();
+    ASSERT_NE(body, nullptr);
     ENTITY* copy = nullptr;
     ASSERT_TRUE(api_copy_entity(body, copy).ok());
     ENTITY_LIST bad_body, bad_copy;
@@ -90,10 +100,37 @@ TEST_P(PartVolumesTest, ACopyOfTheHostBodyChecksAsTheBody) {
                 1e-9 * kernel_fixtures::volume_of(body));
 }
 
+// The host body's cells fill it once: each bounds faces of its own lump only, each face side
+// once, and together they hold the body's volume (a cell of a lump that shares an edge with
+// another once took that lump's faces too; a part that touches itself along an edge is one cell
+// closed round it).
+TEST_P(PartVolumesTest, TheHostBodysCellsFillItOnce) {
+    BODY* body = HostBody();
+    ASSERT_NE(body, nullptr);
+    if (kernel_fixtures::cells3d_of(body).empty()) {
+        ASSERT_TRUE(api_ct_attach(body).ok());
+    }
+    const std::vector<CELL3D*> cells = kernel_fixtures::cells3d_of(body);
+    ASSERT_FALSE(cells.empty());
+    std::set<std::pair<FACE*, REVBIT>> sides;
+    for (CELL3D* c : cells)
+        for (CSHELL* sh = c->cshell(); sh; sh = sh->next())
+            for (CFACE* f = sh->cface(); f; f = f->next()) {
+                EXPECT_EQ(f->face()->shell()->lump(), c->lump());
+                EXPECT_TRUE(sides.insert({f->face(), f->sense()}).second);
+            }
+    ENTITY_LIST bad;
+    ASSERT_TRUE(api_check_ct(body, &bad).ok());
+    EXPECT_EQ(bad.iteration_count(), 0);
+    const double whole = kernel_fixtures::volume_of(body);
+    EXPECT_NEAR(kernel_fixtures::total_cell_volume(body), whole, 1e-6 * whole);
+}
+
 INSTANTIATE_TEST_SUITE_P(Parts, PartVolumesTest,
                          ::testing::Values(part{"s09o_bridge.step", 1},
                                            part{"components/BarrelJack_CUI_PJ-063AH_Horizontal.step", 2},
-                                           part{"components/LEM_LTSR-NP.step", 12}),
+                                           part{"components/LEM_LTSR-NP.step", 12},
+                                           part{"components/microSD_HC_Hirose_DM3D-SF.step", 1}),
                          [](const testing::TestParamInfo<part>& i) { return step_parts::test_name(i.param.file); });
 
 }  // namespace
