@@ -11,6 +11,7 @@
 #include "app/ftr/ftr_FeatureList.h"
 #include "app/omu/omu_PrimValues.h"
 #include "app/omu/omu_Shortcut.h"
+#include "brp/impl/brp_EvaluatedDatum.h"
 #include "brp/impl/brp_EvaluatedGeom.h"
 #include "brp/impl/brp_GeomSeqIntObj.h"
 #include "gml/impl/gml_GeometricModel.h"
@@ -35,6 +36,8 @@ PartState::PartState(const std::string& name, gml_GMHandle model)
     m_List->AddInstance(kPartInstance, bdo_Theory());
     // The list holds one count of the model.
     m_List->EvaluatedRep().SetGeom(kPartInstance, new brp_EvaluatedGeom(kPartInstance, m_Model.Get()));
+    // The store the datum features evaluate into.
+    brp_InstallEvaluatedDatum(m_List->EvaluatedRep(), kPartInstance);
     m_Primary = std::make_shared<ftr_PrimaryObject>(m_List.get());
     SetLiveObject(m_LiveName, m_Primary);
     m_Owner = bas_Shortcut<ftr_PrimaryObject>(m_LiveName, m_Path, kModelPath);
