@@ -66,6 +66,6 @@ function(cae_python_tests)
              COMMAND ${CAE_PYTHON_EXECUTABLE} -m pytest -q -p no:cacheprovider ${test}
              WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(python_${stem} PROPERTIES TIMEOUT 600
-                         ENVIRONMENT "PYTHONPATH=${CMAKE_BINARY_DIR}/python;CAE_SOURCE_DIR=${CAE_ROOT}")
+                         ENVIRONMENT "PYTHONPATH=${CMAKE_BINARY_DIR}/python;CAE_SOURCE_DIR=${CAE_ROOT};CAE_BUILD_DIR=${CMAKE_BINARY_DIR}")
   endforeach()
 endfunction()

@@ -24,16 +24,24 @@ namespace {
 
 const std::string kModelPath = "mdb.models['Model-1']";
 
+// The list of a new part: the part instance alone.
+std::unique_ptr<ftr_FeatureList> NewList() {
+    auto list = std::make_unique<ftr_FeatureList>();
+    list->AddInstance(kPartInstance, bdo_Theory());
+    return list;
+}
+
 }  // namespace
 
-PartState::PartState(const std::string& name, gml_GMHandle model)
+PartState::PartState(const std::string& name, gml_GMHandle model, std::unique_ptr<ftr_FeatureList> list,
+                     std::shared_ptr<bas_Mdb> source)
     : Owner("the part '" + name + "'"),
       m_Name(name),
       m_Path(kModelPath + ".parts[" + omu_PrimString::Quote(name) + "]"),
       m_LiveName(NewLiveName("part")),
       m_Model(std::move(model)),
-      m_List(std::make_unique<ftr_FeatureList>()) {
-    m_List->AddInstance(kPartInstance, bdo_Theory());
+      m_Source(std::move(source)),
+      m_List(list ? std::move(list) : NewList()) {
     // The list holds one count of the model.
     m_List->EvaluatedRep().SetGeom(kPartInstance, new brp_EvaluatedGeom(kPartInstance, m_Model.Get()));
     // The store the datum features evaluate into.
@@ -62,6 +70,7 @@ void PartState::Close() {
     m_Primary.reset();
     m_List.reset();
     m_Model = gml_GMHandle();
+    m_Source.reset();
 }
 
 unsigned PartState::AddFeature(ftr_Feature* feature, const std::string& given, const std::string& stem) {

@@ -22,8 +22,11 @@ constexpr unsigned kPartInstance = 1000;
 
 class PartState : public Owner {
 public:
-    // Takes the model; files the part in the session's database.
-    PartState(const std::string& name, gml_GMHandle model);
+    // Takes the model, and the list of its features when given (read back: its features stand on
+    // the model as its part instance); files the part in the session's database. `source` is a
+    // model database the list's stored objects may still be read from, kept open with the part.
+    PartState(const std::string& name, gml_GMHandle model, std::unique_ptr<ftr_FeatureList> list = nullptr,
+              std::shared_ptr<bas_Mdb> source = nullptr);
     ~PartState() override;
 
     const std::string& Name() const { return m_Name; }
@@ -50,6 +53,7 @@ private:
     std::string m_Path;
     std::string m_LiveName;
     gml_GMHandle m_Model;
+    std::shared_ptr<bas_Mdb> m_Source;
     std::unique_ptr<ftr_FeatureList> m_List;
     std::shared_ptr<ftr_PrimaryObject> m_Primary;
     bas_Shortcut<ftr_PrimaryObject> m_Owner;

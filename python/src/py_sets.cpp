@@ -14,6 +14,7 @@
 #include "gml/impl/gml_GeometricModel.h"
 #include "py_picks.h"
 #include "rgn/ftr/impl/rgnF_GeomSet.h"
+#include "rgn/ftr/impl/rgnF_Property.h"
 #include "rgn/ftr/impl/rgnF_SidedSet.h"
 
 namespace cae_py {
@@ -77,8 +78,10 @@ py::dict Regions(const Part& p, bool surfaces) {
     py::dict out;
     const ftr_FeatureList& list = s.List();
     for (unsigned id : list.GetIds()) {
+        // The mesh controls are geometry sets too (their members are the entities they act on).
         const auto* set = dynamic_cast<const rgnF_GeomSet*>(list.Get(id));
-        if (set && set->IsSurfaceRegion() == surfaces) out[py::str(set->GetName())] = Set{{p.state, id}};
+        if (set && !dynamic_cast<const rgnF_Property*>(set) && set->IsSurfaceRegion() == surfaces)
+            out[py::str(set->GetName())] = Set{{p.state, id}};
     }
     return out;
 }

@@ -27,8 +27,12 @@ def test_a_set_holds_each_kind_it_was_made_of(box):
     assert len(s.cells) == 1 and not s.is_surface
     assert s.sides == {}
     assert list(box.sets) == ["Picked"] and box.surfaces == {}
-    # Found again by the part after another feature regenerates the list.
+    # Found again by the part after other features regenerate the list; mesh controls, which
+    # stand on entities too, are no sets.
     box.seed_part(2.0)
+    box.seed_edge_by_number(box.edges[3], 4)
+    box.set_mesh_controls(box.cells, elem_shape="tet")
+    assert list(box.sets) == ["Picked"] and box.surfaces == {}
     assert indices(box.sets["Picked"].vertices) == [2, 3]
 
 
