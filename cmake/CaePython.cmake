@@ -42,9 +42,15 @@ function(cae_build_python)
     VISIBILITY_INLINES_HIDDEN OFF)
   cae_warnings(cae_python)
 
+  # The interpreter the module is for, for the C++ suites that run Python (tests/main_job).
+  file(WRITE ${CMAKE_BINARY_DIR}/python/interpreter "${Python3_EXECUTABLE}\n")
+
   set(site ${CMAKE_INSTALL_LIBDIR}/python${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}/site-packages)
   set(CAE_PYTHON_SITE ${site} PARENT_SCOPE)
   install(TARGETS cae_python LIBRARY DESTINATION ${site})
+  if(TARGET test_main_job)
+    add_dependencies(test_main_job cae_python)
+  endif()
 endfunction()
 
 # The Python tests (python/tests, pytest) as ctest entries: one per test file, so that ctest runs
