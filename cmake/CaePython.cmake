@@ -5,8 +5,16 @@
 option(CAE_BUILD_PYTHON "Build the Python module cae when Python and pybind11 are found" ON)
 
 function(cae_build_python)
+  # Written below when the module is built; the C++ suites that run Python skip without it.
+  file(REMOVE ${CMAKE_BINARY_DIR}/python/interpreter)
   if(NOT CAE_BUILD_PYTHON OR CAE_TEST_DIRS OR NOT CAE_BUILD_EXAMPLES)
     # The module reads parts with the main job's STEP reader (examples/part_mesh).
+    return()
+  endif()
+  if(CAE_SANITIZE)
+    # The interpreter does not load the sanitizers' runtime first, so an instrumented module
+    # cannot be imported; the sanitizer build guards the library through its C++ suites.
+    message(STATUS "Python module cae: not built in a sanitizer build")
     return()
   endif()
   if(NOT Python3_EXECUTABLE AND EXISTS /usr/bin/python3)

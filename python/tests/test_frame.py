@@ -72,3 +72,11 @@ def test_objects_of_a_closed_part_raise_instead_of_reading_it():
         with pytest.raises(cae.DeletedError, match="closed or deleted"):
             use()
     part.close()  # a second close does nothing
+
+
+def test_objects_keep_their_part_alive_until_it_is_closed():
+    faces = cae.read_step(part_path("s11o_cube_cyl.stp")).faces  # the part object itself is gone
+    import gc
+
+    gc.collect()
+    assert len(faces) == 8 and faces[7].index == 7
