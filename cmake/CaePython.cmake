@@ -35,7 +35,8 @@ function(cae_build_python)
   set(CAE_PYTHON_EXECUTABLE ${Python3_EXECUTABLE} PARENT_SCOPE)
 
   file(GLOB srcs CONFIGURE_DEPENDS ${CAE_ROOT}/python/src/*.cpp)
-  pybind11_add_module(cae_python MODULE ${srcs} ${CAE_ROOT}/examples/part_mesh/step_part.cpp)
+  # NO_EXTRAS: no link-time optimisation or stripping (the library it binds is built without).
+  pybind11_add_module(cae_python MODULE NO_EXTRAS ${srcs} ${CAE_ROOT}/examples/part_mesh/step_part.cpp)
   target_include_directories(cae_python PRIVATE ${CAE_ROOT}/python/src ${CAE_ROOT}/examples/part_mesh)
   # Every layer stays loaded, so the library's start starts all of their modules.
   target_link_options(cae_python PRIVATE "LINKER:--no-as-needed")
