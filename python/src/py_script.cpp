@@ -252,11 +252,10 @@ CAE_PY_BINDINGS(script, 1) {
                  if (!ok) throw py::value_error("the value " + std::string(py::repr(value)) + " was refused for '" + name + "'");
              })
         .def("__dir__",
-             [](ScriptObject& s) {
-                 // The names are known to the object's tables only; the common ones a script reads.
-                 py::list names;
-                 for (const char* n : {"index", "pointOn", "instanceName", "featureName", "name"})
-                     if (s.object->HasMember(n) || s.object->HasMethod(n)) names.append(n);
+             [](const py::object& self) {
+                 // The object's script names beside the Python class's own.
+                 py::list names = py::module_::import("builtins").attr("object").attr("__dir__")(self);
+                 for (const std::string& n : self.cast<const ScriptObject&>().object->Names()) names.append(n);
                  return names;
              })
         .def_property_readonly("type_name", [](const ScriptObject& s) { return std::string(s.object->TypeString().CStr()); })

@@ -80,3 +80,10 @@ def test_objects_keep_their_part_alive_until_it_is_closed():
 
     gc.collect()
     assert len(faces) == 8 and faces[7].index == 7
+
+
+def test_dir_lists_the_script_names_of_an_object(cube_cyl):
+    assert {"findAt", "getSequenceFromMask", "getClosest", "pointsOn"} <= set(dir(cube_cyl.faces))
+    names = dir(cube_cyl.faces[0])
+    assert {"pointOn", "index", "getSize", "getNormal"} <= set(names)
+    assert "__len__" in dir(cube_cyl.faces) and "type_name" in names
