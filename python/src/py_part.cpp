@@ -90,7 +90,15 @@ unsigned PartState::AddFeature(ftr_Feature* feature, const std::string& given, c
     held->SetName(name);
     const unsigned id = list.Insert(held.release())->GetID();
     ReportGuard guard;
-    const ftr_RegenerationResult r = list.Regenerate();
+    ftr_RegenerationResult r;
+    try {
+        r = list.Regenerate();
+    } catch (...) {
+        // An interrupt or a failure of the library: the part is left as it was before.
+        list.Delete(id);
+        list.Regenerate();
+        throw;
+    }
     for (unsigned failed : r.failed)
         if (failed == id) {
             const std::string message = list.Get(id)->GetRegenerationMessage();
