@@ -184,6 +184,14 @@ CAE_PY_BINDINGS(part, 2) {
                                    return std::string(text.CStr());
                                },
                                "The geometric model's one-line summary.")
+        .def_property_readonly(
+            "features",
+            [](const Part& p) {
+                py::list out;
+                for (unsigned id : p.Open().List().GetIds()) out.append(Feature{p.state, id});
+                return out;
+            },
+            "The part's features (seeds, controls, sets, surfaces, datums) in the order they were made.")
         .def_property_readonly("closed", [](const Part& p) { return !p.state->Alive(); })
         .def("close", [](const Part& p) { p.state->Close(); },
              "Lets the part's model go; its objects raise cae.DeletedError from then on.")
