@@ -106,7 +106,12 @@ unsigned PartState::AddFeature(ftr_Feature* feature, const std::string& given, c
             list.Regenerate();
             RaiseError("the feature '" + name + "' could not be built" + (message.empty() ? std::string() : ": " + message));
         }
-    guard.Check();
+    if (!guard.Errors().empty()) {
+        // Reported as an error while it regenerated: refused as a failure is.
+        list.Delete(id);
+        list.Regenerate();
+        guard.Check();
+    }
     return id;
 }
 
