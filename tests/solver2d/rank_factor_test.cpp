@@ -93,34 +93,43 @@ std::vector<Case> Cases() {
     return cases;
 }
 
+// What Eigen's SparseQR keeps (its rank) and sets aside, in the order it gives them.
+struct Oracle {
+    bool ok = false;
+    int rank = 0;
+    std::vector<int> aside;
+};
+
+template <class Ordering>
+Oracle Expected(const SpMat& A) {
+    Eigen::SparseQR<SpMat, Ordering> qr;
+    qr.setPivotThreshold(kThreshold);
+    qr.compute(A);
+    Oracle o;
+    o.ok = qr.info() == Eigen::Success;
+    if (!o.ok) return o;
+    o.rank = static_cast<int>(qr.rank());
+    const auto& p = qr.colsPermutation().indices();
+    o.aside.assign(p.data() + o.rank, p.data() + A.cols());
+    return o;
+}
+
 TEST(RankFactor, KeepsAndSetsAsideTheColumnsSparseQrDoesWithAnExactR) {
     for (const Case& c : Cases()) {
         for (const bool colamd : {false, true}) {
             SCOPED_TRACE(c.name + (colamd ? " colamd" : " natural"));
             const SpMat A = Build(c);
             std::vector<int> take(c.cols);
-            std::vector<int> expectedAside;
-            int expectedRank = 0;
+            for (int j = 0; j < c.cols; ++j) take[j] = j;
+            const Oracle expected =
+                colamd ? Expected<Eigen::COLAMDOrdering<int>>(A) : Expected<Eigen::NaturalOrdering<int>>(A);
+            ASSERT_TRUE(expected.ok);
+            const int expectedRank = expected.rank;
+            const std::vector<int>& expectedAside = expected.aside;
             if (colamd) {
-                Eigen::SparseQR<SpMat, Eigen::COLAMDOrdering<int>> qr;
-                qr.setPivotThreshold(kThreshold);
-                qr.compute(A);
-                ASSERT_EQ(Eigen::Success, qr.info());
-                expectedRank = static_cast<int>(qr.rank());
-                const auto& p = qr.colsPermutation().indices();
-                expectedAside.assign(p.data() + expectedRank, p.data() + c.cols);
                 Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> fill;
                 Eigen::COLAMDOrdering<int>()(A, fill);
                 for (int j = 0; j < c.cols; ++j) take[fill.indices()[j]] = j;
-            } else {
-                Eigen::SparseQR<SpMat, Eigen::NaturalOrdering<int>> qr;
-                qr.setPivotThreshold(kThreshold);
-                qr.compute(A);
-                ASSERT_EQ(Eigen::Success, qr.info());
-                expectedRank = static_cast<int>(qr.rank());
-                const auto& p = qr.colsPermutation().indices();
-                expectedAside.assign(p.data() + expectedRank, p.data() + c.cols);
-                for (int j = 0; j < c.cols; ++j) take[j] = j;
             }
             const dcm::RankFactor f = dcm::FactorRank(A, take, kThreshold, true);
             EXPECT_EQ(expectedRank, f.rank);
