@@ -108,6 +108,8 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("BodyCheck/" + p->name).c_str(), CheckOnly, p)->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("OpenCascadeCut/" + p->name).c_str(), OpenCascadeCut, p)
             ->Unit(benchmark::kMillisecond);
+        bench_parts::Compare("cut-checked", "CornerCut/" + p->name + "/checked", "OpenCascadeCut/" + p->name);
+        bench_parts::Compare("cut-unchecked", "CornerCut/" + p->name + "/unchecked", "OpenCascadeCut/" + p->name);
         return true;
     });
 }

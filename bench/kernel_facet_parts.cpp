@@ -93,6 +93,7 @@ int main(int argc, char** argv) {
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("FacetOpenCascadeDirect/" + p.name).c_str(), OpenCascadeDirect, &p)
             ->Unit(benchmark::kMillisecond);
+        bench_parts::Compare("facet", "FacetKernelLayer/" + p.name, "FacetOpenCascadeDirect/" + p.name);
         return true;
     });
 }

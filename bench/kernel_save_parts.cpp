@@ -78,6 +78,8 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(("OpenCascadeWriteRead/" + p.name + form).c_str(), OpenCascadeWriteRead, &p,
                                          text)
                 ->Unit(benchmark::kMillisecond);
+            bench_parts::Compare(text ? "save-restore-text" : "save-restore-binary",
+                                 "KernelSaveRestore/" + p.name + form, "OpenCascadeWriteRead/" + p.name + form);
         }
         return true;
     });

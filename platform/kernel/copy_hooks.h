@@ -23,3 +23,11 @@ using transform_listener = void (*)(ENTITY* root, const SPAtransf& t, const std:
 
 // Registers the listener (one; a later call replaces it) and returns the one it replaces.
 transform_listener set_transform_listener(transform_listener l);
+
+// Called when an entity's memory is given back (not when it is marked deleted: the roll-back
+// may bring a deleted entity back), before the address can be handed to a new entity: what is
+// kept per entity by address goes with it.
+using free_listener = void (*)(const ENTITY* e);
+
+// Registers the listener (one; a later call replaces it) and returns the one it replaces.
+free_listener set_free_listener(free_listener l);

@@ -7,6 +7,7 @@
 
 #include "kernel/attrib.h"
 #include "kernel/bulletin.h"
+#include "kernel/copy_hooks.h"
 
 void kernel_record_change(ENTITY* e);
 void kernel_record_create(ENTITY* e);
@@ -31,6 +32,7 @@ int kernel_new_type_number() { return g_next_type++; }
 
 namespace {
 std::uint64_t g_state_stamp = 0;
+free_listener g_free_listener = nullptr;
 }
 
 std::uint64_t& kernel_change_counter() {
@@ -58,8 +60,15 @@ ENTITY& ENTITY::operator=(const ENTITY& other) {
     return *this;
 }
 
+free_listener set_free_listener(free_listener l) {
+    free_listener old = g_free_listener;
+    g_free_listener = l;
+    return old;
+}
+
 ENTITY::~ENTITY() {
     if (serial_ == 0) return;   // a roll-back copy
+    if (g_free_listener) g_free_listener(this);
     ++kernel_change_counter();
     kernel_count_entity(-1);
     // A board holds a record of it: the history did not free it, so it forgets it now.

@@ -6,10 +6,11 @@
 // rank analysis, so the normal matrix stays regular.
 #include "solver2d/dcm_Solve.h"
 
+#include "solver2d/dcm_RankQR.h"
+
 #include <Eigen/Dense>
 #include <Eigen/OrderingMethods>
 #include <Eigen/Sparse>
-#include <Eigen/SparseQR>
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -292,20 +293,19 @@ Analysis Analyse(const Component& c, const std::vector<int>& ji, const std::vect
     SpMat Jt(n, m);
     Jt.setFromTriplets(t.begin(), t.end());
     Jt.makeCompressed();
-    Eigen::SparseQR<SpMat, Eigen::NaturalOrdering<int>> qr;
-    qr.setPivotThreshold(kRankThreshold);
-    qr.compute(Jt);
-    if (qr.info() != Eigen::Success) throw Breakdown{};
-    a.rank = static_cast<int>(qr.rank());
-    const auto& perm = qr.colsPermutation().indices();
-    for (int k = a.rank; k < m; ++k) a.dependent[perm[k]] = 1;
+    std::vector<int> natural(m);
+    for (int i = 0; i < m; ++i) natural[i] = i;
+    const RankFactor qr = FactorRank(Jt, natural, kRankThreshold, false);
+    a.rank = qr.rank;
+    for (int k = a.rank; k < m; ++k) a.dependent[qr.order[k]] = 1;
     for (int i = 0; i < m; ++i)
         if (norm[i] < 1e-300) a.dependent[i] = 1;
     if (determined) {
         // A column is determined when every direction the rows leave free keeps it still: the
         // null space of J, from a rank-revealing QR of J itself (J P = Q R, R = [R1 R2], null
         // vectors P [-R1^-1 R2; I]), has a zero in its row. The free directions are few where
-        // this matters (well-defined parts), so the triangular solves stay cheap.
+        // this matters (well-defined parts), so the triangular solves stay cheap. The columns
+        // are taken in a fill-reducing order.
         std::vector<Eigen::Triplet<double>> tj;
         tj.reserve(jv.size());
         for (std::size_t k = 0; k < jv.size(); ++k)
@@ -313,16 +313,17 @@ Analysis Analyse(const Component& c, const std::vector<int>& ji, const std::vect
         SpMat J(m, n);
         J.setFromTriplets(tj.begin(), tj.end());
         J.makeCompressed();
-        Eigen::SparseQR<SpMat, Eigen::COLAMDOrdering<int>> qj;
-        qj.setPivotThreshold(kRankThreshold);
-        qj.compute(J);
-        if (qj.info() != Eigen::Success) throw Breakdown{};
-        const int r = static_cast<int>(qj.rank());
-        const auto& perm = qj.colsPermutation().indices();
+        Eigen::PermutationMatrix<Eigen::Dynamic, Eigen::Dynamic, int> fill;
+        Eigen::COLAMDOrdering<int>()(J, fill);
+        std::vector<int> take(n);
+        for (int j = 0; j < n; ++j) take[fill.indices()[j]] = j;
+        const RankFactor qj = FactorRank(J, take, kRankThreshold, true);
+        const int r = qj.rank;
+        const std::vector<int>& perm = qj.order;
         if (r >= n) {
             a.determined.assign(n, 1);
         } else {
-            const SpMat R = qj.matrixR();
+            const SpMat& R = qj.R;
             const SpMat R1 = R.topLeftCorner(r, r);
             const Eigen::MatrixXd R2 = Eigen::MatrixXd(R.block(0, r, r, n - r));
             Eigen::MatrixXd X = R1.triangularView<Eigen::Upper>().solve(R2);

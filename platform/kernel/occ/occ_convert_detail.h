@@ -69,6 +69,8 @@ struct cached_shape {
 
 // The valid entry of an entity, or null.
 const cached_shape* cached(ENTITY* e);
+// How many entities have an entry (valid or not).
+std::size_t cached_count();
 
 // Whether the entry of an entity holds this shape and is still valid (nothing to store again).
 bool cache_holds(ENTITY* e, const TopoDS_Shape& shape, bool flip);

@@ -24,12 +24,20 @@ namespace occ_detail {
 namespace {
 
 // Entries are shared, never changed once stored: the roll-back keeps an entity's entry by holding
-// it, not by copying it.
+// it, not by copying it. An entry lives as long as its entity's memory (dropped when the entity
+// is freed), so the map never needs clearing: clearing it would take the engine shapes of live
+// bodies too, and an imported body converted again from its loops is not the shape it was (its
+// Booleans differ, and the engine's same-domain unification can run away on it). Never
+// destroyed: entities freed at exit still reach it.
 using cache_map = std::unordered_map<const ENTITY*, std::shared_ptr<const cached_shape>>;
 cache_map& shape_cache() {
-    static cache_map c;
-    return c;
+    static cache_map* c = new cache_map;
+    return *c;
 }
+
+void forget_freed(const ENTITY* e) { shape_cache().erase(e); }
+
+const bool forgets_freed = (set_free_listener(&forget_freed), true);
 
 void add_dep(std::vector<dep_stamp>& d, const ENTITY* e) {
     if (e) d.push_back({e, e->state_stamp()});
@@ -175,6 +183,8 @@ const cached_shape* cached(ENTITY* e) {
     return it->second.get();
 }
 
+std::size_t cached_count() { return shape_cache().size(); }
+
 // Whether the entry of an entity holds this shape and is still valid (nothing to store again).
 bool cache_holds(ENTITY* e, const TopoDS_Shape& shape, bool flip) {
     auto& c = shape_cache();
@@ -188,7 +198,6 @@ bool cache_holds(ENTITY* e, const TopoDS_Shape& shape, bool flip) {
 void store_cached(ENTITY* e, const TopoDS_Shape& shape, bool flip, const std::function<TopoDS_Shape(ENTITY*)>& find) {
     if (!e || shape.IsNull() || e->is_deleted()) return;
     auto& c = shape_cache();
-    if (c.size() > 500000) c.clear();
     cached_shape cs;
     cs.shape = shape;
     cs.flip = flip;

@@ -2,6 +2,7 @@
 // trips that keep every entity and attribute, and attribute events from an algorithm's history.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include <cmath>
@@ -24,10 +25,13 @@
 
 #include "fixtures/kernel_fixtures.h"
 #include "kernel/api_bracket.h"
+#include "kernel/delta_state.h"
 #include "kernel/geometry.h"
+#include "kernel/host/host_body.h"
 #include "kernel/kernel_api.h"
 #include "kernel/kernel_attribs.h"
 #include "kernel/occ/occ_convert.h"
+#include "kernel/occ/occ_convert_detail.h"
 #include "kernel/query/query_api.h"
 #include "kernel/ops_bool/bool_api.h"
 
@@ -466,6 +470,46 @@ TEST_F(OccConvertTest, NewBodiesFromShapesCopyAttributesOfTheirOrigins) {
     TopoDS_Shape cs = c3.to_shape(cyl);
     EXPECT_TRUE(BRepCheck_Analyzer(cs).IsValid());
     EXPECT_NEAR(volume(cs), 2 * kPi, 1e-6);
+}
+
+// An imported body hands the engine the shapes it was converted to however many bodies are made
+// and freed beside it: what is kept for the entities that went goes with them, and never crowds
+// out (or is cleared with) what is kept for those still there.
+TEST_F(OccConvertTest, ImportedBodyKeepsItsShapesWhileOtherBodiesComeAndGo) {
+    const TopoDS_Shape host = BRepPrimAPI_MakeCylinder(1.0, 2.0).Shape();
+    BODY* body = nullptr;
+    ASSERT_TRUE(api_body_from_host_shape(host, body).ok());
+    auto faces_of = [&] {
+        occ_body_converter conv;
+        std::vector<TopoDS_Shape> f;
+        for (TopExp_Explorer ex(conv.to_shape(body), TopAbs_FACE); ex.More(); ex.Next()) f.push_back(ex.Current());
+        return f;
+    };
+    const std::vector<TopoDS_Shape> before = faces_of();
+    auto same_faces = [&] {
+        const std::vector<TopoDS_Shape> now = faces_of();
+        if (now.size() != before.size() || now.empty()) return false;
+        for (const TopoDS_Shape& f : now)
+            if (std::none_of(before.begin(), before.end(), [&](const TopoDS_Shape& b) { return b.IsSame(f); }))
+                return false;
+        return true;
+    };
+    ASSERT_TRUE(same_faces());
+    // Each copy brings entries for its faces, edges and vertices; they go with the copy once it
+    // is freed (without logging, at its deletion), and the body's stay.
+    const logical logging = logging_opt_on();
+    set_logging(FALSE);
+    const std::size_t kept = occ_detail::cached_count();
+    for (int i = 0; i < 300; ++i) {
+        ENTITY* copy = nullptr;
+        ASSERT_TRUE(api_copy_entity(body, copy).ok());
+        ASSERT_GT(occ_detail::cached_count(), kept);
+        ASSERT_TRUE(api_del_entity(copy).ok());
+    }
+    EXPECT_EQ(kept, occ_detail::cached_count());
+    set_logging(logging);
+    EXPECT_TRUE(same_faces());
+    api_del_entity(body);
 }
 
 TEST_F(OccConvertTest, BadInputRaisesKernelErrors) {
