@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "aci/impl/aci_Handles.h"
 #include "aci/impl/aci_caxFaceQuery.h"
@@ -9,6 +11,7 @@
 #include "cax/impl/cax_DisplayMesh.h"
 #include "cax/impl/cax_EntityList.h"
 #include "gml/impl/gml_FaceGI.h"
+#include "gml/impl/gml_GeometricModel.h"
 #include "rgn/ftr/impl/rgnF_MeshSet.h"
 #include "vtp/impl/vtp_Face.h"
 
@@ -41,6 +44,46 @@ cax_DisplayMesh* FacetsOf(gml_FaceGI* face, double size, bool& planar, Facets ho
     if (mesh && mesh->elementCount <= 0) {
         cax_DisplayMesh_Delete(mesh);
         mesh = nullptr;
+    }
+    return mesh;
+}
+
+cax_DisplayMesh* FacetsOfModel(gml_GeometricModel& model, double size,
+                               std::vector<std::vector<std::pair<int, int>>>& ranges) {
+    ranges.clear();
+    const int faces = model.NumberOfFaces();
+    std::vector<cax_ENTITY> entities;
+    std::vector<int> types, owner;   // per entity: its faceting type and its model face
+    for (int f = 1; f <= faces; ++f) {
+        gml_FaceGI* face = model.GetFace(f);
+        std::vector<gml_FaceGI*> parts = {face};
+        if (const auto* composite = dynamic_cast<const vtp_Face*>(face); composite && composite->ChildCount() > 1) {
+            parts.clear();
+            for (int i = 0; i < composite->ChildCount(); ++i) parts.push_back(composite->Child(i));
+        }
+        for (gml_FaceGI* part : parts) {
+            cax_ENTITY entity = part->CaxRepresentation();
+            cax_FACE handle = CaxFaceFromEntity(Acis(&entity));
+            int kind = 0;
+            cax_Face_GetSurfaceType(&handle, &kind);
+            // As FacetsOf's display facets: planes and curved faces both to the size as longest side.
+            types.push_back(kind == 1 ? 3 : 1);
+            entities.push_back(entity);
+            owner.push_back(f);
+        }
+    }
+    if (entities.empty()) return nullptr;
+    cax_ENTITY_LIST list = cax_CreateEntityList(static_cast<int>(entities.size()));
+    for (std::size_t i = 0; i < entities.size(); ++i) list.items[i] = Acis(&entities[i]);
+    cax_DisplayMesh* mesh = nullptr;
+    std::vector<int> first;
+    cax_Face_ComputeFacetsTogether(&list, types, size, &mesh, first);
+    cax_ClearEntityList(&list);
+    if (!mesh) return nullptr;
+    ranges.assign(static_cast<std::size_t>(faces), {});
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        const int end = i + 1 < first.size() ? first[i + 1] : mesh->elementCount;
+        ranges[static_cast<std::size_t>(owner[i] - 1)].push_back({first[i], end});
     }
     return mesh;
 }
