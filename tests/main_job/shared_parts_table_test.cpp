@@ -180,7 +180,7 @@ const Case kCases[] = {
     // road's 2565, the quad-dominant road's 2524).
     {"components/RV_Disc_D21.5mm_W8.4mm_P10mm.step", "", "", "", 0.08},
     // Its seeds stay on its edges, and the edges beside its shortest ones are graded no finer
-    // than the smallest size: 21 000 tetrahedra, 1.2 times the estimate.
+    // than a third of the smallest size: a few seconds, near the estimate.
     {"components/CP_EIA-3528-21_Kemet-B.step", ""},
     // Pins whose end circles took one or two elements at the coarse size, now four.
     {"components/Converter_ACDC_TRACO_TMLM-04_THT.step", ""},
@@ -196,8 +196,8 @@ const Case kCases[] = {
     // their two long edges stand within reach of each other, and no road meshes them. (Their
     // ends, a millionth long, no longer grade the edges beside them to millions of elements.)
     {"components/BarrelJack_CUI_PJ-063AH_Horizontal.step", "", kFaceFails},
-    // Edges a four-hundredth of the size, graded beside them down to the smallest size only:
-    // 174 000 tetrahedra, 4 times the estimate, in seconds.
+    // Edges a four-hundredth of the size, graded beside them down to a third of the smallest
+    // size only: a few times the estimate, in seconds.
     {"components/Johanson_2450AT43F0100.step", ""},
     // The other roads.
     {"i01o_m1.step", "--quad"},
