@@ -1,7 +1,11 @@
 // Faceting of face lists with a temporary facet manager and refinements from a type and size.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "aci/impl/aci_Face.h"
 #include "acm/impl/acm_Face.h"
@@ -179,6 +183,73 @@ TEST_F(ComputeFacets, SeveralFacesDropTheBodysCachedPointLists) {
     cax_DisplayMesh_Delete(mesh);
     EXPECT_EQ(Count(), 0) << "the edges and vertices away from the two faces too";
     api_del_entity(box);
+}
+
+// Sides (pairs of points, by position) not used by exactly two triangles of the meshes' ranges.
+int OpenSides(const std::vector<std::pair<const cax_DisplayMesh*, std::pair<int, int>>>& ranges) {
+    std::map<std::array<float, 3>, int> ids;
+    std::map<std::pair<int, int>, int> uses;
+    for (const auto& [mesh, range] : ranges)
+        for (int t = range.first; t < range.second; ++t) {
+            int v[3];
+            for (int k = 0; k < 3; ++k) {
+                const float* p = &mesh->positions[3 * mesh->elements[3 * t + k]];
+                v[k] = ids.emplace(std::array<float, 3>{p[0], p[1], p[2]}, static_cast<int>(ids.size())).first->second;
+            }
+            for (int k = 0; k < 3; ++k) ++uses[{std::min(v[k], v[(k + 1) % 3]), std::max(v[k], v[(k + 1) % 3])}];
+        }
+    int open = 0;
+    for (const auto& [side, n] : uses) open += n != 2;
+    return open;
+}
+
+// A cylinder's side and caps faceted together, each refined to its own longest side (type 1: the
+// side at the size, the caps at twice it): each face's triangles are a range of the one mesh, on
+// that face's surface, and the ranges close.
+TEST_F(ComputeFacets, FacesFacetedTogetherMeetAtTheirEdges) {
+    BODY* cyl = kernel_fixtures::make_cylinder(2, 5);
+    ENTITY_LIST faces;
+    ASSERT_TRUE(api_get_faces(cyl, faces).ok());
+    ASSERT_EQ(faces.iteration_count(), 3);
+    cax_DisplayMesh* mesh = nullptr;
+    std::vector<int> first;
+    ASSERT_TRUE(acm_Face::ComputeFacetsTogether(faces, {1, 1, 1}, 1.0, &mesh, first));
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(first.size(), 3u);
+    std::vector<std::pair<const cax_DisplayMesh*, std::pair<int, int>>> ranges;
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        const int end = i + 1 < first.size() ? first[i + 1] : mesh->elementCount;
+        EXPECT_LT(first[i], end) << "face " << i << " has triangles";
+        ranges.push_back({mesh, {first[i], end}});
+        const SURFACE* surface = static_cast<FACE*>(faces[static_cast<int>(i)])->geometry();
+        ASSERT_NE(surface, nullptr);
+        for (int t = first[i]; t < end; ++t)
+            for (int k = 0; k < 3; ++k) {
+                const float* p = &mesh->positions[3 * mesh->elements[3 * t + k]];
+                const SPAposition x(p[0], p[1], p[2]);
+                EXPECT_LT((surface->equation().eval_position(surface->equation().param(x)) - x).len(), 1e-5)
+                    << "triangle " << t << " of face " << i;
+            }
+    }
+    EXPECT_EQ(first[0], 0);
+    EXPECT_EQ(OpenSides(ranges), 0);
+    // Each face's own refinement: the caps' longest side twice the side's.
+    for (ENTITY* f : faces) {
+        REFINEMENT* r = RefinementOf(f);
+        ASSERT_NE(r, nullptr);
+        const bool plane = static_cast<FACE*>(f)->geometry()->identity(2) == PLANE_TYPE;
+        EXPECT_DOUBLE_EQ(r->get_max_edge_length(), plane ? 2.0 : 1.0);
+    }
+    cax_DisplayMesh_Delete(mesh);
+
+    // Types that do not fit the list, or a type out of range: nothing faceted, no ranges.
+    for (const std::vector<int>& types : {std::vector<int>{1, 1}, std::vector<int>{1, 0, 1}, std::vector<int>{1, 6, 1}}) {
+        first = {7};
+        ASSERT_TRUE(acm_Face::ComputeFacetsTogether(faces, types, 1.0, &mesh, first));
+        EXPECT_EQ(mesh, nullptr);
+        EXPECT_TRUE(first.empty());
+    }
+    api_del_entity(cyl);
 }
 
 }  // namespace

@@ -276,10 +276,18 @@ TEST_F(Balancing, MatchingStartsFromCurvatureCountsAndGradedNeighbours) {
     }
     // A prism over a half ellipse, part seed 5: its straight edges at one element or two, its
     // arcs held at 18. Graded, no straight edge's elements are longer than ratio times the arcs'
-    // (each meets an arc on the curved face or an end face); ratios of 10 (the arcs' elements are
-    // long enough already) and below 1 raise nothing.
-    for (const double ratio : {3.0, 10.0, 0.5}) {
-        SCOPED_TRACE(ratio);
+    // (each meets an arc on the curved face or an end face), nor finer than that takes; ratios of
+    // 10 (the arcs' elements are long enough already) and below 1 raise nothing. Arcs at 18 000
+    // (the end of a sliver, far below the smallest size) grade their neighbours only down to the
+    // smallest size; a bound below the grading's limit changes nothing.
+    struct Grading {
+        double ratio;
+        int arcCount;
+        double smallest;
+    };
+    for (const Grading& g : {Grading{3.0, 18, 0.0}, Grading{10.0, 18, 0.0}, Grading{0.5, 18, 0.0},
+                             Grading{3.0, 18000, 0.25}, Grading{3.0, 18, 1e-9}}) {
+        SCOPED_TRACE(testing::Message() << "ratio " << g.ratio << ", arcs " << g.arcCount << ", smallest " << g.smallest);
         Model m(dns_test::HalfEllipsePrism(2.0, 5.0));
         ASSERT_EQ(dns_test::SetPartSeed(m.Body(), 5.0, 0.0, -1.0), 0);
         std::vector<dns_EdgeDensity*> lines;
@@ -290,29 +298,36 @@ TEST_F(Balancing, MatchingStartsFromCurvatureCountsAndGradedNeighbours) {
             if (c->Type() == 1) {
                 if (std::find(lines.begin(), lines.end(), d) == lines.end()) lines.push_back(d);
             } else {
-                d->SetIntproNumElem(18);
-                arc = d->EdgeLength() / 18;
+                d->SetIntproNumElem(g.arcCount);
+                arc = d->EdgeLength() / g.arcCount;
             }
         }
         ASSERT_FALSE(lines.empty());
         ASSERT_GT(arc, 0.0);
+        const double limit = std::max(g.ratio * arc, g.smallest);
         int coarse = 0;  // straight edges whose elements are too long before
         for (dns_EdgeDensity* d : lines) {
             d->SetIntproNumElem(std::max(1, d->NumElem()));
-            coarse += d->EdgeLength() / d->IntproNumElem() > ratio * arc;
+            coarse += d->EdgeLength() / d->IntproNumElem() > limit;
         }
-        const int raised = e.GradeCountsAtVertices(m.Get(), ratio);
-        if (ratio < 1.0 || ratio == 10.0) {
+        const int raised = e.GradeCountsAtVertices(m.Get(), g.ratio, g.smallest);
+        if (g.ratio < 1.0 || g.ratio == 10.0) {
             EXPECT_EQ(raised, 0);
             continue;
         }
         EXPECT_GT(coarse, 0);
-        EXPECT_EQ(raised, coarse);
+        // Under the bound an edge graded on one face can grade a neighbour on the next, which the
+        // arcs then raise again: counted each time.
+        if (limit == g.ratio * arc) {
+            EXPECT_EQ(raised, coarse);
+        } else {
+            EXPECT_GE(raised, coarse);
+        }
         for (const dns_EdgeDensity* d : lines) {
-            EXPECT_LE(d->EdgeLength() / d->IntproNumElem(), ratio * arc * (1 + 1e-9));
+            EXPECT_LE(d->EdgeLength() / d->IntproNumElem(), limit * (1 + 1e-9));
             // The fewest that do: one fewer would be too long.
             if (d->IntproNumElem() > 1) {
-                EXPECT_GT(d->EdgeLength() / (d->IntproNumElem() - 1), ratio * arc);
+                EXPECT_GT(d->EdgeLength() / (d->IntproNumElem() - 1), limit);
             }
         }
     }

@@ -179,9 +179,9 @@ const Case kCases[] = {
     // A known fault, not yet traced: its tetrahedra fill 2430 of the part's 2611 (the Delaunay
     // road's 2565, the quad-dominant road's 2524).
     {"components/RV_Disc_D21.5mm_W8.4mm_P10mm.step", "", "", "", 0.08},
-    // Its seeds now stay on its edges and every face meshes, but its tetrahedra are 16 times the
-    // estimate from the seeds (1.5 million, 45 s in the volume stage).
-    {"components/CP_EIA-3528-21_Kemet-B.step", "", "", "the tetrahedra are 16 times the estimate and take 45 s"},
+    // Its seeds stay on its edges, and the edges beside its shortest ones are graded no finer
+    // than a third of the smallest size: a few seconds, near the estimate.
+    {"components/CP_EIA-3528-21_Kemet-B.step", ""},
     // Pins whose end circles took one or two elements at the coarse size, now four.
     {"components/Converter_ACDC_TRACO_TMLM-04_THT.step", ""},
     {"components/DSUB-44-HD_Male_Horizontal_P2.29x1.98mm_EdgePinOffset9.40mm.step", ""},
@@ -192,14 +192,13 @@ const Case kCases[] = {
     // Spline bands whose fine triangulation folds and on which the front finds no triangle at a
     // side's end.
     {"components/Crystal_HC33-U_Horizontal_1EP_style1.step", "", kFaceFails},
-    // Its first failed face no longer ends the surface, and the faces after it (thousands of
-    // short edges) keep the surface stage going for more than four minutes.
-    {"components/BarrelJack_CUI_PJ-063AH_Horizontal.step", "", "", "the surface stage runs past four minutes"},
-    // Edges a four-hundredth of the size: with the smallest size its surface is 60 000
-    // triangles (3.8 million without); with the interior bounded by the element size it meshes,
-    // 270 000 tetrahedra (6.7 times the estimate), but the GHS3D bridge takes 75 s of the job's
-    // 100 s, more than a case here may.
-    {"components/Johanson_2450AT43F0100.step", "", "", "the tetrahedra take over a minute"},
+    // Planar faces about a millionth wide (narrower than the kernel's tolerance): the seeds of
+    // their two long edges stand within reach of each other, and no road meshes them. (Their
+    // ends, a millionth long, no longer grade the edges beside them to millions of elements.)
+    {"components/BarrelJack_CUI_PJ-063AH_Horizontal.step", "", kFaceFails},
+    // Edges a four-hundredth of the size, graded beside them down to a third of the smallest
+    // size only: a few times the estimate, in seconds.
+    {"components/Johanson_2450AT43F0100.step", ""},
     // The other roads.
     {"i01o_m1.step", "--quad"},
     {"i02o_m2.step", "--quad"},

@@ -36,6 +36,14 @@ public:
     // operation's own failures (stored in the current error) leave it null and return true, as
     // do a type below 1 and an empty list. False only when a kernel error escaped the faceting.
     static bool ComputeFacets_NON_CONST(const ENTITY_LIST& faces, cax_DisplayMesh** mesh, int type, double size);
+    // The faces (of one body, or of bodies faceted whole) in one faceting run, face i refined by
+    // types[i]: neighbouring faces meet at the very same edge nodes, which faceting them one at a
+    // time does not give (each run divides its edges for its own face). *mesh holds them all,
+    // face i's triangles from firstTriangle[i] to the next face's first. Outcomes as
+    // ComputeFacets_NON_CONST; also null (and firstTriangle empty) when the faceter did not
+    // announce each face once, in the list's order.
+    static bool ComputeFacetsTogether(const ENTITY_LIST& faces, const std::vector<int>& types, double size,
+                                      cax_DisplayMesh** mesh, std::vector<int>& firstTriangle);
     // Number of GetFacets calls of the process.
     static int CallCount();
 
@@ -139,6 +147,9 @@ int cax_Face_GetFacets(cax_FACE* face, cax_DisplayMesh** mesh, int unused, cax_P
 // The faces of the list into one mesh (acm_Face::ComputeFacets_NON_CONST). Status 0 always;
 // *mesh is null on failure.
 int cax_Face_ComputeFacets(cax_ENTITY_LIST* faces, cax_DisplayMesh** mesh, int type, double size);
+// acm_Face::ComputeFacetsTogether over the flat list. Status 0 always; *mesh is null on failure.
+int cax_Face_ComputeFacetsTogether(cax_ENTITY_LIST* faces, const std::vector<int>& types, double size,
+                                   cax_DisplayMesh** mesh, std::vector<int>& firstTriangle);
 
 // Status 0 when the query ran (1 otherwise); *out 1 when the face has a seam in the direction
 // (1: u, anything else: v).

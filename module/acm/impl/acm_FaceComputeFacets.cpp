@@ -1,4 +1,6 @@
 // Faceting of a list of faces into one display mesh with a temporary facet manager.
+#include <vector>
+
 #include "aci/impl/aci_CallFrame.h"
 #include "aci/impl/aci_Face.h"
 #include "aci/impl/aci_InterfaceState.h"
@@ -81,10 +83,15 @@ void RemovePointLists(ENTITY* owner) {
 
 }  // namespace
 
-bool acm_Face::ComputeFacets_NON_CONST(const ENTITY_LIST& faces, cax_DisplayMesh** out, int type, double size) {
+namespace {
+
+// The faces faceted by a temporary manager of the mode, face i with the refinement of types[i]
+// (one type for all when types has one entry); with firstTriangle, each face's first triangle in
+// the list's order. See acm_Face::ComputeFacets_NON_CONST for the outcomes.
+bool Facet(const ENTITY_LIST& faces, const std::vector<int>& types, int mode, double size, cax_DisplayMesh** out,
+           std::vector<int>* firstTriangle) {
     if (out) *out = nullptr;
-    // An empty list has no body to facet in: nothing to do.
-    if (type < 1 || faces.iteration_count() == 0) return true;
+    if (firstTriangle) firstTriangle->clear();
     cax_DisplayMesh* mesh = nullptr;
     aci_KernelBracket bracket(aci_KernelBracket::Modify);
     bracket.Run([&](outcome&) {
@@ -93,14 +100,17 @@ bool acm_Face::ComputeFacets_NON_CONST(const ENTITY_LIST& faces, cax_DisplayMesh
             aci_StoreErrorMessage("Failed to get mesh manager");
             return;
         }
-        acm_FacetManager local(type);
+        acm_FacetManager local(mode);
         const outcome installed = api_set_mesh_manager(&local);
         if (!installed.ok()) {
             aci_StoreAcisError(installed.error_number());
             return;
         }
         ManagerSwap swap(previous);   // left before `local` goes
+        int index = 0;
         for (ENTITY* e : faces) {
+            const int type = types[types.size() == 1 ? 0 : static_cast<std::size_t>(index)];
+            ++index;
             if (!e || !is_FACE(e)) continue;
             FACE* face = static_cast<FACE*>(e);
             REFINEMENT* ref = nullptr;
@@ -132,6 +142,7 @@ bool acm_Face::ComputeFacets_NON_CONST(const ENTITY_LIST& faces, cax_DisplayMesh
             return;
         }
         mesh = local.GetMesh();
+        if (firstTriangle) *firstTriangle = local.FaceFirstTriangles();
         local.SetMesh(nullptr);
         if (mesh && !mesh->common) {   // counts the manager refused: no usable mesh
             cax_DisplayMesh_Delete(mesh);
@@ -142,11 +153,46 @@ bool acm_Face::ComputeFacets_NON_CONST(const ENTITY_LIST& faces, cax_DisplayMesh
     aci_ReportApiFailure("acm_Face::ComputeFacets_NON_CONST", bracket.Result());
     if (bracket.Failed()) {
         cax_DisplayMesh_Delete(mesh);
+        if (firstTriangle) firstTriangle->clear();
         return false;
     }
     if (out) *out = mesh;
     else cax_DisplayMesh_Delete(mesh);
     return true;
+}
+
+}  // namespace
+
+bool acm_Face::ComputeFacets_NON_CONST(const ENTITY_LIST& faces, cax_DisplayMesh** out, int type, double size) {
+    if (out) *out = nullptr;
+    // An empty list has no body to facet in: nothing to do.
+    if (type < 1 || faces.iteration_count() == 0) return true;
+    return Facet(faces, {type}, type, size, out, nullptr);
+}
+
+bool acm_Face::ComputeFacetsTogether(const ENTITY_LIST& faces, const std::vector<int>& types, double size,
+                                     cax_DisplayMesh** out, std::vector<int>& firstTriangle) {
+    if (out) *out = nullptr;
+    firstTriangle.clear();
+    const int count = faces.iteration_count();
+    if (count == 0 || static_cast<int>(types.size()) != count) return true;
+    for (int t : types)
+        if (t < 1 || t > 5) return true;
+    // Mode 1: the faceter's own node sharing joins the faces; merging by distance would also join
+    // the two sides of a face narrower than its tolerance.
+    cax_DisplayMesh* mesh = nullptr;
+    const bool ran = Facet(faces, types, 1, size, &mesh, &firstTriangle);
+    // A face announced twice or not at all would shift every face after it.
+    bool ordered = static_cast<int>(firstTriangle.size()) == count;
+    for (std::size_t i = 1; ordered && i < firstTriangle.size(); ++i) ordered = firstTriangle[i - 1] <= firstTriangle[i];
+    if (mesh && (!ordered || firstTriangle.back() > mesh->elementCount)) {
+        cax_DisplayMesh_Delete(mesh);
+        mesh = nullptr;
+    }
+    if (!mesh) firstTriangle.clear();
+    if (out) *out = mesh;
+    else cax_DisplayMesh_Delete(mesh);
+    return ran;
 }
 
 int cax_Face_ComputeFacets(cax_ENTITY_LIST* faces, cax_DisplayMesh** mesh, int type, double size) {
@@ -155,6 +201,18 @@ int cax_Face_ComputeFacets(cax_ENTITY_LIST* faces, cax_DisplayMesh** mesh, int t
     Acis(faces, list);
     cax_DisplayMesh* m = nullptr;
     acm_Face::ComputeFacets_NON_CONST(list, &m, type, size);
+    if (mesh) *mesh = m;
+    else cax_DisplayMesh_Delete(m);
+    return 0;
+}
+
+int cax_Face_ComputeFacetsTogether(cax_ENTITY_LIST* faces, const std::vector<int>& types, double size,
+                                   cax_DisplayMesh** mesh, std::vector<int>& firstTriangle) {
+    aci_CallFrame frame;
+    ENTITY_LIST list;
+    Acis(faces, list);
+    cax_DisplayMesh* m = nullptr;
+    acm_Face::ComputeFacetsTogether(list, types, size, &m, firstTriangle);
     if (mesh) *mesh = m;
     else cax_DisplayMesh_Delete(m);
     return 0;

@@ -85,6 +85,7 @@ void acm_FacetManager::SetMesh(cax_Mesh* mesh) {
     if (mesh) return;
     m_storedNodes = 0;
     m_triangles = 0;
+    m_faceFirstTriangle.clear();
     m_boundaryEdges = 0;
     m_boundaryMode = false;
     FreeBoundaryNodes();
@@ -232,6 +233,7 @@ void acm_FacetManager::announce_indexed_polynode(int ipoly, int i, void* pnode) 
 }
 
 void acm_FacetManager::begin_global_mesh_output(ENTITY* entity) {
+    if (!m_boundaryMode && is_FACE(entity)) m_faceFirstTriangle.push_back(m_triangles);
     if (!m_boundaryMode || !is_FACE(entity)) return;
     ENTITY_LIST coedges;
     aci_Face::GetCoedges(static_cast<FACE*>(entity), coedges);

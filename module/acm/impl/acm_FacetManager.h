@@ -14,6 +14,8 @@
 // than three nodes are accepted only in boundary mode, where quadrilaterals become two
 // triangles; any other polygon deletes the mesh.
 
+#include <vector>
+
 #include "aci/impl/aci_DynArray.h"
 #include "cax/impl/cax_DisplayMesh.h"
 #include "kernel/facet/mesh_manager.h"
@@ -49,6 +51,9 @@ public:
     int Mode() const { return m_mode; }
     double MergeTolerance() const { return m_mergeTol; }
     int MergedNodes() const { return m_mergedNodes; }
+    // Outside boundary mode, the index of the first triangle of each face announced, in the order
+    // the faceter announced them.
+    const std::vector<int>& FaceFirstTriangles() const { return m_faceFirstTriangle; }
 
     void announce_counts(int npoly, int nnode, int npolynode) override;
     logical need_duplicate_indexed_nodes_on_surface_seams() override { return FALSE; }
@@ -89,6 +94,7 @@ private:
     int m_mergedNodes = 0;
     int m_announcedNodes = 0;
     double m_mergeTol;
+    std::vector<int> m_faceFirstTriangle;
 };
 
 // Creates the process's facet manager (mode 1) and installs it as the kernel's mesh manager in a

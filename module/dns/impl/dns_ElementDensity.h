@@ -100,8 +100,9 @@ public:
     // curvature's fine arcs: at one element it leaves a long thin triangle on the curved face,
     // and tetrahedra flat against it with all four corners on the surface). One sweep over the
     // faces, so a fine edge grades its neighbours, not the whole part; a ratio below 1 raises
-    // nothing. Returns the edges raised.
-    int GradeCountsAtVertices(const gml_GeometricModel& model, double ratio) const;
+    // nothing. No edge is graded to elements shorter than `smallest` (a length; 0: no bound).
+    // Returns the edges raised.
+    int GradeCountsAtVertices(const gml_GeometricModel& model, double ratio, double smallest = 0.0) const;
     // Raises every edge to elements that each turn through at most a quarter turn, and a closed
     // edge (its start vertex its end vertex) to at least three. A small circle at the coarse size
     // takes one element, a single node on the loop, or two, a loop of two coincident sides:

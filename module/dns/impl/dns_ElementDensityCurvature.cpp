@@ -264,7 +264,7 @@ bool Meet(const gml_CoedgeGI* a, const gml_CoedgeGI* b) {
 
 }  // namespace
 
-int dns_ElementDensity::GradeCountsAtVertices(const gml_GeometricModel& model, double ratio) const {
+int dns_ElementDensity::GradeCountsAtVertices(const gml_GeometricModel& model, double ratio, double smallest) const {
     int raised = 0;
     if (!(ratio >= 1.0)) return raised;
     const int faces = model.NumberOfFaces();
@@ -288,7 +288,10 @@ int dns_ElementDensity::GradeCountsAtVertices(const gml_GeometricModel& model, d
                 if (finest == 0.0 || length < finest) finest = length;
             }
             if (finest == 0.0) continue;
-            const double limit = ratio * finest;
+            // An edge far shorter than the smallest size (a sliver's end) keeps its one element,
+            // but grades its neighbours no finer than that size: at ratio times its own length an
+            // edge of a millionth would take millions.
+            const double limit = std::max(ratio * finest, smallest);
             if (d->EdgeLength() / MatchCount(*d) <= limit) continue;
             d->SetIntproNumElem(static_cast<int>(std::ceil(d->EdgeLength() / limit - 1e-9)));
             ++raised;

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "aci/impl/aci_Handles.h"
 #include "aci/impl/aci_caxFaceQuery.h"
@@ -9,26 +11,42 @@
 #include "cax/impl/cax_DisplayMesh.h"
 #include "cax/impl/cax_EntityList.h"
 #include "gml/impl/gml_FaceGI.h"
+#include "gml/impl/gml_GeometricModel.h"
 #include "rgn/ftr/impl/rgnF_MeshSet.h"
 #include "vtp/impl/vtp_Face.h"
 
-cax_DisplayMesh* FacetsOf(gml_FaceGI* face, double size, bool& planar, Facets how) {
-    cax_ENTITY entity = face->CaxRepresentation();
+namespace {
+
+// The kernel faces of a face: its own, or a virtual face's children.
+std::vector<cax_ENTITY> KernelFaces(gml_FaceGI* face) {
+    if (const auto* composite = dynamic_cast<const vtp_Face*>(face); composite && composite->ChildCount() > 1) {
+        std::vector<cax_ENTITY> out;
+        for (int i = 0; i < composite->ChildCount(); ++i) out.push_back(composite->Child(i)->CaxRepresentation());
+        return out;
+    }
+    return {face->CaxRepresentation()};
+}
+
+bool Planar(cax_ENTITY entity) {
     cax_FACE handle = CaxFaceFromEntity(Acis(&entity));
     int kind = 0;
     cax_Face_GetSurfaceType(&handle, &kind);
-    planar = kind == 1;
-    cax_ENTITY_LIST one = cax_CreateEntityList(1);
-    one.items[0] = Acis(&entity);
+    return kind == 1;
+}
+
+cax_ENTITY_LIST ListOf(std::vector<cax_ENTITY>& entities) {
+    cax_ENTITY_LIST list = cax_CreateEntityList(static_cast<int>(entities.size()));
+    for (std::size_t i = 0; i < entities.size(); ++i) list.items[i] = Acis(&entities[i]);
+    return list;
+}
+
+}  // namespace
+
+cax_DisplayMesh* FacetsOf(gml_FaceGI* face, double size, bool& planar, Facets how) {
+    planar = Planar(face->CaxRepresentation());
     // A virtual face of several faces: the facets of all of them, as one mesh.
-    if (const auto* composite = dynamic_cast<const vtp_Face*>(face); composite && composite->ChildCount() > 1) {
-        cax_ClearEntityList(&one);
-        one = cax_CreateEntityList(composite->ChildCount());
-        for (int i = 0; i < composite->ChildCount(); ++i) {
-            cax_ENTITY child = composite->Child(i)->CaxRepresentation();
-            one.items[i] = Acis(&child);
-        }
-    }
+    std::vector<cax_ENTITY> entities = KernelFaces(face);
+    cax_ENTITY_LIST one = ListOf(entities);
     cax_DisplayMesh* mesh = nullptr;
     // Planes: type 3 bounds the side by the size, type 5 not at all; curved faces: type 1 bounds
     // the side by the size, type 3 the sag.
@@ -41,6 +59,34 @@ cax_DisplayMesh* FacetsOf(gml_FaceGI* face, double size, bool& planar, Facets ho
     if (mesh && mesh->elementCount <= 0) {
         cax_DisplayMesh_Delete(mesh);
         mesh = nullptr;
+    }
+    return mesh;
+}
+
+cax_DisplayMesh* FacetsOfModel(gml_GeometricModel& model, double size,
+                               std::vector<std::vector<std::pair<int, int>>>& ranges) {
+    ranges.clear();
+    const int faces = model.NumberOfFaces();
+    std::vector<cax_ENTITY> entities;
+    std::vector<int> types, owner;   // per entity: its faceting type and its model face
+    for (int f = 1; f <= faces; ++f)
+        for (const cax_ENTITY& entity : KernelFaces(model.GetFace(f))) {
+            // As FacetsOf's display facets: planes and curved faces both to the size as longest side.
+            types.push_back(Planar(entity) ? 3 : 1);
+            entities.push_back(entity);
+            owner.push_back(f);
+        }
+    if (entities.empty()) return nullptr;
+    cax_ENTITY_LIST list = ListOf(entities);
+    cax_DisplayMesh* mesh = nullptr;
+    std::vector<int> first;
+    cax_Face_ComputeFacetsTogether(&list, types, size, &mesh, first);
+    cax_ClearEntityList(&list);
+    if (!mesh) return nullptr;
+    ranges.assign(static_cast<std::size_t>(faces), {});
+    for (std::size_t i = 0; i < first.size(); ++i) {
+        const int end = i + 1 < first.size() ? first[i + 1] : mesh->elementCount;
+        ranges[static_cast<std::size_t>(owner[i] - 1)].push_back({first[i], end});
     }
     return mesh;
 }

@@ -2,10 +2,12 @@
 // The surface from the faces' display facets: how a face is faceted, the facets of one face, the
 // kind of a face's surface in words, and the joining of faces' triangles into one surface.
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "pmj/impl/pmj_PartJob.h"
 #include "cax/impl/cax_DisplayMesh.h"
@@ -22,9 +24,17 @@ class gml_FaceGI;
 // are made at half the size and thinned to it, which leaves such elements everywhere).
 enum class Facets { kDisplay, kCoarse, kFine, kClosed };
 
-// The facets of one face; the faceter keeps the points of edges it has faceted, so neighbouring
-// faces meet at the same edge nodes. Null when the face could not be faceted.
+// The facets of one face. A face faceted alone divides its edges for itself: its neighbours'
+// facets need not meet it at the same edge nodes (FacetsOfModel's do). Null when the face could
+// not be faceted.
 cax_DisplayMesh* FacetsOf(gml_FaceGI* face, double size, bool& planar, Facets how);
+
+// The display facets of all the model's faces (kDisplay) in one faceting run, so that faces
+// meet at the same edge nodes; model face f's triangles are the ranges ranges[f - 1] (a virtual
+// face's children each a range). Null when the run failed.
+class gml_GeometricModel;
+cax_DisplayMesh* FacetsOfModel(gml_GeometricModel& model, double size,
+                               std::vector<std::vector<std::pair<int, int>>>& ranges);
 
 // The kind of a face's surface, in words.
 std::string SurfaceName(const gml_FaceGI& face);
@@ -68,23 +78,50 @@ public:
         m_Out.faceOfQuad.push_back(face);
     }
 
-    // The display facets of a face as they are.
-    void AddFacets(int face, const cax_DisplayMesh& mesh) {
-        for (int t = 0; t < mesh.elementCount; ++t) {
-            int v[3];
-            double normal[3] = {0, 0, 0};
+    // The display facets of a face as they are: the mesh's triangles from `first` to before
+    // `end` (all of them by default). Two triangles on the same three nodes turned against each
+    // other (the faceter folds a face narrower than its tolerance so) enclose nothing: both go,
+    // which leaves the sides they doubled to the face's other triangles.
+    void AddFacets(int face, const cax_DisplayMesh& mesh, int first = 0, int end = -1) {
+        if (end < 0 || end > mesh.elementCount) end = mesh.elementCount;
+        std::vector<std::array<int, 3>> tris;
+        std::vector<std::array<double, 3>> normals;
+        std::map<std::array<int, 3>, std::vector<std::size_t>> byNodes;   // sorted nodes -> triangles
+        for (int t = first; t < end; ++t) {
+            std::array<int, 3> v;
+            std::array<double, 3> normal = {0, 0, 0};
             for (int k = 0; k < 3; ++k) {
                 const int n = mesh.elements[3 * t + k];
                 const double p[3] = {mesh.positions[3 * n], mesh.positions[3 * n + 1], mesh.positions[3 * n + 2]};
                 for (int c = 0; c < 3; ++c) normal[c] += mesh.normals[3 * n + c];
-                v[k] = Node(p);
+                v[static_cast<std::size_t>(k)] = Node(p);
             }
-            Triangle(face, v[0], v[1], v[2], normal);
+            std::array<int, 3> key = v;
+            std::sort(key.begin(), key.end());
+            byNodes[key].push_back(tris.size());
+            tris.push_back(v);
+            normals.push_back(normal);
         }
+        std::vector<char> dropped(tris.size(), 0);
+        for (const auto& [key, list] : byNodes)
+            for (std::size_t i = 0; i < list.size(); ++i)
+                for (std::size_t j = i + 1; j < list.size() && !dropped[list[i]]; ++j)
+                    if (!dropped[list[j]] && Opposite(tris[list[i]], tris[list[j]])) dropped[list[i]] = dropped[list[j]] = 1;
+        for (std::size_t t = 0; t < tris.size(); ++t)
+            if (!dropped[t]) Triangle(face, tris[t][0], tris[t][1], tris[t][2], normals[t].data());
     }
 
 private:
     SurfaceMesh& m_Out;
+
+    // Whether b is a on the same nodes, turned the other way.
+    static bool Opposite(const std::array<int, 3>& a, const std::array<int, 3>& b) {
+        for (int k = 0; k < 3; ++k)
+            if (b[static_cast<std::size_t>(k)] == a[0])
+                return b[static_cast<std::size_t>((k + 1) % 3)] == a[2] && b[static_cast<std::size_t>((k + 2) % 3)] == a[1];
+        return false;
+    }
+
     std::map<std::array<float, 3>, int> m_Ids;
 
     // (x[b] - x[a]) x (x[d] - x[c]), dotted with the normal.

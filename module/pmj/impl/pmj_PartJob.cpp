@@ -220,8 +220,10 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction, double
     densities.FloorEdgesToTheirTurn(model);
     // A straight edge beside them at the coarse size (the seam of a small hole) would leave long
     // thin triangles on the curved face and flat tetrahedra against it that no flip or node move
-    // mends: graded to three times its neighbours' elements.
-    densities.GradeCountsAtVertices(model, kEdgeGrading);
+    // mends: graded to three times its neighbours' elements, down to a third of the smallest
+    // size (an edge shorter than that, a sliver's end, grades no further; at the smallest size
+    // itself the quad-dominant road leaves triangles of no area on the pin sockets' short edges).
+    densities.GradeCountsAtVertices(model, kEdgeGrading, facts.smallestSize / kEdgeGrading);
     // Interval matching over the four-sided faces (those a mapped mesh can take). The pieces of
     // a face split along its seams are four-sided by their seam edges alone: matched, a piece
     // would pass the count of one end's circle to the other's, where the part itself has no

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -175,6 +176,11 @@ public:
         std::vector<FaceRoadFailure>& delaunayFailures = lists.delaunayFailures;
         std::vector<std::pair<int, std::string>> failed;  // faces no road meshed, with the reasons
         const int faces = model.NumberOfFaces();
+        // The display facets of all faces in one run, so that neighbouring faces share their edge
+        // nodes; where that run fails, each face is faceted alone.
+        std::vector<std::vector<std::pair<int, int>>> together;
+        cax_DisplayMesh* all = m_Kind == kFacets ? FacetsOfModel(model, elementSize, together) : nullptr;
+        const std::unique_ptr<cax_DisplayMesh, void (*)(cax_DisplayMesh*)> allOwned(all, [](cax_DisplayMesh* m) { cax_DisplayMesh_Delete(m); });
         for (int f = 1; f <= faces; ++f) {
             cmdC_WIP::Get().Milestone(atr_String(m_Kind == kFacets ? "Faceting" : "Meshing"), atr_String("faces"), f,
                                       faces);
@@ -194,6 +200,10 @@ public:
             const double size = round >= 2 ? std::ldexp(elementSize, 1 - round) : elementSize;
             const auto road = m_Free.find(f);
             const bool fitFirst = round == 1 && road != m_Free.end() ? road->second : m_FitFirst;
+            if (m_Kind == kFacets && all) {
+                for (const auto& [first, end] : together[static_cast<std::size_t>(f - 1)]) join.AddFacets(f, *all, first, end);
+                continue;
+            }
             if (m_Kind == kFacets) {
                 bool planar = false;
                 cax_DisplayMesh* mesh = FacetsOf(face, size, planar, Facets::kDisplay);
