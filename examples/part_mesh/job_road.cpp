@@ -201,9 +201,10 @@ int RunJob(const Options& o) {
         // another way first.
         {"surface check",
          [&] {
-             facts.crossings = job.MendCrossings(*surfaceMesher, surface, seeds.elementSize);
+             facts.crossings = job.MendCrossings(*surfaceMesher, surface, seeds.elementSize, o.mesher);
              const CrossingFacts& c = facts.crossings;
              if (!c.checked) Say("  not checked: %s\n", c.why.c_str());
+             else if (c.withTetrahedra) Say("  no triangles cross (checked by the tetrahedral bridge, its tetrahedra kept)\n");
              else if (c.faces.empty()) Say("  no triangles cross\n");
              else
                  Say("  triangles of %zu face%s crossed; meshed again %d time%s: %d nodes, %d triangles, %d quads\n",

@@ -297,6 +297,8 @@ void PrintSummary(const std::string& part, const JobFacts& facts, const std::str
     const CrossingFacts& crossings = facts.crossings;
     if (!crossings.checked)
         std::printf("self-intersection: not checked (%s); left to the tetrahedral bridges\n", crossings.why.c_str());
+    else if (crossings.withTetrahedra)
+        std::printf("self-intersection: none (checked by the tetrahedral bridge as it made the tetrahedra)\n");
     else if (crossings.faces.empty())
         std::printf("self-intersection: none (checked before the tetrahedra)\n");
     else

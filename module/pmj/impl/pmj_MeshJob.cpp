@@ -129,7 +129,7 @@ pmj_JobResult pmj_MeshBody(const cax_BODY& body, const pmj_JobOptions& o, const 
     stage("surface mesh", [&] { surface = job.MeshSurface(*surfaceMesher, seeds.elementSize); });
     // The bridges refuse a surface that crosses itself: the crossing faces are meshed again
     // (and their edges seeded finer) first.
-    stage("surface check", [&] { job.MendCrossings(*surfaceMesher, surface, seeds.elementSize); });
+    stage("surface check", [&] { job.MendCrossings(*surfaceMesher, surface, seeds.elementSize, o.tetMesher); });
     for (const FaceRoadFailure& f : surface.delaunayFailures) r.failures.push_back({f.face, f.surface, f.reason, true});
     r.surfaceNodes = surface.Nodes();
     r.triangles = surface.Triangles();

@@ -279,6 +279,13 @@ SurfaceMesh PartJob::MeshSurface(SurfaceMesher& mesher, double elementSize) {
 }
 
 VolumeMesh PartJob::MeshVolume(const SurfaceMesh& surface, const std::string& which, double elementSize) {
+    // The tetrahedra the surface check made of this same surface (MendCrossings).
+    if (m->early) {
+        const std::unique_ptr<Impl::EarlyVolume> early = std::move(m->early);
+        if (early->mesher == which && early->elementSize == elementSize && early->xyz == surface.xyz &&
+            early->triangles == surface.BoundaryTriangles())
+            return std::move(early->volume);
+    }
     gml_GeometricModel::CompList cells;
     if (m->model->GetSolidCells(cells) == 0)
         throw JobError("the part has no closed cell to fill with tetrahedra");

@@ -262,6 +262,8 @@ struct CrossingFacts {
     std::vector<int> faces;   // the faces of the crossing triangles the first check found
     int rounds = 0;           // surfaces meshed again over such faces until none crossed
     int reseededEdges = 0;    // edges seeded finer because their seeds made a crossing
+    // The check was the bridge's own, made alongside the tetrahedra (kept for MeshVolume).
+    bool withTetrahedra = false;
 };
 
 class PartJob {
@@ -294,7 +296,11 @@ public:
     // surface) and, where some do, has the mesher mesh their faces another way (MeshAgain) and
     // the surface made again, until none cross; throws JobError naming the faces when the
     // mesher has no way left. A surface the check cannot take is left to the bridges.
-    CrossingFacts MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface, double elementSize);
+    // With a volume mesher (as MeshVolume takes it), the first check is that bridge's own, made
+    // alongside its tetrahedra: when it meshes the surface, no triangles cross and MeshVolume
+    // on this surface returns those tetrahedra; otherwise the check runs on its own as without.
+    CrossingFacts MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface, double elementSize,
+                                const std::string& volumeMesher = std::string());
     // "tgrid" or "ghs": the two tetrahedral mesher bridges. The element size (0: none) bounds
     // the interior's tetrahedra where the bridge takes it; otherwise they follow the surface's
     // mean edge, which on parts with small features is far below the element size.

@@ -6,11 +6,13 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "app/mem/mem_Alloc.h"
+#include "app/uti/uti_InterruptedException.h"
 #include "dns/impl/dns_EdgeDensity.h"
 #include "gml/impl/gml_CoedgeGI.h"
 #include "gml/impl/gml_FaceGI.h"
@@ -103,8 +105,39 @@ std::string Names(const std::set<int>& faces) {
 
 }  // namespace
 
-CrossingFacts PartJob::MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface, double elementSize) {
+CrossingFacts PartJob::MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface, double elementSize,
+                                     const std::string& volumeMesher) {
     CrossingFacts facts;
+    m->early.reset();
+    if (!volumeMesher.empty()) {
+        // The bridges run the same check beside their meshing and take their tetrahedra only
+        // when it finds nothing: on a surface that does not cross (most parts) that check is
+        // the surface check, and the tetrahedra come with it instead of after a check of its
+        // own. Only the bridge tried first is asked; its failure, whatever the cause, leaves
+        // the check and the mend below as they were (the volume stage then tries the bridges
+        // again on the surface they leave).
+        const std::string first = volumeMesher == "auto" ? std::string("ghs") : volumeMesher;
+        auto early = std::make_unique<Impl::EarlyVolume>();
+        try {
+            early->volume = MeshVolume(surface, first, elementSize);
+        } catch (const uti_InterruptedException&) {
+            throw;
+        } catch (const JobError&) {
+            early.reset();
+        } catch (const nex_Exception&) {
+            early.reset();
+        }
+        if (early) {
+            early->xyz = surface.xyz;
+            early->triangles = surface.BoundaryTriangles();
+            early->mesher = volumeMesher;
+            early->elementSize = elementSize;
+            m->early = std::move(early);
+            facts.checked = true;
+            facts.withTetrahedra = true;
+            return facts;
+        }
+    }
     std::set<int> first;
     std::map<const dns_EdgeDensity*, int> reseeds;  // by edge: the times it was seeded finer
     std::map<int, int> named;                       // by face: the times it was meshed another way

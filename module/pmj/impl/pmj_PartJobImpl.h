@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "pmj/impl/pmj_PartControls.h"
 #include "pmj/impl/pmj_PartJob.h"
@@ -35,4 +36,14 @@ struct PartJob::Impl {
     std::set<const void*> seamPieces;
     // The mesh regions the last Store with both meshes made, for Export to write.
     std::unique_ptr<PartMeshRegions> meshRegions;
+    // The tetrahedra the surface check made alongside its check, with what they were made of:
+    // MeshVolume hands them out for that same surface, bridge and size.
+    struct EarlyVolume {
+        std::vector<float> xyz;
+        std::vector<int> triangles;
+        std::string mesher;
+        double elementSize = 0.0;
+        VolumeMesh volume;
+    };
+    std::unique_ptr<EarlyVolume> early;
 };
