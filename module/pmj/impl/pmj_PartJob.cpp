@@ -96,8 +96,10 @@ ModelFacts PartJob::BuildModel() {
     if (cax_Body_MassProps(&m->body, &centroid, &inertia, &facts.volume, 1e-4) != 0) facts.volume = 0.0;
     m->volume = facts.volume;
 
-    m->model = gml_GMHandle(new gml_GeometricModel(&m->body, valid != 0, valid != 0, PRECISE, 2));
-    if (!m->model->OK()) throw JobError("the geometric model of the part could not be built");
+    if (!m->hostModel) {
+        m->model = gml_GMHandle(new gml_GeometricModel(&m->body, valid != 0, valid != 0, PRECISE, 2));
+        if (!m->model->OK()) throw JobError("the geometric model of the part could not be built");
+    }
     // Persistent ids for every entity, as a session gives them (serial number 0 means "no id":
     // the counters start past it).
     int serials[4] = {0, 0, 0, 0};
@@ -154,7 +156,7 @@ VirtualFacts PartJob::VirtualTopology(double elementSize, bool build) {
 
 std::string PartJob::ControlsSummary() const { return m->controls ? m->controls->Summary() : std::string(); }
 
-SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction, double smallestSize) {
+SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction, double smallestSize, bool ownSeed) {
     SeedFacts facts;
     gml_GeometricModel& model = *m->model;
     cax_BBox box{0, 0, 0, 0, 0, 0};
@@ -179,10 +181,16 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction, double
 
     // The part seed, curvature-controlled, a feature of the part's feature list that reaches the
     // model's body when the list regenerates.
-    m->controls = std::make_unique<PartControls>(m->model.Get());
-    const std::string refused =
-        m->controls->SetElementSize(elementSize, kPartSeedSag, facts.smallestSize / elementSize);
-    if (!refused.empty()) throw JobError("the part seed was refused: " + refused);
+    // The host's own global seed stands as it was set: the model's edges took it when the host's
+    // list regenerated.
+    if (ownSeed) {
+        m->controls = std::make_unique<PartControls>(m->model.Get());
+        const std::string refused =
+            m->controls->SetElementSize(elementSize, kPartSeedSag, facts.smallestSize / elementSize);
+        if (!refused.empty()) throw JobError("the part seed was refused: " + refused);
+    } else if (!(BodySeedSize() > 0.0)) {
+        throw JobError("the part has no global seed to mesh with");
+    }
 
     gml_GeometricModel::CompList edges;
     facts.edges = model.GetEdgeCoedges(edges);

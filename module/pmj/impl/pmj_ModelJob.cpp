@@ -1,0 +1,109 @@
+// The part job over a host's model: the stages of pmj_MeshBody on a shared model, and the last
+// run's mesh kept for reading and writing.
+#include "pmj/pmj_ModelJob.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <stdexcept>
+#include <utility>
+
+#include "gml/impl/gml_GMAdo.h"
+#include "gml/impl/gml_GeometricModel.h"
+#include "mwr/impl/mwr_Export.h"
+#include "pmj/impl/pmj_JobStages.h"
+
+struct pmj_ModelJob::Impl {
+    gml_GMHandle model;
+    std::unique_ptr<PartJob> job;  // the last run's, for the writers
+    std::shared_ptr<const pmj_JobMesh> mesh;
+};
+
+namespace {
+
+// The surface's elements over the tetrahedra's nodes. The bridges and the cell fill give the
+// surface's nodes first in its order; where a mesh did not, each surface node is found again by
+// its point.
+std::shared_ptr<pmj_JobMesh> ToJobMesh(JobMeshes&& meshes) {
+    auto out = std::make_shared<pmj_JobMesh>();
+    SurfaceMesh& s = meshes.surface;
+    VolumeMesh& v = meshes.volume;
+    out->surfaceNodes = s.Nodes();
+    const bool prefix = v.xyz.size() >= s.xyz.size() && std::equal(s.xyz.begin(), s.xyz.end(), v.xyz.begin());
+    if (!prefix) {
+        std::map<std::array<float, 3>, int> at;
+        for (int i = 0; i < v.Nodes(); ++i) at.emplace(std::array<float, 3>{v.xyz[3 * i], v.xyz[3 * i + 1], v.xyz[3 * i + 2]}, i);
+        std::vector<int> to(static_cast<std::size_t>(s.Nodes()), -1);
+        for (int i = 0; i < s.Nodes(); ++i) {
+            const auto found = at.find({s.xyz[3 * i], s.xyz[3 * i + 1], s.xyz[3 * i + 2]});
+            if (found == at.end()) throw std::runtime_error("the surface's nodes are not nodes of the tetrahedra");
+            to[static_cast<std::size_t>(i)] = found->second;
+        }
+        for (int& n : s.triangles) n = to[static_cast<std::size_t>(n)];
+        for (int& n : s.quads) n = to[static_cast<std::size_t>(n)];
+    }
+    out->xyz = std::move(v.xyz);
+    out->tets = std::move(v.tets);
+    out->triangles = std::move(s.triangles);
+    out->faceOfTriangle = std::move(s.faceOfTriangle);
+    out->quads = std::move(s.quads);
+    out->faceOfQuad = std::move(s.faceOfQuad);
+    return out;
+}
+
+}  // namespace
+
+pmj_ModelJob::pmj_ModelJob(gml_GeometricModel& model) : m(std::make_unique<Impl>()) { m->model = gml_GMHandle(&model); }
+
+pmj_ModelJob::~pmj_ModelJob() = default;
+
+pmj_JobResult pmj_ModelJob::Run(const pmj_JobOptions& options, const pmj_JobCallbacks& callbacks) {
+    m->mesh.reset();
+    m->job.reset();
+    pmj_JobResult r;
+    r.error = JobOptionError(options, true);
+    if (!r.error.empty()) {
+        r.failedStage = "options";
+        return r;
+    }
+    m->job = std::make_unique<PartJob>(*m->model);
+    JobMeshes kept;
+    r = RunJobStages(*m->job, true, options, callbacks, &kept);
+    if (kept.meshed) {
+        try {
+            m->mesh = ToJobMesh(std::move(kept));
+        } catch (const std::exception& e) {
+            r.done = false;
+            r.failedStage = "mesh";
+            r.error = e.what();
+        }
+    }
+    return r;
+}
+
+std::shared_ptr<const pmj_JobMesh> pmj_ModelJob::Mesh() const { return m->mesh; }
+
+pmj_ExportResult pmj_ModelJob::Export(const std::string& path, int order, const ftr_FeatureList* regions) {
+    if (!m->mesh || !m->job) throw std::runtime_error("there is no mesh to export: the part has not been meshed");
+    if (order != 1 && order != 2) throw std::runtime_error("the element order must be 1 or 2");
+    std::string why;
+    if (!mwr_CheckExportPath(path, why)) throw std::runtime_error(why);
+    // The writers take the job's own meshes: copies for the time of the write.
+    const pmj_JobMesh& mesh = *m->mesh;
+    SurfaceMesh surface;
+    surface.xyz.assign(mesh.xyz.begin(), mesh.xyz.begin() + 3 * static_cast<std::ptrdiff_t>(mesh.surfaceNodes));
+    surface.triangles = mesh.triangles;
+    surface.faceOfTriangle = mesh.faceOfTriangle;
+    surface.quads = mesh.quads;
+    surface.faceOfQuad = mesh.faceOfQuad;
+    VolumeMesh volume;
+    volume.xyz = mesh.xyz;
+    volume.tets = mesh.tets;
+    const ExportFacts facts = m->job->Export(surface, volume, {path}, order, regions);
+    pmj_ExportResult out;
+    out.path = path;
+    out.nodes = facts.nodes;
+    out.elements = facts.elements;
+    out.notes = facts.notes;
+    return out;
+}
