@@ -81,47 +81,57 @@ double DefaultElementSize(const ModelFacts& model) {
     return model.thinnest > 0 ? std::min(tenth, 0.5 * model.thinnest) : tenth;
 }
 
-ModelFacts PartJob::BuildModel() {
-    ModelFacts facts;
-    int valid = 0;
-    cax_Body_CheckBody(&m->body, 0, 0, &valid);
+namespace {
+
+// The body's extent and volume.
+void MeasureBody(cax_BODY body, ModelFacts& facts) {
     cax_BBox box{0, 0, 0, 0, 0, 0};
-    cax_Body_GetBodyBox(&m->body, 0, nullptr, &box);
+    cax_Body_GetBodyBox(&body, 0, nullptr, &box);
     facts.partSize = std::sqrt((box.maxX - box.minX) * (box.maxX - box.minX) +
                                (box.maxY - box.minY) * (box.maxY - box.minY) +
                                (box.maxZ - box.minZ) * (box.maxZ - box.minZ));
     facts.thinnest = std::min({box.maxX - box.minX, box.maxY - box.minY, box.maxZ - box.minZ});
     cax_Point centroid{0, 0, 0};
     cax_Transform inertia{};
-    if (cax_Body_MassProps(&m->body, &centroid, &inertia, &facts.volume, 1e-4) != 0) facts.volume = 0.0;
-    m->volume = facts.volume;
+    if (cax_Body_MassProps(&body, &centroid, &inertia, &facts.volume, 1e-4) != 0) facts.volume = 0.0;
+}
 
-    if (!m->hostModel) {
-        m->model = gml_GMHandle(new gml_GeometricModel(&m->body, valid != 0, valid != 0, PRECISE, 2));
-        if (!m->model->OK()) throw JobError("the geometric model of the part could not be built");
-    }
+// The model's counts, face area and solid cells.
+void CountModelFacts(gml_GeometricModel& model, ModelFacts& facts) {
+    CountModel(model, facts);
+    for (int f = 1; f <= facts.faces; ++f) facts.area += model.GetFace(f)->GetArea(1e-4 * facts.partSize);
+    gml_GeometricModel::CompList cells;
+    facts.cells = model.GetSolidCells(cells);
+}
+
+}  // namespace
+
+gml_GMHandle BuildPartModel(cax_BODY body, ModelFacts& facts) {
+    int valid = 0;
+    cax_Body_CheckBody(&body, 0, 0, &valid);
+    MeasureBody(body, facts);
+
+    gml_GMHandle model(new gml_GeometricModel(&body, valid != 0, valid != 0, PRECISE, 2));
+    if (!model->OK()) throw JobError("the geometric model of the part could not be built");
     // Persistent ids for every entity, as a session gives them (serial number 0 means "no id":
     // the counters start past it).
     int serials[4] = {0, 0, 0, 0};
     cax_ModOp_GetGlobalCounts(&serials[0], &serials[1], &serials[2], &serials[3]);
     cax_ModOp_SetGlobalCounts(std::max(serials[0], 1), std::max(serials[1], 1), std::max(serials[2], 1),
                               std::max(serials[3], 1));
-    m->model->AddAndSynchPersIds(nullptr);
-    CountModel(*m->model, facts);
-    for (int f = 1; f <= facts.faces; ++f) facts.area += m->model->GetFace(f)->GetArea(1e-4 * facts.partSize);
-    gml_GeometricModel::CompList cells;
-    facts.cells = m->model->GetSolidCells(cells);
+    model->AddAndSynchPersIds(nullptr);
+    CountModelFacts(*model, facts);
     if (!valid) {
         // The check's problem entities: faces by their number in the model, the rest counted.
         cax_ENTITY_LIST problems{nullptr, 0};
         int listedValid = 0;
-        cax_Body_CheckBodyGetList(&m->body, &problems, 0, 0, 0, &listedValid);
+        cax_Body_CheckBodyGetList(&body, &problems, 0, 0, 0, &listedValid);
         std::string faces;
         int others = 0;
         for (int i = 0; i < problems.count; ++i) {
             int found = 0;
             for (int f = 1; f <= facts.faces && !found; ++f)
-                if (m->model->GetFace(f)->CaxRepresentation().entity == problems.items[i]) found = f;
+                if (model->GetFace(f)->CaxRepresentation().entity == problems.items[i]) found = f;
             if (found) faces += (faces.empty() ? "" : ", ") + std::to_string(found);
             else ++others;
         }
@@ -135,6 +145,20 @@ ModelFacts PartJob::BuildModel() {
                        (named.empty() ? std::string("problems") : named) + " (" + facts.summary + ")");
     }
     if (facts.faces == 0) throw JobError("the part has no faces");
+    return model;
+}
+
+ModelFacts PartJob::BuildModel() {
+    ModelFacts facts;
+    if (m->hostModel) {
+        // The host built the model (and its persistent ids) and checked its body.
+        MeasureBody(m->body, facts);
+        CountModelFacts(*m->model, facts);
+        if (facts.faces == 0) throw JobError("the part has no faces");
+    } else {
+        m->model = BuildPartModel(m->body, facts);
+    }
+    m->volume = facts.volume;
     return facts;
 }
 

@@ -17,6 +17,7 @@
 #include "pmj/impl/pmj_DelaunayPrep.h"
 #include "pmj/impl/pmj_MeshRegions.h"
 #include "cax/impl/cax_Handles.h"
+#include "gml/impl/gml_GMAdo.h"
 #include "pmj/impl/pmj_VirtualTopology.h"
 
 class gml_GeometricModel;
@@ -35,6 +36,11 @@ struct ModelFacts {
     double thinnest = 0.0;  // smallest extent of the bounding box
     std::string summary;    // the model's one-line summary
 };
+
+// The geometric model of a part's body as the job builds it, with persistent ids for every
+// entity and the facts counted; JobError when the body is not a valid solid or has no faces (the
+// model, which owns the body, then deletes it).
+gml_GMHandle BuildPartModel(cax_BODY body, ModelFacts& facts);
 
 // The element size when none is given: a tenth of the part's diagonal, but no more than half its
 // smallest extent, so that a bar or a plate gets at least two elements across its thickness (a

@@ -1,0 +1,215 @@
+// The module `cae`: importing it starts the library once (and the session the scripting objects
+// run in); it stops at the interpreter's exit. The library's exceptions become Python's.
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include <unistd.h>
+
+#include "app/bas/bas_Basis.h"
+#include "app/cmdC/cmdC_WIP.h"
+#include "app/nex/nex_Exception.h"
+#include "app/omu/omu_AccessErrorException.h"
+#include "app/omu/omu_AttributeErrorException.h"
+#include "app/omu/omu_IndexErrorException.h"
+#include "app/omu/omu_ValueErrorException.h"
+#include "app/uti/uti_InterruptedException.h"
+#include "cae/impl/CAE_Module.h"
+#include "py_frame.h"
+
+namespace cae_py {
+
+namespace {
+
+struct Entry {
+    std::string name;
+    int rank;
+    Binder binder;
+};
+
+std::vector<Entry>& Entries() {
+    static std::vector<Entry> entries;
+    return entries;
+}
+
+py::object g_error, g_deleted, g_access;
+std::function<bool()> g_poll;
+
+// Collects what the library reports while the module is loaded: errors for the guards, warnings
+// as Python warnings, printed results on Python's standard output.
+struct Sink : cmdC_WIPSink {
+    std::vector<std::string> errors;
+    void Post(const cmdC_WIPEvent& e) override {
+        switch (e.kind) {
+            case cmdC_WIPEvent::kError:
+                errors.push_back(e.text.CStr());
+                break;
+            case cmdC_WIPEvent::kWarning: {
+                py::gil_scoped_acquire gil;
+                // A warning the filters make an error cannot unwind the library's operation: it
+                // is shown and the operation goes on.
+                if (PyErr_WarnEx(PyExc_UserWarning, e.text.CStr(), 1) != 0) {
+                    PyErr_WriteUnraisable(nullptr);
+                }
+                break;
+            }
+            case cmdC_WIPEvent::kPrint: {
+                py::gil_scoped_acquire gil;
+                py::print(e.text.CStr());
+                break;
+            }
+            default:
+                break;
+        }
+    }
+    bool Interrupted() override { return PollInterrupt(); }
+};
+
+Sink g_sink;
+
+// The session: the library started, its reports routed here and a model database of its own
+// kept in a private temporary folder.
+struct Session {
+    int components = 0;
+    std::filesystem::path folder;
+    bool started = false;
+};
+
+Session g_session;
+int g_liveSerial = 0;
+
+void Start() {
+    CAE_Module_initialize(g_session.components);
+    g_session.started = true;
+    cmdC_WIP::Get().SetSink(&g_sink);
+    std::error_code ec;
+    const std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+    std::string dir = (ec ? std::filesystem::path("/tmp") : tmp).string() + "/cae_python_XXXXXX";
+    if (!::mkdtemp(dir.data())) throw std::runtime_error("cannot make a folder for the session's model database");
+    g_session.folder = dir;
+    bas_Basis::Instance().SetCurrent(bas_Mdb::Create((g_session.folder / "session.mdb").string()));
+}
+
+// Runs after the interpreter has finished (Py_AtExit): the module's objects, the parts and their
+// models with them, were let go while the library still ran. Touches no Python object.
+void Stop() {
+    if (!g_session.started) return;
+    g_session.started = false;
+    bas_Basis::Instance().SetCurrent(nullptr);
+    cmdC_WIP::Get().SetSink(nullptr);
+    CAE_Module_finalize(g_session.components);
+    std::error_code ec;
+    std::filesystem::remove_all(g_session.folder, ec);
+}
+
+std::string Message(const nex_Exception& e) { return e.UserReport().CStr(); }
+
+}  // namespace
+
+Registration::Registration(const char* name, int rank, Binder binder) { Entries().push_back({name, rank, binder}); }
+
+void BindAll(py::module_& m) {
+    std::vector<Entry> entries = Entries();
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return std::tie(a.rank, a.name) < std::tie(b.rank, b.name); });
+    for (const Entry& e : entries) e.binder(m);
+}
+
+py::object ErrorType() { return g_error; }
+py::object DeletedErrorType() { return g_deleted; }
+
+void RaiseError(const std::string& message) {
+    PyErr_SetString(g_error.ptr(), message.c_str());
+    throw py::error_already_set();
+}
+
+void RaiseDeleted(const std::string& message) {
+    PyErr_SetString(g_deleted.ptr(), message.c_str());
+    throw py::error_already_set();
+}
+
+ReportGuard::ReportGuard() : m_Start(g_sink.errors.size()) {}
+
+ReportGuard::~ReportGuard() {
+    if (g_sink.errors.size() >= m_Start) g_sink.errors.resize(m_Start);
+}
+
+std::vector<std::string> ReportGuard::Errors() const {
+    if (g_sink.errors.size() <= m_Start) return {};
+    return std::vector<std::string>(g_sink.errors.begin() + static_cast<std::ptrdiff_t>(m_Start), g_sink.errors.end());
+}
+
+void ReportGuard::Check() {
+    const std::vector<std::string> errors = Errors();
+    if (errors.empty()) return;
+    g_sink.errors.resize(m_Start);
+    std::string text;
+    for (const std::string& e : errors) text += (text.empty() ? "" : "\n") + e;
+    RaiseError(text);
+}
+
+std::string NewLiveName(const std::string& kind) { return kind + " " + std::to_string(++g_liveSerial); }
+
+void SetLiveObject(const std::string& name, std::shared_ptr<void> object) {
+    if (bas_Mdb* mdb = bas_Basis::Instance().Fetch()) mdb->SetLiveObject(name, std::move(object));
+}
+
+void SetInterruptPoll(std::function<bool()> poll) { g_poll = std::move(poll); }
+
+bool PollInterrupt() {
+    if (g_poll) return g_poll();
+    py::gil_scoped_acquire gil;
+    if (PyErr_CheckSignals() != 0) {
+        // The KeyboardInterrupt stays set: the call that was interrupted raises it when the
+        // library's operation has unwound.
+        return true;
+    }
+    return false;
+}
+
+void Owner::Check() const {
+    if (!m_Alive) RaiseDeleted(m_What + " was closed or deleted: its objects can no longer be used");
+}
+
+}  // namespace cae_py
+
+PYBIND11_MODULE(cae, m) {
+    using namespace cae_py;
+    m.doc() = "The geometry and meshing kernel from Python: parts read from STEP, their geometry, "
+              "mesh controls, sets, datums and meshes.";
+    g_error = py::reinterpret_borrow<py::object>(PyErr_NewException("cae.Error", PyExc_RuntimeError, nullptr));
+    m.attr("Error") = g_error;
+    g_deleted = py::reinterpret_borrow<py::object>(PyErr_NewException("cae.DeletedError", g_error.ptr(), nullptr));
+    m.attr("DeletedError") = g_deleted;
+    g_access = py::reinterpret_borrow<py::object>(PyErr_NewException("cae.AccessError", g_error.ptr(), nullptr));
+    m.attr("AccessError") = g_access;
+
+    py::register_exception_translator([](std::exception_ptr p) {
+        try {
+            if (p) std::rethrow_exception(p);
+        } catch (const omu_IndexErrorException& e) {
+            PyErr_SetString(PyExc_IndexError, Message(e).c_str());
+        } catch (const omu_AttributeErrorException& e) {
+            PyErr_SetString(PyExc_AttributeError, Message(e).c_str());
+        } catch (const omu_ValueErrorException& e) {
+            PyErr_SetString(PyExc_ValueError, Message(e).c_str());
+        } catch (const omu_AccessErrorException& e) {
+            PyErr_SetString(g_access.ptr(), Message(e).c_str());
+        } catch (const uti_InterruptedException&) {
+            if (!PyErr_Occurred()) PyErr_SetNone(PyExc_KeyboardInterrupt);
+        } catch (const nex_Exception& e) {
+            PyErr_SetString(g_error.ptr(), Message(e).c_str());
+        }
+    });
+
+    Start();
+    // Stopped when the interpreter has finished, after the module's objects (and the parts' models
+    // they hold) were let go.
+    Py_AtExit(&Stop);
+    m.attr("components") = g_session.components;
+    BindAll(m);
+}

@@ -1,0 +1,122 @@
+// cae.read_step and cae.Part: a part read from STEP as the main job reads it, its geometry
+// sequences and its model's facts.
+#include "py_part.h"
+
+#include <memory>
+#include <string>
+
+#include "app/atr/atr_String.h"
+#include "app/cow/cow_List.h"
+#include "app/ftr/ftr_FeatureList.h"
+#include "app/omu/omu_PrimValues.h"
+#include "app/omu/omu_Shortcut.h"
+#include "brp/impl/brp_EvaluatedGeom.h"
+#include "brp/impl/brp_GeomSeqIntObj.h"
+#include "gml/impl/gml_GeometricModel.h"
+#include "pmj/impl/pmj_PartJob.h"
+#include "step_part.h"
+
+namespace cae_py {
+
+namespace {
+
+const std::string kModelPath = "mdb.models['Model-1']";
+
+}  // namespace
+
+PartState::PartState(const std::string& name, gml_GMHandle model)
+    : Owner("the part '" + name + "'"),
+      m_Name(name),
+      m_Path(kModelPath + ".parts[" + omu_PrimString::Quote(name) + "]"),
+      m_LiveName(NewLiveName("part")),
+      m_Model(std::move(model)),
+      m_List(std::make_unique<ftr_FeatureList>()) {
+    m_List->AddInstance(kPartInstance, bdo_Theory());
+    // The list holds one count of the model.
+    m_List->EvaluatedRep().SetGeom(kPartInstance, new brp_EvaluatedGeom(kPartInstance, m_Model.Get()));
+    m_Primary = std::make_shared<ftr_PrimaryObject>(m_List.get());
+    SetLiveObject(m_LiveName, m_Primary);
+    m_Owner = bas_Shortcut<ftr_PrimaryObject>(m_LiveName, m_Path, kModelPath);
+}
+
+PartState::~PartState() { Close(); }
+
+gml_GeometricModel& PartState::Model() {
+    Check();
+    return *m_Model;
+}
+
+ftr_FeatureList& PartState::List() {
+    Check();
+    return *m_List;
+}
+
+void PartState::Close() {
+    if (!Alive()) return;
+    Kill();
+    SetLiveObject(m_LiveName, nullptr);
+    m_Primary.reset();
+    m_List.reset();
+    m_Model = gml_GMHandle();
+}
+
+namespace {
+
+py::object Geometry(const Part& part, brp_HitRecord::brp_CType kind) {
+    PartState& s = part.Open();
+    ReportGuard guard;
+    omu_InterfaceObj* seq = brp_MakeGeomSeq(omu_Shortcut(), s.ScriptOwner(), kPartInstance, kind, false);
+    guard.Check();
+    return Wrap(seq, part.state);
+}
+
+Part ReadStep(const std::string& path, const std::string& name) {
+    static const bool quiet = (SetStepMessages(false), true);
+    (void)quiet;
+    std::string error;
+    const cax_BODY body = ReadStepPart(path, error);
+    if (!body.body) RaiseError(error);
+    ModelFacts facts;
+    gml_GMHandle model;
+    try {
+        model = BuildPartModel(body, facts);
+    } catch (const JobError& e) {
+        RaiseError("the part of " + path + " cannot be used: " + e.what());
+    }
+    return Part{std::make_shared<PartState>(name, std::move(model))};
+}
+
+}  // namespace
+
+CAE_PY_BINDINGS(part, 2) {
+    py::class_<Part>(m, "Part", "A part: its geometry, mesh controls, sets, surfaces and datums.")
+        .def_property_readonly("name", [](const Part& p) { return p.Open().Name(); })
+        .def_property_readonly("path", [](const Part& p) { return p.Open().Path(); },
+                               "The part's script path, which its objects' paths start with.")
+        .def_property_readonly("vertices", [](const Part& p) { return Geometry(p, brp_HitRecord::VERTEX); })
+        .def_property_readonly("edges", [](const Part& p) { return Geometry(p, brp_HitRecord::EDGE); })
+        .def_property_readonly("faces", [](const Part& p) { return Geometry(p, brp_HitRecord::FACE); })
+        .def_property_readonly("cells", [](const Part& p) { return Geometry(p, brp_HitRecord::CELL); })
+        .def_property_readonly("summary",
+                               [](const Part& p) {
+                                   atr_String text;
+                                   cow_List<int> counts;
+                                   p.Open().Model().Info(text, counts);
+                                   return std::string(text.CStr());
+                               },
+                               "The geometric model's one-line summary.")
+        .def_property_readonly("closed", [](const Part& p) { return !p.state->Alive(); })
+        .def("close", [](const Part& p) { p.state->Close(); },
+             "Lets the part's model go; its objects raise cae.DeletedError from then on.")
+        .def("__enter__", [](const Part& p) { return p; })
+        .def("__exit__", [](const Part& p, const py::args&) { p.state->Close(); })
+        .def("__repr__", [](const Part& p) {
+            return p.state->Alive() ? "<cae.Part " + p.state->Path() + ">" : std::string("<cae.Part, closed>");
+        });
+
+    m.def("read_step", &ReadStep, py::arg("path"), py::arg("name") = "Part-1",
+          "Reads a part from a STEP file as the main job does: its solid (or closed shell) becomes the "
+          "part's geometric model.");
+}
+
+}  // namespace cae_py
