@@ -21,3 +21,17 @@ def cube_cyl():
     part = cae.read_step(part_path("s11o_cube_cyl.stp"))
     yield part
     part.close()
+
+
+HERE = pathlib.Path(__file__).resolve().parent
+
+
+@pytest.fixture
+def box():
+    """The block [0, 10]^3 (six faces, twelve edges, eight vertices), as the C++ geometry
+    scripting suites' box."""
+    import cae
+
+    part = cae.read_step(str(HERE / "parts" / "box10.step"), name="Box")
+    yield part
+    part.close()
