@@ -17,11 +17,14 @@
 #include "pmj/impl/pmj_DelaunayPrep.h"
 #include "pmj/impl/pmj_MeshRegions.h"
 #include "cax/impl/cax_Handles.h"
-#include "gml/impl/gml_GMAdo.h"
+#include "app/cow/cow_IntrusiveCountedBase.h"
 #include "pmj/impl/pmj_VirtualTopology.h"
 
 class gml_GeometricModel;
 class ftr_FeatureList;
+// As gml/impl/gml_GMAdo.h has it: the model's headers name the kernel's entity kinds as the kernel's
+// own headers do, and the main job includes both.
+using gml_GMHandle = cow_IntrusiveCountedHld<gml_GeometricModel>;
 
 class JobError : public std::runtime_error {
 public:
