@@ -95,6 +95,8 @@ pmj_JobResult GenerateMesh(const Part& part, double elementSize, double sizeFrac
     }
     // Ctrl-C: the poll left Python's KeyboardInterrupt set; the job has unwound cleanly.
     if (PyErr_Occurred()) throw py::error_already_set();
+    // Options the job refuses are the script's mistake, not the part's.
+    if (result.failedStage == "options") RaiseError(result.error);
     state.mesh = state.job->Mesh();
     if (state.mesh) FileMesh(open, state.mesh);
     return result;

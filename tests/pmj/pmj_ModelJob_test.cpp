@@ -208,4 +208,35 @@ TEST_F(PmjModelJob, TheKeptMeshIsExported) {
     EXPECT_THROW(job.Export(deck, 3), std::runtime_error);
 }
 
+// A run starts from the model's controls alone: what the last run derived on its edges (and what
+// an interrupted run left half done) does not carry over into the next.
+TEST_F(PmjModelJob, ARunAfterAnotherOrAnInterruptMeshesTheSame) {
+    MakePart(10, 12, 14);
+    PartSeed(4.0);
+    EdgeSeed(1, 7);
+    ASSERT_TRUE(list->Regenerate().failed.empty());
+    pmj_ModelJob job(*model);
+    const pmj_JobResult first = job.Run(pmj_JobOptions{});
+    ASSERT_TRUE(first.done) << first.error;
+    pmj_JobOptions finer;
+    finer.elementSize = 1.5;
+    ASSERT_TRUE(job.Run(finer).done);
+    pmj_JobCallbacks stop;
+    std::string stage;
+    stop.progress = [&](const std::string& s, const std::string&, int done, int) {
+        if (s == "surface mesh" && done >= 3) stage = s;
+    };
+    stop.interrupted = [&] { return !stage.empty(); };
+    const pmj_JobResult interrupted = job.Run(finer, stop);
+    EXPECT_TRUE(interrupted.interrupted);
+    EXPECT_FALSE(job.Mesh());
+    const pmj_JobResult again = job.Run(pmj_JobOptions{});
+    ASSERT_TRUE(again.done) << again.error;
+    EXPECT_EQ(again.elementSize, first.elementSize);
+    EXPECT_EQ(again.triangles, first.triangles);
+    EXPECT_EQ(again.tetrahedra, first.tetrahedra);
+    EXPECT_EQ(again.volumeNodes, first.volumeNodes);
+    EXPECT_EQ(NodesOnEdge(*job.Mesh(), 1), 8);
+}
+
 }  // namespace CAE_TEST_FILE

@@ -10,8 +10,10 @@
 
 #include "gml/impl/gml_GMAdo.h"
 #include "gml/impl/gml_GeometricModel.h"
+#include "acm/impl/acm_MeshPropUtils.h"
 #include "mwr/impl/mwr_Export.h"
 #include "pmj/impl/pmj_JobStages.h"
+#include "pmj/impl/pmj_PartControls.h"
 
 struct pmj_ModelJob::Impl {
     gml_GMHandle model;
@@ -51,6 +53,34 @@ std::shared_ptr<pmj_JobMesh> ToJobMesh(JobMeshes&& meshes) {
     return out;
 }
 
+// The global seed on the model's body, as the host's controls set it.
+struct BodySeed {
+    bool present = false;
+    double size = 0.0, sag = 0.0, factor = 0.0;
+};
+
+BodySeed ReadBodySeed(const gml_GeometricModel& model) {
+    cax_BODY body = model.GetCaxBody();
+    BodySeed seed;
+    int status = 0, type = 0, creator = 0, count = 0;
+    double ratio = 0.0, smallest = 0.0;
+    if (body.body && cax_MeshPropUtils_GetPartSeedControlData(&body, &status, &type, &creator, &count, &seed.size,
+                                                              &ratio, &seed.sag, &smallest, &seed.factor))
+        seed.present = seed.size > 0.0;
+    return seed;
+}
+
+// A size the options gave stood on the body as the job's own global seed for the run: the
+// host's (or none) is put back, so that the next run, and the host's model, have their own.
+void PutBodySeed(gml_GeometricModel& model, const BodySeed& before) {
+    const BodySeed now = ReadBodySeed(model);
+    if (now.present == before.present && now.size == before.size && now.sag == before.sag && now.factor == before.factor)
+        return;
+    cax_BODY body = model.GetCaxBody();
+    cax_MeshPropUtils_DeletePartSeedProp(&body);
+    if (before.present) PartControls(&model).SetElementSize(before.size, before.sag, before.factor);
+}
+
 }  // namespace
 
 pmj_ModelJob::pmj_ModelJob(gml_GeometricModel& model) : m(std::make_unique<Impl>()) { m->model = gml_GMHandle(&model); }
@@ -68,7 +98,9 @@ pmj_JobResult pmj_ModelJob::Run(const pmj_JobOptions& options, const pmj_JobCall
     }
     m->job = std::make_unique<PartJob>(*m->model);
     JobMeshes kept;
+    const BodySeed seed = ReadBodySeed(*m->model);
     r = RunJobStages(*m->job, true, options, callbacks, &kept);
+    PutBodySeed(*m->model, seed);
     if (kept.meshed) {
         try {
             m->mesh = ToJobMesh(std::move(kept));

@@ -205,6 +205,14 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction, double
 
     // The part seed, curvature-controlled, a feature of the part's feature list that reaches the
     // model's body when the list regenerates.
+    // On a host's model the last run's edge densities (propagated, matched, made finer where the
+    // surface crossed itself, or left half done by an interrupt) are still on its edges: they go,
+    // and the seeds are derived again from the controls alone.
+    if (m->hostModel) {
+        std::vector<const gml_FaceGI*> all;
+        for (int f = 1; f <= model.NumberOfFaces(); ++f) all.push_back(model.GetFace(f));
+        dns_ElementDensity(1).ClearSeeds(all.data(), static_cast<int>(all.size()));
+    }
     // The host's own global seed stands as it was set: the model's edges took it when the host's
     // list regenerated.
     if (ownSeed) {
