@@ -149,7 +149,12 @@ pmj_JobResult RunJobStages(PartJob& job, bool hostModel, const pmj_JobOptions& o
             job.Store(o.database, nullptr, nullptr, false);
         });
     SurfaceMesh surface;
-    stage("surface mesh", [&] { surface = job.MeshSurface(*surfaceMesher, seeds.elementSize); });
+    stage("surface mesh", [&] {
+        // The smallest size the seeds were bounded by bounds the sizes inside the faces too, as
+        // the main job has it.
+        surfaceMesher->SetSmallestSize(seeds.smallestSize);
+        surface = job.MeshSurface(*surfaceMesher, seeds.elementSize);
+    });
     // The bridges refuse a surface that crosses itself: the crossing faces are meshed again
     // (and their edges seeded finer) first.
     stage("surface check", [&] { job.MendCrossings(*surfaceMesher, surface, seeds.elementSize); });
