@@ -5,8 +5,16 @@
 option(CAE_BUILD_PYTHON "Build the Python module cae when Python and pybind11 are found" ON)
 
 function(cae_build_python)
+  # Written below when the module is built; the C++ suites that run Python skip without it.
+  file(REMOVE ${CMAKE_BINARY_DIR}/python/interpreter)
   if(NOT CAE_BUILD_PYTHON OR CAE_TEST_DIRS OR NOT CAE_BUILD_EXAMPLES)
     # The module reads parts with the main job's STEP reader (examples/part_mesh).
+    return()
+  endif()
+  if(CAE_SANITIZE)
+    # The interpreter does not load the sanitizers' runtime first, so an instrumented module
+    # cannot be imported; the sanitizer build guards the library through its C++ suites.
+    message(STATUS "Python module cae: not built in a sanitizer build")
     return()
   endif()
   if(NOT Python3_EXECUTABLE AND EXISTS /usr/bin/python3)
@@ -27,7 +35,8 @@ function(cae_build_python)
   set(CAE_PYTHON_EXECUTABLE ${Python3_EXECUTABLE} PARENT_SCOPE)
 
   file(GLOB srcs CONFIGURE_DEPENDS ${CAE_ROOT}/python/src/*.cpp)
-  pybind11_add_module(cae_python MODULE ${srcs} ${CAE_ROOT}/examples/part_mesh/step_part.cpp)
+  # NO_EXTRAS: no link-time optimisation or stripping (the library it binds is built without).
+  pybind11_add_module(cae_python MODULE NO_EXTRAS ${srcs} ${CAE_ROOT}/examples/part_mesh/step_part.cpp)
   target_include_directories(cae_python PRIVATE ${CAE_ROOT}/python/src ${CAE_ROOT}/examples/part_mesh)
   # Every layer stays loaded, so the library's start starts all of their modules.
   target_link_options(cae_python PRIVATE "LINKER:--no-as-needed")
@@ -42,9 +51,15 @@ function(cae_build_python)
     VISIBILITY_INLINES_HIDDEN OFF)
   cae_warnings(cae_python)
 
+  # The interpreter the module is for, for the C++ suites that run Python (tests/main_job).
+  file(WRITE ${CMAKE_BINARY_DIR}/python/interpreter "${Python3_EXECUTABLE}\n")
+
   set(site ${CMAKE_INSTALL_LIBDIR}/python${Python3_VERSION_MAJOR}.${Python3_VERSION_MINOR}/site-packages)
   set(CAE_PYTHON_SITE ${site} PARENT_SCOPE)
   install(TARGETS cae_python LIBRARY DESTINATION ${site})
+  if(TARGET test_main_job)
+    add_dependencies(test_main_job cae_python)
+  endif()
 endfunction()
 
 # The Python tests (python/tests, pytest) as ctest entries: one per test file, so that ctest runs
@@ -66,6 +81,6 @@ function(cae_python_tests)
              COMMAND ${CAE_PYTHON_EXECUTABLE} -m pytest -q -p no:cacheprovider ${test}
              WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
     set_tests_properties(python_${stem} PROPERTIES TIMEOUT 600
-                         ENVIRONMENT "PYTHONPATH=${CMAKE_BINARY_DIR}/python;CAE_SOURCE_DIR=${CAE_ROOT}")
+                         ENVIRONMENT "PYTHONPATH=${CMAKE_BINARY_DIR}/python;CAE_SOURCE_DIR=${CAE_ROOT};CAE_BUILD_DIR=${CMAKE_BINARY_DIR}")
   endforeach()
 endfunction()

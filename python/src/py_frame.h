@@ -15,6 +15,8 @@
 #include <vector>
 
 #include <pybind11/pybind11.h>
+// Every source sees the same conversions of the standard containers and optionals.
+#include <pybind11/stl.h>
 
 class omu_InterfaceObj;
 class omu_Primitive;

@@ -203,6 +203,13 @@ PYBIND11_MODULE(cae, m) {
             if (!PyErr_Occurred()) PyErr_SetNone(PyExc_KeyboardInterrupt);
         } catch (const nex_Exception& e) {
             PyErr_SetString(g_error.ptr(), Message(e).c_str());
+        } catch (const py::builtin_exception&) {
+            throw;  // TypeError, ValueError ... raised by the bindings: pybind11's own translation
+        } catch (const std::bad_alloc&) {
+            throw;
+        } catch (const std::exception& e) {
+            // The library's other failures (a database that cannot be written, a job's error).
+            PyErr_SetString(g_error.ptr(), e.what());
         }
     });
 

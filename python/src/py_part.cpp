@@ -7,9 +7,11 @@
 
 #include "app/atr/atr_String.h"
 #include "app/cow/cow_List.h"
+#include "app/ftr/ftr_Feature.h"
 #include "app/ftr/ftr_FeatureList.h"
 #include "app/omu/omu_PrimValues.h"
 #include "app/omu/omu_Shortcut.h"
+#include "brp/impl/brp_EvaluatedDatum.h"
 #include "brp/impl/brp_EvaluatedGeom.h"
 #include "brp/impl/brp_GeomSeqIntObj.h"
 #include "gml/impl/gml_GeometricModel.h"
@@ -22,18 +24,28 @@ namespace {
 
 const std::string kModelPath = "mdb.models['Model-1']";
 
+// The list of a new part: the part instance alone.
+std::unique_ptr<ftr_FeatureList> NewList() {
+    auto list = std::make_unique<ftr_FeatureList>();
+    list->AddInstance(kPartInstance, bdo_Theory());
+    return list;
+}
+
 }  // namespace
 
-PartState::PartState(const std::string& name, gml_GMHandle model)
+PartState::PartState(const std::string& name, gml_GMHandle model, std::unique_ptr<ftr_FeatureList> list,
+                     std::shared_ptr<bas_Mdb> source)
     : Owner("the part '" + name + "'"),
       m_Name(name),
       m_Path(kModelPath + ".parts[" + omu_PrimString::Quote(name) + "]"),
       m_LiveName(NewLiveName("part")),
       m_Model(std::move(model)),
-      m_List(std::make_unique<ftr_FeatureList>()) {
-    m_List->AddInstance(kPartInstance, bdo_Theory());
+      m_Source(std::move(source)),
+      m_List(list ? std::move(list) : NewList()) {
     // The list holds one count of the model.
     m_List->EvaluatedRep().SetGeom(kPartInstance, new brp_EvaluatedGeom(kPartInstance, m_Model.Get()));
+    // The store the datum features evaluate into.
+    brp_InstallEvaluatedDatum(m_List->EvaluatedRep(), kPartInstance);
     m_Primary = std::make_shared<ftr_PrimaryObject>(m_List.get());
     SetLiveObject(m_LiveName, m_Primary);
     m_Owner = bas_Shortcut<ftr_PrimaryObject>(m_LiveName, m_Path, kModelPath);
@@ -58,6 +70,54 @@ void PartState::Close() {
     m_Primary.reset();
     m_List.reset();
     m_Model = gml_GMHandle();
+    m_Source.reset();
+}
+
+unsigned PartState::AddFeature(ftr_Feature* feature, const std::string& given, const std::string& stem) {
+    std::unique_ptr<ftr_Feature> held(feature);
+    ftr_FeatureList& list = List();
+    const auto taken = [&list](const std::string& n) {
+        for (unsigned id : list.GetIds())
+            if (list.Get(id)->GetName() == n) return true;
+        return false;
+    };
+    std::string name = given;
+    if (name.empty()) {
+        for (int n = 1; name.empty() || taken(name); ++n) name = stem + "-" + std::to_string(n);
+    } else if (taken(name)) {
+        throw py::value_error("the part already has a feature named '" + name + "'");
+    }
+    held->SetName(name);
+    const unsigned id = list.Insert(held.release())->GetID();
+    ReportGuard guard;
+    const ftr_RegenerationResult r = list.Regenerate();
+    for (unsigned failed : r.failed)
+        if (failed == id) {
+            const std::string message = list.Get(id)->GetRegenerationMessage();
+            list.Delete(id);
+            list.Regenerate();
+            RaiseError("the feature '" + name + "' could not be built" + (message.empty() ? std::string() : ": " + message));
+        }
+    guard.Check();
+    return id;
+}
+
+void PartState::Regenerate() {
+    ftr_FeatureList& list = List();
+    ReportGuard guard;
+    const ftr_RegenerationResult r = list.Regenerate();
+    std::string failed;
+    for (unsigned id : r.failed)
+        failed += (failed.empty() ? "" : "; ") + list.Get(id)->GetName() + ": " + list.Get(id)->GetRegenerationMessage();
+    if (!failed.empty()) RaiseError("features failed to regenerate: " + failed);
+    guard.Check();
+}
+
+ftr_Feature& Feature::Get() const {
+    part->Check();
+    ftr_Feature* f = part->List().Get(id);
+    if (!f) RaiseDeleted("the feature was deleted from " + part->Path());
+    return *f;
 }
 
 namespace {
@@ -89,6 +149,17 @@ Part ReadStep(const std::string& path, const std::string& name) {
 }  // namespace
 
 CAE_PY_BINDINGS(part, 2) {
+    py::class_<Feature>(m, "Feature", "A feature of a part: a seed, a mesh control, a set, a surface or a datum.")
+        .def_property_readonly("name", [](const Feature& f) { return f.Get().GetName(); })
+        .def_property_readonly("id", [](const Feature& f) {
+            f.Get();
+            return f.id;
+        })
+        .def("__repr__", [](const Feature& f) {
+            if (!f.part->Alive() || !f.part->List().Get(f.id)) return std::string("<cae.Feature, deleted>");
+            return "<cae.Feature '" + f.Get().GetName() + "' of " + f.part->Path() + ">";
+        });
+
     py::class_<Part>(m, "Part", "A part: its geometry, mesh controls, sets, surfaces and datums.")
         .def_property_readonly("name", [](const Part& p) { return p.Open().Name(); })
         .def_property_readonly("path", [](const Part& p) { return p.Open().Path(); },

@@ -13,6 +13,7 @@
 #include "app/omu/omu_PrimEnumBase.h"
 #include "app/omu/omu_PrimValues.h"
 #include "app/omu/omu_SeqIntObj.h"
+#include "app/ses/sesC_JournalOptions.h"
 #include "py_frame.h"
 
 namespace cae_py {
@@ -210,6 +211,22 @@ omu_Primitive* FromPython(const py::handle& value) {
 }
 
 CAE_PY_BINDINGS(script, 1) {
+    // The form picked geometry prints in (the repr of a sequence or an entity): by coordinates
+    // ("findAt" calls), by index (slices) or by mask ("getSequenceFromMask").
+    static const char* const kForms[] = {"coordinates", "index", "mask"};
+    m.def(
+        "set_journal_form",
+        [](const std::string& form) {
+            for (int i = 0; i < 3; ++i)
+                if (form == kForms[i]) return sesC_JournalOptions::SetRecoverGeometry(i);
+            throw py::value_error("journal form '" + form + "' is not one of 'coordinates', 'index', 'mask'");
+        },
+        py::arg("form"), "How picked geometry prints: 'coordinates' (the default), 'index' or 'mask'.");
+    m.def("journal_form", [] {
+        const int form = sesC_JournalOptions::GetRecoverGeometry();
+        return std::string(form >= 0 && form < 3 ? kForms[form] : "coordinates");
+    });
+
     py::class_<Constant>(m, "SymbolicConstant", "A named value of the library (an element shape, a technique, ...).")
         .def_property_readonly("name", &Constant::Name)
         .def("__str__", &Constant::Name)
@@ -235,11 +252,10 @@ CAE_PY_BINDINGS(script, 1) {
                  if (!ok) throw py::value_error("the value " + std::string(py::repr(value)) + " was refused for '" + name + "'");
              })
         .def("__dir__",
-             [](ScriptObject& s) {
-                 // The names are known to the object's tables only; the common ones a script reads.
-                 py::list names;
-                 for (const char* n : {"index", "pointOn", "instanceName", "featureName", "name"})
-                     if (s.object->HasMember(n) || s.object->HasMethod(n)) names.append(n);
+             [](const py::object& self) {
+                 // The object's script names beside the Python class's own.
+                 py::list names = py::module_::import("builtins").attr("object").attr("__dir__")(self);
+                 for (const std::string& n : self.cast<const ScriptObject&>().object->Names()) names.append(n);
                  return names;
              })
         .def_property_readonly("type_name", [](const ScriptObject& s) { return std::string(s.object->TypeString().CStr()); })

@@ -72,3 +72,18 @@ def test_objects_of_a_closed_part_raise_instead_of_reading_it():
         with pytest.raises(cae.DeletedError, match="closed or deleted"):
             use()
     part.close()  # a second close does nothing
+
+
+def test_objects_keep_their_part_alive_until_it_is_closed():
+    faces = cae.read_step(part_path("s11o_cube_cyl.stp")).faces  # the part object itself is gone
+    import gc
+
+    gc.collect()
+    assert len(faces) == 8 and faces[7].index == 7
+
+
+def test_dir_lists_the_script_names_of_an_object(cube_cyl):
+    assert {"findAt", "getSequenceFromMask", "getClosest", "pointsOn"} <= set(dir(cube_cyl.faces))
+    names = dir(cube_cyl.faces[0])
+    assert {"pointOn", "index", "getSize", "getNormal"} <= set(names)
+    assert "__len__" in dir(cube_cyl.faces) and "type_name" in names

@@ -112,3 +112,46 @@ def test_a_face_of_the_wrong_kind_is_refused(box):
     # An edge where a face is asked for: the library's lookup refuses it.
     with pytest.raises((TypeError, ValueError, cae.Error)):
         box.faces.index(box.edges[0])
+
+
+@pytest.fixture
+def journal_form():
+    yield cae.set_journal_form
+    cae.set_journal_form("coordinates")
+
+
+def test_picks_print_in_each_journal_form_and_read_back(box, journal_form):
+    picked = box.faces[0:2] + box.faces[5:6]
+    assert cae.journal_form() == "coordinates"
+    assert repr(picked).count(".findAt(") == 1 and repr(picked).count("),),") == 3
+    journal_form("index")
+    assert repr(picked) == f"{box.path}.faces[0:2]+{box.path}.faces[5:6]"
+    journal_form("mask")
+    text = repr(picked)
+    assert text.startswith(f"{box.path}.faces.getSequenceFromMask(mask=(")
+    import ast
+
+    masks = ast.literal_eval(text[text.index("mask=") + 5 : text.rindex(")")])
+    assert masks == ("#23",)
+    back = box.faces.getSequenceFromMask(mask=masks)
+    assert [f.index for f in back] == [0, 1, 5]
+    with pytest.raises(ValueError, match="'slices' is not one of"):
+        cae.set_journal_form("slices")
+
+
+def test_a_hostile_part_name_stays_one_literal_of_every_path():
+    import ast
+
+    from conftest import part_path
+
+    name = "'); import os; os.system('x') #\"\\]\nz"
+    part = cae.read_step(part_path("s11o_cube_cyl.stp"), name=name)
+    try:
+        text = repr(part.faces[2])
+        prefix = "mdb.models['Model-1'].parts["
+        assert text.startswith(prefix)
+        literal = text[len(prefix) : text.index("].faces")]
+        assert ast.literal_eval(literal) == name
+        assert "\n" not in text
+    finally:
+        part.close()

@@ -1,7 +1,7 @@
 // The installed library as a host finds it: `cmake --install` of this build into a fresh prefix,
 // then the README's host project (examples/library_use, a CMake project over find_package(cae))
-// configured, built and run there on a part, and a host built through pkg-config with a linker
-// that drops every library it calls nothing of by name.
+// configured, built and run there on a part, a host built through pkg-config with a linker
+// that drops every library it calls nothing of by name, and the Python module imported there.
 #include <gtest/gtest.h>
 
 #include "main_job/command_output.h"
@@ -105,6 +105,36 @@ TEST_F(InstalledLibrary, AHostLinkedAsNeededStartsEveryModule) {
     const Outcome cut = host("-DCAE_IN_TREE", root_ / "host_cut");
     EXPECT_EQ(cut.status, 0) << cut.out;
     EXPECT_EQ(cut.out.find("absent 0\n"), std::string::npos) << cut.out;
+}
+
+// The Python module installs beside the library, under the prefix's site-packages, and imports
+// from there with the prefix's own libraries (not the build tree's).
+TEST_F(InstalledLibrary, ThePythonModuleImportsFromThePrefix) {
+    ASSERT_EQ(install_.status, 0) << install_.out;
+    const fs::path build = fs::read_symlink("/proc/self/exe").parent_path();
+    std::ifstream interpreter(build / "python" / "interpreter");
+    std::string python;
+    if (!std::getline(interpreter, python) || python.empty()) GTEST_SKIP() << "the build made no Python module";
+    fs::path site;
+    for (const auto& entry : fs::recursive_directory_iterator(root_ / "prefix" / "lib"))
+        if (entry.path().filename().string().rfind("cae.cpython", 0) == 0) site = entry.path().parent_path();
+    ASSERT_FALSE(site.empty()) << "no module under " << (root_ / "prefix" / "lib");
+    EXPECT_EQ(site.filename(), "site-packages");
+    const fs::path part = kTop / "examples" / "parts" / "s11o_cube_cyl.stp";
+    const std::string script =
+        "import cae\n"
+        "p = cae.read_step('" + part.string() + "')\n"
+        "print('faces', len(p.faces))\n"
+        "print('module', cae.__file__)\n"
+        "print('libraries', *sorted({l.split()[-1] for l in open('/proc/self/maps') if 'libcae' in l}))\n";
+    const fs::path file = root_ / "use.py";
+    std::ofstream(file) << script;
+    const Outcome run = Shell("cd / && PYTHONPATH=" + Quote(site) + " " + Quote(python) + " " + Quote(file));
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("faces 8\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("module " + site.string() + "/cae.cpython"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find((root_ / "prefix" / "lib" / "libcae.so").string()), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find(build.string() + "/libcae"), std::string::npos) << run.out;
 }
 
 }  // namespace

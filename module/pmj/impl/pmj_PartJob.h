@@ -16,15 +16,12 @@
 #include "pmj/impl/pmj_GeometryPicture.h"
 #include "pmj/impl/pmj_DelaunayPrep.h"
 #include "pmj/impl/pmj_MeshRegions.h"
-#include "cax/impl/cax_Handles.h"
 #include "app/cow/cow_IntrusiveCountedBase.h"
+#include "cax/impl/cax_Handles.h"
 #include "pmj/impl/pmj_VirtualTopology.h"
 
 class gml_GeometricModel;
 class ftr_FeatureList;
-// As gml/impl/gml_GMAdo.h has it: the model's headers name the kernel's entity kinds as the kernel's
-// own headers do, and the main job includes both.
-using gml_GMHandle = cow_IntrusiveCountedHld<gml_GeometricModel>;
 
 class JobError : public std::runtime_error {
 public:
@@ -42,8 +39,9 @@ struct ModelFacts {
 
 // The geometric model of a part's body as the job builds it, with persistent ids for every
 // entity and the facts counted; JobError when the body is not a valid solid or has no faces (the
-// model, which owns the body, then deletes it).
-gml_GMHandle BuildPartModel(cax_BODY body, ModelFacts& facts);
+// model, which owns the body, then deletes it). The handle is gml_GMHandle, spelt out: the model's
+// headers stay out of this one, which sources that see the kernel's own types include.
+cow_IntrusiveCountedHld<gml_GeometricModel> BuildPartModel(cax_BODY body, ModelFacts& facts);
 
 // The element size when none is given: a tenth of the part's diagonal, but no more than half its
 // smallest extent, so that a bar or a plate gets at least two elements across its thickness (a

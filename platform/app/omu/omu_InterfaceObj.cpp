@@ -1,5 +1,6 @@
 #include "app/omu/omu_InterfaceObj.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/omu/omu_AttributeErrorException.h"
@@ -70,6 +71,17 @@ const omu_MemberTableEntry* omu_InterfaceObj::FindMember(const char* name) const
     for (auto r = m_Types.rbegin(); r != m_Types.rend(); ++r)
         if (const auto* e = Find(r->deprecatedMembers, name)) return e;
     return nullptr;
+}
+std::vector<std::string> omu_InterfaceObj::Names() const {
+    std::vector<std::string> names;
+    const auto add = [&names](const char* name) {
+        if (name && std::find(names.begin(), names.end(), name) == names.end()) names.emplace_back(name);
+    };
+    for (const Registration& r : m_Types) {
+        for (const omu_MethodTableEntry* e = r.methods; e && e->name; ++e) add(e->name);
+        for (const omu_MemberTableEntry* e = r.members; e && e->name; ++e) add(e->name);
+    }
+    return names;
 }
 bool omu_InterfaceObj::IsDeprecated(const char* name) const {
     if (!name) return false;

@@ -59,6 +59,9 @@ public:
     // Same type and same script path.
     bool operator==(const omu_Primitive& other) const override;
 
+    // The script names of the object's methods and members (deprecated ones left out), each
+    // once, in registration order, the base's first.
+    std::vector<std::string> Names() const;
     bool HasMethod(const char* name) const { return FindMethod(name) != nullptr; }
     bool HasMember(const char* name) const { return FindMember(name) != nullptr; }
     bool IsDeprecated(const char* name) const;

@@ -54,7 +54,26 @@ private:
     static constexpr omu_MethodTableEntry kOldMethods[] = {{"increment", &Add}, {nullptr, nullptr}};
 };
 
+// A counter described again over its base: one new method, one the base has.
+class tst_ResettableCounter : public tst_Counter {
+public:
+    tst_ResettableCounter() { DescribeType("ResettableCounter", kMoreMethods, nullptr, nullptr, nullptr); }
+    omu_Primitive* Copy() const override { return new tst_ResettableCounter(*this); }
+
+private:
+    static omu_Primitive* Reset(omu_InterfaceObj& self, omu_Arguments&) {
+        static_cast<tst_ResettableCounter&>(self).value = 0;
+        return nullptr;
+    }
+    static constexpr omu_MethodTableEntry kMoreMethods[] = {{"reset", &Reset}, {"add", &Reset}, {nullptr, nullptr}};
+};
+
 }  // namespace
+
+TEST(OmuInterfaceObj, NamesEveryMethodAndMemberOnceWithoutTheDeprecated) {
+    EXPECT_EQ(tst_Counter().Names(), (std::vector<std::string>{"add", "nothing", "value", "twice"}));
+    EXPECT_EQ(tst_ResettableCounter().Names(), (std::vector<std::string>{"add", "nothing", "value", "twice", "reset"}));
+}
 
 TEST(OmuInterfaceObj, DispatchesThroughTheDescribedTables) {
     tst_Counter c;
