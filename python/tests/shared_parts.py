@@ -51,7 +51,7 @@ def params(group):
 
 def _figure(pattern, text, cast=float):
     m = re.search(pattern, text)
-    assert m, f"no {pattern!r} in the main job's output"
+    assert m, f"no {pattern!r} in the main job's output: {text[-1500:]}"
     return tuple(cast(g) for g in m.groups())
 
 
@@ -68,9 +68,11 @@ def main_job(part, out):
     figures = {}
     figures["triangles"], figures["quads"], figures["tetrahedra"], figures["nodes"], figures["surface"] = _figure(
         r"mesh: (\d+) triangles, (\d+) quads, (\d+) tetrahedra; (\d+) nodes \((\d+) on the surface\)", text, int)
+    # As the main job prints them: the least scaled Jacobian to three significant digits, the mean
+    # to three decimals, the angle to two.
     figures["min"], figures["mean"], figures["below"] = _figure(
-        r"quality: scaled Jacobian min ([-\d.]+), mean ([-\d.]+), (\d+) below 0.2", text)
-    (figures["angle"],) = _figure(r"smallest triangle angle ([\d.]+) deg", text)
+        r"quality: scaled Jacobian min ([-\d.e]+), mean ([-\d.]+), (\d+) below 0.2", text, str)
+    (figures["angle"],) = _figure(r"smallest triangle angle ([\d.]+) deg", text, str)
     (figures["size"],) = _figure(r"at element size ([\d.e+-]+):", text)
     return figures, deck
 
@@ -95,24 +97,23 @@ def check_part(name, tmp_path):
         result = part.generate_mesh()
         if "error" in figures:
             stage, message = figures["error"]
-            assert not result.done and result.failed_stage == stage
-            assert result.error.startswith(message[:60])
+            assert not result.done and result.failed_stage == stage, (figures["error"], result.error)
+            assert result.error.startswith(message[:60]), (message, result.error)
             assert part.mesh is None
             return
         assert result.done, f"{result.failed_stage}: {result.error}"
         assert f"{result.element_size:.6g}" == f"{figures['size']:.6g}"
-        assert (result.triangles, result.quads, result.tetrahedra) == (
-            figures["triangles"], figures["quads"], figures["tetrahedra"])
-        assert (result.volume_nodes, result.surface_nodes) == (figures["nodes"], figures["surface"])
+        mine = (result.triangles, result.quads, result.tetrahedra, result.volume_nodes, result.surface_nodes)
+        assert mine == tuple(figures[k] for k in ("triangles", "quads", "tetrahedra", "nodes", "surface")), (mine, figures)
         q = result.quality
-        assert f"{q.min_scaled_jacobian:.3f}" == f"{figures['min']:.3f}"
-        assert f"{q.mean_scaled_jacobian:.3f}" == f"{figures['mean']:.3f}"
-        assert q.tets_below_02 == figures["below"] and q.inverted == 0
-        assert f"{q.smallest_triangle_angle:.2f}" == f"{figures['angle']:.2f}"
-        mine = tmp_path / "python.inp"
-        written = part.mesh.export(str(mine))
+        assert f"{q.min_scaled_jacobian:.3g}" == figures["min"]
+        assert f"{q.mean_scaled_jacobian:.3f}" == figures["mean"]
+        assert q.tets_below_02 == int(figures["below"]) and q.inverted == 0
+        assert f"{q.smallest_triangle_angle:.2f}" == figures["angle"]
+        exported = tmp_path / "python.inp"
+        written = part.mesh.export(str(exported))
         assert written["nodes"] == result.volume_nodes
         assert written["elements"] == result.triangles + result.quads + result.tetrahedra
-        assert mesh_block(mine) == mesh_block(deck), "the decks' nodes and elements differ"
+        assert mesh_block(exported) == mesh_block(deck), "the decks' nodes and elements differ"
     finally:
         part.close()

@@ -227,13 +227,13 @@ def test_ctrl_c_ends_the_job_cleanly_and_the_part_meshes_again():
     full = part.generate_mesh(refine=2)
     assert full.done
     whole = time.monotonic() - started
+    stages = []
     timer = threading.Timer(whole / 4, lambda: os.kill(os.getpid(), signal.SIGINT))
-    started = time.monotonic()
     timer.start()
     with pytest.raises(KeyboardInterrupt):
-        part.generate_mesh(refine=2)
+        part.generate_mesh(refine=2, progress=lambda stage, *_: stages.append(stage))
     timer.join()
-    assert time.monotonic() - started < 0.9 * whole + 0.5, "the job ended before its end"
+    assert stages and "quality" not in stages, "the job ended before its last stage"
     assert part.mesh is None
     again = part.generate_mesh(refine=2)
     assert again.done and again.tetrahedra == full.tetrahedra
