@@ -4,7 +4,6 @@
 import os
 import signal
 import threading
-import time
 
 import meshio
 import numpy as np
@@ -223,17 +222,22 @@ def test_an_error_in_the_progress_callback_ends_the_job_and_is_raised():
 
 def test_ctrl_c_ends_the_job_cleanly_and_the_part_meshes_again():
     part = cae.read_step(part_path("s11o_cube_cyl.stp"))
-    started = time.monotonic()
     full = part.generate_mesh(refine=2)
     assert full.done
-    whole = time.monotonic() - started
-    stages = []
-    timer = threading.Timer(whole / 4, lambda: os.kill(os.getpid(), signal.SIGINT))
-    timer.start()
+    stages, sent = [], []
+
+    def progress(stage, *_):
+        # Ctrl-C from another thread once the surface is under way: the signal lands while the job
+        # works, and the job's next poll (or the next callback) raises it.
+        stages.append(stage)
+        if stage == "surface mesh" and not sent:
+            sent.append(threading.Thread(target=lambda: os.kill(os.getpid(), signal.SIGINT)))
+            sent[0].start()
+
     with pytest.raises(KeyboardInterrupt):
-        part.generate_mesh(refine=2, progress=lambda stage, *_: stages.append(stage))
-    timer.join()
-    assert stages and "quality" not in stages, "the job ended before its last stage"
+        part.generate_mesh(refine=2, progress=progress)
+    sent[0].join()
+    assert "surface mesh" in stages and "volume mesh" not in stages, "the job ended in the stage under way"
     assert part.mesh is None
     again = part.generate_mesh(refine=2)
     assert again.done and again.tetrahedra == full.tetrahedra
