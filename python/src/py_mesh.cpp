@@ -49,6 +49,14 @@ py::object WholeSequence(const Mesh& mesh, bme_CType kind) {
     return Wrap(new mes_SeqIntObj(omu_Shortcut(), part.ScriptOwner(), kPartInstance, kind), mesh.part.state);
 }
 
+// A dictionary of the part's element faces or edges (mes_FaceDictIntObj, mes_EdgeDictIntObj).
+template <class D>
+py::object Dictionary(const Mesh& mesh) {
+    mesh.Open();
+    PartState& part = mesh.part.Open();
+    return Wrap(new D(omu_Shortcut(), part.ScriptOwner(), static_cast<int>(kPartInstance)), mesh.part.state);
+}
+
 // The nodes inside the box (its faces included) or the sphere; the elements whose every node is.
 struct Region {
     bool sphere = false;
@@ -187,23 +195,9 @@ CAE_PY_BINDINGS(mesh, 21) {
                                "Every tetrahedron as a mesh sequence.")
         .def_property_readonly("elementFaces", [](const Mesh& s) { return WholeSequence(s, bme_ELEMENT_FACE); },
                                "The element faces, each shared face once, as a mesh sequence.")
-        .def_property_readonly("elemFaces",
-                               [](const Mesh& s) {
-                                   s.Open();
-                                   PartState& part = s.part.Open();
-                                   return Wrap(new mes_FaceDictIntObj(omu_Shortcut(), part.ScriptOwner(),
-                                                                      static_cast<int>(kPartInstance)),
-                                               s.part.state);
-                               },
+        .def_property_readonly("elemFaces", &Dictionary<mes_FaceDictIntObj>,
                                "The element faces by code (element x 8 + face).")
-        .def_property_readonly("elemEdges",
-                               [](const Mesh& s) {
-                                   s.Open();
-                                   PartState& part = s.part.Open();
-                                   return Wrap(new mes_EdgeDictIntObj(omu_Shortcut(), part.ScriptOwner(),
-                                                                      static_cast<int>(kPartInstance)),
-                                               s.part.state);
-                               },
+        .def_property_readonly("elemEdges", &Dictionary<mes_EdgeDictIntObj>,
                                "The element edges by code (element x 32 + face x 4 + edge).")
         .def_property_readonly("node_count", [](const Mesh& s) { return s.Open().Nodes(); })
         .def_property_readonly("element_count", [](const Mesh& s) { return s.Open().Tets(); })

@@ -72,6 +72,10 @@ def test_element_faces_are_shared_by_two_tetrahedra_inside_and_one_on_the_surfac
         assert len(nodes) == 3 and {n.label - 1 for n in nodes} <= corners
         sharing.append(len(face.getElements()))
     assert set(sharing) <= {1, 2}
+    # The dictionary by code: element x 8 + face.
+    for f, face in enumerate(faces):
+        assert [n.label for n in mesh.elemFaces[8 * 0 + f].getNodes()] == [n.label for n in face.getNodes()]
+    assert len(mesh.elemEdges[32 * 0].getNodes()) == 2
 
 
 BOXES = [
