@@ -57,7 +57,8 @@ public:
     ~ReportGuard();
     ReportGuard(const ReportGuard&) = delete;
     ReportGuard& operator=(const ReportGuard&) = delete;
-    // Raises cae.Error with every error reported since the guard began (or since the last Check).
+    // Raises a pending interrupt, else cae.Error with every error reported since the guard began
+    // (or since the last Check).
     void Check();
     std::vector<std::string> Errors() const;
 
@@ -75,9 +76,13 @@ std::string NewLiveName(const std::string& kind);
 void SetLiveObject(const std::string& name, std::shared_ptr<void> object);
 
 // Polled by the library's interrupt checks while a long operation runs; the default polls
-// Python's signal handlers (Ctrl-C), taking the interpreter lock to do so.
+// Python's signal handlers (Ctrl-C), taking the interpreter lock to do so. The exception a
+// handler raised (KeyboardInterrupt) is held, not left set, while the library unwinds or ends
+// its operation: RaisePendingInterrupt raises it then (ReportGuard::Check and the translation of
+// the library's interrupt do).
 void SetInterruptPoll(std::function<bool()> poll);
 bool PollInterrupt();
+void RaisePendingInterrupt();
 
 // --- owners and scripting objects ----------------------------------------------------------------
 

@@ -36,8 +36,14 @@ std::vector<Entry>& Entries() {
     return entries;
 }
 
-py::object g_error, g_deleted, g_access;
+// The module's exception types (the module's attributes keep them; held here without a count of
+// their own, so that nothing is released after the interpreter has finished).
+PyObject* g_error = nullptr;
+PyObject* g_deleted = nullptr;
+PyObject* g_access = nullptr;
 std::function<bool()> g_poll;
+// The exception a signal handler raised during the library's interrupt poll.
+std::unique_ptr<py::error_already_set> g_pending;
 
 // Collects what the library reports while the module is loaded: errors for the guards, warnings
 // as Python warnings, printed results on Python's standard output.
@@ -119,16 +125,16 @@ void BindAll(py::module_& m) {
     for (const Entry& e : entries) e.binder(m);
 }
 
-py::object ErrorType() { return g_error; }
-py::object DeletedErrorType() { return g_deleted; }
+py::object ErrorType() { return py::reinterpret_borrow<py::object>(g_error); }
+py::object DeletedErrorType() { return py::reinterpret_borrow<py::object>(g_deleted); }
 
 void RaiseError(const std::string& message) {
-    PyErr_SetString(g_error.ptr(), message.c_str());
+    PyErr_SetString(g_error, message.c_str());
     throw py::error_already_set();
 }
 
 void RaiseDeleted(const std::string& message) {
-    PyErr_SetString(g_deleted.ptr(), message.c_str());
+    PyErr_SetString(g_deleted, message.c_str());
     throw py::error_already_set();
 }
 
@@ -144,6 +150,7 @@ std::vector<std::string> ReportGuard::Errors() const {
 }
 
 void ReportGuard::Check() {
+    RaisePendingInterrupt();
     const std::vector<std::string> errors = Errors();
     if (errors.empty()) return;
     g_sink.errors.resize(m_Start);
@@ -163,12 +170,19 @@ void SetInterruptPoll(std::function<bool()> poll) { g_poll = std::move(poll); }
 bool PollInterrupt() {
     if (g_poll) return g_poll();
     py::gil_scoped_acquire gil;
+    if (g_pending) return true;
     if (PyErr_CheckSignals() != 0) {
-        // The KeyboardInterrupt stays set: the call that was interrupted raises it when the
-        // library's operation has unwound.
+        g_pending = std::make_unique<py::error_already_set>();  // fetches and clears the error
         return true;
     }
     return false;
+}
+
+void RaisePendingInterrupt() {
+    if (!g_pending) return;
+    std::unique_ptr<py::error_already_set> pending = std::move(g_pending);
+    pending->restore();
+    throw py::error_already_set();
 }
 
 void Owner::Check() const {
@@ -181,12 +195,13 @@ PYBIND11_MODULE(cae, m) {
     using namespace cae_py;
     m.doc() = "The geometry and meshing kernel from Python: parts read from STEP, their geometry, "
               "mesh controls, sets, datums and meshes.";
-    g_error = py::reinterpret_borrow<py::object>(PyErr_NewException("cae.Error", PyExc_RuntimeError, nullptr));
-    m.attr("Error") = g_error;
-    g_deleted = py::reinterpret_borrow<py::object>(PyErr_NewException("cae.DeletedError", g_error.ptr(), nullptr));
-    m.attr("DeletedError") = g_deleted;
-    g_access = py::reinterpret_borrow<py::object>(PyErr_NewException("cae.AccessError", g_error.ptr(), nullptr));
-    m.attr("AccessError") = g_access;
+    // The new references go to the module's attributes.
+    g_error = PyErr_NewException("cae.Error", PyExc_RuntimeError, nullptr);
+    m.attr("Error") = py::reinterpret_steal<py::object>(g_error);
+    g_deleted = PyErr_NewException("cae.DeletedError", g_error, nullptr);
+    m.attr("DeletedError") = py::reinterpret_steal<py::object>(g_deleted);
+    g_access = PyErr_NewException("cae.AccessError", g_error, nullptr);
+    m.attr("AccessError") = py::reinterpret_steal<py::object>(g_access);
 
     py::register_exception_translator([](std::exception_ptr p) {
         try {
@@ -198,18 +213,23 @@ PYBIND11_MODULE(cae, m) {
         } catch (const omu_ValueErrorException& e) {
             PyErr_SetString(PyExc_ValueError, Message(e).c_str());
         } catch (const omu_AccessErrorException& e) {
-            PyErr_SetString(g_access.ptr(), Message(e).c_str());
+            PyErr_SetString(g_access, Message(e).c_str());
         } catch (const uti_InterruptedException&) {
-            if (!PyErr_Occurred()) PyErr_SetNone(PyExc_KeyboardInterrupt);
+            if (g_pending) {
+                std::unique_ptr<py::error_already_set> pending = std::move(g_pending);
+                pending->restore();
+            } else {
+                PyErr_SetNone(PyExc_KeyboardInterrupt);
+            }
         } catch (const nex_Exception& e) {
-            PyErr_SetString(g_error.ptr(), Message(e).c_str());
+            PyErr_SetString(g_error, Message(e).c_str());
         } catch (const py::builtin_exception&) {
             throw;  // TypeError, ValueError ... raised by the bindings: pybind11's own translation
         } catch (const std::bad_alloc&) {
             throw;
         } catch (const std::exception& e) {
             // The library's other failures (a database that cannot be written, a job's error).
-            PyErr_SetString(g_error.ptr(), e.what());
+            PyErr_SetString(g_error, e.what());
         }
     });
 
@@ -217,6 +237,8 @@ PYBIND11_MODULE(cae, m) {
     // Stopped when the interpreter has finished, after the module's objects (and the parts' models
     // they hold) were let go.
     Py_AtExit(&Stop);
+    // A held interrupt is Python's to let go, while the interpreter still runs.
+    py::module_::import("atexit").attr("register")(py::cpp_function([] { g_pending.reset(); }));
     m.attr("components") = g_session.components;
     BindAll(m);
 }

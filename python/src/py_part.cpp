@@ -90,7 +90,15 @@ unsigned PartState::AddFeature(ftr_Feature* feature, const std::string& given, c
     held->SetName(name);
     const unsigned id = list.Insert(held.release())->GetID();
     ReportGuard guard;
-    const ftr_RegenerationResult r = list.Regenerate();
+    ftr_RegenerationResult r;
+    try {
+        r = list.Regenerate();
+    } catch (...) {
+        // An interrupt or a failure of the library: the part is left as it was before.
+        list.Delete(id);
+        list.Regenerate();
+        throw;
+    }
     for (unsigned failed : r.failed)
         if (failed == id) {
             const std::string message = list.Get(id)->GetRegenerationMessage();
@@ -98,7 +106,12 @@ unsigned PartState::AddFeature(ftr_Feature* feature, const std::string& given, c
             list.Regenerate();
             RaiseError("the feature '" + name + "' could not be built" + (message.empty() ? std::string() : ": " + message));
         }
-    guard.Check();
+    if (!guard.Errors().empty()) {
+        // Reported as an error while it regenerated: refused as a failure is.
+        list.Delete(id);
+        list.Regenerate();
+        guard.Check();
+    }
     return id;
 }
 
@@ -176,6 +189,14 @@ CAE_PY_BINDINGS(part, 2) {
                                    return std::string(text.CStr());
                                },
                                "The geometric model's one-line summary.")
+        .def_property_readonly(
+            "features",
+            [](const Part& p) {
+                py::list out;
+                for (unsigned id : p.Open().List().GetIds()) out.append(Feature{p.state, id});
+                return out;
+            },
+            "The part's features (seeds, controls, sets, surfaces, datums) in the order they were made.")
         .def_property_readonly("closed", [](const Part& p) { return !p.state->Alive(); })
         .def("close", [](const Part& p) { p.state->Close(); },
              "Lets the part's model go; its objects raise cae.DeletedError from then on.")

@@ -66,7 +66,11 @@ struct Feature {
     ftr_Feature& Get() const;
 };
 
-// The Python object of a part.
+// The Python object of a part. A source binding more of the part adds its methods to the class
+// the frame registered, from a registration of a later rank:
+//
+//     py::class_<Part> part = py::reinterpret_borrow<py::class_<Part>>(m.attr("Part"));
+//     part.def("mesh", ...);
 struct Part {
     std::shared_ptr<PartState> state;
     PartState& Open() const {

@@ -87,3 +87,17 @@ def test_dir_lists_the_script_names_of_an_object(cube_cyl):
     names = dir(cube_cyl.faces[0])
     assert {"pointOn", "index", "getSize", "getNormal"} <= set(names)
     assert "__len__" in dir(cube_cyl.faces) and "type_name" in names
+
+
+def test_sequences_join_only_with_their_own_kind_and_part(cube_cyl, box):
+    with pytest.raises(cae.Error, match="Geometry sequences of different types cannot be concatenated"):
+        cube_cyl.faces[0:1] + cube_cyl.edges[0:1]
+    with pytest.raises(cae.Error, match="Geometry sequences with different parents cannot be concatenated"):
+        cube_cyl.faces[0:1] + box.faces[0:1]
+    with pytest.raises(TypeError):
+        cube_cyl.faces[0:1] + [1, 2]
+
+
+def test_features_are_listed_in_the_order_they_were_made(box):
+    made = [box.seed_part(2.0), box.create_set("A", faces=box.faces[0]), box.datum_point(coordinates=(0, 0, 1))]
+    assert [(f.name, f.id) for f in box.features] == [(f.name, f.id) for f in made]

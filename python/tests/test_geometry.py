@@ -155,3 +155,20 @@ def test_a_hostile_part_name_stays_one_literal_of_every_path():
         assert "\n" not in text
     finally:
         part.close()
+
+
+def test_the_normal_at_a_point_and_off_the_face(box):
+    top = box.faces.findAt((5, 5, 10))
+    assert top.getNormal(point=(5, 5, 12)) == pytest.approx((0.0, 0.0, 1.0))
+    with pytest.raises(cae.Error, match="Given point cannot be projected to lie on the face."):
+        top.getNormal(point=(50, 50, 10))
+
+
+@pytest.mark.parametrize("top_first", [True, False])
+def test_the_closest_of_two_at_equal_distance_is_the_one_entered_first(box, top_first):
+    # (5, -1, 11) lies sqrt(2) from the top and the front, at their common edge.
+    top, front = box.faces.findAt(((5, 5, 10),)), box.faces.findAt(((5, 0, 5),))
+    two = top + front if top_first else front + top
+    face, point = two.getClosest(coordinates=((5, -1, 11),), searchTolerance=3.0)["0"]
+    assert face.index == two[0].index
+    assert point == (5.0, 0.0, 10.0)
