@@ -31,9 +31,9 @@ py::dict Export(const Mesh& mesh, const std::string& path, int order) {
 }  // namespace
 
 CAE_PY_BINDINGS(export, 22) {
-    py::object meshClass = m.attr("Mesh");
-    meshClass.attr("export") = py::cpp_function(
-        &Export, py::is_method(meshClass), py::name("export"), py::arg("path"), py::arg("order") = 1,
+    py::class_<Mesh> mesh = py::reinterpret_borrow<py::class_<Mesh>>(m.attr("Mesh"));
+    mesh.def(
+        "export", &Export, py::arg("path"), py::arg("order") = 1,
         "Writes the mesh in the format of the path's extension: .inp the solver deck, .msh MSH 4.1 text, "
         ".bin.msh MSH 4.1 binary, .vtu the XML unstructured grid, .stl the surface. A node set and a surface "
         "of every part face go with it, and the part's named sets and surfaces; order 2 writes the second-"

@@ -165,9 +165,9 @@ CAE_PY_BINDINGS(job, 20) {
                           : "<cae.JobResult failed in " + r.failedStage + ": " + r.error + ">";
         });
 
-    py::object partClass = m.attr("Part");
-    partClass.attr("generate_mesh") = py::cpp_function(
-        &GenerateMesh, py::is_method(partClass), py::name("generate_mesh"), py::arg("element_size") = 0.0,
+    py::class_<Part> part = py::reinterpret_borrow<py::class_<Part>>(m.attr("Part"));
+    part.def(
+        "generate_mesh", &GenerateMesh, py::arg("element_size") = 0.0,
         py::arg("size_fraction") = 0.0, py::arg("refine") = 0, py::arg("road") = "free", py::arg("tet_mesher") = "auto",
         py::arg("database") = "", py::arg("progress") = py::none(),
         "Meshes the part through the part mesh job, honouring the seeds and mesh controls set on it: the "

@@ -244,14 +244,15 @@ CAE_PY_BINDINGS(mesh, 21) {
                    " tetrahedra>";
         });
 
-    py::object partClass = m.attr("Part");
-    partClass.attr("mesh") = py::module_::import("builtins").attr("property")(
-        py::cpp_function([](const Part& p) -> py::object {
+    py::class_<Part> part = py::reinterpret_borrow<py::class_<Part>>(m.attr("Part"));
+    part.def_property_readonly(
+        "mesh",
+        [](const Part& p) -> py::object {
             MeshState& state = MeshOf(p);
             if (!state.mesh) return py::none();
             return py::cast(Mesh{p, state.mesh});
-        }),
-        py::none(), py::none(), "The mesh of the part's last generate_mesh, None before one succeeded.");
+        },
+        "The mesh of the part's last generate_mesh, None before one succeeded.");
 }
 
 }  // namespace cae_py
