@@ -7,7 +7,8 @@
 // - edge seeds (by number, by size, biased) stand on their edges: the propagation and the
 //   interval matching start from them;
 // - a face's element shape (triangles; quads or quad-dominant) decides that face's road on the
-//   triangle and quad roads alike.
+//   triangle and quad roads alike;
+// - the cells' tetrahedral element type decides the order the writers write by default.
 // The model is shared, never taken: the job keeps a count of it while it lives, and the face
 // splits of the Delaunay road and the virtual topology, which would change the host's geometry
 // under its picks, are refused as bad options. The last run's mesh stays with the job for reading
@@ -61,9 +62,10 @@ public:
     // Writes the last mesh in the format of the path's extension (mwr_Export.h), with a node set
     // and a surface of every part face and the named sets and surfaces of the regions' list
     // (features of the part instance 1000, as a script's list holds them); order 2 writes the
-    // second-order form. std::runtime_error with the reason when there is no mesh, the path or
-    // format is refused, or the file cannot be written.
-    pmj_ExportResult Export(const std::string& path, int order = 1, const ftr_FeatureList* regions = nullptr);
+    // second-order form, order 0 the form the cells' element type asks (a ten-node tetrahedron,
+    // C3D10 and its kinds: order 2). std::runtime_error with the reason when there is no mesh, the
+    // path or format is refused, or the file cannot be written.
+    pmj_ExportResult Export(const std::string& path, int order = 0, const ftr_FeatureList* regions = nullptr);
 
 private:
     struct Impl;

@@ -33,11 +33,12 @@ py::dict Export(const Mesh& mesh, const std::string& path, int order) {
 CAE_PY_BINDINGS(export, 22) {
     py::class_<Mesh> mesh = py::reinterpret_borrow<py::class_<Mesh>>(m.attr("Mesh"));
     mesh.def(
-        "export", &Export, py::arg("path"), py::arg("order") = 1,
+        "export", &Export, py::arg("path"), py::arg("order") = 0,
         "Writes the mesh in the format of the path's extension: .inp the solver deck, .msh MSH 4.1 text, "
         ".bin.msh MSH 4.1 binary, .vtu the XML unstructured grid, .stl the surface. A node set and a surface "
         "of every part face go with it, and the part's named sets and surfaces; order 2 writes the second-"
-        "order elements. Returns the path, the node and element counts and notes on what a format left out.");
+        "order elements, order 0 (the default) the order the cells' element type asks (C3D10: 2). Returns "
+        "the path, the node and element counts and notes on what a format left out.");
 }
 
 }  // namespace cae_py

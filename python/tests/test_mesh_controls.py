@@ -52,6 +52,17 @@ def test_a_faces_element_shape_decides_its_road(cube_cyl, road, face, shape):
         assert quad_faces == {face + 1}
 
 
+@pytest.mark.parametrize("tet, order, element", [(None, 0, "C3D4"), ("C3D10", 0, "C3D10"), ("C3D10", 1, "C3D4")])
+def test_the_cells_element_type_gives_the_order_written(cube_cyl, tmp_path, tet, order, element):
+    if tet:
+        cube_cyl.set_element_type(cube_cyl.cells, tet=tet)
+    result = cube_cyl.generate_mesh()
+    deck = tmp_path / "part.inp"
+    written = cube_cyl.mesh.export(str(deck), order=order)
+    assert f"*ELEMENT, TYPE={element}" in deck.read_text()
+    assert (written["nodes"] > result.volume_nodes) == (element == "C3D10")
+
+
 def test_the_example_script_meshes_and_writes_its_deck(tmp_path):
     deck = tmp_path / "example.inp"
     script = SOURCE / "examples" / "python" / "mesh_part.py"

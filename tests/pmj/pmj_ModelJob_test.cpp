@@ -22,6 +22,7 @@
 #include "gml/impl/gml_FaceGI.h"
 #include "gml/impl/gml_GeometricModel.h"
 #include "rgn/ftr/impl/rgnF_EdgeSeedProp.h"
+#include "rgn/ftr/impl/rgnF_ElemTypeProp.h"
 #include "rgn/ftr/impl/rgnF_MeshStyleProp.h"
 #include "rgn/ftr/impl/rgnF_PartSeedProp.h"
 
@@ -206,6 +207,26 @@ TEST_F(PmjModelJob, TheKeptMeshIsExported) {
         EXPECT_NE(std::string(error.what()).find(".xyz"), std::string::npos) << error.what();
     }
     EXPECT_THROW(job.Export(deck, 3), std::runtime_error);
+    EXPECT_EQ(job.Export(deck, 0).nodes, r.volumeNodes) << "no element type: first order";
+}
+
+// The cells' element type decides the order written when none is asked: ten-node tetrahedra
+// come out second order.
+TEST_F(PmjModelJob, TheCellsElementTypeGivesTheOrderWritten) {
+    MakePart(10, 10, 10);
+    PartSeed(3.0);
+    gml_GeometricModel::CompList cells;
+    ASSERT_EQ(model->GetSolidCells(cells), 1);
+    cax_ElemControls types;
+    types.m_tetParams.SetElemType("C3D10");
+    list->Insert(new rgnF_ElemTypeProp(list.get(), cow_List<gml_InstanceGC>{gml_InstanceGC(cells[0], kPart)}, types, 0));
+    ASSERT_TRUE(list->Regenerate().failed.empty());
+    pmj_ModelJob job(*model);
+    const pmj_JobResult r = job.Run(pmj_JobOptions{});
+    ASSERT_TRUE(r.done) << r.error;
+    const std::string deck = (m_Scratch.path() / "box.inp").string();
+    EXPECT_GT(job.Export(deck).nodes, r.volumeNodes) << "the mid-side nodes";
+    EXPECT_EQ(job.Export(deck, 1).nodes, r.volumeNodes) << "an order asked stands";
 }
 
 // A run starts from the model's controls alone: what the last run derived on its edges (and what

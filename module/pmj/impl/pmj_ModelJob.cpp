@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <map>
 #include <stdexcept>
 #include <utility>
@@ -81,6 +82,25 @@ void PutBodySeed(gml_GeometricModel& model, const BodySeed& before) {
     if (before.present) PartControls(&model).SetElementSize(before.size, before.sag, before.factor);
 }
 
+// The order the cells' element type asks of the tetrahedra: 2 for a ten-node type (C3D10 and its
+// kinds), 1 for any other or none.
+int ControlledOrder(const gml_GeometricModel& model) {
+    gml_GeometricModel::CompList cells;
+    const int count = model.GetSolidCells(cells);
+    for (int c = 0; c < count; ++c) {
+        cax_ENTITY cell = cells[c]->CaxRepresentation();
+        char type[16] = {};
+        int i[19] = {};
+        double d[12] = {};
+        cax_MeshPropUtils_ElemCtrlParams_GetData(&cell, 0, type, &i[0], &i[1], &i[2], &i[3], &i[4], &i[5], &d[0], &d[1],
+                                                 &d[2], &i[6], &i[7], &d[3], &i[8], &i[9], &i[10], &i[11], &i[12], &d[4],
+                                                 &d[5], &d[6], &d[7], &i[13], &i[14], &i[15], &i[16], &i[17], &d[8],
+                                                 &d[9], &i[18], &d[10], &d[11], 2);
+        if (std::strncmp(type, "C3D10", 5) == 0) return 2;
+    }
+    return 1;
+}
+
 }  // namespace
 
 pmj_ModelJob::pmj_ModelJob(gml_GeometricModel& model) : m(std::make_unique<Impl>()) { m->model = gml_GMHandle(&model); }
@@ -117,7 +137,8 @@ std::shared_ptr<const pmj_JobMesh> pmj_ModelJob::Mesh() const { return m->mesh; 
 
 pmj_ExportResult pmj_ModelJob::Export(const std::string& path, int order, const ftr_FeatureList* regions) {
     if (!m->mesh || !m->job) throw std::runtime_error("there is no mesh to export: the part has not been meshed");
-    if (order != 1 && order != 2) throw std::runtime_error("the element order must be 1 or 2");
+    if (order != 0 && order != 1 && order != 2) throw std::runtime_error("the element order must be 1 or 2");
+    if (order == 0) order = ControlledOrder(*m->model);
     std::string why;
     if (!mwr_CheckExportPath(path, why)) throw std::runtime_error(why);
     // The writers take the job's own meshes: copies for the time of the write.
