@@ -79,6 +79,14 @@ pmj_JobResult GenerateMesh(const Part& part, double elementSize, double sizeFrac
         return PollInterrupt();
     };
 
+    // The interpreter's lock is let go while the job runs: another thread of the script could
+    // start a second job on the library, which runs one job at a time.
+    static bool running = false;
+    if (running) RaiseError("a mesh job is already running: the library meshes one part at a time");
+    struct Running {
+        Running() { running = true; }
+        ~Running() { running = false; }
+    } mark;
     FileMesh(open, nullptr);
     state.mesh.reset();
     if (!state.job) state.job = std::make_unique<pmj_ModelJob>(open.Model());

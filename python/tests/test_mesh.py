@@ -248,6 +248,31 @@ def test_ctrl_c_ends_the_job_cleanly_and_the_part_meshes_again():
     part.close()
 
 
+def test_a_second_job_while_one_runs_is_refused():
+    part = cae.read_step(part_path("s11o_cube_cyl.stp"))
+    other = cae.read_step(part_path("s11o_cube_cyl.stp"), name="Other")
+    refused = []
+
+    def progress(stage, *_):
+        if stage == "surface mesh" and not refused:
+            # The callback runs in the job's thread; a second thread tries a job of its own.
+            def second():
+                try:
+                    other.generate_mesh()
+                except cae.Error as e:
+                    refused.append(str(e))
+
+            worker = threading.Thread(target=second)
+            worker.start()
+            worker.join()
+
+    assert part.generate_mesh(progress=progress).done
+    assert refused and "already running" in refused[0]
+    assert other.mesh is None and other.generate_mesh().done
+    part.close()
+    other.close()
+
+
 @pytest.mark.parametrize(
     "options, error",
     [
