@@ -15,6 +15,7 @@
 #include "app/nex/nex_Exception.h"
 #include "app/uti/uti_InterruptedException.h"
 #include "cax/impl/cax_Handles.h"
+#include "pmj/impl/pmj_JobStages.h"
 #include "pmj/impl/pmj_PartJob.h"
 
 namespace {
@@ -51,32 +52,48 @@ std::unique_ptr<SurfaceMesher> Mesher(pmj_SurfaceRoad road, std::string& why) {
                              road == pmj_SurfaceRoad::kDelaunay, road == pmj_SurfaceRoad::kFit);
 }
 
-// Why the options cannot be meshed with; empty when they can.
-std::string OptionError(const pmj_JobOptions& o) {
+
+}  // namespace
+
+std::string JobOptionError(const pmj_JobOptions& o, bool hostModel) {
     if (!(o.elementSize >= 0.0) || !std::isfinite(o.elementSize)) return "the element size must be a positive length";
     if (o.elementSize == 0.0 && !(o.sizeFraction >= 0.0 && o.sizeFraction < 1.0))
         return "the size fraction must lie between 0 and 1";
     if (o.refine < 0 || o.refine > 6) return "refine must be 0 to 6";
     if (o.tetMesher != "auto" && o.tetMesher != "ghs" && o.tetMesher != "tgrid")
         return "the tetrahedral mesher must be ghs, tgrid or auto, not \"" + o.tetMesher + "\"";
+    // Both change the model's faces and edges: on a host's model they would move its picks.
+    if (hostModel && o.road == pmj_SurfaceRoad::kDelaunay)
+        return "the Delaunay road splits the part's faces: it does not run on a model the host holds";
+    if (hostModel && o.virtualTopology)
+        return "the virtual topology changes the part's faces: it does not run on a model the host holds";
+    std::string why;
+    if (!Mesher(o.road, why)) return why;
     return "";
 }
 
-}  // namespace
-
 pmj_JobResult pmj_MeshBody(const cax_BODY& body, const pmj_JobOptions& o, const pmj_JobCallbacks& callbacks) {
     pmj_JobResult r;
-    r.error = OptionError(o);
-    std::string why;
-    std::unique_ptr<SurfaceMesher> surfaceMesher = r.error.empty() ? Mesher(o.road, why) : nullptr;
-    if (r.error.empty() && !surfaceMesher) r.error = why;
+    r.error = JobOptionError(o, false);
     if (!r.error.empty()) {
         r.failedStage = "options";
         return r;
     }
-
     // The job owns the body from here on.
     PartJob job(body);
+    return RunJobStages(job, false, o, callbacks, nullptr);
+}
+
+pmj_JobResult RunJobStages(PartJob& job, bool hostModel, const pmj_JobOptions& o, const pmj_JobCallbacks& callbacks,
+                           JobMeshes* keep) {
+    pmj_JobResult r;
+    r.error = JobOptionError(o, hostModel);
+    if (!r.error.empty()) {
+        r.failedStage = "options";
+        return r;
+    }
+    std::string why;
+    std::unique_ptr<SurfaceMesher> surfaceMesher = Mesher(o.road, why);
     HostSink sink(callbacks);
     const auto stage = [&](const char* name, const std::function<void()>& work) {
         if (!r.failedStage.empty()) return false;
@@ -111,12 +128,18 @@ pmj_JobResult pmj_MeshBody(const cax_BODY& body, const pmj_JobOptions& o, const 
     r.partVolume = model.volume;
     const double halving = std::ldexp(1.0, -o.refine);
     // Neither a size nor a fraction: the job's default size for the part.
-    const double size = o.elementSize > 0 || o.sizeFraction > 0 ? o.elementSize : DefaultElementSize(model);
+    // A host's model with a global seed of its own and no size asked: that seed stands.
+    const bool givenSize = o.elementSize > 0 || o.sizeFraction > 0;
+    const double bodySeed = hostModel && !givenSize ? job.BodySeedSize() : 0.0;
+    const double size = givenSize ? o.elementSize : bodySeed > 0.0 ? bodySeed : DefaultElementSize(model);
     if (o.virtualTopology)
         stage("virtual topology",
               [&] { job.VirtualTopology((size > 0 ? size : o.sizeFraction * model.partSize) * halving, true); });
     SeedFacts seeds;
-    stage("controls", [&] { seeds = job.ApplyControls(size * halving, o.sizeFraction * halving); });
+    stage("controls", [&] {
+        seeds = job.ApplyControls(size * halving, o.sizeFraction * halving, 0.0, !(bodySeed > 0.0 && o.refine == 0));
+        if (hostModel) surfaceMesher->SetFaceShapes(job.FaceShapes());
+    });
     r.elementSize = seeds.elementSize;
     // A new database of its own, with the model and its seeds saved before meshing.
     if (!o.database.empty())
@@ -126,7 +149,12 @@ pmj_JobResult pmj_MeshBody(const cax_BODY& body, const pmj_JobOptions& o, const 
             job.Store(o.database, nullptr, nullptr, false);
         });
     SurfaceMesh surface;
-    stage("surface mesh", [&] { surface = job.MeshSurface(*surfaceMesher, seeds.elementSize); });
+    stage("surface mesh", [&] {
+        // The smallest size the seeds were bounded by bounds the sizes inside the faces too, as
+        // the main job has it.
+        surfaceMesher->SetSmallestSize(seeds.smallestSize);
+        surface = job.MeshSurface(*surfaceMesher, seeds.elementSize);
+    });
     // The bridges refuse a surface that crosses itself: the crossing faces are meshed again
     // (and their edges seeded finer) first.
     stage("surface check", [&] { job.MendCrossings(*surfaceMesher, surface, seeds.elementSize, o.tetMesher); });
@@ -151,5 +179,10 @@ pmj_JobResult pmj_MeshBody(const cax_BODY& body, const pmj_JobOptions& o, const 
     r.done = r.failedStage.empty() && r.quality.inverted == 0 && (o.database.empty() || r.stored);
     if (r.failedStage.empty() && !r.done)
         r.error = r.quality.inverted ? "the mesh has inverted elements" : "the database read back different";
+    if (keep && r.failedStage.empty()) {
+        keep->surface = std::move(surface);
+        keep->volume = std::move(volume);
+        keep->meshed = true;
+    }
     return r;
 }

@@ -81,9 +81,10 @@ double DefaultElementSize(const ModelFacts& model) {
     return model.thinnest > 0 ? std::min(tenth, 0.5 * model.thinnest) : tenth;
 }
 
-gml_GMHandle BuildPartModel(cax_BODY body, ModelFacts& facts) {
-    int valid = 0;
-    cax_Body_CheckBody(&body, 0, 0, &valid);
+namespace {
+
+// The body's extent and volume.
+void MeasureBody(cax_BODY body, ModelFacts& facts) {
     cax_BBox box{0, 0, 0, 0, 0, 0};
     cax_Body_GetBodyBox(&body, 0, nullptr, &box);
     facts.partSize = std::sqrt((box.maxX - box.minX) * (box.maxX - box.minX) +
@@ -93,6 +94,22 @@ gml_GMHandle BuildPartModel(cax_BODY body, ModelFacts& facts) {
     cax_Point centroid{0, 0, 0};
     cax_Transform inertia{};
     if (cax_Body_MassProps(&body, &centroid, &inertia, &facts.volume, 1e-4) != 0) facts.volume = 0.0;
+}
+
+// The model's counts, face area and solid cells.
+void CountModelFacts(gml_GeometricModel& model, ModelFacts& facts) {
+    CountModel(model, facts);
+    for (int f = 1; f <= facts.faces; ++f) facts.area += model.GetFace(f)->GetArea(1e-4 * facts.partSize);
+    gml_GeometricModel::CompList cells;
+    facts.cells = model.GetSolidCells(cells);
+}
+
+}  // namespace
+
+gml_GMHandle BuildPartModel(cax_BODY body, ModelFacts& facts) {
+    int valid = 0;
+    cax_Body_CheckBody(&body, 0, 0, &valid);
+    MeasureBody(body, facts);
 
     gml_GMHandle model(new gml_GeometricModel(&body, valid != 0, valid != 0, PRECISE, 2));
     if (!model->OK()) throw JobError("the geometric model of the part could not be built");
@@ -103,10 +120,7 @@ gml_GMHandle BuildPartModel(cax_BODY body, ModelFacts& facts) {
     cax_ModOp_SetGlobalCounts(std::max(serials[0], 1), std::max(serials[1], 1), std::max(serials[2], 1),
                               std::max(serials[3], 1));
     model->AddAndSynchPersIds(nullptr);
-    CountModel(*model, facts);
-    for (int f = 1; f <= facts.faces; ++f) facts.area += model->GetFace(f)->GetArea(1e-4 * facts.partSize);
-    gml_GeometricModel::CompList cells;
-    facts.cells = model->GetSolidCells(cells);
+    CountModelFacts(*model, facts);
     if (!valid) {
         // The check's problem entities: faces by their number in the model, the rest counted.
         cax_ENTITY_LIST problems{nullptr, 0};
@@ -136,7 +150,14 @@ gml_GMHandle BuildPartModel(cax_BODY body, ModelFacts& facts) {
 
 ModelFacts PartJob::BuildModel() {
     ModelFacts facts;
-    m->model = BuildPartModel(m->body, facts);
+    if (m->hostModel) {
+        // The host built the model (and its persistent ids) and checked its body.
+        MeasureBody(m->body, facts);
+        CountModelFacts(*m->model, facts);
+        if (facts.faces == 0) throw JobError("the part has no faces");
+    } else {
+        m->model = BuildPartModel(m->body, facts);
+    }
     m->volume = facts.volume;
     return facts;
 }
@@ -159,7 +180,7 @@ VirtualFacts PartJob::VirtualTopology(double elementSize, bool build) {
 
 std::string PartJob::ControlsSummary() const { return m->controls ? m->controls->Summary() : std::string(); }
 
-SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction, double smallestSize) {
+SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction, double smallestSize, bool ownSeed) {
     SeedFacts facts;
     gml_GeometricModel& model = *m->model;
     cax_BBox box{0, 0, 0, 0, 0, 0};
@@ -184,10 +205,24 @@ SeedFacts PartJob::ApplyControls(double elementSize, double sizeFraction, double
 
     // The part seed, curvature-controlled, a feature of the part's feature list that reaches the
     // model's body when the list regenerates.
-    m->controls = std::make_unique<PartControls>(m->model.Get());
-    const std::string refused =
-        m->controls->SetElementSize(elementSize, kPartSeedSag, facts.smallestSize / elementSize);
-    if (!refused.empty()) throw JobError("the part seed was refused: " + refused);
+    // On a host's model the last run's edge densities (propagated, matched, made finer where the
+    // surface crossed itself, or left half done by an interrupt) are still on its edges: they go,
+    // and the seeds are derived again from the controls alone.
+    if (m->hostModel) {
+        std::vector<const gml_FaceGI*> all;
+        for (int f = 1; f <= model.NumberOfFaces(); ++f) all.push_back(model.GetFace(f));
+        dns_ElementDensity(1).ClearSeeds(all.data(), static_cast<int>(all.size()));
+    }
+    // The host's own global seed stands as it was set: the model's edges took it when the host's
+    // list regenerated.
+    if (ownSeed) {
+        m->controls = std::make_unique<PartControls>(m->model.Get());
+        const std::string refused =
+            m->controls->SetElementSize(elementSize, kPartSeedSag, facts.smallestSize / elementSize);
+        if (!refused.empty()) throw JobError("the part seed was refused: " + refused);
+    } else if (!(BodySeedSize() > 0.0)) {
+        throw JobError("the part has no global seed to mesh with");
+    }
 
     gml_GeometricModel::CompList edges;
     facts.edges = model.GetEdgeCoedges(edges);

@@ -237,9 +237,18 @@ public:
     // it took last. After MeshAgain or this, the next Mesh at the same size may keep the other
     // faces' elements as they were.
     virtual void Reseeded(const std::vector<int>& faces) { (void)faces; }
+    // The element shape of each face (PartJob::FaceShapes: 1 triangles, 2 quad-dominant, 0 or
+    // past the end the mesher's own); the display facets keep theirs.
+    void SetFaceShapes(std::vector<int> shapes) { m_Shapes = std::move(shapes); }
+    // Whether face f (1-based) is meshed quad-dominant, given the mesher's own choice.
+    bool FaceQuads(int f, bool own) const {
+        const int shape = f >= 0 && f < static_cast<int>(m_Shapes.size()) ? m_Shapes[static_cast<std::size_t>(f)] : 0;
+        return shape == 0 ? own : shape == 2;
+    }
 
 private:
     double m_Smallest = 0.0;
+    std::vector<int> m_Shapes;
 };
 // The surface mesher of the job: triangles at the element size with the boundary nodes at the
 // seeds, or quad-dominant (those triangles turned into quads by the QMorph mesher), or with
@@ -270,6 +279,9 @@ class PartJob {
 public:
     // Takes the body (the geometric model deletes it with itself).
     explicit PartJob(cax_BODY body);
+    // Over a model a host holds (a count of it is shared): BuildModel measures it instead of
+    // building one, and ApplyControls can leave the global seed its body carries in place.
+    explicit PartJob(gml_GeometricModel& model);
     ~PartJob();
     PartJob(const PartJob&) = delete;
     PartJob& operator=(const PartJob&) = delete;
@@ -285,7 +297,14 @@ public:
     // refinement, propagated to every edge, intervals of mapped faces matched.
     // Curvature seeds and the sizes inside faces are bounded by smallestSize (0 or less: a tenth
     // of the element size); the facts carry the counts expected from the seeds.
-    SeedFacts ApplyControls(double elementSize, double sizeFraction, double smallestSize = 0.0);
+    // With ownSeed false the job adds no part seed: the one the body carries stands (JobError
+    // when it has none), and elementSize must be its size.
+    SeedFacts ApplyControls(double elementSize, double sizeFraction, double smallestSize = 0.0, bool ownSeed = true);
+    // The size of the global seed the model's body carries; 0 when it has none.
+    double BodySeedSize() const;
+    // The element shape the mesh controls ask of each face (1-based, index 0 unused): 1 triangles,
+    // 2 quad-dominant, 0 the road's own.
+    std::vector<int> FaceShapes() const;
     // The property manager's summary of the part's mesh controls (empty before ApplyControls).
     std::string ControlsSummary() const;
     // For the Delaunay road, before the controls: the faces closed round their surface split

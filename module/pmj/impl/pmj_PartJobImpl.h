@@ -29,6 +29,7 @@ struct PartJob::Impl {
     cax_BODY body{nullptr};
     // Counted: the controls' feature list holds the model as its part's evaluated geometry too.
     gml_GMHandle model;
+    bool hostModel = false;  // the host's model: measured, not built
     std::unique_ptr<PartControls> controls;
     double volume = 0.0;
     bool fillingOneCell = false;  // MeshVolume on one cell of several

@@ -220,8 +220,9 @@ public:
             // edge nodes go.
             std::string why;
             const std::array<std::size_t, 4> sizes = {partial.size(), delaunay.size(), fitted.size(), delaunayFailures.size()};
-            bool done = MeshFace(f, face, size, fitFirst, m_Kind == kQuadDominant, join, lists, why);
-            if (!done && m_Kind == kQuadDominant) {
+            const bool quads = FaceQuads(f, m_Kind == kQuadDominant);
+            bool done = MeshFace(f, face, size, fitFirst, quads, join, lists, why);
+            if (!done && quads) {
                 // A face the QMorph mesher cannot do (it fails, leaves the boundary or folds a
                 // quad) is meshed as triangles rather than failing the part; it is listed as the
                 // triangles' roads meshed it.
