@@ -111,7 +111,8 @@ constexpr double kDelaunayGoodPlaneAngle = 35.0;
 class FaceSurfaceMesher : public SurfaceMesher {
 public:
     enum Kind { kFacets, kTriangles, kQuadDominant };
-    FaceSurfaceMesher(Kind kind, bool fitFirst) : m_Kind(kind), m_FitFirst(fitFirst) {}
+    FaceSurfaceMesher(Kind kind, bool fitFirst, bool seamPieces)
+        : m_Kind(kind), m_FitFirst(fitFirst), m_SeamPieces(seamPieces) {}
 
     std::string Name() const override {
         switch (m_Kind) {
@@ -271,6 +272,7 @@ public:
 private:
     Kind m_Kind;
     bool m_FitFirst;  // the facets' fit alone, without the face's own road
+    bool m_SeamPieces;  // the Delaunay road: faces closed round their surface split along seams
     std::map<int, bool> m_Free;  // by face: the boundary road meshed it last (else the fit)
     // By face: 1 the other road next, 2 and on its own at the size halved round - 1 times.
     std::map<int, int> m_Again;
@@ -490,10 +492,12 @@ private:
             // on the surface.
             for (int round = 0; swaps && round < 3; ++round)
                 if (r.MakeAllNodesOptimal(tri_DELAUNAY) == 0) break;
-            // A swap on a narrow piece of a curved face (a half cylinder of two elements round)
-            // can join its two sides by a chord through the part, which the piece on the other
-            // side then uses too: the free mesh is kept as it came, unswapped.
-            if (swaps && StrayElements(r) > 0) {
+            // On the Delaunay road, a swap on a narrow piece of a face split along its seam (a
+            // half cylinder of two elements round) can join its two sides by a chord through the
+            // part, which the piece on the other side then uses too: the free mesh is kept as it
+            // came, unswapped. (On the other roads no face is such a piece; keeping their swapped
+            // meshes keeps their surfaces as they were.)
+            if (swaps && m_SeamPieces && StrayElements(r) > 0) {
                 out = FaceResult();
                 return MeshByDelaunay(f, face, size, out, why, false);
             }
@@ -673,7 +677,7 @@ std::unique_ptr<SurfaceMesher> MakeSurfaceMesher(bool quadDominant, bool facetsO
     return std::make_unique<FaceSurfaceMesher>(facetsOnly     ? FaceSurfaceMesher::kFacets
                                                : quadDominant ? FaceSurfaceMesher::kQuadDominant
                                                               : FaceSurfaceMesher::kTriangles,
-                                               fitFirst);
+                                               fitFirst, delaunay);
 }
 
 std::vector<int> SurfaceMesh::BoundaryTriangles(std::vector<int>* faceOf) const {
