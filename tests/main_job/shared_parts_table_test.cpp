@@ -185,11 +185,11 @@ const Case kCases[] = {
     // Pins whose end circles took one or two elements at the coarse size, now four.
     {"components/Converter_ACDC_TRACO_TMLM-04_THT.step", ""},
     {"components/DSUB-44-HD_Male_Horizontal_P2.29x1.98mm_EdgePinOffset9.40mm.step", ""},
-    // Known failures. Its faces mesh since its half rings' half circles keep two elements; the
-    // surface keeps triangles of no area (three nodes of one short straight edge) that the
-    // tetrahedra do not take.
-    {"components/AG12864E.step", "", "error: volume mesh: "},
-    // Spline bands whose fine triangulation folds and on which the front finds no triangle at a
+    // Faces a thousandth of the size wide (pins' sides 0.0008 across at the size 5.75) are meshed
+    // from their boundary: before, their seeds on both sides counted as one place and the road
+    // on the surface joined one edge's seeds into triangles of no area.
+    {"components/AG12864E.step", ""},
+    // Known failures. Spline bands whose fine triangulation folds and on which the front finds no triangle at a
     // side's end.
     {"components/Crystal_HC33-U_Horizontal_1EP_style1.step", "", kFaceFails},
     // Planar faces about a millionth wide (narrower than the kernel's tolerance): the seeds of

@@ -206,4 +206,27 @@ TEST_F(PmjMeshJob, TheInterruptPollEndsTheStageUnderWay) {
     EXPECT_EQ(r.faces, 3);
 }
 
+// A thin cylinder on the Delaunay road is split along its seam into two half cylinders of two
+// elements round. The swaps to Delaunay on such a piece joined its two sides by a diameter,
+// which the other piece used too: the surface was not closed. The free mesh is kept unswapped
+// there, and the tetrahedra fill the cylinder.
+TEST_F(PmjMeshJob, TheDelaunayRoadMeshesAThinCylinderSplitIntoHalves) {
+    const double pi = std::acos(-1.0), height = 2.5;
+    for (const double radius : {0.25, 0.5}) {
+        SCOPED_TRACE("radius " + std::to_string(radius));
+        pmj_JobOptions o;
+        o.road = pmj_SurfaceRoad::kDelaunay;
+        o.elementSize = 0.8;
+        const pmj_JobResult r = pmj_MeshBody(cax_BODY{kernel_fixtures::make_cylinder(radius, height)}, o);
+        ASSERT_TRUE(r.done) << r.failedStage << ": " << r.error;
+        EXPECT_GT(r.faces, 3);  // the wall split
+        EXPECT_EQ(r.quality.inverted, 0);
+        EXPECT_GT(r.quality.minScaledJacobian, 0.0);
+        // Between the cylinder and the square prism in it: at least four chords round, inside.
+        EXPECT_LE(r.tetVolume, pi * radius * radius * height);
+        EXPECT_GE(r.tetVolume, 2.0 * radius * radius * height);
+        for (const pmj_FaceFailure& f : r.failures) EXPECT_TRUE(f.meshed) << "face " << f.face << ": " << f.reason;
+    }
+}
+
 }  // namespace CAE_TEST_FILE

@@ -18,6 +18,24 @@
 #include "gml/impl/gml_VertexGI.h"
 #include "tri/impl/tri_MeshRefiner.h"
 
+int StrayElements(tri_MeshRefiner& r) {
+    if (r.Planar()) return 0;
+    int stray = 0;
+    for (int e = 0; e <= r.LastElement(); ++e) {
+        if (!r.Element(e)) continue;
+        const gsl_Vector n = r.TriMesh()->UnitNormal(e);
+        for (int k = 0; k < 3; ++k) {
+            const gsl_Vector f = r.SurfaceNormalAtNode(r.ElemNode(e, k));
+            const double lengths = std::sqrt(n.SquaredLength() * f.SquaredLength());
+            if (lengths > 0.0 && std::fabs(n.Dot(f)) < 0.5 * lengths) {
+                ++stray;
+                break;
+            }
+        }
+    }
+    return stray;
+}
+
 bool EdgeSeeds(const gml_CoedgeGI& coedge, std::vector<double>& xyz) {
     xyz.clear();
     dns_EdgeDensity* d = dns_GetDensity(&coedge);
@@ -98,26 +116,6 @@ public:
     Fitter(tri_MeshRefiner& refiner, const gml_FaceGI& face, double size, double sag, bool fillFirst)
         : r(refiner), m_Face(face), m_Size(size), m_Sag(sag), m_Tol(1e-3 * size), m_FillFirst(fillFirst) {}
 
-    // Elements that stray from the face: their normal more than 60 degrees off the face's at one
-    // of their nodes (a triangle cutting across a curved face rather than lying on it).
-    int Stray() {
-        if (r.Planar()) return 0;
-        int stray = 0;
-        for (int e = 0; e <= r.LastElement(); ++e) {
-            if (!r.Element(e)) continue;
-            const gsl_Vector n = r.TriMesh()->UnitNormal(e);
-            for (int k = 0; k < 3; ++k) {
-                const gsl_Vector f = r.SurfaceNormalAtNode(r.ElemNode(e, k));
-                const double lengths = std::sqrt(n.SquaredLength() * f.SquaredLength());
-                if (lengths > 0.0 && std::fabs(n.Dot(f)) < 0.5 * lengths) {
-                    ++stray;
-                    break;
-                }
-            }
-        }
-        return stray;
-    }
-
     bool Run(std::string& why) {
         FindBoundary();
         if (!MatchChains(why)) return false;
@@ -139,7 +137,7 @@ public:
         }
         r.RefineMesh(kRefineIterations);
         Smooth();
-        if (const int stray = Stray()) {
+        if (const int stray = StrayElements(r)) {
             why = std::to_string(stray) + " triangle" + (stray > 1 ? "s" : "") + " cut across the face";
             return false;
         }

@@ -26,6 +26,10 @@ class tri_MeshRefiner;
 bool FitFaceToSeeds(tri_MeshRefiner& refiner, const gml_FaceGI& face, double size, double sag, bool fillFirst,
                     std::string& why);
 
+// The refiner's elements that stray from its curved face: their normal more than 60 degrees off
+// the face's at one of their nodes (a triangle cutting across the face rather than lying on it).
+int StrayElements(tri_MeshRefiner& refiner);
+
 // The seeds of the coedge's edge, x y z each, from the end of the lowest curve parameter: the
 // matched seeds when interval matching gave the edge some, else the user's (the part seed's).
 // False when the edge has no seeds.

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <array>
-#include <limits>
 
 #include "app/mem/mem_Alloc.h"
 #include "app/nex/nex_Exception.h"
 #include "app/uti/uti_InterruptedException.h"
 #include "btr/impl/btr_Mesh.h"
+#include "pmj/impl/pmj_BoundaryAnchors.h"
 #include "pmj/impl/pmj_FaceMesher.h"
 #include "app/gsl/gsl_Vector.h"
 #include "gml/impl/gml_CoedgeGI.h"
@@ -18,7 +18,6 @@
 #include "tri/impl/tri_FineFaceRoad.h"
 #include "tri/impl/tri_FreeFaceMesher.h"
 #include "tri/impl/tri_FrontFaceRoad.h"
-#include "tri/impl/tri_PointGrid.h"
 
 namespace {
 
@@ -156,6 +155,7 @@ bool MeshFreeFaceOnce(const gml_FaceGI& face, double size, double sag, double sm
     std::vector<gsl_Point> anchors;
     std::vector<char> required;
     std::vector<gsl_Point> singular;
+    double shortestStep = 0.0;  // between two seeds of one edge
     int count = 0;
     gml_CoedgeGI** coedges = face.Coedges(count);
     for (int i = 0; i < count; ++i) {
@@ -173,6 +173,10 @@ bool MeshFreeFaceOnce(const gml_FaceGI& face, double size, double sag, double sm
         if (EdgeSeeds(*coedges[i], xyz)) {
             std::vector<gsl_Point> points;
             for (std::size_t k = 0; k + 2 < xyz.size(); k += 3) points.emplace_back(xyz[k], xyz[k + 1], xyz[k + 2]);
+            // A degenerate edge's seeds are one place.
+            for (std::size_t k = 1; k < points.size(); ++k)
+                if (const double step = points[k - 1].GetDistance(points[k]); step > 1e-6 * size)
+                    shortestStep = shortestStep > 0.0 ? std::min(shortestStep, step) : step;
             anchors.insert(anchors.end(), points.begin(), points.end());
             required.resize(anchors.size(), seam ? 0 : 1);
             mesher.SetSeeds(coedges[i], std::move(points));
@@ -209,46 +213,18 @@ bool MeshFreeFaceOnce(const gml_FaceGI& face, double size, double sag, double sm
     // the seed's arc length comes back a rounding away from it). One that stands at none (a
     // triangulation point the mesher could not move onto a seed nor delete) would leave the
     // neighbouring face's mesh unconnected there: the road refuses the face.
-    const double near = 1e-3 * size;
-    int off = 0, twice = 0;
-    std::vector<char> taken(anchors.size(), 0);
-    tri_PointGrid grid(near);
-    for (std::size_t a = 0; a < anchors.size(); ++a) grid.Add(anchors[a], a);
-    for (std::size_t n = 0; n < nodes.size(); ++n) {
-        gsl_Point p = nodes[n];
-        if (n < boundary.size() && boundary[n] && !anchors.empty()) {
-            // The nearest point within reach, the first listed of equally near ones.
-            double best = std::numeric_limits<double>::max();
-            std::size_t at = anchors.size();
-            grid.ForNear(nodes[n], near, [&](std::size_t a, double d) {
-                if (d < best || (d == best && a < at)) best = d, at = a;
-            });
-            // The same point listed twice (a vertex and the seed at the end of an edge) counts
-            // as one place: two nodes there would be joined into one with the neighbours.
-            if (at == anchors.size()) {
-                ++off;
-            } else {
-                p = anchors[at];
-                grid.ForNear(p, near, [&](std::size_t a, double) { twice += taken[a] ? 1 : 0, taken[a] = 1; });
-            }
-        }
-        out.mesh->AddNode(new btr_Node(p.X(), p.Y(), p.Z()));
-    }
-    // And every seed has its node, or the face on the edge's other side would meet none there.
-    int missing = 0;
-    for (std::size_t a = 0; a < anchors.size(); ++a) missing += !taken[a] && required[a] ? 1 : 0;
-    if (off > 0 || twice > 0 || missing > 0) {
-        why = off > 0       ? std::to_string(off) + " boundary node" + (off > 1 ? "s are" : " is") + " at no seed of the face's edges"
-              : twice > 0   ? "two boundary nodes stand at one seed of the face's edges"
-                            : std::to_string(missing) + " seed" + (missing > 1 ? "s" : "") + " of the face's edges ha" +
-                                (missing > 1 ? "ve" : "s") + " no boundary node";
+    const BoundaryAnchors placed = PutAtAnchors(nodes, boundary, anchors, required, AnchorReach(size, shortestStep));
+    if (!placed.Sound()) {
+        why = placed.Why();
         out = FreeFaceMesh();
         return false;
     }
+    for (const gsl_Point& p : placed.points) out.mesh->AddNode(new btr_Node(p.X(), p.Y(), p.Z()));
     std::vector<std::array<int, 3>> kept(triangles);
     DropFlatBoundaryTriangles(*out.mesh, out.boundary, kept);
     // A triangle whose normal is more than 60 degrees off the face's at one of its corners cuts
     // across the face rather than lying on it (its sides span too much of a curved surface).
+    const double near = 1e-3 * size;
     int across = 0;
     if (face.Type() != 1)
         for (const auto& t : kept) {

@@ -112,7 +112,8 @@ constexpr double kDelaunayGoodPlaneAngle = 35.0;
 class FaceSurfaceMesher : public SurfaceMesher {
 public:
     enum Kind { kFacets, kTriangles, kQuadDominant };
-    FaceSurfaceMesher(Kind kind, bool fitFirst) : m_Kind(kind), m_FitFirst(fitFirst) {}
+    FaceSurfaceMesher(Kind kind, bool fitFirst, bool seamPieces)
+        : m_Kind(kind), m_FitFirst(fitFirst), m_SeamPieces(seamPieces) {}
 
     std::string Name() const override {
         switch (m_Kind) {
@@ -282,6 +283,7 @@ public:
 private:
     Kind m_Kind;
     bool m_FitFirst;  // the facets' fit alone, without the face's own road
+    bool m_SeamPieces;  // the Delaunay road: faces closed round their surface split along seams
     std::map<int, bool> m_Free;  // by face: the boundary road meshed it last (else the fit)
     // By face: 1 the other road next, 2 and on its own at the size halved round - 1 times.
     std::map<int, int> m_Again;
@@ -381,7 +383,12 @@ private:
         for (const auto& [how, fillFirst] : attempts) {
             bool planar = false;
             cax_DisplayMesh* mesh = FacetsOf(face, size, planar, how);
-            if (!mesh) throw JobError("face " + std::to_string(f) + " could not be faceted");
+            // A face the kernel cannot facet so (a piece of a face split along its seam at
+            // times) has no fit that way: its own road's mesh, or the next faceting, stands.
+            if (!mesh) {
+                why = "the face could not be faceted";
+                continue;
+            }
             FaceResult attempt;
             bool ok = false;
             try {
@@ -429,32 +436,30 @@ private:
     // A face from its boundary (free_face_road.h): the free face mesher's triangles in the
     // face's parameter plane, then for quad-dominant meshes the QMorph mesher on them; kFailed
     // (the reason in why) when the road cannot mesh the face, which then goes the facets' way.
-    State MeshByDelaunay(int f, gml_FaceGI* face, double size, FaceResult& out, std::string& why) const {
+    State MeshByDelaunay(int f, gml_FaceGI* face, double size, FaceResult& out, std::string& why, bool swaps = true) const {
         (void)f;
         out = FaceResult();
-        bool planar = false;
-        cax_DisplayMesh* facets = FacetsOf(face, size, planar, Facets::kCoarse);
-        if (!facets) {
-            why = "the face could not be faceted";
-            return kFailed;
-        }
+        bool planar = face->Type() == 1;
         // The facets' middles and their normals turned as the fit's elements turn (FacetTurn):
-        // the way the face's elements must turn.
+        // the way the face's elements must turn. A face the kernel cannot facet takes the
+        // face's own normals at its triangles instead (below).
         std::vector<double> at, normals;
-        const int facetTurn = FacetTurn(*facets);
-        for (int t = 0; t < facets->elementCount; ++t) {
-            const float* x[3];
-            for (int k = 0; k < 3; ++k) x[k] = &facets->positions[3 * facets->elements[3 * t + k]];
-            double a[3], b[3];
-            for (int c = 0; c < 3; ++c) {
-                a[c] = x[1][c] - x[0][c], b[c] = x[2][c] - x[0][c];
-                at.push_back((static_cast<double>(x[0][c]) + x[1][c] + x[2][c]) / 3.0);
+        if (cax_DisplayMesh* facets = FacetsOf(face, size, planar, Facets::kCoarse)) {
+            const int facetTurn = FacetTurn(*facets);
+            for (int t = 0; t < facets->elementCount; ++t) {
+                const float* x[3];
+                for (int k = 0; k < 3; ++k) x[k] = &facets->positions[3 * facets->elements[3 * t + k]];
+                double a[3], b[3];
+                for (int c = 0; c < 3; ++c) {
+                    a[c] = x[1][c] - x[0][c], b[c] = x[2][c] - x[0][c];
+                    at.push_back((static_cast<double>(x[0][c]) + x[1][c] + x[2][c]) / 3.0);
+                }
+                normals.push_back(facetTurn * (a[1] * b[2] - a[2] * b[1]));
+                normals.push_back(facetTurn * (a[2] * b[0] - a[0] * b[2]));
+                normals.push_back(facetTurn * (a[0] * b[1] - a[1] * b[0]));
             }
-            normals.push_back(facetTurn * (a[1] * b[2] - a[2] * b[1]));
-            normals.push_back(facetTurn * (a[2] * b[0] - a[0] * b[2]));
-            normals.push_back(facetTurn * (a[0] * b[1] - a[1] * b[0]));
+            cax_DisplayMesh_Delete(facets);
         }
-        cax_DisplayMesh_Delete(facets);
         FreeFaceMesh free;
         if (!MeshFreeFace(*face, size, kPartSeedSag, free, why, SmallestSize())) return kFailed;
         const bool remeshed = free.remeshed;
@@ -496,8 +501,17 @@ private:
             // Swaps to Delaunay on the face itself: a triangle the snap of its corners to the
             // seeds left flat along an edge goes, as do triangles the plane's stretch left long
             // on the surface.
-            for (int round = 0; round < 3; ++round)
+            for (int round = 0; swaps && round < 3; ++round)
                 if (r.MakeAllNodesOptimal(tri_DELAUNAY) == 0) break;
+            // On the Delaunay road, a swap on a narrow piece of a face split along its seam (a
+            // half cylinder of two elements round) can join its two sides by a chord through the
+            // part, which the piece on the other side then uses too: the free mesh is kept as it
+            // came, unswapped. (On the other roads no face is such a piece; keeping their swapped
+            // meshes keeps their surfaces as they were.)
+            if (swaps && m_SeamPieces && StrayElements(r) > 0) {
+                out = FaceResult();
+                return MeshByDelaunay(f, face, size, out, why, false);
+            }
             if (!out.MakeQuads(why)) {
                 out = FaceResult();
                 return kFailed;
@@ -510,8 +524,31 @@ private:
             return kFailed;
         }
         // The triangles all turn one way: the facets' normals' way, by majority.
+        if (at.empty()) FaceNormalsAt(*face, r, at, normals);
+        if (at.empty()) {
+            why = "the face could not be faceted and has no normal at its triangles";
+            out = FaceResult();
+            return kFailed;
+        }
         out.turn = TurnAgainst(r, at, normals);
         return out.complete ? kDone : kPartial;
+    }
+
+    // The face's normals (turned outward with the face's sense, as the facets' are) at the
+    // middles of up to a few hundred of the mesh's triangles, where the face has one.
+    static void FaceNormalsAt(const gml_FaceGI& face, tri_MeshRefiner& r, std::vector<double>& at,
+                              std::vector<double>& normals) {
+        const int every = std::max(1, (r.LastElement() + 1) / 256);
+        for (int e = 0; e <= r.LastElement(); e += every) {
+            if (!r.Element(e)) continue;
+            const gsl_Point &a = r.NodeCoord(r.ElemNode(e, 0)), &b = r.NodeCoord(r.ElemNode(e, 1)),
+                            &c = r.NodeCoord(r.ElemNode(e, 2));
+            const gsl_Point m((a.X() + b.X() + c.X()) / 3, (a.Y() + b.Y() + c.Y()) / 3, (a.Z() + b.Z() + c.Z()) / 3);
+            gsl_Vector n;
+            if (!face.EvaluateNormal(n, m)) continue;
+            at.insert(at.end(), {m.X(), m.Y(), m.Z()});
+            normals.insert(normals.end(), {n.StoredX(), n.StoredY(), n.StoredZ()});
+        }
     }
 
     // 1 when the mesh's triangles (all turned one way) turn as the normals at the nearest of the
@@ -651,7 +688,7 @@ std::unique_ptr<SurfaceMesher> MakeSurfaceMesher(bool quadDominant, bool facetsO
     return std::make_unique<FaceSurfaceMesher>(facetsOnly     ? FaceSurfaceMesher::kFacets
                                                : quadDominant ? FaceSurfaceMesher::kQuadDominant
                                                               : FaceSurfaceMesher::kTriangles,
-                                               fitFirst);
+                                               fitFirst, delaunay);
 }
 
 std::vector<int> SurfaceMesh::BoundaryTriangles(std::vector<int>* faceOf) const {

@@ -1,0 +1,53 @@
+#include "pmj/impl/pmj_BoundaryAnchors.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "tri/impl/tri_PointGrid.h"
+
+std::string BoundaryAnchors::Why() const {
+    if (off > 0) return std::to_string(off) + " boundary node" + (off > 1 ? "s are" : " is") + " at no seed of the face's edges";
+    if (twice > 0) return "two boundary nodes stand at one seed of the face's edges";
+    if (missing > 0)
+        return std::to_string(missing) + " seed" + (missing > 1 ? "s" : "") + " of the face's edges ha" +
+               (missing > 1 ? "ve" : "s") + " no boundary node";
+    return {};
+}
+
+double AnchorReach(double size, double shortestStep) {
+    const double reach = 1e-3 * size;
+    return shortestStep > 0.0 ? std::min(reach, 0.25 * shortestStep) : reach;
+}
+
+BoundaryAnchors PutAtAnchors(const std::vector<gsl_Point>& nodes, const std::vector<char>& boundary,
+                             const std::vector<gsl_Point>& anchors, const std::vector<char>& required, double reach) {
+    BoundaryAnchors out;
+    out.points = nodes;
+    tri_PointGrid grid(reach);
+    for (std::size_t a = 0; a < anchors.size(); ++a) grid.Add(anchors[a], a);
+    std::vector<char> taken(anchors.size(), 0);
+    for (std::size_t n = 0; n < nodes.size(); ++n) {
+        if (n >= boundary.size() || !boundary[n] || anchors.empty()) continue;
+        // The nearest anchor within reach, the first listed of equally near ones.
+        double best = std::numeric_limits<double>::max();
+        std::size_t at = anchors.size();
+        grid.ForNear(nodes[n], reach, [&](std::size_t a, double d) {
+            if (d < best || (d == best && a < at)) best = d, at = a;
+        });
+        if (at == anchors.size()) {
+            ++out.off;
+            continue;
+        }
+        out.points[n] = anchors[at];
+        // Every listing of that place is taken with it: two nodes there would be joined into one
+        // with the neighbours.
+        grid.ForNear(anchors[at], reach, [&](std::size_t a, double) {
+            out.twice += taken[a] ? 1 : 0;
+            taken[a] = 1;
+        });
+    }
+    // And every seed has its node, or the face on the edge's other side would meet none there.
+    for (std::size_t a = 0; a < anchors.size(); ++a)
+        out.missing += !taken[a] && a < required.size() && required[a] ? 1 : 0;
+    return out;
+}

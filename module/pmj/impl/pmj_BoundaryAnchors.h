@@ -1,0 +1,31 @@
+#pragma once
+// The boundary nodes of a face's free mesh put at the points its neighbours' meshes stand at: the
+// seeds of its edges and its vertices (the anchors).
+
+#include <string>
+#include <vector>
+
+#include "app/gsl/gsl_Point.h"
+
+struct BoundaryAnchors {
+    std::vector<gsl_Point> points;  // the nodes, each boundary node at its anchor
+    int off = 0;      // boundary nodes at no anchor
+    int twice = 0;    // boundary nodes at an anchor another node took
+    int missing = 0;  // required anchors no node took
+
+    bool Sound() const { return off == 0 && twice == 0 && missing == 0; }
+    // Why the face cannot be meshed so, for the user; empty when sound.
+    std::string Why() const;
+};
+
+// How near a boundary node must stand to an anchor to be put there, and how near two anchors
+// stand to be one place (a vertex and the seed at an edge's end, a rounding or an edge's
+// tolerance apart): a thousandth of the element size, but under a quarter of the shortest step
+// between two seeds of one edge, so that two places never count as one (`shortestStep` 0: none).
+double AnchorReach(double size, double shortestStep);
+
+// Each boundary node (boundary[n] true) goes exactly to the anchor nearest it within `reach`,
+// which takes every anchor within `reach` of that one (the same place listed again).
+// `required[a]`: anchor a must have a node.
+BoundaryAnchors PutAtAnchors(const std::vector<gsl_Point>& nodes, const std::vector<char>& boundary,
+                             const std::vector<gsl_Point>& anchors, const std::vector<char>& required, double reach);

@@ -1,0 +1,99 @@
+// A face's boundary nodes put at its edges' seeds and vertices: two places never taken as one
+// however narrow the face, one place listed twice taken once, and the faults named.
+#include "pmj/impl/pmj_BoundaryAnchors.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace CAE_TEST_FILE {
+
+namespace {
+
+// The seeds of a face's two long edges and its corners: a rectangle `width` across and 0.1
+// long, three seeds a side, each corner listed again as a vertex a rounding away.
+std::vector<gsl_Point> Rectangle(double width) {
+    std::vector<gsl_Point> seeds;
+    for (const double y : {0.0, width})
+        for (const double z : {0.0, 0.05, 0.1}) seeds.emplace_back(0.04, -9.16 - y, 6.5 + z);
+    for (const double y : {0.0, width})
+        for (const double z : {0.0, 0.1}) seeds.emplace_back(0.04, -9.16 - y + 3e-14, 6.5 + z);
+    return seeds;
+}
+
+}  // namespace
+
+TEST(PmjBoundaryAnchors, TheReachStaysUnderAQuarterOfTheShortestSeedStep) {
+    struct Case {
+        double size, step, reach;
+    } cases[] = {{5.75, 0.0, 5.75e-3}, {5.75, 1.0, 5.75e-3}, {5.75, 8e-4, 2e-4}, {1.0, 4e-3, 1e-3}};
+    for (const Case& c : cases) EXPECT_DOUBLE_EQ(AnchorReach(c.size, c.step), c.reach) << c.size << " " << c.step;
+}
+
+// On a face 0.0008 wide at an element size of 5.75, a thousandth of the size (0.00575) spans
+// the face: a node at one side's seed took the other side's with it, and the node there counted
+// as a second one at that seed. At the reach from the seed step every node keeps its own seed.
+TEST(PmjBoundaryAnchors, EachNodeOfANarrowFaceKeepsItsOwnSeed) {
+    const double size = 5.75;
+    for (const double width : {8e-4, 1e-2}) {
+        SCOPED_TRACE(width);
+        const std::vector<gsl_Point> anchors = Rectangle(width);
+        // The mesher's nodes, each a little off its seed, then a node inside.
+        std::vector<gsl_Point> nodes;
+        for (std::size_t a = 0; a < 6; ++a) nodes.emplace_back(anchors[a].X() + 1e-9, anchors[a].Y(), anchors[a].Z() - 1e-9);
+        nodes.emplace_back(0.04, -9.16 - width / 2, 6.55);
+        std::vector<char> boundary(nodes.size(), 1), required(anchors.size(), 1);
+        boundary.back() = 0;
+        const BoundaryAnchors put = PutAtAnchors(nodes, boundary, anchors, required, AnchorReach(size, std::min(width, 0.05)));
+        EXPECT_TRUE(put.Sound()) << put.Why();
+        for (std::size_t a = 0; a < 6; ++a) EXPECT_EQ(put.points[a].GetDistance(anchors[a]), 0.0) << a;
+        EXPECT_EQ(put.points.back().GetDistance(nodes.back()), 0.0);
+        // The reach of a thousandth of the size alone joins the two sides of the narrow face.
+        const BoundaryAnchors wide = PutAtAnchors(nodes, boundary, anchors, required, 1e-3 * size);
+        EXPECT_EQ(wide.Sound(), width > 1e-3 * size) << wide.Why();
+    }
+}
+
+TEST(PmjBoundaryAnchors, NamesNodesOffEverySeedTwoAtOneAndSeedsWithoutANode) {
+    const std::vector<gsl_Point> anchors = Rectangle(1e-2);
+    const double reach = AnchorReach(5.75, 1e-2);
+    std::vector<gsl_Point> all(anchors.begin(), anchors.begin() + 6);
+    struct Case {
+        const char* what;
+        std::vector<gsl_Point> nodes;
+        std::vector<char> required;  // empty: all
+        int off, twice, missing;
+        const char* said;
+    };
+    std::vector<gsl_Point> off = all, twice = all, short_ = all;
+    off[2] = gsl_Point(0.04, -9.16, 6.6 + 5e-3);  // its seed and that corner left without a node
+    twice.push_back(gsl_Point(anchors[6].X(), anchors[6].Y() - 1e-12, anchors[6].Z()));  // at corner 0 again
+    short_.pop_back();  // the last seed, a corner, and that corner's vertex
+    std::vector<char> notLast(anchors.size(), 1);
+    notLast[5] = notLast[9] = 0;
+    const Case cases[] = {
+        {"every seed its node", all, {}, 0, 0, 0, ""},
+        {"a node past the edge's end", off, {}, 1, 0, 2, "1 boundary node is at no seed"},
+        {"two nodes at one corner", twice, {}, 0, 2, 0, "two boundary nodes stand at one seed"},
+        {"a seed without its node", short_, {}, 0, 0, 2, "2 seeds of the face's edges have no boundary node"},
+        {"a seed no node needs (a seam's)", short_, notLast, 0, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<char> boundary(c.nodes.size(), 1);
+        const std::vector<char> required = c.required.empty() ? std::vector<char>(anchors.size(), 1) : c.required;
+        const BoundaryAnchors put = PutAtAnchors(c.nodes, boundary, anchors, required, reach);
+        EXPECT_EQ(put.off, c.off);
+        EXPECT_EQ(put.twice, c.twice);
+        EXPECT_EQ(put.missing, c.missing);
+        EXPECT_EQ(put.Sound(), c.off + c.twice + c.missing == 0);
+        EXPECT_NE(put.Why().find(c.said), std::string::npos) << put.Why();
+        if (put.Sound()) {
+            EXPECT_TRUE(put.Why().empty());
+        }
+    }
+}
+
+}  // namespace CAE_TEST_FILE
