@@ -189,9 +189,10 @@ const Case kCases[] = {
     // surface keeps triangles of no area (three nodes of one short straight edge) that the
     // tetrahedra do not take.
     {"components/AG12864E.step", "", "error: volume mesh: "},
-    // Spline bands whose fine triangulation folds and on which the front finds no triangle at a
-    // side's end.
-    {"components/Crystal_HC33-U_Horizontal_1EP_style1.step", "", kFaceFails},
+    // Every face meshes (its leads' bends are bands pinched twice round their turn), but the
+    // part's own faces cross: each bend's radius is less than its lead's, so the end of one
+    // straight lead stands inside the other.
+    {"components/Crystal_HC33-U_Horizontal_1EP_style1.step", "", "error: surface check: the surface crosses itself"},
     // Its first failed face no longer ends the surface, and the faces after it (thousands of
     // short edges) keep the surface stage going for more than four minutes.
     {"components/BarrelJack_CUI_PJ-063AH_Horizontal.step", "", "", "the surface stage runs past four minutes"},
