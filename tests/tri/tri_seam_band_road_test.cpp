@@ -169,14 +169,16 @@ TEST(TriSeamBandRoad, TheUnrolledPlaneKeepsTheBandsLengths) {
     ASSERT_TRUE(tri_FindBoundaryTurn(face, uv, tri_FaceLoops(chains), turn));
     tri_BandPlane plane;
     ASSERT_TRUE(plane.Build(turn, why)) << why;
-    EXPECT_NEAR(plane.Turn(), 2 * M_PI * radius, 1e-3 * radius);
+    // Its chords fall short of the circle by a fraction of a percent.
+    EXPECT_NEAR(plane.Turn(), 2 * M_PI * radius, 3e-3 * radius);
     double narrowest = 1e300, widest = 0.0;
     for (int k = 0; k < 97; ++k) {
         const double t = k / 97.0, x = plane.XAt(t);
         const gsl_Point p = turn.At(turn.aRef + turn.period * t, turn.bLow);
         // The distance from the x axis of the section's point there, swept a quarter turn.
         const double along = M_PI / 2 * std::hypot(p.Y(), p.Z());
-        EXPECT_NEAR(plane.WidthAt(x), along, 0.02 * radius);
+        // Within the table's step round of the width (sixty-fourth of the turn) at the pinch.
+        EXPECT_NEAR(plane.WidthAt(x), along, 0.03 * radius);
         narrowest = std::min(narrowest, plane.WidthAt(x)), widest = std::max(widest, plane.WidthAt(x));
         for (double s : {0.0, 0.3, 0.7, 1.0}) {
             const double b = turn.bLow + s * (turn.bHigh - turn.bLow);

@@ -27,8 +27,11 @@ bool tri_BandPlane::Build(const tri_FaceTurn& band, std::string& why) {
     for (int i = 0; i <= kRound; ++i) {
         if (i > 0) {
             double step = 0.0;
-            for (int j = 0; j <= kAcross; ++j) step += p(i, j).GetDistance(p(i - 1, j));
-            m_X[static_cast<std::size_t>(i)] = m_X[static_cast<std::size_t>(i - 1)] + step / (kAcross + 1);
+            for (int c = 0; c < kCircles; ++c) {
+                const int j = c * kAcross / (kCircles - 1);
+                step += p(i, j).GetDistance(p(i - 1, j)) / kCircles;
+            }
+            m_X[static_cast<std::size_t>(i)] = m_X[static_cast<std::size_t>(i - 1)] + step;
         }
         for (int j = 1; j <= kAcross; ++j)
             m_A[static_cast<std::size_t>(i) * (kAcross + 1) + static_cast<std::size_t>(j)] = Column(i, j - 1) + p(i, j).GetDistance(p(i, j - 1));

@@ -32,7 +32,11 @@ public:
 private:
     // The step round the turn before x and the share of the way past it.
     int StepAt(double x, double& f) const;
-    static constexpr int kRound = 256, kAcross = 64;
+    // Chords round the turn and across it; the length round is the mean of kCircles circles
+    // evenly across (the meshes follow the band's scale to its last bit: these are the steps
+    // the bands of the shared parts were meshed at).
+    static constexpr int kRound = 64, kAcross = 256, kCircles = 9;
+    static_assert(kAcross % (kCircles - 1) == 0, "the circles stand on steps across");
     double Column(int i, int j) const { return m_A[static_cast<std::size_t>(i) * (kAcross + 1) + static_cast<std::size_t>(j)]; }
 
     tri_FaceTurn m_Band;

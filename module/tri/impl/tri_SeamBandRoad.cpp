@@ -13,7 +13,6 @@
 
 namespace {
 
-
 // A share of the turn brought into [-1/2, 1/2).
 double Wrapped(double t) { return t - std::floor(t + 0.5); }
 
