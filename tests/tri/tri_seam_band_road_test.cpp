@@ -108,6 +108,17 @@ tri_SeedMap EvenParameterSeeds(const gml_FaceGI& face, double size) {
     return seeds;
 }
 
+// The turn the face's own boundary points (at a size of 0.2) wind round; uv their parameters.
+bool BoundaryTurn(const gml_FaceGI& face, std::vector<gsl_Point>& uv, tri_FaceTurn& turn) {
+    std::vector<gsl_Point> points;
+    std::vector<std::vector<int>> chains;
+    std::string why;
+    EXPECT_TRUE(tri_FaceBoundaryPoints(&face, 0.2, 0.0, tri_SeedMap(), points, chains, why)) << why;
+    uv.assign(points.size(), gsl_Point(0, 0, 0));
+    for (std::size_t i = 0; i < points.size(); ++i) face.EvaluateParameters(uv[i], points[i]);
+    return tri_FindBoundaryTurn(&face, uv, tri_FaceLoops(chains), turn);
+}
+
 gml_FaceGI* TheFace(const gml_GeometricModel& model) {
     const auto faces = gml_fixtures::FacesOf(model);
     return faces.size() == 1 ? faces.front() : nullptr;
@@ -159,14 +170,10 @@ TEST(TriSeamBandRoad, TheUnrolledPlaneKeepsTheBandsLengths) {
     ASSERT_NE(model, nullptr);
     gml_FaceGI* face = TheFace(*model);
     ASSERT_NE(face, nullptr);
-    std::vector<gsl_Point> points;
-    std::vector<std::vector<int>> chains;
-    std::string why;
-    ASSERT_TRUE(tri_FaceBoundaryPoints(face, 0.2, 0.0, tri_SeedMap(), points, chains, why)) << why;
-    std::vector<gsl_Point> uv(points.size());
-    for (std::size_t i = 0; i < points.size(); ++i) face->EvaluateParameters(uv[i], points[i]);
+    std::vector<gsl_Point> uv;
     tri_FaceTurn turn;
-    ASSERT_TRUE(tri_FindBoundaryTurn(face, uv, tri_FaceLoops(chains), turn));
+    ASSERT_TRUE(BoundaryTurn(*face, uv, turn));
+    std::string why;
     tri_BandPlane plane;
     ASSERT_TRUE(plane.Build(turn, why)) << why;
     // Its chords fall short of the circle by a fraction of a percent.
@@ -209,14 +216,10 @@ TEST(TriSeamBandRoad, FindsTheTurnTheBoundaryWindsRound) {
         ASSERT_NE(model, nullptr);
         gml_FaceGI* face = TheFace(*model);
         ASSERT_NE(face, nullptr);
-        std::vector<gsl_Point> points;
-        std::vector<std::vector<int>> chains;
-        std::string why;
-        ASSERT_TRUE(tri_FaceBoundaryPoints(face, 0.2, 0.0, tri_SeedMap(), points, chains, why)) << why;
-        std::vector<gsl_Point> uv(points.size());
-        for (std::size_t i = 0; i < points.size(); ++i) face->EvaluateParameters(uv[i], points[i]);
+        std::vector<gsl_Point> uv;
         tri_FaceTurn turn;
-        ASSERT_EQ(tri_FindBoundaryTurn(face, uv, tri_FaceLoops(chains), turn), c.band);
+        ASSERT_EQ(BoundaryTurn(*face, uv, turn), c.band);
+        ASSERT_FALSE(uv.empty());
         if (c.band) {
             // Less than a whole period across when that is periodic too, every boundary point's
             // parameter across in the range found.
