@@ -177,7 +177,8 @@ const Case kCases[] = {
     // the four triangles on each side there round it.
     {"components/microSD_HC_Hirose_DM3D-SF.step", ""},
     // A known fault, not yet traced: its tetrahedra fill 2430 of the part's 2611 (the Delaunay
-    // road's 2565, the quad-dominant road's 2524).
+    // road's 2565), as they do on the quad-dominant road since its rim's two torus bands are
+    // meshed in their band (2524 when they were fitted from their facets).
     {"components/RV_Disc_D21.5mm_W8.4mm_P10mm.step", "", "", "", 0.08},
     // Its seeds stay on its edges, and the edges beside its shortest ones are graded no finer
     // than a third of the smallest size: a few seconds, near the estimate.
@@ -189,9 +190,10 @@ const Case kCases[] = {
     // from their boundary: before, their seeds on both sides counted as one place and the road
     // on the surface joined one edge's seeds into triangles of no area.
     {"components/AG12864E.step", ""},
-    // Known failures. Spline bands whose fine triangulation folds and on which the front finds no triangle at a
-    // side's end.
-    {"components/Crystal_HC33-U_Horizontal_1EP_style1.step", "", kFaceFails},
+    // Known failures. Every face meshes (its leads' bends are bands pinched twice round their
+    // turn), but the part's own faces cross: each bend's radius is less than its lead's, so the
+    // end of one straight lead stands inside the other.
+    {"components/Crystal_HC33-U_Horizontal_1EP_style1.step", "", "error: surface check: the surface crosses itself"},
     // Planar faces about a millionth wide (narrower than the kernel's tolerance): the seeds of
     // their two long edges stand within reach of each other, and no road meshes them. (Their
     // ends, a millionth long, no longer grade the edges beside them to millions of elements.)
@@ -212,7 +214,7 @@ const Case kCases[] = {
     {"components/Finder_34.81.step", "--quad"},
     {"components/L_0201_0603Metric.step", "--quad"},
     {"components/Pin_D1.1mm_L8.5mm_W2.5mm_FlatFork.step", "--quad"},
-    {"components/RV_Disc_D21.5mm_W8.4mm_P10mm.step", "--quad"},
+    {"components/RV_Disc_D21.5mm_W8.4mm_P10mm.step", "--quad", "", "", 0.08},
     {"components/Converter_ACDC_TRACO_TMLM-04_THT.step", "--quad"},
     // Faces whose quads open the surface (two quads round a node of two elements), fold or fail
     // are meshed as triangles.

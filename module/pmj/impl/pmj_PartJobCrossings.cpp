@@ -25,6 +25,9 @@
 
 namespace {
 
+// The kernel's clash class of two faces whose surfaces cross inside both.
+constexpr int kInterpenetrating = 2;
+
 // At most this many surfaces are made again. Each round takes every crossing face one way
 // further (the other road, then a half, a quarter and an eighth of the size), so four rounds
 // exhaust a face, and an edge seeded again takes a round of its own; but the check names only
@@ -95,6 +98,22 @@ std::vector<int> FacesOnEdge(gml_GeometricModel& model, const gml_CoedgeGI& coed
         if (c == &coedge) break;
     }
     return faces;
+}
+
+// Two of the crossing faces that share no edge and whose own geometry interpenetrates (a lead's
+// end standing inside another lead): the part crosses itself, not its mesh, and no mesh of those
+// faces can keep clear. Empty when none do.
+std::pair<int, int> FacesThatCross(gml_GeometricModel& model, const std::set<int>& faces) {
+    const std::vector<int> list(faces.begin(), faces.end());
+    for (std::size_t i = 0; i < list.size(); ++i)
+        for (std::size_t j = i + 1; j < list.size(); ++j) {
+            const gml_FaceGI *a = model.GetFace(list[i]), *b = model.GetFace(list[j]);
+            const gml_CoedgeGI* shared = nullptr;
+            int clash = 0;
+            if (!a || !b || a->CommonEdge(*b, shared) || !a->Clash(*b, clash)) continue;
+            if (clash == kInterpenetrating) return {list[i], list[j]};
+        }
+    return {0, 0};
 }
 
 std::string Names(const std::set<int>& faces) {
@@ -169,6 +188,12 @@ CrossingFacts PartJob::MendCrossings(SurfaceMesher& mesher, SurfaceMesh& surface
             facts.faces.assign(faces.begin(), faces.end());
         }
         if (faces.empty()) return facts;
+        if (round == 0) {
+            const auto [a, b] = FacesThatCross(*m->model, faces);
+            if (a > 0)
+                throw JobError("the surface crosses itself at " + Names(faces) + ": the part's own faces " + std::to_string(a) +
+                               " and " + std::to_string(b) + " cross each other, which no mesh of them can keep clear of");
+        }
         // The crossing made by the seeds themselves: meshing the faces again on them would
         // cross again, so those edges go to twice their elements and the faces on them are
         // meshed again on their roads, before the other crossing faces go another way (their

@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr int kAcrossSteps = 256;
-
 // A share of the turn brought into [-1/2, 1/2).
 double Wrapped(double t) { return t - std::floor(t + 0.5); }
 
@@ -27,60 +25,17 @@ double FromArc(double t, double s, double d) {
 
 }  // namespace
 
-double tri_SeamBandRoad::AcrossAt(double b) const {
-    const double f = std::clamp((b - m_Band.bLow) / (m_Band.bHigh - m_Band.bLow), 0.0, 1.0) * kAcrossSteps;
-    const int k = std::min(static_cast<int>(f), kAcrossSteps - 1);
-    return m_Across[static_cast<std::size_t>(k)] + (f - k) * (m_Across[static_cast<std::size_t>(k + 1)] - m_Across[static_cast<std::size_t>(k)]);
-}
-
-double tri_SeamBandRoad::ParamAcross(double y) const {
-    const auto at = std::upper_bound(m_Across.begin(), m_Across.end(), y);
-    const int k = std::clamp(static_cast<int>(at - m_Across.begin()) - 1, 0, kAcrossSteps - 1);
-    const double y0 = m_Across[static_cast<std::size_t>(k)], y1 = m_Across[static_cast<std::size_t>(k + 1)];
-    const double f = std::clamp(k + (y - y0) / (y1 - y0), 0.0, static_cast<double>(kAcrossSteps));
-    return m_Band.bLow + f / kAcrossSteps * (m_Band.bHigh - m_Band.bLow);
-}
-
-gsl_Point tri_SeamBandRoad::ToFace(const gsl_Point& plane) const {
-    const double t = plane.X() / m_Turn + m_Cut;
-    return m_Band.At(m_Band.aRef + m_Band.period * (t - std::floor(t)), ParamAcross(plane.Y()));
-}
-
-// The parameter that goes once round (the face spans its whole period), the other not closed.
-bool tri_SeamBandRoad::FindBand(std::string& why) {
-    if (!tri_FindTurn(m_Face, m_Band) || !(m_Band.bHigh > m_Band.bLow)) {
+// The parameter the boundary winds once round, the other not closed, and the plane unrolled.
+bool tri_SeamBandRoad::FindBand(const std::vector<gsl_Point>& points, const std::vector<std::vector<int>>& loops,
+                                std::string& why) {
+    m_UV.resize(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) m_Face->EvaluateParameters(m_UV[i], points[i]);
+    if (!tri_FindBoundaryTurn(m_Face, m_UV, loops, m_Band)) {
         why = "it does not go once round its surface";
         return false;
     }
-    // The arc length across at the angle's origin; the circles' mean length round the turn.
-    m_Across.assign(kAcrossSteps + 1, 0.0);
-    gsl_Point prev = m_Band.At(m_Band.aRef, m_Band.bLow);
-    for (int k = 1; k <= kAcrossSteps; ++k) {
-        const gsl_Point p = m_Band.At(m_Band.aRef, m_Band.bLow + (m_Band.bHigh - m_Band.bLow) * k / kAcrossSteps);
-        m_Across[static_cast<std::size_t>(k)] = m_Across[static_cast<std::size_t>(k - 1)] + p.GetDistance(prev);
-        if (!(m_Across[static_cast<std::size_t>(k)] > m_Across[static_cast<std::size_t>(k - 1)])) {
-            why = "its surface does not move across its turn";
-            return false;
-        }
-        prev = p;
-    }
-    constexpr int kCircles = 9, kChords = 64;
-    m_Turn = 0.0;
-    // The mean taken chord by chord (as the meshes of the shared parts were measured with: the
-    // solid meshes follow the band's scale to its last bit).
-    for (int c = 0; c < kCircles; ++c) {
-        const double b = m_Band.bLow + (m_Band.bHigh - m_Band.bLow) * c / (kCircles - 1);
-        gsl_Point last = m_Band.At(m_Band.aRef, b);
-        for (int k = 1; k <= kChords; ++k) {
-            const gsl_Point p = m_Band.At(m_Band.aRef + m_Band.period * k / kChords, b);
-            m_Turn += p.GetDistance(last) / kCircles;
-            last = p;
-        }
-    }
-    if (!(m_Turn > 0.0)) {
-        why = "its circles round the turn have no length";
-        return false;
-    }
+    if (!m_Plane.Build(m_Band, why)) return false;
+    m_Turn = m_Plane.Turn();
     return true;
 }
 
@@ -132,6 +87,14 @@ void tri_SeamBandRoad::SmoothSeam(tri_MeshRefiner& refiner, const std::vector<in
     }
 }
 
+// Whether a triangle of the band's boundary nodes alone, its middle at the plane's x, stands
+// where the band is narrower than half its longest side: no node inside could stand there and
+// the seeds make its shape (a pinch, where the two loops round the turn come together).
+bool tri_SeamBandRoad::AtPinch(double x, const gsl_Point& a, const gsl_Point& b, const gsl_Point& c) const {
+    const double longest = std::max({a.GetDistance(b), b.GetDistance(c), c.GetDistance(a)});
+    return m_Plane.WidthAt(x + m_CutX) < 0.5 * longest;
+}
+
 bool tri_SeamBandRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::array<int, 3>>& triangles,
                            std::vector<char>& boundary, std::string& why) {
     const std::string head = "the face cannot be meshed in its band cut along a seam: ";
@@ -142,7 +105,7 @@ bool tri_SeamBandRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::array
     }
     std::vector<gsl_Point> points;
     std::vector<std::vector<int>> chains;
-    if (!FindBand(why) || !tri_FaceBoundaryPoints(m_Face, m_Size, m_Sag, m_Seeds, points, chains, why)) {
+    if (!tri_FaceBoundaryPoints(m_Face, m_Size, m_Sag, m_Seeds, points, chains, why)) {
         why = head + why;
         return false;
     }
@@ -151,19 +114,26 @@ bool tri_SeamBandRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::array
         why = head + "its edges do not close into loops";
         return false;
     }
-    // Each point's share of the turn from the face's start, and its arc length across.
+    if (!FindBand(points, loops, why)) {
+        why = head + why;
+        return false;
+    }
+    // Each point's share of the turn from the face's start, and its place in the plane.
     const std::size_t m = points.size();
-    std::vector<double> turn(m), across(m);
+    std::vector<double> turn(m), xs(m), across(m);
     for (std::size_t i = 0; i < m; ++i) {
-        gsl_Point uv;
-        m_Face->EvaluateParameters(uv, points[i]);
+        const gsl_Point& uv = m_UV[i];
         const double a = m_Band.periodic == 0 ? uv.X() : uv.Y(), b = m_Band.periodic == 0 ? uv.Y() : uv.X();
         const double t = (a - m_Band.aRef) / m_Band.period;
         turn[i] = t - std::floor(t);
-        across[i] = AcrossAt(b);
+        xs[i] = m_Plane.XAt(turn[i]);
+        across[i] = m_Plane.YAt(turn[i], b);
     }
     auto tOf = [&](int p) { return turn[static_cast<std::size_t>(p)]; };
+    auto xOf = [&](int p) { return xs[static_cast<std::size_t>(p)]; };
     auto yOf = [&](int p) { return across[static_cast<std::size_t>(p)]; };
+    // How far round the turn in the plane from x0 to x1, the short way.
+    auto xStep = [&](double x0, double x1) { return Wrapped((x1 - x0) / m_Turn) * m_Turn; };
     // The loops round the turn (winding once) and those inside the band (not at all).
     std::vector<std::vector<int>> rings, holes;
     for (auto& loop : loops) {
@@ -213,8 +183,8 @@ bool tri_SeamBandRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::array
     std::rotate(rings[0].begin(), rings[0].begin() + static_cast<std::ptrdiff_t>(cutA), rings[0].end());
     std::rotate(rings[1].begin(), rings[1].begin() + static_cast<std::ptrdiff_t>(cutB), rings[1].end());
     const int a0 = rings[0][0], b0 = rings[1][0];
-    m_Cut = tOf(a0);
-    const double tCut = m_Cut, yA = yOf(a0), yB = yOf(b0), xB = Wrapped(tOf(b0) - tCut) * m_Turn;
+    m_CutX = xOf(a0);
+    const double xCut = m_CutX, yA = yOf(a0), yB = yOf(b0), xB = xStep(xCut, xOf(b0));
     // The plane: the cut band from the seam's left side (x 0 at the first ring) to its right
     // one a turn further. Ring points unwrapped along their ring from the cut, the points of a
     // loop inside along that loop from its first, placed between the seam's sides.
@@ -222,7 +192,7 @@ bool tri_SeamBandRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::array
     auto along = [&](const std::vector<int>& loop, double x0) {
         double x = x0;
         for (std::size_t k = 0; k < loop.size(); ++k) {
-            if (k > 0) x += Wrapped(tOf(loop[k]) - tOf(loop[k - 1])) * m_Turn;
+            if (k > 0) x += xStep(xOf(loop[k - 1]), xOf(loop[k]));
             at[static_cast<std::size_t>(loop[k])] = gsl_Point(x, yOf(loop[k]), 0.0);
         }
     };
@@ -232,7 +202,8 @@ bool tri_SeamBandRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::array
         const int p = hole[0];
         const double f = yB != yA ? std::clamp((yOf(p) - yA) / (yB - yA), 0.0, 1.0) : 0.0;
         const double left = f * xB;
-        double x = (tOf(p) - tCut - std::floor(tOf(p) - tCut)) * m_Turn;
+        double x = xOf(p) - xCut;
+        x -= m_Turn * std::floor(x / m_Turn);
         if (x < left) x += m_Turn;
         else if (x >= left + m_Turn) x -= m_Turn;
         along(hole, x);
@@ -313,7 +284,8 @@ bool tri_SeamBandRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::array
             nodes[i] = points[static_cast<std::size_t>(point)];
             boundary[i] = 1;
         } else {
-            nodes[i] = ToFace(refiner.NodeCoord(n));
+            const gsl_Point& q = refiner.NodeCoord(n);
+            nodes[i] = m_Plane.ToFace(q.X() + m_CutX, q.Y());
         }
     }
     // Counter-clockwise in the plane (round the turn, then across) is counter-clockwise in a
@@ -332,7 +304,14 @@ bool tri_SeamBandRoad::Run(std::vector<gsl_Point>& nodes, std::vector<std::array
         }
         const gsl_Point &a = nodes[static_cast<std::size_t>(row[0])], &b = nodes[static_cast<std::size_t>(row[1])],
                         &c = nodes[static_cast<std::size_t>(row[2])];
-        if (tri_SmallestAngle(a, b, c) < kSmallestAngle) ++thin;
+        const double angle = tri_SmallestAngle(a, b, c);
+        if (angle < kSmallestAngle) {
+            const bool seeds = boundary[static_cast<std::size_t>(row[0])] && boundary[static_cast<std::size_t>(row[1])] &&
+                               boundary[static_cast<std::size_t>(row[2])];
+            double x = 0.0;
+            for (int k = 0; k < 3; ++k) x += refiner.NodeCoord(refiner.ElemNode(e, k)).X() / 3.0;
+            if (!(seeds && angle >= kPinchAngle && AtPinch(x, a, b, c))) ++thin;
+        }
         triangles.push_back(row);
     }
     if (thin > 0) {
