@@ -25,6 +25,13 @@ bool NeedsSeamSplit(const gml_FaceGI* face) {
     }
 }
 
+// The kernel faces of the model's faces.
+std::set<const void*> KernelFaces(const gml_GeometricModel& model) {
+    std::set<const void*> out;
+    for (int f = 1; f <= model.NumberOfFaces(); ++f) out.insert(model.GetFace(f)->CaxRepresentation().entity);
+    return out;
+}
+
 }  // namespace
 
 DelaunaySplitFacts SplitFacesForDelaunay(gml_GeometricModel& model) {
@@ -33,17 +40,26 @@ DelaunaySplitFacts SplitFacesForDelaunay(gml_GeometricModel& model) {
     // Kernel faces the split was refused on (the interface objects change with every split).
     std::set<const void*> refused;
     // The kernel faces no split touched: at the end, every other face is a piece.
-    std::set<const void*> untouched;
-    for (int f = 1; f <= model.NumberOfFaces(); ++f) untouched.insert(model.GetFace(f)->CaxRepresentation().entity);
+    std::set<const void*> untouched = KernelFaces(model);
     // A split makes a few pieces, none of which needs another: the cap only keeps a kernel that
     // splits without end from looping.
     const int cap = 8 * facts.facesBefore + 8;
+    // Kernel faces found not to need a split. The check triangulates the face, so asking it again
+    // for every face after every split costs more than the splits on a part with many holes; a
+    // face the split left in the model keeps its answer (its neighbours gain edge pieces on the
+    // seam at most, which do not close or open the face). The split face and the faces gone from
+    // the model are forgotten.
+    std::set<const void*> whole;
     for (int splits = 0; splits < cap;) {
         bool split = false;
         for (int f = 1; f <= model.NumberOfFaces() && !split; ++f) {
             gml_FaceGI* face = model.GetFace(f);
             const void* kernel = face->CaxRepresentation().entity;
-            if (refused.count(kernel) || !NeedsSeamSplit(face)) continue;
+            if (refused.count(kernel) || whole.count(kernel)) continue;
+            if (!NeedsSeamSplit(face)) {
+                whole.insert(kernel);
+                continue;
+            }
             const int before = model.NumberOfFaces();
             // A split that leaves the face whole (its seam is an edge of it already) is no split.
             if (!gml_Split::PeriodicFace(face, false) || model.NumberOfFaces() <= before) {
@@ -51,6 +67,10 @@ DelaunaySplitFacts SplitFacesForDelaunay(gml_GeometricModel& model) {
                 facts.refused += (facts.refused.empty() ? "" : ", ") + std::to_string(f);
                 continue;
             }
+            whole.erase(kernel);
+            const std::set<const void*> kernelAfter = KernelFaces(model);
+            for (auto it = whole.begin(); it != whole.end();)
+                it = kernelAfter.count(*it) ? std::next(it) : whole.erase(it);
             untouched.erase(kernel);
             ++facts.periodic;
             ++splits;

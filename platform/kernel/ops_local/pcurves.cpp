@@ -45,6 +45,18 @@ void AddMissingPcurves(const TopoDS_Shape& shape) {
     }
 }
 
+// Whether a face of the shape other than `face` has a seam (an edge it meets on both sides), which
+// the divide of the whole shape would split as well.
+bool OtherFaceHasSeam(const TopoDS_Shape& shape, const TopoDS_Shape& face) {
+    for (TopExp_Explorer fx(shape, TopAbs_FACE); fx.More(); fx.Next()) {
+        const TopoDS_Face& other = TopoDS::Face(fx.Current());
+        if (other.IsSame(face)) continue;
+        for (TopExp_Explorer ex(other, TopAbs_EDGE); ex.More(); ex.Next())
+            if (BRep_Tool::IsClosed(TopoDS::Edge(ex.Current()), other)) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void sg_split_periodic_faces(ENTITY* ent) {
@@ -57,39 +69,38 @@ void sg_split_periodic_faces(ENTITY* ent) {
     if (is_FACE(ent)) only = conv.shape_of(ent);
     TopoDS_Shape res;
     Handle(BRepTools_History) hist;
-    ops_occ::guarded([&] {
-        ShapeUpgrade_ShapeDivideClosed div(s);
-        div.SetNbSplitPoints(1);
-        if (!div.Perform()) {
-            res = s;   // nothing closed
-            return;
-        }
-        res = div.Result();
-        hist = div.GetContext()->History();
-    });
-    if (hist.IsNull()) return;
-    if (!only.IsNull()) {
-        // Only the given face is split: the other faces' splits are not wanted. A neighbour that
-        // only takes the split edges of the shared boundary (one image) must take them.
-        bool others = false;
-        for (auto& [e, shp] : conv.mapped())
-            if (is_FACE(e) && e != ent && hist->Modified(shp).Extent() > 1) others = true;
-        if (others) {
-            ShapeUpgrade_ShapeDivideClosed div(conv.shape_of(ent));
+    if (!only.IsNull() && OtherFaceHasSeam(s, only)) {
+        // Only the given face is split: the other faces' splits are not wanted, and dividing the
+        // whole body first to find that out costs most of the split on a body with many holes.
+        ops_occ::guarded([&] {
+            ShapeUpgrade_ShapeDivideClosed div(only);
             div.SetNbSplitPoints(1);
             if (!div.Perform()) return;
             // The divide's own context replaced the face's closed edges by their pieces too:
             // applied to the whole body it gives the neighbours the same pieces, so that they
             // still share the edges with the face's pieces.
             Handle(ShapeBuild_ReShape) ctx = div.GetContext();
-            ctx->Replace(conv.shape_of(ent), div.Result());
+            ctx->Replace(only, div.Result());
             res = ctx->Apply(s);
             hist = ctx->History();
             // The pieces carry curves on the divided face's surface only: a neighbour that took
             // them needs them on its own surface too, or it has edges it cannot be traced by.
             AddMissingPcurves(res);
-        }
+        });
+    } else {
+        // The face alone closed in the body: the whole body's divide divides it alone.
+        ops_occ::guarded([&] {
+            ShapeUpgrade_ShapeDivideClosed div(s);
+            div.SetNbSplitPoints(1);
+            if (!div.Perform()) {
+                res = s;   // nothing closed
+                return;
+            }
+            res = div.Result();
+            hist = div.GetContext()->History();
+        });
     }
+    if (hist.IsNull()) return;
     occ_result_builder rb(conv);
     rb.apply(body, res, hist);
 }

@@ -1,0 +1,69 @@
+// The seam splits before the Delaunay road: every face closed round its surface is split once,
+// the faces around it are not, and a second pass finds nothing left to split.
+#include "pmj/impl/pmj_DelaunayPrep.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "aci/impl/aci_Handles.h"
+#include "aci/impl/aci_caxFaceQuery.h"
+#include "fixtures/dtr_faces.h"
+#include "gml/impl/gml_FaceGI.h"
+#include "gml/impl/gml_GeometricModel.h"
+
+namespace CAE_TEST_FILE {
+
+namespace {
+
+// The faces of the model that are still closed round their surface.
+int ClosedFaces(const gml_GeometricModel& model) {
+    int closed = 0;
+    for (int i = 1; i <= model.NumberOfFaces(); ++i) {
+        cax_FACE face = CaxFaceFromEntity(model.GetFace(i)->CaxRepresentation().entity);
+        int u = 0, v = 0;
+        cax_Face_IsClosedInU(&face, &u);
+        cax_Face_IsClosedInV(&face, &v);
+        if (u || v) ++closed;
+    }
+    return closed;
+}
+
+}  // namespace
+
+TEST(PmjDelaunayPrep, EveryHoleWallIsSplitOnceAndTheRestKeptWhole) {
+    // Plates with 1, 4 and 9 holes: each wall is closed round its cylinder; the plate's faces,
+    // which the walls' splits give pieces of their rims, never need a split themselves.
+    for (const int n : {1, 2, 3}) {
+        cax_BODY body = dtr_fixtures::HoledPlate(n);
+        ASSERT_NE(body.body, nullptr);
+        gml_GeometricModel model(&body);
+        const int holes = n * n, faces = model.NumberOfFaces();
+        ASSERT_EQ(ClosedFaces(model), holes) << n;
+        const DelaunaySplitFacts facts = SplitFacesForDelaunay(model);
+        EXPECT_EQ(facts.periodic, holes) << n;
+        EXPECT_TRUE(facts.refused.empty()) << facts.refused;
+        EXPECT_EQ(facts.facesBefore, faces);
+        EXPECT_EQ(facts.facesAfter, faces + holes) << n;
+        EXPECT_EQ(model.NumberOfFaces(), facts.facesAfter);
+        // The pieces are the walls' halves: two a hole.
+        EXPECT_EQ(static_cast<int>(facts.pieces.size()), 2 * holes) << n;
+        // Nothing is left to split (the pieces' surfaces stay closed: the check is the road's).
+        const DelaunaySplitFacts again = SplitFacesForDelaunay(model);
+        EXPECT_EQ(again.periodic, 0) << n;
+        EXPECT_EQ(again.facesAfter, facts.facesAfter) << n;
+        EXPECT_TRUE(again.pieces.empty()) << n;
+    }
+}
+
+TEST(PmjDelaunayPrep, AFaceWithoutSeamIsLeftAsItIs) {
+    cax_BODY body = dtr_fixtures::PolygonSheet({0, 0, 4, 0, 4, 3, 0, 3});
+    ASSERT_NE(body.body, nullptr);
+    gml_GeometricModel model(&body);
+    const DelaunaySplitFacts facts = SplitFacesForDelaunay(model);
+    EXPECT_EQ(facts.periodic, 0);
+    EXPECT_EQ(facts.facesAfter, facts.facesBefore);
+    EXPECT_TRUE(facts.pieces.empty());
+}
+
+}  // namespace CAE_TEST_FILE
