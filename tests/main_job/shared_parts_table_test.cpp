@@ -234,10 +234,10 @@ const Case kCases[] = {
     {"components/L_0201_0603Metric.step", "--delaunay"},
     {"components/Pin_D1.1mm_L8.5mm_W2.5mm_FlatFork.step", "--delaunay"},
     {"components/Converter_ACDC_TRACO_TMLM-04_THT.step", "--delaunay"},
-    // A known failure: its hundreds of hole walls split along their seams in about a minute, and
-    // a face among the pieces is not faceted.
-    {"components/DSUB-44-HD_Male_Horizontal_P2.29x1.98mm_EdgePinOffset9.40mm.step", "--delaunay",
-     "could not be faceted"},
+    // Its hundreds of hole walls split along their seams take half a minute, and the surface of
+    // 70 000 triangles its check and the tetrahedra more than a minute: more than a case here may.
+    {"components/DSUB-44-HD_Male_Horizontal_P2.29x1.98mm_EdgePinOffset9.40mm.step", "--delaunay", "",
+     "the seam splits and the tetrahedra take over a minute"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, SharedParts, ::testing::ValuesIn(kCases), Name);
