@@ -22,10 +22,13 @@
 #include <gp_Ax3.hxx>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <cmath>
 #include <limits>
 #include <ostream>
+#include <unordered_map>
+#include <utility>
 
 #include "kernel/geom/geom_elliptic_cone.h"
 #include "kernel/geom/geom_occ.h"
@@ -122,10 +125,62 @@ GeomAPI_ProjectPointOnSurf& projector(const geom_surface_impl& m, const occ_boun
     return *c.projector;
 }
 
+// The engine's feet of the points already projected with a cache's projection, by the exact
+// bits of the point: a point projected again (the same node asked for its parameters, its normal
+// and its curvature in turn) gets the very candidates of its first search without the search.
+// The engine's answer depends on the point and the projection's handle and bounds alone, and the
+// entries go when the projection does, so a kept answer is the one a new search would give.
+struct point_key {
+    double x, y, z;
+    bool operator==(const point_key& o) const {
+        return std::memcmp(this, &o, sizeof(point_key)) == 0;
+    }
+};
+struct point_key_hash {
+    std::size_t operator()(const point_key& k) const {
+        std::uint64_t h = 0xcbf29ce484222325ull;
+        for (double d : {k.x, k.y, k.z}) {
+            std::uint64_t b;
+            std::memcpy(&b, &d, sizeof b);
+            h = (h ^ b) * 0x100000001b3ull;
+            h ^= h >> 29;
+        }
+        return static_cast<std::size_t>(h);
+    }
+};
+using engine_feet = std::vector<std::pair<double, double>>;  // handle parameters
+// Points kept per projection; past it the projection's memory starts again empty.
+constexpr std::size_t kKeptFeet = 1u << 13;
+std::unordered_map<const geom_projector_cache*, std::unordered_map<point_key, engine_feet, point_key_hash>>&
+kept_feet() {
+    static auto* kept =
+        new std::unordered_map<const geom_projector_cache*, std::unordered_map<point_key, engine_feet, point_key_hash>>;
+    return *kept;
+}
+
+// The engine's feet of P with the projection of m within b, from memory when P was asked before.
+const engine_feet& engine_feet_of(const geom_surface_impl& m, const occ_bounds& b, const gp_Pnt& P) {
+    GeomAPI_ProjectPointOnSurf& proj = projector(m, b);
+    auto& memo = kept_feet()[&m.projection];
+    const point_key key{P.X(), P.Y(), P.Z()};
+    if (auto it = memo.find(key); it != memo.end()) return it->second;
+    proj.Perform(P);
+    engine_feet feet;
+    feet.reserve(proj.NbPoints());
+    for (int i = 1; i <= proj.NbPoints(); ++i) {
+        double U, V;
+        proj.Parameters(i, U, V);
+        feet.emplace_back(U, V);
+    }
+    if (memo.size() >= kKeptFeet) memo.clear();
+    return memo.emplace(key, std::move(feet)).first->second;
+}
+
 }  // namespace
 
 void geom_projector_cache::clear() {
     if (!projector) return;
+    kept_feet().erase(this);
     projector.reset();
     of = nullptr;
     std::vector<geom_projector_cache*>& recent = recent_projections();
@@ -203,13 +258,7 @@ void surface::point_perp(const SPAposition& p, SPAposition& foot, SPAunit_vector
             }
             return;
         }
-        GeomAPI_ProjectPointOnSurf& proj = projector(m, b);
-        proj.Perform(P);
-        for (int i = 1; i <= proj.NbPoints(); ++i) {
-            double U, V;
-            proj.Parameters(i, U, V);
-            add_occ(U, V);
-        }
+        for (const auto& [U, V] : engine_feet_of(m, b, P)) add_occ(U, V);
     });
     if (guess) {
         // The local foot reached from the guess.

@@ -348,6 +348,50 @@ TEST(Spline, KeptProjectionFollowsTheSurface) {
         }
 }
 
+// A point projected again gets the same foot to the last bit as a surface asked for the first
+// time, also after the surface has moved in place under the same point or been reversed.
+TEST(Spline, RepeatedPointHasItsFirstFoot) {
+    spline arch = Arch();
+    const SPAposition points[] = {SPAposition(1.0, 0.5, 3.0), SPAposition(1.3, 0.5, 1.0), SPAposition(-0.5, 0.2, 0.1),
+                                  SPAposition(2.5, 1.5, -1.0), arch.eval_position(SPApar_pos(0.37, 0.61))};
+    // Copies start with nothing kept; all stay alive, so none has another's place.
+    std::vector<std::unique_ptr<spline>> copies;
+    auto expect_as_fresh = [&](const char* what) {
+        SCOPED_TRACE(what);
+        for (int round = 0; round < 2; ++round)
+            for (const SPAposition& p : points) {
+                copies.push_back(std::make_unique<spline>(arch));
+                const spline& fresh = *copies.back();
+                SPAposition f1, f2;
+                SPAunit_vector n1, n2;
+                SPApar_pos uv1, uv2;
+                arch.point_perp(p, f1, n1, nullptr, &uv1);
+                fresh.point_perp(p, f2, n2, nullptr, &uv2);
+                EXPECT_EQ(uv1.u, uv2.u);
+                EXPECT_EQ(uv1.v, uv2.v);
+                EXPECT_EQ(f1.x(), f2.x());
+                EXPECT_EQ(f1.y(), f2.y());
+                EXPECT_EQ(f1.z(), f2.z());
+                EXPECT_EQ(n1.z(), n2.z());
+                const SPApar_pos left(0.05, 0.5);
+                EXPECT_EQ(arch.param(p, &left).u, fresh.param(p, &left).u);
+            }
+    };
+    expect_as_fresh("as made");
+    const SPApar_pos side_before = arch.param(points[1]);
+    arch *= translate_transf(SPAvector(0, 0, 5));
+    expect_as_fresh("moved up under the same points");
+    EXPECT_GT((arch.param(points[1]) - side_before).len(), 0.01);
+    SPAposition foot;
+    SPAunit_vector up, down;
+    arch.point_perp(SPAposition(1.0, 0.5, 9.0), foot, up);
+    arch.negate();
+    expect_as_fresh("reversed");
+    arch.point_perp(SPAposition(1.0, 0.5, 9.0), foot, down);
+    EXPECT_GT(std::fabs(up.z()), 0.9);
+    EXPECT_EQ(down.z(), -up.z());
+}
+
 TEST(Surface, ParameterLinesAndTransforms) {
     const cone cyl = cone::make_cylinder(SPAposition(), SPAunit_vector(0, 0, 1), 2.0);
     std::unique_ptr<curve> circle(cyl.v_param_line(3.0));

@@ -1,0 +1,108 @@
+// Feet of points on a wavy bicubic spline patch, as the mesher asks them: every node by position
+// alone for its parameters, its normal and its curvature in turn (three asks of one point), for
+// n = 500, 2 000 and 8 000 nodes. Beside it, the engine's own projection over the same patch
+// (one projection made once, each ask a search over the whole surface), for the same asks and
+// for one ask per node (the floor a single search per node costs). Our time should grow
+// linearly with n and stay near the engine's one-ask floor, well under its three asks.
+#include <benchmark/benchmark.h>
+
+#include <GeomAPI_ProjectPointOnSurf.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+
+#include <cmath>
+#include <vector>
+
+#include "kernel/geom/geom_surface.h"
+
+namespace {
+
+constexpr int kPoles = 6;
+constexpr int kAsksPerNode = 3;
+
+double Height(int i, int j) { return 0.6 * std::sin(1.3 * i) * std::cos(0.9 * j); }
+
+// The patch over [0, 5]^2, both ways cubic, clamped, with a knot at 1/3 and 2/3.
+spline OurPatch() {
+    std::vector<SPAposition> cps;
+    for (int i = 0; i < kPoles; ++i)
+        for (int j = 0; j < kPoles; ++j) cps.emplace_back(i, j, Height(i, j));
+    const double k[] = {0, 0, 0, 0, 1.0 / 3, 2.0 / 3, 1, 1, 1, 1};
+    bs3_surface bs = bs3_surface_from_ctrlpts(3, false, kPoles, 3, false, kPoles, cps.data(), nullptr, 10, k, 10, k);
+    spline s(bs);
+    bs3_surface_delete(bs);
+    return s;
+}
+
+Handle(Geom_BSplineSurface) EnginePatch() {
+    TColgp_Array2OfPnt poles(1, kPoles, 1, kPoles);
+    for (int i = 0; i < kPoles; ++i)
+        for (int j = 0; j < kPoles; ++j) poles.SetValue(i + 1, j + 1, gp_Pnt(i, j, Height(i, j)));
+    TColStd_Array1OfReal knots(1, 4);
+    TColStd_Array1OfInteger mults(1, 4);
+    const double k[] = {0, 1.0 / 3, 2.0 / 3, 1};
+    const int m[] = {4, 1, 1, 4};
+    for (int i = 0; i < 4; ++i) {
+        knots.SetValue(i + 1, k[i]);
+        mults.SetValue(i + 1, m[i]);
+    }
+    return new Geom_BSplineSurface(poles, knots, knots, mults, mults, 3, 3);
+}
+
+// Nodes a little off the patch, spread over it.
+std::vector<SPAposition> Nodes(const spline& s, int n) {
+    std::vector<SPAposition> out;
+    const int side = static_cast<int>(std::ceil(std::sqrt(double(n))));
+    for (int a = 0; a < side && static_cast<int>(out.size()) < n; ++a)
+        for (int b = 0; b < side && static_cast<int>(out.size()) < n; ++b) {
+            const SPApar_pos uv((a + 0.5) / side, (b + 0.5) / side);
+            out.push_back(s.eval_position(uv) + 1e-3 * std::sin(double(a * side + b)) * s.eval_normal(uv));
+        }
+    return out;
+}
+
+void BM_OurFeet(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<SPAposition> nodes = Nodes(OurPatch(), n);
+    for (auto _ : state) {
+        const spline s = OurPatch();  // nothing kept from an earlier round
+        double sum = 0.0;
+        for (const SPAposition& p : nodes)
+            for (int ask = 0; ask < kAsksPerNode; ++ask) sum += s.param(p).u;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetComplexityN(n);
+}
+
+void EngineFeet(benchmark::State& state, int asks) {
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<SPAposition> nodes = Nodes(OurPatch(), n);
+    const Handle(Geom_BSplineSurface) h = EnginePatch();
+    for (auto _ : state) {
+        GeomAPI_ProjectPointOnSurf proj;
+        proj.Init(h, 0.0, 1.0, 0.0, 1.0);
+        double sum = 0.0;
+        for (const SPAposition& p : nodes)
+            for (int ask = 0; ask < asks; ++ask) {
+                proj.Perform(gp_Pnt(p.x(), p.y(), p.z()));
+                if (proj.NbPoints() > 0) {
+                    double U, V;
+                    proj.LowerDistanceParameters(U, V);
+                    sum += U;
+                }
+            }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetComplexityN(n);
+}
+void BM_EngineFeetEveryAsk(benchmark::State& state) { EngineFeet(state, kAsksPerNode); }
+void BM_EngineFeetOncePerNode(benchmark::State& state) { EngineFeet(state, 1); }
+
+}  // namespace
+
+BENCHMARK(BM_OurFeet)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_EngineFeetEveryAsk)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_EngineFeetOncePerNode)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK_MAIN();
