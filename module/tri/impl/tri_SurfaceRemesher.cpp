@@ -31,11 +31,6 @@ double SmallestOf(const tri_Vec3& a, const tri_Vec3& b, const tri_Vec3& c) {
 
 // A triangle off the surface's normal by more than this (cosine) cuts across the surface.
 constexpr double kAcross = 0.5;
-// The least height of a kept triangle over its longest side, as a part of that side: the roads
-// refuse a mesh holding a flatter one as of no area. (A node of a virtual face put next to the
-// face's straight edge, where a round it holds meets that edge along the tangent, keeps such a
-// triangle turned along the surface: only its height tells it.)
-constexpr double kFlat = 1e-6;
 
 }  // namespace
 
@@ -151,7 +146,7 @@ bool tri_SurfaceRemesher::Acceptable(const std::array<int, 3>& t, const tri_Vec3
     const tri_Vec3 n = Normal(p[0], p[1], p[2]);
     const double longest = std::max({Distance(p[0], p[1]), Distance(p[1], p[2]), Distance(p[2], p[0])});
     const double area = Length(n);
-    if (!(area > kFlat * longest * longest)) return false;
+    if (!(area > m_LeastHeight * longest * longest)) return false;
     // At the corners (where the surface has a normal; their normals are kept with the nodes), at
     // the middle only where none has one.
     bool any = false;
