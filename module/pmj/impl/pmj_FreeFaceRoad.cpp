@@ -126,9 +126,14 @@ bool MeshOnSurface(const gml_FaceGI& face, double size, double sag, FreeFaceMesh
 // triangulation point nearest it; one the parameter plane fails on is remeshed on its surface
 // from its fine triangulation, and failing that meshed by an advancing front from its boundary
 // nodes (the first reason and those roads' are reported).
+// A virtual face of several faces has no one parameter plane: it goes straight to the roads on
+// its surface, the reason saying so.
 bool MeshFreeFace(const gml_FaceGI& face, double size, double sag, FreeFaceMesh& out, std::string& why, double smallest) {
-    if (MeshFreeFaceOnce(face, size, sag, smallest, false, out, why)) return true;
-    if (why.find("seed") != std::string::npos) {
+    if (face.IsMultiFace()) {
+        why = "a virtual face of several faces has no one parameter plane";
+    } else if (MeshFreeFaceOnce(face, size, sag, smallest, false, out, why)) {
+        return true;
+    } else if (why.find("seed") != std::string::npos) {
         std::string again;
         if (MeshFreeFaceOnce(face, size, sag, smallest, true, out, again)) return true;
     }

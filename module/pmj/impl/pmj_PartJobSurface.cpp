@@ -354,7 +354,12 @@ private:
                 delaunayQuality = JudgeFace(*byDelaunay.refiner);
                 // A face remeshed on its surface always meets the fit, the better kept: on
                 // the shared parts the fit's faces give the better tetrahedra at like angles.
-                if (delaunayQuality.turnedOver == 0 && delaunayQuality.smallestAngle >= good && !byDelaunay.remeshed) {
+                // Not a virtual face of several faces: the fit sizes its facets by one surface's
+                // bend at most, so its triangles chord across the bends between the faces (a
+                // round merged into its neighbours loses its volume), and smallest angles
+                // cannot tell that.
+                const bool kept = face->IsMultiFace() || (delaunayQuality.smallestAngle >= good && !byDelaunay.remeshed);
+                if (delaunayQuality.turnedOver == 0 && kept) {
                     if (state == kPartial) partial.push_back(f);
                     m_Free[f] = true;
                     Emit(f, byDelaunay, join);

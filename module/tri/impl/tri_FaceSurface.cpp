@@ -5,6 +5,7 @@
 
 #include "app/gsl/gsl_Vector.h"
 #include "gml/impl/gml_FaceGI.h"
+#include "vtp/impl/vtp_Face.h"
 
 namespace {
 
@@ -16,7 +17,8 @@ constexpr double kGrading = 0.5;
 
 }  // namespace
 
-tri_FaceSurface::tri_FaceSurface(const gml_FaceGI& face) : m_Face(face) {
+tri_FaceSurface::tri_FaceSurface(const gml_FaceGI& face)
+    : m_Face(face), m_Virtual(face.IsMultiFace() ? dynamic_cast<const vtp_Face*>(&face) : nullptr) {
     gsl_Point root;
     gsl_Vector normal;
     if (!face.IsMultiFace() && face.Type() == 1 && face.GetPlaneSurfaceData(root, normal) && normal.Length() > 0.0) {
@@ -35,9 +37,14 @@ bool tri_FaceSurface::Project(const tri_Vec3& point, tri_Vec3& foot) const {
         return true;
     }
     gsl_Point uv, f;
-    if (m_Face.IsMultiFace()) {
-        // A virtual face of several: the foot on the nearest of its faces.
-        m_Face.ProjectOntoSurf(tri_At(point), f);
+    if (m_Virtual) {
+        // A virtual face of several: the foot on the face that holds it. The nearest of their
+        // surfaces alone would do no more than a face's own surface does (which the roads keep to
+        // by the turn of their triangles), and past a face's edge, where the next face meets it
+        // along the tangent (a round between two planes), a surface that goes on beyond it turns
+        // the way its face does: a node moved there stays turned along it and walks off the
+        // virtual face, or onto its boundary.
+        if (!m_Virtual->GetChildFaceContainingProjectedPoint(tri_At(point), f, -1.0)) return false;
     } else {
         m_Face.EvaluateParameters(uv, tri_At(point));
         m_Face.EvaluatePositionAtUV(f, uv.X(), uv.Y());
@@ -52,7 +59,14 @@ bool tri_FaceSurface::Normal(const tri_Vec3& point, tri_Vec3& normal) const {
         return true;
     }
     gsl_Vector n;
-    if (m_Face.EvaluateNormal(n, tri_At(point)) == 0) return false;
+    if (m_Virtual) {
+        // The normal of the face that holds the point's foot, for the same reason.
+        gsl_Point foot;
+        const gml_FaceGI* child = m_Virtual->GetChildFaceContainingProjectedPoint(tri_At(point), foot, -1.0);
+        if (!child || child->EvaluateNormal(n, foot) == 0) return false;
+    } else if (m_Face.EvaluateNormal(n, tri_At(point)) == 0) {
+        return false;
+    }
     const double l = n.Length();
     if (!(l > 0.0)) return false;
     normal = {n.StoredX() / l, n.StoredY() / l, n.StoredZ() / l};

@@ -10,6 +10,7 @@
 #include "tri/impl/tri_SurfaceRemesher.h"
 
 class gml_FaceGI;
+class vtp_Face;
 
 inline tri_Vec3 tri_Of(const gsl_Point& p) { return {p.X(), p.Y(), p.Z()}; }
 inline gsl_Point tri_At(const tri_Vec3& p) { return gsl_Point(p[0], p[1], p[2]); }
@@ -20,7 +21,8 @@ inline double tri_Distance(const tri_Vec3& a, const tri_Vec3& b) {
 // The foot is not classified against the face: the roads keep their triangles turned along the
 // surface, so a node stays within the triangles round it, which cover the face; and the kernel's
 // classification costs as much as the rest of the meshing on a face of many edges. A virtual
-// face of several has no one parameter plane: its feet come from its own projection.
+// face of several has no one parameter plane: its feet and normals come from the face among
+// them that holds the foot.
 class tri_FaceSurface : public tri_RemeshSurface {
 public:
     explicit tri_FaceSurface(const gml_FaceGI& face);
@@ -29,6 +31,7 @@ public:
 
 private:
     const gml_FaceGI& m_Face;
+    const vtp_Face* m_Virtual;  // the face when it is a virtual face of several, else null
     bool m_Plane = false;
     tri_Vec3 m_Root{}, m_Normal{};
 };

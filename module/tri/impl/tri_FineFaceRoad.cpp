@@ -136,6 +136,11 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
     const tri_FaceSurface surface(*m_Face);
     const std::size_t triangleCount = triangles.size();
     tri_SurfaceRemesher r(surface, std::move(nodes), std::move(triangles));
+    // On a virtual face of several, a node put next to the face's straight edge, where a round
+    // the face holds meets that edge along the tangent, leaves a triangle turned along the surface
+    // that only its height tells: the steps hold to the bound the roads refuse a mesh by (a
+    // millionth). Faces of one surface keep the remesher's own.
+    if (m_Face->IsMultiFace()) r.SetLeastHeight(1e-6);
     // Where the kernel's triangulation itself strays from the surface (a spline whose parameter
     // plane overlaps itself folds it), the reason says so.
     const int strayAtStart = r.StrayTriangles();

@@ -366,9 +366,10 @@ bool tri_FrontFaceRoad::Mesh(double size, std::string& why) {
     const double inside = tri_InsideSize(m_Face, points, size, m_Sag);
     const tri_FaceSizeField want(*m_Face, size, m_Sag, inside, points, chains);
     Front front(surface, want, points);
-    // A singular point not on the boundary (a cone's apex inside the face).
+    // A singular point not on the boundary (a cone's apex inside the face). A virtual face of
+    // several has no one surface to have one (and refuses the question).
     gsl_Point pole;
-    if (m_Face->HasSingularity() && tri_PolarFaceRoad(m_Face, size, m_Sag, m_Seeds).SingularPoint(pole) &&
+    if (!m_Face->IsMultiFace() && m_Face->HasSingularity() && tri_PolarFaceRoad(m_Face, size, m_Sag, m_Seeds).SingularPoint(pole) &&
         std::none_of(points.begin(), points.end(), [&](const gsl_Point& q) { return q.GetDistance(pole) <= 1e-6 * size; }))
         front.AddPole(tri_Of(pole));
     for (const auto& loop : loops) {

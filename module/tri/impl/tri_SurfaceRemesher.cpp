@@ -146,7 +146,7 @@ bool tri_SurfaceRemesher::Acceptable(const std::array<int, 3>& t, const tri_Vec3
     const tri_Vec3 n = Normal(p[0], p[1], p[2]);
     const double longest = std::max({Distance(p[0], p[1]), Distance(p[1], p[2]), Distance(p[2], p[0])});
     const double area = Length(n);
-    if (!(area > 1e-10 * longest * longest)) return false;
+    if (!(area > m_LeastHeight * longest * longest)) return false;
     // At the corners (where the surface has a normal; their normals are kept with the nodes), at
     // the middle only where none has one.
     bool any = false;

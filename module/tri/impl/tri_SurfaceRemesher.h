@@ -39,6 +39,9 @@ public:
     bool Fixed(int n) const { return m_Fixed[static_cast<std::size_t>(n)] != 0; }
     // The mesh's turn against the surface's normal: 1 along, -1 against (by majority).
     int NormalSign() const { return m_Sign; }
+    // The least height of a triangle a step may leave, as a part of its longest side (1e-10
+    // unless set).
+    void SetLeastHeight(double part) { m_LeastHeight = part; }
 
     // The boundary sides (one triangle each), a -> b in the triangles' turn.
     std::vector<std::pair<int, int>> BoundarySides() const;
@@ -97,6 +100,7 @@ private:
     std::vector<tri_Vec3> m_Normal;            // the surface's normal at each node
     std::vector<char> m_HasNormal;             // whether it has one there
     int m_Sign = 1;
+    double m_LeastHeight = 1e-10;
 
     std::vector<int> SideTriangles(int a, int b) const;
     bool Acceptable(const std::array<int, 3>& t, const tri_Vec3* moved, int movedNode, const tri_Vec3& before,
