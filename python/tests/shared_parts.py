@@ -1,7 +1,7 @@
 # The shared parts, read, meshed and exported from Python and by the main job on the same
 # options: the same counts, quality figures and exported nodes and elements, or the same failure.
 # Each test file of the groups below is a ctest entry of its own, so that the groups run side by
-# side; a part the main job itself takes over twenty seconds on runs only with CAE_ALL_PARTS=1.
+# side, the parts the main job takes longest on in groups of their own.
 import os
 import pathlib
 import re
@@ -34,19 +34,17 @@ GROUPS = {
     "e": ["components/TSSOP-30_4.4x7.8mm_P0.5mm.step",
           "components/TerminalBlock_Phoenix_MKDS-1,5-4_1x04_P5.00mm_Horizontal.step",
           "components/CP_EIA-3528-21_Kemet-B.step"],
-    "long": ["components/SW_DIP_SPSTx09_Slide_KingTek_DSHP09TJ_W5.25mm_P1.27mm_JPin.step",
-             "components/PinSocket_1x14_P1.00mm_Vertical_SMD_Pin1Left.step",
-             "components/PinSocket_1x13_P1.27mm_Vertical_SMD_Pin1Right.step",
-             "components/DSUB-44-HD_Male_Horizontal_P2.29x1.98mm_EdgePinOffset9.40mm.step",
-             "components/Johanson_2450AT43F0100.step", "components/BarrelJack_CUI_PJ-063AH_Horizontal.step"],
+    "f": ["components/SW_DIP_SPSTx09_Slide_KingTek_DSHP09TJ_W5.25mm_P1.27mm_JPin.step",
+          "components/PinSocket_1x14_P1.00mm_Vertical_SMD_Pin1Left.step",
+          "components/PinSocket_1x13_P1.27mm_Vertical_SMD_Pin1Right.step",
+          "components/BarrelJack_CUI_PJ-063AH_Horizontal.step"],
+    "long": ["components/DSUB-44-HD_Male_Horizontal_P2.29x1.98mm_EdgePinOffset9.40mm.step",
+             "components/Johanson_2450AT43F0100.step"],
 }
 
 
 def params(group):
-    marks = []
-    if group == "long" and not os.environ.get("CAE_ALL_PARTS"):
-        marks.append(pytest.mark.skip(reason="the main job takes over twenty seconds (CAE_ALL_PARTS=1 runs it)"))
-    return [pytest.param(p, id=pathlib.Path(p).stem, marks=marks) for p in GROUPS[group]]
+    return [pytest.param(p, id=pathlib.Path(p).stem) for p in GROUPS[group]]
 
 
 def _figure(pattern, text, cast=float):
