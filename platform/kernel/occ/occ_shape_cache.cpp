@@ -27,11 +27,15 @@ namespace {
 // it, not by copying it. An entry lives as long as its entity's memory (dropped when the entity
 // is freed), so the map never needs clearing: clearing it would take the engine shapes of live
 // bodies too, and an imported body converted again from its loops is not the shape it was (its
-// Booleans differ, and the engine's same-domain unification can run away on it). Never
-// destroyed: entities freed at exit still reach it.
+// Booleans differ, and the engine's same-domain unification can run away on it). The map is
+// never destroyed, since entities freed at exit still reach it; its entries, with the engine
+// geometry they hold, are released at exit as a static map's would be.
 using cache_map = std::unordered_map<const ENTITY*, std::shared_ptr<const cached_shape>>;
 cache_map& shape_cache() {
     static cache_map* c = new cache_map;
+    static struct Release {
+        ~Release() { c->clear(); }
+    } release;
     return *c;
 }
 
