@@ -119,6 +119,7 @@ public:
     // clearance of the kernel's check); false on error, outputs untouched.
     virtual bool Clearance(const gml_FaceGI& other, gsl_Point& here, gsl_Point& there, double& distance) const;
     // The kernel's clash class (0 none, 1 touching, 2 interpenetrating); false on error.
+    static constexpr int kClashInterpenetrating = 2;
     virtual bool Clash(const gml_FaceGI& other, int& clash) const;
     virtual void AppendComponents(omu_BaseVarray& list) const;
     // The partner of the coedge that lies on this face.

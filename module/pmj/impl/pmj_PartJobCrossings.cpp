@@ -25,9 +25,6 @@
 
 namespace {
 
-// The kernel's clash class of two faces whose surfaces cross inside both.
-constexpr int kInterpenetrating = 2;
-
 // At most this many surfaces are made again. Each round takes every crossing face one way
 // further (the other road, then a half, a quarter and an eighth of the size), so four rounds
 // exhaust a face, and an edge seeded again takes a round of its own; but the check names only
@@ -111,7 +108,7 @@ std::pair<int, int> FacesThatCross(gml_GeometricModel& model, const std::set<int
             const gml_CoedgeGI* shared = nullptr;
             int clash = 0;
             if (!a || !b || a->CommonEdge(*b, shared) || !a->Clash(*b, clash)) continue;
-            if (clash == kInterpenetrating) return {list[i], list[j]};
+            if (clash == gml_FaceGI::kClashInterpenetrating) return {list[i], list[j]};
         }
     return {0, 0};
 }

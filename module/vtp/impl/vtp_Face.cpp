@@ -503,10 +503,9 @@ bool vtp_Face::ClearanceByChildren(const gml_FaceGI& other, gsl_Point& here, gsl
 bool vtp_Face::Clash(const gml_FaceGI& other, int& clash) const {
     if (Single() && !other.IsVirtual()) return gml_FaceGI::Clash(other, clash);
     // The kernel's class of interpenetrating faces decides; other classes leave the code alone.
-    constexpr int kInterpenetrating = 2;
     for (const gml_FaceGI* child : m_Children) {
         int c = 0;
-        if (other.Clash(*child, c) && c == kInterpenetrating) {
+        if (other.Clash(*child, c) && c == kClashInterpenetrating) {
             clash = c;
             break;
         }
