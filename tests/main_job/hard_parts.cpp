@@ -424,6 +424,14 @@ TopoDS_Shape Bosses() {
     return FuseAll(drum, bosses);
 }
 
+// The smallest of those: a sphere standing in a lying cylinder, a square boss through its pole.
+TopoDS_Shape PoleBoss() {
+    TopoDS_Shape ball = BRepPrimAPI_MakeSphere(gp_Pnt(0, 0, -24), 12.0).Shape();
+    TopoDS_Shape boss = BRepPrimAPI_MakeBox(gp_Pnt(-2, -2, -42), gp_Pnt(2, 2, -30)).Shape();
+    TopoDS_Shape drum = BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(-30, 0, 0), gp::DX()), 20.0, 60.0).Shape();
+    return Fuse(drum, Fuse(ball, boss));
+}
+
 // A knurl-like grip: straight V grooves round a cylinder crossed by ring grooves.
 TopoDS_Shape Knurl() {
     const double r = 10.0, len = 20.0;
@@ -542,7 +550,7 @@ TopoDS_Shape GullWing() {
 const std::vector<std::pair<std::string, std::function<TopoDS_Shape()>>>& Builders() {
     static const std::vector<std::pair<std::string, std::function<TopoDS_Shape()>>> all = {
         {"screw", Screw},           {"pot", Pot},           {"pump", [] { return Pump(true); }}, {"housing", [] { return Pump(false); }},       {"uneven_loft", UnevenLoft},
-        {"loft_to_point", LoftToPoint}, {"periodic_spline", PeriodicSpline}, {"bosses", Bosses},
+        {"loft_to_point", LoftToPoint}, {"periodic_spline", PeriodicSpline}, {"bosses", Bosses}, {"pole_boss", PoleBoss},
         {"knurl", Knurl},           {"assembly", Assembly}, {"thin_tray", ThinTray}, {"thin_cup", ThinCup},
         {"gull_wing", GullWing},
     };

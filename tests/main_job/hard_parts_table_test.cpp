@@ -115,6 +115,10 @@ const Case kCases[] = {
     // faces' triangles do not meet side to side (the sphere and the box alone mesh), not yet
     // traced.
     {"bosses", "--delaunay", kVolumeFails},
+    // The same alone: the sphere's two pieces and the boss's side across its seam.
+    {"pole_boss", ""},
+    {"pole_boss", "--quad"},
+    {"pole_boss", "--delaunay", kVolumeFails},
     {"knurl", ""},
     {"knurl", "--quad"},
     {"knurl", "--delaunay"},
