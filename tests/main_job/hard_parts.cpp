@@ -85,29 +85,26 @@ TopoDS_Shape Fuse(const TopoDS_Shape& a, const TopoDS_Shape& b) {
     return f.Shape();
 }
 
-// Cuts every tool at once: one boolean for a pattern of many.
-TopoDS_Shape CutAll(const TopoDS_Shape& a, const std::vector<TopoDS_Shape>& tools) {
+// The boolean of `a` with every tool at once: one operation for a pattern of many.
+template <class Boolean>
+TopoDS_Shape WithAll(const TopoDS_Shape& a, const std::vector<TopoDS_Shape>& tools, const char* what) {
     TopTools_ListOfShape args, list;
     args.Append(a);
     for (const TopoDS_Shape& t : tools) list.Append(t);
-    BRepAlgoAPI_Cut c;
-    c.SetArguments(args);
-    c.SetTools(list);
-    c.Build();
-    if (!c.IsDone() || c.HasErrors()) throw Failed{"pattern cut failed"};
-    return c.Shape();
+    Boolean op;
+    op.SetArguments(args);
+    op.SetTools(list);
+    op.Build();
+    if (!op.IsDone() || op.HasErrors()) throw Failed{std::string(what) + " failed"};
+    return op.Shape();
+}
+
+TopoDS_Shape CutAll(const TopoDS_Shape& a, const std::vector<TopoDS_Shape>& tools) {
+    return WithAll<BRepAlgoAPI_Cut>(a, tools, "pattern cut");
 }
 
 TopoDS_Shape FuseAll(const TopoDS_Shape& a, const std::vector<TopoDS_Shape>& tools) {
-    TopTools_ListOfShape args, list;
-    args.Append(a);
-    for (const TopoDS_Shape& t : tools) list.Append(t);
-    BRepAlgoAPI_Fuse f;
-    f.SetArguments(args);
-    f.SetTools(list);
-    f.Build();
-    if (!f.IsDone() || f.HasErrors()) throw Failed{"pattern fuse failed"};
-    return f.Shape();
+    return WithAll<BRepAlgoAPI_Fuse>(a, tools, "pattern fuse");
 }
 
 TopoDS_Shape Moved(const TopoDS_Shape& s, const gp_Trsf& t) { return BRepBuilderAPI_Transform(s, t, true).Shape(); }

@@ -75,11 +75,7 @@ TEST_P(HardPartsJob, MeshesWithinTheEstimateOrFailsAsKnown) {
     ASSERT_EQ(w.error, "") << c.part;
     const job_checks::JobRun r =
         job_checks::RunJob(scratch.path / (std::string(c.part) + ".step"), c.road, scratch.path / "out", 120);
-    if (*c.knownFailure) {
-        job_checks::ExpectKnownFailure(r, c.knownFailure, std::string(c.part) + " " + c.road);
-        return;
-    }
-    job_checks::ExpectMeshed(r, c.volumeShare);
+    job_checks::ExpectAsListed(r, c.knownFailure, c.volumeShare, std::string(c.part) + " " + c.road);
 }
 
 // Tetrahedra on a surface that the bridges could not fill.

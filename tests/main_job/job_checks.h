@@ -81,4 +81,10 @@ inline void ExpectKnownFailure(const JobRun& r, const std::string& reason, const
     ADD_FAILURE() << what << " meshes now: move it among the parts that mesh\n" << r.out;
 }
 
+// The verdict on a table's case: meshed, or failing still for `reason` when one is listed.
+inline void ExpectAsListed(const JobRun& r, const char* reason, double volumeShare, const std::string& what) {
+    if (*reason) ExpectKnownFailure(r, reason, what);
+    else ExpectMeshed(r, volumeShare);
+}
+
 }  // namespace job_checks

@@ -58,11 +58,7 @@ TEST_P(SharedParts, MeshesWithinTheEstimateOrFailsAsKnown) {
     const fs::path out = fs::temp_directory_path() / ("cae_shared_parts_" + std::to_string(getpid()) + "_" + Name({c, 0}));
     const JobRun r = RunJob(part, c.road, out, 240);
     fs::remove_all(out);
-    if (*c.knownFailure) {
-        job_checks::ExpectKnownFailure(r, c.knownFailure, std::string(c.part) + " " + c.road);
-        return;
-    }
-    job_checks::ExpectMeshed(r, c.volumeShare);
+    job_checks::ExpectAsListed(r, c.knownFailure, c.volumeShare, std::string(c.part) + " " + c.road);
 }
 
 // A larger smallest size than the default tenth of the element size coarsens the small
