@@ -124,8 +124,7 @@ Handle(Geom_BSplineCurve) Interpolated(const std::vector<gp_Pnt>& pts, bool peri
     return interp.Curve();
 }
 
-// A closed planar profile: straight segments between the points, except the runs given as
-// spline points (each run replaces the segment from its first to its last point).
+// A polygon through the points, closed when asked.
 TopoDS_Wire PolyWire(const std::vector<gp_Pnt>& pts, bool close) {
     BRepBuilderAPI_MakePolygon poly;
     for (const gp_Pnt& p : pts) poly.Add(p);
@@ -461,47 +460,38 @@ TopoDS_Shape Assembly() {
 
 // --- thin walls: a rounded box hollowed to a wall a fiftieth of its size, open at the top
 
+// The body hollowed to walls `wall` thick, open at its planar face at the height `top`.
+TopoDS_Shape Hollowed(const TopoDS_Shape& body, double top, double wall) {
+    TopTools_ListOfShape open;
+    for (TopExp_Explorer x(body, TopAbs_FACE); x.More(); x.Next()) {
+        TopExp_Explorer v(x.Current(), TopAbs_VERTEX);
+        bool atTop = v.More();
+        for (; v.More(); v.Next()) atTop = atTop && std::abs(BRep_Tool::Pnt(TopoDS::Vertex(v.Current())).Z() - top) < 1e-6;
+        Handle(Geom_Surface) s = BRep_Tool::Surface(TopoDS::Face(x.Current()));
+        if (atTop && s->DynamicType() == STANDARD_TYPE(Geom_Plane)) open.Append(x.Current());
+    }
+    if (open.IsEmpty()) throw Failed{"the open face was not found"};
+    BRepOffsetAPI_MakeThickSolid thick;
+    thick.MakeThickSolidByJoin(body, open, -wall, 1e-6);
+    thick.Build();
+    if (!thick.IsDone()) throw Failed{"the shell failed"};
+    return thick.Shape();
+}
+
 TopoDS_Shape ThinTray() {
     TopoDS_Shape box = BRepPrimAPI_MakeBox(100.0, 60.0, 40.0).Shape();
     BRepFilletAPI_MakeFillet fillet(box);
     for (const TopoDS_Edge& e : EdgesWhere(box, [](const TopoDS_Edge&) { return true; })) fillet.Add(8.0, e);
     fillet.Build();
     if (!fillet.IsDone()) throw Failed{"tray fillet failed"};
-    TopoDS_Shape rounded = fillet.Shape();
-    TopTools_ListOfShape open;
-    for (TopExp_Explorer x(rounded, TopAbs_FACE); x.More(); x.Next()) {
-        TopExp_Explorer v(x.Current(), TopAbs_VERTEX);
-        bool top = true;
-        for (; v.More(); v.Next()) top = top && std::abs(BRep_Tool::Pnt(TopoDS::Vertex(v.Current())).Z() - 40.0) < 1e-6;
-        if (top) open.Append(x.Current());
-    }
-    if (open.IsEmpty()) throw Failed{"tray top not found"};
-    BRepOffsetAPI_MakeThickSolid thick;
-    thick.MakeThickSolidByJoin(rounded, open, -2.0, 1e-6);
-    thick.Build();
-    if (!thick.IsDone()) throw Failed{"tray shell failed"};
-    return thick.Shape();
+    return Hollowed(fillet.Shape(), 40.0, 2.0);
 }
 
 // A cup of a cylinder on a half sphere, hollowed to a wall of 1.5 at the size 75.
 TopoDS_Shape ThinCup() {
     TopoDS_Shape cyl = BRepPrimAPI_MakeCylinder(gp_Ax2(gp::Origin(), gp::DZ()), 25.0, 50.0).Shape();
     TopoDS_Shape ball = BRepPrimAPI_MakeSphere(gp_Ax2(gp::Origin(), gp::DZ()), 25.0, -kPi / 2, 0.0).Shape();
-    TopoDS_Shape cup = Fuse(cyl, ball);
-    TopTools_ListOfShape open;
-    for (TopExp_Explorer x(cup, TopAbs_FACE); x.More(); x.Next()) {
-        TopExp_Explorer v(x.Current(), TopAbs_VERTEX);
-        bool top = v.More();
-        for (; v.More(); v.Next()) top = top && std::abs(BRep_Tool::Pnt(TopoDS::Vertex(v.Current())).Z() - 50.0) < 1e-6;
-        Handle(Geom_Surface) s = BRep_Tool::Surface(TopoDS::Face(x.Current()));
-        if (top && s->DynamicType() == STANDARD_TYPE(Geom_Plane)) open.Append(x.Current());
-    }
-    if (open.IsEmpty()) throw Failed{"cup top not found"};
-    BRepOffsetAPI_MakeThickSolid thick;
-    thick.MakeThickSolidByJoin(cup, open, -1.5, 1e-6);
-    thick.Build();
-    if (!thick.IsDone()) throw Failed{"cup shell failed"};
-    return thick.Shape();
+    return Hollowed(Fuse(cyl, ball), 50.0, 1.5);
 }
 
 // --- a component model: a moulded body with leads bent down to a seating plane, each lead a
