@@ -47,6 +47,7 @@ TEST_F(PmjNarrowFaces, AreMergedAndThePartMeshesClosedOnEveryRoad) {
             o.database = (m_Scratch.path() / "narrow.mdb").string();
             const pmj_JobResult r = pmj_MeshBody(cax_BODY{body}, o);
             ASSERT_TRUE(r.done) << r.failedStage << ": " << r.error;
+            EXPECT_EQ(r.narrowFacesMerged, 1);
             EXPECT_EQ(r.faces, c.faces);
             EXPECT_EQ(r.cells, 1);
             for (const pmj_FaceFailure& f : r.failures) EXPECT_TRUE(f.meshed) << "face " << f.face << ": " << f.reason;
