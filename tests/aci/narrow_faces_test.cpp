@@ -63,6 +63,8 @@ TEST_F(NarrowFaces, AreToldByTheirWidthAlongTheFace) {
         {"a corner cut a hundredth deep", narrow_faces::cornered_cube(1e-2), 0, 0},
         {"end faces narrowing to a tip a thousandth wide", narrow_faces::wedge(1e-3), 0, 0},
         {"a plain box", kernel_fixtures::make_cuboid(10, 10, 10), 0, 0},
+        {"a ring between two cylinders", narrow_faces::stepped_shaft(5e-7), 1, 0},
+        {"a shoulder a thousandth wide", narrow_faces::stepped_shaft(1e-3), 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -86,6 +88,7 @@ TEST_F(NarrowFaces, MergeIntoTheirNeighboursLeavingTheBodyValid) {
         // The triangle becomes a vertex: its three edges go.
         {"spot", narrow_faces::cornered_cube(5e-7), 0, 1, 6, 12},
         {"none", kernel_fixtures::make_cuboid(10, 10, 10), 0, 0, 6, 12},
+        {"ring", narrow_faces::stepped_shaft(5e-7), 1, 0, 4, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
