@@ -65,6 +65,7 @@ TEST_F(NarrowFaces, AreToldByTheirWidthAlongTheFace) {
         {"a plain box", kernel_fixtures::make_cuboid(10, 10, 10), 0, 0},
         {"a ring between two cylinders", narrow_faces::stepped_shaft(5e-7), 1, 0},
         {"a shoulder a thousandth wide", narrow_faces::stepped_shaft(1e-3), 0, 0},
+        {"a pin's end, its wall long", narrow_faces::pinned_cube(2e-6), 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -80,15 +81,17 @@ TEST_F(NarrowFaces, MergeIntoTheirNeighboursLeavingTheBodyValid) {
     struct Case {
         const char* what;
         BODY* body;
-        int strips, spots;
+        int strips, spots, kept;
         int facesAfter, edgesAfter;
     } cases[] = {
         // The riser's ends become vertices and its sides one edge: 18 edges less 3.
-        {"strip", narrow_faces::stepped_block(5e-7), 1, 0, 7, 15},
+        {"strip", narrow_faces::stepped_block(5e-7), 1, 0, 0, 7, 15},
         // The triangle becomes a vertex: its three edges go.
-        {"spot", narrow_faces::cornered_cube(5e-7), 0, 1, 6, 12},
-        {"none", kernel_fixtures::make_cuboid(10, 10, 10), 0, 0, 6, 12},
-        {"ring", narrow_faces::stepped_shaft(5e-7), 1, 0, 4, 3},
+        {"spot", narrow_faces::cornered_cube(5e-7), 0, 1, 0, 6, 12},
+        {"none", kernel_fixtures::make_cuboid(10, 10, 10), 0, 0, 0, 6, 12},
+        {"ring", narrow_faces::stepped_shaft(5e-7), 1, 0, 0, 4, 3},
+        // A disc of one circle has no second edge to collapse with: its merge is undone whole.
+        {"a pin's end", narrow_faces::pinned_cube(2e-6), 0, 0, 1, 8, 14},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -98,13 +101,13 @@ TEST_F(NarrowFaces, MergeIntoTheirNeighboursLeavingTheBodyValid) {
         const aci_NarrowFaceMerge m = aci_MergeNarrowFaces(c.body, kWidth);
         EXPECT_EQ(m.strips, c.strips);
         EXPECT_EQ(m.spots, c.spots);
-        EXPECT_EQ(m.kept, 0);
+        EXPECT_EQ(m.kept, c.kept);
         EXPECT_EQ(Count(c.body, api_get_faces), c.facesAfter);
         EXPECT_EQ(Count(c.body, api_get_edges), c.edgesAfter);
         EXPECT_TRUE(aci_IsBodyValid(c.body, false, 0));
         EXPECT_NEAR(kernel_fixtures::volume_of(c.body), volume, 1e-6 * volume);
         const Kinds left = Classify(c.body);
-        EXPECT_EQ(left.strips + left.spots, 0);
+        EXPECT_EQ(left.strips + left.spots, c.kept);
         api_del_entity(c.body);
     }
 }

@@ -135,6 +135,51 @@ bool MergeStrip(FACE* face, double width) {
     return api_replace_face_with_tedge(face, tedges).ok();
 }
 
+struct Candidate {
+    FACE* face;
+    bool strip;
+    double allowed;  // how far the volume may move with its merge
+};
+
+// Merges as one unit of change, kept when every merge went through and the body then checks as
+// it did and holds its volume within the candidates' allowance.
+struct Unit {
+    BODY* body;
+    double width;
+    bool valid;     // the body checked valid before: it must stay so (one that did not is no worse)
+    double volume;  // as it stands
+
+    bool Merge(const std::vector<Candidate>& faces, aci_NarrowFaceMerge& merged) {
+        aci_CleanDeltaState();
+        aci_RollbackMarkStart();
+        bool done = true;
+        double allowed = 0.0;
+        int strips = 0, spots = 0;
+        const outcome r = aci_InModifyBracket([&](outcome&) {
+            for (const Candidate& c : faces) {
+                // A face may have gone with the merge of a neighbour.
+                if (c.face->is_deleted()) continue;
+                allowed += c.allowed;
+                if (!(c.strip ? MergeStrip(c.face, width) : aci_CollapseFaceToVertex(c.face))) {
+                    done = false;
+                    return;
+                }
+                ++(c.strip ? strips : spots);
+            }
+        });
+        const double after = done && r.ok() ? Volume(body) : 0.0;
+        if (!done || !r.ok() || (valid && !aci_IsBodyValid(body, false, 0)) || !(std::fabs(after - volume) <= allowed)) {
+            aci_RollbackToMarkStart();
+            return false;
+        }
+        aci_CleanDeltaState();
+        volume = after;
+        merged.strips += strips;
+        merged.spots += spots;
+        return true;
+    }
+};
+
 }  // namespace
 
 aci_NarrowFace aci_ClassifyNarrowFace(FACE* face, double width) {
@@ -150,46 +195,31 @@ aci_NarrowFaceMerge aci_MergeNarrowFaces(BODY* body, double width) {
     if (!body || !(width > 0.0)) return merged;
     ENTITY_LIST faces;
     api_get_faces(body, faces);
-    std::vector<FACE*> strips, spots;
+    std::vector<Candidate> found;
     for (ENTITY* f : faces) {
         const aci_NarrowFace kind = aci_ClassifyNarrowFace(static_cast<FACE*>(f), width);
-        if (kind == aci_NarrowFace::kStrip) strips.push_back(static_cast<FACE*>(f));
-        if (kind == aci_NarrowFace::kSpot) spots.push_back(static_cast<FACE*>(f));
+        if (kind != aci_NarrowFace::kNone) found.push_back({static_cast<FACE*>(f), kind == aci_NarrowFace::kStrip, 0.0});
     }
-    if (strips.empty() && spots.empty()) return merged;
-    const bool valid = aci_IsBodyValid(body, false, 0);
-    merged.volumeBefore = merged.volumeAfter = Volume(body);
+    if (found.empty()) return merged;
+    // Spots first: a spot at the end of a strip would otherwise stand as a short side of it.
+    std::stable_partition(found.begin(), found.end(), [](const Candidate& c) { return !c.strip; });
+    Unit unit{body, width, aci_IsBodyValid(body, false, 0), Volume(body)};
+    merged.volumeBefore = unit.volume;
     const cax_BBox box = aci_GetBodyBox(body);
     const double diagonal = std::hypot(box.maxX - box.minX, box.maxY - box.minY, box.maxZ - box.minZ);
-    const auto attempt = [&](FACE* face, bool strip) {
-        // A face may have gone with the merge of a neighbour.
-        if (face->is_deleted()) return;
-        // The volume is the flux of the position through the faces: taking a face away moves it by
-        // that face's share, up to its area times the body's extent (the gap its merge leaves is
-        // within the tolerance, closed by the tolerant edge). Any more is a merge gone wrong.
+    for (Candidate& c : found) {
+        // The volume is the flux of the position through the faces: taking a face away moves it
+        // by that face's share, up to its area times the body's extent (the gap its merge leaves
+        // is within the tolerance, closed by the tolerant edge). Any more is a merge gone wrong.
         double area = 0.0;
-        aci_GetEntityArea(face, &area, 0.01);
-        const double allowed = kVolumeShare * std::fabs(merged.volumeBefore) + std::fabs(area) * diagonal;
-        aci_CleanDeltaState();
-        aci_RollbackMarkStart();
-        bool done = false;
-        const outcome r = aci_InModifyBracket([&](outcome&) {
-            done = strip ? MergeStrip(face, width) : aci_CollapseFaceToVertex(face);
-        });
-        const double volume = done && r.ok() ? Volume(body) : 0.0;
-        // A body that checked valid must stay so; one that did not is no worse for the merge.
-        if (!done || !r.ok() || (valid && !aci_IsBodyValid(body, false, 0)) ||
-            !(std::fabs(volume - merged.volumeAfter) <= allowed)) {
-            aci_RollbackToMarkStart();
-            ++merged.kept;
-            return;
-        }
-        aci_CleanDeltaState();
-        merged.volumeAfter = volume;
-        ++(strip ? merged.strips : merged.spots);
-    };
-    for (FACE* f : spots) attempt(f, false);
-    for (FACE* f : strips) attempt(f, true);
+        aci_GetEntityArea(c.face, &area, 0.01);
+        c.allowed = kVolumeShare * std::fabs(unit.volume) + std::fabs(area) * diagonal;
+    }
+    // All at once, checked and measured once; when that is refused, one by one.
+    if (!unit.Merge(found, merged))
+        for (const Candidate& c : found)
+            if (!c.face->is_deleted() && !unit.Merge({c}, merged)) ++merged.kept;
+    merged.volumeAfter = unit.volume;
     return merged;
 }
 
