@@ -4,8 +4,9 @@
 // joined by ends about as short) or a spot (a face whose whole boundary lies within the tolerance
 // of one point). No mesh can put nodes across such a face: the seeds of its sides stand within
 // reach of each other. Merged away, a strip's two sides become one tolerant edge that its
-// neighbours share and its ends tolerant vertices; a spot becomes a tolerant vertex. Each merge is
-// one unit of change, kept only when the body then still checks valid and holds the same volume.
+// neighbours share and its ends tolerant vertices; a spot becomes a tolerant vertex. The merges are
+// one unit of change, kept only when the body then still checks valid (if it did) and holds its
+// volume but for the merged faces' own share; when refused, each merge is tried alone.
 //
 // The faces are told by their geometry alone: every point sampled along every edge of the face
 // lies within the width of another edge of it (a strip), or within the width of one point (a
