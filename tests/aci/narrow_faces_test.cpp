@@ -6,11 +6,13 @@
 
 #include <cmath>
 
+#include "aci/impl/aci_BodyMeasures.h"
 #include "aci/impl/aci_BodyServices.h"
 #include "aci/impl/aci_NarrowFaces.h"
 #include "fixtures/body_measures.h"
 #include "fixtures/kernel_fixtures.h"
 #include "fixtures/narrow_faces.h"
+#include "kernel/box_cache.h"
 #include "kernel/entity_list.h"
 #include "kernel/kernel_api.h"
 #include "kernel/topology.h"
@@ -108,6 +110,14 @@ TEST_F(NarrowFaces, MergeIntoTheirNeighboursLeavingTheBodyValid) {
         EXPECT_NEAR(kernel_fixtures::volume_of(c.body), volume, 1e-6 * volume);
         const Kinds left = Classify(c.body);
         EXPECT_EQ(left.strips + left.spots, c.kept);
+        // The body's extent as a query made afresh would find it (the default element size
+        // follows it): no box kept from before the merge answers for a face round it.
+        const cax_BBox kept = aci_GetBodyBox(c.body);
+        clear_all_ver_boxes();
+        const cax_BBox fresh = aci_GetBodyBox(c.body);
+        EXPECT_EQ(kept.maxX, fresh.maxX);
+        EXPECT_EQ(kept.maxZ, fresh.maxZ);
+        EXPECT_EQ(kept.minX, fresh.minX);
         api_del_entity(c.body);
     }
 }

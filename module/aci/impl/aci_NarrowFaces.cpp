@@ -12,6 +12,7 @@
 #include "aci/impl/aci_Rollback.h"
 #include "aci/impl/aci_Util.h"
 #include "aci/impl/aci_caxGuard.h"
+#include "kernel/box_cache.h"
 #include "kernel/entity_list.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
@@ -135,6 +136,15 @@ bool MergeStrip(FACE* face, double width) {
     return api_replace_face_with_tedge(face, tedges).ok();
 }
 
+// The boxes kept beside the faces follow a face's own changes, not those of its loops: the faces
+// round a merge keep their surfaces and lose or move edges, and a box kept from before would
+// answer for the body's extent (the default element size) where a later query answers anew.
+void ForgetFaceBoxes(BODY* body) {
+    ENTITY_LIST faces;
+    api_get_faces(body, faces);
+    for (ENTITY* f : faces) get_box_container(f).clear();
+}
+
 struct Candidate {
     FACE* face;
     bool strip;
@@ -173,6 +183,7 @@ struct Unit {
             return false;
         }
         aci_CleanDeltaState();
+        ForgetFaceBoxes(body);
         volume = after;
         merged.strips += strips;
         merged.spots += spots;
