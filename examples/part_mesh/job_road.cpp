@@ -106,6 +106,12 @@ int RunJob(const Options& o) {
         {"model",
          [&] {
              model = job.BuildModel();
+             if (model.narrowMerged > 0)
+                 Say("  %d face%s narrower than the tolerance merged into %s neighbours\n", model.narrowMerged,
+                     model.narrowMerged == 1 ? "" : "s", model.narrowMerged == 1 ? "its" : "their");
+             if (model.narrowKept > 0)
+                 Say("  %d face%s narrower than the tolerance could not be merged\n", model.narrowKept,
+                     model.narrowKept == 1 ? "" : "s");
              if (size > 0 || o.fractionGiven || !(model.thinnest > 0)) return;
              size = DefaultElementSize(model);
              if (size < 0.1 * model.partSize)

@@ -79,6 +79,8 @@ struct pmj_JobResult {
     std::string failedStage;    // the stage that ended the job, when not done
     std::string error;          // why, for the user
     int faces = 0, edges = 0, vertices = 0, cells = 0;
+    int narrowFacesMerged = 0;  // faces narrower than the kernel's point tolerance, merged into
+                                // their neighbours before the model was built (not in `faces`)
     double elementSize = 0.0;
     int surfaceNodes = 0, volumeNodes = 0;
     int triangles = 0, quads = 0, tetrahedra = 0;

@@ -83,9 +83,6 @@ TEST(SharedPartsSizes, TheSmallestSizeIsSettableAndBoundsTheRefinement) {
     EXPECT_LT(Figure(coarse.out, estimate, 3), Figure(usual.out, estimate, 3));
 }
 
-// A face the surface mesher cannot mesh yet ends the job at that face.
-constexpr const char* kFaceFails = "error: surface mesh: face ";
-
 // The free triangles on every part (the slowest, the pin rows and packages of many leads, take
 // 35 to 55 s each); quad-dominant and the Delaunay road on the parts that take a few seconds.
 const Case kCases[] = {
@@ -142,10 +139,9 @@ const Case kCases[] = {
     // turn), but the part's own faces cross: each bend's radius is less than its lead's, so the
     // end of one straight lead stands inside the other.
     {"components/Crystal_HC33-U_Horizontal_1EP_style1.step", "", "error: surface check: the surface crosses itself"},
-    // Planar faces about a millionth wide (narrower than the kernel's tolerance): the seeds of
-    // their two long edges stand within reach of each other, and no road meshes them. (Their
-    // ends, a millionth long, no longer grade the edges beside them to millions of elements.)
-    {"components/BarrelJack_CUI_PJ-063AH_Horizontal.step", "", kFaceFails},
+    // Planar strips about a millionth wide (narrower than the kernel's tolerance), whose two long
+    // edges no road could seed apart: merged into their neighbours before the model is built.
+    {"components/BarrelJack_CUI_PJ-063AH_Horizontal.step", ""},
     // Edges a four-hundredth of the size, graded beside them down to a third of the smallest
     // size only: a few times the estimate, in seconds.
     {"components/Johanson_2450AT43F0100.step", ""},
@@ -169,6 +165,7 @@ const Case kCases[] = {
     {"components/BGA-100_11.0x11.0mm_Layout10x10_P1.0mm_Ball0.5mm_Pad0.4mm_NSMD.step", "--quad"},
     {"components/D_DO-35_SOD27_P5.08mm_Vertical_AnodeUp.step", "--quad", "", "", 0.15},
     {"components/MagneticBuzzer_StarMicronics_HMB-06_HMB-12.step", "--quad"},
+    {"components/BarrelJack_CUI_PJ-063AH_Horizontal.step", "--quad"},
     {"i01o_m1.step", "--delaunay"},
     {"i02o_m2.step", "--delaunay"},
     {"i14o_s7.step", "--delaunay"},
@@ -182,6 +179,7 @@ const Case kCases[] = {
     {"components/L_0201_0603Metric.step", "--delaunay"},
     {"components/Pin_D1.1mm_L8.5mm_W2.5mm_FlatFork.step", "--delaunay"},
     {"components/Converter_ACDC_TRACO_TMLM-04_THT.step", "--delaunay"},
+    {"components/BarrelJack_CUI_PJ-063AH_Horizontal.step", "--delaunay"},
     // Its hundreds of hole walls split along their seams take half a minute, and the surface of
     // 70 000 triangles its check and the tetrahedra more than a minute: more than a case here may.
     {"components/DSUB-44-HD_Male_Horizontal_P2.29x1.98mm_EdgePinOffset9.40mm.step", "--delaunay", "",

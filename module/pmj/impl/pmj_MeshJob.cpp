@@ -125,6 +125,7 @@ pmj_JobResult RunJobStages(PartJob& job, bool hostModel, const pmj_JobOptions& o
     r.edges = model.edges;
     r.vertices = model.vertices;
     r.cells = model.cells;
+    r.narrowFacesMerged = model.narrowMerged;
     r.partVolume = model.volume;
     const double halving = std::ldexp(1.0, -o.refine);
     // Neither a size nor a fraction: the job's default size for the part.

@@ -21,12 +21,14 @@
 
 #include "aci/impl/aci_caxBodyCheck.h"
 #include "aci/impl/aci_caxModOp.h"
+#include "aci/impl/aci_NarrowFaces.h"
 #include "app/atr/atr_String.h"
 #include "app/cmdC/cmdC_WIP.h"
 #include "app/cow/cow_List.h"
 #include "app/mem/mem_Alloc.h"
 #include "app/uti/uti_InterruptedException.h"
 #include "cax/impl/cax_EntityList.h"
+#include "cax/impl/cax_Util.h"
 #include "dns/impl/dns_EdgeDensity.h"
 #include "dns/impl/dns_ElementDensity.h"
 #include "dns/impl/dns_MeshEstimate.h"
@@ -46,6 +48,10 @@
 #include "tet/impl/tet_SimulogMesher.h"
 
 namespace {
+
+// A face is narrower than the kernel's point tolerance up to this many times it: sides that
+// close stand within reach of one seed, which no surface road can mesh across.
+constexpr double kNarrowWidthTolerances = 10.0;
 
 // The feature id the virtual topology of the job stands under.
 constexpr unsigned kVirtualTopoFeature = 4;
@@ -107,6 +113,12 @@ void CountModelFacts(gml_GeometricModel& model, ModelFacts& facts) {
 }  // namespace
 
 gml_GMHandle BuildPartModel(cax_BODY body, ModelFacts& facts) {
+    // Before the model takes the body: its faces and edges are then counted as merged.
+    aci_NarrowFaceMerge narrow;
+    if (cax_Body_MergeNarrowFaces(&body, kNarrowWidthTolerances * cax_Util_Get_LinTol(), &narrow) == 0) {
+        facts.narrowMerged = narrow.strips + narrow.spots;
+        facts.narrowKept = narrow.kept;
+    }
     int valid = 0;
     cax_Body_CheckBody(&body, 0, 0, &valid);
     MeasureBody(body, facts);

@@ -35,6 +35,9 @@ struct ModelFacts {
     double partSize = 0.0;  // diagonal of the bounding box
     double thinnest = 0.0;  // smallest extent of the bounding box
     std::string summary;    // the model's one-line summary
+    // Faces narrower than the kernel's point tolerance merged into their neighbours before the
+    // model was built, and those found so but kept (their merge failed its checks).
+    int narrowMerged = 0, narrowKept = 0;
 };
 
 // The geometric model of a part's body as the job builds it, with persistent ids for every

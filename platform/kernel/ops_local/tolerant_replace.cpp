@@ -141,7 +141,11 @@ outcome api_replace_face_with_tedge(FACE* face, ENTITY_LIST& new_tedges, AcisOpt
         acis_version_span vs(ao ? ao->get_version() : nullptr);
         check_live(face);
         std::vector<EDGE*> es = topo_edit::face_edges(face);
-        if (es.size() != 2 || face->loop() == nullptr || face->loop()->next() != nullptr)
+        LOOP* first = face->loop();
+        // One loop of two edges, or a ring: two loops of one closed edge each.
+        const bool ring = first && first->next() && !first->next()->next() && es.size() == 2 && es[0]->closed() &&
+                          es[1]->closed();
+        if (es.size() != 2 || first == nullptr || (first->next() != nullptr && !ring))
             sys_error(kernel_err::BAD_TOPOLOGY, face);
         EDGE* keep = es[0];
         EDGE* gone = es[1];
@@ -157,10 +161,26 @@ outcome api_replace_face_with_tedge(FACE* face, ENTITY_LIST& new_tedges, AcisOpt
         }
         BODY* body = get_owning_body(face);
         topo_edit::remove_face(face);
-        // The coedges of the gone edge move onto the kept one (same vertices: the sense follows).
+        // The coedges of the gone edge move onto the kept one (same vertices: the sense follows;
+        // on a ring the curves' directions tell it, and the gone circle's vertex joins the kept one's).
         std::vector<COEDGE*> cs;
         gone->coedges(cs);
-        const bool same_dir = gone->start() == keep->start();
+        bool same_dir = gone->start() == keep->start();
+        if (ring) {
+            const SPAposition at = gone->start_pos();
+            const curve& kc = keep->geometry()->equation();
+            const double tk = kc.param(at);
+            const double tg = gone->geometry()->equation().param(at);
+            SPAvector dk = kc.eval_deriv(tk), dg = gone->geometry()->equation().eval_deriv(tg);
+            if (keep->sense() == REVERSED) dk = -dk;
+            if (gone->sense() == REVERSED) dg = -dg;
+            same_dir = (dk % dg) > 0.0;
+            VERTEX* vg = gone->start();
+            if (vg && vg->edge_linked(gone)) vg->delete_edge(gone);
+            gone->set_start(keep->start());
+            gone->set_end(keep->start());
+            topo_edit::merge_vertex_into(vg, keep->start());
+        }
         for (COEDGE* c : cs) {
             topo_edit::detach_from_edge(c);
             topo_edit::attach_to_edge(c, keep);

@@ -1,0 +1,40 @@
+#pragma once
+// Faces narrower than the kernel's point tolerance, merged into their neighbours before a body is
+// meshed. An exporter can leave a strip (two long edges closer than the tolerance all along,
+// joined by ends about as short) or a spot (a face whose whole boundary lies within the tolerance
+// of one point). No mesh can put nodes across such a face: the seeds of its sides stand within
+// reach of each other. Merged away, a strip's two sides become one tolerant edge that its
+// neighbours share and its ends tolerant vertices; a spot becomes a tolerant vertex. The merges are
+// one unit of change, kept only when the body then still checks valid (if it did) and holds its
+// volume but for the merged faces' own share; when refused, each merge is tried alone.
+//
+// The faces are told by their geometry alone: every point sampled along every edge of the face
+// lies within the width of another edge of it (a strip), or within the width of one point (a
+// spot), and the face's area is at most the width times half its perimeter (a wide face bounded
+// by a narrow slit is no strip). Kernel types are only forward-declared here.
+
+#include "aci/impl/aci_Handles.h"
+#include "cax/impl/cax_Types.h"
+
+class BODY;
+class FACE;
+
+enum class aci_NarrowFace { kNone, kStrip, kSpot };
+
+// What the face is at the width (a length above 0).
+aci_NarrowFace aci_ClassifyNarrowFace(FACE* face, double width);
+
+struct aci_NarrowFaceMerge {
+    int strips = 0;      // merged into a tolerant edge
+    int spots = 0;       // merged into a tolerant vertex
+    int kept = 0;        // narrow, but the merge failed or was undone (the face stays)
+    double volumeBefore = 0.0, volumeAfter = 0.0;
+};
+
+// Merges every face of the body narrower than the width. A body without such faces is not
+// touched (not even a check runs on it).
+aci_NarrowFaceMerge aci_MergeNarrowFaces(BODY* body, double width);
+
+// The flat form: 0 when the body was looked at (whether or not anything was merged), 1 for a
+// handle holding no body or a width not above 0.
+int cax_Body_MergeNarrowFaces(cax_BODY* body, double width, aci_NarrowFaceMerge* merged);
