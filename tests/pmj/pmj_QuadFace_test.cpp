@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -70,19 +71,26 @@ TEST(PmjQuadFace, FoldsAndSplitsAsTheTetrahedraSeeThem) {
         const char* what;
         std::array<std::array<double, 3>, 4> corners;
         bool folded, along02;
+        double halfAngle;  // the smallest angle of the halves, degrees
     };
+    const double deg = 180.0 / std::acos(-1.0);
     const Case cases[] = {
-        {"a square", {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}}, false, true},
-        {"a rhombus long from 0 to 2", {{{0, 0, 0}, {2, 0.9, 0}, {3, 3, 0}, {0.9, 2, 0}}}, false, false},
-        {"a rhombus long from 1 to 3", {{{1, 0, 0}, {3, 1, 0}, {1, 2, 0}, {-1, 1, 0}}}, false, true},
-        {"a dart", {{{0, 0, 0}, {2, 0, 0}, {0.5, 0.5, 0}, {0, 2, 0}}}, true, true},
-        {"a bow tie", {{{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}}}, true, true},
-        {"a square bent along its diagonal", {{{0, 0, 0}, {1, 0, 0.3}, {1, 1, 0}, {0, 1, 0.3}}}, false, true},
+        {"a square", {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}}, false, true, 45.0},
+        {"a rhombus long from 0 to 2", {{{0, 0, 0}, {2, 0.9, 0}, {3, 3, 0}, {0.9, 2, 0}}}, false, false, -1.0},
+        {"a rhombus long from 1 to 3", {{{1, 0, 0}, {3, 1, 0}, {1, 2, 0}, {-1, 1, 0}}}, false, true, 2.0 * std::atan2(1.0, 2.0) * deg},
+        {"a dart", {{{0, 0, 0}, {2, 0, 0}, {0.5, 0.5, 0}, {0, 2, 0}}}, true, true, std::atan2(0.5, 1.5) * deg},
+        {"a bow tie", {{{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}}}, true, true, 45.0},
+        {"a square bent along its diagonal", {{{0, 0, 0}, {1, 0, 0.3}, {1, 1, 0}, {0, 1, 0.3}}}, false, true, -1.0},
+        // Its corners are right angles; its halves are needles the summary must name.
+        {"a strip twenty times as long as wide", {{{0, 0, 0}, {20, 0, 0}, {20, 1, 0}, {0, 1, 0}}}, false, true, std::atan2(1.0, 20.0) * deg},
     };
     for (const Case& c : cases) {
         const double* p[4] = {c.corners[0].data(), c.corners[1].data(), c.corners[2].data(), c.corners[3].data()};
         EXPECT_EQ(QuadFolded(p), c.folded) << c.what;
         EXPECT_EQ(SplitAlong02(p), c.along02) << c.what;
+        if (c.halfAngle >= 0.0) {
+            EXPECT_NEAR(SplitSmallestAngle(p), c.halfAngle, 1e-9) << c.what;
+        }
     }
 }
 
