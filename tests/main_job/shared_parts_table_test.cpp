@@ -106,8 +106,11 @@ TEST_P(SharedParts, MeshesWithinTheEstimateOrFailsAsKnown) {
     EXPECT_LE(Figure(r.out, estimate, 3), 10.0 * expectedTriangles) << r.out;
     EXPECT_LE(Figure(r.out, estimate, 4), 10.0 * expectedTets) << r.out;
     // A surface triangle below 5 degrees is not passed over: its face is named.
-    const double smallest = Figure(r.out, R"(smallest angle S3: [^\n]*smallest ([0-9.e+-]+) deg)");
+    // The quads' halves are surface triangles too: the tetrahedra stand on them.
+    double smallest = Figure(r.out, R"(smallest angle S3: [^\n]*smallest ([0-9.e+-]+) deg)");
     ASSERT_GE(smallest, 0.0) << r.out;
+    if (const double halves = Figure(r.out, R"(smallest angle S4 halves [^\n]*: ([0-9.e+-]+) deg)"); halves >= 0.0)
+        smallest = std::min(smallest, halves);
     const bool named = r.out.find("sharp triangles: below 5 deg on") != std::string::npos;
     EXPECT_EQ(named, smallest < 5.0) << r.out;
     EXPECT_EQ(r.out.find("sharp triangles: none below 5 deg") != std::string::npos, !named) << r.out;
