@@ -570,6 +570,8 @@ function(cae_build_tests)
       set_property(SOURCE ${srcs} APPEND PROPERTY COMPILE_DEFINITIONS "CAE_LAYERS_FILE=\"${CMAKE_BINARY_DIR}/cae_layers.txt\"")
     endif()
     if(name STREQUAL "test_main_job")
+      # Writes the hard parts it meshes as STEP files.
+      target_link_libraries(${name} PRIVATE cae_occt_step)
       # Runs the example programs.
       file(GLOB example_srcs CONFIGURE_DEPENDS ${CAE_ROOT}/examples/*.cpp)
       foreach(example ${example_srcs})

@@ -9,11 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
-#include "fixtures/command_output.h"
+#include "job_checks.h"
 
 namespace CAE_TEST_FILE {
 
@@ -45,26 +44,9 @@ std::string Name(const ::testing::TestParamInfo<Case>& info) {
     return name;
 }
 
-struct JobRun {
-    int status = -1;
-    std::string out;
-};
-
-// The job on the part, its standard output and error together; ended after `seconds`.
-JobRun RunJob(const fs::path& part, const std::string& road, const fs::path& out, int seconds) {
-    const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "part_mesh";
-    std::string command = "timeout " + std::to_string(seconds) + " '" + program.string() + "' '" + part.string() +
-                          "' --out '" + out.string() + "' " + road + " 2>&1";
-    JobRun r;
-    r.status = command_fixtures::RunCommand(command, r.out);
-    return r;
-}
-
-double Figure(const std::string& out, const std::string& pattern, int group = 1) {
-    std::smatch m;
-    if (!std::regex_search(out, m, std::regex(pattern))) return -1.0;
-    return std::stod(m[group]);
-}
+using job_checks::Figure;
+using job_checks::JobRun;
+using job_checks::RunJob;
 
 class SharedParts : public ::testing::TestWithParam<Case> {};
 
@@ -76,44 +58,7 @@ TEST_P(SharedParts, MeshesWithinTheEstimateOrFailsAsKnown) {
     const fs::path out = fs::temp_directory_path() / ("cae_shared_parts_" + std::to_string(getpid()) + "_" + Name({c, 0}));
     const JobRun r = RunJob(part, c.road, out, 240);
     fs::remove_all(out);
-    if (*c.knownFailure) {
-        // Still failing for the reason listed; once it meshes it passes the checks below, and
-        // the table should say so.
-        if (r.status != 0) {
-            EXPECT_EQ(r.status, 1) << r.out;
-            EXPECT_NE(r.out.find(c.knownFailure), std::string::npos) << r.out;
-            return;
-        }
-        ADD_FAILURE() << c.part << " " << c.road << " meshes now: move it among the parts that mesh\n" << r.out;
-    }
-    ASSERT_EQ(r.status, 0) << r.out;
-    // The bridges fill only a closed surface turned outward; the tetrahedra's volume is the
-    // part's when it is, and none is inverted or flat.
-    const double tets = Figure(r.out, R"(elements: S3 [0-9]+, S4 [0-9]+, C3D4 ([0-9]+))");
-    ASSERT_GT(tets, 0.0) << r.out;
-    EXPECT_EQ(Figure(r.out, R"(\ninverted: ([0-9]+))"), 0.0) << r.out;
-    EXPECT_GT(Figure(r.out, R"(scaled jacobian C3D4:[^\n]*min ([0-9.e+-]+))"), 0.0) << r.out;
-    const double volume = Figure(r.out, R"(tetrahedra volume: ([0-9.e+-]+) \(part)");
-    const double partVolume = Figure(r.out, R"(tetrahedra volume: [0-9.e+-]+ \(part ([0-9.e+-]+)\))");
-    ASSERT_GT(partVolume, 0.0) << r.out;
-    EXPECT_NEAR(volume, partVolume, c.volumeShare * partVolume) << r.out;
-    EXPECT_NE(r.out.find("self-intersection: "), std::string::npos) << r.out;
-    EXPECT_EQ(r.out.find("self-intersection: not checked"), std::string::npos) << r.out;
-    // No more than ten times the estimate made from the seeds before meshing.
-    const std::string estimate = R"(estimate from the seeds: ([0-9]+) surface triangles, ([0-9]+) tetrahedra; made ([0-9]+) and ([0-9]+))";
-    const double expectedTriangles = Figure(r.out, estimate, 1), expectedTets = Figure(r.out, estimate, 2);
-    ASSERT_GT(expectedTets, 0.0) << r.out;
-    EXPECT_LE(Figure(r.out, estimate, 3), 10.0 * expectedTriangles) << r.out;
-    EXPECT_LE(Figure(r.out, estimate, 4), 10.0 * expectedTets) << r.out;
-    // A surface triangle below 5 degrees is not passed over: its face is named.
-    // The quads' halves are surface triangles too: the tetrahedra stand on them.
-    double smallest = Figure(r.out, R"(smallest angle S3: [^\n]*smallest ([0-9.e+-]+) deg)");
-    ASSERT_GE(smallest, 0.0) << r.out;
-    if (const double halves = Figure(r.out, R"(smallest angle S4 halves [^\n]*: ([0-9.e+-]+) deg)"); halves >= 0.0)
-        smallest = std::min(smallest, halves);
-    const bool named = r.out.find("sharp triangles: below 5 deg on") != std::string::npos;
-    EXPECT_EQ(named, smallest < 5.0) << r.out;
-    EXPECT_EQ(r.out.find("sharp triangles: none below 5 deg") != std::string::npos, !named) << r.out;
+    job_checks::ExpectAsListed(r, c.knownFailure, c.volumeShare, std::string(c.part) + " " + c.road);
 }
 
 // A larger smallest size than the default tenth of the element size coarsens the small

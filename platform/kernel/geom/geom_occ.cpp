@@ -213,8 +213,18 @@ surface* make_surface_from_occ(const Handle(Geom_Surface)& h0, const double* uv_
     if (auto c = Handle(Geom_ConicalSurface)::DownCast(h)) {
         const gp_Ax3& ax = c->Position();
         const double a = c->SemiAngle();
-        return new cone(spa_pos(ax.Location()), spa_dir(ax.Direction()),
-                        spa_vec(gp_Vec(ax.XDirection())) * c->RefRadius(), 1.0, std::sin(a), std::cos(a));
+        gp_Pnt centre = ax.Location();
+        double radius = c->RefRadius();
+        if (radius <= SPAresabs) {
+            // Referred to its apex (a cone ending in a point: a drill tip, a countersink): our
+            // cone is referred to a circle, taken a unit along the axis on the side the cone
+            // opens to. The point set is the same; the face's loops are rebuilt on it.
+            const double d = a < 0.0 ? -1.0 : 1.0;
+            centre.Translate(gp_Vec(ax.Direction()) * (d * std::cos(a)));
+            radius += d * std::sin(a);
+        }
+        return new cone(spa_pos(centre), spa_dir(ax.Direction()), spa_vec(gp_Vec(ax.XDirection())) * radius, 1.0,
+                        std::sin(a), std::cos(a));
     }
     if (auto s = Handle(Geom_SphericalSurface)::DownCast(h)) {
         const gp_Ax3& ax = s->Position();

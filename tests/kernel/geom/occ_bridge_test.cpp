@@ -62,6 +62,19 @@ TEST(OccBridge, SurfacesFromHandles) {
     // Our (u, v) is the handle's (V, U).
     for (const SPApar_pos uv : {SPApar_pos(0.5, 1.0), SPApar_pos(-1.0, 3.0)})
         expect_pos(s->eval_position(uv), spa_pos(cs->Value(uv.v, uv.u)), 1e-12);
+    // Cones referred to their apex, opening either way along the axis, become cones referred
+    // to a circle a unit from the apex: the same points, the parameter along the generator
+    // shifted by that unit.
+    for (const double angle : {0.4, -0.7}) {
+        Handle(Geom_ConicalSurface) apexed =
+            new Geom_ConicalSurface(gp_Ax3(gp_Pnt(1, 2, 3), gp_Dir(0, 1, 0), gp_Dir(1, 0, 0)), angle, 0.0);
+        std::unique_ptr<surface> a(make_surface_from_occ(apexed));
+        ASSERT_TRUE(is_cone(a.get()));
+        expect_pos(static_cast<cone&>(*a).apex(), SPAposition(1, 2, 3), 1e-12);
+        const double shift = angle < 0.0 ? -1.0 : 1.0;
+        for (const SPApar_pos uv : {SPApar_pos(0.5 * shift, 1.0), SPApar_pos(3.0 * shift, 4.0)})
+            expect_pos(a->eval_position(SPApar_pos(uv.u - shift, uv.v)), spa_pos(apexed->Value(uv.v, uv.u)), 1e-12);
+    }
     Handle(Geom_ToroidalSurface) ts =
         new Geom_ToroidalSurface(gp_Ax3(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1), gp_Dir(1, 0, 0)), 3.0, 1.0);
     std::unique_ptr<surface> t(make_surface_from_occ(ts));

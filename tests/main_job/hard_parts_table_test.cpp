@@ -1,0 +1,150 @@
+// The main job on the hard parts built here (threads, revolved spline bodies, housings of cones,
+// caps and elbows, poorly parameterised splines, many short edges, assemblies, thin walls, a
+// component with bent leads), a case per part and road: it meshes with the checks of the shared
+// parts, or, for the parts listed as known failures, it still ends with the reason listed.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+#include <unistd.h>
+
+#include "hard_parts.h"
+#include "job_checks.h"
+
+namespace CAE_TEST_FILE {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Case {
+    const char* part;   // a name of hard_parts::Names()
+    const char* road;   // "", "--quad" or "--delaunay"
+    // Empty: the part meshes. Otherwise the job still ends on it, its output holding this text.
+    const char* knownFailure = "";
+    // Not run, for this reason: longer than a test may take.
+    const char* tooLong = "";
+    // How far the tetrahedra's volume may be from the part's, as a share of it.
+    double volumeShare = 0.05;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.part << " " << c.road; }
+
+std::string Name(const ::testing::TestParamInfo<Case>& info) {
+    return std::string(info.param.part) + (*info.param.road ? std::string("_") + (info.param.road + 2) : "");
+}
+
+// A folder of the test's own, removed with it.
+struct Scratch {
+    fs::path path;
+    explicit Scratch(const std::string& name)
+        : path(fs::temp_directory_path() / ("cae_hard_parts_" + std::to_string(getpid()) + "_" + name)) {
+        fs::create_directories(path);
+    }
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+// Every part is built valid and written; CAE_HARD_PARTS_OUT names a folder to keep them in (to
+// run them by hand or through another mesher).
+TEST(HardParts, EveryPartIsBuiltValidAndWritten) {
+    Scratch scratch("all");
+    const char* keep = std::getenv("CAE_HARD_PARTS_OUT");
+    const fs::path folder = keep ? fs::path(keep) : scratch.path;
+    fs::create_directories(folder);
+    for (const std::string& name : hard_parts::Names()) {
+        const hard_parts::Written w = hard_parts::Write(name, folder);
+        EXPECT_EQ(w.error, "") << name;
+        EXPECT_GT(fs::file_size(folder / (name + ".step")), 0u) << name;
+    }
+    EXPECT_NE(hard_parts::Write("no_such_part", folder).error, "");
+}
+
+class HardPartsJob : public ::testing::TestWithParam<Case> {};
+
+TEST_P(HardPartsJob, MeshesWithinTheEstimateOrFailsAsKnown) {
+    const Case& c = GetParam();
+    if (*c.tooLong) GTEST_SKIP() << "not run: " << c.tooLong;
+    Scratch scratch(Name({c, 0}));
+    const hard_parts::Written w = hard_parts::Write(c.part, scratch.path);
+    ASSERT_EQ(w.error, "") << c.part;
+    const job_checks::JobRun r =
+        job_checks::RunJob(scratch.path / (std::string(c.part) + ".step"), c.road, scratch.path / "out", 120);
+    job_checks::ExpectAsListed(r, c.knownFailure, c.volumeShare, std::string(c.part) + " " + c.road);
+}
+
+// Tetrahedra on a surface that the bridges could not fill.
+constexpr const char* kVolumeFails = "error: volume mesh: tetrahedral meshing of cell";
+// The kernel's own check refuses the body that Open CASCADE's analysis passes.
+constexpr const char* kNotValid = "error: model: the part is not a valid solid";
+
+const Case kCases[] = {
+    {"assembly", ""},
+    {"assembly", "--quad"},
+    {"assembly", "--delaunay"},
+    // Cones through their apex (read before as degenerate geometry), a sphere cap through its
+    // pole, a variable round, a torus elbow, a bracket's round corners, holes into curved walls.
+    {"housing", ""},
+    {"housing", "--quad"},
+    {"housing", "--delaunay"},
+    // The inlet's round: its edges or vertices fail the kernel's check, not yet traced.
+    {"pump", "", kNotValid},
+    {"pump", "--quad", kNotValid},
+    {"pump", "--delaunay", kNotValid},
+    {"screw", ""},
+    {"screw", "--quad"},
+    {"screw", "--delaunay"},
+    {"periodic_spline", ""},
+    {"periodic_spline", "--quad"},
+    {"periodic_spline", "--delaunay"},
+    {"loft_to_point", ""},
+    {"loft_to_point", "--quad"},
+    {"loft_to_point", "--delaunay"},
+    {"bosses", ""},
+    {"bosses", "--quad"},
+    // A square boss through the pole of a sphere fused on a cylinder: after the seam splits two
+    // faces' triangles do not meet side to side (the sphere and the box alone mesh), not yet
+    // traced.
+    {"bosses", "--delaunay", kVolumeFails},
+    // The same alone: the sphere's two pieces and the boss's side across its seam.
+    {"pole_boss", ""},
+    {"pole_boss", "--quad"},
+    {"pole_boss", "--delaunay", kVolumeFails},
+    {"knurl", ""},
+    {"knurl", "--quad"},
+    {"knurl", "--delaunay"},
+    // A wall a fiftieth of the size, its rounds a chord's sag from the surface on both sides.
+    {"thin_tray", "", "", "", 0.08},
+    {"thin_tray", "--quad", "", "", 0.08},
+    {"thin_tray", "--delaunay", "", "", 0.08},
+    {"thin_cup", ""},
+    {"thin_cup", "--quad"},
+    {"thin_cup", "--delaunay"},
+    {"gull_wing", ""},
+    {"gull_wing", "--quad"},
+    {"gull_wing", "--delaunay"},
+    // Known faults, longer than a case may take. Its spline faces take the fine road over a
+    // minute on the default road (the surface's normals found by inverting each point on a
+    // spline of many poles), over two minutes quad-dominant; on the default road the pot's
+    // tetrahedra are 24 % over its cell's volume and 16 times the estimate (the lid resting on
+    // its rim, not yet traced).
+    {"pot", "", "", "the surface stage takes over a minute and the cells' volumes are off"},
+    {"pot", "--quad", "", "the surface stage takes over two minutes"},
+    {"pot", "--delaunay", "", "the surface stage takes most of a minute"},
+    // A loft through sections crowded at one end: the fine road on its side takes over two
+    // minutes on every road, for the same inversions.
+    {"uneven_loft", "", "", "the surface stage takes over two minutes"},
+    {"uneven_loft", "--quad", "", "the surface stage takes over two minutes"},
+    {"uneven_loft", "--delaunay", "", "the surface stage takes over two minutes"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Table, HardPartsJob, ::testing::ValuesIn(kCases), Name);
+
+}  // namespace
+
+}  // namespace CAE_TEST_FILE
