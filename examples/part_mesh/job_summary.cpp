@@ -338,6 +338,9 @@ void PrintSummary(const std::string& part, const JobFacts& facts, const std::str
         std::printf("smallest angle %s: <10 %d, 10-20 %d, 20-30 %d, 30-40 %d, >40 %d; smallest %.2f deg\n",
                     t->type.c_str(), t->angleBins[0], t->angleBins[1], t->angleBins[2], t->angleBins[3],
                     t->angleBins[4], t->smallestAngle);
+        if (t == &quality.quads)
+            std::printf("smallest angle S4 halves (the triangles the tetrahedra stand on): %.2f deg\n",
+                        quality.quadShape.smallestHalfAngle);
     }
     std::printf("scaled jacobian C3D4: <0.2 %d, 0.2-0.4 %d, 0.4-0.6 %d, 0.6-0.8 %d, 0.8-1 %d; min %.3g, mean %.3f\n",
                 quality.jacobianBins[0], quality.jacobianBins[1], quality.jacobianBins[2], quality.jacobianBins[3],

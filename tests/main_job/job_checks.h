@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
 #include <string>
@@ -60,9 +61,12 @@ inline void ExpectMeshed(const JobRun& r, double volumeShare) {
     ASSERT_GT(expectedTets, 0.0) << r.out;
     EXPECT_LE(Figure(r.out, estimate, 3), 10.0 * expectedTriangles) << r.out;
     EXPECT_LE(Figure(r.out, estimate, 4), 10.0 * expectedTets) << r.out;
-    // A surface triangle below 5 degrees is not passed over: its face is named.
-    const double smallest = Figure(r.out, R"(smallest angle S3: [^\n]*smallest ([0-9.e+-]+) deg)");
+    // A surface triangle below 5 degrees is not passed over: its face is named. The quads'
+    // halves are surface triangles too: the tetrahedra stand on them.
+    double smallest = Figure(r.out, R"(smallest angle S3: [^\n]*smallest ([0-9.e+-]+) deg)");
     ASSERT_GE(smallest, 0.0) << r.out;
+    if (const double halves = Figure(r.out, R"(smallest angle S4 halves [^\n]*: ([0-9.e+-]+) deg)"); halves >= 0.0)
+        smallest = std::min(smallest, halves);
     const bool named = r.out.find("sharp triangles: below 5 deg on") != std::string::npos;
     // The smallest is printed to a hundredth: 4.996 shows as 5.00 and is named.
     if (named) EXPECT_LE(smallest, 5.0) << r.out;

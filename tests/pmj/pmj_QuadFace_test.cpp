@@ -1,12 +1,13 @@
 // The checks a face's quad-dominant mesh passes before it stands in the surface, on small meshes
 // of the faults the QMorph mesher was seen to leave: a folded quad, two quads round a node of two
 // elements (split for the tetrahedra along one diagonal, the surface opens there), a corner
-// repeated, a boundary moved off the triangles'.
+// repeated, a boundary moved off the triangles', a triangle of no area.
 #include "pmj/impl/pmj_QuadFace.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,19 @@ TEST(PmjQuadFace, RefusesTheQuadsTheSurfaceCannotTake) {
     moved[1] = {1.1, 0, 0};
     // Two quads a d c b and d e b c round c, a node of theirs alone: both split along b-d.
     const Nodes doublet = {{0, 0, 0}, {1, 2, 0}, {1.5, 1.5, 0}, {2, 1, 0}, {3, 3, 0}};
+    // A node on the side 0-1: the triangle 0 4 1 lies on one line.
+    Nodes onSide = kSquare;
+    onSide[4] = {0.5, 0, 0};
+    // Node 4 a hundred-thousandth beside the diagonal 0-2: the triangle 0 4 2 keeps that height
+    // near the origin; a thousand away the node rounds onto the diagonal as the surface stores it.
+    const Elements sliver = {{0, 1, 4, -1}, {1, 2, 4, -1}, {0, 4, 2, -1}, {0, 2, 3, -1}};
+    Nodes nearSliver = kSquare, farSliver;
+    nearSliver[4] = {0.5 + 1e-5, 0.5 - 1e-5, 0};
+    for (const auto& p : nearSliver) farSliver.push_back({p[0] + 1000, p[1] + 1000, p[2]});
     const Case cases[] = {
+        {"a triangle on one line", onSide, {{0, 4, 1, -1}, {1, 2, 4, -1}, {2, 3, 4, -1}, {3, 0, 4, -1}}, "1 triangle of no area"},
+        {"a sliver near the origin", nearSliver, sliver, ""},
+        {"the sliver far from the origin, on one line once stored", farSliver, sliver, "1 triangle of no area"},
         {"the fan's triangles as they were", kSquare, kFan, ""},
         {"a quad and two triangles", kSquare, {{0, 1, 2, 4}, {2, 3, 4, -1}, {3, 0, 4, -1}}, ""},
         {"two quads, one of them not convex", kSquare, {{0, 1, 2, 4}, {2, 3, 0, 4}}, "1 quad folded"},
@@ -58,19 +71,26 @@ TEST(PmjQuadFace, FoldsAndSplitsAsTheTetrahedraSeeThem) {
         const char* what;
         std::array<std::array<double, 3>, 4> corners;
         bool folded, along02;
+        double halfAngle;  // the smallest angle of the halves, degrees
     };
+    const double deg = 180.0 / std::acos(-1.0);
     const Case cases[] = {
-        {"a square", {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}}, false, true},
-        {"a rhombus long from 0 to 2", {{{0, 0, 0}, {2, 0.9, 0}, {3, 3, 0}, {0.9, 2, 0}}}, false, false},
-        {"a rhombus long from 1 to 3", {{{1, 0, 0}, {3, 1, 0}, {1, 2, 0}, {-1, 1, 0}}}, false, true},
-        {"a dart", {{{0, 0, 0}, {2, 0, 0}, {0.5, 0.5, 0}, {0, 2, 0}}}, true, true},
-        {"a bow tie", {{{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}}}, true, true},
-        {"a square bent along its diagonal", {{{0, 0, 0}, {1, 0, 0.3}, {1, 1, 0}, {0, 1, 0.3}}}, false, true},
+        {"a square", {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}}, false, true, 45.0},
+        {"a rhombus long from 0 to 2", {{{0, 0, 0}, {2, 0.9, 0}, {3, 3, 0}, {0.9, 2, 0}}}, false, false, -1.0},
+        {"a rhombus long from 1 to 3", {{{1, 0, 0}, {3, 1, 0}, {1, 2, 0}, {-1, 1, 0}}}, false, true, 2.0 * std::atan2(1.0, 2.0) * deg},
+        {"a dart", {{{0, 0, 0}, {2, 0, 0}, {0.5, 0.5, 0}, {0, 2, 0}}}, true, true, std::atan2(0.5, 1.5) * deg},
+        {"a bow tie", {{{0, 0, 0}, {1, 1, 0}, {1, 0, 0}, {0, 1, 0}}}, true, true, 45.0},
+        {"a square bent along its diagonal", {{{0, 0, 0}, {1, 0, 0.3}, {1, 1, 0}, {0, 1, 0.3}}}, false, true, -1.0},
+        // Its corners are right angles; its halves are needles the summary must name.
+        {"a strip twenty times as long as wide", {{{0, 0, 0}, {20, 0, 0}, {20, 1, 0}, {0, 1, 0}}}, false, true, std::atan2(1.0, 20.0) * deg},
     };
     for (const Case& c : cases) {
         const double* p[4] = {c.corners[0].data(), c.corners[1].data(), c.corners[2].data(), c.corners[3].data()};
         EXPECT_EQ(QuadFolded(p), c.folded) << c.what;
         EXPECT_EQ(SplitAlong02(p), c.along02) << c.what;
+        if (c.halfAngle >= 0.0) {
+            EXPECT_NEAR(SplitSmallestAngle(p), c.halfAngle, 1e-9) << c.what;
+        }
     }
 }
 

@@ -18,25 +18,22 @@
 #include "tri/impl/tri_FineFaceRoad.h"
 #include "tri/impl/tri_FreeFaceMesher.h"
 #include "tri/impl/tri_FrontFaceRoad.h"
+#include "tri/impl/tri_StoredFlatness.h"
 
 namespace {
 
 // The longest side k (from t[k] to t[k + 1]) of a triangle whose height over it is a millionth
-// of it or less, or -1 when the triangle is not that flat.
+// of it or less, or -1 when the triangle is not that flat. Judged as the surface stores the
+// nodes (single precision): a small triangle far from the origin can keep a height in double
+// precision and still lie on one line once joined.
 int FlatSide(const btr_Mesh& mesh, const std::array<int, 3>& t) {
-    auto at = [&](int n) { return mesh.Node(n)->Coord(); };
+    auto at = [&](int n) {
+        const gsl_Point p = mesh.Node(n)->Coord();
+        return std::array<double, 3>{p.X(), p.Y(), p.Z()};
+    };
     int k = 0;
-    double longest = -1.0;
-    for (int j = 0; j < 3; ++j) {
-        const double l = at(t[j]).GetDistance(at(t[(j + 1) % 3]));
-        if (l > longest) longest = l, k = j;
-    }
-    const gsl_Point pa = at(t[k]), pb = at(t[(k + 1) % 3]), pm = at(t[(k + 2) % 3]);
-    const double u[3] = {pb.X() - pa.X(), pb.Y() - pa.Y(), pb.Z() - pa.Z()};
-    const double w[3] = {pm.X() - pa.X(), pm.Y() - pa.Y(), pm.Z() - pa.Z()};
-    const double c[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
-    const double height = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]) / std::max(longest, 1e-300);
-    return !(longest > 0.0) || height > 1e-6 * longest ? -1 : k;
+    const double height = tri_StoredFlatness(at(t[0]), at(t[1]), at(t[2]), &k);
+    return height > tri_kFlatHeight ? -1 : k;
 }
 
 // A triangle of three boundary nodes on one straight edge, the middle one a little inside the

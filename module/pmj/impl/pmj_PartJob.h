@@ -173,6 +173,7 @@ struct QuadQuality {
     float largestDeviation = 0.0f;
     float largestAngle = 0.0f;
     float largestAspectRatio = 1.0f;
+    float smallestHalfAngle = 180.0f;  // degrees, of the triangles the quads are split into for the tetrahedra
     std::vector<WorstElement> worst;  // the three of largest deviation (shape: the deviation)
 };
 

@@ -29,6 +29,14 @@ QualityFacts PartJob::Evaluate(const SurfaceMesh& surface, const VolumeMesh* vol
                                      [](const WorstElement& a, const WorstElement& b) { return a.shape < b.shape; });
         if (e.shape < best->shape) *best = std::move(e);
     };
+    // A face with a surface triangle below kSharpAngle is named with its smallest angle (NaN, a
+    // triangle of no angles, counts as sharp).
+    auto noteSharp = [&q](int face, float angle) {
+        if (angle >= kSharpAngle) return;
+        auto at = std::find_if(q.sharpFaces.begin(), q.sharpFaces.end(), [face](const auto& p) { return p.first == face; });
+        if (at == q.sharpFaces.end()) q.sharpFaces.emplace_back(face, angle);
+        else at->second = std::min(at->second, angle);
+    };
     // The shape factor ranks triangles and tetrahedra; it has no meaning for quads, which the
     // angular deviation ranks instead.
     auto take = [&](gme_Mesh& mesh, TypeQuality& t, const char* type, const std::vector<int>* faceOf) {
@@ -44,12 +52,7 @@ QualityFacts PartJob::Evaluate(const SurfaceMesh& surface, const VolumeMesh* vol
             t.worstShape = std::min(t.worstShape, f);
             t.smallestAngle = std::min(t.smallestAngle, small[i]);
             if (!quads) keepWorst({type, i + 1, faceOf ? (*faceOf)[i] : 0, f, small[i]});
-            if (!quads && faceOf && small[i] < kSharpAngle) {
-                const int face = (*faceOf)[i];
-                auto at = std::find_if(q.sharpFaces.begin(), q.sharpFaces.end(), [face](const auto& p) { return p.first == face; });
-                if (at == q.sharpFaces.end()) q.sharpFaces.emplace_back(face, small[i]);
-                else at->second = std::min(at->second, small[i]);
-            }
+            if (!quads && faceOf) noteSharp((*faceOf)[i], small[i]);
         }
         omu_Varray<int> failures, warnings;
         bool unsupported = false;
@@ -85,6 +88,11 @@ QualityFacts PartJob::Evaluate(const SurfaceMesh& surface, const VolumeMesh* vol
             for (int c = 0; c < 4; ++c) p[c] = &surface.xyz[3 * static_cast<std::size_t>(surface.quads[4 * i + c])];
             const bool folded = QuadFolded(p);
             if (folded) ++q.invertedQuads;
+            // The tetrahedra stand on the quad's halves: a needle there is a sharp triangle of
+            // the surface they are given.
+            const float half = static_cast<float>(SplitSmallestAngle(p));
+            k.smallestHalfAngle = std::min(k.smallestHalfAngle, half);
+            noteSharp(surface.faceOfQuad[static_cast<std::size_t>(i)], half);
         }
         q.inverted += q.invertedQuads;
         const std::size_t n = std::min<std::size_t>(3, quads.size());

@@ -90,7 +90,7 @@ struct FaceResult {
 struct FaceLists {
     std::vector<int> partial, delaunay, fitted;
     std::vector<FaceRoadFailure> delaunayFailures;
-    std::vector<int> triangles;  // quad-dominant faces meshed as triangles
+    std::vector<std::pair<int, std::string>> triangles;  // quad-dominant faces meshed as triangles, with why
 };
 
 // A Delaunay-road face whose smallest angle is below this is meshed the fit's way too, and the
@@ -231,7 +231,7 @@ public:
                 delaunayFailures.resize(sizes[3]);
                 std::string asTriangles;
                 done = MeshFace(f, face, size, fitFirst, false, join, lists, asTriangles);
-                if (done) lists.triangles.push_back(f);
+                if (done) lists.triangles.push_back({f, why});
                 else why += "; as triangles: " + asTriangles;
             }
             if (!done) failed.push_back({f, why});
@@ -267,9 +267,20 @@ public:
         }
         if (m_Retried) out.method += "; " + std::to_string(m_Retried) + " face" + (m_Retried > 1 ? "s" : "") + " from fine facets";
         if (!lists.triangles.empty()) {
+            // The faces by the reason their quads failed, in the order of their first face.
+            std::vector<std::pair<std::string, std::vector<int>>> byReason;
+            for (const auto& [f, why] : lists.triangles) {
+                auto at = std::find_if(byReason.begin(), byReason.end(), [&](const auto& r) { return r.first == why; });
+                if (at == byReason.end()) byReason.push_back({why, {f}});
+                else at->second.push_back(f);
+            }
             std::string list;
-            for (int f : lists.triangles) list += (list.empty() ? "" : ", ") + std::to_string(f);
-            out.method += "; as triangles, the quads failing there: face" + std::string(lists.triangles.size() > 1 ? "s " : " ") + list;
+            for (const auto& [why, fs] : byReason) {
+                std::string group;
+                for (int f : fs) group += (group.empty() ? "" : ", ") + std::to_string(f);
+                list += (list.empty() ? "" : ", ") + std::string(fs.size() > 1 ? "faces " : "face ") + group + " (" + why + ")";
+            }
+            out.method += "; as triangles, the quads failing there: " + list;
         }
         if (!partial.empty()) {
             std::string list;

@@ -6,6 +6,7 @@
 #include "tri/impl/tri_MeshRefiner.h"
 #include "tri/impl/tri_QMorphElemInfo.h"
 #include "tri/impl/tri_QMorphMesher.h"
+#include "tri/impl/tri_StoredFlatness.h"
 
 bool FaceElements(const tri_MeshRefiner& refiner, const tri_QMorphMesher* qmorph, std::vector<std::array<int, 4>>& out) {
     out.clear();
@@ -94,6 +95,14 @@ std::string QuadFaceFault(const std::vector<std::array<double, 3>>& nodes, const
                     return "an element has two corners at one point";
             }
     }
+    // A triangle of three corners on one line (as the surface stores them) has no area: the
+    // tetrahedra cannot stand on it. (A quad with a straight corner is folded, below.)
+    int flat = 0;
+    for (const auto& c : elements)
+        if (c[3] < 0 && !(tri_StoredFlatness(nodes[static_cast<std::size_t>(c[0])], nodes[static_cast<std::size_t>(c[1])],
+                                              nodes[static_cast<std::size_t>(c[2])]) > tri_kFlatHeight))
+            ++flat;
+    if (flat > 0) return std::to_string(flat) + " triangle" + (flat > 1 ? "s" : "") + " of no area";
     // Inside, each side is two triangles', turned opposite ways: two quads on two sides of one
     // node, split along the same diagonal, leave the surface open.
     std::set<std::array<double, 6>> free;

@@ -3,7 +3,9 @@
 // it stands in the surface: its boundary still the one its triangles had (the neighbouring
 // faces meet it there) and no quad folded. A face that fails them is meshed as triangles.
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -51,6 +53,27 @@ bool SplitAlong02(const P* const p[4]) {
         d02 += x * x, d13 += y * y;
     }
     return d02 <= d13;
+}
+
+// The smallest corner angle, degrees, of the two triangles a quad (corners in order) is split
+// into for the tetrahedra (SplitAlong02): a long thin quad keeps its corners near 90 degrees, but
+// its halves are needles.
+template <class P>
+double SplitSmallestAngle(const P* const p[4]) {
+    const bool along02 = SplitAlong02(p);
+    const int halves[2][3] = {{0, 1, 2}, {0, 2, 3}};
+    double least = 180.0;
+    for (const auto& h : halves)
+        for (int k = 0; k < 3; ++k) {
+            const P *a = p[(h[k] + (along02 ? 0 : 1)) % 4], *b = p[(h[(k + 1) % 3] + (along02 ? 0 : 1)) % 4],
+                    *c = p[(h[(k + 2) % 3] + (along02 ? 0 : 1)) % 4];
+            double u[3], w[3];
+            for (int x = 0; x < 3; ++x) u[x] = double(b[x]) - a[x], w[x] = double(c[x]) - a[x];
+            const double cross[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+            const double sine = std::sqrt(cross[0] * cross[0] + cross[1] * cross[1] + cross[2] * cross[2]);
+            least = std::min(least, std::atan2(sine, u[0] * w[0] + u[1] * w[1] + u[2] * w[2]) * 180.0 / 3.14159265358979323846);
+        }
+    return least;
 }
 
 // Why the quad-dominant elements of a face cannot stand (empty when they can): `before` is

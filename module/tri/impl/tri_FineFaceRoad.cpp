@@ -16,6 +16,7 @@
 #include "gml/impl/gml_FaceGI.h"
 #include "tri/impl/tri_FaceBoundaryPoints.h"
 #include "tri/impl/tri_FaceSurface.h"
+#include "tri/impl/tri_StoredFlatness.h"
 #include "tri/impl/tri_SurfaceRemesher.h"
 
 namespace {
@@ -140,7 +141,7 @@ bool tri_FineFaceRoad::Mesh(double size, std::string& why) {
     // the face holds meets that edge along the tangent, leaves a triangle turned along the surface
     // that only its height tells: the steps hold to the bound the roads refuse a mesh by (a
     // millionth). Faces of one surface keep the remesher's own.
-    if (m_Face->IsMultiFace()) r.SetLeastHeight(1e-6);
+    if (m_Face->IsMultiFace()) r.SetLeastHeight(tri_kFlatHeight);
     // Where the kernel's triangulation itself strays from the surface (a spline whose parameter
     // plane overlaps itself folds it), the reason says so.
     const int strayAtStart = r.StrayTriangles();

@@ -1,5 +1,7 @@
 #include "tri/impl/tri_SurfaceRemesher.h"
 
+#include "tri/impl/tri_StoredFlatness.h"
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -144,9 +146,10 @@ bool tri_SurfaceRemesher::Acceptable(const std::array<int, 3>& t, const tri_Vec3
     tri_Vec3 p[3];
     for (int k = 0; k < 3; ++k) p[k] = moved && t[k] == movedNode ? *moved : m_X[static_cast<std::size_t>(t[k])];
     const tri_Vec3 n = Normal(p[0], p[1], p[2]);
-    const double longest = std::max({Distance(p[0], p[1]), Distance(p[1], p[2]), Distance(p[2], p[0])});
     const double area = Length(n);
-    if (!(area > m_LeastHeight * longest * longest)) return false;
+    // Judged as the surface stores the corners: a small triangle far from the origin keeps a
+    // height in double precision that rounding its corners takes away.
+    if (!(tri_StoredFlatness(p[0], p[1], p[2]) > m_LeastHeight)) return false;
     // At the corners (where the surface has a normal; their normals are kept with the nodes), at
     // the middle only where none has one.
     bool any = false;
@@ -166,9 +169,8 @@ bool tri_SurfaceRemesher::Acceptable(const std::array<int, 3>& t, const tri_Vec3
 double tri_SurfaceRemesher::Alignment(const std::array<int, 3>& t) const {
     const tri_Vec3 &a = m_X[t[0]], &b = m_X[t[1]], &c = m_X[t[2]];
     const tri_Vec3 n = Normal(a, b, c);
-    const double longest = std::max({Distance(a, b), Distance(b, c), Distance(c, a)});
     const double area = Length(n);
-    if (!(area > 1e-10 * longest * longest)) return -2.0;
+    if (!(tri_StoredFlatness(a, b, c) > 1e-10)) return -2.0;
     double least = 1.0;
     for (int k = 0; k < 3; ++k) {
         const auto i = static_cast<std::size_t>(t[k]);

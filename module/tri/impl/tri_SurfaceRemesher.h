@@ -40,7 +40,7 @@ public:
     // The mesh's turn against the surface's normal: 1 along, -1 against (by majority).
     int NormalSign() const { return m_Sign; }
     // The least height of a triangle a step may leave, as a part of its longest side (1e-10
-    // unless set).
+    // unless set), its corners as the surface stores them (tri_StoredFlatness).
     void SetLeastHeight(double part) { m_LeastHeight = part; }
 
     // The boundary sides (one triangle each), a -> b in the triangles' turn.
