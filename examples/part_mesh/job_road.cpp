@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "app/cmdC/cmdC_WIP.h"
-#include "database_swap.h"
 #include "job_summary.h"
+#include "pmj/impl/pmj_DatabaseSwap.h"
 #include "pmj/impl/pmj_JobStages.h"
 #include "stages.h"
 #include "step_part.h"
@@ -93,12 +93,21 @@ void TellFindings(const std::string& stage, const pmj_JobResult& r, const JobFac
     }
 }
 
+// Ends the run's database, saying on standard error what stands at its place.
+int Finish(DatabaseSwap& swap, int status) {
+    std::string note;
+    status = swap.Finish(status, note);
+    if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
+    return status;
+}
+
 }  // namespace
 
 int RunJob(const Options& o) {
     const std::filesystem::path out(o.out);
     const std::string stem = std::filesystem::path(o.part).stem().string();
-    // The run writes its database beside an earlier one, which stays until this one is whole.
+    // The run writes its database beside an earlier one, which stays until this one is whole: the
+    // swap spans the tour's stages after the job's, which write to it too.
     DatabaseSwap swap((out / (stem + ".mdb")).string());
     const std::string& database = swap.Path();
     const std::string picture = (out / (stem + ".svg")).string();
@@ -121,7 +130,7 @@ int RunJob(const Options& o) {
             if (!body.body) throw JobError(error);
         },
         times, interrupted);
-    if (!read) return swap.Finish(interrupted ? 130 : 1);
+    if (!read) return Finish(swap, interrupted ? 130 : 1);
 
     PartJob job(body);
     JobFacts facts;
@@ -185,7 +194,7 @@ int RunJob(const Options& o) {
                  Legend(stem, facts.seeds.elementSize, facts.surface, &facts.volume, &facts.quality, 0), nullptr);
     });
 
-    const pmj_JobResult result = RunJobStages(job, false, options, callbacks, &facts, cmdC_WIP::Get().GetSink());
+    const pmj_JobResult result = RunJobStages(job, false, options, callbacks, &facts, cmdC_WIP::Get().GetSink(), false);
     StageEnded();
     times.insert(times.end(), result.times.begin(), result.times.end());
     if (!result.failedStage.empty()) {
@@ -200,7 +209,7 @@ int RunJob(const Options& o) {
         }
         TellFailure(result);
         regions.reset();
-        const int status = swap.Finish(Status(result));
+        const int status = Finish(swap, Status(result));
         std::fflush(stderr);
         std::printf("\nstages done before the %s stage ended the run:\n", result.failedStage.c_str());
         PrintTimes(times);
@@ -208,7 +217,7 @@ int RunJob(const Options& o) {
     }
 
     regions.reset();
-    const int status = swap.Finish(result.done ? 0 : 1);
+    const int status = Finish(swap, result.done ? 0 : 1);
     if (!swap.Written()) facts.stored.path = swap.Target();  // moved into place
     PrintSummary(o.part, facts, picture);
     PrintTimes(times);

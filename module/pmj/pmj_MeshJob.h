@@ -43,7 +43,9 @@ struct pmj_JobOptions {
     // Build the virtual faces and edges the automatic virtual topology chooses at the element
     // size, and mesh on them.
     bool virtualTopology = false;
-    // The model database to write (replaced when it exists); empty: nothing is stored.
+    // The model database to write; empty: nothing is stored. The run writes beside a database
+    // already there, which stays until the new one is whole: a run that does not end well keeps
+    // it (and drops its own), and with none there leaves the model it saved.
     std::string database;
 };
 
@@ -114,6 +116,9 @@ struct pmj_JobResult {
     pmj_JobQuality quality;
     std::vector<pmj_FaceFailure> failures;
     bool stored = false;  // written to the database and read back equal
+    // Where the run did not end well or its database could not be put in place: what stands at
+    // the database path (the earlier database kept, or the model saved so far); else empty.
+    std::string databaseNote;
     std::vector<pmj_StageTime> times;
 };
 

@@ -291,6 +291,41 @@ TEST_F(PmjMeshJob, AHostStageThatFailsAndASizeTooLargeEndTheJob) {
     }
 }
 
+// A run writes its database beside one already there: a run that does not end well keeps the
+// earlier one as it was and drops its own; with none there, it leaves the model it saved.
+TEST_F(PmjMeshJob, AnEarlierDatabaseStaysUntilTheNewOneIsWhole) {
+    const std::string earlier = (m_Scratch.path() / "earlier.mdb").string();
+    const std::string none = (m_Scratch.path() / "none.mdb").string();
+    pmj_JobOptions o;
+    o.elementSize = 4.0;
+    o.database = earlier;
+    const pmj_JobResult first = pmj_MeshBody(cax_BODY{kernel_fixtures::make_cuboid(10, 10, 10)}, o);
+    ASSERT_TRUE(first.done) << first.failedStage << ": " << first.error;
+    EXPECT_TRUE(first.databaseNote.empty()) << first.databaseNote;
+    std::string stage;
+    pmj_JobCallbacks stop;
+    stop.progress = [&](const std::string& s, const std::string&, int, int) { stage = s; };
+    stop.interrupted = [&] { return stage == "surface mesh"; };
+    struct Case {
+        const std::string& path;
+        const char* note;
+        bool meshes;  // the database there holds meshes (the earlier run's)
+    } cases[] = {{earlier, "is kept unchanged", true}, {none, "keeps the last saved model", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        o.database = c.path;
+        o.elementSize = 2.0;
+        stage.clear();
+        const pmj_JobResult r = pmj_MeshBody(cax_BODY{kernel_fixtures::make_cuboid(10, 10, 10)}, o, stop);
+        ASSERT_TRUE(r.interrupted);
+        EXPECT_NE(r.databaseNote.find(c.note), std::string::npos) << r.databaseNote;
+        EXPECT_FALSE(std::filesystem::exists(c.path + ".new"));
+        const auto mdb = bas_Mdb::Open(c.path);
+        EXPECT_TRUE(mdb->HasRoot("part"));
+        EXPECT_EQ(mdb->HasRoot("volume mesh"), c.meshes);
+    }
+}
+
 // The host's poll ends the job in the stage under way; the stages before it keep their times
 // and nothing after it runs.
 TEST_F(PmjMeshJob, TheInterruptPollEndsTheStageUnderWay) {

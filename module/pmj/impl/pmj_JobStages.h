@@ -38,11 +38,13 @@ struct JobState {
 std::string JobOptionError(const pmj_JobOptions& options, bool hostModel);
 
 // Runs the stages on the job; state (when given) takes what they find as they go. The library's
-// reports other than milestones (warnings, errors, prints) go to `reports` while the job runs
-// (when null they are dropped).
+// reports (milestones, warnings, errors, prints) also go to `reports` while the job runs (when
+// null they are dropped). The database is written beside an earlier one and put in its place at
+// the end (DatabaseSwap); with swapDatabase false it is written where the options say, the
+// caller swapping it over a longer run of its own.
 pmj_JobResult RunJobStages(PartJob& job, bool hostModel, const pmj_JobOptions& options,
                            const pmj_JobCallbacks& callbacks, JobState* state = nullptr,
-                           cmdC_WIPSink* reports = nullptr);
+                           cmdC_WIPSink* reports = nullptr, bool swapDatabase = true);
 
 // The peak resident size of this process so far (VmHWM), in KB; 0 where the system does not tell.
 long PeakResidentKB();

@@ -11,12 +11,14 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include "app/cmdC/cmdC_WIP.h"
 #include "app/nex/nex_Exception.h"
 #include "app/uti/uti_InterruptedException.h"
 #include "cax/impl/cax_Handles.h"
+#include "pmj/impl/pmj_DatabaseSwap.h"
 #include "pmj/impl/pmj_JobStages.h"
 #include "pmj/impl/pmj_PartJob.h"
 
@@ -163,13 +165,17 @@ pmj_JobResult pmj_MeshBody(const cax_BODY& body, const pmj_JobOptions& o, const 
 }
 
 pmj_JobResult RunJobStages(PartJob& job, bool hostModel, const pmj_JobOptions& o, const pmj_JobCallbacks& callbacks,
-                           JobState* state, cmdC_WIPSink* reports) {
+                           JobState* state, cmdC_WIPSink* reports, bool swapDatabase) {
     pmj_JobResult r;
     r.error = JobOptionError(o, hostModel);
     if (!r.error.empty()) {
         r.failedStage = "options";
         return r;
     }
+    // An earlier database at the path stays until this run's is whole.
+    std::optional<DatabaseSwap> swap;
+    if (swapDatabase && !o.database.empty()) swap.emplace(o.database);
+    const std::string database = swap ? swap->Path() : o.database;
     JobState own;
     JobState& s = state ? *state : own;
     std::string why;
@@ -261,8 +267,8 @@ pmj_JobResult RunJobStages(PartJob& job, bool hostModel, const pmj_JobOptions& o
     // interrupted run keeps it.
     stage("save model", !o.database.empty(), [&] {
         std::error_code ec;
-        std::filesystem::remove(o.database, ec);
-        job.Store(o.database, nullptr, nullptr, false);
+        std::filesystem::remove(database, ec);
+        job.Store(database, nullptr, nullptr, false);
     });
     stage("surface mesh", true, [&] {
         // The smallest size the seeds were bounded by bounds the sizes inside the faces too.
@@ -297,7 +303,7 @@ pmj_JobResult RunJobStages(PartJob& job, bool hostModel, const pmj_JobOptions& o
         r.quality.inverted = s.quality.inverted;
     });
     stage("store", !o.database.empty(), [&] {
-        s.stored = job.Store(o.database, &s.surface, &s.volume, true);
+        s.stored = job.Store(database, &s.surface, &s.volume, true);
         r.stored = s.stored.equal;
     });
     stage("", false, {});
@@ -305,5 +311,14 @@ pmj_JobResult RunJobStages(PartJob& job, bool hostModel, const pmj_JobOptions& o
     r.done = r.failedStage.empty() && r.quality.inverted == 0 && (o.database.empty() || r.stored);
     if (r.failedStage.empty() && !r.done)
         r.error = r.quality.inverted ? "the mesh has inverted elements" : "the database read back different";
+    if (swap) {
+        const bool done = r.done;
+        if (swap->Finish(done ? 0 : 1, r.databaseNote) != 0 && done) {
+            r.done = false;
+            r.stored = false;
+            r.error = r.databaseNote;
+        }
+        if (!swap->Written()) s.stored.path = o.database;  // moved into place
+    }
     return r;
 }
