@@ -68,8 +68,9 @@ struct pmj_JobCallbacks {
     std::function<void(const std::string& stage, const std::string& text, int done, int total)> progress;
     // Polled while the job works: true ends it at the next poll (the result says interrupted).
     std::function<bool()> interrupted;
-    // Called as each stage (the job's or the host's) ends well, before the next starts: the host
-    // reads what it found in the result so far. An exception it throws ends the job there.
+    // Called as each stage (the job's or the host's) ends well or is refused, before the next
+    // starts: the host reads what it found in the result so far. An exception it throws ends the
+    // job there.
     std::function<void(const std::string& stage, const pmj_JobResult& sofar)> stageDone;
     std::vector<pmj_HostStage> stages;
 };

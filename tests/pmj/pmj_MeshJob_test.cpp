@@ -281,7 +281,13 @@ TEST_F(PmjMeshJob, AHostStageThatFailsAndASizeTooLargeEndTheJob) {
         pmj_JobCallbacks callbacks;
         callbacks.progress = [&](const std::string& s, const std::string&, int, int) { stage = s; };
         callbacks.interrupted = [&] { return stage == "virtual topology"; };
+        // The refused stage is told too, with what it was refused for.
+        std::string toldRefused;
+        callbacks.stageDone = [&](const std::string& s, const pmj_JobResult& sofar) {
+            if (sofar.refused) toldRefused = s;
+        };
         const pmj_JobResult r = pmj_MeshBody(cax_BODY{kernel_fixtures::make_cuboid(10, 10, 10)}, o, callbacks);
+        EXPECT_EQ(toldRefused, *c.said ? "estimate" : "");
         EXPECT_FALSE(r.done);
         EXPECT_EQ(r.refused, *c.said != 0);
         EXPECT_EQ(r.interrupted, *c.said == 0);

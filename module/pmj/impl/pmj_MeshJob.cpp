@@ -194,15 +194,18 @@ pmj_JobResult RunJobStages(PartJob& job, bool hostModel, const pmj_JobOptions& o
         sink.Stage(name);
         const auto start = std::chrono::steady_clock::now();
         try {
-            work();
+            // A refused stage has found what it was refused for: the host is told that too.
+            try {
+                work();
+            } catch (const JobRefusal& e) {
+                r.refused = true;
+                r.error = e.what();
+            }
             if (callbacks.stageDone) callbacks.stageDone(name, r);
-            if (sink.Interrupted()) uti_InterruptedException(2).Throw(__FILE__, __LINE__);
+            if (!r.refused && sink.Interrupted()) uti_InterruptedException(2).Throw(__FILE__, __LINE__);
         } catch (const uti_InterruptedException&) {
             r.interrupted = true;
             r.error = "interrupted during the " + name + " stage";
-        } catch (const JobRefusal& e) {
-            r.refused = true;
-            r.error = e.what();
         } catch (const FaceFailure& e) {
             for (const FaceRoadFailure& f : e.Failures()) r.failures.push_back({f.face, f.surface, f.reason, false});
             s.faceFailure = std::make_shared<FaceFailure>(e);
