@@ -52,8 +52,10 @@ struct pmj_JobOptions {
 struct pmj_JobResult;
 
 // A stage of the host's own, run in the job's order just before the job's stage `before`
-// (whether or not that stage runs for the options given: "face splits", "save model" and "store"
-// do not always); with `before` empty, after the job's last. Host stages of the same place run in
+// (whether or not that stage runs for the options given); with `before` empty, after the job's
+// last. The job's stages, in order: "model", "face splits" (the Delaunay road only), "estimate",
+// "virtual topology", "controls", "save model" (given a database), "surface mesh", "surface
+// check", "volume mesh", "quality", "store" (given a database). Host stages of the same place run in
 // the order given. Each is announced, polled and timed as the job's own; an exception it throws
 // ends the job there with its message.
 struct pmj_HostStage {
@@ -103,7 +105,8 @@ struct pmj_JobResult {
     bool done = false;          // every stage ran; the mesh passed its checks (nothing inverted,
                                 // the database read back equal)
     bool interrupted = false;   // the interrupt poll ended it
-    bool refused = false;       // the size asked for would make a mesh larger than a run takes
+    bool refused = false;       // the size asked for cannot be meshed: larger than the part, or a
+                                // mesh larger than a run takes (see force)
     std::string failedStage;    // the stage that ended the job, when not done
     std::string error;          // why, for the user
     int faces = 0, edges = 0, vertices = 0, cells = 0;
