@@ -12,11 +12,12 @@
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: library_use PART.step [ELEMENT_SIZE]\n");
+        std::fprintf(stderr, "usage: library_use PART.step [ELEMENT_SIZE [SMALLEST_SIZE]]\n");
         return 2;
     }
     pmj_JobOptions options;
     options.elementSize = argc > 2 ? std::atof(argv[2]) : 0.0;  // 0: the job's default size
+    options.smallestSize = argc > 3 ? std::atof(argv[3]) : 0.0;  // 0: a tenth of the element size
     int components = 0, status = 1;
     CAE_Module_initialize(components);
     STEPControl_Reader reader;

@@ -24,15 +24,16 @@ struct QuietWIP : cmdC_WIPSink {
 
 // Restores the open database and the message sink when the stage ends.
 struct Scope {
-    Scope(std::shared_ptr<bas_Mdb> mdb) : old(bas_Basis::Instance().Current()) {
+    Scope(std::shared_ptr<bas_Mdb> mdb) : old(bas_Basis::Instance().Current()), oldSink(cmdC_WIP::Get().GetSink()) {
         bas_Basis::Instance().SetCurrent(std::move(mdb));
         cmdC_WIP::Get().SetSink(&quiet);
     }
     ~Scope() {
-        cmdC_WIP::Get().SetSink(nullptr);
+        cmdC_WIP::Get().SetSink(oldSink);
         bas_Basis::Instance().SetCurrent(old);
     }
     std::shared_ptr<bas_Mdb> old;
+    cmdC_WIPSink* oldSink;
     QuietWIP quiet;
 };
 

@@ -1,8 +1,10 @@
 #pragma once
-// One run of the main job on one part: the stages in order (read, sketch, model, geometry
-// picture, estimate, virtual topology, controls, save, regions, surface and volume mesh, quality,
-// store and the checks that read the stored model back, picture), each timed, then the summary.
-// The first stage that fails, is refused or is interrupted ends the run with the stages' times.
+// One run of the main job on one part: the part read, then the library's job (model, estimate,
+// virtual topology, controls, save, surface and volume mesh, quality, store) with the command
+// line's own stages in its order (the sketch, the geometry picture, the regions, the export, the
+// checks that read the stored model back, the picture), each timed, its findings told as it ends,
+// then the summary. The first stage that fails, is refused or is interrupted ends the run with
+// the stages' times.
 
 #include "options.h"
 

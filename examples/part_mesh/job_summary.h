@@ -10,26 +10,18 @@
 #include "face_sketch.h"
 #include "feature_list.h"
 #include "geometry_objects.h"
-#include "pmj/impl/pmj_PartJob.h"
+#include "pmj/impl/pmj_JobStages.h"
 #include "part_scene.h"
 #include "pick_journal.h"
 #include "pick_step.h"
 #include "regions.h"
 #include "sketch_transform.h"
 
-// The facts of one run, each filled by its stage.
-struct JobFacts {
+// The facts of one run, each filled by its stage: the library's job's, then the command line's own.
+struct JobFacts : JobState {
     bool tour = false;  // the tour's stages ran, and their facts below are filled
-    ModelFacts model;
     GeometryPictureFacts geometry;
     FaceSketchFacts faceSketch;
-    VirtualFacts virtualFacts;
-    SeedFacts seeds;
-    SurfaceMesh surface;
-    CrossingFacts crossings;
-    VolumeMesh volume;
-    QualityFacts quality;
-    StoreFacts stored;
     FeatureListFacts featureList;
     SketchTransformFacts sketchTransform;
     EvaluatedGeometryFacts evaluated;

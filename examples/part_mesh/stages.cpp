@@ -1,4 +1,4 @@
-// The stages of the part job: how each is run, timed and ended.
+// The part job's stages as the command line shows them.
 #include "stages.h"
 
 #include <chrono>
@@ -8,6 +8,7 @@
 
 #include "app/nex/nex_Exception.h"
 #include "app/uti/uti_InterruptedException.h"
+#include "pmj/impl/pmj_JobStages.h"
 #include "terminal.h"
 
 void Say(const char* format, ...) {
@@ -19,67 +20,74 @@ void Say(const char* format, ...) {
     std::fflush(stdout);
 }
 
-long PeakResidentKB() {
-    std::FILE* f = std::fopen("/proc/self/status", "r");
-    if (!f) return 0;
-    char line[256];
-    long kb = 0;
-    while (std::fgets(line, sizeof line, f))
-        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
-    std::fclose(f);
-    return kb;
+void Announce(const std::string& name) {
+    Say("stage: %s\n", name.c_str());
+    StageStarted(name);
 }
 
-Outcome Stages::Run(const char* name, const std::function<void()>& work) {
-    if (InterruptRequested()) return Interrupted(name);
-    Say("stage: %s\n", name);
-    StageStarted(name);
-    const auto start = std::chrono::steady_clock::now();
-    Outcome result = Outcome::kDone;
-    try {
-        work();
-    } catch (const uti_InterruptedException&) {
-        result = Interrupted(name);
-    } catch (const Refusal& e) {
-        EndProgressLine();
-        std::fflush(stdout);
-        std::fprintf(stderr, "error: %s: %s\n", name, e.what());
-        result = Outcome::kRefused;
-    } catch (const JobError& e) {
-        result = Failed(name, e.what());
-    } catch (const nex_Exception& e) {
-        result = Failed(name, e.AsString().CStr());
-    } catch (const std::exception& e) {
-        result = Failed(name, e.what());
-    }
+void StageEnded() {
     StageStarted("");
     EndProgressLine();
-    m_Times.push_back({name, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-                       PeakResidentKB()});
-    if (result == Outcome::kDone && InterruptRequested()) result = Interrupted(name);
-    return result;
 }
 
-Outcome Stages::Interrupted(const char* name) {
+namespace {
+
+void TellInterrupt(const std::string& name) {
     EndProgressLine();
     std::fflush(stdout);
-    std::fprintf(stderr, "interrupted by the user during the %s stage\n", name);
-    return Outcome::kInterrupted;
+    std::fprintf(stderr, "interrupted by the user during the %s stage\n", name.c_str());
 }
 
-Outcome Stages::Failed(const char* name, const std::string& text) {
+void TellError(const std::string& name, const std::string& text) {
     EndProgressLine();
     std::fflush(stdout);
-    std::fprintf(stderr, "error: %s: %s\n", name, text.c_str());
-    return Outcome::kFailed;
+    std::fprintf(stderr, "error: %s: %s\n", name.c_str(), text.c_str());
 }
 
-int Status(Outcome o) { return o == Outcome::kInterrupted ? 130 : o == Outcome::kRefused ? 2 : 1; }
+}  // namespace
 
-void PrintTimes(const Stages& stages) {
+bool RunOwnStage(const char* name, const std::function<void()>& work, std::vector<pmj_StageTime>& times,
+                 bool& interrupted) {
+    interrupted = InterruptRequested();
+    if (interrupted) {
+        TellInterrupt(name);
+        return false;
+    }
+    Announce(name);
+    const auto start = std::chrono::steady_clock::now();
+    bool done = false;
+    try {
+        work();
+        done = true;
+    } catch (const uti_InterruptedException&) {
+        interrupted = true;
+    } catch (const nex_Exception& e) {
+        TellError(name, e.AsString().CStr());
+    } catch (const std::exception& e) {
+        TellError(name, e.what());
+    }
+    StageEnded();
+    times.push_back({name, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                     PeakResidentKB()});
+    if (done && InterruptRequested()) {
+        done = false;
+        interrupted = true;
+    }
+    if (interrupted) TellInterrupt(name);
+    return done;
+}
+
+void TellFailure(const pmj_JobResult& r) {
+    if (r.interrupted) TellInterrupt(r.failedStage);
+    else TellError(r.failedStage, r.error);
+}
+
+int Status(const pmj_JobResult& r) { return r.interrupted ? 130 : r.refused ? 2 : 1; }
+
+void PrintTimes(const std::vector<pmj_StageTime>& times) {
     double total = 0.0;
-    for (const StageTime& t : stages.Times()) {
-        std::printf("time: %-16s %8.3f s, peak %.1f MB\n", t.name.c_str(), t.seconds, t.peakKB / 1024.0);
+    for (const pmj_StageTime& t : times) {
+        std::printf("time: %-16s %8.3f s, peak %.1f MB\n", t.stage.c_str(), t.seconds, t.peakKB / 1024.0);
         total += t.seconds;
     }
     std::printf("time: %-16s %8.3f s\n", "total", total);

@@ -5,8 +5,9 @@
 // geometric model, sets the mesh controls (a global element size as a curvature-refined part seed,
 // propagated to every edge, intervals of four-sided faces matched), meshes the surface face by
 // face along the road asked for, fills it with tetrahedra, measures the quality and, given a
-// path, stores the model and meshes in a model database and reads them back. The result gives
-// the counts, the quality, the faces the surface roads refused and why, and each stage's time.
+// path, stores the model and meshes in a model database and reads them back. Before any work that
+// grows with the size, a size the run could not finish is refused. The result gives the counts,
+// the quality, the faces the surface roads refused and why, and each stage's time.
 //
 // The library must be started (CAE_Module_initialize) before the call. Nothing here names the
 // kernel's own headers: a host includes this header and links libcae.
@@ -20,8 +21,8 @@ struct cax_BODY;
 // The surface mesh: each face first from its boundary in its parameter plane, the fit of its
 // display facets where that fails (kFree); the same with quads by the QMorph mesher (kQuad); the
 // faces closed round their surface split along their seams first (kDelaunay); the facets' fit
-// alone (kFit); the display facets as they are (kFacets).
-enum class pmj_SurfaceRoad { kFree, kQuad, kDelaunay, kFit, kFacets };
+// alone (kFit), and with quads (kQuadFit); the display facets as they are (kFacets).
+enum class pmj_SurfaceRoad { kFree, kQuad, kDelaunay, kFit, kFacets, kQuadFit };
 
 struct pmj_JobOptions {
     // The element size: a length, or (when 0) sizeFraction times the diagonal of the part's
@@ -31,14 +32,36 @@ struct pmj_JobOptions {
     double elementSize = 0.0;
     double sizeFraction = 0.0;
     int refine = 0;
+    // The bound of the curvature seeds and of the sizes inside the faces; 0: a tenth of the
+    // element size.
+    double smallestSize = 0.0;
+    // Mesh a part whose estimate passes the most tetrahedra a run takes (20 million) all the same.
+    bool force = false;
     pmj_SurfaceRoad road = pmj_SurfaceRoad::kFree;
     // The tetrahedral mesher bridge: "ghs", "tgrid", or "auto" (ghs, then tgrid if it fails).
     std::string tetMesher = "auto";
     // Build the virtual faces and edges the automatic virtual topology chooses at the element
     // size, and mesh on them.
     bool virtualTopology = false;
-    // The model database to write (replaced when it exists); empty: nothing is stored.
+    // The model database to write; empty: nothing is stored. The run writes beside a database
+    // already there, which stays until the new one is whole: a run that does not end well keeps
+    // it (and drops its own), and with none there leaves the model it saved.
     std::string database;
+};
+
+struct pmj_JobResult;
+
+// A stage of the host's own, run in the job's order just before the job's stage `before`
+// (whether or not that stage runs for the options given); with `before` empty, after the job's
+// last. The job's stages, in order: "model", "face splits" (the Delaunay road only), "estimate",
+// "virtual topology", "controls", "save model" (given a database), "surface mesh", "surface
+// check", "volume mesh", "quality", "store" (given a database). Host stages of the same place run in
+// the order given. Each is announced, polled and timed as the job's own; an exception it throws
+// ends the job there with its message.
+struct pmj_HostStage {
+    std::string name;
+    std::string before;
+    std::function<void(const pmj_JobResult& sofar)> work;
 };
 
 struct pmj_JobCallbacks {
@@ -47,6 +70,11 @@ struct pmj_JobCallbacks {
     std::function<void(const std::string& stage, const std::string& text, int done, int total)> progress;
     // Polled while the job works: true ends it at the next poll (the result says interrupted).
     std::function<bool()> interrupted;
+    // Called as each stage (the job's or the host's) ends well or is refused, before the next
+    // starts: the host reads what it found in the result so far. An exception it throws ends the
+    // job there.
+    std::function<void(const std::string& stage, const pmj_JobResult& sofar)> stageDone;
+    std::vector<pmj_HostStage> stages;
 };
 
 // A face a road of the surface could not mesh. meshed: another road (the facets' fit) meshed it
@@ -61,6 +89,7 @@ struct pmj_FaceFailure {
 struct pmj_StageTime {
     std::string stage;
     double seconds = 0.0;
+    long peakKB = 0;  // the process's peak resident size at the stage's end; 0 where not told
 };
 
 struct pmj_JobQuality {
@@ -76,18 +105,26 @@ struct pmj_JobResult {
     bool done = false;          // every stage ran; the mesh passed its checks (nothing inverted,
                                 // the database read back equal)
     bool interrupted = false;   // the interrupt poll ended it
+    bool refused = false;       // the size asked for cannot be meshed: larger than the part, or a
+                                // mesh larger than a run takes (see force)
     std::string failedStage;    // the stage that ended the job, when not done
     std::string error;          // why, for the user
     int faces = 0, edges = 0, vertices = 0, cells = 0;
     int narrowFacesMerged = 0;  // faces narrower than the kernel's point tolerance, merged into
                                 // their neighbours before the model was built (not in `faces`)
     double elementSize = 0.0;
+    // The counts expected at the element size: from the area and volume before the seeds are
+    // set, from the seeds after.
+    double estimatedTriangles = 0.0, estimatedTetrahedra = 0.0;
     int surfaceNodes = 0, volumeNodes = 0;
     int triangles = 0, quads = 0, tetrahedra = 0;
     double partVolume = 0.0, tetVolume = 0.0;
     pmj_JobQuality quality;
     std::vector<pmj_FaceFailure> failures;
     bool stored = false;  // written to the database and read back equal
+    // Where the run did not end well or its database could not be put in place: what stands at
+    // the database path (the earlier database kept, or the model saved so far); else empty.
+    std::string databaseNote;
     std::vector<pmj_StageTime> times;
 };
 

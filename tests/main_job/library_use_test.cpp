@@ -10,6 +10,9 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 
 namespace CAE_TEST_FILE {
@@ -75,6 +78,38 @@ TEST(LibraryUse, MeshesThePartWithTheOneCall) {
     const auto [fine, fineStatus] = RunExample(part + " 1");
     EXPECT_EQ(fineStatus, 0) << fine;
     EXPECT_GT(CountBefore(fine, "tetrahedra"), CountBefore(out, "tetrahedra")) << out << fine;
+}
+
+// The host's one call and the command line run the same job: with the same options they make the
+// same mesh. The smallest size is one the two once took apart (the command line alone handed it
+// to the surface); here it changes the mesh, so a host that dropped it would differ.
+TEST(LibraryUse, TheHostAndTheCommandLineMakeTheSameMesh) {
+    const std::string part = (kTop / "examples" / "parts" / "s12o_cube_rounded_1.stp").string();
+    const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "part_mesh";
+    const fs::path out = fs::temp_directory_path() / "cae_library_use_same_mesh";
+    struct Case {
+        const char *size, *smallest;
+    } cases[] = {{"0", "0"}, {"0", "1.2"}, {"1.5", "1.2"}};
+    std::vector<std::pair<int, int>> meshes;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("size ") + c.size + ", smallest " + c.smallest);
+        const auto [host, hostStatus] = RunExample(part + " " + c.size + " " + c.smallest);
+        ASSERT_EQ(hostStatus, 0) << host;
+        std::string args = " --out " + out.string();
+        if (std::string(c.size) != "0") args += std::string(" --size ") + c.size;
+        if (std::string(c.smallest) != "0") args += std::string(" --min-size ") + c.smallest;
+        const auto [cli, cliStatus] = CommandOutput(program.string() + " " + part + args + " 2>/dev/null");
+        ASSERT_EQ(cliStatus, 0) << cli;
+        const auto line = cli.find("\nmesh: ");
+        ASSERT_NE(line, std::string::npos) << cli;
+        const std::string mesh = cli.substr(line, cli.find('\n', line + 1) - line);
+        EXPECT_EQ(CountBefore(host, "triangles"), CountBefore(mesh, "triangles")) << host << mesh;
+        EXPECT_EQ(CountBefore(host, "tetrahedra"), CountBefore(mesh, "tetrahedra")) << host << mesh;
+        meshes.push_back({CountBefore(host, "triangles"), CountBefore(host, "tetrahedra")});
+    }
+    EXPECT_NE(meshes[0], meshes[1]) << "the smallest size changed nothing: the case shows no difference";
+    std::error_code ec;
+    fs::remove_all(out, ec);
 }
 
 TEST(LibraryUse, AMissingFileEndsWithStatusOneAndNoPartWithTwo) {

@@ -913,6 +913,10 @@ TEST_F(MainJob, BadInputEndsWithAClearErrorAndNoCrash) {
             EXPECT_EQ(text->find(".cpp:"), std::string::npos) << *text;
         }
         EXPECT_EQ(r.out.find("stage: surface mesh"), std::string::npos) << "refused before meshing\n" << r.out;
+        // A refused size is told with the estimate it was refused for.
+        if (k.status == 2 && k.args.size() == 3 && k.args[1] == "--size") {
+            EXPECT_NE(r.out.find("  at element size " + k.args[2] + ": about "), std::string::npos) << r.out;
+        }
     }
     // The parser's complaint in a sentence; its raw text with --verbose.
     const Result half = RunProgram({(dir / "half.stp").string(), "--out", dir.string()}, dir / "err.txt");

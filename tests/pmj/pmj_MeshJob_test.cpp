@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -83,8 +84,10 @@ TEST_F(PmjMeshJob, EachRoadMeshesTheSolidAndStoresIt) {
         EXPECT_GT(r.quality.minScaledJacobian, 0.0);
         EXPECT_GT(r.quality.smallestTriangleAngle, 0.0f);
         for (const pmj_FaceFailure& f : r.failures) EXPECT_TRUE(f.meshed) << "face " << f.face << ": " << f.reason;
-        const std::vector<std::string> stages = {"model",         "controls",    "save model", "surface mesh",
-                                                 "surface check", "volume mesh", "quality",    "store"};
+        const std::vector<std::string> stages = {"model",        "estimate",      "virtual topology",
+                                                 "controls",     "save model",    "surface mesh",
+                                                 "surface check", "volume mesh", "quality",
+                                                 "store"};
         EXPECT_EQ(StageNames(r), stages);
         EXPECT_EQ(announced, stages);
         EXPECT_TRUE(r.stored);
@@ -163,15 +166,17 @@ TEST_F(PmjMeshJob, BadOptionsComeBackWithTheReason) {
         pmj_JobOptions options;
         const char* said;
     };
-    pmj_JobOptions mesher, refine, fraction, negative, roads;
+    pmj_JobOptions mesher, refine, fraction, negative, smallest, roads;
     mesher.tetMesher = "delaunay3d";
+    smallest.smallestSize = -0.5;
     refine.refine = 7;
     fraction.sizeFraction = 1.5;
     negative.elementSize = -1.0;
     for (const Case& c : {Case{"unknown tetrahedral mesher", mesher, "ghs, tgrid or auto"},
                           Case{"refined too often", refine, "0 to 6"},
                           Case{"fraction above 1", fraction, "between 0 and 1"},
-                          Case{"negative size", negative, "positive length"}}) {
+                          Case{"negative size", negative, "positive length"},
+                          Case{"negative smallest size", smallest, "smallest size must be a positive length"}}) {
         SCOPED_TRACE(c.what);
         BODY* body = kernel_fixtures::make_cuboid(10, 10, 10);
         ASSERT_NE(body, nullptr);
@@ -188,6 +193,145 @@ TEST_F(PmjMeshJob, BadOptionsComeBackWithTheReason) {
     }
 }
 
+// A host's own stages run in the job's order, each before the job's stage it names (or after the
+// last), whether that stage runs or not; each is announced and timed as the job's own, and each
+// stage that ends well is told before the next starts, with what it found in the result.
+TEST_F(PmjMeshJob, TheHostsStagesRunInTheJobsOrder) {
+    std::vector<std::string> events;
+    pmj_JobCallbacks callbacks;
+    callbacks.progress = [&](const std::string& stage, const std::string&, int, int) {
+        if (events.empty() || events.back() != "start " + stage) events.push_back("start " + stage);
+    };
+    callbacks.stageDone = [&](const std::string& stage, const pmj_JobResult& r) {
+        events.push_back("done " + stage);
+        if (stage == "model") {
+            EXPECT_EQ(r.faces, 6);
+        } else if (stage == "surface mesh") {
+            EXPECT_GT(r.triangles, 0);
+        }
+    };
+    int trianglesSeen = -1;
+    const auto host = [&](const char* name, const char* before) {
+        callbacks.stages.push_back({name, before, [&, name](const pmj_JobResult& r) {
+                                        events.push_back(std::string("work ") + name);
+                                        if (std::string(name) == "last") trianglesSeen = r.triangles;
+                                    }});
+    };
+    host("first", "model");
+    host("second", "model");
+    host("before splits", "face splits");  // the free road splits no faces: its place stays
+    host("before the surface", "surface mesh");
+    host("last", "");
+    pmj_JobOptions o;
+    o.elementSize = 4.0;
+    const pmj_JobResult r = pmj_MeshBody(cax_BODY{kernel_fixtures::make_cuboid(10, 10, 10)}, o, callbacks);
+    ASSERT_TRUE(r.done) << r.failedStage << ": " << r.error;
+    EXPECT_EQ(trianglesSeen, r.triangles);
+    std::vector<std::string> expected;
+    for (const char* stage : {"first", "second", "model", "before splits", "estimate", "virtual topology", "controls",
+                              "before the surface", "surface mesh", "surface check", "volume mesh", "quality", "last"}) {
+        const std::string name(stage);
+        expected.push_back("start " + name);
+        if (name == "first" || name == "second" || name == "before splits" || name == "before the surface" ||
+            name == "last")
+            expected.push_back("work " + name);
+        expected.push_back("done " + name);
+    }
+    EXPECT_EQ(events, expected);
+    std::vector<std::string> timed;
+    for (const std::string& e : expected)
+        if (e.rfind("done ", 0) == 0) timed.push_back(e.substr(5));
+    EXPECT_EQ(StageNames(r), timed);
+}
+
+// A host's stage that throws ends the job there with its message; a size the run could not
+// finish is refused at the estimate (too coarse for the part, or too many tetrahedra unless
+// forced), the result saying so, before anything that grows with the size is done.
+TEST_F(PmjMeshJob, AHostStageThatFailsAndASizeTooLargeEndTheJob) {
+    {
+        pmj_JobCallbacks callbacks;
+        bool after = false;
+        callbacks.stages.push_back({"check", "surface mesh", [](const pmj_JobResult&) { throw std::runtime_error("no"); }});
+        callbacks.stages.push_back({"after", "", [&](const pmj_JobResult&) { after = true; }});
+        const pmj_JobResult r = pmj_MeshBody(cax_BODY{kernel_fixtures::make_cuboid(10, 10, 10)}, pmj_JobOptions{}, callbacks);
+        EXPECT_FALSE(r.done);
+        EXPECT_FALSE(r.refused);
+        EXPECT_EQ(r.failedStage, "check");
+        EXPECT_EQ(r.error, "no");
+        EXPECT_EQ(r.triangles, 0);
+        EXPECT_FALSE(after);
+    }
+    struct Case {
+        const char* what;
+        double size;
+        bool force;
+        const char* said;  // empty: not refused
+    } cases[] = {
+        {"larger than the part", 40.0, true, "larger than the part itself"},
+        {"too many tetrahedra", 0.01, false, "more than the 20 million this job takes"},
+        {"too many tetrahedra, forced", 0.01, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pmj_JobOptions o;
+        o.elementSize = c.size;
+        o.force = c.force;
+        // A forced run is stopped as soon as it has passed the estimate.
+        std::string stage;
+        pmj_JobCallbacks callbacks;
+        callbacks.progress = [&](const std::string& s, const std::string&, int, int) { stage = s; };
+        callbacks.interrupted = [&] { return stage == "virtual topology"; };
+        // The refused stage is told too, with what it was refused for.
+        std::string toldRefused;
+        callbacks.stageDone = [&](const std::string& s, const pmj_JobResult& sofar) {
+            if (sofar.refused) toldRefused = s;
+        };
+        const pmj_JobResult r = pmj_MeshBody(cax_BODY{kernel_fixtures::make_cuboid(10, 10, 10)}, o, callbacks);
+        EXPECT_EQ(toldRefused, *c.said ? "estimate" : "");
+        EXPECT_FALSE(r.done);
+        EXPECT_EQ(r.refused, *c.said != 0);
+        EXPECT_EQ(r.interrupted, *c.said == 0);
+        EXPECT_EQ(r.failedStage, *c.said ? "estimate" : "virtual topology");
+        EXPECT_NE(r.error.find(c.said), std::string::npos) << r.error;
+        EXPECT_GT(r.estimatedTetrahedra, 0.0);
+    }
+}
+
+// A run writes its database beside one already there: a run that does not end well keeps the
+// earlier one as it was and drops its own; with none there, it leaves the model it saved.
+TEST_F(PmjMeshJob, AnEarlierDatabaseStaysUntilTheNewOneIsWhole) {
+    const std::string earlier = (m_Scratch.path() / "earlier.mdb").string();
+    const std::string none = (m_Scratch.path() / "none.mdb").string();
+    pmj_JobOptions o;
+    o.elementSize = 4.0;
+    o.database = earlier;
+    const pmj_JobResult first = pmj_MeshBody(cax_BODY{kernel_fixtures::make_cuboid(10, 10, 10)}, o);
+    ASSERT_TRUE(first.done) << first.failedStage << ": " << first.error;
+    EXPECT_TRUE(first.databaseNote.empty()) << first.databaseNote;
+    std::string stage;
+    pmj_JobCallbacks stop;
+    stop.progress = [&](const std::string& s, const std::string&, int, int) { stage = s; };
+    stop.interrupted = [&] { return stage == "surface mesh"; };
+    struct Case {
+        const std::string& path;
+        const char* note;
+        bool meshes;  // the database there holds meshes (the earlier run's)
+    } cases[] = {{earlier, "is kept unchanged", true}, {none, "keeps the last saved model", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        o.database = c.path;
+        o.elementSize = 2.0;
+        stage.clear();
+        const pmj_JobResult r = pmj_MeshBody(cax_BODY{kernel_fixtures::make_cuboid(10, 10, 10)}, o, stop);
+        ASSERT_TRUE(r.interrupted);
+        EXPECT_NE(r.databaseNote.find(c.note), std::string::npos) << r.databaseNote;
+        EXPECT_FALSE(std::filesystem::exists(c.path + ".new"));
+        const auto mdb = bas_Mdb::Open(c.path);
+        EXPECT_TRUE(mdb->HasRoot("part"));
+        EXPECT_EQ(mdb->HasRoot("volume mesh"), c.meshes);
+    }
+}
+
 // The host's poll ends the job in the stage under way; the stages before it keep their times
 // and nothing after it runs.
 TEST_F(PmjMeshJob, TheInterruptPollEndsTheStageUnderWay) {
@@ -201,7 +345,8 @@ TEST_F(PmjMeshJob, TheInterruptPollEndsTheStageUnderWay) {
     EXPECT_FALSE(r.done);
     EXPECT_TRUE(r.interrupted);
     EXPECT_EQ(r.failedStage, "surface mesh");
-    EXPECT_EQ(StageNames(r), (std::vector<std::string>{"model", "controls", "surface mesh"}));
+    EXPECT_EQ(StageNames(r),
+              (std::vector<std::string>{"model", "estimate", "virtual topology", "controls", "surface mesh"}));
     EXPECT_EQ(r.tetrahedra, 0);
     EXPECT_EQ(r.faces, 3);
 }

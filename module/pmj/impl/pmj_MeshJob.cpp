@@ -3,28 +3,44 @@
 // gathered into the result.
 #include "pmj/pmj_MeshJob.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <system_error>
 
 #include "app/cmdC/cmdC_WIP.h"
 #include "app/nex/nex_Exception.h"
 #include "app/uti/uti_InterruptedException.h"
 #include "cax/impl/cax_Handles.h"
+#include "pmj/impl/pmj_DatabaseSwap.h"
 #include "pmj/impl/pmj_JobStages.h"
 #include "pmj/impl/pmj_PartJob.h"
 
 namespace {
 
+// More tetrahedra than this are refused unless forced: a mesh that size takes hours and more
+// memory than a workstation has.
+constexpr double kMostTetrahedra = 20e6;
+
+// A size the run could not finish (the result says refused).
+class JobRefusal : public JobError {
+public:
+    using JobError::JobError;
+};
+
 // Milestones go to the host's progress callback under the stage's name, and the library's
-// interrupt polls ask the host; the sink in place before the job is put back after it.
+// interrupt polls ask the host; every report also goes to the host's own sink when it gave one.
+// The sink in place before the job is put back after it.
 class HostSink : public cmdC_WIPSink {
 public:
-    explicit HostSink(const pmj_JobCallbacks& callbacks) : m_Callbacks(callbacks), m_Before(cmdC_WIP::Get().GetSink()) {
+    HostSink(const pmj_JobCallbacks& callbacks, cmdC_WIPSink* reports)
+        : m_Callbacks(callbacks), m_Reports(reports), m_Before(cmdC_WIP::Get().GetSink()) {
         cmdC_WIP::Get().SetSink(this);
     }
     ~HostSink() override { cmdC_WIP::Get().SetSink(m_Before); }
@@ -38,28 +54,92 @@ public:
     void Post(const cmdC_WIPEvent& e) override {
         if (e.kind == cmdC_WIPEvent::kMilestone && m_Callbacks.progress)
             m_Callbacks.progress(m_Stage, e.text.CStr(), e.done, e.total);
+        if (m_Reports) m_Reports->Post(e);
     }
     bool Interrupted() override { return m_Callbacks.interrupted && m_Callbacks.interrupted(); }
 
 private:
     const pmj_JobCallbacks& m_Callbacks;
+    cmdC_WIPSink* m_Reports;
     cmdC_WIPSink* m_Before;
     std::string m_Stage;
 };
 
 std::unique_ptr<SurfaceMesher> Mesher(pmj_SurfaceRoad road, std::string& why) {
-    return MakeSurfaceMesher(road == pmj_SurfaceRoad::kQuad, road == pmj_SurfaceRoad::kFacets, why,
-                             road == pmj_SurfaceRoad::kDelaunay, road == pmj_SurfaceRoad::kFit);
+    const bool quad = road == pmj_SurfaceRoad::kQuad || road == pmj_SurfaceRoad::kQuadFit;
+    const bool fit = road == pmj_SurfaceRoad::kFit || road == pmj_SurfaceRoad::kQuadFit;
+    return MakeSurfaceMesher(quad, road == pmj_SurfaceRoad::kFacets, why, road == pmj_SurfaceRoad::kDelaunay, fit);
 }
 
+// Refuses an element size the part could not be meshed at, from the area and volume alone.
+void RefuseSize(const JobState& s, const pmj_JobOptions& o) {
+    char text[256];
+    if (s.size >= s.model.partSize) {
+        std::snprintf(text, sizeof text,
+                      "element size %.6g is larger than the part itself (the diagonal of its bounding box is %.6g): "
+                      "give a --size below that (the default is %.6g)",
+                      s.size, s.model.partSize, DefaultElementSize(s.model));
+        throw JobRefusal(text);
+    }
+    if (s.estimate.tetrahedra > kMostTetrahedra && !o.force) {
+        std::snprintf(text, sizeof text,
+                      "element size %.6g would make about %s tetrahedra, more than the %s this job takes; give a "
+                      "larger --size, or --force to mesh it all the same",
+                      s.size, CountText(s.estimate.tetrahedra).c_str(), CountText(kMostTetrahedra).c_str());
+        throw JobRefusal(text);
+    }
+}
+
+// The same with what the seeds cost where features are small.
+void RefuseSeeds(const SeedFacts& seeds, const pmj_JobOptions& o) {
+    if (!(seeds.tetrahedra > kMostTetrahedra) || o.force) return;
+    char text[256];
+    std::snprintf(text, sizeof text,
+                  "with its seeds the part would make about %s tetrahedra, more than the %s this job takes; give a "
+                  "larger --size or --min-size, or --force to mesh it all the same",
+                  CountText(seeds.tetrahedra).c_str(), CountText(kMostTetrahedra).c_str());
+    throw JobRefusal(text);
+}
+
+// A face no road meshed at a size coarser than the default: the faces may be too small for
+// their elements, which the message says.
+std::string CoarseHint(const FaceFailure& e, const JobState& s) {
+    const double usual = 0.1 * s.model.partSize;
+    if (!(s.seeds.elementSize > 1.5 * usual)) return e.what();
+    char hint[200];
+    std::snprintf(hint, sizeof hint,
+                  "; the element size %.4g is %.3g times the default %.4g, coarse for this part: a smaller --size "
+                  "may mesh",
+                  s.seeds.elementSize, s.seeds.elementSize / usual, usual);
+    return e.what() + std::string(hint);
+}
 
 }  // namespace
+
+long PeakResidentKB() {
+    std::FILE* f = std::fopen("/proc/self/status", "r");
+    if (!f) return 0;
+    char line[256];
+    long kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmHWM: %ld kB", &kb) == 1) break;
+    std::fclose(f);
+    return kb;
+}
+
+std::string CountText(double n) {
+    char text[64];
+    if (n < 1e6) std::snprintf(text, sizeof text, "%.0f", std::max(1.0, std::round(n)));
+    else std::snprintf(text, sizeof text, "%.3g million", n / 1e6);
+    return text;
+}
 
 std::string JobOptionError(const pmj_JobOptions& o, bool hostModel) {
     if (!(o.elementSize >= 0.0) || !std::isfinite(o.elementSize)) return "the element size must be a positive length";
     if (o.elementSize == 0.0 && !(o.sizeFraction >= 0.0 && o.sizeFraction < 1.0))
         return "the size fraction must lie between 0 and 1";
     if (o.refine < 0 || o.refine > 6) return "refine must be 0 to 6";
+    if (!(o.smallestSize >= 0.0) || !std::isfinite(o.smallestSize)) return "the smallest size must be a positive length";
     if (o.tetMesher != "auto" && o.tetMesher != "ghs" && o.tetMesher != "tgrid")
         return "the tetrahedral mesher must be ghs, tgrid or auto, not \"" + o.tetMesher + "\"";
     // Both change the model's faces and edges: on a host's model they would move its picks.
@@ -81,109 +161,168 @@ pmj_JobResult pmj_MeshBody(const cax_BODY& body, const pmj_JobOptions& o, const 
     }
     // The job owns the body from here on.
     PartJob job(body);
-    return RunJobStages(job, false, o, callbacks, nullptr);
+    return RunJobStages(job, false, o, callbacks);
 }
 
 pmj_JobResult RunJobStages(PartJob& job, bool hostModel, const pmj_JobOptions& o, const pmj_JobCallbacks& callbacks,
-                           JobMeshes* keep) {
+                           JobState* state, cmdC_WIPSink* reports, bool swapDatabase) {
     pmj_JobResult r;
     r.error = JobOptionError(o, hostModel);
     if (!r.error.empty()) {
         r.failedStage = "options";
         return r;
     }
+    // An earlier database at the path stays until this run's is whole.
+    std::optional<DatabaseSwap> swap;
+    if (swapDatabase && !o.database.empty()) swap.emplace(o.database);
+    const std::string database = swap ? swap->Path() : o.database;
+    JobState own;
+    JobState& s = state ? *state : own;
     std::string why;
     std::unique_ptr<SurfaceMesher> surfaceMesher = Mesher(o.road, why);
-    HostSink sink(callbacks);
-    const auto stage = [&](const char* name, const std::function<void()>& work) {
-        if (!r.failedStage.empty()) return false;
+    HostSink sink(callbacks, reports);
+    // A stage runs only while none has ended the job; an interrupt asked for before it starts
+    // ends the job there, before it is announced.
+    const auto run = [&](const std::string& name, const std::function<void()>& work) {
+        if (!r.failedStage.empty()) return;
+        if (sink.Interrupted()) {
+            r.interrupted = true;
+            r.error = "interrupted during the " + name + " stage";
+            r.failedStage = name;
+            return;
+        }
         sink.Stage(name);
         const auto start = std::chrono::steady_clock::now();
         try {
-            if (sink.Interrupted()) uti_InterruptedException(2).Throw(__FILE__, __LINE__);
-            work();
+            // A refused stage has found what it was refused for: the host is told that too.
+            try {
+                work();
+            } catch (const JobRefusal& e) {
+                r.refused = true;
+                r.error = e.what();
+            }
+            if (callbacks.stageDone) callbacks.stageDone(name, r);
+            if (!r.refused && sink.Interrupted()) uti_InterruptedException(2).Throw(__FILE__, __LINE__);
         } catch (const uti_InterruptedException&) {
             r.interrupted = true;
-            r.error = std::string("interrupted during the ") + name + " stage";
+            r.error = "interrupted during the " + name + " stage";
         } catch (const FaceFailure& e) {
             for (const FaceRoadFailure& f : e.Failures()) r.failures.push_back({f.face, f.surface, f.reason, false});
-            r.error = e.what();
+            s.faceFailure = std::make_shared<FaceFailure>(e);
+            r.error = CoarseHint(e, s);
         } catch (const nex_Exception& e) {
             r.error = e.AsString().CStr();
         } catch (const std::exception& e) {
             r.error = e.what();
         }
-        r.times.push_back({name, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()});
+        r.times.push_back(
+            {name, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), PeakResidentKB()});
         if (!r.error.empty()) r.failedStage = name;
-        return r.failedStage.empty();
+    };
+    // The host's stages of one place, then the job's own there (when it runs for the options).
+    const auto stage = [&](const char* name, bool runs, const std::function<void()>& work) {
+        for (const pmj_HostStage& h : callbacks.stages)
+            if (h.before == name) run(h.name, [&] { h.work(r); });
+        if (runs) run(name, work);
     };
 
-    ModelFacts model;
-    stage("model", [&] { model = job.BuildModel(); });
-    if (o.road == pmj_SurfaceRoad::kDelaunay) stage("face splits", [&] { job.SplitForDelaunay(model); });
-    r.faces = model.faces;
-    r.edges = model.edges;
-    r.vertices = model.vertices;
-    r.cells = model.cells;
-    r.narrowFacesMerged = model.narrowMerged;
-    r.partVolume = model.volume;
+    stage("model", true, [&] {
+        s.model = job.BuildModel();
+        r.faces = s.model.faces;
+        r.edges = s.model.edges;
+        r.vertices = s.model.vertices;
+        r.cells = s.model.cells;
+        r.narrowFacesMerged = s.model.narrowMerged;
+        r.partVolume = s.model.volume;
+    });
     const double halving = std::ldexp(1.0, -o.refine);
     // Neither a size nor a fraction: the job's default size for the part.
     // A host's model with a global seed of its own and no size asked: that seed stands.
     const bool givenSize = o.elementSize > 0 || o.sizeFraction > 0;
-    const double bodySeed = hostModel && !givenSize ? job.BodySeedSize() : 0.0;
-    const double size = givenSize ? o.elementSize : bodySeed > 0.0 ? bodySeed : DefaultElementSize(model);
-    if (o.virtualTopology)
-        stage("virtual topology",
-              [&] { job.VirtualTopology((size > 0 ? size : o.sizeFraction * model.partSize) * halving, true); });
-    SeedFacts seeds;
-    stage("controls", [&] {
-        seeds = job.ApplyControls(size * halving, o.sizeFraction * halving, 0.0, !(bodySeed > 0.0 && o.refine == 0));
-        if (hostModel) surfaceMesher->SetFaceShapes(job.FaceShapes());
+    const double bodySeed = hostModel && !givenSize && r.failedStage.empty() ? job.BodySeedSize() : 0.0;
+    const double size = givenSize ? o.elementSize : bodySeed > 0.0 ? bodySeed : DefaultElementSize(s.model);
+    stage("face splits", o.road == pmj_SurfaceRoad::kDelaunay, [&] {
+        s.split = job.SplitForDelaunay(s.model);
+        r.faces = s.model.faces;
+        r.edges = s.model.edges;
+        r.vertices = s.model.vertices;
     });
-    r.elementSize = seeds.elementSize;
-    // A new database of its own, with the model and its seeds saved before meshing.
-    if (!o.database.empty())
-        stage("save model", [&] {
-            std::error_code ec;
-            std::filesystem::remove(o.database, ec);
-            job.Store(o.database, nullptr, nullptr, false);
-        });
-    SurfaceMesh surface;
-    stage("surface mesh", [&] {
-        // The smallest size the seeds were bounded by bounds the sizes inside the faces too, as
-        // the main job has it.
-        surfaceMesher->SetSmallestSize(seeds.smallestSize);
-        surface = job.MeshSurface(*surfaceMesher, seeds.elementSize);
+    s.size = (size > 0 ? size : o.sizeFraction * s.model.partSize) * halving;
+    // Before any work that grows with the size: a size the run could not finish is refused.
+    stage("estimate", true, [&] {
+        // From the area and volume alone: the seeds are not set yet.
+        s.estimate = dns_EstimateMesh(s.model.area, s.model.volume, {}, s.size, 0.0);
+        r.estimatedTriangles = s.estimate.triangles;
+        r.estimatedTetrahedra = s.estimate.tetrahedra;
+        RefuseSize(s, o);
+    });
+    // The choice is made (and told) on every road; it is built only when asked.
+    stage("virtual topology", true, [&] { s.virtualFacts = job.VirtualTopology(s.size, o.virtualTopology); });
+    stage("controls", true, [&] {
+        s.seeds = job.ApplyControls(size * halving, o.sizeFraction * halving, o.smallestSize,
+                                    !(bodySeed > 0.0 && o.refine == 0));
+        if (hostModel) surfaceMesher->SetFaceShapes(job.FaceShapes());
+        r.elementSize = s.seeds.elementSize;
+        r.estimatedTriangles = s.seeds.triangles;
+        r.estimatedTetrahedra = s.seeds.tetrahedra;
+        RefuseSeeds(s.seeds, o);
+    });
+    // A new database of its own, with the model and its seeds saved before meshing: an
+    // interrupted run keeps it.
+    stage("save model", !o.database.empty(), [&] {
+        std::error_code ec;
+        std::filesystem::remove(database, ec);
+        job.Store(database, nullptr, nullptr, false);
+    });
+    stage("surface mesh", true, [&] {
+        // The smallest size the seeds were bounded by bounds the sizes inside the faces too.
+        surfaceMesher->SetSmallestSize(s.seeds.smallestSize);
+        s.surface = job.MeshSurface(*surfaceMesher, s.seeds.elementSize);
+        r.surfaceNodes = s.surface.Nodes();
+        r.triangles = s.surface.Triangles();
+        r.quads = s.surface.Quads();
     });
     // The bridges refuse a surface that crosses itself: the crossing faces are meshed again
     // (and their edges seeded finer) first.
-    stage("surface check", [&] { job.MendCrossings(*surfaceMesher, surface, seeds.elementSize, o.tetMesher); });
-    for (const FaceRoadFailure& f : surface.delaunayFailures) r.failures.push_back({f.face, f.surface, f.reason, true});
-    r.surfaceNodes = surface.Nodes();
-    r.triangles = surface.Triangles();
-    r.quads = surface.Quads();
-    VolumeMesh volume;
-    stage("volume mesh", [&] { volume = job.MeshVolume(surface, o.tetMesher, seeds.elementSize); });
-    r.volumeNodes = volume.Nodes();
-    r.tetrahedra = volume.Tets();
-    r.tetVolume = volume.volume;
-    QualityFacts quality;
-    stage("quality", [&] { quality = job.Evaluate(surface, &volume); });
-    r.quality.worstTriangleShape = quality.triangles.worstShape;
-    r.quality.smallestTriangleAngle = quality.triangles.smallestAngle;
-    r.quality.minScaledJacobian = quality.minScaledJacobian;
-    r.quality.meanScaledJacobian = quality.meanScaledJacobian;
-    r.quality.tetsBelow02 = quality.below02;
-    r.quality.inverted = quality.inverted;
-    if (!o.database.empty()) stage("store", [&] { r.stored = job.Store(o.database, &surface, &volume, true).equal; });
+    stage("surface check", true, [&] {
+        s.crossings = job.MendCrossings(*surfaceMesher, s.surface, s.seeds.elementSize, o.tetMesher);
+        r.surfaceNodes = s.surface.Nodes();
+        r.triangles = s.surface.Triangles();
+        r.quads = s.surface.Quads();
+    });
+    for (const FaceRoadFailure& f : s.surface.delaunayFailures) r.failures.push_back({f.face, f.surface, f.reason, true});
+    stage("volume mesh", true, [&] {
+        s.volume = job.MeshVolume(s.surface, o.tetMesher, s.seeds.elementSize);
+        r.volumeNodes = s.volume.Nodes();
+        r.tetrahedra = s.volume.Tets();
+        r.tetVolume = s.volume.volume;
+    });
+    stage("quality", true, [&] {
+        s.quality = job.Evaluate(s.surface, &s.volume);
+        r.quality.worstTriangleShape = s.quality.triangles.worstShape;
+        r.quality.smallestTriangleAngle = s.quality.triangles.smallestAngle;
+        r.quality.minScaledJacobian = s.quality.minScaledJacobian;
+        r.quality.meanScaledJacobian = s.quality.meanScaledJacobian;
+        r.quality.tetsBelow02 = s.quality.below02;
+        r.quality.inverted = s.quality.inverted;
+    });
+    stage("store", !o.database.empty(), [&] {
+        s.stored = job.Store(database, &s.surface, &s.volume, true);
+        r.stored = s.stored.equal;
+    });
+    stage("", false, {});
+    s.meshed = r.failedStage.empty();
     r.done = r.failedStage.empty() && r.quality.inverted == 0 && (o.database.empty() || r.stored);
     if (r.failedStage.empty() && !r.done)
         r.error = r.quality.inverted ? "the mesh has inverted elements" : "the database read back different";
-    if (keep && r.failedStage.empty()) {
-        keep->surface = std::move(surface);
-        keep->volume = std::move(volume);
-        keep->meshed = true;
+    if (swap) {
+        const bool done = r.done;
+        if (swap->Finish(done ? 0 : 1, r.databaseNote) != 0 && done) {
+            r.done = false;
+            r.stored = false;
+            r.error = r.databaseNote;
+        }
+        if (!swap->Written()) s.stored.path = o.database;  // moved into place
     }
     return r;
 }

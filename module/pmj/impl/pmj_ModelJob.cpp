@@ -27,7 +27,7 @@ namespace {
 // The surface's elements over the tetrahedra's nodes. The bridges and the cell fill give the
 // surface's nodes first in its order; where a mesh did not, each surface node is found again by
 // its point.
-std::shared_ptr<pmj_JobMesh> ToJobMesh(JobMeshes&& meshes) {
+std::shared_ptr<pmj_JobMesh> ToJobMesh(JobState&& meshes) {
     auto out = std::make_shared<pmj_JobMesh>();
     SurfaceMesh& s = meshes.surface;
     VolumeMesh& v = meshes.volume;
@@ -117,7 +117,7 @@ pmj_JobResult pmj_ModelJob::Run(const pmj_JobOptions& options, const pmj_JobCall
         return r;
     }
     m->job = std::make_unique<PartJob>(*m->model);
-    JobMeshes kept;
+    JobState kept;
     const BodySeed seed = ReadBodySeed(*m->model);
     r = RunJobStages(*m->job, true, options, callbacks, &kept);
     PutBodySeed(*m->model, seed);

@@ -28,9 +28,10 @@ public:
 
     // Ends the run: with status 0 the new database is put in place (a failure to do so makes the
     // status 1); otherwise an earlier database is kept and the new one dropped, and with none
-    // earlier what the run saved is put in place (there is nothing it could destroy). Says on
-    // standard error what stands at the target. Returns the run's exit status.
-    int Finish(int status);
+    // earlier what the run saved is put in place (there is nothing it could destroy). `note` says
+    // what then stands at the target, for the user, where that is not simply the run's database
+    // (empty then). Returns the run's exit status.
+    int Finish(int status, std::string& note);
 
 private:
     std::string m_Target, m_New;

@@ -1,7 +1,9 @@
-#include "database_swap.h"
+// The model database of a run, written beside the earlier one and put in its place when whole.
+#include "pmj/impl/pmj_DatabaseSwap.h"
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -69,11 +71,11 @@ bool DatabaseSwap::PutInPlace(std::string& error) {
 
 void DatabaseSwap::Drop() { RemoveWithJournals(m_New); }
 
-int DatabaseSwap::Finish(int status) {
+int DatabaseSwap::Finish(int status, std::string& note) {
+    note.clear();
     if (status != 0 && m_HadEarlier) {
         Drop();
-        std::fprintf(stderr, "the earlier model database %s is kept unchanged: this run did not end well\n",
-                     m_Target.c_str());
+        note = "the earlier model database " + m_Target + " is kept unchanged: this run did not end well";
         return status;
     }
     if (status != 0 && !Written()) return status;
@@ -81,10 +83,9 @@ int DatabaseSwap::Finish(int status) {
     if (!PutInPlace(error)) {
         const std::string kept = m_HadEarlier ? "the earlier model database " + m_Target + " is kept unchanged"
                                               : "no model database stands at " + m_Target;
-        std::fprintf(stderr, "error: %s; %s%s\n", error.c_str(), kept.c_str(),
-                     Written() ? ("; this run's database stays at " + m_New).c_str() : "");
+        note = "error: " + error + "; " + kept + (Written() ? "; this run's database stays at " + m_New : "");
         return status != 0 ? status : 1;
     }
-    if (status != 0) std::fprintf(stderr, "the model database %s keeps the last saved model\n", m_Target.c_str());
+    if (status != 0) note = "the model database " + m_Target + " keeps the last saved model";
     return status;
 }
