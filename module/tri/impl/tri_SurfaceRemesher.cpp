@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 #include <utility>
 
 namespace {
@@ -98,6 +97,13 @@ std::vector<int> tri_SurfaceRemesher::SideTriangles(int a, int b) const {
     return out;
 }
 
+int tri_SurfaceRemesher::SideCount(int a, int b) const {
+    int count = 0;
+    for (int t : m_Around[static_cast<std::size_t>(a)])
+        if (m_T[t][0] == b || m_T[t][1] == b || m_T[t][2] == b) ++count;
+    return count;
+}
+
 std::vector<int> tri_SurfaceRemesher::Ring(int n) const {
     std::vector<int> ring;
     for (int t : m_Around[static_cast<std::size_t>(n)])
@@ -112,28 +118,38 @@ std::vector<std::pair<int, int>> tri_SurfaceRemesher::BoundarySides() const {
         if (m_T[t][0] < 0) continue;
         for (int k = 0; k < 3; ++k) {
             const int a = m_T[t][k], b = m_T[t][(k + 1) % 3];
-            if (SideTriangles(a, b).size() == 1) out.emplace_back(a, b);
+            if (SideCount(a, b) == 1) out.emplace_back(a, b);
         }
     }
     return out;
 }
 
-bool tri_SurfaceRemesher::OnBoundary(int n) const { return !BoundaryNeighbours(n).empty(); }
+bool tri_SurfaceRemesher::OnBoundary(int n) const {
+    for (int t : m_Around[static_cast<std::size_t>(n)])
+        for (int m : m_T[t])
+            if (m != n && SideCount(n, m) == 1) return true;
+    return false;
+}
 
 std::vector<int> tri_SurfaceRemesher::BoundaryNeighbours(int n) const {
     std::vector<int> out;
     for (int m : Ring(n))
-        if (SideTriangles(n, m).size() == 1) out.push_back(m);
+        if (SideCount(n, m) == 1) out.push_back(m);
     return out;
 }
 
 std::vector<std::pair<int, int>> tri_SurfaceRemesher::Sides() const {
-    std::set<std::pair<int, int>> sides;
+    // Sorted and unique (the passes go over them in that order): a sort of the one flat list
+    // costs far less than a tree of its pairs, which the passes built again and again.
+    std::vector<std::pair<int, int>> sides;
+    sides.reserve(3 * m_T.size());
     for (const auto& t : m_T) {
         if (t[0] < 0) continue;
-        for (int k = 0; k < 3; ++k) sides.emplace(std::min(t[k], t[(k + 1) % 3]), std::max(t[k], t[(k + 1) % 3]));
+        for (int k = 0; k < 3; ++k) sides.emplace_back(std::min(t[k], t[(k + 1) % 3]), std::max(t[k], t[(k + 1) % 3]));
     }
-    return {sides.begin(), sides.end()};
+    std::sort(sides.begin(), sides.end());
+    sides.erase(std::unique(sides.begin(), sides.end()), sides.end());
+    return sides;
 }
 
 // Whether the triangle t (corners as numbered; the node movedNode read at *moved when given)
@@ -286,7 +302,7 @@ bool tri_SurfaceRemesher::CutEar(int n) {
     int other[2], k = 0;
     for (int c : m_T[t])
         if (c != n) other[k++] = c;
-    if (SideTriangles(other[0], other[1]).size() != 2) return false;
+    if (SideCount(other[0], other[1]) != 2) return false;
     KillTriangle(t);
     return true;
 }
@@ -296,7 +312,7 @@ int tri_SurfaceRemesher::ClearFan(int n) {
     for (bool again = true; again;) {
         again = false;
         for (int x : Ring(n))
-            if (SideTriangles(n, x).size() == 2 && Flip(n, x, true)) {
+            if (SideCount(n, x) == 2 && Flip(n, x, true)) {
                 ++flips;
                 again = true;
                 break;
@@ -306,8 +322,13 @@ int tri_SurfaceRemesher::ClearFan(int n) {
 }
 
 bool tri_SurfaceRemesher::Flip(int a, int b, bool loose, bool anyAngle) {
-    const std::vector<int> ts = SideTriangles(a, b);
-    if (ts.size() != 2) return false;
+    int ts[2], found = 0;
+    for (int t : m_Around[static_cast<std::size_t>(a)])
+        if (m_T[t][0] == b || m_T[t][1] == b || m_T[t][2] == b) {
+            if (found == 2) return false;
+            ts[found++] = t;
+        }
+    if (found != 2) return false;
     auto opposite = [&](int t) {
         for (int k = 0; k < 3; ++k)
             if (m_T[t][k] != a && m_T[t][k] != b) return m_T[t][k];
@@ -322,7 +343,7 @@ bool tri_SurfaceRemesher::Flip(int a, int b, bool loose, bool anyAngle) {
         if (c[(k + 1) % 3] != b) std::swap(t1, t2);
     }
     const int c = opposite(t1), d = opposite(t2);
-    if (c < 0 || d < 0 || c == d || !SideTriangles(c, d).empty()) return false;
+    if (c < 0 || d < 0 || c == d || SideCount(c, d) != 0) return false;
     const tri_Vec3 &pa = m_X[a], &pb = m_X[b], &pc = m_X[c], &pd = m_X[d];
     const std::array<int, 3> n1 = {a, d, c}, n2 = {d, b, c};
     const tri_Vec3 before = Normal(pa, pb, pc);
@@ -419,7 +440,7 @@ void tri_SurfaceRemesher::Remesh(const std::function<double(const tri_Vec3&)>& s
         int changes = 0;
         // Long inside sides are split at their middles, put on the surface.
         for (const auto& [a, b] : Sides()) {
-            if (!Alive(a) || !Alive(b) || SideTriangles(a, b).size() != 2) continue;
+            if (!Alive(a) || !Alive(b) || SideCount(a, b) != 2) continue;
             if (Distance(m_X[a], m_X[b]) <= 4.0 / 3.0 * want(a, b)) continue;
             const tri_Vec3 mid = {(m_X[a][0] + m_X[b][0]) / 2, (m_X[a][1] + m_X[b][1]) / 2, (m_X[a][2] + m_X[b][2]) / 2};
             // The middle of an inside side whose foot the containment test puts a tolerance
@@ -434,7 +455,7 @@ void tri_SurfaceRemesher::Remesh(const std::function<double(const tri_Vec3&)>& s
         }
         // Short sides go: their free end onto the other, unless that makes a side too long.
         for (const auto& [a, b] : Sides()) {
-            if (!Alive(a) || !Alive(b) || SideTriangles(a, b).empty()) continue;
+            if (!Alive(a) || !Alive(b) || SideCount(a, b) == 0) continue;
             if (Distance(m_X[a], m_X[b]) >= 4.0 / 5.0 * want(a, b)) continue;
             for (const auto& [from, to] : {std::pair<int, int>{a, b}, std::pair<int, int>{b, a}}) {
                 if (Fixed(from) || OnBoundary(from)) continue;
@@ -483,7 +504,7 @@ bool tri_SurfaceRemesher::Stray(int id, double least) const {
     double limit[3] = {least, least, least};
     for (int k = 0; k < 3; ++k) {
         const int a = t[k], b = t[(k + 1) % 3];
-        if (SideTriangles(a, b).size() != 1) continue;
+        if (SideCount(a, b) != 1) continue;
         const tri_Vec3 d = Sub(m_X[b], m_X[a]);
         const double l = Length(d);
         if (!(l > 0.0)) continue;

@@ -103,6 +103,8 @@ private:
     double m_LeastHeight = 1e-10;
 
     std::vector<int> SideTriangles(int a, int b) const;
+    // How many triangles hold the side a-b (SideTriangles' count, without the list).
+    int SideCount(int a, int b) const;
     bool Acceptable(const std::array<int, 3>& t, const tri_Vec3* moved, int movedNode, const tri_Vec3& before,
                     const tri_Vec3* movedNormal = nullptr) const;
     // How well the triangle lies along the surface: the least cosine of its normal against the
