@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -36,7 +37,7 @@ constexpr double kAcross = 0.5;
 tri_SurfaceRemesher::tri_SurfaceRemesher(const tri_RemeshSurface& surface, std::vector<tri_Vec3> nodes,
                                          std::vector<std::array<int, 3>> triangles)
     : m_Surface(surface), m_X(std::move(nodes)), m_Fixed(m_X.size(), 0), m_Around(m_X.size()),
-      m_Normal(m_X.size()), m_HasNormal(m_X.size(), 0) {
+      m_Normal(m_X.size()), m_HasNormal(m_X.size(), 0), m_Touched(m_X.size(), 0), m_Refused(m_X.size(), 0) {
     for (int n = 0; n < NodeCount(); ++n) Resample(n);
     for (const auto& t : triangles)
         if (t[0] != t[1] && t[1] != t[2] && t[0] != t[2]) AddTriangle(t);
@@ -58,6 +59,25 @@ void tri_SurfaceRemesher::Resample(int n) {
 void tri_SurfaceRemesher::MoveTo(int n, const tri_Vec3& p) {
     m_X[static_cast<std::size_t>(n)] = p;
     Resample(n);
+    Touch(n);
+}
+
+void tri_SurfaceRemesher::Fix(int n) {
+    m_Fixed[static_cast<std::size_t>(n)] = 1;
+    Touch(n);
+}
+
+void tri_SurfaceRemesher::SetLeastHeight(double part) {
+    m_LeastHeight = part;
+    std::fill(m_Refused.begin(), m_Refused.end(), 0);
+}
+
+bool tri_SurfaceRemesher::UnchangedSince(int n, std::uint64_t when) const {
+    if (when == 0 || m_Touched[static_cast<std::size_t>(n)] > when) return false;
+    for (int t : m_Around[static_cast<std::size_t>(n)])
+        for (int c : m_T[t])
+            if (m_Touched[static_cast<std::size_t>(c)] > when) return false;
+    return true;
 }
 
 void tri_SurfaceRemesher::NewNode(const tri_Vec3& p) {
@@ -66,13 +86,19 @@ void tri_SurfaceRemesher::NewNode(const tri_Vec3& p) {
     m_Around.emplace_back();
     m_Normal.emplace_back();
     m_HasNormal.push_back(0);
+    m_Touched.push_back(0);
+    m_Refused.push_back(0);
     Resample(NodeCount() - 1);
+    Touch(NodeCount() - 1);
 }
 
 int tri_SurfaceRemesher::AddTriangle(const std::array<int, 3>& t) {
     m_T.push_back(t);
     const int id = static_cast<int>(m_T.size()) - 1;
-    for (int k = 0; k < 3; ++k) m_Around[static_cast<std::size_t>(t[k])].push_back(id);
+    for (int k = 0; k < 3; ++k) {
+        m_Around[static_cast<std::size_t>(t[k])].push_back(id);
+        Touch(t[k]);
+    }
     return id;
 }
 
@@ -80,6 +106,7 @@ void tri_SurfaceRemesher::KillTriangle(int t) {
     for (int k = 0; k < 3; ++k) {
         auto& list = m_Around[static_cast<std::size_t>(m_T[t][k])];
         list.erase(std::remove(list.begin(), list.end(), t), list.end());
+        Touch(m_T[t][k]);
     }
     m_T[t] = {-1, -1, -1};
 }
@@ -87,7 +114,10 @@ void tri_SurfaceRemesher::KillTriangle(int t) {
 void tri_SurfaceRemesher::Replace(int t, const std::array<int, 3>& corners) {
     KillTriangle(t);
     m_T[t] = corners;
-    for (int k = 0; k < 3; ++k) m_Around[static_cast<std::size_t>(corners[k])].push_back(t);
+    for (int k = 0; k < 3; ++k) {
+        m_Around[static_cast<std::size_t>(corners[k])].push_back(t);
+        Touch(corners[k]);
+    }
 }
 
 std::vector<int> tri_SurfaceRemesher::SideTriangles(int a, int b) const {
@@ -229,6 +259,8 @@ int tri_SurfaceRemesher::SplitAt(int a, int b, const tri_Vec3& p, bool loose) {
             m_Around.pop_back();
             m_Normal.pop_back();
             m_HasNormal.pop_back();
+            m_Touched.pop_back();
+            m_Refused.pop_back();
             if (!m_Size.empty()) m_Size.pop_back();
             return -1;
         }
@@ -392,6 +424,16 @@ double tri_SurfaceRemesher::WorstAngleAround(int n, const tri_Vec3& at) const {
 // when no triangle turns over and the worst angle round it gets no worse.
 bool tri_SurfaceRemesher::Smooth(int n, bool anyAngle) {
     if (Fixed(n) || OnBoundary(n)) return false;
+    // A move refused with the node, its triangles and their corners as they are now is refused
+    // again: the surface's foot and normal there, which cost the most, are not asked again.
+    const auto i = static_cast<std::size_t>(n);
+    if (!anyAngle && UnchangedSince(n, m_Refused[i])) return false;
+    const bool moved = SmoothOnce(n, anyAngle);
+    m_Refused[i] = moved || anyAngle ? 0 : m_Clock;
+    return moved;
+}
+
+bool tri_SurfaceRemesher::SmoothOnce(int n, bool anyAngle) {
     tri_Vec3 sum = {0, 0, 0};
     double weight = 0.0;
     for (int t : m_Around[static_cast<std::size_t>(n)]) {
@@ -414,6 +456,7 @@ bool tri_SurfaceRemesher::Smooth(int n, bool anyAngle) {
     m_X[static_cast<std::size_t>(n)] = foot;
     m_Normal[static_cast<std::size_t>(n)] = normal;
     m_HasNormal[static_cast<std::size_t>(n)] = hasNormal ? 1 : 0;
+    Touch(n);
     return true;
 }
 
