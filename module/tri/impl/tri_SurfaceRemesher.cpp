@@ -169,16 +169,21 @@ std::vector<int> tri_SurfaceRemesher::BoundaryNeighbours(int n) const {
 }
 
 std::vector<std::pair<int, int>> tri_SurfaceRemesher::Sides() const {
-    // Sorted and unique (the passes go over them in that order): a sort of the one flat list
-    // costs far less than a tree of its pairs, which the passes built again and again.
+    // Sorted and unique (the passes go over them in that order), node by node: each node's
+    // higher neighbours, sorted among themselves; a sort of all sides at once, as often as the
+    // passes ask, cost more than the passes' own work.
     std::vector<std::pair<int, int>> sides;
     sides.reserve(3 * m_T.size());
-    for (const auto& t : m_T) {
-        if (t[0] < 0) continue;
-        for (int k = 0; k < 3; ++k) sides.emplace_back(std::min(t[k], t[(k + 1) % 3]), std::max(t[k], t[(k + 1) % 3]));
+    std::vector<int> higher;
+    for (int a = 0; a < NodeCount(); ++a) {
+        higher.clear();
+        for (int t : m_Around[static_cast<std::size_t>(a)])
+            for (int b : m_T[t])
+                if (b > a) higher.push_back(b);
+        std::sort(higher.begin(), higher.end());
+        higher.erase(std::unique(higher.begin(), higher.end()), higher.end());
+        for (int b : higher) sides.emplace_back(a, b);
     }
-    std::sort(sides.begin(), sides.end());
-    sides.erase(std::unique(sides.begin(), sides.end()), sides.end());
     return sides;
 }
 
