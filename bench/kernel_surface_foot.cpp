@@ -80,13 +80,13 @@ void BM_OurFeet(benchmark::State& state) {
     state.SetComplexityN(n);
 }
 
-void EngineFeet(benchmark::State& state, int asks) {
-    const int n = static_cast<int>(state.range(0));
-    const std::vector<SPAposition> nodes = Nodes(OurPatch(), n);
-    const Handle(Geom_BSplineSurface) h = EnginePatch();
+// The engine's projection over the surface within the bounds, made once a round, asked `asks`
+// times for every node.
+void EngineAsks(benchmark::State& state, const Handle(Geom_Surface)& h, const double bounds[4],
+                const std::vector<SPAposition>& nodes, int asks) {
     for (auto _ : state) {
         GeomAPI_ProjectPointOnSurf proj;
-        proj.Init(h, 0.0, 1.0, 0.0, 1.0);
+        proj.Init(h, bounds[0], bounds[1], bounds[2], bounds[3]);
         double sum = 0.0;
         for (const SPAposition& p : nodes)
             for (int ask = 0; ask < asks; ++ask) {
@@ -99,7 +99,12 @@ void EngineFeet(benchmark::State& state, int asks) {
             }
         benchmark::DoNotOptimize(sum);
     }
-    state.SetComplexityN(n);
+    state.SetComplexityN(state.range(0));
+}
+
+void EngineFeet(benchmark::State& state, int asks) {
+    const double bounds[4] = {0.0, 1.0, 0.0, 1.0};
+    EngineAsks(state, EnginePatch(), bounds, Nodes(OurPatch(), static_cast<int>(state.range(0))), asks);
 }
 void BM_EngineFeetEveryAsk(benchmark::State& state) { EngineFeet(state, kAsksPerNode); }
 void BM_EngineFeetOncePerNode(benchmark::State& state) { EngineFeet(state, 1); }
@@ -134,25 +139,9 @@ void BM_OurTorusFeet(benchmark::State& state) {
 }
 
 void BM_EngineTorusFeet(benchmark::State& state) {
-    const int n = static_cast<int>(state.range(0));
-    const std::vector<SPAposition> nodes = TorusNodes(n);
     const Handle(Geom_ToroidalSurface) h = new Geom_ToroidalSurface(gp_Ax3(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), kMajor, kMinor);
-    for (auto _ : state) {
-        GeomAPI_ProjectPointOnSurf proj;
-        proj.Init(h, 0.0, 2 * M_PI, 0.0, 2 * M_PI);
-        double sum = 0.0;
-        for (const SPAposition& p : nodes)
-            for (int ask = 0; ask < kAsksPerNode; ++ask) {
-                proj.Perform(gp_Pnt(p.x(), p.y(), p.z()));
-                if (proj.NbPoints() > 0) {
-                    double U, V;
-                    proj.LowerDistanceParameters(U, V);
-                    sum += U;
-                }
-            }
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetComplexityN(n);
+    const double bounds[4] = {0.0, 2 * M_PI, 0.0, 2 * M_PI};
+    EngineAsks(state, h, bounds, TorusNodes(static_cast<int>(state.range(0))), kAsksPerNode);
 }
 
 }  // namespace
