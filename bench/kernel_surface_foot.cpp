@@ -4,10 +4,14 @@
 // (one projection made once, each ask a search over the whole surface), for the same asks and
 // for one ask per node (the floor a single search per node costs). Our time should grow
 // linearly with n and stay near the engine's one-ask floor, well under its three asks.
+// On a torus, whose feet the engine finds in closed form, the same three asks of every node by
+// us and by the engine: ours should stay within a small factor of the engine's and grow as it.
 #include <benchmark/benchmark.h>
 
 #include <GeomAPI_ProjectPointOnSurf.hxx>
 #include <Geom_BSplineSurface.hxx>
+#include <Geom_ToroidalSurface.hxx>
+#include <gp_Ax3.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array2OfPnt.hxx>
@@ -76,13 +80,13 @@ void BM_OurFeet(benchmark::State& state) {
     state.SetComplexityN(n);
 }
 
-void EngineFeet(benchmark::State& state, int asks) {
-    const int n = static_cast<int>(state.range(0));
-    const std::vector<SPAposition> nodes = Nodes(OurPatch(), n);
-    const Handle(Geom_BSplineSurface) h = EnginePatch();
+// The engine's projection over the surface within the bounds, made once a round, asked `asks`
+// times for every node.
+void EngineAsks(benchmark::State& state, const Handle(Geom_Surface)& h, const double bounds[4],
+                const std::vector<SPAposition>& nodes, int asks) {
     for (auto _ : state) {
         GeomAPI_ProjectPointOnSurf proj;
-        proj.Init(h, 0.0, 1.0, 0.0, 1.0);
+        proj.Init(h, bounds[0], bounds[1], bounds[2], bounds[3]);
         double sum = 0.0;
         for (const SPAposition& p : nodes)
             for (int ask = 0; ask < asks; ++ask) {
@@ -95,14 +99,56 @@ void EngineFeet(benchmark::State& state, int asks) {
             }
         benchmark::DoNotOptimize(sum);
     }
-    state.SetComplexityN(n);
+    state.SetComplexityN(state.range(0));
+}
+
+void EngineFeet(benchmark::State& state, int asks) {
+    const double bounds[4] = {0.0, 1.0, 0.0, 1.0};
+    EngineAsks(state, EnginePatch(), bounds, Nodes(OurPatch(), static_cast<int>(state.range(0))), asks);
 }
 void BM_EngineFeetEveryAsk(benchmark::State& state) { EngineFeet(state, kAsksPerNode); }
 void BM_EngineFeetOncePerNode(benchmark::State& state) { EngineFeet(state, 1); }
+
+constexpr double kMajor = 3.0, kMinor = 1.0;
+
+// Nodes a little off the torus, spread over it.
+std::vector<SPAposition> TorusNodes(int n) {
+    std::vector<SPAposition> out;
+    const int side = static_cast<int>(std::ceil(std::sqrt(double(n))));
+    for (int a = 0; a < side && static_cast<int>(out.size()) < n; ++a)
+        for (int b = 0; b < side && static_cast<int>(out.size()) < n; ++b) {
+            const double u = 2 * M_PI * (a + 0.5) / side, v = 2 * M_PI * (b + 0.5) / side;
+            const double r = kMinor * (1.0 + 1e-3 * std::sin(double(a * side + b)));
+            const double ring = kMajor + r * std::cos(v);
+            out.emplace_back(ring * std::cos(u), ring * std::sin(u), r * std::sin(v));
+        }
+    return out;
+}
+
+void BM_OurTorusFeet(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    const std::vector<SPAposition> nodes = TorusNodes(n);
+    for (auto _ : state) {
+        const torus s(SPAposition(0, 0, 0), SPAunit_vector(0, 0, 1), kMajor, kMinor);
+        double sum = 0.0;
+        for (const SPAposition& p : nodes)
+            for (int ask = 0; ask < kAsksPerNode; ++ask) sum += s.param(p).u;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetComplexityN(n);
+}
+
+void BM_EngineTorusFeet(benchmark::State& state) {
+    const Handle(Geom_ToroidalSurface) h = new Geom_ToroidalSurface(gp_Ax3(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), kMajor, kMinor);
+    const double bounds[4] = {0.0, 2 * M_PI, 0.0, 2 * M_PI};
+    EngineAsks(state, h, bounds, TorusNodes(static_cast<int>(state.range(0))), kAsksPerNode);
+}
 
 }  // namespace
 
 BENCHMARK(BM_OurFeet)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_EngineFeetEveryAsk)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_EngineFeetOncePerNode)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_OurTorusFeet)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_EngineTorusFeet)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK_MAIN();

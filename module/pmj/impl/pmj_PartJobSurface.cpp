@@ -57,6 +57,30 @@ int FacetTurn(const cax_DisplayMesh& facets) {
     return along >= 0 ? 1 : -1;
 }
 
+// A face's coarse facets (FacetsOf, Facets::kCoarse), made when first asked and kept while the
+// face is on its roads; null when the kernel cannot facet the face so.
+class CoarseFacets {
+public:
+    CoarseFacets(gml_FaceGI* face, double size) : m_Face(face), m_Size(size) {}
+    CoarseFacets(const CoarseFacets&) = delete;
+    CoarseFacets& operator=(const CoarseFacets&) = delete;
+    ~CoarseFacets() {
+        if (m_Mesh) cax_DisplayMesh_Delete(m_Mesh);
+    }
+    // The facets, and in planar whether the kernel's face is a plane.
+    cax_DisplayMesh* Mesh(bool& planar) {
+        if (!m_Made) m_Mesh = FacetsOf(m_Face, m_Size, m_Planar, Facets::kCoarse), m_Made = true;
+        planar = m_Planar;
+        return m_Mesh;
+    }
+
+private:
+    gml_FaceGI* m_Face;
+    double m_Size;
+    bool m_Made = false, m_Planar = false;
+    cax_DisplayMesh* m_Mesh = nullptr;
+};
+
 // One face's mesh as the refiner (or the QMorph mesher, a refiner too) left it, with the mesh it
 // started from and the way its elements turn against the facets'.
 struct FaceResult {
@@ -358,9 +382,12 @@ private:
         std::string freeWhy;
         FaceResult byDelaunay;
         FaceQuality delaunayQuality;
+        // The face's coarse facets, made once for both roads: the face's own road turns its
+        // triangles by them, and the fit starts from them.
+        CoarseFacets coarse(face, size);
         const double good = face->Type() == 1 ? kDelaunayGoodPlaneAngle : kDelaunayGoodAngle;
         if (!fitFirst) {
-            const State state = MeshByDelaunay(f, face, size, byDelaunay, freeWhy);
+            const State state = MeshByDelaunay(f, face, size, coarse, byDelaunay, freeWhy);
             if (state != kFailed) {
                 delaunayQuality = JudgeFace(*byDelaunay.refiner);
                 // A face remeshed on its surface always meets the fit, the better kept: on
@@ -398,7 +425,11 @@ private:
         const std::pair<Facets, bool> attempts[] = {{first, false}, {Facets::kFine, false}, {Facets::kFine, true}};
         for (const auto& [how, fillFirst] : attempts) {
             bool planar = false;
-            cax_DisplayMesh* mesh = FacetsOf(face, size, planar, how);
+            const bool shared = how == Facets::kCoarse;
+            cax_DisplayMesh* mesh = shared ? coarse.Mesh(planar) : FacetsOf(face, size, planar, how);
+            auto release = [&] {
+                if (!shared) cax_DisplayMesh_Delete(mesh);
+            };
             // A face the kernel cannot facet so (a piece of a face split along its seam at
             // times) has no fit that way: its own road's mesh, or the next faceting, stands.
             if (!mesh) {
@@ -411,10 +442,10 @@ private:
                 ok = Refine(f, face, std::make_unique<btr_Mesh>(mesh), FacetTurn(*mesh), planar, size, fillFirst,
                             attempt, why) != kFailed;
             } catch (...) {
-                cax_DisplayMesh_Delete(mesh);
+                release();
                 throw;
             }
-            cax_DisplayMesh_Delete(mesh);
+            release();
             if (ok) {
                 const double angle = byDelaunay.refiner ? JudgeFace(*attempt.refiner).smallestAngle : 0.0;
                 if (!done || angle > fitAngle) {
@@ -452,7 +483,8 @@ private:
     // A face from its boundary (free_face_road.h): the free face mesher's triangles in the
     // face's parameter plane, then for quad-dominant meshes the QMorph mesher on them; kFailed
     // (the reason in why) when the road cannot mesh the face, which then goes the facets' way.
-    State MeshByDelaunay(int f, gml_FaceGI* face, double size, FaceResult& out, std::string& why, bool swaps = true) const {
+    State MeshByDelaunay(int f, gml_FaceGI* face, double size, CoarseFacets& coarse, FaceResult& out, std::string& why,
+                         bool swaps = true) const {
         (void)f;
         out = FaceResult();
         bool planar = face->Type() == 1;
@@ -460,7 +492,7 @@ private:
         // the way the face's elements must turn. A face the kernel cannot facet takes the
         // face's own normals at its triangles instead (below).
         std::vector<double> at, normals;
-        if (cax_DisplayMesh* facets = FacetsOf(face, size, planar, Facets::kCoarse)) {
+        if (const cax_DisplayMesh* facets = coarse.Mesh(planar)) {
             const int facetTurn = FacetTurn(*facets);
             for (int t = 0; t < facets->elementCount; ++t) {
                 const float* x[3];
@@ -474,7 +506,6 @@ private:
                 normals.push_back(facetTurn * (a[2] * b[0] - a[0] * b[2]));
                 normals.push_back(facetTurn * (a[0] * b[1] - a[1] * b[0]));
             }
-            cax_DisplayMesh_Delete(facets);
         }
         FreeFaceMesh free;
         if (!MeshFreeFace(*face, size, kPartSeedSag, free, why, SmallestSize())) return kFailed;
@@ -526,7 +557,7 @@ private:
             // meshes keeps their surfaces as they were.)
             if (swaps && m_SeamPieces && StrayElements(r) > 0) {
                 out = FaceResult();
-                return MeshByDelaunay(f, face, size, out, why, false);
+                return MeshByDelaunay(f, face, size, coarse, out, why, false);
             }
             if (!out.MakeQuads(why)) {
                 out = FaceResult();

@@ -1,7 +1,6 @@
 #include "tri/impl/tri_FineFaceRoad.h"
 
 #include <algorithm>
-#include <map>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -39,12 +38,25 @@ double SegmentDistance(const tri_Vec3& p, const tri_Vec3& a, const tri_Vec3& b, 
 // Turns the triangles alike: each the way of a neighbour across a side it shares, from the
 // first of each connected piece.
 void TurnAlike(std::vector<std::array<int, 3>>& triangles) {
-    std::map<std::pair<int, int>, std::vector<int>> bySide;
+    // Each side with its triangles, sorted by side and then triangle (a turn swaps two corners
+    // of a triangle, which keeps its sides).
+    using SideOf = std::pair<std::pair<int, int>, int>;
+    std::vector<SideOf> sides;
+    sides.reserve(3 * triangles.size());
     for (std::size_t t = 0; t < triangles.size(); ++t)
         for (int k = 0; k < 3; ++k) {
             const int a = triangles[t][k], b = triangles[t][(k + 1) % 3];
-            bySide[{std::min(a, b), std::max(a, b)}].push_back(static_cast<int>(t));
+            sides.push_back({{std::min(a, b), std::max(a, b)}, static_cast<int>(t)});
         }
+    std::sort(sides.begin(), sides.end());
+    // The triangles on the side a-b (at most the first two and whether there are more).
+    auto across = [&](int a, int b, int& first, int& second) {
+        const std::pair<int, int> key{std::min(a, b), std::max(a, b)};
+        auto it = std::lower_bound(sides.begin(), sides.end(), SideOf{key, -1});
+        int count = 0;
+        for (; it != sides.end() && it->first == key; ++it, ++count) (count == 0 ? first : second) = it->second;
+        return count;
+    };
     std::vector<char> seen(triangles.size(), 0);
     for (std::size_t start = 0; start < triangles.size(); ++start) {
         if (seen[start]) continue;
@@ -55,9 +67,9 @@ void TurnAlike(std::vector<std::array<int, 3>>& triangles) {
             stack.pop_back();
             for (int k = 0; k < 3; ++k) {
                 const int a = triangles[t][k], b = triangles[t][(k + 1) % 3];
-                const auto& across = bySide[{std::min(a, b), std::max(a, b)}];
-                if (across.size() != 2) continue;
-                const int o = across[0] == t ? across[1] : across[0];
+                int first = -1, second = -1;
+                if (across(a, b, first, second) != 2) continue;
+                const int o = first == t ? second : first;
                 if (seen[o]) continue;
                 seen[o] = 1;
                 // The neighbour runs the side b -> a when turned alike.

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
+#include <cstdint>
 #include <utility>
 
 namespace {
@@ -39,7 +39,7 @@ constexpr double kAcross = 0.5;
 tri_SurfaceRemesher::tri_SurfaceRemesher(const tri_RemeshSurface& surface, std::vector<tri_Vec3> nodes,
                                          std::vector<std::array<int, 3>> triangles)
     : m_Surface(surface), m_X(std::move(nodes)), m_Fixed(m_X.size(), 0), m_Around(m_X.size()),
-      m_Normal(m_X.size()), m_HasNormal(m_X.size(), 0) {
+      m_Normal(m_X.size()), m_HasNormal(m_X.size(), 0), m_Touched(m_X.size(), 0), m_Refused(m_X.size(), 0) {
     for (int n = 0; n < NodeCount(); ++n) Resample(n);
     for (const auto& t : triangles)
         if (t[0] != t[1] && t[1] != t[2] && t[0] != t[2]) AddTriangle(t);
@@ -61,6 +61,25 @@ void tri_SurfaceRemesher::Resample(int n) {
 void tri_SurfaceRemesher::MoveTo(int n, const tri_Vec3& p) {
     m_X[static_cast<std::size_t>(n)] = p;
     Resample(n);
+    Touch(n);
+}
+
+void tri_SurfaceRemesher::Fix(int n) {
+    m_Fixed[static_cast<std::size_t>(n)] = 1;
+    Touch(n);
+}
+
+void tri_SurfaceRemesher::SetLeastHeight(double part) {
+    m_LeastHeight = part;
+    std::fill(m_Refused.begin(), m_Refused.end(), 0);
+}
+
+bool tri_SurfaceRemesher::UnchangedSince(int n, std::uint64_t when) const {
+    if (when == 0 || m_Touched[static_cast<std::size_t>(n)] > when) return false;
+    for (int t : m_Around[static_cast<std::size_t>(n)])
+        for (int c : m_T[t])
+            if (m_Touched[static_cast<std::size_t>(c)] > when) return false;
+    return true;
 }
 
 void tri_SurfaceRemesher::NewNode(const tri_Vec3& p) {
@@ -69,13 +88,19 @@ void tri_SurfaceRemesher::NewNode(const tri_Vec3& p) {
     m_Around.emplace_back();
     m_Normal.emplace_back();
     m_HasNormal.push_back(0);
+    m_Touched.push_back(0);
+    m_Refused.push_back(0);
     Resample(NodeCount() - 1);
+    Touch(NodeCount() - 1);
 }
 
 int tri_SurfaceRemesher::AddTriangle(const std::array<int, 3>& t) {
     m_T.push_back(t);
     const int id = static_cast<int>(m_T.size()) - 1;
-    for (int k = 0; k < 3; ++k) m_Around[static_cast<std::size_t>(t[k])].push_back(id);
+    for (int k = 0; k < 3; ++k) {
+        m_Around[static_cast<std::size_t>(t[k])].push_back(id);
+        Touch(t[k]);
+    }
     return id;
 }
 
@@ -83,6 +108,7 @@ void tri_SurfaceRemesher::KillTriangle(int t) {
     for (int k = 0; k < 3; ++k) {
         auto& list = m_Around[static_cast<std::size_t>(m_T[t][k])];
         list.erase(std::remove(list.begin(), list.end(), t), list.end());
+        Touch(m_T[t][k]);
     }
     m_T[t] = {-1, -1, -1};
 }
@@ -90,7 +116,10 @@ void tri_SurfaceRemesher::KillTriangle(int t) {
 void tri_SurfaceRemesher::Replace(int t, const std::array<int, 3>& corners) {
     KillTriangle(t);
     m_T[t] = corners;
-    for (int k = 0; k < 3; ++k) m_Around[static_cast<std::size_t>(corners[k])].push_back(t);
+    for (int k = 0; k < 3; ++k) {
+        m_Around[static_cast<std::size_t>(corners[k])].push_back(t);
+        Touch(corners[k]);
+    }
 }
 
 std::vector<int> tri_SurfaceRemesher::SideTriangles(int a, int b) const {
@@ -98,6 +127,13 @@ std::vector<int> tri_SurfaceRemesher::SideTriangles(int a, int b) const {
     for (int t : m_Around[static_cast<std::size_t>(a)])
         if (m_T[t][0] == b || m_T[t][1] == b || m_T[t][2] == b) out.push_back(t);
     return out;
+}
+
+int tri_SurfaceRemesher::SideCount(int a, int b) const {
+    int count = 0;
+    for (int t : m_Around[static_cast<std::size_t>(a)])
+        if (m_T[t][0] == b || m_T[t][1] == b || m_T[t][2] == b) ++count;
+    return count;
 }
 
 std::vector<int> tri_SurfaceRemesher::Ring(int n) const {
@@ -114,28 +150,43 @@ std::vector<std::pair<int, int>> tri_SurfaceRemesher::BoundarySides() const {
         if (m_T[t][0] < 0) continue;
         for (int k = 0; k < 3; ++k) {
             const int a = m_T[t][k], b = m_T[t][(k + 1) % 3];
-            if (SideTriangles(a, b).size() == 1) out.emplace_back(a, b);
+            if (SideCount(a, b) == 1) out.emplace_back(a, b);
         }
     }
     return out;
 }
 
-bool tri_SurfaceRemesher::OnBoundary(int n) const { return !BoundaryNeighbours(n).empty(); }
+bool tri_SurfaceRemesher::OnBoundary(int n) const {
+    for (int t : m_Around[static_cast<std::size_t>(n)])
+        for (int m : m_T[t])
+            if (m != n && SideCount(n, m) == 1) return true;
+    return false;
+}
 
 std::vector<int> tri_SurfaceRemesher::BoundaryNeighbours(int n) const {
     std::vector<int> out;
     for (int m : Ring(n))
-        if (SideTriangles(n, m).size() == 1) out.push_back(m);
+        if (SideCount(n, m) == 1) out.push_back(m);
     return out;
 }
 
 std::vector<std::pair<int, int>> tri_SurfaceRemesher::Sides() const {
-    std::set<std::pair<int, int>> sides;
-    for (const auto& t : m_T) {
-        if (t[0] < 0) continue;
-        for (int k = 0; k < 3; ++k) sides.emplace(std::min(t[k], t[(k + 1) % 3]), std::max(t[k], t[(k + 1) % 3]));
+    // Sorted and unique (the passes go over them in that order), node by node: each node's
+    // higher neighbours, sorted among themselves; a sort of all sides at once, as often as the
+    // passes ask, cost more than the passes' own work.
+    std::vector<std::pair<int, int>> sides;
+    sides.reserve(3 * m_T.size());
+    std::vector<int> higher;
+    for (int a = 0; a < NodeCount(); ++a) {
+        higher.clear();
+        for (int t : m_Around[static_cast<std::size_t>(a)])
+            for (int b : m_T[t])
+                if (b > a) higher.push_back(b);
+        std::sort(higher.begin(), higher.end());
+        higher.erase(std::unique(higher.begin(), higher.end()), higher.end());
+        for (int b : higher) sides.emplace_back(a, b);
     }
-    return {sides.begin(), sides.end()};
+    return sides;
 }
 
 // Whether the triangle t (corners as numbered; the node movedNode read at *moved when given)
@@ -215,6 +266,8 @@ int tri_SurfaceRemesher::SplitAt(int a, int b, const tri_Vec3& p, bool loose) {
             m_Around.pop_back();
             m_Normal.pop_back();
             m_HasNormal.pop_back();
+            m_Touched.pop_back();
+            m_Refused.pop_back();
             if (!m_Size.empty()) m_Size.pop_back();
             return -1;
         }
@@ -288,7 +341,7 @@ bool tri_SurfaceRemesher::CutEar(int n) {
     int other[2], k = 0;
     for (int c : m_T[t])
         if (c != n) other[k++] = c;
-    if (SideTriangles(other[0], other[1]).size() != 2) return false;
+    if (SideCount(other[0], other[1]) != 2) return false;
     KillTriangle(t);
     return true;
 }
@@ -298,7 +351,7 @@ int tri_SurfaceRemesher::ClearFan(int n) {
     for (bool again = true; again;) {
         again = false;
         for (int x : Ring(n))
-            if (SideTriangles(n, x).size() == 2 && Flip(n, x, true)) {
+            if (SideCount(n, x) == 2 && Flip(n, x, true)) {
                 ++flips;
                 again = true;
                 break;
@@ -308,8 +361,13 @@ int tri_SurfaceRemesher::ClearFan(int n) {
 }
 
 bool tri_SurfaceRemesher::Flip(int a, int b, bool loose, bool anyAngle) {
-    const std::vector<int> ts = SideTriangles(a, b);
-    if (ts.size() != 2) return false;
+    int ts[2], found = 0;
+    for (int t : m_Around[static_cast<std::size_t>(a)])
+        if (m_T[t][0] == b || m_T[t][1] == b || m_T[t][2] == b) {
+            if (found == 2) return false;
+            ts[found++] = t;
+        }
+    if (found != 2) return false;
     auto opposite = [&](int t) {
         for (int k = 0; k < 3; ++k)
             if (m_T[t][k] != a && m_T[t][k] != b) return m_T[t][k];
@@ -324,7 +382,7 @@ bool tri_SurfaceRemesher::Flip(int a, int b, bool loose, bool anyAngle) {
         if (c[(k + 1) % 3] != b) std::swap(t1, t2);
     }
     const int c = opposite(t1), d = opposite(t2);
-    if (c < 0 || d < 0 || c == d || !SideTriangles(c, d).empty()) return false;
+    if (c < 0 || d < 0 || c == d || SideCount(c, d) != 0) return false;
     const tri_Vec3 &pa = m_X[a], &pb = m_X[b], &pc = m_X[c], &pd = m_X[d];
     const std::array<int, 3> n1 = {a, d, c}, n2 = {d, b, c};
     const tri_Vec3 before = Normal(pa, pb, pc);
@@ -373,6 +431,16 @@ double tri_SurfaceRemesher::WorstAngleAround(int n, const tri_Vec3& at) const {
 // when no triangle turns over and the worst angle round it gets no worse.
 bool tri_SurfaceRemesher::Smooth(int n, bool anyAngle) {
     if (Fixed(n) || OnBoundary(n)) return false;
+    // A move refused with the node, its triangles and their corners as they are now is refused
+    // again: the surface's foot and normal there, which cost the most, are not asked again.
+    const auto i = static_cast<std::size_t>(n);
+    if (!anyAngle && UnchangedSince(n, m_Refused[i])) return false;
+    const bool moved = SmoothOnce(n, anyAngle);
+    m_Refused[i] = moved || anyAngle ? 0 : m_Clock;
+    return moved;
+}
+
+bool tri_SurfaceRemesher::SmoothOnce(int n, bool anyAngle) {
     tri_Vec3 sum = {0, 0, 0};
     double weight = 0.0;
     for (int t : m_Around[static_cast<std::size_t>(n)]) {
@@ -395,6 +463,7 @@ bool tri_SurfaceRemesher::Smooth(int n, bool anyAngle) {
     m_X[static_cast<std::size_t>(n)] = foot;
     m_Normal[static_cast<std::size_t>(n)] = normal;
     m_HasNormal[static_cast<std::size_t>(n)] = hasNormal ? 1 : 0;
+    Touch(n);
     return true;
 }
 
@@ -421,7 +490,7 @@ void tri_SurfaceRemesher::Remesh(const std::function<double(const tri_Vec3&)>& s
         int changes = 0;
         // Long inside sides are split at their middles, put on the surface.
         for (const auto& [a, b] : Sides()) {
-            if (!Alive(a) || !Alive(b) || SideTriangles(a, b).size() != 2) continue;
+            if (!Alive(a) || !Alive(b) || SideCount(a, b) != 2) continue;
             if (Distance(m_X[a], m_X[b]) <= 4.0 / 3.0 * want(a, b)) continue;
             const tri_Vec3 mid = {(m_X[a][0] + m_X[b][0]) / 2, (m_X[a][1] + m_X[b][1]) / 2, (m_X[a][2] + m_X[b][2]) / 2};
             // The middle of an inside side whose foot the containment test puts a tolerance
@@ -436,7 +505,7 @@ void tri_SurfaceRemesher::Remesh(const std::function<double(const tri_Vec3&)>& s
         }
         // Short sides go: their free end onto the other, unless that makes a side too long.
         for (const auto& [a, b] : Sides()) {
-            if (!Alive(a) || !Alive(b) || SideTriangles(a, b).empty()) continue;
+            if (!Alive(a) || !Alive(b) || SideCount(a, b) == 0) continue;
             if (Distance(m_X[a], m_X[b]) >= 4.0 / 5.0 * want(a, b)) continue;
             for (const auto& [from, to] : {std::pair<int, int>{a, b}, std::pair<int, int>{b, a}}) {
                 if (Fixed(from) || OnBoundary(from)) continue;
@@ -485,7 +554,7 @@ bool tri_SurfaceRemesher::Stray(int id, double least) const {
     double limit[3] = {least, least, least};
     for (int k = 0; k < 3; ++k) {
         const int a = t[k], b = t[(k + 1) % 3];
-        if (SideTriangles(a, b).size() != 1) continue;
+        if (SideCount(a, b) != 1) continue;
         const tri_Vec3 d = Sub(m_X[b], m_X[a]);
         const double l = Length(d);
         if (!(l > 0.0)) continue;

@@ -10,6 +10,7 @@
 // normal at its corners (at its middle where no corner has one; of the triangle it replaces
 // where the surface has none there either), keeps an area, and leaves the mesh a manifold.
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -35,13 +36,13 @@ public:
     int NodeCount() const { return static_cast<int>(m_X.size()); }
     const tri_Vec3& Position(int n) const { return m_X[static_cast<std::size_t>(n)]; }
     bool Alive(int n) const { return !m_Around[static_cast<std::size_t>(n)].empty(); }
-    void Fix(int n) { m_Fixed[static_cast<std::size_t>(n)] = 1; }
+    void Fix(int n);
     bool Fixed(int n) const { return m_Fixed[static_cast<std::size_t>(n)] != 0; }
     // The mesh's turn against the surface's normal: 1 along, -1 against (by majority).
     int NormalSign() const { return m_Sign; }
     // The least height of a triangle a step may leave, as a part of its longest side (1e-10
     // unless set), its corners as the surface stores them (tri_StoredFlatness).
-    void SetLeastHeight(double part) { m_LeastHeight = part; }
+    void SetLeastHeight(double part);
 
     // The boundary sides (one triangle each), a -> b in the triangles' turn.
     std::vector<std::pair<int, int>> BoundarySides() const;
@@ -101,8 +102,20 @@ private:
     std::vector<char> m_HasNormal;             // whether it has one there
     int m_Sign = 1;
     double m_LeastHeight = 1e-10;
+    // A clock of the changes: when each node last moved, got or lost a triangle or was fixed,
+    // and when a smoothing of it was last refused (0: not since it changed).
+    std::uint64_t m_Clock = 0;
+    std::vector<std::uint64_t> m_Touched;
+    std::vector<std::uint64_t> m_Refused;
+
+    void Touch(int n) { m_Touched[static_cast<std::size_t>(n)] = ++m_Clock; }
+    // Whether the node, its triangles and their corners are as they were at the clock's `when`.
+    bool UnchangedSince(int n, std::uint64_t when) const;
+    bool SmoothOnce(int n, bool anyAngle);
 
     std::vector<int> SideTriangles(int a, int b) const;
+    // How many triangles hold the side a-b (SideTriangles' count, without the list).
+    int SideCount(int a, int b) const;
     bool Acceptable(const std::array<int, 3>& t, const tri_Vec3* moved, int movedNode, const tri_Vec3& before,
                     const tri_Vec3* movedNormal = nullptr) const;
     // How well the triangle lies along the surface: the least cosine of its normal against the

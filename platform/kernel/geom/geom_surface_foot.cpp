@@ -10,6 +10,7 @@
 #include <Geom_BSplineSurface.hxx>
 #include <Geom_ConicalSurface.hxx>
 #include <Geom_CylindricalSurface.hxx>
+#include <Geom_ElementarySurface.hxx>
 #include <Geom_Plane.hxx>
 #include <Geom_SphericalSurface.hxx>
 #include <Geom_ToroidalSurface.hxx>
@@ -161,6 +162,19 @@ kept_feet() {
 // The engine's feet of P with the projection of m within b, from memory when P was asked before.
 const engine_feet& engine_feet_of(const geom_surface_impl& m, const occ_bounds& b, const gp_Pnt& P) {
     GeomAPI_ProjectPointOnSurf& proj = projector(m, b);
+    // On a plane, cylinder, cone, sphere or torus the engine's answer is in closed form and
+    // costs less than the memory's look-up and its entry: it is asked afresh.
+    if (m.h->IsKind(STANDARD_TYPE(Geom_ElementarySurface))) {
+        static thread_local engine_feet fresh;
+        proj.Perform(P);
+        fresh.clear();
+        for (int i = 1; i <= proj.NbPoints(); ++i) {
+            double U, V;
+            proj.Parameters(i, U, V);
+            fresh.emplace_back(U, V);
+        }
+        return fresh;
+    }
     auto& memo = kept_feet()[&m.projection];
     const point_key key{P.X(), P.Y(), P.Z()};
     if (auto it = memo.find(key); it != memo.end()) return it->second;

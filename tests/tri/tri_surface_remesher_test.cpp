@@ -1,0 +1,170 @@
+// The surface remesher on a plane: which nodes are on the boundary (an outer ring and the ring
+// of a hole), smoothing that brings a jittered grid back to shape while the boundary stays,
+// and remeshing to a size that splits and collapses sides into a manifold of the size asked.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tri/impl/tri_SurfaceRemesher.h"
+
+namespace CAE_TEST_FILE {
+
+namespace {
+
+// The plane z = 0.
+class Plane : public tri_RemeshSurface {
+public:
+    bool Project(const tri_Vec3& p, tri_Vec3& foot) const override {
+        foot = {p[0], p[1], 0.0};
+        return true;
+    }
+    bool Normal(const tri_Vec3&, tri_Vec3& normal) const override {
+        normal = {0.0, 0.0, 1.0};
+        return true;
+    }
+};
+
+// An n x n grid of unit cells, each cut along one diagonal (alternating), its inside nodes moved
+// off their places by up to `jitter` of a cell; with `hole`, the triangles of the middle 2 x 2
+// cells left out.
+struct Grid {
+    int n = 0;
+    std::vector<tri_Vec3> nodes;
+    std::vector<std::array<int, 3>> triangles;
+    std::set<int> boundary;  // the nodes on the outer ring and on the hole's ring (the node
+                             // inside the hole has no triangles)
+
+    int At(int i, int j) const { return j * (n + 1) + i; }
+};
+
+Grid MakeGrid(int n, double jitter, bool hole) {
+    Grid g;
+    g.n = n;
+    const int lo = n / 2 - 1, hi = n / 2 + 1;  // the hole's cells: [lo, hi)^2
+    auto inHole = [&](int i, int j) { return hole && i >= lo && i < hi && j >= lo && j < hi; };
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            const bool outer = i == 0 || j == 0 || i == n || j == n;
+            const bool ring = hole && i >= lo && i <= hi && j >= lo && j <= hi && (i == lo || i == hi || j == lo || j == hi);
+            const double dx = outer || ring ? 0.0 : jitter * std::sin(7.1 * i + 3.3 * j);
+            const double dy = outer || ring ? 0.0 : jitter * std::cos(5.7 * i - 2.9 * j);
+            g.nodes.push_back({i + dx, j + dy, 0.0});
+            if (outer || ring) g.boundary.insert(g.At(i, j));
+        }
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            if (inHole(i, j)) continue;
+            const int a = g.At(i, j), b = g.At(i + 1, j), c = g.At(i + 1, j + 1), d = g.At(i, j + 1);
+            if ((i + j) % 2 == 0) {
+                g.triangles.push_back({a, b, c});
+                g.triangles.push_back({a, c, d});
+            } else {
+                g.triangles.push_back({a, b, d});
+                g.triangles.push_back({b, c, d});
+            }
+        }
+    return g;
+}
+
+double SmallestAngleOf(const std::vector<tri_Vec3>& x, const std::vector<std::array<int, 3>>& triangles) {
+    double smallest = 180.0;
+    for (const auto& t : triangles)
+        for (int k = 0; k < 3; ++k) {
+            const tri_Vec3 &a = x[t[k]], &b = x[t[(k + 1) % 3]], &c = x[t[(k + 2) % 3]];
+            const double ux = b[0] - a[0], uy = b[1] - a[1], wx = c[0] - a[0], wy = c[1] - a[1];
+            smallest = std::min(smallest, std::atan2(std::fabs(ux * wy - uy * wx), ux * wx + uy * wy) * 180.0 / M_PI);
+        }
+    return smallest;
+}
+
+struct Case {
+    const char* name;
+    bool hole;
+};
+const Case kCases[] = {{"grid", false}, {"grid with a hole", true}};
+
+TEST(TriSurfaceRemesher, NamesTheNodesOfTheOuterRingAndOfTheHolesRing) {
+    const Plane plane;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const Grid g = MakeGrid(8, 0.2, c.hole);
+        const tri_SurfaceRemesher r(plane, g.nodes, g.triangles);
+        std::set<int> ends;
+        for (const auto& [a, b] : r.BoundarySides()) ends.insert(a), ends.insert(b);
+        EXPECT_EQ(ends, g.boundary);
+        for (int v = 0; v < r.NodeCount(); ++v) {
+            const bool expected = g.boundary.count(v) > 0;
+            EXPECT_EQ(r.OnBoundary(v), expected) << "node " << v;
+            EXPECT_EQ(!r.BoundaryNeighbours(v).empty(), expected) << "node " << v;
+        }
+    }
+}
+
+TEST(TriSurfaceRemesher, SmoothingBringsAJitteredGridBackToShapeAndKeepsTheBoundary) {
+    const Plane plane;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const Grid g = MakeGrid(10, 0.3, c.hole);
+        tri_SurfaceRemesher r(plane, g.nodes, g.triangles);
+        const double before = r.SmallestAngle();
+        r.Improve(6);
+        std::vector<tri_Vec3> nodes;
+        std::vector<std::array<int, 3>> triangles;
+        std::vector<int> renumber;
+        r.Pack(nodes, triangles, renumber);
+        for (int v : g.boundary) {
+            ASSERT_GE(renumber[static_cast<std::size_t>(v)], 0);
+            EXPECT_EQ(nodes[static_cast<std::size_t>(renumber[static_cast<std::size_t>(v)])], g.nodes[static_cast<std::size_t>(v)]);
+        }
+        // Jittered by 0.3 of a cell the grid has angles under 25 degrees; smoothed (no move
+        // that makes the worst angle round its node worse), none is under 33.
+        EXPECT_LT(before, 25.0);
+        EXPECT_GT(SmallestAngleOf(nodes, triangles), 33.0);
+    }
+}
+
+TEST(TriSurfaceRemesher, RemeshesToTheSizeAskedAsAManifold) {
+    const Plane plane;
+    for (const Case& c : kCases) {
+        for (const double size : {0.45, 2.2}) {
+            SCOPED_TRACE(std::string(c.name) + " at size " + std::to_string(size));
+            const Grid g = MakeGrid(8, 0.1, c.hole);
+            tri_SurfaceRemesher r(plane, g.nodes, g.triangles);
+            for (int v : g.boundary) r.Fix(v);
+            r.Remesh([&](const tri_Vec3&) { return size; }, 10);
+            std::vector<tri_Vec3> nodes;
+            std::vector<std::array<int, 3>> triangles;
+            std::vector<int> renumber;
+            r.Pack(nodes, triangles, renumber);
+            std::map<std::pair<int, int>, int> uses;
+            for (const auto& t : triangles)
+                for (int k = 0; k < 3; ++k) ++uses[{std::min(t[k], t[(k + 1) % 3]), std::max(t[k], t[(k + 1) % 3])}];
+            double shortest = 1e300, longest = 0.0;
+            for (const auto& [side, count] : uses) {
+                ASSERT_LE(count, 2);
+                if (count != 2) continue;  // the boundary's sides stay as the grid had them
+                const double l = std::hypot(nodes[side.first][0] - nodes[side.second][0],
+                                            nodes[side.first][1] - nodes[side.second][1]);
+                shortest = std::min(shortest, l), longest = std::max(longest, l);
+            }
+            // Inside sides within the split and collapse bounds (4/3 and 4/5 of the size), the
+            // boundary's unit sides bounding how far a coarse size can go.
+            EXPECT_LE(longest, std::max(4.0 / 3.0 * size, 2.0) + 1e-9);
+            if (size < 1.0) {
+                EXPECT_GE(shortest, 0.3 * size);
+            }
+            EXPECT_GT(SmallestAngleOf(nodes, triangles), 15.0);
+        }
+    }
+}
+
+}  // namespace
+
+}  // namespace CAE_TEST_FILE
