@@ -38,6 +38,7 @@
 #include "kernel/facet/facet_trimesh.h"
 #include "kernel/geom/geom_error.h"
 #include "kernel/geom/geom_occ.h"
+#include "kernel/geom/spa_values.h"
 #include "kernel/geometry.h"
 #include "kernel/kernel_api.h"
 #include "kernel/occ/occ_convert.h"
@@ -52,6 +53,14 @@ namespace {
 // finite even without a grid-line limit.
 constexpr double kMinLenOfDiagonal = 1e-6;
 
+constexpr int kGrid = 4;   // the steps of the grid on which two parametrisations are compared
+
+// Whether two evaluations of one parameter are one point to rounding.
+bool same_point(const gp_Pnt& a, const gp_Pnt& b) {
+    const double scale = 1.0 + std::fabs(a.X()) + std::fabs(a.Y()) + std::fabs(a.Z());
+    return a.Distance(b) <= kernel_tol::rounding * scale;
+}
+
 // Whether the face's surface handle and the equation's engine handle are one surface in one
 // parametrisation: the same handle, or handles that evaluate alike (to rounding) on a grid over
 // the face's parameter box. A face whose shape was kept through a save or a Boolean holds a
@@ -63,14 +72,30 @@ bool one_parametrisation(const TopoDS_Face& F, const Handle(Geom_Surface)& h, co
     if (h->DynamicType() != mine->DynamicType()) return false;
     double u0 = 0.0, u1 = 0.0, v0 = 0.0, v1 = 0.0;
     BRepTools::UVBounds(F, u0, u1, v0, v1);
-    constexpr int kGrid = 4;
     for (int i = 0; i <= kGrid; ++i)
         for (int j = 0; j <= kGrid; ++j) {
             const double u = u0 + (u1 - u0) * i / kGrid, v = v0 + (v1 - v0) * j / kGrid;
-            const gp_Pnt a = h->Value(u, v), b = mine->Value(u, v);
-            const double scale = 1.0 + std::fabs(a.X()) + std::fabs(a.Y()) + std::fabs(a.Z());
-            if (a.Distance(b) > kernel_tol::rounding * scale) return false;
+            if (!same_point(h->Value(u, v), mine->Value(u, v))) return false;
         }
+    return true;
+}
+
+// The same for an edge's curve over the edge's range, where the edge puts it (its location
+// applied): an edge kept from the host or through a save holds a curve of its own with the
+// entity's geometry, and the search for each edge node's foot on our curve otherwise costs more
+// than all the rest of our work on the part.
+bool one_curve_parametrisation(const TopoDS_Edge& E, const Handle(Geom_Curve)& mine) {
+    TopLoc_Location l;
+    double f = 0.0, la = 0.0;
+    const Handle(Geom_Curve) h = BRep_Tool::Curve(E, l, f, la);
+    if (h.IsNull() || mine.IsNull()) return false;
+    if (h.get() == mine.get() && l.IsIdentity()) return true;
+    if (h->DynamicType() != mine->DynamicType()) return false;
+    const gp_Trsf tr = l.Transformation();
+    for (int i = 0; i <= kGrid; ++i) {
+        const double s = f + (la - f) * i / kGrid;
+        if (!same_point(h->Value(s).Transformed(tr), mine->Value(s))) return false;
+    }
     return true;
 }
 
@@ -278,10 +303,17 @@ int facet_run::vertex_node(const TopoDS_Vertex& V, int face) {
 double facet_run::edge_param(const edge_rec& e, double s, const SPAposition& X) const {
     if (!e.ent || !e.ent->geometry()) return s;
     const curve& c = e.ent->geometry()->equation();
-    TopLoc_Location l;
-    double f, la;
-    Handle(Geom_Curve) h = BRep_Tool::Curve(e.E, l, f, la);
-    if (!h.IsNull() && h.get() == occ_curve(c).get()) return c.impl().from_occ(s);
+    if (e.same_curve) {
+        // In the period the foot search gives, the range's end taken as its start.
+        double a = c.impl().from_occ(s);
+        if (c.periodic()) {
+            const SPAinterval range = c.param_range();
+            const double period = c.param_period();
+            a = reduce_to_range(range, period, a);
+            if (a > range.start_pt() + period * (1.0 - kernel_tol::rounding)) a -= period;
+        }
+        return a;
+    }
     return c.param(X);
 }
 
@@ -302,6 +334,7 @@ void facet_run::build_edge(edge_rec& e) {
         e.built = true;
         return;
     }
+    if (e.ent && e.ent->geometry()) e.same_curve = one_curve_parametrisation(e.E, occ_curve(e.ent->geometry()->equation()));
     BRepAdaptor_Curve C(e.E);
     auto eval = [&C](double s) { return spa_pos(C.Value(s)); };
     try {

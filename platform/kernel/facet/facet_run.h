@@ -65,6 +65,7 @@ struct edge_rec {
     double max_len = 0.0, tol = 0.0, min_len = 0.0;
     std::vector<edge_use> uses;
     bool built = false;
+    bool same_curve = false;       // the edge's engine curve is our equation's, or evaluates as it
     std::vector<double> refined;   // Open CASCADE parameters, ascending
     std::vector<int> run_ids;      // per refined parameter
 };
