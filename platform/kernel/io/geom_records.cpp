@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/geom/geom_occ.h"
+#include "kernel/io/io_context.h"
 #include "kernel/io/io_errors.h"
 #include "kernel/io/record_io.h"
 #include "kernel/geom/tolerances.h"
@@ -101,8 +102,13 @@ bool check_bspline_surface_text(const std::vector<std::string>& t) {
     return 11 + nu * nv * (3 + ((ur || vr) ? 1 : 0)) + 2 * (nku + nkv) <= n;
 }
 
+// The engine's text of a geometry, written only when the save writes a file: the pass that
+// finds what a save reaches runs every save without one and needs only the pointers, and the
+// text costs more than the rest of a record.
 template <class H>
 std::string occ_text(const H& h) {
+    const io_save_context* c = current_io_save();
+    if (!c || !c->file) return std::string();
     std::ostringstream os;
     os.precision(17);
     GeomTools::Write(h, os);
