@@ -3,6 +3,7 @@
 #include <GeomTools.hxx>
 #include <Standard_Failure.hxx>
 
+#include <cctype>
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -45,10 +46,15 @@ SPAunit_vector as_unit(const SPAvector& v) {
 // --- Open CASCADE's geometry text, checked before it is parsed: every count it announces must
 // fit in the text, so that a damaged count cannot make the reader allocate or loop without end.
 std::vector<std::string> tokens_of(const std::string& text) {
+    // The words a stream would extract (split at the C locale's white space), without one.
     std::vector<std::string> t;
-    std::istringstream is(text);
-    std::string w;
-    while (is >> w) t.push_back(w);
+    auto space = [](char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; };
+    for (std::size_t i = 0, n = text.size(); i < n;) {
+        while (i < n && space(text[i])) ++i;
+        const std::size_t start = i;
+        while (i < n && !space(text[i])) ++i;
+        if (i > start) t.emplace_back(text, start, i - start);
+    }
     return t;
 }
 

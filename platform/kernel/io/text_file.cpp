@@ -49,18 +49,24 @@ void TextFile::write_id(const char* id, int level) {
 }
 
 void TextFile::write_record_start(long index) {
-    char buf[32];
-    const int n = std::snprintf(buf, sizeof buf, "-%ld ", index);
-    put(buf, static_cast<std::size_t>(n));
+    put_integer('-', index);
     count_record();
+}
+
+// A lead character, the integer in decimal and a space (printf's "%ld" without its cost).
+void TextFile::put_integer(char lead, long v) {
+    char buf[32];
+    char* p = buf;
+    if (lead) *p++ = lead;
+    p = std::to_chars(p, buf + sizeof buf - 1, v).ptr;
+    *p++ = ' ';
+    put(buf, static_cast<std::size_t>(p - buf));
 }
 
 void TextFile::write_terminator() { put("#\n", 2); }
 
 void TextFile::write_long(long v) {
-    char buf[32];
-    const int n = std::snprintf(buf, sizeof buf, "%ld ", v);
-    put(buf, static_cast<std::size_t>(n));
+    put_integer(0, v);
     count_value();
 }
 
@@ -101,9 +107,7 @@ void TextFile::write_enum(int v, const char* name) {
 }
 
 void TextFile::write_pointer(long index) {
-    char buf[32];
-    const int n = std::snprintf(buf, sizeof buf, "$%ld ", index);
-    put(buf, static_cast<std::size_t>(n));
+    put_integer('$', index);
     count_value();
 }
 
