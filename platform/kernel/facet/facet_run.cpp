@@ -84,19 +84,19 @@ bool one_parametrisation(const TopoDS_Face& F, const Handle(Geom_Surface)& h, co
 // applied): an edge kept from the host or through a save holds a curve of its own with the
 // entity's geometry, and the search for each edge node's foot on our curve otherwise costs more
 // than all the rest of our work on the part.
-bool one_curve_parametrisation(const TopoDS_Edge& E, const Handle(Geom_Curve)& mine) {
+curve_match one_curve_parametrisation(const TopoDS_Edge& E, const Handle(Geom_Curve)& mine) {
     TopLoc_Location l;
     double f = 0.0, la = 0.0;
     const Handle(Geom_Curve) h = BRep_Tool::Curve(E, l, f, la);
-    if (h.IsNull() || mine.IsNull()) return false;
-    if (h.get() == mine.get() && l.IsIdentity()) return true;
-    if (h->DynamicType() != mine->DynamicType()) return false;
+    if (h.IsNull() || mine.IsNull()) return curve_match::none;
+    if (h.get() == mine.get() && l.IsIdentity()) return curve_match::same_handle;
+    if (h->DynamicType() != mine->DynamicType()) return curve_match::none;
     const gp_Trsf tr = l.Transformation();
     for (int i = 0; i <= kGrid; ++i) {
         const double s = f + (la - f) * i / kGrid;
-        if (!same_point(h->Value(s).Transformed(tr), mine->Value(s))) return false;
+        if (!same_point(h->Value(s).Transformed(tr), mine->Value(s))) return curve_match::none;
     }
-    return true;
+    return curve_match::alike;
 }
 
 }  // namespace
@@ -303,8 +303,10 @@ int facet_run::vertex_node(const TopoDS_Vertex& V, int face) {
 double facet_run::edge_param(const edge_rec& e, double s, const SPAposition& X) const {
     if (!e.ent || !e.ent->geometry()) return s;
     const curve& c = e.ent->geometry()->equation();
-    if (e.same_curve) {
-        // In the period the foot search gives, the range's end taken as its start.
+    if (e.match == curve_match::same_handle) return c.impl().from_occ(s);
+    if (e.match == curve_match::alike) {
+        // In the period the foot search gives (which these edges took before), the range's end
+        // taken as its start.
         double a = c.impl().from_occ(s);
         if (c.periodic()) {
             const SPAinterval range = c.param_range();
@@ -334,7 +336,7 @@ void facet_run::build_edge(edge_rec& e) {
         e.built = true;
         return;
     }
-    if (e.ent && e.ent->geometry()) e.same_curve = one_curve_parametrisation(e.E, occ_curve(e.ent->geometry()->equation()));
+    if (e.ent && e.ent->geometry()) e.match = one_curve_parametrisation(e.E, occ_curve(e.ent->geometry()->equation()));
     BRepAdaptor_Curve C(e.E);
     auto eval = [&C](double s) { return spa_pos(C.Value(s)); };
     try {
