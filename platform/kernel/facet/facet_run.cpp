@@ -15,7 +15,6 @@
 #include <BRepBndLib.hxx>
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRep_Builder.hxx>
-#include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
 #include <Bnd_Box.hxx>
 #include <GCPnts_QuasiUniformDeflection.hxx>
@@ -63,15 +62,22 @@ bool same_point(const gp_Pnt& a, const gp_Pnt& b) {
 
 // Whether the face's surface handle and the equation's engine handle are one surface in one
 // parametrisation: the same handle, or handles that evaluate alike (to rounding) on a grid over
-// the face's parameter box. A face whose shape was kept through a save or a Boolean holds a
-// surface of its own with the entity's very geometry; the mesh's parameters then map onto the
-// equation's at once, where a search for each node's foot costs tens of times the meshing.
-bool one_parametrisation(const TopoDS_Face& F, const Handle(Geom_Surface)& h, const Handle(Geom_Surface)& mine) {
+// the parameter box of the face's mesh. A face whose shape was kept through a save or a Boolean
+// holds a surface of its own with the entity's very geometry; the mesh's parameters then map
+// onto the equation's at once, where a search for each node's foot costs tens of times the
+// meshing. (The mesh's box, not the face's bounds from its p-curves, which cost a tenth of all
+// the faceter does beyond the engine's meshing.)
+bool one_parametrisation(const facet_trimesh& tm, const Handle(Geom_Surface)& h, const Handle(Geom_Surface)& mine) {
     if (h.IsNull() || mine.IsNull()) return false;
     if (h.get() == mine.get()) return true;
-    if (h->DynamicType() != mine->DynamicType()) return false;
-    double u0 = 0.0, u1 = 0.0, v0 = 0.0, v1 = 0.0;
-    BRepTools::UVBounds(F, u0, u1, v0, v1);
+    if (h->DynamicType() != mine->DynamicType() || tm.nodes.empty()) return false;
+    double u0 = tm.nodes.front().u, u1 = u0, v0 = tm.nodes.front().v, v1 = v0;
+    for (const auto& n : tm.nodes) {
+        u0 = std::min(u0, n.u);
+        u1 = std::max(u1, n.u);
+        v0 = std::min(v0, n.v);
+        v1 = std::max(v1, n.v);
+    }
     for (int i = 0; i <= kGrid; ++i)
         for (int j = 0; j <= kGrid; ++j) {
             const double u = u0 + (u1 - u0) * i / kGrid, v = v0 + (v1 - v0) * j / kGrid;
@@ -177,12 +183,7 @@ void facet_run::convert() {
         // Keep refinement finite even without a grid-line limit.
         r.set.min_len = std::max(r.set.min_len, diag * kMinLenOfDiagonal);
         diag_ = std::max(diag_, diag);
-        if (r.face->geometry()) {
-            r.eq = &r.face->geometry()->equation();
-            TopLoc_Location l;
-            Handle(Geom_Surface) h = BRep_Tool::Surface(r.F, l);
-            r.same_handle = one_parametrisation(r.F, h, occ_surface(*r.eq));
-        }
+        if (r.face->geometry()) r.eq = &r.face->geometry()->equation();
     }
 }
 
@@ -218,6 +219,10 @@ void facet_run::load_face(int fi) {
         if (moved) P.Transform(tr);
         const gp_Pnt2d uv = T->UVNode(i);
         r.tm.add_node(uv.X(), uv.Y(), spa_pos(P));
+    }
+    if (r.eq) {
+        TopLoc_Location l;
+        r.same_handle = one_parametrisation(r.tm, BRep_Tool::Surface(r.F, l), occ_surface(*r.eq));
     }
     r.tm.tris.reserve(T->NbTriangles());
     for (int i = 1; i <= T->NbTriangles(); ++i) {
